@@ -1,0 +1,92 @@
+# Shared build rules: one static library per source folder, one test program per
+# library, one benchmark program per library, fuzz targets that double as tests.
+
+set(OVT_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers)
+# Geometry and audio code relies on exact IEEE single-precision behaviour.
+set(OVT_FLOAT_FLAGS -ffp-contract=off -fno-fast-math)
+
+if(OVT_SANITIZE)
+  add_compile_options(-fsanitize=${OVT_SANITIZE} -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=${OVT_SANITIZE})
+  if(OVT_SANITIZE MATCHES "undefined")
+    add_compile_options(-fno-sanitize-recover=undefined)
+  endif()
+endif()
+
+# ovt_library(<target> [DEPS <targets>...] [SYSTEM_LIBS <libs>...] [HEADER_ONLY])
+# Sources are every .cpp in the calling folder (and its sub-folders).
+function(ovt_library target)
+  cmake_parse_arguments(ARG "HEADER_ONLY" "" "DEPS;SYSTEM_LIBS" ${ARGN})
+  if(ARG_HEADER_ONLY)
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS} ${ARG_SYSTEM_LIBS})
+    target_compile_options(${target} INTERFACE ${OVT_FLOAT_FLAGS})
+    return()
+  endif()
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS} ${ARG_SYSTEM_LIBS})
+  target_compile_options(${target} PRIVATE ${OVT_WARNINGS} -fno-exceptions)
+  target_compile_options(${target} PUBLIC ${OVT_FLOAT_FLAGS})
+endfunction()
+
+# ovt_test(<library> [LABELS <labels>...] [DEPS <targets>...])
+# Builds test_<library> from every .cpp in the calling folder. Tests are found when
+# ctest runs (PRE_TEST), so building never runs them.
+function(ovt_test library)
+  cmake_parse_arguments(ARG "" "" "LABELS;DEPS" ${ARGN})
+  if(OVT_THREADED_TESTS_ONLY AND NOT "threaded" IN_LIST ARG_LABELS)
+    return()
+  endif()
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(target test_${library})
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${library} ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_options(${target} PRIVATE ${OVT_WARNINGS})
+  # Tests carry their library's name as label. "threaded" (in LABELS) selects the
+  # programs that the ThreadSanitizer preset builds.
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS ${library} TIMEOUT 600)
+endfunction()
+
+# ovt_bench(<library> [DEPS <targets>...])
+function(ovt_bench library)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(target bench_${library})
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${library} ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  target_compile_options(${target} PRIVATE ${OVT_WARNINGS})
+endfunction()
+
+# ovt_fuzz(<name> SOURCE <file> [DEPS <targets>...] [LABELS ...])
+# The target file defines LLVMFuzzerTestOneInput and OvtFuzzSeeds. Under clang with
+# OVT_LIBFUZZER it becomes a libFuzzer program; otherwise it is linked with a small
+# driver that replays the seeds and a bounded run of deterministic mutations, and is
+# registered as an ordinary test.
+function(ovt_fuzz name)
+  cmake_parse_arguments(ARG "" "SOURCE" "DEPS;LABELS" ${ARGN})
+  if(OVT_THREADED_TESTS_ONLY)
+    return()
+  endif()
+  set(target fuzz_${name})
+  if(OVT_LIBFUZZER)
+    add_executable(${target} ${ARG_SOURCE} ${PROJECT_SOURCE_DIR}/fuzz/SeedWriter.cpp)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+    target_compile_definitions(${target} PRIVATE OVT_LIBFUZZER=1)
+  else()
+    add_executable(${target} ${ARG_SOURCE} ${PROJECT_SOURCE_DIR}/fuzz/StandaloneDriver.cpp)
+  endif()
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS})
+  target_compile_options(${target} PRIVATE ${OVT_WARNINGS})
+  if(OVT_BUILD_TESTS AND NOT OVT_LIBFUZZER AND NOT OVT_THREADED_TESTS_ONLY)
+    add_test(NAME ${target}.seeds COMMAND ${target} --iterations 3000)
+    set_tests_properties(${target}.seeds PROPERTIES LABELS "fuzz;${ARG_LABELS}" TIMEOUT 600)
+  endif()
+endfunction()

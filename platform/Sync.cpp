@@ -1,0 +1,174 @@
+#include "platform/Sync.h"
+
+#include <cerrno>
+#include <ctime>
+#include <new>
+#include <pthread.h>
+
+namespace plat {
+
+static_assert(sizeof(pthread_mutex_t) <= 48, "CriticalSection storage too small");
+
+namespace {
+
+pthread_mutex_t* Mutex(unsigned char* storage) { return reinterpret_cast<pthread_mutex_t*>(storage); }
+
+// Absolute CLOCK_MONOTONIC deadline for a relative timeout in milliseconds.
+timespec Deadline(std::uint32_t timeoutMs) {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    ts.tv_sec += timeoutMs / 1000;
+    ts.tv_nsec += static_cast<long>(timeoutMs % 1000) * 1000000L;
+    if (ts.tv_nsec >= 1000000000L) {
+        ts.tv_sec += 1;
+        ts.tv_nsec -= 1000000000L;
+    }
+    return ts;
+}
+
+void InitMonotonicCond(pthread_cond_t* cond) {
+    pthread_condattr_t attr;
+    pthread_condattr_init(&attr);
+    pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
+    pthread_cond_init(cond, &attr);
+    pthread_condattr_destroy(&attr);
+}
+
+// Waits on cond until ready() holds or the timeout passes; the mutex is held.
+template <typename Ready>
+WaitResult WaitUntil(pthread_cond_t* cond, pthread_mutex_t* mutex, std::uint32_t timeoutMs, Ready ready) {
+    if (timeoutMs == kInfinite) {
+        while (!ready()) pthread_cond_wait(cond, mutex);
+        return WaitResult::Signalled;
+    }
+    const timespec deadline = Deadline(timeoutMs);
+    while (!ready()) {
+        const int rc = pthread_cond_timedwait(cond, mutex, &deadline);
+        if (rc == ETIMEDOUT) return ready() ? WaitResult::Signalled : WaitResult::TimedOut;
+        if (rc != 0 && rc != EINTR) return WaitResult::Failed;
+    }
+    return WaitResult::Signalled;
+}
+
+} // namespace
+
+void CriticalSection::Initialize() {
+    pthread_mutexattr_t attr;
+    pthread_mutexattr_init(&attr);
+    pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
+    pthread_mutex_init(Mutex(m_storage), &attr);
+    pthread_mutexattr_destroy(&attr);
+    m_live = true;
+}
+
+void CriticalSection::Delete() {
+    if (!m_live) return;
+    pthread_mutex_destroy(Mutex(m_storage));
+    m_live = false;
+}
+
+void CriticalSection::Enter() { pthread_mutex_lock(Mutex(m_storage)); }
+bool CriticalSection::TryEnter() { return pthread_mutex_trylock(Mutex(m_storage)) == 0; }
+void CriticalSection::Leave() { pthread_mutex_unlock(Mutex(m_storage)); }
+
+struct Event {
+    pthread_mutex_t mutex;
+    pthread_cond_t cond;
+    bool manualReset;
+    bool set;
+};
+
+Event* CreateEvent(bool manualReset, bool initiallySet) {
+    Event* event = new (std::nothrow) Event;
+    if (!event) return nullptr;
+    pthread_mutex_init(&event->mutex, nullptr);
+    InitMonotonicCond(&event->cond);
+    event->manualReset = manualReset;
+    event->set = initiallySet;
+    return event;
+}
+
+void CloseEvent(Event* event) {
+    if (!event) return;
+    pthread_cond_destroy(&event->cond);
+    pthread_mutex_destroy(&event->mutex);
+    delete event;
+}
+
+bool SetEvent(Event* event) {
+    if (!event) return false;
+    pthread_mutex_lock(&event->mutex);
+    event->set = true;
+    if (event->manualReset)
+        pthread_cond_broadcast(&event->cond);
+    else
+        pthread_cond_signal(&event->cond);
+    pthread_mutex_unlock(&event->mutex);
+    return true;
+}
+
+bool ResetEvent(Event* event) {
+    if (!event) return false;
+    pthread_mutex_lock(&event->mutex);
+    event->set = false;
+    pthread_mutex_unlock(&event->mutex);
+    return true;
+}
+
+WaitResult WaitEvent(Event* event, std::uint32_t timeoutMs) {
+    if (!event) return WaitResult::Failed;
+    pthread_mutex_lock(&event->mutex);
+    const WaitResult result = WaitUntil(&event->cond, &event->mutex, timeoutMs, [event] { return event->set; });
+    if (result == WaitResult::Signalled && !event->manualReset) event->set = false;
+    pthread_mutex_unlock(&event->mutex);
+    return result;
+}
+
+struct Semaphore {
+    pthread_mutex_t mutex;
+    pthread_cond_t cond;
+    std::int32_t count;
+    std::int32_t maximum;
+};
+
+Semaphore* CreateSemaphore(std::int32_t initial, std::int32_t maximum) {
+    if (maximum <= 0 || initial < 0 || initial > maximum) return nullptr;
+    Semaphore* s = new (std::nothrow) Semaphore;
+    if (!s) return nullptr;
+    pthread_mutex_init(&s->mutex, nullptr);
+    InitMonotonicCond(&s->cond);
+    s->count = initial;
+    s->maximum = maximum;
+    return s;
+}
+
+void CloseSemaphore(Semaphore* s) {
+    if (!s) return;
+    pthread_cond_destroy(&s->cond);
+    pthread_mutex_destroy(&s->mutex);
+    delete s;
+}
+
+bool ReleaseSemaphore(Semaphore* s, std::int32_t count, std::int32_t* previous) {
+    if (!s || count <= 0) return false;
+    pthread_mutex_lock(&s->mutex);
+    const bool ok = count <= s->maximum - s->count;
+    if (previous) *previous = s->count;
+    if (ok) {
+        s->count += count;
+        pthread_cond_broadcast(&s->cond);
+    }
+    pthread_mutex_unlock(&s->mutex);
+    return ok;
+}
+
+WaitResult WaitSemaphore(Semaphore* s, std::uint32_t timeoutMs) {
+    if (!s) return WaitResult::Failed;
+    pthread_mutex_lock(&s->mutex);
+    const WaitResult result = WaitUntil(&s->cond, &s->mutex, timeoutMs, [s] { return s->count > 0; });
+    if (result == WaitResult::Signalled) --s->count;
+    pthread_mutex_unlock(&s->mutex);
+    return result;
+}
+
+} // namespace plat

@@ -1,0 +1,54 @@
+#pragma once
+// Locks, events and semaphores of the platform layer.
+#include <cstdint>
+
+namespace plat {
+
+constexpr std::uint32_t kInfinite = 0xFFFFFFFFu;
+
+enum class WaitResult { Signalled, TimedOut, Failed };
+
+// A re-entrant lock: the thread that holds it may enter again, and must leave as
+// often as it entered. Storage is inline so that lock-owning records need no heap.
+class CriticalSection {
+public:
+    void Initialize();
+    void Delete();
+    void Enter();
+    bool TryEnter();
+    void Leave();
+
+private:
+    alignas(8) unsigned char m_storage[48];
+    bool m_live = false;
+};
+
+// Scoped Enter/Leave.
+class Lock {
+public:
+    explicit Lock(CriticalSection& cs) : m_cs(cs) { m_cs.Enter(); }
+    ~Lock() { m_cs.Leave(); }
+    Lock(const Lock&) = delete;
+    Lock& operator=(const Lock&) = delete;
+
+private:
+    CriticalSection& m_cs;
+};
+
+// Auto-reset: one Set releases exactly one waiter (or the next wait, if none waits).
+// Manual-reset: Set releases every waiter until Reset.
+struct Event;
+Event* CreateEvent(bool manualReset, bool initiallySet);
+void CloseEvent(Event* event);
+bool SetEvent(Event* event);
+bool ResetEvent(Event* event);
+WaitResult WaitEvent(Event* event, std::uint32_t timeoutMs);
+
+// Counting semaphore with a maximum; a release that would pass it fails and changes nothing.
+struct Semaphore;
+Semaphore* CreateSemaphore(std::int32_t initial, std::int32_t maximum);
+void CloseSemaphore(Semaphore* semaphore);
+bool ReleaseSemaphore(Semaphore* semaphore, std::int32_t count, std::int32_t* previous);
+WaitResult WaitSemaphore(Semaphore* semaphore, std::uint32_t timeoutMs);
+
+} // namespace plat

@@ -1,0 +1,167 @@
+#include "platform/Thread.h"
+
+#include <atomic>
+#include <cstring>
+#include <ctime>
+#include <new>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace plat {
+
+struct Thread {
+    pthread_t handle;
+    ThreadEntry entry;
+    void* argument;
+    pthread_mutex_t gateMutex;
+    pthread_cond_t gateCond;
+    bool resumed = false;
+    std::atomic<std::uint32_t> tid{0};
+    std::atomic<bool> finished{false};
+    std::atomic<std::uint32_t> exitCode{kStillActive};
+    std::atomic<int> priorityIndex{3};
+    bool joined = false;
+    // Two owners: the handle holder and the running thread. The last one frees.
+    std::atomic<int> owners{2};
+};
+
+namespace {
+
+thread_local char t_name[64] = {0};
+
+void DropOwner(Thread* t) {
+    if (t->owners.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        pthread_cond_destroy(&t->gateCond);
+        pthread_mutex_destroy(&t->gateMutex);
+        delete t;
+    }
+}
+
+void ApplyPriority(Thread* t) {
+    // Niceness stands in for the priority classes; raising needs rights we usually
+    // lack, so a refusal is ignored.
+    static const int kNice[7] = {19, 2, 1, 0, -1, -2, -15};
+    int index = t->priorityIndex.load();
+    if (index < 0) index = 0;
+    if (index > 6) index = 6;
+    const std::uint32_t tid = t->tid.load(std::memory_order_acquire);
+    if (tid != 0) setpriority(PRIO_PROCESS, tid, kNice[index]);
+}
+
+void* Trampoline(void* raw) {
+    Thread* t = static_cast<Thread*>(raw);
+    t->tid.store(static_cast<std::uint32_t>(syscall(SYS_gettid)), std::memory_order_release);
+    pthread_mutex_lock(&t->gateMutex);
+    while (!t->resumed) pthread_cond_wait(&t->gateCond, &t->gateMutex);
+    pthread_mutex_unlock(&t->gateMutex);
+    ApplyPriority(t);
+    const std::uint32_t code = t->entry(t->argument);
+    t->exitCode.store(code, std::memory_order_release);
+    t->finished.store(true, std::memory_order_release);
+    DropOwner(t);
+    return nullptr;
+}
+
+} // namespace
+
+Thread* CreateThreadSuspended(ThreadEntry entry, void* argument, std::size_t stackSize) {
+    if (!entry) return nullptr;
+    Thread* t = new (std::nothrow) Thread;
+    if (!t) return nullptr;
+    t->entry = entry;
+    t->argument = argument;
+    pthread_mutex_init(&t->gateMutex, nullptr);
+    pthread_cond_init(&t->gateCond, nullptr);
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    if (stackSize != 0) {
+        if (stackSize < static_cast<std::size_t>(PTHREAD_STACK_MIN)) stackSize = static_cast<std::size_t>(PTHREAD_STACK_MIN);
+        pthread_attr_setstacksize(&attr, stackSize);
+    }
+    const int rc = pthread_create(&t->handle, &attr, Trampoline, t);
+    pthread_attr_destroy(&attr);
+    if (rc != 0) {
+        pthread_cond_destroy(&t->gateCond);
+        pthread_mutex_destroy(&t->gateMutex);
+        delete t;
+        return nullptr;
+    }
+    return t;
+}
+
+bool ResumeThread(Thread* t) {
+    if (!t) return false;
+    pthread_mutex_lock(&t->gateMutex);
+    t->resumed = true;
+    pthread_cond_signal(&t->gateCond);
+    pthread_mutex_unlock(&t->gateMutex);
+    return true;
+}
+
+void SetThreadPriorityIndex(Thread* t, int index) {
+    if (!t) return;
+    t->priorityIndex.store(index);
+    ApplyPriority(t);
+}
+
+int GetThreadPriorityIndex(const Thread* t) { return t ? t->priorityIndex.load() : 3; }
+
+void NameCurrentThread(const char* name) {
+    if (!name) name = "";
+    std::strncpy(t_name, name, sizeof(t_name) - 1);
+    t_name[sizeof(t_name) - 1] = '\0';
+    char shortName[16];
+    std::strncpy(shortName, name, 15);
+    shortName[15] = '\0';
+    pthread_setname_np(pthread_self(), shortName);
+}
+
+const char* CurrentThreadName() { return t_name; }
+
+std::uint32_t JoinThread(Thread* t) {
+    if (!t) return kStillActive;
+    if (!t->joined) {
+        pthread_join(t->handle, nullptr);
+        t->joined = true;
+    }
+    return t->exitCode.load(std::memory_order_acquire);
+}
+
+std::uint32_t GetThreadExitCode(const Thread* t) {
+    if (!t || !t->finished.load(std::memory_order_acquire)) return kStillActive;
+    return t->exitCode.load(std::memory_order_acquire);
+}
+
+void CloseThread(Thread* t) {
+    if (!t) return;
+    if (!t->joined) pthread_detach(t->handle);
+    DropOwner(t);
+}
+
+std::uint32_t GetThreadId(const Thread* t) {
+    if (!t) return 0;
+    // The id is written by the new thread itself; wait the few cycles until it is.
+    std::uint32_t id;
+    while ((id = t->tid.load(std::memory_order_acquire)) == 0) sched_yield();
+    return id;
+}
+
+std::uint32_t GetCurrentThreadId() {
+    thread_local std::uint32_t id = static_cast<std::uint32_t>(syscall(SYS_gettid));
+    return id;
+}
+
+void YieldThread() { sched_yield(); }
+
+void SleepMs(std::uint32_t milliseconds) {
+    timespec ts;
+    ts.tv_sec = milliseconds / 1000;
+    ts.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
+    while (nanosleep(&ts, &ts) != 0) {
+    }
+}
+
+} // namespace plat

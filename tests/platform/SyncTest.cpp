@@ -1,0 +1,168 @@
+#include "platform/Clock.h"
+#include "platform/Memory.h"
+#include "platform/Sync.h"
+#include "platform/Thread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+
+namespace {
+
+struct WaitArgs {
+    plat::Event* event;
+    std::atomic<int>* released;
+};
+
+std::uint32_t WaitOnce(void* raw) {
+    auto* args = static_cast<WaitArgs*>(raw);
+    if (plat::WaitEvent(args->event, 2000) == plat::WaitResult::Signalled) args->released->fetch_add(1);
+    return 0;
+}
+
+int CountReleased(bool manualReset, int waiters) {
+    std::atomic<int> released{0};
+    plat::Event* event = plat::CreateEvent(manualReset, false);
+    WaitArgs args{event, &released};
+    plat::Thread* threads[8];
+    for (int i = 0; i < waiters; ++i) {
+        threads[i] = plat::CreateThreadSuspended(WaitOnce, &args, 0);
+        plat::ResumeThread(threads[i]);
+    }
+    plat::SleepMs(50);
+    plat::SetEvent(event);
+    for (int i = 0; i < waiters; ++i) {
+        plat::JoinThread(threads[i]);
+        plat::CloseThread(threads[i]);
+    }
+    plat::CloseEvent(event);
+    return released.load();
+}
+
+TEST(Event, AutoResetReleasesExactlyOneWaiterAndManualResetReleasesAll) {
+    EXPECT_EQ(CountReleased(false, 4), 1);
+    EXPECT_EQ(CountReleased(true, 4), 4);
+}
+
+TEST(Event, SetBeforeWaitIsRememberedAndAutoResetConsumesIt) {
+    plat::Event* autoEvent = plat::CreateEvent(false, false);
+    plat::SetEvent(autoEvent);
+    EXPECT_EQ(plat::WaitEvent(autoEvent, 0), plat::WaitResult::Signalled);
+    EXPECT_EQ(plat::WaitEvent(autoEvent, 10), plat::WaitResult::TimedOut);
+    plat::CloseEvent(autoEvent);
+
+    plat::Event* manual = plat::CreateEvent(true, true);
+    EXPECT_EQ(plat::WaitEvent(manual, 0), plat::WaitResult::Signalled);
+    EXPECT_EQ(plat::WaitEvent(manual, 0), plat::WaitResult::Signalled);
+    plat::ResetEvent(manual);
+    EXPECT_EQ(plat::WaitEvent(manual, 0), plat::WaitResult::TimedOut);
+    plat::CloseEvent(manual);
+    EXPECT_EQ(plat::WaitEvent(nullptr, 0), plat::WaitResult::Failed);
+}
+
+TEST(Semaphore, CountsAndRefusesReleasePastMaximum) {
+    plat::Semaphore* s = plat::CreateSemaphore(1, 2);
+    std::int32_t previous = -1;
+    EXPECT_TRUE(plat::ReleaseSemaphore(s, 1, &previous));
+    EXPECT_EQ(previous, 1);
+    EXPECT_FALSE(plat::ReleaseSemaphore(s, 1, &previous));
+    EXPECT_EQ(plat::WaitSemaphore(s, 0), plat::WaitResult::Signalled);
+    EXPECT_EQ(plat::WaitSemaphore(s, 0), plat::WaitResult::Signalled);
+    EXPECT_EQ(plat::WaitSemaphore(s, 5), plat::WaitResult::TimedOut);
+    plat::CloseSemaphore(s);
+    EXPECT_EQ(plat::CreateSemaphore(3, 2), nullptr);
+}
+
+TEST(CriticalSection, IsReentrantAndExcludesOtherThreads) {
+    static plat::CriticalSection cs;
+    cs.Initialize();
+    cs.Enter();
+    cs.Enter();
+    auto tryFromOther = [](void*) -> std::uint32_t {
+        const bool got = cs.TryEnter();
+        if (got) cs.Leave();
+        return got ? 1u : 0u;
+    };
+    plat::Thread* t = plat::CreateThreadSuspended(tryFromOther, nullptr, 0);
+    plat::ResumeThread(t);
+    EXPECT_EQ(plat::JoinThread(t), 0u);
+    plat::CloseThread(t);
+    cs.Leave();
+    cs.Leave();
+    t = plat::CreateThreadSuspended(tryFromOther, nullptr, 0);
+    plat::ResumeThread(t);
+    EXPECT_EQ(plat::JoinThread(t), 1u);
+    plat::CloseThread(t);
+    cs.Delete();
+}
+
+TEST(Thread, StaysSuspendedUntilResumedAndAnswersItsExitCodeAndName) {
+    static std::atomic<bool> ran{false};
+    static char name[64];
+    auto entry = [](void*) -> std::uint32_t {
+        ran = true;
+        plat::NameCurrentThread("CZlibDecoderTask::Exec");
+        std::strcpy(name, plat::CurrentThreadName());
+        return 42;
+    };
+    plat::Thread* t = plat::CreateThreadSuspended(entry, nullptr, 64 * 1024);
+    ASSERT_NE(t, nullptr);
+    plat::SleepMs(20);
+    EXPECT_FALSE(ran.load());
+    EXPECT_EQ(plat::GetThreadExitCode(t), plat::kStillActive);
+    EXPECT_NE(plat::GetThreadId(t), 0u);
+    plat::SetThreadPriorityIndex(t, 6);
+    EXPECT_EQ(plat::GetThreadPriorityIndex(t), 6);
+    plat::ResumeThread(t);
+    EXPECT_EQ(plat::JoinThread(t), 42u);
+    EXPECT_EQ(plat::GetThreadExitCode(t), 42u);
+    EXPECT_STREQ(name, "CZlibDecoderTask::Exec");
+    plat::CloseThread(t);
+}
+
+TEST(Thread, ClosedWithoutJoinCleansUpAfterItself) {
+    static plat::Event* done = plat::CreateEvent(true, false);
+    auto entry = [](void*) -> std::uint32_t {
+        plat::SetEvent(done);
+        return 0;
+    };
+    plat::Thread* t = plat::CreateThreadSuspended(entry, nullptr, 0);
+    plat::ResumeThread(t);
+    plat::CloseThread(t);
+    EXPECT_EQ(plat::WaitEvent(done, 2000), plat::WaitResult::Signalled);
+    plat::SleepMs(20);
+}
+
+TEST(Clock, FakeClockDrivesEveryTimeSource) {
+    plat::FakeClock fake;
+    fake.counter = 123;
+    fake.frequency = 1000;
+    fake.milliseconds = 77;
+    fake.highResolution = false;
+    plat::InstallFakeClock(&fake);
+    EXPECT_EQ(plat::QueryCounter(), 123);
+    EXPECT_EQ(plat::QueryCounterFrequency(), 1000);
+    EXPECT_EQ(plat::MillisecondsSinceStart(), 77u);
+    EXPECT_FALSE(plat::HasHighResolutionCounter());
+    plat::InstallFakeClock(nullptr);
+    const std::int64_t a = plat::QueryCounter();
+    plat::SleepMs(2);
+    EXPECT_GT(plat::QueryCounter(), a);
+    EXPECT_TRUE(plat::HasHighResolutionCounter());
+}
+
+TEST(Memory, ProcessBlocksAreZeroAndPhysicalSizeIsOverridable) {
+    const std::size_t size = 64u << 20;
+    auto* block = static_cast<unsigned char*>(plat::AllocateProcessBlock(size));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block[0], 0);
+    EXPECT_EQ(block[size - 1], 0);
+    plat::FreeProcessBlock(block, size);
+    EXPECT_GT(plat::PhysicalMemoryBytes(), 0u);
+    plat::SetPhysicalMemoryOverride(2ull << 30);
+    EXPECT_EQ(plat::PhysicalMemoryBytes(), 2ull << 30);
+    plat::SetPhysicalMemoryOverride(0);
+}
+
+} // namespace
