@@ -8,7 +8,15 @@
 #include "platform/Sync.h"
 
 plat::CriticalSection& CThreadObject::Lock() const {
-    return m_lock ? m_lock->m_section : fzgl::GetSystem()->m_resourceLock;
+    if (m_lock) return m_lock->m_section;
+    if (fzgl::CDX11System* system = fzgl::GetSystem()) return system->m_resourceLock;
+    // Neither: an object that never started, asked outside the engine's lifetime.
+    static plat::CriticalSection* const orphan = [] {
+        static plat::CriticalSection section;
+        section.Initialize();
+        return &section;
+    }();
+    return *orphan;
 }
 
 bool CThreadObject::Start(Entry entry, const char* name, std::uint32_t processorHint, std::uint32_t priorityIndex,
@@ -32,15 +40,18 @@ bool CThreadObject::Start(Entry entry, const char* name, std::uint32_t processor
 }
 
 void CThreadObject::Kick() {
+    if (!m_thread) return;
     {
         plat::Lock guard(Lock());
         m_idle = 0;
         m_kickPending = 1;
     }
-    if (m_thread) m_thread->Start();
+    m_thread->Start();
 }
 
+// Without a thread nothing runs, so nothing can be waited for.
 bool CThreadObject::IsIdle() {
+    if (!m_thread) return true;
     plat::Lock guard(Lock());
     return m_idle != 0;
 }
