@@ -17,26 +17,12 @@
 
 namespace {
 
-// SystemHeap over a buffer of the test's own; the engine system makes the locks and
-// threads.
-class WorkerTest : public EngineSystemTest {
+class WorkerTest : public SmallSystemHeapTest {
 protected:
-    static constexpr std::size_t kHeapSize = 4 << 20;
-
-    void SetUp() override {
-        EngineSystemTest::SetUp();
-        m_heapMemory = std::aligned_alloc(64, kHeapSize);
-        ASSERT_TRUE(SystemHeap::Instance().Initialize(m_heapMemory, kHeapSize));
-    }
     void TearDown() override {
         ShutdownWorkerThreadMgr();
-        EXPECT_EQ(SystemHeap::Instance().GetFreeBytes(), kHeapSize - 32);
-        SystemHeap::Reset();
-        std::free(m_heapMemory);
-        EngineSystemTest::TearDown();
+        SmallSystemHeapTest::TearDown();
     }
-
-    void* m_heapMemory = nullptr;
 };
 
 // A callback that holds its worker until the test opens the gate.
