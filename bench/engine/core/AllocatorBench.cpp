@@ -104,7 +104,7 @@ void BM_EngineHeap(benchmark::State& state) {
 BENCHMARK(BM_Glibc)->TRACE_ARGS;
 BENCHMARK(BM_EngineHeap)->TRACE_ARGS;
 
-// Four threads, each with its own trace over one shared allocator.
+// One or four threads, each with its own 10k-block trace over one shared allocator.
 void* g_block = nullptr;
 CDX11System* g_system = nullptr;
 
@@ -136,10 +136,10 @@ void ThreadedTrace(benchmark::State& state, bool engine) {
     }
 }
 
-void BM_Glibc_4Threads(benchmark::State& state) { ThreadedTrace(state, false); }
-void BM_SafeAllocator_4Threads(benchmark::State& state) { ThreadedTrace(state, true); }
-BENCHMARK(BM_Glibc_4Threads)->Threads(4)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SafeAllocator_4Threads)->Threads(4)->UseRealTime()->Unit(benchmark::kMillisecond);
+void BM_GlibcThreads(benchmark::State& state) { ThreadedTrace(state, false); }
+void BM_SafeAllocatorThreads(benchmark::State& state) { ThreadedTrace(state, true); }
+BENCHMARK(BM_GlibcThreads)->Threads(1)->Threads(4)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SafeAllocatorThreads)->Threads(1)->Threads(4)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_AtomicIncrementPair(benchmark::State& state) {
     static std::atomic<std::uint32_t> count{1};
