@@ -44,21 +44,26 @@ const Trace& GetTrace(int live, bool lifo) {
 }
 
 template <typename AllocFn, typename FreeFn>
+void ReplayOnce(const Trace& trace, int live, std::vector<void*>& blocks, AllocFn& alloc, FreeFn& release) {
+    std::size_t next = 0;
+    for (int i = 0; i < live; ++i) blocks[i] = alloc(trace.sizes[next++]);
+    for (int i = 0; i < kChurn; ++i) {
+        void*& slot = blocks[trace.victims[i]];
+        release(slot);
+        slot = alloc(trace.sizes[next++]);
+        benchmark::DoNotOptimize(slot);
+    }
+    for (int i = live; i-- > 0;) release(blocks[i]);
+}
+
+template <typename AllocFn, typename FreeFn>
 void RunTrace(benchmark::State& state, AllocFn alloc, FreeFn release) {
     const int live = static_cast<int>(state.range(0));
     const Trace& trace = GetTrace(live, state.range(1) != 0);
     std::vector<void*> blocks(static_cast<std::size_t>(live));
-    for (auto _ : state) {
-        std::size_t next = 0;
-        for (int i = 0; i < live; ++i) blocks[i] = alloc(trace.sizes[next++]);
-        for (int i = 0; i < kChurn; ++i) {
-            void*& slot = blocks[trace.victims[i]];
-            release(slot);
-            slot = alloc(trace.sizes[next++]);
-            benchmark::DoNotOptimize(slot);
-        }
-        for (int i = live; i-- > 0;) release(blocks[i]);
-    }
+    // One untimed replay first: the pages of a fresh mapping fault in on first touch.
+    ReplayOnce(trace, live, blocks, alloc, release);
+    for (auto _ : state) ReplayOnce(trace, live, blocks, alloc, release);
     state.SetItemsProcessed(state.iterations() * (live + 2 * kChurn + live));
 }
 
