@@ -1,6 +1,7 @@
 #include "source/system/Settings.h"
 
 #include "platform/Locale.h"
+#include "source/system/FrameStep.h"
 #include "source/system/SettingsTable.h"
 
 #include <atomic>
@@ -57,14 +58,10 @@ constexpr std::uint8_t kPresets[3][14] = {
 std::atomic<std::uint32_t> g_screenWidth{0};
 std::atomic<std::uint32_t> g_screenHeight{0};
 
-std::atomic<FrameStepSetter> g_frameStepSetter{nullptr};
-
 // The graphics device, when it exists, keeps a present sync interval of 1 whatever
 // the Vsync value: the pacing is the frame step's. That call joins here with the
 // device.
-void ApplyFrameStep() {
-    if (FrameStepSetter setter = g_frameStepSetter.load()) setter(GetVsyncFrameStep());
-}
+void ApplyFrameStep() { SetFrameStep(GetVsyncFrameStep()); }
 
 float ScaleOf(SettingId id, const float (&scales)[4]) {
     const std::uint32_t value = GameSettings().Get(id);
@@ -166,8 +163,6 @@ std::uint32_t DefaultPadDecide() {
     const std::uint32_t language = LanguageFromSystem();
     return (language == kLanguageKorean || language == kLanguageTraditionalChinese) ? 1 : 0;
 }
-
-void SetFrameStepSetter(FrameStepSetter setter) { g_frameStepSetter.store(setter); }
 
 void SetPrimaryScreenMetrics(std::uint32_t width, std::uint32_t height) {
     g_screenWidth.store(width);

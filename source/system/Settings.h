@@ -116,11 +116,6 @@ std::uint32_t ClassifyAspectRatio(std::uint32_t width, std::uint32_t height);
 std::uint32_t GetScreenAspectClass();
 std::uint32_t GetResolutionAspectClass();
 
-// The frame-step setter that Vsync drives (SetFrameStep of the frame-step module),
-// wired by the process entry; null until then, when Vsync changes only the record.
-using FrameStepSetter = std::uint32_t (*)(std::uint32_t step);
-void SetFrameStepSetter(FrameStepSetter setter);
-
 // The size of the primary screen, told by the display layer before the settings are
 // loaded. Until then it reads 0 x 0, as an unanswered screen query would.
 void SetPrimaryScreenMetrics(std::uint32_t width, std::uint32_t height);

@@ -4,6 +4,7 @@
 #include "platform/Locale.h"
 #include "platform/Registry.h"
 #include "platform/UserFolders.h"
+#include "source/system/FrameStep.h"
 #include "source/system/LogFile.h"
 #include "source/system/Settings.h"
 
@@ -25,13 +26,12 @@ protected:
         plat::SetDocumentsFolderOverride(folder.c_str());
         plat::SetUserDefaultLanguageOverride(0x0409);
         SetPrimaryScreenMetrics(1920, 1080);
-        frameStep = 0;
-        SetFrameStepSetter([](std::uint32_t step) { return 60 / (frameStep = step); });
+        SetFrameStep(1);
         NewRun();
     }
     void TearDown() override {
         ResetLogFileForNewRun();
-        SetFrameStepSetter(nullptr);
+        SetFrameStep(1);
         SetPrimaryScreenMetrics(0, 0);
         plat::SetUserDefaultLanguageOverride(0);
         plat::SetDocumentsFolderOverride(nullptr);
@@ -69,5 +69,4 @@ protected:
     }
 
     std::string folder;
-    static inline std::uint32_t frameStep = 0;
 };

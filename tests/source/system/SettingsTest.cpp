@@ -59,7 +59,7 @@ TEST_F(SettingsTest, EmptyRegistryWritesTheReadDefaultsThenASecondRunOnlyReads) 
     EXPECT_EQ(StoredLayer(), "");
     EXPECT_EQ(GameSettings().Get(SettingId::Shadow), 2u); // preset 1
     EXPECT_EQ(GetTextLanguage(), 2u);
-    EXPECT_EQ(frameStep, 1u);
+    EXPECT_EQ(GetFrameStep(), 1u);
 
     NewRun();
     LoadAllSettings(&GameSettings(), true);
@@ -127,22 +127,22 @@ TEST_F(SettingsTest, LoadEdgeTable) {
         for (const auto& [id, value] : c.expected) EXPECT_EQ(GameSettings().Get(id), value) << SettingName(id);
         for (const auto& [name, value] : c.keptInRegistry) EXPECT_EQ(Stored(name), value) << name;
     }
-    EXPECT_EQ(frameStep, 1u);
+    EXPECT_EQ(GetFrameStep(), 1u);
 }
 
 TEST_F(SettingsTest, VsyncDrivesTheFrameStepAtLoadAndLater) {
     Store("Vsync", 2);
     LoadAllSettings(&GameSettings(), true);
-    EXPECT_EQ(frameStep, 3u);
+    EXPECT_EQ(GetFrameStep(), 3u);
     SetVsyncSetting(1);
-    EXPECT_EQ(frameStep, 2u);
+    EXPECT_EQ(GetFrameStep(), 2u);
     GameSettings().Set(SettingId::Vsync, 0);
-    EXPECT_EQ(frameStep, 1u);
+    EXPECT_EQ(GetFrameStep(), 1u);
     SetVsyncSetting(3); // ignored
     EXPECT_EQ(GameSettings().Get(SettingId::Vsync), 0u);
-    frameStep = 0;
+    SetFrameStep(3);
     ReapplyVsyncSetting();
-    EXPECT_EQ(frameStep, 1u);
+    EXPECT_EQ(GetFrameStep(), 1u);
 
     // Without start values the four start-only settings are not even read.
     NewRun();
