@@ -79,6 +79,7 @@ void ParseNames(const char* bytes, std::size_t size, ServiceNameSet& out) {
 class FileService final : public PlatformServiceBackend {
 public:
     bool Start() override {
+        m_held.Clear();
         Load();
         m_statsDue = false;
         m_storeDue = false;
