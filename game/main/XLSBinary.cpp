@@ -1,5 +1,7 @@
 #include "game/main/XLSBinary.h"
 
+#include "source/system/SystemHeap.h"
+
 #include <cstring>
 
 namespace {
@@ -57,7 +59,7 @@ bool CXLSBinary::Attach(const void* table, std::size_t length) {
 }
 
 void CXLSBinary::Detach(bool freeTable) {
-    (void)freeTable;
+    if (freeTable && table_) SystemHeapFree(const_cast<std::uint8_t*>(table_));
     table_ = nullptr;
     length_ = 0;
 }

@@ -1,5 +1,6 @@
 #include "game/main/XLSBinary.h"
 
+#include "SystemHeapScope.h"
 #include "tools/fixtures/XlTableBuilder.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +146,24 @@ TEST(XLSBinaryTest, DamagedTablesAreRefusedAndReadSafely) {
     ASSERT_TRUE(xl.Attach(open.data(), open.size()));
     EXPECT_STREQ(xl.GetString(0, 0), "first");
     EXPECT_STREQ(xl.GetString(1, 0), "");
+}
+
+using XLSBinaryHeapTest = SystemHeapTest;
+
+TEST_F(XLSBinaryHeapTest, DetachFreesOnlyWhenAsked) {
+    const Bytes t = AllTypesTable();
+    const std::uint64_t before = UsedBytes();
+    void* block = SystemHeapAllocAligned(16, t.size());
+    ASSERT_NE(block, nullptr);
+    std::memcpy(block, t.data(), t.size());
+    CXLSBinary xl;
+    ASSERT_TRUE(xl.Attach(block, t.size()));
+    xl.Detach(false);
+    EXPECT_GT(UsedBytes(), before);
+    ASSERT_TRUE(xl.Attach(block, t.size()));
+    xl.Detach(true);
+    EXPECT_EQ(UsedBytes(), before);
+    EXPECT_FALSE(xl.IsAttached());
 }
 
 } // namespace
