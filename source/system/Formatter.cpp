@@ -57,7 +57,15 @@ public:
     }
     // Padding stops once the buffer is full: a huge width must not spin.
     void Repeat(char c, std::int32_t times) {
-        for (std::int32_t i = 0; i < times && HasRoom(); ++i) Put(c);
+        if (times <= 0) return;
+        std::uint32_t n = static_cast<std::uint32_t>(times);
+        if (m_capacity != 0) {
+            const std::uint32_t room = m_count < m_capacity - 1 ? m_capacity - 1 - m_count : 0;
+            if (n > room) n = room;
+        }
+        std::memset(m_position, c, n);
+        m_position += n;
+        m_count += n;
     }
     void PutWide(std::uint32_t code, std::uint32_t bytes) {
         for (std::uint32_t shift = bytes * 8; shift > 0 && HasRoom();) {
