@@ -47,10 +47,7 @@ public:
         ++m_count;
     }
     void Put(const char* text, std::uint32_t n) {
-        if (m_capacity != 0) {
-            const std::uint32_t room = m_count < m_capacity - 1 ? m_capacity - 1 - m_count : 0;
-            if (n > room) n = room;
-        }
+        n = Fit(n);
         std::memcpy(m_position, text, n);
         m_position += n;
         m_count += n;
@@ -58,11 +55,7 @@ public:
     // Padding stops once the buffer is full: a huge width must not spin.
     void Repeat(char c, std::int32_t times) {
         if (times <= 0) return;
-        std::uint32_t n = static_cast<std::uint32_t>(times);
-        if (m_capacity != 0) {
-            const std::uint32_t room = m_count < m_capacity - 1 ? m_capacity - 1 - m_count : 0;
-            if (n > room) n = room;
-        }
+        const std::uint32_t n = Fit(static_cast<std::uint32_t>(times));
         std::memset(m_position, c, n);
         m_position += n;
         m_count += n;
@@ -82,6 +75,13 @@ public:
     }
 
 private:
+    // The part of n bytes that still fits before the terminator.
+    std::uint32_t Fit(std::uint32_t n) const {
+        if (m_capacity == 0) return n;
+        const std::uint32_t room = m_count < m_capacity - 1 ? m_capacity - 1 - m_count : 0;
+        return n < room ? n : room;
+    }
+
     char* m_position;
     std::uint32_t m_capacity;
     std::uint32_t m_count = 0;
