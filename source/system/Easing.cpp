@@ -1,6 +1,6 @@
 #include "source/system/Easing.h"
 
-#include "engine/math/InlineMath.h"
+#include "engine/math/Math.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "source/system/MathUtil.h"
 
-#include "engine/math/InlineMath.h"
+#include "engine/math/Math.h"
 #include "source/system/Random.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 #include "source/system/MathUtil.h"
 #include "source/system/MathUtilBits.h"
 
-#include "engine/math/InlineMath.h"
+#include "engine/math/Math.h"
 #include "source/system/Random.h"
 
 #include <gtest/gtest.h>
