@@ -161,13 +161,14 @@ void UpdateCursorClip(GameWindowState& state) {
     plat::ClipCursor(&screen);
 }
 
+// Moves the display count only as far as the change needs. Hiding again every frame
+// would drive the count ever lower, and the one step up that shows the cursor for
+// the quit question would then leave it hidden over the box.
 void UpdateCursorVisibility(GameWindowState& state) {
     if (IsCursorInClientArea(state)) {
-        while (plat::ShowCursor(false) >= 0) {
-        }
+        while (plat::CursorDisplayCount() >= 0) plat::ShowCursor(false);
     } else {
-        while (plat::ShowCursor(true) < 0) {
-        }
+        while (plat::CursorDisplayCount() < 0) plat::ShowCursor(true);
     }
 }
 
