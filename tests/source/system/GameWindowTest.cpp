@@ -1,4 +1,5 @@
 #include "platform/Message.h"
+#include "platform/SingleInstance.h"
 #include "platform/Window.h"
 #include "platform/WindowHeadless.h"
 #include "source/system/GameHooks.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -24,9 +26,23 @@ const char* Text(int row) { return row == 15 ? "Cap" : row == 16 ? "Quit?" : "";
 void SwapChain(bool on) { g_swapChain.push_back(on); }
 bool MenuMode() { return g_menuMode; }
 
+// The game's window class is visible to other processes: keep the test's windows out
+// of the user's runtime folder, where a real game would see them.
+std::string g_runtimeDir;
+
+void PrivateRuntimeFolder() {
+    if (!g_runtimeDir.empty()) return;
+    char pattern[] = "/tmp/ovt-window-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    g_runtimeDir = pattern;
+    plat::SetRuntimeDirectory(g_runtimeDir.c_str());
+    std::atexit([] { std::system(("rm -rf " + g_runtimeDir).c_str()); });
+}
+
 class GameWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        PrivateRuntimeFolder();
         plat::UseHeadlessWindows();
         plat::HeadlessReset();
         g_quit = false;
