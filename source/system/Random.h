@@ -1,0 +1,17 @@
+#pragma once
+// The game's one shared random sequence: a 32-bit linear congruential generator whose
+// upper 16 bits are the value. Unlocked on purpose: callers on several threads may
+// see the same value or lose a step, and nothing depends on the cross-thread order.
+#include <cstdint>
+
+std::uint32_t GameRandom();                                  // 0..65535
+std::uint32_t RandomInt(std::int32_t n);                     // [0, n); 0 without a step when n < 2
+std::uint32_t RandomRange(std::uint32_t low, std::uint32_t high); // [low, high]
+float RandomFloat(float range);                              // [0, range)
+float RandomSigned(float range);                             // [-range/2, range/2)
+float RandomFloatRange(float low, float high);               // [low, high)
+bool RandomChance(std::int32_t percent);
+
+// The raw state, for tests and for replays that must restart the sequence.
+std::uint32_t GetRandomState();
+void SetRandomState(std::uint32_t state);

@@ -1,0 +1,120 @@
+#include "source/system/SystemHeap.h"
+
+#include "engine/core/SafeMemoryAllocator.h"
+#include "source/system/BlockHeap.h"
+#include "source/system/EngineLock.h"
+#include "source/system/SystemMemoryBlocks.h"
+
+#include <new>
+
+namespace {
+
+struct SystemHeapInstance {
+    CBlockHeap heap;
+    SSubHeapRecord subHeap{SystemHeap::kSubHeapNotReady, nullptr, nullptr, nullptr, nullptr};
+
+    ~SystemHeapInstance() { SystemHeap::DestroySubHeapAllocator(&subHeap); }
+};
+
+SystemHeapInstance& Get() {
+    static SystemHeapInstance instance;
+    return instance;
+}
+
+} // namespace
+
+namespace SystemHeap {
+
+CBlockHeap& Instance() { return Get().heap; }
+
+bool Initialize() {
+    SSystemMemoryBlocks& blocks = GetSystemMemoryBlocks();
+    if (!blocks.block3) return false;
+    const bool laid = blocks.block3Fresh ? Get().heap.InitializeOverZeroedMemory(blocks.block3, blocks.block3Size)
+                                         : Get().heap.Initialize(blocks.block3, blocks.block3Size);
+    blocks.block3Fresh = false;
+    return laid;
+}
+
+bool InitSubHeap(void* block) {
+    SystemHeapInstance& s = Get();
+    if (!CreateSubHeapAllocator(&s.subHeap, block)) return false;
+    if (!s.heap.GetLock()) s.heap.SetLock(CreateEngineLock());
+    return s.heap.GetLock() != nullptr;
+}
+
+bool CreateSubHeapAllocator(SSubHeapRecord* subHeap, void* block) {
+    DestroySubHeapAllocator(subHeap); // a second set-up must not leak the first
+    subHeap->state = kSubHeapNotReady;
+    subHeap->allocator = nullptr;
+    subHeap->block = block;
+    subHeap->lock = CreateEngineLock();
+    if (!block || !subHeap->lock) return false;
+    subHeap->allocatorMemory = Alloc(16, kSubHeapAllocatorSize, true);
+    if (!subHeap->allocatorMemory) return false;
+    static_assert(sizeof(fzgl::CExclusiveSafeMemoryAllocator) <= kSubHeapAllocatorSize);
+    subHeap->allocator = new (subHeap->allocatorMemory) fzgl::CExclusiveSafeMemoryAllocator(subHeap->lock);
+    subHeap->allocator->Initialize(block, kSubHeapBlockSize, 4, 4, 16);
+    subHeap->state = kSubHeapReady;
+    return true;
+}
+
+void DestroySubHeapAllocator(SSubHeapRecord* subHeap) {
+    if (subHeap->allocator) {
+        subHeap->allocator->Terminate();
+        subHeap->allocator->~CExclusiveSafeMemoryAllocator();
+        subHeap->allocator = nullptr;
+    }
+    if (subHeap->allocatorMemory) {
+        Free(subHeap->allocatorMemory, true);
+        subHeap->allocatorMemory = nullptr;
+    }
+    if (subHeap->lock) ReleaseEngineLock(subHeap->lock);
+    subHeap->state = kSubHeapNotReady;
+}
+
+void Terminate() {
+    SystemHeapInstance& s = Get();
+    fzgl::CDX11CriticalSection* lock = s.heap.GetLock();
+    s.heap.SetLock(nullptr);
+    if (lock) ReleaseEngineLock(lock);
+    DestroySubHeapAllocator(&s.subHeap);
+}
+
+void Reset() { Get().heap.Reset(); }
+
+void* Alloc(std::uint32_t alignment, std::uint64_t size, bool takeLock) {
+    return Get().heap.Alloc(alignment, size, takeLock);
+}
+
+void Free(void* pointer, bool takeLock) { Get().heap.Free(pointer, takeLock); }
+
+void GetStats(std::uint64_t* total, std::uint64_t* used, std::uint64_t* free) {
+    SBlockHeapStats stats;
+    Get().heap.GetStats(&stats);
+    *total = stats.total;
+    *used = stats.used;
+    *free = stats.free;
+}
+
+fzgl::IMemoryAllocator* GetSubHeapAllocator() { return Get().subHeap.allocator; }
+SSubHeapRecord* GetSubHeapRecord() { return &Get().subHeap; }
+
+void* SubHeapFirstChanceAlloc(SSubHeapRecord*, std::uint64_t) { return nullptr; }
+void SubHeapFirstChanceFree(SSubHeapRecord*, void*) {}
+
+} // namespace SystemHeap
+
+void* SystemHeapAllocAligned(std::uint32_t alignment, std::uint64_t size) {
+    return SystemHeap::Alloc(alignment, size, true);
+}
+
+void* SystemHeapAllocTagged(std::uint32_t alignment, std::uint64_t size, const char*, int) {
+    return SystemHeap::Alloc(alignment, size, true);
+}
+
+void SystemHeapFree(void* pointer) { SystemHeap::Free(pointer, true); }
+
+void SystemHeapFreeChecked(void* pointer) {
+    if (pointer) SystemHeap::Free(pointer, true);
+}
