@@ -7,14 +7,13 @@
 #include "platform/Window.h"
 #include "source/system/GameHooks.h"
 #include "source/system/LogFile.h"
+#include "source/system/Settings.h"
 
 namespace {
 
 constexpr int kMaxBoxText = 1024;
 
-// The language's code page. The locale set-up gives the process the code page of the
-// same language setting, so it stands for the setting here.
-std::uint32_t CurrentLanguageCodePage() { return plat::GetProcessCodePage(); }
+std::uint32_t CurrentLanguageCodePage() { return LanguageCodePage(GetTextLanguage()); }
 
 // Texts the window shows are in the language's code page; conversion failure shows
 // an empty text rather than bytes of the wrong encoding.

@@ -7,6 +7,7 @@
 #include "source/system/GameWindow.h"
 #include "source/system/ProcessEntry.h"
 #include "source/system/SystemTick.h"
+#include "SettingsFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -44,9 +45,12 @@ bool LoadText() {
 }
 const char* Text(int row) { return row == 15 ? "Game" : ""; }
 
-class ProcessEntry : public ::testing::Test {
+// A private settings store and log folder (SettingsFixture), runtime folder, window
+// backend and platform service.
+class ProcessEntry : public SettingsFixture {
 protected:
     void SetUp() override {
+        SettingsFixture::SetUp();
         char pattern[] = "/tmp/ovt-entry-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
@@ -66,6 +70,7 @@ protected:
         plat::HeadlessReset();
         plat::SetRuntimeDirectory(nullptr);
         std::system(("rm -rf " + dir).c_str());
+        SettingsFixture::TearDown();
     }
     std::string dir;
     plat::ScriptedPlatformService service;
@@ -82,6 +87,11 @@ TEST_F(ProcessEntry, RunsInOrderUntilTheWindowClosesAndEndsWithCodeZero) {
     EXPECT_FALSE(plat::WindowOfClassExists(kGameWindowClass));
     EXPECT_FALSE(plat::IsWindowClassRegistered(kGameWindowClass));
     EXPECT_NE(std::string(plat::HeadlessLog()).find("window created \"Game\""), std::string::npos);
+    // Settings are read before anything else logs; missing ones are written back.
+    const std::vector<std::string> log = LogLines();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "Set Reg Value Resolution : 6");
+    EXPECT_EQ(log.back(), "Windows 7 Compatible Mode OFF");
     // The lock is free again for the next start.
     plat::InstanceLock* lock = nullptr;
     EXPECT_EQ(plat::AcquireInstanceLock(kGameInstanceLock, &lock), plat::InstanceLockResult::Acquired);
