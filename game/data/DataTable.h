@@ -1,0 +1,208 @@
+#pragma once
+// The fixed data-table template: a fixed array of records in load order, a direct
+// id-to-index map and a count, filled from stored tables through CArchive.
+//
+// A record class states its stored form and nothing else:
+//   static constexpr std::uint32_t kStoredSize;   bytes of one stored record
+//   void Reset();                                  the defaults (ids -1, kinds 255, ...)
+//   void Serialize(CArchive&);                     fields in stored order
+//   std::int32_t Id() const;                       the stored id, 0 for id-less tables
+//   bool IsAccepted() const;                       optional; defaults to true
+// Memory order never has to match stored order: records are never copied as bytes.
+#include "game/data/Archive.h"
+
+#include <cstdint>
+
+// The interface loaders use for tables of every type.
+class IAllDataPolymorphism {
+public:
+    virtual ~IAllDataPolymorphism() = default;
+    // Loads the table from its own packed container (one sub-file).
+    virtual bool Load(std::uint32_t resourceId) = 0;
+    // Reads every whole record the archive holds; false when its size is not a whole
+    // number of records or the archive refused a transfer.
+    virtual bool ReadAll(CArchive& ar, bool append) = 0;
+};
+
+class CPackedContainer;
+
+// Loads a table from an archive resource holding a container of exactly one sub-file;
+// answers the table's ReadAll. False without reading when the container is missing or
+// holds another number of sub-files.
+bool LoadTableFromResource(IAllDataPolymorphism& table, std::uint32_t resourceId);
+// The same over a container already in memory (the resource's bytes).
+bool ReadSingleTableContainer(const CPackedContainer& container, IAllDataPolymorphism& table);
+// Appends the records of one sub-file of a loaded container to the table. False for a
+// sub-file the container does not have.
+bool ReadTableFromContainer(const CPackedContainer& container, std::uint32_t index, IAllDataPolymorphism& table);
+
+template <class TRecord, std::uint32_t MaxRecords, std::uint32_t MaxIds>
+class IAllDataBase : public IAllDataPolymorphism {
+public:
+    using Record = TRecord;
+    static constexpr std::uint32_t kMaxRecords = MaxRecords;
+    static constexpr std::uint32_t kMaxIds = MaxIds;
+
+    // Walks indexes 0..count-1; never yields null (past the capacity it yields the
+    // static default record).
+    class Iterator {
+    public:
+        Iterator(std::int32_t index, const TRecord* records) : index_(index), records_(records) {}
+        const TRecord& operator*() const {
+            return static_cast<std::uint32_t>(index_) < MaxRecords ? records_[index_] : DefaultRecord();
+        }
+        const TRecord* operator->() const { return &**this; }
+        Iterator& operator++() {
+            ++index_;
+            return *this;
+        }
+        bool operator==(const Iterator& other) const { return index_ == other.index_; }
+        std::int32_t Index() const { return index_; }
+
+    private:
+        std::int32_t index_;
+        const TRecord* records_;
+    };
+
+    IAllDataBase() {
+        DefaultRecord().Reset();
+        ResetSlots();
+    }
+    ~IAllDataBase() override { ResetSlots(); }
+
+    bool Load(std::uint32_t resourceId) override { return LoadTableFromResource(*this, resourceId); }
+
+    bool ReadAll(CArchive& ar, bool append) override {
+        const std::uint32_t size = ar.Remaining();
+        if (size % TRecord::kStoredSize != 0 || ar.HasError()) return false;
+        // Slots and ids of an earlier load must not outlive it.
+        if (!append) Clear();
+        const std::uint32_t n = size / TRecord::kStoredSize;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            TRecord record;
+            if (!ReadRecord(ar, record, true)) return false;
+            if (!Acceptable(record)) continue;
+            if (static_cast<std::uint32_t>(count_) == MaxRecords) break;
+            Append(record);
+        }
+        return true;
+    }
+
+    virtual bool RemoveById(std::int32_t id) {
+        if (GetById(id) == nullptr) return false;
+        const std::int32_t i = idMap_[id];
+        records_[i].Reset();
+        idMap_[id] = -1;
+        for (std::int32_t j = i; j < count_ - 1; ++j) {
+            records_[j] = records_[j + 1];
+            records_[j + 1].Reset();
+        }
+        for (std::int32_t& entry : idMap_)
+            if (entry > i) --entry;
+        --count_;
+        return true;
+    }
+
+    virtual void Clear() { ResetSlots(); }
+
+    // Replaces the record with the same id or appends it; the id, or -1 when refused.
+    virtual std::int32_t ReadOneInsertOrReplace(CArchive& ar) {
+        TRecord record;
+        if (!ReadRecord(ar, record, true) || !Acceptable(record)) return -1;
+        const std::int32_t id = record.Id();
+        if (idMap_[id] != -1) {
+            records_[idMap_[id]] = record;
+            return id;
+        }
+        if (static_cast<std::uint32_t>(count_) == MaxRecords) return -1;
+        Append(record);
+        return id;
+    }
+
+    // Replaces the record with the same id only when present; no hook, no acceptance.
+    virtual std::int32_t ReadOneReplace(CArchive& ar) {
+        TRecord record;
+        if (!ReadRecord(ar, record, false)) return -1;
+        const std::int32_t id = record.Id();
+        if (!InIdRange(id) || idMap_[id] == -1) return -1;
+        records_[idMap_[id]] = record;
+        return id;
+    }
+
+    virtual const TRecord* GetById(std::int32_t id) const {
+        if (!InIdRange(id)) return nullptr;
+        return GetByIndex(idMap_[id]);
+    }
+
+    virtual bool Exists(std::int32_t id) const {
+        return InIdRange(id) && static_cast<std::uint32_t>(idMap_[id]) < MaxRecords;
+    }
+
+    virtual void OnLoaded() {}
+
+    virtual std::uint32_t RecordSize() const { return TRecord::kStoredSize; }
+
+    // Any slot below the capacity, loaded or not (unloaded slots hold defaults).
+    virtual const TRecord* GetByIndex(std::int32_t index) const {
+        return static_cast<std::uint32_t>(index) < MaxRecords ? &records_[index] : nullptr;
+    }
+
+    // Runs on every record read by ReadAll and ReadOneInsertOrReplace, before the
+    // acceptance test.
+    virtual void OnRecordRead(TRecord& /*record*/) {}
+
+    virtual const char* GetName() const { return ""; }
+
+    std::int32_t GetCount() const { return count_; }
+    Iterator Begin() const { return Iterator(0, records_); }
+    Iterator End() const { return Iterator(count_, records_); }
+    Iterator begin() const { return Begin(); }
+    Iterator end() const { return End(); }
+
+    static TRecord& DefaultRecord() {
+        static TRecord record = [] {
+            TRecord r;
+            r.Reset();
+            return r;
+        }();
+        return record;
+    }
+
+protected:
+    // The table's own acceptance test beyond the id range; the record's by default.
+    virtual bool IsAcceptable(const TRecord& record) const {
+        if constexpr (requires { record.IsAccepted(); })
+            return record.IsAccepted();
+        else
+            return true;
+    }
+
+    static bool InIdRange(std::int32_t id) { return static_cast<std::uint32_t>(id) < MaxIds; }
+
+    // Defaults, then the stored fields; false when the archive ran out.
+    bool ReadRecord(CArchive& ar, TRecord& record, bool hook) {
+        record.Reset();
+        record.Serialize(ar);
+        if (ar.HasError()) return false;
+        if (hook) OnRecordRead(record);
+        return true;
+    }
+
+    bool Acceptable(const TRecord& record) const { return InIdRange(record.Id()) && IsAcceptable(record); }
+
+    void Append(const TRecord& record) {
+        records_[count_] = record;
+        idMap_[record.Id()] = count_;
+        ++count_;
+    }
+
+    void ResetSlots() {
+        count_ = 0;
+        for (TRecord& r : records_) r.Reset();
+        for (std::int32_t& entry : idMap_) entry = -1;
+    }
+
+    std::int32_t count_ = 0;
+    TRecord records_[MaxRecords];
+    std::int32_t idMap_[MaxIds];
+};

@@ -1,0 +1,32 @@
+#pragma once
+// Process-wide singletons living in the system heap: tables, managers and the
+// save-data manager are created once, reached through GetInstance and destroyed at
+// shutdown. Users test GetInstance for null: a failed allocation leaves it null.
+#include <cstddef>
+
+// Allocation of every heap-resident game object: 16-byte aligned blocks of the system
+// heap. Allocation may fail, so new-expressions answer null instead of constructing.
+class SystemHeapObject {
+public:
+    static void* operator new(std::size_t size) noexcept;
+    static void operator delete(void* block) noexcept;
+};
+
+template <class T>
+class ISingleton : public SystemHeapObject {
+public:
+    virtual ~ISingleton() = default;
+
+    static void Create() {
+        if (instance_ == nullptr) instance_ = new T;
+    }
+    static void Destroy() {
+        if (instance_ == nullptr) return;
+        delete instance_;
+        instance_ = nullptr;
+    }
+    static T* GetInstance() { return instance_; }
+
+private:
+    static inline T* instance_ = nullptr;
+};

@@ -1,0 +1,17 @@
+#pragma once
+// Reads of game files by numeric id from the data archive (ids 0-7008 are archive
+// entries, 7009-7508 registered loose downloadable-content files).
+#include <cstdint>
+
+namespace fzgl {
+class IMemoryAllocator;
+}
+
+// The file's size in bytes; 0 for an unknown id.
+std::uint32_t GetArchiveFileSize(std::int32_t fileId);
+
+// Reads the file (or `length` bytes from `offset`; 0 and 0 mean all of it) into
+// `buffer`, or into a new block from `allocator` (the system heap when null) when
+// `buffer` is null. Answers the buffer holding the data, or null.
+void* ReadArchiveFile(std::int32_t fileId, void* buffer, std::uint32_t offset, std::uint32_t length,
+                      fzgl::IMemoryAllocator* allocator);

@@ -1,0 +1,153 @@
+// One test per behaviour, run over every table of the fixed-table list.
+#include "game/data/FixTableList.h"
+
+#include "TableTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <string>
+#include <typeinfo>
+
+namespace {
+
+using namespace tabletest;
+
+template <class List>
+struct ToGTest;
+template <class... T>
+struct ToGTest<TypeList<T...>> {
+    using type = ::testing::Types<T...>;
+};
+
+template <class Table>
+class FixTable : public ::testing::Test {
+protected:
+    using Record = typename Table::Record;
+
+    void SetUp() override {
+        EnsureSystemHeap();
+        Table::Create();
+        ASSERT_NE(Table::GetInstance(), nullptr);
+    }
+    void TearDown() override {
+        Table::Destroy();
+        EXPECT_EQ(Table::GetInstance(), nullptr);
+    }
+    Table& table() { return *Table::GetInstance(); }
+
+    // Stored bytes of n acceptable records with ids first, first+1, ... (wrapping
+    // inside the id range); id-less tables get n zero records.
+    static Bytes Records(std::uint32_t n, std::uint32_t first = 0) {
+        const IdField field = FindIdField<Record>();
+        Bytes all;
+        for (std::uint32_t i = 0; i < n; ++i) Append(all, StoredWithId<Record>(field, (first + i) % Table::kMaxIds));
+        return all;
+    }
+};
+
+TYPED_TEST_SUITE(FixTable, ToGTest<FixTableList>::type);
+
+TYPED_TEST(FixTable, DefaultRecordFillsExactlyItsStoredSize) {
+    using Record = typename TestFixture::Record;
+    EXPECT_EQ(this->table().RecordSize(), Record::kStoredSize);
+    Record r;
+    r.Reset();
+    // Room to spare: a serializer that writes too much shows as a longer stream.
+    EXPECT_EQ(WriteRecord(r, 64).size(), Record::kStoredSize);
+}
+
+TYPED_TEST(FixTable, StoredBytesRoundTripUnchanged) {
+    using Record = typename TestFixture::Record;
+    for (std::uint8_t seed : {0x00, 0x5A, 0xFF}) {
+        Bytes stored(Record::kStoredSize);
+        for (std::size_t i = 0; i < stored.size(); ++i) stored[i] = static_cast<std::uint8_t>(seed + i * 37);
+        EXPECT_EQ(WriteRecord(ReadRecord<Record>(stored)), stored) << "seed " << int(seed);
+    }
+}
+
+TYPED_TEST(FixTable, ZeroRecordsAreAcceptedAndFoundById) {
+    auto& t = this->table();
+    ASSERT_TRUE(ReadInto(t, this->Records(3, 1)));
+    ASSERT_EQ(t.GetCount(), 3);
+    const IdField field = FindIdField<typename TestFixture::Record>();
+    const std::int32_t lastId = field.width ? 3 : 0;
+    ASSERT_NE(t.GetById(lastId), nullptr);
+    EXPECT_EQ(t.GetById(lastId), t.GetByIndex(2));
+    EXPECT_TRUE(t.Exists(lastId));
+}
+
+TYPED_TEST(FixTable, IdsOutsideTheMapAreSkippedAndReadingGoesOn) {
+    using Table = TypeParam;
+    using Record = typename TestFixture::Record;
+    const IdField field = FindIdField<Record>();
+    if (field.width == 0) GTEST_SKIP() << "records carry no id";
+    Bytes stored;
+    if ((1ull << (8 * field.width)) > Table::kMaxIds)
+        Append(stored, StoredWithId<Record>(field, Table::kMaxIds));
+    Append(stored, StoredWithId<Record>(field, -1));
+    Append(stored, StoredWithId<Record>(field, 1));
+    auto& t = this->table();
+    ASSERT_TRUE(ReadInto(t, stored));
+    EXPECT_EQ(t.GetCount(), 1);
+    EXPECT_NE(t.GetById(1), nullptr);
+    EXPECT_EQ(t.GetById(-1), nullptr);
+    EXPECT_FALSE(t.Exists(-1));
+    EXPECT_EQ(t.GetById(static_cast<std::int32_t>(Table::kMaxIds)), nullptr);
+}
+
+TYPED_TEST(FixTable, CapacityCapsTheRecordsRead) {
+    using Table = TypeParam;
+    auto& t = this->table();
+    ASSERT_TRUE(ReadInto(t, this->Records(Table::kMaxRecords + 1)));
+    EXPECT_EQ(t.GetCount(), static_cast<std::int32_t>(Table::kMaxRecords));
+    EXPECT_EQ(t.GetByIndex(static_cast<std::int32_t>(Table::kMaxRecords)), nullptr);
+}
+
+TYPED_TEST(FixTable, PartialRecordRefusesTheWholeTableAndKeepsTheOldOne) {
+    using Record = typename TestFixture::Record;
+    auto& t = this->table();
+    ASSERT_TRUE(ReadInto(t, this->Records(2)));
+    Bytes ragged = this->Records(3);
+    ragged.push_back(0);
+    EXPECT_FALSE(ReadInto(t, ragged));
+    EXPECT_EQ(t.GetCount(), 2);
+    if (Record::kStoredSize > 1) {
+        ragged.resize(Record::kStoredSize - 1);
+        EXPECT_FALSE(ReadInto(t, ragged));
+    }
+    EXPECT_TRUE(ReadInto(t, Bytes{}));
+    EXPECT_EQ(t.GetCount(), 0);
+}
+
+TYPED_TEST(FixTable, ReloadEqualsTheFirstLoadAndForgetsRecordsNoLongerThere) {
+    auto& t = this->table();
+    ASSERT_TRUE(ReadInto(t, this->Records(2, 1)));
+    const Bytes first = Snapshot(t);
+    ASSERT_TRUE(ReadInto(t, this->Records(3, 1)));
+    ASSERT_TRUE(ReadInto(t, this->Records(2, 1)));
+    EXPECT_EQ(t.GetCount(), 2);
+    EXPECT_EQ(Snapshot(t), first);
+    const IdField field = FindIdField<typename TestFixture::Record>();
+    if (field.width != 0) {
+        EXPECT_EQ(t.GetById(3), nullptr);
+    }
+}
+
+TYPED_TEST(FixTable, NameIsTheClassName) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(typeid(TypeParam).name(), nullptr, nullptr, &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_STREQ(this->table().GetName(), name);
+    std::free(name);
+}
+
+TYPED_TEST(FixTable, CreateTwiceKeepsOneInstance) {
+    TypeParam* first = TypeParam::GetInstance();
+    TypeParam::Create();
+    EXPECT_EQ(TypeParam::GetInstance(), first);
+}
+
+} // namespace

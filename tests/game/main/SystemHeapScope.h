@@ -1,0 +1,27 @@
+#pragma once
+// Lays the system heap over its process block for one test and takes it down after;
+// UsedBytes tells whether a test left a block behind.
+#include "source/system/SystemHeap.h"
+#include "source/system/SystemMemoryBlocks.h"
+
+#include <gtest/gtest.h>
+
+class SystemHeapTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetLargeMemoryFlag(false);
+        ASSERT_TRUE(SystemMemoryBlocks());
+        ASSERT_TRUE(SystemHeap::Initialize());
+    }
+    void TearDown() override {
+        SystemHeap::Terminate();
+        SystemHeap::Reset();
+        FreeSystemMemoryBlocks();
+        SetLargeMemoryFlag(true);
+    }
+    static std::uint64_t UsedBytes() {
+        std::uint64_t total = 0, used = 0, free = 0;
+        SystemHeap::GetStats(&total, &used, &free);
+        return used;
+    }
+};
