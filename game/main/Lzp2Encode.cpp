@@ -59,10 +59,11 @@ struct Encoder {
             parent[r] = kRoot;
             return;
         }
-        // Key bytes 0-15 and 16-17 of r, compared eight bytes at a time.
+        // Key bytes 0-15 and 16-17 of r, compared eight bytes at a time. Byte 17 was
+        // stored just now: reading it alone lets the store forward to the load.
         const std::uint64_t k0 = Word(ring + r);
         const std::uint64_t k1 = Word(ring + r + 8);
-        const std::uint64_t k2 = Word(ring + r + 16) & 0xFFFF;
+        const std::uint64_t k2 = ring[r + 16] | static_cast<std::uint64_t>(ring[r + 17]) << 8;
         std::int32_t best = 0;
         std::int32_t bestSlot = matchSlot;
         for (;;) {
