@@ -17,6 +17,7 @@ constexpr std::uint32_t kPathChars = 1024;
 // serialises the individual writes.
 std::atomic<std::FILE*> g_stream{nullptr};
 std::atomic<bool> g_openAttempted{false};
+std::atomic<bool> g_streamOwned{true};
 
 CErrorLog g_errorLog;
 
@@ -68,7 +69,15 @@ void OpenLogFile() {
     if (!plat::FolderExists(path) && !plat::CreateFolderTree(path)) return;
     length = std::strlen(path);
     std::memcpy(path + length, kFile, sizeof kFile);
+    g_streamOwned.store(true);
     g_stream.store(std::fopen(path, "w"));
+}
+
+void AttachLogStream(std::FILE* stream) {
+    CloseLogFile();
+    g_openAttempted.store(true);
+    g_streamOwned.store(false);
+    g_stream.store(stream);
 }
 
 void LogPrintf(CErrorLog*, const char* format, ...) {
@@ -121,7 +130,8 @@ CErrorLog* GetLog() {
 }
 
 void CloseLogFile() {
-    if (std::FILE* stream = g_stream.exchange(nullptr)) std::fclose(stream);
+    std::FILE* stream = g_stream.exchange(nullptr);
+    if (stream && g_streamOwned.load()) std::fclose(stream);
 }
 
 void ResetLogFileForNewRun() {
