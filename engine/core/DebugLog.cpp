@@ -1,8 +1,8 @@
 #include "engine/core/DebugLog.h"
-#include "platform/Utf8.h"
 
 #include "engine/core/LockHook.h"
 #include "platform/DebugOutput.h"
+#include "platform/Utf8.h"
 #include "platform/Thread.h"
 
 #include <atomic>

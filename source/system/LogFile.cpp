@@ -1,7 +1,7 @@
 #include "source/system/LogFile.h"
-#include "platform/Utf8.h"
 
 #include "platform/UserFolders.h"
+#include "platform/Utf8.h"
 
 #include <atomic>
 #include <cstdarg>
