@@ -1,0 +1,34 @@
+#pragma once
+// The reference-counted base of every engine object. Counts change only under the
+// system object's resource lock (AddRefLocked / ReleaseRefLocked); an object is never
+// deleted, it destroys itself through Destroy when its last reference goes.
+#include <cstdint>
+
+namespace fzgl {
+
+class CResource {
+public:
+    CResource() = default;
+    CResource(const CResource&) = delete;
+    CResource& operator=(const CResource&) = delete;
+
+    // Member clean-up only: the memory belongs to whatever allocator Destroy returns it to.
+    virtual ~CResource() = default;
+    virtual bool IsThreadSafe() { return false; }
+    // Releases platform handles, runs the destructor and frees the object's memory.
+    virtual void Destroy() = 0;
+
+    std::uint32_t m_refCount = 0;
+};
+
+class CSafeResource : public CResource {
+public:
+    bool IsThreadSafe() override { return true; }
+};
+
+// Both hold the resource lock only around the count change. ReleaseRefLocked calls
+// Destroy after leaving it when the count reaches zero; the caller clears its pointer.
+std::uint32_t AddRefLocked(CResource* object);
+std::uint32_t ReleaseRefLocked(CResource* object);
+
+} // namespace fzgl
