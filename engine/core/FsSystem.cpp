@@ -39,7 +39,7 @@ Layout LayoutOf(const FsConfig& c) {
         l.mirror = Round64(FsMirrorWorkSize(0));
         l.mirrorEntries = Round64(FsMirrorWorkSize(c.mirrorEntries) - FsMirrorWorkSize(0));
     }
-    const std::uint64_t files = c.maxFiles > 0 ? static_cast<std::uint64_t>(c.maxFiles) : 0;
+    const std::uint64_t files = c.maxOpenFiles > 0 ? static_cast<std::uint64_t>(c.maxOpenFiles) : 0;
     l.slots = Round64(files * sizeof(FsFileSlot));
     l.requests = Round64(files * sizeof(FsRequest));
     l.mountCount = (c.mounts > 0 ? c.mounts : 0) + ((c.flags & kFsMountCurrentDirectory) ? 1 : 0);
@@ -84,7 +84,7 @@ std::int32_t FsInitialize(FsContext* fs, const FsConfig* config, void* memory) {
     if (!fs || !config || !memory) return kFsErrArgument;
     const FsConfig& c = *config;
     const Layout l = LayoutOf(c);
-    if (c.maxFiles < 1 || l.mountCount < 1 || l.deviceCount < 1 || c.threadPriority < -2 || c.threadPriority > 2)
+    if (c.maxOpenFiles < 1 || l.mountCount < 1 || l.deviceCount < 1 || c.workerPriority < -2 || c.workerPriority > 2)
         return kFsErrArgument;
     FsLocked locked(fs);
     FsContext* registered = g_registered.load();
@@ -113,16 +113,16 @@ std::int32_t FsInitialize(FsContext* fs, const FsConfig* config, void* memory) {
         if (FsMirrorInit(mirror, c.mirrorEntries, p, l.mirrorEntries)) p += l.mirrorEntries;
     }
     fs->slots = reinterpret_cast<FsFileSlot*>(p);
-    fs->slotCount = c.maxFiles;
-    for (std::int32_t i = 0; i < c.maxFiles; ++i) {
+    fs->slotCount = c.maxOpenFiles;
+    for (std::int32_t i = 0; i < c.maxOpenFiles; ++i) {
         FsFileSlot* s = new (&fs->slots[i]) FsFileSlot{};
         s->lock.Initialize();
         s->native = plat::kNoFile;
     }
     p += l.slots;
     fs->requests = reinterpret_cast<FsRequest*>(p);
-    fs->requestCount = c.maxFiles;
-    for (std::int32_t i = 0; i < c.maxFiles; ++i)
+    fs->requestCount = c.maxOpenFiles;
+    for (std::int32_t i = 0; i < c.maxOpenFiles; ++i)
         FsRequestBuild(new (&fs->requests[i]) FsRequest{}, static_cast<std::uint32_t>(i));
     p += l.requests;
     fs->mounts = reinterpret_cast<FsMountEntry*>(p);
@@ -150,7 +150,7 @@ std::int32_t FsInitialize(FsContext* fs, const FsConfig* config, void* memory) {
     fs->state = 1; // FsTerminate below undoes a partial start
     for (std::uint32_t kind = 0; kind < 3; ++kind) {
         if (!fs->devices[kind]) continue;
-        if (std::int32_t e = FsDeviceStart(fs->devices[kind], c.threadPriority, kWorkerStack)) {
+        if (std::int32_t e = FsDeviceStart(fs->devices[kind], c.workerPriority, kWorkerStack)) {
             FsTerminate(fs);
             return e;
         }

@@ -1,5 +1,7 @@
 #pragma once
 // Records, flags and error codes of the engine file system (see Fs.h).
+#include "engine/core/FsHooks.h"
+
 #include <cstdint>
 
 namespace fzgl {
@@ -17,14 +19,6 @@ constexpr std::uint32_t kFsBlockCache = 1u << 19;
 constexpr std::uint32_t kFsMirrorCache = 1u << 20;
 constexpr std::uint32_t kFsUtf8 = 1u << 21;
 
-struct FsConfig {
-    std::uint32_t flags;
-    std::int32_t maxFiles;
-    std::int32_t mounts;
-    std::int32_t threadPriority;   // -2..2
-    std::uint32_t blockCacheBytes; // read only with kFsBlockCache
-    std::int32_t mirrorEntries;    // read only with kFsMirrorCache
-};
 
 // Open flags.
 constexpr std::uint32_t kFsOpenRead = 0x1;
