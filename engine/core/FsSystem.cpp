@@ -57,7 +57,9 @@ std::uint64_t FsGetWorkSize(const FsConfig* config) {
 }
 
 std::int32_t FsCreate(FsContext** out, const FsConfig* config, void* memory, std::uint64_t memorySize) {
-    if (!out || !memory || !config || memorySize < FsGetWorkSize(config) + 256) return kFsErrArgument;
+    // The work size already holds the slack for aligning the object, so exactly the
+    // work size is enough: that is what the system object allocates.
+    if (!out || !memory || !config || memorySize < FsGetWorkSize(config)) return kFsErrArgument;
     *out = nullptr;
     const std::uintptr_t aligned = (reinterpret_cast<std::uintptr_t>(memory) + 63) & ~std::uintptr_t{63};
     FsContext* fs = new (reinterpret_cast<void*>(aligned)) FsContext{};

@@ -1,4 +1,5 @@
 #include "engine/core/Fs.h"
+#include "engine/core/System.h"
 #include "FsFixture.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +13,9 @@ namespace {
 
 using namespace fzgl;
 
-TEST_F(FsFixture, CreateNeedsWorkSizePlus256AtAnyAlignment) {
+TEST_F(FsFixture, CreateNeedsTheWorkSizeAtAnyAlignment) {
     FsConfig config{kGameFlags, 10, 64, 1, 0, 0};
-    const std::uint64_t need = FsGetWorkSize(&config) + 256;
+    const std::uint64_t need = FsGetWorkSize(&config);
     std::vector<unsigned char> block(need + 64);
     for (std::size_t offset : {0u, 1u, 7u, 31u, 63u}) {
         FsContext* fs = reinterpret_cast<FsContext*>(1);
@@ -32,6 +33,20 @@ TEST_F(FsFixture, CreateNeedsWorkSizePlus256AtAnyAlignment) {
     EXPECT_EQ(FsInitialize(fs_, &config, block.data()), -3);
     EXPECT_EQ(FsTerminate(fs_), 0);
     EXPECT_EQ(FsTerminate(fs_), -12);
+}
+
+TEST_F(FsFixture, SystemObjectStartsTheFileSystemInItsOwnHeap) {
+    std::vector<unsigned char> block(4 << 20);
+    const S_SYSTEM_CREATE_PARAM param{{kGameFlags, 10, 64, 1, 0, 0}, nullptr};
+    CDX11System* system = CreateSystemInBlock(block.data(), block.size(), &param);
+    ASSERT_NE(system, nullptr);
+    ASSERT_NE(system->m_fileSystem, nullptr);
+    fs_ = system->m_fileSystem;
+    Put("play/x/a.bin", "A");
+    EXPECT_EQ(ReadAll("a.bin"), "A");
+    fs_ = nullptr;
+    EXPECT_EQ(ReleaseRefLocked(system), 0u);
+    EXPECT_EQ(GetSystem(), nullptr);
 }
 
 TEST_F(FsFixture, OpenDispositionsOnRealFiles) {
