@@ -2,6 +2,7 @@
 // A file system over a temporary folder: T: (fixed) is the folder, D: (CD-ROM) its
 // "disc" sub-folder, and the process works in T:\play\x while a test runs.
 #include "engine/core/Fs.h"
+#include "engine/core/System.h"
 #include "platform/Drive.h"
 
 #include <gtest/gtest.h>
@@ -43,8 +44,20 @@ protected:
         ASSERT_EQ(fzgl::FsCreate(&fs_, &config, memory_.data(), memory_.size()), 0);
     }
 
+    // The game's way: the system object creates the file system in its own heap.
+    void StartSystem() {
+        block_.assign(4 << 20, 0);
+        const fzgl::S_SYSTEM_CREATE_PARAM param{{kGameFlags, 10, 64, 1, 0, 0}, nullptr};
+        system_ = fzgl::CreateSystemInBlock(block_.data(), block_.size(), &param);
+        ASSERT_NE(system_, nullptr);
+        fs_ = system_->m_fileSystem;
+        ASSERT_NE(fs_, nullptr);
+    }
+
     void Stop() {
-        if (fs_) fzgl::FsDestroy(fs_);
+        if (system_) fzgl::ReleaseRefLocked(system_);
+        else if (fs_) fzgl::FsDestroy(fs_);
+        system_ = nullptr;
         fs_ = nullptr;
     }
 
@@ -78,5 +91,7 @@ protected:
     std::string root_;
     char savedCwd_[4096];
     std::vector<unsigned char> memory_;
+    std::vector<unsigned char> block_;
+    fzgl::CDX11System* system_ = nullptr;
     fzgl::FsContext* fs_ = nullptr;
 };

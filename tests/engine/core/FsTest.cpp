@@ -36,16 +36,10 @@ TEST_F(FsFixture, CreateNeedsTheWorkSizeAtAnyAlignment) {
 }
 
 TEST_F(FsFixture, SystemObjectStartsTheFileSystemInItsOwnHeap) {
-    std::vector<unsigned char> block(4 << 20);
-    const S_SYSTEM_CREATE_PARAM param{{kGameFlags, 10, 64, 1, 0, 0}, nullptr};
-    CDX11System* system = CreateSystemInBlock(block.data(), block.size(), &param);
-    ASSERT_NE(system, nullptr);
-    ASSERT_NE(system->m_fileSystem, nullptr);
-    fs_ = system->m_fileSystem;
+    StartSystem();
     Put("play/x/a.bin", "A");
     EXPECT_EQ(ReadAll("a.bin"), "A");
-    fs_ = nullptr;
-    EXPECT_EQ(ReleaseRefLocked(system), 0u);
+    Stop();
     EXPECT_EQ(GetSystem(), nullptr);
 }
 
