@@ -95,10 +95,10 @@ void Transfer(FsDevice* d, FsRequest* r, bool write) {
     }
     const std::uint64_t handle = r->handle.load();
     FsMirrorCache* mirror = d->owner->mirror;
-    std::uint64_t lastHandle = handle, lastPos = pos;
-    if (mirrorRead) FsMirrorSequentialKey(mirror, &lastHandle, &lastPos);
-    (void)lastPos;
-    const bool continuing = d->lastHandle == lastHandle && d->lastPos == pos;
+    // A mirror read's run is the cache file's: its request and position count.
+    std::uint64_t lastHandle = handle, keyPos = pos;
+    if (mirrorRead) FsMirrorSequentialKey(mirror, &lastHandle, &keyPos);
+    const bool continuing = d->lastHandle == lastHandle && d->lastPos == keyPos;
     std::uint64_t step = write ? (continuing ? d->nextWrite : d->firstWrite) : (continuing ? d->nextRead : d->firstRead);
     std::int32_t burst = write ? d->writeBurst : d->readBurst;
     if (desc) {
@@ -124,7 +124,10 @@ void Transfer(FsDevice* d, FsRequest* r, bool write) {
         d->burstCount = 1;
         d->lastHandle = lastHandle;
     }
-    {
+    if (mirrorRead) {
+        std::uint64_t ignored = 0;
+        FsMirrorSequentialKey(mirror, &ignored, &d->lastPos);
+    } else {
         plat::Lock lock(r->lock);
         d->lastPos = r->pos;
     }

@@ -183,6 +183,8 @@ std::int64_t FsPerformRead(FsRequest* request, std::uint64_t step);
 std::int64_t FsPerformWrite(FsRequest* request, std::uint64_t step);
 std::int32_t FsPerformFlush(FsRequest* request);
 std::int32_t FsPerformClose(FsRequest* request);
+// Moves a transfer on by done bytes; answers what remains, 0, or -20 on a cancel.
+std::int64_t FsAdvanceTransfer(FsRequest* request, std::uint64_t done, bool write);
 
 // Mounts and paths (file-system lock held).
 void FsMountBuild(FsMountEntry* mount, std::int32_t index);
