@@ -160,9 +160,14 @@ FsRequest* CacheRequest(FsMirrorCache* m) {
     return FsDecodeHandle(m->owner, h) == r ? r : nullptr;
 }
 
-FsDevice* CacheDevice(FsMirrorCache* m) {
+// The cache file's device and slot, read under its request lock (the record may be
+// closing on another worker).
+FsDevice* CacheDevice(FsMirrorCache* m, FsFileSlot** slot = nullptr) {
     FsRequest* r = CacheRequest(m);
-    return r && r->mount ? r->mount->device : nullptr;
+    if (!r) return nullptr;
+    plat::Lock lock(r->lock);
+    if (slot) *slot = r->slot;
+    return r->handle.load() == m->cacheFile.load() && r->mount ? r->mount->device : nullptr;
 }
 
 void Wake(FsMirrorEntry* e) {
@@ -401,10 +406,11 @@ std::int64_t FsMirrorReadStep(FsMirrorCache* m, FsRequest* r, std::uint64_t step
         count = want < e->valid - at ? want : e->valid - at;
         m->reading.store(true);
     }
-    plat::FileHandle f;
-    {
-        plat::Lock lock(cache->slot->lock);
-        f = cache->slot->native;
+    plat::FileHandle f = plat::kNoFile;
+    FsFileSlot* slot = nullptr;
+    if (CacheDevice(m, &slot) && slot) {
+        plat::Lock lock(slot->lock);
+        f = slot->native;
     }
     std::uint32_t done = 0;
     const bool ok = f != plat::kNoFile &&
@@ -480,7 +486,7 @@ void FsMirrorWaitCopy(FsMirrorCache* m, FsRequest* r) {
 void FsMirrorStep(FsMirrorCache* m, FsDevice* device) {
     if (!m || !FsMirrorIsReady(m)) return;
     FsRequest* cache = CacheRequest(m);
-    if (!cache || !cache->mount || cache->mount->device != device) return;
+    if (!cache || CacheDevice(m) != device) return;
     plat::Lock lock(m->lock);
     if (FsMirrorEntry* e = m->current) {
         std::uint32_t state;
@@ -633,11 +639,12 @@ std::int32_t FsMirrorClose(FsContext* fs) {
         if (h == 0) return kFsErrNotOpen;
     }
     FsMirrorClear(m);
-    while (m->reading.load()) plat::SleepMs(20);
     {
+        // No new copies or reads from here on; one already reading is let finish.
         plat::Lock lock(m->lock);
         m->cacheFile.store(0);
     }
+    while (m->reading.load()) plat::SleepMs(20);
     FsInfo info;
     const bool named = FsGetFileInfo(fs, h, &info) == kFsOk;
     FsAbortFile(fs, h);
