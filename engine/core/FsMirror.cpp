@@ -291,6 +291,20 @@ void StartCopy(FsMirrorCache* m, FsMirrorEntry* e, List* from, const unsigned ch
     if (FsDevice* d = CacheDevice(m)) plat::SetEvent(d->wake);
 }
 
+// The valid bytes held of a file on device; touch makes it the most recently used.
+std::int32_t Answer(FsMirrorCache* m, const Key& k, FsDevice* device, bool exact, std::uint64_t* valid, bool touch) {
+    plat::Lock lock(m->lock);
+    if (device == CacheDevice(m)) return kFsOk;
+    FsMirrorEntry* e = Find(m, k, exact);
+    if (!e) return kFsOk;
+    if (valid) *valid = e->valid;
+    if (touch && e->state == kCached) {
+        m->cached.Remove(e);
+        m->cached.PushFront(e);
+    }
+    return kFsOk;
+}
+
 // Every entry back to spare and one free extent over the whole file; lock held.
 void ClearLocked(FsMirrorCache* m, plat::Event* waitEvent) {
     while (m->current) {
@@ -669,16 +683,7 @@ std::int32_t FsMirrorQueryPath(FsContext* fs, const char* path, std::uint64_t* v
         MakePath(k.path, mount->name, inMount);
     }
     k.hash = FsPathHash(k.path);
-    plat::Lock lock(m->lock);
-    if (mount->device == CacheDevice(m)) return kFsOk;
-    FsMirrorEntry* e = Find(m, k, false);
-    if (!e) return kFsOk;
-    if (valid) *valid = e->valid;
-    if (touch && e->state == kCached) {
-        m->cached.Remove(e);
-        m->cached.PushFront(e);
-    }
-    return kFsOk;
+    return Answer(m, k, mount->device, false, valid, touch);
 }
 
 std::int32_t FsMirrorQueryFile(FsContext* fs, std::uint64_t handle, std::uint64_t* valid, bool touch) {
@@ -693,16 +698,7 @@ std::int32_t FsMirrorQueryFile(FsContext* fs, std::uint64_t handle, std::uint64_
     Key k;
     FsDevice* device;
     if (!KeyOf(m, r, &k, nullptr, &device)) return kFsErrHandle;
-    plat::Lock lock(m->lock);
-    if (device == CacheDevice(m)) return kFsOk;
-    FsMirrorEntry* e = Find(m, k, true);
-    if (!e) return kFsOk;
-    if (valid) *valid = e->valid;
-    if (touch && e->state == kCached) {
-        m->cached.Remove(e);
-        m->cached.PushFront(e);
-    }
-    return kFsOk;
+    return Answer(m, k, device, true, valid, touch);
 }
 
 } // namespace fzgl

@@ -20,6 +20,22 @@ void ClearTransfer(FsRequest* r) {
     r->mirrorRead = 0;
 }
 
+// The released state: no handle, no file, priority 2.
+void ClearRecord(FsRequest* r) {
+    r->handle.store(0);
+    r->kind = kFsKindNone;
+    r->state = kFsStateNotOpen;
+    r->mount = nullptr;
+    r->priority.store(2);
+    r->error = 0;
+    r->openFlags = 0;
+    r->slot = nullptr;
+    r->base = r->size = r->pos = 0;
+    r->window = 0;
+    r->listedMount = nullptr;
+    ClearTransfer(r);
+}
+
 void JoinMountList(FsRequest* r, FsMountEntry* mount) {
     if (!mount) return;
     plat::Lock lock(mount->lock);
@@ -72,17 +88,7 @@ std::uint64_t FsIssueHandle(FsRequest* request) {
 
 void FsRequestBuild(FsRequest* r, std::uint32_t index) {
     r->index = index;
-    r->handle.store(0);
-    r->kind = kFsKindNone;
-    r->state = kFsStateNotOpen;
-    r->mount = nullptr;
-    r->priority.store(2);
-    r->openFlags = 0;
-    r->slot = nullptr;
-    r->base = r->size = r->pos = 0;
-    r->window = 0;
-    ClearTransfer(r);
-    r->error = 0;
+    ClearRecord(r);
     r->qprev = r->qnext = nullptr;
     r->queuedOn = nullptr;
     r->mprev = r->mnext = nullptr;
@@ -309,18 +315,7 @@ void FsRequestRelease(FsRequest* r) {
         }
         LeaveMountList(r);
     }
-    r->handle.store(0);
-    r->kind = kFsKindNone;
-    r->state = kFsStateNotOpen;
-    r->mount = nullptr;
-    r->priority.store(2);
-    r->error = 0;
-    r->openFlags = 0;
-    r->slot = nullptr;
-    r->base = r->size = r->pos = 0;
-    r->window = 0;
-    r->listedMount = nullptr;
-    ClearTransfer(r);
+    ClearRecord(r);
     plat::SetEvent(r->done);
 }
 

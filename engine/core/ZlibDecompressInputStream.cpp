@@ -33,12 +33,15 @@ constexpr std::uint64_t kInflateFailed = ~0ull;
 
 std::uint64_t Round16(std::uint64_t n) { return (n + 15) & ~std::uint64_t{15}; }
 
+std::uint32_t LittleEndian32(const std::uint8_t* b) {
+    return static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
+           (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+}
+
 std::uint32_t ReadLength(IInputStream* source, bool* ok) {
     std::uint8_t b[4];
     *ok = source->Read(b, 0, 4) == 4;
-    return *ok ? static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-                     (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24)
-               : 0;
+    return *ok ? LittleEndian32(b) : 0;
 }
 
 std::uint32_t WorkerProc(CDX11SimpleThread* thread, void* argument) {
@@ -130,9 +133,7 @@ std::uint32_t CZlibDecompressInputStream::Submit(Slot& s, std::uint32_t length) 
     s.outputSize = 0;
     const std::uint64_t want = static_cast<std::uint64_t>(length) + 4;
     if (want > s.inputCapacity || s.source->Read(s.input, 0, want) != want) return 0;
-    const unsigned char* w = s.input + length;
-    const std::uint32_t next = static_cast<std::uint32_t>(w[0]) | (static_cast<std::uint32_t>(w[1]) << 8) |
-                               (static_cast<std::uint32_t>(w[2]) << 16) | (static_cast<std::uint32_t>(w[3]) << 24);
+    const std::uint32_t next = LittleEndian32(s.input + length);
     s.state.store(1, std::memory_order_release);
     s.worker->Start();
     return next;

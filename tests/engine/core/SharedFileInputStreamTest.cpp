@@ -2,6 +2,8 @@
 #include "engine/core/ZlibDecompressor.h"
 #include "tests/engine/core/FsFixture.h"
 
+#include "tests/engine/core/ZlibBlockStream.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -21,21 +23,6 @@ Bytes Pattern(std::size_t size) {
 
 std::string Str(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
-// Each block compressed on its own, a length word before it, a zero word at the end.
-Bytes BlockStream(const Bytes& plain, std::size_t blockSize, int damaged = -1) {
-    Bytes out;
-    for (std::size_t at = 0, index = 0; at < plain.size(); at += blockSize, ++index) {
-        const std::size_t n = std::min(blockSize, plain.size() - at);
-        uLongf size = compressBound(n);
-        Bytes block(size);
-        compress2(block.data(), &size, plain.data() + at, n, 6);
-        if (static_cast<int>(index) == damaged) block[size / 2] ^= 0x5A;
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(size >> (8 * i)));
-        out.insert(out.end(), block.begin(), block.begin() + size);
-    }
-    out.insert(out.end(), 4, 0);
-    return out;
-}
 
 TEST_F(FsFixture, SharedFileStreamServesEachThreadItsOwnPosition) {
     StartSystem();
@@ -73,7 +60,7 @@ TEST_F(FsFixture, SharedFileStreamInflatesPerThread) {
     StartSystem();
     constexpr std::uint64_t kBlock = 4096;
     const Bytes plain = Pattern(kBlock * 9 + 123);
-    Put("play/x/z.bin", Str(BlockStream(plain, kBlock)));
+    Put("play/x/z.bin", Str(ZlibBlockStream(plain, kBlock)));
     CSharedFileInputStream s;
     ASSERT_TRUE(s.Open("z.bin", 0, 4, nullptr));
     std::vector<std::thread> threads;
@@ -104,7 +91,7 @@ TEST_F(FsFixture, SharedFileStreamGivesUpOnABlockThatNeverInflates) {
     StartSystem();
     constexpr std::uint64_t kBlock = 4096;
     const Bytes plain = Pattern(kBlock * 4);
-    Put("play/x/bad.bin", Str(BlockStream(plain, kBlock, 1)));
+    Put("play/x/bad.bin", Str(ZlibBlockStream(plain, kBlock, 1)));
     CSharedFileInputStream s;
     ASSERT_TRUE(s.Open("bad.bin", 0, 2, nullptr));
     CZlibDecompressor d(kBlock);

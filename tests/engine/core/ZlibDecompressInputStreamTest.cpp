@@ -3,6 +3,8 @@
 #include "engine/core/ZlibDecompressInputStream.h"
 #include "engine/core/ZlibDecompressor.h"
 
+#include "tests/engine/core/ZlibBlockStream.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -13,23 +15,6 @@ namespace {
 using namespace fzgl;
 using Bytes = std::vector<std::uint8_t>;
 
-// A block stream over plain bytes: each block compressed on its own with compress2,
-// its length word before it, a zero length word at the end.
-Bytes BlockStream(const Bytes& plain, std::size_t blockSize, int corruptBlock = -1) {
-    Bytes out;
-    for (std::size_t at = 0, index = 0; at < plain.size(); at += blockSize, ++index) {
-        const std::size_t n = std::min(blockSize, plain.size() - at);
-        uLongf size = compressBound(n);
-        Bytes block(size);
-        EXPECT_EQ(compress2(block.data(), &size, plain.data() + at, n, 6), Z_OK);
-        block.resize(size);
-        if (static_cast<int>(index) == corruptBlock) block[size / 2] ^= 0x55;
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(size >> (8 * i)));
-        out.insert(out.end(), block.begin(), block.end());
-    }
-    out.insert(out.end(), 4, 0);
-    return out;
-}
 
 Bytes Plain(std::size_t size) {
     Bytes b(size);
@@ -58,7 +43,7 @@ constexpr std::uint32_t kBlock = 4096;
 
 TEST_F(ZlibStream, DeliversBlocksInStreamOrderWithOneAndFourWorkers) {
     const Bytes plain = Plain(kBlock * 10 + 777);
-    const Bytes stream = BlockStream(plain, kBlock);
+    const Bytes stream = ZlibBlockStream(plain, kBlock);
     for (int threads : {1, 4}) {
         SCOPED_TRACE(threads);
         CByteArrayInputStream source;
@@ -82,7 +67,7 @@ TEST_F(ZlibStream, DeliversBlocksInStreamOrderWithOneAndFourWorkers) {
 
 TEST_F(ZlibStream, SkipsWholeBlocksUninflatedAndPartsByReading) {
     const Bytes plain = Plain(kBlock * 14);
-    const Bytes stream = BlockStream(plain, kBlock);
+    const Bytes stream = ZlibBlockStream(plain, kBlock);
     CByteArrayInputStream source; // outlives the stream, which closes it
     CZlibDecompressInputStream z;
     ASSERT_TRUE(z.Open(kBlock, 4, nullptr, nullptr));
@@ -106,7 +91,7 @@ TEST_F(ZlibStream, SkipsWholeBlocksUninflatedAndPartsByReading) {
 
 TEST_F(ZlibStream, ADamagedBlockEndsTheStream) {
     const Bytes plain = Plain(kBlock * 6);
-    const Bytes stream = BlockStream(plain, kBlock, 2);
+    const Bytes stream = ZlibBlockStream(plain, kBlock, 2);
     CByteArrayInputStream source; // outlives the stream, which closes it
     CZlibDecompressInputStream z;
     ASSERT_TRUE(z.Open(kBlock, 4, nullptr, nullptr));
@@ -120,7 +105,7 @@ TEST_F(ZlibStream, ADamagedBlockEndsTheStream) {
 
 TEST_F(ZlibStream, CutStreamsAndEmptyStreams) {
     const Bytes plain = Plain(kBlock * 3);
-    Bytes stream = BlockStream(plain, kBlock);
+    Bytes stream = ZlibBlockStream(plain, kBlock);
     stream.resize(stream.size() - 10); // the last block and the end word are cut
     CByteArrayInputStream source;
     CZlibDecompressInputStream z;
