@@ -296,4 +296,19 @@ void FsDeviceDestroy(FsDevice* d) {
     d->root.lock.Delete();
 }
 
+std::int32_t FsDeviceQueue(FsDevice* device, FsRequest* r) {
+    const std::uint32_t priority = r->priority.load();
+    if (device) {
+        plat::Lock lock(device->queueLock);
+        if (device->running.load() && priority < 8) {
+            Append(device, priority, r);
+            plat::SetEvent(device->wake);
+            return kFsOk;
+        }
+    }
+    plat::Lock lock(r->lock);
+    FsRequestFail(r, kFsErrInternal);
+    return kFsErrInternal;
+}
+
 } // namespace fzgl

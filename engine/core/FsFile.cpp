@@ -278,14 +278,7 @@ std::int32_t FsOpenSubFile(FsContext* fs, std::uint64_t source, std::uint64_t of
     plat::Lock lock(r->lock);
     r->kind = kind;
     r->mount = mount;
-    if (mount) {
-        plat::Lock mountLock(mount->lock);
-        r->mprev = nullptr;
-        r->mnext = mount->openRequests;
-        if (mount->openRequests) mount->openRequests->mprev = r;
-        mount->openRequests = r;
-        r->onMountList = true;
-    }
+    FsRequestJoinMount(r, mount);
     r->openFlags = openFlags & ~0xEu;
     r->priority.store(priority);
     r->slot = slot;

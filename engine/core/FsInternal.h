@@ -153,6 +153,8 @@ std::int32_t FsRequestCancel(FsRequest* request);
 // Answers 0 with the close done, 1 with the close queued, or an error.
 std::int32_t FsRequestClose(FsRequest* request);
 void FsRequestRelease(FsRequest* request);
+// Puts the request first on the mount's list of open requests (mount lock taken).
+void FsRequestJoinMount(FsRequest* request, FsMountEntry* mount);
 // Waits for the completion event and answers 0 (ready), the stored error or -14.
 std::int32_t FsRequestWaitResult(FsRequest* request);
 void FsRequestFail(FsRequest* request, std::int32_t error); // request lock held

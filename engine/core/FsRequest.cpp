@@ -36,7 +36,9 @@ void ClearRecord(FsRequest* r) {
     ClearTransfer(r);
 }
 
-void JoinMountList(FsRequest* r, FsMountEntry* mount) {
+} // namespace
+
+void FsRequestJoinMount(FsRequest* r, FsMountEntry* mount) {
     if (!mount) return;
     plat::Lock lock(mount->lock);
     r->mprev = nullptr;
@@ -45,6 +47,8 @@ void JoinMountList(FsRequest* r, FsMountEntry* mount) {
     mount->openRequests = r;
     r->onMountList = true;
 }
+
+namespace {
 
 void LeaveMountList(FsRequest* r) {
     if (!r->onMountList || !r->mount) return;
@@ -113,7 +117,7 @@ std::int32_t FsRequestSetUp(FsRequest* r, FsFileSlot* slot, std::uint32_t openFl
     r->kind = kKinds[slot->kind & 3];
     if (r->kind == kFsKindNone) return kFsErrInternal;
     r->mount = slot->mount;
-    JoinMountList(r, slot->mount);
+    FsRequestJoinMount(r, slot->mount);
     ClearTransfer(r);
     r->state = kFsStateNotOpen;
     r->priority.store(priority);
@@ -330,26 +334,6 @@ std::int32_t FsRequestWaitResult(FsRequest* r) {
     plat::Lock lock(r->lock);
     if (r->state == kFsStateReady) return kFsOk;
     if (r->state == kFsStateFailed) return r->error;
-    return kFsErrInternal;
-}
-
-std::int32_t FsDeviceQueue(FsDevice* device, FsRequest* r) {
-    const std::uint32_t priority = r->priority.load();
-    if (device) {
-        plat::Lock lock(device->queueLock);
-        if (device->running.load() && priority < 8) {
-            r->qnext = nullptr;
-            r->qprev = device->queueTail[priority];
-            if (r->qprev) r->qprev->qnext = r;
-            else device->queueHead[priority] = r;
-            device->queueTail[priority] = r;
-            r->queuedOn = device;
-            plat::SetEvent(device->wake);
-            return kFsOk;
-        }
-    }
-    plat::Lock lock(r->lock);
-    FsRequestFail(r, kFsErrInternal);
     return kFsErrInternal;
 }
 
