@@ -69,21 +69,27 @@ const std::vector<Op>& Trace(std::uint32_t live, bool lifo) {
 }
 
 template <class AllocFn, class FreeFn>
+void PlayTrace(const std::vector<Op>& ops, std::vector<void*>& slots, AllocFn& alloc, FreeFn& free) {
+    for (const Op& op : ops) {
+        if (op.size) {
+            slots[op.slot] = alloc(op.size);
+            // Touch the block as a caller would.
+            static_cast<volatile unsigned char*>(slots[op.slot])[0] = 1;
+        } else {
+            free(slots[op.slot]);
+        }
+    }
+}
+
+// One untimed pass first: both heaps then run over memory the process already has,
+// so first-touch page faults of a fresh mapping are not what is measured.
+template <class AllocFn, class FreeFn>
 void RunTrace(benchmark::State& state, AllocFn&& alloc, FreeFn&& free) {
     const auto live = static_cast<std::uint32_t>(state.range(0));
     const std::vector<Op>& ops = Trace(live, state.range(1) != 0);
     std::vector<void*> slots(live);
-    for (auto _ : state) {
-        for (const Op& op : ops) {
-            if (op.size) {
-                slots[op.slot] = alloc(op.size);
-                // Touch the block as a caller would.
-                static_cast<volatile unsigned char*>(slots[op.slot])[0] = 1;
-            } else {
-                free(slots[op.slot]);
-            }
-        }
-    }
+    PlayTrace(ops, slots, alloc, free);
+    for (auto _ : state) PlayTrace(ops, slots, alloc, free);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * ops.size()));
 }
 
@@ -92,12 +98,11 @@ void BM_Glibc(benchmark::State& state) {
 }
 
 void BM_EngineHeap(benchmark::State& state) {
-    void* block = plat::AllocateProcessBlock(kArenaBytes);
+    static void* block = plat::AllocateProcessBlock(kArenaBytes);
     CMemoryAllocator heap;
     heap.Initialize(block, kArenaBytes, 4, 4, 16);
     RunTrace(state, [&](std::uint32_t n) { return heap.Alloc(n, kInfo); }, [&](void* p) { heap.Free(p); });
     heap.Terminate();
-    plat::FreeProcessBlock(block, kArenaBytes);
 }
 
 #define TRACE_ARGS ArgsProduct({{10000, 50000}, {1, 0}})->ArgNames({"live", "lifo"})->Unit(benchmark::kMillisecond)
@@ -105,35 +110,32 @@ BENCHMARK(BM_Glibc)->TRACE_ARGS;
 BENCHMARK(BM_EngineHeap)->TRACE_ARGS;
 
 // One or four threads, each with its own 10k-block trace over one shared allocator.
-void* g_block = nullptr;
-CDX11System* g_system = nullptr;
+// The system object (and its heap) is made once and kept for the whole run.
+CDX11System* BenchSystem() {
+    static CDX11System* system = [] {
+        void* block = plat::AllocateProcessBlock(kArenaBytes);
+        return CreateSystemInBlock(block, kArenaBytes, &kNoFileSystem);
+    }();
+    return system;
+}
 
 void ThreadedTrace(benchmark::State& state, bool engine) {
-    if (state.thread_index() == 0 && engine) {
-        g_block = plat::AllocateProcessBlock(kArenaBytes);
-        g_system = CreateSystemInBlock(g_block, kArenaBytes, &kNoFileSystem);
-    }
+    IMemoryAllocator* heap = engine ? BenchSystem()->m_allocator : nullptr;
     static std::vector<Op> traces[4];
     std::vector<Op>& ops = traces[state.thread_index() % 4];
     if (ops.empty()) ops = MakeTrace(10000, false, 7 + static_cast<std::uint32_t>(state.thread_index()));
     std::vector<void*> slots(10000);
-    for (auto _ : state) {
-        for (const Op& op : ops) {
-            if (op.size) {
-                slots[op.slot] = engine ? GetSystem()->m_allocator->Alloc(op.size, kInfo) : std::malloc(op.size);
-                static_cast<volatile unsigned char*>(slots[op.slot])[0] = 1;
-            } else if (engine) {
-                GetSystem()->m_allocator->Free(slots[op.slot]);
-            } else {
-                std::free(slots[op.slot]);
-            }
+    auto alloc = [heap](std::uint32_t n) { return heap ? heap->Alloc(n, kInfo) : std::malloc(n); };
+    auto free = [heap](void* p) {
+        if (heap) {
+            heap->Free(p);
+        } else {
+            std::free(p);
         }
-    }
+    };
+    PlayTrace(ops, slots, alloc, free);
+    for (auto _ : state) PlayTrace(ops, slots, alloc, free);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * ops.size()));
-    if (state.thread_index() == 0 && engine) {
-        ReleaseRefLocked(g_system);
-        plat::FreeProcessBlock(g_block, kArenaBytes);
-    }
 }
 
 void BM_GlibcThreads(benchmark::State& state) { ThreadedTrace(state, false); }
@@ -150,22 +152,14 @@ void BM_AtomicIncrementPair(benchmark::State& state) {
 }
 
 void BM_LockedRefPair(benchmark::State& state) {
-    static std::vector<unsigned char> memory(1 << 20);
-    static CDX11System* system = nullptr;
     static CDX11CriticalSection* object = nullptr;
-    if (state.thread_index() == 0) {
-        system = CreateSystemInBlock(memory.data(), memory.size(), &kNoFileSystem);
-        object = system->CreateCriticalSection();
-    }
+    if (state.thread_index() == 0) object = BenchSystem()->CreateCriticalSection();
     // Threads start their loops only after thread 0's setup (the library's barrier).
     for (auto _ : state) {
         AddRefLocked(object);
         benchmark::DoNotOptimize(ReleaseRefLocked(object));
     }
-    if (state.thread_index() == 0) {
-        ReleaseRefLocked(object);
-        ReleaseRefLocked(system);
-    }
+    if (state.thread_index() == 0) ReleaseRefLocked(object);
 }
 
 BENCHMARK(BM_AtomicIncrementPair)->Threads(1)->Threads(4);
