@@ -163,6 +163,8 @@ void Transfer(FsDevice* d, FsRequest* r, bool write) {
 
 std::uint32_t WorkerMain(void* argument) {
     FsDevice* d = static_cast<FsDevice*>(argument);
+    static const char* const kNames[3] = {"FzglFsThread_Disc", "FzglFsThread_Hdd", "FzglFsThread_Nw"};
+    plat::NameCurrentThread(kNames[d->kind]);
     plat::WaitEvent(d->wake, plat::kInfinite);
     while (d->running.load()) {
         d->queueLock.Enter();
