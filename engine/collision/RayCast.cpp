@@ -103,8 +103,18 @@ bool InsideSphere(const S_SPHERE& s, const Vector4& p) {
 void SideHit(S_RAY_HIT* hit, const S_RAY& ray, float t, const Vector4& base, const Vector4& a) {
     hit->point = HitPoint(ray, t);
     const Vector4 foot = base + a * Dot3V(hit->point - base, a);
-    const Vector4 n = WithW(hit->point - foot, 0.0f);
-    hit->normal = n * (1.0f / Length3(n));
+    Vector4 n = WithW(hit->point - foot, 0.0f);
+    float len = Length3(n);
+    if (!(len > COLLISION_FINE_EPSILON)) {
+        // A hit on the axis itself (zero radius): face the ray across the axis.
+        n = WithW(a * Dot3V(ray.direction, a) - ray.direction, 0.0f);
+        len = Length3(n);
+        if (!(len > COLLISION_FINE_EPSILON)) {
+            GetPerpendicular(&n, a);
+            len = 1.0f;
+        }
+    }
+    hit->normal = n * (1.0f / len);
 }
 
 // Far intersection of the ray's line with a sphere, found by casting back from beyond
