@@ -14,44 +14,48 @@ constexpr float kFine = COLLISION_FINE_EPSILON;
 
 Vector4 HitPoint(const S_RAY& ray, float t) { return WithW(ray.origin + ray.direction * t, 1.0f); }
 
-// One slab: folds the axis into [tNear, tFar]; false when the ray misses.
+// Slabs of a box folded into [tNear, tFar]. Only the axis and side of the entry and
+// exit faces are kept; the normal is built once at the end.
 struct Slab {
     float tNear = -FLT_MAX, tFar = FLT_MAX;
-    Vector4 entry{0, 0, 0, 0}, exit{0, 0, 0, 0};
+    int entryAxis = 0, exitAxis = 0;
+    float entrySign = -1.0f, exitSign = 1.0f;
 
-    // e: origin offset along the axis from the slab centre, f: direction along it,
-    // h: half width, a: unit axis.
-    bool Fold(float e, float f, float h, const Vector4& a) {
-        if (e < -h && f < COLLISION_EPSILON) return false;
-        if (e > h && f > -COLLISION_EPSILON) return false;
-        if (std::fabs(f) <= COLLISION_EPSILON) return true;
-        float t1 = (h - e) / f, t2 = (-e - h) / f;
-        Vector4 n1 = a, n2 = -a;
+    // lo, hi: the slab's bounds along the axis relative to the origin (lo <= hi),
+    // f: the direction along it. False when the ray misses.
+    bool Fold(float lo, float hi, float f, int axis) {
+        if (0.0f < lo && f < COLLISION_EPSILON) return false;  // beyond the low face, not coming back
+        if (hi < 0.0f && f > -COLLISION_EPSILON) return false;
+        if (std::fabs(f) <= COLLISION_EPSILON) return true;  // parallel inside the slab
+        const float inv = 1.0f / f;
+        float t1 = lo * inv, t2 = hi * inv, s1 = -1.0f, s2 = 1.0f;
         if (t1 > t2) {
             std::swap(t1, t2);
-            std::swap(n1, n2);
+            std::swap(s1, s2);
         }
         if (t1 > tNear) {
             tNear = t1;
-            entry = n1;
+            entryAxis = axis;
+            entrySign = s1;
         }
         if (t2 < tFar) {
             tFar = t2;
-            exit = n2;
+            exitAxis = axis;
+            exitSign = s2;
         }
         return !(tNear > tFar) && !(tFar < 0.0f);
     }
 
-    void Result(S_RAY_SPAN* span) const {
-        if (tNear > 0.0f) {
-            span->t = Vector4{tNear, tNear, tNear, tNear};
-            span->normal = WithW(entry, 0.0f);
-        } else {
-            span->t = Vector4{tFar, tFar, tFar, tFar};
-            span->normal = WithW(exit, 0.0f);
-        }
+    // An origin inside reports where the ray leaves.
+    void Result(S_RAY_SPAN* span, const Vector4 axes[3]) const {
+        const bool entering = tNear > 0.0f;
+        const float t = entering ? tNear : tFar;
+        span->t = Vector4{t, t, t, t};
+        span->normal = WithW(entering ? axes[entryAxis] * entrySign : axes[exitAxis] * exitSign, 0.0f);
     }
 };
+
+const Vector4 kWorldAxes[3] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
 
 // Terms of the ray against the infinite cylinder around a core from base along a.
 struct SideTerms {
@@ -148,24 +152,21 @@ bool IntersectRayOrientedBox(S_RAY_SPAN* span, const S_ORIENTED_BOX& box, const 
     const float h[3] = {box.halfExtents.x, box.halfExtents.y, box.halfExtents.z};
     Slab slab;
     for (int i = 0; i < 3; ++i) {
-        if (!slab.Fold(Dot3V(box.axis[i], d), Dot3V(box.axis[i], ray.direction), h[i], box.axis[i])) return false;
+        const float e = Dot3V(box.axis[i], d);
+        if (!slab.Fold(-h[i] - e, h[i] - e, Dot3V(box.axis[i], ray.direction), i)) return false;
     }
-    slab.Result(span);
+    slab.Result(span, box.axis);
     return true;
 }
 
 bool IntersectRayAabb(S_RAY_SPAN* span, const S_AABB& box, const S_RAY& ray) {
-    static const Vector4 kAxes[3] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
-    const float* mx = &box.maximum.x;
-    const float* mn = &box.minimum.x;
-    const float* o = &ray.origin.x;
-    const float* dir = &ray.direction.x;
     Slab slab;
-    for (int i = 0; i < 3; ++i) {
-        const float c = (mx[i] + mn[i]) * 0.5f, h = (mx[i] - mn[i]) * 0.5f;
-        if (!slab.Fold(o[i] - c, dir[i], h, kAxes[i])) return false;
+    if (!slab.Fold(box.minimum.x - ray.origin.x, box.maximum.x - ray.origin.x, ray.direction.x, 0) ||
+        !slab.Fold(box.minimum.y - ray.origin.y, box.maximum.y - ray.origin.y, ray.direction.y, 1) ||
+        !slab.Fold(box.minimum.z - ray.origin.z, box.maximum.z - ray.origin.z, ray.direction.z, 2)) {
+        return false;
     }
-    slab.Result(span);
+    slab.Result(span, kWorldAxes);
     return true;
 }
 

@@ -1,0 +1,239 @@
+// The same ray queries answered by Bullet, timed side by side with ours on the same
+// cases after checking that both agree. Ratio = Bullet's time / ours (above 1: ours
+// is faster). Built only when Bullet is installed.
+
+#ifdef OVT_HAVE_BULLET
+
+#include <benchmark/benchmark.h>
+#include <btBulletCollisionCommon.h>
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cmath>
+#include <memory>
+
+#include "bench/engine/collision/CollisionCases.h"
+#include "engine/collision/Geometry.h"
+#include "engine/collision/RayCast.h"
+#include "tools/collision/Oracles.h"
+
+namespace collisionbench {
+namespace {
+
+// Bullet's rays are segments: each case's reaches past its shape (ours are unbounded).
+// Keeping it short keeps Bullet's fraction-based answers as precise as they can be.
+std::vector<float> gRayLength;
+
+float RayLengthFor(const AnyShape& s, const S_RAY& r) {
+    Vector4 c{};
+    switch (s.kind) {
+        case Prim::Box: c = s.box.centre; break;
+        case Prim::Sphere: c = s.sphere.centre; break;
+        case Prim::Capsule: c = s.capsule.centre; break;
+        case Prim::Triangle: c = s.triangle.vertex[0]; break;
+        case Prim::Aabb: c = s.aabb.maximum; break;
+        default: break;
+    }
+    return Length3(c - r.origin) + 4.0f * ShapeScale(s) + 1.0f;
+}
+
+struct Answer {
+    bool hit;
+    float t;
+};
+
+btVector3 Bt(const Vector4& v) { return btVector3(v.x, v.y, v.z); }
+
+unsigned gPeerFlags = std::getenv("OVT_BENCH_GJK") ? unsigned(btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest) : 0u;
+float gLength = 1.0f;  // length of the ray being tested
+
+btVector3 RayEnd(const S_RAY& r) { return Bt(r.origin + r.direction * gLength); }
+
+// Bullet's ray test against one convex object, margins 0.
+struct BulletObject {
+    std::unique_ptr<btCollisionShape> shape;
+    btCollisionObject object;
+};
+
+Answer BulletRayTest(BulletObject& o, const S_RAY& r) {
+    const btVector3 from = Bt(r.origin), to = RayEnd(r);
+    btCollisionWorld::ClosestRayResultCallback cb(from, to);
+    cb.m_flags = gPeerFlags;
+    btTransform fromT, toT;
+    fromT.setIdentity();
+    toT.setIdentity();
+    fromT.setOrigin(from);
+    toT.setOrigin(to);
+    btCollisionWorld::rayTestSingle(fromT, toT, &o.object, o.shape.get(), o.object.getWorldTransform(), cb);
+    return {cb.hasHit(), cb.m_closestHitFraction * gLength};
+}
+
+std::vector<std::unique_ptr<BulletObject>> MakeBulletObjects(const RayCases& cases) {
+    std::vector<std::unique_ptr<BulletObject>> out;
+    for (const AnyShape& s : cases.shapes) {
+        auto o = std::make_unique<BulletObject>();
+        btTransform t;
+        t.setIdentity();
+        switch (s.kind) {
+            case Prim::Box: {
+                o->shape = std::make_unique<btBoxShape>(Bt(s.box.halfExtents));
+                const Vector4* a = s.box.axis;
+                t.setBasis(btMatrix3x3(a[0].x, a[1].x, a[2].x, a[0].y, a[1].y, a[2].y, a[0].z, a[1].z, a[2].z));
+                t.setOrigin(Bt(s.box.centre));
+                break;
+            }
+            case Prim::Sphere:
+                o->shape = std::make_unique<btSphereShape>(s.sphere.radius);
+                t.setOrigin(Bt(s.sphere.centre));
+                break;
+            case Prim::Capsule: {
+                o->shape = std::make_unique<btCapsuleShape>(s.capsule.radius, 2.0f * s.capsule.halfLength);
+                const Vector4 y = s.capsule.axis;
+                Vector4 x;
+                GetPerpendicular(&x, y);
+                const Vector4 z = Cross3V(x, y);
+                t.setBasis(btMatrix3x3(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z));
+                t.setOrigin(Bt(s.capsule.centre));
+                break;
+            }
+            default: break;
+        }
+        o->shape->setMargin(s.kind == Prim::Box ? 0.0f : o->shape->getMargin());  // round shapes keep radius = margin
+        o->object.setCollisionShape(o->shape.get());
+        o->object.setWorldTransform(t);
+        out.push_back(std::move(o));
+    }
+    return out;
+}
+
+Answer OurRay(const AnyShape& s, const S_RAY& r) {
+    Vector4 p, n;
+    bool hit = false;
+    switch (s.kind) {
+        case Prim::Aabb: hit = CastRayAabb(&p, &n, s.aabb, r); break;
+        case Prim::Box: hit = CastRayOrientedBox(&p, &n, s.box, r, nullptr); break;
+        case Prim::Sphere: hit = CastRaySphere(&p, &n, s.sphere, r, nullptr); break;
+        case Prim::Capsule: hit = CastRayCapsule(&p, &n, s.capsule, r, nullptr); break;
+        case Prim::Triangle: hit = CastRayTriangle(&p, &n, s.triangle, r, nullptr); break;
+        default: break;
+    }
+    return {hit, hit ? Dot3V(p - r.origin, r.direction) : 0.0f};
+}
+
+// Agreement first (hit flags, and entry distance within 1e-3 relative), then the
+// timing of both over the same array.
+template <typename Ours, typename Peer>
+void RunPaired(benchmark::State& state, const RayCases& cases, Ours ours, Peer peer) {
+    gRayLength.clear();
+    for (int i = 0; i < kCaseCount; ++i) gRayLength.push_back(RayLengthFor(cases.shapes[i], cases.rays[i]));
+    // Bullet answers convex shapes by an iterative cast that stops within a few percent
+    // of the shape's size and a few hundredths of a unit absolute (it shows on shapes
+    // under 0.1): where the ray passes within that band of the surface, or the entry
+    // distances differ by less, the two count as agreeing.
+    int disagree = 0, strict = 0;
+    for (int i = 0; i < kCaseCount; ++i) {
+        gLength = gRayLength[i];
+        const Answer a = ours(i), b = peer(i);
+        const bool same = a.hit == b.hit && (!a.hit || std::fabs(a.t - b.t) <= 1e-3f * (1.0f + a.t));
+        if (same) continue;
+        ++strict;
+        const AnyShape& s = cases.shapes[i];
+        const double band = 0.05 * ShapeScale(s) + 0.03;
+        double tMin;
+        const bool grazing = std::fabs(MinDistanceAlongRay(s, cases.rays[i], &tMin)) <= band;
+        const bool near = a.hit == b.hit && std::fabs(a.t - b.t) <= band;
+        if (!grazing && !near) {
+            if (std::getenv("OVT_BENCH_DEBUG") && disagree < 6)
+                std::fprintf(stderr, "  case %d ours %d t=%g peer %d t=%g %s %s\n", i, a.hit, a.t, b.hit, b.t,
+                             Describe(s).c_str(), Describe(cases.rays[i]).c_str());
+            ++disagree;
+        }
+    }
+    state.counters["disagree"] = disagree;
+    state.counters["differ_1e-3"] = strict;
+    if (disagree > 0) {
+        state.SkipWithError("the peer disagrees outside its tolerance band");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    double oursSeconds = 0.0, peerSeconds = 0.0;
+    for (auto _ : state) {
+        int sink = 0;
+        const auto t0 = Clock::now();
+        for (int i = 0; i < kCaseCount; ++i) sink += ours(i).hit;
+        const auto t1 = Clock::now();
+        for (int i = 0; i < kCaseCount; ++i) {
+            gLength = gRayLength[i];
+            sink += peer(i).hit;
+        }
+        const auto t2 = Clock::now();
+        benchmark::DoNotOptimize(sink);
+        oursSeconds += std::chrono::duration<double>(t1 - t0).count();
+        peerSeconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    const double items = static_cast<double>(state.iterations()) * kCaseCount;
+    state.counters["ours_per_s"] = items / oursSeconds;
+    state.counters["bullet_per_s"] = items / peerSeconds;
+    state.counters["ratio"] = peerSeconds / oursSeconds;
+}
+
+void BM_VsBullet_RayAabb(benchmark::State& state) {
+    const RayCases cases = MakeRayCases(Prim::Aabb, 2 + static_cast<uint32_t>(Prim::Aabb));
+    RunPaired(
+        state, cases, [&](int i) { return OurRay(cases.shapes[i], cases.rays[i]); },
+        [&](int i) {
+            btScalar param = 1.0f;
+            btVector3 normal;
+            const S_AABB& b = cases.shapes[i].aabb;
+            const bool hit = btRayAabb(Bt(cases.rays[i].origin), RayEnd(cases.rays[i]), Bt(b.minimum), Bt(b.maximum),
+                                       param, normal);
+            return Answer{hit, param * gLength};
+        });
+}
+BENCHMARK(BM_VsBullet_RayAabb);
+
+void RayVsBulletObjects(benchmark::State& state, Prim kind) {
+    const RayCases cases = MakeRayCases(kind, 2 + static_cast<uint32_t>(kind));
+    auto objects = MakeBulletObjects(cases);
+    RunPaired(
+        state, cases, [&](int i) { return OurRay(cases.shapes[i], cases.rays[i]); },
+        [&](int i) { return BulletRayTest(*objects[i], cases.rays[i]); });
+}
+
+void BM_VsBullet_RayOrientedBox(benchmark::State& state) { RayVsBulletObjects(state, Prim::Box); }
+void BM_VsBullet_RaySphere(benchmark::State& state) { RayVsBulletObjects(state, Prim::Sphere); }
+void BM_VsBullet_RayCapsule(benchmark::State& state) { RayVsBulletObjects(state, Prim::Capsule); }
+BENCHMARK(BM_VsBullet_RayOrientedBox);
+BENCHMARK(BM_VsBullet_RaySphere);
+BENCHMARK(BM_VsBullet_RayCapsule);
+
+// Bullet's per-triangle ray routine, two-sided like ours.
+struct TriangleHit : btTriangleRaycastCallback {
+    bool hit = false;
+    TriangleHit(const btVector3& from, const btVector3& to) : btTriangleRaycastCallback(from, to) {}
+    btScalar reportHit(const btVector3&, btScalar fraction, int, int) override {
+        hit = true;
+        return fraction;
+    }
+};
+
+void BM_VsBullet_RayTriangle(benchmark::State& state) {
+    const RayCases cases = MakeRayCases(Prim::Triangle, 2 + static_cast<uint32_t>(Prim::Triangle));
+    RunPaired(
+        state, cases, [&](int i) { return OurRay(cases.shapes[i], cases.rays[i]); },
+        [&](int i) {
+            const S_TRIANGLE& t = cases.shapes[i].triangle;
+            btVector3 tri[3] = {Bt(t.vertex[0]), Bt(t.vertex[1]), Bt(t.vertex[2])};
+            TriangleHit cb(Bt(cases.rays[i].origin), RayEnd(cases.rays[i]));
+            cb.processTriangle(tri, 0, 0);
+            return Answer{cb.hit, cb.m_hitFraction * gLength};
+        });
+}
+BENCHMARK(BM_VsBullet_RayTriangle);
+
+}  // namespace
+}  // namespace collisionbench
+
+#endif  // OVT_HAVE_BULLET
