@@ -30,6 +30,12 @@ inline bool Finite(const Vector4& v) {
 
 inline std::string PrimParamName(const testing::TestParamInfo<Prim>& info) { return PrimName(info.param); }
 
+inline void ExpectNearV(const Vector4& a, const Vector4& b, float tol) {
+    EXPECT_NEAR(a.x, b.x, tol);
+    EXPECT_NEAR(a.y, b.y, tol);
+    EXPECT_NEAR(a.z, b.z, tol);
+}
+
 inline bool DegenerateAllowed(Prim p) { return p != Prim::Box && p != Prim::Aabb; }
 
 }  // namespace collisiontest

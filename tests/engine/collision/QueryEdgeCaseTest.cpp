@@ -17,12 +17,6 @@
 namespace collisiontest {
 namespace {
 
-void ExpectNearV(const Vector4& a, const Vector4& b, float tol) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
-
 const Vector4 kX{1, 0, 0, 0}, kY{0, 1, 0, 0}, kZ{0, 0, 1, 0};
 
 S_CAPSULE UnitCapsule() {

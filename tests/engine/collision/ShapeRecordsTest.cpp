@@ -9,12 +9,6 @@
 namespace collisiontest {
 namespace {
 
-void ExpectNearV(const Vector4& a, const Vector4& b, float tol) {
-    EXPECT_NEAR(a.x, b.x, tol);
-    EXPECT_NEAR(a.y, b.y, tol);
-    EXPECT_NEAR(a.z, b.z, tol);
-}
-
 // q and -q are the same rotation.
 void ExpectSameRotation(const Quaternion& a, const Quaternion& b, float tol) {
     const float s = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w < 0.0f ? -1.0f : 1.0f;
