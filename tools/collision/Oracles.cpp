@@ -72,6 +72,7 @@ double SignedDistance(const AnyShape& s, const DVec& p) {
         }
         case Prim::Triangle:
             return TriangleDistance(p, ToD(s.triangle.vertex[0]), ToD(s.triangle.vertex[1]), ToD(s.triangle.vertex[2]));
+        case Prim::Segment: return SegmentDistance(p, ToD(s.segment.p0), ToD(s.segment.p1));
     }
     return 0.0;
 }
@@ -146,6 +147,11 @@ void SampleSurface(const AnyShape& s, ShapeRng& rng, int count, std::vector<Vect
                      radial * (across * s.cylinder.radius));
                 break;
             }
+            case Prim::Segment: {
+                const float t = i % 10 == 0 ? float((i / 10) % 2) : rng.Uniform(0, 1);
+                emit(s.segment.p0 + (s.segment.p1 - s.segment.p0) * t);
+                break;
+            }
             case Prim::Triangle: {
                 float a = rng.Uniform(0, 1), b = rng.Uniform(0, 1);
                 if (a + b > 1) a = 1 - a, b = 1 - b;
@@ -209,6 +215,7 @@ double MinDistanceAlongRay(const AnyShape& s, const S_RAY& ray, double* tAtMin) 
         case Prim::Capsule: scale = s.capsule.radius + s.capsule.halfLength + Len(o - ToD(s.capsule.centre)); break;
         case Prim::Triangle: scale = Len(o - ToD(s.triangle.vertex[0])) + 2.0 * Len(ToD(s.triangle.vertex[1]) - ToD(s.triangle.vertex[0])) + Len(ToD(s.triangle.vertex[2]) - ToD(s.triangle.vertex[0])); break;
         case Prim::Aabb: scale = Len(ToD(s.aabb.maximum) - ToD(s.aabb.minimum)) + Len(o - ToD(s.aabb.minimum)); break;
+        case Prim::Segment: scale = Len(ToD(s.segment.p1) - ToD(s.segment.p0)) + Len(o - ToD(s.segment.p0)); break;
     }
     const double range = 2.0 * scale;
     const int n = 400;

@@ -20,6 +20,7 @@ Vector4 ClosestPoint(const AnyShape& s, const Vector4& p) {
         case Prim::Capsule: GetClosestPointOnCapsule(s.capsule, &out, p); break;
         case Prim::Triangle: GetClosestPointOnTriangle(s.triangle, &out, p); break;
         case Prim::Aabb: GetClosestPointOnAabb(s.aabb, &out, p); break;
+        case Prim::Segment: GetClosestPointOnSegment(s.segment, &out, p); break;
     }
     return out;
 }
@@ -35,6 +36,7 @@ bool Contains(const AnyShape& s, const Vector4& p) {
         case Prim::Capsule: return IsPointInCapsule(s.capsule, p);
         case Prim::Triangle: return false;
         case Prim::Aabb: return IsPointInAabb(s.aabb, p);
+        case Prim::Segment: return false;
     }
     return false;
 }
@@ -48,6 +50,7 @@ Vector4 Support(const AnyShape& s, const Vector4& d) {
         case Prim::Capsule: GetCapsuleSupport(s.capsule, &out, d); break;
         case Prim::Triangle: GetTriangleSupport(s.triangle, &out, d); break;
         case Prim::Aabb: GetAabbSupport(s.aabb, &out, d); break;
+        case Prim::Segment: GetSegmentSupport(s.segment, &out, d); break;
     }
     return out;
 }
@@ -61,6 +64,7 @@ S_AABB Bounds(const AnyShape& s) {
         case Prim::Capsule: GetCapsuleAabb(s.capsule, &out); break;
         case Prim::Triangle: GetTriangleAabb(s.triangle, &out); break;
         case Prim::Aabb: out = s.aabb; break;
+        case Prim::Segment: GetSegmentAabb(s.segment, &out); break;
     }
     return out;
 }
@@ -73,6 +77,7 @@ bool CastRay(const AnyShape& s, const S_RAY& ray, Vector4* point, Vector4* norma
         case Prim::Capsule: return CastRayCapsule(point, normal, s.capsule, ray, nullptr);
         case Prim::Triangle: return CastRayTriangle(point, normal, s.triangle, ray, nullptr);
         case Prim::Aabb: return CastRayAabb(point, normal, s.aabb, ray);
+        case Prim::Segment: return CastRaySegment(point, normal, s.segment, ray);
     }
     return false;
 }
@@ -85,6 +90,7 @@ bool RayHits(const AnyShape& s, const S_RAY& ray) {
         case Prim::Capsule: return RayHitsCapsule(s.capsule, ray);
         case Prim::Triangle: return RayHitsTriangle(s.triangle, ray);
         case Prim::Aabb: return RayHitsAabb(s.aabb, ray);
+        case Prim::Segment: return RayHitsSegment(s.segment, ray);
     }
     return false;
 }
@@ -102,6 +108,7 @@ void ClosestToRay(const AnyShape& s, const S_RAY& ray, Vector4* point, float* t)
         case Prim::Capsule: ClosestPointOnCapsuleToRay(point, t, s.capsule, ray); break;
         case Prim::Triangle: ClosestPointOnTriangleToRay(point, t, s.triangle, ray); break;
         case Prim::Aabb: ClosestPointOnAabbToRay(point, t, s.aabb, ray); break;
+        case Prim::Segment: ClosestSegmentPointToRay(point, t, s.segment, ray); break;
     }
 }
 
@@ -113,6 +120,7 @@ bool InFrustum(const AnyShape& s, const S_FRUSTUM& f) {
         case Prim::Capsule: return IsCapsuleInFrustum(s.capsule, f);
         case Prim::Triangle: return IsTriangleInFrustum(s.triangle, f);
         case Prim::Aabb: return IsAabbInFrustum(s.aabb, f);
+        case Prim::Segment: return IsSegmentInFrustum(s.segment, f);
     }
     return false;
 }

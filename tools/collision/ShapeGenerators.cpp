@@ -15,6 +15,7 @@ const char* PrimName(Prim p) {
         case Prim::Capsule: return "Capsule";
         case Prim::Triangle: return "Triangle";
         case Prim::Aabb: return "Aabb";
+        case Prim::Segment: return "Segment";
     }
     return "?";
 }
@@ -70,6 +71,7 @@ float ShapeScale(const AnyShape& s) {
             const Vector4 h = (s.aabb.maximum - s.aabb.minimum) * 0.5f;
             return std::fmax(h.x, std::fmax(h.y, h.z));
         }
+        case Prim::Segment: return 0.5f * std::sqrt(Dot3V(s.segment.p1 - s.segment.p0, s.segment.p1 - s.segment.p0));
     }
     return 1.0f;
 }
@@ -119,6 +121,12 @@ AnyShape MakeShape(ShapeRng& rng, Prim kind, bool allowDegenerate) {
             s.aabb.minimum = centre - h;
             break;
         }
+        case Prim::Segment: {
+            const float half = rng.Extent(allowDegenerate);
+            s.segment.p0 = WithW(centre - axes[1] * half, 0.0f);
+            s.segment.p1 = WithW(centre + axes[1] * half, 0.0f);
+            break;
+        }
     }
     return s;
 }
@@ -133,6 +141,7 @@ S_RAY MakeRayToward(ShapeRng& rng, const AnyShape& target, float hitBias) {
         case Prim::Capsule: centre = target.capsule.centre; break;
         case Prim::Triangle: centre = (target.triangle.vertex[0] + target.triangle.vertex[1] + target.triangle.vertex[2]) * (1.0f / 3.0f); break;
         case Prim::Aabb: centre = (target.aabb.maximum + target.aabb.minimum) * 0.5f; break;
+        case Prim::Segment: centre = (target.segment.p0 + target.segment.p1) * 0.5f; break;
     }
     // Origins from inside to a few sizes away; aim points spread around the shape so
     // that about half of the rays hit.
@@ -191,6 +200,7 @@ std::string Describe(const AnyShape& s) {
             out += " plane=" + Describe(s.triangle.plane.nd);
             break;
         case Prim::Aabb: out += " max=" + Describe(s.aabb.maximum) + " min=" + Describe(s.aabb.minimum); break;
+        case Prim::Segment: out += " " + Describe(s.segment.p0) + " " + Describe(s.segment.p1); break;
     }
     return out;
 }

@@ -12,8 +12,10 @@ namespace collisiontest {
 using namespace fzgl;
 
 // The primitive kinds the single-shape queries cover; Aabb is the operand record.
-enum class Prim : uint8_t { Box, Sphere, Cylinder, Capsule, Triangle, Aabb };
-inline constexpr Prim kAllPrims[] = {Prim::Box, Prim::Sphere, Prim::Cylinder, Prim::Capsule, Prim::Triangle, Prim::Aabb};
+// Segment is a pair-query operand only: the single-shape tables leave it out.
+enum class Prim : uint8_t { Box, Sphere, Cylinder, Capsule, Triangle, Aabb, Segment };
+inline constexpr Prim kAllPrims[] = {Prim::Box,      Prim::Sphere, Prim::Cylinder, Prim::Capsule,
+                                     Prim::Triangle, Prim::Aabb,   Prim::Segment};
 const char* PrimName(Prim p);
 
 struct AnyShape {
@@ -24,6 +26,7 @@ struct AnyShape {
     S_CAPSULE capsule;
     S_TRIANGLE triangle;
     S_AABB aabb;
+    S_SEGMENT segment;
 };
 
 class ShapeRng {

@@ -170,6 +170,12 @@ TEST_P(FrustumClipSpace, AgreesWithClipSpaceForPointsAndShapes) {
                         UpdateTrianglePlane(&s.triangle);
                         break;
                     }
+                    case Prim::Segment: {
+                        const Vector4 shift = at - s.segment.p0;
+                        s.segment.p0 = WithW(s.segment.p0 + shift, 0.0f);
+                        s.segment.p1 = WithW(s.segment.p1 + shift, 0.0f);
+                        break;
+                    }
                     case Prim::Aabb: {
                         const Vector4 h = (s.aabb.maximum - s.aabb.minimum) * 0.5f;
                         s.aabb.maximum = WithW(at + h, 0.0f);

@@ -22,6 +22,7 @@ Vector4 CentreOf(const AnyShape& s) {
         case Prim::Capsule: return s.capsule.centre;
         case Prim::Triangle: return (s.triangle.vertex[0] + s.triangle.vertex[1] + s.triangle.vertex[2]) * (1.0f / 3.0f);
         case Prim::Aabb: return (s.aabb.maximum + s.aabb.minimum) * 0.5f;
+        case Prim::Segment: return (s.segment.p0 + s.segment.p1) * 0.5f;
     }
     return {};
 }
@@ -39,6 +40,7 @@ double MinFeature(const AnyShape& s) {
             const Vector4 h = s.aabb.maximum - s.aabb.minimum;
             return 0.5 * std::fmin(h.x, std::fmin(h.y, h.z));
         }
+        case Prim::Segment: return 0.0;
     }
     return 0.0;
 }
@@ -97,6 +99,9 @@ TEST_P(PrimitiveProperty, SupportReachesTheSampledMaximumAndLiesOnTheShape) {
 }
 
 TEST_P(PrimitiveProperty, RayCastMatchesTheMarchingOracle) {
+    // A segment has no surface: its cast is a COLLISION_EPSILON proximity test, covered
+    // with the fixed cases.
+    if (GetParam() == Prim::Segment) GTEST_SKIP();
     ShapeRng rng(300 + static_cast<int>(GetParam()));
     int hits = 0;
     for (int i = 0; i < kPropertyCases; ++i) {
