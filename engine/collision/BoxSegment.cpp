@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <initializer_list>
 
 #include "engine/collision/ClosestPoint.h"
 #include "engine/collision/Geometry.h"
@@ -125,6 +126,16 @@ void GetSegmentAabbClosestPoints(Vector4* onBox, Vector4* onSegment, const S_AAB
     } else {
         *onSegment = ray.origin + ray.direction * t;
         *onBox = q;
+    }
+    // When the line through the segment meets the box beyond an end, the ray answer
+    // says nothing about the segment: an end point may be much nearer.
+    for (const Vector4* end : {&s.p0, &s.p1}) {
+        Vector4 b;
+        GetClosestPointOnAabb(box, &b, *end);
+        if (Dot3V(b - *end, b - *end) < Dot3V(*onBox - *onSegment, *onBox - *onSegment)) {
+            *onSegment = *end;
+            *onBox = b;
+        }
     }
 }
 

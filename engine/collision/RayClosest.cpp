@@ -1,6 +1,7 @@
 #include "engine/collision/RayClosest.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "engine/collision/ClosestPoint.h"
 #include "engine/collision/Geometry.h"
@@ -166,20 +167,34 @@ void ClosestPointOnOrientedBoxToRay(Vector4* point, float* t, const S_ORIENTED_B
 
     S_SUPPORT_FEATURE face;
     GetOrientedBoxSupportFeature(box, &face, N);
-    const Vector4* c = face.points;
-    S_TRIANGLE tris[2] = {{{c[0], c[1], c[2]}, {}}, {{c[2], c[3], c[0]}, {}}};
     Vector4 best{};
     float bestT = 0.0f, bestD = 0.0f;
-    for (int i = 0; i < 2; ++i) {
-        UpdateTrianglePlane(&tris[i]);
-        Vector4 p;
-        float tt;
-        ClosestPointOnTriangleToRay(&p, &tt, tris[i], ray);
-        const float d = Distance2(p, GetRayPoint(ray, tt));
-        if (i == 0 || d <= bestD) {
-            best = p;
-            bestT = tt;
-            bestD = d;
+    auto searchFace = [&](const Vector4* c, bool first) {
+        S_TRIANGLE tris[2] = {{{c[0], c[1], c[2]}, {}}, {{c[2], c[3], c[0]}, {}}};
+        for (int i = 0; i < 2; ++i) {
+            UpdateTrianglePlane(&tris[i]);
+            Vector4 p;
+            float tt;
+            ClosestPointOnTriangleToRay(&p, &tt, tris[i], ray);
+            const float d = Distance2(p, GetRayPoint(ray, tt));
+            // Within the face the second triangle wins ties; other faces must be nearer.
+            if ((first && (i == 0 || d <= bestD)) || (!first && d < bestD)) {
+                best = p;
+                bestT = tt;
+                bestD = d;
+            }
+        }
+    };
+    searchFace(face.points, true);
+    if (!hit) {
+        // The face facing N is only a guess from one alternation; a ray passing the box
+        // can be nearest to another face, so all of them are searched.
+        for (int f = 0; f < 3; ++f) {
+            for (float side : {1.0f, -1.0f}) {
+                Vector4 corners[4];
+                GetOrientedBoxFaceCorners(box, corners, f, side);
+                searchFace(corners, false);
+            }
         }
     }
     if (hit) bestT = Dot3V(best - given.origin, given.direction);

@@ -250,3 +250,39 @@ double ClipSpaceMargin(const Matrix44& m, const Vector4& p, bool nearZeroIsZero)
 }
 
 }  // namespace collisiontest
+
+#include "tools/collision/ShapeDispatch.h"
+
+namespace collisiontest {
+
+double PairGap(const AnyShape& a, const AnyShape& b, ShapeRng& rng) {
+    std::vector<Vector4> sa, sb;
+    SampleSurface(a, rng, 300, &sa);
+    SampleSurface(b, rng, 300, &sb);
+    // Centres too: a solid inside another has no surface sample inside it otherwise.
+    sa.push_back(WithW(ShapeCentre(a), 0.0f));
+    sb.push_back(WithW(ShapeCentre(b), 0.0f));
+    double best = 1e300;
+    Vector4 start{};
+    bool fromA = true;
+    for (const Vector4& p : sa) {
+        const double d = SignedDistance(b, p);
+        if (d < best) best = d, start = p, fromA = true;
+    }
+    for (const Vector4& p : sb) {
+        const double d = SignedDistance(a, p);
+        if (d < best) best = d, start = p, fromA = false;
+    }
+    if (best <= 0.0) return best;
+    Vector4 x = fromA ? start : ClosestPoint(a, start);
+    Vector4 y = ClosestPoint(b, x);
+    double d = std::sqrt(double(Dot3V(x - y, x - y)));
+    for (int i = 0; i < 400; ++i) {
+        x = ClosestPoint(a, y);
+        y = ClosestPoint(b, x);
+        d = std::min(d, std::sqrt(double(Dot3V(x - y, x - y))));
+    }
+    return std::min(best, d);
+}
+
+}  // namespace collisiontest

@@ -39,3 +39,10 @@ double MinDistanceAlongRay(const AnyShape& s, const S_RAY& ray, double* tAtMin);
 double ClipSpaceMargin(const Matrix44& m, const Vector4& p, bool nearZeroIsZero);
 
 }  // namespace collisiontest
+
+namespace collisiontest {
+// Distance between two convex shapes: sampled both ways, then refined by alternating
+// projections from the best pair. Zero or negative when they overlap (negative only
+// where a sample lies inside a solid).
+double PairGap(const AnyShape& a, const AnyShape& b, ShapeRng& rng);
+}  // namespace collisiontest

@@ -206,3 +206,53 @@ std::string Describe(const AnyShape& s) {
 }
 
 }  // namespace collisiontest
+
+#include "engine/math/Math.h"
+
+namespace collisiontest {
+
+Vector4 ShapeCentre(const AnyShape& s) {
+    switch (s.kind) {
+        case Prim::Box: return s.box.centre;
+        case Prim::Sphere: return s.sphere.centre;
+        case Prim::Cylinder: return s.cylinder.centre;
+        case Prim::Capsule: return s.capsule.centre;
+        case Prim::Triangle: return (s.triangle.vertex[0] + s.triangle.vertex[1] + s.triangle.vertex[2]) * (1.0f / 3.0f);
+        case Prim::Aabb: return (s.aabb.maximum + s.aabb.minimum) * 0.5f;
+        case Prim::Segment: return (s.segment.p0 + s.segment.p1) * 0.5f;
+    }
+    return {};
+}
+
+void TranslateShape(AnyShape* s, const Vector4& offset) {
+    const Vector4 o = WithW(offset, 0.0f);
+    switch (s->kind) {
+        case Prim::Box: s->box.centre = s->box.centre + o; break;
+        case Prim::Sphere: s->sphere.centre = s->sphere.centre + o; break;
+        case Prim::Cylinder: s->cylinder.centre = s->cylinder.centre + o; break;
+        case Prim::Capsule: s->capsule.centre = s->capsule.centre + o; break;
+        case Prim::Triangle: TranslateTriangle(&s->triangle, o); break;
+        case Prim::Aabb:
+            s->aabb.maximum = s->aabb.maximum + o;
+            s->aabb.minimum = s->aabb.minimum + o;
+            break;
+        case Prim::Segment:
+            s->segment.p0 = s->segment.p0 + o;
+            s->segment.p1 = s->segment.p1 + o;
+            break;
+    }
+}
+
+void MoveShapeRigidly(AnyShape* s, const Matrix44& m) {
+    switch (s->kind) {
+        case Prim::Box: TransformOrientedBox(&s->box, m); s->box.centre.w = 0.0f; break;
+        case Prim::Sphere: TransformSphere(&s->sphere, m); s->sphere.centre.w = 0.0f; break;
+        case Prim::Cylinder: TransformCylinder(&s->cylinder, m); s->cylinder.centre.w = 0.0f; break;
+        case Prim::Capsule: TransformCapsule(&s->capsule, m); s->capsule.centre.w = 0.0f; break;
+        case Prim::Triangle: TransformTriangle(&s->triangle, m); break;
+        case Prim::Segment: TransformSegment(&s->segment, m); break;
+        case Prim::Aabb: TranslateShape(s, m.Row(3)); break;
+    }
+}
+
+}  // namespace collisiontest

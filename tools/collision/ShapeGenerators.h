@@ -61,3 +61,12 @@ std::string Describe(const AnyShape& s);
 std::string Describe(const fzgl::S_RAY& r);
 std::string Describe(const Vector4& v);
 }  // namespace collisiontest
+
+struct Matrix44;
+
+namespace collisiontest {
+Vector4 ShapeCentre(const AnyShape& s);
+void TranslateShape(AnyShape* s, const Vector4& offset);
+// Rigid motion (rotation rows 0-2, translation row 3). The Aabb only translates.
+void MoveShapeRigidly(AnyShape* s, const Matrix44& m);
+}  // namespace collisiontest
