@@ -299,14 +299,10 @@ bool ComputeOrientedBoxCylinder(const S_ORIENTED_BOX& box, const S_CYLINDER& cyl
     PushOutOrientedBoxCylinder(box, cyl, onBox, onCylinder, a, overlapS);
     *onBox = WithW1(*onBox);
     *onCylinder = WithW1(*onCylinder);
-    if (normal != nullptr) {
-        Vector4 n = WithW(a, 0.0f);
-        const Vector4 d = *onBox - *onCylinder;
-        const bool same = std::fabs(d.x) <= COLLISION_EPSILON && std::fabs(d.y) <= COLLISION_EPSILON &&
-                          std::fabs(d.z) <= COLLISION_EPSILON;
-        if (same ? Dot3V(n, cyl.centre - box.centre) < 0.0f : Dot3V(n, b0 - c0) < 0.0f) n = -n;
-        *normal = n;
-    }
+    // The axis was turned to point from the cylinder toward the box; the normal runs
+    // from the box (A) to the cylinder (B) like every other pair's, so that
+    // box point - cylinder point = depth * normal.
+    if (normal != nullptr) *normal = WithW(-a, 0.0f);
     return false;
 }
 

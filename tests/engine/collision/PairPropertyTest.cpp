@@ -110,6 +110,11 @@ TEST_P(PairProperty, CellsAgreeWithTheDistanceOracle) {
                 ASSERT_LE(SignedDistance(a, r.pA), 10.0 * tol) << what << " pA " << Describe(r.pA);
                 ASSERT_LE(SignedDistance(b, r.pB), 10.0 * tol) << what << " pB " << Describe(r.pB);
             }
+            // pA - pB runs along the normal (A toward B), except where a segment crosses a
+            // triangle: its points are the nearest edge pair, not the crossing.
+            if (!(Involves(k, Prim::Triangle) && Involves(k, Prim::Segment))) {
+                ASSERT_GE(Dot3V(r.pA - r.pB, r.normal), -10.0 * tol) << what << " n " << Describe(r.normal);
+            }
             if (SeparatesExactly(k)) {
                 // pA - pB = depth * n: moving B by depth + 2 * epsilon along n separates.
                 const float depth = Dot3V(r.pA - r.pB, r.normal);
@@ -128,13 +133,14 @@ TEST_P(PairProperty, CellsAgreeWithTheDistanceOracle) {
 
 TEST_P(PairProperty, RigidMotionKeepsAnswersAndDistances) {
     const PairKinds k = GetParam();
-    if (k.a == Prim::Aabb || k.b == Prim::Aabb) GTEST_SKIP() << "an axis-aligned box does not rotate";
+    const bool translateOnly = Involves(k, Prim::Aabb);  // an axis-aligned box does not rotate
     ShapeRng rng(2000 + static_cast<int>(k.a) * 16 + static_cast<int>(k.b));
     for (int i = 0; i < kPropertyCases / 10; ++i) {
         AnyShape a, b;
         MakePair(rng, k, &a, &b);
         Quaternion q{rng.Uniform(-1, 1), rng.Uniform(-1, 1), rng.Uniform(-1, 1), rng.Uniform(-1, 1)};
         QuaternionNormalize(&q, &q);
+        if (translateOnly) q = Quaternion{0, 0, 0, 1};
         const Vector4 t = rng.Point(10.0f);
         Matrix44 m;
         Matrix44FromQuaternionTranslation(&m, &q, &t);

@@ -1,0 +1,181 @@
+// Fixed cases of the pair routines: exact contacts, tie rules, and degenerate pairs
+// that must answer without NaN.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/collision/BoxSegment.h"
+#include "engine/collision/SegmentPairs.h"
+#include "engine/collision/ShapeOps.h"
+#include "tests/engine/collision/PropertyTestSupport.h"
+#include "tools/collision/PairDispatch.h"
+
+namespace collisiontest {
+namespace {
+
+const Vector4 kX{1, 0, 0, 0}, kY{0, 1, 0, 0}, kZ{0, 0, 1, 0};
+
+S_CAPSULE Capsule(const Vector4& c, const Vector4& axis, float half, float r) {
+    S_CAPSULE cap;
+    SetCapsule(&cap, c, axis, half, r);
+    return cap;
+}
+
+TEST(SegmentPairEdges, CrossingCollinearAndBeyondTheEnd) {
+    Vector4 pA, pB, n;
+    // Crossing exactly: not apart, one point, a normal across both.
+    EXPECT_FALSE(ComputeSegmentSegment(S_SEGMENT{{-1, 0, 0, 0}, {1, 0, 0, 0}}, S_SEGMENT{{0, -1, 0, 0}, {0, 1, 0, 0}}, &pA,
+                                       &pB, &n));
+    ExpectNearV(pA, pB, 0.0f);
+    EXPECT_NEAR(std::fabs(n.z), 1.0f, 1e-6f);
+    // Collinear and overlapping: a perpendicular of B's direction.
+    EXPECT_FALSE(ComputeSegmentSegment(S_SEGMENT{{0, 0, 0, 0}, {2, 0, 0, 0}}, S_SEGMENT{{1, 0, 0, 0}, {3, 0, 0, 0}}, &pA,
+                                       &pB, &n));
+    EXPECT_NEAR(Dot3V(n, kX), 0.0f, 1e-6f);
+    EXPECT_NEAR(Length3(n), 1.0f, 1e-6f);
+    // B's nearest point beyond its end: B's end, and A's point recomputed against it.
+    EXPECT_TRUE(ComputeSegmentSegment(S_SEGMENT{{5, -1, 0, 0}, {5, 1, 0, 0}}, S_SEGMENT{{0, 0, 1, 0}, {2, 0, 1, 0}}, &pA,
+                                      &pB, nullptr));
+    ExpectNearV(pB, Vector4{2, 0, 1, 0}, 1e-6f);
+    ExpectNearV(pA, Vector4{5, 0, 0, 0}, 1e-6f);
+    EXPECT_EQ(pA.w, 1.0f);
+}
+
+TEST(SegmentPairEdges, CapsuleContacts) {
+    Vector4 pA, pB, n;
+    // Coincident core points on parallel axes: the perpendicular of A's axis.
+    const S_CAPSULE a = Capsule({0, 0, 0, 0}, kY, 1, 0.5f);
+    EXPECT_FALSE(ComputeCapsuleCapsule(a, Capsule({0, 0, 0, 0}, kY, 1, 0.5f), &pA, &pB, &n));
+    Vector4 perp;
+    GetPerpendicular(&perp, kY);
+    ExpectNearV(n, -perp, 1e-6f);
+    // Anti-parallel axes with touching cores: still a finite normal across the axis.
+    EXPECT_FALSE(ComputeCapsuleCapsule(a, Capsule({0, 0.5f, 0, 0}, -kY, 1, 0.5f), &pA, &pB, &n));
+    EXPECT_TRUE(Finite(n) && Finite(pA) && Finite(pB));
+    EXPECT_NEAR(Dot3V(n, kY), 0.0f, 1e-6f);
+    // Exactly touching (distance = rA + rB) is not apart; a hair further is.
+    EXPECT_FALSE(ComputeCapsuleCapsule(a, Capsule({1, 0, 0, 0}, kY, 1, 0.5f), &pA, &pB, nullptr));
+    EXPECT_TRUE(ComputeCapsuleCapsule(a, Capsule({1.001f, 0, 0, 0}, kY, 1, 0.5f), &pA, &pB, nullptr));
+    ExpectNearV(pA, Vector4{0.5f, -1, 0, 1}, 1e-6f);  // parallel cores pair at their first ends
+    ExpectNearV(pB, Vector4{0.501f, -1, 0, 1}, 1e-6f);
+    // A segment crossing the core: never apart, whatever the radius; parallel cores
+    // that touch get a normal across A's axis.
+    EXPECT_FALSE(ComputeCapsuleSegment(Capsule({0, 0, 0, 0}, kY, 1, 1e-6f), S_SEGMENT{{-1, 0, 0, 0}, {1, 0, 0, 0}}, &pA, &pB,
+                                       &n));
+    EXPECT_FALSE(ComputeCapsuleSegment(a, S_SEGMENT{{0, -0.5f, 0, 0}, {0, 3, 0, 0}}, &pA, &pB, &n));
+    EXPECT_TRUE(Finite(n));
+    EXPECT_NEAR(Dot3V(n, kY), 0.0f, 1e-6f);
+}
+
+TEST(SegmentPairEdges, CapsuleAgainstBoxAndTriangle) {
+    Vector4 pX, pC, n;
+    S_ORIENTED_BOX box;
+    SetOrientedBox(&box, Vector4{}, kX, kY, kZ, Vector4{1, 1, 1, 0});
+    // The core through the box centre: a finite push direction across the axis.
+    ASSERT_TRUE(ComputeOrientedBoxCapsulePenetration(&pX, &pC, box, Capsule({0, 0, 0, 0}, kY, 2, 0.5f), &n));
+    EXPECT_TRUE(Finite(n) && Finite(pX) && Finite(pC));
+    // A box corner exactly on the capsule's surface counts as inside: not apart.
+    const S_AABB aabb{{1, 1, 1, 0}, {-1, -1, -1, 0}};
+    EXPECT_FALSE(ComputeAabbCapsule(&pX, &pC, aabb, Capsule({2, 1, 1, 0}, kY, 3, 1.0f)));
+    EXPECT_TRUE(ComputeAabbCapsule(&pX, &pC, aabb, Capsule({2.01f, 1, 1, 0}, kY, 3, 1.0f)));
+    ExpectNearV(pX, Vector4{1, 1, 1, 1}, 1e-6f);
+    // The core through the triangle's centroid: a finite unit normal.
+    S_TRIANGLE tri{{{-1, 0, -1, 0}, {-1, 0, 2, 0}, {2, 0, -1, 0}}, {}};
+    UpdateTrianglePlane(&tri);
+    ASSERT_TRUE(ComputeTriangleCapsulePenetration(&pX, &pC, tri, Capsule({0, 0, 0, 0}, kY, 1, 0.25f), &n));
+    EXPECT_NEAR(Length3(n), 1.0f, 1e-5f);
+    // Lying in the triangle's plane the core touches it everywhere: the same holds.
+    ASSERT_TRUE(ComputeTriangleCapsulePenetration(&pX, &pC, tri, Capsule({0, 0, 0, 0}, kX, 0.5f, 0.25f), &n));
+    EXPECT_NEAR(Length3(n), 1.0f, 1e-5f);
+    // A segment lying in the triangle's plane: the ray test decides (parallel: no).
+    EXPECT_FALSE(IntersectSegmentTriangle(tri, S_SEGMENT{{-0.5f, 0, -0.5f, 0}, {0.5f, 0, -0.5f, 0}}));
+    EXPECT_TRUE(IntersectSegmentTriangle(tri, S_SEGMENT{{0, -1, 0, 0}, {0, 1, 0, 0}}));
+}
+
+TEST(BoxSegmentEdges, AxisRulesAndTies) {
+    const S_AABB box{{1, 1, 1, 0}, {-1, -1, -1, 0}};
+    // Midpoint at the box centre: every face normal comes out as the negative axis.
+    S_SEGMENT centred{{-0.5f, 0.2f, 0.1f, 0}, {0.5f, -0.2f, -0.1f, 0}};
+    S_SEGMENT_BOX_SAT r;
+    InitSegmentBoxSat(&r, box, centred);
+    ASSERT_TRUE(ComputeSegmentAabbSat(&r));
+    for (int axis = 0; axis < 3; ++axis) {
+        Vector4 n;
+        GetSegmentAabbAxisNormal(r, &n, axis);
+        EXPECT_EQ((&n.x)[axis], -1.0f) << axis;
+    }
+    // Parallel to X: the cross axis of X is never chosen.
+    S_SEGMENT alongX{{-3, 0.95f, 0, 0}, {3, 0.95f, 0, 0}};
+    InitSegmentBoxSat(&r, box, alongX);
+    ASSERT_TRUE(ComputeSegmentAabbSat(&r));
+    EXPECT_NE(SelectSegmentAabbAxis(&r), 3);
+    EXPECT_NEAR(r.depth, 0.05f, 1e-6f);
+    // A segment starting on the box's side and leaving: end point 0 clamped in.
+    Vector4 onBox, onSeg;
+    EXPECT_TRUE(ComputeAabbSegment(&onBox, &onSeg, box, S_SEGMENT{{2, 0.5f, 0, 0}, {4, 0.5f, 0, 0}}));
+    ExpectNearV(onSeg, Vector4{2, 0.5f, 0, 1}, 1e-6f);
+    ExpectNearV(onBox, Vector4{1, 0.5f, 0, 1}, 1e-6f);
+}
+
+TEST(BoxSegmentEdges, BoxAgainstCylinder) {
+    S_ORIENTED_BOX box;
+    SetOrientedBox(&box, Vector4{}, kX, kY, kZ, Vector4{1, 1, 1, 0});
+    S_CYLINDER cyl;
+    SetCylinder(&cyl, Vector4{2, 0, 0, 0}, kY, 1.0f, 1.0f);  // touching the +X face
+    Vector4 pb, pc, n;
+    EXPECT_FALSE(ComputeOrientedBoxCylinder(box, cyl, &pb, &pc, &n));
+    SetCylinder(&cyl, Vector4{2.5f, 0, 0, 0}, kY, 1.0f, 1.0f);
+    ASSERT_TRUE(ComputeOrientedBoxCylinder(box, cyl, &pb, &pc, &n));
+    EXPECT_NEAR(pb.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(pc.x, 1.5f, 1e-5f);
+    SetCylinder(&cyl, Vector4{1.5f, 0, 0, 0}, kY, 1.0f, 1.0f);
+    ASSERT_FALSE(ComputeOrientedBoxCylinder(box, cyl, &pb, &pc, &n));
+    ExpectNearV(n, kX, 1e-5f);  // from the box toward the cylinder
+}
+
+// Zero lengths, coincident and anti-parallel cores, cores through centres: every cell
+// answers finitely.
+TEST(PairDegenerateTable, EveryCellStaysFinite) {
+    std::vector<AnyShape> shapes;
+    AnyShape s{};
+    s.kind = Prim::Capsule;
+    s.capsule = Capsule({0, 0, 0, 0}, kY, 0.0f, 0.5f);
+    shapes.push_back(s);
+    s.capsule = Capsule({0, 0, 0, 0}, -kY, 1.0f, 0.0f);
+    shapes.push_back(s);
+    s.kind = Prim::Segment;
+    s.segment = S_SEGMENT{{0, 0, 0, 0}, {0, 0, 0, 0}};
+    shapes.push_back(s);
+    s.segment = S_SEGMENT{{0, -2, 0, 0}, {0, 2, 0, 0}};
+    shapes.push_back(s);
+    s.kind = Prim::Cylinder;
+    SetCylinder(&s.cylinder, Vector4{0, 0, 0, 0}, kY, 0.0f, 1.0f);
+    shapes.push_back(s);
+    s.kind = Prim::Box;
+    SetOrientedBox(&s.box, Vector4{}, kX, kY, kZ, Vector4{1, 1, 0, 0});
+    shapes.push_back(s);
+    s.kind = Prim::Aabb;
+    s.aabb = S_AABB{{1, 1, 1, 0}, {-1, -1, -1, 0}};
+    shapes.push_back(s);
+    s.kind = Prim::Triangle;
+    s.triangle = S_TRIANGLE{{{-1, 0, -1, 0}, {-1, 0, 2, 0}, {2, 0, -1, 0}}, {}};
+    UpdateTrianglePlane(&s.triangle);
+    shapes.push_back(s);
+    for (const AnyShape& a : shapes) {
+        for (const AnyShape& b : shapes) {
+            for (PairOp op : {PairOp::Overlap, PairOp::ClosestPoints, PairOp::Penetration}) {
+                PairResult r;
+                if (!RunPair(op, a, b, &r) || !r.answer || op == PairOp::Overlap) continue;
+                ASSERT_TRUE(Finite(r.pA) && Finite(r.pB)) << Describe(a) << " | " << Describe(b);
+                if (op == PairOp::Penetration) {
+                    ASSERT_TRUE(Finite(r.normal)) << Describe(a) << " | " << Describe(b);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace collisiontest
