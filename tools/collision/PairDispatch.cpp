@@ -1,6 +1,7 @@
 #include "tools/collision/PairDispatch.h"
 
 #include "engine/collision/PairQueries.h"
+#include "engine/collision/SphereQueries.h"
 
 namespace collisiontest {
 
@@ -13,6 +14,7 @@ const S_CAPSULE& R(const AnyShape& s, S_CAPSULE*) { return s.capsule; }
 const S_CYLINDER& R(const AnyShape& s, S_CYLINDER*) { return s.cylinder; }
 const S_SEGMENT& R(const AnyShape& s, S_SEGMENT*) { return s.segment; }
 const S_TRIANGLE& R(const AnyShape& s, S_TRIANGLE*) { return s.triangle; }
+const S_SPHERE& R(const AnyShape& s, S_SPHERE*) { return s.sphere; }
 
 template <typename A, typename B>
 struct Cells {
@@ -95,6 +97,25 @@ bool RunPair(PairOp op, const AnyShape& a, const AnyShape& b, PairResult* out) {
             return Run<S_TRIANGLE, S_SEGMENT>({OverlapTriangleSegment, ClosestPointsTriangleSegment, PenetrationTriangleSegment}, op, a, b, out);
         case Key(Prim::Triangle, Prim::Capsule):
             return Run<S_TRIANGLE, S_CAPSULE>({OverlapTriangleCapsule, ClosestPointsTriangleCapsule, PenetrationTriangleCapsule}, op, a, b, out);
+        // Shape against sphere (its contact is the penetration query of these pairs).
+#define OVT_SPHERE_CELLS(KindWord, Kind, Record)                                                                  \
+    case Key(Prim::Kind, Prim::Sphere):                                                                           \
+        return Run<Record, S_SPHERE>({Overlap##KindWord##Sphere, ClosestPoints##KindWord##Sphere,                  \
+                                      Contact##KindWord##Sphere},                                                  \
+                                     op, a, b, out);                                                               \
+    case Key(Prim::Sphere, Prim::Kind):                                                                           \
+        return Run<S_SPHERE, Record>({OverlapSphere##KindWord, ClosestPointsSphere##KindWord,                      \
+                                      ContactSphere##KindWord},                                                    \
+                                     op, a, b, out);
+        OVT_SPHERE_CELLS(Aabb, Aabb, S_AABB)
+        OVT_SPHERE_CELLS(OrientedBox, Box, S_ORIENTED_BOX)
+        OVT_SPHERE_CELLS(Capsule, Capsule, S_CAPSULE)
+        OVT_SPHERE_CELLS(Cylinder, Cylinder, S_CYLINDER)
+        OVT_SPHERE_CELLS(Segment, Segment, S_SEGMENT)
+        OVT_SPHERE_CELLS(Triangle, Triangle, S_TRIANGLE)
+#undef OVT_SPHERE_CELLS
+        case Key(Prim::Sphere, Prim::Sphere):
+            return Run<S_SPHERE, S_SPHERE>({OverlapSphereSphere, ClosestPointsSphereSphere, ContactSphereSphere}, op, a, b, out);
         default: return false;
     }
 }

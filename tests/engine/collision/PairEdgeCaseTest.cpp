@@ -9,6 +9,7 @@
 #include "engine/collision/BoxSegment.h"
 #include "engine/collision/SegmentPairs.h"
 #include "engine/collision/ShapeOps.h"
+#include "engine/collision/SphereQueries.h"
 #include "tests/engine/collision/PropertyTestSupport.h"
 #include "tools/collision/PairDispatch.h"
 
@@ -135,6 +136,43 @@ TEST(BoxSegmentEdges, BoxAgainstCylinder) {
     ExpectNearV(n, kX, 1e-5f);  // from the box toward the cylinder
 }
 
+TEST(SpherePairEdges, FacesCentresAndTouching) {
+    const S_AABB box{{1, 1, 1, 0}, {-1, -1, -1, 0}};
+    Vector4 pb, ps, n;
+    // Touching a face exactly: not apart, no contact, no overlap.
+    const S_SPHERE touching{{2, 0, 0, 0}, 1.0f};
+    EXPECT_FALSE(ClosestPointsAabbSphere(&pb, &ps, box, touching));
+    EXPECT_FALSE(ContactAabbSphere(&pb, &ps, box, touching, &n));
+    EXPECT_FALSE(OverlapAabbSphere(box, touching));
+    // Centre inside, 0.1 from the +x face: pushed out through that face.
+    ASSERT_TRUE(ContactAabbSphere(&pb, &ps, box, S_SPHERE{{0.9f, 0, 0, 0}, 0.5f}, &n));
+    ExpectNearV(pb, Vector4{1, 0, 0, 1}, 1e-6f);
+    ExpectNearV(ps, Vector4{0.4f, 0, 0, 1}, 1e-6f);
+    ExpectNearV(n, kX, 1e-6f);
+    // Centre exactly on a face: the middle gives the direction, out of that face.
+    ASSERT_TRUE(ContactAabbSphere(&pb, &ps, box, S_SPHERE{{0, 1, 0, 0}, 0.5f}, &n));
+    ExpectNearV(n, kY, 1e-6f);
+    // Closest points with the centre inside: false, outputs untouched.
+    Vector4 keepA{7, 7, 7, 7}, keepB = keepA;
+    EXPECT_FALSE(ClosestPointsAabbSphere(&keepA, &keepB, box, S_SPHERE{{0.5f, 0, 0, 0}, 0.1f}));
+    EXPECT_EQ(keepA.x, 7.0f);
+    EXPECT_EQ(keepB.w, 7.0f);
+    // A centre on a triangle: the triangle's normal, sphere point c - r n.
+    S_TRIANGLE tri{{{-1, 0, -1, 0}, {-1, 0, 2, 0}, {2, 0, -1, 0}}, {}};
+    UpdateTrianglePlane(&tri);
+    ASSERT_TRUE(ContactTriangleSphere(&pb, &ps, tri, S_SPHERE{{0, 0, 0, 0}, 0.5f}, &n));
+    ExpectNearV(n, tri.plane.nd, 1e-6f);
+    ExpectNearV(ps, tri.plane.nd * -0.5f, 1e-6f);
+    // Sphere-first entries mirror the shape-first ones.
+    Vector4 qb, qs, m;
+    ASSERT_TRUE(ContactSphereAabb(&qs, &qb, S_SPHERE{{0.9f, 0, 0, 0}, 0.5f}, box, &m));
+    ExpectNearV(m, -kX, 1e-6f);
+    // A centre at a segment's middle has no direction at all: still finite.
+    ASSERT_TRUE(ContactSegmentSphere(&pb, &ps, S_SEGMENT{{-1, 0, 0, 0}, {1, 0, 0, 0}}, S_SPHERE{{0, 0, 0, 0}, 0.5f}, &n));
+    EXPECT_TRUE(Finite(n) && Finite(ps));
+    EXPECT_FALSE(OverlapNever());
+}
+
 // Zero lengths, coincident and anti-parallel cores, cores through centres: every cell
 // answers finitely.
 TEST(PairDegenerateTable, EveryCellStaysFinite) {
@@ -162,6 +200,9 @@ TEST(PairDegenerateTable, EveryCellStaysFinite) {
     s.kind = Prim::Triangle;
     s.triangle = S_TRIANGLE{{{-1, 0, -1, 0}, {-1, 0, 2, 0}, {2, 0, -1, 0}}, {}};
     UpdateTrianglePlane(&s.triangle);
+    shapes.push_back(s);
+    s.kind = Prim::Sphere;
+    SetSphere(&s.sphere, Vector4{0, 0, 0, 0}, 0.0f);
     shapes.push_back(s);
     for (const AnyShape& a : shapes) {
         for (const AnyShape& b : shapes) {

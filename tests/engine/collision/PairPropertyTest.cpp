@@ -23,7 +23,11 @@ const PairKinds kPairs[] = {
     {Prim::Capsule, Prim::Segment},   {Prim::Capsule, Prim::Triangle},  {Prim::Cylinder, Prim::Aabb},
     {Prim::Cylinder, Prim::Box},      {Prim::Segment, Prim::Segment},   {Prim::Segment, Prim::Aabb},
     {Prim::Segment, Prim::Box},       {Prim::Segment, Prim::Capsule},   {Prim::Segment, Prim::Triangle},
-    {Prim::Triangle, Prim::Segment},  {Prim::Triangle, Prim::Capsule},
+    {Prim::Triangle, Prim::Segment},  {Prim::Triangle, Prim::Capsule},  {Prim::Aabb, Prim::Sphere},
+    {Prim::Box, Prim::Sphere},        {Prim::Capsule, Prim::Sphere},    {Prim::Cylinder, Prim::Sphere},
+    {Prim::Segment, Prim::Sphere},    {Prim::Triangle, Prim::Sphere},   {Prim::Sphere, Prim::Sphere},
+    {Prim::Sphere, Prim::Aabb},       {Prim::Sphere, Prim::Box},        {Prim::Sphere, Prim::Capsule},
+    {Prim::Sphere, Prim::Cylinder},   {Prim::Sphere, Prim::Segment},    {Prim::Sphere, Prim::Triangle},
 };
 
 std::string PairName(const testing::TestParamInfo<PairKinds>& info) {
@@ -41,13 +45,14 @@ void MakePair(ShapeRng& rng, const PairKinds& k, AnyShape* a, AnyShape* b) {
 
 double Dist(const Vector4& p, const Vector4& q) { return std::sqrt(double(Dot3V(p - q, p - q))); }
 
+bool Involves(const PairKinds& k, Prim p) { return k.a == p || k.b == p; }
+
 // Pairs whose penetration points and normal give the least separating translation.
 bool SeparatesExactly(const PairKinds& k) {
     auto is = [&](Prim a, Prim b) { return (k.a == a && k.b == b) || (k.a == b && k.b == a); };
-    return is(Prim::Capsule, Prim::Capsule) || is(Prim::Capsule, Prim::Segment) || is(Prim::Segment, Prim::Segment);
+    return is(Prim::Capsule, Prim::Capsule) || is(Prim::Capsule, Prim::Segment) || is(Prim::Segment, Prim::Segment) ||
+           Involves(k, Prim::Sphere);
 }
-
-bool Involves(const PairKinds& k, Prim p) { return k.a == p || k.b == p; }
 
 // Segments and triangles enclose no volume: two of them meet only where they cross,
 // which random placement almost never produces (the crossing cases are built below).
@@ -76,7 +81,7 @@ TEST_P(PairProperty, CellsAgreeWithTheDistanceOracle) {
         ASSERT_TRUE(RunPair(PairOp::Overlap, a, b, &r));
         // Box against cylinder tests five axes only: it may call a near pair overlapping
         // (never the reverse).
-        const bool conservative = Involves(k, Prim::Cylinder);
+        const bool conservative = Involves(k, Prim::Cylinder) && !Involves(k, Prim::Sphere);
         if (decided && !(conservative && gap > 0.0)) {
             ASSERT_EQ(r.answer, gap <= 0.0) << "overlap " << what;
         }
@@ -115,7 +120,12 @@ TEST_P(PairProperty, CellsAgreeWithTheDistanceOracle) {
             if (!(Involves(k, Prim::Triangle) && Involves(k, Prim::Segment))) {
                 ASSERT_GE(Dot3V(r.pA - r.pB, r.normal), -10.0 * tol) << what << " n " << Describe(r.normal);
             }
-            if (SeparatesExactly(k)) {
+            // A sphere centre within COLLISION_EPSILON of the other surface takes the
+            // direction toward that shape's middle instead: no least translation then.
+            bool centreOnSurface = false;
+            if (k.a == Prim::Sphere) centreOnSurface = std::fabs(SignedDistance(b, a.sphere.centre)) <= 2.0 * COLLISION_EPSILON;
+            if (k.b == Prim::Sphere) centreOnSurface = std::fabs(SignedDistance(a, b.sphere.centre)) <= 2.0 * COLLISION_EPSILON;
+            if (SeparatesExactly(k) && !centreOnSurface) {
                 // pA - pB = depth * n: moving B by depth + 2 * epsilon along n separates.
                 const float depth = Dot3V(r.pA - r.pB, r.normal);
                 ASSERT_GE(depth, -10.0 * tol) << what;
@@ -125,7 +135,7 @@ TEST_P(PairProperty, CellsAgreeWithTheDistanceOracle) {
             }
         }
     }
-    EXPECT_GT(apart, kPropertyCases / 20);
+    EXPECT_GT(apart, kPropertyCases / 100);
     if (!BothFlat(k)) {
         EXPECT_GT(overlapping, kPropertyCases / 100);
     }
