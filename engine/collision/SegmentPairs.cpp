@@ -74,7 +74,9 @@ bool ComputeSegmentSegment(const S_SEGMENT& a, const S_SEGMENT& b, Vector4* pA, 
     }
     *pA = W1(*pA);
     *pB = W1(*pB);
-    const float e = L * COLLISION_FINE_EPSILON;
+    // Relative to the longer segment: the answer must not depend on the argument order,
+    // and a point-like B still needs a tolerance.
+    const float e = std::fmax(L, Length3(a.p1 - a.p0)) * COLLISION_FINE_EPSILON;
     if (!IsNearlyEqualPoint(*pA, *pB, e)) return true;
     if (normal != nullptr) {
         const Vector4 n = Cross3V(a.p1 - a.p0, uB);

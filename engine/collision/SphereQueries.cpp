@@ -166,13 +166,26 @@ bool ContactTriangleSphere(Vector4* pShape, Vector4* pSphere, const S_TRIANGLE& 
     return true;
 }
 
+// Two spheres meet the same way in either order: the larger (or, between equal radii,
+// the lower centre) always plays the shape, so exact touching with a zero radius cannot
+// give two answers.
+bool SphereFirst(const S_SPHERE& a, const S_SPHERE& b) {
+    if (a.radius != b.radius) return a.radius > b.radius;
+    if (a.centre.x != b.centre.x) return a.centre.x < b.centre.x;
+    if (a.centre.y != b.centre.y) return a.centre.y < b.centre.y;
+    return a.centre.z <= b.centre.z;
+}
+
 bool ClosestPointsSphereSphere(Vector4* pA, Vector4* pB, const S_SPHERE& a, const S_SPHERE& b) {
-    return Closest(kSphereView, &a, true, pA, pB, b);
+    return SphereFirst(a, b) ? Closest(kSphereView, &a, true, pA, pB, b) : Closest(kSphereView, &b, true, pB, pA, a);
 }
 bool ContactSphereSphere(Vector4* pA, Vector4* pB, const S_SPHERE& a, const S_SPHERE& b, Vector4* normal) {
-    return Contact(kSphereView, &a, pA, pB, b, normal);
+    if (SphereFirst(a, b)) return Contact(kSphereView, &a, pA, pB, b, normal);
+    return Turned(Contact(kSphereView, &b, pB, pA, a, normal), normal);
 }
-bool OverlapSphereSphere(const S_SPHERE& a, const S_SPHERE& b) { return Overlap(kSphereView, &a, b); }
+bool OverlapSphereSphere(const S_SPHERE& a, const S_SPHERE& b) {
+    return SphereFirst(a, b) ? Overlap(kSphereView, &a, b) : Overlap(kSphereView, &b, a);
+}
 
 bool OverlapNever() { return false; }
 
