@@ -169,33 +169,44 @@ void ClosestPointOnOrientedBoxToRay(Vector4* point, float* t, const S_ORIENTED_B
     GetOrientedBoxSupportFeature(box, &face, N);
     Vector4 best{};
     float bestT = 0.0f, bestD = 0.0f;
-    auto searchFace = [&](const Vector4* c, bool first) {
-        S_TRIANGLE tris[2] = {{{c[0], c[1], c[2]}, {}}, {{c[2], c[3], c[0]}, {}}};
-        for (int i = 0; i < 2; ++i) {
-            UpdateTrianglePlane(&tris[i]);
-            Vector4 p;
-            float tt;
-            ClosestPointOnTriangleToRay(&p, &tt, tris[i], ray);
-            const float d = Distance2(p, GetRayPoint(ray, tt));
-            // Within the face the second triangle wins ties; other faces must be nearer.
-            if ((first && (i == 0 || d <= bestD)) || (!first && d < bestD)) {
-                best = p;
-                bestT = tt;
-                bestD = d;
-            }
+    const Vector4* c = face.points;
+    S_TRIANGLE tris[2] = {{{c[0], c[1], c[2]}, {}}, {{c[2], c[3], c[0]}, {}}};
+    for (int i = 0; i < 2; ++i) {
+        UpdateTrianglePlane(&tris[i]);
+        Vector4 p;
+        float tt;
+        ClosestPointOnTriangleToRay(&p, &tt, tris[i], ray);
+        const float d = Distance2(p, GetRayPoint(ray, tt));
+        if (i == 0 || d <= bestD) {  // a tie goes to the second triangle
+            best = p;
+            bestT = tt;
+            bestD = d;
         }
-    };
-    searchFace(face.points, true);
+    }
     if (!hit) {
-        // The face facing N is only a guess from one alternation; a ray passing the box
-        // can be nearest to another face, so all of them are searched.
-        for (int f = 0; f < 3; ++f) {
-            for (float side : {1.0f, -1.0f}) {
-                Vector4 corners[4];
-                GetOrientedBoxFaceCorners(box, corners, f, side);
-                searchFace(corners, false);
+        // The face facing N is only a guess from one alternation. A ray that passes the
+        // box is nearest to it at one of its twelve edges or at the ray's origin, so
+        // those are weighed too and a strictly nearer pair replaces the face's.
+        const Vector4 e[3] = {box.axis[0] * box.halfExtents.x, box.axis[1] * box.halfExtents.y,
+                              box.axis[2] * box.halfExtents.z};
+        for (int i = 0; i < 3; ++i) {
+            const int j = (i + 1) % 3, k = (i + 2) % 3;
+            for (float sj : {-1.0f, 1.0f}) {
+                for (float sk : {-1.0f, 1.0f}) {
+                    const Vector4 mid = box.centre + e[j] * sj + e[k] * sk;
+                    const S_SEGMENT edge{mid - e[i], mid + e[i]};
+                    Vector4 p;
+                    float tt;
+                    ClosestSegmentPointToRay(&p, &tt, edge, ray);
+                    const float d = Distance2(p, GetRayPoint(ray, tt));
+                    if (d < bestD) best = p, bestT = tt, bestD = d;
+                }
             }
         }
+        Vector4 atOrigin;
+        GetClosestPointOnOrientedBox(box, &atOrigin, ray.origin);
+        const float d = Distance2(atOrigin, ray.origin);
+        if (d < bestD) best = WithW(atOrigin, 1.0f), bestT = 0.0f, bestD = d;
     }
     if (hit) bestT = Dot3V(best - given.origin, given.direction);
     *point = best;

@@ -7,7 +7,13 @@
 #include <benchmark/benchmark.h>
 #include <btBulletCollisionCommon.h>
 
+#include <BulletCollision/CollisionDispatch/SphereTriangleDetector.h>
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
+#include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +23,8 @@
 #include "bench/engine/collision/CollisionCases.h"
 #include "engine/collision/Geometry.h"
 #include "engine/collision/RayCast.h"
+#include "engine/collision/SegmentPairs.h"
+#include "engine/collision/SphereQueries.h"
 #include "tools/collision/Oracles.h"
 
 namespace collisionbench {
@@ -232,6 +240,122 @@ void BM_VsBullet_RayTriangle(benchmark::State& state) {
         });
 }
 BENCHMARK(BM_VsBullet_RayTriangle);
+
+// Pairs: agreement on the answer (overlap) for pairs whose oracle gap is clear of the
+// peer's tolerance, then both timed over the same array.
+template <typename Ours, typename Peer>
+void RunPairedPairs(benchmark::State& state, const PairCases& cases, Ours ours, Peer peer) {
+    int disagree = 0;
+    ShapeRng rng(5);
+    for (int i = 0; i < kCaseCount; ++i) {
+        if (ours(i) == peer(i)) continue;
+        const double band = 1e-3 * (ShapeScale(cases.a[i]) + ShapeScale(cases.b[i])) + 1e-4;
+        if (std::fabs(PairGap(cases.a[i], cases.b[i], rng)) > band) ++disagree;
+    }
+    state.counters["disagree"] = disagree;
+    if (disagree > 0) {
+        state.SkipWithError("the peer disagrees outside its tolerance band");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    double oursSeconds = 0.0, peerSeconds = 0.0;
+    for (auto _ : state) {
+        int sink = 0;
+        const auto t0 = Clock::now();
+        for (int i = 0; i < kCaseCount; ++i) sink += ours(i);
+        const auto t1 = Clock::now();
+        for (int i = 0; i < kCaseCount; ++i) sink += peer(i);
+        const auto t2 = Clock::now();
+        benchmark::DoNotOptimize(sink);
+        oursSeconds += std::chrono::duration<double>(t1 - t0).count();
+        peerSeconds += std::chrono::duration<double>(t2 - t1).count();
+    }
+    const double items = static_cast<double>(state.iterations()) * kCaseCount;
+    state.counters["ours_per_s"] = items / oursSeconds;
+    state.counters["bullet_per_s"] = items / peerSeconds;
+    state.counters["ratio"] = peerSeconds / oursSeconds;
+}
+
+btTransform CapsuleTransform(const S_CAPSULE& c) {
+    const Vector4 y = c.axis;
+    Vector4 x;
+    GetPerpendicular(&x, y);
+    const Vector4 z = Cross3V(x, y);
+    btTransform t;
+    t.setBasis(btMatrix3x3(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z));
+    t.setOrigin(Bt(c.centre));
+    return t;
+}
+
+// Capsule against capsule: our closed form against Bullet's general GJK pair detector
+// (penetration by its EPA solver), both giving points and a normal.
+void BM_VsBullet_CapsuleCapsule(benchmark::State& state) {
+    const PairCases cases = MakePairCases(Prim::Capsule, Prim::Capsule, 60);
+    std::vector<std::unique_ptr<btCapsuleShape>> shapesA, shapesB;
+    std::vector<btTransform> ta, tb;
+    for (int i = 0; i < kCaseCount; ++i) {
+        const S_CAPSULE& a = cases.a[i].capsule;
+        const S_CAPSULE& b = cases.b[i].capsule;
+        shapesA.push_back(std::make_unique<btCapsuleShape>(a.radius, 2.0f * a.halfLength));
+        shapesB.push_back(std::make_unique<btCapsuleShape>(b.radius, 2.0f * b.halfLength));
+        ta.push_back(CapsuleTransform(a));
+        tb.push_back(CapsuleTransform(b));
+    }
+    btVoronoiSimplexSolver simplex;
+    btGjkEpaPenetrationDepthSolver epa;
+    RunPairedPairs(
+        state, cases,
+        [&](int i) {
+            Vector4 pA, pB, n;
+            return !ComputeCapsuleCapsule(cases.a[i].capsule, cases.b[i].capsule, &pA, &pB, &n);
+        },
+        [&](int i) {
+            btGjkPairDetector gjk(shapesA[i].get(), shapesB[i].get(), &simplex, &epa);
+            btGjkPairDetector::ClosestPointInput input;
+            input.m_transformA = ta[i];
+            input.m_transformB = tb[i];
+            btPointCollector out;
+            gjk.getClosestPoints(input, out, nullptr);
+            return out.m_hasResult && out.m_distance <= 0.0f;
+        });
+}
+BENCHMARK(BM_VsBullet_CapsuleCapsule);
+
+// Sphere against triangle: our contact against Bullet's sphere-triangle detector.
+void BM_VsBullet_SphereTriangle(benchmark::State& state) {
+    const PairCases cases = MakePairCases(Prim::Triangle, Prim::Sphere, 61);
+    std::vector<std::unique_ptr<btSphereShape>> spheres;
+    std::vector<std::unique_ptr<btTriangleShape>> triangles;
+    std::vector<btTransform> sphereAt;
+    for (int i = 0; i < kCaseCount; ++i) {
+        const S_TRIANGLE& t = cases.a[i].triangle;
+        const S_SPHERE& s = cases.b[i].sphere;
+        spheres.push_back(std::make_unique<btSphereShape>(s.radius));
+        triangles.push_back(std::make_unique<btTriangleShape>(Bt(t.vertex[0]), Bt(t.vertex[1]), Bt(t.vertex[2])));
+        btTransform tr;
+        tr.setIdentity();
+        tr.setOrigin(Bt(s.centre));
+        sphereAt.push_back(tr);
+    }
+    btTransform identity;
+    identity.setIdentity();
+    RunPairedPairs(
+        state, cases,
+        [&](int i) {
+            Vector4 pT, pS, n;
+            return ContactTriangleSphere(&pT, &pS, cases.a[i].triangle, cases.b[i].sphere, &n);
+        },
+        [&](int i) {
+            SphereTriangleDetector detector(spheres[i].get(), triangles[i].get(), 0.0f);
+            btDiscreteCollisionDetectorInterface::ClosestPointInput input;
+            input.m_transformA = sphereAt[i];
+            input.m_transformB = identity;
+            btPointCollector out;
+            detector.getClosestPoints(input, out, nullptr);
+            return out.m_hasResult && out.m_distance < 0.0f;
+        });
+}
+BENCHMARK(BM_VsBullet_SphereTriangle);
 
 }  // namespace
 }  // namespace collisionbench

@@ -5,6 +5,7 @@
 #include "engine/math/Math.h"
 #include "engine/math/VectorOperators.h"
 #include "tools/collision/Oracles.h"
+#include "tools/collision/PairDispatch.h"
 #include "tools/collision/ShapeDispatch.h"
 
 namespace collisionbench {
@@ -34,6 +35,22 @@ PointCases MakePointCases(Prim kind, uint32_t seed) {
         const Vector4 centre = kind == Prim::Box ? s.box.centre : s.capsule.centre;
         cases.shapes.push_back(s);
         cases.points.push_back(WithW(centre + rng.UnitVector() * (ShapeScale(s) * rng.Uniform(0.0f, 2.5f)), 0.0f));
+    }
+    return cases;
+}
+
+PairCases MakePairCases(Prim kindA, Prim kindB, uint32_t seed) {
+    ShapeRng rng(seed);
+    PairCases cases;
+    while (static_cast<int>(cases.a.size()) < kCaseCount) {
+        AnyShape a = MakeShape(rng, kindA, false), b = MakeShape(rng, kindB, false);
+        const float reach = ShapeScale(a) + ShapeScale(b);
+        TranslateShape(&b, ShapeCentre(a) + rng.UnitVector() * (reach * rng.Uniform(0.0f, 1.2f)) - ShapeCentre(b));
+        PairResult r;
+        RunPair(PairOp::Overlap, a, b, &r);
+        if (r.answer != (cases.a.size() % 2 == 0)) continue;
+        cases.a.push_back(a);
+        cases.b.push_back(b);
     }
     return cases;
 }

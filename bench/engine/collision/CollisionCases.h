@@ -28,6 +28,12 @@ struct PointCases {
 };
 PointCases MakePointCases(Prim kind, uint32_t seed);
 
+struct PairCases {
+    std::vector<AnyShape> a, b;
+};
+// Pairs placed so that about half overlap (by our overlap answer).
+PairCases MakePairCases(Prim kindA, Prim kindB, uint32_t seed);
+
 struct FrustumCases {
     S_FRUSTUM frustum;
     std::vector<S_AABB> boxes;  // half inside

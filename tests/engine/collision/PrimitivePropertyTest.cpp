@@ -179,9 +179,8 @@ TEST_P(PrimitiveProperty, ClosestPointToARayIsOnTheSurfaceAndAsNearAsTheOracle) 
         if (gap <= 10.0 * tol) continue;  // the ray meets the shape: no unique pair
         const double got = Dist(point, WithW(ray.origin + ray.direction * t, 0.0f));
         ASSERT_GE(got, gap - surfaceTol) << i;
-        // The cylinder form pairs the ray with the core, and the box forms search one
-        // face chosen from a single alternation: both are only upper bounds.
-        if (s.kind == Prim::Capsule || s.kind == Prim::Sphere || s.kind == Prim::Triangle) {
+        // The cylinder form pairs the ray with the core: there it is only an upper bound.
+        if (s.kind != Prim::Cylinder) {
             ASSERT_NEAR(got, gap, 100.0 * tol + 1e-3 * gap) << i << " " << Describe(s) << " " << Describe(ray) << " " << Describe(point) << " t " << t << " tmin " << tMin;
         }
     }
