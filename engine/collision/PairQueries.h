@@ -79,4 +79,21 @@ bool PenetrationSegmentTriangle(Vector4* pA, Vector4* pB, const S_SEGMENT& a, co
 bool PenetrationTriangleCapsule(Vector4* pA, Vector4* pB, const S_TRIANGLE& a, const S_CAPSULE& b, Vector4* normal);
 bool PenetrationTriangleSegment(Vector4* pA, Vector4* pB, const S_TRIANGLE& a, const S_SEGMENT& b, Vector4* normal);
 
+// The collision world's contact table (one point on each shape and the normal) names
+// these entries Contact; they are the penetration cells above.
+inline bool ContactOrientedBoxCapsule(Vector4* pA, Vector4* pB, const S_ORIENTED_BOX& a, const S_CAPSULE& b,
+                                      Vector4* normal) {
+    return PenetrationOrientedBoxCapsule(pA, pB, a, b, normal);
+}
+inline bool ContactOrientedBoxCylinder(Vector4* pA, Vector4* pB, const S_ORIENTED_BOX& a, const S_CYLINDER& b,
+                                       Vector4* normal) {
+    return PenetrationOrientedBoxCylinder(pA, pB, a, b, normal);
+}
+inline bool ContactCapsuleCapsule(Vector4* pA, Vector4* pB, const S_CAPSULE& a, const S_CAPSULE& b, Vector4* normal) {
+    return PenetrationCapsuleCapsule(pA, pB, a, b, normal);
+}
+inline bool ContactCapsuleTriangle(Vector4* pA, Vector4* pB, const S_CAPSULE& a, const S_TRIANGLE& b, Vector4* normal) {
+    return PenetrationCapsuleTriangle(pA, pB, a, b, normal);
+}
+
 }  // namespace fzgl
