@@ -1,5 +1,6 @@
 #include "tools/collision/PairDispatch.h"
 
+#include "engine/collision/ConvexPairQueries.h"
 #include "engine/collision/PairQueries.h"
 #include "engine/collision/SphereQueries.h"
 
@@ -114,6 +115,21 @@ bool RunPair(PairOp op, const AnyShape& a, const AnyShape& b, PairResult* out) {
         OVT_SPHERE_CELLS(Segment, Segment, S_SEGMENT)
         OVT_SPHERE_CELLS(Triangle, Triangle, S_TRIANGLE)
 #undef OVT_SPHERE_CELLS
+        // Portal-solver pairs.
+        case Key(Prim::Cylinder, Prim::Cylinder):
+            return Run<S_CYLINDER, S_CYLINDER>({OverlapCylinderCylinder, ClosestPointsCylinderCylinder, PenetrationCylinderCylinder}, op, a, b, out);
+        case Key(Prim::Cylinder, Prim::Capsule):
+            return Run<S_CYLINDER, S_CAPSULE>({OverlapCylinderCapsule, ClosestPointsCylinderCapsule, PenetrationCylinderCapsule}, op, a, b, out);
+        case Key(Prim::Capsule, Prim::Cylinder):
+            return Run<S_CAPSULE, S_CYLINDER>({OverlapCapsuleCylinder, ClosestPointsCapsuleCylinder, PenetrationCapsuleCylinder}, op, a, b, out);
+        case Key(Prim::Cylinder, Prim::Segment):
+            return Run<S_CYLINDER, S_SEGMENT>({OverlapCylinderSegment, ClosestPointsCylinderSegment, PenetrationCylinderSegment}, op, a, b, out);
+        case Key(Prim::Segment, Prim::Cylinder):
+            return Run<S_SEGMENT, S_CYLINDER>({OverlapSegmentCylinder, ClosestPointsSegmentCylinder, PenetrationSegmentCylinder}, op, a, b, out);
+        case Key(Prim::Triangle, Prim::Cylinder):
+            return Run<S_TRIANGLE, S_CYLINDER>({OverlapTriangleCylinder, ClosestPointsTriangleCylinder, PenetrationTriangleCylinder}, op, a, b, out);
+        case Key(Prim::Cylinder, Prim::Triangle):
+            return Run<S_CYLINDER, S_TRIANGLE>({OverlapCylinderTriangle, ClosestPointsCylinderTriangle, PenetrationCylinderTriangle}, op, a, b, out);
         case Key(Prim::Sphere, Prim::Sphere):
             return Run<S_SPHERE, S_SPHERE>({OverlapSphereSphere, ClosestPointsSphereSphere, ContactSphereSphere}, op, a, b, out);
         default: return false;

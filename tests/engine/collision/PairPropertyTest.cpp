@@ -28,6 +28,9 @@ const PairKinds kPairs[] = {
     {Prim::Segment, Prim::Sphere},    {Prim::Triangle, Prim::Sphere},   {Prim::Sphere, Prim::Sphere},
     {Prim::Sphere, Prim::Aabb},       {Prim::Sphere, Prim::Box},        {Prim::Sphere, Prim::Capsule},
     {Prim::Sphere, Prim::Cylinder},   {Prim::Sphere, Prim::Segment},    {Prim::Sphere, Prim::Triangle},
+    {Prim::Cylinder, Prim::Cylinder}, {Prim::Cylinder, Prim::Capsule},  {Prim::Capsule, Prim::Cylinder},
+    {Prim::Cylinder, Prim::Segment},  {Prim::Segment, Prim::Cylinder},  {Prim::Triangle, Prim::Cylinder},
+    {Prim::Cylinder, Prim::Triangle},
 };
 
 std::string PairName(const testing::TestParamInfo<PairKinds>& info) {
@@ -111,9 +114,13 @@ TEST_P(PairProperty, CellsAgreeWithTheDistanceOracle) {
             ASSERT_NEAR(std::sqrt(Dot3V(r.normal, r.normal)), 1.0, 1e-4) << what;
             // Box contacts come from the separating axis of least depth: their points
             // follow that axis and may lie off the box when the deepest end is outside.
+            // The portal solver stops within a small gap of D's surface and places its
+            // points by weights over the portal: within the oracle's band, not exact.
+            const bool portal = Involves(k, Prim::Cylinder) && !Involves(k, Prim::Sphere);
+            const double inside = portal ? band : 10.0 * tol;
             if (!Involves(k, Prim::Box) && !Involves(k, Prim::Aabb)) {
-                ASSERT_LE(SignedDistance(a, r.pA), 10.0 * tol) << what << " pA " << Describe(r.pA);
-                ASSERT_LE(SignedDistance(b, r.pB), 10.0 * tol) << what << " pB " << Describe(r.pB);
+                ASSERT_LE(SignedDistance(a, r.pA), inside) << what << " pA " << Describe(r.pA);
+                ASSERT_LE(SignedDistance(b, r.pB), inside) << what << " pB " << Describe(r.pB);
             }
             // pA - pB runs along the normal (A toward B), except where a segment crosses a
             // triangle: its points are the nearest edge pair, not the crossing.
