@@ -130,6 +130,13 @@ Answer OurRay(const AnyShape& s, const S_RAY& r) {
     return {hit, hit ? Dot3V(p - r.origin, r.direction) : 0.0f};
 }
 
+// The AABB cast called directly, as Bullet's is: no dispatch on the kind in the loop.
+Answer OurAabbRay(const S_AABB& box, const S_RAY& r) {
+    Vector4 p, n;
+    const bool hit = CastRayAabb(&p, &n, box, r);
+    return {hit, hit ? Dot3V(p - r.origin, r.direction) : 0.0f};
+}
+
 // Agreement first (hit flags, and entry distance within 1e-3 relative), then the
 // timing of both over the same array.
 template <typename Ours, typename Peer>
@@ -190,7 +197,7 @@ void RunPaired(benchmark::State& state, const RayCases& cases, Ours ours, Peer p
 void BM_VsBullet_RayAabb(benchmark::State& state) {
     const RayCases cases = MakeRayCases(Prim::Aabb, 2 + static_cast<uint32_t>(Prim::Aabb));
     RunPaired(
-        state, cases, [&](int i) { return OurRay(cases.shapes[i], cases.rays[i]); },
+        state, cases, [&](int i) { return OurAabbRay(cases.shapes[i].aabb, cases.rays[i]); },
         [&](int i) {
             btScalar param = 1.0f;
             btVector3 normal;
