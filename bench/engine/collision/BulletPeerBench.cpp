@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "bench/engine/collision/CollisionCases.h"
+#include "bench/engine/collision/SideBySide.h"
 #include "engine/collision/Geometry.h"
 #include "engine/collision/RayCast.h"
 #include "engine/collision/SegmentPairs.h"
@@ -172,26 +173,9 @@ void RunPaired(benchmark::State& state, const RayCases& cases, Ours ours, Peer p
         state.SkipWithError("the peer disagrees outside its tolerance band");
         return;
     }
-    using Clock = std::chrono::steady_clock;
-    double oursSeconds = 0.0, peerSeconds = 0.0;
-    for (auto _ : state) {
-        int sink = 0;
-        const auto t0 = Clock::now();
-        for (int i = 0; i < kCaseCount; ++i) sink += ours(i).hit;
-        const auto t1 = Clock::now();
-        for (int i = 0; i < kCaseCount; ++i) {
-            gLength = gRayLength[i];
-            sink += peer(i).hit;
-        }
-        const auto t2 = Clock::now();
-        benchmark::DoNotOptimize(sink);
-        oursSeconds += std::chrono::duration<double>(t1 - t0).count();
-        peerSeconds += std::chrono::duration<double>(t2 - t1).count();
-    }
-    const double items = static_cast<double>(state.iterations()) * kCaseCount;
-    state.counters["ours_per_s"] = items / oursSeconds;
-    state.counters["bullet_per_s"] = items / peerSeconds;
-    state.counters["ratio"] = peerSeconds / oursSeconds;
+    TimeSideBySide(
+        state, kCaseCount, "bullet", [&](int i) { return ours(i).hit; }, [&](int i) { return peer(i).hit; },
+        [](int i) { gLength = gRayLength[i]; });
 }
 
 void BM_VsBullet_RayAabb(benchmark::State& state) {
@@ -264,23 +248,7 @@ void RunPairedPairs(benchmark::State& state, const PairCases& cases, Ours ours, 
         state.SkipWithError("the peer disagrees outside its tolerance band");
         return;
     }
-    using Clock = std::chrono::steady_clock;
-    double oursSeconds = 0.0, peerSeconds = 0.0;
-    for (auto _ : state) {
-        int sink = 0;
-        const auto t0 = Clock::now();
-        for (int i = 0; i < kCaseCount; ++i) sink += ours(i);
-        const auto t1 = Clock::now();
-        for (int i = 0; i < kCaseCount; ++i) sink += peer(i);
-        const auto t2 = Clock::now();
-        benchmark::DoNotOptimize(sink);
-        oursSeconds += std::chrono::duration<double>(t1 - t0).count();
-        peerSeconds += std::chrono::duration<double>(t2 - t1).count();
-    }
-    const double items = static_cast<double>(state.iterations()) * kCaseCount;
-    state.counters["ours_per_s"] = items / oursSeconds;
-    state.counters["bullet_per_s"] = items / peerSeconds;
-    state.counters["ratio"] = peerSeconds / oursSeconds;
+    TimeSideBySide(state, kCaseCount, "bullet", ours, peer, [](int) {});
 }
 
 btTransform CapsuleTransform(const S_CAPSULE& c) {

@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "bench/engine/collision/CollisionCases.h"
+#include "bench/engine/collision/SideBySide.h"
 #include "engine/collision/ConvexPairQueries.h"
 #include "engine/collision/Support.h"
 #include "tools/collision/Oracles.h"
@@ -74,23 +75,7 @@ void BM_VsCcd_CylinderCylinderPenetration(benchmark::State& state) {
         state.SkipWithError("libccd disagrees outside the tolerance band");
         return;
     }
-    using Clock = std::chrono::steady_clock;
-    double oursSeconds = 0.0, peerSeconds = 0.0;
-    for (auto _ : state) {
-        int sink = 0;
-        const auto t0 = Clock::now();
-        for (int i = 0; i < kCaseCount; ++i) sink += ours(i);
-        const auto t1 = Clock::now();
-        for (int i = 0; i < kCaseCount; ++i) sink += peer(i);
-        const auto t2 = Clock::now();
-        benchmark::DoNotOptimize(sink);
-        oursSeconds += std::chrono::duration<double>(t1 - t0).count();
-        peerSeconds += std::chrono::duration<double>(t2 - t1).count();
-    }
-    const double items = static_cast<double>(state.iterations()) * kCaseCount;
-    state.counters["ours_per_s"] = items / oursSeconds;
-    state.counters["ccd_per_s"] = items / peerSeconds;
-    state.counters["ratio"] = peerSeconds / oursSeconds;
+    TimeSideBySide(state, kCaseCount, "ccd", ours, peer, [](int) {});
 }
 BENCHMARK(BM_VsCcd_CylinderCylinderPenetration);
 

@@ -14,19 +14,6 @@ namespace {
 
 class PrimitiveProperty : public testing::TestWithParam<Prim> {};
 
-Vector4 CentreOf(const AnyShape& s) {
-    switch (s.kind) {
-        case Prim::Box: return s.box.centre;
-        case Prim::Sphere: return s.sphere.centre;
-        case Prim::Cylinder: return s.cylinder.centre;
-        case Prim::Capsule: return s.capsule.centre;
-        case Prim::Triangle: return (s.triangle.vertex[0] + s.triangle.vertex[1] + s.triangle.vertex[2]) * (1.0f / 3.0f);
-        case Prim::Aabb: return (s.aabb.maximum + s.aabb.minimum) * 0.5f;
-        case Prim::Segment: return (s.segment.p0 + s.segment.p1) * 0.5f;
-    }
-    return {};
-}
-
 // Thinnest dimension: below the float error of a hit point the side it lies on, and so
 // the oracle's gradient, is not defined.
 double MinFeature(const AnyShape& s) {
@@ -51,7 +38,7 @@ TEST_P(PrimitiveProperty, ClosestPointIsOnTheSurfaceAndNoFartherThanTheTrueDista
     ShapeRng rng(100 + static_cast<int>(GetParam()));
     for (int i = 0; i < kPropertyCases; ++i) {
         const AnyShape s = MakeShape(rng, GetParam(), DegenerateAllowed(GetParam()));
-        const Vector4 p = WithW(CentreOf(s) + rng.UnitVector() * (ShapeScale(s) * rng.Uniform(0.0f, 3.0f)), 0.0f);
+        const Vector4 p = WithW(ShapeCentre(s) + rng.UnitVector() * (ShapeScale(s) * rng.Uniform(0.0f, 3.0f)), 0.0f);
         const Vector4 q = ClosestPoint(s, p);
         double tol = Tolerance(s, p);
         if (s.kind == Prim::Cylinder) {
@@ -79,7 +66,7 @@ TEST_P(PrimitiveProperty, SupportReachesTheSampledMaximumAndLiesOnTheShape) {
     for (int i = 0; i < kPropertyCases / 40; ++i) {
         const AnyShape s = MakeShape(rng, GetParam(), DegenerateAllowed(GetParam()));
         SampleSurface(s, rng, 512, &samples);
-        const double tol = Tolerance(s, CentreOf(s));
+        const double tol = Tolerance(s, ShapeCentre(s));
         for (int k = 0; k < 40; ++k) {
             const Vector4 d = rng.UnitVector();
             const Vector4 p = Support(s, d);
