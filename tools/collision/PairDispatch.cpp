@@ -1,5 +1,6 @@
 #include "tools/collision/PairDispatch.h"
 
+#include "engine/collision/BoxBox.h"
 #include "engine/collision/ConvexPairQueries.h"
 #include "engine/collision/PairQueries.h"
 #include "engine/collision/SphereQueries.h"
@@ -115,6 +116,22 @@ bool RunPair(PairOp op, const AnyShape& a, const AnyShape& b, PairResult* out) {
         OVT_SPHERE_CELLS(Segment, Segment, S_SEGMENT)
         OVT_SPHERE_CELLS(Triangle, Triangle, S_TRIANGLE)
 #undef OVT_SPHERE_CELLS
+        // Box pairs.
+        case Key(Prim::Box, Prim::Box):
+            return Run<S_ORIENTED_BOX, S_ORIENTED_BOX>({BoxesOverlap, BoxBoxClosestPoints, BoxBoxPenetration}, op, a, b, out);
+        case Key(Prim::Aabb, Prim::Aabb):
+            return Run<S_AABB, S_AABB>({AabbOverlap, AabbAabbClosestPointsIfApart, AabbAabbContactIfOverlapping}, op, a, b, out);
+        case Key(Prim::Box, Prim::Aabb):
+            return Run<S_ORIENTED_BOX, S_AABB>({OrientedBoxOverlapsAabb, OrientedBoxAabbClosestPoints, OrientedBoxAabbPenetration},
+                                               op, a, b, out);
+        case Key(Prim::Aabb, Prim::Box):
+            return Run<S_AABB, S_ORIENTED_BOX>(
+                {[](const S_AABB& x, const S_ORIENTED_BOX& y) { return OrientedBoxOverlapsAabb(y, x); },
+                 [](Vector4* pA, Vector4* pB, const S_AABB& x, const S_ORIENTED_BOX& y) {
+                     return OrientedBoxAabbClosestPoints(pB, pA, y, x);
+                 },
+                 AabbOrientedBoxPenetration},
+                op, a, b, out);
         // Portal-solver pairs.
         case Key(Prim::Cylinder, Prim::Cylinder):
             return Run<S_CYLINDER, S_CYLINDER>({OverlapCylinderCylinder, ClosestPointsCylinderCylinder, PenetrationCylinderCylinder}, op, a, b, out);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/collision/BoxBox.h"
 #include "engine/collision/BoxSegment.h"
 #include "engine/collision/SegmentPairs.h"
 #include "engine/collision/ShapeOps.h"
@@ -173,6 +174,39 @@ TEST(SpherePairEdges, FacesCentresAndTouching) {
     EXPECT_FALSE(OverlapNever());
 }
 
+TEST(BoxBoxEdges, AxisChoiceTouchingAndIntervals) {
+    S_ORIENTED_BOX a, b;
+    SetOrientedBox(&a, Vector4{}, kX, kY, kZ, Vector4{1, 1, 1, 0});
+    b = a;
+    // Identical cubes: the six face depths tie, face axis 0 wins, every edge is skipped.
+    S_BOX_PAIR pair;
+    InitBoxPair(&pair, a, b);
+    ASSERT_TRUE(OverlapBoxBox(&pair, Vector4{0, 0, 0, 0}));
+    for (int k = 6; k < 15; ++k) EXPECT_EQ(pair.depth[k], 3.4028235e38f) << k;
+    SelectLeastPenetrationAxis(&pair);
+    EXPECT_EQ(pair.axis, 0u);
+    // Touching exactly overlaps; closest points of overlapping boxes are not computed.
+    SetOrientedBox(&b, Vector4{2, 0.5f, 0, 0}, kX, kY, kZ, Vector4{1, 1, 1, 0});
+    EXPECT_TRUE(BoxesOverlap(a, b));
+    Vector4 pA{7, 7, 7, 7}, pB = pA, n;
+    EXPECT_FALSE(BoxBoxClosestPoints(&pA, &pB, a, b));
+    EXPECT_EQ(pA.x, 7.0f);
+    // A face contact: the normal from A to B, pA - pB = depth * n.
+    SetOrientedBox(&b, Vector4{1.8f, 0.5f, 0, 0}, kX, kY, kZ, Vector4{1, 1, 1, 0});
+    ASSERT_TRUE(BoxBoxPenetration(&pA, &pB, a, b, &n));
+    ExpectNearV(n, kX, 1e-6f);
+    EXPECT_NEAR(Dot3V(pA - pB, n), 0.2f, 1e-5f);
+    // A degenerate (NaN) box separates from everything.
+    S_ORIENTED_BOX broken = a;
+    broken.halfExtents.x = NAN;
+    EXPECT_FALSE(BoxesOverlap(a, broken));
+    // Interval boxes overlapping by 0.2 in x and 0.5 in y and z: pushed along x.
+    const S_AABB ia{{1, 1, 1, 0}, {-1, -1, -1, 0}}, ib{{2.8f, 1.5f, 1.5f, 0}, {0.8f, -0.5f, -0.5f, 0}};
+    ASSERT_TRUE(AabbAabbContactIfOverlapping(&pA, &pB, ia, ib, &n));
+    ExpectNearV(n, kX, 0.0f);
+    EXPECT_NEAR(pA.x - pB.x, 0.2f, 1e-5f);
+}
+
 // Zero lengths, coincident and anti-parallel cores, cores through centres: every cell
 // answers finitely.
 TEST(PairDegenerateTable, EveryCellStaysFinite) {
@@ -203,6 +237,9 @@ TEST(PairDegenerateTable, EveryCellStaysFinite) {
     shapes.push_back(s);
     s.kind = Prim::Sphere;
     SetSphere(&s.sphere, Vector4{0, 0, 0, 0}, 0.0f);
+    shapes.push_back(s);
+    s.kind = Prim::Box;
+    SetOrientedBox(&s.box, Vector4{}, kX, kY, kZ, Vector4{0, 0, 0, 0});  // a point
     shapes.push_back(s);
     for (const AnyShape& a : shapes) {
         for (const AnyShape& b : shapes) {

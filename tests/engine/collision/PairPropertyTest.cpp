@@ -30,7 +30,8 @@ const PairKinds kPairs[] = {
     {Prim::Sphere, Prim::Cylinder},   {Prim::Sphere, Prim::Segment},    {Prim::Sphere, Prim::Triangle},
     {Prim::Cylinder, Prim::Cylinder}, {Prim::Cylinder, Prim::Capsule},  {Prim::Capsule, Prim::Cylinder},
     {Prim::Cylinder, Prim::Segment},  {Prim::Segment, Prim::Cylinder},  {Prim::Triangle, Prim::Cylinder},
-    {Prim::Cylinder, Prim::Triangle},
+    {Prim::Cylinder, Prim::Triangle}, {Prim::Box, Prim::Box},         {Prim::Aabb, Prim::Aabb},
+    {Prim::Box, Prim::Aabb},          {Prim::Aabb, Prim::Box},
 };
 
 std::string PairName(const testing::TestParamInfo<PairKinds>& info) {
@@ -54,7 +55,7 @@ bool Involves(const PairKinds& k, Prim p) { return k.a == p || k.b == p; }
 bool SeparatesExactly(const PairKinds& k) {
     auto is = [&](Prim a, Prim b) { return (k.a == a && k.b == b) || (k.a == b && k.b == a); };
     return is(Prim::Capsule, Prim::Capsule) || is(Prim::Capsule, Prim::Segment) || is(Prim::Segment, Prim::Segment) ||
-           Involves(k, Prim::Sphere);
+           Involves(k, Prim::Sphere) || is(Prim::Box, Prim::Box) || is(Prim::Box, Prim::Aabb) || is(Prim::Aabb, Prim::Aabb);
 }
 
 // Segments and triangles enclose no volume: two of them meet only where they cross,
@@ -98,9 +99,12 @@ TEST_P(PairProperty, CellsAgreeWithTheDistanceOracle) {
             ASSERT_TRUE(Finite(r.pA) && Finite(r.pB)) << what;
             ASSERT_NEAR(SignedDistance(a, r.pA), 0.0, 10.0 * tol) << what << " pA " << Describe(r.pA);
             ASSERT_NEAR(SignedDistance(b, r.pB), 0.0, 10.0 * tol) << what << " pB " << Describe(r.pB);
-            // Box against cylinder stops its refinement after 8 alternations, which long
-            // shapes need many more of: its pair is only an upper bound.
-            if (!conservative) {
+            // Box against cylinder stops its refinement after 8 alternations and two boxes
+            // after two, which long shapes need many more of: their pair is only an upper
+            // bound.
+            const bool boxes = (Involves(k, Prim::Box) || Involves(k, Prim::Aabb)) &&
+                               (k.a == Prim::Box || k.a == Prim::Aabb) && (k.b == Prim::Box || k.b == Prim::Aabb);
+            if (!conservative && !boxes) {
                 ASSERT_LE(Dist(r.pA, r.pB), std::fmax(gap, 0.0) + band) << what;
             }
         }
