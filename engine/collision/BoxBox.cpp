@@ -60,8 +60,11 @@ void FaceContact(const S_ORIENTED_BOX& reference, int k, const Vector4& c, const
 
 }  // namespace
 
+// The overlap test writes every term before anything reads it: only the references and
+// the normal's w need setting here.
 void InitBoxPair(S_BOX_PAIR* pair, const S_ORIENTED_BOX& a, const S_ORIENTED_BOX& b) {
-    *pair = S_BOX_PAIR{};
+    pair->normal = Vector4{0, 0, 0, 0};
+    pair->axis = 0;
     pair->a = &a;
     pair->b = &b;
 }
@@ -106,16 +109,20 @@ bool OverlapBoxBox(S_BOX_PAIR* pair, const Vector4& d) {
 }
 
 void SelectLeastPenetrationAxis(S_BOX_PAIR* pair) {
+    uint64_t best = 0;
+    for (uint64_t k = 1; k < 6; ++k) {
+        if (pair->depth[k] < pair->depth[best]) best = k;
+    }
     for (int k = 6; k < 15; ++k) {
         if (pair->depth[k] == FLT_MAX) continue;
+        // Dividing by the cross product's length (at most 1) only deepens an edge, so an
+        // edge already deeper than the best axis is left unscaled: it cannot win.
+        if (pair->depth[k] * 1.0005f > pair->depth[best] * 1.00001f) continue;
         const int i = (k - 6) / 3, j = (k - 6) % 3;
         const float a = pair->R[(i + 1) % 3][j], b = pair->R[(i + 2) % 3][j];
         // An edge axis wins only when it is more than 0.05% shallower than a face.
         pair->depth[k] = pair->depth[k] / std::sqrt(a * a + b * b) * 1.0005f;
-    }
-    uint64_t best = 0;
-    for (uint64_t k = 1; k < 15; ++k) {
-        if (pair->depth[k] < pair->depth[best]) best = k;
+        if (pair->depth[k] < pair->depth[best]) best = static_cast<uint64_t>(k);
     }
     pair->axis = best;
 }

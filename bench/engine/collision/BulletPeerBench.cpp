@@ -8,6 +8,7 @@
 #include <btBulletCollisionCommon.h>
 
 #include <BulletCollision/CollisionDispatch/SphereTriangleDetector.h>
+#include <BulletCollision/CollisionDispatch/btBoxBoxDetector.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
@@ -23,6 +24,7 @@
 #include "bench/engine/collision/CollisionCases.h"
 #include "bench/engine/collision/SideBySide.h"
 #include "engine/collision/Geometry.h"
+#include "engine/collision/BoxBox.h"
 #include "engine/collision/RayCast.h"
 #include "engine/collision/SegmentPairs.h"
 #include "engine/collision/SphereQueries.h"
@@ -331,6 +333,45 @@ void BM_VsBullet_SphereTriangle(benchmark::State& state) {
         });
 }
 BENCHMARK(BM_VsBullet_SphereTriangle);
+
+// Box against box contact: ours against Bullet's box-box detector (which clips a full
+// manifold; ours gives the single deepest contact the collision world asks for).
+void BM_VsBullet_BoxBoxContact(benchmark::State& state) {
+    const PairCases cases = MakePairCases(Prim::Box, Prim::Box, 62);
+    std::vector<std::unique_ptr<btBoxShape>> shapesA, shapesB;
+    std::vector<btTransform> ta, tb;
+    auto transformOf = [](const S_ORIENTED_BOX& b) {
+        const Vector4* a = b.axis;
+        btTransform t;
+        t.setBasis(btMatrix3x3(a[0].x, a[1].x, a[2].x, a[0].y, a[1].y, a[2].y, a[0].z, a[1].z, a[2].z));
+        t.setOrigin(Bt(b.centre));
+        return t;
+    };
+    for (int i = 0; i < kCaseCount; ++i) {
+        shapesA.push_back(std::make_unique<btBoxShape>(Bt(cases.a[i].box.halfExtents)));
+        shapesB.push_back(std::make_unique<btBoxShape>(Bt(cases.b[i].box.halfExtents)));
+        shapesA.back()->setMargin(0.0f);
+        shapesB.back()->setMargin(0.0f);
+        ta.push_back(transformOf(cases.a[i].box));
+        tb.push_back(transformOf(cases.b[i].box));
+    }
+    RunPairedPairs(
+        state, cases,
+        [&](int i) {
+            Vector4 pA, pB, n;
+            return BoxBoxPenetration(&pA, &pB, cases.a[i].box, cases.b[i].box, &n);
+        },
+        [&](int i) {
+            btBoxBoxDetector detector(shapesA[i].get(), shapesB[i].get());
+            btDiscreteCollisionDetectorInterface::ClosestPointInput input;
+            input.m_transformA = ta[i];
+            input.m_transformB = tb[i];
+            btPointCollector out;
+            detector.getClosestPoints(input, out, nullptr);
+            return out.m_hasResult && out.m_distance <= 0.0f;
+        });
+}
+BENCHMARK(BM_VsBullet_BoxBoxContact);
 
 }  // namespace
 }  // namespace collisionbench
