@@ -8,6 +8,8 @@
 
 #include "engine/collision/BoxBox.h"
 #include "engine/collision/BoxSegment.h"
+#include "engine/collision/PairQueries.h"
+#include "engine/collision/PairRecords.h"
 #include "engine/collision/SegmentPairs.h"
 #include "engine/collision/ShapeOps.h"
 #include "engine/collision/SphereQueries.h"
@@ -205,6 +207,30 @@ TEST(BoxBoxEdges, AxisChoiceTouchingAndIntervals) {
     ASSERT_TRUE(AabbAabbContactIfOverlapping(&pA, &pB, ia, ib, &n));
     ExpectNearV(n, kX, 0.0f);
     EXPECT_NEAR(pA.x - pB.x, 0.2f, 1e-5f);
+}
+
+// The pair-record forms answer as the cells of the same name.
+TEST(PairRecordForms, AnswerAsTheirCells) {
+    ShapeRng rng(8);
+    for (int i = 0; i < 300; ++i) {
+        const AnyShape a = MakeShape(rng, Prim::Capsule, false), b = MakeShape(rng, Prim::Capsule, false);
+        AnyShape seg = MakeShape(rng, Prim::Segment, false), box = MakeShape(rng, Prim::Aabb, false);
+        TranslateShape(&seg, ShapeCentre(a) - ShapeCentre(seg));
+        TranslateShape(&box, ShapeCentre(seg) + rng.UnitVector() * ShapeScale(seg) - ShapeCentre(box));
+        S_SEGMENT core;
+        GetCapsuleSegment(b.capsule, &core);
+        S_SHAPE_PAIR pair;
+        InitCapsulePair(&pair, &a.capsule, &b.capsule, core);
+        Vector4 p1, q1, n1, p2, q2, n2;
+        ASSERT_EQ(PenetrationCapsuleCapsulePair(pair, &p1, &q1, &n1), PenetrationCapsuleCapsule(&p2, &q2, a.capsule, b.capsule, &n2));
+        ASSERT_EQ(OverlapCapsuleCapsulePair(pair), OverlapCapsuleCapsule(a.capsule, b.capsule));
+        S_SEGMENT_BOX_SAT record;
+        InitSegmentBoxSat(&record, box.aabb, seg.segment);
+        const bool viaRecord = PenetrationAabbSegmentPair(&record, &p1, &q1, &n1);
+        ASSERT_EQ(viaRecord, PenetrationAabbSegment(&p2, &q2, box.aabb, seg.segment, &n2));
+        if (viaRecord) ExpectNearV(p1, p2, 0.0f);
+        ASSERT_EQ(OverlapAabbSegmentPair(S_AABB_SEGMENT_PAIR{box.aabb, seg.segment}), OverlapAabbSegment(box.aabb, seg.segment));
+    }
 }
 
 // Zero lengths, coincident and anti-parallel cores, cores through centres: every cell
