@@ -6,6 +6,7 @@
 #include "engine/collision/ConvexPairQueries.h"
 #include "engine/collision/ShapeOps.h"
 #include "engine/collision/Support.h"
+#include "engine/collision/ThickTriangle.h"
 #include "tests/engine/collision/PropertyTestSupport.h"
 
 namespace collisiontest {
@@ -101,6 +102,35 @@ TEST(PortalSolver, CoincidentCentresAndFlatPortals) {
     if (hit) {
         EXPECT_TRUE(Finite(n) && Finite(s.pointA) && Finite(s.pointB));
     }
+}
+
+TEST(ThickTriangle, ExtrudesBehindTheFaceOnly) {
+    S_THICK_TRIANGLE t;
+    MakeThickTriangle(&t, Vector4{0, 0, 0, 1}, Vector4{3, 0, 0, 1}, Vector4{0, 3, 0, 1}, 0.5f);
+    EXPECT_EQ(t.vertex[1].w, 0.0f);
+    CThickTriangleSupport m(t);
+    Vector4 p;
+    m.Center(&p);
+    ExpectNearV(p, Vector4{1, 1, -0.5f, 0}, 1e-6f);
+    m.Support(&p, Vector4{0, 0, -1, 0}, nullptr);  // behind: 2t back
+    EXPECT_NEAR(p.z, -1.0f, 1e-6f);
+    m.Support(&p, Vector4{1, 0, 0, 0}, nullptr);  // along the face: no extrusion
+    ExpectNearV(p, Vector4{3, 0, 0, 0}, 0.0f);
+    m.ClosestPoint(&p, Vector4{1, 1, -3, 0});  // the front face's point
+    ExpectNearV(p, Vector4{1, 1, 0, 0}, 1e-6f);
+    // A sphere sunk into the face meets the prism with depth behind it.
+    const S_SPHERE ball{{1, 1, 0.2f, 0}, 0.5f};
+    CountingSphere mb(ball);
+    S_PORTAL_STATE s = Cleared();
+    InitPortalState(&s, m, mb);
+    Vector4 n;
+    ASSERT_TRUE(ConvexPenetration(&s, &n));
+    ExpectNearV(n, Vector4{0, 0, 1, 0}, 1e-3f);
+    EXPECT_NEAR(Dot3V(s.pointA - s.pointB, n), 0.3f, 1e-3f);
+    // Zero thickness: the prism is the triangle and the centre its centroid.
+    MakeThickTriangle(&t, Vector4{0, 0, 0, 0}, Vector4{3, 0, 0, 0}, Vector4{0, 3, 0, 0}, 0.0f);
+    m.Center(&p);
+    ExpectNearV(p, Vector4{1, 1, 0, 0}, 1e-6f);
 }
 
 }  // namespace
