@@ -132,11 +132,14 @@ Vector4* GetClosestPointOnTriangle(const S_TRIANGLE& t, Vector4* out, const Vect
     if (d3 >= 0.0f && d4 <= d3) return &(*out = b);
     const float d5 = Dot3V(ab, p - c), d6 = Dot3V(ac, p - c);
     if (d6 >= 0.0f && d5 <= d6) return &(*out = c);
+    // Each edge denominator is a sum of non-negative terms; on a sliver it can round to
+    // 0, and the edge's start point is then the answer.
+    auto ratio = [](float num, float den) { return den > 0.0f ? num / den : 0.0f; };
     if (d3 * d6 - d5 * d4 <= 0.0f && d4 - d3 >= 0.0f && d5 - d6 >= 0.0f) {
-        return &(*out = b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6))));
+        return &(*out = b + (c - b) * ratio(d4 - d3, (d4 - d3) + (d5 - d6)));
     }
-    if (d5 * d2 - d1 * d6 <= 0.0f && d2 >= 0.0f && d6 <= 0.0f) return &(*out = a + ac * (d2 / (d2 - d6)));
-    if (d1 * d4 - d3 * d2 <= 0.0f && d1 >= 0.0f && d3 <= 0.0f) return &(*out = a + ab * (d1 / (d1 - d3)));
+    if (d5 * d2 - d1 * d6 <= 0.0f && d2 >= 0.0f && d6 <= 0.0f) return &(*out = a + ac * ratio(d2, d2 - d6));
+    if (d1 * d4 - d3 * d2 <= 0.0f && d1 >= 0.0f && d3 <= 0.0f) return &(*out = a + ab * ratio(d1, d1 - d3));
     *out = ProjectOnPlaneW0(t.plane, p);
     return out;
 }

@@ -14,78 +14,87 @@ constexpr float kFine = COLLISION_FINE_EPSILON;
 
 Vector4 HitPoint(const S_RAY& ray, float t) { return WithW(ray.origin + ray.direction * t, 1.0f); }
 
-// One slab: folds the axis into [tNear, tFar]; false when the ray misses.
+// Slabs of a box folded into [tNear, tFar]. Only the axis and side of the entry and
+// exit faces are kept; the normal is built once at the end.
 struct Slab {
     float tNear = -FLT_MAX, tFar = FLT_MAX;
-    Vector4 entry{0, 0, 0, 0}, exit{0, 0, 0, 0};
+    int entryAxis = 0, exitAxis = 0;
+    float entrySign = -1.0f, exitSign = 1.0f;
 
-    // e: origin offset along the axis from the slab centre, f: direction along it,
-    // h: half width, a: unit axis.
-    bool Fold(float e, float f, float h, const Vector4& a) {
-        if (e < -h && f < COLLISION_EPSILON) return false;
-        if (e > h && f > -COLLISION_EPSILON) return false;
-        if (std::fabs(f) <= COLLISION_EPSILON) return true;
-        float t1 = (h - e) / f, t2 = (-e - h) / f;
-        Vector4 n1 = a, n2 = -a;
+    // lo, hi: the slab's bounds along the axis relative to the origin (lo <= hi),
+    // f: the direction along it. False when the ray misses.
+    bool Fold(float lo, float hi, float f, int axis) {
+        if (0.0f < lo && f < COLLISION_EPSILON) return false;  // beyond the low face, not coming back
+        if (hi < 0.0f && f > -COLLISION_EPSILON) return false;
+        if (std::fabs(f) <= COLLISION_EPSILON) return true;  // parallel inside the slab
+        const float inv = 1.0f / f;
+        float t1 = lo * inv, t2 = hi * inv, s1 = -1.0f, s2 = 1.0f;
         if (t1 > t2) {
             std::swap(t1, t2);
-            std::swap(n1, n2);
+            std::swap(s1, s2);
         }
         if (t1 > tNear) {
             tNear = t1;
-            entry = n1;
+            entryAxis = axis;
+            entrySign = s1;
         }
         if (t2 < tFar) {
             tFar = t2;
-            exit = n2;
+            exitAxis = axis;
+            exitSign = s2;
         }
         return !(tNear > tFar) && !(tFar < 0.0f);
     }
 
-    void Result(S_RAY_SPAN* span) const {
-        if (tNear > 0.0f) {
-            span->t = Vector4{tNear, tNear, tNear, tNear};
-            span->normal = WithW(entry, 0.0f);
-        } else {
-            span->t = Vector4{tFar, tFar, tFar, tFar};
-            span->normal = WithW(exit, 0.0f);
-        }
+    // An origin inside reports where the ray leaves.
+    void Result(S_RAY_SPAN* span, const Vector4 axes[3]) const {
+        const bool entering = tNear > 0.0f;
+        const float t = entering ? tNear : tFar;
+        span->t = Vector4{t, t, t, t};
+        span->normal = WithW(entering ? axes[entryAxis] * entrySign : axes[exitAxis] * exitSign, 0.0f);
     }
 };
+
+const Vector4 kWorldAxes[3] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
 
 // Terms of the ray against the infinite cylinder around a core from base along a.
 struct SideTerms {
     Vector4 base;
+    Vector4 q;   // origin minus its foot on the axis line
     float s;     // axial position of the origin from the base
     float dist;  // distance of the origin from the axis line
     float m;     // direction along the axis
-    float A, B, C;
+    float A;     // squared length of the direction across the axis
 };
 
-SideTerms ComputeSideTerms(const Vector4& centre, const Vector4& a, float half, float r, const S_RAY& ray) {
+SideTerms ComputeSideTerms(const Vector4& centre, const Vector4& a, float half, const S_RAY& ray) {
     SideTerms t;
     t.base = centre - a * half;
     const Vector4 rel = ray.origin - t.base;
     t.s = Dot3V(rel, a);
-    const Vector4 q = rel - a * t.s;
-    t.dist = Length3(q);
-    // On the axis the radial direction is undefined, but B = 2 * dist * k vanishes anyway.
-    const float k = t.dist > kFine ? Dot3V(q, ray.direction) / t.dist : 0.0f;
+    t.q = WithW(rel - a * t.s, 0.0f);
+    t.dist = Length3(t.q);
+    // On the axis the radial direction is undefined, but its term vanishes with dist.
+    const float k = t.dist > kFine ? Dot3V(t.q, ray.direction) / t.dist : 0.0f;
     t.m = Dot3V(ray.direction, a);
     t.A = 1.0f - (t.m * t.m + k * k) + k * k;
-    t.B = 2.0f * t.dist * k;
-    t.C = t.dist * t.dist - r * r;
     return t;
 }
 
-// Roots of the side quadratic, t1 <= t2; false when the ray never reaches the radius.
-bool SideRoots(const SideTerms& st, float* t1, float* t2) {
+// Parameters t1 <= t2 where the ray crosses the radius; false when it runs parallel to
+// the axis or never comes that close. The roots are taken about the ray's closest
+// approach to the axis: the textbook form subtracts the squares of a large distance
+// and the radius and loses a thin shape far from the origin.
+bool SideRoots(const SideTerms& st, const Vector4& a, float r, const S_RAY& ray, float* t1, float* t2) {
     if (std::fabs(st.A) <= COLLISION_EPSILON) return false;
-    const float D = st.B * st.B - 4.0f * st.A * st.C;
-    if (D < 0.0f) return false;
-    const float sq = std::sqrt(D), f = -0.5f / st.A;
-    *t1 = (st.B + sq) * f;
-    *t2 = (st.B - sq) * f;
+    const Vector4 across = WithW(ray.direction - a * st.m, 0.0f);
+    const float t0 = -Dot3V(st.q, across) / st.A;
+    const Vector4 nearest = st.q + across * t0;
+    const float gap2 = r * r - Dot3V(nearest, nearest);
+    if (gap2 < 0.0f) return false;
+    const float h = std::sqrt(gap2 / st.A);
+    *t1 = t0 - h;
+    *t2 = t0 + h;
     return true;
 }
 
@@ -98,8 +107,18 @@ bool InsideSphere(const S_SPHERE& s, const Vector4& p) {
 void SideHit(S_RAY_HIT* hit, const S_RAY& ray, float t, const Vector4& base, const Vector4& a) {
     hit->point = HitPoint(ray, t);
     const Vector4 foot = base + a * Dot3V(hit->point - base, a);
-    const Vector4 n = WithW(hit->point - foot, 0.0f);
-    hit->normal = n * (1.0f / Length3(n));
+    Vector4 n = WithW(hit->point - foot, 0.0f);
+    float len = Length3(n);
+    if (!(len > COLLISION_FINE_EPSILON)) {
+        // A hit on the axis itself (zero radius): face the ray across the axis.
+        n = WithW(a * Dot3V(ray.direction, a) - ray.direction, 0.0f);
+        len = Length3(n);
+        if (!(len > COLLISION_FINE_EPSILON)) {
+            GetPerpendicular(&n, a);
+            len = 1.0f;
+        }
+    }
+    hit->normal = n * (1.0f / len);
 }
 
 // Far intersection of the ray's line with a sphere, found by casting back from beyond
@@ -133,24 +152,21 @@ bool IntersectRayOrientedBox(S_RAY_SPAN* span, const S_ORIENTED_BOX& box, const 
     const float h[3] = {box.halfExtents.x, box.halfExtents.y, box.halfExtents.z};
     Slab slab;
     for (int i = 0; i < 3; ++i) {
-        if (!slab.Fold(Dot3V(box.axis[i], d), Dot3V(box.axis[i], ray.direction), h[i], box.axis[i])) return false;
+        const float e = Dot3V(box.axis[i], d);
+        if (!slab.Fold(-h[i] - e, h[i] - e, Dot3V(box.axis[i], ray.direction), i)) return false;
     }
-    slab.Result(span);
+    slab.Result(span, box.axis);
     return true;
 }
 
 bool IntersectRayAabb(S_RAY_SPAN* span, const S_AABB& box, const S_RAY& ray) {
-    static const Vector4 kAxes[3] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
-    const float* mx = &box.maximum.x;
-    const float* mn = &box.minimum.x;
-    const float* o = &ray.origin.x;
-    const float* dir = &ray.direction.x;
     Slab slab;
-    for (int i = 0; i < 3; ++i) {
-        const float c = (mx[i] + mn[i]) * 0.5f, h = (mx[i] - mn[i]) * 0.5f;
-        if (!slab.Fold(o[i] - c, dir[i], h, kAxes[i])) return false;
+    if (!slab.Fold(box.minimum.x - ray.origin.x, box.maximum.x - ray.origin.x, ray.direction.x, 0) ||
+        !slab.Fold(box.minimum.y - ray.origin.y, box.maximum.y - ray.origin.y, ray.direction.y, 1) ||
+        !slab.Fold(box.minimum.z - ray.origin.z, box.maximum.z - ray.origin.z, ray.direction.z, 2)) {
+        return false;
     }
-    slab.Result(span);
+    slab.Result(span, kWorldAxes);
     return true;
 }
 
@@ -214,7 +230,7 @@ bool RayHitsSphere(const S_SPHERE& sphere, const S_RAY& ray) { return RayHitsSph
 bool IntersectRayCapsule(S_RAY_HIT* hit, const S_CAPSULE& c, const S_RAY& ray) {
     if (!(c.halfLength >= kFine)) return IntersectRaySphere(hit, S_SPHERE{WithW(c.centre, 0.0f), c.radius}, ray);
     const float r = c.radius, L = 2.0f * c.halfLength;
-    const SideTerms st = ComputeSideTerms(c.centre, c.axis, c.halfLength, r, ray);
+    const SideTerms st = ComputeSideTerms(c.centre, c.axis, c.halfLength, ray);
     const S_SPHERE end0 = GetCapsuleEndSphere(c, false), end1 = GetCapsuleEndSphere(c, true);
     const bool inCore = st.dist <= r + kFine && -kFine < st.s && st.s < L + kFine;
     const bool inside = inCore || InsideSphere(end0, ray.origin) || InsideSphere(end1, ray.origin);
@@ -222,7 +238,7 @@ bool IntersectRayCapsule(S_RAY_HIT* hit, const S_CAPSULE& c, const S_RAY& ray) {
     const float reach = (L + 2.0f * r) * 1.001f + kFine;
 
     float t1, t2;
-    if (!SideRoots(st, &t1, &t2)) {
+    if (!SideRoots(st, c.axis, r, ray, &t1, &t2)) {
         // Running along the axis within the radius: the end ahead decides. From inside,
         // that is the end the direction points to, and the answer is its exit.
         if (st.dist > r) return false;
@@ -269,7 +285,7 @@ bool RayHitsCapsuleCore(const S_CAPSULE& c, const S_RAY& ray, uint8_t* inside) {
     const S_SPHERE centreSphere{WithW(c.centre, 0.0f), c.radius};
     if (!(c.halfLength >= kFine)) return RayHitsSphereCore(centreSphere, ray);
     const float r = c.radius, L = 2.0f * c.halfLength;
-    const SideTerms st = ComputeSideTerms(c.centre, c.axis, c.halfLength, r, ray);
+    const SideTerms st = ComputeSideTerms(c.centre, c.axis, c.halfLength, ray);
     const S_SPHERE end0 = GetCapsuleEndSphere(c, false), end1 = GetCapsuleEndSphere(c, true);
     if (st.dist <= r + kFine) {
         if (-kFine < st.s && st.s < L + kFine) {
@@ -280,7 +296,7 @@ bool RayHitsCapsuleCore(const S_CAPSULE& c, const S_RAY& ray, uint8_t* inside) {
         return RayHitsSphereCore(end0, ray) || RayHitsSphereCore(end1, ray);
     }
     float t1, t2;
-    if (!SideRoots(st, &t1, &t2)) return false;
+    if (!SideRoots(st, c.axis, r, ray, &t1, &t2)) return false;
     if (t1 < -kFine && t2 < -kFine) return false;
     const float h1 = t1 * st.m + st.s, h2 = t2 * st.m + st.s;
     if ((h1 > L + kFine && h2 > L + kFine) || (h1 < -kFine && h2 < -kFine)) {
@@ -296,11 +312,11 @@ bool RayHitsCapsule(const S_CAPSULE& capsule, const S_RAY& ray) {
 
 bool IntersectRayCylinder(S_RAY_HIT* hit, const S_CYLINDER& c, const S_RAY& ray) {
     const float r = c.radius, L = 2.0f * c.halfHeight;
-    const SideTerms st = ComputeSideTerms(c.centre, c.axis, c.halfHeight, r, ray);
+    const SideTerms st = ComputeSideTerms(c.centre, c.axis, c.halfHeight, ray);
     const bool inside = st.dist <= r + kFine && -kFine < st.s && st.s < L + kFine;
     hit->inside = inside ? 1 : 0;
     float t1, t2;
-    if (!SideRoots(st, &t1, &t2)) {
+    if (!SideRoots(st, c.axis, r, ray, &t1, &t2)) {
         if (st.dist > r) return false;
         // From inside the cap ahead of the direction is the exit; from outside (beyond
         // a cap) the cap on the origin's side is the entry.
@@ -318,6 +334,9 @@ bool IntersectRayCylinder(S_RAY_HIT* hit, const S_CYLINDER& c, const S_RAY& ray)
     }
     const bool second = inside || ((t1 < -kFine || t1 >= t2) && t2 > -kFine);
     const float t = second ? t2 : t1, h = second ? h2 : h1;
+    // Clamping to the caps can move both crossings behind an origin beyond a cap that
+    // moves away: that is a miss, not a hit behind the ray.
+    if (t < -kFine) return false;
     if (h != 0.0f && h != L) {
         SideHit(hit, ray, t, st.base, c.axis);
         return true;
@@ -341,7 +360,7 @@ bool CastRayCylinder(Vector4* point, Vector4* normal, const S_CYLINDER& cylinder
 bool RayHitsCylinderCore(const S_CYLINDER& c, const S_RAY& ray, uint8_t* inside) {
     *inside = 0;
     const float r = c.radius, L = 2.0f * c.halfHeight;
-    const SideTerms st = ComputeSideTerms(c.centre, c.axis, c.halfHeight, r, ray);
+    const SideTerms st = ComputeSideTerms(c.centre, c.axis, c.halfHeight, ray);
     if (st.dist <= r + kFine) {
         if (-kFine < st.s && st.s < L + kFine) {
             *inside = 1;
@@ -356,7 +375,7 @@ bool RayHitsCylinderCore(const S_CYLINDER& c, const S_RAY& ray, uint8_t* inside)
         return Dot3V(radial, radial) <= (r + kFine) * (r + kFine);
     }
     float t1, t2;
-    if (!SideRoots(st, &t1, &t2)) return false;
+    if (!SideRoots(st, c.axis, r, ray, &t1, &t2)) return false;
     if (t1 < -kFine && t2 < -kFine) return false;
     const float h1 = t1 * st.m + st.s, h2 = t2 * st.m + st.s;
     if (h1 > L + kFine && h2 > L + kFine) return false;

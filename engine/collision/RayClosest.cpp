@@ -1,6 +1,7 @@
 #include "engine/collision/RayClosest.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "engine/collision/ClosestPoint.h"
 #include "engine/collision/Geometry.h"
@@ -166,21 +167,46 @@ void ClosestPointOnOrientedBoxToRay(Vector4* point, float* t, const S_ORIENTED_B
 
     S_SUPPORT_FEATURE face;
     GetOrientedBoxSupportFeature(box, &face, N);
-    const Vector4* c = face.points;
-    S_TRIANGLE tris[2] = {{{c[0], c[1], c[2]}, {}}, {{c[2], c[3], c[0]}, {}}};
     Vector4 best{};
     float bestT = 0.0f, bestD = 0.0f;
+    const Vector4* c = face.points;
+    S_TRIANGLE tris[2] = {{{c[0], c[1], c[2]}, {}}, {{c[2], c[3], c[0]}, {}}};
     for (int i = 0; i < 2; ++i) {
         UpdateTrianglePlane(&tris[i]);
         Vector4 p;
         float tt;
         ClosestPointOnTriangleToRay(&p, &tt, tris[i], ray);
         const float d = Distance2(p, GetRayPoint(ray, tt));
-        if (i == 0 || d <= bestD) {
+        if (i == 0 || d <= bestD) {  // a tie goes to the second triangle
             best = p;
             bestT = tt;
             bestD = d;
         }
+    }
+    if (!hit) {
+        // The face facing N is only a guess from one alternation. A ray that passes the
+        // box is nearest to it at one of its twelve edges or at the ray's origin, so
+        // those are weighed too and a strictly nearer pair replaces the face's.
+        const Vector4 e[3] = {box.axis[0] * box.halfExtents.x, box.axis[1] * box.halfExtents.y,
+                              box.axis[2] * box.halfExtents.z};
+        for (int i = 0; i < 3; ++i) {
+            const int j = (i + 1) % 3, k = (i + 2) % 3;
+            for (float sj : {-1.0f, 1.0f}) {
+                for (float sk : {-1.0f, 1.0f}) {
+                    const Vector4 mid = box.centre + e[j] * sj + e[k] * sk;
+                    const S_SEGMENT edge{mid - e[i], mid + e[i]};
+                    Vector4 p;
+                    float tt;
+                    ClosestSegmentPointToRay(&p, &tt, edge, ray);
+                    const float d = Distance2(p, GetRayPoint(ray, tt));
+                    if (d < bestD) best = p, bestT = tt, bestD = d;
+                }
+            }
+        }
+        Vector4 atOrigin;
+        GetClosestPointOnOrientedBox(box, &atOrigin, ray.origin);
+        const float d = Distance2(atOrigin, ray.origin);
+        if (d < bestD) best = WithW(atOrigin, 1.0f), bestT = 0.0f, bestD = d;
     }
     if (hit) bestT = Dot3V(best - given.origin, given.direction);
     *point = best;

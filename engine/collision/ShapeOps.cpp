@@ -139,11 +139,13 @@ void SetTriangle(S_TRIANGLE* t, const Vector4& v0, const Vector4& v1, const Vect
 void UpdateTrianglePlane(S_TRIANGLE* t) { MakePlaneFromPoints(&t->plane, t->vertex[0], t->vertex[1], t->vertex[2]); }
 
 void SetTriangleRotation(S_TRIANGLE* t, const Quaternion& q) {
+    // The turn that takes the current frame onto q: undo the current orientation, then
+    // apply q (the inverse acts first).
     Quaternion current;
     GetTriangleOrientation(*t, &current);
     const Quaternion inverse{-current.x, -current.y, -current.z, current.w};
     Quaternion r;
-    QuaternionMultiply(&r, &inverse, &q);
+    QuaternionMultiply(&r, &q, &inverse);
     const Vector4 c = Centroid(*t);
     Matrix44 m;
     Matrix44FromQuaternionTranslation(&m, &r, &c);

@@ -4,6 +4,7 @@
 // so the evaluation order below is fixed.
 
 #include <cmath>
+#include <cstdint>
 
 #include "engine/math/MathTypes.h"
 
@@ -93,4 +94,13 @@ inline float Atan2Wrapped(float y, float x) {
     if (r > mathconst::kPi) return r - mathconst::kTwoPi;
     if (r <= -mathconst::kPi) return r + mathconst::kTwoPi;
     return r;
+}
+
+// Float to int32 without undefined behaviour: out-of-range values saturate (clamped in
+// float first) and NaN gives 0.
+inline int32_t FloatToInt32Clamped(float f) {
+    if (!(f == f)) return 0;
+    if (f >= 2147483648.0f) return 2147483647;
+    if (f <= -2147483648.0f) return -2147483647 - 1;
+    return static_cast<int32_t>(f);
 }

@@ -73,6 +73,16 @@ TEST(Atan2Wrapped, EdgeValues) {
     EXPECT_NEAR(Atan2Wrapped(1.0f, 1.0f), 0.7853982f, 1e-6f);
 }
 
+TEST(FloatToInt32Clamped, SaturatesAndMapsNaNToZero) {
+    EXPECT_EQ(FloatToInt32Clamped(NAN), 0);
+    EXPECT_EQ(FloatToInt32Clamped(1e20f), 2147483647);
+    EXPECT_EQ(FloatToInt32Clamped(-INFINITY), -2147483647 - 1);
+    EXPECT_EQ(FloatToInt32Clamped(2147483648.0f), 2147483647);
+    EXPECT_EQ(FloatToInt32Clamped(2147483520.0f), 2147483520);
+    EXPECT_EQ(FloatToInt32Clamped(2147483392.0f), 2147483392);
+    EXPECT_EQ(FloatToInt32Clamped(-3.7f), -3);
+}
+
 TEST(MathRotation, ElementaryRotationSense) {
     const Vector4 x{1, 0, 0, 0}, y{0, 1, 0, 0}, z{0, 0, 1, 0};
     const float q = mathconst::kHalfPi;

@@ -1,0 +1,58 @@
+#pragma once
+// Pairs without a closed form (cylinders against cylinders, capsules, segments and
+// triangles) answered by the portal solver through support adapters on the stack.
+// Conventions as for the other pair cells: ClosestPoints true when apart, Overlap and
+// Penetration when they intersect, points w = 1, normal from A toward B.
+
+#include "engine/collision/PortalSolver.h"
+#include "engine/collision/ShapeRecords.h"
+#include "engine/collision/SupportMapping.h"
+
+namespace fzgl {
+
+bool OverlapCylinderCylinder(const S_CYLINDER& a, const S_CYLINDER& b);
+bool OverlapCylinderCapsule(const S_CYLINDER& a, const S_CAPSULE& b);
+bool OverlapCylinderSegment(const S_CYLINDER& a, const S_SEGMENT& b);
+bool OverlapTriangleCylinder(const S_TRIANGLE& a, const S_CYLINDER& b);
+bool OverlapCapsuleCylinder(const S_CAPSULE& a, const S_CYLINDER& b);
+bool OverlapSegmentCylinder(const S_SEGMENT& a, const S_CYLINDER& b);
+bool OverlapCylinderTriangle(const S_CYLINDER& a, const S_TRIANGLE& b);
+
+bool ClosestPointsCylinderCylinder(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_CYLINDER& b);
+bool ClosestPointsCylinderCapsule(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_CAPSULE& b);
+bool ClosestPointsCylinderSegment(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_SEGMENT& b);
+bool ClosestPointsTriangleCylinder(Vector4* pA, Vector4* pB, const S_TRIANGLE& a, const S_CYLINDER& b);
+bool ClosestPointsCapsuleCylinder(Vector4* pA, Vector4* pB, const S_CAPSULE& a, const S_CYLINDER& b);
+bool ClosestPointsSegmentCylinder(Vector4* pA, Vector4* pB, const S_SEGMENT& a, const S_CYLINDER& b);
+bool ClosestPointsCylinderTriangle(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_TRIANGLE& b);
+
+bool PenetrationCylinderCylinder(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_CYLINDER& b, Vector4* normal);
+bool PenetrationCylinderCapsule(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_CAPSULE& b, Vector4* normal);
+bool PenetrationCylinderSegment(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_SEGMENT& b, Vector4* normal);
+bool PenetrationTriangleCylinder(Vector4* pA, Vector4* pB, const S_TRIANGLE& a, const S_CYLINDER& b, Vector4* normal);
+bool PenetrationCapsuleCylinder(Vector4* pA, Vector4* pB, const S_CAPSULE& a, const S_CYLINDER& b, Vector4* normal);
+bool PenetrationSegmentCylinder(Vector4* pA, Vector4* pB, const S_SEGMENT& a, const S_CYLINDER& b, Vector4* normal);
+bool PenetrationCylinderTriangle(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_TRIANGLE& b, Vector4* normal);
+
+// The same solver under the support-mapping pair names.
+using S_CONVEX_PAIR_QUERY = S_PORTAL_STATE;
+using CSupportShape = ISupportMapping;
+inline void InitConvexPairQuery(S_CONVEX_PAIR_QUERY* q, const CSupportShape& a, const CSupportShape& b) {
+    InitPortalState(q, a, b);
+}
+inline bool TestConvexPairOverlap(S_CONVEX_PAIR_QUERY* q) { return ConvexIntersect(q); }
+inline bool GetConvexPairClosestPoints(S_CONVEX_PAIR_QUERY* q) { return ConvexClosestPoints(q); }
+inline bool GetConvexPairPenetration(S_CONVEX_PAIR_QUERY* q, Vector4* normal) { return ConvexPenetration(q, normal); }
+
+// The collision world's contact-table names of the cylinder pairs.
+inline bool ContactCylinderCylinder(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_CYLINDER& b, Vector4* n) {
+    return PenetrationCylinderCylinder(pA, pB, a, b, n);
+}
+inline bool ContactCylinderCapsule(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_CAPSULE& b, Vector4* n) {
+    return PenetrationCylinderCapsule(pA, pB, a, b, n);
+}
+inline bool ContactCylinderTriangle(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_TRIANGLE& b, Vector4* n) {
+    return PenetrationCylinderTriangle(pA, pB, a, b, n);
+}
+
+}  // namespace fzgl

@@ -1,0 +1,138 @@
+// Two arbitrary shapes through every pair query in both orders: answers must be
+// finite and the two orders must mirror each other (points exchanged, normal negated).
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/collision/ShapeOps.h"
+#include "engine/math/Math.h"
+#include "fuzz/FuzzTarget.h"
+#include "tools/collision/PairDispatch.h"
+
+using namespace collisiontest;
+
+namespace {
+
+constexpr int kKinds = 7;
+
+// Values in [-100, 100] from two bytes each; a missing byte reads as 0, so short inputs
+// give the degenerate zero sizes the routines must survive.
+struct Reader {
+    const uint8_t* data;
+    size_t size, at = 0;
+    float Next() {
+        uint8_t b[2] = {0, 0};
+        for (uint8_t& v : b) v = at < size ? data[at++] : 0;
+        const int16_t raw = static_cast<int16_t>(b[0] | (b[1] << 8));
+        return static_cast<float>(raw) / 327.67f;
+    }
+    Vector4 Point() { return Vector4{Next(), Next(), Next(), 0.0f}; }
+    float Size() { return std::fabs(Next()); }
+};
+
+Quaternion Rotation(Reader& r) {
+    Quaternion q{r.Next(), r.Next(), r.Next(), r.Next()};
+    const float len = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    if (!(len > 1e-3f)) return Quaternion{0, 0, 0, 1};
+    return Quaternion{q.x / len, q.y / len, q.z / len, q.w / len};
+}
+
+// A record that keeps its kind's invariants (unit axes, non-negative sizes, a triangle
+// with a plane); false for a triangle without one, which callers never pass.
+bool Decode(Reader& r, Prim kind, AnyShape* s) {
+    *s = AnyShape{};
+    s->kind = kind;
+    const Vector4 c = r.Point();
+    switch (kind) {
+        case Prim::Box:
+            SetOrientedBoxFromRotation(&s->box, c, Rotation(r), Vector4{r.Size(), r.Size(), r.Size(), 0});
+            return true;
+        case Prim::Sphere: SetSphere(&s->sphere, c, r.Size()); return true;
+        case Prim::Cylinder:
+            SetCylinder(&s->cylinder, c, fzgl::GetUpAxisFromRotation(Rotation(r)), r.Size(), r.Size());
+            return true;
+        case Prim::Capsule:
+            SetCapsule(&s->capsule, c, fzgl::GetUpAxisFromRotation(Rotation(r)), r.Size(), r.Size());
+            return true;
+        case Prim::Triangle: {
+            const Vector4 b = r.Point(), d = r.Point();
+            if (!fzgl::IsValidTriangle(c, b, d)) return false;
+            s->triangle = S_TRIANGLE{{c, b, d}, {}};
+            fzgl::UpdateTrianglePlane(&s->triangle);
+            return true;
+        }
+        case Prim::Aabb: {
+            const Vector4 h{r.Size(), r.Size(), r.Size(), 0};
+            s->aabb = S_AABB{c + h, c - h};
+            return true;
+        }
+        case Prim::Segment: s->segment = S_SEGMENT{c, r.Point()}; return true;
+    }
+    return false;
+}
+
+bool Finite(const Vector4& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w); }
+
+// Reports the pair before stopping, so a failing input can be read without a debugger.
+#define CHECK_PAIR(ok)                                                                                    \
+    do {                                                                                                  \
+        if (!(ok)) {                                                                                      \
+            std::fprintf(stderr, "failed: %s (op %d)\n  A %s\n  B %s\n", #ok, static_cast<int>(op),       \
+                         Describe(a).c_str(), Describe(b).c_str());                                       \
+            std::abort();                                                                                 \
+        }                                                                                                 \
+    } while (0)
+
+void AppendValue(OvtFuzzInput& out, float v) {
+    const int16_t raw = static_cast<int16_t>(std::lround(v * 327.67f));
+    out.push_back(static_cast<uint8_t>(raw & 0xFF));
+    out.push_back(static_cast<uint8_t>((raw >> 8) & 0xFF));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) return 0;
+    Reader r{data + 1, size - 1};
+    AnyShape a, b;
+    if (!Decode(r, static_cast<Prim>(data[0] % kKinds), &a)) return 0;
+    if (!Decode(r, static_cast<Prim>((data[0] / kKinds) % kKinds), &b)) return 0;
+    for (PairOp op : {PairOp::Overlap, PairOp::ClosestPoints, PairOp::Penetration}) {
+        PairResult ab, ba;
+        const bool hasAB = RunPair(op, a, b, &ab);
+        const bool hasBA = RunPair(op, b, a, &ba);
+        if (hasAB && ab.answer && op != PairOp::Overlap) {
+            CHECK_PAIR(Finite(ab.pA) && Finite(ab.pB));
+            if (op == PairOp::Penetration) CHECK_PAIR(Finite(ab.normal));
+        }
+        if (!hasAB || !hasBA) continue;
+        CHECK_PAIR(ab.answer == ba.answer);
+        // Two shapes of one kind run one routine with the roles exchanged, which is not a
+        // mirror of itself to the last bit; other pairs swap exactly.
+        if (!ab.answer || op == PairOp::Overlap || a.kind == b.kind) continue;
+        CHECK_PAIR(std::memcmp(&ab.pA, &ba.pB, sizeof(Vector4)) == 0 && std::memcmp(&ab.pB, &ba.pA, sizeof(Vector4)) == 0);
+        if (op == PairOp::Penetration) {
+            CHECK_PAIR(ab.normal.x == -ba.normal.x && ab.normal.y == -ba.normal.y && ab.normal.z == -ba.normal.z);
+        }
+    }
+    return 0;
+}
+
+void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
+    // Every kind pair, overlapping and apart, plus one all-zero pair of each.
+    for (int ka = 0; ka < kKinds; ++ka) {
+        for (int kb = 0; kb < kKinds; ++kb) {
+            for (float offset : {0.3f, 4.0f}) {
+                OvtFuzzInput in{static_cast<uint8_t>(ka + kKinds * kb)};
+                const float first[] = {0, 0, 0, 0.2f, 0.1f, 0, 1, 1, 1.5f, 0.5f, 1, 0.5f, 0, 1, 0};
+                for (float v : first) AppendValue(in, v);
+                const float second[] = {offset, 0.5f, 0, 0, 0.7f, 0.2f, 0.5f, 0.8f, 0.6f, 1.2f, offset, 1, 1, 0.5f, 2};
+                for (float v : second) AppendValue(in, v);
+                seeds.push_back(in);
+            }
+            seeds.push_back(OvtFuzzInput{static_cast<uint8_t>(ka + kKinds * kb)});
+        }
+    }
+}

@@ -1,0 +1,285 @@
+// Fixed cases of the pair routines: exact contacts, tie rules, and degenerate pairs
+// that must answer without NaN.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/collision/BoxBox.h"
+#include "engine/collision/BoxSegment.h"
+#include "engine/collision/PairQueries.h"
+#include "engine/collision/PairRecords.h"
+#include "engine/collision/SegmentPairs.h"
+#include "engine/collision/ShapeOps.h"
+#include "engine/collision/SphereQueries.h"
+#include "tests/engine/collision/PropertyTestSupport.h"
+#include "tools/collision/PairDispatch.h"
+
+namespace collisiontest {
+namespace {
+
+const Vector4 kX{1, 0, 0, 0}, kY{0, 1, 0, 0}, kZ{0, 0, 1, 0};
+
+S_CAPSULE Capsule(const Vector4& c, const Vector4& axis, float half, float r) {
+    S_CAPSULE cap;
+    SetCapsule(&cap, c, axis, half, r);
+    return cap;
+}
+
+TEST(SegmentPairEdges, CrossingCollinearAndBeyondTheEnd) {
+    Vector4 pA, pB, n;
+    // Crossing exactly: not apart, one point, a normal across both.
+    EXPECT_FALSE(ComputeSegmentSegment(S_SEGMENT{{-1, 0, 0, 0}, {1, 0, 0, 0}}, S_SEGMENT{{0, -1, 0, 0}, {0, 1, 0, 0}}, &pA,
+                                       &pB, &n));
+    ExpectNearV(pA, pB, 0.0f);
+    EXPECT_NEAR(std::fabs(n.z), 1.0f, 1e-6f);
+    // Collinear and overlapping: a perpendicular of B's direction.
+    EXPECT_FALSE(ComputeSegmentSegment(S_SEGMENT{{0, 0, 0, 0}, {2, 0, 0, 0}}, S_SEGMENT{{1, 0, 0, 0}, {3, 0, 0, 0}}, &pA,
+                                       &pB, &n));
+    EXPECT_NEAR(Dot3V(n, kX), 0.0f, 1e-6f);
+    EXPECT_NEAR(Length3(n), 1.0f, 1e-6f);
+    // B's nearest point beyond its end: B's end, and A's point recomputed against it.
+    EXPECT_TRUE(ComputeSegmentSegment(S_SEGMENT{{5, -1, 0, 0}, {5, 1, 0, 0}}, S_SEGMENT{{0, 0, 1, 0}, {2, 0, 1, 0}}, &pA,
+                                      &pB, nullptr));
+    ExpectNearV(pB, Vector4{2, 0, 1, 0}, 1e-6f);
+    ExpectNearV(pA, Vector4{5, 0, 0, 0}, 1e-6f);
+    EXPECT_EQ(pA.w, 1.0f);
+}
+
+TEST(SegmentPairEdges, CapsuleContacts) {
+    Vector4 pA, pB, n;
+    // Coincident core points on parallel axes: the perpendicular of A's axis.
+    const S_CAPSULE a = Capsule({0, 0, 0, 0}, kY, 1, 0.5f);
+    EXPECT_FALSE(ComputeCapsuleCapsule(a, Capsule({0, 0, 0, 0}, kY, 1, 0.5f), &pA, &pB, &n));
+    Vector4 perp;
+    GetPerpendicular(&perp, kY);
+    ExpectNearV(n, -perp, 1e-6f);
+    // Anti-parallel axes with touching cores: still a finite normal across the axis.
+    EXPECT_FALSE(ComputeCapsuleCapsule(a, Capsule({0, 0.5f, 0, 0}, -kY, 1, 0.5f), &pA, &pB, &n));
+    EXPECT_TRUE(Finite(n) && Finite(pA) && Finite(pB));
+    EXPECT_NEAR(Dot3V(n, kY), 0.0f, 1e-6f);
+    // Exactly touching (distance = rA + rB) is not apart; a hair further is.
+    EXPECT_FALSE(ComputeCapsuleCapsule(a, Capsule({1, 0, 0, 0}, kY, 1, 0.5f), &pA, &pB, nullptr));
+    EXPECT_TRUE(ComputeCapsuleCapsule(a, Capsule({1.001f, 0, 0, 0}, kY, 1, 0.5f), &pA, &pB, nullptr));
+    ExpectNearV(pA, Vector4{0.5f, -1, 0, 1}, 1e-6f);  // parallel cores pair at their first ends
+    ExpectNearV(pB, Vector4{0.501f, -1, 0, 1}, 1e-6f);
+    // A segment crossing the core: never apart, whatever the radius; parallel cores
+    // that touch get a normal across A's axis.
+    EXPECT_FALSE(ComputeCapsuleSegment(Capsule({0, 0, 0, 0}, kY, 1, 1e-6f), S_SEGMENT{{-1, 0, 0, 0}, {1, 0, 0, 0}}, &pA, &pB,
+                                       &n));
+    EXPECT_FALSE(ComputeCapsuleSegment(a, S_SEGMENT{{0, -0.5f, 0, 0}, {0, 3, 0, 0}}, &pA, &pB, &n));
+    EXPECT_TRUE(Finite(n));
+    EXPECT_NEAR(Dot3V(n, kY), 0.0f, 1e-6f);
+}
+
+TEST(SegmentPairEdges, CapsuleAgainstBoxAndTriangle) {
+    Vector4 pX, pC, n;
+    S_ORIENTED_BOX box;
+    SetOrientedBox(&box, Vector4{}, kX, kY, kZ, Vector4{1, 1, 1, 0});
+    // The core through the box centre: a finite push direction across the axis.
+    ASSERT_TRUE(ComputeOrientedBoxCapsulePenetration(&pX, &pC, box, Capsule({0, 0, 0, 0}, kY, 2, 0.5f), &n));
+    EXPECT_TRUE(Finite(n) && Finite(pX) && Finite(pC));
+    // A box corner exactly on the capsule's surface counts as inside: not apart.
+    const S_AABB aabb{{1, 1, 1, 0}, {-1, -1, -1, 0}};
+    EXPECT_FALSE(ComputeAabbCapsule(&pX, &pC, aabb, Capsule({2, 1, 1, 0}, kY, 3, 1.0f)));
+    EXPECT_TRUE(ComputeAabbCapsule(&pX, &pC, aabb, Capsule({2.01f, 1, 1, 0}, kY, 3, 1.0f)));
+    ExpectNearV(pX, Vector4{1, 1, 1, 1}, 1e-6f);
+    // The core through the triangle's centroid: a finite unit normal.
+    S_TRIANGLE tri{{{-1, 0, -1, 0}, {-1, 0, 2, 0}, {2, 0, -1, 0}}, {}};
+    UpdateTrianglePlane(&tri);
+    ASSERT_TRUE(ComputeTriangleCapsulePenetration(&pX, &pC, tri, Capsule({0, 0, 0, 0}, kY, 1, 0.25f), &n));
+    EXPECT_NEAR(Length3(n), 1.0f, 1e-5f);
+    // Lying in the triangle's plane the core touches it everywhere: the same holds.
+    ASSERT_TRUE(ComputeTriangleCapsulePenetration(&pX, &pC, tri, Capsule({0, 0, 0, 0}, kX, 0.5f, 0.25f), &n));
+    EXPECT_NEAR(Length3(n), 1.0f, 1e-5f);
+    // A segment lying in the triangle's plane: the ray test decides (parallel: no).
+    EXPECT_FALSE(IntersectSegmentTriangle(tri, S_SEGMENT{{-0.5f, 0, -0.5f, 0}, {0.5f, 0, -0.5f, 0}}));
+    EXPECT_TRUE(IntersectSegmentTriangle(tri, S_SEGMENT{{0, -1, 0, 0}, {0, 1, 0, 0}}));
+}
+
+TEST(BoxSegmentEdges, AxisRulesAndTies) {
+    const S_AABB box{{1, 1, 1, 0}, {-1, -1, -1, 0}};
+    // Midpoint at the box centre: every face normal comes out as the negative axis.
+    S_SEGMENT centred{{-0.5f, 0.2f, 0.1f, 0}, {0.5f, -0.2f, -0.1f, 0}};
+    S_SEGMENT_BOX_SAT r;
+    InitSegmentBoxSat(&r, box, centred);
+    ASSERT_TRUE(ComputeSegmentAabbSat(&r));
+    for (int axis = 0; axis < 3; ++axis) {
+        Vector4 n;
+        GetSegmentAabbAxisNormal(r, &n, axis);
+        EXPECT_EQ((&n.x)[axis], -1.0f) << axis;
+    }
+    // Parallel to X: the cross axis of X is never chosen.
+    S_SEGMENT alongX{{-3, 0.95f, 0, 0}, {3, 0.95f, 0, 0}};
+    InitSegmentBoxSat(&r, box, alongX);
+    ASSERT_TRUE(ComputeSegmentAabbSat(&r));
+    EXPECT_NE(SelectSegmentAabbAxis(&r), 3);
+    EXPECT_NEAR(r.depth, 0.05f, 1e-6f);
+    // A segment starting on the box's side and leaving: end point 0 clamped in.
+    Vector4 onBox, onSeg;
+    EXPECT_TRUE(ComputeAabbSegment(&onBox, &onSeg, box, S_SEGMENT{{2, 0.5f, 0, 0}, {4, 0.5f, 0, 0}}));
+    ExpectNearV(onSeg, Vector4{2, 0.5f, 0, 1}, 1e-6f);
+    ExpectNearV(onBox, Vector4{1, 0.5f, 0, 1}, 1e-6f);
+}
+
+TEST(BoxSegmentEdges, BoxAgainstCylinder) {
+    S_ORIENTED_BOX box;
+    SetOrientedBox(&box, Vector4{}, kX, kY, kZ, Vector4{1, 1, 1, 0});
+    S_CYLINDER cyl;
+    SetCylinder(&cyl, Vector4{2, 0, 0, 0}, kY, 1.0f, 1.0f);  // touching the +X face
+    Vector4 pb, pc, n;
+    EXPECT_FALSE(ComputeOrientedBoxCylinder(box, cyl, &pb, &pc, &n));
+    SetCylinder(&cyl, Vector4{2.5f, 0, 0, 0}, kY, 1.0f, 1.0f);
+    ASSERT_TRUE(ComputeOrientedBoxCylinder(box, cyl, &pb, &pc, &n));
+    EXPECT_NEAR(pb.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(pc.x, 1.5f, 1e-5f);
+    SetCylinder(&cyl, Vector4{1.5f, 0, 0, 0}, kY, 1.0f, 1.0f);
+    ASSERT_FALSE(ComputeOrientedBoxCylinder(box, cyl, &pb, &pc, &n));
+    ExpectNearV(n, kX, 1e-5f);  // from the box toward the cylinder
+}
+
+TEST(SpherePairEdges, FacesCentresAndTouching) {
+    const S_AABB box{{1, 1, 1, 0}, {-1, -1, -1, 0}};
+    Vector4 pb, ps, n;
+    // Touching a face exactly: not apart, no contact, no overlap.
+    const S_SPHERE touching{{2, 0, 0, 0}, 1.0f};
+    EXPECT_FALSE(ClosestPointsAabbSphere(&pb, &ps, box, touching));
+    EXPECT_FALSE(ContactAabbSphere(&pb, &ps, box, touching, &n));
+    EXPECT_FALSE(OverlapAabbSphere(box, touching));
+    // Centre inside, 0.1 from the +x face: pushed out through that face.
+    ASSERT_TRUE(ContactAabbSphere(&pb, &ps, box, S_SPHERE{{0.9f, 0, 0, 0}, 0.5f}, &n));
+    ExpectNearV(pb, Vector4{1, 0, 0, 1}, 1e-6f);
+    ExpectNearV(ps, Vector4{0.4f, 0, 0, 1}, 1e-6f);
+    ExpectNearV(n, kX, 1e-6f);
+    // Centre exactly on a face: the middle gives the direction, out of that face.
+    ASSERT_TRUE(ContactAabbSphere(&pb, &ps, box, S_SPHERE{{0, 1, 0, 0}, 0.5f}, &n));
+    ExpectNearV(n, kY, 1e-6f);
+    // Closest points with the centre inside: false, outputs untouched.
+    Vector4 keepA{7, 7, 7, 7}, keepB = keepA;
+    EXPECT_FALSE(ClosestPointsAabbSphere(&keepA, &keepB, box, S_SPHERE{{0.5f, 0, 0, 0}, 0.1f}));
+    EXPECT_EQ(keepA.x, 7.0f);
+    EXPECT_EQ(keepB.w, 7.0f);
+    // A centre on a triangle: the triangle's normal, sphere point c - r n.
+    S_TRIANGLE tri{{{-1, 0, -1, 0}, {-1, 0, 2, 0}, {2, 0, -1, 0}}, {}};
+    UpdateTrianglePlane(&tri);
+    ASSERT_TRUE(ContactTriangleSphere(&pb, &ps, tri, S_SPHERE{{0, 0, 0, 0}, 0.5f}, &n));
+    ExpectNearV(n, tri.plane.nd, 1e-6f);
+    ExpectNearV(ps, tri.plane.nd * -0.5f, 1e-6f);
+    // Sphere-first entries mirror the shape-first ones.
+    Vector4 qb, qs, m;
+    ASSERT_TRUE(ContactSphereAabb(&qs, &qb, S_SPHERE{{0.9f, 0, 0, 0}, 0.5f}, box, &m));
+    ExpectNearV(m, -kX, 1e-6f);
+    // A centre at a segment's middle has no direction at all: still finite.
+    ASSERT_TRUE(ContactSegmentSphere(&pb, &ps, S_SEGMENT{{-1, 0, 0, 0}, {1, 0, 0, 0}}, S_SPHERE{{0, 0, 0, 0}, 0.5f}, &n));
+    EXPECT_TRUE(Finite(n) && Finite(ps));
+    EXPECT_FALSE(OverlapNever());
+}
+
+TEST(BoxBoxEdges, AxisChoiceTouchingAndIntervals) {
+    S_ORIENTED_BOX a, b;
+    SetOrientedBox(&a, Vector4{}, kX, kY, kZ, Vector4{1, 1, 1, 0});
+    b = a;
+    // Identical cubes: the six face depths tie, face axis 0 wins, every edge is skipped.
+    S_BOX_PAIR pair;
+    InitBoxPair(&pair, a, b);
+    ASSERT_TRUE(OverlapBoxBox(&pair, Vector4{0, 0, 0, 0}));
+    for (int k = 6; k < 15; ++k) EXPECT_EQ(pair.depth[k], 3.4028235e38f) << k;
+    SelectLeastPenetrationAxis(&pair);
+    EXPECT_EQ(pair.axis, 0u);
+    // Touching exactly overlaps; closest points of overlapping boxes are not computed.
+    SetOrientedBox(&b, Vector4{2, 0.5f, 0, 0}, kX, kY, kZ, Vector4{1, 1, 1, 0});
+    EXPECT_TRUE(BoxesOverlap(a, b));
+    Vector4 pA{7, 7, 7, 7}, pB = pA, n;
+    EXPECT_FALSE(BoxBoxClosestPoints(&pA, &pB, a, b));
+    EXPECT_EQ(pA.x, 7.0f);
+    // A face contact: the normal from A to B, pA - pB = depth * n.
+    SetOrientedBox(&b, Vector4{1.8f, 0.5f, 0, 0}, kX, kY, kZ, Vector4{1, 1, 1, 0});
+    ASSERT_TRUE(BoxBoxPenetration(&pA, &pB, a, b, &n));
+    ExpectNearV(n, kX, 1e-6f);
+    EXPECT_NEAR(Dot3V(pA - pB, n), 0.2f, 1e-5f);
+    // A degenerate (NaN) box separates from everything.
+    S_ORIENTED_BOX broken = a;
+    broken.halfExtents.x = NAN;
+    EXPECT_FALSE(BoxesOverlap(a, broken));
+    // Interval boxes overlapping by 0.2 in x and 0.5 in y and z: pushed along x.
+    const S_AABB ia{{1, 1, 1, 0}, {-1, -1, -1, 0}}, ib{{2.8f, 1.5f, 1.5f, 0}, {0.8f, -0.5f, -0.5f, 0}};
+    ASSERT_TRUE(AabbAabbContactIfOverlapping(&pA, &pB, ia, ib, &n));
+    ExpectNearV(n, kX, 0.0f);
+    EXPECT_NEAR(pA.x - pB.x, 0.2f, 1e-5f);
+}
+
+// The pair-record forms answer as the cells of the same name.
+TEST(PairRecordForms, AnswerAsTheirCells) {
+    ShapeRng rng(8);
+    for (int i = 0; i < 300; ++i) {
+        const AnyShape a = MakeShape(rng, Prim::Capsule, false), b = MakeShape(rng, Prim::Capsule, false);
+        AnyShape seg = MakeShape(rng, Prim::Segment, false), box = MakeShape(rng, Prim::Aabb, false);
+        TranslateShape(&seg, ShapeCentre(a) - ShapeCentre(seg));
+        TranslateShape(&box, ShapeCentre(seg) + rng.UnitVector() * ShapeScale(seg) - ShapeCentre(box));
+        S_SEGMENT core;
+        GetCapsuleSegment(b.capsule, &core);
+        S_SHAPE_PAIR pair;
+        InitCapsulePair(&pair, &a.capsule, &b.capsule, core);
+        Vector4 p1, q1, n1, p2, q2, n2;
+        ASSERT_EQ(PenetrationCapsuleCapsulePair(pair, &p1, &q1, &n1), PenetrationCapsuleCapsule(&p2, &q2, a.capsule, b.capsule, &n2));
+        ASSERT_EQ(OverlapCapsuleCapsulePair(pair), OverlapCapsuleCapsule(a.capsule, b.capsule));
+        S_SEGMENT_BOX_SAT record;
+        InitSegmentBoxSat(&record, box.aabb, seg.segment);
+        const bool viaRecord = PenetrationAabbSegmentPair(&record, &p1, &q1, &n1);
+        ASSERT_EQ(viaRecord, PenetrationAabbSegment(&p2, &q2, box.aabb, seg.segment, &n2));
+        if (viaRecord) ExpectNearV(p1, p2, 0.0f);
+        ASSERT_EQ(OverlapAabbSegmentPair(S_AABB_SEGMENT_PAIR{box.aabb, seg.segment}), OverlapAabbSegment(box.aabb, seg.segment));
+    }
+}
+
+// Zero lengths, coincident and anti-parallel cores, cores through centres: every cell
+// answers finitely.
+TEST(PairDegenerateTable, EveryCellStaysFinite) {
+    std::vector<AnyShape> shapes;
+    AnyShape s{};
+    s.kind = Prim::Capsule;
+    s.capsule = Capsule({0, 0, 0, 0}, kY, 0.0f, 0.5f);
+    shapes.push_back(s);
+    s.capsule = Capsule({0, 0, 0, 0}, -kY, 1.0f, 0.0f);
+    shapes.push_back(s);
+    s.kind = Prim::Segment;
+    s.segment = S_SEGMENT{{0, 0, 0, 0}, {0, 0, 0, 0}};
+    shapes.push_back(s);
+    s.segment = S_SEGMENT{{0, -2, 0, 0}, {0, 2, 0, 0}};
+    shapes.push_back(s);
+    s.kind = Prim::Cylinder;
+    SetCylinder(&s.cylinder, Vector4{0, 0, 0, 0}, kY, 0.0f, 1.0f);
+    shapes.push_back(s);
+    s.kind = Prim::Box;
+    SetOrientedBox(&s.box, Vector4{}, kX, kY, kZ, Vector4{1, 1, 0, 0});
+    shapes.push_back(s);
+    s.kind = Prim::Aabb;
+    s.aabb = S_AABB{{1, 1, 1, 0}, {-1, -1, -1, 0}};
+    shapes.push_back(s);
+    s.kind = Prim::Triangle;
+    s.triangle = S_TRIANGLE{{{-1, 0, -1, 0}, {-1, 0, 2, 0}, {2, 0, -1, 0}}, {}};
+    UpdateTrianglePlane(&s.triangle);
+    shapes.push_back(s);
+    s.kind = Prim::Sphere;
+    SetSphere(&s.sphere, Vector4{0, 0, 0, 0}, 0.0f);
+    shapes.push_back(s);
+    s.kind = Prim::Box;
+    SetOrientedBox(&s.box, Vector4{}, kX, kY, kZ, Vector4{0, 0, 0, 0});  // a point
+    shapes.push_back(s);
+    for (const AnyShape& a : shapes) {
+        for (const AnyShape& b : shapes) {
+            for (PairOp op : {PairOp::Overlap, PairOp::ClosestPoints, PairOp::Penetration}) {
+                PairResult r;
+                if (!RunPair(op, a, b, &r) || !r.answer || op == PairOp::Overlap) continue;
+                ASSERT_TRUE(Finite(r.pA) && Finite(r.pB)) << Describe(a) << " | " << Describe(b);
+                if (op == PairOp::Penetration) {
+                    ASSERT_TRUE(Finite(r.normal)) << Describe(a) << " | " << Describe(b);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace collisiontest
