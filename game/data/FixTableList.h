@@ -1,6 +1,7 @@
 #pragma once
 // The one list of fixed tables. It drives the application data's create and destroy
 // order, the container sub-file map and the typed test over every table.
+#include "game/data/CharacterFixData.h"
 #include "game/data/EquipmentFixData.h"
 #include "game/data/ItemFixData.h"
 #include "game/data/QuestFixData.h"
@@ -8,7 +9,8 @@
 template <class... Tables>
 struct TypeList {};
 
-using FixTableList = TypeList<CAllAccessoryFixData, CAllAccessoryBonusFixData, CAllArmsFixData, CAllCostumeFixData,
+using FixTableList = TypeList<CAllFamilyData, CAllGrowFixData, CAllPersonalFixData, CAllActorFixData,
+                              CAllAccessoryFixData, CAllAccessoryBonusFixData, CAllArmsFixData, CAllCostumeFixData,
                               CAllGuardFixData, CAllWeaponFixData, CAllItemFixData, CAllHermeticRecipeFixData,
                               CAllMedalChangeFixData, CAllRequirementFixData, CAllRequirementPatternFixData, CAllMailFixData,
                               CAllMonsterMemoFixData, CAllQuestFixData, CAllTrophyFixData>;

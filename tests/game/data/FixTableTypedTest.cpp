@@ -26,6 +26,8 @@ template <class Table>
 class FixTable : public ::testing::Test {
 protected:
     using Record = typename Table::Record;
+    // Tables whose stored form is a nested container have tests of their own.
+    static constexpr bool kFlatRecords = !requires { Table::kReadsNestedContainer; };
 
     void SetUp() override {
         EnsureSystemHeap();
@@ -69,6 +71,7 @@ TYPED_TEST(FixTable, StoredBytesRoundTripUnchanged) {
 }
 
 TYPED_TEST(FixTable, ZeroRecordsAreAcceptedAndFoundById) {
+    if (!TestFixture::kFlatRecords) GTEST_SKIP() << "stored as a nested container";
     auto& t = this->table();
     ASSERT_TRUE(ReadInto(t, this->Records(3, 1)));
     ASSERT_EQ(t.GetCount(), 3);
@@ -80,6 +83,7 @@ TYPED_TEST(FixTable, ZeroRecordsAreAcceptedAndFoundById) {
 }
 
 TYPED_TEST(FixTable, IdsOutsideTheMapAreSkippedAndReadingGoesOn) {
+    if (!TestFixture::kFlatRecords) GTEST_SKIP() << "stored as a nested container";
     using Table = TypeParam;
     using Record = typename TestFixture::Record;
     const IdField field = FindIdField<Record>();
@@ -99,6 +103,7 @@ TYPED_TEST(FixTable, IdsOutsideTheMapAreSkippedAndReadingGoesOn) {
 }
 
 TYPED_TEST(FixTable, CapacityCapsTheRecordsRead) {
+    if (!TestFixture::kFlatRecords) GTEST_SKIP() << "stored as a nested container";
     using Table = TypeParam;
     auto& t = this->table();
     ASSERT_TRUE(ReadInto(t, this->Records(Table::kMaxRecords + 1)));
@@ -107,6 +112,7 @@ TYPED_TEST(FixTable, CapacityCapsTheRecordsRead) {
 }
 
 TYPED_TEST(FixTable, PartialRecordRefusesTheWholeTableAndKeepsTheOldOne) {
+    if (!TestFixture::kFlatRecords) GTEST_SKIP() << "stored as a nested container";
     using Record = typename TestFixture::Record;
     auto& t = this->table();
     ASSERT_TRUE(ReadInto(t, this->Records(2)));
@@ -123,6 +129,7 @@ TYPED_TEST(FixTable, PartialRecordRefusesTheWholeTableAndKeepsTheOldOne) {
 }
 
 TYPED_TEST(FixTable, ReloadEqualsTheFirstLoadAndForgetsRecordsNoLongerThere) {
+    if (!TestFixture::kFlatRecords) GTEST_SKIP() << "stored as a nested container";
     auto& t = this->table();
     ASSERT_TRUE(ReadInto(t, this->Records(2, 1)));
     const Bytes first = Snapshot(t);
