@@ -2,6 +2,7 @@
 // The one list of fixed tables. It drives the application data's create and destroy
 // order, the container sub-file map and the typed test over every table.
 #include "game/data/AlgoFixData.h"
+#include "game/data/BattleFixData.h"
 #include "game/data/CharacterFixData.h"
 #include "game/data/EquipmentFixData.h"
 #include "game/data/ItemFixData.h"
@@ -11,7 +12,8 @@
 template <class... Tables>
 struct TypeList {};
 
-using FixTableList = TypeList<CAllAlgoFixData, CAllAlgoCombatData, CAllFamilyData, CAllGrowFixData, CAllPersonalFixData, CAllActorFixData,
+using FixTableList = TypeList<CAllAlgoFixData, CAllAlgoCombatData, CAllBtlSnFixData, CAllBattleEntryFixData,
+                              CAllDungeonFixData, CAllFamilyData, CAllGrowFixData, CAllPersonalFixData, CAllActorFixData,
                               CAllAccessoryFixData, CAllAccessoryBonusFixData, CAllArmsFixData, CAllCostumeFixData,
                               CAllGuardFixData, CAllWeaponFixData, CAllItemFixData, CAllHermeticRecipeFixData,
                               CAllMedalChangeFixData, CAllMonsterData, CAllAllyMonsterData, CAllBukataData,
