@@ -8,6 +8,8 @@
 #include "game/data/ItemFixData.h"
 #include "game/data/MonsterFixData.h"
 #include "game/data/QuestFixData.h"
+#include "game/data/RandomBattleFixData.h"
+#include "game/data/RewardFixData.h"
 
 template <class... Tables>
 struct TypeList {};
@@ -18,4 +20,6 @@ using FixTableList = TypeList<CAllAlgoFixData, CAllAlgoCombatData, CAllBtlSnFixD
                               CAllGuardFixData, CAllWeaponFixData, CAllItemFixData, CAllHermeticRecipeFixData,
                               CAllMedalChangeFixData, CAllMonsterData, CAllAllyMonsterData, CAllBukataData,
                               CAllBukataPartsData, CAllRequirementFixData, CAllRequirementPatternFixData, CAllMailFixData,
-                              CAllMonsterMemoFixData, CAllQuestFixData, CAllTrophyFixData>;
+                              CAllMonsterMemoFixData, CAllQuestFixData, CAllTrophyFixData, CAllRewardTableData,
+                              CAllRewardContentsData, CAllRandomBattleFixData, CAllChallengeFixData,
+                              CAllChallengeSettingFixData>;

@@ -41,8 +41,9 @@ protected:
     Table& table() { return *Table::GetInstance(); }
 
     // Stored bytes of n acceptable records with ids first, first+1, ... (wrapping
-    // inside the id range); id-less tables get n zero records.
-    static Bytes Records(std::uint32_t n, std::uint32_t first = 0) {
+    // inside the id range; id 0 is refused by some tables); id-less tables get n zero
+    // records.
+    static Bytes Records(std::uint32_t n, std::uint32_t first = 1) {
         const IdField field = FindIdField<Record>();
         Bytes all;
         for (std::uint32_t i = 0; i < n; ++i) Append(all, StoredWithId<Record>(field, (first + i) % Table::kMaxIds));
@@ -75,8 +76,13 @@ TYPED_TEST(FixTable, ZeroRecordsAreAcceptedAndFoundById) {
     auto& t = this->table();
     ASSERT_TRUE(ReadInto(t, this->Records(3, 1)));
     ASSERT_EQ(t.GetCount(), 3);
+    // Id-less tables file records under 0 or number them; either way the last record
+    // is the one its id finds.
+    const std::int32_t lastId = t.GetByIndex(2)->Id();
     const IdField field = FindIdField<typename TestFixture::Record>();
-    const std::int32_t lastId = field.width ? 3 : 0;
+    if (field.width != 0) {
+        EXPECT_EQ(lastId, 3);
+    }
     ASSERT_NE(t.GetById(lastId), nullptr);
     EXPECT_EQ(t.GetById(lastId), t.GetByIndex(2));
     EXPECT_TRUE(t.Exists(lastId));
