@@ -10,6 +10,7 @@
 #include "game/data/QuestFixData.h"
 #include "game/data/RandomBattleFixData.h"
 #include "game/data/RewardFixData.h"
+#include "game/data/SkillFixData.h"
 
 template <class... Tables>
 struct TypeList {};
@@ -22,4 +23,6 @@ using FixTableList = TypeList<CAllAlgoFixData, CAllAlgoCombatData, CAllBtlSnFixD
                               CAllBukataPartsData, CAllRequirementFixData, CAllRequirementPatternFixData, CAllMailFixData,
                               CAllMonsterMemoFixData, CAllQuestFixData, CAllTrophyFixData, CAllRewardTableData,
                               CAllRewardContentsData, CAllRandomBattleFixData, CAllChallengeFixData,
-                              CAllChallengeSettingFixData>;
+                              CAllChallengeSettingFixData, CAllSkillFixData, CAllSkillSystemFixData,
+                              CAllSkillLearnFixData, CAllSkillCommonFixData, CAllActionSkillBonusFixData,
+                              CAllActionOperateFixData>;
