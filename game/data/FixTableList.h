@@ -11,6 +11,7 @@
 #include "game/data/RandomBattleFixData.h"
 #include "game/data/RewardFixData.h"
 #include "game/data/SkillFixData.h"
+#include "game/data/StoryAdvanceData.h"
 
 template <class... Tables>
 struct TypeList {};
@@ -25,4 +26,4 @@ using FixTableList = TypeList<CAllAlgoFixData, CAllAlgoCombatData, CAllBtlSnFixD
                               CAllRewardContentsData, CAllRandomBattleFixData, CAllChallengeFixData,
                               CAllChallengeSettingFixData, CAllSkillFixData, CAllSkillSystemFixData,
                               CAllSkillLearnFixData, CAllSkillCommonFixData, CAllActionSkillBonusFixData,
-                              CAllActionOperateFixData>;
+                              CAllActionOperateFixData, CAllStoryAdvanceData>;
