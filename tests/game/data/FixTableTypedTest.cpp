@@ -17,9 +17,9 @@ using namespace tabletest;
 
 template <class List>
 struct ToGTest;
-template <class... T>
-struct ToGTest<TypeList<T...>> {
-    using type = ::testing::Types<T...>;
+template <class... Entries>
+struct ToGTest<TypeList<Entries...>> {
+    using type = ::testing::Types<typename Entries::Table...>;
 };
 
 template <class Table>
