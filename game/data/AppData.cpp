@@ -2,7 +2,9 @@
 
 #include "game/data/FixTableList.h"
 #include "game/data/IdExclusion.h"
+#include "game/main/Main.h"
 #include "game/main/PackedContainer.h"
+#include "source/system/Settings.h"
 
 namespace {
 
@@ -52,8 +54,14 @@ CAppData::~CAppData() {
 }
 
 void CAppData::Initialize() {
+    if (CMain::Instance()->GetQuitFlag()) return;
     ClearIdExclusionFlags();
     LoadAllFixData();
+}
+
+bool IsAsianLanguage() {
+    const std::uint32_t language = GetTextLanguage();
+    return language == 4 || language == 6;
 }
 
 void LoadFixDataFromContainer(const CPackedContainer& container) {

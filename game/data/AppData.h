@@ -18,8 +18,12 @@ public:
     ~CAppData() override;
 
     // The start-up load: exclusion flags cleared, every table read again from scratch.
+    // Nothing happens once quitting was requested.
     void Initialize();
 };
+
+// Korean and Traditional Chinese text.
+bool IsAsianLanguage();
 
 // Reads every table from packed container 119 and the tables' own resources, then
 // runs the post-load steps. Nothing is loaded when container 119 cannot be read.
