@@ -34,6 +34,9 @@ public:
     std::uint32_t GetSize() const { return size_; }
     std::uint32_t Tell() const { return offset_; }
     std::uint32_t Remaining() const { return size_ - offset_; }
+    // The bytes at the cursor (null when no buffer is bound), for readers that take a
+    // nested structure apart in place.
+    std::uint8_t* GetCursorPointer() const { return begin_ != nullptr ? begin_ + offset_ : nullptr; }
     // Seeking past the end raises the error flag and leaves the cursor where it was.
     void Seek(std::uint32_t offset);
     bool IsAtEnd() const { return offset_ == size_; }

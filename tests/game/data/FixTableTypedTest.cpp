@@ -17,15 +17,17 @@ using namespace tabletest;
 
 template <class List>
 struct ToGTest;
-template <class... T>
-struct ToGTest<TypeList<T...>> {
-    using type = ::testing::Types<T...>;
+template <class... Entries>
+struct ToGTest<TypeList<Entries...>> {
+    using type = ::testing::Types<typename Entries::Table...>;
 };
 
 template <class Table>
 class FixTable : public ::testing::Test {
 protected:
     using Record = typename Table::Record;
+    // Tables whose stored form is a nested container have tests of their own.
+    static constexpr bool kFlatRecords = !requires { Table::kReadsNestedContainer; };
 
     void SetUp() override {
         EnsureSystemHeap();
@@ -39,8 +41,9 @@ protected:
     Table& table() { return *Table::GetInstance(); }
 
     // Stored bytes of n acceptable records with ids first, first+1, ... (wrapping
-    // inside the id range); id-less tables get n zero records.
-    static Bytes Records(std::uint32_t n, std::uint32_t first = 0) {
+    // inside the id range; id 0 is refused by some tables); id-less tables get n zero
+    // records.
+    static Bytes Records(std::uint32_t n, std::uint32_t first = 1) {
         const IdField field = FindIdField<Record>();
         Bytes all;
         for (std::uint32_t i = 0; i < n; ++i) Append(all, StoredWithId<Record>(field, (first + i) % Table::kMaxIds));
@@ -69,17 +72,24 @@ TYPED_TEST(FixTable, StoredBytesRoundTripUnchanged) {
 }
 
 TYPED_TEST(FixTable, ZeroRecordsAreAcceptedAndFoundById) {
+    if (!TestFixture::kFlatRecords) GTEST_SKIP() << "stored as a nested container";
     auto& t = this->table();
     ASSERT_TRUE(ReadInto(t, this->Records(3, 1)));
     ASSERT_EQ(t.GetCount(), 3);
+    // Id-less tables file records under 0 or number them; either way the last record
+    // is the one its id finds.
+    const std::int32_t lastId = t.GetByIndex(2)->Id();
     const IdField field = FindIdField<typename TestFixture::Record>();
-    const std::int32_t lastId = field.width ? 3 : 0;
+    if (field.width != 0) {
+        EXPECT_EQ(lastId, 3);
+    }
     ASSERT_NE(t.GetById(lastId), nullptr);
     EXPECT_EQ(t.GetById(lastId), t.GetByIndex(2));
     EXPECT_TRUE(t.Exists(lastId));
 }
 
 TYPED_TEST(FixTable, IdsOutsideTheMapAreSkippedAndReadingGoesOn) {
+    if (!TestFixture::kFlatRecords) GTEST_SKIP() << "stored as a nested container";
     using Table = TypeParam;
     using Record = typename TestFixture::Record;
     const IdField field = FindIdField<Record>();
@@ -99,6 +109,7 @@ TYPED_TEST(FixTable, IdsOutsideTheMapAreSkippedAndReadingGoesOn) {
 }
 
 TYPED_TEST(FixTable, CapacityCapsTheRecordsRead) {
+    if (!TestFixture::kFlatRecords) GTEST_SKIP() << "stored as a nested container";
     using Table = TypeParam;
     auto& t = this->table();
     ASSERT_TRUE(ReadInto(t, this->Records(Table::kMaxRecords + 1)));
@@ -107,6 +118,7 @@ TYPED_TEST(FixTable, CapacityCapsTheRecordsRead) {
 }
 
 TYPED_TEST(FixTable, PartialRecordRefusesTheWholeTableAndKeepsTheOldOne) {
+    if (!TestFixture::kFlatRecords) GTEST_SKIP() << "stored as a nested container";
     using Record = typename TestFixture::Record;
     auto& t = this->table();
     ASSERT_TRUE(ReadInto(t, this->Records(2)));
@@ -123,6 +135,7 @@ TYPED_TEST(FixTable, PartialRecordRefusesTheWholeTableAndKeepsTheOldOne) {
 }
 
 TYPED_TEST(FixTable, ReloadEqualsTheFirstLoadAndForgetsRecordsNoLongerThere) {
+    if (!TestFixture::kFlatRecords) GTEST_SKIP() << "stored as a nested container";
     auto& t = this->table();
     ASSERT_TRUE(ReadInto(t, this->Records(2, 1)));
     const Bytes first = Snapshot(t);
