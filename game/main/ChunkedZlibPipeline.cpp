@@ -65,6 +65,7 @@ bool StartGroup(const ChunkedZlibHeader& header, std::uint32_t group, const std:
                                ChunkedZlibChunkSize(header, c));
         stored += Pad128(size);
     }
+    tasks.Launch();
     return ok;
 }
 
@@ -152,11 +153,11 @@ bool CChunkedZlibPipeline::DecodeFromFile(void* destination, std::uint32_t expec
             ok = StartGroup(p.header, decoded, p.readBuffers[decoded % 2], out);
             ++decoded;
         }
+        ok = tasks.WaitAll() && ok;
         if (reading) {
             p.fileReader.WaitIdle();
             if (p.read.failed) ok = false;
         }
-        ok = tasks.WaitAll() && ok;
     }
     return ok;
 }

@@ -30,9 +30,7 @@ std::uint64_t ZlibDecoderWorkSize(std::uint32_t chunkSize) {
 
 std::uint32_t CZlibDecoderTask::Exec(void* argument) {
     auto* task = static_cast<CZlibDecoderTask*>(argument);
-    const bool ok = InflateChunk(task->source, task->storedSize, task->destination, task->decodedSize,
-                                 task->blockSize, task->workArea, task->workSize);
-    task->failed = ok ? 0 : 1;
+    task->group->RunJobs(task->slice);
     return 0;
 }
 
@@ -43,7 +41,10 @@ CZlibDecoderTaskGroup& CZlibDecoderTaskGroup::Instance() {
 
 bool CZlibDecoderTaskGroup::StartThreads() {
     if (m_threads) return true;
-    for (CZlibDecoderTask& task : m_tasks) {
+    for (std::uint32_t i = 0; i < kZlibDecoderTaskCount; ++i) {
+        CZlibDecoderTask& task = m_tasks[i];
+        task.group = this;
+        task.slice = i;
         if (!task.thread.Start(&CZlibDecoderTask::Exec, "CZlibDecoderTask::Exec", 0, kTaskPriorityIndex,
                                kTaskStackBytes)) {
             StopThreads();
@@ -73,8 +74,6 @@ bool CZlibDecoderTaskGroup::SetUp(void* workArea, std::uint64_t workAreaSize, st
     m_workArea = static_cast<std::uint8_t*>(workArea);
     m_chunkSize = chunkSize;
     m_chunksPerGroup = chunksPerGroup;
-    m_started = 0;
-    m_failed = false;
     return true;
 }
 
@@ -84,54 +83,56 @@ bool CZlibDecoderTaskGroup::StartChunk(const std::uint8_t* source, std::uint32_t
         std::memcpy(destination, source, decodedSize);
         return true;
     }
-    if (storedSize > decodedSize || m_started >= m_chunksPerGroup) {
+    if (storedSize > decodedSize || m_jobCount >= m_chunksPerGroup) {
         m_failed = true;
         return false;
     }
-    CZlibDecoderTask& task = m_tasks[m_started];
-    task.source = source;
-    task.storedSize = storedSize;
-    task.destination = destination;
-    task.decodedSize = decodedSize;
-    task.workArea = m_workArea + m_started * m_sliceSize;
-    task.workSize = m_sliceSize;
-    task.blockSize = m_chunkSize;
-    task.failed = 0;
-    ++m_started;
-    if (m_threads) {
-        task.running = 1;
-        task.thread.Kick();
-    } else {
-        CZlibDecoderTask::Exec(&task);
-        Collect(task);
-    }
+    m_jobs[m_jobCount++] = SChunkJob{source, storedSize, destination, decodedSize};
     return true;
 }
 
-void CZlibDecoderTaskGroup::Collect(CZlibDecoderTask& task) {
-    task.running = 0;
-    if (task.failed) m_failed = true;
+// Every inflater, the driving thread among them, takes the next queued chunk until
+// none is left; slices are per inflater, chunks are handed out once each.
+void CZlibDecoderTaskGroup::RunJobs(std::uint32_t slice) {
+    for (;;) {
+        const std::uint32_t i = m_nextJob.fetch_add(1);
+        if (i >= m_jobCount) return;
+        const SChunkJob& job = m_jobs[i];
+        if (!InflateChunk(job.source, job.storedSize, job.destination, job.decodedSize, m_chunkSize,
+                          m_workArea + slice * m_sliceSize, m_sliceSize)) {
+            m_failed = true;
+        }
+    }
+}
+
+void CZlibDecoderTaskGroup::Launch() {
+    if (!m_threads || m_jobCount < 2) return;
+    // The driving thread uses the last slice of the group; the tasks the ones before.
+    for (std::uint32_t t = 0; t + 1 < m_jobCount; ++t) {
+        CZlibDecoderTask& task = m_tasks[t];
+        if (task.running) continue;
+        task.running = 1;
+        task.thread.Kick();
+    }
 }
 
 bool CZlibDecoderTaskGroup::WaitAll() {
-    for (std::uint32_t i = 0; i < m_started; ++i) {
-        CZlibDecoderTask& task = m_tasks[i];
+    if (m_jobCount > 0) RunJobs(m_chunksPerGroup - 1);
+    for (CZlibDecoderTask& task : m_tasks) {
         if (!task.running) continue;
         task.thread.WaitIdle();
-        Collect(task);
+        task.running = 0;
     }
-    m_started = 0;
-    const bool ok = !m_failed;
-    m_failed = false;
-    return ok;
+    m_jobCount = 0;
+    m_nextJob = 0;
+    return !m_failed.exchange(false);
 }
 
 bool CZlibDecoderTaskGroup::PollAll() {
     bool none = true;
-    for (std::uint32_t i = 0; i < m_started; ++i) {
-        CZlibDecoderTask& task = m_tasks[i];
+    for (CZlibDecoderTask& task : m_tasks) {
         if (!task.running) continue;
-        if (task.thread.IsIdle()) Collect(task);
+        if (task.thread.IsIdle()) task.running = 0;
         else none = false;
     }
     return none;
