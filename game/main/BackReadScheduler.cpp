@@ -103,18 +103,20 @@ void Notify(const BackReadRequest* copy, std::uint32_t count, bool cancelled) {
     }
 }
 
+void ClearAll(SScheduler& s) {
+    plat::Lock guard(s.lock);
+    for (BackReadRequest& r : s.slots) r = BackReadRequest{};
+    s.active = 0;
+    s.cancelled = 0;
+    s.holding = 0;
+    s.current = nullptr;
+}
+
 } // namespace
 
 bool CBackReadScheduler::Initialize() {
     SScheduler& s = Scheduler();
-    {
-        plat::Lock guard(s.lock);
-        for (BackReadRequest& r : s.slots) r = BackReadRequest{};
-        s.active = 0;
-        s.cancelled = 0;
-        s.holding = 0;
-        s.current = nullptr;
-    }
+    ClearAll(s);
     if (s.thread.HasThread()) return true;
     return s.thread.Start(&BackReadMain, "BackRead", 0, kThreadPriorityIndex, kThreadStackBytes);
 }
@@ -122,12 +124,7 @@ bool CBackReadScheduler::Initialize() {
 void CBackReadScheduler::Terminate() {
     SScheduler& s = Scheduler();
     s.thread.Stop();
-    plat::Lock guard(s.lock);
-    for (BackReadRequest& r : s.slots) r = BackReadRequest{};
-    s.active = 0;
-    s.cancelled = 0;
-    s.holding = 0;
-    s.current = nullptr;
+    ClearAll(s);
 }
 
 void CBackReadScheduler::AddRequest(Job job, Callback callback, std::uint32_t priority) {

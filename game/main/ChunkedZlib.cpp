@@ -2,6 +2,7 @@
 
 #include "engine/core/MemoryAllocator.h"
 #include "game/main/ChunkedZlibPipeline.h"
+#include "game/main/FileReader.h"
 #include "source/system/SystemHeap.h"
 
 namespace {
@@ -81,6 +82,13 @@ bool ParseChunkedZlibHeader(const void* bytes, std::uint64_t available, ChunkedZ
 std::uint32_t GetChunkedZlibSize(const void* blob) {
     if (!blob) return 0;
     return ReadU32(static_cast<const std::uint8_t*>(blob) + 8);
+}
+
+std::uint32_t GetChunkedZlibFileSize(const char* path) {
+    CFileReader reader;
+    reader.Init(path, true);
+    std::uint8_t head[16];
+    return reader.ReadAndClose(head, 0, sizeof head) ? GetChunkedZlibSize(head) : 0;
 }
 
 bool DecodeChunkedZlib(const void* blob, void* destination, std::uint32_t size) {

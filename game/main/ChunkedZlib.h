@@ -43,6 +43,8 @@ std::uint64_t ChunkedZlibBlobBytes(const ChunkedZlibHeader& header);
 
 // The total size field; 0 for a null blob.
 std::uint32_t GetChunkedZlibSize(const void* blob);
+// The total size field of the blob a file starts with; 0 when the file cannot be read.
+std::uint32_t GetChunkedZlibFileSize(const char* path);
 // Decodes a blob held in memory into `destination` of `size` bytes; false (nothing
 // written) when the blob's total differs from `size` or its header is refused, false
 // also when a chunk does not inflate to its size.

@@ -87,10 +87,10 @@ void SetRate(benchmark::State& state) {
     state.counters["cores"] = static_cast<double>(std::thread::hardware_concurrency());
 }
 
-void BM_Decode_ReadArchiveFile(benchmark::State& state) {
+// Every entry of a set, whole, through ReadArchiveFile.
+void ReadSet(benchmark::State& state, std::int32_t first) {
     TheWorld();
     std::vector<std::uint8_t> out(kEntryBytes);
-    const std::int32_t first = FirstId(state.range(0));
     for (auto _ : state) {
         for (std::uint32_t i = 0; i < kEntries; ++i) {
             if (!ReadArchiveFile(first + static_cast<std::int32_t>(i), out.data(), 0, 0, nullptr)) {
@@ -101,6 +101,8 @@ void BM_Decode_ReadArchiveFile(benchmark::State& state) {
     }
     SetRate(state);
 }
+
+void BM_Decode_ReadArchiveFile(benchmark::State& state) { ReadSet(state, FirstId(state.range(0))); }
 BENCHMARK(BM_Decode_ReadArchiveFile)->Arg(0x10000)->Arg(0x100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The decoder tasks alone, over blobs already in memory.
@@ -169,19 +171,7 @@ void BM_Decode_MemcpyCeiling(benchmark::State& state) {
 }
 BENCHMARK(BM_Decode_MemcpyCeiling)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_Raw_ReadArchiveFile(benchmark::State& state) {
-    TheWorld();
-    std::vector<std::uint8_t> out(kEntryBytes);
-    for (auto _ : state) {
-        for (std::uint32_t i = 0; i < kEntries; ++i) {
-            if (!ReadArchiveFile(kFirstRaw + static_cast<std::int32_t>(i), out.data(), 0, 0, nullptr)) {
-                state.SkipWithError("read failed");
-            }
-        }
-        benchmark::DoNotOptimize(out.data());
-    }
-    SetRate(state);
-}
+void BM_Raw_ReadArchiveFile(benchmark::State& state) { ReadSet(state, kFirstRaw); }
 BENCHMARK(BM_Raw_ReadArchiveFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same ranges in the same 1 MiB pieces, straight from the system.

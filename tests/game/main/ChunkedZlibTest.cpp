@@ -8,6 +8,7 @@
 namespace {
 
 using fixtures::ChunkMode;
+using Bytes = std::vector<std::uint8_t>;
 
 class ChunkedZlibTest : public ArchiveFixture {
 protected:
@@ -135,6 +136,15 @@ TEST_F(ChunkedZlibTest, DamagedBlobsFailWithoutWritingOrOverflowing) {
         // Whatever a damaged chunk left, nothing lands past the destination.
         EXPECT_TRUE(std::all_of(out.end() - 64, out.end(), [](std::uint8_t b) { return b == 0xCD; }));
     }
+}
+
+TEST_F(ChunkedZlibTest, FileSizeComesFromTheBlobsHeader) {
+    const auto data = fixtures::MakeGameLikeBytes(70000, 2);
+    PutBytes("play/x/blob.bin", fixtures::BuildChunkedZlib(data.data(), data.size(), 0x10000));
+    PutBytes("play/x/short.bin", Bytes(15, 1));
+    EXPECT_EQ(GetChunkedZlibFileSize("blob.bin"), 70000u);
+    EXPECT_EQ(GetChunkedZlibFileSize("short.bin"), 0u);
+    EXPECT_EQ(GetChunkedZlibFileSize("missing.bin"), 0u);
 }
 
 TEST_F(ChunkedZlibTest, NothingDecodesWhileThePipelineIsDown) {
