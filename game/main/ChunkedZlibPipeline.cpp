@@ -159,6 +159,7 @@ bool CChunkedZlibPipeline::DecodeFromFile(void* destination, std::uint32_t expec
             if (p.read.failed) ok = false;
         }
     }
+    tasks.EndSession();
     return ok;
 }
 
@@ -182,5 +183,6 @@ bool CChunkedZlibPipeline::DecodeInMemory(void* destination, std::uint32_t expec
         ok = tasks.WaitAll() && ok;
         stored += Pad128(ChunkedZlibGroupStoredBytes(p.header, g));
     }
+    tasks.EndSession();
     return ok;
 }

@@ -2,7 +2,9 @@
 // The inflaters of the chunked-zlib pipeline: up to 16 tasks inflating the chunks of
 // the current group side by side, each into its own part of the destination with its
 // own slice of the work area. The thread that drives the decode inflates too instead
-// of waiting idle, so a busy machine never decodes slower than one thread would.
+// of waiting idle, so a busy machine never decodes slower than one thread would. The
+// tasks are woken once per decode and stay ready between its groups: a group takes
+// less time to inflate than a sleeping thread takes to wake on a busy machine.
 #include "source/system/ThreadObject.h"
 
 #include <atomic>
@@ -45,14 +47,14 @@ public:
     // when the chunk cannot be decoded (stored larger than decoded, or the group full).
     bool StartChunk(const std::uint8_t* source, std::uint32_t storedSize, std::uint8_t* destination,
                     std::uint32_t decodedSize);
-    // Wakes one task per queued chunk beyond the first; the driving thread takes its
-    // share in WaitAll.
+    // Publishes the queued chunks; the first group of a decode also wakes the tasks
+    // (one per chunk of a group beyond the first, at most one per other core).
     void Launch();
-    // Inflates what the tasks have not taken, then waits for every task; false when
-    // any chunk since the last wait failed.
+    // Inflates what the tasks have not taken, then waits until every chunk of the
+    // group is done; false when any chunk since the last wait failed.
     bool WaitAll();
-    // Collects the tasks that have finished; true when none is running.
-    bool PollAll();
+    // Ends the decode: the tasks go back to sleep.
+    void EndSession();
 
 private:
     struct SChunkJob {
@@ -62,16 +64,25 @@ private:
         std::uint32_t decodedSize;
     };
     friend struct CZlibDecoderTask;
+    void RunSession(std::uint32_t slice);
     void RunJobs(std::uint32_t slice);
 
     CZlibDecoderTask m_tasks[kZlibDecoderTaskCount];
     SChunkJob m_jobs[kZlibDecoderTaskCount] = {};
     std::uint32_t m_jobCount = 0;
-    std::atomic<std::uint32_t> m_nextJob{0};
+    // The chunks of the published group are handed out by one counter that carries
+    // the group's number and its chunk count beside the next index, so a task that
+    // lags behind a group can never take a chunk of the next one by mistake.
+    std::atomic<std::uint64_t> m_ticket{0};
+    std::atomic<std::uint32_t> m_done{0};
+    std::atomic<std::uint32_t> m_generation{0};
+    std::atomic<bool> m_ending{false};
     std::atomic<bool> m_failed{false};
     std::uint8_t* m_workArea = nullptr;
     std::uint64_t m_sliceSize = 0;
     std::uint32_t m_chunkSize = 0;
     std::uint32_t m_chunksPerGroup = 0;
+    std::uint32_t m_published = 0;
+    bool m_session = false;
     bool m_threads = false;
 };
