@@ -134,13 +134,16 @@ void CloseFile(FileHandle file) {
     if (file != kNoFile) close(static_cast<int>(file));
 }
 
-std::uint32_t ReadFileAt(FileHandle file, std::uint64_t position, void* buffer, std::uint32_t count,
-                         std::uint32_t* done) {
-    if (done) *done = 0;
+namespace {
+
+// One positioned transfer, repeated over partial moves and interruptions.
+std::uint32_t Positioned(FileHandle file, std::uint64_t position, unsigned char* read, const unsigned char* write,
+                         std::uint32_t count, std::uint32_t* done) {
     std::uint32_t total = 0;
-    auto* p = static_cast<unsigned char*>(buffer);
     while (total < count) {
-        const ssize_t n = pread(static_cast<int>(file), p + total, count - total, static_cast<off_t>(position + total));
+        const off_t at = static_cast<off_t>(position + total);
+        const ssize_t n = read ? pread(static_cast<int>(file), read + total, count - total, at)
+                               : pwrite(static_cast<int>(file), write + total, count - total, at);
         if (n < 0) {
             if (errno == EINTR) continue;
             if (done) *done = total;
@@ -153,23 +156,16 @@ std::uint32_t ReadFileAt(FileHandle file, std::uint64_t position, void* buffer, 
     return 0;
 }
 
+} // namespace
+
+std::uint32_t ReadFileAt(FileHandle file, std::uint64_t position, void* buffer, std::uint32_t count,
+                         std::uint32_t* done) {
+    return Positioned(file, position, static_cast<unsigned char*>(buffer), nullptr, count, done);
+}
+
 std::uint32_t WriteFileAt(FileHandle file, std::uint64_t position, const void* buffer, std::uint32_t count,
                           std::uint32_t* done) {
-    if (done) *done = 0;
-    std::uint32_t total = 0;
-    const auto* p = static_cast<const unsigned char*>(buffer);
-    while (total < count) {
-        const ssize_t n = pwrite(static_cast<int>(file), p + total, count - total, static_cast<off_t>(position + total));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            if (done) *done = total;
-            return ErrorFromErrno(errno);
-        }
-        if (n == 0) break;
-        total += static_cast<std::uint32_t>(n);
-    }
-    if (done) *done = total;
-    return 0;
+    return Positioned(file, position, nullptr, static_cast<const unsigned char*>(buffer), count, done);
 }
 
 std::uint32_t FlushFile(FileHandle file) { return fsync(static_cast<int>(file)) == 0 ? 0 : ErrorFromErrno(errno); }

@@ -95,10 +95,10 @@ void Transfer(FsDevice* d, FsRequest* r, bool write) {
     }
     const std::uint64_t handle = r->handle.load();
     FsMirrorCache* mirror = d->owner->mirror;
-    std::uint64_t lastHandle = handle, lastPos = pos;
-    if (mirrorRead) FsMirrorSequentialKey(mirror, &lastHandle, &lastPos);
-    (void)lastPos;
-    const bool continuing = d->lastHandle == lastHandle && d->lastPos == pos;
+    // A mirror read's run is the cache file's: its request and position count.
+    std::uint64_t lastHandle = handle, keyPos = pos;
+    if (mirrorRead) FsMirrorSequentialKey(mirror, &lastHandle, &keyPos);
+    const bool continuing = d->lastHandle == lastHandle && d->lastPos == keyPos;
     std::uint64_t step = write ? (continuing ? d->nextWrite : d->firstWrite) : (continuing ? d->nextRead : d->firstRead);
     std::int32_t burst = write ? d->writeBurst : d->readBurst;
     if (desc) {
@@ -124,7 +124,10 @@ void Transfer(FsDevice* d, FsRequest* r, bool write) {
         d->burstCount = 1;
         d->lastHandle = lastHandle;
     }
-    {
+    if (mirrorRead) {
+        std::uint64_t ignored = 0;
+        FsMirrorSequentialKey(mirror, &ignored, &d->lastPos);
+    } else {
         plat::Lock lock(r->lock);
         d->lastPos = r->pos;
     }
@@ -160,6 +163,8 @@ void Transfer(FsDevice* d, FsRequest* r, bool write) {
 
 std::uint32_t WorkerMain(void* argument) {
     FsDevice* d = static_cast<FsDevice*>(argument);
+    static const char* const kNames[3] = {"FzglFsThread_Disc", "FzglFsThread_Hdd", "FzglFsThread_Nw"};
+    plat::NameCurrentThread(kNames[d->kind]);
     plat::WaitEvent(d->wake, plat::kInfinite);
     while (d->running.load()) {
         d->queueLock.Enter();
@@ -291,6 +296,21 @@ void FsDeviceDestroy(FsDevice* d) {
     plat::CloseEvent(d->wake);
     d->wake = nullptr;
     d->root.lock.Delete();
+}
+
+std::int32_t FsDeviceQueue(FsDevice* device, FsRequest* r) {
+    const std::uint32_t priority = r->priority.load();
+    if (device) {
+        plat::Lock lock(device->queueLock);
+        if (device->running.load() && priority < 8) {
+            Append(device, priority, r);
+            plat::SetEvent(device->wake);
+            return kFsOk;
+        }
+    }
+    plat::Lock lock(r->lock);
+    FsRequestFail(r, kFsErrInternal);
+    return kFsErrInternal;
 }
 
 } // namespace fzgl

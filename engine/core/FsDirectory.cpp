@@ -35,6 +35,22 @@ void DropCached(FsContext* fs, FsMountEntry* mount, const char16_t* inMount, con
     }
 }
 
+struct Resolved {
+    FsMountEntry* mount;
+    char16_t inMount[kFsPathUnits];
+    char16_t native[kFsPathUnits];
+};
+
+// Resolves under the file-system lock (which is left again before the operating
+// system is called); drops what the caches hold of the file when asked.
+std::int32_t ResolveStarted(FsContext* fs, const char16_t* path, Resolved* at, bool dropCaches) {
+    FsLocked locked(fs);
+    if (fs->state != 1) return kFsErrNotStarted;
+    if (std::int32_t e = ResolveNative(fs, path, &at->mount, at->inMount, at->native)) return e;
+    if (dropCaches) DropCached(fs, at->mount, at->inMount, at->native);
+    return kFsOk;
+}
+
 using WideOp = std::int32_t (*)(FsContext*, const char16_t*);
 
 std::int32_t CallWide(FsContext* fs, const char* path, WideOp op) {
@@ -111,26 +127,18 @@ std::int32_t FsGetPathInfoA(FsContext* fs, const char* path, FsInfo* info) {
 }
 
 std::int32_t FsCreateDirectoryW(FsContext* fs, const char16_t* path) {
-    char16_t inMount[kFsPathUnits], native[kFsPathUnits];
-    FsMountEntry* mount;
-    {
-        FsLocked locked(fs);
-        if (fs->state != 1) return kFsErrNotStarted;
-        if (std::int32_t e = ResolveNative(fs, path, &mount, inMount, native)) return e;
-    }
+    Resolved at;
+    if (std::int32_t e = ResolveStarted(fs, path, &at, false)) return e;
+    const char16_t* native = at.native;
     std::uint32_t attributes;
     if (Exists(native, &attributes)) return (attributes & plat::kAttrDirectory) ? kFsOk : kFsErrPath;
     return FsMapError(plat::CreateDirectory(native));
 }
 
 std::int32_t FsCreateDirectoriesW(FsContext* fs, const char16_t* path) {
-    char16_t inMount[kFsPathUnits], native[kFsPathUnits];
-    FsMountEntry* mount;
-    {
-        FsLocked locked(fs);
-        if (fs->state != 1) return kFsErrNotStarted;
-        if (std::int32_t e = ResolveNative(fs, path, &mount, inMount, native)) return e;
-    }
+    Resolved at;
+    if (std::int32_t e = ResolveStarted(fs, path, &at, false)) return e;
+    const char16_t* native = at.native;
     const char16_t* first = native[0] ? FsFindPathChar(native + 1, u'\\') : nullptr;
     if (!first) return kFsErrPath;
     char16_t walk[kFsPathUnits];
@@ -158,26 +166,16 @@ std::int32_t FsCreateDirectoriesW(FsContext* fs, const char16_t* path) {
 }
 
 std::int32_t FsRemoveDirectoryW(FsContext* fs, const char16_t* path) {
-    char16_t inMount[kFsPathUnits], native[kFsPathUnits];
-    FsMountEntry* mount;
-    {
-        FsLocked locked(fs);
-        if (fs->state != 1) return kFsErrNotStarted;
-        if (std::int32_t e = ResolveNative(fs, path, &mount, inMount, native)) return e;
-    }
+    Resolved at;
+    if (std::int32_t e = ResolveStarted(fs, path, &at, false)) return e;
+    const char16_t* native = at.native;
     return FsMapError(plat::RemoveDirectory(native));
 }
 
 std::int32_t FsDeleteFileW(FsContext* fs, const char16_t* path) {
-    char16_t inMount[kFsPathUnits], native[kFsPathUnits];
-    FsMountEntry* mount;
-    {
-        FsLocked locked(fs);
-        if (fs->state != 1) return kFsErrNotStarted;
-        if (std::int32_t e = ResolveNative(fs, path, &mount, inMount, native)) return e;
-        DropCached(fs, mount, inMount, native);
-    }
-    return FsMapError(plat::DeleteFile(native));
+    Resolved at;
+    if (std::int32_t e = ResolveStarted(fs, path, &at, true)) return e;
+    return FsMapError(plat::DeleteFile(at.native));
 }
 
 std::int32_t FsRenameFileW(FsContext* fs, const char16_t* path, const char16_t* newName) {
@@ -188,32 +186,24 @@ std::int32_t FsRenameFileW(FsContext* fs, const char16_t* path, const char16_t* 
         if (FsIsSeparator(newName[i]) || newName[i] == u':') return kFsErrPath;
     if ((nameLen == 1 && newName[0] == u'.') || (nameLen == 2 && newName[0] == u'.' && newName[1] == u'.'))
         return kFsErrPath;
-    char16_t inMount[kFsPathUnits], native[kFsPathUnits], target[kFsPathUnits];
-    FsMountEntry* mount;
-    {
-        FsLocked locked(fs);
-        if (fs->state != 1) return kFsErrNotStarted;
-        if (std::int32_t e = ResolveNative(fs, path, &mount, inMount, native)) return e;
-        if (!FsPathFileName(native)) return kFsErrPath;
-        const char16_t* sep = FsFindLastPathChar(native, u'\\');
-        const std::int32_t keep = sep ? static_cast<std::int32_t>(sep - native) + 1 : 0;
-        if (keep + nameLen + 1 > 260) return kFsErrText;
-        for (std::int32_t i = 0; i < keep; ++i) target[i] = native[i];
-        for (std::int32_t i = 0; i <= nameLen; ++i) target[keep + i] = newName[i];
-        DropCached(fs, mount, inMount, native);
-    }
+    Resolved at;
+    if (std::int32_t e = ResolveStarted(fs, path, &at, true)) return e;
+    const char16_t* native = at.native;
+    if (!FsPathFileName(native)) return kFsErrPath;
+    const char16_t* sep = FsFindLastPathChar(native, u'\\');
+    const std::int32_t keep = sep ? static_cast<std::int32_t>(sep - native) + 1 : 0;
+    if (keep + nameLen + 1 > 260) return kFsErrText;
+    char16_t target[kFsPathUnits];
+    for (std::int32_t i = 0; i < keep; ++i) target[i] = native[i];
+    for (std::int32_t i = 0; i <= nameLen; ++i) target[keep + i] = newName[i];
     return FsMapError(plat::MoveFile(native, target));
 }
 
 std::int32_t FsSetFileTimesW(FsContext* fs, const char16_t* path, const FsDate* creation, const FsDate* lastWrite,
                              const FsDate* lastAccess) {
-    char16_t inMount[kFsPathUnits], native[kFsPathUnits];
-    FsMountEntry* mount;
-    {
-        FsLocked locked(fs);
-        if (fs->state != 1) return kFsErrNotStarted;
-        if (std::int32_t e = ResolveNative(fs, path, &mount, inMount, native)) return e;
-    }
+    Resolved at;
+    if (std::int32_t e = ResolveStarted(fs, path, &at, false)) return e;
+    const char16_t* native = at.native;
     std::uint64_t times[3];
     const FsDate* dates[3] = {creation, lastWrite, lastAccess};
     for (int i = 0; i < 3; ++i)

@@ -278,14 +278,7 @@ std::int32_t FsOpenSubFile(FsContext* fs, std::uint64_t source, std::uint64_t of
     plat::Lock lock(r->lock);
     r->kind = kind;
     r->mount = mount;
-    if (mount) {
-        plat::Lock mountLock(mount->lock);
-        r->mprev = nullptr;
-        r->mnext = mount->openRequests;
-        if (mount->openRequests) mount->openRequests->mprev = r;
-        mount->openRequests = r;
-        r->onMountList = true;
-    }
+    FsRequestJoinMount(r, mount);
     r->openFlags = openFlags & ~0xEu;
     r->priority.store(priority);
     r->slot = slot;
@@ -463,41 +456,53 @@ std::int32_t FsSetFilePriority(FsContext* fs, std::uint64_t handle, std::uint32_
     return kFsOk;
 }
 
-std::uint32_t FsGetFilePriority(FsContext* fs, std::uint64_t handle) {
-    if (!fs) return 2;
+namespace {
+
+// What the getters answer, read under the request lock; false for a handle that is
+// not valid (or a file system that is not started).
+struct Snapshot {
+    std::uint32_t priority, openFlags;
+    std::int32_t kind;
+    std::uint64_t position, size;
+};
+
+bool TakeSnapshot(FsContext* fs, std::uint64_t handle, Snapshot* out) {
+    if (!fs) return false;
     FsLocked locked(fs);
     FsRequest* r = fs->state == 1 ? FsDecodeHandle(fs, handle) : nullptr;
-    return r ? r->priority.load() : 2;
+    if (!r) return false;
+    plat::Lock lock(r->lock);
+    const bool transfer = r->state == kFsStateReading || r->state == kFsStateWriting;
+    const std::uint64_t end = r->transferPos + r->remaining;
+    out->priority = r->priority.load();
+    out->openFlags = r->openFlags;
+    out->kind = r->kind;
+    // While a transfer is pending: where it will leave the position (and a write the size).
+    out->position = transfer ? end : r->pos;
+    out->size = r->state == kFsStateWriting && end > r->size ? end : r->size;
+    return true;
+}
+
+} // namespace
+
+std::uint32_t FsGetFilePriority(FsContext* fs, std::uint64_t handle) {
+    Snapshot s;
+    return TakeSnapshot(fs, handle, &s) ? s.priority : 2;
 }
 
 std::uint64_t FsGetFilePosition(FsContext* fs, std::uint64_t handle) {
-    if (!fs) return 0;
-    FsLocked locked(fs);
-    FsRequest* r = fs->state == 1 ? FsDecodeHandle(fs, handle) : nullptr;
-    if (!r) return 0;
-    plat::Lock lock(r->lock);
-    if (r->state == kFsStateReading || r->state == kFsStateWriting) return r->transferPos + r->remaining;
-    return r->pos;
+    Snapshot s;
+    return TakeSnapshot(fs, handle, &s) ? s.position : 0;
 }
 
 std::uint64_t FsGetFileSize(FsContext* fs, std::uint64_t handle) {
-    if (!fs) return 0;
-    FsLocked locked(fs);
-    FsRequest* r = fs->state == 1 ? FsDecodeHandle(fs, handle) : nullptr;
-    if (!r) return 0;
-    plat::Lock lock(r->lock);
-    if (r->kind == kFsKindFind) return 0;
-    if (r->state == kFsStateWriting && r->transferPos + r->remaining > r->size) return r->transferPos + r->remaining;
-    return r->size;
+    Snapshot s;
+    return TakeSnapshot(fs, handle, &s) && s.kind != kFsKindFind ? s.size : 0;
 }
 
 std::uint32_t FsGetFileOpenFlags(FsContext* fs, std::uint64_t handle) {
-    if (!fs) return 0;
-    FsLocked locked(fs);
-    FsRequest* r = fs->state == 1 ? FsDecodeHandle(fs, handle) : nullptr;
-    if (!r) return 0;
-    plat::Lock lock(r->lock);
-    return r->openFlags;
+    Snapshot s;
+    return TakeSnapshot(fs, handle, &s) ? s.openFlags : 0;
 }
 
 std::int32_t FsSyncFile(FsContext* fs, std::uint64_t handle) {

@@ -153,6 +153,8 @@ std::int32_t FsRequestCancel(FsRequest* request);
 // Answers 0 with the close done, 1 with the close queued, or an error.
 std::int32_t FsRequestClose(FsRequest* request);
 void FsRequestRelease(FsRequest* request);
+// Puts the request first on the mount's list of open requests (mount lock taken).
+void FsRequestJoinMount(FsRequest* request, FsMountEntry* mount);
 // Waits for the completion event and answers 0 (ready), the stored error or -14.
 std::int32_t FsRequestWaitResult(FsRequest* request);
 void FsRequestFail(FsRequest* request, std::int32_t error); // request lock held
@@ -183,6 +185,8 @@ std::int64_t FsPerformRead(FsRequest* request, std::uint64_t step);
 std::int64_t FsPerformWrite(FsRequest* request, std::uint64_t step);
 std::int32_t FsPerformFlush(FsRequest* request);
 std::int32_t FsPerformClose(FsRequest* request);
+// Moves a transfer on by done bytes; answers what remains, 0, or -20 on a cancel.
+std::int64_t FsAdvanceTransfer(FsRequest* request, std::uint64_t done, bool write);
 
 // Mounts and paths (file-system lock held).
 void FsMountBuild(FsMountEntry* mount, std::int32_t index);

@@ -195,8 +195,9 @@ std::int32_t PlanStep(FsRequest* r, std::uint64_t step, StepPlan* plan) {
     return kFsOk;
 }
 
-// Moves the request on by done bytes; answers what remains, 0, or -20.
-std::int64_t Advance(FsRequest* r, std::uint64_t done, bool write) {
+} // namespace
+
+std::int64_t FsAdvanceTransfer(FsRequest* r, std::uint64_t done, bool write) {
     plat::Lock lock(r->lock);
     r->remaining -= done;
     r->pos = r->transferPos + done;
@@ -210,6 +211,8 @@ std::int64_t Advance(FsRequest* r, std::uint64_t done, bool write) {
     r->buffer = static_cast<unsigned char*>(r->buffer) + done;
     return static_cast<std::int64_t>(r->remaining);
 }
+
+namespace {
 
 std::int64_t ReadFind(FsRequest* r) {
     FsFileSlot* slot = r->slot;
@@ -315,7 +318,7 @@ std::int64_t FsPerformRead(FsRequest* r, std::uint64_t step) {
             plat::Lock lock(slot->lock);
             slot->lastAccess = access;
         }
-        return Advance(r, done, false);
+        return FsAdvanceTransfer(r, done, false);
     }
     FsBlockCache* cache = (p.flags & kFsOpenBlockCache) ? ActiveCache(r) : nullptr;
     char16_t key[kFsPathUnits];
@@ -327,7 +330,7 @@ std::int64_t FsPerformRead(FsRequest* r, std::uint64_t step) {
             whole = r->remaining;
         }
         if (whole > 0 && FsBlockCacheRead(cache, key, p.position, p.buffer, whole) == whole) {
-            Advance(r, whole, false);
+            FsAdvanceTransfer(r, whole, false);
             return 0;
         }
     }
@@ -348,7 +351,7 @@ std::int64_t FsPerformRead(FsRequest* r, std::uint64_t step) {
     }
     if (cache) FsBlockCacheWrite(cache, key, p.position, p.buffer, done, false);
     if (p.flags >= kFsOpenMirror) FsMirrorRecord(MirrorOf(r), r, p.position, p.buffer, done, false);
-    return Advance(r, done, false);
+    return FsAdvanceTransfer(r, done, false);
 }
 
 std::int64_t FsPerformWrite(FsRequest* r, std::uint64_t step) {
@@ -404,7 +407,7 @@ std::int64_t FsPerformWrite(FsRequest* r, std::uint64_t step) {
         }
         if (p.flags >= kFsOpenMirror) FsMirrorRecord(MirrorOf(r), r, p.position, p.buffer, done, true);
     }
-    const std::int64_t left = Advance(r, done, true);
+    const std::int64_t left = FsAdvanceTransfer(r, done, true);
     if (done < p.count) return kFsErrShort;
     return left;
 }

@@ -20,7 +20,25 @@ void ClearTransfer(FsRequest* r) {
     r->mirrorRead = 0;
 }
 
-void JoinMountList(FsRequest* r, FsMountEntry* mount) {
+// The released state: no handle, no file, priority 2.
+void ClearRecord(FsRequest* r) {
+    r->handle.store(0);
+    r->kind = kFsKindNone;
+    r->state = kFsStateNotOpen;
+    r->mount = nullptr;
+    r->priority.store(2);
+    r->error = 0;
+    r->openFlags = 0;
+    r->slot = nullptr;
+    r->base = r->size = r->pos = 0;
+    r->window = 0;
+    r->listedMount = nullptr;
+    ClearTransfer(r);
+}
+
+} // namespace
+
+void FsRequestJoinMount(FsRequest* r, FsMountEntry* mount) {
     if (!mount) return;
     plat::Lock lock(mount->lock);
     r->mprev = nullptr;
@@ -29,6 +47,8 @@ void JoinMountList(FsRequest* r, FsMountEntry* mount) {
     mount->openRequests = r;
     r->onMountList = true;
 }
+
+namespace {
 
 void LeaveMountList(FsRequest* r) {
     if (!r->onMountList || !r->mount) return;
@@ -72,17 +92,7 @@ std::uint64_t FsIssueHandle(FsRequest* request) {
 
 void FsRequestBuild(FsRequest* r, std::uint32_t index) {
     r->index = index;
-    r->handle.store(0);
-    r->kind = kFsKindNone;
-    r->state = kFsStateNotOpen;
-    r->mount = nullptr;
-    r->priority.store(2);
-    r->openFlags = 0;
-    r->slot = nullptr;
-    r->base = r->size = r->pos = 0;
-    r->window = 0;
-    ClearTransfer(r);
-    r->error = 0;
+    ClearRecord(r);
     r->qprev = r->qnext = nullptr;
     r->queuedOn = nullptr;
     r->mprev = r->mnext = nullptr;
@@ -107,7 +117,7 @@ std::int32_t FsRequestSetUp(FsRequest* r, FsFileSlot* slot, std::uint32_t openFl
     r->kind = kKinds[slot->kind & 3];
     if (r->kind == kFsKindNone) return kFsErrInternal;
     r->mount = slot->mount;
-    JoinMountList(r, slot->mount);
+    FsRequestJoinMount(r, slot->mount);
     ClearTransfer(r);
     r->state = kFsStateNotOpen;
     r->priority.store(priority);
@@ -309,18 +319,7 @@ void FsRequestRelease(FsRequest* r) {
         }
         LeaveMountList(r);
     }
-    r->handle.store(0);
-    r->kind = kFsKindNone;
-    r->state = kFsStateNotOpen;
-    r->mount = nullptr;
-    r->priority.store(2);
-    r->error = 0;
-    r->openFlags = 0;
-    r->slot = nullptr;
-    r->base = r->size = r->pos = 0;
-    r->window = 0;
-    r->listedMount = nullptr;
-    ClearTransfer(r);
+    ClearRecord(r);
     plat::SetEvent(r->done);
 }
 
@@ -335,26 +334,6 @@ std::int32_t FsRequestWaitResult(FsRequest* r) {
     plat::Lock lock(r->lock);
     if (r->state == kFsStateReady) return kFsOk;
     if (r->state == kFsStateFailed) return r->error;
-    return kFsErrInternal;
-}
-
-std::int32_t FsDeviceQueue(FsDevice* device, FsRequest* r) {
-    const std::uint32_t priority = r->priority.load();
-    if (device) {
-        plat::Lock lock(device->queueLock);
-        if (device->running.load() && priority < 8) {
-            r->qnext = nullptr;
-            r->qprev = device->queueTail[priority];
-            if (r->qprev) r->qprev->qnext = r;
-            else device->queueHead[priority] = r;
-            device->queueTail[priority] = r;
-            r->queuedOn = device;
-            plat::SetEvent(device->wake);
-            return kFsOk;
-        }
-    }
-    plat::Lock lock(r->lock);
-    FsRequestFail(r, kFsErrInternal);
     return kFsErrInternal;
 }
 

@@ -24,10 +24,17 @@ public:
     virtual bool ReadAll(CArchive& ar, bool append) = 0;
 };
 
+class CPackedContainer;
+
 // Loads a table from an archive resource holding a container of exactly one sub-file;
 // answers the table's ReadAll. False without reading when the container is missing or
 // holds another number of sub-files.
 bool LoadTableFromResource(IAllDataPolymorphism& table, std::uint32_t resourceId);
+// The same over a container already in memory (the resource's bytes).
+bool ReadSingleTableContainer(const CPackedContainer& container, IAllDataPolymorphism& table);
+// Appends the records of one sub-file of a loaded container to the table. False for a
+// sub-file the container does not have.
+bool ReadTableFromContainer(const CPackedContainer& container, std::uint32_t index, IAllDataPolymorphism& table);
 
 template <class TRecord, std::uint32_t MaxRecords, std::uint32_t MaxIds>
 class IAllDataBase : public IAllDataPolymorphism {

@@ -1,5 +1,8 @@
 #include "game/data/QuestFixData.h"
 
+#include "game/data/IdExclusion.h"
+#include "source/system/Random.h"
+
 void CQuestFixData::Reset() {
     id = sortOrder = 0xFFFF;
     rewardTableId = rewardMailId = battleScenarioId = -1;
@@ -57,4 +60,65 @@ void CMonsterMemoFixData::Reset() {
 
 void CMonsterMemoFixData::Serialize(CArchive& ar) {
     SerializeFields(ar, monsterId, word1, words2to4, moreMonsterIds, counted, byte17);
+}
+
+std::int32_t CRequirementFixData::RollParameter(std::int32_t i) const {
+    const auto at = [this](std::int32_t k) -> std::int32_t {
+        return static_cast<std::uint32_t>(k) < kParameterCount ? parameters[k] : -1;
+    };
+    const std::int32_t lo = at(i);
+    const std::int32_t hi = at(i + 1);
+    const std::int32_t step = at(i + 2);
+    if (step == 0) return lo;
+    const std::int32_t n = (hi - lo) / step;
+    return static_cast<std::int32_t>(RandomInt(n)) * step + lo;
+}
+
+bool CRequirementFixData::GetTargetAndNeeded(std::uint32_t* target, std::uint32_t* needed) const {
+    *target = 0;
+    *needed = 0;
+    // A parameter widened from 16 bits and read unsigned: negative ones fail.
+    const auto p0Within = [this](std::uint32_t max) { return static_cast<std::uint32_t>(std::int32_t{parameters[0]}) <= max; };
+    const auto take = [&](std::int32_t t, std::int32_t n) {
+        *target = static_cast<std::uint32_t>(t);
+        *needed = static_cast<std::uint32_t>(n);
+        return true;
+    };
+    switch (kind) {
+    case 0: return p0Within(199) && take(parameters[0], RollParameter(1));
+    case 2:
+    case 5: return take(0, 1);
+    case 3:
+    case 6:
+    case 7: return take(RollParameter(0), 1);
+    case 4: return p0Within(4) && take(parameters[0], 1);
+    case 8:
+    case 15: return p0Within(99) && take(parameters[0], 1);
+    case 9: return p0Within(4) && take(parameters[0], RollParameter(1));
+    case 10: return take(0, RollParameter(0));
+    case 11: return p0Within(149) && take(parameters[0], parameters[1]);
+    case 12: return p0Within(199) && take(parameters[0], parameters[1]);
+    case 13: return p0Within(49) && take(parameters[0], parameters[1]);
+    case 14: return p0Within(99) && take(parameters[0], parameters[1]);
+    case 16: return p0Within(499) && take(parameters[0], 1);
+    default: return false; // kind 1 and unknown kinds
+    }
+}
+
+std::int32_t CAllMonsterMemoFixData::FindMonsterEntry(std::int32_t monsterId) const {
+    for (std::int32_t i = 0; i < count_; ++i) {
+        const CMonsterMemoFixData& r = records_[i];
+        if (r.monsterId == monsterId || r.moreMonsterIds[0] == monsterId || r.moreMonsterIds[1] == monsterId ||
+            r.moreMonsterIds[2] == monsterId)
+            return i;
+    }
+    return -1;
+}
+
+void CAllMonsterMemoFixData::CountCollectableEntries() {
+    collectableCount_ = 0;
+    for (std::int32_t i = 0; i < count_; ++i) {
+        const std::int32_t monster = records_[i].monsterId;
+        if (static_cast<std::uint32_t>(monster) >= 200 || !IsMonsterExcluded(monster)) ++collectableCount_;
+    }
 }

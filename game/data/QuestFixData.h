@@ -33,6 +33,14 @@ struct CRequirementFixData {
     void Serialize(CArchive& ar);
     std::int32_t Id() const { return id; }
     bool IsAccepted() const { return kind <= 16; }
+
+    // What a quest's requirement entry counts (target) and how many it needs, by the
+    // record's kind. Both 0 and false for kind 1, a kind above 16 or a parameter out of
+    // the range its kind allows.
+    bool GetTargetAndNeeded(std::uint32_t* target, std::uint32_t* needed) const;
+    // A draw from lo = p[i], hi = p[i+1] in steps of p[i+2]: lo, lo + step, ...;
+    // lo itself when the step is 0. Parameters outside 0..7 read as -1.
+    std::int32_t RollParameter(std::int32_t i) const;
 };
 
 struct CRequirementPatternFixData {
@@ -97,5 +105,13 @@ class CAllMonsterMemoFixData final : public IAllDataBase<CMonsterMemoFixData, 12
 public:
     const char* GetName() const override { return "CAllMonsterMemoFixData"; }
 
-    std::int32_t collectableCount = 0;
+    // Index of the first loaded entry naming the monster in any of its four slots; -1.
+    std::int32_t FindMonsterEntry(std::int32_t monsterId) const;
+    // Entries whose first monster is not excluded (or is no valid monster id); the
+    // catalogue's collection rate divides by it.
+    void CountCollectableEntries();
+    std::int32_t GetCollectableCount() const { return collectableCount_; }
+
+private:
+    std::int32_t collectableCount_ = 0;
 };

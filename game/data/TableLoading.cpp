@@ -1,5 +1,37 @@
 #include "game/data/DataTable.h"
 
-// Tables read their own resources once the packed-container accessor is linked in;
-// until then a resource never loads.
-bool LoadTableFromResource(IAllDataPolymorphism& /*table*/, std::uint32_t /*resourceId*/) { return false; }
+#include "game/main/PackedContainer.h"
+
+namespace {
+
+// Reads sub-file `index` with the table's ReadAll. A sub-file outside the container
+// is refused; an empty one holds no records.
+bool ReadSubFile(const CPackedContainer& container, std::uint32_t index, IAllDataPolymorphism& table, bool append) {
+    if (index >= container.GetCount()) return false;
+    const std::uint32_t size = container.GetItemSize(index);
+    std::uint8_t* item = container.GetItem(index);
+    if (size != 0 && item == nullptr) return false;
+    std::uint8_t none = 0;
+    CArchive ar;
+    ar.Open(ArchiveMode::Read, size, size != 0 ? item : &none);
+    return table.ReadAll(ar, append);
+}
+
+} // namespace
+
+bool ReadSingleTableContainer(const CPackedContainer& container, IAllDataPolymorphism& table) {
+    if (!container.IsLoaded() || container.GetCount() != 1) return false;
+    return ReadSubFile(container, 0, table, false);
+}
+
+bool LoadTableFromResource(IAllDataPolymorphism& table, std::uint32_t resourceId) {
+    CPackedContainer container;
+    if (!container.LoadFile(0, resourceId)) return false;
+    const bool read = ReadSingleTableContainer(container, table);
+    container.Release();
+    return read;
+}
+
+bool ReadTableFromContainer(const CPackedContainer& container, std::uint32_t index, IAllDataPolymorphism& table) {
+    return ReadSubFile(container, index, table, true);
+}

@@ -47,17 +47,18 @@ public:
         ++m_count;
     }
     void Put(const char* text, std::uint32_t n) {
-        if (m_capacity != 0) {
-            const std::uint32_t room = m_count < m_capacity - 1 ? m_capacity - 1 - m_count : 0;
-            if (n > room) n = room;
-        }
+        n = Fit(n);
         std::memcpy(m_position, text, n);
         m_position += n;
         m_count += n;
     }
     // Padding stops once the buffer is full: a huge width must not spin.
     void Repeat(char c, std::int32_t times) {
-        for (std::int32_t i = 0; i < times && HasRoom(); ++i) Put(c);
+        if (times <= 0) return;
+        const std::uint32_t n = Fit(static_cast<std::uint32_t>(times));
+        std::memset(m_position, c, n);
+        m_position += n;
+        m_count += n;
     }
     void PutWide(std::uint32_t code, std::uint32_t bytes) {
         for (std::uint32_t shift = bytes * 8; shift > 0 && HasRoom();) {
@@ -74,6 +75,13 @@ public:
     }
 
 private:
+    // The part of n bytes that still fits before the terminator.
+    std::uint32_t Fit(std::uint32_t n) const {
+        if (m_capacity == 0) return n;
+        const std::uint32_t room = m_count < m_capacity - 1 ? m_capacity - 1 - m_count : 0;
+        return n < room ? n : room;
+    }
+
     char* m_position;
     std::uint32_t m_capacity;
     std::uint32_t m_count = 0;

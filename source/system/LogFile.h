@@ -5,6 +5,7 @@
 // time stamp or level: a line is exactly the text its caller formatted.
 // Every failure of the log is silent; the run then simply has no log.
 #include <cstdint>
+#include <cstdio>
 
 // The handle every logging call passes. The calls do not use it; its one static
 // instance closes the file at process exit.
@@ -27,6 +28,10 @@ bool GetWin32ErrorText(std::uint32_t code, char* buffer, std::uint32_t size);
 // Opens the file when needed and answers the static instance.
 CErrorLog* GetLog();
 void CloseLogFile();
+
+// Sends this run's log to a stream of the caller's (a tool's standard output) instead
+// of the file; the stream is not closed by the log.
+void AttachLogStream(std::FILE* stream);
 
 // Closes the file and forgets the first attempt, so the next OpenLogFile behaves as
 // at the start of a run. For tests and tools that simulate several runs.

@@ -83,8 +83,8 @@ std::uint32_t FallbackOf(SettingId id) {
     return info.fixed;
 }
 
-CSystemSettings::CSystemSettings() {
-    for (std::uint32_t i = 0; i < kSettingCount; ++i) m_values[i] = kSettings[i].recordDefault;
+void CSystemSettings::ResetToDefaults() {
+    for (std::uint32_t i = 0; i < kSettingCount; ++i) m_values[i].store(kSettings[i].recordDefault);
 }
 
 void CSystemSettings::Set(SettingId id, std::uint32_t value) {

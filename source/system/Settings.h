@@ -4,6 +4,7 @@
 // with LoadAllSettings and written back by the configuration menus with
 // SaveAllSettings. Every other part of the game only reads the record; each value is
 // one 32-bit word written whole, so other threads may read single values.
+#include <atomic>
 #include <cstdint>
 
 // In record order; each value's registry name is SettingName(id).
@@ -46,9 +47,12 @@ enum TextLanguage : std::uint32_t {
 
 class CSystemSettings {
 public:
-    CSystemSettings(); // the record defaults
+    CSystemSettings() { ResetToDefaults(); }
+    void ResetToDefaults();
 
-    std::uint32_t Get(SettingId id) const { return m_values[static_cast<std::uint32_t>(id)]; }
+    std::uint32_t Get(SettingId id) const {
+        return m_values[static_cast<std::uint32_t>(id)].load(std::memory_order_relaxed);
+    }
     // Stores the value only when it lies in the setting's range. Vsync goes through
     // SetVsyncSetting, so the frame step follows it; Setting stores the number only
     // (ApplyGraphicsPreset applies a preset).
@@ -56,8 +60,11 @@ public:
 
 private:
     friend void SetVsyncSetting(std::uint32_t value);
-    void Store(SettingId id, std::uint32_t value) { m_values[static_cast<std::uint32_t>(id)] = value; }
-    std::uint32_t m_values[kSettingCount];
+    void Store(SettingId id, std::uint32_t value) {
+        m_values[static_cast<std::uint32_t>(id)].store(value, std::memory_order_relaxed);
+    }
+    // Written on the main thread, read from any: each value is one word on its own.
+    std::atomic<std::uint32_t> m_values[kSettingCount];
 };
 
 // The one record, created with its defaults on first use.

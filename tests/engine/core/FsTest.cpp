@@ -119,6 +119,14 @@ TEST_F(FsFixture, ReadWriteSeekAndEndOfFile) {
     EXPECT_EQ(FsReadFileAt(fs_, h, 30, buf, 1, &n, false), -21);
     EXPECT_EQ(FsCloseFile(fs_, &h, false), 0);
     EXPECT_EQ(Get("play/x/rw.bin").size(), 21u);
+    // Without waiting the handle comes at once and the state tells when the open is done.
+    ASSERT_EQ(FsOpenFile(fs_, "rw.bin", 1, 2, &h, 0, true), 0);
+    ASSERT_NE(h, 0u);
+    std::uint32_t state = 0;
+    EXPECT_EQ(FsWaitFile(fs_, h, &state), 0);
+    EXPECT_EQ(state, 1u);
+    EXPECT_EQ(FsGetFileSize(fs_, h), 21u);
+    EXPECT_EQ(FsCloseFile(fs_, &h, false), 0);
 }
 
 TEST_F(FsFixture, ClosedOrForgedHandlesAreRefused) {

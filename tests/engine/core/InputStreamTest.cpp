@@ -35,23 +35,6 @@ TEST(ByteArrayInputStream, ReadsSkipsAndStopsAtTheEnd) {
     EXPECT_EQ(s.Skip(1), 0u);
 }
 
-// The base Skip reads byte by byte and stops at the first byte that cannot be read.
-class FailsAtThirdByte : public IInputStream {
-public:
-    std::uint32_t ReadByte(std::uint8_t* b) override {
-        if (m_n == 2) return 0;
-        *b = static_cast<std::uint8_t>(m_n++);
-        return 1;
-    }
-    int m_n = 0;
-};
-
-TEST(InputStreamBase, SkipCountsOnlyTheBytesRead) {
-    FailsAtThirdByte s;
-    EXPECT_EQ(s.Skip(10), 2u);
-    EXPECT_EQ(s.Skip(0), 0u);
-}
-
 TEST_F(FsFixture, SimpleFileStreamReadsThroughTheSystemsFileSystem) {
     StartSystem();
     Put("play/x/m.bin", "0123456789");

@@ -151,7 +151,6 @@ TEST(MonsterMemoTable, RecordsWithoutIdsFileUnderIdZeroInOrder) {
     EXPECT_EQ(t.GetById(1), nullptr);
     EXPECT_EQ(t.GetByIndex(0)->monsterId, 5);
     EXPECT_EQ(t.GetByIndex(1)->moreMonsterIds[2], 9);
-    EXPECT_EQ(t.collectableCount, 0);
     CAllMonsterMemoFixData::Destroy();
 }
 

@@ -36,12 +36,12 @@ protected:
         plat::SetUserDefaultLanguageOverride(0);
         plat::SetDocumentsFolderOverride(nullptr);
         plat::SetRegistryStorePath(nullptr);
-        GameSettings() = CSystemSettings();
+        GameSettings().ResetToDefaults();
         std::system(("rm -rf " + folder).c_str());
     }
     // A fresh process: record defaults and a new log.
     void NewRun() {
-        GameSettings() = CSystemSettings();
+        GameSettings().ResetToDefaults();
         ResetLogFileForNewRun();
     }
     std::vector<std::string> LogLines() const {

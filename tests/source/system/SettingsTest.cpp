@@ -248,6 +248,24 @@ TEST_F(SettingsTest, RegistryValidityFollowsThePreset) {
     EXPECT_EQ(Stored("LightShaft"), 2);
 }
 
+// A damaged store gives this run its defaults and is left as it is for repair.
+TEST_F(SettingsTest, DamagedStoreIsReadAsDefaultsAndNeverWritten) {
+    const std::string damaged = "OVT-REGISTRY 1\nK :Software\\Brenmoor\\Orvanthe\\Graphic%20Setting\nD :Vsync two\n";
+    std::ofstream(folder + "/registry.txt", std::ios::binary) << damaged;
+    plat::SetUserDefaultLanguageOverride(0x040C); // French
+    LoadAllSettings(&GameSettings(), true);
+    EXPECT_EQ(GameSettings().Get(SettingId::Resolution), 6u);
+    EXPECT_EQ(GetTextLanguage(), 1u);
+    EXPECT_EQ(GameSettings().Get(SettingId::Vsync), 0u);
+    EXPECT_FALSE(WriteRegistryValue("Vsync", "Graphic Setting", 1));
+    SaveAllSettings(&GameSettings());
+    EXPECT_EQ(LogLines(), Lines{"Windows 7 Compatible Mode OFF"}); // no write got as far as a line
+    std::ifstream in(folder + "/registry.txt", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), damaged);
+}
+
 TEST_F(SettingsTest, OnlyTheExactLayerTextTurnsCompatibilityOn) {
     const struct {
         const char* stored;

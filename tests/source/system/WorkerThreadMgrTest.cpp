@@ -83,8 +83,25 @@ TEST_F(WorkerTest, ThreadObjectStoppedBeforeItsFirstKickNeverRuns) {
     object.SetArgument(&counter);
     object.Stop();
     EXPECT_EQ(counter.runs.load(), 0);
+    // Never started: nothing runs, so it reads idle and a wait returns.
     CThreadObject never;
+    EXPECT_TRUE(never.IsIdle());
+    never.Kick();
+    never.WaitIdle();
     never.Stop();
+}
+
+TEST_F(WorkerTest, AManagerThatCouldNotStartRefusesAndNeverHangs) {
+    ASSERT_EQ(fzgl::ReleaseRefLocked(m_system), 0u); // no engine: no locks, no threads
+    m_system = nullptr;
+    EXPECT_FALSE(CreateWorkerThreadMgr());
+    ASSERT_NE(GetWorkerThreadMgr(), nullptr);
+    std::atomic<int> runs{0};
+    EXPECT_FALSE(SubmitWorkerRequest(4, &Count, "ThreadRequest", &runs));
+    EXPECT_TRUE(WaitWorkerIdle(4, true));
+    EXPECT_TRUE(WaitAllWorkersIdle(true));
+    ShutdownWorkerThreadMgr();
+    EXPECT_EQ(GetWorkerThreadMgr(), nullptr);
 }
 
 TEST_F(WorkerTest, RefusalsLeaveTheQueueAlone) {
