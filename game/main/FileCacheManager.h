@@ -2,8 +2,6 @@
 // Keeps a few large archive entries decoded in one arena, so that reading them again
 // costs a copy instead of a file read and a decode. Used only inside archive reads,
 // which are serialised, so it has no lock of its own.
-#include "source/system/Singleton.h"
-
 #include <cstdint>
 
 struct FileCacheRecord {
@@ -25,9 +23,14 @@ struct FileCacheLayout {
 };
 const FileCacheLayout& DefaultFileCacheLayout();
 
-class CFileCacheManager : public ISingleton<CFileCacheManager> {
+// One instance, created with the subsystems when the archive opens; it keeps its own
+// pointer because the game layer's singleton base sits above this library.
+class CFileCacheManager {
 public:
-    ~CFileCacheManager() override;
+    virtual ~CFileCacheManager();
+
+    static CFileCacheManager* GetInstance() { return s_instance; }
+    static void SetInstance(CFileCacheManager* instance) { s_instance = instance; }
 
     // Nothing when the large system memory block is not there or the arena cannot be
     // had: the cache is then off and every read goes to the archive.
@@ -52,6 +55,7 @@ private:
     FileCacheRecord* RecordFor(std::uint32_t fileId);
     const FileCacheRecord* RecordFor(std::uint32_t fileId) const;
 
+    static inline CFileCacheManager* s_instance = nullptr;
     std::uint8_t* m_arena = nullptr;
     FileCacheRecord m_records[kFileCacheRecords] = {};
 };
