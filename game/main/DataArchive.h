@@ -15,3 +15,9 @@ std::uint32_t GetArchiveFileSize(std::int32_t fileId);
 // `buffer` is null. Answers the buffer holding the data, or null.
 void* ReadArchiveFile(std::int32_t fileId, void* buffer, std::uint32_t offset, std::uint32_t length,
                       fzgl::IMemoryAllocator* allocator);
+
+// Loads the index and starts the decoding pipeline and the background-read thread;
+// false (start-up must end) when the index is missing or too short.
+bool OpenDataArchive();
+// Stops the threads, frees the pipeline's memory and closes the archive body.
+void CloseDataArchive();

@@ -1,0 +1,213 @@
+#include "game/main/LinkDataReader.h"
+
+#include "engine/core/MemoryAllocator.h"
+#include "game/main/BackReadScheduler.h"
+#include "game/main/ChunkedZlib.h"
+#include "game/main/ChunkedZlibPipeline.h"
+#include "game/main/FileCacheManager.h"
+#include "game/main/Main.h"
+#include "source/system/LogFile.h"
+#include "source/system/SystemHeap.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr char kFolder[] = ".";
+constexpr char kBodyName[] = "LINKDATA.BIN";
+constexpr char kIndexName[] = "LINKDATA.IDX";
+constexpr std::uint64_t kIndexBytes = std::uint64_t{kArchiveEntryCount} * kArchiveIndexRecordBytes;
+constexpr std::uint64_t kPieceBytes = 0x100000;
+constexpr std::uint32_t kReadAllocTag = 44;
+
+std::uint64_t ReadU64(const std::uint8_t* p) {
+    std::uint64_t v = 0;
+    for (int i = 7; i >= 0; --i) v = v << 8 | p[i];
+    return v;
+}
+
+const ArchiveEntry kAbsentEntry = {0, 0, 0, 0};
+const ArchiveEntry kLooseEntry = {0xFFFFFFFF, 0xFFFFFFFF, 0, 0};
+
+void* AllocBlock(fzgl::IMemoryAllocator* allocator, std::uint64_t size) {
+    if (allocator) return allocator->AllocAligned(size, 16, fzgl::S_ALLOC_INFO{kReadAllocTag, 0, 0});
+    return SystemHeapAllocAligned(16, size);
+}
+
+void FreeBlock(fzgl::IMemoryAllocator* allocator, void* block) {
+    if (allocator) allocator->Free(block);
+    else SystemHeapFree(block);
+}
+
+} // namespace
+
+CLinkDataReader& CLinkDataReader::Instance() {
+    static CLinkDataReader reader;
+    return reader;
+}
+
+CLinkDataReader::CLinkDataReader() {
+    m_readLock.Initialize();
+    Reset();
+}
+
+void CLinkDataReader::Reset() {
+    plat::Lock guard(m_readLock);
+    for (std::int32_t id = 0; id < kArchiveFileIdCount; ++id) {
+        m_entries[id] = id < kArchiveEntryCount ? kAbsentEntry : kLooseEntry;
+    }
+}
+
+bool CLinkDataReader::OpenArchive() {
+    plat::Lock guard(m_readLock);
+    Reset();
+    char path[kPathCapacity];
+    std::snprintf(path, sizeof path, "%s/%s", kFolder, kBodyName);
+    Init(path, true);
+    return LoadIndex();
+}
+
+bool CLinkDataReader::LoadIndex() {
+    char path[kPathCapacity];
+    std::snprintf(path, sizeof path, "%s/%s", kFolder, kIndexName);
+    CFileReader index;
+    index.Init(path, false);
+    // An index too short for every record would leave ids reading stale or absent
+    // entries the game relies on; it is refused, and bytes beyond the last record
+    // are not read.
+    const std::uint64_t size = index.QueryPathSize();
+    if (static_cast<std::uint32_t>(size) == 0 || size < kIndexBytes) {
+        LogPrintf(GetLog(), "Load Index Failed : %s %llu\n", path, static_cast<unsigned long long>(size));
+        return false;
+    }
+    auto* block = static_cast<std::uint8_t*>(SystemHeapAllocAligned(16, kIndexBytes));
+    if (!block) return false;
+    if (!index.Read(block, 0, kIndexBytes)) {
+        LogPrintf(GetLog(), "Load Index Failed : %s %s\n", path, FileReadErrorText(index.GetLastError()));
+        SystemHeapFree(block);
+        return false;
+    }
+    for (std::int32_t id = 0; id < kArchiveEntryCount; ++id) {
+        const std::uint8_t* r = block + static_cast<std::uint64_t>(id) * kArchiveIndexRecordBytes;
+        ArchiveEntry& e = m_entries[id];
+        e.offset = ReadU64(r);
+        e.size = static_cast<std::uint32_t>(ReadU64(r + 8));
+        e.secondSize = static_cast<std::uint32_t>(ReadU64(r + 16));
+        e.compressed = ReadU64(r + 24) != 0 ? 1 : 0;
+    }
+    SystemHeapFree(block);
+    index.Close();
+    return true;
+}
+
+std::uint32_t CLinkDataReader::GetEntrySize(std::int32_t fileId) const {
+    // Loose downloadable files answer through their manager, which is not there yet.
+    if (fileId < 0 || fileId >= kArchiveEntryCount) return 0;
+    return m_entries[fileId].size;
+}
+
+const ArchiveEntry* CLinkDataReader::GetEntry(std::int32_t fileId) const {
+    if (fileId < 0 || fileId >= kArchiveFileIdCount) return nullptr;
+    return &m_entries[fileId];
+}
+
+void* CLinkDataReader::ReadById(std::int32_t fileId, void* buffer, std::uint32_t offset, std::uint32_t length,
+                                fzgl::IMemoryAllocator* allocator) {
+    plat::Lock guard(m_readLock);
+    const char* reason = nullptr;
+    void* block = nullptr;
+    if (fileId < 0 || fileId >= kArchiveFileIdCount) {
+        reason = "bad id";
+    } else if (CBackReadScheduler::IsCancelled()) {
+        reason = "cancelled";
+    } else if (CMain::Instance()->GetQuitFlag()) {
+        reason = "quit";
+    } else {
+        const std::uint32_t size = GetEntrySize(fileId);
+        if (offset >= size) offset = 0;
+        std::uint32_t count = size - offset;
+        if (length != 0 && length < count) count = length;
+        if (size == 0) {
+            reason = "no such file";
+        } else if (!(block = buffer ? buffer : AllocBlock(allocator, count))) {
+            reason = "out of memory";
+        } else if (!ReadByIdLocked(fileId, static_cast<std::uint8_t*>(block), offset, count, &reason)) {
+            if (!buffer) FreeBlock(allocator, block);
+            block = nullptr;
+        }
+    }
+    if (!block) LogPrintf(GetLog(), "Read Archive File Failed : %d %s\n", fileId, reason ? reason : "unknown");
+    return block;
+}
+
+bool CLinkDataReader::ReadByIdLocked(std::int32_t fileId, std::uint8_t* buffer, std::uint32_t offset,
+                                     std::uint32_t count, const char** reason) {
+    const ArchiveEntry& entry = m_entries[fileId];
+    const std::uint32_t size = entry.size;
+    if (!CFileReader::Open()) {
+        *reason = FileReadErrorText(m_lastError);
+        return false;
+    }
+    // An entry must lie inside the body: a damaged index must not send reads or
+    // decodes anywhere else.
+    const std::uint64_t extent = entry.compressed ? 1 : size;
+    if (entry.offset > m_fileSize || extent > m_fileSize - entry.offset) {
+        *reason = "entry outside the archive";
+        return false;
+    }
+    CFileCacheManager* cache = CFileCacheManager::GetInstance();
+    FileCacheRecord record{};
+    const bool cached = cache && cache->Lookup(&record, static_cast<std::uint32_t>(fileId)) && record.capacity >= size;
+    if (cached && record.usedSize > 0 && record.fileId == static_cast<std::uint32_t>(fileId)) {
+        std::memcpy(buffer, static_cast<std::uint8_t*>(record.memory) + offset, count);
+        return true;
+    }
+    if (cached) {
+        cache->MarkEmpty(static_cast<std::uint32_t>(fileId));
+        auto* memory = static_cast<std::uint8_t*>(record.memory);
+        const bool filled = entry.compressed ? DecodeEntry(entry, memory) : ReadRaw(entry.offset, memory, size);
+        if (!filled) {
+            *reason = entry.compressed ? "decode failed" : FileReadErrorText(m_lastError);
+            return false;
+        }
+        if (cache->Commit(&record, static_cast<std::uint32_t>(fileId))) {
+            std::memcpy(buffer, memory + offset, count);
+            return true;
+        }
+    }
+    if (!entry.compressed) {
+        if (ReadRaw(entry.offset + offset, buffer, count)) return true;
+        *reason = FileReadErrorText(m_lastError);
+        return false;
+    }
+    if (offset == 0 && count == size) {
+        if (DecodeEntry(entry, buffer)) return true;
+        *reason = "decode failed";
+        return false;
+    }
+    // Part of a compressed entry: the whole entry is decoded aside and the part
+    // copied, never decoded into a buffer sized for the part.
+    auto* whole = static_cast<std::uint8_t*>(SystemHeapAllocAligned(16, size));
+    if (!whole) {
+        *reason = "out of memory";
+        return false;
+    }
+    const bool ok = DecodeEntry(entry, whole);
+    if (ok) std::memcpy(buffer, whole + offset, count);
+    else *reason = "decode failed";
+    SystemHeapFree(whole);
+    return ok;
+}
+
+bool CLinkDataReader::ReadRaw(std::uint64_t position, std::uint8_t* buffer, std::uint64_t count) {
+    for (std::uint64_t done = 0; done < count; done += kPieceBytes) {
+        const std::uint64_t piece = count - done < kPieceBytes ? count - done : kPieceBytes;
+        if (!Read(buffer + done, position + done, piece)) return false;
+    }
+    return true;
+}
+
+bool CLinkDataReader::DecodeEntry(const ArchiveEntry& entry, std::uint8_t* buffer) {
+    return CChunkedZlibPipeline::DecodeFromFile(buffer, entry.size, this, entry.offset);
+}

@@ -1,0 +1,172 @@
+#include "game/main/ZlibDecoderTask.h"
+
+#include "engine/core/ByteArrayInputStream.h"
+#include "engine/core/ZlibDecompressor.h"
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+constexpr std::uint32_t kTaskPriorityIndex = 4;
+constexpr std::uint64_t kTaskStackBytes = 32768;
+
+} // namespace
+
+bool InflateChunk(const void* source, std::uint32_t storedSize, void* destination, std::uint32_t decodedSize,
+                  std::uint32_t blockSize, void* workArea, std::uint64_t workSize) {
+    fzgl::CByteArrayInputStream stream;
+    if (!stream.Attach(source, 0, storedSize)) return false;
+    fzgl::CZlibDecompressor decompressor(blockSize);
+    std::uint64_t produced = decodedSize;
+    std::uint64_t consumed = 0;
+    const bool ok = decompressor.Decompress(destination, &produced, &stream, &consumed, workArea, workSize);
+    return ok && produced == decodedSize;
+}
+
+std::uint64_t ZlibDecoderWorkSize(std::uint32_t chunkSize) {
+    fzgl::CZlibDecompressor decompressor(chunkSize);
+    return (decompressor.GetWorkBufferSize() + 127) & ~std::uint64_t{127};
+}
+
+std::uint32_t CZlibDecoderTask::Exec(void* argument) {
+    auto* task = static_cast<CZlibDecoderTask*>(argument);
+    task->group->RunSession(task->slice);
+    return 0;
+}
+
+CZlibDecoderTaskGroup& CZlibDecoderTaskGroup::Instance() {
+    static CZlibDecoderTaskGroup group;
+    return group;
+}
+
+bool CZlibDecoderTaskGroup::StartThreads() {
+    if (m_threads) return true;
+    for (std::uint32_t i = 0; i < kZlibDecoderTaskCount; ++i) {
+        CZlibDecoderTask& task = m_tasks[i];
+        task.group = this;
+        task.slice = i;
+        if (!task.thread.Start(&CZlibDecoderTask::Exec, "CZlibDecoderTask::Exec", 0, kTaskPriorityIndex,
+                               kTaskStackBytes)) {
+            StopThreads();
+            return false;
+        }
+        task.thread.SetArgument(&task);
+    }
+    m_threads = true;
+    return true;
+}
+
+void CZlibDecoderTaskGroup::StopThreads() {
+    WaitAll();
+    EndSession();
+    for (CZlibDecoderTask& task : m_tasks) task.thread.Stop();
+    m_threads = false;
+}
+
+bool CZlibDecoderTaskGroup::SetUp(void* workArea, std::uint64_t workAreaSize, std::uint32_t chunkSize,
+                                  std::uint32_t chunksPerGroup) {
+    WaitAll();
+    EndSession();
+    m_sliceSize = ZlibDecoderWorkSize(chunkSize);
+    if (!workArea || chunksPerGroup == 0 || chunksPerGroup > kZlibDecoderTaskCount ||
+        m_sliceSize * chunksPerGroup > workAreaSize) {
+        m_chunksPerGroup = 0;
+        return false;
+    }
+    m_workArea = static_cast<std::uint8_t*>(workArea);
+    m_chunkSize = chunkSize;
+    m_chunksPerGroup = chunksPerGroup;
+    return true;
+}
+
+bool CZlibDecoderTaskGroup::StartChunk(const std::uint8_t* source, std::uint32_t storedSize,
+                                       std::uint8_t* destination, std::uint32_t decodedSize) {
+    if (storedSize == decodedSize) {
+        std::memcpy(destination, source, decodedSize);
+        return true;
+    }
+    if (storedSize > decodedSize || m_jobCount >= m_chunksPerGroup) {
+        m_failed = true;
+        return false;
+    }
+    m_jobs[m_jobCount++] = SChunkJob{source, storedSize, destination, decodedSize};
+    return true;
+}
+
+// Every inflater, the driving thread among them, takes the next chunk of the
+// published group until none is left; slices are per inflater, chunks are handed out
+// once each.
+void CZlibDecoderTaskGroup::RunJobs(std::uint32_t slice) {
+    for (;;) {
+        const std::uint64_t ticket = m_ticket.fetch_add(1, std::memory_order_acq_rel);
+        const std::uint32_t index = static_cast<std::uint32_t>(ticket);
+        const std::uint32_t count = static_cast<std::uint32_t>(ticket >> 32) & 0xFF;
+        if (index >= count) return;
+        const SChunkJob& job = m_jobs[index];
+        if (!InflateChunk(job.source, job.storedSize, job.destination, job.decodedSize, m_chunkSize,
+                          m_workArea + slice * m_sliceSize, m_sliceSize)) {
+            m_failed = true;
+        }
+        m_done.fetch_add(1, std::memory_order_release);
+    }
+}
+
+// A task's run lasts one decode: it takes chunks of each group as it is published
+// and watches for the next until the decode ends.
+void CZlibDecoderTaskGroup::RunSession(std::uint32_t slice) {
+    std::uint32_t seen = 0;
+    for (;;) {
+        std::uint32_t generation = 0;
+        for (std::uint32_t spin = 0;; ++spin) {
+            generation = m_generation.load(std::memory_order_acquire);
+            if (generation != seen || m_ending.load(std::memory_order_acquire)) break;
+            if (spin > 64) std::this_thread::yield();
+        }
+        if (generation == seen) return;
+        seen = generation;
+        RunJobs(slice);
+    }
+}
+
+void CZlibDecoderTaskGroup::Launch() {
+    if (m_jobCount == 0) return;
+    m_done.store(0, std::memory_order_relaxed);
+    const std::uint32_t generation = ++m_published;
+    m_ticket.store((std::uint64_t{generation} << 40) | (std::uint64_t{m_jobCount} << 32), std::memory_order_release);
+    m_generation.store(generation, std::memory_order_release);
+    if (!m_threads || m_session || m_chunksPerGroup < 2) return;
+    // The driving thread uses the last slice of the group; the tasks the ones before.
+    const std::uint32_t others = std::max(1u, std::thread::hardware_concurrency()) - 1;
+    const std::uint32_t tasks = std::min(m_chunksPerGroup - 1, others);
+    m_ending.store(false, std::memory_order_release);
+    for (std::uint32_t t = 0; t < tasks; ++t) {
+        m_tasks[t].running = 1;
+        m_tasks[t].thread.Kick();
+    }
+    m_session = true;
+}
+
+bool CZlibDecoderTaskGroup::WaitAll() {
+    if (m_jobCount > 0) {
+        RunJobs(m_chunksPerGroup - 1);
+        for (std::uint32_t spin = 0; m_done.load(std::memory_order_acquire) < m_jobCount; ++spin) {
+            if (spin > 64) std::this_thread::yield();
+        }
+    }
+    m_jobCount = 0;
+    return !m_failed.exchange(false);
+}
+
+void CZlibDecoderTaskGroup::EndSession() {
+    if (!m_session) return;
+    m_ending.store(true, std::memory_order_release);
+    for (CZlibDecoderTask& task : m_tasks) {
+        if (!task.running) continue;
+        task.thread.WaitIdle();
+        task.running = 0;
+    }
+    m_ending.store(false, std::memory_order_release);
+    m_session = false;
+}

@@ -1,0 +1,196 @@
+#include "game/main/FileCacheManager.h"
+#include "game/main/LinkDataReader.h"
+#include "tests/game/main/ArchiveFixture.h"
+#include "tools/fixtures/ChunkedZlibWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+
+namespace {
+
+using fixtures::ChunkMode;
+using Bytes = std::vector<std::uint8_t>;
+
+class DataArchiveTest : public ArchiveFixture {
+protected:
+    void SetUp() override {
+        ArchiveFixture::SetUp();
+        small_ = fixtures::MakeGameLikeBytes(1000, 1);
+        big_ = fixtures::MakeGameLikeBytes(0x280000 + 3, 2);
+        packed_ = fixtures::MakeGameLikeBytes(0x300000 + 17, 3);
+        single_ = fixtures::MakeGameLikeBytes(5000, 4);
+        last_ = fixtures::MakeGameLikeBytes(300, 5);
+        writer_.SetRaw(0, small_);
+        writer_.SetRaw(9, big_);
+        writer_.SetCompressed(5, packed_, 0x10000, ChunkMode::Alternate);
+        writer_.SetCompressed(7, big_, 0x100000);
+        writer_.SetCompressed(2, single_, 0x10000);
+        writer_.SetRaw(7008, last_);
+    }
+
+    void Truncate(std::uint64_t size) {
+        ASSERT_EQ(truncate((root_ + "/play/x/LINKDATA.BIN").c_str(), static_cast<off_t>(size)), 0);
+    }
+
+    fixtures::LinkDataWriter writer_;
+    Bytes small_, big_, packed_, single_, last_;
+};
+
+Bytes Slice(const Bytes& b, std::size_t from, std::size_t count) {
+    return Bytes(b.begin() + static_cast<std::ptrdiff_t>(from), b.begin() + static_cast<std::ptrdiff_t>(from + count));
+}
+
+TEST_F(DataArchiveTest, ReadsEveryKindOfEntryByIdOffsetAndLength) {
+    WriteArchive(writer_);
+    ASSERT_TRUE(OpenDataArchive());
+    struct Case {
+        const char* name;
+        std::int32_t id;
+        std::uint32_t offset, length;
+        const Bytes* data;
+        std::size_t from, count;
+    };
+    const Case cases[] = {
+        {"raw, whole", 0, 0, 0, &small_, 0, 1000},
+        {"raw, a range", 0, 100, 50, &small_, 100, 50},
+        {"raw, offset at the end reads from 0", 0, 1000, 0, &small_, 0, 1000},
+        {"raw, offset past the end reads from 0", 0, 5000, 10, &small_, 0, 10},
+        {"raw, length past the end is cut", 0, 990, 100, &small_, 990, 10},
+        {"raw, range across 1 MiB pieces", 9, 0xFFFFD, 0x10000A, &big_, 0xFFFFD, 0x10000A},
+        {"raw, the last id", 7008, 0, 0, &last_, 0, 300},
+        {"compressed, 64 KiB chunks raw and packed", 5, 0, 0, &packed_, 0, packed_.size()},
+        {"compressed, 1 MiB chunks", 7, 0, 0, &big_, 0, big_.size()},
+        {"compressed, single chunk", 2, 0, 0, &single_, 0, 5000},
+        {"compressed, a part is decoded aside", 5, 0x10005, 4, &packed_, 0x10005, 4},
+        {"compressed, the first bytes", 7, 0, 4, &big_, 0, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GetArchiveFileSize(c.id), c.data->size());
+        Bytes out(c.count + 16, 0xEE);
+        ASSERT_EQ(ReadArchiveFile(c.id, out.data(), c.offset, c.length, nullptr), out.data());
+        EXPECT_TRUE(Slice(out, 0, c.count) == Slice(*c.data, c.from, c.count));
+        EXPECT_TRUE(std::all_of(out.end() - 16, out.end(), [](std::uint8_t b) { return b == 0xEE; }));
+        // Without a buffer a block of the count comes from the system heap.
+        auto* block = static_cast<std::uint8_t*>(ReadArchiveFile(c.id, nullptr, c.offset, c.length, nullptr));
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(std::memcmp(block, c.data->data() + c.from, c.count), 0);
+        SystemHeapFree(block);
+    }
+}
+
+TEST_F(DataArchiveTest, IdsWithoutAFileAnswerNothing) {
+    WriteArchive(writer_);
+    ASSERT_TRUE(OpenDataArchive());
+    const std::uint64_t before = HeapUsed();
+    // 1: an empty record; 7009-7508: downloadable files, none registered.
+    for (const std::int32_t id : {1, 7009, 7508, 7509, -1}) {
+        SCOPED_TRACE(id);
+        char buffer[8];
+        EXPECT_EQ(GetArchiveFileSize(id), 0u);
+        EXPECT_EQ(ReadArchiveFile(id, buffer, 0, 0, nullptr), nullptr);
+        EXPECT_EQ(ReadArchiveFile(id, nullptr, 0, 0, nullptr), nullptr);
+    }
+    EXPECT_EQ(HeapUsed(), before);
+}
+
+TEST_F(DataArchiveTest, IndexMissingOrShortRefusesTheOpen) {
+    EXPECT_FALSE(OpenDataArchive());
+    writer_.SetRecordCount(7008);
+    WriteArchive(writer_);
+    EXPECT_FALSE(OpenDataArchive());
+    EXPECT_EQ(GetArchiveFileSize(0), 0u);
+    // A longer index is read up to its last record.
+    writer_.SetRecordCount(7100);
+    WriteArchive(writer_);
+    ASSERT_TRUE(OpenDataArchive());
+    EXPECT_TRUE(ReadWhole(0) == small_);
+}
+
+// Damaged or truncated bodies fail at once and give back the block they took; none of
+// these may hang on retries.
+TEST_F(DataArchiveTest, DamagedBodiesFailCleanlyAndFreeTheirBlock) {
+    Bytes index, body;
+    writer_.Build(index, body);
+    struct Case {
+        const char* name;
+        std::int32_t id;
+        std::function<void()> damage;
+    };
+    const std::uint64_t packedAt = writer_.OffsetOf(5);
+    const Case cases[] = {
+        {"body missing", 0, [&] { std::remove((root_ + "/play/x/LINKDATA.BIN").c_str()); }},
+        {"raw entry cut by the end of the file", 9, [&] { Truncate(writer_.OffsetOf(9) + 1000); }},
+        {"blob cut inside its chunks", 5, [&] { Truncate(packedAt + 0x20000); }},
+        {"blob cut inside its header", 5, [&] { Truncate(packedAt + 8); }},
+        {"chunk bytes damaged", 5, [&] {
+             std::fstream f(root_ + "/play/x/LINKDATA.BIN", std::ios::in | std::ios::out | std::ios::binary);
+             f.seekp(static_cast<std::streamoff>(packedAt + 1024 + 100));
+             f.put('\x55').put('\xAA').put('\x55');
+         }},
+        {"entry offset past the body", 0, [&] {
+             Bytes bad = index;
+             bad[7] = 0x40; // offset of id 0 far beyond the file
+             PutBytes("play/x/LINKDATA.IDX", bad);
+         }},
+        {"entry size past the body", 9, [&] {
+             Bytes bad = index;
+             bad[9 * 32 + 8 + 2] += 0x10; // 1 MiB more than the body holds
+             PutBytes("play/x/LINKDATA.IDX", bad);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PutBytes("play/x/LINKDATA.IDX", index);
+        PutBytes("play/x/LINKDATA.BIN", body);
+        c.damage();
+        ASSERT_TRUE(OpenDataArchive());
+        const std::uint64_t before = HeapUsed();
+        EXPECT_EQ(ReadArchiveFile(c.id, nullptr, 0, 0, nullptr), nullptr);
+        EXPECT_EQ(HeapUsed(), before);
+        CloseDataArchive();
+    }
+}
+
+TEST_F(DataArchiveTest, QuitAndCancelStopEveryReadEvenOfCachedFiles) {
+    writer_.SetRaw(330, small_);
+    WriteArchive(writer_);
+    ASSERT_TRUE(OpenDataArchive());
+    SetLargeMemoryFlag(true);
+    FileCacheLayout layout{0x10000, {0, 0, 0, 0, 0x4000, 0, 0}};
+    ASSERT_NE(CreateFileCacheManager(&layout), nullptr);
+    EXPECT_TRUE(ReadWhole(330) == small_);
+    CMain::Instance()->SetQuitFlag(1);
+    Bytes out(1000);
+    EXPECT_EQ(ReadArchiveFile(330, out.data(), 0, 0, nullptr), nullptr);
+    EXPECT_EQ(ReadArchiveFile(0, out.data(), 0, 0, nullptr), nullptr);
+    CMain::Instance()->SetQuitFlag(0);
+    EXPECT_TRUE(ReadWhole(330) == small_);
+    DestroyFileCacheManager();
+}
+
+TEST_F(DataArchiveTest, OneFileIsReadOnTheBackgroundThread) {
+    WriteArchive(writer_);
+    ASSERT_TRUE(OpenDataArchive());
+    std::uint32_t state = 9;
+    void* result = nullptr;
+    EXPECT_TRUE(IsBackReadFileFinished(&state, &result)); // none queued
+    RequestBackReadFile(5, nullptr);
+    EXPECT_FALSE(IsBackReadFileFinished(&state, &result));
+    EXPECT_EQ(state, CBackReadScheduler::kQueued);
+    CBackReadScheduler::Update();
+    CBackReadScheduler::WaitFinished(true);
+    CBackReadScheduler::Update();
+    ASSERT_TRUE(IsBackReadFileFinished(&state, &result));
+    EXPECT_EQ(state, CBackReadScheduler::kFinished);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(std::memcmp(result, packed_.data(), packed_.size()), 0);
+    SystemHeapFree(result);
+    RemoveBackReadFile();
+    EXPECT_EQ(CBackReadScheduler::CountRequests(), 0u);
+}
+
+} // namespace
