@@ -4,6 +4,7 @@
 #include "engine/collision/ConvexPairQueries.h"
 #include "engine/collision/PairQueries.h"
 #include "engine/collision/SphereQueries.h"
+#include "engine/collision/TrianglePairs.h"
 
 namespace collisiontest {
 
@@ -132,6 +133,8 @@ bool RunPair(PairOp op, const AnyShape& a, const AnyShape& b, PairResult* out) {
                  },
                  AabbOrientedBoxPenetration},
                 op, a, b, out);
+        case Key(Prim::Triangle, Prim::Triangle):
+            return Run<S_TRIANGLE, S_TRIANGLE>({OverlapTriangleTriangle, nullptr, ContactTriangleTriangle}, op, a, b, out);
         // Portal-solver pairs.
         case Key(Prim::Cylinder, Prim::Cylinder):
             return Run<S_CYLINDER, S_CYLINDER>({OverlapCylinderCylinder, ClosestPointsCylinderCylinder, PenetrationCylinderCylinder}, op, a, b, out);

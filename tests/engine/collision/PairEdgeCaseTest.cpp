@@ -13,6 +13,7 @@
 #include "engine/collision/SegmentPairs.h"
 #include "engine/collision/ShapeOps.h"
 #include "engine/collision/SphereQueries.h"
+#include "engine/collision/TrianglePairs.h"
 #include "tests/engine/collision/PropertyTestSupport.h"
 #include "tools/collision/PairDispatch.h"
 
@@ -207,6 +208,33 @@ TEST(BoxBoxEdges, AxisChoiceTouchingAndIntervals) {
     ASSERT_TRUE(AabbAabbContactIfOverlapping(&pA, &pB, ia, ib, &n));
     ExpectNearV(n, kX, 0.0f);
     EXPECT_NEAR(pA.x - pB.x, 0.2f, 1e-5f);
+}
+
+TEST(TrianglePairEdges, FaceContactAndCrossingLine) {
+    // A horizontal, B steep with one vertex 0.2 under A's plane: B's point is that vertex,
+    // A's its foot, the normal upward from A toward B.
+    S_TRIANGLE a{{{-2, 0, -2, 0}, {-2, 0, 2, 0}, {2, 0, -2, 0}}, {}};
+    S_TRIANGLE b{{{-0.5f, -0.2f, -0.5f, 0}, {-0.5f, 1, 0.5f, 0}, {0.5f, 1, -0.5f, 0}}, {}};
+    UpdateTrianglePlane(&a);
+    UpdateTrianglePlane(&b);
+    Vector4 pA, pB, n;
+    ASSERT_TRUE(ContactTriangleTriangle(&pA, &pB, a, b, &n));
+    ExpectNearV(pB, Vector4{-0.5f, -0.2f, -0.5f, 1}, 1e-6f);
+    ExpectNearV(pA, Vector4{-0.5f, 0, -0.5f, 1}, 1e-6f);
+    ExpectNearV(n, kY, 1e-6f);
+    EXPECT_TRUE(OverlapTriangleTriangle(a, b));
+    // Lifted clear: no contact, outputs untouched.
+    for (Vector4& v : b.vertex) v.y += 0.3f;
+    UpdateTrianglePlane(&b);
+    Vector4 keep{7, 7, 7, 7};
+    EXPECT_FALSE(ContactTriangleTriangle(&keep, &keep, a, b, nullptr));
+    EXPECT_EQ(keep.x, 7.0f);
+    EXPECT_FALSE(OverlapTriangleTriangle(a, b));
+    // A crossing line that passes outside A's corner is no crossing.
+    // It meets y = 0 from (2.6, -1.5) to (1.6, -2.5) in x, z: past the corner (2, -2).
+    S_TRIANGLE corner{{{2.6f, -1, -1.5f, 0}, {2.6f, 1, -1.5f, 0}, {0.6f, 1, -3.5f, 0}}, {}};
+    UpdateTrianglePlane(&corner);
+    EXPECT_FALSE(OverlapTriangleTriangle(a, corner));
 }
 
 // The pair-record forms answer as the cells of the same name.

@@ -31,7 +31,7 @@ const PairKinds kPairs[] = {
     {Prim::Cylinder, Prim::Cylinder}, {Prim::Cylinder, Prim::Capsule},  {Prim::Capsule, Prim::Cylinder},
     {Prim::Cylinder, Prim::Segment},  {Prim::Segment, Prim::Cylinder},  {Prim::Triangle, Prim::Cylinder},
     {Prim::Cylinder, Prim::Triangle}, {Prim::Box, Prim::Box},         {Prim::Aabb, Prim::Aabb},
-    {Prim::Box, Prim::Aabb},          {Prim::Aabb, Prim::Box},
+    {Prim::Box, Prim::Aabb},          {Prim::Aabb, Prim::Box},          {Prim::Triangle, Prim::Triangle},
 };
 
 std::string PairName(const testing::TestParamInfo<PairKinds>& info) {
@@ -85,14 +85,19 @@ TEST_P(PairProperty, CellsAgreeWithTheDistanceOracle) {
         ASSERT_TRUE(RunPair(PairOp::Overlap, a, b, &r));
         // Box against cylinder tests five axes only: it may call a near pair overlapping
         // (never the reverse).
-        const bool conservative = Involves(k, Prim::Cylinder) && !Involves(k, Prim::Sphere);
+        // Two triangles skip edge axes whose cross product is within COLLISION_EPSILON:
+        // small triangles then have too few axes and may be called overlapping too.
+        const bool conservative = (Involves(k, Prim::Cylinder) && !Involves(k, Prim::Sphere)) ||
+                                  (k.a == Prim::Triangle && k.b == Prim::Triangle);
         if (decided && !(conservative && gap > 0.0)) {
             ASSERT_EQ(r.answer, gap <= 0.0) << "overlap " << what;
         }
         (gap > 0.0 ? apart : overlapping) += decided ? 1 : 0;
 
-        ASSERT_TRUE(RunPair(PairOp::ClosestPoints, a, b, &r));
-        if (decided && !(conservative && gap > 0.0)) {
+        // Some pairs have no closest-point cell (two triangles).
+        r.answer = false;
+        const bool hasClosest = RunPair(PairOp::ClosestPoints, a, b, &r);
+        if (hasClosest && decided && !(conservative && gap > 0.0)) {
             ASSERT_EQ(r.answer, gap > 0.0) << "closest " << what;
         }
         if (r.answer) {
@@ -122,13 +127,16 @@ TEST_P(PairProperty, CellsAgreeWithTheDistanceOracle) {
             // points by weights over the portal: within the oracle's band, not exact.
             const bool portal = Involves(k, Prim::Cylinder) && !Involves(k, Prim::Sphere);
             const double inside = portal ? band : 10.0 * tol;
-            if (!Involves(k, Prim::Box) && !Involves(k, Prim::Aabb)) {
+            // Two triangles place the face point at the foot on the face's plane, which
+            // may lie beyond the face.
+            if (!Involves(k, Prim::Box) && !Involves(k, Prim::Aabb) && !(k.a == Prim::Triangle && k.b == Prim::Triangle)) {
                 ASSERT_LE(SignedDistance(a, r.pA), inside) << what << " pA " << Describe(r.pA);
                 ASSERT_LE(SignedDistance(b, r.pB), inside) << what << " pB " << Describe(r.pB);
             }
-            // pA - pB runs along the normal (A toward B), except where a segment crosses a
-            // triangle: its points are the nearest edge pair, not the crossing.
-            if (!(Involves(k, Prim::Triangle) && Involves(k, Prim::Segment))) {
+            // pA - pB runs along the normal (A toward B), except where a segment or a
+            // triangle crosses a triangle: the points are an edge pair, not the crossing.
+            const bool crossing = Involves(k, Prim::Triangle) && (Involves(k, Prim::Segment) || k.a == k.b);
+            if (!crossing) {
                 ASSERT_GE(Dot3V(r.pA - r.pB, r.normal), -10.0 * tol) << what << " n " << Describe(r.normal);
             }
             // A sphere centre within COLLISION_EPSILON of the other surface takes the
