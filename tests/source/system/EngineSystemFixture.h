@@ -4,6 +4,7 @@
 #include "engine/core/System.h"
 #include "source/system/BlockHeap.h"
 #include "source/system/SystemHeap.h"
+#include "source/system/SystemMemoryBlocks.h"
 #include "platform/Memory.h"
 
 #include <gtest/gtest.h>
@@ -51,4 +52,23 @@ protected:
     }
 
     void* m_heapMemory = nullptr;
+};
+
+// The whole start-up and shutdown order of the heap over its process blocks, as the
+// main object runs it.
+class ProcessSystemHeapTest : public EngineSystemTest {
+protected:
+    void SetUp() override {
+        EngineSystemTest::SetUp();
+        SetLargeMemoryFlag(false);
+        ASSERT_TRUE(SystemMemoryBlocks());
+        ASSERT_TRUE(SystemHeap::Initialize());
+    }
+    void TearDown() override {
+        SystemHeap::Terminate();
+        SystemHeap::Reset();
+        FreeSystemMemoryBlocks();
+        SetLargeMemoryFlag(true);
+        EngineSystemTest::TearDown();
+    }
 };

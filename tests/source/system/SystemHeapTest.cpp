@@ -15,23 +15,7 @@
 
 namespace {
 
-// The whole start-up and shutdown order of the heap, as the main object runs it.
-class SystemHeapTest : public EngineSystemTest {
-protected:
-    void SetUp() override {
-        EngineSystemTest::SetUp();
-        SetLargeMemoryFlag(false);
-        ASSERT_TRUE(SystemMemoryBlocks());
-        ASSERT_TRUE(SystemHeap::Initialize());
-    }
-    void TearDown() override {
-        SystemHeap::Terminate();
-        SystemHeap::Reset();
-        FreeSystemMemoryBlocks();
-        SetLargeMemoryFlag(true);
-        EngineSystemTest::TearDown();
-    }
-};
+using SystemHeapTest = ProcessSystemHeapTest;
 
 TEST_F(SystemHeapTest, FreshHeapOverTheThirdBlock) {
     const SSystemMemoryBlocks& blocks = GetSystemMemoryBlocks();

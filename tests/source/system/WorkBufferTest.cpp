@@ -11,22 +11,7 @@
 
 namespace {
 
-class WorkBufferTest : public EngineSystemTest {
-protected:
-    void SetUp() override {
-        EngineSystemTest::SetUp();
-        SetLargeMemoryFlag(false);
-        ASSERT_TRUE(SystemMemoryBlocks());
-        ASSERT_TRUE(SystemHeap::Initialize());
-    }
-    void TearDown() override {
-        SystemHeap::Terminate();
-        SystemHeap::Reset();
-        FreeSystemMemoryBlocks();
-        SetLargeMemoryFlag(true);
-        EngineSystemTest::TearDown();
-    }
-};
+using WorkBufferTest = ProcessSystemHeapTest;
 
 TEST_F(WorkBufferTest, TiersFallBackInOrder) {
     EXPECT_EQ(WorkBufferAlloc(0), nullptr);
