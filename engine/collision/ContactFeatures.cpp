@@ -257,41 +257,29 @@ int GetFeatureGeometry(Vector4 v[4], uint16_t ids[4], Vector4* normal, float* ra
     return 1;
 }
 
-namespace {
-
-template <typename A, typename B, typename Penetrate>
-bool WithFeatures(S_CONTACT* out, const A& a, const B& b, Penetrate penetrate) {
-    Vector4 pA, pB, n;
-    if (!penetrate(&pA, &pB, a, b, &n)) return false;
-    FinishContactRecord(out, a, b, pA, pB, n);
-    return true;
-}
-
-}  // namespace
-
 bool ContactWithFeatures(S_CONTACT* out, const S_ORIENTED_BOX& a, const S_SPHERE& b) {
-    return WithFeatures(out, a, b, ContactOrientedBoxSphere);
+    return ContactFromPenetration(out, a, b, ContactOrientedBoxSphere);
 }
 bool ContactWithFeatures(S_CONTACT* out, const S_SPHERE& a, const S_SPHERE& b) {
-    return WithFeatures(out, a, b, ContactSphereSphere);
+    return ContactFromPenetration(out, a, b, ContactSphereSphere);
 }
 bool ContactWithFeatures(S_CONTACT* out, const S_CAPSULE& a, const S_SPHERE& b) {
-    return WithFeatures(out, a, b, ContactCapsuleSphere);
+    return ContactFromPenetration(out, a, b, ContactCapsuleSphere);
 }
 bool ContactWithFeatures(S_CONTACT* out, const S_CYLINDER& a, const S_SPHERE& b) {
-    return WithFeatures(out, a, b, ContactCylinderSphere);
+    return ContactFromPenetration(out, a, b, ContactCylinderSphere);
 }
 bool ContactWithFeatures(S_CONTACT* out, const S_CAPSULE& a, const S_TRIANGLE& b) {
-    return WithFeatures(out, a, b, PenetrationCapsuleTriangle);
+    return ContactFromPenetration(out, a, b, PenetrationCapsuleTriangle);
 }
 bool ContactWithFeatures(S_CONTACT* out, const S_CYLINDER& a, const S_TRIANGLE& b) {
-    return WithFeatures(out, a, b, PenetrationCylinderTriangle);
+    return ContactFromPenetration(out, a, b, PenetrationCylinderTriangle);
 }
 bool ContactWithFeatures(S_CONTACT* out, const S_SPHERE& a, const S_TRIANGLE& b) {
-    return WithFeatures(out, a, b, ContactSphereTriangle);
+    return ContactFromPenetration(out, a, b, ContactSphereTriangle);
 }
 bool ContactWithFeatures(S_CONTACT* out, const S_TRIANGLE& a, const S_TRIANGLE& b) {
-    return WithFeatures(out, a, b, ContactTriangleTriangle);
+    return ContactFromPenetration(out, a, b, ContactTriangleTriangle);
 }
 
 }  // namespace fzgl

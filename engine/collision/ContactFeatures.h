@@ -77,6 +77,15 @@ void FinishContactRecord(S_CONTACT* out, const A& a, const B& b, const Vector4& 
     out->featureB = ReduceVertexFeature(out->featureB);
 }
 
+// A contact-with-features cell over a penetration routine (points, normal A toward B).
+template <typename A, typename B, typename Penetrate>
+bool ContactFromPenetration(S_CONTACT* out, const A& a, const B& b, Penetrate penetrate) {
+    Vector4 pA, pB, n;
+    if (!penetrate(&pA, &pB, a, b, &n)) return false;
+    FinishContactRecord(out, a, b, pA, pB, n);
+    return true;
+}
+
 inline void GetContactFeature(uint64_t* o, const S_ORIENTED_BOX& s, const Vector4& p, const Vector4& d) {
     GetBoxContactFeature(o, s, p, d);
 }
