@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/collision/BoxTriangle.h"
 #include "engine/collision/ConvexPairQueries.h"
 #include "engine/collision/PairQueries.h"
 #include "engine/collision/SphereQueries.h"
@@ -259,6 +260,9 @@ int GetFeatureGeometry(Vector4 v[4], uint16_t ids[4], Vector4* normal, float* ra
 
 bool ContactWithFeatures(S_CONTACT* out, const S_ORIENTED_BOX& a, const S_SPHERE& b) {
     return ContactFromPenetration(out, a, b, ContactOrientedBoxSphere);
+}
+bool ContactWithFeatures(S_CONTACT* out, const S_ORIENTED_BOX& a, const S_TRIANGLE& b) {
+    return ContactFromPenetration(out, a, b, ContactBoxTriangle);
 }
 bool ContactWithFeatures(S_CONTACT* out, const S_SPHERE& a, const S_SPHERE& b) {
     return ContactFromPenetration(out, a, b, ContactSphereSphere);

@@ -54,6 +54,7 @@ int GetFeatureGeometry(Vector4 outVertices[4], uint16_t outIds[4], Vector4* outN
 // Contact with the feature of each side: true when the shapes touch (the record is
 // untouched otherwise).
 bool ContactWithFeatures(S_CONTACT* out, const S_ORIENTED_BOX& a, const S_SPHERE& b);
+bool ContactWithFeatures(S_CONTACT* out, const S_ORIENTED_BOX& a, const S_TRIANGLE& b);
 bool ContactWithFeatures(S_CONTACT* out, const S_SPHERE& a, const S_SPHERE& b);
 bool ContactWithFeatures(S_CONTACT* out, const S_CAPSULE& a, const S_SPHERE& b);
 bool ContactWithFeatures(S_CONTACT* out, const S_CYLINDER& a, const S_SPHERE& b);

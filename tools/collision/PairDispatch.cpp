@@ -1,6 +1,7 @@
 #include "tools/collision/PairDispatch.h"
 
 #include "engine/collision/BoxBox.h"
+#include "engine/collision/BoxTriangle.h"
 #include "engine/collision/ConvexPairQueries.h"
 #include "engine/collision/PairQueries.h"
 #include "engine/collision/SphereQueries.h"
@@ -133,6 +134,16 @@ bool RunPair(PairOp op, const AnyShape& a, const AnyShape& b, PairResult* out) {
                  },
                  AabbOrientedBoxPenetration},
                 op, a, b, out);
+        case Key(Prim::Box, Prim::Triangle):
+            return Run<S_ORIENTED_BOX, S_TRIANGLE>({OverlapBoxTriangle, ClosestPointsBoxTriangle, ContactBoxTriangle}, op, a, b, out);
+        case Key(Prim::Triangle, Prim::Box):
+            return Run<S_TRIANGLE, S_ORIENTED_BOX>({OverlapTriangleBox, ClosestPointsTriangleBox, ContactTriangleBox}, op, a, b, out);
+        case Key(Prim::Aabb, Prim::Triangle):
+            return Run<S_AABB, S_TRIANGLE>({OverlapIntervalBoxTriangle, ClosestPointsIntervalBoxTriangle, ContactIntervalBoxTriangle},
+                                           op, a, b, out);
+        case Key(Prim::Triangle, Prim::Aabb):
+            return Run<S_TRIANGLE, S_AABB>({OverlapTriangleIntervalBox, ClosestPointsTriangleIntervalBox, ContactTriangleIntervalBox},
+                                           op, a, b, out);
         case Key(Prim::Triangle, Prim::Triangle):
             return Run<S_TRIANGLE, S_TRIANGLE>({OverlapTriangleTriangle, nullptr, ContactTriangleTriangle}, op, a, b, out);
         // Portal-solver pairs.
@@ -174,6 +185,7 @@ bool RunContactWithFeatures(const AnyShape& a, const AnyShape& b, fzgl::S_CONTAC
         case Key(Prim::Cylinder, Prim::Triangle): *answer = ContactWithFeatures(out, a.cylinder, b.triangle); return true;
         case Key(Prim::Sphere, Prim::Triangle): *answer = ContactWithFeatures(out, a.sphere, b.triangle); return true;
         case Key(Prim::Triangle, Prim::Triangle): *answer = ContactWithFeatures(out, a.triangle, b.triangle); return true;
+        case Key(Prim::Box, Prim::Triangle): *answer = ContactWithFeatures(out, a.box, b.triangle); return true;
         case Key(Prim::Box, Prim::Capsule): *answer = ContactOrientedBoxCapsule(out, a.box, b.capsule); return true;
         case Key(Prim::Box, Prim::Cylinder): *answer = ContactOrientedBoxCylinder(out, a.box, b.cylinder); return true;
         case Key(Prim::Capsule, Prim::Capsule): *answer = ContactCapsuleCapsule(out, a.capsule, b.capsule); return true;

@@ -26,7 +26,7 @@ const FeaturePair kFeaturePairs[] = {
     {Prim::Cylinder, Prim::Sphere},    {Prim::Capsule, Prim::Triangle},  {Prim::Cylinder, Prim::Triangle},
     {Prim::Sphere, Prim::Triangle},    {Prim::Triangle, Prim::Triangle}, {Prim::Box, Prim::Capsule},
     {Prim::Box, Prim::Cylinder},       {Prim::Capsule, Prim::Capsule},   {Prim::Cylinder, Prim::Cylinder},
-    {Prim::Cylinder, Prim::Capsule},   {Prim::Box, Prim::Box},
+    {Prim::Cylinder, Prim::Capsule},   {Prim::Box, Prim::Box},           {Prim::Box, Prim::Triangle},
 };
 
 bool TypeFits(Prim kind, uint64_t f) {
