@@ -145,7 +145,7 @@ bool RunPair(PairOp op, const AnyShape& a, const AnyShape& b, PairResult* out) {
             return Run<S_TRIANGLE, S_AABB>({OverlapTriangleIntervalBox, ClosestPointsTriangleIntervalBox, ContactTriangleIntervalBox},
                                            op, a, b, out);
         case Key(Prim::Triangle, Prim::Triangle):
-            return Run<S_TRIANGLE, S_TRIANGLE>({OverlapTriangleTriangle, nullptr, ContactTriangleTriangle}, op, a, b, out);
+            return Run<S_TRIANGLE, S_TRIANGLE>({OverlapTriangleTriangle, ClosestPointsTriangleTriangle, ContactTriangleTriangle}, op, a, b, out);
         // Portal-solver pairs.
         case Key(Prim::Cylinder, Prim::Cylinder):
             return Run<S_CYLINDER, S_CYLINDER>({OverlapCylinderCylinder, ClosestPointsCylinderCylinder, PenetrationCylinderCylinder}, op, a, b, out);
