@@ -75,25 +75,25 @@ bool ClosestPointsCylinderTriangle(Vector4* pA, Vector4* pB, const S_CYLINDER& a
     return ClosestPointsTriangleCylinder(pB, pA, b, a);
 }
 
-bool PenetrationCylinderCylinder(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_CYLINDER& b, Vector4* normal) {
+bool ContactCylinderCylinder(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_CYLINDER& b, Vector4* normal) {
     return Penetration(CCylinderSupport(a), CCylinderSupport(b), pA, pB, normal);
 }
-bool PenetrationCylinderCapsule(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_CAPSULE& b, Vector4* normal) {
+bool ContactCylinderCapsule(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_CAPSULE& b, Vector4* normal) {
     return Penetration(CCylinderSupport(a), CCapsuleSupport(b), pA, pB, normal);
 }
-bool PenetrationCylinderSegment(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_SEGMENT& b, Vector4* normal) {
+bool ContactCylinderSegment(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_SEGMENT& b, Vector4* normal) {
     return Penetration(CCylinderSupport(a), CSegmentSupport(b), pA, pB, normal);
 }
-bool PenetrationTriangleCylinder(Vector4* pA, Vector4* pB, const S_TRIANGLE& a, const S_CYLINDER& b, Vector4* normal) {
+bool ContactTriangleCylinder(Vector4* pA, Vector4* pB, const S_TRIANGLE& a, const S_CYLINDER& b, Vector4* normal) {
     return Penetration(CTriangleSupport(a), CCylinderSupport(b), pA, pB, normal);
 }
-bool PenetrationCapsuleCylinder(Vector4* pA, Vector4* pB, const S_CAPSULE& a, const S_CYLINDER& b, Vector4* normal) {
+bool ContactCapsuleCylinder(Vector4* pA, Vector4* pB, const S_CAPSULE& a, const S_CYLINDER& b, Vector4* normal) {
     return Turned(PenetrationCylinderCapsule(pB, pA, b, a, normal), normal);
 }
-bool PenetrationSegmentCylinder(Vector4* pA, Vector4* pB, const S_SEGMENT& a, const S_CYLINDER& b, Vector4* normal) {
+bool ContactSegmentCylinder(Vector4* pA, Vector4* pB, const S_SEGMENT& a, const S_CYLINDER& b, Vector4* normal) {
     return Turned(PenetrationCylinderSegment(pB, pA, b, a, normal), normal);
 }
-bool PenetrationCylinderTriangle(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_TRIANGLE& b, Vector4* normal) {
+bool ContactCylinderTriangle(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_TRIANGLE& b, Vector4* normal) {
     return Turned(PenetrationTriangleCylinder(pB, pA, b, a, normal), normal);
 }
 

@@ -2,7 +2,7 @@
 // Pairs without a closed form (cylinders against cylinders, capsules, segments and
 // triangles) answered by the portal solver through support adapters on the stack.
 // Conventions as for the other pair cells: ClosestPoints true when apart, Overlap and
-// Penetration when they intersect, points w = 1, normal from A toward B.
+// Contact when they intersect, points w = 1, normal from A toward B.
 
 #include "engine/collision/PortalSolver.h"
 #include "engine/collision/ShapeRecords.h"
@@ -26,13 +26,13 @@ bool ClosestPointsCapsuleCylinder(Vector4* pA, Vector4* pB, const S_CAPSULE& a, 
 bool ClosestPointsSegmentCylinder(Vector4* pA, Vector4* pB, const S_SEGMENT& a, const S_CYLINDER& b);
 bool ClosestPointsCylinderTriangle(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_TRIANGLE& b);
 
-bool PenetrationCylinderCylinder(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_CYLINDER& b, Vector4* normal);
-bool PenetrationCylinderCapsule(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_CAPSULE& b, Vector4* normal);
-bool PenetrationCylinderSegment(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_SEGMENT& b, Vector4* normal);
-bool PenetrationTriangleCylinder(Vector4* pA, Vector4* pB, const S_TRIANGLE& a, const S_CYLINDER& b, Vector4* normal);
-bool PenetrationCapsuleCylinder(Vector4* pA, Vector4* pB, const S_CAPSULE& a, const S_CYLINDER& b, Vector4* normal);
-bool PenetrationSegmentCylinder(Vector4* pA, Vector4* pB, const S_SEGMENT& a, const S_CYLINDER& b, Vector4* normal);
-bool PenetrationCylinderTriangle(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_TRIANGLE& b, Vector4* normal);
+bool ContactCylinderCylinder(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_CYLINDER& b, Vector4* normal);
+bool ContactCylinderCapsule(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_CAPSULE& b, Vector4* normal);
+bool ContactCylinderSegment(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_SEGMENT& b, Vector4* normal);
+bool ContactTriangleCylinder(Vector4* pA, Vector4* pB, const S_TRIANGLE& a, const S_CYLINDER& b, Vector4* normal);
+bool ContactCapsuleCylinder(Vector4* pA, Vector4* pB, const S_CAPSULE& a, const S_CYLINDER& b, Vector4* normal);
+bool ContactSegmentCylinder(Vector4* pA, Vector4* pB, const S_SEGMENT& a, const S_CYLINDER& b, Vector4* normal);
+bool ContactCylinderTriangle(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_TRIANGLE& b, Vector4* normal);
 
 // The same solver under the support-mapping pair names.
 using S_CONVEX_PAIR_QUERY = S_PORTAL_STATE;
@@ -44,15 +44,27 @@ inline bool TestConvexPairOverlap(S_CONVEX_PAIR_QUERY* q) { return ConvexInterse
 inline bool GetConvexPairClosestPoints(S_CONVEX_PAIR_QUERY* q) { return ConvexClosestPoints(q); }
 inline bool GetConvexPairPenetration(S_CONVEX_PAIR_QUERY* q, Vector4* normal) { return ConvexPenetration(q, normal); }
 
-// The collision world's contact-table names of the cylinder pairs.
-inline bool ContactCylinderCylinder(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_CYLINDER& b, Vector4* n) {
-    return PenetrationCylinderCylinder(pA, pB, a, b, n);
+// The same cells under their penetration names.
+inline bool PenetrationCylinderCylinder(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_CYLINDER& b, Vector4* normal) {
+    return ContactCylinderCylinder(pA, pB, a, b, normal);
 }
-inline bool ContactCylinderCapsule(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_CAPSULE& b, Vector4* n) {
-    return PenetrationCylinderCapsule(pA, pB, a, b, n);
+inline bool PenetrationCylinderCapsule(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_CAPSULE& b, Vector4* normal) {
+    return ContactCylinderCapsule(pA, pB, a, b, normal);
 }
-inline bool ContactCylinderTriangle(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_TRIANGLE& b, Vector4* n) {
-    return PenetrationCylinderTriangle(pA, pB, a, b, n);
+inline bool PenetrationCylinderSegment(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_SEGMENT& b, Vector4* normal) {
+    return ContactCylinderSegment(pA, pB, a, b, normal);
+}
+inline bool PenetrationTriangleCylinder(Vector4* pA, Vector4* pB, const S_TRIANGLE& a, const S_CYLINDER& b, Vector4* normal) {
+    return ContactTriangleCylinder(pA, pB, a, b, normal);
+}
+inline bool PenetrationCapsuleCylinder(Vector4* pA, Vector4* pB, const S_CAPSULE& a, const S_CYLINDER& b, Vector4* normal) {
+    return ContactCapsuleCylinder(pA, pB, a, b, normal);
+}
+inline bool PenetrationSegmentCylinder(Vector4* pA, Vector4* pB, const S_SEGMENT& a, const S_CYLINDER& b, Vector4* normal) {
+    return ContactSegmentCylinder(pA, pB, a, b, normal);
+}
+inline bool PenetrationCylinderTriangle(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_TRIANGLE& b, Vector4* normal) {
+    return ContactCylinderTriangle(pA, pB, a, b, normal);
 }
 
 }  // namespace fzgl

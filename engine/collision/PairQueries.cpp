@@ -149,76 +149,76 @@ bool ClosestPointsTriangleCapsule(Vector4* pA, Vector4* pB, const S_TRIANGLE& a,
 }
 
 // Penetration (true = intersecting).
-bool PenetrationAabbCapsule(Vector4* pA, Vector4* pB, const S_AABB& a, const S_CAPSULE& b, Vector4* normal) {
+bool ContactAabbCapsule(Vector4* pA, Vector4* pB, const S_AABB& a, const S_CAPSULE& b, Vector4* normal) {
     return ComputeAabbCapsulePenetration(pA, pB, a, b, normal);
 }
-bool PenetrationAabbCylinder(Vector4* pA, Vector4* pB, const S_AABB& a, const S_CYLINDER& b, Vector4* normal) {
+bool ContactAabbCylinder(Vector4* pA, Vector4* pB, const S_AABB& a, const S_CYLINDER& b, Vector4* normal) {
     return !ComputeOrientedBoxCylinder(ToBox(a), b, pA, pB, normal);
 }
-bool PenetrationAabbSegment(Vector4* pA, Vector4* pB, const S_AABB& a, const S_SEGMENT& b, Vector4* normal) {
+bool ContactAabbSegment(Vector4* pA, Vector4* pB, const S_AABB& a, const S_SEGMENT& b, Vector4* normal) {
     S_SEGMENT_BOX_SAT r;
     InitSegmentBoxSat(&r, a, b);
     if (!ComputeSegmentAabbSat(&r)) return false;
     GetSegmentAabbContact(&r, pA, pB, normal);
     return true;
 }
-bool PenetrationOrientedBoxCapsule(Vector4* pA, Vector4* pB, const S_ORIENTED_BOX& a, const S_CAPSULE& b,
+bool ContactOrientedBoxCapsule(Vector4* pA, Vector4* pB, const S_ORIENTED_BOX& a, const S_CAPSULE& b,
                                    Vector4* normal) {
     return ComputeOrientedBoxCapsulePenetration(pA, pB, a, b, normal);
 }
-bool PenetrationOrientedBoxCylinder(Vector4* pA, Vector4* pB, const S_ORIENTED_BOX& a, const S_CYLINDER& b,
+bool ContactOrientedBoxCylinder(Vector4* pA, Vector4* pB, const S_ORIENTED_BOX& a, const S_CYLINDER& b,
                                     Vector4* normal) {
     return !ComputeOrientedBoxCylinder(a, b, pA, pB, normal);
 }
-bool PenetrationOrientedBoxSegment(Vector4* pA, Vector4* pB, const S_ORIENTED_BOX& a, const S_SEGMENT& b,
+bool ContactOrientedBoxSegment(Vector4* pA, Vector4* pB, const S_ORIENTED_BOX& a, const S_SEGMENT& b,
                                    Vector4* normal) {
     S_BOX_SEGMENT_PAIR pair;
     MakeOrientedBoxSegmentSat(&pair, a, b);
     return ComputeOrientedBoxSegmentPenetration(pair, pA, pB, normal);
 }
-bool PenetrationCapsuleCapsule(Vector4* pA, Vector4* pB, const S_CAPSULE& a, const S_CAPSULE& b, Vector4* normal) {
+bool ContactCapsuleCapsule(Vector4* pA, Vector4* pB, const S_CAPSULE& a, const S_CAPSULE& b, Vector4* normal) {
     return !ComputeCapsuleCapsule(a, b, pA, pB, normal);
 }
-bool PenetrationCapsuleAabb(Vector4* pA, Vector4* pB, const S_CAPSULE& a, const S_AABB& b, Vector4* normal) {
+bool ContactCapsuleAabb(Vector4* pA, Vector4* pB, const S_CAPSULE& a, const S_AABB& b, Vector4* normal) {
     return Turned(PenetrationAabbCapsule(pB, pA, b, a, normal), normal);
 }
-bool PenetrationCapsuleOrientedBox(Vector4* pA, Vector4* pB, const S_CAPSULE& a, const S_ORIENTED_BOX& b,
+bool ContactCapsuleOrientedBox(Vector4* pA, Vector4* pB, const S_CAPSULE& a, const S_ORIENTED_BOX& b,
                                    Vector4* normal) {
     return Turned(PenetrationOrientedBoxCapsule(pB, pA, b, a, normal), normal);
 }
-bool PenetrationCapsuleSegment(Vector4* pA, Vector4* pB, const S_CAPSULE& a, const S_SEGMENT& b, Vector4* normal) {
+bool ContactCapsuleSegment(Vector4* pA, Vector4* pB, const S_CAPSULE& a, const S_SEGMENT& b, Vector4* normal) {
     return !ComputeCapsuleSegment(a, b, pA, pB, normal);
 }
-bool PenetrationCapsuleTriangle(Vector4* pA, Vector4* pB, const S_CAPSULE& a, const S_TRIANGLE& b, Vector4* normal) {
+bool ContactCapsuleTriangle(Vector4* pA, Vector4* pB, const S_CAPSULE& a, const S_TRIANGLE& b, Vector4* normal) {
     return Turned(ComputeTriangleCapsulePenetration(pB, pA, b, a, normal), normal);
 }
-bool PenetrationCylinderAabb(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_AABB& b, Vector4* normal) {
+bool ContactCylinderAabb(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_AABB& b, Vector4* normal) {
     return Turned(PenetrationAabbCylinder(pB, pA, b, a, normal), normal);
 }
-bool PenetrationCylinderOrientedBox(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_ORIENTED_BOX& b,
+bool ContactCylinderOrientedBox(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_ORIENTED_BOX& b,
                                     Vector4* normal) {
     return Turned(PenetrationOrientedBoxCylinder(pB, pA, b, a, normal), normal);
 }
-bool PenetrationSegmentSegment(Vector4* pA, Vector4* pB, const S_SEGMENT& a, const S_SEGMENT& b, Vector4* normal) {
+bool ContactSegmentSegment(Vector4* pA, Vector4* pB, const S_SEGMENT& a, const S_SEGMENT& b, Vector4* normal) {
     return !ComputeSegmentSegment(a, b, pA, pB, normal);
 }
-bool PenetrationSegmentAabb(Vector4* pA, Vector4* pB, const S_SEGMENT& a, const S_AABB& b, Vector4* normal) {
+bool ContactSegmentAabb(Vector4* pA, Vector4* pB, const S_SEGMENT& a, const S_AABB& b, Vector4* normal) {
     return Turned(PenetrationAabbSegment(pB, pA, b, a, normal), normal);
 }
-bool PenetrationSegmentOrientedBox(Vector4* pA, Vector4* pB, const S_SEGMENT& a, const S_ORIENTED_BOX& b,
+bool ContactSegmentOrientedBox(Vector4* pA, Vector4* pB, const S_SEGMENT& a, const S_ORIENTED_BOX& b,
                                    Vector4* normal) {
     return Turned(PenetrationOrientedBoxSegment(pB, pA, b, a, normal), normal);
 }
-bool PenetrationSegmentCapsule(Vector4* pA, Vector4* pB, const S_SEGMENT& a, const S_CAPSULE& b, Vector4* normal) {
+bool ContactSegmentCapsule(Vector4* pA, Vector4* pB, const S_SEGMENT& a, const S_CAPSULE& b, Vector4* normal) {
     return Turned(PenetrationCapsuleSegment(pB, pA, b, a, normal), normal);
 }
-bool PenetrationSegmentTriangle(Vector4* pA, Vector4* pB, const S_SEGMENT& a, const S_TRIANGLE& b, Vector4* normal) {
+bool ContactSegmentTriangle(Vector4* pA, Vector4* pB, const S_SEGMENT& a, const S_TRIANGLE& b, Vector4* normal) {
     return Turned(PenetrationTriangleSegment(pB, pA, b, a, normal), normal);
 }
-bool PenetrationTriangleCapsule(Vector4* pA, Vector4* pB, const S_TRIANGLE& a, const S_CAPSULE& b, Vector4* normal) {
+bool ContactTriangleCapsule(Vector4* pA, Vector4* pB, const S_TRIANGLE& a, const S_CAPSULE& b, Vector4* normal) {
     return ComputeTriangleCapsulePenetration(pA, pB, a, b, normal);
 }
-bool PenetrationTriangleSegment(Vector4* pA, Vector4* pB, const S_TRIANGLE& a, const S_SEGMENT& b, Vector4* normal) {
+bool ContactTriangleSegment(Vector4* pA, Vector4* pB, const S_TRIANGLE& a, const S_SEGMENT& b, Vector4* normal) {
     return !ComputeTriangleSegment(a, b, pA, pB, normal);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The pair-query cells the collision world's pair tables bind: Overlap, ClosestPoints
-// and Penetration for each ordered pair of box, capsule, segment, triangle and the
+// and Contact (a point on each shape and the normal; also reachable under their
+// Penetration names) for each ordered pair of box, capsule, segment, triangle and the
 // box forms of the cylinder. Conventions: ClosestPoints answers true when apart,
-// Overlap and Penetration when they intersect; points carry w = 1; a penetration
+// Overlap and Contact when they intersect; points carry w = 1; a penetration
 // normal points from A toward B. A cell whose routine takes the other order swaps the
 // shapes and points and negates the normal, never the answer.
 
@@ -52,48 +53,93 @@ bool ClosestPointsSegmentTriangle(Vector4* pA, Vector4* pB, const S_SEGMENT& a, 
 bool ClosestPointsTriangleSegment(Vector4* pA, Vector4* pB, const S_TRIANGLE& a, const S_SEGMENT& b);
 bool ClosestPointsTriangleCapsule(Vector4* pA, Vector4* pB, const S_TRIANGLE& a, const S_CAPSULE& b);
 
-bool PenetrationAabbCapsule(Vector4* pA, Vector4* pB, const S_AABB& a, const S_CAPSULE& b, Vector4* normal);
-bool PenetrationAabbCylinder(Vector4* pA, Vector4* pB, const S_AABB& a, const S_CYLINDER& b, Vector4* normal);
-bool PenetrationAabbSegment(Vector4* pA, Vector4* pB, const S_AABB& a, const S_SEGMENT& b, Vector4* normal);
-bool PenetrationOrientedBoxCapsule(Vector4* pA, Vector4* pB, const S_ORIENTED_BOX& a, const S_CAPSULE& b,
+bool ContactAabbCapsule(Vector4* pA, Vector4* pB, const S_AABB& a, const S_CAPSULE& b, Vector4* normal);
+bool ContactAabbCylinder(Vector4* pA, Vector4* pB, const S_AABB& a, const S_CYLINDER& b, Vector4* normal);
+bool ContactAabbSegment(Vector4* pA, Vector4* pB, const S_AABB& a, const S_SEGMENT& b, Vector4* normal);
+bool ContactOrientedBoxCapsule(Vector4* pA, Vector4* pB, const S_ORIENTED_BOX& a, const S_CAPSULE& b,
                                    Vector4* normal);
-bool PenetrationOrientedBoxCylinder(Vector4* pA, Vector4* pB, const S_ORIENTED_BOX& a, const S_CYLINDER& b,
+bool ContactOrientedBoxCylinder(Vector4* pA, Vector4* pB, const S_ORIENTED_BOX& a, const S_CYLINDER& b,
                                     Vector4* normal);
-bool PenetrationOrientedBoxSegment(Vector4* pA, Vector4* pB, const S_ORIENTED_BOX& a, const S_SEGMENT& b,
+bool ContactOrientedBoxSegment(Vector4* pA, Vector4* pB, const S_ORIENTED_BOX& a, const S_SEGMENT& b,
                                    Vector4* normal);
-bool PenetrationCapsuleCapsule(Vector4* pA, Vector4* pB, const S_CAPSULE& a, const S_CAPSULE& b, Vector4* normal);
-bool PenetrationCapsuleAabb(Vector4* pA, Vector4* pB, const S_CAPSULE& a, const S_AABB& b, Vector4* normal);
-bool PenetrationCapsuleOrientedBox(Vector4* pA, Vector4* pB, const S_CAPSULE& a, const S_ORIENTED_BOX& b,
+bool ContactCapsuleCapsule(Vector4* pA, Vector4* pB, const S_CAPSULE& a, const S_CAPSULE& b, Vector4* normal);
+bool ContactCapsuleAabb(Vector4* pA, Vector4* pB, const S_CAPSULE& a, const S_AABB& b, Vector4* normal);
+bool ContactCapsuleOrientedBox(Vector4* pA, Vector4* pB, const S_CAPSULE& a, const S_ORIENTED_BOX& b,
                                    Vector4* normal);
-bool PenetrationCapsuleSegment(Vector4* pA, Vector4* pB, const S_CAPSULE& a, const S_SEGMENT& b, Vector4* normal);
-bool PenetrationCapsuleTriangle(Vector4* pA, Vector4* pB, const S_CAPSULE& a, const S_TRIANGLE& b, Vector4* normal);
-bool PenetrationCylinderAabb(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_AABB& b, Vector4* normal);
-bool PenetrationCylinderOrientedBox(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_ORIENTED_BOX& b,
+bool ContactCapsuleSegment(Vector4* pA, Vector4* pB, const S_CAPSULE& a, const S_SEGMENT& b, Vector4* normal);
+bool ContactCapsuleTriangle(Vector4* pA, Vector4* pB, const S_CAPSULE& a, const S_TRIANGLE& b, Vector4* normal);
+bool ContactCylinderAabb(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_AABB& b, Vector4* normal);
+bool ContactCylinderOrientedBox(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_ORIENTED_BOX& b,
                                     Vector4* normal);
-bool PenetrationSegmentSegment(Vector4* pA, Vector4* pB, const S_SEGMENT& a, const S_SEGMENT& b, Vector4* normal);
-bool PenetrationSegmentAabb(Vector4* pA, Vector4* pB, const S_SEGMENT& a, const S_AABB& b, Vector4* normal);
-bool PenetrationSegmentOrientedBox(Vector4* pA, Vector4* pB, const S_SEGMENT& a, const S_ORIENTED_BOX& b,
+bool ContactSegmentSegment(Vector4* pA, Vector4* pB, const S_SEGMENT& a, const S_SEGMENT& b, Vector4* normal);
+bool ContactSegmentAabb(Vector4* pA, Vector4* pB, const S_SEGMENT& a, const S_AABB& b, Vector4* normal);
+bool ContactSegmentOrientedBox(Vector4* pA, Vector4* pB, const S_SEGMENT& a, const S_ORIENTED_BOX& b,
                                    Vector4* normal);
-bool PenetrationSegmentCapsule(Vector4* pA, Vector4* pB, const S_SEGMENT& a, const S_CAPSULE& b, Vector4* normal);
-bool PenetrationSegmentTriangle(Vector4* pA, Vector4* pB, const S_SEGMENT& a, const S_TRIANGLE& b, Vector4* normal);
-bool PenetrationTriangleCapsule(Vector4* pA, Vector4* pB, const S_TRIANGLE& a, const S_CAPSULE& b, Vector4* normal);
-bool PenetrationTriangleSegment(Vector4* pA, Vector4* pB, const S_TRIANGLE& a, const S_SEGMENT& b, Vector4* normal);
+bool ContactSegmentCapsule(Vector4* pA, Vector4* pB, const S_SEGMENT& a, const S_CAPSULE& b, Vector4* normal);
+bool ContactSegmentTriangle(Vector4* pA, Vector4* pB, const S_SEGMENT& a, const S_TRIANGLE& b, Vector4* normal);
+bool ContactTriangleCapsule(Vector4* pA, Vector4* pB, const S_TRIANGLE& a, const S_CAPSULE& b, Vector4* normal);
+bool ContactTriangleSegment(Vector4* pA, Vector4* pB, const S_TRIANGLE& a, const S_SEGMENT& b, Vector4* normal);
 
-// The collision world's contact table (one point on each shape and the normal) names
-// these entries Contact; they are the penetration cells above.
-inline bool ContactOrientedBoxCapsule(Vector4* pA, Vector4* pB, const S_ORIENTED_BOX& a, const S_CAPSULE& b,
-                                      Vector4* normal) {
-    return PenetrationOrientedBoxCapsule(pA, pB, a, b, normal);
+// The same cells under their penetration names.
+inline bool PenetrationAabbCapsule(Vector4* pA, Vector4* pB, const S_AABB& a, const S_CAPSULE& b, Vector4* normal) {
+    return ContactAabbCapsule(pA, pB, a, b, normal);
 }
-inline bool ContactOrientedBoxCylinder(Vector4* pA, Vector4* pB, const S_ORIENTED_BOX& a, const S_CYLINDER& b,
-                                       Vector4* normal) {
-    return PenetrationOrientedBoxCylinder(pA, pB, a, b, normal);
+inline bool PenetrationAabbCylinder(Vector4* pA, Vector4* pB, const S_AABB& a, const S_CYLINDER& b, Vector4* normal) {
+    return ContactAabbCylinder(pA, pB, a, b, normal);
 }
-inline bool ContactCapsuleCapsule(Vector4* pA, Vector4* pB, const S_CAPSULE& a, const S_CAPSULE& b, Vector4* normal) {
-    return PenetrationCapsuleCapsule(pA, pB, a, b, normal);
+inline bool PenetrationAabbSegment(Vector4* pA, Vector4* pB, const S_AABB& a, const S_SEGMENT& b, Vector4* normal) {
+    return ContactAabbSegment(pA, pB, a, b, normal);
 }
-inline bool ContactCapsuleTriangle(Vector4* pA, Vector4* pB, const S_CAPSULE& a, const S_TRIANGLE& b, Vector4* normal) {
-    return PenetrationCapsuleTriangle(pA, pB, a, b, normal);
+inline bool PenetrationOrientedBoxCapsule(Vector4* pA, Vector4* pB, const S_ORIENTED_BOX& a, const S_CAPSULE& b, Vector4* normal) {
+    return ContactOrientedBoxCapsule(pA, pB, a, b, normal);
+}
+inline bool PenetrationOrientedBoxCylinder(Vector4* pA, Vector4* pB, const S_ORIENTED_BOX& a, const S_CYLINDER& b, Vector4* normal) {
+    return ContactOrientedBoxCylinder(pA, pB, a, b, normal);
+}
+inline bool PenetrationOrientedBoxSegment(Vector4* pA, Vector4* pB, const S_ORIENTED_BOX& a, const S_SEGMENT& b, Vector4* normal) {
+    return ContactOrientedBoxSegment(pA, pB, a, b, normal);
+}
+inline bool PenetrationCapsuleCapsule(Vector4* pA, Vector4* pB, const S_CAPSULE& a, const S_CAPSULE& b, Vector4* normal) {
+    return ContactCapsuleCapsule(pA, pB, a, b, normal);
+}
+inline bool PenetrationCapsuleAabb(Vector4* pA, Vector4* pB, const S_CAPSULE& a, const S_AABB& b, Vector4* normal) {
+    return ContactCapsuleAabb(pA, pB, a, b, normal);
+}
+inline bool PenetrationCapsuleOrientedBox(Vector4* pA, Vector4* pB, const S_CAPSULE& a, const S_ORIENTED_BOX& b, Vector4* normal) {
+    return ContactCapsuleOrientedBox(pA, pB, a, b, normal);
+}
+inline bool PenetrationCapsuleSegment(Vector4* pA, Vector4* pB, const S_CAPSULE& a, const S_SEGMENT& b, Vector4* normal) {
+    return ContactCapsuleSegment(pA, pB, a, b, normal);
+}
+inline bool PenetrationCapsuleTriangle(Vector4* pA, Vector4* pB, const S_CAPSULE& a, const S_TRIANGLE& b, Vector4* normal) {
+    return ContactCapsuleTriangle(pA, pB, a, b, normal);
+}
+inline bool PenetrationCylinderAabb(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_AABB& b, Vector4* normal) {
+    return ContactCylinderAabb(pA, pB, a, b, normal);
+}
+inline bool PenetrationCylinderOrientedBox(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_ORIENTED_BOX& b, Vector4* normal) {
+    return ContactCylinderOrientedBox(pA, pB, a, b, normal);
+}
+inline bool PenetrationSegmentSegment(Vector4* pA, Vector4* pB, const S_SEGMENT& a, const S_SEGMENT& b, Vector4* normal) {
+    return ContactSegmentSegment(pA, pB, a, b, normal);
+}
+inline bool PenetrationSegmentAabb(Vector4* pA, Vector4* pB, const S_SEGMENT& a, const S_AABB& b, Vector4* normal) {
+    return ContactSegmentAabb(pA, pB, a, b, normal);
+}
+inline bool PenetrationSegmentOrientedBox(Vector4* pA, Vector4* pB, const S_SEGMENT& a, const S_ORIENTED_BOX& b, Vector4* normal) {
+    return ContactSegmentOrientedBox(pA, pB, a, b, normal);
+}
+inline bool PenetrationSegmentCapsule(Vector4* pA, Vector4* pB, const S_SEGMENT& a, const S_CAPSULE& b, Vector4* normal) {
+    return ContactSegmentCapsule(pA, pB, a, b, normal);
+}
+inline bool PenetrationSegmentTriangle(Vector4* pA, Vector4* pB, const S_SEGMENT& a, const S_TRIANGLE& b, Vector4* normal) {
+    return ContactSegmentTriangle(pA, pB, a, b, normal);
+}
+inline bool PenetrationTriangleCapsule(Vector4* pA, Vector4* pB, const S_TRIANGLE& a, const S_CAPSULE& b, Vector4* normal) {
+    return ContactTriangleCapsule(pA, pB, a, b, normal);
+}
+inline bool PenetrationTriangleSegment(Vector4* pA, Vector4* pB, const S_TRIANGLE& a, const S_SEGMENT& b, Vector4* normal) {
+    return ContactTriangleSegment(pA, pB, a, b, normal);
 }
 
 }  // namespace fzgl

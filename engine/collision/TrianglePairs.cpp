@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/collision/ClosestPoint.h"
 #include "engine/collision/Geometry.h"
 #include "engine/collision/SegmentPairs.h"
 #include "engine/collision/Support.h"
@@ -124,6 +125,22 @@ bool TriangleCrossesTriangle(S_TRIANGLE_PAIR* pair) {
 bool OverlapTriangleTriangle(const S_TRIANGLE& a, const S_TRIANGLE& b) {
     S_TRIANGLE_PAIR pair{&a, &b, {}};
     return TriangleCrossesTriangle(&pair);
+}
+
+bool ClosestPointsTriangleTriangle(Vector4* pointA, Vector4* pointB, const S_TRIANGLE& a, const S_TRIANGLE& b) {
+    if (OverlapTriangleTriangle(a, b)) return false;
+    const Vector4 toward = (b.vertex[0] + b.vertex[1] + b.vertex[2] - a.vertex[0] - a.vertex[1] - a.vertex[2]) * 0.33333334f;
+    int far = 0;
+    for (int i = 1; i < 3; ++i) {
+        if (Dot3V(a.vertex[i], toward) > Dot3V(a.vertex[far], toward)) far = i;
+    }
+    Vector4 b1, a1, b2;
+    GetClosestPointOnTriangle(b, &b1, a.vertex[far]);
+    GetClosestPointOnTriangle(a, &a1, b1);
+    GetClosestPointOnTriangle(b, &b2, a1);
+    *pointA = WithW(a1, 1.0f);
+    *pointB = WithW(b2, 1.0f);
+    return true;
 }
 
 }  // namespace fzgl

@@ -19,6 +19,9 @@ float TriangleAxisSeparation(const S_TRIANGLE& a, const S_TRIANGLE& b, const Vec
                              const Vector4& centroidB, const Vector4& reference, Vector4* axis);
 bool OverlapTriangleTriangle(const S_TRIANGLE& a, const S_TRIANGLE& b);
 bool TriangleCrossesTriangle(S_TRIANGLE_PAIR* pair);
+// True when apart: A's vertex farthest toward B's centroid, then alternate nearest points
+// (B, A, B). Nothing is written when they overlap.
+bool ClosestPointsTriangleTriangle(Vector4* pointA, Vector4* pointB, const S_TRIANGLE& a, const S_TRIANGLE& b);
 // False when one triangle lies strictly on one side of the other's plane.
 bool RejectTrianglePairByPlanes(S_TRIANGLE_PAIR* pair);
 // Points where B's edges cross A's plane (at most 3); d: B's vertex distances.

@@ -1,6 +1,7 @@
 #include "tools/collision/PairDispatch.h"
 
 #include "engine/collision/BoxBox.h"
+#include "engine/collision/BoxTriangle.h"
 #include "engine/collision/ConvexPairQueries.h"
 #include "engine/collision/PairQueries.h"
 #include "engine/collision/SphereQueries.h"
@@ -133,8 +134,18 @@ bool RunPair(PairOp op, const AnyShape& a, const AnyShape& b, PairResult* out) {
                  },
                  AabbOrientedBoxPenetration},
                 op, a, b, out);
+        case Key(Prim::Box, Prim::Triangle):
+            return Run<S_ORIENTED_BOX, S_TRIANGLE>({OverlapBoxTriangle, ClosestPointsBoxTriangle, ContactBoxTriangle}, op, a, b, out);
+        case Key(Prim::Triangle, Prim::Box):
+            return Run<S_TRIANGLE, S_ORIENTED_BOX>({OverlapTriangleBox, ClosestPointsTriangleBox, ContactTriangleBox}, op, a, b, out);
+        case Key(Prim::Aabb, Prim::Triangle):
+            return Run<S_AABB, S_TRIANGLE>({OverlapIntervalBoxTriangle, ClosestPointsIntervalBoxTriangle, ContactIntervalBoxTriangle},
+                                           op, a, b, out);
+        case Key(Prim::Triangle, Prim::Aabb):
+            return Run<S_TRIANGLE, S_AABB>({OverlapTriangleIntervalBox, ClosestPointsTriangleIntervalBox, ContactTriangleIntervalBox},
+                                           op, a, b, out);
         case Key(Prim::Triangle, Prim::Triangle):
-            return Run<S_TRIANGLE, S_TRIANGLE>({OverlapTriangleTriangle, nullptr, ContactTriangleTriangle}, op, a, b, out);
+            return Run<S_TRIANGLE, S_TRIANGLE>({OverlapTriangleTriangle, ClosestPointsTriangleTriangle, ContactTriangleTriangle}, op, a, b, out);
         // Portal-solver pairs.
         case Key(Prim::Cylinder, Prim::Cylinder):
             return Run<S_CYLINDER, S_CYLINDER>({OverlapCylinderCylinder, ClosestPointsCylinderCylinder, PenetrationCylinderCylinder}, op, a, b, out);
@@ -153,6 +164,50 @@ bool RunPair(PairOp op, const AnyShape& a, const AnyShape& b, PairResult* out) {
         case Key(Prim::Sphere, Prim::Sphere):
             return Run<S_SPHERE, S_SPHERE>({OverlapSphereSphere, ClosestPointsSphereSphere, ContactSphereSphere}, op, a, b, out);
         default: return false;
+    }
+}
+
+}  // namespace collisiontest
+
+#include "engine/collision/ContactCells.h"
+#include "engine/collision/ContactFeatures.h"
+
+namespace collisiontest {
+
+bool RunContactWithFeatures(const AnyShape& a, const AnyShape& b, fzgl::S_CONTACT* out, bool* answer) {
+    using namespace fzgl;
+    switch (Key(a.kind, b.kind)) {
+        case Key(Prim::Box, Prim::Sphere): *answer = ContactWithFeatures(out, a.box, b.sphere); return true;
+        case Key(Prim::Sphere, Prim::Sphere): *answer = ContactWithFeatures(out, a.sphere, b.sphere); return true;
+        case Key(Prim::Capsule, Prim::Sphere): *answer = ContactWithFeatures(out, a.capsule, b.sphere); return true;
+        case Key(Prim::Cylinder, Prim::Sphere): *answer = ContactWithFeatures(out, a.cylinder, b.sphere); return true;
+        case Key(Prim::Capsule, Prim::Triangle): *answer = ContactWithFeatures(out, a.capsule, b.triangle); return true;
+        case Key(Prim::Cylinder, Prim::Triangle): *answer = ContactWithFeatures(out, a.cylinder, b.triangle); return true;
+        case Key(Prim::Sphere, Prim::Triangle): *answer = ContactWithFeatures(out, a.sphere, b.triangle); return true;
+        case Key(Prim::Triangle, Prim::Triangle): *answer = ContactWithFeatures(out, a.triangle, b.triangle); return true;
+        case Key(Prim::Box, Prim::Triangle): *answer = ContactWithFeatures(out, a.box, b.triangle); return true;
+        case Key(Prim::Box, Prim::Capsule): *answer = ContactOrientedBoxCapsule(out, a.box, b.capsule); return true;
+        case Key(Prim::Box, Prim::Cylinder): *answer = ContactOrientedBoxCylinder(out, a.box, b.cylinder); return true;
+        case Key(Prim::Capsule, Prim::Capsule): *answer = ContactCapsuleCapsule(out, a.capsule, b.capsule); return true;
+        case Key(Prim::Cylinder, Prim::Cylinder): *answer = ContactCylinderCylinder(out, a.cylinder, b.cylinder); return true;
+        case Key(Prim::Cylinder, Prim::Capsule): *answer = ContactCylinderCapsule(out, a.cylinder, b.capsule); return true;
+        case Key(Prim::Box, Prim::Box): *answer = BoxBoxContact(out, a.box, b.box); return true;
+        default: return false;
+    }
+}
+
+int FeatureVertexCount(const AnyShape& s, uint64_t feature) {
+    using namespace fzgl;
+    Vector4 v[4], n;
+    uint16_t ids[4];
+    float r;
+    switch (s.kind) {
+        case Prim::Box: return GetFeatureGeometry(v, ids, &n, &r, s.box, feature);
+        case Prim::Sphere: return GetFeatureGeometry(v, ids, &n, &r, s.sphere, feature);
+        case Prim::Capsule: return GetFeatureGeometry(v, ids, &n, &r, s.capsule, feature);
+        case Prim::Cylinder: return GetFeatureGeometry(v, ids, &n, &r, s.cylinder, feature);
+        case Prim::Triangle: return GetFeatureGeometry(v, ids, &n, &r, s.triangle, feature);
+        default: return 0;
     }
 }
 

@@ -17,3 +17,16 @@ struct PairResult {
 bool RunPair(PairOp op, const AnyShape& a, const AnyShape& b, PairResult* out);
 
 }  // namespace collisiontest
+
+namespace fzgl {
+struct S_CONTACT;
+}
+
+namespace collisiontest {
+
+// The contact-with-features cell of an ordered pair; false when there is none.
+bool RunContactWithFeatures(const AnyShape& a, const AnyShape& b, fzgl::S_CONTACT* out, bool* answer);
+// Vertex count of the geometry a feature word names on a shape (0 for an unknown word).
+int FeatureVertexCount(const AnyShape& s, uint64_t feature);
+
+}  // namespace collisiontest

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/collision/ContactRecord.h"
 #include "engine/collision/ShapeOps.h"
 #include "engine/math/Math.h"
 #include "fuzz/FuzzTarget.h"
@@ -117,6 +118,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CHECK_PAIR(std::memcmp(&ab.pA, &ba.pB, sizeof(Vector4)) == 0 && std::memcmp(&ab.pB, &ba.pA, sizeof(Vector4)) == 0);
         if (op == PairOp::Penetration) {
             CHECK_PAIR(ab.normal.x == -ba.normal.x && ab.normal.y == -ba.normal.y && ab.normal.z == -ba.normal.z);
+        }
+    }
+    // The contact-with-features cells: the penetration cell's answer and points, and a
+    // feature word on each side that names geometry of that shape.
+    const PairOp op = PairOp::Penetration;
+    fzgl::S_CONTACT c{};
+    bool touching = false;
+    if (RunContactWithFeatures(a, b, &c, &touching)) {
+        PairResult p;
+        CHECK_PAIR(RunPair(op, a, b, &p) && p.answer == touching);
+        if (touching) {
+            CHECK_PAIR(Finite(c.pointA) && Finite(c.pointB) && Finite(c.normal));
+            CHECK_PAIR(FeatureVertexCount(a, c.featureA) > 0 && FeatureVertexCount(b, c.featureB) > 0);
         }
     }
     return 0;

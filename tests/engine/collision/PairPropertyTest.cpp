@@ -32,6 +32,8 @@ const PairKinds kPairs[] = {
     {Prim::Cylinder, Prim::Segment},  {Prim::Segment, Prim::Cylinder},  {Prim::Triangle, Prim::Cylinder},
     {Prim::Cylinder, Prim::Triangle}, {Prim::Box, Prim::Box},         {Prim::Aabb, Prim::Aabb},
     {Prim::Box, Prim::Aabb},          {Prim::Aabb, Prim::Box},          {Prim::Triangle, Prim::Triangle},
+    {Prim::Box, Prim::Triangle},      {Prim::Triangle, Prim::Box},      {Prim::Aabb, Prim::Triangle},
+    {Prim::Triangle, Prim::Aabb},
 };
 
 std::string PairName(const testing::TestParamInfo<PairKinds>& info) {
@@ -107,8 +109,10 @@ TEST_P(PairProperty, CellsAgreeWithTheDistanceOracle) {
             // Box against cylinder stops its refinement after 8 alternations and two boxes
             // after two, which long shapes need many more of: their pair is only an upper
             // bound.
-            const bool boxes = (Involves(k, Prim::Box) || Involves(k, Prim::Aabb)) &&
-                               (k.a == Prim::Box || k.a == Prim::Aabb) && (k.b == Prim::Box || k.b == Prim::Aabb);
+            // A box and a triangle alternate twice too.
+            auto boxOrTriangle = [](Prim p) { return p == Prim::Box || p == Prim::Aabb || p == Prim::Triangle; };
+            const bool boxes = (Involves(k, Prim::Box) || Involves(k, Prim::Aabb)) && boxOrTriangle(k.a) &&
+                               boxOrTriangle(k.b);
             if (!conservative && !boxes) {
                 ASSERT_LE(Dist(r.pA, r.pB), std::fmax(gap, 0.0) + band) << what;
             }

@@ -1,0 +1,132 @@
+// Contact cells with features over the pair table: the record holds the pair's
+// penetration answer, points and normal, and each feature word names real geometry.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "engine/collision/ContactCells.h"
+#include "engine/collision/ContactFeatures.h"
+#include "engine/math/Math.h"
+#include "tests/engine/collision/PropertyTestSupport.h"
+#include "tools/collision/PairDispatch.h"
+
+namespace collisiontest {
+namespace {
+
+using namespace fzgl;
+
+struct FeaturePair {
+    Prim a, b;
+};
+
+const FeaturePair kFeaturePairs[] = {
+    {Prim::Box, Prim::Sphere},         {Prim::Sphere, Prim::Sphere},     {Prim::Capsule, Prim::Sphere},
+    {Prim::Cylinder, Prim::Sphere},    {Prim::Capsule, Prim::Triangle},  {Prim::Cylinder, Prim::Triangle},
+    {Prim::Sphere, Prim::Triangle},    {Prim::Triangle, Prim::Triangle}, {Prim::Box, Prim::Capsule},
+    {Prim::Box, Prim::Cylinder},       {Prim::Capsule, Prim::Capsule},   {Prim::Cylinder, Prim::Cylinder},
+    {Prim::Cylinder, Prim::Capsule},   {Prim::Box, Prim::Box},           {Prim::Box, Prim::Triangle},
+};
+
+bool TypeFits(Prim kind, uint64_t f) {
+    const uint8_t t = GetFeatureType(f);
+    switch (kind) {
+        case Prim::Box: return t <= FEATURE_VERTEX && GetFeatureId(f) != 0;
+        case Prim::Sphere: return f == MakeFeature(FEATURE_VERTEX, 0);
+        case Prim::Triangle: return f == MakeFeature(FEATURE_FACE, 0);
+        case Prim::Capsule: return f == MakeEdgeFeature(0, 1) || f == 2u || f == MakeFeature(FEATURE_VERTEX, 1);
+        case Prim::Cylinder: return f == MakeEdgeFeature(0, 1) || f == 4u || f == MakeFeature(FEATURE_CAP, 1);
+        default: return false;
+    }
+}
+
+TEST(ContactCells, RecordsMatchPenetrationAndNameRealFeatures) {
+    ShapeRng rng(91);
+    for (const FeaturePair& k : kFeaturePairs) {
+        int hits = 0;
+        for (int i = 0; i < 1500; ++i) {
+            AnyShape a = MakeShape(rng, k.a, false), b = MakeShape(rng, k.b, false);
+            const float reach = ShapeScale(a) + ShapeScale(b);
+            TranslateShape(&b, ShapeCentre(a) + rng.UnitVector() * (reach * rng.Uniform(0.0f, 1.0f)) - ShapeCentre(b));
+            const std::string what = std::string(PrimName(k.a)) + PrimName(k.b) + " " + std::to_string(i) + " " +
+                                     Describe(a) + " | " + Describe(b);
+            S_CONTACT c;
+            const float nan = std::numeric_limits<float>::quiet_NaN();
+            c.pointA = c.pointB = c.normal = Vector4{nan, nan, nan, nan};
+            c.featureA = c.featureB = 0xFFFFFFFFFFFFFFFFull;
+            bool answer = false;
+            ASSERT_TRUE(RunContactWithFeatures(a, b, &c, &answer)) << what;
+            PairResult p;
+            ASSERT_TRUE(RunPair(PairOp::Penetration, a, b, &p)) << what;
+            ASSERT_EQ(answer, p.answer) << what;
+            if (!answer) {
+                EXPECT_EQ(c.featureA, 0xFFFFFFFFFFFFFFFFull) << "untouched when apart " << what;
+                continue;
+            }
+            ++hits;
+            ASSERT_TRUE(Finite(c.pointA) && Finite(c.pointB) && Finite(c.normal)) << what;
+            EXPECT_EQ(c.pointA.w, 1.0f);
+            EXPECT_EQ(c.pointB.w, 1.0f);
+            EXPECT_EQ(c.normal.w, 0.0f);
+            ExpectNearV(WithW(c.pointA, 0.0f), WithW(p.pA, 0.0f), 0.0f);
+            ExpectNearV(WithW(c.pointB, 0.0f), WithW(p.pB, 0.0f), 0.0f);
+            // Box pairs turn the normal to agree with pA - pB; the others pass it on.
+            const float sign = Dot3V(c.normal, p.normal) < 0.0f && k.a == Prim::Box && k.b == Prim::Box ? -1.0f : 1.0f;
+            ExpectNearV(WithW(c.normal, 0.0f), WithW(p.normal * sign, 0.0f), 0.0f);
+            for (uint64_t f : {c.featureA, c.featureB}) {
+                if (GetFeatureType(f) == FEATURE_VERTEX) {
+                    EXPECT_EQ(f & ~kFeatureLow22, 0u) << what;
+                }
+            }
+            EXPECT_TRUE(TypeFits(k.a, c.featureA)) << std::hex << c.featureA << " " << what;
+            EXPECT_TRUE(TypeFits(k.b, c.featureB)) << std::hex << c.featureB << " " << what;
+            EXPECT_GT(FeatureVertexCount(a, c.featureA), 0) << what;
+            EXPECT_GT(FeatureVertexCount(b, c.featureB), 0) << what;
+        }
+        EXPECT_GT(hits, 50) << PrimName(k.a) << PrimName(k.b);
+    }
+}
+
+S_ORIENTED_BOX Cube(const Vector4& centre, float half) {
+    S_ORIENTED_BOX b{};
+    b.centre = centre;
+    b.axis[0] = Vector4{1, 0, 0, 0};
+    b.axis[1] = Vector4{0, 1, 0, 0};
+    b.axis[2] = Vector4{0, 0, 1, 0};
+    b.halfExtents = Vector4{half, half, half, 0};
+    return b;
+}
+
+TEST(ContactCells, BoxesRestingFlatOrOnACornerNameTheirFeatures) {
+    const S_ORIENTED_BOX floor = Cube(Vector4{0, 0, 0, 0}, 2.0f);
+    S_CONTACT c{};
+    // Flat on the top face: a face pair is reported with both type bytes 0.
+    ASSERT_TRUE(BoxBoxContact(&c, floor, Cube(Vector4{0.3f, 2.9f, -0.2f, 0}, 1.0f)));
+    EXPECT_EQ(c.featureA, MakeFeature(FEATURE_FACE, 16));
+    EXPECT_EQ(c.featureB, MakeFeature(FEATURE_FACE, 2));
+    EXPECT_GT(c.normal.y, 0.99f);
+
+    // A cube turned to stand on a corner, its lowest corner just inside the top face.
+    S_ORIENTED_BOX corner = Cube(Vector4{0, 0, 0, 0}, 1.0f);
+    const float s = 1.0f / std::sqrt(3.0f);
+    const Vector4 up{s, s, s, 0};  // the cube's (+,+,+) diagonal
+    // An orthonormal frame whose (1,1,1) direction points along +Y.
+    Vector4 e0{1, -1, 0, 0}, e1{1, 1, -2, 0};
+    e0 = Vector3NormalizeSafe(&e0);
+    e1 = Vector3NormalizeSafe(&e1);
+    const Vector4 rows[3] = {e0, up, e1};  // world axis j -> frame coordinates
+    auto lane = [](const Vector4& v, int i) { return i == 0 ? v.x : (i == 1 ? v.y : v.z); };
+    for (int i = 0; i < 3; ++i) corner.axis[i] = Vector4{lane(rows[0], i), lane(rows[1], i), lane(rows[2], i), 0};
+    corner.centre = Vector4{0.1f, 2.0f + std::sqrt(3.0f) - 0.05f, 0.2f, 0};
+    ASSERT_TRUE(BoxBoxContact(&c, floor, corner));
+    EXPECT_EQ(c.featureA, MakeFeature(FEATURE_FACE, 16));
+    EXPECT_EQ(c.featureB, MakeFeature(FEATURE_VERTEX, 7));
+    ASSERT_TRUE(BoxBoxContact(&c, corner, floor));
+    EXPECT_EQ(c.featureA, MakeFeature(FEATURE_VERTEX, 7));
+    EXPECT_EQ(c.featureB, MakeFeature(FEATURE_FACE, 16));
+    EXPECT_LT(c.normal.y, -0.99f);
+}
+
+}  // namespace
+}  // namespace collisiontest
