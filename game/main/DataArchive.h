@@ -16,6 +16,12 @@ std::uint32_t GetArchiveFileSize(std::int32_t fileId);
 void* ReadArchiveFile(std::int32_t fileId, void* buffer, std::uint32_t offset, std::uint32_t length,
                       fzgl::IMemoryAllocator* allocator);
 
+// Test hook: called with the id of every ReadArchiveFile request, before the read and
+// whether or not it succeeds, so a test can see which entries a loader opened. Null
+// (the default) turns it off. Set it while no other thread reads the archive.
+using ArchiveReadObserver = void (*)(std::int32_t fileId);
+void SetArchiveReadObserver(ArchiveReadObserver observer);
+
 // Loads the index and starts the decoding pipeline and the background-read thread;
 // false (start-up must end) when the index is missing or too short.
 bool OpenDataArchive();
