@@ -1,5 +1,6 @@
 #include "engine/collision/ContactCells.h"
 
+#include <cfloat>
 #include <cmath>
 
 #include "engine/collision/BoxBox.h"
@@ -67,11 +68,125 @@ bool KeepsTypes(uint8_t a, uint8_t b) {
            (a == FEATURE_EDGE && b == FEATURE_EDGE);
 }
 
+Vector4 Direction(const Vector4& v) { return WithW(v, 0.0f); }
+
+// The face of a box whose outward normal is nearest the direction: its axis and
+// the signed unit normal.
+int NearestFaceAxis(const S_ORIENTED_BOX& box, const Vector4& direction, Vector4* normal) {
+    int best = 0;
+    for (int k = 1; k < 3; ++k) {
+        if (std::fabs(Dot3V(box.axis[k], direction)) > std::fabs(Dot3V(box.axis[best], direction))) best = k;
+    }
+    const float sign = Dot3V(box.axis[best], direction) >= 0.0f ? 1.0f : -1.0f;
+    *normal = Direction(box.axis[best] * sign);
+    return best;
+}
+
+float HalfExtent(const S_ORIENTED_BOX& box, int axis) {
+    return axis == 0 ? box.halfExtents.x : (axis == 1 ? box.halfExtents.y : box.halfExtents.z);
+}
+
+bool InsideBox(const S_ORIENTED_BOX& box, const Vector4& p) {
+    const Vector4 offset = Direction(p - box.centre);
+    for (int k = 0; k < 3; ++k) {
+        if (std::fabs(Dot3V(offset, box.axis[k])) > HalfExtent(box, k)) return false;
+    }
+    return true;
+}
+
+// Index of the largest of four values: the first of the first two on a tie, the later
+// of the last two against the best so far.
+int LargestOfFour(const float v[4]) {
+    int best = v[1] > v[0] ? 1 : 0;
+    if (v[2] >= v[best]) best = 2;
+    if (v[3] >= v[best]) best = 3;
+    return best;
+}
+
+// An incident edge against a reference face (outward normal towards the incident box).
+// The deepest end of the edge inside the reference box competes with the places where
+// the edge passes straight below a rim edge of the face; the deeper one wins. Writes the
+// point on each box.
+void EdgeAgainstFace(const S_ORIENTED_BOX& ref, int axis, const Vector4& normal, const S_SEGMENT& edge,
+                     Vector4* onRef, Vector4* onIncident) {
+    const float e = HalfExtent(ref, axis);
+    const Vector4 facePoint = Direction(ref.centre + normal * e);
+    const Vector4 ends[2] = {Direction(edge.p0), Direction(edge.p1)};
+    float deepest = FLT_MAX;
+    int deepestEnd = -1;
+    for (int i = 0; i < 2; ++i) {
+        if (!InsideBox(ref, ends[i])) continue;
+        float w = Dot3V(ends[i] - facePoint, normal);
+        if (w > 0.0f) w = -w;
+        if (w < deepest) {
+            deepest = w;
+            deepestEnd = i;
+        }
+    }
+
+    const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+    const Vector4 du = Direction(ref.axis[u] * HalfExtent(ref, u));
+    const Vector4 dv = Direction(ref.axis[v] * HalfExtent(ref, v));
+    const S_SEGMENT rim[4] = {{facePoint - dv - du, facePoint - dv + du},
+                              {facePoint + dv - du, facePoint + dv + du},
+                              {facePoint - du - dv, facePoint - du + dv},
+                              {facePoint + du - dv, facePoint + du + dv}};
+    float cosines[4];
+    float bestSeparation = -FLT_MAX;
+    Vector4 bestRef{}, bestIncident{};
+    for (int r = 0; r < 4; ++r) {
+        Vector4 pRef, pInc;
+        cosines[r] = 1.0f;
+        if (!ClosestPointsSegmentSegment(&pRef, &pInc, rim[r], edge)) continue;
+        const Vector4 gap = Direction(pInc - pRef);
+        const float separation = Dot3V(gap, gap);
+        const float c = std::fabs(Dot3V(gap, normal)) / std::sqrt(separation);
+        cosines[r] = c;
+        if (c < 0.99995f || c > 1.00005f || separation <= bestSeparation) continue;
+        bestSeparation = separation;
+        bestRef = pRef;
+        bestIncident = pInc;
+    }
+
+    if (deepestEnd >= 0 && bestSeparation < deepest * deepest) {
+        *onIncident = ends[deepestEnd];
+        *onRef = ends[deepestEnd] - normal * deepest;
+        return;
+    }
+    if (bestSeparation == -FLT_MAX) {
+        ClosestPointsSegmentSegment(&bestRef, &bestIncident, rim[LargestOfFour(cosines)], edge);
+    }
+    *onRef = bestRef;
+    *onIncident = bestIncident;
+}
+
+// When one box offers a face and the other an edge, the points come from the edge
+// against that face; every other pair keeps the single contact's points.
+void RefineFaceEdgePoints(const S_BOX_PAIR& pair, const Vector4& n, Vector4* pA, Vector4* pB) {
+    const Vector4 reversed = Direction(n * -1.0f);
+    Vector4 posA[4], posB[4];
+    uint8_t codes[4];
+    const int countA = GetBoxFeatureVertices(posA, codes, *pair.a, n);
+    const int countB = GetBoxFeatureVertices(posB, codes, *pair.b, reversed);
+    // A face axis is itself the reference face; along an edge axis the class decides.
+    const bool edgeAxis = pair.axis >= 6;
+    const bool faceA = pair.axis < 3 || (edgeAxis && countA == 4);
+    const bool faceB = (pair.axis >= 3 && pair.axis < 6) || (edgeAxis && countB == 4);
+    Vector4 normal;
+    if (faceA && countB == 2) {
+        const int axis = NearestFaceAxis(*pair.a, n, &normal);
+        EdgeAgainstFace(*pair.a, axis, normal, S_SEGMENT{posB[0], posB[1]}, pA, pB);
+    } else if (faceB && countA == 2) {
+        const int axis = NearestFaceAxis(*pair.b, reversed, &normal);
+        EdgeAgainstFace(*pair.b, axis, normal, S_SEGMENT{posA[0], posA[1]}, pB, pA);
+    }
+}
+
 }  // namespace
 
 void ContactBoxBoxFeatures(S_BOX_PAIR* pair, S_CONTACT* out, const Vector4& d) {
-    // Every class pair gets the single contact's points, so no record is left with
-    // the previous call's content.
+    // Every class pair starts from the single contact's points, so no record is left
+    // with the previous call's content.
     Vector4 pA, pB, n;
     ContactBoxBox(pair, &pA, &pB, d, &n);
     const S_ORIENTED_BOX& a = *pair->a;
@@ -80,6 +195,7 @@ void ContactBoxBoxFeatures(S_BOX_PAIR* pair, S_CONTACT* out, const Vector4& d) {
     const uint64_t fA = pair->axis < 3 ? FaceFacing(a, int(pair->axis), d) : FeatureAlong(a, n);
     const uint64_t fB = pair->axis >= 3 && pair->axis < 6 ? FaceFacing(b, int(pair->axis - 3), reversed)
                                                           : FeatureAlong(b, reversed);
+    RefineFaceEdgePoints(*pair, n, &pA, &pB);
     const uint64_t typeMask = KeepsTypes(GetFeatureType(fA), GetFeatureType(fB)) ? ~uint64_t(0) : ~uint64_t(0xFF);
     // The normal agrees with pA - pB; where the points coincide, with A toward B.
     const Vector4 gap = pA - pB;

@@ -41,6 +41,19 @@ bool TypeFits(Prim kind, uint64_t f) {
     }
 }
 
+bool InBox(const S_ORIENTED_BOX& box, const Vector4& p, float tol) {
+    const Vector4 offset = WithW(p - box.centre, 0.0f);
+    return std::fabs(Dot3V(offset, box.axis[0])) <= box.halfExtents.x + tol &&
+           std::fabs(Dot3V(offset, box.axis[1])) <= box.halfExtents.y + tol &&
+           std::fabs(Dot3V(offset, box.axis[2])) <= box.halfExtents.z + tol;
+}
+
+// A box face against a box edge: both type bytes cleared, the edge's second code kept.
+bool FaceAgainstEdge(const S_CONTACT& c) {
+    return GetFeatureType(c.featureA) == FEATURE_FACE && GetFeatureType(c.featureB) == FEATURE_FACE &&
+           ((c.featureA | c.featureB) & ~kFeatureLow22) != 0;
+}
+
 TEST(ContactCells, RecordsMatchPenetrationAndNameRealFeatures) {
     ShapeRng rng(91);
     for (const FeaturePair& k : kFeaturePairs) {
@@ -69,8 +82,14 @@ TEST(ContactCells, RecordsMatchPenetrationAndNameRealFeatures) {
             EXPECT_EQ(c.pointA.w, 1.0f);
             EXPECT_EQ(c.pointB.w, 1.0f);
             EXPECT_EQ(c.normal.w, 0.0f);
-            ExpectNearV(WithW(c.pointA, 0.0f), WithW(p.pA, 0.0f), 0.0f);
-            ExpectNearV(WithW(c.pointB, 0.0f), WithW(p.pB, 0.0f), 0.0f);
+            if (k.a == Prim::Box && k.b == Prim::Box && FaceAgainstEdge(c)) {
+                // Those points come from the edge against the face, not the single contact.
+                EXPECT_TRUE(InBox(a.box, c.pointA, float(Tolerance(a, c.pointA)))) << what;
+                EXPECT_TRUE(InBox(b.box, c.pointB, float(Tolerance(b, c.pointB)))) << what;
+            } else {
+                ExpectNearV(WithW(c.pointA, 0.0f), WithW(p.pA, 0.0f), 0.0f);
+                ExpectNearV(WithW(c.pointB, 0.0f), WithW(p.pB, 0.0f), 0.0f);
+            }
             // Box pairs turn the normal to agree with pA - pB; the others pass it on.
             const float sign = Dot3V(c.normal, p.normal) < 0.0f && k.a == Prim::Box && k.b == Prim::Box ? -1.0f : 1.0f;
             ExpectNearV(WithW(c.normal, 0.0f), WithW(p.normal * sign, 0.0f), 0.0f);
@@ -126,6 +145,61 @@ TEST(ContactCells, BoxesRestingFlatOrOnACornerNameTheirFeatures) {
     EXPECT_EQ(c.featureA, MakeFeature(FEATURE_VERTEX, 7));
     EXPECT_EQ(c.featureB, MakeFeature(FEATURE_FACE, 16));
     EXPECT_LT(c.normal.y, -0.99f);
+}
+
+// A cube turned 45 degrees about Z rests on its lowest edge across the floor's top face,
+// that edge tipped a little so its +Z end is lower. Both ends inside the face: the
+// deeper end and its foot on the face. The edge running out past the face's +Z rim:
+// the place where it passes under that rim, which lies deeper than the inside end,
+// whether the rim's edge axis wins or (tipped too little to beat it) the face axis does.
+TEST(ContactCells, BoxRestingOnAnEdgeTouchesAtItsDeepestEndOrUnderTheRim) {
+    const S_ORIENTED_BOX floor = Cube(Vector4{0, 0, 0, 0}, 2.0f);
+    const float h = std::sqrt(0.5f);
+    struct Case {
+        const char* what;
+        float tilt, depth, centreZ;
+        bool underRim;
+    } cases[] = {{"both ends inside", 0.005f, 0.05f, 0.0f, false},
+                 {"past the rim, edge axis", 0.005f, 0.05f, 1.5f, true},
+                 {"past the rim, face axis", 0.0001f, 0.2f, 1.5f, true}};
+    for (const Case& k : cases) {
+        const float c = std::cos(k.tilt), s = std::sin(k.tilt);
+        auto tipped = [&](float x, float y, float z) { return Vector4{x, y * c - z * s, y * s + z * c, 0}; };
+        S_ORIENTED_BOX upper = Cube(Vector4{0.3f, 2.0f + std::sqrt(2.0f) - k.depth, k.centreZ, 0}, 1.0f);
+        upper.axis[0] = tipped(h, h, 0);
+        upper.axis[1] = tipped(-h, h, 0);
+        upper.axis[2] = tipped(0, 0, 1);
+        const Vector4 edgeMid = upper.centre - upper.axis[0] - upper.axis[1];
+        const Vector4 lowEnd = WithW(edgeMid + upper.axis[2], 1.0f);
+        Vector4 onFloor{lowEnd.x, 2.0f, lowEnd.z, 1.0f}, onUpper = lowEnd;
+        if (k.underRim) {
+            // The common perpendicular of the rim (along X) and the edge.
+            const Vector4 across{0, c, s, 0};
+            onFloor = Vector4{edgeMid.x, 2.0f, 2.0f, 1.0f};
+            onUpper = onFloor + across * Dot3V(edgeMid - onFloor, across);
+        }
+        Vector4 pos[4];
+        uint8_t codes[4];
+        ASSERT_EQ(GetBoxFeatureVertices(pos, codes, upper, Vector4{0, -1, 0, 0}), 2) << k.what;
+        const uint64_t edgeWord = MakeEdgeFeature(codes[0], codes[1]) & ~uint64_t(0xFF);
+
+        S_CONTACT c1{}, c2{};
+        ASSERT_TRUE(BoxBoxContact(&c1, floor, upper)) << k.what;
+        ExpectNearV(c1.pointA, onFloor, 5e-6f);
+        ExpectNearV(c1.pointB, onUpper, 5e-6f);
+        EXPECT_EQ(c1.featureA, MakeFeature(FEATURE_FACE, 16)) << k.what;
+        EXPECT_EQ(c1.featureB, edgeWord) << k.what;
+        EXPECT_GT(c1.normal.y, 0.99f) << k.what;
+        EXPECT_TRUE(InBox(floor, c1.pointA, 1e-4f)) << k.what;
+        EXPECT_TRUE(InBox(upper, c1.pointB, 1e-4f)) << k.what;
+
+        ASSERT_TRUE(BoxBoxContact(&c2, upper, floor)) << k.what;
+        ExpectNearV(c2.pointA, c1.pointB, 1e-5f);
+        ExpectNearV(c2.pointB, c1.pointA, 1e-5f);
+        ExpectNearV(c2.normal, c1.normal * -1.0f, 1e-5f);
+        EXPECT_EQ(c2.featureA, c1.featureB) << k.what;
+        EXPECT_EQ(c2.featureB, c1.featureA) << k.what;
+    }
 }
 
 }  // namespace
