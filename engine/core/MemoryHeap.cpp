@@ -88,7 +88,6 @@ void CMemoryAllocator::Terminate() {
     m_buckets = nullptr;
     m_areaStart = m_areaEnd = nullptr;
     m_heapSize = 0;
-    m_used = 0;
 }
 
 CMemoryAllocator::Header* CMemoryAllocator::FirstBlock() const { return reinterpret_cast<Header*>(m_areaStart); }

@@ -168,6 +168,9 @@ struct ModelCase {
 class HeapModel : public ::testing::TestWithParam<ModelCase> {};
 
 TEST_P(HeapModel, MatchesShadowMapUnderRandomTraffic) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "single-threaded; the address-sanitizer build runs it";
+#endif
     const ModelCase c = GetParam();
     std::vector<unsigned char> memory(1 << 20);
     CMemoryAllocator heap;

@@ -1,0 +1,3 @@
+#include "game/main/SaveDataJob.h"
+
+bool CSaveDataJob::IsBusy() { return false; }

@@ -1,0 +1,8 @@
+#include "platform/Com.h"
+
+namespace plat {
+
+bool InitializeCom() { return true; }
+void UninitializeCom() {}
+
+} // namespace plat

@@ -1,0 +1,192 @@
+// The default platform-service backend: the user's achievements in one small text
+// file, one name per line. The user is always logged on, answers arrive at the next
+// pump, and a store writes the file whole (a new file renamed over the old one, so a
+// crash never leaves half a file).
+#include "platform/PlatformService.h"
+#include "platform/PlatformServiceNameSet.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace plat {
+
+namespace {
+
+// The application id this backend answers and stamps on its events.
+constexpr std::uint64_t kLocalAppId = 1;
+// A longer file is not ours: it is ignored rather than read in part.
+constexpr std::size_t kMaxFileBytes = 64 * 1024;
+
+char g_pathOverride[512];
+
+bool DefaultPath(char* out, std::size_t size) {
+    if (g_pathOverride[0]) return std::snprintf(out, size, "%s", g_pathOverride) < static_cast<int>(size);
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    int n;
+    if (data && *data == '/')
+        n = std::snprintf(out, size, "%s/ovt-platform/achievements.txt", data);
+    else if (home && *home == '/')
+        n = std::snprintf(out, size, "%s/.local/share/ovt-platform/achievements.txt", home);
+    else
+        return false;
+    return n < static_cast<int>(size);
+}
+
+// Creates the folders above the file, one level at a time.
+bool MakeParents(const char* path) {
+    char dir[512];
+    std::snprintf(dir, sizeof(dir), "%s", path);
+    for (char* p = dir + 1; *p; ++p) {
+        if (*p != '/') continue;
+        *p = 0;
+        if (mkdir(dir, 0700) != 0 && errno != EEXIST) return false;
+        *p = '/';
+    }
+    return true;
+}
+
+// Lines that are not plain names (control bytes, too long) are skipped; the rest of
+// the file still counts.
+void ParseNames(const char* bytes, std::size_t size, ServiceNameSet& out) {
+    std::size_t start = 0;
+    while (start < size) {
+        std::size_t end = start;
+        while (end < size && bytes[end] != '\n') ++end;
+        std::size_t len = end - start;
+        if (len > 0 && bytes[start + len - 1] == '\r') --len;
+        bool plain = len > 0 && len <= ServiceNameSet::kMaxName;
+        for (std::size_t i = 0; plain && i < len; ++i) {
+            const auto c = static_cast<unsigned char>(bytes[start + i]);
+            plain = c > 0x20 && c < 0x7F;
+        }
+        if (plain) {
+            char name[ServiceNameSet::kMaxName + 1];
+            std::memcpy(name, bytes + start, len);
+            name[len] = 0;
+            out.Add(name);
+        }
+        start = end + 1;
+    }
+}
+
+class FileService final : public PlatformServiceBackend {
+public:
+    bool Start() override {
+        m_held.Clear();
+        Load();
+        m_statsDue = false;
+        m_storeDue = false;
+        m_newSinceStore = false;
+        return true;
+    }
+    void Stop() override {}
+    bool HasUser() override { return true; }
+    bool HasUserStats() override { return true; }
+    bool HasUtils() override { return true; }
+    bool LoggedOn() override { return true; }
+    std::uint64_t AppId() override { return kLocalAppId; }
+    std::uint32_t ServerTime() override { return static_cast<std::uint32_t>(std::time(nullptr)); }
+    bool RequestCurrentStats() override {
+        m_statsDue = true;
+        return true;
+    }
+    bool GetAchievement(const char* name, bool* achieved) override {
+        if (!name || !achieved) return false;
+        *achieved = m_held.Contains(name);
+        return true;
+    }
+    bool SetAchievement(const char* name) override {
+        if (!name) return false;
+        if (m_held.Contains(name)) return true;
+        if (!m_held.Add(name)) return false;
+        m_newSinceStore = true;
+        return true;
+    }
+    bool StoreStats() override {
+        if (!Save()) return false;
+        m_storeDue = true;
+        return true;
+    }
+    void Pump() override {
+        if (m_statsDue) {
+            m_statsDue = false;
+            // A fresh read, so achievements given by another run show up.
+            Load();
+            QueueServiceEvent(ServiceEvent{ServiceEventKind::StatsReceived, kLocalAppId, 1});
+        }
+        if (m_storeDue) {
+            m_storeDue = false;
+            QueueServiceEvent(ServiceEvent{ServiceEventKind::StatsStored, kLocalAppId, 1});
+            if (m_newSinceStore) QueueServiceEvent(ServiceEvent{ServiceEventKind::AchievementStored, kLocalAppId, 1});
+            m_newSinceStore = false;
+        }
+    }
+
+private:
+    void Load() {
+        // Names set in this run but not yet stored stay held.
+        ServiceNameSet loaded;
+        char path[512];
+        if (DefaultPath(path, sizeof(path))) {
+            const int fd = open(path, O_RDONLY | O_CLOEXEC);
+            if (fd >= 0) {
+                static char bytes[kMaxFileBytes + 1];
+                std::size_t size = 0;
+                ssize_t n;
+                while (size <= kMaxFileBytes && (n = read(fd, bytes + size, kMaxFileBytes + 1 - size)) > 0)
+                    size += static_cast<std::size_t>(n);
+                close(fd);
+                if (size <= kMaxFileBytes) ParseNames(bytes, size, loaded);
+            }
+        }
+        for (int i = 0; i < m_held.Count(); ++i) loaded.Add(m_held.At(i));
+        m_held = loaded;
+    }
+
+    bool Save() {
+        char path[512];
+        char temp[540];
+        if (!DefaultPath(path, sizeof(path)) || !MakeParents(path)) return false;
+        std::snprintf(temp, sizeof(temp), "%s.new", path);
+        const int fd = open(temp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0) return false;
+        bool ok = true;
+        for (int i = 0; ok && i < m_held.Count(); ++i) {
+            char line[ServiceNameSet::kMaxName + 2];
+            const int len = std::snprintf(line, sizeof(line), "%s\n", m_held.At(i));
+            ok = write(fd, line, static_cast<std::size_t>(len)) == len;
+        }
+        ok = ok && fsync(fd) == 0;
+        ok = close(fd) == 0 && ok;
+        if (!ok || std::rename(temp, path) != 0) {
+            unlink(temp);
+            return false;
+        }
+        return true;
+    }
+
+    ServiceNameSet m_held;
+    bool m_statsDue = false;
+    bool m_storeDue = false;
+    bool m_newSinceStore = false;
+};
+
+} // namespace
+
+void SetPlatformServiceFile(const char* path) {
+    std::snprintf(g_pathOverride, sizeof(g_pathOverride), "%s", path ? path : "");
+}
+
+PlatformServiceBackend* FilePlatformService() {
+    static FileService service;
+    return &service;
+}
+
+} // namespace plat

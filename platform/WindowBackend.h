@@ -1,0 +1,66 @@
+#pragma once
+// Inside the window layer: the window record and the interface of the backend that
+// carries windows to a display (SDL2) or to nowhere (headless). Only platform/
+// includes this.
+#include "platform/Window.h"
+
+namespace plat {
+
+constexpr int kMaxWindowClasses = 8;
+constexpr int kMaxWindows = 8;
+constexpr int kMaxWindowTitle = 256; // UTF-8 bytes with the terminator
+
+struct Window {
+    bool live;
+    int classIndex;
+    std::uint32_t style;
+    std::uint32_t exStyle;
+    char title[kMaxWindowTitle];
+    Point position; // screen position of the client origin
+    std::int32_t width, height;
+    bool minimized;
+    bool hidden;
+    void* native;      // backend's own window
+    int markerFd;      // held while the window is visible to other processes, or -1
+};
+
+class WindowBackend {
+public:
+    virtual ~WindowBackend() = default;
+    virtual bool Create(Window& window) = 0;
+    virtual void Destroy(Window& window) = 0;
+    // Called after the window record already shows the new state.
+    virtual void Show(Window& window, ShowCommand command) = 0;
+    virtual void Raise(Window& window) = 0;
+    virtual void Place(Window& window) = 0; // position and size from the record, topmost
+    virtual void ScreenSize(std::int32_t* width, std::int32_t* height) = 0;
+    virtual void CursorVisibility(bool visible) = 0;
+    virtual void CursorShape(bool arrow) = 0;
+    virtual bool CursorPos(Point* out) = 0;
+    // Null releases the clip; the window is the one the clip lies in, when any.
+    virtual void Clip(Window* window, const Rect* screenRect) = 0;
+    virtual std::int32_t MessageBox(Window* owner, const char* text, const char* caption,
+                                    std::uint32_t type) = 0;
+    virtual void StartScreenSaver() = 0;
+    // Turns pending system events into posted messages; called by every PeekOne.
+    virtual void Poll() = 0;
+};
+
+WindowBackend* ActiveWindowBackend();
+WindowBackend* CreateHeadlessBackend();
+// Null when SDL2 is not built in or cannot open the display.
+WindowBackend* CreateSdlBackend();
+
+// Window records, for the backends and the message layer.
+Window* FirstLiveWindow();
+Window* WindowFromNative(const void* native);
+WindowProc ProcedureOf(const Window* window);
+// A raise request from another process: restore and bring forward every window
+// other processes can see.
+void ServiceRaiseRequest();
+
+} // namespace plat
+
+namespace plat {
+bool IsHeadlessBackend(const WindowBackend* backend);
+} // namespace plat

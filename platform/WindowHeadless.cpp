@@ -1,0 +1,156 @@
+#include "platform/WindowHeadless.h"
+
+#include "platform/Message.h"
+#include "platform/WindowBackend.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace plat {
+
+namespace {
+
+constexpr int kMaxScripted = 32;
+constexpr std::size_t kLogCapacity = 16 * 1024;
+
+struct ScriptedMessage {
+    int pump;
+    std::uint32_t message;
+    std::uintptr_t wParam;
+    std::intptr_t lParam;
+    bool done;
+};
+
+struct HeadlessState {
+    ScriptedMessage messages[kMaxScripted];
+    int messageCount;
+    std::int32_t answers[kMaxScripted];
+    int answerCount;
+    int answerNext;
+    int closeAfter;
+    int pumps;
+    Point cursor{100, 100};
+    std::int32_t screenWidth = 1920;
+    std::int32_t screenHeight = 1080;
+    char log[kLogCapacity];
+    std::size_t logLength;
+};
+
+HeadlessState g_state;
+
+void Log(const char* format, ...) {
+    char line[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof(line), format, args);
+    va_end(args);
+    const std::size_t len = std::strlen(line);
+    if (g_state.logLength + len + 2 > kLogCapacity) return;
+    std::memcpy(g_state.log + g_state.logLength, line, len);
+    g_state.logLength += len;
+    g_state.log[g_state.logLength++] = '\n';
+    g_state.log[g_state.logLength] = 0;
+}
+
+class HeadlessBackend final : public WindowBackend {
+public:
+    bool Create(Window& window) override {
+        window.position = Point{0, 0};
+        Log("window created \"%s\" style 0x%08X", window.title, window.style);
+        return true;
+    }
+    void Destroy(Window& window) override { Log("window destroyed \"%s\"", window.title); }
+    void Show(Window& window, ShowCommand command) override {
+        static const char* const kNames[] = {"restored", "minimized", "shown", "hidden"};
+        Log("window %s \"%s\"", kNames[static_cast<int>(command)], window.title);
+    }
+    void Raise(Window& window) override { Log("window to front \"%s\"", window.title); }
+    void Place(Window& window) override {
+        Log("window topmost \"%s\" at %d,%d size %dx%d", window.title, window.position.x,
+            window.position.y, window.width, window.height);
+    }
+    void ScreenSize(std::int32_t* width, std::int32_t* height) override {
+        *width = g_state.screenWidth;
+        *height = g_state.screenHeight;
+    }
+    void CursorVisibility(bool visible) override { Log(visible ? "cursor shown" : "cursor hidden"); }
+    void CursorShape(bool arrow) override { Log(arrow ? "cursor arrow" : "cursor none"); }
+    bool CursorPos(Point* out) override {
+        *out = g_state.cursor;
+        return true;
+    }
+    void Clip(Window*, const Rect* r) override {
+        if (r)
+            Log("cursor clip %d,%d-%d,%d", r->left, r->top, r->right, r->bottom);
+        else
+            Log("cursor clip released");
+    }
+    std::int32_t MessageBox(Window*, const char* text, const char* caption, std::uint32_t type) override {
+        std::int32_t answer = type == kMessageBoxYesNo ? kAnswerYes : kAnswerOk;
+        if (g_state.answerNext < g_state.answerCount) answer = g_state.answers[g_state.answerNext++];
+        Log("message box [%s] %s -> %d", caption, text, answer);
+        return answer;
+    }
+    void StartScreenSaver() override { Log("screen saver started"); }
+    void Poll() override {
+        const int pump = ++g_state.pumps;
+        Window* first = FirstLiveWindow();
+        for (int i = 0; i < g_state.messageCount; ++i) {
+            ScriptedMessage& m = g_state.messages[i];
+            if (m.done || m.pump > pump) continue;
+            m.done = true;
+            PostMessage(first, m.message, m.wParam, m.lParam);
+        }
+        if (g_state.closeAfter > 0 && pump == g_state.closeAfter && first) PostMessage(first, kMsgClose, 0, 0);
+    }
+};
+
+HeadlessBackend g_backend;
+
+} // namespace
+
+WindowBackend* CreateHeadlessBackend() { return &g_backend; }
+
+bool IsHeadlessBackend(const WindowBackend* backend) { return backend == &g_backend; }
+
+bool HeadlessScriptMessage(int pump, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
+    if (g_state.messageCount >= kMaxScripted) return false;
+    g_state.messages[g_state.messageCount++] = ScriptedMessage{pump, message, wParam, lParam, false};
+    return true;
+}
+
+bool HeadlessScriptAnswer(std::int32_t answer) {
+    if (g_state.answerCount >= kMaxScripted) return false;
+    g_state.answers[g_state.answerCount++] = answer;
+    return true;
+}
+
+void HeadlessCloseAfterFrames(int pumps) { g_state.closeAfter = pumps; }
+void HeadlessSetCursorPos(std::int32_t x, std::int32_t y) { g_state.cursor = Point{x, y}; }
+void HeadlessSetScreenSize(std::int32_t width, std::int32_t height) {
+    g_state.screenWidth = width;
+    g_state.screenHeight = height;
+}
+int HeadlessPumpCount() { return g_state.pumps; }
+const char* HeadlessLog() { return g_state.log; }
+
+void HeadlessClearLog() {
+    g_state.logLength = 0;
+    g_state.log[0] = 0;
+}
+
+void HeadlessReset() {
+    ResetWindowsForTest();
+    g_state.messageCount = 0;
+    g_state.answerCount = 0;
+    g_state.answerNext = 0;
+    g_state.closeAfter = 0;
+    g_state.pumps = 0;
+    g_state.cursor = Point{100, 100};
+    g_state.screenWidth = 1920;
+    g_state.screenHeight = 1080;
+    HeadlessClearLog();
+}
+
+} // namespace plat

@@ -1,0 +1,37 @@
+#pragma once
+// The headless window backend: windows without a display. It is chosen when no
+// display is reachable, when OVT_HEADLESS is set, or by UseHeadlessWindows (tests).
+// Input is scripted (messages at given pump counts, message-box answers, cursor
+// position, screen size) and what a display would have shown is written to a log.
+#include <cstdint>
+
+namespace plat {
+
+// Must run before the first window is made; later calls keep the backend in use.
+void UseHeadlessWindows();
+bool IsHeadlessWindows();
+
+// Posts the message to the first window when PeekOne has been called `pump` times
+// in all (1 = the next call after a reset). Up to 32 are held.
+bool HeadlessScriptMessage(int pump, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam);
+// Answers of the next message boxes, in order. With none left, a box is closed
+// with its first button (OK or Yes), as pressing Enter would.
+bool HeadlessScriptAnswer(std::int32_t answer);
+// Posts the close message to the first window at the given pump count; 0 never.
+void HeadlessCloseAfterFrames(int pumps);
+void HeadlessSetCursorPos(std::int32_t x, std::int32_t y);
+void HeadlessSetScreenSize(std::int32_t width, std::int32_t height);
+int HeadlessPumpCount();
+
+// What was shown, one line per event ("message box [caption] text -> 6", "window
+// minimized", "cursor hidden", ...). Capped at 16 KiB; later lines are dropped.
+const char* HeadlessLog();
+void HeadlessClearLog();
+
+// Forgets scripts, pump count and log, and destroys every window and class without
+// running procedures (tests start from a clean state).
+void HeadlessReset();
+void ResetWindowsForTest();
+std::int32_t CursorDisplayCount();
+
+} // namespace plat

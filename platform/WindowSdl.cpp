@@ -1,0 +1,177 @@
+// The SDL2 window backend: a real desktop window. Window events become the posted
+// messages the game's procedure handles; mouse motion and keys do not, since the
+// game reads them through its input devices and handles one message per frame.
+#include "platform/Message.h"
+#include "platform/WindowBackend.h"
+
+#if OVT_HAVE_SDL2
+#include <SDL.h>
+
+namespace plat {
+
+namespace {
+
+SDL_Window* Native(const Window& window) { return static_cast<SDL_Window*>(window.native); }
+
+// The class background is black; nothing else draws into the window until the
+// graphics device exists.
+void PaintBackground(const Window& window) {
+    SDL_Surface* surface = SDL_GetWindowSurface(Native(window));
+    if (!surface) return;
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    SDL_UpdateWindowSurface(Native(window));
+}
+
+void ReadPlacement(Window& window) {
+    SDL_GetWindowPosition(Native(window), &window.position.x, &window.position.y);
+    SDL_GetWindowSize(Native(window), &window.width, &window.height);
+}
+
+class SdlBackend final : public WindowBackend {
+public:
+    bool Create(Window& window) override {
+        Uint32 flags = 0;
+        flags |= window.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+        if (window.minimized) flags |= SDL_WINDOW_MINIMIZED;
+        if ((window.style & kStylePopup) && (window.style & kStyleCaption) != kStyleCaption)
+            flags |= SDL_WINDOW_BORDERLESS;
+        SDL_Window* native = SDL_CreateWindow(window.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                              window.width, window.height, flags);
+        if (!native) return false;
+        window.native = native;
+        ReadPlacement(window);
+        PaintBackground(window);
+        return true;
+    }
+    void Destroy(Window& window) override {
+        if (window.native) SDL_DestroyWindow(Native(window));
+    }
+    void Show(Window& window, ShowCommand command) override {
+        switch (command) {
+        case ShowCommand::Restore: SDL_RestoreWindow(Native(window)); break;
+        case ShowCommand::Minimize: SDL_MinimizeWindow(Native(window)); break;
+        case ShowCommand::Show: SDL_ShowWindow(Native(window)); break;
+        case ShowCommand::Hide: SDL_HideWindow(Native(window)); break;
+        }
+    }
+    void Raise(Window& window) override { SDL_RaiseWindow(Native(window)); }
+    void Place(Window& window) override {
+        SDL_SetWindowAlwaysOnTop(Native(window), SDL_TRUE);
+        SDL_SetWindowPosition(Native(window), window.position.x, window.position.y);
+        SDL_SetWindowSize(Native(window), window.width, window.height);
+        SDL_ShowWindow(Native(window));
+        PaintBackground(window);
+    }
+    void ScreenSize(std::int32_t* width, std::int32_t* height) override {
+        SDL_DisplayMode mode;
+        if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return;
+        *width = mode.w;
+        *height = mode.h;
+    }
+    void CursorVisibility(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+    void CursorShape(bool arrow) override {
+        if (arrow) {
+            SDL_SetCursor(SDL_GetDefaultCursor());
+            return;
+        }
+        if (!m_blank) {
+            static const Uint8 kNoBits[1] = {0};
+            m_blank = SDL_CreateCursor(kNoBits, kNoBits, 1, 1, 0, 0);
+        }
+        if (m_blank) SDL_SetCursor(m_blank);
+    }
+    bool CursorPos(Point* out) override {
+        SDL_GetGlobalMouseState(&out->x, &out->y);
+        return true;
+    }
+    void Clip(Window* window, const Rect* r) override {
+        if (!window || !window->native) return;
+        if (!r) {
+            SDL_SetWindowMouseRect(Native(*window), nullptr);
+            return;
+        }
+        const SDL_Rect inWindow{r->left - window->position.x, r->top - window->position.y, r->right - r->left,
+                                r->bottom - r->top};
+        SDL_SetWindowMouseRect(Native(*window), &inWindow);
+    }
+    std::int32_t MessageBox(Window* owner, const char* text, const char* caption, std::uint32_t type) override {
+        SDL_MessageBoxButtonData buttons[2];
+        int count;
+        if (type == kMessageBoxYesNo) {
+            buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kAnswerYes, "Yes"};
+            buttons[1] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kAnswerNo, "No"};
+            count = 2;
+        } else {
+            buttons[0] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
+                          kAnswerOk, "OK"};
+            count = 1;
+        }
+        const SDL_MessageBoxData data{SDL_MESSAGEBOX_INFORMATION, owner ? Native(*owner) : nullptr, caption, text,
+                                      count, buttons, nullptr};
+        int pressed = -1;
+        if (SDL_ShowMessageBox(&data, &pressed) != 0) return 0;
+        // Closing the box by its frame counts as the escape button.
+        if (pressed < 0) pressed = type == kMessageBoxYesNo ? kAnswerNo : kAnswerOk;
+        return pressed;
+    }
+    void StartScreenSaver() override {
+        // The desktop decides on its own; a request from the window changes nothing.
+    }
+    void Poll() override {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            if (event.type == SDL_QUIT) {
+                // Only an interrupt of the process gets here (closing the last window
+                // is a window event): treat it as a request to close.
+                if (Window* w = FirstLiveWindow()) PostMessage(w, kMsgClose, 0, 0);
+                continue;
+            }
+            if (event.type != SDL_WINDOWEVENT) continue;
+            Window* w = WindowFromNative(SDL_GetWindowFromID(event.window.windowID));
+            if (!w) continue;
+            switch (event.window.event) {
+            case SDL_WINDOWEVENT_CLOSE: PostMessage(w, kMsgClose, 0, 0); break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                w->minimized = true;
+                PostMessage(w, kMsgSize, kSizeMinimized, 0);
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+                w->minimized = false;
+                PostMessage(w, kMsgSize, kSizeRestored, 0);
+                break;
+            case SDL_WINDOWEVENT_MAXIMIZED: PostMessage(w, kMsgSize, kSizeMaximized, 0); break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED: PostMessage(w, kMsgActivate, kActivateActive, 0); break;
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                PostMessage(w, kMsgActivate, kActivateInactive, 0);
+                PostMessage(w, kMsgKillFocus, 0, 0);
+                break;
+            case SDL_WINDOWEVENT_MOVED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED: ReadPlacement(*w); break;
+            case SDL_WINDOWEVENT_EXPOSED: PaintBackground(*w); break;
+            default: break;
+            }
+        }
+    }
+
+private:
+    SDL_Cursor* m_blank = nullptr;
+};
+
+} // namespace
+
+WindowBackend* CreateSdlBackend() {
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
+    static SdlBackend backend;
+    return &backend;
+}
+
+} // namespace plat
+
+#else
+
+namespace plat {
+WindowBackend* CreateSdlBackend() { return nullptr; }
+} // namespace plat
+
+#endif

@@ -1,0 +1,21 @@
+#pragma once
+// Game time counts sixtieths of a second; a frame advances by the frame step (1, 2
+// or 3 sixtieths: 60, 30 or 20 frames per second). Written on the main thread while
+// no frame runs, read from any thread.
+#include <cstdint>
+
+// Sets the base and the current step; answers the rate. A step of 0 counts as 1.
+std::uint32_t SetFrameStep(std::uint32_t step);
+// Overrides the current step only, until the next SetFrameStep.
+std::uint32_t SetTemporaryFrameStep(std::uint32_t step);
+std::uint32_t GetBaseFrameStep();
+std::uint32_t GetFrameStep();
+std::uint32_t GetBaseFrameRate();
+std::uint32_t GetFrameRateInt();
+// The integer rate as a float (a step of 7 reads 8.0, not 8.57).
+float GetFrameRate();
+
+// Short waits of the frame loops; none of them spins.
+void YieldShort();
+void SleepMs(std::uint32_t milliseconds);
+void WaitMicroseconds(std::uint32_t microseconds);

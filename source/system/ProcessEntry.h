@@ -1,0 +1,15 @@
+#pragma once
+// The process entry of the game: single instance, platform service, settings, text,
+// window, the application's start-up, run and shutdown, and the orderly end. The
+// game's own parts come in through the installed hooks (GameHooks.h).
+
+// Process-visible name of the single-instance lock.
+inline constexpr const char* kGameInstanceLock = "VESK_MUTEX";
+
+// Answers the process exit code: 0, also when another instance runs or start-up
+// ends early.
+int RunGameProcess();
+
+// True when no game window exists in any process. Otherwise asks its process to
+// restore the window and bring it to the front, and answers false.
+bool ActivateExistingWindow();

@@ -1,0 +1,64 @@
+#pragma once
+// Advances registered real-time timers by the measured frame time, once per frame
+// step. Which timers advance depends on their kind, on whether battle time runs and
+// on the battle setting's flags.
+#include "source/system/Singleton.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace fzgl { class CDX11CriticalSection; }
+
+constexpr std::uint32_t kRealTimeKindNone = 0xFFFFFFFFu;
+
+// Owned by its user; the updater's list only points at it.
+struct SRealTimeTimer {
+    std::uint32_t kind = kRealTimeKindNone;
+    std::uint8_t registered = 0;
+    float elapsedSeconds = 0.0f;
+    std::uint64_t stamp = 0; // frame time stamp of the last advance
+};
+
+// Answers whether the battle setting has any bit of the mask (false without one). The
+// battle layer installs it; until then no battle-setting flag counts as set.
+using BattleSettingFlagTest = bool (*)(std::uint64_t mask);
+void SetRealTimeBattleSettingTest(BattleSettingFlagTest test);
+
+class CRealTimeUpdater : public ISingleton<CRealTimeUpdater> {
+public:
+    static constexpr std::int32_t kCapacity = 5120;
+    static constexpr std::uint64_t kBattleTimeRuns = 1;
+
+    CRealTimeUpdater();
+    ~CRealTimeUpdater() override;
+
+    // One frame step: deltaSeconds is the application's clamped frame time, stamp its
+    // frame time stamp.
+    void Update(float deltaSeconds, std::uint64_t stamp);
+
+    // Appends the timer once. Refused for kind none, a full list or a list that could
+    // not be allocated; an already registered timer is left as it is.
+    bool Register(SRealTimeTimer* timer);
+    void Unregister(SRealTimeTimer* timer);
+
+    void SetBattleTimeRuns(bool runs);
+    std::uint64_t GetFlags() const { return m_flags.load(std::memory_order_relaxed); }
+    std::int32_t GetCount() const { return m_count; }
+    std::int32_t GetCapacity() const { return m_capacity; }
+
+private:
+    bool Advances(std::uint32_t kind) const;
+
+    SRealTimeTimer** m_list = nullptr;
+    std::int32_t m_capacity = 0;
+    std::int32_t m_count = 0;
+    std::uint8_t m_ownsList = 0;
+    std::uint64_t m_reserved = 0;
+    std::atomic<std::uint64_t> m_flags{0};
+    fzgl::CDX11CriticalSection* m_lock = nullptr;
+};
+
+// The singleton's life, from SystemHeap. Create answers false when the object
+// cannot be allocated.
+bool CreateRealTimeUpdater();
+void DestroyRealTimeUpdater();

@@ -1,0 +1,115 @@
+#include "source/system/BlockHeap.h"
+#include "source/system/RealTimeUpdater.h"
+#include "source/system/SystemHeap.h"
+
+#include "EngineSystemFixture.h"
+#include "game/action/BattleSetting.h"
+#include "game/action/RealTimeUpdate.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// SystemHeap over a small buffer of the test's own.
+class RealTimeUpdaterTest : public EngineSystemTest {
+protected:
+    static constexpr std::size_t kHeapSize = 1 << 20;
+
+    void SetUp() override {
+        EngineSystemTest::SetUp();
+        m_heapMemory = std::aligned_alloc(64, kHeapSize);
+        ASSERT_TRUE(SystemHeap::Instance().Initialize(m_heapMemory, kHeapSize));
+        ASSERT_TRUE(CreateRealTimeUpdater());
+        BindRealTimeUpdaterToBattleSetting();
+    }
+    void TearDown() override {
+        DestroyRealTimeUpdater();
+        SetRealTimeBattleSettingTest(nullptr);
+        SetBattleSettingRecord(nullptr);
+        EXPECT_EQ(SystemHeap::Instance().GetFreeBytes(), kHeapSize - 32);
+        SystemHeap::Reset();
+        std::free(m_heapMemory);
+        EngineSystemTest::TearDown();
+    }
+
+    void* m_heapMemory = nullptr;
+};
+
+TEST_F(RealTimeUpdaterTest, KindsBattleTimeAndSettingFlags) {
+    struct Setting {
+        bool present;
+        std::uint64_t flags;
+    };
+    // Setting flags: none; a bit that stops kind 2; a bit that stops kind 3.
+    const Setting settings[] = {{false, 0}, {true, 0x80000}, {true, 0x10000}, {true, 0}};
+    const std::uint32_t kinds[] = {0, 1, 2, 3, 7};
+    for (const Setting& s : settings) {
+        for (const bool battle : {false, true}) {
+            SBattleSettingRecord record{};
+            record.flags = s.flags;
+            SetBattleSettingRecord(s.present ? &record : nullptr);
+            CRealTimeUpdater* updater = CRealTimeUpdater::GetInstance();
+            updater->SetBattleTimeRuns(battle);
+            SRealTimeTimer timers[5];
+            for (int k = 0; k < 5; ++k) {
+                timers[k].kind = kinds[k];
+                ASSERT_TRUE(StartRealTimeUpdate(&timers[k]));
+            }
+            updater->Update(0.25f, 77);
+            const bool expected[5] = {true, battle, battle && !(s.flags & 0x80000), !(s.flags & 0x10000), false};
+            for (int k = 0; k < 5; ++k) {
+                SCOPED_TRACE(testing::Message() << "kind " << kinds[k] << " battle " << battle << " flags " << s.flags);
+                EXPECT_EQ(timers[k].elapsedSeconds, expected[k] ? 0.25f : 0.0f);
+                EXPECT_EQ(timers[k].stamp, expected[k] ? 77u : 0u);
+            }
+            for (SRealTimeTimer& t : timers) StopRealTimeUpdateRaw(&t);
+            EXPECT_EQ(updater->GetCount(), 0);
+        }
+    }
+}
+
+TEST_F(RealTimeUpdaterTest, UnregisteredFlagStampsWithoutTime) {
+    SRealTimeTimer timer;
+    timer.kind = 0;
+    ASSERT_TRUE(StartRealTimeUpdate(&timer));
+    timer.registered = 0; // its owner dropped the flag but the list still holds it
+    CRealTimeUpdater::GetInstance()->Update(0.5f, 9);
+    EXPECT_EQ(timer.elapsedSeconds, 0.0f);
+    EXPECT_EQ(timer.stamp, 9u);
+    StopRealTimeUpdateRaw(&timer);
+}
+
+TEST_F(RealTimeUpdaterTest, RegistrationRefusals) {
+    CRealTimeUpdater* updater = CRealTimeUpdater::GetInstance();
+    SRealTimeTimer none;
+    EXPECT_FALSE(StartRealTimeUpdate(&none));
+    std::vector<SRealTimeTimer> timers(CRealTimeUpdater::kCapacity + 1);
+    for (SRealTimeTimer& t : timers) t.kind = 0;
+    for (int i = 0; i < CRealTimeUpdater::kCapacity; ++i) ASSERT_TRUE(StartRealTimeUpdate(&timers[i]));
+    EXPECT_TRUE(StartRealTimeUpdate(&timers[0])); // already in: left as it is
+    EXPECT_FALSE(StartRealTimeUpdate(&timers.back()));
+    EXPECT_EQ(updater->GetCount(), CRealTimeUpdater::kCapacity);
+    // Removal keeps the order of the rest.
+    StopRealTimeUpdateRaw(&timers[1]);
+    EXPECT_EQ(timers[1].registered, 0);
+    EXPECT_TRUE(StartRealTimeUpdate(&timers.back()));
+    for (SRealTimeTimer& t : timers) StopRealTimeUpdateRaw(&t);
+    EXPECT_EQ(updater->GetCount(), 0);
+
+    // An updater whose list could not be had refuses everything.
+    DestroyRealTimeUpdater();
+    SystemHeap::Instance().Reset();
+    CRealTimeUpdater starved;
+    EXPECT_EQ(starved.GetCapacity(), 0);
+    SRealTimeTimer timer;
+    timer.kind = 0;
+    EXPECT_FALSE(starved.Register(&timer));
+    starved.Update(1.0f, 1); // nothing to do
+    ASSERT_TRUE(SystemHeap::Instance().Initialize(m_heapMemory, kHeapSize));
+    ASSERT_TRUE(CreateRealTimeUpdater());
+}
+
+} // namespace
