@@ -4,6 +4,7 @@
 #include "game/data/CharacterFixData.h"
 #include "game/data/EquipmentFixData.h"
 #include "game/data/ItemFixData.h"
+#include "game/data/MonsterFixData.h"
 #include "game/data/QuestFixData.h"
 
 template <class... Tables>
@@ -12,5 +13,6 @@ struct TypeList {};
 using FixTableList = TypeList<CAllFamilyData, CAllGrowFixData, CAllPersonalFixData, CAllActorFixData,
                               CAllAccessoryFixData, CAllAccessoryBonusFixData, CAllArmsFixData, CAllCostumeFixData,
                               CAllGuardFixData, CAllWeaponFixData, CAllItemFixData, CAllHermeticRecipeFixData,
-                              CAllMedalChangeFixData, CAllRequirementFixData, CAllRequirementPatternFixData, CAllMailFixData,
+                              CAllMedalChangeFixData, CAllMonsterData, CAllAllyMonsterData, CAllBukataData,
+                              CAllBukataPartsData, CAllRequirementFixData, CAllRequirementPatternFixData, CAllMailFixData,
                               CAllMonsterMemoFixData, CAllQuestFixData, CAllTrophyFixData>;
