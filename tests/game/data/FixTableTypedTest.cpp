@@ -50,7 +50,7 @@ protected:
     }
 };
 
-TYPED_TEST_SUITE(FixTable, ToGTest<FixTableList>::type);
+TYPED_TEST_SUITE(FixTable, ToGTest<AllFixTableList>::type);
 
 TYPED_TEST(FixTable, DefaultRecordFillsExactlyItsStoredSize) {
     using Record = typename TestFixture::Record;
@@ -147,8 +147,10 @@ TYPED_TEST(FixTable, NameIsTheClassName) {
     int status = 0;
     char* name = abi::__cxa_demangle(typeid(TypeParam).name(), nullptr, nullptr, &status);
     ASSERT_EQ(status, 0);
-    EXPECT_STREQ(this->table().GetName(), name);
+    // A class template answers its own name without the arguments.
+    std::string own(name);
     std::free(name);
+    EXPECT_EQ(this->table().GetName(), own.substr(0, own.find('<')));
 }
 
 TYPED_TEST(FixTable, CreateTwiceKeepsOneInstance) {
