@@ -1,7 +1,5 @@
 #include "game/data/CharacterFixData.h"
 
-#include "game/main/PackedContainer.h"
-
 void CFamilyData::Reset() {
     id = -1;
     word1 = 0;
@@ -103,30 +101,5 @@ std::uint32_t CAllFamilyData::GetActorId(std::int32_t familyId) const {
 }
 
 bool CAllGrowFixData::ReadAll(CArchive& ar, bool append) {
-    CPackedContainer inner;
-    std::uint8_t* bytes = ar.GetCursorPointer();
-    const std::uint32_t length = ar.Remaining();
-    if (bytes == nullptr || ar.HasError() || length < 4) return false;
-    inner.Attach(0, bytes, length);
-    // Bytes whose item table does not fit are no container.
-    if (4 + 8 * std::uint64_t{inner.GetCount()} > length) return false;
-    // A reload replaces the families instead of stacking them up to the capacity.
-    if (!append) Clear();
-    const std::uint32_t n = inner.GetCount();
-    for (std::uint32_t i = 0; i < n && i < kMaxIds; ++i) {
-        if (inner.GetItemSize(i) != CGrowFixData::kStoredSize) continue;
-        std::uint8_t* item = inner.GetItem(i);
-        if (item == nullptr) continue;
-        CGrowFixData record;
-        record.Reset();
-        CArchive sub;
-        sub.Open(ArchiveMode::Read, CGrowFixData::kStoredSize, item);
-        record.Serialize(sub);
-        record.familyId = i;
-        if (static_cast<std::uint32_t>(count_) == kMaxRecords) break;
-        Append(record);
-    }
-    ar.Skip(ar.Remaining());
-    inner.Release();
-    return true;
+    return ReadNestedRecords(ar, append, [](CGrowFixData& record, std::uint32_t index) { record.familyId = index; });
 }

@@ -36,6 +36,14 @@ bool ReadSingleTableContainer(const CPackedContainer& container, IAllDataPolymor
 // sub-file the container does not have.
 bool ReadTableFromContainer(const CPackedContainer& container, std::uint32_t index, IAllDataPolymorphism& table);
 
+// Tables stored as a packed container of one record per sub-file: whether the
+// archive's remaining bytes hold such a container (its item table fits).
+bool IsNestedContainer(const CArchive& ar);
+// Calls visit for every sub-file of exactly recordSize bytes, with an archive over
+// it, until visit answers false; then moves the archive to its end.
+using NestedSubFileVisitor = bool (*)(void* context, std::uint32_t index, CArchive& sub);
+void ForEachNestedSubFile(CArchive& ar, std::uint32_t recordSize, NestedSubFileVisitor visit, void* context);
+
 template <class TRecord, std::uint32_t MaxRecords, std::uint32_t MaxIds>
 class IAllDataBase : public IAllDataPolymorphism {
 public:
@@ -178,6 +186,34 @@ protected:
     }
 
     static bool InIdRange(std::int32_t id) { return static_cast<std::uint32_t>(id) < MaxIds; }
+
+    // For tables stored as a nested container: sub-file i holds the record whose id
+    // setId(record, i) gives it. Sub-files of another size are skipped.
+    template <class SetId>
+    bool ReadNestedRecords(CArchive& ar, bool append, SetId setId) {
+        if (!IsNestedContainer(ar)) return false;
+        // A reload replaces the records instead of stacking them up to the capacity.
+        if (!append) Clear();
+        struct Context {
+            IAllDataBase* table;
+            SetId* setId;
+        } context{this, &setId};
+        ForEachNestedSubFile(
+            ar, TRecord::kStoredSize,
+            [](void* raw, std::uint32_t index, CArchive& sub) {
+                auto* c = static_cast<Context*>(raw);
+                TRecord record;
+                record.Reset();
+                record.Serialize(sub);
+                (*c->setId)(record, index);
+                if (!c->table->Acceptable(record)) return true;
+                if (static_cast<std::uint32_t>(c->table->count_) == MaxRecords) return false;
+                c->table->Append(record);
+                return true;
+            },
+            &context);
+        return true;
+    }
 
     // Defaults, then the stored fields; false when the archive ran out.
     bool ReadRecord(CArchive& ar, TRecord& record, bool hook) {

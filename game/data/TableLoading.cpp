@@ -35,3 +35,27 @@ bool LoadTableFromResource(IAllDataPolymorphism& table, std::uint32_t resourceId
 bool ReadTableFromContainer(const CPackedContainer& container, std::uint32_t index, IAllDataPolymorphism& table) {
     return ReadSubFile(container, index, table, true);
 }
+
+bool IsNestedContainer(const CArchive& ar) {
+    std::uint8_t* bytes = ar.GetCursorPointer();
+    const std::uint32_t length = ar.Remaining();
+    if (bytes == nullptr || ar.HasError() || length < 4) return false;
+    CPackedContainer inner;
+    inner.Attach(0, bytes, length);
+    return 4 + 8 * std::uint64_t{inner.GetCount()} <= length;
+}
+
+void ForEachNestedSubFile(CArchive& ar, std::uint32_t recordSize, NestedSubFileVisitor visit, void* context) {
+    CPackedContainer inner;
+    inner.Attach(0, ar.GetCursorPointer(), ar.Remaining());
+    const std::uint32_t n = inner.GetCount();
+    for (std::uint32_t i = 0; i < n; ++i) {
+        std::uint8_t* item = inner.GetItem(i);
+        if (inner.GetItemSize(i) != recordSize || item == nullptr) continue;
+        CArchive sub;
+        sub.Open(ArchiveMode::Read, recordSize, item);
+        if (!visit(context, i, sub)) break;
+    }
+    ar.Skip(ar.Remaining());
+    inner.Release();
+}

@@ -9,17 +9,31 @@
 
 #include <cstdlib>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 
 namespace {
 
 using namespace tabletest;
 
+// The entries' tables, leaving out the managers that only hold tables.
+template <class Found, class... Entries>
+struct ToGTestImpl;
+template <class... Tables>
+struct ToGTestImpl<TypeList<Tables...>> {
+    using type = ::testing::Types<Tables...>;
+};
+template <class... Tables, class Entry, class... Rest>
+struct ToGTestImpl<TypeList<Tables...>, Entry, Rest...> {
+    using Next = std::conditional_t<requires { typename Entry::Table::Record; }, TypeList<Tables..., typename Entry::Table>,
+                                    TypeList<Tables...>>;
+    using type = typename ToGTestImpl<Next, Rest...>::type;
+};
 template <class List>
 struct ToGTest;
-template <class... T>
-struct ToGTest<TypeList<T...>> {
-    using type = ::testing::Types<T...>;
+template <class... Entries>
+struct ToGTest<TypeList<Entries...>> {
+    using type = typename ToGTestImpl<TypeList<>, Entries...>::type;
 };
 
 template <class Table>
@@ -41,8 +55,9 @@ protected:
     Table& table() { return *Table::GetInstance(); }
 
     // Stored bytes of n acceptable records with ids first, first+1, ... (wrapping
-    // inside the id range); id-less tables get n zero records.
-    static Bytes Records(std::uint32_t n, std::uint32_t first = 0) {
+    // inside the id range; id 0 is refused by some tables); id-less tables get n zero
+    // records.
+    static Bytes Records(std::uint32_t n, std::uint32_t first = 1) {
         const IdField field = FindIdField<Record>();
         Bytes all;
         for (std::uint32_t i = 0; i < n; ++i) Append(all, StoredWithId<Record>(field, (first + i) % Table::kMaxIds));
@@ -50,7 +65,7 @@ protected:
     }
 };
 
-TYPED_TEST_SUITE(FixTable, ToGTest<AllFixTableList>::type);
+TYPED_TEST_SUITE(FixTable, ToGTest<FixTableList>::type);
 
 TYPED_TEST(FixTable, DefaultRecordFillsExactlyItsStoredSize) {
     using Record = typename TestFixture::Record;
@@ -75,8 +90,13 @@ TYPED_TEST(FixTable, ZeroRecordsAreAcceptedAndFoundById) {
     auto& t = this->table();
     ASSERT_TRUE(ReadInto(t, this->Records(3, 1)));
     ASSERT_EQ(t.GetCount(), 3);
+    // Id-less tables file records under 0 or number them; either way the last record
+    // is the one its id finds.
+    const std::int32_t lastId = t.GetByIndex(2)->Id();
     const IdField field = FindIdField<typename TestFixture::Record>();
-    const std::int32_t lastId = field.width ? 3 : 0;
+    if (field.width != 0) {
+        EXPECT_EQ(lastId, 3);
+    }
     ASSERT_NE(t.GetById(lastId), nullptr);
     EXPECT_EQ(t.GetById(lastId), t.GetByIndex(2));
     EXPECT_TRUE(t.Exists(lastId));

@@ -1,0 +1,71 @@
+#pragma once
+// AI parameters per AI type and the battle-wide combat patterns.
+#include "game/data/FixTable.h"
+
+#include <cstdint>
+
+struct CAlgoFixData {
+    static constexpr std::uint32_t kStoredSize = 30;
+    std::int16_t id;
+    std::uint8_t program;
+    std::uint8_t stanceBehaviour[3];
+    std::int8_t aiClass; // 0..4; others: no class
+    std::uint8_t distance1;
+    std::uint8_t byte8;
+    std::uint8_t time1;
+    std::uint8_t time2;
+    std::uint8_t distance2;
+    std::uint8_t commandCount;
+    std::uint8_t tableIndex;
+    std::uint8_t queryValue;
+    std::uint8_t enable1;
+    std::uint8_t enable2;
+    std::int8_t weight;
+    std::uint8_t category;
+    std::uint8_t byte19;
+    std::uint8_t weightCount;
+    std::uint8_t flag21;
+    std::uint8_t flag22;
+    std::uint8_t factor; // tenths
+    std::uint8_t byte24;
+    std::int8_t thresholdA;
+    std::int8_t thresholdB;
+    std::int8_t scoreFactor1;
+    std::int8_t scoreFactor2;
+    std::uint8_t byte29;
+
+    void Reset();
+    void Serialize(CArchive& ar);
+    std::int32_t Id() const { return id; }
+    // The behaviour in stance 0..2; all bits set for another stance.
+    std::uint32_t GetStanceBehaviour(std::int32_t stance) const;
+};
+
+struct CAlgoCombatData {
+    static constexpr std::uint32_t kStoredSize = 32;
+    struct Group {
+        std::uint8_t stepTime; // tenths
+        std::uint8_t minSteps;
+        std::uint8_t maxSteps;
+        std::uint8_t restTime; // tenths
+    };
+    std::uint8_t id; // the combat level it serves from
+    std::uint8_t bytes1to3[3];
+    Group groups[7];
+
+    void Reset();
+    void Serialize(CArchive& ar);
+    std::int32_t Id() const { return id; }
+    // The group that drives combat-pattern slot 0..3 (groups 0, 4, 6, 2); null otherwise.
+    const Group* GetSlotGroup(std::uint32_t slot) const;
+};
+
+OVT_FIX_TABLE(CAllAlgoFixData, CAlgoFixData, 150, 150);
+
+class CAllAlgoCombatData final : public IAllDataBase<CAlgoCombatData, 100, 100>, public ISingleton<CAllAlgoCombatData> {
+public:
+    const char* GetName() const override { return "CAllAlgoCombatData"; }
+    // The record with the smallest id at or above the combat level; null when every
+    // id is below it or the level is negative.
+    const CAlgoCombatData* SelectForLevel(std::int32_t level) const;
+};

@@ -1,0 +1,108 @@
+#include "game/data/AppData.h"
+
+#include "game/data/FixTableList.h"
+#include "game/data/IdExclusion.h"
+#include "game/data/TextLanguage.h"
+#include "game/main/PackedContainer.h"
+
+namespace {
+
+// The table that sub-file i of container 119 fills, or null while it does not exist.
+void BuildStartupTableList(IAllDataPolymorphism* (&list)[kFixDataSubFileCount]) {
+    for (IAllDataPolymorphism*& entry : list) entry = nullptr;
+    ForEachFixTable(FixTableList{}, [&]<class Entry>() {
+        if constexpr (Entry::kSubFile >= 0) {
+            static_assert(Entry::kSubFile < kFixDataSubFileCount);
+            list[Entry::kSubFile] = Entry::Table::GetInstance();
+        }
+    });
+    if (CAllSituationVoiceFixData* voices = CAllSituationVoiceFixData::GetInstance()) {
+        list[54] = voices->GetDuetVoiceTable(0);
+        list[55] = voices->GetDuetVoiceTable(1);
+    }
+}
+
+// The text-word tables, the English captions and the second battle talk tables: only
+// for the Latin-script languages.
+void LoadLanguageTables() {
+    if (!IsLatinScriptLanguage()) return;
+    if (CAllTextWordFixDataManager* words = CAllTextWordFixDataManager::GetInstance())
+        words->Load(CAllTextWordFixDataManager::ResourceIdOf(GetLoadTextLanguage()));
+    if (CAllMoviecapEngFixData* captions = CAllMoviecapEngFixData::GetInstance()) captions->Load(6989);
+    if (CAllTalkFixDataManager* talks = CAllTalkFixDataManager::GetInstance()) {
+        talks->LatinBattleScenario().Load(6990);
+        talks->LatinBattleGeneric().Load(6991);
+    }
+}
+
+void RunPostLoadSteps() {
+    if (CAllFamilyData* families = CAllFamilyData::GetInstance()) families->BuildActorMap();
+    if (CAllBtlSnFixData* scenarios = CAllBtlSnFixData::GetInstance()) scenarios->LinkQuests();
+    if (CAllSituationVoiceFixData* voices = CAllSituationVoiceFixData::GetInstance()) voices->BuildTalkerIndex();
+    if (CAllDungeonFixData* dungeons = CAllDungeonFixData::GetInstance()) dungeons->FlagDungeonScenarios();
+    if (CAllMonsterMemoFixData* memos = CAllMonsterMemoFixData::GetInstance()) memos->CountCollectableEntries();
+    if (CAllAllyMonsterData* allies = CAllAllyMonsterData::GetInstance()) allies->CountEntries();
+}
+
+void LoadOwnResourceTables() {
+    // In resource order, as the data archive lays them out.
+    for (std::uint32_t resource = 120; resource <= 123; ++resource) {
+        ForEachFixTable(FixTableList{}, [&]<class Entry>() {
+            if constexpr (Entry::kResource != 0) {
+                if (Entry::kResource != resource) return;
+                if (auto* table = Entry::Table::GetInstance()) table->Load(resource);
+            }
+        });
+    }
+}
+
+} // namespace
+
+CAppData::CAppData() {
+    const bool latin = IsLatinScriptLanguage();
+    ForEachFixTable(FixTableList{}, [latin]<class Entry>() {
+        if (latin || !Entry::kLatinOnly) Entry::Table::Create();
+    });
+    CHermeticManager::Create();
+    CQuestManager::Create();
+}
+
+CAppData::~CAppData() {
+    CQuestManager::Destroy();
+    CHermeticManager::Destroy();
+    ForEachFixTable(FixTableList{}, []<class Entry>() { Entry::Table::Destroy(); });
+}
+
+void CAppData::Initialize() {
+    ClearIdExclusionFlags();
+    LoadAllFixData();
+}
+
+void LoadFixDataFromContainer(const CPackedContainer& container) {
+    IAllDataPolymorphism* list[kFixDataSubFileCount];
+    BuildStartupTableList(list);
+    const std::uint32_t count = container.GetCount();
+    for (std::int32_t i = 0; i < kFixDataSubFileCount; ++i) {
+        const auto index = static_cast<std::uint32_t>(i);
+        if (list[i] == nullptr || index >= count) continue;
+        const std::uint32_t size = container.GetItemSize(index);
+        std::uint8_t* item = container.GetItem(index);
+        if (size == 0 || item == nullptr) continue;
+        CArchive ar;
+        ar.Open(ArchiveMode::Read, size, item);
+        list[i]->ReadAll(ar, false);
+    }
+    RunPostLoadSteps();
+}
+
+void LoadAllFixData() {
+    CPackedContainer container;
+    if (!container.LoadFile(0, kFixDataContainerId)) {
+        container.Release();
+        return;
+    }
+    LoadFixDataFromContainer(container);
+    container.Release();
+    LoadLanguageTables();
+    LoadOwnResourceTables();
+}

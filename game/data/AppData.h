@@ -1,0 +1,29 @@
+#pragma once
+// The application data: creates every fixed table singleton in the fixed order, loads
+// them all at start-up and destroys them at shutdown. Everything else reaches a table
+// through its own singleton.
+#include "game/data/Singleton.h"
+
+#include <cstdint>
+
+class CPackedContainer;
+
+// Fieldless managers whose operations live with the alchemy and the quests.
+class CHermeticManager : public ISingleton<CHermeticManager> {};
+class CQuestManager : public ISingleton<CQuestManager> {};
+
+class CAppData : public ISingleton<CAppData> {
+public:
+    CAppData();
+    ~CAppData() override;
+
+    // The start-up load: exclusion flags cleared, every table read again from scratch.
+    void Initialize();
+};
+
+// Reads every table from packed container 119 and the tables' own resources, then
+// runs the post-load steps. Nothing is loaded when container 119 cannot be read.
+void LoadAllFixData();
+// The container part of the load over container 119 already in memory: sub-files
+// the container lacks, and empty ones, are skipped. Runs the post-load steps.
+void LoadFixDataFromContainer(const CPackedContainer& container);

@@ -1,0 +1,121 @@
+#pragma once
+// Battle scenarios, the units that take part in them, and the world map's dungeons.
+#include "game/data/FixTable.h"
+#include "game/data/UnitKey.h"
+
+#include <cstdint>
+
+struct CBtlSnFixData {
+    static constexpr std::uint32_t kStoredSize = 38;
+    std::int16_t id;
+    std::int16_t displayOrder;
+    std::int16_t fileNumber;
+    std::int16_t randomBattleId;
+    std::int16_t dungeonId;
+    std::uint16_t stageNumber;
+    std::uint16_t word6;
+    std::int16_t music;
+    std::int16_t endMusic;
+    std::int16_t trackedFamilyIds[2];
+    std::uint16_t words11to12[2];
+    std::int16_t pictures[2];
+    std::uint8_t type;
+    std::uint8_t aiFlag;
+    std::int8_t combatLevel;
+    std::uint8_t environmentFlag;
+    std::uint8_t groupFlag;
+    std::uint8_t protagonistOnly;
+    std::int8_t specialMonsterRank; // 0..11
+    std::uint8_t byte37;
+    // Not stored: the quest that uses the scenario, set after loading.
+    std::int32_t questLink;
+
+    void Reset();
+    void Serialize(CArchive& ar);
+    std::int32_t Id() const { return id; }
+
+    // The resource id of the scenario's own file.
+    std::uint32_t GetScenarioFileId() const;
+    // 0 or 1 for the tracked family member, -1 when the family is not tracked.
+    std::int32_t FindTrackedIndex(std::int32_t familyId) const;
+    // The chance in percent that special monster 24, 44 or 54 joins; 0 otherwise.
+    std::int32_t GetSpecialMonsterRate(std::int32_t monsterId) const;
+    bool HasSpecialMonster(std::int32_t monsterId) const { return GetSpecialMonsterRate(monsterId) > 0; }
+    // Draws monsters 44, 24 and 54 in turn, each with its rate raised by the party's
+    // whole bonus of type 99 in percent; the first that succeeds, or -1.
+    std::int32_t RollSpecialMonster(std::int32_t partyBonus99) const;
+};
+
+struct CBattleEntryFixData {
+    static constexpr std::uint32_t kStoredSize = 12;
+    std::int16_t id;
+    std::int16_t scenarioId;
+    std::int16_t unitId;
+    std::int8_t kind; // 0 family member, 1 enemy monster, 2 arms
+    std::uint8_t role;
+    std::int8_t stance;
+    std::int8_t mode;
+    std::int8_t level;
+    std::uint8_t byte11;
+
+    void Reset();
+    void Serialize(CArchive& ar);
+    std::int32_t Id() const { return static_cast<std::uint16_t>(id); }
+    bool IsAccepted() const { return kind >= 0 && kind <= 2; }
+    CUnitKey GetUnitKey() const;
+};
+
+struct CDungeonFixData {
+    static constexpr std::uint32_t kStoredSize = 12;
+    std::uint16_t mapX;
+    std::uint16_t mapY;
+    std::int8_t id;
+    std::uint8_t byte5;
+    std::uint8_t flag6;
+    std::int8_t neighbours[4]; // -1 none
+    std::uint8_t byte11;
+
+    void Reset();
+    void Serialize(CArchive& ar);
+    std::int32_t Id() const { return id; }
+};
+
+class CAllBtlSnFixData final : public IAllDataBase<CBtlSnFixData, 500, 500>, public ISingleton<CAllBtlSnFixData> {
+public:
+    const char* GetName() const override { return "CAllBtlSnFixData"; }
+    // Gives each scenario the last quest (in quest-table order) that names it.
+    void LinkQuests();
+};
+
+class CAllBattleEntryFixData final : public IAllDataBase<CBattleEntryFixData, 3000, 3000>,
+                                     public ISingleton<CAllBattleEntryFixData> {
+public:
+    static constexpr std::int32_t kMaxScenarioEntries = 32;
+
+    const char* GetName() const override { return "CAllBattleEntryFixData"; }
+    // Collects the first 32 entries of the scenario in load order.
+    bool CollectScenarioEntries(std::int32_t scenarioId);
+    std::int32_t GetScenarioEntryCount() const { return scenarioEntryCount_; }
+    const CBattleEntryFixData* GetScenarioEntry(std::int32_t i) const;
+    const CBattleEntryFixData* FindScenarioEntryByKey(const CUnitKey& key) const;
+    // The key of the first collected leader (role 1), or the empty key.
+    CUnitKey GetLeaderKey() const;
+    const CBattleEntryFixData* FindFamilyEntry(std::int32_t scenarioId, std::int32_t familyId) const;
+    const CBattleEntryFixData* FindMonsterEntry(std::int32_t scenarioId, std::int32_t monsterId) const;
+
+private:
+    const CBattleEntryFixData* FindEntry(std::int32_t scenarioId, std::int8_t kind, std::int32_t unitId) const;
+
+    std::int32_t scenarioEntryCount_ = 0;
+    std::int32_t scenarioEntryIds_[kMaxScenarioEntries] = {};
+};
+
+class CAllDungeonFixData final : public IAllDataBase<CDungeonFixData, 50, 50>, public ISingleton<CAllDungeonFixData> {
+public:
+    const char* GetName() const override { return "CAllDungeonFixData"; }
+    // Marks every dungeon that holds a scenario of a dungeon type (4 or 7).
+    void FlagDungeonScenarios();
+    bool HasDungeonScenario(std::int32_t dungeonId) const;
+
+    std::uint32_t scenarioMarks[50] = {};
+};
