@@ -24,14 +24,21 @@ void BuildStartupTableList(IAllDataPolymorphism* (&list)[kFixDataSubFileCount]) 
 
 // The text-word tables, the English captions and the second battle talk tables: only
 // for the Latin-script languages.
-void LoadLanguageTables() {
+// A table's own resource through the loader: one sub-file, read whole.
+void LoadTable(IAllDataPolymorphism& table, std::uint32_t resourceId, ContainerLoader load) {
+    CPackedContainer container;
+    if (load(container, resourceId)) ReadSingleTableContainer(container, table);
+    container.Release();
+}
+
+void LoadLanguageTables(ContainerLoader load) {
     if (!IsLatinScriptLanguage()) return;
     if (CAllTextWordFixDataManager* words = CAllTextWordFixDataManager::GetInstance())
-        words->Load(CAllTextWordFixDataManager::ResourceIdOf(GetLoadTextLanguage()));
-    if (CAllMoviecapEngFixData* captions = CAllMoviecapEngFixData::GetInstance()) captions->Load(6989);
+        LoadTable(*words, CAllTextWordFixDataManager::ResourceIdOf(GetLoadTextLanguage()), load);
+    if (CAllMoviecapEngFixData* captions = CAllMoviecapEngFixData::GetInstance()) LoadTable(*captions, 6989, load);
     if (CAllTalkFixDataManager* talks = CAllTalkFixDataManager::GetInstance()) {
-        talks->LatinBattleScenario().Load(6990);
-        talks->LatinBattleGeneric().Load(6991);
+        LoadTable(talks->LatinBattleScenario(), 6990, load);
+        LoadTable(talks->LatinBattleGeneric(), 6991, load);
     }
 }
 
@@ -44,13 +51,13 @@ void RunPostLoadSteps() {
     if (CAllAllyMonsterData* allies = CAllAllyMonsterData::GetInstance()) allies->CountEntries();
 }
 
-void LoadOwnResourceTables() {
+void LoadOwnResourceTables(ContainerLoader load) {
     // In resource order, as the data archive lays them out.
     for (std::uint32_t resource = 120; resource <= 123; ++resource) {
         ForEachFixTable(FixTableList{}, [&]<class Entry>() {
             if constexpr (Entry::kResource != 0) {
                 if (Entry::kResource != resource) return;
-                if (auto* table = Entry::Table::GetInstance()) table->Load(resource);
+                if (auto* table = Entry::Table::GetInstance()) LoadTable(*table, resource, load);
             }
         });
     }
@@ -73,9 +80,9 @@ CAppData::~CAppData() {
     ForEachFixTable(FixTableList{}, []<class Entry>() { Entry::Table::Destroy(); });
 }
 
-void CAppData::Initialize() {
+void CAppData::Initialize(ContainerLoader load) {
     ClearIdExclusionFlags();
-    LoadAllFixData();
+    LoadAllFixData(load);
 }
 
 void LoadFixDataFromContainer(const CPackedContainer& container) {
@@ -95,14 +102,14 @@ void LoadFixDataFromContainer(const CPackedContainer& container) {
     RunPostLoadSteps();
 }
 
-void LoadAllFixData() {
+void LoadAllFixData(ContainerLoader load) {
     CPackedContainer container;
-    if (!container.LoadFile(0, kFixDataContainerId)) {
+    if (!load(container, kFixDataContainerId)) {
         container.Release();
         return;
     }
     LoadFixDataFromContainer(container);
     container.Release();
-    LoadLanguageTables();
-    LoadOwnResourceTables();
+    LoadLanguageTables(load);
+    LoadOwnResourceTables(load);
 }
