@@ -14,17 +14,13 @@ bool CEventRecordFields::IsInWindow(const std::uint16_t* progress) const {
     return lowestValue <= v && v < endValue;
 }
 
-void CConditionRecordFields::Reset() { id = group = predicateKind = arguments[0] = arguments[1] = -1; }
+void CGroupedKindRecord::Reset() { id = group = kind = arguments[0] = arguments[1] = -1; }
 
-void CConditionRecordFields::Serialize(CArchive& ar) { SerializeFields(ar, id, group, predicateKind, arguments); }
-
-void CMapEffectData::Reset() { id = group = actionKind = arguments[0] = arguments[1] = -1; }
-
-void CMapEffectData::Serialize(CArchive& ar) { SerializeFields(ar, id, group, actionKind, arguments); }
+void CGroupedKindRecord::Serialize(CArchive& ar) { SerializeFields(ar, id, group, kind, arguments); }
 
 void CTownEffectData::Reset() {
-    id = group = actionKind = -1;
+    id = group = kind = -1;
     for (std::int16_t& a : arguments) a = -1;
 }
 
-void CTownEffectData::Serialize(CArchive& ar) { SerializeFields(ar, id, group, actionKind, arguments); }
+void CTownEffectData::Serialize(CArchive& ar) { SerializeFields(ar, id, group, kind, arguments); }

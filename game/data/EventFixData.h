@@ -23,23 +23,13 @@ struct CEventRecordFields {
     bool IsInWindow(const std::uint16_t* progress) const;
 };
 
-struct CConditionRecordFields {
+// Condition and map effect records: five signed words, the kind naming a predicate
+// (map 0..9, town 0..18) or a map action (0..3); -1 none.
+struct CGroupedKindRecord {
     static constexpr std::uint32_t kStoredSize = 10;
     std::int16_t id;
     std::int16_t group;
-    std::int16_t predicateKind; // -1 none
-    std::int16_t arguments[2];
-
-    void Reset();
-    void Serialize(CArchive& ar);
-    std::int32_t Id() const { return id; }
-};
-
-struct CMapEffectData {
-    static constexpr std::uint32_t kStoredSize = 10;
-    std::int16_t id;
-    std::int16_t group;
-    std::int16_t actionKind; // 0..3, -1 none
+    std::int16_t kind;
     std::int16_t arguments[2];
 
     void Reset();
@@ -51,7 +41,7 @@ struct CTownEffectData {
     static constexpr std::uint32_t kStoredSize = 18;
     std::int16_t id;
     std::int16_t group;
-    std::int16_t actionKind; // 0..13, -1 none
+    std::int16_t kind; // action 0..13, -1 none
     std::int16_t arguments[6];
 
     void Reset();
@@ -61,8 +51,9 @@ struct CTownEffectData {
 
 struct CMapEventData : CEventRecordFields {};
 struct CTownEventData : CEventRecordFields {};
-struct CMapConditionData : CConditionRecordFields {};
-struct CTownConditionData : CConditionRecordFields {};
+struct CMapConditionData : CGroupedKindRecord {};
+struct CTownConditionData : CGroupedKindRecord {};
+struct CMapEffectData : CGroupedKindRecord {};
 
 OVT_FIX_TABLE(CAllMapEventData, CMapEventData, 256, 256);
 OVT_FIX_TABLE(CAllMapConditionData, CMapConditionData, 256, 256);
@@ -81,8 +72,8 @@ template <class ConditionTable>
 bool ConditionGroupHolds(const ConditionTable& conditions, std::int32_t group, EventPredicate predicate, void* context) {
     if (group == -1) return false;
     for (const auto& c : conditions) {
-        if (c.group != group || c.predicateKind == -1) continue;
-        if (!predicate(context, c.predicateKind, c.arguments[0], c.arguments[1])) return false;
+        if (c.group != group || c.kind == -1) continue;
+        if (!predicate(context, c.kind, c.arguments[0], c.arguments[1])) return false;
     }
     return true;
 }

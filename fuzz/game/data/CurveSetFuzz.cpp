@@ -4,30 +4,15 @@
 
 #include "game/data/CurveSet.h"
 #include "game/main/PackedContainer.h"
-#include "platform/Memory.h"
-#include "source/system/BlockHeap.h"
-#include "source/system/SystemHeap.h"
+#include "fuzz/game/data/FuzzSystemHeap.h"
 #include "tools/fixtures/ByteWriter.h"
 #include "tools/fixtures/PackedContainerWriter.h"
 
 #include <cstdlib>
 #include <vector>
 
-namespace {
-
-void Setup() {
-    static const bool ready = [] {
-        constexpr std::size_t kSize = 16u << 20;
-        void* block = plat::AllocateProcessBlock(kSize);
-        return block != nullptr && SystemHeap::Instance().InitializeOverZeroedMemory(block, kSize);
-    }();
-    if (!ready) std::abort();
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Setup();
+    EnsureFuzzSystemHeap(16u << 20);
     std::vector<std::uint8_t> bytes(data, data + size);
     CPackedContainer container;
     container.Attach(0, bytes.data(), bytes.size());

@@ -6,9 +6,7 @@
 #include "game/data/TalkFixData.h"
 #include "game/data/TextWordFixData.h"
 #include "game/main/PackedContainer.h"
-#include "platform/Memory.h"
-#include "source/system/BlockHeap.h"
-#include "source/system/SystemHeap.h"
+#include "fuzz/game/data/FuzzSystemHeap.h"
 #include "tools/fixtures/ByteWriter.h"
 #include "tools/fixtures/PackedContainerWriter.h"
 
@@ -19,9 +17,7 @@ namespace {
 
 void Setup() {
     static const bool ready = [] {
-        constexpr std::size_t kSize = 16u << 20;
-        void* block = plat::AllocateProcessBlock(kSize);
-        if (block == nullptr || !SystemHeap::Instance().InitializeOverZeroedMemory(block, kSize)) return false;
+        EnsureFuzzSystemHeap(16u << 20);
         CAllTextWordFixDataManager::Create();
         CAllTalkFixDataManager::Create();
         return CAllTextWordFixDataManager::GetInstance() != nullptr && CAllTalkFixDataManager::GetInstance() != nullptr;

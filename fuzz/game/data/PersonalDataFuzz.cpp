@@ -5,9 +5,7 @@
 
 #include "game/data/PersonalData.h"
 #include "game/main/PackedContainer.h"
-#include "platform/Memory.h"
-#include "source/system/BlockHeap.h"
-#include "source/system/SystemHeap.h"
+#include "fuzz/game/data/FuzzSystemHeap.h"
 #include "tools/fixtures/ByteWriter.h"
 #include "tools/fixtures/PackedContainerWriter.h"
 
@@ -28,9 +26,7 @@ bool LoadEntry(CPackedContainer& container, std::uint32_t id) {
 
 void Setup() {
     static const bool ready = [] {
-        constexpr std::size_t kSize = 32u << 20;
-        void* block = plat::AllocateProcessBlock(kSize);
-        if (block == nullptr || !SystemHeap::Instance().InitializeOverZeroedMemory(block, kSize)) return false;
+        EnsureFuzzSystemHeap(32u << 20);
         CAllPersonalData::Create();
         return CAllPersonalData::GetInstance() != nullptr;
     }();

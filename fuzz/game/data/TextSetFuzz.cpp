@@ -7,9 +7,7 @@
 #include "game/data/GameTextSet.h"
 #include "game/data/MonsterFixData.h"
 #include "game/data/QuestFixData.h"
-#include "platform/Memory.h"
-#include "source/system/BlockHeap.h"
-#include "source/system/SystemHeap.h"
+#include "fuzz/game/data/FuzzSystemHeap.h"
 #include "tools/fixtures/ByteWriter.h"
 #include "tools/fixtures/PackedContainerWriter.h"
 #include "tools/fixtures/XlTableBuilder.h"
@@ -32,9 +30,7 @@ bool LoadEntry(CPackedContainer& container, std::uint32_t id) {
 
 void Setup() {
     static const bool ready = [] {
-        constexpr std::size_t kSize = 16u << 20;
-        void* block = plat::AllocateProcessBlock(kSize);
-        if (block == nullptr || !SystemHeap::Instance().InitializeOverZeroedMemory(block, kSize)) return false;
+        EnsureFuzzSystemHeap(16u << 20);
         CAllMailFixData::Create();
         CAllAllyMonsterData::Create();
         if (CAllMailFixData::GetInstance() == nullptr || CAllAllyMonsterData::GetInstance() == nullptr) return false;
