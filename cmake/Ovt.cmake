@@ -12,6 +12,10 @@ if(OVT_SANITIZE)
     add_compile_options(-fno-sanitize-recover=undefined)
   endif()
 endif()
+# Libraries carry coverage too, so a fuzzer is guided inside the code under test.
+if(OVT_LIBFUZZER)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 
 # ovt_library(<target> [DEPS <targets>...] [SYSTEM_LIBS <libs>...] [HEADER_ONLY])
 # Sources are every .cpp in the calling folder (and its sub-folders).

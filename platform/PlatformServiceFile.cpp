@@ -52,30 +52,6 @@ bool MakeParents(const char* path) {
     return true;
 }
 
-// Lines that are not plain names (control bytes, too long) are skipped; the rest of
-// the file still counts.
-void ParseNames(const char* bytes, std::size_t size, ServiceNameSet& out) {
-    std::size_t start = 0;
-    while (start < size) {
-        std::size_t end = start;
-        while (end < size && bytes[end] != '\n') ++end;
-        std::size_t len = end - start;
-        if (len > 0 && bytes[start + len - 1] == '\r') --len;
-        bool plain = len > 0 && len <= ServiceNameSet::kMaxName;
-        for (std::size_t i = 0; plain && i < len; ++i) {
-            const auto c = static_cast<unsigned char>(bytes[start + i]);
-            plain = c > 0x20 && c < 0x7F;
-        }
-        if (plain) {
-            char name[ServiceNameSet::kMaxName + 1];
-            std::memcpy(name, bytes + start, len);
-            name[len] = 0;
-            out.Add(name);
-        }
-        start = end + 1;
-    }
-}
-
 class FileService final : public PlatformServiceBackend {
 public:
     bool Start() override {
@@ -143,7 +119,7 @@ private:
                 while (size <= kMaxFileBytes && (n = read(fd, bytes + size, kMaxFileBytes + 1 - size)) > 0)
                     size += static_cast<std::size_t>(n);
                 close(fd);
-                if (size <= kMaxFileBytes) ParseNames(bytes, size, loaded);
+                if (size <= kMaxFileBytes) ParseServiceNameFile(bytes, size, loaded);
             }
         }
         for (int i = 0; i < m_held.Count(); ++i) loaded.Add(m_held.At(i));

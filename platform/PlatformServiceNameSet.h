@@ -21,4 +21,8 @@ private:
     int m_count = 0;
 };
 
+// Reads a file of names, one a line (LF or CR LF). Lines that are not plain names
+// (control bytes, spaces, too long) are skipped; the rest of the file still counts.
+void ParseServiceNameFile(const char* bytes, std::size_t size, ServiceNameSet& out);
+
 } // namespace plat

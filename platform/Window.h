@@ -73,6 +73,7 @@ void GetScreenSize(std::int32_t* width, std::int32_t* height);
 // The cursor is shown while its display counter is zero or more. Each call moves the
 // counter by one and answers the new count.
 std::int32_t ShowCursor(bool show);
+std::int32_t CursorDisplayCount();
 bool GetCursorPos(Point* out);
 // Confines the cursor to a screen rectangle; null releases it.
 void ClipCursor(const Rect* screenRect);

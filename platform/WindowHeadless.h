@@ -32,6 +32,5 @@ void HeadlessClearLog();
 // running procedures (tests start from a clean state).
 void HeadlessReset();
 void ResetWindowsForTest();
-std::int32_t CursorDisplayCount();
 
 } // namespace plat

@@ -1,11 +1,12 @@
 // The game program. The layers below the game may not reach up into it, so this is
 // where they meet: the game's application object, save job and built-in text are
 // handed to the system layer's process entry as hooks.
-#include "game/data/SystemTextSlice.h"
+#include "game/data/SystemText.h"
 #include "game/main/Main.h"
 #include "game/main/SaveDataJob.h"
 #include "source/system/GameHooks.h"
 #include "source/system/ProcessEntry.h"
+#include "source/system/Settings.h"
 
 namespace {
 
@@ -14,6 +15,9 @@ void RunFlows() { CMain::Instance()->RunFlows(); }
 void TermApplication() { CMain::Instance()->Term(); }
 bool IsQuitRequested() { return CMain::Instance()->GetQuitFlag() != 0; }
 void RequestQuit() { CMain::Instance()->SetQuitFlag(1); }
+// The settings are loaded by then: the text of the chosen language.
+bool LoadTextTables() { return LoadBuiltinTextTables(GetTextLanguage()); }
+const char* SystemText(int row) { return row < 0 ? "" : GetSystemText(static_cast<std::uint32_t>(row)); }
 
 } // namespace
 
@@ -21,6 +25,6 @@ int main() {
     // The application object exists before anything else can touch it.
     CMain::Instance();
     InstallGameHooks(GameHooks{InitApplication, RunFlows, TermApplication, IsQuitRequested, RequestQuit,
-                               CSaveDataJob::IsBusy, LoadBuiltinTextTables, GetSystemText});
+                               CSaveDataJob::IsBusy, LoadTextTables, SystemText});
     return RunGameProcess();
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/LockHook.h"
 #include "platform/DebugOutput.h"
+#include "platform/Utf8.h"
 #include "platform/Thread.h"
 
 #include <atomic>
@@ -50,30 +51,6 @@ void Deliver(std::uint32_t level, const char* file, std::uint32_t line, const ch
     }
 }
 
-// UTF-8 of one code point into out (room for 4 bytes); answers the bytes written.
-std::size_t EncodeUtf8(std::uint32_t c, char* out) {
-    if (c < 0x80) {
-        out[0] = static_cast<char>(c);
-        return 1;
-    }
-    if (c < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (c >> 6));
-        out[1] = static_cast<char>(0x80 | (c & 0x3F));
-        return 2;
-    }
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-    if (c < 0x10000) {
-        out[0] = static_cast<char>(0xE0 | (c >> 12));
-        out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (c & 0x3F));
-        return 3;
-    }
-    out[0] = static_cast<char>(0xF0 | (c >> 18));
-    out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out[3] = static_cast<char>(0x80 | (c & 0x3F));
-    return 4;
-}
 
 } // namespace
 
@@ -133,7 +110,7 @@ void DebugLogPrintW(std::uint32_t level, bool suppress, const char* file, std::u
     std::size_t used = 0;
     for (const wchar_t* c = wide; *c; ++c) {
         char bytes[4];
-        const std::size_t size = EncodeUtf8(static_cast<std::uint32_t>(*c), bytes);
+        const std::size_t size = plat::EncodeUtf8(static_cast<std::uint32_t>(*c), bytes);
         if (used + size >= kTextCapacity) break;
         for (std::size_t i = 0; i < size; ++i) text[used++] = bytes[i];
     }

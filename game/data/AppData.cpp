@@ -3,7 +3,9 @@
 #include "game/data/FixTableList.h"
 #include "game/data/IdExclusion.h"
 #include "game/data/TextLanguage.h"
+#include "game/main/Main.h"
 #include "game/main/PackedContainer.h"
+#include "source/system/Settings.h"
 
 namespace {
 
@@ -81,8 +83,14 @@ CAppData::~CAppData() {
 }
 
 void CAppData::Initialize(ContainerLoader load) {
+    if (CMain::Instance()->GetQuitFlag()) return;
     ClearIdExclusionFlags();
     LoadAllFixData(load);
+}
+
+bool IsAsianLanguage() {
+    const std::uint32_t language = GetTextLanguage();
+    return language == 4 || language == 6;
 }
 
 void LoadFixDataFromContainer(const CPackedContainer& container) {

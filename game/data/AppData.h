@@ -19,9 +19,13 @@ public:
     ~CAppData() override;
 
     // The start-up load: exclusion flags cleared, every table read again from scratch.
-    // Containers come from the data archive unless another source is given.
+    // Nothing happens once quitting was requested. Containers come from the data
+    // archive unless another source is given.
     void Initialize(ContainerLoader load = LoadArchiveContainer);
 };
+
+// Korean and Traditional Chinese text.
+bool IsAsianLanguage();
 
 // Reads every table from packed container 119 and the tables' own resources, then
 // runs the post-load steps. Nothing is loaded when container 119 cannot be read.

@@ -1,5 +1,6 @@
 #include "game/main/Lzp2.h"
 
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -13,87 +14,125 @@ constexpr std::uint32_t kMaxRun = 16387;
 // The ring and the search tree belong to one call, so compressions may run on several
 // threads at once. The ring starts zeroed: keys near the input's end reach into slots
 // not yet written, and a fixed start keeps the output the same from call to call.
+// Slots 0-16 are mirrored after the last slot, so a key is read without wrapping, and
+// keys are compared eight bytes at a time (bytes past the 18th are masked off).
+constexpr std::int32_t kRingPadding = 24;
+static_assert(std::endian::native == std::endian::little, "key comparison reads words little-endian");
+
 struct Encoder {
-    std::uint8_t ring[kRing] = {};
+    static constexpr int kLeft = 0;
+    static constexpr int kRight = 1;
+
+    std::uint8_t ring[kRing + kRingPadding] = {};
     std::int32_t parent[kRing + 1];
-    std::int32_t left[kRing + 1];
-    std::int32_t right[kRing + 1];
+    std::int32_t child[kRing + 1][2]; // the root is the holder's right child
     std::int32_t matchLength = 0;
     std::int32_t matchSlot = 0;
 
     Encoder() {
-        for (std::int32_t i = 0; i <= kRing; ++i) parent[i] = left[i] = right[i] = kNone;
+        for (std::int32_t i = 0; i <= kRing; ++i) parent[i] = child[i][kLeft] = child[i][kRight] = kNone;
+    }
+
+    void Store(std::int32_t slot, std::uint8_t byte) {
+        ring[slot] = byte;
+        if (slot < kMaxMatch - 1) ring[kRing + slot] = byte;
+    }
+
+    static std::uint64_t Word(const std::uint8_t* p) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, p, sizeof w);
+        return w;
     }
 
     void ReplaceChild(std::int32_t of, std::int32_t old, std::int32_t with) {
-        if (right[of] == old) {
-            right[of] = with;
-        } else {
-            left[of] = with;
-        }
+        child[of][child[of][kRight] == old ? kRight : kLeft] = with;
     }
 
     // Walks down from the root comparing the 18-byte keys; the deepest agreement (the
     // later node on ties) is the match. A full agreement puts r in that node's place.
     void Insert(std::int32_t r) {
-        left[r] = right[r] = kNone;
+        child[r][kLeft] = child[r][kRight] = kNone;
         matchLength = 0;
-        if (right[kRoot] == kNone) {
-            right[kRoot] = r;
+        std::int32_t p = child[kRoot][kRight];
+        if (p == kNone) {
+            child[kRoot][kRight] = r;
             parent[r] = kRoot;
             return;
         }
-        std::int32_t p = right[kRoot];
+        // Key bytes 0-15 and 16-17 of r, compared eight bytes at a time. Byte 17 was
+        // stored just now: reading it alone lets the store forward to the load.
+        const std::uint64_t k0 = Word(ring + r);
+        const std::uint64_t k1 = Word(ring + r + 8);
+        const std::uint64_t k2 = ring[r + 16] | static_cast<std::uint64_t>(ring[r + 17]) << 8;
+        std::int32_t best = 0;
+        std::int32_t bestSlot = matchSlot;
         for (;;) {
-            std::int32_t i = 0;
-            std::int32_t diff = 0;
-            for (; i < kMaxMatch; ++i) {
-                diff = ring[(r + i) & (kRing - 1)] - ring[(p + i) & (kRing - 1)];
-                if (diff != 0) break;
+            const std::uint8_t* key = ring + p;
+            std::int32_t i;
+            if (const std::uint64_t d0 = k0 ^ Word(key)) {
+                i = std::countr_zero(d0) / 8;
+            } else if (const std::uint64_t d1 = k1 ^ Word(key + 8)) {
+                i = 8 + std::countr_zero(d1) / 8;
+            } else if (const std::uint64_t d2 = k2 ^ (Word(key + 16) & 0xFFFF)) {
+                i = 16 + std::countr_zero(d2) / 8;
+            } else {
+                i = kMaxMatch;
             }
-            if (i >= matchLength) {
-                matchLength = i;
-                matchSlot = p;
+            if (i >= best) {
+                best = i;
+                bestSlot = p;
             }
             if (i == kMaxMatch) {
+                matchLength = best;
+                matchSlot = bestSlot;
                 parent[r] = parent[p];
-                left[r] = left[p];
-                right[r] = right[p];
-                if (left[p] != kNone) parent[left[p]] = r;
-                if (right[p] != kNone) parent[right[p]] = r;
+                child[r][kLeft] = child[p][kLeft];
+                child[r][kRight] = child[p][kRight];
+                if (child[p][kLeft] != kNone) parent[child[p][kLeft]] = r;
+                if (child[p][kRight] != kNone) parent[child[p][kRight]] = r;
                 ReplaceChild(parent[p], p, r);
                 parent[p] = kNone;
                 return;
             }
-            std::int32_t* child = diff < 0 ? &left[p] : &right[p];
-            if (*child == kNone) {
-                *child = r;
+            // Left when r's first differing byte is smaller, right otherwise. A branch,
+            // not a select: the walk is a chain of dependent loads, and a predicted
+            // branch lets the next node's load start before this comparison resolves.
+            std::int32_t* next;
+            if (ring[r + i] > key[i]) [[likely]] {
+                next = &child[p][kRight];
+            } else {
+                next = &child[p][kLeft];
+            }
+            if (*next == kNone) {
+                *next = r;
                 parent[r] = p;
+                matchLength = best;
+                matchSlot = bestSlot;
                 return;
             }
-            p = *child;
+            p = *next;
         }
     }
 
     void Remove(std::int32_t p) {
         if (parent[p] == kNone) return;
         std::int32_t q;
-        if (right[p] == kNone) {
-            q = left[p];
-        } else if (left[p] == kNone) {
-            q = right[p];
+        if (child[p][kRight] == kNone) {
+            q = child[p][kLeft];
+        } else if (child[p][kLeft] == kNone) {
+            q = child[p][kRight];
         } else {
             // The largest node of the left subtree takes p's place.
-            q = left[p];
-            if (right[q] != kNone) {
-                while (right[q] != kNone) q = right[q];
-                right[parent[q]] = left[q];
-                if (left[q] != kNone) parent[left[q]] = parent[q];
-                left[q] = left[p];
-                parent[left[p]] = q;
+            q = child[p][kLeft];
+            if (child[q][kRight] != kNone) {
+                while (child[q][kRight] != kNone) q = child[q][kRight];
+                child[parent[q]][kRight] = child[q][kLeft];
+                if (child[q][kLeft] != kNone) parent[child[q][kLeft]] = parent[q];
+                child[q][kLeft] = child[p][kLeft];
+                parent[child[p][kLeft]] = q;
             }
-            right[q] = right[p];
-            parent[right[p]] = q;
+            child[q][kRight] = child[p][kRight];
+            parent[child[p][kRight]] = q;
         }
         if (q != kNone) parent[q] = parent[p];
         ReplaceChild(parent[p], p, q);
@@ -168,7 +207,7 @@ int Lzp2Compress(const std::uint8_t* source, std::uint8_t* destination, std::uin
     const std::uint32_t n = size;
 
     std::uint32_t lookahead = n < kMaxMatch ? n : kMaxMatch;
-    std::memcpy(enc.ring, source, lookahead);
+    for (std::uint32_t i = 0; i < lookahead; ++i) enc.Store(static_cast<std::int32_t>(i), source[i]);
     enc.Insert(0);
     enc.matchLength = 0;
 
@@ -196,7 +235,7 @@ int Lzp2Compress(const std::uint8_t* source, std::uint8_t* destination, std::uin
             const std::int32_t leaving = static_cast<std::int32_t>((r + kMaxMatch) & (kRing - 1));
             enc.Remove(leaving);
             if (r + kMaxMatch < n) {
-                enc.ring[leaving] = source[r + kMaxMatch];
+                enc.Store(leaving, source[r + kMaxMatch]);
             } else {
                 --lookahead;
             }

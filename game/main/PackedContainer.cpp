@@ -45,7 +45,7 @@ bool CPackedContainer::Attach(std::uint32_t kind, void* data, std::uint64_t leng
 }
 
 bool CPackedContainer::LoadFile(std::uint32_t kind, std::uint32_t fileId) {
-    Release();
+    Clear();
     const std::uint32_t size = GetArchiveFileSize(static_cast<std::int32_t>(fileId));
     if (size == 0) return false;
     void* block = ReadArchiveFile(static_cast<std::int32_t>(fileId), nullptr, 0, 0, nullptr);
@@ -57,7 +57,7 @@ bool CPackedContainer::LoadFile(std::uint32_t kind, std::uint32_t fileId) {
 }
 
 bool CPackedContainer::LoadIndex(std::uint32_t kind, std::uint32_t fileId, fzgl::IMemoryAllocator* allocator) {
-    Release();
+    Clear();
     if (kind != 0 && kind != 3) return false;
     const auto id = static_cast<std::int32_t>(fileId);
     const std::uint32_t entrySize = GetArchiveFileSize(id);
@@ -94,6 +94,13 @@ void CPackedContainer::FreeOwned() {
     } else {
         SystemHeapFree(data_);
     }
+}
+
+void CPackedContainer::Clear() {
+    Release();
+    data_ = nullptr;
+    length_ = 0;
+    extent_ = 0;
 }
 
 void CPackedContainer::Release() {

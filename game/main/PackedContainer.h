@@ -29,7 +29,8 @@ public:
     // Views `length` bytes the caller keeps; answers whether the kind is big-endian.
     // A kind above 5 keeps the earlier table shape. Data the view owned is freed first.
     bool Attach(std::uint32_t kind, void* data, std::uint64_t length);
-    // Reads the whole archive entry into a system-heap block the view owns.
+    // Reads the whole archive entry into a system-heap block the view owns. Whatever
+    // the view held before is let go first (freed when owned).
     bool LoadFile(std::uint32_t kind, std::uint32_t fileId);
     // Reads only the table of a counted pair layout (kind 0 or 3) into a block from the
     // allocator (the system heap when null); items are then read with ReadItem. False
@@ -62,6 +63,8 @@ private:
     // Word index of item i's offset, when i is below the count.
     bool ItemWord(std::uint32_t i, std::uint64_t* word) const;
     void FreeOwned();
+    // Release, and forget attached data too: a failed load leaves the view empty.
+    void Clear();
 
     std::uint8_t* data_ = nullptr;
     std::uint32_t firstTableWord_ = 0;

@@ -4,16 +4,36 @@
 
 #include <cstring>
 
+// Lives in the first 16 payload bytes of every free block (a free block spans at
+// least 48 bytes). Links are block indices relative to the first block, so four
+// 32-bit words suffice for any region the 32-bit block size can describe.
+struct CBlockHeap::FreeNode {
+    std::uint32_t left;
+    std::uint32_t right;
+    std::uint32_t parent;
+    std::uint32_t maxSpan; // the largest span in this subtree
+};
+
 namespace {
 
 // A split leaves at least a header and 16 bytes behind the used part.
 constexpr std::uint64_t kMinRemainder = 32;
+constexpr std::uint64_t kMinRegion = 96;
 
 // Aligned blocks keep their header's address just below the user pointer, where the
 // alignment gap leaves room, so that Free finds the header without a walk.
 constexpr std::uintptr_t kBackLinkSize = sizeof(void*);
 
 std::uintptr_t Addr(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+
+// Treap priority from the block's address: the tree's shape depends only on which
+// blocks are free, and is balanced in expectation.
+std::uint32_t Priority(std::uint32_t index) {
+    std::uint32_t x = index * 0x9E3779B1u;
+    x ^= x >> 15;
+    x *= 0x85EBCA77u;
+    return x ^ (x >> 13);
+}
 
 } // namespace
 
@@ -23,13 +43,11 @@ bool CBlockHeap::Initialize(void* region, std::uint64_t size) {
     return Lay(region, size);
 }
 
-bool CBlockHeap::InitializeOverZeroedMemory(void* region, std::uint64_t size) {
-    return Lay(region, size);
-}
+bool CBlockHeap::InitializeOverZeroedMemory(void* region, std::uint64_t size) { return Lay(region, size); }
 
 bool CBlockHeap::Lay(void* region, std::uint64_t size) {
     Reset();
-    if (!region || size < 2 * kHeaderSize || size - kHeaderSize > 0xFFFFFFF0u) return false;
+    if (!region || Addr(region) % 16 != 0 || size < kMinRegion || size - kHeaderSize > 0xFFFFFFF0u) return false;
     auto* block = static_cast<SBlockHeader*>(region);
     block->prev = nullptr;
     block->next = nullptr;
@@ -38,6 +56,7 @@ bool CBlockHeap::Lay(void* region, std::uint64_t size) {
     m_first = m_rover = m_last = block;
     m_totalSize = size;
     m_freeBytes = block->size;
+    TreeInsert(block);
     return true;
 }
 
@@ -45,6 +64,7 @@ void CBlockHeap::Reset() {
     m_totalSize = 0;
     m_first = m_rover = m_last = nullptr;
     m_freeBytes = 0;
+    m_root = 0;
 }
 
 void* CBlockHeap::Alloc(std::uint32_t alignment, std::uint64_t size, bool takeLock) {
@@ -68,9 +88,9 @@ void* CBlockHeap::Alloc(std::uint32_t alignment, std::uint64_t size, bool takeLo
 }
 
 SBlockHeader* CBlockHeap::TakeFirstFit(std::uint32_t request) {
-    SBlockHeader* found = m_rover;
-    while (found && (found->user || found->size <= std::uint64_t{request} + kMinRemainder)) found = found->next;
-    if (!found) return nullptr;
+    const std::uint32_t index = TreeFind(m_root, Addr(m_rover), std::uint64_t{request} + kMinRemainder);
+    if (!index) return nullptr;
+    SBlockHeader* found = Block(index);
 
     auto* rest = reinterpret_cast<SBlockHeader*>(Addr(found) + request);
     rest->prev = found;
@@ -80,6 +100,9 @@ SBlockHeader* CBlockHeap::TakeFirstFit(std::uint32_t request) {
     if (rest->next) rest->next->prev = rest;
     found->next = rest;
     found->size = request;
+    // No free block lies between the two, so the remainder takes the found block's
+    // place in the tree.
+    TreeMove(found, rest);
     m_rover = rest;
     if (Addr(rest) > Addr(m_last)) m_last = rest;
     m_freeBytes -= request;
@@ -118,18 +141,22 @@ void CBlockHeap::Free(void* pointer, bool takeLock) {
     SBlockHeader* b = FindUsedBlock(pointer);
     if (!b) return;
 
+    SBlockHeader* const prev = b->prev;
+    SBlockHeader* const next = b->next;
+    const bool prevFree = prev && !prev->user;
+    const bool nextFree = next && !next->user;
+    if (prevFree && nextFree) TreeRemove(next);
+
     b->user = nullptr;
     m_freeBytes += b->size;
-    if (b->prev && !b->prev->user) {
-        SBlockHeader* prev = b->prev;
+    if (prevFree) {
         prev->next = b->next;
         prev->size += b->size;
         if (b->next) b->next->prev = prev;
         else m_last = prev;
         b = prev;
     }
-    if (b->next && !b->next->user) {
-        SBlockHeader* next = b->next;
+    if (nextFree) {
         b->size += next->size;
         b->next = next->next;
         next->prev = nullptr;
@@ -138,6 +165,14 @@ void CBlockHeap::Free(void* pointer, bool takeLock) {
         else m_last = b;
     }
     if (Addr(m_rover) > Addr(b)) m_rover = b;
+
+    if (prevFree) {
+        FixUp(Index(b));
+    } else if (nextFree) {
+        TreeMove(next, b);
+    } else {
+        TreeInsert(b);
+    }
 }
 
 void CBlockHeap::GetStats(SBlockHeapStats* out) const {
@@ -146,10 +181,160 @@ void CBlockHeap::GetStats(SBlockHeapStats* out) const {
     out->free = m_freeBytes;
 }
 
+// ---- free-block tree -------------------------------------------------------------
+
+std::uint32_t CBlockHeap::Index(const SBlockHeader* block) const {
+    return static_cast<std::uint32_t>((Addr(block) - Addr(m_first)) / 16 + 1);
+}
+
+SBlockHeader* CBlockHeap::Block(std::uint32_t index) const {
+    return reinterpret_cast<SBlockHeader*>(Addr(m_first) + std::uintptr_t{index - 1} * 16);
+}
+
+CBlockHeap::FreeNode& CBlockHeap::Node(std::uint32_t index) const {
+    return *reinterpret_cast<FreeNode*>(Block(index) + 1);
+}
+
+void CBlockHeap::Pull(std::uint32_t index) {
+    FreeNode& n = Node(index);
+    std::uint32_t span = Block(index)->size;
+    if (n.left && Node(n.left).maxSpan > span) span = Node(n.left).maxSpan;
+    if (n.right && Node(n.right).maxSpan > span) span = Node(n.right).maxSpan;
+    n.maxSpan = span;
+}
+
+// Ancestors only change while the subtree maximum does.
+void CBlockHeap::FixUp(std::uint32_t index) {
+    for (; index; index = Node(index).parent) {
+        const std::uint32_t before = Node(index).maxSpan;
+        Pull(index);
+        if (Node(index).maxSpan == before) return;
+    }
+}
+
+void CBlockHeap::ReplaceChild(std::uint32_t parent, std::uint32_t from, std::uint32_t to) {
+    if (!parent) m_root = to;
+    else if (Node(parent).left == from) Node(parent).left = to;
+    else Node(parent).right = to;
+}
+
+void CBlockHeap::RotateUp(std::uint32_t x) {
+    FreeNode& nx = Node(x);
+    const std::uint32_t p = nx.parent;
+    FreeNode& np = Node(p);
+    const std::uint32_t g = np.parent;
+    if (np.left == x) {
+        np.left = nx.right;
+        if (nx.right) Node(nx.right).parent = p;
+        nx.right = p;
+    } else {
+        np.right = nx.left;
+        if (nx.left) Node(nx.left).parent = p;
+        nx.left = p;
+    }
+    np.parent = x;
+    nx.parent = g;
+    ReplaceChild(g, p, x);
+    Pull(p);
+    Pull(x);
+}
+
+void CBlockHeap::Sift(std::uint32_t index) {
+    const std::uint32_t priority = Priority(index);
+    while (Node(index).parent && priority > Priority(Node(index).parent)) RotateUp(index);
+    for (;;) {
+        const FreeNode& n = Node(index);
+        std::uint32_t child = 0;
+        if (n.left && Priority(n.left) > priority) child = n.left;
+        if (n.right && Priority(n.right) > priority && (!child || Priority(n.right) > Priority(child))) child = n.right;
+        if (!child) return;
+        RotateUp(child);
+    }
+}
+
+void CBlockHeap::TreeInsert(SBlockHeader* block) {
+    const std::uint32_t index = Index(block);
+    Node(index) = FreeNode{0, 0, 0, block->size};
+    std::uint32_t parent = 0;
+    for (std::uint32_t at = m_root; at;) {
+        parent = at;
+        at = index < at ? Node(at).left : Node(at).right;
+    }
+    Node(index).parent = parent;
+    if (!parent) m_root = index;
+    else if (index < parent) Node(parent).left = index;
+    else Node(parent).right = index;
+    FixUp(parent);
+    Sift(index);
+}
+
+void CBlockHeap::TreeRemove(SBlockHeader* block) {
+    const std::uint32_t index = Index(block);
+    // Rotate it down to at most one child, then splice it out.
+    for (;;) {
+        const FreeNode& n = Node(index);
+        if (!n.left || !n.right) break;
+        RotateUp(Priority(n.left) > Priority(n.right) ? n.left : n.right);
+    }
+    const FreeNode& n = Node(index);
+    const std::uint32_t child = n.left ? n.left : n.right;
+    const std::uint32_t parent = n.parent;
+    ReplaceChild(parent, index, child);
+    if (child) Node(child).parent = parent;
+    FixUp(parent);
+}
+
+// `to` replaces `from` in the address order (no other free block lies between them)
+// and may have another span.
+void CBlockHeap::TreeMove(SBlockHeader* from, SBlockHeader* to) {
+    const std::uint32_t oldIndex = Index(from);
+    const std::uint32_t index = Index(to);
+    const FreeNode n = Node(oldIndex);
+    Node(index) = n;
+    ReplaceChild(n.parent, oldIndex, index);
+    if (n.left) Node(n.left).parent = index;
+    if (n.right) Node(n.right).parent = index;
+    FixUp(index);
+    Sift(index);
+}
+
+// The first free block at or above `from` whose span is larger than `larger`.
+std::uint32_t CBlockHeap::TreeFind(std::uint32_t index, std::uintptr_t from, std::uint64_t larger) const {
+    while (index && Node(index).maxSpan > larger) {
+        const FreeNode& n = Node(index);
+        if (Addr(Block(index)) < from) {
+            index = n.right;
+            continue;
+        }
+        if (const std::uint32_t left = TreeFind(n.left, from, larger)) return left;
+        if (Block(index)->size > larger) return index;
+        index = n.right;
+    }
+    return 0;
+}
+
+bool CBlockHeap::CheckTree(std::uint32_t index, std::uint32_t parent, std::uintptr_t& last,
+                           std::uint64_t& count) const {
+    if (!index) return true;
+    const FreeNode& n = Node(index);
+    const SBlockHeader* b = Block(index);
+    if (n.parent != parent || b->user || (parent && Priority(index) > Priority(parent))) return false;
+    if (!CheckTree(n.left, index, last, count)) return false;
+    if (Addr(b) <= last) return false;
+    last = Addr(b);
+    ++count;
+    if (!CheckTree(n.right, index, last, count)) return false;
+    std::uint32_t span = b->size;
+    if (n.left && Node(n.left).maxSpan > span) span = Node(n.left).maxSpan;
+    if (n.right && Node(n.right).maxSpan > span) span = Node(n.right).maxSpan;
+    return n.maxSpan == span;
+}
+
 bool CBlockHeap::CheckHeap() const {
-    if (!m_first) return !m_rover && !m_last && m_freeBytes == 0;
+    if (!m_first) return !m_rover && !m_last && m_freeBytes == 0 && m_root == 0;
     if (m_first->prev || m_last->next || m_last->user) return false;
     std::uint64_t freeBytes = 0;
+    std::uint64_t freeBlocks = 0;
     std::uint64_t spans = 0;
     bool roverSeen = false;
     const SBlockHeader* prev = nullptr;
@@ -163,9 +348,13 @@ bool CBlockHeap::CheckHeap() const {
         } else {
             if (prev && !prev->user) return false;
             freeBytes += b->size;
+            ++freeBlocks;
         }
         roverSeen = roverSeen || b == m_rover;
         spans += b->size;
     }
+    std::uintptr_t last = 0;
+    std::uint64_t treeBlocks = 0;
+    if (!CheckTree(m_root, 0, last, treeBlocks) || treeBlocks != freeBlocks) return false;
     return roverSeen && freeBytes == m_freeBytes && spans + kHeaderSize <= m_totalSize;
 }

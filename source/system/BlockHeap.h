@@ -3,6 +3,12 @@
 // order, each starting with a 32-byte header; a roving pointer remembers where the
 // last search ended, and searches never wrap back below it. Every allocation splits
 // its block, so the highest block is always free.
+//
+// The search answers exactly what a walk from the rover along the block list would
+// (the first free block at or above the rover that is large enough), but through an
+// address-ordered tree of the free blocks, kept inside the free blocks themselves:
+// with tens of thousands of live blocks freed out of order, the walk over used
+// blocks would dominate every allocation.
 #include <cstddef>
 #include <cstdint>
 
@@ -61,15 +67,33 @@ public:
     fzgl::CDX11CriticalSection* GetLock() const { return m_lock; }
 
     // Walks every block and checks the invariants (tiling, links, free-byte count,
-    // last block free, no two free neighbours, rover in the list). For tests and
-    // debugging; answers false at the first violation.
+    // last block free, no two free neighbours, rover in the list, the free-block tree
+    // holding exactly the free blocks). For tests and debugging; answers false at the
+    // first violation.
     bool CheckHeap() const;
 
 private:
+    struct FreeNode;
+
     bool Lay(void* region, std::uint64_t size);
     SBlockHeader* TakeFirstFit(std::uint32_t request);
     SBlockHeader* FindUsedBlock(void* pointer) const;
     bool IsLiveHeaderFor(const SBlockHeader* block, const void* pointer) const;
+
+    // The free-block tree: nodes are named by the block's 16-byte index + 1 (0 none).
+    std::uint32_t Index(const SBlockHeader* block) const;
+    SBlockHeader* Block(std::uint32_t index) const;
+    FreeNode& Node(std::uint32_t index) const;
+    void Pull(std::uint32_t index);
+    void FixUp(std::uint32_t index);
+    void ReplaceChild(std::uint32_t parent, std::uint32_t from, std::uint32_t to);
+    void RotateUp(std::uint32_t index);
+    void Sift(std::uint32_t index);
+    void TreeInsert(SBlockHeader* block);
+    void TreeRemove(SBlockHeader* block);
+    void TreeMove(SBlockHeader* from, SBlockHeader* to);
+    std::uint32_t TreeFind(std::uint32_t index, std::uintptr_t from, std::uint64_t larger) const;
+    bool CheckTree(std::uint32_t index, std::uint32_t parent, std::uintptr_t& last, std::uint64_t& count) const;
 
     std::uint64_t m_totalSize = 0;
     fzgl::CDX11CriticalSection* m_lock = nullptr;
@@ -77,4 +101,5 @@ private:
     SBlockHeader* m_rover = nullptr;
     SBlockHeader* m_last = nullptr;
     std::uint64_t m_freeBytes = 0;
+    std::uint32_t m_root = 0;
 };

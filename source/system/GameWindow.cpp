@@ -7,14 +7,13 @@
 #include "platform/Window.h"
 #include "source/system/GameHooks.h"
 #include "source/system/LogFile.h"
+#include "source/system/Settings.h"
 
 namespace {
 
 constexpr int kMaxBoxText = 1024;
 
-// The language's code page. The locale set-up gives the process the code page of the
-// same language setting, so it stands for the setting here.
-std::uint32_t CurrentLanguageCodePage() { return plat::GetProcessCodePage(); }
+std::uint32_t CurrentLanguageCodePage() { return LanguageCodePage(GetTextLanguage()); }
 
 // Texts the window shows are in the language's code page; conversion failure shows
 // an empty text rather than bytes of the wrong encoding.
@@ -161,13 +160,14 @@ void UpdateCursorClip(GameWindowState& state) {
     plat::ClipCursor(&screen);
 }
 
+// Moves the display count only as far as the change needs. Hiding again every frame
+// would drive the count ever lower, and the one step up that shows the cursor for
+// the quit question would then leave it hidden over the box.
 void UpdateCursorVisibility(GameWindowState& state) {
     if (IsCursorInClientArea(state)) {
-        while (plat::ShowCursor(false) >= 0) {
-        }
+        while (plat::CursorDisplayCount() >= 0) plat::ShowCursor(false);
     } else {
-        while (plat::ShowCursor(true) < 0) {
-        }
+        while (plat::CursorDisplayCount() < 0) plat::ShowCursor(true);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "source/system/LogFile.h"
 
 #include "platform/UserFolders.h"
+#include "platform/Utf8.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -28,30 +29,6 @@ void WriteText(const char* text, std::size_t length) {
     std::fflush(stream);
 }
 
-// Encodes one code point as UTF-8 into out (4 bytes of room); answers the bytes.
-std::size_t EncodeUtf8(std::uint32_t c, char* out) {
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-    if (c < 0x80) {
-        out[0] = static_cast<char>(c);
-        return 1;
-    }
-    if (c < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (c >> 6));
-        out[1] = static_cast<char>(0x80 | (c & 0x3F));
-        return 2;
-    }
-    if (c < 0x10000) {
-        out[0] = static_cast<char>(0xE0 | (c >> 12));
-        out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out[2] = static_cast<char>(0x80 | (c & 0x3F));
-        return 3;
-    }
-    out[0] = static_cast<char>(0xF0 | (c >> 18));
-    out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out[3] = static_cast<char>(0x80 | (c & 0x3F));
-    return 4;
-}
 
 } // namespace
 
@@ -101,7 +78,7 @@ void LogPrintfW(CErrorLog*, const wchar_t* format, ...) {
     wide[kLineChars - 1] = L'\0';
     char line[kLineChars * 4];
     std::size_t length = 0;
-    for (const wchar_t* p = wide; *p; ++p) length += EncodeUtf8(static_cast<std::uint32_t>(*p), line + length);
+    for (const wchar_t* p = wide; *p; ++p) length += plat::EncodeUtf8(static_cast<std::uint32_t>(*p), line + length);
     WriteText(line, length);
 }
 

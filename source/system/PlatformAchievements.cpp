@@ -57,9 +57,6 @@ const char* const kApiNames[kAchievementCount] = {
     "eTROPHY_ID_0048",
     "eTROPHY_ID_0049"};
 
-// Process-wide, as the stats request it counts for is.
-std::atomic<std::uint32_t> g_requestCounter{0};
-
 template <void (CPlatformAchievements::*Handler)(const plat::ServiceEvent&)>
 void Forward(const plat::ServiceEvent& event, void* self) {
     (static_cast<CPlatformAchievements*>(self)->*Handler)(event);
@@ -134,7 +131,7 @@ bool CPlatformAchievements::Settle(const std::atomic<bool>& outstanding, std::at
     return true;
 }
 
-bool CPlatformAchievements::IsStatsRequestSettled() { return Settle(m_requestPending, g_requestCounter); }
+bool CPlatformAchievements::IsStatsRequestSettled() { return Settle(m_requestPending, m_requestCounter); }
 
 // A store the service never confirms would otherwise block every later unlock for
 // the rest of the run; it settles by the same count as the stats request.

@@ -74,5 +74,8 @@ private:
     std::atomic<bool> m_requestPending{false};
     std::atomic<bool> m_complete{false};
     std::atomic<bool> m_achieved[kAchievementCount] = {};
+    // Calls of the settle tests while their answer is outstanding (one listener
+    // exists per process, so these are the process's counters).
+    std::atomic<std::uint32_t> m_requestCounter{0};
     std::atomic<std::uint32_t> m_storeCounter{0};
 };

@@ -1,9 +1,30 @@
 #include "source/system/ProcessEntry.h"
 
 #include "platform/SingleInstance.h"
+#include "platform/TextCodePage.h"
+#include "platform/Window.h"
 #include "source/system/GameHooks.h"
 #include "source/system/GameWindow.h"
 #include "source/system/PlatformServiceMgr.h"
+#include "source/system/Settings.h"
+
+namespace {
+
+// Least slice of the locale set-up of the device layer: the language's code page.
+// The run-time locale itself is left alone, as it would change how numbers are
+// formatted everywhere.
+void ApplyLanguageCodePage() { plat::SetProcessCodePage(LanguageCodePage(GetTextLanguage())); }
+
+// The settings pick the best resolution for the primary screen, so they are told
+// its size first.
+void TellScreenSize() {
+    std::int32_t width = 0, height = 0;
+    plat::GetScreenSize(&width, &height);
+    SetPrimaryScreenMetrics(width > 0 ? static_cast<std::uint32_t>(width) : 0,
+                            height > 0 ? static_cast<std::uint32_t>(height) : 0);
+}
+
+} // namespace
 
 bool ActivateExistingWindow() { return !plat::RaiseWindowOfClass(kGameWindowClass); }
 
@@ -15,6 +36,9 @@ int RunGameProcess() {
         return 0;
     }
     StartPlatformService();
+    TellScreenSize();
+    LoadAllSettings(&GameSettings(), true);
+    ApplyLanguageCodePage();
     const GameHooks& game = CurrentGameHooks();
     if (game.loadBuiltinTextTables) game.loadBuiltinTextTables();
     GameWindowState& window = GameWindow();

@@ -2,8 +2,6 @@
 // Advances registered real-time timers by the measured frame time, once per frame
 // step. Which timers advance depends on their kind, on whether battle time runs and
 // on the battle setting's flags.
-#include "source/system/Singleton.h"
-
 #include <atomic>
 #include <cstdint>
 
@@ -24,13 +22,20 @@ struct SRealTimeTimer {
 using BattleSettingFlagTest = bool (*)(std::uint64_t mask);
 void SetRealTimeBattleSettingTest(BattleSettingFlagTest test);
 
-class CRealTimeUpdater : public ISingleton<CRealTimeUpdater> {
+// A game-wide singleton. The game layer's singleton base sits above this layer, so
+// the updater keeps its own instance pointer with the same accessor.
+class CRealTimeUpdater {
 public:
     static constexpr std::int32_t kCapacity = 5120;
     static constexpr std::uint64_t kBattleTimeRuns = 1;
 
     CRealTimeUpdater();
-    ~CRealTimeUpdater() override;
+    virtual ~CRealTimeUpdater();
+    CRealTimeUpdater(const CRealTimeUpdater&) = delete;
+    CRealTimeUpdater& operator=(const CRealTimeUpdater&) = delete;
+
+    static CRealTimeUpdater* GetInstance() { return s_instance; }
+    static void SetInstance(CRealTimeUpdater* instance) { s_instance = instance; }
 
     // One frame step: deltaSeconds is the application's clamped frame time, stamp its
     // frame time stamp.
@@ -56,6 +61,8 @@ private:
     std::uint64_t m_reserved = 0;
     std::atomic<std::uint64_t> m_flags{0};
     fzgl::CDX11CriticalSection* m_lock = nullptr;
+
+    static inline CRealTimeUpdater* s_instance = nullptr;
 };
 
 // The singleton's life, from SystemHeap. Create answers false when the object

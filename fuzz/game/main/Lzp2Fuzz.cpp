@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint32_t claimed = size >= 12 ? static_cast<std::uint32_t>(data[8] | data[9] << 8 | data[10] << 16 |
                                                                     static_cast<std::uint32_t>(data[11]) << 24)
                                        : 0;
-    if (claimed > (1u << 20)) claimed = 1u << 20;
+    if (claimed > (1u << 16)) claimed = 1u << 16;
     std::vector<std::uint8_t> out(claimed);
     (void)Lzp2DecodeChecked(data, size, out.data(), out.size());
 

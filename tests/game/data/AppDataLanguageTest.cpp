@@ -2,6 +2,7 @@
 // which tables exist, and that loading twice gives the same tables.
 #include "game/data/AppData.h"
 #include "game/data/FixTableList.h"
+#include "game/main/Main.h"
 #include "source/system/Settings.h"
 
 #include "FakeContainers.h"
@@ -72,12 +73,14 @@ Bytes State() {
     return all;
 }
 
-class AppDataLanguage : public ::testing::TestWithParam<std::uint32_t> {
+class AppDataByLanguage : public ::testing::TestWithParam<std::uint32_t> {
 protected:
     void SetUp() override {
         EnsureSystemHeap();
         language_ = GetTextLanguage();
         SetTextLanguage(GetParam());
+        // A quit request left by another test of this program would stop the load.
+        CMain::Instance()->SetQuitFlag(0);
         CAppData::Create();
         ASSERT_NE(CAppData::GetInstance(), nullptr);
     }
@@ -90,7 +93,7 @@ protected:
     std::uint32_t language_ = 0;
 };
 
-TEST_P(AppDataLanguage, LoadsTheLanguagesTablesTwiceAlike) {
+TEST_P(AppDataByLanguage, LoadsTheLanguagesTablesTwiceAlike) {
     const std::uint32_t language = GetParam();
     const bool latin = language != 4;
     FakeContainers& fake = UseFakeContainers();
@@ -126,6 +129,6 @@ TEST_P(AppDataLanguage, LoadsTheLanguagesTablesTwiceAlike) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EnglishSpanishKorean, AppDataLanguage, ::testing::Values(0u, 5u, 4u));
+INSTANTIATE_TEST_SUITE_P(EnglishSpanishKorean, AppDataByLanguage, ::testing::Values(0u, 5u, 4u));
 
 } // namespace

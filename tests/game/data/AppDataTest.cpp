@@ -2,7 +2,10 @@
 
 #include "game/data/FixTableList.h"
 #include "game/data/TextLanguage.h"
+#include "game/data/IdExclusion.h"
+#include "game/main/Main.h"
 #include "game/main/PackedContainer.h"
+#include "source/system/Settings.h"
 
 #include "TableTestSupport.h"
 #include "tools/fixtures/ByteWriter.h"
@@ -128,6 +131,24 @@ TEST_F(AppData, MissingArchiveLoadsNothing) {
     CAppData::GetInstance()->Initialize();
     EXPECT_EQ(CAllQuestFixData::GetInstance()->GetCount(), 0);
     EXPECT_EQ(CAllBattleEntryFixData::GetInstance()->GetCount(), 0);
+}
+
+TEST(AppDataLanguage, KoreanAndTraditionalChineseAreAsian) {
+    const std::uint32_t saved = GetTextLanguage();
+    for (std::uint32_t language = 0; language < 7; ++language) {
+        SetTextLanguage(language);
+        EXPECT_EQ(IsAsianLanguage(), language == 4 || language == 6) << language;
+    }
+    SetTextLanguage(saved);
+}
+
+// The quit flag never goes back to 0; no other test depends on it.
+TEST_F(AppData, QuitRequestedBeforeInitialisationDoesNothing) {
+    g_questExclusionFlags[5] = 1;
+    CMain::Instance()->SetQuitFlag(1);
+    CAppData::GetInstance()->Initialize();
+    EXPECT_EQ(g_questExclusionFlags[5], 1); // not even the flags were cleared
+    ClearIdExclusionFlags();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -222,6 +223,20 @@ TEST(Lzp2Test, LargestInputRoundTripsAndIsRepeatable) {
     Bytes over(0x1000001, 0);
     Bytes out(64);
     EXPECT_EQ(Lzp2Encode(over.data(), static_cast<std::uint32_t>(over.size()), out.data(), out.size()), 0u);
+}
+
+// Each compression has its own working state: encodes running at once give the bytes
+// one encode gives alone.
+TEST(Lzp2Test, ConcurrentEncodesAgree) {
+    Bytes input(60000);
+    std::mt19937 rng(23);
+    for (auto& b : input) b = static_cast<std::uint8_t>(rng() % 5 == 0 ? rng() : 'a' + rng() % 4);
+    const Bytes alone = Encode(input);
+    std::vector<Bytes> results(4);
+    std::vector<std::thread> threads;
+    for (Bytes& r : results) threads.emplace_back([&input, &r] { r = Encode(input); });
+    for (std::thread& t : threads) t.join();
+    for (const Bytes& r : results) EXPECT_EQ(r, alone);
 }
 
 } // namespace

@@ -126,6 +126,8 @@ TEST_F(PackedContainerHeapTest, ArchiveReadsFailWhenTheFileIsUnavailable) {
     pc.Attach(0, bytes.data(), bytes.size());
     std::uint8_t buffer[8];
     EXPECT_EQ(pc.ReadItem(0, buffer, 0), nullptr); // attached bytes have no file to read from
+    EXPECT_FALSE(pc.LoadFile(0, 12));
+    EXPECT_FALSE(pc.IsLoaded()); // a failed load leaves nothing attached
     EXPECT_EQ(UsedBytes(), before);
 }
 

@@ -137,15 +137,27 @@ TEST_F(BlockHeapTest, ZeroFillOnlyWhereMemoryMayBeDirty) {
     ASSERT_TRUE(m_heap.InitializeOverZeroedMemory(m_region, m_size));
     EXPECT_EQ(m_region[1000], 0xAB); // a fresh mapping is not touched
     ASSERT_TRUE(m_heap.Initialize(m_region, m_size));
-    for (std::size_t i = 32; i < m_size; ++i) ASSERT_EQ(m_region[i], 0) << i;
+    // Past the first header and its free-block bookkeeping.
+    for (std::size_t i = 48; i < m_size; ++i) ASSERT_EQ(m_region[i], 0) << i;
     EXPECT_FALSE(m_heap.Initialize(nullptr, 4096));
     EXPECT_FALSE(m_heap.Initialize(m_region, 48));
     EXPECT_EQ(m_heap.Alloc(16, 1, false), nullptr);
 }
 
+// Where a walk from the rover along the block list would place a request: the
+// placement rule the heap's faster search must keep.
+const SBlockHeader* WalkFromRover(const CBlockHeap& heap, std::uint32_t alignment, std::uint64_t size) {
+    const std::uint64_t request = (size + alignment + 46) & ~std::uint64_t{15};
+    if (heap.GetFreeBytes() < request) return nullptr;
+    for (const SBlockHeader* b = heap.GetRover(); b; b = b->next)
+        if (!b->user && b->size > request + 32) return b;
+    return nullptr;
+}
+
 // About 100k random allocations (odd alignments included) and frees against a
-// shadow map: contents never overlap, every pointer is aligned and inside the
-// region, and the heap's invariants hold after every step.
+// shadow map: every block lands where the rover walk puts it, contents never
+// overlap, every pointer is aligned and inside the region, and the heap's
+// invariants hold after every step.
 TEST_F(BlockHeapTest, RandomisedAgainstShadowModel) {
     Lay(4 << 20);
     struct Live {
@@ -162,7 +174,12 @@ TEST_F(BlockHeapTest, RandomisedAgainstShadowModel) {
             const std::uint32_t alignment = alignments[rng() % std::size(alignments)];
             const std::uint64_t size = (rng() % 8 == 0) ? 1 + rng() % 40000 : 1 + rng() % 300;
             const std::uint64_t freeBefore = m_heap.GetFreeBytes();
+            const SBlockHeader* expected = WalkFromRover(m_heap, alignment, size);
             auto* p = static_cast<unsigned char*>(m_heap.Alloc(alignment, size, true));
+            ASSERT_EQ(p != nullptr, expected != nullptr) << "op " << op;
+            if (p) {
+                ASSERT_TRUE(Addr(p) >= Addr(expected) + 32 && Addr(p) < Addr(expected) + expected->size) << op;
+            }
             if (!p) {
                 ++refused;
                 ASSERT_EQ(m_heap.GetFreeBytes(), freeBefore);

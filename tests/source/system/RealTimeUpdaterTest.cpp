@@ -13,15 +13,10 @@
 
 namespace {
 
-// SystemHeap over a small buffer of the test's own.
-class RealTimeUpdaterTest : public EngineSystemTest {
+class RealTimeUpdaterTest : public SmallSystemHeapTest {
 protected:
-    static constexpr std::size_t kHeapSize = 1 << 20;
-
     void SetUp() override {
-        EngineSystemTest::SetUp();
-        m_heapMemory = std::aligned_alloc(64, kHeapSize);
-        ASSERT_TRUE(SystemHeap::Instance().Initialize(m_heapMemory, kHeapSize));
+        SmallSystemHeapTest::SetUp();
         ASSERT_TRUE(CreateRealTimeUpdater());
         BindRealTimeUpdaterToBattleSetting();
     }
@@ -29,13 +24,8 @@ protected:
         DestroyRealTimeUpdater();
         SetRealTimeBattleSettingTest(nullptr);
         SetBattleSettingRecord(nullptr);
-        EXPECT_EQ(SystemHeap::Instance().GetFreeBytes(), kHeapSize - 32);
-        SystemHeap::Reset();
-        std::free(m_heapMemory);
-        EngineSystemTest::TearDown();
+        SmallSystemHeapTest::TearDown();
     }
-
-    void* m_heapMemory = nullptr;
 };
 
 TEST_F(RealTimeUpdaterTest, KindsBattleTimeAndSettingFlags) {

@@ -1,0 +1,86 @@
+// A worker's post -> run -> idle round trip against a condition-variable hand-off to
+// a plain thread. The CPU column shows what the polling wait for idle burns.
+#include "source/system/BlockHeap.h"
+#include "source/system/SystemHeap.h"
+#include "source/system/WorkerThreadMgr.h"
+
+#include "engine/core/System.h"
+#include "platform/Memory.h"
+
+#include <benchmark/benchmark.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+void Nop(void* counter) { ++*static_cast<int*>(counter); }
+
+struct Engine {
+    static constexpr std::uint64_t kBlock = 8 << 20;
+    static constexpr std::uint64_t kHeap = 4 << 20;
+    void* block = plat::AllocateProcessBlock(kBlock);
+    void* heap = std::aligned_alloc(64, kHeap);
+    fzgl::CDX11System* system = nullptr;
+
+    Engine() {
+        static const fzgl::S_SYSTEM_CREATE_PARAM kNoFileSystem = {{0, 0, 0, 0, 0, 0}, nullptr};
+        system = fzgl::CreateSystemInBlock(block, kBlock, &kNoFileSystem);
+        SystemHeap::Instance().Initialize(heap, kHeap);
+        CreateWorkerThreadMgr();
+    }
+    ~Engine() {
+        ShutdownWorkerThreadMgr();
+        SystemHeap::Reset();
+        fzgl::ReleaseRefLocked(system);
+        std::free(heap);
+        plat::FreeProcessBlock(block, kBlock);
+    }
+};
+
+void BM_WorkerRoundTrip(benchmark::State& state) {
+    Engine engine;
+    int runs = 0;
+    for (auto _ : state) {
+        SubmitWorkerRequest(0, &Nop, "bench", &runs);
+        WaitAllWorkersIdle(true);
+    }
+    benchmark::DoNotOptimize(runs);
+}
+
+void BM_ConditionVariableRoundTrip(benchmark::State& state) {
+    std::mutex mutex;
+    std::condition_variable wake, done;
+    bool job = false, quit = false;
+    int runs = 0;
+    std::thread worker([&] {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [&] { return job || quit; });
+            if (quit) return;
+            Nop(&runs);
+            job = false;
+            done.notify_one();
+        }
+    });
+    for (auto _ : state) {
+        std::unique_lock lock(mutex);
+        job = true;
+        wake.notify_one();
+        done.wait(lock, [&] { return !job; });
+    }
+    {
+        std::lock_guard lock(mutex);
+        quit = true;
+    }
+    wake.notify_one();
+    worker.join();
+    benchmark::DoNotOptimize(runs);
+}
+
+BENCHMARK(BM_WorkerRoundTrip)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ConditionVariableRoundTrip)->Unit(benchmark::kMicrosecond);
+
+} // namespace

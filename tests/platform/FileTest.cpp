@@ -1,0 +1,217 @@
+#include "platform/Drive.h"
+#include "platform/File.h"
+#include "platform/PathText.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A temporary folder mapped as drive T: (fixed), removed afterwards.
+class FileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/ovt_file_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root_ = tmpl;
+        ASSERT_TRUE(plat::MapDrive('T', root_.c_str(), plat::DriveType::Fixed));
+    }
+    void TearDown() override {
+        plat::ResetDrives();
+        std::system(("rm -rf " + root_).c_str());
+    }
+    void Put(const std::string& rel, const std::string& bytes) {
+        std::ofstream(root_ + "/" + rel, std::ios::binary) << bytes;
+    }
+    std::string Get(const std::string& rel) {
+        std::ifstream f(root_ + "/" + rel, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    }
+    bool Exists(const std::string& rel) {
+        struct stat st;
+        return stat((root_ + "/" + rel).c_str(), &st) == 0;
+    }
+    std::string root_;
+};
+
+TEST_F(FileTest, DispositionsOnExistingAndMissingFiles) {
+    struct Case {
+        plat::Disposition disposition;
+        std::uint32_t access;
+        bool exists;
+        std::uint32_t error;
+        std::uint64_t size; // after the open
+    } cases[] = {
+        {plat::Disposition::OpenExisting, plat::kAccessRead, true, 0, 5},
+        {plat::Disposition::OpenExisting, plat::kAccessRead, false, plat::kErrFileNotFound, 0},
+        {plat::Disposition::OpenAlways, plat::kAccessWrite, true, 0, 5},
+        {plat::Disposition::OpenAlways, plat::kAccessWrite, false, 0, 0},
+        {plat::Disposition::CreateAlways, plat::kAccessWrite, true, 0, 0},
+        {plat::Disposition::CreateAlways, plat::kAccessWrite, false, 0, 0},
+        {plat::Disposition::CreateNew, plat::kAccessWrite, true, plat::kErrFileExists, 5},
+        {plat::Disposition::TruncateExisting, plat::kAccessWrite, true, 0, 0},
+        {plat::Disposition::TruncateExisting, plat::kAccessWrite, false, plat::kErrFileNotFound, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.disposition));
+        unlink((root_ + "/f.bin").c_str());
+        if (c.exists) Put("f.bin", "hello");
+        plat::FileHandle f;
+        EXPECT_EQ(plat::OpenFile(u"T:\\f.bin", c.access, plat::kShareNone, c.disposition, &f), c.error);
+        if (c.error == 0) {
+            std::uint64_t size = 99;
+            EXPECT_EQ(plat::GetFileSize(f, &size), 0u);
+            EXPECT_EQ(size, c.size);
+            plat::CloseFile(f);
+        } else {
+            EXPECT_EQ(f, plat::kNoFile);
+            EXPECT_EQ(Exists("f.bin") ? Get("f.bin").size() : 0u, c.size);
+        }
+    }
+}
+
+TEST_F(FileTest, MissingFileAndMissingDirectoryStayDistinct) {
+    plat::FileHandle f;
+    EXPECT_EQ(plat::OpenFile(u"T:\\nofile", plat::kAccessRead, 0, plat::Disposition::OpenExisting, &f),
+              plat::kErrFileNotFound);
+    EXPECT_EQ(plat::OpenFile(u"T:\\nodir\\nofile", plat::kAccessRead, 0, plat::Disposition::OpenExisting, &f),
+              plat::kErrPathNotFound);
+    EXPECT_EQ(plat::OpenFile(u"Q:\\x", plat::kAccessRead, 0, plat::Disposition::OpenExisting, &f),
+              plat::kErrPathNotFound);
+    EXPECT_EQ(plat::CreateDirectory(u"T:\\a\\b"), plat::kErrPathNotFound);
+}
+
+TEST_F(FileTest, NamesAreFoundWithoutRegardToCase) {
+    mkdir((root_ + "/Data").c_str(), 0777);
+    Put("Data/LinkData.Idx", "abc");
+    plat::FileHandle f;
+    ASSERT_EQ(plat::OpenFile(u"T:/DATA\\linkdata.IDX", plat::kAccessRead, plat::kShareRead,
+                             plat::Disposition::OpenExisting, &f), 0u);
+    char buf[8] = {};
+    std::uint32_t done = 0;
+    EXPECT_EQ(plat::ReadFileAt(f, 1, buf, 8, &done), 0u);
+    EXPECT_EQ(done, 2u);
+    EXPECT_STREQ(buf, "bc");
+    plat::CloseFile(f);
+    // A create under a case-folded folder makes the new name inside the existing one.
+    ASSERT_EQ(plat::OpenFile(u"T:\\data\\New.bin", plat::kAccessWrite, 0, plat::Disposition::CreateNew, &f), 0u);
+    plat::CloseFile(f);
+    EXPECT_TRUE(Exists("Data/New.bin"));
+}
+
+TEST_F(FileTest, SharingRefusesConflictingOpens) {
+    Put("s.bin", "x");
+    plat::FileHandle r1, r2, w;
+    ASSERT_EQ(plat::OpenFile(u"T:\\s.bin", plat::kAccessRead, plat::kShareRead, plat::Disposition::OpenExisting, &r1), 0u);
+    EXPECT_EQ(plat::OpenFile(u"T:\\s.bin", plat::kAccessRead, plat::kShareRead, plat::Disposition::OpenExisting, &r2), 0u);
+    EXPECT_EQ(plat::OpenFile(u"T:\\s.bin", plat::kAccessWrite, 0, plat::Disposition::CreateAlways, &w),
+              plat::kErrSharingViolation);
+    EXPECT_EQ(Get("s.bin"), "x"); // the refused create-always truncated nothing
+    plat::CloseFile(r1);
+    plat::CloseFile(r2);
+}
+
+TEST_F(FileTest, FindListsMatchesThenNoMoreFiles) {
+    Put("a1.bin", "1");
+    Put("B2.BIN", "22");
+    Put("c.txt", "");
+    mkdir((root_ + "/dir.bin").c_str(), 0777);
+    plat::Find* find = nullptr;
+    plat::FindData data;
+    ASSERT_EQ(plat::FindFirst(u"T:\\*.bin", &find, &data), 0u);
+    int files = 0, dirs = 0;
+    std::uint32_t e = 0;
+    do {
+        (data.attributes & plat::kAttrDirectory) ? ++dirs : ++files;
+    } while ((e = plat::FindNext(find, &data)) == 0);
+    EXPECT_EQ(e, plat::kErrNoMoreFiles);
+    plat::FindClose(find);
+    EXPECT_EQ(files, 2);
+    EXPECT_EQ(dirs, 1);
+    EXPECT_EQ(plat::FindFirst(u"T:\\*.zip", &find, &data), plat::kErrFileNotFound);
+    EXPECT_EQ(plat::FindFirst(u"T:\\none\\*", &find, &data), plat::kErrPathNotFound);
+}
+
+TEST(FileName, WildcardsMatchWholeNames) {
+    struct Case { const char16_t* text; const char16_t* pattern; bool match; } cases[] = {
+        {u"abc", u"a*c", true}, {u"ac", u"a*c", true}, {u"abc", u"A?C", true}, {u"ab", u"a?c", false},
+        {u"abcd", u"a*c", false}, {u"readme", u"*.*", true}, {u"x.bin", u"*.bin", true}, {u"x.bin", u"*.bi", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(plat::MatchFileName(c.text, c.pattern), c.match);
+    // A long run of stars against a long mismatch ends quickly (no backtracking blow-up).
+    std::u16string text(4000, u'a'), pattern;
+    for (int i = 0; i < 100; ++i) pattern += u"*a";
+    pattern += u"b";
+    EXPECT_FALSE(plat::MatchFileName(text.c_str(), pattern.c_str()));
+}
+
+TEST_F(FileTest, DirectoriesRenameDeleteAndReadOnly) {
+    EXPECT_EQ(plat::CreateDirectory(u"T:\\d"), 0u);
+    EXPECT_EQ(plat::CreateDirectory(u"T:\\d"), plat::kErrAlreadyExists);
+    Put("d/f", "1");
+    Put("g", "2");
+    EXPECT_EQ(plat::RemoveDirectory(u"T:\\d"), plat::kErrDirNotEmpty);
+    EXPECT_EQ(plat::MoveFile(u"T:\\d\\f", u"T:\\g"), plat::kErrAlreadyExists);
+    EXPECT_EQ(plat::MoveFile(u"T:\\d\\f", u"T:\\d\\h"), 0u);
+    EXPECT_EQ(plat::DeleteFile(u"T:\\d\\h"), 0u);
+    EXPECT_EQ(plat::DeleteFile(u"T:\\d\\h"), plat::kErrFileNotFound);
+    EXPECT_EQ(plat::RemoveDirectory(u"T:\\d"), 0u);
+    std::uint32_t attr = 0;
+    EXPECT_EQ(plat::SetReadOnly(u"T:\\g", true), 0u);
+    EXPECT_EQ(plat::GetFileAttributes(u"T:\\g", &attr), 0u);
+    EXPECT_TRUE(attr & plat::kAttrReadOnly);
+    EXPECT_EQ(plat::SetReadOnly(u"T:\\g", false), 0u);
+    EXPECT_EQ(plat::GetFileAttributes(u"T:\\g", &attr), 0u);
+    EXPECT_FALSE(attr & plat::kAttrReadOnly);
+}
+
+TEST_F(FileTest, DrivesCurrentDirectoryAndFullPaths) {
+    EXPECT_EQ(plat::GetDriveType(u"C:\\"), plat::DriveType::Fixed);
+    EXPECT_EQ(plat::GetDriveType(u"t:\\"), plat::DriveType::Fixed);
+    EXPECT_EQ(plat::GetDriveType(u"Q:\\"), plat::DriveType::NoRootDir);
+    ASSERT_TRUE(plat::MapDrive('D', root_.c_str(), plat::DriveType::CdRom));
+    EXPECT_EQ(plat::GetDriveType(u"D:\\"), plat::DriveType::CdRom);
+
+    mkdir((root_ + "/play").c_str(), 0777);
+    char saved[4096];
+    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+    ASSERT_EQ(chdir((root_ + "/play").c_str()), 0);
+    char16_t out[512];
+    // The longest mapped directory that holds the current directory names its drive.
+    ASSERT_GT(plat::GetCurrentDirectory(out, 512), 0u);
+    EXPECT_EQ(std::u16string(out).substr(1), u":\\play");
+    const char16_t drive = out[0];
+    struct Case { const char16_t* in; const char16_t* out; } cases[] = {
+        {u"a\\.\\b\\..\\c.bin", u":\\play\\a\\c.bin"},
+        {u"\\x.bin", u":\\x.bin"},
+        {u"..\\..\\..\\y", u":\\y"},
+        {u"sub/", u":\\play\\sub\\"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_GT(plat::GetFullPath(c.in, out, 512), 0u);
+        EXPECT_EQ(out[0], drive);
+        EXPECT_EQ(std::u16string(out + 1), std::u16string(c.out));
+    }
+    ASSERT_GT(plat::GetFullPath(u"c:x", out, 512), 0u);
+    ASSERT_EQ(chdir(saved), 0);
+}
+
+TEST(PathText, Utf8RoundTripAndRefusals) {
+    char16_t wide[8];
+    EXPECT_EQ(plat::Utf8ToUtf16("a\xC3\xA9\xF0\x9F\x98\x80", -1, wide, 8), 4);
+    char back[16];
+    EXPECT_EQ(plat::Utf16ToUtf8(wide, -1, back, 16), 7);
+    EXPECT_STREQ(back, "a\xC3\xA9\xF0\x9F\x98\x80");
+    EXPECT_EQ(plat::Utf8ToUtf16("\xC0\x80", -1, wide, 8), -1); // overlong
+    EXPECT_EQ(plat::Utf8ToUtf16("abcdefgh", -1, wide, 8), -1); // no room for the terminator
+    const char16_t lone[] = {0xD800, 0};
+    EXPECT_EQ(plat::Utf16ToUtf8(lone, -1, back, 16), -1);
+}
+
+} // namespace

@@ -1,0 +1,124 @@
+#include "platform/PlatformServiceScripted.h"
+#include "platform/SingleInstance.h"
+#include "platform/Window.h"
+#include "platform/WindowHeadless.h"
+#include "source/system/DirectoryExists.h"
+#include "source/system/GameHooks.h"
+#include "source/system/GameWindow.h"
+#include "source/system/ProcessEntry.h"
+#include "source/system/SystemTick.h"
+#include "SettingsFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::string g_calls;
+std::atomic<bool> g_quit{false};
+bool g_initSucceeds = true;
+int g_saveBusyPolls = 0;
+
+bool Init() {
+    g_calls += "init ";
+    return g_initSucceeds;
+}
+void RunFrames() {
+    g_calls += "run ";
+    // Frames until the window says quit, as the flow loop does.
+    while (!g_quit.load()) SystemTick(nullptr, nullptr);
+}
+void Term() { g_calls += plat::WindowOfClassExists(kGameWindowClass) ? "term(window) " : "term "; }
+bool Quit() { return g_quit.load(); }
+void SetQuit() { g_quit = true; }
+bool SaveBusy() {
+    if (g_saveBusyPolls == 0) return false;
+    if (--g_saveBusyPolls == 0) g_calls += "saved ";
+    return true;
+}
+bool LoadText() {
+    g_calls += "text ";
+    return true;
+}
+const char* Text(int row) { return row == 15 ? "Game" : ""; }
+
+// A private settings store and log folder (SettingsFixture), runtime folder, window
+// backend and platform service.
+class ProcessEntry : public SettingsFixture {
+protected:
+    void SetUp() override {
+        SettingsFixture::SetUp();
+        char pattern[] = "/tmp/ovt-entry-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        plat::SetRuntimeDirectory(dir.c_str());
+        plat::UseHeadlessWindows();
+        plat::HeadlessReset();
+        plat::UsePlatformServiceBackend(&service);
+        g_calls.clear();
+        g_quit = false;
+        g_initSucceeds = true;
+        g_saveBusyPolls = 0;
+        InstallGameHooks(GameHooks{Init, RunFrames, Term, Quit, SetQuit, SaveBusy, LoadText, Text});
+    }
+    void TearDown() override {
+        InstallGameHooks(GameHooks{});
+        plat::UsePlatformServiceBackend(nullptr);
+        plat::HeadlessReset();
+        plat::SetRuntimeDirectory(nullptr);
+        std::system(("rm -rf " + dir).c_str());
+        SettingsFixture::TearDown();
+    }
+    std::string dir;
+    plat::ScriptedPlatformService service;
+};
+
+TEST_F(ProcessEntry, RunsInOrderUntilTheWindowClosesAndEndsWithCodeZero) {
+    plat::HeadlessCloseAfterFrames(5);
+    g_saveBusyPolls = 3;
+    EXPECT_EQ(RunGameProcess(), 0);
+    // The window's destroy waits for the save before the quit flag stops the frames.
+    EXPECT_EQ(g_calls, "text init run saved term ");
+    EXPECT_EQ(service.started, 1);
+    EXPECT_EQ(service.stopped, 1);
+    EXPECT_FALSE(plat::WindowOfClassExists(kGameWindowClass));
+    EXPECT_FALSE(plat::IsWindowClassRegistered(kGameWindowClass));
+    EXPECT_NE(std::string(plat::HeadlessLog()).find("window created \"Game\""), std::string::npos);
+    // Settings are read before anything else logs; missing ones are written back.
+    const std::vector<std::string> log = LogLines();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "Set Reg Value Resolution : 6");
+    EXPECT_EQ(log.back(), "Windows 7 Compatible Mode OFF");
+    // The lock is free again for the next start.
+    plat::InstanceLock* lock = nullptr;
+    EXPECT_EQ(plat::AcquireInstanceLock(kGameInstanceLock, &lock), plat::InstanceLockResult::Acquired);
+    plat::ReleaseInstanceLock(lock);
+}
+
+TEST_F(ProcessEntry, AFailedStartUpSkipsTheRunButStillShutsDown) {
+    g_initSucceeds = false;
+    EXPECT_EQ(RunGameProcess(), 0);
+    EXPECT_EQ(g_calls, "text init term(window) ");
+    EXPECT_EQ(service.stopped, 1);
+}
+
+TEST_F(ProcessEntry, ASecondInstanceEndsAtOnce) {
+    plat::InstanceLock* lock = nullptr;
+    ASSERT_EQ(plat::AcquireInstanceLock(kGameInstanceLock, &lock), plat::InstanceLockResult::Acquired);
+    EXPECT_EQ(RunGameProcess(), 0);
+    EXPECT_EQ(g_calls, "");
+    EXPECT_EQ(service.started, 0);
+    plat::ReleaseInstanceLock(lock);
+}
+
+TEST(DirectoryExistsTest, AnswersForFoldersOnly) {
+    EXPECT_FALSE(DirectoryExists(nullptr));
+    EXPECT_TRUE(DirectoryExists("/tmp"));
+    EXPECT_FALSE(DirectoryExists("/proc/self/status"));
+    EXPECT_FALSE(DirectoryExists("/no/such/folder"));
+}
+
+} // namespace
