@@ -2,6 +2,7 @@
 
 #include "game/data/FixTableList.h"
 #include "game/data/IdExclusion.h"
+#include "game/data/TextLanguage.h"
 #include "game/main/Main.h"
 #include "game/main/PackedContainer.h"
 #include "source/system/Settings.h"
@@ -17,23 +18,48 @@ void BuildStartupTableList(IAllDataPolymorphism* (&list)[kFixDataSubFileCount]) 
             list[Entry::kSubFile] = Entry::Table::GetInstance();
         }
     });
+    if (CAllSituationVoiceFixData* voices = CAllSituationVoiceFixData::GetInstance()) {
+        list[54] = voices->GetDuetVoiceTable(0);
+        list[55] = voices->GetDuetVoiceTable(1);
+    }
+}
+
+// The text-word tables, the English captions and the second battle talk tables: only
+// for the Latin-script languages.
+// A table's own resource through the loader: one sub-file, read whole.
+void LoadTable(IAllDataPolymorphism& table, std::uint32_t resourceId, ContainerLoader load) {
+    CPackedContainer container;
+    if (load(container, resourceId)) ReadSingleTableContainer(container, table);
+    container.Release();
+}
+
+void LoadLanguageTables(ContainerLoader load) {
+    if (!IsLatinScriptLanguage()) return;
+    if (CAllTextWordFixDataManager* words = CAllTextWordFixDataManager::GetInstance())
+        LoadTable(*words, CAllTextWordFixDataManager::ResourceIdOf(GetLoadTextLanguage()), load);
+    if (CAllMoviecapEngFixData* captions = CAllMoviecapEngFixData::GetInstance()) LoadTable(*captions, 6989, load);
+    if (CAllTalkFixDataManager* talks = CAllTalkFixDataManager::GetInstance()) {
+        LoadTable(talks->LatinBattleScenario(), 6990, load);
+        LoadTable(talks->LatinBattleGeneric(), 6991, load);
+    }
 }
 
 void RunPostLoadSteps() {
     if (CAllFamilyData* families = CAllFamilyData::GetInstance()) families->BuildActorMap();
     if (CAllBtlSnFixData* scenarios = CAllBtlSnFixData::GetInstance()) scenarios->LinkQuests();
+    if (CAllSituationVoiceFixData* voices = CAllSituationVoiceFixData::GetInstance()) voices->BuildTalkerIndex();
     if (CAllDungeonFixData* dungeons = CAllDungeonFixData::GetInstance()) dungeons->FlagDungeonScenarios();
     if (CAllMonsterMemoFixData* memos = CAllMonsterMemoFixData::GetInstance()) memos->CountCollectableEntries();
     if (CAllAllyMonsterData* allies = CAllAllyMonsterData::GetInstance()) allies->CountEntries();
 }
 
-void LoadOwnResourceTables() {
+void LoadOwnResourceTables(ContainerLoader load) {
     // In resource order, as the data archive lays them out.
     for (std::uint32_t resource = 120; resource <= 123; ++resource) {
         ForEachFixTable(FixTableList{}, [&]<class Entry>() {
             if constexpr (Entry::kResource != 0) {
                 if (Entry::kResource != resource) return;
-                if (auto* table = Entry::Table::GetInstance()) table->Load(resource);
+                if (auto* table = Entry::Table::GetInstance()) LoadTable(*table, resource, load);
             }
         });
     }
@@ -42,7 +68,10 @@ void LoadOwnResourceTables() {
 } // namespace
 
 CAppData::CAppData() {
-    ForEachFixTable(FixTableList{}, []<class Entry>() { Entry::Table::Create(); });
+    const bool latin = IsLatinScriptLanguage();
+    ForEachFixTable(FixTableList{}, [latin]<class Entry>() {
+        if (latin || !Entry::kLatinOnly) Entry::Table::Create();
+    });
     CHermeticManager::Create();
     CQuestManager::Create();
 }
@@ -53,10 +82,10 @@ CAppData::~CAppData() {
     ForEachFixTable(FixTableList{}, []<class Entry>() { Entry::Table::Destroy(); });
 }
 
-void CAppData::Initialize() {
+void CAppData::Initialize(ContainerLoader load) {
     if (CMain::Instance()->GetQuitFlag()) return;
     ClearIdExclusionFlags();
-    LoadAllFixData();
+    LoadAllFixData(load);
 }
 
 bool IsAsianLanguage() {
@@ -81,13 +110,14 @@ void LoadFixDataFromContainer(const CPackedContainer& container) {
     RunPostLoadSteps();
 }
 
-void LoadAllFixData() {
+void LoadAllFixData(ContainerLoader load) {
     CPackedContainer container;
-    if (!container.LoadFile(0, kFixDataContainerId)) {
+    if (!load(container, kFixDataContainerId)) {
         container.Release();
         return;
     }
     LoadFixDataFromContainer(container);
     container.Release();
-    LoadOwnResourceTables();
+    LoadLanguageTables(load);
+    LoadOwnResourceTables(load);
 }

@@ -1,6 +1,7 @@
 #include "game/data/AppData.h"
 
 #include "game/data/FixTableList.h"
+#include "game/data/TextLanguage.h"
 #include "game/data/IdExclusion.h"
 #include "game/main/Main.h"
 #include "game/main/PackedContainer.h"
@@ -89,6 +90,7 @@ protected:
 TEST_F(AppData, CreatesEveryTableOfTheList) {
     int entries = 0, created = 0;
     ForEachFixTable(FixTableList{}, [&]<class Entry>() {
+        if (Entry::kLatinOnly && !IsLatinScriptLanguage()) return;
         ++entries;
         created += Entry::Table::GetInstance() != nullptr;
     });

@@ -9,17 +9,31 @@
 
 #include <cstdlib>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 
 namespace {
 
 using namespace tabletest;
 
+// The entries' tables, leaving out the managers that only hold tables.
+template <class Found, class... Entries>
+struct ToGTestImpl;
+template <class... Tables>
+struct ToGTestImpl<TypeList<Tables...>> {
+    using type = ::testing::Types<Tables...>;
+};
+template <class... Tables, class Entry, class... Rest>
+struct ToGTestImpl<TypeList<Tables...>, Entry, Rest...> {
+    using Next = std::conditional_t<requires { typename Entry::Table::Record; }, TypeList<Tables..., typename Entry::Table>,
+                                    TypeList<Tables...>>;
+    using type = typename ToGTestImpl<Next, Rest...>::type;
+};
 template <class List>
 struct ToGTest;
 template <class... Entries>
 struct ToGTest<TypeList<Entries...>> {
-    using type = ::testing::Types<typename Entries::Table...>;
+    using type = typename ToGTestImpl<TypeList<>, Entries...>::type;
 };
 
 template <class Table>
@@ -153,8 +167,10 @@ TYPED_TEST(FixTable, NameIsTheClassName) {
     int status = 0;
     char* name = abi::__cxa_demangle(typeid(TypeParam).name(), nullptr, nullptr, &status);
     ASSERT_EQ(status, 0);
-    EXPECT_STREQ(this->table().GetName(), name);
+    // A class template answers its own name without the arguments.
+    std::string own(name);
     std::free(name);
+    EXPECT_EQ(this->table().GetName(), own.substr(0, own.find('<')));
 }
 
 TYPED_TEST(FixTable, CreateTwiceKeepsOneInstance) {

@@ -1,0 +1,215 @@
+#pragma once
+// Personal data of the units of a battle: six small tables describing the parts of a
+// unit's model (attachments, switches, joints, parts parameters, model parts, condition
+// changes), up to 32 units at a time, loaded on demand from a personal and a family
+// container per unit.
+#include "engine/math/MathTypes.h"
+#include "game/data/ContainerSource.h"
+#include "game/data/FixTable.h"
+
+#include <cstdint>
+
+struct CUnitKey;
+
+struct CConditionChangeData {
+    static constexpr std::uint32_t kStoredSize = 6;
+    std::uint16_t conditionId;
+    std::int16_t value;
+    std::uint8_t byte4;
+    std::uint8_t chance; // percent
+
+    void Reset();
+    void Serialize(CArchive& ar);
+    std::int32_t Id() const { return conditionId; }
+};
+
+struct CModelPartsData {
+    static constexpr std::uint32_t kStoredSize = 6;
+    std::uint16_t id;
+    std::uint16_t word1;
+    std::uint8_t byte4;
+    std::uint8_t byte5;
+
+    void Reset();
+    void Serialize(CArchive& ar);
+    std::int32_t Id() const { return id; }
+};
+
+struct CPartsParamData {
+    static constexpr std::uint32_t kStoredSize = 8;
+    std::uint16_t id;
+    std::uint8_t byte2;
+    std::uint8_t byte3;
+    std::uint32_t value;
+
+    void Reset();
+    void Serialize(CArchive& ar);
+    std::int32_t Id() const { return id; }
+};
+
+// What a joint record hands to the actor's joint set-up.
+struct JointSetup {
+    std::uint8_t kind;
+    Vector4 origin;
+    Vector4 second;
+    Vector4 third;
+    std::uint8_t byte36;
+    std::uint8_t byte37;
+};
+
+// Joint records carry no id: they file under id 0 and are read by index.
+struct CJointData {
+    static constexpr std::uint32_t kStoredSize = 38;
+    std::int16_t fields[15]; // vectors 0..2, 3..5, 9..11, 12..14; angles 6..8 in degrees
+    std::uint8_t flagBits;
+    std::uint8_t bytes31to35[5];
+    std::uint8_t byte36;
+    std::uint8_t byte37;
+
+    void Reset();
+    void Serialize(CArchive& ar);
+    std::int32_t Id() const { return 0; }
+
+    // The vector of fields 3k..3k+2 (k = 0, 1, 3, 4), w = 1.
+    Vector4 GetVector(std::uint32_t k) const;
+    // Fields 6..8 in radians, w = 1.
+    Vector4 GetAngles() const;
+    std::uint32_t GetFlagMask() const;
+    // The joint axis code of the (n+1)-th lowest set flag bit; -1 without one (or bit 0).
+    std::int32_t GetAxisCode(std::uint32_t n) const;
+    std::int32_t CountFlags() const;
+    bool IsKind3() const { return bytes31to35[3] == 3; }
+    void FillJointSetup(JointSetup* out) const;
+};
+
+struct CAttachData {
+    static constexpr std::uint32_t kStoredSize = 28;
+    std::uint16_t id;
+    std::uint16_t effectNumber; // within its effect-resource category
+    std::uint16_t word2;
+    std::int16_t position[3];
+    std::int16_t angles[3]; // degrees
+    std::uint8_t effectCategory;
+    std::uint8_t soundCategory;
+    std::uint8_t soundIndex;
+    std::uint8_t bytes21to22[2];
+    std::uint8_t scale[3]; // tenths
+    std::uint8_t bytes26to27[2];
+
+    void Reset();
+    // Reading and writing alike announce the record's effect resource as needed.
+    void Serialize(CArchive& ar);
+    std::int32_t Id() const { return id; }
+
+    std::uint32_t GetEffectResourceIndex() const;
+    std::uint32_t GetSoundId() const;
+    Vector4 GetPosition() const;
+    Vector4 GetRotation() const;
+    Vector4 GetScale() const;
+};
+
+struct CSwitchData {
+    static constexpr std::uint32_t kStoredSize = 28;
+    std::uint16_t id;
+    std::int16_t words1to4[4];
+    std::int16_t words5to10[6]; // word 5: the attach index
+    std::uint8_t byte22;
+    std::uint8_t byte23;
+    std::uint8_t byte24;
+    std::uint8_t bytes25to26[2];
+    std::uint8_t kind;
+    std::uint16_t attachBase; // not stored: where this record's attachments start
+
+    void Reset();
+    void Serialize(CArchive& ar);
+    std::int32_t Id() const { return id; }
+
+    bool IsKind1() const { return kind == 1; }
+    bool IsKind0Or2() const { return kind == 0 || kind == 2; }
+    std::int32_t GetAttachIndexIfKind1() const { return IsKind1() ? words5to10[0] : -1; }
+    // attach base + word 5 for kinds 0 and 2; 255 otherwise.
+    std::int32_t GetAttachIndex() const { return IsKind0Or2() ? attachBase + words5to10[0] : 255; }
+    // The attach record of the actor's personal data this switch names; null when any
+    // step is missing.
+    const CAttachData* ResolveAttach(const CUnitKey& actor) const;
+};
+
+class CAllConditionChangeData final : public IAllDataBase<CConditionChangeData, 64, 64> {
+public:
+    const char* GetName() const override { return "CAllConditionChangeData"; }
+};
+
+class CAllJointData final : public IAllDataBase<CJointData, 64, 64> {
+public:
+    const char* GetName() const override { return "CAllJointData"; }
+};
+
+class CAllPartsParamData final : public IAllDataBase<CPartsParamData, 64, 64> {
+public:
+    const char* GetName() const override { return "CAllPartsParamData"; }
+};
+
+class CAllAttachData final : public IAllDataBase<CAttachData, 128, 128> {
+public:
+    const char* GetName() const override { return "CAllAttachData"; }
+    // Records from index `from` on: their ids move up by `add`.
+    void OffsetIds(std::int32_t from, std::int32_t add);
+};
+
+class CAllSwitchData final : public IAllDataBase<CSwitchData, 64, 64> {
+public:
+    const char* GetName() const override { return "CAllSwitchData"; }
+    // Records from index `from` on: attach base set, byte 22 moved up by `add`.
+    void Rebase(std::int32_t from, std::uint16_t attachBase, std::uint8_t add);
+};
+
+using CAllModelPartsData = IAllDataBase<CModelPartsData, 64, 64>;
+
+struct CPersonalData {
+    // Not read as a table: the two ids are all a stream of it holds.
+    static constexpr std::uint32_t kStoredSize = 8;
+    std::uint32_t personalId;
+    std::uint32_t familyId;
+    CAllConditionChangeData conditionChange;
+    CAllJointData joint;
+    CAllPartsParamData partsParam;
+    CAllAttachData attach;
+    CAllSwitchData switches;
+    CAllModelPartsData modelParts;
+
+    void Reset();
+    void Serialize(CArchive& ar);
+    std::int32_t Id() const { return static_cast<std::int32_t>(personalId); }
+};
+
+// Filled record by record by LoadPersonalData, never read whole.
+class CAllPersonalData final : public IAllDataBase<CPersonalData, 32, 150>, public ISingleton<CAllPersonalData> {
+public:
+    const char* GetName() const override { return "CAllPersonalData"; }
+    bool ReadAll(CArchive&, bool) override { return false; }
+    virtual bool IsStreamable() const { return false; }
+
+    // The slot of the personal id: its record, or a new one at the end (null when full).
+    CPersonalData* TakeSlot(std::uint32_t personalId);
+};
+
+// Archive entries of a unit's two containers; kNoEntry for ids without one.
+inline constexpr std::uint32_t kNoPersonalEntry = 0xFFFFFFFFu;
+std::uint32_t PersonalContainerId(std::uint32_t personalId);
+std::uint32_t FamilyContainerId(std::uint32_t familyId);
+
+// Loads (or reloads) the personal data of one unit. False, with no slot taken, when the
+// table is full, an id has no container, a container cannot be read, or the personal
+// container does not hold exactly 5 sub-files and the family one exactly 4.
+bool LoadPersonalData(CAllPersonalData& table, std::uint32_t personalId, std::uint32_t familyId,
+                      ContainerLoader load = LoadArchiveContainer);
+// Empties the table, then loads every distinct personal id of the battle's unit types
+// in the manager's order. False when any of them failed.
+bool LoadPersonalDataForBattle(CAllPersonalData& table, ContainerLoader load = LoadArchiveContainer);
+
+const CPersonalData* GetPersonalDataByActorIndex(std::uint32_t actorIndex);
+const CPersonalData* GetPersonalDataOfActor(const CUnitKey& actor);
+
+// Walks the condition changes drawing each record's chance; the value of the first
+// record whose draw succeeds and whose condition matches; -1 when none does.
+std::int32_t FindConditionChange(const CPersonalData& data, std::uint32_t condition);

@@ -1,0 +1,93 @@
+#pragma once
+// Word attributes of every nameable thing for the Latin-script languages: a word class
+// and four attribute bytes per id of fifteen kinds, which the text drawer tests to pick
+// between alternative texts. Korean and Traditional Chinese have no such tables.
+#include "game/data/FixTable.h"
+
+#include <cstdint>
+
+class CTextWordFixDataCommon {
+public:
+    virtual ~CTextWordFixDataCommon() = default;
+    // Sign-extended; -1 none.
+    virtual std::int32_t GetWordClass() const = 0;
+    // Attribute bytes 1..4; 255 reads as 0.
+    virtual std::int32_t GetWordAttribute1() const = 0;
+    virtual std::int32_t GetWordAttribute2() const = 0;
+    virtual std::int32_t GetWordAttribute3() const = 0;
+    virtual std::int32_t GetWordAttribute4() const = 0;
+};
+
+class CTextWordFixData final : public CTextWordFixDataCommon {
+public:
+    static constexpr std::uint32_t kStoredSize = 8;
+    std::uint16_t id;
+    std::int8_t wordClass;
+    std::uint8_t attributes[4];
+    std::uint8_t lastByte;
+
+    void Reset();
+    void Serialize(CArchive& ar);
+    std::int32_t Id() const { return id; }
+
+    std::int32_t GetWordClass() const override { return wordClass; }
+    std::int32_t GetWordAttribute1() const override { return Attribute(0); }
+    std::int32_t GetWordAttribute2() const override { return Attribute(1); }
+    std::int32_t GetWordAttribute3() const override { return Attribute(2); }
+    std::int32_t GetWordAttribute4() const override { return Attribute(3); }
+
+private:
+    std::int32_t Attribute(std::uint32_t i) const { return attributes[i] == 255 ? 0 : attributes[i]; }
+};
+
+template <std::uint32_t N>
+class CAllTextWordFixData final : public IAllDataBase<CTextWordFixData, N, N> {
+public:
+    const char* GetName() const override { return "CAllTextWordFixData"; }
+};
+
+// The fifteen tables, in the order of the sub-files of a language entry.
+class CAllTextWordFixDataManager final : public ISingleton<CAllTextWordFixDataManager>, public IAllDataPolymorphism {
+public:
+    static constexpr std::uint32_t kTableCount = 15;
+    enum Table : std::uint32_t {
+        kFamily, kSkill, kBonusType, kWeapon, kGuard, kAccessory, kCostume, kItem,
+        kRecipe, kRecoverStone, kMonster, kQuest, kBattleScenario, kDungeon, kTrophy,
+    };
+
+    // Reads the language entry: one item holding a container of the fifteen tables.
+    bool Load(std::uint32_t resourceId) override { return LoadTableFromResource(*this, resourceId); }
+    // The fifteen tables from the nested container at the archive's cursor; false, with
+    // nothing changed, when the bytes are no container of at least fifteen items. A
+    // table whose sub-file is no whole number of records keeps what it had.
+    bool ReadAll(CArchive& ar, bool append) override;
+
+    IAllDataPolymorphism* GetTable(std::uint32_t table);
+    // The record of the id in the table of that kind; null when absent.
+    const CTextWordFixData* GetWord(std::uint32_t table, std::int32_t id) const;
+    std::int32_t GetCount(std::uint32_t table) const;
+
+    // The entry of a language's tables; 0xFFFFFFFF for Korean, Traditional Chinese and
+    // unknown languages.
+    static std::uint32_t ResourceIdOf(std::uint32_t language);
+
+private:
+    template <class F>
+    auto Visit(std::uint32_t table, F f) const;
+
+    CAllTextWordFixData<100> family_;
+    CAllTextWordFixData<250> skill_;
+    CAllTextWordFixData<100> bonusType_;
+    CAllTextWordFixData<200> weapon_;
+    CAllTextWordFixData<50> guard_;
+    CAllTextWordFixData<100> accessory_;
+    CAllTextWordFixData<50> costume_;
+    CAllTextWordFixData<150> item_;
+    CAllTextWordFixData<200> recipe_;
+    CAllTextWordFixData<10> recoverStone_;
+    CAllTextWordFixData<200> monster_;
+    CAllTextWordFixData<150> quest_;
+    CAllTextWordFixData<500> battleScenario_;
+    CAllTextWordFixData<50> dungeon_;
+    CAllTextWordFixData<50> trophy_;
+};
