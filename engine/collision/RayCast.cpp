@@ -128,6 +128,17 @@ bool SphereExit(S_RAY_HIT* hit, const S_SPHERE& end, const S_RAY& ray, float rea
     return IntersectRaySphere(hit, end, back);
 }
 
+
+// The cast forms answer only the point and the normal of the full hit record.
+template <class Shape>
+bool PointAndNormalOf(bool (*intersect)(S_RAY_HIT*, const Shape&, const S_RAY&), const Shape& shape, const S_RAY& ray,
+                      Vector4* point, Vector4* normal) {
+    S_RAY_HIT hit;
+    if (!intersect(&hit, shape, ray)) return false;
+    *point = hit.point;
+    *normal = hit.normal;
+    return true;
+}
 }  // namespace
 
 bool RayHitsSphereCore(const S_SPHERE& sphere, const S_RAY& ray) {
@@ -216,13 +227,8 @@ bool IntersectRaySphere(S_RAY_HIT* hit, const S_SPHERE& sphere, const S_RAY& ray
     return true;
 }
 
-bool CastRaySphere(Vector4* point, Vector4* normal, const S_SPHERE& sphere, const S_RAY& ray,
-                   const S_RAY_QUERY_OPTIONS*) {
-    S_RAY_HIT hit;
-    if (!IntersectRaySphere(&hit, sphere, ray)) return false;
-    *point = hit.point;
-    *normal = hit.normal;
-    return true;
+bool CastRaySphere(Vector4* point, Vector4* normal, const S_SPHERE& sphere, const S_RAY& ray, const S_RAY_QUERY_OPTIONS*) {
+    return PointAndNormalOf(IntersectRaySphere, sphere, ray, point, normal);
 }
 
 bool RayHitsSphere(const S_SPHERE& sphere, const S_RAY& ray) { return RayHitsSphereCore(sphere, ray); }
@@ -271,13 +277,8 @@ bool IntersectRayCapsule(S_RAY_HIT* hit, const S_CAPSULE& c, const S_RAY& ray) {
     return ok;
 }
 
-bool CastRayCapsule(Vector4* point, Vector4* normal, const S_CAPSULE& capsule, const S_RAY& ray,
-                    const S_RAY_QUERY_OPTIONS*) {
-    S_RAY_HIT hit;
-    if (!IntersectRayCapsule(&hit, capsule, ray)) return false;
-    *point = hit.point;
-    *normal = hit.normal;
-    return true;
+bool CastRayCapsule(Vector4* point, Vector4* normal, const S_CAPSULE& capsule, const S_RAY& ray, const S_RAY_QUERY_OPTIONS*) {
+    return PointAndNormalOf(IntersectRayCapsule, capsule, ray, point, normal);
 }
 
 bool RayHitsCapsuleCore(const S_CAPSULE& c, const S_RAY& ray, uint8_t* inside) {
@@ -348,13 +349,8 @@ bool IntersectRayCylinder(S_RAY_HIT* hit, const S_CYLINDER& c, const S_RAY& ray)
     return true;
 }
 
-bool CastRayCylinder(Vector4* point, Vector4* normal, const S_CYLINDER& cylinder, const S_RAY& ray,
-                     const S_RAY_QUERY_OPTIONS*) {
-    S_RAY_HIT hit;
-    if (!IntersectRayCylinder(&hit, cylinder, ray)) return false;
-    *point = hit.point;
-    *normal = hit.normal;
-    return true;
+bool CastRayCylinder(Vector4* point, Vector4* normal, const S_CYLINDER& cylinder, const S_RAY& ray, const S_RAY_QUERY_OPTIONS*) {
+    return PointAndNormalOf(IntersectRayCylinder, cylinder, ray, point, normal);
 }
 
 bool RayHitsCylinderCore(const S_CYLINDER& c, const S_RAY& ray, uint8_t* inside) {
