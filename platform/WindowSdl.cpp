@@ -1,6 +1,9 @@
 // The SDL2 window backend: a real desktop window. Window events become the posted
-// messages the game's procedure handles; mouse motion and keys do not, since the
-// game reads them through its input devices and handles one message per frame.
+// messages the game's procedure handles; keys, mouse and game controllers go to the
+// input layer instead, since the game reads them through its input devices and
+// handles only one message per frame.
+#include "platform/Input.h"
+#include "platform/InputBackend.h"
 #include "platform/Message.h"
 #include "platform/WindowBackend.h"
 
@@ -88,11 +91,15 @@ public:
         if (!window || !window->native) return;
         if (!r) {
             SDL_SetWindowMouseRect(Native(*window), nullptr);
+            SDL_SetRelativeMouseMode(SDL_FALSE);
             return;
         }
         const SDL_Rect inWindow{r->left - window->position.x, r->top - window->position.y, r->right - r->left,
                                 r->bottom - r->top};
         SDL_SetWindowMouseRect(Native(*window), &inWindow);
+        // A clipped cursor stops at the window edge; relative motion keeps coming, so
+        // the camera still turns.
+        SDL_SetRelativeMouseMode(SDL_TRUE);
     }
     std::int32_t MessageBox(Window* owner, const char* text, const char* caption, std::uint32_t type) override {
         SDL_MessageBoxButtonData buttons[2];
@@ -126,6 +133,7 @@ public:
                 if (Window* w = FirstLiveWindow()) PostMessage(w, kMsgClose, 0, 0);
                 continue;
             }
+            if (DispatchSdlInputEvent(event)) continue;
             if (event.type != SDL_WINDOWEVENT) continue;
             Window* w = WindowFromNative(SDL_GetWindowFromID(event.window.windowID));
             if (!w) continue;
@@ -140,8 +148,12 @@ public:
                 PostMessage(w, kMsgSize, kSizeRestored, 0);
                 break;
             case SDL_WINDOWEVENT_MAXIMIZED: PostMessage(w, kMsgSize, kSizeMaximized, 0); break;
-            case SDL_WINDOWEVENT_FOCUS_GAINED: PostMessage(w, kMsgActivate, kActivateActive, 0); break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                InputFocus(true);
+                PostMessage(w, kMsgActivate, kActivateActive, 0);
+                break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
+                InputFocus(false);
                 PostMessage(w, kMsgActivate, kActivateInactive, 0);
                 PostMessage(w, kMsgKillFocus, 0, 0);
                 break;
@@ -162,6 +174,7 @@ private:
 WindowBackend* CreateSdlBackend() {
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return nullptr;
+    StartSdlInput();
     static SdlBackend backend;
     return &backend;
 }

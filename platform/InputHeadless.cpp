@@ -1,0 +1,126 @@
+#include "platform/InputHeadless.h"
+
+#include "platform/InputBackend.h"
+
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+namespace plat {
+
+namespace {
+
+enum class ScriptKind { Key, Motion, MouseButton, Wheel, Focus, PadConnect, Pad };
+
+struct ScriptEvent {
+    int frame;
+    ScriptKind kind;
+    std::int64_t a; // key code, dx, button, steps, focus flag or pad id
+    std::int64_t b; // down, dy, connected
+    PadState pad;
+};
+
+struct HeadlessInput {
+    std::mutex lock;
+    std::vector<ScriptEvent> events;
+    int frame = 0;
+    std::string vibration;
+};
+
+HeadlessInput& Script() {
+    static HeadlessInput script;
+    return script;
+}
+
+void Add(const ScriptEvent& event) {
+    HeadlessInput& h = Script();
+    std::lock_guard<std::mutex> guard(h.lock);
+    h.events.push_back(event);
+}
+
+void LogRumble(std::int64_t id, std::uint16_t low, std::uint16_t high) {
+    char line[64];
+    std::snprintf(line, sizeof(line), "pad %lld %u %u\n", static_cast<long long>(id), low, high);
+    HeadlessInput& h = Script();
+    std::lock_guard<std::mutex> guard(h.lock);
+    h.vibration += line;
+}
+
+void Apply(const ScriptEvent& e) {
+    switch (e.kind) {
+    case ScriptKind::Key: InputKeyEvent(static_cast<std::uint8_t>(e.a), e.b != 0); break;
+    case ScriptKind::Motion: InputMouseMotion(static_cast<std::int32_t>(e.a), static_cast<std::int32_t>(e.b)); break;
+    case ScriptKind::MouseButton: InputMouseButton(static_cast<int>(e.a), e.b != 0); break;
+    case ScriptKind::Wheel: InputMouseWheel(static_cast<std::int32_t>(e.a)); break;
+    case ScriptKind::Focus: InputFocus(e.a != 0); break;
+    case ScriptKind::PadConnect:
+        if (e.b)
+            InputPadAdded(e.a);
+        else
+            InputPadRemoved(e.a);
+        break;
+    case ScriptKind::Pad: InputPadChanged(e.a, e.pad); break;
+    }
+}
+
+} // namespace
+
+void HeadlessInputKey(int frame, std::uint8_t code, bool down) {
+    Add(ScriptEvent{frame, ScriptKind::Key, code, down, {}});
+}
+void HeadlessInputMotion(int frame, std::int32_t dx, std::int32_t dy) {
+    Add(ScriptEvent{frame, ScriptKind::Motion, dx, dy, {}});
+}
+void HeadlessInputMouseButton(int frame, int button, bool down) {
+    Add(ScriptEvent{frame, ScriptKind::MouseButton, button, down, {}});
+}
+void HeadlessInputWheel(int frame, std::int32_t steps) { Add(ScriptEvent{frame, ScriptKind::Wheel, steps, 0, {}}); }
+void HeadlessInputFocus(int frame, bool focused) { Add(ScriptEvent{frame, ScriptKind::Focus, focused, 0, {}}); }
+void HeadlessInputPadConnect(int frame, std::int64_t id, bool connected) {
+    Add(ScriptEvent{frame, ScriptKind::PadConnect, id, connected, {}});
+}
+void HeadlessInputPad(int frame, std::int64_t id, const PadState& state) {
+    Add(ScriptEvent{frame, ScriptKind::Pad, id, 0, state});
+}
+
+int HeadlessInputFrame() {
+    HeadlessInput& h = Script();
+    std::lock_guard<std::mutex> guard(h.lock);
+    return h.frame;
+}
+
+std::string HeadlessVibrationLog() {
+    HeadlessInput& h = Script();
+    std::lock_guard<std::mutex> guard(h.lock);
+    return h.vibration;
+}
+
+void UseHeadlessRumble() { SetRumbleSink(LogRumble); }
+
+void RunHeadlessInputScript() {
+    std::vector<ScriptEvent> due;
+    {
+        HeadlessInput& h = Script();
+        std::lock_guard<std::mutex> guard(h.lock);
+        const int frame = ++h.frame;
+        for (const ScriptEvent& e : h.events)
+            if (e.frame == frame) due.push_back(e);
+    }
+    // Applied outside the script's lock: the input layer takes its own.
+    for (const ScriptEvent& e : due) Apply(e);
+}
+
+void ResetHeadlessInputScript() {
+    HeadlessInput& h = Script();
+    std::lock_guard<std::mutex> guard(h.lock);
+    h.events.clear();
+    h.frame = 0;
+    h.vibration.clear();
+}
+
+void BeginInputUpdate() {
+    if (!HasRumbleSink()) UseHeadlessRumble();
+    RunHeadlessInputScript();
+}
+
+} // namespace plat
