@@ -122,7 +122,8 @@ void ClearKeyboardBinding(std::uint8_t* map, std::uint32_t logical) {
 void ClearMouseBinding(std::uint8_t* map, std::uint32_t logical) { SetMouseBinding(map, logical, kKeyMapNone); }
 
 bool IsBindableKey(std::uint32_t key) {
-    if (key >= 219) return false;
+    // No key has code 0.
+    if (key == 0 || key >= 219) return false;
     switch (key) {
     case kKeyEscape:
     case kKeyBackspace:

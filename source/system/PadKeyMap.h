@@ -77,7 +77,7 @@ void ClearPadBinding(std::uint8_t* map, std::uint32_t physical);
 void ClearKeyboardBinding(std::uint8_t* map, std::uint32_t logical);
 void ClearMouseBinding(std::uint8_t* map, std::uint32_t logical);
 
-// Keys the key capture can bind: below 219 and neither a fixed nor an ignored key.
+// Keys the key capture can bind: 1-218 and neither a fixed nor an ignored key.
 bool IsBindableKey(std::uint32_t key);
 // Whether 72 bytes could have been written by the game: pad entries 0-23, keyboard
 // entries bindable keys, mouse entries 0-9, each or 255.
