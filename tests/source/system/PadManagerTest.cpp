@@ -2,7 +2,10 @@
 
 #include "source/system/KeyMapStore.h"
 
+#include <atomic>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -328,6 +331,46 @@ TEST_F(PadManagerTest, LifeCycleHooksAndTheKeyMapStore) {
     EXPECT_EQ(key, 255);
     InitPadManager();
     pads = CPadManager::Instance();
+}
+
+} // namespace
+
+namespace {
+
+// The save worker loads and writes the key map while frame steps keep merging it.
+TEST_F(PadManagerTest, KeyMapLoadOnAWorkerWhileFramesStep) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/ovt_padload_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::string written = pattern + "/w/";
+    std::uint8_t map[kKeyMapSize];
+    DefaultKeyMap(map);
+    SetKeyboardBinding(map, kPadInputUp, 0, 17);
+    ASSERT_TRUE(WriteKeyMapBytes(map, (pattern + "/").c_str()));
+
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        for (int i = 0; i < 50; ++i) {
+            IKeyMapStore* store = GetKeyMapStore();
+            ASSERT_NE(store, nullptr);
+            store->ReadKeyMapFile((pattern + "/").c_str());
+            store->WriteKeyMapFile(written.c_str());
+        }
+        done = true;
+    });
+    plat::InputKeyEvent(17, true);
+    int steps = 0;
+    while (!done || steps < 20) {
+        Step();
+        ++steps;
+    }
+    worker.join();
+    Step();
+    EXPECT_TRUE(pads->GetHeld(1) & kButtonUp);
+    std::uint8_t back[kKeyMapSize];
+    ASSERT_TRUE(ReadKeyMapFile(back, written.c_str(), kKeyMapFileName));
+    EXPECT_EQ(std::memcmp(back, map, kKeyMapSize), 0);
+    std::system(("rm -rf '" + pattern + "'").c_str());
 }
 
 } // namespace
