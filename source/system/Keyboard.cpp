@@ -74,15 +74,3 @@ void CDX11Keyboard::Update() {
     const double dt = m_timer.GetElapsed();
     for (int k = 0; k < 256; ++k) m_repeat[k] = StepKeyRepeat((m_state[k] & 0x80) != 0, &m_hold[k], dt);
 }
-
-bool CDX11Keyboard::AnyPressed() const {
-    for (std::uint8_t p : m_pressed)
-        if (p) return true;
-    return false;
-}
-
-bool CDX11Keyboard::AnyDown() const {
-    for (std::uint8_t s : m_state)
-        if (s & 0x80) return true;
-    return false;
-}

@@ -3,6 +3,7 @@
 // flag timed in seconds. Read once per frame step from the input layer's records.
 #include "source/system/PCTimer.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace plat {
@@ -11,6 +12,14 @@ struct InputSystem;
 
 // Records read per update; later ones wait for the next update.
 constexpr int kDeviceRecordsPerUpdate = 10;
+
+// Whether any element of a device array has one of the mask's bits.
+template <typename T, std::size_t N>
+bool AnyDeviceFlag(const T (&values)[N], T mask) {
+    for (const T& v : values)
+        if (v & mask) return true;
+    return false;
+}
 
 class CDX11Keyboard {
 public:
@@ -25,8 +34,8 @@ public:
     bool IsRepeat(std::uint32_t key) const { return key < 256 && m_repeat[key]; }
     bool IsDown(std::uint32_t key) const { return key < 256 && (m_state[key] & 0x80); }
     bool IsUp(std::uint32_t key) const { return key < 256 && !(m_state[key] & 0x80); }
-    bool AnyPressed() const;
-    bool AnyDown() const;
+    bool AnyPressed() const { return AnyDeviceFlag(m_pressed, std::uint8_t{1}); }
+    bool AnyDown() const { return AnyDeviceFlag(m_state, std::uint8_t{0x80}); }
     bool HasRead() const { return m_read != 0; }
 
 private:

@@ -1,7 +1,6 @@
 #include "source/system/Mouse.h"
 
 #include "platform/Input.h"
-#include "source/system/Keyboard.h"
 
 #include <cstring>
 
@@ -101,16 +100,4 @@ void CDX11Mouse::Normalize() {
         if (n < -1.0f) n = -1.0f;
         m_normal[axis] = n;
     }
-}
-
-bool CDX11Mouse::AnyPressed() const {
-    for (std::uint8_t p : m_pressed)
-        if (p) return true;
-    return false;
-}
-
-bool CDX11Mouse::AnyDown() const {
-    for (std::uint32_t s : m_state)
-        if (s & 0x80) return true;
-    return false;
 }

@@ -2,6 +2,7 @@
 // The mouse device: buttons 0-7, the wheel as buttons 8 (up) and 9 (down), this
 // update's edges, a repeat flag timed in seconds, and movement smoothed over three
 // updates and normalised to -1..1 for the right stick.
+#include "source/system/Keyboard.h"
 #include "source/system/PCTimer.h"
 
 #include <cstdint>
@@ -25,8 +26,8 @@ public:
     bool IsReleased(std::uint32_t b) const { return b < kMouseButtons && m_released[b]; }
     bool IsRepeat(std::uint32_t b) const { return b < kMouseButtons && m_repeat[b]; }
     bool IsDown(std::uint32_t b) const { return b < kMouseButtons && (m_state[b] & 0x80); }
-    bool AnyPressed() const;
-    bool AnyDown() const;
+    bool AnyPressed() const { return AnyDeviceFlag(m_pressed, std::uint8_t{1}); }
+    bool AnyDown() const { return AnyDeviceFlag(m_state, std::uint32_t{0x80}); }
     bool HasRead() const { return m_read != 0; }
     float NormalizedX() const { return m_normal[0]; }
     float NormalizedY() const { return m_normal[1]; }

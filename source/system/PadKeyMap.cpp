@@ -31,7 +31,13 @@ std::uint8_t FindIn(const std::uint8_t* entries, std::uint32_t value) {
     return kKeyMapNone;
 }
 
-std::uint8_t AsEntry(std::uint32_t value) { return value > 255 ? kKeyMapNone : static_cast<std::uint8_t>(value); }
+std::uint8_t KeyMapEntry(const std::uint8_t* map, std::uint32_t offset, std::uint32_t index) {
+    return map && index < kKeyMapInputs ? map[offset + index] : kKeyMapNone;
+}
+
+void SetKeyMapEntry(std::uint8_t* map, std::uint32_t offset, std::uint32_t index, std::uint32_t value) {
+    if (map && index < kKeyMapInputs) map[offset + index] = value > 255 ? kKeyMapNone : static_cast<std::uint8_t>(value);
+}
 
 bool JoinKeyMapPath(char* out, const char* folder, const char* name) {
     if (!folder || !name) return false;
@@ -61,28 +67,28 @@ void ApplyKeyMapPreset(std::uint8_t* map, std::uint32_t preset) {
 }
 
 std::uint8_t GetPadBinding(const std::uint8_t* map, std::uint32_t physical) {
-    return map && physical < kKeyMapInputs ? map[kKeyMapPadOffset + physical] : kKeyMapNone;
+    return KeyMapEntry(map, kKeyMapPadOffset, physical);
 }
 void SetPadBinding(std::uint8_t* map, std::uint32_t physical, std::uint32_t logical) {
-    if (map && physical < kKeyMapInputs) map[kKeyMapPadOffset + physical] = AsEntry(logical);
+    SetKeyMapEntry(map, kKeyMapPadOffset, physical, logical);
 }
 std::uint8_t FindPadBinding(const std::uint8_t* map, std::uint32_t logical) {
     return map ? FindIn(map + kKeyMapPadOffset, logical) : kKeyMapNone;
 }
 std::uint8_t GetKeyboardBinding(const std::uint8_t* map, std::uint32_t set, std::uint32_t logical) {
-    return map && set == 0 && logical < kKeyMapInputs ? map[kKeyMapKeyboardOffset + logical] : kKeyMapNone;
+    return set == 0 ? KeyMapEntry(map, kKeyMapKeyboardOffset, logical) : kKeyMapNone;
 }
 void SetKeyboardBinding(std::uint8_t* map, std::uint32_t logical, std::uint32_t set, std::uint32_t key) {
-    if (map && set == 0 && logical < kKeyMapInputs) map[kKeyMapKeyboardOffset + logical] = AsEntry(key);
+    if (set == 0) SetKeyMapEntry(map, kKeyMapKeyboardOffset, logical, key);
 }
 std::uint8_t FindKeyboardBinding(const std::uint8_t* map, std::uint32_t set, std::uint32_t key) {
     return map && set == 0 ? FindIn(map + kKeyMapKeyboardOffset, key) : kKeyMapNone;
 }
 std::uint8_t GetMouseBinding(const std::uint8_t* map, std::uint32_t logical) {
-    return map && logical < kKeyMapInputs ? map[kKeyMapMouseOffset + logical] : kKeyMapNone;
+    return KeyMapEntry(map, kKeyMapMouseOffset, logical);
 }
 void SetMouseBinding(std::uint8_t* map, std::uint32_t logical, std::uint32_t button) {
-    if (map && logical < kKeyMapInputs) map[kKeyMapMouseOffset + logical] = AsEntry(button);
+    SetKeyMapEntry(map, kKeyMapMouseOffset, logical, button);
 }
 std::uint8_t FindMouseBinding(const std::uint8_t* map, std::uint32_t button) {
     return map ? FindIn(map + kKeyMapMouseOffset, button) : kKeyMapNone;
