@@ -37,12 +37,12 @@ struct InputState {
     RumbleSink rumble = nullptr;
 };
 
-InputState& State() {
+InputState& InputLayerState() {
     static InputState state;
     return state;
 }
 
-void PushRecord(InputState& s, DeviceQueue& queue, std::uint32_t offset, std::int32_t data) {
+void PushInputRecord(InputState& s, DeviceQueue& queue, std::uint32_t offset, std::int32_t data) {
     if (!s.focused) return;
     if (queue.records.size() >= kMaxQueued) {
         queue.overflowed = true;
@@ -52,13 +52,13 @@ void PushRecord(InputState& s, DeviceQueue& queue, std::uint32_t offset, std::in
     queue.records.push_back(InputRecord{offset, data});
 }
 
-std::int32_t ClampMotion(std::int64_t v) {
+std::int32_t ClampMouseMotion(std::int64_t v) {
     if (v > INT32_MAX) return INT32_MAX;
     if (v < INT32_MIN) return INT32_MIN;
     return static_cast<std::int32_t>(v);
 }
 
-int FindPad(const InputState& s, std::int64_t id) {
+int FindInputPad(const InputState& s, std::int64_t id) {
     for (int i = 0; i < s.padCount; ++i)
         if (s.pads[i].id == id) return i;
     return -1;
@@ -68,25 +68,25 @@ int FindPad(const InputState& s, std::int64_t id) {
 
 struct InputSystem {};
 namespace {
-InputSystem g_system;
+InputSystem g_inputSystem;
 }
 
 InputSystem* OpenInputSystem() {
-    InputState& s = State();
+    InputState& s = InputLayerState();
     std::lock_guard<std::mutex> guard(s.lock);
     ++s.openCount;
-    return &g_system;
+    return &g_inputSystem;
 }
 
 void CloseInputSystem(InputSystem* system) {
-    if (system != &g_system) return;
-    InputState& s = State();
+    if (system != &g_inputSystem) return;
+    InputState& s = InputLayerState();
     std::lock_guard<std::mutex> guard(s.lock);
     if (s.openCount > 0) --s.openCount;
 }
 
 int ReadInputRecords(InputDevice device, InputRecord* out, int max) {
-    InputState& s = State();
+    InputState& s = InputLayerState();
     std::lock_guard<std::mutex> guard(s.lock);
     DeviceQueue& queue = device == InputDevice::Keyboard ? s.keyboard : s.mouse;
     if (s.openCount == 0 || !s.focused || queue.overflowed) {
@@ -98,11 +98,11 @@ int ReadInputRecords(InputDevice device, InputRecord* out, int max) {
     int n = 0;
     if (device == InputDevice::Mouse) {
         if (s.motionX != 0 && n < max) {
-            out[n++] = InputRecord{kMouseOffsetX, ClampMotion(s.motionX)};
+            out[n++] = InputRecord{kMouseOffsetX, ClampMouseMotion(s.motionX)};
             s.motionX = 0;
         }
         if (s.motionY != 0 && n < max) {
-            out[n++] = InputRecord{kMouseOffsetY, ClampMotion(s.motionY)};
+            out[n++] = InputRecord{kMouseOffsetY, ClampMouseMotion(s.motionY)};
             s.motionY = 0;
         }
     }
@@ -114,7 +114,7 @@ int ReadInputRecords(InputDevice device, InputRecord* out, int max) {
 }
 
 bool GetPadState(int index, PadState* out) {
-    InputState& s = State();
+    InputState& s = InputLayerState();
     std::lock_guard<std::mutex> guard(s.lock);
     if (s.openCount == 0 || index < 0 || index >= s.padCount) return false;
     if (out) *out = s.pads[index].state;
@@ -122,7 +122,7 @@ bool GetPadState(int index, PadState* out) {
 }
 
 bool SetPadRumble(int index, std::uint16_t low, std::uint16_t high) {
-    InputState& s = State();
+    InputState& s = InputLayerState();
     std::int64_t id;
     RumbleSink sink;
     {
@@ -137,13 +137,13 @@ bool SetPadRumble(int index, std::uint16_t low, std::uint16_t high) {
 }
 
 void InputKeyEvent(std::uint8_t code, bool down) {
-    InputState& s = State();
+    InputState& s = InputLayerState();
     std::lock_guard<std::mutex> guard(s.lock);
-    PushRecord(s, s.keyboard, code, down ? 0x80 : 0);
+    PushInputRecord(s, s.keyboard, code, down ? 0x80 : 0);
 }
 
 void InputMouseMotion(std::int32_t dx, std::int32_t dy) {
-    InputState& s = State();
+    InputState& s = InputLayerState();
     std::lock_guard<std::mutex> guard(s.lock);
     if (!s.focused) return;
     s.motionX += dx;
@@ -152,21 +152,21 @@ void InputMouseMotion(std::int32_t dx, std::int32_t dy) {
 
 void InputMouseButton(int button, bool down) {
     if (button < 0 || button >= kMouseButtonCount) return;
-    InputState& s = State();
+    InputState& s = InputLayerState();
     std::lock_guard<std::mutex> guard(s.lock);
-    PushRecord(s, s.mouse, kMouseOffsetButton0 + static_cast<std::uint32_t>(button), down ? 0x80 : 0);
+    PushInputRecord(s, s.mouse, kMouseOffsetButton0 + static_cast<std::uint32_t>(button), down ? 0x80 : 0);
 }
 
 void InputMouseWheel(std::int32_t steps) {
     // A record of 0 would read as a step forward.
     if (steps == 0) return;
-    InputState& s = State();
+    InputState& s = InputLayerState();
     std::lock_guard<std::mutex> guard(s.lock);
-    PushRecord(s, s.mouse, kMouseOffsetWheel, steps);
+    PushInputRecord(s, s.mouse, kMouseOffsetWheel, steps);
 }
 
 void InputFocus(bool focused) {
-    InputState& s = State();
+    InputState& s = InputLayerState();
     std::lock_guard<std::mutex> guard(s.lock);
     s.focused = focused;
     if (!focused) {
@@ -177,45 +177,45 @@ void InputFocus(bool focused) {
 }
 
 bool InputPadAdded(std::int64_t id) {
-    InputState& s = State();
+    InputState& s = InputLayerState();
     std::lock_guard<std::mutex> guard(s.lock);
-    if (FindPad(s, id) >= 0) return true;
+    if (FindInputPad(s, id) >= 0) return true;
     if (s.padCount >= kMaxPads) return false;
     s.pads[s.padCount++] = PadEntry{id, PadState{}};
     return true;
 }
 
 void InputPadRemoved(std::int64_t id) {
-    InputState& s = State();
+    InputState& s = InputLayerState();
     std::lock_guard<std::mutex> guard(s.lock);
-    const int at = FindPad(s, id);
+    const int at = FindInputPad(s, id);
     if (at < 0) return;
     for (int i = at; i + 1 < s.padCount; ++i) s.pads[i] = s.pads[i + 1];
     --s.padCount;
 }
 
 void InputPadChanged(std::int64_t id, const PadState& state) {
-    InputState& s = State();
+    InputState& s = InputLayerState();
     std::lock_guard<std::mutex> guard(s.lock);
-    const int at = FindPad(s, id);
+    const int at = FindInputPad(s, id);
     if (at >= 0) s.pads[at].state = state;
 }
 
 void SetRumbleSink(RumbleSink sink) {
-    InputState& s = State();
+    InputState& s = InputLayerState();
     std::lock_guard<std::mutex> guard(s.lock);
     s.rumble = sink;
 }
 
 bool HasRumbleSink() {
-    InputState& s = State();
+    InputState& s = InputLayerState();
     std::lock_guard<std::mutex> guard(s.lock);
     return s.rumble != nullptr;
 }
 
 void ResetInputForTest() {
     {
-        InputState& s = State();
+        InputState& s = InputLayerState();
         std::lock_guard<std::mutex> guard(s.lock);
         s.openCount = 0;
         s.focused = true;

@@ -27,26 +27,26 @@ struct HeadlessInput {
     std::string vibration;
 };
 
-HeadlessInput& Script() {
+HeadlessInput& HeadlessScript() {
     static HeadlessInput script;
     return script;
 }
 
-void Add(const ScriptEvent& event) {
-    HeadlessInput& h = Script();
+void AddScriptEvent(const ScriptEvent& event) {
+    HeadlessInput& h = HeadlessScript();
     std::lock_guard<std::mutex> guard(h.lock);
     h.events.push_back(event);
 }
 
-void LogRumble(std::int64_t id, std::uint16_t low, std::uint16_t high) {
+void LogHeadlessRumble(std::int64_t id, std::uint16_t low, std::uint16_t high) {
     char line[64];
     std::snprintf(line, sizeof(line), "pad %lld %u %u\n", static_cast<long long>(id), low, high);
-    HeadlessInput& h = Script();
+    HeadlessInput& h = HeadlessScript();
     std::lock_guard<std::mutex> guard(h.lock);
     h.vibration += line;
 }
 
-void Apply(const ScriptEvent& e) {
+void ApplyScriptEvent(const ScriptEvent& e) {
     switch (e.kind) {
     case ScriptKind::Key: InputKeyEvent(static_cast<std::uint8_t>(e.a), e.b != 0); break;
     case ScriptKind::Motion: InputMouseMotion(static_cast<std::int32_t>(e.a), static_cast<std::int32_t>(e.b)); break;
@@ -66,52 +66,52 @@ void Apply(const ScriptEvent& e) {
 } // namespace
 
 void HeadlessInputKey(int frame, std::uint8_t code, bool down) {
-    Add(ScriptEvent{frame, ScriptKind::Key, code, down, {}});
+    AddScriptEvent(ScriptEvent{frame, ScriptKind::Key, code, down, {}});
 }
 void HeadlessInputMotion(int frame, std::int32_t dx, std::int32_t dy) {
-    Add(ScriptEvent{frame, ScriptKind::Motion, dx, dy, {}});
+    AddScriptEvent(ScriptEvent{frame, ScriptKind::Motion, dx, dy, {}});
 }
 void HeadlessInputMouseButton(int frame, int button, bool down) {
-    Add(ScriptEvent{frame, ScriptKind::MouseButton, button, down, {}});
+    AddScriptEvent(ScriptEvent{frame, ScriptKind::MouseButton, button, down, {}});
 }
-void HeadlessInputWheel(int frame, std::int32_t steps) { Add(ScriptEvent{frame, ScriptKind::Wheel, steps, 0, {}}); }
-void HeadlessInputFocus(int frame, bool focused) { Add(ScriptEvent{frame, ScriptKind::Focus, focused, 0, {}}); }
+void HeadlessInputWheel(int frame, std::int32_t steps) { AddScriptEvent(ScriptEvent{frame, ScriptKind::Wheel, steps, 0, {}}); }
+void HeadlessInputFocus(int frame, bool focused) { AddScriptEvent(ScriptEvent{frame, ScriptKind::Focus, focused, 0, {}}); }
 void HeadlessInputPadConnect(int frame, std::int64_t id, bool connected) {
-    Add(ScriptEvent{frame, ScriptKind::PadConnect, id, connected, {}});
+    AddScriptEvent(ScriptEvent{frame, ScriptKind::PadConnect, id, connected, {}});
 }
 void HeadlessInputPad(int frame, std::int64_t id, const PadState& state) {
-    Add(ScriptEvent{frame, ScriptKind::Pad, id, 0, state});
+    AddScriptEvent(ScriptEvent{frame, ScriptKind::Pad, id, 0, state});
 }
 
 int HeadlessInputFrame() {
-    HeadlessInput& h = Script();
+    HeadlessInput& h = HeadlessScript();
     std::lock_guard<std::mutex> guard(h.lock);
     return h.frame;
 }
 
 std::string HeadlessVibrationLog() {
-    HeadlessInput& h = Script();
+    HeadlessInput& h = HeadlessScript();
     std::lock_guard<std::mutex> guard(h.lock);
     return h.vibration;
 }
 
-void UseHeadlessRumble() { SetRumbleSink(LogRumble); }
+void UseHeadlessRumble() { SetRumbleSink(LogHeadlessRumble); }
 
 void RunHeadlessInputScript() {
     std::vector<ScriptEvent> due;
     {
-        HeadlessInput& h = Script();
+        HeadlessInput& h = HeadlessScript();
         std::lock_guard<std::mutex> guard(h.lock);
         const int frame = ++h.frame;
         for (const ScriptEvent& e : h.events)
             if (e.frame == frame) due.push_back(e);
     }
     // Applied outside the script's lock: the input layer takes its own.
-    for (const ScriptEvent& e : due) Apply(e);
+    for (const ScriptEvent& e : due) ApplyScriptEvent(e);
 }
 
 void ResetHeadlessInputScript() {
-    HeadlessInput& h = Script();
+    HeadlessInput& h = HeadlessScript();
     std::lock_guard<std::mutex> guard(h.lock);
     h.events.clear();
     h.frame = 0;

@@ -67,9 +67,9 @@ constexpr std::uint8_t kCodeColon = 146; // ':' of the Japanese layout
 
 // The controllers this backend opened, by instance id. Guards opening and closing
 // against a rumble sent from the frame-stepping thread.
-std::mutex g_padLock;
+std::mutex g_sdlPadLock;
 
-void ReadController(SDL_GameController* controller, PadState* out) {
+void ReadSdlController(SDL_GameController* controller, PadState* out) {
     struct ButtonBit {
         SDL_GameControllerButton button;
         std::uint16_t bit;
@@ -101,8 +101,8 @@ void ReadController(SDL_GameController* controller, PadState* out) {
     *out = s;
 }
 
-void AddController(int deviceIndex) {
-    std::lock_guard<std::mutex> guard(g_padLock);
+void AddSdlController(int deviceIndex) {
+    std::lock_guard<std::mutex> guard(g_sdlPadLock);
     SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
     if (!controller) return;
     const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
@@ -111,34 +111,34 @@ void AddController(int deviceIndex) {
         return;
     }
     PadState state;
-    ReadController(controller, &state);
+    ReadSdlController(controller, &state);
     InputPadChanged(id, state);
 }
 
-void RemoveController(SDL_JoystickID id) {
-    std::lock_guard<std::mutex> guard(g_padLock);
+void RemoveSdlController(SDL_JoystickID id) {
+    std::lock_guard<std::mutex> guard(g_sdlPadLock);
     InputPadRemoved(id);
     if (SDL_GameController* controller = SDL_GameControllerFromInstanceID(id)) SDL_GameControllerClose(controller);
 }
 
-void ControllerChanged(SDL_JoystickID id) {
-    std::lock_guard<std::mutex> guard(g_padLock);
+void SdlControllerChanged(SDL_JoystickID id) {
+    std::lock_guard<std::mutex> guard(g_sdlPadLock);
     SDL_GameController* controller = SDL_GameControllerFromInstanceID(id);
     if (!controller) return;
     PadState state;
-    ReadController(controller, &state);
+    ReadSdlController(controller, &state);
     InputPadChanged(id, state);
 }
 
 // The pad layer re-sends its levels every update, so a short duration is enough and
 // a game that stops updating does not leave a motor running.
 void SdlRumble(std::int64_t id, std::uint16_t low, std::uint16_t high) {
-    std::lock_guard<std::mutex> guard(g_padLock);
+    std::lock_guard<std::mutex> guard(g_sdlPadLock);
     SDL_GameController* controller = SDL_GameControllerFromInstanceID(static_cast<SDL_JoystickID>(id));
     if (controller) SDL_GameControllerRumble(controller, low, high, 100);
 }
 
-int MouseButtonIndex(Uint8 button) {
+int SdlMouseButtonIndex(Uint8 button) {
     switch (button) {
     case SDL_BUTTON_LEFT: return 0;
     case SDL_BUTTON_RIGHT: return 1;
@@ -182,7 +182,7 @@ bool DispatchSdlInputEvent(const SDL_Event& event) {
     case SDL_MOUSEMOTION: InputMouseMotion(event.motion.xrel, event.motion.yrel); return true;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-        InputMouseButton(MouseButtonIndex(event.button.button), event.type == SDL_MOUSEBUTTONDOWN);
+        InputMouseButton(SdlMouseButtonIndex(event.button.button), event.type == SDL_MOUSEBUTTONDOWN);
         return true;
     case SDL_MOUSEWHEEL: {
         std::int32_t steps = event.wheel.y;
@@ -190,11 +190,11 @@ bool DispatchSdlInputEvent(const SDL_Event& event) {
         InputMouseWheel(steps);
         return true;
     }
-    case SDL_CONTROLLERDEVICEADDED: AddController(event.cdevice.which); return true;
-    case SDL_CONTROLLERDEVICEREMOVED: RemoveController(event.cdevice.which); return true;
-    case SDL_CONTROLLERAXISMOTION: ControllerChanged(event.caxis.which); return true;
+    case SDL_CONTROLLERDEVICEADDED: AddSdlController(event.cdevice.which); return true;
+    case SDL_CONTROLLERDEVICEREMOVED: RemoveSdlController(event.cdevice.which); return true;
+    case SDL_CONTROLLERAXISMOTION: SdlControllerChanged(event.caxis.which); return true;
     case SDL_CONTROLLERBUTTONDOWN:
-    case SDL_CONTROLLERBUTTONUP: ControllerChanged(event.cbutton.which); return true;
+    case SDL_CONTROLLERBUTTONUP: SdlControllerChanged(event.cbutton.which); return true;
     default: return false;
     }
 }

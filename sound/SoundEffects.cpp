@@ -5,16 +5,16 @@
 
 namespace {
 
-std::mutex g_recordLock;
-std::string& Record() {
+std::mutex g_soundEffectRecordLock;
+std::string& SoundEffectRecord() {
     static std::string record;
     return record;
 }
 
-void AddRecordLine(const char* line) {
-    std::lock_guard<std::mutex> guard(g_recordLock);
-    Record() += line;
-    Record() += '\n';
+void AddSoundEffectLine(const char* line) {
+    std::lock_guard<std::mutex> guard(g_soundEffectRecordLock);
+    SoundEffectRecord() += line;
+    SoundEffectRecord() += '\n';
 }
 
 } // namespace
@@ -22,17 +22,17 @@ void AddRecordLine(const char* line) {
 void StopAllSE(std::uint32_t fadeFrames) {
     char line[32];
     std::snprintf(line, sizeof(line), "StopAllSE %u", fadeFrames);
-    AddRecordLine(line);
+    AddSoundEffectLine(line);
 }
 
-void PlayCancelSE() { AddRecordLine("PlayCancelSE"); }
+void PlayCancelSE() { AddSoundEffectLine("PlayCancelSE"); }
 
 std::string RecordedSoundEffects() {
-    std::lock_guard<std::mutex> guard(g_recordLock);
-    return Record();
+    std::lock_guard<std::mutex> guard(g_soundEffectRecordLock);
+    return SoundEffectRecord();
 }
 
 void ClearRecordedSoundEffects() {
-    std::lock_guard<std::mutex> guard(g_recordLock);
-    Record().clear();
+    std::lock_guard<std::mutex> guard(g_soundEffectRecordLock);
+    SoundEffectRecord().clear();
 }

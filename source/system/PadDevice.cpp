@@ -21,7 +21,7 @@ constexpr std::uint32_t kDecideFaceRight = 0x200000u;
 constexpr std::uint16_t kInputButtonBits[14] = {0x0001, 0x0002, 0x0004, 0x0008, 0x0010, 0x0020, 0x0040,
                                                 0x0080, 0x0100, 0x0200, 0x1000, 0x2000, 0x4000, 0x8000};
 
-std::int16_t AxisOf(const plat::PadState& s, std::uint32_t physical) {
+std::int16_t PadAxisOf(const plat::PadState& s, std::uint32_t physical) {
     switch ((physical - 16) / 2) {
     case 0: return s.lx;
     case 1: return s.ly;
@@ -31,21 +31,21 @@ std::int16_t AxisOf(const plat::PadState& s, std::uint32_t physical) {
 }
 
 // No dead zone here: any deflection of an axis counts toward its direction.
-bool IsPhysicalActive(const plat::PadState& s, std::uint32_t physical) {
+bool IsPhysicalPadInputActive(const plat::PadState& s, std::uint32_t physical) {
     if (physical < 14) return (s.buttons & kInputButtonBits[physical]) != 0;
     if (physical == 14) return s.leftTrigger != 0;
     if (physical == 15) return s.rightTrigger != 0;
     if (physical < 24) {
-        const std::int16_t axis = AxisOf(s, physical);
+        const std::int16_t axis = PadAxisOf(s, physical);
         return (physical % 2 == 0) ? axis > 0 : axis < 0;
     }
     return false;
 }
 
 // The magnitude of -32768 does not fit a positive deflection.
-std::int32_t PhysicalValue(const plat::PadState& s, std::uint32_t physical) {
+std::int32_t PhysicalPadInputValue(const plat::PadState& s, std::uint32_t physical) {
     if (physical < 16) return kFullDeflection;
-    const std::int32_t axis = AxisOf(s, physical);
+    const std::int32_t axis = PadAxisOf(s, physical);
     const std::int32_t magnitude = axis < 0 ? -axis : axis;
     return magnitude > kFullDeflection ? kFullDeflection : magnitude;
 }
@@ -177,9 +177,9 @@ void CDX11Pad::MergePad(std::uint32_t port, PadDeviceState* state) {
     if (!plat::GetPadState(static_cast<int>(port), &pad)) return;
     const bool mapped = m_keyMap != nullptr;
     for (std::uint32_t p = 0; p < kKeyMapInputs; ++p) {
-        if (!IsPhysicalActive(pad, p)) continue;
+        if (!IsPhysicalPadInputActive(pad, p)) continue;
         const std::uint32_t logical = mapped ? m_frameKeyMap[kKeyMapPadOffset + p] : p;
-        ApplyPadInput(state, logical, PhysicalValue(pad, p));
+        ApplyPadInput(state, logical, PhysicalPadInputValue(pad, p));
     }
     state->valid = 1;
 }
@@ -277,7 +277,7 @@ bool CDX11Pad::CaptureKeyForConfig(std::uint32_t slot, std::uint8_t* padOut, std
     if (slot < kPadSlots && m_slots.port[slot] < kPortKeyboard &&
         plat::GetPadState(static_cast<int>(m_slots.port[slot]), &state)) {
         for (std::uint32_t p = 0; p < kKeyMapInputs; ++p)
-            if (IsPhysicalActive(state, p)) pad = static_cast<std::uint8_t>(p);
+            if (IsPhysicalPadInputActive(state, p)) pad = static_cast<std::uint8_t>(p);
     }
     if (m_keyboard && m_keyboard->AnyPressed()) {
         for (std::uint32_t k = 0; k < 256; ++k) {

@@ -21,11 +21,11 @@ constexpr std::uint8_t kMouseDefaults[kKeyMapInputs] = {8,   9,   255, 255, 255,
                                                         255, 255, 255, 255, 255, 255, 255, 255};
 constexpr std::size_t kMaxKeyMapPath = 4096;
 
-void PadDefaults(std::uint8_t* map) {
+void PadMapDefaults(std::uint8_t* map) {
     for (std::uint32_t p = 0; p < kKeyMapInputs; ++p) map[kKeyMapPadOffset + p] = static_cast<std::uint8_t>(p);
 }
 
-std::uint8_t FindIn(const std::uint8_t* entries, std::uint32_t value) {
+std::uint8_t FindKeyMapEntry(const std::uint8_t* entries, std::uint32_t value) {
     for (std::uint32_t i = 0; i < kKeyMapInputs; ++i)
         if (entries[i] == value) return static_cast<std::uint8_t>(i);
     return kKeyMapNone;
@@ -49,7 +49,7 @@ bool JoinKeyMapPath(char* out, const char* folder, const char* name) {
 
 void DefaultKeyMap(std::uint8_t* map) {
     if (!map) return;
-    PadDefaults(map);
+    PadMapDefaults(map);
     std::memcpy(map + kKeyMapKeyboardOffset, kKeyboardSetA, kKeyMapInputs);
     std::memcpy(map + kKeyMapMouseOffset, kMouseDefaults, kKeyMapInputs);
 }
@@ -57,7 +57,7 @@ void DefaultKeyMap(std::uint8_t* map) {
 void ApplyKeyMapPreset(std::uint8_t* map, std::uint32_t preset) {
     if (!map) return;
     switch (preset) {
-    case 0: PadDefaults(map); break;
+    case 0: PadMapDefaults(map); break;
     case 1: std::memcpy(map + kKeyMapKeyboardOffset, kKeyboardSetA, kKeyMapInputs); break;
     case 2: std::memcpy(map + kKeyMapKeyboardOffset, kKeyboardSetB, kKeyMapInputs); break;
     case 3: std::memcpy(map + kKeyMapMouseOffset, kMouseDefaults, kKeyMapInputs); break;
@@ -73,7 +73,7 @@ void SetPadBinding(std::uint8_t* map, std::uint32_t physical, std::uint32_t logi
     SetKeyMapEntry(map, kKeyMapPadOffset, physical, logical);
 }
 std::uint8_t FindPadBinding(const std::uint8_t* map, std::uint32_t logical) {
-    return map ? FindIn(map + kKeyMapPadOffset, logical) : kKeyMapNone;
+    return map ? FindKeyMapEntry(map + kKeyMapPadOffset, logical) : kKeyMapNone;
 }
 std::uint8_t GetKeyboardBinding(const std::uint8_t* map, std::uint32_t set, std::uint32_t logical) {
     return set == 0 ? KeyMapEntry(map, kKeyMapKeyboardOffset, logical) : kKeyMapNone;
@@ -82,7 +82,7 @@ void SetKeyboardBinding(std::uint8_t* map, std::uint32_t logical, std::uint32_t 
     if (set == 0) SetKeyMapEntry(map, kKeyMapKeyboardOffset, logical, key);
 }
 std::uint8_t FindKeyboardBinding(const std::uint8_t* map, std::uint32_t set, std::uint32_t key) {
-    return map && set == 0 ? FindIn(map + kKeyMapKeyboardOffset, key) : kKeyMapNone;
+    return map && set == 0 ? FindKeyMapEntry(map + kKeyMapKeyboardOffset, key) : kKeyMapNone;
 }
 std::uint8_t GetMouseBinding(const std::uint8_t* map, std::uint32_t logical) {
     return KeyMapEntry(map, kKeyMapMouseOffset, logical);
@@ -91,7 +91,7 @@ void SetMouseBinding(std::uint8_t* map, std::uint32_t logical, std::uint32_t but
     SetKeyMapEntry(map, kKeyMapMouseOffset, logical, button);
 }
 std::uint8_t FindMouseBinding(const std::uint8_t* map, std::uint32_t button) {
-    return map ? FindIn(map + kKeyMapMouseOffset, button) : kKeyMapNone;
+    return map ? FindKeyMapEntry(map + kKeyMapMouseOffset, button) : kKeyMapNone;
 }
 
 std::uint8_t GetBinding(const std::uint8_t* map, std::uint32_t device, std::uint32_t index) {

@@ -23,24 +23,24 @@ constexpr GameButton kGameButtonTable[kGameButtons] = {
     {0x100000, 0x8000}, {0x200000, 0x2000}, {0x400000, 0x1000}, {0x800000, 0x4000},
 };
 constexpr std::uint32_t kLeftTriggerBit = 0x10000, kRightTriggerBit = 0x20000;
-constexpr std::uint32_t kHoldDelay = 16; // sixtieths before a held button repeats
-constexpr std::uint32_t kRepeatEvery = 4;
+constexpr std::uint32_t kPadHoldDelay = 16; // sixtieths before a held button repeats
+constexpr std::uint32_t kPadRepeatEvery = 4;
 constexpr std::uint32_t kDeadZoneSquared = 64 * 64;
-constexpr std::uint32_t kMenuLow = 63, kMenuHigh = 191;
+constexpr std::uint32_t kStickMenuLow = 63, kStickMenuHigh = 191;
 // Actions 0, 1, 3-8 and 10-12 in both halves: what "all actions off" takes away.
 constexpr std::uint64_t kRestrictedActions = 0x00000EFD80001DFBull;
-constexpr std::uint32_t kNoAction = 31;
+constexpr std::uint32_t kNoPadAction = 31;
 
 CPadManager* g_padManager = nullptr;
 
-std::uint32_t RawX(std::int16_t value) {
+std::uint32_t PadRawX(std::int16_t value) {
     return value == 0 ? kStickCentre : static_cast<std::uint32_t>(value + 32768) >> 8;
 }
-std::uint32_t RawY(std::int16_t value) {
+std::uint32_t PadRawY(std::int16_t value) {
     return value == 0 ? kStickCentre : static_cast<std::uint32_t>(32767 - value) >> 8;
 }
 
-void ApplyDeadZone(std::uint32_t* x, std::uint32_t* y) {
+void ApplyStickDeadZone(std::uint32_t* x, std::uint32_t* y) {
     const std::int32_t dx = static_cast<std::int32_t>(*x) - 127;
     const std::int32_t dy = static_cast<std::int32_t>(*y) - 127;
     if (static_cast<std::uint32_t>(dx * dx + dy * dy) < kDeadZoneSquared) *x = *y = kStickCentre;
@@ -48,10 +48,10 @@ void ApplyDeadZone(std::uint32_t* x, std::uint32_t* y) {
 
 std::uint32_t StickDirections(std::uint32_t x, std::uint32_t y) {
     std::uint32_t bits = 0;
-    if (x < kMenuLow) bits |= kButtonLeft;
-    if (x > kMenuHigh) bits |= kButtonRight;
-    if (y < kMenuLow) bits |= kButtonUp;
-    if (y > kMenuHigh) bits |= kButtonDown;
+    if (x < kStickMenuLow) bits |= kButtonLeft;
+    if (x > kStickMenuHigh) bits |= kButtonRight;
+    if (y < kStickMenuLow) bits |= kButtonUp;
+    if (y > kStickMenuHigh) bits |= kButtonDown;
     return bits;
 }
 
@@ -117,13 +117,13 @@ void CPadManager::UpdateSlot(std::uint32_t slot) {
     m_deviceStates[slot] = state;
     r.connected = 1;
 
-    r.rawSticks[kStickRightX] = RawX(state.rx);
-    r.rawSticks[kStickRightY] = RawY(state.ry);
-    r.rawSticks[kStickLeftX] = RawX(state.lx);
-    r.rawSticks[kStickLeftY] = RawY(state.ly);
+    r.rawSticks[kStickRightX] = PadRawX(state.rx);
+    r.rawSticks[kStickRightY] = PadRawY(state.ry);
+    r.rawSticks[kStickLeftX] = PadRawX(state.lx);
+    r.rawSticks[kStickLeftY] = PadRawY(state.ly);
     // The mouse drives the right stick; its small motions must not vanish.
-    if (!MouseMoved()) ApplyDeadZone(&r.rawSticks[kStickRightX], &r.rawSticks[kStickRightY]);
-    ApplyDeadZone(&r.rawSticks[kStickLeftX], &r.rawSticks[kStickLeftY]);
+    if (!MouseMoved()) ApplyStickDeadZone(&r.rawSticks[kStickRightX], &r.rawSticks[kStickRightY]);
+    ApplyStickDeadZone(&r.rawSticks[kStickLeftX], &r.rawSticks[kStickLeftY]);
 
     std::uint32_t now = 0;
     for (const GameButton& b : kGameButtonTable)
@@ -143,12 +143,12 @@ void CPadManager::UpdateSlot(std::uint32_t slot) {
             r.repeatCounter[i] = 0;
             continue;
         }
-        if (r.holdCounter[i] < kHoldDelay) {
+        if (r.holdCounter[i] < kPadHoldDelay) {
             r.holdCounter[i] += step;
-            if (r.holdCounter[i] >= kHoldDelay) repeated |= bit;
+            if (r.holdCounter[i] >= kPadHoldDelay) repeated |= bit;
         } else {
             r.repeatCounter[i] += step;
-            if (r.repeatCounter[i] >= kRepeatEvery) {
+            if (r.repeatCounter[i] >= kPadRepeatEvery) {
                 repeated |= bit;
                 r.repeatCounter[i] = 0;
             }
@@ -195,7 +195,7 @@ void CPadManager::UpdateGameInput() {
         if (IsActionMapEnabled() && options) {
             for (std::uint32_t i = 0; i < kGameButtons; ++i) {
                 const std::uint32_t action = options[kOptionButtonConfig + i];
-                if (action >= kNoAction) continue;
+                if (action >= kNoPadAction) continue;
                 const std::uint32_t bit = kGameButtonTable[i].bit;
                 if (r.pressed & bit) r.actionBits |= 1ull << action;
                 if (r.held & bit) r.actionBits |= 1ull << (action + 31);
