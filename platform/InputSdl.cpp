@@ -103,6 +103,8 @@ void ReadSdlController(SDL_GameController* controller, PadState* out) {
 
 void AddSdlController(int deviceIndex) {
     std::lock_guard<std::mutex> guard(g_sdlPadLock);
+    // SDL may announce a controller twice; a second open would never be closed.
+    if (SDL_GameControllerFromInstanceID(SDL_JoystickGetDeviceInstanceID(deviceIndex))) return;
     SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
     if (!controller) return;
     const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
