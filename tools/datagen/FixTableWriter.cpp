@@ -20,7 +20,8 @@ namespace {
 template <class Table>
 std::uint32_t NestedSubFileCount() {
     if constexpr (std::is_same_v<Table, CAllTalkFixDataManager>) return 4;
-    else if constexpr (std::is_same_v<Table, CAllTextWordFixDataManager>) return CAllTextWordFixDataManager::kTableCount;
+    else if constexpr (std::is_same_v<Table, CAllTextWordFixDataManager>)
+        return CAllTextWordFixDataManager::kTableCount;
     else if constexpr (requires { Table::kReadsNestedContainer; }) return Table::kMaxRecords;
     else return 0;
 }

@@ -23,7 +23,8 @@ bool WriteParameterBlocks(const std::string& sourceFolder, EntrySink& sink) {
         std::int64_t block = 0;
         std::int64_t word = 0;
         std::int64_t value = 0;
-        if (line.fields.size() != 3 || !ParseSourceNumber(line.fields[0], 0, GameParameterBlocks::kBlockCount - 1, &block) ||
+        if (line.fields.size() != 3 ||
+            !ParseSourceNumber(line.fields[0], 0, GameParameterBlocks::kBlockCount - 1, &block) ||
             !ParseSourceNumber(line.fields[1], 0, static_cast<std::int64_t>(blocks[block].size()) - 1, &word) ||
             !ParseSourceNumber(line.fields[2], INT32_MIN, INT32_MAX, &value))
             return sink.Fail(line.where + ": expected block<TAB>word<TAB>value within the block's size");

@@ -38,7 +38,8 @@ bool ReadSourceLines(const std::string& path, std::vector<SourceLine>& lines, st
         std::size_t start = 0;
         while (true) {
             const std::size_t tab = line.find('\t', start);
-            parsed.fields.push_back(UnescapeSourceField(line.substr(start, tab == std::string::npos ? tab : tab - start)));
+            const std::size_t length = tab == std::string::npos ? tab : tab - start;
+            parsed.fields.push_back(UnescapeSourceField(line.substr(start, length)));
             if (tab == std::string::npos) break;
             start = tab + 1;
         }

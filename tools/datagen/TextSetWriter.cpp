@@ -21,15 +21,15 @@ struct TextTableShape {
     std::uint32_t rows;
 };
 
-constexpr std::uint32_t kAllyTableLimit = 200;
 constexpr std::uint32_t kAllyLines = 30;
 
 // In entry order: group 1, the four tables of group 2, then groups 3..9.
 std::vector<TextTableShape> TextTableShapes() {
     return {
-        {"main", 3, 4501},  {"extra.0", 1, 1000}, {"extra.1", 1, 1000}, {"extra.2", 1, 1000}, {"extra.3", 1, 1000},
-        {"text.3", 2, 150}, {"text.4", 5, 100},   {"text.5", 4, 128},   {"text.6", 3, 250},   {"text.7", 1, 100},
-        {"text.8", 3, 200}, {"text.9", 1, 256},
+        {"main", 3, CGameTextSet::kMainRows},
+        {"extra.0", 1, 1000}, {"extra.1", 1, 1000}, {"extra.2", 1, 1000}, {"extra.3", 1, 1000},
+        {"text.3", 2, 150}, {"text.4", 5, 100}, {"text.5", 4, 128}, {"text.6", 3, 250},
+        {"text.7", 1, 100}, {"text.8", 3, 200}, {"text.9", 1, 256},
     };
 }
 
@@ -119,15 +119,17 @@ bool BuildTextTable(const std::string& table, std::uint32_t columns, const TextC
 } // namespace
 
 bool WriteTextSet(const std::string& sourceFolder, std::uint32_t allyCount, EntrySink& sink) {
-    if (allyCount > kAllyTableLimit) return sink.Fail("more ally monsters than ally text tables");
+    if (allyCount > CGameTextSet::kAllyTables) return sink.Fail("more ally monsters than ally text tables");
     std::string error;
     TextCells english;
-    if (!ReadTextCells(sourceFolder + "/text/" + fixtures::kTextLanguageFiles[0].file, allyCount, english, error)) return sink.Fail(error);
+    const std::string textFolder = sourceFolder + "/text/";
+    if (!ReadTextCells(textFolder + fixtures::kTextLanguageFiles[0].file, allyCount, english, error))
+        return sink.Fail(error);
     const std::vector<TextTableShape> shapes = TextTableShapes();
     for (std::uint32_t language = 0; language < fixtures::kTextLanguageCount; ++language) {
         const fixtures::TextLanguageFile& source = fixtures::kTextLanguageFiles[language];
         TextCells own;
-        if (!ReadTextCells(sourceFolder + "/text/" + source.file, allyCount, own, error)) return sink.Fail(error);
+        if (!ReadTextCells(textFolder + source.file, allyCount, own, error)) return sink.Fail(error);
 
         std::vector<fixtures::Bytes> tables(shapes.size());
         for (std::size_t t = 0; t < shapes.size(); ++t) {
@@ -140,7 +142,8 @@ bool WriteTextSet(const std::string& sourceFolder, std::uint32_t allyCount, Entr
             if (group == 1) container.Add(tables[0]);
             else if (group == 2) for (std::size_t t = 1; t <= 4; ++t) container.Add(tables[t]);
             else container.Add(tables[group + 2]);
-            if (!sink.PutRaw(Writer::TextSet, CGameTextSet::GroupEntry(language, group), container.Build())) return false;
+            const std::uint32_t entry = CGameTextSet::GroupEntry(language, group);
+            if (!sink.PutRaw(Writer::TextSet, entry, container.Build())) return false;
         }
 
         fixtures::PackedContainerWriter allies(0);

@@ -39,7 +39,7 @@ void EnsureDatagenTestHeap() {
 std::vector<std::int32_t> g_datagenReads;
 void RecordDatagenRead(std::int32_t id) { g_datagenReads.push_back(id); }
 
-std::set<std::int32_t> TakeReads() {
+std::set<std::int32_t> TakeDatagenReads() {
     std::set<std::int32_t> reads(g_datagenReads.begin(), g_datagenReads.end());
     g_datagenReads.clear();
     return reads;
@@ -150,7 +150,7 @@ TEST_P(DefaultDataStartUp, LoadsEveryTableTextAndBlockWithoutAFailedRead) {
     const bool latinScript = language.id != 4 && language.id != 6;
 
     CAppData::GetInstance()->Initialize();
-    EXPECT_EQ(TakeReads(), language.tableEntries);
+    EXPECT_EQ(TakeDatagenReads(), language.tableEntries);
     // The tables with a source hold its records; the post-load steps ran over them.
     const CItemFixData* item = CAllItemFixData::GetInstance()->GetById(2);
     ASSERT_NE(item, nullptr);
@@ -160,16 +160,16 @@ TEST_P(DefaultDataStartUp, LoadsEveryTableTextAndBlockWithoutAFailedRead) {
     EXPECT_EQ(CAllAllyMonsterData::GetInstance()->validCount, 2u);
     EXPECT_EQ(CAllFamilyData::GetInstance()->GetActorId(1), 1u);
     ExpectEveryLoaderAnswersTrue(latinScript);
-    TakeReads();
+    TakeDatagenReads();
 
     LoadGameTextSet();
-    EXPECT_EQ(TakeReads(), language.textEntries);
+    EXPECT_EQ(TakeDatagenReads(), language.textEntries);
     ASSERT_TRUE(GameTextSet().IsLoaded());
     EXPECT_STREQ(GameTextSet().GetGameText(0), language.firstProtagonist);
     EXPECT_STREQ(GameTextSet().GetGameText(11), language.secondProtagonist);
 
     LoadAllyMonsterText();
-    EXPECT_EQ(TakeReads(), std::set<std::int32_t>{static_cast<std::int32_t>(141 + language.id)});
+    EXPECT_EQ(TakeDatagenReads(), std::set<std::int32_t>{static_cast<std::int32_t>(141 + language.id)});
     ASSERT_TRUE(GameTextSet().IsAllyMonsterTextLoaded());
     char line[64];
     GameTextSet().FormatAllyMonsterText(line, sizeof line, 1, 0);
@@ -184,7 +184,7 @@ TEST_P(DefaultDataStartUp, LoadsEveryTableTextAndBlockWithoutAFailedRead) {
     EXPECT_EQ(blocks.Get(65, 17), 999);
     EXPECT_EQ(blocks.Get(61, 38), 20); // carry-over skill points
     GameParameterBlocks::Destroy();
-    const std::set<std::int32_t> blockReads = TakeReads();
+    const std::set<std::int32_t> blockReads = TakeDatagenReads();
     EXPECT_EQ(blockReads.size(), 43u);
     EXPECT_EQ(*blockReads.begin(), 76);
     EXPECT_EQ(*blockReads.rbegin(), 118);
@@ -193,6 +193,8 @@ TEST_P(DefaultDataStartUp, LoadsEveryTableTextAndBlockWithoutAFailedRead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, DefaultDataStartUp, ::testing::ValuesIn(kStartUpLanguages),
-                         [](const ::testing::TestParamInfo<StartUpLanguage>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<StartUpLanguage>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
