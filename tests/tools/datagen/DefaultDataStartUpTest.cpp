@@ -159,6 +159,10 @@ TEST_P(DefaultDataStartUp, LoadsEveryTableTextAndBlockWithoutAFailedRead) {
     EXPECT_EQ(CAllAllyMonsterData::GetInstance()->GetCount(), 2);
     EXPECT_EQ(CAllAllyMonsterData::GetInstance()->validCount, 2u);
     EXPECT_EQ(CAllFamilyData::GetInstance()->GetActorId(1), 1u);
+    // The save frame loads again: the same entries, the same tables.
+    CAppData::GetInstance()->Initialize();
+    EXPECT_EQ(TakeDatagenReads(), language.tableEntries);
+    EXPECT_EQ(CAllItemFixData::GetInstance()->GetCount(), 4);
     ExpectEveryLoaderAnswersTrue(latinScript);
     TakeDatagenReads();
 
