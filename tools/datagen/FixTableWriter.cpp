@@ -139,6 +139,11 @@ bool WriteFixTables(const std::string& sourceFolder, EntrySink& sink, std::uint3
         }
         if constexpr (std::is_same_v<typename Entry::Table, CAllAllyMonsterData>) *allyCount = count;
         if constexpr (Entry::kSubFile >= 0) {
+            if (written[Entry::kSubFile]) {
+                error = "sub-file " + std::to_string(Entry::kSubFile) + " of container 119 claimed twice";
+                ok = false;
+                return;
+            }
             subFiles[Entry::kSubFile] = std::move(stored);
             written[Entry::kSubFile] = true;
         } else {
