@@ -1,0 +1,127 @@
+// Generation itself: the same sources give the same bytes, the id plan refuses a
+// second claim of an id and a claim outside a writer's ids, and a bad source fails
+// the generation without writing anything.
+#include "tools/datagen/DefaultData.h"
+#include "tools/datagen/EntrySink.h"
+#include "tools/datagen/ParameterWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DefaultDataGeneration : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/ovt_datagen_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+
+    std::string Folder(const char* name) const {
+        const std::string path = root_ + "/" + name;
+        fs::create_directories(path);
+        return path;
+    }
+
+    static std::string FileBytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    std::string root_;
+};
+
+TEST_F(DefaultDataGeneration, EqualSourcesGiveIdenticalFilesWithTheFullIndex) {
+    std::string error;
+    const std::string a = Folder("a");
+    const std::string b = Folder("b");
+    ASSERT_TRUE(datagen::GenerateDefaultData(OVT_DATAGEN_SOURCES, a, error)) << error;
+    ASSERT_TRUE(datagen::GenerateDefaultData(OVT_DATAGEN_SOURCES, b, error)) << error;
+    const std::string index = FileBytes(a + "/LINKDATA.IDX");
+    EXPECT_EQ(index.size(), 7009u * 32u);
+    EXPECT_EQ(index, FileBytes(b + "/LINKDATA.IDX"));
+    const std::string body = FileBytes(a + "/LINKDATA.BIN");
+    EXPECT_FALSE(body.empty());
+    EXPECT_EQ(body, FileBytes(b + "/LINKDATA.BIN"));
+}
+
+TEST_F(DefaultDataGeneration, TheIdPlanRefusesClashesStrangersAndGaps) {
+    {
+        datagen::EntrySink sink;
+        ASSERT_TRUE(datagen::WriteParameterBlocks(OVT_DATAGEN_SOURCES, sink)) << sink.Error();
+        EXPECT_FALSE(datagen::WriteParameterBlocks(OVT_DATAGEN_SOURCES, sink));
+        EXPECT_NE(sink.Error().find("entry 76 claimed twice"), std::string::npos) << sink.Error();
+        // The first failure sticks: nothing is accepted afterwards.
+        EXPECT_FALSE(sink.PutRaw(datagen::Writer::DepthProgram, 0, {1}));
+    }
+    {
+        // Another writer's entry, and an entry nobody owns.
+        datagen::EntrySink sink;
+        EXPECT_FALSE(sink.PutRaw(datagen::Writer::TextSet, 119, {1}));
+        datagen::EntrySink other;
+        EXPECT_FALSE(other.PutRaw(datagen::Writer::FixTables, 124, {1}));
+    }
+    {
+        // A whole generation over an entry already taken fails.
+        datagen::EntrySink sink;
+        ASSERT_TRUE(sink.PutRaw(datagen::Writer::TextSet, 30, {1}));
+        EXPECT_FALSE(datagen::BuildDefaultData(OVT_DATAGEN_SOURCES, sink));
+        EXPECT_NE(sink.Error().find("entry 30 claimed twice"), std::string::npos) << sink.Error();
+    }
+    {
+        datagen::EntrySink sink;
+        ASSERT_TRUE(datagen::WriteParameterBlocks(OVT_DATAGEN_SOURCES, sink));
+        EXPECT_FALSE(sink.CheckComplete());
+        EXPECT_NE(sink.Error().find("never written"), std::string::npos) << sink.Error();
+    }
+}
+
+struct BadSource {
+    const char* name;
+    const char* file; // relative to the source folder
+    const char* line; // appended to it
+};
+
+const BadSource kBadSources[] = {
+    {"UnknownField", "tables/items.txt", "4\t50\t1\t1\t0\t0\t7"},
+    {"ValueBeyondItsField", "tables/items.txt", "4\t50\t1\t1\t300\t0"},
+    {"IdTwice", "tables/actors.txt", "1\t0\t0\t0"},
+    {"WordBeyondItsBlock", "parameters.txt", "65\t18\t1"},
+    {"UnknownTextTable", "text/english.txt", "text.10\t0\tx"},
+    {"TextForAMissingAlly", "text/english.txt", "ally.2\t0\tx"},
+    {"TextTheEncodingCannotHold", "text/korean.txt", "main\t20\t\xF0\x9F\x90\x89"},
+};
+
+class DefaultDataBadSource : public DefaultDataGeneration, public ::testing::WithParamInterface<BadSource> {};
+
+TEST_P(DefaultDataBadSource, FailsAndWritesNothing) {
+    const std::string sources = root_ + "/sources";
+    fs::copy(OVT_DATAGEN_SOURCES, sources, fs::copy_options::recursive);
+    {
+        std::ofstream out(sources + "/" + GetParam().file, std::ios::app | std::ios::binary);
+        out << GetParam().line << "\n";
+    }
+    const std::string out = Folder("out");
+    std::string error;
+    EXPECT_FALSE(datagen::GenerateDefaultData(sources, out, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(fs::is_empty(out));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DefaultDataBadSource, ::testing::ValuesIn(kBadSources),
+                         [](const ::testing::TestParamInfo<BadSource>& info) { return std::string(info.param.name); });
+
+} // namespace

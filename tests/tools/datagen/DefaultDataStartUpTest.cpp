@@ -1,0 +1,204 @@
+// The generated default data under the game's own start-up loads, per text language
+// (one Latin-script language, Korean, Traditional Chinese): the entries each load
+// reads, every loader answering true, the written content arriving, and no failed
+// read in the log.
+#include "game/data/AppData.h"
+#include "game/data/FixTableList.h"
+#include "game/data/GameParameterBlocks.h"
+#include "game/data/GameTextSet.h"
+#include "game/main/DataArchive.h"
+#include "game/main/Main.h"
+#include "game/main/PackedContainer.h"
+#include "platform/Memory.h"
+#include "source/system/LogFile.h"
+#include "source/system/BlockHeap.h"
+#include "source/system/Settings.h"
+#include "source/system/SystemHeap.h"
+#include "tools/datagen/DefaultData.h"
+
+#include "tests/engine/core/FsFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+void EnsureDatagenTestHeap() {
+    static const bool ready = [] {
+        constexpr std::size_t kSize = 256u << 20;
+        void* block = plat::AllocateProcessBlock(kSize);
+        return block != nullptr && SystemHeap::Instance().InitializeOverZeroedMemory(block, kSize);
+    }();
+    ASSERT_TRUE(ready);
+}
+
+std::vector<std::int32_t> g_datagenReads;
+void RecordDatagenRead(std::int32_t id) { g_datagenReads.push_back(id); }
+
+std::set<std::int32_t> TakeDatagenReads() {
+    std::set<std::int32_t> reads(g_datagenReads.begin(), g_datagenReads.end());
+    g_datagenReads.clear();
+    return reads;
+}
+
+struct StartUpLanguage {
+    const char* name;
+    std::uint32_t id;
+    std::set<std::int32_t> tableEntries; // what CAppData::Initialize reads
+    std::set<std::int32_t> textEntries;  // the nine groups
+    const char* firstProtagonist;        // main row 0, in the language's encoding
+    const char* secondProtagonist;       // main row 11
+    const char* secondAllyName;          // ally 1, line 0
+};
+
+const StartUpLanguage kStartUpLanguages[] = {
+    {"English", 0, {119, 120, 121, 122, 123, 6984, 6989, 6990, 6991}, {1, 8, 15, 22, 29, 36, 43, 50, 57}, "Aren",
+     "Lysa", "Stone Warden"},
+    {"Korean", 4, {119, 120, 121, 122, 123}, {5, 12, 19, 26, 33, 40, 47, 54, 61}, "\xBE\xC6\xB7\xBB",
+     "\xB8\xAE\xBB\xE7", "\xB9\xD9\xC0\xA7\x20\xC6\xC4\xBC\xF6\xB2\xDB"},
+    {"TraditionalChinese", 6, {119, 120, 121, 122, 123}, {7, 14, 21, 28, 35, 42, 49, 56, 63}, "\xA8\xC8\xAD\xDB",
+     "\xB2\xFA\xB2\xEF", "\xA9\xA5\xA5\xDB\xA6\x75\xBD\xC3"},
+};
+
+class DefaultDataStartUp : public FsFixture, public ::testing::WithParamInterface<StartUpLanguage> {
+protected:
+    void SetUp() override {
+        FsFixture::SetUp();
+        EnsureDatagenTestHeap();
+        StartSystem();
+        CMain::Instance()->SetQuitFlag(0);
+        savedLanguage_ = GetTextLanguage();
+        SetTextLanguage(GetParam().id);
+        std::string error;
+        ASSERT_TRUE(datagen::GenerateDefaultData(OVT_DATAGEN_SOURCES, root_ + "/play/x", error)) << error;
+        log_ = std::tmpfile();
+        ASSERT_NE(log_, nullptr);
+        AttachLogStream(log_);
+        ASSERT_TRUE(OpenDataArchive());
+        CAppData::Create();
+        ASSERT_NE(CAppData::GetInstance(), nullptr);
+        g_datagenReads.clear();
+        SetArchiveReadObserver(RecordDatagenRead);
+    }
+    void TearDown() override {
+        SetArchiveReadObserver(nullptr);
+        UnloadGameTextSet();
+        CAppData::Destroy();
+        CloseDataArchive();
+        ResetLogFileForNewRun();
+        if (log_ != nullptr) std::fclose(log_);
+        SetTextLanguage(savedLanguage_);
+        FsFixture::TearDown();
+    }
+
+    std::string LogText() const {
+        std::fflush(log_);
+        std::rewind(log_);
+        std::string text;
+        char chunk[512];
+        while (std::size_t n = std::fread(chunk, 1, sizeof chunk, log_)) text.append(chunk, n);
+        return text;
+    }
+
+    std::uint32_t savedLanguage_ = 0;
+    std::FILE* log_ = nullptr;
+};
+
+// Reads every sub-file of container 119 and every own resource again, asking each
+// table's own loader.
+void ExpectEveryLoaderAnswersTrue(bool latinScript) {
+    CPackedContainer container;
+    ASSERT_TRUE(LoadArchiveContainer(container, kFixDataContainerId));
+    ASSERT_EQ(container.GetCount(), 67u);
+    auto readSubFile = [&](IAllDataPolymorphism& table, std::uint32_t index) {
+        std::uint8_t none = 0;
+        std::uint8_t* item = container.GetItem(index);
+        const std::uint32_t size = container.GetItemSize(index);
+        CArchive ar;
+        ar.Open(ArchiveMode::Read, size, size != 0 ? item : &none);
+        return table.ReadAll(ar, false);
+    };
+    ForEachFixTable(FixTableList{}, [&]<class Entry>() {
+        auto* table = Entry::Table::GetInstance();
+        if (table == nullptr) return;
+        if constexpr (Entry::kSubFile >= 0) {
+            EXPECT_TRUE(readSubFile(*table, Entry::kSubFile)) << Entry::kSubFile;
+        }
+        if constexpr (Entry::kResource != 0) {
+            EXPECT_TRUE(table->Load(Entry::kResource)) << Entry::kResource;
+        }
+    });
+    CAllSituationVoiceFixData& voices = *CAllSituationVoiceFixData::GetInstance();
+    EXPECT_TRUE(readSubFile(*voices.GetDuetVoiceTable(0), 54));
+    EXPECT_TRUE(readSubFile(*voices.GetDuetVoiceTable(1), 55));
+    container.Release();
+    if (!latinScript) return;
+    CAllTalkFixDataManager& talks = *CAllTalkFixDataManager::GetInstance();
+    EXPECT_TRUE(talks.LatinBattleScenario().Load(6990));
+    EXPECT_TRUE(talks.LatinBattleGeneric().Load(6991));
+    for (std::uint32_t entry = 6984; entry <= 6988; ++entry) {
+        EXPECT_TRUE(CAllTextWordFixDataManager::GetInstance()->Load(entry)) << entry;
+    }
+}
+
+TEST_P(DefaultDataStartUp, LoadsEveryTableTextAndBlockWithoutAFailedRead) {
+    const StartUpLanguage& language = GetParam();
+    const bool latinScript = language.id != 4 && language.id != 6;
+
+    CAppData::GetInstance()->Initialize();
+    EXPECT_EQ(TakeDatagenReads(), language.tableEntries);
+    // The tables with a source hold its records; the post-load steps ran over them.
+    const CItemFixData* item = CAllItemFixData::GetInstance()->GetById(2);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->purchasePrice, 400);
+    EXPECT_EQ(CAllItemFixData::GetInstance()->GetCount(), 4);
+    EXPECT_EQ(CAllAllyMonsterData::GetInstance()->GetCount(), 2);
+    EXPECT_EQ(CAllAllyMonsterData::GetInstance()->validCount, 2u);
+    EXPECT_EQ(CAllFamilyData::GetInstance()->GetActorId(1), 1u);
+    // The save frame loads again: the same entries, the same tables.
+    CAppData::GetInstance()->Initialize();
+    EXPECT_EQ(TakeDatagenReads(), language.tableEntries);
+    EXPECT_EQ(CAllItemFixData::GetInstance()->GetCount(), 4);
+    ExpectEveryLoaderAnswersTrue(latinScript);
+    TakeDatagenReads();
+
+    LoadGameTextSet();
+    EXPECT_EQ(TakeDatagenReads(), language.textEntries);
+    ASSERT_TRUE(GameTextSet().IsLoaded());
+    EXPECT_STREQ(GameTextSet().GetGameText(0), language.firstProtagonist);
+    EXPECT_STREQ(GameTextSet().GetGameText(11), language.secondProtagonist);
+
+    LoadAllyMonsterText();
+    EXPECT_EQ(TakeDatagenReads(), std::set<std::int32_t>{static_cast<std::int32_t>(141 + language.id)});
+    ASSERT_TRUE(GameTextSet().IsAllyMonsterTextLoaded());
+    char line[64];
+    GameTextSet().FormatAllyMonsterText(line, sizeof line, 1, 0);
+    EXPECT_STREQ(line, language.secondAllyName);
+
+    GameParameterBlocks::Create();
+    const GameParameterBlocks& blocks = *GameParameterBlocks::GetInstance();
+    EXPECT_EQ(blocks.Get(65, 0), 1);   // upgrade value
+    EXPECT_EQ(blocks.Get(65, 6), 3);   // usable slots
+    EXPECT_EQ(blocks.Get(65, 10), 60); // material bag
+    EXPECT_EQ(blocks.Get(65, 14), 200); // equipment bag
+    EXPECT_EQ(blocks.Get(65, 17), 999);
+    EXPECT_EQ(blocks.Get(61, 38), 20); // carry-over skill points
+    GameParameterBlocks::Destroy();
+    const std::set<std::int32_t> blockReads = TakeDatagenReads();
+    EXPECT_EQ(blockReads.size(), 43u);
+    EXPECT_EQ(*blockReads.begin(), 76);
+    EXPECT_EQ(*blockReads.rbegin(), 118);
+
+    EXPECT_EQ(LogText().find("Read Archive File Failed"), std::string::npos) << LogText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, DefaultDataStartUp, ::testing::ValuesIn(kStartUpLanguages),
+                         [](const ::testing::TestParamInfo<StartUpLanguage>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace

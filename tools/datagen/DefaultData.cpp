@@ -1,0 +1,40 @@
+#include "tools/datagen/DefaultData.h"
+
+#include "tools/datagen/EntrySink.h"
+#include "tools/datagen/FixTableWriter.h"
+#include "tools/datagen/ParameterWriter.h"
+#include "tools/datagen/TextSetWriter.h"
+
+namespace datagen {
+
+namespace {
+
+// Until the shader tool writes the depth-copy pixel program, entry 0 holds a program
+// of no instructions, which its reader refuses.
+bool WriteDepthProgramPlaceholder(EntrySink& sink) {
+    return sink.PutRaw(Writer::DepthProgram, 0, std::vector<std::uint8_t>(16, 0));
+}
+
+} // namespace
+
+bool BuildDefaultData(const std::string& sourceFolder, EntrySink& sink) {
+    std::uint32_t allyCount = 0;
+    return WriteDepthProgramPlaceholder(sink) && WriteFixTables(sourceFolder, sink, &allyCount) &&
+           WriteTextSet(sourceFolder, allyCount, sink) && WriteParameterBlocks(sourceFolder, sink) &&
+           sink.CheckComplete();
+}
+
+bool GenerateDefaultData(const std::string& sourceFolder, const std::string& outFolder, std::string& error) {
+    EntrySink sink;
+    if (!BuildDefaultData(sourceFolder, sink)) {
+        error = sink.Error();
+        return false;
+    }
+    if (!sink.Archive().Write(outFolder)) {
+        error = "cannot write the archive into " + outFolder;
+        return false;
+    }
+    return true;
+}
+
+} // namespace datagen

@@ -1,0 +1,25 @@
+#include "tools/datagen/IdPlan.h"
+
+namespace datagen {
+
+bool PlannedWriter(std::uint32_t id, Writer* writer) {
+    for (const IdRange& range : kIdPlan) {
+        if (id < range.first || id > range.last) continue;
+        *writer = range.writer;
+        return true;
+    }
+    return false;
+}
+
+const char* WriterName(Writer writer) {
+    switch (writer) {
+    case Writer::DepthProgram: return "depth program";
+    case Writer::TextSet: return "text set";
+    case Writer::ParameterBlocks: return "parameter blocks";
+    case Writer::FixTables: return "fixed tables";
+    case Writer::AllyText: return "ally text";
+    }
+    return "?";
+}
+
+} // namespace datagen

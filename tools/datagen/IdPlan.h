@@ -1,0 +1,33 @@
+#pragma once
+// The one plan of the default data archive: which writer owns which entry ids. A
+// writer may only claim its own ids, each once, and the archive is complete only when
+// every planned id was claimed.
+#include <cstdint>
+#include <string>
+
+namespace datagen {
+
+enum class Writer : std::uint8_t {
+    DepthProgram,    // 0: the depth-copy pixel program (a placeholder until shaders are built)
+    TextSet,         // 1..63: nine text groups per language
+    ParameterBlocks, // 76..118: the tuning blocks
+    FixTables,       // 119..123 and 6984..6991: the fixed tables
+    AllyText,        // 141..147: ally-monster text per language
+};
+
+struct IdRange {
+    std::uint32_t first;
+    std::uint32_t last;
+    Writer writer;
+};
+
+inline constexpr IdRange kIdPlan[] = {
+    {0, 0, Writer::DepthProgram},     {1, 63, Writer::TextSet},    {76, 118, Writer::ParameterBlocks},
+    {119, 123, Writer::FixTables},    {141, 147, Writer::AllyText}, {6984, 6991, Writer::FixTables},
+};
+
+// The writer the plan gives the id to; false for an id nobody owns.
+bool PlannedWriter(std::uint32_t id, Writer* writer);
+const char* WriterName(Writer writer);
+
+} // namespace datagen

@@ -1,0 +1,54 @@
+#pragma once
+// The named fields of the records the table sources fill: a source column names a
+// field, and the value must fit the field's type.
+#include "game/data/CharacterFixData.h"
+#include "game/data/ItemFixData.h"
+#include "game/data/MonsterFixData.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+namespace datagen {
+
+class FieldAssigner {
+public:
+    FieldAssigner(const std::string& name, std::int64_t value) : name_(name), value_(value) {}
+
+    template <class T>
+    FieldAssigner& operator()(const char* name, T& field) {
+        if (matched_ || name_ != name) return *this;
+        matched_ = true;
+        fits_ = std::in_range<T>(value_);
+        if (fits_) field = static_cast<T>(value_);
+        return *this;
+    }
+
+    bool Matched() const { return matched_; }
+    bool Fits() const { return fits_; }
+
+private:
+    const std::string& name_;
+    std::int64_t value_;
+    bool matched_ = false;
+    bool fits_ = false;
+};
+
+void AssignFields(CItemFixData& r, FieldAssigner& f);
+void AssignFields(CAllyMonsterData& r, FieldAssigner& f);
+void AssignFields(CFamilyData& r, FieldAssigner& f);
+void AssignFields(CActorFixData& r, FieldAssigner& f);
+
+// The source file of a table with content under tables/; null for tables written empty.
+template <class Table>
+constexpr const char* kTableSourceFile = nullptr;
+template <>
+inline constexpr const char* kTableSourceFile<CAllItemFixData> = "items.txt";
+template <>
+inline constexpr const char* kTableSourceFile<CAllAllyMonsterData> = "ally_monsters.txt";
+template <>
+inline constexpr const char* kTableSourceFile<CAllFamilyData> = "families.txt";
+template <>
+inline constexpr const char* kTableSourceFile<CAllActorFixData> = "actors.txt";
+
+} // namespace datagen

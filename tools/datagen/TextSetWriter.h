@@ -1,0 +1,16 @@
+#pragma once
+// The game text of every language from text/<language>.txt: nine groups of XL tables
+// per language and one small table per ally monster.
+#include <cstdint>
+#include <string>
+
+namespace datagen {
+
+class EntrySink;
+
+// Entries language + 1 + 7 (group - 1): group 1 the main table, group 2 the four
+// extra tables, groups 3..9 one table each. Entries 141 + language: allyCount tables.
+// Cells a language does not give are taken from English.
+bool WriteTextSet(const std::string& sourceFolder, std::uint32_t allyCount, EntrySink& sink);
+
+} // namespace datagen
