@@ -73,7 +73,10 @@ void SyncFolderOf(const char* path) {
 
 void SetAtomicWriteHook(AtomicWriteHook hook) { g_hook.store(hook); }
 
-bool WriteFileAtomic(const char* path, const void* data, std::size_t size, unsigned mode) {
+bool WriteFileAtomic(const char* path, const void* data, std::size_t size, unsigned mode, AtomicWriteError* error) {
+    AtomicWriteError ignored;
+    AtomicWriteError& failure = error ? *error : ignored;
+    failure = AtomicWriteError::Path;
     if (!path || !*path || (size > 0 && !data)) return false;
     char target[PATH_MAX];
     char temporary[PATH_MAX];
@@ -82,18 +85,27 @@ bool WriteFileAtomic(const char* path, const void* data, std::size_t size, unsig
 
     ::unlink(temporary); // a remnant of an earlier crash is never read, only replaced
     const int fd = ::open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-    if (fd < 0) return false;
+    if (fd < 0) {
+        failure = AtomicWriteError::Create;
+        return false;
+    }
     Reach(AtomicWriteStage::TemporaryOpened);
 
+    failure = AtomicWriteError::Write;
     bool ok = WriteAll(fd, static_cast<const unsigned char*>(data), size);
+    if (ok) failure = AtomicWriteError::Sync;
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    if (ok) Reach(AtomicWriteStage::Synced);
-    ok = ok && std::rename(temporary, target) == 0;
+    if (ok) {
+        Reach(AtomicWriteStage::Synced);
+        failure = AtomicWriteError::Rename;
+        ok = std::rename(temporary, target) == 0;
+    }
     if (!ok) {
         ::unlink(temporary);
         return false;
     }
+    failure = AtomicWriteError::None;
     Reach(AtomicWriteStage::Renamed);
     SyncFolderOf(target);
     return true;
