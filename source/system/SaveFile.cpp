@@ -75,6 +75,7 @@ const char* GetSaveFolderPath(const SaveDataIoState*, char* path, std::uint32_t 
     std::size_t length = std::strlen(documents);
     while (length > 1 && documents[length - 1] == '/') documents[--length] = '\0';
     const std::size_t used = std::strlen(path);
+    if (used >= capacity) return nullptr;
     const int n = std::snprintf(path + used, capacity - used, "%s%s", documents, kSaveFolderTail);
     if (n < 0 || static_cast<std::size_t>(n) >= capacity - used) {
         path[used] = '\0';
