@@ -4,7 +4,6 @@
 #include "source/system/SaveFile.h"
 #include "source/system/WorkerThreadMgr.h"
 
-#include <cstring>
 
 namespace {
 
@@ -74,11 +73,14 @@ bool PostSaveDataRequest(SaveDataIoState* state, const SaveDataRequest* request)
     }
     state->buffer = request->buffer;
     state->size = request->size;
-    state->path[0] = '\0';
+    std::uint32_t length = 0;
     if (request->path) {
-        std::strncpy(state->path, request->path, kSaveRequestPathChars - 1);
-        state->path[kSaveRequestPathChars - 1] = '\0';
+        while (length + 1 < kSaveRequestPathChars && request->path[length]) {
+            state->path[length] = request->path[length];
+            ++length;
+        }
     }
+    state->path[length] = '\0';
     // busy before ready: a poll in between must not see a finished request.
     state->busy.store(true, std::memory_order_release);
     state->ready.store(true, std::memory_order_release);
