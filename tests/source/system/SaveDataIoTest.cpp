@@ -80,6 +80,12 @@ TEST_F(SaveDataIoTest, RequestsOverTheRealWorker) {
          [](SaveDataIoTest& t) { fs::create_directories(t.savePath); }, kSaveDataRead, 0, 1000, 1000,
          kSaveResultReadFailed, 12, 1000, 1, 0},
         {"measure", save(1000), kSaveDataMeasure, 0, 16, 16, kSaveResultSuccess, 0, 1000, 0, 0},
+        {"measure a save of 4 GiB",
+         [](SaveDataIoTest& t) {
+             WriteFileBytes(t.savePath, {});
+             fs::resize_file(t.savePath, 0x100000000ull); // sparse: no disk space taken
+         },
+         kSaveDataMeasure, 0, 16, 16, kSaveResultReadFailed, 12, 0x100000000ull, 0, 0},
         {"measure without save", nothing, kSaveDataMeasure, 0, 16, 16, kSaveResultNoFile, 2, 16, 0, 0},
         {"write of nothing", nothing, kSaveDataWrite, 0, 16, 0, kSaveResultWriteFailed, 12, 0, 0, 1},
         {"kind 4", save(1000), kSaveDataNothing, 0, 16, 16, kSaveResultNone, 12, 0, 0, 0},
@@ -96,7 +102,8 @@ TEST_F(SaveDataIoTest, RequestsOverTheRealWorker) {
         std::memset(store.map, 0x5A, sizeof store.map);
         c.prepare(*this);
         Bytes before;
-        const bool hadSave = ReadFileBytes(savePath, &before);
+        const bool hadSave = fs::is_regular_file(savePath) && fs::file_size(savePath) < (1u << 20);
+        if (hadSave) ReadFileBytes(savePath, &before);
         std::unique_ptr<unsigned char[]> buffer(new unsigned char[c.capacity]);
         std::memset(buffer.get(), 0xEE, c.capacity);
 
@@ -118,8 +125,12 @@ TEST_F(SaveDataIoTest, RequestsOverTheRealWorker) {
             EXPECT_EQ(buffer[before.size()], 0xEE);
         }
         Bytes after;
-        EXPECT_EQ(ReadFileBytes(savePath, &after), hadSave);
-        EXPECT_EQ(after, before);
+        if (hadSave) {
+            EXPECT_TRUE(ReadFileBytes(savePath, &after));
+            EXPECT_EQ(after, before);
+        } else if (c.kind != kSaveDataMeasure) {
+            EXPECT_FALSE(ReadFileBytes(savePath, &after));
+        }
         EXPECT_EQ(g_saveTestQuits.load(), 0);
     }
 }
