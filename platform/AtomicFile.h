@@ -32,7 +32,8 @@ enum class AtomicWriteError {
 // temporary over `path` and syncs the folder. On any failure the temporary is removed,
 // the old file is left as it was and false is answered. A symbolic link at `path` is
 // resolved first, so the link stays a link and its target is replaced. The new file is
-// created with `mode` (before the umask). `error`, when given, tells which step failed.
+// created with `mode` (before the umask). Writers of one target must take turns (a
+// lock of the caller's): they share the temporary's name, and a leftover is removed. `error`, when given, tells which step failed.
 bool WriteFileAtomic(const char* path, const void* data, std::size_t size, unsigned mode = 0644,
                      AtomicWriteError* error = nullptr);
 
