@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,13 +18,23 @@ namespace {
 
 constexpr std::size_t kSaveBytes = 716800;
 
-const std::string& BenchFolder() {
-    static const std::string folder = [] {
+// Made on first use, removed with everything in it when the program ends.
+struct BenchFolderHolder {
+    std::string path;
+    BenchFolderHolder() {
         const char* base = std::getenv("TMPDIR");
         std::string pattern = std::string(base && *base ? base : "/tmp") + "/ovt_savebench_XXXXXX";
-        return std::string(mkdtemp(pattern.data()) ? pattern + "/" : "");
-    }();
-    return folder;
+        if (mkdtemp(pattern.data())) path = pattern + "/";
+    }
+    ~BenchFolderHolder() {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+};
+
+const std::string& BenchFolder() {
+    static const BenchFolderHolder folder;
+    return folder.path;
 }
 
 const std::vector<unsigned char>& Image() {
