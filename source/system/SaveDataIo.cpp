@@ -4,7 +4,6 @@
 #include "source/system/SaveFile.h"
 #include "source/system/WorkerThreadMgr.h"
 
-
 namespace {
 
 constexpr std::uint32_t kSaveWorkerId = 4;
