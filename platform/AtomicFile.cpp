@@ -13,14 +13,14 @@
 namespace plat {
 namespace {
 
-std::atomic<AtomicWriteHook> g_hook{nullptr};
+std::atomic<AtomicWriteHook> g_atomicWriteHook{nullptr};
 
-void Reach(AtomicWriteStage stage) {
-    if (AtomicWriteHook hook = g_hook.load()) hook(stage);
+void ReachAtomicStage(AtomicWriteStage stage) {
+    if (AtomicWriteHook hook = g_atomicWriteHook.load()) hook(stage);
 }
 
 // The name that is really replaced: the final target of a chain of links, else the path.
-bool ResolveTarget(const char* path, char* out, std::size_t capacity) {
+bool ResolveAtomicTarget(const char* path, char* out, std::size_t capacity) {
     struct stat info;
     if (lstat(path, &info) == 0 && S_ISLNK(info.st_mode)) {
         char resolved[PATH_MAX];
@@ -30,7 +30,7 @@ bool ResolveTarget(const char* path, char* out, std::size_t capacity) {
     return std::snprintf(out, capacity, "%s", path) < static_cast<int>(capacity);
 }
 
-bool WriteAll(int fd, const unsigned char* bytes, std::size_t size) {
+bool WriteAllAtomic(int fd, const unsigned char* bytes, std::size_t size) {
     const std::size_t half = size / 2;
     std::size_t done = 0;
     bool halfReported = false;
@@ -45,14 +45,14 @@ bool WriteAll(int fd, const unsigned char* bytes, std::size_t size) {
         done += static_cast<std::size_t>(n);
         if (!halfReported && done >= half) {
             halfReported = true;
-            Reach(AtomicWriteStage::HalfWritten);
+            ReachAtomicStage(AtomicWriteStage::HalfWritten);
         }
     }
-    if (!halfReported) Reach(AtomicWriteStage::HalfWritten);
+    if (!halfReported) ReachAtomicStage(AtomicWriteStage::HalfWritten);
     return true;
 }
 
-void SyncFolderOf(const char* path) {
+void SyncFolderOfTarget(const char* path) {
     char folder[PATH_MAX];
     if (std::snprintf(folder, sizeof folder, "%s", path) >= static_cast<int>(sizeof folder)) return;
     char* slash = std::strrchr(folder, '/');
@@ -71,31 +71,43 @@ void SyncFolderOf(const char* path) {
 
 } // namespace
 
-void SetAtomicWriteHook(AtomicWriteHook hook) { g_hook.store(hook); }
+void SetAtomicWriteHook(AtomicWriteHook hook) { g_atomicWriteHook.store(hook); }
 
-bool WriteFileAtomic(const char* path, const void* data, std::size_t size, unsigned mode) {
+bool WriteFileAtomic(const char* path, const void* data, std::size_t size, unsigned mode, AtomicWriteError* error) {
+    AtomicWriteError ignored;
+    AtomicWriteError& failure = error ? *error : ignored;
+    failure = AtomicWriteError::Path;
     if (!path || !*path || (size > 0 && !data)) return false;
     char target[PATH_MAX];
     char temporary[PATH_MAX];
-    if (!ResolveTarget(path, target, sizeof target)) return false;
+    if (!ResolveAtomicTarget(path, target, sizeof target)) return false;
     if (std::snprintf(temporary, sizeof temporary, "%s.tmp", target) >= static_cast<int>(sizeof temporary)) return false;
 
     ::unlink(temporary); // a remnant of an earlier crash is never read, only replaced
     const int fd = ::open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-    if (fd < 0) return false;
-    Reach(AtomicWriteStage::TemporaryOpened);
+    if (fd < 0) {
+        failure = AtomicWriteError::Create;
+        return false;
+    }
+    ReachAtomicStage(AtomicWriteStage::TemporaryOpened);
 
-    bool ok = WriteAll(fd, static_cast<const unsigned char*>(data), size);
+    failure = AtomicWriteError::Write;
+    bool ok = WriteAllAtomic(fd, static_cast<const unsigned char*>(data), size);
+    if (ok) failure = AtomicWriteError::Sync;
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    if (ok) Reach(AtomicWriteStage::Synced);
-    ok = ok && std::rename(temporary, target) == 0;
+    if (ok) {
+        ReachAtomicStage(AtomicWriteStage::Synced);
+        failure = AtomicWriteError::Rename;
+        ok = std::rename(temporary, target) == 0;
+    }
     if (!ok) {
         ::unlink(temporary);
         return false;
     }
-    Reach(AtomicWriteStage::Renamed);
-    SyncFolderOf(target);
+    failure = AtomicWriteError::None;
+    ReachAtomicStage(AtomicWriteStage::Renamed);
+    SyncFolderOfTarget(target);
     return true;
 }
 

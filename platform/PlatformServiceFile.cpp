@@ -1,7 +1,7 @@
 // The default platform-service backend: the user's achievements in one small text
 // file, one name per line. The user is always logged on, answers arrive at the next
-// pump, and a store writes the file whole (a new file renamed over the old one, so a
-// crash never leaves half a file).
+// pump, and a store replaces the file whole, so a crash never leaves half a file.
+#include "platform/AtomicFile.h"
 #include "platform/PlatformService.h"
 #include "platform/PlatformServiceNameSet.h"
 
@@ -128,24 +128,15 @@ private:
 
     bool Save() {
         char path[512];
-        char temp[540];
         if (!DefaultPath(path, sizeof(path)) || !MakeParents(path)) return false;
-        std::snprintf(temp, sizeof(temp), "%s.new", path);
-        const int fd = open(temp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        if (fd < 0) return false;
-        bool ok = true;
-        for (int i = 0; ok && i < m_held.Count(); ++i) {
-            char line[ServiceNameSet::kMaxName + 2];
-            const int len = std::snprintf(line, sizeof(line), "%s\n", m_held.At(i));
-            ok = write(fd, line, static_cast<std::size_t>(len)) == len;
+        char bytes[ServiceNameSet::kCapacity * (ServiceNameSet::kMaxName + 1)];
+        std::size_t size = 0;
+        for (int i = 0; i < m_held.Count(); ++i) {
+            const int len = std::snprintf(bytes + size, sizeof(bytes) - size, "%s\n", m_held.At(i));
+            if (len < 0 || static_cast<std::size_t>(len) >= sizeof(bytes) - size) return false;
+            size += static_cast<std::size_t>(len);
         }
-        ok = ok && fsync(fd) == 0;
-        ok = close(fd) == 0 && ok;
-        if (!ok || std::rename(temp, path) != 0) {
-            unlink(temp);
-            return false;
-        }
-        return true;
+        return WriteFileAtomic(path, bytes, size, 0600);
     }
 
     ServiceNameSet m_held;

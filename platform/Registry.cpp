@@ -1,5 +1,6 @@
 #include "platform/Registry.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/UserFolders.h"
 
 #include <cerrno>
@@ -228,17 +229,13 @@ bool MakeParentFolder(const char* path) {
     return CreateFolderTree(folder);
 }
 
+// The store is formatted in memory and then replaces the file whole; the store lock
+// keeps other processes from racing for the temporary.
 bool Save(const char* path) {
-    char temporary[kRegMaxName + 32];
-    std::snprintf(temporary, sizeof temporary, "%s.tmp%ld", path, static_cast<long>(getpid()));
-    const int fd = ::open(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    std::FILE* file = fdopen(fd, "wb");
-    if (!file) {
-        ::close(fd);
-        ::unlink(temporary);
-        return false;
-    }
+    char* bytes = nullptr;
+    std::size_t size = 0;
+    std::FILE* file = open_memstream(&bytes, &size);
+    if (!file) return false;
     std::fprintf(file, "%s\n", kHeader);
     for (std::uint32_t k = 0; k < g_image.keyCount; ++k) {
         std::fputs("K ", file);
@@ -258,10 +255,10 @@ bool Save(const char* path) {
             }
         }
     }
-    bool ok = std::fflush(file) == 0 && std::ferror(file) == 0 && fsync(fd) == 0;
-    ok = (std::fclose(file) == 0) && ok;
-    if (ok) ok = std::rename(temporary, path) == 0;
-    if (!ok) ::unlink(temporary);
+    const bool formatted = std::ferror(file) == 0;
+    const bool closed = std::fclose(file) == 0;
+    const bool ok = formatted && closed && WriteFileAtomic(path, bytes, size, 0600);
+    std::free(bytes);
     return ok;
 }
 

@@ -1,0 +1,154 @@
+#include "source/system/SaveFile.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/UserFolders.h"
+#include "source/system/GameHooks.h"
+#include "source/system/LogFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::uint64_t kSaveFileSizeLimit = 0x100000000ull;
+constexpr char kSaveFolderTail[] = "/Brenmoor/Orvanthe/Savedata/";
+
+// The key menus write the key map directly while a save request may be writing on
+// worker 4: both replace files in the same folder through "<name>.tmp".
+std::mutex g_saveFolderWriteLock;
+
+int OpenSaveFileForRead(const char* path) {
+    int fd;
+    do {
+        fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+bool ReadSaveBytes(int fd, unsigned char* out, std::uint64_t size) {
+    std::uint64_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, out + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
+// A null buffer only measures.
+SaveFileRead OpenAndReadSaveFile(const char* path, void* buffer, std::uint64_t capacity, std::uint64_t* fileSize) {
+    const int fd = OpenSaveFileForRead(path);
+    if (fd < 0) return errno == ENOENT ? SaveFileRead::Missing : SaveFileRead::Failed;
+    struct stat info;
+    SaveFileRead status = SaveFileRead::Failed;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        const std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
+        *fileSize = size;
+        if (size >= kSaveFileSizeLimit) {
+            status = SaveFileRead::Failed;
+        } else if (!buffer) {
+            status = SaveFileRead::Ok;
+        } else if (size > 0 && size <= capacity && ReadSaveBytes(fd, static_cast<unsigned char*>(buffer), size)) {
+            status = SaveFileRead::Ok;
+        }
+    }
+    ::close(fd);
+    return status;
+}
+
+} // namespace
+
+void ReportSaveFileOpenFailure() {
+    LogPrintf(GetLog(), "Open Save File Write Failed\n");
+    RequestGameQuit();
+}
+
+const char* GetSaveFolderPath(const SaveDataIoState*, char* path, std::uint32_t capacity) {
+    char documents[kSavePathChars];
+    if (!plat::GetDocumentsFolder(documents, sizeof documents)) return "";
+    std::size_t length = std::strlen(documents);
+    while (length > 1 && documents[length - 1] == '/') documents[--length] = '\0';
+    const std::size_t used = std::strlen(path);
+    if (used >= capacity) return nullptr;
+    const int n = std::snprintf(path + used, capacity - used, "%s%s", documents, kSaveFolderTail);
+    if (n < 0 || static_cast<std::size_t>(n) >= capacity - used) {
+        path[used] = '\0';
+        return nullptr;
+    }
+    return path;
+}
+
+bool FormSaveFilePath(char* out, std::uint32_t capacity, const char* folder, const char* name) {
+    const int n = std::snprintf(out, capacity, "%s%s", folder, name);
+    return n >= 0 && static_cast<std::uint32_t>(n) < capacity;
+}
+
+SaveFileRead ReadWholeSaveFile(const char* path, void* buffer, std::uint64_t capacity, std::uint64_t* fileSize) {
+    if (!path || !buffer) return SaveFileRead::Failed;
+    return OpenAndReadSaveFile(path, buffer, capacity, fileSize);
+}
+
+SaveFileRead MeasureSaveFile(const char* path, std::uint64_t* fileSize) {
+    if (!path) return SaveFileRead::Failed;
+    return OpenAndReadSaveFile(path, nullptr, 0, fileSize);
+}
+
+std::uint32_t GetSaveFileSize(const char* path) {
+    if (!path) return 0;
+    std::uint64_t size = 0;
+    if (MeasureSaveFile(path, &size) == SaveFileRead::Missing) return 0;
+    return static_cast<std::uint32_t>(size);
+}
+
+bool ReadSaveFile(const char* path, void* buffer, std::uint32_t size) {
+    if (!path || !buffer || size == 0) return false;
+    const int fd = OpenSaveFileForRead(path);
+    if (fd < 0) return false;
+    const bool ok = ReadSaveBytes(fd, static_cast<unsigned char*>(buffer), size);
+    ::close(fd);
+    return ok;
+}
+
+bool WriteSaveFile(const char* folder, const char* fileName, const void* buffer, std::uint64_t size) {
+    if (!folder || !fileName || !*fileName || !buffer || size == 0) return false;
+    std::lock_guard<std::mutex> guard(g_saveFolderWriteLock);
+    char path[kSavePathChars];
+    if (!FormSaveFilePath(path, sizeof path, folder, fileName) ||
+        (folder[0] && !plat::FolderExists(folder) && !plat::CreateFolderTree(folder))) {
+        ReportSaveFileOpenFailure();
+        return false;
+    }
+    plat::AtomicWriteError error = plat::AtomicWriteError::None;
+    if (plat::WriteFileAtomic(path, buffer, size, 0644, &error)) return true;
+    if (error == plat::AtomicWriteError::Path || error == plat::AtomicWriteError::Create) ReportSaveFileOpenFailure();
+    return false;
+}
+
+bool SaveFileExists(const char* path) {
+    if (!path) return false;
+    const int fd = OpenSaveFileForRead(path);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+bool GetSaveFileInfo(const char* path, SaveFileInfo* info) {
+    if (!path || !info) return false;
+    const int fd = OpenSaveFileForRead(path);
+    if (fd < 0) return false;
+    struct stat status;
+    const bool ok = ::fstat(fd, &status) == 0;
+    ::close(fd);
+    if (!ok) return false;
+    info->size = static_cast<std::uint32_t>(status.st_size);
+    info->creationTime = status.st_ctime;
+    info->lastAccessTime = status.st_atime;
+    info->lastWriteTime = status.st_mtime;
+    return true;
+}

@@ -1,0 +1,297 @@
+#include "source/system/SaveDataIo.h"
+#include "source/system/SaveFile.h"
+#include "source/system/WorkerThreadMgr.h"
+
+#include "EngineSystemFixture.h"
+#include "SaveFolderFixture.h"
+#include "platform/Sync.h"
+#include "platform/Thread.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <sys/stat.h>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SaveDataIoTest : public SmallSystemHeapTest, public SaveFolderFixture {
+protected:
+    void SetUp() override {
+        SmallSystemHeapTest::SetUp();
+        SetUpSaveFolder();
+        ASSERT_TRUE(CreateWorkerThreadMgr());
+    }
+    void TearDown() override {
+        ShutdownWorkerThreadMgr();
+        TearDownSaveFolder();
+        SmallSystemHeapTest::TearDown();
+    }
+
+    // Posts and polls as the save-data job does: once per step until done. The second
+    // poll of a finished request must be false.
+    static void RunToDone(const SaveDataRequest& request) {
+        SubmitSaveDataRequest(&request);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!IsSaveDataRequestDone()) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the request never finished";
+            plat::YieldThread();
+        }
+        EXPECT_FALSE(IsSaveDataRequestDone());
+        EXPECT_FALSE(GetSaveDataIoState()->busy.load());
+    }
+};
+
+struct RequestCase {
+    const char* name;
+    std::function<void(SaveDataIoTest&)> prepare; // files on disk before the request
+    std::uint32_t kind;
+    std::uint32_t subKind;
+    std::size_t capacity;  // buffer bytes (a heap block of exactly this size)
+    std::uint64_t size;    // the request's size field
+    std::uint32_t result;
+    std::uint32_t error;
+    std::uint64_t sizeAfter;
+    int keyMapReads;
+    int keyMapWrites;
+};
+
+const Bytes kOldSave = PatternBytes(1000, 1);
+const Bytes kKeyMapOnDisk = PatternBytes(72, 9);
+
+TEST_F(SaveDataIoTest, RequestsOverTheRealWorker) {
+    const auto save = [](std::size_t size) {
+        return [size](SaveDataIoTest& t) { WriteFileBytes(t.savePath, PatternBytes(size, 1)); };
+    };
+    const auto nothing = [](SaveDataIoTest&) {};
+    const RequestCase cases[] = {
+        {"read without save", nothing, kSaveDataRead, 0, 1000, 1000, kSaveResultNoFile, 2, 1000, 1, 0},
+        {"read again, exact fit", save(1000), kSaveDataReadAgain, 0, 1000, 1000, kSaveResultSuccess, 0, 1000, 1, 0},
+        {"read into a larger buffer", save(1000), kSaveDataRead, 0, 4096, 4096, kSaveResultSuccess, 0, 1000, 1, 0},
+        {"read one byte over the buffer", save(1001), kSaveDataRead, 0, 1000, 1000, kSaveResultReadFailed, 12, 1001, 1, 0},
+        {"read an empty save", save(0), kSaveDataRead, 0, 1000, 1000, kSaveResultReadFailed, 12, 0, 1, 0},
+        {"read a folder named like the save",
+         [](SaveDataIoTest& t) { fs::create_directories(t.savePath); }, kSaveDataRead, 0, 1000, 1000,
+         kSaveResultReadFailed, 12, 1000, 1, 0},
+        {"measure", save(1000), kSaveDataMeasure, 0, 16, 16, kSaveResultSuccess, 0, 1000, 0, 0},
+        {"measure a save of 4 GiB",
+         [](SaveDataIoTest& t) {
+             WriteFileBytes(t.savePath, {});
+             fs::resize_file(t.savePath, 0x100000000ull); // sparse: no disk space taken
+         },
+         kSaveDataMeasure, 0, 16, 16, kSaveResultReadFailed, 12, 0x100000000ull, 0, 0},
+        {"measure without save", nothing, kSaveDataMeasure, 0, 16, 16, kSaveResultNoFile, 2, 16, 0, 0},
+        {"write of nothing", nothing, kSaveDataWrite, 0, 16, 0, kSaveResultWriteFailed, 12, 0, 0, 1},
+        {"kind 4", save(1000), kSaveDataNothing, 0, 16, 16, kSaveResultNone, 12, 0, 0, 0},
+        {"kind 5", save(1000), kSaveDataNothingToo, 0, 16, 16, kSaveResultNone, 12, 0, 0, 0},
+        {"non-zero sub-kind", save(1000), kSaveDataRead, 1, 16, 16, kSaveResultNone, 12, 0, 0, 0},
+        {"unknown kind", save(1000), 9, 0, 16, 16, kSaveResultNone, 12, 16, 0, 0},
+    };
+    for (const RequestCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(documents);
+        InitSaveDataIoState(GetSaveDataIoState());
+        store.reads = 0;
+        store.writes = 0;
+        std::memset(store.map, 0x5A, sizeof store.map);
+        c.prepare(*this);
+        Bytes before;
+        const bool hadSave = fs::is_regular_file(savePath) && fs::file_size(savePath) < (1u << 20);
+        if (hadSave) ReadFileBytes(savePath, &before);
+        std::unique_ptr<unsigned char[]> buffer(new unsigned char[c.capacity]);
+        std::memset(buffer.get(), 0xEE, c.capacity);
+
+        RunToDone({c.kind, c.subKind, buffer.get(), c.size, nullptr});
+
+        EXPECT_EQ(GetSaveDataRequestKind(), c.kind);
+        EXPECT_EQ(GetSaveDataRequestResult(GetSaveDataIoState()), c.result);
+        EXPECT_EQ(GetSaveDataRequestError(), c.error);
+        EXPECT_EQ(GetSaveDataIoState()->size, c.sizeAfter);
+        EXPECT_EQ(store.reads.load(), c.keyMapReads);
+        EXPECT_EQ(store.writes.load(), c.keyMapWrites);
+        const bool filled = c.result == kSaveResultSuccess && c.kind != kSaveDataMeasure;
+        if (filled) {
+            EXPECT_EQ(Bytes(buffer.get(), buffer.get() + before.size()), before);
+        } else {
+            EXPECT_EQ(buffer[0], 0xEE); // nothing read into the buffer
+        }
+        if (filled && c.capacity > before.size()) {
+            EXPECT_EQ(buffer[before.size()], 0xEE);
+        }
+        Bytes after;
+        if (hadSave) {
+            EXPECT_TRUE(ReadFileBytes(savePath, &after));
+            EXPECT_EQ(after, before);
+        } else if (c.kind != kSaveDataMeasure) {
+            EXPECT_FALSE(ReadFileBytes(savePath, &after));
+        }
+        EXPECT_EQ(g_saveTestQuits.load(), 0);
+    }
+}
+
+TEST_F(SaveDataIoTest, ReadWithoutSaveStillLoadsTheKeyMap) {
+    WriteFileBytes(keyMapPath, kKeyMapOnDisk);
+    unsigned char buffer[16];
+    RunToDone({kSaveDataRead, 0, buffer, sizeof buffer, nullptr});
+    EXPECT_EQ(GetSaveDataRequestError(), 2u);
+    EXPECT_EQ(Bytes(store.map, store.map + 72), kKeyMapOnDisk);
+    EXPECT_EQ(store.lastFolder, folder);
+}
+
+TEST_F(SaveDataIoTest, WriteCreatesTheFolderChainAndReadsBackBothFiles) {
+    ASSERT_FALSE(fs::exists(documents));
+    const Bytes image = PatternBytes(102400, 3);
+    std::memcpy(store.map, kKeyMapOnDisk.data(), 72);
+    RunToDone({kSaveDataWrite, 0, const_cast<unsigned char*>(image.data()), image.size(), "ignored"});
+    EXPECT_EQ(GetSaveDataRequestError(), 0u);
+    Bytes onDisk;
+    ASSERT_TRUE(ReadFileBytes(savePath, &onDisk));
+    EXPECT_EQ(onDisk, image);
+    ASSERT_TRUE(ReadFileBytes(keyMapPath, &onDisk));
+    EXPECT_EQ(onDisk, kKeyMapOnDisk);
+    EXPECT_FALSE(fs::exists(savePath + ".tmp"));
+    EXPECT_STREQ(GetSaveDataIoState()->path, "ignored");
+
+    std::memset(store.map, 0, 72);
+    Bytes back(image.size());
+    RunToDone({kSaveDataReadAgain, 0, back.data(), back.size(), nullptr});
+    EXPECT_EQ(GetSaveDataRequestError(), 0u);
+    EXPECT_EQ(back, image);
+    EXPECT_EQ(Bytes(store.map, store.map + 72), kKeyMapOnDisk);
+    EXPECT_EQ(LogText(), "");
+}
+
+TEST_F(SaveDataIoTest, ReadOnlySaveIsReplacedByAWritableOne) {
+    WriteFileBytes(savePath, kOldSave);
+    WriteFileBytes(keyMapPath, kKeyMapOnDisk);
+    ASSERT_EQ(::chmod(savePath.c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(keyMapPath.c_str(), 0444), 0);
+    const Bytes image = PatternBytes(2048, 4);
+    RunToDone({kSaveDataWriteAgain, 0, const_cast<unsigned char*>(image.data()), image.size(), nullptr});
+    EXPECT_EQ(GetSaveDataRequestResult(GetSaveDataIoState()), kSaveResultSuccess);
+    Bytes onDisk;
+    ASSERT_TRUE(ReadFileBytes(savePath, &onDisk));
+    EXPECT_EQ(onDisk, image);
+    for (const std::string& path : {savePath, keyMapPath}) {
+        struct stat info;
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0200, 0200u) << path;
+    }
+}
+
+TEST_F(SaveDataIoTest, WriteFailuresKeepTheOldFiles) {
+    const Bytes image = PatternBytes(4096, 5);
+    SaveDataRequest write{kSaveDataWrite, 0, const_cast<unsigned char*>(image.data()), image.size(), nullptr};
+
+    // A folder named like the save: the new file cannot take its place.
+    fs::create_directories(savePath);
+    WriteFileBytes(savePath + "/inside", kOldSave);
+    RunToDone(write);
+    EXPECT_EQ(GetSaveDataRequestResult(GetSaveDataIoState()), kSaveResultWriteFailed);
+    EXPECT_TRUE(fs::is_directory(savePath));
+    EXPECT_FALSE(fs::exists(savePath + ".tmp"));
+    EXPECT_EQ(g_saveTestQuits.load(), 0); // the file was created: not an open failure
+    EXPECT_EQ(LogText(), "");
+    EXPECT_EQ(store.writes.load(), 1);
+
+    // A plain file where the save folder should be: nothing can be created.
+    fs::remove_all(documents);
+    WriteFileBytes(documents + "/Brenmoor/Orvanthe/Savedata", kOldSave);
+    RunToDone(write);
+    EXPECT_EQ(GetSaveDataRequestError(), 12u);
+    EXPECT_EQ(LogText(), "Open Save File Write Failed\nOpen Save File Write Failed\n"); // save, then key map
+    EXPECT_EQ(g_saveTestQuits.load(), 2);
+    EXPECT_EQ(store.writes.load(), 2);
+    Bytes onDisk;
+    ASSERT_TRUE(ReadFileBytes(documents + "/Brenmoor/Orvanthe/Savedata", &onDisk));
+    EXPECT_EQ(onDisk, kOldSave);
+}
+
+TEST_F(SaveDataIoTest, ASaveFolderThatDoesNotFitIsNeverCut) {
+    // The documents folder fits its own limit; with the save folder added it does not.
+    std::string deep = root;
+    while (deep.size() < 990) deep += "/" + std::string(std::min<std::size_t>(99, 999 - deep.size()), 'd');
+    plat::SetDocumentsFolderOverride(deep.c_str());
+    char text[kSavePathChars] = {};
+    EXPECT_EQ(GetSaveFolderPath(nullptr, text, sizeof text), nullptr);
+    EXPECT_STREQ(text, "");
+
+    unsigned char buffer[16] = {1};
+    RunToDone({kSaveDataWrite, 0, buffer, sizeof buffer, nullptr});
+    EXPECT_EQ(GetSaveDataRequestResult(GetSaveDataIoState()), kSaveResultWriteFailed);
+    EXPECT_EQ(LogText(), "Open Save File Write Failed\n");
+    EXPECT_EQ(g_saveTestQuits.load(), 1);
+    RunToDone({kSaveDataRead, 0, buffer, sizeof buffer, nullptr});
+    EXPECT_EQ(GetSaveDataRequestResult(GetSaveDataIoState()), kSaveResultReadFailed);
+    EXPECT_EQ(store.reads.load() + store.writes.load(), 0);
+    std::error_code error;
+    EXPECT_FALSE(fs::exists(root + "/" + std::string(99, 'd'), error)); // nothing created
+}
+
+TEST_F(SaveDataIoTest, DoneIsFalseBeforeAnyRequestAndABusyStateRefusesPosts) {
+    EXPECT_FALSE(IsSaveDataRequestDone());
+    EXPECT_EQ(GetSaveDataRequestKind(), 0xFFFFFFFFu);
+
+    // Hold worker 4 so the save request waits in its queue.
+    struct Hold {
+        plat::Event* open = plat::CreateEvent(true, false);
+        ~Hold() { plat::CloseEvent(open); }
+        static void Run(void* self) { plat::WaitEvent(static_cast<Hold*>(self)->open, plat::kInfinite); }
+    } hold;
+    ASSERT_TRUE(SubmitWorkerRequest(4, &Hold::Run, "Hold", &hold));
+    WriteFileBytes(savePath, kOldSave);
+    unsigned char buffer[16];
+    const SaveDataRequest measure{kSaveDataMeasure, 0, nullptr, 0, nullptr};
+    ASSERT_TRUE(SubmitSaveDataRequest(&measure));
+    EXPECT_FALSE(IsSaveDataRequestDone());
+    const SaveDataRequest second{kSaveDataWrite, 0, buffer, sizeof buffer, nullptr};
+    EXPECT_FALSE(SubmitSaveDataRequest(&second));
+    EXPECT_EQ(GetSaveDataRequestKind(), kSaveDataMeasure);
+    EXPECT_TRUE(GetSaveDataIoState()->busy.load());
+    plat::SetEvent(hold.open);
+    while (!IsSaveDataRequestDone()) plat::YieldThread();
+    EXPECT_EQ(GetSaveDataRequestError(), 0u);
+    EXPECT_EQ(GetSaveDataIoState()->size, kOldSave.size());
+}
+
+TEST_F(SaveDataIoTest, ARefusedSubmissionFinishesAsAFailure) {
+    ShutdownWorkerThreadMgr(); // no worker to take it
+    WriteFileBytes(savePath, kOldSave);
+    unsigned char buffer[2000];
+    const SaveDataRequest read{kSaveDataRead, 0, buffer, sizeof buffer, nullptr};
+    EXPECT_FALSE(SubmitSaveDataRequest(&read));
+    EXPECT_FALSE(GetSaveDataIoState()->busy.load());
+    EXPECT_TRUE(IsSaveDataRequestDone());
+    EXPECT_FALSE(IsSaveDataRequestDone());
+    EXPECT_EQ(GetSaveDataRequestError(), 12u);
+    EXPECT_EQ(store.reads.load(), 0);
+}
+
+// The save-data job posts and polls from the frame thread while worker 4 runs the
+// requests: each round writes a new image and reads it back.
+TEST_F(SaveDataIoTest, PostAndPollFromAnotherThread) {
+    std::thread frame([] {
+        Bytes back(8192);
+        for (unsigned round = 0; round < 12; ++round) {
+            const Bytes image = PatternBytes(4096 + round * 100, round);
+            RunToDone({kSaveDataWrite, 0, const_cast<unsigned char*>(image.data()), image.size(), nullptr});
+            ASSERT_EQ(GetSaveDataRequestError(), 0u);
+            RunToDone({kSaveDataMeasure, 0, nullptr, 0, nullptr});
+            ASSERT_EQ(GetSaveDataIoState()->size, image.size());
+            RunToDone({kSaveDataRead, 0, back.data(), back.size(), nullptr});
+            ASSERT_EQ(GetSaveDataRequestError(), 0u);
+            ASSERT_EQ(Bytes(back.begin(), back.begin() + static_cast<long>(image.size())), image);
+        }
+    });
+    frame.join();
+    EXPECT_EQ(store.writes.load(), 12);
+    EXPECT_EQ(store.reads.load(), 12);
+}
+
+} // namespace
