@@ -1,7 +1,5 @@
 #include "source/system/PadKeyMap.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/InputFile.h"
 #include "source/system/GameHooks.h"
 #include "source/system/Keyboard.h"
 #include "source/system/LogFile.h"
@@ -159,15 +157,15 @@ bool ReadKeyMapFile(std::uint8_t* buffer, const char* folder, const char* name) 
     if (!buffer) return true;
     char path[kMaxKeyMapPath];
     std::uint8_t bytes[kKeyMapSize];
-    std::size_t size = 0;
     const char* problem = nullptr;
     if (!JoinKeyMapPath(path, folder, name)) {
         problem = "path too long";
     } else {
-        switch (plat::ReadSmallFile(path, bytes, kKeyMapSize, &size)) {
-        case plat::SmallFileRead::Missing: break;
-        case plat::SmallFileRead::Failed: problem = "unreadable"; break;
-        case plat::SmallFileRead::Read:
+        std::uint64_t size = 0;
+        switch (ReadWholeSaveFile(path, bytes, kKeyMapSize, &size)) {
+        case SaveFileRead::Missing: break;
+        case SaveFileRead::Failed: problem = size > kKeyMapSize ? "not 72 bytes" : "unreadable"; break;
+        case SaveFileRead::Ok:
             if (size != kKeyMapSize)
                 problem = "not 72 bytes";
             else if (!IsValidKeyMap(bytes))
@@ -188,15 +186,10 @@ bool ReadKeyMapFile(std::uint8_t* buffer, const char* folder, const char* name) 
     return true;
 }
 
+// Through the save folder's one writer, so that a key menu storing the map never races
+// a save request writing the same folder; it logs and asks to quit when the file
+// cannot be created.
 bool WriteKeyMapBytes(const std::uint8_t* map, const char* folder) {
     if (!map || !folder || !*folder) return false;
-    char path[kMaxKeyMapPath];
-    if (!plat::MakeFolders(folder) || !JoinKeyMapPath(path, folder, kKeyMapFileName) ||
-        !plat::WriteFileAtomic(path, map, kKeyMapSize)) {
-        OpenLogFile();
-        LogPrintf(GetLog(), "Open Save File Write Failed\n");
-        RequestGameQuit();
-        return false;
-    }
-    return true;
+    return WriteSaveFile(folder, kKeyMapFileName, map, kKeyMapSize);
 }

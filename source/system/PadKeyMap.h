@@ -4,6 +4,8 @@
 // file "inputmap.dat": 24 pad entries (by physical input: the logical input it
 // produces), 24 keyboard entries (by logical input: a key code), 24 mouse entries (by
 // logical input: a button 0-9). 255 means none everywhere.
+#include "source/system/SaveFile.h" // kKeyMapFileName
+
 #include <cstdint>
 
 constexpr std::uint32_t kKeyMapSize = 72;
@@ -12,7 +14,6 @@ constexpr std::uint8_t kKeyMapNone = 255;
 constexpr std::uint32_t kKeyMapPadOffset = 0;
 constexpr std::uint32_t kKeyMapKeyboardOffset = 24;
 constexpr std::uint32_t kKeyMapMouseOffset = 48;
-inline constexpr const char* kKeyMapFileName = "inputmap.dat";
 
 // Logical inputs 0-23: the pad's fourteen buttons, two triggers, then the stick
 // directions (left right, left left, left up, left down, the same for the right).
