@@ -58,6 +58,11 @@ struct CZlibDecoderTask {
 class CZlibDecoderTaskGroup {
 public:
     static CZlibDecoderTaskGroup& Instance();
+    // The tasks' runs last until they are told to stop: a program that never tore the
+    // pipeline down stops them at exit, before their thread objects wait for idle.
+    ~CZlibDecoderTaskGroup() {
+        if (m_threads) StopThreads();
+    }
 
     // The task threads live while the pipeline is ready, each in one run from start to
     // stop: a thread per chunk would cost more to make than a 64 KiB chunk costs to

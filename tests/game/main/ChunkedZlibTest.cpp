@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
 namespace {
 
 using fixtures::ChunkMode;
@@ -118,6 +122,28 @@ TEST_F(ChunkedZlibTest, BlobHandleRefusesABlobCutShortOfItsChunks) {
         EXPECT_EQ(handle.DecodeNew(nullptr), nullptr);
     }
     EXPECT_EQ(HeapUsed(), before);
+}
+
+// A program may keep the pipeline for its whole run (the fuzz targets do): at exit the
+// decoder tasks' runs must end before their thread objects wait for them to go idle.
+// A watchdog turns a hang into a failure.
+TEST_F(ChunkedZlibTest, ExitingWithThePipelineUpEndsTheDecoderTasks) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto data = fixtures::MakeGameLikeBytes(0x100000, 8);
+    const auto blob = fixtures::BuildChunkedZlib(data.data(), data.size(), 0x10000);
+    EXPECT_EXIT(
+        {
+            std::thread([] {
+                std::this_thread::sleep_for(std::chrono::seconds(60));
+                std::_Exit(3);
+            }).detach();
+            std::vector<std::uint8_t> out(data.size());
+            const bool ok = DecodeChunkedZlibSized(blob.data(), blob.size(), out.data(),
+                                                   static_cast<std::uint32_t>(out.size())) &&
+                            out == data;
+            std::exit(ok ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // Refused headers write nothing; a damaged chunk fails the whole decode.
