@@ -27,6 +27,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -182,6 +183,9 @@ struct BackgroundLoad {
         for (int i = 0; i < count; ++i) {
             const pid_t pid = fork();
             if (pid == 0) {
+                // Never outlives the benchmark, even one that is killed.
+                prctl(PR_SET_PDEATHSIG, SIGKILL);
+                alarm(600);
                 for (std::uint64_t spin = 0;; ++spin) benchmark::DoNotOptimize(spin);
             }
             if (pid > 0) children.push_back(pid);
