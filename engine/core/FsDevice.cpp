@@ -74,7 +74,7 @@ void Finish(FsDevice* d, FsRequest* r, std::int32_t error) {
     plat::Lock lock(r->lock);
     if (error == kFsOk) {
         r->state = kFsStateReady;
-        plat::SetEvent(r->done);
+        FsRequestSetDone(r);
     } else {
         FsRequestFail(r, error);
     }
@@ -153,7 +153,7 @@ void Transfer(FsDevice* d, FsRequest* r, bool write) {
             own->queueLock.Enter();
             r->lock.Enter();
             Append(own, r->priority.load() < 8 ? r->priority.load() : 2, r);
-            plat::SetEvent(own->wake);
+            FsDeviceWake(own);
             own->queueLock.Leave();
             return;
         }
@@ -167,6 +167,8 @@ std::uint32_t WorkerMain(void* argument) {
     plat::NameCurrentThread(kNames[d->kind]);
     plat::WaitEvent(d->wake, plat::kInfinite);
     while (d->running.load()) {
+        // Any wake from here on ends the watch below at once.
+        const std::uint32_t seen = d->kicks.load(std::memory_order_acquire);
         d->queueLock.Enter();
         Refile(d);
         FsRequest* r = nullptr;
@@ -216,9 +218,11 @@ std::uint32_t WorkerMain(void* argument) {
             default: Finish(d, r, kFsErrInternal); break;
             }
         }
-        if (AnyQueued(d)) plat::SetEvent(d->wake);
+        const bool more = AnyQueued(d);
         d->queueLock.Leave();
+        if (more) FsDeviceWake(d);
         FsMirrorStep(d->owner->mirror, d);
+        FsWatchBriefly([d, seen] { return d->kicks.load(std::memory_order_acquire) != seen || !d->running.load(); });
         plat::WaitEvent(d->wake, plat::kInfinite);
     }
     return 0;
@@ -239,6 +243,7 @@ void FsDeviceBuild(FsDevice* d, FsContext* owner, std::uint32_t kind) {
     d->lastPos = 0;
     d->thread = nullptr;
     d->wake = plat::CreateEvent(false, false);
+    d->kicks.store(0);
     for (int i = 0; i < 8; ++i) d->queueHead[i] = d->queueTail[i] = nullptr;
     d->queueLock.Initialize();
 }
@@ -275,7 +280,7 @@ std::int32_t FsDeviceStop(FsDevice* d, bool evenIfQueued) {
         return kFsErrBusy;
     }
     d->running.store(0);
-    plat::SetEvent(d->wake);
+    FsDeviceWake(d);
     d->queueLock.Leave();
     // The worker takes the queue lock on its way out, so it is joined unlocked.
     plat::JoinThread(d->thread);
@@ -298,13 +303,24 @@ void FsDeviceDestroy(FsDevice* d) {
     d->root.lock.Delete();
 }
 
+void FsDeviceWake(FsDevice* d) {
+    d->kicks.fetch_add(1, std::memory_order_release);
+    plat::SetEvent(d->wake);
+}
+
 std::int32_t FsDeviceQueue(FsDevice* device, FsRequest* r) {
     const std::uint32_t priority = r->priority.load();
     if (device) {
-        plat::Lock lock(device->queueLock);
-        if (device->running.load() && priority < 8) {
-            Append(device, priority, r);
-            plat::SetEvent(device->wake);
+        bool queued = false;
+        {
+            plat::Lock lock(device->queueLock);
+            if (device->running.load() && priority < 8) {
+                Append(device, priority, r);
+                queued = true;
+            }
+        }
+        if (queued) {
+            FsDeviceWake(device);
             return kFsOk;
         }
     }

@@ -289,7 +289,7 @@ std::int32_t FsOpenSubFile(FsContext* fs, std::uint64_t source, std::uint64_t of
     r->state = kFsStateReady;
     r->error = 0;
     *handle = FsIssueHandle(r);
-    plat::SetEvent(r->done);
+    FsRequestSetDone(r);
     return kFsOk;
 }
 
@@ -346,7 +346,7 @@ std::int32_t FsCancelFile(FsContext* fs, std::uint64_t handle, bool noWait) {
     if (std::int32_t e = FsRequestCancel(r)) return e;
     if (noWait) return kFsOk;
     locked.Leave();
-    plat::WaitEvent(r->done, plat::kInfinite);
+    FsRequestAwaitDone(r);
     return kFsOk;
 }
 
@@ -368,7 +368,7 @@ std::int32_t CloseCommon(FsContext* fs, std::uint64_t* handle, bool noWait, bool
     }
     if (noWait) return kFsOk;
     locked.Leave();
-    plat::WaitEvent(r->done, plat::kInfinite);
+    FsRequestAwaitDone(r);
     FsLocked again(fs);
     plat::Lock lock(r->lock);
     if (r->handle.load() == *handle) return r->state == kFsStateFailed ? r->error : kFsErrInternal;
@@ -386,14 +386,14 @@ std::int32_t AbortCommon(FsContext* fs, std::uint64_t handle, bool find) {
     for (;;) {
         if (FsRequestCancel(r) != kFsErrNothingPending) {
             locked.Leave();
-            plat::WaitEvent(r->done, plat::kInfinite);
+            FsRequestAwaitDone(r);
             locked.Enter(fs);
         }
         const std::int32_t e = FsRequestClose(r);
         if (e == kFsErrBusy) continue;
         if (e == 1) {
             locked.Leave();
-            plat::WaitEvent(r->done, plat::kInfinite);
+            FsRequestAwaitDone(r);
             locked.Enter(fs);
             // A close that failed on the worker still frees the record.
             if (r->handle.load() == handle) FsRequestRelease(r);
@@ -421,7 +421,7 @@ std::int32_t FsWaitFile(FsContext* fs, std::uint64_t handle, std::uint32_t* stat
     FS_ENTER(fs);
     FS_REQUEST(fs, handle, r);
     locked.Leave();
-    plat::WaitEvent(r->done, plat::kInfinite);
+    FsRequestAwaitDone(r);
     plat::Lock lock(r->lock);
     if (state) *state = r->state;
     return kFsOk;

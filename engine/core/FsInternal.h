@@ -5,6 +5,7 @@
 #include "platform/Sync.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
 namespace plat {
@@ -84,6 +85,8 @@ struct FsRequest {
     plat::CriticalSection lock;
     plat::Event* done;       // manual reset
     plat::Event* mirrorWait; // auto reset
+    // Mirrors `done` so that a waiter can watch it for a moment without a system call.
+    std::atomic<std::uint32_t> settled;
 };
 
 struct FsDevice {
@@ -98,6 +101,9 @@ struct FsDevice {
     std::uint64_t lastPos;
     plat::Thread* thread;
     plat::Event* wake; // auto reset
+    // Counts the wakes, so that a worker can watch for work for a moment before it
+    // sleeps on `wake`.
+    std::atomic<std::uint32_t> kicks;
     FsRequest* queueHead[8];
     FsRequest* queueTail[8];
     plat::CriticalSection queueLock;
@@ -157,11 +163,18 @@ void FsRequestRelease(FsRequest* request);
 void FsRequestJoinMount(FsRequest* request, FsMountEntry* mount);
 // Waits for the completion event and answers 0 (ready), the stored error or -14.
 std::int32_t FsRequestWaitResult(FsRequest* request);
+// The completion event: set, cleared, and waited for (briefly watched first).
+void FsRequestSetDone(FsRequest* request);
+void FsRequestClearDone(FsRequest* request);
+void FsRequestAwaitDone(FsRequest* request);
 void FsRequestFail(FsRequest* request, std::int32_t error); // request lock held
 // Queues on the device; on refusal fails the request with -14 and answers -14.
 std::int32_t FsDeviceQueue(FsDevice* device, FsRequest* request);
 
 // Devices.
+// Tells the worker that there is work (outside the queue lock, so that the worker
+// does not wake into a lock its waker still holds).
+void FsDeviceWake(FsDevice* device);
 void FsDeviceBuild(FsDevice* device, FsContext* owner, std::uint32_t kind);
 std::int32_t FsDeviceStart(FsDevice* device, std::int32_t priority, std::uint32_t stackSize);
 // Ends the worker; with requests queued -8 unless evenIfQueued (termination, which
@@ -204,6 +217,24 @@ void FsUnmountAll(FsContext* fs);
 void FsMountCurrentDirectory(FsContext* fs);
 // Fills info for a directory entry of a find.
 std::int32_t FsFillFindInfo(FsFileSlot* slot, const plat::FindData& data, FsInfo* info);
+
+// A worker's answer to a small request (an open, a 2 KB read) takes a few
+// microseconds; putting a thread to sleep and waking it again costs several times
+// that on a busy or power-saving machine. So both sides of a hand-off watch for the
+// other for a short while before they sleep. Answers whether `ready` came true.
+inline constexpr std::chrono::microseconds kFsWatchBudget{50};
+
+template <typename Ready>
+bool FsWatchBriefly(Ready ready) {
+    const auto start = std::chrono::steady_clock::now();
+    for (std::uint32_t i = 1;; ++i) {
+        if (ready()) return true;
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+        if ((i & 31) == 0 && std::chrono::steady_clock::now() - start > kFsWatchBudget) return ready();
+    }
+}
 
 // Lock helpers: the file-system lock around public operations.
 struct FsLocked {

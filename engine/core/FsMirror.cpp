@@ -288,7 +288,7 @@ void StartCopy(FsMirrorCache* m, FsMirrorEntry* e, List* from, const unsigned ch
     e->copyCount = count;
     e->source = source;
     e->state = kCopying;
-    if (FsDevice* d = CacheDevice(m)) plat::SetEvent(d->wake);
+    if (FsDevice* d = CacheDevice(m)) FsDeviceWake(d);
 }
 
 // The valid bytes held of a file on device; touch makes it the most recently used.

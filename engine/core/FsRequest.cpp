@@ -101,6 +101,7 @@ void FsRequestBuild(FsRequest* r, std::uint32_t index) {
     r->lock.Initialize();
     r->done = plat::CreateEvent(true, false);
     r->mirrorWait = plat::CreateEvent(false, false);
+    r->settled.store(0);
 }
 
 void FsRequestDestroy(FsRequest* r) {
@@ -128,7 +129,7 @@ std::int32_t FsRequestSetUp(FsRequest* r, FsFileSlot* slot, std::uint32_t openFl
     r->error = 0;
     r->listedMount = nullptr;
     FsIssueHandle(r);
-    plat::SetEvent(r->done);
+    FsRequestSetDone(r);
     return kFsOk;
 }
 
@@ -150,7 +151,7 @@ std::int32_t FsRequestStartOpen(FsRequest* r, void* findInfo) {
         }
         r->buffer = findInfo;
         r->state = kFsStateOpening;
-        plat::ResetEvent(r->done);
+        FsRequestClearDone(r);
     }
     return FsDeviceQueue(device, r);
 }
@@ -177,7 +178,7 @@ std::int32_t FsRequestStartRead(FsRequest* r, std::uint64_t position, void* buff
         r->buffer = buffer;
         r->mirrorRead = (mirrorDevice && r->kind == kFsKindNative) ? 1 : 0;
         r->state = kFsStateReading;
-        plat::ResetEvent(r->done);
+        FsRequestClearDone(r);
         if (count) *count = n;
         device = r->mirrorRead ? mirrorDevice : DeviceOf(r);
     }
@@ -200,7 +201,7 @@ std::int32_t FsRequestStartWrite(FsRequest* r, std::uint64_t position, const voi
         r->buffer = const_cast<void*>(buffer);
         r->mirrorRead = 0;
         r->state = kFsStateWriting;
-        plat::ResetEvent(r->done);
+        FsRequestClearDone(r);
         if (count) *count = size;
         device = DeviceOf(r);
     }
@@ -218,7 +219,7 @@ std::int32_t FsRequestStartFlush(FsRequest* r) {
         if (r->kind == kFsKindFind) return kFsErrKind;
         if (!(r->openFlags & kFsOpenWrite)) return kFsErrNotWritable;
         r->state = kFsStateFlushing;
-        plat::ResetEvent(r->done);
+        FsRequestClearDone(r);
         device = DeviceOf(r);
     }
     return FsDeviceQueue(device, r);
@@ -233,7 +234,7 @@ std::int32_t FsRequestStartFindNext(FsRequest* r, FsInfo* info) {
         r->buffer = info;
         r->remaining = 0;
         r->state = kFsStateReading;
-        plat::ResetEvent(r->done);
+        FsRequestClearDone(r);
         device = DeviceOf(r);
     }
     return FsDeviceQueue(device, r);
@@ -298,7 +299,7 @@ std::int32_t FsRequestClose(FsRequest* r) {
         FsRequestRelease(r);
         return kFsOk;
     }
-    plat::ResetEvent(r->done);
+    FsRequestClearDone(r);
     r->lock.Leave();
     const std::int32_t e = FsDeviceQueue(device, r);
     return e == kFsOk ? 1 : e;
@@ -320,17 +321,33 @@ void FsRequestRelease(FsRequest* r) {
         LeaveMountList(r);
     }
     ClearRecord(r);
-    plat::SetEvent(r->done);
+    FsRequestSetDone(r);
 }
 
 void FsRequestFail(FsRequest* r, std::int32_t error) {
     r->state = kFsStateFailed;
     r->error = error;
+    FsRequestSetDone(r);
+}
+
+void FsRequestSetDone(FsRequest* r) {
+    r->settled.store(1, std::memory_order_release);
     plat::SetEvent(r->done);
 }
 
-std::int32_t FsRequestWaitResult(FsRequest* r) {
+void FsRequestClearDone(FsRequest* r) {
+    r->settled.store(0, std::memory_order_release);
+    plat::ResetEvent(r->done);
+}
+
+// The event is still waited for after the watch: it, not the mirror, is the answer.
+void FsRequestAwaitDone(FsRequest* r) {
+    FsWatchBriefly([r] { return r->settled.load(std::memory_order_acquire) != 0; });
     plat::WaitEvent(r->done, plat::kInfinite);
+}
+
+std::int32_t FsRequestWaitResult(FsRequest* r) {
+    FsRequestAwaitDone(r);
     plat::Lock lock(r->lock);
     if (r->state == kFsStateReady) return kFsOk;
     if (r->state == kFsStateFailed) return r->error;

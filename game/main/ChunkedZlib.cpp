@@ -100,8 +100,13 @@ bool DecodeChunkedZlibSized(const void* blob, std::uint64_t blobBytes, void* des
     return CChunkedZlibPipeline::DecodeInMemory(destination, size, blob, blobBytes);
 }
 
+std::uint32_t CChunkedZlibBlob::GetSize() const {
+    return m_bytes >= kHeaderFieldBytes ? GetChunkedZlibSize(m_blob) : 0;
+}
+
 bool CChunkedZlibBlob::DecodeInto(void* destination) const {
-    return DecodeChunkedZlib(m_blob, destination, GetSize());
+    const std::uint32_t size = GetSize();
+    return size != 0 && DecodeChunkedZlibSized(m_blob, m_bytes, destination, size);
 }
 
 void* CChunkedZlibBlob::DecodeNew(fzgl::IMemoryAllocator* allocator) const {

@@ -52,11 +52,16 @@ bool DecodeChunkedZlib(const void* blob, void* destination, std::uint32_t size);
 // The same for a blob whose length is known: chunks reaching past it are refused.
 bool DecodeChunkedZlibSized(const void* blob, std::uint64_t blobBytes, void* destination, std::uint32_t size);
 
-// A blob in memory that its caller owns.
+// A blob in memory that its caller owns, of `blobBytes` bytes: nothing past them is
+// read, so a blob cut short (it may come from disk) fails to decode.
 class CChunkedZlibBlob {
 public:
-    void Attach(const void* blob) { m_blob = blob; }
-    std::uint32_t GetSize() const { return GetChunkedZlibSize(m_blob); }
+    void Attach(const void* blob, std::uint64_t blobBytes) {
+        m_blob = blob;
+        m_bytes = blob ? blobBytes : 0;
+    }
+    // The total size field; 0 when none is attached or the bytes cannot hold it.
+    std::uint32_t GetSize() const;
     bool DecodeInto(void* destination) const;
     // A block of the total size from the allocator (the system heap when null), the
     // blob decoded into it; null when either fails.
@@ -64,4 +69,5 @@ public:
 
 private:
     const void* m_blob = nullptr;
+    std::uint64_t m_bytes = 0;
 };

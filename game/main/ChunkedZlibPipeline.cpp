@@ -8,6 +8,7 @@
 #include "source/system/ThreadObject.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -16,12 +17,20 @@ constexpr std::uint32_t kReaderPriorityIndex = 2;
 constexpr std::uint64_t kReaderStackBytes = 32768;
 constexpr std::uint64_t kReadBufferBytes = kChunkedZlibGroupBytes;
 
-struct SReadRequest {
+// One decode's reads, done by the "FileReader" thread in one run: group r goes into
+// read buffer r % 2 once the decoders are done with group r - 2, so the reader stays
+// one group ahead of them. Each side parks on the other's counter.
+struct SReadPlan {
     CFileReader* reader = nullptr;
-    void* buffer = nullptr;
-    std::uint32_t size = 0;
-    std::uint64_t position = 0;
-    std::uint8_t failed = 0;
+    const ChunkedZlibHeader* header = nullptr;
+    std::uint8_t* buffers[2] = {nullptr, nullptr};
+    std::uint64_t firstPosition = 0;
+    std::uint32_t groups = 0;
+    std::atomic<std::uint32_t> landed{0};  // groups read; bumped on a failure too
+    std::atomic<std::uint32_t> decoded{0}; // groups the decoders are done with
+    std::atomic<bool> failed{false};
+    std::atomic<bool> abandoned{false};    // the decode gave up: read no further
+    std::atomic<std::uint32_t> finished{0};
 };
 
 struct SPipeline {
@@ -35,7 +44,7 @@ struct SPipeline {
     std::uint8_t* readBuffers[2] = {nullptr, nullptr};
     std::uint8_t* workArea = nullptr;
     std::uint64_t workAreaSize = 0;
-    SReadRequest read;
+    SReadPlan read;
 };
 
 SPipeline& Pipeline() {
@@ -43,14 +52,33 @@ SPipeline& Pipeline() {
     return pipeline;
 }
 
+std::uint64_t PipelinePad128(std::uint64_t n) { return (n + 127) & ~std::uint64_t{127}; }
+
 std::uint32_t FileReaderMain(void* argument) {
-    auto* request = static_cast<SReadRequest*>(argument);
-    const bool ok = request->reader->Read(request->buffer, request->position, request->size);
-    request->failed = ok ? 0 : 1;
+    auto* plan = static_cast<SReadPlan*>(argument);
+    std::uint64_t position = plan->firstPosition;
+    for (std::uint32_t r = 0; r < plan->groups; ++r) {
+        if (r >= 2) {
+            AwaitZlibWord(plan->decoded, [plan, r](std::uint32_t decoded) {
+                return decoded + 2 > r || plan->abandoned.load(std::memory_order_acquire);
+            });
+        }
+        if (plan->abandoned.load(std::memory_order_acquire)) break;
+        const std::uint32_t size = ChunkedZlibGroupStoredBytes(*plan->header, r);
+        if (!plan->reader->Read(plan->buffers[r % 2], position, size)) {
+            plan->failed.store(true, std::memory_order_release);
+            plan->landed.fetch_add(1, std::memory_order_release);
+            plan->landed.notify_one();
+            break;
+        }
+        position += PipelinePad128(size);
+        plan->landed.fetch_add(1, std::memory_order_release);
+        plan->landed.notify_one();
+    }
+    plan->finished.store(1, std::memory_order_release);
+    plan->finished.notify_one();
     return 0;
 }
-
-std::uint64_t Pad128(std::uint64_t n) { return (n + 127) & ~std::uint64_t{127}; }
 
 // Hands group `group` of the header, whose stored bytes start at `stored`, to the
 // decoder tasks.
@@ -63,7 +91,7 @@ bool StartGroup(const ChunkedZlibHeader& header, std::uint32_t group, const std:
         const std::uint32_t size = header.storedSizes[c];
         ok &= tasks.StartChunk(stored, size, destination + static_cast<std::uint64_t>(c) * header.chunkSize,
                                ChunkedZlibChunkSize(header, c));
-        stored += Pad128(size);
+        stored += PipelinePad128(size);
     }
     tasks.Launch();
     return ok;
@@ -86,7 +114,6 @@ bool CChunkedZlibPipeline::Initialize() {
     p.readBuffers[0] = p.block;
     p.readBuffers[1] = p.block + kReadBufferBytes;
     p.workArea = p.block + 2 * kReadBufferBytes;
-    p.read = SReadRequest{};
     if (!p.fileReader.Start(&FileReaderMain, "FileReader", 0, kReaderPriorityIndex, kReaderStackBytes) ||
         !CZlibDecoderTaskGroup::Instance().StartThreads()) {
         Terminate();
@@ -127,39 +154,36 @@ bool CChunkedZlibPipeline::DecodeFromFile(void* destination, std::uint32_t expec
 
     auto* out = static_cast<std::uint8_t*>(destination);
     CZlibDecoderTaskGroup& tasks = CZlibDecoderTaskGroup::Instance();
-    const std::uint32_t groups = ChunkedZlibGroupCount(p.header);
-    std::uint64_t nextRead = position + ChunkedZlibHeaderBytes(p.header);
-    std::uint32_t read = 0;
-    std::uint32_t decoded = 0;
+    SReadPlan& plan = p.read;
+    plan.reader = reader;
+    plan.header = &p.header;
+    plan.buffers[0] = p.readBuffers[0];
+    plan.buffers[1] = p.readBuffers[1];
+    plan.firstPosition = position + ChunkedZlibHeaderBytes(p.header);
+    plan.groups = ChunkedZlibGroupCount(p.header);
+    plan.landed.store(0, std::memory_order_relaxed);
+    plan.decoded.store(0, std::memory_order_relaxed);
+    plan.failed.store(false, std::memory_order_relaxed);
+    plan.abandoned.store(false, std::memory_order_relaxed);
+    plan.finished.store(0, std::memory_order_release);
+    p.fileReader.Kick();
     bool ok = true;
-    // Each pass issues the read of group r and inflates group r - 1 meanwhile; the
-    // pass ends when the read and every task are done, so no buffer is refilled
-    // while a task reads it.
-    while (ok && decoded < groups) {
-        bool reading = false;
-        if (read < groups) {
-            p.read.reader = reader;
-            p.read.buffer = p.readBuffers[read % 2];
-            p.read.size = ChunkedZlibGroupStoredBytes(p.header, read);
-            p.read.position = nextRead;
-            p.read.failed = 0;
-            nextRead += Pad128(p.read.size);
-            p.fileReader.Kick();
-            reading = true;
-            ++read;
+    for (std::uint32_t g = 0; ok && g < plan.groups; ++g) {
+        AwaitZlibWord(plan.landed, [g](std::uint32_t landed) { return landed > g; });
+        if (plan.failed.load(std::memory_order_acquire)) {
+            ok = false;
+            break;
         }
-        // Once every read has been issued and has landed, the last group follows.
-        if (!reading || read > decoded + 1) {
-            ok = StartGroup(p.header, decoded, p.readBuffers[decoded % 2], out);
-            ++decoded;
-        }
+        ok = StartGroup(p.header, g, plan.buffers[g % 2], out);
         ok = tasks.WaitAll() && ok;
-        if (reading) {
-            p.fileReader.WaitIdle();
-            if (p.read.failed) ok = false;
-        }
+        plan.decoded.store(g + 1, std::memory_order_release);
+        plan.decoded.notify_one();
     }
-    tasks.EndSession();
+    // The reader is done with the plan and the buffers before the next decode.
+    plan.abandoned.store(true, std::memory_order_release);
+    plan.decoded.fetch_add(1, std::memory_order_release);
+    plan.decoded.notify_one();
+    AwaitZlibWord(plan.finished, [](std::uint32_t finished) { return finished != 0; });
     return ok;
 }
 
@@ -181,8 +205,7 @@ bool CChunkedZlibPipeline::DecodeInMemory(void* destination, std::uint32_t expec
     for (std::uint32_t g = 0; ok && g < ChunkedZlibGroupCount(p.header); ++g) {
         ok = StartGroup(p.header, g, stored, out);
         ok = tasks.WaitAll() && ok;
-        stored += Pad128(ChunkedZlibGroupStoredBytes(p.header, g));
+        stored += PipelinePad128(ChunkedZlibGroupStoredBytes(p.header, g));
     }
-    tasks.EndSession();
     return ok;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Decodes chunked-zlib blobs from a file or from memory. A file blob is read in groups
 // that decode to at most 1 MiB: the "FileReader" thread reads group r into one of two
-// read buffers while the decoder tasks inflate group r - 1 from the other. One decode
-// runs at a time; the archive reader serialises its callers.
+// read buffers while the decoder tasks inflate group r - 1 from the other, and goes on
+// to the next group as soon as its buffer is free, one whole decode per run. One
+// decode runs at a time; the archive reader serialises its callers.
 #include <cstdint>
 
 class CFileReader;

@@ -28,6 +28,8 @@ struct Encoder {
     std::int32_t child[kRing + 1][2]; // the root is the holder's right child
     std::int32_t matchLength = 0;
     std::int32_t matchSlot = 0;
+    std::int32_t lastInserted = kNone;
+    std::uint64_t lastKey[3] = {};
 
     Encoder() {
         for (std::int32_t i = 0; i <= kRing; ++i) parent[i] = child[i][kLeft] = child[i][kRight] = kNone;
@@ -48,9 +50,40 @@ struct Encoder {
         child[of][child[of][kRight] == old ? kRight : kLeft] = with;
     }
 
+    // p's place in the tree goes to r, whose key equals p's.
+    void TakePlace(std::int32_t r, std::int32_t p) {
+        parent[r] = parent[p];
+        child[r][kLeft] = child[p][kLeft];
+        child[r][kRight] = child[p][kRight];
+        if (child[p][kLeft] != kNone) parent[child[p][kLeft]] = r;
+        if (child[p][kRight] != kNone) parent[child[p][kRight]] = r;
+        ReplaceChild(parent[p], p, r);
+        parent[p] = kNone;
+    }
+
     // Walks down from the root comparing the 18-byte keys; the deepest agreement (the
     // later node on ties) is the match. A full agreement puts r in that node's place.
     void Insert(std::int32_t r) {
+        // Key bytes 0-15 and 16-17 of r, compared eight bytes at a time. Byte 17 was
+        // stored just now: reading it alone lets the store forward to the load.
+        const std::uint64_t k0 = Word(ring + r);
+        const std::uint64_t k1 = Word(ring + r + 8);
+        const std::uint64_t k2 = ring[r + 16] | static_cast<std::uint64_t>(ring[r + 17]) << 8;
+        // Keys in the tree are unique and never change while there, so a key equal to
+        // the one inserted last, still in the tree, is where the walk would end: in a
+        // run of one byte every position takes its predecessor's place at once, with
+        // the same answer (18 bytes at the predecessor) as the walk.
+        const std::int32_t last = lastInserted;
+        lastInserted = r;
+        if (last != kNone && k0 == lastKey[0] && k1 == lastKey[1] && k2 == lastKey[2] && parent[last] != kNone) {
+            matchLength = kMaxMatch;
+            matchSlot = last;
+            TakePlace(r, last);
+            return;
+        }
+        lastKey[0] = k0;
+        lastKey[1] = k1;
+        lastKey[2] = k2;
         child[r][kLeft] = child[r][kRight] = kNone;
         matchLength = 0;
         std::int32_t p = child[kRoot][kRight];
@@ -59,11 +92,6 @@ struct Encoder {
             parent[r] = kRoot;
             return;
         }
-        // Key bytes 0-15 and 16-17 of r, compared eight bytes at a time. Byte 17 was
-        // stored just now: reading it alone lets the store forward to the load.
-        const std::uint64_t k0 = Word(ring + r);
-        const std::uint64_t k1 = Word(ring + r + 8);
-        const std::uint64_t k2 = ring[r + 16] | static_cast<std::uint64_t>(ring[r + 17]) << 8;
         std::int32_t best = 0;
         std::int32_t bestSlot = matchSlot;
         for (;;) {
@@ -85,13 +113,7 @@ struct Encoder {
             if (i == kMaxMatch) {
                 matchLength = best;
                 matchSlot = bestSlot;
-                parent[r] = parent[p];
-                child[r][kLeft] = child[p][kLeft];
-                child[r][kRight] = child[p][kRight];
-                if (child[p][kLeft] != kNone) parent[child[p][kLeft]] = r;
-                if (child[p][kRight] != kNone) parent[child[p][kRight]] = r;
-                ReplaceChild(parent[p], p, r);
-                parent[p] = kNone;
+                TakePlace(r, p);
                 return;
             }
             // Left when r's first differing byte is smaller, right otherwise. A branch,

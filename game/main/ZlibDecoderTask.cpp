@@ -32,7 +32,7 @@ std::uint64_t ZlibDecoderWorkSize(std::uint32_t chunkSize) {
 
 std::uint32_t CZlibDecoderTask::Exec(void* argument) {
     auto* task = static_cast<CZlibDecoderTask*>(argument);
-    task->group->RunSession(task->slice);
+    task->group->RunTask(*task);
     return 0;
 }
 
@@ -43,16 +43,20 @@ CZlibDecoderTaskGroup& CZlibDecoderTaskGroup::Instance() {
 
 bool CZlibDecoderTaskGroup::StartThreads() {
     if (m_threads) return true;
+    m_stopping.store(false, std::memory_order_release);
     for (std::uint32_t i = 0; i < kZlibDecoderTaskCount; ++i) {
         CZlibDecoderTask& task = m_tasks[i];
         task.group = this;
         task.slice = i;
+        task.signal.store(0, std::memory_order_release);
         if (!task.thread.Start(&CZlibDecoderTask::Exec, "CZlibDecoderTask::Exec", 0, kTaskPriorityIndex,
                                kTaskStackBytes)) {
+            m_threads = true; // the started ones are stopped below
             StopThreads();
             return false;
         }
         task.thread.SetArgument(&task);
+        task.thread.Kick();
     }
     m_threads = true;
     return true;
@@ -60,15 +64,19 @@ bool CZlibDecoderTaskGroup::StartThreads() {
 
 void CZlibDecoderTaskGroup::StopThreads() {
     WaitAll();
-    EndSession();
+    m_stopping.store(true, std::memory_order_release);
+    for (CZlibDecoderTask& task : m_tasks) {
+        task.signal.fetch_add(1, std::memory_order_acq_rel);
+        task.signal.notify_one();
+    }
     for (CZlibDecoderTask& task : m_tasks) task.thread.Stop();
+    m_stopping.store(false, std::memory_order_release);
     m_threads = false;
 }
 
 bool CZlibDecoderTaskGroup::SetUp(void* workArea, std::uint64_t workAreaSize, std::uint32_t chunkSize,
                                   std::uint32_t chunksPerGroup) {
     WaitAll();
-    EndSession();
     m_sliceSize = ZlibDecoderWorkSize(chunkSize);
     if (!workArea || chunksPerGroup == 0 || chunksPerGroup > kZlibDecoderTaskCount ||
         m_sliceSize * chunksPerGroup > workAreaSize) {
@@ -110,23 +118,18 @@ void CZlibDecoderTaskGroup::RunJobs(std::uint32_t slice) {
             m_failed = true;
         }
         m_done.fetch_add(1, std::memory_order_release);
+        m_done.notify_one();
     }
 }
 
-// A task's run lasts one decode: it takes chunks of each group as it is published
-// and watches for the next until the decode ends.
-void CZlibDecoderTaskGroup::RunSession(std::uint32_t slice) {
+// A task's one run: it takes chunks of each group handed to it, and parks in between,
+// until the threads stop.
+void CZlibDecoderTaskGroup::RunTask(CZlibDecoderTask& task) {
     std::uint32_t seen = 0;
     for (;;) {
-        std::uint32_t generation = 0;
-        for (std::uint32_t spin = 0;; ++spin) {
-            generation = m_generation.load(std::memory_order_acquire);
-            if (generation != seen || m_ending.load(std::memory_order_acquire)) break;
-            if (spin > 64) std::this_thread::yield();
-        }
-        if (generation == seen) return;
-        seen = generation;
-        RunJobs(slice);
+        seen = AwaitZlibWord(task.signal, [seen](std::uint32_t value) { return value != seen; });
+        if (m_stopping.load(std::memory_order_acquire)) return;
+        RunJobs(task.slice);
     }
 }
 
@@ -135,38 +138,22 @@ void CZlibDecoderTaskGroup::Launch() {
     m_done.store(0, std::memory_order_relaxed);
     const std::uint32_t generation = ++m_published;
     m_ticket.store((std::uint64_t{generation} << 40) | (std::uint64_t{m_jobCount} << 32), std::memory_order_release);
-    m_generation.store(generation, std::memory_order_release);
-    if (!m_threads || m_session || m_chunksPerGroup < 2) return;
+    if (!m_threads || m_jobCount < 2) return;
     // The driving thread uses the last slice of the group; the tasks the ones before.
     const std::uint32_t others = std::max(1u, std::thread::hardware_concurrency()) - 1;
-    const std::uint32_t tasks = std::min(m_chunksPerGroup - 1, others);
-    m_ending.store(false, std::memory_order_release);
+    const std::uint32_t tasks = std::min({m_jobCount - 1, m_chunksPerGroup - 1, others});
     for (std::uint32_t t = 0; t < tasks; ++t) {
-        m_tasks[t].running = 1;
-        m_tasks[t].thread.Kick();
+        m_tasks[t].signal.store(generation, std::memory_order_release);
+        m_tasks[t].signal.notify_one();
     }
-    m_session = true;
 }
 
 bool CZlibDecoderTaskGroup::WaitAll() {
     if (m_jobCount > 0) {
         RunJobs(m_chunksPerGroup - 1);
-        for (std::uint32_t spin = 0; m_done.load(std::memory_order_acquire) < m_jobCount; ++spin) {
-            if (spin > 64) std::this_thread::yield();
-        }
+        const std::uint32_t count = m_jobCount;
+        AwaitZlibWord(m_done, [count](std::uint32_t done) { return done >= count; });
     }
     m_jobCount = 0;
     return !m_failed.exchange(false);
-}
-
-void CZlibDecoderTaskGroup::EndSession() {
-    if (!m_session) return;
-    m_ending.store(true, std::memory_order_release);
-    for (CZlibDecoderTask& task : m_tasks) {
-        if (!task.running) continue;
-        task.thread.WaitIdle();
-        task.running = 0;
-    }
-    m_ending.store(false, std::memory_order_release);
-    m_session = false;
 }

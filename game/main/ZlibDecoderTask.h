@@ -2,15 +2,38 @@
 // The inflaters of the chunked-zlib pipeline: up to 16 tasks inflating the chunks of
 // the current group side by side, each into its own part of the destination with its
 // own slice of the work area. The thread that drives the decode inflates too instead
-// of waiting idle, so a busy machine never decodes slower than one thread would. The
-// tasks are woken once per decode and stay ready between its groups: a group takes
-// less time to inflate than a sleeping thread takes to wake on a busy machine.
+// of waiting idle, so a busy machine never decodes slower than one thread would. A
+// task watches for the next group for a moment (a group is published soon after the
+// last, and a sleeping thread is slow to wake), then gives way a few times, then
+// parks until it is handed work: an idle decoder costs the machine nothing.
 #include "source/system/ThreadObject.h"
 
 #include <atomic>
 #include <cstdint>
+#include <thread>
 
 constexpr std::uint32_t kZlibDecoderTaskCount = 16;
+
+// Waits until `ready(word)` holds: a short watch, a few yields, then a sleep until the
+// word changes (its writers notify). Answers the word's value that was ready.
+template <typename Ready>
+std::uint32_t AwaitZlibWord(std::atomic<std::uint32_t>& word, Ready ready) {
+    constexpr std::uint32_t kWatchRounds = 256;
+    constexpr std::uint32_t kYieldRounds = 8;
+    for (std::uint32_t round = 0;; ++round) {
+        const std::uint32_t value = word.load(std::memory_order_acquire);
+        if (ready(value)) return value;
+        if (round < kWatchRounds) {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        } else if (round < kWatchRounds + kYieldRounds) {
+            std::this_thread::yield();
+        } else {
+            word.wait(value, std::memory_order_acquire);
+        }
+    }
+}
 
 // Inflates one chunk stored as a zlib block into exactly `decodedSize` bytes; false
 // when the block is damaged or inflates to another size.
@@ -27,17 +50,23 @@ struct CZlibDecoderTask {
 
     CZlibDecoderTaskGroup* group = nullptr;
     std::uint32_t slice = 0;
-    std::uint8_t running = 0; // only the driving thread reads and writes it
+    // The number of the last group handed to this task (or of the stop): it parks on it.
+    std::atomic<std::uint32_t> signal{0};
     CThreadObject thread;
 };
 
 class CZlibDecoderTaskGroup {
 public:
     static CZlibDecoderTaskGroup& Instance();
+    // The tasks' runs last until they are told to stop: a program that never tore the
+    // pipeline down stops them at exit, before their thread objects wait for idle.
+    ~CZlibDecoderTaskGroup() {
+        if (m_threads) StopThreads();
+    }
 
-    // The task threads live while the pipeline is ready: a thread per chunk would
-    // cost more to make than a 64 KiB chunk costs to inflate. Without threads every
-    // chunk is inflated by the driving thread.
+    // The task threads live while the pipeline is ready, each in one run from start to
+    // stop: a thread per chunk would cost more to make than a 64 KiB chunk costs to
+    // inflate. Without threads every chunk is inflated by the driving thread.
     bool StartThreads();
     void StopThreads();
 
@@ -47,14 +76,12 @@ public:
     // when the chunk cannot be decoded (stored larger than decoded, or the group full).
     bool StartChunk(const std::uint8_t* source, std::uint32_t storedSize, std::uint8_t* destination,
                     std::uint32_t decodedSize);
-    // Publishes the queued chunks; the first group of a decode also wakes the tasks
-    // (one per chunk of a group beyond the first, at most one per other core).
+    // Publishes the queued chunks to the tasks: one per chunk of a group beyond the
+    // first, at most one per other core.
     void Launch();
     // Inflates what the tasks have not taken, then waits until every chunk of the
     // group is done; false when any chunk since the last wait failed.
     bool WaitAll();
-    // Ends the decode: the tasks go back to sleep.
-    void EndSession();
 
 private:
     struct SChunkJob {
@@ -64,7 +91,7 @@ private:
         std::uint32_t decodedSize;
     };
     friend struct CZlibDecoderTask;
-    void RunSession(std::uint32_t slice);
+    void RunTask(CZlibDecoderTask& task);
     void RunJobs(std::uint32_t slice);
 
     CZlibDecoderTask m_tasks[kZlibDecoderTaskCount];
@@ -75,14 +102,12 @@ private:
     // lags behind a group can never take a chunk of the next one by mistake.
     std::atomic<std::uint64_t> m_ticket{0};
     std::atomic<std::uint32_t> m_done{0};
-    std::atomic<std::uint32_t> m_generation{0};
-    std::atomic<bool> m_ending{false};
+    std::atomic<bool> m_stopping{false};
     std::atomic<bool> m_failed{false};
     std::uint8_t* m_workArea = nullptr;
     std::uint64_t m_sliceSize = 0;
     std::uint32_t m_chunkSize = 0;
     std::uint32_t m_chunksPerGroup = 0;
     std::uint32_t m_published = 0;
-    bool m_session = false;
     bool m_threads = false;
 };

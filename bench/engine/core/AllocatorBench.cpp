@@ -1,7 +1,8 @@
-// The engine heap against glibc malloc/free on one game-like trace: mostly small
+// The engine heap side by side with glibc malloc/free on one game-like trace: mostly small
 // blocks, a tail up to 64 KB, a live set of 10k or 50k blocks, freed either newest
 // first or in random order. Also the locked system allocator under four threads and
 // the cost of a locked reference-count pair against a bare atomic.
+#include "bench/SideBySide.h"
 #include "engine/core/CriticalSection.h"
 #include "engine/core/System.h"
 #include "platform/Memory.h"
@@ -68,46 +69,50 @@ const std::vector<Op>& Trace(std::uint32_t live, bool lifo) {
     return t;
 }
 
+// False when an allocation fails; the blocks taken so far stay with the heap, which
+// the benchmark then abandons.
 template <class AllocFn, class FreeFn>
-void PlayTrace(const std::vector<Op>& ops, std::vector<void*>& slots, AllocFn& alloc, FreeFn& free) {
+bool PlayTrace(const std::vector<Op>& ops, std::vector<void*>& slots, AllocFn& alloc, FreeFn& free) {
     for (const Op& op : ops) {
         if (op.size) {
             slots[op.slot] = alloc(op.size);
+            if (!slots[op.slot]) return false;
             // Touch the block as a caller would.
             static_cast<volatile unsigned char*>(slots[op.slot])[0] = 1;
         } else {
             free(slots[op.slot]);
         }
     }
+    return true;
 }
 
-// One untimed pass first: both heaps then run over memory the process already has,
-// so first-touch page faults of a fresh mapping are not what is measured.
-template <class AllocFn, class FreeFn>
-void RunTrace(benchmark::State& state, AllocFn&& alloc, FreeFn&& free) {
-    const auto live = static_cast<std::uint32_t>(state.range(0));
-    const std::vector<Op>& ops = Trace(live, state.range(1) != 0);
-    std::vector<void*> slots(live);
-    PlayTrace(ops, slots, alloc, free);
-    for (auto _ : state) PlayTrace(ops, slots, alloc, free);
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * ops.size()));
-}
+auto GlibcAlloc = [](std::uint32_t n) { return std::malloc(n); };
+auto GlibcFree = [](void* p) { std::free(p); };
 
-void BM_Glibc(benchmark::State& state) {
-    RunTrace(state, [](std::uint32_t n) { return std::malloc(n); }, [](void* p) { std::free(p); });
-}
-
-void BM_EngineHeap(benchmark::State& state) {
+// One untimed pass of each first: both heaps then run over memory the process already
+// has, so first-touch page faults of a fresh mapping are not what is measured.
+void BM_EngineHeapVsGlibc(benchmark::State& state) {
     static void* block = plat::AllocateProcessBlock(kArenaBytes);
     CMemoryAllocator heap;
     heap.Initialize(block, kArenaBytes, 4, 4, 16);
-    RunTrace(state, [&](std::uint32_t n) { return heap.Alloc(n, kInfo); }, [&](void* p) { heap.Free(p); });
+    auto alloc = [&](std::uint32_t n) { return heap.Alloc(n, kInfo); };
+    auto free = [&](void* p) { heap.Free(p); };
+    const auto live = static_cast<std::uint32_t>(state.range(0));
+    const std::vector<Op>& ops = Trace(live, state.range(1) != 0);
+    std::vector<void*> slots(live);
+    auto ours = [&] { return PlayTrace(ops, slots, alloc, free); };
+    auto peer = [&] { return PlayTrace(ops, slots, GlibcAlloc, GlibcFree); };
+    if (!ours() || !peer()) {
+        state.SkipWithError("an allocation failed");
+    } else {
+        benchside::RunPair(state, "glibc", static_cast<double>(ops.size()), ours, peer);
+    }
     heap.Terminate();
 }
-
-#define TRACE_ARGS ArgsProduct({{10000, 50000}, {1, 0}})->ArgNames({"live", "lifo"})->Unit(benchmark::kMillisecond)
-BENCHMARK(BM_Glibc)->TRACE_ARGS;
-BENCHMARK(BM_EngineHeap)->TRACE_ARGS;
+BENCHMARK(BM_EngineHeapVsGlibc)
+    ->ArgsProduct({{10000, 50000}, {1, 0}})
+    ->ArgNames({"live", "lifo"})
+    ->Unit(benchmark::kMillisecond);
 
 // One or four threads, each with its own 10k-block trace over one shared allocator.
 // The system object (and its heap) is made once and kept for the whole run.
@@ -119,50 +124,51 @@ CDX11System* BenchSystem() {
     return system;
 }
 
-void ThreadedTrace(benchmark::State& state, bool engine) {
-    IMemoryAllocator* heap = engine ? BenchSystem()->m_allocator : nullptr;
+// Every thread plays its side of a step at about the same time as the others (the
+// steps are of equal work), so each side mostly meets its own kind of contention.
+void BM_SafeAllocatorVsGlibcThreads(benchmark::State& state) {
+    IMemoryAllocator* heap = BenchSystem()->m_allocator;
     static std::vector<Op> traces[4];
     std::vector<Op>& ops = traces[state.thread_index() % 4];
     if (ops.empty()) ops = MakeTrace(10000, false, 7 + static_cast<std::uint32_t>(state.thread_index()));
     std::vector<void*> slots(10000);
-    auto alloc = [heap](std::uint32_t n) { return heap ? heap->Alloc(n, kInfo) : std::malloc(n); };
-    auto free = [heap](void* p) {
-        if (heap) {
-            heap->Free(p);
-        } else {
-            std::free(p);
-        }
-    };
-    PlayTrace(ops, slots, alloc, free);
-    for (auto _ : state) PlayTrace(ops, slots, alloc, free);
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * ops.size()));
-}
-
-void BM_GlibcThreads(benchmark::State& state) { ThreadedTrace(state, false); }
-void BM_SafeAllocatorThreads(benchmark::State& state) { ThreadedTrace(state, true); }
-BENCHMARK(BM_GlibcThreads)->Threads(1)->Threads(4)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SafeAllocatorThreads)->Threads(1)->Threads(4)->UseRealTime()->Unit(benchmark::kMillisecond);
-
-void BM_AtomicIncrementPair(benchmark::State& state) {
-    static std::atomic<std::uint32_t> count{1};
-    for (auto _ : state) {
-        count.fetch_add(1, std::memory_order_acq_rel);
-        benchmark::DoNotOptimize(count.fetch_sub(1, std::memory_order_acq_rel));
+    auto alloc = [heap](std::uint32_t n) { return heap->Alloc(n, kInfo); };
+    auto free = [heap](void* p) { heap->Free(p); };
+    auto ours = [&] { return PlayTrace(ops, slots, alloc, free); };
+    auto peer = [&] { return PlayTrace(ops, slots, GlibcAlloc, GlibcFree); };
+    if (!ours() || !peer()) {
+        state.SkipWithError("an allocation failed");
+        return;
     }
+    benchside::RunPair(state, "glibc", static_cast<double>(ops.size()), ours, peer);
 }
+BENCHMARK(BM_SafeAllocatorVsGlibcThreads)->Threads(1)->Threads(4)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-void BM_LockedRefPair(benchmark::State& state) {
+// A locked reference-count pair against a bare atomic pair, 1,000 of each a step.
+void BM_LockedRefVsAtomicPair(benchmark::State& state) {
+    constexpr int kPairs = 1000;
+    static std::atomic<std::uint32_t> count{1};
     static CDX11CriticalSection* object = nullptr;
     if (state.thread_index() == 0) object = BenchSystem()->CreateCriticalSection();
     // Threads start their loops only after thread 0's setup (the library's barrier).
-    for (auto _ : state) {
-        AddRefLocked(object);
-        benchmark::DoNotOptimize(ReleaseRefLocked(object));
-    }
-    if (state.thread_index() == 0) ReleaseRefLocked(object);
+    auto ours = [&] {
+        if (!object) return false;
+        for (int i = 0; i < kPairs; ++i) {
+            AddRefLocked(object);
+            benchmark::DoNotOptimize(ReleaseRefLocked(object));
+        }
+        return true;
+    };
+    auto peer = [&] {
+        for (int i = 0; i < kPairs; ++i) {
+            count.fetch_add(1, std::memory_order_acq_rel);
+            benchmark::DoNotOptimize(count.fetch_sub(1, std::memory_order_acq_rel));
+        }
+        return true;
+    };
+    benchside::RunPair(state, "atomic", kPairs, ours, peer);
+    if (state.thread_index() == 0 && object) ReleaseRefLocked(object);
 }
-
-BENCHMARK(BM_AtomicIncrementPair)->Threads(1)->Threads(4);
-BENCHMARK(BM_LockedRefPair)->Threads(1)->Threads(4);
+BENCHMARK(BM_LockedRefVsAtomicPair)->Threads(1)->Threads(4);
 
 } // namespace

@@ -1,4 +1,6 @@
-// The block decoder against zlib's own one-call uncompress on the same 64 KB blocks.
+// The block decoder side by side with zlib's own one-call uncompress on the same
+// 64 KB blocks. One untimed pass first checks that both give back the plain bytes.
+#include "bench/SideBySide.h"
 #include "engine/core/InputStream.h"
 #include "engine/core/ZlibDecompressor.h"
 
@@ -14,6 +16,7 @@ constexpr std::size_t kBlock = 65536;
 constexpr int kBlocks = 64;
 
 struct Blocks {
+    std::vector<std::vector<std::uint8_t>> original;
     std::vector<std::vector<std::uint8_t>> packed;
     std::vector<std::uint8_t> stream; // length word + block, one after another
     Blocks() {
@@ -32,6 +35,7 @@ struct Blocks {
             for (int i = 0; i < 4; ++i) stream.push_back(static_cast<std::uint8_t>(size >> (8 * i)));
             stream.insert(stream.end(), out.begin(), out.end());
             packed.push_back(std::move(out));
+            original.push_back(plain);
         }
     }
 };
@@ -53,38 +57,61 @@ struct MemoryStream : fzgl::IInputStream {
     }
 };
 
-void BM_ZlibUncompress(benchmark::State& state) {
-    const Blocks& blocks = Data();
-    std::vector<std::uint8_t> out(kBlock);
-    for (auto _ : state) {
-        for (const auto& p : blocks.packed) {
-            uLongf size = kBlock;
-            uncompress(out.data(), &size, p.data(), p.size());
-            benchmark::DoNotOptimize(out.data());
-        }
+// Every block decoded into `out` (all of them one after another when `whole`, else
+// each over the same 64 KB); false on any failure or short block.
+bool UncompressAll(const Blocks& blocks, std::vector<std::uint8_t>& out, bool whole) {
+    for (int b = 0; b < kBlocks; ++b) {
+        const auto& p = blocks.packed[static_cast<std::size_t>(b)];
+        uLongf size = kBlock;
+        if (uncompress(out.data() + (whole ? b * kBlock : 0), &size, p.data(), p.size()) != Z_OK || size != kBlock)
+            return false;
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kBlocks * kBlock);
+    benchmark::DoNotOptimize(out.data());
+    return true;
 }
 
-void BM_BlockDecoder(benchmark::State& state) {
+bool DecodeAll(fzgl::CZlibDecompressor& decoder, std::vector<std::uint8_t>& work, MemoryStream& source,
+               std::vector<std::uint8_t>& out, bool whole) {
+    source.position = 0;
+    for (int b = 0; b < kBlocks; ++b) {
+        std::uint64_t size = kBlock, consumed = 0;
+        if (!decoder.Decompress(out.data() + (whole ? b * kBlock : 0), &size, &source, &consumed, work.data(),
+                                work.size()) ||
+            size != kBlock) {
+            return false;
+        }
+    }
+    benchmark::DoNotOptimize(out.data());
+    return true;
+}
+
+bool SameAsPlain(const Blocks& blocks, const std::vector<std::uint8_t>& out) {
+    for (int b = 0; b < kBlocks; ++b) {
+        if (std::memcmp(out.data() + b * kBlock, blocks.original[static_cast<std::size_t>(b)].data(), kBlock) != 0)
+            return false;
+    }
+    return true;
+}
+
+void BM_BlockDecoderVsUncompress(benchmark::State& state) {
     const Blocks& blocks = Data();
     fzgl::CZlibDecompressor decoder(kBlock);
-    std::vector<std::uint8_t> work(decoder.GetWorkBufferSize()), out(kBlock);
+    std::vector<std::uint8_t> work(decoder.GetWorkBufferSize()), out(kBlock), whole(kBlock * kBlocks);
     MemoryStream source;
     source.data = blocks.stream.data();
     source.size = blocks.stream.size();
-    for (auto _ : state) {
-        source.position = 0;
-        for (int b = 0; b < kBlocks; ++b) {
-            std::uint64_t size = kBlock, consumed = 0;
-            decoder.Decompress(out.data(), &size, &source, &consumed, work.data(), work.size());
-            benchmark::DoNotOptimize(out.data());
-        }
+    if (!DecodeAll(decoder, work, source, whole, true) || !SameAsPlain(blocks, whole)) {
+        state.SkipWithError("the block decoder gives other bytes");
+        return;
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kBlocks * kBlock);
+    if (!UncompressAll(blocks, whole, true) || !SameAsPlain(blocks, whole)) {
+        state.SkipWithError("uncompress gives other bytes");
+        return;
+    }
+    benchside::RunPair(
+        state, "uncompress", static_cast<double>(kBlocks) * kBlock,
+        [&] { return DecodeAll(decoder, work, source, out, false); }, [&] { return UncompressAll(blocks, out, false); });
 }
-
-BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BlockDecoder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlockDecoderVsUncompress)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,9 +1,13 @@
-// The archive's main data path beside its natural peers, over 256 MB of game-like data
-// written to /tmp: compressed entries (64 KiB and 1 MiB chunks) through ReadArchiveFile
-// against single-threaded zlib uncompress of the same chunks and against memcpy of the
-// decoded bytes (the ceiling); raw entries through ReadArchiveFile against a plain
-// pread loop over the same ranges. The speed-up of the decoders is the first ratio;
-// it is bounded by the machine's cores and by one group of chunks (1 MiB) in flight.
+// The archive's main data path side by side with its natural peers, over 256 MB of
+// game-like data in a scratch folder. Compressed entries (64 KiB and 1 MiB chunks)
+// through ReadArchiveFile and from memory are timed beside zlib's uncompress of the
+// same chunks on one thread and on every core at once, in the same iteration: the
+// row's ratio is our speed-up over one thread divided by what every core gives
+// uncompress right now, and its CPU column what our decode burns on every thread.
+// The same again with half the cores kept busy by other processes. Raw entries
+// through ReadArchiveFile go beside a plain pread loop over the same ranges.
+#include "bench/BenchScratch.h"
+#include "bench/SideBySide.h"
 #include "engine/core/System.h"
 #include "game/main/ChunkedZlib.h"
 #include "game/main/DataArchive.h"
@@ -16,10 +20,15 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -41,12 +50,11 @@ struct World {
     std::vector<std::vector<std::uint8_t>> plain;                // decoded entries
     std::vector<std::vector<std::uint8_t>> blobs64K, blobs1M;    // their stored blobs
     std::vector<std::uint64_t> rawOffsets;
+    fzgl::CDX11System* system = nullptr;
     int fd = -1;
 
     World() {
-        char tmpl[] = "/tmp/ovt_archivebench_XXXXXX";
-        if (!mkdtemp(tmpl)) std::abort();
-        root = tmpl;
+        root = benchside::MakeScratchFolder("ovt_archivebench");
         fixtures::LinkDataWriter writer;
         for (std::uint32_t i = 0; i < kEntries; ++i) {
             plain.push_back(fixtures::MakeGameLikeBytes(kEntryBytes, i + 1));
@@ -63,17 +71,23 @@ struct World {
         systemBlock.resize(4 << 20);
         const fzgl::S_SYSTEM_CREATE_PARAM param{{0x220007, 16, 8, 1, 0, 0}, nullptr};
         SetLargeMemoryFlag(false);
-        if (!fzgl::CreateSystemInBlock(systemBlock.data(), systemBlock.size(), &param) || !SystemMemoryBlocks() ||
+        system = fzgl::CreateSystemInBlock(systemBlock.data(), systemBlock.size(), &param);
+        if (!system || !SystemMemoryBlocks() ||
             !SystemHeap::Initialize() || !SystemHeap::InitSubHeap(GetSystemMemoryBlocks().block2) ||
             !OpenDataArchive()) {
             std::abort();
         }
         fd = open((root + "/LINKDATA.BIN").c_str(), O_RDONLY);
     }
+    // In the reverse order of the set-up: the sub-heap's lock and the file system's
+    // threads belong to the system, whose block goes with this object.
     ~World() {
         close(fd);
         CloseDataArchive();
-        std::system(("rm -rf " + root).c_str());
+        SystemHeap::Terminate();
+        FreeSystemMemoryBlocks();
+        fzgl::ReleaseRefLocked(system);
+        benchside::RemoveScratchFolder(root);
     }
 };
 
@@ -82,115 +96,182 @@ World& TheWorld() {
     return world;
 }
 
-void SetRate(benchmark::State& state) {
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kSetBytes));
-    state.counters["cores"] = static_cast<double>(std::thread::hardware_concurrency());
-}
-
-// Every entry of a set, whole, through ReadArchiveFile.
-void ReadSet(benchmark::State& state, std::int32_t first) {
-    TheWorld();
-    std::vector<std::uint8_t> out(kEntryBytes);
-    for (auto _ : state) {
-        for (std::uint32_t i = 0; i < kEntries; ++i) {
-            if (!ReadArchiveFile(first + static_cast<std::int32_t>(i), out.data(), 0, 0, nullptr)) {
-                state.SkipWithError("read failed");
-            }
-        }
-        benchmark::DoNotOptimize(out.data());
-    }
-    SetRate(state);
-}
-
-void BM_Decode_ReadArchiveFile(benchmark::State& state) { ReadSet(state, FirstId(state.range(0))); }
-BENCHMARK(BM_Decode_ReadArchiveFile)->Arg(0x10000)->Arg(0x100000)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The decoder tasks alone, over blobs already in memory.
-void BM_Decode_InMemory(benchmark::State& state) {
+const std::vector<std::vector<std::uint8_t>>& Blobs(std::int64_t chunk) {
     World& w = TheWorld();
-    const auto& blobs = state.range(0) == 0x10000 ? w.blobs64K : w.blobs1M;
-    std::vector<std::uint8_t> out(kEntryBytes);
-    for (auto _ : state) {
-        for (const auto& blob : blobs) {
-            if (!DecodeChunkedZlibSized(blob.data(), blob.size(), out.data(), kEntryBytes)) state.SkipWithError("decode");
-        }
-        benchmark::DoNotOptimize(out.data());
-    }
-    SetRate(state);
+    return chunk == 0x10000 ? w.blobs64K : w.blobs1M;
 }
-BENCHMARK(BM_Decode_InMemory)->Arg(0x10000)->Arg(0x100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// One thread, the same chunks, already in memory: zlib's uncompress for packed chunks,
-// memcpy for plain ones.
-void BM_Decode_UncompressOneThread(benchmark::State& state) {
-    World& w = TheWorld();
-    const auto& blobs = state.range(0) == 0x10000 ? w.blobs64K : w.blobs1M;
-    std::vector<std::uint8_t> out(kEntryBytes);
-    std::vector<ChunkedZlibHeader> headerStore(1);
-    ChunkedZlibHeader& header = headerStore[0];
-    for (auto _ : state) {
-        for (const auto& blob : blobs) {
-            if (!ParseChunkedZlibHeader(blob.data(), blob.size(), &header)) state.SkipWithError("header");
-            const std::uint8_t* stored = blob.data() + ChunkedZlibHeaderBytes(header);
-            for (std::uint32_t c = 0; c < header.chunkCount; ++c) {
-                const std::uint32_t size = ChunkedZlibChunkSize(header, c);
-                std::uint8_t* dst = out.data() + std::uint64_t{c} * header.chunkSize;
-                if (header.storedSizes[c] == size) {
-                    std::memcpy(dst, stored, size);
-                } else {
-                    std::uint32_t length;
-                    std::memcpy(&length, stored, 4);
-                    uLongf produced = size;
-                    if (uncompress(dst, &produced, stored + 4, length) != Z_OK) state.SkipWithError("inflate");
-                }
-                stored += (header.storedSizes[c] + 127) & ~127u;
-            }
-        }
-        benchmark::DoNotOptimize(out.data());
+// Every entry of a set, whole, through ReadArchiveFile, into `out`.
+bool ReadSet(std::int32_t first, std::vector<std::uint8_t>& out) {
+    for (std::uint32_t i = 0; i < kEntries; ++i) {
+        if (!ReadArchiveFile(first + static_cast<std::int32_t>(i), out.data(), 0, 0, nullptr)) return false;
     }
-    SetRate(state);
+    benchmark::DoNotOptimize(out.data());
+    return true;
 }
-BENCHMARK(BM_Decode_UncompressOneThread)->Arg(0x10000)->Arg(0x100000)->Unit(benchmark::kMillisecond)->UseRealTime();
-// The same on every core at once: what the machine gives to parallel inflation right
-// now (a shared or loaded machine gives less than its core count).
-BENCHMARK(BM_Decode_UncompressOneThread)
-    ->Name("BM_Decode_UncompressEveryCore")
-    ->Arg(0x10000)
-    ->Threads(static_cast<int>(std::thread::hardware_concurrency()))
+
+// Every entry read once and compared with its bytes, before anything is timed.
+bool SetReadsBack(std::int32_t first) {
+    World& w = TheWorld();
+    std::vector<std::uint8_t> out(kEntryBytes);
+    for (std::uint32_t i = 0; i < kEntries; ++i) {
+        if (!ReadArchiveFile(first + static_cast<std::int32_t>(i), out.data(), 0, 0, nullptr) || out != w.plain[i])
+            return false;
+    }
+    return true;
+}
+
+bool DecodeSetInMemory(const std::vector<std::vector<std::uint8_t>>& blobs, std::vector<std::uint8_t>& out) {
+    for (const auto& blob : blobs) {
+        if (!DecodeChunkedZlibSized(blob.data(), blob.size(), out.data(), kEntryBytes)) return false;
+    }
+    benchmark::DoNotOptimize(out.data());
+    return true;
+}
+
+// One blob by zlib's uncompress on the calling thread: the peer of our decoder.
+bool UncompressBlob(const std::vector<std::uint8_t>& blob, std::uint8_t* out) {
+    ChunkedZlibHeader header;
+    if (!ParseChunkedZlibHeader(blob.data(), blob.size(), &header) || header.totalSize != kEntryBytes) return false;
+    const std::uint8_t* stored = blob.data() + ChunkedZlibHeaderBytes(header);
+    for (std::uint32_t c = 0; c < header.chunkCount; ++c) {
+        const std::uint32_t size = ChunkedZlibChunkSize(header, c);
+        std::uint8_t* dst = out + std::uint64_t{c} * header.chunkSize;
+        if (header.storedSizes[c] == size) {
+            std::memcpy(dst, stored, size);
+        } else {
+            std::uint32_t length;
+            std::memcpy(&length, stored, 4);
+            uLongf produced = size;
+            if (uncompress(dst, &produced, stored + 4, length) != Z_OK || produced != size) return false;
+        }
+        stored += (header.storedSizes[c] + 127) & ~127u;
+    }
+    return true;
+}
+
+bool UncompressSetOneThread(const std::vector<std::vector<std::uint8_t>>& blobs, std::vector<std::uint8_t>& out) {
+    for (const auto& blob : blobs) {
+        if (!UncompressBlob(blob, out.data())) return false;
+    }
+    benchmark::DoNotOptimize(out.data());
+    return true;
+}
+
+// The same blobs shared out among one thread per core, each with its own output.
+bool UncompressSetEveryCore(const std::vector<std::vector<std::uint8_t>>& blobs,
+                            std::vector<std::vector<std::uint8_t>>& outs) {
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> ok{true};
+    std::vector<std::thread> threads;
+    for (auto& out : outs) {
+        threads.emplace_back([&] {
+            for (std::size_t i; (i = next.fetch_add(1)) < blobs.size();) {
+                if (!UncompressBlob(blobs[i], out.data())) ok = false;
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    return ok;
+}
+
+// Processes that keep `count` cores busy while they live: other programs' load, not
+// this process's, so that the CPU column stays ours.
+struct BackgroundLoad {
+    std::vector<pid_t> children;
+    explicit BackgroundLoad(int count) {
+        for (int i = 0; i < count; ++i) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                // Never outlives the benchmark, even one that is killed.
+                prctl(PR_SET_PDEATHSIG, SIGKILL);
+                alarm(600);
+                for (std::uint64_t spin = 0;; ++spin) benchmark::DoNotOptimize(spin);
+            }
+            if (pid > 0) children.push_back(pid);
+        }
+    }
+    ~BackgroundLoad() {
+        for (pid_t pid : children) kill(pid, SIGKILL);
+        for (pid_t pid : children) waitpid(pid, nullptr, 0);
+    }
+};
+
+// Args: chunk size, busy cores (0 or half of them), whether our side reads the archive
+// (1) or decodes blobs already in memory (0).
+void BM_Decode_SpeedUpVsUncompress(benchmark::State& state) {
+    const std::int64_t chunk = state.range(0);
+    const bool fromArchive = state.range(2) != 0;
+    const auto& blobs = Blobs(chunk);
+    if (fromArchive && !SetReadsBack(FirstId(chunk))) {
+        state.SkipWithError("the archive gives other bytes");
+        return;
+    }
+    const BackgroundLoad load(static_cast<int>(state.range(1)));
+    std::vector<std::uint8_t> out(kEntryBytes);
+    std::vector<std::vector<std::uint8_t>> outs(std::max(1u, std::thread::hardware_concurrency()),
+                                                std::vector<std::uint8_t>(kEntryBytes));
+    double ours = 0.0, oursCpu = 0.0, one = 0.0, every = 0.0;
+    for (auto _ : state) {
+        const auto t0 = benchside::Clock::now();
+        const double c0 = benchside::ProcessCpuSeconds();
+        const bool decoded = fromArchive ? ReadSet(FirstId(chunk), out) : DecodeSetInMemory(blobs, out);
+        const double c1 = benchside::ProcessCpuSeconds();
+        const auto t1 = benchside::Clock::now();
+        const bool single = UncompressSetOneThread(blobs, out);
+        const auto t2 = benchside::Clock::now();
+        const bool all = UncompressSetEveryCore(blobs, outs);
+        const auto t3 = benchside::Clock::now();
+        if (!decoded || !single || !all) {
+            state.SkipWithError(!decoded ? "our decode failed" : "uncompress failed");
+            break;
+        }
+        ours += benchside::Seconds(t0, t1);
+        oursCpu += c1 - c0;
+        one += benchside::Seconds(t1, t2);
+        every += benchside::Seconds(t2, t3);
+    }
+    if (state.error_occurred()) return;
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ours_MBps"] = n * kSetBytes / ours / 1e6;
+    state.counters["ours_speedup"] = one / ours;
+    state.counters["cores_speedup"] = one / every;
+    state.counters["ratio"] = every / ours; // goal: at least 0.7
+    state.counters["ours_cpu_ms"] = oursCpu / n * 1e3;
+    state.counters["one_thread_ms"] = one / n * 1e3;
+    benchside::AddMachineCounters(state);
+}
+BENCHMARK(BM_Decode_SpeedUpVsUncompress)
+    ->ArgNames({"chunk", "busy", "archive"})
+    ->Args({0x10000, 0, 1})
+    ->Args({0x10000, static_cast<std::int64_t>(std::thread::hardware_concurrency() / 2), 1})
+    ->Args({0x100000, 0, 1})
+    ->Args({0x10000, 0, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-void BM_Decode_MemcpyCeiling(benchmark::State& state) {
+// Raw entries: the archive reader against the same ranges in the same 1 MiB pieces
+// straight from the system.
+void BM_Raw_ReadArchiveFileVsPread(benchmark::State& state) {
     World& w = TheWorld();
-    std::vector<std::uint8_t> out(kEntryBytes);
-    for (auto _ : state) {
-        for (const auto& entry : w.plain) std::memcpy(out.data(), entry.data(), kEntryBytes);
-        benchmark::DoNotOptimize(out.data());
+    if (!SetReadsBack(kFirstRaw)) {
+        state.SkipWithError("the archive gives other bytes");
+        return;
     }
-    SetRate(state);
-}
-BENCHMARK(BM_Decode_MemcpyCeiling)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_Raw_ReadArchiveFile(benchmark::State& state) { ReadSet(state, kFirstRaw); }
-BENCHMARK(BM_Raw_ReadArchiveFile)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The same ranges in the same 1 MiB pieces, straight from the system.
-void BM_Raw_Pread(benchmark::State& state) {
-    World& w = TheWorld();
     std::vector<std::uint8_t> out(kEntryBytes);
-    for (auto _ : state) {
+    auto pread1M = [&] {
         for (std::uint32_t i = 0; i < kEntries; ++i) {
             for (std::uint64_t done = 0; done < kEntryBytes; done += 1u << 20) {
-                if (pread(w.fd, out.data() + done, 1u << 20, static_cast<off_t>(w.rawOffsets[i] + done)) !=
-                    (1 << 20)) {
-                    state.SkipWithError("pread");
-                }
+                if (pread(w.fd, out.data() + done, 1u << 20, static_cast<off_t>(w.rawOffsets[i] + done)) != (1 << 20))
+                    return false;
             }
         }
         benchmark::DoNotOptimize(out.data());
-    }
-    SetRate(state);
+        return true;
+    };
+    benchside::RunPair(
+        state, "pread", static_cast<double>(kSetBytes), [&] { return ReadSet(kFirstRaw, out); }, pread1M);
 }
-BENCHMARK(BM_Raw_Pread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Raw_ReadArchiveFileVsPread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -1,6 +1,7 @@
-// LZP2 against zlib (compress2 level 6 / uncompress) on a save-like image of 642,716
-// bytes: fixed-size records with small counters, ids and flags, long zeroed tables of
-// unused slots, names, and a little noise. Counters report the sizes.
+// LZP2 side by side with zlib (compress2 level 6 / uncompress) on a save-like image
+// of 642,716 bytes: fixed-size records with small counters, ids and flags, long zeroed
+// tables of unused slots, names, and a little noise. Counters report the sizes.
+#include "bench/SideBySide.h"
 #include "game/main/Lzp2.h"
 
 #include <benchmark/benchmark.h>
@@ -61,63 +62,57 @@ const std::vector<std::uint8_t>& SaveImage() {
     return image;
 }
 
-void BM_Lzp2Encode(benchmark::State& state) {
+// Both encodings are decoded once and compared with the image before anything is
+// timed; the counters give both sizes.
+void BM_Lzp2VsZlib6_Encode(benchmark::State& state) {
     const auto& in = SaveImage();
-    std::vector<std::uint8_t> out(Lzp2EncodeBound(kImageSize));
+    std::vector<std::uint8_t> lzp2(Lzp2EncodeBound(kImageSize)), zlib(compressBound(kImageSize));
+    std::vector<std::uint8_t> check(kImageSize);
     std::uint32_t stored = 0;
-    for (auto _ : state) {
-        stored = Lzp2Encode(in.data(), kImageSize, out.data(), out.size());
-        benchmark::DoNotOptimize(stored);
+    uLongf zlibSize = 0;
+    auto ours = [&] {
+        stored = Lzp2Encode(in.data(), kImageSize, lzp2.data(), lzp2.size());
+        return stored != 0;
+    };
+    auto peer = [&] {
+        zlibSize = static_cast<uLongf>(zlib.size());
+        return compress2(zlib.data(), &zlibSize, in.data(), kImageSize, 6) == Z_OK;
+    };
+    uLongf checkSize = kImageSize;
+    if (!ours() || Lzp2DecodeChecked(lzp2.data(), stored, check.data(), check.size()) != kImageSize ||
+        check != in) {
+        state.SkipWithError("LZP2 round trip differs");
+        return;
     }
-    state.counters["in_bytes"] = kImageSize;
-    state.counters["out_bytes"] = stored;
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kImageSize));
+    if (!peer() || uncompress(check.data(), &checkSize, zlib.data(), zlibSize) != Z_OK || check != in) {
+        state.SkipWithError("zlib round trip differs");
+        return;
+    }
+    benchside::RunPair(state, "zlib6", kImageSize, ours, peer);
+    state.counters["lzp2_bytes"] = stored;
+    state.counters["zlib6_bytes"] = static_cast<double>(zlibSize);
 }
 
-void BM_Lzp2Decode(benchmark::State& state) {
+void BM_Lzp2VsZlib_Decode(benchmark::State& state) {
     const auto& in = SaveImage();
-    std::vector<std::uint8_t> block(Lzp2EncodeBound(kImageSize));
-    const std::uint32_t stored = Lzp2Encode(in.data(), kImageSize, block.data(), block.size());
+    std::vector<std::uint8_t> lzp2(Lzp2EncodeBound(kImageSize)), zlib(compressBound(kImageSize));
+    const std::uint32_t stored = Lzp2Encode(in.data(), kImageSize, lzp2.data(), lzp2.size());
+    uLongf zlibSize = static_cast<uLongf>(zlib.size());
+    if (stored == 0 || compress2(zlib.data(), &zlibSize, in.data(), kImageSize, 6) != Z_OK) {
+        state.SkipWithError("encode failed");
+        return;
+    }
     std::vector<std::uint8_t> out(kImageSize);
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(Lzp2DecodeChecked(block.data(), stored, out.data(), out.size()));
-    }
-    if (out != in) state.SkipWithError("LZP2 round trip differs");
-    state.counters["out_bytes"] = stored;
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kImageSize));
-}
-
-void BM_ZlibCompress6(benchmark::State& state) {
-    const auto& in = SaveImage();
-    std::vector<std::uint8_t> out(compressBound(kImageSize));
-    uLongf size = 0;
-    for (auto _ : state) {
-        size = static_cast<uLongf>(out.size());
-        benchmark::DoNotOptimize(compress2(out.data(), &size, in.data(), kImageSize, 6));
-    }
-    state.counters["in_bytes"] = kImageSize;
-    state.counters["out_bytes"] = static_cast<double>(size);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kImageSize));
-}
-
-void BM_ZlibUncompress(benchmark::State& state) {
-    const auto& in = SaveImage();
-    std::vector<std::uint8_t> block(compressBound(kImageSize));
-    uLongf stored = static_cast<uLongf>(block.size());
-    compress2(block.data(), &stored, in.data(), kImageSize, 6);
-    std::vector<std::uint8_t> out(kImageSize);
-    for (auto _ : state) {
+    auto ours = [&] { return Lzp2DecodeChecked(lzp2.data(), stored, out.data(), out.size()) == kImageSize; };
+    auto peer = [&] {
         uLongf size = kImageSize;
-        benchmark::DoNotOptimize(uncompress(out.data(), &size, block.data(), stored));
-    }
-    if (out != in) state.SkipWithError("zlib round trip differs");
-    state.counters["out_bytes"] = static_cast<double>(stored);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kImageSize));
+        return uncompress(out.data(), &size, zlib.data(), zlibSize) == Z_OK && size == kImageSize;
+    };
+    benchside::RunPair(state, "zlib", kImageSize, ours, peer);
+    if (out != in) state.SkipWithError("round trip differs");
 }
 
-BENCHMARK(BM_Lzp2Encode)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Lzp2Decode)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZlibCompress6)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZlibUncompress)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lzp2VsZlib6_Encode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lzp2VsZlib_Decode)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,6 +1,7 @@
-// SystemHeap's block heap against the C library's malloc/free on one game-like
+// SystemHeap's block heap side by side with the C library's malloc/free on one game-like
 // trace: mostly small blocks with a tail of large ones (16 B to 64 KB), a steady
 // population of live blocks, freed in LIFO or random order.
+#include "bench/SideBySide.h"
 #include "source/system/BlockHeap.h"
 
 #include "platform/Memory.h"
@@ -43,54 +44,49 @@ const Trace& GetTrace(int live, bool lifo) {
     return cache.back().second;
 }
 
+// False when an allocation fails; the blocks taken so far are left with the heap.
 template <typename AllocFn, typename FreeFn>
-void ReplayOnce(const Trace& trace, int live, std::vector<void*>& blocks, AllocFn& alloc, FreeFn& release) {
+bool ReplayOnce(const Trace& trace, int live, std::vector<void*>& blocks, AllocFn& alloc, FreeFn& release) {
     std::size_t next = 0;
-    for (int i = 0; i < live; ++i) blocks[i] = alloc(trace.sizes[next++]);
+    for (int i = 0; i < live; ++i) {
+        blocks[i] = alloc(trace.sizes[next++]);
+        if (!blocks[i]) return false;
+    }
     for (int i = 0; i < kChurn; ++i) {
         void*& slot = blocks[trace.victims[i]];
         release(slot);
         slot = alloc(trace.sizes[next++]);
+        if (!slot) return false;
         benchmark::DoNotOptimize(slot);
     }
     for (int i = live; i-- > 0;) release(blocks[i]);
+    return true;
 }
 
-template <typename AllocFn, typename FreeFn>
-void RunTrace(benchmark::State& state, AllocFn alloc, FreeFn release) {
-    const int live = static_cast<int>(state.range(0));
-    const Trace& trace = GetTrace(live, state.range(1) != 0);
-    std::vector<void*> blocks(static_cast<std::size_t>(live));
-    // One untimed replay first: the pages of a fresh mapping fault in on first touch.
-    ReplayOnce(trace, live, blocks, alloc, release);
-    for (auto _ : state) ReplayOnce(trace, live, blocks, alloc, release);
-    state.SetItemsProcessed(state.iterations() * (live + 2 * kChurn + live));
-}
-
-void BM_BlockHeap(benchmark::State& state) {
+// One untimed replay of each first: the pages of a fresh mapping fault in on first
+// touch.
+void BM_BlockHeapVsMalloc(benchmark::State& state) {
     void* region = plat::AllocateProcessBlock(kRegion);
     CBlockHeap heap;
     heap.InitializeOverZeroedMemory(region, kRegion);
-    int failed = 0;
-    RunTrace(
-        state,
-        [&](std::uint32_t size) {
-            void* p = heap.Alloc(16, size, false);
-            failed += p == nullptr;
-            return p;
-        },
-        [&](void* p) { heap.Free(p, false); });
-    state.counters["failed"] = failed;
+    auto alloc = [&](std::uint32_t size) { return heap.Alloc(16, size, false); };
+    auto release = [&](void* p) { heap.Free(p, false); };
+    auto mallocFn = [](std::uint32_t size) { return std::malloc(size); };
+    auto freeFn = [](void* p) { std::free(p); };
+    const int live = static_cast<int>(state.range(0));
+    const Trace& trace = GetTrace(live, state.range(1) != 0);
+    std::vector<void*> blocks(static_cast<std::size_t>(live));
+    auto ours = [&] { return ReplayOnce(trace, live, blocks, alloc, release); };
+    auto peer = [&] { return ReplayOnce(trace, live, blocks, mallocFn, freeFn); };
+    if (!ours() || !peer()) {
+        state.SkipWithError("an allocation failed");
+    } else {
+        benchside::RunPair(state, "malloc", live + 2.0 * kChurn + live, ours, peer);
+    }
     plat::FreeProcessBlock(region, kRegion);
 }
 
-void BM_Malloc(benchmark::State& state) {
-    RunTrace(
-        state, [](std::uint32_t size) { return std::malloc(size); }, [](void* p) { std::free(p); });
-}
-
 // Args: live blocks, LIFO (1) or random (0) free order.
-BENCHMARK(BM_BlockHeap)->ArgsProduct({{10000, 50000}, {1, 0}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Malloc)->ArgsProduct({{10000, 50000}, {1, 0}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlockHeapVsMalloc)->ArgsProduct({{10000, 50000}, {1, 0}})->Unit(benchmark::kMillisecond);
 
 } // namespace

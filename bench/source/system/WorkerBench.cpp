@@ -1,5 +1,6 @@
-// A worker's post -> run -> idle round trip against a condition-variable hand-off to
-// a plain thread. The CPU column shows what the polling wait for idle burns.
+// A worker's post -> run -> idle round trip side by side with a condition-variable
+// hand-off to a plain thread. The CPU column shows what the polling wait for idle burns.
+#include "bench/SideBySide.h"
 #include "source/system/BlockHeap.h"
 #include "source/system/SystemHeap.h"
 #include "source/system/WorkerThreadMgr.h"
@@ -40,47 +41,63 @@ struct Engine {
     }
 };
 
-void BM_WorkerRoundTrip(benchmark::State& state) {
-    Engine engine;
-    int runs = 0;
-    for (auto _ : state) {
-        SubmitWorkerRequest(0, &Nop, "bench", &runs);
-        WaitAllWorkersIdle(true);
-    }
-    benchmark::DoNotOptimize(runs);
-}
-
-void BM_ConditionVariableRoundTrip(benchmark::State& state) {
+// A plain thread woken through a condition variable for each job: the peer.
+struct HandOffThread {
     std::mutex mutex;
     std::condition_variable wake, done;
     bool job = false, quit = false;
     int runs = 0;
-    std::thread worker([&] {
-        std::unique_lock lock(mutex);
-        for (;;) {
-            wake.wait(lock, [&] { return job || quit; });
-            if (quit) return;
-            Nop(&runs);
-            job = false;
-            done.notify_one();
+    std::thread worker;
+
+    HandOffThread()
+        : worker([this] {
+              std::unique_lock lock(mutex);
+              for (;;) {
+                  wake.wait(lock, [&] { return job || quit; });
+                  if (quit) return;
+                  Nop(&runs);
+                  job = false;
+                  done.notify_one();
+              }
+          }) {}
+    ~HandOffThread() {
+        {
+            std::lock_guard lock(mutex);
+            quit = true;
         }
-    });
-    for (auto _ : state) {
+        wake.notify_one();
+        worker.join();
+    }
+    void RoundTrip() {
         std::unique_lock lock(mutex);
         job = true;
         wake.notify_one();
         done.wait(lock, [&] { return !job; });
     }
-    {
-        std::lock_guard lock(mutex);
-        quit = true;
-    }
-    wake.notify_one();
-    worker.join();
-    benchmark::DoNotOptimize(runs);
-}
+};
 
-BENCHMARK(BM_WorkerRoundTrip)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ConditionVariableRoundTrip)->Unit(benchmark::kMicrosecond);
+// 100 round trips of each a step; each side's job must have run every time.
+void BM_WorkerVsConditionVariableRoundTrip(benchmark::State& state) {
+    constexpr int kTrips = 100;
+    Engine engine;
+    HandOffThread peerThread;
+    int runs = 0;
+    benchside::RunPair(
+        state, "condvar", kTrips,
+        [&] {
+            const int before = runs;
+            for (int i = 0; i < kTrips; ++i) {
+                SubmitWorkerRequest(0, &Nop, "bench", &runs);
+                WaitAllWorkersIdle(true);
+            }
+            return runs == before + kTrips;
+        },
+        [&] {
+            const int before = peerThread.runs;
+            for (int i = 0; i < kTrips; ++i) peerThread.RoundTrip();
+            return peerThread.runs == before + kTrips;
+        });
+}
+BENCHMARK(BM_WorkerVsConditionVariableRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

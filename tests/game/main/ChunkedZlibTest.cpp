@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
 namespace {
 
 using fixtures::ChunkMode;
@@ -69,7 +73,7 @@ TEST_F(ChunkedZlibTest, BlobHandleDecodesIntoANewBlockOrAnswersNothing) {
     CChunkedZlibBlob handle;
     EXPECT_EQ(handle.GetSize(), 0u);
     EXPECT_EQ(handle.DecodeNew(nullptr), nullptr);
-    handle.Attach(blob.data());
+    handle.Attach(blob.data(), blob.size());
     EXPECT_EQ(handle.GetSize(), data.size());
     auto* block = static_cast<std::uint8_t*>(handle.DecodeNew(nullptr));
     ASSERT_NE(block, nullptr);
@@ -78,9 +82,68 @@ TEST_F(ChunkedZlibTest, BlobHandleDecodesIntoANewBlockOrAnswersNothing) {
 
     auto damaged = blob;
     damaged[damaged.size() / 2] ^= 0x5A;
-    handle.Attach(damaged.data());
+    handle.Attach(damaged.data(), damaged.size());
     EXPECT_EQ(handle.DecodeNew(nullptr), nullptr);
     EXPECT_EQ(HeapUsed(), before);
+}
+
+// The handle reads nothing past the length it was given: each copy below is exactly
+// that long, so an over-read would show under the address checker.
+TEST_F(ChunkedZlibTest, BlobHandleRefusesABlobCutShortOfItsChunks) {
+    const auto data = fixtures::MakeGameLikeBytes(0x50000, 5);
+    const auto blob = fixtures::BuildChunkedZlib(data.data(), data.size(), 0x10000);
+    // Five chunks after a 128-byte header; the last one ends unpadded.
+    std::size_t lastEnd = 128;
+    for (int c = 0; c < 5; ++c) {
+        const std::uint32_t stored = blob[12 + 4 * c] | blob[13 + 4 * c] << 8 | blob[14 + 4 * c] << 16;
+        lastEnd += c < 4 ? (stored + 127) / 128 * 128 : stored;
+    }
+    ASSERT_LE(lastEnd, blob.size());
+    const std::uint64_t before = HeapUsed();
+    const struct {
+        const char* name;
+        std::size_t bytes;
+        std::uint32_t size;
+    } cases[] = {
+        {"one byte short of the last chunk's end", lastEnd - 1, 0x50000},
+        {"after the header", 128, 0x50000},
+        {"inside the header's size words", 16, 0x50000},
+        {"inside the total size field", 11, 0},
+        {"no bytes at all", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint8_t> cut(blob.begin(), blob.begin() + static_cast<std::ptrdiff_t>(c.bytes));
+        CChunkedZlibBlob handle;
+        handle.Attach(cut.data(), cut.size());
+        EXPECT_EQ(handle.GetSize(), c.size);
+        std::vector<std::uint8_t> out(data.size(), 0xCD);
+        EXPECT_FALSE(handle.DecodeInto(out.data()));
+        EXPECT_EQ(handle.DecodeNew(nullptr), nullptr);
+    }
+    EXPECT_EQ(HeapUsed(), before);
+}
+
+// A program may keep the pipeline for its whole run (the fuzz targets do): at exit the
+// decoder tasks' runs must end before their thread objects wait for them to go idle.
+// A watchdog turns a hang into a failure.
+TEST_F(ChunkedZlibTest, ExitingWithThePipelineUpEndsTheDecoderTasks) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto data = fixtures::MakeGameLikeBytes(0x100000, 8);
+    const auto blob = fixtures::BuildChunkedZlib(data.data(), data.size(), 0x10000);
+    EXPECT_EXIT(
+        {
+            std::thread([] {
+                std::this_thread::sleep_for(std::chrono::seconds(60));
+                std::_Exit(3);
+            }).detach();
+            std::vector<std::uint8_t> out(data.size());
+            const bool ok = DecodeChunkedZlibSized(blob.data(), blob.size(), out.data(),
+                                                   static_cast<std::uint32_t>(out.size())) &&
+                            out == data;
+            std::exit(ok ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // Refused headers write nothing; a damaged chunk fails the whole decode.

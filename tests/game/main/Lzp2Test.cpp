@@ -66,6 +66,10 @@ TEST(Lzp2Test, GoldenEncodings) {
     };
     Bytes distinct(64);
     for (int i = 0; i < 64; ++i) distinct[i] = static_cast<std::uint8_t>(i + 1);
+    // 30 zeros, 'x', 18 zeros: the last 18 bytes match the latest position whose 18
+    // bytes are all zero, 12 (13 on reaches the 'x'), 19 back from 31.
+    Bytes runThenReference(49, 0);
+    runThenReference[30] = 'x';
     Bytes twoItems = {63};
     twoItems.insert(twoItems.end(), distinct.begin(), distinct.begin() + 63);
     twoItems.insert(twoItems.end(), {1, 64, 0});
@@ -78,6 +82,7 @@ TEST(Lzp2Test, GoldenEncodings) {
         {"64 distinct", distinct, twoItems},
         // "ab" repeated: two literals, then a reference of distance 2 for the rest.
         {"abab", {'a', 'b', 'a', 'b', 'a', 'b', 'a', 'b'}, {0x02, 'a', 'b', 0x98, 0x01, 0x00}},
+        {"run, literal, reference into the run", runThenReference, {0x40, 26, 0x00, 0x01, 'x', 0xF8, 18, 0x00}},
         {"longest run", Bytes(16387, 9), {0x7F, 0xFF, 9, 0x00}},
         {"run past the longest", Bytes(16388, 9), {0x7F, 0xFF, 9, 0x01, 9, 0x00}},
     };
