@@ -26,8 +26,12 @@ void EmptyDrawList() {
 
 // Slot 5 and the two layers of the draw list inside the frame's scene.
 bool DrawFrameScene(CFrame* frame, bool copyWorkTexture) {
-    if (!BeginFrameScene(frame->GetClearFlags(), frame->GetClearColor(), frame->GetClearDepth(), frame->GetClearStencil()))
-        return false;
+    // Asked one by one: the order of a call's arguments is not fixed.
+    const std::uint32_t clearFlags = frame->GetClearFlags();
+    const std::uint32_t clearColor = frame->GetClearColor();
+    const float clearDepth = frame->GetClearDepth();
+    const std::uint32_t clearStencil = frame->GetClearStencil();
+    if (!BeginFrameScene(clearFlags, clearColor, clearDepth, clearStencil)) return false;
     frame->Draw();
     if (CPrimDrawList* list = CPrimDrawList::Get()) {
         list->DrawLayer(0);
