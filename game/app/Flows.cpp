@@ -32,13 +32,14 @@ void COpening::Run() {
     ChooseNext(this, kFlowTitle);
 }
 
-void CTitle::Run() {
-    const std::int32_t state = RunPlaceholderFrame();
-    std::int32_t next = -1;
-    if (state == CFrame::kFinished) next = kFlowAdventureDiary;
-    else if (state == 2 || state == CFrame::kToTitle) next = kFlowOpening;
-    ChooseNext(this, next);
+std::int32_t NextFlowAfterTitle(std::int32_t endState) {
+    if (endState == CFrame::kFinished) return kFlowAdventureDiary;
+    // Back to the title from the title itself means its opening again.
+    if (endState == 2 || endState == CFrame::kToTitle) return kFlowOpening;
+    return -1;
 }
+
+void CTitle::Run() { ChooseNext(this, NextFlowAfterTitle(RunPlaceholderFrame())); }
 
 // The diary's choice of mode comes with its screen; its default leads to the title.
 void CAdventureDiaryFlow::Run() {

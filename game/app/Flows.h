@@ -44,6 +44,9 @@ public:
     void Run() override;
 };
 
+// The title's choice by the end state of its frame.
+std::int32_t NextFlowAfterTitle(std::int32_t endState);
+
 // Allocates the flow of the number; null when out of range or out of memory.
 using GameflowFactory = CGameflow* (*)(std::int32_t number);
 CGameflow* CreateGameflow(std::int32_t number);
