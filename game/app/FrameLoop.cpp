@@ -1,6 +1,7 @@
 // Running a frame: its steps, inline between draws on the main thread or on the
 // "FrameStepLoop" thread while the main thread only draws, and the end of the run.
 #include "game/app/Frame.h"
+#include "game/app/FrameLoop.h"
 #include "game/main/BackReadScheduler.h"
 #include "game/main/FrameRender.h"
 #include "game/main/Gameflow.h"
@@ -15,7 +16,17 @@
 #include "source/system/PlatformHooks.h"
 #include "source/system/RealTimeUpdater.h"
 
+#include <atomic>
+
 namespace {
+
+std::atomic<ThreadedPollWait> g_threadedPollWait{nullptr};
+
+void WaitBetweenPolls() {
+    const ThreadedPollWait wait = g_threadedPollWait.load(std::memory_order_relaxed);
+    if (wait) wait();
+    else YieldShort();
+}
 
 constexpr std::uint32_t kFrameLoopOpaqueBlack = 0xFF000000u;
 constexpr std::uint32_t kFrameLoopClearAll = 63;
@@ -111,6 +122,8 @@ FrameTimeSamples SamplesOf(const FrameTimeMeter& meter) { return meter.Samples()
 
 } // namespace
 
+void SetThreadedPollWait(ThreadedPollWait wait) { g_threadedPollWait.store(wait); }
+
 std::int32_t CMain::RunFrame(CFrame* frame) {
     SFrameLimiter pacing;
     FrameLimiterReset(&pacing);
@@ -172,7 +185,7 @@ std::int32_t CMain::RunFrame(CFrame* frame) {
                 ThreadedDraw(this, frame);
                 break;
             }
-            YieldShort();
+            WaitBetweenPolls();
             if (frame->StepsInline(false)) {
                 m_stepThread.WaitIdle();
                 SetThreadedStepping(false);

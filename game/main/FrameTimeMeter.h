@@ -3,6 +3,7 @@
 // a ring of the last 120 laps, whose average the frame-load monitor reads.
 #include "source/system/MathUtilTiming.h"
 
+#include <atomic>
 #include <cstdint>
 
 class FrameTimeMeter : public StopwatchStats {
@@ -20,13 +21,15 @@ public:
     }
     void AddSample(std::uint32_t microseconds);
 
-    FrameTimeSamples Samples() const { return FrameTimeSamples{m_sum, m_valid}; }
-    std::uint32_t GetSampleCount() const { return m_valid; }
-    std::uint64_t GetSampleSum() const { return m_sum; }
+    // Read by the main thread while the stepping thread may be adding a sample: the
+    // two figures can be one sample apart, which the load monitor's average absorbs.
+    FrameTimeSamples Samples() const { return FrameTimeSamples{GetSampleSum(), GetSampleCount()}; }
+    std::uint32_t GetSampleCount() const { return m_valid.load(std::memory_order_relaxed); }
+    std::uint64_t GetSampleSum() const { return m_sum.load(std::memory_order_relaxed); }
 
 private:
     std::uint32_t m_ring[kSamples];
     std::uint32_t m_index;
-    std::uint32_t m_valid;
-    std::uint64_t m_sum;
+    std::atomic<std::uint32_t> m_valid;
+    std::atomic<std::uint64_t> m_sum;
 };
