@@ -28,12 +28,15 @@ constexpr std::uint32_t kSystemPanelDecideButton = 0;
 constexpr std::uint64_t kFrameStepStackBytes = 0x20000;
 constexpr std::uint32_t kFrameStepPriority = 4;
 
-// --- CMain::Init ---
-bool StepPlatformSystemInit() { return PlatformSystemInit(&CMain::OnSystemMessage) >= 0; }
-bool StepRecordMainThread() {
-    RegisterMainThread();
+// A step whose function has no failure to report (or one start-up goes on after).
+template <auto Function>
+bool Always() {
+    Function();
     return true;
 }
+
+// --- CMain::Init ---
+bool StepPlatformSystemInit() { return PlatformSystemInit(&CMain::OnSystemMessage) >= 0; }
 bool StepInitSubsystems() { return CMain::Instance()->InitSubsystems(); }
 bool StepCreateSingletons() { return CMain::Instance()->CreateSingletons(); }
 bool StepStartFrameStepThread() {
@@ -55,18 +58,6 @@ bool StepCreateWorkers() {
     CreateWorkerThreadMgr();
     return true;
 }
-bool StepLoadGameText() {
-    LoadGameTextSet();
-    return true;
-}
-bool StepCreateDrawList() {
-    CPrimDrawList::Create();
-    return true;
-}
-bool StepCreateScreenFade() {
-    CScreenFade::Create();
-    return true;
-}
 bool StepResetSystemPanels() {
     for (std::uint32_t i = 0; i < 2; ++i) {
         SystemFreeWin(i).Reset();
@@ -74,16 +65,8 @@ bool StepResetSystemPanels() {
     }
     return true;
 }
-bool StepCreateTextDrawer() {
-    CTextDrawer::Create();
-    return true;
-}
 
 // --- CMain::CreateSingletons ---
-bool StepCreateAppData() {
-    CAppData::Create();
-    return true;
-}
 bool StepCreateRealTimeUpdater() {
     if (!CRealTimeUpdater::GetInstance()) CreateRealTimeUpdater();
     return true;
@@ -96,17 +79,9 @@ bool StepCreatePrimPool() {
     CUIPrimPool::Create(CUIPrimPool::kDefaultSprites);
     return true;
 }
-bool StepCreateParameterBlocks() {
-    GameParameterBlocks::Create();
-    return true;
-}
 bool StepInitAppData() {
     // The save manager's reset joins this step once save data exists.
     if (CAppData* data = CAppData::GetInstance()) data->Initialize();
-    return true;
-}
-bool StepLoadLanguageText() {
-    LoadAllyMonsterText();
     return true;
 }
 
@@ -125,84 +100,12 @@ bool StepTermSubsystems() {
     CMain::Instance()->TermSubsystems();
     return true;
 }
-bool StepReleaseDevices() {
-    ReleaseDevices();
-    return true;
-}
-bool StepResetSystemHeap() {
-    SystemHeap::Reset();
-    return true;
-}
-bool StepFreeMemoryBlocks() {
-    FreeSystemMemoryBlocks();
-    return true;
-}
-bool StepPlatformSystemTerm() {
-    PlatformSystemTerm();
-    return true;
-}
-bool StepReleaseDirectInput() {
-    ReleaseDirectInput();
-    return true;
-}
-bool StepDestroyRealTimeUpdater() {
-    DestroyRealTimeUpdater();
-    return true;
-}
-bool StepDestroyParameterBlocks() {
-    GameParameterBlocks::Destroy();
-    return true;
-}
-bool StepDestroyPrimPool() {
-    CUIPrimPool::Destroy();
-    return true;
-}
-bool StepDestroyAppData() {
-    CAppData::Destroy();
-    return true;
-}
-bool StepDestroyTextDrawer() {
-    CTextDrawer::Destroy();
-    return true;
-}
 bool StepShutdownSystemPanels() { return true; }
-bool StepDestroyScreenFade() {
-    CScreenFade::Destroy();
-    return true;
-}
-bool StepDestroyDrawList() {
-    CPrimDrawList::Destroy();
-    return true;
-}
-bool StepUnloadGameText() {
-    UnloadGameTextSet();
-    return true;
-}
-bool StepShutdownWorkers() {
-    ShutdownWorkerThreadMgr();
-    return true;
-}
-bool StepDestroyFileCache() {
-    DestroyFileCacheManager();
-    return true;
-}
-bool StepCloseArchive() {
-    CloseDataArchive();
-    return true;
-}
-bool StepUnloadSystemText() {
-    UnloadSystemTextTables();
-    return true;
-}
-bool StepTerminateSystemHeap() {
-    SystemHeap::Terminate();
-    return true;
-}
 
 const AppStep kInitSteps[] = {
     {"PrepareDevices", PrepareDevices, false},
     {"PlatformSystemInit", StepPlatformSystemInit, false},
-    {"RecordMainThread", StepRecordMainThread, false},
+    {"RecordMainThread", Always<RegisterMainThread>, false},
     // The process blocks and the heap over them: without them nothing else can be
     // allocated, so a failure ends start-up here.
     {"SystemMemoryBlocks", SystemMemoryBlocks, false},
@@ -222,12 +125,12 @@ const AppStep kInitSubsystemsSteps[] = {
     {"CFileCacheManager", StepCreateFileCache, false},
     {"DepthTexManager", nullptr, false},
     {"CreateWorkerThreadMgr", StepCreateWorkers, false},
-    {"LoadGameTextSet", StepLoadGameText, true},
-    {"CPrimDrawList", StepCreateDrawList, true},
-    {"CScreenFade", StepCreateScreenFade, true},
+    {"LoadGameTextSet", Always<LoadGameTextSet>, true},
+    {"CPrimDrawList", Always<CPrimDrawList::Create>, true},
+    {"CScreenFade", Always<CScreenFade::Create>, true},
     {"LanguageTextTexture", nullptr, true},
     {"SystemFreeWin", StepResetSystemPanels, true},
-    {"CTextDrawer", StepCreateTextDrawer, true},
+    {"CTextDrawer", Always<CTextDrawer::Create>, true},
     {"CSaveDataJob", nullptr, false},
     {"CDlcJob::Create", nullptr, false},
     {"SoundManagersFirst", nullptr, false},
@@ -235,12 +138,12 @@ const AppStep kInitSubsystemsSteps[] = {
 
 const AppStep kCreateSingletonsSteps[] = {
     {"SetupWindowMode", SetupWindowMode, false},
-    {"CAppData", StepCreateAppData, false},
+    {"CAppData", Always<CAppData::Create>, false},
     {"CRealTimeUpdater", StepCreateRealTimeUpdater, false},
     {"ResetTimerBase", StepResetTimerBase, false},
     {"CUIPrimPool", StepCreatePrimPool, false},
     {"CUIPlayLog", nullptr, false},
-    {"GameParameterBlocks::Create", StepCreateParameterBlocks, false},
+    {"GameParameterBlocks::Create", Always<GameParameterBlocks::Create>, false},
     {"CBattleEnv", nullptr, false},
     {"CSituVoiceManager", nullptr, false},
     {"CExhibitionManager", nullptr, false},
@@ -251,7 +154,7 @@ const AppStep kCreateSingletonsSteps[] = {
     {"ActionSystem", nullptr, false},
     {"EffectSystem", nullptr, false},
     {"CStoryAdvanceMgr", nullptr, false},
-    {"LoadAllyMonsterText", StepLoadLanguageText, false},
+    {"LoadAllyMonsterText", Always<LoadAllyMonsterText>, false},
     {"TextDrawerLanguage", nullptr, false},
 };
 
@@ -259,11 +162,11 @@ const AppStep kTermSteps[] = {
     {"StopFrameStepThread", StepStopFrameStepThread, false},
     {"DestroySingletons", StepDestroySingletons, false},
     {"TermSubsystems", StepTermSubsystems, false},
-    {"ReleaseDevices", StepReleaseDevices, false},
-    {"SystemHeap::Reset", StepResetSystemHeap, false},
-    {"FreeSystemMemoryBlocks", StepFreeMemoryBlocks, false},
-    {"PlatformSystemTerm", StepPlatformSystemTerm, false},
-    {"ReleaseDirectInput", StepReleaseDirectInput, false},
+    {"ReleaseDevices", Always<ReleaseDevices>, false},
+    {"SystemHeap::Reset", Always<SystemHeap::Reset>, false},
+    {"FreeSystemMemoryBlocks", Always<FreeSystemMemoryBlocks>, false},
+    {"PlatformSystemTerm", Always<PlatformSystemTerm>, false},
+    {"ReleaseDirectInput", Always<ReleaseDirectInput>, false},
 };
 
 const AppStep kDestroySingletonsSteps[] = {
@@ -274,31 +177,31 @@ const AppStep kDestroySingletonsSteps[] = {
     {"CBattleEnv", nullptr, false},
     {"CExhibitionManager", nullptr, false},
     {"CSituVoiceManager", nullptr, false},
-    {"CRealTimeUpdater", StepDestroyRealTimeUpdater, false},
-    {"GameParameterBlocks::Destroy", StepDestroyParameterBlocks, false},
+    {"CRealTimeUpdater", Always<DestroyRealTimeUpdater>, false},
+    {"GameParameterBlocks::Destroy", Always<GameParameterBlocks::Destroy>, false},
     {"CUIPlayLog", nullptr, false},
-    {"CUIPrimPool", StepDestroyPrimPool, false},
-    {"CAppData", StepDestroyAppData, false},
+    {"CUIPrimPool", Always<CUIPrimPool::Destroy>, false},
+    {"CAppData", Always<CAppData::Destroy>, false},
 };
 
 const AppStep kTermSubsystemsSteps[] = {
     {"SoundManagers", nullptr, false},
     {"CDlcJob::Terminate", nullptr, false},
     {"CSaveDataJob", nullptr, false},
-    {"CTextDrawer", StepDestroyTextDrawer, false},
+    {"CTextDrawer", Always<CTextDrawer::Destroy>, false},
     {"SystemFreeWin", StepShutdownSystemPanels, false},
     {"LanguageTextTexture", nullptr, false},
-    {"CScreenFade", StepDestroyScreenFade, false},
-    {"CPrimDrawList", StepDestroyDrawList, false},
-    {"UnloadGameTextSet", StepUnloadGameText, false},
-    {"ShutdownWorkerThreadMgr", StepShutdownWorkers, false},
+    {"CScreenFade", Always<CScreenFade::Destroy>, false},
+    {"CPrimDrawList", Always<CPrimDrawList::Destroy>, false},
+    {"UnloadGameTextSet", Always<UnloadGameTextSet>, false},
+    {"ShutdownWorkerThreadMgr", Always<ShutdownWorkerThreadMgr>, false},
     {"DepthTexManager::Destroy", nullptr, false},
-    {"CFileCacheManager::Terminate", StepDestroyFileCache, false},
-    {"CloseDataArchive", StepCloseArchive, false},
+    {"CFileCacheManager::Terminate", Always<DestroyFileCacheManager>, false},
+    {"CloseDataArchive", Always<CloseDataArchive>, false},
     {"WorkTexManager::Destroy", nullptr, false},
     {"TermPadManager", nullptr, false},
-    {"UnloadSystemTextTables", StepUnloadSystemText, false},
-    {"SystemHeap::Terminate", StepTerminateSystemHeap, false},
+    {"UnloadSystemTextTables", Always<UnloadSystemTextTables>, false},
+    {"SystemHeap::Terminate", Always<SystemHeap::Terminate>, false},
 };
 
 template <std::uint32_t N>

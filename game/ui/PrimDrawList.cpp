@@ -1,26 +1,14 @@
 #include "game/ui/PrimDrawList.h"
 
-#include "source/system/SystemHeap.h"
-
-#include <new>
+#include "game/ui/HeapInstance.h"
 
 namespace {
 CPrimDrawList* g_primDrawList = nullptr;
 }
 
-CPrimDrawList* CPrimDrawList::Create() {
-    if (g_primDrawList) return g_primDrawList;
-    void* memory = SystemHeapAllocAligned(16, sizeof(CPrimDrawList));
-    if (memory) g_primDrawList = new (memory) CPrimDrawList;
-    return g_primDrawList;
-}
+CPrimDrawList* CPrimDrawList::Create() { return CreateHeapInstance(g_primDrawList); }
 
-void CPrimDrawList::Destroy() {
-    if (!g_primDrawList) return;
-    g_primDrawList->~CPrimDrawList();
-    SystemHeapFree(g_primDrawList);
-    g_primDrawList = nullptr;
-}
+void CPrimDrawList::Destroy() { DestroyHeapInstance(g_primDrawList); }
 
 CPrimDrawList* CPrimDrawList::Get() { return g_primDrawList; }
 

@@ -24,6 +24,8 @@ public:
 
 private:
     CPrimDrawList() = default;
+    template <class T, class... Args>
+    friend T* CreateHeapInstance(T*& slot, Args&&... args);
 
     std::int32_t m_defaultLayer = kNoLayer;
     std::uint32_t m_clears = 0;

@@ -1,26 +1,14 @@
 #include "game/ui/ScreenFade.h"
 
-#include "source/system/SystemHeap.h"
-
-#include <new>
+#include "game/ui/HeapInstance.h"
 
 namespace {
 CScreenFade* g_screenFade = nullptr;
 }
 
-CScreenFade* CScreenFade::Create() {
-    if (g_screenFade) return g_screenFade;
-    void* memory = SystemHeapAllocAligned(16, sizeof(CScreenFade));
-    if (memory) g_screenFade = new (memory) CScreenFade;
-    return g_screenFade;
-}
+CScreenFade* CScreenFade::Create() { return CreateHeapInstance(g_screenFade); }
 
-void CScreenFade::Destroy() {
-    if (!g_screenFade) return;
-    g_screenFade->~CScreenFade();
-    SystemHeapFree(g_screenFade);
-    g_screenFade = nullptr;
-}
+void CScreenFade::Destroy() { DestroyHeapInstance(g_screenFade); }
 
 CScreenFade* CScreenFade::Get() { return g_screenFade; }
 

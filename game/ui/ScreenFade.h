@@ -26,6 +26,8 @@ public:
 
 private:
     CScreenFade() = default;
+    template <class T, class... Args>
+    friend T* CreateHeapInstance(T*& slot, Args&&... args);
 
     float m_duration = 0.0f;
     float m_timeLeft = 0.0f;

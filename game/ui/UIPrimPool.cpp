@@ -1,25 +1,13 @@
 #include "game/ui/UIPrimPool.h"
 
-#include "source/system/SystemHeap.h"
-
-#include <new>
+#include "game/ui/HeapInstance.h"
 
 namespace {
 CUIPrimPool* g_uiPrimPool = nullptr;
 }
 
-CUIPrimPool* CUIPrimPool::Create(std::uint32_t sprites) {
-    if (g_uiPrimPool) return g_uiPrimPool;
-    void* memory = SystemHeapAllocAligned(16, sizeof(CUIPrimPool));
-    if (memory) g_uiPrimPool = new (memory) CUIPrimPool(sprites);
-    return g_uiPrimPool;
-}
+CUIPrimPool* CUIPrimPool::Create(std::uint32_t sprites) { return CreateHeapInstance(g_uiPrimPool, sprites); }
 
-void CUIPrimPool::Destroy() {
-    if (!g_uiPrimPool) return;
-    g_uiPrimPool->~CUIPrimPool();
-    SystemHeapFree(g_uiPrimPool);
-    g_uiPrimPool = nullptr;
-}
+void CUIPrimPool::Destroy() { DestroyHeapInstance(g_uiPrimPool); }
 
 CUIPrimPool* CUIPrimPool::Get() { return g_uiPrimPool; }

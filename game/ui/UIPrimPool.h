@@ -18,6 +18,8 @@ public:
 
 private:
     explicit CUIPrimPool(std::uint32_t sprites) : m_capacity(sprites) {}
+    template <class T, class... Args>
+    friend T* CreateHeapInstance(T*& slot, Args&&... args);
 
     std::uint32_t m_capacity;
     bool m_open = false;
