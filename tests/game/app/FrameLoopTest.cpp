@@ -283,6 +283,22 @@ TEST_F(ThreadedFrameLoopTest, SwitchesToTheStepThreadAndBackWithoutOverlap) {
     EXPECT_FALSE(IsFrameStepThread());
 }
 
+TEST_F(ThreadedFrameLoopTest, StepThatEndedBeforeTurningThreadedIsNotKicked) {
+    // The first step reports the end with state 0 and the frame then asks for the
+    // thread: the thread is not kicked, and the main thread waits for slot 11.
+    struct EndedFrame : ScriptFrame {
+        int polls = 0;
+        bool IsFinished() override { return true; }
+        bool StepsInline(bool) override { return steps.load() == 0; }
+        bool IsThreadedStepDone() override { return ++polls > 3; }
+    } frame;
+    frame.logging = false;
+    EXPECT_EQ(CMain::Instance()->RunFrame(&frame), CFrame::kRunning);
+    EXPECT_EQ(frame.steps.load(), 1u);
+    EXPECT_EQ(frame.threadedSteps.load(), 0);
+    EXPECT_FALSE(CMain::Instance()->IsThreadedStepping());
+}
+
 TEST_F(ThreadedFrameLoopTest, FirstTickAfterEachSwitchIsSkipped) {
     ScriptFrame frame;
     frame.logging = false;
