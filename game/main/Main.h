@@ -1,20 +1,39 @@
 #pragma once
 // The main application object: the hub the whole game reads (the quit flag above
-// all), its start-up, its run and its shutdown.
+// all, the delta time of the step, the running flow and frame) and the owner of the
+// "FrameStepLoop" thread.
 //
-// Least slice: start-up runs the platform hook and records the main thread; the run
-// steps blank frames until the quit flag is set; shutdown runs the platform hook.
-// Devices, subsystems, singletons, flows and frames join as their parts are built.
+// The hub lives here, at the base of the game layer, because the archive and the
+// tables read it. Start-up, the flow loop, frame running and shutdown create and run
+// objects of every game folder, so those members are defined by the application
+// library at the top of the game layer (game/app).
+#include "game/main/FrameTimeMeter.h"
+#include "source/system/ThreadObject.h"
+
 #include <atomic>
 #include <cstdint>
 
+class CFrame;
+class CGameflow;
+struct SFrameLimiter;
+
 class CMain {
 public:
+    static constexpr float kMaxDeltaMicroseconds = 166666.67f; // ten sixtieths
+
     static CMain* Instance();
 
+    // Defined by the application library.
     bool Init();
     void RunFlows();
     void Term();
+    bool InitSubsystems();
+    bool CreateSingletons();
+    void DestroySingletons();
+    void TermSubsystems();
+    std::int32_t RunFrame(CFrame* frame);
+    bool StepFrame(SFrameLimiter* limiter);
+    static std::uint32_t FrameStepLoop(void* argument);
 
     // Written by the main thread, the window procedure and the save worker; read
     // by every thread. It only ever goes from 0 to 1.
@@ -23,12 +42,76 @@ public:
     std::uint8_t GetPauseFlag() const { return m_pauseFlag.load(); }
 
     static void OnSystemMessage(unsigned long long code);
+    // Runs the platform step hook under the re-entrancy guard; answers the quit flag
+    // (false when re-entered).
+    bool UpdatePlatform();
+    bool IsPlatformGuardSet() const { return m_platformGuard.load() != 0; }
+    // Presents `count` empty frames; true when the quit flag stopped it.
+    bool DrawBlankFrames(std::int32_t count, bool clear, bool black);
+
+    CFrame* GetCurrentFrame() const { return m_currentFrame.load(); }
+    void SetCurrentFrame(CFrame* frame) { m_currentFrame.store(frame); }
+
+    CGameflow* GetRunningFlow() const { return m_runningFlow; }
+    void SetRunningFlow(CGameflow* flow) { m_runningFlow = flow; }
+    std::int32_t GetCurrentFlowNumber() const { return m_currentFlow; }
+    std::int32_t GetNextFlowNumber() const { return m_nextFlow; }
+    std::int32_t GetPreviousFlowNumber() const { return m_previousFlow; }
+    void SetFlowNumbers(std::int32_t current, std::int32_t next, std::int32_t previous) {
+        m_currentFlow = current;
+        m_nextFlow = next;
+        m_previousFlow = previous;
+    }
+
+    void ResetTimerBase();
+    std::int64_t GetTimeSinceTimerBase() const;
+    void UpdateDeltaTime();
+    // Starts the delta time afresh from now (a new frame loop, a test).
+    void ResetDeltaClock();
+    float GetDeltaTime() const { return m_deltaSeconds; }
+    float GetDeltaFrames() const { return m_deltaFrames; }
+
+    CThreadObject& StepThread() { return m_stepThread; }
+    bool IsThreadedStepping() const { return m_threadedStepping.load() != 0; }
+    void SetThreadedStepping(bool on) { m_threadedStepping.store(on ? 1 : 0); }
+    FrameTimeMeter& StepMeter() { return m_stepMeter; }
+    FrameTimeMeter& IntervalMeter() { return m_intervalMeter; }
+
+    bool GetBlankFramesFlag() const { return m_blankFrames != 0; }
+    std::int32_t GetFrameHookWord() const { return m_frameHookWord; }
+    std::uint32_t GetScreenFlags() const { return m_screenFlags.load(); }
+    void SetScreenFlags(std::uint32_t flags) { m_screenFlags.store(flags); }
 
 private:
     CMain() = default;
 
     std::atomic<std::uint8_t> m_quitFlag{0};
     std::atomic<std::uint8_t> m_pauseFlag{0};
+    CGameflow* m_runningFlow = nullptr;
+    std::int32_t m_currentFlow = -1;
+    std::int32_t m_nextFlow = -1;
+    std::int32_t m_previousFlow = -1;
+    std::atomic<CFrame*> m_currentFrame{nullptr};
+    std::int64_t m_timerBase = 0;
+    std::int64_t m_lastStepCount = 0;
+    float m_deltaSeconds = 0.0f;
+    float m_deltaFrames = 0.0f;
+    std::uint8_t m_blankFrames = 1;
+    CThreadObject m_stepThread;
+    std::atomic<std::uint8_t> m_threadedStepping{0};
+    FrameTimeMeter m_stepMeter;
+    FrameTimeMeter m_intervalMeter;
+    std::int32_t m_frameHookWord = -1;
+    std::atomic<std::uint8_t> m_platformGuard{0};
+    std::atomic<std::uint32_t> m_screenFlags{0};
 };
 
+// Thread roles: false while the role was never recorded.
 bool IsMainThread();
+bool IsFrameStepThread();
+bool IsAlgoUpdateThread();
+void RegisterMainThread();
+void RegisterFrameStepThread();
+void RegisterAlgoUpdateThread();
+// Forgets every recorded role (tests).
+void ResetThreadRoles();

@@ -1,0 +1,250 @@
+#include "game/app/AppSteps.h"
+
+#include "game/data/AppData.h"
+#include "game/data/GameParameterBlocks.h"
+#include "game/data/GameTextSet.h"
+#include "game/data/SystemText.h"
+#include "game/main/DataArchive.h"
+#include "game/main/FileCacheManager.h"
+#include "game/main/Main.h"
+#include "game/ui/FreeWin.h"
+#include "game/ui/PrimDrawList.h"
+#include "game/ui/ScreenFade.h"
+#include "game/ui/TextDrawer.h"
+#include "game/ui/UIPrimPool.h"
+#include "source/system/DeviceSetup.h"
+#include "source/system/PlatformHooks.h"
+#include "source/system/RealTimeUpdater.h"
+#include "source/system/SystemHeap.h"
+#include "source/system/SystemMemoryBlocks.h"
+#include "source/system/WorkerThreadMgr.h"
+
+#include <atomic>
+
+namespace {
+
+// The button that decides in the system panels.
+constexpr std::uint32_t kSystemPanelDecideButton = 0;
+constexpr std::uint64_t kFrameStepStackBytes = 0x20000;
+constexpr std::uint32_t kFrameStepPriority = 4;
+
+// A step whose function has no failure to report (or one start-up goes on after).
+template <auto Function>
+bool Always() {
+    Function();
+    return true;
+}
+
+// --- CMain::Init ---
+bool StepPlatformSystemInit() { return PlatformSystemInit(&CMain::OnSystemMessage) >= 0; }
+bool StepInitSubsystems() { return CMain::Instance()->InitSubsystems(); }
+bool StepCreateSingletons() { return CMain::Instance()->CreateSingletons(); }
+bool StepStartFrameStepThread() {
+    CMain* main = CMain::Instance();
+    const bool started = main->StepThread().Start(&CMain::FrameStepLoop, "FrameStepLoop", 0, kFrameStepPriority,
+                                                 kFrameStepStackBytes);
+    main->SetThreadedStepping(false);
+    return started;
+}
+
+// --- CMain::InitSubsystems ---
+bool StepInitSubHeap() { return SystemHeap::InitSubHeap(GetSystemMemoryBlocks().block2); }
+bool StepCreateFileCache() {
+    CreateFileCacheManager();
+    return true;
+}
+bool StepCreateWorkers() {
+    // A worker that could not start refuses its posts; start-up goes on.
+    CreateWorkerThreadMgr();
+    return true;
+}
+bool StepResetSystemPanels() {
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        SystemFreeWin(i).Reset();
+        SystemFreeWin(i).SetDecideButton(kSystemPanelDecideButton);
+    }
+    return true;
+}
+
+// --- CMain::CreateSingletons ---
+bool StepCreateRealTimeUpdater() {
+    if (!CRealTimeUpdater::GetInstance()) CreateRealTimeUpdater();
+    return true;
+}
+bool StepResetTimerBase() {
+    CMain::Instance()->ResetTimerBase();
+    return true;
+}
+bool StepCreatePrimPool() {
+    CUIPrimPool::Create(CUIPrimPool::kDefaultSprites);
+    return true;
+}
+bool StepInitAppData() {
+    // The save manager's reset joins this step once save data exists.
+    if (CAppData* data = CAppData::GetInstance()) data->Initialize();
+    return true;
+}
+
+// --- teardown: every step tests what it tears down ---
+bool StepStopFrameStepThread() {
+    CMain* main = CMain::Instance();
+    main->SetThreadedStepping(false);
+    main->StepThread().Stop();
+    return true;
+}
+bool StepDestroySingletons() {
+    CMain::Instance()->DestroySingletons();
+    return true;
+}
+bool StepTermSubsystems() {
+    CMain::Instance()->TermSubsystems();
+    return true;
+}
+bool StepShutdownSystemPanels() { return true; }
+
+const AppStep kInitSteps[] = {
+    {"PrepareDevices", PrepareDevices, false},
+    {"PlatformSystemInit", StepPlatformSystemInit, false},
+    {"RecordMainThread", Always<RegisterMainThread>, false},
+    // The process blocks and the heap over them: without them nothing else can be
+    // allocated, so a failure ends start-up here.
+    {"SystemMemoryBlocks", SystemMemoryBlocks, false},
+    {"SystemHeap::Initialize", SystemHeap::Initialize, false},
+    {"InitDevices", InitDevices, false},
+    {"InitSubsystems", StepInitSubsystems, false},
+    {"CreateSingletons", StepCreateSingletons, false},
+    {"CPadManager::SetActionMapEnabled", nullptr, false},
+    {"StartFrameStepThread", StepStartFrameStepThread, false},
+};
+
+const AppStep kInitSubsystemsSteps[] = {
+    {"SystemHeap::InitSubHeap", StepInitSubHeap, false},
+    {"InitPadManager", nullptr, false},
+    {"WorkTexManager", nullptr, false},
+    {"OpenDataArchive", OpenDataArchive, false},
+    {"CFileCacheManager", StepCreateFileCache, false},
+    {"DepthTexManager", nullptr, false},
+    {"CreateWorkerThreadMgr", StepCreateWorkers, false},
+    {"LoadGameTextSet", Always<LoadGameTextSet>, true},
+    {"CPrimDrawList", Always<CPrimDrawList::Create>, true},
+    {"CScreenFade", Always<CScreenFade::Create>, true},
+    {"LanguageTextTexture", nullptr, true},
+    {"SystemFreeWin", StepResetSystemPanels, true},
+    {"CTextDrawer", Always<CTextDrawer::Create>, true},
+    {"CSaveDataJob", nullptr, false},
+    {"CDlcJob::Create", nullptr, false},
+    {"SoundManagersFirst", nullptr, false},
+};
+
+const AppStep kCreateSingletonsSteps[] = {
+    {"SetupWindowMode", SetupWindowMode, false},
+    {"CAppData", Always<CAppData::Create>, false},
+    {"CRealTimeUpdater", StepCreateRealTimeUpdater, false},
+    {"ResetTimerBase", StepResetTimerBase, false},
+    {"CUIPrimPool", StepCreatePrimPool, false},
+    {"CUIPlayLog", nullptr, false},
+    {"GameParameterBlocks::Create", Always<GameParameterBlocks::Create>, false},
+    {"CBattleEnv", nullptr, false},
+    {"CSituVoiceManager", nullptr, false},
+    {"CExhibitionManager", nullptr, false},
+    {"InitAppData", StepInitAppData, false},
+    {"CTrophyManager::Create", nullptr, false},
+    {"SoundManagersSecond", nullptr, false},
+    {"ModelResourceManagers", nullptr, false},
+    {"ActionSystem", nullptr, false},
+    {"EffectSystem", nullptr, false},
+    {"CStoryAdvanceMgr", nullptr, false},
+    {"LoadAllyMonsterText", Always<LoadAllyMonsterText>, false},
+    {"TextDrawerLanguage", nullptr, false},
+};
+
+const AppStep kTermSteps[] = {
+    {"StopFrameStepThread", StepStopFrameStepThread, false},
+    {"DestroySingletons", StepDestroySingletons, false},
+    {"TermSubsystems", StepTermSubsystems, false},
+    {"ReleaseDevices", Always<ReleaseDevices>, false},
+    {"SystemHeap::Reset", Always<SystemHeap::Reset>, false},
+    {"FreeSystemMemoryBlocks", Always<FreeSystemMemoryBlocks>, false},
+    {"PlatformSystemTerm", Always<PlatformSystemTerm>, false},
+    {"ReleaseDirectInput", Always<ReleaseDirectInput>, false},
+};
+
+const AppStep kDestroySingletonsSteps[] = {
+    {"CStoryAdvanceMgr", nullptr, false},
+    {"EffectSystem", nullptr, false},
+    {"ActionSystem", nullptr, false},
+    {"CTrophyManager::Destroy", nullptr, false},
+    {"CBattleEnv", nullptr, false},
+    {"CExhibitionManager", nullptr, false},
+    {"CSituVoiceManager", nullptr, false},
+    {"CRealTimeUpdater", Always<DestroyRealTimeUpdater>, false},
+    {"GameParameterBlocks::Destroy", Always<GameParameterBlocks::Destroy>, false},
+    {"CUIPlayLog", nullptr, false},
+    {"CUIPrimPool", Always<CUIPrimPool::Destroy>, false},
+    {"CAppData", Always<CAppData::Destroy>, false},
+};
+
+const AppStep kTermSubsystemsSteps[] = {
+    {"SoundManagers", nullptr, false},
+    {"CDlcJob::Terminate", nullptr, false},
+    {"CSaveDataJob", nullptr, false},
+    {"CTextDrawer", Always<CTextDrawer::Destroy>, false},
+    {"SystemFreeWin", StepShutdownSystemPanels, false},
+    {"LanguageTextTexture", nullptr, false},
+    {"CScreenFade", Always<CScreenFade::Destroy>, false},
+    {"CPrimDrawList", Always<CPrimDrawList::Destroy>, false},
+    {"UnloadGameTextSet", Always<UnloadGameTextSet>, false},
+    {"ShutdownWorkerThreadMgr", Always<ShutdownWorkerThreadMgr>, false},
+    {"DepthTexManager::Destroy", nullptr, false},
+    {"CFileCacheManager::Terminate", Always<DestroyFileCacheManager>, false},
+    {"CloseDataArchive", Always<CloseDataArchive>, false},
+    {"WorkTexManager::Destroy", nullptr, false},
+    {"TermPadManager", nullptr, false},
+    {"UnloadSystemTextTables", Always<UnloadSystemTextTables>, false},
+    {"SystemHeap::Terminate", Always<SystemHeap::Terminate>, false},
+};
+
+template <std::uint32_t N>
+constexpr AppStepList ListOf(const AppStep (&steps)[N]) {
+    return AppStepList{steps, N};
+}
+
+const AppStepList kDefaultAppSteps[] = {
+    ListOf(kInitSteps),      ListOf(kInitSubsystemsSteps),    ListOf(kCreateSingletonsSteps),
+    ListOf(kTermSteps),      ListOf(kDestroySingletonsSteps), ListOf(kTermSubsystemsSteps),
+};
+static_assert(sizeof kDefaultAppSteps / sizeof kDefaultAppSteps[0] == static_cast<std::uint32_t>(AppStepListId::Count));
+
+std::atomic<const AppStepList*> g_appSteps[static_cast<std::uint32_t>(AppStepListId::Count)] = {};
+
+} // namespace
+
+const AppStepList& DefaultAppSteps(AppStepListId id) { return kDefaultAppSteps[static_cast<std::uint32_t>(id)]; }
+
+const AppStepList& CurrentAppSteps(AppStepListId id) {
+    const AppStepList* installed = g_appSteps[static_cast<std::uint32_t>(id)].load();
+    return installed ? *installed : DefaultAppSteps(id);
+}
+
+void SetAppSteps(AppStepListId id, const AppStepList* list) { g_appSteps[static_cast<std::uint32_t>(id)].store(list); }
+
+bool RunAppSteps(AppStepListId id) {
+    const AppStepList& list = CurrentAppSteps(id);
+    CMain* main = CMain::Instance();
+    for (std::uint32_t i = 0; i < list.count; ++i) {
+        const AppStep& step = list.steps[i];
+        if (step.run && !step.run()) return false;
+        if (step.testsQuit && main->GetQuitFlag()) return false;
+    }
+    return true;
+}
+
+bool CMain::Init() { return RunAppSteps(AppStepListId::Init); }
+bool CMain::InitSubsystems() {
+    OnInitSubsystems();
+    return RunAppSteps(AppStepListId::InitSubsystems);
+}
+bool CMain::CreateSingletons() { return RunAppSteps(AppStepListId::CreateSingletons); }
+void CMain::Term() { RunAppSteps(AppStepListId::Term); }
+void CMain::DestroySingletons() { RunAppSteps(AppStepListId::DestroySingletons); }
+void CMain::TermSubsystems() { RunAppSteps(AppStepListId::TermSubsystems); }

@@ -1,0 +1,95 @@
+#include "game/app/Flows.h"
+
+#include "game/app/PlaceholderFrame.h"
+#include "game/main/Main.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<GameflowFactory> g_gameflowFactory{nullptr};
+
+// Runs one placeholder frame; answers its end state (-1 when it cannot be made).
+std::int32_t RunPlaceholderFrame() {
+    CPlaceholderFrame* frame = new CPlaceholderFrame(kPlaceholderFrameSteps);
+    if (!frame) return -1;
+    const std::int32_t state = CMain::Instance()->RunFrame(frame);
+    delete frame;
+    return state;
+}
+
+void ChooseNext(CGameflow* flow, std::int32_t next) {
+    flow->SetNextFlow(CMain::Instance()->GetQuitFlag() ? -1 : next);
+}
+
+} // namespace
+
+// The start-up frames come with their own screens; one blank frame stands for them.
+void CStartup::Run() { ChooseNext(this, RunPlaceholderFrame() == CFrame::kFinished ? kFlowOpening : -1); }
+
+void COpening::Run() {
+    RunPlaceholderFrame();
+    ChooseNext(this, kFlowTitle);
+}
+
+std::int32_t NextFlowAfterTitle(std::int32_t endState) {
+    if (endState == CFrame::kFinished) return kFlowAdventureDiary;
+    // Back to the title from the title itself means its opening again.
+    if (endState == 2 || endState == CFrame::kToTitle) return kFlowOpening;
+    return -1;
+}
+
+void CTitle::Run() { ChooseNext(this, NextFlowAfterTitle(RunPlaceholderFrame())); }
+
+// The diary's choice of mode comes with its screen; its default leads to the title.
+void CAdventureDiaryFlow::Run() {
+    RunPlaceholderFrame();
+    ChooseNext(this, kFlowTitle);
+}
+
+void CStoryModeFlow::Run() {
+    RunPlaceholderFrame();
+    ChooseNext(this, kFlowTitle);
+}
+
+void CChallengeFlow::Run() {
+    RunPlaceholderFrame();
+    ChooseNext(this, kFlowAdventureDiary);
+}
+
+CGameflow* CreateGameflow(std::int32_t number) {
+    switch (number) {
+    case kFlowStartup: return new CStartup;
+    case kFlowOpening: return new COpening;
+    case kFlowTitle: return new CTitle;
+    case kFlowAdventureDiary: return new CAdventureDiaryFlow;
+    case kFlowStoryMode: return new CStoryModeFlow;
+    case kFlowChallenge: return new CChallengeFlow;
+    default: return nullptr;
+    }
+}
+
+void SetGameflowFactory(GameflowFactory factory) { g_gameflowFactory.store(factory); }
+
+void CMain::RunFlows() {
+    const GameflowFactory factory = g_gameflowFactory.load() ? g_gameflowFactory.load() : CreateGameflow;
+    m_nextFlow = kFlowStartup;
+    for (;;) {
+        CGameflow* flow = factory(m_nextFlow);
+        if (!flow) {
+            // Without memory for the title itself there is nowhere left to go.
+            m_nextFlow = m_nextFlow == kFlowTitle ? -1 : kFlowTitle;
+        } else {
+            m_currentFlow = m_nextFlow;
+            m_runningFlow = flow;
+            flow->Run();
+            // The movie manager's end-of-flow clean-up joins here.
+            m_runningFlow = nullptr;
+            m_nextFlow = flow->GetNextFlow();
+            delete flow;
+            m_previousFlow = m_currentFlow;
+            m_currentFlow = -1;
+        }
+        if (static_cast<std::uint32_t>(m_nextFlow) > kFlowChallenge || GetQuitFlag()) break;
+    }
+}

@@ -1,0 +1,262 @@
+// Running a frame: its steps, inline between draws on the main thread or on the
+// "FrameStepLoop" thread while the main thread only draws, and the end of the run.
+#include "game/app/Frame.h"
+#include "game/app/FrameLoop.h"
+#include "game/main/BackReadScheduler.h"
+#include "game/main/FrameRender.h"
+#include "game/main/Gameflow.h"
+#include "game/main/Main.h"
+#include "game/ui/PrimDrawList.h"
+#include "game/ui/ScreenFade.h"
+#include "game/ui/UIPrimPool.h"
+#include "source/system/FrameLimiter.h"
+#include "source/system/FrameStep.h"
+#include "source/system/GraphicsLock.h"
+#include "source/system/MathUtilTiming.h"
+#include "source/system/PlatformHooks.h"
+#include "source/system/RealTimeUpdater.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<ThreadedPollWait> g_threadedPollWait{nullptr};
+
+void WaitBetweenPolls() {
+    const ThreadedPollWait wait = g_threadedPollWait.load(std::memory_order_relaxed);
+    if (wait) wait();
+    else YieldShort();
+}
+
+constexpr std::uint32_t kFrameLoopOpaqueBlack = 0xFF000000u;
+constexpr std::uint32_t kFrameLoopClearAll = 63;
+
+void EmptyDrawList() {
+    if (CPrimDrawList* list = CPrimDrawList::Get()) list->Clear();
+}
+
+// Slot 5 and the two layers of the draw list inside the frame's scene.
+bool DrawFrameScene(CFrame* frame, bool copyWorkTexture) {
+    // Asked one by one: the order of a call's arguments is not fixed.
+    const std::uint32_t clearFlags = frame->GetClearFlags();
+    const std::uint32_t clearColor = frame->GetClearColor();
+    const float clearDepth = frame->GetClearDepth();
+    const std::uint32_t clearStencil = frame->GetClearStencil();
+    if (!BeginFrameScene(clearFlags, clearColor, clearDepth, clearStencil)) return false;
+    frame->Draw();
+    if (CPrimDrawList* list = CPrimDrawList::Get()) {
+        list->DrawLayer(0);
+        list->DrawLayer(1);
+    }
+    // The work-texture copy is a command of the graphics device, which comes later.
+    (void)copyWorkTexture;
+    EndFrameScene();
+    return true;
+}
+
+void InlineDraw(CFrame* frame) {
+    const bool drawn = frame->DrawsWhileThreaded();
+    LockGraphics();
+    DrawFrameScene(frame, false);
+    UnlockGraphics();
+    if (drawn) frame->OnAfterDraw();
+    frame->OnFrameEnd(drawn);
+}
+
+void ThreadedDraw(CMain* main, CFrame* frame) {
+    LockGraphics();
+    DrawFrameScene(frame, frame->PresentsWorkTexture());
+    if (!frame->TakeSkipTick()) {
+        main->IntervalMeter().Lap();
+        OnFramePresent(main->GetFrameHookWord(), 2);
+        RunFrameSystemTick();
+        frame->IncrementFrameCount();
+    }
+    UnlockGraphics();
+    frame->OnAfterDraw();
+    frame->OnFrameEnd(true);
+}
+
+// A pass of three empty frames of the end sequence. Unlike DrawBlankFrames, a quit
+// that was already requested does not stop it; one that arrives during its platform
+// step ends the frame with state 4 and the pass.
+void EndSequencePass(CMain* main, CFrame* frame, bool clear) {
+    OnBeginDrawPasses();
+    for (int i = 0; i < 3; ++i) {
+        if (!main->IsPlatformGuardSet()) {
+            const bool quitBefore = main->GetQuitFlag() != 0;
+            if (main->UpdatePlatform() && !quitBefore) {
+                frame->SetEndState(CFrame::kQuit);
+                return;
+            }
+        }
+        LockGraphics();
+        if (BeginFrameScene(clear ? kFrameLoopClearAll : 0, kFrameLoopOpaqueBlack, 1.0f, 0)) EndFrameScene();
+        RunFrameSystemTick();
+        UnlockGraphics();
+    }
+}
+
+void CancelBackReads() {
+    if (!CBackReadScheduler::IsActive() && CBackReadScheduler::CountRequests() == 0) return;
+    CBackReadScheduler::CancelAll();
+    while (!CBackReadScheduler::WaitFinished(false)) YieldShort();
+}
+
+void EndSequence(CMain* main, CFrame* frame) {
+    const CScreenFade* fade = CScreenFade::Get();
+    if (fade && fade->IsVisible() && fade->GetPreset() == CScreenFade::kBlackPreset) EndSequencePass(main, frame, true);
+    CancelBackReads();
+    // Shaders are unbound here once the graphics device exists.
+    if (main->GetBlankFramesFlag()) EndSequencePass(main, frame, false);
+    if (main->GetQuitFlag()) EndSequencePass(main, frame, true);
+    CGameflow* flow = main->GetRunningFlow();
+    if (frame->GetEndState() == CFrame::kToTitle) {
+        EndSequencePass(main, frame, false);
+        if (flow) flow->SetNextFlow(2);
+    }
+    if (frame->GetEndState() == CFrame::kQuit && flow) flow->SetNextFlow(-1);
+}
+
+FrameTimeSamples SamplesOf(const FrameTimeMeter& meter) { return meter.Samples(); }
+
+} // namespace
+
+void SetThreadedPollWait(ThreadedPollWait wait) { g_threadedPollWait.store(wait); }
+
+std::int32_t CMain::RunFrame(CFrame* frame) {
+    SFrameLimiter pacing;
+    FrameLimiterReset(&pacing);
+    FrameLimiterStart(&pacing);
+    EmptyDrawList();
+    OnBeginDrawPasses();
+    if (GetQuitFlag()) {
+        frame->SetEndState(CFrame::kQuit);
+        return CFrame::kQuit;
+    }
+
+    CFrame* previous = GetCurrentFrame();
+    SetCurrentFrame(frame);
+    frame->Begin();
+    if (GetQuitFlag()) {
+        frame->SetEndState(CFrame::kQuit);
+        frame->End();
+        SetCurrentFrame(previous);
+        return CFrame::kQuit;
+    }
+
+    // Pad set-up and the first input read join here once pads exist.
+    m_stepMeter.Reset();
+    m_intervalMeter.Reset();
+    m_intervalMeter.Start();
+    OnFrameLoopBoundary(m_frameHookWord, 0);
+    FrameLoadMonitor::Instance().Reset();
+
+    bool inlineMode = frame->StepsInline(true);
+    bool stepEnded = false;
+    bool keep = true;
+    while (keep) {
+        CBackReadScheduler::Update();
+        const FrameTimeSamples step = SamplesOf(m_stepMeter);
+        const FrameTimeSamples interval = SamplesOf(m_intervalMeter);
+        FrameLoadMonitor::Instance().Step(&step, &interval);
+
+        if (inlineMode) {
+            if (StepFrame(&pacing)) {
+                if (frame->GetEndState() != CFrame::kRunning) break;
+                stepEnded = true;
+            }
+            if (frame->StepsInline(true)) {
+                InlineDraw(frame);
+                continue;
+            }
+            frame->OnEnterThreaded();
+            frame->SetSkipTick();
+            if (!stepEnded) {
+                SetThreadedStepping(true);
+                m_stepThread.Kick();
+            }
+            inlineMode = false;
+        }
+
+        if (frame->IsThreadedStepDone()) break;
+        for (;;) {
+            if (frame->DrawsWhileThreaded()) {
+                ThreadedDraw(this, frame);
+                break;
+            }
+            WaitBetweenPolls();
+            if (frame->StepsInline(false)) {
+                m_stepThread.WaitIdle();
+                SetThreadedStepping(false);
+                frame->OnEnterInline();
+                frame->SetSkipTick();
+                inlineMode = true;
+                break;
+            }
+            if (frame->IsThreadedStepDone()) {
+                keep = false;
+                break;
+            }
+        }
+    }
+
+    // The display list is closed and translated here once the graphics device exists.
+    m_intervalMeter.Stop();
+    OnFrameLoopBoundary(m_frameHookWord, 0);
+
+    EndSequence(this, frame);
+
+    frame->End();
+    SetCurrentFrame(previous);
+    EmptyDrawList();
+    return frame->GetEndState();
+}
+
+bool CMain::StepFrame(SFrameLimiter* limiter) {
+    CFrame* frame = GetCurrentFrame();
+    m_stepMeter.Start();
+    UpdateDeltaTime();
+    if (CRealTimeUpdater* updater = CRealTimeUpdater::GetInstance())
+        updater->Update(m_deltaSeconds, static_cast<std::uint64_t>(m_lastStepCount));
+
+    frame->PreUpdate();
+    CUIPrimPool* pool = CUIPrimPool::Get();
+    if (pool) pool->Open();
+    frame->PostUpdate();
+    frame->Draw2D();
+    if (pool) pool->Close();
+    // The trophy flush and the sound managers' step join here.
+
+    if (frame->StepsInline(true)) {
+        if (!frame->TakeSkipTick()) {
+            m_intervalMeter.Lap();
+            OnFramePresent(m_frameHookWord, 0);
+            RunFrameSystemTick();
+            if (limiter) FrameLimiter(limiter, GetFrameStep());
+            frame->IncrementFrameCount();
+        }
+    }
+    // The input read for the next step joins here once pads exist.
+
+    bool ended;
+    if (!IsPlatformGuardSet() && UpdatePlatform()) {
+        frame->SetEndState(CFrame::kQuit);
+        ended = true;
+    } else {
+        ended = frame->CheckEnd();
+    }
+    m_stepMeter.Stop();
+    return ended;
+}
+
+std::uint32_t CMain::FrameStepLoop(void*) {
+    RegisterFrameStepThread();
+    CMain* main = Instance();
+    SFrameLimiter pacing;
+    FrameLimiterReset(&pacing);
+    FrameLimiterStart(&pacing);
+    while (!main->StepFrame(nullptr)) FrameLimiter(&pacing, GetFrameStep());
+    if (CFrame* frame = main->GetCurrentFrame()) frame->OnStepThreadExit();
+    return 0;
+}

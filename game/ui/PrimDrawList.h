@@ -1,0 +1,33 @@
+#pragma once
+// The UI draw list: 2D primitives gathered during a step and drawn by layer in the
+// draw pass. Until sprite drawing exists it keeps count of what it was asked, so the
+// frame loop's use of it can be followed.
+#include <cstdint>
+
+class CPrimDrawList {
+public:
+    static constexpr std::uint32_t kLayers = 2;
+    static constexpr std::int32_t kNoLayer = -1;
+
+    static CPrimDrawList* Create(); // the existing list when there is one
+    static void Destroy();
+    static CPrimDrawList* Get();
+
+    void Clear();
+    void SetDefaultLayer(std::int32_t layer) { m_defaultLayer = layer; }
+    void ClearDefaultLayer() { m_defaultLayer = kNoLayer; }
+    std::int32_t GetDefaultLayer() const { return m_defaultLayer; }
+    void DrawLayer(std::uint32_t layer);
+
+    std::uint32_t GetClearCount() const { return m_clears; }
+    std::uint32_t GetLayerDrawCount(std::uint32_t layer) const { return layer < kLayers ? m_layerDraws[layer] : 0; }
+
+private:
+    CPrimDrawList() = default;
+    template <class T, class... Args>
+    friend T* CreateHeapInstance(T*& slot, Args&&... args);
+
+    std::int32_t m_defaultLayer = kNoLayer;
+    std::uint32_t m_clears = 0;
+    std::uint32_t m_layerDraws[kLayers] = {};
+};

@@ -1,0 +1,56 @@
+#include "source/system/DeviceSetup.h"
+
+#include "engine/core/System.h"
+#include "platform/Memory.h"
+#include "source/system/GraphicsLock.h"
+#include "source/system/LogFile.h"
+#include "source/system/Settings.h"
+#include "source/system/SystemMemoryBlocks.h"
+
+namespace {
+
+constexpr std::uint64_t kLargeMemoryBytes = 0xC0000000ull;
+// The engine's creation record: the game's file-system flags, 10 open files, 64
+// mounts, one block-cache unit.
+const fzgl::S_SYSTEM_CREATE_PARAM kEngineCreateRecord{{0x220007, 10, 64, 1, 0, 0}, nullptr};
+
+fzgl::CDX11System* g_engineSystem = nullptr;
+
+} // namespace
+
+bool PrepareDevices() {
+    // No capability probe and no separate input interface are needed here: only the
+    // memory probe has an effect.
+    DetectLargeMemory();
+    return true;
+}
+
+void DetectLargeMemory() {
+    const std::uint64_t bytes = plat::PhysicalMemoryBytes();
+    SetLargeMemoryFlag(bytes == 0 || bytes >= kLargeMemoryBytes);
+}
+
+bool InitDevices() {
+    LogPrintf(GetLog(), "Init Devices Start\n");
+    GameSettings();
+    if (!g_engineSystem) {
+        g_engineSystem = fzgl::CreateSystemInBlock(GetSystemMemoryBlocks().block1, kEngineBlockSize, &kEngineCreateRecord);
+        if (!g_engineSystem) return false;
+    }
+    LogPrintf(GetLog(), "Init Graphics\n");
+    LogPrintf(GetLog(), "Init Graphics Memory\n");
+    if (!CreateGraphicsLock()) return false;
+    LogPrintf(GetLog(), "Init Devices End\n");
+    return true;
+}
+
+void ReleaseDevices() {
+    if (!g_engineSystem) return;
+    DestroyGraphicsLock();
+    fzgl::ReleaseRefLocked(g_engineSystem);
+    g_engineSystem = nullptr;
+}
+
+void ReleaseDirectInput() {}
+
+bool SetupWindowMode() { return true; }
