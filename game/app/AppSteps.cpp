@@ -13,6 +13,7 @@
 #include "game/ui/TextDrawer.h"
 #include "game/ui/UIPrimPool.h"
 #include "source/system/DeviceSetup.h"
+#include "source/system/PadManager.h"
 #include "source/system/PlatformHooks.h"
 #include "source/system/RealTimeUpdater.h"
 #include "source/system/SystemHeap.h"
@@ -39,6 +40,11 @@ bool Always() {
 bool StepPlatformSystemInit() { return PlatformSystemInit(&CMain::OnSystemMessage) >= 0; }
 bool StepInitSubsystems() { return CMain::Instance()->InitSubsystems(); }
 bool StepCreateSingletons() { return CMain::Instance()->CreateSingletons(); }
+// Frames switch the mapping of pad buttons to game actions on when they need it.
+bool StepActionMapOff() {
+    if (CPadManager* pads = CPadManager::Instance()) pads->SetActionMapEnabled(0);
+    return true;
+}
 bool StepStartFrameStepThread() {
     CMain* main = CMain::Instance();
     const bool started = main->StepThread().Start(&CMain::FrameStepLoop, "FrameStepLoop", 0, kFrameStepPriority,
@@ -113,13 +119,13 @@ const AppStep kInitSteps[] = {
     {"InitDevices", InitDevices, false},
     {"InitSubsystems", StepInitSubsystems, false},
     {"CreateSingletons", StepCreateSingletons, false},
-    {"CPadManager::SetActionMapEnabled", nullptr, false},
+    {"CPadManager::SetActionMapEnabled", StepActionMapOff, false},
     {"StartFrameStepThread", StepStartFrameStepThread, false},
 };
 
 const AppStep kInitSubsystemsSteps[] = {
     {"SystemHeap::InitSubHeap", StepInitSubHeap, false},
-    {"InitPadManager", nullptr, false},
+    {"InitPadManager", Always<InitPadManager>, false},
     {"WorkTexManager", nullptr, false},
     {"OpenDataArchive", OpenDataArchive, false},
     {"CFileCacheManager", StepCreateFileCache, false},
@@ -199,7 +205,7 @@ const AppStep kTermSubsystemsSteps[] = {
     {"CFileCacheManager::Terminate", Always<DestroyFileCacheManager>, false},
     {"CloseDataArchive", Always<CloseDataArchive>, false},
     {"WorkTexManager::Destroy", nullptr, false},
-    {"TermPadManager", nullptr, false},
+    {"TermPadManager", Always<TermPadManager>, false},
     {"UnloadSystemTextTables", Always<UnloadSystemTextTables>, false},
     {"SystemHeap::Terminate", Always<SystemHeap::Terminate>, false},
 };

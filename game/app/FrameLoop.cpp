@@ -10,6 +10,7 @@
 #include "game/ui/ScreenFade.h"
 #include "game/ui/UIPrimPool.h"
 #include "source/system/FrameLimiter.h"
+#include "source/system/PadManager.h"
 #include "source/system/FrameStep.h"
 #include "source/system/GraphicsLock.h"
 #include "source/system/MathUtilTiming.h"
@@ -145,7 +146,12 @@ std::int32_t CMain::RunFrame(CFrame* frame) {
         return CFrame::kQuit;
     }
 
-    // Pad set-up and the first input read join here once pads exist.
+    if (CPadManager* pads = CPadManager::Instance()) {
+        pads->SetActionMapEnabled(0);
+        pads->SetGameStickEnabled(1);
+        pads->SetMenuMode(1);
+    }
+    UpdateInput();
     m_stepMeter.Reset();
     m_intervalMeter.Reset();
     m_intervalMeter.Start();
@@ -237,7 +243,7 @@ bool CMain::StepFrame(SFrameLimiter* limiter) {
             frame->IncrementFrameCount();
         }
     }
-    // The input read for the next step joins here once pads exist.
+    UpdateInput();
 
     bool ended;
     if (!IsPlatformGuardSet() && UpdatePlatform()) {

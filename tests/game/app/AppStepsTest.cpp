@@ -12,6 +12,8 @@
 #include "game/ui/ScreenFade.h"
 #include "game/ui/TextDrawer.h"
 #include "game/ui/UIPrimPool.h"
+#include "source/system/KeyMapStore.h"
+#include "source/system/PadManager.h"
 #include "source/system/LogFile.h"
 #include "source/system/RealTimeUpdater.h"
 #include "source/system/SystemMemoryBlocks.h"
@@ -284,6 +286,8 @@ protected:
         EXPECT_EQ(CRealTimeUpdater::GetInstance(), nullptr);
         EXPECT_EQ(GetWorkerThreadMgr(), nullptr);
         EXPECT_EQ(CFileCacheManager::GetInstance(), nullptr);
+        EXPECT_EQ(CPadManager::Instance(), nullptr);
+        EXPECT_EQ(GetKeyMapStore(), nullptr);
         EXPECT_FALSE(CMain::Instance()->StepThread().HasThread());
     }
     std::FILE* log_ = nullptr;
@@ -311,6 +315,8 @@ TEST_F(RealStartUpTest, LoadsEveryTableRunsTheFlowsAndTearsDown) {
     EXPECT_NE(GameParameterBlocks::GetInstance(), nullptr);
     EXPECT_NE(CTextDrawer::Get(), nullptr);
     EXPECT_NE(GetWorkerThreadMgr(), nullptr);
+    EXPECT_NE(CPadManager::Instance(), nullptr);
+    EXPECT_EQ(GetKeyMapStore(), static_cast<IKeyMapStore*>(CPadManager::Instance()));
     EXPECT_TRUE(CMain::Instance()->StepThread().HasThread());
 
     g_realFlows.clear();
