@@ -19,8 +19,17 @@ endif()
 
 # ovt_library(<target> [DEPS <targets>...] [SYSTEM_LIBS <libs>...] [HEADER_ONLY])
 # Sources are every .cpp in the calling folder (and its sub-folders).
+# Libraries are added lowest first (OVT_LIBRARY_FOLDERS), so every library a folder
+# may link already exists when the folder is added: a name in DEPS that is not yet a
+# target is a library above this one (or a typo) and stops the configure step.
 function(ovt_library target)
   cmake_parse_arguments(ARG "HEADER_ONLY" "" "DEPS;SYSTEM_LIBS" ${ARGN})
+  foreach(dep IN LISTS ARG_DEPS)
+    if(NOT TARGET ${dep})
+      message(FATAL_ERROR "${target} links ${dep}, which is not a library below it "
+                          "(libraries link only folders listed before their own in OVT_LIBRARY_FOLDERS)")
+    endif()
+  endforeach()
   if(ARG_HEADER_ONLY)
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})

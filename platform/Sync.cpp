@@ -1,5 +1,7 @@
 #include "platform/Sync.h"
 
+#include "platform/Assert.h"
+
 #include <cerrno>
 #include <ctime>
 #include <new>
@@ -67,9 +69,17 @@ void CriticalSection::Delete() {
     m_live = false;
 }
 
-void CriticalSection::Enter() { pthread_mutex_lock(Mutex(m_storage)); }
+void CriticalSection::Enter() {
+    OVT_ASSERT(m_live);
+    pthread_mutex_lock(Mutex(m_storage));
+}
 bool CriticalSection::TryEnter() { return pthread_mutex_trylock(Mutex(m_storage)) == 0; }
-void CriticalSection::Leave() { pthread_mutex_unlock(Mutex(m_storage)); }
+void CriticalSection::Leave() {
+    // Only the thread that entered may leave: another thread's unlock is refused.
+    const int result = pthread_mutex_unlock(Mutex(m_storage));
+    OVT_ASSERT(result == 0);
+    static_cast<void>(result);
+}
 
 struct Event {
     pthread_mutex_t mutex;

@@ -1,8 +1,9 @@
 #include "platform/TextCodePage.h"
 
+#include "platform/TextConverter.h"
+
 #include <atomic>
 #include <cstring>
-#include <iconv.h>
 
 namespace plat {
 
@@ -19,26 +20,20 @@ const char* CharsetOf(std::uint32_t codePage) {
     }
 }
 
-// One conversion with a fresh descriptor: descriptors keep shift state and must not
-// be shared between threads, and conversions are rare.
+// One conversion with a fresh converter: converters keep shift state and must not be
+// shared between threads, and conversions are rare.
 int Convert(const char* to, const char* from, const char* in, std::size_t inBytes, char* out,
             std::size_t outBytes, std::size_t unit) {
     if (!to || !from || !in || !out || outBytes < unit) return -1;
-    iconv_t cd = iconv_open(to, from);
-    if (cd == reinterpret_cast<iconv_t>(-1)) return -1;
-    char* source = const_cast<char*>(in);
-    char* target = out;
-    std::size_t left = outBytes - unit; // room kept for the terminator
-    std::size_t sourceLeft = inBytes;
-    const bool ok = iconv(cd, &source, &sourceLeft, &target, &left) != static_cast<std::size_t>(-1) &&
-                    iconv(cd, nullptr, nullptr, &target, &left) != static_cast<std::size_t>(-1);
-    iconv_close(cd);
-    if (!ok) {
+    TextConverter converter(to, from);
+    // Room is kept for the terminator.
+    const long written = converter.Convert(in, inBytes, out, outBytes - unit);
+    if (written < 0) {
         std::memset(out, 0, unit);
         return -1;
     }
-    std::memset(target, 0, unit);
-    return static_cast<int>(static_cast<std::size_t>(target - out) / unit);
+    std::memset(out + written, 0, unit);
+    return static_cast<int>(static_cast<std::size_t>(written) / unit);
 }
 
 } // namespace

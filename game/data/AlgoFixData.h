@@ -62,7 +62,7 @@ struct CAlgoCombatData {
 
 OVT_FIX_TABLE(CAllAlgoFixData, CAlgoFixData, 150, 150);
 
-class CAllAlgoCombatData final : public IAllDataBase<CAlgoCombatData, 100, 100>, public ISingleton<CAllAlgoCombatData> {
+class CAllAlgoCombatData final : public IAllDataBase<CAlgoCombatData, std::int32_t, 100, 100>, public ISingleton<CAllAlgoCombatData> {
 public:
     const char* GetName() const override { return "CAllAlgoCombatData"; }
     // The record with the smallest id at or above the combat level; null when every

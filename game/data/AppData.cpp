@@ -9,7 +9,9 @@
 
 namespace {
 
-// The table that sub-file i of container 119 fills, or null while it does not exist.
+// The table that sub-file i of container 119 fills; null for a sub-file no table reads
+// and for a table that was not created (the Latin-script-only tables under Korean or
+// Traditional Chinese text).
 void BuildStartupTableList(IAllDataPolymorphism* (&list)[kFixDataSubFileCount]) {
     for (IAllDataPolymorphism*& entry : list) entry = nullptr;
     ForEachFixTable(FixTableList{}, [&]<class Entry>() {
@@ -24,8 +26,6 @@ void BuildStartupTableList(IAllDataPolymorphism* (&list)[kFixDataSubFileCount]) 
     }
 }
 
-// The text-word tables, the English captions and the second battle talk tables: only
-// for the Latin-script languages.
 // A table's own resource through the loader: one sub-file, read whole.
 void LoadTable(IAllDataPolymorphism& table, std::uint32_t resourceId, ContainerLoader load) {
     CPackedContainer container;
@@ -33,6 +33,8 @@ void LoadTable(IAllDataPolymorphism& table, std::uint32_t resourceId, ContainerL
     container.Release();
 }
 
+// The text-word tables, the English captions and the second battle talk tables: only
+// for the Latin-script languages.
 void LoadLanguageTables(ContainerLoader load) {
     if (!IsLatinScriptLanguage()) return;
     if (CAllTextWordFixDataManager* words = CAllTextWordFixDataManager::GetInstance())

@@ -3,7 +3,7 @@
 // them all at start-up and destroys them at shutdown. Everything else reaches a table
 // through its own singleton.
 #include "game/data/ContainerSource.h"
-#include "game/data/Singleton.h"
+#include "game/main/Singleton.h"
 
 #include <cstdint>
 

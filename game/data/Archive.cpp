@@ -5,38 +5,38 @@
 CArchive::~CArchive() { Close(); }
 
 bool CArchive::Open(ArchiveMode mode, std::uint32_t size, void* buffer) {
-    begin_ = static_cast<std::uint8_t*>(buffer);
-    offset_ = 0;
-    size_ = size;
-    mode_ = mode;
-    error_ = false;
+    m_begin = static_cast<std::uint8_t*>(buffer);
+    m_offset = 0;
+    m_size = size;
+    m_mode = mode;
+    m_error = false;
     if (buffer == nullptr) return false;
     if (IsWriting()) std::memset(buffer, 0, size);
     return true;
 }
 
 void CArchive::Close() {
-    begin_ = nullptr;
-    offset_ = 0;
-    size_ = 0;
-    mode_ = ArchiveMode::Closed;
+    m_begin = nullptr;
+    m_offset = 0;
+    m_size = 0;
+    m_mode = ArchiveMode::Closed;
 }
 
 void CArchive::SetMode(std::uint32_t mode) {
-    if (mode <= static_cast<std::uint32_t>(ArchiveMode::Closed)) mode_ = static_cast<ArchiveMode>(mode);
+    if (mode <= static_cast<std::uint32_t>(ArchiveMode::Closed)) m_mode = static_cast<ArchiveMode>(mode);
 }
 
 void CArchive::Seek(std::uint32_t offset) {
-    if (offset > size_) {
-        error_ = true;
+    if (offset > m_size) {
+        m_error = true;
         return;
     }
-    offset_ = offset;
+    m_offset = offset;
 }
 
 bool CArchive::Take(std::uint32_t n) {
-    if (begin_ == nullptr || mode_ == ArchiveMode::Closed || n > size_ - offset_) {
-        error_ = true;
+    if (m_begin == nullptr || m_mode == ArchiveMode::Closed || n > m_size - m_offset) {
+        m_error = true;
         return false;
     }
     return true;
@@ -48,7 +48,7 @@ bool CArchive::Move(void* p, std::uint32_t n, bool write, bool reverse) {
         if (!write && n != 0) std::memset(mem, 0, n);
         return false;
     }
-    std::uint8_t* at = begin_ + offset_;
+    std::uint8_t* at = m_begin + m_offset;
     for (std::uint32_t i = 0; i < n; ++i) {
         const std::uint32_t m = reverse ? n - 1 - i : i;
         if (write)
@@ -56,7 +56,7 @@ bool CArchive::Move(void* p, std::uint32_t n, bool write, bool reverse) {
         else
             mem[m] = at[i];
     }
-    offset_ += n;
+    m_offset += n;
     return true;
 }
 
@@ -69,19 +69,19 @@ void CArchive::WriteBytes(const void* src, std::uint32_t n) {
 
 void CArchive::SerializeBytes(void* p, std::uint32_t n) {
     if (IsWriting())
-        Move(p, n, true, mode_ == ArchiveMode::WriteSwapped);
+        Move(p, n, true, m_mode == ArchiveMode::WriteSwapped);
     else
-        Move(p, n, false, mode_ == ArchiveMode::ReadSwapped);
+        Move(p, n, false, m_mode == ArchiveMode::ReadSwapped);
 }
 
 void CArchive::Skip(std::uint32_t n) {
-    if (Take(n)) offset_ += n;
+    if (Take(n)) m_offset += n;
 }
 
 void CArchive::WriteZeros(std::uint32_t n) {
     if (!Take(n)) return;
-    std::memset(begin_ + offset_, 0, n);
-    offset_ += n;
+    std::memset(m_begin + m_offset, 0, n);
+    m_offset += n;
 }
 
 void CArchive::Pad(std::uint32_t n) {

@@ -30,20 +30,20 @@ public:
     // refuses transfers.
     void SetMode(std::uint32_t mode);
 
-    ArchiveMode GetMode() const { return mode_; }
-    std::uint32_t GetSize() const { return size_; }
-    std::uint32_t Tell() const { return offset_; }
-    std::uint32_t Remaining() const { return size_ - offset_; }
+    ArchiveMode GetMode() const { return m_mode; }
+    std::uint32_t GetSize() const { return m_size; }
+    std::uint32_t Tell() const { return m_offset; }
+    std::uint32_t Remaining() const { return m_size - m_offset; }
     // The bytes at the cursor (null when no buffer is bound), for readers that take a
     // nested structure apart in place.
-    std::uint8_t* GetCursorPointer() const { return begin_ != nullptr ? begin_ + offset_ : nullptr; }
+    std::uint8_t* GetCursorPointer() const { return m_begin != nullptr ? m_begin + m_offset : nullptr; }
     // Seeking past the end raises the error flag and leaves the cursor where it was.
     void Seek(std::uint32_t offset);
-    bool IsAtEnd() const { return offset_ == size_; }
-    bool IsWriting() const { return mode_ == ArchiveMode::Write || mode_ == ArchiveMode::WriteSwapped; }
-    bool IsReading() const { return mode_ == ArchiveMode::Read || mode_ == ArchiveMode::ReadSwapped; }
-    bool IsByteSwapped() const { return mode_ == ArchiveMode::WriteSwapped || mode_ == ArchiveMode::ReadSwapped; }
-    bool HasError() const { return error_; }
+    bool IsAtEnd() const { return m_offset == m_size; }
+    bool IsWriting() const { return m_mode == ArchiveMode::Write || m_mode == ArchiveMode::WriteSwapped; }
+    bool IsReading() const { return m_mode == ArchiveMode::Read || m_mode == ArchiveMode::ReadSwapped; }
+    bool IsByteSwapped() const { return m_mode == ArchiveMode::WriteSwapped || m_mode == ArchiveMode::ReadSwapped; }
+    bool HasError() const { return m_error; }
 
     // n bytes treated as one scalar: reversed in both swapped modes.
     void ReadBytes(void* dst, std::uint32_t n);
@@ -65,11 +65,11 @@ private:
     bool Take(std::uint32_t n); // reserves n bytes at the cursor or raises the flag
     bool Move(void* p, std::uint32_t n, bool write, bool reverse);
 
-    std::uint8_t* begin_ = nullptr;
-    std::uint32_t offset_ = 0;
-    std::uint32_t size_ = 0;
-    ArchiveMode mode_ = ArchiveMode::Closed;
-    bool error_ = false;
+    std::uint8_t* m_begin = nullptr;
+    std::uint32_t m_offset = 0;
+    std::uint32_t m_size = 0;
+    ArchiveMode m_mode = ArchiveMode::Closed;
+    bool m_error = false;
 };
 
 // Typed transfers: answer the bytes moved (the type's width, or 0 when refused).

@@ -99,28 +99,28 @@ void CAllBtlSnFixData::LinkQuests() {
         if (q.id > 149 || requirement < 0 || q.battleScenarioId < 0 || q.battleScenarioId > 499) continue;
         const CBtlSnFixData* scenario = GetById(q.battleScenarioId);
         if (scenario == nullptr || scenario->id < 0 || scenario->id > 499) continue;
-        records_[idMap_[q.battleScenarioId]].questLink = q.id;
+        m_records[m_idMap[q.battleScenarioId]].questLink = q.id;
     }
 }
 
 bool CAllBattleEntryFixData::CollectScenarioEntries(std::int32_t scenarioId) {
-    scenarioEntryCount_ = 0;
-    for (std::int32_t& id : scenarioEntryIds_) id = 0;
+    m_scenarioEntryCount = 0;
+    for (std::int32_t& id : m_scenarioEntryIds) id = 0;
     for (const CBattleEntryFixData& e : *this) {
         if (static_cast<std::uint8_t>(e.kind) >= 3 || e.scenarioId != scenarioId) continue;
-        if (scenarioEntryCount_ == kMaxScenarioEntries) break;
-        scenarioEntryIds_[scenarioEntryCount_++] = e.id;
+        if (m_scenarioEntryCount == kMaxScenarioEntries) break;
+        m_scenarioEntryIds[m_scenarioEntryCount++] = e.id;
     }
     return true;
 }
 
 const CBattleEntryFixData* CAllBattleEntryFixData::GetScenarioEntry(std::int32_t i) const {
-    if (i < 0 || i >= scenarioEntryCount_) return nullptr;
-    return GetById(scenarioEntryIds_[i]);
+    if (i < 0 || i >= m_scenarioEntryCount) return nullptr;
+    return GetById(m_scenarioEntryIds[i]);
 }
 
 const CBattleEntryFixData* CAllBattleEntryFixData::FindScenarioEntryByKey(const CUnitKey& key) const {
-    for (std::int32_t i = 0; i < scenarioEntryCount_; ++i) {
+    for (std::int32_t i = 0; i < m_scenarioEntryCount; ++i) {
         const CBattleEntryFixData* e = GetScenarioEntry(i);
         if (e == nullptr) continue;
         const CUnitKey k = e->GetUnitKey();
@@ -130,7 +130,7 @@ const CBattleEntryFixData* CAllBattleEntryFixData::FindScenarioEntryByKey(const 
 }
 
 CUnitKey CAllBattleEntryFixData::GetLeaderKey() const {
-    for (std::int32_t i = 0; i < scenarioEntryCount_; ++i) {
+    for (std::int32_t i = 0; i < m_scenarioEntryCount; ++i) {
         const CBattleEntryFixData* e = GetScenarioEntry(i);
         if (e != nullptr && e->role == 1) return e->GetUnitKey();
     }

@@ -80,14 +80,14 @@ struct CDungeonFixData {
     std::int32_t Id() const { return id; }
 };
 
-class CAllBtlSnFixData final : public IAllDataBase<CBtlSnFixData, 500, 500>, public ISingleton<CAllBtlSnFixData> {
+class CAllBtlSnFixData final : public IAllDataBase<CBtlSnFixData, std::int32_t, 500, 500>, public ISingleton<CAllBtlSnFixData> {
 public:
     const char* GetName() const override { return "CAllBtlSnFixData"; }
     // Gives each scenario the last quest (in quest-table order) that names it.
     void LinkQuests();
 };
 
-class CAllBattleEntryFixData final : public IAllDataBase<CBattleEntryFixData, 3000, 3000>,
+class CAllBattleEntryFixData final : public IAllDataBase<CBattleEntryFixData, std::int32_t, 3000, 3000>,
                                      public ISingleton<CAllBattleEntryFixData> {
 public:
     static constexpr std::int32_t kMaxScenarioEntries = 32;
@@ -95,7 +95,7 @@ public:
     const char* GetName() const override { return "CAllBattleEntryFixData"; }
     // Collects the first 32 entries of the scenario in load order.
     bool CollectScenarioEntries(std::int32_t scenarioId);
-    std::int32_t GetScenarioEntryCount() const { return scenarioEntryCount_; }
+    std::int32_t GetScenarioEntryCount() const { return m_scenarioEntryCount; }
     const CBattleEntryFixData* GetScenarioEntry(std::int32_t i) const;
     const CBattleEntryFixData* FindScenarioEntryByKey(const CUnitKey& key) const;
     // The key of the first collected leader (role 1), or the empty key.
@@ -106,11 +106,11 @@ public:
 private:
     const CBattleEntryFixData* FindEntry(std::int32_t scenarioId, std::int8_t kind, std::int32_t unitId) const;
 
-    std::int32_t scenarioEntryCount_ = 0;
-    std::int32_t scenarioEntryIds_[kMaxScenarioEntries] = {};
+    std::int32_t m_scenarioEntryCount = 0;
+    std::int32_t m_scenarioEntryIds[kMaxScenarioEntries] = {};
 };
 
-class CAllDungeonFixData final : public IAllDataBase<CDungeonFixData, 50, 50>, public ISingleton<CAllDungeonFixData> {
+class CAllDungeonFixData final : public IAllDataBase<CDungeonFixData, std::int32_t, 50, 50>, public ISingleton<CAllDungeonFixData> {
 public:
     const char* GetName() const override { return "CAllDungeonFixData"; }
     // Marks every dungeon that holds a scenario of a dungeon type (4 or 7).

@@ -101,7 +101,7 @@ struct CActorFixData {
 OVT_FIX_TABLE(CAllPersonalFixData, CPersonalFixData, 150, 150);
 OVT_FIX_TABLE(CAllActorFixData, CActorFixData, 100, 100);
 
-class CAllFamilyData final : public IAllDataBase<CFamilyData, 100, 100>, public ISingleton<CAllFamilyData> {
+class CAllFamilyData final : public IAllDataBase<CFamilyData, std::int32_t, 100, 100>, public ISingleton<CAllFamilyData> {
 public:
     static constexpr std::uint32_t kNoActor = 0xFFFFFFFFu;
 
@@ -117,7 +117,7 @@ public:
 };
 
 // The stored table is a packed container with one 1,782-byte sub-file per family.
-class CAllGrowFixData final : public IAllDataBase<CGrowFixData, 100, 100>, public ISingleton<CAllGrowFixData> {
+class CAllGrowFixData final : public IAllDataBase<CGrowFixData, std::int32_t, 100, 100>, public ISingleton<CAllGrowFixData> {
 public:
     static constexpr bool kReadsNestedContainer = true;
 

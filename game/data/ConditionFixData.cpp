@@ -1,7 +1,7 @@
 #include "game/data/ConditionFixData.h"
 
-#include "game/battle/UnitType.h"
 #include "game/data/PersonalData.h"
+#include "game/data/UnitType.h"
 #include "source/system/Random.h"
 
 void CConditionData::Reset() {

@@ -66,19 +66,23 @@ bool CCurveSet::LoadFrom(const CPackedContainer& container) {
     Unload();
     const std::uint32_t n = container.GetCount();
     if (n == 0) return true;
-    curves_ = static_cast<Curve*>(SystemHeapAllocAligned(16, std::uint64_t{n} * sizeof(Curve)));
-    if (curves_ == nullptr) return false;
-    count_ = n;
+    // The count word is stored data: a few bytes may claim millions of curves. Every
+    // curve needs at least its table word, so a count the bytes cannot index is
+    // refused before anything is allocated or walked.
+    if (std::uint64_t{n} * 4 > container.GetLength()) return false;
+    m_curves = static_cast<Curve*>(SystemHeapAllocAligned(16, std::uint64_t{n} * sizeof(Curve)));
+    if (m_curves == nullptr) return false;
+    m_count = n;
     bool all = true;
-    for (std::uint32_t i = 0; i < n; ++i) all = ReadCurve(curves_[i], container.GetItem(i), container.GetItemSize(i)) && all;
+    for (std::uint32_t i = 0; i < n; ++i) all = ReadCurve(m_curves[i], container.GetItem(i), container.GetItemSize(i)) && all;
     return all;
 }
 
 void CCurveSet::Unload() {
-    for (std::uint32_t i = 0; i < count_; ++i) SystemHeapFree(curves_[i].points);
-    if (curves_ != nullptr) SystemHeapFree(curves_);
-    curves_ = nullptr;
-    count_ = 0;
+    for (std::uint32_t i = 0; i < m_count; ++i) SystemHeapFree(m_curves[i].points);
+    if (m_curves != nullptr) SystemHeapFree(m_curves);
+    m_curves = nullptr;
+    m_count = 0;
 }
 
 float CCurveSet::Evaluate(std::uint32_t curve, float x) const {

@@ -34,13 +34,13 @@ public:
     bool LoadFrom(const CPackedContainer& container);
     void Unload();
 
-    std::uint32_t GetCount() const { return count_; }
-    const Curve* GetCurve(std::uint32_t i) const { return i < count_ ? &curves_[i] : nullptr; }
+    std::uint32_t GetCount() const { return m_count; }
+    const Curve* GetCurve(std::uint32_t i) const { return i < m_count ? &m_curves[i] : nullptr; }
     // Linear between the points around x, clamped to the curve's range; 0 for a curve
     // beyond the count.
     float Evaluate(std::uint32_t curve, float x) const;
 
 private:
-    Curve* curves_ = nullptr;
-    std::uint32_t count_ = 0;
+    Curve* m_curves = nullptr;
+    std::uint32_t m_count = 0;
 };

@@ -12,6 +12,7 @@
 #include "game/data/Archive.h"
 
 #include <cstdint>
+#include <type_traits>
 
 // The interface loaders use for tables of every type.
 class IAllDataPolymorphism {
@@ -44,10 +45,13 @@ bool IsNestedContainer(const CArchive& ar);
 using NestedSubFileVisitor = bool (*)(void* context, std::uint32_t index, CArchive& sub);
 void ForEachNestedSubFile(CArchive& ar, std::uint32_t recordSize, NestedSubFileVisitor visit, void* context);
 
-template <class TRecord, std::uint32_t MaxRecords, std::uint32_t MaxIds>
+// TId is the table's id type: an id enumeration or std::int32_t. Stored records carry
+// their id as a plain integer; the typed accessors only convert it.
+template <class TRecord, class TId, std::uint32_t MaxRecords, std::uint32_t MaxIds>
 class IAllDataBase : public IAllDataPolymorphism {
 public:
     using Record = TRecord;
+    using Id = TId;
     static constexpr std::uint32_t kMaxRecords = MaxRecords;
     static constexpr std::uint32_t kMaxIds = MaxIds;
 
@@ -55,21 +59,21 @@ public:
     // static default record).
     class Iterator {
     public:
-        Iterator(std::int32_t index, const TRecord* records) : index_(index), records_(records) {}
+        Iterator(std::int32_t index, const TRecord* records) : m_index(index), m_records(records) {}
         const TRecord& operator*() const {
-            return static_cast<std::uint32_t>(index_) < MaxRecords ? records_[index_] : DefaultRecord();
+            return static_cast<std::uint32_t>(m_index) < MaxRecords ? m_records[m_index] : DefaultRecord();
         }
         const TRecord* operator->() const { return &**this; }
         Iterator& operator++() {
-            ++index_;
+            ++m_index;
             return *this;
         }
-        bool operator==(const Iterator& other) const { return index_ == other.index_; }
-        std::int32_t Index() const { return index_; }
+        bool operator==(const Iterator& other) const { return m_index == other.m_index; }
+        std::int32_t Index() const { return m_index; }
 
     private:
-        std::int32_t index_;
-        const TRecord* records_;
+        std::int32_t m_index;
+        const TRecord* m_records;
     };
 
     IAllDataBase() {
@@ -90,24 +94,25 @@ public:
             TRecord record;
             if (!ReadRecord(ar, record, true)) return false;
             if (!Acceptable(record)) continue;
-            if (static_cast<std::uint32_t>(count_) == MaxRecords) break;
+            if (static_cast<std::uint32_t>(m_count) == MaxRecords) break;
             Append(record);
         }
         return true;
     }
 
-    virtual bool RemoveById(std::int32_t id) {
-        if (GetById(id) == nullptr) return false;
-        const std::int32_t i = idMap_[id];
-        records_[i].Reset();
-        idMap_[id] = -1;
-        for (std::int32_t j = i; j < count_ - 1; ++j) {
-            records_[j] = records_[j + 1];
-            records_[j + 1].Reset();
+    virtual bool RemoveById(TId typedId) {
+        if (GetById(typedId) == nullptr) return false;
+        const std::int32_t id = static_cast<std::int32_t>(typedId);
+        const std::int32_t i = m_idMap[id];
+        m_records[i].Reset();
+        m_idMap[id] = -1;
+        for (std::int32_t j = i; j < m_count - 1; ++j) {
+            m_records[j] = m_records[j + 1];
+            m_records[j + 1].Reset();
         }
-        for (std::int32_t& entry : idMap_)
+        for (std::int32_t& entry : m_idMap)
             if (entry > i) --entry;
-        --count_;
+        --m_count;
         return true;
     }
 
@@ -118,11 +123,11 @@ public:
         TRecord record;
         if (!ReadRecord(ar, record, true) || !Acceptable(record)) return -1;
         const std::int32_t id = record.Id();
-        if (idMap_[id] != -1) {
-            records_[idMap_[id]] = record;
+        if (m_idMap[id] != -1) {
+            m_records[m_idMap[id]] = record;
             return id;
         }
-        if (static_cast<std::uint32_t>(count_) == MaxRecords) return -1;
+        if (static_cast<std::uint32_t>(m_count) == MaxRecords) return -1;
         Append(record);
         return id;
     }
@@ -132,18 +137,38 @@ public:
         TRecord record;
         if (!ReadRecord(ar, record, false)) return -1;
         const std::int32_t id = record.Id();
-        if (!InIdRange(id) || idMap_[id] == -1) return -1;
-        records_[idMap_[id]] = record;
+        if (!InIdRange(id) || m_idMap[id] == -1) return -1;
+        m_records[m_idMap[id]] = record;
         return id;
     }
 
-    virtual const TRecord* GetById(std::int32_t id) const {
+    virtual const TRecord* GetById(TId typedId) const {
+        const std::int32_t id = static_cast<std::int32_t>(typedId);
         if (!InIdRange(id)) return nullptr;
-        return GetByIndex(idMap_[id]);
+        return GetByIndex(m_idMap[id]);
     }
 
-    virtual bool Exists(std::int32_t id) const {
-        return InIdRange(id) && static_cast<std::uint32_t>(idMap_[id]) < MaxRecords;
+    virtual bool Exists(TId typedId) const {
+        const std::int32_t id = static_cast<std::int32_t>(typedId);
+        return InIdRange(id) && static_cast<std::uint32_t>(m_idMap[id]) < MaxRecords;
+    }
+
+    // Ids read from other records are plain integers: tables keyed by an enumeration
+    // take them as they are.
+    const TRecord* GetById(std::int32_t id) const
+        requires(!std::is_same_v<TId, std::int32_t>)
+    {
+        return GetById(static_cast<TId>(id));
+    }
+    bool Exists(std::int32_t id) const
+        requires(!std::is_same_v<TId, std::int32_t>)
+    {
+        return Exists(static_cast<TId>(id));
+    }
+    bool RemoveById(std::int32_t id)
+        requires(!std::is_same_v<TId, std::int32_t>)
+    {
+        return RemoveById(static_cast<TId>(id));
     }
 
     virtual void OnLoaded() {}
@@ -152,7 +177,7 @@ public:
 
     // Any slot below the capacity, loaded or not (unloaded slots hold defaults).
     virtual const TRecord* GetByIndex(std::int32_t index) const {
-        return static_cast<std::uint32_t>(index) < MaxRecords ? &records_[index] : nullptr;
+        return static_cast<std::uint32_t>(index) < MaxRecords ? &m_records[index] : nullptr;
     }
 
     // Runs on every record read by ReadAll and ReadOneInsertOrReplace, before the
@@ -161,9 +186,9 @@ public:
 
     virtual const char* GetName() const { return ""; }
 
-    std::int32_t GetCount() const { return count_; }
-    Iterator Begin() const { return Iterator(0, records_); }
-    Iterator End() const { return Iterator(count_, records_); }
+    std::int32_t GetCount() const { return m_count; }
+    Iterator Begin() const { return Iterator(0, m_records); }
+    Iterator End() const { return Iterator(m_count, m_records); }
     Iterator begin() const { return Begin(); }
     Iterator end() const { return End(); }
 
@@ -207,7 +232,7 @@ protected:
                 record.Serialize(sub);
                 (*c->setId)(record, index);
                 if (!c->table->Acceptable(record)) return true;
-                if (static_cast<std::uint32_t>(c->table->count_) == MaxRecords) return false;
+                if (static_cast<std::uint32_t>(c->table->m_count) == MaxRecords) return false;
                 c->table->Append(record);
                 return true;
             },
@@ -227,18 +252,18 @@ protected:
     bool Acceptable(const TRecord& record) const { return InIdRange(record.Id()) && IsAcceptable(record); }
 
     void Append(const TRecord& record) {
-        records_[count_] = record;
-        idMap_[record.Id()] = count_;
-        ++count_;
+        m_records[m_count] = record;
+        m_idMap[record.Id()] = m_count;
+        ++m_count;
     }
 
     void ResetSlots() {
-        count_ = 0;
-        for (TRecord& r : records_) r.Reset();
-        for (std::int32_t& entry : idMap_) entry = -1;
+        m_count = 0;
+        for (TRecord& r : m_records) r.Reset();
+        for (std::int32_t& entry : m_idMap) entry = -1;
     }
 
-    std::int32_t count_ = 0;
-    TRecord records_[MaxRecords];
-    std::int32_t idMap_[MaxIds];
+    std::int32_t m_count = 0;
+    TRecord m_records[MaxRecords];
+    std::int32_t m_idMap[MaxIds];
 };

@@ -113,7 +113,7 @@ void CArmsFixData::Serialize(CArchive& ar) {
 }
 
 CAllCostumeFixData::CAllCostumeFixData() {
-    for (std::int32_t& c : defaultCostumes_) c = -1;
+    for (std::int32_t& c : m_defaultCostumes) c = -1;
 }
 
 void CAllCostumeFixData::OnRecordRead(CCostumeFixData& record) {
@@ -124,7 +124,7 @@ void CAllCostumeFixData::OnRecordRead(CCostumeFixData& record) {
 }
 
 std::int32_t CAllCostumeFixData::GetDefaultCostumeByIndex(std::int32_t characterIndex) const {
-    return static_cast<std::uint32_t>(characterIndex) < kMapSize ? defaultCostumes_[characterIndex] : -1;
+    return static_cast<std::uint32_t>(characterIndex) < kMapSize ? m_defaultCostumes[characterIndex] : -1;
 }
 
 std::int32_t CAllCostumeFixData::GetDefaultCostume(std::int32_t familyId) const {
@@ -134,6 +134,6 @@ std::int32_t CAllCostumeFixData::GetDefaultCostume(std::int32_t familyId) const 
 
 std::int32_t CAllCostumeFixData::SetDefaultCostume(std::int32_t familyId, std::int32_t costumeId) {
     const std::int32_t index = FamilyIdToCharacterIndex(static_cast<std::uint32_t>(familyId));
-    if (static_cast<std::uint32_t>(index) < kMapSize) defaultCostumes_[index] = costumeId;
+    if (static_cast<std::uint32_t>(index) < kMapSize) m_defaultCostumes[index] = costumeId;
     return index;
 }

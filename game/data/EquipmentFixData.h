@@ -141,7 +141,7 @@ OVT_FIX_TABLE(CAllAccessoryBonusFixData, CAccessoryBonusFixData, 100, 100);
 OVT_FIX_TABLE(CAllArmsFixData, CArmsFixData, 10, 10);
 
 // Also keeps each character's default costume, learnt from the records it accepts.
-class CAllCostumeFixData final : public IAllDataBase<CCostumeFixData, 50, 50>, public ISingleton<CAllCostumeFixData> {
+class CAllCostumeFixData final : public IAllDataBase<CCostumeFixData, std::int32_t, 50, 50>, public ISingleton<CAllCostumeFixData> {
 public:
     static constexpr std::int32_t kMapSize = 16;
 
@@ -156,5 +156,5 @@ public:
     std::int32_t SetDefaultCostume(std::int32_t familyId, std::int32_t costumeId);
 
 private:
-    std::int32_t defaultCostumes_[kMapSize];
+    std::int32_t m_defaultCostumes[kMapSize];
 };

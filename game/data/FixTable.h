@@ -3,10 +3,10 @@
 // its name. Tables with members or overrides of their own are written out by hand
 // in the same shape.
 #include "game/data/DataTable.h"
-#include "game/data/Singleton.h"
+#include "game/main/Singleton.h"
 
 #define OVT_FIX_TABLE(Class, Record, MaxRecords, MaxIds)                                   \
-    class Class final : public IAllDataBase<Record, MaxRecords, MaxIds>, public ISingleton<Class> { \
+    class Class final : public IAllDataBase<Record, std::int32_t, MaxRecords, MaxIds>, public ISingleton<Class> { \
     public:                                                                                 \
         const char* GetName() const override { return #Class; }                            \
     }

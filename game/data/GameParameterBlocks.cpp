@@ -44,30 +44,30 @@ std::uint32_t GameParameterBlocks::GetBlockFileId(std::uint32_t block) { return 
 
 void GameParameterBlocks::Create() {
     static GameParameterBlocks object; // lives for the whole run; Destroy frees the blocks
-    instance_ = &object;
+    s_instance = &object;
     object.AllocateBlocks();
     object.LoadBlocks(ReadWholeArchiveFile);
 }
 
 void GameParameterBlocks::Destroy() {
-    if (instance_ == nullptr) return;
-    instance_->FreeBlocks();
-    instance_ = nullptr;
+    if (s_instance == nullptr) return;
+    s_instance->FreeBlocks();
+    s_instance = nullptr;
 }
 
 void GameParameterBlocks::AllocateBlocks() {
     for (std::uint32_t i = 0; i < kBlockCount; ++i) {
-        if (blocks_[i] != nullptr || kBlockSizes[i] == 0) continue;
+        if (m_blocks[i] != nullptr || kBlockSizes[i] == 0) continue;
         const std::uint32_t bytes = kBlockSizes[i] * 4;
-        blocks_[i] = static_cast<std::int32_t*>(SystemHeapAllocAligned(16, bytes));
+        m_blocks[i] = static_cast<std::int32_t*>(SystemHeapAllocAligned(16, bytes));
         // A missing file must not leave whatever the heap held.
-        if (blocks_[i] != nullptr) std::memset(blocks_[i], 0, bytes);
+        if (m_blocks[i] != nullptr) std::memset(m_blocks[i], 0, bytes);
     }
 }
 
 void GameParameterBlocks::LoadBlocks(FileReader reader) {
     for (std::uint32_t i = 0; i < kBlockCount; ++i) {
-        if (kFiles.ids[i] == kNoFile || blocks_[i] == nullptr) continue;
+        if (kFiles.ids[i] == kNoFile || m_blocks[i] == nullptr) continue;
         std::uint32_t size = 0;
         void* file = reader(kFiles.ids[i], &size);
         if (file == nullptr) continue;
@@ -76,7 +76,7 @@ void GameParameterBlocks::LoadBlocks(FileReader reader) {
         const auto* in = static_cast<const std::uint8_t*>(file);
         // Elements are stored little-endian; a short file fills what it covers.
         for (std::uint32_t at = 0; at < n; ++at) {
-            auto& element = reinterpret_cast<std::uint32_t&>(blocks_[i][at / 4]);
+            auto& element = reinterpret_cast<std::uint32_t&>(m_blocks[i][at / 4]);
             const std::uint32_t shift = 8 * (at % 4);
             element = (element & ~(0xFFu << shift)) | static_cast<std::uint32_t>(in[at]) << shift;
         }
@@ -85,7 +85,7 @@ void GameParameterBlocks::LoadBlocks(FileReader reader) {
 }
 
 void GameParameterBlocks::FreeBlocks() {
-    for (std::int32_t*& block : blocks_) {
+    for (std::int32_t*& block : m_blocks) {
         if (block == nullptr) continue;
         SystemHeapFree(block);
         block = nullptr;

@@ -14,7 +14,7 @@ public:
     // Builds the object once, allocates the blocks and loads them from the archive.
     static void Create();
     static void Destroy();
-    static GameParameterBlocks* GetInstance() { return instance_; }
+    static GameParameterBlocks* GetInstance() { return s_instance; }
 
     static std::uint32_t GetBlockSize(std::uint32_t block);    // elements; 0 for none
     static std::uint32_t GetBlockFileId(std::uint32_t block);  // 0xFFFFFFFF for none
@@ -27,11 +27,11 @@ public:
     void FreeBlocks();
 
     // Null for an empty block or one out of range.
-    const std::int32_t* GetBlock(std::uint32_t block) const { return block < kBlockCount ? blocks_[block] : nullptr; }
+    const std::int32_t* GetBlock(std::uint32_t block) const { return block < kBlockCount ? m_blocks[block] : nullptr; }
     // Element j of block i; 0 when either is out of range or the block is absent.
     std::int32_t Get(std::uint32_t block, std::uint32_t element) const;
 
 private:
-    static inline GameParameterBlocks* instance_ = nullptr;
-    std::int32_t* blocks_[kBlockCount] = {};
+    static inline GameParameterBlocks* s_instance = nullptr;
+    std::int32_t* m_blocks[kBlockCount] = {};
 };

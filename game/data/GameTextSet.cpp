@@ -22,16 +22,16 @@ void AttachItem(CXLSBinary& table, const CPackedContainer& container, std::uint3
 } // namespace
 
 CXLSBinary* CGameTextSet::GroupTable(std::uint32_t group, std::uint32_t i) {
-    if (group == 1) return i == 0 ? &main_ : nullptr;
-    if (group == 2) return i < kExtraTables ? &extra_[i] : nullptr;
-    return i == 0 && group <= kGroups ? &texts_[group - 3] : nullptr;
+    if (group == 1) return i == 0 ? &m_main : nullptr;
+    if (group == 2) return i < kExtraTables ? &m_extra[i] : nullptr;
+    return i == 0 && group <= kGroups ? &m_texts[group - 3] : nullptr;
 }
 
 void CGameTextSet::Load(std::uint32_t language, ContainerLoader load) {
-    if (loaded_) return;
+    if (m_loaded) return;
     bool all = true;
     for (std::uint32_t group = 1; group <= kGroups; ++group) {
-        CPackedContainer& container = containers_[group - 1];
+        CPackedContainer& container = m_containers[group - 1];
         container.Release();
         const std::uint32_t expected = group == 2 ? kExtraTables : 1;
         if (!load(container, GroupEntry(language, group)) || container.GetCount() != expected) {
@@ -40,71 +40,71 @@ void CGameTextSet::Load(std::uint32_t language, ContainerLoader load) {
         }
         for (std::uint32_t i = 0; i < expected; ++i) AttachItem(*GroupTable(group, i), container, i);
     }
-    loaded_ = all;
+    m_loaded = all;
 }
 
 void CGameTextSet::LoadAllyMonsterText(std::uint32_t language, std::uint32_t recordCount, ContainerLoader load) {
-    if (allyLoaded_) return;
-    allyContainer_.Release();
-    if (!load(allyContainer_, AllyEntry(language))) return;
+    if (m_allyLoaded) return;
+    m_allyContainer.Release();
+    if (!load(m_allyContainer, AllyEntry(language))) return;
     // Kept loaded until the unload when the count is wrong: nothing is attached.
-    if (allyContainer_.GetCount() != recordCount || recordCount > kAllyTables) return;
-    for (std::uint32_t i = 0; i < recordCount; ++i) AttachItem(ally_[i], allyContainer_, i);
-    allyLoaded_ = true;
+    if (m_allyContainer.GetCount() != recordCount || recordCount > kAllyTables) return;
+    for (std::uint32_t i = 0; i < recordCount; ++i) AttachItem(m_ally[i], m_allyContainer, i);
+    m_allyLoaded = true;
 }
 
 void CGameTextSet::Unload() {
-    for (CXLSBinary& t : texts_) t.Detach(false);
-    for (CXLSBinary& t : extra_) t.Detach(false);
-    for (CXLSBinary& t : ally_) t.Detach(false);
-    main_.Detach(false);
-    for (std::uint32_t k = kGroups; k > 0; --k) containers_[k - 1].Release();
-    allyContainer_.Release();
-    loaded_ = false;
-    allyLoaded_ = false;
+    for (CXLSBinary& t : m_texts) t.Detach(false);
+    for (CXLSBinary& t : m_extra) t.Detach(false);
+    for (CXLSBinary& t : m_ally) t.Detach(false);
+    m_main.Detach(false);
+    for (std::uint32_t k = kGroups; k > 0; --k) m_containers[k - 1].Release();
+    m_allyContainer.Release();
+    m_loaded = false;
+    m_allyLoaded = false;
 }
 
 const char* CGameTextSet::GetGameText(std::uint32_t row) const {
-    return loaded_ && row < kMainRows ? main_.GetString(row, 0) : EmptyText();
+    return m_loaded && row < kMainRows ? m_main.GetString(row, 0) : EmptyText();
 }
 
 const char* CGameTextSet::GetGameTextColumn2(std::uint32_t row) const {
-    return loaded_ && row < kMainRows ? main_.GetString(row, 2) : EmptyText();
+    return m_loaded && row < kMainRows ? m_main.GetString(row, 2) : EmptyText();
 }
 
 const char* CGameTextSet::GetExtraText(std::uint32_t table, std::int32_t row) const {
-    return loaded_ && table < kExtraTables && row >= 0 ? extra_[table].GetString(static_cast<std::uint32_t>(row), 0)
+    return m_loaded && table < kExtraTables && row >= 0 ? m_extra[table].GetString(static_cast<std::uint32_t>(row), 0)
                                                        : EmptyText();
 }
 
 const char* CGameTextSet::GetText3(std::uint32_t row) const {
-    return loaded_ && row < 150 ? texts_[0].GetString(row, 0) : EmptyText();
+    return m_loaded && row < 150 ? m_texts[0].GetString(row, 0) : EmptyText();
 }
 
 const char* CGameTextSet::GetText3Alt(std::uint32_t row) const {
-    return loaded_ && row < 150 ? texts_[0].GetString(row, 1) : EmptyText();
+    return m_loaded && row < 150 ? m_texts[0].GetString(row, 1) : EmptyText();
 }
 
 const char* CGameTextSet::GetText4(std::uint32_t row, bool alternative) const {
-    return loaded_ && row <= 99 ? texts_[1].GetString(row, alternative ? 1 : 0) : EmptyText();
+    return m_loaded && row <= 99 ? m_texts[1].GetString(row, alternative ? 1 : 0) : EmptyText();
 }
 
 const char* CGameTextSet::GetText4Column(std::uint32_t row, std::uint32_t k) const {
-    return loaded_ && row <= 99 && k < 3 ? texts_[1].GetString(row, k + 2) : EmptyText();
+    return m_loaded && row <= 99 && k < 3 ? m_texts[1].GetString(row, k + 2) : EmptyText();
 }
 
 // The tables below answer from whatever attached, loaded flag or not.
 const char* CGameTextSet::GetText5(std::uint32_t row, std::int32_t column) const {
-    return row < 128 && column >= 0 ? texts_[2].GetString(row, static_cast<std::uint32_t>(column)) : EmptyText();
+    return row < 128 && column >= 0 ? m_texts[2].GetString(row, static_cast<std::uint32_t>(column)) : EmptyText();
 }
 
-const char* CGameTextSet::GetText6(std::uint32_t row) const { return row <= 249 ? texts_[3].GetString(row, 0) : EmptyText(); }
-const char* CGameTextSet::GetText6Alt(std::uint32_t row) const { return row <= 249 ? texts_[3].GetString(row, 1) : EmptyText(); }
+const char* CGameTextSet::GetText6(std::uint32_t row) const { return row <= 249 ? m_texts[3].GetString(row, 0) : EmptyText(); }
+const char* CGameTextSet::GetText6Alt(std::uint32_t row) const { return row <= 249 ? m_texts[3].GetString(row, 1) : EmptyText(); }
 const char* CGameTextSet::GetText6Column2(std::uint32_t row) const {
-    return row <= 249 ? texts_[3].GetString(row, 2) : EmptyText();
+    return row <= 249 ? m_texts[3].GetString(row, 2) : EmptyText();
 }
-const char* CGameTextSet::GetText7(std::uint32_t row) const { return row <= 99 ? texts_[4].GetString(row, 0) : EmptyText(); }
-const char* CGameTextSet::GetText9(std::uint32_t row) const { return row < 256 ? texts_[6].GetString(row, 0) : EmptyText(); }
+const char* CGameTextSet::GetText7(std::uint32_t row) const { return row <= 99 ? m_texts[4].GetString(row, 0) : EmptyText(); }
+const char* CGameTextSet::GetText9(std::uint32_t row) const { return row < 256 ? m_texts[6].GetString(row, 0) : EmptyText(); }
 
 const char* CGameTextSet::MailCell(std::uint32_t mailId, std::uint32_t column) const {
     const CAllMailFixData* mails = CAllMailFixData::GetInstance();
@@ -112,7 +112,7 @@ const char* CGameTextSet::MailCell(std::uint32_t mailId, std::uint32_t column) c
     const CMailFixData* mail = mails->GetById(static_cast<std::int32_t>(mailId));
     if (mail == nullptr) return EmptyText();
     const auto row = static_cast<std::uint32_t>(mail - mails->GetByIndex(0));
-    return texts_[5].GetString(row, column);
+    return m_texts[5].GetString(row, column);
 }
 
 const char* CGameTextSet::GetMailText(std::uint32_t mailId) const { return MailCell(mailId, 0); }
@@ -180,10 +180,10 @@ void CGameTextSet::FormatAllyMonsterText(char* buffer, std::uint32_t capacity, s
     if (capacity == 0) return;
     const char* text = EmptyText();
     const CAllAllyMonsterData* allies = CAllAllyMonsterData::GetInstance();
-    if (allyId < 200 && line < 780 && allyLoaded_ && allies != nullptr) {
+    if (allyId < 200 && line < 780 && m_allyLoaded && allies != nullptr) {
         const CAllyMonsterData* ally = allies->GetById(static_cast<std::int32_t>(allyId));
         const std::int64_t index = ally != nullptr ? ally - allies->GetByIndex(0) : -1;
-        if (index >= 0 && index < static_cast<std::int64_t>(kAllyTables)) text = ally_[index].GetString(line % 30, 0);
+        if (index >= 0 && index < static_cast<std::int64_t>(kAllyTables)) text = m_ally[index].GetString(line % 30, 0);
     }
     FormatString(buffer, capacity, "%s", text);
 }

@@ -33,8 +33,8 @@ public:
     // Detaches every table, releases every container and clears both flags.
     void Unload();
 
-    bool IsLoaded() const { return loaded_; }
-    bool IsAllyMonsterTextLoaded() const { return allyLoaded_; }
+    bool IsLoaded() const { return m_loaded; }
+    bool IsAllyMonsterTextLoaded() const { return m_allyLoaded; }
 
     const char* GetGameText(std::uint32_t row) const;
     const char* GetGameTextColumn2(std::uint32_t row) const;
@@ -66,14 +66,14 @@ private:
     CXLSBinary* GroupTable(std::uint32_t group, std::uint32_t i);
     const char* MailCell(std::uint32_t mailId, std::uint32_t column) const;
 
-    bool loaded_ = false;
-    bool allyLoaded_ = false;
-    CPackedContainer containers_[kGroups]; // group k at k - 1
-    CPackedContainer allyContainer_;
-    CXLSBinary main_;
-    CXLSBinary extra_[kExtraTables];
-    CXLSBinary texts_[7]; // tables 3..9
-    CXLSBinary ally_[kAllyTables];
+    bool m_loaded = false;
+    bool m_allyLoaded = false;
+    CPackedContainer m_containers[kGroups]; // group k at k - 1
+    CPackedContainer m_allyContainer;
+    CXLSBinary m_main;
+    CXLSBinary m_extra[kExtraTables];
+    CXLSBinary m_texts[7]; // tables 3..9
+    CXLSBinary m_ally[kAllyTables];
 };
 
 // The game's one text set.

@@ -119,8 +119,8 @@ CBagItem MakeBagItemFromShopEntry(const CMedalChangeFixData& entry) {
 }
 
 std::int32_t CAllMedalChangeFixData::GetMedalValue(const CBagItem& item) const {
-    for (std::int32_t i = 0; i < count_; ++i) {
-        const CMedalChangeFixData& r = records_[i];
+    for (std::int32_t i = 0; i < m_count; ++i) {
+        const CMedalChangeFixData& r = m_records[i];
         if (r.id > 149) continue;
         const CBagItem goods = MakeBagItemFromShopEntry(r);
         if (goods.kind <= 3 && goods.kind == item.kind && item.id == r.goodsId) return r.price;

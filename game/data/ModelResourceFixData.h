@@ -31,7 +31,7 @@ enum E_ITEM_MODEL_ID : std::int32_t {};
 enum E_PARTS_MODEL_ID : std::int32_t {};
 
 template <class TId, std::uint32_t Capacity>
-class CAllModelResourceData final : public IAllDataBase<CModelResourceData, Capacity, Capacity>,
+class CAllModelResourceData final : public IAllDataBase<CModelResourceData, TId, Capacity, Capacity>,
                                     public ISingleton<CAllModelResourceData<TId, Capacity>> {
 public:
     const char* GetName() const override { return "CAllModelResourceData"; }

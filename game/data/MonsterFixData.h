@@ -83,7 +83,7 @@ OVT_FIX_TABLE(CAllMonsterData, CMonsterData, 200, 200);
 OVT_FIX_TABLE(CAllBukataData, CBukataData, 255, 255);
 OVT_FIX_TABLE(CAllBukataPartsData, CBukataPartsData, 255, 255);
 
-class CAllAllyMonsterData final : public IAllDataBase<CAllyMonsterData, 200, 200>, public ISingleton<CAllAllyMonsterData> {
+class CAllAllyMonsterData final : public IAllDataBase<CAllyMonsterData, std::int32_t, 200, 200>, public ISingleton<CAllAllyMonsterData> {
 public:
     const char* GetName() const override { return "CAllAllyMonsterData"; }
     // Counts the loaded records with an id below 200: the total of the allied-monster rate.

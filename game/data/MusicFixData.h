@@ -18,7 +18,7 @@ struct CBgmFixData {
     std::int32_t Id() const { return id; }
 };
 
-class CAllBgmFixData final : public IAllDataBase<CBgmFixData, 100, 100>, public ISingleton<CAllBgmFixData> {
+class CAllBgmFixData final : public IAllDataBase<CBgmFixData, std::int32_t, 100, 100>, public ISingleton<CAllBgmFixData> {
 public:
     const char* GetName() const override { return "CAllBgmFixData"; }
     // A random one of the pieces flagged for random pick; -1 when there is none.
@@ -69,7 +69,7 @@ struct CCutInHelpFixData {
     bool IsAccepted() const { return topic >= 0 && topic <= 49; }
 };
 
-class CAllCutInHelpFixData final : public IAllDataBase<CCutInHelpFixData, 100, 100>,
+class CAllCutInHelpFixData final : public IAllDataBase<CCutInHelpFixData, std::int32_t, 100, 100>,
                                    public ISingleton<CAllCutInHelpFixData> {
 public:
     const char* GetName() const override { return "CAllCutInHelpFixData"; }

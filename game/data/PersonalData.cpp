@@ -1,8 +1,7 @@
 #include "game/data/PersonalData.h"
 
-#include "game/action/UnitTypeOfKey.h"
-#include "game/battle/UnitType.h"
-#include "game/effect/EffectResourceNeeds.h"
+#include "game/data/EffectResourceNeeds.h"
+#include "game/data/UnitType.h"
 #include "game/main/EffectResourceIndex.h"
 #include "game/main/PackedContainer.h"
 #include "sound/SoundId.h"
@@ -10,7 +9,7 @@
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kPartDegreesToRadians = 0.017453292f;
 
 Vector4 Vector(float x, float y, float z, float w) { return Vector4{x, y, z, w}; }
 
@@ -58,7 +57,7 @@ Vector4 CJointData::GetVector(std::uint32_t k) const {
 }
 
 Vector4 CJointData::GetAngles() const {
-    return Vector(fields[6] * kDegreesToRadians, fields[7] * kDegreesToRadians, fields[8] * kDegreesToRadians, 1.0f);
+    return Vector(fields[6] * kPartDegreesToRadians, fields[7] * kPartDegreesToRadians, fields[8] * kPartDegreesToRadians, 1.0f);
 }
 
 namespace {
@@ -124,7 +123,7 @@ std::uint32_t CAttachData::GetSoundId() const { return SoundIdFromCategory({soun
 Vector4 CAttachData::GetPosition() const { return Vector(position[0], position[1], position[2], 1.0f); }
 
 Vector4 CAttachData::GetRotation() const {
-    return Vector(angles[0] * kDegreesToRadians, angles[1] * kDegreesToRadians, angles[2] * kDegreesToRadians, 1.0f);
+    return Vector(angles[0] * kPartDegreesToRadians, angles[1] * kPartDegreesToRadians, angles[2] * kPartDegreesToRadians, 1.0f);
 }
 
 Vector4 CAttachData::GetScale() const { return Vector(scale[0] / 10.0f, scale[1] / 10.0f, scale[2] / 10.0f, 1.0f); }
@@ -151,14 +150,14 @@ const CAttachData* CSwitchData::ResolveAttach(const CUnitKey& actor) const {
 }
 
 void CAllAttachData::OffsetIds(std::int32_t from, std::int32_t add) {
-    for (std::int32_t i = from < 0 ? 0 : from; i < count_; ++i)
-        records_[i].id = static_cast<std::uint16_t>(records_[i].id + add);
+    for (std::int32_t i = from < 0 ? 0 : from; i < m_count; ++i)
+        m_records[i].id = static_cast<std::uint16_t>(m_records[i].id + add);
 }
 
 void CAllSwitchData::Rebase(std::int32_t from, std::uint16_t attachBase, std::uint8_t add) {
-    for (std::int32_t i = from < 0 ? 0 : from; i < count_; ++i) {
-        records_[i].attachBase = attachBase;
-        records_[i].byte22 = static_cast<std::uint8_t>(records_[i].byte22 + add);
+    for (std::int32_t i = from < 0 ? 0 : from; i < m_count; ++i) {
+        m_records[i].attachBase = attachBase;
+        m_records[i].byte22 = static_cast<std::uint8_t>(m_records[i].byte22 + add);
     }
 }
 
@@ -176,11 +175,11 @@ void CPersonalData::Serialize(CArchive& ar) { SerializeFields(ar, personalId, fa
 
 CPersonalData* CAllPersonalData::TakeSlot(std::uint32_t personalId) {
     if (!InIdRange(static_cast<std::int32_t>(personalId))) return nullptr;
-    const std::int32_t mapped = idMap_[personalId];
-    if (mapped != -1) return &records_[mapped];
-    if (static_cast<std::uint32_t>(count_) >= kMaxRecords) return nullptr;
-    idMap_[personalId] = count_;
-    return &records_[count_++];
+    const std::int32_t mapped = m_idMap[personalId];
+    if (mapped != -1) return &m_records[mapped];
+    if (static_cast<std::uint32_t>(m_count) >= kMaxRecords) return nullptr;
+    m_idMap[personalId] = m_count;
+    return &m_records[m_count++];
 }
 
 std::uint32_t PersonalContainerId(std::uint32_t personalId) {
@@ -281,10 +280,10 @@ const CPersonalData* PersonalDataOfType(const CUnitType* type) {
 } // namespace
 
 const CPersonalData* GetPersonalDataByActorIndex(std::uint32_t actorIndex) {
-    const CBattle* battle = CBattle::GetInstance();
-    if (battle == nullptr) return nullptr;
-    const CArmy* army = battle->GetActorArmy(actorIndex);
-    return army != nullptr ? PersonalDataOfType(army->GetUnitType()) : nullptr;
+    const IBattleActorUnits* actors = IBattleActorUnits::GetRegistered();
+    if (actors == nullptr) return nullptr;
+    const CUnitType* type = actors->GetActorUnitType(actorIndex);
+    return type != nullptr ? PersonalDataOfType(type) : nullptr;
 }
 
 const CPersonalData* GetPersonalDataOfActor(const CUnitKey& actor) {

@@ -134,36 +134,36 @@ struct CSwitchData {
     const CAttachData* ResolveAttach(const CUnitKey& actor) const;
 };
 
-class CAllConditionChangeData final : public IAllDataBase<CConditionChangeData, 64, 64> {
+class CAllConditionChangeData final : public IAllDataBase<CConditionChangeData, std::int32_t, 64, 64> {
 public:
     const char* GetName() const override { return "CAllConditionChangeData"; }
 };
 
-class CAllJointData final : public IAllDataBase<CJointData, 64, 64> {
+class CAllJointData final : public IAllDataBase<CJointData, std::int32_t, 64, 64> {
 public:
     const char* GetName() const override { return "CAllJointData"; }
 };
 
-class CAllPartsParamData final : public IAllDataBase<CPartsParamData, 64, 64> {
+class CAllPartsParamData final : public IAllDataBase<CPartsParamData, std::int32_t, 64, 64> {
 public:
     const char* GetName() const override { return "CAllPartsParamData"; }
 };
 
-class CAllAttachData final : public IAllDataBase<CAttachData, 128, 128> {
+class CAllAttachData final : public IAllDataBase<CAttachData, std::int32_t, 128, 128> {
 public:
     const char* GetName() const override { return "CAllAttachData"; }
     // Records from index `from` on: their ids move up by `add`.
     void OffsetIds(std::int32_t from, std::int32_t add);
 };
 
-class CAllSwitchData final : public IAllDataBase<CSwitchData, 64, 64> {
+class CAllSwitchData final : public IAllDataBase<CSwitchData, std::int32_t, 64, 64> {
 public:
     const char* GetName() const override { return "CAllSwitchData"; }
     // Records from index `from` on: attach base set, byte 22 moved up by `add`.
     void Rebase(std::int32_t from, std::uint16_t attachBase, std::uint8_t add);
 };
 
-using CAllModelPartsData = IAllDataBase<CModelPartsData, 64, 64>;
+using CAllModelPartsData = IAllDataBase<CModelPartsData, std::int32_t, 64, 64>;
 
 struct CPersonalData {
     // Not read as a table: the two ids are all a stream of it holds.
@@ -183,7 +183,7 @@ struct CPersonalData {
 };
 
 // Filled record by record by LoadPersonalData, never read whole.
-class CAllPersonalData final : public IAllDataBase<CPersonalData, 32, 150>, public ISingleton<CAllPersonalData> {
+class CAllPersonalData final : public IAllDataBase<CPersonalData, std::int32_t, 32, 150>, public ISingleton<CAllPersonalData> {
 public:
     const char* GetName() const override { return "CAllPersonalData"; }
     bool ReadAll(CArchive&, bool) override { return false; }

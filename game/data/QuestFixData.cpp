@@ -106,8 +106,8 @@ bool CRequirementFixData::GetTargetAndNeeded(std::uint32_t* target, std::uint32_
 }
 
 std::int32_t CAllMonsterMemoFixData::FindMonsterEntry(std::int32_t monsterId) const {
-    for (std::int32_t i = 0; i < count_; ++i) {
-        const CMonsterMemoFixData& r = records_[i];
+    for (std::int32_t i = 0; i < m_count; ++i) {
+        const CMonsterMemoFixData& r = m_records[i];
         if (r.monsterId == monsterId || r.moreMonsterIds[0] == monsterId || r.moreMonsterIds[1] == monsterId ||
             r.moreMonsterIds[2] == monsterId)
             return i;
@@ -116,9 +116,9 @@ std::int32_t CAllMonsterMemoFixData::FindMonsterEntry(std::int32_t monsterId) co
 }
 
 void CAllMonsterMemoFixData::CountCollectableEntries() {
-    collectableCount_ = 0;
-    for (std::int32_t i = 0; i < count_; ++i) {
-        const std::int32_t monster = records_[i].monsterId;
-        if (static_cast<std::uint32_t>(monster) >= 200 || !IsMonsterExcluded(monster)) ++collectableCount_;
+    m_collectableCount = 0;
+    for (std::int32_t i = 0; i < m_count; ++i) {
+        const std::int32_t monster = m_records[i].monsterId;
+        if (static_cast<std::uint32_t>(monster) >= 200 || !IsMonsterExcluded(monster)) ++m_collectableCount;
     }
 }

@@ -100,7 +100,7 @@ OVT_FIX_TABLE(CAllRequirementPatternFixData, CRequirementPatternFixData, 17, 17)
 OVT_FIX_TABLE(CAllMailFixData, CMailFixData, 200, 200);
 OVT_FIX_TABLE(CAllTrophyFixData, CTrophyFixData, 50, 50);
 
-class CAllMonsterMemoFixData final : public IAllDataBase<CMonsterMemoFixData, 128, 128>,
+class CAllMonsterMemoFixData final : public IAllDataBase<CMonsterMemoFixData, std::int32_t, 128, 128>,
                                      public ISingleton<CAllMonsterMemoFixData> {
 public:
     const char* GetName() const override { return "CAllMonsterMemoFixData"; }
@@ -110,8 +110,8 @@ public:
     // Entries whose first monster is not excluded (or is no valid monster id); the
     // catalogue's collection rate divides by it.
     void CountCollectableEntries();
-    std::int32_t GetCollectableCount() const { return collectableCount_; }
+    std::int32_t GetCollectableCount() const { return m_collectableCount; }
 
 private:
-    std::int32_t collectableCount_ = 0;
+    std::int32_t m_collectableCount = 0;
 };

@@ -68,10 +68,10 @@ struct CChallengeSettingFixData {
 OVT_FIX_TABLE(CAllRandomBattleFixData, CRandomBattleFixData, 100, 100);
 OVT_FIX_TABLE(CAllChallengeFixData, CChallengeFixData, 50, 500);
 
-class CAllChallengeSettingFixData final : public IAllDataBase<CChallengeSettingFixData, 800, 800>,
+class CAllChallengeSettingFixData final : public IAllDataBase<CChallengeSettingFixData, std::int32_t, 800, 800>,
                                           public ISingleton<CAllChallengeSettingFixData> {
 public:
     const char* GetName() const override { return "CAllChallengeSettingFixData"; }
-    void OnRecordRead(CChallengeSettingFixData& record) override { record.rowId = count_; }
+    void OnRecordRead(CChallengeSettingFixData& record) override { record.rowId = m_count; }
     const CChallengeSettingFixData* FindSetting(std::int32_t scenarioId, std::int32_t key2) const;
 };

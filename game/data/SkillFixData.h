@@ -142,19 +142,19 @@ OVT_FIX_TABLE(CAllSkillFixData, CSkillFixData, 250, 250);
 OVT_FIX_TABLE(CAllActionSkillBonusFixData, CActionSkillBonusFixData, 64, 64);
 OVT_FIX_TABLE(CAllActionOperateFixData, CActionOperateFixData, 256, 256);
 
-class CAllSkillSystemFixData final : public IAllDataBase<CSkillSystemFixData, 128, 128>,
+class CAllSkillSystemFixData final : public IAllDataBase<CSkillSystemFixData, std::int32_t, 128, 128>,
                                      public ISingleton<CAllSkillSystemFixData> {
 public:
     const char* GetName() const override { return "CAllSkillSystemFixData"; }
 };
 
-class CAllSkillLearnFixData final : public IAllDataBase<CSkillLearnFixData, 128, 128>,
+class CAllSkillLearnFixData final : public IAllDataBase<CSkillLearnFixData, std::int32_t, 128, 128>,
                                     public ISingleton<CAllSkillLearnFixData> {
 public:
     const char* GetName() const override { return "CAllSkillLearnFixData"; }
 };
 
-class CAllSkillCommonFixData final : public IAllDataBase<CSkillCommonFixData, 35, 35>,
+class CAllSkillCommonFixData final : public IAllDataBase<CSkillCommonFixData, std::int32_t, 35, 35>,
                                      public ISingleton<CAllSkillCommonFixData> {
 public:
     const char* GetName() const override { return "CAllSkillCommonFixData"; }

@@ -32,7 +32,7 @@ struct CStoryAdvanceData {
 };
 
 // The stored table is a packed container; only its sub-file 0 is the story.
-class CAllStoryAdvanceData final : public IAllDataBase<CStoryAdvanceData, 1, 1>, public ISingleton<CAllStoryAdvanceData> {
+class CAllStoryAdvanceData final : public IAllDataBase<CStoryAdvanceData, std::int32_t, 1, 1>, public ISingleton<CAllStoryAdvanceData> {
 public:
     static constexpr bool kReadsNestedContainer = true;
 

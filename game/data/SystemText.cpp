@@ -15,25 +15,25 @@ const char* SharedEmptyText() {
 } // namespace
 
 bool CSystemTextTable::LoadSystemTextTables(std::uint32_t language) {
-    if (messageAttached_) return true;
+    if (m_messageAttached) return true;
     if (language >= kBuiltinTextLanguageCount) language = 0;
-    messageAttached_ = message_.Attach(GetBuiltinSystemTextTable(language, 0));
-    secondAttached_ = second_.Attach(GetBuiltinSystemTextTable(language, 1));
-    return messageAttached_ && secondAttached_;
+    m_messageAttached = m_message.Attach(GetBuiltinSystemTextTable(language, 0));
+    m_secondAttached = m_second.Attach(GetBuiltinSystemTextTable(language, 1));
+    return m_messageAttached && m_secondAttached;
 }
 
 void CSystemTextTable::UnloadSystemTextTables() {
     // The tables belong to the program image: nothing is freed.
-    if (secondAttached_) second_.Detach(false);
-    secondAttached_ = false;
-    if (messageAttached_) message_.Detach(false);
-    messageAttached_ = false;
+    if (m_secondAttached) m_second.Detach(false);
+    m_secondAttached = false;
+    if (m_messageAttached) m_message.Detach(false);
+    m_messageAttached = false;
 }
 
 const char* CSystemTextTable::GetText(std::uint32_t row) const {
     // A table that failed its header check stays bound to its view: never read it.
-    if (!messageAttached_ || row >= kRowCount) return SharedEmptyText();
-    return message_.GetString(row, 0);
+    if (!m_messageAttached || row >= kRowCount) return SharedEmptyText();
+    return m_message.GetString(row, 0);
 }
 
 bool LoadBuiltinTextTables(std::uint32_t language) { return g_systemText.LoadSystemTextTables(language); }

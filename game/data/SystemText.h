@@ -19,10 +19,10 @@ public:
     const char* GetText(std::uint32_t row) const;
 
 private:
-    bool messageAttached_ = false;
-    bool secondAttached_ = false;
-    CXLSBinary message_;
-    CXLSBinary second_;
+    bool m_messageAttached = false;
+    bool m_secondAttached = false;
+    CXLSBinary m_message;
+    CXLSBinary m_second;
 };
 
 // The program-wide instance. The entry routine attaches it before the window exists,

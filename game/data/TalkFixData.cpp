@@ -16,16 +16,16 @@ void CTalkFixData::Serialize(CArchive& ar) {
 }
 
 bool CAllTalkFixDataManager::ReadAll(CArchive& ar, bool /*append*/) {
-    IAllDataPolymorphism* const tables[] = {&battleScenario_, &battleGeneric_, &campScenario_, &campGeneric_};
+    IAllDataPolymorphism* const tables[] = {&m_battleScenario, &m_battleGeneric, &m_campScenario, &m_campGeneric};
     return ReadNestedTables(ar, tables, 4);
 }
 
 const CTalkFixDataCommon* CAllTalkFixDataManager::GetTalk(std::uint32_t kind, std::int32_t id, bool latinScript) const {
     switch (kind) {
-    case 0: return latinScript ? latinBattleScenario_.GetById(id) : battleScenario_.GetById(id);
-    case 1: return latinScript ? latinBattleGeneric_.GetById(id) : battleGeneric_.GetById(id);
-    case 2: return campScenario_.GetById(id);
-    case 3: return campGeneric_.GetById(id);
+    case 0: return latinScript ? m_latinBattleScenario.GetById(id) : m_battleScenario.GetById(id);
+    case 1: return latinScript ? m_latinBattleGeneric.GetById(id) : m_battleGeneric.GetById(id);
+    case 2: return m_campScenario.GetById(id);
+    case 3: return m_campGeneric.GetById(id);
     default: return nullptr;
     }
 }

@@ -48,7 +48,7 @@ public:
 };
 
 template <std::uint32_t N>
-class CAllTalkFixData final : public IAllDataBase<CTalkFixData, N, N> {
+class CAllTalkFixData final : public IAllDataBase<CTalkFixData, std::int32_t, N, N> {
 public:
     const char* GetName() const override { return "CAllTalkFixData"; }
 };
@@ -62,25 +62,25 @@ public:
     // container of at least four items.
     bool ReadAll(CArchive& ar, bool append) override;
 
-    CAllTalkFixData<2000>& BattleScenario() { return battleScenario_; }
-    CAllTalkFixData<500>& BattleGeneric() { return battleGeneric_; }
-    CAllTalkFixData<3000>& CampScenario() { return campScenario_; }
-    CAllTalkFixData<1000>& CampGeneric() { return campGeneric_; }
+    CAllTalkFixData<2000>& BattleScenario() { return m_battleScenario; }
+    CAllTalkFixData<500>& BattleGeneric() { return m_battleGeneric; }
+    CAllTalkFixData<3000>& CampScenario() { return m_campScenario; }
+    CAllTalkFixData<1000>& CampGeneric() { return m_campGeneric; }
     // The copies of the battle tables for the Latin-script languages.
-    CAllTalkFixData<2000>& LatinBattleScenario() { return latinBattleScenario_; }
-    CAllTalkFixData<500>& LatinBattleGeneric() { return latinBattleGeneric_; }
+    CAllTalkFixData<2000>& LatinBattleScenario() { return m_latinBattleScenario; }
+    CAllTalkFixData<500>& LatinBattleGeneric() { return m_latinBattleGeneric; }
 
     // The line (kind, id) in the tables of the language; null for another kind or a
     // missing line. Battle lines of a Latin-script language come only from its copies.
     const CTalkFixDataCommon* GetTalk(std::uint32_t kind, std::int32_t id, bool latinScript) const;
 
 private:
-    CAllTalkFixData<2000> battleScenario_;
-    CAllTalkFixData<500> battleGeneric_;
-    CAllTalkFixData<3000> campScenario_;
-    CAllTalkFixData<1000> campGeneric_;
-    CAllTalkFixData<2000> latinBattleScenario_;
-    CAllTalkFixData<500> latinBattleGeneric_;
+    CAllTalkFixData<2000> m_battleScenario;
+    CAllTalkFixData<500> m_battleGeneric;
+    CAllTalkFixData<3000> m_campScenario;
+    CAllTalkFixData<1000> m_campGeneric;
+    CAllTalkFixData<2000> m_latinBattleScenario;
+    CAllTalkFixData<500> m_latinBattleGeneric;
 };
 
 // The line of the current text language; null without the manager.

@@ -12,9 +12,9 @@ void CTextWordFixData::Reset() {
 void CTextWordFixData::Serialize(CArchive& ar) { SerializeFields(ar, id, wordClass, attributes, lastByte); }
 
 IAllDataPolymorphism* CAllTextWordFixDataManager::GetTable(std::uint32_t table) {
-    IAllDataPolymorphism* const tables[kTableCount] = {&family_, &skill_, &bonusType_, &weapon_, &guard_,
-                                                        &accessory_, &costume_, &item_, &recipe_, &recoverStone_,
-                                                        &monster_, &quest_, &battleScenario_, &dungeon_, &trophy_};
+    IAllDataPolymorphism* const tables[kTableCount] = {&m_family, &m_skill, &m_bonusType, &m_weapon, &m_guard,
+                                                        &m_accessory, &m_costume, &m_item, &m_recipe, &m_recoverStone,
+                                                        &m_monster, &m_quest, &m_battleScenario, &m_dungeon, &m_trophy};
     return table < kTableCount ? tables[table] : nullptr;
 }
 
@@ -27,21 +27,21 @@ bool CAllTextWordFixDataManager::ReadAll(CArchive& ar, bool /*append*/) {
 template <class F>
 auto CAllTextWordFixDataManager::Visit(std::uint32_t table, F f) const {
     switch (table) {
-    case kFamily: return f(family_);
-    case kSkill: return f(skill_);
-    case kBonusType: return f(bonusType_);
-    case kWeapon: return f(weapon_);
-    case kGuard: return f(guard_);
-    case kAccessory: return f(accessory_);
-    case kCostume: return f(costume_);
-    case kItem: return f(item_);
-    case kRecipe: return f(recipe_);
-    case kRecoverStone: return f(recoverStone_);
-    case kMonster: return f(monster_);
-    case kQuest: return f(quest_);
-    case kBattleScenario: return f(battleScenario_);
-    case kDungeon: return f(dungeon_);
-    default: return f(trophy_);
+    case kFamily: return f(m_family);
+    case kSkill: return f(m_skill);
+    case kBonusType: return f(m_bonusType);
+    case kWeapon: return f(m_weapon);
+    case kGuard: return f(m_guard);
+    case kAccessory: return f(m_accessory);
+    case kCostume: return f(m_costume);
+    case kItem: return f(m_item);
+    case kRecipe: return f(m_recipe);
+    case kRecoverStone: return f(m_recoverStone);
+    case kMonster: return f(m_monster);
+    case kQuest: return f(m_quest);
+    case kBattleScenario: return f(m_battleScenario);
+    case kDungeon: return f(m_dungeon);
+    default: return f(m_trophy);
     }
 }
 

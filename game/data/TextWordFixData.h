@@ -41,7 +41,7 @@ private:
 };
 
 template <std::uint32_t N>
-class CAllTextWordFixData final : public IAllDataBase<CTextWordFixData, N, N> {
+class CAllTextWordFixData final : public IAllDataBase<CTextWordFixData, std::int32_t, N, N> {
 public:
     const char* GetName() const override { return "CAllTextWordFixData"; }
 };
@@ -75,19 +75,19 @@ private:
     template <class F>
     auto Visit(std::uint32_t table, F f) const;
 
-    CAllTextWordFixData<100> family_;
-    CAllTextWordFixData<250> skill_;
-    CAllTextWordFixData<100> bonusType_;
-    CAllTextWordFixData<200> weapon_;
-    CAllTextWordFixData<50> guard_;
-    CAllTextWordFixData<100> accessory_;
-    CAllTextWordFixData<50> costume_;
-    CAllTextWordFixData<150> item_;
-    CAllTextWordFixData<200> recipe_;
-    CAllTextWordFixData<10> recoverStone_;
-    CAllTextWordFixData<200> monster_;
-    CAllTextWordFixData<150> quest_;
-    CAllTextWordFixData<500> battleScenario_;
-    CAllTextWordFixData<50> dungeon_;
-    CAllTextWordFixData<50> trophy_;
+    CAllTextWordFixData<100> m_family;
+    CAllTextWordFixData<250> m_skill;
+    CAllTextWordFixData<100> m_bonusType;
+    CAllTextWordFixData<200> m_weapon;
+    CAllTextWordFixData<50> m_guard;
+    CAllTextWordFixData<100> m_accessory;
+    CAllTextWordFixData<50> m_costume;
+    CAllTextWordFixData<150> m_item;
+    CAllTextWordFixData<200> m_recipe;
+    CAllTextWordFixData<10> m_recoverStone;
+    CAllTextWordFixData<200> m_monster;
+    CAllTextWordFixData<150> m_quest;
+    CAllTextWordFixData<500> m_battleScenario;
+    CAllTextWordFixData<50> m_dungeon;
+    CAllTextWordFixData<50> m_trophy;
 };

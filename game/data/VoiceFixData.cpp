@@ -16,17 +16,17 @@ void CDuetVoiceFixData::Reset() {
 void CDuetVoiceFixData::Serialize(CArchive& ar) { SerializeFields(ar, voices); }
 
 CAllSituationVoiceFixData::CAllSituationVoiceFixData() {
-    for (std::int32_t& p : talkerIndex_) p = -1;
+    for (std::int32_t& p : m_talkerIndex) p = -1;
 }
 
-CAllDuetVoiceFixData* CAllSituationVoiceFixData::GetDuetVoiceTable(std::uint32_t k) { return k < 2 ? &duets_[k] : nullptr; }
+CAllDuetVoiceFixData* CAllSituationVoiceFixData::GetDuetVoiceTable(std::uint32_t k) { return k < 2 ? &m_duets[k] : nullptr; }
 
 const CAllDuetVoiceFixData* CAllSituationVoiceFixData::GetDuetVoiceTable(std::uint32_t k) const {
-    return k < 2 ? &duets_[k] : nullptr;
+    return k < 2 ? &m_duets[k] : nullptr;
 }
 
 std::int32_t CAllSituationVoiceFixData::GetTalkerPosition(std::uint32_t code) const {
-    return code < kCodes ? talkerIndex_[code] : -1;
+    return code < kCodes ? m_talkerIndex[code] : -1;
 }
 
 bool CAllSituationVoiceFixData::HasTalker(std::uint32_t code) const {
@@ -38,7 +38,7 @@ bool CAllSituationVoiceFixData::BuildTalkerIndex() {
     if (list == nullptr || list->situationId > 25) return false;
     for (std::uint32_t p = 0; p < CSituationVoiceFixData::kTalkers; ++p) {
         const std::int32_t code = list->words[p];
-        if (code >= 0 && code < static_cast<std::int32_t>(kCodes)) talkerIndex_[code] = static_cast<std::int32_t>(p);
+        if (code >= 0 && code < static_cast<std::int32_t>(kCodes)) m_talkerIndex[code] = static_cast<std::int32_t>(p);
     }
     return true;
 }
@@ -46,12 +46,12 @@ bool CAllSituationVoiceFixData::BuildTalkerIndex() {
 std::int32_t CAllSituationVoiceFixData::GetSituationVoice(std::uint32_t situationId, std::uint32_t code) const {
     const CSituationVoiceFixData* r = GetById(static_cast<std::int32_t>(situationId));
     if (r == nullptr || r->situationId > 25 || !HasTalker(code)) return -1;
-    return r->words[talkerIndex_[code]];
+    return r->words[m_talkerIndex[code]];
 }
 
 std::int32_t CAllSituationVoiceFixData::GetDuetVoice(std::uint32_t k, std::uint32_t speakingCode,
                                                      std::uint32_t addressedCode) const {
     if (k > 1 || !HasTalker(speakingCode) || !HasTalker(addressedCode)) return -1;
-    const CDuetVoiceFixData* r = duets_[k].GetById(talkerIndex_[speakingCode]);
-    return r != nullptr ? r->voices[talkerIndex_[addressedCode]] : -1;
+    const CDuetVoiceFixData* r = m_duets[k].GetById(m_talkerIndex[speakingCode]);
+    return r != nullptr ? r->voices[m_talkerIndex[addressedCode]] : -1;
 }

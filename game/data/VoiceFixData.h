@@ -31,15 +31,15 @@ struct CDuetVoiceFixData {
     std::int32_t Id() const { return id; }
 };
 
-class CAllDuetVoiceFixData final : public IAllDataBase<CDuetVoiceFixData, 13, 13> {
+class CAllDuetVoiceFixData final : public IAllDataBase<CDuetVoiceFixData, std::int32_t, 13, 13> {
 public:
     const char* GetName() const override { return "CAllDuetVoiceFixData"; }
-    void OnRecordRead(CDuetVoiceFixData& record) override { record.id = count_; }
+    void OnRecordRead(CDuetVoiceFixData& record) override { record.id = m_count; }
     // A stored record names no id to match: nothing is replaced.
     std::int32_t ReadOneReplace(CArchive&) override { return -1; }
 };
 
-class CAllSituationVoiceFixData final : public IAllDataBase<CSituationVoiceFixData, 26, 26>,
+class CAllSituationVoiceFixData final : public IAllDataBase<CSituationVoiceFixData, std::int32_t, 26, 26>,
                                         public ISingleton<CAllSituationVoiceFixData> {
 public:
     static constexpr std::uint32_t kCodes = 100;
@@ -58,6 +58,6 @@ public:
     bool BuildTalkerIndex();
 
 private:
-    CAllDuetVoiceFixData duets_[2];
-    std::int32_t talkerIndex_[kCodes];
+    CAllDuetVoiceFixData m_duets[2];
+    std::int32_t m_talkerIndex[kCodes];
 };

@@ -11,20 +11,20 @@ class FixedBaseString {
     static_assert(N >= 1, "a fixed string needs room for its terminator");
 
 public:
-    FixedBaseString() { buffer_[0] = 0; }
+    FixedBaseString() { m_buffer[0] = 0; }
     explicit FixedBaseString(const Char* text) { Assign(text); }
     virtual ~FixedBaseString() = default;
 
     void Assign(const Char* text) {
         if (!text) {
-            buffer_[0] = 0;
+            m_buffer[0] = 0;
             return;
         }
         const std::size_t length = LengthOf(text);
         if (length + 1 > N) FixedStringWarnCapacityOver();
         const std::size_t n = length + 1 < N ? length + 1 : N;
-        for (std::size_t i = 0; i + 1 < n; ++i) buffer_[i] = text[i];
-        buffer_[n - 1] = 0;
+        for (std::size_t i = 0; i + 1 < n; ++i) m_buffer[i] = text[i];
+        m_buffer[n - 1] = 0;
     }
 
     void Append(const Char* text) {
@@ -34,18 +34,18 @@ public:
         if (length + 1 > room) FixedStringWarnCapacityOver();
         const std::size_t n = length + 1 < room ? length + 1 : room;
         if (n == 0) return;
-        for (std::size_t i = 0; i + 1 < n; ++i) buffer_[current + i] = text[i];
-        buffer_[current + n - 1] = 0;
+        for (std::size_t i = 0; i + 1 < n; ++i) m_buffer[current + i] = text[i];
+        m_buffer[current + n - 1] = 0;
     }
 
     std::size_t GetLength() const {
         std::size_t n = 0;
-        while (n < N && buffer_[n]) ++n;
+        while (n < N && m_buffer[n]) ++n;
         return n;
     }
     static constexpr std::size_t GetCapacity() { return N; }
-    const Char* GetBuffer() const { return buffer_; }
-    Char* GetBuffer() { return buffer_; }
+    const Char* GetBuffer() const { return m_buffer; }
+    Char* GetBuffer() { return m_buffer; }
 
 private:
     static std::size_t LengthOf(const Char* text) {
@@ -54,5 +54,5 @@ private:
         return n;
     }
 
-    Char buffer_[N];
+    Char m_buffer[N];
 };

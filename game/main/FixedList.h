@@ -24,36 +24,36 @@ public:
     class Iterator {
     public:
         Iterator() = default;
-        explicit Iterator(Node* node) : node_(node), prev_(node ? node->prev : nullptr), next_(node ? node->next : nullptr) {}
-        Iterator(Node* node, Node* prev, Node* next) : node_(node), prev_(prev), next_(next) {}
+        explicit Iterator(Node* node) : m_node(node), m_prev(node ? node->prev : nullptr), m_next(node ? node->next : nullptr) {}
+        Iterator(Node* node, Node* prev, Node* next) : m_node(node), m_prev(prev), m_next(next) {}
 
         // Through a null node: a shared zero value that belongs to no list.
-        T& operator*() const { return node_ ? node_->value : Empty(); }
+        T& operator*() const { return m_node ? m_node->value : Empty(); }
         T* operator->() const { return &**this; }
 
         Iterator& operator++() {
-            Node* was = node_;
-            node_ = next_;
-            prev_ = node_ ? node_->prev : was;
-            next_ = node_ ? node_->next : nullptr;
+            Node* was = m_node;
+            m_node = m_next;
+            m_prev = m_node ? m_node->prev : was;
+            m_next = m_node ? m_node->next : nullptr;
             return *this;
         }
         Iterator& operator--() {
-            Node* was = node_;
-            node_ = prev_;
-            next_ = node_ ? node_->next : was;
-            prev_ = node_ ? node_->prev : nullptr;
+            Node* was = m_node;
+            m_node = m_prev;
+            m_next = m_node ? m_node->next : was;
+            m_prev = m_node ? m_node->prev : nullptr;
             return *this;
         }
-        bool operator==(const Iterator& other) const { return node_ == other.node_; }
-        bool operator!=(const Iterator& other) const { return node_ != other.node_; }
+        bool operator==(const Iterator& other) const { return m_node == other.m_node; }
+        bool operator!=(const Iterator& other) const { return m_node != other.m_node; }
 
-        Node* GetNode() const { return node_; }
+        Node* GetNode() const { return m_node; }
 
     private:
-        Node* node_ = nullptr;
-        Node* prev_ = nullptr;
-        Node* next_ = nullptr;
+        Node* m_node = nullptr;
+        Node* m_prev = nullptr;
+        Node* m_next = nullptr;
     };
 
     FixedList() { Clear(); }
@@ -63,28 +63,28 @@ public:
 
     void Clear() {
         for (std::size_t i = 0; i < N; ++i) {
-            nodes_[i].value = T{};
-            nodes_[i].prev = i ? &nodes_[i - 1] : nullptr;
-            nodes_[i].next = i + 1 < N ? &nodes_[i + 1] : nullptr;
+            m_nodes[i].value = T{};
+            m_nodes[i].prev = i ? &m_nodes[i - 1] : nullptr;
+            m_nodes[i].next = i + 1 < N ? &m_nodes[i + 1] : nullptr;
         }
-        freeHead_ = N ? &nodes_[0] : nullptr;
-        usedHead_ = nullptr;
-        count_ = 0;
+        m_freeHead = N ? &m_nodes[0] : nullptr;
+        m_usedHead = nullptr;
+        m_count = 0;
     }
 
-    Iterator Begin() const { return Iterator(usedHead_); }
+    Iterator Begin() const { return Iterator(m_usedHead); }
     Iterator End() const { return Iterator(nullptr, Last(), nullptr); }
     Node* Last() const {
-        Node* n = usedHead_;
+        Node* n = m_usedHead;
         while (n && n->next) n = n->next;
         return n;
     }
 
     Iterator Insert(const Iterator& position, const T& value) {
-        Node* node = freeHead_;
+        Node* node = m_freeHead;
         if (!node) return End();
-        freeHead_ = node->next;
-        if (freeHead_) freeHead_->prev = nullptr;
+        m_freeHead = node->next;
+        if (m_freeHead) m_freeHead->prev = nullptr;
         node->value = value;
         if (Node* before = position.GetNode()) {
             node->prev = before->prev;
@@ -92,7 +92,7 @@ public:
             if (before->prev) {
                 before->prev->next = node;
             } else {
-                usedHead_ = node;
+                m_usedHead = node;
             }
             before->prev = node;
         } else {
@@ -102,10 +102,10 @@ public:
             if (last) {
                 last->next = node;
             } else {
-                usedHead_ = node;
+                m_usedHead = node;
             }
         }
-        count_ = CountNodes();
+        m_count = CountNodes();
         return Iterator(node);
     }
 
@@ -120,20 +120,20 @@ public:
         if (node->prev) {
             node->prev->next = after;
         } else {
-            usedHead_ = after;
+            m_usedHead = after;
         }
         if (after) after->prev = node->prev;
 
-        Node* lastFree = freeHead_;
+        Node* lastFree = m_freeHead;
         while (lastFree && lastFree->next) lastFree = lastFree->next;
         node->prev = lastFree;
         node->next = nullptr;
         if (lastFree) {
             lastFree->next = node;
         } else {
-            freeHead_ = node;
+            m_freeHead = node;
         }
-        count_ = CountNodes();
+        m_count = CountNodes();
         return after ? Iterator(after) : End();
     }
 
@@ -152,10 +152,10 @@ public:
         return steps;
     }
 
-    std::uint64_t GetCount() const { return count_; }
+    std::uint64_t GetCount() const { return m_count; }
     std::uint64_t CountNodes() const {
         std::uint64_t n = 0;
-        for (Node* p = usedHead_; p; p = p->next) ++n;
+        for (Node* p = m_usedHead; p; p = p->next) ++n;
         return n;
     }
 
@@ -201,7 +201,7 @@ private:
 
     std::size_t Collect(Node** out) const {
         std::size_t n = 0;
-        for (Node* p = usedHead_; p && n < N; p = p->next) out[n++] = p;
+        for (Node* p = m_usedHead; p && n < N; p = p->next) out[n++] = p;
         return n;
     }
 
@@ -232,8 +232,8 @@ private:
         }
     }
 
-    Node nodes_[N ? N : 1];
-    Node* usedHead_ = nullptr;
-    Node* freeHead_ = nullptr;
-    std::uint64_t count_ = 0;
+    Node m_nodes[N ? N : 1];
+    Node* m_usedHead = nullptr;
+    Node* m_freeHead = nullptr;
+    std::uint64_t m_count = 0;
 };

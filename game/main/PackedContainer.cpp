@@ -32,16 +32,16 @@ std::uint32_t ReadWordOrdered(const std::uint8_t* p, bool bigEndian) {
 bool CPackedContainer::Attach(std::uint32_t kind, void* data, std::uint64_t length) {
     // Attaching over owned bytes would leak them, and a later Release would free the
     // caller's bytes in their place.
-    if (ownsData_) Release();
-    data_ = static_cast<std::uint8_t*>(data);
-    length_ = data ? length : 0;
-    extent_ = length_;
+    if (m_ownsData) Release();
+    m_data = static_cast<std::uint8_t*>(data);
+    m_length = data ? length : 0;
+    m_extent = m_length;
     if (kind < 6) {
-        firstTableWord_ = kKinds[kind].firstTableWord;
-        wordsPerItem_ = kKinds[kind].wordsPerItem;
-        bigEndian_ = kKinds[kind].bigEndian;
+        m_firstTableWord = kKinds[kind].firstTableWord;
+        m_wordsPerItem = kKinds[kind].wordsPerItem;
+        m_bigEndian = kKinds[kind].bigEndian;
     }
-    return bigEndian_;
+    return m_bigEndian;
 }
 
 bool CPackedContainer::LoadFile(std::uint32_t kind, std::uint32_t fileId) {
@@ -51,8 +51,8 @@ bool CPackedContainer::LoadFile(std::uint32_t kind, std::uint32_t fileId) {
     void* block = ReadArchiveFile(static_cast<std::int32_t>(fileId), nullptr, 0, 0, nullptr);
     if (!block) return false;
     Attach(kind, block, size);
-    fileId_ = fileId;
-    ownsData_ = true;
+    m_fileId = fileId;
+    m_ownsData = true;
     return true;
 }
 
@@ -81,48 +81,48 @@ bool CPackedContainer::LoadIndex(std::uint32_t kind, std::uint32_t fileId, fzgl:
         return false;
     }
     Attach(kind, block, tableBytes);
-    extent_ = entrySize;
-    fileId_ = fileId;
-    allocator_ = allocator;
-    ownsData_ = true;
+    m_extent = entrySize;
+    m_fileId = fileId;
+    m_allocator = allocator;
+    m_ownsData = true;
     return true;
 }
 
 void CPackedContainer::FreeOwned() {
-    if (allocator_) {
-        allocator_->Free(data_);
+    if (m_allocator) {
+        m_allocator->Free(m_data);
     } else {
-        SystemHeapFree(data_);
+        SystemHeapFree(m_data);
     }
 }
 
 void CPackedContainer::Clear() {
     Release();
-    data_ = nullptr;
-    length_ = 0;
-    extent_ = 0;
+    m_data = nullptr;
+    m_length = 0;
+    m_extent = 0;
 }
 
 void CPackedContainer::Release() {
-    if (ownsData_) {
+    if (m_ownsData) {
         FreeOwned();
-        data_ = nullptr;
-        length_ = 0;
-        extent_ = 0;
-        ownsData_ = false;
-        bigEndian_ = false;
+        m_data = nullptr;
+        m_length = 0;
+        m_extent = 0;
+        m_ownsData = false;
+        m_bigEndian = false;
     }
-    fileId_ = kNoFile;
-    allocator_ = nullptr;
+    m_fileId = kNoFile;
+    m_allocator = nullptr;
 }
 
 std::uint32_t CPackedContainer::ReadWord(const void* address) const {
-    return ReadWordOrdered(static_cast<const std::uint8_t*>(address), bigEndian_);
+    return ReadWordOrdered(static_cast<const std::uint8_t*>(address), m_bigEndian);
 }
 
 bool CPackedContainer::TableWord(std::uint64_t word, std::uint32_t* out) const {
-    if (!data_ || word >= length_ / 4) return false;
-    *out = ReadWordOrdered(data_ + word * 4, bigEndian_);
+    if (!m_data || word >= m_length / 4) return false;
+    *out = ReadWordOrdered(m_data + word * 4, m_bigEndian);
     return true;
 }
 
@@ -133,7 +133,7 @@ std::uint32_t CPackedContainer::GetCount() const {
 
 bool CPackedContainer::ItemWord(std::uint32_t i, std::uint64_t* word) const {
     if (i >= GetCount()) return false;
-    *word = static_cast<std::uint64_t>(i) * wordsPerItem_ + firstTableWord_;
+    *word = static_cast<std::uint64_t>(i) * m_wordsPerItem + m_firstTableWord;
     return true;
 }
 
@@ -148,28 +148,28 @@ std::uint32_t CPackedContainer::GetItemSize(std::uint32_t i) const {
     std::uint32_t offset = 0;
     std::uint32_t size = 0;
     if (!ItemWord(i, &t) || !TableWord(t, &offset) || !TableWord(t + 1, &size)) return 0;
-    if (wordsPerItem_ == 1) return size <= extent_ ? size : 0; // the next item's offset
-    return static_cast<std::uint64_t>(offset) + size <= extent_ ? size : 0;
+    if (m_wordsPerItem == 1) return size <= m_extent ? size : 0; // the next item's offset
+    return static_cast<std::uint64_t>(offset) + size <= m_extent ? size : 0;
 }
 
 std::uint8_t* CPackedContainer::GetItem(std::uint32_t i) const {
     std::uint64_t t = 0;
     std::uint32_t offset = 0;
-    if (!ItemWord(i, &t) || !TableWord(t, &offset) || offset > length_) return nullptr;
-    if (wordsPerItem_ != 1) {
+    if (!ItemWord(i, &t) || !TableWord(t, &offset) || offset > m_length) return nullptr;
+    if (m_wordsPerItem != 1) {
         std::uint32_t size = 0;
-        if (!TableWord(t + 1, &size) || static_cast<std::uint64_t>(offset) + size > length_) return nullptr;
+        if (!TableWord(t + 1, &size) || static_cast<std::uint64_t>(offset) + size > m_length) return nullptr;
     }
-    return data_ + offset;
+    return m_data + offset;
 }
 
 void* CPackedContainer::ReadItem(std::uint32_t i, void* buffer, std::uint32_t size) {
-    if (fileId_ == kNoFile) return nullptr;
+    if (m_fileId == kNoFile) return nullptr;
     std::uint64_t t = 0;
     std::uint32_t offset = 0;
     if (!ItemWord(i, &t) || !TableWord(t, &offset)) return nullptr;
     if (size == 0) size = GetItemSize(i);
-    const auto id = static_cast<std::int32_t>(fileId_);
+    const auto id = static_cast<std::int32_t>(m_fileId);
     // A short or empty read would make the archive read from the start or to the end.
     if (size == 0 || static_cast<std::uint64_t>(offset) + size > GetArchiveFileSize(id)) return nullptr;
 

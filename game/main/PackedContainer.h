@@ -40,11 +40,11 @@ public:
     // The file id and the allocator are forgotten in every case.
     void Release();
 
-    bool IsLoaded() const { return data_ != nullptr; }
-    bool IsBigEndian() const { return bigEndian_; }
-    std::uint32_t GetFileId() const { return fileId_; }
+    bool IsLoaded() const { return m_data != nullptr; }
+    bool IsBigEndian() const { return m_bigEndian; }
+    std::uint32_t GetFileId() const { return m_fileId; }
     // Bytes held: the whole container, or only its table after LoadIndex.
-    std::uint64_t GetLength() const { return length_; }
+    std::uint64_t GetLength() const { return m_length; }
 
     std::uint32_t GetCount() const;
     std::uint32_t GetItemOffsetWord(std::uint32_t i) const;
@@ -66,15 +66,15 @@ private:
     // Release, and forget attached data too: a failed load leaves the view empty.
     void Clear();
 
-    std::uint8_t* data_ = nullptr;
-    std::uint32_t firstTableWord_ = 0;
-    std::uint32_t wordsPerItem_ = 0;
-    std::uint32_t fileId_ = kNoFile;
-    fzgl::IMemoryAllocator* allocator_ = nullptr;
-    bool ownsData_ = false;
-    bool bigEndian_ = false;
-    std::uint64_t length_ = 0;
+    std::uint8_t* m_data = nullptr;
+    std::uint32_t m_firstTableWord = 0;
+    std::uint32_t m_wordsPerItem = 0;
+    std::uint32_t m_fileId = kNoFile;
+    fzgl::IMemoryAllocator* m_allocator = nullptr;
+    bool m_ownsData = false;
+    bool m_bigEndian = false;
+    std::uint64_t m_length = 0;
     // How far items may reach: the container's full length (the entry's size after
     // LoadIndex, when only the table is held).
-    std::uint64_t extent_ = 0;
+    std::uint64_t m_extent = 0;
 };

@@ -36,17 +36,17 @@ std::uint32_t CXLSBinary::CellWidth(std::uint32_t type) {
 
 bool CXLSBinary::Attach(const void* table) {
     if (!table) return false;
-    table_ = static_cast<const std::uint8_t*>(table);
-    length_ = 0;
-    return IsValidHeader(table_);
+    m_table = static_cast<const std::uint8_t*>(table);
+    m_length = 0;
+    return IsValidHeader(m_table);
 }
 
 bool CXLSBinary::Attach(const void* table, std::size_t length) {
     if (!table) return false;
-    table_ = static_cast<const std::uint8_t*>(table);
+    m_table = static_cast<const std::uint8_t*>(table);
     // A table too short for its header is kept with a length that fails every getter.
-    length_ = length ? length : 1;
-    if (length < kHeaderSize || !IsValidHeader(table_)) return false;
+    m_length = length ? length : 1;
+    if (length < kHeaderSize || !IsValidHeader(m_table)) return false;
 
     const std::uint64_t columns = Field16(6);
     const std::uint64_t rows = Field16(8);
@@ -54,24 +54,24 @@ bool CXLSBinary::Attach(const void* table, std::size_t length) {
     const std::uint64_t rowData = RowDataOffset();
     if (rowData < kHeaderSize + columns || rowData > length) return false;
     std::uint64_t widths = 0;
-    for (std::uint64_t c = 0; c < columns; ++c) widths += CellWidth(table_[kHeaderSize + c]);
+    for (std::uint64_t c = 0; c < columns; ++c) widths += CellWidth(m_table[kHeaderSize + c]);
     return widths <= rowSize && rows * rowSize <= length - rowData;
 }
 
 void CXLSBinary::Detach(bool freeTable) {
-    if (freeTable && table_) SystemHeapFree(const_cast<std::uint8_t*>(table_));
-    table_ = nullptr;
-    length_ = 0;
+    if (freeTable && m_table) SystemHeapFree(const_cast<std::uint8_t*>(m_table));
+    m_table = nullptr;
+    m_length = 0;
 }
 
 std::uint32_t CXLSBinary::Field16(std::size_t at) const {
-    if (!table_ || (length_ && length_ < kHeaderSize)) return 0;
-    return ReadLe(table_ + at, 2);
+    if (!m_table || (m_length && m_length < kHeaderSize)) return 0;
+    return ReadLe(m_table + at, 2);
 }
 
 std::uint32_t CXLSBinary::RowDataOffset() const {
-    if (!table_ || (length_ && length_ < kHeaderSize)) return 0;
-    return ReadLe(table_ + 12, 4);
+    if (!m_table || (m_length && m_length < kHeaderSize)) return 0;
+    return ReadLe(m_table + 12, 4);
 }
 
 std::uint32_t CXLSBinary::GetRowCount() const { return Field16(8); }
@@ -81,9 +81,9 @@ std::uint32_t CXLSBinary::GetColumnCount() const { return Field16(6); }
 std::uint32_t CXLSBinary::GetDataSize() const { return Field16(10) * Field16(8); }
 
 std::uint32_t CXLSBinary::GetColumnType(std::uint32_t column) const {
-    if (!table_ || column >= GetColumnCount()) return 0xFFFFFFFFu;
-    if (length_ && kHeaderSize + column >= length_) return 0xFFFFFFFFu;
-    return table_[kHeaderSize + column];
+    if (!m_table || column >= GetColumnCount()) return 0xFFFFFFFFu;
+    if (m_length && kHeaderSize + column >= m_length) return 0xFFFFFFFFu;
+    return m_table[kHeaderSize + column];
 }
 
 const std::uint8_t* CXLSBinary::Cell(std::uint32_t row, std::uint32_t column, int type, std::uint32_t width) const {
@@ -91,9 +91,9 @@ const std::uint8_t* CXLSBinary::Cell(std::uint32_t row, std::uint32_t column, in
     const std::uint32_t columnType = GetColumnType(column);
     if (columnType == 0xFFFFFFFFu || (type >= 0 && columnType != static_cast<std::uint32_t>(type))) return nullptr;
     std::uint64_t at = static_cast<std::uint64_t>(RowDataOffset()) + static_cast<std::uint64_t>(row) * Field16(10);
-    for (std::uint32_t c = 0; c < column; ++c) at += CellWidth(table_[kHeaderSize + c]);
-    if (length_ && (at > length_ || width > length_ - at)) return nullptr;
-    return table_ + at;
+    for (std::uint32_t c = 0; c < column; ++c) at += CellWidth(m_table[kHeaderSize + c]);
+    if (m_length && (at > m_length || width > m_length - at)) return nullptr;
+    return m_table + at;
 }
 
 const std::uint8_t* CXLSBinary::GetCellPointer(std::uint32_t row, std::uint32_t column) const {
@@ -104,8 +104,8 @@ const char* CXLSBinary::GetString(std::uint32_t row, std::uint32_t column) const
     const std::uint8_t* cell = Cell(row, column, kString, 4);
     if (!cell) return kEmptyString;
     const std::uint64_t at = static_cast<std::uint64_t>(RowDataOffset()) + ReadLe(cell, 4);
-    if (length_ && (at >= length_ || !std::memchr(table_ + at, 0, length_ - at))) return kEmptyString;
-    return reinterpret_cast<const char*>(table_ + at);
+    if (m_length && (at >= m_length || !std::memchr(m_table + at, 0, m_length - at))) return kEmptyString;
+    return reinterpret_cast<const char*>(m_table + at);
 }
 
 namespace {

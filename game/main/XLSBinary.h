@@ -38,7 +38,7 @@ public:
     bool Attach(const void* table, std::size_t length);
     // Forgets the table; with freeTable set it is first given back to the system heap.
     void Detach(bool freeTable);
-    bool IsAttached() const { return table_ != nullptr; }
+    bool IsAttached() const { return m_table != nullptr; }
 
     static bool IsValidHeader(const void* header);
     static void InitHeader(void* header);
@@ -70,6 +70,6 @@ private:
     std::uint32_t Field16(std::size_t at) const;
     std::uint32_t RowDataOffset() const;
 
-    const std::uint8_t* table_ = nullptr;
-    std::size_t length_ = 0; // 0: a table of the program's own, trusted
+    const std::uint8_t* m_table = nullptr;
+    std::size_t m_length = 0; // 0: a table of the program's own, trusted
 };

@@ -58,7 +58,6 @@ private:
     std::int32_t m_capacity = 0;
     std::int32_t m_count = 0;
     std::uint8_t m_ownsList = 0;
-    std::uint64_t m_reserved = 0;
     std::atomic<std::uint64_t> m_flags{0};
     fzgl::CDX11CriticalSection* m_lock = nullptr;
 

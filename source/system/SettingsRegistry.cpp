@@ -1,6 +1,7 @@
 // The settings' registry side: per-value reads with their defaults, saving, the
 // validity check of the configuration tool and the compatibility-layer value.
 #include "platform/Registry.h"
+#include "platform/WorkingFolder.h"
 #include "source/system/LogFile.h"
 #include "source/system/Settings.h"
 #include "source/system/SettingsTable.h"
@@ -8,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
-#include <unistd.h>
 
 namespace {
 
@@ -63,7 +63,7 @@ void SaveSetting(SettingId id, std::uint32_t value) {
 
 bool LayerValueName(char* out) {
     char folder[kPathChars];
-    if (!getcwd(folder, sizeof folder)) return false;
+    if (!plat::GetWorkingFolder(folder, sizeof folder)) return false;
     const int n = std::snprintf(out, kPathChars, "%s\\OVT.exe", folder);
     return n > 0 && static_cast<std::uint32_t>(n) < kPathChars;
 }

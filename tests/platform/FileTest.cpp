@@ -1,6 +1,7 @@
 #include "platform/Drive.h"
 #include "platform/File.h"
 #include "platform/PathText.h"
+#include "tools/fixtures/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,27 +18,26 @@ namespace {
 class FileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/ovt_file_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
-        ASSERT_TRUE(plat::MapDrive('T', root_.c_str(), plat::DriveType::Fixed));
+        m_root = fixtures::MakeScratchFolder("ovt_file");
+        ASSERT_FALSE(m_root.empty());
+        ASSERT_TRUE(plat::MapDrive('T', m_root.c_str(), plat::DriveType::Fixed));
     }
     void TearDown() override {
         plat::ResetDrives();
-        std::system(("rm -rf " + root_).c_str());
+        std::system(("rm -rf " + m_root).c_str());
     }
     void Put(const std::string& rel, const std::string& bytes) {
-        std::ofstream(root_ + "/" + rel, std::ios::binary) << bytes;
+        std::ofstream(m_root + "/" + rel, std::ios::binary) << bytes;
     }
     std::string Get(const std::string& rel) {
-        std::ifstream f(root_ + "/" + rel, std::ios::binary);
+        std::ifstream f(m_root + "/" + rel, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(f), {});
     }
     bool Exists(const std::string& rel) {
         struct stat st;
-        return stat((root_ + "/" + rel).c_str(), &st) == 0;
+        return stat((m_root + "/" + rel).c_str(), &st) == 0;
     }
-    std::string root_;
+    std::string m_root;
 };
 
 TEST_F(FileTest, DispositionsOnExistingAndMissingFiles) {
@@ -60,7 +60,7 @@ TEST_F(FileTest, DispositionsOnExistingAndMissingFiles) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.disposition));
-        unlink((root_ + "/f.bin").c_str());
+        unlink((m_root + "/f.bin").c_str());
         if (c.exists) Put("f.bin", "hello");
         plat::FileHandle f;
         EXPECT_EQ(plat::OpenFile(u"T:\\f.bin", c.access, plat::kShareNone, c.disposition, &f), c.error);
@@ -88,7 +88,7 @@ TEST_F(FileTest, MissingFileAndMissingDirectoryStayDistinct) {
 }
 
 TEST_F(FileTest, NamesAreFoundWithoutRegardToCase) {
-    mkdir((root_ + "/Data").c_str(), 0777);
+    mkdir((m_root + "/Data").c_str(), 0777);
     Put("Data/LinkData.Idx", "abc");
     plat::FileHandle f;
     ASSERT_EQ(plat::OpenFile(u"T:/DATA\\linkdata.IDX", plat::kAccessRead, plat::kShareRead,
@@ -121,7 +121,7 @@ TEST_F(FileTest, FindListsMatchesThenNoMoreFiles) {
     Put("a1.bin", "1");
     Put("B2.BIN", "22");
     Put("c.txt", "");
-    mkdir((root_ + "/dir.bin").c_str(), 0777);
+    mkdir((m_root + "/dir.bin").c_str(), 0777);
     plat::Find* find = nullptr;
     plat::FindData data;
     ASSERT_EQ(plat::FindFirst(u"T:\\*.bin", &find, &data), 0u);
@@ -175,13 +175,13 @@ TEST_F(FileTest, DrivesCurrentDirectoryAndFullPaths) {
     EXPECT_EQ(plat::GetDriveType(u"C:\\"), plat::DriveType::Fixed);
     EXPECT_EQ(plat::GetDriveType(u"t:\\"), plat::DriveType::Fixed);
     EXPECT_EQ(plat::GetDriveType(u"Q:\\"), plat::DriveType::NoRootDir);
-    ASSERT_TRUE(plat::MapDrive('D', root_.c_str(), plat::DriveType::CdRom));
+    ASSERT_TRUE(plat::MapDrive('D', m_root.c_str(), plat::DriveType::CdRom));
     EXPECT_EQ(plat::GetDriveType(u"D:\\"), plat::DriveType::CdRom);
 
-    mkdir((root_ + "/play").c_str(), 0777);
+    mkdir((m_root + "/play").c_str(), 0777);
     char saved[4096];
     ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
-    ASSERT_EQ(chdir((root_ + "/play").c_str()), 0);
+    ASSERT_EQ(chdir((m_root + "/play").c_str()), 0);
     char16_t out[512];
     // The longest mapped directory that holds the current directory names its drive.
     ASSERT_GT(plat::GetCurrentDirectory(out, 512), 0u);

@@ -1,5 +1,6 @@
 #include "platform/PlatformService.h"
 #include "platform/PlatformServiceScripted.h"
+#include "tools/fixtures/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +21,8 @@ class PlatformService : public ::testing::Test {
 protected:
     void SetUp() override {
         g_events.clear();
-        char pattern[] = "/tmp/ovt-service-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = fixtures::MakeScratchFolder("ovt-service");
+        ASSERT_FALSE(dir.empty());
         file = dir + "/sub/achievements.txt";
         plat::SetPlatformServiceFile(file.c_str());
     }

@@ -1,4 +1,5 @@
 #include "platform/Registry.h"
+#include "tools/fixtures/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +17,8 @@ namespace {
 class RegistryTest : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/ovt_registry_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        folder = fixtures::MakeScratchFolder("ovt_registry");
+        ASSERT_FALSE(folder.empty());
         path = folder + "/sub/registry.txt";
         plat::SetRegistryStorePath(path.c_str());
     }

@@ -2,6 +2,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/Window.h"
 #include "platform/WindowHeadless.h"
+#include "tools/fixtures/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -30,9 +31,8 @@ std::intptr_t PlainProc(plat::Window* w, std::uint32_t m, std::uintptr_t wp, std
 class SingleInstance : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/ovt-instance-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = fixtures::MakeScratchFolder("ovt-instance");
+        ASSERT_FALSE(dir.empty());
         plat::SetRuntimeDirectory(dir.c_str());
         plat::UseHeadlessWindows();
         plat::HeadlessReset();

@@ -1,6 +1,7 @@
 #include "platform/Locale.h"
 #include "platform/TextCodePage.h"
 #include "platform/UserFolders.h"
+#include "tools/fixtures/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -30,9 +31,8 @@ private:
 };
 
 TEST(UserFolders, DocumentsFromUserDirsElseHomeDocuments) {
-    char pattern[] = "/tmp/ovt_home_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string home = pattern;
+    const std::string home = fixtures::MakeScratchFolder("ovt_home");
+    ASSERT_FALSE(home.empty());
     ScopedEnv homeEnv("HOME", home.c_str());
     ScopedEnv config("XDG_CONFIG_HOME", nullptr);
     char out[512];

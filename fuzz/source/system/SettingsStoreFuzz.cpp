@@ -3,10 +3,13 @@
 #include "fuzz/FuzzTarget.h"
 
 #include "platform/Registry.h"
+#include "tools/fixtures/ScratchFolder.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <string>
 #include <unistd.h>
 
@@ -14,12 +17,14 @@ namespace {
 
 const std::string& StorePath() {
     static const std::string path = [] {
-        char pattern[] = "/tmp/ovt_store_fuzz_XXXXXX";
-        const char* folder = mkdtemp(pattern);
-        static std::string root = folder ? folder : "";
-        std::string p = (folder ? root : std::string("/tmp")) + "/registry.txt";
+        static const std::string root = fixtures::MakeScratchFolder("ovt_store_fuzz");
+        if (root.empty()) std::abort();
+        std::string p = root + "/registry.txt";
         plat::SetRegistryStorePath(p.c_str());
-        if (folder) std::atexit([] { std::system(("rm -rf " + root).c_str()); });
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(root, ignored);
+        });
         return p;
     }();
     return path;

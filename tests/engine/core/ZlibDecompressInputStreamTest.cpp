@@ -29,14 +29,14 @@ Bytes Plain(std::size_t size) {
 class ZlibStream : public ::testing::Test {
 protected:
     void SetUp() override {
-        block_.resize(8 << 20);
+        m_block.resize(8 << 20);
         const S_SYSTEM_CREATE_PARAM noFs{{0, 0, 0, 0, 0, 0}, nullptr};
-        system_ = CreateSystemInBlock(block_.data(), block_.size(), &noFs);
-        ASSERT_NE(system_, nullptr);
+        m_system = CreateSystemInBlock(m_block.data(), m_block.size(), &noFs);
+        ASSERT_NE(m_system, nullptr);
     }
-    void TearDown() override { ReleaseRefLocked(system_); }
-    std::vector<unsigned char> block_;
-    CDX11System* system_ = nullptr;
+    void TearDown() override { ReleaseRefLocked(m_system); }
+    std::vector<unsigned char> m_block;
+    CDX11System* m_system = nullptr;
 };
 
 constexpr std::uint32_t kBlock = 4096;

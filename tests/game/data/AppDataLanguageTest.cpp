@@ -77,7 +77,7 @@ class AppDataByLanguage : public ::testing::TestWithParam<std::uint32_t> {
 protected:
     void SetUp() override {
         EnsureSystemHeap();
-        language_ = GetTextLanguage();
+        m_language = GetTextLanguage();
         SetTextLanguage(GetParam());
         // A quit request left by another test of this program would stop the load.
         CMain::Instance()->SetQuitFlag(0);
@@ -88,9 +88,9 @@ protected:
         CAppData::Destroy();
         EXPECT_EQ(CAllTextWordFixDataManager::GetInstance(), nullptr);
         EXPECT_EQ(CAllTalkFixDataManager::GetInstance(), nullptr);
-        SetTextLanguage(language_);
+        SetTextLanguage(m_language);
     }
-    std::uint32_t language_ = 0;
+    std::uint32_t m_language = 0;
 };
 
 TEST_P(AppDataByLanguage, LoadsTheLanguagesTablesTwiceAlike) {

@@ -78,13 +78,13 @@ protected:
     }
 
     void Load(const Bytes& bytes) {
-        bytes_ = bytes;
+        m_bytes = bytes;
         CPackedContainer c;
-        c.Attach(0, bytes_.data(), bytes_.size());
+        c.Attach(0, m_bytes.data(), m_bytes.size());
         LoadFixDataFromContainer(c);
     }
 
-    Bytes bytes_;
+    Bytes m_bytes;
 };
 
 TEST_F(AppData, CreatesEveryTableOfTheList) {

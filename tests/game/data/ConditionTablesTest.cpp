@@ -1,7 +1,7 @@
 // Record queries of the condition tables: the spread of values, indirect conditions and
 // the resistance look-ups through a unit's damage facet.
-#include "game/battle/UnitType.h"
 #include "game/data/ConditionFixData.h"
+#include "game/data/UnitType.h"
 
 #include "TableTestSupport.h"
 #include "tools/fixtures/ByteWriter.h"
@@ -105,14 +105,14 @@ TEST_F(ConditionTables, IndirectConditionsTakeTheTypeOfTheOneTheyName) {
     EXPECT_EQ(t.GetById(3)->Resolve(nullptr, nullptr), nullptr);
 }
 
-class Unit final : public IDamageCalcObject {
+class ResistingUnit final : public IDamageCalcObject {
 public:
-    explicit Unit(std::int32_t resistance) : resistance_(resistance) {}
+    explicit ResistingUnit(std::int32_t resistance) : m_resistance(resistance) {}
     const CUnitType* GetUnitType() const override { return nullptr; }
-    std::int32_t GetResistance(std::uint32_t index) const override { return index == 3 ? resistance_ : 0; }
+    std::int32_t GetResistance(std::uint32_t index) const override { return index == 3 ? m_resistance : 0; }
 
 private:
-    std::int32_t resistance_;
+    std::int32_t m_resistance;
 };
 
 TEST_F(ConditionTables, ResistanceLookUpsFollowTheTypesModeAndIndex) {
@@ -120,7 +120,7 @@ TEST_F(ConditionTables, ResistanceLookUpsFollowTheTypesModeAndIndex) {
     LoadTypes({{10, 3, 1}, {11, 3, 2}, {12, 12, 1}});
     LoadConditions({Condition(1, 10, 0, 0), Condition(2, 11, 0, 0), Condition(3, 12, 0, 0), Condition(4, 50, 0, 0)});
     const auto& t = *CAllConditionData::GetInstance();
-    const Unit hundred(100), over(101);
+    const ResistingUnit hundred(100), over(101);
     EXPECT_EQ(t.GetById(1)->GetFullResistance(&hundred), 100);
     EXPECT_EQ(t.GetById(1)->GetChanceResistance(&hundred), 0); // other mode
     EXPECT_EQ(t.GetById(1)->GetFullResistance(&over), 0);      // above 100 reads as none
@@ -140,7 +140,7 @@ TEST(ConditionType, AttachIndexesAreBoundedAndMissingUnitsGiveNull) {
     EXPECT_EQ(t.GetAttachIndex(0), 4);
     EXPECT_EQ(t.GetAttachIndex(2), -1);
     EXPECT_EQ(t.GetAttachData(nullptr, 0), nullptr);
-    const Unit unit(0);
+    const ResistingUnit unit(0);
     EXPECT_EQ(t.GetAttachData(&unit, 1), nullptr); // index 64 is past the attach table
 }
 

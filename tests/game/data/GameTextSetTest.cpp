@@ -164,36 +164,36 @@ protected:
         b.AddRow({"seven", "A\n\n\nB\n\n\nC", "seven 2"});
         b.AddRow({"three", "0123456789", "three 2"});
         fake.entries[CGameTextSet::GroupEntry(0, 8)] = Container({b.Build()});
-        set_.Load(0, LoadFakeContainer);
+        m_set.Load(0, LoadFakeContainer);
     }
     void TearDown() override {
-        set_.Unload();
+        m_set.Unload();
         CAllMailFixData::Destroy();
     }
-    CGameTextSet set_;
+    CGameTextSet m_set;
 };
 
 TEST_F(MailText, RowIsTheRecordIndexNotTheId) {
-    EXPECT_STREQ(set_.GetMailText(7), "seven");
-    EXPECT_STREQ(set_.GetMailTextColumn2(3), "three 2");
-    EXPECT_STREQ(set_.GetMailText(1), "");
-    EXPECT_STREQ(set_.GetMailText(200), "");
-    EXPECT_EQ(set_.GetMailPageCount(7), 3u);
-    EXPECT_EQ(set_.GetMailPageCount(1), 1u);
+    EXPECT_STREQ(m_set.GetMailText(7), "seven");
+    EXPECT_STREQ(m_set.GetMailTextColumn2(3), "three 2");
+    EXPECT_STREQ(m_set.GetMailText(1), "");
+    EXPECT_STREQ(m_set.GetMailText(200), "");
+    EXPECT_EQ(m_set.GetMailPageCount(7), 3u);
+    EXPECT_EQ(m_set.GetMailPageCount(1), 1u);
 }
 
 TEST_F(MailText, CopyKeepsWithinTheCapacity) {
     char buffer[32];
-    EXPECT_EQ(set_.CopyMailPage(buffer, sizeof buffer, 7, 1), 2u);
+    EXPECT_EQ(m_set.CopyMailPage(buffer, sizeof buffer, 7, 1), 2u);
     EXPECT_STREQ(buffer, "B\n");
-    EXPECT_EQ(set_.CopyMailPage(buffer, 4, 3, 0), 3u);
+    EXPECT_EQ(m_set.CopyMailPage(buffer, 4, 3, 0), 3u);
     EXPECT_STREQ(buffer, "012");
-    EXPECT_EQ(set_.CopyMailPage(buffer, 1, 3, 0), 0u);
+    EXPECT_EQ(m_set.CopyMailPage(buffer, 1, 3, 0), 0u);
     EXPECT_STREQ(buffer, "");
     buffer[0] = 'x';
-    EXPECT_EQ(set_.CopyMailPage(buffer, 0, 3, 0), 0u);
+    EXPECT_EQ(m_set.CopyMailPage(buffer, 0, 3, 0), 0u);
     EXPECT_EQ(buffer[0], 'x'); // nothing written
-    EXPECT_EQ(set_.CopyMailPage(buffer, sizeof buffer, 1, 0), 0u); // no mail: empty page
+    EXPECT_EQ(m_set.CopyMailPage(buffer, sizeof buffer, 1, 0), 0u); // no mail: empty page
     EXPECT_STREQ(buffer, "");
 }
 

@@ -1,12 +1,11 @@
 // Personal data: containers per personal and family id, slot reuse and refusal, the
 // numbering of attachments and switches across sources, the part-record accessors and
 // the lookups through the battle's units.
-#include "game/action/UnitTypeOfKey.h"
-#include "game/battle/UnitType.h"
 #include "game/data/ConditionFixData.h"
 #include "game/data/CurveSet.h"
+#include "game/data/EffectResourceNeeds.h"
 #include "game/data/PersonalData.h"
-#include "game/effect/EffectResourceNeeds.h"
+#include "game/data/UnitType.h"
 #include "game/main/PackedContainer.h"
 
 #include "FakeContainers.h"
@@ -18,6 +17,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -132,35 +132,42 @@ TEST_F(PersonalData, BadContainersAnswerFalseAndTakeNoSlot) {
     EXPECT_EQ(t().GetById(5), nullptr);
 }
 
-class Unit final : public CUnitType, public IDamageCalcObject {
+class PersonalUnit final : public CUnitType, public IDamageCalcObject {
 public:
-    Unit(std::uint32_t personal, std::uint32_t family, std::uint16_t id) : personal_(personal), family_(family) {
-        key_.id = id;
-        key_.kind = 2;
+    PersonalUnit(std::uint32_t personal, std::uint32_t family, std::uint16_t id) : m_personal(personal), m_family(family) {
+        m_key.id = id;
+        m_key.kind = 2;
     }
-    std::uint32_t GetPersonalId() const override { return personal_; }
-    std::uint32_t GetPersonalFamilyId() const override { return family_; }
-    const CUnitKey& GetKey() const override { return key_; }
+    std::uint32_t GetPersonalId() const override { return m_personal; }
+    std::uint32_t GetPersonalFamilyId() const override { return m_family; }
+    const CUnitKey& GetKey() const override { return m_key; }
     const CUnitType* GetUnitType() const override { return this; }
     std::int32_t GetResistance(std::uint32_t) const override { return 0; }
 
 private:
-    std::uint32_t personal_, family_;
-    CUnitKey key_;
+    std::uint32_t m_personal, m_family;
+    CUnitKey m_key;
+};
+
+// The battle's actors reduced to what the tables ask: actor 7 stands as one unit.
+class OneActorBattle final : public IBattleActorUnits {
+public:
+    explicit OneActorBattle(const CUnitType* unit) : m_unit(unit) {}
+    const CUnitType* GetActorUnitType(std::uint32_t actor) const override { return actor == 7 ? m_unit : nullptr; }
+
+private:
+    const CUnitType* m_unit;
 };
 
 TEST_F(PersonalData, BattleLoadsEachDistinctUnitOnceAndActorsFindTheirRecords) {
-    Unit a(3, 2, 10), b(4, 2, 11), c(3, 2, 12);
+    PersonalUnit a(3, 2, 10), b(4, 2, 11), c(3, 2, 12);
     CUnitTypeManager manager;
     manager.Add(&a);
     manager.Add(&b);
     manager.Add(&c);
     CUnitTypeManager::SetInstance(&manager);
-    auto* battle = new CBattle;
-    CBattle::SetInstance(battle);
-    battle->SetActorArmySlot(7, 20);
-    battle->GetArmy(20).SetUnitType(&b);
-    battle->SetActorArmySlot(8, 600);
+    OneActorBattle battle(&b);
+    IBattleActorUnits::Register(&battle);
 
     FakeContainers& fake = UseFakeContainers();
     AddUnits(fake);
@@ -168,8 +175,7 @@ TEST_F(PersonalData, BattleLoadsEachDistinctUnitOnceAndActorsFindTheirRecords) {
     EXPECT_EQ(t().GetCount(), 2);
     EXPECT_EQ(fake.opened.size(), 4u);
     EXPECT_EQ(GetPersonalDataByActorIndex(7), t().GetById(4));
-    EXPECT_EQ(GetPersonalDataByActorIndex(8), nullptr);   // army slot out of range
-    EXPECT_EQ(GetPersonalDataByActorIndex(316), nullptr);
+    EXPECT_EQ(GetPersonalDataByActorIndex(8), nullptr); // no unit there
     EXPECT_EQ(GetPersonalDataOfActor(c.GetKey()), t().GetById(3));
     EXPECT_EQ(GetPersonalDataOfActor(CUnitKey{}), nullptr);
 
@@ -183,8 +189,7 @@ TEST_F(PersonalData, BattleLoadsEachDistinctUnitOnceAndActorsFindTheirRecords) {
     const CSwitchData* sw = t().GetById(3)->switches.GetByIndex(0);
     EXPECT_EQ(sw->ResolveAttach(a.GetKey()), t().GetById(3)->attach.GetByIndex(4));
 
-    CBattle::SetInstance(nullptr);
-    delete battle;
+    IBattleActorUnits::Register(nullptr);
     EXPECT_EQ(GetPersonalDataByActorIndex(7), nullptr);
     CUnitTypeManager::SetInstance(nullptr);
 }
@@ -294,6 +299,22 @@ TEST(CurveSet, PointCountsTheDataDoesNotHoldAreRefused) {
     CCurveSet set;
     EXPECT_TRUE(set.Load(1, LoadFakeContainer)); // fewer than the room holds is fine
     EXPECT_FLOAT_EQ(set.Evaluate(0, -5), 4.0f);
+}
+
+TEST(CurveSet, ACountTheContainerCannotIndexIsRefusedWhole) {
+    EnsureSystemHeap();
+    // Eight bytes: a count of 300,000 and one word of table. Taken at its word the
+    // set would allocate 300,000 curves and walk them all.
+    const std::uint8_t claim[8] = {0xE0, 0x93, 0x04, 0x00, 0x08, 0x00, 0x00, 0x00};
+    std::uint8_t bytes[8];
+    std::memcpy(bytes, claim, sizeof bytes);
+    CPackedContainer container;
+    container.Attach(0, bytes, sizeof bytes);
+    ASSERT_EQ(container.GetCount(), 300000u);
+    CCurveSet set;
+    EXPECT_FALSE(set.LoadFrom(container));
+    EXPECT_EQ(set.GetCount(), 0u);
+    EXPECT_FLOAT_EQ(set.Evaluate(0, 1.0f), 0.0f);
 }
 
 } // namespace

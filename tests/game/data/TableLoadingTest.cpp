@@ -29,13 +29,13 @@ protected:
 
     // Attaches the container bytes (kept alive by the fixture).
     CPackedContainer& Attach(const fixtures::PackedContainerWriter& writer) {
-        bytes_ = writer.Build();
-        container_.Attach(0, bytes_.data(), bytes_.size());
-        return container_;
+        m_bytes = writer.Build();
+        m_container.Attach(0, m_bytes.data(), m_bytes.size());
+        return m_container;
     }
 
-    Bytes bytes_;
-    CPackedContainer container_;
+    Bytes m_bytes;
+    CPackedContainer m_container;
 };
 
 TEST_F(TableLoading, OwnResourceNeedsExactlyOneSubFileAndAnswersReadAll) {

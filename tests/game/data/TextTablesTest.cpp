@@ -127,11 +127,11 @@ protected:
         EnsureSystemHeap();
         CAllTalkFixDataManager::Create();
         ASSERT_NE(CAllTalkFixDataManager::GetInstance(), nullptr);
-        language_ = GetTextLanguage();
+        m_language = GetTextLanguage();
     }
     void TearDown() override {
         CAllTalkFixDataManager::Destroy();
-        SetTextLanguage(language_);
+        SetTextLanguage(m_language);
     }
     static CAllTalkFixDataManager& m() { return *CAllTalkFixDataManager::GetInstance(); }
     static Bytes Lines(std::initializer_list<std::int16_t> ids) {
@@ -139,7 +139,7 @@ protected:
         for (std::int16_t id : ids) Append(all, WriteRecord(Talk(id, 0, id % 100, 1)));
         return all;
     }
-    std::uint32_t language_ = 0;
+    std::uint32_t m_language = 0;
 };
 
 TEST_F(Talks, NestedContainerFillsTheFourSharedTables) {

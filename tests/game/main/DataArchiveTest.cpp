@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <mutex>
 
 namespace {
 
@@ -155,6 +157,40 @@ TEST_F(DataArchiveTest, DamagedBodiesFailCleanlyAndFreeTheirBlock) {
     }
 }
 
+// A background job that waits at a gate the test opens.
+struct ArchiveJobGate {
+    std::mutex m;
+    std::condition_variable cv;
+    bool held = false;
+    bool entered = false;
+};
+
+ArchiveJobGate& ArchiveGate() {
+    static ArchiveJobGate gate;
+    return gate;
+}
+
+void HoldArchiveJob(bool held) {
+    {
+        std::lock_guard<std::mutex> lock(ArchiveGate().m);
+        ArchiveGate().held = held;
+        if (held) ArchiveGate().entered = false;
+    }
+    ArchiveGate().cv.notify_all();
+}
+
+void HeldArchiveJob() {
+    std::unique_lock<std::mutex> lock(ArchiveGate().m);
+    ArchiveGate().entered = true;
+    ArchiveGate().cv.notify_all();
+    ArchiveGate().cv.wait(lock, [] { return !ArchiveGate().held; });
+}
+
+void WaitArchiveJobEntered() {
+    std::unique_lock<std::mutex> lock(ArchiveGate().m);
+    ArchiveGate().cv.wait(lock, [] { return ArchiveGate().entered; });
+}
+
 TEST_F(DataArchiveTest, QuitAndCancelStopEveryReadEvenOfCachedFiles) {
     writer_.SetRaw(330, small_);
     WriteArchive(writer_);
@@ -162,13 +198,45 @@ TEST_F(DataArchiveTest, QuitAndCancelStopEveryReadEvenOfCachedFiles) {
     SetLargeMemoryFlag(true);
     FileCacheLayout layout{0x10000, {0, 0, 0, 0, 0x4000, 0, 0}};
     ASSERT_NE(CreateFileCacheManager(&layout), nullptr);
-    EXPECT_TRUE(ReadWhole(330) == small_);
-    CMain::Instance()->SetQuitFlag(1);
-    Bytes out(1000);
-    EXPECT_EQ(ReadArchiveFile(330, out.data(), 0, 0, nullptr), nullptr);
-    EXPECT_EQ(ReadArchiveFile(0, out.data(), 0, 0, nullptr), nullptr);
-    CMain::Instance()->SetQuitFlag(0);
-    EXPECT_TRUE(ReadWhole(330) == small_);
+    ASSERT_TRUE(ReadWhole(330) == small_);
+    FileCacheRecord record{};
+    ASSERT_TRUE(CFileCacheManager::GetInstance()->Lookup(&record, 330));
+    ASSERT_EQ(record.usedSize, small_.size()); // 330 is served from the cache from now on
+
+    struct Stop {
+        const char* name;
+        void (*set)();
+        void (*clear)();
+    };
+    // A cancel stops reads while the background job it cancelled still runs, so the
+    // job is held at a gate until the reads have been refused.
+    const Stop stops[] = {
+        {"quit", [] { CMain::Instance()->SetQuitFlag(1); }, [] { CMain::Instance()->SetQuitFlag(0); }},
+        {"cancel",
+         [] {
+             HoldArchiveJob(true);
+             CBackReadScheduler::AddRequest(&HeldArchiveJob, nullptr, 1);
+             CBackReadScheduler::Update();
+             WaitArchiveJobEntered();
+             CBackReadScheduler::CancelAll();
+         },
+         [] {
+             HoldArchiveJob(false);
+             CBackReadScheduler::WaitFinished(true);
+         }},
+    };
+    for (const Stop& stop : stops) {
+        stop.set();
+        Bytes out(1000, 0xEE);
+        EXPECT_EQ(ReadArchiveFile(330, out.data(), 0, 0, nullptr), nullptr) << stop.name;  // cached, whole
+        EXPECT_EQ(ReadArchiveFile(330, nullptr, 16, 32, nullptr), nullptr) << stop.name;   // cached, a part
+        EXPECT_EQ(ReadArchiveFile(0, out.data(), 0, 0, nullptr), nullptr) << stop.name;    // not cached
+        EXPECT_EQ(ReadArchiveFile(5, nullptr, 0, 0, nullptr), nullptr) << stop.name;       // not cached, compressed
+        EXPECT_EQ(out, Bytes(1000, 0xEE)) << stop.name;                                     // nothing copied
+        stop.clear();
+        EXPECT_TRUE(ReadWhole(330) == small_) << stop.name;
+        EXPECT_TRUE(ReadWhole(0) == small_) << stop.name;
+    }
     DestroyFileCacheManager();
 }
 

@@ -1,6 +1,7 @@
 #include "source/system/LogFile.h"
 
 #include "platform/UserFolders.h"
+#include "tools/fixtures/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,8 @@ namespace {
 class LogFileTest : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/ovt_log_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        documents = pattern;
+        documents = fixtures::MakeScratchFolder("ovt_log");
+        ASSERT_FALSE(documents.empty());
         plat::SetDocumentsFolderOverride(documents.c_str());
         ResetLogFileForNewRun();
     }

@@ -7,6 +7,7 @@
 #include "source/system/FrameStep.h"
 #include "source/system/LogFile.h"
 #include "source/system/Settings.h"
+#include "tools/fixtures/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +20,8 @@
 class SettingsFixture : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/ovt_settings_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        folder = fixtures::MakeScratchFolder("ovt_settings");
+        ASSERT_FALSE(folder.empty());
         plat::SetRegistryStorePath((folder + "/registry.txt").c_str());
         plat::SetDocumentsFolderOverride(folder.c_str());
         plat::SetUserDefaultLanguageOverride(0x0409);

@@ -1,4 +1,4 @@
-#include "game/data/Singleton.h"
+#include "game/main/Singleton.h"
 
 #include "source/system/SystemHeap.h"
 

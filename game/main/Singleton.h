@@ -18,15 +18,15 @@ public:
     virtual ~ISingleton() = default;
 
     static void Create() {
-        if (instance_ == nullptr) instance_ = new T;
+        if (s_instance == nullptr) s_instance = new T;
     }
     static void Destroy() {
-        if (instance_ == nullptr) return;
-        delete instance_;
-        instance_ = nullptr;
+        if (s_instance == nullptr) return;
+        delete s_instance;
+        s_instance = nullptr;
     }
-    static T* GetInstance() { return instance_; }
+    static T* GetInstance() { return s_instance; }
 
 private:
-    static inline T* instance_ = nullptr;
+    static inline T* s_instance = nullptr;
 };

@@ -1,0 +1,52 @@
+# Run as a test: cmake -DROOT=<source dir> -DFOLDERS=<a:b:c> -P CheckLayers.cmake
+# FOLDERS lists the library folders lowest first. A source file may include headers of
+# its own folder and of folders listed before it; an include of a later folder is a
+# lower layer reaching up, which links only by accident and forms cycles later.
+string(REPLACE ":" ";" folders "${FOLDERS}")
+list(LENGTH folders count)
+
+# The folder of the list that holds a path, the longest match winning; -1 for none.
+function(layer_rank path out)
+  set(best -1)
+  set(best_length 0)
+  set(i 0)
+  foreach(folder IN LISTS folders)
+    string(LENGTH "${folder}" length)
+    if(path MATCHES "^${folder}/" AND length GREATER best_length)
+      set(best ${i})
+      set(best_length ${length})
+    endif()
+    math(EXPR i "${i} + 1")
+  endforeach()
+  set(${out} ${best} PARENT_SCOPE)
+endfunction()
+
+set(violations "")
+set(rank 0)
+foreach(folder IN LISTS folders)
+  if(IS_DIRECTORY "${ROOT}/${folder}")
+    file(GLOB_RECURSE sources RELATIVE "${ROOT}" "${ROOT}/${folder}/*.h" "${ROOT}/${folder}/*.cpp")
+    foreach(source IN LISTS sources)
+      # A nested folder that is a library of its own is checked at its own rank.
+      layer_rank("${source}" owner)
+      if(NOT owner EQUAL rank)
+        continue()
+      endif()
+      file(STRINGS "${ROOT}/${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+      foreach(line IN LISTS includes)
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${line}")
+        layer_rank("${header}" target)
+        if(target GREATER rank)
+          list(GET folders ${target} above)
+          string(APPEND violations "  ${source} includes ${header} (${above} is above ${folder})\n")
+        endif()
+      endforeach()
+    endforeach()
+  endif()
+  math(EXPR rank "${rank} + 1")
+endforeach()
+
+if(violations)
+  message(FATAL_ERROR "Lower layers include higher ones:\n${violations}")
+endif()
+message(STATUS "Layer order holds over ${count} folders")
