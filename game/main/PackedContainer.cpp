@@ -46,8 +46,8 @@ bool CPackedContainer::Attach(std::uint32_t kind, void* data, std::uint64_t leng
 
 bool CPackedContainer::LoadFile(std::uint32_t kind, std::uint32_t fileId) {
     Clear();
+    // An absent entry goes through the read too, so it is logged like any failed read.
     const std::uint32_t size = GetArchiveFileSize(static_cast<std::int32_t>(fileId));
-    if (size == 0) return false;
     void* block = ReadArchiveFile(static_cast<std::int32_t>(fileId), nullptr, 0, 0, nullptr);
     if (!block) return false;
     Attach(kind, block, size);

@@ -2,11 +2,13 @@
 // every layout, an index alone with its items read on demand, reloads over a loaded
 // view, and damaged index entries.
 #include "game/main/PackedContainer.h"
+#include "source/system/LogFile.h"
 #include "tests/game/main/ArchiveFixture.h"
 #include "tools/fixtures/PackedContainerWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -154,6 +156,23 @@ TEST_F(PackedContainerArchiveTest, ReloadWithoutReleaseKeepsOneBlock) {
     EXPECT_EQ(HeapUsed(), base_);
     ASSERT_TRUE(pc.LoadIndex(0, 10, nullptr));
     // The destructor frees the last one.
+}
+
+// An entry the archive does not hold fails like any other read, with its log line.
+TEST_F(PackedContainerArchiveTest, AbsentEntryIsLoggedAsAFailedRead) {
+    std::FILE* log = std::tmpfile();
+    ASSERT_NE(log, nullptr);
+    AttachLogStream(log);
+    CPackedContainer pc;
+    EXPECT_FALSE(pc.LoadFile(0, 99));
+    EXPECT_FALSE(pc.IsLoaded());
+    std::fflush(log);
+    std::rewind(log);
+    char text[256] = {};
+    const std::size_t n = std::fread(text, 1, sizeof text - 1, log);
+    ResetLogFileForNewRun();
+    std::fclose(log);
+    EXPECT_EQ(std::string(text, n), "Read Archive File Failed : 99 no such file\n");
 }
 
 TEST_F(PackedContainerArchiveTest, DamagedIndexIsRefused) {
