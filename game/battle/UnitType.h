@@ -2,15 +2,9 @@
 // Units of the battle as the data tables see them: the key that names a unit type, the
 // unit type's personal ids, its damage facet, the unit-type manager and the battle's
 // actor entries. The battle world fills these in; the tables only read them.
-#include <cstdint>
+#include "game/data/UnitKey.h"
 
-// {id, kind (0 family member, 1 ally monster, 2 enemy monster, 3 placeholder, 4 arms),
-// party slot 0..3 or 255}; the empty key is all bits set.
-struct CUnitKey {
-    std::uint16_t id = 0xFFFF;
-    std::uint8_t kind = 0xFF;
-    std::uint8_t partySlot = 0xFF;
-};
+#include <cstdint>
 
 class CUnitType {
 public:

@@ -50,7 +50,7 @@ std::uint32_t FileReaderMain(void* argument) {
     return 0;
 }
 
-std::uint64_t Pad128(std::uint64_t n) { return (n + 127) & ~std::uint64_t{127}; }
+std::uint64_t PadTo128(std::uint64_t n) { return (n + 127) & ~std::uint64_t{127}; }
 
 // Hands group `group` of the header, whose stored bytes start at `stored`, to the
 // decoder tasks.
@@ -63,7 +63,7 @@ bool StartGroup(const ChunkedZlibHeader& header, std::uint32_t group, const std:
         const std::uint32_t size = header.storedSizes[c];
         ok &= tasks.StartChunk(stored, size, destination + static_cast<std::uint64_t>(c) * header.chunkSize,
                                ChunkedZlibChunkSize(header, c));
-        stored += Pad128(size);
+        stored += PadTo128(size);
     }
     tasks.Launch();
     return ok;
@@ -143,7 +143,7 @@ bool CChunkedZlibPipeline::DecodeFromFile(void* destination, std::uint32_t expec
             p.read.size = ChunkedZlibGroupStoredBytes(p.header, read);
             p.read.position = nextRead;
             p.read.failed = 0;
-            nextRead += Pad128(p.read.size);
+            nextRead += PadTo128(p.read.size);
             p.fileReader.Kick();
             reading = true;
             ++read;
@@ -181,7 +181,7 @@ bool CChunkedZlibPipeline::DecodeInMemory(void* destination, std::uint32_t expec
     for (std::uint32_t g = 0; ok && g < ChunkedZlibGroupCount(p.header); ++g) {
         ok = StartGroup(p.header, g, stored, out);
         ok = tasks.WaitAll() && ok;
-        stored += Pad128(ChunkedZlibGroupStoredBytes(p.header, g));
+        stored += PadTo128(ChunkedZlibGroupStoredBytes(p.header, g));
     }
     tasks.EndSession();
     return ok;
