@@ -65,14 +65,6 @@ inline std::string ClassName(const std::type_info& type) {
     return own.substr(0, own.find('<'));
 }
 
-// Tests are named after their table, not after its place in a slice.
-struct TableName {
-    template <class Table>
-    static std::string GetName(int) {
-        return ClassName(typeid(Table));
-    }
-};
-
 template <class Table>
 class FixTable : public ::testing::Test {
 protected:

@@ -3,5 +3,5 @@
 
 namespace fixtabletest {
 using Slice3 = Slice<2, 4>::type;
-INSTANTIATE_TYPED_TEST_SUITE_P(Tables3, FixTable, Slice3, TableName);
+INSTANTIATE_TYPED_TEST_SUITE_P(Tables3, FixTable, Slice3);
 } // namespace fixtabletest

@@ -3,5 +3,5 @@
 
 namespace fixtabletest {
 using Slice4 = Slice<3, 4>::type;
-INSTANTIATE_TYPED_TEST_SUITE_P(Tables4, FixTable, Slice4, TableName);
+INSTANTIATE_TYPED_TEST_SUITE_P(Tables4, FixTable, Slice4);
 } // namespace fixtabletest
