@@ -14,6 +14,6 @@ set(launcher env
   CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}
   CCACHE_NOHASHDIR=1
   CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
-  ${OVT_CCACHE})
+  ${CMAKE_CURRENT_LIST_DIR}/ccache-compile ${OVT_CCACHE})
 set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
 set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
