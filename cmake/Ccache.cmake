@@ -15,5 +15,8 @@ set(launcher env
   CCACHE_NOHASHDIR=1
   CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
   ${CMAKE_CURRENT_LIST_DIR}/ccache-compile ${OVT_CCACHE})
+# Unity files include the sources by absolute path, so __FILE__ (in every test
+# assertion) and debug info would name the clone's folder and miss the cache elsewhere.
+add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
 set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
 set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
