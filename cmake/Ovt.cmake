@@ -2,6 +2,11 @@
 # library, one benchmark program per library, fuzz targets that double as tests.
 
 set(OVT_WARNINGS -Wall -Wextra -Werror -Wno-missing-field-initializers)
+# A unity file includes the sources, so GCC takes a source's own struct with a member
+# of an anonymous-namespace type for a header's: the warning is noise there.
+if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND OVT_WARNINGS -Wno-subobject-linkage)
+endif()
 # Geometry and audio code relies on exact IEEE single-precision behaviour.
 set(OVT_FLOAT_FLAGS -ffp-contract=off -fno-fast-math)
 
@@ -52,11 +57,14 @@ function(ovt_library target)
   target_compile_options(${target} PUBLIC ${OVT_FLOAT_FLAGS})
 endfunction()
 
-# ovt_test(<library> [LABELS <labels>...] [DEPS <targets>...])
+# ovt_test(<library> [LABELS <labels>...] [DEPS <targets>...] [THREADED_TESTS <patterns>...])
 # Builds test_<library> from every .cpp in the calling folder. Tests are found when
-# ctest runs (PRE_TEST), so building never runs them.
+# ctest runs (PRE_TEST), so building never runs them. THREADED_TESTS are GoogleTest
+# filter patterns (Suite.Test, Suite.*) naming the tests that start threads; the
+# ThreadSanitizer preset runs only those, since the rest would repeat the dev run at
+# many times its cost.
 function(ovt_test library)
-  cmake_parse_arguments(ARG "" "" "LABELS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LABELS;DEPS;THREADED_TESTS" ${ARGN})
   if(OVT_THREADED_TESTS_ONLY AND NOT "threaded" IN_LIST ARG_LABELS)
     return()
   endif()
@@ -68,11 +76,22 @@ function(ovt_test library)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${library} ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_options(${target} PRIVATE ${OVT_WARNINGS})
+  # GoogleTest's header is the largest part of every test file; parse it once.
+  target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
+  set(filter "")
+  if(OVT_THREADED_TESTS_ONLY)
+    if(ARG_THREADED_TESTS)
+      list(JOIN ARG_THREADED_TESTS ":" patterns)
+      set(filter TEST_FILTER ${patterns})
+    endif()
+    set_property(GLOBAL APPEND PROPERTY OVT_THREADED_TEST_TARGETS ${target})
+  endif()
   # Tests carry their library's name as label. "threaded" (in LABELS) selects the
   # programs that the ThreadSanitizer preset builds.
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
+    ${filter}
     PROPERTIES LABELS ${library} TIMEOUT 600)
 endfunction()
 

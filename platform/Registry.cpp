@@ -32,7 +32,7 @@ namespace {
 
 constexpr std::uint32_t kMaxKeys = 64;
 constexpr std::uint32_t kMaxValues = 128;
-constexpr long kMaxFileBytes = 1 << 20;
+constexpr long kMaxRegistryFileBytes = 1 << 20;
 constexpr char kHeader[] = "OVT-REGISTRY 1";
 
 enum ValueType : std::uint8_t { kDword, kString };
@@ -195,11 +195,11 @@ RegStatus Load(const char* path) {
     g_image.valueCount = 0;
     std::FILE* file = std::fopen(path, "rb");
     if (!file) return errno == ENOENT ? RegStatus::Ok : RegStatus::Failed;
-    static char buffer[kMaxFileBytes + 1];
+    static char buffer[kMaxRegistryFileBytes + 1];
     const std::size_t size = std::fread(buffer, 1, sizeof buffer, file);
     const bool readError = std::ferror(file) != 0;
     std::fclose(file);
-    if (readError || size > static_cast<std::size_t>(kMaxFileBytes)) return RegStatus::Failed;
+    if (readError || size > static_cast<std::size_t>(kMaxRegistryFileBytes)) return RegStatus::Failed;
     if (size == 0) return RegStatus::Ok; // a store created but never written
     const char* p = buffer;
     const char* end = buffer + size;

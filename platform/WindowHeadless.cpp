@@ -106,13 +106,13 @@ public:
     }
 };
 
-HeadlessBackend g_backend;
+HeadlessBackend g_headless;
 
 } // namespace
 
-WindowBackend* CreateHeadlessBackend() { return &g_backend; }
+WindowBackend* CreateHeadlessBackend() { return &g_headless; }
 
-bool IsHeadlessBackend(const WindowBackend* backend) { return backend == &g_backend; }
+bool IsHeadlessBackend(const WindowBackend* backend) { return backend == &g_headless; }
 
 bool HeadlessScriptMessage(int pump, std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) {
     if (g_state.messageCount >= kMaxScripted) return false;

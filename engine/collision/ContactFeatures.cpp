@@ -50,7 +50,7 @@ int SingleBit(uint8_t bits) {
     return -1;
 }
 
-float HalfExtent(const S_ORIENTED_BOX& box, int k) {
+float AxisHalfExtent(const S_ORIENTED_BOX& box, int k) {
     return k == 0 ? box.halfExtents.x : (k == 1 ? box.halfExtents.y : box.halfExtents.z);
 }
 
@@ -81,7 +81,7 @@ void GetBoxEdgeVertexCodes(uint8_t edgeBits, uint8_t* first, uint8_t* second) {
 Vector4 GetBoxVertexPosition(const S_ORIENTED_BOX& box, uint8_t code) {
     Vector4 p = box.centre;
     for (int k = 0; k < 3; ++k) {
-        const float h = HalfExtent(box, k);
+        const float h = AxisHalfExtent(box, k);
         float c = 0.0f;
         // A flat axis still has two distinct sides.
         if (code & (1u << k)) c = h > 0.0f ? -h : -h - COLLISION_EPSILON;
@@ -100,7 +100,7 @@ void GetBoxContactFeature(uint64_t* out, const S_ORIENTED_BOX& box, const Vector
         const Vector4 local = point - box.centre;
         for (int k = 0; k < 3; ++k) {
             if (k == face % 3) continue;
-            const float h = HalfExtent(box, k), x = Dot3V(box.axis[k], local);
+            const float h = AxisHalfExtent(box, k), x = Dot3V(box.axis[k], local);
             if (std::fabs(x + h) <= COLLISION_EPSILON) {
                 bits |= uint8_t(1u << k);
                 ++counted;

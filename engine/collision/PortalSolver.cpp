@@ -13,7 +13,7 @@ namespace fzgl {
 namespace {
 
 constexpr float kNearZero = 0.0011920929f;
-constexpr float kFine = 1.1920929e-5f;
+constexpr float kPortalFine = 1.1920929e-5f;
 constexpr float kGap = 0.0002f;
 constexpr int kLimit = 128;
 
@@ -55,7 +55,7 @@ void SwapSlots(S_PORTAL_STATE* s, int i, int j) {
 // normal would turn every later step into NaN.
 bool SetPortalPlaneNormal(S_PORTAL_STATE* s) {
     const Vector4 n = WithW(Cross3V(s->p[1] - s->p[0], s->p[2] - s->p[0]), 0.0f);
-    if (StrictlyNearZero(n, kFine) || HasVector4NaN(&n)) return false;
+    if (StrictlyNearZero(n, kPortalFine) || HasVector4NaN(&n)) return false;
     s->normal = Normalised(n);
     return true;
 }
@@ -98,7 +98,7 @@ bool DiscoverPortal(S_PORTAL_STATE* s) {
 // False for a degenerate portal.
 bool UpdatePortalNormal(S_PORTAL_STATE* s) {
     const Vector4 n = WithW(Cross3V(s->p[2] - s->p[1], s->p[3] - s->p[1]), 0.0f);
-    if (StrictlyNearZero(n, kFine) || HasVector4NaN(&n)) return false;
+    if (StrictlyNearZero(n, kPortalFine) || HasVector4NaN(&n)) return false;
     s->normal = Normalised(n);
     if (s->hit == 0 && Dot3V(s->normal, s->p[1]) >= 0.0f) s->hit = 1;
     return true;

@@ -11,7 +11,7 @@ namespace fzgl {
 
 namespace {
 
-Vector4 Centroid(const S_TRIANGLE& t) { return (t.vertex[0] + t.vertex[1] + t.vertex[2]) * 0.33333334f; }
+Vector4 PairCentroid(const S_TRIANGLE& t) { return (t.vertex[0] + t.vertex[1] + t.vertex[2]) * 0.33333334f; }
 Vector4 Edge(const S_TRIANGLE& t, int i) { return t.vertex[(i + 1) % 3] - t.vertex[i]; }
 const Vector4& SupportVertex(const S_TRIANGLE& t, const Vector4& d) { return t.vertex[GetTriangleSupportIndex(t, d)]; }
 
@@ -26,7 +26,7 @@ float TriangleAxisSeparation(const S_TRIANGLE& a, const S_TRIANGLE& b, const Vec
 }
 
 bool ContactTriangleTriangle(Vector4* pointA, Vector4* pointB, const S_TRIANGLE& a, const S_TRIANGLE& b, Vector4* normal) {
-    const Vector4 cA = Centroid(a), cB = Centroid(b), r = cA - cB;
+    const Vector4 cA = PairCentroid(a), cB = PairCentroid(b), r = cA - cB;
     float best = -3.4028235e38f;
     int bestIndex = -1;
     Vector4 bestAxis{0, 0, 0, 0};

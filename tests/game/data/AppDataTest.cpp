@@ -31,13 +31,13 @@ Bytes Actor(std::int16_t id, std::int16_t family) {
     return w.Take();
 }
 
-Bytes Quest(std::uint16_t id, std::int16_t scenario) {
+Bytes StoredQuest(std::uint16_t id, std::int16_t scenario) {
     fixtures::ByteWriter w;
     w.U16(id).U16(0).I16(-1).I16(-1).I16(scenario).U8(1).U8(0).U8(255).U8(0);
     return w.Take();
 }
 
-Bytes Scenario(std::int16_t id, std::int16_t dungeon, std::uint8_t type) {
+Bytes StoredScenario(std::int16_t id, std::int16_t dungeon, std::uint8_t type) {
     fixtures::ByteWriter w;
     w.I16(id).I16(0).I16(0).I16(-1).I16(dungeon).Fill(20, 0xFF).U8(type).Fill(7);
     return w.Take();
@@ -49,8 +49,8 @@ Bytes Trophy(std::uint8_t id) { return Bytes{id, 0, 0, 0}; }
 Bytes Container119(std::int32_t count) {
     std::map<std::int32_t, Bytes> files = {
         {60, Records({Actor(4, 9), Actor(5, 12)})},
-        {47, Records({Quest(7, 10)})},
-        {48, Records({Scenario(10, 2, 4), Scenario(11, 3, 1)})},
+        {47, Records({StoredQuest(7, 10)})},
+        {48, Records({StoredScenario(10, 2, 4), StoredScenario(11, 3, 1)})},
         {42, Bytes(18 * 3, 0)},                 // three memo entries
         {32, Bytes(32, 0)},                     // one ally record (id 0)
         {63, Records({Trophy(1), Trophy(2)})},

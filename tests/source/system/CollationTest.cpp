@@ -47,8 +47,11 @@ protected:
 };
 
 TEST_F(CollationTest, NameTable) {
-    const std::string longA = std::string(1535, 'a') + "b";
-    const std::string longB = std::string(1535, 'a') + "c";
+    // Built by append: GCC 12 under TSan takes the inlined concatenation for an
+    // out-of-bounds copy.
+    std::string longA(1535, 'a'), longB(1535, 'a');
+    longA += 'b';
+    longB += 'c';
     struct Case {
         std::uint32_t language;
         const char* a;

@@ -1,4 +1,7 @@
-// One test per behaviour, run over every table of the fixed-table list.
+#pragma once
+// One test per behaviour, run over every table of the fixed-table list. The list is
+// cut into slices, each instantiated in a file of its own: all tables in one file
+// made a translation unit that needed gigabytes to compile.
 #include "game/data/FixTableList.h"
 
 #include "TableTestSupport.h"
@@ -7,34 +10,60 @@
 
 #include <cxxabi.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 
-namespace {
+namespace fixtabletest {
 
 using namespace tabletest;
 
 // The entries' tables, leaving out the managers that only hold tables.
 template <class Found, class... Entries>
-struct ToGTestImpl;
+struct TablesOfImpl;
 template <class... Tables>
-struct ToGTestImpl<TypeList<Tables...>> {
-    using type = ::testing::Types<Tables...>;
+struct TablesOfImpl<std::tuple<Tables...>> {
+    using type = std::tuple<Tables...>;
 };
 template <class... Tables, class Entry, class... Rest>
-struct ToGTestImpl<TypeList<Tables...>, Entry, Rest...> {
-    using Next = std::conditional_t<requires { typename Entry::Table::Record; }, TypeList<Tables..., typename Entry::Table>,
-                                    TypeList<Tables...>>;
-    using type = typename ToGTestImpl<Next, Rest...>::type;
+struct TablesOfImpl<std::tuple<Tables...>, Entry, Rest...> {
+    using Next = std::conditional_t<requires { typename Entry::Table::Record; }, std::tuple<Tables..., typename Entry::Table>,
+                                    std::tuple<Tables...>>;
+    using type = typename TablesOfImpl<Next, Rest...>::type;
 };
 template <class List>
-struct ToGTest;
+struct TablesOf;
 template <class... Entries>
-struct ToGTest<TypeList<Entries...>> {
-    using type = typename ToGTestImpl<TypeList<>, Entries...>::type;
+struct TablesOf<TypeList<Entries...>> {
+    using type = typename TablesOfImpl<std::tuple<>, Entries...>::type;
 };
+using AllTables = TablesOf<FixTableList>::type;
+
+template <std::size_t Begin, std::size_t... I>
+::testing::Types<std::tuple_element_t<Begin + I, AllTables>...> SliceTypes(std::index_sequence<I...>);
+
+// Slice Index of Count: the tables from Index * n / Count up to (Index + 1) * n / Count.
+template <std::size_t Index, std::size_t Count>
+struct Slice {
+    static constexpr std::size_t kAll = std::tuple_size_v<AllTables>;
+    static constexpr std::size_t kBegin = Index * kAll / Count;
+    static constexpr std::size_t kEnd = (Index + 1) * kAll / Count;
+    using type = decltype(SliceTypes<kBegin>(std::make_index_sequence<kEnd - kBegin>{}));
+};
+
+// The table's class name without template arguments.
+inline std::string ClassName(const std::type_info& type) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    if (status != 0) return {};
+    std::string own(name);
+    std::free(name);
+    return own.substr(0, own.find('<'));
+}
 
 template <class Table>
 class FixTable : public ::testing::Test {
@@ -65,9 +94,9 @@ protected:
     }
 };
 
-TYPED_TEST_SUITE(FixTable, ToGTest<FixTableList>::type);
+TYPED_TEST_SUITE_P(FixTable);
 
-TYPED_TEST(FixTable, DefaultRecordFillsExactlyItsStoredSize) {
+TYPED_TEST_P(FixTable, DefaultRecordFillsExactlyItsStoredSize) {
     using Record = typename TestFixture::Record;
     EXPECT_EQ(this->table().RecordSize(), Record::kStoredSize);
     Record r;
@@ -76,7 +105,7 @@ TYPED_TEST(FixTable, DefaultRecordFillsExactlyItsStoredSize) {
     EXPECT_EQ(WriteRecord(r, 64).size(), Record::kStoredSize);
 }
 
-TYPED_TEST(FixTable, StoredBytesRoundTripUnchanged) {
+TYPED_TEST_P(FixTable, StoredBytesRoundTripUnchanged) {
     using Record = typename TestFixture::Record;
     for (std::uint8_t seed : {0x00, 0x5A, 0xFF}) {
         Bytes stored(Record::kStoredSize);
@@ -85,7 +114,7 @@ TYPED_TEST(FixTable, StoredBytesRoundTripUnchanged) {
     }
 }
 
-TYPED_TEST(FixTable, ZeroRecordsAreAcceptedAndFoundById) {
+TYPED_TEST_P(FixTable, ZeroRecordsAreAcceptedAndFoundById) {
     if (!TestFixture::kFlatRecords) GTEST_SKIP() << "stored as a nested container";
     auto& t = this->table();
     ASSERT_TRUE(ReadInto(t, this->Records(3, 1)));
@@ -102,7 +131,7 @@ TYPED_TEST(FixTable, ZeroRecordsAreAcceptedAndFoundById) {
     EXPECT_TRUE(t.Exists(lastId));
 }
 
-TYPED_TEST(FixTable, IdsOutsideTheMapAreSkippedAndReadingGoesOn) {
+TYPED_TEST_P(FixTable, IdsOutsideTheMapAreSkippedAndReadingGoesOn) {
     if (!TestFixture::kFlatRecords) GTEST_SKIP() << "stored as a nested container";
     using Table = TypeParam;
     using Record = typename TestFixture::Record;
@@ -122,7 +151,7 @@ TYPED_TEST(FixTable, IdsOutsideTheMapAreSkippedAndReadingGoesOn) {
     EXPECT_EQ(t.GetById(static_cast<std::int32_t>(Table::kMaxIds)), nullptr);
 }
 
-TYPED_TEST(FixTable, CapacityCapsTheRecordsRead) {
+TYPED_TEST_P(FixTable, CapacityCapsTheRecordsRead) {
     if (!TestFixture::kFlatRecords) GTEST_SKIP() << "stored as a nested container";
     using Table = TypeParam;
     auto& t = this->table();
@@ -131,7 +160,7 @@ TYPED_TEST(FixTable, CapacityCapsTheRecordsRead) {
     EXPECT_EQ(t.GetByIndex(static_cast<std::int32_t>(Table::kMaxRecords)), nullptr);
 }
 
-TYPED_TEST(FixTable, PartialRecordRefusesTheWholeTableAndKeepsTheOldOne) {
+TYPED_TEST_P(FixTable, PartialRecordRefusesTheWholeTableAndKeepsTheOldOne) {
     if (!TestFixture::kFlatRecords) GTEST_SKIP() << "stored as a nested container";
     using Record = typename TestFixture::Record;
     auto& t = this->table();
@@ -148,7 +177,7 @@ TYPED_TEST(FixTable, PartialRecordRefusesTheWholeTableAndKeepsTheOldOne) {
     EXPECT_EQ(t.GetCount(), 0);
 }
 
-TYPED_TEST(FixTable, ReloadEqualsTheFirstLoadAndForgetsRecordsNoLongerThere) {
+TYPED_TEST_P(FixTable, ReloadEqualsTheFirstLoadAndForgetsRecordsNoLongerThere) {
     if (!TestFixture::kFlatRecords) GTEST_SKIP() << "stored as a nested container";
     auto& t = this->table();
     ASSERT_TRUE(ReadInto(t, this->Records(2, 1)));
@@ -163,20 +192,19 @@ TYPED_TEST(FixTable, ReloadEqualsTheFirstLoadAndForgetsRecordsNoLongerThere) {
     }
 }
 
-TYPED_TEST(FixTable, NameIsTheClassName) {
-    int status = 0;
-    char* name = abi::__cxa_demangle(typeid(TypeParam).name(), nullptr, nullptr, &status);
-    ASSERT_EQ(status, 0);
+TYPED_TEST_P(FixTable, NameIsTheClassName) {
+    const std::string own = ClassName(typeid(TypeParam));
+    ASSERT_FALSE(own.empty());
     // A class template answers its own name without the arguments.
-    std::string own(name);
-    std::free(name);
-    EXPECT_EQ(this->table().GetName(), own.substr(0, own.find('<')));
+    EXPECT_EQ(this->table().GetName(), own);
 }
 
-TYPED_TEST(FixTable, CreateTwiceKeepsOneInstance) {
+TYPED_TEST_P(FixTable, CreateTwiceKeepsOneInstance) {
     TypeParam* first = TypeParam::GetInstance();
     TypeParam::Create();
     EXPECT_EQ(TypeParam::GetInstance(), first);
 }
 
-} // namespace
+REGISTER_TYPED_TEST_SUITE_P(FixTable, DefaultRecordFillsExactlyItsStoredSize, StoredBytesRoundTripUnchanged, ZeroRecordsAreAcceptedAndFoundById, IdsOutsideTheMapAreSkippedAndReadingGoesOn, CapacityCapsTheRecordsRead, PartialRecordRefusesTheWholeTableAndKeepsTheOldOne, ReloadEqualsTheFirstLoadAndForgetsRecordsNoLongerThere, NameIsTheClassName, CreateTwiceKeepsOneInstance);
+
+} // namespace fixtabletest
