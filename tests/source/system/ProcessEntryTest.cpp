@@ -17,30 +17,30 @@
 
 namespace {
 
-std::string g_calls;
+std::string g_entryCalls;
 std::atomic<bool> g_quit{false};
 bool g_initSucceeds = true;
 int g_saveBusyPolls = 0;
 
 bool Init() {
-    g_calls += "init ";
+    g_entryCalls += "init ";
     return g_initSucceeds;
 }
 void RunFrames() {
-    g_calls += "run ";
+    g_entryCalls += "run ";
     // Frames until the window says quit, as the flow loop does.
     while (!g_quit.load()) SystemTick(nullptr, nullptr);
 }
-void Term() { g_calls += plat::WindowOfClassExists(kGameWindowClass) ? "term(window) " : "term "; }
+void Term() { g_entryCalls += plat::WindowOfClassExists(kGameWindowClass) ? "term(window) " : "term "; }
 bool Quit() { return g_quit.load(); }
 void SetQuit() { g_quit = true; }
 bool SaveBusy() {
     if (g_saveBusyPolls == 0) return false;
-    if (--g_saveBusyPolls == 0) g_calls += "saved ";
+    if (--g_saveBusyPolls == 0) g_entryCalls += "saved ";
     return true;
 }
 bool LoadText() {
-    g_calls += "text ";
+    g_entryCalls += "text ";
     return true;
 }
 const char* Text(int row) { return row == 15 ? "Game" : ""; }
@@ -58,7 +58,7 @@ protected:
         plat::UseHeadlessWindows();
         plat::HeadlessReset();
         plat::UsePlatformServiceBackend(&service);
-        g_calls.clear();
+        g_entryCalls.clear();
         g_quit = false;
         g_initSucceeds = true;
         g_saveBusyPolls = 0;
@@ -81,7 +81,7 @@ TEST_F(ProcessEntry, RunsInOrderUntilTheWindowClosesAndEndsWithCodeZero) {
     g_saveBusyPolls = 3;
     EXPECT_EQ(RunGameProcess(), 0);
     // The window's destroy waits for the save before the quit flag stops the frames.
-    EXPECT_EQ(g_calls, "text init run saved term ");
+    EXPECT_EQ(g_entryCalls, "text init run saved term ");
     EXPECT_EQ(service.started, 1);
     EXPECT_EQ(service.stopped, 1);
     EXPECT_FALSE(plat::WindowOfClassExists(kGameWindowClass));
@@ -101,7 +101,7 @@ TEST_F(ProcessEntry, RunsInOrderUntilTheWindowClosesAndEndsWithCodeZero) {
 TEST_F(ProcessEntry, AFailedStartUpSkipsTheRunButStillShutsDown) {
     g_initSucceeds = false;
     EXPECT_EQ(RunGameProcess(), 0);
-    EXPECT_EQ(g_calls, "text init term(window) ");
+    EXPECT_EQ(g_entryCalls, "text init term(window) ");
     EXPECT_EQ(service.stopped, 1);
 }
 
@@ -109,7 +109,7 @@ TEST_F(ProcessEntry, ASecondInstanceEndsAtOnce) {
     plat::InstanceLock* lock = nullptr;
     ASSERT_EQ(plat::AcquireInstanceLock(kGameInstanceLock, &lock), plat::InstanceLockResult::Acquired);
     EXPECT_EQ(RunGameProcess(), 0);
-    EXPECT_EQ(g_calls, "");
+    EXPECT_EQ(g_entryCalls, "");
     EXPECT_EQ(service.started, 0);
     plat::ReleaseInstanceLock(lock);
 }
