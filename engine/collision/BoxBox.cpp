@@ -15,8 +15,18 @@ namespace {
 
 float Half(const S_ORIENTED_BOX& b, int i) { return (&b.halfExtents.x)[i]; }
 
-// A separation that is not a number separates: only s >= 0 counts as overlap.
-bool Separates(float s) { return !(s >= 0.0f); }
+// A separation that is not a number separates; so does one below -slack, the rounding
+// the depth may carry. Without the slack, boxes that touch exactly (a flat box lying on
+// a point, say) would overlap in one order and not in the other, since the projected
+// distance is exactly zero in one box's frame and a rounding residue in the other's.
+bool BoxPairSeparates(float s, float slack) { return !(s >= -slack); }
+
+// A bound on the rounding of a depth: a few float steps of the sizes that enter it.
+float BoxPairSlack(const S_ORIENTED_BOX& A, const S_ORIENTED_BOX& B, const float t[3]) {
+    const float size = std::fabs(t[0]) + std::fabs(t[1]) + std::fabs(t[2]) + Half(A, 0) + Half(A, 1) + Half(A, 2) +
+                       Half(B, 0) + Half(B, 1) + Half(B, 2);
+    return 8.0f * FLT_EPSILON * size;
+}
 
 // The vertex of a box farthest along dir, or the edge there when dir is across one of
 // its axes (within COLLISION_EPSILON). Returns the number of points: 1 or 2.
@@ -78,31 +88,36 @@ bool OverlapBoxBox(S_BOX_PAIR* pair, const Vector4& d) {
         }
         pair->t[i] = Dot3V(d, A.axis[i]);
     }
+    const float slack = BoxPairSlack(A, B, pair->t);
     for (int i = 0; i < 3; ++i) {
         float s = Half(A, i) - std::fabs(pair->t[i]);
         for (int j = 0; j < 3; ++j) s += pair->absR[i][j] * Half(B, j);
         pair->depth[i] = s;
-        if (Separates(s)) return false;
+        if (BoxPairSeparates(s, slack)) return false;
     }
     for (int j = 0; j < 3; ++j) {
         float s = Half(B, j) - std::fabs(Dot3V(d, B.axis[j]));
         for (int i = 0; i < 3; ++i) s += pair->absR[i][j] * Half(A, i);
         pair->depth[3 + j] = s;
-        if (Separates(s)) return false;
+        if (BoxPairSeparates(s, slack)) return false;
     }
     for (int i = 0; i < 3; ++i) {
         const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
         for (int j = 0; j < 3; ++j) {
             const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
             float& s = pair->depth[6 + i * 3 + j];
-            // Either guard entry near zero: the cross product is too short to trust.
-            if (pair->absR[i1][j] <= COLLISION_EPSILON || pair->absR[i2][j] <= COLLISION_EPSILON) {
+            // Ai x Bj is R[i1][j] A(i2) - R[i2][j] A(i1) on A's axes and likewise on B's:
+            // with one of those entries near zero it lies along a face axis already
+            // tested, and is skipped. Both boxes' entries are asked so the choice is the
+            // same in either order of the boxes.
+            if (pair->absR[i1][j] <= COLLISION_EPSILON || pair->absR[i2][j] <= COLLISION_EPSILON ||
+                pair->absR[i][j1] <= COLLISION_EPSILON || pair->absR[i][j2] <= COLLISION_EPSILON) {
                 s = FLT_MAX;
                 continue;
             }
             s = Half(A, i1) * pair->absR[i2][j] + Half(A, i2) * pair->absR[i1][j] + Half(B, j1) * pair->absR[i][j2] +
                 Half(B, j2) * pair->absR[i][j1] - std::fabs(pair->t[i2] * pair->R[i1][j] - pair->t[i1] * pair->R[i2][j]);
-            if (Separates(s)) return false;
+            if (BoxPairSeparates(s, slack)) return false;
         }
     }
     return true;

@@ -96,7 +96,9 @@ bool ComputeCapsuleCapsule(const S_CAPSULE& a, const S_CAPSULE& b, Vector4* pA, 
     GetCapsuleSegment(a, &sa);
     GetCapsuleSegment(b, &sb);
     Vector4 cA, cB;
-    ComputeSegmentSegment(sa, sb, &cA, &cB, nullptr);
+    // Cores that touch within the segment test's tolerance touch, whatever the radii:
+    // the same answer in both orders.
+    const bool coresApart = ComputeSegmentSegment(sa, sb, &cA, &cB, nullptr);
     Vector4 d = WithW(cA - cB, 0.0f);
     const float D = Length3(d);
     if (IsNearZero3(d, COLLISION_FINE_EPSILON)) {
@@ -108,7 +110,7 @@ bool ComputeCapsuleCapsule(const S_CAPSULE& a, const S_CAPSULE& b, Vector4* pA, 
     const Vector4 u = UnitOr(d, PerpendicularOf(a.axis));
     *pA = W1(cA - u * a.radius);
     *pB = W1(cB + u * b.radius);
-    if (D > a.radius + b.radius) return true;
+    if (coresApart && D > a.radius + b.radius) return true;
     if (normal != nullptr) *normal = -u;
     return false;
 }
