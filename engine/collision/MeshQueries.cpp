@@ -1,0 +1,309 @@
+#include "engine/collision/MeshQueries.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "engine/collision/BoxBox.h"
+#include "engine/collision/BoxTriangle.h"
+#include "engine/collision/ConvexPairQueries.h"
+#include "engine/collision/HullQueries.h"
+#include "engine/collision/MeshWalk.h"
+#include "engine/collision/PairQueries.h"
+#include "engine/collision/RayCast.h"
+#include "engine/collision/ShapeOps.h"
+#include "engine/collision/SphereQueries.h"
+#include "engine/collision/TrianglePairs.h"
+#include "engine/math/Math.h"
+#include "engine/math/VectorOperators.h"
+
+namespace fzgl {
+
+namespace {
+
+Matrix44 MeshInverse(const S_SHAPE_INSTANCE& mesh) {
+    Matrix44 inverse;
+    Matrix44InverseCopy(&inverse, &mesh.matrix);
+    return inverse;
+}
+
+Vector4 MeshPointToWorld(const S_SHAPE_INSTANCE& mesh, const Vector4& local) {
+    Vector4 p = WithW(local, 1.0f), out;
+    Vector4Transform(&out, &mesh.matrix, &p);
+    return WithW(out, 1.0f);
+}
+
+// Each kind: into mesh space, the node-box tests and the triangle tests.
+S_SPHERE MeshLocalShape(S_SPHERE s, const Matrix44& m) { TransformSphere(&s, m); return s; }
+S_CAPSULE MeshLocalShape(S_CAPSULE s, const Matrix44& m) { TransformCapsule(&s, m); return s; }
+S_CYLINDER MeshLocalShape(S_CYLINDER s, const Matrix44& m) { TransformCylinder(&s, m); return s; }
+S_ORIENTED_BOX MeshLocalShape(S_ORIENTED_BOX s, const Matrix44& m) { TransformOrientedBox(&s, m); return s; }
+S_SEGMENT MeshLocalShape(S_SEGMENT s, const Matrix44& m) { TransformSegment(&s, m); return s; }
+S_TRIANGLE MeshLocalShape(S_TRIANGLE s, const Matrix44& m) { TransformTriangle(&s, m); return s; }
+
+bool MeshOverlapBound(const S_SPHERE& s, const S_AABB& b) { return OverlapSphereAabb(s, b); }
+bool MeshOverlapBound(const S_CAPSULE& s, const S_AABB& b) { return OverlapCapsuleAabb(s, b); }
+bool MeshOverlapBound(const S_CYLINDER& s, const S_AABB& b) { return OverlapCylinderAabb(s, b); }
+bool MeshOverlapBound(const S_ORIENTED_BOX& s, const S_AABB& b) { return OrientedBoxOverlapsAabb(s, b); }
+bool MeshOverlapBound(const S_SEGMENT& s, const S_AABB& b) { return OverlapSegmentAabb(s, b); }
+bool MeshOverlapBound(const S_TRIANGLE& s, const S_AABB& b) { return OverlapTriangleIntervalBox(s, b); }
+
+bool MeshOverlapTriangle(const S_SPHERE& s, const S_TRIANGLE& t) { return OverlapSphereTriangle(s, t); }
+bool MeshOverlapTriangle(const S_CAPSULE& s, const S_TRIANGLE& t) { return OverlapCapsuleTriangle(s, t); }
+bool MeshOverlapTriangle(const S_CYLINDER& s, const S_TRIANGLE& t) { return OverlapCylinderTriangle(s, t); }
+bool MeshOverlapTriangle(const S_ORIENTED_BOX& s, const S_TRIANGLE& t) { return OverlapBoxTriangle(s, t); }
+bool MeshOverlapTriangle(const S_SEGMENT& s, const S_TRIANGLE& t) { return OverlapSegmentTriangle(s, t); }
+bool MeshOverlapTriangle(const S_TRIANGLE& s, const S_TRIANGLE& t) { return OverlapTriangleTriangle(s, t); }
+
+// True when apart, with P on the shape and Q on the other.
+bool MeshClosestBound(Vector4* p, Vector4* q, const S_SPHERE& s, const S_AABB& b) { return ClosestPointsSphereAabb(p, q, s, b); }
+bool MeshClosestBound(Vector4* p, Vector4* q, const S_CAPSULE& s, const S_AABB& b) { return ClosestPointsCapsuleAabb(p, q, s, b); }
+bool MeshClosestBound(Vector4* p, Vector4* q, const S_CYLINDER& s, const S_AABB& b) { return ClosestPointsCylinderAabb(p, q, s, b); }
+bool MeshClosestBound(Vector4* p, Vector4* q, const S_ORIENTED_BOX& s, const S_AABB& b) {
+    return OrientedBoxAabbClosestPoints(p, q, s, b);
+}
+bool MeshClosestBound(Vector4* p, Vector4* q, const S_SEGMENT& s, const S_AABB& b) { return ClosestPointsSegmentAabb(p, q, s, b); }
+bool MeshClosestBound(Vector4* p, Vector4* q, const S_TRIANGLE& s, const S_AABB& b) {
+    return ClosestPointsTriangleIntervalBox(p, q, s, b);
+}
+
+bool MeshClosestTriangle(Vector4* p, Vector4* q, const S_SPHERE& s, const S_TRIANGLE& t) { return ClosestPointsSphereTriangle(p, q, s, t); }
+bool MeshClosestTriangle(Vector4* p, Vector4* q, const S_CAPSULE& s, const S_TRIANGLE& t) { return ClosestPointsCapsuleTriangle(p, q, s, t); }
+bool MeshClosestTriangle(Vector4* p, Vector4* q, const S_CYLINDER& s, const S_TRIANGLE& t) { return ClosestPointsCylinderTriangle(p, q, s, t); }
+bool MeshClosestTriangle(Vector4* p, Vector4* q, const S_ORIENTED_BOX& s, const S_TRIANGLE& t) { return ClosestPointsBoxTriangle(p, q, s, t); }
+bool MeshClosestTriangle(Vector4* p, Vector4* q, const S_SEGMENT& s, const S_TRIANGLE& t) { return ClosestPointsSegmentTriangle(p, q, s, t); }
+bool MeshClosestTriangle(Vector4* p, Vector4* q, const S_TRIANGLE& s, const S_TRIANGLE& t) { return ClosestPointsTriangleTriangle(p, q, s, t); }
+
+template <typename Shape>
+bool OverlapShapeMeshOf(const Shape& world, const S_SHAPE_INSTANCE& instance) {
+    const S_MESH_VIEW& mesh = MeshOf(instance);
+    const Shape shape = MeshLocalShape(world, MeshInverse(instance));
+    return WalkMeshTree(
+        mesh, instance.mirrored != 0, [&](const S_AABB& box) { return MeshOverlapBound(shape, box); }, MeshWalkAlways,
+        [&](const S_TRIANGLE& t, uint32_t, const uint16_t*) { return MeshOverlapTriangle(shape, t); });
+}
+
+// The best of one subtree (or leaf): squared distance and the two points.
+struct MeshClosestCandidate {
+    float key;
+    uint32_t node;  // 0 once visited (no node lies at offset 0: the header does)
+    bool leaf;
+    Vector4 onShape, onMesh;
+};
+
+template <typename Shape>
+bool ScanMeshLeafClosest(const S_MESH_VIEW& mesh, const S_MESH_NODE_VIEW& leaf, bool mirrored, const Shape& shape,
+                         MeshClosestCandidate* out) {
+    float best = FLT_MAX;
+    Vector4 bestP{}, bestQ{};
+    auto step = [&](const S_TRIANGLE& t, uint32_t, const uint16_t*) {
+        Vector4 p, q;
+        if (!MeshClosestTriangle(&p, &q, shape, t)) return true;
+        const Vector4 d = WithW(p - q, 0.0f);
+        const float dd = Dot3V(d, d);
+        if (dd < best) {
+            best = dd;
+            bestP = p;
+            bestQ = q;
+        }
+        return false;
+    };
+    if (ScanMeshLeaf(mesh, leaf, mirrored, step)) return false;
+    out->key = best;
+    out->onShape = bestP;
+    out->onMesh = bestQ;
+    return true;
+}
+
+// Stable insertion sort by key: equal keys keep their order.
+void SortMeshCandidates(MeshClosestCandidate* c, uint32_t n) {
+    for (uint32_t i = 1; i < n; ++i) {
+        const MeshClosestCandidate x = c[i];
+        uint32_t j = i;
+        while (j > 0 && c[j - 1].key > x.key) {
+            c[j] = c[j - 1];
+            --j;
+        }
+        c[j] = x;
+    }
+}
+
+template <typename Shape>
+bool TraverseMeshClosest(const S_MESH_VIEW& mesh, uint32_t offset, const S_MESH_NODE_VIEW& node, bool mirrored,
+                         const Shape& shape, MeshClosestCandidate* out) {
+    MeshClosestCandidate c[kMeshMaxChildren];
+    const uint32_t first = offset + node.firstChild * kMeshNodeSize;
+    uint32_t n = node.childCount;
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t at = first + i * kMeshNodeSize;
+        const S_MESH_NODE_VIEW child = ReadMeshNode(mesh, at);
+        Vector4 p, q;
+        c[i].node = at;
+        c[i].leaf = child.childCount == 0;
+        if (MeshClosestBound(&p, &q, shape, child.box)) {
+            const Vector4 d = WithW(p - q, 0.0f);
+            c[i].key = Dot3V(d, d);
+            c[i].onShape = p;
+            c[i].onMesh = q;
+        } else {
+            c[i].key = 0.0f;
+        }
+    }
+    SortMeshCandidates(c, n);
+    while (n > 0 && c[0].node != 0) {
+        const S_MESH_NODE_VIEW child = ReadMeshNode(mesh, c[0].node);
+        const bool ok = c[0].leaf ? ScanMeshLeafClosest(mesh, child, mirrored, shape, &c[0])
+                                  : TraverseMeshClosest(mesh, c[0].node, child, mirrored, shape, &c[0]);
+        if (!ok) return false;
+        c[0].node = 0;
+        uint32_t keep = 1;
+        while (keep < n && c[keep].key <= c[0].key) ++keep;
+        n = keep;
+        SortMeshCandidates(c, n);
+    }
+    out->key = c[0].key;
+    out->onShape = c[0].onShape;
+    out->onMesh = c[0].onMesh;
+    return true;
+}
+
+template <typename Shape>
+bool ClosestPointsShapeMeshOf(Vector4* pointShape, Vector4* pointMesh, const Shape& world,
+                              const S_SHAPE_INSTANCE& instance) {
+    const S_MESH_VIEW& mesh = MeshOf(instance);
+    const bool mirrored = instance.mirrored != 0;
+    const Shape shape = MeshLocalShape(world, MeshInverse(instance));
+    const S_MESH_NODE_VIEW root = ReadMeshNode(mesh, mesh.root);
+    MeshClosestCandidate best{FLT_MAX, 0, false, {}, {}};
+    const bool apart = root.childCount == 0 ? ScanMeshLeafClosest(mesh, root, mirrored, shape, &best)
+                                            : TraverseMeshClosest(mesh, mesh.root, root, mirrored, shape, &best);
+    if (!apart) return false;
+    *pointShape = MeshPointToWorld(instance, best.onShape);
+    *pointMesh = MeshPointToWorld(instance, best.onMesh);
+    return true;
+}
+
+struct MeshRayBest {
+    bool hit = false;
+    float best = FLT_MAX;
+    Vector4 point{}, normal{};
+};
+
+}  // namespace
+
+bool OverlapShapeMesh(const S_SPHERE& s, const S_SHAPE_INSTANCE& m) { return OverlapShapeMeshOf(s, m); }
+bool OverlapShapeMesh(const S_CAPSULE& s, const S_SHAPE_INSTANCE& m) { return OverlapShapeMeshOf(s, m); }
+bool OverlapShapeMesh(const S_CYLINDER& s, const S_SHAPE_INSTANCE& m) { return OverlapShapeMeshOf(s, m); }
+bool OverlapShapeMesh(const S_ORIENTED_BOX& s, const S_SHAPE_INSTANCE& m) { return OverlapShapeMeshOf(s, m); }
+bool OverlapShapeMesh(const S_AABB& s, const S_SHAPE_INSTANCE& m) {
+    S_ORIENTED_BOX box;
+    AabbToOrientedBox(&box, s);
+    return OverlapShapeMeshOf(box, m);
+}
+bool OverlapShapeMesh(const S_SEGMENT& s, const S_SHAPE_INSTANCE& m) { return OverlapShapeMeshOf(s, m); }
+bool OverlapShapeMesh(const S_TRIANGLE& s, const S_SHAPE_INSTANCE& m) { return OverlapShapeMeshOf(s, m); }
+bool OverlapMeshShape(const S_SHAPE_INSTANCE& m, const S_TRIANGLE& s) { return OverlapShapeMeshOf(s, m); }
+
+bool ClosestPointsShapeMesh(Vector4* a, Vector4* b, const S_SPHERE& s, const S_SHAPE_INSTANCE& m) {
+    return ClosestPointsShapeMeshOf(a, b, s, m);
+}
+bool ClosestPointsShapeMesh(Vector4* a, Vector4* b, const S_CAPSULE& s, const S_SHAPE_INSTANCE& m) {
+    return ClosestPointsShapeMeshOf(a, b, s, m);
+}
+bool ClosestPointsShapeMesh(Vector4* a, Vector4* b, const S_CYLINDER& s, const S_SHAPE_INSTANCE& m) {
+    return ClosestPointsShapeMeshOf(a, b, s, m);
+}
+bool ClosestPointsShapeMesh(Vector4* a, Vector4* b, const S_ORIENTED_BOX& s, const S_SHAPE_INSTANCE& m) {
+    return ClosestPointsShapeMeshOf(a, b, s, m);
+}
+bool ClosestPointsShapeMesh(Vector4* a, Vector4* b, const S_SEGMENT& s, const S_SHAPE_INSTANCE& m) {
+    return ClosestPointsShapeMeshOf(a, b, s, m);
+}
+bool ClosestPointsShapeMesh(Vector4* a, Vector4* b, const S_TRIANGLE& s, const S_SHAPE_INSTANCE& m) {
+    return ClosestPointsShapeMeshOf(a, b, s, m);
+}
+bool ClosestPointsMeshShape(Vector4* pointMesh, Vector4* pointShape, const S_SHAPE_INSTANCE& m, const S_TRIANGLE& s) {
+    return ClosestPointsShapeMeshOf(pointShape, pointMesh, s, m);
+}
+
+bool CastRayTriangleMesh(Vector4* point, Vector4* normal, const S_SHAPE_INSTANCE& instance, const S_RAY& ray,
+                         const S_RAY_QUERY_OPTIONS* options) {
+    const S_MESH_VIEW& mesh = MeshOf(instance);
+    S_RAY local = ray;
+    TransformRay(&local, MeshInverse(instance));
+    const bool cull = options != nullptr && options->cullBackFaces != 0;
+    MeshRayBest best;
+    auto meets = [&](const S_AABB& box) { return RayHitsAabb(box, local); };
+    WalkMeshTree(mesh, instance.mirrored != 0, meets, meets, [&](const S_TRIANGLE& t, uint32_t, const uint16_t*) {
+        if (cull && Dot3V(t.plane.nd, local.direction) > 0.0f) return false;
+        Vector4 hit;
+        if (!IntersectRayTriangle(&hit, t, local)) return false;
+        const Vector4 d = WithW(hit - local.origin, 0.0f);
+        const float dd = Dot3V(d, d);
+        if (dd < best.best) {
+            best.best = dd;
+            best.hit = true;
+            best.point = hit;
+            best.normal = t.plane.nd;
+        }
+        return false;
+    });
+    if (!best.hit) return false;
+    *point = MeshPointToWorld(instance, best.point);
+    Vector4 n = WithW(best.normal, 0.0f), wn;
+    Vector4Transform(&wn, &instance.matrix, &n);
+    const float len = std::sqrt(Dot3V(wn, wn));
+    *normal = len > 0.0f ? WithW(wn * (1.0f / len), 0.0f) : WithW(wn, 0.0f);
+    return true;
+}
+
+bool RayHitsTriangleMesh(const S_SHAPE_INSTANCE& instance, const S_RAY& ray, const S_RAY_QUERY_OPTIONS* options) {
+    const S_MESH_VIEW& mesh = MeshOf(instance);
+    S_RAY local = ray;
+    TransformRay(&local, MeshInverse(instance));
+    const bool cull = options != nullptr && options->cullBackFaces != 0;
+    auto meets = [&](const S_AABB& box) { return RayHitsAabb(box, local); };
+    return WalkMeshTree(mesh, instance.mirrored != 0, meets, meets, [&](const S_TRIANGLE& t, uint32_t, const uint16_t*) {
+        if (cull && Dot3V(t.plane.nd, local.direction) > 0.0f) return false;
+        Vector4 hit;
+        return IntersectRayTriangle(&hit, t, local);
+    });
+}
+
+void TriangleMeshSupport(const S_SHAPE_INSTANCE& instance, Vector4* point, S_TRIANGLE* triangle,
+                         const Vector4& direction) {
+    const S_MESH_VIEW& mesh = MeshOf(instance);
+    Vector4 d = WithW(DirectionToMeshLocal(instance, direction), 0.0f);
+    const float len = std::sqrt(Dot3V(d, d));
+    if (len > 0.0f) d = d * (1.0f / len);
+    float best = -FLT_MAX;
+    Vector4 bestPoint{};
+    S_TRIANGLE bestTriangle{};
+    // A node can hold nothing better than the best corner of its box; an equal bound is
+    // still entered so the first vertex met of equal ones wins as in a full scan.
+    auto mayHold = [&](const S_AABB& box) {
+        const float bound = (d.x > 0.0f ? box.maximum.x : box.minimum.x) * d.x +
+                            (d.y > 0.0f ? box.maximum.y : box.minimum.y) * d.y +
+                            (d.z > 0.0f ? box.maximum.z : box.minimum.z) * d.z;
+        return !(bound < best);
+    };
+    WalkMeshTree(mesh, instance.mirrored != 0, mayHold, MeshWalkAlways,
+                 [&](const S_TRIANGLE& t, uint32_t, const uint16_t*) {
+                     for (const Vector4& v : t.vertex) {
+                         const float s = Dot3V(v, d);
+                         if (s > best) {
+                             best = s;
+                             bestPoint = v;
+                             bestTriangle = t;
+                         }
+                     }
+                     return false;
+                 });
+    *point = WithW(MeshPointToWorld(instance, bestPoint), 0.0f);
+    if (triangle != nullptr) *triangle = bestTriangle;
+}
+
+void TriangleMeshSupportPoint(const S_SHAPE_INSTANCE& mesh, Vector4* point, const Vector4& direction) {
+    TriangleMeshSupport(mesh, point, nullptr, direction);
+}
+
+}  // namespace fzgl
