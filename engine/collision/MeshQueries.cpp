@@ -54,16 +54,35 @@ bool MeshOverlapTriangle(const S_ORIENTED_BOX& s, const S_TRIANGLE& t) { return 
 bool MeshOverlapTriangle(const S_SEGMENT& s, const S_TRIANGLE& t) { return OverlapSegmentTriangle(s, t); }
 bool MeshOverlapTriangle(const S_TRIANGLE& s, const S_TRIANGLE& t) { return OverlapTriangleTriangle(s, t); }
 
-// True when apart, with P on the shape and Q on the other.
-bool MeshClosestBound(Vector4* p, Vector4* q, const S_SPHERE& s, const S_AABB& b) { return ClosestPointsSphereAabb(p, q, s, b); }
-bool MeshClosestBound(Vector4* p, Vector4* q, const S_CAPSULE& s, const S_AABB& b) { return ClosestPointsCapsuleAabb(p, q, s, b); }
-bool MeshClosestBound(Vector4* p, Vector4* q, const S_CYLINDER& s, const S_AABB& b) { return ClosestPointsCylinderAabb(p, q, s, b); }
-bool MeshClosestBound(Vector4* p, Vector4* q, const S_ORIENTED_BOX& s, const S_AABB& b) {
-    return OrientedBoxAabbClosestPoints(p, q, s, b);
+// A lower bound of the squared distance from the shape to a node's box: the pruning of
+// the best-first search is only sound with one. The box of the shape gives it for every
+// kind (the pair routines of boxes, triangles and cylinders against a box iterate to an
+// estimate that may lie above the true distance); a sphere has an exact one.
+S_AABB MeshShapeBox(const S_CAPSULE& s) { S_AABB b; GetCapsuleAabb(s, &b); return b; }
+S_AABB MeshShapeBox(const S_CYLINDER& s) { S_AABB b; GetCylinderAabb(s, &b); return b; }
+S_AABB MeshShapeBox(const S_ORIENTED_BOX& s) { S_AABB b; GetOrientedBoxAabb(s, &b); return b; }
+S_AABB MeshShapeBox(const S_SEGMENT& s) { S_AABB b; GetSegmentAabb(s, &b); return b; }
+S_AABB MeshShapeBox(const S_TRIANGLE& s) { S_AABB b; GetTriangleAabb(s, &b); return b; }
+
+float MeshBoxGap(float loA, float hiA, float loB, float hiB) {
+    const float g = loB > hiA ? loB - hiA : (loA > hiB ? loA - hiB : 0.0f);
+    return g * g;
 }
-bool MeshClosestBound(Vector4* p, Vector4* q, const S_SEGMENT& s, const S_AABB& b) { return ClosestPointsSegmentAabb(p, q, s, b); }
-bool MeshClosestBound(Vector4* p, Vector4* q, const S_TRIANGLE& s, const S_AABB& b) {
-    return ClosestPointsTriangleIntervalBox(p, q, s, b);
+
+// Bounds are taken a little short (0.1 %), so that rounding in a triangle's answer
+// never lets a pruned leaf hold a nearer one than the best found.
+template <typename Shape>
+float MeshClosestBound(const Shape& s, const S_AABB& node) {
+    const S_AABB b = MeshShapeBox(s);
+    return 0.999f * (MeshBoxGap(b.minimum.x, b.maximum.x, node.minimum.x, node.maximum.x) +
+                     MeshBoxGap(b.minimum.y, b.maximum.y, node.minimum.y, node.maximum.y) +
+                     MeshBoxGap(b.minimum.z, b.maximum.z, node.minimum.z, node.maximum.z));
+}
+float MeshClosestBound(const S_SPHERE& s, const S_AABB& node) {
+    Vector4 p, q;
+    if (!ClosestPointsSphereAabb(&p, &q, s, node)) return 0.0f;
+    const Vector4 d = WithW(p - q, 0.0f);
+    return Dot3V(d, d) * 0.999f;
 }
 
 bool MeshClosestTriangle(Vector4* p, Vector4* q, const S_SPHERE& s, const S_TRIANGLE& t) { return ClosestPointsSphereTriangle(p, q, s, t); }
@@ -136,17 +155,9 @@ bool TraverseMeshClosest(const S_MESH_VIEW& mesh, uint32_t offset, const S_MESH_
     for (uint32_t i = 0; i < n; ++i) {
         const uint32_t at = first + i * kMeshNodeSize;
         const S_MESH_NODE_VIEW child = ReadMeshNode(mesh, at);
-        Vector4 p, q;
         c[i].node = at;
         c[i].leaf = child.childCount == 0;
-        if (MeshClosestBound(&p, &q, shape, child.box)) {
-            const Vector4 d = WithW(p - q, 0.0f);
-            c[i].key = Dot3V(d, d);
-            c[i].onShape = p;
-            c[i].onMesh = q;
-        } else {
-            c[i].key = 0.0f;
-        }
+        c[i].key = MeshClosestBound(shape, child.box);
     }
     SortMeshCandidates(c, n);
     while (n > 0 && c[0].node != 0) {
