@@ -1,0 +1,120 @@
+// Convex-hull queries: with the sampled octant tables, a box answers as the full loops
+// do; the face search's ties; rays from outside and inside.
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <string>
+
+#include "engine/collision/Geometry.h"
+#include "engine/collision/HullQueries.h"
+#include "engine/math/Math.h"
+#include "tests/engine/collision/PropertyTestSupport.h"
+#include "tools/collision/HullImageWriter.h"
+#include "tools/collision/PlacedCollisionData.h"
+
+namespace collisiontest {
+namespace {
+
+using namespace fzgl;
+
+void LoadBox(PlacedHull* hull, bool tables) {
+    std::vector<Vector4> v;
+    std::vector<HullFace> f;
+    MakeHullBox(Vector4{1, 2, 0.5f, 0}, &v, &f);
+    ASSERT_TRUE(hull->Load(WriteHullImage(v, f, tables))) << DescribeHullImageError(hull->error);
+}
+
+// (The contact face is left out: an octant's sampled face list may hold only one of the
+// two coplanar triangles of a box face, which turns a tie into a single face.)
+TEST(HullQueries, BoxTablesAnswerAsTheFullLoops) {
+    PlacedHull tabled, plain;
+    LoadBox(&tabled, true);
+    LoadBox(&plain, false);
+    ASSERT_TRUE(tabled.view.hasVertexTable);
+    ASSERT_NE(tabled.view.faceTable, 0u);
+    const float s = std::sqrt(0.5f);
+    for (PlacedHull* h : {&tabled, &plain}) {
+        SetInstanceTransform(&h->instance, Quaternion{s * 0.6f, 0, s * 0.8f, s}, 1.5f, Vector4{3, -1, 2, 0});
+    }
+    ShapeRng rng(11);
+    for (int i = 0; i < 2000; ++i) {
+        const std::string what = std::to_string(i);
+        const Vector4 d = rng.UnitVector();
+        Vector4 a, b;
+        uint32_t va, vb;
+        ConvexMeshSupport(tabled.instance, &a, d, &va);
+        ConvexMeshSupport(plain.instance, &b, d, &vb);
+        EXPECT_EQ(va, vb) << what;
+        EXPECT_EQ(Dot3V(a, d), Dot3V(b, d)) << what;
+
+        const Vector4 p = Vector4{3, -1, 2, 0} + rng.UnitVector() * rng.Uniform(0.0f, 5.0f);
+        EXPECT_EQ(ConvexMeshContainsPoint(tabled.instance, p), ConvexMeshContainsPoint(plain.instance, p)) << what;
+        Vector4 ca, cb;
+        ConvexMeshClosestPoint(tabled.instance, &ca, p, nullptr);
+        ConvexMeshClosestPoint(plain.instance, &cb, p, nullptr);
+        EXPECT_NEAR(Length3(ca - p), Length3(cb - p), 1e-5f) << what;
+
+    }
+}
+
+// Unit cube (half extents 1): the +Y face is two coplanar triangles over vertices 2
+// (-1,1,-1), 6 (-1,1,1), 7 (1,1,1) and 3 (1,1,-1). Straight up, all four project alike:
+// largest and smallest are both the first vertex met, 2, so one point. Tilted to
+// (0.1, 1, 0.05), the projections 0.85, 0.95, 1.15, 1.05 make 7 the largest and 2 the
+// smallest: two points. Along (1, 0.01, 0.02) the +X face's vertices 1, 3, 7, 5 project
+// to 0.97, 0.99, 1.03, 1.01: vertices 7 and 1.
+TEST(HullQueries, ContactFaceTiesGiveTheExtremeVertices) {
+    for (bool tables : {false, true}) {
+        PlacedHull hull;
+        std::vector<Vector4> v;
+        std::vector<HullFace> f;
+        MakeHullBox(Vector4{1, 1, 1, 0}, &v, &f);
+        ASSERT_TRUE(hull.Load(WriteHullImage(v, f, tables)));
+        S_HULL_POINTS out;
+        uint32_t ids[3];
+        ConvexMeshContactFaceIndexed(hull.instance, &out, ids, Vector4{0, 1, 0, 0});
+        ASSERT_EQ(out.count, 1u) << tables;
+        EXPECT_EQ(ids[0], 2u);
+        ConvexMeshContactFaceIndexed(hull.instance, &out, ids, Vector4{0.1f, 1, 0.05f, 0});
+        ASSERT_EQ(out.count, 2u) << tables;
+        EXPECT_EQ(ids[0], 7u);
+        EXPECT_EQ(ids[1], 2u);
+        ExpectNearV(out.points[0], Vector4{1, 1, 1, 0}, 0.0f);
+        ConvexMeshContactFaceIndexed(hull.instance, &out, ids, Vector4{1, 0.01f, 0.02f, 0});
+        ASSERT_EQ(out.count, 2u) << tables;
+        EXPECT_EQ(ids[0], 7u);
+        EXPECT_EQ(ids[1], 1u);
+        // Straight down (0, -1, 0): an exact tie at the support too, the first vertex met.
+        Vector4 s;
+        uint32_t vertex;
+        ConvexMeshSupportLocal(hull.instance, &s, Vector4{0, -1, 0, 0}, &vertex);
+        EXPECT_EQ(s.y, -1.0f);
+    }
+}
+
+TEST(HullQueries, RaysBoundsAndContainment) {
+    PlacedHull hull;
+    LoadBox(&hull, true);  // half extents (1, 2, 0.5)
+    Vector4 p, n;
+    // From outside along -x: enters the +x face at x = 1.
+    ASSERT_TRUE(CastRayConvexMesh(&p, &n, hull.instance, S_RAY{{5, 0.5f, 0.1f, 0}, {-1, 0, 0, 0}}));
+    ExpectNearV(p, Vector4{1, 0.5f, 0.1f, 0}, 1e-6f);
+    ExpectNearV(n, Vector4{1, 0, 0, 0}, 1e-6f);
+    // From inside along +y: leaves through the +y face at y = 2, its normal.
+    ASSERT_TRUE(CastRayConvexMesh(&p, &n, hull.instance, S_RAY{{0.2f, 0, 0, 0}, {0, 1, 0, 0}}));
+    ExpectNearV(p, Vector4{0.2f, 2, 0, 0}, 1e-6f);
+    ExpectNearV(n, Vector4{0, 1, 0, 0}, 1e-6f);
+    EXPECT_TRUE(RayHitsConvexMesh(hull.instance, S_RAY{{0, 0, 0, 0}, {0, 0, 1, 0}}));
+    EXPECT_FALSE(RayHitsConvexMesh(hull.instance, S_RAY{{5, 0, 0, 0}, {1, 0, 0, 0}}));
+    EXPECT_TRUE(ConvexMeshContainsPoint(hull.instance, Vector4{1, 2, 0.5f, 0}));  // a corner is inside
+    EXPECT_FALSE(ConvexMeshContainsPoint(hull.instance, Vector4{1.001f, 0, 0, 0}));
+    // Bounds widened by 0.1 % about the centre.
+    S_AABB box;
+    ConvexMeshWorldBounds(hull.instance, &box);
+    EXPECT_NEAR(box.maximum.y, 2.002f, 1e-5f);
+    EXPECT_NEAR(box.minimum.x, -1.001f, 1e-5f);
+}
+
+}  // namespace
+}  // namespace collisiontest
