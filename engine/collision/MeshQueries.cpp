@@ -193,6 +193,35 @@ bool ClosestPointsShapeMeshOf(Vector4* pointShape, Vector4* pointMesh, const Sha
     return true;
 }
 
+// The best score of the leaf reached by always taking the child of highest bound.
+template <typename Bound>
+float DiveForMeshSupport(const S_MESH_VIEW& mesh, const Vector4& d, Bound& bound) {
+    uint32_t at = mesh.root;
+    S_MESH_NODE_VIEW node = ReadMeshNode(mesh, at);
+    while (node.childCount != 0) {
+        const uint32_t first = at + node.firstChild * kMeshNodeSize;
+        uint32_t bestAt = first;
+        float bestBound = -FLT_MAX;
+        for (uint32_t c = 0; c < node.childCount; ++c) {
+            const uint32_t childAt = first + c * kMeshNodeSize;
+            const float b = bound(ReadMeshNode(mesh, childAt).box);
+            if (b > bestBound) {
+                bestBound = b;
+                bestAt = childAt;
+            }
+        }
+        at = bestAt;
+        node = ReadMeshNode(mesh, at);
+    }
+    float score = -FLT_MAX;
+    for (uint32_t i = 0; i < node.triangleCount; ++i) {
+        uint16_t idx[3];
+        ReadMeshTriangleIndices(mesh, node.firstTriangle + i, idx);
+        for (uint16_t v : idx) score = std::fmax(score, Dot3V(ReadMeshVertex(mesh, v), d));
+    }
+    return score;
+}
+
 struct MeshRayBest {
     bool hit = false;
     float best = FLT_MAX;
@@ -289,13 +318,19 @@ void TriangleMeshSupport(const S_SHAPE_INSTANCE& instance, Vector4* point, S_TRI
     float best = -FLT_MAX;
     Vector4 bestPoint{};
     S_TRIANGLE bestTriangle{};
+    auto boxBound = [&](const S_AABB& box) {
+        return (d.x > 0.0f ? box.maximum.x : box.minimum.x) * d.x + (d.y > 0.0f ? box.maximum.y : box.minimum.y) * d.y +
+               (d.z > 0.0f ? box.maximum.z : box.minimum.z) * d.z;
+    };
+    // A first dive along the most promising children finds a vertex whose score every
+    // node must reach to be entered; the walk itself then keeps its order, so the first
+    // vertex met of equal scores wins as in a full scan.
+    const float floor = DiveForMeshSupport(mesh, d, boxBound);
     // A node can hold nothing better than the best corner of its box; an equal bound is
-    // still entered so the first vertex met of equal ones wins as in a full scan.
+    // still entered.
     auto mayHold = [&](const S_AABB& box) {
-        const float bound = (d.x > 0.0f ? box.maximum.x : box.minimum.x) * d.x +
-                            (d.y > 0.0f ? box.maximum.y : box.minimum.y) * d.y +
-                            (d.z > 0.0f ? box.maximum.z : box.minimum.z) * d.z;
-        return !(bound < best);
+        const float bound = boxBound(box);
+        return !(bound < best) && !(bound < floor);
     };
     WalkMeshTree(mesh, instance.mirrored != 0, mayHold, MeshWalkAlways,
                  [&](const S_TRIANGLE& t, uint32_t, const uint16_t*) {
