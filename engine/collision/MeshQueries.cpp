@@ -2,10 +2,12 @@
 
 #include <cfloat>
 #include <cmath>
+#include <utility>
 
 #include "engine/collision/BoxBox.h"
 #include "engine/collision/BoxTriangle.h"
 #include "engine/collision/ConvexPairQueries.h"
+#include "engine/collision/Geometry.h"
 #include "engine/collision/HullQueries.h"
 #include "engine/collision/MeshWalk.h"
 #include "engine/collision/PairQueries.h"
@@ -58,6 +60,7 @@ bool MeshOverlapTriangle(const S_TRIANGLE& s, const S_TRIANGLE& t) { return Over
 // the best-first search is only sound with one. The box of the shape gives it for every
 // kind (the pair routines of boxes, triangles and cylinders against a box iterate to an
 // estimate that may lie above the true distance); a sphere has an exact one.
+S_AABB MeshShapeBox(const S_SPHERE& s) { S_AABB b; GetSphereAabb(s, &b); return b; }
 S_AABB MeshShapeBox(const S_CAPSULE& s) { S_AABB b; GetCapsuleAabb(s, &b); return b; }
 S_AABB MeshShapeBox(const S_CYLINDER& s) { S_AABB b; GetCylinderAabb(s, &b); return b; }
 S_AABB MeshShapeBox(const S_ORIENTED_BOX& s) { S_AABB b; GetOrientedBoxAabb(s, &b); return b; }
@@ -92,13 +95,27 @@ bool MeshClosestTriangle(Vector4* p, Vector4* q, const S_ORIENTED_BOX& s, const 
 bool MeshClosestTriangle(Vector4* p, Vector4* q, const S_SEGMENT& s, const S_TRIANGLE& t) { return ClosestPointsSegmentTriangle(p, q, s, t); }
 bool MeshClosestTriangle(Vector4* p, Vector4* q, const S_TRIANGLE& s, const S_TRIANGLE& t) { return ClosestPointsTriangleTriangle(p, q, s, t); }
 
+bool MeshTriangleMayReach(const S_TRIANGLE& t, const S_AABB& reach) {
+    const Vector4 &a = t.vertex[0], &b = t.vertex[1], &c = t.vertex[2];
+    return !(std::fmax(a.x, std::fmax(b.x, c.x)) < reach.minimum.x || std::fmin(a.x, std::fmin(b.x, c.x)) > reach.maximum.x ||
+             std::fmax(a.y, std::fmax(b.y, c.y)) < reach.minimum.y || std::fmin(a.y, std::fmin(b.y, c.y)) > reach.maximum.y ||
+             std::fmax(a.z, std::fmax(b.z, c.z)) < reach.minimum.z || std::fmin(a.z, std::fmin(b.z, c.z)) > reach.maximum.z);
+}
+
 template <typename Shape>
 bool OverlapShapeMeshOf(const Shape& world, const S_SHAPE_INSTANCE& instance) {
     const S_MESH_VIEW& mesh = MeshOf(instance);
     const Shape shape = MeshLocalShape(world, MeshInverse(instance));
+    // A triangle whose box misses the shape's, widened by COLLISION_EPSILON, cannot
+    // overlap it: the exact test is spared without changing any answer.
+    S_AABB reach = MeshShapeBox(shape);
+    reach.maximum = reach.maximum + Vector4{COLLISION_EPSILON, COLLISION_EPSILON, COLLISION_EPSILON, 0};
+    reach.minimum = reach.minimum - Vector4{COLLISION_EPSILON, COLLISION_EPSILON, COLLISION_EPSILON, 0};
     return WalkMeshTree(
         mesh, instance.mirrored != 0, [&](const S_AABB& box) { return MeshOverlapBound(shape, box); }, MeshWalkAlways,
-        [&](const S_TRIANGLE& t, uint32_t, const uint16_t*) { return MeshOverlapTriangle(shape, t); });
+        [&](const S_TRIANGLE& t, uint32_t, const uint16_t*) {
+            return MeshTriangleMayReach(t, reach) && MeshOverlapTriangle(shape, t);
+        });
 }
 
 // The best of one subtree (or leaf): squared distance and the two points.
@@ -222,6 +239,45 @@ float DiveForMeshSupport(const S_MESH_VIEW& mesh, const Vector4& d, Bound& bound
     return score;
 }
 
+// The node test of the mesh rays. The general slab test treats a direction within
+// COLLISION_EPSILON of a slab as parallel to it, which over a long ray loses boxes the
+// ray does cross (a ray drifting 1 mm per metre across a grid line of a terrain missed
+// the cell it hit); node culling must never lose a triangle, so this one divides by
+// every non-zero component and widens the box by COLLISION_EPSILON.
+class MeshRaySlabs {
+public:
+    explicit MeshRaySlabs(const S_RAY& ray) : m_origin(ray.origin) {
+        const float d[3] = {ray.direction.x, ray.direction.y, ray.direction.z};
+        for (int k = 0; k < 3; ++k) m_inverse[k] = d[k] != 0.0f ? 1.0f / d[k] : 0.0f;
+    }
+    // Entry distance (0 from inside) when the ray meets the widened box.
+    bool Meets(const S_AABB& box, float* entry) const {
+        const float o[3] = {m_origin.x, m_origin.y, m_origin.z};
+        const float lo[3] = {box.minimum.x - COLLISION_EPSILON, box.minimum.y - COLLISION_EPSILON,
+                             box.minimum.z - COLLISION_EPSILON};
+        const float hi[3] = {box.maximum.x + COLLISION_EPSILON, box.maximum.y + COLLISION_EPSILON,
+                             box.maximum.z + COLLISION_EPSILON};
+        float tNear = 0.0f, tFar = FLT_MAX;
+        for (int k = 0; k < 3; ++k) {
+            if (m_inverse[k] == 0.0f) {
+                if (o[k] < lo[k] || o[k] > hi[k]) return false;
+                continue;
+            }
+            float t1 = (lo[k] - o[k]) * m_inverse[k], t2 = (hi[k] - o[k]) * m_inverse[k];
+            if (t1 > t2) std::swap(t1, t2);
+            tNear = std::fmax(tNear, t1);
+            tFar = std::fmin(tFar, t2);
+            if (!(tNear <= tFar)) return false;
+        }
+        *entry = tNear;
+        return true;
+    }
+
+private:
+    Vector4 m_origin;
+    float m_inverse[3];
+};
+
 struct MeshRayBest {
     bool hit = false;
     float best = FLT_MAX;
@@ -272,7 +328,15 @@ bool CastRayTriangleMesh(Vector4* point, Vector4* normal, const S_SHAPE_INSTANCE
     TransformRay(&local, MeshInverse(instance));
     const bool cull = options != nullptr && options->cullBackFaces != 0;
     MeshRayBest best;
-    auto meets = [&](const S_AABB& box) { return RayHitsAabb(box, local); };
+    const MeshRaySlabs slabs(local);
+    // A node the ray enters strictly farther than the best hit so far cannot hold a
+    // nearer one (a small margin covers the rounding of the two distances); the visit
+    // order is unchanged, so equal distances still go to the first triangle met.
+    auto meets = [&](const S_AABB& box) {
+        float entry;
+        if (!slabs.Meets(box, &entry)) return false;
+        return !best.hit || !(entry * entry > best.best * 1.0001f + 1e-6f);
+    };
     WalkMeshTree(mesh, instance.mirrored != 0, meets, meets, [&](const S_TRIANGLE& t, uint32_t, const uint16_t*) {
         if (cull && Dot3V(t.plane.nd, local.direction) > 0.0f) return false;
         Vector4 hit;
@@ -301,7 +365,11 @@ bool RayHitsTriangleMesh(const S_SHAPE_INSTANCE& instance, const S_RAY& ray, con
     S_RAY local = ray;
     TransformRay(&local, MeshInverse(instance));
     const bool cull = options != nullptr && options->cullBackFaces != 0;
-    auto meets = [&](const S_AABB& box) { return RayHitsAabb(box, local); };
+    const MeshRaySlabs slabs(local);
+    auto meets = [&](const S_AABB& box) {
+        float entry;
+        return slabs.Meets(box, &entry);
+    };
     return WalkMeshTree(mesh, instance.mirrored != 0, meets, meets, [&](const S_TRIANGLE& t, uint32_t, const uint16_t*) {
         if (cull && Dot3V(t.plane.nd, local.direction) > 0.0f) return false;
         Vector4 hit;

@@ -152,6 +152,14 @@ TEST(MeshQueries, RaysAndSupportEqualALoopOverAllTriangles) {
         for (int i = 0; i < 300; ++i) {
             const std::string what = CaseName(k) + " case " + std::to_string(i);
             S_RAY ray{Vector4{rng.Uniform(-8, 8), rng.Uniform(-3, 4), rng.Uniform(-8, 8), 0}, rng.UnitVector()};
+            if (i % 10 == 0) {
+                // Steeply down, drifting 1 mm per metre across a grid line at x = 1: the
+                // node test once took such a ray for parallel to the x slabs and lost
+                // the cell it hits.
+                const float z = rng.Uniform(-0.3f, 0.3f);
+                ray = S_RAY{Vector4{1.002f, 6.0f, rng.Uniform(-5, 5), 0},
+                            Vector4{-0.001f, -std::sqrt(1.0f - 0.000001f - z * z), z, 0}};
+            }
             S_RAY_QUERY_OPTIONS options{static_cast<uint8_t>(i % 2), 0.0f};
             bool loopHit = false;
             float loopBest = FLT_MAX;
