@@ -10,33 +10,33 @@ namespace collisiontest {
 
 namespace {
 
-void PutU32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
+void MeshPutU32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
-void PutU16(std::vector<uint8_t>& out, size_t at, uint16_t v) {
+void MeshPutU16(std::vector<uint8_t>& out, size_t at, uint16_t v) {
     out[at] = static_cast<uint8_t>(v);
     out[at + 1] = static_cast<uint8_t>(v >> 8);
 }
-void PutF32(std::vector<uint8_t>& out, size_t at, float f) {
+void MeshPutF32(std::vector<uint8_t>& out, size_t at, float f) {
     uint32_t bits;
     std::memcpy(&bits, &f, sizeof bits);
-    PutU32(out, at, bits);
+    MeshPutU32(out, at, bits);
 }
-void PutPoint(std::vector<uint8_t>& out, size_t at, const Vector4& v) {
-    PutF32(out, at, v.x);
-    PutF32(out, at + 4, v.y);
-    PutF32(out, at + 8, v.z);
-    PutF32(out, at + 12, 0.0f);
+void MeshPutPoint(std::vector<uint8_t>& out, size_t at, const Vector4& v) {
+    MeshPutF32(out, at, v.x);
+    MeshPutF32(out, at + 4, v.y);
+    MeshPutF32(out, at + 8, v.z);
+    MeshPutF32(out, at + 12, 0.0f);
 }
 
-float Lane(const Vector4& v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
+float MeshLane(const Vector4& v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
 
-void GrowBox(MeshNodeSpec* node, const Vector4& p) {
+void MeshGrowBox(MeshNodeSpec* node, const Vector4& p) {
     node->maximum = Vector4{std::max(node->maximum.x, p.x), std::max(node->maximum.y, p.y), std::max(node->maximum.z, p.z), 0};
     node->minimum = Vector4{std::min(node->minimum.x, p.x), std::min(node->minimum.y, p.y), std::min(node->minimum.z, p.z), 0};
 }
 
-struct TreeWork {
+struct MeshTreeWork {
     uint32_t node, first, count;
 };
 
@@ -49,27 +49,27 @@ std::vector<uint8_t> WriteMeshImage(const MeshImageSpec& spec) {
     const size_t total = vertexAt + 16 * spec.vertices.size();
     std::vector<uint8_t> out(total, 0);
     std::memcpy(out.data(), "HVB_", 4);
-    PutU32(out, 4, spec.version);
-    PutU32(out, 12, static_cast<uint32_t>(total));
-    PutU32(out, 20, static_cast<uint32_t>(nodesAt));
-    PutU32(out, 24, static_cast<uint32_t>(spec.triangles.size()));
-    PutU32(out, 28, static_cast<uint32_t>(indexAt));
-    PutU32(out, 36, static_cast<uint32_t>(vertexAt));
-    PutU32(out, 40, spec.planeOffsetField);
+    MeshPutU32(out, 4, spec.version);
+    MeshPutU32(out, 12, static_cast<uint32_t>(total));
+    MeshPutU32(out, 20, static_cast<uint32_t>(nodesAt));
+    MeshPutU32(out, 24, static_cast<uint32_t>(spec.triangles.size()));
+    MeshPutU32(out, 28, static_cast<uint32_t>(indexAt));
+    MeshPutU32(out, 36, static_cast<uint32_t>(vertexAt));
+    MeshPutU32(out, 40, spec.planeOffsetField);
     for (size_t n = 0; n < spec.nodes.size(); ++n) {
         const MeshNodeSpec& node = spec.nodes[n];
         const size_t at = nodesAt + 48 * n;
-        PutPoint(out, at, node.maximum);
-        PutPoint(out, at + 16, node.minimum);
-        PutU32(out, at + 32, node.childCount);
-        PutU32(out, at + 36, node.childCount == 0 ? 0u : static_cast<uint32_t>(node.firstChild - n));
-        PutU32(out, at + 40, node.triangleCount);
-        PutU32(out, at + 44, node.firstTriangle);
+        MeshPutPoint(out, at, node.maximum);
+        MeshPutPoint(out, at + 16, node.minimum);
+        MeshPutU32(out, at + 32, node.childCount);
+        MeshPutU32(out, at + 36, node.childCount == 0 ? 0u : static_cast<uint32_t>(node.firstChild - n));
+        MeshPutU32(out, at + 40, node.triangleCount);
+        MeshPutU32(out, at + 44, node.firstTriangle);
     }
     for (size_t t = 0; t < spec.triangles.size(); ++t) {
-        for (int k = 0; k < 3; ++k) PutU16(out, indexAt + 6 * t + 2 * k, spec.triangles[t][k]);
+        for (int k = 0; k < 3; ++k) MeshPutU16(out, indexAt + 6 * t + 2 * k, spec.triangles[t][k]);
     }
-    for (size_t v = 0; v < spec.vertices.size(); ++v) PutPoint(out, vertexAt + 16 * v, spec.vertices[v]);
+    for (size_t v = 0; v < spec.vertices.size(); ++v) MeshPutPoint(out, vertexAt + 16 * v, spec.vertices[v]);
     return out;
 }
 
@@ -78,18 +78,18 @@ MeshImageSpec BuildMeshTree(const std::vector<Vector4>& vertices, std::vector<Me
     MeshImageSpec spec;
     spec.vertices = vertices;
     auto centroid = [&](const MeshTriangleIndices& t, int axis) {
-        return Lane(vertices[t[0]], axis) + Lane(vertices[t[1]], axis) + Lane(vertices[t[2]], axis);
+        return MeshLane(vertices[t[0]], axis) + MeshLane(vertices[t[1]], axis) + MeshLane(vertices[t[2]], axis);
     };
     spec.nodes.push_back(MeshNodeSpec{});
     // Breadth first, so the children of each node are consecutive.
-    std::vector<TreeWork> queue{{0, 0, static_cast<uint32_t>(triangles.size())}};
+    std::vector<MeshTreeWork> queue{{0, 0, static_cast<uint32_t>(triangles.size())}};
     for (size_t q = 0; q < queue.size(); ++q) {
-        const TreeWork w = queue[q];
+        const MeshTreeWork w = queue[q];
         MeshNodeSpec node;
         node.maximum = Vector4{-FLT_MAX, -FLT_MAX, -FLT_MAX, 0};
         node.minimum = Vector4{FLT_MAX, FLT_MAX, FLT_MAX, 0};
         for (uint32_t t = w.first; t < w.first + w.count; ++t) {
-            for (uint16_t i : triangles[t]) GrowBox(&node, vertices[i]);
+            for (uint16_t i : triangles[t]) MeshGrowBox(&node, vertices[i]);
         }
         if (w.count <= leafSize) {
             node.triangleCount = w.count;

@@ -6,11 +6,13 @@
 #include <cfloat>
 #include <string>
 
+#include "engine/collision/Frustum.h"
 #include "engine/collision/Geometry.h"
 #include "engine/collision/HullQueries.h"
 #include "engine/math/Math.h"
 #include "tests/engine/collision/PropertyTestSupport.h"
 #include "tools/collision/HullImageWriter.h"
+#include "tools/collision/MeshImageWriter.h"
 #include "tools/collision/PlacedCollisionData.h"
 
 namespace collisiontest {
@@ -114,6 +116,33 @@ TEST(HullQueries, RaysBoundsAndContainment) {
     ConvexMeshWorldBounds(hull.instance, &box);
     EXPECT_NEAR(box.maximum.y, 2.002f, 1e-5f);
     EXPECT_NEAR(box.minimum.x, -1.001f, 1e-5f);
+}
+
+// The identity matrix's frustum is the cube [-1, 1]^3: a unit hull box (half 0.5) or a
+// one-triangle mesh placed 1.4 along x reaches into it (nearest x 0.9), placed 1.6 it
+// stays out (nearest x 1.1).
+TEST(HullQueries, PlacedHullsAndMeshesAgainstAFrustum) {
+    Matrix44 identity;
+    Matrix44Identity(&identity);
+    S_FRUSTUM f;
+    BuildFrustum(&f, identity, true, 0);
+    PlacedHull hull;
+    std::vector<Vector4> v;
+    std::vector<HullFace> faces;
+    MakeHullBox(Vector4{0.5f, 0.5f, 0.5f, 0}, &v, &faces);
+    ASSERT_TRUE(hull.Load(WriteHullImage(v, faces, true)));
+    MeshImageSpec spec;
+    spec.vertices = {{-0.5f, 0, -0.5f, 0}, {0.5f, 0, 0, 0}, {-0.5f, 0, 0.5f, 0}};
+    spec.triangles = {{{0, 2, 1}}};
+    spec.nodes = {MeshNodeSpec{{0.5f, 0, 0.5f, 0}, {-0.5f, 0, -0.5f, 0}, 0, 0, 1, 0}};
+    PlacedMesh mesh;
+    ASSERT_TRUE(mesh.Load(WriteMeshImage(spec), false, false));
+    for (const float x : {1.4f, 1.6f}) {
+        SetInstanceTransform(&hull.instance, Quaternion{0, 0, 0, 1}, 1.0f, Vector4{x, 0, 0, 0});
+        SetInstanceTransform(&mesh.instance, Quaternion{0, 0, 0, 1}, 1.0f, Vector4{x, 0, 0, 0});
+        EXPECT_EQ(IsConvexMeshInFrustum(hull.instance, f), x < 1.5f) << x;
+        EXPECT_EQ(IsMeshInFrustum(mesh.instance, f), x < 1.5f) << x;
+    }
 }
 
 }  // namespace
