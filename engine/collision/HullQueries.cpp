@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/collision/ClosestPoint.h"
+#include "engine/collision/InstanceTransform.h"
 #include "engine/collision/RayCast.h"
 #include "engine/collision/ShapeOps.h"
 #include "engine/math/Math.h"
@@ -13,22 +14,8 @@ namespace fzgl {
 
 namespace {
 
-Matrix44 HullInverse(const S_SHAPE_INSTANCE& hull) {
-    Matrix44 inverse;
-    Matrix44InverseCopy(&inverse, &hull.matrix);
-    return inverse;
-}
-
 Vector4 HullToWorld(const S_SHAPE_INSTANCE& hull, const Vector4& local) {
-    Vector4 p = WithW(local, 1.0f), out;
-    Vector4Transform(&out, &hull.matrix, &p);
-    return WithW(out, 0.0f);
-}
-
-Vector4 HullToLocal(const Matrix44& inverse, const Vector4& world) {
-    Vector4 p = WithW(world, 1.0f), out;
-    Vector4Transform(&out, &inverse, &p);
-    return WithW(out, 0.0f);
+    return TransformInstancePoint(hull.matrix, local, 0.0f);
 }
 
 // Calls visit(face) for the faces of the octant's list, or every face without a table;
@@ -100,7 +87,7 @@ void GetHullFaceTriangle(const S_HULL_VIEW& hull, uint32_t face, S_TRIANGLE* out
 }
 
 Vector4 DirectionToMeshLocal(const S_SHAPE_INSTANCE& record, const Vector4& direction) {
-    Matrix44 inverse = HullInverse(record);
+    Matrix44 inverse = GetInstanceInverse(record);
     const float(*m)[4] = inverse.m;
     return Vector4{direction.x * m[0][0] + direction.y * m[1][0] + direction.z * m[2][0],
                    direction.x * m[0][1] + direction.y * m[1][1] + direction.z * m[2][1],
@@ -194,7 +181,7 @@ void ConvexMeshContactFace(const S_SHAPE_INSTANCE& hull, S_HULL_POINTS* out, con
 
 bool ConvexMeshContainsPoint(const S_SHAPE_INSTANCE& record, const Vector4& point) {
     const S_HULL_VIEW& hull = HullOf(record);
-    const Vector4 p = HullToLocal(HullInverse(record), point);
+    const Vector4 p = TransformInstancePoint(GetInstanceInverse(record), point, 0.0f);
     bool inside = true;
     ForHullFacesOfOctant(hull, DirectionOctant(p), [&](uint32_t f) {
         S_TRIANGLE t;
@@ -207,7 +194,7 @@ bool ConvexMeshContainsPoint(const S_SHAPE_INSTANCE& record, const Vector4& poin
 
 Vector4* ConvexMeshClosestPoint(const S_SHAPE_INSTANCE& record, Vector4* out, const Vector4& point, uint32_t* face) {
     const S_HULL_VIEW& hull = HullOf(record);
-    const Vector4 p = HullToLocal(HullInverse(record), point);
+    const Vector4 p = TransformInstancePoint(GetInstanceInverse(record), point, 0.0f);
     float best = FLT_MAX;
     Vector4 bestPoint = p;
     uint32_t bestFace = 0;
@@ -262,7 +249,7 @@ bool CastRayConvexMesh(Vector4* point, Vector4* normal, const S_SHAPE_INSTANCE& 
     const S_HULL_VIEW& hull = HullOf(record);
     const bool inside = ConvexMeshContainsPoint(record, ray.origin);
     S_RAY local = ray;
-    TransformRay(&local, HullInverse(record));
+    TransformRay(&local, GetInstanceInverse(record));
     for (uint32_t f = 0; f < hull.faceCount; ++f) {
         S_TRIANGLE t;
         GetHullFaceTriangle(hull, f, &t);
@@ -285,7 +272,7 @@ bool RayHitsConvexMesh(const S_SHAPE_INSTANCE& record, const S_RAY& ray) {
     if (ConvexMeshContainsPoint(record, ray.origin)) return true;
     const S_HULL_VIEW& hull = HullOf(record);
     S_RAY local = ray;
-    TransformRay(&local, HullInverse(record));
+    TransformRay(&local, GetInstanceInverse(record));
     for (uint32_t f = 0; f < hull.faceCount; ++f) {
         S_TRIANGLE t;
         GetHullFaceTriangle(hull, f, &t);

@@ -8,6 +8,7 @@
 #include "engine/collision/BoxTriangle.h"
 #include "engine/collision/ConvexPairQueries.h"
 #include "engine/collision/Geometry.h"
+#include "engine/collision/InstanceTransform.h"
 #include "engine/collision/HullQueries.h"
 #include "engine/collision/MeshWalk.h"
 #include "engine/collision/PairQueries.h"
@@ -22,16 +23,8 @@ namespace fzgl {
 
 namespace {
 
-Matrix44 MeshInverse(const S_SHAPE_INSTANCE& mesh) {
-    Matrix44 inverse;
-    Matrix44InverseCopy(&inverse, &mesh.matrix);
-    return inverse;
-}
-
 Vector4 MeshPointToWorld(const S_SHAPE_INSTANCE& mesh, const Vector4& local) {
-    Vector4 p = WithW(local, 1.0f), out;
-    Vector4Transform(&out, &mesh.matrix, &p);
-    return WithW(out, 1.0f);
+    return TransformInstancePoint(mesh.matrix, local, 1.0f);
 }
 
 // Each kind: into mesh space, the node-box tests and the triangle tests.
@@ -105,7 +98,7 @@ bool MeshTriangleMayReach(const S_TRIANGLE& t, const S_AABB& reach) {
 template <typename Shape>
 bool OverlapShapeMeshOf(const Shape& world, const S_SHAPE_INSTANCE& instance) {
     const S_MESH_VIEW& mesh = MeshOf(instance);
-    const Shape shape = MeshLocalShape(world, MeshInverse(instance));
+    const Shape shape = MeshLocalShape(world, GetInstanceInverse(instance));
     // A triangle whose box misses the shape's, widened by COLLISION_EPSILON, cannot
     // overlap it: the exact test is spared without changing any answer.
     S_AABB reach = MeshShapeBox(shape);
@@ -199,7 +192,7 @@ bool ClosestPointsShapeMeshOf(Vector4* pointShape, Vector4* pointMesh, const Sha
                               const S_SHAPE_INSTANCE& instance) {
     const S_MESH_VIEW& mesh = MeshOf(instance);
     const bool mirrored = instance.mirrored != 0;
-    const Shape shape = MeshLocalShape(world, MeshInverse(instance));
+    const Shape shape = MeshLocalShape(world, GetInstanceInverse(instance));
     const S_MESH_NODE_VIEW root = ReadMeshNode(mesh, mesh.root);
     MeshClosestCandidate best{FLT_MAX, 0, false, {}, {}};
     const bool apart = root.childCount == 0 ? ScanMeshLeafClosest(mesh, root, mirrored, shape, &best)
@@ -325,7 +318,7 @@ bool CastRayTriangleMesh(Vector4* point, Vector4* normal, const S_SHAPE_INSTANCE
                          const S_RAY_QUERY_OPTIONS* options) {
     const S_MESH_VIEW& mesh = MeshOf(instance);
     S_RAY local = ray;
-    TransformRay(&local, MeshInverse(instance));
+    TransformRay(&local, GetInstanceInverse(instance));
     const bool cull = options != nullptr && options->cullBackFaces != 0;
     MeshRayBest best;
     const MeshRaySlabs slabs(local);
@@ -363,7 +356,7 @@ bool CastRayTriangleMesh(Vector4* point, Vector4* normal, const S_SHAPE_INSTANCE
 bool RayHitsTriangleMesh(const S_SHAPE_INSTANCE& instance, const S_RAY& ray, const S_RAY_QUERY_OPTIONS* options) {
     const S_MESH_VIEW& mesh = MeshOf(instance);
     S_RAY local = ray;
-    TransformRay(&local, MeshInverse(instance));
+    TransformRay(&local, GetInstanceInverse(instance));
     const bool cull = options != nullptr && options->cullBackFaces != 0;
     const MeshRaySlabs slabs(local);
     auto meets = [&](const S_AABB& box) {

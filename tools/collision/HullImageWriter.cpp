@@ -10,23 +10,11 @@
 #include "engine/collision/RayCast.h"
 #include "engine/collision/ShapeOps.h"
 #include "engine/math/Math.h"
+#include "tools/collision/ImageBytes.h"
 
 namespace collisiontest {
 
 namespace {
-
-void HullPutU32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-void HullPutU16(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-    out[at] = static_cast<uint8_t>(v);
-    out[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void HullPutF32(std::vector<uint8_t>& out, size_t at, float f) {
-    uint32_t bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    HullPutU32(out, at, bits);
-}
 
 uint32_t HullOctantOf(const Vector4& d) { return (d.z > 0.0f ? 4u : 0u) + (d.y > 0.0f ? 2u : 0u) + (d.x > 0.0f ? 1u : 0u); }
 
@@ -95,35 +83,35 @@ std::vector<uint8_t> WriteHullImage(const std::vector<Vector4>& input, const std
     for (int k = 0; k < 8; ++k) total += 2 * faceLists[k].size();
     std::vector<uint8_t> out(total, 0);
     std::memcpy(out.data(), "HLP_", 4);
-    HullPutU32(out, 4, 51);
-    HullPutU32(out, 12, static_cast<uint32_t>(total));
-    HullPutU32(out, 16, static_cast<uint32_t>(F));
-    HullPutU32(out, 20, 80);
-    HullPutU32(out, 24, static_cast<uint32_t>(V));
-    HullPutU16(out, 28, static_cast<uint32_t>(vertexAt));
-    HullPutU16(out, 30, faceLists[0].empty() ? 0u : static_cast<uint32_t>(tableAt));
+    PutImageU32(out, 4, 51);
+    PutImageU32(out, 12, static_cast<uint32_t>(total));
+    PutImageU32(out, 16, static_cast<uint32_t>(F));
+    PutImageU32(out, 20, 80);
+    PutImageU32(out, 24, static_cast<uint32_t>(V));
+    PutImageU16(out, 28, static_cast<uint32_t>(vertexAt));
+    PutImageU16(out, 30, faceLists[0].empty() ? 0u : static_cast<uint32_t>(tableAt));
     for (int k = 0; k < 8; ++k) {
-        HullPutU16(out, 32 + 4 * k, static_cast<uint32_t>(vertexListAt[k]));
-        HullPutU16(out, 34 + 4 * k, static_cast<uint32_t>(vertexLists[k].size()));
-        for (size_t i = 0; i < vertexLists[k].size(); ++i) HullPutU16(out, vertexListAt[k] + 2 * i, vertexLists[k][i]);
+        PutImageU16(out, 32 + 4 * k, static_cast<uint32_t>(vertexListAt[k]));
+        PutImageU16(out, 34 + 4 * k, static_cast<uint32_t>(vertexLists[k].size()));
+        for (size_t i = 0; i < vertexLists[k].size(); ++i) PutImageU16(out, vertexListAt[k] + 2 * i, vertexLists[k][i]);
     }
-    HullPutF32(out, 64, c.x);
-    HullPutF32(out, 68, c.y);
-    HullPutF32(out, 72, c.z);
-    HullPutF32(out, 76, c.w);
+    PutImageF32(out, 64, c.x);
+    PutImageF32(out, 68, c.y);
+    PutImageF32(out, 72, c.z);
+    PutImageF32(out, 76, c.w);
     for (size_t f = 0; f < F; ++f) {
-        for (int j = 0; j < 3; ++j) HullPutU16(out, 80 + 6 * f + 2 * j, faces[f][j]);
+        for (int j = 0; j < 3; ++j) PutImageU16(out, 80 + 6 * f + 2 * j, faces[f][j]);
     }
     for (size_t i = 0; i < V; ++i) {
-        HullPutF32(out, vertexAt + 16 * i, v[i].x);
-        HullPutF32(out, vertexAt + 16 * i + 4, v[i].y);
-        HullPutF32(out, vertexAt + 16 * i + 8, v[i].z);
+        PutImageF32(out, vertexAt + 16 * i, v[i].x);
+        PutImageF32(out, vertexAt + 16 * i + 4, v[i].y);
+        PutImageF32(out, vertexAt + 16 * i + 8, v[i].z);
     }
     size_t faceListAt = tableAt + 32;
     for (int k = 0; k < 8; ++k) {
-        HullPutU16(out, tableAt + 4 * k, static_cast<uint32_t>(faceListAt - tableAt));
-        HullPutU16(out, tableAt + 4 * k + 2, static_cast<uint32_t>(faceLists[k].size()));
-        for (size_t i = 0; i < faceLists[k].size(); ++i) HullPutU16(out, faceListAt + 2 * i, faceLists[k][i]);
+        PutImageU16(out, tableAt + 4 * k, static_cast<uint32_t>(faceListAt - tableAt));
+        PutImageU16(out, tableAt + 4 * k + 2, static_cast<uint32_t>(faceLists[k].size()));
+        for (size_t i = 0; i < faceLists[k].size(); ++i) PutImageU16(out, faceListAt + 2 * i, faceLists[k][i]);
         faceListAt += 2 * faceLists[k].size();
     }
     return out;

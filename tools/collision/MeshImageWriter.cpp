@@ -5,29 +5,11 @@
 #include <cstring>
 
 #include "engine/core/GradientNoise.h"
+#include "tools/collision/ImageBytes.h"
 
 namespace collisiontest {
 
 namespace {
-
-void MeshPutU32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-void MeshPutU16(std::vector<uint8_t>& out, size_t at, uint16_t v) {
-    out[at] = static_cast<uint8_t>(v);
-    out[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void MeshPutF32(std::vector<uint8_t>& out, size_t at, float f) {
-    uint32_t bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    MeshPutU32(out, at, bits);
-}
-void MeshPutPoint(std::vector<uint8_t>& out, size_t at, const Vector4& v) {
-    MeshPutF32(out, at, v.x);
-    MeshPutF32(out, at + 4, v.y);
-    MeshPutF32(out, at + 8, v.z);
-    MeshPutF32(out, at + 12, 0.0f);
-}
 
 float MeshLane(const Vector4& v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
 
@@ -49,27 +31,27 @@ std::vector<uint8_t> WriteMeshImage(const MeshImageSpec& spec) {
     const size_t total = vertexAt + 16 * spec.vertices.size();
     std::vector<uint8_t> out(total, 0);
     std::memcpy(out.data(), "HVB_", 4);
-    MeshPutU32(out, 4, spec.version);
-    MeshPutU32(out, 12, static_cast<uint32_t>(total));
-    MeshPutU32(out, 20, static_cast<uint32_t>(nodesAt));
-    MeshPutU32(out, 24, static_cast<uint32_t>(spec.triangles.size()));
-    MeshPutU32(out, 28, static_cast<uint32_t>(indexAt));
-    MeshPutU32(out, 36, static_cast<uint32_t>(vertexAt));
-    MeshPutU32(out, 40, spec.planeOffsetField);
+    PutImageU32(out, 4, spec.version);
+    PutImageU32(out, 12, static_cast<uint32_t>(total));
+    PutImageU32(out, 20, static_cast<uint32_t>(nodesAt));
+    PutImageU32(out, 24, static_cast<uint32_t>(spec.triangles.size()));
+    PutImageU32(out, 28, static_cast<uint32_t>(indexAt));
+    PutImageU32(out, 36, static_cast<uint32_t>(vertexAt));
+    PutImageU32(out, 40, spec.planeOffsetField);
     for (size_t n = 0; n < spec.nodes.size(); ++n) {
         const MeshNodeSpec& node = spec.nodes[n];
         const size_t at = nodesAt + 48 * n;
-        MeshPutPoint(out, at, node.maximum);
-        MeshPutPoint(out, at + 16, node.minimum);
-        MeshPutU32(out, at + 32, node.childCount);
-        MeshPutU32(out, at + 36, node.childCount == 0 ? 0u : static_cast<uint32_t>(node.firstChild - n));
-        MeshPutU32(out, at + 40, node.triangleCount);
-        MeshPutU32(out, at + 44, node.firstTriangle);
+        PutImagePoint(out, at, node.maximum);
+        PutImagePoint(out, at + 16, node.minimum);
+        PutImageU32(out, at + 32, node.childCount);
+        PutImageU32(out, at + 36, node.childCount == 0 ? 0u : static_cast<uint32_t>(node.firstChild - n));
+        PutImageU32(out, at + 40, node.triangleCount);
+        PutImageU32(out, at + 44, node.firstTriangle);
     }
     for (size_t t = 0; t < spec.triangles.size(); ++t) {
-        for (int k = 0; k < 3; ++k) MeshPutU16(out, indexAt + 6 * t + 2 * k, spec.triangles[t][k]);
+        for (int k = 0; k < 3; ++k) PutImageU16(out, indexAt + 6 * t + 2 * k, spec.triangles[t][k]);
     }
-    for (size_t v = 0; v < spec.vertices.size(); ++v) MeshPutPoint(out, vertexAt + 16 * v, spec.vertices[v]);
+    for (size_t v = 0; v < spec.vertices.size(); ++v) PutImagePoint(out, vertexAt + 16 * v, spec.vertices[v]);
     return out;
 }
 

@@ -11,20 +11,13 @@
 #include "engine/collision/HullImage.h"
 #include "engine/collision/MeshImage.h"
 #include "tools/collision/HullImageWriter.h"
+#include "tools/collision/ImageBytes.h"
 #include "tools/collision/MeshImageWriter.h"
 
 namespace collisiontest {
 namespace {
 
 using namespace fzgl;
-
-void PutU32At(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-void PutU16At(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    b[at] = static_cast<uint8_t>(v);
-    b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
 
 // Four triangles over six vertices; root with two leaves of two triangles each.
 MeshImageSpec SmallMesh() {
@@ -51,19 +44,19 @@ TEST(MeshImage, ValidatorRefusesEachFaultWithItsReason) {
         {"well formed", nullptr, nullptr, MeshImageError::None},
         {"magic", nullptr, [](auto& b) { b[0] = 'X'; }, MeshImageError::BadMagic},
         {"version 49", [](auto& s) { s.version = 49; }, nullptr, MeshImageError::OldVersion},
-        {"total past the length", nullptr, [](auto& b) { PutU32At(b, 12, uint32_t(b.size() + 1)); },
+        {"total past the length", nullptr, [](auto& b) { PutImageU32(b, 12, uint32_t(b.size() + 1)); },
          MeshImageError::TooShort},
         {"header only", nullptr, [](auto& b) { b.resize(47); }, MeshImageError::TooShort},
-        {"no triangles", nullptr, [](auto& b) { PutU32At(b, 24, 0); }, MeshImageError::NoTriangles},
-        {"index array past the end", nullptr, [](auto& b) { PutU32At(b, 28, uint32_t(b.size() - 4)); },
+        {"no triangles", nullptr, [](auto& b) { PutImageU32(b, 24, 0); }, MeshImageError::NoTriangles},
+        {"index array past the end", nullptr, [](auto& b) { PutImageU32(b, 28, uint32_t(b.size() - 4)); },
          MeshImageError::OutOfRange},
-        {"root past the end", nullptr, [](auto& b) { PutU32At(b, 20, uint32_t(b.size() - 8)); },
+        {"root past the end", nullptr, [](auto& b) { PutImageU32(b, 20, uint32_t(b.size() - 8)); },
          MeshImageError::OutOfRange},
-        {"nine children", nullptr, [](auto& b) { PutU32At(b, kNode + 32, 9); }, MeshImageError::BadChildCount},
-        {"first child 0", nullptr, [](auto& b) { PutU32At(b, kNode + 36, 0); }, MeshImageError::BadFirstChild},
-        {"children past the end", nullptr, [](auto& b) { PutU32At(b, kNode + 36, 1000); },
+        {"nine children", nullptr, [](auto& b) { PutImageU32(b, kNode + 32, 9); }, MeshImageError::BadChildCount},
+        {"first child 0", nullptr, [](auto& b) { PutImageU32(b, kNode + 36, 0); }, MeshImageError::BadFirstChild},
+        {"children past the end", nullptr, [](auto& b) { PutImageU32(b, kNode + 36, 1000); },
          MeshImageError::OutOfRange},
-        {"leaf past the triangle count", nullptr, [](auto& b) { PutU32At(b, kNode + 48 + 44, 3); },
+        {"leaf past the triangle count", nullptr, [](auto& b) { PutImageU32(b, kNode + 48 + 44, 3); },
          MeshImageError::BadLeafRange},
         {"vertex index past the array", [](auto& s) { s.triangles[3][2] = 6; }, nullptr,
          MeshImageError::BadVertexIndex},
@@ -153,21 +146,21 @@ TEST(HullImage, ValidatorRefusesEachFaultWithItsReason) {
         {"with tables", true, nullptr, HullImageError::None},
         {"without tables", false, nullptr, HullImageError::None},
         {"magic", true, [](auto& b) { b[3] = 'X'; }, HullImageError::BadMagic},
-        {"version 50", true, [](auto& b) { PutU32At(b, 4, 50); }, HullImageError::OldVersion},
-        {"total 65536", true, [](auto& b) { PutU32At(b, 12, 65536); }, HullImageError::TooLarge},
+        {"version 50", true, [](auto& b) { PutImageU32(b, 4, 50); }, HullImageError::OldVersion},
+        {"total 65536", true, [](auto& b) { PutImageU32(b, 12, 65536); }, HullImageError::TooLarge},
         {"truncated", true, [](auto& b) { b.resize(b.size() - 2); }, HullImageError::TooShort},
-        {"no faces", true, [](auto& b) { PutU32At(b, 16, 0); }, HullImageError::NoFaces},
-        {"vertices past the end", false, [](auto& b) { PutU32At(b, 24, 4000); }, HullImageError::OutOfRange},
-        {"face index past the vertices", false, [](auto& b) { PutU16At(b, 80, 8); }, HullImageError::BadVertexIndex},
+        {"no faces", true, [](auto& b) { PutImageU32(b, 16, 0); }, HullImageError::NoFaces},
+        {"vertices past the end", false, [](auto& b) { PutImageU32(b, 24, 4000); }, HullImageError::OutOfRange},
+        {"face index past the vertices", false, [](auto& b) { PutImageU16(b, 80, 8); }, HullImageError::BadVertexIndex},
         {"vertex list entry past the vertices", true,
-         [](auto& b) { PutU16At(b, b[32] | (b[33] << 8), 8); }, HullImageError::BadVertexIndex},
-        {"vertex list past the end", true, [](auto& b) { PutU16At(b, 32 + 4 * 7, 65000); }, HullImageError::OutOfRange},
-        {"empty octant in a vertex table", true, [](auto& b) { PutU16At(b, 34 + 4 * 5, 0); }, HullImageError::EmptyList},
+         [](auto& b) { PutImageU16(b, b[32] | (b[33] << 8), 8); }, HullImageError::BadVertexIndex},
+        {"vertex list past the end", true, [](auto& b) { PutImageU16(b, 32 + 4 * 7, 65000); }, HullImageError::OutOfRange},
+        {"empty octant in a vertex table", true, [](auto& b) { PutImageU16(b, 34 + 4 * 5, 0); }, HullImageError::EmptyList},
         {"face list entry past the faces", true,
-         [&](auto& b) { PutU16At(b, table + (b[table] | (b[table + 1] << 8)), 12); }, HullImageError::BadFaceIndex},
-        {"face table past the end", true, [](auto& b) { PutU16At(b, 30, uint32_t(b.size() - 8)); },
+         [&](auto& b) { PutImageU16(b, table + (b[table] | (b[table + 1] << 8)), 12); }, HullImageError::BadFaceIndex},
+        {"face table past the end", true, [](auto& b) { PutImageU16(b, 30, uint32_t(b.size() - 8)); },
          HullImageError::OutOfRange},
-        {"vertex not finite", false, [](auto& b) { PutU32At(b, (b[28] | (b[29] << 8)) + 4, 0x7FC00000u); },
+        {"vertex not finite", false, [](auto& b) { PutImageU32(b, (b[28] | (b[29] << 8)) + 4, 0x7FC00000u); },
          HullImageError::NotFinite},
     };
     for (const Case& k : cases) {
