@@ -8,7 +8,10 @@
 
 #include "engine/collision/Frustum.h"
 #include "engine/collision/Geometry.h"
+#include "engine/collision/BoxBox.h"
 #include "engine/collision/HullQueries.h"
+#include "engine/collision/HullSupport.h"
+#include "engine/collision/ShapeOps.h"
 #include "engine/math/Math.h"
 #include "tests/engine/collision/PropertyTestSupport.h"
 #include "tools/collision/HullImageWriter.h"
@@ -143,6 +146,60 @@ TEST(HullQueries, PlacedHullsAndMeshesAgainstAFrustum) {
         EXPECT_EQ(IsConvexMeshInFrustum(hull.instance, f), x < 1.5f) << x;
         EXPECT_EQ(IsMeshInFrustum(mesh.instance, f), x < 1.5f) << x;
     }
+}
+
+// A hull built as a box and placed like an oriented box answers as that box does in the
+// box-box queries (the portal solver stops within its tolerance, so near-touching cases
+// are left out); the hull-first forms exchange the points and turn the normal round.
+TEST(HullQueries, HullBoxAgainstPrimitivesMatchesTheBoxPair) {
+    PlacedHull hull;
+    std::vector<Vector4> v;
+    std::vector<HullFace> faces;
+    MakeHullBox(Vector4{1, 2, 0.5f, 0}, &v, &faces);
+    ASSERT_TRUE(hull.Load(WriteHullImage(v, faces, true)));
+    const float s = std::sqrt(0.5f);
+    const Quaternion q{0, s, 0, s};  // 90 degrees about Y
+    SetInstanceTransform(&hull.instance, q, 1.0f, Vector4{2, 0, 1, 0});
+    S_ORIENTED_BOX same;
+    SetOrientedBoxFromRotation(&same, Vector4{2, 0, 1, 0}, q, Vector4{1, 2, 0.5f, 0});
+    ShapeRng rng(8);
+    int hits = 0, apart = 0;
+    for (int i = 0; i < 400; ++i) {
+        S_ORIENTED_BOX box;
+        Vector4 axes[3];
+        rng.Frame(axes);
+        SetOrientedBox(&box, Vector4{2, 0, 1, 0} + rng.UnitVector() * rng.Uniform(0.5f, 4.0f), axes[0], axes[1], axes[2],
+                       Vector4{rng.Uniform(0.2f, 1), rng.Uniform(0.2f, 1), rng.Uniform(0.2f, 1), 0});
+        Vector4 pA, pB;
+        const bool boxApart = BoxBoxClosestPoints(&pA, &pB, box, same);
+        const float gap = boxApart ? Length3(pA - pB) : 0.0f;
+        Vector4 hA, hB, n;
+        const bool overlap = OverlapShapeConvex(box, hull.instance);
+        if (boxApart && gap < 1e-3f) continue;
+        EXPECT_EQ(overlap, !boxApart) << i;
+        if (boxApart) {
+            ++apart;
+            ASSERT_TRUE(ClosestPointsShapeConvex(&hA, &hB, box, hull.instance)) << i;
+            // (The portal solver's closest points are its own estimate, above the true
+            // gap at times for boxes too, so only the answer and the frame are checked.)
+            Vector4 onSurface;
+            ConvexMeshClosestPoint(hull.instance, &onSurface, hB, nullptr);
+            EXPECT_LT(Length3(WithW(onSurface - hB, 0.0f)), 1e-3f) << "the hull point lies on the hull " << i;
+            EXPECT_EQ(hA.w, 1.0f);
+            EXPECT_FALSE(ContactShapeConvex(&hA, &hB, box, hull.instance, &n)) << i;
+        } else {
+            ++hits;
+            ASSERT_TRUE(ContactShapeConvex(&hA, &hB, box, hull.instance, &n)) << i;
+            EXPECT_NEAR(Length3(n), 1.0f, 1e-5f) << i;
+            Vector4 rA, rB, m;
+            ASSERT_TRUE(ContactConvexShape(&rB, &rA, hull.instance, box, &m)) << i;
+            ExpectNearV(rA, hA, 0.0f);
+            ExpectNearV(rB, hB, 0.0f);
+            ExpectNearV(m, n * -1.0f, 0.0f);
+        }
+    }
+    EXPECT_GT(hits, 50);
+    EXPECT_GT(apart, 50);
 }
 
 }  // namespace
