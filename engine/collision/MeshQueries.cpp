@@ -10,6 +10,7 @@
 #include "engine/collision/Geometry.h"
 #include "engine/collision/InstanceTransform.h"
 #include "engine/collision/HullQueries.h"
+#include "engine/collision/HullSupport.h"
 #include "engine/collision/MeshWalk.h"
 #include "engine/collision/PairQueries.h"
 #include "engine/collision/RayCast.h"
@@ -34,6 +35,12 @@ S_CYLINDER MeshLocalShape(S_CYLINDER s, const Matrix44& m) { TransformCylinder(&
 S_ORIENTED_BOX MeshLocalShape(S_ORIENTED_BOX s, const Matrix44& m) { TransformOrientedBox(&s, m); return s; }
 S_SEGMENT MeshLocalShape(S_SEGMENT s, const Matrix44& m) { TransformSegment(&s, m); return s; }
 S_TRIANGLE MeshLocalShape(S_TRIANGLE s, const Matrix44& m) { TransformTriangle(&s, m); return s; }
+S_SHAPE_INSTANCE MeshLocalShape(S_SHAPE_INSTANCE s, const Matrix44& m) {
+    Matrix44 moved;
+    Matrix44Product(&moved, &s.matrix, &m);  // the hull's own placement first, then into mesh space
+    s.matrix = moved;
+    return s;
+}
 
 bool MeshOverlapBound(const S_SPHERE& s, const S_AABB& b) { return OverlapSphereAabb(s, b); }
 bool MeshOverlapBound(const S_CAPSULE& s, const S_AABB& b) { return OverlapCapsuleAabb(s, b); }
@@ -41,6 +48,7 @@ bool MeshOverlapBound(const S_CYLINDER& s, const S_AABB& b) { return OverlapCyli
 bool MeshOverlapBound(const S_ORIENTED_BOX& s, const S_AABB& b) { return OrientedBoxOverlapsAabb(s, b); }
 bool MeshOverlapBound(const S_SEGMENT& s, const S_AABB& b) { return OverlapSegmentAabb(s, b); }
 bool MeshOverlapBound(const S_TRIANGLE& s, const S_AABB& b) { return OverlapTriangleIntervalBox(s, b); }
+bool MeshOverlapBound(const S_SHAPE_INSTANCE& s, const S_AABB& b) { return OverlapConvexShape(s, b); }
 
 bool MeshOverlapTriangle(const S_SPHERE& s, const S_TRIANGLE& t) { return OverlapSphereTriangle(s, t); }
 bool MeshOverlapTriangle(const S_CAPSULE& s, const S_TRIANGLE& t) { return OverlapCapsuleTriangle(s, t); }
@@ -48,6 +56,7 @@ bool MeshOverlapTriangle(const S_CYLINDER& s, const S_TRIANGLE& t) { return Over
 bool MeshOverlapTriangle(const S_ORIENTED_BOX& s, const S_TRIANGLE& t) { return OverlapBoxTriangle(s, t); }
 bool MeshOverlapTriangle(const S_SEGMENT& s, const S_TRIANGLE& t) { return OverlapSegmentTriangle(s, t); }
 bool MeshOverlapTriangle(const S_TRIANGLE& s, const S_TRIANGLE& t) { return OverlapTriangleTriangle(s, t); }
+bool MeshOverlapTriangle(const S_SHAPE_INSTANCE& s, const S_TRIANGLE& t) { return OverlapConvexShape(s, t); }
 
 // A lower bound of the squared distance from the shape to a node's box: the pruning of
 // the best-first search is only sound with one. The box of the shape gives it for every
@@ -59,6 +68,7 @@ S_AABB MeshShapeBox(const S_CYLINDER& s) { S_AABB b; GetCylinderAabb(s, &b); ret
 S_AABB MeshShapeBox(const S_ORIENTED_BOX& s) { S_AABB b; GetOrientedBoxAabb(s, &b); return b; }
 S_AABB MeshShapeBox(const S_SEGMENT& s) { S_AABB b; GetSegmentAabb(s, &b); return b; }
 S_AABB MeshShapeBox(const S_TRIANGLE& s) { S_AABB b; GetTriangleAabb(s, &b); return b; }
+S_AABB MeshShapeBox(const S_SHAPE_INSTANCE& s) { S_AABB b; ConvexMeshWorldBounds(s, &b); return b; }
 
 float MeshBoxGap(float loA, float hiA, float loB, float hiB) {
     const float g = loB > hiA ? loB - hiA : (loA > hiB ? loA - hiB : 0.0f);
@@ -87,6 +97,9 @@ bool MeshClosestTriangle(Vector4* p, Vector4* q, const S_CYLINDER& s, const S_TR
 bool MeshClosestTriangle(Vector4* p, Vector4* q, const S_ORIENTED_BOX& s, const S_TRIANGLE& t) { return ClosestPointsBoxTriangle(p, q, s, t); }
 bool MeshClosestTriangle(Vector4* p, Vector4* q, const S_SEGMENT& s, const S_TRIANGLE& t) { return ClosestPointsSegmentTriangle(p, q, s, t); }
 bool MeshClosestTriangle(Vector4* p, Vector4* q, const S_TRIANGLE& s, const S_TRIANGLE& t) { return ClosestPointsTriangleTriangle(p, q, s, t); }
+bool MeshClosestTriangle(Vector4* p, Vector4* q, const S_SHAPE_INSTANCE& s, const S_TRIANGLE& t) {
+    return ClosestPointsConvexShape(p, q, s, t);
+}
 
 bool MeshTriangleMayReach(const S_TRIANGLE& t, const S_AABB& reach) {
     const Vector4 &a = t.vertex[0], &b = t.vertex[1], &c = t.vertex[2];
@@ -291,6 +304,7 @@ bool OverlapShapeMesh(const S_AABB& s, const S_SHAPE_INSTANCE& m) {
 bool OverlapShapeMesh(const S_SEGMENT& s, const S_SHAPE_INSTANCE& m) { return OverlapShapeMeshOf(s, m); }
 bool OverlapShapeMesh(const S_TRIANGLE& s, const S_SHAPE_INSTANCE& m) { return OverlapShapeMeshOf(s, m); }
 bool OverlapMeshShape(const S_SHAPE_INSTANCE& m, const S_TRIANGLE& s) { return OverlapShapeMeshOf(s, m); }
+bool OverlapConvexMesh(const S_SHAPE_INSTANCE& hull, const S_SHAPE_INSTANCE& m) { return OverlapShapeMeshOf(hull, m); }
 
 bool ClosestPointsShapeMesh(Vector4* a, Vector4* b, const S_SPHERE& s, const S_SHAPE_INSTANCE& m) {
     return ClosestPointsShapeMeshOf(a, b, s, m);
@@ -309,6 +323,10 @@ bool ClosestPointsShapeMesh(Vector4* a, Vector4* b, const S_SEGMENT& s, const S_
 }
 bool ClosestPointsShapeMesh(Vector4* a, Vector4* b, const S_TRIANGLE& s, const S_SHAPE_INSTANCE& m) {
     return ClosestPointsShapeMeshOf(a, b, s, m);
+}
+bool ClosestPointsConvexMesh(Vector4* pointHull, Vector4* pointMesh, const S_SHAPE_INSTANCE& hull,
+                             const S_SHAPE_INSTANCE& m) {
+    return ClosestPointsShapeMeshOf(pointHull, pointMesh, hull, m);
 }
 bool ClosestPointsMeshShape(Vector4* pointMesh, Vector4* pointShape, const S_SHAPE_INSTANCE& m, const S_TRIANGLE& s) {
     return ClosestPointsShapeMeshOf(pointShape, pointMesh, s, m);

@@ -22,6 +22,10 @@ bool OverlapShapeMesh(const S_AABB& shape, const S_SHAPE_INSTANCE& mesh);
 bool OverlapShapeMesh(const S_SEGMENT& shape, const S_SHAPE_INSTANCE& mesh);
 bool OverlapShapeMesh(const S_TRIANGLE& shape, const S_SHAPE_INSTANCE& mesh);
 bool OverlapMeshShape(const S_SHAPE_INSTANCE& mesh, const S_TRIANGLE& shape);
+// A placed convex hull against a placed mesh (the hull first).
+bool OverlapConvexMesh(const S_SHAPE_INSTANCE& hull, const S_SHAPE_INSTANCE& mesh);
+bool ClosestPointsConvexMesh(Vector4* pointHull, Vector4* pointMesh, const S_SHAPE_INSTANCE& hull,
+                             const S_SHAPE_INSTANCE& mesh);
 
 // True when apart, with the closest points (world, w 1); false when the shape touches a
 // triangle (outputs untouched). Best first over the tree; of equal distances the first

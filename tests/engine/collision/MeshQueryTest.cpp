@@ -10,6 +10,7 @@
 
 #include "engine/collision/BoxTriangle.h"
 #include "engine/collision/ConvexPairQueries.h"
+#include "engine/collision/HullSupport.h"
 #include "engine/collision/MeshQueries.h"
 #include "engine/collision/PairQueries.h"
 #include "engine/collision/RayCast.h"
@@ -18,6 +19,7 @@
 #include "engine/collision/TrianglePairs.h"
 #include "engine/math/Math.h"
 #include "tests/engine/collision/PropertyTestSupport.h"
+#include "tools/collision/HullImageWriter.h"
 #include "tools/collision/MeshImageWriter.h"
 #include "tools/collision/PlacedCollisionData.h"
 
@@ -224,6 +226,52 @@ TEST(MeshQueries, PlacedMeshAnswersInWorldSpace) {
         if (apartA) {
             EXPECT_NEAR(std::sqrt(Dist2(pb, qb)), 2 * std::sqrt(Dist2(pa, qa)), 1e-4f) << i;
         }
+    }
+}
+
+// A placed prism hull against the terrain: the convex kind of the walks.
+TEST(MeshQueries, ConvexHullAgainstAMeshEqualsALoopOverAllTriangles) {
+    std::vector<Vector4> v;
+    std::vector<HullFace> faces;
+    MakeHullPrism(6, 0.8f, 0.4f, &v, &faces);
+    PlacedHull hull;
+    ASSERT_TRUE(hull.Load(WriteHullImage(v, faces, false)));
+    for (const MeshCase& k : {kMeshCases[0], kMeshCases[1], kMeshCases[4]}) {
+        PlacedMesh mesh;
+        LoadTerrain(&mesh, k);
+        ShapeRng rng(23);
+        int hits = 0;
+        for (int i = 0; i < 60; ++i) {
+            const Vector4 at{rng.Uniform(-5, 5), rng.Uniform(-2, 2.5f), rng.Uniform(-5, 5), 0};
+            const Vector4 axis = rng.UnitVector();
+            const float angle = rng.Uniform(0, 3), s = std::sin(angle * 0.5f);
+            SetInstanceTransform(&hull.instance, Quaternion{axis.x * s, axis.y * s, axis.z * s, std::cos(angle * 0.5f)},
+                                 1.0f, at);
+            S_SHAPE_INSTANCE moved = hull.instance;
+            const Matrix44 inverse = Identity();
+            Matrix44Product(&moved.matrix, &hull.instance.matrix, &inverse);
+            bool loopOverlap = false, loopTouch = false;
+            float loopBest = FLT_MAX;
+            ForEveryTriangle(mesh, [&](const S_TRIANGLE& t) {
+                loopOverlap = loopOverlap || OverlapConvexShape(moved, t);
+                Vector4 p, q;
+                if (!ClosestPointsConvexShape(&p, &q, moved, t)) {
+                    loopTouch = true;
+                } else {
+                    loopBest = std::fmin(loopBest, Dist2(p, q));
+                }
+            });
+            const std::string what = CaseName(k) + " case " + std::to_string(i);
+            EXPECT_EQ(OverlapConvexMesh(hull.instance, mesh.instance), loopOverlap) << what;
+            Vector4 p, q;
+            const bool apart = ClosestPointsConvexMesh(&p, &q, hull.instance, mesh.instance);
+            EXPECT_EQ(apart, !loopTouch) << what;
+            if (apart && !loopTouch) {
+                EXPECT_EQ(Dist2(p, q), loopBest) << what;
+            }
+            hits += loopOverlap ? 1 : 0;
+        }
+        EXPECT_GT(hits, 10) << CaseName(k);
     }
 }
 
