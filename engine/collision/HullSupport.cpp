@@ -47,19 +47,7 @@ void CLocalConvexSupport::ClosestPoint(Vector4* out, const Vector4& p) const {
 
 namespace {
 
-// Each kind moved into the hull's space and its mapping there.
-S_ORIENTED_BOX HullSpaceShape(S_ORIENTED_BOX s, const Matrix44& m) { TransformOrientedBox(&s, m); return s; }
-S_CAPSULE HullSpaceShape(S_CAPSULE s, const Matrix44& m) { TransformCapsule(&s, m); return s; }
-S_CYLINDER HullSpaceShape(S_CYLINDER s, const Matrix44& m) { TransformCylinder(&s, m); return s; }
-S_SEGMENT HullSpaceShape(S_SEGMENT s, const Matrix44& m) { TransformSegment(&s, m); return s; }
-S_TRIANGLE HullSpaceShape(S_TRIANGLE s, const Matrix44& m) { TransformTriangle(&s, m); return s; }
-S_SHAPE_INSTANCE HullSpaceShape(S_SHAPE_INSTANCE s, const Matrix44& m) {
-    Matrix44 moved;
-    Matrix44Product(&moved, &s.matrix, &m);  // its own placement first, then into the hull's space
-    s.matrix = moved;
-    return s;
-}
-
+// Each kind's mapping in the hull's space.
 CBoxSupport HullSpaceMapping(const S_ORIENTED_BOX& s) { return CBoxSupport(s); }
 CCapsuleSupport HullSpaceMapping(const S_CAPSULE& s) { return CCapsuleSupport(s); }
 CCylinderSupport HullSpaceMapping(const S_CYLINDER& s) { return CCylinderSupport(s); }
@@ -78,7 +66,7 @@ enum class HullQueryFamily { Closest, Contact, Overlap };
 template <typename Shape>
 bool RunHullQuery(HullQueryFamily family, const Shape& world, const S_SHAPE_INSTANCE& hull, Vector4* pointShape,
                   Vector4* pointHull, Vector4* normal) {
-    const Shape moved = HullSpaceShape(world, GetInstanceInverse(hull));
+    const Shape moved = MoveShapeBy(world, GetInstanceInverse(hull));
     const auto a = HullSpaceMapping(moved);
     const CLocalConvexSupport b(hull.data);
     S_PORTAL_STATE state;

@@ -28,20 +28,7 @@ Vector4 MeshPointToWorld(const S_SHAPE_INSTANCE& mesh, const Vector4& local) {
     return TransformInstancePoint(mesh.matrix, local, 1.0f);
 }
 
-// Each kind: into mesh space, the node-box tests and the triangle tests.
-S_SPHERE MeshLocalShape(S_SPHERE s, const Matrix44& m) { TransformSphere(&s, m); return s; }
-S_CAPSULE MeshLocalShape(S_CAPSULE s, const Matrix44& m) { TransformCapsule(&s, m); return s; }
-S_CYLINDER MeshLocalShape(S_CYLINDER s, const Matrix44& m) { TransformCylinder(&s, m); return s; }
-S_ORIENTED_BOX MeshLocalShape(S_ORIENTED_BOX s, const Matrix44& m) { TransformOrientedBox(&s, m); return s; }
-S_SEGMENT MeshLocalShape(S_SEGMENT s, const Matrix44& m) { TransformSegment(&s, m); return s; }
-S_TRIANGLE MeshLocalShape(S_TRIANGLE s, const Matrix44& m) { TransformTriangle(&s, m); return s; }
-S_SHAPE_INSTANCE MeshLocalShape(S_SHAPE_INSTANCE s, const Matrix44& m) {
-    Matrix44 moved;
-    Matrix44Product(&moved, &s.matrix, &m);  // the hull's own placement first, then into mesh space
-    s.matrix = moved;
-    return s;
-}
-
+// Each kind: the node-box tests and the triangle tests.
 bool MeshOverlapBound(const S_SPHERE& s, const S_AABB& b) { return OverlapSphereAabb(s, b); }
 bool MeshOverlapBound(const S_CAPSULE& s, const S_AABB& b) { return OverlapCapsuleAabb(s, b); }
 bool MeshOverlapBound(const S_CYLINDER& s, const S_AABB& b) { return OverlapCylinderAabb(s, b); }
@@ -111,7 +98,7 @@ bool MeshTriangleMayReach(const S_TRIANGLE& t, const S_AABB& reach) {
 template <typename Shape>
 bool OverlapShapeMeshOf(const Shape& world, const S_SHAPE_INSTANCE& instance) {
     const S_MESH_VIEW& mesh = MeshOf(instance);
-    const Shape shape = MeshLocalShape(world, GetInstanceInverse(instance));
+    const Shape shape = MoveShapeBy(world, GetInstanceInverse(instance));
     // A triangle whose box misses the shape's, widened by COLLISION_EPSILON, cannot
     // overlap it: the exact test is spared without changing any answer.
     S_AABB reach = MeshShapeBox(shape);
@@ -205,7 +192,7 @@ bool ClosestPointsShapeMeshOf(Vector4* pointShape, Vector4* pointMesh, const Sha
                               const S_SHAPE_INSTANCE& instance) {
     const S_MESH_VIEW& mesh = MeshOf(instance);
     const bool mirrored = instance.mirrored != 0;
-    const Shape shape = MeshLocalShape(world, GetInstanceInverse(instance));
+    const Shape shape = MoveShapeBy(world, GetInstanceInverse(instance));
     const S_MESH_NODE_VIEW root = ReadMeshNode(mesh, mesh.root);
     MeshClosestCandidate best{FLT_MAX, 0, false, {}, {}};
     const bool apart = root.childCount == 0 ? ScanMeshLeafClosest(mesh, root, mirrored, shape, &best)
