@@ -21,11 +21,14 @@ float Half(const S_ORIENTED_BOX& b, int i) { return (&b.halfExtents.x)[i]; }
 // distance is exactly zero in one box's frame and a rounding residue in the other's.
 bool BoxPairSeparates(float s, float slack) { return !(s >= -slack); }
 
-// A bound on the rounding of a depth: a few float steps of the sizes that enter it.
-float BoxPairSlack(const S_ORIENTED_BOX& A, const S_ORIENTED_BOX& B, const float t[3]) {
-    const float size = std::fabs(t[0]) + std::fabs(t[1]) + std::fabs(t[2]) + Half(A, 0) + Half(A, 1) + Half(A, 2) +
-                       Half(B, 0) + Half(B, 1) + Half(B, 2);
-    return 8.0f * FLT_EPSILON * size;
+// A bound on the rounding of a depth: a few float steps of the sizes that enter it. It
+// is the same number in either order of the boxes (the centre difference taken on the
+// world axes, the two boxes' sums added last), so the two orders draw one line.
+float BoxPairSlack(const S_ORIENTED_BOX& A, const S_ORIENTED_BOX& B, const Vector4& d) {
+    const float sizeA = Half(A, 0) + Half(A, 1) + Half(A, 2);
+    const float sizeB = Half(B, 0) + Half(B, 1) + Half(B, 2);
+    const float offset = std::fabs(d.x) + std::fabs(d.y) + std::fabs(d.z);
+    return 8.0f * FLT_EPSILON * (offset + (sizeA + sizeB));
 }
 
 // The vertex of a box farthest along dir, or the edge there when dir is across one of
@@ -88,7 +91,7 @@ bool OverlapBoxBox(S_BOX_PAIR* pair, const Vector4& d) {
         }
         pair->t[i] = Dot3V(d, A.axis[i]);
     }
-    const float slack = BoxPairSlack(A, B, pair->t);
+    const float slack = BoxPairSlack(A, B, d);
     for (int i = 0; i < 3; ++i) {
         float s = Half(A, i) - std::fabs(pair->t[i]);
         for (int j = 0; j < 3; ++j) s += pair->absR[i][j] * Half(B, j);
