@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "engine/collision/ClosestPoint.h"
 #include "engine/collision/Geometry.h"
@@ -235,7 +236,13 @@ void ContactIntervalBoxes(const S_AABB& a, const S_AABB& b, Vector4* pointA, Vec
     }
 }
 
+// The separating test rounds differently with the roles exchanged, so a pair that
+// grazes within rounding could answer differently in the two orders; every box pair
+// entry runs in one order of the two records and mirrors its outputs.
+bool BoxesInOrder(const S_ORIENTED_BOX& a, const S_ORIENTED_BOX& b) { return std::memcmp(&a, &b, sizeof a) <= 0; }
+
 bool BoxesOverlap(const S_ORIENTED_BOX& a, const S_ORIENTED_BOX& b) {
+    if (!BoxesInOrder(a, b)) return BoxesOverlap(b, a);
     S_BOX_PAIR pair;
     InitBoxPair(&pair, a, b);
     return OverlapBoxBox(&pair, WithW(b.centre - a.centre, 0.0f));
@@ -243,6 +250,11 @@ bool BoxesOverlap(const S_ORIENTED_BOX& a, const S_ORIENTED_BOX& b) {
 
 bool BoxBoxPenetration(Vector4* pointA, Vector4* pointB, const S_ORIENTED_BOX& a, const S_ORIENTED_BOX& b,
                        Vector4* normal) {
+    if (!BoxesInOrder(a, b)) {
+        const bool hit = BoxBoxPenetration(pointB, pointA, b, a, normal);
+        if (hit && normal != nullptr) *normal = Vector4{-normal->x, -normal->y, -normal->z, normal->w};
+        return hit;
+    }
     S_BOX_PAIR pair;
     InitBoxPair(&pair, a, b);
     const Vector4 d = WithW(b.centre - a.centre, 0.0f);
@@ -253,10 +265,13 @@ bool BoxBoxPenetration(Vector4* pointA, Vector4* pointB, const S_ORIENTED_BOX& a
 }
 
 bool BoxBoxClosestPoints(Vector4* pointA, Vector4* pointB, const S_ORIENTED_BOX& a, const S_ORIENTED_BOX& b) {
+    // The answer in the one order; the points (an estimate that starts from A) in the
+    // order given, so that moving both boxes moves the points with them.
+    if (BoxesOverlap(a, b)) return false;
     S_BOX_PAIR pair;
     InitBoxPair(&pair, a, b);
     const Vector4 d = WithW(b.centre - a.centre, 0.0f);
-    if (OverlapBoxBox(&pair, d)) return false;
+    OverlapBoxBox(&pair, d);
     ClosestPointsBoxBoxApart(pair, pointA, pointB, d);
     return true;
 }

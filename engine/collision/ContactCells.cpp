@@ -248,6 +248,11 @@ void ContactBoxBoxFeatures(S_BOX_PAIR* pair, S_CONTACT* out, const Vector4& d) {
 }
 
 bool BoxBoxContact(S_CONTACT* out, const S_ORIENTED_BOX& a, const S_ORIENTED_BOX& b) {
+    if (!BoxesInOrder(a, b)) {
+        if (!BoxBoxContact(out, b, a)) return false;
+        SwapContactSides(out);
+        return true;
+    }
     S_BOX_PAIR pair;
     InitBoxPair(&pair, a, b);
     const Vector4 d = WithW(b.centre - a.centre, 0.0f);
