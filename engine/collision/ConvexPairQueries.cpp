@@ -39,7 +39,7 @@ bool Penetration(const ISupportMapping& a, const ISupportMapping& b, Vector4* pA
     return true;
 }
 
-bool Turned(bool hit, Vector4* normal) {
+bool PortalTurned(bool hit, Vector4* normal) {
     if (hit && normal != nullptr) *normal = WithW(-*normal, 0.0f);
     return hit;
 }
@@ -89,7 +89,7 @@ bool ClosestPointsCylinderTriangle(Vector4* pA, Vector4* pB, const S_CYLINDER& a
 }
 
 bool ContactCylinderCylinder(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_CYLINDER& b, Vector4* normal) {
-    if (!CylindersInOrder(a, b)) return Turned(ContactCylinderCylinder(pB, pA, b, a, normal), normal);
+    if (!CylindersInOrder(a, b)) return PortalTurned(ContactCylinderCylinder(pB, pA, b, a, normal), normal);
     return Penetration(CCylinderSupport(a), CCylinderSupport(b), pA, pB, normal);
 }
 bool ContactCylinderCapsule(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_CAPSULE& b, Vector4* normal) {
@@ -102,13 +102,13 @@ bool ContactTriangleCylinder(Vector4* pA, Vector4* pB, const S_TRIANGLE& a, cons
     return Penetration(CTriangleSupport(a), CCylinderSupport(b), pA, pB, normal);
 }
 bool ContactCapsuleCylinder(Vector4* pA, Vector4* pB, const S_CAPSULE& a, const S_CYLINDER& b, Vector4* normal) {
-    return Turned(PenetrationCylinderCapsule(pB, pA, b, a, normal), normal);
+    return PortalTurned(PenetrationCylinderCapsule(pB, pA, b, a, normal), normal);
 }
 bool ContactSegmentCylinder(Vector4* pA, Vector4* pB, const S_SEGMENT& a, const S_CYLINDER& b, Vector4* normal) {
-    return Turned(PenetrationCylinderSegment(pB, pA, b, a, normal), normal);
+    return PortalTurned(PenetrationCylinderSegment(pB, pA, b, a, normal), normal);
 }
 bool ContactCylinderTriangle(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_TRIANGLE& b, Vector4* normal) {
-    return Turned(PenetrationTriangleCylinder(pB, pA, b, a, normal), normal);
+    return PortalTurned(PenetrationTriangleCylinder(pB, pA, b, a, normal), normal);
 }
 
 }  // namespace fzgl

@@ -66,17 +66,17 @@ float Dist2(const Vector4& a, const Vector4& b) {
 
 // The queries move the shape into mesh space by the inverse placement, which for the
 // identity still renormalises axes; the loop takes the shape as moved.
-Matrix44 Identity() {
+Matrix44 InverseOfIdentity() {
     Matrix44 m, inverse;
     Matrix44Identity(&m);
     Matrix44InverseCopy(&inverse, &m);
     return inverse;
 }
-S_SPHERE Moved(S_SPHERE s) { TransformSphere(&s, Identity()); return s; }
-S_CAPSULE Moved(S_CAPSULE s) { TransformCapsule(&s, Identity()); return s; }
-S_ORIENTED_BOX Moved(S_ORIENTED_BOX s) { TransformOrientedBox(&s, Identity()); return s; }
-S_SEGMENT Moved(S_SEGMENT s) { TransformSegment(&s, Identity()); return s; }
-S_TRIANGLE Moved(S_TRIANGLE s) { TransformTriangle(&s, Identity()); return s; }
+S_SPHERE Moved(S_SPHERE s) { TransformSphere(&s, InverseOfIdentity()); return s; }
+S_CAPSULE Moved(S_CAPSULE s) { TransformCapsule(&s, InverseOfIdentity()); return s; }
+S_ORIENTED_BOX Moved(S_ORIENTED_BOX s) { TransformOrientedBox(&s, InverseOfIdentity()); return s; }
+S_SEGMENT Moved(S_SEGMENT s) { TransformSegment(&s, InverseOfIdentity()); return s; }
+S_TRIANGLE Moved(S_TRIANGLE s) { TransformTriangle(&s, InverseOfIdentity()); return s; }
 
 template <typename Shape, typename Overlap, typename Closest>
 void CompareShapeFamilies(const PlacedMesh& mesh, const Shape& given, Overlap overlapTriangle,
@@ -166,7 +166,7 @@ TEST(MeshQueries, RaysAndSupportEqualALoopOverAllTriangles) {
             bool loopHit = false;
             float loopBest = FLT_MAX;
             S_RAY moved = ray;
-            TransformRay(&moved, Identity());
+            TransformRay(&moved, InverseOfIdentity());
             ForEveryTriangle(mesh, [&](const S_TRIANGLE& t) {
                 if (options.cullBackFaces && Dot3V(t.plane.nd, moved.direction) > 0.0f) return;
                 Vector4 hit;
@@ -248,7 +248,7 @@ TEST(MeshQueries, ConvexHullAgainstAMeshEqualsALoopOverAllTriangles) {
             SetInstanceTransform(&hull.instance, Quaternion{axis.x * s, axis.y * s, axis.z * s, std::cos(angle * 0.5f)},
                                  1.0f, at);
             S_SHAPE_INSTANCE moved = hull.instance;
-            const Matrix44 inverse = Identity();
+            const Matrix44 inverse = InverseOfIdentity();
             Matrix44Product(&moved.matrix, &hull.instance.matrix, &inverse);
             bool loopOverlap = false, loopTouch = false;
             float loopBest = FLT_MAX;
