@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "engine/collision/ClosestPoint.h"
 #include "engine/collision/Geometry.h"
@@ -15,8 +16,21 @@ namespace {
 
 float Half(const S_ORIENTED_BOX& b, int i) { return (&b.halfExtents.x)[i]; }
 
-// A separation that is not a number separates: only s >= 0 counts as overlap.
-bool Separates(float s) { return !(s >= 0.0f); }
+// A separation that is not a number separates; so does one below -slack, the rounding
+// the depth may carry. Without the slack, boxes that touch exactly (a flat box lying on
+// a point, say) would overlap in one order and not in the other, since the projected
+// distance is exactly zero in one box's frame and a rounding residue in the other's.
+bool BoxPairSeparates(float s, float slack) { return !(s >= -slack); }
+
+// A bound on the rounding of a depth: a few float steps of the sizes that enter it. It
+// is the same number in either order of the boxes (the centre difference taken on the
+// world axes, the two boxes' sums added last), so the two orders draw one line.
+float BoxPairSlack(const S_ORIENTED_BOX& A, const S_ORIENTED_BOX& B, const Vector4& d) {
+    const float sizeA = Half(A, 0) + Half(A, 1) + Half(A, 2);
+    const float sizeB = Half(B, 0) + Half(B, 1) + Half(B, 2);
+    const float offset = std::fabs(d.x) + std::fabs(d.y) + std::fabs(d.z);
+    return 8.0f * FLT_EPSILON * (offset + (sizeA + sizeB));
+}
 
 // The vertex of a box farthest along dir, or the edge there when dir is across one of
 // its axes (within COLLISION_EPSILON). Returns the number of points: 1 or 2.
@@ -78,31 +92,36 @@ bool OverlapBoxBox(S_BOX_PAIR* pair, const Vector4& d) {
         }
         pair->t[i] = Dot3V(d, A.axis[i]);
     }
+    const float slack = BoxPairSlack(A, B, d);
     for (int i = 0; i < 3; ++i) {
         float s = Half(A, i) - std::fabs(pair->t[i]);
         for (int j = 0; j < 3; ++j) s += pair->absR[i][j] * Half(B, j);
         pair->depth[i] = s;
-        if (Separates(s)) return false;
+        if (BoxPairSeparates(s, slack)) return false;
     }
     for (int j = 0; j < 3; ++j) {
         float s = Half(B, j) - std::fabs(Dot3V(d, B.axis[j]));
         for (int i = 0; i < 3; ++i) s += pair->absR[i][j] * Half(A, i);
         pair->depth[3 + j] = s;
-        if (Separates(s)) return false;
+        if (BoxPairSeparates(s, slack)) return false;
     }
     for (int i = 0; i < 3; ++i) {
         const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
         for (int j = 0; j < 3; ++j) {
             const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
             float& s = pair->depth[6 + i * 3 + j];
-            // Either guard entry near zero: the cross product is too short to trust.
-            if (pair->absR[i1][j] <= COLLISION_EPSILON || pair->absR[i2][j] <= COLLISION_EPSILON) {
+            // Ai x Bj is R[i1][j] A(i2) - R[i2][j] A(i1) on A's axes and likewise on B's:
+            // with one of those entries near zero it lies along a face axis already
+            // tested, and is skipped. Both boxes' entries are asked so the choice is the
+            // same in either order of the boxes.
+            if (pair->absR[i1][j] <= COLLISION_EPSILON || pair->absR[i2][j] <= COLLISION_EPSILON ||
+                pair->absR[i][j1] <= COLLISION_EPSILON || pair->absR[i][j2] <= COLLISION_EPSILON) {
                 s = FLT_MAX;
                 continue;
             }
             s = Half(A, i1) * pair->absR[i2][j] + Half(A, i2) * pair->absR[i1][j] + Half(B, j1) * pair->absR[i][j2] +
                 Half(B, j2) * pair->absR[i][j1] - std::fabs(pair->t[i2] * pair->R[i1][j] - pair->t[i1] * pair->R[i2][j]);
-            if (Separates(s)) return false;
+            if (BoxPairSeparates(s, slack)) return false;
         }
     }
     return true;
@@ -217,7 +236,13 @@ void ContactIntervalBoxes(const S_AABB& a, const S_AABB& b, Vector4* pointA, Vec
     }
 }
 
+// The separating test rounds differently with the roles exchanged, so a pair that
+// grazes within rounding could answer differently in the two orders; every box pair
+// entry runs in one order of the two records and mirrors its outputs.
+bool BoxesInOrder(const S_ORIENTED_BOX& a, const S_ORIENTED_BOX& b) { return std::memcmp(&a, &b, sizeof a) <= 0; }
+
 bool BoxesOverlap(const S_ORIENTED_BOX& a, const S_ORIENTED_BOX& b) {
+    if (!BoxesInOrder(a, b)) return BoxesOverlap(b, a);
     S_BOX_PAIR pair;
     InitBoxPair(&pair, a, b);
     return OverlapBoxBox(&pair, WithW(b.centre - a.centre, 0.0f));
@@ -225,6 +250,11 @@ bool BoxesOverlap(const S_ORIENTED_BOX& a, const S_ORIENTED_BOX& b) {
 
 bool BoxBoxPenetration(Vector4* pointA, Vector4* pointB, const S_ORIENTED_BOX& a, const S_ORIENTED_BOX& b,
                        Vector4* normal) {
+    if (!BoxesInOrder(a, b)) {
+        const bool hit = BoxBoxPenetration(pointB, pointA, b, a, normal);
+        if (hit && normal != nullptr) *normal = Vector4{-normal->x, -normal->y, -normal->z, normal->w};
+        return hit;
+    }
     S_BOX_PAIR pair;
     InitBoxPair(&pair, a, b);
     const Vector4 d = WithW(b.centre - a.centre, 0.0f);
@@ -235,10 +265,13 @@ bool BoxBoxPenetration(Vector4* pointA, Vector4* pointB, const S_ORIENTED_BOX& a
 }
 
 bool BoxBoxClosestPoints(Vector4* pointA, Vector4* pointB, const S_ORIENTED_BOX& a, const S_ORIENTED_BOX& b) {
+    // The answer in the one order; the points (an estimate that starts from A) in the
+    // order given, so that moving both boxes moves the points with them.
+    if (BoxesOverlap(a, b)) return false;
     S_BOX_PAIR pair;
     InitBoxPair(&pair, a, b);
     const Vector4 d = WithW(b.centre - a.centre, 0.0f);
-    if (OverlapBoxBox(&pair, d)) return false;
+    OverlapBoxBox(&pair, d);
     ClosestPointsBoxBoxApart(pair, pointA, pointB, d);
     return true;
 }

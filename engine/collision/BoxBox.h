@@ -35,7 +35,9 @@ bool OverlapIntervalBoxes(const S_AABB& a, const S_AABB& b);
 void ClosestPointsIntervalBoxesApart(const S_AABB& a, const S_AABB& b, Vector4* pointA, Vector4* pointB);
 void ContactIntervalBoxes(const S_AABB& a, const S_AABB& b, Vector4* pointA, Vector4* pointB, Vector4* normal);
 
-// Entries of the pair tables.
+// Entries of the pair tables. Each runs in one order of the two records (the first
+// by bytes) and mirrors its outputs, so both orders answer alike.
+bool BoxesInOrder(const S_ORIENTED_BOX& a, const S_ORIENTED_BOX& b);
 bool BoxesOverlap(const S_ORIENTED_BOX& a, const S_ORIENTED_BOX& b);
 bool BoxBoxPenetration(Vector4* pointA, Vector4* pointB, const S_ORIENTED_BOX& a, const S_ORIENTED_BOX& b,
                        Vector4* normal);

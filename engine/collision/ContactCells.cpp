@@ -1,6 +1,7 @@
 #include "engine/collision/ContactCells.h"
 
 #include <cfloat>
+#include <algorithm>
 #include <cmath>
 
 #include "engine/collision/BoxBox.h"
@@ -103,12 +104,16 @@ int LargestOfFour(const float v[4]) {
     return best;
 }
 
+uint8_t BoxBitCode(int axis, float side) { return uint8_t(1u << (side >= 0.0f ? axis + 3 : axis)); }
+
 // An incident edge against a reference face (outward normal towards the incident box).
 // The deepest end of the edge inside the reference box competes with the places where
 // the edge passes straight below a rim edge of the face; the deeper one wins. Writes the
-// point on each box.
+// point on each box and the features: (face, that end's vertex) when the end wins, else
+// (the rim edge, the incident edge).
 void EdgeAgainstFace(const S_ORIENTED_BOX& ref, int axis, const Vector4& normal, const S_SEGMENT& edge,
-                     Vector4* onRef, Vector4* onIncident) {
+                     const uint8_t edgeCodes[2], Vector4* onRef, Vector4* onIncident, uint64_t* refFeature,
+                     uint64_t* incidentFeature) {
     const float e = HalfExtent(ref, axis);
     const Vector4 facePoint = Direction(ref.centre + normal * e);
     const Vector4 ends[2] = {Direction(edge.p0), Direction(edge.p1)};
@@ -131,8 +136,17 @@ void EdgeAgainstFace(const S_ORIENTED_BOX& ref, int axis, const Vector4& normal,
                               {facePoint + dv - du, facePoint + dv + du},
                               {facePoint - du - dv, facePoint - du + dv},
                               {facePoint + du - dv, facePoint + du + dv}};
+    // The rim edges' vertex codes: the face's own bit with one bit of each other axis.
+    const uint8_t face = BoxBitCode(axis, Dot3V(normal, ref.axis[axis]));
+    const uint8_t uLo = BoxBitCode(u, -1.0f), uHi = BoxBitCode(u, 1.0f);
+    const uint8_t vLo = BoxBitCode(v, -1.0f), vHi = BoxBitCode(v, 1.0f);
+    const uint8_t rimCodes[4][2] = {{uint8_t(face | vLo | uLo), uint8_t(face | vLo | uHi)},
+                                    {uint8_t(face | vHi | uLo), uint8_t(face | vHi | uHi)},
+                                    {uint8_t(face | uLo | vLo), uint8_t(face | uLo | vHi)},
+                                    {uint8_t(face | uHi | vLo), uint8_t(face | uHi | vHi)}};
     float cosines[4];
     float bestSeparation = -FLT_MAX;
+    int bestRim = -1;
     Vector4 bestRef{}, bestIncident{};
     for (int r = 0; r < 4; ++r) {
         Vector4 pRef, pInc;
@@ -144,6 +158,7 @@ void EdgeAgainstFace(const S_ORIENTED_BOX& ref, int axis, const Vector4& normal,
         cosines[r] = c;
         if (c < 0.99995f || c > 1.00005f || separation <= bestSeparation) continue;
         bestSeparation = separation;
+        bestRim = r;
         bestRef = pRef;
         bestIncident = pInc;
     }
@@ -151,23 +166,40 @@ void EdgeAgainstFace(const S_ORIENTED_BOX& ref, int axis, const Vector4& normal,
     if (deepestEnd >= 0 && bestSeparation < deepest * deepest) {
         *onIncident = ends[deepestEnd];
         *onRef = ends[deepestEnd] - normal * deepest;
+        *refFeature = MakeFeature(FEATURE_FACE, face);
+        *incidentFeature = MakeFeature(FEATURE_VERTEX, edgeCodes[deepestEnd]);
         return;
     }
-    if (bestSeparation == -FLT_MAX) {
-        ClosestPointsSegmentSegment(&bestRef, &bestIncident, rim[LargestOfFour(cosines)], edge);
+    if (bestRim < 0) {
+        bestRim = LargestOfFour(cosines);
+        ClosestPointsSegmentSegment(&bestRef, &bestIncident, rim[bestRim], edge);
     }
     *onRef = bestRef;
     *onIncident = bestIncident;
+    *refFeature = MakeEdgeFeature(std::min(rimCodes[bestRim][0], rimCodes[bestRim][1]),
+                                  std::max(rimCodes[bestRim][0], rimCodes[bestRim][1]));
+    *incidentFeature = MakeEdgeFeature(std::min(edgeCodes[0], edgeCodes[1]), std::max(edgeCodes[0], edgeCodes[1]));
 }
 
-// When one box offers a face and the other an edge, the points come from the edge
-// against that face; every other pair keeps the single contact's points.
-void RefineFaceEdgePoints(const S_BOX_PAIR& pair, const Vector4& n, Vector4* pA, Vector4* pB) {
+// A vertex against a reference face: the vertex and its foot on the face's plane.
+void VertexAgainstFace(const S_ORIENTED_BOX& ref, int axis, const Vector4& normal, const Vector4& vertex,
+                       Vector4* onRef, Vector4* onIncident) {
+    const Vector4 facePoint = Direction(ref.centre + normal * HalfExtent(ref, axis));
+    const Vector4 p = Direction(vertex);
+    *onIncident = p;
+    *onRef = p - normal * Dot3V(p - facePoint, normal);
+}
+
+// When one box offers a face and the other an edge or a vertex, the points (and for an
+// edge the features) come from that feature against the face; every other pair keeps
+// the single contact's points.
+void RefineFacePoints(const S_BOX_PAIR& pair, const Vector4& n, Vector4* pA, Vector4* pB, uint64_t* fA,
+                      uint64_t* fB) {
     const Vector4 reversed = Direction(n * -1.0f);
     Vector4 posA[4], posB[4];
-    uint8_t codes[4];
-    const int countA = GetBoxFeatureVertices(posA, codes, *pair.a, n);
-    const int countB = GetBoxFeatureVertices(posB, codes, *pair.b, reversed);
+    uint8_t codesA[4], codesB[4];
+    const int countA = GetBoxFeatureVertices(posA, codesA, *pair.a, n);
+    const int countB = GetBoxFeatureVertices(posB, codesB, *pair.b, reversed);
     // A face axis is itself the reference face; along an edge axis the class decides.
     const bool edgeAxis = pair.axis >= 6;
     const bool faceA = pair.axis < 3 || (edgeAxis && countA == 4);
@@ -175,10 +207,16 @@ void RefineFaceEdgePoints(const S_BOX_PAIR& pair, const Vector4& n, Vector4* pA,
     Vector4 normal;
     if (faceA && countB == 2) {
         const int axis = NearestFaceAxis(*pair.a, n, &normal);
-        EdgeAgainstFace(*pair.a, axis, normal, S_SEGMENT{posB[0], posB[1]}, pA, pB);
+        EdgeAgainstFace(*pair.a, axis, normal, S_SEGMENT{posB[0], posB[1]}, codesB, pA, pB, fA, fB);
     } else if (faceB && countA == 2) {
         const int axis = NearestFaceAxis(*pair.b, reversed, &normal);
-        EdgeAgainstFace(*pair.b, axis, normal, S_SEGMENT{posA[0], posA[1]}, pB, pA);
+        EdgeAgainstFace(*pair.b, axis, normal, S_SEGMENT{posA[0], posA[1]}, codesA, pB, pA, fB, fA);
+    } else if (faceA && countB == 1) {
+        const int axis = NearestFaceAxis(*pair.a, n, &normal);
+        VertexAgainstFace(*pair.a, axis, normal, posB[0], pA, pB);
+    } else if (faceB && countA == 1) {
+        const int axis = NearestFaceAxis(*pair.b, reversed, &normal);
+        VertexAgainstFace(*pair.b, axis, normal, posA[0], pB, pA);
     }
 }
 
@@ -192,10 +230,10 @@ void ContactBoxBoxFeatures(S_BOX_PAIR* pair, S_CONTACT* out, const Vector4& d) {
     const S_ORIENTED_BOX& a = *pair->a;
     const S_ORIENTED_BOX& b = *pair->b;
     const Vector4 reversed{-n.x, -n.y, -n.z, 0.0f};
-    const uint64_t fA = pair->axis < 3 ? FaceFacing(a, int(pair->axis), d) : FeatureAlong(a, n);
-    const uint64_t fB = pair->axis >= 3 && pair->axis < 6 ? FaceFacing(b, int(pair->axis - 3), reversed)
-                                                          : FeatureAlong(b, reversed);
-    RefineFaceEdgePoints(*pair, n, &pA, &pB);
+    uint64_t fA = pair->axis < 3 ? FaceFacing(a, int(pair->axis), d) : FeatureAlong(a, n);
+    uint64_t fB = pair->axis >= 3 && pair->axis < 6 ? FaceFacing(b, int(pair->axis - 3), reversed)
+                                                    : FeatureAlong(b, reversed);
+    RefineFacePoints(*pair, n, &pA, &pB, &fA, &fB);
     const uint64_t typeMask = KeepsTypes(GetFeatureType(fA), GetFeatureType(fB)) ? ~uint64_t(0) : ~uint64_t(0xFF);
     // The normal agrees with pA - pB; where the points coincide, with A toward B.
     const Vector4 gap = pA - pB;
@@ -210,6 +248,11 @@ void ContactBoxBoxFeatures(S_BOX_PAIR* pair, S_CONTACT* out, const Vector4& d) {
 }
 
 bool BoxBoxContact(S_CONTACT* out, const S_ORIENTED_BOX& a, const S_ORIENTED_BOX& b) {
+    if (!BoxesInOrder(a, b)) {
+        if (!BoxBoxContact(out, b, a)) return false;
+        SwapContactSides(out);
+        return true;
+    }
     S_BOX_PAIR pair;
     InitBoxPair(&pair, a, b);
     const Vector4 d = WithW(b.centre - a.centre, 0.0f);

@@ -1,5 +1,6 @@
 #include "engine/collision/ConvexPairQueries.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "engine/collision/Geometry.h"
@@ -38,14 +39,25 @@ bool Penetration(const ISupportMapping& a, const ISupportMapping& b, Vector4* pA
     return true;
 }
 
-bool Turned(bool hit, Vector4* normal) {
+bool PortalTurned(bool hit, Vector4* normal) {
     if (hit && normal != nullptr) *normal = WithW(-*normal, 0.0f);
     return hit;
 }
 
+// The portal solver is iterative and stops within a tolerance, so two thin cylinders
+// that barely touch can answer differently with their roles exchanged. Running every
+// cylinder pair in one order of the two records makes the answer the same either way.
+// Only the fields are compared: the padding after them is not part of the value.
+bool CylindersInOrder(const S_CYLINDER& a, const S_CYLINDER& b) {
+    return std::memcmp(&a, &b, offsetof(S_CYLINDER, radius) + sizeof a.radius) <= 0;
+}
+
 }  // namespace
 
-bool OverlapCylinderCylinder(const S_CYLINDER& a, const S_CYLINDER& b) { return Overlap(CCylinderSupport(a), CCylinderSupport(b)); }
+bool OverlapCylinderCylinder(const S_CYLINDER& a, const S_CYLINDER& b) {
+    if (!CylindersInOrder(a, b)) return OverlapCylinderCylinder(b, a);
+    return Overlap(CCylinderSupport(a), CCylinderSupport(b));
+}
 bool OverlapCylinderCapsule(const S_CYLINDER& a, const S_CAPSULE& b) { return Overlap(CCylinderSupport(a), CCapsuleSupport(b)); }
 bool OverlapCylinderSegment(const S_CYLINDER& a, const S_SEGMENT& b) { return Overlap(CCylinderSupport(a), CSegmentSupport(b)); }
 bool OverlapTriangleCylinder(const S_TRIANGLE& a, const S_CYLINDER& b) { return Overlap(CTriangleSupport(a), CCylinderSupport(b)); }
@@ -54,6 +66,7 @@ bool OverlapSegmentCylinder(const S_SEGMENT& a, const S_CYLINDER& b) { return Ov
 bool OverlapCylinderTriangle(const S_CYLINDER& a, const S_TRIANGLE& b) { return OverlapTriangleCylinder(b, a); }
 
 bool ClosestPointsCylinderCylinder(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_CYLINDER& b) {
+    if (!CylindersInOrder(a, b)) return ClosestPointsCylinderCylinder(pB, pA, b, a);
     return Closest(CCylinderSupport(a), CCylinderSupport(b), pA, pB);
 }
 bool ClosestPointsCylinderCapsule(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_CAPSULE& b) {
@@ -76,6 +89,7 @@ bool ClosestPointsCylinderTriangle(Vector4* pA, Vector4* pB, const S_CYLINDER& a
 }
 
 bool ContactCylinderCylinder(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_CYLINDER& b, Vector4* normal) {
+    if (!CylindersInOrder(a, b)) return PortalTurned(ContactCylinderCylinder(pB, pA, b, a, normal), normal);
     return Penetration(CCylinderSupport(a), CCylinderSupport(b), pA, pB, normal);
 }
 bool ContactCylinderCapsule(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_CAPSULE& b, Vector4* normal) {
@@ -88,13 +102,13 @@ bool ContactTriangleCylinder(Vector4* pA, Vector4* pB, const S_TRIANGLE& a, cons
     return Penetration(CTriangleSupport(a), CCylinderSupport(b), pA, pB, normal);
 }
 bool ContactCapsuleCylinder(Vector4* pA, Vector4* pB, const S_CAPSULE& a, const S_CYLINDER& b, Vector4* normal) {
-    return Turned(PenetrationCylinderCapsule(pB, pA, b, a, normal), normal);
+    return PortalTurned(PenetrationCylinderCapsule(pB, pA, b, a, normal), normal);
 }
 bool ContactSegmentCylinder(Vector4* pA, Vector4* pB, const S_SEGMENT& a, const S_CYLINDER& b, Vector4* normal) {
-    return Turned(PenetrationCylinderSegment(pB, pA, b, a, normal), normal);
+    return PortalTurned(PenetrationCylinderSegment(pB, pA, b, a, normal), normal);
 }
 bool ContactCylinderTriangle(Vector4* pA, Vector4* pB, const S_CYLINDER& a, const S_TRIANGLE& b, Vector4* normal) {
-    return Turned(PenetrationTriangleCylinder(pB, pA, b, a, normal), normal);
+    return PortalTurned(PenetrationTriangleCylinder(pB, pA, b, a, normal), normal);
 }
 
 }  // namespace fzgl

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "engine/collision/Geometry.h"
+#include "engine/collision/HullQueries.h"
+#include "engine/collision/MeshQueries.h"
 #include "engine/collision/ShapeOps.h"
 #include "engine/collision/Support.h"
 #include "engine/math/Math.h"
@@ -157,6 +159,23 @@ bool IsTriangleInFrustum(const S_TRIANGLE& t, const S_FRUSTUM& f) {
     return ShapeInFrustum<S_TRIANGLE>(t, f, GetTriangleSupport);
 }
 bool IsTriangleInFrustum(const S_FRUSTUM& f, const S_TRIANGLE& t) { return IsTriangleInFrustum(t, f); }
+
+namespace {
+Vector4* FrustumHullSupport(const S_SHAPE_INSTANCE& hull, Vector4* out, const Vector4& d) {
+    return ConvexMeshSupport(hull, out, d, nullptr);
+}
+Vector4* FrustumMeshSupport(const S_SHAPE_INSTANCE& mesh, Vector4* out, const Vector4& d) {
+    TriangleMeshSupportPoint(mesh, out, d);
+    return out;
+}
+}  // namespace
+
+bool IsConvexMeshInFrustum(const S_SHAPE_INSTANCE& hull, const S_FRUSTUM& f) {
+    return ShapeInFrustum<S_SHAPE_INSTANCE>(hull, f, FrustumHullSupport);
+}
+bool IsMeshInFrustum(const S_SHAPE_INSTANCE& mesh, const S_FRUSTUM& f) {
+    return ShapeInFrustum<S_SHAPE_INSTANCE>(mesh, f, FrustumMeshSupport);
+}
 
 bool DoesPlaneCutFrustum(const S_PLANE& plane, const S_FRUSTUM& f) {
     Vector4 c[8];

@@ -10,6 +10,8 @@ struct Matrix44;
 
 namespace fzgl {
 
+struct S_SHAPE_INSTANCE;
+
 // Plane order: left, right, bottom, top, then far/near or near/far by the order flag.
 // A point is inside a plane when its signed distance is at most 0.
 struct alignas(16) S_FRUSTUM {
@@ -40,6 +42,9 @@ bool IsSegmentInFrustum(const S_SEGMENT& segment, const S_FRUSTUM& frustum);
 bool IsSphereInFrustum(const S_SPHERE& sphere, const S_FRUSTUM& frustum);
 bool IsTriangleInFrustum(const S_TRIANGLE& triangle, const S_FRUSTUM& frustum);
 bool IsTriangleInFrustum(const S_FRUSTUM& frustum, const S_TRIANGLE& triangle);
+// A placed convex hull or triangle mesh, by its support point.
+bool IsConvexMeshInFrustum(const S_SHAPE_INSTANCE& hull, const S_FRUSTUM& frustum);
+bool IsMeshInFrustum(const S_SHAPE_INSTANCE& mesh, const S_FRUSTUM& frustum);
 
 bool DoesPlaneCutFrustum(const S_PLANE& plane, const S_FRUSTUM& frustum);
 float PlaneDot4(const S_PLANE& plane, const Vector4& v);

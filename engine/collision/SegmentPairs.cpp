@@ -29,6 +29,35 @@ Vector4 PerpendicularOf(const Vector4& axis) {
     return *GetPerpendicular(&p, axis);
 }
 
+float SegmentPairGap2(const Vector4& p, const Vector4& q) {
+    const Vector4 d = WithW(p - q, 0.0f);
+    return Dot3V(d, d);
+}
+
+void KeepNearerEndPairs(const S_SEGMENT& a, const S_SEGMENT& b, Vector4* pA, Vector4* pB) {
+    float best = SegmentPairGap2(*pA, *pB);
+    for (const Vector4& end : {a.p0, a.p1}) {
+        Vector4 q;
+        GetClosestPointOnSegment(b, &q, end);
+        const float d = SegmentPairGap2(end, q);
+        if (d < best) {
+            best = d;
+            *pA = end;
+            *pB = q;
+        }
+    }
+    for (const Vector4& end : {b.p0, b.p1}) {
+        Vector4 q;
+        GetClosestPointOnSegment(a, &q, end);
+        const float d = SegmentPairGap2(q, end);
+        if (d < best) {
+            best = d;
+            *pA = q;
+            *pB = end;
+        }
+    }
+}
+
 }  // namespace
 
 bool IsNearlyEqualPoint(const Vector4& p, const Vector4& q, float tolerance) {
@@ -72,6 +101,11 @@ bool ComputeSegmentSegment(const S_SEGMENT& a, const S_SEGMENT& b, Vector4* pA, 
         *pB = b.p0;
         GetClosestPointOnSegment(a, pA, b.p0);
     }
+    // Nearly parallel segments make the line step above ill-conditioned: it may settle
+    // on a pair farther apart than an end of one from the other segment (two segments
+    // meeting end to end at a shallow angle were once found apart in one order). The
+    // four end-to-segment pairs are checked too and the nearest pair kept.
+    KeepNearerEndPairs(a, b, pA, pB);
     *pA = W1(*pA);
     *pB = W1(*pB);
     // Relative to the longer segment: the answer must not depend on the argument order,
@@ -96,7 +130,9 @@ bool ComputeCapsuleCapsule(const S_CAPSULE& a, const S_CAPSULE& b, Vector4* pA, 
     GetCapsuleSegment(a, &sa);
     GetCapsuleSegment(b, &sb);
     Vector4 cA, cB;
-    ComputeSegmentSegment(sa, sb, &cA, &cB, nullptr);
+    // Cores that touch within the segment test's tolerance touch, whatever the radii:
+    // the same answer in both orders.
+    const bool coresApart = ComputeSegmentSegment(sa, sb, &cA, &cB, nullptr);
     Vector4 d = WithW(cA - cB, 0.0f);
     const float D = Length3(d);
     if (IsNearZero3(d, COLLISION_FINE_EPSILON)) {
@@ -108,7 +144,7 @@ bool ComputeCapsuleCapsule(const S_CAPSULE& a, const S_CAPSULE& b, Vector4* pA, 
     const Vector4 u = UnitOr(d, PerpendicularOf(a.axis));
     *pA = W1(cA - u * a.radius);
     *pB = W1(cB + u * b.radius);
-    if (D > a.radius + b.radius) return true;
+    if (coresApart && D > a.radius + b.radius) return true;
     if (normal != nullptr) *normal = -u;
     return false;
 }

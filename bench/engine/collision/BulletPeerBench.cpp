@@ -370,6 +370,8 @@ void BM_VsBullet_BoxBoxContact(benchmark::State& state) {
             detector.getClosestPoints(input, out, nullptr);
             return out.m_hasResult && out.m_distance <= 0.0f;
         });
+    // Not like with like: the ratio flatters the peer's per-call work.
+    state.SetLabel("ours: one deepest contact; bullet: clipped manifold of up to 4 points");
 }
 BENCHMARK(BM_VsBullet_BoxBoxContact);
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/collision/BoxBox.h"
 #include "engine/collision/ContactCells.h"
 #include "engine/collision/ContactFeatures.h"
 #include "engine/math/Math.h"
@@ -48,12 +49,6 @@ bool InBox(const S_ORIENTED_BOX& box, const Vector4& p, float tol) {
            std::fabs(Dot3V(offset, box.axis[2])) <= box.halfExtents.z + tol;
 }
 
-// A box face against a box edge: both type bytes cleared, the edge's second code kept.
-bool FaceAgainstEdge(const S_CONTACT& c) {
-    return GetFeatureType(c.featureA) == FEATURE_FACE && GetFeatureType(c.featureB) == FEATURE_FACE &&
-           ((c.featureA | c.featureB) & ~kFeatureLow22) != 0;
-}
-
 TEST(ContactCells, RecordsMatchPenetrationAndNameRealFeatures) {
     ShapeRng rng(91);
     for (const FeaturePair& k : kFeaturePairs) {
@@ -82,8 +77,9 @@ TEST(ContactCells, RecordsMatchPenetrationAndNameRealFeatures) {
             EXPECT_EQ(c.pointA.w, 1.0f);
             EXPECT_EQ(c.pointB.w, 1.0f);
             EXPECT_EQ(c.normal.w, 0.0f);
-            if (k.a == Prim::Box && k.b == Prim::Box && FaceAgainstEdge(c)) {
-                // Those points come from the edge against the face, not the single contact.
+            if (k.a == Prim::Box && k.b == Prim::Box) {
+                // A face against an edge or a vertex takes its points from that feature,
+                // not from the single contact.
                 EXPECT_TRUE(InBox(a.box, c.pointA, float(Tolerance(a, c.pointA)))) << what;
                 EXPECT_TRUE(InBox(b.box, c.pointB, float(Tolerance(b, c.pointB)))) << what;
             } else {
@@ -152,16 +148,26 @@ TEST(ContactCells, BoxesRestingFlatOrOnACornerNameTheirFeatures) {
 // deeper end and its foot on the face. The edge running out past the face's +Z rim:
 // the place where it passes under that rim, which lies deeper than the inside end,
 // whether the rim's edge axis wins or (tipped too little to beat it) the face axis does.
+//
+// Feature words by the box numbering (bit 0 -X, 1 -Y, 2 -Z, 3 +X, 4 +Y, 5 +Z): the
+// floor's top face is bit 4 (code 16); its rim along X on the +Z side joins the vertices
+// -x+y+z (bits 0, 4, 5: 1 + 16 + 32 = 49) and +x+y+z (bits 3, 4, 5: 8 + 16 + 32 = 56). The upper cube's lowest edge lies on its -X and -Y faces and runs from
+// vertex 7 (-x-y-z) to vertex 35 (-x-y+z); its +Z end is vertex 35.
 TEST(ContactCells, BoxRestingOnAnEdgeTouchesAtItsDeepestEndOrUnderTheRim) {
     const S_ORIENTED_BOX floor = Cube(Vector4{0, 0, 0, 0}, 2.0f);
     const float h = std::sqrt(0.5f);
+    const uint64_t topFace = 0x00 | (16u << 8);                       // face, code 16
+    const uint64_t endVertex = 0x02 | (35u << 8);                     // vertex, code 35
+    const uint64_t rimEdge = 0x01 | (49u << 8) | (uint64_t(56) << 22);  // edge 49-56
+    const uint64_t lowEdge = 0x01 | (7u << 8) | (uint64_t(35) << 22);   // edge 7-35
     struct Case {
         const char* what;
         float tilt, depth, centreZ;
         bool underRim;
-    } cases[] = {{"both ends inside", 0.005f, 0.05f, 0.0f, false},
-                 {"past the rim, edge axis", 0.005f, 0.05f, 1.5f, true},
-                 {"past the rim, face axis", 0.0001f, 0.2f, 1.5f, true}};
+        uint64_t floorFeature, upperFeature;
+    } cases[] = {{"both ends inside", 0.005f, 0.05f, 0.0f, false, topFace, endVertex},
+                 {"past the rim, edge axis", 0.005f, 0.05f, 1.5f, true, rimEdge, lowEdge},
+                 {"past the rim, face axis", 0.0001f, 0.2f, 1.5f, true, rimEdge, lowEdge}};
     for (const Case& k : cases) {
         const float c = std::cos(k.tilt), s = std::sin(k.tilt);
         auto tipped = [&](float x, float y, float z) { return Vector4{x, y * c - z * s, y * s + z * c, 0}; };
@@ -178,17 +184,13 @@ TEST(ContactCells, BoxRestingOnAnEdgeTouchesAtItsDeepestEndOrUnderTheRim) {
             onFloor = Vector4{edgeMid.x, 2.0f, 2.0f, 1.0f};
             onUpper = onFloor + across * Dot3V(edgeMid - onFloor, across);
         }
-        Vector4 pos[4];
-        uint8_t codes[4];
-        ASSERT_EQ(GetBoxFeatureVertices(pos, codes, upper, Vector4{0, -1, 0, 0}), 2) << k.what;
-        const uint64_t edgeWord = MakeEdgeFeature(codes[0], codes[1]) & ~uint64_t(0xFF);
 
         S_CONTACT c1{}, c2{};
         ASSERT_TRUE(BoxBoxContact(&c1, floor, upper)) << k.what;
         ExpectNearV(c1.pointA, onFloor, 5e-6f);
         ExpectNearV(c1.pointB, onUpper, 5e-6f);
-        EXPECT_EQ(c1.featureA, MakeFeature(FEATURE_FACE, 16)) << k.what;
-        EXPECT_EQ(c1.featureB, edgeWord) << k.what;
+        EXPECT_EQ(c1.featureA, k.floorFeature) << k.what;
+        EXPECT_EQ(c1.featureB, k.upperFeature) << k.what;
         EXPECT_GT(c1.normal.y, 0.99f) << k.what;
         EXPECT_TRUE(InBox(floor, c1.pointA, 1e-4f)) << k.what;
         EXPECT_TRUE(InBox(upper, c1.pointB, 1e-4f)) << k.what;
@@ -197,8 +199,37 @@ TEST(ContactCells, BoxRestingOnAnEdgeTouchesAtItsDeepestEndOrUnderTheRim) {
         ExpectNearV(c2.pointA, c1.pointB, 1e-5f);
         ExpectNearV(c2.pointB, c1.pointA, 1e-5f);
         ExpectNearV(c2.normal, c1.normal * -1.0f, 1e-5f);
-        EXPECT_EQ(c2.featureA, c1.featureB) << k.what;
-        EXPECT_EQ(c2.featureB, c1.featureA) << k.what;
+        EXPECT_EQ(c2.featureA, k.upperFeature) << k.what;
+        EXPECT_EQ(c2.featureB, k.floorFeature) << k.what;
+    }
+}
+
+// Two unit cubes, B turned 45 degrees about Z and then 45 degrees about its new X axis,
+// B's centre moved by t along L = (-h, h, 0) (h = sqrt(1/2)), the cross product of A's
+// Z axis and B's X axis (index 6 + 2 * 3 + 0 = 12, already unit length). By hand, the
+// overlap along A's X and Y and B's Y and Z is 2 + h - t h, along L it is 2 sqrt(2) - t,
+// and every other axis overlaps more. An edge depth 0.01 % below the face depth still
+// loses to face axis 0; 0.1 % below, it wins.
+TEST(ContactCells, EdgeAxisMustBeMoreThanTheMarginShallowerThanAFace) {
+    const float h = std::sqrt(0.5f);
+    S_ORIENTED_BOX a = Cube(Vector4{0, 0, 0, 0}, 1.0f), b = a;
+    b.axis[0] = Vector4{h, h, 0, 0};
+    b.axis[1] = Vector4{-0.5f, 0.5f, h, 0};
+    b.axis[2] = Vector4{0.5f, -0.5f, h, 0};
+    const struct {
+        double ratio;  // edge depth / face depth
+        uint64_t axis;
+    } cases[] = {{0.9999, 0}, {0.999, 12}};
+    for (const auto& k : cases) {
+        // 2 sqrt(2) - t = r (2 + h - t h)
+        const double hd = std::sqrt(0.5);
+        const double t = (2.0 * std::sqrt(2.0) - k.ratio * (2.0 + hd)) / (1.0 - k.ratio * hd);
+        b.centre = Vector4{float(-t * hd), float(t * hd), 0, 0};
+        S_BOX_PAIR pair;
+        InitBoxPair(&pair, a, b);
+        ASSERT_TRUE(OverlapBoxBox(&pair, WithW(b.centre - a.centre, 0.0f))) << k.ratio;
+        SelectLeastPenetrationAxis(&pair);
+        EXPECT_EQ(pair.axis, k.axis) << k.ratio;
     }
 }
 

@@ -48,6 +48,21 @@ TEST(SegmentPairEdges, CrossingCollinearAndBeyondTheEnd) {
     EXPECT_EQ(pA.w, 1.0f);
 }
 
+// Two long segments meeting end to end at a shallow angle (found by fuzzing): they touch
+// at the shared end in either order, and a capsule of radius 0 about each agrees.
+TEST(SegmentPairEdges, MeetingEndToEndAtAShallowAngleTouchesInBothOrders) {
+    const Vector4 shared{37.6476326f, 37.6476326f, 37.6476326f, 0};
+    const S_SEGMENT a{{37.6476326f, 37.6873055f, -74.8557968f, 0}, shared};
+    const S_SEGMENT b{shared, {37.6476326f, 37.6476326f, 0.149540693f, 0}};
+    EXPECT_TRUE(OverlapSegmentSegment(a, b));
+    EXPECT_TRUE(OverlapSegmentSegment(b, a));
+    S_CAPSULE ca, cb;
+    SetCapsuleFromSegment(&ca, a, 0.0f);
+    SetCapsuleFromSegment(&cb, b, 0.0f);
+    EXPECT_TRUE(OverlapCapsuleCapsule(ca, cb));
+    EXPECT_TRUE(OverlapCapsuleCapsule(cb, ca));
+}
+
 TEST(SegmentPairEdges, CapsuleContacts) {
     Vector4 pA, pB, n;
     // Coincident core points on parallel axes: the perpendicular of A's axis.

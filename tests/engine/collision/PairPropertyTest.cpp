@@ -49,7 +49,7 @@ void MakePair(ShapeRng& rng, const PairKinds& k, AnyShape* a, AnyShape* b) {
     TranslateShape(b, at - ShapeCentre(*b));
 }
 
-double Dist(const Vector4& p, const Vector4& q) { return std::sqrt(double(Dot3V(p - q, p - q))); }
+double PairDist(const Vector4& p, const Vector4& q) { return std::sqrt(double(Dot3V(p - q, p - q))); }
 
 bool Involves(const PairKinds& k, Prim p) { return k.a == p || k.b == p; }
 
@@ -114,7 +114,7 @@ TEST_P(PairProperty, CellsAgreeWithTheDistanceOracle) {
             const bool boxes = (Involves(k, Prim::Box) || Involves(k, Prim::Aabb)) && boxOrTriangle(k.a) &&
                                boxOrTriangle(k.b);
             if (!conservative && !boxes) {
-                ASSERT_LE(Dist(r.pA, r.pB), std::fmax(gap, 0.0) + band) << what;
+                ASSERT_LE(PairDist(r.pA, r.pB), std::fmax(gap, 0.0) + band) << what;
             }
         }
 
@@ -192,7 +192,7 @@ TEST_P(PairProperty, RigidMotionKeepsAnswersAndDistances) {
             // Box against cylinder refines its closest pair by at most 8 alternations, so
             // its distance is frame-dependent; the others are exact.
             if (op == PairOp::ClosestPoints && r1.answer && !Involves(k, Prim::Cylinder)) {
-                ASSERT_NEAR(Dist(r1.pA, r1.pB), Dist(r2.pA, r2.pB), band)
+                ASSERT_NEAR(PairDist(r1.pA, r1.pB), PairDist(r2.pA, r2.pB), band)
                     << i << " gap " << gap << " " << Describe(a) << " | " << Describe(b) << " moved " << Describe(a2) << " | "
                     << Describe(b2);
             }
@@ -240,7 +240,7 @@ TEST(PairCrossing, SegmentsThroughATriangleOrEachOther) {
         s2.segment = S_SEGMENT{WithW(x - e2 * rng.Uniform(0.5f, 1.0f), 0.0f), WithW(x + e2 * rng.Uniform(0.5f, 1.0f), 0.0f)};
         ASSERT_TRUE(RunPair(PairOp::Penetration, s1, s2, &r));
         EXPECT_TRUE(r.answer) << i << " " << Describe(s1) << " | " << Describe(s2);
-        EXPECT_LT(Dist(r.pA, r.pB), 2e-5);
+        EXPECT_LT(PairDist(r.pA, r.pB), 2e-5);
         EXPECT_NEAR(Dot3V(r.normal, e1), 0.0, 1e-3);
         EXPECT_NEAR(Dot3V(r.normal, e2), 0.0, 1e-3);
     }

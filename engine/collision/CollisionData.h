@@ -1,0 +1,60 @@
+#pragma once
+// Collision data that shapes place in the world (triangle meshes, convex hulls): the
+// image is read in place, never cast to packed records, and every query reads within
+// the checked length. The instance record places one image through its matrix.
+
+#include <cstdint>
+#include <cstring>
+
+#include "engine/collision/ShapeRecords.h"
+
+namespace fzgl {
+
+// Base of the loaded mesh, hull and heightfield resources: a reference-counted owner of
+// one image whose length the loader checked.
+class CCollisionDataResource {
+public:
+    CCollisionDataResource(const uint8_t* image, uint32_t length) : m_image(image), m_length(length) {}
+    virtual ~CCollisionDataResource() = default;
+    CCollisionDataResource(const CCollisionDataResource&) = delete;
+    CCollisionDataResource& operator=(const CCollisionDataResource&) = delete;
+
+    const uint8_t* GetImage() const { return m_image; }
+    uint32_t GetImageLength() const { return m_length; }
+    void AddReference() { ++m_references; }
+    // True when that was the last reference; the owner then destroys the object.
+    bool DropReference() { return --m_references == 0; }
+    uint32_t GetReferenceCount() const { return m_references; }
+
+private:
+    uint32_t m_references = 1;
+    const uint8_t* m_image;
+    uint32_t m_length;
+};
+
+// A convex hull or triangle mesh placed in the world. The matrix is rotation times a
+// uniform scale plus translation (row-vector convention, translation in row 3).
+struct alignas(16) S_SHAPE_INSTANCE {
+    Matrix44 matrix;
+    uint32_t reserved[8];
+    float scale;
+    uint8_t mirrored;  // triangle meshes: (i0, i2, i1) and negated planes
+    const void* data;  // S_MESH_VIEW or S_HULL_VIEW, by kind
+};
+
+// Little-endian reads of an image, byte by byte.
+inline uint16_t ReadImageU16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+inline uint32_t ReadImageU32(const uint8_t* p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+inline float ReadImageF32(const uint8_t* p) {
+    const uint32_t bits = ReadImageU32(p);
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+inline Vector4 ReadImagePoint(const uint8_t* p) {
+    return Vector4{ReadImageF32(p), ReadImageF32(p + 4), ReadImageF32(p + 8), 0.0f};
+}
+
+}  // namespace fzgl

@@ -1,0 +1,76 @@
+#pragma once
+// Triangle-mesh images ("HVB_"): a 48-byte header, 48-byte tree nodes, three u16 vertex
+// indices per triangle and four floats per vertex, all read in place. Outside bytes are
+// checked once by ValidateMeshImage; the queries then trust the view it fills.
+
+#include <cstdint>
+
+#include "engine/collision/CollisionData.h"
+
+namespace fzgl {
+
+inline constexpr uint32_t kMeshImageHeaderSize = 48;
+inline constexpr uint32_t kMeshNodeSize = 48;
+inline constexpr uint32_t kMeshImageMinVersion = 50;
+inline constexpr uint32_t kMeshMaxChildren = 8;
+inline constexpr uint32_t kMeshMaxDepth = 64;
+
+enum class MeshImageError : uint8_t {
+    None,
+    TooShort,       // shorter than the header or than its own total size
+    BadMagic,
+    OldVersion,
+    NoTriangles,
+    OutOfRange,     // a node, the index array or a vertex outside the image
+    BadChildCount,  // more than 8 children
+    BadFirstChild,  // an inner node whose children do not lie after it
+    SharedNode,     // a node reached twice
+    TooDeep,
+    BadLeafRange,   // triangles outside the triangle count
+    BadVertexIndex,
+    NotFinite,
+};
+
+// What the queries read, found by the validator. Planes, when computed, are kept by the
+// owner and handed in here: they never come from the file.
+struct S_MESH_VIEW {
+    const uint8_t* image = nullptr;
+    uint32_t length = 0;
+    uint32_t root = 0;
+    uint32_t triangleCount = 0;
+    uint32_t indexOffset = 0;
+    uint32_t vertexOffset = 0;
+    uint32_t vertexCount = 0;  // vertices that fit in the image after the vertex offset
+    const S_PLANE* planes = nullptr;
+};
+
+struct S_MESH_NODE_VIEW {
+    S_AABB box;
+    uint32_t childCount, firstChild, triangleCount, firstTriangle;
+};
+
+MeshImageError ValidateMeshImage(const uint8_t* bytes, uint64_t length, S_MESH_VIEW* out);
+const char* DescribeMeshImageError(MeshImageError error);
+
+inline S_MESH_NODE_VIEW ReadMeshNode(const S_MESH_VIEW& mesh, uint32_t offset) {
+    const uint8_t* p = mesh.image + offset;
+    return S_MESH_NODE_VIEW{{ReadImagePoint(p), ReadImagePoint(p + 16)},
+                            ReadImageU32(p + 32), ReadImageU32(p + 36), ReadImageU32(p + 40), ReadImageU32(p + 44)};
+}
+inline void ReadMeshTriangleIndices(const S_MESH_VIEW& mesh, uint32_t triangle, uint16_t out[3]) {
+    const uint8_t* p = mesh.image + mesh.indexOffset + 6u * triangle;
+    out[0] = ReadImageU16(p);
+    out[1] = ReadImageU16(p + 2);
+    out[2] = ReadImageU16(p + 4);
+}
+inline Vector4 ReadMeshVertex(const S_MESH_VIEW& mesh, uint32_t index) {
+    return ReadImagePoint(mesh.image + mesh.vertexOffset + 16u * index);
+}
+
+// Triangle t in mesh space: (v0, v1, v2), or (v0, v2, v1) with the stored plane negated
+// when mirrored; the plane from the view's planes when there are any, else computed.
+void GetMeshTriangle(const S_MESH_VIEW& mesh, uint32_t triangle, bool mirrored, S_TRIANGLE* out);
+// One plane per triangle, in triangle order, computed from the unmirrored vertices.
+void ComputeMeshPlanes(const S_MESH_VIEW& mesh, S_PLANE* out);
+
+}  // namespace fzgl

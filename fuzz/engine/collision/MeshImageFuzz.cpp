@@ -1,0 +1,78 @@
+// Triangle-mesh images from outside: the validator first; an image it accepts then goes
+// through every mesh query, which must stay inside the image and end.
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/collision/MeshQueries.h"
+#include "engine/collision/RayCast.h"
+#include "engine/collision/ShapeOps.h"
+#include "fuzz/FuzzTarget.h"
+#include "tools/collision/MeshImageWriter.h"
+#include "tools/collision/PlacedCollisionData.h"
+
+using namespace collisiontest;
+
+namespace {
+
+void RunMeshQueries(const fzgl::S_SHAPE_INSTANCE& mesh) {
+    fzgl::S_SPHERE sphere;
+    fzgl::SetSphere(&sphere, Vector4{0.5f, 0.2f, 0.5f, 0}, 0.7f);
+    fzgl::S_CAPSULE capsule;
+    fzgl::SetCapsule(&capsule, Vector4{1, 0, 0.3f, 0}, Vector4{0, 1, 0, 0}, 0.5f, 0.2f);
+    fzgl::S_ORIENTED_BOX box;
+    fzgl::SetOrientedBox(&box, Vector4{0, 0.1f, 0, 0}, Vector4{1, 0, 0, 0}, Vector4{0, 1, 0, 0}, Vector4{0, 0, 1, 0},
+                         Vector4{0.4f, 0.4f, 0.4f, 0});
+    fzgl::S_TRIANGLE triangle{{{0, 0.5f, 0, 0}, {1, -0.5f, 0, 0}, {0, -0.5f, 1, 0}}, {}};
+    fzgl::UpdateTrianglePlane(&triangle);
+    const fzgl::S_SEGMENT segment{{-1, 1, -1, 0}, {2, -1, 2, 0}};
+    Vector4 p, q;
+    volatile bool sink = false;
+    sink = sink ^ fzgl::OverlapShapeMesh(sphere, mesh) ^ fzgl::OverlapShapeMesh(capsule, mesh) ^
+           fzgl::OverlapShapeMesh(box, mesh) ^ fzgl::OverlapShapeMesh(triangle, mesh) ^
+           fzgl::OverlapShapeMesh(segment, mesh);
+    sink = sink ^ fzgl::ClosestPointsShapeMesh(&p, &q, sphere, mesh) ^ fzgl::ClosestPointsShapeMesh(&p, &q, box, mesh) ^
+           fzgl::ClosestPointsShapeMesh(&p, &q, capsule, mesh) ^ fzgl::ClosestPointsShapeMesh(&p, &q, triangle, mesh);
+    const fzgl::S_RAY ray{{-3, 2, -2, 0}, {0.6f, -0.48f, 0.64f, 0}};
+    sink = sink ^ fzgl::CastRayTriangleMesh(&p, &q, mesh, ray, nullptr) ^ fzgl::RayHitsTriangleMesh(mesh, ray, nullptr);
+    fzgl::TriangleMeshSupportPoint(mesh, &p, Vector4{0.3f, 0.9f, -0.1f, 0});
+    (void)sink;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) return 0;
+    PlacedMesh mesh;
+    if (!mesh.Load(std::vector<uint8_t>(data + 1, data + size), (data[0] & 1) != 0, (data[0] & 2) != 0)) return 0;
+    RunMeshQueries(mesh.instance);
+    return 0;
+}
+
+void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
+    auto add = [&](uint8_t flags, const std::vector<uint8_t>& image) {
+        OvtFuzzInput in{flags};
+        in.insert(in.end(), image.begin(), image.end());
+        seeds.push_back(in);
+    };
+    std::vector<Vector4> v;
+    std::vector<MeshTriangleIndices> t;
+    MakeTerrainGrid(4, 0.5f, 0.4f, 3, &v, &t);
+    add(0, WriteMeshImage(BuildMeshTree(v, t, 2, 1)));
+    add(3, WriteMeshImage(BuildMeshTree(v, t, 8, 3)));
+    add(1, WriteMeshImage(BuildMeshTree(v, t, 2, 100)));  // the root is a leaf
+    // Every level's two children are the same pair: an exponential walk if not refused.
+    MeshImageSpec shared = BuildMeshTree(v, t, 2, 100);
+    const MeshNodeSpec leaf = shared.nodes[0];
+    shared.nodes.clear();
+    for (uint32_t n = 0; n < 40; ++n) shared.nodes.push_back(MeshNodeSpec{leaf.maximum, leaf.minimum, 2, n + 1, 0, 0});
+    shared.nodes.push_back(leaf);
+    shared.nodes.push_back(leaf);
+    add(0, WriteMeshImage(shared));
+    // A chain 10,000 deep: refused at depth 65.
+    MeshImageSpec chain = shared;
+    chain.nodes.clear();
+    for (uint32_t n = 0; n < 10000; ++n) chain.nodes.push_back(MeshNodeSpec{leaf.maximum, leaf.minimum, 1, n + 1, 0, 0});
+    chain.nodes.push_back(leaf);
+    add(0, WriteMeshImage(chain));
+}
