@@ -62,17 +62,17 @@ void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
     add(3, WriteMeshImage(BuildMeshTree(v, t, 8, 3)));
     add(1, WriteMeshImage(BuildMeshTree(v, t, 2, 100)));  // the root is a leaf
     // Every level's two children are the same pair: an exponential walk if not refused.
-    MeshImageSpec shared = BuildMeshTree(v, t, 2, 100);
-    const MeshNodeSpec leaf = shared.nodes[0];
+    MeshImageLayout shared = BuildMeshTree(v, t, 2, 100);
+    const MeshNodeLayout leaf = shared.nodes[0];
     shared.nodes.clear();
-    for (uint32_t n = 0; n < 40; ++n) shared.nodes.push_back(MeshNodeSpec{leaf.maximum, leaf.minimum, 2, n + 1, 0, 0});
+    for (uint32_t n = 0; n < 40; ++n) shared.nodes.push_back(MeshNodeLayout{leaf.maximum, leaf.minimum, 2, n + 1, 0, 0});
     shared.nodes.push_back(leaf);
     shared.nodes.push_back(leaf);
     add(0, WriteMeshImage(shared));
     // A chain 10,000 deep: refused at depth 65.
-    MeshImageSpec chain = shared;
+    MeshImageLayout chain = shared;
     chain.nodes.clear();
-    for (uint32_t n = 0; n < 10000; ++n) chain.nodes.push_back(MeshNodeSpec{leaf.maximum, leaf.minimum, 1, n + 1, 0, 0});
+    for (uint32_t n = 0; n < 10000; ++n) chain.nodes.push_back(MeshNodeLayout{leaf.maximum, leaf.minimum, 1, n + 1, 0, 0});
     chain.nodes.push_back(leaf);
     add(0, WriteMeshImage(chain));
 }

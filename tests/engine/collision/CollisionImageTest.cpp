@@ -20,13 +20,13 @@ namespace {
 using namespace fzgl;
 
 // Four triangles over six vertices; root with two leaves of two triangles each.
-MeshImageSpec SmallMesh() {
-    MeshImageSpec s;
+MeshImageLayout SmallMesh() {
+    MeshImageLayout s;
     s.vertices = {{0, 0, 0, 0}, {1, 0, 0, 0}, {0, 0, 1, 0}, {1, 0, 1, 0}, {2, 0, 0, 0}, {2, 0, 1, 0}};
     s.triangles = {{{0, 2, 1}}, {{1, 2, 3}}, {{1, 3, 4}}, {{4, 3, 5}}};
     const Vector4 hi{2, 0, 1, 0}, lo{0, 0, 0, 0};
-    s.nodes = {MeshNodeSpec{hi, lo, 2, 1, 0, 0}, MeshNodeSpec{{1, 0, 1, 0}, lo, 0, 0, 2, 0},
-               MeshNodeSpec{hi, {1, 0, 0, 0}, 0, 0, 2, 2}};
+    s.nodes = {MeshNodeLayout{hi, lo, 2, 1, 0, 0}, MeshNodeLayout{{1, 0, 1, 0}, lo, 0, 0, 2, 0},
+               MeshNodeLayout{hi, {1, 0, 0, 0}, 0, 0, 2, 2}};
     return s;
 }
 
@@ -37,7 +37,7 @@ TEST(MeshImage, ValidatorRefusesEachFaultWithItsReason) {
     const float nan = std::nanf("");
     struct Case {
         const char* what;
-        std::function<void(MeshImageSpec&)> spec;
+        std::function<void(MeshImageLayout&)> layout;
         std::function<void(std::vector<uint8_t>&)> bytes;
         MeshImageError expected;
     } cases[] = {
@@ -65,15 +65,15 @@ TEST(MeshImage, ValidatorRefusesEachFaultWithItsReason) {
         // Both children of the root are the same node: a second root child's slot is
         // the first's (child count 2 from a node one slot before its sibling).
         {"shared child", [](auto& s) {
-             s.nodes = {MeshNodeSpec{{2, 0, 1, 0}, {0, 0, 0, 0}, 2, 1, 0, 0},
-                        MeshNodeSpec{{2, 0, 1, 0}, {0, 0, 0, 0}, 1, 2, 0, 0},
-                        MeshNodeSpec{{2, 0, 1, 0}, {0, 0, 0, 0}, 0, 0, 4, 0}};
+             s.nodes = {MeshNodeLayout{{2, 0, 1, 0}, {0, 0, 0, 0}, 2, 1, 0, 0},
+                        MeshNodeLayout{{2, 0, 1, 0}, {0, 0, 0, 0}, 1, 2, 0, 0},
+                        MeshNodeLayout{{2, 0, 1, 0}, {0, 0, 0, 0}, 0, 0, 4, 0}};
          }, nullptr, MeshImageError::SharedNode},
     };
     for (const Case& k : cases) {
-        MeshImageSpec spec = SmallMesh();
-        if (k.spec) k.spec(spec);
-        std::vector<uint8_t> bytes = WriteMeshImage(spec);
+        MeshImageLayout layout = SmallMesh();
+        if (k.layout) k.layout(layout);
+        std::vector<uint8_t> bytes = WriteMeshImage(layout);
         if (k.bytes) k.bytes(bytes);
         S_MESH_VIEW view;
         EXPECT_EQ(ValidateMeshImage(bytes.data(), bytes.size(), &view), k.expected)
@@ -84,15 +84,15 @@ TEST(MeshImage, ValidatorRefusesEachFaultWithItsReason) {
 // A chain of 10,000 nodes each with one inner child, and a tree where every level's
 // two children are the same pair of nodes (2^depth paths): both end at once.
 TEST(MeshImage, DeepAndSharedTreesEndFast) {
-    MeshImageSpec chain = SmallMesh();
+    MeshImageLayout chain = SmallMesh();
     chain.nodes.clear();
-    for (uint32_t n = 0; n < 10000; ++n) chain.nodes.push_back(MeshNodeSpec{{2, 0, 1, 0}, {}, 1, n + 1, 0, 0});
-    chain.nodes.push_back(MeshNodeSpec{{2, 0, 1, 0}, {}, 0, 0, 4, 0});
-    MeshImageSpec diamond = SmallMesh();
+    for (uint32_t n = 0; n < 10000; ++n) chain.nodes.push_back(MeshNodeLayout{{2, 0, 1, 0}, {}, 1, n + 1, 0, 0});
+    chain.nodes.push_back(MeshNodeLayout{{2, 0, 1, 0}, {}, 0, 0, 4, 0});
+    MeshImageLayout diamond = SmallMesh();
     diamond.nodes.clear();
-    for (uint32_t n = 0; n < 60; ++n) diamond.nodes.push_back(MeshNodeSpec{{2, 0, 1, 0}, {}, 2, n + 1, 0, 0});
-    diamond.nodes.push_back(MeshNodeSpec{{2, 0, 1, 0}, {}, 0, 0, 4, 0});
-    diamond.nodes.push_back(MeshNodeSpec{{2, 0, 1, 0}, {}, 0, 0, 4, 0});
+    for (uint32_t n = 0; n < 60; ++n) diamond.nodes.push_back(MeshNodeLayout{{2, 0, 1, 0}, {}, 2, n + 1, 0, 0});
+    diamond.nodes.push_back(MeshNodeLayout{{2, 0, 1, 0}, {}, 0, 0, 4, 0});
+    diamond.nodes.push_back(MeshNodeLayout{{2, 0, 1, 0}, {}, 0, 0, 4, 0});
     const auto start = std::chrono::steady_clock::now();
     S_MESH_VIEW view;
     const std::vector<uint8_t> a = WriteMeshImage(chain), b = WriteMeshImage(diamond);
@@ -102,9 +102,9 @@ TEST(MeshImage, DeepAndSharedTreesEndFast) {
 }
 
 TEST(MeshImage, ReadsBackTheTreeAndMirroredTriangles) {
-    MeshImageSpec spec = SmallMesh();
-    spec.planeOffsetField = 1234;  // never taken from the file
-    const std::vector<uint8_t> bytes = WriteMeshImage(spec);
+    MeshImageLayout layout = SmallMesh();
+    layout.planeOffsetField = 1234;  // never taken from the file
+    const std::vector<uint8_t> bytes = WriteMeshImage(layout);
     S_MESH_VIEW view;
     ASSERT_EQ(ValidateMeshImage(bytes.data(), bytes.size(), &view), MeshImageError::None);
     EXPECT_EQ(view.planes, nullptr);

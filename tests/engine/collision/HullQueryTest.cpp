@@ -134,12 +134,12 @@ TEST(HullQueries, PlacedHullsAndMeshesAgainstAFrustum) {
     std::vector<HullFace> faces;
     MakeHullBox(Vector4{0.5f, 0.5f, 0.5f, 0}, &v, &faces);
     ASSERT_TRUE(hull.Load(WriteHullImage(v, faces, true)));
-    MeshImageSpec spec;
-    spec.vertices = {{-0.5f, 0, -0.5f, 0}, {0.5f, 0, 0, 0}, {-0.5f, 0, 0.5f, 0}};
-    spec.triangles = {{{0, 2, 1}}};
-    spec.nodes = {MeshNodeSpec{{0.5f, 0, 0.5f, 0}, {-0.5f, 0, -0.5f, 0}, 0, 0, 1, 0}};
+    MeshImageLayout layout;
+    layout.vertices = {{-0.5f, 0, -0.5f, 0}, {0.5f, 0, 0, 0}, {-0.5f, 0, 0.5f, 0}};
+    layout.triangles = {{{0, 2, 1}}};
+    layout.nodes = {MeshNodeLayout{{0.5f, 0, 0.5f, 0}, {-0.5f, 0, -0.5f, 0}, 0, 0, 1, 0}};
     PlacedMesh mesh;
-    ASSERT_TRUE(mesh.Load(WriteMeshImage(spec), false, false));
+    ASSERT_TRUE(mesh.Load(WriteMeshImage(layout), false, false));
     for (const float x : {1.4f, 1.6f}) {
         SetInstanceTransform(&hull.instance, Quaternion{0, 0, 0, 1}, 1.0f, Vector4{x, 0, 0, 0});
         SetInstanceTransform(&mesh.instance, Quaternion{0, 0, 0, 1}, 1.0f, Vector4{x, 0, 0, 0});
