@@ -12,8 +12,9 @@ namespace {
 struct SystemHeapInstance {
     CBlockHeap heap;
     SSubHeapRecord subHeap{SystemHeap::kSubHeapNotReady, nullptr, nullptr, nullptr, nullptr};
-
-    ~SystemHeapInstance() { SystemHeap::DestroySubHeapAllocator(&subHeap); }
+    // No teardown at exit: the sub-heap's allocator and locks live in memory that the
+    // program may already have released (the engine system's block), and an orderly
+    // shutdown has called SystemHeap::Terminate already.
 };
 
 SystemHeapInstance& Get() {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 #include <thread>
 #include <vector>
@@ -61,6 +62,18 @@ TEST_F(SystemHeapTest, SubHeapAndLockComeAndGo) {
     std::uint64_t usedAfter;
     SystemHeap::GetStats(&total, &usedAfter, &free);
     EXPECT_EQ(usedAfter, usedBefore);
+}
+
+// A program that gives its memory blocks back without an orderly heap shutdown still
+// exits cleanly: nothing at exit reaches into the released blocks.
+TEST_F(SystemHeapTest, ExitAfterTheBlocksAreReleasedTouchesNothingOfThem) {
+    EXPECT_EXIT(
+        {
+            if (!SystemHeap::InitSubHeap(GetSystemMemoryBlocks().block2)) std::_Exit(3);
+            FreeSystemMemoryBlocks();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(SystemHeapTest, SubHeapWithoutEngineSystemFailsCleanly) {
