@@ -1,6 +1,5 @@
 #include "source/system/PadKeyMap.h"
 
-#include "source/system/GameHooks.h"
 #include "source/system/Keyboard.h"
 #include "source/system/LogFile.h"
 
