@@ -22,8 +22,20 @@ if(OVT_LIBFUZZER)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# The .cpp files of the calling folder and its sub-folders, less those of a sub-folder
+# that is a library (or test program) of its own, i.e. has its own CMakeLists.txt.
+function(ovt_own_sources out)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB_RECURSE nested CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(list_file IN LISTS nested)
+    get_filename_component(dir ${list_file} DIRECTORY)
+    list(FILTER sources EXCLUDE REGEX "^${dir}/")
+  endforeach()
+  set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
 # ovt_library(<target> [DEPS <targets>...] [SYSTEM_LIBS <libs>...] [HEADER_ONLY])
-# Sources are every .cpp in the calling folder (and its sub-folders).
+# Sources are every .cpp in the calling folder and its sub-folders but nested libraries.
 # Libraries are added lowest first (OVT_LIBRARY_FOLDERS), so every library a folder
 # may link already exists when the folder is added: a name in DEPS that is not yet a
 # target is a library above this one (or a typo) and stops the configure step.
@@ -42,7 +54,7 @@ function(ovt_library target)
     target_compile_options(${target} INTERFACE ${OVT_FLOAT_FLAGS})
     return()
   endif()
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  ovt_own_sources(sources)
   if(NOT sources)
     # A folder whose first sources have not landed yet: headers only.
     add_library(${target} INTERFACE)
@@ -68,7 +80,7 @@ function(ovt_test library)
   if(OVT_THREADED_TESTS_ONLY AND NOT "threaded" IN_LIST ARG_LABELS)
     return()
   endif()
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  ovt_own_sources(sources)
   if(NOT sources)
     return()
   endif()
@@ -98,7 +110,7 @@ endfunction()
 # ovt_bench(<library> [DEPS <targets>...])
 function(ovt_bench library)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  ovt_own_sources(sources)
   if(NOT sources)
     return()
   endif()
