@@ -241,6 +241,13 @@ bool ScreenToClient(const Window* window, Point* point) {
     return true;
 }
 
+int GetDisplayModes(DisplayMode* out, int capacity) {
+    if (!out || capacity <= 0) return 0;
+    return ActiveWindowBackend()->DisplayModes(out, capacity);
+}
+
+bool GetDesktopDisplayMode(DisplayMode* out) { return out && ActiveWindowBackend()->DesktopMode(out); }
+
 void GetScreenSize(std::int32_t* width, std::int32_t* height) {
     std::int32_t w = 0, h = 0;
     ActiveWindowBackend()->ScreenSize(&w, &h);

@@ -70,6 +70,18 @@ bool ScreenToClient(const Window* window, Point* point);
 
 void GetScreenSize(std::int32_t* width, std::int32_t* height);
 
+// Modes the primary display can be set to. A refresh rate of 0/0 means the display
+// does not say (virtual displays).
+struct DisplayMode {
+    std::int32_t width, height;
+    std::uint32_t refreshNumerator, refreshDenominator;
+};
+constexpr int kMaxDisplayModes = 64;
+// Fills up to `capacity` modes, smallest first; answers how many were written.
+int GetDisplayModes(DisplayMode* out, int capacity);
+// The mode the desktop runs in now; false when there is no display.
+bool GetDesktopDisplayMode(DisplayMode* out);
+
 // The cursor is shown while its display counter is zero or more. Each call moves the
 // counter by one and answers the new count.
 std::int32_t ShowCursor(bool show);

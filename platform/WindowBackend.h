@@ -34,6 +34,20 @@ public:
     virtual void Raise(Window& window) = 0;
     virtual void Place(Window& window) = 0; // position and size from the record, topmost
     virtual void ScreenSize(std::int32_t* width, std::int32_t* height) = 0;
+    // Display modes, smallest first; by default the screen size alone, rate unknown.
+    virtual int DisplayModes(DisplayMode* out, int capacity) {
+        if (capacity < 1) return 0;
+        std::int32_t w = 0, h = 0;
+        ScreenSize(&w, &h);
+        out[0] = DisplayMode{w, h, 0, 0};
+        return 1;
+    }
+    virtual bool DesktopMode(DisplayMode* out) {
+        std::int32_t w = 0, h = 0;
+        ScreenSize(&w, &h);
+        *out = DisplayMode{w, h, 0, 0};
+        return w > 0 && h > 0;
+    }
     virtual void CursorVisibility(bool visible) = 0;
     virtual void CursorShape(bool arrow) = 0;
     virtual bool CursorPos(Point* out) = 0;

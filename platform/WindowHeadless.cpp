@@ -33,6 +33,8 @@ struct HeadlessState {
     Point cursor{100, 100};
     std::int32_t screenWidth = 1920;
     std::int32_t screenHeight = 1080;
+    std::uint32_t refreshNumerator = 0;
+    std::uint32_t refreshDenominator = 0;
     char log[kLogCapacity];
     std::size_t logLength;
 };
@@ -73,6 +75,28 @@ public:
     void ScreenSize(std::int32_t* width, std::int32_t* height) override {
         *width = g_state.screenWidth;
         *height = g_state.screenHeight;
+    }
+    // The common 16:9 and 4:3 sizes that fit the screen, then the screen itself.
+    int DisplayModes(DisplayMode* out, int capacity) override {
+        static const std::int32_t kSizes[][2] = {{640, 480},   {800, 600},   {1024, 768},  {1280, 720},
+                                                 {1280, 1024}, {1366, 768},  {1600, 900},  {1920, 1080},
+                                                 {2560, 1440}, {3840, 2160}};
+        int count = 0;
+        for (const auto& size : kSizes) {
+            if (count == capacity) return count;
+            if (size[0] > g_state.screenWidth || size[1] > g_state.screenHeight) continue;
+            if (size[0] == g_state.screenWidth && size[1] == g_state.screenHeight) continue;
+            out[count++] = DisplayMode{size[0], size[1], g_state.refreshNumerator, g_state.refreshDenominator};
+        }
+        if (count < capacity)
+            out[count++] = DisplayMode{g_state.screenWidth, g_state.screenHeight, g_state.refreshNumerator,
+                                       g_state.refreshDenominator};
+        return count;
+    }
+    bool DesktopMode(DisplayMode* out) override {
+        *out = DisplayMode{g_state.screenWidth, g_state.screenHeight, g_state.refreshNumerator,
+                           g_state.refreshDenominator};
+        return true;
     }
     void CursorVisibility(bool visible) override { Log(visible ? "cursor shown" : "cursor hidden"); }
     void CursorShape(bool arrow) override { Log(arrow ? "cursor arrow" : "cursor none"); }
@@ -132,6 +156,10 @@ void HeadlessSetScreenSize(std::int32_t width, std::int32_t height) {
     g_state.screenWidth = width;
     g_state.screenHeight = height;
 }
+void HeadlessSetRefreshRate(std::uint32_t numerator, std::uint32_t denominator) {
+    g_state.refreshNumerator = numerator;
+    g_state.refreshDenominator = denominator;
+}
 int HeadlessPumpCount() { return g_state.pumps; }
 const char* HeadlessLog() { return g_state.log; }
 
@@ -150,6 +178,8 @@ void HeadlessReset() {
     g_state.cursor = Point{100, 100};
     g_state.screenWidth = 1920;
     g_state.screenHeight = 1080;
+    g_state.refreshNumerator = 0;
+    g_state.refreshDenominator = 0;
     HeadlessClearLog();
 }
 

@@ -21,6 +21,9 @@ bool HeadlessScriptAnswer(std::int32_t answer);
 void HeadlessCloseAfterFrames(int pumps);
 void HeadlessSetCursorPos(std::int32_t x, std::int32_t y);
 void HeadlessSetScreenSize(std::int32_t width, std::int32_t height);
+// The display's refresh rate as the headless display reports it; 0/0 (the default)
+// is a display that does not say, as virtual X servers do.
+void HeadlessSetRefreshRate(std::uint32_t numerator, std::uint32_t denominator);
 int HeadlessPumpCount();
 
 // What was shown, one line per event ("message box [caption] text -> 6", "window

@@ -71,6 +71,25 @@ public:
         *width = mode.w;
         *height = mode.h;
     }
+    int DisplayModes(DisplayMode* out, int capacity) override {
+        const int available = SDL_GetNumDisplayModes(0);
+        int count = 0;
+        // SDL lists the largest first; callers want the smallest first.
+        for (int i = available - 1; i >= 0 && count < capacity; --i) {
+            SDL_DisplayMode mode;
+            if (SDL_GetDisplayMode(0, i, &mode) != 0) continue;
+            const std::uint32_t rate = mode.refresh_rate > 0 ? static_cast<std::uint32_t>(mode.refresh_rate) : 0;
+            out[count++] = DisplayMode{mode.w, mode.h, rate, rate ? 1u : 0u};
+        }
+        return count;
+    }
+    bool DesktopMode(DisplayMode* out) override {
+        SDL_DisplayMode mode;
+        if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return false;
+        const std::uint32_t rate = mode.refresh_rate > 0 ? static_cast<std::uint32_t>(mode.refresh_rate) : 0;
+        *out = DisplayMode{mode.w, mode.h, rate, rate ? 1u : 0u};
+        return true;
+    }
     void CursorVisibility(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
     void CursorShape(bool arrow) override {
         if (arrow) {

@@ -1,0 +1,428 @@
+#include "platform/gpu/GpuNullBackend.h"
+
+#include "platform/gpu/GpuDisplay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace plat {
+
+namespace {
+
+struct NullStorage final : GpuBacking {
+    std::vector<std::vector<std::uint8_t>> subresources;
+};
+
+NullStorage* NullStorageOf(const GpuResource& r) { return static_cast<NullStorage*>(r.Backing()); }
+
+std::uint32_t NullSliceOf(const GpuResource& r, std::uint32_t sub) {
+    return r.Kind() == GpuResourceKind::Texture2D ? sub / static_cast<const GpuTexture2D&>(r).Desc().mipLevels : 0;
+}
+std::uint32_t NullMipOf(const GpuResource& r, std::uint32_t sub) {
+    if (r.Kind() == GpuResourceKind::Texture2D) return sub % static_cast<const GpuTexture2D&>(r).Desc().mipLevels;
+    return sub;
+}
+std::uint32_t NullMipCount(const GpuResource& r) {
+    if (r.Kind() == GpuResourceKind::Texture2D) return static_cast<const GpuTexture2D&>(r).Desc().mipLevels;
+    if (r.Kind() == GpuResourceKind::Texture3D) return static_cast<const GpuTexture3D&>(r).Desc().mipLevels;
+    return 1;
+}
+
+// Byte offset of pixel column x (a block column when compressed) and the row index
+// of pixel row y, for copies inside one subresource.
+std::uint32_t NullColumnBytes(const GpuResource& r, std::uint32_t x) {
+    if (r.Kind() == GpuResourceKind::Buffer) return x;
+    const GpuFormatInfo* info = GetFormatInfo(r.Format());
+    return info->blockCompressed ? (x / 4) * info->bitsPerElement * 2 : x * info->bitsPerElement / 8;
+}
+std::uint32_t NullRowIndex(const GpuResource& r, std::uint32_t y) {
+    if (r.Kind() == GpuResourceKind::Buffer) return y;
+    return GetFormatInfo(r.Format())->blockCompressed ? y / 4 : y;
+}
+
+void NullFill(std::vector<std::uint8_t>& bytes, const std::uint8_t* element, std::size_t elementBytes) {
+    for (std::size_t at = 0; at + elementBytes <= bytes.size(); at += elementBytes)
+        std::memcpy(bytes.data() + at, element, elementBytes);
+}
+
+bool NullIsWork(GpuOp op) {
+    switch (op) {
+    case GpuOp::ClearTarget: case GpuOp::ClearDepth: case GpuOp::ClearUnorderedUint: case GpuOp::ClearUnorderedFloat:
+    case GpuOp::Draw: case GpuOp::DrawIndexed: case GpuOp::DrawInstanced: case GpuOp::DrawIndexedInstanced:
+    case GpuOp::DrawInstancedIndirect: case GpuOp::DrawIndexedInstancedIndirect: case GpuOp::DrawAuto:
+    case GpuOp::Dispatch: case GpuOp::DispatchIndirect: case GpuOp::CopyResource: case GpuOp::CopySubresourceRegion:
+    case GpuOp::UpdateSubresource: case GpuOp::ResolveSubresource: case GpuOp::GenerateMips: return true;
+    default: return false;
+    }
+}
+
+bool NullIsDraw(GpuOp op) {
+    return (op >= GpuOp::Draw && op <= GpuOp::DispatchIndirect);
+}
+
+} // namespace
+
+GpuNullBackend::GpuNullBackend() = default;
+GpuNullBackend::~GpuNullBackend() = default;
+
+std::vector<GpuCall> GpuNullBackend::TraceOf(std::uint32_t contextId) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<GpuCall> calls;
+    for (const Traced& t : m_trace)
+        if (t.context == contextId) calls.push_back(t.call);
+    return calls;
+}
+
+std::vector<GpuOp> GpuNullBackend::ExecutedOps() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_executed;
+}
+
+std::vector<GpuNullDraw> GpuNullBackend::Draws() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_draws;
+}
+
+std::vector<GpuNullPresent> GpuNullBackend::Presents() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_presents;
+}
+
+std::vector<std::u16string> GpuNullBackend::Markers() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_markers;
+}
+
+void GpuNullBackend::ClearRecords() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_trace.clear();
+    m_executed.clear();
+    m_draws.clear();
+    m_presents.clear();
+    m_markers.clear();
+}
+
+std::vector<std::uint8_t> GpuNullBackend::Bytes(const GpuResource& resource, std::uint32_t subresource) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const NullStorage* storage = NullStorageOf(resource);
+    if (!storage || subresource >= storage->subresources.size()) return {};
+    return storage->subresources[subresource];
+}
+
+std::uint8_t* GpuNullBackend::BytesPointer(const GpuResource& resource, std::uint32_t subresource) {
+    NullStorage* storage = NullStorageOf(resource);
+    if (!storage || subresource >= storage->subresources.size()) return nullptr;
+    return storage->subresources[subresource].data();
+}
+
+std::uint64_t GpuNullBackend::GpuClock() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_clock;
+}
+
+void GpuNullBackend::AdvanceGpuClock(std::uint64_t ns) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_clock += ns;
+}
+
+void GpuNullBackend::FailCreationAt(int k) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_failAt = k;
+}
+void GpuNullBackend::SetQueriesNeverReady(bool never) { m_neverReady = never; }
+void GpuNullBackend::SetFinishFails(bool fails) { m_finishFails = fails; }
+void GpuNullBackend::SetPresentFails(bool fails) { m_presentFails = fails; }
+void GpuNullBackend::SetSampleCounts(std::uint32_t mask) { m_sampleMask = mask; }
+void GpuNullBackend::SetExecuteHook(void (*hook)(void*), void* context) {
+    m_hook = hook;
+    m_hookContext = context;
+}
+
+GpuResult GpuNullBackend::BeforeCreate() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_failAt > 0 && --m_failAt == 0) return kGpuOutOfMemory;
+    return kGpuOk;
+}
+
+GpuResult GpuNullBackend::CreateStorage(GpuResource& resource, const GpuSubresourceData* initial) {
+    auto* storage = new NullStorage();
+    storage->subresources.resize(resource.SubresourceCount());
+    for (std::uint32_t sub = 0; sub < resource.SubresourceCount(); ++sub) {
+        const GpuSubresourceShape s = resource.Shape(sub);
+        std::vector<std::uint8_t>& bytes = storage->subresources[sub];
+        bytes.assign(static_cast<std::size_t>(s.depthPitch) * s.depth, 0);
+        if (!initial || !initial[sub].data) continue;
+        const auto* from = static_cast<const std::uint8_t*>(initial[sub].data);
+        for (std::uint32_t z = 0; z < s.depth; ++z)
+            for (std::uint32_t row = 0; row < s.rowCount; ++row)
+                std::memcpy(bytes.data() + z * s.depthPitch + row * s.rowPitch,
+                            from + static_cast<std::size_t>(z) * initial[sub].slicePitch +
+                                static_cast<std::size_t>(row) * initial[sub].rowPitch,
+                            s.rowPitch);
+    }
+    resource.SetBacking(storage);
+    return kGpuOk;
+}
+
+void GpuNullBackend::Trace(std::uint32_t contextId, const GpuCall& call) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_trace.push_back(Traced{contextId, call});
+    m_trace.back().call.bytes = nullptr; // the caller's bytes do not outlive the call
+}
+
+void GpuNullBackend::Execute(const GpuCall& call, const GpuPipelineState& state) {
+    if (m_hook) m_hook(m_hookContext);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_executed.push_back(call.op);
+    if (NullIsWork(call.op)) m_clock += kNsPerWork;
+    if (NullIsDraw(call.op)) m_draws.push_back(GpuNullDraw{call, state});
+    switch (call.op) {
+    case GpuOp::End: {
+        auto* query = static_cast<GpuQuery*>(call.objects[0]);
+        query->value = m_clock;
+        query->serial = ++m_submitted;
+        break;
+    }
+    case GpuOp::Flush: m_completed = m_submitted; break;
+    case GpuOp::BeginEvent: m_markers.push_back(u"+" + call.text); break;
+    case GpuOp::EndEvent: m_markers.push_back(u"-"); break;
+    case GpuOp::SetMarker: m_markers.push_back(u"=" + call.text); break;
+    default: RunWork(call); break;
+    }
+}
+
+void GpuNullBackend::RunWork(const GpuCall& c) {
+    switch (c.op) {
+    case GpuOp::ClearTarget:
+    case GpuOp::ClearUnorderedFloat:
+    case GpuOp::ClearUnorderedUint: {
+        auto* view = static_cast<GpuView*>(c.objects[0]);
+        GpuResource& r = *view->Resource();
+        NullStorage* storage = NullStorageOf(r);
+        const GpuViewDesc& d = view->Desc();
+        std::uint8_t element[16] = {};
+        std::size_t elementBytes = 0;
+        if (r.Kind() == GpuResourceKind::Buffer) {
+            // Raw and structured views clear 32-bit words with the first value.
+            const GpuFormatInfo* info = GetFormatInfo(d.format);
+            const std::uint32_t first = c.op == GpuOp::ClearUnorderedUint ? c.u[0] : 0;
+            if (info && !info->typeless) {
+                float v[4];
+                for (int i = 0; i < 4; ++i) v[i] = c.op == GpuOp::ClearUnorderedUint ? static_cast<float>(c.u[i]) : c.f[i];
+                GpuEncodeColor(d.format, v, element);
+                elementBytes = info->bitsPerElement / 8;
+            } else {
+                std::memcpy(element, &first, 4);
+                elementBytes = 4;
+            }
+            const std::uint32_t stride = info && !info->typeless ? elementBytes
+                                         : (static_cast<GpuBuffer&>(r).Desc().miscFlags & kMiscStructured)
+                                             ? static_cast<GpuBuffer&>(r).Desc().structureStride
+                                             : 4;
+            std::vector<std::uint8_t>& bytes = storage->subresources[0];
+            for (std::uint32_t e = 0; e < d.elementCount; ++e)
+                for (std::uint32_t at = 0; at < stride; at += static_cast<std::uint32_t>(elementBytes))
+                    std::memcpy(bytes.data() + (static_cast<std::size_t>(d.firstElement) + e) * stride + at, element,
+                                elementBytes);
+            return;
+        }
+        float v[4];
+        for (int i = 0; i < 4; ++i) v[i] = c.op == GpuOp::ClearUnorderedUint ? static_cast<float>(c.u[i]) : c.f[i];
+        if (!GpuEncodeColor(d.format, v, element)) return;
+        elementBytes = GetFormatInfo(d.format)->bitsPerElement / 8;
+        const std::uint32_t mips = NullMipCount(r);
+        for (std::uint32_t sub = 0; sub < r.SubresourceCount(); ++sub) {
+            if (!view->Covers(NullMipOf(r, sub), NullSliceOf(r, sub))) continue;
+            std::vector<std::uint8_t>& bytes = storage->subresources[sub];
+            if (r.Kind() == GpuResourceKind::Texture3D && view->ViewKind() == GpuViewKind::Target) {
+                const GpuSubresourceShape s = r.Shape(sub);
+                for (std::uint32_t z = d.firstSlice; z < d.firstSlice + d.arraySize && z < s.depth; ++z) {
+                    std::vector<std::uint8_t> slice(s.depthPitch);
+                    NullFill(slice, element, elementBytes);
+                    std::memcpy(bytes.data() + z * s.depthPitch, slice.data(), s.depthPitch);
+                }
+                continue;
+            }
+            NullFill(bytes, element, elementBytes);
+        }
+        (void)mips;
+        return;
+    }
+    case GpuOp::ClearDepth: {
+        auto* view = static_cast<GpuView*>(c.objects[0]);
+        GpuResource& r = *view->Resource();
+        const bool depth = c.u[0] & kClearDepth, stencil = c.u[0] & kClearStencil;
+        const float z = c.f[0];
+        const std::uint8_t s = static_cast<std::uint8_t>(c.u[1]);
+        for (std::uint32_t sub = 0; sub < r.SubresourceCount(); ++sub) {
+            if (!view->Covers(NullMipOf(r, sub), NullSliceOf(r, sub))) continue;
+            std::vector<std::uint8_t>& bytes = NullStorageOf(r)->subresources[sub];
+            switch (view->Desc().format) {
+            case GpuFormat::D24UnormS8Uint:
+                for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4) {
+                    std::uint32_t word;
+                    std::memcpy(&word, &bytes[at], 4);
+                    if (depth) word = (word & 0xFF000000u) | static_cast<std::uint32_t>(std::lround(z * 16777215.0f));
+                    if (stencil) word = (word & 0x00FFFFFFu) | static_cast<std::uint32_t>(s) << 24;
+                    std::memcpy(&bytes[at], &word, 4);
+                }
+                break;
+            case GpuFormat::D32Float:
+                if (depth)
+                    for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4) std::memcpy(&bytes[at], &z, 4);
+                break;
+            case GpuFormat::D16Unorm:
+                if (depth)
+                    for (std::size_t at = 0; at + 2 <= bytes.size(); at += 2) {
+                        const auto v = static_cast<std::uint16_t>(std::lround(z * 65535.0f));
+                        std::memcpy(&bytes[at], &v, 2);
+                    }
+                break;
+            case GpuFormat::D32FloatS8X24Uint:
+                for (std::size_t at = 0; at + 8 <= bytes.size(); at += 8) {
+                    if (depth) std::memcpy(&bytes[at], &z, 4);
+                    if (stencil) bytes[at + 4] = s;
+                }
+                break;
+            default: break;
+            }
+        }
+        return;
+    }
+    case GpuOp::CopyResource: {
+        auto* dst = static_cast<GpuResource*>(c.objects[0]);
+        auto* src = static_cast<GpuResource*>(c.objects[1]);
+        NullStorageOf(*dst)->subresources = NullStorageOf(*src)->subresources;
+        return;
+    }
+    case GpuOp::CopySubresourceRegion:
+    case GpuOp::UpdateSubresource: {
+        auto* dst = static_cast<GpuResource*>(c.objects[0]);
+        const bool update = c.op == GpuOp::UpdateSubresource;
+        const std::uint32_t dstSub = c.u[0];
+        const std::uint32_t dx = update ? c.box.left : c.u[1], dy = update ? c.box.top : c.u[2],
+                            dz = update ? c.box.front : c.u[3];
+        const GpuSubresourceShape ds = dst->Shape(dstSub);
+        std::vector<std::uint8_t>& to = NullStorageOf(*dst)->subresources[dstSub];
+        const GpuBox& b = c.box;
+        const bool isBuffer = dst->Kind() == GpuResourceKind::Buffer;
+        const std::uint32_t rowBytes = isBuffer ? b.right - b.left : FormatRowBytes(dst->Format(), b.right - b.left);
+        const std::uint32_t rowCount = isBuffer ? 1 : FormatRowCount(dst->Format(), b.bottom - b.top);
+        if (update) {
+            for (std::uint32_t z = 0; z < b.back - b.front; ++z)
+                for (std::uint32_t row = 0; row < rowCount; ++row)
+                    std::memcpy(to.data() + (dz + z) * ds.depthPitch + (NullRowIndex(*dst, dy) + row) * ds.rowPitch +
+                                    NullColumnBytes(*dst, dx),
+                                c.bytes + static_cast<std::size_t>(z) * c.u[2] + static_cast<std::size_t>(row) * c.u[1],
+                                rowBytes);
+            return;
+        }
+        auto* src = static_cast<GpuResource*>(c.objects[1]);
+        const std::uint32_t srcSub = c.u[4];
+        const GpuSubresourceShape ss = src->Shape(srcSub);
+        const std::vector<std::uint8_t> from = NullStorageOf(*src)->subresources[srcSub];
+        for (std::uint32_t z = 0; z < b.back - b.front; ++z)
+            for (std::uint32_t row = 0; row < rowCount; ++row)
+                std::memcpy(to.data() + (dz + z) * ds.depthPitch + (NullRowIndex(*dst, dy) + row) * ds.rowPitch +
+                                NullColumnBytes(*dst, dx),
+                            from.data() + (b.front + z) * ss.depthPitch + (NullRowIndex(*src, b.top) + row) * ss.rowPitch +
+                                NullColumnBytes(*src, b.left),
+                            rowBytes);
+        return;
+    }
+    case GpuOp::ResolveSubresource: {
+        auto* dst = static_cast<GpuResource*>(c.objects[0]);
+        auto* src = static_cast<GpuResource*>(c.objects[1]);
+        // One sample is stored per pixel here, so the resolve is that sample.
+        NullStorageOf(*dst)->subresources[c.u[0]] = NullStorageOf(*src)->subresources[c.u[1]];
+        return;
+    }
+    default: return;
+    }
+}
+
+GpuResult GpuNullBackend::Map(GpuResource& resource, std::uint32_t subresource, GpuMap, std::uint32_t,
+                              GpuMapped* out) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const GpuSubresourceShape s = resource.Shape(subresource);
+    *out = GpuMapped{NullStorageOf(resource)->subresources[subresource].data(), s.rowPitch, s.depthPitch};
+    return kGpuOk;
+}
+
+void GpuNullBackend::Unmap(GpuResource&, std::uint32_t) {}
+
+GpuResult GpuNullBackend::QueryData(GpuQuery& query, void* data, std::uint32_t size, std::uint32_t flags) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_neverReady) return kGpuFalse;
+    if (!(flags & kGetDataDoNotFlush)) m_completed = m_submitted; // asking flushes, and the fake GPU is instant
+    if (query.serial > m_completed) return kGpuFalse;
+    if (!data || size == 0) return kGpuOk;
+    switch (query.Type()) {
+    case GpuQueryType::Event: {
+        const std::uint32_t done = 1;
+        std::memcpy(data, &done, 4);
+        break;
+    }
+    case GpuQueryType::Occlusion: {
+        const std::uint64_t none = 0;
+        std::memcpy(data, &none, 8);
+        break;
+    }
+    case GpuQueryType::Timestamp: {
+        const std::uint64_t value = query.value;
+        std::memcpy(data, &value, 8);
+        break;
+    }
+    case GpuQueryType::TimestampDisjoint: {
+        const GpuTimestampDisjoint answer{1000000000ull, 0, 0};
+        std::memcpy(data, &answer, sizeof(answer));
+        break;
+    }
+    }
+    return kGpuOk;
+}
+
+bool GpuNullBackend::FinishRefused() { return m_finishFails; }
+
+std::uint32_t GpuNullBackend::FormatSupport(GpuFormat format) {
+    const GpuFormatInfo* info = GetFormatInfo(format);
+    if (!info) return 0;
+    std::uint32_t bits = kSupportTexture2D | kSupportTexture3D | kSupportTextureCube | kSupportMip;
+    if (info->typeless) return bits;
+    if (info->depth) return kSupportTexture2D | kSupportTextureCube | kSupportMip | kSupportDepthStencil;
+    bits |= kSupportShaderSample;
+    if (info->blockCompressed) return bits & ~kSupportTexture3D;
+    bits |= kSupportBuffer | kSupportVertexBuffer | kSupportRenderTarget | kSupportBlendable |
+            kSupportMultisampleTarget;
+    if (!info->srgb) bits |= kSupportUnordered;
+    if (format == GpuFormat::R16Uint || format == GpuFormat::R32Uint) bits |= kSupportIndexBuffer;
+    return bits;
+}
+
+std::uint32_t GpuNullBackend::MultisampleQualityLevels(GpuFormat format, std::uint32_t sampleCount) {
+    const GpuFormatInfo* info = GetFormatInfo(format);
+    if (!info) return 0;
+    if (sampleCount == 1) return 1;
+    if (info->blockCompressed || sampleCount > 16 || (sampleCount & (sampleCount - 1))) return 0;
+    return (m_sampleMask & sampleCount) ? 1 : 0;
+}
+
+GpuResult GpuNullBackend::Present(SwapChain& chain, std::uint32_t syncInterval, bool test) {
+    if (m_presentFails) return kGpuFail;
+    GpuNullPresent present{syncInterval, test, {}, 0, 0, 0};
+    if (!test) {
+        GpuTexture2D* back = chain.BackBufferTexture();
+        const GpuSubresourceShape s = back->Shape(0);
+        present.width = s.width;
+        present.height = s.height;
+        present.rowPitch = s.rowPitch;
+        present.image = Bytes(*back, 0);
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_completed = m_submitted;
+    m_presents.push_back(std::move(present));
+    return kGpuOk;
+}
+
+} // namespace plat

@@ -1,0 +1,31 @@
+#include "platform/gpu/GpuObject.h"
+
+#include "platform/gpu/GpuDevice.h"
+
+#include <cstring>
+
+namespace plat {
+
+GpuObject::GpuObject(GpuDevice* device) : m_device(device) {
+    if (m_device) m_device->CountObject(+1);
+}
+
+GpuObject::~GpuObject() {
+    if (m_device) m_device->CountObject(-1);
+}
+
+std::uint32_t GpuObject::AddRef() { return m_refs.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+std::uint32_t GpuObject::Release() {
+    const std::uint32_t left = m_refs.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (left == 0) delete this;
+    return left;
+}
+
+void GpuObject::SetDebugName(const char* name) {
+    if (!name) name = "";
+    std::strncpy(m_name, name, sizeof(m_name) - 1);
+    m_name[sizeof(m_name) - 1] = 0;
+}
+
+} // namespace plat
