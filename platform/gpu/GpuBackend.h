@@ -24,8 +24,16 @@ public:
     virtual GpuResult BeforeCreate() { return kGpuOk; }
     // Storage of a checked resource; `initial` has one entry per subresource or is null.
     virtual GpuResult CreateStorage(GpuResource& resource, const GpuSubresourceData* initial) = 0;
+    // Driver objects for the other kinds, made as the front end makes each object
+    // (a backend that needs none keeps the defaults).
     virtual GpuResult CreateViewBacking(GpuView&) { return kGpuOk; }
     virtual GpuResult CreateShaderBacking(GpuShader&) { return kGpuOk; }
+    virtual GpuResult CreateStateBacking(GpuBlendState&) { return kGpuOk; }
+    virtual GpuResult CreateStateBacking(GpuRasterizerState&) { return kGpuOk; }
+    virtual GpuResult CreateStateBacking(GpuDepthStencilState&) { return kGpuOk; }
+    virtual GpuResult CreateStateBacking(GpuSamplerState&) { return kGpuOk; }
+    virtual GpuResult CreateLayoutBacking(GpuInputLayout&) { return kGpuOk; }
+    virtual GpuResult CreateQueryBacking(GpuQuery&) { return kGpuOk; }
 
     // Every call made on any context, as made (before the context acts on it).
     virtual void Trace(std::uint32_t contextId, const GpuCall& call) = 0;
@@ -46,6 +54,8 @@ public:
     virtual std::uint32_t FormatSupport(GpuFormat format) = 0;
     virtual std::uint32_t MultisampleQualityLevels(GpuFormat format, std::uint32_t sampleCount) = 0;
 
+    // The window surface of a swap chain, made again after each resize.
+    virtual GpuResult CreateSwapChainBacking(SwapChain&) { return kGpuOk; }
     // Shows the back buffer; `test` checks presentability without showing anything.
     virtual GpuResult Present(SwapChain& chain, std::uint32_t syncInterval, bool test) = 0;
 };

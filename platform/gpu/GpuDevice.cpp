@@ -224,8 +224,8 @@ GpuResult GpuDevice::CreateInputLayout(const GpuInputElement* elements, std::uin
             return kGpuInvalidArg;
     }
     if (GpuFailed(Admit())) return kGpuOutOfMemory;
-    *out = new GpuInputLayout(this, elements, count);
-    return kGpuOk;
+    auto* layout = new GpuInputLayout(this, elements, count);
+    return Finish(layout, m_backend->CreateLayoutBacking(*layout), out);
 }
 
 GpuResult GpuDevice::CreateQuery(GpuQueryType type, GpuQuery** out) {
@@ -233,8 +233,8 @@ GpuResult GpuDevice::CreateQuery(GpuQueryType type, GpuQuery** out) {
     if (static_cast<std::uint32_t>(type) > static_cast<std::uint32_t>(GpuQueryType::TimestampDisjoint))
         return kGpuInvalidArg;
     if (GpuFailed(Admit())) return kGpuOutOfMemory;
-    *out = new GpuQuery(this, type);
-    return kGpuOk;
+    auto* query = new GpuQuery(this, type);
+    return Finish(query, m_backend->CreateQueryBacking(*query), out);
 }
 
 GpuResult GpuDevice::CreateDeferredContext(GpuContext** out) {

@@ -179,7 +179,13 @@ bool StateFilterValid(std::uint32_t filter) {
 template <class State, class Desc>
 GpuResult StateMake(GpuDevice* device, const Desc& desc, State** out) {
     if (GpuFailed(device->Backend().BeforeCreate())) return kGpuOutOfMemory;
-    *out = new State(device, desc);
+    auto* state = new State(device, desc);
+    const GpuResult r = device->Backend().CreateStateBacking(*state);
+    if (GpuFailed(r)) {
+        state->Release();
+        return r;
+    }
+    *out = state;
     return kGpuOk;
 }
 

@@ -180,7 +180,8 @@ GpuResult SwapChain::MakeBackBuffer() {
     t.sample = m_desc.sample;
     t.usage = kUsageDefault;
     t.bindFlags = kBindRenderTarget | ((m_desc.bufferUsage & kUsageShaderInput) ? kBindShaderResource : 0u);
-    return m_device->CreateTexture2D(t, nullptr, &m_back);
+    const GpuResult r = m_device->CreateTexture2D(t, nullptr, &m_back);
+    return GpuFailed(r) ? r : m_device->Backend().CreateSwapChainBacking(*this);
 }
 
 GpuResult SwapChain::GetBuffer(std::uint32_t index, GpuTexture2D** out) {

@@ -11,6 +11,7 @@ GpuObject::GpuObject(GpuDevice* device) : m_device(device) {
 }
 
 GpuObject::~GpuObject() {
+    delete m_backing;
     if (m_device) m_device->CountObject(-1);
 }
 
@@ -20,6 +21,12 @@ std::uint32_t GpuObject::Release() {
     const std::uint32_t left = m_refs.fetch_sub(1, std::memory_order_acq_rel) - 1;
     if (left == 0) delete this;
     return left;
+}
+
+void GpuObject::SetBacking(GpuBacking* backing) {
+    if (backing == m_backing) return;
+    delete m_backing;
+    m_backing = backing;
 }
 
 void GpuObject::SetDebugName(const char* name) {

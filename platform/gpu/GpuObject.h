@@ -9,6 +9,15 @@ namespace plat {
 
 class GpuDevice;
 
+// A backend's own part of an object (storage, driver names). It is destroyed with
+// the object, on the thread that drops the last reference: a backend whose driver
+// objects live on a thread of its own hands them over to that thread from the
+// backing's destructor.
+class GpuBacking {
+public:
+    virtual ~GpuBacking() = default;
+};
+
 class GpuObject {
 public:
     GpuObject(const GpuObject&) = delete;
@@ -23,6 +32,9 @@ public:
     void SetDebugName(const char* name);
     const char* DebugName() const { return m_name; }
     GpuDevice* Device() const { return m_device; }
+    GpuBacking* Backing() const { return m_backing; }
+    // Replaces (and destroys) the previous backing.
+    void SetBacking(GpuBacking* backing);
 
 protected:
     explicit GpuObject(GpuDevice* device);
@@ -31,6 +43,7 @@ protected:
 private:
     std::atomic<std::uint32_t> m_refs{1};
     GpuDevice* m_device;
+    GpuBacking* m_backing = nullptr;
     char m_name[64] = {};
 };
 

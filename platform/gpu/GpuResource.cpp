@@ -17,13 +17,6 @@ GpuSubresourceShape ResourceImageShape(GpuFormat format, std::uint32_t w, std::u
 
 } // namespace
 
-GpuResource::~GpuResource() { delete m_backing; }
-
-void GpuResource::SetBacking(GpuBacking* backing) {
-    delete m_backing;
-    m_backing = backing;
-}
-
 GpuSubresourceShape GpuBuffer::Shape(std::uint32_t) const {
     return GpuSubresourceShape{m_desc.byteWidth, 1, 1, m_desc.byteWidth, 1, m_desc.byteWidth};
 }
@@ -56,13 +49,8 @@ GpuView::GpuView(GpuDevice* device, GpuViewKind kind, GpuResource* resource, con
 }
 
 GpuView::~GpuView() {
-    delete m_backing;
+    SetBacking(nullptr); // a view's driver object goes before its resource's
     m_resource->Release();
-}
-
-void GpuView::SetBacking(GpuBacking* backing) {
-    delete m_backing;
-    m_backing = backing;
 }
 
 void GpuView::GetResource(GpuResource** out) const {
@@ -82,13 +70,6 @@ bool GpuView::Covers(std::uint32_t mip, std::uint32_t slice) const {
 GpuShader::GpuShader(GpuDevice* device, GpuStage stage, const void* bytes, std::size_t size)
     : GpuObject(device), m_stage(stage),
       m_bytes(static_cast<const std::uint8_t*>(bytes), static_cast<const std::uint8_t*>(bytes) + size) {}
-
-GpuShader::~GpuShader() { delete m_backing; }
-
-void GpuShader::SetBacking(GpuBacking* backing) {
-    delete m_backing;
-    m_backing = backing;
-}
 
 void GpuShader::SetStreamOut(GpuStreamOutDecl decl) {
     m_streamOut = std::move(decl);

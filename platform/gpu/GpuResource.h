@@ -11,12 +11,6 @@
 
 namespace plat {
 
-// A backend's own part of an object (storage, driver names). Destroyed with it.
-class GpuBacking {
-public:
-    virtual ~GpuBacking() = default;
-};
-
 enum class GpuResourceKind { Buffer, Texture2D, Texture3D };
 
 // Extent of one subresource (mip level of one slice).
@@ -37,16 +31,13 @@ public:
     virtual std::uint32_t BindFlags() const = 0;
     virtual std::uint32_t CpuAccess() const = 0;
     virtual std::uint32_t SampleCount() const { return 1; }
-    GpuBacking* Backing() const { return m_backing; }
-    void SetBacking(GpuBacking* backing);
 
 protected:
     GpuResource(GpuDevice* device, GpuResourceKind kind) : GpuObject(device), m_kind(kind) {}
-    ~GpuResource() override;
+    ~GpuResource() override = default;
 
 private:
     GpuResourceKind m_kind;
-    GpuBacking* m_backing = nullptr;
 };
 
 class GpuBuffer final : public GpuResource {
@@ -114,8 +105,6 @@ public:
     void GetResource(GpuResource** out) const;
     // Whether the view covers subresource (mip, slice) of its resource.
     bool Covers(std::uint32_t mip, std::uint32_t slice) const;
-    GpuBacking* Backing() const { return m_backing; }
-    void SetBacking(GpuBacking* backing);
 
 protected:
     GpuView(GpuDevice* device, GpuViewKind kind, GpuResource* resource, const GpuViewDesc& desc);
@@ -125,7 +114,6 @@ private:
     GpuViewKind m_kind;
     GpuResource* m_resource;
     GpuViewDesc m_desc;
-    GpuBacking* m_backing = nullptr;
 };
 
 class GpuShaderView final : public GpuView {
@@ -178,16 +166,13 @@ public:
     bool HasStreamOut() const { return m_hasStreamOut; }
     const GpuStreamOutDecl& StreamOut() const { return m_streamOut; }
     void SetStreamOut(GpuStreamOutDecl decl);
-    GpuBacking* Backing() const { return m_backing; }
-    void SetBacking(GpuBacking* backing);
 
 private:
-    ~GpuShader() override;
+    ~GpuShader() override = default;
     GpuStage m_stage;
     std::vector<std::uint8_t> m_bytes;
     bool m_hasStreamOut = false;
     GpuStreamOutDecl m_streamOut;
-    GpuBacking* m_backing = nullptr;
 };
 
 class GpuInputLayout final : public GpuObject {
