@@ -220,6 +220,7 @@ GpuResult SwapChain::ResizeBuffers(std::uint32_t count, std::uint32_t width, std
     m_desc = next;
     const GpuResult r = MakeBackBuffer();
     if (GpuFailed(r)) {
+        if (m_back) m_back->Release();
         m_desc = previous;
         m_back = old;
         return r;
