@@ -52,6 +52,8 @@ bool DeviceTextureBindAllowed(GpuFormat format, std::uint32_t bind) {
 
 GpuDevice::GpuDevice() : GpuObject(nullptr) {}
 
+void GpuForgetState(GpuDevice* device, const GpuObject* state) { device->States().Forget(state); }
+
 GpuDevice::~GpuDevice() {
     if (m_immediate) m_immediate->Release();
     if (m_ownsBackend) delete m_backend;

@@ -5,6 +5,7 @@
 // refused one answers a failure and makes nothing.
 #include "platform/gpu/GpuBackend.h"
 #include "platform/gpu/GpuResource.h"
+#include "platform/gpu/GpuStateRegistry.h"
 
 #include <atomic>
 #include <cstdint>
@@ -82,6 +83,7 @@ public:
     void ReportConcurrentUse();
     std::uint32_t NextContextId() { return m_nextContextId.fetch_add(1); }
     void CountObject(int delta) { m_liveObjects.fetch_add(delta); }
+    GpuStateRegistry& States() { return m_states; }
 
 private:
     GpuDevice();
@@ -97,6 +99,7 @@ private:
     std::atomic<int> m_liveObjects{0};
     std::atomic<int> m_concurrentUse{0};
     std::atomic<std::uint32_t> m_nextContextId{0};
+    GpuStateRegistry m_states;
 };
 
 } // namespace plat

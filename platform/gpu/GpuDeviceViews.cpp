@@ -3,6 +3,7 @@
 #include "platform/gpu/GpuDevice.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace plat {
 
@@ -176,16 +177,74 @@ bool StateFilterValid(std::uint32_t filter) {
     return (base & ~0x15u) == 0;
 }
 
+// Descriptions as words, field by field (padding never compared; floats by bits).
+struct StateKeyWriter {
+    GpuStateRegistry::Key key;
+    StateKeyWriter& operator<<(std::uint32_t v) {
+        key.push_back(v);
+        return *this;
+    }
+    StateKeyWriter& operator<<(float v) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        key.push_back(bits);
+        return *this;
+    }
+};
+
+GpuStateRegistry::Key StateKey(const GpuBlendDesc& d) {
+    StateKeyWriter w;
+    w << std::uint32_t{d.alphaToCoverage} << std::uint32_t{d.independentBlend};
+    for (const GpuTargetBlendDesc& t : d.target)
+        w << std::uint32_t{t.blendEnable} << t.srcBlend << t.destBlend << t.blendOp << t.srcBlendAlpha
+          << t.destBlendAlpha << t.blendOpAlpha << std::uint32_t{t.writeMask};
+    return w.key;
+}
+GpuStateRegistry::Key StateKey(const GpuRasterizerDesc& d) {
+    StateKeyWriter w;
+    w << d.fillMode << d.cullMode << std::uint32_t{d.frontCounterClockwise} << static_cast<std::uint32_t>(d.depthBias)
+      << d.depthBiasClamp << d.slopeScaledDepthBias << std::uint32_t{d.depthClipEnable}
+      << std::uint32_t{d.scissorEnable} << std::uint32_t{d.multisampleEnable} << std::uint32_t{d.antialiasedLineEnable};
+    return w.key;
+}
+GpuStateRegistry::Key StateKey(const GpuDepthStencilDesc& d) {
+    StateKeyWriter w;
+    w << std::uint32_t{d.depthEnable} << std::uint32_t{d.depthWriteAll} << d.depthFunc << std::uint32_t{d.stencilEnable}
+      << std::uint32_t{d.stencilReadMask} << std::uint32_t{d.stencilWriteMask};
+    for (const GpuStencilFaceDesc* f : {&d.front, &d.back}) w << f->failOp << f->depthFailOp << f->passOp << f->func;
+    return w.key;
+}
+GpuStateRegistry::Key StateKey(const GpuSamplerDesc& d) {
+    StateKeyWriter w;
+    w << d.filter << d.addressU << d.addressV << d.addressW << d.mipLodBias << d.maxAnisotropy << d.comparison;
+    for (float c : d.borderColor) w << c;
+    w << d.minLod << d.maxLod;
+    return w.key;
+}
+
 template <class State, class Desc>
-GpuResult StateMake(GpuDevice* device, const Desc& desc, State** out) {
-    if (GpuFailed(device->Backend().BeforeCreate())) return kGpuOutOfMemory;
-    auto* state = new State(device, desc);
-    const GpuResult r = device->Backend().CreateStateBacking(*state);
+GpuResult StateMake(GpuDevice* device, int kind, const Desc& desc, State** out) {
+    GpuStateRegistry& states = device->States();
+    GpuStateRegistry::Key key = StateKey(desc);
+    State* made = nullptr;
+    GpuResult r = kGpuOk;
+    {
+        std::lock_guard<std::mutex> lock(states.Lock());
+        if (GpuObject* found = states.Find(kind, key)) {
+            *out = static_cast<State*>(found);
+            return kGpuOk;
+        }
+        if (states.Full(kind)) return kGpuTooManyStateObjects;
+        if (GpuFailed(device->Backend().BeforeCreate())) return kGpuOutOfMemory;
+        made = new State(device, desc);
+        r = device->Backend().CreateStateBacking(*made);
+        if (!GpuFailed(r)) states.Add(kind, std::move(key), made);
+    }
     if (GpuFailed(r)) {
-        state->Release();
+        made->Release(); // outside the lock: its destructor forgets it under the lock
         return r;
     }
-    *out = state;
+    *out = made;
     return kGpuOk;
 }
 
@@ -221,14 +280,14 @@ GpuResult GpuDevice::CreateBlendState(const GpuBlendDesc& desc, GpuBlendState** 
                 f == kBlendSrc1Color || f == kBlendInvSrc1Color)
                 return kGpuInvalidArg;
     }
-    return StateMake(this, desc, out);
+    return StateMake(this, 0, desc, out);
 }
 
 GpuResult GpuDevice::CreateRasterizerState(const GpuRasterizerDesc& desc, GpuRasterizerState** out) {
     *out = nullptr;
     if (desc.fillMode != kFillWireframe && desc.fillMode != kFillSolid) return kGpuInvalidArg;
     if (desc.cullMode < kCullNone || desc.cullMode > kCullBack) return kGpuInvalidArg;
-    return StateMake(this, desc, out);
+    return StateMake(this, 1, desc, out);
 }
 
 GpuResult GpuDevice::CreateDepthStencilState(const GpuDepthStencilDesc& desc, GpuDepthStencilState** out) {
@@ -238,7 +297,7 @@ GpuResult GpuDevice::CreateDepthStencilState(const GpuDepthStencilDesc& desc, Gp
         if (!StateStencilOpValid(f->failOp) || !StateStencilOpValid(f->depthFailOp) ||
             !StateStencilOpValid(f->passOp) || !StateCmpValid(f->func))
             return kGpuInvalidArg;
-    return StateMake(this, desc, out);
+    return StateMake(this, 2, desc, out);
 }
 
 GpuResult GpuDevice::CreateSamplerState(const GpuSamplerDesc& desc, GpuSamplerState** out) {
@@ -251,7 +310,7 @@ GpuResult GpuDevice::CreateSamplerState(const GpuSamplerDesc& desc, GpuSamplerSt
         return kGpuInvalidArg;
     if ((desc.filter & kFilterComparison) && !StateCmpValid(desc.comparison)) return kGpuInvalidArg;
     if (desc.minLod != desc.minLod || desc.maxLod != desc.maxLod || desc.minLod > desc.maxLod) return kGpuInvalidArg;
-    return StateMake(this, desc, out);
+    return StateMake(this, 3, desc, out);
 }
 
 } // namespace plat

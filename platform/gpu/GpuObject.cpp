@@ -17,6 +17,13 @@ GpuObject::~GpuObject() {
 
 std::uint32_t GpuObject::AddRef() { return m_refs.fetch_add(1, std::memory_order_relaxed) + 1; }
 
+bool GpuObject::TryAddRef() {
+    std::uint32_t n = m_refs.load(std::memory_order_acquire);
+    while (n != 0)
+        if (m_refs.compare_exchange_weak(n, n + 1, std::memory_order_acq_rel)) return true;
+    return false;
+}
+
 std::uint32_t GpuObject::Release() {
     const std::uint32_t left = m_refs.fetch_sub(1, std::memory_order_acq_rel) - 1;
     if (left == 0) delete this;

@@ -26,6 +26,8 @@ public:
     std::uint32_t AddRef();
     // Answers the count left; 0 means the object is gone.
     std::uint32_t Release();
+    // Adds a reference unless the count already reached 0 (the object is going).
+    bool TryAddRef();
     std::uint32_t RefCount() const { return m_refs.load(std::memory_order_acquire); }
 
     // Names show in traces and debugger captures; longer names are cut at 63 bytes.

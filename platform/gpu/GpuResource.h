@@ -134,6 +134,11 @@ public:
         : GpuView(d, GpuViewKind::Unordered, r, desc) {}
 };
 
+// Drops a state object from its device's list of unique descriptions.
+void GpuForgetState(GpuDevice* device, const GpuObject* state);
+
+// State objects are shared: a description equal to that of a live object gives
+// that object with one more reference, as drivers do.
 template <class Desc>
 class GpuStateObject final : public GpuObject {
 public:
@@ -141,6 +146,7 @@ public:
     const Desc& GetDesc() const { return m_desc; }
 
 private:
+    ~GpuStateObject() override { GpuForgetState(Device(), this); }
     Desc m_desc;
 };
 using GpuBlendState = GpuStateObject<GpuBlendDesc>;

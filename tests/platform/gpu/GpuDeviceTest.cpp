@@ -189,6 +189,50 @@ TEST_F(GpuDeviceTest, StateObjectsAreCheckedAsDriversCheckThem) {
     }
 }
 
+TEST_F(GpuDeviceTest, EqualStateDescriptionsShareOneObjectUpToTheDriverLimit) {
+    GpuSamplerDesc d{kFilterMinMagMipPoint, kAddressWrap, kAddressWrap, kAddressWrap, 0, 1, kCmpNever, {0, 0, 0, 0}, 0, 0};
+    GpuSamplerState* a = nullptr;
+    GpuSamplerState* b = nullptr;
+    ASSERT_EQ(device->CreateSamplerState(d, &a), kGpuOk);
+    ASSERT_EQ(device->CreateSamplerState(d, &b), kGpuOk);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a->RefCount(), 2u);
+    b->Release();
+    d.maxLod = 1000.0f; // one field apart: another object
+    ASSERT_EQ(device->CreateSamplerState(d, &b), kGpuOk);
+    EXPECT_NE(a, b);
+    b->Release();
+    a->Release();
+    EXPECT_EQ(device->LiveObjects(), 1);
+
+    // 4,096 unique descriptions of a kind live at once; one more is refused, an
+    // existing one is still served, and a released one makes room.
+    std::vector<GpuSamplerState*> held;
+    for (int i = 0; i < kMaxUniqueStates; ++i) {
+        d.mipLodBias = static_cast<float>(i);
+        GpuSamplerState* s = nullptr;
+        ASSERT_EQ(device->CreateSamplerState(d, &s), kGpuOk);
+        held.push_back(s);
+    }
+    d.mipLodBias = -1.0f;
+    EXPECT_EQ(device->CreateSamplerState(d, &a), kGpuTooManyStateObjects);
+    EXPECT_EQ(a, nullptr);
+    d.mipLodBias = 7.0f;
+    ASSERT_EQ(device->CreateSamplerState(d, &a), kGpuOk);
+    EXPECT_EQ(a, held[7]);
+    a->Release();
+    GpuRasterizerState* raster = nullptr; // other kinds count apart
+    const GpuRasterizerDesc r{kFillSolid, kCullNone, true, 0, 0, 0, true, false, false, false};
+    ASSERT_EQ(device->CreateRasterizerState(r, &raster), kGpuOk);
+    raster->Release();
+    held.back()->Release();
+    held.pop_back();
+    d.mipLodBias = -1.0f;
+    ASSERT_EQ(device->CreateSamplerState(d, &a), kGpuOk);
+    a->Release();
+    for (GpuSamplerState* s : held) s->Release();
+}
+
 TEST_F(GpuDeviceTest, ObjectsLiveWhileAnythingHoldsThem) {
     GpuTexture2D* t = nullptr;
     ASSERT_EQ(device->CreateTexture2D(Tex2D(4, 4, GpuFormat::R8G8B8A8Unorm, kBindShaderResource), nullptr, &t), kGpuOk);
