@@ -37,7 +37,9 @@ public:
 
     // Every call made on any context, as made (before the context acts on it).
     virtual void Trace(std::uint32_t contextId, const GpuCall& call) = 0;
-    // The immediate context's work, in order, with the state after the call.
+    // The immediate context's work, in order, with the state after the call. Both
+    // are valid only during the call: a backend that queues copies what it needs
+    // (and counts the objects it keeps).
     virtual void Execute(const GpuCall& call, const GpuPipelineState& state) = 0;
 
     virtual GpuResult Map(GpuResource& resource, std::uint32_t subresource, GpuMap type, std::uint32_t flags,

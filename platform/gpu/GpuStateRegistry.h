@@ -25,11 +25,14 @@ public:
 private:
     struct Entry {
         int kind;
+        std::uint64_t hash;
         Key key;
         GpuObject* object;
     };
+    static constexpr int kKinds = 4;
     std::mutex m_mutex;
     std::vector<Entry> m_entries;
+    int m_counts[kKinds] = {};
 };
 
 } // namespace plat
