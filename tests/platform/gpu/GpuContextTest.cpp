@@ -167,6 +167,63 @@ TEST_F(GpuContextTest, BlockCompressedCopiesMoveWholeBlocks) {
     EXPECT_EQ(immediate->DroppedCalls(), 1);
 }
 
+TEST_F(GpuContextTest, UpdatesTakeTheCallersBytesAtTheCall) {
+    GpuTexture2D* t = Texture(Tex2D(4, 2, GpuFormat::R8Unorm, kBindShaderResource));
+    GpuContext* deferred = Deferred();
+    std::uint8_t rows[2][8] = {{1, 2, 3, 0, 0, 0, 0, 0}, {4, 5, 6, 0, 0, 0, 0, 0}};
+    const GpuBox box{1, 0, 0, 4, 2, 1};
+    deferred->UpdateSubresource(t, 0, &box, rows, 8, 16);
+    std::memset(rows, 0xEE, sizeof(rows)); // the caller's buffer is reused at once
+    GpuCommandList* list = nullptr;
+    ASSERT_EQ(deferred->FinishCommandList(false, &list), kGpuOk);
+    immediate->ExecuteCommandList(list, false);
+    list->Release();
+    EXPECT_EQ(BytesOf(t), (std::vector<std::uint8_t>{0, 1, 2, 3, 0, 4, 5, 6}));
+
+    GpuBuffer* constants = Buffer(32, kUsageDefault, kBindConstantBuffer);
+    const std::uint8_t data[32] = {7};
+    const GpuBox part{0, 0, 0, 16, 1, 1};
+    immediate->UpdateSubresource(constants, 0, &part, data, 0, 0); // constant buffers update whole
+    immediate->UpdateSubresource(constants, 0, nullptr, data, 0, 0);
+    EXPECT_EQ(BytesOf(constants)[0], 7);
+    GpuBuffer* dynamic = Buffer(32, kUsageDynamic, kBindVertexBuffer);
+    immediate->UpdateSubresource(dynamic, 0, nullptr, data, 0, 0); // dynamic data arrives by maps
+    const GpuBox outside{0, 0, 0, 5, 1, 1};
+    immediate->UpdateSubresource(t, 0, &outside, data, 8, 8);
+    EXPECT_EQ(immediate->DroppedCalls(), 3);
+}
+
+TEST_F(GpuContextTest, ResolvesMipGenerationAndWholeCopiesCheckTheirResources) {
+    GpuTexture2DDesc msDesc = Tex2D(4, 4, GpuFormat::R8G8B8A8Unorm, kBindRenderTarget);
+    msDesc.sample = {4, 0};
+    GpuTexture2D* ms = Texture(msDesc);
+    GpuTexture2D* single = Texture(Tex2D(4, 4, GpuFormat::R8G8B8A8Typeless, kBindShaderResource));
+    GpuTexture2D* smaller = Texture(Tex2D(2, 2, GpuFormat::R8G8B8A8Unorm, kBindShaderResource));
+    const float grey[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+    immediate->ClearTargetView(TargetView(ms), grey);
+    immediate->ResolveSubresource(single, 0, ms, 0, GpuFormat::R8G8B8A8Unorm);
+    EXPECT_EQ(BytesOf(single)[0], 51);
+    immediate->ResolveSubresource(smaller, 0, ms, 0, GpuFormat::R8G8B8A8Unorm); // sizes differ
+    immediate->ResolveSubresource(single, 0, smaller, 0, GpuFormat::R8G8B8A8Unorm); // nothing to resolve
+    immediate->ResolveSubresource(single, 0, ms, 0, GpuFormat::B8G8R8A8Unorm);  // not a view of either
+    EXPECT_EQ(immediate->DroppedCalls(), 3);
+
+    GpuTexture2DDesc mipped = Tex2D(8, 8, GpuFormat::R8G8B8A8Unorm, kBindShaderResource | kBindRenderTarget, 0);
+    mipped.miscFlags = kMiscGenerateMips;
+    immediate->GenerateMips(ShaderView(Texture(mipped)));
+    immediate->GenerateMips(ShaderView(smaller)); // made without mip generation
+    EXPECT_EQ(immediate->DroppedCalls(), 4);
+
+    immediate->CopyResource(single, smaller);
+    immediate->CopyResource(single, ms); // sample counts differ
+    EXPECT_EQ(immediate->DroppedCalls(), 6);
+    // Formats of one group copy (the bytes are the same kind); other groups do not.
+    immediate->CopyResource(smaller, Texture(Tex2D(2, 2, GpuFormat::R8G8B8A8UnormSrgb, kBindShaderResource)));
+    EXPECT_EQ(immediate->DroppedCalls(), 6);
+    immediate->CopyResource(smaller, Texture(Tex2D(2, 2, GpuFormat::R32Float, kBindShaderResource)));
+    EXPECT_EQ(immediate->DroppedCalls(), 7);
+}
+
 TEST_F(GpuContextTest, ImmediateMapsFollowUsage) {
     const std::uint32_t words[4] = {11, 22, 33, 44};
     GpuBuffer* source = Buffer(16, kUsageDefault, kBindVertexBuffer, words);
