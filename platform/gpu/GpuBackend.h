@@ -7,7 +7,8 @@
 // order, deferred work at the moment its command list is executed; a backend that
 // runs the work on a thread of its own queues it in that order. `Map` and `QueryData`
 // answer at once: a backend waits for its queue only where the caller must see the
-// bytes (reading a staging resource), never for a write map or a query.
+// bytes (reading a staging resource), never for a write map or a query; what a
+// write map changed reaches the work queued after its `Unmap`, not before.
 #include "platform/gpu/GpuCall.h"
 
 #include <cstdint>
