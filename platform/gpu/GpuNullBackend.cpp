@@ -208,9 +208,11 @@ void GpuNullBackend::RunWork(const GpuCall& c) {
             const GpuFormatInfo* info = GetFormatInfo(d.format);
             const std::uint32_t first = c.op == GpuOp::ClearUnorderedUint ? c.u[0] : 0;
             if (info && !info->typeless) {
-                float v[4];
-                for (int i = 0; i < 4; ++i) v[i] = c.op == GpuOp::ClearUnorderedUint ? static_cast<float>(c.u[i]) : c.f[i];
-                GpuEncodeColor(d.format, v, element);
+                const std::uint32_t values[4] = {c.u.size() == 4 ? c.u[0] : 0, c.u.size() == 4 ? c.u[1] : 0,
+                                                 c.u.size() == 4 ? c.u[2] : 0, c.u.size() == 4 ? c.u[3] : 0};
+                if (c.op == GpuOp::ClearUnorderedUint ? !GpuEncodeBits(d.format, values, element)
+                                                      : !GpuEncodeColor(d.format, c.f.data(), element))
+                    return;
                 elementBytes = info->bitsPerElement / 8;
             } else {
                 std::memcpy(element, &first, 4);
@@ -227,9 +229,12 @@ void GpuNullBackend::RunWork(const GpuCall& c) {
                                 elementBytes);
             return;
         }
-        float v[4];
-        for (int i = 0; i < 4; ++i) v[i] = c.op == GpuOp::ClearUnorderedUint ? static_cast<float>(c.u[i]) : c.f[i];
-        if (!GpuEncodeColor(d.format, v, element)) return;
+        if (c.op == GpuOp::ClearUnorderedUint) {
+            const std::uint32_t values[4] = {c.u[0], c.u[1], c.u[2], c.u[3]};
+            if (!GpuEncodeBits(d.format, values, element)) return;
+        } else if (!GpuEncodeColor(d.format, c.f.data(), element)) {
+            return;
+        }
         elementBytes = GetFormatInfo(d.format)->bitsPerElement / 8;
         const std::uint32_t mips = NullMipCount(r);
         for (std::uint32_t sub = 0; sub < r.SubresourceCount(); ++sub) {

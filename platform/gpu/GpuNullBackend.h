@@ -99,6 +99,9 @@ private:
 // Encodes a colour (or, for unsigned and signed integer formats, the values as
 // given) into one element of `format`; false for formats without an encoding here.
 bool GpuEncodeColor(GpuFormat format, const float rgba[4], std::uint8_t* out);
+// Writes the low bits of each value into the element's channels unconverted, as an
+// unsigned clear of an unordered view does; false for packed and block formats.
+bool GpuEncodeBits(GpuFormat format, const std::uint32_t values[4], std::uint8_t* out);
 std::uint16_t GpuFloatToHalf(float value);
 
 } // namespace plat

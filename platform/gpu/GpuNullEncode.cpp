@@ -60,6 +60,14 @@ std::uint16_t GpuFloatToHalf(float value) {
     return static_cast<std::uint16_t>(sign | half);
 }
 
+bool GpuEncodeBits(GpuFormat format, const std::uint32_t values[4], std::uint8_t* out) {
+    const GpuFormatInfo* info = GetFormatInfo(format);
+    if (!info || info->channelBits == 0 || info->channelBits % 8 != 0) return false;
+    const std::uint32_t bytes = info->channelBits / 8;
+    for (int i = 0; i < info->channels; ++i) EncodePut(out + i * bytes, values[i], bytes);
+    return true;
+}
+
 bool GpuEncodeColor(GpuFormat format, const float rgba[4], std::uint8_t* out) {
     const GpuFormatInfo* info = GetFormatInfo(format);
     if (!info) return false;

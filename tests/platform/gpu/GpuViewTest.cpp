@@ -122,6 +122,28 @@ TEST_F(GpuViewTest, BufferViewsCountElementsInsideTheBuffer) {
     EXPECT_EQ(device->CreateDepthView(typed, nullptr, &dv), kGpuInvalidArg);
 }
 
+TEST_F(GpuViewTest, UnsignedUnorderedClearsWriteTheLowBitsUnconverted) {
+    struct BitsCase {
+        GpuFormat format;
+        std::uint32_t values[4];
+        std::vector<std::uint8_t> element;
+    } const cases[] = {
+        {GpuFormat::R32Uint, {0xDEADBEEF, 0, 0, 0}, {0xEF, 0xBE, 0xAD, 0xDE}},
+        {GpuFormat::R8G8B8A8Uint, {0x101, 2, 3, 0x1FF}, {1, 2, 3, 0xFF}},
+        {GpuFormat::R16G16Float, {0x3C00, 0x12345, 0, 0}, {0x00, 0x3C, 0x45, 0x23}},
+    };
+    for (const BitsCase& c : cases) {
+        GpuTexture2D* t = Texture(Tex2D(2, 1, c.format, kBindUnorderedAccess));
+        GpuUnorderedView* uav = nullptr;
+        ASSERT_EQ(device->CreateUnorderedView(t, nullptr, &uav), kGpuOk);
+        Keep(uav);
+        immediate->ClearUnorderedViewUint(uav, c.values);
+        std::vector<std::uint8_t> both = c.element;
+        both.insert(both.end(), c.element.begin(), c.element.end());
+        EXPECT_EQ(BytesOf(t), both) << static_cast<int>(c.format);
+    }
+}
+
 TEST_F(GpuViewTest, ViewsNeedTheirBindFlag) {
     GpuTexture2D* t = Texture(Tex2D(4, 4, GpuFormat::R8G8B8A8Unorm, kBindShaderResource));
     GpuTargetView* rtv = nullptr;
