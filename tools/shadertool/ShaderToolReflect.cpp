@@ -521,6 +521,25 @@ bool ReflectSignatures(SpirvModule& m, plat::ShaderStage stage, ShaderReflection
             list->push_back(std::move(f));
         }
     }
+    // glslang drops the factors a domain program does not read; the tessellator still
+    // hands them over, so the signature keeps them.
+    if (stage == plat::ShaderStage::kDomain) {
+        for (bool inside : {false, true}) {
+            const char* name = inside ? "SV_InsideTessFactor" : "SV_TessFactor";
+            if (std::any_of(patch.begin(), patch.end(), [&](const ReflectElement& e) { return e.element.semanticName == name; }))
+                continue;
+            std::uint32_t count = 0;
+            const std::uint32_t value = ReflectTessFactorValue(ReflectDomainMode(m), inside, count);
+            for (std::uint32_t i = 0; i < count; ++i) {
+                ReflectElement f;
+                f.element.semanticName = name;
+                f.element.semanticIndex = i;
+                f.element.systemValue = value;
+                f.element.mask = 1;
+                patch.push_back(std::move(f));
+            }
+        }
+    }
     // Built-ins take the registers after the located values.
     auto finish = [](std::vector<ReflectElement>& list) {
         std::uint32_t next = 0;
