@@ -131,14 +131,10 @@ public:
                 d.name = m_module.Name(typeId);
                 std::uint32_t end = 0;
                 for (std::uint32_t i = 0; i < t->operands.size(); ++i) {
-                    plat::ShaderTypeMember member;
-                    member.name = m_module.MemberName(typeId, i);
-                    const SpirvDecoration* offset = m_module.MemberDecoration(typeId, i, spv::kOffset);
-                    member.offset = offset ? offset->value : 0;
-                    std::uint32_t memberSize = 0;
-                    if (!Describe(t->operands[i], MemberLayout(typeId, i), member.type, memberSize, error)) return false;
-                    end = std::max(end, member.offset + memberSize);
-                    d.members.push_back(std::move(member));
+                    plat::ShaderVariable member;
+                    if (!Member(typeId, i, member, error)) return false;
+                    end = std::max(end, member.startOffset + member.size);
+                    d.members.push_back({std::move(member.name), member.startOffset, member.type});
                 }
                 d.columns = static_cast<std::uint16_t>((end + 3) / 4);
                 size = end;
@@ -150,6 +146,15 @@ public:
         m_out.types.push_back(std::move(d));
         m_done[key] = {typeIndex, size};
         return true;
+    }
+
+    // Member i of a structure (or a constant of a buffer): name, offset, type and size.
+    bool Member(std::uint32_t structId, std::uint32_t i, plat::ShaderVariable& member, std::string& error) {
+        const SpirvType* t = m_module.Type(structId);
+        member.name = m_module.MemberName(structId, i);
+        const SpirvDecoration* offset = m_module.MemberDecoration(structId, i, spv::kOffset);
+        member.startOffset = offset ? offset->value : 0;
+        return Describe(t->operands[i], MemberLayout(structId, i), member.type, member.size, error);
     }
 
     Layout MemberLayout(std::uint32_t structId, std::uint32_t member) const {
@@ -267,10 +272,7 @@ bool ReflectResources(SpirvModule& m, plat::ShaderStage stage, ShaderReflection&
             std::uint32_t end = 0;
             for (std::uint32_t i = 0; i < t->operands.size(); ++i) {
                 plat::ShaderVariable var;
-                var.name = m.MemberName(typeId, i);
-                const SpirvDecoration* offset = m.MemberDecoration(typeId, i, spv::kOffset);
-                var.startOffset = offset ? offset->value : 0;
-                if (!types.Describe(t->operands[i], types.MemberLayout(typeId, i), var.type, var.size, error)) return false;
+                if (!types.Member(typeId, i, var, error)) return false;
                 end = std::max(end, var.startOffset + var.size);
                 buffer.buffer.variables.push_back(std::move(var));
             }

@@ -1,12 +1,5 @@
-struct TessPoint {
-    float3 pos : POSITION;
-    float2 uv : TEXCOORD0;
-};
-struct TessFactors {
-    float edge[3] : SV_TessFactor;
-    float inside : SV_InsideTessFactor;
-    float3 center : POSITION1;
-};
+#include "tess.hlsli"
+
 struct TessOut {
     float4 pos : SV_Position;
     float2 uv : TEXCOORD0;

@@ -1,14 +1,7 @@
 // The hull program holds the partitioning and winding, which GLSL wants in the domain
 // program.
-struct TessPoint {
-    float3 pos : POSITION;
-    float2 uv : TEXCOORD0;
-};
-struct TessFactors {
-    float edge[3] : SV_TessFactor;
-    float inside : SV_InsideTessFactor;
-    float3 center : POSITION1;
-};
+#include "tess.hlsli"
+
 float fTess;
 TessFactors PatchMain(InputPatch<TessPoint, 3> p) {
     TessFactors o;
