@@ -283,6 +283,13 @@ bool ReflectResources(SpirvModule& m, plat::ShaderStage stage, ShaderReflection&
         } else if (t->op == spv::kOpTypeStruct) {
             const std::string name = m.Name(typeId);
             if (name.size() >= 6 && name.compare(name.size() - 6, 6, "@count") == 0) continue;
+            // A structured or byte-address buffer is one runtime array; glslang writes a
+            // tbuffer as a buffer block of plain members.
+            const SpirvType* last = t->operands.empty() ? nullptr : m.Type(t->operands.back());
+            if (!last || last->op != spv::kOpTypeRuntimeArray) {
+                error = "tbuffer " + name + " is not supported; use a cbuffer or a StructuredBuffer";
+                return false;
+            }
             b.binding.name = name;
             b.binding.dimension = plat::kShaderDimensionBuffer;
             b.binding.returnType = plat::kShaderReturnMixed;

@@ -170,6 +170,7 @@ TEST_F(ShaderTool, RefusedProgramsSayWhy) {
         const char* reason;
     } cases[] = {
         {"refused/texture_buffer.ps.hlsl", "tbuffer"},
+        {"refused/texture_buffer_included.ps.hlsl", "tbuffer tbLights"},
         {"refused/unknown_semantic.vs.hlsl", "WORLDPOS"},
         {"refused/missing.ps.hlsl", "cannot be read"},
         {"shaders/scene.hlsl", "name the stage"},
