@@ -26,12 +26,15 @@ function(ovt_shaders target)
     string(REGEX REPLACE "\\.hlsl$" ".cso" output_name ${file})
     set(output ${ARG_OUTPUT_DIR}/${output_name})
     set(depends ${source} ${headers} ovt_shadertool)
+    set(byproducts ${output}.spv ${output}.glsl)
     if(file MATCHES "\\.ds\\.hlsl$")
       string(REGEX REPLACE "\\.ds\\.hlsl$" ".hs.hlsl" hull ${source})
       list(APPEND depends ${hull})
+      list(APPEND byproducts ${output}.hull.spv)
     endif()
     add_custom_command(
       OUTPUT ${output}
+      BYPRODUCTS ${byproducts}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${ARG_OUTPUT_DIR}
       COMMAND ovt_shadertool --glslang ${OVT_glslangValidator} --spirv-val ${OVT_spirv_val}
               --spirv-cross ${OVT_spirv_cross} ${include_args} -o ${output} ${source}

@@ -107,8 +107,8 @@ enum ShaderComponentType : std::uint32_t {
     kShaderComponentFloat32 = 3,
 };
 
-// Statistics words, in the order of the reflection's shader description. Only the
-// words the device reads have names; the rest are carried as they are.
+// The statistics chunk's 37 words. The words the device and the GL backend read have
+// names; the others are carried as they are.
 enum ShaderStatisticsWord : int {
     kShaderStatInstructionCount = 0,
     kShaderStatTempRegisterCount = 1,
