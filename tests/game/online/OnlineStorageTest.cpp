@@ -1,4 +1,5 @@
 #include "game/online/OnlineStorage.h"
+#include "game/online/SyncEvent.h"
 #include "tests/game/online/OnlineFixture.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +128,32 @@ TEST_F(OnlineStorageTest, HandlesCopiedFromSeveralThreads) {
     EXPECT_EQ(shared->GetRefCount(), 1);
     shared.Reset();
     EXPECT_EQ(g_destroyed, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OnlineStorageTest, SyncEventsShareOneEventByName) {
+    OnlineHandle<SyncEvent> first = OnlineHandle<SyncEvent>::Adopt(new SyncEvent(false));
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(first->IsValid());
+    EXPECT_EQ(first->Wait(0), SyncEvent::kTimedOut);
+    // A second one made set finds the event as it is: its own initial state is ignored.
+    OnlineHandle<SyncEvent> second = OnlineHandle<SyncEvent>::Adopt(new SyncEvent(true));
+    EXPECT_EQ(first->Wait(0), SyncEvent::kTimedOut);
+    EXPECT_TRUE(second->Set(true));
+    EXPECT_EQ(first->Wait(0), SyncEvent::kSignalled);
+    EXPECT_EQ(first->Wait(0), SyncEvent::kSignalled); // manual reset
+    EXPECT_TRUE(first->Set(false));
+    EXPECT_EQ(second->Wait(0), SyncEvent::kTimedOut);
+    first.Reset();
+    second.Reset();
+    // With the last one gone the next starts afresh.
+    OnlineHandle<SyncEvent> fresh = OnlineHandle<SyncEvent>::Adopt(new SyncEvent(true));
+    EXPECT_EQ(fresh->Wait(0), SyncEvent::kSignalled);
+    fresh.Reset();
+    EXPECT_EQ(HeapUsed(), m_usedAtStart);
 }
 
 } // namespace
