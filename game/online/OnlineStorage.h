@@ -4,6 +4,7 @@
 // update with the result words it was made with (zero).
 #include "game/online/SharedPtr.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class OnlineTusRequest : public SharedPtr {
@@ -56,29 +57,18 @@ public:
     std::uint32_t m_callerB;
 };
 
-class OnlineTusGetVariable final : public OnlineTusRequest {
+// Requests that only carry a result or data area of their own; they finish at once.
+template <std::size_t kAreaBytes>
+class OnlineTusAreaRequest final : public OnlineTusRequest {
 public:
     using OnlineTusRequest::OnlineTusRequest;
     bool Update() override { return false; }
 
-    std::uint8_t m_resultArea[24] = {};
+    std::uint8_t m_area[kAreaBytes] = {};
 };
-
-class OnlineTusSetData final : public OnlineTusRequest {
-public:
-    using OnlineTusRequest::OnlineTusRequest;
-    bool Update() override { return false; }
-
-    std::uint8_t m_data[384] = {};
-};
-
-class OnlineTusGetData final : public OnlineTusRequest {
-public:
-    using OnlineTusRequest::OnlineTusRequest;
-    bool Update() override { return false; }
-
-    std::uint8_t m_data[504] = {};
-};
+using OnlineTusGetVariable = OnlineTusAreaRequest<24>;
+using OnlineTusSetData = OnlineTusAreaRequest<384>;
+using OnlineTusGetData = OnlineTusAreaRequest<504>;
 
 class OnlineTssGetData final : public OnlineTssRequest {
 public:
