@@ -93,6 +93,23 @@ TEST_F(OnlineManagerTest, TerminateTakesOneUpdateOfflineAndTwoOnline) {
     EXPECT_EQ(COnlineManager::GetState(), 0u);
 }
 
+void* ForeignAlloc(std::uint32_t, std::uint64_t size) { return SystemHeap::Alloc(16, size, true); }
+void ForeignFree(void* block) { SystemHeap::Free(block, true); }
+
+TEST_F(OnlineManagerTest, AFailedCreateLeavesAManagerThatTheNextUpdateShutsDown) {
+    // A registry made by someone else: the manager's own cannot be made.
+    OnlineModuleRegistry::Configuration foreign = {};
+    foreign.allocate = ForeignAlloc;
+    foreign.free = ForeignFree;
+    ASSERT_EQ(OnlineModuleRegistry::Create(&foreign), 0u);
+    EXPECT_FALSE(CreateManager());
+    EXPECT_TRUE(COnlineManager::IsCreated());
+    COnlineManager::Destroy();
+    EXPECT_FALSE(COnlineManager::IsCreated());
+    EXPECT_FALSE(OnlineModuleRegistry::Exists());
+    ASSERT_TRUE(CreateManager());
+}
+
 TEST_F(OnlineManagerTest, ASecondCreateChangesNothing) {
     ASSERT_TRUE(CreateManager());
     ASSERT_TRUE(COnlineManager::SetDevice(0));
