@@ -7,9 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 
-class OnlineTusRequest : public SharedPtr {
+// A request of either storage: the slot or variable id and the two result words the
+// owner copies out after each update.
+class OnlineStorageRequest : public SharedPtr {
 public:
-    explicit OnlineTusRequest(std::int32_t id) : m_id(id) {}
+    explicit OnlineStorageRequest(std::int32_t id) : m_id(id) {}
     // True while the request runs.
     virtual bool Update() = 0;
 
@@ -18,14 +20,14 @@ public:
     std::uint32_t m_resultValue = 0;
 };
 
-class OnlineTssRequest : public SharedPtr {
+class OnlineTusRequest : public OnlineStorageRequest {
 public:
-    explicit OnlineTssRequest(std::int32_t id) : m_id(id) {}
-    virtual bool Update() = 0;
+    using OnlineStorageRequest::OnlineStorageRequest;
+};
 
-    std::int32_t m_id;
-    std::uint32_t m_result = 0;
-    std::uint32_t m_resultValue = 0;
+class OnlineTssRequest : public OnlineStorageRequest {
+public:
+    using OnlineStorageRequest::OnlineStorageRequest;
 };
 
 class OnlineTusAddVariable final : public OnlineTusRequest {
