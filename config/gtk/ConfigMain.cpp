@@ -57,15 +57,18 @@ int Usage() {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    gtk_init(&argc, &argv);
-    const char* smoke = nullptr;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--store") == 0 && i + 1 < argc) plat::SetRegistryStorePath(argv[++i]);
-        else if (std::strcmp(argv[i], "--smoke") == 0 && i + 1 < argc) smoke = argv[++i];
-        else return Usage();
-    }
+// The application: loads the UI texts, runs the dialog until it closes, unloads them.
+class CConfigApp {
+public:
+    explicit CConfigApp(const char* smoke) : m_smoke(smoke) {}
+    // False when a smoke run could not save its screenshot.
+    bool InitInstance();
 
+private:
+    const char* m_smoke;
+};
+
+bool CConfigApp::InitInstance() {
     PrepareToolSettings();
     LoadUiTextTables();
     bool smokeSaved = true;
@@ -74,13 +77,25 @@ int main(int argc, char** argv) {
         CConfig_Dlg dialog(view);
         dialog.OnInitDialog();
         gtk_widget_show_all(view.Window());
-        SmokeRun run{&view, smoke ? smoke : ""};
-        if (smoke) g_timeout_add(500, SmokeStep, &run);
+        SmokeRun run{&view, m_smoke ? m_smoke : ""};
+        if (m_smoke) g_timeout_add(500, SmokeStep, &run);
         gtk_main();
-        if (smoke) smokeSaved = run.saved;
+        if (m_smoke) smokeSaved = run.saved;
     }
     UnloadUiTextTables();
-    if (!smokeSaved) {
+    return smokeSaved;
+}
+
+int main(int argc, char** argv) {
+    gtk_init(&argc, &argv);
+    const char* smoke = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--store") == 0 && i + 1 < argc) plat::SetRegistryStorePath(argv[++i]);
+        else if (std::strcmp(argv[i], "--smoke") == 0 && i + 1 < argc) smoke = argv[++i];
+        else return Usage();
+    }
+    CConfigApp app(smoke);
+    if (!app.InitInstance()) {
         std::fprintf(stderr, "Config: the screenshot could not be saved\n");
         return 1;
     }
