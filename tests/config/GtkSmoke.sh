@@ -18,6 +18,8 @@ XDG_RUNTIME_DIR="$scratch/run" ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" \
 grep -q "Language 4" "$scratch/store.txt" || { echo "the store does not hold Korean:"; cat "$scratch/store.txt"; exit 1; }
 # The default resolution came from the virtual screen: 1360 x 765 is the largest that fits.
 grep -q "Resolution 4" "$scratch/store.txt" || { echo "unexpected resolution:"; cat "$scratch/store.txt"; exit 1; }
-# Showing values and relabelling are no clicks: the preset stays Medium.
-grep -q "Setting 1" "$scratch/store.txt" || { echo "the preset changed without a click:"; cat "$scratch/store.txt"; exit 1; }
+# Showing values and relabelling are no clicks: the preset and its values stay Medium's.
+for value in "Setting 1" "Fog 1" "Shadow 2" "Texture 0"; do
+  grep -q ":$value\$" "$scratch/store.txt" || { echo "changed without a click ($value):"; cat "$scratch/store.txt"; exit 1; }
+done
 echo "screenshot: $shot"
