@@ -1,5 +1,6 @@
 #include "game/app/AppSteps.h"
 
+#include "game/app/AppOnline.h"
 #include "game/data/AppData.h"
 #include "game/data/GameParameterBlocks.h"
 #include "game/data/GameTextSet.h"
@@ -151,6 +152,7 @@ const AppStep kCreateSingletonsSteps[] = {
     {"CUIPlayLog", nullptr, false},
     {"GameParameterBlocks::Create", Always<GameParameterBlocks::Create>, false},
     {"CBattleEnv", nullptr, false},
+    {"COnlineManager::Create", CreateOnlineLayer, false},
     {"CSituVoiceManager", nullptr, false},
     {"CExhibitionManager", nullptr, false},
     {"InitAppData", StepInitAppData, false},
@@ -180,6 +182,7 @@ const AppStep kDestroySingletonsSteps[] = {
     {"EffectSystem", nullptr, false},
     {"ActionSystem", nullptr, false},
     {"CTrophyManager::Destroy", nullptr, false},
+    {"COnlineManager::Destroy", Always<DestroyOnlineLayer>, false},
     {"CBattleEnv", nullptr, false},
     {"CExhibitionManager", nullptr, false},
     {"CSituVoiceManager", nullptr, false},

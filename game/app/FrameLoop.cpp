@@ -1,5 +1,6 @@
 // Running a frame: its steps, inline between draws on the main thread or on the
 // "FrameStepLoop" thread while the main thread only draws, and the end of the run.
+#include "game/app/AppOnline.h"
 #include "game/app/Frame.h"
 #include "game/app/FrameLoop.h"
 #include "game/main/BackReadScheduler.h"
@@ -232,6 +233,8 @@ bool CMain::StepFrame(SFrameLimiter* limiter) {
     frame->PostUpdate();
     frame->Draw2D();
     if (pool) pool->Close();
+    // The online manager's update (its Destroy) and the census step of the battle world.
+    UpdateOnlineLayer();
     // The trophy flush and the sound managers' step join here.
 
     if (frame->StepsInline(true)) {

@@ -113,6 +113,13 @@ void ApplyGraphicsPreset(std::uint32_t preset) {
         settings.Set(kPresetValues[i], kPresets[preset][i]);
 }
 
+std::uint32_t GraphicsPresetValue(std::uint32_t preset, SettingId id, std::uint32_t current) {
+    if (preset >= 3) return current;
+    for (std::uint32_t i = 0; i < sizeof kPresetValues / sizeof kPresetValues[0]; ++i)
+        if (kPresetValues[i] == id) return kPresets[preset][i];
+    return current;
+}
+
 void SetVsyncSetting(std::uint32_t value) {
     if (value >= 3) return;
     GameSettings().Store(SettingId::Vsync, value);

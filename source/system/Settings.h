@@ -79,6 +79,12 @@ void LoadAllSettings(CSystemSettings* record, bool withStartValues);
 void SaveAllSettings(const CSystemSettings* record);
 bool WriteRegistryValue(const char* valueName, const char* subkey, std::uint32_t value);
 bool ReadRegistryValue(const char* valueName, const char* subkey, std::uint32_t* value);
+// One value as the game and the configuration tool read it: the stored value within
+// its range; out of range, the default without rewriting the store; missing or
+// unreadable, the default, which is then written.
+std::uint32_t ReadSettingValue(SettingId id);
+// Writes the value, or the default when it lies outside the range.
+void WriteSettingValue(SettingId id, std::uint32_t value);
 void SaveResolutionSetting(std::uint32_t index);
 void SaveLanguageSetting(std::uint32_t index);
 void SavePadDecideSetting(std::uint32_t value);
@@ -93,6 +99,9 @@ std::int32_t WriteCompatLayerValue(bool off);
 // Presets 0-2 set the thirteen quality values and Filter; 3 (custom) keeps them. A
 // preset of 4 or more is taken as 1.
 void ApplyGraphicsPreset(std::uint32_t preset);
+// The value a quality preset 0-2 gives a setting; `current` for preset 3 (custom), or
+// for a setting no preset sets.
+std::uint32_t GraphicsPresetValue(std::uint32_t preset, SettingId id, std::uint32_t current);
 void SetVsyncSetting(std::uint32_t value);
 void ReapplyVsyncSetting();
 std::uint32_t GetVsyncFrameStep();

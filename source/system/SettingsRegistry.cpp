@@ -44,9 +44,18 @@ ReadResult QueryValue(const char* name, const char* subkey, std::uint32_t* value
     return ok ? ReadResult::Ok : ReadResult::NoValue;
 }
 
+bool LayerValueName(char* out) {
+    char folder[kPathChars];
+    if (!plat::GetWorkingFolder(folder, sizeof folder)) return false;
+    const int n = std::snprintf(out, kPathChars, "%s\\OVT.exe", folder);
+    return n > 0 && static_cast<std::uint32_t>(n) < kPathChars;
+}
+
+} // namespace
+
 // The value to use: the stored one in range, the fallback out of range (not written),
 // or the fallback written back when the value or its key is missing.
-std::uint32_t ReadSetting(SettingId id) {
+std::uint32_t ReadSettingValue(SettingId id) {
     const SettingInfo& info = InfoOf(id);
     std::uint32_t value = 0;
     if (QueryValue(info.name, info.subkey, &value) == ReadResult::Ok)
@@ -56,19 +65,10 @@ std::uint32_t ReadSetting(SettingId id) {
     return value;
 }
 
-void SaveSetting(SettingId id, std::uint32_t value) {
+void WriteSettingValue(SettingId id, std::uint32_t value) {
     const SettingInfo& info = InfoOf(id);
     WriteRegistryValue(info.name, info.subkey, value <= info.maximum ? value : FallbackOf(id));
 }
-
-bool LayerValueName(char* out) {
-    char folder[kPathChars];
-    if (!plat::GetWorkingFolder(folder, sizeof folder)) return false;
-    const int n = std::snprintf(out, kPathChars, "%s\\OVT.exe", folder);
-    return n > 0 && static_cast<std::uint32_t>(n) < kPathChars;
-}
-
-} // namespace
 
 bool WriteRegistryValue(const char* valueName, const char* subkey, std::uint32_t value) {
     char path[kPathChars];
@@ -94,18 +94,18 @@ void LoadAllSettings(CSystemSettings*, bool withStartValues) {
     CSystemSettings& settings = GameSettings();
     if (withStartValues) {
         for (SettingId id : {SettingId::Resolution, SettingId::WindowMode, SettingId::Vsync, SettingId::Language})
-            settings.Set(id, ReadSetting(id)); // Vsync through SetVsyncSetting
+            settings.Set(id, ReadSettingValue(id)); // Vsync through SetVsyncSetting
     }
-    settings.Set(SettingId::Filter, ReadSetting(SettingId::Filter));
-    const std::uint32_t preset = ReadSetting(SettingId::Setting);
+    settings.Set(SettingId::Filter, ReadSettingValue(SettingId::Filter));
+    const std::uint32_t preset = ReadSettingValue(SettingId::Setting);
     if (preset == 3) {
         settings.Set(SettingId::Setting, 3);
-        for (SettingId id : kCustomValues) settings.Set(id, ReadSetting(id));
+        for (SettingId id : kCustomValues) settings.Set(id, ReadSettingValue(id));
     } else {
         ApplyGraphicsPreset(preset);
     }
     for (SettingId id : {SettingId::MovieMode, SettingId::PadDecide, SettingId::WarningAnnounce})
-        settings.Set(id, ReadSetting(id));
+        settings.Set(id, ReadSettingValue(id));
     const bool layerOn = ReadCompatLayerSetting() == 0;
     OpenLogFile();
     LogPrintf(GetLog(), "Windows 7 Compatible Mode %s\n", layerOn ? "ON" : "OFF");
@@ -116,8 +116,8 @@ void SaveResolutionSetting(std::uint32_t index) {
                        index < 7 ? index : FindBestResolutionIndex());
 }
 
-void SaveLanguageSetting(std::uint32_t index) { SaveSetting(SettingId::Language, index); }
-void SavePadDecideSetting(std::uint32_t value) { SaveSetting(SettingId::PadDecide, value); }
+void SaveLanguageSetting(std::uint32_t index) { WriteSettingValue(SettingId::Language, index); }
+void SavePadDecideSetting(std::uint32_t value) { WriteSettingValue(SettingId::PadDecide, value); }
 
 void SaveAllSettings(const CSystemSettings*) {
     const CSystemSettings& settings = GameSettings();
@@ -130,7 +130,7 @@ void SaveAllSettings(const CSystemSettings*) {
         SettingId::RLR,       SettingId::HBAO,       SettingId::PARTICLE,   SettingId::PadDecide,
         SettingId::WarningAnnounce,
     };
-    for (SettingId id : kOrder) SaveSetting(id, settings.Get(id));
+    for (SettingId id : kOrder) WriteSettingValue(id, settings.Get(id));
 }
 
 bool AreRegistrySettingsValid() {

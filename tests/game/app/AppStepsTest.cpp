@@ -8,6 +8,8 @@
 #include "game/main/DataArchive.h"
 #include "game/main/FileCacheManager.h"
 #include "game/main/Main.h"
+#include "game/online/OnlineCensus.h"
+#include "game/online/OnlineManager.h"
 #include "game/ui/PrimDrawList.h"
 #include "game/ui/ScreenFade.h"
 #include "game/ui/TextDrawer.h"
@@ -55,6 +57,7 @@ TEST(AppStepTablesTest, StepsComeInTheirFixedOrder) {
     EXPECT_EQ(Names(AppStepListId::CreateSingletons),
               (std::vector<std::string>{"SetupWindowMode", "CAppData", "CRealTimeUpdater", "ResetTimerBase",
                                         "CUIPrimPool", "CUIPlayLog", "GameParameterBlocks::Create", "CBattleEnv",
+                                        "COnlineManager::Create",
                                         "CSituVoiceManager", "CExhibitionManager", "InitAppData",
                                         "CTrophyManager::Create", "SoundManagersSecond", "ModelResourceManagers",
                                         "ActionSystem", "EffectSystem", "CStoryAdvanceMgr", "LoadAllyMonsterText",
@@ -65,7 +68,7 @@ TEST(AppStepTablesTest, StepsComeInTheirFixedOrder) {
                                         "ReleaseDirectInput"}));
     EXPECT_EQ(Names(AppStepListId::DestroySingletons),
               (std::vector<std::string>{"CStoryAdvanceMgr", "EffectSystem", "ActionSystem", "CTrophyManager::Destroy",
-                                        "CBattleEnv", "CExhibitionManager", "CSituVoiceManager", "CRealTimeUpdater",
+                                        "COnlineManager::Destroy", "CBattleEnv", "CExhibitionManager", "CSituVoiceManager", "CRealTimeUpdater",
                                         "GameParameterBlocks::Destroy", "CUIPlayLog", "CUIPrimPool", "CAppData"}));
     EXPECT_EQ(Names(AppStepListId::TermSubsystems),
               (std::vector<std::string>{"SoundManagers", "CDlcJob::Terminate", "CSaveDataJob", "CTextDrawer",
@@ -289,6 +292,7 @@ protected:
         EXPECT_EQ(CPadManager::Instance(), nullptr);
         EXPECT_EQ(GetKeyMapStore(), nullptr);
         EXPECT_FALSE(CMain::Instance()->StepThread().HasThread());
+        EXPECT_FALSE(COnlineManager::IsCreated());
     }
     std::FILE* log_ = nullptr;
 };
@@ -318,11 +322,18 @@ TEST_F(RealStartUpTest, LoadsEveryTableRunsTheFlowsAndTearsDown) {
     EXPECT_NE(CPadManager::Instance(), nullptr);
     EXPECT_EQ(GetKeyMapStore(), static_cast<IKeyMapStore*>(CPadManager::Instance()));
     EXPECT_TRUE(CMain::Instance()->StepThread().HasThread());
+    EXPECT_TRUE(COnlineManager::IsCreated());
+    EXPECT_EQ(COnlineManager::GetNetworkStatus(), 2u);
+    EXPECT_EQ(OnlineCensus::GetState(), 0u); // started, not yet stepped
 
     g_realFlows.clear();
     SetGameflowFactory(QuitAtDiary);
     CMain::Instance()->RunFlows();
     EXPECT_EQ(g_realFlows, (std::vector<std::int32_t>{0, 1, 2, 3}));
+    // The frame steps updated the online layer: the census met the manager and stopped.
+    EXPECT_EQ(OnlineCensus::GetState(), OnlineCensus::kStopped);
+    EXPECT_EQ(OnlineCensus::GetCurrentStep(), nullptr);
+    EXPECT_EQ(COnlineManager::GetState(), 0u);
     CMain::Instance()->Term();
 
     const std::string log = Log();
