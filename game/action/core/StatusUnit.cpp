@@ -1,0 +1,219 @@
+#include "game/action/core/StatusUnit.h"
+
+#include "game/action/actions/ModuleBases.h"
+#include "game/action/core/ActorLookup.h"
+#include "game/action/core/DataBase.h"
+#include "game/action/core/StateBits.h"
+#include "source/system/FrameStep.h"
+
+namespace {
+bool IsUnitKeyValid(const CUnitKey& key) {
+    return key.kind != CUnitKey::kNone && static_cast<std::int16_t>(key.id) >= 0;
+}
+} // namespace
+
+void CVeskModuleStatusUnitCommon::Init() { RunUnitInit(); }
+void CVeskModuleStatusUnitCommon::Term() { RunUnitTerm(); }
+
+void CVeskModuleStatusUnitCommon::RunUnitInit() {
+    ResetModelResources();
+    ApplyModelResources();
+    ResetModelVariant();
+    ResetGaugeA();
+    ResetScalePercent();
+    RefreshUnitKeyState();
+    ClearPendingConditions();
+}
+
+void CVeskModuleStatusUnitCommon::RunUnitTerm() {
+    ResetModelResources();
+    m_modelVariant = -1;
+    m_scalePercent = 100;
+    m_soundCue = ActorSoundCue{};
+    m_runningTime = 0.0f;
+    ResetBase();
+    m_updateGroup = -1;
+}
+
+void CVeskModuleStatusUnitCommon::ApplyModelResources() {
+    const std::int32_t model = IsUnitKeyValid(m_unitKey) ? GetActionWorld().GetCostumeValue(m_unitKey) : -1;
+    if (IsPartsKind(m_kind)) {
+        SetPartResourceId(0, model);
+        for (std::uint32_t i = 0; i < 5; ++i) {
+            SetPartResourceId(static_cast<std::int32_t>(i) + 1, GetActionWorld().GetKeyPartId(m_unitKey, i));
+        }
+    } else {
+        SetModelResourceId(model);
+    }
+}
+
+void CVeskModuleStatusUnitCommon::RefreshUnitKeyState() {
+    using namespace actorstate;
+    ClearState(kUnitKeyStateMask);
+    if (!IsUnitKeyValid(m_unitKey)) return;
+    const IActionWorld& world = GetActionWorld();
+    std::uint64_t set = 0;
+    if (world.IsPlayerControlledUnitKey(m_unitKey)) set |= kPlayerControlled;
+    if (!world.IsModelResourceAvailable(m_unitKey, m_modelVariant)) set |= kModelMissingMask;
+    if (world.IsPlayerControlledUnitKey(m_unitKey) || m_unitKey.partySlot <= 3) set |= kUnitKeyValid;
+    if (m_unitKey.kind == CUnitKey::kAllyMonster || m_unitKey.kind == CUnitKey::kEnemyMonster) set |= kMonster;
+    if (m_unitKey.partySlot <= 3) set |= kPartyMember;
+    if (m_id >= 0 && world.IsActorEnemyOfPlayer(static_cast<std::uint32_t>(m_id))) set |= kEnemyOfPlayer;
+    SetState(set);
+}
+
+std::int32_t CVeskModuleStatusUnitCommon::GetMotionSetId() const {
+    return IsUnitKeyValid(m_unitKey) ? GetActionWorld().GetMotionCategory(m_unitKey) : -1;
+}
+
+float CVeskModuleStatusUnitCommon::GetScale() const {
+    return TestState(actorstate::kPlayerControlled | actorstate::kSecondPriority) ? 1.2f : 1.0f;
+}
+
+void CVeskModuleStatusUnitCommon::FinishFrame(float /*actionStep*/) {
+    UpdateSoundCue();
+    ApplyPendingConditions();
+}
+
+void CVeskModuleStatusUnitCommon::StartActorSoundCue(std::int32_t soundKind, std::int32_t actorId, float delay) {
+    m_soundCue.armed = delay;
+    m_soundCue.remaining = delay;
+    m_soundCue.soundKind = soundKind;
+    m_soundCue.actorId = actorId;
+}
+
+void CVeskModuleStatusUnitCommon::UpdateSoundCue() {
+    ActorSoundCue& cue = m_soundCue;
+    // Compared unsigned, so kind -1 never plays.
+    if (static_cast<std::uint32_t>(cue.soundKind) <= 255u) {
+        bool play = true;
+        if (cue.armed > 0.0f) {
+            cue.remaining -= static_cast<float>(GetFrameStep());
+            play = cue.remaining <= 0.0f;
+        }
+        if (play) {
+            Vector4 position = {0.0f, 0.0f, 0.0f, 1.0f};
+            if (CVeskDataBase* actor = GetActorById(cue.actorId)) {
+                position = actor->GetPositionModule()->GetPosition();
+            }
+            GetActionWorld().PlayBattleSound(cue.soundKind, cue.actorId, position);
+            cue = ActorSoundCue{};
+        }
+    }
+    if (cue.cueCounter > 0) --cue.cueCounter;
+}
+
+bool CVeskModuleStatusUnitCommon::AddPendingCondition(const SPendingCondition& entry) {
+    for (SPendingCondition& slot : m_pendingConditions) {
+        if (slot.used == 0) {
+            slot = entry;
+            slot.used = 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::uint32_t CVeskModuleStatusUnitCommon::GetPendingConditions(SPendingCondition* out) const {
+    std::uint32_t count = 0;
+    for (const SPendingCondition& slot : m_pendingConditions) {
+        if (slot.used != 0) out[count++] = slot;
+    }
+    return count;
+}
+
+void CVeskModuleStatusUnitCommon::ClearPendingConditions() {
+    for (SPendingCondition& slot : m_pendingConditions) slot = SPendingCondition{};
+}
+
+void CVeskModuleStatusUnitCommon::ApplyPendingConditions() {
+    IActionWorld& world = GetActionWorld();
+    for (const SPendingCondition& slot : m_pendingConditions) {
+        if (slot.used != 0 && m_id >= 0) world.ApplyConditionRequest(static_cast<std::uint32_t>(m_id), slot);
+    }
+    ClearPendingConditions();
+}
+
+std::int32_t CVeskModuleStatusUnitCommon::GetSide() const { return GetActionWorld().GetSideOfUnit(UnitIndex()); }
+std::int32_t CVeskModuleStatusUnitCommon::GetHp() const { return GetActionWorld().GetHpByActorIndex(UnitIndex()); }
+std::int32_t CVeskModuleStatusUnitCommon::GetSecondHp() const {
+    return static_cast<std::int32_t>(GetActionWorld().GetSecondHpByActorIndex(UnitIndex()));
+}
+std::int32_t CVeskModuleStatusUnitCommon::GetMaxHp() const {
+    return GetActionWorld().GetMaxHpByActorIndex(UnitIndex());
+}
+bool CVeskModuleStatusUnitCommon::AddHp(std::int32_t amount) {
+    IActionWorld& world = GetActionWorld();
+    const std::int32_t before = world.GetHpByActorIndex(UnitIndex());
+    const std::int32_t max = world.GetMaxHpByActorIndex(UnitIndex());
+    world.AddHpByActorIndex(UnitIndex(), amount);
+    return before < max && world.GetHpByActorIndex(UnitIndex()) == max;
+}
+bool CVeskModuleStatusUnitCommon::ConsumeHp(std::int32_t amount, bool keepAlive) {
+    IActionWorld& world = GetActionWorld();
+    world.AddHpByActorIndex(UnitIndex(), -amount);
+    if (world.GetHpByActorIndex(UnitIndex()) > 0) return false;
+    if (!keepAlive) return true;
+    world.SetHpByActorIndex(UnitIndex(), 1);
+    return false;
+}
+std::int32_t CVeskModuleStatusUnitCommon::GetMp() const { return GetActionWorld().GetMpByActorIndex(UnitIndex()); }
+std::int32_t CVeskModuleStatusUnitCommon::GetSecondMp() const {
+    return static_cast<std::int32_t>(GetActionWorld().GetSecondMpByActorIndex(UnitIndex()));
+}
+std::int32_t CVeskModuleStatusUnitCommon::GetMaxMp() const {
+    return GetActionWorld().GetMaxMpByActorIndex(UnitIndex());
+}
+bool CVeskModuleStatusUnitCommon::AddMp(std::int32_t amount) {
+    IActionWorld& world = GetActionWorld();
+    const std::int32_t before = world.GetMpByActorIndex(UnitIndex());
+    const std::int32_t max = world.GetMaxMpByActorIndex(UnitIndex());
+    world.AddMpByActorIndex(UnitIndex(), amount);
+    return before < max && world.GetMpByActorIndex(UnitIndex()) == max;
+}
+bool CVeskModuleStatusUnitCommon::TryConsumeMp(std::int32_t amount, bool keepAlive) {
+    IActionWorld& world = GetActionWorld();
+    world.AddMpByActorIndex(UnitIndex(), -amount);
+    if (world.GetMpByActorIndex(UnitIndex()) > 0) return false;
+    if (!keepAlive) return true;
+    world.SetMpByActorIndex(UnitIndex(), 1);
+    return false;
+}
+
+bool CVeskModuleStatusUnitCommon::TryConsumeHp(std::int32_t amount, bool keepAlive) {
+    IActionWorld& world = GetActionWorld();
+    if (world.IsUnitAttrBit3(UnitIndex())) return false;
+    world.AddHpByActorIndex(UnitIndex(), -amount);
+    if (world.GetHpByActorIndex(UnitIndex()) >= 1) return false;
+    if (!keepAlive) return true;
+    world.SetHpByActorIndex(UnitIndex(), 1);
+    return false;
+}
+
+float CVeskModuleStatusUnitCommon::GetHpRatio() const {
+    const std::int32_t max = GetMaxHp();
+    return max != 0 ? static_cast<float>(GetHp()) / static_cast<float>(max) : 0.0f;
+}
+bool CVeskModuleStatusUnitCommon::IsHpAtMost20Percent() const { return GetHpRatio() <= 0.2f; }
+
+void CVeskModuleStatusUnitCommon::AdvanceGauges(float step, bool growA, bool growB) {
+    if (growA) {
+        GrowGaugeA(step);
+    } else {
+        ResetGaugeA();
+    }
+    if (growB) {
+        GrowGaugeB(step);
+    } else {
+        ResetGaugeB();
+        for (std::uint32_t counter : {1u, 2u, 4u, 5u}) SetByteCounter(counter, 0);
+    }
+    m_runningTime += step;
+}
+
+void CVeskModuleStatusUnitCommon::SetByteCounter(std::uint32_t counter, std::uint8_t value) {
+    if (counter < 10) m_byteCounters[counter] = value;
+}
+std::uint8_t CVeskModuleStatusUnitCommon::GetByteCounter(std::uint32_t counter) const {
+    return counter < 10 ? m_byteCounters[counter] : 0;
+}
