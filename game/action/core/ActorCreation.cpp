@@ -278,6 +278,7 @@ void CVeskActorManager::MarkActorForRemovalQuiet(CVeskDataBase* actor) {
 
 void CVeskActorManager::RemoveFromRemovalTable(CVeskDataBase* actor) {
     const std::int32_t id = actor->GetStatusModule()->GetId();
+    if (id < 0 || id >= static_cast<std::int32_t>(kActorIdCount)) return;
     EngineLockGuard guard(m_lockA);
     if (m_inRemovalTable[id] == 0) return;
     m_inRemovalTable[id] = 0;
