@@ -104,14 +104,20 @@ void CVeskModuleStatusUnitCommon::UpdateSoundCue() {
 }
 
 bool CVeskModuleStatusUnitCommon::AddPendingCondition(const SPendingCondition& entry) {
-    for (SPendingCondition& slot : m_pendingConditions) {
-        if (slot.used == 0) {
-            slot = entry;
-            slot.used = 1;
+    // Other actors' jobs add conditions to this unit: a slot is claimed atomically
+    // before it is written, and read only at the frame end, after the jobs.
+    std::uint8_t claimed = m_pendingClaims.load(std::memory_order_relaxed);
+    for (;;) {
+        std::uint32_t slot = 0;
+        while (slot < kPendingConditionCount && ((claimed >> slot) & 1u) != 0) ++slot;
+        if (slot == kPendingConditionCount) return false;
+        const auto wanted = static_cast<std::uint8_t>(claimed | (1u << slot));
+        if (m_pendingClaims.compare_exchange_weak(claimed, wanted, std::memory_order_acq_rel)) {
+            m_pendingConditions[slot] = entry;
+            m_pendingConditions[slot].used = 1;
             return true;
         }
     }
-    return false;
 }
 
 std::uint32_t CVeskModuleStatusUnitCommon::GetPendingConditions(SPendingCondition* out) const {
@@ -124,6 +130,7 @@ std::uint32_t CVeskModuleStatusUnitCommon::GetPendingConditions(SPendingConditio
 
 void CVeskModuleStatusUnitCommon::ClearPendingConditions() {
     for (SPendingCondition& slot : m_pendingConditions) slot = SPendingCondition{};
+    m_pendingClaims.store(0, std::memory_order_release);
 }
 
 void CVeskModuleStatusUnitCommon::ApplyPendingConditions() {

@@ -7,6 +7,7 @@
 #include "game/action/core/StatusModuleBase.h"
 #include "game/data/UnitKey.h"
 
+#include <atomic>
 #include <cstdint>
 
 // One delayed one-shot battle sound of an actor.
@@ -90,6 +91,7 @@ public:
     float m_storedFloatA = 0.0f;
     float m_storedFloatB = 0.0f;
     std::uint8_t m_byteCounters[10] = {};
+    std::atomic<std::uint8_t> m_pendingClaims{0};
 
 protected:
     static float Grow(float gauge, float step) { return kGaugeCap - step > gauge ? gauge + step : kGaugeCap; }
