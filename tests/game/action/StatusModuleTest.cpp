@@ -1,0 +1,213 @@
+// The status modules: the state masks, the unit's figures through the battle, its
+// sound cue and pending conditions, and the function objects' answers.
+#include "tests/game/action/ActorFixture.h"
+
+#include "game/action/core/ActionWorld.h"
+#include "game/action/core/ActorLookup.h"
+#include "game/action/core/StateBits.h"
+#include "source/system/FrameStep.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// One battle unit of 5 HP (max 40) behind actor index 3, on side 1.
+class OneUnitWorld : public IActionWorld {
+public:
+    std::uint32_t GetArmySlotOfUnit(std::uint32_t index) const override { return index == 3 ? 20 : 536; }
+    std::int32_t GetSideOfUnit(std::uint32_t index) const override { return index == 3 ? 1 : 2; }
+    std::int32_t GetHpByActorIndex(std::uint32_t index) const override { return index == 3 ? hp : 0; }
+    std::int32_t GetMaxHpByActorIndex(std::uint32_t index) const override { return index == 3 ? 40 : 0; }
+    void AddHpByActorIndex(std::uint32_t index, std::int32_t amount) override {
+        if (index == 3) hp += amount;
+    }
+    void SetHpByActorIndex(std::uint32_t index, std::int32_t value) override {
+        if (index == 3) hp = value;
+    }
+    bool IsPlayerControlledUnitKey(const CUnitKey& key) const override { return key.partySlot == 0; }
+    bool IsModelResourceAvailable(const CUnitKey& key, std::int32_t) const override { return key.id != 99; }
+    std::int32_t GetCostumeValue(const CUnitKey& key) const override { return 500 + key.id; }
+    std::int32_t GetKeyPartId(const CUnitKey&, std::uint32_t index) const override {
+        return 600 + static_cast<std::int32_t>(index);
+    }
+    bool PlayBattleSound(std::int32_t kind, std::int32_t actorId, const Vector4&) override {
+        sounds.push_back({kind, actorId});
+        return true;
+    }
+    void ApplyConditionRequest(std::uint32_t index, const SPendingCondition& request) override {
+        conditions.push_back({static_cast<std::int32_t>(index), request.conditionId});
+    }
+
+    std::int32_t hp = 5;
+    std::vector<std::pair<std::int32_t, std::int32_t>> sounds;
+    std::vector<std::pair<std::int32_t, std::int32_t>> conditions;
+};
+
+class StatusModuleTest : public ActionSystemTest {
+protected:
+    void SetUp() override {
+        ActionSystemTest::SetUp();
+        SetActionWorld(&m_world);
+        SetFrameStep(1);
+        InitActionSystem();
+    }
+    void TearDown() override {
+        SetActionWorld(nullptr);
+        ActionSystemTest::TearDown();
+    }
+    CVeskModuleStatusUnitCommon* Unit(std::int32_t kind, std::int32_t id, CUnitKey key) {
+        S_VESK_CREATE_REQUEST request;
+        request.kind = kind;
+        request.id = id;
+        request.unitKey = key;
+        CVeskDataBase* actor = Actors().CreateFromRequest(request);
+        return actor != nullptr ? static_cast<CVeskModuleStatusUnitCommon*>(actor->GetStatusModule()) : nullptr;
+    }
+    OneUnitWorld m_world;
+};
+
+TEST(StatusMasks, StateMasksAreTheBitsTheyName) {
+    auto bits = [](std::initializer_list<unsigned> list) {
+        std::uint64_t mask = 0;
+        for (unsigned bit : list) mask |= std::uint64_t{1} << bit;
+        return mask;
+    };
+    EXPECT_EQ(actorstate::kPerFrameMask, bits({3, 23, 24, 29, 30, 34, 39}));
+    EXPECT_EQ(actorstate::kModelMissingMask, bits({7, 11, 12, 14, 16, 17, 18}));
+    EXPECT_EQ(actorstate::kRemovalMask, bits({2, 7, 12, 14, 16, 17}));
+    EXPECT_EQ(actorstate::kQuietRemovalMask, bits({7, 12, 14, 16, 17, 25}));
+    EXPECT_EQ(actorstate::kUnitKeyStateMask, bits({0, 7, 11, 12, 14, 16, 17, 18, 27, 33, 37, 38}));
+    std::vector<std::int32_t> parts;
+    for (std::int32_t kind = 0; kind <= 80; ++kind) {
+        if (IsPartsKind(kind)) parts.push_back(kind);
+    }
+    EXPECT_EQ(parts, (std::vector<std::int32_t>{1, 4, 6, 8, 14, 15, 18, 19, 21, 23, 27, 30, 33, 35, 37, 42, 43, 44}));
+}
+
+TEST_F(StatusModuleTest, UnitInitTakesItsStateAndModelFromTheKey) {
+    CVeskModuleStatusUnitCommon* player = Unit(0, 3, CUnitKey::Make(7, CUnitKey::kFamilyMember, 0));
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->GetModelVariant(), 0);
+    EXPECT_EQ(player->GetModelResourceId(), 507);
+    EXPECT_TRUE(player->TestState(actorstate::kPlayerControlled));
+    EXPECT_TRUE(player->TestState(actorstate::kPartyMember));
+    EXPECT_FLOAT_EQ(player->GetScale(), 1.2f);
+    EXPECT_EQ(player->GetSide(), 1);
+
+    // A parts kind holds the body model and the key's five part ids.
+    CVeskModuleStatusUnitCommon* parts = Unit(1, 4, CUnitKey::Make(8, CUnitKey::kEnemyMonster));
+    EXPECT_EQ(parts->GetModelResourceId(), -1);
+    EXPECT_EQ(parts->GetPartResourceId(0), 508);
+    EXPECT_EQ(parts->GetPartResourceId(5), 604);
+    EXPECT_TRUE(parts->TestState(actorstate::kMonster));
+    EXPECT_EQ(parts->GetSide(), 2); // no unit behind actor index 4
+
+    // A missing model keeps the actor, frozen and unseen.
+    CVeskModuleStatusUnitCommon* missing = Unit(0, 5, CUnitKey::Make(99, CUnitKey::kEnemyMonster));
+    EXPECT_EQ(missing->GetState() & actorstate::kModelMissingMask, actorstate::kModelMissingMask);
+
+    missing->m_scalePercent = 150;
+    EXPECT_FLOAT_EQ(missing->GetShapeRadius(), 300.0f);
+}
+
+TEST_F(StatusModuleTest, HpChangesGoThroughTheBattle) {
+    CVeskModuleStatusUnitCommon* unit = Unit(0, 3, CUnitKey::Make(7, CUnitKey::kEnemyMonster));
+    EXPECT_FALSE(unit->TryConsumeHp(10, true));
+    EXPECT_EQ(m_world.hp, 1);
+    EXPECT_TRUE(unit->TryConsumeHp(10, false));
+    m_world.hp = 30;
+    EXPECT_FALSE(unit->AddHp(5));
+    EXPECT_TRUE(unit->AddHp(5)); // reached the maximum from below
+    EXPECT_FALSE(unit->AddHp(1));
+}
+
+TEST_F(StatusModuleTest, TheSoundCuePlaysOnceOnTheFifthFrameEnd) {
+    CVeskModuleStatusUnitCommon* unit = Unit(0, 3, CUnitKey::Make(7, CUnitKey::kEnemyMonster));
+    unit->StartActorSoundCue(12, 3, 5.0f);
+    for (int frame = 1; frame <= 4; ++frame) {
+        unit->FinishFrame(1.0f);
+        EXPECT_TRUE(m_world.sounds.empty()) << frame;
+    }
+    unit->FinishFrame(1.0f);
+    EXPECT_EQ(m_world.sounds, (std::vector<std::pair<std::int32_t, std::int32_t>>{{12, 3}}));
+    unit->FinishFrame(1.0f);
+    EXPECT_EQ(m_world.sounds.size(), 1u);
+    // Kind -1 never plays; an unarmed valid kind plays at once.
+    unit->StartActorSoundCue(-1, 3, 0.0f);
+    unit->FinishFrame(1.0f);
+    unit->StartActorSoundCue(13, 3, 0.0f);
+    unit->FinishFrame(1.0f);
+    EXPECT_EQ(m_world.sounds.size(), 2u);
+}
+
+TEST_F(StatusModuleTest, EightPendingConditionsAreKeptAndAppliedAtTheFrameEnd) {
+    CVeskModuleStatusUnitCommon* unit = Unit(0, 3, CUnitKey::Make(7, CUnitKey::kEnemyMonster));
+    SPendingCondition condition;
+    for (std::int16_t i = 0; i < 8; ++i) {
+        condition.conditionId = i;
+        EXPECT_TRUE(unit->AddPendingCondition(condition));
+    }
+    condition.conditionId = 8;
+    EXPECT_FALSE(unit->AddPendingCondition(condition));
+    unit->FinishFrame(1.0f);
+    ASSERT_EQ(m_world.conditions.size(), 8u);
+    EXPECT_EQ(m_world.conditions[7], (std::pair<std::int32_t, std::int32_t>{3, 7}));
+    SPendingCondition out[8];
+    EXPECT_EQ(unit->GetPendingConditions(out), 0u);
+    EXPECT_TRUE(unit->AddPendingCondition(condition));
+}
+
+TEST_F(StatusModuleTest, TheHitTargetFollowsItsHandleAndKeepsItsFirstLock) {
+    CVeskModuleStatusUnitCommon* unit = Unit(0, 3, CUnitKey::Make(7, CUnitKey::kEnemyMonster));
+    CVeskModuleStatusUnitCommon* other = Unit(0, 6, CUnitKey::Make(7, CUnitKey::kEnemyMonster));
+    using UnitA = CVeskModuleStatusUnitTmpl<CVeskFuncStatusParam, CVeskFuncStatusModel, CVeskFuncStatusWeapon,
+                                            CVeskFuncStatusHitTarget, CVeskFuncStatusFightBase,
+                                            CVeskFuncStatusTalkBase>;
+    auto* target = static_cast<UnitA*>(unit);
+    target->SetTarget(other->GetActor(), 4);
+    EXPECT_EQ(target->GetTarget(), other->GetActor());
+    target->SetLockValue(12);
+    target->SetLockValue(30);
+    EXPECT_EQ(target->GetLockValue(), 12);
+    Actors().MarkActorForRemoval(other->GetActor());
+    EXPECT_EQ(target->GetTarget(), nullptr);
+    target->ClearTargetLink(false);
+    EXPECT_EQ(target->GetTargetValue(), -1);
+}
+
+TEST_F(StatusModuleTest, ACloneAnswersWithItsSourceAndItsOwnSide) {
+    CVeskModuleStatusUnitCommon* source = Unit(0, 3, CUnitKey::Make(7, CUnitKey::kEnemyMonster));
+    auto clone = [&](std::int32_t side) {
+        S_VESK_CREATE_REQUEST request;
+        request.kind = 26;
+        request.id = Actors().AllocateCloneId();
+        request.cloneSource = MakeActorHandle(source->GetActor());
+        request.cloneValueD = side;
+        return static_cast<CVeskModuleStatusCloneUnit*>(Actors().CreateFromRequest(request)->GetStatusModule());
+    };
+    CVeskModuleStatusCloneUnit* sideOne = clone(1);
+    CVeskModuleStatusCloneUnit* sourceSide = clone(2);
+    EXPECT_EQ(sideOne->GetSide(), 1);
+    EXPECT_EQ(sourceSide->GetSide(), 1);
+    EXPECT_EQ(sourceSide->GetModelResourceId(), 507);
+    EXPECT_EQ(sourceSide->GetHp(), 1);
+    // The source gone: the clone never reads it, also when its id is reused.
+    Actors().DeleteActor(source->GetActor());
+    Unit(0, 3, CUnitKey::Make(9, CUnitKey::kEnemyMonster));
+    EXPECT_EQ(sourceSide->GetModelResourceId(), -1);
+    EXPECT_EQ(sourceSide->GetSide(), 2);
+}
+
+TEST_F(StatusModuleTest, ACrowdUnitOutsideTheCrowdKeepsItsConstructedJoints) {
+    CVeskModuleStatusMob mob;
+    mob.SetIdentity(nullptr, 36, 703, 0);
+    mob.Init();
+    EXPECT_EQ(mob.m_jointCount, 0);
+    const Vector4 joint = mob.GetJointPosition(0);
+    EXPECT_EQ(joint.w, 1.0f);
+    EXPECT_EQ(mob.m_joints[255].w, 1.0f);
+}
+
+} // namespace
