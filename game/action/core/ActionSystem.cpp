@@ -42,7 +42,10 @@ CVeskResourceLoader* GetActionResourceLoader() { return g_resourceLoader; }
 CVeskFamilyModelRscMgr* GetFamilyModelResources() { return g_familyModelResources; }
 CVeskModelTextureRscInfoMgr* GetModelTextureRscInfo() { return g_modelTextureRscInfo; }
 
-void CreateFamilyModelResources() { g_familyModelResources = NewOnSystemHeap<CVeskFamilyModelRscMgr>(); }
+// A second create keeps the existing object: replacing it would lose it and its memory.
+void CreateFamilyModelResources() {
+    if (g_familyModelResources == nullptr) g_familyModelResources = NewOnSystemHeap<CVeskFamilyModelRscMgr>();
+}
 
 void CreateModelTextureRscInfo() {
     if (g_modelTextureRscInfo == nullptr) g_modelTextureRscInfo = NewOnSystemHeap<CVeskModelTextureRscInfoMgr>();
@@ -54,8 +57,8 @@ bool HasFamilyModelResources() { return g_familyModelResources != nullptr; }
 void DestroyFamilyModelResources() { DeleteOnSystemHeap(g_familyModelResources); }
 
 void CreateActionSystem() {
-    g_actionSystem = NewOnSystemHeap<CVeskActionSystem>();
-    g_resourceLoader = NewOnSystemHeap<CVeskResourceLoader>();
+    if (g_actionSystem == nullptr) g_actionSystem = NewOnSystemHeap<CVeskActionSystem>();
+    if (g_resourceLoader == nullptr) g_resourceLoader = NewOnSystemHeap<CVeskResourceLoader>();
 }
 
 void InitActionSystem() {
