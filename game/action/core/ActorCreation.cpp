@@ -319,10 +319,7 @@ void CVeskActorManager::DeleteActor(CVeskDataBase* actor) {
 }
 
 void CVeskActorManager::FreeActor(std::int32_t kind, std::int32_t id, std::int32_t group, CVeskDataBase* actor) {
-    // Term wiped the status module's identity, so the table gives the id back when
-    // the caller read it too late.
     RemoveFromUpdateGroup(group, actor);
-    for (std::uint32_t g = 0; g < kUpdateGroupCount; ++g) ActorListRemove(m_groups[g], kGroupCapacities[g], actor);
     if (id >= 0 && id < static_cast<std::int32_t>(kActorIdCount) && m_table[id] == actor) {
         m_marks[id].store(0, std::memory_order_release);
         if (kind != 78) ReleaseActorId(kind, id);
