@@ -71,6 +71,8 @@ public:
     virtual bool IsModelResourceAvailable(const CUnitKey& /*key*/, std::int32_t /*variant*/) const { return true; }
     virtual std::int32_t GetCostumeValue(const CUnitKey& /*key*/) const { return -1; }
     virtual std::int32_t GetMotionCategory(const CUnitKey& /*key*/) const { return -1; }
+    // The weapon model a unit type gives its carried weapons; false without one.
+    virtual bool GetUnitWeaponModel(const CUnitKey& /*key*/, std::int32_t* /*model*/) const { return false; }
     virtual std::int32_t GetKeyPartId(const CUnitKey& /*key*/, std::uint32_t /*index*/) const { return -1; }
 
     // Whether the unit may pass between the areas under the two positions.

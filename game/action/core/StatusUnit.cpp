@@ -3,7 +3,9 @@
 #include "game/action/actions/ModuleBases.h"
 #include "game/action/core/ActorLookup.h"
 #include "game/action/core/DataBase.h"
+#include "game/action/actions/ActionTimeState.h"
 #include "game/action/core/StateBits.h"
+#include "game/data/ModelResourceFixData.h"
 #include "source/system/FrameStep.h"
 
 namespace {
@@ -64,6 +66,17 @@ void CVeskModuleStatusUnitCommon::RefreshUnitKeyState() {
 
 std::int32_t CVeskModuleStatusUnitCommon::GetMotionSetId() const {
     return IsUnitKeyValid(m_unitKey) ? GetActionWorld().GetMotionCategory(m_unitKey) : -1;
+}
+
+float CVeskModuleStatusUnitCommon::GetShapeHeight() const {
+    // The height of the unit's body model; the node-attribute height comes with the
+    // motion-node controller.
+    const std::int32_t costume = IsUnitKeyValid(m_unitKey) ? GetActionWorld().GetCostumeValue(m_unitKey) : -1;
+    const CAllBodyModelResourceData* table = CAllBodyModelResourceData::GetInstance();
+    const CBodyModelResourceData* record = table != nullptr ? table->GetById(costume) : nullptr;
+    if (record == nullptr) return 0.0f;
+    const float height = static_cast<float>(record->collisionHeight);
+    return TestStateFlags(actionflags::kFlatScenario) ? height * 0.5f : height;
 }
 
 float CVeskModuleStatusUnitCommon::GetScale() const {

@@ -4,6 +4,8 @@
 #include "game/action/core/ActorLookup.h"
 #include "game/action/core/DataBase.h"
 #include "game/action/core/StateBits.h"
+#include "game/data/EquipmentFixData.h"
+#include "game/data/MonsterFixData.h"
 
 void CVeskModuleStatusAnimal::Term() {
     m_shapeType = 8;
@@ -202,6 +204,40 @@ bool CVeskModuleStatusObject::HasValidTargetPoint() const {
     const Vector4& p = m_targetPoint;
     if (p.x == 0.0f && p.y == 0.0f && p.z == 0.0f) return false;
     return p.x >= 0.0f && p.x < 64000.0f && p.z >= 0.0f && p.z < 64000.0f && p.y >= 0.0f;
+}
+
+void CVeskModuleStatusWeaponCommon::SetOwner(const CVeskDataBase* owner) { m_owner = MakeActorHandle(owner); }
+
+void CVeskModuleStatusWeaponCommon::Init() {
+    // The parts kinds and kind 46 get their model elsewhere.
+    constexpr std::uint64_t kWeaponInitSkipKinds = 0x5C2A48ACC152ull;
+    if (m_kind >= 0 && m_kind < 64 && ((kWeaponInitSkipKinds >> m_kind) & 1u) != 0) return;
+    const CAllBukataData* sets = CAllBukataData::GetInstance();
+    const CBukataData* set = sets != nullptr ? sets->GetById(static_cast<std::int32_t>(m_bukataId)) : nullptr;
+    if (set == nullptr || set->id > 254 || m_bukataEntry < 0 || m_bukataEntry > 3) return;
+    const std::uint8_t partsId = set->GetPartId(static_cast<std::uint32_t>(m_bukataEntry));
+    const CAllBukataPartsData* partsTable = CAllBukataPartsData::GetInstance();
+    const CBukataPartsData* parts =
+        partsId != 255 && partsTable != nullptr ? partsTable->GetById(static_cast<std::int32_t>(partsId)) : nullptr;
+    if (parts == nullptr || parts->id == 255) return;
+    if ((parts->flags & CBukataPartsData::kWearerModel) != 0) {
+        const CVeskDataBase* owner = ResolveActorHandle(m_owner);
+        const CVeskModuleStatusBase* status = owner != nullptr ? owner->GetStatusModule() : nullptr;
+        if (status == nullptr || status->GetKind() < 0 || status->GetKind() >= 24) return;
+        std::int32_t model = -1;
+        if (GetActionWorld().GetUnitWeaponModel(static_cast<const CVeskModuleStatusUnitCommon*>(status)->m_unitKey,
+                                                &model)) {
+            SetWeaponModelId(model);
+        }
+        return;
+    }
+    const CAllWeaponFixData* weapons = CAllWeaponFixData::GetInstance();
+    const CWeaponFixData* weapon = weapons != nullptr ? weapons->GetById(m_weaponFixId) : nullptr;
+    if (weapon == nullptr || static_cast<std::int16_t>(weapon->id) < 0 || static_cast<std::int16_t>(weapon->id) > 199) {
+        return;
+    }
+    // Only the four model words exist: a model index of 4 or more names none.
+    if (parts->modelIndex < 4) SetWeaponModelId(static_cast<std::int16_t>(weapon->modelIds[parts->modelIndex]));
 }
 
 void CVeskModuleStatusWeaponCommon::Term() {

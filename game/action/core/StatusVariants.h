@@ -168,11 +168,14 @@ private:
 
 class CVeskModuleStatusWeaponCommon : public CVeskModuleStatusBase {
 public:
+    void Init() override;
     void Term() override;
     std::int32_t GetAttachId() const override { return m_attachId; }
     std::int32_t GetModelVariant() const override { return m_modelVariant; }
     virtual void ResetWeaponModel() {}
     virtual void SetWeaponModelId(std::int32_t /*id*/) {}
+    // The carrying actor, kept by handle: a carrier freed meanwhile counts as absent.
+    void SetOwner(const CVeskDataBase* owner);
 
     std::int32_t m_weaponFixId = -1;
     std::int32_t m_bukataEntry = 255;

@@ -211,3 +211,70 @@ TEST_F(StatusModuleTest, ACrowdUnitOutsideTheCrowdKeepsItsConstructedJoints) {
 }
 
 } // namespace
+
+// --- weapons take their model from the weapon-set and weapon records ---
+
+#include "game/data/Archive.h"
+#include "game/data/EquipmentFixData.h"
+#include "game/data/MonsterFixData.h"
+#include "tools/fixtures/ByteWriter.h"
+
+namespace {
+
+template <class Table>
+bool ReadRecord(fixtures::Bytes bytes) {
+    CArchive ar;
+    ar.Open(ArchiveMode::Read, static_cast<std::uint32_t>(bytes.size()), bytes.data());
+    return Table::GetInstance()->ReadOneInsertOrReplace(ar) >= 0;
+}
+
+// Weapon 5 has the models 101..104; set 2's entry 1 names parts record 9 (model
+// index 2) and entry 2 parts record 10 (model index 4, which names no model).
+class WeaponStatusTest : public StatusModuleTest {
+protected:
+    void SetUp() override {
+        StatusModuleTest::SetUp();
+        CAllWeaponFixData::Create();
+        CAllBukataData::Create();
+        CAllBukataPartsData::Create();
+        fixtures::ByteWriter weapon;
+        weapon.U16(5).Fill(14).U16(101).U16(102).U16(103).U16(104).Fill(16);
+        ASSERT_TRUE(ReadRecord<CAllWeaponFixData>(weapon.Take()));
+        fixtures::ByteWriter set;
+        set.U8(2).U8(255).U8(255).U8(9).U8(255).U8(10).U8(255).U8(255).U8(255);
+        ASSERT_TRUE(ReadRecord<CAllBukataData>(set.Take()));
+        for (auto [id, index] : {std::pair<std::uint8_t, std::uint8_t>{9, 2}, {10, 4}}) {
+            fixtures::ByteWriter parts;
+            parts.Fill(12).U8(id).U8(0).U8(0).U8(0).U8(index).U8(0);
+            ASSERT_TRUE(ReadRecord<CAllBukataPartsData>(parts.Take()));
+        }
+    }
+    void TearDown() override {
+        CAllBukataPartsData::Destroy();
+        CAllBukataData::Destroy();
+        CAllWeaponFixData::Destroy();
+        StatusModuleTest::TearDown();
+    }
+    std::int32_t ModelOf(std::int32_t entry) {
+        S_VESK_SPAWN_REQUEST request;
+        request.kind = 39;
+        request.id = Actors().AllocateActorId(39);
+        request.setupOnly = 1; // the pair that attaches a weapon fills it in, then initialises it
+        CVeskDataBase* actor = Actors().CreateFromSpawnRequest(request);
+        auto* status = static_cast<CVeskModuleStatusWeaponCommon*>(actor->GetStatusModule());
+        status->m_weaponFixId = 5;
+        status->m_bukataId = 2;
+        status->m_bukataEntry = entry;
+        actor->Init();
+        return status->GetWeaponModelId();
+    }
+};
+
+TEST_F(WeaponStatusTest, TheWeaponModelComesFromTheEntrysModelIndex) {
+    EXPECT_EQ(ModelOf(1), 103);
+    EXPECT_EQ(ModelOf(2), -1); // model index 4: no model word
+    EXPECT_EQ(ModelOf(0), -1); // an empty entry
+    EXPECT_EQ(ModelOf(255), -1);
+}
+
+} // namespace
