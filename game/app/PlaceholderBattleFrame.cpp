@@ -17,13 +17,8 @@ void CPlaceholderBattleFrame::OnBegin() {
 void CPlaceholderBattleFrame::Update() {
     CPlaceholderFrame::Update();
     if (!m_running) return;
-    BeginActionFrame();
-    RunActionMotionPhase();
-    RunActionModelPhase();
-    RunActionCollisionPhase();
-    RunActionPostCollisionPhase();
-    EndActionFrame();
-    UpdateActionBackground(this);
+    RunAllActionPhases();
+    UpdateActionBackground();
 }
 
 void CPlaceholderBattleFrame::OnEnd() {

@@ -61,6 +61,23 @@ struct BenchWorld {
     }
 };
 
+// Makes and initialises the action system, its actors built by the factory (null:
+// the kinds' compositions); false, with the benchmark failed, when it cannot.
+bool StartBenchScene(benchmark::State& state, const BenchWorld& world, const SActorFactory* factory) {
+    CreateActionSystem();
+    if (!world.ok || GetActionSystem() == nullptr) {
+        state.SkipWithError("set-up failed");
+        return false;
+    }
+    if (factory != nullptr) GetActionSystem()->m_actors.SetActorFactory(factory);
+    InitActionSystem();
+    return true;
+}
+
+void EndBenchScene() {
+    EndBenchScene();
+}
+
 // Creates `count` actors spread over the kinds in id order: units, crowd units,
 // clones, fades, weapons, projectiles (unless left out), items, the cursor and item
 // instances.
@@ -91,15 +108,6 @@ bool PopulateActors(std::uint32_t count, bool withProjectiles = true) {
         }
     }
     return made == count && actors.CountActors() == count;
-}
-
-void RunOneActionFrame() {
-    BeginActionFrame();
-    RunActionMotionPhase();
-    RunActionModelPhase();
-    RunActionCollisionPhase();
-    RunActionPostCollisionPhase();
-    EndActionFrame();
 }
 
 // The same module calls as a frame makes, over an array of the same composition.
@@ -143,12 +151,7 @@ void SetupPlainUnits(std::vector<PlainUnit>& units) {
 void BM_ActorFrame(benchmark::State& state) {
     const auto count = static_cast<std::uint32_t>(state.range(0));
     BenchWorld world(true);
-    CreateActionSystem();
-    if (!world.ok || GetActionSystem() == nullptr) {
-        state.SkipWithError("set-up failed");
-        return;
-    }
-    InitActionSystem();
+    if (!StartBenchScene(state, world, nullptr)) return;
     if (!PopulateActors(count)) {
         state.SkipWithError("actors not made");
         return;
@@ -159,14 +162,13 @@ void BM_ActorFrame(benchmark::State& state) {
     benchside::RunPair(
         state, "array", 1.0,
         [&] {
-            RunOneActionFrame();
+            RunAllActionPhases();
             return GetTimeStateFrameCount() == ++framesBefore &&
                    GetActionSystem()->m_actors.CountActors() == count;
         },
         [&] { return StepArrayFrame(units) == count; });
     state.counters["actors"] = count;
-    ResetActionSystem();
-    DestroyActionSystem();
+    EndBenchScene();
 }
 BENCHMARK(BM_ActorFrame)->Arg(1000)->Arg(1202)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -202,14 +204,8 @@ const SActorFactory kBusyFactory = {&ConstructBusy, &SizeOfBusy};
 void BM_GroupZeroSplit(benchmark::State& state) {
     g_benchWorkNs = state.range(0);
     BenchWorld world(true);
-    CreateActionSystem();
-    if (!world.ok || GetActionSystem() == nullptr) {
-        state.SkipWithError("set-up failed");
-        return;
-    }
+    if (!StartBenchScene(state, world, &kBusyFactory)) return;
     CVeskActorManager& actors = GetActionSystem()->m_actors;
-    actors.SetActorFactory(&kBusyFactory);
-    InitActionSystem();
     bool made = true;
     for (std::int32_t id = 0; id < 316; ++id) {
         S_VESK_CREATE_REQUEST request;
@@ -244,8 +240,7 @@ void BM_GroupZeroSplit(benchmark::State& state) {
             return g_benchUpdates.load() - before == 572;
         });
     state.counters["work_ns"] = static_cast<double>(state.range(0));
-    ResetActionSystem();
-    DestroyActionSystem();
+    EndBenchScene();
 }
 BENCHMARK(BM_GroupZeroSplit)->Arg(0)->Arg(500)->Arg(2000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -340,14 +335,8 @@ std::uint32_t StepFreeListFrame(FreeListPool& pool, std::uint32_t frame) {
 
 void BM_ActorChurn(benchmark::State& state) {
     BenchWorld world(true);
-    CreateActionSystem();
-    if (!world.ok || GetActionSystem() == nullptr) {
-        state.SkipWithError("set-up failed");
-        return;
-    }
+    if (!StartBenchScene(state, world, &kChurnFactory)) return;
     CVeskActorManager& actors = GetActionSystem()->m_actors;
-    actors.SetActorFactory(&kChurnFactory);
-    InitActionSystem();
     // 900 standing actors and 100 shots in flight after the first frame.
     if (!PopulateActors(900, false)) {
         state.SkipWithError("actors not made");
@@ -374,8 +363,7 @@ void BM_ActorChurn(benchmark::State& state) {
             return actors.CountActors() == 1000;
         },
         [&] { return StepFreeListFrame(pool, frame++) == 100; });
-    ResetActionSystem();
-    DestroyActionSystem();
+    EndBenchScene();
 }
 BENCHMARK(BM_ActorChurn)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -1,6 +1,7 @@
 #include "game/action/core/ActionSystem.h"
 
 #include "game/action/actions/ActionTimeState.h"
+#include "game/main/Main.h"
 #include "source/system/SystemHeap.h"
 
 #include <new>
@@ -192,9 +193,18 @@ void EndActionFrame() {
     system.m_pairs.MarkActivePairsDone();
 }
 
-void UpdateActionBackground(const void* currentFrame) {
+void RunAllActionPhases() {
+    BeginActionFrame();
+    RunActionMotionPhase();
+    RunActionModelPhase();
+    RunActionCollisionPhase();
+    RunActionPostCollisionPhase();
+    EndActionFrame();
+}
+
+void UpdateActionBackground() {
     if (g_actionSystem != nullptr) {
-        g_actionSystem->m_modelSystem.SetCurrentFrame(currentFrame);
+        g_actionSystem->m_modelSystem.SetCurrentFrame(CMain::Instance()->GetCurrentFrame());
         g_actionSystem->m_modelSystem.ReleasePendingModelObjects();
     }
     if (g_resourceLoader != nullptr) g_resourceLoader->Step();

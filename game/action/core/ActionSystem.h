@@ -51,4 +51,7 @@ void RunActionModelPhase();
 void RunActionCollisionPhase();
 void RunActionPostCollisionPhase();
 void EndActionFrame();
-void UpdateActionBackground(const void* currentFrame);
+// The six phases back to back, for a host that runs nothing between them.
+void RunAllActionPhases();
+// Hands the model system the frame the main object runs (null between frames).
+void UpdateActionBackground();

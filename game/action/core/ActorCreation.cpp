@@ -249,31 +249,27 @@ void CVeskActorManager::ClearRequests() {
     }
 }
 
+void CVeskActorManager::EnterRemovalTable(CVeskDataBase* actor) {
+    // One entry per actor, however often and in whichever form it is marked.
+    const std::int32_t id = actor->GetStatusModule()->GetId();
+    if (id < 0 || id >= static_cast<std::int32_t>(kActorIdCount)) return;
+    EngineLockGuard guard(m_lockA);
+    if (m_inRemovalTable[id] == 0 && m_removalCount < kActorIdCount) {
+        m_inRemovalTable[id] = 1;
+        m_removals[m_removalCount++] = actor;
+    }
+}
+
 void CVeskActorManager::MarkActorForRemoval(CVeskDataBase* actor) {
     CVeskModuleStatusBase* status = actor->GetStatusModule();
     if (status->TestState(actorstate::kRemoved)) return;
-    const std::int32_t id = status->GetId();
-    {
-        EngineLockGuard guard(m_lockA);
-        if (m_inRemovalTable[id] == 0 && m_removalCount < kActorIdCount) {
-            m_inRemovalTable[id] = 1;
-            m_removals[m_removalCount++] = actor;
-        }
-    }
+    EnterRemovalTable(actor);
     status->SetState(actorstate::kRemovalMask);
 }
 
 void CVeskActorManager::MarkActorForRemovalQuiet(CVeskDataBase* actor) {
-    CVeskModuleStatusBase* status = actor->GetStatusModule();
-    const std::int32_t id = status->GetId();
-    {
-        EngineLockGuard guard(m_lockA);
-        if (m_inRemovalTable[id] == 0 && m_removalCount < kActorIdCount) {
-            m_inRemovalTable[id] = 1;
-            m_removals[m_removalCount++] = actor;
-        }
-    }
-    status->SetState(actorstate::kQuietRemovalMask);
+    EnterRemovalTable(actor);
+    actor->GetStatusModule()->SetState(actorstate::kQuietRemovalMask);
 }
 
 void CVeskActorManager::RemoveFromRemovalTable(CVeskDataBase* actor) {

@@ -151,6 +151,7 @@ private:
     static void ForEach(CVeskDataBase* const* list, ActorStep step);
     bool IsIdInKindRange(std::int32_t kind, std::int32_t id) const;
     CVeskDataBase* CreateAndSetup(const S_VESK_CREATE_REQUEST& request);
+    void EnterRemovalTable(CVeskDataBase* actor);
     void RemoveFromRemovalTable(CVeskDataBase* actor);
     void ReturnRequestId(std::int32_t kind, std::int32_t id);
     void ComputeBlockSizes();

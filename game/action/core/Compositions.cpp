@@ -10,682 +10,195 @@
 
 namespace {
 
-// One row per composition; kinds of a row share its class.
-using Composition0 = CVeskDataTmpl<CVeskModuleActionMotNodePlayer,
-    CVeskModuleCollisionPBPrim,
-    CVeskModuleInputPadViewTmpl<CVeskModuleInputPad>,
-    CVeskModuleModelModifyTmpl<CVeskModuleModel, CVeskFuncModelRtRigBase, CVeskFuncModelFbIkBase, CVeskFuncModelIk, CVeskFuncModelAdjustBouncingBreasts>,
-    CVeskModuleMotionInter,
-    CVeskModulePositionHeightTmpl<CVeskModulePositionMCol, CVeskFuncPositionHeight>,
-    CVeskModuleEffectHuman,
-    CVeskModuleBehaviorPc,
-    CVeskModuleStatusUnitTmpl<CVeskFuncStatusParam, CVeskFuncStatusModel, CVeskFuncStatusWeapon, CVeskFuncStatusHitTarget, CVeskFuncStatusFightBase, CVeskFuncStatusTalkBase>>;
-using Composition1 = CVeskDataTmpl<CVeskModuleActionMotNodePlayer,
-    CVeskModuleCollisionPBPrim,
-    CVeskModuleInputPadViewTmpl<CVeskModuleInputPad>,
-    CVeskModuleModelModifyTmpl<CVeskModuleModelParts, CVeskFuncModelRtRigBase, CVeskFuncModelFbIkBase, CVeskFuncModelIk, CVeskFuncModelAdjustBouncingBreasts>,
-    CVeskModuleMotionInter,
-    CVeskModulePositionHeightTmpl<CVeskModulePositionMCol, CVeskFuncPositionHeight>,
-    CVeskModuleEffectHuman,
-    CVeskModuleBehaviorPc,
-    CVeskModuleStatusUnitTmpl<CVeskFuncStatusParam, CVeskFuncStatusPartsModel, CVeskFuncStatusWeapon, CVeskFuncStatusHitTarget, CVeskFuncStatusFightBase, CVeskFuncStatusTalkBase>>;
-using Composition2 = CVeskDataTmpl<CVeskModuleActionMotNodePlayer,
-    CVeskModuleCollisionPBPrim,
-    CVeskModuleInput,
-    CVeskModuleModelModifyTmpl<CVeskModuleModel, CVeskFuncModelRtRigBase, CVeskFuncModelFbIkBase, CVeskFuncModelIk, CVeskFuncModelAdjustBouncingBreasts>,
-    CVeskModuleMotionInter,
-    CVeskModulePositionHeightTmpl<CVeskModulePositionMCol, CVeskFuncPositionHeight>,
-    CVeskModuleEffectHuman,
-    CVeskModuleBehaviorPc,
-    CVeskModuleStatusUnitTmpl<CVeskFuncStatusParam, CVeskFuncStatusModel, CVeskFuncStatusWeapon, CVeskFuncStatusHitTarget, CVeskFuncStatusFightBase, CVeskFuncStatusTalkBase>>;
-using Composition3 = CVeskDataTmpl<CVeskModuleActionMotNodeTalk,
-    CVeskModuleCollisionPBPrim,
-    CVeskModuleInputPadViewTmpl<CVeskModuleInputPad>,
-    CVeskModuleModelModifyTmpl<CVeskModuleModel, CVeskFuncModelRtRigBase, CVeskFuncModelFbIkBase, CVeskFuncModelIk, CVeskFuncModelAdjustBouncingBreasts>,
-    CVeskModuleMotionInter,
-    CVeskModulePositionHeightTmpl<CVeskModulePositionMCol, CVeskFuncPositionHeight>,
-    CVeskModuleEffectHuman,
-    CVeskModuleBehaviorNpc,
-    CVeskModuleStatusUnitTmpl<CVeskFuncStatusParam, CVeskFuncStatusModel, CVeskFuncStatusWeapon, CVeskFuncStatusHitTarget, CVeskFuncStatusFightBase, CVeskFuncStatusTalkBase>>;
-using Composition4 = CVeskDataTmpl<CVeskModuleActionMotNodeTalk,
-    CVeskModuleCollisionPBPrim,
-    CVeskModuleInputPadViewTmpl<CVeskModuleInputPad>,
-    CVeskModuleModelModifyTmpl<CVeskModuleModelParts, CVeskFuncModelRtRigBase, CVeskFuncModelFbIkBase, CVeskFuncModelIk, CVeskFuncModelAdjustBouncingBreasts>,
-    CVeskModuleMotionInter,
-    CVeskModulePositionHeightTmpl<CVeskModulePositionMCol, CVeskFuncPositionHeight>,
-    CVeskModuleEffectHuman,
-    CVeskModuleBehaviorPc,
-    CVeskModuleStatusUnitTmpl<CVeskFuncStatusParam, CVeskFuncStatusPartsModel, CVeskFuncStatusWeapon, CVeskFuncStatusHitTarget, CVeskFuncStatusFightBase, CVeskFuncStatusTalkBase>>;
-using Composition5 = CVeskDataTmpl<CVeskModuleActionMotNodeTalk,
-    CVeskModuleCollisionPBPrim,
-    CVeskModuleInput,
-    CVeskModuleModelModifyTmpl<CVeskModuleModel, CVeskFuncModelRtRigBase, CVeskFuncModelFbIkBase, CVeskFuncModelIk, CVeskFuncModelAdjustBouncingBreasts>,
-    CVeskModuleMotionInter,
-    CVeskModulePositionHeightTmpl<CVeskModulePositionMCol, CVeskFuncPositionHeight>,
-    CVeskModuleEffectHuman,
-    CVeskModuleBehaviorNpc,
-    CVeskModuleStatusUnitTmpl<CVeskFuncStatusParam, CVeskFuncStatusModel, CVeskFuncStatusWeapon, CVeskFuncStatusHitTarget, CVeskFuncStatusFightBase, CVeskFuncStatusTalkBase>>;
-using Composition6 = CVeskDataTmpl<CVeskModuleActionMotNodeTalk,
-    CVeskModuleCollisionPBPrim,
-    CVeskModuleInput,
-    CVeskModuleModelModifyTmpl<CVeskModuleModelParts, CVeskFuncModelRtRigBase, CVeskFuncModelFbIkBase, CVeskFuncModelIk, CVeskFuncModelAdjustBouncingBreasts>,
-    CVeskModuleMotionInter,
-    CVeskModulePositionHeightTmpl<CVeskModulePositionMCol, CVeskFuncPositionHeight>,
-    CVeskModuleEffectHuman,
-    CVeskModuleBehaviorNpc,
-    CVeskModuleStatusUnitTmpl<CVeskFuncStatusParam, CVeskFuncStatusPartsModel, CVeskFuncStatusWeapon, CVeskFuncStatusHitTarget, CVeskFuncStatusFightBase, CVeskFuncStatusTalkBase>>;
-using Composition7 = CVeskDataTmpl<CVeskModuleActionMotNode,
-    CVeskModuleCollisionPBPrim,
-    CVeskModuleInputSync,
-    CVeskModuleModel,
-    CVeskModuleMotion,
-    CVeskModulePositionHeightTmpl<CVeskModulePositionMCol, CVeskFuncPositionHeight>,
-    CVeskModuleEffectArms,
-    CVeskModuleBehaviorArms,
-    CVeskModuleStatusArms>;
-using Composition8 = CVeskDataTmpl<CVeskModuleActionMotNode,
-    CVeskModuleCollisionPBPrim,
-    CVeskModuleInput,
-    CVeskModuleModel,
-    CVeskModuleMotionInter,
-    CVeskModulePositionHeightTmpl<CVeskModulePositionMCol, CVeskFuncPositionHeight>,
-    CVeskModuleEffectBase,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusAnimal>;
-using Composition9 = CVeskDataTmpl<CVeskModuleActionMotNode,
-    CVeskModuleCollisionPBPrim,
-    CVeskModuleInput,
-    CVeskModuleModel,
-    CVeskModuleMotionInter,
-    CVeskModulePositionHeightTmpl<CVeskModulePositionMCol, CVeskFuncPositionHeight>,
-    CVeskModuleEffectHuman,
-    CVeskModuleBehaviorNpc,
-    CVeskModuleStatusUnitTmpl<CVeskFuncStatusParam, CVeskFuncStatusModel, CVeskFuncStatusWeapon, CVeskFuncStatusHitTarget, CVeskFuncStatusFightBase, CVeskFuncStatusTalkBase>>;
-using Composition10 = CVeskDataTmpl<CVeskModuleActionMotNode,
-    CVeskModuleCollisionPBPrim,
-    CVeskModuleInput,
-    CVeskModuleModelModifyTmpl<CVeskModuleModel, CVeskFuncModelRtRigBase, CVeskFuncModelFbIkBase, CVeskFuncModelIk, CVeskFuncModelAdjustBouncingBreasts>,
-    CVeskModuleMotionInter,
-    CVeskModulePositionHeightTmpl<CVeskModulePositionMCol, CVeskFuncPositionHeight>,
-    CVeskModuleEffectHuman,
-    CVeskModuleBehaviorNpc,
-    CVeskModuleStatusUnitTmpl<CVeskFuncStatusParam, CVeskFuncStatusModel, CVeskFuncStatusWeapon, CVeskFuncStatusHitTarget, CVeskFuncStatusFightBase, CVeskFuncStatusTalkBase>>;
-using Composition11 = CVeskDataTmpl<CVeskModuleActionMotNode,
-    CVeskModuleCollisionPBPrim,
-    CVeskModuleInput,
-    CVeskModuleModelModifyTmpl<CVeskModuleModelParts, CVeskFuncModelRtRigBase, CVeskFuncModelFbIkBase, CVeskFuncModelIk, CVeskFuncModelAdjustBouncingBreasts>,
-    CVeskModuleMotionInter,
-    CVeskModulePositionHeightTmpl<CVeskModulePositionMCol, CVeskFuncPositionHeight>,
-    CVeskModuleEffectHuman,
-    CVeskModuleBehaviorNpc,
-    CVeskModuleStatusUnitTmpl<CVeskFuncStatusParam, CVeskFuncStatusPartsModel, CVeskFuncStatusWeapon, CVeskFuncStatusHitTarget, CVeskFuncStatusFightBase, CVeskFuncStatusTalkBase>>;
-using Composition12 = CVeskDataTmpl<CVeskModuleActionMotNode,
-    CVeskModuleCollisionPBPrim,
-    CVeskModuleInput,
-    CVeskModuleModel,
-    CVeskModuleMotionInter,
-    CVeskModulePositionHeightTmpl<CVeskModulePositionMCol, CVeskFuncPositionHeight>,
-    CVeskModuleEffectHuman,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusUnitTmpl<CVeskFuncStatusParam, CVeskFuncStatusModel, CVeskFuncStatusWeapon, CVeskFuncStatusHitTargetBase, CVeskFuncStatusFightBase, CVeskFuncStatusTalkBase>>;
-using Composition13 = CVeskDataTmpl<CVeskModuleActionMotNode,
-    CVeskModuleCollisionPBPrim,
-    CVeskModuleInput,
-    CVeskModuleModelModifyTmpl<CVeskModuleModel, CVeskFuncModelRtRigBase, CVeskFuncModelFbIkCommon, CVeskFuncModelIkBase, CVeskFuncModelAdjustBase>,
-    CVeskModuleMotionInter,
-    CVeskModulePositionHeightTmpl<CVeskModulePositionMCol, CVeskFuncPositionHeight>,
-    CVeskModuleEffectHuman,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusUnitTmpl<CVeskFuncStatusParam, CVeskFuncStatusModel, CVeskFuncStatusWeapon, CVeskFuncStatusHitTargetBase, CVeskFuncStatusFightBase, CVeskFuncStatusTalkBase>>;
-using Composition14 = CVeskDataTmpl<CVeskModuleActionMotNode,
-    CVeskModuleCollisionPBPrim,
-    CVeskModuleInput,
-    CVeskModuleModelParts,
-    CVeskModuleMotionInter,
-    CVeskModulePositionHeightTmpl<CVeskModulePositionMCol, CVeskFuncPositionHeight>,
-    CVeskModuleEffectHuman,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusUnitTmpl<CVeskFuncStatusParam, CVeskFuncStatusPartsModel, CVeskFuncStatusWeapon, CVeskFuncStatusHitTargetBase, CVeskFuncStatusFightBase, CVeskFuncStatusTalkBase>>;
-using Composition15 = CVeskDataTmpl<CVeskModuleActionMotNode,
-    CVeskModuleCollisionPBPrim,
-    CVeskModuleInput,
-    CVeskModuleModelModifyTmpl<CVeskModuleModelParts, CVeskFuncModelRtRigBase, CVeskFuncModelFbIkCommon, CVeskFuncModelIkBase, CVeskFuncModelAdjustBase>,
-    CVeskModuleMotionInter,
-    CVeskModulePositionHeightTmpl<CVeskModulePositionMCol, CVeskFuncPositionHeight>,
-    CVeskModuleEffectHuman,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusUnitTmpl<CVeskFuncStatusParam, CVeskFuncStatusPartsModel, CVeskFuncStatusWeapon, CVeskFuncStatusHitTargetBase, CVeskFuncStatusFightBase, CVeskFuncStatusTalkBase>>;
-using Composition16 = CVeskDataTmpl<CVeskModuleActionMotNodeUnMoved,
-    CVeskModuleCollisionPBPrim,
-    CVeskModuleInput,
-    CVeskModuleModelInstance,
-    CVeskModuleMotion,
-    CVeskModulePositionHeightTmpl<CVeskModulePositionMCol, CVeskFuncPositionHeight>,
-    CVeskModuleEffectBase,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusUnitTmpl<CVeskFuncStatusParam, CVeskFuncStatusModel, CVeskFuncStatusWeapon, CVeskFuncStatusHitTargetBase, CVeskFuncStatusFightBase, CVeskFuncStatusTalkBase>>;
-using Composition17 = CVeskDataTmpl<CVeskModuleActionMotNodeUnMoved,
-    CVeskModuleCollisionPBPrim,
-    CVeskModuleInput,
-    CVeskModuleModelPartsInstance,
-    CVeskModuleMotion,
-    CVeskModulePositionHeightTmpl<CVeskModulePositionMCol, CVeskFuncPositionHeight>,
-    CVeskModuleEffectBase,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusUnitTmpl<CVeskFuncStatusParam, CVeskFuncStatusPartsModel, CVeskFuncStatusWeapon, CVeskFuncStatusHitTargetBase, CVeskFuncStatusFightBase, CVeskFuncStatusTalkBase>>;
-using Composition18 = CVeskDataTmpl<CVeskModuleActionMotNodeDisplay,
-    CVeskModuleCollisionBase,
-    CVeskModuleInput,
-    CVeskModuleModel,
-    CVeskModuleMotionInter,
-    CVeskModulePositionMot,
-    CVeskModuleEffectBase,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusUnitTmpl<CVeskFuncStatusParam, CVeskFuncStatusModel, CVeskFuncStatusWeapon, CVeskFuncStatusHitTarget, CVeskFuncStatusFightBase, CVeskFuncStatusTalkBase>>;
-using Composition19 = CVeskDataTmpl<CVeskModuleActionMotNodeDisplay,
-    CVeskModuleCollisionBase,
-    CVeskModuleInput,
-    CVeskModuleModelParts,
-    CVeskModuleMotionInter,
-    CVeskModulePositionMot,
-    CVeskModuleEffectBase,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusUnitTmpl<CVeskFuncStatusParam, CVeskFuncStatusPartsModel, CVeskFuncStatusWeapon, CVeskFuncStatusHitTarget, CVeskFuncStatusFightBase, CVeskFuncStatusTalkBase>>;
-using Composition20 = CVeskDataTmpl<CVeskModuleActionMotNodeClone,
-    CVeskModuleCollisionBase,
-    CVeskModuleInputSync,
-    CVeskModuleModelModifyTmpl<CVeskModuleModel, CVeskFuncModelRtRig, CVeskFuncModelFbIkBase, CVeskFuncModelIkBase, CVeskFuncModelAdjustBouncingBreasts>,
-    CVeskModuleMotionInter,
-    CVeskModulePositionHeightTmpl<CVeskModulePositionMCol, CVeskFuncPositionHeight>,
-    CVeskModuleEffectHuman,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusCloneUnit>;
-using Composition21 = CVeskDataTmpl<CVeskModuleActionMotNodeClone,
-    CVeskModuleCollisionBase,
-    CVeskModuleInputBase,
-    CVeskModuleModel,
-    CVeskModuleMotionInter,
-    CVeskModulePositionHeightTmpl<CVeskModulePositionMCol, CVeskFuncPositionHeight>,
-    CVeskModuleEffectHuman,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusCloneUnit>;
-using Composition22 = CVeskDataTmpl<CVeskModuleActionMotNodeClone,
-    CVeskModuleCollisionBase,
-    CVeskModuleInputBase,
-    CVeskModuleModelParts,
-    CVeskModuleMotionInter,
-    CVeskModulePositionHeightTmpl<CVeskModulePositionMCol, CVeskFuncPositionHeight>,
-    CVeskModuleEffectHuman,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusCloneUnit>;
-using Composition23 = CVeskDataTmpl<CVeskModuleActionTraceClone,
-    CVeskModuleCollisionBase,
-    CVeskModuleInputBase,
-    CVeskModuleModel,
-    CVeskModuleMotionInter,
-    CVeskModulePositionHeightTmpl<CVeskModulePositionMCol, CVeskFuncPositionHeight>,
-    CVeskModuleEffectTrace,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusCloneUnit>;
-using Composition24 = CVeskDataTmpl<CVeskModuleActionTraceClone,
-    CVeskModuleCollisionBase,
-    CVeskModuleInputBase,
-    CVeskModuleModel,
-    CVeskModuleMotionInter,
-    CVeskModulePositionHeightTmpl<CVeskModulePositionMCol, CVeskFuncPositionHeight>,
-    CVeskModuleEffectHuman,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusCloneUnit>;
-using Composition25 = CVeskDataTmpl<CVeskModuleActionTraceClone,
-    CVeskModuleCollisionBase,
-    CVeskModuleInputBase,
-    CVeskModuleModelParts,
-    CVeskModuleMotionInter,
-    CVeskModulePositionHeightTmpl<CVeskModulePositionMCol, CVeskFuncPositionHeight>,
-    CVeskModuleEffectHuman,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusCloneUnit>;
-using Composition26 = CVeskDataTmpl<CVeskModuleActionReflectionClone,
-    CVeskModuleCollisionBase,
-    CVeskModuleInputBase,
-    CVeskModuleModelBase,
-    CVeskModuleMotionBase,
-    CVeskModulePositionHeightTmpl<CVeskModulePositionMCol, CVeskFuncPositionHeight>,
-    CVeskModuleEffectBase,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusCloneUnit>;
-using Composition27 = CVeskDataTmpl<CVeskModuleActionMotNodeClone,
-    CVeskModuleCollisionBase,
-    CVeskModuleInputBase,
-    CVeskModuleModel,
-    CVeskModuleMotionInter,
-    CVeskModulePositionHeightTmpl<CVeskModulePositionMCol, CVeskFuncPositionHeight>,
-    CVeskModuleEffectHuman,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusCloneUnitMotionPair>;
-using Composition28 = CVeskDataTmpl<CVeskModuleActionMotNodeClone,
-    CVeskModuleCollisionBase,
-    CVeskModuleInputBase,
-    CVeskModuleModelParts,
-    CVeskModuleMotionInter,
-    CVeskModulePositionHeightTmpl<CVeskModulePositionMCol, CVeskFuncPositionHeight>,
-    CVeskModuleEffectHuman,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusCloneUnitMotionPairParts>;
-using Composition29 = CVeskDataTmpl<CVeskModuleActionFade,
-    CVeskModuleCollisionBase,
-    CVeskModuleInputBase,
-    CVeskModuleModelCopy,
-    CVeskModuleMotionBase,
-    CVeskModulePositionBase,
-    CVeskModuleEffectBase,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusFadeTmpl<CVeskFuncStatusModel>>;
-using Composition30 = CVeskDataTmpl<CVeskModuleActionFade,
-    CVeskModuleCollisionBase,
-    CVeskModuleInputBase,
-    CVeskModuleModelPartsCopy,
-    CVeskModuleMotionBase,
-    CVeskModulePositionBase,
-    CVeskModuleEffectBase,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusFadeTmpl<CVeskFuncStatusPartsModel>>;
-using Composition31 = CVeskDataTmpl<CVeskModuleActionMotMobInstance,
-    CVeskModuleCollisionBase,
-    CVeskModuleInputBase,
-    CVeskModuleModelMobInstance,
-    CVeskModuleMotionMobInstance,
-    CVeskModulePositionBase,
-    CVeskModuleEffectBase,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusMob>;
-using Composition32 = CVeskDataTmpl<CVeskModuleActionMotMobInstance,
-    CVeskModuleCollisionBase,
-    CVeskModuleInputBase,
-    CVeskModuleModelMobPartsInstance,
-    CVeskModuleMotionMobInstance,
-    CVeskModulePositionBase,
-    CVeskModuleEffectBase,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusMob>;
-using Composition33 = CVeskDataTmpl<CVeskModuleActionMotMobInstance,
-    CVeskModuleCollisionBase,
-    CVeskModuleInputBase,
-    CVeskModuleModelMobBillboard,
-    CVeskModuleMotionMobInstance,
-    CVeskModulePositionBase,
-    CVeskModuleEffectBase,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusMob>;
-using Composition34 = CVeskDataTmpl<CVeskModuleActionBase,
-    CVeskModuleCollisionBase,
-    CVeskModuleInputBase,
-    CVeskModuleModelModifyWeaponTmpl<CVeskModuleModel, CVeskFuncModelMdlParts>,
-    CVeskModuleMotionBase,
-    CVeskModulePositionBase,
-    CVeskModuleEffectWeapon,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusWeaponTmpl<CVeskFuncStatusWpnModel>>;
-using Composition35 = CVeskDataTmpl<CVeskModuleActionBase,
-    CVeskModuleCollisionBase,
-    CVeskModuleInputBase,
-    CVeskModuleModelModifyWeaponTmpl<CVeskModuleModel, CVeskFuncModelGrip>,
-    CVeskModuleMotionBase,
-    CVeskModulePositionBase,
-    CVeskModuleEffectWeapon,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusWeaponTmpl<CVeskFuncStatusWpnModel>>;
-using Composition36 = CVeskDataTmpl<CVeskModuleActionBase,
-    CVeskModuleCollisionBase,
-    CVeskModuleInputBase,
-    CVeskModuleModelModifyWeaponTmpl<CVeskModuleModel, CVeskFuncModelMdlParts>,
-    CVeskModuleMotionSimpleInter,
-    CVeskModulePositionBase,
-    CVeskModuleEffectWeapon,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusWeaponTmpl<CVeskFuncStatusWpnModel>>;
-using Composition37 = CVeskDataTmpl<CVeskModuleActionBase,
-    CVeskModuleCollisionBase,
-    CVeskModuleInputBase,
-    CVeskModuleModelParts,
-    CVeskModuleMotionBase,
-    CVeskModulePositionBase,
-    CVeskModuleEffectWeapon,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusWeaponTmpl<CVeskFuncStatusPartsWpnModel>>;
-using Composition38 = CVeskDataTmpl<CVeskModuleActionBase,
-    CVeskModuleCollisionBase,
-    CVeskModuleInputBase,
-    CVeskModuleModelModifyWeaponTmpl<CVeskModuleModelParts, CVeskFuncModelGrip>,
-    CVeskModuleMotionBase,
-    CVeskModulePositionBase,
-    CVeskModuleEffectWeapon,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusWeaponTmpl<CVeskFuncStatusPartsWpnModel>>;
-using Composition39 = CVeskDataTmpl<CVeskModuleActionBase,
-    CVeskModuleCollisionBase,
-    CVeskModuleInputBase,
-    CVeskModuleModelParts,
-    CVeskModuleMotionSimpleInter,
-    CVeskModulePositionBase,
-    CVeskModuleEffectWeapon,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusWeaponTmpl<CVeskFuncStatusPartsWpnModel>>;
-using Composition40 = CVeskDataTmpl<CVeskModuleActionBase,
-    CVeskModuleCollisionBase,
-    CVeskModuleInputBase,
-    CVeskModuleModelInstance,
-    CVeskModuleMotionBase,
-    CVeskModulePositionBase,
-    CVeskModuleEffectBase,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusWeaponTmpl<CVeskFuncStatusWpnModel>>;
-using Composition41 = CVeskDataTmpl<CVeskModuleActionBase,
-    CVeskModuleCollisionBase,
-    CVeskModuleInputBase,
-    CVeskModuleModel,
-    CVeskModuleMotionBase,
-    CVeskModulePositionBase,
-    CVeskModuleEffectBase,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusWeaponTmpl<CVeskFuncStatusWpnModel>>;
-using Composition42 = CVeskDataTmpl<CVeskModuleActionAAD,
-    CVeskModuleCollisionPrim,
-    CVeskModuleInputBase,
-    CVeskModuleModelBase,
-    CVeskModuleMotionBase,
-    CVeskModulePositionTransCeil,
-    CVeskModuleEffectObject,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusObject>;
-using Composition43 = CVeskDataTmpl<CVeskModuleActionAAD,
-    CVeskModuleCollisionPrim,
-    CVeskModuleInputBase,
-    CVeskModuleModelBase,
-    CVeskModuleMotionBase,
-    CVeskModulePositionHeightTmpl<CVeskModulePositionTrans, CVeskFuncPositionHeight>,
-    CVeskModuleEffectObject,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusObject>;
-using Composition44 = CVeskDataTmpl<CVeskModuleActionAAD,
-    CVeskModuleCollisionPrim,
-    CVeskModuleInputBase,
-    CVeskModuleModel,
-    CVeskModuleMotionBase,
-    CVeskModulePositionTransCeil,
-    CVeskModuleEffectObject,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusObject>;
-using Composition45 = CVeskDataTmpl<CVeskModuleActionAAD,
-    CVeskModuleCollisionPrim,
-    CVeskModuleInputBase,
-    CVeskModuleModel,
-    CVeskModuleMotionBase,
-    CVeskModulePositionHeightTmpl<CVeskModulePositionTrans, CVeskFuncPositionHeight>,
-    CVeskModuleEffectObject,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusObject>;
-using Composition46 = CVeskDataTmpl<CVeskModuleActionAAD,
-    CVeskModuleCollisionPrim,
-    CVeskModuleInputBase,
-    CVeskModuleModel,
-    CVeskModuleMotionSimple,
-    CVeskModulePositionTransCeil,
-    CVeskModuleEffectObject,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusObject>;
-using Composition47 = CVeskDataTmpl<CVeskModuleActionAAD,
-    CVeskModuleCollisionPrim,
-    CVeskModuleInputBase,
-    CVeskModuleModel,
-    CVeskModuleMotionSimple,
-    CVeskModulePositionHeightTmpl<CVeskModulePositionTrans, CVeskFuncPositionHeight>,
-    CVeskModuleEffectObject,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusObject>;
-using Composition48 = CVeskDataTmpl<CVeskModuleActionAAD,
-    CVeskModuleCollisionBase,
-    CVeskModuleInputBase,
-    CVeskModuleModelBase,
-    CVeskModuleMotionBase,
-    CVeskModulePositionTrans,
-    CVeskModuleEffectObject,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusObject>;
-using Composition49 = CVeskDataTmpl<CVeskModuleActionAAD,
-    CVeskModuleCollisionBase,
-    CVeskModuleInputBase,
-    CVeskModuleModelBase,
-    CVeskModuleMotionBase,
-    CVeskModulePositionHeightTmpl<CVeskModulePositionTrans, CVeskFuncPositionHeight>,
-    CVeskModuleEffectObject,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusObject>;
-using Composition50 = CVeskDataTmpl<CVeskModuleActionAAD,
-    CVeskModuleCollisionBase,
-    CVeskModuleInputBase,
-    CVeskModuleModel,
-    CVeskModuleMotionBase,
-    CVeskModulePositionTrans,
-    CVeskModuleEffectObject,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusObject>;
-using Composition51 = CVeskDataTmpl<CVeskModuleActionAAD,
-    CVeskModuleCollisionBase,
-    CVeskModuleInputBase,
-    CVeskModuleModel,
-    CVeskModuleMotionBase,
-    CVeskModulePositionHeightTmpl<CVeskModulePositionTrans, CVeskFuncPositionHeight>,
-    CVeskModuleEffectObject,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusObject>;
-using Composition52 = CVeskDataTmpl<CVeskModuleActionAAD,
-    CVeskModuleCollisionBase,
-    CVeskModuleInputBase,
-    CVeskModuleModel,
-    CVeskModuleMotionSimple,
-    CVeskModulePositionTrans,
-    CVeskModuleEffectObject,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusObject>;
-using Composition53 = CVeskDataTmpl<CVeskModuleActionAAD,
-    CVeskModuleCollisionBase,
-    CVeskModuleInputBase,
-    CVeskModuleModel,
-    CVeskModuleMotionSimple,
-    CVeskModulePositionHeightTmpl<CVeskModulePositionTrans, CVeskFuncPositionHeight>,
-    CVeskModuleEffectObject,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusObject>;
-using Composition54 = CVeskDataTmpl<CVeskModuleActionAttraction,
-    CVeskModuleCollisionBase,
-    CVeskModuleInputBase,
-    CVeskModuleModelBase,
-    CVeskModuleMotionBase,
-    CVeskModulePositionTransCeil,
-    CVeskModuleEffectObject,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusObject>;
-using Composition55 = CVeskDataTmpl<CVeskModuleActionAAD,
-    CVeskModuleCollisionPoly,
-    CVeskModuleInputBase,
-    CVeskModuleModelBase,
-    CVeskModuleMotionBase,
-    CVeskModulePositionTrans,
-    CVeskModuleEffectObject,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusObject>;
-using Composition56 = CVeskDataTmpl<CVeskModuleActionBoomerang,
-    CVeskModuleCollisionPrim,
-    CVeskModuleInputBase,
-    CVeskModuleModel,
-    CVeskModuleMotionSimpleInter,
-    CVeskModulePositionTransCeil,
-    CVeskModuleEffectObject,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusObject>;
-using Composition57 = CVeskDataTmpl<CVeskModuleActionHoming,
-    CVeskModuleCollisionPrim,
-    CVeskModuleInputBase,
-    CVeskModuleModelBase,
-    CVeskModuleMotionBase,
-    CVeskModulePositionTransCeil,
-    CVeskModuleEffectObject,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusObject>;
-using Composition58 = CVeskDataTmpl<CVeskModuleActionBlowInvolve,
-    CVeskModuleCollisionPrim,
-    CVeskModuleInputBase,
-    CVeskModuleModelBase,
-    CVeskModuleMotionBase,
-    CVeskModulePositionTransCeil,
-    CVeskModuleEffectObject,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusObject>;
-using Composition59 = CVeskDataTmpl<CVeskModuleActionBeam,
-    CVeskModuleCollisionPrim,
-    CVeskModuleInputBase,
-    CVeskModuleModelBase,
-    CVeskModuleMotionBase,
-    CVeskModulePositionHeightTmpl<CVeskModulePositionTrans, CVeskFuncPositionHeight>,
-    CVeskModuleEffectBeam,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusObject>;
-using Composition60 = CVeskDataTmpl<CVeskModuleActionBurningBird,
-    CVeskModuleCollisionPrim,
-    CVeskModuleInputBase,
-    CVeskModuleModelBase,
-    CVeskModuleMotionBase,
-    CVeskModulePositionTransCeil,
-    CVeskModuleEffectObject,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusObject>;
-using Composition61 = CVeskDataTmpl<CVeskModuleActionDualBreaker,
-    CVeskModuleCollisionPrim,
-    CVeskModuleInputBase,
-    CVeskModuleModel,
-    CVeskModuleMotionSimpleInter,
-    CVeskModulePositionTransCeil,
-    CVeskModuleEffectObject,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusObject>;
-using Composition62 = CVeskDataTmpl<CVeskModuleActionTrapField,
-    CVeskModuleCollisionPrim,
-    CVeskModuleInputBase,
-    CVeskModuleModelBase,
-    CVeskModuleMotionBase,
-    CVeskModulePositionTransCeil,
-    CVeskModuleEffectObject,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusObject>;
-using Composition63 = CVeskDataTmpl<CVeskModuleActionMultiAttack,
-    CVeskModuleCollisionPrim,
-    CVeskModuleInputBase,
-    CVeskModuleModelBase,
-    CVeskModuleMotionBase,
-    CVeskModulePositionTransCeil,
-    CVeskModuleEffectObject,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusObject>;
-using Composition64 = CVeskDataTmpl<CVeskModuleActionAttraction,
-    CVeskModuleCollisionPrim,
-    CVeskModuleInputBase,
-    CVeskModuleModelBase,
-    CVeskModuleMotionBase,
-    CVeskModulePositionTransCeil,
-    CVeskModuleEffectObject,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusObject>;
-using Composition65 = CVeskDataTmpl<CVeskModuleActionThunderbolt,
-    CVeskModuleCollisionPrim,
-    CVeskModuleInputBase,
-    CVeskModuleModelBase,
-    CVeskModuleMotionBase,
-    CVeskModulePositionTransCeil,
-    CVeskModuleEffectObject,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusObject>;
-using Composition66 = CVeskDataTmpl<CVeskModuleActionLockOn,
-    CVeskModuleCollisionBase,
-    CVeskModuleInputBase,
-    CVeskModuleModelBase,
-    CVeskModuleMotionBase,
-    CVeskModulePositionTransCeil,
-    CVeskModuleEffectBase,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusObject>;
-using Composition67 = CVeskDataTmpl<CVeskModuleActionFallArrow,
-    CVeskModuleCollisionBase,
-    CVeskModuleInputBase,
-    CVeskModuleModelBase,
-    CVeskModuleMotionBase,
-    CVeskModulePositionTransCeil,
-    CVeskModuleEffectSimple,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusObject>;
-using Composition68 = CVeskDataTmpl<CVeskModuleActionOrbitalManeuver,
-    CVeskModuleCollisionPrim,
-    CVeskModuleInputBase,
-    CVeskModuleModelBase,
-    CVeskModuleMotionBase,
-    CVeskModulePositionTransCeil,
-    CVeskModuleEffectObject,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusObject>;
-using Composition69 = CVeskDataTmpl<CVeskModuleActionRulerStone,
-    CVeskModuleCollisionPBPrim,
-    CVeskModuleInputBase,
-    CVeskModuleModel,
-    CVeskModuleMotionBase,
-    CVeskModulePositionHeightTmpl<CVeskModulePositionBase, CVeskFuncPositionHeight>,
-    CVeskModuleEffectBase,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusRulerStone>;
-using Composition70 = CVeskDataTmpl<CVeskModuleActionCurveIO,
-    CVeskModuleCollisionBase,
-    CVeskModuleInputBase,
-    CVeskModuleModelBase,
-    CVeskModuleMotionBase,
-    CVeskModulePositionHeightTmpl<CVeskModulePositionBase, CVeskFuncPositionHeight>,
-    CVeskModuleEffectSimple,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusObject>;
-using Composition71 = CVeskDataTmpl<CVeskModuleActionCurveCharaChange,
-    CVeskModuleCollisionBase,
-    CVeskModuleInputBase,
-    CVeskModuleModelBase,
-    CVeskModuleMotionBase,
-    CVeskModulePositionHeightTmpl<CVeskModulePositionBase, CVeskFuncPositionHeight>,
-    CVeskModuleEffectSimple,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusObject>;
-using Composition72 = CVeskDataTmpl<CVeskModuleActionItem,
-    CVeskModuleCollisionPBPrim,
-    CVeskModuleInputBase,
-    CVeskModuleModel,
-    CVeskModuleMotionBase,
-    CVeskModulePositionHeightTmpl<CVeskModulePositionCol, CVeskFuncPositionHeight>,
-    CVeskModuleEffectItem,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusItem>;
-using Composition73 = CVeskDataTmpl<CVeskModuleActionCursor,
-    CVeskModuleCollisionBase,
-    CVeskModuleInputBase,
-    CVeskModuleModel,
-    CVeskModuleMotionBase,
-    CVeskModulePositionHeightTmpl<CVeskModulePositionBase, CVeskFuncPositionHeight>,
-    CVeskModuleEffectSimple,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusCursor>;
-using Composition74 = CVeskDataTmpl<CVeskModuleActionItem,
-    CVeskModuleCollisionPBPrim,
-    CVeskModuleInputBase,
-    CVeskModuleModelInstance,
-    CVeskModuleMotionBase,
-    CVeskModulePositionHeightTmpl<CVeskModulePositionBase, CVeskFuncPositionHeight>,
-    CVeskModuleEffectItem,
-    CVeskModuleBehaviorBase,
-    CVeskModuleStatusItem>;
+// The template instances the rows name, by the labels of the kinds' table.
+using PadView = CVeskModuleInputPadViewTmpl<CVeskModuleInputPad>;
+template <class Model, class FbIk, class Ik, class Adjust, class RtRig = CVeskFuncModelRtRigBase>
+using Modify = CVeskModuleModelModifyTmpl<Model, RtRig, FbIk, Ik, Adjust>;
+using ModifyA = Modify<CVeskModuleModel, CVeskFuncModelFbIkBase, CVeskFuncModelIk, CVeskFuncModelAdjustBouncingBreasts>;
+using ModifyPartsA =
+    Modify<CVeskModuleModelParts, CVeskFuncModelFbIkBase, CVeskFuncModelIk, CVeskFuncModelAdjustBouncingBreasts>;
+using ModifyB = Modify<CVeskModuleModel, CVeskFuncModelFbIkCommon, CVeskFuncModelIkBase, CVeskFuncModelAdjustBase>;
+using ModifyPartsB =
+    Modify<CVeskModuleModelParts, CVeskFuncModelFbIkCommon, CVeskFuncModelIkBase, CVeskFuncModelAdjustBase>;
+using ModifyC = Modify<CVeskModuleModel, CVeskFuncModelFbIkBase, CVeskFuncModelIkBase,
+                       CVeskFuncModelAdjustBouncingBreasts, CVeskFuncModelRtRig>;
+using WeaponMdlParts = CVeskModuleModelModifyWeaponTmpl<CVeskModuleModel, CVeskFuncModelMdlParts>;
+using WeaponGrip = CVeskModuleModelModifyWeaponTmpl<CVeskModuleModel, CVeskFuncModelGrip>;
+using WeaponPartsGrip = CVeskModuleModelModifyWeaponTmpl<CVeskModuleModelParts, CVeskFuncModelGrip>;
+using HeightMCol = CVeskModulePositionHeightTmpl<CVeskModulePositionMCol, CVeskFuncPositionHeight>;
+using HeightTrans = CVeskModulePositionHeightTmpl<CVeskModulePositionTrans, CVeskFuncPositionHeight>;
+using HeightBase = CVeskModulePositionHeightTmpl<CVeskModulePositionBase, CVeskFuncPositionHeight>;
+using HeightCol = CVeskModulePositionHeightTmpl<CVeskModulePositionCol, CVeskFuncPositionHeight>;
+template <class Model, class HitTarget>
+using Unit = CVeskModuleStatusUnitTmpl<CVeskFuncStatusParam, Model, CVeskFuncStatusWeapon, HitTarget,
+                                       CVeskFuncStatusFightBase, CVeskFuncStatusTalkBase>;
+using UnitA = Unit<CVeskFuncStatusModel, CVeskFuncStatusHitTarget>;
+using UnitPartsA = Unit<CVeskFuncStatusPartsModel, CVeskFuncStatusHitTarget>;
+using UnitB = Unit<CVeskFuncStatusModel, CVeskFuncStatusHitTargetBase>;
+using UnitPartsB = Unit<CVeskFuncStatusPartsModel, CVeskFuncStatusHitTargetBase>;
+
+// Every other module class by its name without the "CVeskModule" prefix.
+using ActionAAD = CVeskModuleActionAAD;
+using ActionAttraction = CVeskModuleActionAttraction;
+using ActionBase = CVeskModuleActionBase;
+using ActionBeam = CVeskModuleActionBeam;
+using ActionBlowInvolve = CVeskModuleActionBlowInvolve;
+using ActionBoomerang = CVeskModuleActionBoomerang;
+using ActionBurningBird = CVeskModuleActionBurningBird;
+using ActionCursor = CVeskModuleActionCursor;
+using ActionCurveCharaChange = CVeskModuleActionCurveCharaChange;
+using ActionCurveIO = CVeskModuleActionCurveIO;
+using ActionDualBreaker = CVeskModuleActionDualBreaker;
+using ActionFade = CVeskModuleActionFade;
+using ActionFallArrow = CVeskModuleActionFallArrow;
+using ActionHoming = CVeskModuleActionHoming;
+using ActionItem = CVeskModuleActionItem;
+using ActionLockOn = CVeskModuleActionLockOn;
+using ActionMotMobInstance = CVeskModuleActionMotMobInstance;
+using ActionMotNode = CVeskModuleActionMotNode;
+using ActionMotNodeClone = CVeskModuleActionMotNodeClone;
+using ActionMotNodeDisplay = CVeskModuleActionMotNodeDisplay;
+using ActionMotNodePlayer = CVeskModuleActionMotNodePlayer;
+using ActionMotNodeTalk = CVeskModuleActionMotNodeTalk;
+using ActionMotNodeUnMoved = CVeskModuleActionMotNodeUnMoved;
+using ActionMultiAttack = CVeskModuleActionMultiAttack;
+using ActionOrbitalManeuver = CVeskModuleActionOrbitalManeuver;
+using ActionReflectionClone = CVeskModuleActionReflectionClone;
+using ActionRulerStone = CVeskModuleActionRulerStone;
+using ActionThunderbolt = CVeskModuleActionThunderbolt;
+using ActionTraceClone = CVeskModuleActionTraceClone;
+using ActionTrapField = CVeskModuleActionTrapField;
+using BehaviorArms = CVeskModuleBehaviorArms;
+using BehaviorBase = CVeskModuleBehaviorBase;
+using BehaviorNpc = CVeskModuleBehaviorNpc;
+using BehaviorPc = CVeskModuleBehaviorPc;
+using CollisionBase = CVeskModuleCollisionBase;
+using CollisionPBPrim = CVeskModuleCollisionPBPrim;
+using CollisionPoly = CVeskModuleCollisionPoly;
+using CollisionPrim = CVeskModuleCollisionPrim;
+using EffectArms = CVeskModuleEffectArms;
+using EffectBase = CVeskModuleEffectBase;
+using EffectBeam = CVeskModuleEffectBeam;
+using EffectHuman = CVeskModuleEffectHuman;
+using EffectItem = CVeskModuleEffectItem;
+using EffectObject = CVeskModuleEffectObject;
+using EffectSimple = CVeskModuleEffectSimple;
+using EffectTrace = CVeskModuleEffectTrace;
+using EffectWeapon = CVeskModuleEffectWeapon;
+using Input = CVeskModuleInput;
+using InputBase = CVeskModuleInputBase;
+using InputSync = CVeskModuleInputSync;
+using Model = CVeskModuleModel;
+using ModelBase = CVeskModuleModelBase;
+using ModelCopy = CVeskModuleModelCopy;
+using ModelInstance = CVeskModuleModelInstance;
+using ModelMobBillboard = CVeskModuleModelMobBillboard;
+using ModelMobInstance = CVeskModuleModelMobInstance;
+using ModelMobPartsInstance = CVeskModuleModelMobPartsInstance;
+using ModelParts = CVeskModuleModelParts;
+using ModelPartsCopy = CVeskModuleModelPartsCopy;
+using ModelPartsInstance = CVeskModuleModelPartsInstance;
+using Motion = CVeskModuleMotion;
+using MotionBase = CVeskModuleMotionBase;
+using MotionInter = CVeskModuleMotionInter;
+using MotionMobInstance = CVeskModuleMotionMobInstance;
+using MotionSimple = CVeskModuleMotionSimple;
+using MotionSimpleInter = CVeskModuleMotionSimpleInter;
+using PositionBase = CVeskModulePositionBase;
+using PositionMot = CVeskModulePositionMot;
+using PositionTrans = CVeskModulePositionTrans;
+using PositionTransCeil = CVeskModulePositionTransCeil;
+using StatusAnimal = CVeskModuleStatusAnimal;
+using StatusArms = CVeskModuleStatusArms;
+using StatusCloneUnit = CVeskModuleStatusCloneUnit;
+using StatusCloneUnitMotionPair = CVeskModuleStatusCloneUnitMotionPair;
+using StatusCloneUnitMotionPairParts = CVeskModuleStatusCloneUnitMotionPairParts;
+using StatusCursor = CVeskModuleStatusCursor;
+using StatusItem = CVeskModuleStatusItem;
+using StatusMob = CVeskModuleStatusMob;
+using StatusObject = CVeskModuleStatusObject;
+using StatusRulerStone = CVeskModuleStatusRulerStone;
+using WeaponTmplWpn = CVeskModuleStatusWeaponTmpl<CVeskFuncStatusWpnModel>;
+using WeaponTmplPartsWpn = CVeskModuleStatusWeaponTmpl<CVeskFuncStatusPartsWpnModel>;
+using FadeTmplModel = CVeskModuleStatusFadeTmpl<CVeskFuncStatusModel>;
+using FadeTmplParts = CVeskModuleStatusFadeTmpl<CVeskFuncStatusPartsModel>;
+
+// One row per composition, in the order of the kinds; kinds of a row share its class.
+using Composition0 = CVeskDataTmpl<ActionMotNodePlayer, CollisionPBPrim, PadView, ModifyA, MotionInter, HeightMCol, EffectHuman, BehaviorPc, UnitA>;
+using Composition1 = CVeskDataTmpl<ActionMotNodePlayer, CollisionPBPrim, PadView, ModifyPartsA, MotionInter, HeightMCol, EffectHuman, BehaviorPc, UnitPartsA>;
+using Composition2 = CVeskDataTmpl<ActionMotNodePlayer, CollisionPBPrim, Input, ModifyA, MotionInter, HeightMCol, EffectHuman, BehaviorPc, UnitA>;
+using Composition3 = CVeskDataTmpl<ActionMotNodeTalk, CollisionPBPrim, PadView, ModifyA, MotionInter, HeightMCol, EffectHuman, BehaviorNpc, UnitA>;
+using Composition4 = CVeskDataTmpl<ActionMotNodeTalk, CollisionPBPrim, PadView, ModifyPartsA, MotionInter, HeightMCol, EffectHuman, BehaviorPc, UnitPartsA>;
+using Composition5 = CVeskDataTmpl<ActionMotNodeTalk, CollisionPBPrim, Input, ModifyA, MotionInter, HeightMCol, EffectHuman, BehaviorNpc, UnitA>;
+using Composition6 = CVeskDataTmpl<ActionMotNodeTalk, CollisionPBPrim, Input, ModifyPartsA, MotionInter, HeightMCol, EffectHuman, BehaviorNpc, UnitPartsA>;
+using Composition7 = CVeskDataTmpl<ActionMotNode, CollisionPBPrim, InputSync, Model, Motion, HeightMCol, EffectArms, BehaviorArms, StatusArms>;
+using Composition8 = CVeskDataTmpl<ActionMotNode, CollisionPBPrim, Input, Model, MotionInter, HeightMCol, EffectBase, BehaviorBase, StatusAnimal>;
+using Composition9 = CVeskDataTmpl<ActionMotNode, CollisionPBPrim, Input, Model, MotionInter, HeightMCol, EffectHuman, BehaviorNpc, UnitA>;
+using Composition10 = CVeskDataTmpl<ActionMotNode, CollisionPBPrim, Input, ModifyA, MotionInter, HeightMCol, EffectHuman, BehaviorNpc, UnitA>;
+using Composition11 = CVeskDataTmpl<ActionMotNode, CollisionPBPrim, Input, ModifyPartsA, MotionInter, HeightMCol, EffectHuman, BehaviorNpc, UnitPartsA>;
+using Composition12 = CVeskDataTmpl<ActionMotNode, CollisionPBPrim, Input, Model, MotionInter, HeightMCol, EffectHuman, BehaviorBase, UnitB>;
+using Composition13 = CVeskDataTmpl<ActionMotNode, CollisionPBPrim, Input, ModifyB, MotionInter, HeightMCol, EffectHuman, BehaviorBase, UnitB>;
+using Composition14 = CVeskDataTmpl<ActionMotNode, CollisionPBPrim, Input, ModelParts, MotionInter, HeightMCol, EffectHuman, BehaviorBase, UnitPartsB>;
+using Composition15 = CVeskDataTmpl<ActionMotNode, CollisionPBPrim, Input, ModifyPartsB, MotionInter, HeightMCol, EffectHuman, BehaviorBase, UnitPartsB>;
+using Composition16 = CVeskDataTmpl<ActionMotNodeUnMoved, CollisionPBPrim, Input, ModelInstance, Motion, HeightMCol, EffectBase, BehaviorBase, UnitB>;
+using Composition17 = CVeskDataTmpl<ActionMotNodeUnMoved, CollisionPBPrim, Input, ModelPartsInstance, Motion, HeightMCol, EffectBase, BehaviorBase, UnitPartsB>;
+using Composition18 = CVeskDataTmpl<ActionMotNodeDisplay, CollisionBase, Input, Model, MotionInter, PositionMot, EffectBase, BehaviorBase, UnitA>;
+using Composition19 = CVeskDataTmpl<ActionMotNodeDisplay, CollisionBase, Input, ModelParts, MotionInter, PositionMot, EffectBase, BehaviorBase, UnitPartsA>;
+using Composition20 = CVeskDataTmpl<ActionMotNodeClone, CollisionBase, InputSync, ModifyC, MotionInter, HeightMCol, EffectHuman, BehaviorBase, StatusCloneUnit>;
+using Composition21 = CVeskDataTmpl<ActionMotNodeClone, CollisionBase, InputBase, Model, MotionInter, HeightMCol, EffectHuman, BehaviorBase, StatusCloneUnit>;
+using Composition22 = CVeskDataTmpl<ActionMotNodeClone, CollisionBase, InputBase, ModelParts, MotionInter, HeightMCol, EffectHuman, BehaviorBase, StatusCloneUnit>;
+using Composition23 = CVeskDataTmpl<ActionTraceClone, CollisionBase, InputBase, Model, MotionInter, HeightMCol, EffectTrace, BehaviorBase, StatusCloneUnit>;
+using Composition24 = CVeskDataTmpl<ActionTraceClone, CollisionBase, InputBase, Model, MotionInter, HeightMCol, EffectHuman, BehaviorBase, StatusCloneUnit>;
+using Composition25 = CVeskDataTmpl<ActionTraceClone, CollisionBase, InputBase, ModelParts, MotionInter, HeightMCol, EffectHuman, BehaviorBase, StatusCloneUnit>;
+using Composition26 = CVeskDataTmpl<ActionReflectionClone, CollisionBase, InputBase, ModelBase, MotionBase, HeightMCol, EffectBase, BehaviorBase, StatusCloneUnit>;
+using Composition27 = CVeskDataTmpl<ActionMotNodeClone, CollisionBase, InputBase, Model, MotionInter, HeightMCol, EffectHuman, BehaviorBase, StatusCloneUnitMotionPair>;
+using Composition28 = CVeskDataTmpl<ActionMotNodeClone, CollisionBase, InputBase, ModelParts, MotionInter, HeightMCol, EffectHuman, BehaviorBase, StatusCloneUnitMotionPairParts>;
+using Composition29 = CVeskDataTmpl<ActionFade, CollisionBase, InputBase, ModelCopy, MotionBase, PositionBase, EffectBase, BehaviorBase, FadeTmplModel>;
+using Composition30 = CVeskDataTmpl<ActionFade, CollisionBase, InputBase, ModelPartsCopy, MotionBase, PositionBase, EffectBase, BehaviorBase, FadeTmplParts>;
+using Composition31 = CVeskDataTmpl<ActionMotMobInstance, CollisionBase, InputBase, ModelMobInstance, MotionMobInstance, PositionBase, EffectBase, BehaviorBase, StatusMob>;
+using Composition32 = CVeskDataTmpl<ActionMotMobInstance, CollisionBase, InputBase, ModelMobPartsInstance, MotionMobInstance, PositionBase, EffectBase, BehaviorBase, StatusMob>;
+using Composition33 = CVeskDataTmpl<ActionMotMobInstance, CollisionBase, InputBase, ModelMobBillboard, MotionMobInstance, PositionBase, EffectBase, BehaviorBase, StatusMob>;
+using Composition34 = CVeskDataTmpl<ActionBase, CollisionBase, InputBase, WeaponMdlParts, MotionBase, PositionBase, EffectWeapon, BehaviorBase, WeaponTmplWpn>;
+using Composition35 = CVeskDataTmpl<ActionBase, CollisionBase, InputBase, WeaponGrip, MotionBase, PositionBase, EffectWeapon, BehaviorBase, WeaponTmplWpn>;
+using Composition36 = CVeskDataTmpl<ActionBase, CollisionBase, InputBase, WeaponMdlParts, MotionSimpleInter, PositionBase, EffectWeapon, BehaviorBase, WeaponTmplWpn>;
+using Composition37 = CVeskDataTmpl<ActionBase, CollisionBase, InputBase, ModelParts, MotionBase, PositionBase, EffectWeapon, BehaviorBase, WeaponTmplPartsWpn>;
+using Composition38 = CVeskDataTmpl<ActionBase, CollisionBase, InputBase, WeaponPartsGrip, MotionBase, PositionBase, EffectWeapon, BehaviorBase, WeaponTmplPartsWpn>;
+using Composition39 = CVeskDataTmpl<ActionBase, CollisionBase, InputBase, ModelParts, MotionSimpleInter, PositionBase, EffectWeapon, BehaviorBase, WeaponTmplPartsWpn>;
+using Composition40 = CVeskDataTmpl<ActionBase, CollisionBase, InputBase, ModelInstance, MotionBase, PositionBase, EffectBase, BehaviorBase, WeaponTmplWpn>;
+using Composition41 = CVeskDataTmpl<ActionBase, CollisionBase, InputBase, Model, MotionBase, PositionBase, EffectBase, BehaviorBase, WeaponTmplWpn>;
+using Composition42 = CVeskDataTmpl<ActionAAD, CollisionPrim, InputBase, ModelBase, MotionBase, PositionTransCeil, EffectObject, BehaviorBase, StatusObject>;
+using Composition43 = CVeskDataTmpl<ActionAAD, CollisionPrim, InputBase, ModelBase, MotionBase, HeightTrans, EffectObject, BehaviorBase, StatusObject>;
+using Composition44 = CVeskDataTmpl<ActionAAD, CollisionPrim, InputBase, Model, MotionBase, PositionTransCeil, EffectObject, BehaviorBase, StatusObject>;
+using Composition45 = CVeskDataTmpl<ActionAAD, CollisionPrim, InputBase, Model, MotionBase, HeightTrans, EffectObject, BehaviorBase, StatusObject>;
+using Composition46 = CVeskDataTmpl<ActionAAD, CollisionPrim, InputBase, Model, MotionSimple, PositionTransCeil, EffectObject, BehaviorBase, StatusObject>;
+using Composition47 = CVeskDataTmpl<ActionAAD, CollisionPrim, InputBase, Model, MotionSimple, HeightTrans, EffectObject, BehaviorBase, StatusObject>;
+using Composition48 = CVeskDataTmpl<ActionAAD, CollisionBase, InputBase, ModelBase, MotionBase, PositionTrans, EffectObject, BehaviorBase, StatusObject>;
+using Composition49 = CVeskDataTmpl<ActionAAD, CollisionBase, InputBase, ModelBase, MotionBase, HeightTrans, EffectObject, BehaviorBase, StatusObject>;
+using Composition50 = CVeskDataTmpl<ActionAAD, CollisionBase, InputBase, Model, MotionBase, PositionTrans, EffectObject, BehaviorBase, StatusObject>;
+using Composition51 = CVeskDataTmpl<ActionAAD, CollisionBase, InputBase, Model, MotionBase, HeightTrans, EffectObject, BehaviorBase, StatusObject>;
+using Composition52 = CVeskDataTmpl<ActionAAD, CollisionBase, InputBase, Model, MotionSimple, PositionTrans, EffectObject, BehaviorBase, StatusObject>;
+using Composition53 = CVeskDataTmpl<ActionAAD, CollisionBase, InputBase, Model, MotionSimple, HeightTrans, EffectObject, BehaviorBase, StatusObject>;
+using Composition54 = CVeskDataTmpl<ActionAttraction, CollisionBase, InputBase, ModelBase, MotionBase, PositionTransCeil, EffectObject, BehaviorBase, StatusObject>;
+using Composition55 = CVeskDataTmpl<ActionAAD, CollisionPoly, InputBase, ModelBase, MotionBase, PositionTrans, EffectObject, BehaviorBase, StatusObject>;
+using Composition56 = CVeskDataTmpl<ActionBoomerang, CollisionPrim, InputBase, Model, MotionSimpleInter, PositionTransCeil, EffectObject, BehaviorBase, StatusObject>;
+using Composition57 = CVeskDataTmpl<ActionHoming, CollisionPrim, InputBase, ModelBase, MotionBase, PositionTransCeil, EffectObject, BehaviorBase, StatusObject>;
+using Composition58 = CVeskDataTmpl<ActionBlowInvolve, CollisionPrim, InputBase, ModelBase, MotionBase, PositionTransCeil, EffectObject, BehaviorBase, StatusObject>;
+using Composition59 = CVeskDataTmpl<ActionBeam, CollisionPrim, InputBase, ModelBase, MotionBase, HeightTrans, EffectBeam, BehaviorBase, StatusObject>;
+using Composition60 = CVeskDataTmpl<ActionBurningBird, CollisionPrim, InputBase, ModelBase, MotionBase, PositionTransCeil, EffectObject, BehaviorBase, StatusObject>;
+using Composition61 = CVeskDataTmpl<ActionDualBreaker, CollisionPrim, InputBase, Model, MotionSimpleInter, PositionTransCeil, EffectObject, BehaviorBase, StatusObject>;
+using Composition62 = CVeskDataTmpl<ActionTrapField, CollisionPrim, InputBase, ModelBase, MotionBase, PositionTransCeil, EffectObject, BehaviorBase, StatusObject>;
+using Composition63 = CVeskDataTmpl<ActionMultiAttack, CollisionPrim, InputBase, ModelBase, MotionBase, PositionTransCeil, EffectObject, BehaviorBase, StatusObject>;
+using Composition64 = CVeskDataTmpl<ActionAttraction, CollisionPrim, InputBase, ModelBase, MotionBase, PositionTransCeil, EffectObject, BehaviorBase, StatusObject>;
+using Composition65 = CVeskDataTmpl<ActionThunderbolt, CollisionPrim, InputBase, ModelBase, MotionBase, PositionTransCeil, EffectObject, BehaviorBase, StatusObject>;
+using Composition66 = CVeskDataTmpl<ActionLockOn, CollisionBase, InputBase, ModelBase, MotionBase, PositionTransCeil, EffectBase, BehaviorBase, StatusObject>;
+using Composition67 = CVeskDataTmpl<ActionFallArrow, CollisionBase, InputBase, ModelBase, MotionBase, PositionTransCeil, EffectSimple, BehaviorBase, StatusObject>;
+using Composition68 = CVeskDataTmpl<ActionOrbitalManeuver, CollisionPrim, InputBase, ModelBase, MotionBase, PositionTransCeil, EffectObject, BehaviorBase, StatusObject>;
+using Composition69 = CVeskDataTmpl<ActionRulerStone, CollisionPBPrim, InputBase, Model, MotionBase, HeightBase, EffectBase, BehaviorBase, StatusRulerStone>;
+using Composition70 = CVeskDataTmpl<ActionCurveIO, CollisionBase, InputBase, ModelBase, MotionBase, HeightBase, EffectSimple, BehaviorBase, StatusObject>;
+using Composition71 = CVeskDataTmpl<ActionCurveCharaChange, CollisionBase, InputBase, ModelBase, MotionBase, HeightBase, EffectSimple, BehaviorBase, StatusObject>;
+using Composition72 = CVeskDataTmpl<ActionItem, CollisionPBPrim, InputBase, Model, MotionBase, HeightCol, EffectItem, BehaviorBase, StatusItem>;
+using Composition73 = CVeskDataTmpl<ActionCursor, CollisionBase, InputBase, Model, MotionBase, HeightBase, EffectSimple, BehaviorBase, StatusCursor>;
+using Composition74 = CVeskDataTmpl<ActionItem, CollisionPBPrim, InputBase, ModelInstance, MotionBase, HeightBase, EffectItem, BehaviorBase, StatusItem>;
 
 template <class T>
 CVeskDataBase* ConstructComposition(void* block) {

@@ -12,6 +12,37 @@ namespace {
 bool IsUnitKeyValid(const CUnitKey& key) {
     return key.kind != CUnitKey::kNone && static_cast<std::int16_t>(key.id) >= 0;
 }
+
+// HP and MP change the same way through the battle's by-index accessors.
+struct SUnitFigure {
+    std::int32_t (IActionWorld::*get)(std::uint32_t) const;
+    std::int32_t (IActionWorld::*getMax)(std::uint32_t) const;
+    void (IActionWorld::*add)(std::uint32_t, std::int32_t);
+    void (IActionWorld::*set)(std::uint32_t, std::int32_t);
+};
+constexpr SUnitFigure kUnitHp = {&IActionWorld::GetHpByActorIndex, &IActionWorld::GetMaxHpByActorIndex,
+                                 &IActionWorld::AddHpByActorIndex, &IActionWorld::SetHpByActorIndex};
+constexpr SUnitFigure kUnitMp = {&IActionWorld::GetMpByActorIndex, &IActionWorld::GetMaxMpByActorIndex,
+                                 &IActionWorld::AddMpByActorIndex, &IActionWorld::SetMpByActorIndex};
+
+// True when the amount brought the figure from below its maximum to it.
+bool AddUnitFigure(const SUnitFigure& figure, std::uint32_t index, std::int32_t amount) {
+    IActionWorld& world = GetActionWorld();
+    const std::int32_t before = (world.*figure.get)(index);
+    const std::int32_t max = (world.*figure.getMax)(index);
+    (world.*figure.add)(index, amount);
+    return before < max && (world.*figure.get)(index) == max;
+}
+
+// True when the figure is spent (0 or less); keepAlive holds it at 1 instead.
+bool ConsumeUnitFigure(const SUnitFigure& figure, std::uint32_t index, std::int32_t amount, bool keepAlive) {
+    IActionWorld& world = GetActionWorld();
+    (world.*figure.add)(index, -amount);
+    if ((world.*figure.get)(index) > 0) return false;
+    if (!keepAlive) return true;
+    (world.*figure.set)(index, 1);
+    return false;
+}
 } // namespace
 
 void CVeskModuleStatusUnitCommon::Init() { RunUnitInit(); }
@@ -162,20 +193,9 @@ std::int32_t CVeskModuleStatusUnitCommon::GetSecondHp() const {
 std::int32_t CVeskModuleStatusUnitCommon::GetMaxHp() const {
     return GetActionWorld().GetMaxHpByActorIndex(UnitIndex());
 }
-bool CVeskModuleStatusUnitCommon::AddHp(std::int32_t amount) {
-    IActionWorld& world = GetActionWorld();
-    const std::int32_t before = world.GetHpByActorIndex(UnitIndex());
-    const std::int32_t max = world.GetMaxHpByActorIndex(UnitIndex());
-    world.AddHpByActorIndex(UnitIndex(), amount);
-    return before < max && world.GetHpByActorIndex(UnitIndex()) == max;
-}
+bool CVeskModuleStatusUnitCommon::AddHp(std::int32_t amount) { return AddUnitFigure(kUnitHp, UnitIndex(), amount); }
 bool CVeskModuleStatusUnitCommon::ConsumeHp(std::int32_t amount, bool keepAlive) {
-    IActionWorld& world = GetActionWorld();
-    world.AddHpByActorIndex(UnitIndex(), -amount);
-    if (world.GetHpByActorIndex(UnitIndex()) > 0) return false;
-    if (!keepAlive) return true;
-    world.SetHpByActorIndex(UnitIndex(), 1);
-    return false;
+    return ConsumeUnitFigure(kUnitHp, UnitIndex(), amount, keepAlive);
 }
 std::int32_t CVeskModuleStatusUnitCommon::GetMp() const { return GetActionWorld().GetMpByActorIndex(UnitIndex()); }
 std::int32_t CVeskModuleStatusUnitCommon::GetSecondMp() const {
@@ -184,30 +204,14 @@ std::int32_t CVeskModuleStatusUnitCommon::GetSecondMp() const {
 std::int32_t CVeskModuleStatusUnitCommon::GetMaxMp() const {
     return GetActionWorld().GetMaxMpByActorIndex(UnitIndex());
 }
-bool CVeskModuleStatusUnitCommon::AddMp(std::int32_t amount) {
-    IActionWorld& world = GetActionWorld();
-    const std::int32_t before = world.GetMpByActorIndex(UnitIndex());
-    const std::int32_t max = world.GetMaxMpByActorIndex(UnitIndex());
-    world.AddMpByActorIndex(UnitIndex(), amount);
-    return before < max && world.GetMpByActorIndex(UnitIndex()) == max;
-}
+bool CVeskModuleStatusUnitCommon::AddMp(std::int32_t amount) { return AddUnitFigure(kUnitMp, UnitIndex(), amount); }
 bool CVeskModuleStatusUnitCommon::TryConsumeMp(std::int32_t amount, bool keepAlive) {
-    IActionWorld& world = GetActionWorld();
-    world.AddMpByActorIndex(UnitIndex(), -amount);
-    if (world.GetMpByActorIndex(UnitIndex()) > 0) return false;
-    if (!keepAlive) return true;
-    world.SetMpByActorIndex(UnitIndex(), 1);
-    return false;
+    return ConsumeUnitFigure(kUnitMp, UnitIndex(), amount, keepAlive);
 }
 
 bool CVeskModuleStatusUnitCommon::TryConsumeHp(std::int32_t amount, bool keepAlive) {
-    IActionWorld& world = GetActionWorld();
-    if (world.IsUnitAttrBit3(UnitIndex())) return false;
-    world.AddHpByActorIndex(UnitIndex(), -amount);
-    if (world.GetHpByActorIndex(UnitIndex()) >= 1) return false;
-    if (!keepAlive) return true;
-    world.SetHpByActorIndex(UnitIndex(), 1);
-    return false;
+    if (GetActionWorld().IsUnitAttrBit3(UnitIndex())) return false;
+    return ConsumeUnitFigure(kUnitHp, UnitIndex(), amount, keepAlive);
 }
 
 float CVeskModuleStatusUnitCommon::GetHpRatio() const {

@@ -69,12 +69,7 @@ TEST_F(ActionLifecycleTest, AFrameRunsItsPhasesInOrder) {
     InitActionSystem();
     MakeUnit(0, 0);
     Take();
-    BeginActionFrame();
-    RunActionMotionPhase();
-    RunActionModelPhase();
-    RunActionCollisionPhase();
-    RunActionPostCollisionPhase();
-    EndActionFrame();
+    RunAllActionPhases();
     EXPECT_EQ(Take(),
               (std::vector<std::string>{
                   "CVeskModelSystem::BeginFrame", "CVeskCollideDamageManager::Update", "CVeskPairManager::PrePass",

@@ -180,12 +180,7 @@ TEST_F(ActorJobsThreaded, BothThreadsStepAFullGroupZeroThatWorksAcrossActors) {
     g_crossReads = 0;
     constexpr int kFrames = 20;
     for (int frame = 0; frame < kFrames; ++frame) {
-        BeginActionFrame();
-        RunActionMotionPhase();
-        RunActionModelPhase();
-        RunActionCollisionPhase();
-        RunActionPostCollisionPhase();
-        EndActionFrame();
+        RunAllActionPhases();
     }
     ActorRecorder::Get().script = nullptr;
     ShutdownWorkerThreadMgr();

@@ -6,37 +6,27 @@
 #include "game/action/core/StatusUnit.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleActionWorld.h"
-#include "tests/source/system/EngineSystemFixture.h"
+#include "tests/game/action/ActorFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 
 namespace {
 
-class BattleActorsTest : public EngineSystemTest {
+class BattleActorsTest : public ActionSystemTest {
 protected:
-    static constexpr std::size_t kHeapSize = 64 << 20;
     void SetUp() override {
-        EngineSystemTest::SetUp();
-        m_heap = std::aligned_alloc(64, kHeapSize);
-        ASSERT_TRUE(SystemHeap::Instance().Initialize(m_heap, kHeapSize));
+        ActionSystemTest::SetUp();
         CBattle::SetInstance(m_battle.get());
         SetActionWorld(&m_world);
-        CreateActionSystem();
         InitActionSystem();
     }
     void TearDown() override {
-        ResetActionSystem();
-        DestroyActionSystem();
+        ActionSystemTest::TearDown();
         SetActionWorld(nullptr);
         CBattle::SetInstance(nullptr);
-        SystemHeap::Reset();
-        std::free(m_heap);
-        EngineSystemTest::TearDown();
     }
-    void* m_heap = nullptr;
     std::unique_ptr<CBattle> m_battle = std::make_unique<CBattle>();
     CBattleActionWorld m_world;
 };
