@@ -75,7 +75,8 @@ bool StartBenchScene(benchmark::State& state, const BenchWorld& world, const SAc
 }
 
 void EndBenchScene() {
-    EndBenchScene();
+    ResetActionSystem();
+    DestroyActionSystem();
 }
 
 // Creates `count` actors spread over the kinds in id order: units, crowd units,
