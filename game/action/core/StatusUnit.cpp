@@ -241,3 +241,23 @@ void CVeskModuleStatusUnitCommon::SetByteCounter(std::uint32_t counter, std::uin
 std::uint8_t CVeskModuleStatusUnitCommon::GetByteCounter(std::uint32_t counter) const {
     return counter < 10 ? m_byteCounters[counter] : 0;
 }
+
+void CVeskModuleStatusUnitCommon::IncByteCounter(std::uint32_t counter) {
+    if (counter >= 10 || counter == 6 || counter == 9) return;
+    if (counter == 8 && m_byteCounters[8] == 255) return;
+    ++m_byteCounters[counter];
+}
+
+void CVeskModuleStatusUnitCommon::DecByteCounter6() {
+    if (m_byteCounters[6] != 0) --m_byteCounters[6];
+}
+
+void CVeskModuleStatusUnitCommon::AddByteCounter9(std::uint8_t amount) {
+    if (m_byteCounters[9] != 255) m_byteCounters[9] = static_cast<std::uint8_t>(m_byteCounters[9] + amount);
+}
+
+void CVeskModuleStatusUnitCommon::AddFloatTimer(float amount) {
+    const auto before = static_cast<std::int64_t>(m_floatTimer);
+    m_floatTimer += amount;
+    if (static_cast<std::int64_t>(m_floatTimer) > before) SetState(actorstate::kFloatTimerTick);
+}

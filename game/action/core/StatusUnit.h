@@ -60,6 +60,19 @@ public:
     virtual float GetStoredFloatB() const { return m_storedFloatB; }
     virtual void SetByteCounter(std::uint32_t counter, std::uint8_t value);
     virtual std::uint8_t GetByteCounter(std::uint32_t counter) const;
+    // Counters 0..7 wrap in 8 bits; 8 stops at 255; 6 counts down to 0 instead.
+    virtual void IncByteCounter(std::uint32_t counter);
+    virtual void DecByteCounter6();
+    // Adds in 8 bits unless counter 9 stands at 255.
+    virtual void AddByteCounter9(std::uint8_t amount);
+    virtual void SetFloatTimer(float value) { m_floatTimer = value; }
+    virtual float GetFloatTimer() const { return m_floatTimer; }
+    // Raises state bit 34 when the whole part of the timer grows.
+    virtual void AddFloatTimer(float amount);
+    virtual void SetCounterA(std::uint16_t value) { m_counterA = value; }
+    virtual std::uint16_t GetCounterA() const { return m_counterA; }
+    virtual void SetCounterB(std::uint16_t value) { m_counterB = value; }
+    virtual std::uint16_t GetCounterB() const { return m_counterB; }
     virtual std::int32_t IsNotUnit() const { return m_id > 315 ? -1 : 0; }
 
     // --- model resources: the template forwards them to its model object ---
@@ -92,6 +105,9 @@ public:
     float m_storedFloatA = 0.0f;
     float m_storedFloatB = 0.0f;
     std::uint8_t m_byteCounters[10] = {};
+    float m_floatTimer = 0.0f;
+    std::uint16_t m_counterA = 0;
+    std::uint16_t m_counterB = 0;
     std::atomic<std::uint8_t> m_pendingClaims{0};
 
 protected:

@@ -71,6 +71,16 @@ public:
     float GetStoredFloatB() const override { return 1.0f; }
     void SetByteCounter(std::uint32_t, std::uint8_t) override {}
     std::uint8_t GetByteCounter(std::uint32_t) const override { return 0; }
+    void IncByteCounter(std::uint32_t) override {}
+    void DecByteCounter6() override {}
+    void AddByteCounter9(std::uint8_t) override {}
+    void SetFloatTimer(float) override {}
+    float GetFloatTimer() const override { return 0.0f; }
+    void AddFloatTimer(float) override {}
+    void SetCounterA(std::uint16_t) override {}
+    std::uint16_t GetCounterA() const override { return 0; }
+    void SetCounterB(std::uint16_t) override {}
+    std::uint16_t GetCounterB() const override { return 0; }
 
     // The creation step of clone kinds fills these from its request.
     void SetCloneValues(std::uint64_t source, std::int32_t a, std::int32_t b, float c, std::int32_t side);
