@@ -104,13 +104,11 @@ bool StepCreateActionSystem() {
 }
 
 // --- teardown: every step tests what it tears down ---
+// The action system, then the model-resource managers that outlive every scene.
 bool StepDestroyActionSystem() {
     DestroyActionSystem();
-    if (HasFamilyModelResources()) {
-        DestroyModelTextureRscInfo();
-        DestroyFamilyModelResources();
-    }
     DestroyModelTextureRscInfo();
+    if (HasFamilyModelResources()) DestroyFamilyModelResources();
     return true;
 }
 bool StepStopFrameStepThread() {
