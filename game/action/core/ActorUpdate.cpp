@@ -7,6 +7,7 @@
 #include "game/action/core/DataBase.h"
 #include "game/action/core/StateBits.h"
 #include "game/action/core/StatusModuleBase.h"
+#include "source/system/FrameStep.h"
 #include "source/system/WorkerThreadMgr.h"
 
 #include <cstring>
@@ -82,8 +83,10 @@ void CVeskActorManager::RunJobPass(CVeskDataBase* const* source, ActorStep step,
     for (std::uint32_t i = 1; i < kJobListCount; ++i) {
         if (refused[i]) RunJob(&m_jobs[i]);
     }
-    // Only worker 0 runs jobs; a save on another worker need not be waited for.
-    WaitWorkerIdle(kUpdateWorkerId, true);
+    // Only worker 0 runs jobs; a save on another worker need not be waited for. The
+    // jobs end within the frame step, so the stepping thread yields rather than
+    // sleeping in the blocking wait's 30 us steps.
+    while (!WaitWorkerIdle(kUpdateWorkerId, false)) YieldShort();
     for (std::uint32_t i = 0; i < kJobListCount; ++i) {
         std::memset(m_jobLists[i], 0, sizeof(CVeskDataBase*) * (fill[i] + 1));
         m_jobs[i] = {nullptr, -1, nullptr};
