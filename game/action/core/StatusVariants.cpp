@@ -264,6 +264,31 @@ void CVeskModuleStatusFadeCommon::CopyModelFrom(const CVeskModuleStatusBase& sou
 
 // --- crowds and markers ---
 
+namespace {
+// The crowd's unit-type key; false while the crowd has no type.
+bool MobUnitKey(std::int32_t crowdTypeId, CUnitKey* key) {
+    if (crowdTypeId < 0) return false;
+    *key = CUnitKey::Make(static_cast<std::uint16_t>(crowdTypeId & 0xFFFF), CUnitKey::kEnemyMonster, 255);
+    return true;
+}
+} // namespace
+
+std::int32_t CVeskModuleStatusMob::GetCrowdModelId() const {
+    CUnitKey key;
+    return MobUnitKey(m_crowdTypeId, &key) ? GetActionWorld().GetCostumeValue(key) : -1;
+}
+
+std::int32_t CVeskModuleStatusMob::GetPartResourceId(std::int32_t index) const {
+    CUnitKey key;
+    if (index < 0 || index > 5 || !MobUnitKey(m_crowdTypeId, &key)) return -1;
+    return index == 0 ? GetCrowdModelId() : GetActionWorld().GetKeyPartId(key, static_cast<std::uint32_t>(index - 1));
+}
+
+std::int32_t CVeskModuleStatusMob::GetMotionSetId() const {
+    CUnitKey key;
+    return MobUnitKey(m_crowdTypeId, &key) ? GetActionWorld().GetMotionCategory(key) : -1;
+}
+
 Vector4 CVeskModuleStatusMob::GetJointPosition(std::int32_t index) const {
     if (index < 0 || index >= m_jointCount || index >= kJoints) return {0.0f, 0.0f, 0.0f, 1.0f};
     return m_joints[index];

@@ -243,9 +243,14 @@ public:
     void Init() override { Refresh(true); }
     void Term() override { ResetBase(); }
     void FinishFrame(float /*actionStep*/) override { Refresh(false); }
+    std::int32_t GetModelResourceId() const override { return GetCrowdModelId(); }
+    std::int32_t GetPartResourceId(std::int32_t index) const override;
     std::int32_t GetModelVariant() const override { return 0; }
+    std::int32_t GetMotionSetId() const override;
     float GetShapeHeight() const override { return 1000.0f; }
     std::int32_t GetCrowdTypeId() const { return m_crowdTypeId; }
+    // The body model of the crowd's unit type, an enemy monster of its type id.
+    std::int32_t GetCrowdModelId() const;
     Vector4 GetJointPosition(std::int32_t index) const;
 
     std::int32_t m_jointCount = 0;

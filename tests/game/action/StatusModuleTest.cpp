@@ -240,6 +240,39 @@ TEST_F(StatusModuleTest, ACloneAnswersWithItsSourceAndItsOwnSide) {
     EXPECT_EQ(sourceSide->GetSide(), 2);
 }
 
+// Crowd 2 stands at (5, 0, 7) with three joints; its unit type is 40.
+class CrowdWorld : public OneUnitWorld {
+public:
+    bool GetMob(std::uint32_t index, SMobState* state) const override {
+        if (index != 2) return false;
+        state->jointCount = 3;
+        state->crowdTypeId = 40;
+        state->center = {5.0f, 0.0f, 7.0f, 1.0f};
+        return true;
+    }
+    Vector4 GetMobJoint(std::uint32_t, std::uint32_t joint) const override {
+        return {static_cast<float>(joint), 1.0f, 0.0f, 1.0f};
+    }
+};
+
+TEST_F(StatusModuleTest, ACrowdUnitTakesItsJointsAndModelFromItsCrowdRecord) {
+    CrowdWorld world;
+    SetActionWorld(&world);
+    S_VESK_CREATE_REQUEST request;
+    request.kind = 37; // a parts kind
+    request.id = 449;
+    const auto* mob =
+        static_cast<const CVeskModuleStatusMob*>(Actors().CreateFromCrowdRequest(request)->GetStatusModule());
+    EXPECT_EQ(mob->m_jointCount, 3);
+    EXPECT_EQ(mob->GetJointPosition(2).x, 2.0f);
+    EXPECT_EQ(mob->GetJointPosition(3).x, 0.0f); // past the joint count: the origin
+    EXPECT_EQ(mob->m_center.z, 7.0f);
+    EXPECT_EQ(mob->GetModelResourceId(), 540);
+    EXPECT_EQ(mob->GetPartResourceId(0), 540);
+    EXPECT_EQ(mob->GetPartResourceId(2), 601);
+    SetActionWorld(&m_world);
+}
+
 TEST_F(StatusModuleTest, ACrowdUnitOutsideTheCrowdKeepsItsConstructedJoints) {
     CVeskModuleStatusMob mob;
     mob.SetIdentity(nullptr, 36, 703, 0);
