@@ -1,6 +1,7 @@
 #include "game/app/AppSteps.h"
 
 #include "game/app/AppOnline.h"
+#include "game/action/core/ActionSystem.h"
 #include "game/data/AppData.h"
 #include "game/data/GameParameterBlocks.h"
 #include "game/data/GameTextSet.h"
@@ -92,7 +93,25 @@ bool StepInitAppData() {
     return true;
 }
 
+bool StepCreateModelResourceManagers() {
+    // Without them the actors show no models; start-up goes on.
+    CreateFamilyModelResources();
+    CreateModelTextureRscInfo();
+    return true;
+}
+bool StepCreateActionSystem() {
+    CreateActionSystem();
+    return true;
+}
+
 // --- teardown: every step tests what it tears down ---
+// The action system, then the model-resource managers that outlive every scene.
+bool StepDestroyActionSystem() {
+    DestroyActionSystem();
+    DestroyModelTextureRscInfo();
+    if (HasFamilyModelResources()) DestroyFamilyModelResources();
+    return true;
+}
 bool StepStopFrameStepThread() {
     CMain* main = CMain::Instance();
     main->SetThreadedStepping(false);
@@ -158,8 +177,8 @@ const AppStep kCreateSingletonsSteps[] = {
     {"InitAppData", StepInitAppData, false},
     {"CTrophyManager::Create", nullptr, false},
     {"SoundManagersSecond", nullptr, false},
-    {"ModelResourceManagers", nullptr, false},
-    {"ActionSystem", nullptr, false},
+    {"ModelResourceManagers", StepCreateModelResourceManagers, false},
+    {"ActionSystem", StepCreateActionSystem, false},
     {"EffectSystem", nullptr, false},
     {"CStoryAdvanceMgr", nullptr, false},
     {"LoadAllyMonsterText", Always<LoadAllyMonsterText>, false},
@@ -180,7 +199,7 @@ const AppStep kTermSteps[] = {
 const AppStep kDestroySingletonsSteps[] = {
     {"CStoryAdvanceMgr", nullptr, false},
     {"EffectSystem", nullptr, false},
-    {"ActionSystem", nullptr, false},
+    {"ActionSystem", StepDestroyActionSystem, false},
     {"CTrophyManager::Destroy", nullptr, false},
     {"COnlineManager::Destroy", Always<DestroyOnlineLayer>, false},
     {"CBattleEnv", nullptr, false},

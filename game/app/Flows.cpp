@@ -1,5 +1,6 @@
 #include "game/app/Flows.h"
 
+#include "game/app/PlaceholderBattleFrame.h"
 #include "game/app/PlaceholderFrame.h"
 #include "game/main/Main.h"
 
@@ -12,6 +13,16 @@ std::atomic<GameflowFactory> g_gameflowFactory{nullptr};
 // Runs one placeholder frame; answers its end state (-1 when it cannot be made).
 std::int32_t RunPlaceholderFrame() {
     CPlaceholderFrame* frame = new CPlaceholderFrame(kPlaceholderFrameSteps);
+    if (!frame) return -1;
+    const std::int32_t state = CMain::Instance()->RunFrame(frame);
+    delete frame;
+    return state;
+}
+
+// The story and challenge modes are played in the battle scene: its stand-in runs the
+// action system's scene.
+std::int32_t RunPlaceholderBattleFrame() {
+    CPlaceholderBattleFrame* frame = new CPlaceholderBattleFrame(kPlaceholderFrameSteps);
     if (!frame) return -1;
     const std::int32_t state = CMain::Instance()->RunFrame(frame);
     delete frame;
@@ -48,12 +59,12 @@ void CAdventureDiaryFlow::Run() {
 }
 
 void CStoryModeFlow::Run() {
-    RunPlaceholderFrame();
+    RunPlaceholderBattleFrame();
     ChooseNext(this, kFlowTitle);
 }
 
 void CChallengeFlow::Run() {
-    RunPlaceholderFrame();
+    RunPlaceholderBattleFrame();
     ChooseNext(this, kFlowAdventureDiary);
 }
 

@@ -1,6 +1,7 @@
 // Start-up and teardown: the order of the step tables, recording steps that stop
 // start-up at each point, and the real start-up over an archive written to a
 // temporary folder, torn down to nothing whether or not it finished.
+#include "game/action/core/ActionSystem.h"
 #include "game/app/AppSteps.h"
 #include "game/app/Flows.h"
 #include "game/data/AppData.h"
@@ -293,6 +294,9 @@ protected:
         EXPECT_EQ(GetKeyMapStore(), nullptr);
         EXPECT_FALSE(CMain::Instance()->StepThread().HasThread());
         EXPECT_FALSE(COnlineManager::IsCreated());
+        EXPECT_EQ(GetActionSystem(), nullptr);
+        EXPECT_FALSE(HasFamilyModelResources());
+        EXPECT_EQ(GetModelTextureRscInfo(), nullptr);
     }
     std::FILE* log_ = nullptr;
 };
@@ -325,6 +329,9 @@ TEST_F(RealStartUpTest, LoadsEveryTableRunsTheFlowsAndTearsDown) {
     EXPECT_TRUE(COnlineManager::IsCreated());
     EXPECT_EQ(COnlineManager::GetNetworkStatus(), 2u);
     EXPECT_EQ(OnlineCensus::GetState(), 0u); // started, not yet stepped
+    EXPECT_NE(GetActionSystem(), nullptr);
+    EXPECT_TRUE(HasFamilyModelResources());
+    EXPECT_NE(GetModelTextureRscInfo(), nullptr);
 
     g_realFlows.clear();
     SetGameflowFactory(QuitAtDiary);

@@ -40,3 +40,87 @@ TEST(Battle, ActorsReachTheirUnitTypeThroughTheArmySlotWhileRegistered) {
     CBattle::SetInstance(nullptr);
     EXPECT_EQ(IBattleActorUnits::GetRegistered(), nullptr);
 }
+
+// --- the battle as the actor layer reads it ---
+
+#include "game/battle/BattleActionWorld.h"
+#include "game/battle/BattleEnv.h"
+#include "game/battle/PlayerManager.h"
+#include "game/main/ExhibitionManager.h"
+
+TEST(BattleActionWorld, UnitsAreReadAndChangedThroughTheirArmyAndMissingOnesAnswerNeutrally) {
+    auto battle = std::make_unique<CBattle>();
+    CArmy& army = battle->GetArmy(30);
+    army.SetSide(1);
+    army.SetKey(CUnitKey::Make(12, CUnitKey::kEnemyMonster));
+    army.SetMaxHp(50);
+    army.SetHp(20);
+    army.SetMaxMp(10);
+    army.SetMp(4);
+    battle->SetActorArmySlot(5, 30);
+    battle->SetActorArmySlot(6, 536);
+    CBattleActionWorld world;
+
+    // No battle: every unit is missing.
+    EXPECT_EQ(world.GetHpByActorIndex(5), 0);
+    EXPECT_EQ(world.GetSideOfUnit(5), 2);
+    EXPECT_EQ(world.GetArmySlotOfUnit(5), 536u);
+
+    CBattle::SetInstance(battle.get());
+    EXPECT_EQ(world.GetArmySlotOfUnit(5), 30u);
+    EXPECT_EQ(world.GetArmySlotOfUnit(6), 536u);
+    EXPECT_EQ(world.GetArmySlotOfUnit(316), 536u);
+    EXPECT_EQ(world.GetSideOfUnit(5), 1);
+    EXPECT_EQ(world.GetSideOfUnit(6), 2);
+    EXPECT_TRUE(world.IsUnitCharacter(5));
+    world.AddHpByActorIndex(5, -25); // HP never falls below 0
+    EXPECT_EQ(world.GetHpByActorIndex(5), 0);
+    world.AddHpByActorIndex(5, 80); // nor rises above its maximum
+    EXPECT_EQ(world.GetHpByActorIndex(5), 50);
+    world.AddMpByActorIndex(5, -1);
+    EXPECT_EQ(world.GetMpByActorIndex(5), 3);
+    world.AddHpByActorIndex(6, 10); // no army: nothing changes, nothing breaks
+    EXPECT_EQ(world.GetHpByActorIndex(6), 0);
+
+    // Player 0 controls party slot 0 and unit 7 on side 0: the side-1 unit is hostile.
+    CPlayerManager players;
+    players.SetPlayer(0, 0, 7);
+    CPlayerManager::SetInstance(&players);
+    battle->GetArmy(31).SetSide(0);
+    battle->SetActorArmySlot(7, 31);
+    EXPECT_TRUE(world.IsPlayerControlledUnitKey(CUnitKey::Make(1, CUnitKey::kFamilyMember, 0)));
+    EXPECT_FALSE(world.IsPlayerControlledUnitKey(CUnitKey::Make(1, CUnitKey::kFamilyMember, 1)));
+    EXPECT_TRUE(world.IsActorEnemyOfPlayer(5));
+    EXPECT_FALSE(world.IsActorEnemyOfPlayer(7));
+    EXPECT_FALSE(world.IsActorEnemyOfPlayer(6));
+
+    CPlayerManager::SetInstance(nullptr);
+    CBattle::SetInstance(nullptr);
+}
+
+TEST(BattleActionWorld, EnvironmentAndExhibitionAreReadWhileTheyExist) {
+    CBattleActionWorld world;
+    std::uint32_t mode = 0;
+    std::uint8_t show = 0;
+    EXPECT_FALSE(world.HasBattleEnv());
+    EXPECT_FALSE(world.GetExhibitionState(&mode, &show));
+
+    CBattleEnv env;
+    env.SetScenarioSetupWord(3);
+    env.SetModeByte(0x08);
+    CBattleEnv::SetInstance(&env);
+    EXPECT_TRUE(world.HasBattleEnv());
+    EXPECT_EQ(world.GetScenarioSetupWord(), 3u);
+    EXPECT_EQ(world.GetBattleEnvModeByte(), 0x08);
+    CBattleEnv::SetInstance(nullptr);
+
+    CExhibitionManager exhibition;
+    CExhibitionManager::SetInstance(&exhibition);
+    EXPECT_FALSE(world.GetExhibitionState(&mode, &show)); // mode -1: not active
+    exhibition.SetMode(1);
+    exhibition.SetShowFlag(1);
+    ASSERT_TRUE(world.GetExhibitionState(&mode, &show));
+    EXPECT_EQ(mode, 1u);
+    EXPECT_EQ(show, 1);
+    CExhibitionManager::SetInstance(nullptr);
+}

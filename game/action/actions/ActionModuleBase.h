@@ -1,0 +1,107 @@
+#pragma once
+// The root of every action module: the links to the actor's other modules, the
+// action clock and step, and the per-frame operations the actor update calls. Every
+// operation has a neutral answer, so a derived action overrides only what it needs.
+#include "engine/math/MathTypes.h"
+
+#include <cstdint>
+
+class CVeskModuleStatusBase;
+class CVeskModuleInputBase;
+class CVeskModulePositionBase;
+class CVeskModuleModelBase;
+class CVeskModuleBehaviorBase;
+class CVeskModuleMotionBase;
+class CVeskModuleCollisionBase;
+
+class CVeskModuleActionBase {
+public:
+    virtual ~CVeskModuleActionBase() = default;
+    virtual void Init() {}
+    virtual std::int32_t Term();
+    virtual void OnSpawned() {}
+    virtual void AdvanceTime(float /*step*/) {}
+    virtual void Update(std::int32_t /*frame*/) {}
+    virtual void UpdateAfterInput(std::int32_t /*frame*/) {}
+    virtual void EndFrame() {}
+    virtual void BeginFrame() {}
+    virtual void UpdateEarlyA() {}
+    virtual void UpdateEarlyB() {}
+    virtual void UpdateEarlyC() {}
+    virtual void UpdateFromMotion(CVeskModuleMotionBase* /*motion*/) {}
+    virtual void UpdateFrozen() {}
+    virtual void UpdatePositionPre(CVeskModulePositionBase* /*position*/) {}
+    virtual void UpdatePositionMain(CVeskModulePositionBase* /*position*/) {}
+    virtual void UpdatePositionPost(CVeskModulePositionBase* /*position*/) {}
+    virtual void ApplyPosition(CVeskModulePositionBase* /*position*/, bool /*frozen*/) {}
+    virtual void ApplyMotion(CVeskModuleMotionBase* /*motion*/, bool /*frozen*/) {}
+    virtual void PrepareDraw(CVeskModulePositionBase* /*position*/) {}
+    virtual void UpdateModel(CVeskModuleModelBase* /*model*/) {}
+    virtual void UpdateCollision(CVeskModuleCollisionBase* /*collision*/) {}
+    virtual void SetupPosition(CVeskModulePositionBase* /*position*/) {}
+    virtual void FinishDraw(CVeskModuleStatusBase* /*status*/) {}
+    virtual void UpdatePositionFinal(CVeskModulePositionBase* /*position*/) {}
+    virtual void SetParamList(const void* /*list*/, std::int32_t /*index*/) {}
+    virtual void SetAuxPointer(std::uint64_t /*value*/) {}
+    virtual void SetLinkedRecord(const void* /*record*/) {}
+    virtual std::int32_t GetShapeType() const { return 0; }
+    virtual float GetShapeRadius() const { return 10.0f; }
+    virtual float GetShapeHeight() const { return 10.0f; }
+    virtual float GetShapeDepth() const { return 10.0f; }
+    virtual std::int32_t GetScalePercent() const { return 100; }
+    virtual const Vector4& GetScaleVector() const;
+    virtual std::int32_t QueryIdA() const { return -1; }
+    virtual std::int32_t QueryIdB() const { return -1; }
+    virtual std::int32_t QueryIdC() const { return -1; }
+    virtual std::int32_t QueryIdD() const { return -1; }
+    virtual std::int32_t QueryIdE() const { return -1; }
+    virtual std::int32_t QueryIdF() const { return -1; }
+    virtual void GetCloneLink(Vector4* vector, float* a, float* b) const;
+    virtual void GetForward(Vector4* out) const { *out = {0.0f, 0.0f, 1.0f, 0.0f}; }
+    virtual float GetActionTime() const { return m_actionClock; }
+    virtual float GetValue43() const { return 0.0f; }
+    virtual float GetValue44() const { return 0.0f; }
+    virtual void Reserved45() {}
+    virtual void Reserved46() {}
+    virtual std::int32_t GetSpecialId() const { return -1; }
+
+    // The position module an action reads and moves: the override one while set.
+    CVeskModulePositionBase* GetActivePosition() const {
+        return m_overridePosition != nullptr ? m_overridePosition : m_position;
+    }
+
+    // Values that creation from a spawn request stores in the action module.
+    void StoreSpawnValues(std::int32_t actionWord, std::uint16_t halfA, std::uint8_t byteA, std::int8_t group) {
+        m_spawnWord = actionWord;
+        m_spawnHalfA = halfA;
+        m_spawnByteA = byteA;
+        m_actionGroup = group;
+    }
+    void StoreKindValues(std::uint64_t kindValue, std::int32_t a, std::int32_t b) {
+        m_kindValue = kindValue;
+        m_kindValueA = a;
+        m_kindValueB = b;
+    }
+
+    CVeskModuleStatusBase* m_status = nullptr;
+    CVeskModuleInputBase* m_input = nullptr;
+    CVeskModulePositionBase* m_position = nullptr;
+    CVeskModuleModelBase* m_model = nullptr;
+    CVeskModuleBehaviorBase* m_behavior = nullptr;
+    float m_previousStep = 1.0f;
+    float m_actionStep = 1.0f;
+    float m_actionClock = -1.0f;
+    float m_secondClock = -1.0f;
+    std::uint32_t m_counter = 0;
+    CVeskModulePositionBase* m_overridePosition = nullptr;
+    std::uint64_t m_requestFlags = 0;
+    std::uint64_t m_stateFlags = 0;
+    // Spawn values (the derived actions give them meaning).
+    std::int32_t m_spawnWord = 0;
+    std::uint16_t m_spawnHalfA = 0;
+    std::uint16_t m_spawnByteA = 0;
+    std::int8_t m_actionGroup = -1;
+    std::uint64_t m_kindValue = 0;
+    std::int32_t m_kindValueA = 0;
+    std::int32_t m_kindValueB = 0;
+};

@@ -1,0 +1,41 @@
+#pragma once
+// The action module classes of the actor kinds. Their behaviour comes with the
+// actions' own work; until then each keeps the base answers.
+#include "game/action/actions/ActionModuleBase.h"
+
+class CVeskModuleActionMotNode : public CVeskModuleActionBase {};
+class CVeskModuleActionMotNodeTalk : public CVeskModuleActionMotNode {};
+class CVeskModuleActionMotNodeUnMoved : public CVeskModuleActionMotNode {};
+class CVeskModuleActionMotNodeDisplay : public CVeskModuleActionMotNode {};
+class CVeskModuleActionMotNodeClone : public CVeskModuleActionMotNode {};
+class CVeskModuleActionTraceClone : public CVeskModuleActionMotNode {};
+class CVeskModuleActionReflectionClone : public CVeskModuleActionMotNode {};
+class CVeskModuleActionMotNodePlayer : public CVeskModuleActionMotNode {};
+
+// The attack object's action; its attack record comes with the attack-object work.
+class CVeskModuleActionAAD : public CVeskModuleActionBase {
+public:
+    // The current attack record; null while the action has none.
+    virtual const void* GetParam() const { return nullptr; }
+};
+class CVeskModuleActionAttraction : public CVeskModuleActionAAD {};
+class CVeskModuleActionBoomerang : public CVeskModuleActionAAD {};
+class CVeskModuleActionHoming : public CVeskModuleActionAAD {};
+class CVeskModuleActionBlowInvolve : public CVeskModuleActionAAD {};
+class CVeskModuleActionBeam : public CVeskModuleActionAAD {};
+class CVeskModuleActionBurningBird : public CVeskModuleActionAAD {};
+class CVeskModuleActionDualBreaker : public CVeskModuleActionAAD {};
+class CVeskModuleActionTrapField : public CVeskModuleActionAAD {};
+class CVeskModuleActionMultiAttack : public CVeskModuleActionAAD {};
+class CVeskModuleActionThunderbolt : public CVeskModuleActionAAD {};
+class CVeskModuleActionLockOn : public CVeskModuleActionAAD {};
+class CVeskModuleActionFallArrow : public CVeskModuleActionAAD {};
+class CVeskModuleActionOrbitalManeuver : public CVeskModuleActionAAD {};
+
+class CVeskModuleActionFade : public CVeskModuleActionBase {};
+class CVeskModuleActionMotMobInstance : public CVeskModuleActionBase {};
+class CVeskModuleActionRulerStone : public CVeskModuleActionBase {};
+class CVeskModuleActionCurveIO : public CVeskModuleActionBase {};
+class CVeskModuleActionCurveCharaChange : public CVeskModuleActionBase {};
+class CVeskModuleActionItem : public CVeskModuleActionBase {};
+class CVeskModuleActionCursor : public CVeskModuleActionBase {};

@@ -1,0 +1,90 @@
+#pragma once
+// The base classes of an actor's collision, input, position, effect and behaviour
+// modules: their links and the steps the actor update calls. Every step does nothing
+// here; the module classes of later work override what they need.
+#include "engine/math/MathTypes.h"
+
+#include <cstdint>
+
+class CVeskModuleStatusBase;
+class CVeskModulePositionBase;
+
+class CVeskModuleCollisionBase {
+public:
+    virtual ~CVeskModuleCollisionBase() = default;
+    virtual void Init() {}
+    virtual void Term() {}
+    virtual void UpdateActive() {}
+    virtual void UpdateInactive() {}
+    virtual void UpdatePrimitives() {}
+    virtual void UpdateAfterPrimitives() {}
+    virtual void ResolveCollision(CVeskModulePositionBase* /*position*/, std::int32_t /*value*/) {}
+    virtual void PrepareDraw(CVeskModulePositionBase* /*position*/) {}
+
+    CVeskModuleStatusBase* m_status = nullptr;
+    std::uint64_t m_groupMask = 0;
+    std::uint32_t m_flags = 0;
+};
+
+class CVeskModuleInputBase {
+public:
+    virtual ~CVeskModuleInputBase() = default;
+    virtual void Init() {}
+    virtual void Term() {}
+    virtual void Update() {}
+    virtual void BeginFrame() {}
+
+    CVeskModuleStatusBase* m_status = nullptr;
+};
+
+class CVeskModulePositionBase {
+public:
+    virtual ~CVeskModulePositionBase() = default;
+    virtual void Init() {}
+    virtual void Term() {}
+    virtual void SetPreviousPosition(const Vector4& position) { m_previousPosition = position; }
+    virtual void SetDrawPosition(const Vector4& position) { m_drawPosition = position; }
+    virtual const Vector4& GetDrawPosition() const { return m_drawPosition; }
+    virtual const Vector4& GetPosition() const { return m_position; }
+    virtual void SetActorId(std::int32_t id) { m_actorId = id; }
+
+    // The position setter: places the module at a position.
+    void Place(const Vector4& position) {
+        m_position = position;
+        m_previousPosition = position;
+        m_drawPosition = position;
+    }
+
+    CVeskModuleStatusBase* m_status = nullptr;
+    Vector4 m_position = {0.0f, 0.0f, 0.0f, 1.0f};
+    Vector4 m_previousPosition = {0.0f, 0.0f, 0.0f, 1.0f};
+    Vector4 m_drawPosition = {0.0f, 0.0f, 0.0f, 1.0f};
+    Vector4 m_startPosition = {0.0f, 0.0f, 0.0f, 1.0f};
+    Vector4 m_startRotation = {0.0f, 0.0f, 0.0f, 0.0f};
+    Vector4 m_rotation = {0.0f, 0.0f, 0.0f, 0.0f};
+    std::int32_t m_actorId = 316;
+    // The throw angle of drop items and its two values (2 pi = none).
+    float m_angle = 6.2831855f;
+    float m_angleValueA = 0.0f;
+    float m_angleValueB = 0.0f;
+};
+
+class CVeskModuleEffectBase {
+public:
+    virtual ~CVeskModuleEffectBase() = default;
+    virtual void Init() {}
+    virtual void Term() {}
+    virtual void Update() {}
+
+    CVeskModuleStatusBase* m_status = nullptr;
+};
+
+class CVeskModuleBehaviorBase {
+public:
+    virtual ~CVeskModuleBehaviorBase() = default;
+    virtual void Init() {}
+    virtual void Term() {}
+    virtual void Update() {}
+
+    CVeskModuleStatusBase* m_status = nullptr;
+};

@@ -1,0 +1,134 @@
+#include "game/action/core/ActionServices.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<ActionServiceTrace> g_actionServiceTrace{nullptr};
+} // namespace
+
+void SetActionServiceTrace(ActionServiceTrace trace) { g_actionServiceTrace.store(trace); }
+void TraceActionService(const char* call) {
+    if (ActionServiceTrace trace = g_actionServiceTrace.load()) trace(call);
+}
+
+void CVeskPairManager::Init() {
+    DropRequests();
+    TraceActionService("CVeskPairManager::Init");
+}
+void CVeskPairManager::Reset() {
+    DropRequests();
+    TraceActionService("CVeskPairManager::Reset");
+}
+void CVeskPairManager::ClearPairs() {
+    DropRequests();
+    TraceActionService("CVeskPairManager::ClearPairs");
+}
+void CVeskPairManager::FinishClear() { TraceActionService("CVeskPairManager::FinishClear"); }
+void CVeskPairManager::PrePass() { TraceActionService("CVeskPairManager::PrePass"); }
+void CVeskPairManager::RunPass(std::uint32_t list) {
+    static const char* const kPassNames[] = {"PairPass0", "PairPass1", "PairPass2",
+                                             "PairPass3", "PairPass4", "PairPass5"};
+    // Requests are carried out at the pass; no pair exists yet to take them.
+    DropRequests();
+    if (list < 6) TraceActionService(kPassNames[list]);
+}
+void CVeskPairManager::UpdateDraw(std::uint32_t /*list*/) { TraceActionService("CVeskPairManager::UpdateDraw"); }
+void CVeskPairManager::UpdateB(std::uint32_t /*list*/) { TraceActionService("CVeskPairManager::UpdateB"); }
+void CVeskPairManager::ActiveMotion() { TraceActionService("CVeskPairManager::ActiveMotion"); }
+void CVeskPairManager::ActiveAfterMotion() { TraceActionService("CVeskPairManager::ActiveAfterMotion"); }
+void CVeskPairManager::ActiveThird() { TraceActionService("CVeskPairManager::ActiveThird"); }
+void CVeskPairManager::ActiveEndFrame() { TraceActionService("CVeskPairManager::ActiveEndFrame"); }
+void CVeskPairManager::MarkActivePairsDone() { TraceActionService("CVeskPairManager::MarkActivePairsDone"); }
+
+bool CVeskPairManager::QueuePairRequest(const SPairRequest& request, std::uint32_t job) {
+    if (job >= kJobLists || m_requestCounts[job] >= kRequestCapacity) return false;
+    m_requests[job][m_requestCounts[job]++] = request;
+    return true;
+}
+bool CVeskPairManager::QueuePairRelease(std::uint32_t actorId, std::uint8_t pairKind, std::uint32_t job) {
+    if (job >= kJobLists || m_releaseCounts[job] >= kReleaseCapacity) return false;
+    m_releases[job][m_releaseCounts[job]++] = (actorId & 0xFFFFu) | (static_cast<std::uint32_t>(pairKind) << 16);
+    return true;
+}
+void CVeskPairManager::DropRequests() {
+    for (std::uint32_t i = 0; i < kJobLists; ++i) m_requestCounts[i] = m_releaseCounts[i] = 0;
+}
+
+CVeskModelResourceCache::CVeskModelResourceCache(const char* name) : m_name(name) { TraceActionService(m_name); }
+CVeskModelResourceCache::~CVeskModelResourceCache() { TraceActionService(m_name); }
+
+CVeskModelSystem::CVeskModelSystem() { TraceActionService("CVeskModelSystem"); }
+CVeskModelSystem::~CVeskModelSystem() { TraceActionService("~CVeskModelSystem"); }
+void CVeskModelSystem::Init() { TraceActionService("CVeskModelSystem::Init"); }
+void CVeskModelSystem::Reset() {
+    m_currentFrame = nullptr;
+    m_frameIndex = 0;
+    TraceActionService("CVeskModelSystem::Reset");
+}
+void CVeskModelSystem::BeginFrame() {
+    m_frameIndex = (m_frameIndex + 1) % 3;
+    TraceActionService("CVeskModelSystem::BeginFrame");
+}
+void CVeskModelSystem::DispatchModelObjects(std::uint32_t mode) {
+    TraceActionService(mode == 0 ? "CVeskModelSystem::Dispatch0" : "CVeskModelSystem::Dispatch1");
+}
+void CVeskModelSystem::SwapChannels() { TraceActionService("CVeskModelSystem::SwapChannels"); }
+void CVeskModelSystem::SecondDispatch() { TraceActionService("CVeskModelSystem::SecondDispatch"); }
+void CVeskModelSystem::FinalSteps(std::uint32_t /*mode*/) { TraceActionService("CVeskModelSystem::FinalSteps"); }
+void CVeskModelSystem::RenderBufferSteps() { TraceActionService("CVeskModelSystem::RenderBufferSteps"); }
+void CVeskModelSystem::ReleasePendingModelObjects() { TraceActionService("CVeskModelSystem::ReleasePending"); }
+void CVeskModelSystem::SetupWorkArea(std::uint32_t buffers, std::uint32_t entries) {
+    m_workBuffers = buffers;
+    m_workEntries = entries;
+    TraceActionService("CVeskModelSystem::SetupWorkArea");
+}
+void CVeskModelSystem::ReleaseWorkArea() {
+    m_workBuffers = m_workEntries = 0;
+    TraceActionService("CVeskModelSystem::ReleaseWorkArea");
+}
+
+CVeskOcShader::CVeskOcShader() { TraceActionService("CVeskOcShader"); }
+CVeskOcShader::~CVeskOcShader() { TraceActionService("~CVeskOcShader"); }
+void CVeskOcShader::InitFirst() { TraceActionService("CVeskOcShader::InitFirst"); }
+void CVeskOcShader::InitSecond() { TraceActionService("CVeskOcShader::InitSecond"); }
+void CVeskOcShader::SetShaderParameter() { TraceActionService("CVeskOcShader::SetShaderParameter"); }
+void CVeskOcShader::Reset() { TraceActionService("CVeskOcShader::Reset"); }
+void CVeskOcShader::PrepareDraw() { TraceActionService("CVeskOcShader::PrepareDraw"); }
+void CVeskOcShader::ReleaseDraw() { TraceActionService("CVeskOcShader::ReleaseDraw"); }
+
+CVeskFbIkSolverArea::CVeskFbIkSolverArea() { TraceActionService("CVeskFbIkSolverArea"); }
+CVeskFbIkSolverArea::~CVeskFbIkSolverArea() { TraceActionService("~CVeskFbIkSolverArea"); }
+void CVeskFbIkSolverArea::Init() { TraceActionService("CVeskFbIkSolverArea::Init"); }
+void CVeskFbIkSolverArea::Reset() { TraceActionService("CVeskFbIkSolverArea::Reset"); }
+
+CVeskDamageCollisionList::CVeskDamageCollisionList() { TraceActionService("CVeskDamageCollisionList"); }
+CVeskDamageCollisionList::~CVeskDamageCollisionList() { TraceActionService("~CVeskDamageCollisionList"); }
+void CVeskDamageCollisionList::Reset() { TraceActionService("CVeskDamageCollisionList::Reset"); }
+void CVeskDamageCollisionList::Step() { TraceActionService("CVeskDamageCollisionList::Step"); }
+
+CVeskCollideDamageManager::CVeskCollideDamageManager() { TraceActionService("CVeskCollideDamageManager"); }
+CVeskCollideDamageManager::~CVeskCollideDamageManager() { TraceActionService("~CVeskCollideDamageManager"); }
+void CVeskCollideDamageManager::Init() { TraceActionService("CVeskCollideDamageManager::Init"); }
+void CVeskCollideDamageManager::Reset() { TraceActionService("CVeskCollideDamageManager::Reset"); }
+void CVeskCollideDamageManager::Update() { TraceActionService("CVeskCollideDamageManager::Update"); }
+
+CVeskResourceLoader::CVeskResourceLoader() { TraceActionService("CVeskResourceLoader"); }
+CVeskResourceLoader::~CVeskResourceLoader() { TraceActionService("~CVeskResourceLoader"); }
+void CVeskResourceLoader::DestroyMembers() { TraceActionService("CVeskResourceLoader::DestroyMembers"); }
+void CVeskResourceLoader::Reset() {
+    m_busy = 0;
+    m_hold = 0;
+    TraceActionService("CVeskResourceLoader::Reset");
+}
+void CVeskResourceLoader::Step() { TraceActionService("CVeskResourceLoader::Step"); }
+
+CVeskFamilyModelRscMgr::CVeskFamilyModelRscMgr() { TraceActionService("CVeskFamilyModelRscMgr"); }
+CVeskFamilyModelRscMgr::~CVeskFamilyModelRscMgr() { TraceActionService("~CVeskFamilyModelRscMgr"); }
+void CVeskFamilyModelRscMgr::Reset() { TraceActionService("CVeskFamilyModelRscMgr::Reset"); }
+
+CVeskModelTextureRscInfoMgr::CVeskModelTextureRscInfoMgr() { TraceActionService("CVeskModelTextureRscInfoMgr"); }
+CVeskModelTextureRscInfoMgr::~CVeskModelTextureRscInfoMgr() {
+    TraceActionService("~CVeskModelTextureRscInfoMgr");
+}
+void CVeskModelTextureRscInfoMgr::Setup() { TraceActionService("CVeskModelTextureRscInfoMgr::Setup"); }
+void CVeskModelTextureRscInfoMgr::SceneSetup() { TraceActionService("CVeskModelTextureRscInfoMgr::SceneSetup"); }

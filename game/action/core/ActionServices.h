@@ -1,0 +1,174 @@
+#pragma once
+// The services the actors of one scene share: model system, resource caches, shaders,
+// the pair manager, the IK area, damage collision and the resource loader. Only their
+// lifecycle and per-frame calls exist so far; each reports its calls to a trace that
+// tests install, so the order the action system calls them in can be seen.
+#include <cstdint>
+
+using ActionServiceTrace = void (*)(const char* call);
+// Null removes the trace.
+void SetActionServiceTrace(ActionServiceTrace trace);
+void TraceActionService(const char* call);
+
+struct SPairRequest {
+    std::uint64_t valueA = 0;
+    std::uint64_t valueB = 0;
+    const void* data = nullptr;
+    std::uint32_t firstHandle = 0xFFFFFFFFu;
+    std::uint32_t secondHandle = 0xFFFFFFFFu;
+    float timeStamp = 0.0f;
+    std::uint16_t index = 0;
+    std::uint16_t sourceIndex = 0;
+    std::int16_t secondId = -1;
+    std::int16_t newActorId = -1;
+    std::int16_t number = -1;
+    std::int16_t spareWord = -1;
+    std::int16_t furtherWord = -1;
+    std::uint8_t firstSmallIndex = 255;
+    std::uint8_t secondSmallIndex = 255;
+    std::uint8_t pairKind = 0;
+    std::uint8_t newActorKind = 255;
+    std::uint8_t spareByte = 255;
+    std::uint8_t settingA = 0;
+    std::uint8_t settingB = 0;
+    std::uint8_t lastByte = 255;
+};
+
+class CVeskPairManager {
+public:
+    static constexpr std::uint32_t kJobLists = 5;
+    static constexpr std::uint32_t kRequestCapacity = 40;
+    static constexpr std::uint32_t kReleaseCapacity = 60;
+
+    void Init();
+    void Reset();
+    void ClearPairs();
+    void FinishClear();
+    void PrePass();
+    void RunPass(std::uint32_t list);
+    void UpdateDraw(std::uint32_t list);
+    void UpdateB(std::uint32_t list);
+    void ActiveMotion();
+    void ActiveAfterMotion();
+    void ActiveThird();
+    void ActiveEndFrame();
+    void MarkActivePairsDone();
+
+    // Each job writes only its own list, so neither takes a lock.
+    bool QueuePairRequest(const SPairRequest& request, std::uint32_t job);
+    bool QueuePairRelease(std::uint32_t actorId, std::uint8_t pairKind, std::uint32_t job);
+    std::uint32_t GetRequestCount(std::uint32_t job) const { return job < kJobLists ? m_requestCounts[job] : 0; }
+    std::uint32_t GetReleaseCount(std::uint32_t job) const { return job < kJobLists ? m_releaseCounts[job] : 0; }
+
+private:
+    void DropRequests();
+
+    SPairRequest m_requests[kJobLists][kRequestCapacity];
+    std::uint32_t m_requestCounts[kJobLists] = {};
+    std::uint32_t m_releases[kJobLists][kReleaseCapacity] = {};
+    std::uint32_t m_releaseCounts[kJobLists] = {};
+};
+
+class CVeskModelResourceCache {
+public:
+    explicit CVeskModelResourceCache(const char* name);
+    ~CVeskModelResourceCache();
+
+private:
+    const char* m_name;
+};
+
+class CVeskModelSystem {
+public:
+    CVeskModelSystem();
+    ~CVeskModelSystem();
+    void Init();
+    void Reset();
+    void BeginFrame();
+    void DispatchModelObjects(std::uint32_t mode);
+    void SwapChannels();
+    void SecondDispatch();
+    void FinalSteps(std::uint32_t mode);
+    void RenderBufferSteps();
+    void SetCurrentFrame(const void* frame) { m_currentFrame = frame; }
+    const void* GetCurrentFrame() const { return m_currentFrame; }
+    void ReleasePendingModelObjects();
+    void SetupWorkArea(std::uint32_t buffers, std::uint32_t entries);
+    void ReleaseWorkArea();
+    std::uint32_t GetFrameIndex() const { return m_frameIndex; }
+
+private:
+    const void* m_currentFrame = nullptr;
+    std::uint32_t m_frameIndex = 0;
+    std::uint32_t m_workBuffers = 0;
+    std::uint32_t m_workEntries = 0;
+};
+
+class CVeskOcShader {
+public:
+    CVeskOcShader();
+    ~CVeskOcShader();
+    void InitFirst();
+    void InitSecond();
+    void SetShaderParameter();
+    void Reset();
+    void PrepareDraw();
+    void ReleaseDraw();
+};
+
+class CVeskFbIkSolverArea {
+public:
+    CVeskFbIkSolverArea();
+    ~CVeskFbIkSolverArea();
+    void Init();
+    void Reset();
+};
+
+class CVeskDamageCollisionList {
+public:
+    CVeskDamageCollisionList();
+    ~CVeskDamageCollisionList();
+    void Reset();
+    void Step();
+};
+
+class CVeskCollideDamageManager {
+public:
+    CVeskCollideDamageManager();
+    ~CVeskCollideDamageManager();
+    void Init();
+    void Reset();
+    void Update();
+};
+
+// The actor layer's resource loader: its busy word (below 2 = quiet) and hold flag.
+class CVeskResourceLoader {
+public:
+    CVeskResourceLoader();
+    ~CVeskResourceLoader();
+    void DestroyMembers();
+    void Reset();
+    void Step();
+    bool IsQuiet() const { return m_busy < 2; }
+
+private:
+    std::uint32_t m_busy = 0;
+    std::uint8_t m_hold = 0;
+};
+
+class CVeskFamilyModelRscMgr {
+public:
+    CVeskFamilyModelRscMgr();
+    ~CVeskFamilyModelRscMgr();
+    void Reset();
+};
+
+class CVeskModelTextureRscInfoMgr {
+public:
+    CVeskModelTextureRscInfoMgr();
+    virtual ~CVeskModelTextureRscInfoMgr();
+    void Setup();
+    void SceneSetup();
+    // False while a model of that unit type and variant is not available.
+    bool IsWorkDone() const { return true; }
+};

@@ -1,0 +1,211 @@
+#include "game/action/core/ActionSystem.h"
+
+#include "game/action/actions/ActionTimeState.h"
+#include "game/main/Main.h"
+#include "source/system/SystemHeap.h"
+
+#include <new>
+
+namespace {
+
+constexpr std::uint32_t kActionHeapAlignment = 16;
+constexpr std::uint32_t kModelWorkBuffers = 3;
+constexpr std::uint32_t kModelWorkEntries = 1200;
+
+CVeskActionSystem* g_actionSystem = nullptr;
+CVeskResourceLoader* g_resourceLoader = nullptr;
+CVeskFamilyModelRscMgr* g_familyModelResources = nullptr;
+CVeskModelTextureRscInfoMgr* g_modelTextureRscInfo = nullptr;
+
+template <class T>
+T* NewOnSystemHeap() {
+    void* block = SystemHeap::Alloc(kActionHeapAlignment, sizeof(T), true);
+    return block != nullptr ? new (block) T : nullptr;
+}
+
+template <class T>
+void DeleteOnSystemHeap(T*& object) {
+    if (object == nullptr) return;
+    object->~T();
+    SystemHeap::Free(object, true);
+    object = nullptr;
+}
+
+} // namespace
+
+CVeskActionSystem::CVeskActionSystem()
+    : m_modelCache("CVeskModelResourceCache"), m_smallModelCache("CVeskModelResourceCache(small)") {}
+
+CVeskActionSystem::~CVeskActionSystem() = default;
+
+CVeskActionSystem* GetActionSystem() { return g_actionSystem; }
+CVeskResourceLoader* GetActionResourceLoader() { return g_resourceLoader; }
+CVeskFamilyModelRscMgr* GetFamilyModelResources() { return g_familyModelResources; }
+CVeskModelTextureRscInfoMgr* GetModelTextureRscInfo() { return g_modelTextureRscInfo; }
+
+// A second create keeps the existing object: replacing it would lose it and its memory.
+void CreateFamilyModelResources() {
+    if (g_familyModelResources == nullptr) g_familyModelResources = NewOnSystemHeap<CVeskFamilyModelRscMgr>();
+}
+
+void CreateModelTextureRscInfo() {
+    if (g_modelTextureRscInfo == nullptr) g_modelTextureRscInfo = NewOnSystemHeap<CVeskModelTextureRscInfoMgr>();
+    if (g_modelTextureRscInfo != nullptr) g_modelTextureRscInfo->Setup();
+}
+
+void DestroyModelTextureRscInfo() { DeleteOnSystemHeap(g_modelTextureRscInfo); }
+bool HasFamilyModelResources() { return g_familyModelResources != nullptr; }
+void DestroyFamilyModelResources() { DeleteOnSystemHeap(g_familyModelResources); }
+
+void CreateActionSystem() {
+    if (g_actionSystem == nullptr) g_actionSystem = NewOnSystemHeap<CVeskActionSystem>();
+    if (g_resourceLoader == nullptr) g_resourceLoader = NewOnSystemHeap<CVeskResourceLoader>();
+}
+
+void InitActionSystem() {
+    BeginStageTimeState();
+    CVeskActionSystem& system = *g_actionSystem;
+    system.m_actors.SetupPools();
+    system.m_modelSystem.Init();
+    system.m_shaders.InitFirst();
+    system.m_shaders.InitSecond();
+    system.m_shaders.SetShaderParameter();
+    system.m_pairs.Init();
+    system.m_ikArea.Init();
+    system.m_damage.Init();
+    if (g_modelTextureRscInfo != nullptr) g_modelTextureRscInfo->SceneSetup();
+}
+
+void PrepareActionModelWork() {
+    g_actionSystem->m_modelSystem.SetupWorkArea(kModelWorkBuffers, kModelWorkEntries);
+    g_actionSystem->m_shaders.PrepareDraw();
+}
+
+void ReleaseActionModelWork() {
+    g_actionSystem->m_shaders.ReleaseDraw();
+    g_actionSystem->m_modelSystem.ReleaseWorkArea();
+}
+
+void ClearAllActors() {
+    CVeskActionSystem& system = *g_actionSystem;
+    system.m_pairs.ClearPairs();
+    system.m_actors.FlushRemovals();
+    system.m_actors.DeleteAllActors();
+    system.m_actors.ClearRequests();
+    system.m_pairs.FinishClear();
+}
+
+void ResetActionSystem() {
+    CVeskActionSystem& system = *g_actionSystem;
+    if (g_resourceLoader != nullptr) g_resourceLoader->Reset();
+    if (g_familyModelResources != nullptr) g_familyModelResources->Reset();
+    system.m_damageObjects.Reset();
+    system.m_ikArea.Reset();
+    system.m_pairs.Reset();
+    system.m_shaders.Reset();
+    system.m_modelSystem.Reset();
+    system.m_actors.Reset();
+    ResetTimeState();
+}
+
+void DestroyActionSystem() {
+    if (g_resourceLoader != nullptr) {
+        g_resourceLoader->DestroyMembers();
+        DeleteOnSystemHeap(g_resourceLoader);
+    }
+    DeleteOnSystemHeap(g_actionSystem);
+}
+
+bool IsActionResourceWorkDone() { return g_modelTextureRscInfo == nullptr || g_modelTextureRscInfo->IsWorkDone(); }
+
+void BeginActionFrame() {
+    CVeskActionSystem& system = *g_actionSystem;
+    SwapTimeState();
+    system.m_actors.FlushUnitActorList();
+    system.m_modelSystem.BeginFrame();
+    system.m_damage.Update();
+    system.m_pairs.PrePass();
+    if (IsAlternateUpdateMode()) {
+        system.m_actors.UpdateActorsAlternate(system.m_pairs);
+    } else {
+        system.m_actors.UpdateActorsNormal(system.m_pairs);
+    }
+    // The crowd spawns of pending mobs join here with the spawning work.
+}
+
+void RunActionMotionPhase() {
+    CVeskActionSystem& system = *g_actionSystem;
+    const bool alternate = IsAlternateUpdateMode();
+    system.m_actors.RunMotionPass(system.m_pairs, alternate);
+    if (alternate) {
+        system.m_actors.RegisterGroupModels();
+    } else {
+        system.m_actors.RegisterAllModels();
+    }
+    system.m_pairs.ActiveMotion();
+    system.m_modelSystem.DispatchModelObjects(0);
+}
+
+void RunActionModelPhase() {
+    CVeskActionSystem& system = *g_actionSystem;
+    system.m_modelSystem.SwapChannels();
+    if (IsAlternateUpdateMode()) {
+        system.m_actors.UpdateGroupModelTransforms();
+    } else {
+        system.m_actors.UpdateAllModelTransforms();
+    }
+    system.m_pairs.ActiveAfterMotion();
+    system.m_modelSystem.RenderBufferSteps();
+    system.m_modelSystem.SecondDispatch();
+    system.m_pairs.ActiveThird();
+}
+
+void RunActionCollisionPhase() {
+    CVeskActionSystem& system = *g_actionSystem;
+    system.m_actors.RunPreCollisionPhase(system.m_pairs, IsAlternateUpdateMode());
+}
+
+void RunActionPostCollisionPhase() {
+    CVeskActionSystem& system = *g_actionSystem;
+    system.m_actors.UpdatePostCollisionMultiMain();
+    system.m_damageObjects.Step();
+    system.m_modelSystem.DispatchModelObjects(1);
+    system.m_modelSystem.SwapChannels();
+    system.m_modelSystem.RenderBufferSteps();
+    system.m_modelSystem.FinalSteps(1);
+}
+
+void EndActionFrame() {
+    CVeskActionSystem& system = *g_actionSystem;
+    const bool alternate = IsAlternateUpdateMode();
+    if (alternate) {
+        system.m_actors.UpdateGroupEffects();
+    } else {
+        system.m_actors.UpdateAllEffects();
+    }
+    system.m_pairs.ActiveEndFrame();
+    EndFrameTimeState();
+    if (alternate) {
+        system.m_actors.EndFrameGroups();
+    } else {
+        system.m_actors.EndFrameAll();
+    }
+    system.m_pairs.MarkActivePairsDone();
+}
+
+void RunAllActionPhases() {
+    BeginActionFrame();
+    RunActionMotionPhase();
+    RunActionModelPhase();
+    RunActionCollisionPhase();
+    RunActionPostCollisionPhase();
+    EndActionFrame();
+}
+
+void UpdateActionBackground() {
+    if (g_actionSystem != nullptr) {
+        g_actionSystem->m_modelSystem.SetCurrentFrame(CMain::Instance()->GetCurrentFrame());
+        g_actionSystem->m_modelSystem.ReleasePendingModelObjects();
+    }
+    if (g_resourceLoader != nullptr) g_resourceLoader->Step();
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The action system: the one object of the actor layer for a scene that shows actors,
+// with the services its actors share, its lifecycle and its per-frame phases.
+#include "game/action/core/ActionServices.h"
+#include "game/action/core/ActorManager.h"
+
+class CVeskActionSystem {
+public:
+    CVeskActionSystem();
+    ~CVeskActionSystem();
+    CVeskActionSystem(const CVeskActionSystem&) = delete;
+    CVeskActionSystem& operator=(const CVeskActionSystem&) = delete;
+
+    CVeskActorManager m_actors;
+    CVeskModelResourceCache m_modelCache;
+    CVeskModelResourceCache m_smallModelCache;
+    CVeskModelSystem m_modelSystem;
+    CVeskOcShader m_shaders;
+    CVeskPairManager m_pairs;
+    CVeskFbIkSolverArea m_ikArea;
+    CVeskDamageCollisionList m_damageObjects;
+    CVeskCollideDamageManager m_damage;
+};
+
+CVeskActionSystem* GetActionSystem();
+CVeskResourceLoader* GetActionResourceLoader();
+CVeskFamilyModelRscMgr* GetFamilyModelResources();
+CVeskModelTextureRscInfoMgr* GetModelTextureRscInfo();
+
+// Start-up and shut-down of the managers that outlive every scene.
+void CreateFamilyModelResources();
+void CreateModelTextureRscInfo();
+void DestroyModelTextureRscInfo();
+bool HasFamilyModelResources();
+void DestroyFamilyModelResources();
+
+// The scene's lifecycle.
+void CreateActionSystem();
+void InitActionSystem();
+void PrepareActionModelWork();
+void ReleaseActionModelWork();
+void ClearAllActors();
+void ResetActionSystem();
+void DestroyActionSystem();
+bool IsActionResourceWorkDone();
+
+// The frame's phases, in calling order.
+void BeginActionFrame();
+void RunActionMotionPhase();
+void RunActionModelPhase();
+void RunActionCollisionPhase();
+void RunActionPostCollisionPhase();
+void EndActionFrame();
+// The six phases back to back, for a host that runs nothing between them.
+void RunAllActionPhases();
+// Hands the model system the frame the main object runs (null between frames).
+void UpdateActionBackground();

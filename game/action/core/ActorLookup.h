@@ -1,0 +1,16 @@
+#pragma once
+// Handles of the running action system's actors. Without an action system nothing
+// resolves and every handle made is "no actor".
+#include "game/action/core/ActorHandle.h"
+
+#include <cstdint>
+
+class CVeskDataBase;
+
+ActorHandle MakeActorHandle(const CVeskDataBase* actor);
+// Null for an id above 1250, a stale generation, an empty slot or an actor marked for
+// removal.
+CVeskDataBase* ResolveActorHandle(ActorHandle handle);
+bool IsActorHandleAlive(ActorHandle handle);
+// The actor in the table at the id (marked ones included); null outside 0..1250.
+CVeskDataBase* GetActorById(std::int32_t id);

@@ -1,0 +1,146 @@
+#pragma once
+// The status module of actors that stand for a battle unit: the unit key, its model
+// resources, scale and variant, the unit's figures through the battle, one delayed
+// sound cue and the condition requests gathered during the frame.
+#include "game/action/core/ActionWorld.h"
+#include "game/action/core/StatusFunctions.h"
+#include "game/action/core/StatusModuleBase.h"
+#include "game/data/UnitKey.h"
+
+#include <atomic>
+#include <cstdint>
+
+// One delayed one-shot battle sound of an actor.
+struct ActorSoundCue {
+    float armed = 0.0f;
+    float remaining = 0.0f;
+    std::int32_t cueCounter = 0;
+    std::int32_t soundKind = -1;
+    std::int32_t actorId = -1;
+};
+
+class CVeskModuleStatusUnitCommon : public CVeskModuleStatusBase {
+public:
+    static constexpr std::uint32_t kPendingConditionCount = 8;
+    static constexpr float kGaugeCap = 2160000.0f;
+
+    CVeskModuleStatusUnitCommon() { m_updateGroup = -1; }
+
+    void Init() override;
+    void Term() override;
+    std::int32_t GetModelVariant() const override { return m_modelVariant; }
+    std::int32_t GetMotionSetId() const override;
+    std::int32_t GetShapeType() const override { return 3; }
+    float GetShapeRadius() const override { return static_cast<float>(m_scalePercent) * 0.01f * 200.0f; }
+    float GetShapeHeight() const override;
+    float GetShapeDepth() const override { return 0.0f; }
+    std::int32_t GetScalePercent() const override { return m_scalePercent; }
+    float GetScale() const override;
+    void FinishFrame(float actionStep) override;
+
+    // --- the unit's figures through the battle ---
+    virtual std::int32_t GetSide() const;
+    virtual std::int32_t GetHp() const;
+    virtual std::int32_t GetSecondHp() const;
+    virtual std::int32_t GetMaxHp() const;
+    virtual bool AddHp(std::int32_t amount);
+    virtual bool ConsumeHp(std::int32_t amount, bool keepAlive);
+    virtual std::int32_t GetMp() const;
+    virtual std::int32_t GetSecondMp() const;
+    virtual std::int32_t GetMaxMp() const;
+    virtual bool AddMp(std::int32_t amount);
+    virtual bool TryConsumeMp(std::int32_t amount, bool keepAlive);
+    virtual void ResetGaugeA() { m_gaugeA = 0.0f; }
+    virtual bool IsGaugeAFull() const { return m_gaugeA >= 60.0f; }
+    virtual void GrowGaugeA(float step) { m_gaugeA = Grow(m_gaugeA, step); }
+    virtual void ResetGaugeB() { m_gaugeB = 0.0f; }
+    virtual bool IsGaugeBAtLeast(float threshold) const { return m_gaugeB >= threshold; }
+    virtual void GrowGaugeB(float step) { m_gaugeB = Grow(m_gaugeB, step); }
+    virtual float GetStoredFloatA() const { return m_storedFloatA; }
+    virtual float GetStoredFloatB() const { return m_storedFloatB; }
+    virtual void SetByteCounter(std::uint32_t counter, std::uint8_t value);
+    virtual std::uint8_t GetByteCounter(std::uint32_t counter) const;
+    // Counters 0..7 wrap in 8 bits; 8 stops at 255; 6 counts down to 0 instead.
+    virtual void IncByteCounter(std::uint32_t counter);
+    virtual void DecByteCounter6();
+    // Adds in 8 bits unless counter 9 stands at 255.
+    virtual void AddByteCounter9(std::uint8_t amount);
+    virtual void SetFloatTimer(float value) { m_floatTimer = value; }
+    virtual float GetFloatTimer() const { return m_floatTimer; }
+    // Raises state bit 34 when the whole part of the timer grows.
+    virtual void AddFloatTimer(float amount);
+    virtual void SetCounterA(std::uint16_t value) { m_counterA = value; }
+    virtual std::uint16_t GetCounterA() const { return m_counterA; }
+    virtual void SetCounterB(std::uint16_t value) { m_counterB = value; }
+    virtual std::uint16_t GetCounterB() const { return m_counterB; }
+    virtual std::int32_t IsNotUnit() const { return m_id > 315 ? -1 : 0; }
+
+    // --- model resources: the template forwards them to its model object ---
+    virtual void SetPartResourceId(std::int32_t /*index*/, std::int32_t /*id*/) {}
+    virtual void SetModelResourceId(std::int32_t /*id*/) {}
+    virtual void ResetModelResources() {}
+    void ApplyModelResources();
+    void ResetScalePercent() { m_scalePercent = 100; }
+    void ResetModelVariant() { m_modelVariant = 0; }
+    void AdvanceGauges(float step, bool growA, bool growB);
+
+    // --- non-virtual members other work uses ---
+    float GetHpRatio() const;
+    bool IsHpAtMost20Percent() const;
+    bool TryConsumeHp(std::int32_t amount, bool keepAlive);
+    bool AddPendingCondition(const SPendingCondition& entry);
+    std::uint32_t GetPendingConditions(SPendingCondition* out) const;
+    void ClearPendingConditions();
+    void RefreshUnitKeyState();
+    void StartActorSoundCue(std::int32_t soundKind, std::int32_t actorId, float delay);
+
+    ActorSoundCue m_soundCue;
+    SPendingCondition m_pendingConditions[kPendingConditionCount];
+    std::int32_t m_modelVariant = -1;
+    std::int32_t m_scalePercent = 100;
+    float m_runningTime = 0.0f;
+    CUnitKey m_unitKey;
+    float m_gaugeA = 0.0f;
+    float m_gaugeB = 0.0f;
+    float m_storedFloatA = 0.0f;
+    float m_storedFloatB = 0.0f;
+    std::uint8_t m_byteCounters[10] = {};
+    float m_floatTimer = 0.0f;
+    std::uint16_t m_counterA = 0;
+    std::uint16_t m_counterB = 0;
+    std::atomic<std::uint8_t> m_pendingClaims{0};
+
+protected:
+    static float Grow(float gauge, float step) { return kGaugeCap - step > gauge ? gauge + step : kGaugeCap; }
+    // The unit's actor index for the battle's by-index figures; 316 when none.
+    std::uint32_t UnitIndex() const { return m_id >= 0 && m_id < 316 ? static_cast<std::uint32_t>(m_id) : 316u; }
+    void UpdateSoundCue();
+    void ApplyPendingConditions();
+    // What unit Init does; the clone and the variants over the template reuse it.
+    void RunUnitInit();
+    void RunUnitTerm();
+};
+
+template <class Param, class Model, class Weapon, class HitTarget, class Fight, class Talk>
+class CVeskModuleStatusUnitTmpl : public CVeskModuleStatusUnitCommon,
+                                  public Param,
+                                  public Model,
+                                  public Weapon,
+                                  public HitTarget,
+                                  public Fight,
+                                  public Talk {
+public:
+    void Init() override { RunUnitInit(); }
+    void Term() override { RunUnitTerm(); }
+    std::int32_t GetModelResourceId() const override { return Model::GetResourceId(); }
+    std::int32_t GetPartResourceId(std::int32_t index) const override { return Model::GetPartResourceId(index); }
+    std::int32_t GetSubModelId() const override { return Model::GetSubModelId(); }
+    void SetPartResourceId(std::int32_t index, std::int32_t id) override { Model::SetPartResourceId(index, id); }
+    void SetModelResourceId(std::int32_t id) override { Model::SetResourceId(id); }
+    void ResetModelResources() override {
+        Model::Reset();
+        HitTarget::Reset();
+    }
+    float GetStatA() const { return Param::GetStatA(m_id); }
+    float GetStatB() const { return Param::GetStatB(m_id); }
+};

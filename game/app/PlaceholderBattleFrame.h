@@ -1,0 +1,18 @@
+#pragma once
+// The stand-in for the battle scene's frame: a blank frame that runs the action
+// system's scene as the battle scene will (initialised at the start, its phases in
+// the battle step's order each step, cleared and reset at the end) over no actors.
+#include "game/app/PlaceholderFrame.h"
+
+class CPlaceholderBattleFrame : public CPlaceholderFrame {
+public:
+    explicit CPlaceholderBattleFrame(std::uint32_t steps) : CPlaceholderFrame(steps) {}
+
+    void Update() override;
+    void OnBegin() override;
+    void OnEnd() override;
+
+private:
+    bool m_running = false;
+    bool m_ownsActionSystem = false;
+};

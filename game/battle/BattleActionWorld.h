@@ -1,0 +1,57 @@
+#pragma once
+// The battle as the actor layer sees it: the battle world's armies by actor index,
+// the crowd records, the environment, the exhibition and the players. Installed for
+// the actor layer while a battle scene runs.
+#include "game/action/core/ActionWorld.h"
+#include "game/battle/Mob.h"
+
+#include <atomic>
+#include <cstdint>
+
+class CBattle;
+
+class CBattleActionWorld final : public IActionWorld {
+public:
+    static constexpr std::uint32_t kMobCount = 256;
+
+    bool HasBattleEnv() const override;
+    std::uint32_t GetScenarioSetupWord() const override;
+    std::uint8_t GetBattleEnvModeByte() const override;
+    bool IsViewEnabled(std::uint32_t view) const override { return view < 2 && m_viewEnabled[view]; }
+    bool GetExhibitionState(std::uint32_t* mode, std::uint8_t* showFlag) const override;
+
+    std::uint32_t GetArmySlotOfUnit(std::uint32_t actorIndex) const override;
+    std::int32_t GetSideOfUnit(std::uint32_t actorIndex) const override;
+    bool GetUnitKeyOfUnit(std::uint32_t actorIndex, CUnitKey* key) const override;
+    const CUnitType* GetUnitTypeOfUnit(std::uint32_t actorIndex) const override;
+    bool IsUnitPlayerControlled(std::uint32_t actorIndex) const override;
+    bool IsUnitCharacter(std::uint32_t actorIndex) const override;
+    bool IsUnitPartyMember(std::uint32_t actorIndex) const override;
+    bool IsUnitAttrBit3(std::uint32_t actorIndex) const override;
+    std::int32_t GetHpByActorIndex(std::uint32_t actorIndex) const override;
+    std::int32_t GetMaxHpByActorIndex(std::uint32_t actorIndex) const override;
+    float GetSecondHpByActorIndex(std::uint32_t actorIndex) const override;
+    void AddHpByActorIndex(std::uint32_t actorIndex, std::int32_t amount) override;
+    void SetHpByActorIndex(std::uint32_t actorIndex, std::int32_t value) override;
+    std::int32_t GetMpByActorIndex(std::uint32_t actorIndex) const override;
+    std::int32_t GetMaxMpByActorIndex(std::uint32_t actorIndex) const override;
+    void AddMpByActorIndex(std::uint32_t actorIndex, std::int32_t amount) override;
+    void SetMpByActorIndex(std::uint32_t actorIndex, std::int32_t value) override;
+    void OnUnitActorEntry(std::uint32_t unitSlot) override;
+    bool IsPlayerControlledUnitKey(const CUnitKey& key) const override;
+    bool IsActorEnemyOfPlayer(std::uint32_t actorId) const override;
+    bool GetMob(std::uint32_t index, SMobState* state) const override;
+    Vector4 GetMobJoint(std::uint32_t index, std::uint32_t joint) const override;
+
+    void SetViewEnabled(std::uint32_t view, bool enabled) {
+        if (view < 2) m_viewEnabled[view] = enabled;
+    }
+    CMob& GetMobRecord(std::uint32_t index) { return m_mobs[index < kMobCount ? index : 0]; }
+    // Unit slots whose actor ended, as the battle's entry handler saw them.
+    std::uint32_t GetEndedUnitCount() const { return m_endedUnits.load(); }
+
+private:
+    bool m_viewEnabled[2] = {true, true};
+    CMob m_mobs[kMobCount];
+    std::atomic<std::uint32_t> m_endedUnits{0};
+};

@@ -1,0 +1,20 @@
+#pragma once
+// The battle environment as the actor layer reads it at stage start: the scenario's
+// set-up word (0 for a scene without combat set-up) and the mode byte.
+#include <cstdint>
+
+class CBattleEnv {
+public:
+    static CBattleEnv* GetInstance() { return s_instance; }
+    static void SetInstance(CBattleEnv* env) { s_instance = env; }
+
+    std::uint32_t GetScenarioSetupWord() const { return m_setupWord; }
+    std::uint8_t GetModeByte() const { return m_modeByte; }
+    void SetScenarioSetupWord(std::uint32_t word) { m_setupWord = word; }
+    void SetModeByte(std::uint8_t mode) { m_modeByte = mode; }
+
+private:
+    static inline CBattleEnv* s_instance = nullptr;
+    std::uint32_t m_setupWord = 0;
+    std::uint8_t m_modeByte = 0;
+};

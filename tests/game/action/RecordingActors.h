@@ -1,0 +1,87 @@
+#pragma once
+// Actors whose action module records what runs, and lets a test script what an actor
+// does in its update (spawn, mark, resolve). Units (kinds 0..23 and 36..38) carry the
+// unit status, the rest the object status.
+#include "game/action/actions/ActionModuleBase.h"
+#include "game/action/actions/ModuleBases.h"
+#include "game/action/core/ActorManager.h"
+#include "game/action/core/Compositions.h"
+#include "game/action/core/DataTmpl.h"
+#include "game/action/core/StatusVariants.h"
+#include "game/action/model/ModelModuleBases.h"
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct ActorEvent {
+    std::int32_t id;
+    std::string what;
+    std::int32_t jobIndex;
+    bool operator==(const ActorEvent&) const = default;
+};
+
+// What an actor does in its Update; null does nothing but record.
+using ActorScript = void (*)(CVeskModuleActionBase& action);
+
+class ActorRecorder {
+public:
+    static ActorRecorder& Get();
+    void Record(std::int32_t id, const char* what, std::int32_t jobIndex);
+    std::vector<ActorEvent> Take();
+    // Keep only the events of this name.
+    std::vector<ActorEvent> Take(const char* what);
+    void Clear();
+    bool enabled = true;
+    ActorScript script = nullptr;
+
+private:
+    std::mutex m_lock;
+    std::vector<ActorEvent> m_events;
+};
+
+class RecordingAction : public CVeskModuleActionBase {
+public:
+    void Init() override { Note("Init"); }
+    std::int32_t Term() override {
+        Note("Term");
+        return CVeskModuleActionBase::Term();
+    }
+    void AdvanceTime(float step) override {
+        m_actionStep = step;
+        Note("AdvanceTime");
+    }
+    void Update(std::int32_t) override;
+    void UpdateAfterInput(std::int32_t) override { Note("UpdateAfterInput"); }
+    void EndFrame() override { Note("EndFrame"); }
+    void BeginFrame() override { Note("BeginFrame"); }
+    void UpdateEarlyA() override { Note("UpdateEarlyA"); }
+    void UpdateFromMotion(CVeskModuleMotionBase*) override { Note("UpdateFromMotion"); }
+    void UpdateFrozen() override { Note("UpdateFrozen"); }
+    void ApplyPosition(CVeskModulePositionBase*, bool frozen) override {
+        Note(frozen ? "ApplyPosition(frozen)" : "ApplyPosition");
+    }
+    void ApplyMotion(CVeskModuleMotionBase*, bool frozen) override {
+        Note(frozen ? "ApplyMotion(frozen)" : "ApplyMotion");
+    }
+    void PrepareDraw(CVeskModulePositionBase*) override { Note("PrepareDraw"); }
+    void SetupPosition(CVeskModulePositionBase*) override { Note("SetupPosition"); }
+    void FinishDraw(CVeskModuleStatusBase*) override { Note("FinishDraw"); }
+
+    void Note(const char* what);
+};
+
+class RecordingCollision : public CVeskModuleCollisionBase {
+public:
+    void UpdatePrimitives() override;
+};
+
+using RecordingUnit = CVeskDataTmpl<RecordingAction, RecordingCollision, CVeskModuleInputBase, CVeskModuleModelBase,
+                                    CVeskModuleMotionBase, CVeskModulePositionBase, CVeskModuleEffectBase,
+                                    CVeskModuleBehaviorBase, CVeskModuleStatusUnitCommon>;
+using RecordingObject = CVeskDataTmpl<RecordingAction, RecordingCollision, CVeskModuleInputBase, CVeskModuleModelBase,
+                                      CVeskModuleMotionBase, CVeskModulePositionBase, CVeskModuleEffectBase,
+                                      CVeskModuleBehaviorBase, CVeskModuleStatusObject>;
+
+const SActorFactory& RecordingActorFactory();

@@ -1,0 +1,63 @@
+// The story mode's stand-in for the battle scene runs the action system's scene: one
+// action frame per frame step, over a scene initialised at its start and reset at its
+// end, with nothing left behind.
+#include "AppFixture.h"
+#include "game/action/core/ActionSystem.h"
+#include "game/app/Flows.h"
+#include "game/ui/PrimDrawList.h"
+#include "source/system/FrameStep.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> g_actionCalls;
+void RecordActionCall(const char* call) {
+    if (std::strcmp(call, "CVeskModelSystem::BeginFrame") == 0 || std::strcmp(call, "CVeskPairManager::Init") == 0 ||
+        std::strcmp(call, "CVeskPairManager::Reset") == 0) {
+        g_actionCalls.push_back(call);
+    }
+}
+
+CGameflow* StoryThenQuit(std::int32_t number) {
+    if (number != kFlowStartup) {
+        CMain::Instance()->SetQuitFlag(1);
+        return nullptr;
+    }
+    return CreateGameflow(kFlowStoryMode);
+}
+
+class BattleStandInTest : public AppFixture {
+protected:
+    void TearDown() override {
+        SetGameflowFactory(nullptr);
+        SetActionServiceTrace(nullptr);
+        CMain::Instance()->SetQuitFlag(0);
+        AppFixture::TearDown();
+    }
+};
+
+TEST_F(BattleStandInTest, TheStoryModeRunsOneActionFramePerStep) {
+    SetFrameStep(1);
+    CPrimDrawList::Create();
+    const std::uint64_t usedBefore = HeapUsed();
+    g_actionCalls.clear();
+    SetActionServiceTrace(&RecordActionCall);
+    SetGameflowFactory(StoryThenQuit);
+    CMain::Instance()->RunFlows();
+    SetActionServiceTrace(nullptr);
+
+    std::vector<std::string> expected{"CVeskPairManager::Init"};
+    for (std::uint32_t step = 0; step < kPlaceholderFrameSteps; ++step) expected.push_back("CVeskModelSystem::BeginFrame");
+    expected.push_back("CVeskPairManager::Reset");
+    EXPECT_EQ(g_actionCalls, expected);
+    // The scene made its own action system (start-up did not run) and took it down.
+    EXPECT_EQ(GetActionSystem(), nullptr);
+    EXPECT_EQ(HeapUsed(), usedBefore);
+    CPrimDrawList::Destroy();
+}
+
+} // namespace
