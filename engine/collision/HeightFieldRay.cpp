@@ -35,7 +35,9 @@ bool ClipRayToHeightField(const HeightFieldRayContext& context, Vector4* start, 
     if (!IntersectRayAabb(&span, box, ray)) return false;
     *start = outside ? GetRayPoint(ray, span.t.x) : o;
     // The exit is where the reversed ray from well beyond the box enters it.
-    const float across = 2.0f * Length3(box.maximum - box.minimum);
+    const Vector4 size = box.maximum - box.minimum;
+    // A sum, not a length: squaring a vast height range would overflow.
+    const float across = 2.0f * (std::fabs(size.x) + std::fabs(size.y) + std::fabs(size.z));
     const S_RAY back{*start + context.direction * across, -context.direction};
     *end = IntersectRayAabb(&span, box, back) && span.t.x > 0.0f ? GetRayPoint(back, span.t.x) : *start;
     if (context.maximumLength > 0.0f && context.maximumLength < Length3(*end - *start)) {
