@@ -491,4 +491,28 @@ int ContactManifoldShapeHeightfield(S_CONTACT_MANIFOLD*, const S_TRIANGLE_MESH_S
     return 0;
 }
 
+int GetFeatureGeometry(Vector4 outVertices[4], uint16_t*, Vector4* outNormal, float* outRadius,
+                       const S_HEIGHTFIELD_PLACEMENT& heightField, uint64_t feature) {
+    S_HEIGHTFIELD_CELL cell{};
+    cell.cellIndex = (feature >> 8) & 0x1FFFFFFu;
+    cell.selector = (feature >> 33) & 0xFu;
+    if (!GetHeightFieldCellQuad(*heightField.heightField, &cell)) return 0;
+    for (int i = 0; i < 4; ++i) outVertices[i] = cell.corners[i];
+    *outNormal = cell.normal;
+    *outRadius = 0.0f;
+    return 4;
+}
+
+float GetHeightfieldHeight(const CHeightField& heightField, S_TRIANGLE* triangle, float x, float z) {
+    return GetHeightFieldHeightAndTriangle(heightField, triangle, x, z);
+}
+
+void GatherHeightfieldTriangles(const CHeightField& heightField, S_TRIANGLE out[18], float x, float z) {
+    GetHeightFieldTrianglesAround(heightField, out, x, z);
+}
+
+void GetHeightfieldTriangle(const CHeightField& heightField, S_TRIANGLE* triangle, float x, float z) {
+    GetHeightFieldTriangle(heightField, triangle, x, z);
+}
+
 }  // namespace fzgl

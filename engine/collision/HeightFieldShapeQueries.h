@@ -126,4 +126,14 @@ int ContactManifoldShapeHeightfield(S_CONTACT_MANIFOLD* out, const S_TRIANGLE_ME
                                     const CHeightField& field);
 int SphereHeightfieldContact(S_CONTACT* out, const S_SPHERE& sphere, const CHeightField& field, uint32_t endIndex);
 
+// The four corners (A, C, D, B, world, w 1) and the normal of the triangle a heightfield
+// feature word names; 0 (nothing written) for a cell beyond the grid or a part above 3.
+int GetFeatureGeometry(Vector4 outVertices[4], uint16_t outIds[4], Vector4* outNormal, float* outRadius,
+                       const S_HEIGHTFIELD_PLACEMENT& heightField, uint64_t feature);
+
+// The names the collision world's tables use for the surface queries.
+float GetHeightfieldHeight(const CHeightField& heightField, S_TRIANGLE* triangle, float x, float z);
+void GatherHeightfieldTriangles(const CHeightField& heightField, S_TRIANGLE out[18], float x, float z);
+void GetHeightfieldTriangle(const CHeightField& heightField, S_TRIANGLE* triangle, float x, float z);
+
 }  // namespace fzgl

@@ -237,6 +237,16 @@ TEST(HeightfieldManifold, BoxCapsuleSphereAndMeshCases) {
     cell.selector = s.selector;
     ASSERT_TRUE(GetHeightFieldCellQuad(ground, &cell));
     ExpectNearPoint(cell.normal, Vector4{0, 1, 0, 0}, 1e-6f);
+    Vector4 vertices[4], normal;
+    uint16_t ids[4] = {7, 7, 7, 7};
+    float radius = -1;
+    ASSERT_EQ(GetFeatureGeometry(vertices, ids, &normal, &radius, level.placement, fb), 4);
+    for (int i = 0; i < 4; ++i) ExpectNearPoint(vertices[i], cell.corners[i], 0.0f);
+    EXPECT_EQ(ids[0], 7);
+    EXPECT_EQ(radius, 0.0f);
+    // A word naming a cell beyond the grid or a part above 3 gives nothing.
+    EXPECT_EQ(GetFeatureGeometry(vertices, ids, &normal, &radius, level.placement, MakeHeightfieldTriangleFeature(64, 0)), 0);
+    EXPECT_EQ(GetFeatureGeometry(vertices, ids, &normal, &radius, level.placement, MakeHeightfieldTriangleFeature(3, 4)), 0);
 
     struct CapsuleCase {
         const char* what;
