@@ -42,8 +42,10 @@ void RunHeightFieldQueries(fzgl::S_HEIGHTFIELD_PLACEMENT& placement, const float
     fzgl::S_TRIANGLE around[18];
     fzgl::GetHeightFieldTrianglesAround(f, around, q[0], q[2]);
     fzgl::S_HEIGHTFIELD_CELL cell{};
-    cell.cellIndex = uint32_t(std::fabs(q[3]));
-    cell.selector = uint32_t(q[4] > 0 ? 1 : 0);
+    uint32_t bits;
+    std::memcpy(&bits, &q[3], sizeof bits);
+    cell.cellIndex = bits >> 12;  // small enough to land inside ordinary grids too
+    cell.selector = bits & 7u;
     sink = sink ^ fzgl::GetHeightFieldCellQuad(f, &cell);
     sink = sink ^ fzgl::IsUnderHeightField(placement, Vector4{q[0], q[1], q[2], 0});
 
