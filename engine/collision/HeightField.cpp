@@ -90,13 +90,13 @@ void CHeightField::Release() {
 }
 
 uint32_t CHeightField::GetImageSize() const { return ReadImageU32(GetImage() + 12); }
-uint32_t CHeightField::GetWidth() const { return ReadImageU16(GetImage() + 16); }
-uint32_t CHeightField::GetHeight() const { return ReadImageU16(GetImage() + 18); }
-float CHeightField::GetCellSize() const { return ReadImageF32(GetImage() + 20); }
-float CHeightField::GetMinimumHeight() const { return ReadImageF32(GetImage() + 24); }
-float CHeightField::GetMaximumHeight() const { return ReadImageF32(GetImage() + 28); }
-
 void CHeightField::UpdateDerived() {
+    const uint8_t* image = GetImage();
+    m_width = ReadImageU16(image + 16);
+    m_height = ReadImageU16(image + 18);
+    m_cellSize = ReadImageF32(image + 20);
+    m_minimum = ReadImageF32(image + 24);
+    m_maximum = ReadImageF32(image + 28);
     m_heightRange = GetMaximumHeight() - GetMinimumHeight();
     m_heightStep = m_heightRange * kHeightStepScale;
     m_xExtent = float(GetWidth()) * GetCellSize();
@@ -129,12 +129,6 @@ Vector4 CHeightField::ShiftToWorld(const Vector4& p) const {
 Vector4 CHeightField::ShiftToLocal(const Vector4& p) const {
     return Vector4{p.x + m_xShift, p.y + m_yShift, p.z + m_zShift, p.w};
 }
-
-uint32_t CHeightField::GetSample(uint32_t c, uint32_t r) const {
-    return ReadImageU32(GetImage() + kHeightFieldHeaderSize + 4u * GetSampleIndex(c, r));
-}
-
-float CHeightField::GetSampleHeight(uint32_t c, uint32_t r) const { return GetSampleValueHeight(GetSample(c, r)); }
 
 Vector4 CHeightField::GetVertex(uint32_t c, uint32_t r) const {
     const float s = GetCellSize();

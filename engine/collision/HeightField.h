@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "engine/collision/CollisionData.h"
 #include "engine/collision/ShapeRecords.h"
 #include "engine/core/Resource.h"
 
@@ -54,11 +55,12 @@ public:
     const uint8_t* GetImage() const { return reinterpret_cast<const uint8_t*>(this) + GetHeadSize(); }
     uint8_t* GetImage() { return reinterpret_cast<uint8_t*>(this) + GetHeadSize(); }
     uint32_t GetImageSize() const;
-    uint32_t GetWidth() const;
-    uint32_t GetHeight() const;
-    float GetCellSize() const;
-    float GetMinimumHeight() const;
-    float GetMaximumHeight() const;
+    // Copies of the image's header fields, refreshed with the derived values.
+    uint32_t GetWidth() const { return m_width; }
+    uint32_t GetHeight() const { return m_height; }
+    float GetCellSize() const { return m_cellSize; }
+    float GetMinimumHeight() const { return m_minimum; }
+    float GetMaximumHeight() const { return m_maximum; }
 
     void UpdateDerived();
     void SetDimensions(float cellSize, float maximum, float minimum);
@@ -76,10 +78,12 @@ public:
     float GetHeightRange() const { return m_heightRange; }
 
     uint32_t GetSampleIndex(uint32_t c, uint32_t r) const { return c + r * (GetWidth() + 1); }
-    uint32_t GetSample(uint32_t c, uint32_t r) const;
+    uint32_t GetSample(uint32_t c, uint32_t r) const {
+        return ReadImageU32(GetImage() + kHeightFieldHeaderSize + 4u * GetSampleIndex(c, r));
+    }
     uint32_t GetSampleFlags(uint32_t c, uint32_t r) const { return GetSample(c, r) & 0xFFu; }
     // Local height (no y shift).
-    float GetSampleHeight(uint32_t c, uint32_t r) const;
+    float GetSampleHeight(uint32_t c, uint32_t r) const { return GetSampleValueHeight(GetSample(c, r)); }
     float GetSampleValueHeight(uint32_t sample) const {
         return float(sample >> 8) * m_heightStep + GetMinimumHeight();
     }
@@ -113,6 +117,8 @@ private:
     float m_zShift = 0;
     float m_yShift = 0;
     IMemoryAllocator* m_allocator = nullptr;
+    uint32_t m_width = 0, m_height = 0;
+    float m_cellSize = 0, m_minimum = 0, m_maximum = 0;
 };
 
 // Shape record of kind 7; the floats are copies refreshed by SetHeightFieldCenter.
