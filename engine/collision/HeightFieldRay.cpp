@@ -5,7 +5,9 @@
 
 #include "engine/collision/Geometry.h"
 #include "engine/collision/HeightField.h"
+#include "engine/collision/HeightFieldInterpolation.h"
 #include "engine/collision/RayCast.h"
+#include "engine/collision/ShapeOps.h"
 
 namespace fzgl {
 
@@ -84,9 +86,13 @@ bool TestHeightFieldCells(HeightFieldRayContext* context, const HeightFieldRayCe
     bool hit = false;
     for (uint32_t r = cells.row0; r <= cells.row1; ++r) {
         for (uint32_t c = cells.column0; c <= cells.column1; ++c) {
-            S_TRIANGLE triangles[2];
-            f.GetCellTriangles(triangles, c, r);
-            for (const S_TRIANGLE& triangle : triangles) {
+            // Corners read once per cell; a plane is built only for a hit that is kept.
+            const Vector4 corners[4] = {f.GetVertex(c, r), f.GetVertex(c + 1, r), f.GetVertex(c, r + 1),
+                                        f.GetVertex(c + 1, r + 1)};
+            const uint32_t firstRegion = f.GetSampleFlags(c, r) != 0 ? 2 : 0;
+            for (uint32_t region = firstRegion; region < firstRegion + 2; ++region) {
+                S_TRIANGLE triangle;
+                for (int k = 0; k < 3; ++k) triangle.vertex[k] = corners[kHeightFieldRegionCorners[region][k]];
                 Vector4 p;
                 if (!IntersectRayTriangle(&p, triangle, ray)) continue;
                 const Vector4 d = p - context->origin;
@@ -98,6 +104,7 @@ bool TestHeightFieldCells(HeightFieldRayContext* context, const HeightFieldRayCe
                 if (q < best) {
                     best = q;
                     context->hitPoint = p;
+                    UpdateTrianglePlane(&triangle);
                     context->normal = WithW(triangle.plane.nd, 0.0f);
                     hit = true;
                 }

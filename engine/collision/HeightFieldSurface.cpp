@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/collision/CapsuleSweep.h"
+#include "engine/collision/CollisionData.h"
 #include "engine/collision/Geometry.h"
 #include "engine/collision/HeightField.h"
 #include "engine/collision/HeightFieldInterpolation.h"
@@ -50,7 +51,8 @@ Vector4 BlendEdgeNormals(const Vector4& nP, const Vector4& nQ, const Vector4& c,
 }
 
 Vector4 SurfaceContextFaceNormal(const S_HEIGHTFIELD_CONTEXT& context) {
-    return WithW(MakePlaneFromPoints(context.triangle[0], context.triangle[1], context.triangle[2]).nd, 0.0f);
+    const Vector4* t = context.triangle;
+    return SurfaceNormalise3(Cross3V(t[1] - t[0], t[2] - t[0]));
 }
 
 Vector4 SurfaceTriangleNormal(const S_HEIGHTFIELD_CONTEXT& context, uint32_t a, uint32_t b, bool first) {
@@ -108,14 +110,17 @@ void InitHeightFieldContext(S_HEIGHTFIELD_CONTEXT* context, const CHeightField* 
 void GatherHeightFieldSamples(S_HEIGHTFIELD_CONTEXT* context, uint32_t column, uint32_t row) {
     const CHeightField& f = *context->heightField;
     const int64_t width = f.GetWidth(), height = f.GetHeight();
+    const uint8_t* samples = f.GetImage() + kHeightFieldHeaderSize;
+    uint32_t columns[4];
+    for (int64_t a = 0; a < 4; ++a) {
+        const int64_t c = int64_t(column) - 1 + a;
+        columns[a] = uint32_t(c < 0 ? 0 : (c > width ? width : c));
+    }
     for (int64_t b = 0; b < 4; ++b) {
         int64_t r = int64_t(row) - 1 + b;
         r = r < 0 ? 0 : (r > height ? height : r);
-        for (int64_t a = 0; a < 4; ++a) {
-            int64_t c = int64_t(column) - 1 + a;
-            c = c < 0 ? 0 : (c > width ? width : c);
-            context->samples[b * 4 + a] = f.GetSample(uint32_t(c), uint32_t(r));
-        }
+        const uint8_t* line = samples + 4u * uint64_t(r) * uint64_t(width + 1);
+        for (int a = 0; a < 4; ++a) context->samples[b * 4 + a] = ReadImageU32(line + 4u * columns[a]);
     }
 }
 
@@ -218,49 +223,48 @@ void GetNeighbourhoodTriangles(const S_HEIGHTFIELD_CONTEXT& context, S_TRIANGLE 
     }
 }
 
-float GetHeightFieldHeightAndNormal(const CHeightField& heightField, Vector4* normal, float x, float z) {
+namespace {
+
+S_HEIGHTFIELD_CONTEXT LocatedHeightFieldContext(const CHeightField& heightField, float x, float z) {
     S_HEIGHTFIELD_CONTEXT context;
     InitHeightFieldContext(&context, &heightField);
     LocateHeightFieldCell(&context, x, z);
+    return context;
+}
+
+void SurfaceContextTriangle(const S_HEIGHTFIELD_CONTEXT& context, S_TRIANGLE* triangle) {
+    for (int i = 0; i < 3; ++i) triangle->vertex[i] = context.triangle[i];
+    UpdateTrianglePlane(triangle);
+}
+
+}  // namespace
+
+float GetHeightFieldHeightAndNormal(const CHeightField& heightField, Vector4* normal, float x, float z) {
+    const S_HEIGHTFIELD_CONTEXT context = LocatedHeightFieldContext(heightField, x, z);
     GetContextNormal(context, normal);
     return GetContextHeight(context);
 }
 
 float GetHeightFieldHeightAndTriangle(const CHeightField& heightField, S_TRIANGLE* triangle, float x, float z) {
-    S_HEIGHTFIELD_CONTEXT context;
-    InitHeightFieldContext(&context, &heightField);
-    LocateHeightFieldCell(&context, x, z);
-    for (int i = 0; i < 3; ++i) triangle->vertex[i] = context.triangle[i];
-    UpdateTrianglePlane(triangle);
+    const S_HEIGHTFIELD_CONTEXT context = LocatedHeightFieldContext(heightField, x, z);
+    SurfaceContextTriangle(context, triangle);
     return GetContextHeight(context);
 }
 
 void GetHeightFieldNormal(const CHeightField& heightField, Vector4* normal, float x, float z) {
-    S_HEIGHTFIELD_CONTEXT context;
-    InitHeightFieldContext(&context, &heightField);
-    LocateHeightFieldCell(&context, x, z);
-    GetContextNormal(context, normal);
+    GetContextNormal(LocatedHeightFieldContext(heightField, x, z), normal);
 }
 
 void GetHeightFieldTriangle(const CHeightField& heightField, S_TRIANGLE* triangle, float x, float z) {
-    S_HEIGHTFIELD_CONTEXT context;
-    InitHeightFieldContext(&context, &heightField);
-    LocateHeightFieldCell(&context, x, z);
-    for (int i = 0; i < 3; ++i) triangle->vertex[i] = context.triangle[i];
-    UpdateTrianglePlane(triangle);
+    SurfaceContextTriangle(LocatedHeightFieldContext(heightField, x, z), triangle);
 }
 
 void GetHeightFieldTrianglesAround(const CHeightField& heightField, S_TRIANGLE out[18], float x, float z) {
-    S_HEIGHTFIELD_CONTEXT context;
-    InitHeightFieldContext(&context, &heightField);
-    LocateHeightFieldCell(&context, x, z);
-    GetNeighbourhoodTriangles(context, out);
+    GetNeighbourhoodTriangles(LocatedHeightFieldContext(heightField, x, z), out);
 }
 
 void QueryHeightField(const CHeightField& heightField, S_HEIGHTFIELD_QUERY* query) {
-    S_HEIGHTFIELD_CONTEXT context;
-    InitHeightFieldContext(&context, &heightField);
-    LocateHeightFieldCell(&context, query->x, query->z);
+    const S_HEIGHTFIELD_CONTEXT context = LocatedHeightFieldContext(heightField, query->x, query->z);
     GetContextNormal(context, &query->normal);
     query->height = GetContextHeight(context);
     query->cellIndex = int32_t(heightField.GetCellIndex(context.column, context.row));

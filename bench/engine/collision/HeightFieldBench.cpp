@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/engine/collision/BulletRayCallback.h"
 #include "bench/engine/collision/CollisionCases.h"
 #include "bench/engine/collision/SideBySide.h"
 #include "engine/collision/Geometry.h"
@@ -208,21 +209,10 @@ btHeightfieldTerrainShape& GetBulletHeightField() {
     return *shape;
 }
 
-struct HeightFieldRayCallback : btTriangleRaycastCallback {
-    HeightFieldRayCallback(const btVector3& from, const btVector3& to) : btTriangleRaycastCallback(from, to) {}
-    btScalar reportHit(const btVector3&, btScalar fraction, int, int) override {
-        hit = true;
-        if (fraction < best) best = fraction;
-        return best;
-    }
-    bool hit = false;
-    btScalar best = 1.0f;
-};
-
 float BulletRayDistance(const HeightFieldRayCase& c) {
     const btVector3 from = HeightFieldToBt(c.ray.origin);
     const btVector3 to = HeightFieldToBt(c.ray.origin + c.ray.direction * c.length);
-    HeightFieldRayCallback cb(from, to);
+    ClosestRayCallback cb(from, to);
     GetBulletHeightField().performRaycast(&cb, from, to);
     return cb.hit ? cb.best * c.length : -1.0f;
 }
