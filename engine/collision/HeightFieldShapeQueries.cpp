@@ -515,4 +515,13 @@ void GetHeightfieldTriangle(const CHeightField& heightField, S_TRIANGLE* triangl
     GetHeightFieldTriangle(heightField, triangle, x, z);
 }
 
+bool GetHeightfieldCellGeometry(const CHeightField& heightField, S_HEIGHTFIELD_CELL* cell) {
+    return GetHeightFieldCellQuad(heightField, cell);
+}
+
+bool SweepCapsuleHeightfield(const S_HEIGHTFIELD_PLACEMENT& heightField, float* t, Vector4* normal,
+                             const S_CAPSULE& capsule, const Vector4& motion) {
+    return SweepCapsuleHeightField(heightField, t, normal, capsule, motion);
+}
+
 }  // namespace fzgl

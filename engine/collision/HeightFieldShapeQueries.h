@@ -135,5 +135,9 @@ int GetFeatureGeometry(Vector4 outVertices[4], uint16_t outIds[4], Vector4* outN
 float GetHeightfieldHeight(const CHeightField& heightField, S_TRIANGLE* triangle, float x, float z);
 void GatherHeightfieldTriangles(const CHeightField& heightField, S_TRIANGLE out[18], float x, float z);
 void GetHeightfieldTriangle(const CHeightField& heightField, S_TRIANGLE* triangle, float x, float z);
+struct S_HEIGHTFIELD_CELL;
+bool GetHeightfieldCellGeometry(const CHeightField& heightField, S_HEIGHTFIELD_CELL* cell);
+bool SweepCapsuleHeightfield(const S_HEIGHTFIELD_PLACEMENT& heightField, float* t, Vector4* normal,
+                             const S_CAPSULE& capsule, const Vector4& motion);
 
 }  // namespace fzgl

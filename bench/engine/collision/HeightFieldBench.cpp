@@ -31,7 +31,10 @@
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 #endif
 
 namespace collisionbench {
@@ -315,6 +318,93 @@ void BM_VsBullet_HeightFieldSphereManifold(benchmark::State& state) {
     state.SetLabel("sphere contact: ours samples the surface, the peer tests every triangle in the box");
 }
 BENCHMARK(BM_VsBullet_HeightFieldSphereManifold);
+
+// Bullet's general pair detector against every triangle in the shape's box.
+struct HeightFieldConvexCallback : btTriangleCallback {
+    HeightFieldConvexCallback(btConvexShape* s, const btTransform& at) : shape(s), where(at) {}
+    void processTriangle(btVector3* v, int, int) override {
+        btTriangleShape triangle(v[0], v[1], v[2]);
+        triangle.setMargin(0.0f);
+        btVoronoiSimplexSolver simplex;
+        btGjkEpaPenetrationDepthSolver epa;
+        btGjkPairDetector detector(shape, &triangle, &simplex, &epa);
+        btDiscreteCollisionDetectorInterface::ClosestPointInput input;
+        input.m_transformA = where;
+        input.m_transformB.setIdentity();
+        btPointCollector out;
+        detector.getClosestPoints(input, out, nullptr);
+        if (out.m_hasResult && out.m_distance < deepest) deepest = out.m_distance;
+    }
+    btConvexShape* shape;
+    btTransform where;
+    btScalar deepest = 0.0f;
+};
+
+// Capsules upright and boxes lying flat, placed so that their lowest point under which
+// the surface is highest sits 0.05 to 0.3 below it: both sides must find the contact.
+void ConvexManifoldVsBullet(benchmark::State& state, bool boxes) {
+    const fzgl::CHeightField& f = *GetHeightFieldTerrain().placed.field;
+    btHeightfieldTerrainShape& terrain = GetBulletHeightField();
+    ShapeRng rng(boxes ? 75 : 74);
+    std::vector<S_CAPSULE> capsules;
+    std::vector<S_ORIENTED_BOX> boxList;
+    std::vector<std::unique_ptr<btConvexShape>> peers;
+    std::vector<btTransform> places;
+    for (int i = 0; i < kCaseCount; ++i) {
+        const float x = rng.Uniform(-100, 100), z = rng.Uniform(-100, 100), depth = rng.Uniform(0.05f, 0.3f);
+        btTransform at;
+        at.setIdentity();
+        if (boxes) {
+            const Vector4 half{rng.Uniform(0.2f, 0.5f), rng.Uniform(0.2f, 0.5f), rng.Uniform(0.2f, 0.5f), 0};
+            float highest = -1e30f;
+            for (float sx : {-1.0f, 1.0f}) {
+                for (float sz : {-1.0f, 1.0f}) highest = std::fmax(highest, SurfaceY(x + sx * half.x, z + sz * half.z));
+            }
+            S_ORIENTED_BOX box;
+            fzgl::SetOrientedBox(&box, Vector4{x, highest - depth + half.y, z, 0}, Vector4{1, 0, 0, 0}, Vector4{0, 1, 0, 0},
+                                 Vector4{0, 0, 1, 0}, half);
+            boxList.push_back(box);
+            auto shape = std::make_unique<btBoxShape>(btVector3(half.x, half.y, half.z));
+            shape->setMargin(0.0f);
+            peers.push_back(std::move(shape));
+            at.setOrigin(HeightFieldToBt(box.centre));
+        } else {
+            const float radius = rng.Uniform(0.2f, 0.5f), half = rng.Uniform(0.2f, 0.8f);
+            S_CAPSULE capsule;
+            fzgl::SetCapsule(&capsule, Vector4{x, SurfaceY(x, z) - depth + radius + half, z, 0}, Vector4{0, 1, 0, 0}, half,
+                             radius);
+            capsules.push_back(capsule);
+            peers.push_back(std::make_unique<btCapsuleShape>(radius, 2.0f * half));
+            at.setOrigin(HeightFieldToBt(capsule.centre));
+        }
+        places.push_back(at);
+    }
+    auto ours = [&](int i) {
+        fzgl::S_CONTACT_MANIFOLD m;
+        return (boxes ? fzgl::ContactManifoldShapeHeightfield(&m, boxList[i], f)
+                      : fzgl::ContactManifoldShapeHeightfield(&m, capsules[i], f)) == 1;
+    };
+    auto peer = [&](int i) {
+        HeightFieldConvexCallback cb(peers[i].get(), places[i]);
+        btVector3 lo, hi;
+        peers[i]->getAabb(places[i], lo, hi);
+        terrain.processAllTriangles(&cb, lo, hi);
+        return cb.deepest < 0.0f;
+    };
+    for (int i = 0; i < kCaseCount; ++i) {
+        if (!ours(i) || !peer(i)) {
+            state.SkipWithError(ours(i) ? "the peer found no contact" : "our side found no contact");
+            return;
+        }
+    }
+    benchside::TimeSideBySide(state, kCaseCount, "bullet", ours, peer, [](int) {});
+    state.SetLabel(boxes ? "box contact: ours samples the lowest face, the peer runs its pair detector per triangle"
+                         : "capsule contact: ours samples both ends, the peer runs its pair detector per triangle");
+}
+void BM_VsBullet_HeightFieldCapsuleManifold(benchmark::State& state) { ConvexManifoldVsBullet(state, false); }
+void BM_VsBullet_HeightFieldBoxManifold(benchmark::State& state) { ConvexManifoldVsBullet(state, true); }
+BENCHMARK(BM_VsBullet_HeightFieldCapsuleManifold);
+BENCHMARK(BM_VsBullet_HeightFieldBoxManifold);
 
 #endif  // OVT_HAVE_BULLET
 
