@@ -18,7 +18,8 @@ constexpr float kHeightFieldDiagonal = 0.7071f;
 Vector4 SurfaceNormalise3(const Vector4& v) {
     const float length = Length3(v);
     if (!(length > 0.0f)) return Vector4{0, 0, 0, 0};
-    return Vector4{v.x / length, v.y / length, v.z / length, 0.0f};
+    const float inverse = 1.0f / length;
+    return Vector4{v.x * inverse, v.y * inverse, v.z * inverse, 0.0f};
 }
 
 float SurfaceBlockHeight(const S_HEIGHTFIELD_CONTEXT& context, uint32_t sample) {
@@ -175,7 +176,8 @@ void GetContextNormal(const S_HEIGHTFIELD_CONTEXT& context, Vector4* out) {
     } else if (context.offsetX < e) {
         n = GetColumnEdgeNormal(context);
     } else if (context.offsetZ >= e) {
-        n = SurfaceContextFaceNormal(context);
+        *out = SurfaceContextFaceNormal(context);  // already of unit length
+        return;
     } else {
         n = GetRowEdgeNormal(context);
     }
