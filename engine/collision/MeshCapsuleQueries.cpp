@@ -48,10 +48,15 @@ int CollideMeshCapsuleContacts(const S_SHAPE_INSTANCE& mesh, S_MESH_CONTACT out[
     S_MESH_HIT_LIST list;
     list.count = 0;
     auto enter = [&](const S_AABB& node) { return MeshBoxesOverlap(node, box); };
-    WalkMeshTree(MeshOf(mesh), mesh.mirrored != 0, enter, MeshWalkAlways,
+    WalkMeshTree(MeshOf(mesh), mesh.mirrored != 0, enter, enter,
                  [&](const S_TRIANGLE& triangle, uint32_t, const uint16_t*) {
+                     // The exact test only for triangles whose box meets the capsule's.
+                     S_AABB bounds;
+                     GetTriangleAabb(triangle, &bounds);
                      Vector4 pc, pt, n;
-                     if (PenetrationCapsuleTriangle(&pc, &pt, local, triangle, &n)) PushMeshHit(&list, triangle, pc, pt);
+                     if (MeshBoxesOverlap(bounds, box) && PenetrationCapsuleTriangle(&pc, &pt, local, triangle, &n)) {
+                         PushMeshHit(&list, triangle, pc, pt);
+                     }
                      return false;
                  });
     S_SEGMENT core;
@@ -79,7 +84,7 @@ void InitMeshSweepQuery(S_MESH_CAPSULE_SWEEP* out, const S_CAPSULE& capsule, con
     out->mesh = &mesh;
     const S_AABB swept = out->sweep.sweptBox;
     auto enter = [&](const S_AABB& node) { return MeshBoxesOverlap(node, swept); };
-    WalkMeshTree(MeshOf(mesh), mesh.mirrored != 0, enter, MeshWalkAlways,
+    WalkMeshTree(MeshOf(mesh), mesh.mirrored != 0, enter, enter,
                  [&](const S_TRIANGLE& triangle, uint32_t, const uint16_t*) {
                      if (OverlapIntervalBoxTriangle(swept, triangle)) PushMeshHit(&out->hits, triangle, {}, {});
                      return false;

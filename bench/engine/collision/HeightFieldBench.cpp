@@ -14,12 +14,15 @@
 
 #include "bench/engine/collision/BulletRayCallback.h"
 #include "bench/engine/collision/CollisionCases.h"
+#include "bench/engine/collision/MeshTerrainCases.h"
 #include "bench/engine/collision/SideBySide.h"
 #include "engine/collision/Geometry.h"
 #include "engine/collision/HeightField.h"
 #include "engine/collision/HeightFieldRay.h"
 #include "engine/collision/HeightFieldShapeQueries.h"
 #include "engine/collision/HeightFieldSurface.h"
+#include "engine/collision/MeshCapsuleQueries.h"
+#include "engine/collision/MeshQueries.h"
 #include "engine/collision/RayCast.h"
 #include "engine/collision/ShapeOps.h"
 #include "tools/collision/HeightFieldWriter.h"
@@ -405,6 +408,68 @@ void BM_VsBullet_HeightFieldCapsuleManifold(benchmark::State& state) { ConvexMan
 void BM_VsBullet_HeightFieldBoxManifold(benchmark::State& state) { ConvexManifoldVsBullet(state, true); }
 BENCHMARK(BM_VsBullet_HeightFieldCapsuleManifold);
 BENCHMARK(BM_VsBullet_HeightFieldBoxManifold);
+
+// Capsules sunk 0.05 to 0.3 into the triangle-mesh terrain: our contact planes against
+// the peer's pair detector on every triangle of the same surface in the capsule's box
+// (its heightfield shape over the mesh's own heights, centred on their range).
+void BM_VsBullet_MeshCapsuleContacts(benchmark::State& state) {
+    const TerrainBench& terrain = GetTerrainBench();
+    static btHeightfieldTerrainShape* peerTerrain = nullptr;
+    static float lift = 0.0f;
+    static std::vector<float> heights;
+    if (peerTerrain == nullptr) {
+        float lo = 1e30f, hi = -1e30f;
+        for (const Vector4& v : terrain.vertices) {
+            heights.push_back(v.y);
+            lo = std::fmin(lo, v.y);
+            hi = std::fmax(hi, v.y);
+        }
+        lift = 0.5f * (lo + hi);
+        peerTerrain = new btHeightfieldTerrainShape(225, 225, heights.data(), lo, hi, 1, false);
+        peerTerrain->setMargin(0.0f);
+    }
+    ShapeRng rng(76);
+    std::vector<S_CAPSULE> capsules;
+    std::vector<std::unique_ptr<btCapsuleShape>> peers;
+    for (int i = 0; i < kCaseCount; ++i) {
+        const float x = rng.Uniform(-100, 100), z = rng.Uniform(-100, 100);
+        const float radius = rng.Uniform(0.2f, 0.5f), half = rng.Uniform(0.2f, 0.8f);
+        Vector4 p, n;
+        const S_RAY down{{x, 50, z, 0}, {0, -1, 0, 0}};
+        if (!CastRayTriangleMesh(&p, &n, terrain.mesh.instance, down, nullptr)) {
+            state.SkipWithError("terrain ray missed");
+            return;
+        }
+        S_CAPSULE c;
+        fzgl::SetCapsule(&c, Vector4{x, p.y - rng.Uniform(0.05f, 0.3f) + radius + half, z, 0}, Vector4{0, 1, 0, 0}, half,
+                         radius);
+        capsules.push_back(c);
+        peers.push_back(std::make_unique<btCapsuleShape>(radius, 2.0f * half));
+    }
+    auto ours = [&](int i) {
+        fzgl::S_MESH_CONTACT contacts[fzgl::kMeshCapsuleContactCapacity];
+        return fzgl::GetCapsuleMeshContactPlanes(terrain.mesh.instance, contacts, capsules[i]) > 0;
+    };
+    auto peer = [&](int i) {
+        btTransform at;
+        at.setIdentity();
+        at.setOrigin(HeightFieldToBt(capsules[i].centre) - btVector3(0, lift, 0));
+        HeightFieldConvexCallback cb(peers[i].get(), at);
+        btVector3 lo, hi;
+        peers[i]->getAabb(at, lo, hi);
+        peerTerrain->processAllTriangles(&cb, lo, hi);
+        return cb.deepest < 0.0f;
+    };
+    for (int i = 0; i < kCaseCount; ++i) {
+        if (!ours(i) || !peer(i)) {
+            state.SkipWithError(ours(i) ? "the peer found no contact" : "our side found no contact");
+            return;
+        }
+    }
+    benchside::TimeSideBySide(state, kCaseCount, "bullet", ours, peer, [](int) {});
+    state.SetLabel("capsule contact planes on the mesh terrain vs the peer's pair detector per triangle");
+}
+BENCHMARK(BM_VsBullet_MeshCapsuleContacts);
 
 #endif  // OVT_HAVE_BULLET
 
