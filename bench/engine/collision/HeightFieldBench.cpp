@@ -204,6 +204,19 @@ BENCHMARK(BM_HeightFieldCapsuleSweep);
 
 btVector3 HeightFieldToBt(const Vector4& v) { return btVector3(v.x, v.y, v.z); }
 
+// Cases built in contact: both sides must find every one before they are timed.
+template <typename Ours, typename Peer>
+bool TimeContactsSideBySide(benchmark::State& state, Ours& ours, Peer& peer) {
+    for (int i = 0; i < kCaseCount; ++i) {
+        if (!ours(i) || !peer(i)) {
+            state.SkipWithError(ours(i) ? "the peer found no contact" : "our side found no contact");
+            return false;
+        }
+    }
+    benchside::TimeSideBySide(state, kCaseCount, "bullet", ours, peer, [](int) {});
+    return true;
+}
+
 btHeightfieldTerrainShape& GetBulletHeightField() {
     static btHeightfieldTerrainShape* shape = [] {
         const HeightFieldTerrain& t = GetHeightFieldTerrain();
@@ -311,13 +324,7 @@ void BM_VsBullet_HeightFieldSphereManifold(benchmark::State& state) {
         shape.processAllTriangles(&cb, HeightFieldToBt(spheres[i].centre) - r, HeightFieldToBt(spheres[i].centre) + r);
         return cb.deepest < 0.0f;
     };
-    for (int i = 0; i < kCaseCount; ++i) {
-        if (!ours(i) || !peer(i)) {
-            state.SkipWithError(ours(i) ? "the peer found no contact" : "our side found no contact");
-            return;
-        }
-    }
-    benchside::TimeSideBySide(state, kCaseCount, "bullet", ours, peer, [](int) {});
+    if (!TimeContactsSideBySide(state, ours, peer)) return;
     state.SetLabel("sphere contact: ours samples the surface, the peer tests every triangle in the box");
 }
 BENCHMARK(BM_VsBullet_HeightFieldSphereManifold);
@@ -394,13 +401,7 @@ void ConvexManifoldVsBullet(benchmark::State& state, bool boxes) {
         terrain.processAllTriangles(&cb, lo, hi);
         return cb.deepest < 0.0f;
     };
-    for (int i = 0; i < kCaseCount; ++i) {
-        if (!ours(i) || !peer(i)) {
-            state.SkipWithError(ours(i) ? "the peer found no contact" : "our side found no contact");
-            return;
-        }
-    }
-    benchside::TimeSideBySide(state, kCaseCount, "bullet", ours, peer, [](int) {});
+    if (!TimeContactsSideBySide(state, ours, peer)) return;
     state.SetLabel(boxes ? "box contact: ours samples the lowest face, the peer runs its pair detector per triangle"
                          : "capsule contact: ours samples both ends, the peer runs its pair detector per triangle");
 }
@@ -460,13 +461,7 @@ void BM_VsBullet_MeshCapsuleContacts(benchmark::State& state) {
         peerTerrain->processAllTriangles(&cb, lo, hi);
         return cb.deepest < 0.0f;
     };
-    for (int i = 0; i < kCaseCount; ++i) {
-        if (!ours(i) || !peer(i)) {
-            state.SkipWithError(ours(i) ? "the peer found no contact" : "our side found no contact");
-            return;
-        }
-    }
-    benchside::TimeSideBySide(state, kCaseCount, "bullet", ours, peer, [](int) {});
+    if (!TimeContactsSideBySide(state, ours, peer)) return;
     state.SetLabel("capsule contact planes on the mesh terrain vs the peer's pair detector per triangle");
 }
 BENCHMARK(BM_VsBullet_MeshCapsuleContacts);
