@@ -36,6 +36,15 @@ bool ClipRayToHeightField(const HeightFieldRayContext& context, Vector4* start, 
     S_RAY_SPAN span;
     if (!IntersectRayAabb(&span, box, ray)) return false;
     *start = outside ? GetRayPoint(ray, span.t.x) : o;
+    // A length that ends inside the box ends before the exit: no need to find the exit.
+    if (context.maximumLength > 0.0f) {
+        const Vector4 reach = *start + context.direction * context.maximumLength;
+        if (reach.x >= box.minimum.x && reach.x <= box.maximum.x && reach.y >= box.minimum.y &&
+            reach.y <= box.maximum.y && reach.z >= box.minimum.z && reach.z <= box.maximum.z) {
+            *end = reach;
+            return true;
+        }
+    }
     // The exit is where the reversed ray from well beyond the box enters it.
     const Vector4 size = box.maximum - box.minimum;
     // A sum, not a length: squaring a vast height range would overflow.
