@@ -4,7 +4,7 @@
 #include <cfloat>
 #include <cstring>
 
-#include "engine/core/GradientNoise.h"
+#include "tools/collision/HeightFieldWriter.h"
 #include "tools/collision/ImageBytes.h"
 
 namespace collisiontest {
@@ -104,16 +104,14 @@ MeshImageLayout BuildMeshTree(const std::vector<Vector4>& vertices, std::vector<
 
 void MakeTerrainGrid(uint32_t cells, float cellSize, float amplitude, uint32_t seed, std::vector<Vector4>* vertices,
                      std::vector<MeshTriangleIndices>* triangles) {
-    FzglUT::CGradientNoise noise;
-    noise.InitializeSeeded(seed);
+    const std::vector<float> heights = MakeTerrainHeights(cells, amplitude, seed);
     const uint32_t side = cells + 1;
     const float half = 0.5f * cellSize * static_cast<float>(cells);
     vertices->clear();
     triangles->clear();
     for (uint32_t z = 0; z < side; ++z) {
         for (uint32_t x = 0; x < side; ++x) {
-            const float h = amplitude * noise.FractalNoise3(0.05f * float(x), 0.05f * float(z), 0.5f, 4, 0.5f);
-            vertices->push_back(Vector4{float(x) * cellSize - half, h, float(z) * cellSize - half, 0});
+            vertices->push_back(Vector4{float(x) * cellSize - half, heights[z * side + x], float(z) * cellSize - half, 0});
         }
     }
     for (uint32_t z = 0; z < cells; ++z) {

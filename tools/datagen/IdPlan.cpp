@@ -18,6 +18,7 @@ const char* WriterName(Writer writer) {
     case Writer::ParameterBlocks: return "parameter blocks";
     case Writer::FixTables: return "fixed tables";
     case Writer::AllyText: return "ally text";
+    case Writer::HeightFields: return "heightfields";
     }
     return "?";
 }

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <memory>
 
+#include "bench/engine/collision/BulletRayCallback.h"
 #include "bench/engine/collision/CollisionCases.h"
 #include "bench/engine/collision/MeshTerrainCases.h"
 #include "bench/engine/collision/SideBySide.h"
@@ -57,17 +58,6 @@ const BulletTerrain& GetBulletTerrain() {
     }();
     return *t;
 }
-
-struct ClosestRayCallback : btTriangleRaycastCallback {
-    ClosestRayCallback(const btVector3& from, const btVector3& to) : btTriangleRaycastCallback(from, to) {}
-    btScalar reportHit(const btVector3&, btScalar fraction, int, int) override {
-        hit = true;
-        if (fraction < best) best = fraction;
-        return best;
-    }
-    bool hit = false;
-    btScalar best = 1.0f;
-};
 
 struct RayCase {
     S_RAY ray;
