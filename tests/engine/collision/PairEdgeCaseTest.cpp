@@ -89,6 +89,40 @@ TEST(SegmentPairEdges, CapsuleContacts) {
     EXPECT_NEAR(Dot3V(n, kY), 0.0f, 1e-6f);
 }
 
+// Found by fuzzing: cores exactly the sum of the radii apart. The two orders once
+// disagreed on the overlap by the rounding of the core distance; now every answer and
+// both points mirror exactly.
+TEST(SegmentPairEdges, CapsulesTouchingExactlyAnswerAlikeInBothOrders) {
+    const S_CAPSULE pairs[][2] = {
+        {{{0, 0, 57.8142624f, 0}, kZ, 58.0401001f, 0.00305185071f},
+         {{-0.00305185071f, -0.00305185071f, 36.8449936f, 0}, {-0.0f, -0.999991655f, -0.00402842695f, 0}, 0.100711077f, 0}},
+        {{{58.0401001f, 58.0401001f, 58.0401001f, 0}, kY, 58.0401001f, 58.0401001f},
+         {{58.0401001f, 0.225836962f, 0, 0}, kY, 0, 0}},
+    };
+    for (const auto& pair : pairs) {
+        const S_CAPSULE &a = pair[0], &b = pair[1];
+        EXPECT_EQ(OverlapCapsuleCapsule(a, b), OverlapCapsuleCapsule(b, a));
+        Vector4 abA, abB, baA, baB, nAB{}, nBA{};
+        ASSERT_EQ(ContactCapsuleCapsule(&abA, &abB, a, b, &nAB), ContactCapsuleCapsule(&baA, &baB, b, a, &nBA));
+        EXPECT_TRUE(abA.x == baB.x && abA.y == baB.y && abA.z == baB.z && abB.x == baA.x && abB.z == baA.z);
+        EXPECT_TRUE(nAB.x == -nBA.x && nAB.y == -nBA.y && nAB.z == -nBA.z);
+        EXPECT_EQ(ClosestPointsCapsuleCapsule(&abA, &abB, a, b), ClosestPointsCapsuleCapsule(&baA, &baB, b, a));
+    }
+}
+
+// Found by fuzzing: a zero-radius capsule whose core runs along a triangle's edge
+// touches it (not apart; touching is no overlap); the closest points once divided zero
+// by zero.
+TEST(SegmentPairEdges, ZeroRadiusCoreAlongATriangleEdgeTouches) {
+    const S_CAPSULE capsule{{0, 21.8756676f, 0, 0}, {0, -0.999999642f, 0, 0}, 24.2194881f, 0};
+    S_TRIANGLE tri{{{21.8756676f, 0, 0.198370308f, 0}, {0, 8.59401226f, 0, 0}, {0, 1.50151062f, 0, 0}}, {}};
+    UpdateTrianglePlane(&tri);
+    Vector4 pC{7, 7, 7, 7}, pT = pC;
+    EXPECT_FALSE(ClosestPointsCapsuleTriangle(&pC, &pT, capsule, tri));
+    EXPECT_FALSE(ClosestPointsTriangleCapsule(&pT, &pC, tri, capsule));
+    EXPECT_EQ(pC.x, 7.0f);
+}
+
 TEST(SegmentPairEdges, CapsuleAgainstBoxAndTriangle) {
     Vector4 pX, pC, n;
     S_ORIENTED_BOX box;
