@@ -20,7 +20,6 @@
 namespace collisiontest {
 namespace {
 
-const Vector4 kX{1, 0, 0, 0}, kY{0, 1, 0, 0}, kZ{0, 0, 1, 0};
 
 S_CAPSULE Capsule(const Vector4& c, const Vector4& axis, float half, float r) {
     S_CAPSULE cap;

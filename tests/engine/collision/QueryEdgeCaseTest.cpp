@@ -17,7 +17,6 @@
 namespace collisiontest {
 namespace {
 
-const Vector4 kX{1, 0, 0, 0}, kY{0, 1, 0, 0}, kZ{0, 0, 1, 0};
 
 S_CAPSULE UnitCapsule() {
     S_CAPSULE c;
