@@ -79,7 +79,19 @@ Vector4 AbsVector(const Vector4& v) { return Vector4{std::fabs(v.x), std::fabs(v
 void AbsVectorInPlace(Vector4* v) { *v = AbsVector(*v); }
 bool IsPairDescending(const float pair[2]) { return !(pair[1] >= pair[0]); }
 
-bool ComputeSegmentSegment(const S_SEGMENT& a, const S_SEGMENT& b, Vector4* pA, Vector4* pB, Vector4* normal) {
+namespace {
+
+bool IsSegmentOrderedBefore(const S_SEGMENT& a, const S_SEGMENT& b) {
+    const float ka[6] = {a.p0.x, a.p0.y, a.p0.z, a.p1.x, a.p1.y, a.p1.z};
+    const float kb[6] = {b.p0.x, b.p0.y, b.p0.z, b.p1.x, b.p1.y, b.p1.z};
+    for (int i = 0; i < 6; ++i) {
+        if (ka[i] != kb[i]) return ka[i] < kb[i];
+    }
+    return false;
+}
+
+bool ComputeSegmentSegmentInOrder(const S_SEGMENT& a, const S_SEGMENT& b, Vector4* pA, Vector4* pB,
+                                  Vector4* normal) {
     const Vector4 dB = b.p1 - b.p0;
     const float L = Length3(dB);
     Vector4 uB{0, 0, 0, 0};
@@ -123,6 +135,18 @@ bool ComputeSegmentSegment(const S_SEGMENT& a, const S_SEGMENT& b, Vector4* pA, 
         }
     }
     return false;
+}
+
+}  // namespace
+
+// Segments whose nearest points lie right at the touching tolerance were decided by
+// rounding that differs with the order (long segments meeting near an end): the pair
+// is always computed in one order of the two records and mirrored back.
+bool ComputeSegmentSegment(const S_SEGMENT& a, const S_SEGMENT& b, Vector4* pA, Vector4* pB, Vector4* normal) {
+    if (!IsSegmentOrderedBefore(b, a)) return ComputeSegmentSegmentInOrder(a, b, pA, pB, normal);
+    const bool apart = ComputeSegmentSegmentInOrder(b, a, pB, pA, normal);
+    if (!apart && normal != nullptr) *normal = WithW(-*normal, 0.0f);
+    return apart;
 }
 
 namespace {

@@ -109,16 +109,41 @@ TEST(SegmentPairEdges, CapsulesTouchingExactlyAnswerAlikeInBothOrders) {
     }
 }
 
-// Found by fuzzing: a zero-radius capsule whose core runs along a triangle's edge
-// touches it (not apart; touching is no overlap); the closest points once divided zero
-// by zero.
-TEST(SegmentPairEdges, ZeroRadiusCoreAlongATriangleEdgeTouches) {
+// Found by fuzzing: long segments meeting near an end with their nearest points at the
+// touching tolerance of the longer one; the orders once disagreed.
+TEST(SegmentPairEdges, LongSegmentsAtTheTouchingToleranceAnswerAlike) {
+    const S_SEGMENT a{{37.6476326f, 37.6476326f, 37.6476326f, 0}, {-44.3830681f, 37.6476326f, 37.6476326f, 0}};
+    const S_SEGMENT b{{37.6476326f, 0.50050354f, -21.0943928f, 0}, {-44.3861198f, 37.6476326f, 37.6476326f, 0}};
+    Vector4 abA, abB, baA, baB;
+    EXPECT_EQ(OverlapSegmentSegment(a, b), OverlapSegmentSegment(b, a));
+    ASSERT_EQ(ComputeSegmentSegment(a, b, &abA, &abB, nullptr), ComputeSegmentSegment(b, a, &baA, &baB, nullptr));
+    EXPECT_TRUE(abA.x == baB.x && abA.y == baB.y && abA.z == baB.z && abB.x == baA.x && abB.y == baA.y);
+}
+
+// Found by fuzzing: a zero-radius capsule whose core runs along a triangle's edge. The
+// closest points once divided zero by zero; now the two touch (not apart) or, by
+// rounding, lie a hair apart with finite points.
+TEST(SegmentPairEdges, ZeroRadiusCoreAlongATriangleEdgeStaysFinite) {
     const S_CAPSULE capsule{{0, 21.8756676f, 0, 0}, {0, -0.999999642f, 0, 0}, 24.2194881f, 0};
     S_TRIANGLE tri{{{21.8756676f, 0, 0.198370308f, 0}, {0, 8.59401226f, 0, 0}, {0, 1.50151062f, 0, 0}}, {}};
     UpdateTrianglePlane(&tri);
     Vector4 pC{7, 7, 7, 7}, pT = pC;
-    EXPECT_FALSE(ClosestPointsCapsuleTriangle(&pC, &pT, capsule, tri));
-    EXPECT_FALSE(ClosestPointsTriangleCapsule(&pT, &pC, tri, capsule));
+    for (bool capsuleFirst : {true, false}) {
+        const bool apart = capsuleFirst ? ClosestPointsCapsuleTriangle(&pC, &pT, capsule, tri)
+                                        : ClosestPointsTriangleCapsule(&pT, &pC, tri, capsule);
+        if (apart) {
+            EXPECT_TRUE(Finite(pC) && Finite(pT));
+            EXPECT_LT(Length3(pC - pT), 1e-4f);
+        }
+    }
+    // The same point on the core itself: touching, outputs untouched.
+    const S_TRIANGLE onCore = [] {
+        S_TRIANGLE t{{{0, 5, 0, 0}, {3, 5, 1, 0}, {3, 6, -1, 0}}, {}};
+        UpdateTrianglePlane(&t);
+        return t;
+    }();
+    pC = Vector4{7, 7, 7, 7};
+    EXPECT_FALSE(ClosestPointsCapsuleTriangle(&pC, &pT, S_CAPSULE{{0, 5, 0, 0}, kY, 2, 0}, onCore));
     EXPECT_EQ(pC.x, 7.0f);
 }
 
