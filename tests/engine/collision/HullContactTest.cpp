@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "engine/collision/ContactRecord.h"
+#include "engine/collision/ClosestPoint.h"
 #include "engine/collision/ConvexContacts.h"
+#include "engine/collision/HullFeatures.h"
+#include "engine/collision/HullQueries.h"
 #include "engine/collision/HullImage.h"
 #include "engine/collision/MeshContactQueries.h"
 #include "engine/collision/PlaneQueries.h"
@@ -176,6 +179,86 @@ TEST(HullAndMeshPairs, HullDeepestContactAndPushOut) {
     ASSERT_TRUE(ContactConvexMesh(&a, &b, cube.instance, mesh.instance, &n));
     EXPECT_NEAR(b.y - a.y, 0.25f, 2e-3f);
     ExpectNearV(n, Vector4{0, -1, 0, 0}, 2e-3f);
+}
+
+}  // namespace
+}  // namespace collisiontest
+
+namespace collisiontest {
+namespace {
+
+// The ids a feature word names on a hull (face words name the triangle's three).
+std::vector<Vector4> HullFeaturePoints(const PlacedHull& hull, uint64_t f) {
+    std::vector<Vector4> out;
+    switch (GetFeatureType(f)) {
+        case FEATURE_VERTEX: out.push_back(ReadHullVertex(hull.view, GetFeatureId(f))); break;
+        case FEATURE_EDGE:
+            out.push_back(ReadHullVertex(hull.view, GetFeatureId(f)));
+            out.push_back(ReadHullVertex(hull.view, GetFeatureSecondId(f)));
+            break;
+        case FEATURE_FACE: {
+            uint16_t ids[3];
+            ReadHullFace(hull.view, GetFeatureTriangle(f), ids);
+            for (uint16_t i : ids) out.push_back(ReadHullVertex(hull.view, i));
+            break;
+        }
+        default: break;
+    }
+    return out;
+}
+
+// Placed at (5, 0, 0) with scale 2: the corners lie at 5 +- 2, +-2, +-2.
+TEST(HullFeatureSearch, VertexEdgeAndFaceOfACube) {
+    for (bool tables : {false, true}) {
+        std::vector<Vector4> v;
+        std::vector<HullFace> f;
+        MakeHullBox(Vector4{1, 1, 1, 0}, &v, &f);
+        PlacedHull cube;
+        ASSERT_TRUE(cube.Load(WriteHullImage(v, f, tables)));
+        SetInstanceTransform(&cube.instance, Quaternion{0, 0, 0, 1}, 2.0f, Vector4{5, 0, 0, 0});
+        const Vector4 up{0, 1, 0, 0};
+        uint64_t out;
+        // A corner: the vertex (hull space (1, 1, 1)).
+        FindHullFeature(&out, cube.instance, Vector4{7, 2, 2, 1}, Vector4{0.5f, 0.5f, 0.7f, 0}, nullptr);
+        ASSERT_EQ(GetFeatureType(out), FEATURE_VERTEX) << tables;
+        ExpectNearV(HullFeaturePoints(cube, out)[0], Vector4{1, 1, 1, 0}, 1e-6f);
+        // The middle of the top edge at +z, the direction up (across the edge): that edge.
+        FindHullFeature(&out, cube.instance, Vector4{5, 2, 2, 1}, up, nullptr);
+        ASSERT_EQ(GetFeatureType(out), FEATURE_EDGE) << tables;
+        for (const Vector4& p : HullFeaturePoints(cube, out)) EXPECT_TRUE(p.y == 1 && p.z == 1);
+        EXPECT_LT(GetFeatureId(out), GetFeatureSecondId(out));  // canonical
+        // Inside the top face, off its diagonal, along its normal: the triangle holding it.
+        uint64_t hint = MakeFeature(FEATURE_NONE, 0);
+        FindHullFeature(&out, cube.instance, Vector4{5.6f, 2, -1.2f, 1}, up, &hint);
+        ASSERT_EQ(GetFeatureType(out), FEATURE_FACE) << tables;
+        S_TRIANGLE t;
+        GetHullFaceTriangle(cube.view, GetFeatureTriangle(out), &t);
+        EXPECT_TRUE(IsPointOnTriangle(t, Vector4{0.3f, 1, -0.6f, 0}));
+        // A face hint prefers the face at the normal; a point off every plane falls back
+        // to the triangle of the nearest surface point.
+        hint = MakeFeature(FEATURE_FACE, 0);
+        FindHullFeature(&out, cube.instance, Vector4{5.6f, 2, -1.2f, 1}, up, &hint);
+        EXPECT_EQ(GetFeatureType(out), FEATURE_FACE);
+        hint = MakeEdgeFeature(0, 1);
+        FindHullFeature(&out, cube.instance, Vector4{5.6f, 2.5f, -1.2f, 1}, up, &hint);
+        ASSERT_EQ(GetFeatureType(out), FEATURE_FACE);
+        for (const Vector4& p : HullFeaturePoints(cube, out)) EXPECT_EQ(p.y, 1.0f);
+    }
+}
+
+// An edge hint turns a vertex found into an edge word (payload kept); any other hint
+// follows it.
+TEST(HullFeatureSearch, HintsFollowWhatIsFound) {
+    std::vector<Vector4> v;
+    std::vector<HullFace> f;
+    MakeHullBox(Vector4{1, 1, 1, 0}, &v, &f);
+    PlacedHull cube;
+    ASSERT_TRUE(cube.Load(WriteHullImage(v, f, false)));
+    uint64_t out, hint = MakeFeature(FEATURE_CAP, 3);
+    FindHullFeature(&out, cube.instance, Vector4{1, 1, 1, 1}, Vector4{0.5f, 0.5f, 0.7f, 0}, &hint);
+    EXPECT_EQ(GetFeatureType(out), FEATURE_EDGE);
+    EXPECT_EQ(GetFeatureType(hint), FEATURE_EDGE);
+    ExpectNearV(ReadHullVertex(cube.view, GetFeatureId(out)), Vector4{1, 1, 1, 0}, 1e-6f);
 }
 
 }  // namespace
