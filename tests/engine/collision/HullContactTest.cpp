@@ -12,6 +12,7 @@
 #include "engine/collision/HullFeatures.h"
 #include "engine/collision/HullQueries.h"
 #include "engine/collision/HullImage.h"
+#include "engine/collision/InstanceFeatureGeometry.h"
 #include "engine/collision/MeshContactQueries.h"
 #include "engine/collision/PlaneQueries.h"
 #include "engine/collision/ShapeOps.h"
@@ -259,6 +260,51 @@ TEST(HullFeatureSearch, HintsFollowWhatIsFound) {
     EXPECT_EQ(GetFeatureType(out), FEATURE_EDGE);
     EXPECT_EQ(GetFeatureType(hint), FEATURE_EDGE);
     ExpectNearV(ReadHullVertex(cube.view, GetFeatureId(out)), Vector4{1, 1, 1, 0}, 1e-6f);
+}
+
+}  // namespace
+}  // namespace collisiontest
+
+namespace collisiontest {
+namespace {
+
+TEST(InstanceFeatureGeometry, MeshAndHullWords) {
+    const std::vector<Vector4> v = {{0, 0, 0, 0}, {0, 0, 1, 0}, {1, 0, 0, 0}};
+    for (bool mirrored : {false, true}) {
+        PlacedMesh mesh;
+        ASSERT_TRUE(mesh.Load(WriteMeshImage(BuildMeshTree(v, {{0, 1, 2}}, 2, 1)), false, mirrored));
+        SetInstanceTransform(&mesh.instance, Quaternion{0, 0, 0, 1}, 2.0f, Vector4{10, 0, 0, 0});
+        Vector4 out[4], n;
+        uint16_t ids[4];
+        float r = 5;
+        ASSERT_EQ(GetMeshFeatureGeometry(out, ids, &n, &r, mesh.instance, MakeTriangleFeature(FEATURE_FACE, 0)), 3);
+        ExpectNearV(out[1], Vector4{10, 0, 2, 1}, 0.0f);
+        EXPECT_EQ(ids[2], 2u);
+        EXPECT_EQ(r, 0.0f);
+        ExpectNearV(n, Vector4{0, mirrored ? -1.0f : 1.0f, 0, 0}, 1e-6f);
+        ASSERT_EQ(GetMeshFeatureGeometry(out, ids, &n, &r, mesh.instance, MakeEdgeFeature(0, 2)), 2);
+        ExpectNearV(out[1], Vector4{12, 0, 0, 1}, 0.0f);
+        ASSERT_EQ(GetMeshFeatureGeometry(out, ids, &n, &r, mesh.instance, MakeFeature(FEATURE_VERTEX, 1)), 1);
+        EXPECT_EQ(ids[0], 1u);
+        // Words naming nothing in the data.
+        EXPECT_EQ(GetMeshFeatureGeometry(out, ids, &n, &r, mesh.instance, MakeTriangleFeature(FEATURE_FACE, 1)), 0);
+        EXPECT_EQ(GetMeshFeatureGeometry(out, ids, &n, &r, mesh.instance, MakeFeature(FEATURE_VERTEX, 3)), 0);
+        EXPECT_EQ(GetMeshFeatureGeometry(out, ids, &n, &r, mesh.instance, MakeFeature(FEATURE_NONE, 0)), 0);
+    }
+    PlacedHull cube;
+    LoadCube(&cube);
+    uint16_t face[3];
+    ReadHullFace(cube.view, 0, face);
+    Vector4 out[4], n;
+    uint16_t ids[4];
+    float r;
+    ASSERT_EQ(GetConvexFeatureGeometry(out, ids, &n, &r, cube.instance, MakeHullFaceFeature(face[0], face[1], face[2])), 3);
+    S_TRIANGLE t;
+    GetHullFaceTriangle(cube.view, 0, &t);
+    ExpectNearV(n, WithW(t.plane.nd, 0.0f), 1e-6f);
+    ASSERT_EQ(GetConvexFeatureGeometry(out, ids, &n, &r, cube.instance, MakeTriangleFeature(FEATURE_FACE, 0)), 3);
+    EXPECT_EQ(ids[0], face[0]);
+    EXPECT_EQ(GetConvexFeatureGeometry(out, ids, &n, &r, cube.instance, MakeFeature(FEATURE_VERTEX, 8)), 0);
 }
 
 }  // namespace
