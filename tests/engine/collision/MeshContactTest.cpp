@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "engine/collision/ShapeOps.h"
 #include "engine/math/Math.h"
 #include "tests/engine/collision/PropertyTestSupport.h"
+#include "engine/collision/MeshQueries.h"
+#include "tools/collision/HullImageWriter.h"
 #include "tools/collision/MeshImageWriter.h"
 #include "tools/collision/PlacedCollisionData.h"
 
@@ -248,6 +251,87 @@ TEST(MeshContactQueries, EveryTreeOfOneMeshAgrees) {
         }
     }
     EXPECT_GT(hits, 40);
+}
+
+}  // namespace
+}  // namespace collisiontest
+
+namespace collisiontest {
+namespace {
+
+Quaternion RandomRotation(ShapeRng& rng) {
+    const Vector4 axis = rng.UnitVector();
+    const float half = rng.Uniform(-1.5f, 1.5f);
+    const float s = std::sin(half);
+    return Quaternion{axis.x * s, axis.y * s, axis.z * s, std::cos(half)};
+}
+
+// Hull and mesh kinds under the pair properties: the families agree on whether a shape
+// touches (overlap, closest points, deepest contact, push-out), and a rigid motion of
+// both shapes moves every answer with them.
+TEST(MeshAndHullPairProperties, FamiliesAgreeAndRigidMotionCarriesAnswers) {
+    std::vector<Vector4> v;
+    std::vector<MeshTriangleIndices> t;
+    MakeTerrainGrid(10, 1.0f, 1.2f, 5, &v, &t);
+    PlacedMesh mesh;
+    ASSERT_TRUE(mesh.Load(WriteMeshImage(BuildMeshTree(v, t, 4, 2)), true, false));
+    std::vector<Vector4> hv;
+    std::vector<HullFace> hf;
+    MakeHullGeodesicSphere(1, 0.6f, &hv, &hf);
+    PlacedHull hull;
+    ASSERT_TRUE(hull.Load(WriteHullImage(hv, hf, true)));
+    ShapeRng rng(41);
+    int touching = 0;
+    for (int k = 0; k < 150; ++k) {
+        const std::string what = "case " + std::to_string(k);
+        const Vector4 c{rng.Uniform(-4, 4), rng.Uniform(-1.2f, 1.2f), rng.Uniform(-4, 4), 0};
+        S_SPHERE sphere;
+        SetSphere(&sphere, c, rng.Uniform(0.2f, 0.7f));
+        SetInstanceTransform(&hull.instance, RandomRotation(rng), 1.0f, c + Vector4{0.4f, 0, 0, 0});
+        // Whole families: a shape touches the mesh in all of them or in none (shapes
+        // that just graze a triangle are left out).
+        Vector4 p, q, n;
+        const bool overlap = OverlapShapeMesh(sphere, mesh.instance);
+        const bool apart = ClosestPointsShapeMesh(&p, &q, sphere, mesh.instance);
+        if (apart && Length3(p - q) < 1e-3f) continue;
+        EXPECT_EQ(overlap, !apart) << what;
+        S_CONTACT_MANIFOLD m{};
+        EXPECT_EQ(ContactShapeMesh(&p, &q, sphere, mesh.instance, &n), overlap) << what;
+        const int count = ContactManifoldShapeMesh(&m, sphere, mesh.instance);
+        if (!overlap) {
+            EXPECT_EQ(count, 0) << what;
+        }
+        const bool hullOverlap = OverlapConvexMesh(hull.instance, mesh.instance);
+        const bool hullPushed = ContactConvexMesh(&p, &q, hull.instance, mesh.instance, &n);
+        if (!hullOverlap) {
+            EXPECT_FALSE(hullPushed) << what;
+        }
+        touching += overlap ? 1 : 0;
+
+        // Rigid motion of the mesh, the sphere and the hull together.
+        const Quaternion r = RandomRotation(rng);
+        const Vector4 move{rng.Uniform(-20, 20), rng.Uniform(-20, 20), rng.Uniform(-20, 20), 0};
+        Matrix44 motion;
+        Matrix44FromQuaternionTranslation(&motion, &r, &move);
+        S_SHAPE_INSTANCE movedMesh = mesh.instance, movedHull = hull.instance;
+        movedMesh.matrix = motion;
+        Matrix44Product(&movedHull.matrix, &hull.instance.matrix, &motion);
+        S_SPHERE movedSphere = sphere;
+        TransformSphere(&movedSphere, motion);
+        EXPECT_EQ(OverlapShapeMesh(movedSphere, movedMesh), overlap) << what;
+        S_CONTACT_MANIFOLD mm{};
+        ASSERT_EQ(ContactManifoldShapeMesh(&mm, movedSphere, movedMesh), count) << what;
+        if (count == 1) {
+            Vector4 expected;
+            Vector4Transform(&expected, &motion, &m.contacts[0].pointA);
+            // A retry through the portal solver lands within its tolerance, frame by frame.
+            ExpectNearV(mm.contacts[0].pointA, expected, 1e-2f);
+            EXPECT_EQ(mm.contacts[0].featureB, m.contacts[0].featureB) << what;
+        }
+        Vector4 mp, mq, mn;
+        EXPECT_EQ(ContactConvexMesh(&mp, &mq, movedHull, movedMesh, &mn), hullPushed) << what;
+    }
+    EXPECT_GT(touching, 30);
 }
 
 }  // namespace

@@ -384,3 +384,21 @@ TEST(PairDegenerateTable, EveryCellStaysFinite) {
 
 }  // namespace
 }  // namespace collisiontest
+
+namespace collisiontest {
+namespace {
+
+// Found by fuzzing mesh images: triangles whose separations overflow to not-a-number
+// left no axis chosen, and the contact read an edge before the first.
+TEST(TrianglePairEdges, SeparationsBeyondTheFloatRangeGiveNoContact) {
+    S_TRIANGLE a{{{0, 0, 0, 0}, {3e38f, 0, 0, 0}, {0, 3e38f, 0, 0}}, {}};
+    S_TRIANGLE b{{{-3e38f, 1, 0, 0}, {3e38f, 1, 1, 0}, {0, -3e38f, -1, 0}}, {}};
+    UpdateTrianglePlane(&a);
+    UpdateTrianglePlane(&b);
+    Vector4 pA{7, 7, 7, 7}, pB = pA, n;
+    EXPECT_FALSE(ContactTriangleTriangle(&pA, &pB, a, b, &n));
+    EXPECT_EQ(pA.x, 7.0f);
+}
+
+}  // namespace
+}  // namespace collisiontest
