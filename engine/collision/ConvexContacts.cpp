@@ -1,7 +1,5 @@
 #include "engine/collision/ConvexContacts.h"
 
-#include <cstring>
-
 #include "engine/collision/ContactFeatures.h"
 #include "engine/collision/HullImage.h"
 #include "engine/collision/HullQueries.h"
@@ -32,12 +30,8 @@ uint64_t ConvexContactShapeFeature(const S_SHAPE_INSTANCE& world, const S_PORTAL
 
 template <typename Shape>
 int ContactManifoldShapeConvexOf(S_CONTACT_MANIFOLD* manifold, const Shape& world, const S_SHAPE_INSTANCE& hull) {
-    const Shape moved = MoveShapeBy(world, GetInstanceInverse(hull));
-    const auto a = MakeSupportMapping(moved);
-    const CLocalConvexSupport b(hull.data);
-    S_PORTAL_STATE state;
-    std::memset(&state, 0, sizeof state);
-    InitPortalState(&state, a, b);
+    S_HULL_SPACE_PAIR<Shape> pair(world, hull);
+    S_PORTAL_STATE& state = pair.state;
     S_CONTACT& c = manifold->contacts[0];
     if (!ConvexPenetration(&state, &c.normal)) return 0;
     c.pointA = TransformInstancePoint(hull.matrix, state.pointA, 1.0f);

@@ -1,7 +1,6 @@
 #include "engine/collision/HullSupport.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "engine/collision/ClosestPoint.h"
 #include "engine/collision/HullQueries.h"
@@ -59,12 +58,8 @@ enum class HullQueryFamily { Closest, Contact, Overlap };
 template <typename Shape>
 bool RunHullQuery(HullQueryFamily family, const Shape& world, const S_SHAPE_INSTANCE& hull, Vector4* pointShape,
                   Vector4* pointHull, Vector4* normal) {
-    const Shape moved = MoveShapeBy(world, GetInstanceInverse(hull));
-    const auto a = MakeSupportMapping(moved);
-    const CLocalConvexSupport b(hull.data);
-    S_PORTAL_STATE state;
-    std::memset(&state, 0, sizeof state);
-    InitPortalState(&state, a, b);
+    S_HULL_SPACE_PAIR<Shape> pair(world, hull);
+    S_PORTAL_STATE& state = pair.state;
     bool ok;
     switch (family) {
         case HullQueryFamily::Closest: ok = ConvexClosestPoints(&state); break;
