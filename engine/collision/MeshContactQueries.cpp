@@ -205,7 +205,8 @@ int ContactManifoldShapeMeshOf(S_CONTACT_MANIFOLD* out, const Shape& world, cons
     const S_AABB reach = MeshShapeReach(shape);
     WalkMeshTree(
         MeshOf(instance), instance.mirrored != 0, [&](const S_AABB& box) { return MeshOverlapBound(shape, box); },
-        MeshWalkAlways, [&](const S_TRIANGLE& t, uint32_t index, const uint16_t* indices) {
+        [&](const S_AABB& box) { return MeshLeafMayReach(MeshOf(instance), box, reach); },
+        [&](const S_TRIANGLE& t, uint32_t index, const uint16_t* indices) {
             if (MeshTriangleMayReach(t, reach)) CollectTriangleContact(&query, extent, t, indices, index);
             return false;
         });
@@ -281,7 +282,8 @@ bool ContactShapeMeshOf(Vector4* pointShape, Vector4* pointMesh, const Shape& wo
     const S_AABB reach = MeshShapeReach(shape);
     WalkMeshTree(
         MeshOf(instance), instance.mirrored != 0, [&](const S_AABB& box) { return MeshOverlapBound(shape, box); },
-        MeshWalkAlways, [&](const S_TRIANGLE& t, uint32_t, const uint16_t*) {
+        [&](const S_AABB& box) { return MeshLeafMayReach(MeshOf(instance), box, reach); },
+        [&](const S_TRIANGLE& t, uint32_t, const uint16_t*) {
             if (MeshTriangleMayReach(t, reach)) CollectTrianglePenetration(&query, t);
             return false;
         });

@@ -68,7 +68,8 @@ bool OverlapShapeMeshOf(const Shape& world, const S_SHAPE_INSTANCE& instance) {
     // overlap it: the exact test is spared without changing any answer.
     const S_AABB reach = MeshShapeReach(shape);
     return WalkMeshTree(
-        mesh, instance.mirrored != 0, [&](const S_AABB& box) { return MeshOverlapBound(shape, box); }, MeshWalkAlways,
+        mesh, instance.mirrored != 0, [&](const S_AABB& box) { return MeshOverlapBound(shape, box); },
+        [&](const S_AABB& box) { return MeshLeafMayReach(mesh, box, reach); },
         [&](const S_TRIANGLE& t, uint32_t, const uint16_t*) {
             return MeshTriangleMayReach(t, reach) && MeshOverlapTriangle(shape, t);
         });

@@ -12,6 +12,7 @@
 #include "engine/collision/ConvexPairQueries.h"
 #include "engine/collision/HullQueries.h"
 #include "engine/collision/HullSupport.h"
+#include "engine/collision/MeshImage.h"
 #include "engine/collision/PairQueries.h"
 #include "engine/collision/ShapeOps.h"
 #include "engine/collision/SphereQueries.h"
@@ -21,7 +22,20 @@
 namespace fzgl {
 
 // Each kind: the node-box tests and the triangle tests.
-inline bool MeshOverlapBound(const S_SPHERE& s, const S_AABB& b) { return OverlapSphereAabb(s, b); }
+// The sphere enters every node the exact sphere-box test would let it into (a centre
+// strictly inside the box grown by COLLISION_EPSILON, or nearer the box than the radius)
+// and a few more at that margin: inlined, it spares the call through the generic sphere
+// tests at every node, and node culling never decides an answer.
+inline float MeshSphereGap(float c, float lo, float hi) {
+    const float g = c < lo - COLLISION_EPSILON ? lo - COLLISION_EPSILON - c
+                                               : (c > hi + COLLISION_EPSILON ? c - hi - COLLISION_EPSILON : 0.0f);
+    return g * g;
+}
+inline bool MeshOverlapBound(const S_SPHERE& s, const S_AABB& b) {
+    const float d = MeshSphereGap(s.centre.x, b.minimum.x, b.maximum.x) + MeshSphereGap(s.centre.y, b.minimum.y, b.maximum.y) +
+                    MeshSphereGap(s.centre.z, b.minimum.z, b.maximum.z);
+    return d <= s.radius * s.radius;
+}
 inline bool MeshOverlapBound(const S_CAPSULE& s, const S_AABB& b) { return OverlapCapsuleAabb(s, b); }
 inline bool MeshOverlapBound(const S_CYLINDER& s, const S_AABB& b) { return OverlapCylinderAabb(s, b); }
 inline bool MeshOverlapBound(const S_ORIENTED_BOX& s, const S_AABB& b) { return OrientedBoxOverlapsAabb(s, b); }
@@ -63,6 +77,15 @@ inline S_AABB MeshShapeReach(const S_AABB& box) {
 template <typename Shape>
 S_AABB MeshShapeReach(const Shape& shape) {
     return MeshShapeReach(MeshShapeBox(shape));
+}
+
+// The leaf test of the shape walks: a leaf whose box (known to hold its triangles)
+// misses the reach holds no triangle the prefilter would let through, so skipping it
+// changes no answer; without that knowledge every leaf is scanned.
+inline bool MeshLeafMayReach(const S_MESH_VIEW& mesh, const S_AABB& leaf, const S_AABB& reach) {
+    if (!mesh.leafBoxesHoldTriangles) return true;
+    return !(leaf.maximum.x < reach.minimum.x || leaf.minimum.x > reach.maximum.x || leaf.maximum.y < reach.minimum.y ||
+             leaf.minimum.y > reach.maximum.y || leaf.maximum.z < reach.minimum.z || leaf.minimum.z > reach.maximum.z);
 }
 
 }  // namespace fzgl
