@@ -336,3 +336,32 @@ TEST(MeshAndHullPairProperties, FamiliesAgreeAndRigidMotionCarriesAnswers) {
 
 }  // namespace
 }  // namespace collisiontest
+
+namespace collisiontest {
+namespace {
+
+// Leaves are skipped by their boxes only when every leaf box holds its triangles: a
+// written box that leaves its triangle outside must not hide that triangle.
+TEST(MeshLeafBoxes, ALeafBoxMissingItsTriangleIsStillScanned) {
+    const std::vector<Vector4> v = {{0, 0, 0, 0}, {0, 0, 1, 0}, {1, 0, 0, 0}, {5, 0, 0, 0}, {5, 0, 1, 0}, {6, 0, 0, 0}};
+    const std::vector<MeshTriangleIndices> t = {{0, 1, 2}, {3, 4, 5}};
+    MeshImageLayout layout = BuildMeshTree(v, t, 2, 1);
+    PlacedMesh exact;
+    ASSERT_TRUE(exact.Load(WriteMeshImage(layout), false, false));
+    EXPECT_TRUE(exact.view.leafBoxesHoldTriangles);
+    for (MeshNodeLayout& node : layout.nodes) {
+        if (node.childCount == 0) node.maximum.y = node.minimum.y = -3.0f;  // boxes well below their triangles
+    }
+    PlacedMesh shifted;
+    ASSERT_TRUE(shifted.Load(WriteMeshImage(layout), false, false));
+    EXPECT_FALSE(shifted.view.leafBoxesHoldTriangles);
+    S_SPHERE s;
+    SetSphere(&s, Vector4{5.2f, 0.1f, 0.2f, 0}, 0.3f);
+    EXPECT_TRUE(OverlapShapeMesh(s, exact.instance));
+    EXPECT_TRUE(OverlapShapeMesh(s, shifted.instance));
+    S_CONTACT_MANIFOLD m{};
+    EXPECT_EQ(ContactManifoldShapeMesh(&m, s, shifted.instance), 1);
+}
+
+}  // namespace
+}  // namespace collisiontest
