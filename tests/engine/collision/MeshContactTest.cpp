@@ -15,6 +15,7 @@
 #include "engine/math/Math.h"
 #include "tests/engine/collision/PropertyTestSupport.h"
 #include "engine/collision/MeshQueries.h"
+#include "engine/collision/MeshWalk.h"
 #include "tools/collision/HullImageWriter.h"
 #include "tools/collision/MeshImageWriter.h"
 #include "tools/collision/PlacedCollisionData.h"
@@ -361,6 +362,57 @@ TEST(MeshLeafBoxes, ALeafBoxMissingItsTriangleIsStillScanned) {
     EXPECT_TRUE(OverlapShapeMesh(s, shifted.instance));
     S_CONTACT_MANIFOLD m{};
     EXPECT_EQ(ContactManifoldShapeMesh(&m, s, shifted.instance), 1);
+}
+
+}  // namespace
+}  // namespace collisiontest
+
+namespace collisiontest {
+namespace {
+
+// The point walk reaches the leaf of every triangle the point lies on (the boxes on its
+// path hold it), stops at the first leaf that says so, and enters no inner node the
+// point lies outside of.
+TEST(MeshPointWalk, ReachesTheLeafOfATriangleUnderThePointAndStopsWhenAsked) {
+    std::vector<Vector4> v;
+    std::vector<MeshTriangleIndices> t;
+    MakeTerrainGrid(8, 1.0f, 1.0f, 3, &v, &t);
+    for (uint32_t fan : {2u, 5u}) {
+        PlacedMesh mesh;
+        ASSERT_TRUE(mesh.Load(WriteMeshImage(BuildMeshTree(v, t, fan, 2)), false, false));
+        for (uint32_t k = 0; k < mesh.view.triangleCount; k += 7) {
+            S_TRIANGLE tri;
+            GetMeshTriangle(mesh.view, k, false, &tri);
+            const Vector4 centroid = (tri.vertex[0] + tri.vertex[1] + tri.vertex[2]) * 0.33333334f;
+            bool found = false;
+            int visited = 0;
+            WalkMeshTreeForPoint(mesh.view, centroid, [&](const S_MESH_NODE_VIEW& leaf) {
+                ++visited;
+                found = found || (k >= leaf.firstTriangle && k < leaf.firstTriangle + leaf.triangleCount);
+                return true;
+            });
+            EXPECT_TRUE(found) << "fan " << fan << " triangle " << k;
+            EXPECT_LT(visited, 40) << "the walk culls";
+            int afterStop = 0;
+            EXPECT_TRUE(WalkMeshTreeForPoint(mesh.view, centroid, [&](const S_MESH_NODE_VIEW&) {
+                ++afterStop;
+                return false;
+            }));
+            EXPECT_EQ(afterStop, 1);
+        }
+        // Far above everything: only the root's own leaf children, if any, are visited.
+        int far = 0;
+        EXPECT_FALSE(WalkMeshTreeForPoint(mesh.view, Vector4{0, 100, 0, 0}, [&](const S_MESH_NODE_VIEW&) {
+            ++far;
+            return true;
+        }));
+        const S_MESH_NODE_VIEW root = ReadMeshNode(mesh.view, mesh.view.root);
+        int rootLeaves = 0;
+        for (uint32_t c = 0; c < root.childCount; ++c) {
+            rootLeaves += ReadMeshNode(mesh.view, mesh.view.root + (root.firstChild + c) * kMeshNodeSize).childCount == 0;
+        }
+        EXPECT_EQ(far, rootLeaves);
+    }
 }
 
 }  // namespace
