@@ -202,7 +202,12 @@ Frame IntoBox(const S_ORIENTED_BOX& box, const S_TRIANGLE& triangle) {
         const Vector4 d = triangle.vertex[i] - box.centre;
         f.t.vertex[i] = Vector4{Dot3V(d, box.axis[0]), Dot3V(d, box.axis[1]), Dot3V(d, box.axis[2]), 0.0f};
     }
-    UpdateTrianglePlane(&f.t);
+    // The given plane turned into the frame: recomputed from the turned vertices, a
+    // sliver triangle (long edges nearly parallel) rounded to a zero normal there and
+    // the contact lost its normal.
+    const Vector4 n = WithW(triangle.plane.nd, 0.0f);
+    f.t.plane.nd = Vector4{Dot3V(n, box.axis[0]), Dot3V(n, box.axis[1]), Dot3V(n, box.axis[2]),
+                           triangle.plane.nd.w + Dot3V(n, box.centre)};
     for (int i = 0; i < 3; ++i) f.edge[i] = f.t.vertex[(i + 1) % 3] - f.t.vertex[i];
     return f;
 }

@@ -1,13 +1,13 @@
 #include "engine/collision/HullSupport.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "engine/collision/ClosestPoint.h"
 #include "engine/collision/HullQueries.h"
 #include "engine/collision/InstanceTransform.h"
 #include "engine/collision/PortalSolver.h"
 #include "engine/collision/ShapeOps.h"
+#include "engine/collision/SupportMappingOf.h"
 #include "engine/collision/Support.h"
 #include "engine/math/VectorOperators.h"
 
@@ -47,14 +47,6 @@ void CLocalConvexSupport::ClosestPoint(Vector4* out, const Vector4& p) const {
 
 namespace {
 
-// Each kind's mapping in the hull's space.
-CBoxSupport HullSpaceMapping(const S_ORIENTED_BOX& s) { return CBoxSupport(s); }
-CCapsuleSupport HullSpaceMapping(const S_CAPSULE& s) { return CCapsuleSupport(s); }
-CCylinderSupport HullSpaceMapping(const S_CYLINDER& s) { return CCylinderSupport(s); }
-CSegmentSupport HullSpaceMapping(const S_SEGMENT& s) { return CSegmentSupport(s); }
-CTriangleSupport HullSpaceMapping(const S_TRIANGLE& s) { return CTriangleSupport(s); }
-CConvexSupport HullSpaceMapping(const S_SHAPE_INSTANCE& s) { return CConvexSupport(s); }
-
 S_ORIENTED_BOX HullQueryBox(const S_AABB& box) {
     S_ORIENTED_BOX b;
     AabbToOrientedBox(&b, box);
@@ -66,12 +58,8 @@ enum class HullQueryFamily { Closest, Contact, Overlap };
 template <typename Shape>
 bool RunHullQuery(HullQueryFamily family, const Shape& world, const S_SHAPE_INSTANCE& hull, Vector4* pointShape,
                   Vector4* pointHull, Vector4* normal) {
-    const Shape moved = MoveShapeBy(world, GetInstanceInverse(hull));
-    const auto a = HullSpaceMapping(moved);
-    const CLocalConvexSupport b(hull.data);
-    S_PORTAL_STATE state;
-    std::memset(&state, 0, sizeof state);
-    InitPortalState(&state, a, b);
+    S_HULL_SPACE_PAIR<Shape> pair(world, hull);
+    S_PORTAL_STATE& state = pair.state;
     bool ok;
     switch (family) {
         case HullQueryFamily::Closest: ok = ConvexClosestPoints(&state); break;

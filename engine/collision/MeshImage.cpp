@@ -11,6 +11,22 @@ namespace {
 
 bool MeshPointIsFinite(const Vector4& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+bool MeshLeafBoxHoldsItsTriangles(const S_MESH_VIEW& v, const S_MESH_NODE_VIEW& leaf) {
+    const S_AABB& b = leaf.box;
+    for (uint32_t i = 0; i < leaf.triangleCount; ++i) {
+        uint16_t idx[3];
+        ReadMeshTriangleIndices(v, leaf.firstTriangle + i, idx);
+        for (uint16_t k : idx) {
+            const Vector4 p = ReadMeshVertex(v, k);
+            if (!(p.x >= b.minimum.x && p.x <= b.maximum.x && p.y >= b.minimum.y && p.y <= b.maximum.y &&
+                  p.z >= b.minimum.z && p.z <= b.maximum.z)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 struct MeshNodeToCheck {
     uint32_t offset, depth;
 };
@@ -25,6 +41,7 @@ MeshImageError ValidateMeshImage(const uint8_t* bytes, uint64_t length, S_MESH_V
     if (total < kMeshImageHeaderSize || total > length) return MeshImageError::TooShort;
 
     S_MESH_VIEW v;
+    v.leafBoxesHoldTriangles = true;
     v.image = bytes;
     v.length = static_cast<uint32_t>(total);
     v.root = ReadImageU32(bytes + 20);
@@ -68,6 +85,7 @@ MeshImageError ValidateMeshImage(const uint8_t* bytes, uint64_t length, S_MESH_V
         }
         if (node.childCount == 0) {
             if (uint64_t(node.firstTriangle) + node.triangleCount > v.triangleCount) return MeshImageError::BadLeafRange;
+            if (v.leafBoxesHoldTriangles && !MeshLeafBoxHoldsItsTriangles(v, node)) v.leafBoxesHoldTriangles = false;
             continue;
         }
         if (node.childCount > kMeshMaxChildren) return MeshImageError::BadChildCount;

@@ -42,6 +42,9 @@ struct S_MESH_VIEW {
     uint32_t vertexOffset = 0;
     uint32_t vertexCount = 0;  // vertices that fit in the image after the vertex offset
     const S_PLANE* planes = nullptr;
+    // Every leaf's box holds its triangles' vertices: a shape's box that misses a leaf
+    // box misses all its triangles, and the leaf need not be read.
+    bool leafBoxesHoldTriangles = false;
 };
 
 struct S_MESH_NODE_VIEW {

@@ -11,6 +11,7 @@
 #include "engine/collision/InstanceTransform.h"
 #include "engine/collision/HullQueries.h"
 #include "engine/collision/HullSupport.h"
+#include "engine/collision/MeshShapeKinds.h"
 #include "engine/collision/MeshWalk.h"
 #include "engine/collision/PairQueries.h"
 #include "engine/collision/RayCast.h"
@@ -27,35 +28,6 @@ namespace {
 Vector4 MeshPointToWorld(const S_SHAPE_INSTANCE& mesh, const Vector4& local) {
     return TransformInstancePoint(mesh.matrix, local, 1.0f);
 }
-
-// Each kind: the node-box tests and the triangle tests.
-bool MeshOverlapBound(const S_SPHERE& s, const S_AABB& b) { return OverlapSphereAabb(s, b); }
-bool MeshOverlapBound(const S_CAPSULE& s, const S_AABB& b) { return OverlapCapsuleAabb(s, b); }
-bool MeshOverlapBound(const S_CYLINDER& s, const S_AABB& b) { return OverlapCylinderAabb(s, b); }
-bool MeshOverlapBound(const S_ORIENTED_BOX& s, const S_AABB& b) { return OrientedBoxOverlapsAabb(s, b); }
-bool MeshOverlapBound(const S_SEGMENT& s, const S_AABB& b) { return OverlapSegmentAabb(s, b); }
-bool MeshOverlapBound(const S_TRIANGLE& s, const S_AABB& b) { return OverlapTriangleIntervalBox(s, b); }
-bool MeshOverlapBound(const S_SHAPE_INSTANCE& s, const S_AABB& b) { return OverlapConvexShape(s, b); }
-
-bool MeshOverlapTriangle(const S_SPHERE& s, const S_TRIANGLE& t) { return OverlapSphereTriangle(s, t); }
-bool MeshOverlapTriangle(const S_CAPSULE& s, const S_TRIANGLE& t) { return OverlapCapsuleTriangle(s, t); }
-bool MeshOverlapTriangle(const S_CYLINDER& s, const S_TRIANGLE& t) { return OverlapCylinderTriangle(s, t); }
-bool MeshOverlapTriangle(const S_ORIENTED_BOX& s, const S_TRIANGLE& t) { return OverlapBoxTriangle(s, t); }
-bool MeshOverlapTriangle(const S_SEGMENT& s, const S_TRIANGLE& t) { return OverlapSegmentTriangle(s, t); }
-bool MeshOverlapTriangle(const S_TRIANGLE& s, const S_TRIANGLE& t) { return OverlapTriangleTriangle(s, t); }
-bool MeshOverlapTriangle(const S_SHAPE_INSTANCE& s, const S_TRIANGLE& t) { return OverlapConvexShape(s, t); }
-
-// A lower bound of the squared distance from the shape to a node's box: the pruning of
-// the best-first search is only sound with one. The box of the shape gives it for every
-// kind (the pair routines of boxes, triangles and cylinders against a box iterate to an
-// estimate that may lie above the true distance); a sphere has an exact one.
-S_AABB MeshShapeBox(const S_SPHERE& s) { S_AABB b; GetSphereAabb(s, &b); return b; }
-S_AABB MeshShapeBox(const S_CAPSULE& s) { S_AABB b; GetCapsuleAabb(s, &b); return b; }
-S_AABB MeshShapeBox(const S_CYLINDER& s) { S_AABB b; GetCylinderAabb(s, &b); return b; }
-S_AABB MeshShapeBox(const S_ORIENTED_BOX& s) { S_AABB b; GetOrientedBoxAabb(s, &b); return b; }
-S_AABB MeshShapeBox(const S_SEGMENT& s) { S_AABB b; GetSegmentAabb(s, &b); return b; }
-S_AABB MeshShapeBox(const S_TRIANGLE& s) { S_AABB b; GetTriangleAabb(s, &b); return b; }
-S_AABB MeshShapeBox(const S_SHAPE_INSTANCE& s) { S_AABB b; ConvexMeshWorldBounds(s, &b); return b; }
 
 float MeshBoxGap(float loA, float hiA, float loB, float hiB) {
     const float g = loB > hiA ? loB - hiA : (loA > hiB ? loA - hiB : 0.0f);
@@ -88,24 +60,16 @@ bool MeshClosestTriangle(Vector4* p, Vector4* q, const S_SHAPE_INSTANCE& s, cons
     return ClosestPointsConvexShape(p, q, s, t);
 }
 
-bool MeshTriangleMayReach(const S_TRIANGLE& t, const S_AABB& reach) {
-    const Vector4 &a = t.vertex[0], &b = t.vertex[1], &c = t.vertex[2];
-    return !(std::fmax(a.x, std::fmax(b.x, c.x)) < reach.minimum.x || std::fmin(a.x, std::fmin(b.x, c.x)) > reach.maximum.x ||
-             std::fmax(a.y, std::fmax(b.y, c.y)) < reach.minimum.y || std::fmin(a.y, std::fmin(b.y, c.y)) > reach.maximum.y ||
-             std::fmax(a.z, std::fmax(b.z, c.z)) < reach.minimum.z || std::fmin(a.z, std::fmin(b.z, c.z)) > reach.maximum.z);
-}
-
 template <typename Shape>
 bool OverlapShapeMeshOf(const Shape& world, const S_SHAPE_INSTANCE& instance) {
     const S_MESH_VIEW& mesh = MeshOf(instance);
     const Shape shape = MoveShapeBy(world, GetInstanceInverse(instance));
     // A triangle whose box misses the shape's, widened by COLLISION_EPSILON, cannot
     // overlap it: the exact test is spared without changing any answer.
-    S_AABB reach = MeshShapeBox(shape);
-    reach.maximum = reach.maximum + Vector4{COLLISION_EPSILON, COLLISION_EPSILON, COLLISION_EPSILON, 0};
-    reach.minimum = reach.minimum - Vector4{COLLISION_EPSILON, COLLISION_EPSILON, COLLISION_EPSILON, 0};
+    const S_AABB reach = MeshShapeReach(shape);
     return WalkMeshTree(
-        mesh, instance.mirrored != 0, [&](const S_AABB& box) { return MeshOverlapBound(shape, box); }, MeshWalkAlways,
+        mesh, instance.mirrored != 0, [&](const S_AABB& box) { return MeshOverlapBound(shape, box); },
+        [&](const S_AABB& box) { return MeshLeafMayReach(mesh, box, reach); },
         [&](const S_TRIANGLE& t, uint32_t, const uint16_t*) {
             return MeshTriangleMayReach(t, reach) && MeshOverlapTriangle(shape, t);
         });

@@ -51,6 +51,34 @@ bool DescendMeshNode(const S_MESH_VIEW& mesh, uint32_t offset, const S_MESH_NODE
     return false;
 }
 
+// A point's descent: inner children are entered when the point lies strictly inside
+// their box widened by COLLISION_EPSILON; leaf children are visited at once.
+template <typename LeafVisit>
+bool DescendMeshNodeForPoint(const S_MESH_VIEW& mesh, uint32_t offset, const S_MESH_NODE_VIEW& node, const Vector4& p,
+                             LeafVisit& leafVisit) {
+    uint32_t noted[kMeshMaxChildren];
+    uint32_t count = 0;
+    const float e = COLLISION_EPSILON;
+    const uint32_t first = offset + node.firstChild * kMeshNodeSize;
+    for (uint32_t c = 0; c < node.childCount; ++c) {
+        const uint32_t at = first + c * kMeshNodeSize;
+        const S_MESH_NODE_VIEW child = ReadMeshNode(mesh, at);
+        if (child.childCount == 0) {
+            if (!leafVisit(child)) return true;
+            continue;
+        }
+        const S_AABB& b = child.box;
+        if (b.minimum.x - e < p.x && p.x < b.maximum.x + e && b.minimum.y - e < p.y && p.y < b.maximum.y + e &&
+            b.minimum.z - e < p.z && p.z < b.maximum.z + e) {
+            noted[count++] = at;
+        }
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        if (DescendMeshNodeForPoint(mesh, noted[i], ReadMeshNode(mesh, noted[i]), p, leafVisit)) return true;
+    }
+    return false;
+}
+
 }  // namespace meshwalk
 
 // Depth first from the root: enter(box) decides for inner nodes (the root included),
@@ -62,6 +90,16 @@ bool WalkMeshTree(const S_MESH_VIEW& mesh, bool mirrored, Enter enter, EnterLeaf
     if (root.childCount == 0) return enterLeaf(root.box) && ScanMeshLeaf(mesh, root, mirrored, step);
     if (!enter(root.box)) return false;
     return meshwalk::DescendMeshNode(mesh, mesh.root, root, mirrored, enter, enterLeaf, step);
+}
+
+// The point walk (mesh space): leafVisit(leaf node) answers false to end the search.
+// The root is always entered (a root leaf is visited directly). True when a leaf ended
+// the search.
+template <typename LeafVisit>
+bool WalkMeshTreeForPoint(const S_MESH_VIEW& mesh, const Vector4& point, LeafVisit leafVisit) {
+    const S_MESH_NODE_VIEW root = ReadMeshNode(mesh, mesh.root);
+    if (root.childCount == 0) return !leafVisit(root);
+    return meshwalk::DescendMeshNodeForPoint(mesh, mesh.root, root, point, leafVisit);
 }
 
 inline bool MeshWalkAlways(const S_AABB&) { return true; }

@@ -1,6 +1,8 @@
 #include "engine/collision/PlaneQueries.h"
 
 #include "engine/collision/Geometry.h"
+#include "engine/collision/HullQueries.h"
+#include "engine/collision/MeshQueries.h"
 #include "engine/collision/Support.h"
 
 namespace fzgl {
@@ -20,6 +22,14 @@ Vector4 Deepest(const Record& shape, const S_PLANE& plane, Vector4* (*support)(c
 
 Vector4 Foot(const Vector4& p, const S_PLANE& plane, float s) {
     return Vector4{p.x - s * plane.nd.x, p.y - s * plane.nd.y, p.z - s * plane.nd.z, 1.0f};
+}
+
+Vector4* GetPlacedHullSupport(const S_SHAPE_INSTANCE& hull, Vector4* out, const Vector4& d) {
+    return ConvexMeshSupport(hull, out, d, nullptr);
+}
+Vector4* GetPlacedMeshSupport(const S_SHAPE_INSTANCE& mesh, Vector4* out, const Vector4& d) {
+    TriangleMeshSupportPoint(mesh, out, d);
+    return out;
 }
 
 }  // namespace
@@ -61,6 +71,8 @@ OVT_PLANE_DEFINE(Cylinder, S_CYLINDER, GetCylinderSupport)
 OVT_PLANE_DEFINE(Segment, S_SEGMENT, GetSegmentSupport)
 OVT_PLANE_DEFINE(Sphere, S_SPHERE, GetSphereSupport)
 OVT_PLANE_DEFINE(Triangle, S_TRIANGLE, GetTriangleSupport)
+OVT_PLANE_DEFINE(Convex, S_SHAPE_INSTANCE, GetPlacedHullSupport)
+OVT_PLANE_DEFINE(Mesh, S_SHAPE_INSTANCE, GetPlacedMeshSupport)
 #undef OVT_PLANE_DEFINE
 
 Vector4* ClampPointToPlaneFront(Vector4* out, const S_PLANE& plane, const Vector4& point) {

@@ -4,7 +4,7 @@
 // Unlike the other pair families, a contact normal here is the plane's normal: it
 // points from the plane toward the shape (shape point - plane point = s * n, s <= 0).
 
-#include "engine/collision/ShapeRecords.h"
+#include "engine/collision/CollisionData.h"
 
 namespace fzgl {
 
@@ -23,6 +23,9 @@ OVT_PLANE_QUERIES(Cylinder, S_CYLINDER)
 OVT_PLANE_QUERIES(Segment, S_SEGMENT)
 OVT_PLANE_QUERIES(Sphere, S_SPHERE)
 OVT_PLANE_QUERIES(Triangle, S_TRIANGLE)
+// Placed hulls and meshes: their farthest vertex (a mesh as its hull).
+OVT_PLANE_QUERIES(Convex, S_SHAPE_INSTANCE)
+OVT_PLANE_QUERIES(Mesh, S_SHAPE_INSTANCE)
 #undef OVT_PLANE_QUERIES
 
 // The point moved onto the plane when it lies more than 1.2e-5 behind it; w 0.

@@ -79,7 +79,19 @@ Vector4 AbsVector(const Vector4& v) { return Vector4{std::fabs(v.x), std::fabs(v
 void AbsVectorInPlace(Vector4* v) { *v = AbsVector(*v); }
 bool IsPairDescending(const float pair[2]) { return !(pair[1] >= pair[0]); }
 
-bool ComputeSegmentSegment(const S_SEGMENT& a, const S_SEGMENT& b, Vector4* pA, Vector4* pB, Vector4* normal) {
+namespace {
+
+bool IsSegmentOrderedBefore(const S_SEGMENT& a, const S_SEGMENT& b) {
+    const float ka[6] = {a.p0.x, a.p0.y, a.p0.z, a.p1.x, a.p1.y, a.p1.z};
+    const float kb[6] = {b.p0.x, b.p0.y, b.p0.z, b.p1.x, b.p1.y, b.p1.z};
+    for (int i = 0; i < 6; ++i) {
+        if (ka[i] != kb[i]) return ka[i] < kb[i];
+    }
+    return false;
+}
+
+bool ComputeSegmentSegmentInOrder(const S_SEGMENT& a, const S_SEGMENT& b, Vector4* pA, Vector4* pB,
+                                  Vector4* normal) {
     const Vector4 dB = b.p1 - b.p0;
     const float L = Length3(dB);
     Vector4 uB{0, 0, 0, 0};
@@ -125,7 +137,32 @@ bool ComputeSegmentSegment(const S_SEGMENT& a, const S_SEGMENT& b, Vector4* pA, 
     return false;
 }
 
-bool ComputeCapsuleCapsule(const S_CAPSULE& a, const S_CAPSULE& b, Vector4* pA, Vector4* pB, Vector4* normal) {
+}  // namespace
+
+// Segments whose nearest points lie right at the touching tolerance were decided by
+// rounding that differs with the order (long segments meeting near an end): the pair
+// is always computed in one order of the two records and mirrored back.
+bool ComputeSegmentSegment(const S_SEGMENT& a, const S_SEGMENT& b, Vector4* pA, Vector4* pB, Vector4* normal) {
+    if (!IsSegmentOrderedBefore(b, a)) return ComputeSegmentSegmentInOrder(a, b, pA, pB, normal);
+    const bool apart = ComputeSegmentSegmentInOrder(b, a, pB, pA, normal);
+    if (!apart && normal != nullptr) *normal = WithW(-*normal, 0.0f);
+    return apart;
+}
+
+namespace {
+
+// A strict order of capsule records (radius, half length, centre, axis).
+bool IsCapsuleOrderedBefore(const S_CAPSULE& a, const S_CAPSULE& b) {
+    const float ka[8] = {a.radius, a.halfLength, a.centre.x, a.centre.y, a.centre.z, a.axis.x, a.axis.y, a.axis.z};
+    const float kb[8] = {b.radius, b.halfLength, b.centre.x, b.centre.y, b.centre.z, b.axis.x, b.axis.y, b.axis.z};
+    for (int i = 0; i < 8; ++i) {
+        if (ka[i] != kb[i]) return ka[i] < kb[i];
+    }
+    return false;
+}
+
+bool ComputeCapsuleCapsuleInOrder(const S_CAPSULE& a, const S_CAPSULE& b, Vector4* pA, Vector4* pB,
+                                  Vector4* normal) {
     S_SEGMENT sa, sb;
     GetCapsuleSegment(a, &sa);
     GetCapsuleSegment(b, &sb);
@@ -147,6 +184,18 @@ bool ComputeCapsuleCapsule(const S_CAPSULE& a, const S_CAPSULE& b, Vector4* pA, 
     if (coresApart && D > a.radius + b.radius) return true;
     if (normal != nullptr) *normal = -u;
     return false;
+}
+
+}  // namespace
+
+// Capsules that just touch (core distance equal to the sum of the radii) were decided
+// by the rounding of the core distance, which differs with the order of the segments:
+// the pair is always computed in one order of the two records and mirrored back.
+bool ComputeCapsuleCapsule(const S_CAPSULE& a, const S_CAPSULE& b, Vector4* pA, Vector4* pB, Vector4* normal) {
+    if (!IsCapsuleOrderedBefore(b, a)) return ComputeCapsuleCapsuleInOrder(a, b, pA, pB, normal);
+    const bool apart = ComputeCapsuleCapsuleInOrder(b, a, pB, pA, normal);
+    if (!apart && normal != nullptr) *normal = WithW(-*normal, 0.0f);
+    return apart;
 }
 
 bool ComputeCapsuleSegment(const S_CAPSULE& a, const S_SEGMENT& b, Vector4* pA, Vector4* pB, Vector4* normal) {
@@ -216,8 +265,11 @@ bool CapsuleClosest(Vector4* pX, Vector4* pC, const S_CAPSULE& c, ClosestToCore 
     GetCapsuleSegment(c, &core);
     Vector4 x, s;
     if (!closestToCore(core, &x, &s)) return false;
-    if (IsPointInCapsule(c, x)) return false;
     const Vector4 toX = x - s;
+    // A shape point no farther from the core than the radius touches the capsule, also
+    // when the inside test rounds the other way; a zero radius with the point on the
+    // core would otherwise divide zero by zero.
+    if (IsPointInCapsule(c, x) || !(Dot3V(toX, toX) > c.radius * c.radius)) return false;
     *pX = x;
     *pC = s + toX * (c.radius / Length3(toX));
     finish(pX, pC);

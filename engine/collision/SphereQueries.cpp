@@ -4,6 +4,7 @@
 
 #include "engine/collision/ClosestPoint.h"
 #include "engine/collision/Geometry.h"
+#include "engine/collision/HullQueries.h"
 
 namespace fzgl {
 
@@ -56,6 +57,14 @@ const ShapeView kTriangleView{
         const S_TRIANGLE& t = As<S_TRIANGLE>(s);
         return (t.vertex[0] + t.vertex[1] + t.vertex[2]) * 0.33333334f;
     }};
+
+const ShapeView kConvexView{
+    [](const void* s, const Vector4& c) { return ConvexMeshContainsPoint(As<S_SHAPE_INSTANCE>(s), c); },
+    [](const void* s, const Vector4& c) {
+        Vector4 q;
+        return *ConvexMeshClosestPoint(As<S_SHAPE_INSTANCE>(s), &q, c, nullptr);
+    },
+    [](const void* s) { return WithW(As<S_SHAPE_INSTANCE>(s).matrix.Row(3), 0.0f); }};
 
 bool IsNearZero(const Vector4& v) {
     return std::fabs(v.x) <= COLLISION_EPSILON && std::fabs(v.y) <= COLLISION_EPSILON && std::fabs(v.z) <= COLLISION_EPSILON;
@@ -129,6 +138,7 @@ OVT_SPHERE_PAIR_DEFINE(Capsule, S_CAPSULE, kCapsuleView, true)
 OVT_SPHERE_PAIR_DEFINE(Cylinder, S_CYLINDER, kCylinderView, true)
 OVT_SPHERE_PAIR_DEFINE(Segment, S_SEGMENT, kSegmentView, false)
 OVT_SPHERE_PAIR_DEFINE(Triangle, S_TRIANGLE, kTriangleView, true)
+OVT_SPHERE_PAIR_DEFINE(Convex, S_SHAPE_INSTANCE, kConvexView, true)
 #undef OVT_SPHERE_PAIR_DEFINE
 
 bool ContactAabbSphere(Vector4* pShape, Vector4* pSphere, const S_AABB& s, const S_SPHERE& sp, Vector4* n) {
@@ -146,6 +156,9 @@ bool ContactCylinderSphere(Vector4* pShape, Vector4* pSphere, const S_CYLINDER& 
 }
 bool ContactSegmentSphere(Vector4* pShape, Vector4* pSphere, const S_SEGMENT& s, const S_SPHERE& sp, Vector4* n) {
     return Contact(kSegmentView, &s, pShape, pSphere, sp, n);
+}
+bool ContactConvexSphere(Vector4* pShape, Vector4* pSphere, const S_SHAPE_INSTANCE& s, const S_SPHERE& sp, Vector4* n) {
+    return Contact(kConvexView, &s, pShape, pSphere, sp, n);
 }
 
 // The triangle has no inside: a sphere meets it only through its plane.

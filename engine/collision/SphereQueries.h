@@ -4,7 +4,7 @@
 // normals point from the shape toward the sphere: shape point - sphere point =
 // depth * normal. Sphere-first entries exchange the points and negate the normal.
 
-#include "engine/collision/ShapeRecords.h"
+#include "engine/collision/CollisionData.h"
 
 namespace fzgl {
 
@@ -24,6 +24,8 @@ OVT_SPHERE_PAIR_QUERIES(Capsule, S_CAPSULE)
 OVT_SPHERE_PAIR_QUERIES(Cylinder, S_CYLINDER)
 OVT_SPHERE_PAIR_QUERIES(Segment, S_SEGMENT)
 OVT_SPHERE_PAIR_QUERIES(Triangle, S_TRIANGLE)
+// A placed hull; its middle is the placement's translation.
+OVT_SPHERE_PAIR_QUERIES(Convex, S_SHAPE_INSTANCE)
 #undef OVT_SPHERE_PAIR_QUERIES
 
 bool ClosestPointsSphereSphere(Vector4* pA, Vector4* pB, const S_SPHERE& a, const S_SPHERE& b);

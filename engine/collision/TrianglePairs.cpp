@@ -50,6 +50,9 @@ bool ContactTriangleTriangle(Vector4* pointA, Vector4* pointB, const S_TRIANGLE&
             if (s > best) best = s * 1.1f, bestAxis = c, bestIndex = 2 + 3 * j + k;
         }
     }
+    // Every separation not a number (values beyond the float range): no axis was
+    // measured and no contact can be built from one.
+    if (bestIndex < 0) return false;
     if (bestIndex == 0 || bestIndex == 1) {
         const S_TRIANGLE& face = bestIndex == 0 ? a : b;
         const S_TRIANGLE& other = bestIndex == 0 ? b : a;

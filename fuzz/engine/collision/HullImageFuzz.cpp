@@ -1,7 +1,15 @@
 // Convex-hull images from outside: the validator first; an image it accepts then goes
 // through every hull query, which must stay inside the image.
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/collision/ContactRecord.h"
+#include "engine/collision/ConvexContacts.h"
+#include "engine/collision/HullFeatures.h"
 #include "engine/collision/HullQueries.h"
+#include "engine/collision/InstanceFeatureGeometry.h"
+#include "engine/collision/ShapeOps.h"
 #include "fuzz/FuzzTarget.h"
 #include "tools/collision/HullImageWriter.h"
 #include "tools/collision/PlacedCollisionData.h"
@@ -31,6 +39,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const fzgl::S_RAY ray{Vector4{3, 0.5f, -0.2f, 0}, Vector4{-1, 0, 0, 0}};
         fzgl::CastRayConvexMesh(&p, &n, h, ray);
         fzgl::RayHitsConvexMesh(h, ray);
+        uint64_t feature, hint = fzgl::MakeFeature(fzgl::FEATURE_FACE, 0);
+        fzgl::FindHullFeature(&feature, h, point, d, nullptr);
+        fzgl::FindHullFeature(&feature, h, point, d, &hint);
+    }
+    // A contact's hull feature must name geometry of the hull.
+    fzgl::S_SPHERE sphere;
+    fzgl::SetSphere(&sphere, Vector4{0.2f, 0.9f, 0.1f, 0}, 0.6f);
+    fzgl::S_CONTACT_MANIFOLD m{};
+    if (fzgl::ContactManifoldShapeConvex(&m, sphere, h) == 1) {
+        Vector4 v[4], n;
+        uint16_t ids[4];
+        float r;
+        if (fzgl::GetConvexFeatureGeometry(v, ids, &n, &r, h, m.contacts[0].featureB) == 0) {
+            std::fprintf(stderr, "hull contact feature %llx names nothing\n",
+                         static_cast<unsigned long long>(m.contacts[0].featureB));
+            std::abort();
+        }
     }
     fzgl::S_AABB box;
     fzgl::ConvexMeshWorldBounds(h, &box);

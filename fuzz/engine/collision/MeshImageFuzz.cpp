@@ -4,7 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/collision/ContactRecord.h"
+#include "engine/collision/InstanceFeatureGeometry.h"
+#include "engine/collision/MeshContactQueries.h"
 #include "engine/collision/MeshQueries.h"
+#include "engine/collision/PlaneQueries.h"
 #include "engine/collision/RayCast.h"
 #include "engine/collision/ShapeOps.h"
 #include "fuzz/FuzzTarget.h"
@@ -26,7 +30,7 @@ void RunMeshQueries(const fzgl::S_SHAPE_INSTANCE& mesh) {
     fzgl::S_TRIANGLE triangle{{{0, 0.5f, 0, 0}, {1, -0.5f, 0, 0}, {0, -0.5f, 1, 0}}, {}};
     fzgl::UpdateTrianglePlane(&triangle);
     const fzgl::S_SEGMENT segment{{-1, 1, -1, 0}, {2, -1, 2, 0}};
-    Vector4 p, q;
+    Vector4 p, q, r0;
     volatile bool sink = false;
     sink = sink ^ fzgl::OverlapShapeMesh(sphere, mesh) ^ fzgl::OverlapShapeMesh(capsule, mesh) ^
            fzgl::OverlapShapeMesh(box, mesh) ^ fzgl::OverlapShapeMesh(triangle, mesh) ^
@@ -36,6 +40,26 @@ void RunMeshQueries(const fzgl::S_SHAPE_INSTANCE& mesh) {
     const fzgl::S_RAY ray{{-3, 2, -2, 0}, {0.6f, -0.48f, 0.64f, 0}};
     sink = sink ^ fzgl::CastRayTriangleMesh(&p, &q, mesh, ray, nullptr) ^ fzgl::RayHitsTriangleMesh(mesh, ray, nullptr);
     fzgl::TriangleMeshSupportPoint(mesh, &p, Vector4{0.3f, 0.9f, -0.1f, 0});
+    // Contacts, whose feature words must name geometry of the mesh.
+    fzgl::S_CONTACT_MANIFOLD m{};
+    const int counts[] = {fzgl::ContactManifoldShapeMesh(&m, sphere, mesh), fzgl::ContactManifoldShapeMesh(&m, capsule, mesh),
+                          fzgl::ContactManifoldShapeMesh(&m, box, mesh), fzgl::ContactManifoldShapeMesh(&m, triangle, mesh)};
+    for (int count : counts) {
+        if (count == 0) continue;
+        Vector4 v[4], n;
+        uint16_t ids[4];
+        float r;
+        const uint8_t type = fzgl::GetFeatureType(m.contacts[0].featureB);
+        if (type != fzgl::FEATURE_NONE && fzgl::GetMeshFeatureGeometry(v, ids, &n, &r, mesh, m.contacts[0].featureB) == 0) {
+            std::fprintf(stderr, "mesh contact feature %llx names nothing\n",
+                         static_cast<unsigned long long>(m.contacts[0].featureB));
+            std::abort();
+        }
+    }
+    sink = sink ^ fzgl::ContactShapeMesh(&p, &q, sphere, mesh, &r0) ^ fzgl::ContactShapeMesh(&p, &q, box, mesh, &r0) ^
+           fzgl::ContactShapeMesh(&p, &q, capsule, mesh, &r0) ^ fzgl::ContactShapeMesh(&p, &q, segment, mesh, &r0) ^
+           fzgl::ContactShapeMesh(&p, &q, triangle, mesh, &r0);
+    sink = sink ^ fzgl::OverlapMeshPlane(mesh, fzgl::S_PLANE{{0, 1, 0, 0}});
     (void)sink;
 }
 

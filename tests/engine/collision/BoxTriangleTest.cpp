@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/collision/BoxTriangle.h"
+#include "engine/collision/ContactFeatures.h"
 #include "engine/collision/ShapeOps.h"
 #include "engine/math/Math.h"
 #include "tests/engine/collision/PropertyTestSupport.h"
@@ -88,6 +89,34 @@ TEST(BoxTriangle, TouchingCountsAsOverlapAndOrientedBoxesMatch) {
     ExpectNearV(wa, WithW(toWorld(a), 1.0f), 1e-4f);
     ExpectNearV(wb, WithW(toWorld(b), 1.0f), 1e-4f);
     ExpectNearV(wn, WithW(toWorld(n) - box.centre, 0.0f), 1e-4f);
+}
+
+}  // namespace
+}  // namespace collisiontest
+
+namespace collisiontest {
+namespace {
+
+// Found by fuzzing: a sliver triangle (two long edges nearly parallel) against a turned
+// box. Its plane, recomputed in the box's frame, rounded to a zero normal and the
+// contact came back without one (and with no box feature).
+TEST(BoxTriangle, SliverTriangleKeepsItsPlaneInTheBoxFrame) {
+    S_ORIENTED_BOX box{{0, 0, -7.81273794f, 0},
+                       {{0.65635848f, 0.676869631f, -0.333228111f, 0},
+                        {0.676869631f, -0.333228111f, 0.656358421f, 0},
+                        {0.333228111f, -0.656358421f, -0.676869631f, 0}},
+                       {2.34382153f, 5.46891689f, 7.81273794f, 0}};
+    const S_TRIANGLE t = Tri(Vector4{56.2517128f, 0.00305185071f, -0.00305185071f, 0},
+                             Vector4{0.00610370142f, 0, 0, 0}, Vector4{0, 0, 0, 0});
+    Vector4 pBox, pTri, n;
+    ASSERT_TRUE(ContactBoxTriangle(&pBox, &pTri, box, t, &n));
+    EXPECT_NEAR(Length3(n), 1.0f, 1e-5f);
+    S_CONTACT c;
+    ASSERT_TRUE(ContactWithFeatures(&c, box, t));
+    Vector4 v[4], normal;
+    uint16_t ids[4];
+    float r;
+    EXPECT_GT(GetFeatureGeometry(v, ids, &normal, &r, box, c.featureA), 0);
 }
 
 }  // namespace

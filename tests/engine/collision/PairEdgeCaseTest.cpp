@@ -20,7 +20,6 @@
 namespace collisiontest {
 namespace {
 
-const Vector4 kX{1, 0, 0, 0}, kY{0, 1, 0, 0}, kZ{0, 0, 1, 0};
 
 S_CAPSULE Capsule(const Vector4& c, const Vector4& axis, float half, float r) {
     S_CAPSULE cap;
@@ -87,6 +86,65 @@ TEST(SegmentPairEdges, CapsuleContacts) {
     EXPECT_FALSE(ComputeCapsuleSegment(a, S_SEGMENT{{0, -0.5f, 0, 0}, {0, 3, 0, 0}}, &pA, &pB, &n));
     EXPECT_TRUE(Finite(n));
     EXPECT_NEAR(Dot3V(n, kY), 0.0f, 1e-6f);
+}
+
+// Found by fuzzing: cores exactly the sum of the radii apart. The two orders once
+// disagreed on the overlap by the rounding of the core distance; now every answer and
+// both points mirror exactly.
+TEST(SegmentPairEdges, CapsulesTouchingExactlyAnswerAlikeInBothOrders) {
+    const S_CAPSULE pairs[][2] = {
+        {{{0, 0, 57.8142624f, 0}, kZ, 58.0401001f, 0.00305185071f},
+         {{-0.00305185071f, -0.00305185071f, 36.8449936f, 0}, {-0.0f, -0.999991655f, -0.00402842695f, 0}, 0.100711077f, 0}},
+        {{{58.0401001f, 58.0401001f, 58.0401001f, 0}, kY, 58.0401001f, 58.0401001f},
+         {{58.0401001f, 0.225836962f, 0, 0}, kY, 0, 0}},
+    };
+    for (const auto& pair : pairs) {
+        const S_CAPSULE &a = pair[0], &b = pair[1];
+        EXPECT_EQ(OverlapCapsuleCapsule(a, b), OverlapCapsuleCapsule(b, a));
+        Vector4 abA, abB, baA, baB, nAB{}, nBA{};
+        ASSERT_EQ(ContactCapsuleCapsule(&abA, &abB, a, b, &nAB), ContactCapsuleCapsule(&baA, &baB, b, a, &nBA));
+        EXPECT_TRUE(abA.x == baB.x && abA.y == baB.y && abA.z == baB.z && abB.x == baA.x && abB.z == baA.z);
+        EXPECT_TRUE(nAB.x == -nBA.x && nAB.y == -nBA.y && nAB.z == -nBA.z);
+        EXPECT_EQ(ClosestPointsCapsuleCapsule(&abA, &abB, a, b), ClosestPointsCapsuleCapsule(&baA, &baB, b, a));
+    }
+}
+
+// Found by fuzzing: long segments meeting near an end with their nearest points at the
+// touching tolerance of the longer one; the orders once disagreed.
+TEST(SegmentPairEdges, LongSegmentsAtTheTouchingToleranceAnswerAlike) {
+    const S_SEGMENT a{{37.6476326f, 37.6476326f, 37.6476326f, 0}, {-44.3830681f, 37.6476326f, 37.6476326f, 0}};
+    const S_SEGMENT b{{37.6476326f, 0.50050354f, -21.0943928f, 0}, {-44.3861198f, 37.6476326f, 37.6476326f, 0}};
+    Vector4 abA, abB, baA, baB;
+    EXPECT_EQ(OverlapSegmentSegment(a, b), OverlapSegmentSegment(b, a));
+    ASSERT_EQ(ComputeSegmentSegment(a, b, &abA, &abB, nullptr), ComputeSegmentSegment(b, a, &baA, &baB, nullptr));
+    EXPECT_TRUE(abA.x == baB.x && abA.y == baB.y && abA.z == baB.z && abB.x == baA.x && abB.y == baA.y);
+}
+
+// Found by fuzzing: a zero-radius capsule whose core runs along a triangle's edge. The
+// closest points once divided zero by zero; now the two touch (not apart) or, by
+// rounding, lie a hair apart with finite points.
+TEST(SegmentPairEdges, ZeroRadiusCoreAlongATriangleEdgeStaysFinite) {
+    const S_CAPSULE capsule{{0, 21.8756676f, 0, 0}, {0, -0.999999642f, 0, 0}, 24.2194881f, 0};
+    S_TRIANGLE tri{{{21.8756676f, 0, 0.198370308f, 0}, {0, 8.59401226f, 0, 0}, {0, 1.50151062f, 0, 0}}, {}};
+    UpdateTrianglePlane(&tri);
+    Vector4 pC{7, 7, 7, 7}, pT = pC;
+    for (bool capsuleFirst : {true, false}) {
+        const bool apart = capsuleFirst ? ClosestPointsCapsuleTriangle(&pC, &pT, capsule, tri)
+                                        : ClosestPointsTriangleCapsule(&pT, &pC, tri, capsule);
+        if (apart) {
+            EXPECT_TRUE(Finite(pC) && Finite(pT));
+            EXPECT_LT(Length3(pC - pT), 1e-4f);
+        }
+    }
+    // The same point on the core itself: touching, outputs untouched.
+    const S_TRIANGLE onCore = [] {
+        S_TRIANGLE t{{{0, 5, 0, 0}, {3, 5, 1, 0}, {3, 6, -1, 0}}, {}};
+        UpdateTrianglePlane(&t);
+        return t;
+    }();
+    pC = Vector4{7, 7, 7, 7};
+    EXPECT_FALSE(ClosestPointsCapsuleTriangle(&pC, &pT, S_CAPSULE{{0, 5, 0, 0}, kY, 2, 0}, onCore));
+    EXPECT_EQ(pC.x, 7.0f);
 }
 
 TEST(SegmentPairEdges, CapsuleAgainstBoxAndTriangle) {
@@ -322,6 +380,24 @@ TEST(PairDegenerateTable, EveryCellStaysFinite) {
             }
         }
     }
+}
+
+}  // namespace
+}  // namespace collisiontest
+
+namespace collisiontest {
+namespace {
+
+// Found by fuzzing mesh images: triangles whose separations overflow to not-a-number
+// left no axis chosen, and the contact read an edge before the first.
+TEST(TrianglePairEdges, SeparationsBeyondTheFloatRangeGiveNoContact) {
+    S_TRIANGLE a{{{0, 0, 0, 0}, {3e38f, 0, 0, 0}, {0, 3e38f, 0, 0}}, {}};
+    S_TRIANGLE b{{{-3e38f, 1, 0, 0}, {3e38f, 1, 1, 0}, {0, -3e38f, -1, 0}}, {}};
+    UpdateTrianglePlane(&a);
+    UpdateTrianglePlane(&b);
+    Vector4 pA{7, 7, 7, 7}, pB = pA, n;
+    EXPECT_FALSE(ContactTriangleTriangle(&pA, &pB, a, b, &n));
+    EXPECT_EQ(pA.x, 7.0f);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 namespace collisiontest {
 
 inline constexpr int kPropertyCases = 10000;
+// The world axes, shared so that unity batches never see two definitions.
+inline const Vector4 kX{1, 0, 0, 0}, kY{0, 1, 0, 0}, kZ{0, 0, 1, 0};
 
 inline double MaxAbs(const Vector4& p) { return std::fmax(std::fabs(p.x), std::fmax(std::fabs(p.y), std::fabs(p.z))); }
 

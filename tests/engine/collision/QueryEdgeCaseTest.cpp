@@ -17,17 +17,16 @@
 namespace collisiontest {
 namespace {
 
-const Vector4 kEdgeX{1, 0, 0, 0}, kEdgeY{0, 1, 0, 0}, kEdgeZ{0, 0, 1, 0};
 
 S_CAPSULE UnitCapsule() {
     S_CAPSULE c;
-    SetCapsule(&c, Vector4{0, 0, 0, 0}, kEdgeY, 1.0f, 0.5f);
+    SetCapsule(&c, Vector4{0, 0, 0, 0}, kY, 1.0f, 0.5f);
     return c;
 }
 
 S_CYLINDER UnitCylinder() {
     S_CYLINDER c;
-    SetCylinder(&c, Vector4{0, 0, 0, 0}, kEdgeY, 1.0f, 0.5f);
+    SetCylinder(&c, Vector4{0, 0, 0, 0}, kY, 1.0f, 0.5f);
     return c;
 }
 
@@ -37,19 +36,19 @@ TEST(ClosestPointEdges, TieBreaksAndCentres) {
     ExpectNearV(*GetClosestPointOnAabb(cube, &out, Vector4{0, 0, 0, 0}), Vector4{0, 0, 1, 0}, 0.0f);
     ExpectNearV(*GetClosestPointOnSphere(S_SPHERE{{1, 1, 1, 0}, 2.0f}, &out, Vector4{1, 1, 1, 0}), Vector4{3, 1, 1, 0}, 0.0f);
     Vector4 perp;
-    GetPerpendicular(&perp, kEdgeY);
+    GetPerpendicular(&perp, kY);
     ExpectNearV(*GetClosestPointOnCapsule(UnitCapsule(), &out, Vector4{0, 0.3f, 0, 0}), Vector4{0, 0.3f, 0, 0} + perp * 0.5f, 1e-6f);
     S_CYLINDER cyl;
-    SetCylinder(&cyl, Vector4{0, 0, 0, 0}, kEdgeY, 1.0f, 2.0f);
+    SetCylinder(&cyl, Vector4{0, 0, 0, 0}, kY, 1.0f, 2.0f);
     ExpectNearV(*GetClosestPointOnCylinder(cyl, &out, Vector4{0, 0, 0, 0}), Vector4{0, -1, 0, 0}, 0.0f);
-    const S_RAY ray{{0, 0, 0, 0}, kEdgeX};
+    const S_RAY ray{{0, 0, 0, 0}, kX};
     ExpectNearV(*GetClosestPointOnRay(ray, &out, Vector4{-3, 2, 0, 0}), ray.origin, 0.0f);
     ExpectNearV(*GetClosestPointOnRay(ray, &out, Vector4{3, 2, 0, 0}), Vector4{3, 0, 0, 0}, 0.0f);
 }
 
 TEST(ClosestPointEdges, ContainmentBands) {
     S_ORIENTED_BOX flat;
-    SetOrientedBox(&flat, Vector4{}, kEdgeX, kEdgeY, kEdgeZ, Vector4{1, 1, 0, 0});
+    SetOrientedBox(&flat, Vector4{}, kX, kY, kZ, Vector4{1, 1, 0, 0});
     struct Case {
         float z;
         bool inside;
@@ -75,16 +74,16 @@ TEST(SupportEdges, TieBreaksAndFeatures) {
     S_TRIANGLE tri{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}, {}};
     EXPECT_EQ(GetTriangleSupportIndex(tri, Vector4{1, 1, 1, 0}), 2);
     S_TRIANGLE ab{{{0, 1, 0, 0}, {1, 1, 0, 0}, {0, 0, 0, 0}}, {}};
-    EXPECT_EQ(GetTriangleSupportIndex(ab, kEdgeY), 0);
+    EXPECT_EQ(GetTriangleSupportIndex(ab, kY), 0);
     Vector4 out;
     const S_AABB box{{1, 2, 3, 0}, {-1, -2, -3, 0}};
-    ExpectNearV(*GetAabbSupport(box, &out, kEdgeY), Vector4{-1, 2, -3, 0}, 0.0f);
+    ExpectNearV(*GetAabbSupport(box, &out, kY), Vector4{-1, 2, -3, 0}, 0.0f);
     const S_CYLINDER cyl = UnitCylinder();
-    ExpectNearV(*GetCylinderSupport(cyl, &out, kEdgeY), Vector4{0, 1, 0, 0}, 0.0f);
-    ExpectNearV(*GetCylinderSupport(cyl, &out, kEdgeX), Vector4{0.5f, -1, 0, 0}, 0.0f);
+    ExpectNearV(*GetCylinderSupport(cyl, &out, kY), Vector4{0, 1, 0, 0}, 0.0f);
+    ExpectNearV(*GetCylinderSupport(cyl, &out, kX), Vector4{0.5f, -1, 0, 0}, 0.0f);
 
     S_ORIENTED_BOX obb;
-    SetOrientedBox(&obb, Vector4{}, kEdgeX, kEdgeY, kEdgeZ, Vector4{1, 2, 3, 0});
+    SetOrientedBox(&obb, Vector4{}, kX, kY, kZ, Vector4{1, 2, 3, 0});
     S_SUPPORT_FEATURE f;
     const float h = std::sqrt(0.5f);
     GetOrientedBoxSupportFeature(obb, &f, Vector4{h, h, 0, 0});
@@ -109,7 +108,7 @@ TEST(SupportEdges, TieBreaksAndFeatures) {
     EXPECT_EQ(GetCapsuleSupportFeature(cap, &f, dirWithDot(-0.01f)), -1);
     EXPECT_NEAR(f.points[0].y, -1.0f - 0.005f, 1e-6f);
     S_SEGMENT seg{{0, 0, 0, 0}, {0, 2, 0, 0}};
-    GetSegmentSupportFeature(seg, &f, kEdgeX);
+    GetSegmentSupportFeature(seg, &f, kX);
     EXPECT_EQ(f.count, 2u);
     GetSegmentSupportFeature(seg, &f, Vector4{0, -1, 0, 0});
     ASSERT_EQ(f.count, 1u);
@@ -152,73 +151,73 @@ TEST(RayCastEdges, RaysBeyondAnEndWithinTheRadius) {
     EXPECT_TRUE(RayHitsCylinder(UnitCylinder(), toward));
     ASSERT_TRUE(CastRayCylinder(&p, &n, UnitCylinder(), toward, nullptr));
     ExpectNearV(p, Vector4{0.1f, 1, 0, 1}, 1e-6f);
-    ExpectNearV(n, kEdgeY, 0.0f);
+    ExpectNearV(n, kY, 0.0f);
     // Missing the side between the end planes: the capsule's end sphere still catches
     // the ray, the cylinder does not.
-    const S_RAY grazeEnd{{-2, 1.3f, 0, 0}, kEdgeX};
+    const S_RAY grazeEnd{{-2, 1.3f, 0, 0}, kX};
     EXPECT_TRUE(CastRayCapsule(&p, &n, UnitCapsule(), grazeEnd, nullptr));
     EXPECT_FALSE(CastRayCylinder(&p, &n, UnitCylinder(), grazeEnd, nullptr));
 }
 
 TEST(RayCastEdges, BoxesPlanesSpheresTriangles) {
     S_ORIENTED_BOX box;
-    SetOrientedBox(&box, Vector4{}, kEdgeX, kEdgeY, kEdgeZ, Vector4{1, 1, 1, 0});
+    SetOrientedBox(&box, Vector4{}, kX, kY, kZ, Vector4{1, 1, 1, 0});
     Vector4 p, n;
     // Parallel to a face outside its slab: a miss even on the edge line.
-    EXPECT_FALSE(CastRayOrientedBox(&p, &n, box, S_RAY{{-5, 1.0f + 2 * COLLISION_EPSILON, 0, 0}, kEdgeX}, nullptr));
-    ASSERT_TRUE(CastRayOrientedBox(&p, &n, box, S_RAY{{-5, 0.5f, 0, 0}, kEdgeX}, nullptr));
+    EXPECT_FALSE(CastRayOrientedBox(&p, &n, box, S_RAY{{-5, 1.0f + 2 * COLLISION_EPSILON, 0, 0}, kX}, nullptr));
+    ASSERT_TRUE(CastRayOrientedBox(&p, &n, box, S_RAY{{-5, 0.5f, 0, 0}, kX}, nullptr));
     ExpectNearV(p, Vector4{-1, 0.5f, 0, 0}, 1e-6f);
     ExpectNearV(n, Vector4{-1, 0, 0, 0}, 0.0f);
-    ASSERT_TRUE(CastRayOrientedBox(&p, &n, box, S_RAY{{0, 0, 0, 0}, kEdgeZ}, nullptr));
-    ExpectNearV(p, kEdgeZ, 1e-6f);
-    ExpectNearV(n, kEdgeZ, 0.0f);
+    ASSERT_TRUE(CastRayOrientedBox(&p, &n, box, S_RAY{{0, 0, 0, 0}, kZ}, nullptr));
+    ExpectNearV(p, kZ, 1e-6f);
+    ExpectNearV(n, kZ, 0.0f);
 
     const S_PLANE plane{{0, 1, 0, -2}};
-    ASSERT_TRUE(CastRayPlane(&p, &n, plane, S_RAY{{3, 2, 1, 0}, kEdgeX}));
+    ASSERT_TRUE(CastRayPlane(&p, &n, plane, S_RAY{{3, 2, 1, 0}, kX}));
     ExpectNearV(p, Vector4{3, 2, 1, 0}, 0.0f);
-    ExpectNearV(n, kEdgeY, 0.0f);
+    ExpectNearV(n, kY, 0.0f);
     ASSERT_TRUE(CastRayPlane(&p, &n, plane, S_RAY{{0, 5, 0, 0}, {0, -1, 0, 0}}));
     ExpectNearV(p, Vector4{0, 2, 0, 0}, 0.0f);
-    EXPECT_FALSE(RayHitsPlane(plane, S_RAY{{0, 5, 0, 0}, kEdgeY}));
+    EXPECT_FALSE(RayHitsPlane(plane, S_RAY{{0, 5, 0, 0}, kY}));
 
     const S_SPHERE sphere{{0, 0, 0, 0}, 1.0f};
-    EXPECT_FALSE(CastRaySphere(&p, &n, sphere, S_RAY{{3, 0, 0, 0}, kEdgeX}, nullptr));
-    ASSERT_TRUE(CastRaySphere(&p, &n, sphere, S_RAY{{0.5f, 0, 0, 0}, kEdgeX}, nullptr));
-    ExpectNearV(p, kEdgeX, 1e-6f);
+    EXPECT_FALSE(CastRaySphere(&p, &n, sphere, S_RAY{{3, 0, 0, 0}, kX}, nullptr));
+    ASSERT_TRUE(CastRaySphere(&p, &n, sphere, S_RAY{{0.5f, 0, 0, 0}, kX}, nullptr));
+    ExpectNearV(p, kX, 1e-6f);
 
     S_TRIANGLE tri{{{0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}}, {}};
     UpdateTrianglePlane(&tri);
     EXPECT_TRUE(RayHitsTriangle(tri, S_RAY{{0.2f, 0.2f, 1, 0}, {0, 0, -1, 0}}));
     EXPECT_TRUE(RayHitsTriangle(tri, S_RAY{{0.2f, 0.2f, -1, 0}, {0, 0, 1, 0}}));
-    EXPECT_FALSE(RayHitsTriangle(tri, S_RAY{{-1, 0.2f, 0, 0}, kEdgeX}));  // in the plane
+    EXPECT_FALSE(RayHitsTriangle(tri, S_RAY{{-1, 0.2f, 0, 0}, kX}));  // in the plane
     ASSERT_TRUE(CastRayTriangle(&p, &n, tri, S_RAY{{0.2f, 0.2f, -1, 0}, {0, 0, 1, 0}}, nullptr));
-    ExpectNearV(n, kEdgeZ, 0.0f);  // the plane's normal from either side
+    ExpectNearV(n, kZ, 0.0f);  // the plane's normal from either side
 }
 
 TEST(RayClosestEdges, ParallelLinesAndInsideBoxes) {
     float s = -1, t = -1;
-    ClosestLinesParameters(&s, &t, S_RAY{{0, 0, 0, 0}, kEdgeX}, S_RAY{{-3, 1, 0, 0}, kEdgeX});
+    ClosestLinesParameters(&s, &t, S_RAY{{0, 0, 0, 0}, kX}, S_RAY{{-3, 1, 0, 0}, kX});
     EXPECT_EQ(s, 0.0f);
     EXPECT_EQ(t, 3.0f);
-    ClosestLinesParameters(&s, &t, S_RAY{{0, 0, 0, 0}, kEdgeX}, S_RAY{{2, 1, -3, 0}, kEdgeZ});
+    ClosestLinesParameters(&s, &t, S_RAY{{0, 0, 0, 0}, kX}, S_RAY{{2, 1, -3, 0}, kZ});
     EXPECT_FLOAT_EQ(s, 2.0f);
     EXPECT_FLOAT_EQ(t, 3.0f);
 
     S_ORIENTED_BOX box;
-    SetOrientedBox(&box, Vector4{}, kEdgeX, kEdgeY, kEdgeZ, Vector4{1, 2, 3, 0});
+    SetOrientedBox(&box, Vector4{}, kX, kY, kZ, Vector4{1, 2, 3, 0});
     Vector4 p;
-    ClosestPointOnOrientedBoxToRay(&p, &t, box, S_RAY{{0.2f, 0.1f, 0, 0}, kEdgeZ});
+    ClosestPointOnOrientedBoxToRay(&p, &t, box, S_RAY{{0.2f, 0.1f, 0, 0}, kZ});
     EXPECT_NEAR(SignedDistance(AnyShape{Prim::Box, box, {}, {}, {}, {}, {}}, p), 0.0, 1e-5);
     EXPECT_GE(t, 0.0f);
 
     // A ray through a segment hits it; one beside it does not.
     const S_SEGMENT seg{{0, -1, 0, 0}, {0, 1, 0, 0}};
     Vector4 n;
-    EXPECT_TRUE(CastRaySegment(&p, &n, seg, S_RAY{{-2, 0.5f, 0, 0}, kEdgeX}));
+    EXPECT_TRUE(CastRaySegment(&p, &n, seg, S_RAY{{-2, 0.5f, 0, 0}, kX}));
     ExpectNearV(p, Vector4{0, 0.5f, 0, 1}, 1e-6f);
     ExpectNearV(n, Vector4{-1, 0, 0, 0}, 1e-6f);
-    EXPECT_FALSE(RayHitsSegment(seg, S_RAY{{-2, 0.5f, 0.1f, 0}, kEdgeX}));
-    EXPECT_FALSE(RayHitsSegment(seg, S_RAY{{-2, 1.5f, 0, 0}, kEdgeX}));
+    EXPECT_FALSE(RayHitsSegment(seg, S_RAY{{-2, 0.5f, 0.1f, 0}, kX}));
+    EXPECT_FALSE(RayHitsSegment(seg, S_RAY{{-2, 1.5f, 0, 0}, kX}));
 }
 
 // Zero lengths, zero radii, flat boxes and rays along axes or starting on surfaces:
@@ -228,16 +227,16 @@ TEST(DegenerateTable, EveryQueryStaysFinite) {
     auto add = [&](AnyShape s) { shapes.push_back(s); };
     AnyShape s{};
     s.kind = Prim::Capsule;
-    SetCapsule(&s.capsule, Vector4{1, 2, 3, 0}, kEdgeY, 0.0f, 0.5f);
+    SetCapsule(&s.capsule, Vector4{1, 2, 3, 0}, kY, 0.0f, 0.5f);
     add(s);
     s.kind = Prim::Cylinder;
-    SetCylinder(&s.cylinder, Vector4{1, 2, 3, 0}, kEdgeY, 0.0f, 0.5f);
+    SetCylinder(&s.cylinder, Vector4{1, 2, 3, 0}, kY, 0.0f, 0.5f);
     add(s);
     s.kind = Prim::Sphere;
     SetSphere(&s.sphere, Vector4{1, 2, 3, 0}, 0.0f);
     add(s);
     s.kind = Prim::Box;
-    SetOrientedBox(&s.box, Vector4{1, 2, 3, 0}, kEdgeX, kEdgeY, kEdgeZ, Vector4{0.5f, 0.5f, 0, 0});
+    SetOrientedBox(&s.box, Vector4{1, 2, 3, 0}, kX, kY, kZ, Vector4{0.5f, 0.5f, 0, 0});
     add(s);
     s.kind = Prim::Aabb;
     s.aabb = S_AABB{{1, 2, 3, 0}, {1, 2, 3, 0}};
@@ -247,11 +246,11 @@ TEST(DegenerateTable, EveryQueryStaysFinite) {
     UpdateTrianglePlane(&s.triangle);
     add(s);
     s.kind = Prim::Capsule;
-    SetCapsule(&s.capsule, Vector4{1, 2, 3, 0}, kEdgeY, 1.0f, 0.0f);  // a bare segment
+    SetCapsule(&s.capsule, Vector4{1, 2, 3, 0}, kY, 1.0f, 0.0f);  // a bare segment
     add(s);
 
     const Vector4 origins[] = {{1, 2, 3, 0}, {1, 2.5f, 3, 0}, {1, 4, 3, 0}, {1.5f, 2, 3, 0}, {-3, 2, 3, 0}, {1, 2, 3.0005f, 0}};
-    const Vector4 dirs[] = {kEdgeX, kEdgeY, kEdgeZ, -kEdgeX, -kEdgeY, -kEdgeZ, {0.6f, 0.8f, 0, 0}};
+    const Vector4 dirs[] = {kX, kY, kZ, -kX, -kY, -kZ, {0.6f, 0.8f, 0, 0}};
     for (const AnyShape& shape : shapes) {
         for (const Vector4& o : origins) {
             ASSERT_TRUE(Finite(ClosestPoint(shape, o))) << Describe(shape) << " " << Describe(o);
@@ -280,7 +279,7 @@ TEST(DegenerateTable, EveryQueryStaysFinite) {
     S_SEGMENT point{{1, 1, 1, 0}, {1, 1, 1, 0}};
     EXPECT_EQ(GetSegmentParameter(point, Vector4{5, 5, 5, 0}), 0.0f);
     float f = -1, t = -1;
-    ClosestSegmentRayParameters(&f, &t, point, S_RAY{{0, 1, 1, 0}, kEdgeX});
+    ClosestSegmentRayParameters(&f, &t, point, S_RAY{{0, 1, 1, 0}, kX});
     EXPECT_EQ(f, 0.0f);
     EXPECT_EQ(t, 1.0f);
 }
