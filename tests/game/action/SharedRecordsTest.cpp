@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/CriticalSection.h"
-#include "game/action/AttackShapeRules.h"
+#include "engine/math/Math.h"
+#include "game/action/AttackRecordRules.h"
 #include "game/action/ResourceHandles.h"
 #include "source/system/SystemMemoryBlocks.h"
 #include "tests/source/system/EngineSystemFixture.h"
@@ -32,6 +33,50 @@ TEST(SharedRecordsTest, AttackShapesNeedTheirSizes) {
     EXPECT_EQ(groupA, 10);
     EXPECT_TRUE(IsNodeTypeGroupA(45));
     EXPECT_FALSE(IsNodeTypeGroupA(5));
+}
+
+TEST(SharedRecordsTest, SoundReferencesNameAnExistingSound) {
+    struct Case {
+        std::uint16_t category, index;
+        bool valid;
+    };
+    const Case cases[] = {{0, 0, true},       {15, 127, true},  {3, 0x0105, true}, {65535, 0, false},
+                          {0, 65535, false},  {16, 0, false},   {0, 0x80, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(IsAttackSoundValid(c.category, c.index), c.valid) << c.category << "/" << c.index;
+}
+
+TEST(SharedRecordsTest, AttackOffsetsMoveByYawOrAlongTheMatrixAxes) {
+    const std::int16_t offset[3] = {10, 20, 30};
+    const float quarter = 1.5707964f;
+    Vector4 position{1, 2, 3, 1};
+    ApplyAttackOffsetToPosition(offset, &position, quarter); // x' = z, z' = -x
+    EXPECT_NEAR(position.x, 31.0f, 1e-4f);
+    EXPECT_NEAR(position.y, 22.0f, 1e-4f);
+    EXPECT_NEAR(position.z, -7.0f, 1e-4f);
+    EXPECT_EQ(position.w, 1.0f);
+
+    const Matrix44 base = {{{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 2, 0}, {5, 5, 5, 1}}};
+    struct Case {
+        std::uint64_t flags;
+        std::uint8_t shapeKind;
+        Vector4 translation;
+    };
+    const Case cases[] = {
+        {0, 0, {35, 25, -5, 1}},
+        {std::uint64_t{1} << 28, 0, {-15, 15, 65, 1}},
+        {(std::uint64_t{1} << 33) | (std::uint64_t{1} << 28), 0, {5, 5, 5, 1}},
+        {0, 7, {5, 5, 5, 1}},
+    };
+    for (const Case& c : cases) {
+        Matrix44 m = base;
+        ApplyAttackOffsetToMatrix(c.flags, c.shapeKind, offset, &m, quarter);
+        EXPECT_NEAR(m.m[3][0], c.translation.x, 1e-4f) << c.flags;
+        EXPECT_NEAR(m.m[3][1], c.translation.y, 1e-4f) << c.flags;
+        EXPECT_NEAR(m.m[3][2], c.translation.z, 1e-4f) << c.flags;
+        EXPECT_EQ(m.m[3][3], 1.0f);
+        EXPECT_EQ(m.m[0][1], 1.0f);
+    }
 }
 
 TEST(SharedRecordsTest, ResourceCountStartsAtZero) {
@@ -82,10 +127,11 @@ TEST_F(SharedRecordsHeapTest, ResourceBlockRemembersItsAllocator) {
     ASSERT_NE(memory, nullptr);
     EXPECT_EQ(block.memory, memory);
     EXPECT_EQ(block.source, ResourceBlock::kEngineAllocator);
-    EXPECT_EQ(SystemHeap::GetSubHeapAllocator()->GetUsedBytesByTag(44), SystemHeap::GetSubHeapAllocator()->GetBlockSize(memory));
+    fzgl::IMemoryAllocator* allocator = SystemHeap::GetSubHeapAllocator();
+    EXPECT_EQ(allocator->GetUsedBytesByTag(44), allocator->GetBlockSize(memory));
     block.Free();
     EXPECT_EQ(block.source, ResourceBlock::kNone);
-    EXPECT_EQ(SystemHeap::GetSubHeapAllocator()->GetUsedBytesByTag(44), 0u);
+    EXPECT_EQ(allocator->GetUsedBytesByTag(44), 0u);
 }
 
 }  // namespace
