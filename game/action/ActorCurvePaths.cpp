@@ -18,15 +18,6 @@ float CurvePathEase(std::int32_t easing, float t) {
     }
 }
 
-float CurvePathNormalizedTime(float elapsed, float duration) {
-    if (duration == -1.0f || duration == 0.0f) return 0.0f;
-    return elapsed / duration;
-}
-
-bool CurvePathFinished(std::uint8_t running, float elapsed, float duration) {
-    return running != 0 && duration != -1.0f && elapsed >= duration;
-}
-
 float CurvePathSegmentLength(const Vector4& a, const Vector4& b) {
     const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
     return std::sqrt(dx * dx + dy * dy + dz * dz);
@@ -58,13 +49,34 @@ std::int32_t CurvePathChoose(const float* fractions, std::int32_t segments, floa
 
 }  // namespace
 
-void CatmullRomPath::Reset() {
-    std::memset(points, 0, sizeof points);
-    std::memset(keyTimes, 0, sizeof keyTimes);
+void CurvePathClock::Reset() {
     running = 0;
     elapsed = 0.0f;
     duration = -1.0f;
     spare = 0;
+}
+
+void CurvePathClock::Start(float seconds) {
+    if (running != 0) return;
+    duration = seconds;
+    running = 1;
+}
+
+bool CurvePathClock::IsFinished() const { return running != 0 && duration != -1.0f && elapsed >= duration; }
+
+void CurvePathClock::AddTime(float step) {
+    if (running != 0) elapsed += step / 60.0f;
+}
+
+float CurvePathClock::GetNormalizedTime() const {
+    if (duration == -1.0f || duration == 0.0f) return 0.0f;
+    return elapsed / duration;
+}
+
+void CatmullRomPath::Reset() {
+    std::memset(points, 0, sizeof points);
+    std::memset(keyTimes, 0, sizeof keyTimes);
+    clock.Reset();
     count = 0;
     easing = 0;
     first = -1;
@@ -89,18 +101,9 @@ void CatmullRomPath::SetKeyTime(float value, std::int32_t index) {
 
 void CatmullRomPath::Start(float seconds, std::int32_t firstPoint, std::int32_t lastPoint) {
     if (count < 3) return;
-    if (running == 0) {
-        duration = seconds;
-        running = 1;
-    }
+    clock.Start(seconds);
     first = firstPoint == -1 ? 0 : firstPoint;
     last = lastPoint == -1 ? count - 1 : lastPoint;
-}
-
-bool CatmullRomPath::IsFinished() const { return CurvePathFinished(running, elapsed, duration); }
-
-void CatmullRomPath::AddTime(float step) {
-    if (running != 0) elapsed += step / 60.0f;
 }
 
 std::int32_t CatmullRomPath::GetSegmentCount() const {
@@ -137,8 +140,6 @@ float CatmullRomPath::GetTotalLength() const {
     return total;
 }
 
-float CatmullRomPath::GetNormalizedTime() const { return CurvePathNormalizedTime(elapsed, duration); }
-
 void CatmullRomPath::Evaluate(Vector4* out, float t) const {
     float u;
     const std::int32_t i = ChooseSegment(t, &u);
@@ -151,10 +152,7 @@ void CatmullRomPath::Evaluate(Vector4* out, float t) const {
 void BezierPath::Reset() {
     std::memset(points, 0, sizeof points);
     std::memset(controls, 0, sizeof controls);
-    running = 0;
-    elapsed = 0.0f;
-    duration = -1.0f;
-    spare = 0;
+    clock.Reset();
     pointCount = 0;
     controlCount = 0;
     easing = 0;
@@ -181,15 +179,8 @@ void BezierPath::SetControl(const Vector4* xyz, std::int32_t index) {
 }
 
 void BezierPath::Start(float seconds) {
-    if (pointCount < 2 || controlCount < 1 || pointCount - 1 != controlCount || running != 0) return;
-    duration = seconds;
-    running = 1;
-}
-
-bool BezierPath::IsFinished() const { return CurvePathFinished(running, elapsed, duration); }
-
-void BezierPath::AddTime(float step) {
-    if (running != 0) elapsed += step / 60.0f;
+    if (pointCount < 2 || controlCount < 1 || pointCount - 1 != controlCount) return;
+    clock.Start(seconds);
 }
 
 std::int32_t BezierPath::GetSegmentCount() const {
@@ -197,8 +188,6 @@ std::int32_t BezierPath::GetSegmentCount() const {
     // A control beyond the last pair has no end point to bend towards.
     return std::min(controlCount, pointCount - 1);
 }
-
-float BezierPath::GetNormalizedTime() const { return CurvePathNormalizedTime(elapsed, duration); }
 
 void BezierPath::Evaluate(Vector4* out, float t) const {
     const std::int32_t segments = GetSegmentCount();

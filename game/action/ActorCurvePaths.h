@@ -7,16 +7,30 @@
 
 #include "engine/math/MathTypes.h"
 
+// Running state and elapsed time of a path; both path kinds keep one.
+struct CurvePathClock {
+    std::uint8_t running;
+    float elapsed;  // seconds
+    float duration; // seconds, -1 unset
+    std::uint64_t spare;
+
+    void Reset();
+    // Only a stopped path takes the duration.
+    void Start(float seconds);
+    bool IsFinished() const;
+    // Frames of 1/60 second, counted while running.
+    void AddTime(float step);
+    // 0 while the duration is unset or 0.
+    float GetNormalizedTime() const;
+};
+
 struct CatmullRomPath {
     static constexpr std::int32_t kMaxPoints = 10;
 
     Vector4 points[kMaxPoints]; // w stays 0
     // Cumulative normalized end time of each segment; 0 keeps its length share.
     float keyTimes[kMaxPoints];
-    std::uint8_t running;
-    float elapsed;  // seconds
-    float duration; // seconds, -1 unset
-    std::uint64_t spare;
+    CurvePathClock clock;
     std::int32_t count;
     std::int32_t easing;
     std::int32_t first; // -1: from point 0
@@ -28,15 +42,15 @@ struct CatmullRomPath {
     void SetKeyTime(float value, std::int32_t index);
     // Needs three points; a running path keeps its duration.
     void Start(float seconds, std::int32_t firstPoint, std::int32_t lastPoint);
-    void Stop() { running = 0; }
-    bool IsRunning() const { return running != 0; }
-    bool IsFinished() const;
-    void AddTime(float step);
+    void Stop() { clock.running = 0; }
+    bool IsRunning() const { return clock.running != 0; }
+    bool IsFinished() const { return clock.IsFinished(); }
+    void AddTime(float step) { clock.AddTime(step); }
     std::int32_t GetSegmentCount() const;
     std::int32_t GetCurrentSegment() const;
     bool IsOnLastSegment() const;
     float GetTotalLength() const;
-    float GetNormalizedTime() const;
+    float GetNormalizedTime() const { return clock.GetNormalizedTime(); }
     // t is clamped into [0, 1]; out is left as it was when there is no segment.
     void Evaluate(Vector4* out, float t) const;
 
@@ -51,10 +65,7 @@ struct BezierPath {
 
     Vector4 points[kMaxPoints];
     Vector4 controls[kMaxControls];
-    std::uint8_t running;
-    float elapsed;
-    float duration;
-    std::uint64_t spare;
+    CurvePathClock clock;
     std::int32_t pointCount;
     std::int32_t controlCount;
     std::int32_t easing;
@@ -66,11 +77,11 @@ struct BezierPath {
     void SetControl(const Vector4* xyz, std::int32_t index);
     // Needs one control fewer than points and a stopped path.
     void Start(float seconds);
-    void Stop() { running = 0; }
-    bool IsRunning() const { return running != 0; }
-    bool IsFinished() const;
-    void AddTime(float step);
+    void Stop() { clock.running = 0; }
+    bool IsRunning() const { return clock.running != 0; }
+    bool IsFinished() const { return clock.IsFinished(); }
+    void AddTime(float step) { clock.AddTime(step); }
     std::int32_t GetSegmentCount() const;
-    float GetNormalizedTime() const;
+    float GetNormalizedTime() const { return clock.GetNormalizedTime(); }
     void Evaluate(Vector4* out, float t) const;
 };

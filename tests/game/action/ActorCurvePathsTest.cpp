@@ -58,7 +58,7 @@ TEST(ActorCurvePathsTest, CatmullRomStartRules) {
     AddPoints(path, {0, 10});
     path.Start(2.0f, -1, -1);
     EXPECT_FALSE(path.IsRunning());
-    EXPECT_EQ(path.duration, -1.0f);
+    EXPECT_EQ(path.clock.duration, -1.0f);
     Vector4 untouched{1, 2, 3, 4};
     path.Evaluate(&untouched, 0.5f);
     EXPECT_EQ(untouched.x, 1.0f);
@@ -68,7 +68,7 @@ TEST(ActorCurvePathsTest, CatmullRomStartRules) {
     EXPECT_EQ(path.points[9].x, 90.0f);
     path.Start(2.0f, -1, -1);
     path.Start(5.0f, 1, 3);
-    EXPECT_EQ(path.duration, 2.0f);
+    EXPECT_EQ(path.clock.duration, 2.0f);
     // The range gives the number of segments, counted from point 0.
     EXPECT_EQ(path.GetSegmentCount(), 2);
     EXPECT_FLOAT_EQ(path.GetTotalLength(), 20.0f);
@@ -113,7 +113,7 @@ TEST(ActorCurvePathsTest, BezierSegmentsBendTowardsTheirControls) {
     path.Start(1.0f);
     EXPECT_TRUE(path.IsRunning());
     path.Start(3.0f);
-    EXPECT_EQ(path.duration, 1.0f);
+    EXPECT_EQ(path.clock.duration, 1.0f);
     EXPECT_EQ(path.GetSegmentCount(), 2);
 
     Vector4 out{};
