@@ -19,6 +19,7 @@ struct CBagBonusSlot {
 struct CBagItem {
     enum Kind : std::uint8_t { kWeapon = 0, kGuard = 1, kAccessory = 2, kItem = 3, kEmpty = 0xFF };
     static constexpr std::uint32_t kSlots = 3;
+    static constexpr std::uint32_t kStoredSize = 16;
 
     CBagBonusSlot slots[kSlots];
     std::int16_t id;

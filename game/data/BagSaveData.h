@@ -106,7 +106,7 @@ template <std::uint32_t N>
 class CBagSaveDataOf : public CBagSaveData {
 public:
     static constexpr std::uint32_t kEntries = N;
-    static constexpr std::uint32_t kStreamSize = kFixedStreamSize + N * CBagEntry::kStoredSize;
+    static constexpr std::uint32_t kStoredSize = kFixedStreamSize + N * CBagEntry::kStoredSize;
 
     CBagSaveDataOf() {
         for (CBagEntry& e : m_entries) e.Clear();

@@ -5,6 +5,7 @@
 class CArchive;
 
 struct MailEntry {
+    static constexpr std::uint32_t kStoredSize = 12;
     std::int16_t mailId; // -1 none; 0..199
     std::int8_t state;   // -1 empty, 0 unread, 1 read, 2
     std::uint8_t newFlag;
