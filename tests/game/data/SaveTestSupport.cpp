@@ -11,6 +11,7 @@
 #include "game/data/SkillFixData.h"
 #include "game/main/TrophyManager.h"
 #include "source/system/SystemHeap.h"
+#include "tools/fixtures/PackedContainerWriter.h"
 #include "tools/fixtures/StoredRecords.h"
 
 #include <cstring>
@@ -87,7 +88,17 @@ void SaveWorld::Put(const CWeaponFixData& r) { SavePut<CAllWeaponFixData>(r); }
 void SaveWorld::Put(const CGuardFixData& r) { SavePut<CAllGuardFixData>(r); }
 void SaveWorld::Put(const CAccessoryFixData& r) { SavePut<CAllAccessoryFixData>(r); }
 void SaveWorld::Put(const CFamilyData& r) { SavePut<CAllFamilyData>(r); }
-void SaveWorld::Put(const CGrowFixData& r) { SavePut<CAllGrowFixData>(r); }
+void SaveWorld::PutGrowth(std::uint32_t familyId, const CGrowFixData& r) {
+    if (CAllGrowFixData::GetInstance() == nullptr) CAllGrowFixData::Create();
+    // The family id is the sub-file's index in the stored container.
+    fixtures::PackedContainerWriter container(0);
+    for (std::uint32_t i = 0; i < familyId; ++i) container.Add(fixtures::Bytes{});
+    container.Add(fixtures::WriteRecord(r));
+    fixtures::Bytes stored = container.Build();
+    CArchive ar;
+    ar.Open(ArchiveMode::Read, static_cast<std::uint32_t>(stored.size()), stored.data());
+    CAllGrowFixData::GetInstance()->ReadAll(ar, true);
+}
 void SaveWorld::Put(const CSkillFixData& r) { SavePut<CAllSkillFixData>(r); }
 void SaveWorld::Put(const CSkillSystemFixData& r) { SavePut<CAllSkillSystemFixData>(r); }
 void SaveWorld::Put(const CSkillLearnFixData& r) { SavePut<CAllSkillLearnFixData>(r); }

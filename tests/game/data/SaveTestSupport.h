@@ -46,7 +46,7 @@ public:
     void Put(const CGuardFixData& r);
     void Put(const CAccessoryFixData& r);
     void Put(const CFamilyData& r);
-    void Put(const CGrowFixData& r);
+    void PutGrowth(std::uint32_t familyId, const CGrowFixData& r);
     void Put(const CSkillFixData& r);
     void Put(const CSkillSystemFixData& r);
     void Put(const CSkillLearnFixData& r);
