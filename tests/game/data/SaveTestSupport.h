@@ -9,19 +9,13 @@
 #include <map>
 #include <memory>
 
-struct CBtlSnFixData;
-struct CFamilyData;
-struct CGrowFixData;
-struct CItemFixData;
-struct CQuestFixData;
-struct CRequirementFixData;
-struct CWeaponFixData;
-struct CGuardFixData;
-struct CAccessoryFixData;
-struct CSkillFixData;
-struct CSkillSystemFixData;
-struct CSkillLearnFixData;
-struct CCostumeFixData;
+// The builders hand back table records by value: their types are complete here.
+#include "game/data/BattleFixData.h"
+#include "game/data/CharacterFixData.h"
+#include "game/data/EquipmentFixData.h"
+#include "game/data/ItemFixData.h"
+#include "game/data/QuestFixData.h"
+#include "game/data/SkillFixData.h"
 
 namespace savetest {
 
