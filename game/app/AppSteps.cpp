@@ -7,6 +7,7 @@
 #include "game/main/DataArchive.h"
 #include "game/main/FileCacheManager.h"
 #include "game/main/Main.h"
+#include "game/main/TrophyManager.h"
 #include "game/ui/FreeWin.h"
 #include "game/ui/PrimDrawList.h"
 #include "game/ui/ScreenFade.h"
@@ -154,7 +155,7 @@ const AppStep kCreateSingletonsSteps[] = {
     {"CSituVoiceManager", nullptr, false},
     {"CExhibitionManager", nullptr, false},
     {"InitAppData", StepInitAppData, false},
-    {"CTrophyManager::Create", nullptr, false},
+    {"CTrophyManager::Create", Always<CTrophyManager::Create>, false},
     {"SoundManagersSecond", nullptr, false},
     {"ModelResourceManagers", nullptr, false},
     {"ActionSystem", nullptr, false},
@@ -179,7 +180,7 @@ const AppStep kDestroySingletonsSteps[] = {
     {"CStoryAdvanceMgr", nullptr, false},
     {"EffectSystem", nullptr, false},
     {"ActionSystem", nullptr, false},
-    {"CTrophyManager::Destroy", nullptr, false},
+    {"CTrophyManager::Destroy", Always<CTrophyManager::Destroy>, false},
     {"CBattleEnv", nullptr, false},
     {"CExhibitionManager", nullptr, false},
     {"CSituVoiceManager", nullptr, false},
