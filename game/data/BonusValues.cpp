@@ -4,7 +4,6 @@
 #include "game/data/CharacterRecord.h"
 #include "game/data/EquipmentFixData.h"
 #include "game/data/GameParameterBlocks.h"
-#include "game/data/GameSaveData.h"
 #include "game/data/SkillFixData.h"
 #include "game/data/UnitType.h"
 
@@ -129,17 +128,6 @@ bool CBonusValues::AddAll(const CBonusValues& other) {
 
 namespace {
 
-// The item a record's equipment entry names, when the entry still holds it.
-const CBagItem* BonusEquippedItem(const CCharacterRecord& record, std::int32_t slot) {
-    const CGameSaveData* block = GetCurrentGameData();
-    const std::uint32_t index = record.equipment[slot].bagIndex;
-    if (block == nullptr || index > 998) return nullptr;
-    const CBagEntry* entry = block->equipmentBag.GetEntry(static_cast<std::int32_t>(index));
-    if (entry == nullptr || !entry->IsOccupied()) return nullptr;
-    if (static_cast<std::uint32_t>(static_cast<std::uint16_t>(entry->serial)) != record.equipment[slot].serial) return nullptr;
-    return &entry->item;
-}
-
 template <class Table>
 const typename Table::Record* BonusLookup(std::int32_t id) {
     const Table* t = Table::GetInstance();
@@ -151,7 +139,7 @@ const typename Table::Record* BonusLookup(std::int32_t id) {
 bool CBonusValues::SumEquipment(const CCharacterRecord& record) {
     std::int32_t bestCandidate = 0;
     for (std::int32_t slot = 0; slot < CCharacterRecord::kEquipmentEntries; ++slot) {
-        const CBagItem* item = BonusEquippedItem(record, slot);
+        const CBagItem* item = record.GetEquippedItem(slot);
         if (item == nullptr) continue;
         std::int32_t type = -1;
         std::int64_t amount = 0;

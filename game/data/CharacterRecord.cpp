@@ -84,19 +84,21 @@ void CCharacterRecord::SetEntry(std::int32_t slot, std::uint32_t bagIndex, std::
     if (slot >= 0 && slot < kEquipmentEntries) equipment[slot] = {bagIndex, serial};
 }
 
+const CBagItem* CCharacterRecord::GetEquippedItem(std::int32_t slot) const {
+    const CEquipmentBagSaveData* bag = RecordEquipmentBag();
+    if (bag == nullptr || slot < 0 || slot >= kEquipmentEntries) return nullptr;
+    const EquipmentEntry& e = equipment[slot];
+    // A freed entry refilled later holds another serial: that item was never equipped.
+    const CBagEntry* entry = e.bagIndex < bag->GetCapacity() ? bag->GetEntry(static_cast<std::int32_t>(e.bagIndex)) : nullptr;
+    if (entry == nullptr || !entry->IsOccupied() || e.serial > 0xFFFFu) return nullptr;
+    return static_cast<std::uint16_t>(entry->serial) == e.serial ? &entry->item : nullptr;
+}
+
 namespace {
 
-// The item an equipment entry names, when the bag entry still holds the item that was
-// equipped: a freed entry refilled later holds another serial.
 const CBagItem* RecordEquippedItem(const CCharacterRecord& r, std::int32_t slot, std::uint8_t kind) {
-    const CEquipmentBagSaveData* bag = RecordEquipmentBag();
-    if (bag == nullptr || slot < 0 || slot >= CCharacterRecord::kEquipmentEntries) return nullptr;
-    const CCharacterRecord::EquipmentEntry& e = r.equipment[slot];
-    if (e.bagIndex >= bag->GetCapacity()) return nullptr;
-    const CBagEntry* entry = bag->GetEntry(static_cast<std::int32_t>(e.bagIndex));
-    if (entry == nullptr || entry->item.kind != kind) return nullptr;
-    if (static_cast<std::uint16_t>(entry->serial) != static_cast<std::uint16_t>(e.serial) || e.serial > 0xFFFFu) return nullptr;
-    return &entry->item;
+    const CBagItem* item = r.GetEquippedItem(slot);
+    return item != nullptr && item->kind == kind ? item : nullptr;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class CArchive;
+struct CBagItem;
 
 // The skill id at a skill-tree slot 0..62 of the tree at (row, column); -1 when the
 // row, column or record is missing.
@@ -48,6 +49,9 @@ struct CCharacterRecord {
     std::int32_t GetEntryValue(std::int32_t slot) const;
     std::int32_t GetEntrySerial(std::int32_t slot) const;
     void SetEntry(std::int32_t slot, std::uint32_t bagIndex, std::uint32_t serial);
+    // The item in the current block's equipment bag that entry slot names, while that
+    // bag entry still holds it (the serial stored on equipping); null otherwise.
+    const CBagItem* GetEquippedItem(std::int32_t slot) const;
     // The id of the equipped item when its bag entry still holds that item (the kind
     // matches and the serial is the one stored); -1 otherwise.
     std::int32_t GetWeaponId(std::int32_t slot) const;
