@@ -9,6 +9,7 @@
 #include "game/main/DataArchive.h"
 #include "game/main/FileCacheManager.h"
 #include "game/main/Main.h"
+#include "game/main/TrophyManager.h"
 #include "game/ui/FreeWin.h"
 #include "game/ui/PrimDrawList.h"
 #include "game/ui/ScreenFade.h"
@@ -175,7 +176,7 @@ const AppStep kCreateSingletonsSteps[] = {
     {"CSituVoiceManager", nullptr, false},
     {"CExhibitionManager", nullptr, false},
     {"InitAppData", StepInitAppData, false},
-    {"CTrophyManager::Create", nullptr, false},
+    {"CTrophyManager::Create", Always<CTrophyManager::Create>, false},
     {"SoundManagersSecond", nullptr, false},
     {"ModelResourceManagers", StepCreateModelResourceManagers, false},
     {"ActionSystem", StepCreateActionSystem, false},
@@ -200,7 +201,7 @@ const AppStep kDestroySingletonsSteps[] = {
     {"CStoryAdvanceMgr", nullptr, false},
     {"EffectSystem", nullptr, false},
     {"ActionSystem", StepDestroyActionSystem, false},
-    {"CTrophyManager::Destroy", nullptr, false},
+    {"CTrophyManager::Destroy", Always<CTrophyManager::Destroy>, false},
     {"COnlineManager::Destroy", Always<DestroyOnlineLayer>, false},
     {"CBattleEnv", nullptr, false},
     {"CExhibitionManager", nullptr, false},

@@ -29,3 +29,7 @@ bool Flag(const std::uint8_t (&flags)[N], std::int32_t id) {
 
 bool IsMonsterExcluded(std::int32_t monsterId) { return Flag(g_monsterExclusionFlags, monsterId); }
 bool IsQuestExcluded(std::int32_t questId) { return Flag(g_questExclusionFlags, questId); }
+bool IsWeaponExcluded(std::int32_t weaponId) { return Flag(g_weaponExclusionFlags, weaponId); }
+bool IsGuardExcluded(std::int32_t guardId) { return Flag(g_guardExclusionFlags, guardId); }
+bool IsAccessoryExcluded(std::int32_t accessoryId) { return Flag(g_accessoryExclusionFlags, accessoryId); }
+bool IsItemExcluded(std::int32_t itemId) { return Flag(g_itemExclusionFlags, itemId); }

@@ -16,3 +16,7 @@ void ClearIdExclusionFlags();
 // False for ids outside the array.
 bool IsMonsterExcluded(std::int32_t monsterId);
 bool IsQuestExcluded(std::int32_t questId);
+bool IsWeaponExcluded(std::int32_t weaponId);
+bool IsGuardExcluded(std::int32_t guardId);
+bool IsAccessoryExcluded(std::int32_t accessoryId);
+bool IsItemExcluded(std::int32_t itemId);

@@ -8,12 +8,16 @@
 
 #include <cstdint>
 
+class CBonusValues;
+
 class CUnitType {
 public:
     virtual ~CUnitType() = default;
     virtual std::uint32_t GetPersonalId() const = 0;
     virtual std::uint32_t GetPersonalFamilyId() const = 0;
     virtual const CUnitKey& GetKey() const = 0;
+    // Only family-member unit types carry bonus values; null for the others.
+    virtual const CBonusValues* GetBonusValues(std::uint32_t /*partyPosition*/) const { return nullptr; }
 };
 
 // The damage facet of a unit.

@@ -65,6 +65,11 @@ public:
 
     void ResetTimerBase();
     std::int64_t GetTimeSinceTimerBase() const;
+    // Counter ticks since the timer base; 0 when the counter reads below the base.
+    std::uint64_t GetElapsedTicks() const {
+        const std::int64_t t = GetTimeSinceTimerBase();
+        return t > 0 ? static_cast<std::uint64_t>(t) : 0u;
+    }
     void UpdateDeltaTime();
     // Starts the delta time afresh from now (a new frame loop, a test).
     void ResetDeltaClock();

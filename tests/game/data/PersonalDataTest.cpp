@@ -50,7 +50,7 @@ Bytes Switches(std::initializer_list<std::uint16_t> ids) {
     return all;
 }
 
-Bytes Container(std::initializer_list<Bytes> items) {
+Bytes PersonalTestContainer(std::initializer_list<Bytes> items) {
     fixtures::PackedContainerWriter w(0);
     for (const Bytes& item : items) w.Add(item);
     return w.Build();
@@ -59,8 +59,8 @@ Bytes Container(std::initializer_list<Bytes> items) {
 // Personal id 3 with family 2, and a well-formed pair for personal ids 0..40.
 void AddUnits(FakeContainers& fake) {
     for (std::uint32_t p = 0; p < 40; ++p)
-        fake.entries[PersonalContainerId(p)] = Container({Switches({0}), Attaches({0, 1}), {}, {}, {}});
-    fake.entries[FamilyContainerId(2)] = Container({Switches({0, 1}), Attaches({0}), Attaches({0, 1, 2}), {}});
+        fake.entries[PersonalContainerId(p)] = PersonalTestContainer({Switches({0}), Attaches({0, 1}), {}, {}, {}});
+    fake.entries[FamilyContainerId(2)] = PersonalTestContainer({Switches({0, 1}), Attaches({0}), Attaches({0, 1, 2}), {}});
 }
 
 class PersonalData : public ::testing::Test {
@@ -121,8 +121,8 @@ TEST_F(PersonalData, ReloadReusesTheSlotAndThe33rdIdIsRefused) {
 TEST_F(PersonalData, BadContainersAnswerFalseAndTakeNoSlot) {
     FakeContainers& fake = UseFakeContainers();
     AddUnits(fake);
-    fake.entries[PersonalContainerId(5)] = Container({Switches({0}), Attaches({0}), {}, {}}); // 4 sub-files
-    fake.entries[FamilyContainerId(7)] = Container({{}, {}, {}, {}, {}});                      // 5 sub-files
+    fake.entries[PersonalContainerId(5)] = PersonalTestContainer({Switches({0}), Attaches({0}), {}, {}}); // 4 sub-files
+    fake.entries[FamilyContainerId(7)] = PersonalTestContainer({{}, {}, {}, {}, {}});                      // 5 sub-files
     EXPECT_FALSE(LoadPersonalData(t(), 5, 2, LoadFakeContainer));
     EXPECT_FALSE(LoadPersonalData(t(), 6, 7, LoadFakeContainer));
     EXPECT_FALSE(LoadPersonalData(t(), 6, 8, LoadFakeContainer)); // family container missing
@@ -266,7 +266,7 @@ Bytes Curve(float count, float deflt, float lo, float hi, std::initializer_list<
 TEST(CurveSet, EvaluatesBetweenPointsAndClamps) {
     EnsureSystemHeap();
     FakeContainers& fake = UseFakeContainers();
-    fake.entries[77] = Container({Curve(2, 0, -100, 100, {{0, 1}, {10, 3}}), Curve(0, 50, 0, 20, {}),
+    fake.entries[77] = PersonalTestContainer({Curve(2, 0, -100, 100, {{0, 1}, {10, 3}}), Curve(0, 50, 0, 20, {}),
                                   Curve(2, 0, 0, 2.5f, {{0, 1}, {10, 3}})});
     CCurveSet set;
     ASSERT_TRUE(set.Load(77, LoadFakeContainer));
@@ -287,7 +287,7 @@ TEST(CurveSet, PointCountsTheDataDoesNotHoldAreRefused) {
     const float bad[] = {3.0f, 2.5f, -1.0f, NAN, INFINITY, 1e30f};
     for (float count : bad) {
         FakeContainers& fake = UseFakeContainers();
-        fake.entries[1] = Container({Curve(count, 7, 0, 10, {{0, 1}, {10, 3}}), Bytes(12, 0)});
+        fake.entries[1] = PersonalTestContainer({Curve(count, 7, 0, 10, {{0, 1}, {10, 3}}), Bytes(12, 0)});
         CCurveSet set;
         EXPECT_FALSE(set.Load(1, LoadFakeContainer)) << count;
         ASSERT_EQ(set.GetCount(), 2u);
@@ -295,7 +295,7 @@ TEST(CurveSet, PointCountsTheDataDoesNotHoldAreRefused) {
         EXPECT_FLOAT_EQ(set.Evaluate(1, 0), 0.0f);
     }
     FakeContainers& fake = UseFakeContainers();
-    fake.entries[1] = Container({Curve(1, 0, 0, 10, {{0, 4}}, 1)});
+    fake.entries[1] = PersonalTestContainer({Curve(1, 0, 0, 10, {{0, 4}}, 1)});
     CCurveSet set;
     EXPECT_TRUE(set.Load(1, LoadFakeContainer)); // fewer than the room holds is fine
     EXPECT_FLOAT_EQ(set.Evaluate(0, -5), 4.0f);

@@ -1,0 +1,157 @@
+#pragma once
+// The complete state of one play-through: progress marks, character records, the
+// three bags, mail, party, play record, the last battle, options, money and names.
+// Fields are held in stored order; reserved bytes are kept and written back as read.
+#include "game/data/BagSaveData.h"
+#include "game/data/CharacterRecord.h"
+#include "game/data/GameOptions.h"
+#include "game/data/MailBox.h"
+#include "game/data/PartyFormation.h"
+#include "game/data/PlayRecord.h"
+#include "game/data/QuestProgress.h"
+#include "game/data/StoryProgressEntry.h"
+#include "game/data/WorldProgress.h"
+
+#include <cstdint>
+
+struct SBattleTally;
+
+class CGameSaveData {
+public:
+    static constexpr std::int32_t kCharacters = 16;
+    static constexpr std::int32_t kQuestSlots = 8;
+    static constexpr std::int32_t kScenarios = 500;
+    static constexpr std::uint32_t kMaxGold = 999999;
+    static constexpr std::uint32_t kMaxMedals = 999;
+
+    CGameSaveData();
+
+    // Head: progress marks and counters.
+    StoryProgressEntry storyProgress[256];
+    CQuestProgress questProgress[kQuestSlots];
+    std::uint8_t scenarioStates[kScenarios];
+    std::uint8_t questStates[100];
+    std::uint32_t mailRead[7];
+    std::uint32_t mailUnseen[7];
+    std::uint32_t mailSeen[7];
+    std::uint32_t marks50Unseen[2];
+    std::uint32_t marks50Seen[2];
+    std::uint32_t scenarioUnseen[16];
+    std::uint32_t scenarioSeen[16];
+    std::uint32_t questUnseen[4];
+    std::uint32_t questSeen[4];
+    std::uint32_t accessoryUnseen[4];
+    std::uint32_t accessorySeen[4];
+    std::uint32_t flagWords3388[8];
+    std::uint32_t scenarioField4Set[2];
+    std::uint32_t flagWords3428[8];
+    std::uint32_t words3460[32];
+    std::uint32_t words3588[500];
+    std::uint32_t words5588[150];
+    std::uint32_t word6188;
+    std::uint32_t descriptionIndex;
+    std::uint8_t headBytes6196[8]; // 1: high-water value; 6: i8 -1 or 0..12
+    std::uint32_t words6204[4];
+    std::uint8_t bytes6220[4];
+    std::uint32_t marks10Unseen[1];
+    std::uint32_t marks10Seen[1];
+    std::uint32_t words6232[16];
+    std::uint32_t questUnseenHigh[2]; // quest ids 100..149
+    std::uint32_t questSeenHigh[2];
+    std::uint8_t questStatesHigh[52];
+    std::uint8_t reserved6364[3936];
+
+    // Body.
+    CCharacterRecord characters[kCharacters];
+    CMaterialBagSaveData materialBag;
+    CImportantBagSaveData importantBag;
+    CEquipmentBagSaveData equipmentBag;
+    std::uint32_t itemSerialCounter;
+    std::uint8_t reserved38596[8];
+    CMailBox mailBox;
+    CPartyFormation party;
+    CPlayRecord playRecord;
+    CWorldProgress worldProgress;
+    std::uint32_t reserved56948;
+    CGameOptions options;
+    std::uint32_t recipeSet[7];
+    std::uint32_t costumeSet[2];
+    std::int8_t slotList[12];
+    std::uint8_t reservedText[2][32];
+    std::uint32_t gold;
+    std::uint32_t medals;
+    std::int16_t locationValue;
+    std::uint8_t protagonistChoice;
+    std::uint8_t slotCount;
+    std::uint8_t upgradeValue;
+    std::uint8_t carriedOver;
+    char namesKorean[2][32];
+    std::uint8_t reserved57326;
+    char namesChinese[2][32];
+    char namesOther[2][32];
+    std::uint8_t reserved57455[929];
+
+    std::int32_t GetProtagonistFamilyId() const { return protagonistChoice != 0 ? 11 : 0; }
+    // Null for an index outside 0..15.
+    CCharacterRecord* GetCharacter(std::int32_t index);
+    const CCharacterRecord* GetCharacter(std::int32_t index) const;
+    bool HasCostume(std::int32_t id) const;
+    void AddCostume(std::int32_t id);
+
+    // Scenario and quest states.
+    std::int32_t GetScenarioState(std::uint32_t id) const;
+    // Scenarios of type 4 or 7 outside ids 250..399 never go down.
+    void SetScenarioState(std::int32_t id, std::uint32_t state);
+    std::int32_t GetQuestState(std::uint32_t questId) const;
+    void SetQuestState(std::uint32_t questId, std::uint8_t state);
+    void RaiseHighWater(std::uint8_t value);
+    void CopyHighWater(const CGameSaveData& other);
+    void ClearSeenMarks();
+    void MarkNewQuestsUnseen();
+    void MarkMailRead(MailEntry& entry);
+
+    // Bags picked by item record.
+    std::int32_t AddBagItem(const CBagItem& item);
+    std::int32_t AddItemById(std::int32_t itemId, std::int32_t count);
+    bool RemoveItemById(std::int32_t itemId, std::int32_t count);
+    std::int32_t AddWeaponById(std::uint32_t id);
+    std::int32_t AddGuardById(std::uint32_t id);
+    std::int32_t AddAccessoryById(std::uint32_t id);
+
+    // Characters and party.
+    bool JoinCharacter(std::uint32_t familyId);
+    bool LeaveCharacter(std::uint32_t familyId);
+    bool RejoinCharacter(std::uint32_t familyId);
+    std::int32_t CountJoined() const;
+    bool IsOtherProtagonistActive(std::uint32_t index) const;
+    // Joined, or the protagonist who was not chosen while that counts as present.
+    bool IsCharacterPresent(std::uint32_t index) const;
+    void AddExpToParty(std::int32_t amount);
+
+private:
+    CBagSaveData* PickItemBag(std::int32_t itemId);
+};
+
+// The block in play; null when there is none. Fetched again at each use.
+CGameSaveData* GetCurrentGameData();
+// The save-data manager names its working block here (null: none).
+void SetCurrentGameData(CGameSaveData* block);
+
+// Quest slots of the current block.
+CQuestProgress* GetQuestProgressSlot(std::int32_t slot);
+bool InitRequirement(CQuestProgress::Requirement& r, std::uint32_t requirementId);
+bool AcceptQuest(std::int32_t questId);
+void MarkQuestAvailable(std::int32_t questId);
+bool AbandonQuest(std::uint32_t slot);
+bool RemoveSlot(std::int32_t slot);
+std::int32_t CountQuestProgressSlots();
+bool AreSlotsFull();
+std::int32_t FindSlotOfQuest(std::int32_t questId);
+bool CountRequirement(CQuestProgress::Requirement& r, const SBattleTally& tally);
+bool MeasureRequirement(CQuestProgress::Requirement& r);
+bool UpdateFromBattle(const SBattleTally& tally);
+bool UpdateFromPossessions();
+// Refused (false, nothing changed) when the quest sends a letter and the mailbox is
+// full: the letter may carry a reward.
+bool CompleteQuest(std::int32_t slot);
+bool ConsumeRequirement(std::uint32_t requirementId);

@@ -1,0 +1,17 @@
+#include "game/data/StoryAdvanceHooks.h"
+
+namespace {
+const SStoryAdvanceHooks* g_storyAdvanceHooks = nullptr;
+} // namespace
+
+void SetStoryAdvanceHooks(const SStoryAdvanceHooks* hooks) { g_storyAdvanceHooks = hooks; }
+
+bool NotifyQuestAccepted(std::uint32_t questId) {
+    const SStoryAdvanceHooks* h = g_storyAdvanceHooks;
+    return h != nullptr && h->onQuestAccepted != nullptr && h->onQuestAccepted(questId);
+}
+
+bool NotifyQuestCompleted(std::uint32_t questId) {
+    const SStoryAdvanceHooks* h = g_storyAdvanceHooks;
+    return h != nullptr && h->onQuestCompleted != nullptr && h->onQuestCompleted(questId);
+}
