@@ -1,6 +1,7 @@
 #include "platform/ConditionVariable.h"
 
 #include "platform/Assert.h"
+#include "platform/MonotonicWait.h"
 
 #include <cerrno>
 #include <ctime>
@@ -14,26 +15,10 @@ namespace {
 
 pthread_cond_t* CondOf(unsigned char* storage) { return reinterpret_cast<pthread_cond_t*>(storage); }
 
-timespec ConditionDeadline(std::uint32_t timeoutMs) {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    ts.tv_sec += timeoutMs / 1000;
-    ts.tv_nsec += static_cast<long>(timeoutMs % 1000) * 1000000L;
-    if (ts.tv_nsec >= 1000000000L) {
-        ts.tv_sec += 1;
-        ts.tv_nsec -= 1000000000L;
-    }
-    return ts;
-}
-
 } // namespace
 
 void ConditionVariable::Initialize() {
-    pthread_condattr_t attr;
-    pthread_condattr_init(&attr);
-    pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
-    pthread_cond_init(CondOf(m_storage), &attr);
-    pthread_condattr_destroy(&attr);
+    detail::InitMonotonicCond(CondOf(m_storage));
     m_live = true;
 }
 
@@ -49,7 +34,7 @@ WaitResult ConditionVariable::Sleep(CriticalSection& lock, std::uint32_t timeout
     if (timeoutMs == kInfinite) {
         return pthread_cond_wait(CondOf(m_storage), mutex) == 0 ? WaitResult::Signalled : WaitResult::Failed;
     }
-    const timespec deadline = ConditionDeadline(timeoutMs);
+    const timespec deadline = detail::MonotonicDeadline(timeoutMs);
     const int rc = pthread_cond_timedwait(CondOf(m_storage), mutex, &deadline);
     if (rc == 0 || rc == EINTR) return WaitResult::Signalled;
     return rc == ETIMEDOUT ? WaitResult::TimedOut : WaitResult::Failed;

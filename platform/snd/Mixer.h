@@ -150,6 +150,7 @@ public:
 
 protected:
     explicit Voice(MixerVoiceState* state) : m_state(state) {}
+    HResult SetEffectEnabled(std::uint32_t index, bool enabled, std::uint32_t opSet);
     ~Voice() = default;
     MixerVoiceState* m_state;
     friend struct MixerEngine;

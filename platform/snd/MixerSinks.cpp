@@ -99,12 +99,15 @@ public:
             return kDeviceInvalidated;
         }
         m_pending.clear();
+        m_closing.store(false);
         SDL_PauseAudioDevice(m_device, 0);
         return kOk;
     }
 
     void Close() override {
         if (m_device == 0) return;
+        // The closer may hold the engine lock while SDL waits for the audio thread.
+        m_closing.store(true);
         SDL_CloseAudioDevice(m_device);
         m_device = 0;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -119,19 +122,27 @@ private:
     static void Pull(void* raw, Uint8* stream, int length) {
         auto* self = static_cast<DeviceSink*>(raw);
         auto* out = reinterpret_cast<float*>(stream);
-        std::size_t wanted = static_cast<std::size_t>(length) / sizeof(float);
-        Lock hold(self->m_engine->lock);
+        const std::size_t wanted = static_cast<std::size_t>(length) / sizeof(float);
+        while (!self->m_engine->lock.TryEnter()) {
+            if (self->m_closing.load()) {
+                std::fill(out, out + wanted, 0.0f);
+                return;
+            }
+            YieldThread();
+        }
         while (self->m_pending.size() < wanted && self->m_engine->master) self->m_engine->RunPass();
         const std::size_t n = std::min(wanted, self->m_pending.size());
         std::copy(self->m_pending.begin(), self->m_pending.begin() + static_cast<std::ptrdiff_t>(n), out);
         std::fill(out + n, out + wanted, 0.0f);
         self->m_pending.erase(self->m_pending.begin(), self->m_pending.begin() + static_cast<std::ptrdiff_t>(n));
+        self->m_engine->lock.Leave();
     }
 
     MixerEngine* m_engine = nullptr;
     std::uint32_t m_channels = 2;
     SDL_AudioDeviceID m_device = 0;
     std::vector<float> m_pending;
+    std::atomic<bool> m_closing{false};
 };
 #endif
 

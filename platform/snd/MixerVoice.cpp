@@ -62,23 +62,17 @@ HResult Voice::SetEffectChain(const EffectChain* chain) {
     return kOk;
 }
 
-HResult Voice::EnableEffect(std::uint32_t index, std::uint32_t opSet) {
-    MixerEngine* e = m_state->engine;
-    Lock hold(e->lock);
-    if (index >= m_state->chain.size()) return kInvalidArg;
-    MixerVoiceState* s = m_state;
-    return e->Enqueue(s, nullptr, opSet, [s, index] {
-        if (index < s->chain.size()) s->chain[index].enabled = true;
-    });
-}
+HResult Voice::EnableEffect(std::uint32_t index, std::uint32_t opSet) { return SetEffectEnabled(index, true, opSet); }
 
-HResult Voice::DisableEffect(std::uint32_t index, std::uint32_t opSet) {
+HResult Voice::DisableEffect(std::uint32_t index, std::uint32_t opSet) { return SetEffectEnabled(index, false, opSet); }
+
+HResult Voice::SetEffectEnabled(std::uint32_t index, bool enabled, std::uint32_t opSet) {
     MixerEngine* e = m_state->engine;
     Lock hold(e->lock);
     if (index >= m_state->chain.size()) return kInvalidArg;
     MixerVoiceState* s = m_state;
-    return e->Enqueue(s, nullptr, opSet, [s, index] {
-        if (index < s->chain.size()) s->chain[index].enabled = false;
+    return e->Enqueue(s, nullptr, opSet, [s, index, enabled] {
+        if (index < s->chain.size()) s->chain[index].enabled = enabled;
     });
 }
 

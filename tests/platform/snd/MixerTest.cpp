@@ -393,3 +393,28 @@ TEST(MixerPacedSink, PassesRunOnTheirOwnThread) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace plat::snd;
+
+// SDL's dummy audio driver stands in for a sound card: its thread pulls passes.
+TEST(MixerDeviceSink, AudioDeviceThreadPullsPasses) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    SetMixerKnobs(MixerKnobs{});
+    Engine* engine = nullptr;
+    const HResult created = CreateEngine(&engine);
+    if (created == kDeviceInvalidated) GTEST_SKIP() << "no audio driver in this build";
+    ASSERT_EQ(created, kOk);
+    DeviceDetails details;
+    ASSERT_EQ(engine->GetDeviceDetails(0, &details), kOk);
+    EXPECT_EQ(details.outputFormat.channelMask, DeviceChannelMask(details.outputFormat.channels));
+    MasteringVoice* master = nullptr;
+    ASSERT_EQ(engine->CreateMasteringVoice(&master, details.outputFormat.channels, kMixRate, 0, 0, nullptr), kOk);
+    for (int i = 0; i < 500 && PassCount(engine) < 3; ++i) plat::SleepMs(10);
+    EXPECT_GE(PassCount(engine), 3u);
+    master->DestroyVoice();
+    engine->Release();
+}
+
+} // namespace
