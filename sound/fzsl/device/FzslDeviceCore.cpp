@@ -117,6 +117,8 @@ std::uint32_t CFzslDeviceCore::NextOperationSet() {
 }
 
 std::int32_t CFzslDeviceCore::Initialize(const SFzslDeviceConfig& config, unsigned char* workArea) {
+    // Lock order: the worker lock, then the main lock.
+    plat::Lock worker(m_worker.Lock());
     plat::Lock hold(m_lock);
     if (m_masteringVoice) return kFzslAlreadyOrFull;
     if (!m_worker.Start()) return kFzslPlatformFailure;
