@@ -279,7 +279,9 @@ private:
     float m_rms[kMaxVoiceChannels] = {};
 };
 
-std::uint8_t BuiltinClampByte(float v, float hi) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, hi) + 0.5f); }
+// Not-a-number becomes 0, so the cast is always defined.
+float BuiltinClampFinite(float v, float hi) { return v > hi ? hi : (v >= 0.0f ? v : 0.0f); }
+std::uint8_t BuiltinClampByte(float v, float hi) { return static_cast<std::uint8_t>(BuiltinClampFinite(v, hi) + 0.5f); }
 
 } // namespace
 
@@ -291,7 +293,7 @@ void ReverbConvertI3DL2ToNative(const I3DL2Parameters* in, ReverbParameters* out
     p.roomFilterHF = std::clamp(in->roomHF / 100.0f, -100.0f, 0.0f);
     p.reflectionsGain = std::clamp(in->reflections / 100.0f, -100.0f, 20.0f);
     p.reverbGain = std::clamp(in->reverb / 100.0f, -100.0f, 20.0f);
-    p.reflectionsDelay = static_cast<std::uint32_t>(std::clamp(in->reflectionsDelay * 1000.0f, 0.0f, 300.0f) + 0.5f);
+    p.reflectionsDelay = static_cast<std::uint32_t>(BuiltinClampFinite(in->reflectionsDelay * 1000.0f, 300.0f) + 0.5f);
     p.reverbDelay = BuiltinClampByte(in->reverbDelay * 1000.0f, 85.0f);
     p.roomFilterFreq = std::clamp(in->hfReference, 20.0f, 20000.0f);
     p.decayTime = std::max(in->decayTime, 0.1f);

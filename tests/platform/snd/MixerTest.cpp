@@ -351,6 +351,13 @@ TEST(MixerEffects, ReverbWidensTwoChannelsToSixDeterministically) {
         EXPECT_EQ(native.reflectionsDelay, 20u);
         EXPECT_EQ(native.reverbDelay, 30);
         EXPECT_EQ(native.roomFilterMain, -10.0f);
+        I3DL2Parameters broken = hall;
+        broken.reflectionsDelay = NAN;
+        broken.reverbDelay = NAN;
+        ReverbParameters guarded{};
+        ReverbConvertI3DL2ToNative(&broken, &guarded);
+        EXPECT_EQ(guarded.reflectionsDelay, 0u);
+        EXPECT_EQ(guarded.reverbDelay, 0);
         ASSERT_EQ(room->SetEffectParameters(0, &native, sizeof native), kOk);
 
         const WaveFormat stereo = MakeFloatFormat(2, kMixRate);
