@@ -83,7 +83,6 @@ public:
 
     HResult Open(MixerEngine* engine, std::uint32_t channels) override {
         m_engine = engine;
-        m_channels = channels;
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return kDeviceInvalidated;
         SDL_AudioSpec want{};
         want.freq = static_cast<int>(kMixRate);
@@ -139,7 +138,6 @@ private:
     }
 
     MixerEngine* m_engine = nullptr;
-    std::uint32_t m_channels = 2;
     SDL_AudioDeviceID m_device = 0;
     std::vector<float> m_pending;
     std::atomic<bool> m_closing{false};

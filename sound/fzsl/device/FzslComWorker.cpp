@@ -40,9 +40,14 @@ std::uint32_t CFzslComWorker::Loop(void* raw) {
 }
 
 void CFzslComWorker::Run(FzslComFunction function, void* argument) {
+    // The worker itself runs the call at once: it would wait for its own done event,
+    // and the thread that handed it the current call holds the worker lock.
+    if (m_threadId.load() == plat::GetCurrentThreadId()) {
+        function(argument);
+        return;
+    }
     plat::Lock hold(m_lock);
-    // The worker itself would wait for its own done event.
-    if (!m_thread || m_threadId.load() == plat::GetCurrentThreadId()) {
+    if (!m_thread) {
         function(argument);
         return;
     }

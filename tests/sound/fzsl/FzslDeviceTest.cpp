@@ -1,3 +1,4 @@
+#include "platform/Thread.h"
 #include "platform/snd/Mixer.h"
 #include "platform/snd/MixerKnobs.h"
 #include "sound/fzsl/device/FzslDevice.h"
@@ -359,6 +360,33 @@ TEST(FzslDevice, RouteSendsByAuxiliaryCount) {
     SendDescriptor sends[3] = {};
     d->GetRouteSends(sends, 2);
     EXPECT_EQ(sends[2].outputVoice, d->DetectorSubmix());
+}
+
+} // namespace
+
+namespace {
+
+struct DeviceNestedCall {
+    fzsl::CFzslDeviceCore* device;
+    std::uint32_t outerThread = 0, innerThread = 0;
+};
+
+void DeviceInner(void* raw) { static_cast<DeviceNestedCall*>(raw)->innerThread = plat::GetCurrentThreadId(); }
+
+void DeviceOuter(void* raw) {
+    auto* call = static_cast<DeviceNestedCall*>(raw);
+    call->outerThread = plat::GetCurrentThreadId();
+    // On the worker itself the call runs at once instead of waiting for itself.
+    call->device->RunOnSoundComThread(&DeviceInner, raw);
+}
+
+TEST(FzslDevice, WorkerCallsNestWithoutWaitingForThemselves) {
+    DeviceRig rig(DeviceConfig(0, 2, 0));
+    ASSERT_EQ(rig.created, fzsl::kFzslOk);
+    DeviceNestedCall call{rig.device};
+    rig.device->RunOnSoundComThread(&DeviceOuter, &call);
+    EXPECT_NE(call.outerThread, plat::GetCurrentThreadId());
+    EXPECT_EQ(call.innerThread, call.outerThread);
 }
 
 } // namespace
