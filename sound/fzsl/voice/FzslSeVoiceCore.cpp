@@ -163,18 +163,23 @@ HResult CFzslSeVoiceCore::SetDetectorSend(plat::snd::Voice* voice, std::uint32_t
     return voice->SetOutputMatrix(m_sends[2].outputVoice, 1, 1, &one, operationSet);
 }
 
+HResult CFzslSeVoiceCore::PlaceMono(plat::snd::Voice* voice, const float* matrix8, const SFzslPanGains& gains,
+                                    std::uint32_t operationSet) {
+    m_gainL = gains.left;
+    m_gainR = gains.right;
+    const HResult hr = SetMainMatrix(voice, matrix8, operationSet);
+    if (Failed(hr)) return hr;
+    ApplySend(voice, operationSet);
+    return hr;
+}
+
 HResult CFzslSeVoiceCore::SetPan(plat::snd::Voice* voice, float x, std::uint32_t operationSet) {
     if (m_channelMask != 0) return kFalse;
     m_panX = x;
     float m[8];
     SFzslPanGains g;
     FzslPanMatrix(x, m, &g);
-    m_gainL = g.left;
-    m_gainR = g.right;
-    const HResult hr = SetMainMatrix(voice, m, operationSet);
-    if (Failed(hr)) return hr;
-    ApplySend(voice, operationSet);
-    return hr;
+    return PlaceMono(voice, m, g, operationSet);
 }
 
 HResult CFzslSeVoiceCore::SetPan3D(float x, float y, bool centreMode, std::uint32_t operationSet) {
@@ -182,12 +187,7 @@ HResult CFzslSeVoiceCore::SetPan3D(float x, float y, bool centreMode, std::uint3
     float m[8];
     SFzslPanGains g;
     FzslPan3DMatrix(x, y, centreMode, m_lfeLevel, m, &g);
-    m_gainL = g.left;
-    m_gainR = g.right;
-    const HResult hr = SetMainMatrix(m_voice, m, operationSet);
-    if (Failed(hr)) return hr;
-    ApplySend(m_voice, operationSet);
-    return hr;
+    return PlaceMono(m_voice, m, g, operationSet);
 }
 
 HResult CFzslSeVoiceCore::SetPanSpread(float x, float y, float centreWeight, std::uint32_t operationSet) {
@@ -195,12 +195,7 @@ HResult CFzslSeVoiceCore::SetPanSpread(float x, float y, float centreWeight, std
     float m[8];
     SFzslPanGains g;
     FzslPanSpreadMatrix(x, y, centreWeight, m_lfeLevel, m, &g);
-    m_gainL = g.left;
-    m_gainR = g.right;
-    const HResult hr = SetMainMatrix(m_voice, m, operationSet);
-    if (Failed(hr)) return hr;
-    ApplySend(m_voice, operationSet);
-    return hr;
+    return PlaceMono(m_voice, m, g, operationSet);
 }
 
 HResult CFzslSeVoiceCore::SetSendLevel(float level, std::uint32_t operationSet) {
@@ -214,12 +209,7 @@ HResult CFzslSeVoiceCore::ApplyChannelMask(plat::snd::Voice* voice, std::uint32_
     float m[8];
     SFzslPanGains g;
     if (!FzslChannelMaskMatrix(m_channelMask, m_lfeLevel, m, &g)) return kFalse;
-    m_gainL = g.left;
-    m_gainR = g.right;
-    const HResult hr = SetMainMatrix(voice, m, operationSet);
-    if (Failed(hr)) return hr;
-    ApplySend(voice, operationSet);
-    return hr;
+    return PlaceMono(voice, m, g, operationSet);
 }
 
 } // namespace fzsl

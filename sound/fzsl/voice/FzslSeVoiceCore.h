@@ -66,6 +66,9 @@ private:
                                   const plat::snd::WaveFormat* format, std::uint32_t flags, float maxRatio,
                                   plat::snd::IVoiceCallback* callback, const plat::snd::VoiceSends* sends);
     void BuildSends(CFzslDeviceCore* device, std::uint8_t route, plat::snd::VoiceSends* list);
+    // Keeps the pan gains, sets the main matrix, then the reverb send.
+    plat::snd::HResult PlaceMono(plat::snd::Voice* voice, const float* matrix8, const SFzslPanGains& gains,
+                                 std::uint32_t operationSet);
 
     alignas(CFzslFXBiquadFilter) unsigned char m_filterStorage[2][sizeof(CFzslFXBiquadFilter)];
     SFzslBiquadCoefficients m_coefficients{};
