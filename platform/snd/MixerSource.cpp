@@ -77,6 +77,25 @@ bool SourceFetchFrame(MixerVoiceState* v, float* out) {
     return false;
 }
 
+// The common case inline: the next frame lies inside the buffer being played, with no
+// start, loop wrap or end to announce.
+inline bool SourceNextFrame(MixerVoiceState* v, float* out) {
+    if (!v->queue.empty()) {
+        MixerQueuedBuffer& q = v->queue.front();
+        if (q.started && q.cursor < q.playEnd && !(q.loopsLeft > 0 && q.cursor == q.loopEnd)) {
+            const std::uint8_t* frame = q.buffer.audioData + static_cast<std::size_t>(q.cursor) * v->format.blockAlign;
+            if (v->format.channels == 1 && v->format.bitsPerSample == 16 && EffectiveFormatTag(v->format) == kFormatPcm)
+                *out = static_cast<std::int16_t>(frame[0] | (frame[1] << 8)) / 32768.0f;
+            else
+                SourceDecodeFrame(v->format, frame, out);
+            ++q.cursor;
+            ++v->samplesPlayed;
+            return true;
+        }
+    }
+    return SourceFetchFrame(v, out);
+}
+
 } // namespace
 
 void MixerResetResampler(MixerVoiceState* v) {
@@ -94,10 +113,10 @@ bool MixerRenderSource(MixerVoiceState* v, float* out) {
     std::uint32_t f = 0;
     for (; f < kPassFrames; ++f) {
         // A feeder that was a frame late is picked up again without a gap.
-        if (v->primed && !v->haveNext) v->haveNext = SourceFetchFrame(v, v->next.data());
+        if (v->primed && !v->haveNext) v->haveNext = SourceNextFrame(v, v->next.data());
         if (!v->primed) {
-            if (!SourceFetchFrame(v, v->previous.data())) break;
-            v->haveNext = SourceFetchFrame(v, v->next.data());
+            if (!SourceNextFrame(v, v->previous.data())) break;
+            v->haveNext = SourceNextFrame(v, v->next.data());
             v->fraction = 0.0;
             v->primed = true;
         }
@@ -117,7 +136,7 @@ bool MixerRenderSource(MixerVoiceState* v, float* out) {
                 break;
             }
             v->previous.swap(v->next);
-            v->haveNext = SourceFetchFrame(v, v->next.data());
+            v->haveNext = SourceNextFrame(v, v->next.data());
         }
     }
     std::memset(out + static_cast<std::size_t>(f) * ch, 0, static_cast<std::size_t>(kPassFrames - f) * ch * sizeof(float));
