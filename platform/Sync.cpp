@@ -1,6 +1,7 @@
 #include "platform/Sync.h"
 
 #include "platform/Assert.h"
+#include "platform/MonotonicWait.h"
 
 #include <cerrno>
 #include <ctime>
@@ -15,26 +16,7 @@ namespace {
 
 pthread_mutex_t* Mutex(unsigned char* storage) { return reinterpret_cast<pthread_mutex_t*>(storage); }
 
-// Absolute CLOCK_MONOTONIC deadline for a relative timeout in milliseconds.
-timespec Deadline(std::uint32_t timeoutMs) {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    ts.tv_sec += timeoutMs / 1000;
-    ts.tv_nsec += static_cast<long>(timeoutMs % 1000) * 1000000L;
-    if (ts.tv_nsec >= 1000000000L) {
-        ts.tv_sec += 1;
-        ts.tv_nsec -= 1000000000L;
-    }
-    return ts;
-}
-
-void InitMonotonicCond(pthread_cond_t* cond) {
-    pthread_condattr_t attr;
-    pthread_condattr_init(&attr);
-    pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
-    pthread_cond_init(cond, &attr);
-    pthread_condattr_destroy(&attr);
-}
+using detail::InitMonotonicCond;
 
 // Waits on cond until ready() holds or the timeout passes; the mutex is held.
 template <typename Ready>
@@ -43,7 +25,7 @@ WaitResult WaitUntil(pthread_cond_t* cond, pthread_mutex_t* mutex, std::uint32_t
         while (!ready()) pthread_cond_wait(cond, mutex);
         return WaitResult::Signalled;
     }
-    const timespec deadline = Deadline(timeoutMs);
+    const timespec deadline = detail::MonotonicDeadline(timeoutMs);
     while (!ready()) {
         const int rc = pthread_cond_timedwait(cond, mutex, &deadline);
         if (rc == ETIMEDOUT) return ready() ? WaitResult::Signalled : WaitResult::TimedOut;

@@ -19,6 +19,8 @@ public:
     void Leave();
 
 private:
+    // A condition variable waits on the lock's own mutex.
+    friend class ConditionVariable;
     alignas(8) unsigned char m_storage[48];
     bool m_live = false;
 };
