@@ -153,9 +153,9 @@ MixerSink* MakeDeviceSink() { return new DeviceSink; }
 
 bool DeviceSinkDetails(std::uint32_t* channels) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    SDL_AudioSpec spec{};
-    const bool found = SDL_GetDefaultAudioInfo(nullptr, &spec, 0) == 0 || SDL_GetNumAudioDevices(0) > 0;
-    *channels = spec.channels == 2 || spec.channels == 4 || spec.channels == 6 || spec.channels == 8 ? spec.channels : 2;
+    SDL_AudioSpec deviceFormat{};
+    const bool found = SDL_GetDefaultAudioInfo(nullptr, &deviceFormat, 0) == 0 || SDL_GetNumAudioDevices(0) > 0;
+    *channels = deviceFormat.channels == 2 || deviceFormat.channels == 4 || deviceFormat.channels == 6 || deviceFormat.channels == 8 ? deviceFormat.channels : 2;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return found;
 }
