@@ -1,0 +1,3 @@
+tbuffer tbLights : register(t1) {
+    float4 vLightColor;
+};
