@@ -21,6 +21,10 @@ class GpuBackend {
 public:
     virtual ~GpuBackend() = default;
 
+    // Returns once the backend holds no object of the device any more (queued work
+    // done); the device calls it as it goes.
+    virtual void Drain() {}
+
     // Called for every object the device is about to make; a failure refuses it.
     virtual GpuResult BeforeCreate() { return kGpuOk; }
     // Storage of a checked resource; `initial` has one entry per subresource or is null.

@@ -1,0 +1,58 @@
+#pragma once
+// The OpenGL 4.5 core backend. One thread owns the context (GlThread); the front end's
+// work is turned into closures queued to it in submission order. Staging resources
+// live in CPU memory the GL thread reads and writes, so mapping one waits for the
+// queue; dynamic resources keep the CPU copy the caller writes, which reaches the GL
+// object in order at its unmap. Nothing else waits.
+#include "platform/gpu/GpuBackend.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+namespace plat {
+
+class GlThread;
+
+class GlBackend final : public GpuBackend {
+public:
+    // Null with the reason in `why` when no OpenGL 4.5 context can be made.
+    static std::unique_ptr<GlBackend> Create(std::string* why);
+    ~GlBackend() override;
+
+    GlThread& Thread() const { return *m_thread; }
+    // Returns once all queued work has run (objects it held are released).
+    void Drain() override;
+
+    GpuResult CreateStorage(GpuResource& resource, const GpuSubresourceData* initial) override;
+    GpuResult CreateViewBacking(GpuView& view) override;
+    GpuResult CreateShaderBacking(GpuShader& shader) override;
+    GpuResult CreateLayoutBacking(GpuInputLayout& layout) override;
+    void Trace(std::uint32_t, const GpuCall&) override {}
+    void Execute(const GpuCall& call, const GpuPipelineState& state) override;
+    GpuResult Map(GpuResource& resource, std::uint32_t subresource, GpuMap type, std::uint32_t flags,
+                  GpuMapped* out) override;
+    void Unmap(GpuResource& resource, std::uint32_t subresource) override;
+    GpuResult QueryData(GpuQuery& query, void* data, std::uint32_t size, std::uint32_t flags) override;
+    std::uint32_t FormatSupport(GpuFormat format) override;
+    std::uint32_t MultisampleQualityLevels(GpuFormat format, std::uint32_t sampleCount) override;
+    GpuResult Present(SwapChain& chain, std::uint32_t syncInterval, bool test) override;
+
+    // What the GL thread keeps between pieces of work (scratch framebuffers, the
+    // program pipeline); touched on the GL thread only.
+    struct Work;
+
+private:
+    explicit GlBackend(std::unique_ptr<GlThread> thread);
+    void ExecuteClear(const GpuCall& call);
+    void ExecuteCopy(const GpuCall& call);
+    void ExecuteUpdate(const GpuCall& call);
+    void ExecuteQuery(const GpuCall& call);
+    void ExecuteDraw(const GpuCall& call, const GpuPipelineState& state);
+    std::unique_ptr<GlThread> m_thread;
+    std::unique_ptr<Work> m_work;
+    std::atomic<std::uint64_t> m_queryTicket{0};
+    std::atomic<std::uint64_t> m_queryDone{0};
+};
+
+} // namespace plat
