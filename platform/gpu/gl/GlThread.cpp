@@ -126,7 +126,8 @@ void GlThread::DropContext() {
     if (!m_display) return;
     eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (m_context) eglDestroyContext(m_display, m_context);
-    eglTerminate(m_display);
+    // The display stays initialised: it is one per process, and terminating it
+    // unloads the driver with its one-time allocations still held.
     eglReleaseThread();
     m_context = nullptr;
     m_display = nullptr;
