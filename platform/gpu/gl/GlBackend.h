@@ -28,6 +28,7 @@ public:
     GpuResult CreateViewBacking(GpuView& view) override;
     GpuResult CreateShaderBacking(GpuShader& shader) override;
     GpuResult CreateLayoutBacking(GpuInputLayout& layout) override;
+    GpuResult CreateStateBacking(GpuSamplerState& sampler) override;
     void Trace(std::uint32_t, const GpuCall&) override {}
     void Execute(const GpuCall& call, const GpuPipelineState& state) override;
     GpuResult Map(GpuResource& resource, std::uint32_t subresource, GpuMap type, std::uint32_t flags,

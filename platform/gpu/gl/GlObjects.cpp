@@ -17,6 +17,7 @@ void GlDeleteName(const GlName& n) {
     case GlName::Texture: glDeleteTextures(1, &value); break;
     case GlName::Program: glDeleteProgram(value); break;
     case GlName::VertexArray: glDeleteVertexArrays(1, &value); break;
+    case GlName::Sampler: glDeleteSamplers(1, &value); break;
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace plat {
@@ -15,7 +16,7 @@ class GlThread;
 
 // A GL name filled on the GL thread; kind says how to delete it.
 struct GlName {
-    enum Kind : std::uint8_t { Buffer, Texture, Program, VertexArray };
+    enum Kind : std::uint8_t { Buffer, Texture, Program, VertexArray, Sampler };
     Kind kind;
     std::uint32_t value = 0;
 };
@@ -37,6 +38,24 @@ struct GlViewBacking final : GpuBacking {
     std::uint32_t firstLayer = 0; // layer of the resource's own name when that is attached
     bool ownTexture = false;     // `texture` is the resource's own, addressed by mip and layer
     std::uint32_t mip = 0;
+};
+
+// A compiled separable program and what binding it needs from the container.
+struct GlShaderBacking final : GpuBacking {
+    std::shared_ptr<GlName> program;
+    struct Pair {
+        std::uint32_t unit, textureSlot, samplerSlot;
+    };
+    std::vector<Pair> pairs;
+    struct Input {
+        std::string semantic; // upper case
+        std::uint32_t index, location;
+    };
+    std::vector<Input> inputs; // vertex programs
+};
+
+struct GlSamplerBacking final : GpuBacking {
+    std::shared_ptr<GlName> sampler;
 };
 
 inline GlResourceBacking* GlResourceOf(const GpuResource& r) { return static_cast<GlResourceBacking*>(r.Backing()); }

@@ -15,6 +15,7 @@ struct GlBackend::Work {
     void Stop();
     void Clear(GpuView& view, GpuOp op, const std::vector<float>& f, const std::vector<std::uint32_t>& u);
     void Copy(const GlRegion& from, const GlRegion& to);
+    void Draw(const GpuPipelineState& state, GpuOp op, const std::vector<std::uint32_t>& u);
 
     std::uint32_t colourFbo = 0; // clears of one colour target
     std::uint32_t depthFbo = 0;  // clears of one depth target

@@ -1,0 +1,199 @@
+// Draws on the OpenGL backend with programs built by the shader build step: window
+// space (row 0 at the top), culling and winding, constant buffers, textures with
+// samplers, scissors and viewports. Targets are 64 px; probes are exact.
+#include "GlTestDevice.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace gltest {
+namespace {
+
+std::vector<std::uint8_t> ShaderFile(const char* name) {
+    std::ifstream in(std::string(OVT_GL_SHADERS) + "/" + name, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct FlatVertex {
+    float col[4];
+    float pos[3];
+};
+
+class GlDrawTest : public GlFixture {
+protected:
+    void SetUp() override {
+        GlFixture::SetUp();
+        if (!device) return;
+        vsBytes = ShaderFile("flat.vs.cso");
+        ASSERT_FALSE(vsBytes.empty());
+        vs = Program(GpuStage::Vertex, "flat.vs.cso");
+        const GpuInputElement elements[] = {
+            {"COLOR", 0, GpuFormat::R32G32B32A32Float, 0, 0, 0, 0},
+            {"POSITION", 0, GpuFormat::R32G32B32Float, 0, 16, 0, 0},
+        };
+        ASSERT_EQ(device->CreateInputLayout(elements, 2, vsBytes.data(), vsBytes.size(), &layout), kGpuOk);
+        Keep(layout);
+        target = Texture(Tex2D(64, 64, GpuFormat::R8G8B8A8Unorm, kBindRenderTarget));
+        targetView = TargetView(target);
+    }
+
+    GpuShader* Program(GpuStage stage, const char* file) {
+        const std::vector<std::uint8_t> bytes = ShaderFile(file);
+        GpuShader* s = nullptr;
+        EXPECT_EQ(device->CreateShader(stage, bytes.data(), bytes.size(), &s), kGpuOk) << file;
+        return Keep(s);
+    }
+
+    // Binds the target, a full viewport, the flat vertex program and `ps`, and a
+    // vertex buffer of the given vertices.
+    void Prepare(GpuShader* ps, const std::vector<FlatVertex>& vertices) {
+        GpuBuffer* vb = Buffer(static_cast<std::uint32_t>(vertices.size() * sizeof(FlatVertex)), kUsageImmutable,
+                               kBindVertexBuffer, vertices.data());
+        const std::uint32_t stride = sizeof(FlatVertex), offset = 0;
+        immediate->SetVertexBuffers(0, 1, &vb, &stride, &offset);
+        immediate->SetInputLayout(layout);
+        immediate->SetTopology(kTopologyTriangleList);
+        immediate->SetShader(GpuStage::Vertex, vs);
+        immediate->SetShader(GpuStage::Pixel, ps);
+        const GpuViewport vp{0, 0, 64, 64, 0, 1};
+        immediate->SetViewports(1, &vp);
+        immediate->SetRenderTargets(1, &targetView, nullptr);
+        const float clear[4] = {0, 0, 0, 1};
+        immediate->ClearTargetView(targetView, clear);
+    }
+
+    // The triangle over the upper-left half of the target (x + y < 64), wound
+    // clockwise on screen.
+    static std::vector<FlatVertex> UpperLeft(float r, float g, float b) {
+        return {{{r, g, b, 1}, {-1, 1, 0}}, {{r, g, b, 1}, {1, 1, 0}}, {{r, g, b, 1}, {-1, -1, 0}}};
+    }
+
+    static std::vector<std::uint8_t> Pixel(const std::vector<std::uint8_t>& image, int x, int y) {
+        return std::vector<std::uint8_t>(image.begin() + (y * 64 + x) * 4, image.begin() + (y * 64 + x) * 4 + 4);
+    }
+
+    GpuRasterizerState* Rasterizer(std::uint32_t cull, bool frontCcw, bool scissor = false) {
+        GpuRasterizerDesc d{kFillSolid, cull, frontCcw, 0, 0, 0, true, scissor, false, false};
+        GpuRasterizerState* s = nullptr;
+        EXPECT_EQ(device->CreateRasterizerState(d, &s), kGpuOk);
+        return Keep(s);
+    }
+
+    std::vector<std::uint8_t> vsBytes;
+    GpuShader* vs = nullptr;
+    GpuInputLayout* layout = nullptr;
+    GpuTexture2D* target = nullptr;
+    GpuTargetView* targetView = nullptr;
+};
+
+using Rgba = std::vector<std::uint8_t>;
+
+TEST_F(GlDrawTest, ATriangleLandsWithRowZeroAtTheTop) {
+    Prepare(Program(GpuStage::Pixel, "flat.ps.cso"), UpperLeft(1, 0, 0));
+    immediate->Draw(3, 0);
+    const std::vector<std::uint8_t> image = ReadBack(target);
+    EXPECT_EQ(Pixel(image, 1, 1), (Rgba{255, 0, 0, 255})) << "top left";
+    EXPECT_EQ(Pixel(image, 61, 1), (Rgba{255, 0, 0, 255})) << "top right";
+    EXPECT_EQ(Pixel(image, 1, 61), (Rgba{255, 0, 0, 255})) << "bottom left";
+    EXPECT_EQ(Pixel(image, 62, 62), (Rgba{0, 0, 0, 255})) << "bottom right";
+    EXPECT_EQ(Pixel(image, 40, 40), (Rgba{0, 0, 0, 255}));
+}
+
+TEST_F(GlDrawTest, CullingFollowsTheWindingAndTheFrontFaceChoice) {
+    struct Case {
+        std::uint32_t cull;
+        bool frontCcw;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {kCullBack, false, true},  // clockwise is front: kept
+        {kCullBack, true, false},  // counter-clockwise is front: the triangle is a back face
+        {kCullFront, false, false},
+        {kCullFront, true, true},
+        {kCullNone, true, true},
+    };
+    GpuShader* ps = Program(GpuStage::Pixel, "flat.ps.cso");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "cull " << c.cull << " front ccw " << c.frontCcw);
+        Prepare(ps, UpperLeft(0, 1, 0));
+        immediate->SetRasterizerState(Rasterizer(c.cull, c.frontCcw));
+        immediate->Draw(3, 0);
+        EXPECT_EQ(Pixel(ReadBack(target), 4, 4), (c.drawn ? Rgba{0, 255, 0, 255} : Rgba{0, 0, 0, 255}));
+    }
+}
+
+TEST_F(GlDrawTest, ConstantBuffersReachTheirSlotOfTheirStage) {
+    const float tint[4] = {0, 1, 0.5f, 1};
+    GpuBuffer* cb = Buffer(16, kUsageDefault, kBindConstantBuffer, tint);
+    GpuBuffer* decoy = Buffer(16, kUsageDefault, kBindConstantBuffer, std::vector<float>{1, 0, 0, 1}.data());
+    Prepare(Program(GpuStage::Pixel, "tinted.ps.cso"), UpperLeft(1, 1, 1));
+    GpuBuffer* pixelSlots[2] = {decoy, cb};
+    immediate->SetConstantBuffers(GpuStage::Pixel, 0, 2, pixelSlots);
+    immediate->SetConstantBuffers(GpuStage::Vertex, 1, 1, &decoy); // slot 1 of another stage
+    immediate->Draw(3, 0);
+    EXPECT_EQ(Pixel(ReadBack(target), 4, 4), (Rgba{0, 255, 128, 255}));
+}
+
+TEST_F(GlDrawTest, TexturesAreReadThroughTheSamplerOfTheirPair) {
+    // 2x2 texels: red, green / blue, white; sampled at the centre of each quarter.
+    const std::uint8_t texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    const GpuSubresourceData init{texels, 8, 0};
+    GpuTexture2D* image = Texture(Tex2D(2, 2, GpuFormat::R8G8B8A8Unorm, kBindShaderResource), &init);
+    GpuShaderView* view = ShaderView(image);
+    GpuSamplerDesc sd{kFilterMinMagMipPoint, kAddressClamp, kAddressClamp, kAddressClamp, 0, 1, kCmpNever, {0, 0, 0, 0}, 0, 1000};
+    GpuSamplerState* sampler = nullptr;
+    ASSERT_EQ(device->CreateSamplerState(sd, &sampler), kGpuOk);
+    Keep(sampler);
+    // Four quads, each a pair of triangles, whose colour picks one texel.
+    std::vector<FlatVertex> vertices;
+    const float coords[4][2] = {{0.25f, 0.25f}, {0.75f, 0.25f}, {0.25f, 0.75f}, {0.75f, 0.75f}};
+    for (int q = 0; q < 4; ++q) {
+        const float x0 = (q % 2) ? 0 : -1, y1 = (q / 2) ? 0 : 1;
+        const float u = coords[q][0], v = coords[q][1];
+        const FlatVertex a{{u, v, 0, 1}, {x0, y1, 0}}, b{{u, v, 0, 1}, {x0 + 1, y1, 0}},
+            c{{u, v, 0, 1}, {x0, y1 - 1, 0}}, d{{u, v, 0, 1}, {x0 + 1, y1 - 1, 0}};
+        vertices.insert(vertices.end(), {a, b, c, b, d, c});
+    }
+    Prepare(Program(GpuStage::Pixel, "textured.ps.cso"), vertices);
+    immediate->SetShaderViews(GpuStage::Pixel, 2, 1, &view);
+    immediate->SetSamplers(GpuStage::Pixel, 1, 1, &sampler);
+    immediate->Draw(24, 0);
+    const std::vector<std::uint8_t> got = ReadBack(target);
+    EXPECT_EQ(Pixel(got, 16, 16), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(Pixel(got, 48, 16), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(Pixel(got, 16, 48), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(Pixel(got, 48, 48), (Rgba{255, 255, 255, 255}));
+}
+
+TEST_F(GlDrawTest, ScissorsAndViewportsCountRowsFromTheTop) {
+    GpuShader* ps = Program(GpuStage::Pixel, "flat.ps.cso");
+    // A full-target quad through a scissor over the top 16 rows of the left half.
+    std::vector<FlatVertex> quad = UpperLeft(1, 1, 0);
+    quad.push_back({{1, 1, 0, 1}, {1, 1, 0}});
+    quad.push_back({{1, 1, 0, 1}, {1, -1, 0}});
+    quad.push_back({{1, 1, 0, 1}, {-1, -1, 0}});
+    Prepare(ps, quad);
+    immediate->SetRasterizerState(Rasterizer(kCullNone, false, true));
+    const GpuRect scissor{0, 0, 32, 16};
+    immediate->SetScissorRects(1, &scissor);
+    immediate->Draw(6, 0);
+    std::vector<std::uint8_t> got = ReadBack(target);
+    EXPECT_EQ(Pixel(got, 31, 15), (Rgba{255, 255, 0, 255}));
+    EXPECT_EQ(Pixel(got, 31, 16), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(Pixel(got, 32, 15), (Rgba{0, 0, 0, 255}));
+
+    // A viewport over the bottom-right quarter takes the quad there.
+    Prepare(ps, quad);
+    immediate->SetRasterizerState(Rasterizer(kCullNone, false));
+    const GpuViewport quarter{32, 32, 32, 32, 0, 1};
+    immediate->SetViewports(1, &quarter);
+    immediate->Draw(6, 0);
+    got = ReadBack(target);
+    EXPECT_EQ(Pixel(got, 32, 32), (Rgba{255, 255, 0, 255}));
+    EXPECT_EQ(Pixel(got, 63, 63), (Rgba{255, 255, 0, 255}));
+    EXPECT_EQ(Pixel(got, 31, 40), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(Pixel(got, 40, 31), (Rgba{0, 0, 0, 255}));
+}
+
+} // namespace
+} // namespace gltest
