@@ -207,6 +207,26 @@ void GlBackend::Execute(const GpuCall& call, const GpuPipelineState& state) {
     case GpuOp::Begin:
     case GpuOp::End: ExecuteQuery(call); return;
     case GpuOp::Flush: m_thread->Post([] { glFlush(); }); return;
+    case GpuOp::ResolveSubresource: {
+        auto* dst = static_cast<GpuResource*>(call.objects[0]);
+        auto* src = static_cast<GpuResource*>(call.objects[1]);
+        const GpuSubresourceShape s = src->Shape(call.u[1]);
+        const GlRegion from{src, call.u[1], GpuBox{0, 0, 0, s.width, s.height, 1}};
+        const GlRegion to{dst, call.u[0], from.box};
+        auto held = std::make_shared<GlHeld>(std::vector<GpuObject*>{dst, src});
+        Work* work = m_work.get();
+        m_thread->Post([work, held, from, to] { work->Resolve(from, to); });
+        return;
+    }
+    case GpuOp::GenerateMips: {
+        auto* view = static_cast<GpuView*>(call.objects[0]);
+        auto held = std::make_shared<GlHeld>(std::vector<GpuObject*>{view});
+        m_thread->Post([held, view] {
+            const GlViewBacking* v = GlViewOf(*view);
+            if (v->texture) glGenerateTextureMipmap(v->texture->value);
+        });
+        return;
+    }
     case GpuOp::Draw:
     case GpuOp::DrawIndexed:
     case GpuOp::DrawInstanced:

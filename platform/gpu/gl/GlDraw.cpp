@@ -237,6 +237,44 @@ void GlDrawDepthStencil(const GpuPipelineState& s) {
     glStencilMask(d.stencilWriteMask);
 }
 
+constexpr GLuint kGlDrawFirstUnordered = 24;
+
+void GlDrawBindUnordered(GLuint binding, const GpuUnorderedView* view) {
+    if (!view) {
+        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding, 0);
+        glBindImageTexture(binding, 0, 0, GL_FALSE, 0, GL_READ_WRITE, GL_R32UI);
+        return;
+    }
+    const GpuResource& r = *view->Resource();
+    const GpuViewDesc& d = view->Desc();
+    if (r.Kind() == GpuResourceKind::Buffer) {
+        const auto& desc = static_cast<const GpuBuffer&>(r).Desc();
+        const GpuFormatInfo* info = GetFormatInfo(d.format);
+        const std::uint32_t stride = (desc.miscFlags & kMiscStructured) ? desc.structureStride
+                                     : info && !info->typeless    ? info->bitsPerElement / 8
+                                                                  : 4;
+        glBindBufferRange(GL_SHADER_STORAGE_BUFFER, binding, GlDrawName(&r), static_cast<GLintptr>(d.firstElement) * stride,
+                          static_cast<GLsizeiptr>(d.elementCount) * stride);
+        return;
+    }
+    const GlViewBacking* v = GlViewOf(*view);
+    const GLuint texture = v->texture ? v->texture->value : 0;
+    glBindImageTexture(binding, texture, v->ownTexture ? v->mip : 0, v->layers > 1 || v->ownTexture ? GL_TRUE : GL_FALSE,
+                       0, GL_READ_WRITE, GlFormatOf(d.format).internalFormat);
+}
+
+void GlDrawBindBufferView(GLuint binding, const GpuShaderView& view) {
+    const GpuResource& r = *view.Resource();
+    const auto& desc = static_cast<const GpuBuffer&>(r).Desc();
+    const GpuViewDesc& d = view.Desc();
+    const GpuFormatInfo* info = GetFormatInfo(d.format);
+    const std::uint32_t stride = (desc.miscFlags & kMiscStructured) ? desc.structureStride
+                                 : info && !info->typeless    ? info->bitsPerElement / 8
+                                                              : 4;
+    glBindBufferRange(GL_SHADER_STORAGE_BUFFER, binding, GlDrawName(&r), static_cast<GLintptr>(d.firstElement) * stride,
+                      static_cast<GLsizeiptr>(d.elementCount) * stride);
+}
+
 } // namespace
 
 GpuResult GlBackend::CreateShaderBacking(GpuShader& shader) {
@@ -317,10 +355,12 @@ void GlBackend::ExecuteDraw(const GpuCall& call, const GpuPipelineState& state) 
     Work* work = m_work.get();
     const GpuOp op = call.op;
     const std::vector<std::uint32_t> u = call.u;
-    m_thread->Post([work, snapshot, held, op, u] { work->Draw(*snapshot, op, u); });
+    GpuObject* args = call.objects.empty() ? nullptr : call.objects[0];
+    m_thread->Post([work, snapshot, held, op, u, args] { work->Draw(*snapshot, op, u, GlDrawName(args)); });
 }
 
-void GlBackend::Work::Draw(const GpuPipelineState& s, GpuOp op, const std::vector<std::uint32_t>& u) {
+void GlBackend::Work::Draw(const GpuPipelineState& s, GpuOp op, const std::vector<std::uint32_t>& u,
+                           std::uint32_t indirect) {
     const bool compute = op == GpuOp::Dispatch || op == GpuOp::DispatchIndirect;
     // Programs: a stage without a program is left out of the pipeline.
     for (int g = 0; g < kGpuStageCount; ++g) {
@@ -350,8 +390,21 @@ void GlBackend::Work::Draw(const GpuPipelineState& s, GpuOp op, const std::vecto
             glBindSampler(p.unit, sb ? sb->sampler->value : 0);
         }
     }
+    // Unordered views at binding 24 + slot: buffers as storage blocks, textures as images.
+    GpuUnorderedView* const* unordered = compute ? s.computeUnordered : s.outputUnordered;
+    for (int slot = 0; slot < kMaxUnorderedViews; ++slot) GlDrawBindUnordered(kGlDrawFirstUnordered + slot, unordered[slot]);
     if (compute) {
-        if (op == GpuOp::Dispatch) glDispatchCompute(u[0], u[1], u[2]);
+        // Buffer views of the compute program are storage blocks at their slot.
+        for (int slot = 0; slot < kMaxUnorderedViews * 2; ++slot) {
+            const GpuShaderView* view = s.stages[static_cast<int>(GpuStage::Compute)].views[slot];
+            if (view && view->Resource()->Kind() == GpuResourceKind::Buffer) GlDrawBindBufferView(slot, *view);
+        }
+        if (op == GpuOp::Dispatch) {
+            glDispatchCompute(u[0], u[1], u[2]);
+        } else {
+            glBindBuffer(GL_DISPATCH_INDIRECT_BUFFER, indirect);
+            glDispatchComputeIndirect(static_cast<GLintptr>(u[0]));
+        }
         glMemoryBarrier(GL_ALL_BARRIER_BITS);
         return;
     }
@@ -441,8 +494,19 @@ void GlBackend::Work::Draw(const GpuPipelineState& s, GpuOp op, const std::vecto
                                                       reinterpret_cast<const void*>(s.indexOffset + u[2] * indexSize),
                                                       static_cast<GLsizei>(u[1]), static_cast<GLint>(u[3]), u[4]);
         break;
-    default: break; // indirect draws and DrawAuto: not carried out yet
+    case GpuOp::DrawInstancedIndirect:
+        // The engine's argument records are GL's: count, instances, first, base instance.
+        glBindBuffer(GL_DRAW_INDIRECT_BUFFER, indirect);
+        glDrawArraysIndirect(mode, reinterpret_cast<const void*>(static_cast<std::uintptr_t>(u[0])));
+        break;
+    case GpuOp::DrawIndexedInstancedIndirect:
+        glBindBuffer(GL_DRAW_INDIRECT_BUFFER, indirect);
+        glDrawElementsIndirect(mode, indexType, reinterpret_cast<const void*>(static_cast<std::uintptr_t>(u[0])));
+        break;
+    default: break; // DrawAuto: not carried out yet
     }
+    if (!s.outputUnordered[0] && !s.outputUnordered[kMaxUnorderedViews - 1]) return;
+    glMemoryBarrier(GL_ALL_BARRIER_BITS);
     glBindVertexArray(0);
 }
 

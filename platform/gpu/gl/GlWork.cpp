@@ -24,6 +24,8 @@ void GlBackend::Work::Start() {
     glCreateFramebuffers(1, &colourFbo);
     glCreateFramebuffers(1, &depthFbo);
     glCreateFramebuffers(1, &drawFbo);
+    glCreateFramebuffers(1, &resolveRead);
+    glCreateFramebuffers(1, &resolveDraw);
     glNamedFramebufferDrawBuffer(depthFbo, GL_NONE);
     glNamedFramebufferReadBuffer(depthFbo, GL_NONE);
     glCreateProgramPipelines(1, &pipeline);
@@ -33,8 +35,8 @@ void GlBackend::Work::Start() {
 }
 
 void GlBackend::Work::Stop() {
-    const GLuint fbos[3] = {colourFbo, depthFbo, drawFbo};
-    glDeleteFramebuffers(3, fbos);
+    const GLuint fbos[5] = {colourFbo, depthFbo, drawFbo, resolveRead, resolveDraw};
+    glDeleteFramebuffers(5, fbos);
     glDeleteProgramPipelines(1, &pipeline);
     glDeleteVertexArrays(1, &vertexArray);
 }
@@ -105,6 +107,23 @@ void GlBackend::Work::Clear(GpuView& view, GpuOp op, const std::vector<float>& f
     }
     const GlFormat gl = GlFormatOf(view.Desc().format);
     glClearTexImage(v->texture->value, v->ownTexture ? v->mip : 0, gl.format, gl.type, element);
+}
+
+void GlBackend::Work::Resolve(const GlRegion& from, const GlRegion& to) {
+    const GlResourceBacking* a = GlResourceOf(*from.resource);
+    const GlResourceBacking* b = GlResourceOf(*to.resource);
+    const std::uint32_t mips = static_cast<const GpuTexture2D*>(to.resource)->Desc().mipLevels;
+    glNamedFramebufferTextureLayer(resolveRead, GL_COLOR_ATTACHMENT0, a->name->value, 0, from.subresource);
+    glNamedFramebufferTextureLayer(resolveDraw, GL_COLOR_ATTACHMENT0, b->name->value, to.subresource % mips,
+                                   to.subresource / mips);
+    glNamedFramebufferReadBuffer(resolveRead, GL_COLOR_ATTACHMENT0);
+    glNamedFramebufferDrawBuffer(resolveDraw, GL_COLOR_ATTACHMENT0);
+    glDisable(GL_SCISSOR_TEST); // blits honour the scissor; a resolve covers everything
+    glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    const GLint w = static_cast<GLint>(from.box.right), h = static_cast<GLint>(from.box.bottom);
+    glBlitNamedFramebuffer(resolveRead, resolveDraw, 0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glNamedFramebufferTexture(resolveRead, GL_COLOR_ATTACHMENT0, 0, 0);
+    glNamedFramebufferTexture(resolveDraw, GL_COLOR_ATTACHMENT0, 0, 0);
 }
 
 void GlBackend::Work::Copy(const GlRegion& from, const GlRegion& to) {

@@ -15,7 +15,12 @@ struct GlBackend::Work {
     void Stop();
     void Clear(GpuView& view, GpuOp op, const std::vector<float>& f, const std::vector<std::uint32_t>& u);
     void Copy(const GlRegion& from, const GlRegion& to);
-    void Draw(const GpuPipelineState& state, GpuOp op, const std::vector<std::uint32_t>& u);
+    // `indirect`: the argument buffer of an indirect draw or dispatch.
+    void Draw(const GpuPipelineState& state, GpuOp op, const std::vector<std::uint32_t>& u, std::uint32_t indirect);
+    // Averages the samples of one subresource into another.
+    void Resolve(const GlRegion& from, const GlRegion& to);
+
+    std::uint32_t resolveRead = 0, resolveDraw = 0;
 
     std::uint32_t colourFbo = 0; // clears of one colour target
     std::uint32_t depthFbo = 0;  // clears of one depth target

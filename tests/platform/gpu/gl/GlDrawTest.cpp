@@ -10,7 +10,9 @@ namespace gltest {
 namespace {
 
 std::vector<std::uint8_t> ShaderFile(const char* name) {
-    std::ifstream in(std::string(OVT_GL_SHADERS) + "/" + name, std::ios::binary);
+    std::string path(OVT_GL_SHADERS);
+    path.append("/").append(name);
+    std::ifstream in(path, std::ios::binary);
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
