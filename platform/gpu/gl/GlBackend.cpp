@@ -6,7 +6,6 @@
 #include "platform/gpu/gl/GlThread.h"
 #include "platform/gpu/gl/GlWork.h"
 
-#include <chrono>
 #include <cstring>
 
 namespace plat {
@@ -31,12 +30,6 @@ GlFormat GlStorageFormat(GpuFormat format, std::uint32_t bindFlags) {
 GlFormat GlViewFormat(const GlResourceBacking& resource, GpuFormat viewFormat) {
     if (GlIsDepthFormat(resource.storage.internalFormat)) return resource.storage;
     return GlFormatOf(viewFormat);
-}
-
-std::uint64_t GlNowNs() {
-    return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count());
 }
 
 } // namespace
@@ -283,15 +276,42 @@ void GlBackend::ExecuteUpdate(const GpuCall& call) {
     m_thread->Post([held, region, bytes] { GlWriteRegion(region, bytes->data()); });
 }
 
+GpuResult GlBackend::CreateQueryBacking(GpuQuery& query) {
+    if (query.Type() != GpuQueryType::Occlusion && query.Type() != GpuQueryType::Timestamp) return kGpuOk;
+    auto* backing = new GlQueryBacking();
+    query.SetBacking(backing);
+    backing->query = GlMakeName(*m_thread, GlName::Query);
+    std::shared_ptr<GlName> name = backing->query;
+    const GLenum target = query.Type() == GpuQueryType::Occlusion ? GL_SAMPLES_PASSED : GL_TIMESTAMP;
+    m_thread->Post([name, target] { glCreateQueries(target, 1, &name->value); });
+    return kGpuOk;
+}
+
 void GlBackend::ExecuteQuery(const GpuCall& call) {
     auto* query = static_cast<GpuQuery*>(call.objects[0]);
-    if (call.op == GpuOp::Begin) return;
+    const auto* backing = static_cast<const GlQueryBacking*>(query->Backing());
+    std::shared_ptr<GlName> name = backing ? backing->query : nullptr;
+    if (call.op == GpuOp::Begin) {
+        if (query->Type() == GpuQueryType::Occlusion)
+            m_thread->Post([name] { glBeginQuery(GL_SAMPLES_PASSED, name->value); });
+        return;
+    }
     const std::uint64_t ticket = m_queryTicket.fetch_add(1) + 1;
     query->serial = ticket;
     auto held = std::make_shared<GlHeld>(std::vector<GpuObject*>{query});
     std::atomic<std::uint64_t>* done = &m_queryDone;
-    m_thread->Post([held, query, ticket, done] {
-        if (query->Type() == GpuQueryType::Timestamp) query->value = GlNowNs();
+    m_thread->Post([held, query, name, ticket, done] {
+        // The answer is waited for here, on the GL thread: the caller only ever asks
+        // whether it has come.
+        GLuint64 value = 0;
+        if (query->Type() == GpuQueryType::Occlusion) {
+            glEndQuery(GL_SAMPLES_PASSED);
+            glGetQueryObjectui64v(name->value, GL_QUERY_RESULT, &value);
+        } else if (query->Type() == GpuQueryType::Timestamp) {
+            glQueryCounter(name->value, GL_TIMESTAMP);
+            glGetQueryObjectui64v(name->value, GL_QUERY_RESULT, &value);
+        }
+        query->value = value;
         done->store(ticket, std::memory_order_release);
     });
 }
@@ -329,11 +349,7 @@ GpuResult GlBackend::QueryData(GpuQuery& query, void* data, std::uint32_t size, 
         std::memcpy(data, &done, 4);
         break;
     }
-    case GpuQueryType::Occlusion: {
-        const std::uint64_t none = 0;
-        std::memcpy(data, &none, 8);
-        break;
-    }
+    case GpuQueryType::Occlusion:
     case GpuQueryType::Timestamp: {
         const std::uint64_t value = query.value;
         std::memcpy(data, &value, 8);

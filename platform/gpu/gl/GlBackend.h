@@ -29,6 +29,7 @@ public:
     GpuResult CreateShaderBacking(GpuShader& shader) override;
     GpuResult CreateLayoutBacking(GpuInputLayout& layout) override;
     GpuResult CreateStateBacking(GpuSamplerState& sampler) override;
+    GpuResult CreateQueryBacking(GpuQuery& query) override;
     void Trace(std::uint32_t, const GpuCall&) override {}
     void Execute(const GpuCall& call, const GpuPipelineState& state) override;
     GpuResult Map(GpuResource& resource, std::uint32_t subresource, GpuMap type, std::uint32_t flags,

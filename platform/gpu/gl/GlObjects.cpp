@@ -18,6 +18,7 @@ void GlDeleteName(const GlName& n) {
     case GlName::Program: glDeleteProgram(value); break;
     case GlName::VertexArray: glDeleteVertexArrays(1, &value); break;
     case GlName::Sampler: glDeleteSamplers(1, &value); break;
+    case GlName::Query: glDeleteQueries(1, &value); break;
     }
 }
 

@@ -16,7 +16,7 @@ class GlThread;
 
 // A GL name filled on the GL thread; kind says how to delete it.
 struct GlName {
-    enum Kind : std::uint8_t { Buffer, Texture, Program, VertexArray, Sampler };
+    enum Kind : std::uint8_t { Buffer, Texture, Program, VertexArray, Sampler, Query };
     Kind kind;
     std::uint32_t value = 0;
 };
@@ -52,6 +52,11 @@ struct GlShaderBacking final : GpuBacking {
         std::uint32_t index, location;
     };
     std::vector<Input> inputs; // vertex programs
+};
+
+// Occlusion and time-stamp queries have a GL query object; the others need none.
+struct GlQueryBacking final : GpuBacking {
+    std::shared_ptr<GlName> query;
 };
 
 struct GlSamplerBacking final : GpuBacking {

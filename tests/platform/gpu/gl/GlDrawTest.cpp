@@ -197,5 +197,35 @@ TEST_F(GlDrawTest, ScissorsAndViewportsCountRowsFromTheTop) {
     EXPECT_EQ(Pixel(got, 40, 31), (Rgba{0, 0, 0, 255}));
 }
 
+TEST_F(GlDrawTest, QueriesCountSamplesAndStampTimesInOrder) {
+    GpuQuery* occlusion = nullptr;
+    GpuQuery* before = nullptr;
+    GpuQuery* after = nullptr;
+    ASSERT_EQ(device->CreateQuery(GpuQueryType::Occlusion, &occlusion), kGpuOk);
+    ASSERT_EQ(device->CreateQuery(GpuQueryType::Timestamp, &before), kGpuOk);
+    ASSERT_EQ(device->CreateQuery(GpuQueryType::Timestamp, &after), kGpuOk);
+    Keep(occlusion), Keep(before), Keep(after);
+    // The upper-left quarter: edges on pixel boundaries, so 32 x 32 samples whatever
+    // the rule for pixels on an edge.
+    const std::vector<FlatVertex> quarter = {{{1, 1, 1, 1}, {-1, 1, 0}}, {{1, 1, 1, 1}, {0, 1, 0}},
+                                             {{1, 1, 1, 1}, {-1, 0, 0}}, {{1, 1, 1, 1}, {0, 1, 0}},
+                                             {{1, 1, 1, 1}, {0, 0, 0}},  {{1, 1, 1, 1}, {-1, 0, 0}}};
+    Prepare(Program(GpuStage::Pixel, "flat.ps.cso"), quarter);
+    immediate->SetRasterizerState(Rasterizer(kCullNone, false));
+    immediate->End(before);
+    immediate->Begin(occlusion);
+    immediate->Draw(6, 0);
+    immediate->End(occlusion);
+    immediate->End(after);
+    backend->Drain();
+    std::uint64_t samples = 0, t0 = 0, t1 = 0;
+    EXPECT_EQ(immediate->GetData(occlusion, &samples, 8, 0), kGpuOk);
+    EXPECT_EQ(samples, 32u * 32u);
+    EXPECT_EQ(immediate->GetData(before, &t0, 8, 0), kGpuOk);
+    EXPECT_EQ(immediate->GetData(after, &t1, 8, 0), kGpuOk);
+    EXPECT_GT(t0, 0u);
+    EXPECT_GE(t1, t0);
+}
+
 } // namespace
 } // namespace gltest
