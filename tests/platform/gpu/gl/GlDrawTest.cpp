@@ -227,5 +227,82 @@ TEST_F(GlDrawTest, QueriesCountSamplesAndStampTimesInOrder) {
     EXPECT_GE(t1, t0);
 }
 
+// The upper-left quarter of the target as a full-screen quad's four corners.
+std::vector<FlatVertex> QuarterCorners(float r, float g, float b, float z) {
+    return {{{r, g, b, 1}, {-1, 1, z}}, {{r, g, b, 1}, {0, 1, z}}, {{r, g, b, 1}, {-1, 0, z}}, {{r, g, b, 1}, {0, 0, z}}};
+}
+
+TEST_F(GlDrawTest, IndexedInstancedDrawsUseOffsetsBaseVertexAndInstanceData) {
+    const std::vector<std::uint8_t> bytes = ShaderFile("instanced.vs.cso");
+    GpuShader* ivs = Program(GpuStage::Vertex, "instanced.vs.cso");
+    const GpuInputElement elements[] = {
+        {"COLOR", 0, GpuFormat::R32G32B32A32Float, 0, 0, 0, 0},
+        {"POSITION", 0, GpuFormat::R32G32B32Float, 0, 16, 0, 0},
+        {"TEXCOORD", 1, GpuFormat::R32G32Float, 1, 0, 1, 1},
+    };
+    GpuInputLayout* ilayout = nullptr;
+    ASSERT_EQ(device->CreateInputLayout(elements, 3, bytes.data(), bytes.size(), &ilayout), kGpuOk);
+    Keep(ilayout);
+    // A stray vertex first (skipped by the base vertex), then the quarter's corners.
+    std::vector<FlatVertex> vertices = {{{1, 0, 0, 1}, {1, -1, 0}}};
+    for (const FlatVertex& v : QuarterCorners(0, 0, 1, 0)) vertices.push_back(v);
+    Prepare(Program(GpuStage::Pixel, "flat.ps.cso"), vertices);
+    // A stray index first (skipped by the buffer offset).
+    const std::uint16_t indices[7] = {3, 0, 1, 2, 1, 3, 2};
+    GpuBuffer* ib = Buffer(sizeof(indices), kUsageImmutable, kBindIndexBuffer, indices);
+    // Instance 0 stays; instance 1 moves to the bottom-right quarter.
+    const float shifts[4] = {0, 0, 1, -1};
+    GpuBuffer* instances = Buffer(sizeof(shifts), kUsageImmutable, kBindVertexBuffer, shifts);
+    const std::uint32_t stride = 8, offset = 0;
+    immediate->SetVertexBuffers(1, 1, &instances, &stride, &offset);
+    immediate->SetIndexBuffer(ib, GpuFormat::R16Uint, 2);
+    immediate->SetInputLayout(ilayout);
+    immediate->SetShader(GpuStage::Vertex, ivs);
+    immediate->SetRasterizerState(Rasterizer(kCullNone, false));
+    immediate->DrawIndexedInstanced(6, 2, 0, 1, 0);
+    const std::vector<std::uint8_t> got = ReadBack(target);
+    EXPECT_EQ(Pixel(got, 16, 16), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(Pixel(got, 48, 48), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(Pixel(got, 48, 16), (Rgba{0, 0, 0, 255}));
+    EXPECT_EQ(Pixel(got, 16, 48), (Rgba{0, 0, 0, 255}));
+}
+
+TEST_F(GlDrawTest, DepthTestsAndBlendingFollowTheirStateObjects) {
+    GpuTexture2D* depth = Texture(Tex2D(64, 64, GpuFormat::D24UnormS8Uint, kBindDepthStencil));
+    GpuDepthView* depthView = DepthView(depth);
+    GpuShader* ps = Program(GpuStage::Pixel, "flat.ps.cso");
+    std::vector<FlatVertex> near = QuarterCorners(0, 1, 0, 0.25f), far = QuarterCorners(1, 0, 0, 0.75f);
+    std::vector<FlatVertex> both;
+    for (const auto* quad : {&near, &far})
+        for (int i : {0, 1, 2, 1, 3, 2}) both.push_back((*quad)[i]);
+    Prepare(ps, both);
+    immediate->SetRasterizerState(Rasterizer(kCullNone, false));
+    immediate->SetRenderTargets(1, &targetView, depthView);
+    immediate->ClearDepthView(depthView, kClearDepth | kClearStencil, 1.0f, 0);
+    // The default depth state tests "less": the far quad drawn second loses.
+    immediate->Draw(12, 0);
+    EXPECT_EQ(Pixel(ReadBack(target), 16, 16), (Rgba{0, 255, 0, 255}));
+
+    // Depth off, additive blending writing red and alpha only: 0.4 + 0.2 = 0.6 is 153.
+    const GpuStencilFaceDesc keep{kStencilKeep, kStencilKeep, kStencilKeep, kCmpAlways};
+    GpuDepthStencilState* off = nullptr;
+    ASSERT_EQ(device->CreateDepthStencilState({false, false, kCmpLess, false, 0xFF, 0xFF, keep, keep}, &off), kGpuOk);
+    Keep(off);
+    GpuBlendDesc bd{};
+    bd.target[0] = {true, kBlendOne, kBlendOne, kBlendOpAdd, kBlendOne, kBlendZero, kBlendOpAdd, 0x9};
+    GpuBlendState* add = nullptr;
+    ASSERT_EQ(device->CreateBlendState(bd, &add), kGpuOk);
+    Keep(add);
+    Prepare(ps, std::vector<FlatVertex>{QuarterCorners(0.2f, 1, 1, 0.5f)[0], QuarterCorners(0.2f, 1, 1, 0.5f)[1],
+                                        QuarterCorners(0.2f, 1, 1, 0.5f)[2]});
+    const float base[4] = {0.4f, 0.4f, 0.4f, 1};
+    immediate->ClearTargetView(targetView, base);
+    immediate->SetRasterizerState(Rasterizer(kCullNone, false));
+    immediate->SetDepthStencilState(off, 0);
+    immediate->SetBlendState(add, nullptr, 0xFFFFFFFFu);
+    immediate->Draw(3, 0);
+    EXPECT_EQ(Pixel(ReadBack(target), 4, 4), (Rgba{153, 102, 102, 255}));
+}
+
 } // namespace
 } // namespace gltest
