@@ -5,6 +5,7 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <cstdio>
 #include <cstring>
 #include <future>
 
@@ -172,6 +173,11 @@ void GlThread::Run() {
         lock.unlock();
         work();
         work = nullptr; // what the work held goes now, on this thread
+        for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
+            if (m_errors.fetch_add(1) < 16)
+                std::fprintf(stderr, "GL error 0x%04X in work item %llu\n", error,
+                             static_cast<unsigned long long>(m_completed + 1));
+        }
         lock.lock();
         ++m_completed;
         m_done.notify_all();

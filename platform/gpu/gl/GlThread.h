@@ -2,6 +2,7 @@
 // The one thread that owns the OpenGL context. Everything that touches GL runs on it,
 // in the order it was posted; callers never wait for it except where they must see
 // what it produced (Wait).
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -35,6 +36,9 @@ public:
     bool Idle();
     bool OnThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
     const GlLimits& Limits() const { return m_limits; }
+    // GL errors raised by work so far (each is also written to stderr with the
+    // work's position in the queue): a driver refusing what the backend asked.
+    std::uint64_t Errors() const { return m_errors.load(); }
 
     // Binding points the fixed binding plan needs: 6 stages x 14 constant buffer slots.
     static constexpr int kNeededUniformBindings = 84;
@@ -53,6 +57,7 @@ private:
     std::uint64_t m_posted = 0;
     std::uint64_t m_completed = 0;
     bool m_stop = false;
+    std::atomic<std::uint64_t> m_errors{0};
     GlLimits m_limits;
     void* m_display = nullptr;
     void* m_context = nullptr;

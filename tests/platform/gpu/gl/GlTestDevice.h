@@ -5,6 +5,7 @@
 #include "platform/gpu/GpuContext.h"
 #include "platform/gpu/GpuDevice.h"
 #include "platform/gpu/gl/GlBackend.h"
+#include "platform/gpu/gl/GlThread.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@ protected:
         std::string why;
         backend = SharedBackend(&why);
         if (!backend) GTEST_SKIP() << "no OpenGL 4.5 context: " << why;
+        errorsBefore = backend->Thread().Errors();
         GpuDeviceOptions options{backend, false};
         ASSERT_EQ(GpuDevice::Create(&options, &device, &immediate), kGpuOk);
     }
@@ -35,6 +37,7 @@ protected:
         immediate->Release();
         backend->Drain();
         EXPECT_EQ(device->LiveObjects(), 1) << "only the immediate context is left";
+        EXPECT_EQ(backend->Thread().Errors(), errorsBefore) << "the driver raised GL errors";
         device->Release();
     }
     template <class T>
@@ -107,6 +110,7 @@ protected:
     }
 
     GlBackend* backend = nullptr;
+    std::uint64_t errorsBefore = 0;
     GpuDevice* device = nullptr;
     GpuContext* immediate = nullptr;
     std::vector<GpuObject*> owned;
