@@ -2,6 +2,7 @@
 // read back through staging copies. Targets are 64 px; flat colours compare exactly.
 #include "GlTestDevice.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace gltest {
@@ -217,6 +218,46 @@ TEST_F(GlResourceTest, EventQueriesAnswerOnceTheirWorkRanWithoutBlocking) {
     backend->Drain();
     EXPECT_EQ(immediate->GetData(q, &done, 4, 0), kGpuOk);
     EXPECT_EQ(done, 1u);
+}
+
+TEST_F(GlResourceTest, VolumesKeepTheirSlicesThroughDataCopiesAndSliceClears) {
+    const GpuTexture3DDesc d{8, 8, 4, 1, GpuFormat::R8G8B8A8Unorm, kUsageDefault, kBindRenderTarget, 0, 0};
+    const std::vector<std::uint8_t> bytes = Pattern(8 * 8 * 4 * 4, 21);
+    const GpuSubresourceData init{bytes.data(), 32, 256};
+    GpuTexture3D* volume = nullptr;
+    ASSERT_EQ(device->CreateTexture3D(d, &init, &volume), kGpuOk);
+    Keep(volume);
+    GpuTexture3DDesc sd = d;
+    sd.usage = kUsageStaging;
+    sd.bindFlags = 0;
+    sd.cpuAccess = kCpuRead | kCpuWrite;
+    GpuTexture3D* staging = nullptr;
+    ASSERT_EQ(device->CreateTexture3D(sd, nullptr, &staging), kGpuOk);
+    Keep(staging);
+    immediate->CopyResource(staging, volume);
+    EXPECT_EQ(MapBytes(staging, 0), bytes);
+
+    // Depth slice 2 alone cleared through a target view of it.
+    const GpuViewDesc slice{GpuFormat::R8G8B8A8Unorm, static_cast<std::uint32_t>(GpuTargetViewDim::Texture3D), 0, 1, 2, 1, 0, 0, 0};
+    const float white[4] = {1, 1, 1, 1};
+    immediate->ClearTargetView(TargetView(volume, &slice), white);
+    immediate->CopyResource(staging, volume);
+    std::vector<std::uint8_t> want = bytes;
+    std::fill(want.begin() + 2 * 256, want.begin() + 3 * 256, 255);
+    EXPECT_EQ(MapBytes(staging, 0), want);
+}
+
+TEST_F(GlResourceTest, CubeAndArrayViewsOfOneArrayAreMade) {
+    GpuTexture2DDesc d = Tex2D(16, 16, GpuFormat::R8G8B8A8Typeless, kBindShaderResource, 1, 12);
+    d.miscFlags = kMiscTextureCube;
+    GpuTexture2D* cubes = Texture(d);
+    const GpuViewDesc cube{GpuFormat::R8G8B8A8UnormSrgb, static_cast<std::uint32_t>(GpuShaderViewDim::TextureCube), 0, 1, 6, 6, 0, 0, 0};
+    const GpuViewDesc cubeArray{GpuFormat::R8G8B8A8Unorm, static_cast<std::uint32_t>(GpuShaderViewDim::TextureCubeArray), 0, 1, 0, 2, 0, 0, 0};
+    const GpuViewDesc slices{GpuFormat::R8G8B8A8Uint, static_cast<std::uint32_t>(GpuShaderViewDim::Texture2DArray), 0, 1, 3, 5, 0, 0, 0};
+    ShaderView(cubes, &cube);
+    ShaderView(cubes, &cubeArray);
+    ShaderView(cubes, &slices);
+    // GL refusing any of these views shows as an error at the end of the test.
 }
 
 } // namespace
