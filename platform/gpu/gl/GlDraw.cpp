@@ -6,6 +6,7 @@
 #include "platform/gpu/gl/GlThread.h"
 #include "platform/gpu/gl/GlWork.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
@@ -275,6 +276,53 @@ void GlDrawBindBufferView(GLuint binding, const GpuShaderView& view) {
                       static_cast<GLsizeiptr>(d.elementCount) * stride);
 }
 
+// Varying names in capture order: the entries of each output buffer, gaps as skipped
+// components, buffers apart. Outputs are found by semantic in the container's table.
+bool GlDrawCaptureNames(const GpuStreamOutDecl& decl, const ShaderReflection& reflection,
+                        std::vector<std::string>& names) {
+    int lastSlot = -1;
+    for (const GpuStreamOutEntry& e : decl.entries) lastSlot = std::max<int>(lastSlot, e.outputSlot);
+    for (int slot = 0; slot <= lastSlot; ++slot) {
+        if (slot > 0) names.push_back("gl_NextBuffer");
+        for (std::size_t i = 0; i < decl.entries.size(); ++i) {
+            const GpuStreamOutEntry& e = decl.entries[i];
+            if (e.outputSlot != slot || e.stream != 0) continue;
+            if (decl.names[i].empty()) {
+                names.push_back("gl_SkipComponents" + std::to_string(e.componentCount));
+                continue;
+            }
+            const std::string semantic = GlDrawUpper(decl.names[i]);
+            if (semantic == "SV_POSITION") {
+                names.push_back("gl_Position");
+                continue;
+            }
+            const ShaderOutputName* found = nullptr;
+            for (const ShaderOutputName& o : reflection.outputNames)
+                if (GlDrawUpper(o.semanticName) == semantic && o.semanticIndex == e.semanticIndex && o.stream == 0)
+                    found = &o;
+            if (!found) return false;
+            names.push_back(found->varying);
+        }
+    }
+    return true;
+}
+
+GLuint GlDrawCaptureProgram(GLenum type, const char* text, const std::vector<std::string>& varyings) {
+    const GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    const GLuint program = glCreateProgram();
+    glProgramParameteri(program, GL_PROGRAM_SEPARABLE, GL_TRUE);
+    glAttachShader(program, shader);
+    std::vector<const char*> names;
+    for (const std::string& v : varyings) names.push_back(v.c_str());
+    glTransformFeedbackVaryings(program, static_cast<GLsizei>(names.size()), names.data(), GL_INTERLEAVED_ATTRIBS);
+    glLinkProgram(program);
+    glDetachShader(program, shader);
+    glDeleteShader(shader);
+    return program;
+}
+
 } // namespace
 
 GpuResult GlBackend::CreateShaderBacking(GpuShader& shader) {
@@ -290,13 +338,21 @@ GpuResult GlBackend::CreateShaderBacking(GpuShader& shader) {
         for (const ShaderSignatureElement& e : reflection.inputs)
             if (e.systemValue == kShaderSvUndefined)
                 backing->inputs.push_back({GlDrawUpper(e.semanticName), e.semanticIndex, e.reg});
+    auto varyings = std::make_shared<std::vector<std::string>>();
+    if (shader.HasStreamOut()) {
+        if (!GlDrawCaptureNames(shader.StreamOut(), reflection, *varyings)) return kGpuInvalidArg;
+        const std::uint32_t topology = reflection.Statistic(kShaderStatGsOutputTopology);
+        backing->capturePrimitive = topology == 1 ? GL_POINTS : topology == 3 ? GL_LINES : GL_TRIANGLES;
+        backing->rasterizes = shader.StreamOut().rasterizedStream != kNoRasterizedStream;
+    }
     backing->program = GlMakeName(*m_thread, GlName::Program);
     std::shared_ptr<GlName> program = backing->program;
     auto source = std::make_shared<std::string>(std::move(reflection.glsl));
     const GLenum type = GlDrawStageType(shader.Stage());
-    m_thread->Post([program, source, type] {
+    m_thread->Post([program, source, type, varyings] {
         const char* text = source->c_str();
-        program->value = glCreateShaderProgramv(type, 1, &text);
+        program->value = varyings->empty() ? glCreateShaderProgramv(type, 1, &text)
+                                           : GlDrawCaptureProgram(type, text, *varyings);
         GLint linked = GL_FALSE;
         glGetProgramiv(program->value, GL_LINK_STATUS, &linked);
         if (linked) return;
@@ -423,12 +479,13 @@ void GlBackend::Work::Draw(const GpuPipelineState& s, GpuOp op, const std::vecto
         const bool stencil = GetFormatInfo(s.depth->Desc().format)->stencil;
         GlAttachView(drawFbo, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT, GlViewOf(*s.depth), 0);
     }
-    if (s.viewportCount > 0) {
-        // Without attachments the framebuffer takes its size from the viewport.
-        glNamedFramebufferParameteri(drawFbo, GL_FRAMEBUFFER_DEFAULT_WIDTH,
-                                     static_cast<GLint>(s.viewports[0].x + s.viewports[0].width));
-        glNamedFramebufferParameteri(drawFbo, GL_FRAMEBUFFER_DEFAULT_HEIGHT,
-                                     static_cast<GLint>(s.viewports[0].y + s.viewports[0].height));
+    {
+        // Without attachments the framebuffer takes its size from the viewport; a
+        // draw that only captures still needs a complete framebuffer.
+        const GLint w = s.viewportCount ? static_cast<GLint>(s.viewports[0].x + s.viewports[0].width) : 1;
+        const GLint h = s.viewportCount ? static_cast<GLint>(s.viewports[0].y + s.viewports[0].height) : 1;
+        glNamedFramebufferParameteri(drawFbo, GL_FRAMEBUFFER_DEFAULT_WIDTH, std::max(w, 1));
+        glNamedFramebufferParameteri(drawFbo, GL_FRAMEBUFFER_DEFAULT_HEIGHT, std::max(h, 1));
     }
 
     // Fixed-function state. Window space has row 0 at the top (clip control), so the
@@ -473,6 +530,20 @@ void GlBackend::Work::Draw(const GpuPipelineState& s, GpuOp op, const std::vecto
                                   static_cast<GLsizei>(s.strides[slot]));
     glVertexArrayElementBuffer(vertexArray, GlDrawName(s.indexBuffer));
 
+    // Stream output: the last stage before rasterisation captures into the bound buffers.
+    const GpuShader* last = s.stages[static_cast<int>(GpuStage::Geometry)].shader;
+    const auto* lastBacking = last ? static_cast<const GlShaderBacking*>(last->Backing()) : nullptr;
+    const bool capture = lastBacking && lastBacking->capturePrimitive && s.streamOut[0];
+    if (capture) {
+        for (GLuint i = 0; i < kMaxStreamOutTargets; ++i) {
+            const GpuBuffer* b = s.streamOut[i];
+            if (!b) continue;
+            const std::uint32_t offset = s.streamOutOffsets[i] == 0xFFFFFFFFu ? 0 : s.streamOutOffsets[i];
+            glBindBufferRange(GL_TRANSFORM_FEEDBACK_BUFFER, i, GlDrawName(b), offset, b->Desc().byteWidth - offset);
+        }
+        if (!lastBacking->rasterizes) glEnable(GL_RASTERIZER_DISCARD);
+        glBeginTransformFeedback(lastBacking->capturePrimitive);
+    }
     const GLenum mode = GlDrawMode(s.topology);
     if (mode == GL_PATCHES) glPatchParameteri(GL_PATCH_VERTICES, static_cast<GLint>(s.topology - kTopologyPatchList1 + 1));
     const bool wide = s.indexFormat == GpuFormat::R32Uint;
@@ -504,6 +575,11 @@ void GlBackend::Work::Draw(const GpuPipelineState& s, GpuOp op, const std::vecto
         glDrawElementsIndirect(mode, indexType, reinterpret_cast<const void*>(static_cast<std::uintptr_t>(u[0])));
         break;
     default: break; // DrawAuto: not carried out yet
+    }
+    if (capture) {
+        glEndTransformFeedback();
+        glDisable(GL_RASTERIZER_DISCARD);
+        for (GLuint i = 0; i < kMaxStreamOutTargets; ++i) glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, i, 0);
     }
     if (!s.outputUnordered[0] && !s.outputUnordered[kMaxUnorderedViews - 1]) return;
     glMemoryBarrier(GL_ALL_BARRIER_BITS);

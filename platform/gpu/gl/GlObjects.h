@@ -52,6 +52,9 @@ struct GlShaderBacking final : GpuBacking {
         std::uint32_t index, location;
     };
     std::vector<Input> inputs; // vertex programs
+    // Stream output: the primitive the program captures, and whether it rasterizes.
+    std::uint32_t capturePrimitive = 0; // 0: no capture
+    bool rasterizes = true;
 };
 
 // Occlusion and time-stamp queries have a GL query object; the others need none.

@@ -304,5 +304,51 @@ TEST_F(GlDrawTest, DepthTestsAndBlendingFollowTheirStateObjects) {
     EXPECT_EQ(Pixel(ReadBack(target), 4, 4), (Rgba{153, 102, 102, 255}));
 }
 
+TEST_F(GlDrawTest, StreamOutputCapturesNamedOutputsWithGapsWithoutRasterising) {
+    const std::vector<std::uint8_t> bytes = ShaderFile("capture.gs.cso");
+    ASSERT_FALSE(bytes.empty());
+    // Position, then a gap of one component, then the colour: 9 floats a vertex.
+    const GpuStreamOutEntry entries[] = {
+        {0, "SV_Position", 0, 0, 4, 0},
+        {0, nullptr, 0, 0, 1, 0},
+        {0, "COLOR", 0, 0, 4, 0},
+    };
+    const std::uint32_t stride = 36;
+    GpuShader* gs = nullptr;
+    ASSERT_EQ(device->CreateGeometryShaderWithStreamOutput(bytes.data(), bytes.size(), entries, 3, &stride, 1,
+                                                           kNoRasterizedStream, &gs),
+              kGpuOk);
+    Keep(gs);
+    std::vector<FlatVertex> triangle = UpperLeft(0.1f, 0.2f, 0.3f);
+    for (FlatVertex& v : triangle) v.col[3] = 0.25f;
+    Prepare(Program(GpuStage::Pixel, "flat.ps.cso"), triangle);
+    const std::vector<float> sentinel(27, -7.0f);
+    GpuBuffer* out = Buffer(27 * 4, kUsageDefault, kBindStreamOutput, sentinel.data());
+    const std::uint32_t offset = 0;
+    immediate->SetShader(GpuStage::Geometry, gs);
+    immediate->SetStreamOutTargets(1, &out, &offset);
+    immediate->Draw(3, 0);
+    GpuBuffer* none = nullptr;
+    immediate->SetStreamOutTargets(1, &none, &offset);
+    const std::vector<std::uint8_t> got = ReadBack(out);
+    std::vector<float> floats(27);
+    std::memcpy(floats.data(), got.data(), got.size());
+    const float positions[3][2] = {{-1, 1}, {1, 1}, {-1, -1}};
+    for (int v = 0; v < 3; ++v) {
+        SCOPED_TRACE(v);
+        const float* at = &floats[v * 9];
+        EXPECT_EQ(at[0], positions[v][0]);
+        EXPECT_EQ(at[1], positions[v][1]);
+        EXPECT_EQ(at[2], 0.0f);
+        EXPECT_EQ(at[3], 1.0f);
+        EXPECT_EQ(at[4], -7.0f) << "the gap keeps what was there";
+        EXPECT_EQ(at[5], 0.2f);
+        EXPECT_EQ(at[6], 0.4f);
+        EXPECT_EQ(at[7], 0.6f);
+        EXPECT_EQ(at[8], 0.5f);
+    }
+    EXPECT_EQ(Pixel(ReadBack(target), 2, 2), (Rgba{0, 0, 0, 255})) << "nothing rasterised";
+}
+
 } // namespace
 } // namespace gltest
