@@ -397,9 +397,4 @@ std::uint32_t GlBackend::MultisampleQualityLevels(GpuFormat format, std::uint32_
     return 0;
 }
 
-GpuResult GlBackend::Present(SwapChain&, std::uint32_t, bool) {
-    // Window surfaces are not made yet: nothing can be shown.
-    return kGpuUnsupported;
-}
-
 } // namespace plat

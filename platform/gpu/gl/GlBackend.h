@@ -7,6 +7,9 @@
 #include "platform/gpu/GpuBackend.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -21,6 +24,20 @@ public:
     ~GlBackend() override;
 
     GlThread& Thread() const { return *m_thread; }
+
+    // What presents showed: no window surface is made yet, so each present reads the
+    // back buffer (rows from the top) on the GL thread after pacing it.
+    struct Presented {
+        std::vector<std::uint8_t> image;
+        std::uint32_t width = 0, height = 0, rowPitch = 0;
+        std::uint32_t syncInterval = 0;
+    };
+    std::uint64_t PresentCount() const;
+    Presented LastPresent() const;
+    // Presents waiting on the GL thread never exceed this; a further one waits.
+    static constexpr int kMaxQueuedFrames = 3;
+    // Refresh the layer paces to when the display reports none.
+    static constexpr std::uint64_t kFrameNs = 1000000000ull / 60;
     // Returns once all queued work has run (objects it held are released).
     void Drain() override;
 
@@ -55,6 +72,12 @@ private:
     std::unique_ptr<Work> m_work;
     std::atomic<std::uint64_t> m_queryTicket{0};
     std::atomic<std::uint64_t> m_queryDone{0};
+    mutable std::mutex m_presentMutex;
+    std::condition_variable m_presentDone;
+    int m_framesQueued = 0;
+    std::uint64_t m_presents = 0;
+    std::uint64_t m_nextVsyncNs = 0; // GL thread only
+    Presented m_last;
 };
 
 } // namespace plat
