@@ -279,14 +279,16 @@ void GlDrawBindBufferView(GLuint binding, const GpuShaderView& view) {
 // Varying names in capture order: the entries of each output buffer, gaps as skipped
 // components, buffers apart. Outputs are found by semantic in the container's table.
 bool GlDrawCaptureNames(const GpuStreamOutDecl& decl, const ShaderReflection& reflection,
-                        std::vector<std::string>& names) {
+                        std::vector<std::string>& names, std::uint32_t strides[4]) {
     int lastSlot = -1;
     for (const GpuStreamOutEntry& e : decl.entries) lastSlot = std::max<int>(lastSlot, e.outputSlot);
     for (int slot = 0; slot <= lastSlot; ++slot) {
         if (slot > 0) names.push_back("gl_NextBuffer");
+        std::uint32_t components = 0;
         for (std::size_t i = 0; i < decl.entries.size(); ++i) {
             const GpuStreamOutEntry& e = decl.entries[i];
             if (e.outputSlot != slot || e.stream != 0) continue;
+            components += e.componentCount;
             if (decl.names[i].empty()) {
                 names.push_back("gl_SkipComponents" + std::to_string(e.componentCount));
                 continue;
@@ -303,6 +305,15 @@ bool GlDrawCaptureNames(const GpuStreamOutDecl& decl, const ShaderReflection& re
             if (!found) return false;
             names.push_back(found->varying);
         }
+        // A declared stride wider than the entries pads each vertex at its end.
+        const std::uint32_t declared = slot < static_cast<int>(decl.strides.size()) ? decl.strides[slot] / 4 : 0;
+        for (std::uint32_t left = declared > components ? declared - components : 0; left > 0;) {
+            const std::uint32_t n = std::min<std::uint32_t>(left, 4);
+            names.push_back("gl_SkipComponents" + std::to_string(n));
+            left -= n;
+            components += n;
+        }
+        strides[slot] = components * 4;
     }
     return true;
 }
@@ -340,7 +351,8 @@ GpuResult GlBackend::CreateShaderBacking(GpuShader& shader) {
                 backing->inputs.push_back({GlDrawUpper(e.semanticName), e.semanticIndex, e.reg});
     auto varyings = std::make_shared<std::vector<std::string>>();
     if (shader.HasStreamOut()) {
-        if (!GlDrawCaptureNames(shader.StreamOut(), reflection, *varyings)) return kGpuInvalidArg;
+        if (!GlDrawCaptureNames(shader.StreamOut(), reflection, *varyings, backing->captureStrides))
+            return kGpuInvalidArg;
         const std::uint32_t topology = reflection.Statistic(kShaderStatGsOutputTopology);
         backing->capturePrimitive = topology == 1 ? GL_POINTS : topology == 3 ? GL_LINES : GL_TRIANGLES;
         backing->rasterizes = shader.StreamOut().rasterizedStream != kNoRasterizedStream;
@@ -534,14 +546,19 @@ void GlBackend::Work::Draw(const GpuPipelineState& s, GpuOp op, const std::vecto
     const GpuShader* last = s.stages[static_cast<int>(GpuStage::Geometry)].shader;
     const auto* lastBacking = last ? static_cast<const GlShaderBacking*>(last->Backing()) : nullptr;
     const bool capture = lastBacking && lastBacking->capturePrimitive && s.streamOut[0];
+    std::uint32_t captureOffsets[kMaxStreamOutTargets] = {};
     if (capture) {
         for (GLuint i = 0; i < kMaxStreamOutTargets; ++i) {
             const GpuBuffer* b = s.streamOut[i];
             if (!b) continue;
-            const std::uint32_t offset = s.streamOutOffsets[i] == 0xFFFFFFFFu ? 0 : s.streamOutOffsets[i];
+            // An offset of all ones appends where the last capture into the buffer ended.
+            std::uint32_t offset = s.streamOutOffsets[i] == 0xFFFFFFFFu ? GlResourceOf(*b)->streamFilled : s.streamOutOffsets[i];
+            if (offset > b->Desc().byteWidth) offset = b->Desc().byteWidth;
+            captureOffsets[i] = offset;
             glBindBufferRange(GL_TRANSFORM_FEEDBACK_BUFFER, i, GlDrawName(b), offset, b->Desc().byteWidth - offset);
         }
         if (!lastBacking->rasterizes) glEnable(GL_RASTERIZER_DISCARD);
+        glBeginQuery(GL_TRANSFORM_FEEDBACK_PRIMITIVES_WRITTEN, captureQuery);
         glBeginTransformFeedback(lastBacking->capturePrimitive);
     }
     const GLenum mode = GlDrawMode(s.topology);
@@ -574,11 +591,31 @@ void GlBackend::Work::Draw(const GpuPipelineState& s, GpuOp op, const std::vecto
         glBindBuffer(GL_DRAW_INDIRECT_BUFFER, indirect);
         glDrawElementsIndirect(mode, indexType, reinterpret_cast<const void*>(static_cast<std::uintptr_t>(u[0])));
         break;
-    default: break; // DrawAuto: not carried out yet
+    case GpuOp::DrawAuto: {
+        // The vertices stream output left in the buffer at slot 0, past its offset.
+        const GpuBuffer* source = s.vertexBuffers[0];
+        const std::uint32_t filled = source ? GlResourceOf(*source)->streamFilled : 0;
+        if (source && s.strides[0] && filled > s.offsets[0])
+            glDrawArrays(mode, 0, static_cast<GLsizei>((filled - s.offsets[0]) / s.strides[0]));
+        break;
+    }
+    default: break;
     }
     if (capture) {
         glEndTransformFeedback();
+        glEndQuery(GL_TRANSFORM_FEEDBACK_PRIMITIVES_WRITTEN);
         glDisable(GL_RASTERIZER_DISCARD);
+        // Where each buffer's capture ended, for appends and DrawAuto (the GL thread
+        // waits for the count; the caller never does).
+        GLuint64 primitives = 0;
+        glGetQueryObjectui64v(captureQuery, GL_QUERY_RESULT, &primitives);
+        const GLuint64 vertices = primitives * (lastBacking->capturePrimitive == GL_POINTS  ? 1
+                                                : lastBacking->capturePrimitive == GL_LINES ? 2
+                                                                                           : 3);
+        for (int i = 0; i < kMaxStreamOutTargets; ++i)
+            if (s.streamOut[i])
+                GlResourceOf(*s.streamOut[i])->streamFilled =
+                    captureOffsets[i] + static_cast<std::uint32_t>(vertices * lastBacking->captureStrides[i]);
         for (GLuint i = 0; i < kMaxStreamOutTargets; ++i) glBindBufferBase(GL_TRANSFORM_FEEDBACK_BUFFER, i, 0);
     }
     if (!s.outputUnordered[0] && !s.outputUnordered[kMaxUnorderedViews - 1]) return;

@@ -29,6 +29,7 @@ struct GlResourceBacking final : GpuBacking {
     std::uint32_t target = 0;     // GL texture target of the storage
     GlFormat storage{};
     std::vector<std::vector<std::uint8_t>> cpu; // staging: the bytes; dynamic: what the CPU writes
+    std::uint32_t streamFilled = 0; // GL thread: where stream output into the buffer ended
 };
 
 struct GlViewBacking final : GpuBacking {
@@ -55,6 +56,7 @@ struct GlShaderBacking final : GpuBacking {
     // Stream output: the primitive the program captures, and whether it rasterizes.
     std::uint32_t capturePrimitive = 0; // 0: no capture
     bool rasterizes = true;
+    std::uint32_t captureStrides[4] = {}; // bytes of one vertex in each output buffer
 };
 
 // Occlusion and time-stamp queries have a GL query object; the others need none.

@@ -29,6 +29,7 @@ void GlBackend::Work::Start() {
     glNamedFramebufferDrawBuffer(depthFbo, GL_NONE);
     glNamedFramebufferReadBuffer(depthFbo, GL_NONE);
     glCreateProgramPipelines(1, &pipeline);
+    glCreateQueries(GL_TRANSFORM_FEEDBACK_PRIMITIVES_WRITTEN, 1, &captureQuery);
     glCreateVertexArrays(1, &vertexArray);
     // Writes to sRGB views encode, as the engine expects; other formats ignore it.
     glEnable(GL_FRAMEBUFFER_SRGB);
@@ -38,6 +39,7 @@ void GlBackend::Work::Stop() {
     const GLuint fbos[5] = {colourFbo, depthFbo, drawFbo, resolveRead, resolveDraw};
     glDeleteFramebuffers(5, fbos);
     glDeleteProgramPipelines(1, &pipeline);
+    glDeleteQueries(1, &captureQuery);
     glDeleteVertexArrays(1, &vertexArray);
 }
 

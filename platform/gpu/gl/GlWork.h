@@ -21,6 +21,7 @@ struct GlBackend::Work {
     void Resolve(const GlRegion& from, const GlRegion& to);
 
     std::uint32_t resolveRead = 0, resolveDraw = 0;
+    std::uint32_t captureQuery = 0; // primitives written by stream output
 
     std::uint32_t colourFbo = 0; // clears of one colour target
     std::uint32_t depthFbo = 0;  // clears of one depth target

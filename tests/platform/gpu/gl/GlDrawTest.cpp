@@ -350,5 +350,62 @@ TEST_F(GlDrawTest, StreamOutputCapturesNamedOutputsWithGapsWithoutRasterising) {
     EXPECT_EQ(Pixel(ReadBack(target), 2, 2), (Rgba{0, 0, 0, 255})) << "nothing rasterised";
 }
 
+TEST_F(GlDrawTest, StreamOutputAppendsAndDrawAutoDrawsWhatWasCaptured) {
+    const std::vector<std::uint8_t> bytes = ShaderFile("capture.gs.cso");
+    // Position then colour, in a 48-byte stride: 16 bytes of padding a vertex.
+    const GpuStreamOutEntry entries[] = {{0, "SV_Position", 0, 0, 4, 0}, {0, "COLOR", 0, 0, 4, 0}};
+    const std::uint32_t stride = 48;
+    GpuShader* gs = nullptr;
+    ASSERT_EQ(device->CreateGeometryShaderWithStreamOutput(bytes.data(), bytes.size(), entries, 2, &stride, 1, 0, &gs),
+              kGpuOk);
+    Keep(gs);
+    std::vector<FlatVertex> triangle = UpperLeft(0.1f, 0.2f, 0.3f);
+    for (FlatVertex& v : triangle) v.col[3] = 0.25f;
+    GpuShader* ps = Program(GpuStage::Pixel, "flat.ps.cso");
+    Prepare(ps, triangle);
+    const std::vector<float> sentinel(2 * 3 * 12 + 12, -7.0f);
+    GpuBuffer* out = Buffer(static_cast<std::uint32_t>(sentinel.size() * 4), kUsageDefault,
+                            kBindStreamOutput | kBindVertexBuffer, sentinel.data());
+    immediate->SetShader(GpuStage::Geometry, gs);
+    const std::uint32_t start = 0, append = 0xFFFFFFFFu;
+    immediate->SetStreamOutTargets(1, &out, &start);
+    immediate->Draw(3, 0);
+    immediate->SetStreamOutTargets(1, &out, &append);
+    immediate->Draw(3, 0);
+    GpuBuffer* none = nullptr;
+    immediate->SetStreamOutTargets(1, &none, &start);
+    std::vector<float> floats(sentinel.size());
+    std::memcpy(floats.data(), ReadBack(out).data(), floats.size() * 4);
+    for (int v = 0; v < 6; ++v) {
+        SCOPED_TRACE(v);
+        EXPECT_EQ(floats[v * 12 + 3], 1.0f) << "position w";
+        EXPECT_EQ(floats[v * 12 + 4], 0.2f) << "colour red";
+        EXPECT_EQ(floats[v * 12 + 8], -7.0f) << "padding kept";
+    }
+    EXPECT_EQ(floats[6 * 12], -7.0f) << "nothing past the second triangle";
+
+    // The captured vertices drawn again without a count: position at 0, colour at 16.
+    const GpuInputElement elements[] = {
+        {"COLOR", 0, GpuFormat::R32G32B32A32Float, 0, 16, 0, 0},
+        {"POSITION", 0, GpuFormat::R32G32B32Float, 0, 0, 0, 0},
+    };
+    GpuInputLayout* captured = nullptr;
+    ASSERT_EQ(device->CreateInputLayout(elements, 2, vsBytes.data(), vsBytes.size(), &captured), kGpuOk);
+    Keep(captured);
+    const float black[4] = {0, 0, 0, 1};
+    immediate->ClearTargetView(targetView, black);
+    immediate->SetShader(GpuStage::Geometry, nullptr);
+    immediate->SetInputLayout(captured);
+    const std::uint32_t offset = 0;
+    immediate->SetVertexBuffers(0, 1, &out, &stride, &offset);
+    immediate->DrawAuto();
+    const std::vector<std::uint8_t> image = ReadBack(target);
+    // 0.2, 0.4, 0.6, 0.5 of 255: 51, 102, 153 and 127.5 (either neighbour).
+    const Rgba p = Pixel(image, 2, 2);
+    EXPECT_EQ((Rgba{p[0], p[1], p[2]}), (Rgba{51, 102, 153}));
+    EXPECT_NEAR(p[3], 128, 1);
+    EXPECT_EQ(Pixel(image, 62, 62), (Rgba{0, 0, 0, 255}));
+}
+
 } // namespace
 } // namespace gltest
