@@ -343,39 +343,12 @@ void GlBackend::Unmap(GpuResource& resource, std::uint32_t subresource) {
 GpuResult GlBackend::QueryData(GpuQuery& query, void* data, std::uint32_t size, std::uint32_t) {
     if (query.serial > m_queryDone.load(std::memory_order_acquire)) return kGpuFalse;
     if (!data || size == 0) return kGpuOk;
-    switch (query.Type()) {
-    case GpuQueryType::Event: {
-        const std::uint32_t done = 1;
-        std::memcpy(data, &done, 4);
-        break;
-    }
-    case GpuQueryType::Occlusion:
-    case GpuQueryType::Timestamp: {
-        const std::uint64_t value = query.value;
-        std::memcpy(data, &value, 8);
-        break;
-    }
-    case GpuQueryType::TimestampDisjoint: {
-        const GpuTimestampDisjoint answer{1000000000ull, 0, 0};
-        std::memcpy(data, &answer, sizeof(answer));
-        break;
-    }
-    }
+    GpuWriteQueryAnswer(query.Type(), query.value, data);
     return kGpuOk;
 }
 
 std::uint32_t GlBackend::FormatSupport(GpuFormat format) {
-    if (!GlFormatOf(format).internalFormat) return 0;
-    const GpuFormatInfo* info = GetFormatInfo(format);
-    std::uint32_t bits = kSupportTexture2D | kSupportTexture3D | kSupportTextureCube | kSupportMip;
-    if (info->typeless) return bits;
-    if (info->depth) return kSupportTexture2D | kSupportTextureCube | kSupportMip | kSupportDepthStencil;
-    bits |= kSupportShaderSample;
-    if (info->blockCompressed) return bits & ~kSupportTexture3D;
-    bits |= kSupportBuffer | kSupportVertexBuffer | kSupportRenderTarget | kSupportBlendable | kSupportMultisampleTarget;
-    if (!info->srgb) bits |= kSupportUnordered;
-    if (format == GpuFormat::R16Uint || format == GpuFormat::R32Uint) bits |= kSupportIndexBuffer;
-    return bits;
+    return GlFormatOf(format).internalFormat ? GpuFormatSupportOf(format) : 0;
 }
 
 std::uint32_t GlBackend::MultisampleQualityLevels(GpuFormat format, std::uint32_t sampleCount) {

@@ -240,31 +240,9 @@ void GlDrawDepthStencil(const GpuPipelineState& s) {
 
 constexpr GLuint kGlDrawFirstUnordered = 24;
 
-void GlDrawBindUnordered(GLuint binding, const GpuUnorderedView* view) {
-    if (!view) {
-        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding, 0);
-        glBindImageTexture(binding, 0, 0, GL_FALSE, 0, GL_READ_WRITE, GL_R32UI);
-        return;
-    }
-    const GpuResource& r = *view->Resource();
-    const GpuViewDesc& d = view->Desc();
-    if (r.Kind() == GpuResourceKind::Buffer) {
-        const auto& desc = static_cast<const GpuBuffer&>(r).Desc();
-        const GpuFormatInfo* info = GetFormatInfo(d.format);
-        const std::uint32_t stride = (desc.miscFlags & kMiscStructured) ? desc.structureStride
-                                     : info && !info->typeless    ? info->bitsPerElement / 8
-                                                                  : 4;
-        glBindBufferRange(GL_SHADER_STORAGE_BUFFER, binding, GlDrawName(&r), static_cast<GLintptr>(d.firstElement) * stride,
-                          static_cast<GLsizeiptr>(d.elementCount) * stride);
-        return;
-    }
-    const GlViewBacking* v = GlViewOf(*view);
-    const GLuint texture = v->texture ? v->texture->value : 0;
-    glBindImageTexture(binding, texture, v->ownTexture ? v->mip : 0, v->layers > 1 || v->ownTexture ? GL_TRUE : GL_FALSE,
-                       0, GL_READ_WRITE, GlFormatOf(d.format).internalFormat);
-}
-
-void GlDrawBindBufferView(GLuint binding, const GpuShaderView& view) {
+// A buffer view as a storage block: elements of the structure's stride, of the
+// format's size, or raw words.
+void GlDrawBindBufferView(GLuint binding, const GpuView& view) {
     const GpuResource& r = *view.Resource();
     const auto& desc = static_cast<const GpuBuffer&>(r).Desc();
     const GpuViewDesc& d = view.Desc();
@@ -275,6 +253,25 @@ void GlDrawBindBufferView(GLuint binding, const GpuShaderView& view) {
     glBindBufferRange(GL_SHADER_STORAGE_BUFFER, binding, GlDrawName(&r), static_cast<GLintptr>(d.firstElement) * stride,
                       static_cast<GLsizeiptr>(d.elementCount) * stride);
 }
+
+void GlDrawBindUnordered(GLuint binding, const GpuUnorderedView* view) {
+    if (!view) {
+        glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding, 0);
+        glBindImageTexture(binding, 0, 0, GL_FALSE, 0, GL_READ_WRITE, GL_R32UI);
+        return;
+    }
+    const GpuResource& r = *view->Resource();
+    const GpuViewDesc& d = view->Desc();
+    if (r.Kind() == GpuResourceKind::Buffer) {
+        GlDrawBindBufferView(binding, *view);
+        return;
+    }
+    const GlViewBacking* v = GlViewOf(*view);
+    const GLuint texture = v->texture ? v->texture->value : 0;
+    glBindImageTexture(binding, texture, v->ownTexture ? v->mip : 0, v->layers > 1 || v->ownTexture ? GL_TRUE : GL_FALSE,
+                       0, GL_READ_WRITE, GlFormatOf(d.format).internalFormat);
+}
+
 
 // Varying names in capture order: the entries of each output buffer, gaps as skipped
 // components, buffers apart. Outputs are found by semantic in the container's table.

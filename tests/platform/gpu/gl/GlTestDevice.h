@@ -6,6 +6,7 @@
 #include "platform/gpu/GpuDevice.h"
 #include "platform/gpu/gl/GlBackend.h"
 #include "platform/gpu/gl/GlThread.h"
+#include "tests/platform/gpu/GpuObjectFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ using namespace plat;
 
 GlBackend* SharedBackend(std::string* why);
 
-class GlFixture : public ::testing::Test {
+class GlFixture : public gputest::GpuObjectFixture {
 protected:
     void SetUp() override {
         std::string why;
@@ -32,38 +33,13 @@ protected:
     }
     void TearDown() override {
         if (!device) return;
-        immediate->ClearState();
-        for (GpuObject* o : owned) o->Release();
-        immediate->Release();
+        ReleaseObjects();
         backend->Drain();
         EXPECT_EQ(device->LiveObjects(), 1) << "only the immediate context is left";
         EXPECT_EQ(backend->Thread().Errors(), errorsBefore) << "the driver raised GL errors";
         device->Release();
     }
-    template <class T>
-    T* Keep(T* object) {
-        owned.push_back(object);
-        return object;
-    }
 
-    GpuBuffer* Buffer(std::uint32_t size, std::uint32_t usage, std::uint32_t bind, const void* data = nullptr) {
-        GpuBufferDesc d{size, usage, bind, 0, 0, 0};
-        if (usage == kUsageDynamic) d.cpuAccess = kCpuWrite;
-        if (usage == kUsageStaging) d.cpuAccess = kCpuRead | kCpuWrite;
-        GpuSubresourceData init{data, 0, 0};
-        GpuBuffer* b = nullptr;
-        EXPECT_EQ(device->CreateBuffer(d, data ? &init : nullptr, &b), kGpuOk);
-        return Keep(b);
-    }
-    static GpuTexture2DDesc Tex2D(std::uint32_t w, std::uint32_t h, GpuFormat f, std::uint32_t bind,
-                                  std::uint32_t mips = 1, std::uint32_t slices = 1) {
-        return GpuTexture2DDesc{w, h, mips, slices, f, {1, 0}, kUsageDefault, bind, 0, 0};
-    }
-    GpuTexture2D* Texture(const GpuTexture2DDesc& d, const GpuSubresourceData* init = nullptr) {
-        GpuTexture2D* t = nullptr;
-        EXPECT_EQ(device->CreateTexture2D(d, init, &t), kGpuOk);
-        return Keep(t);
-    }
     GpuTexture2D* Staging(const GpuTexture2DDesc& like) {
         GpuTexture2DDesc d = like;
         d.usage = kUsageStaging;
@@ -71,21 +47,6 @@ protected:
         d.cpuAccess = kCpuRead | kCpuWrite;
         d.miscFlags = 0;
         return Texture(d);
-    }
-    GpuTargetView* TargetView(GpuResource* r, const GpuViewDesc* d = nullptr) {
-        GpuTargetView* v = nullptr;
-        EXPECT_EQ(device->CreateTargetView(r, d, &v), kGpuOk);
-        return Keep(v);
-    }
-    GpuDepthView* DepthView(GpuResource* r, const GpuViewDesc* d = nullptr) {
-        GpuDepthView* v = nullptr;
-        EXPECT_EQ(device->CreateDepthView(r, d, &v), kGpuOk);
-        return Keep(v);
-    }
-    GpuShaderView* ShaderView(GpuResource* r, const GpuViewDesc* d = nullptr) {
-        GpuShaderView* v = nullptr;
-        EXPECT_EQ(device->CreateShaderView(r, d, &v), kGpuOk);
-        return Keep(v);
     }
 
     // The bytes of one subresource, read back through a staging copy (rows tight).
@@ -111,9 +72,6 @@ protected:
 
     GlBackend* backend = nullptr;
     std::uint64_t errorsBefore = 0;
-    GpuDevice* device = nullptr;
-    GpuContext* immediate = nullptr;
-    std::vector<GpuObject*> owned;
 };
 
 } // namespace gltest
