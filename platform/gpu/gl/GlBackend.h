@@ -4,6 +4,19 @@
 // live in CPU memory the GL thread reads and writes, so mapping one waits for the
 // queue; dynamic resources keep the CPU copy the caller writes, which reaches the GL
 // object in order at its unmap. Nothing else waits.
+//
+// Not carried out yet (each is a plain gap, not a refusal):
+// - window surfaces: presents are paced and captured, not shown in a window;
+// - shader views of buffers outside the compute stage, typed buffer views
+//   (texture buffers), typed unordered buffer clears;
+// - hull and domain programs are bound but patches are untested;
+// - stream output into streams other than 0, and entries narrower than their
+//   output (the whole varying is captured);
+// - an index buffer offset under indexed indirect draws (GL has no element offset);
+// - depth-stencil readback of packed formats (D24S8 bytes differ in GL);
+// - GL_FRAMEBUFFER_SRGB is on for every target (views decide the encoding);
+// - each draw copies the whole bound state for the GL thread: no dirty tracking,
+//   and no benchmark against direct GL calls yet.
 #include "platform/gpu/GpuBackend.h"
 
 #include <atomic>

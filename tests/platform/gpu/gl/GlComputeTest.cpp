@@ -2,23 +2,13 @@
 // bindings, direct and indirect dispatches, and a multisampled target resolved.
 #include "GlTestDevice.h"
 
-#include <fstream>
-#include <iterator>
-
 namespace gltest {
 namespace {
 
 using GlComputeTest = GlFixture;
 
-std::vector<std::uint8_t> ComputeShaderFile(const char* name) {
-    std::string path(OVT_GL_SHADERS);
-    path.append("/").append(name);
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 TEST_F(GlComputeTest, DispatchesWriteUnorderedBuffersAndImages) {
-    const std::vector<std::uint8_t> bytes = ComputeShaderFile("count.cs.cso");
+    const std::vector<std::uint8_t> bytes = ShaderFile("count.cs.cso");
     GpuShader* cs = nullptr;
     ASSERT_EQ(device->CreateComputeShader(bytes.data(), bytes.size(), &cs), kGpuOk);
     Keep(cs);

@@ -3,18 +3,8 @@
 // samplers, scissors and viewports. Targets are 64 px; probes are exact.
 #include "GlTestDevice.h"
 
-#include <fstream>
-#include <iterator>
-
 namespace gltest {
 namespace {
-
-std::vector<std::uint8_t> ShaderFile(const char* name) {
-    std::string path(OVT_GL_SHADERS);
-    path.append("/").append(name);
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 struct FlatVertex {
     float col[4];

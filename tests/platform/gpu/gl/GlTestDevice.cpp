@@ -1,5 +1,8 @@
 #include "GlTestDevice.h"
 
+#include <fstream>
+#include <iterator>
+
 namespace gltest {
 
 namespace {
@@ -26,6 +29,13 @@ GlBackend* SharedBackend(std::string* why) {
     }
     *why = holder->why;
     return holder->backend.get();
+}
+
+std::vector<std::uint8_t> ShaderFile(const char* name) {
+    std::string path(OVT_GL_SHADERS);
+    path.append("/").append(name);
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 } // namespace gltest

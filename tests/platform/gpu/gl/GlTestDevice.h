@@ -21,6 +21,9 @@ using namespace plat;
 
 GlBackend* SharedBackend(std::string* why);
 
+// A fixture program built by the shader build step (empty when it is missing).
+std::vector<std::uint8_t> ShaderFile(const char* name);
+
 class GlFixture : public gputest::GpuObjectFixture {
 protected:
     void SetUp() override {
