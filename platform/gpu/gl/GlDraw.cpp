@@ -331,6 +331,28 @@ GLuint GlDrawCaptureProgram(GLenum type, const char* text, const std::vector<std
     return program;
 }
 
+// The engine's tessellation domain has its origin at the upper left, GL's at the
+// lower left: the same winding word names opposite orders. The domain program's
+// input layout says which order it produces; it is turned to GL's sense here.
+void GlDrawFlipDomainWinding(std::string& glsl) {
+    for (std::size_t at = glsl.find("layout("); at != std::string::npos; at = glsl.find("layout(", at + 1)) {
+        const std::size_t close = glsl.find(')', at);
+        if (close == std::string::npos) return;
+        if (glsl.compare(close, 5, ") in;") != 0) continue;
+        for (std::size_t word = at + 7; word < close;) {
+            const std::size_t end = std::min(glsl.find_first_of(",)", word), close);
+            const std::size_t first = glsl.find_first_not_of(' ', word);
+            if (first >= end) break;
+            const std::string token = glsl.substr(first, end - first);
+            if (token == "cw" || token == "ccw") {
+                glsl.replace(first, token.size(), token == "cw" ? "ccw" : "cw");
+                return;
+            }
+            word = end + 1;
+        }
+    }
+}
+
 } // namespace
 
 GpuResult GlBackend::CreateShaderBacking(GpuShader& shader) {
@@ -354,6 +376,7 @@ GpuResult GlBackend::CreateShaderBacking(GpuShader& shader) {
         backing->capturePrimitive = topology == 1 ? GL_POINTS : topology == 3 ? GL_LINES : GL_TRIANGLES;
         backing->rasterizes = shader.StreamOut().rasterizedStream != kNoRasterizedStream;
     }
+    if (shader.Stage() == GpuStage::Domain) GlDrawFlipDomainWinding(reflection.glsl);
     backing->program = GlMakeName(*m_thread, GlName::Program);
     std::shared_ptr<GlName> program = backing->program;
     auto source = std::make_shared<std::string>(std::move(reflection.glsl));

@@ -397,5 +397,29 @@ TEST_F(GlDrawTest, StreamOutputAppendsAndDrawAutoDrawsWhatWasCaptured) {
     EXPECT_EQ(Pixel(image, 62, 62), (Rgba{0, 0, 0, 255}));
 }
 
+TEST_F(GlDrawTest, PatchesAreTessellatedWithTheHullProgramsWinding) {
+    Prepare(Program(GpuStage::Pixel, "flat.ps.cso"), UpperLeft(1, 0, 1));
+    const std::vector<std::uint8_t> bytes = ShaderFile("patch.vs.cso");
+    GpuInputLayout* patchLayout = nullptr;
+    const GpuInputElement elements[] = {
+        {"COLOR", 0, GpuFormat::R32G32B32A32Float, 0, 0, 0, 0},
+        {"POSITION", 0, GpuFormat::R32G32B32Float, 0, 16, 0, 0},
+    };
+    ASSERT_EQ(device->CreateInputLayout(elements, 2, bytes.data(), bytes.size(), &patchLayout), kGpuOk);
+    Keep(patchLayout);
+    immediate->SetInputLayout(patchLayout);
+    immediate->SetShader(GpuStage::Vertex, Program(GpuStage::Vertex, "patch.vs.cso"));
+    immediate->SetShader(GpuStage::Hull, Program(GpuStage::Hull, "patch.hs.cso"));
+    immediate->SetShader(GpuStage::Domain, Program(GpuStage::Domain, "patch.ds.cso"));
+    immediate->SetTopology(kTopologyPatchList1 + 2);
+    // The default rasterizer culls back faces: wrongly wound pieces would vanish.
+    immediate->Draw(3, 0);
+    const std::vector<std::uint8_t> image = ReadBack(target);
+    EXPECT_EQ(Pixel(image, 1, 1), (Rgba{255, 0, 255, 255}));
+    EXPECT_EQ(Pixel(image, 30, 30), (Rgba{255, 0, 255, 255}));
+    EXPECT_EQ(Pixel(image, 61, 1), (Rgba{255, 0, 255, 255}));
+    EXPECT_EQ(Pixel(image, 62, 62), (Rgba{0, 0, 0, 255}));
+}
+
 } // namespace
 } // namespace gltest
