@@ -34,13 +34,14 @@ function(ovt_own_sources out)
   set(${out} ${sources} PARENT_SCOPE)
 endfunction()
 
-# ovt_library(<target> [DEPS <targets>...] [SYSTEM_LIBS <libs>...] [HEADER_ONLY])
-# Sources are every .cpp in the calling folder and its sub-folders but nested libraries.
+# ovt_library(<target> [DEPS <targets>...] [SYSTEM_LIBS <libs>...] [HEADER_ONLY] [EXCLUDE <regex>])
+# Sources are every .cpp in the calling folder and its sub-folders but nested libraries
+# (and those whose path matches EXCLUDE: parts built only where their system library is).
 # Libraries are added lowest first (OVT_LIBRARY_FOLDERS), so every library a folder
 # may link already exists when the folder is added: a name in DEPS that is not yet a
 # target is a library above this one (or a typo) and stops the configure step.
 function(ovt_library target)
-  cmake_parse_arguments(ARG "HEADER_ONLY" "" "DEPS;SYSTEM_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "HEADER_ONLY" "EXCLUDE" "DEPS;SYSTEM_LIBS" ${ARGN})
   foreach(dep IN LISTS ARG_DEPS)
     if(NOT TARGET ${dep})
       message(FATAL_ERROR "${target} links ${dep}, which is not a library below it "
@@ -55,6 +56,9 @@ function(ovt_library target)
     return()
   endif()
   ovt_own_sources(sources)
+  if(ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
   if(NOT sources)
     # A folder whose first sources have not landed yet: headers only.
     add_library(${target} INTERFACE)
@@ -69,14 +73,16 @@ function(ovt_library target)
   target_compile_options(${target} PUBLIC ${OVT_FLOAT_FLAGS})
 endfunction()
 
-# ovt_test(<library> [LABELS <labels>...] [DEPS <targets>...] [THREADED_TESTS <patterns>...])
-# Builds test_<library> from every .cpp in the calling folder. Tests are found when
+# ovt_test(<library> [LABELS <labels>...] [DEPS <targets>...] [THREADED_TESTS <patterns>...]
+#          [PROGRAM <name>] [TEST_PROPERTIES <property> <value>...])
+# Builds test_<library> (or PROGRAM) from every .cpp in the calling folder; its tests
+# get TEST_PROPERTIES besides the labels (a RESOURCE_LOCK, an ENVIRONMENT). Tests are found when
 # ctest runs (PRE_TEST), so building never runs them. THREADED_TESTS are GoogleTest
 # filter patterns (Suite.Test, Suite.*) naming the tests that start threads; the
 # ThreadSanitizer preset runs only those, since the rest would repeat the dev run at
 # many times its cost.
 function(ovt_test library)
-  cmake_parse_arguments(ARG "" "" "LABELS;DEPS;THREADED_TESTS" ${ARGN})
+  cmake_parse_arguments(ARG "" "PROGRAM" "LABELS;DEPS;THREADED_TESTS;TEST_PROPERTIES" ${ARGN})
   if(OVT_THREADED_TESTS_ONLY AND NOT "threaded" IN_LIST ARG_LABELS)
     return()
   endif()
@@ -85,6 +91,9 @@ function(ovt_test library)
     return()
   endif()
   set(target test_${library})
+  if(ARG_PROGRAM)
+    set(target ${ARG_PROGRAM})
+  endif()
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${library} ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_options(${target} PRIVATE ${OVT_WARNINGS})
@@ -104,7 +113,7 @@ function(ovt_test library)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     ${filter}
-    PROPERTIES LABELS ${library} TIMEOUT 600)
+    PROPERTIES LABELS ${library} TIMEOUT 600 ${ARG_TEST_PROPERTIES})
 endfunction()
 
 # ovt_bench(<library> [DEPS <targets>...])

@@ -10,6 +10,7 @@
 // bytes (reading a staging resource), never for a write map or a query; what a
 // write map changed reaches the work queued after its `Unmap`, not before.
 #include "platform/gpu/GpuCall.h"
+#include "platform/gpu/GpuResource.h"
 
 #include <cstdint>
 
@@ -20,6 +21,10 @@ class SwapChain;
 class GpuBackend {
 public:
     virtual ~GpuBackend() = default;
+
+    // Returns once the backend holds no object of the device any more (queued work
+    // done); the device calls it as it goes.
+    virtual void Drain() {}
 
     // Called for every object the device is about to make; a failure refuses it.
     virtual GpuResult BeforeCreate() { return kGpuOk; }
@@ -79,5 +84,11 @@ enum GpuFormatSupport : std::uint32_t {
     kSupportShaderSample = 0x200,
     kSupportUnordered = 0x2000000,
 };
+
+// Writes a completed query's answer as callers read it: an event's 1, a count or
+// time (`value`), or a disjoint record of a nanosecond clock that never jumped.
+void GpuWriteQueryAnswer(GpuQueryType type, std::uint64_t value, void* data);
+// The support bits of a format a backend can store, by its kind alone.
+std::uint32_t GpuFormatSupportOf(GpuFormat format);
 
 } // namespace plat

@@ -56,6 +56,7 @@ void GpuForgetState(GpuDevice* device, const GpuObject* state) { device->States(
 
 GpuDevice::~GpuDevice() {
     if (m_immediate) m_immediate->Release();
+    if (m_backend) m_backend->Drain();
     if (m_ownsBackend) delete m_backend;
 }
 

@@ -363,47 +363,14 @@ GpuResult GpuNullBackend::QueryData(GpuQuery& query, void* data, std::uint32_t s
     if (!(flags & kGetDataDoNotFlush)) m_completed = m_submitted; // asking flushes, and the fake GPU is instant
     if (query.serial > m_completed) return kGpuFalse;
     if (!data || size == 0) return kGpuOk;
-    switch (query.Type()) {
-    case GpuQueryType::Event: {
-        const std::uint32_t done = 1;
-        std::memcpy(data, &done, 4);
-        break;
-    }
-    case GpuQueryType::Occlusion: {
-        const std::uint64_t none = 0;
-        std::memcpy(data, &none, 8);
-        break;
-    }
-    case GpuQueryType::Timestamp: {
-        const std::uint64_t value = query.value;
-        std::memcpy(data, &value, 8);
-        break;
-    }
-    case GpuQueryType::TimestampDisjoint: {
-        const GpuTimestampDisjoint answer{1000000000ull, 0, 0};
-        std::memcpy(data, &answer, sizeof(answer));
-        break;
-    }
-    }
+    // Nothing is drawn, so no sample passes.
+    GpuWriteQueryAnswer(query.Type(), query.Type() == GpuQueryType::Occlusion ? 0 : query.value.load(), data);
     return kGpuOk;
 }
 
 bool GpuNullBackend::FinishRefused() { return m_finishFails; }
 
-std::uint32_t GpuNullBackend::FormatSupport(GpuFormat format) {
-    const GpuFormatInfo* info = GetFormatInfo(format);
-    if (!info) return 0;
-    std::uint32_t bits = kSupportTexture2D | kSupportTexture3D | kSupportTextureCube | kSupportMip;
-    if (info->typeless) return bits;
-    if (info->depth) return kSupportTexture2D | kSupportTextureCube | kSupportMip | kSupportDepthStencil;
-    bits |= kSupportShaderSample;
-    if (info->blockCompressed) return bits & ~kSupportTexture3D;
-    bits |= kSupportBuffer | kSupportVertexBuffer | kSupportRenderTarget | kSupportBlendable |
-            kSupportMultisampleTarget;
-    if (!info->srgb) bits |= kSupportUnordered;
-    if (format == GpuFormat::R16Uint || format == GpuFormat::R32Uint) bits |= kSupportIndexBuffer;
-    return bits;
-}
+std::uint32_t GpuNullBackend::FormatSupport(GpuFormat format) { return GpuFormatSupportOf(format); }
 
 std::uint32_t GpuNullBackend::MultisampleQualityLevels(GpuFormat format, std::uint32_t sampleCount) {
     const GpuFormatInfo* info = GetFormatInfo(format);

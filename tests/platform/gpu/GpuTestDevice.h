@@ -4,6 +4,7 @@
 #include "platform/gpu/GpuContext.h"
 #include "platform/gpu/GpuDevice.h"
 #include "platform/gpu/GpuNullBackend.h"
+#include "tests/platform/gpu/GpuObjectFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ namespace gputest {
 
 using namespace plat;
 
-class GpuFixture : public ::testing::Test {
+class GpuFixture : public GpuObjectFixture {
 protected:
     void SetUp() override {
         ASSERT_EQ(GpuDevice::Create(nullptr, &device, &immediate), kGpuOk);
@@ -22,38 +23,9 @@ protected:
         ASSERT_NE(null, nullptr);
     }
     void TearDown() override {
-        if (immediate) immediate->ClearState();
-        for (GpuObject* o : owned) o->Release();
-        if (immediate) immediate->Release();
+        ReleaseObjects();
         EXPECT_EQ(device->LiveObjects(), 1) << "only the immediate context is left";
         device->Release();
-    }
-    template <class T>
-    T* Keep(T* object) {
-        owned.push_back(object);
-        return object;
-    }
-
-    GpuBuffer* Buffer(std::uint32_t size, std::uint32_t usage, std::uint32_t bind, const void* data = nullptr,
-                      std::uint32_t misc = 0, std::uint32_t stride = 0) {
-        GpuBufferDesc d{size, usage, bind, 0, misc, stride};
-        if (usage == kUsageDynamic) d.cpuAccess = kCpuWrite;
-        if (usage == kUsageStaging) d.cpuAccess = kCpuRead | kCpuWrite;
-        GpuSubresourceData init{data, 0, 0};
-        GpuBuffer* b = nullptr;
-        EXPECT_EQ(device->CreateBuffer(d, data ? &init : nullptr, &b), kGpuOk);
-        return Keep(b);
-    }
-
-    static GpuTexture2DDesc Tex2D(std::uint32_t w, std::uint32_t h, GpuFormat f, std::uint32_t bind,
-                                  std::uint32_t mips = 1, std::uint32_t slices = 1) {
-        return GpuTexture2DDesc{w, h, mips, slices, f, {1, 0}, kUsageDefault, bind, 0, 0};
-    }
-
-    GpuTexture2D* Texture(const GpuTexture2DDesc& d, const GpuSubresourceData* init = nullptr) {
-        GpuTexture2D* t = nullptr;
-        EXPECT_EQ(device->CreateTexture2D(d, init, &t), kGpuOk);
-        return Keep(t);
     }
 
     GpuTexture2D* Staging(std::uint32_t w, std::uint32_t h, GpuFormat f) {
@@ -63,21 +35,6 @@ protected:
         return Texture(d);
     }
 
-    GpuShaderView* ShaderView(GpuResource* r, const GpuViewDesc* d = nullptr) {
-        GpuShaderView* v = nullptr;
-        EXPECT_EQ(device->CreateShaderView(r, d, &v), kGpuOk);
-        return Keep(v);
-    }
-    GpuTargetView* TargetView(GpuResource* r, const GpuViewDesc* d = nullptr) {
-        GpuTargetView* v = nullptr;
-        EXPECT_EQ(device->CreateTargetView(r, d, &v), kGpuOk);
-        return Keep(v);
-    }
-    GpuDepthView* DepthView(GpuResource* r, const GpuViewDesc* d = nullptr) {
-        GpuDepthView* v = nullptr;
-        EXPECT_EQ(device->CreateDepthView(r, d, &v), kGpuOk);
-        return Keep(v);
-    }
     GpuShader* Shader(GpuStage stage) {
         static const std::uint8_t kBytes[] = {'D', 'X', 'B', 'C', 1, 2, 3, 4};
         GpuShader* s = nullptr;
@@ -92,10 +49,7 @@ protected:
 
     std::vector<std::uint8_t> BytesOf(GpuResource* r, std::uint32_t sub = 0) { return null->Bytes(*r, sub); }
 
-    GpuDevice* device = nullptr;
-    GpuContext* immediate = nullptr;
     GpuNullBackend* null = nullptr;
-    std::vector<GpuObject*> owned;
 };
 
 } // namespace gputest

@@ -1,0 +1,96 @@
+#pragma once
+// The OpenGL 4.5 core backend. One thread owns the context (GlThread); the front end's
+// work is turned into closures queued to it in submission order. Staging resources
+// live in CPU memory the GL thread reads and writes, so mapping one waits for the
+// queue; dynamic resources keep the CPU copy the caller writes, which reaches the GL
+// object in order at its unmap. Nothing else waits.
+//
+// Not carried out yet (each is a plain gap, not a refusal):
+// - window surfaces: presents are paced and captured, not shown in a window;
+// - shader views of buffers outside the compute stage, typed buffer views
+//   (texture buffers), typed unordered buffer clears;
+// - hull and domain programs are bound but patches are untested;
+// - stream output into streams other than 0, and entries narrower than their
+//   output (the whole varying is captured);
+// - an index buffer offset under indexed indirect draws (GL has no element offset);
+// - depth-stencil readback of packed formats (D24S8 bytes differ in GL);
+// - GL_FRAMEBUFFER_SRGB is on for every target (views decide the encoding);
+// - each draw copies the whole bound state for the GL thread: no dirty tracking,
+//   and no benchmark against direct GL calls yet.
+#include "platform/gpu/GpuBackend.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+#include <memory>
+#include <string>
+
+namespace plat {
+
+class GlThread;
+
+class GlBackend final : public GpuBackend {
+public:
+    // Null with the reason in `why` when no OpenGL 4.5 context can be made.
+    static std::unique_ptr<GlBackend> Create(std::string* why);
+    ~GlBackend() override;
+
+    GlThread& Thread() const { return *m_thread; }
+
+    // What presents showed: no window surface is made yet, so each present reads the
+    // back buffer (rows from the top) on the GL thread after pacing it.
+    struct Presented {
+        std::vector<std::uint8_t> image;
+        std::uint32_t width = 0, height = 0, rowPitch = 0;
+        std::uint32_t syncInterval = 0;
+    };
+    std::uint64_t PresentCount() const;
+    Presented LastPresent() const;
+    // Presents waiting on the GL thread never exceed this; a further one waits.
+    static constexpr int kMaxQueuedFrames = 3;
+    // Refresh the layer paces to when the display reports none.
+    static constexpr std::uint64_t kFrameNs = 1000000000ull / 60;
+    // Returns once all queued work has run (objects it held are released).
+    void Drain() override;
+
+    GpuResult CreateStorage(GpuResource& resource, const GpuSubresourceData* initial) override;
+    GpuResult CreateViewBacking(GpuView& view) override;
+    GpuResult CreateShaderBacking(GpuShader& shader) override;
+    GpuResult CreateLayoutBacking(GpuInputLayout& layout) override;
+    GpuResult CreateStateBacking(GpuSamplerState& sampler) override;
+    GpuResult CreateQueryBacking(GpuQuery& query) override;
+    void Trace(std::uint32_t, const GpuCall&) override {}
+    void Execute(const GpuCall& call, const GpuPipelineState& state) override;
+    GpuResult Map(GpuResource& resource, std::uint32_t subresource, GpuMap type, std::uint32_t flags,
+                  GpuMapped* out) override;
+    void Unmap(GpuResource& resource, std::uint32_t subresource) override;
+    GpuResult QueryData(GpuQuery& query, void* data, std::uint32_t size, std::uint32_t flags) override;
+    std::uint32_t FormatSupport(GpuFormat format) override;
+    std::uint32_t MultisampleQualityLevels(GpuFormat format, std::uint32_t sampleCount) override;
+    GpuResult Present(SwapChain& chain, std::uint32_t syncInterval, bool test) override;
+
+    // What the GL thread keeps between pieces of work (scratch framebuffers, the
+    // program pipeline); touched on the GL thread only.
+    struct Work;
+
+private:
+    explicit GlBackend(std::unique_ptr<GlThread> thread);
+    void ExecuteClear(const GpuCall& call);
+    void ExecuteCopy(const GpuCall& call);
+    void ExecuteUpdate(const GpuCall& call);
+    void ExecuteQuery(const GpuCall& call);
+    void ExecuteDraw(const GpuCall& call, const GpuPipelineState& state);
+    std::unique_ptr<GlThread> m_thread;
+    std::unique_ptr<Work> m_work;
+    std::atomic<std::uint64_t> m_queryTicket{0};
+    std::atomic<std::uint64_t> m_queryDone{0};
+    mutable std::mutex m_presentMutex;
+    std::condition_variable m_presentDone;
+    int m_framesQueued = 0;
+    std::uint64_t m_presents = 0;
+    std::uint64_t m_nextVsyncNs = 0; // GL thread only
+    Presented m_last;
+};
+
+} // namespace plat

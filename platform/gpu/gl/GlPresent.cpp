@@ -1,0 +1,66 @@
+// Presents: paced on the GL thread to the sync interval, at most a few frames queued.
+#include "platform/gpu/GpuDisplay.h"
+#include "platform/gpu/gl/GlApi.h"
+#include "platform/gpu/gl/GlThread.h"
+#include "platform/gpu/gl/GlWork.h"
+
+#include <chrono>
+#include <thread>
+
+namespace plat {
+
+namespace {
+
+std::uint64_t GlPresentNowNs() {
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
+
+} // namespace
+
+std::uint64_t GlBackend::PresentCount() const {
+    std::lock_guard<std::mutex> lock(m_presentMutex);
+    return m_presents;
+}
+
+GlBackend::Presented GlBackend::LastPresent() const {
+    std::lock_guard<std::mutex> lock(m_presentMutex);
+    return m_last;
+}
+
+GpuResult GlBackend::Present(SwapChain& chain, std::uint32_t syncInterval, bool test) {
+    if (test) return kGpuOk;
+    GpuTexture2D* back = chain.BackBufferTexture();
+    if (!back) return kGpuInvalidCall;
+    {
+        std::unique_lock<std::mutex> lock(m_presentMutex);
+        m_presentDone.wait(lock, [&] { return m_framesQueued < kMaxQueuedFrames; });
+        ++m_framesQueued;
+    }
+    auto held = std::make_shared<GlHeld>(std::vector<GpuObject*>{back});
+    m_thread->Post([this, held, back, syncInterval] {
+        if (syncInterval > 0) {
+            const std::uint64_t now = GlPresentNowNs();
+            const std::uint64_t due = m_nextVsyncNs > now ? m_nextVsyncNs : now;
+            std::this_thread::sleep_for(std::chrono::nanoseconds(due - now));
+            m_nextVsyncNs = due + syncInterval * kFrameNs;
+        }
+        const GpuSubresourceShape s = back->Shape(0);
+        Presented shown;
+        shown.width = s.width;
+        shown.height = s.height;
+        shown.rowPitch = s.rowPitch;
+        shown.syncInterval = syncInterval;
+        shown.image.resize(static_cast<std::size_t>(s.rowPitch) * s.rowCount);
+        GlReadRegion(GlRegion{back, 0, GpuBox{0, 0, 0, s.width, s.height, 1}}, shown.image.data());
+        std::lock_guard<std::mutex> lock(m_presentMutex);
+        m_last = std::move(shown);
+        ++m_presents;
+        --m_framesQueued;
+        m_presentDone.notify_all();
+    });
+    return kGpuOk;
+}
+
+} // namespace plat

@@ -1,0 +1,187 @@
+#include "platform/gpu/gl/GlThread.h"
+
+#include "platform/gpu/gl/GlApi.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+
+#include <cstdio>
+#include <cstring>
+#include <future>
+
+namespace plat {
+
+namespace {
+
+bool GlThreadHasExtension(const char* list, const char* name) {
+    if (!list) return false;
+    const std::size_t n = std::strlen(name);
+    for (const char* at = std::strstr(list, name); at; at = std::strstr(at + 1, name))
+        if ((at == list || at[-1] == ' ') && (at[n] == ' ' || at[n] == '\0')) return true;
+    return false;
+}
+
+} // namespace
+
+std::unique_ptr<GlThread> GlThread::Start(std::string* why) {
+    std::unique_ptr<GlThread> gl(new GlThread());
+    std::promise<std::string> made;
+    std::future<std::string> answer = made.get_future();
+    GlThread* self = gl.get();
+    gl->m_thread = std::thread([self, &made] {
+        std::string reason;
+        if (!self->MakeContext(&reason)) {
+            self->DropContext();
+            made.set_value(reason.empty() ? "no context" : reason);
+            return;
+        }
+        made.set_value(std::string());
+        self->Run();
+        self->DropContext();
+    });
+    std::string reason = answer.get();
+    if (!reason.empty()) {
+        gl->m_thread.join();
+        gl->m_stop = true;
+        if (why) *why = reason;
+        return nullptr;
+    }
+    return gl;
+}
+
+GlThread::~GlThread() {
+    if (!m_thread.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+}
+
+bool GlThread::MakeContext(std::string* why) {
+    const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    if (!GlThreadHasExtension(clientExtensions, "EGL_MESA_platform_surfaceless")) {
+        *why = "EGL has no surfaceless platform";
+        return false;
+    }
+    auto getDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (!getDisplay) {
+        *why = "EGL cannot name a platform display";
+        return false;
+    }
+    EGLDisplay display = getDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    EGLint major = 0, minor = 0;
+    if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor)) {
+        *why = "EGL display did not initialise";
+        return false;
+    }
+    m_display = display;
+    const char* extensions = eglQueryString(display, EGL_EXTENSIONS);
+    if (!GlThreadHasExtension(extensions, "EGL_KHR_surfaceless_context")) {
+        *why = "EGL cannot make a context current without a surface";
+        return false;
+    }
+    if (!eglBindAPI(EGL_OPENGL_API)) {
+        *why = "EGL has no OpenGL";
+        return false;
+    }
+    EGLConfig config = EGL_NO_CONFIG_KHR;
+    if (!GlThreadHasExtension(extensions, "EGL_KHR_no_config_context")) {
+        const EGLint wanted[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_NONE};
+        EGLint count = 0;
+        if (!eglChooseConfig(display, wanted, &config, 1, &count) || count < 1) {
+            *why = "EGL has no OpenGL configuration";
+            return false;
+        }
+    }
+    const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 4, EGL_CONTEXT_MINOR_VERSION, 5,
+                                 EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, attributes);
+    if (context == EGL_NO_CONTEXT) {
+        *why = "the driver has no OpenGL 4.5 core context";
+        return false;
+    }
+    m_context = context;
+    if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
+        *why = "the OpenGL context did not become current";
+        return false;
+    }
+    glGetIntegerv(GL_MAX_UNIFORM_BUFFER_BINDINGS, &m_limits.uniformBufferBindings);
+    glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &m_limits.textureUnits);
+    if (const GLubyte* renderer = glGetString(GL_RENDERER)) m_limits.renderer = reinterpret_cast<const char*>(renderer);
+    if (m_limits.uniformBufferBindings < kNeededUniformBindings) {
+        *why = "the driver has " + std::to_string(m_limits.uniformBufferBindings) +
+               " uniform buffer binding points, fewer than the " + std::to_string(kNeededUniformBindings) + " needed";
+        return false;
+    }
+    // Window space as the engine writes it: row 0 at the top, depth from 0 to 1.
+    glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
+    return true;
+}
+
+void GlThread::DropContext() {
+    if (!m_display) return;
+    eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (m_context) eglDestroyContext(m_display, m_context);
+    // The display stays initialised: it is one per process, and terminating it
+    // unloads the driver with its one-time allocations still held.
+    eglReleaseThread();
+    m_context = nullptr;
+    m_display = nullptr;
+}
+
+void GlThread::Post(std::function<void()> work) {
+    if (OnThread()) {
+        // Work made by work (a release on the GL thread) runs in place, in order.
+        work();
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_queue.push_back(std::move(work));
+        ++m_posted;
+    }
+    m_wake.notify_one();
+}
+
+void GlThread::Wait() {
+    if (OnThread()) return;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const std::uint64_t target = m_posted;
+    m_done.wait(lock, [&] { return m_completed >= target; });
+}
+
+bool GlThread::Idle() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_completed == m_posted;
+}
+
+void GlThread::Run() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [&] { return m_stop || !m_queue.empty(); });
+        if (m_queue.empty()) {
+            if (m_stop) return;
+            continue;
+        }
+        std::function<void()> work = std::move(m_queue.front());
+        m_queue.pop_front();
+        lock.unlock();
+        work();
+        work = nullptr; // what the work held goes now, on this thread
+        for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
+            if (m_errors.fetch_add(1) < 16)
+                std::fprintf(stderr, "GL error 0x%04X in work item %llu\n", error,
+                             static_cast<unsigned long long>(m_completed + 1));
+        }
+        lock.lock();
+        ++m_completed;
+        m_done.notify_all();
+    }
+}
+
+} // namespace plat

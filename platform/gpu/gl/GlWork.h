@@ -1,0 +1,37 @@
+#pragma once
+// The GL thread's side of the backend: scratch framebuffers and the pieces of work
+// that need them. Every member runs on the GL thread.
+#include "platform/gpu/GpuCall.h"
+#include "platform/gpu/gl/GlBackend.h"
+#include "platform/gpu/gl/GlObjects.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace plat {
+
+struct GlBackend::Work {
+    void Start();
+    void Stop();
+    void Clear(GpuView& view, GpuOp op, const std::vector<float>& f, const std::vector<std::uint32_t>& u);
+    void Copy(const GlRegion& from, const GlRegion& to);
+    // `indirect`: the argument buffer of an indirect draw or dispatch.
+    void Draw(const GpuPipelineState& state, GpuOp op, const std::vector<std::uint32_t>& u, std::uint32_t indirect);
+    // Averages the samples of one subresource into another.
+    void Resolve(const GlRegion& from, const GlRegion& to);
+
+    std::uint32_t resolveRead = 0, resolveDraw = 0;
+    std::uint32_t captureQuery = 0; // primitives written by stream output
+
+    std::uint32_t colourFbo = 0; // clears of one colour target
+    std::uint32_t depthFbo = 0;  // clears of one depth target
+    std::uint32_t drawFbo = 0;
+    std::uint32_t pipeline = 0;
+    std::uint32_t vertexArray = 0;
+};
+
+// Attaches a view at `attachment` of `fbo` (0 detaches); `layer` picks one slice of
+// a view attached slice by slice.
+void GlAttachView(std::uint32_t fbo, std::uint32_t attachment, const GlViewBacking* view, std::uint32_t layer);
+
+} // namespace plat

@@ -1,0 +1,88 @@
+// Compute on the OpenGL backend: unordered buffer and texture views at their
+// bindings, direct and indirect dispatches, and a multisampled target resolved.
+#include "GlTestDevice.h"
+
+namespace gltest {
+namespace {
+
+using GlComputeTest = GlFixture;
+
+TEST_F(GlComputeTest, DispatchesWriteUnorderedBuffersAndImages) {
+    const std::vector<std::uint8_t> bytes = ShaderFile("count.cs.cso");
+    GpuShader* cs = nullptr;
+    ASSERT_EQ(device->CreateComputeShader(bytes.data(), bytes.size(), &cs), kGpuOk);
+    Keep(cs);
+    const std::uint32_t zero[4] = {0, 0, 0, 0};
+    GpuBufferDesc bd{16, kUsageDefault, kBindUnorderedAccess, 0, kMiscAllowRawViews, 0};
+    GpuSubresourceData init{zero, 0, 0};
+    GpuBuffer* counters = nullptr;
+    ASSERT_EQ(device->CreateBuffer(bd, &init, &counters), kGpuOk);
+    Keep(counters);
+    const GpuViewDesc raw{GpuFormat::R32Typeless, static_cast<std::uint32_t>(GpuUnorderedViewDim::Buffer), 0, 0, 0, 0, 0, 4, kBufferUavRaw};
+    GpuUnorderedView* counterView = nullptr;
+    ASSERT_EQ(device->CreateUnorderedView(counters, &raw, &counterView), kGpuOk);
+    Keep(counterView);
+    GpuTexture2D* image = Texture(Tex2D(32, 8, GpuFormat::R32G32B32A32Float, kBindUnorderedAccess));
+    GpuUnorderedView* imageView = nullptr;
+    ASSERT_EQ(device->CreateUnorderedView(image, nullptr, &imageView), kGpuOk);
+    Keep(imageView);
+
+    GpuUnorderedView* views[2] = {imageView, counterView};
+    immediate->SetShader(GpuStage::Compute, cs);
+    immediate->SetComputeUnorderedViews(0, 2, views);
+    immediate->Dispatch(4, 1, 1);
+    // Reading the buffer back needs it unbound from output first.
+    GpuUnorderedView* none[2] = {nullptr, nullptr};
+    immediate->SetComputeUnorderedViews(0, 2, none);
+    std::vector<std::uint8_t> got = ReadBack(counters);
+    std::uint32_t count = 0;
+    std::memcpy(&count, got.data(), 4);
+    EXPECT_EQ(count, 4u * 64u) << "four groups of 8x8 threads";
+
+    const std::vector<std::uint8_t> pixels = ReadBack(image);
+    const float want[4] = {0.0f, 0.25f, 0.5f, 0.75f};
+    for (int group = 0; group < 4; ++group) {
+        float red = -1;
+        std::memcpy(&red, pixels.data() + (7 * 32 + group * 8 + 3) * 16, 4);
+        EXPECT_EQ(red, want[group]) << "group " << group;
+    }
+
+    // The same program with its group counts from a buffer.
+    const std::uint32_t args[3] = {2, 1, 1};
+    GpuBufferDesc ad{12, kUsageDefault, kBindShaderResource, 0, kMiscDrawIndirectArgs, 0};
+    GpuSubresourceData argsInit{args, 0, 0};
+    GpuBuffer* argsBuffer = nullptr;
+    ASSERT_EQ(device->CreateBuffer(ad, &argsInit, &argsBuffer), kGpuOk);
+    Keep(argsBuffer);
+    immediate->SetComputeUnorderedViews(0, 2, views);
+    immediate->DispatchIndirect(argsBuffer, 0);
+    immediate->SetComputeUnorderedViews(0, 2, none);
+    got = ReadBack(counters);
+    std::memcpy(&count, got.data(), 4);
+    EXPECT_EQ(count, 4u * 64u + 2u * 64u);
+}
+
+TEST_F(GlComputeTest, AResolveAveragesTheSamplesOfAFlatTarget) {
+    std::uint32_t levels = 0;
+    ASSERT_EQ(device->CheckMultisampleQualityLevels(GpuFormat::R8G8B8A8Unorm, 4, &levels), kGpuOk);
+    if (levels == 0) GTEST_SKIP() << "the driver has no 4-sample targets";
+    GpuTexture2DDesc d = Tex2D(64, 64, GpuFormat::R8G8B8A8Unorm, kBindRenderTarget);
+    d.sample = {4, 0};
+    GpuTexture2D* ms = Texture(d);
+    GpuTexture2D* single = Texture(Tex2D(64, 64, GpuFormat::R8G8B8A8Unorm, kBindShaderResource));
+    const GpuViewDesc msView{GpuFormat::R8G8B8A8Unorm, static_cast<std::uint32_t>(GpuTargetViewDim::Texture2DMs), 0, 1, 0, 1, 0, 0, 0};
+    const float colour[4] = {0.2f, 0.4f, 0.6f, 1.0f};
+    immediate->ClearTargetView(TargetView(ms, &msView), colour);
+    immediate->ResolveSubresource(single, 0, ms, 0, GpuFormat::R8G8B8A8Unorm);
+    const std::vector<std::uint8_t> got = ReadBack(single);
+    // 0.2, 0.4, 0.6 of 255 are 51, 102, 153 exactly.
+    for (std::size_t i = 0; i < got.size(); i += 4) {
+        ASSERT_EQ(got[i], 51) << i;
+        ASSERT_EQ(got[i + 1], 102) << i;
+        ASSERT_EQ(got[i + 2], 153) << i;
+        ASSERT_EQ(got[i + 3], 255) << i;
+    }
+}
+
+} // namespace
+} // namespace gltest
