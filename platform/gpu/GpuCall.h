@@ -54,7 +54,7 @@ struct GpuStageBindings {
 // The whole bindable state. Every pointer is a counted reference while the record
 // belongs to a context; copies made with GpuCopyState count too.
 struct GpuPipelineState {
-    GpuStageBindings stages[kGpuStageCount];
+    GpuStageBindings stages[kShaderStageCount];
     GpuInputLayout* inputLayout = nullptr;
     GpuBuffer* vertexBuffers[kMaxVertexBuffers] = {};
     std::uint32_t strides[kMaxVertexBuffers] = {};

@@ -285,7 +285,7 @@ void GpuContext::Apply(const GpuCall& call) {
 
 // ---- binding ------------------------------------------------------------------------
 
-void GpuContext::SetShader(GpuStage stage, GpuShader* shader) {
+void GpuContext::SetShader(ShaderStage stage, GpuShader* shader) {
     Entry entry(*this);
     GpuCall c{GpuOp::SetShader};
     c.stage = static_cast<int>(stage);
@@ -297,7 +297,7 @@ void GpuContext::SetShader(GpuStage stage, GpuShader* shader) {
 namespace {
 
 template <class T>
-GpuCall ContextRangeCall(GpuOp op, GpuStage stage, std::uint32_t start, std::uint32_t count, T* const* items,
+GpuCall ContextRangeCall(GpuOp op, ShaderStage stage, std::uint32_t start, std::uint32_t count, T* const* items,
                          std::uint32_t capacity) {
     GpuCall c{op};
     c.stage = static_cast<int>(stage);
@@ -313,20 +313,20 @@ GpuCall ContextRangeCall(GpuOp op, GpuStage stage, std::uint32_t start, std::uin
 
 } // namespace
 
-void GpuContext::SetShaderViews(GpuStage stage, std::uint32_t start, std::uint32_t count, GpuShaderView* const* views) {
+void GpuContext::SetShaderViews(ShaderStage stage, std::uint32_t start, std::uint32_t count, GpuShaderView* const* views) {
     Entry entry(*this);
     GpuCall c = ContextRangeCall(GpuOp::SetShaderViews, stage, start, count, views, kMaxShaderViews);
     Submit(c);
 }
 
-void GpuContext::SetSamplers(GpuStage stage, std::uint32_t start, std::uint32_t count,
+void GpuContext::SetSamplers(ShaderStage stage, std::uint32_t start, std::uint32_t count,
                              GpuSamplerState* const* samplers) {
     Entry entry(*this);
     GpuCall c = ContextRangeCall(GpuOp::SetSamplers, stage, start, count, samplers, kMaxSamplers);
     Submit(c);
 }
 
-void GpuContext::SetConstantBuffers(GpuStage stage, std::uint32_t start, std::uint32_t count,
+void GpuContext::SetConstantBuffers(ShaderStage stage, std::uint32_t start, std::uint32_t count,
                                     GpuBuffer* const* buffers) {
     Entry entry(*this);
     GpuCall c = ContextRangeCall(GpuOp::SetConstantBuffers, stage, start, count, buffers, kMaxConstantBuffers);
@@ -345,7 +345,7 @@ void GpuContext::SetInputLayout(GpuInputLayout* layout) {
 void GpuContext::SetVertexBuffers(std::uint32_t start, std::uint32_t count, GpuBuffer* const* buffers,
                                   const std::uint32_t* strides, const std::uint32_t* offsets) {
     Entry entry(*this);
-    GpuCall c = ContextRangeCall(GpuOp::SetVertexBuffers, GpuStage::Vertex, start, count, buffers, kMaxVertexBuffers);
+    GpuCall c = ContextRangeCall(GpuOp::SetVertexBuffers, ShaderStage::kVertex, start, count, buffers, kMaxVertexBuffers);
     c.stage = -1;
     if (c.result == kGpuOk && count && (!strides || !offsets)) c.result = kGpuInvalidArg;
     for (std::uint32_t i = 0; c.result == kGpuOk && i < count; ++i)
@@ -474,7 +474,7 @@ void GpuContext::SetRenderTargetsAndUnorderedViews(std::uint32_t count, GpuTarge
 
 void GpuContext::SetComputeUnorderedViews(std::uint32_t start, std::uint32_t count, GpuUnorderedView* const* views) {
     Entry entry(*this);
-    GpuCall c = ContextRangeCall(GpuOp::SetComputeUnorderedViews, GpuStage::Compute, start, count, views,
+    GpuCall c = ContextRangeCall(GpuOp::SetComputeUnorderedViews, ShaderStage::kCompute, start, count, views,
                                  kMaxUnorderedViews);
     Submit(c);
 }

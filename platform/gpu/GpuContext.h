@@ -57,10 +57,10 @@ public:
     std::uint32_t Id() const { return m_id; }
     const GpuPipelineState& State() const { return m_state; }
 
-    void SetShader(GpuStage stage, GpuShader* shader);
-    void SetShaderViews(GpuStage stage, std::uint32_t start, std::uint32_t count, GpuShaderView* const* views);
-    void SetSamplers(GpuStage stage, std::uint32_t start, std::uint32_t count, GpuSamplerState* const* samplers);
-    void SetConstantBuffers(GpuStage stage, std::uint32_t start, std::uint32_t count, GpuBuffer* const* buffers);
+    void SetShader(ShaderStage stage, GpuShader* shader);
+    void SetShaderViews(ShaderStage stage, std::uint32_t start, std::uint32_t count, GpuShaderView* const* views);
+    void SetSamplers(ShaderStage stage, std::uint32_t start, std::uint32_t count, GpuSamplerState* const* samplers);
+    void SetConstantBuffers(ShaderStage stage, std::uint32_t start, std::uint32_t count, GpuBuffer* const* buffers);
     void SetInputLayout(GpuInputLayout* layout);
     void SetVertexBuffers(std::uint32_t start, std::uint32_t count, GpuBuffer* const* buffers,
                           const std::uint32_t* strides, const std::uint32_t* offsets);

@@ -180,7 +180,7 @@ GpuResult GpuDevice::CreateTexture3D(const GpuTexture3DDesc& given, const GpuSub
     return Finish(texture, m_backend->CreateStorage(*texture, initial), out);
 }
 
-GpuResult GpuDevice::CreateShader(GpuStage stage, const void* bytes, std::size_t size, GpuShader** out) {
+GpuResult GpuDevice::CreateShader(ShaderStage stage, const void* bytes, std::size_t size, GpuShader** out) {
     *out = nullptr;
     if (!bytes || size == 0) return kGpuInvalidArg;
     if (GpuFailed(Admit())) return kGpuOutOfMemory;
@@ -208,7 +208,7 @@ GpuResult GpuDevice::CreateGeometryShaderWithStreamOutput(const void* bytes, std
     decl.strides.assign(strides, strides + strideCount);
     decl.rasterizedStream = rasterizedStream;
     if (GpuFailed(Admit())) return kGpuOutOfMemory;
-    auto* shader = new GpuShader(this, GpuStage::Geometry, bytes, size);
+    auto* shader = new GpuShader(this, ShaderStage::kGeometry, bytes, size);
     shader->SetStreamOut(std::move(decl));
     return Finish(shader, m_backend->CreateShaderBacking(*shader), out);
 }

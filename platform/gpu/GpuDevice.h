@@ -48,13 +48,13 @@ public:
 
     // Shader bytes are kept as given; reading them (reflection, signatures) is the
     // container reader's business.
-    GpuResult CreateShader(GpuStage stage, const void* bytes, std::size_t size, GpuShader** out);
-    GpuResult CreateVertexShader(const void* b, std::size_t n, GpuShader** out) { return CreateShader(GpuStage::Vertex, b, n, out); }
-    GpuResult CreateHullShader(const void* b, std::size_t n, GpuShader** out) { return CreateShader(GpuStage::Hull, b, n, out); }
-    GpuResult CreateDomainShader(const void* b, std::size_t n, GpuShader** out) { return CreateShader(GpuStage::Domain, b, n, out); }
-    GpuResult CreateGeometryShader(const void* b, std::size_t n, GpuShader** out) { return CreateShader(GpuStage::Geometry, b, n, out); }
-    GpuResult CreatePixelShader(const void* b, std::size_t n, GpuShader** out) { return CreateShader(GpuStage::Pixel, b, n, out); }
-    GpuResult CreateComputeShader(const void* b, std::size_t n, GpuShader** out) { return CreateShader(GpuStage::Compute, b, n, out); }
+    GpuResult CreateShader(ShaderStage stage, const void* bytes, std::size_t size, GpuShader** out);
+    GpuResult CreateVertexShader(const void* b, std::size_t n, GpuShader** out) { return CreateShader(ShaderStage::kVertex, b, n, out); }
+    GpuResult CreateHullShader(const void* b, std::size_t n, GpuShader** out) { return CreateShader(ShaderStage::kHull, b, n, out); }
+    GpuResult CreateDomainShader(const void* b, std::size_t n, GpuShader** out) { return CreateShader(ShaderStage::kDomain, b, n, out); }
+    GpuResult CreateGeometryShader(const void* b, std::size_t n, GpuShader** out) { return CreateShader(ShaderStage::kGeometry, b, n, out); }
+    GpuResult CreatePixelShader(const void* b, std::size_t n, GpuShader** out) { return CreateShader(ShaderStage::kPixel, b, n, out); }
+    GpuResult CreateComputeShader(const void* b, std::size_t n, GpuShader** out) { return CreateShader(ShaderStage::kCompute, b, n, out); }
     GpuResult CreateGeometryShaderWithStreamOutput(const void* bytes, std::size_t size, const GpuStreamOutEntry* entries,
                                                    std::uint32_t entryCount, const std::uint32_t* strides,
                                                    std::uint32_t strideCount, std::uint32_t rasterizedStream,

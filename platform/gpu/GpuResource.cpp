@@ -67,7 +67,7 @@ bool GpuView::Covers(std::uint32_t mip, std::uint32_t slice) const {
     return mipIn && slice >= m_desc.firstSlice && slice < m_desc.firstSlice + m_desc.arraySize;
 }
 
-GpuShader::GpuShader(GpuDevice* device, GpuStage stage, const void* bytes, std::size_t size)
+GpuShader::GpuShader(GpuDevice* device, ShaderStage stage, const void* bytes, std::size_t size)
     : GpuObject(device), m_stage(stage),
       m_bytes(static_cast<const std::uint8_t*>(bytes), static_cast<const std::uint8_t*>(bytes) + size) {}
 

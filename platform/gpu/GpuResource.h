@@ -165,8 +165,8 @@ struct GpuStreamOutDecl {
 // backend that compiles does so from them.
 class GpuShader final : public GpuObject {
 public:
-    GpuShader(GpuDevice* device, GpuStage stage, const void* bytes, std::size_t size);
-    GpuStage Stage() const { return m_stage; }
+    GpuShader(GpuDevice* device, ShaderStage stage, const void* bytes, std::size_t size);
+    ShaderStage Stage() const { return m_stage; }
     const std::uint8_t* Bytes() const { return m_bytes.data(); }
     std::size_t Size() const { return m_bytes.size(); }
     bool HasStreamOut() const { return m_hasStreamOut; }
@@ -175,7 +175,7 @@ public:
 
 private:
     ~GpuShader() override = default;
-    GpuStage m_stage;
+    ShaderStage m_stage;
     std::vector<std::uint8_t> m_bytes;
     bool m_hasStreamOut = false;
     GpuStreamOutDecl m_streamOut;

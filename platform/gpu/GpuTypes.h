@@ -4,6 +4,7 @@
 // comparison and blend codes), so a description built by the engine reads the same
 // here.
 #include "platform/gpu/GpuFormat.h"
+#include "platform/gpu/ShaderStage.h"
 
 #include <cstdint>
 
@@ -50,9 +51,6 @@ enum GpuMisc : std::uint32_t {
 enum class GpuMap : std::uint32_t { Read = 1, Write = 2, ReadWrite = 3, WriteDiscard = 4, WriteNoOverwrite = 5 };
 constexpr std::uint32_t kMapDoNotWait = 0x100000;
 
-// Engine stage order: every per-stage table is indexed by it.
-enum class GpuStage : int { Vertex = 0, Hull = 1, Domain = 2, Geometry = 3, Pixel = 4, Compute = 5 };
-constexpr int kGpuStageCount = 6;
 
 constexpr int kMaxShaderViews = 128;
 constexpr int kMaxSamplers = 16;

@@ -10,11 +10,9 @@
 #include <string_view>
 #include <vector>
 
-namespace plat {
+#include "platform/gpu/ShaderStage.h"
 
-// Engine stage order, shared with every per-stage table of the device.
-enum class ShaderStage : std::uint8_t { kVertex = 0, kHull = 1, kDomain = 2, kGeometry = 3, kPixel = 4, kCompute = 5 };
-inline constexpr int kShaderStageCount = 6;
+namespace plat {
 
 // Bound resource kinds, numbered as the container stores them.
 enum ShaderInputType : std::uint32_t {

@@ -14,19 +14,19 @@ namespace plat {
 
 namespace {
 
-GLenum GlDrawStageType(GpuStage stage) {
+GLenum GlDrawStageType(ShaderStage stage) {
     switch (stage) {
-    case GpuStage::Vertex: return GL_VERTEX_SHADER;
-    case GpuStage::Hull: return GL_TESS_CONTROL_SHADER;
-    case GpuStage::Domain: return GL_TESS_EVALUATION_SHADER;
-    case GpuStage::Geometry: return GL_GEOMETRY_SHADER;
-    case GpuStage::Pixel: return GL_FRAGMENT_SHADER;
-    case GpuStage::Compute: return GL_COMPUTE_SHADER;
+    case ShaderStage::kVertex: return GL_VERTEX_SHADER;
+    case ShaderStage::kHull: return GL_TESS_CONTROL_SHADER;
+    case ShaderStage::kDomain: return GL_TESS_EVALUATION_SHADER;
+    case ShaderStage::kGeometry: return GL_GEOMETRY_SHADER;
+    case ShaderStage::kPixel: return GL_FRAGMENT_SHADER;
+    case ShaderStage::kCompute: return GL_COMPUTE_SHADER;
     }
     return GL_VERTEX_SHADER;
 }
 
-constexpr GLbitfield kGlDrawStageBits[kGpuStageCount] = {
+constexpr GLbitfield kGlDrawStageBits[kShaderStageCount] = {
     GL_VERTEX_SHADER_BIT,   GL_TESS_CONTROL_SHADER_BIT, GL_TESS_EVALUATION_SHADER_BIT,
     GL_GEOMETRY_SHADER_BIT, GL_FRAGMENT_SHADER_BIT,     GL_COMPUTE_SHADER_BIT,
 };
@@ -364,7 +364,7 @@ GpuResult GlBackend::CreateShaderBacking(GpuShader& shader) {
     shader.SetBacking(backing);
     for (const ShaderSamplerPair& p : reflection.samplerPairs)
         backing->pairs.push_back({p.unit, p.textureSlot, p.samplerSlot});
-    if (shader.Stage() == GpuStage::Vertex)
+    if (shader.Stage() == ShaderStage::kVertex)
         for (const ShaderSignatureElement& e : reflection.inputs)
             if (e.systemValue == kShaderSvUndefined)
                 backing->inputs.push_back({GlDrawUpper(e.semanticName), e.semanticIndex, e.reg});
@@ -376,7 +376,7 @@ GpuResult GlBackend::CreateShaderBacking(GpuShader& shader) {
         backing->capturePrimitive = topology == 1 ? GL_POINTS : topology == 3 ? GL_LINES : GL_TRIANGLES;
         backing->rasterizes = shader.StreamOut().rasterizedStream != kNoRasterizedStream;
     }
-    if (shader.Stage() == GpuStage::Domain) GlDrawFlipDomainWinding(reflection.glsl);
+    if (shader.Stage() == ShaderStage::kDomain) GlDrawFlipDomainWinding(reflection.glsl);
     backing->program = GlMakeName(*m_thread, GlName::Program);
     std::shared_ptr<GlName> program = backing->program;
     auto source = std::make_shared<std::string>(std::move(reflection.glsl));
@@ -451,8 +451,8 @@ void GlBackend::Work::Draw(const GpuPipelineState& s, GpuOp op, const std::vecto
                            std::uint32_t indirect) {
     const bool compute = op == GpuOp::Dispatch || op == GpuOp::DispatchIndirect;
     // Programs: a stage without a program is left out of the pipeline.
-    for (int g = 0; g < kGpuStageCount; ++g) {
-        if ((g == static_cast<int>(GpuStage::Compute)) != compute) {
+    for (int g = 0; g < kShaderStageCount; ++g) {
+        if ((g == static_cast<int>(ShaderStage::kCompute)) != compute) {
             glUseProgramStages(pipeline, kGlDrawStageBits[g], 0);
             continue;
         }
@@ -463,7 +463,7 @@ void GlBackend::Work::Draw(const GpuPipelineState& s, GpuOp op, const std::vecto
     glUseProgram(0);
     glBindProgramPipeline(pipeline);
     // Constant buffers at stage x 14 + slot; textures and samplers by the programs' pairs.
-    for (int g = 0; g < kGpuStageCount; ++g) {
+    for (int g = 0; g < kShaderStageCount; ++g) {
         const GpuStageBindings& stage = s.stages[g];
         for (int slot = 0; slot < kMaxConstantBuffers; ++slot)
             glBindBufferBase(GL_UNIFORM_BUFFER, g * kMaxConstantBuffers + slot, GlDrawName(stage.constants[slot]));
@@ -484,7 +484,7 @@ void GlBackend::Work::Draw(const GpuPipelineState& s, GpuOp op, const std::vecto
     if (compute) {
         // Buffer views of the compute program are storage blocks at their slot.
         for (int slot = 0; slot < kMaxUnorderedViews * 2; ++slot) {
-            const GpuShaderView* view = s.stages[static_cast<int>(GpuStage::Compute)].views[slot];
+            const GpuShaderView* view = s.stages[static_cast<int>(ShaderStage::kCompute)].views[slot];
             if (view && view->Resource()->Kind() == GpuResourceKind::Buffer) GlDrawBindBufferView(slot, *view);
         }
         if (op == GpuOp::Dispatch) {
@@ -563,7 +563,7 @@ void GlBackend::Work::Draw(const GpuPipelineState& s, GpuOp op, const std::vecto
     glVertexArrayElementBuffer(vertexArray, GlDrawName(s.indexBuffer));
 
     // Stream output: the last stage before rasterisation captures into the bound buffers.
-    const GpuShader* last = s.stages[static_cast<int>(GpuStage::Geometry)].shader;
+    const GpuShader* last = s.stages[static_cast<int>(ShaderStage::kGeometry)].shader;
     const auto* lastBacking = last ? static_cast<const GlShaderBacking*>(last->Backing()) : nullptr;
     const bool capture = lastBacking && lastBacking->capturePrimitive && s.streamOut[0];
     std::uint32_t captureOffsets[kMaxStreamOutTargets] = {};

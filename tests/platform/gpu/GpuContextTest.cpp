@@ -23,19 +23,19 @@ protected:
 
 TEST_F(GpuBindingTest, BindingForOutputUnbindsEveryShaderViewOfTheResource) {
     ColourTarget a = Target(), b = Target();
-    immediate->SetShaderViews(GpuStage::Pixel, 3, 1, &a.read);
-    immediate->SetShaderViews(GpuStage::Vertex, 0, 1, &a.read);
-    immediate->SetShaderViews(GpuStage::Pixel, 4, 1, &b.read);
+    immediate->SetShaderViews(ShaderStage::kPixel, 3, 1, &a.read);
+    immediate->SetShaderViews(ShaderStage::kVertex, 0, 1, &a.read);
+    immediate->SetShaderViews(ShaderStage::kPixel, 4, 1, &b.read);
     immediate->SetRenderTargets(1, &a.write, nullptr);
     const GpuPipelineState& s = immediate->State();
     EXPECT_EQ(s.stages[4].views[3], nullptr);
     EXPECT_EQ(s.stages[0].views[0], nullptr);
     EXPECT_EQ(s.stages[4].views[4], b.read); // another resource stays bound
     // A view of a resource bound for output binds as empty.
-    immediate->SetShaderViews(GpuStage::Pixel, 5, 1, &a.read);
+    immediate->SetShaderViews(ShaderStage::kPixel, 5, 1, &a.read);
     EXPECT_EQ(s.stages[4].views[5], nullptr);
     immediate->SetRenderTargets(1, &b.write, nullptr);
-    immediate->SetShaderViews(GpuStage::Pixel, 5, 1, &a.read);
+    immediate->SetShaderViews(ShaderStage::kPixel, 5, 1, &a.read);
     EXPECT_EQ(s.stages[4].views[5], a.read);
     EXPECT_EQ(s.stages[4].views[4], nullptr);
     // The trace keeps the call as the caller made it.
@@ -58,7 +58,7 @@ TEST_F(GpuBindingTest, OtherOutputsUnbindTheirInputsToo) {
     GpuUnorderedView* write = nullptr;
     ASSERT_EQ(device->CreateUnorderedView(t, nullptr, &write), kGpuOk);
     Keep(write);
-    immediate->SetShaderViews(GpuStage::Compute, 0, 1, &read);
+    immediate->SetShaderViews(ShaderStage::kCompute, 0, 1, &read);
     immediate->SetComputeUnorderedViews(0, 1, &write);
     EXPECT_EQ(immediate->State().stages[5].views[0], nullptr);
     EXPECT_EQ(immediate->State().computeUnordered[0], write);
@@ -68,7 +68,7 @@ TEST_F(GpuBindingTest, OtherOutputsUnbindTheirInputsToo) {
     GpuViewDesc sv{GpuFormat::R24UnormX8Typeless, 4, 0, kAllMips};
     GpuDepthView* dsv = DepthView(depth, &dv);
     GpuShaderView* srv = ShaderView(depth, &sv);
-    immediate->SetShaderViews(GpuStage::Pixel, 0, 1, &srv);
+    immediate->SetShaderViews(ShaderStage::kPixel, 0, 1, &srv);
     immediate->SetRenderTargets(0, nullptr, dsv);
     EXPECT_EQ(immediate->State().stages[4].views[0], nullptr);
 }
@@ -271,8 +271,8 @@ protected:
     void SetUp() override {
         GpuFixture::SetUp();
         deferred = Deferred();
-        vs = Shader(GpuStage::Vertex);
-        ps = Shader(GpuStage::Pixel);
+        vs = Shader(ShaderStage::kVertex);
+        ps = Shader(ShaderStage::kPixel);
     }
     GpuContext* deferred = nullptr;
     GpuShader* vs = nullptr;
@@ -285,9 +285,9 @@ TEST_F(GpuListTest, FinishAndExecuteResetOrKeepStateAsAsked) {
     } const cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
     for (const ResetCase& c : cases) {
         SCOPED_TRACE(c.finishRestores * 2 + c.executeRestores);
-        immediate->SetShader(GpuStage::Pixel, ps);
+        immediate->SetShader(ShaderStage::kPixel, ps);
         deferred->ClearState();
-        deferred->SetShader(GpuStage::Vertex, vs);
+        deferred->SetShader(ShaderStage::kVertex, vs);
         GpuCommandList* first = nullptr;
         ASSERT_EQ(deferred->FinishCommandList(c.finishRestores, &first), kGpuOk);
         EXPECT_EQ(deferred->State().stages[0].shader, c.finishRestores ? vs : nullptr);
@@ -375,7 +375,7 @@ TEST_F(GpuListTest, AListCannotEndMappedAndAFailedFinishStillResets) {
     EXPECT_EQ(list, nullptr);
 
     null->SetFinishFails(true);
-    deferred->SetShader(GpuStage::Vertex, vs);
+    deferred->SetShader(ShaderStage::kVertex, vs);
     EXPECT_EQ(deferred->FinishCommandList(false, &list), kGpuFail);
     EXPECT_EQ(list, nullptr);
     EXPECT_EQ(deferred->State().stages[0].shader, nullptr);
@@ -388,10 +388,10 @@ TEST_F(GpuListTest, AListCannotEndMappedAndAFailedFinishStillResets) {
 }
 
 TEST_F(GpuListTest, TracesKeepEveryCallOfEachContextUnfiltered) {
-    deferred->SetShader(GpuStage::Vertex, vs);
-    deferred->SetShader(GpuStage::Vertex, vs);
-    immediate->SetShader(GpuStage::Pixel, ps);
-    immediate->SetShader(GpuStage::Pixel, vs); // wrong stage: refused, still traced
+    deferred->SetShader(ShaderStage::kVertex, vs);
+    deferred->SetShader(ShaderStage::kVertex, vs);
+    immediate->SetShader(ShaderStage::kPixel, ps);
+    immediate->SetShader(ShaderStage::kPixel, vs); // wrong stage: refused, still traced
     const std::vector<GpuCall> d = null->TraceOf(deferred->Id());
     ASSERT_EQ(d.size(), 2u);
     EXPECT_EQ(d[0].op, GpuOp::SetShader);
@@ -404,13 +404,13 @@ TEST_F(GpuListTest, TracesKeepEveryCallOfEachContextUnfiltered) {
 
 TEST_F(GpuListTest, DrawsAreRecordedWithTheStateBoundAtTheTime) {
     GpuBuffer* ib = Buffer(12, kUsageDefault, kBindIndexBuffer);
-    immediate->SetShader(GpuStage::Vertex, vs);
+    immediate->SetShader(ShaderStage::kVertex, vs);
     immediate->SetIndexBuffer(ib, GpuFormat::R16Uint, 2);
     immediate->SetTopology(kTopologyTriangleList);
     const GpuViewport vp{0, 0, 320, 180, 0, 1};
     immediate->SetViewports(1, &vp);
     immediate->DrawIndexed(3, 0, -1);
-    immediate->SetShader(GpuStage::Vertex, nullptr);
+    immediate->SetShader(ShaderStage::kVertex, nullptr);
     immediate->DrawIndexed(3, 3, 0);
     const std::vector<GpuNullDraw> draws = null->Draws();
     ASSERT_EQ(draws.size(), 2u);

@@ -244,7 +244,7 @@ TEST_F(GpuDeviceTest, ObjectsLiveWhileAnythingHoldsThem) {
     view->GetResource(&seen);
     EXPECT_EQ(seen, t);
     EXPECT_EQ(seen->Release(), 1u);
-    immediate->SetShaderViews(GpuStage::Pixel, 0, 1, &view);
+    immediate->SetShaderViews(ShaderStage::kPixel, 0, 1, &view);
     EXPECT_EQ(view->Release(), 1u); // the context keeps the view
     EXPECT_EQ(device->LiveObjects(), live);
     immediate->ClearState();
@@ -302,7 +302,7 @@ TEST_F(GpuDeviceTest, ShadersKeepTheirBytesAndStreamOutputDeclarations) {
               kGpuOk);
     Keep(gs);
     name = "CHANGED!";
-    EXPECT_EQ(gs->Stage(), GpuStage::Geometry);
+    EXPECT_EQ(gs->Stage(), ShaderStage::kGeometry);
     EXPECT_EQ(std::vector<std::uint8_t>(gs->Bytes(), gs->Bytes() + gs->Size()),
               std::vector<std::uint8_t>(bytes, bytes + 5));
     ASSERT_TRUE(gs->HasStreamOut());

@@ -35,7 +35,7 @@ protected:
         return Texture(d);
     }
 
-    GpuShader* Shader(GpuStage stage) {
+    GpuShader* Shader(ShaderStage stage) {
         static const std::uint8_t kBytes[] = {'D', 'X', 'B', 'C', 1, 2, 3, 4};
         GpuShader* s = nullptr;
         EXPECT_EQ(device->CreateShader(stage, kBytes, sizeof(kBytes), &s), kGpuOk);

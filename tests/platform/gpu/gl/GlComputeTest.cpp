@@ -28,7 +28,7 @@ TEST_F(GlComputeTest, DispatchesWriteUnorderedBuffersAndImages) {
     Keep(imageView);
 
     GpuUnorderedView* views[2] = {imageView, counterView};
-    immediate->SetShader(GpuStage::Compute, cs);
+    immediate->SetShader(ShaderStage::kCompute, cs);
     immediate->SetComputeUnorderedViews(0, 2, views);
     immediate->Dispatch(4, 1, 1);
     // Reading the buffer back needs it unbound from output first.

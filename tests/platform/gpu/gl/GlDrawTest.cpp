@@ -18,7 +18,7 @@ protected:
         if (!device) return;
         vsBytes = ShaderFile("flat.vs.cso");
         ASSERT_FALSE(vsBytes.empty());
-        vs = Program(GpuStage::Vertex, "flat.vs.cso");
+        vs = Program(ShaderStage::kVertex, "flat.vs.cso");
         const GpuInputElement elements[] = {
             {"COLOR", 0, GpuFormat::R32G32B32A32Float, 0, 0, 0, 0},
             {"POSITION", 0, GpuFormat::R32G32B32Float, 0, 16, 0, 0},
@@ -29,7 +29,7 @@ protected:
         targetView = TargetView(target);
     }
 
-    GpuShader* Program(GpuStage stage, const char* file) {
+    GpuShader* Program(ShaderStage stage, const char* file) {
         const std::vector<std::uint8_t> bytes = ShaderFile(file);
         GpuShader* s = nullptr;
         EXPECT_EQ(device->CreateShader(stage, bytes.data(), bytes.size(), &s), kGpuOk) << file;
@@ -45,8 +45,8 @@ protected:
         immediate->SetVertexBuffers(0, 1, &vb, &stride, &offset);
         immediate->SetInputLayout(layout);
         immediate->SetTopology(kTopologyTriangleList);
-        immediate->SetShader(GpuStage::Vertex, vs);
-        immediate->SetShader(GpuStage::Pixel, ps);
+        immediate->SetShader(ShaderStage::kVertex, vs);
+        immediate->SetShader(ShaderStage::kPixel, ps);
         const GpuViewport vp{0, 0, 64, 64, 0, 1};
         immediate->SetViewports(1, &vp);
         immediate->SetRenderTargets(1, &targetView, nullptr);
@@ -81,7 +81,7 @@ protected:
 using Rgba = std::vector<std::uint8_t>;
 
 TEST_F(GlDrawTest, ATriangleLandsWithRowZeroAtTheTop) {
-    Prepare(Program(GpuStage::Pixel, "flat.ps.cso"), UpperLeft(1, 0, 0));
+    Prepare(Program(ShaderStage::kPixel, "flat.ps.cso"), UpperLeft(1, 0, 0));
     immediate->Draw(3, 0);
     const std::vector<std::uint8_t> image = ReadBack(target);
     EXPECT_EQ(Pixel(image, 1, 1), (Rgba{255, 0, 0, 255})) << "top left";
@@ -104,7 +104,7 @@ TEST_F(GlDrawTest, CullingFollowsTheWindingAndTheFrontFaceChoice) {
         {kCullFront, true, true},
         {kCullNone, true, true},
     };
-    GpuShader* ps = Program(GpuStage::Pixel, "flat.ps.cso");
+    GpuShader* ps = Program(ShaderStage::kPixel, "flat.ps.cso");
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "cull " << c.cull << " front ccw " << c.frontCcw);
         Prepare(ps, UpperLeft(0, 1, 0));
@@ -118,10 +118,10 @@ TEST_F(GlDrawTest, ConstantBuffersReachTheirSlotOfTheirStage) {
     const float tint[4] = {0, 1, 0.5f, 1};
     GpuBuffer* cb = Buffer(16, kUsageDefault, kBindConstantBuffer, tint);
     GpuBuffer* decoy = Buffer(16, kUsageDefault, kBindConstantBuffer, std::vector<float>{1, 0, 0, 1}.data());
-    Prepare(Program(GpuStage::Pixel, "tinted.ps.cso"), UpperLeft(1, 1, 1));
+    Prepare(Program(ShaderStage::kPixel, "tinted.ps.cso"), UpperLeft(1, 1, 1));
     GpuBuffer* pixelSlots[2] = {decoy, cb};
-    immediate->SetConstantBuffers(GpuStage::Pixel, 0, 2, pixelSlots);
-    immediate->SetConstantBuffers(GpuStage::Vertex, 1, 1, &decoy); // slot 1 of another stage
+    immediate->SetConstantBuffers(ShaderStage::kPixel, 0, 2, pixelSlots);
+    immediate->SetConstantBuffers(ShaderStage::kVertex, 1, 1, &decoy); // slot 1 of another stage
     immediate->Draw(3, 0);
     EXPECT_EQ(Pixel(ReadBack(target), 4, 4), (Rgba{0, 255, 128, 255}));
 }
@@ -146,9 +146,9 @@ TEST_F(GlDrawTest, TexturesAreReadThroughTheSamplerOfTheirPair) {
             c{{u, v, 0, 1}, {x0, y1 - 1, 0}}, d{{u, v, 0, 1}, {x0 + 1, y1 - 1, 0}};
         vertices.insert(vertices.end(), {a, b, c, b, d, c});
     }
-    Prepare(Program(GpuStage::Pixel, "textured.ps.cso"), vertices);
-    immediate->SetShaderViews(GpuStage::Pixel, 2, 1, &view);
-    immediate->SetSamplers(GpuStage::Pixel, 1, 1, &sampler);
+    Prepare(Program(ShaderStage::kPixel, "textured.ps.cso"), vertices);
+    immediate->SetShaderViews(ShaderStage::kPixel, 2, 1, &view);
+    immediate->SetSamplers(ShaderStage::kPixel, 1, 1, &sampler);
     immediate->Draw(24, 0);
     const std::vector<std::uint8_t> got = ReadBack(target);
     EXPECT_EQ(Pixel(got, 16, 16), (Rgba{255, 0, 0, 255}));
@@ -158,7 +158,7 @@ TEST_F(GlDrawTest, TexturesAreReadThroughTheSamplerOfTheirPair) {
 }
 
 TEST_F(GlDrawTest, ScissorsAndViewportsCountRowsFromTheTop) {
-    GpuShader* ps = Program(GpuStage::Pixel, "flat.ps.cso");
+    GpuShader* ps = Program(ShaderStage::kPixel, "flat.ps.cso");
     // A full-target quad through a scissor over the top 16 rows of the left half.
     std::vector<FlatVertex> quad = UpperLeft(1, 1, 0);
     quad.push_back({{1, 1, 0, 1}, {1, 1, 0}});
@@ -200,7 +200,7 @@ TEST_F(GlDrawTest, QueriesCountSamplesAndStampTimesInOrder) {
     const std::vector<FlatVertex> quarter = {{{1, 1, 1, 1}, {-1, 1, 0}}, {{1, 1, 1, 1}, {0, 1, 0}},
                                              {{1, 1, 1, 1}, {-1, 0, 0}}, {{1, 1, 1, 1}, {0, 1, 0}},
                                              {{1, 1, 1, 1}, {0, 0, 0}},  {{1, 1, 1, 1}, {-1, 0, 0}}};
-    Prepare(Program(GpuStage::Pixel, "flat.ps.cso"), quarter);
+    Prepare(Program(ShaderStage::kPixel, "flat.ps.cso"), quarter);
     immediate->SetRasterizerState(Rasterizer(kCullNone, false));
     immediate->End(before);
     immediate->Begin(occlusion);
@@ -224,7 +224,7 @@ std::vector<FlatVertex> QuarterCorners(float r, float g, float b, float z) {
 
 TEST_F(GlDrawTest, IndexedInstancedDrawsUseOffsetsBaseVertexAndInstanceData) {
     const std::vector<std::uint8_t> bytes = ShaderFile("instanced.vs.cso");
-    GpuShader* ivs = Program(GpuStage::Vertex, "instanced.vs.cso");
+    GpuShader* ivs = Program(ShaderStage::kVertex, "instanced.vs.cso");
     const GpuInputElement elements[] = {
         {"COLOR", 0, GpuFormat::R32G32B32A32Float, 0, 0, 0, 0},
         {"POSITION", 0, GpuFormat::R32G32B32Float, 0, 16, 0, 0},
@@ -236,7 +236,7 @@ TEST_F(GlDrawTest, IndexedInstancedDrawsUseOffsetsBaseVertexAndInstanceData) {
     // A stray vertex first (skipped by the base vertex), then the quarter's corners.
     std::vector<FlatVertex> vertices = {{{1, 0, 0, 1}, {1, -1, 0}}};
     for (const FlatVertex& v : QuarterCorners(0, 0, 1, 0)) vertices.push_back(v);
-    Prepare(Program(GpuStage::Pixel, "flat.ps.cso"), vertices);
+    Prepare(Program(ShaderStage::kPixel, "flat.ps.cso"), vertices);
     // A stray index first (skipped by the buffer offset).
     const std::uint16_t indices[7] = {3, 0, 1, 2, 1, 3, 2};
     GpuBuffer* ib = Buffer(sizeof(indices), kUsageImmutable, kBindIndexBuffer, indices);
@@ -247,7 +247,7 @@ TEST_F(GlDrawTest, IndexedInstancedDrawsUseOffsetsBaseVertexAndInstanceData) {
     immediate->SetVertexBuffers(1, 1, &instances, &stride, &offset);
     immediate->SetIndexBuffer(ib, GpuFormat::R16Uint, 2);
     immediate->SetInputLayout(ilayout);
-    immediate->SetShader(GpuStage::Vertex, ivs);
+    immediate->SetShader(ShaderStage::kVertex, ivs);
     immediate->SetRasterizerState(Rasterizer(kCullNone, false));
     immediate->DrawIndexedInstanced(6, 2, 0, 1, 0);
     const std::vector<std::uint8_t> got = ReadBack(target);
@@ -260,7 +260,7 @@ TEST_F(GlDrawTest, IndexedInstancedDrawsUseOffsetsBaseVertexAndInstanceData) {
 TEST_F(GlDrawTest, DepthTestsAndBlendingFollowTheirStateObjects) {
     GpuTexture2D* depth = Texture(Tex2D(64, 64, GpuFormat::D24UnormS8Uint, kBindDepthStencil));
     GpuDepthView* depthView = DepthView(depth);
-    GpuShader* ps = Program(GpuStage::Pixel, "flat.ps.cso");
+    GpuShader* ps = Program(ShaderStage::kPixel, "flat.ps.cso");
     std::vector<FlatVertex> near = QuarterCorners(0, 1, 0, 0.25f), far = QuarterCorners(1, 0, 0, 0.75f);
     std::vector<FlatVertex> both;
     for (const auto* quad : {&near, &far})
@@ -311,11 +311,11 @@ TEST_F(GlDrawTest, StreamOutputCapturesNamedOutputsWithGapsWithoutRasterising) {
     Keep(gs);
     std::vector<FlatVertex> triangle = UpperLeft(0.1f, 0.2f, 0.3f);
     for (FlatVertex& v : triangle) v.col[3] = 0.25f;
-    Prepare(Program(GpuStage::Pixel, "flat.ps.cso"), triangle);
+    Prepare(Program(ShaderStage::kPixel, "flat.ps.cso"), triangle);
     const std::vector<float> sentinel(27, -7.0f);
     GpuBuffer* out = Buffer(27 * 4, kUsageDefault, kBindStreamOutput, sentinel.data());
     const std::uint32_t offset = 0;
-    immediate->SetShader(GpuStage::Geometry, gs);
+    immediate->SetShader(ShaderStage::kGeometry, gs);
     immediate->SetStreamOutTargets(1, &out, &offset);
     immediate->Draw(3, 0);
     GpuBuffer* none = nullptr;
@@ -351,12 +351,12 @@ TEST_F(GlDrawTest, StreamOutputAppendsAndDrawAutoDrawsWhatWasCaptured) {
     Keep(gs);
     std::vector<FlatVertex> triangle = UpperLeft(0.1f, 0.2f, 0.3f);
     for (FlatVertex& v : triangle) v.col[3] = 0.25f;
-    GpuShader* ps = Program(GpuStage::Pixel, "flat.ps.cso");
+    GpuShader* ps = Program(ShaderStage::kPixel, "flat.ps.cso");
     Prepare(ps, triangle);
     const std::vector<float> sentinel(2 * 3 * 12 + 12, -7.0f);
     GpuBuffer* out = Buffer(static_cast<std::uint32_t>(sentinel.size() * 4), kUsageDefault,
                             kBindStreamOutput | kBindVertexBuffer, sentinel.data());
-    immediate->SetShader(GpuStage::Geometry, gs);
+    immediate->SetShader(ShaderStage::kGeometry, gs);
     const std::uint32_t start = 0, append = 0xFFFFFFFFu;
     immediate->SetStreamOutTargets(1, &out, &start);
     immediate->Draw(3, 0);
@@ -384,7 +384,7 @@ TEST_F(GlDrawTest, StreamOutputAppendsAndDrawAutoDrawsWhatWasCaptured) {
     Keep(captured);
     const float black[4] = {0, 0, 0, 1};
     immediate->ClearTargetView(targetView, black);
-    immediate->SetShader(GpuStage::Geometry, nullptr);
+    immediate->SetShader(ShaderStage::kGeometry, nullptr);
     immediate->SetInputLayout(captured);
     const std::uint32_t offset = 0;
     immediate->SetVertexBuffers(0, 1, &out, &stride, &offset);
@@ -398,7 +398,7 @@ TEST_F(GlDrawTest, StreamOutputAppendsAndDrawAutoDrawsWhatWasCaptured) {
 }
 
 TEST_F(GlDrawTest, PatchesAreTessellatedWithTheHullProgramsWinding) {
-    Prepare(Program(GpuStage::Pixel, "flat.ps.cso"), UpperLeft(1, 0, 1));
+    Prepare(Program(ShaderStage::kPixel, "flat.ps.cso"), UpperLeft(1, 0, 1));
     const std::vector<std::uint8_t> bytes = ShaderFile("patch.vs.cso");
     GpuInputLayout* patchLayout = nullptr;
     const GpuInputElement elements[] = {
@@ -408,9 +408,9 @@ TEST_F(GlDrawTest, PatchesAreTessellatedWithTheHullProgramsWinding) {
     ASSERT_EQ(device->CreateInputLayout(elements, 2, bytes.data(), bytes.size(), &patchLayout), kGpuOk);
     Keep(patchLayout);
     immediate->SetInputLayout(patchLayout);
-    immediate->SetShader(GpuStage::Vertex, Program(GpuStage::Vertex, "patch.vs.cso"));
-    immediate->SetShader(GpuStage::Hull, Program(GpuStage::Hull, "patch.hs.cso"));
-    immediate->SetShader(GpuStage::Domain, Program(GpuStage::Domain, "patch.ds.cso"));
+    immediate->SetShader(ShaderStage::kVertex, Program(ShaderStage::kVertex, "patch.vs.cso"));
+    immediate->SetShader(ShaderStage::kHull, Program(ShaderStage::kHull, "patch.hs.cso"));
+    immediate->SetShader(ShaderStage::kDomain, Program(ShaderStage::kDomain, "patch.ds.cso"));
     immediate->SetTopology(kTopologyPatchList1 + 2);
     // The default rasterizer culls back faces: wrongly wound pieces would vanish.
     immediate->Draw(3, 0);
