@@ -5,6 +5,7 @@
 #include "game/data/CharacterIndex.h"
 #include "game/data/EquipmentFixData.h"
 #include "game/data/GameSaveData.h"
+#include "game/data/MotionFixData.h"
 #include "game/data/SkillFixData.h"
 #include "game/main/TrophyManager.h"
 
@@ -415,4 +416,22 @@ std::int32_t CCharacterRecord::GetLevelStat(std::uint32_t stat) const {
     const CGrowFixData* grow = RecordLookup<CAllGrowFixData>(GetFamilyId());
     const CGrowRow* row = grow != nullptr ? grow->GetLevelRow(level) : nullptr;
     return row != nullptr ? ClampInt(row->stats[stat - 3], 0, 9999) : 0;
+}
+
+std::int32_t CCharacterRecord::GetLevelAttack() const {
+    const CFamilyData* family = RecordFamily(GetFamilyId());
+    if (family == nullptr) return 0;
+    std::int32_t category = family->battleMotionCategory;
+    if (family->battleMotionCategory == 0xFFFF) {
+        // A negative selector or an unequipped slot reads as out of range, giving none.
+        category = GetMotionCategory(static_cast<std::uint32_t>(std::int32_t{family->motionDefSelector}),
+                                     static_cast<std::uint32_t>(std::int32_t{family->jobRow}),
+                                     static_cast<std::uint32_t>(GetEquippedWeaponType()));
+    }
+    const CUnitMotionData* motion = RecordLookup<CAllUnitMotionData>(category);
+    return motion != nullptr ? motion->GetValueA() : 0;
+}
+
+CCharacterRecord::LevelValues CCharacterRecord::GetLevelValues() const {
+    return {GetLevelStat(3), GetLevelStat(4), 0, GetLevelAttack()};
 }

@@ -88,6 +88,20 @@ struct CCharacterRecord {
     void AddExp(std::int32_t amount);
     // Stats 3 and 4 of the growth row of the level, within 0..9,999; 0 without a row.
     std::int32_t GetLevelStat(std::uint32_t stat) const;
+    // Value A of the family's battle motion category within 0..9,999, before any bonus:
+    // the family's own category when it names one, else the one the motion-definition
+    // tables give for its job row and the type of the weapon in slot 0. 0 when missing.
+    std::int32_t GetLevelAttack() const;
+
+    // What the status screens show for the record: the two growth stats, a third value
+    // that no growth data feeds (always 0), and the attack.
+    struct LevelValues {
+        std::int32_t stat3;
+        std::int32_t stat4;
+        std::int32_t third;
+        std::int32_t attack;
+    };
+    LevelValues GetLevelValues() const;
 
 private:
     void SetSkillBits(std::uint32_t slot, bool unlockedOn, bool learnedOn);

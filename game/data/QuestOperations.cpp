@@ -234,6 +234,8 @@ bool CompleteQuest(std::int32_t slot) {
         CRewardItem results[kMaxRewardResults];
         for (CRewardItem& r : results) r.Init();
         const std::uint32_t n = RollRewardTable(quest->rewardTableId, results, nullptr);
+        // Each kind's grant handler makes every save-data change of that kind, the play
+        // record's included; counting anything here as well would count it twice.
         for (std::uint32_t i = 0; i < n; ++i) GrantRewardItem(results[i]);
     }
     if (sendsMail) block->mailBox.Add(static_cast<std::uint32_t>(quest->rewardMailId));

@@ -2,11 +2,15 @@
 #include "game/data/CharacterFixData.h"
 #include "game/data/EquipmentFixData.h"
 #include "game/data/GameSaveData.h"
+#include "game/data/MotionFixData.h"
 #include "game/data/SkillFixData.h"
 
 #include "SaveTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -139,6 +143,62 @@ TEST(CharacterRecord, DamagedLevelsAndExperienceStayInRange) {
     r.SetLevel(300); // no growth row: the experience is kept
     EXPECT_EQ(r.level, 300);
     EXPECT_FALSE(r.IsValid());
+}
+
+// Family 0 at job row 2 wears weapon 10 (type 3) in slot 0. Its attack is value A of
+// a motion category: its own when set, else row 2 column 3 of the male table
+// (category 20) or of the female table (category 21); stat 4 is stored below range.
+TEST(CharacterRecord, LevelValuesTakeGrowthStatsAndTheMotionAttack) {
+    struct Case {
+        const char* name;
+        std::uint16_t ownCategory;
+        std::int8_t selector;
+        bool equipped;
+        std::int16_t maleCell;
+        std::int32_t attack;
+    };
+    const Case cases[] = {
+        {"own category, clamped", 7, 0, false, 20, 9999},
+        {"male row and weapon type", 0xFFFF, 0, true, 20, 350},
+        {"female row and weapon type", 0xFFFF, 3, true, 20, 40},
+        {"no weapon in slot 0", 0xFFFF, 0, false, 20, 0},
+        {"no motion table", 0xFFFF, -1, true, 20, 0},
+        {"cell without unit-motion record", 0xFFFF, 0, true, 22, 0},
+    };
+    for (const Case& c : cases) {
+        SaveWorld world;
+        CFamilyData family = savetest::Family(0, 10, 0xFFFF, 0xFFFF, 2);
+        family.battleMotionCategory = c.ownCategory;
+        family.motionDefSelector = c.selector;
+        world.Put(family);
+        world.Put(savetest::Weapon(10, 3));
+        CGrowFixData growth = CharacterGrowth();
+        growth.rows[5].stats[1] = -30;
+        world.PutGrowth(0, growth);
+        std::vector<CMotionDefData> male(3), female(3);
+        for (CMotionDefData* row : {&male[0], &male[1], &male[2], &female[0], &female[1], &female[2]}) row->Reset();
+        male[2].categories[3] = c.maleCell;
+        female[2].categories[3] = 21;
+        world.PutMotionRows(false, male);
+        world.PutMotionRows(true, female);
+        for (auto [category, a] : {std::pair<std::int16_t, std::int16_t>{7, 12000}, {20, 350}, {21, 40}}) {
+            CUnitMotionData m;
+            m.Reset();
+            m.category = category;
+            m.valueA = a;
+            world.Put(m);
+        }
+        CCharacterRecord& r = world.Block().characters[0];
+        if (c.equipped) r.EquipSlot(0, static_cast<std::uint32_t>(world.Block().AddWeaponById(10)));
+        r.level = 5;
+        const CCharacterRecord::LevelValues v = r.GetLevelValues();
+        EXPECT_EQ(v.stat3, 1000) << c.name;
+        EXPECT_EQ(v.stat4, 0) << c.name;
+        EXPECT_EQ(v.third, 0) << c.name;
+        EXPECT_EQ(v.attack, c.attack) << c.name;
+        r.level = 0; // no growth row
+        EXPECT_EQ(r.GetLevelValues().stat3, 0) << c.name;
+    }
 }
 
 TEST(CharacterRecord, EquipmentNamesBagEntriesOfTheRightKindAndSerial) {

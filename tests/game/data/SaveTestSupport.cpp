@@ -7,6 +7,7 @@
 #include "game/data/GameParameterBlocks.h"
 #include "game/data/IdExclusion.h"
 #include "game/data/ItemFixData.h"
+#include "game/data/MotionFixData.h"
 #include "game/data/QuestFixData.h"
 #include "game/data/SkillFixData.h"
 #include "game/main/TrophyManager.h"
@@ -67,7 +68,8 @@ SaveWorld::~SaveWorld() {
     SetCurrentGameData(nullptr);
     SaveDestroyTables<CAllItemFixData, CAllBtlSnFixData, CAllQuestFixData, CAllRequirementFixData, CAllWeaponFixData,
                       CAllGuardFixData, CAllAccessoryFixData, CAllFamilyData, CAllGrowFixData, CAllSkillFixData,
-                      CAllSkillSystemFixData, CAllSkillLearnFixData, CAllSkillCommonFixData, CAllCostumeFixData>();
+                      CAllSkillSystemFixData, CAllSkillLearnFixData, CAllSkillCommonFixData, CAllCostumeFixData, CMaleMotionDefData,
+                      CFemaleMotionDefData, CAllUnitMotionData>();
     CTrophyManager::Destroy();
     GameParameterBlocks::Destroy();
 }
@@ -103,6 +105,27 @@ void SaveWorld::Put(const CSkillFixData& r) { SavePut<CAllSkillFixData>(r); }
 void SaveWorld::Put(const CSkillSystemFixData& r) { SavePut<CAllSkillSystemFixData>(r); }
 void SaveWorld::Put(const CSkillLearnFixData& r) { SavePut<CAllSkillLearnFixData>(r); }
 void SaveWorld::Put(const CCostumeFixData& r) { SavePut<CAllCostumeFixData>(r); }
+void SaveWorld::Put(const CUnitMotionData& r) { SavePut<CAllUnitMotionData>(r); }
+
+namespace {
+
+// Rows carry no id: the table keeps them in file order.
+template <class Table>
+void SaveReadRows(const std::vector<CMotionDefData>& rows) {
+    if (Table::GetInstance() == nullptr) Table::Create();
+    fixtures::Bytes stored;
+    for (const CMotionDefData& r : rows) fixtures::Append(stored, fixtures::WriteRecord(r));
+    CArchive ar;
+    ar.Open(ArchiveMode::Read, static_cast<std::uint32_t>(stored.size()), stored.data());
+    Table::GetInstance()->ReadAll(ar, false);
+}
+
+} // namespace
+
+void SaveWorld::PutMotionRows(bool female, const std::vector<CMotionDefData>& rows) {
+    if (female) SaveReadRows<CFemaleMotionDefData>(rows);
+    else SaveReadRows<CMaleMotionDefData>(rows);
+}
 
 bool SaveWorld::TrophyRequested(std::uint32_t id) const { return CTrophyManager::GetInstance()->IsRequested(id); }
 void SaveWorld::ClearTrophies() { CTrophyManager::GetInstance()->ClearRequests(); }

@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 // The builders hand back table records by value: their types are complete here.
 #include "game/data/BattleFixData.h"
 #include "game/data/CharacterFixData.h"
 #include "game/data/EquipmentFixData.h"
 #include "game/data/ItemFixData.h"
+#include "game/data/MotionFixData.h"
 #include "game/data/QuestFixData.h"
 #include "game/data/SkillFixData.h"
 
@@ -45,6 +47,9 @@ public:
     void Put(const CSkillSystemFixData& r);
     void Put(const CSkillLearnFixData& r);
     void Put(const CCostumeFixData& r);
+    void Put(const CUnitMotionData& r);
+    // Motion-definition rows 0.. of the male (or female) table, in file order.
+    void PutMotionRows(bool female, const std::vector<CMotionDefData>& rows);
 
     bool TrophyRequested(std::uint32_t id) const;
     void ClearTrophies();
