@@ -9,8 +9,11 @@
 
 #include <BulletCollision/CollisionDispatch/SphereTriangleDetector.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
 #include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 #include <cfloat>
 #include <cstdio>
 #include <cmath>
@@ -20,8 +23,10 @@
 #include "bench/engine/collision/CollisionCases.h"
 #include "bench/engine/collision/MeshTerrainCases.h"
 #include "bench/engine/collision/SideBySide.h"
+#include "engine/collision/ContactRecord.h"
 #include "engine/collision/Geometry.h"
 #include "engine/collision/HullQueries.h"
+#include "engine/collision/MeshContactQueries.h"
 #include "engine/collision/MeshQueries.h"
 #include "engine/collision/RayCast.h"
 #include "engine/collision/ShapeOps.h"
@@ -185,6 +190,90 @@ void BM_VsBullet_MeshSphereOverlap(benchmark::State& state) {
     TimeSideBySide(state, kCaseCount, "bullet", ours, peer, [](int) {});
 }
 BENCHMARK(BM_VsBullet_MeshSphereOverlap);
+
+// Bullet's capsule is upright in its frame: the capsule's axis becomes the frame's Y.
+btTransform MeshPeerCapsuleFrame(const S_CAPSULE& c) {
+    const Vector4 y = c.axis;
+    Vector4 x;
+    GetPerpendicular(&x, y);
+    const Vector4 z = Cross3V(x, y);
+    btTransform t;
+    t.setBasis(btMatrix3x3(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z));
+    t.setOrigin(ToBt(c.centre));
+    return t;
+}
+
+// The general pair detector on every triangle the capsule's box reaches, keeping the
+// deepest signed distance (negative: penetration).
+struct DeepestCapsuleCallback : btTriangleCallback {
+    DeepestCapsuleCallback(const btCapsuleShape* s, const btTransform& at) : capsule(s), where(at) {}
+    void processTriangle(btVector3* v, int, int) override {
+        btTriangleShape triangle(v[0], v[1], v[2]);
+        triangle.setMargin(0.0f);
+        btGjkPairDetector gjk(capsule, &triangle, &simplex, &epa);
+        btGjkPairDetector::ClosestPointInput input;
+        input.m_transformA = where;
+        input.m_transformB.setIdentity();
+        btPointCollector out;
+        gjk.getClosestPoints(input, out, nullptr);
+        if (out.m_hasResult && out.m_distance < deepest) deepest = out.m_distance;
+    }
+    const btCapsuleShape* capsule;
+    btTransform where;
+    btVoronoiSimplexSolver simplex;
+    btGjkEpaPenetrationDepthSolver epa;
+    float deepest = FLT_MAX;
+};
+
+// Our deepest contact of a capsule against the terrain, one contact with features,
+// beside Bullet's pair detector run on each triangle under the capsule's box.
+void BM_VsBullet_MeshCapsuleDeepestContact(benchmark::State& state) {
+    const TerrainBench& terrain = GetTerrainBench();
+    const BulletTerrain& bt = GetBulletTerrain();
+    const std::vector<S_CAPSULE> capsules = TerrainCapsules(55);
+    std::vector<std::unique_ptr<btCapsuleShape>> shapes;
+    std::vector<btTransform> frames;
+    for (const S_CAPSULE& c : capsules) {
+        shapes.push_back(std::make_unique<btCapsuleShape>(c.radius, 2.0f * c.halfLength));
+        frames.push_back(MeshPeerCapsuleFrame(c));
+    }
+    // Depth of our contact, or -1 without one.
+    auto ourDepth = [&](int i) {
+        S_CONTACT_MANIFOLD m;
+        if (ContactManifoldShapeMesh(&m, capsules[i], terrain.mesh.instance) == 0) return -1.0f;
+        return Length3(m.contacts[0].pointA - m.contacts[0].pointB);
+    };
+    auto peerDistance = [&](int i) {
+        DeepestCapsuleCallback cb(shapes[i].get(), frames[i]);
+        btVector3 lo, hi;
+        shapes[i]->getAabb(frames[i], lo, hi);
+        bt.shape->processAllTriangles(&cb, lo, hi);
+        return cb.deepest;
+    };
+    int disagree = 0, hits = 0;
+    for (int i = 0; i < kCaseCount; ++i) {
+        const float ours = ourDepth(i), peer = peerDistance(i);
+        hits += ours >= 0.0f ? 1 : 0;
+        if ((ours >= 0.0f) == (peer < 0.0f)) continue;
+        // Only grazing contacts may differ: the side that sees one sees it barely.
+        const float depth = ours >= 0.0f ? ours : -peer;
+        if (depth > 2e-3f) {
+            ++disagree;
+            std::fprintf(stderr, "case %d ours %g bullet %g centre (%g %g %g)\n", i, ours, peer,
+                         capsules[i].centre.x, capsules[i].centre.y, capsules[i].centre.z);
+        }
+    }
+    state.counters["disagree"] = disagree;
+    state.counters["hits"] = hits;
+    if (disagree > 0) {
+        state.SkipWithError("the peer disagrees");
+        return;
+    }
+    TimeSideBySide(
+        state, kCaseCount, "bullet", [&](int i) { return ourDepth(i) >= 0.0f; },
+        [&](int i) { return peerDistance(i) < 0.0f; }, [](int) {});
+}
+BENCHMARK(BM_VsBullet_MeshCapsuleDeepestContact);
 
 void HullSupportVsBullet(benchmark::State& state, uint32_t levels) {
     std::vector<Vector4> v;
