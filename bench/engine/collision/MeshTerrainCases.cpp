@@ -43,7 +43,7 @@ std::vector<S_CAPSULE> TerrainCapsules(uint32_t seed) {
         // The lowest point from a little above the ground to a little into it.
         const float reach = halfLength * std::fabs(axis.y) + radius;
         S_CAPSULE c;
-        SetCapsule(&c, Vector4{x, ground.y + reach + rng.Uniform(-0.3f, 0.3f) * radius, z, 0}, axis, halfLength,
+        SetCapsule(&c, Vector4{x, ground.y + reach + rng.Uniform(-0.2f, 0.4f) * radius, z, 0}, axis, halfLength,
                    radius);
         out.push_back(c);
     }
