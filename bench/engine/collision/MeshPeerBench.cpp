@@ -9,16 +9,14 @@
 
 #include <BulletCollision/CollisionDispatch/SphereTriangleDetector.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
-#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
-#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
 #include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
-#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 #include <cfloat>
 #include <cstdio>
 #include <cmath>
 #include <memory>
 
+#include "bench/engine/collision/BulletPeerShapes.h"
 #include "bench/engine/collision/BulletRayCallback.h"
 #include "bench/engine/collision/CollisionCases.h"
 #include "bench/engine/collision/MeshTerrainCases.h"
@@ -191,40 +189,6 @@ void BM_VsBullet_MeshSphereOverlap(benchmark::State& state) {
 }
 BENCHMARK(BM_VsBullet_MeshSphereOverlap);
 
-// Bullet's capsule is upright in its frame: the capsule's axis becomes the frame's Y.
-btTransform MeshPeerCapsuleFrame(const S_CAPSULE& c) {
-    const Vector4 y = c.axis;
-    Vector4 x;
-    GetPerpendicular(&x, y);
-    const Vector4 z = Cross3V(x, y);
-    btTransform t;
-    t.setBasis(btMatrix3x3(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z));
-    t.setOrigin(ToBt(c.centre));
-    return t;
-}
-
-// The general pair detector on every triangle the capsule's box reaches, keeping the
-// deepest signed distance (negative: penetration).
-struct DeepestCapsuleCallback : btTriangleCallback {
-    DeepestCapsuleCallback(const btCapsuleShape* s, const btTransform& at) : capsule(s), where(at) {}
-    void processTriangle(btVector3* v, int, int) override {
-        btTriangleShape triangle(v[0], v[1], v[2]);
-        triangle.setMargin(0.0f);
-        btGjkPairDetector gjk(capsule, &triangle, &simplex, &epa);
-        btGjkPairDetector::ClosestPointInput input;
-        input.m_transformA = where;
-        input.m_transformB.setIdentity();
-        btPointCollector out;
-        gjk.getClosestPoints(input, out, nullptr);
-        if (out.m_hasResult && out.m_distance < deepest) deepest = out.m_distance;
-    }
-    const btCapsuleShape* capsule;
-    btTransform where;
-    btVoronoiSimplexSolver simplex;
-    btGjkEpaPenetrationDepthSolver epa;
-    float deepest = FLT_MAX;
-};
-
 // Our deepest contact of a capsule against the terrain, one contact with features,
 // beside Bullet's pair detector run on each triangle under the capsule's box.
 void BM_VsBullet_MeshCapsuleDeepestContact(benchmark::State& state) {
@@ -235,7 +199,7 @@ void BM_VsBullet_MeshCapsuleDeepestContact(benchmark::State& state) {
     std::vector<btTransform> frames;
     for (const S_CAPSULE& c : capsules) {
         shapes.push_back(std::make_unique<btCapsuleShape>(c.radius, 2.0f * c.halfLength));
-        frames.push_back(MeshPeerCapsuleFrame(c));
+        frames.push_back(BulletCapsuleFrame(c));
     }
     // Depth of our contact, or -1 without one.
     auto ourDepth = [&](int i) {
@@ -244,7 +208,7 @@ void BM_VsBullet_MeshCapsuleDeepestContact(benchmark::State& state) {
         return Length3(m.contacts[0].pointA - m.contacts[0].pointB);
     };
     auto peerDistance = [&](int i) {
-        DeepestCapsuleCallback cb(shapes[i].get(), frames[i]);
+        DeepestConvexCallback cb(shapes[i].get(), frames[i]);
         btVector3 lo, hi;
         shapes[i]->getAabb(frames[i], lo, hi);
         bt.shape->processAllTriangles(&cb, lo, hi);
