@@ -21,6 +21,7 @@
 #include <cmath>
 #include <memory>
 
+#include "bench/engine/collision/BulletPeerShapes.h"
 #include "bench/engine/collision/CollisionCases.h"
 #include "bench/engine/collision/SideBySide.h"
 #include "engine/collision/Geometry.h"
@@ -253,17 +254,6 @@ void RunPairedPairs(benchmark::State& state, const PairCases& cases, Ours ours, 
     TimeSideBySide(state, kCaseCount, "bullet", ours, peer, [](int) {});
 }
 
-btTransform CapsuleTransform(const S_CAPSULE& c) {
-    const Vector4 y = c.axis;
-    Vector4 x;
-    GetPerpendicular(&x, y);
-    const Vector4 z = Cross3V(x, y);
-    btTransform t;
-    t.setBasis(btMatrix3x3(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z));
-    t.setOrigin(Bt(c.centre));
-    return t;
-}
-
 // Capsule against capsule: our closed form against Bullet's general GJK pair detector
 // (penetration by its EPA solver), both giving points and a normal.
 void BM_VsBullet_CapsuleCapsule(benchmark::State& state) {
@@ -275,8 +265,8 @@ void BM_VsBullet_CapsuleCapsule(benchmark::State& state) {
         const S_CAPSULE& b = cases.b[i].capsule;
         shapesA.push_back(std::make_unique<btCapsuleShape>(a.radius, 2.0f * a.halfLength));
         shapesB.push_back(std::make_unique<btCapsuleShape>(b.radius, 2.0f * b.halfLength));
-        ta.push_back(CapsuleTransform(a));
-        tb.push_back(CapsuleTransform(b));
+        ta.push_back(BulletCapsuleFrame(a));
+        tb.push_back(BulletCapsuleFrame(b));
     }
     btVoronoiSimplexSolver simplex;
     btGjkEpaPenetrationDepthSolver epa;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/engine/collision/BulletPeerShapes.h"
 #include "bench/engine/collision/BulletRayCallback.h"
 #include "bench/engine/collision/CollisionCases.h"
 #include "bench/engine/collision/MeshTerrainCases.h"
@@ -329,26 +330,6 @@ void BM_VsBullet_HeightFieldSphereManifold(benchmark::State& state) {
 }
 BENCHMARK(BM_VsBullet_HeightFieldSphereManifold);
 
-// Bullet's general pair detector against every triangle in the shape's box.
-struct HeightFieldConvexCallback : btTriangleCallback {
-    HeightFieldConvexCallback(btConvexShape* s, const btTransform& at) : shape(s), where(at) {}
-    void processTriangle(btVector3* v, int, int) override {
-        btTriangleShape triangle(v[0], v[1], v[2]);
-        triangle.setMargin(0.0f);
-        btVoronoiSimplexSolver simplex;
-        btGjkEpaPenetrationDepthSolver epa;
-        btGjkPairDetector detector(shape, &triangle, &simplex, &epa);
-        btDiscreteCollisionDetectorInterface::ClosestPointInput input;
-        input.m_transformA = where;
-        input.m_transformB.setIdentity();
-        btPointCollector out;
-        detector.getClosestPoints(input, out, nullptr);
-        if (out.m_hasResult && out.m_distance < deepest) deepest = out.m_distance;
-    }
-    btConvexShape* shape;
-    btTransform where;
-    btScalar deepest = 0.0f;
-};
 
 // Capsules upright and boxes lying flat, placed so that their lowest point under which
 // the surface is highest sits 0.05 to 0.3 below it: both sides must find the contact.
@@ -395,7 +376,7 @@ void ConvexManifoldVsBullet(benchmark::State& state, bool boxes) {
                       : fzgl::ContactManifoldShapeHeightfield(&m, capsules[i], f)) == 1;
     };
     auto peer = [&](int i) {
-        HeightFieldConvexCallback cb(peers[i].get(), places[i]);
+        DeepestConvexCallback cb(peers[i].get(), places[i]);
         btVector3 lo, hi;
         peers[i]->getAabb(places[i], lo, hi);
         terrain.processAllTriangles(&cb, lo, hi);
@@ -455,7 +436,7 @@ void BM_VsBullet_MeshCapsuleContacts(benchmark::State& state) {
         btTransform at;
         at.setIdentity();
         at.setOrigin(HeightFieldToBt(capsules[i].centre) - btVector3(0, lift, 0));
-        HeightFieldConvexCallback cb(peers[i].get(), at);
+        DeepestConvexCallback cb(peers[i].get(), at);
         btVector3 lo, hi;
         peers[i]->getAabb(at, lo, hi);
         peerTerrain->processAllTriangles(&cb, lo, hi);

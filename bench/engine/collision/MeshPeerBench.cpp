@@ -16,12 +16,15 @@
 #include <cmath>
 #include <memory>
 
+#include "bench/engine/collision/BulletPeerShapes.h"
 #include "bench/engine/collision/BulletRayCallback.h"
 #include "bench/engine/collision/CollisionCases.h"
 #include "bench/engine/collision/MeshTerrainCases.h"
 #include "bench/engine/collision/SideBySide.h"
+#include "engine/collision/ContactRecord.h"
 #include "engine/collision/Geometry.h"
 #include "engine/collision/HullQueries.h"
+#include "engine/collision/MeshContactQueries.h"
 #include "engine/collision/MeshQueries.h"
 #include "engine/collision/RayCast.h"
 #include "engine/collision/ShapeOps.h"
@@ -185,6 +188,56 @@ void BM_VsBullet_MeshSphereOverlap(benchmark::State& state) {
     TimeSideBySide(state, kCaseCount, "bullet", ours, peer, [](int) {});
 }
 BENCHMARK(BM_VsBullet_MeshSphereOverlap);
+
+// Our deepest contact of a capsule against the terrain, one contact with features,
+// beside Bullet's pair detector run on each triangle under the capsule's box.
+void BM_VsBullet_MeshCapsuleDeepestContact(benchmark::State& state) {
+    const TerrainBench& terrain = GetTerrainBench();
+    const BulletTerrain& bt = GetBulletTerrain();
+    const std::vector<S_CAPSULE> capsules = TerrainCapsules(55);
+    std::vector<std::unique_ptr<btCapsuleShape>> shapes;
+    std::vector<btTransform> frames;
+    for (const S_CAPSULE& c : capsules) {
+        shapes.push_back(std::make_unique<btCapsuleShape>(c.radius, 2.0f * c.halfLength));
+        frames.push_back(BulletCapsuleFrame(c));
+    }
+    // Depth of our contact, or -1 without one.
+    auto ourDepth = [&](int i) {
+        S_CONTACT_MANIFOLD m;
+        if (ContactManifoldShapeMesh(&m, capsules[i], terrain.mesh.instance) == 0) return -1.0f;
+        return Length3(m.contacts[0].pointA - m.contacts[0].pointB);
+    };
+    auto peerDistance = [&](int i) {
+        DeepestConvexCallback cb(shapes[i].get(), frames[i]);
+        btVector3 lo, hi;
+        shapes[i]->getAabb(frames[i], lo, hi);
+        bt.shape->processAllTriangles(&cb, lo, hi);
+        return cb.deepest;
+    };
+    int disagree = 0, hits = 0;
+    for (int i = 0; i < kCaseCount; ++i) {
+        const float ours = ourDepth(i), peer = peerDistance(i);
+        hits += ours >= 0.0f ? 1 : 0;
+        if ((ours >= 0.0f) == (peer < 0.0f)) continue;
+        // Only grazing contacts may differ: the side that sees one sees it barely.
+        const float depth = ours >= 0.0f ? ours : -peer;
+        if (depth > 2e-3f) {
+            ++disagree;
+            std::fprintf(stderr, "case %d ours %g bullet %g centre (%g %g %g)\n", i, ours, peer,
+                         capsules[i].centre.x, capsules[i].centre.y, capsules[i].centre.z);
+        }
+    }
+    state.counters["disagree"] = disagree;
+    state.counters["hits"] = hits;
+    if (disagree > 0) {
+        state.SkipWithError("the peer disagrees");
+        return;
+    }
+    TimeSideBySide(
+        state, kCaseCount, "bullet", [&](int i) { return ourDepth(i) >= 0.0f; },
+        [&](int i) { return peerDistance(i) < 0.0f; }, [](int) {});
+}
+BENCHMARK(BM_VsBullet_MeshCapsuleDeepestContact);
 
 void HullSupportVsBullet(benchmark::State& state, uint32_t levels) {
     std::vector<Vector4> v;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tools/collision/MeshImageWriter.h"
+#include "engine/collision/ShapeRecords.h"
 #include "tools/collision/PlacedCollisionData.h"
 
 namespace collisionbench {
@@ -17,5 +18,9 @@ struct TerrainBench {
 
 // Built once per process.
 const TerrainBench& GetTerrainBench();
+
+// Capsules of any tilt over the whole terrain, resting on it as a body would: about
+// half dig a little into the ground, the others hover just above it.
+std::vector<fzgl::S_CAPSULE> TerrainCapsules(uint32_t seed);
 
 }  // namespace collisionbench
