@@ -7,6 +7,7 @@
 #include "engine/collision/HullQueries.h"
 #include "engine/collision/InstanceTransform.h"
 #include "engine/collision/MeshQueries.h"
+#include "engine/collision/MeshTrianglePenetration.h"
 #include "engine/collision/MeshWalk.h"
 #include "engine/collision/PairQueries.h"
 #include "engine/collision/ShapeOps.h"
@@ -15,12 +16,6 @@
 namespace fzgl {
 
 namespace {
-
-void PushMeshHit(S_MESH_HIT_LIST* list, const S_TRIANGLE& triangle, const Vector4& pointShape,
-                 const Vector4& pointTriangle) {
-    const uint32_t at = list->count < kMeshHitCapacity ? list->count++ : kMeshHitCapacity - 1;
-    list->hits[at] = S_MESH_HIT{triangle, pointShape, pointTriangle};
-}
 
 bool MeshBoxesOverlap(const S_AABB& a, const S_AABB& b) {
     return !(a.minimum.x > b.maximum.x || b.minimum.x > a.maximum.x || a.minimum.y > b.maximum.y ||
@@ -40,6 +35,12 @@ Vector4 MeshUnit3(const Vector4& v) {
 
 }  // namespace
 
+void AppendTriangleContact(S_MESH_HIT_LIST* list, const S_TRIANGLE& triangle, const Vector4& pointShape,
+                           const Vector4& pointTriangle) {
+    const uint32_t at = list->count < kMeshHitCapacity ? list->count++ : kMeshHitCapacity - 1;
+    list->hits[at] = S_MESH_HIT{triangle, WithW(pointShape, 0.0f), WithW(pointTriangle, 0.0f)};
+}
+
 int CollideMeshCapsuleContacts(const S_SHAPE_INSTANCE& mesh, S_MESH_CONTACT out[kMeshCapsuleContactCapacity],
                                const S_CAPSULE& capsule) {
     const S_CAPSULE local = MoveShapeBy(capsule, GetInstanceInverse(mesh));
@@ -53,9 +54,9 @@ int CollideMeshCapsuleContacts(const S_SHAPE_INSTANCE& mesh, S_MESH_CONTACT out[
                      // The exact test only for triangles whose box meets the capsule's.
                      S_AABB bounds;
                      GetTriangleAabb(triangle, &bounds);
-                     Vector4 pc, pt, n;
-                     if (MeshBoxesOverlap(bounds, box) && PenetrationCapsuleTriangle(&pc, &pt, local, triangle, &n)) {
-                         PushMeshHit(&list, triangle, pc, pt);
+                     Vector4 pc, pt;
+                     if (MeshBoxesOverlap(bounds, box) && PenetrateMeshTriangle(local, triangle, &pc, &pt)) {
+                         AppendTriangleContact(&list, triangle, pc, pt);
                      }
                      return false;
                  });
@@ -86,7 +87,7 @@ void InitMeshSweepQuery(S_MESH_CAPSULE_SWEEP* out, const S_CAPSULE& capsule, con
     auto enter = [&](const S_AABB& node) { return MeshBoxesOverlap(node, swept); };
     WalkMeshTree(MeshOf(mesh), mesh.mirrored != 0, enter, enter,
                  [&](const S_TRIANGLE& triangle, uint32_t, const uint16_t*) {
-                     if (OverlapIntervalBoxTriangle(swept, triangle)) PushMeshHit(&out->hits, triangle, {}, {});
+                     if (OverlapIntervalBoxTriangle(swept, triangle)) AppendTriangleContact(&out->hits, triangle, {}, {});
                      return false;
                  });
 }

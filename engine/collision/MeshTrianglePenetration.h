@@ -1,0 +1,106 @@
+#pragma once
+// One shape against one triangle of a mesh, as the penetration queries see it: the
+// pair's penetration (P on the shape, Q on the triangle), measured again against the
+// triangle's unbounded plane when it runs along the face normal (the bare triangle gives
+// such a shape no depth). Included by the mesh query files only.
+
+#include <cmath>
+
+#include "engine/collision/BoxTriangle.h"
+#include "engine/collision/CollisionData.h"
+#include "engine/collision/ConvexContacts.h"
+#include "engine/collision/ConvexPairQueries.h"
+#include "engine/collision/HullQueries.h"
+#include "engine/collision/HullSupport.h"
+#include "engine/collision/PairQueries.h"
+#include "engine/collision/PlaneQueries.h"
+#include "engine/collision/SphereQueries.h"
+#include "engine/collision/TrianglePairs.h"
+#include "engine/math/VectorOperators.h"
+
+namespace fzgl {
+
+// Each kind against one triangle: P on the shape, Q on the triangle.
+inline bool MeshPenetrateTriangle(const S_ORIENTED_BOX& s, const S_TRIANGLE& t, Vector4* p, Vector4* q) {
+    return ContactBoxTriangle(p, q, s, t, nullptr);
+}
+inline bool MeshPenetrateTriangle(const S_CAPSULE& s, const S_TRIANGLE& t, Vector4* p, Vector4* q) {
+    return ContactCapsuleTriangle(p, q, s, t, nullptr);
+}
+inline bool MeshPenetrateTriangle(const S_CYLINDER& s, const S_TRIANGLE& t, Vector4* p, Vector4* q) {
+    return ContactCylinderTriangle(p, q, s, t, nullptr);
+}
+inline bool MeshPenetrateTriangle(const S_SEGMENT& s, const S_TRIANGLE& t, Vector4* p, Vector4* q) {
+    return ContactSegmentTriangle(p, q, s, t, nullptr);
+}
+inline bool MeshPenetrateTriangle(const S_SPHERE& s, const S_TRIANGLE& t, Vector4* p, Vector4* q) {
+    return ContactSphereTriangle(p, q, s, t, nullptr);
+}
+inline bool MeshPenetrateTriangle(const S_TRIANGLE& s, const S_TRIANGLE& t, Vector4* p, Vector4* q) {
+    return ContactTriangleTriangle(p, q, s, t, nullptr);
+}
+inline bool MeshPenetrateTriangle(const S_SHAPE_INSTANCE& s, const S_TRIANGLE& t, Vector4* p, Vector4* q) {
+    return ContactConvexShape(p, q, s, t, nullptr);
+}
+
+// Each kind against a triangle's unbounded plane (the full depth along its normal).
+inline bool MeshPenetratePlane(const S_ORIENTED_BOX& s, const S_PLANE& n, Vector4* p, Vector4* q) {
+    return ContactOrientedBoxPlane(p, q, s, n, nullptr);
+}
+inline bool MeshPenetratePlane(const S_CAPSULE& s, const S_PLANE& n, Vector4* p, Vector4* q) {
+    return ContactCapsulePlane(p, q, s, n, nullptr);
+}
+inline bool MeshPenetratePlane(const S_CYLINDER& s, const S_PLANE& n, Vector4* p, Vector4* q) {
+    return ContactCylinderPlane(p, q, s, n, nullptr);
+}
+inline bool MeshPenetratePlane(const S_SEGMENT& s, const S_PLANE& n, Vector4* p, Vector4* q) {
+    return ContactSegmentPlane(p, q, s, n, nullptr);
+}
+inline bool MeshPenetratePlane(const S_SPHERE& s, const S_PLANE& n, Vector4* p, Vector4* q) {
+    return ContactSpherePlane(p, q, s, n, nullptr);
+}
+inline bool MeshPenetratePlane(const S_TRIANGLE& s, const S_PLANE& n, Vector4* p, Vector4* q) {
+    return ContactTrianglePlane(p, q, s, n, nullptr);
+}
+inline bool MeshPenetratePlane(const S_SHAPE_INSTANCE& s, const S_PLANE& n, Vector4* p, Vector4* q) {
+    return ContactConvexPlane(p, q, s, n, nullptr);
+}
+
+// Within e on x, y and z.
+inline bool MeshPointsCoincide(const Vector4& a, const Vector4& b, float e) {
+    return std::fabs(a.x - b.x) <= e && std::fabs(a.y - b.y) <= e && std::fabs(a.z - b.z) <= e;
+}
+
+// Strictly inside (-eps, eps) on x, y and z.
+inline bool MeshVectorNearZero(const Vector4& v) {
+    const float e = COLLISION_EPSILON;
+    return -e < v.x && v.x < e && -e < v.y && v.y < e && -e < v.z && v.z < e;
+}
+
+inline Vector4 MeshUnit(const Vector4& v) {
+    const float len = std::sqrt(Dot3V(v, v));
+    return Vector4{v.x / len, v.y / len, v.z / len, 0.0f};
+}
+
+// A penetration along the face normal (P - Q within eps of n) has no depth against the
+// bare triangle; P = Q leaves the direction undefined and skips the test.
+inline bool MeshRunsAlongFace(const Vector4& p, const Vector4& q, const S_TRIANGLE& t) {
+    if (MeshPointsCoincide(p, q, COLLISION_FINE_EPSILON)) return false;
+    return MeshPointsCoincide(MeshUnit(WithW(p - q, 0.0f)), t.plane.nd, COLLISION_EPSILON);
+}
+
+// The per-triangle penetration of the mesh queries; false when apart.
+template <typename Shape>
+bool PenetrateMeshTriangle(const Shape& shape, const S_TRIANGLE& t, Vector4* p, Vector4* q) {
+    if (!MeshPenetrateTriangle(shape, t, p, q)) return false;
+    if (MeshRunsAlongFace(*p, *q, t)) {
+        Vector4 pp, qq;
+        if (MeshPenetratePlane(shape, t.plane, &pp, &qq)) {
+            *p = pp;
+            *q = qq;
+        }
+    }
+    return true;
+}
+
+}  // namespace fzgl
