@@ -157,6 +157,23 @@ TEST(MeshHitQueries, SphereAcrossAFaceReportsItsDeepestPointAndCapacityCuts) {
               0);
 }
 
+TEST(MeshHitQueries, CapsuleContactPlanesAreTheFirstFifteenHitsInOrder) {
+    FlatPlacedGrid grid;
+    ASSERT_TRUE(grid.Load(true, 3, 2));
+    // Tilted along x, so every triangle under it has its own depth and order shows.
+    const S_CAPSULE capsule = HitTestCapsule(Vector4{-2, 3.1f, 0.1f, 0}, Vector4{2, 3.25f, 0.1f, 0}, 0.3f);
+    S_MESH_HIT hits[kMeshHitCapacity];
+    const int n = CollideMeshCapsule(grid.mesh.instance, hits, capsule, kMeshHitCapacity);
+    ASSERT_GE(n, 16);
+    S_MESH_CONTACT planes[kMeshCapsuleContactCapacity];
+    ASSERT_EQ(GetCapsuleMeshContactPlanes(grid.mesh.instance, planes, capsule), 15);
+    for (int i = 0; i < 15; ++i) {
+        const Vector4 d{hits[i].pointShape.x - hits[i].pointTriangle.x, hits[i].pointShape.y - hits[i].pointTriangle.y,
+                        hits[i].pointShape.z - hits[i].pointTriangle.z, 0};
+        EXPECT_NEAR(planes[i].normalDepth.w, -std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z), 1e-4f) << i;
+    }
+}
+
 // A closed cube of side 2 (12 outward triangles) scaled by 2 and moved to x = 5.
 void LoadCube(PlacedMesh* mesh, uint32_t leafSize, bool mirrored) {
     std::vector<Vector4> v;
