@@ -13,12 +13,6 @@ namespace fzgl {
 
 namespace {
 
-// Boxes that only touch overlap.
-bool MeshHitBoxesOverlap(const S_AABB& a, const S_AABB& b) {
-    return !(a.minimum.x > b.maximum.x || b.minimum.x > a.maximum.x || a.minimum.y > b.maximum.y ||
-             b.minimum.y > a.maximum.y || a.minimum.z > b.maximum.z || b.minimum.z > a.maximum.z);
-}
-
 // Inner nodes are entered by box; every leaf met is scanned whole and each triangle
 // decides by the exact test, so the list is the one a loop over the reached triangles
 // would give.
@@ -29,7 +23,7 @@ int CollideMeshOf(const S_SHAPE_INSTANCE& mesh, S_MESH_HIT* out, const Shape& wo
     S_MESH_HIT_LIST list;
     list.count = 0;
     WalkMeshTree(
-        MeshOf(mesh), mesh.mirrored != 0, [&](const S_AABB& node) { return MeshHitBoxesOverlap(box, node); },
+        MeshOf(mesh), mesh.mirrored != 0, [&](const S_AABB& node) { return MeshAabbsOverlap(box, node); },
         MeshWalkAlways, [&](const S_TRIANGLE& t, uint32_t, const uint16_t*) {
             Vector4 p, q;
             if (PenetrateMeshTriangle(shape, t, &p, &q)) AppendTriangleContact(&list, t, p, q);
@@ -61,27 +55,12 @@ int CollideMeshAabb(const S_SHAPE_INSTANCE& mesh, S_MESH_HIT* out, const S_AABB&
     AabbToOrientedBox(&box, shape);
     return CollideMeshOf(mesh, out, box, capacity);
 }
-int CollideMeshOrientedBox(const S_SHAPE_INSTANCE& m, S_MESH_HIT* out, const S_ORIENTED_BOX& s, uint64_t c) {
-    return CollideMeshOf(m, out, s, c);
-}
-int CollideMeshCapsule(const S_SHAPE_INSTANCE& m, S_MESH_HIT* out, const S_CAPSULE& s, uint64_t c) {
-    return CollideMeshOf(m, out, s, c);
-}
-int CollideMeshCylinder(const S_SHAPE_INSTANCE& m, S_MESH_HIT* out, const S_CYLINDER& s, uint64_t c) {
-    return CollideMeshOf(m, out, s, c);
-}
-int CollideMeshConvexMesh(const S_SHAPE_INSTANCE& m, S_MESH_HIT* out, const S_SHAPE_INSTANCE& s, uint64_t c) {
-    return CollideMeshOf(m, out, s, c);
-}
-int CollideMeshSegment(const S_SHAPE_INSTANCE& m, S_MESH_HIT* out, const S_SEGMENT& s, uint64_t c) {
-    return CollideMeshOf(m, out, s, c);
-}
-int CollideMeshSphere(const S_SHAPE_INSTANCE& m, S_MESH_HIT* out, const S_SPHERE& s, uint64_t c) {
-    return CollideMeshOf(m, out, s, c);
-}
-int CollideMeshTriangle(const S_SHAPE_INSTANCE& m, S_MESH_HIT* out, const S_TRIANGLE& s, uint64_t c) {
-    return CollideMeshOf(m, out, s, c);
-}
+#define OVT_MESH_HIT_QUERY(Kind, Record)                                                                     \
+    int CollideMesh##Kind(const S_SHAPE_INSTANCE& mesh, S_MESH_HIT* out, const Record& shape, uint64_t capacity) { \
+        return CollideMeshOf(mesh, out, shape, capacity);                                                       \
+    }
+OVT_MESH_HIT_KINDS(OVT_MESH_HIT_QUERY)
+#undef OVT_MESH_HIT_QUERY
 
 bool IsPointInFrontOfMeshLeaf(const S_SHAPE_INSTANCE& mesh, const S_MESH_NODE_VIEW& leaf, const Vector4& p) {
     auto inFront = [&](const S_TRIANGLE& t, uint32_t, const uint16_t*) { return Dot3V(t.plane.nd, p) + t.plane.nd.w > 0.0f; };

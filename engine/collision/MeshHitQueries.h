@@ -15,16 +15,14 @@ namespace fzgl {
 
 // Hit count written to out (room for capacity entries): triangles, both points and the
 // plane in world space, the plane recomputed from the moved vertices.
+int CollideMeshAabb(const S_SHAPE_INSTANCE& mesh, S_MESH_HIT* out, const S_AABB& shape, uint64_t capacity);
+// The kinds whose record is moved into mesh space as it is.
+#define OVT_MESH_HIT_KINDS(X)                                                                                 \
+    X(OrientedBox, S_ORIENTED_BOX) X(Capsule, S_CAPSULE) X(Cylinder, S_CYLINDER) X(ConvexMesh, S_SHAPE_INSTANCE) \
+    X(Segment, S_SEGMENT) X(Sphere, S_SPHERE) X(Triangle, S_TRIANGLE)
 #define OVT_MESH_HIT_QUERY(Kind, Record) \
     int CollideMesh##Kind(const S_SHAPE_INSTANCE& mesh, S_MESH_HIT* out, const Record& shape, uint64_t capacity);
-OVT_MESH_HIT_QUERY(Aabb, S_AABB)
-OVT_MESH_HIT_QUERY(OrientedBox, S_ORIENTED_BOX)
-OVT_MESH_HIT_QUERY(Capsule, S_CAPSULE)
-OVT_MESH_HIT_QUERY(Cylinder, S_CYLINDER)
-OVT_MESH_HIT_QUERY(ConvexMesh, S_SHAPE_INSTANCE)
-OVT_MESH_HIT_QUERY(Segment, S_SEGMENT)
-OVT_MESH_HIT_QUERY(Sphere, S_SPHERE)
-OVT_MESH_HIT_QUERY(Triangle, S_TRIANGLE)
+OVT_MESH_HIT_KINDS(OVT_MESH_HIT_QUERY)
 #undef OVT_MESH_HIT_QUERY
 
 // The first min(count, capacity) hits of a mesh-space list carried into the world.
