@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/collision/BoxTriangle.h"
+#include "engine/collision/HullSupport.h"
 #include "engine/collision/ConvexPairQueries.h"
 #include "engine/collision/MeshHitQueries.h"
 #include "engine/collision/PairQueries.h"
@@ -17,6 +18,7 @@
 #include "engine/collision/SphereQueries.h"
 #include "engine/collision/TrianglePairs.h"
 #include "engine/math/Math.h"
+#include "tools/collision/HullImageWriter.h"
 #include "tools/collision/MeshHitOracle.h"
 #include "tools/collision/MeshImageWriter.h"
 #include "tools/collision/PlacedCollisionData.h"
@@ -60,7 +62,7 @@ S_CAPSULE HitTestCapsule(const Vector4& a, const Vector4& b, float radius) {
     return c;
 }
 
-std::vector<HitCase> MakeHitCases() {
+std::vector<HitCase> MakeHitCases(const S_SHAPE_INSTANCE& hull) {
     std::vector<HitCase> cases;
     const S_SPHERE sphere{Vector4{0.3f, 3.3f, 0.2f, 0}, 0.4f};
     cases.push_back({"sphere", [=](auto& m, auto* o, uint64_t c) { return CollideMeshSphere(m, o, sphere, c); },
@@ -92,14 +94,25 @@ std::vector<HitCase> MakeHitCases() {
     UpdateTrianglePlane(&triangle);
     cases.push_back({"triangle", [=](auto& m, auto* o, uint64_t c) { return CollideMeshTriangle(m, o, triangle, c); },
                      [=](const S_TRIANGLE& t) { return OverlapTriangleTriangle(triangle, t); }, false});
+    // A hexagonal prism (half height 0.2) tipped slightly, its base 0.1 under the plane.
+    cases.push_back({"convex hull", [=](auto& m, auto* o, uint64_t c) { return CollideMeshConvexMesh(m, o, hull, c); },
+                     [=](const S_TRIANGLE& t) { return OverlapConvexShape(hull, t); }, false});
     return cases;
 }
 
 TEST(MeshHitQueries, HitListsEqualALoopOverAllTriangles) {
+    std::vector<Vector4> hullVertices;
+    std::vector<HullFace> faces;
+    MakeHullPrism(6, 0.8f, 0.2f, &hullVertices, &faces);
+    PlacedHull hull;
+    ASSERT_TRUE(hull.Load(WriteHullImage(hullVertices, faces, false)));
+    const float tip = 0.05f;
+    SetInstanceTransform(&hull.instance, Quaternion{std::sin(tip), 0, 0, std::cos(tip)}, 1.0f,
+                         Vector4{-0.7f, 3.1f, 1.3f, 0});
     for (const bool mirrored : {false, true}) {
         FlatPlacedGrid grid;
         ASSERT_TRUE(grid.Load(mirrored, 4, 3));
-        for (const HitCase& k : MakeHitCases()) {
+        for (const HitCase& k : MakeHitCases(hull.instance)) {
             SCOPED_TRACE(k.name + (mirrored ? " mirrored" : ""));
             std::vector<S_TRIANGLE> expected;
             for (const S_TRIANGLE& t : grid.world) {
@@ -124,6 +137,21 @@ TEST(MeshHitQueries, HitListsEqualALoopOverAllTriangles) {
             }
         }
     }
+}
+
+TEST(MeshHitQueries, AFullListKeepsTheFirstSixtyThreeAndTheLatest) {
+    S_MESH_HIT_LIST list;
+    list.count = 0;
+    S_TRIANGLE t{};
+    for (int i = 0; i < 66; ++i) {
+        t.vertex[0].x = float(i);
+        AppendTriangleContact(&list, t, Vector4{float(i), 0, 0, 1}, Vector4{0, float(i), 0, 1});
+    }
+    ASSERT_EQ(list.count, kMeshHitCapacity);
+    for (uint32_t i = 0; i < 63; ++i) EXPECT_EQ(list.hits[i].triangle.vertex[0].x, float(i));
+    EXPECT_EQ(list.hits[63].triangle.vertex[0].x, 65.0f);
+    EXPECT_EQ(list.hits[63].pointTriangle.y, 65.0f);
+    EXPECT_EQ(list.hits[63].pointShape.w, 0.0f);  // points are kept with w 0
 }
 
 TEST(MeshHitQueries, SphereAcrossAFaceReportsItsDeepestPointAndCapacityCuts) {
