@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "engine/collision/HullSupport.h"
 #include "engine/collision/ConvexPairQueries.h"
 #include "engine/collision/MeshHitQueries.h"
+#include "engine/collision/MeshQueries.h"
 #include "engine/collision/PairQueries.h"
 #include "engine/collision/ShapeOps.h"
 #include "engine/collision/SphereQueries.h"
@@ -271,6 +273,77 @@ TEST(MeshHitQueries, SweepEntryStopsOnTheFaceItMovesInto) {
     EXPECT_NEAR(n.y, 1.0f, 1e-4f);
     // Moving away meets nothing.
     EXPECT_FALSE(SweepCapsuleAgainstTriangleMesh(grid.mesh.instance, &t, &n, capsule, Vector4{0, 2, 0, 0}));
+    EXPECT_EQ(t, 1.0f);
+}
+
+// The first time the capsule, stepped along the motion, overlaps the mesh: coarse steps,
+// then fine ones inside the first overlapping coarse step. 2 when it never does.
+float SteppedFirstContact(const S_SHAPE_INSTANCE& mesh, const S_CAPSULE& capsule, const Vector4& motion) {
+    auto overlapsAt = [&](float t) {
+        S_CAPSULE moved = capsule;
+        moved.centre = Vector4{capsule.centre.x + motion.x * t, capsule.centre.y + motion.y * t,
+                               capsule.centre.z + motion.z * t, capsule.centre.w};
+        return OverlapShapeMesh(moved, mesh);
+    };
+    const int coarse = 400, fine = 50;
+    for (int k = 0; k <= coarse; ++k) {
+        if (!overlapsAt(float(k) / coarse)) continue;
+        if (k == 0) return 0.0f;
+        for (int j = 1; j <= fine; ++j) {
+            const float t = (float(k - 1) + float(j) / fine) / coarse;
+            if (overlapsAt(t)) return t;
+        }
+        return float(k) / coarse;
+    }
+    return 2.0f;
+}
+
+TEST(MeshHitQueries, SweepEntryAgreesWithSteppingTheCapsuleAlongTheMotion) {
+    std::vector<Vector4> vertices;
+    std::vector<MeshTriangleIndices> triangles;
+    MakeTerrainGrid(12, 1.0f, 1.5f, 7, &vertices, &triangles);  // hills over [-6, 6]
+    PlacedMesh mesh;
+    ASSERT_TRUE(mesh.Load(WriteMeshImage(BuildMeshTree(vertices, triangles, 4, 3)), true, false));
+    const float turn = 0.2f;
+    SetInstanceTransform(&mesh.instance, Quaternion{0, std::sin(turn), 0, std::cos(turn)}, 1.5f, Vector4{2, -1, 3, 0});
+    std::mt19937 random(41);
+    std::uniform_real_distribution<float> across(-5.0f, 5.0f), sideways(-1.0f, 1.0f), tilt(-0.5f, 0.5f);
+    int hits = 0;
+    for (int i = 0; i < 40; ++i) {
+        const Vector4 centre{2 + across(random), 3.5f, 3 + across(random), 0};
+        S_CAPSULE capsule;
+        const float ax = tilt(random), az = tilt(random), len = std::sqrt(ax * ax + az * az + 1.0f);
+        SetCapsule(&capsule, centre, Vector4{ax / len, 1 / len, az / len, 0}, 0.6f, 0.3f);
+        const Vector4 motion{sideways(random), -7.0f, sideways(random), 0};
+        const float expected = SteppedFirstContact(mesh.instance, capsule, motion);
+        float t = -1;
+        Vector4 n{};
+        const bool hit = SweepCapsuleAgainstTriangleMesh(mesh.instance, &t, &n, capsule, motion);
+        ASSERT_LE(expected, 1.0f) << i;  // every drop reaches the hills
+        ASSERT_TRUE(hit) << i;
+        ++hits;
+        // Never past the first overlap; at most a few centimetres (of 7 m) short of it.
+        EXPECT_LE(t, expected + 1e-3f) << i;
+        EXPECT_GE(t, expected - 0.006f) << i;
+        EXPECT_NEAR(Length3(n), 1.0f, 1e-5f);
+        EXPECT_LT(Dot3V(n, motion), 0.0f);
+    }
+    EXPECT_EQ(hits, 40);
+
+    // Starting sunk into the surface and pushing on into it: time 0.
+    S_CAPSULE sunk;
+    const Vector4 on{2, 0, 3, 0};
+    S_RAY down{Vector4{on.x, 10, on.z, 1}, Vector4{0, -1, 0, 0}};
+    Vector4 ground, groundNormal;
+    ASSERT_TRUE(CastRayTriangleMesh(&ground, &groundNormal, mesh.instance, down, nullptr));
+    SetCapsule(&sunk, Vector4{on.x, ground.y + 0.85f, on.z, 0}, Vector4{0, 1, 0, 0}, 0.6f, 0.3f);
+    float t = -1;
+    Vector4 n{};
+    ASSERT_TRUE(SweepCapsuleAgainstTriangleMesh(mesh.instance, &t, &n, sunk, Vector4{0, -1, 0, 0}));
+    EXPECT_EQ(t, 0.0f);
+    // A short motion that ends 1 m above the ground: no contact, time 1.
+    SetCapsule(&sunk, Vector4{on.x, ground.y + 3.0f, on.z, 0}, Vector4{0, 1, 0, 0}, 0.6f, 0.3f);
+    EXPECT_FALSE(SweepCapsuleAgainstTriangleMesh(mesh.instance, &t, &n, sunk, Vector4{0, -1.1f, 0, 0}));
     EXPECT_EQ(t, 1.0f);
 }
 
