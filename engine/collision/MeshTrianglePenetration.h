@@ -14,6 +14,7 @@
 #include "engine/collision/HullSupport.h"
 #include "engine/collision/PairQueries.h"
 #include "engine/collision/PlaneQueries.h"
+#include "engine/collision/ShapeOps.h"
 #include "engine/collision/SphereQueries.h"
 #include "engine/collision/TrianglePairs.h"
 #include "engine/math/VectorOperators.h"
@@ -21,9 +22,6 @@
 namespace fzgl {
 
 // Each kind against one triangle: P on the shape, Q on the triangle.
-inline bool MeshPenetrateTriangle(const S_ORIENTED_BOX& s, const S_TRIANGLE& t, Vector4* p, Vector4* q) {
-    return ContactBoxTriangle(p, q, s, t, nullptr);
-}
 inline bool MeshPenetrateTriangle(const S_CAPSULE& s, const S_TRIANGLE& t, Vector4* p, Vector4* q) {
     return ContactCapsuleTriangle(p, q, s, t, nullptr);
 }
@@ -32,15 +30,6 @@ inline bool MeshPenetrateTriangle(const S_CYLINDER& s, const S_TRIANGLE& t, Vect
 }
 inline bool MeshPenetrateTriangle(const S_SEGMENT& s, const S_TRIANGLE& t, Vector4* p, Vector4* q) {
     return ContactSegmentTriangle(p, q, s, t, nullptr);
-}
-inline bool MeshPenetrateTriangle(const S_SPHERE& s, const S_TRIANGLE& t, Vector4* p, Vector4* q) {
-    return ContactSphereTriangle(p, q, s, t, nullptr);
-}
-inline bool MeshPenetrateTriangle(const S_TRIANGLE& s, const S_TRIANGLE& t, Vector4* p, Vector4* q) {
-    return ContactTriangleTriangle(p, q, s, t, nullptr);
-}
-inline bool MeshPenetrateTriangle(const S_SHAPE_INSTANCE& s, const S_TRIANGLE& t, Vector4* p, Vector4* q) {
-    return ContactConvexShape(p, q, s, t, nullptr);
 }
 
 // Each kind against a triangle's unbounded plane (the full depth along its normal).
@@ -65,6 +54,67 @@ inline bool MeshPenetratePlane(const S_TRIANGLE& s, const S_PLANE& n, Vector4* p
 inline bool MeshPenetratePlane(const S_SHAPE_INSTANCE& s, const S_PLANE& n, Vector4* p, Vector4* q) {
     return ContactConvexPlane(p, q, s, n, nullptr);
 }
+
+// The named cells of the leaf routines: the penetration of a triangle for the kinds the
+// pair family lacks (the normal may be null), and each kind's face refinement: its
+// deepest point against the face's plane and that point's foot, false when the shape
+// lies wholly in front of it. An interval box is the oriented box it spans.
+#define OVT_MESH_PENETRATION_CELL(Kind, Record)                                                             \
+    inline bool Penetration##Kind##Triangle(Vector4* pS, Vector4* pT, const Record& s, const S_TRIANGLE& t, \
+                                            Vector4* normal) {                                             \
+        return MeshPenetrateTriangleWithNormal(s, t, pS, pT, normal);                                      \
+    }
+#define OVT_MESH_REFINE_CELL(Kind, Record)                                                                         \
+    inline bool Refine##Kind##FaceContact(Vector4* pS, Vector4* pT, const Record& s, const S_PLANE& face) {   \
+        return MeshPenetratePlane(s, face, pS, pT);                                                          \
+    }
+inline bool MeshPenetrateTriangleWithNormal(const S_ORIENTED_BOX& s, const S_TRIANGLE& t, Vector4* p, Vector4* q,
+                                            Vector4* normal) {
+    return ContactBoxTriangle(p, q, s, t, normal);
+}
+inline bool MeshPenetrateTriangleWithNormal(const S_SPHERE& s, const S_TRIANGLE& t, Vector4* p, Vector4* q,
+                                            Vector4* normal) {
+    return ContactSphereTriangle(p, q, s, t, normal);
+}
+inline bool MeshPenetrateTriangleWithNormal(const S_TRIANGLE& s, const S_TRIANGLE& t, Vector4* p, Vector4* q,
+                                            Vector4* normal) {
+    return ContactTriangleTriangle(p, q, s, t, normal);
+}
+inline bool MeshPenetrateTriangleWithNormal(const S_SHAPE_INSTANCE& s, const S_TRIANGLE& t, Vector4* p, Vector4* q,
+                                            Vector4* normal) {
+    return ContactConvexShape(p, q, s, t, normal);
+}
+inline S_ORIENTED_BOX MeshBoxOfInterval(const S_AABB& b) {
+    S_ORIENTED_BOX box;
+    AabbToOrientedBox(&box, b);
+    return box;
+}
+inline bool MeshPenetrateTriangleWithNormal(const S_AABB& s, const S_TRIANGLE& t, Vector4* p, Vector4* q,
+                                            Vector4* normal) {
+    return ContactBoxTriangle(p, q, MeshBoxOfInterval(s), t, normal);
+}
+inline bool MeshPenetratePlane(const S_AABB& s, const S_PLANE& n, Vector4* p, Vector4* q) {
+    return MeshPenetratePlane(MeshBoxOfInterval(s), n, p, q);
+}
+template <typename Shape>
+bool MeshPenetrateTriangle(const Shape& s, const S_TRIANGLE& t, Vector4* p, Vector4* q) {
+    return MeshPenetrateTriangleWithNormal(s, t, p, q, nullptr);
+}
+OVT_MESH_PENETRATION_CELL(Aabb, S_AABB)
+OVT_MESH_PENETRATION_CELL(OrientedBox, S_ORIENTED_BOX)
+OVT_MESH_PENETRATION_CELL(ConvexMesh, S_SHAPE_INSTANCE)
+OVT_MESH_PENETRATION_CELL(Sphere, S_SPHERE)
+OVT_MESH_PENETRATION_CELL(Triangle, S_TRIANGLE)
+OVT_MESH_REFINE_CELL(Aabb, S_AABB)
+OVT_MESH_REFINE_CELL(OrientedBox, S_ORIENTED_BOX)
+OVT_MESH_REFINE_CELL(Capsule, S_CAPSULE)
+OVT_MESH_REFINE_CELL(Cylinder, S_CYLINDER)
+OVT_MESH_REFINE_CELL(ConvexMesh, S_SHAPE_INSTANCE)
+OVT_MESH_REFINE_CELL(Segment, S_SEGMENT)
+OVT_MESH_REFINE_CELL(Sphere, S_SPHERE)
+OVT_MESH_REFINE_CELL(Triangle, S_TRIANGLE)
+#undef OVT_MESH_PENETRATION_CELL
+#undef OVT_MESH_REFINE_CELL
 
 // Within e on x, y and z.
 inline bool MeshPointsCoincide(const Vector4& a, const Vector4& b, float e) {
