@@ -21,39 +21,23 @@
 
 namespace fzgl {
 
-// Each kind against one triangle: P on the shape, Q on the triangle.
-inline bool MeshPenetrateTriangle(const S_CAPSULE& s, const S_TRIANGLE& t, Vector4* p, Vector4* q) {
-    return ContactCapsuleTriangle(p, q, s, t, nullptr);
-}
-inline bool MeshPenetrateTriangle(const S_CYLINDER& s, const S_TRIANGLE& t, Vector4* p, Vector4* q) {
-    return ContactCylinderTriangle(p, q, s, t, nullptr);
-}
-inline bool MeshPenetrateTriangle(const S_SEGMENT& s, const S_TRIANGLE& t, Vector4* p, Vector4* q) {
-    return ContactSegmentTriangle(p, q, s, t, nullptr);
-}
-
-// Each kind against a triangle's unbounded plane (the full depth along its normal).
-inline bool MeshPenetratePlane(const S_ORIENTED_BOX& s, const S_PLANE& n, Vector4* p, Vector4* q) {
-    return ContactOrientedBoxPlane(p, q, s, n, nullptr);
-}
-inline bool MeshPenetratePlane(const S_CAPSULE& s, const S_PLANE& n, Vector4* p, Vector4* q) {
-    return ContactCapsulePlane(p, q, s, n, nullptr);
-}
-inline bool MeshPenetratePlane(const S_CYLINDER& s, const S_PLANE& n, Vector4* p, Vector4* q) {
-    return ContactCylinderPlane(p, q, s, n, nullptr);
-}
-inline bool MeshPenetratePlane(const S_SEGMENT& s, const S_PLANE& n, Vector4* p, Vector4* q) {
-    return ContactSegmentPlane(p, q, s, n, nullptr);
-}
-inline bool MeshPenetratePlane(const S_SPHERE& s, const S_PLANE& n, Vector4* p, Vector4* q) {
-    return ContactSpherePlane(p, q, s, n, nullptr);
-}
-inline bool MeshPenetratePlane(const S_TRIANGLE& s, const S_PLANE& n, Vector4* p, Vector4* q) {
-    return ContactTrianglePlane(p, q, s, n, nullptr);
-}
-inline bool MeshPenetratePlane(const S_SHAPE_INSTANCE& s, const S_PLANE& n, Vector4* p, Vector4* q) {
-    return ContactConvexPlane(p, q, s, n, nullptr);
-}
+// Each kind against one triangle (P on the shape, Q on the triangle), and against a
+// triangle's unbounded plane (the full depth along its normal).
+#define OVT_MESH_CELL_FORWARD(Name, Record, Other, Cell)                              \
+    inline bool Name(const Record& s, const Other& o, Vector4* p, Vector4* q) { \
+        return Cell(p, q, s, o, nullptr);                                         \
+    }
+OVT_MESH_CELL_FORWARD(MeshPenetrateTriangle, S_CAPSULE, S_TRIANGLE, ContactCapsuleTriangle)
+OVT_MESH_CELL_FORWARD(MeshPenetrateTriangle, S_CYLINDER, S_TRIANGLE, ContactCylinderTriangle)
+OVT_MESH_CELL_FORWARD(MeshPenetrateTriangle, S_SEGMENT, S_TRIANGLE, ContactSegmentTriangle)
+OVT_MESH_CELL_FORWARD(MeshPenetratePlane, S_ORIENTED_BOX, S_PLANE, ContactOrientedBoxPlane)
+OVT_MESH_CELL_FORWARD(MeshPenetratePlane, S_CAPSULE, S_PLANE, ContactCapsulePlane)
+OVT_MESH_CELL_FORWARD(MeshPenetratePlane, S_CYLINDER, S_PLANE, ContactCylinderPlane)
+OVT_MESH_CELL_FORWARD(MeshPenetratePlane, S_SEGMENT, S_PLANE, ContactSegmentPlane)
+OVT_MESH_CELL_FORWARD(MeshPenetratePlane, S_SPHERE, S_PLANE, ContactSpherePlane)
+OVT_MESH_CELL_FORWARD(MeshPenetratePlane, S_TRIANGLE, S_PLANE, ContactTrianglePlane)
+OVT_MESH_CELL_FORWARD(MeshPenetratePlane, S_SHAPE_INSTANCE, S_PLANE, ContactConvexPlane)
+#undef OVT_MESH_CELL_FORWARD
 
 // The named cells of the leaf routines: the penetration of a triangle for the kinds the
 // pair family lacks (the normal may be null), and each kind's face refinement: its
@@ -68,22 +52,16 @@ inline bool MeshPenetratePlane(const S_SHAPE_INSTANCE& s, const S_PLANE& n, Vect
     inline bool Refine##Kind##FaceContact(Vector4* pS, Vector4* pT, const Record& s, const S_PLANE& face) {   \
         return MeshPenetratePlane(s, face, pS, pT);                                                          \
     }
-inline bool MeshPenetrateTriangleWithNormal(const S_ORIENTED_BOX& s, const S_TRIANGLE& t, Vector4* p, Vector4* q,
-                                            Vector4* normal) {
-    return ContactBoxTriangle(p, q, s, t, normal);
-}
-inline bool MeshPenetrateTriangleWithNormal(const S_SPHERE& s, const S_TRIANGLE& t, Vector4* p, Vector4* q,
-                                            Vector4* normal) {
-    return ContactSphereTriangle(p, q, s, t, normal);
-}
-inline bool MeshPenetrateTriangleWithNormal(const S_TRIANGLE& s, const S_TRIANGLE& t, Vector4* p, Vector4* q,
-                                            Vector4* normal) {
-    return ContactTriangleTriangle(p, q, s, t, normal);
-}
-inline bool MeshPenetrateTriangleWithNormal(const S_SHAPE_INSTANCE& s, const S_TRIANGLE& t, Vector4* p, Vector4* q,
-                                            Vector4* normal) {
-    return ContactConvexShape(p, q, s, t, normal);
-}
+#define OVT_MESH_CELL_WITH_NORMAL(Record, Cell)                                                                   \
+    inline bool MeshPenetrateTriangleWithNormal(const Record& s, const S_TRIANGLE& t, Vector4* p, Vector4* q, \
+                                                Vector4* normal) {                                          \
+        return Cell(p, q, s, t, normal);                                                                    \
+    }
+OVT_MESH_CELL_WITH_NORMAL(S_ORIENTED_BOX, ContactBoxTriangle)
+OVT_MESH_CELL_WITH_NORMAL(S_SPHERE, ContactSphereTriangle)
+OVT_MESH_CELL_WITH_NORMAL(S_TRIANGLE, ContactTriangleTriangle)
+OVT_MESH_CELL_WITH_NORMAL(S_SHAPE_INSTANCE, ContactConvexShape)
+#undef OVT_MESH_CELL_WITH_NORMAL
 inline S_ORIENTED_BOX MeshBoxOfInterval(const S_AABB& b) {
     S_ORIENTED_BOX box;
     AabbToOrientedBox(&box, b);
