@@ -7,6 +7,8 @@
 #include "engine/collision/HullQueries.h"
 #include "engine/collision/InstanceTransform.h"
 #include "engine/collision/MeshQueries.h"
+#include "engine/collision/MeshShapeKinds.h"
+#include "engine/collision/MeshTrianglePenetration.h"
 #include "engine/collision/MeshWalk.h"
 #include "engine/collision/PairQueries.h"
 #include "engine/collision/ShapeOps.h"
@@ -15,17 +17,6 @@
 namespace fzgl {
 
 namespace {
-
-void PushMeshHit(S_MESH_HIT_LIST* list, const S_TRIANGLE& triangle, const Vector4& pointShape,
-                 const Vector4& pointTriangle) {
-    const uint32_t at = list->count < kMeshHitCapacity ? list->count++ : kMeshHitCapacity - 1;
-    list->hits[at] = S_MESH_HIT{triangle, pointShape, pointTriangle};
-}
-
-bool MeshBoxesOverlap(const S_AABB& a, const S_AABB& b) {
-    return !(a.minimum.x > b.maximum.x || b.minimum.x > a.maximum.x || a.minimum.y > b.maximum.y ||
-             b.minimum.y > a.maximum.y || a.minimum.z > b.maximum.z || b.minimum.z > a.maximum.z);
-}
 
 Vector4 MeshCarryDirection(const S_SHAPE_INSTANCE& mesh, const Vector4& d) {
     Vector4 in = WithW(d, 0.0f), out;
@@ -40,6 +31,12 @@ Vector4 MeshUnit3(const Vector4& v) {
 
 }  // namespace
 
+void AppendTriangleContact(S_MESH_HIT_LIST* list, const S_TRIANGLE& triangle, const Vector4& pointShape,
+                           const Vector4& pointTriangle) {
+    const uint32_t at = list->count < kMeshHitCapacity ? list->count++ : kMeshHitCapacity - 1;
+    list->hits[at] = S_MESH_HIT{triangle, WithW(pointShape, 0.0f), WithW(pointTriangle, 0.0f)};
+}
+
 int CollideMeshCapsuleContacts(const S_SHAPE_INSTANCE& mesh, S_MESH_CONTACT out[kMeshCapsuleContactCapacity],
                                const S_CAPSULE& capsule) {
     const S_CAPSULE local = MoveShapeBy(capsule, GetInstanceInverse(mesh));
@@ -47,15 +44,15 @@ int CollideMeshCapsuleContacts(const S_SHAPE_INSTANCE& mesh, S_MESH_CONTACT out[
     GetCapsuleAabb(local, &box);
     S_MESH_HIT_LIST list;
     list.count = 0;
-    auto enter = [&](const S_AABB& node) { return MeshBoxesOverlap(node, box); };
+    auto enter = [&](const S_AABB& node) { return MeshAabbsOverlap(node, box); };
     WalkMeshTree(MeshOf(mesh), mesh.mirrored != 0, enter, enter,
                  [&](const S_TRIANGLE& triangle, uint32_t, const uint16_t*) {
                      // The exact test only for triangles whose box meets the capsule's.
                      S_AABB bounds;
                      GetTriangleAabb(triangle, &bounds);
-                     Vector4 pc, pt, n;
-                     if (MeshBoxesOverlap(bounds, box) && PenetrationCapsuleTriangle(&pc, &pt, local, triangle, &n)) {
-                         PushMeshHit(&list, triangle, pc, pt);
+                     Vector4 pc, pt;
+                     if (MeshAabbsOverlap(bounds, box) && PenetrateMeshTriangle(local, triangle, &pc, &pt)) {
+                         AppendTriangleContact(&list, triangle, pc, pt);
                      }
                      return false;
                  });
@@ -83,10 +80,10 @@ void InitMeshSweepQuery(S_MESH_CAPSULE_SWEEP* out, const S_CAPSULE& capsule, con
     out->hits.count = 0;
     out->mesh = &mesh;
     const S_AABB swept = out->sweep.sweptBox;
-    auto enter = [&](const S_AABB& node) { return MeshBoxesOverlap(node, swept); };
+    auto enter = [&](const S_AABB& node) { return MeshAabbsOverlap(node, swept); };
     WalkMeshTree(MeshOf(mesh), mesh.mirrored != 0, enter, enter,
                  [&](const S_TRIANGLE& triangle, uint32_t, const uint16_t*) {
-                     if (OverlapIntervalBoxTriangle(swept, triangle)) PushMeshHit(&out->hits, triangle, {}, {});
+                     if (OverlapIntervalBoxTriangle(swept, triangle)) AppendTriangleContact(&out->hits, triangle, {}, {});
                      return false;
                  });
 }

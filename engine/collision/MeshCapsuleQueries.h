@@ -23,6 +23,8 @@ struct alignas(16) S_MESH_HIT_LIST {
     S_MESH_HIT hits[kMeshHitCapacity];
     uint32_t count;
 };
+void AppendTriangleContact(S_MESH_HIT_LIST* list, const S_TRIANGLE& triangle, const Vector4& pointShape,
+                           const Vector4& pointTriangle);
 
 // Normal x, y, z: mesh-space unit normal from the contact toward the capsule's core,
 // carried by the record matrix (its length is the record's scale); w: minus the depth.

@@ -11,6 +11,7 @@
 #include "engine/collision/MeshContactRecords.h"
 #include "engine/collision/MeshQueries.h"
 #include "engine/collision/MeshShapeKinds.h"
+#include "engine/collision/MeshTrianglePenetration.h"
 #include "engine/collision/MeshWalk.h"
 #include "engine/collision/PlaneQueries.h"
 #include "engine/collision/PortalSolver.h"
@@ -21,52 +22,6 @@
 namespace fzgl {
 
 namespace {
-
-// Each kind against one triangle: P on the shape, Q on the triangle.
-bool MeshPenetrateTriangle(const S_ORIENTED_BOX& s, const S_TRIANGLE& t, Vector4* p, Vector4* q) {
-    return ContactBoxTriangle(p, q, s, t, nullptr);
-}
-bool MeshPenetrateTriangle(const S_CAPSULE& s, const S_TRIANGLE& t, Vector4* p, Vector4* q) {
-    return ContactCapsuleTriangle(p, q, s, t, nullptr);
-}
-bool MeshPenetrateTriangle(const S_CYLINDER& s, const S_TRIANGLE& t, Vector4* p, Vector4* q) {
-    return ContactCylinderTriangle(p, q, s, t, nullptr);
-}
-bool MeshPenetrateTriangle(const S_SEGMENT& s, const S_TRIANGLE& t, Vector4* p, Vector4* q) {
-    return ContactSegmentTriangle(p, q, s, t, nullptr);
-}
-bool MeshPenetrateTriangle(const S_SPHERE& s, const S_TRIANGLE& t, Vector4* p, Vector4* q) {
-    return ContactSphereTriangle(p, q, s, t, nullptr);
-}
-bool MeshPenetrateTriangle(const S_TRIANGLE& s, const S_TRIANGLE& t, Vector4* p, Vector4* q) {
-    return ContactTriangleTriangle(p, q, s, t, nullptr);
-}
-bool MeshPenetrateTriangle(const S_SHAPE_INSTANCE& s, const S_TRIANGLE& t, Vector4* p, Vector4* q) {
-    return ContactConvexShape(p, q, s, t, nullptr);
-}
-
-// Each kind against a triangle's unbounded plane (the full depth along its normal).
-bool MeshPenetratePlane(const S_ORIENTED_BOX& s, const S_PLANE& n, Vector4* p, Vector4* q) {
-    return ContactOrientedBoxPlane(p, q, s, n, nullptr);
-}
-bool MeshPenetratePlane(const S_CAPSULE& s, const S_PLANE& n, Vector4* p, Vector4* q) {
-    return ContactCapsulePlane(p, q, s, n, nullptr);
-}
-bool MeshPenetratePlane(const S_CYLINDER& s, const S_PLANE& n, Vector4* p, Vector4* q) {
-    return ContactCylinderPlane(p, q, s, n, nullptr);
-}
-bool MeshPenetratePlane(const S_SEGMENT& s, const S_PLANE& n, Vector4* p, Vector4* q) {
-    return ContactSegmentPlane(p, q, s, n, nullptr);
-}
-bool MeshPenetratePlane(const S_SPHERE& s, const S_PLANE& n, Vector4* p, Vector4* q) {
-    return ContactSpherePlane(p, q, s, n, nullptr);
-}
-bool MeshPenetratePlane(const S_TRIANGLE& s, const S_PLANE& n, Vector4* p, Vector4* q) {
-    return ContactTrianglePlane(p, q, s, n, nullptr);
-}
-bool MeshPenetratePlane(const S_SHAPE_INSTANCE& s, const S_PLANE& n, Vector4* p, Vector4* q) {
-    return ContactConvexPlane(p, q, s, n, nullptr);
-}
 
 Vector4 MeshShapeSupport(const S_ORIENTED_BOX& s, const Vector4& d) { Vector4 o; return *GetOrientedBoxSupport(s, &o, d); }
 Vector4 MeshShapeSupport(const S_CAPSULE& s, const Vector4& d) { Vector4 o; return *GetCapsuleSupport(s, &o, d); }
@@ -85,28 +40,6 @@ Vector4 MeshShapeNearest(const S_TRIANGLE& s, const Vector4& x) { Vector4 o; ret
 Vector4 MeshShapeNearest(const S_SHAPE_INSTANCE& s, const Vector4& x) {
     Vector4 o;
     return *ConvexMeshClosestPoint(s, &o, x, nullptr);
-}
-
-bool MeshPointsCoincide(const Vector4& a, const Vector4& b, float e) {
-    return std::fabs(a.x - b.x) <= e && std::fabs(a.y - b.y) <= e && std::fabs(a.z - b.z) <= e;
-}
-
-// Strictly inside (-eps, eps) on x, y and z.
-bool MeshVectorNearZero(const Vector4& v) {
-    const float e = COLLISION_EPSILON;
-    return -e < v.x && v.x < e && -e < v.y && v.y < e && -e < v.z && v.z < e;
-}
-
-Vector4 MeshUnit(const Vector4& v) {
-    const float len = std::sqrt(Dot3V(v, v));
-    return Vector4{v.x / len, v.y / len, v.z / len, 0.0f};
-}
-
-// A penetration along the face normal (P - Q within eps of n) has no depth against the
-// bare triangle; P = Q leaves the direction undefined and skips the test.
-bool MeshRunsAlongFace(const Vector4& p, const Vector4& q, const S_TRIANGLE& t) {
-    if (MeshPointsCoincide(p, q, COLLISION_FINE_EPSILON)) return false;
-    return MeshPointsCoincide(MeshUnit(WithW(p - q, 0.0f)), t.plane.nd, COLLISION_EPSILON);
 }
 
 template <typename Shape>
@@ -216,14 +149,7 @@ int ContactManifoldShapeMeshOf(S_CONTACT_MANIFOLD* out, const Shape& world, cons
 template <typename Shape>
 void CollectTrianglePenetration(S_MESH_PENETRATION_QUERY<Shape>* query, const S_TRIANGLE& t) {
     Vector4 p, q;
-    if (!MeshPenetrateTriangle(query->shape, t, &p, &q)) return;
-    if (MeshRunsAlongFace(p, q, t)) {
-        Vector4 pp, qq;
-        if (MeshPenetratePlane(query->shape, t.plane, &pp, &qq)) {
-            p = pp;
-            q = qq;
-        }
-    }
+    if (!PenetrateMeshTriangle(query->shape, t, &p, &q)) return;
     AddMeshPenetrationEntry(&query->buffer, t, p, q);
 }
 

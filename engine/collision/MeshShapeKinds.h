@@ -63,6 +63,12 @@ inline S_AABB MeshShapeBox(const S_SEGMENT& s) { S_AABB b; GetSegmentAabb(s, &b)
 inline S_AABB MeshShapeBox(const S_TRIANGLE& s) { S_AABB b; GetTriangleAabb(s, &b); return b; }
 inline S_AABB MeshShapeBox(const S_SHAPE_INSTANCE& s) { S_AABB b; ConvexMeshWorldBounds(s, &b); return b; }
 
+// Boxes that only touch overlap.
+inline bool MeshAabbsOverlap(const S_AABB& a, const S_AABB& b) {
+    return !(a.minimum.x > b.maximum.x || b.minimum.x > a.maximum.x || a.minimum.y > b.maximum.y ||
+             b.minimum.y > a.maximum.y || a.minimum.z > b.maximum.z || b.minimum.z > a.maximum.z);
+}
+
 inline bool MeshTriangleMayReach(const S_TRIANGLE& t, const S_AABB& reach) {
     const Vector4 &a = t.vertex[0], &b = t.vertex[1], &c = t.vertex[2];
     return !(std::fmax(a.x, std::fmax(b.x, c.x)) < reach.minimum.x || std::fmin(a.x, std::fmin(b.x, c.x)) > reach.maximum.x ||

@@ -7,6 +7,7 @@
 #include "engine/collision/ContactRecord.h"
 #include "engine/collision/InstanceFeatureGeometry.h"
 #include "engine/collision/MeshContactQueries.h"
+#include "engine/collision/MeshHitQueries.h"
 #include "engine/collision/MeshQueries.h"
 #include "engine/collision/PlaneQueries.h"
 #include "engine/collision/RayCast.h"
@@ -60,6 +61,29 @@ void RunMeshQueries(const fzgl::S_SHAPE_INSTANCE& mesh) {
            fzgl::ContactShapeMesh(&p, &q, capsule, mesh, &r0) ^ fzgl::ContactShapeMesh(&p, &q, segment, mesh, &r0) ^
            fzgl::ContactShapeMesh(&p, &q, triangle, mesh, &r0);
     sink = sink ^ fzgl::OverlapMeshPlane(mesh, fzgl::S_PLANE{{0, 1, 0, 0}});
+    // Hit lists (the capacity bounds every count), containment, bounds, the sweep.
+    fzgl::S_MESH_HIT hits[fzgl::kMeshHitCapacity];
+    const fzgl::S_AABB aabb{{0.6f, 0.4f, 0.6f, 0}, {-0.6f, -0.4f, -0.6f, 0}};
+    const int hitCounts[] = {fzgl::CollideMeshSphere(mesh, hits, sphere, fzgl::kMeshHitCapacity),
+                             fzgl::CollideMeshCapsule(mesh, hits, capsule, fzgl::kMeshHitCapacity),
+                             fzgl::CollideMeshOrientedBox(mesh, hits, box, 3),
+                             fzgl::CollideMeshAabb(mesh, hits, aabb, fzgl::kMeshHitCapacity),
+                             fzgl::CollideMeshTriangle(mesh, hits, triangle, fzgl::kMeshHitCapacity),
+                             fzgl::CollideMeshSegment(mesh, hits, segment, 0)};
+    const int hitLimits[] = {64, 64, 3, 64, 64, 0};
+    for (int i = 0; i < 6; ++i) {
+        if (hitCounts[i] < 0 || hitCounts[i] > hitLimits[i]) {
+            std::fprintf(stderr, "mesh hit query %d answered %d hits\n", i, hitCounts[i]);
+            std::abort();
+        }
+    }
+    sink = sink ^ fzgl::IsPointInsideTriangleMesh(mesh, Vector4{0.2f, 0.1f, 0.3f, 0});
+    fzgl::S_AABB bounds;
+    fzgl::GetTriangleMeshAabb(mesh, &bounds);
+    float t = 0;
+    sink = sink ^ fzgl::SweepCapsuleAgainstTriangleMesh(mesh, &t, &p, capsule, Vector4{0.3f, -2, 0.1f, 0});
+    fzgl::S_MESH_CONTACT contacts[fzgl::kMeshCapsuleContactCapacity];
+    sink = sink ^ (fzgl::CollideMeshCapsuleContacts(mesh, contacts, capsule) > 15);
     (void)sink;
 }
 
