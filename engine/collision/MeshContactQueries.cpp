@@ -151,8 +151,10 @@ void CollectTriangleContact(S_MESH_CONTACT_QUERY<Shape>* query, float extent, co
             p = state.pointA;
             q = state.pointB;
             if constexpr (std::is_same_v<Shape, S_SHAPE_INSTANCE>) {
-                feature = ApplyRetryHullFeature(feature, int32_t(state.featureA[1]), int32_t(state.featureA[2]),
-                                                int32_t(state.featureA[3]));
+                if (onFace) {
+                    feature = ApplyRetryHullFeature(feature, int32_t(state.featureA[1]), int32_t(state.featureA[2]),
+                                                    int32_t(state.featureA[3]));
+                }
             }
         }
         // A shape wider than the triangle leaves the prism through a side or its back
