@@ -1,5 +1,6 @@
-// The deepest contact of capsules sunk into a stage-sized generated terrain: wherever
-// the overlap query finds a capsule in the ground, the manifold query reports a contact.
+// The deepest contact of capsules and spheres sunk into a stage-sized generated
+// terrain: wherever the overlap query finds one in the ground, the manifold query
+// reports a contact.
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,7 @@ S_CAPSULE SunkCapsule(const Vector4& centre, const Vector4& axis, float halfLeng
 // Capsules lying mostly below the surface: the triangles over them are reached from
 // behind, at their edges and vertices, and each must still yield a contact pushing the
 // capsule up out of the ground.
-TEST(MeshSunkCapsuleContact, CapsulesBelowTheSurfaceGetAContact) {
+TEST(MeshSunkShapeContact, CapsulesBelowTheSurfaceGetAContact) {
     struct Case {
         Vector4 centre, axis;
         float halfLength, radius;
@@ -70,7 +71,7 @@ TEST(MeshSunkCapsuleContact, CapsulesBelowTheSurfaceGetAContact) {
 }
 
 // Placed as bodies rest or sink, from 0.9 m into the ground to 0.4 x radius above it.
-TEST(MeshSunkCapsuleContact, EveryOverlappingCapsuleGetsAContact) {
+TEST(MeshSunkShapeContact, EveryOverlappingCapsuleGetsAContact) {
     std::mt19937 rng(20261217);
     std::uniform_real_distribution<float> u(0.0f, 1.0f);
     int overlapping = 0;
@@ -90,7 +91,7 @@ TEST(MeshSunkCapsuleContact, EveryOverlappingCapsuleGetsAContact) {
         // A capsule that only grazes the ground, within the contact tolerance, has no
         // depth to report; one still in the ground when raised by 1 cm has.
         const S_CAPSULE raised = SunkCapsule(c.centre + Vector4{0, 0.01f, 0, 0}, axis, halfLength, radius);
-        if (!OverlapShapeMesh(raised, SunkTerrain().instance)) continue;
+        if (!OverlapShapeMesh(c, SunkTerrain().instance) || !OverlapShapeMesh(raised, SunkTerrain().instance)) continue;
         ++overlapping;
         S_CONTACT_MANIFOLD m;
         ASSERT_EQ(ContactManifoldShapeMesh(&m, c, SunkTerrain().instance), 1)
@@ -98,6 +99,31 @@ TEST(MeshSunkCapsuleContact, EveryOverlappingCapsuleGetsAContact) {
             << axis.z << " half length " << halfLength << " radius " << radius;
     }
     EXPECT_GT(overlapping, 2048);  // the sweep is mostly sunk capsules, not a vacuous pass
+}
+
+// A sphere has the same fault when its centre sinks below the faces around it.
+TEST(MeshSunkShapeContact, EveryOverlappingSphereGetsAContact) {
+    std::mt19937 rng(1217);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    int overlapping = 0;
+    for (int i = 0; i < 4096; ++i) {
+        const float x = -100 + 200 * u(rng), z = -100 + 200 * u(rng), radius = 0.3f + 0.7f * u(rng);
+        const float lift = -0.9f + (0.9f + 0.4f * radius) * u(rng);
+        const S_RAY down{Vector4{x, 100.0f, z, 0}, Vector4{0, -1, 0, 0}};
+        Vector4 ground, normal;
+        ASSERT_TRUE(CastRayTriangleMesh(&ground, &normal, SunkTerrain().instance, down, nullptr));
+        S_SPHERE sphere, raised;
+        SetSphere(&sphere, Vector4{x, ground.y + radius + lift, z, 0}, radius);
+        SetSphere(&raised, sphere.centre + Vector4{0, 0.01f, 0, 0}, radius);
+        if (!OverlapShapeMesh(sphere, SunkTerrain().instance) || !OverlapShapeMesh(raised, SunkTerrain().instance)) {
+            continue;
+        }
+        ++overlapping;
+        S_CONTACT_MANIFOLD m;
+        ASSERT_EQ(ContactManifoldShapeMesh(&m, sphere, SunkTerrain().instance), 1)
+            << "sphere at " << x << " " << sphere.centre.y << " " << z << " radius " << radius;
+    }
+    EXPECT_GT(overlapping, 2048);
 }
 
 }  // namespace
