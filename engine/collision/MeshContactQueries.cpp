@@ -42,6 +42,18 @@ Vector4 MeshShapeNearest(const S_SHAPE_INSTANCE& s, const Vector4& x) {
     return *ConvexMeshClosestPoint(s, &o, x, nullptr);
 }
 
+// P in front of Q: the shape reaches the face from behind, so the bare triangle's answer
+// would push it further through and the selection drops it. Not only a penetration
+// exactly along the normal: off the face's interior Q lies on an edge or a vertex and
+// P - Q leans away from the normal, which on terrain loses every triangle under a
+// sunken shape.
+bool MeshReachesFromBehind(const Vector4& p, const Vector4& q, const S_TRIANGLE& t) {
+    if (MeshPointsCoincide(p, q, COLLISION_FINE_EPSILON)) return false;
+    return Dot3V(WithW(p - q, 0.0f), t.plane.nd) > 0.0f;
+}
+
+float MeshFaceOffset(const S_TRIANGLE& t, const Vector4& q) { return Dot3V(t.plane.nd, q) + t.plane.nd.w; }
+
 template <typename Shape>
 void CollectTriangleContact(S_MESH_CONTACT_QUERY<Shape>* query, float extent, const S_TRIANGLE& t,
                             const uint16_t indices[3], uint32_t index) {
@@ -56,7 +68,8 @@ void CollectTriangleContact(S_MESH_CONTACT_QUERY<Shape>* query, float extent, co
     } else {
         if (!MeshPenetrateTriangle(query->shape, t, &p, &q)) return;
     }
-    if (MeshRunsAlongFace(p, q, t)) {
+    if (MeshReachesFromBehind(p, q, t)) {
+        bool onFace = false;
         S_THICK_TRIANGLE thick;
         MakeThickTriangle(&thick, t.vertex[0], t.vertex[1], t.vertex[2], 2.0f * extent);
         const CThickTriangleSupport b(thick);
@@ -66,16 +79,28 @@ void CollectTriangleContact(S_MESH_CONTACT_QUERY<Shape>* query, float extent, co
         InitPortalState(&state, a, b);
         Vector4 normal;
         if (ConvexPenetration(&state, &normal)) {
+            const float s = MeshFaceOffset(t, state.pointB);
+            onFace = -COLLISION_EPSILON <= s && s <= COLLISION_EPSILON;
             p = state.pointA;
             q = state.pointB;
             if constexpr (std::is_same_v<Shape, S_SHAPE_INSTANCE>) {
-                feature = ApplyRetryHullFeature(feature, int32_t(state.featureA[1]), int32_t(state.featureA[2]),
-                                                int32_t(state.featureA[3]));
+                if (onFace) {
+                    feature = ApplyRetryHullFeature(feature, int32_t(state.featureA[1]), int32_t(state.featureA[2]),
+                                                    int32_t(state.featureA[3]));
+                }
             }
+        }
+        // A shape wider than the triangle leaves the prism through a side or its back
+        // sooner than through the face; the depth below the face plane is the contact
+        // that pushes it out of the ground.
+        Vector4 pp, qq;
+        if (!onFace && MeshPenetratePlane(query->shape, t.plane, &pp, &qq)) {
+            p = pp;
+            q = qq;
         }
     }
     // A point on the back of the thick triangle is no contact with its face.
-    const float s = Dot3V(t.plane.nd, q) + t.plane.nd.w;
+    const float s = MeshFaceOffset(t, q);
     if (s < -COLLISION_EPSILON || s > COLLISION_EPSILON) return;
     AddMeshContactEntry(&query->buffer, t, p, q, indices, index, feature);
 }

@@ -40,10 +40,10 @@ std::vector<S_CAPSULE> TerrainCapsules(uint32_t seed) {
         }
         const float halfLength = rng.Uniform(0.2f, 1.0f), radius = rng.Uniform(0.3f, 1.0f);
         const Vector4 axis = rng.UnitVector();
-        // The lowest point from a little above the ground to a little into it.
+        // The lowest point from up to a radius into the ground to as far above it.
         const float reach = halfLength * std::fabs(axis.y) + radius;
         S_CAPSULE c;
-        SetCapsule(&c, Vector4{x, ground.y + reach + rng.Uniform(-0.2f, 0.4f) * radius, z, 0}, axis, halfLength,
+        SetCapsule(&c, Vector4{x, ground.y + reach + rng.Uniform(-1.0f, 1.0f) * radius, z, 0}, axis, halfLength,
                    radius);
         out.push_back(c);
     }

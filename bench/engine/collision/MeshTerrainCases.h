@@ -20,7 +20,7 @@ struct TerrainBench {
 const TerrainBench& GetTerrainBench();
 
 // Capsules of any tilt over the whole terrain, resting on it as a body would: about
-// half dig a little into the ground, the others hover just above it.
+// half sink into the ground, up to a radius deep, the others hover just above it.
 std::vector<fzgl::S_CAPSULE> TerrainCapsules(uint32_t seed);
 
 }  // namespace collisionbench
