@@ -187,3 +187,38 @@ TEST(SaveDataManager, NonCombatSceneHoldsTemporaryMode) {
     EXPECT_TRUE(w.M().IsTemporary());
     SetBattleSceneTypeQuery(nullptr);
 }
+
+TEST(SaveDataManager, OptionBytesReadSignedAndWithinRange) {
+    CGameOptions o{};
+    o.SetDefaults();
+    struct Row {
+        std::uint8_t stored;
+        std::int32_t flag, choice, level, volume;
+    };
+    const Row rows[] = {{7, 1, -1, -1, 7}, {0xFF, 0, -1, -1, 0}, {3, 1, -1, 3, 3}, {1, 1, 1, 1, 1}, {12, 1, -1, -1, 10}};
+    for (const Row& r : rows) {
+        o.bytes[16] = o.bytes[21] = o.bytes[23] = o.bytes[27] = r.stored;
+        EXPECT_EQ(o.GetFlagOption(16), r.flag) << int(r.stored);
+        EXPECT_EQ(o.GetChoiceOption(21), r.choice) << int(r.stored);
+        EXPECT_EQ(o.GetLevelOption(), r.level) << int(r.stored);
+        EXPECT_EQ(o.GetSoundVolume(0), r.volume) << int(r.stored);
+    }
+    o.SetSoundVolume(1, 11);
+    o.SetLevelOption(5);
+    o.SetFlagOption(17, 2);
+    EXPECT_EQ(o.bytes[28], 8);
+    EXPECT_EQ(o.bytes[23], 12); // as the last row left it
+    EXPECT_EQ(o.bytes[17], 0);
+    o.SetFlagOption(34, 1);
+    EXPECT_EQ(o.bytes[34], 1);
+    EXPECT_EQ(o.bytes[9], 4);
+    EXPECT_EQ(o.bytes[11], 9);
+    o.SetFlagOption(34, 0);
+    EXPECT_EQ(o.bytes[9], 9);
+    EXPECT_EQ(o.bytes[11], 4);
+    // Key map defaults: code 10 at position 4, code 3 at position 13, 99 absent.
+    EXPECT_EQ(o.GetInputBit(10), 1u << 4);
+    EXPECT_EQ(o.GetInputBit(3), 1u << 21);
+    EXPECT_EQ(o.GetInputBit(99), 0u);
+    EXPECT_EQ(CGameOptions::GetNetworkOffOption(), 1);
+}
