@@ -73,8 +73,10 @@ void ImageFuzzWorkOn(CGameSaveData& g) {
     (void)g.materialBag.CountFree(true);
     (void)g.equipmentBag.FindFirstFree(true);
     g.ClearSeenMarks();
+    const std::uint32_t medals = g.medals;
     g.StartCarryOver();
-    if (g.medals > CGameSaveData::kMaxMedals) std::abort();
+    // Money is carried over as stored; only a medal credit is held to the bound.
+    if (g.carriedOver != 1 || (g.medals != medals && g.medals > CGameSaveData::kMaxMedals)) std::abort();
 }
 
 } // namespace
