@@ -161,6 +161,9 @@ private:
     char (*CurrentNames())[kNameBytes + 1];
     const char (*CurrentNames() const)[kNameBytes + 1];
     void FillNamesFromText(bool onlyEmpty);
+    // Every field that needs no table to its new-game value; counts from the parameter
+    // blocks 0, the bags and skills as they stand.
+    void ClearFields();
     void SerializeHead(CArchive& ar);
 };
 

@@ -106,7 +106,7 @@ void CGameSaveData::FillNamesFromText(bool onlyEmpty) {
     if (!onlyEmpty || names[1][0] == '\0') BlockFormatName(names[1], BlockGameText(11));
 }
 
-void CGameSaveData::Reset() {
+void CGameSaveData::ClearFields() {
     // 1. Head.
     for (StoryProgressEntry& e : storyProgress) e.Reset();
     for (CQuestProgress& q : questProgress) q.Reset();
@@ -143,10 +143,6 @@ void CGameSaveData::Reset() {
     BlockFill(reserved6364, std::uint8_t{0});
     // 2. Characters.
     for (std::int32_t i = 0; i < kCharacters; ++i) characters[i].Reset(static_cast<std::uint16_t>(i));
-    // 3. Bags.
-    materialBag.ResetBag(CBagSaveData::kMaterial);
-    importantBag.ResetBag(CBagSaveData::kImportant);
-    equipmentBag.ResetBag(CBagSaveData::kEquipment);
     // 4. Serial counter and mail.
     itemSerialCounter = 0;
     BlockFill(reserved38596, std::uint8_t{0});
@@ -166,15 +162,25 @@ void CGameSaveData::Reset() {
     gold = medals = 0;
     protagonistChoice = 0;
     locationValue = -1;
-    const auto slots = static_cast<std::uint8_t>(BlockParameter(kBlockCapacityBlock, 6) & 0xFF);
-    slotCount = slots > 12 ? 12 : slots;
-    upgradeValue = static_cast<std::uint8_t>(BlockParameter(kBlockCapacityBlock, 0) & 0xFF);
+    slotCount = upgradeValue = 0;
     carriedOver = 0;
     std::memset(namesKorean, 0, sizeof namesKorean);
     std::memset(namesChinese, 0, sizeof namesChinese);
     std::memset(namesOther, 0, sizeof namesOther);
     reserved57326 = 0;
     BlockFill(reserved57455, std::uint8_t{0});
+}
+
+void CGameSaveData::Reset() {
+    // Steps 1, 2 and 4 to 7; the bags (3) and the counts of step 7 touch no field of
+    // theirs, so their place among them changes nothing.
+    ClearFields();
+    materialBag.ResetBag(CBagSaveData::kMaterial);
+    importantBag.ResetBag(CBagSaveData::kImportant);
+    equipmentBag.ResetBag(CBagSaveData::kEquipment);
+    const auto slots = static_cast<std::uint8_t>(BlockParameter(kBlockCapacityBlock, 6) & 0xFF);
+    slotCount = slots > 12 ? 12 : slots;
+    upgradeValue = static_cast<std::uint8_t>(BlockParameter(kBlockCapacityBlock, 0) & 0xFF);
     // 8. Every catalogue entry starts unseen but the 10-entry space.
     BlockSetAllBits(mailUnseen, 200);
     BlockSetAllBits(marks50Unseen, 50);
@@ -320,30 +326,31 @@ void CGameSaveData::SpendGold(std::int32_t amount) {
     gold = static_cast<std::uint32_t>(result < 0 ? 0 : result > kMaxGold ? kMaxGold : result);
 }
 
+namespace {
+
+// One step up a ladder of capacity-block words: the value becomes the next step's word
+// held within lo..hi; reaching the last step, or standing on it, asks for the trophy.
+void BlockUpgradeAlong(std::uint8_t& value, const std::int32_t* words, std::int32_t steps, std::int32_t hi, std::uint32_t trophy) {
+    const std::int32_t s = FindUpgradeStep(value, words, steps);
+    if (s < 0) return;
+    if (s + 1 < steps) {
+        const std::int32_t next = BlockParameter(kBlockCapacityBlock, static_cast<std::uint32_t>(words[s + 1]));
+        value = static_cast<std::uint8_t>(next < 1 ? 1 : next > hi ? hi : next);
+        if (s + 2 < steps) return;
+    }
+    CTrophyManager::RequestUnlock(trophy);
+}
+
+} // namespace
+
 void CGameSaveData::UpgradeSlotCount() {
     static constexpr std::int32_t kWords[4] = {6, 7, 8, 9};
-    const std::int32_t s = FindUpgradeStep(slotCount, kWords, 4);
-    if (s < 0) return;
-    if (s <= 2) {
-        const std::int32_t next = BlockParameter(kBlockCapacityBlock, static_cast<std::uint32_t>(kWords[s + 1]));
-        slotCount = static_cast<std::uint8_t>(next < 1 ? 1 : next > 9 ? 9 : next);
-        if (s + 1 == 3) CTrophyManager::RequestUnlock(30);
-        return;
-    }
-    CTrophyManager::RequestUnlock(30);
+    BlockUpgradeAlong(slotCount, kWords, 4, 9, 30);
 }
 
 void CGameSaveData::UpgradeValue() {
     static constexpr std::int32_t kWords[6] = {0, 1, 2, 3, 4, 5};
-    const std::int32_t s = FindUpgradeStep(upgradeValue, kWords, 6);
-    if (s < 0) return;
-    if (s <= 4) {
-        const std::int32_t next = BlockParameter(kBlockCapacityBlock, static_cast<std::uint32_t>(kWords[s + 1]));
-        upgradeValue = static_cast<std::uint8_t>(next < 1 ? 1 : next > 24 ? 24 : next);
-        if (s + 1 == 5) CTrophyManager::RequestUnlock(27);
-        return;
-    }
-    CTrophyManager::RequestUnlock(27);
+    BlockUpgradeAlong(upgradeValue, kWords, 6, 24, 27);
 }
 
 void CGameSaveData::SortSlotList() {
