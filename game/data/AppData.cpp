@@ -2,6 +2,7 @@
 
 #include "game/data/FixTableList.h"
 #include "game/data/IdExclusion.h"
+#include "game/data/SaveDataManager.h"
 #include "game/data/TextLanguage.h"
 #include "game/main/Main.h"
 #include "game/main/PackedContainer.h"
@@ -70,6 +71,9 @@ void LoadOwnResourceTables(ContainerLoader load) {
 } // namespace
 
 CAppData::CAppData() {
+    // Created first and destroyed last: every table's users may still reach the save
+    // data while the tables come and go.
+    CSaveDataManager::Create();
     const bool latin = IsLatinScriptLanguage();
     ForEachFixTable(FixTableList{}, [latin]<class Entry>() {
         if (latin || !Entry::kLatinOnly) Entry::Table::Create();
@@ -82,12 +86,15 @@ CAppData::~CAppData() {
     CQuestManager::Destroy();
     CHermeticManager::Destroy();
     ForEachFixTable(FixTableList{}, []<class Entry>() { Entry::Table::Destroy(); });
+    CSaveDataManager::Destroy();
 }
 
 void CAppData::Initialize(ContainerLoader load) {
     if (CMain::Instance()->GetQuitFlag()) return;
     ClearIdExclusionFlags();
     LoadAllFixData(load);
+    if (CMain::Instance()->GetQuitFlag()) return;
+    if (CSaveDataManager* save = CSaveDataManager::GetInstance()) save->Reset();
 }
 
 bool IsAsianLanguage() {

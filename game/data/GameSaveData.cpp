@@ -29,63 +29,7 @@ void ClearSeenPair(std::uint32_t (&unseen)[N], const std::uint32_t (&seen)[N]) {
 CGameSaveData* GetCurrentGameData() { return g_currentGameData; }
 void SetCurrentGameData(CGameSaveData* block) { g_currentGameData = block; }
 
-CGameSaveData::CGameSaveData() {
-    for (StoryProgressEntry& e : storyProgress) e.Reset();
-    for (CQuestProgress& q : questProgress) q.Reset();
-    std::memset(scenarioStates, 0, sizeof scenarioStates);
-    std::memset(questStates, 0, sizeof questStates);
-    std::memset(mailRead, 0, sizeof mailRead);
-    std::memset(mailUnseen, 0, sizeof mailUnseen);
-    std::memset(mailSeen, 0, sizeof mailSeen);
-    std::memset(marks50Unseen, 0, sizeof marks50Unseen);
-    std::memset(marks50Seen, 0, sizeof marks50Seen);
-    std::memset(scenarioUnseen, 0, sizeof scenarioUnseen);
-    std::memset(scenarioSeen, 0, sizeof scenarioSeen);
-    std::memset(questUnseen, 0, sizeof questUnseen);
-    std::memset(questSeen, 0, sizeof questSeen);
-    std::memset(accessoryUnseen, 0, sizeof accessoryUnseen);
-    std::memset(accessorySeen, 0, sizeof accessorySeen);
-    std::memset(flagWords3388, 0, sizeof flagWords3388);
-    std::memset(scenarioField4Set, 0, sizeof scenarioField4Set);
-    std::memset(flagWords3428, 0, sizeof flagWords3428);
-    std::memset(words3460, 0, sizeof words3460);
-    std::memset(words3588, 0, sizeof words3588);
-    std::memset(words5588, 0, sizeof words5588);
-    word6188 = 0xFFFFFFFFu;
-    descriptionIndex = 0;
-    std::memset(headBytes6196, 0, sizeof headBytes6196);
-    headBytes6196[6] = 0xFF;
-    std::memset(words6204, 0, sizeof words6204);
-    std::memset(bytes6220, 0, sizeof bytes6220);
-    marks10Unseen[0] = marks10Seen[0] = 0;
-    std::memset(words6232, 0, sizeof words6232);
-    std::memset(questUnseenHigh, 0, sizeof questUnseenHigh);
-    std::memset(questSeenHigh, 0, sizeof questSeenHigh);
-    std::memset(questStatesHigh, 0, sizeof questStatesHigh);
-    std::memset(reserved6364, 0, sizeof reserved6364);
-
-    for (std::int32_t i = 0; i < kCharacters; ++i) characters[i].Reset(static_cast<std::uint16_t>(i));
-    itemSerialCounter = 0;
-    std::memset(reserved38596, 0, sizeof reserved38596);
-    mailBox.Reset();
-    party.Reset();
-    playRecord.Reset();
-    worldProgress.Reset();
-    reserved56948 = 0;
-    options.SetDefaults();
-    std::memset(recipeSet, 0, sizeof recipeSet);
-    std::memset(costumeSet, 0, sizeof costumeSet);
-    std::memset(slotList, 0xFF, sizeof slotList);
-    std::memset(reservedText, 0, sizeof reservedText);
-    gold = medals = 0;
-    locationValue = -1;
-    protagonistChoice = slotCount = upgradeValue = carriedOver = 0;
-    std::memset(namesKorean, 0, sizeof namesKorean);
-    reserved57326 = 0;
-    std::memset(namesChinese, 0, sizeof namesChinese);
-    std::memset(namesOther, 0, sizeof namesOther);
-    std::memset(reserved57455, 0, sizeof reserved57455);
-}
+CGameSaveData::CGameSaveData() { ClearFields(); }
 
 CCharacterRecord* CGameSaveData::GetCharacter(std::int32_t index) {
     return index >= 0 && index < kCharacters ? &characters[index] : nullptr;

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+class CArchive;
 struct SBattleTally;
 
 class CGameSaveData {
@@ -23,8 +24,34 @@ public:
     static constexpr std::int32_t kScenarios = 500;
     static constexpr std::uint32_t kMaxGold = 999999;
     static constexpr std::uint32_t kMaxMedals = 999;
+    static constexpr std::uint32_t kStoredSize = 58384;
+    // A stored name field; memory keeps one more zero byte so a field read without a
+    // terminator still ends inside it.
+    static constexpr std::uint32_t kNameBytes = 32;
 
+    // Builds the sub-records; the owner runs Reset.
     CGameSaveData();
+
+    // New game.
+    void Reset();
+    // The whole block in the archive's direction; names are filled in from the game
+    // text for a game with joined characters (before writing, after reading).
+    void Serialize(CArchive& ar);
+    // Checks in order; false at the first failing one.
+    bool IsValid() const;
+    // A new game that keeps part of this one.
+    void StartCarryOver();
+    // Fills a freshly reset block from a finished one.
+    void CarryOverFrom(const CGameSaveData& old);
+    // Kept within 0..999,999; a negative amount adds.
+    void SpendGold(std::int32_t amount);
+    const char* GetProtagonistNameA() const;
+    const char* GetProtagonistNameB() const;
+    void SetProtagonistNameA(const char* text);
+    void SetProtagonistNameB(const char* text);
+    void UpgradeSlotCount();
+    void UpgradeValue();
+    void SortSlotList();
 
     // Head: progress marks and counters.
     StoryProgressEntry storyProgress[256];
@@ -85,10 +112,10 @@ public:
     std::uint8_t slotCount;
     std::uint8_t upgradeValue;
     std::uint8_t carriedOver;
-    char namesKorean[2][32];
+    char namesKorean[2][kNameBytes + 1];
     std::uint8_t reserved57326;
-    char namesChinese[2][32];
-    char namesOther[2][32];
+    char namesChinese[2][kNameBytes + 1];
+    char namesOther[2][kNameBytes + 1];
     std::uint8_t reserved57455[929];
 
     std::int32_t GetProtagonistFamilyId() const { return protagonistChoice != 0 ? 11 : 0; }
@@ -130,7 +157,19 @@ public:
 
 private:
     CBagSaveData* PickItemBag(std::int32_t itemId);
+    // The name pair of the text language in force.
+    char (*CurrentNames())[kNameBytes + 1];
+    const char (*CurrentNames() const)[kNameBytes + 1];
+    void FillNamesFromText(bool onlyEmpty);
+    // Every field that needs no table to its new-game value; counts from the parameter
+    // blocks 0, the bags and skills as they stand.
+    void ClearFields();
+    void SerializeHead(CArchive& ar);
 };
+
+// The first i in 0..count-1 whose capacity-block word wordIndices[i] is at least value;
+// -1 when none or count < 1.
+std::int32_t FindUpgradeStep(std::int32_t value, const std::int32_t* wordIndices, std::int32_t count);
 
 // The block in play; null when there is none. Fetched again at each use.
 CGameSaveData* GetCurrentGameData();

@@ -4,17 +4,19 @@
 #include "game/data/Archive.h"
 
 #include <cstdint>
+#include <memory>
 
 // False when size is below the record's stream size; the record is then unchanged.
 template <class Record>
 bool ReadSaveRecord(Record& record, const std::uint8_t* data, std::uint32_t size, bool swapped = false) {
     if (data == nullptr || size < Record::kStoredSize) return false;
-    Record copy = record;
+    // Some records are tens of kilobytes: the copy lives on the heap.
+    const auto copy = std::make_unique<Record>(record);
     CArchive ar;
     if (!ar.Open(swapped ? ArchiveMode::ReadSwapped : ArchiveMode::Read, Record::kStoredSize, const_cast<std::uint8_t*>(data))) return false;
-    copy.Serialize(ar);
+    copy->Serialize(ar);
     if (ar.HasError() || !ar.IsAtEnd()) return false;
-    record = copy;
+    record = *copy;
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "game/data/AppData.h"
+#include "game/data/SaveDataManager.h"
 
 #include "game/data/FixTableList.h"
 #include "game/data/TextLanguage.h"
@@ -75,6 +76,8 @@ protected:
         EXPECT_EQ(CAllQuestFixData::GetInstance(), nullptr);
         EXPECT_EQ(CAllBattleEntryFixData::GetInstance(), nullptr);
         EXPECT_EQ(CQuestManager::GetInstance(), nullptr);
+        EXPECT_EQ(CSaveDataManager::GetInstance(), nullptr);
+        EXPECT_EQ(GetCurrentGameData(), nullptr);
     }
 
     void Load(const Bytes& bytes) {
@@ -131,6 +134,11 @@ TEST_F(AppData, MissingArchiveLoadsNothing) {
     CAppData::GetInstance()->Initialize();
     EXPECT_EQ(CAllQuestFixData::GetInstance()->GetCount(), 0);
     EXPECT_EQ(CAllBattleEntryFixData::GetInstance()->GetCount(), 0);
+    // The save data is reset all the same: a new game on the alternate block.
+    CSaveDataManager* save = CSaveDataManager::GetInstance();
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(GetCurrentGameData(), &save->GetAlternate());
+    EXPECT_EQ(save->GetAlternate().mailBox.GetCount(), 1);
 }
 
 TEST(AppDataLanguage, KoreanAndTraditionalChineseAreAsian) {
@@ -148,6 +156,7 @@ TEST_F(AppData, QuitRequestedBeforeInitialisationDoesNothing) {
     CMain::Instance()->SetQuitFlag(1);
     CAppData::GetInstance()->Initialize();
     EXPECT_EQ(g_questExclusionFlags[5], 1); // not even the flags were cleared
+    EXPECT_EQ(CSaveDataManager::GetInstance()->GetAlternate().mailBox.GetCount(), 0);
     ClearIdExclusionFlags();
 }
 

@@ -1,0 +1,151 @@
+#include "game/data/SaveDataManager.h"
+
+#include "game/data/Archive.h"
+#include "game/main/Main.h"
+
+namespace {
+
+BattleSceneTypeQuery g_battleSceneTypeQuery = nullptr;
+
+} // namespace
+
+void SetBattleSceneTypeQuery(BattleSceneTypeQuery query) { g_battleSceneTypeQuery = query; }
+
+CGameOptions* GetCurrentOptions() {
+    CSaveDataManager* m = CSaveDataManager::GetInstance();
+    return m != nullptr ? m->GetCurrentOptions() : nullptr;
+}
+
+CSaveDataManager::CSaveDataManager() { m_options.SetDefaults(); }
+
+CSaveDataManager::~CSaveDataManager() {
+    const CGameSaveData* current = GetCurrentGameData();
+    if (current == &m_working || current == &m_alternate) SetCurrentGameData(nullptr);
+}
+
+void CSaveDataManager::Publish() { SetCurrentGameData(GetCurrent()); }
+
+void CSaveDataManager::Reset() {
+    m_version = kVersion;
+    // Block operations reach the current block: make it one of ours first.
+    m_currentSlot = -1;
+    m_temporary = false;
+    Publish();
+    for (CGameSaveData& b : m_blocks) b.Reset();
+    for (std::uint8_t& b : m_reserved) b = 0;
+    m_reservedByte = 0;
+    m_working.Reset();
+    m_alternate.Reset();
+    m_options.SetDefaults();
+}
+
+CGameSaveData* CSaveDataManager::GetCurrent() { return HasCurrentSlot() && !m_temporary ? &m_working : &m_alternate; }
+
+CGameOptions* CSaveDataManager::GetCurrentOptions() { return HasCurrentSlot() ? &GetCurrent()->options : &m_options; }
+
+CGameSaveData* CSaveDataManager::GetSlotOrTemporaryData(std::uint32_t slot) {
+    return slot >= kSlots || m_temporary ? &m_alternate : &m_blocks[slot];
+}
+
+bool CSaveDataManager::LoadSlot(std::uint32_t slot, bool takeOptions) {
+    if (slot >= kSlots) return false;
+    // Leaving temporary mode without committing: the alternate block's stale play
+    // record and options must not overwrite the slot just loaded.
+    if (m_temporary) {
+        m_alternate.Reset();
+        m_temporary = false;
+    }
+    m_working = m_blocks[slot];
+    m_currentSlot = static_cast<std::int32_t>(slot);
+    Publish();
+    if (takeOptions) GetCurrent()->options = m_options;
+    m_options.SetDefaults();
+    if (CMain* main = CMain::Instance()) main->ResetTimerBase();
+    return true;
+}
+
+void CSaveDataManager::StampWorkingForSave() {
+    m_working.playRecord.StampSaveTime();
+    if (CMain::Instance() != nullptr) m_working.playRecord.AddPlayTime();
+}
+
+bool CSaveDataManager::SaveSlot(std::uint32_t slot) {
+    if (slot > 9) return false;
+    StampWorkingForSave();
+    m_blocks[slot] = m_working;
+    m_currentSlot = static_cast<std::int32_t>(slot);
+    Publish();
+    return true;
+}
+
+bool CSaveDataManager::SaveExtraSlot() {
+    StampWorkingForSave();
+    m_blocks[kExtraSlot] = m_working;
+    return true;
+}
+
+bool CSaveDataManager::CloseCurrentSlot() {
+    if (!HasCurrentSlot()) return false;
+    m_currentSlot = -1;
+    m_temporary = false;
+    Publish();
+    m_working.Reset();
+    m_alternate.Reset();
+    m_options.SetDefaults();
+    return true;
+}
+
+bool CSaveDataManager::InNonCombatScene() const { return g_battleSceneTypeQuery != nullptr && g_battleSceneTypeQuery() == 0; }
+
+void CSaveDataManager::EndTemporary() {
+    m_working.playRecord = m_alternate.playRecord;
+    m_working.options = m_alternate.options;
+    m_temporary = false;
+    Publish();
+    m_alternate.Reset();
+}
+
+void CSaveDataManager::SetTemporaryGameData(bool on) {
+    if (InNonCombatScene() || on == m_temporary) return;
+    if (on) {
+        m_alternate = m_working;
+        m_temporary = true;
+        Publish();
+    } else {
+        EndTemporary();
+    }
+}
+
+void CSaveDataManager::RenewTemporaryGameData() {
+    if (InNonCombatScene() || !m_temporary) return;
+    EndTemporary();
+    SetTemporaryGameData(true);
+}
+
+void CSaveDataManager::SerializeSaveBody(CArchive& ar) {
+    for (CGameSaveData& b : m_blocks) b.Serialize(ar);
+    SerializeFields(ar, m_currentSlot, m_reserved, m_reservedByte);
+}
+
+bool CSaveDataManager::WriteSaveImage(std::uint8_t* buffer, std::uint32_t size) {
+    if (buffer == nullptr || size < kImageSize) return false;
+    m_version = kVersion;
+    CArchive ar;
+    if (!ar.Open(ArchiveMode::Write, size, buffer)) return false;
+    Serialize(ar, m_version);
+    SerializeSaveBody(ar);
+    return !ar.HasError() && ar.Tell() == kImageSize;
+}
+
+bool CSaveDataManager::ReadSaveImage(const std::uint8_t* buffer, std::uint32_t size, std::uint32_t mode) {
+    if (mode != 0 || buffer == nullptr || size < kImageSize) return false;
+    CArchive ar;
+    if (!ar.Open(ArchiveMode::Read, kImageSize, const_cast<std::uint8_t*>(buffer))) return false;
+    std::uint32_t version = 0;
+    Serialize(ar, version);
+    m_version = version;
+    if (version > kVersion) return false;
+    SerializeSaveBody(ar);
+    Publish();
+    return !ar.HasError();
+}

@@ -1,0 +1,85 @@
+#pragma once
+// All of the player's save data in memory: eleven stored slots, the slot being played,
+// the working block the game changes, the alternate block for temporary play and when
+// no slot is current, and the options used while no slot is current. It turns the
+// stored part into the save image and back; the save job owns the buffers.
+#include "game/data/GameOptions.h"
+#include "game/data/GameSaveData.h"
+#include "game/main/Singleton.h"
+
+#include <cstdint>
+
+class CArchive;
+
+class CSaveDataManager : public ISingleton<CSaveDataManager> {
+public:
+    static constexpr std::uint32_t kVersion = 0x15031903;
+    static constexpr std::uint32_t kSlots = 11;
+    static constexpr std::uint32_t kExtraSlot = 10;
+    static constexpr std::uint32_t kReservedBytes = 127;
+    static constexpr std::uint32_t kImageSize = 4 + kSlots * CGameSaveData::kStoredSize + 4 + kReservedBytes + 1;
+
+    CSaveDataManager();
+    ~CSaveDataManager() override;
+    CSaveDataManager(const CSaveDataManager&) = delete;
+    CSaveDataManager& operator=(const CSaveDataManager&) = delete;
+
+    void Reset();
+
+    // The working block while a slot is current and temporary mode is off; the
+    // alternate block otherwise.
+    CGameSaveData* GetCurrent();
+    // The current block's options while a slot is current, the manager's copy otherwise.
+    CGameOptions* GetCurrentOptions();
+    // For showing a slot: the stored block, or the alternate one for slot > 10 or in
+    // temporary mode.
+    CGameSaveData* GetSlotOrTemporaryData(std::uint32_t slot);
+
+    // Slots are compared unsigned, so -1 is refused like any slot past the end.
+    bool LoadSlot(std::uint32_t slot, bool takeOptions);
+    bool SaveSlot(std::uint32_t slot);
+    bool SaveExtraSlot();
+    bool CloseCurrentSlot();
+    void SetTemporaryGameData(bool on);
+    void RenewTemporaryGameData();
+
+    // Both refuse a buffer shorter than the image. The writer zero-fills all of size
+    // first; the reader refuses a newer version without touching the stored data.
+    bool WriteSaveImage(std::uint8_t* buffer, std::uint32_t size);
+    bool ReadSaveImage(const std::uint8_t* buffer, std::uint32_t size, std::uint32_t mode);
+    void SerializeSaveBody(CArchive& ar);
+
+    std::uint32_t GetVersion() const { return m_version; }
+    std::int32_t GetCurrentSlot() const { return m_currentSlot; }
+    bool IsTemporary() const { return m_temporary; }
+    CGameSaveData& GetBlock(std::uint32_t slot) { return m_blocks[slot < kSlots ? slot : kExtraSlot]; }
+    CGameSaveData& GetWorking() { return m_working; }
+    CGameSaveData& GetAlternate() { return m_alternate; }
+    CGameOptions& GetOptionsCopy() { return m_options; }
+
+private:
+    bool HasCurrentSlot() const { return static_cast<std::uint32_t>(m_currentSlot) < kSlots; }
+    // Names the current block to everything that asks for it.
+    void Publish();
+    void StampWorkingForSave();
+    void EndTemporary();
+    bool InNonCombatScene() const;
+
+    std::uint32_t m_version = kVersion;
+    CGameSaveData m_blocks[kSlots];
+    std::int32_t m_currentSlot = -1;
+    std::uint8_t m_reserved[kReservedBytes] = {};
+    std::uint8_t m_reservedByte = 0;
+    CGameSaveData m_working;
+    CGameSaveData m_alternate;
+    CGameOptions m_options{};
+    bool m_temporary = false;
+};
+
+// The options in force; null without a save-data manager.
+CGameOptions* GetCurrentOptions();
+
+// The battle environment's current scenario set-up type, or -1 without one. The battle
+// layer answers it; temporary mode does not change inside a scene without combat (0).
+using BattleSceneTypeQuery = std::int32_t (*)();
+void SetBattleSceneTypeQuery(BattleSceneTypeQuery query);

@@ -1,0 +1,224 @@
+#include "SaveTestSupport.h"
+
+#include "game/data/SaveDataManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+using savetest::SaveWorld;
+
+namespace {
+
+constexpr std::uint32_t kManagerImage = 642360;
+constexpr std::uint32_t kManagerJobBuffer = 642716;
+
+// A save world with a reset manager in it; the manager goes first.
+class SaveManagerWorld {
+public:
+    SaveManagerWorld() {
+        CSaveDataManager::Create();
+        CSaveDataManager::GetInstance()->Reset();
+    }
+    ~SaveManagerWorld() { CSaveDataManager::Destroy(); }
+    CSaveDataManager& M() { return *CSaveDataManager::GetInstance(); }
+    std::vector<std::uint8_t> Image() {
+        std::vector<std::uint8_t> b(kManagerJobBuffer, 0xEE);
+        if (!M().WriteSaveImage(b.data(), kManagerJobBuffer)) b.clear();
+        return b;
+    }
+
+private:
+    SaveWorld m_world;
+};
+
+std::uint32_t ManagerLe32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+
+} // namespace
+
+TEST(SaveDataManager, ImageAfterReset) {
+    SaveManagerWorld w;
+    ASSERT_NE(CSaveDataManager::GetInstance(), nullptr);
+    EXPECT_EQ(CSaveDataManager::kImageSize, kManagerImage);
+    EXPECT_EQ(GetCurrentGameData(), &w.M().GetAlternate());
+    EXPECT_EQ(GetCurrentOptions(), &w.M().GetOptionsCopy());
+    const std::vector<std::uint8_t> b = w.Image();
+    ASSERT_EQ(b.size(), kManagerJobBuffer);
+    const std::uint8_t version[4] = {0x03, 0x19, 0x03, 0x15};
+    EXPECT_EQ(std::memcmp(b.data(), version, 4), 0);
+    EXPECT_EQ(ManagerLe32(b, 642228), 0xFFFFFFFFu);
+    for (std::size_t i = 642232; i < kManagerJobBuffer; ++i) ASSERT_EQ(b[i], 0) << i;
+    EXPECT_EQ(b[4 + 58384 * 3], 0xFF); // slot 3's first story entry is unused
+}
+
+TEST(SaveDataManager, ImageRefusals) {
+    SaveManagerWorld w;
+    w.M().GetBlock(2).gold = 500;
+    std::vector<std::uint8_t> b = w.Image();
+    w.M().GetBlock(2).gold = 7;
+    std::vector<std::uint8_t> small(kManagerImage - 1, 0xEE);
+    EXPECT_FALSE(w.M().WriteSaveImage(small.data(), kManagerImage - 1));
+    EXPECT_EQ(small[0], 0xEE);
+    EXPECT_FALSE(w.M().ReadSaveImage(b.data(), kManagerImage - 1, 0));
+    EXPECT_FALSE(w.M().ReadSaveImage(b.data(), kManagerImage, 1));
+    EXPECT_EQ(w.M().GetBlock(2).gold, 7u);
+
+    b[0] = 0x04; // 0x15031904: newer than this game
+    const std::uint8_t slot3[4] = {3, 0, 0, 0};
+    std::memcpy(b.data() + 642228, slot3, 4);
+    EXPECT_FALSE(w.M().ReadSaveImage(b.data(), kManagerImage, 0));
+    EXPECT_EQ(w.M().GetBlock(2).gold, 7u);
+    EXPECT_EQ(w.M().GetCurrentSlot(), -1);
+    EXPECT_EQ(w.M().GetVersion(), 0x15031904u);
+
+    const std::uint8_t old[4] = {1, 0, 0, 0};
+    std::memcpy(b.data(), old, 4);
+    EXPECT_TRUE(w.M().ReadSaveImage(b.data(), kManagerImage, 0));
+    EXPECT_EQ(w.M().GetVersion(), 1u);
+    EXPECT_EQ(w.M().GetBlock(2).gold, 500u);
+    EXPECT_EQ(w.M().GetCurrentSlot(), 3);
+    // Written again, the version is this game's.
+    EXPECT_EQ(ManagerLe32(w.Image(), 0), 0x15031903u);
+}
+
+TEST(SaveDataManager, PlayedSlotsSurviveWriteReadWrite) {
+    std::vector<std::uint8_t> first;
+    {
+        SaveManagerWorld w;
+        const std::uint32_t slots[] = {0, 3};
+        for (std::uint32_t s : slots) {
+            ASSERT_TRUE(w.M().LoadSlot(s, false));
+            CGameSaveData* g = GetCurrentGameData();
+            ASSERT_EQ(g, &w.M().GetWorking());
+            g->gold = 100 + s;
+            g->mailBox.Add(5 + s);
+            g->options.bytes[27] = static_cast<std::uint8_t>(s);
+            std::strcpy(g->namesOther[1], "Second");
+            ASSERT_TRUE(w.M().SaveSlot(s));
+        }
+        GetCurrentGameData()->medals = 42;
+        ASSERT_TRUE(w.M().SaveExtraSlot());
+        EXPECT_EQ(w.M().GetCurrentSlot(), 3);
+        EXPECT_EQ(w.M().GetBlock(10).medals, 42u);
+        first = w.Image();
+    }
+    SaveManagerWorld fresh;
+    ASSERT_TRUE(fresh.M().ReadSaveImage(first.data(), kManagerJobBuffer, 0));
+    EXPECT_EQ(fresh.M().GetCurrentSlot(), 3);
+    EXPECT_EQ(GetCurrentGameData(), &fresh.M().GetWorking());
+    EXPECT_EQ(GetCurrentGameData()->gold, 0u); // the working block waits for LoadSlot
+    EXPECT_EQ(fresh.Image(), first);
+    ASSERT_TRUE(fresh.M().LoadSlot(3, false));
+    EXPECT_EQ(GetCurrentGameData()->gold, 103u);
+    EXPECT_STREQ(GetCurrentGameData()->GetProtagonistNameB(), "Second");
+}
+
+TEST(SaveDataManager, SlotArgumentsAreUnsigned) {
+    SaveManagerWorld w;
+    EXPECT_FALSE(w.M().LoadSlot(static_cast<std::uint32_t>(-1), false));
+    EXPECT_FALSE(w.M().LoadSlot(11, false));
+    EXPECT_FALSE(w.M().SaveSlot(10));
+    EXPECT_FALSE(w.M().SaveSlot(static_cast<std::uint32_t>(-1)));
+    EXPECT_FALSE(w.M().CloseCurrentSlot());
+    EXPECT_EQ(w.M().GetSlotOrTemporaryData(static_cast<std::uint32_t>(-1)), &w.M().GetAlternate());
+    EXPECT_EQ(w.M().GetSlotOrTemporaryData(4), &w.M().GetBlock(4));
+    EXPECT_EQ(GetCurrentGameData(), &w.M().GetAlternate());
+}
+
+TEST(SaveDataManager, OptionsFollowTheCurrentSlot) {
+    SaveManagerWorld w;
+    w.M().GetOptionsCopy().bytes[27] = 3; // changed while no slot is current
+    ASSERT_TRUE(w.M().LoadSlot(3, true));
+    EXPECT_EQ(GetCurrentOptions(), &w.M().GetWorking().options);
+    EXPECT_EQ(GetCurrentOptions()->bytes[27], 3);
+    CGameOptions defaults{};
+    defaults.SetDefaults();
+    EXPECT_EQ(std::memcmp(w.M().GetOptionsCopy().bytes, defaults.bytes, sizeof defaults.bytes), 0);
+
+    w.M().SetTemporaryGameData(true);
+    EXPECT_EQ(GetCurrentGameData(), &w.M().GetAlternate());
+    EXPECT_EQ(GetCurrentOptions(), &w.M().GetAlternate().options);
+    EXPECT_EQ(w.M().GetSlotOrTemporaryData(3), &w.M().GetAlternate());
+
+    ASSERT_TRUE(w.M().CloseCurrentSlot());
+    EXPECT_FALSE(w.M().IsTemporary());
+    EXPECT_EQ(GetCurrentGameData(), &w.M().GetAlternate());
+    EXPECT_EQ(GetCurrentOptions(), &w.M().GetOptionsCopy());
+}
+
+TEST(SaveDataManager, TemporaryPlayKeepsOnlyPlayRecordAndOptions) {
+    SaveManagerWorld w;
+    ASSERT_TRUE(w.M().LoadSlot(1, false));
+    w.M().GetWorking().gold = 10;
+    w.M().SetTemporaryGameData(true);
+    GetCurrentGameData()->gold = 999;
+    GetCurrentOptions()->bytes[28] = 9;
+    GetCurrentGameData()->playRecord.counters[0] = 77;
+    w.M().RenewTemporaryGameData(); // commits the play record and options so far
+    EXPECT_TRUE(w.M().IsTemporary());
+    EXPECT_EQ(w.M().GetWorking().playRecord.counters[0], 77u);
+    GetCurrentGameData()->playRecord.counters[1] = 5;
+    w.M().SetTemporaryGameData(false);
+    EXPECT_EQ(GetCurrentGameData(), &w.M().GetWorking());
+    EXPECT_EQ(GetCurrentGameData()->gold, 10u);
+    EXPECT_EQ(GetCurrentOptions()->bytes[28], 9);
+    EXPECT_EQ(GetCurrentGameData()->playRecord.counters[1], 5u);
+
+    // Loading a slot in temporary mode drops the temporary play uncommitted.
+    w.M().SetTemporaryGameData(true);
+    GetCurrentGameData()->playRecord.counters[2] = 6;
+    ASSERT_TRUE(w.M().LoadSlot(2, false));
+    EXPECT_FALSE(w.M().IsTemporary());
+    w.M().SetTemporaryGameData(false);
+    EXPECT_EQ(GetCurrentGameData()->playRecord.counters[2], 0u);
+}
+
+TEST(SaveDataManager, NonCombatSceneHoldsTemporaryMode) {
+    SaveManagerWorld w;
+    ASSERT_TRUE(w.M().LoadSlot(0, false));
+    SetBattleSceneTypeQuery([] { return 0; });
+    w.M().SetTemporaryGameData(true);
+    EXPECT_FALSE(w.M().IsTemporary());
+    SetBattleSceneTypeQuery([] { return 2; });
+    w.M().SetTemporaryGameData(true);
+    EXPECT_TRUE(w.M().IsTemporary());
+    SetBattleSceneTypeQuery(nullptr);
+}
+
+TEST(SaveDataManager, OptionBytesReadSignedAndWithinRange) {
+    CGameOptions o{};
+    o.SetDefaults();
+    struct Row {
+        std::uint8_t stored;
+        std::int32_t flag, choice, level, volume;
+    };
+    const Row rows[] = {{7, 1, -1, -1, 7}, {0xFF, 0, -1, -1, 0}, {3, 1, -1, 3, 3}, {1, 1, 1, 1, 1}, {12, 1, -1, -1, 10}};
+    for (const Row& r : rows) {
+        o.bytes[16] = o.bytes[21] = o.bytes[23] = o.bytes[27] = r.stored;
+        EXPECT_EQ(o.GetFlagOption(16), r.flag) << int(r.stored);
+        EXPECT_EQ(o.GetChoiceOption(21), r.choice) << int(r.stored);
+        EXPECT_EQ(o.GetLevelOption(), r.level) << int(r.stored);
+        EXPECT_EQ(o.GetSoundVolume(0), r.volume) << int(r.stored);
+    }
+    o.SetSoundVolume(1, 11);
+    o.SetLevelOption(5);
+    o.SetFlagOption(17, 2);
+    EXPECT_EQ(o.bytes[28], 8);
+    EXPECT_EQ(o.bytes[23], 12); // as the last row left it
+    EXPECT_EQ(o.bytes[17], 0);
+    o.SetFlagOption(34, 1);
+    EXPECT_EQ(o.bytes[34], 1);
+    EXPECT_EQ(o.bytes[9], 4);
+    EXPECT_EQ(o.bytes[11], 9);
+    o.SetFlagOption(34, 0);
+    EXPECT_EQ(o.bytes[9], 9);
+    EXPECT_EQ(o.bytes[11], 4);
+    // Key map defaults: code 10 at position 4, code 3 at position 13, 99 absent.
+    EXPECT_EQ(o.GetInputBit(10), 1u << 4);
+    EXPECT_EQ(o.GetInputBit(3), 1u << 21);
+    EXPECT_EQ(o.GetInputBit(99), 0u);
+    EXPECT_EQ(CGameOptions::GetNetworkOffOption(), 1);
+}
