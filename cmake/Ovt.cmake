@@ -129,13 +129,13 @@ function(ovt_bench library)
   target_compile_options(${target} PRIVATE ${OVT_WARNINGS})
 endfunction()
 
-# ovt_fuzz(<name> SOURCE <file> [DEPS <targets>...] [LABELS ...])
+# ovt_fuzz(<name> SOURCE <file> [DEPS <targets>...] [LABELS ...] [ITERATIONS <n>])
 # The target file defines LLVMFuzzerTestOneInput and OvtFuzzSeeds. Under clang with
 # OVT_LIBFUZZER it becomes a libFuzzer program; otherwise it is linked with a small
 # driver that replays the seeds and a bounded run of deterministic mutations, and is
 # registered as an ordinary test.
 function(ovt_fuzz name)
-  cmake_parse_arguments(ARG "" "SOURCE" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SOURCE;ITERATIONS" "DEPS;LABELS" ${ARGN})
   if(OVT_THREADED_TESTS_ONLY)
     return()
   endif()
@@ -152,7 +152,12 @@ function(ovt_fuzz name)
   target_link_libraries(${target} PRIVATE ${ARG_DEPS})
   target_compile_options(${target} PRIVATE ${OVT_WARNINGS})
   if(OVT_BUILD_TESTS AND NOT OVT_LIBFUZZER AND NOT OVT_THREADED_TESTS_ONLY)
-    add_test(NAME ${target}.seeds COMMAND ${target} --iterations 3000)
+    # A target whose every run does a whole save's work takes fewer mutations here;
+    # its libFuzzer runs are what cover it.
+    if(NOT ARG_ITERATIONS)
+      set(ARG_ITERATIONS 3000)
+    endif()
+    add_test(NAME ${target}.seeds COMMAND ${target} --iterations ${ARG_ITERATIONS})
     set_tests_properties(${target}.seeds PROPERTIES LABELS "fuzz;${ARG_LABELS}" TIMEOUT 600)
   endif()
 endfunction()

@@ -1,8 +1,8 @@
 // The save image read from arbitrary bytes. Short inputs are refused as they stand;
 // otherwise the input's head names an offset and the rest overlays an image of a played
 // game there. An accepted image is written back identically but for the version word,
-// then every slot is loaded and worked on: whatever the bytes, every operation stays
-// inside the block.
+// then one slot the input picks is loaded and worked on: whatever the bytes, every
+// operation stays inside the block.
 #include "fuzz/FuzzTarget.h"
 
 #include "fuzz/game/data/FuzzSystemHeap.h"
@@ -105,15 +105,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::vector<std::uint8_t> again = ImageFuzzWrite(m);
     if (std::memcmp(again.data() + 4, image.data() + 4, kImageFuzzSize - 4) != 0) std::abort();
-    for (std::uint32_t s = 0; s < CSaveDataManager::kSlots; ++s) {
-        if (!m.LoadSlot(s, (s & 1) != 0)) std::abort();
-        ImageFuzzWorkOn(*GetCurrentGameData());
-        m.SetTemporaryGameData(true);
-        ImageFuzzWorkOn(*GetCurrentGameData());
-        m.SetTemporaryGameData(false);
-        if (s <= 9) m.SaveSlot(s);
-    }
-    (void)ImageFuzzWrite(m);
+    // One slot a run, chosen by the input: loading and working on all eleven made a run
+    // cost a third of a second, too slow for a useful number of runs.
+    const std::uint32_t s = data[size - 1] % CSaveDataManager::kSlots;
+    if (!m.LoadSlot(s, (s & 1) != 0)) std::abort();
+    ImageFuzzWorkOn(*GetCurrentGameData());
+    m.SetTemporaryGameData(true);
+    ImageFuzzWorkOn(*GetCurrentGameData());
+    m.SetTemporaryGameData(false);
+    if (s <= 9) m.SaveSlot(s);
     return 0;
 }
 
