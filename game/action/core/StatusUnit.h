@@ -141,6 +141,9 @@ public:
         Model::Reset();
         HitTarget::Reset();
     }
+    // The actor's own figures; the per-actor forms of the function object stay callable.
+    using Param::GetStatA;
+    using Param::GetStatB;
     float GetStatA() const { return Param::GetStatA(m_id); }
     float GetStatB() const { return Param::GetStatB(m_id); }
 };
