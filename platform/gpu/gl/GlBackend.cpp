@@ -42,6 +42,7 @@ std::unique_ptr<GlBackend> GlBackend::Create(std::string* why) {
 
 GlBackend::GlBackend(std::unique_ptr<GlThread> thread) : m_thread(std::move(thread)), m_work(new Work()) {
     Work* work = m_work.get();
+    work->thread = m_thread.get();
     m_thread->Post([work] { work->Start(); });
 }
 

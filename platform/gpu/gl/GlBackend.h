@@ -14,9 +14,7 @@
 //   output (the whole varying is captured);
 // - an index buffer offset under indexed indirect draws (GL has no element offset);
 // - depth-stencil readback of packed formats (D24S8 bytes differ in GL);
-// - GL_FRAMEBUFFER_SRGB is on for every target (views decide the encoding);
-// - each draw copies the whole bound state for the GL thread: no dirty tracking,
-//   and no benchmark against direct GL calls yet.
+// - GL_FRAMEBUFFER_SRGB is on for every target (views decide the encoding).
 #include "platform/gpu/GpuBackend.h"
 
 #include <atomic>

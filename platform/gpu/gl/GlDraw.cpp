@@ -3,12 +3,16 @@
 #include "platform/gpu/ShaderContainerReader.h"
 #include "platform/gpu/ShaderReflection.h"
 #include "platform/gpu/gl/GlApi.h"
+#include "platform/gpu/gl/GlDrawFixed.h"
+#include "platform/gpu/gl/GlDrawPacket.h"
 #include "platform/gpu/gl/GlThread.h"
 #include "platform/gpu/gl/GlWork.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cctype>
 #include <cstdio>
+#include <memory>
 
 namespace plat {
 
@@ -37,7 +41,6 @@ std::string GlDrawUpper(const std::string& s) {
     return up;
 }
 
-GLenum GlDrawCompare(std::uint32_t f) { return f >= kCmpNever && f <= kCmpAlways ? GL_NEVER + (f - kCmpNever) : GL_ALWAYS; }
 
 GLenum GlDrawAddress(std::uint32_t a) {
     switch (a) {
@@ -46,52 +49,6 @@ GLenum GlDrawAddress(std::uint32_t a) {
     case kAddressBorder: return GL_CLAMP_TO_BORDER;
     case kAddressMirrorOnce: return GL_MIRROR_CLAMP_TO_EDGE;
     default: return GL_REPEAT;
-    }
-}
-
-GLenum GlDrawBlend(std::uint32_t b) {
-    switch (b) {
-    case kBlendZero: return GL_ZERO;
-    case kBlendOne: return GL_ONE;
-    case kBlendSrcColor: return GL_SRC_COLOR;
-    case kBlendInvSrcColor: return GL_ONE_MINUS_SRC_COLOR;
-    case kBlendSrcAlpha: return GL_SRC_ALPHA;
-    case kBlendInvSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
-    case kBlendDestAlpha: return GL_DST_ALPHA;
-    case kBlendInvDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
-    case kBlendDestColor: return GL_DST_COLOR;
-    case kBlendInvDestColor: return GL_ONE_MINUS_DST_COLOR;
-    case kBlendSrcAlphaSat: return GL_SRC_ALPHA_SATURATE;
-    case kBlendFactor: return GL_CONSTANT_COLOR;
-    case kBlendInvFactor: return GL_ONE_MINUS_CONSTANT_COLOR;
-    case kBlendSrc1Color: return GL_SRC1_COLOR;
-    case kBlendInvSrc1Color: return GL_ONE_MINUS_SRC1_COLOR;
-    case kBlendSrc1Alpha: return GL_SRC1_ALPHA;
-    case kBlendInvSrc1Alpha: return GL_ONE_MINUS_SRC1_ALPHA;
-    default: return GL_ONE;
-    }
-}
-
-GLenum GlDrawBlendOp(std::uint32_t op) {
-    switch (op) {
-    case kBlendOpSubtract: return GL_FUNC_SUBTRACT;
-    case kBlendOpRevSubtract: return GL_FUNC_REVERSE_SUBTRACT;
-    case kBlendOpMin: return GL_MIN;
-    case kBlendOpMax: return GL_MAX;
-    default: return GL_FUNC_ADD;
-    }
-}
-
-GLenum GlDrawStencilOp(std::uint32_t op) {
-    switch (op) {
-    case kStencilZero: return GL_ZERO;
-    case kStencilReplace: return GL_REPLACE;
-    case kStencilIncrSat: return GL_INCR;
-    case kStencilDecrSat: return GL_DECR;
-    case kStencilInvert: return GL_INVERT;
-    case kStencilIncr: return GL_INCR_WRAP;
-    case kStencilDecr: return GL_DECR_WRAP;
-    default: return GL_KEEP;
     }
 }
 
@@ -148,94 +105,23 @@ GLenum GlDrawMode(std::uint32_t topology) {
     }
 }
 
-using GlDrawStateHolder = std::shared_ptr<GpuPipelineState>;
-
-GlDrawStateHolder GlDrawSnapshot(const GpuPipelineState& state) {
-    GlDrawStateHolder held(new GpuPipelineState(), [](GpuPipelineState* s) {
-        GpuResetState(*s);
-        delete s;
-    });
-    GpuCopyState(*held, state);
-    return held;
-}
-
 std::uint32_t GlDrawName(const GpuObject* o) {
     if (!o) return 0;
     const auto* r = static_cast<const GlResourceBacking*>(o->Backing());
     return r && r->name ? r->name->value : 0;
 }
 
-void GlDrawRasterizer(const GpuRasterizerState* state) {
-    const GpuRasterizerDesc d = state ? state->GetDesc()
-                                      : GpuRasterizerDesc{kFillSolid, kCullBack, false, 0, 0, 0, true, false, false, false};
-    if (d.cullMode == kCullNone) {
-        glDisable(GL_CULL_FACE);
-    } else {
-        glEnable(GL_CULL_FACE);
-        glCullFace(d.cullMode == kCullFront ? GL_FRONT : GL_BACK);
-    }
-    glFrontFace(d.frontCounterClockwise ? GL_CCW : GL_CW);
-    glPolygonMode(GL_FRONT_AND_BACK, d.fillMode == kFillWireframe ? GL_LINE : GL_FILL);
-    if (d.depthBias != 0 || d.slopeScaledDepthBias != 0) {
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(d.slopeScaledDepthBias, static_cast<float>(d.depthBias));
-    } else {
-        glDisable(GL_POLYGON_OFFSET_FILL);
-    }
-    if (d.depthClipEnable) glDisable(GL_DEPTH_CLAMP);
-    else glEnable(GL_DEPTH_CLAMP);
-    if (d.scissorEnable) glEnable(GL_SCISSOR_TEST);
-    else glDisable(GL_SCISSOR_TEST);
-}
-
-void GlDrawBlendState(const GpuPipelineState& s) {
-    GpuBlendDesc d{};
-    if (s.blend) {
-        d = s.blend->GetDesc();
-    } else {
-        for (auto& t : d.target) t = {false, kBlendOne, kBlendZero, kBlendOpAdd, kBlendOne, kBlendZero, kBlendOpAdd, 0xF};
-    }
-    for (GLuint i = 0; i < kMaxRenderTargets; ++i) {
-        const GpuTargetBlendDesc& t = d.independentBlend ? d.target[i] : d.target[0];
-        if (t.blendEnable) glEnablei(GL_BLEND, i);
-        else glDisablei(GL_BLEND, i);
-        glBlendFuncSeparatei(i, GlDrawBlend(t.srcBlend), GlDrawBlend(t.destBlend), GlDrawBlend(t.srcBlendAlpha),
-                             GlDrawBlend(t.destBlendAlpha));
-        glBlendEquationSeparatei(i, GlDrawBlendOp(t.blendOp), GlDrawBlendOp(t.blendOpAlpha));
-        glColorMaski(i, t.writeMask & 1, (t.writeMask >> 1) & 1, (t.writeMask >> 2) & 1, (t.writeMask >> 3) & 1);
-    }
-    glBlendColor(s.blendFactor[0], s.blendFactor[1], s.blendFactor[2], s.blendFactor[3]);
-    if (d.alphaToCoverage) glEnable(GL_SAMPLE_ALPHA_TO_COVERAGE);
-    else glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
-    if (s.sampleMask != 0xFFFFFFFFu) {
-        glEnable(GL_SAMPLE_MASK);
-        glSampleMaski(0, s.sampleMask);
-    } else {
-        glDisable(GL_SAMPLE_MASK);
-    }
-}
-
-void GlDrawDepthStencil(const GpuPipelineState& s) {
-    const GpuStencilFaceDesc keep{kStencilKeep, kStencilKeep, kStencilKeep, kCmpAlways};
-    const GpuDepthStencilDesc d = s.depthStencil ? s.depthStencil->GetDesc()
-                                                 : GpuDepthStencilDesc{true, true, kCmpLess, false, 0xFF, 0xFF, keep, keep};
-    if (d.depthEnable) glEnable(GL_DEPTH_TEST);
-    else glDisable(GL_DEPTH_TEST);
-    glDepthMask(d.depthWriteAll ? GL_TRUE : GL_FALSE);
-    glDepthFunc(GlDrawCompare(d.depthFunc));
-    if (!d.stencilEnable) {
-        glDisable(GL_STENCIL_TEST);
-        return;
-    }
-    glEnable(GL_STENCIL_TEST);
-    const GLint ref = static_cast<GLint>(s.stencilRef & 0xFF);
-    glStencilFuncSeparate(GL_FRONT, GlDrawCompare(d.front.func), ref, d.stencilReadMask);
-    glStencilFuncSeparate(GL_BACK, GlDrawCompare(d.back.func), ref, d.stencilReadMask);
-    glStencilOpSeparate(GL_FRONT, GlDrawStencilOp(d.front.failOp), GlDrawStencilOp(d.front.depthFailOp),
-                        GlDrawStencilOp(d.front.passOp));
-    glStencilOpSeparate(GL_BACK, GlDrawStencilOp(d.back.failOp), GlDrawStencilOp(d.back.depthFailOp),
-                        GlDrawStencilOp(d.back.passOp));
-    glStencilMask(d.stencilWriteMask);
+GlAttachValues GlDrawAttachValues(std::uint32_t point, const GlViewBacking* v) {
+    GlAttachValues a;
+    a.known = true;
+    a.point = point;
+    if (!v || !v->texture) return a;
+    a.texture = v->texture->value;
+    a.target = v->target;
+    a.mip = v->mip;
+    a.layer = v->firstLayer;
+    a.own = v->ownTexture;
+    return a;
 }
 
 constexpr GLuint kGlDrawFirstUnordered = 24;
@@ -254,24 +140,36 @@ void GlDrawBindBufferView(GLuint binding, const GpuView& view) {
                       static_cast<GLsizeiptr>(d.elementCount) * stride);
 }
 
-void GlDrawBindUnordered(GLuint binding, const GpuUnorderedView* view) {
+void GlDrawBindUnordered(GlDrawCache& cache, int slot, const GpuUnorderedView* view) {
+    const GLuint binding = kGlDrawFirstUnordered + static_cast<GLuint>(slot);
+    GlUnorderedValues v;
+    v.known = true;
+    if (view && view->Resource()->Kind() == GpuResourceKind::Buffer) {
+        v.buffer = true;
+        v.name = GlDrawName(view->Resource());
+        // The range is the view's: compared by its first element and count.
+        v.offset = view->Desc().firstElement;
+        v.size = view->Desc().elementCount;
+        v.format = static_cast<std::uint32_t>(view->Desc().format);
+        if (!GlDrawCache::Differs(cache.unordered[slot], v)) return;
+        GlDrawBindBufferView(binding, *view);
+        return;
+    }
+    if (view) {
+        const GlViewBacking* b = GlViewOf(*view);
+        v.name = b->texture ? b->texture->value : 0;
+        v.level = b->ownTexture ? static_cast<GLint>(b->mip) : 0;
+        v.layered = b->layers > 1 || b->ownTexture;
+        v.format = GlFormatOf(view->Desc().format).internalFormat;
+    }
+    if (!GlDrawCache::Differs(cache.unordered[slot], v)) return;
     if (!view) {
         glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding, 0);
         glBindImageTexture(binding, 0, 0, GL_FALSE, 0, GL_READ_WRITE, GL_R32UI);
         return;
     }
-    const GpuResource& r = *view->Resource();
-    const GpuViewDesc& d = view->Desc();
-    if (r.Kind() == GpuResourceKind::Buffer) {
-        GlDrawBindBufferView(binding, *view);
-        return;
-    }
-    const GlViewBacking* v = GlViewOf(*view);
-    const GLuint texture = v->texture ? v->texture->value : 0;
-    glBindImageTexture(binding, texture, v->ownTexture ? v->mip : 0, v->layers > 1 || v->ownTexture ? GL_TRUE : GL_FALSE,
-                       0, GL_READ_WRITE, GlFormatOf(d.format).internalFormat);
+    glBindImageTexture(binding, v.name, v.level, v.layered ? GL_TRUE : GL_FALSE, 0, GL_READ_WRITE, v.format);
 }
-
 
 // Varying names in capture order: the entries of each output buffer, gaps as skipped
 // components, buffers apart. Outputs are found by semantic in the container's table.
@@ -398,10 +296,16 @@ GpuResult GlBackend::CreateShaderBacking(GpuShader& shader) {
 }
 
 GpuResult GlBackend::CreateLayoutBacking(GpuInputLayout& layout) {
+    auto backing = std::make_unique<GlLayoutBacking>();
     for (std::uint32_t i = 0; i < layout.ElementCount(); ++i) {
+        const GpuInputElement& e = layout.Element(i);
         GlDrawAttrib a{};
-        if (!GlDrawAttribOf(layout.Element(i).format, a)) return kGpuInvalidArg;
+        if (!GlDrawAttribOf(e.format, a)) return kGpuInvalidArg;
+        backing->elements.push_back({GlDrawUpper(e.semanticName), e.semanticIndex, a.size, a.type, a.normalized,
+                                     a.integer, e.alignedByteOffset, e.inputSlot,
+                                     e.perInstance ? e.instanceStepRate : 0});
     }
+    layout.SetBacking(backing.release());
     return kGpuOk;
 }
 
@@ -438,49 +342,59 @@ GpuResult GlBackend::CreateStateBacking(GpuSamplerState& sampler) {
 }
 
 void GlBackend::ExecuteDraw(const GpuCall& call, const GpuPipelineState& state) {
-    GlDrawStateHolder snapshot = GlDrawSnapshot(state);
-    auto held = std::make_shared<GlHeld>(call.objects);
+    // One allocation a draw: the closure holds two pointers, which the queue keeps
+    // without a heap copy of its own. Every posted item runs, so the packet is freed.
+    GlDrawPacket* packet = GlDrawPack(call, state);
     Work* work = m_work.get();
-    const GpuOp op = call.op;
-    const std::vector<std::uint32_t> u = call.u;
-    GpuObject* args = call.objects.empty() ? nullptr : call.objects[0];
-    m_thread->Post([work, snapshot, held, op, u, args] { work->Draw(*snapshot, op, u, GlDrawName(args)); });
+    m_thread->Post([work, packet] {
+        work->Draw(packet->state, packet->op, packet->u, GlDrawName(packet->arguments));
+        delete packet;
+    });
 }
 
-void GlBackend::Work::Draw(const GpuPipelineState& s, GpuOp op, const std::vector<std::uint32_t>& u,
-                           std::uint32_t indirect) {
+void GlBackend::Work::Draw(const GpuPipelineState& s, GpuOp op, const std::uint32_t* u, std::uint32_t indirect) {
+    cache.Check(thread->Deletions());
     const bool compute = op == GpuOp::Dispatch || op == GpuOp::DispatchIndirect;
     // Programs: a stage without a program is left out of the pipeline.
-    for (int g = 0; g < kShaderStageCount; ++g) {
-        if ((g == static_cast<int>(ShaderStage::kCompute)) != compute) {
-            glUseProgramStages(pipeline, kGlDrawStageBits[g], 0);
-            continue;
-        }
-        const GpuShader* shader = s.stages[g].shader;
-        const auto* b = shader ? static_cast<const GlShaderBacking*>(shader->Backing()) : nullptr;
-        glUseProgramStages(pipeline, kGlDrawStageBits[g], b && b->program ? b->program->value : 0);
+    if (!cache.pipelineBound) {
+        glUseProgram(0);
+        glBindProgramPipeline(pipeline);
+        cache.pipelineBound = true;
     }
-    glUseProgram(0);
-    glBindProgramPipeline(pipeline);
+    for (int g = 0; g < kShaderStageCount; ++g) {
+        GLuint program = 0;
+        if ((g == static_cast<int>(ShaderStage::kCompute)) == compute) {
+            const GpuShader* shader = s.stages[g].shader;
+            const auto* b = shader ? static_cast<const GlShaderBacking*>(shader->Backing()) : nullptr;
+            program = b && b->program ? b->program->value : 0;
+        }
+        if (GlDrawCache::Differs(cache.programs[g], program)) glUseProgramStages(pipeline, kGlDrawStageBits[g], program);
+    }
     // Constant buffers at stage x 14 + slot; textures and samplers by the programs' pairs.
     for (int g = 0; g < kShaderStageCount; ++g) {
         const GpuStageBindings& stage = s.stages[g];
-        for (int slot = 0; slot < kMaxConstantBuffers; ++slot)
-            glBindBufferBase(GL_UNIFORM_BUFFER, g * kMaxConstantBuffers + slot, GlDrawName(stage.constants[slot]));
+        for (int slot = 0; slot < kMaxConstantBuffers; ++slot) {
+            const int point = g * kMaxConstantBuffers + slot;
+            const GLuint name = GlDrawName(stage.constants[slot]);
+            if (GlDrawCache::Differs(cache.uniforms[point], name)) glBindBufferBase(GL_UNIFORM_BUFFER, point, name);
+        }
         const auto* b = stage.shader ? static_cast<const GlShaderBacking*>(stage.shader->Backing()) : nullptr;
         if (!b) continue;
         for (const GlShaderBacking::Pair& p : b->pairs) {
             const GpuShaderView* view = p.textureSlot < kMaxShaderViews ? stage.views[p.textureSlot] : nullptr;
             const auto* vb = view ? static_cast<const GlViewBacking*>(view->Backing()) : nullptr;
-            glBindTextureUnit(p.unit, vb && vb->texture ? vb->texture->value : 0);
+            const GLuint texture = vb && vb->texture ? vb->texture->value : 0;
             const GpuSamplerState* sampler = p.samplerSlot < kMaxSamplers ? stage.samplers[p.samplerSlot] : nullptr;
             const auto* sb = sampler ? static_cast<const GlSamplerBacking*>(sampler->Backing()) : nullptr;
-            glBindSampler(p.unit, sb ? sb->sampler->value : 0);
+            const GLuint samplerName = sb ? sb->sampler->value : 0;
+            const bool cached = p.unit < GlDrawCache::kUnits;
+            if (!cached || GlDrawCache::Differs(cache.unitTextures[p.unit], texture)) glBindTextureUnit(p.unit, texture);
+            if (!cached || GlDrawCache::Differs(cache.unitSamplers[p.unit], samplerName)) glBindSampler(p.unit, samplerName);
         }
     }
     // Unordered views at binding 24 + slot: buffers as storage blocks, textures as images.
     GpuUnorderedView* const* unordered = compute ? s.computeUnordered : s.outputUnordered;
-    for (int slot = 0; slot < kMaxUnorderedViews; ++slot) GlDrawBindUnordered(kGlDrawFirstUnordered + slot, unordered[slot]);
+    for (int slot = 0; slot < kMaxUnorderedViews; ++slot) GlDrawBindUnordered(cache, slot, unordered[slot]);
     if (compute) {
         // Buffer views of the compute program are storage blocks at their slot.
         for (int slot = 0; slot < kMaxUnorderedViews * 2; ++slot) {
@@ -498,69 +412,109 @@ void GlBackend::Work::Draw(const GpuPipelineState& s, GpuOp op, const std::vecto
     }
 
     // Targets.
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo);
+    if (!cache.framebufferBound) {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo);
+        cache.framebufferBound = true;
+    }
     GLenum buffers[kMaxRenderTargets];
+    bool buffersChanged = false;
     for (int i = 0; i < kMaxRenderTargets; ++i) {
         const GpuTargetView* t = s.targets[i];
-        GlAttachView(drawFbo, GL_COLOR_ATTACHMENT0 + i, t ? GlViewOf(*t) : nullptr, 0);
+        const GlViewBacking* v = t ? GlViewOf(*t) : nullptr;
+        if (GlDrawCache::Differs(cache.colour[i], GlDrawAttachValues(GL_COLOR_ATTACHMENT0 + i, v)))
+            GlAttachView(drawFbo, GL_COLOR_ATTACHMENT0 + i, v, 0);
         buffers[i] = t ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
+        buffersChanged |= GlDrawCache::Differs(cache.drawBuffers[i], static_cast<std::uint32_t>(buffers[i]));
     }
-    glNamedFramebufferDrawBuffers(drawFbo, kMaxRenderTargets, buffers);
-    GlAttachView(drawFbo, GL_DEPTH_STENCIL_ATTACHMENT, nullptr, 0);
-    if (s.depth) {
-        const bool stencil = GetFormatInfo(s.depth->Desc().format)->stencil;
-        GlAttachView(drawFbo, stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT, GlViewOf(*s.depth), 0);
+    if (buffersChanged) glNamedFramebufferDrawBuffers(drawFbo, kMaxRenderTargets, buffers);
+    {
+        const GlViewBacking* v = s.depth ? GlViewOf(*s.depth) : nullptr;
+        const bool stencil = s.depth && GetFormatInfo(s.depth->Desc().format)->stencil;
+        const GLenum point = stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
+        if (GlDrawCache::Differs(cache.depth, GlDrawAttachValues(point, v))) {
+            GlAttachView(drawFbo, GL_DEPTH_STENCIL_ATTACHMENT, nullptr, 0);
+            if (v) GlAttachView(drawFbo, point, v, 0);
+        }
     }
     {
         // Without attachments the framebuffer takes its size from the viewport; a
         // draw that only captures still needs a complete framebuffer.
         const GLint w = s.viewportCount ? static_cast<GLint>(s.viewports[0].x + s.viewports[0].width) : 1;
         const GLint h = s.viewportCount ? static_cast<GLint>(s.viewports[0].y + s.viewports[0].height) : 1;
-        glNamedFramebufferParameteri(drawFbo, GL_FRAMEBUFFER_DEFAULT_WIDTH, std::max(w, 1));
-        glNamedFramebufferParameteri(drawFbo, GL_FRAMEBUFFER_DEFAULT_HEIGHT, std::max(h, 1));
+        if (GlDrawCache::Differs(cache.defaultWidth, std::max(w, 1)))
+            glNamedFramebufferParameteri(drawFbo, GL_FRAMEBUFFER_DEFAULT_WIDTH, std::max(w, 1));
+        if (GlDrawCache::Differs(cache.defaultHeight, std::max(h, 1)))
+            glNamedFramebufferParameteri(drawFbo, GL_FRAMEBUFFER_DEFAULT_HEIGHT, std::max(h, 1));
     }
 
     // Fixed-function state. Window space has row 0 at the top (clip control), so the
     // engine's viewports and scissors are GL's unchanged.
-    GlDrawRasterizer(s.rasterizer);
-    GlDrawBlendState(s);
-    GlDrawDepthStencil(s);
-    for (std::uint32_t i = 0; i < s.viewportCount; ++i) {
+    GlDrawRasterizer(cache, s.rasterizer);
+    GlDrawBlendState(cache, s);
+    GlDrawDepthStencil(cache, s);
+    for (std::uint32_t i = 0; i < s.viewportCount && i < GlDrawCache::kRects; ++i) {
         const GpuViewport& v = s.viewports[i];
+        if (!GlDrawCache::Differs(cache.viewports[i], GlRectValues{true, v.x, v.y, v.width, v.height, v.minDepth, v.maxDepth}))
+            continue;
         glViewportIndexedf(i, v.x, v.y, v.width, v.height);
         glDepthRangeIndexed(i, v.minDepth, v.maxDepth);
     }
-    for (std::uint32_t i = 0; i < s.scissorCount; ++i) {
+    for (std::uint32_t i = 0; i < s.scissorCount && i < GlDrawCache::kRects; ++i) {
         const GpuRect& r = s.scissors[i];
-        glScissorIndexed(i, r.left, r.top, r.right - r.left, r.bottom - r.top);
+        const GlRectValues v{true, static_cast<float>(r.left), static_cast<float>(r.top),
+                             static_cast<float>(r.right - r.left), static_cast<float>(r.bottom - r.top), 0, 0};
+        if (GlDrawCache::Differs(cache.scissors[i], v)) glScissorIndexed(i, r.left, r.top, r.right - r.left, r.bottom - r.top);
     }
 
     // Vertex input: the layout's elements meet the vertex program's inputs by semantic.
-    glBindVertexArray(vertexArray);
-    for (GLuint a = 0; a < 16; ++a) glDisableVertexArrayAttrib(vertexArray, a);
+    if (!cache.vertexArrayBound) {
+        glBindVertexArray(vertexArray);
+        cache.vertexArrayBound = true;
+    }
+    GlAttribValues attribs[GlDrawCache::kVertexSlots];
+    std::uint32_t divisors[GlDrawCache::kVertexSlots] = {};
     const GpuShader* vs = s.stages[0].shader;
     const auto* vsb = vs ? static_cast<const GlShaderBacking*>(vs->Backing()) : nullptr;
-    if (s.inputLayout && vsb) {
-        for (std::uint32_t i = 0; i < s.inputLayout->ElementCount(); ++i) {
-            const GpuInputElement& e = s.inputLayout->Element(i);
-            const std::string semantic = GlDrawUpper(e.semanticName);
+    const auto* layout = s.inputLayout ? static_cast<const GlLayoutBacking*>(s.inputLayout->Backing()) : nullptr;
+    if (layout && vsb) {
+        for (const GlLayoutBacking::Element& e : layout->elements) {
             const GlShaderBacking::Input* input = nullptr;
             for (const auto& in : vsb->inputs)
-                if (in.semantic == semantic && in.index == e.semanticIndex) input = &in;
-            if (!input) continue; // an element the program does not read
-            GlDrawAttrib a{};
-            GlDrawAttribOf(e.format, a);
-            glEnableVertexArrayAttrib(vertexArray, input->location);
-            if (a.integer) glVertexArrayAttribIFormat(vertexArray, input->location, a.size, a.type, e.alignedByteOffset);
-            else glVertexArrayAttribFormat(vertexArray, input->location, a.size, a.type, a.normalized, e.alignedByteOffset);
-            glVertexArrayAttribBinding(vertexArray, input->location, e.inputSlot);
-            glVertexArrayBindingDivisor(vertexArray, e.inputSlot, e.perInstance ? e.instanceStepRate : 0);
+                if (in.semantic == e.semantic && in.index == e.index) input = &in;
+            if (!input || input->location >= GlDrawCache::kVertexSlots) continue; // an element the program does not read
+            GlAttribValues& a = attribs[input->location];
+            a.enabled = true;
+            a.size = e.size;
+            a.type = e.type;
+            a.normalized = e.normalized;
+            a.integer = e.integer;
+            a.offset = e.offset;
+            a.binding = e.slot;
+            if (e.slot < GlDrawCache::kVertexSlots) divisors[e.slot] = e.divisor;
         }
     }
-    for (GLuint slot = 0; slot < 16; ++slot)
-        glVertexArrayVertexBuffer(vertexArray, slot, GlDrawName(s.vertexBuffers[slot]), s.offsets[slot],
-                                  static_cast<GLsizei>(s.strides[slot]));
-    glVertexArrayElementBuffer(vertexArray, GlDrawName(s.indexBuffer));
+    for (GLuint location = 0; location < GlDrawCache::kVertexSlots; ++location) {
+        GlAttribValues& a = attribs[location];
+        a.known = true;
+        const GlAttribValues was = cache.attribs[location];
+        if (!GlDrawCache::Differs(cache.attribs[location], a)) continue;
+        if (!a.enabled) {
+            if (!was.known || was.enabled) glDisableVertexArrayAttrib(vertexArray, location);
+            continue;
+        }
+        glEnableVertexArrayAttrib(vertexArray, location);
+        if (a.integer) glVertexArrayAttribIFormat(vertexArray, location, a.size, a.type, a.offset);
+        else glVertexArrayAttribFormat(vertexArray, location, a.size, a.type, a.normalized, a.offset);
+        glVertexArrayAttribBinding(vertexArray, location, a.binding);
+    }
+    for (GLuint slot = 0; slot < GlDrawCache::kVertexSlots; ++slot) {
+        if (GlDrawCache::Differs(cache.divisors[slot], divisors[slot]))
+            glVertexArrayBindingDivisor(vertexArray, slot, divisors[slot]);
+        const GlVertexBufferValues b{true, GlDrawName(s.vertexBuffers[slot]), s.offsets[slot], s.strides[slot]};
+        if (GlDrawCache::Differs(cache.vertexBuffers[slot], b))
+            glVertexArrayVertexBuffer(vertexArray, slot, b.name, b.offset, static_cast<GLsizei>(b.stride));
+    }
+    if (GlDrawCache::Differs(cache.elements, GlDrawName(s.indexBuffer))) glVertexArrayElementBuffer(vertexArray, cache.elements);
 
     // Stream output: the last stage before rasterisation captures into the bound buffers.
     const GpuShader* last = s.stages[static_cast<int>(ShaderStage::kGeometry)].shader;
@@ -582,7 +536,9 @@ void GlBackend::Work::Draw(const GpuPipelineState& s, GpuOp op, const std::vecto
         glBeginTransformFeedback(lastBacking->capturePrimitive);
     }
     const GLenum mode = GlDrawMode(s.topology);
-    if (mode == GL_PATCHES) glPatchParameteri(GL_PATCH_VERTICES, static_cast<GLint>(s.topology - kTopologyPatchList1 + 1));
+    if (mode == GL_PATCHES &&
+        GlDrawCache::Differs(cache.patchVertices, static_cast<GLint>(s.topology - kTopologyPatchList1 + 1)))
+        glPatchParameteri(GL_PATCH_VERTICES, cache.patchVertices);
     const bool wide = s.indexFormat == GpuFormat::R32Uint;
     const GLenum indexType = wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
     const std::uintptr_t indexSize = wide ? 4 : 2;
@@ -641,6 +597,7 @@ void GlBackend::Work::Draw(const GpuPipelineState& s, GpuOp op, const std::vecto
     if (!s.outputUnordered[0] && !s.outputUnordered[kMaxUnorderedViews - 1]) return;
     glMemoryBarrier(GL_ALL_BARRIER_BITS);
     glBindVertexArray(0);
+    cache.vertexArrayBound = false;
 }
 
 } // namespace plat

@@ -78,7 +78,8 @@ void GlWriteCpu(const GlRegion& g, const std::uint8_t* tight) {
 std::shared_ptr<GlName> GlMakeName(GlThread& thread, GlName::Kind kind) {
     GlThread* owner = &thread;
     return std::shared_ptr<GlName>(new GlName{kind, 0}, [owner](GlName* n) {
-        owner->Post([n] {
+        owner->Post([owner, n] {
+            if (n->value) owner->NoteDeletion();
             GlDeleteName(*n);
             delete n;
         });

@@ -59,6 +59,20 @@ struct GlShaderBacking final : GpuBacking {
     std::uint32_t captureStrides[4] = {}; // bytes of one vertex in each output buffer
 };
 
+// An input layout's elements as the draws match them to a vertex program's inputs:
+// semantics in upper case, formats in GL's terms.
+struct GlLayoutBacking final : GpuBacking {
+    struct Element {
+        std::string semantic;
+        std::uint32_t index;
+        std::int32_t size;
+        std::uint32_t type;
+        bool normalized, integer;
+        std::uint32_t offset, slot, divisor;
+    };
+    std::vector<Element> elements;
+};
+
 // Occlusion and time-stamp queries have a GL query object; the others need none.
 struct GlQueryBacking final : GpuBacking {
     std::shared_ptr<GlName> query;

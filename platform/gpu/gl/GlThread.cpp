@@ -140,47 +140,64 @@ void GlThread::Post(std::function<void()> work) {
         work();
         return;
     }
+    bool wake = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_queue.push_back(std::move(work));
         ++m_posted;
+        wake = m_sleeping;
     }
-    m_wake.notify_one();
+    if (wake) m_wake.notify_one();
 }
 
 void GlThread::Wait() {
     if (OnThread()) return;
     std::unique_lock<std::mutex> lock(m_mutex);
     const std::uint64_t target = m_posted;
-    m_done.wait(lock, [&] { return m_completed >= target; });
+    while (m_completed.load() < target) {
+        if (m_wakeAt.load() > target) m_wakeAt.store(target);
+        // Checked again after registering: the GL thread may have passed the target
+        // between the first check and the registration, and then it wakes no one.
+        if (m_completed.load() >= target) break;
+        m_done.wait(lock);
+    }
 }
 
 bool GlThread::Idle() {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_completed == m_posted;
+    return m_completed.load() == m_posted;
 }
 
 void GlThread::Run() {
+    std::deque<std::function<void()>> batch;
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-        m_wake.wait(lock, [&] { return m_stop || !m_queue.empty(); });
-        if (m_queue.empty()) {
-            if (m_stop) return;
-            continue;
+        while (!m_stop && m_queue.empty()) {
+            m_sleeping = true;
+            m_wake.wait(lock);
+            m_sleeping = false;
         }
-        std::function<void()> work = std::move(m_queue.front());
-        m_queue.pop_front();
+        if (m_queue.empty()) return; // stopping, nothing left
+        batch.swap(m_queue);
         lock.unlock();
-        work();
-        work = nullptr; // what the work held goes now, on this thread
-        for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
-            if (m_errors.fetch_add(1) < 16)
-                std::fprintf(stderr, "GL error 0x%04X in work item %llu\n", error,
-                             static_cast<unsigned long long>(m_completed + 1));
+        while (!batch.empty()) {
+            batch.front()();
+            batch.pop_front(); // what the work held goes now, on this thread
+            const std::uint64_t done = m_completed.load() + 1;
+            for (GLenum error = glGetError(); error != GL_NO_ERROR; error = glGetError()) {
+                if (m_errors.fetch_add(1) < 16)
+                    std::fprintf(stderr, "GL error 0x%04X in work item %llu\n", error,
+                                 static_cast<unsigned long long>(done));
+            }
+            m_completed.store(done);
+            if (done >= m_wakeAt.load()) {
+                // Under the lock, so a waiter between its check and its sleep is not missed.
+                std::lock_guard<std::mutex> wakeLock(m_mutex);
+                m_wakeAt.store(~0ull);
+                m_done.notify_all();
+            }
         }
         lock.lock();
-        ++m_completed;
-        m_done.notify_all();
     }
 }
 

@@ -39,6 +39,10 @@ public:
     // GL errors raised by work so far (each is also written to stderr with the
     // work's position in the queue): a driver refusing what the backend asked.
     std::uint64_t Errors() const { return m_errors.load(); }
+    // GL thread: names deleted so far. Work that remembers what it bound compares this
+    // to know that a name it remembers may since have been reused.
+    void NoteDeletion() { ++m_deletions; }
+    std::uint64_t Deletions() const { return m_deletions; }
 
     // Binding points the fixed binding plan needs: 6 stages x 14 constant buffer slots.
     static constexpr int kNeededUniformBindings = 84;
@@ -55,8 +59,14 @@ private:
     std::condition_variable m_done;
     std::deque<std::function<void()>> m_queue;
     std::uint64_t m_posted = 0;
-    std::uint64_t m_completed = 0;
+    // Counted by the GL thread without the lock; a waiter registers the count it
+    // waits for in m_wakeAt, and only reaching that count wakes anyone, so a queue of
+    // small work does not wake the waiting thread once per item.
+    std::atomic<std::uint64_t> m_completed{0};
+    std::atomic<std::uint64_t> m_wakeAt{~0ull};
+    bool m_sleeping = false; // the GL thread waits for work (guarded by m_mutex)
     bool m_stop = false;
+    std::uint64_t m_deletions = 0; // GL thread only
     std::atomic<std::uint64_t> m_errors{0};
     GlLimits m_limits;
     void* m_display = nullptr;

@@ -47,6 +47,7 @@ void GlBackend::Work::Clear(GpuView& view, GpuOp op, const std::vector<float>& f
                             const std::vector<std::uint32_t>& u) {
     const GlViewBacking* v = GlViewOf(view);
     const GpuFormatInfo* info = GetFormatInfo(view.Desc().format);
+    cache.Forget();
     // The engine's clears ignore the scissor and the write masks; GL's honour both.
     glDisable(GL_SCISSOR_TEST);
     if (op == GpuOp::ClearTarget) {
@@ -120,6 +121,7 @@ void GlBackend::Work::Resolve(const GlRegion& from, const GlRegion& to) {
                                    to.subresource / mips);
     glNamedFramebufferReadBuffer(resolveRead, GL_COLOR_ATTACHMENT0);
     glNamedFramebufferDrawBuffer(resolveDraw, GL_COLOR_ATTACHMENT0);
+    cache.Forget();
     glDisable(GL_SCISSOR_TEST); // blits honour the scissor; a resolve covers everything
     glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     const GLint w = static_cast<GLint>(from.box.right), h = static_cast<GLint>(from.box.bottom);

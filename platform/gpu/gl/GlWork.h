@@ -3,6 +3,7 @@
 // that need them. Every member runs on the GL thread.
 #include "platform/gpu/GpuCall.h"
 #include "platform/gpu/gl/GlBackend.h"
+#include "platform/gpu/gl/GlDrawCache.h"
 #include "platform/gpu/gl/GlObjects.h"
 
 #include <cstdint>
@@ -16,7 +17,8 @@ struct GlBackend::Work {
     void Clear(GpuView& view, GpuOp op, const std::vector<float>& f, const std::vector<std::uint32_t>& u);
     void Copy(const GlRegion& from, const GlRegion& to);
     // `indirect`: the argument buffer of an indirect draw or dispatch.
-    void Draw(const GpuPipelineState& state, GpuOp op, const std::vector<std::uint32_t>& u, std::uint32_t indirect);
+    // `u`: the call's five words (counts, starts, offsets) as the front end gave them.
+    void Draw(const GpuPipelineState& state, GpuOp op, const std::uint32_t* u, std::uint32_t indirect);
     // Averages the samples of one subresource into another.
     void Resolve(const GlRegion& from, const GlRegion& to);
 
@@ -28,6 +30,8 @@ struct GlBackend::Work {
     std::uint32_t drawFbo = 0;
     std::uint32_t pipeline = 0;
     std::uint32_t vertexArray = 0;
+    GlThread* thread = nullptr;
+    GlDrawCache cache; // what draws last set; clears and resolves forget it
 };
 
 // Attaches a view at `attachment` of `fbo` (0 detaches); `layer` picks one slice of

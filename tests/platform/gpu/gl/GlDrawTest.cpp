@@ -187,6 +187,47 @@ TEST_F(GlDrawTest, ScissorsAndViewportsCountRowsFromTheTop) {
     EXPECT_EQ(Pixel(got, 40, 31), (Rgba{0, 0, 0, 255}));
 }
 
+// The GL thread sets only what changed since the last draw. A clear in between
+// changes GL's scissor switch, and a deleted buffer's number can come back for a new
+// buffer (whether the driver hands it back at once is its own choice): neither may
+// leave the next draw with stale state.
+TEST_F(GlDrawTest, DrawsAfterClearsAndReusedNamesSeeTheirOwnState) {
+    std::vector<FlatVertex> quad = UpperLeft(1, 1, 1);
+    quad.push_back({{1, 1, 1, 1}, {1, 1, 0}});
+    quad.push_back({{1, 1, 1, 1}, {1, -1, 0}});
+    quad.push_back({{1, 1, 1, 1}, {-1, -1, 0}});
+    Prepare(Program(ShaderStage::kPixel, "tinted.ps.cso"), quad);
+    immediate->SetRasterizerState(Rasterizer(kCullNone, false, true));
+    const GpuRect scissor{0, 0, 32, 16};
+    immediate->SetScissorRects(1, &scissor);
+    const float green[4] = {0, 1, 0, 1};
+    GpuBuffer* first = nullptr;
+    const GpuBufferDesc cbDesc{16, kUsageDefault, kBindConstantBuffer, 0, 0, 0};
+    GpuSubresourceData init{green, 0, 0};
+    ASSERT_EQ(device->CreateBuffer(cbDesc, &init, &first), kGpuOk);
+    immediate->SetConstantBuffers(ShaderStage::kPixel, 1, 1, &first);
+    immediate->Draw(6, 0);
+    const float black[4] = {0, 0, 0, 1};
+    immediate->ClearTargetView(targetView, black);
+    immediate->Draw(6, 0); // nothing set again: the scissor still holds
+    std::vector<std::uint8_t> got = ReadBack(target);
+    EXPECT_EQ(Pixel(got, 31, 15), (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(Pixel(got, 31, 16), (Rgba{0, 0, 0, 255})) << "the clear switched the scissor off";
+
+    GpuBuffer* none = nullptr;
+    immediate->SetConstantBuffers(ShaderStage::kPixel, 1, 1, &none);
+    first->Release();
+    backend->Drain(); // the buffer's GL name is deleted
+    const float red[4] = {1, 0, 0, 1};
+    init.data = red;
+    GpuBuffer* second = nullptr;
+    ASSERT_EQ(device->CreateBuffer(cbDesc, &init, &second), kGpuOk);
+    Keep(second);
+    immediate->SetConstantBuffers(ShaderStage::kPixel, 1, 1, &second);
+    immediate->Draw(6, 0);
+    EXPECT_EQ(Pixel(ReadBack(target), 4, 4), (Rgba{255, 0, 0, 255}));
+}
+
 TEST_F(GlDrawTest, QueriesCountSamplesAndStampTimesInOrder) {
     GpuQuery* occlusion = nullptr;
     GpuQuery* before = nullptr;
