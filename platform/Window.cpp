@@ -221,6 +221,13 @@ void SetWindowTopmost(Window* window, std::int32_t x, std::int32_t y, std::int32
     ActiveWindowBackend()->Place(*window);
 }
 
+bool GetX11WindowForDrawing(Window* window, char* displayName, std::size_t capacity, std::uint64_t* x11Window) {
+    if (!IsWindow(window) || !displayName || capacity == 0 || !x11Window) return false;
+    if (!ActiveWindowBackend()->X11Window(*window, displayName, capacity, x11Window)) return false;
+    window->drawnByDevice = true;
+    return true;
+}
+
 bool GetClientRect(const Window* window, Rect* out) {
     if (!IsWindow(window) || !out) return false;
     *out = Rect{0, 0, window->width, window->height};

@@ -7,6 +7,7 @@
 // scripted input and a log of what would have been shown, see WindowHeadless.h).
 // The backend is chosen on first use: headless when no display is reachable or the
 // headless backend was asked for, else SDL2.
+#include <cstddef>
 #include <cstdint>
 
 namespace plat {
@@ -69,6 +70,12 @@ bool ClientToScreen(const Window* window, Point* point);
 bool ScreenToClient(const Window* window, Point* point);
 
 void GetScreenSize(std::int32_t* width, std::int32_t* height);
+
+// Where a graphics backend draws a window's pixels itself: the X11 display name (as
+// for XOpenDisplay, at most `capacity` bytes with the terminator) and the X11 window
+// id. False for headless windows and other window systems. Once asked, the window
+// layer stops painting the window's background: the caller's frames own it.
+bool GetX11WindowForDrawing(Window* window, char* displayName, std::size_t capacity, std::uint64_t* x11Window);
 
 // Modes the primary display can be set to. A refresh rate of 0/0 means the display
 // does not say (virtual displays).

@@ -22,6 +22,7 @@ struct Window {
     bool hidden;
     void* native;      // backend's own window
     int markerFd;      // held while the window is visible to other processes, or -1
+    bool drawnByDevice; // a graphics backend draws the window's pixels
 };
 
 class WindowBackend {
@@ -48,6 +49,8 @@ public:
         *out = DisplayMode{w, h, 0, 0};
         return w > 0 && h > 0;
     }
+    // The X11 display name and window id behind the window; false where there is none.
+    virtual bool X11Window(Window&, char*, std::size_t, std::uint64_t*) { return false; }
     virtual void CursorVisibility(bool visible) = 0;
     virtual void CursorShape(bool arrow) = 0;
     virtual bool CursorPos(Point* out) = 0;

@@ -6,6 +6,7 @@
 #include "platform/InputBackend.h"
 #include "platform/Message.h"
 #include "platform/WindowBackend.h"
+#include "platform/WindowSdlX11.h"
 
 #if OVT_HAVE_SDL2
 #include <SDL.h>
@@ -19,6 +20,7 @@ SDL_Window* Native(const Window& window) { return static_cast<SDL_Window*>(windo
 // The class background is black; nothing else draws into the window until the
 // graphics device exists.
 void PaintBackground(const Window& window) {
+    if (window.drawnByDevice) return;
     SDL_Surface* surface = SDL_GetWindowSurface(Native(window));
     if (!surface) return;
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
@@ -58,6 +60,9 @@ public:
         }
     }
     void Raise(Window& window) override { SDL_RaiseWindow(Native(window)); }
+    bool X11Window(Window& window, char* displayName, std::size_t capacity, std::uint64_t* id) override {
+        return SdlX11Window(Native(window), displayName, capacity, id);
+    }
     void Place(Window& window) override {
         SDL_SetWindowAlwaysOnTop(Native(window), SDL_TRUE);
         SDL_SetWindowPosition(Native(window), window.position.x, window.position.y);

@@ -34,8 +34,8 @@ GlFormat GlViewFormat(const GlResourceBacking& resource, GpuFormat viewFormat) {
 
 } // namespace
 
-std::unique_ptr<GlBackend> GlBackend::Create(std::string* why) {
-    std::unique_ptr<GlThread> thread = GlThread::Start(why);
+std::unique_ptr<GlBackend> GlBackend::Create(std::string* why, const GlWindowTarget* window) {
+    std::unique_ptr<GlThread> thread = GlThread::Start(why, window);
     if (!thread) return nullptr;
     return std::unique_ptr<GlBackend>(new GlBackend(std::move(thread)));
 }

@@ -6,7 +6,6 @@
 // object in order at its unmap. Nothing else waits.
 //
 // Not carried out yet (each is a plain gap, not a refusal):
-// - window surfaces: presents are paced and captured, not shown in a window;
 // - shader views of buffers outside the compute stage, typed buffer views
 //   (texture buffers), typed unordered buffer clears;
 // - hull and domain programs are bound but patches are untested;
@@ -27,23 +26,28 @@
 namespace plat {
 
 class GlThread;
+struct GlWindowTarget;
 
 class GlBackend final : public GpuBackend {
 public:
-    // Null with the reason in `why` when no OpenGL 4.5 context can be made.
-    static std::unique_ptr<GlBackend> Create(std::string* why);
+    // Null with the reason in `why` when no OpenGL 4.5 context can be made. With a
+    // window, presents are shown in it; without one they are only captured.
+    static std::unique_ptr<GlBackend> Create(std::string* why, const GlWindowTarget* window = nullptr);
     ~GlBackend() override;
 
     GlThread& Thread() const { return *m_thread; }
 
-    // What presents showed: no window surface is made yet, so each present reads the
-    // back buffer (rows from the top) on the GL thread after pacing it.
+    // What presents showed. Without a window each present reads the back buffer (its
+    // format, rows from the top) on the GL thread after pacing it. With a window the
+    // window's pixels are read (RGBA, rows from the top) after the blit, and only
+    // while capture is on: a player's frames are not read back.
     struct Presented {
         std::vector<std::uint8_t> image;
         std::uint32_t width = 0, height = 0, rowPitch = 0;
         std::uint32_t syncInterval = 0;
     };
     std::uint64_t PresentCount() const;
+    void CaptureWindowPresents(bool on) { m_captureWindow = on; }
     Presented LastPresent() const;
     // Presents waiting on the GL thread never exceed this; a further one waits.
     static constexpr int kMaxQueuedFrames = 3;
@@ -88,6 +92,7 @@ private:
     int m_framesQueued = 0;
     std::uint64_t m_presents = 0;
     std::uint64_t m_nextVsyncNs = 0; // GL thread only
+    std::atomic<bool> m_captureWindow{false};
     Presented m_last;
 };
 

@@ -1,4 +1,6 @@
-// Presents: paced on the GL thread to the sync interval, at most a few frames queued.
+// Presents: at most a few frames queued. Without a window they are paced on the GL
+// thread to the sync interval and read back; with one they are copied into it and
+// swapped, the driver pacing them.
 #include "platform/gpu/GpuDisplay.h"
 #include "platform/gpu/gl/GlApi.h"
 #include "platform/gpu/gl/GlThread.h"
@@ -39,6 +41,26 @@ GpuResult GlBackend::Present(SwapChain& chain, std::uint32_t syncInterval, bool 
         ++m_framesQueued;
     }
     auto held = std::make_shared<GlHeld>(std::vector<GpuObject*>{back});
+    if (m_thread->HasWindow()) {
+        const bool capture = m_captureWindow.load();
+        const GpuTexture2DDesc desc = back->Desc();
+        Work* work = m_work.get();
+        m_thread->Post([this, work, held, back, desc, syncInterval, capture] {
+            Presented shown;
+            shown.syncInterval = syncInterval;
+            work->ShowInWindow(*GlResourceOf(*back), desc.width, desc.height, capture ? &shown.image : nullptr,
+                               &shown.width, &shown.height);
+            shown.rowPitch = shown.width * 4;
+            // The driver paces a window to its vertical blank.
+            m_thread->SwapWindow(static_cast<int>(syncInterval));
+            std::lock_guard<std::mutex> lock(m_presentMutex);
+            m_last = std::move(shown);
+            ++m_presents;
+            --m_framesQueued;
+            m_presentDone.notify_all();
+        });
+        return kGpuOk;
+    }
     m_thread->Post([this, held, back, syncInterval] {
         if (syncInterval > 0) {
             const std::uint64_t now = GlPresentNowNs();

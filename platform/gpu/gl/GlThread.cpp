@@ -4,6 +4,7 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <X11/Xlib.h>
 
 #include <cstdio>
 #include <cstring>
@@ -23,14 +24,14 @@ bool GlThreadHasExtension(const char* list, const char* name) {
 
 } // namespace
 
-std::unique_ptr<GlThread> GlThread::Start(std::string* why) {
+std::unique_ptr<GlThread> GlThread::Start(std::string* why, const GlWindowTarget* window) {
     std::unique_ptr<GlThread> gl(new GlThread());
     std::promise<std::string> made;
     std::future<std::string> answer = made.get_future();
     GlThread* self = gl.get();
-    gl->m_thread = std::thread([self, &made] {
+    gl->m_thread = std::thread([self, &made, window] {
         std::string reason;
-        if (!self->MakeContext(&reason)) {
+        if (!self->MakeContext(&reason, window)) {
             self->DropContext();
             made.set_value(reason.empty() ? "no context" : reason);
             return;
@@ -59,7 +60,85 @@ GlThread::~GlThread() {
     m_thread.join();
 }
 
-bool GlThread::MakeContext(std::string* why) {
+bool GlThread::MakeWindowDisplay(std::string* why, const GlWindowTarget& window) {
+    const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    if (!GlThreadHasExtension(clientExtensions, "EGL_KHR_platform_x11") &&
+        !GlThreadHasExtension(clientExtensions, "EGL_EXT_platform_x11")) {
+        *why = "EGL cannot draw into X11 windows";
+        return false;
+    }
+    auto getDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    ::Display* x11 = XOpenDisplay(window.displayName.c_str());
+    if (!x11 || !getDisplay) {
+        if (x11) XCloseDisplay(x11);
+        *why = "the window's display did not open";
+        return false;
+    }
+    m_x11 = x11;
+    EGLDisplay display = getDisplay(EGL_PLATFORM_X11_KHR, x11, nullptr);
+    EGLint major = 0, minor = 0;
+    if (display == EGL_NO_DISPLAY || !eglInitialize(display, &major, &minor)) {
+        *why = "EGL did not initialise on the window's display";
+        return false;
+    }
+    m_display = display;
+    if (!eglBindAPI(EGL_OPENGL_API)) {
+        *why = "EGL has no OpenGL";
+        return false;
+    }
+    const EGLint wanted[] = {EGL_SURFACE_TYPE, EGL_WINDOW_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_RED_SIZE, 8,
+                             EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint count = 0;
+    if (!eglChooseConfig(display, wanted, &config, 1, &count) || count < 1) {
+        *why = "EGL has no configuration for the window";
+        return false;
+    }
+    m_config = config;
+    auto makeSurface = reinterpret_cast<PFNEGLCREATEPLATFORMWINDOWSURFACEEXTPROC>(
+        eglGetProcAddress("eglCreatePlatformWindowSurfaceEXT"));
+    ::Window id = static_cast<::Window>(window.window);
+    EGLSurface surface = makeSurface ? makeSurface(display, config, &id, nullptr) : EGL_NO_SURFACE;
+    if (surface == EGL_NO_SURFACE) {
+        *why = "EGL cannot draw into the window";
+        return false;
+    }
+    m_surface = surface;
+    return true;
+}
+
+bool GlThread::MakeContext(std::string* why, const GlWindowTarget* window) {
+    if (window ? !MakeWindowDisplay(why, *window) : !MakeSurfacelessDisplay(why)) return false;
+    EGLDisplay display = m_display;
+    const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 4, EGL_CONTEXT_MINOR_VERSION, 5,
+                                 EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+    EGLContext context = eglCreateContext(display, m_config, EGL_NO_CONTEXT, attributes);
+    if (context == EGL_NO_CONTEXT) {
+        *why = "the driver has no OpenGL 4.5 core context";
+        return false;
+    }
+    m_context = context;
+    if (!eglMakeCurrent(display, m_surface, m_surface, context)) {
+        *why = "the OpenGL context did not become current";
+        return false;
+    }
+    glGetIntegerv(GL_MAX_UNIFORM_BUFFER_BINDINGS, &m_limits.uniformBufferBindings);
+    glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &m_limits.textureUnits);
+    if (const GLubyte* renderer = glGetString(GL_RENDERER)) m_limits.renderer = reinterpret_cast<const char*>(renderer);
+    if (m_limits.uniformBufferBindings < kNeededUniformBindings) {
+        *why = "the driver has " + std::to_string(m_limits.uniformBufferBindings) +
+               " uniform buffer binding points, fewer than the " + std::to_string(kNeededUniformBindings) + " needed";
+        return false;
+    }
+    // Window space as the engine writes it: row 0 at the top, depth from 0 to 1.
+    glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
+    return true;
+}
+
+bool GlThread::MakeSurfacelessDisplay(std::string* why) {
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     if (!GlThreadHasExtension(clientExtensions, "EGL_MESA_platform_surfaceless")) {
         *why = "EGL has no surfaceless platform";
@@ -95,43 +174,46 @@ bool GlThread::MakeContext(std::string* why) {
             return false;
         }
     }
-    const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 4, EGL_CONTEXT_MINOR_VERSION, 5,
-                                 EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
-    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, attributes);
-    if (context == EGL_NO_CONTEXT) {
-        *why = "the driver has no OpenGL 4.5 core context";
-        return false;
-    }
-    m_context = context;
-    if (!eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
-        *why = "the OpenGL context did not become current";
-        return false;
-    }
-    glGetIntegerv(GL_MAX_UNIFORM_BUFFER_BINDINGS, &m_limits.uniformBufferBindings);
-    glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &m_limits.textureUnits);
-    if (const GLubyte* renderer = glGetString(GL_RENDERER)) m_limits.renderer = reinterpret_cast<const char*>(renderer);
-    if (m_limits.uniformBufferBindings < kNeededUniformBindings) {
-        *why = "the driver has " + std::to_string(m_limits.uniformBufferBindings) +
-               " uniform buffer binding points, fewer than the " + std::to_string(kNeededUniformBindings) + " needed";
-        return false;
-    }
-    // Window space as the engine writes it: row 0 at the top, depth from 0 to 1.
-    glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
+    m_config = config;
     return true;
 }
 
 void GlThread::DropContext() {
-    if (!m_display) return;
-    eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    if (m_context) eglDestroyContext(m_display, m_context);
-    // The display stays initialised: it is one per process, and terminating it
-    // unloads the driver with its one-time allocations still held.
-    eglReleaseThread();
+    if (m_display) {
+        eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (m_context) eglDestroyContext(m_display, m_context);
+        if (m_surface) eglDestroySurface(m_display, m_surface);
+        // The surfaceless display stays initialised: it is one per process, and
+        // terminating it unloads the driver with its one-time allocations still
+        // held. A window's display goes with its X11 connection, which EGL must not
+        // outlive.
+        if (m_x11) eglTerminate(m_display);
+        eglReleaseThread();
+    }
+    if (m_x11) XCloseDisplay(static_cast<::Display*>(m_x11));
     m_context = nullptr;
+    m_surface = nullptr;
     m_display = nullptr;
+    m_x11 = nullptr;
+}
+
+void GlThread::WindowSize(int* width, int* height) {
+    EGLint w = 0, h = 0;
+    if (m_surface) {
+        eglQuerySurface(m_display, m_surface, EGL_WIDTH, &w);
+        eglQuerySurface(m_display, m_surface, EGL_HEIGHT, &h);
+    }
+    *width = w;
+    *height = h;
+}
+
+void GlThread::SwapWindow(int interval) {
+    if (!m_surface) return;
+    if (interval != m_swapInterval) {
+        eglSwapInterval(m_display, interval);
+        m_swapInterval = interval;
+    }
+    eglSwapBuffers(m_display, m_surface);
 }
 
 void GlThread::Post(std::function<void()> work) {

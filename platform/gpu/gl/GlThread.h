@@ -14,6 +14,13 @@
 
 namespace plat {
 
+// An X11 window the context draws into: the display's name (as XOpenDisplay takes
+// it) and the window's id.
+struct GlWindowTarget {
+    std::string displayName;
+    std::uint64_t window = 0;
+};
+
 struct GlLimits {
     int uniformBufferBindings = 0;
     int textureUnits = 0;
@@ -22,9 +29,10 @@ struct GlLimits {
 
 class GlThread {
 public:
-    // A thread with a current OpenGL 4.5 core context on a surfaceless display, or
-    // null with the reason in `why` (no EGL display, no 4.5 context, too few limits).
-    static std::unique_ptr<GlThread> Start(std::string* why);
+    // A thread with a current OpenGL 4.5 core context on a surfaceless display (or on
+    // `window`'s display, drawing into it), or null with the reason in `why` (no EGL
+    // display, no 4.5 context, too few limits, a window that cannot be drawn into).
+    static std::unique_ptr<GlThread> Start(std::string* why, const GlWindowTarget* window = nullptr);
     ~GlThread();
     GlThread(const GlThread&) = delete;
     GlThread& operator=(const GlThread&) = delete;
@@ -39,6 +47,12 @@ public:
     // GL errors raised by work so far (each is also written to stderr with the
     // work's position in the queue): a driver refusing what the backend asked.
     std::uint64_t Errors() const { return m_errors.load(); }
+    // Whether the context draws into a window (GL thread: default framebuffer 0).
+    bool HasWindow() const { return m_surface != nullptr; }
+    // GL thread: the window's size in pixels now, and showing what framebuffer 0
+    // holds, after waiting `interval` vertical blanks where the driver can.
+    void WindowSize(int* width, int* height);
+    void SwapWindow(int interval);
     // GL thread: names deleted so far. Work that remembers what it bound compares this
     // to know that a name it remembers may since have been reused.
     void NoteDeletion() { ++m_deletions; }
@@ -50,7 +64,9 @@ public:
 private:
     GlThread() = default;
     void Run();
-    bool MakeContext(std::string* why);
+    bool MakeContext(std::string* why, const GlWindowTarget* window);
+    bool MakeWindowDisplay(std::string* why, const GlWindowTarget& window);
+    bool MakeSurfacelessDisplay(std::string* why);
     void DropContext();
 
     std::thread m_thread;
@@ -71,6 +87,10 @@ private:
     GlLimits m_limits;
     void* m_display = nullptr;
     void* m_context = nullptr;
+    void* m_config = nullptr;
+    void* m_surface = nullptr; // the window's surface, when drawing into one
+    void* m_x11 = nullptr;     // this thread's own connection to the window's display
+    int m_swapInterval = -1;
 };
 
 } // namespace plat

@@ -2,6 +2,7 @@
 
 #include "platform/gpu/GpuNullBackend.h"
 #include "platform/gpu/gl/GlApi.h"
+#include "platform/gpu/gl/GlThread.h"
 
 #include <cstring>
 
@@ -26,6 +27,7 @@ void GlBackend::Work::Start() {
     glCreateFramebuffers(1, &drawFbo);
     glCreateFramebuffers(1, &resolveRead);
     glCreateFramebuffers(1, &resolveDraw);
+    glCreateFramebuffers(1, &presentRead);
     glNamedFramebufferDrawBuffer(depthFbo, GL_NONE);
     glNamedFramebufferReadBuffer(depthFbo, GL_NONE);
     glCreateProgramPipelines(1, &pipeline);
@@ -36,8 +38,8 @@ void GlBackend::Work::Start() {
 }
 
 void GlBackend::Work::Stop() {
-    const GLuint fbos[5] = {colourFbo, depthFbo, drawFbo, resolveRead, resolveDraw};
-    glDeleteFramebuffers(5, fbos);
+    const GLuint fbos[6] = {colourFbo, depthFbo, drawFbo, resolveRead, resolveDraw, presentRead};
+    glDeleteFramebuffers(6, fbos);
     glDeleteProgramPipelines(1, &pipeline);
     glDeleteQueries(1, &captureQuery);
     glDeleteVertexArrays(1, &vertexArray);
@@ -128,6 +130,37 @@ void GlBackend::Work::Resolve(const GlRegion& from, const GlRegion& to) {
     glBlitNamedFramebuffer(resolveRead, resolveDraw, 0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glNamedFramebufferTexture(resolveRead, GL_COLOR_ATTACHMENT0, 0, 0);
     glNamedFramebufferTexture(resolveDraw, GL_COLOR_ATTACHMENT0, 0, 0);
+}
+
+void GlBackend::Work::ShowInWindow(const GlResourceBacking& back, std::uint32_t width, std::uint32_t height,
+                                   std::vector<std::uint8_t>* capture, std::uint32_t* shownWidth,
+                                   std::uint32_t* shownHeight) {
+    int w = 0, h = 0;
+    thread->WindowSize(&w, &h);
+    *shownWidth = static_cast<std::uint32_t>(w);
+    *shownHeight = static_cast<std::uint32_t>(h);
+    if (w <= 0 || h <= 0 || !back.name) return;
+    cache.Forget();
+    glNamedFramebufferTexture(presentRead, GL_COLOR_ATTACHMENT0, back.name->value, 0);
+    glNamedFramebufferReadBuffer(presentRead, GL_COLOR_ATTACHMENT0);
+    glDisable(GL_SCISSOR_TEST); // blits honour the scissor and the write mask
+    glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    // Texture row 0 is the top of the picture; framebuffer 0 counts rows from the
+    // bottom of the window, so the copy lands upside down on purpose.
+    const GLint sw = static_cast<GLint>(width), sh = static_cast<GLint>(height);
+    const GLenum filter = (sw == w && sh == h) ? GL_NEAREST : GL_LINEAR;
+    glBlitNamedFramebuffer(presentRead, 0, 0, 0, sw, sh, 0, h, w, 0, GL_COLOR_BUFFER_BIT, filter);
+    glNamedFramebufferTexture(presentRead, GL_COLOR_ATTACHMENT0, 0, 0);
+    if (!capture) return;
+    const std::size_t row = static_cast<std::size_t>(w) * 4;
+    std::vector<std::uint8_t> upward(row * static_cast<std::size_t>(h));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, upward.data());
+    capture->resize(upward.size());
+    for (int y = 0; y < h; ++y)
+        std::memcpy(capture->data() + static_cast<std::size_t>(y) * row,
+                    upward.data() + static_cast<std::size_t>(h - 1 - y) * row, row);
 }
 
 void GlBackend::Work::Copy(const GlRegion& from, const GlRegion& to) {

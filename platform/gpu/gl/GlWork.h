@@ -19,10 +19,16 @@ struct GlBackend::Work {
     // `indirect`: the argument buffer of an indirect draw or dispatch.
     // `u`: the call's five words (counts, starts, offsets) as the front end gave them.
     void Draw(const GpuPipelineState& state, GpuOp op, const std::uint32_t* u, std::uint32_t indirect);
+    // Copies a 2D texture's top mip into the window (framebuffer 0), scaled to the
+    // window's size and turned so that row 0 shows at the top; `capture` reads the
+    // window back (RGBA, rows from the top).
+    void ShowInWindow(const GlResourceBacking& back, std::uint32_t width, std::uint32_t height,
+                      std::vector<std::uint8_t>* capture, std::uint32_t* shownWidth, std::uint32_t* shownHeight);
     // Averages the samples of one subresource into another.
     void Resolve(const GlRegion& from, const GlRegion& to);
 
     std::uint32_t resolveRead = 0, resolveDraw = 0;
+    std::uint32_t presentRead = 0; // the back buffer, read by the window blit
     std::uint32_t captureQuery = 0; // primitives written by stream output
 
     std::uint32_t colourFbo = 0; // clears of one colour target
