@@ -11,8 +11,6 @@
 // - hull and domain programs are bound but patches are untested;
 // - stream output into streams other than 0, and entries narrower than their
 //   output (the whole varying is captured);
-// - an index buffer offset under indexed indirect draws (GL has no element offset);
-// - depth-stencil readback of packed formats (D24S8 bytes differ in GL);
 // - GL_FRAMEBUFFER_SRGB is on for every target (views decide the encoding).
 #include "platform/gpu/GpuBackend.h"
 

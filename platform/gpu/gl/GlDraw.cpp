@@ -563,10 +563,26 @@ void GlBackend::Work::Draw(const GpuPipelineState& s, GpuOp op, const std::uint3
         glBindBuffer(GL_DRAW_INDIRECT_BUFFER, indirect);
         glDrawArraysIndirect(mode, reinterpret_cast<const void*>(static_cast<std::uintptr_t>(u[0])));
         break;
-    case GpuOp::DrawIndexedInstancedIndirect:
+    case GpuOp::DrawIndexedInstancedIndirect: {
         glBindBuffer(GL_DRAW_INDIRECT_BUFFER, indirect);
+        // GL's indirect record has no byte offset into the index buffer: indices past
+        // the bound offset are copied to the start of a scratch index buffer.
+        const std::uint32_t size = s.indexBuffer ? s.indexBuffer->Desc().byteWidth : 0;
+        const bool shifted = s.indexOffset != 0 && s.indexOffset < size;
+        if (shifted) {
+            if (indexScratchSize < size) {
+                glDeleteBuffers(1, &indexScratch);
+                glCreateBuffers(1, &indexScratch);
+                glNamedBufferStorage(indexScratch, size, nullptr, 0);
+                indexScratchSize = size;
+            }
+            glCopyNamedBufferSubData(cache.elements, indexScratch, s.indexOffset, 0, size - s.indexOffset);
+            glVertexArrayElementBuffer(vertexArray, indexScratch);
+        }
         glDrawElementsIndirect(mode, indexType, reinterpret_cast<const void*>(static_cast<std::uintptr_t>(u[0])));
+        if (shifted) glVertexArrayElementBuffer(vertexArray, cache.elements);
         break;
+    }
     case GpuOp::DrawAuto: {
         // The vertices stream output left in the buffer at slot 0, past its offset.
         const GpuBuffer* source = s.vertexBuffers[0];

@@ -103,6 +103,30 @@ std::vector<std::uint8_t> GlPackRows(const GpuResource& r, const GpuBox& box, co
     return tight;
 }
 
+// Packed depth and stencil words: GL keeps depth in bits 8-31 and stencil in bits
+// 0-7, the engine's format the other way round (depth 0-23, stencil 24-31).
+bool GlPackedDepthStencil(const GlResourceBacking& b) { return b.storage.type == GL_UNSIGNED_INT_24_8; }
+
+void GlPackedFromGl(std::uint8_t* bytes, std::size_t size) {
+    for (std::size_t i = 0; i + 4 <= size; i += 4) {
+        std::uint32_t w;
+        std::memcpy(&w, bytes + i, 4);
+        w = (w >> 8) | (w << 24);
+        std::memcpy(bytes + i, &w, 4);
+    }
+}
+
+std::vector<std::uint8_t> GlPackedToGl(const std::uint8_t* bytes, std::size_t size) {
+    std::vector<std::uint8_t> out(bytes, bytes + size);
+    for (std::size_t i = 0; i + 4 <= size; i += 4) {
+        std::uint32_t w;
+        std::memcpy(&w, out.data() + i, 4);
+        w = (w << 8) | (w >> 24);
+        std::memcpy(out.data() + i, &w, 4);
+    }
+    return out;
+}
+
 void GlReadRegion(const GlRegion& g, std::uint8_t* tight) {
     GlResourceBacking* b = GlResourceOf(*g.resource);
     const GlRegionGeometry geo = GlGeometryOf(g);
@@ -127,6 +151,7 @@ void GlReadRegion(const GlRegion& g, std::uint8_t* tight) {
     else
         glGetTextureSubImage(b->name->value, geo.mip, x.left, x.top, geo.layer, w, h, geo.depth, b->storage.format,
                              b->storage.type, static_cast<GLsizei>(size), tight);
+    if (GlPackedDepthStencil(*b)) GlPackedFromGl(tight, size);
 }
 
 void GlWriteRegion(const GlRegion& g, const std::uint8_t* tight) {
@@ -146,6 +171,9 @@ void GlWriteRegion(const GlRegion& g, const std::uint8_t* tight) {
     if (b->storage.compressed)
         glCompressedTextureSubImage3D(b->name->value, geo.mip, x.left, x.top, geo.layer, w, h, geo.depth,
                                       b->storage.internalFormat, static_cast<GLsizei>(size), tight);
+    else if (GlPackedDepthStencil(*b))
+        glTextureSubImage3D(b->name->value, geo.mip, x.left, x.top, geo.layer, w, h, geo.depth, b->storage.format,
+                            b->storage.type, GlPackedToGl(tight, size).data());
     else
         glTextureSubImage3D(b->name->value, geo.mip, x.left, x.top, geo.layer, w, h, geo.depth, b->storage.format,
                             b->storage.type, tight);

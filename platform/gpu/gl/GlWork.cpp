@@ -43,6 +43,7 @@ void GlBackend::Work::Stop() {
     glDeleteProgramPipelines(1, &pipeline);
     glDeleteQueries(1, &captureQuery);
     glDeleteVertexArrays(1, &vertexArray);
+    glDeleteBuffers(1, &indexScratch);
 }
 
 void GlBackend::Work::Clear(GpuView& view, GpuOp op, const std::vector<float>& f,

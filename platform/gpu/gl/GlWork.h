@@ -36,6 +36,7 @@ struct GlBackend::Work {
     std::uint32_t drawFbo = 0;
     std::uint32_t pipeline = 0;
     std::uint32_t vertexArray = 0;
+    std::uint32_t indexScratch = 0, indexScratchSize = 0; // indices of offset indirect draws
     GlThread* thread = nullptr;
     GlDrawCache cache; // what draws last set; clears and resolves forget it
 };

@@ -278,8 +278,9 @@ TEST_F(GlDrawTest, IndexedInstancedDrawsUseOffsetsBaseVertexAndInstanceData) {
     std::vector<FlatVertex> vertices = {{{1, 0, 0, 1}, {1, -1, 0}}};
     for (const FlatVertex& v : QuarterCorners(0, 0, 1, 0)) vertices.push_back(v);
     Prepare(Program(ShaderStage::kPixel, "flat.ps.cso"), vertices);
-    // A stray index first (skipped by the buffer offset).
-    const std::uint16_t indices[7] = {3, 0, 1, 2, 1, 3, 2};
+    // A stray index first, skipped by the buffer offset: read from the start, the
+    // first triangle would fold to a line and leave the quarter's upper-left half.
+    const std::uint16_t indices[7] = {0, 0, 1, 2, 1, 3, 2};
     GpuBuffer* ib = Buffer(sizeof(indices), kUsageImmutable, kBindIndexBuffer, indices);
     // Instance 0 stays; instance 1 moves to the bottom-right quarter.
     const float shifts[4] = {0, 0, 1, -1};
@@ -290,12 +291,24 @@ TEST_F(GlDrawTest, IndexedInstancedDrawsUseOffsetsBaseVertexAndInstanceData) {
     immediate->SetInputLayout(ilayout);
     immediate->SetShader(ShaderStage::kVertex, ivs);
     immediate->SetRasterizerState(Rasterizer(kCullNone, false));
-    immediate->DrawIndexedInstanced(6, 2, 0, 1, 0);
-    const std::vector<std::uint8_t> got = ReadBack(target);
-    EXPECT_EQ(Pixel(got, 16, 16), (Rgba{0, 0, 255, 255}));
-    EXPECT_EQ(Pixel(got, 48, 48), (Rgba{0, 0, 255, 255}));
-    EXPECT_EQ(Pixel(got, 48, 16), (Rgba{0, 0, 0, 255}));
-    EXPECT_EQ(Pixel(got, 16, 48), (Rgba{0, 0, 0, 255}));
+    // The same draw from an argument record: GL's indirect form has no index
+    // buffer offset of its own, yet the bound one still applies.
+    const std::uint32_t record[5] = {6, 2, 0, 1, 0};
+    GpuBuffer* args = Buffer(sizeof(record), kUsageImmutable, kBindShaderResource, record, kMiscDrawIndirectArgs);
+    for (const bool indirect : {false, true}) {
+        SCOPED_TRACE(indirect ? "indirect" : "direct");
+        const float black[4] = {0, 0, 0, 1};
+        immediate->ClearTargetView(targetView, black);
+        if (indirect) immediate->DrawIndexedInstancedIndirect(args, 0);
+        else immediate->DrawIndexedInstanced(6, 2, 0, 1, 0);
+        const std::vector<std::uint8_t> got = ReadBack(target);
+        EXPECT_EQ(Pixel(got, 8, 8), (Rgba{0, 0, 255, 255}));
+        EXPECT_EQ(Pixel(got, 16, 16), (Rgba{0, 0, 255, 255}));
+        EXPECT_EQ(Pixel(got, 40, 40), (Rgba{0, 0, 255, 255}));
+        EXPECT_EQ(Pixel(got, 48, 48), (Rgba{0, 0, 255, 255}));
+        EXPECT_EQ(Pixel(got, 48, 16), (Rgba{0, 0, 0, 255}));
+        EXPECT_EQ(Pixel(got, 16, 48), (Rgba{0, 0, 0, 255}));
+    }
 }
 
 TEST_F(GlDrawTest, DepthTestsAndBlendingFollowTheirStateObjects) {

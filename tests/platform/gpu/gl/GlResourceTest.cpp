@@ -124,6 +124,32 @@ TEST_F(GlResourceTest, DepthClearsWriteDepthAndStencilAsAsked) {
     EXPECT_EQ(got, want);
 }
 
+// The engine's packed word holds depth in bits 0-23 and stencil in 24-31 (GL keeps
+// them the other way round). A word written through a staging copy is read that
+// way by the GPU: a depth-only clear afterwards keeps its stencil.
+TEST_F(GlResourceTest, PackedDepthStencilWordsKeepTheEnginesLayoutBothWays) {
+    GpuTexture2D* ds = Texture(Tex2D(8, 8, GpuFormat::D24UnormS8Uint, kBindDepthStencil));
+    immediate->ClearDepthView(DepthView(ds), kClearDepth | kClearStencil, 1.0f, 0x5A);
+    std::vector<std::uint8_t> got = ReadBack(ds);
+    ASSERT_EQ(got.size(), 8u * 8u * 4u);
+    EXPECT_EQ((std::vector<std::uint8_t>(got.begin(), got.begin() + 4)), (std::vector<std::uint8_t>{0xFF, 0xFF, 0xFF, 0x5A}));
+
+    GpuTexture2D* staging = Staging(ds->Desc());
+    GpuMapped m{};
+    ASSERT_EQ(immediate->Map(staging, 0, GpuMap::Write, 0, &m), kGpuOk);
+    for (int row = 0; row < 8; ++row)
+        for (int x = 0; x < 8; ++x) {
+            const std::uint8_t word[4] = {0x00, 0x00, 0x80, 0x33}; // depth 0x800000, stencil 0x33
+            std::memcpy(static_cast<std::uint8_t*>(m.data) + row * m.rowPitch + x * 4, word, 4);
+        }
+    immediate->Unmap(staging, 0);
+    immediate->CopyResource(ds, staging);
+    immediate->ClearDepthView(DepthView(ds), kClearDepth, 0.0f, 0);
+    got = ReadBack(ds);
+    EXPECT_EQ((std::vector<std::uint8_t>(got.begin(), got.begin() + 4)), (std::vector<std::uint8_t>{0, 0, 0, 0x33}))
+        << "the stencil byte written through the copy survives a depth-only clear";
+}
+
 TEST_F(GlResourceTest, UpdatesAndRegionCopiesMoveOnlyTheirBox) {
     GpuTexture2D* a = Texture(Tex2D(64, 64, GpuFormat::R8G8B8A8Unorm, kBindRenderTarget));
     GpuTexture2D* b = Texture(Tex2D(64, 64, GpuFormat::R8G8B8A8Unorm, kBindRenderTarget));
