@@ -81,6 +81,8 @@ private:
     void ExecuteUpdate(const GpuCall& call);
     void ExecuteQuery(const GpuCall& call);
     void ExecuteDraw(const GpuCall& call, const GpuPipelineState& state);
+    // GL thread: records a finished present and lets a waiting one in.
+    void Shown(Presented&& shown);
     std::unique_ptr<GlThread> m_thread;
     std::unique_ptr<Work> m_work;
     std::atomic<std::uint64_t> m_queryTicket{0};

@@ -31,6 +31,14 @@ GlBackend::Presented GlBackend::LastPresent() const {
     return m_last;
 }
 
+void GlBackend::Shown(Presented&& shown) {
+    std::lock_guard<std::mutex> lock(m_presentMutex);
+    m_last = std::move(shown);
+    ++m_presents;
+    --m_framesQueued;
+    m_presentDone.notify_all();
+}
+
 GpuResult GlBackend::Present(SwapChain& chain, std::uint32_t syncInterval, bool test) {
     if (test) return kGpuOk;
     GpuTexture2D* back = chain.BackBufferTexture();
@@ -53,11 +61,7 @@ GpuResult GlBackend::Present(SwapChain& chain, std::uint32_t syncInterval, bool 
             shown.rowPitch = shown.width * 4;
             // The driver paces a window to its vertical blank.
             m_thread->SwapWindow(static_cast<int>(syncInterval));
-            std::lock_guard<std::mutex> lock(m_presentMutex);
-            m_last = std::move(shown);
-            ++m_presents;
-            --m_framesQueued;
-            m_presentDone.notify_all();
+            Shown(std::move(shown));
         });
         return kGpuOk;
     }
@@ -76,11 +80,7 @@ GpuResult GlBackend::Present(SwapChain& chain, std::uint32_t syncInterval, bool 
         shown.syncInterval = syncInterval;
         shown.image.resize(static_cast<std::size_t>(s.rowPitch) * s.rowCount);
         GlReadRegion(GlRegion{back, 0, GpuBox{0, 0, 0, s.width, s.height, 1}}, shown.image.data());
-        std::lock_guard<std::mutex> lock(m_presentMutex);
-        m_last = std::move(shown);
-        ++m_presents;
-        --m_framesQueued;
-        m_presentDone.notify_all();
+        Shown(std::move(shown));
     });
     return kGpuOk;
 }
