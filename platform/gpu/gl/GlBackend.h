@@ -3,15 +3,14 @@
 // work is turned into closures queued to it in submission order. Staging resources
 // live in CPU memory the GL thread reads and writes, so mapping one waits for the
 // queue; dynamic resources keep the CPU copy the caller writes, which reaches the GL
-// object in order at its unmap. Nothing else waits.
+// object in order at its unmap. Nothing else waits. GL_FRAMEBUFFER_SRGB stays on for
+// every target: the views' formats decide the encoding.
 //
 // Not carried out yet (each is a plain gap, not a refusal):
 // - shader views of buffers outside the compute stage, typed buffer views
 //   (texture buffers), typed unordered buffer clears;
-// - hull and domain programs are bound but patches are untested;
 // - stream output into streams other than 0, and entries narrower than their
-//   output (the whole varying is captured);
-// - GL_FRAMEBUFFER_SRGB is on for every target (views decide the encoding).
+//   output (the whole varying is captured).
 #include "platform/gpu/GpuBackend.h"
 
 #include <atomic>
