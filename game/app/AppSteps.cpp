@@ -5,10 +5,12 @@
 #include "game/data/AppData.h"
 #include "game/data/GameParameterBlocks.h"
 #include "game/data/GameTextSet.h"
+#include "game/data/SaveDataManager.h"
 #include "game/data/SystemText.h"
 #include "game/main/DataArchive.h"
 #include "game/main/FileCacheManager.h"
 #include "game/main/Main.h"
+#include "game/main/SaveDataJob.h"
 #include "game/main/TrophyManager.h"
 #include "game/ui/FreeWin.h"
 #include "game/ui/PrimDrawList.h"
@@ -72,6 +74,28 @@ bool StepResetSystemPanels() {
         SystemFreeWin(i).Reset();
         SystemFreeWin(i).SetDecideButton(kSystemPanelDecideButton);
     }
+    return true;
+}
+
+// The save image is the save-data manager's; the job only moves it.
+static_assert(CSaveDataManager::kImageSize <= kSaveImageBytes);
+bool WriteAppSaveImage(std::uint8_t* buffer, std::uint32_t size) {
+    CSaveDataManager* manager = CSaveDataManager::GetInstance();
+    return manager && manager->WriteSaveImage(buffer, size);
+}
+bool ReadAppSaveImage(const std::uint8_t* buffer, std::uint32_t size, std::uint32_t mode) {
+    CSaveDataManager* manager = CSaveDataManager::GetInstance();
+    return manager && manager->ReadSaveImage(buffer, size, mode);
+}
+const SaveImageHooks kAppSaveImageHooks{WriteAppSaveImage, ReadAppSaveImage};
+bool StepCreateSaveDataJob() {
+    SetSaveImageHooks(&kAppSaveImageHooks);
+    CSaveDataJob::Create();
+    return true;
+}
+bool StepDestroySaveDataJob() {
+    CSaveDataJob::Destroy();
+    SetSaveImageHooks(nullptr);
     return true;
 }
 
@@ -158,7 +182,7 @@ const AppStep kInitSubsystemsSteps[] = {
     {"LanguageTextTexture", nullptr, true},
     {"SystemFreeWin", StepResetSystemPanels, true},
     {"CTextDrawer", Always<CTextDrawer::Create>, true},
-    {"CSaveDataJob", nullptr, false},
+    {"CSaveDataJob", StepCreateSaveDataJob, false},
     {"CDlcJob::Create", nullptr, false},
     {"SoundManagersFirst", nullptr, false},
 };
@@ -216,7 +240,7 @@ const AppStep kDestroySingletonsSteps[] = {
 const AppStep kTermSubsystemsSteps[] = {
     {"SoundManagers", nullptr, false},
     {"CDlcJob::Terminate", nullptr, false},
-    {"CSaveDataJob", nullptr, false},
+    {"CSaveDataJob", StepDestroySaveDataJob, false},
     {"CTextDrawer", Always<CTextDrawer::Destroy>, false},
     {"SystemFreeWin", StepShutdownSystemPanels, false},
     {"LanguageTextTexture", nullptr, false},

@@ -6,7 +6,6 @@
 namespace {
 
 std::atomic<bool (*)()> g_saveJobBusyProbe{nullptr};
-std::atomic<void (*)()> g_saveFinishHook{nullptr};
 
 bool SaveRequestJobBusy() {
     bool (*probe)() = g_saveJobBusyProbe.load();
@@ -26,7 +25,6 @@ CSaveRequest* CSaveRequest::Instance() {
 
 void CSaveRequest::Finish() {
     m_result.store(CSaveDataJob::Succeeded() ? kSucceeded : kFailed);
-    if (void (*hook)() = g_saveFinishHook.load()) hook();
     SetSavePadsLocked(false);
 }
 
@@ -50,4 +48,3 @@ bool CSaveRequest::Poll() {
 }
 
 void CSaveRequest::SetJobBusyProbe(bool (*probe)()) { g_saveJobBusyProbe.store(probe); }
-void CSaveRequest::SetFinishHook(void (*hook)()) { g_saveFinishHook.store(hook); }

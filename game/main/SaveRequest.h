@@ -14,7 +14,7 @@ public:
     // (pads left unlocked) while no save image is loaded.
     void Start();
     // True while a save runs; once the job is idle the save is finished: its result
-    // taken, the fade's overlay hidden and the pads unlocked.
+    // taken and the pads unlocked.
     bool Poll();
     std::int32_t GetResult() const { return m_result.load(); }
 
@@ -23,8 +23,6 @@ public:
     void Begin() { m_result.store(kRunning); }
     // Tests stand in for the save-data job's busy answer; null restores the job's own.
     static void SetJobBusyProbe(bool (*probe)());
-    // What hides the screen fade's overlay at the end of a save (the UI installs it).
-    static void SetFinishHook(void (*hook)());
 
 private:
     void Finish();
