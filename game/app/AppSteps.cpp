@@ -3,6 +3,7 @@
 #include "game/app/AppOnline.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/data/AppData.h"
+#include "game/data/DlcJob.h"
 #include "game/data/GameParameterBlocks.h"
 #include "game/data/GameTextSet.h"
 #include "game/data/SaveDataManager.h"
@@ -183,7 +184,7 @@ const AppStep kInitSubsystemsSteps[] = {
     {"SystemFreeWin", StepResetSystemPanels, true},
     {"CTextDrawer", Always<CTextDrawer::Create>, true},
     {"CSaveDataJob", StepCreateSaveDataJob, false},
-    {"CDlcJob::Create", nullptr, false},
+    {"CDlcJob::Create", CDlcJob::Create, false},
     {"SoundManagersFirst", nullptr, false},
 };
 
@@ -239,7 +240,7 @@ const AppStep kDestroySingletonsSteps[] = {
 
 const AppStep kTermSubsystemsSteps[] = {
     {"SoundManagers", nullptr, false},
-    {"CDlcJob::Terminate", nullptr, false},
+    {"CDlcJob::Terminate", CDlcJob::Terminate, false},
     {"CSaveDataJob", StepDestroySaveDataJob, false},
     {"CTextDrawer", Always<CTextDrawer::Destroy>, false},
     {"SystemFreeWin", StepShutdownSystemPanels, false},
