@@ -1,6 +1,7 @@
 #include "game/app/StartupServices.h"
 
 #include "game/data/AppData.h"
+#include "game/data/DlcJob.h"
 #include "game/data/SaveDataManager.h"
 #include "game/data/SystemText.h"
 #include "game/main/SaveDataJob.h"
@@ -37,15 +38,17 @@ public:
     bool AnsweredYes() override { return SystemDialog::Instance().GetAnswer() != 0; }
 };
 
-// Until the downloadable-content job is built there is nothing to wait for.
-class CStartupNoDlcJob final : public IStartupDlcJob {
+class CStartupDlcDefault final : public IStartupDlcJob {
 public:
-    void Start(std::uint32_t) override {}
-    bool IsRunning() override { return false; }
+    void Start(std::uint32_t argument) override { CDlcJob::Start(argument); }
+    bool IsRunning() override {
+        CDlcJob::Poll(); // joins the job's thread once it has finished
+        return CDlcJob::Instance().GetState() == CDlcJob::kRunning;
+    }
 };
 
 CStartupSaveDefaults g_startupSaveDefaults;
-CStartupNoDlcJob g_startupDlcDefault;
+CStartupDlcDefault g_startupDlcDefault;
 std::atomic<IStartupSaveServices*> g_startupSaveServices{nullptr};
 std::atomic<IStartupDlcJob*> g_startupDlcJob{nullptr};
 
