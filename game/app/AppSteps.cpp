@@ -1,6 +1,7 @@
 #include "game/app/AppSteps.h"
 
 #include "game/app/AppOnline.h"
+#include "game/app/TrophyCheckers.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/data/AppData.h"
 #include "game/data/DlcJob.h"
@@ -119,6 +120,12 @@ bool StepInitAppData() {
     return true;
 }
 
+bool StepCreateTrophyManager() {
+    SetTrophyWorld(&GameTrophyWorld());
+    CTrophyManager::Create();
+    return true;
+}
+
 bool StepCreateModelResourceManagers() {
     // Without them the actors show no models; start-up goes on.
     CreateFamilyModelResources();
@@ -201,7 +208,7 @@ const AppStep kCreateSingletonsSteps[] = {
     {"CSituVoiceManager", nullptr, false},
     {"CExhibitionManager", nullptr, false},
     {"InitAppData", StepInitAppData, false},
-    {"CTrophyManager::Create", Always<CTrophyManager::Create>, false},
+    {"CTrophyManager::Create", StepCreateTrophyManager, false},
     {"SoundManagersSecond", nullptr, false},
     {"ModelResourceManagers", StepCreateModelResourceManagers, false},
     {"ActionSystem", StepCreateActionSystem, false},
