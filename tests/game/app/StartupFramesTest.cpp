@@ -330,18 +330,12 @@ void QuitInTrophyFrameTick() {
     if (dynamic_cast<CStartupTrophyFrame*>(CMain::Instance()->GetCurrentFrame())) CMain::Instance()->SetQuitFlag(1);
 }
 
-class StartupFlowTest : public AppFixture {
+class StartupFlowTest : public FrameRunFixture {
 protected:
-    void SetUp() override {
-        AppFixture::SetUp();
-        SetFrameStep(1);
-        CPrimDrawList::Create();
-    }
     void TearDown() override {
         SetStartupSaveServices(nullptr);
-        CPrimDrawList::Destroy();
         CMain::Instance()->SetQuitFlag(0);
-        AppFixture::TearDown();
+        FrameRunFixture::TearDown();
     }
 };
 
