@@ -1,14 +1,18 @@
 #include "game/app/AppSteps.h"
 
 #include "game/app/AppOnline.h"
+#include "game/app/TrophyCheckers.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/data/AppData.h"
+#include "game/data/DlcJob.h"
 #include "game/data/GameParameterBlocks.h"
 #include "game/data/GameTextSet.h"
+#include "game/data/SaveDataManager.h"
 #include "game/data/SystemText.h"
 #include "game/main/DataArchive.h"
 #include "game/main/FileCacheManager.h"
 #include "game/main/Main.h"
+#include "game/main/SaveDataJob.h"
 #include "game/main/TrophyManager.h"
 #include "game/ui/FreeWin.h"
 #include "game/ui/PrimDrawList.h"
@@ -75,6 +79,28 @@ bool StepResetSystemPanels() {
     return true;
 }
 
+// The save image is the save-data manager's; the job only moves it.
+static_assert(CSaveDataManager::kImageSize <= kSaveImageBytes);
+bool WriteAppSaveImage(std::uint8_t* buffer, std::uint32_t size) {
+    CSaveDataManager* manager = CSaveDataManager::GetInstance();
+    return manager && manager->WriteSaveImage(buffer, size);
+}
+bool ReadAppSaveImage(const std::uint8_t* buffer, std::uint32_t size, std::uint32_t mode) {
+    CSaveDataManager* manager = CSaveDataManager::GetInstance();
+    return manager && manager->ReadSaveImage(buffer, size, mode);
+}
+const SaveImageHooks kAppSaveImageHooks{WriteAppSaveImage, ReadAppSaveImage};
+bool StepCreateSaveDataJob() {
+    SetSaveImageHooks(&kAppSaveImageHooks);
+    CSaveDataJob::Create();
+    return true;
+}
+bool StepDestroySaveDataJob() {
+    CSaveDataJob::Destroy();
+    SetSaveImageHooks(nullptr);
+    return true;
+}
+
 // --- CMain::CreateSingletons ---
 bool StepCreateRealTimeUpdater() {
     if (!CRealTimeUpdater::GetInstance()) CreateRealTimeUpdater();
@@ -91,6 +117,12 @@ bool StepCreatePrimPool() {
 bool StepInitAppData() {
     // The save manager's reset joins this step once save data exists.
     if (CAppData* data = CAppData::GetInstance()) data->Initialize();
+    return true;
+}
+
+bool StepCreateTrophyManager() {
+    SetTrophyWorld(&GameTrophyWorld());
+    CTrophyManager::Create();
     return true;
 }
 
@@ -158,8 +190,8 @@ const AppStep kInitSubsystemsSteps[] = {
     {"LanguageTextTexture", nullptr, true},
     {"SystemFreeWin", StepResetSystemPanels, true},
     {"CTextDrawer", Always<CTextDrawer::Create>, true},
-    {"CSaveDataJob", nullptr, false},
-    {"CDlcJob::Create", nullptr, false},
+    {"CSaveDataJob", StepCreateSaveDataJob, false},
+    {"CDlcJob::Create", CDlcJob::Create, false},
     {"SoundManagersFirst", nullptr, false},
 };
 
@@ -176,7 +208,7 @@ const AppStep kCreateSingletonsSteps[] = {
     {"CSituVoiceManager", nullptr, false},
     {"CExhibitionManager", nullptr, false},
     {"InitAppData", StepInitAppData, false},
-    {"CTrophyManager::Create", Always<CTrophyManager::Create>, false},
+    {"CTrophyManager::Create", StepCreateTrophyManager, false},
     {"SoundManagersSecond", nullptr, false},
     {"ModelResourceManagers", StepCreateModelResourceManagers, false},
     {"ActionSystem", StepCreateActionSystem, false},
@@ -215,8 +247,8 @@ const AppStep kDestroySingletonsSteps[] = {
 
 const AppStep kTermSubsystemsSteps[] = {
     {"SoundManagers", nullptr, false},
-    {"CDlcJob::Terminate", nullptr, false},
-    {"CSaveDataJob", nullptr, false},
+    {"CDlcJob::Terminate", CDlcJob::Terminate, false},
+    {"CSaveDataJob", StepDestroySaveDataJob, false},
     {"CTextDrawer", Always<CTextDrawer::Destroy>, false},
     {"SystemFreeWin", StepShutdownSystemPanels, false},
     {"LanguageTextTexture", nullptr, false},

@@ -2,6 +2,7 @@
 
 #include "game/app/PlaceholderBattleFrame.h"
 #include "game/app/PlaceholderFrame.h"
+#include "game/app/StartupFrames.h"
 #include "game/main/Main.h"
 
 #include <atomic>
@@ -35,8 +36,7 @@ void ChooseNext(CGameflow* flow, std::int32_t next) {
 
 } // namespace
 
-// The start-up frames come with their own screens; one blank frame stands for them.
-void CStartup::Run() { ChooseNext(this, RunPlaceholderFrame() == CFrame::kFinished ? kFlowOpening : -1); }
+void CStartup::Run() { ChooseNext(this, RunStartupFrames() ? kFlowOpening : -1); }
 
 void COpening::Run() {
     RunPlaceholderFrame();

@@ -1,8 +1,9 @@
 #pragma once
 // The six flows of the program and the flow loop's factory. Only the start-up flow
-// and the placeholder screens exist so far: each placeholder shows a blank frame for
-// a moment and then chooses its successor as the real screen would on its default
-// path (opening to title, title to diary, diary to title, story and challenge back).
+// (its four frames) and placeholder screens exist so far: each placeholder shows a
+// blank frame for a moment and then chooses its successor as the real screen would on
+// its default path (opening to title, title to diary, diary to title, story and
+// challenge back).
 #include "game/main/Gameflow.h"
 
 #include <cstdint>

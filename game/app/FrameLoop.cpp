@@ -7,6 +7,7 @@
 #include "game/main/FrameRender.h"
 #include "game/main/Gameflow.h"
 #include "game/main/Main.h"
+#include "game/main/TrophyManager.h"
 #include "game/ui/PrimDrawList.h"
 #include "game/ui/ScreenFade.h"
 #include "game/ui/UIPrimPool.h"
@@ -235,7 +236,8 @@ bool CMain::StepFrame(SFrameLimiter* limiter) {
     if (pool) pool->Close();
     // The online manager's update (its Destroy) and the census step of the battle world.
     UpdateOnlineLayer();
-    // The trophy flush and the sound managers' step join here.
+    CTrophyManager::Flush();
+    // The sound managers' step joins here.
 
     if (frame->StepsInline(true)) {
         if (!frame->TakeSkipTick()) {

@@ -2,6 +2,8 @@
 
 #include "game/data/NestedTables.h"
 
+#include <type_traits>
+
 void CTextWordFixData::Reset() {
     id = 0xFFFF;
     wordClass = -1;
@@ -53,6 +55,15 @@ const CTextWordFixData* CAllTextWordFixDataManager::GetWord(std::uint32_t table,
 std::int32_t CAllTextWordFixDataManager::GetCount(std::uint32_t table) const {
     if (table >= kTableCount) return 0;
     return Visit(table, [](const auto& t) { return t.GetCount(); });
+}
+
+std::int32_t CAllTextWordFixDataManager::ReadOneInsertOrReplace(std::uint32_t table, CArchive& ar) {
+    if (table >= kTableCount) return -1;
+    // Visit hands the tables out read-only; this manager owns them.
+    return Visit(table, [&ar](const auto& t) {
+        using Table = std::remove_cvref_t<decltype(t)>;
+        return const_cast<Table&>(t).ReadOneInsertOrReplace(ar);
+    });
 }
 
 std::uint32_t CAllTextWordFixDataManager::ResourceIdOf(std::uint32_t language) {

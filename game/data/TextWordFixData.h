@@ -66,6 +66,9 @@ public:
     // The record of the id in the table of that kind; null when absent.
     const CTextWordFixData* GetWord(std::uint32_t table, std::int32_t id) const;
     std::int32_t GetCount(std::uint32_t table) const;
+    // One record into the table of that kind, replacing the record of its id; the id,
+    // or -1 when refused or for an unknown table.
+    std::int32_t ReadOneInsertOrReplace(std::uint32_t table, CArchive& ar);
 
     // The entry of a language's tables; 0xFFFFFFFF for Korean, Traditional Chinese and
     // unknown languages.

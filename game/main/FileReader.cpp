@@ -63,12 +63,14 @@ void CFileReader::Init(const char* path, bool notifySound) {
     m_lastError = FileReadError::None;
 }
 
-bool CFileReader::Open() {
+bool CFileReader::Open() { return OpenWith(fzgl::kFsOpenRead); }
+
+bool CFileReader::OpenWith(std::uint32_t openFlags) {
     if (IsOpen()) return true;
     fzgl::FsContext* fs = FileSystem();
     std::uint64_t handle = 0;
     const std::int32_t opened =
-        fs ? fzgl::FsOpenFile(fs, m_path, fzgl::kFsOpenRead, kOpenPriority, &handle, 0, false) : fzgl::kFsErrNotStarted;
+        fs ? fzgl::FsOpenFile(fs, m_path, openFlags, kOpenPriority, &handle, 0, false) : fzgl::kFsErrNotStarted;
     if (opened != fzgl::kFsOk) {
         m_lastError = FromFs(opened, FileReadError::Missing);
         return false;

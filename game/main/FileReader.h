@@ -53,6 +53,8 @@ public:
 
 protected:
     FileReadError ReadOnce();
+    // Open with the file system's open flags; Open uses plain read access.
+    bool OpenWith(std::uint32_t openFlags);
 
     std::uint64_t m_offset = 0;
     std::uint64_t m_size = 0;

@@ -4,6 +4,7 @@
 #include "game/main/BackReadScheduler.h"
 #include "game/main/ChunkedZlib.h"
 #include "game/main/ChunkedZlibPipeline.h"
+#include "game/main/DlcFiles.h"
 #include "game/main/FileCacheManager.h"
 #include "game/main/Main.h"
 #include "source/system/LogFile.h"
@@ -102,9 +103,11 @@ bool CLinkDataReader::LoadIndex() {
 }
 
 std::uint32_t CLinkDataReader::GetEntrySize(std::int32_t fileId) const {
-    // Loose downloadable files answer through their manager, which is not there yet.
-    if (fileId < 0 || fileId >= kArchiveEntryCount) return 0;
-    return m_entries[fileId].size;
+    if (fileId < 0 || fileId >= kArchiveFileIdCount) return 0;
+    if (fileId < kArchiveEntryCount) return m_entries[fileId].size;
+    // Loose files change as packages register: their manager answers every time.
+    const IDlcFileSource* source = GetDlcFileSource();
+    return source ? source->GetFileSize(fileId) : 0;
 }
 
 const ArchiveEntry* CLinkDataReader::GetEntry(std::int32_t fileId) const {
@@ -143,6 +146,7 @@ void* CLinkDataReader::ReadById(std::int32_t fileId, void* buffer, std::uint32_t
 
 bool CLinkDataReader::ReadByIdLocked(std::int32_t fileId, std::uint8_t* buffer, std::uint32_t offset,
                                      std::uint32_t count, const char** reason) {
+    if (fileId >= kArchiveEntryCount) return ReadLooseLocked(fileId, buffer, offset, count, reason);
     const ArchiveEntry& entry = m_entries[fileId];
     const std::uint32_t size = entry.size;
     if (!CFileReader::Open()) {
@@ -197,6 +201,41 @@ bool CLinkDataReader::ReadByIdLocked(std::int32_t fileId, std::uint8_t* buffer, 
     if (ok) std::memcpy(buffer, whole + offset, count);
     else *reason = "decode failed";
     SystemHeapFree(whole);
+    return ok;
+}
+
+bool CLinkDataReader::ReadLooseLocked(std::int32_t fileId, std::uint8_t* buffer, std::uint32_t offset,
+                                      std::uint32_t count, const char** reason) {
+    const IDlcFileSource* source = GetDlcFileSource();
+    char path[kPathCapacity];
+    if (!source || !source->GetFilePath(path, sizeof path, fileId)) {
+        *reason = "no such file";
+        return false;
+    }
+    // The size is asked again: the file on disk may differ from the one the caller
+    // measured, and the decode must never write past what the caller holds.
+    const std::uint32_t size = source->GetFileSize(fileId);
+    if (size == 0 || offset > size || count > size - offset) {
+        *reason = "loose file changed";
+        return false;
+    }
+    CDlcReader reader;
+    reader.Init(path, false);
+    std::uint8_t* target = buffer;
+    if (offset != 0 || count != size) {
+        target = static_cast<std::uint8_t*>(SystemHeapAllocAligned(16, size));
+        if (!target) {
+            *reason = "out of memory";
+            return false;
+        }
+    }
+    const bool ok = CChunkedZlibPipeline::DecodeFromFile(target, size, &reader, 0);
+    if (!ok) *reason = "decode failed";
+    if (target != buffer) {
+        if (ok) std::memcpy(buffer, target + offset, count);
+        SystemHeapFree(target);
+    }
+    reader.Close();
     return ok;
 }
 

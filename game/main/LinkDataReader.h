@@ -48,6 +48,9 @@ public:
 private:
     bool ReadByIdLocked(std::int32_t fileId, std::uint8_t* buffer, std::uint32_t offset, std::uint32_t count,
                         const char** reason);
+    // Ids 7009-7508: the registered loose file, a chunked-zlib blob of its own.
+    bool ReadLooseLocked(std::int32_t fileId, std::uint8_t* buffer, std::uint32_t offset, std::uint32_t count,
+                         const char** reason);
     bool ReadRaw(std::uint64_t position, std::uint8_t* buffer, std::uint64_t count);
     bool DecodeEntry(const ArchiveEntry& entry, std::uint8_t* buffer);
 

@@ -1,9 +1,85 @@
 #pragma once
-// The save-data job. Least slice: the job is not made yet, so it is never busy; the
-// job itself and its requests come with the save-data part.
+// The save-data job: the game's one channel to the save file. It writes the game data
+// into the save image, packs it for the save-file worker and, after a read, unpacks,
+// checks and reads the image back. Callers start a job by kind and poll IsBusy once
+// per frame; the job keeps the last job's result flags.
+#include "game/main/Singleton.h"
 
-class CSaveDataJob {
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+
+// The save image's writer and reader. The save data provides them; the job tests run
+// their own.
+struct SaveImageHooks {
+    // Fills all `size` bytes; false when the image cannot be made.
+    bool (*write)(std::uint8_t* buffer, std::uint32_t size);
+    // False for an image the game cannot take (also a newer version).
+    bool (*read)(const std::uint8_t* buffer, std::uint32_t size, std::uint32_t mode);
+};
+// Null: no image can be written or read, so every write and read fails.
+void SetSaveImageHooks(const SaveImageHooks* hooks);
+
+inline constexpr std::uint32_t kSaveImageBytes = 642716;
+// A packed image needs up to Lzp2EncodeBound(image) bytes, rounded up to whole blocks
+// of the file: seven of them.
+inline constexpr std::uint32_t kSaveFileBlock = 102400;
+inline constexpr std::uint32_t kSaveFileBufferBytes = 7 * kSaveFileBlock;
+
+// Packs the image into `file` (zeroed first over all of `capacity`): the LZP2 block
+// and zeros up to the next multiple of 102,400 bytes. Answers that size, 0 when the
+// image cannot be packed into the capacity.
+std::uint32_t PackSaveImage(const std::uint8_t* image, std::uint32_t imageSize, std::uint8_t* file,
+                            std::uint32_t capacity);
+// Unpacks the `fileBytes` bytes of a save file into the image: an LZP2 block that
+// decodes to exactly `imageSize` bytes, or the scrambled form with a matching check
+// byte. False for anything else; the image may then hold partial bytes.
+bool UnpackSaveFile(const std::uint8_t* file, std::size_t fileBytes, std::uint8_t* image, std::uint32_t imageSize);
+
+class CSaveDataJob : public SystemHeapObject {
 public:
-    // Polls the job, then answers whether a save is being written; false without a job.
+    enum Kind : std::uint32_t { kWrite = 0, kWriteRequest = 2, kRead = 3, kExists = 6 };
+
+    static void Create();
+    static void Destroy();
+    static CSaveDataJob* Get() { return s_job; }
+
+    // Ignored while a job runs, for a kind outside the table and without a job.
+    static void Start(std::uint32_t kind);
+    // Takes the worker's result when it has one, then answers whether a job runs.
     static bool IsBusy();
+    static bool Succeeded();
+    static bool IsLoaded();
+    static bool IsCorrupt();
+    static bool Exists();
+    static bool IsDataMismatch();
+    static void SetDataMismatch(bool on);
+    static bool IsSavingEnabled();
+    static void SetSavingEnabled(bool on);
+
+    // The bytes of the last packed write (tests and benchmarks).
+    static std::uint32_t GetPackedSize();
+    static const std::uint8_t* GetFileBuffer();
+
+private:
+    CSaveDataJob() = default;
+    bool Poll();
+    void FinishRead(std::uint64_t fileBytes);
+
+    static inline CSaveDataJob* s_job = nullptr;
+
+    std::mutex m_lock; // the busy flag and the taking of a result
+    std::uint8_t* m_image = nullptr;
+    std::uint8_t* m_file = nullptr;
+    std::uint32_t m_imageSize = kSaveImageBytes;
+    std::uint32_t m_packedSize = 0;
+    std::uint32_t m_kind = 0;
+    std::atomic<std::uint8_t> m_busy{0};
+    std::atomic<std::uint8_t> m_succeeded{0};
+    std::atomic<std::uint8_t> m_dataMismatch{0};
+    std::atomic<std::uint8_t> m_loaded{0};
+    std::atomic<std::uint8_t> m_corrupt{0};
+    std::atomic<std::uint8_t> m_exists{0};
+    std::atomic<std::uint8_t> m_savingEnabled{1};
 };

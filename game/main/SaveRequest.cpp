@@ -1,23 +1,49 @@
 #include "game/main/SaveRequest.h"
 
 #include "game/main/SaveDataJob.h"
-
-#include <atomic>
+#include "source/system/PadManager.h"
 
 namespace {
+
 std::atomic<bool (*)()> g_saveJobBusyProbe{nullptr};
+
+bool SaveRequestJobBusy() {
+    bool (*probe)() = g_saveJobBusyProbe.load();
+    return probe ? probe() : CSaveDataJob::IsBusy();
 }
+
+void SetSavePadsLocked(bool on) {
+    if (CPadManager* pads = CPadManager::Instance()) pads->SetPadLocked(on ? 1 : 0);
+}
+
+} // namespace
 
 CSaveRequest* CSaveRequest::Instance() {
     static CSaveRequest request;
     return &request;
 }
 
+void CSaveRequest::Finish() {
+    m_result.store(CSaveDataJob::Succeeded() ? kSucceeded : kFailed);
+    SetSavePadsLocked(false);
+}
+
+void CSaveRequest::Start() {
+    if (m_result.load() == kRunning) {
+        while (SaveRequestJobBusy()) {}
+        Finish();
+    }
+    m_result.store(kFailed);
+    if (!CSaveDataJob::IsLoaded()) return;
+    SetSavePadsLocked(true);
+    m_result.store(kRunning);
+    CSaveDataJob::Start(CSaveDataJob::kWriteRequest);
+}
+
 bool CSaveRequest::Poll() {
-    if (!m_running) return false;
-    bool (*probe)() = g_saveJobBusyProbe.load();
-    if (probe ? probe() : CSaveDataJob::IsBusy()) return true;
-    m_running = false;
+    if (m_result.load() != kRunning) return false;
+    if (SaveRequestJobBusy()) return true;
+    Finish();
     return false;
 }
 

@@ -1,19 +1,31 @@
 #pragma once
-// The save request state that screens poll while a save is written. Least slice: the
-// request is marked when a save begins and polled until the save-data job is no
-// longer busy; recording the result, the saving icon and the pad lock come with the
-// save screens.
+// The menus' way to save the current game: starts a write of the save-data job with
+// the pads locked and keeps the result of the last save until the next one.
+#include <atomic>
+#include <cstdint>
+
 class CSaveRequest {
 public:
+    enum Result : std::int32_t { kNone = -1, kRunning = 0, kSucceeded = 1, kFailed = 2 };
+
     static CSaveRequest* Instance();
 
-    void Begin() { m_running = true; }
-    // True while a save runs; once the job is idle the request ends and it answers false.
+    // Waits for a save still running, then saves the current game; fails at once
+    // (pads left unlocked) while no save image is loaded.
+    void Start();
+    // True while a save runs; once the job is idle the save is finished: its result
+    // taken and the pads unlocked.
     bool Poll();
+    std::int32_t GetResult() const { return m_result.load(); }
 
+    // Marks a save as running without starting one (screens that watch a save
+    // started elsewhere).
+    void Begin() { m_result.store(kRunning); }
     // Tests stand in for the save-data job's busy answer; null restores the job's own.
     static void SetJobBusyProbe(bool (*probe)());
 
 private:
-    bool m_running = false;
+    void Finish();
+
+    std::atomic<std::int32_t> m_result{kNone};
 };

@@ -130,6 +130,24 @@ bool WriteSaveFile(const char* folder, const char* fileName, const void* buffer,
     return false;
 }
 
+bool KeepRefusedSaveFile() {
+    char folder[kSavePathChars] = {};
+    char from[kSavePathChars];
+    char to[kSavePathChars];
+    const char* folderPath = GetSaveFolderPath(nullptr, folder, sizeof folder);
+    if (!folderPath || !FormSaveFilePath(from, sizeof from, folderPath, kSaveDataFileName) ||
+        !FormSaveFilePath(to, sizeof to, folderPath, kRefusedSaveFileName))
+        return false;
+    std::lock_guard<std::mutex> guard(g_saveFolderWriteLock);
+    if (std::rename(from, to) == 0) {
+        LogPrintf(GetLog(), "Save File Kept : %s\n", kRefusedSaveFileName);
+        return true;
+    }
+    if (errno == ENOENT) return true;
+    LogPrintf(GetLog(), "Save File Keep Failed : %s\n", kRefusedSaveFileName);
+    return false;
+}
+
 bool SaveFileExists(const char* path) {
     if (!path) return false;
     const int fd = OpenSaveFileForRead(path);

@@ -44,6 +44,11 @@ bool ReadSaveFile(const char* path, void* buffer, std::uint32_t size);
 // old file is then untouched.
 bool WriteSaveFile(const char* folder, const char* fileName, const void* buffer, std::uint64_t size);
 bool SaveFileExists(const char* path);
+inline constexpr char kRefusedSaveFileName[] = "SAVEDATA.BIN.bad";
+// Renames the save file to "SAVEDATA.BIN.bad" in the save folder (replacing an older
+// one) and logs it, so a save the game could not load is not lost to the fresh one
+// that replaces it. True when there was no file or it was kept.
+bool KeepRefusedSaveFile();
 // Logs "Open Save File Write Failed\n" and asks the game to quit: what becomes of a
 // save-folder file that cannot be created.
 void ReportSaveFileOpenFailure();

@@ -4,6 +4,8 @@
 // instead of reaching a device: every scene begun and every system tick is counted.
 #include "game/main/FrameRender.h"
 #include "game/main/Main.h"
+#include "game/ui/PrimDrawList.h"
+#include "source/system/FrameStep.h"
 #include "tests/game/main/ArchiveFixture.h"
 
 #include <atomic>
@@ -65,5 +67,19 @@ protected:
     void TearDown() override {
         SetFrameRenderHooks(nullptr);
         ArchiveFixture::TearDown();
+    }
+};
+
+// Frames run one sixtieth a step with a draw list to fill.
+class FrameRunFixture : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        SetFrameStep(1);
+        CPrimDrawList::Create();
+    }
+    void TearDown() override {
+        CPrimDrawList::Destroy();
+        AppFixture::TearDown();
     }
 };

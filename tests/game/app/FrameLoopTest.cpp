@@ -129,17 +129,8 @@ public:
     void Run() override {}
 };
 
-class FrameLoopTest : public AppFixture {
+class FrameLoopTest : public FrameRunFixture {
 protected:
-    void SetUp() override {
-        AppFixture::SetUp();
-        SetFrameStep(1);
-        CPrimDrawList::Create();
-    }
-    void TearDown() override {
-        CPrimDrawList::Destroy();
-        AppFixture::TearDown();
-    }
     std::vector<const char*> events_;
 };
 

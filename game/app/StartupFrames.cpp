@@ -1,0 +1,247 @@
+#include "game/app/StartupFrames.h"
+
+#include "game/app/StartupServices.h"
+#include "game/main/Main.h"
+#include "game/main/SaveDataJob.h"
+#include "game/ui/ScreenFade.h"
+#include "source/system/FrameStep.h"
+#include "source/system/LogFile.h"
+#include "source/system/PlatformServiceMgr.h"
+#include "source/system/SystemDialog.h"
+
+namespace {
+
+constexpr float kStartupDaySeconds = 86400.0f;
+constexpr std::uint32_t kStartupThreadPriority = 3;
+constexpr std::uint64_t kStartupThreadStack = 0x8000;
+constexpr std::uint32_t kRowNoSaveData = 1;
+constexpr std::uint32_t kRowDamagedSaveData = 0;
+constexpr std::uint32_t kRowOlderSaveData = 11;
+// Writes failing twice in a row will not succeed by asking again.
+constexpr std::uint32_t kStartupWriteAttempts = 2;
+
+std::uint32_t StartupEmptyJob(void*) { return 0; }
+
+float StartupDeltaSeconds() { return CMain::Instance()->GetDeltaTime(); }
+
+void StartupFade(std::uint32_t direction) {
+    if (CScreenFade* fade = CScreenFade::Get()) fade->Start(0.0f, CScreenFade::kBlackPreset, direction);
+}
+
+} // namespace
+
+float WrapStartupTimer(float seconds) {
+    if (seconds >= kStartupDaySeconds) seconds -= kStartupDaySeconds;
+    if (seconds < 0.0f) seconds += kStartupDaySeconds;
+    return seconds;
+}
+
+void StartupLoadingIcon::Reset() {
+    timer = 0.0f;
+    state[0] = state[1] = 0;
+}
+
+void StartupLoadingIcon::Step(float deltaSeconds) { timer = WrapStartupTimer(timer + deltaSeconds); }
+
+// --- the empty back-read job ---
+
+CStartupBackReadFrame::~CStartupBackReadFrame() { m_thread.Stop(); }
+
+void CStartupBackReadFrame::StartupBegin() {
+    ResetFreeWindows(false, true);
+    m_icon.Reset();
+    if (m_thread.Start(&StartupEmptyJob, nullptr, 0, kStartupThreadPriority, kStartupThreadStack)) m_thread.Kick();
+}
+
+void CStartupBackReadFrame::Update() {
+    // A thread that could not start has nothing to wait for either.
+    if (!m_thread.HasThread() || m_thread.IsIdle()) SetEndState(kFinished);
+}
+
+void CStartupBackReadFrame::StartupEnd() {
+    if (!m_thread.HasThread()) return;
+    m_thread.WaitIdle();
+    m_thread.Stop();
+}
+
+// --- the achievement statistics ---
+
+void CStartupTrophyFrame::StartupBegin() {
+    m_step = 1;
+    m_icon.Reset();
+}
+
+void CStartupTrophyFrame::Update() {
+    switch (m_step) {
+    case 1:
+    case 2: ++m_step; break;
+    case 3:
+        RequestUserStats();
+        m_step = 4;
+        break;
+    case 4:
+        if (IsStatsRequestSettled()) {
+            SetEndState(kFinished);
+            m_step = 5;
+        }
+        break;
+    default: break;
+    }
+}
+
+void CStartupTrophyFrame::PostUpdate() {
+    if (!SystemDialog::Instance().IsOpen()) m_icon.Step(StartupDeltaSeconds());
+}
+
+// --- the save data ---
+
+void CStartupSavedataFrame::StartupBegin() {
+    ResetFreeWindows(false, true);
+    m_step = 1;
+    m_countdown = kEndCountdown;
+    m_icon.Reset();
+    m_keepOnDisk = false;
+    m_failedWrites = 0;
+    StartupSaveServices().SetSavingEnabled(true);
+}
+
+void CStartupSavedataFrame::AfterDialog() {
+    IStartupSaveServices& save = StartupSaveServices();
+    if (save.IsDialogOpen()) return;
+    m_step = save.AnsweredYes() ? 13 : 1;
+}
+
+void CStartupSavedataFrame::Update() {
+    IStartupSaveServices& save = StartupSaveServices();
+    if (!save.HasJob()) {
+        SetEndState(kFinished);
+        return;
+    }
+    switch (m_step) {
+    case 1:
+        save.StartJob(CSaveDataJob::kExists);
+        m_step = 2;
+        break;
+    case 2:
+        if (!save.IsJobBusy()) m_step = 5;
+        break;
+    case 5:
+        save.StartJob(CSaveDataJob::kRead);
+        m_step = 6;
+        break;
+    case 6:
+        if (save.IsJobBusy()) break;
+        m_keepOnDisk = !save.IsLoaded();
+        m_step = save.IsLoaded() ? 18 : save.IsCorrupt() ? 9 : 7;
+        break;
+    case 7:
+        save.Ask(kRowNoSaveData, true);
+        m_step = 8;
+        break;
+    case 9:
+        save.Ask(kRowDamagedSaveData, true);
+        m_step = 10;
+        break;
+    case 8:
+    case 10: AfterDialog(); break;
+    case 13:
+        save.InitAppData();
+        m_step = 14;
+        break;
+    case 14:
+        // The dialog answers yes by itself here, so no one chose to lose the old file.
+        if (m_keepOnDisk) save.KeepRefusedFile();
+        m_keepOnDisk = false;
+        save.StartJob(CSaveDataJob::kWrite);
+        m_step = 15;
+        break;
+    case 15:
+        if (save.IsJobBusy()) break;
+        if (save.Succeeded()) {
+            save.SetDataMismatch(false);
+            m_failedWrites = 0;
+            m_step = 18;
+        } else if (++m_failedWrites >= kStartupWriteAttempts) {
+            LogPrintf(GetLog(), "Save Data Write Failed\n");
+            CMain::Instance()->SetQuitFlag(1);
+        } else {
+            m_step = 1;
+        }
+        break;
+    case 18:
+        if (save.HoldsOlderImage()) {
+            save.Ask(kRowOlderSaveData, false);
+            m_step = 19;
+        } else {
+            m_step = 20;
+        }
+        break;
+    case 19:
+        if (!save.IsDialogOpen()) m_step = 20;
+        break;
+    default:
+        if (m_countdown > 0) {
+            m_countdown -= static_cast<std::int32_t>(GetFrameStep());
+            break;
+        }
+        SetEndState(kFinished);
+        break;
+    }
+}
+
+void CStartupSavedataFrame::PostUpdate() {
+    if (m_step >= 1 && m_step <= 6 && !StartupSaveServices().IsDialogOpen()) m_icon.Step(StartupDeltaSeconds());
+}
+
+// --- the downloadable content ---
+
+void CStartupDLCFrame::StartupBegin() {
+    StartupDlcJob().Start(0);
+    m_step = 1;
+    m_waitTimer = 0.0f;
+    m_icon.state[0] = m_icon.state[1] = 0;
+    StartupFade(0);
+}
+
+void CStartupDLCFrame::Update() {
+    m_waitTimer = WrapStartupTimer(m_waitTimer + StartupDeltaSeconds());
+    switch (m_step) {
+    case 1:
+    case 2: ++m_step; break;
+    case 3:
+        if (!StartupDlcJob().IsRunning() && m_waitTimer >= kMinimumSeconds) {
+            StartupFade(1);
+            m_step = 4;
+        }
+        break;
+    case 4: m_step = 5; break;
+    case 5: SetEndState(kFinished); break;
+    default: break;
+    }
+}
+
+void CStartupDLCFrame::PostUpdate() {
+    if (StartupDlcJob().IsRunning() || m_waitTimer < kMinimumSeconds) m_icon.Step(StartupDeltaSeconds());
+}
+
+// --- the flow's run ---
+
+namespace {
+
+template <class Frame>
+bool RunOneStartupFrame() {
+    Frame* frame = new Frame;
+    if (!frame) return false;
+    frame->StartupBegin();
+    const std::int32_t state = CMain::Instance()->RunFrame(frame);
+    frame->StartupEnd();
+    delete frame;
+    return state == CFrame::kFinished;
+}
+
+} // namespace
+
+bool RunStartupFrames() {
+    return RunOneStartupFrame<CStartupBackReadFrame>() && RunOneStartupFrame<CStartupTrophyFrame>() &&
+           RunOneStartupFrame<CStartupSavedataFrame>() && RunOneStartupFrame<CStartupDLCFrame>();
+}
