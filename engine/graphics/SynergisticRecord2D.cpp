@@ -97,12 +97,17 @@ void CDX11SynergisticGraphicsContext::DrawInline(std::uint32_t word, const std::
 
 namespace {
 
-void Record2DFloats(std::uint32_t* out, const float* values, int count) {
-    for (int i = 0; i < count; ++i) out[i] = GfxFloatBits(values[i]);
-}
-
-void Record2DInts(std::uint32_t* out, const std::int32_t* values, int count) {
-    for (int i = 0; i < count; ++i) out[i] = GfxFloatBits(static_cast<float>(values[i]));
+// One 2D primitive's operands: positions (floats, or integers converted), texture
+// coordinates, one colour or one per corner, the depth.
+template <class Position>
+std::uint32_t Record2DOperands(std::uint32_t* out, const Position* positions, const float* uv, int corners,
+                               const std::uint32_t* colors, int colorCount, float z) {
+    std::uint32_t n = 0;
+    for (int i = 0; i < 2 * corners; ++i) out[n++] = GfxFloatBits(static_cast<float>(positions[i]));
+    for (int i = 0; i < 2 * corners; ++i) out[n++] = GfxFloatBits(uv[i]);
+    for (int i = 0; i < colorCount; ++i) out[n++] = colors[i];
+    out[n++] = GfxFloatBits(z);
+    return n;
 }
 
 } // namespace
@@ -110,98 +115,61 @@ void Record2DInts(std::uint32_t* out, const std::int32_t* values, int count) {
 void CDX11SynergisticGraphicsContext::DrawRect2D(const float screen[4], const float texture[4], std::uint32_t color,
                                                  float z) {
     std::uint32_t w[10];
-    Record2DFloats(w, screen, 4);
-    Record2DFloats(w + 4, texture, 4);
-    w[8] = color;
-    w[9] = GfxFloatBits(z);
-    DrawInline(kGfxDrawRect2D, w, 10);
+    DrawInline(kGfxDrawRect2D, w, Record2DOperands(w, screen, texture, 2, &color, 1, z));
 }
 
 void CDX11SynergisticGraphicsContext::DrawRect2DInt(const std::int32_t screen[4], const float texture[4],
                                                     std::uint32_t color, float z) {
-    float s[4];
-    for (int i = 0; i < 4; ++i) s[i] = static_cast<float>(screen[i]);
-    DrawRect2D(s, texture, color, z);
+    std::uint32_t w[10];
+    DrawInline(kGfxDrawRect2D, w, Record2DOperands(w, screen, texture, 2, &color, 1, z));
 }
 
 void CDX11SynergisticGraphicsContext::DrawQuad2D(const float positions[8], const float uv[8], std::uint32_t color,
                                                  float z) {
     std::uint32_t w[18];
-    Record2DFloats(w, positions, 8);
-    Record2DFloats(w + 8, uv, 8);
-    w[16] = color;
-    w[17] = GfxFloatBits(z);
-    DrawInline(kGfxDrawQuad2D, w, 18);
+    DrawInline(kGfxDrawQuad2D, w, Record2DOperands(w, positions, uv, 4, &color, 1, z));
 }
 
 void CDX11SynergisticGraphicsContext::DrawQuad2DInt(const std::int32_t positions[8], const float uv[8],
                                                     std::uint32_t color, float z) {
     std::uint32_t w[18];
-    Record2DInts(w, positions, 8);
-    Record2DFloats(w + 8, uv, 8);
-    w[16] = color;
-    w[17] = GfxFloatBits(z);
-    DrawInline(kGfxDrawQuad2D, w, 18);
+    DrawInline(kGfxDrawQuad2D, w, Record2DOperands(w, positions, uv, 4, &color, 1, z));
 }
 
 void CDX11SynergisticGraphicsContext::DrawQuad2DColors(const float positions[8], const float uv[8],
                                                        const std::uint32_t colors[4], float z) {
     std::uint32_t w[21];
-    Record2DFloats(w, positions, 8);
-    Record2DFloats(w + 8, uv, 8);
-    std::memcpy(w + 16, colors, 16);
-    w[20] = GfxFloatBits(z);
-    DrawInline(kGfxDrawQuad2DColors, w, 21);
+    DrawInline(kGfxDrawQuad2DColors, w, Record2DOperands(w, positions, uv, 4, colors, 4, z));
 }
 
 void CDX11SynergisticGraphicsContext::DrawQuad2DColorsInt(const std::int32_t positions[8], const float uv[8],
                                                           const std::uint32_t colors[4], float z) {
     std::uint32_t w[21];
-    Record2DInts(w, positions, 8);
-    Record2DFloats(w + 8, uv, 8);
-    std::memcpy(w + 16, colors, 16);
-    w[20] = GfxFloatBits(z);
-    DrawInline(kGfxDrawQuad2DColors, w, 21);
+    DrawInline(kGfxDrawQuad2DColors, w, Record2DOperands(w, positions, uv, 4, colors, 4, z));
 }
 
 void CDX11SynergisticGraphicsContext::DrawTriangle2D(const float positions[6], const float uv[6], std::uint32_t color,
                                                      float z) {
     std::uint32_t w[14];
-    Record2DFloats(w, positions, 6);
-    Record2DFloats(w + 6, uv, 6);
-    w[12] = color;
-    w[13] = GfxFloatBits(z);
-    DrawInline(kGfxDrawTriangle2D, w, 14);
+    DrawInline(kGfxDrawTriangle2D, w, Record2DOperands(w, positions, uv, 3, &color, 1, z));
 }
 
 void CDX11SynergisticGraphicsContext::DrawTriangle2DInt(const std::int32_t positions[6], const float uv[6],
                                                         std::uint32_t color, float z) {
     std::uint32_t w[14];
-    Record2DInts(w, positions, 6);
-    Record2DFloats(w + 6, uv, 6);
-    w[12] = color;
-    w[13] = GfxFloatBits(z);
-    DrawInline(kGfxDrawTriangle2D, w, 14);
+    DrawInline(kGfxDrawTriangle2D, w, Record2DOperands(w, positions, uv, 3, &color, 1, z));
 }
 
 void CDX11SynergisticGraphicsContext::DrawTriangle2DColors(const float positions[6], const float uv[6],
                                                            const std::uint32_t colors[3], float z) {
     std::uint32_t w[16];
-    Record2DFloats(w, positions, 6);
-    Record2DFloats(w + 6, uv, 6);
-    std::memcpy(w + 12, colors, 12);
-    w[15] = GfxFloatBits(z);
-    DrawInline(kGfxDrawTriangle2DColors, w, 16);
+    DrawInline(kGfxDrawTriangle2DColors, w, Record2DOperands(w, positions, uv, 3, colors, 3, z));
 }
 
 void CDX11SynergisticGraphicsContext::DrawTriangle2DColorsInt(const std::int32_t positions[6], const float uv[6],
                                                               const std::uint32_t colors[3], float z) {
     std::uint32_t w[16];
-    Record2DInts(w, positions, 6);
-    Record2DFloats(w + 6, uv, 6);
-    std::memcpy(w + 12, colors, 12);
-    w[15] = GfxFloatBits(z);
-    DrawInline(kGfxDrawTriangle2DColors, w, 16);
+    DrawInline(kGfxDrawTriangle2DColors, w, Record2DOperands(w, positions, uv, 3, colors, 3, z));
 }
 
 void CDX11SynergisticGraphicsContext::DrawLine2D(float x0, float y0, float x1, float y1, std::uint32_t color,

@@ -181,6 +181,21 @@ TEST_F(GfxWords, RectanglesAndInlineVertices) {
     EXPECT_EQ(commands[2].words[0], GfxWord(kGfxDrawInlineVertices, 4 | (3u << 8)));
     EXPECT_EQ(commands[2].words.size(), 5u);
     EXPECT_EQ(std::memcmp(&commands[2].words[2], vertices, 9), 0);
+    // Corners, texture coordinates, colours, depth.
+    const std::int32_t corners[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    const float cornerUv[8] = {};
+    const std::uint32_t colors[4] = {0x11, 0x22, 0x33, 0x44};
+    from = gfx->m_write;
+    gfx->DrawQuad2DColorsInt(corners, cornerUv, colors, 0.5f);
+    gfx->DrawTriangle2D(cornerUv, cornerUv, 0x55u, 1.0f);
+    const auto more = RecordedSince(from);
+    ASSERT_EQ(more.size(), 2u);
+    ASSERT_EQ(more[0].words.size(), 22u);
+    EXPECT_EQ(more[0].words[8], 0x41000000u) << "integer 8 as a float";
+    EXPECT_EQ(std::vector<std::uint32_t>(more[0].words.begin() + 17, more[0].words.end()),
+              (std::vector<std::uint32_t>{0x11, 0x22, 0x33, 0x44, 0x3F000000u}));
+    ASSERT_EQ(more[1].words.size(), 15u);
+    EXPECT_EQ(more[1].words[13], 0x55u);
 }
 
 } // namespace
