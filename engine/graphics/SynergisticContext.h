@@ -26,6 +26,7 @@ struct Thread;
 namespace fzgl {
 
 struct S_TEXTURE_BINDING;
+class IGfxOutputStream;
 
 // A replay handler executes one command and answers the word after it.
 using GfxCommandHandler = const std::uint32_t* (*)(CDX11GraphicsContext* context, const std::uint32_t* command,
@@ -165,6 +166,10 @@ public:
     bool BeginMarkerFormatV(std::uint32_t color, const char* format, va_list args);
     void EndMarker();
     void InsertCallback(void (*function)(void* record, void* argument), void* argument);
+    // Waits for everything recorded so far, then copies colour surface `index` of the
+    // current set to the stream row by row, each row cut or zero-padded to `rowBytes`.
+    // Answers rowBytes x height, or 0 with nothing written.
+    std::uint64_t WaitAndReadBackRenderTarget(IGfxOutputStream& out, std::uint32_t index, std::uint32_t rowBytes);
 
     // Reserves `words` at the write pointer through the one bound check; null when the
     // command is dropped. Balancing commands may use the reserve at the buffer's end.

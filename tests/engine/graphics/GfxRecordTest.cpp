@@ -1,4 +1,5 @@
 #include "engine/graphics/ConstantBuffer.h"
+#include "engine/graphics/GfxOutputStream.h"
 #include "engine/graphics/TextureBinding.h"
 #include "engine/graphics/VertexStream.h"
 #include "tests/engine/graphics/GfxFixture.h"
@@ -234,6 +235,51 @@ TEST_F(GfxRecord, OtherFormatViewsAreNeverSkippedAndOutliveTheFrame) {
     gfx->SubmitFrame(nullptr);
     EXPECT_EQ(gpu->LiveObjects(), liveBefore - 1) << "both replaced views released at the frame start";
     resource->Release();
+}
+
+} // namespace
+} // namespace gfxtest
+
+namespace gfxtest {
+namespace {
+
+struct GfxBytesSink : fzgl::IGfxOutputStream {
+    bool Write(const void* bytes, std::uint64_t size) override {
+        const auto* b = static_cast<const std::uint8_t*>(bytes);
+        data.insert(data.end(), b, b + size);
+        return true;
+    }
+    std::vector<std::uint8_t> data;
+};
+
+TEST_F(GfxRecord, ReadBackCutsOrPadsEachRow) {
+    for (std::uint32_t displayLists : {8u, 0u}) { // without queries the list is ended by a kick
+        TearDown();
+        GfxParams params;
+        params.displayLists = displayLists;
+        SetUpWith(params);
+        std::vector<std::uint8_t> texels(16 * 16 * 4);
+        for (std::size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<std::uint8_t>(i * 7 + 1);
+        immediate->UpdateSubresource(backBuffer.m_resource, 0, nullptr, texels.data(), 64, 0);
+        ASSERT_TRUE(gfx->BeginScene(0, 0, 1.0f, 0));
+        const struct {
+            std::uint32_t rowBytes;
+        } cases[] = {{72}, {8}};
+        for (const auto& c : cases) {
+            GfxBytesSink sink;
+            ASSERT_EQ(gfx->WaitAndReadBackRenderTarget(sink, 0, c.rowBytes), std::uint64_t{c.rowBytes} * 16) << c.rowBytes;
+            ASSERT_EQ(sink.data.size(), std::size_t{c.rowBytes} * 16);
+            for (std::uint32_t y = 0; y < 16; ++y) {
+                for (std::uint32_t x = 0; x < c.rowBytes; ++x) {
+                    const std::uint8_t expected = x < 64 ? texels[y * 64 + x] : 0;
+                    ASSERT_EQ(sink.data[y * c.rowBytes + x], expected) << c.rowBytes << " row " << y << " byte " << x;
+                }
+            }
+        }
+        GfxBytesSink none;
+        EXPECT_EQ(gfx->WaitAndReadBackRenderTarget(none, 1, 64), 0u);
+        EXPECT_TRUE(none.data.empty());
+    }
 }
 
 } // namespace
