@@ -332,6 +332,7 @@ void CDX11SynergisticGraphicsContext::WriteRestoreState() {
 bool CDX11SynergisticGraphicsContext::AppendSubmission(std::uint32_t kind, std::uintptr_t value, bool closing,
                                                        std::uint32_t* index) {
     // The last entry is kept for the present's closing kick.
+    if (!m_submissions[0]) return false;
     const std::uint32_t limit = m_deviceParam.submissionEntriesPerFrame - (closing ? 0 : 1);
     if (m_submissionUsed >= limit) {
         if (m_stats.refusedEntries++ == 0) OVT_GFX_LOG("graphics context: submission list full this frame\n");

@@ -132,8 +132,16 @@ TEST_F(GfxHandOver, SubmissionRunsListsQueriesAndDeferredMarkersInOrder) {
                                   GpuOp::ExecuteCommandList, GpuOp::End, GpuOp::EndEvent,
                                   GpuOp::ExecuteCommandList}));
     EXPECT_EQ(texts, (std::vector<std::u16string>{u"pass"}));
-    // The marker text went through replay inside a SKIP.
-    EXPECT_EQ(Capture().CountOf(kGfxSkip), 1u);
+    // The marker text went through replay inside a SKIP: colour, then the text's words.
+    std::vector<DecodedCommand> skips;
+    for (const DecodedCommand& c : Capture().Take()) {
+        if (c.op == kGfxSkip) skips.push_back(c);
+    }
+    ASSERT_EQ(skips.size(), 1u);
+    ASSERT_EQ(skips[0].words.size(), 4u);
+    EXPECT_EQ(skips[0].words[0], GfxWord(kGfxSkip, 3));
+    EXPECT_EQ(skips[0].words[1], 0xFF0000FFu);
+    EXPECT_STREQ(reinterpret_cast<const char*>(&skips[0].words[2]), "pass");
 }
 
 TEST_F(GfxHandOver, AFailedListIsSkippedAtSubmission) {
