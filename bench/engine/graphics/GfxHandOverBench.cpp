@@ -105,6 +105,6 @@ void HandOverLatency(benchmark::State& state) {
     state.counters["ratio_p99"] = oursP99 / peerP99;
     benchside::AddMachineCounters(state);
 }
-BENCHMARK(HandOverLatency)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(HandOverLatency)->Iterations(60)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
