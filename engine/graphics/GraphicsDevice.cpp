@@ -1,0 +1,169 @@
+#include "engine/graphics/GraphicsDevice.h"
+
+#include "engine/core/CriticalSection.h"
+#include "engine/core/MemoryAllocator.h"
+#include "engine/core/System.h"
+#include "engine/graphics/GraphicsTags.h"
+#include "engine/graphics/Surface.h"
+#include "engine/graphics/TextureBinding.h"
+#include "platform/gpu/GpuContext.h"
+#include "platform/gpu/GpuDevice.h"
+
+#include <atomic>
+#include <new>
+
+namespace fzgl {
+
+namespace {
+
+std::atomic<CDX11GraphicsDevice*> g_graphicsDevice{nullptr};
+
+// The object, then its render-target stack, in one block.
+void* DeviceContextBlock(IMemoryAllocator* allocator, std::uint64_t objectSize, std::uint32_t stackCapacity,
+                         S_RENDER_TARGET_ENTRY** stack) {
+    const std::uint64_t head = (objectSize + 15) & ~std::uint64_t{15};
+    void* block = allocator->AllocAlignedZeroed(head + std::uint64_t{stackCapacity} * sizeof(S_RENDER_TARGET_ENTRY),
+                                                16, {kGraphicsObjectTag, 0, 0});
+    if (!block) return nullptr;
+    *stack = reinterpret_cast<S_RENDER_TARGET_ENTRY*>(static_cast<std::uint8_t*>(block) + head);
+    return block;
+}
+
+} // namespace
+
+CDX11GraphicsDevice* CDX11GraphicsDevice::GetInstance() { return g_graphicsDevice.load(std::memory_order_acquire); }
+
+CDX11GraphicsDevice* CDX11GraphicsDevice::Create(const S_GRAPHICS_DEVICE_SETUP& setup) {
+    if (GetInstance() || !setup.gpu || !setup.immediate || !setup.allocator || !GetSystem()) return nullptr;
+    S_RENDER_TARGET_ENTRY* stack = nullptr;
+    void* block = DeviceContextBlock(setup.allocator, sizeof(CDX11GraphicsDevice),
+                                     setup.initParam.renderTargetStackCapacity, &stack);
+    if (!block) return nullptr;
+    auto* device = new (block) CDX11GraphicsDevice;
+    device->m_refCount = 1;
+    device->m_allocator = setup.allocator;
+    setup.gpu->AddRef();
+    device->m_gpu = setup.gpu;
+    setup.immediate->AddRef();
+    device->m_deviceContext = setup.immediate;
+    device->m_immediate = 1;
+    CDX11CriticalSection* lock = GetSystem()->CreateCriticalSection();
+    const bool initialised = lock && device->Initialize(setup.initParam, setup.allocator, lock, stack);
+    if (lock) ReleaseRefLocked(lock);
+    g_graphicsDevice.store(device, std::memory_order_release);
+    if (!initialised || !device->CreateDeviceObjects(setup.deviceParam, device, setup.frameSlots)) {
+        device->Shutdown();
+        return nullptr;
+    }
+    return device;
+}
+
+void CDX11GraphicsDevice::Shutdown() {
+    ReleaseDeviceObjects();
+    SetBackBufferSurfaces(nullptr, nullptr);
+    IMemoryAllocator* allocator = m_allocator;
+    CDX11GraphicsDevice* expected = this;
+    g_graphicsDevice.compare_exchange_strong(expected, nullptr);
+    this->~CDX11GraphicsDevice();
+    allocator->Free(this);
+}
+
+CDX11GraphicsDevice::~CDX11GraphicsDevice() {
+    CDX11SynergisticGraphicsContext::ReleaseDeviceObjects();
+    if (m_gpu) {
+        m_gpu->Release();
+        m_gpu = nullptr;
+    }
+}
+
+CDX11GraphicsContext* CDX11GraphicsDevice::CreateContext(const S_CONTEXT_INIT_PARAM& init,
+                                                        const S_CONTEXT_DEVICE_PARAM& param, bool doNotRegister) {
+    (void)doNotRegister; // the device's context list comes with resource bring-up
+    plat::GpuContext* deferred = nullptr;
+    if (plat::GpuFailed(m_gpu->CreateDeferredContext(&deferred))) return nullptr;
+    S_RENDER_TARGET_ENTRY* stack = nullptr;
+    void* block = DeviceContextBlock(m_allocator, sizeof(CDX11GraphicsContext), init.renderTargetStackCapacity, &stack);
+    if (!block) {
+        deferred->Release();
+        return nullptr;
+    }
+    auto* context = new (block) CDX11GraphicsContext;
+    context->m_refCount = 1;
+    context->m_deviceContext = deferred;
+    context->m_allocator = m_allocator;
+    bool ok = true;
+    for (std::uint32_t stage = 0; ok && stage < kGfxStageCount; ++stage) {
+        for (std::uint32_t slot = 0; ok && slot < kGfxConstantSlots; ++slot) {
+            if (m_constantBufferSizes[stage][slot]) {
+                ok = context->ReserveStageScratch(stage, slot, 0, m_constantBufferSizes[stage][slot]);
+            }
+        }
+    }
+    ok = ok && context->Initialize(init, m_allocator, nullptr, stack) &&
+         context->CreateDeviceObjects(param, this, m_frameSlots);
+    if (!ok) {
+        ReleaseRefLocked(context);
+        return nullptr;
+    }
+    return context;
+}
+
+void CDX11GraphicsDevice::SetBackBufferSurfaces(CDX11Surface* color, CDX11Surface* depth) {
+    if (color) AddRefLocked(color);
+    if (depth) AddRefLocked(depth);
+    if (m_backBuffer) ReleaseRefLocked(m_backBuffer);
+    if (m_backBufferDepth) ReleaseRefLocked(m_backBufferDepth);
+    m_backBuffer = color;
+    m_backBufferDepth = depth;
+}
+
+void CDX11GraphicsDevice::SetViewFormatTable(const S_VIEW_FORMAT_PAIR* table, std::uint32_t count) {
+    m_viewFormats = table;
+    m_viewFormatCount = table ? count : 0;
+}
+
+plat::GpuShaderView* CDX11GraphicsDevice::CreateAlternateView(const S_TEXTURE_BINDING& texture,
+                                                              std::uint32_t formatKind) {
+    if (!texture.m_resource || formatKind >= m_viewFormatCount) return nullptr;
+    const S_VIEW_FORMAT_PAIR& pair = m_viewFormats[formatKind];
+    const plat::GpuFormat format = texture.Variant() ? pair.srgb : pair.linear;
+    if (format == plat::GpuFormat::Unknown) return nullptr;
+    plat::GpuViewDesc desc{};
+    desc.format = format;
+    const std::uint32_t type = (texture.m_packed >> 7) & 7u;
+    switch (type) {
+    case 0: desc.dimension = static_cast<std::uint32_t>(plat::GpuShaderViewDim::Texture2D); break;
+    case 1: desc.dimension = static_cast<std::uint32_t>(plat::GpuShaderViewDim::TextureCube); break;
+    case 2: desc.dimension = static_cast<std::uint32_t>(plat::GpuShaderViewDim::Texture3D); break;
+    case 3: desc.dimension = static_cast<std::uint32_t>(plat::GpuShaderViewDim::Texture2DArray); break;
+    case 4: desc.dimension = static_cast<std::uint32_t>(plat::GpuShaderViewDim::TextureCubeArray); break;
+    default: return nullptr;
+    }
+    desc.mipLevels = texture.MipCount() ? texture.MipCount() : plat::kAllMips;
+    desc.arraySize = texture.m_depth;
+    plat::GpuShaderView* view = nullptr;
+    if (plat::GpuFailed(m_gpu->CreateShaderView(texture.m_resource, &desc, &view))) return nullptr;
+    return view;
+}
+
+void CDX11GraphicsDevice::ResolveGpuFrameTimer() {
+    if (m_frameSlots == 0) return;
+    const std::uint32_t slot = m_frameSlot;
+    if (m_displayListUsed) {
+        const std::uint32_t perFrame = m_deviceParam.displayListsPerFrame;
+        std::uint32_t used = m_displayListUsed[slot];
+        if (used > perFrame) used = perFrame;
+        for (std::uint32_t i = 0; i < used; ++i) {
+            std::uint32_t data = 0;
+            m_deviceContext->GetData(m_displayListQueries[slot * perFrame + i], &data, sizeof(data),
+                                     plat::kGetDataDoNotFlush);
+        }
+        m_displayListUsed[slot] = 0;
+    }
+    if (m_timestampWritten) {
+        for (std::uint32_t i = 0; i < m_timestampsPerFrame; ++i) m_timestampWritten[slot * m_timestampsPerFrame + i] = 0;
+    }
+    m_gpuTimerSet = slot;
+}
+
+} // namespace fzgl

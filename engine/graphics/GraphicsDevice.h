@@ -1,0 +1,86 @@
+#pragma once
+// The graphics device: the one recording context of the program, over the platform
+// device's immediate context. So far it holds what recording needs: the platform
+// device and its lock, the back-buffer surfaces, the replay context factory, the
+// frame-slot rotation and the view maker for other formats. Bring-up, present,
+// statistics text and the GPU frame timer follow with the device's own work.
+#include "engine/graphics/SynergisticContext.h"
+#include "platform/gpu/GpuFormat.h"
+
+#include <cstdint>
+
+namespace plat {
+class GpuDevice;
+}
+
+namespace fzgl {
+
+struct S_TEXTURE_BINDING;
+
+// Linear and sRGB view formats per engine format kind (the texture reader's table).
+struct S_VIEW_FORMAT_PAIR {
+    plat::GpuFormat linear;
+    plat::GpuFormat srgb;
+};
+
+struct S_GRAPHICS_DEVICE_SETUP {
+    plat::GpuDevice* gpu;          // one reference taken
+    plat::GpuContext* immediate;   // one reference taken
+    IMemoryAllocator* allocator;
+    std::uint32_t frameSlots;
+    S_CONTEXT_INIT_PARAM initParam;
+    S_CONTEXT_DEVICE_PARAM deviceParam;
+};
+
+class CDX11GraphicsDevice final : public CDX11SynergisticGraphicsContext {
+public:
+    // The device instance, or null.
+    static CDX11GraphicsDevice* GetInstance();
+
+    // Builds the device in a block of the allocator with its render-target stack
+    // behind it, creates the device objects (and so the dispatcher); null on failure.
+    static CDX11GraphicsDevice* Create(const S_GRAPHICS_DEVICE_SETUP& setup);
+    // Releases the device objects and destroys the device.
+    void Shutdown();
+
+    // A plain context on a new deferred device context with one reference: gets every
+    // registered constant-buffer size, the initialisation and device-object records.
+    CDX11GraphicsContext* CreateContext(const S_CONTEXT_INIT_PARAM& init, const S_CONTEXT_DEVICE_PARAM& param,
+                                        bool doNotRegister);
+
+    // Back-buffer colour surface for index 0 (null for any other), and its depth surface.
+    CDX11Surface* GetBackBufferSurface(std::uint32_t index) const { return index == 0 ? m_backBuffer : nullptr; }
+    CDX11Surface* GetBackBufferDepthSurface() const { return m_backBufferDepth; }
+    // The device keeps a reference to each (null clears).
+    void SetBackBufferSurfaces(CDX11Surface* color, CDX11Surface* depth);
+
+    // A shader view of the texture in another format kind, or null (the kind has no
+    // format, or the view cannot be made).
+    plat::GpuShaderView* CreateAlternateView(const S_TEXTURE_BINDING& texture, std::uint32_t formatKind);
+    void SetViewFormatTable(const S_VIEW_FORMAT_PAIR* table, std::uint32_t count);
+
+    // Statistics text, GPU frame timer and debugger marker loading: nothing yet, beyond
+    // turning the frame slots and collecting the display-list queries.
+    void DrawStatistics() {}
+    void BeginGpuFrameTimer() {}
+    void ResolveGpuFrameTimer();
+    bool GetPerfMarkerFunctions() { return false; }
+    std::uint32_t GpuTimerSet() const { return m_gpuTimerSet; }
+
+    void Destroy() override {}
+
+    plat::GpuDevice* m_gpu = nullptr;
+    std::uint32_t m_constantBufferSizes[kGfxStageCount][kGfxConstantSlots] = {};
+
+private:
+    CDX11GraphicsDevice() = default;
+    ~CDX11GraphicsDevice() override;
+
+    CDX11Surface* m_backBuffer = nullptr;
+    CDX11Surface* m_backBufferDepth = nullptr;
+    const S_VIEW_FORMAT_PAIR* m_viewFormats = nullptr;
+    std::uint32_t m_viewFormatCount = 0;
+    std::uint32_t m_gpuTimerSet = 0;
+};
+
+} // namespace fzgl
