@@ -79,6 +79,10 @@ TEST_F(CollisionDataTest, EveryMeshLoadPathRefusesEachDamage) {
         {"root outside the image", [](Bytes& b) { PutImageU32(b, 20, uint32_t(b.size())); }},
         {"triangle count past the index array", [](Bytes& b) { PutImageU32(b, 24, 0x40000000u); }},
         {"vertex index past the vertices", [](Bytes& b) { PutImageU16(b, ReadImageU32(b.data() + 28), 0xFFFF); }},
+        {"an empty root leaf", [](Bytes& b) {
+             PutImageU32(b, 48 + 32, 0);  // no children
+             PutImageU32(b, 48 + 40, 0);  // and no triangles
+         }},
     };
     for (const Damage& d : damages) {
         Bytes bytes = MeshImage();
