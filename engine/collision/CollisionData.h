@@ -36,6 +36,19 @@ inline float ReadImageF32(const uint8_t* p) {
     std::memcpy(&f, &bits, sizeof f);
     return f;
 }
+// Little-endian writes into an image being built, byte by byte.
+inline void WriteImageU16(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+inline void WriteImageU32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+inline void WriteImageF32(uint8_t* p, float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    WriteImageU32(p, bits);
+}
 inline Vector4 ReadImagePoint(const uint8_t* p) {
     return Vector4{ReadImageF32(p), ReadImageF32(p + 4), ReadImageF32(p + 8), 0.0f};
 }

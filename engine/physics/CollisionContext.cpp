@@ -22,10 +22,19 @@ uint64_t ContextBlockHeaderSize() { return (sizeof(S_SHAPE_POOL_BLOCK) + 15u) & 
 
 }  // namespace
 
-void CollisionSpinPause() {
+void AcquireCollisionSpinLock(std::atomic<uint32_t>* word) {
+    uint32_t expected = 0;
+    while (!word->compare_exchange_weak(expected, 1, std::memory_order_acquire)) {
+        expected = 0;
 #if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
+        __builtin_ia32_pause();
 #endif
+    }
+}
+
+void ReleaseCollisionSpinLock(std::atomic<uint32_t>* word, uint32_t* companion) {
+    *companion = 0;
+    word->store(0, std::memory_order_release);
 }
 
 CCollisionContext* CCollisionContext::Get() { return g_collisionContext.load(std::memory_order_acquire); }
@@ -133,18 +142,9 @@ void CCollisionContext::FreeBlock(void* block) {
     if (block != nullptr) m_allocator->Free(block);
 }
 
-void CCollisionContext::LockWorlds() {
-    uint32_t expected = 0;
-    while (!m_worldLock.compare_exchange_weak(expected, 1, std::memory_order_acquire)) {
-        expected = 0;
-        CollisionSpinPause();
-    }
-}
+void CCollisionContext::LockWorlds() { AcquireCollisionSpinLock(&m_worldLock); }
 
-void CCollisionContext::UnlockWorlds() {
-    m_worldLockCompanion = 0;
-    m_worldLock.store(0, std::memory_order_release);
-}
+void CCollisionContext::UnlockWorlds() { ReleaseCollisionSpinLock(&m_worldLock, &m_worldLockCompanion); }
 
 CCollisionWorld* CCollisionContext::CreateWorld(uint64_t objectCapacity) {
     CCollisionWorld* world = CCollisionWorld::Create(this, objectCapacity);

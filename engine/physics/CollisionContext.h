@@ -99,7 +99,9 @@ private:
     CDX11System* m_system = nullptr;
 };
 
-// The processor hint between two attempts on a spin lock.
-void CollisionSpinPause();
+// The library's spin locks: compare-and-swap 0 -> 1 with a processor pause between
+// attempts; released by storing 0 into the word and its companion.
+void AcquireCollisionSpinLock(std::atomic<uint32_t>* word);
+void ReleaseCollisionSpinLock(std::atomic<uint32_t>* word, uint32_t* companion);
 
 }  // namespace fzgl

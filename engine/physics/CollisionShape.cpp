@@ -184,18 +184,9 @@ void CCollisionShape::Destroy() {
     }
 }
 
-void CCollisionShape::Lock() {
-    uint32_t expected = 0;
-    while (!m_lock.compare_exchange_weak(expected, 1, std::memory_order_acquire)) {
-        expected = 0;
-        CollisionSpinPause();
-    }
-}
+void CCollisionShape::Lock() { AcquireCollisionSpinLock(&m_lock); }
 
-void CCollisionShape::Unlock() {
-    m_lockCompanion = 0;
-    m_lock.store(0, std::memory_order_release);
-}
+void CCollisionShape::Unlock() { ReleaseCollisionSpinLock(&m_lock, &m_lockCompanion); }
 
 void CCollisionShape::MarkChanged() {
     if (m_dirty == 0 && m_world != nullptr) m_world->MarkObjectDirty(m_slotIndex);

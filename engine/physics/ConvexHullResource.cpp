@@ -10,14 +10,6 @@
 
 namespace fzgl {
 
-namespace {
-
-void HullWriteU32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-
-}  // namespace
-
 bool CConvexHullResource::IsHeader(const uint8_t* h) {
     return h[0] == 'H' && h[1] == 'L' && h[2] == 'P' && h[3] == '_' && ReadImageU32(h + 4) >= kHullImageVersion;
 }
@@ -31,7 +23,7 @@ void CConvexHullResource::InitHeader(uint8_t* h) {
     h[1] = 'L';
     h[2] = 'P';
     h[3] = '_';
-    HullWriteU32(h + 4, kHullImageVersion);
+    WriteImageU32(h + 4, kHullImageVersion);
 }
 
 CConvexHullResource* CConvexHullResource::Adopt(uint8_t* block, uint64_t length, IMemoryAllocator* allocator) {

@@ -3,25 +3,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/collision/CollisionData.h"
 #include "engine/collision/HeightField.h"
 #include "engine/core/MemoryAllocator.h"
 #include "engine/physics/CollisionContext.h"
 #include "engine/physics/CollisionDataImage.h"
 
 namespace fzgl {
-
-namespace {
-
-void HeightPutU32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-void HeightPutF32(uint8_t* p, float f) {
-    uint32_t bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    HeightPutU32(p, bits);
-}
-
-}  // namespace
 
 bool CHeightfieldResource::IsValidDescription(const S_HEIGHT_GRID_DESC& d) {
     if (d.columns < 2 || d.rows < 2 || d.columns > kHeightGridMaxColumns || d.rows > kHeightGridMaxColumns) return false;
@@ -60,13 +48,13 @@ void CHeightfieldResource::EncodeCells(const S_HEIGHT_GRID_DESC& d, uint8_t* cel
     const uint64_t count = uint64_t(d.columns) * uint64_t(d.rows);
     for (uint64_t i = 0; i < count; ++i) {
         const uint32_t split = d.randomSplit ? (splits.Next() & 1u) : 0u;
-        HeightPutU32(cells + 4 * i, split | (EncodeHeight(d.heights[i], maximum, minimum) << 8));
+        WriteImageU32(cells + 4 * i, split | (EncodeHeight(d.heights[i], maximum, minimum) << 8));
     }
 }
 
 void CHeightfieldResource::WriteTag(uint8_t* destination) {
     std::memcpy(destination, "_MHF0100", 8);
-    HeightPutU32(destination + 8, 0);
+    WriteImageU32(destination + 8, 0);
 }
 
 CHeightField* CHeightfieldResource::Create(const S_HEIGHT_GRID_DESC& d, IMemoryAllocator* allocator) {
@@ -79,16 +67,14 @@ CHeightField* CHeightfieldResource::Create(const S_HEIGHT_GRID_DESC& d, IMemoryA
     if (block == nullptr) return nullptr;
     uint8_t* image = block + CHeightField::GetHeadSize();
     WriteTag(image);
-    HeightPutU32(image + 12, uint32_t(size));
-    image[16] = uint8_t(d.columns - 1);
-    image[17] = uint8_t((d.columns - 1) >> 8);
-    image[18] = uint8_t(d.rows - 1);
-    image[19] = uint8_t((d.rows - 1) >> 8);
-    HeightPutF32(image + 20, d.cellSize);
+    WriteImageU32(image + 12, uint32_t(size));
+    WriteImageU16(image + 16, uint32_t(d.columns - 1));
+    WriteImageU16(image + 18, uint32_t(d.rows - 1));
+    WriteImageF32(image + 20, d.cellSize);
     float maximum, minimum;
     FindHeightRange(d.heights, cells, &maximum, &minimum);
-    HeightPutF32(image + 24, minimum);
-    HeightPutF32(image + 28, maximum);
+    WriteImageF32(image + 24, minimum);
+    WriteImageF32(image + 28, maximum);
     EncodeCells(d, image + kHeightFieldHeaderSize, maximum, minimum);
     return CHeightField::Initialize(block, allocator);
 }

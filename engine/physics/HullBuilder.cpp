@@ -22,19 +22,6 @@ constexpr float kHullAngleStep = 0.043633234f;
 constexpr float kHullFullTurn = 6.2831855f;
 constexpr uint32_t kHullListGrowth = 64;
 
-void HullBuildPutU16(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-void HullBuildPutU32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-void HullBuildPutF32(uint8_t* p, float f) {
-    uint32_t bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    HullBuildPutU32(p, bits);
-}
-
 // Sorted insertion without duplicates; false when the list cannot grow.
 bool HullListInsert(S_HULL_BUILD_LIST* list, uint16_t value) {
     uint32_t lo = 0, hi = list->count;
@@ -181,33 +168,33 @@ CConvexHullResource* CConvexHullResource::Build(IMemoryAllocator* allocator, con
     uint8_t* image = block + GetHeadSize();
     std::memset(image, 0, total);
     InitHeader(image);
-    HullBuildPutU32(image + 12, uint32_t(total));
-    HullBuildPutU32(image + 16, uint32_t(faces));
-    HullBuildPutU32(image + 20, 80);
-    HullBuildPutU32(image + 24, vertexCount);
-    HullBuildPutU16(image + 28, uint32_t(vertexAt));
-    HullBuildPutU16(image + 30, s.lists[8].count == 0 ? 0u : uint32_t(tableAt));
+    WriteImageU32(image + 12, uint32_t(total));
+    WriteImageU32(image + 16, uint32_t(faces));
+    WriteImageU32(image + 20, 80);
+    WriteImageU32(image + 24, vertexCount);
+    WriteImageU16(image + 28, uint32_t(vertexAt));
+    WriteImageU16(image + 30, s.lists[8].count == 0 ? 0u : uint32_t(tableAt));
     for (uint32_t k = 0; k < 8; ++k) {
-        HullBuildPutU16(image + 32 + 4 * k, uint32_t(vertexListAt[k]));
-        HullBuildPutU16(image + 34 + 4 * k, s.lists[k].count);
-        for (uint32_t i = 0; i < s.lists[k].count; ++i) HullBuildPutU16(image + vertexListAt[k] + 2 * i, s.lists[k].data[i]);
+        WriteImageU16(image + 32 + 4 * k, uint32_t(vertexListAt[k]));
+        WriteImageU16(image + 34 + 4 * k, s.lists[k].count);
+        for (uint32_t i = 0; i < s.lists[k].count; ++i) WriteImageU16(image + vertexListAt[k] + 2 * i, s.lists[k].data[i]);
     }
-    HullBuildPutF32(image + 64, c.x);
-    HullBuildPutF32(image + 68, c.y);
-    HullBuildPutF32(image + 72, c.z);
-    HullBuildPutF32(image + 76, c.w);
-    for (uint32_t i = 0; i < indexCount; ++i) HullBuildPutU16(image + 80 + 2 * i, s.indices[i]);
+    WriteImageF32(image + 64, c.x);
+    WriteImageF32(image + 68, c.y);
+    WriteImageF32(image + 72, c.z);
+    WriteImageF32(image + 76, c.w);
+    for (uint32_t i = 0; i < indexCount; ++i) WriteImageU16(image + 80 + 2 * i, s.indices[i]);
     for (uint32_t i = 0; i < vertexCount; ++i) {
-        HullBuildPutF32(image + vertexAt + 16 * i, s.vertices[i].x);
-        HullBuildPutF32(image + vertexAt + 16 * i + 4, s.vertices[i].y);
-        HullBuildPutF32(image + vertexAt + 16 * i + 8, s.vertices[i].z);
+        WriteImageF32(image + vertexAt + 16 * i, s.vertices[i].x);
+        WriteImageF32(image + vertexAt + 16 * i + 4, s.vertices[i].y);
+        WriteImageF32(image + vertexAt + 16 * i + 8, s.vertices[i].z);
     }
     uint64_t faceListAt = tableAt + 32u;
     for (uint32_t k = 0; k < 8; ++k) {
         const S_HULL_BUILD_LIST& list = s.lists[8 + k];
-        HullBuildPutU16(image + tableAt + 4 * k, uint32_t(faceListAt - tableAt));
-        HullBuildPutU16(image + tableAt + 4 * k + 2, list.count);
-        for (uint32_t i = 0; i < list.count; ++i) HullBuildPutU16(image + faceListAt + 2 * i, list.data[i]);
+        WriteImageU16(image + tableAt + 4 * k, uint32_t(faceListAt - tableAt));
+        WriteImageU16(image + tableAt + 4 * k + 2, list.count);
+        for (uint32_t i = 0; i < list.count; ++i) WriteImageU16(image + faceListAt + 2 * i, list.data[i]);
         faceListAt += 2u * list.count;
     }
     HullBuildFree(&s);

@@ -15,10 +15,6 @@ constexpr uint32_t kMeshPlaneOffsetField = 40;
 
 uint64_t MeshPlaneStart(uint64_t total) { return (total + 15u) & ~uint64_t(15); }
 
-void MeshWriteU32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-
 }  // namespace
 
 bool CMeshBvhResource::IsHeader(const uint8_t* h) {
@@ -38,13 +34,13 @@ CMeshBvhResource* CMeshBvhResource::Adopt(uint8_t* block, uint64_t length, IMemo
     mesh->m_allocator = allocator;
     mesh->m_view = view;
     // A plane offset in a file names nothing this program wrote: it is cleared.
-    MeshWriteU32(image + kMeshPlaneOffsetField, 0);
+    WriteImageU32(image + kMeshPlaneOffsetField, 0);
     if (computePlanes) {
         const uint64_t at = MeshPlaneStart(view.length);
         auto* planes = reinterpret_cast<S_PLANE*>(image + at);
         ComputeMeshPlanes(view, planes);
         mesh->m_view.planes = planes;
-        MeshWriteU32(image + kMeshPlaneOffsetField, uint32_t(at));
+        WriteImageU32(image + kMeshPlaneOffsetField, uint32_t(at));
     }
     return mesh;
 }
