@@ -59,7 +59,7 @@ public:
     void SetMeshPlanes(bool flag) { m_meshPlanes = flag ? 1 : 0; }
     bool GetMeshPlanes() const { return m_meshPlanes != 0; }
 
-    // The world list holds one reference on each world it names.
+    // The world comes with the caller's reference; the list holds one more.
     CCollisionWorld* CreateWorld(uint64_t objectCapacity);
     void UnregisterWorld(CCollisionWorld* world);
     uint64_t GetWorldCount() const { return m_worldCount; }

@@ -13,7 +13,7 @@ CCollisionWorld* CCollisionWorld::Create(CCollisionContext* context, uint64_t ca
     void* memory = nullptr;
     if (!context->ReallocateBlock(&memory, sizeof(CCollisionWorld))) return nullptr;
     auto* world = new (memory) CCollisionWorld();
-    world->m_refCount = 0;
+    world->m_refCount = 1;  // the creator's; the context's list adds its own
     world->m_context = context;
     void* objects = nullptr;
     void* dirty = nullptr;

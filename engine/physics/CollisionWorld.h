@@ -15,7 +15,8 @@ class CCollisionShape;
 
 class CCollisionWorld final : public CResource {
 public:
-    // Through CCollisionContext::CreateWorld; capacity bounds the object array.
+    // Through CCollisionContext::CreateWorld (the caller's reference and the list's);
+    // capacity bounds the object array.
     static CCollisionWorld* Create(CCollisionContext* context, uint64_t capacity);
     // Unregisters from the context, drops every object's reference, frees the world.
     void Destroy() override;

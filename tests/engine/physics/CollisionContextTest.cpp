@@ -81,6 +81,8 @@ TEST_F(ContextTest, ReleasingTheContextDestroysItsWorldsAndTheirShapes) {
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(context->GetWorldCount(), 2u);
+    EXPECT_EQ(first->m_refCount, 2u);  // the caller's and the list's
+    ReleaseRefLocked(second);          // the list keeps it
     CCollisionShape* shape = CCollisionShape::CreateSphere(context, UnitSphere());
     ASSERT_TRUE(first->AddObject(shape));
     ReleaseRefLocked(shape);  // the world keeps it alive

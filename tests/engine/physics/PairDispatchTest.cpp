@@ -152,6 +152,7 @@ TEST_F(PairDispatchTest, BothArgumentOrdersAnswerAlikeWithTheSidesExchanged) {
                 if (!touching) {
                     EXPECT_FALSE(contact) << what;
                 }
+                EXPECT_EQ(ContactObjects(&qB, &qA, b, a, nullptr), contact) << what << " without a normal";
                 if (contact && lower != higher) {
                     ExpectSameVector(pA, qA, what.c_str());
                     ExpectSameVector(pB, qB, what.c_str());
