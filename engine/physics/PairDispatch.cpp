@@ -212,10 +212,11 @@ int32_t FindShapePairIndex(uint8_t* swapped, const CCollisionShape* a, const CCo
         *swapped = 1;
     }
     const uint32_t key = (hi << 16) | lo;
-    for (uint32_t i = 0; i < kShapePairKeyCount; ++i) {
-        if (kShapePairKeys[i] == key) return int32_t(i);
-    }
-    return -1;
+    // The keys are unique: a scan without an early exit finds the same index, and the
+    // compiler turns it into a few vector compares.
+    int32_t index = -1;
+    for (uint32_t i = 0; i < kShapePairKeyCount; ++i) index = kShapePairKeys[i] == key ? int32_t(i) : index;
+    return index;
 }
 
 bool ContactObjects(Vector4* pointA, Vector4* pointB, const CCollisionShape* a, const CCollisionShape* b,
