@@ -10,36 +10,19 @@
 
 namespace fzgl {
 
-// Base of the loaded mesh, hull and heightfield resources: a reference-counted owner of
-// one image whose length the loader checked.
-class CCollisionDataResource {
-public:
-    CCollisionDataResource(const uint8_t* image, uint32_t length) : m_image(image), m_length(length) {}
-    virtual ~CCollisionDataResource() = default;
-    CCollisionDataResource(const CCollisionDataResource&) = delete;
-    CCollisionDataResource& operator=(const CCollisionDataResource&) = delete;
-
-    const uint8_t* GetImage() const { return m_image; }
-    uint32_t GetImageLength() const { return m_length; }
-    void AddReference() { ++m_references; }
-    // True when that was the last reference; the owner then destroys the object.
-    bool DropReference() { return --m_references == 0; }
-    uint32_t GetReferenceCount() const { return m_references; }
-
-private:
-    uint32_t m_references = 1;
-    const uint8_t* m_image;
-    uint32_t m_length;
-};
+class CResource;
 
 // A convex hull or triangle mesh placed in the world. The matrix is rotation times a
 // uniform scale plus translation (row-vector convention, translation in row 3).
+// The box is the data's own bounds in instance space; owner is the shared data object
+// that holds data (null for a record a caller placed over its own view).
 struct alignas(16) S_SHAPE_INSTANCE {
     Matrix44 matrix;
-    uint32_t reserved[8];
+    S_AABB box;
     float scale;
     uint8_t mirrored;  // triangle meshes: (i0, i2, i1) and negated planes
     const void* data;  // S_MESH_VIEW or S_HULL_VIEW, by kind
+    CResource* owner;
 };
 
 // Little-endian reads of an image, byte by byte.
@@ -52,6 +35,19 @@ inline float ReadImageF32(const uint8_t* p) {
     float f;
     std::memcpy(&f, &bits, sizeof f);
     return f;
+}
+// Little-endian writes into an image being built, byte by byte.
+inline void WriteImageU16(uint8_t* p, uint32_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+inline void WriteImageU32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+inline void WriteImageF32(uint8_t* p, float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    WriteImageU32(p, bits);
 }
 inline Vector4 ReadImagePoint(const uint8_t* p) {
     return Vector4{ReadImageF32(p), ReadImageF32(p + 4), ReadImageF32(p + 8), 0.0f};

@@ -336,17 +336,19 @@ bool ContactMeshConvex(Vector4* b, Vector4* a, const S_SHAPE_INSTANCE& mesh, con
     return ContactMeshShapeOf(b, a, mesh, hull, n);
 }
 
-#define OVT_MESH_ENTRIES(Kind, Record, Closest, Manifold, Contact, Overlap)                                        \
+// The routine parameters are not named Contact or Overlap: those would also replace
+// the first word of the entries' own names.
+#define OVT_MESH_ENTRIES(Kind, Record, ClosestRoutine, ManifoldRoutine, ContactRoutine, OverlapRoutine)            \
     bool ClosestPoints##Kind##MeshEntry(Vector4* a, Vector4* b, const Record& s, const S_SHAPE_INSTANCE& mesh) {    \
-        return Closest(a, b, s, mesh);                                                                             \
+        return ClosestRoutine(a, b, s, mesh);                                                                      \
     }                                                                                                              \
     int ContactManifold##Kind##MeshEntry(S_CONTACT_MANIFOLD* m, const Record& s, const S_SHAPE_INSTANCE& mesh) {    \
-        return Manifold(m, s, mesh);                                                                               \
+        return ManifoldRoutine(m, s, mesh);                                                                        \
     }                                                                                                              \
     bool Contact##Kind##MeshEntry(Vector4* a, Vector4* b, const Record& s, const S_SHAPE_INSTANCE& mesh, Vector4* n) { \
-        return Contact(a, b, s, mesh, n);                                                                          \
+        return ContactRoutine(a, b, s, mesh, n);                                                                   \
     }                                                                                                              \
-    bool Overlap##Kind##MeshEntry(const Record& s, const S_SHAPE_INSTANCE& mesh) { return Overlap(s, mesh); }
+    bool Overlap##Kind##MeshEntry(const Record& s, const S_SHAPE_INSTANCE& mesh) { return OverlapRoutine(s, mesh); }
 #define OVT_SHAPE_MESH_ENTRIES(Kind, Record) \
     OVT_MESH_ENTRIES(Kind, Record, ClosestPointsShapeMesh, ContactManifoldShapeMesh, ContactShapeMesh, OverlapShapeMesh)
 OVT_SHAPE_MESH_ENTRIES(OrientedBox, S_ORIENTED_BOX)

@@ -85,6 +85,9 @@ MeshImageError ValidateMeshImage(const uint8_t* bytes, uint64_t length, S_MESH_V
         }
         if (node.childCount == 0) {
             if (uint64_t(node.firstTriangle) + node.triangleCount > v.triangleCount) return MeshImageError::BadLeafRange;
+            // A root that is an empty leaf would leave every walk and support search
+            // without a single vertex to start from.
+            if (at.offset == v.root && node.triangleCount == 0) return MeshImageError::NoTriangles;
             if (v.leafBoxesHoldTriangles && !MeshLeafBoxHoldsItsTriangles(v, node)) v.leafBoxesHoldTriangles = false;
             continue;
         }

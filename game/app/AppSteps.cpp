@@ -9,6 +9,7 @@
 #include "game/data/GameTextSet.h"
 #include "game/data/SaveDataManager.h"
 #include "game/data/SystemText.h"
+#include "game/main/ArchiveCollisionData.h"
 #include "game/main/DataArchive.h"
 #include "game/main/FileCacheManager.h"
 #include "game/main/Main.h"
@@ -132,6 +133,11 @@ bool StepCreateModelResourceManagers() {
     CreateModelTextureRscInfo();
     return true;
 }
+bool StepLoadCollisionData() {
+    // Without it no battle has collision data; start-up goes on.
+    LoadArchiveCollisionData();
+    return true;
+}
 bool StepCreateActionSystem() {
     CreateActionSystem();
     return true;
@@ -204,6 +210,7 @@ const AppStep kCreateSingletonsSteps[] = {
     {"CUIPlayLog", nullptr, false},
     {"GameParameterBlocks::Create", Always<GameParameterBlocks::Create>, false},
     {"CBattleEnv", nullptr, false},
+    {"CollisionData", StepLoadCollisionData, false},
     {"COnlineManager::Create", CreateOnlineLayer, false},
     {"CSituVoiceManager", nullptr, false},
     {"CExhibitionManager", nullptr, false},
@@ -235,6 +242,7 @@ const AppStep kDestroySingletonsSteps[] = {
     {"ActionSystem", StepDestroyActionSystem, false},
     {"CTrophyManager::Destroy", Always<CTrophyManager::Destroy>, false},
     {"COnlineManager::Destroy", Always<DestroyOnlineLayer>, false},
+    {"CollisionData", Always<ReleaseArchiveCollisionData>, false},
     {"CBattleEnv", nullptr, false},
     {"CExhibitionManager", nullptr, false},
     {"CSituVoiceManager", nullptr, false},

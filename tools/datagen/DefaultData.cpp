@@ -1,5 +1,6 @@
 #include "tools/datagen/DefaultData.h"
 
+#include "tools/datagen/CollisionDataWriter.h"
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/FixTableWriter.h"
 #include "tools/datagen/ParameterWriter.h"
@@ -22,7 +23,7 @@ bool BuildDefaultData(const std::string& sourceFolder, EntrySink& sink) {
     std::uint32_t allyCount = 0;
     return WriteDepthProgramPlaceholder(sink) && WriteFixTables(sourceFolder, sink, &allyCount) &&
            WriteTextSet(sourceFolder, allyCount, sink) && WriteParameterBlocks(sourceFolder, sink) &&
-           WriteTerrainHeightFields(sink) && sink.CheckComplete();
+           WriteTerrainHeightFields(sink) && WriteCollisionData(sink) && sink.CheckComplete();
 }
 
 bool GenerateDefaultData(const std::string& sourceFolder, const std::string& outFolder, std::string& error) {

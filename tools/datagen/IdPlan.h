@@ -14,6 +14,7 @@ enum class Writer : std::uint8_t {
     FixTables,       // 119..123 and 6984..6991: the fixed tables
     AllyText,        // 141..147: ally-monster text per language
     HeightFields,    // 6440..6442: heightfield collision images of the terrains
+    CollisionData,   // 6443..6447: shape sets, a mesh and a hull
 };
 
 struct IdRange {
@@ -25,6 +26,7 @@ struct IdRange {
 inline constexpr IdRange kIdPlan[] = {
     {0, 0, Writer::DepthProgram},     {1, 63, Writer::TextSet},    {76, 118, Writer::ParameterBlocks},
     {119, 123, Writer::FixTables},    {141, 147, Writer::AllyText}, {6440, 6442, Writer::HeightFields},
+    {6443, 6447, Writer::CollisionData},
     {6984, 6991, Writer::FixTables},
 };
 

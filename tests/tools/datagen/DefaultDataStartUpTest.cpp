@@ -6,6 +6,8 @@
 #include "game/data/FixTableList.h"
 #include "game/data/GameParameterBlocks.h"
 #include "game/data/GameTextSet.h"
+#include "engine/physics/CollisionContext.h"
+#include "game/main/ArchiveCollisionData.h"
 #include "game/main/DataArchive.h"
 #include "game/main/Main.h"
 #include "game/main/PackedContainer.h"
@@ -193,6 +195,26 @@ TEST_P(DefaultDataStartUp, LoadsEveryTableTextAndBlockWithoutAFailedRead) {
     EXPECT_EQ(*blockReads.begin(), 76);
     EXPECT_EQ(*blockReads.rbegin(), 118);
 
+    EXPECT_EQ(LogText().find("Read Archive File Failed"), std::string::npos) << LogText();
+}
+
+TEST_P(DefaultDataStartUp, LoadsEveryCollisionEntryThroughItsReader) {
+    ASSERT_TRUE(LoadArchiveCollisionData());
+    std::set<std::int32_t> expected;
+    for (std::int32_t id = kArchiveHeightFieldFirstId; id <= kArchiveCollisionHullId; ++id) expected.insert(id);
+    EXPECT_EQ(TakeDatagenReads(), expected);
+    const S_ARCHIVE_COLLISION_COUNTS counts = GetArchiveCollisionCounts();
+    EXPECT_EQ(counts.shapeSets, 3u);
+    EXPECT_EQ(counts.shapes, 8u);  // six primitives, a mesh shape, a hull shape
+    EXPECT_EQ(counts.meshes, 1u);
+    EXPECT_EQ(counts.hulls, 1u);
+    EXPECT_EQ(counts.heightFields, 3u);
+    EXPECT_EQ(counts.refused, 0u);
+    ReleaseArchiveCollisionData();
+    EXPECT_EQ(fzgl::CCollisionContext::Get(), nullptr);
+    EXPECT_NE(LogText().find("Collision Data : 3 shape sets (8 shapes), 1 meshes, 1 hulls, 3 heightfields"),
+              std::string::npos)
+        << LogText();
     EXPECT_EQ(LogText().find("Read Archive File Failed"), std::string::npos) << LogText();
 }
 
