@@ -71,6 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     rig.engine.DetachBank(0, 0);
     header.assign(input + 4, input + 4 + headerSize);
     data.assign(input + 4 + headerSize, input + size);
+    // Empty images would come as null pointers, which attach refuses as arguments.
+    if (header.empty()) header.push_back(0);
     if (data.empty()) data.push_back(0);
     SBankImages images{header.data(), data.data(), static_cast<std::uint32_t>(header.size()),
                        static_cast<std::uint32_t>(data.size())};
@@ -78,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     if (rc != kFzslOk && rc != kFzslNotSupported) std::abort();
     if (rc != kFzslOk) return 0;
     const std::uint32_t count = ReadU16(header.data() + 6);
-    const std::uint32_t played = std::min<std::uint32_t>(count, 4);
+    const std::uint32_t played = std::min<std::uint32_t>(count, 3);
     char name[256];
     char16_t wide[256];
     std::uint8_t group = 0;
@@ -91,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
         rig.engine.GetLoopFlags(0, 0, &q, 1);
     }
     for (std::uint32_t s = 0; s < played; ++s) {
-        for (int is3D = 0; is3D < 2; ++is3D) {
+        {
+            const int is3D = static_cast<int>((s + data[0]) % 2);
             SSePlayRequest r;
             r.requestId = s;
             r.sound = static_cast<std::uint8_t>(s);

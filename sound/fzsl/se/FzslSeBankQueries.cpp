@@ -51,30 +51,40 @@ std::int32_t CSeEngine::GetSoundLength(std::uint32_t slot, std::uint32_t bank, s
     return static_cast<std::int32_t>(longest > 0x7FFFFFFFu ? 0x7FFFFFFFu : longest);
 }
 
+namespace {
+
+// The sound's record and name (null when it has none), or false for no such sound;
+// the group id goes out with flag 2.
+bool SeQuerySound(const SBankEntry* e, std::uint32_t sound, std::uint32_t flags, std::uint8_t* group,
+                  const char** name) {
+    const std::uint8_t* record = e ? FindSound(e->images.header, sound) : nullptr;
+    if (!record) return false;
+    if ((flags & 2) && group) *group = ReadSoundRecord(record).groupId;
+    *name = FindSoundName(e->images.header, sound);
+    return true;
+}
+
+} // namespace
+
 std::int32_t CSeEngine::GetSoundInfo(std::uint32_t slot, std::uint32_t bank, std::uint32_t sound, std::uint32_t flags,
                                      char* name, std::uint8_t* group) const {
-    const SBankEntry* e = Entry(slot, bank);
-    const std::uint8_t* record = e ? FindSound(e->images.header, sound) : nullptr;
-    if (!record) return kFzslBadArgument;
+    const char* text = nullptr;
+    if (!SeQuerySound(Entry(slot, bank), sound, flags, group, &text)) return kFzslBadArgument;
     if ((flags & 1) && name) {
         std::memset(name, 0, 256);
-        if (const char* text = FindSoundName(e->images.header, sound)) std::strncpy(name, text, 255);
+        if (text) std::strncpy(name, text, 255);
     }
-    if ((flags & 2) && group) *group = ReadSoundRecord(record).groupId;
     return kFzslOk;
 }
 
 std::int32_t CSeEngine::GetSoundInfoW(std::uint32_t slot, std::uint32_t bank, std::uint32_t sound, std::uint32_t flags,
                                       char16_t* name, std::uint8_t* group) const {
-    const SBankEntry* e = Entry(slot, bank);
-    const std::uint8_t* record = e ? FindSound(e->images.header, sound) : nullptr;
-    if (!record) return kFzslBadArgument;
+    const char* text = nullptr;
+    if (!SeQuerySound(Entry(slot, bank), sound, flags, group, &text)) return kFzslBadArgument;
     if ((flags & 1) && name) {
         std::memset(name, 0, 256 * sizeof(char16_t));
-        if (const char* text = FindSoundName(e->images.header, sound))
-            plat::MultiByteToUtf16(plat::GetProcessCodePage(), text, name, 256);
+        if (text) plat::MultiByteToUtf16(plat::GetProcessCodePage(), text, name, 256);
     }
-    if ((flags & 2) && group) *group = ReadSoundRecord(record).groupId;
     return kFzslOk;
 }
 

@@ -33,6 +33,26 @@ void SeCallStart(SSeRequestEntry* e, std::uint32_t* outHandle) {
     }
 }
 
+// The fields both play records share, over a fresh request keeping the entry's id.
+template <class Params>
+se::SSePlayRequest& SeCallFill(SSeRequestEntry* e, std::uint32_t flags, const Params& p) {
+    se::SSePlayRequest& r = e->params;
+    const std::uint32_t id = r.requestId;
+    r = se::SSePlayRequest{};
+    r.requestId = id;
+    r.slot = p.slot;
+    r.bank = p.bank;
+    r.sound = p.sound;
+    r.note = p.note;
+    r.flags = flags;
+    r.volume = p.volume;
+    r.pitch = p.pitch;
+    r.sendLevel = p.sendLevel;
+    r.cutoff = p.cutoff;
+    r.categories = p.categories;
+    return r;
+}
+
 void SeCallPause(SSeRequestEntry* e) {
     e->state |= se::kEntryPaused;
     e->changes = static_cast<std::uint16_t>((e->changes & ~se::kChangeResume) | se::kChangePause);
@@ -161,20 +181,7 @@ std::int32_t FzslSePlay(CFzslSeManager* m, std::uint32_t flags, const SFzslSePla
     plat::Lock hold(m->Lock());
     SSeRequestEntry* e = m->TakeEntry(false);
     if (!e) return kFzslNoFreeEntry;
-    se::SSePlayRequest& r = e->params;
-    const std::uint32_t id = r.requestId;
-    r = se::SSePlayRequest{};
-    r.requestId = id;
-    r.slot = p->slot;
-    r.bank = p->bank;
-    r.sound = p->sound;
-    r.note = p->note;
-    r.flags = flags;
-    r.volume = p->volume;
-    r.pitch = p->pitch;
-    r.sendLevel = p->sendLevel;
-    r.cutoff = p->cutoff;
-    r.categories = p->categories;
+    se::SSePlayRequest& r = SeCallFill(e, flags, *p);
     r.route = static_cast<std::uint8_t>(p->route);
     r.startMs = p->startMs;
     r.pan = p->pan;
@@ -192,20 +199,7 @@ std::int32_t FzslSePlay3D(CFzslSeManager* m, std::uint32_t flags, const SFzslSeP
     plat::Lock hold(m->Lock());
     SSeRequestEntry* e = m->TakeEntry(true);
     if (!e) return kFzslNoFreeEntry;
-    se::SSePlayRequest& r = e->params;
-    const std::uint32_t id = r.requestId;
-    r = se::SSePlayRequest{};
-    r.requestId = id;
-    r.slot = p->slot;
-    r.bank = p->bank;
-    r.sound = p->sound;
-    r.note = p->note;
-    r.flags = flags;
-    r.volume = p->volume;
-    r.pitch = p->pitch;
-    r.sendLevel = p->sendLevel;
-    r.cutoff = p->cutoff;
-    r.categories = p->categories;
+    se::SSePlayRequest& r = SeCallFill(e, flags, *p);
     r.position = p->position;
     r.velocity = p->velocity;
     r.minDistance = p->minDistance;

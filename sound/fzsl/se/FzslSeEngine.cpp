@@ -469,15 +469,19 @@ void CSeEngine::PushSlotVolumes(bool now) {
             slot.applied = target;
             slot.dirty = 1;
         }
-        if (!now) continue;
-        const float v = slot.gain * slot.applied;
-        for (SSeInstance* i = m_active.head; i; i = i->next) {
-            if (i->slot != s || i->slotVolume == v) continue;
-            i->slotVolume = v;
-            i->flags |= kInstVolume;
-        }
-        slot.dirty = 0;
+        if (now) ApplySlotVolume(s);
     }
+}
+
+void CSeEngine::ApplySlotVolume(std::uint32_t s) {
+    SBankSlot& slot = m_slots[s];
+    const float v = slot.gain * slot.applied;
+    for (SSeInstance* i = m_active.head; i; i = i->next) {
+        if (i->slot != s || i->slotVolume == v) continue;
+        i->slotVolume = v;
+        i->flags |= kInstVolume;
+    }
+    slot.dirty = 0;
 }
 
 std::int32_t CSeEngine::SetMute(bool on) {

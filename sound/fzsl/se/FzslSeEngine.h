@@ -227,6 +227,8 @@ private:
     void ApplyVoice(SSeInstance* inst, CSeVoice* v, std::uint16_t changes, float c, std::uint32_t opSet);
     void Reclaim(std::uint32_t now, std::uint32_t opSet);
     void PushSlotVolumes(bool now);
+    // Gives the slot's volume to its instances and cleans the slot.
+    void ApplySlotVolume(std::uint32_t slot);
     std::int32_t TerminateBody();
     std::int32_t DetachBody(std::uint32_t slot, std::uint32_t bank);
 

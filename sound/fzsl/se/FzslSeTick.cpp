@@ -150,17 +150,8 @@ std::int32_t CSeEngine::Tick() {
             PushSlotVolumes(false);
         }
     }
-    for (std::uint32_t s = 0; s < m_slotCount; ++s) {
-        SBankSlot& slot = m_slots[s];
-        if (!slot.dirty) continue;
-        const float v = slot.gain * slot.applied;
-        for (SSeInstance* i = m_active.head; i; i = i->next) {
-            if (i->slot != s || i->slotVolume == v) continue;
-            i->slotVolume = v;
-            i->flags |= kInstVolume;
-        }
-        slot.dirty = 0;
-    }
+    for (std::uint32_t s = 0; s < m_slotCount; ++s)
+        if (m_slots[s].dirty) ApplySlotVolume(s);
     const std::uint32_t opSet = m_device ? m_device->NextOperationSet() : kCommitNow;
     for (SSeInstance* i = m_active.head; i; i = i->next) UpdateInstance(i, now, opSet);
     Reclaim(now, opSet);
