@@ -393,12 +393,17 @@ std::int32_t FzslSeReleaseAll(CFzslSeManager* m) {
 
 bool FzslSeBeginEnumeration(CFzslSeManager* m) {
     if (!m) return false;
-    plat::Lock outer(m->EnumLock());
+    // The manager's lock before the enumeration lock, as in every other call: taking
+    // them the other way round here would deadlock against a thread calling
+    // FzslSeEnumerateNext while a second thread begins.
     m->Lock().Enter();
-    m->m_enumCursor = m->ActiveHead();
-    if (m->m_enumCursor) {
-        m->m_enumerating = true;
-        return true;
+    {
+        plat::Lock inner(m->EnumLock());
+        m->m_enumCursor = m->ActiveHead();
+        if (m->m_enumCursor) {
+            m->m_enumerating = true;
+            return true;
+        }
     }
     m->Lock().Leave();
     return false;

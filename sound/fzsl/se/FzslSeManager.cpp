@@ -39,6 +39,20 @@ std::uint32_t CFzslSeManager::WorkSize(const SFzslSeConfig& c) {
 
 std::int32_t CFzslSeManager::Initialize(CFzslDeviceCore* device, const SFzslSeConfig& c, unsigned char* workArea) {
     plat::Lock worker(device->WorkerLock());
+    const std::int32_t rc = InitializeLocked(device, c, workArea);
+    if (rc != kFzslOk) return rc;
+    // The device's main lock comes before this manager's lock, so registration
+    // happens outside it; the worker lock keeps the update away meanwhile.
+    const std::int32_t slot = device->RegisterSe(this);
+    if (slot < 0) return slot;
+    plat::Lock hold(m_lock);
+    m_deviceSlot = slot;
+    m_engine.SetDeviceSlot(slot);
+    return kFzslOk;
+}
+
+std::int32_t CFzslSeManager::InitializeLocked(CFzslDeviceCore* device, const SFzslSeConfig& c,
+                                              unsigned char* workArea) {
     plat::Lock hold(m_lock);
     const std::uint32_t total = c.plainCount + c.positionalCount;
     if (!workArea || c.slotCount == 0 || c.banksPerSlot == 0 || c.plainCount > 240 || c.positionalCount > 240 ||
@@ -60,17 +74,13 @@ std::int32_t CFzslSeManager::Initialize(CFzslDeviceCore* device, const SFzslSeCo
         m_status[i] = 0;
         (i < c.plainCount ? m_plainFree : m_positionalFree).PushBack(e);
     }
-    const std::int32_t slot = device->RegisterSe(this);
-    if (slot < 0) return slot;
-    m_deviceSlot = slot;
-    m_engine.SetDeviceSlot(slot);
     return kFzslOk;
 }
 
 void CFzslSeManager::Terminate() {
     plat::Lock worker(m_device ? m_device->WorkerLock() : m_lock);
-    plat::Lock hold(m_lock);
     if (m_deviceSlot >= 0 && m_device) m_device->UnregisterSe(this);
+    plat::Lock hold(m_lock);
     m_deviceSlot = -1;
     m_engine.Terminate();
     m_records = nullptr;

@@ -57,6 +57,7 @@ public:
     Entry* m_enumCursor = nullptr;
 
 private:
+    std::int32_t InitializeLocked(CFzslDeviceCore* device, const SFzslSeConfig& config, unsigned char* workArea);
     void FreeEntry(Entry* e);
 
     CFzslDeviceCore* m_device = nullptr;
