@@ -350,3 +350,66 @@ TEST(FzslSeEngine, BankDistancesThatAreNotNumbersTakeTheEmitterDefaults) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace fzsl;
+using namespace fzsl::impl::se;
+using setest::EngineRig;
+using setest::Request;
+
+TEST(FzslSeEngine, ABadLayerFailsOnlyItsOwnVoice) {
+    fixtures::WaveBankSpec spec;
+    spec.sounds = {setest::OneLayerSound(9600)};
+    spec.sounds[0].layers.push_back(setest::PcmLayer(9600));
+    spec.sounds[0].layers[0].rateField = 0x01200000u | 48000u;  // codec 2
+    const fixtures::WaveBankImages bank = fixtures::BuildWaveBank(spec);
+    EngineRig rig;
+    ASSERT_EQ(rig.Attach(0, 0, bank), kFzslOk);
+    ASSERT_EQ(rig.engine.Play(Request(0), false), kFzslOk);
+    rig.Step();
+    const CSeVoice* bad = rig.engine.Active().head->voices;
+    EXPECT_EQ(bad->state, kVoiceIdle);
+    EXPECT_EQ(bad->owned, nullptr);
+    EXPECT_EQ(bad->nextInInstance->state, kVoicePlaying);
+    EXPECT_EQ(rig.ActiveCount(), 1u);
+}
+
+// One voice plays three sounds in turn: the rate alone changes nothing, another codec
+// takes a voice of its own in place of the kept one.
+TEST(FzslSeEngine, AVoiceKeepsItsMixerVoiceForTheSameFormat) {
+    fixtures::WaveBankSpec spec;
+    spec.sounds = {setest::OneLayerSound(960), setest::OneLayerSound(480), setest::OneLayerSound(4800)};
+    spec.sounds[1].layers[0].rate = 24000;
+    spec.sounds[2].layers[0].codec = 1;
+    spec.sounds[2].layers[0].blockAlign = 64;
+    const fixtures::WaveBankImages bank = fixtures::BuildWaveBank(spec);
+    EngineRig rig(1);
+    ASSERT_EQ(rig.Attach(0, 0, bank), kFzslOk);
+    ASSERT_EQ(rig.engine.Play(Request(0), false), kFzslOk);
+    const CSeVoice* v = rig.engine.Active().head->voices;
+    rig.Step();
+    plat::snd::SourceVoice* first = v->owned;
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, v->core.KeptVoice());
+    rig.Step(4);
+    ASSERT_EQ(rig.ActiveCount(), 0u);
+    ASSERT_EQ(rig.engine.Play(Request(1), false), kFzslOk);
+    rig.Step();
+    EXPECT_EQ(v->owned, first);
+    plat::snd::VoiceDetails d;
+    first->GetVoiceDetails(&d);
+    EXPECT_EQ(d.inputSampleRate, 24000u);
+    rig.Step(4);
+    ASSERT_EQ(rig.engine.Play(Request(2), false), kFzslOk);
+    rig.Step(2);
+    ASSERT_NE(v->owned, nullptr);
+    EXPECT_EQ(v->owned, v->core.KeptVoice());
+    EXPECT_EQ(v->ownedFormat.formatTag, plat::snd::kFormatAdpcm);
+    plat::snd::VoiceState s;
+    v->owned->GetState(&s);
+    EXPECT_GT(s.samplesPlayed, 0u);
+    EXPECT_EQ(v->state, kVoicePlaying);
+}
+
+} // namespace
