@@ -21,9 +21,9 @@ std::vector<std::int16_t> SoundBankTone(std::uint32_t frames, std::uint32_t rate
     return out;
 }
 
-fixtures::WaveLayerSpec SoundBankLayer(std::uint32_t codec, std::uint32_t frames, std::uint32_t rate, double hz,
+fixtures::WaveLayerPlan SoundBankLayer(std::uint32_t codec, std::uint32_t frames, std::uint32_t rate, double hz,
                                        double decay) {
-    fixtures::WaveLayerSpec l;
+    fixtures::WaveLayerPlan l;
     l.codec = codec;
     l.rate = rate;
     l.blockAlign = 256;
@@ -34,12 +34,12 @@ fixtures::WaveLayerSpec SoundBankLayer(std::uint32_t codec, std::uint32_t frames
 } // namespace
 
 bool WriteCommonSoundBank(EntrySink& sink) {
-    fixtures::WaveBankSpec spec;
-    fixtures::WaveSoundSpec select;
+    fixtures::WaveBankPlan plan;
+    fixtures::WaveSoundPlan select;
     select.name = "ui_select";
     select.priority = 40;
     select.layers.push_back(SoundBankLayer(0, 4410, 44100, 880.0, 30.0));
-    fixtures::WaveSoundSpec hit;
+    fixtures::WaveSoundPlan hit;
     hit.name = "hit_light";
     hit.priority = 60;
     hit.maxInstances = 4;
@@ -50,7 +50,7 @@ bool WriteCommonSoundBank(EntrySink& sink) {
         hit.layers.back().variation = v;
         hit.layers.back().pitchRange = 0.05f;
     }
-    fixtures::WaveSoundSpec hum;
+    fixtures::WaveSoundPlan hum;
     hum.name = "ambient_hum";
     hum.flags = 0x0001;
     hum.stopFadeMs = 300;
@@ -58,14 +58,14 @@ bool WriteCommonSoundBank(EntrySink& sink) {
     hum.layers.push_back(SoundBankLayer(1, 22050, 22050, 110.0, 0.0));
     hum.layers.back().flags = 0x01;
     hum.layers.back().loopStart = 0;
-    fixtures::WaveSoundSpec step;
+    fixtures::WaveSoundPlan step;
     step.name = "footstep";
     step.minDistance = 1.0f;
     step.maxDistance = 40.0f;
     step.layers.push_back(SoundBankLayer(0, 2205, 22050, 90.0, 40.0));
     step.layers.back().delayMs = 10;
-    spec.sounds = {select, hit, hum, step};
-    const fixtures::WaveBankImages bank = fixtures::BuildWaveBank(spec);
+    plan.sounds = {select, hit, hum, step};
+    const fixtures::WaveBankImages bank = fixtures::BuildWaveBank(plan);
     if (bank.data.size() < 16) return sink.Fail("common sound bank: the MS ADPCM encoder is not available");
     fixtures::PackedContainerWriter container(kSoundBankContainerKind);
     container.Add(fixtures::WaveBankFile("_HBW", bank.header));

@@ -12,14 +12,14 @@ std::uint32_t WaveWriterReadU32(const Bytes& b, std::size_t at) {
 }
 
 // The wave data of a layer as stored: PCM16 little-endian or MS ADPCM blocks.
-Bytes WaveWriterLayerData(const WaveLayerSpec& l) {
+Bytes WaveWriterLayerData(const WaveLayerPlan& l) {
     if (l.codec == 1) return EncodeMsAdpcm(l.samples, l.channels ? l.channels : 1, l.rate, l.blockAlign);
     ByteWriter w;
     for (std::int16_t s : l.samples) w.I16(s);
     return w.Take();
 }
 
-void WaveWriterLayer(ByteWriter& w, const WaveLayerSpec& l, std::uint32_t dataOffset, std::uint32_t dataSize,
+void WaveWriterLayer(ByteWriter& w, const WaveLayerPlan& l, std::uint32_t dataOffset, std::uint32_t dataSize,
                      std::uint16_t stride) {
     const std::uint32_t channels = l.channels ? l.channels : 1;
     const std::uint32_t frames = static_cast<std::uint32_t>(l.samples.size() / channels);
@@ -41,16 +41,16 @@ void WaveWriterLayer(ByteWriter& w, const WaveLayerSpec& l, std::uint32_t dataOf
 
 } // namespace
 
-WaveBankImages BuildWaveBank(const WaveBankSpec& spec) {
+WaveBankImages BuildWaveBank(const WaveBankPlan& plan) {
     WaveBankImages out;
     ByteWriter data;
     ByteWriter h;
-    const std::uint32_t count = static_cast<std::uint32_t>(spec.sounds.size());
-    h.Text("FWB2", false).U8(0).U8(spec.priorityOffset).U16(static_cast<std::uint16_t>(count));
-    h.U32(0).F32(spec.volume).U32(spec.kind).U32(0);
+    const std::uint32_t count = static_cast<std::uint32_t>(plan.sounds.size());
+    h.Text("FWB2", false).U8(0).U8(plan.priorityOffset).U16(static_cast<std::uint16_t>(count));
+    h.U32(0).F32(plan.volume).U32(plan.kind).U32(0);
     for (std::uint32_t i = 0; i < count; ++i) h.U32(0);
     for (std::uint32_t i = 0; i < count; ++i) {
-        const WaveSoundSpec& s = spec.sounds[i];
+        const WaveSoundPlan& s = plan.sounds[i];
         if (!s.present) continue;
         h.Align(4);
         h.PatchU32(24 + 4 * i, static_cast<std::uint32_t>(h.Size()));
@@ -64,7 +64,7 @@ WaveBankImages BuildWaveBank(const WaveBankSpec& spec) {
             h.U16(static_cast<std::uint16_t>(48 + s.layerGap)).U16(stride);
             h.Fill(s.layerGap);
         }
-        for (const WaveLayerSpec& l : s.layers) {
+        for (const WaveLayerPlan& l : s.layers) {
             data.Align(4);
             const std::uint32_t at = static_cast<std::uint32_t>(data.Size());
             const Bytes wave = WaveWriterLayerData(l);
@@ -73,8 +73,8 @@ WaveBankImages BuildWaveBank(const WaveBankSpec& spec) {
         }
     }
     bool anyName = false;
-    for (const WaveSoundSpec& s : spec.sounds) anyName |= !s.name.empty();
-    if (spec.names && anyName) {
+    for (const WaveSoundPlan& s : plan.sounds) anyName |= !s.name.empty();
+    if (plan.names && anyName) {
         h.Align(4);
         const std::uint32_t table = static_cast<std::uint32_t>(h.Size());
         h.PatchU32(20, table);
@@ -82,10 +82,10 @@ WaveBankImages BuildWaveBank(const WaveBankSpec& spec) {
         const std::size_t entries = h.Size();
         for (std::uint32_t i = 0; i < count; ++i) h.U32(0);
         for (std::uint32_t i = 0; i < count; ++i) {
-            if (spec.sounds[i].name.empty()) continue;
+            if (plan.sounds[i].name.empty()) continue;
             const std::size_t entry = entries + 4 * i;
             h.PatchU32(entry, static_cast<std::uint32_t>(h.Size() - entry));
-            h.Text(spec.sounds[i].name);
+            h.Text(plan.sounds[i].name);
         }
     }
     out.header = h.Take();

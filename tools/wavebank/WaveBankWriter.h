@@ -1,7 +1,7 @@
 #pragma once
 // Writes "FWB2" wave banks: the header image (bank header, sound offsets, sound
 // records, layer tables, "HDDB" names) and the data image the layers point into.
-// Every field is a spec member, so tests can break any one of them.
+// Every field is a plan member, so tests can break any one of them.
 #include "tools/fixtures/ByteWriter.h"
 
 #include <cstdint>
@@ -11,7 +11,7 @@
 
 namespace fixtures {
 
-struct WaveLayerSpec {
+struct WaveLayerPlan {
     std::uint32_t rate = 48000;
     std::uint32_t codec = 0;  // 0 PCM16, 1 MS ADPCM (encoded from samples)
     std::uint32_t channels = 1;
@@ -35,7 +35,7 @@ struct WaveLayerSpec {
     std::optional<std::uint32_t> dataOffset, dataSize;
 };
 
-struct WaveSoundSpec {
+struct WaveSoundPlan {
     bool present = true;  // false: offset 0, an empty index
     std::uint16_t flags = 0;
     std::uint8_t priority = 0;
@@ -51,16 +51,16 @@ struct WaveSoundSpec {
     // record and its first layer.
     std::uint16_t layerStride = 72;
     std::uint16_t layerGap = 0;
-    std::vector<WaveLayerSpec> layers;
+    std::vector<WaveLayerPlan> layers;
     std::string name;  // empty: no name
 };
 
-struct WaveBankSpec {
+struct WaveBankPlan {
     std::uint8_t priorityOffset = 0;
     float volume = 1.0f;
     std::uint32_t kind = 0;
     bool names = true;
-    std::vector<WaveSoundSpec> sounds;
+    std::vector<WaveSoundPlan> sounds;
 };
 
 struct WaveBankImages {
@@ -68,7 +68,7 @@ struct WaveBankImages {
     Bytes data;
 };
 
-WaveBankImages BuildWaveBank(const WaveBankSpec& spec);
+WaveBankImages BuildWaveBank(const WaveBankPlan& plan);
 
 // Offsets inside a built header, for tests that break one field.
 std::uint32_t WaveBankSoundOffset(const Bytes& header, std::uint32_t index);

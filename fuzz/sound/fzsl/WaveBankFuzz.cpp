@@ -122,10 +122,10 @@ void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
         in.insert(in.end(), bank.data.begin(), bank.data.end());
         seeds.push_back(std::move(in));
     };
-    fixtures::WaveBankSpec spec;
-    spec.kind = 2;
+    fixtures::WaveBankPlan plan;
+    plan.kind = 2;
     for (int i = 0; i < 4; ++i) {
-        fixtures::WaveSoundSpec s;
+        fixtures::WaveSoundPlan s;
         s.name = "fuzz_" + std::to_string(i);
         s.flags = static_cast<std::uint16_t>(i == 1 ? 0x1020 : i == 2 ? 0x4001 : 0);
         s.variationCount = i == 1 ? 2 : 0;
@@ -133,7 +133,7 @@ void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
         s.fadeInMs = 20;
         s.stopFadeMs = 20;
         for (int l = 0; l < (i == 1 ? 3 : 1); ++l) {
-            fixtures::WaveLayerSpec layer;
+            fixtures::WaveLayerPlan layer;
             layer.rate = 22050 + 1000 * l;
             layer.samples = fixtures::WaveTestSignal(300, 1, i + l);
             layer.variation = static_cast<std::uint8_t>(l % 2);
@@ -141,12 +141,12 @@ void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
             layer.delayMs = i == 0 ? 10 : 0;
             s.layers.push_back(layer);
         }
-        spec.sounds.push_back(s);
+        plan.sounds.push_back(s);
     }
-    add(fixtures::BuildWaveBank(spec));
-    fixtures::WaveBankSpec adpcm;
-    fixtures::WaveSoundSpec s;
-    fixtures::WaveLayerSpec layer;
+    add(fixtures::BuildWaveBank(plan));
+    fixtures::WaveBankPlan adpcm;
+    fixtures::WaveSoundPlan s;
+    fixtures::WaveLayerPlan layer;
     layer.codec = 1;
     layer.blockAlign = 64;
     layer.samples = fixtures::WaveTestSignal(300, 1, 9);

@@ -22,16 +22,16 @@ int PlayedLayer(const EngineRig& rig, const SSeInstance* inst) {
 }
 
 TEST(FzslSeEngine, SoundGroupAndSlotLimits) {
-    fixtures::WaveBankSpec spec;
-    for (int i = 0; i < 7; ++i) spec.sounds.push_back(setest::OneLayerSound(48000, 5));
-    spec.sounds[0].maxInstances = 2;
-    spec.sounds[1].maxInstances = 2;
-    spec.sounds[1].flags = 0x0010;
-    spec.sounds[2].groupId = spec.sounds[3].groupId = 1;
-    spec.sounds[2].groupMax = spec.sounds[3].groupMax = 2;
-    spec.sounds[5].priority = 9;
-    spec.sounds[6].flags = 0x0010;
-    const fixtures::WaveBankImages bank = fixtures::BuildWaveBank(spec);
+    fixtures::WaveBankPlan plan;
+    for (int i = 0; i < 7; ++i) plan.sounds.push_back(setest::OneLayerSound(48000, 5));
+    plan.sounds[0].maxInstances = 2;
+    plan.sounds[1].maxInstances = 2;
+    plan.sounds[1].flags = 0x0010;
+    plan.sounds[2].groupId = plan.sounds[3].groupId = 1;
+    plan.sounds[2].groupMax = plan.sounds[3].groupMax = 2;
+    plan.sounds[5].priority = 9;
+    plan.sounds[6].flags = 0x0010;
+    const fixtures::WaveBankImages bank = fixtures::BuildWaveBank(plan);
 
     struct Row {
         const char* what;
@@ -83,11 +83,11 @@ TEST(FzslSeEngine, SoundGroupAndSlotLimits) {
 }
 
 TEST(FzslSeEngine, VariationModes) {
-    fixtures::WaveBankSpec spec;
-    spec.sounds.resize(201);
-    for (auto& s : spec.sounds) s.present = false;
+    fixtures::WaveBankPlan plan;
+    plan.sounds.resize(201);
+    for (auto& s : plan.sounds) s.present = false;
     auto variations = [](std::uint16_t mode, bool counted) {
-        fixtures::WaveSoundSpec s;
+        fixtures::WaveSoundPlan s;
         s.flags = static_cast<std::uint16_t>(0x0020 | mode);
         s.variationCount = counted ? 3 : 0;
         for (std::uint8_t v = 0; v < 3; ++v) {
@@ -96,12 +96,12 @@ TEST(FzslSeEngine, VariationModes) {
         }
         return s;
     };
-    spec.sounds[0] = variations(0x1000, true);
-    spec.sounds[1] = variations(0x2000, true);
-    spec.sounds[2] = variations(0x3000, true);
-    spec.sounds[3] = variations(0x0000, false);
-    spec.sounds[200] = variations(0x1000, false);
-    const fixtures::WaveBankImages bank = fixtures::BuildWaveBank(spec);
+    plan.sounds[0] = variations(0x1000, true);
+    plan.sounds[1] = variations(0x2000, true);
+    plan.sounds[2] = variations(0x3000, true);
+    plan.sounds[3] = variations(0x0000, false);
+    plan.sounds[200] = variations(0x1000, false);
+    const fixtures::WaveBankImages bank = fixtures::BuildWaveBank(plan);
     EngineRig rig(4);
     ASSERT_EQ(rig.Attach(0, 0, bank), kFzslOk);
     auto play = [&](std::uint8_t sound) {
@@ -128,9 +128,9 @@ TEST(FzslSeEngine, VariationModes) {
 }
 
 TEST(FzslSeEngine, StealingRespectsPriority) {
-    fixtures::WaveBankSpec spec;
-    spec.sounds = {setest::OneLayerSound(48000, 5), setest::OneLayerSound(48000, 1), setest::OneLayerSound(48000, 9)};
-    const fixtures::WaveBankImages bank = fixtures::BuildWaveBank(spec);
+    fixtures::WaveBankPlan plan;
+    plan.sounds = {setest::OneLayerSound(48000, 5), setest::OneLayerSound(48000, 1), setest::OneLayerSound(48000, 9)};
+    const fixtures::WaveBankImages bank = fixtures::BuildWaveBank(plan);
     EngineRig rig(2);
     ASSERT_EQ(rig.Attach(0, 0, bank), kFzslOk);
     ASSERT_EQ(rig.engine.Play(Request(0, 1), false), kFzslOk);
@@ -148,19 +148,19 @@ TEST(FzslSeEngine, StealingRespectsPriority) {
 
 // The layer's frames are a ramp, so the first frames heard name the begin frame.
 TEST(FzslSeEngine, StartPositionSkipsDelayLimitAndWrapsIntoTheLoop) {
-    fixtures::WaveBankSpec spec;
-    fixtures::WaveSoundSpec looping;
-    looping.layers.push_back(fixtures::WaveLayerSpec{});
+    fixtures::WaveBankPlan plan;
+    fixtures::WaveSoundPlan looping;
+    looping.layers.push_back(fixtures::WaveLayerPlan{});
     for (int i = 0; i < 4800; ++i) looping.layers[0].samples.push_back(static_cast<std::int16_t>(i * 6));
     looping.layers[0].flags = 0x01;
     looping.layers[0].loopStart = 800;
-    fixtures::WaveSoundSpec plain = looping;
+    fixtures::WaveSoundPlan plain = looping;
     plain.layers[0].flags = 0;
-    fixtures::WaveSoundSpec limited = setest::OneLayerSound(48000);
+    fixtures::WaveSoundPlan limited = setest::OneLayerSound(48000);
     limited.limitMs = 100;
     limited.layers[0].delayMs = 50;
-    spec.sounds = {looping, plain, limited};
-    const fixtures::WaveBankImages bank = fixtures::BuildWaveBank(spec);
+    plan.sounds = {looping, plain, limited};
+    const fixtures::WaveBankImages bank = fixtures::BuildWaveBank(plan);
 
     {
         EngineRig rig;
@@ -195,11 +195,11 @@ TEST(FzslSeEngine, StartPositionSkipsDelayLimitAndWrapsIntoTheLoop) {
 }
 
 TEST(FzslSeEngine, FadesPauseAndResumeCountPasses) {
-    fixtures::WaveBankSpec spec;
-    spec.sounds = {setest::OneLayerSound(96000), setest::OneLayerSound(96000)};
-    spec.sounds[0].fadeInMs = 100;
-    spec.sounds[1].stopFadeMs = 50;
-    const fixtures::WaveBankImages bank = fixtures::BuildWaveBank(spec);
+    fixtures::WaveBankPlan plan;
+    plan.sounds = {setest::OneLayerSound(96000), setest::OneLayerSound(96000)};
+    plan.sounds[0].fadeInMs = 100;
+    plan.sounds[1].stopFadeMs = 50;
+    const fixtures::WaveBankImages bank = fixtures::BuildWaveBank(plan);
     EngineRig rig;
     ASSERT_EQ(rig.Attach(0, 0, bank), kFzslOk);
     ASSERT_EQ(rig.engine.Play(Request(0, 1), false), kFzslOk);
@@ -235,11 +235,11 @@ TEST(FzslSeEngine, FadesPauseAndResumeCountPasses) {
 }
 
 TEST(FzslSeEngine, DetachWhilePlayingLeavesNoInstanceOfTheBank) {
-    fixtures::WaveBankSpec spec;
-    spec.sounds = {setest::OneLayerSound(4800)};
-    spec.sounds[0].layers[0].flags = 0x01;
-    spec.sounds[0].stopFadeMs = 500;
-    const fixtures::WaveBankImages bank = fixtures::BuildWaveBank(spec);
+    fixtures::WaveBankPlan plan;
+    plan.sounds = {setest::OneLayerSound(4800)};
+    plan.sounds[0].layers[0].flags = 0x01;
+    plan.sounds[0].stopFadeMs = 500;
+    const fixtures::WaveBankImages bank = fixtures::BuildWaveBank(plan);
     EngineRig rig;
     ASSERT_EQ(rig.Attach(0, 0, bank), kFzslOk);
     ASSERT_EQ(rig.Attach(1, 0, bank), kFzslOk);
@@ -256,10 +256,10 @@ TEST(FzslSeEngine, DetachWhilePlayingLeavesNoInstanceOfTheBank) {
 }
 
 TEST(FzslSeEngine, MuteHoldsSlotsAtZeroUntilUnmuted) {
-    fixtures::WaveBankSpec spec;
-    spec.sounds = {setest::OneLayerSound(96000)};
-    spec.sounds[0].layers[0].volume = 0.5f;
-    const fixtures::WaveBankImages bank = fixtures::BuildWaveBank(spec);
+    fixtures::WaveBankPlan plan;
+    plan.sounds = {setest::OneLayerSound(96000)};
+    plan.sounds[0].layers[0].volume = 0.5f;
+    const fixtures::WaveBankImages bank = fixtures::BuildWaveBank(plan);
     EngineRig rig;
     ASSERT_EQ(rig.Attach(0, 0, bank), kFzslOk);
     ASSERT_EQ(rig.engine.Play(Request(0), false), kFzslOk);
@@ -290,14 +290,14 @@ TEST(FzslSeEngine, MuteHoldsSlotsAtZeroUntilUnmuted) {
 }
 
 TEST(FzslSeEngine, PitchVolumeAndPanReadBackFromTheMixer) {
-    fixtures::WaveBankSpec spec;
-    spec.volume = 0.8f;
-    spec.sounds = {setest::OneLayerSound(96000), setest::OneLayerSound(96000)};
-    spec.sounds[0].layers[0].pitch = 1.5f;
-    spec.sounds[0].layers[0].volume = 0.5f;
-    spec.sounds[0].layers[0].panY = -1.0f;
-    spec.sounds[1].layers[0].pitch = -1.5f;
-    const fixtures::WaveBankImages bank = fixtures::BuildWaveBank(spec);
+    fixtures::WaveBankPlan plan;
+    plan.volume = 0.8f;
+    plan.sounds = {setest::OneLayerSound(96000), setest::OneLayerSound(96000)};
+    plan.sounds[0].layers[0].pitch = 1.5f;
+    plan.sounds[0].layers[0].volume = 0.5f;
+    plan.sounds[0].layers[0].panY = -1.0f;
+    plan.sounds[1].layers[0].pitch = -1.5f;
+    const fixtures::WaveBankImages bank = fixtures::BuildWaveBank(plan);
     EngineRig rig;
     ASSERT_EQ(rig.Attach(0, 0, bank), kFzslOk);
     ASSERT_EQ(rig.engine.SetSlotParams(0, SSlotParams{0, 0, 0.5f}, 4), kFzslOk);
@@ -330,13 +330,13 @@ TEST(FzslSeEngine, PitchVolumeAndPanReadBackFromTheMixer) {
 }
 
 TEST(FzslSeEngine, BankDistancesThatAreNotNumbersTakeTheEmitterDefaults) {
-    fixtures::WaveBankSpec spec;
-    spec.sounds = {setest::OneLayerSound(4800), setest::OneLayerSound(4800)};
-    spec.sounds[0].minDistance = std::numeric_limits<float>::quiet_NaN();
-    spec.sounds[0].maxDistance = std::numeric_limits<float>::infinity();
-    spec.sounds[1].minDistance = 2.0f;
-    spec.sounds[1].maxDistance = 3.0f;
-    const fixtures::WaveBankImages bank = fixtures::BuildWaveBank(spec);
+    fixtures::WaveBankPlan plan;
+    plan.sounds = {setest::OneLayerSound(4800), setest::OneLayerSound(4800)};
+    plan.sounds[0].minDistance = std::numeric_limits<float>::quiet_NaN();
+    plan.sounds[0].maxDistance = std::numeric_limits<float>::infinity();
+    plan.sounds[1].minDistance = 2.0f;
+    plan.sounds[1].maxDistance = 3.0f;
+    const fixtures::WaveBankImages bank = fixtures::BuildWaveBank(plan);
     EngineRig rig;
     ASSERT_EQ(rig.Attach(0, 0, bank), kFzslOk);
     ASSERT_EQ(rig.engine.Play(Request(0, 1), true), kFzslOk);
@@ -359,11 +359,11 @@ using setest::EngineRig;
 using setest::Request;
 
 TEST(FzslSeEngine, ABadLayerFailsOnlyItsOwnVoice) {
-    fixtures::WaveBankSpec spec;
-    spec.sounds = {setest::OneLayerSound(9600)};
-    spec.sounds[0].layers.push_back(setest::PcmLayer(9600));
-    spec.sounds[0].layers[0].rateField = 0x01200000u | 48000u;  // codec 2
-    const fixtures::WaveBankImages bank = fixtures::BuildWaveBank(spec);
+    fixtures::WaveBankPlan plan;
+    plan.sounds = {setest::OneLayerSound(9600)};
+    plan.sounds[0].layers.push_back(setest::PcmLayer(9600));
+    plan.sounds[0].layers[0].rateField = 0x01200000u | 48000u;  // codec 2
+    const fixtures::WaveBankImages bank = fixtures::BuildWaveBank(plan);
     EngineRig rig;
     ASSERT_EQ(rig.Attach(0, 0, bank), kFzslOk);
     ASSERT_EQ(rig.engine.Play(Request(0), false), kFzslOk);
@@ -378,12 +378,12 @@ TEST(FzslSeEngine, ABadLayerFailsOnlyItsOwnVoice) {
 // One voice plays three sounds in turn: the rate alone changes nothing, another codec
 // takes a voice of its own in place of the kept one.
 TEST(FzslSeEngine, AVoiceKeepsItsMixerVoiceForTheSameFormat) {
-    fixtures::WaveBankSpec spec;
-    spec.sounds = {setest::OneLayerSound(960), setest::OneLayerSound(480), setest::OneLayerSound(4800)};
-    spec.sounds[1].layers[0].rate = 24000;
-    spec.sounds[2].layers[0].codec = 1;
-    spec.sounds[2].layers[0].blockAlign = 64;
-    const fixtures::WaveBankImages bank = fixtures::BuildWaveBank(spec);
+    fixtures::WaveBankPlan plan;
+    plan.sounds = {setest::OneLayerSound(960), setest::OneLayerSound(480), setest::OneLayerSound(4800)};
+    plan.sounds[1].layers[0].rate = 24000;
+    plan.sounds[2].layers[0].codec = 1;
+    plan.sounds[2].layers[0].blockAlign = 64;
+    const fixtures::WaveBankImages bank = fixtures::BuildWaveBank(plan);
     EngineRig rig(1);
     ASSERT_EQ(rig.Attach(0, 0, bank), kFzslOk);
     ASSERT_EQ(rig.engine.Play(Request(0), false), kFzslOk);

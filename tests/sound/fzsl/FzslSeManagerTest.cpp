@@ -17,9 +17,9 @@ struct ManagerRig : setest::DeviceRig {
         const SFzslSeConfig c{0, 2, 2, 8, plain, positional};
         work = std::make_unique<AlignedBlock>(FzslSeGetWorkSize(&c));
         EXPECT_EQ(FzslSeCreate(&manager, device, &c, work->Get(), FzslSeGetWorkSize(&c)), kFzslOk);
-        fixtures::WaveBankSpec spec;
-        spec.sounds = {setest::OneLayerSound(960), setest::OneLayerSound(96000)};  // 20 ms and 2 s
-        bank = fixtures::BuildWaveBank(spec);
+        fixtures::WaveBankPlan plan;
+        plan.sounds = {setest::OneLayerSound(960), setest::OneLayerSound(96000)};  // 20 ms and 2 s
+        bank = fixtures::BuildWaveBank(plan);
         const SFzslSeBankData data{bank.header.data(), bank.data.data(), static_cast<std::uint32_t>(bank.header.size()),
                                    static_cast<std::uint32_t>(bank.data.size())};
         EXPECT_EQ(FzslSeLoadBank(manager, 0, 0, &data), kFzslOk);

@@ -42,18 +42,18 @@ void PatchU16(Bytes& b, std::size_t at, std::uint16_t v) {
     b[at + 1] = static_cast<std::uint8_t>(v >> 8);
 }
 
-fixtures::WaveBankSpec TwoSoundBank() {
-    fixtures::WaveBankSpec spec;
-    spec.sounds.push_back(setest::OneLayerSound(100));
-    spec.sounds.back().name = "footstep";
-    fixtures::WaveSoundSpec explicitLayers = setest::OneLayerSound(50);
+fixtures::WaveBankPlan TwoSoundBank() {
+    fixtures::WaveBankPlan plan;
+    plan.sounds.push_back(setest::OneLayerSound(100));
+    plan.sounds.back().name = "footstep";
+    fixtures::WaveSoundPlan explicitLayers = setest::OneLayerSound(50);
     explicitLayers.flags = 0x4000;
     explicitLayers.layerStride = 80;
     explicitLayers.layerGap = 8;
     explicitLayers.layers.push_back(setest::PcmLayer(60));
     explicitLayers.name = "door";
-    spec.sounds.push_back(explicitLayers);
-    return spec;
+    plan.sounds.push_back(explicitLayers);
+    return plan;
 }
 
 TEST(FzslWaveBank, AttachChecksEveryStructuralBound) {
@@ -97,9 +97,9 @@ TEST(FzslWaveBank, AttachChecksEveryStructuralBound) {
 TEST(FzslWaveBank, RouteComesFromTheKindWord) {
     const std::pair<std::uint32_t, std::uint8_t> rows[] = {{0, 1}, {1, 3}, {2, 4}, {3, 5}, {4, 6}, {7, 1}};
     for (auto [kind, route] : rows) {
-        fixtures::WaveBankSpec spec = TwoSoundBank();
-        spec.kind = kind;
-        const fixtures::WaveBankImages bank = fixtures::BuildWaveBank(spec);
+        fixtures::WaveBankPlan plan = TwoSoundBank();
+        plan.kind = kind;
+        const fixtures::WaveBankImages bank = fixtures::BuildWaveBank(plan);
         BankRig rig;
         ASSERT_EQ(rig.Attach(bank.header, bank.data), kFzslOk);
         std::uint8_t got = 0;
@@ -109,23 +109,23 @@ TEST(FzslWaveBank, RouteComesFromTheKindWord) {
 }
 
 TEST(FzslWaveBank, LengthsNamesAndLoopFlags) {
-    fixtures::WaveBankSpec spec;
+    fixtures::WaveBankPlan plan;
     for (int i = 0; i < 200; ++i) {
-        fixtures::WaveSoundSpec s = setest::OneLayerSound(10);
+        fixtures::WaveSoundPlan s = setest::OneLayerSound(10);
         s.name = "se_" + std::to_string(i);
-        spec.sounds.push_back(s);
+        plan.sounds.push_back(s);
     }
     // 1.5 s at 48000 Hz and 2 s at 24000 Hz.
-    spec.sounds[0].layers = {setest::PcmLayer(72000, 48000), setest::PcmLayer(48000, 24000)};
+    plan.sounds[0].layers = {setest::PcmLayer(72000, 48000), setest::PcmLayer(48000, 24000)};
     // A layer of an unknown codec has no length; its rate field says 0 Hz.
-    spec.sounds[1].layers.push_back(setest::PcmLayer(10));
-    spec.sounds[1].layers.back().rateField = 0x00200000;
-    spec.sounds[2].flags = 0x0001;
-    spec.sounds[3].flags = 0x0001;
-    spec.sounds[3].limitMs = 500;
-    spec.sounds[4].present = false;
-    spec.sounds[5].name = "\xC3\xA9t\xC3\xA9";
-    const fixtures::WaveBankImages bank = fixtures::BuildWaveBank(spec);
+    plan.sounds[1].layers.push_back(setest::PcmLayer(10));
+    plan.sounds[1].layers.back().rateField = 0x00200000;
+    plan.sounds[2].flags = 0x0001;
+    plan.sounds[3].flags = 0x0001;
+    plan.sounds[3].limitMs = 500;
+    plan.sounds[4].present = false;
+    plan.sounds[5].name = "\xC3\xA9t\xC3\xA9";
+    const fixtures::WaveBankImages bank = fixtures::BuildWaveBank(plan);
     BankRig rig;
     ASSERT_EQ(rig.Attach(bank.header, bank.data), kFzslOk);
 

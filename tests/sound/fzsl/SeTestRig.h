@@ -92,15 +92,15 @@ inline fzsl::impl::se::SSePlayRequest Request(std::uint8_t sound, std::uint32_t 
 }
 
 // A mono PCM layer of frames at rate, holding the builder's test signal.
-inline fixtures::WaveLayerSpec PcmLayer(std::uint32_t frames, std::uint32_t rate = 48000, std::uint32_t seed = 1) {
-    fixtures::WaveLayerSpec l;
+inline fixtures::WaveLayerPlan PcmLayer(std::uint32_t frames, std::uint32_t rate = 48000, std::uint32_t seed = 1) {
+    fixtures::WaveLayerPlan l;
     l.rate = rate;
     l.samples = fixtures::WaveTestSignal(frames, 1, seed);
     return l;
 }
 
-inline fixtures::WaveSoundSpec OneLayerSound(std::uint32_t frames, std::uint8_t priority = 10) {
-    fixtures::WaveSoundSpec s;
+inline fixtures::WaveSoundPlan OneLayerSound(std::uint32_t frames, std::uint8_t priority = 10) {
+    fixtures::WaveSoundPlan s;
     s.priority = priority;
     s.layers.push_back(PcmLayer(frames));
     return s;
