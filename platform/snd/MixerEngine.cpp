@@ -261,6 +261,7 @@ bool MixerFormatSupported(const WaveFormat& f) {
         return (f.bitsPerSample == 8 || f.bitsPerSample == 16 || f.bitsPerSample == 24 || f.bitsPerSample == 32) &&
                f.blockAlign == f.channels * f.bitsPerSample / 8;
     if (tag == kFormatFloat) return f.bitsPerSample == 32 && f.blockAlign == f.channels * 4;
+    if (tag == kFormatAdpcm) return MixerAdpcmWellFormed(f);
     return false;
 }
 

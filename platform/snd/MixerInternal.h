@@ -68,6 +68,11 @@ struct MixerVoiceState {
     bool primed = false;
     bool haveNext = false;
     std::vector<float> decoded;  // scratch: one input frame
+    // ADPCM: the block last decoded (buffer data and block number) as float frames.
+    std::vector<float> adpcmBlock;
+    std::vector<std::int16_t> adpcmSamples;
+    const std::uint8_t* adpcmData = nullptr;
+    std::uint32_t adpcmBlockIndex = 0;
 };
 
 class MixerSink {
@@ -130,6 +135,16 @@ struct MixerEngine {
     static void DeleteFace(MixerVoiceState* s);
     static MixerEngine* Of(Engine* e) { return e->m_engine; }
 };
+
+// MS ADPCM (MixerAdpcm.cpp): one or two channels, 4 bits, the seven standard
+// coefficient pairs and the block geometry they imply.
+bool MixerAdpcmWellFormed(const WaveFormat& f);
+// Whole frames in bytes of ADPCM data, counting a partial last block.
+std::uint32_t MixerAdpcmFrames(const WaveFormat& f, std::uint32_t bytes);
+// Decodes one block of bytes (a partial last block too) into frames x channels
+// samples; answers the frames decoded.
+std::uint32_t MixerAdpcmDecodeBlock(const WaveFormat& f, const std::uint8_t* block, std::uint32_t bytes,
+                                    std::int16_t* out);
 
 // Source processing (MixerSource.cpp): fills out with kPassFrames frames of the
 // voice's input channels at 48 kHz; answers false when the voice made no sound.

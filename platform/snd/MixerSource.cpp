@@ -1,5 +1,6 @@
 #include "platform/snd/MixerInternal.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace plat::snd {
@@ -41,6 +42,32 @@ void SourceDecodeFrame(const WaveFormat& f, const std::uint8_t* frame, float* ou
     }
 }
 
+// One frame of the buffer at its cursor; ADPCM frames come from the decoded block,
+// which is decoded again only when the cursor enters another block.
+void SourceReadFrame(MixerVoiceState* v, const MixerQueuedBuffer& q, float* out) {
+    const WaveFormat& f = v->format;
+    if (EffectiveFormatTag(f) != kFormatAdpcm) {
+        SourceDecodeFrame(f, q.buffer.audioData + static_cast<std::size_t>(q.cursor) * f.blockAlign, out);
+        return;
+    }
+    const std::uint32_t block = q.cursor / f.samplesPerBlock;
+    const std::uint32_t ch = f.channels;
+    if (v->adpcmData != q.buffer.audioData || v->adpcmBlockIndex != block || v->adpcmBlock.empty()) {
+        std::vector<std::int16_t>& samples = v->adpcmSamples;
+        samples.resize(static_cast<std::size_t>(f.samplesPerBlock) * ch);
+        const std::uint64_t at = static_cast<std::uint64_t>(block) * f.blockAlign;
+        const std::uint32_t bytes = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>(f.blockAlign, q.buffer.audioBytes - at));
+        const std::uint32_t frames = MixerAdpcmDecodeBlock(f, q.buffer.audioData + at, bytes, samples.data());
+        v->adpcmBlock.assign(static_cast<std::size_t>(f.samplesPerBlock) * ch, 0.0f);
+        for (std::size_t i = 0; i < static_cast<std::size_t>(frames) * ch; ++i) v->adpcmBlock[i] = samples[i] / 32768.0f;
+        v->adpcmData = q.buffer.audioData;
+        v->adpcmBlockIndex = block;
+    }
+    const std::size_t first = static_cast<std::size_t>(q.cursor % f.samplesPerBlock) * ch;
+    for (std::uint32_t c = 0; c < ch; ++c) out[c] = v->adpcmBlock[first + c];
+}
+
 // Takes the next input frame across buffer ends and loop wraps, announcing each on
 // the way; false when the queue has run dry.
 bool SourceFetchFrame(MixerVoiceState* v, float* out) {
@@ -58,8 +85,7 @@ bool SourceFetchFrame(MixerVoiceState* v, float* out) {
             continue;
         }
         if (q.cursor < q.playEnd) {
-            SourceDecodeFrame(v->format, q.buffer.audioData + static_cast<std::size_t>(q.cursor) * v->format.blockAlign,
-                              out);
+            SourceReadFrame(v, q, out);
             ++q.cursor;
             ++v->samplesPlayed;
             return true;
@@ -83,11 +109,12 @@ inline bool SourceNextFrame(MixerVoiceState* v, float* out) {
     if (!v->queue.empty()) {
         MixerQueuedBuffer& q = v->queue.front();
         if (q.started && q.cursor < q.playEnd && !(q.loopsLeft > 0 && q.cursor == q.loopEnd)) {
-            const std::uint8_t* frame = q.buffer.audioData + static_cast<std::size_t>(q.cursor) * v->format.blockAlign;
-            if (v->format.channels == 1 && v->format.bitsPerSample == 16 && EffectiveFormatTag(v->format) == kFormatPcm)
+            if (v->format.channels == 1 && v->format.bitsPerSample == 16 && EffectiveFormatTag(v->format) == kFormatPcm) {
+                const std::uint8_t* frame = q.buffer.audioData + static_cast<std::size_t>(q.cursor) * 2;
                 *out = static_cast<std::int16_t>(frame[0] | (frame[1] << 8)) / 32768.0f;
-            else
-                SourceDecodeFrame(v->format, frame, out);
+            } else {
+                SourceReadFrame(v, q, out);
+            }
             ++q.cursor;
             ++v->samplesPlayed;
             return true;

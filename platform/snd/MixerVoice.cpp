@@ -207,7 +207,9 @@ HResult SourceVoice::SubmitSourceBuffer(const AudioBuffer* buffer) {
     Lock hold(e->lock);
     MixerVoiceState* s = m_state;
     if (s->queue.size() >= kMaxQueuedBuffers) return kInvalidCall;
-    const std::uint32_t frames = buffer->audioBytes / s->format.blockAlign;
+    const std::uint32_t frames = EffectiveFormatTag(s->format) == kFormatAdpcm
+                                     ? MixerAdpcmFrames(s->format, buffer->audioBytes)
+                                     : buffer->audioBytes / s->format.blockAlign;
     if (frames == 0) return kInvalidArg;
     MixerQueuedBuffer q{};
     q.buffer = *buffer;
@@ -227,6 +229,7 @@ HResult SourceVoice::SubmitSourceBuffer(const AudioBuffer* buffer) {
         q.loopsLeft = buffer->loopCount;
     }
     q.cursor = buffer->playBegin;
+    s->adpcmData = nullptr;
     s->queue.push_back(q);
     return kOk;
 }
@@ -241,6 +244,7 @@ HResult SourceVoice::FlushSourceBuffers() {
         s->flushedContexts.push_back(s->queue.front().buffer.context);
         s->queue.pop_front();
     }
+    s->adpcmData = nullptr;
     MixerResetResampler(s);
     return kOk;
 }

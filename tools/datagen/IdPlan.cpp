@@ -20,6 +20,7 @@ const char* WriterName(Writer writer) {
     case Writer::AllyText: return "ally text";
     case Writer::HeightFields: return "heightfields";
     case Writer::CollisionData: return "collision data";
+    case Writer::SoundBanks: return "sound banks";
     }
     return "?";
 }

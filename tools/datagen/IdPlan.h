@@ -15,6 +15,7 @@ enum class Writer : std::uint8_t {
     AllyText,        // 141..147: ally-monster text per language
     HeightFields,    // 6440..6442: heightfield collision images of the terrains
     CollisionData,   // 6443..6447: shape sets, a mesh and a hull
+    SoundBanks,      // 125: the common sound bank
 };
 
 struct IdRange {
@@ -28,6 +29,7 @@ inline constexpr IdRange kIdPlan[] = {
     {119, 123, Writer::FixTables},    {141, 147, Writer::AllyText}, {6440, 6442, Writer::HeightFields},
     {6443, 6447, Writer::CollisionData},
     {6984, 6991, Writer::FixTables},
+    {125, 125, Writer::SoundBanks},
 };
 
 // The writer the plan gives the id to; false for an id nobody owns.

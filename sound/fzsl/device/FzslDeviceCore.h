@@ -68,6 +68,8 @@ public:
     void Terminate();
     std::int32_t Update(std::uint32_t mask);
     void RunOnSoundComThread(FzslComFunction function, void* argument) { m_worker.Run(function, argument); }
+    // Callers of RunOnSoundComThread hold it, taken before their own object's lock.
+    plat::CriticalSection& WorkerLock() { return m_worker.Lock(); }
 
     // Operations of the device family; each takes the main lock.
     std::int32_t SetMasterVolume(float volume);
