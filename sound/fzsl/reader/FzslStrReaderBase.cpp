@@ -171,8 +171,8 @@ bool CFzslStrReaderBase::Refill() {
         break;
     case Produce::kFailed:
         // Playback goes on past a bad chunk, as silence rather than stale ring bytes.
-        std::memset(m_ring + writePos, 0, n);
-        produced = n;
+        if (produced == 0 || produced > n) produced = n;
+        std::memset(m_ring + writePos, 0, produced);
         m_emptyLoopSteps = 0;
         break;
     case Produce::kRetry:

@@ -64,6 +64,7 @@ protected:
     enum class Produce { kBytes, kEnd, kFailed, kRetry };
 
     // One read or decode of at most n bytes at dest; kBytes with *produced > 0.
+    // kFailed names in *produced the bytes it skipped (0: all n), which become silence.
     virtual Produce ProduceChunk(std::uint8_t* dest, std::uint32_t n, std::uint32_t* produced) = 0;
     // The bytes of the smallest unit the ring may hold (a frame or a packet).
     virtual std::uint32_t RingUnit() const = 0;

@@ -174,7 +174,13 @@ std::int32_t CFzslWavStrReader::Seek(std::uint32_t startFrame, std::uint32_t loo
 CFzslStrReaderBase::Produce CFzslWavStrReader::ProduceChunk(std::uint8_t* dest, std::uint32_t n,
                                                             std::uint32_t* produced) {
     *produced = n;
-    if (ReadData(dest, produced) != 0) return Produce::kFailed;
+    if (ReadData(dest, produced) != 0) {
+        // The unreadable bytes are skipped, so what follows keeps its place in time.
+        const std::uint32_t left = m_dataBytes - m_dataPos;
+        *produced = n < left ? n : left;
+        m_dataPos += *produced;
+        return *produced > 0 ? Produce::kFailed : Produce::kEnd;
+    }
     return *produced > 0 ? Produce::kBytes : Produce::kEnd;
 }
 
