@@ -199,15 +199,17 @@ TEST(FzslStreamRing, VorbisRingMatchesTheDecoderAcrossTheLoop) {
     EXPECT_TRUE(pcm == expected);
 }
 
-// Reads fail from a byte on: the loop's rewind cannot bring data back, and the ring
-// must finish rather than spin.
-class BrokenAfterFile : public CFzslStrFile {
+// Once armed, a read behind the furthest byte read so far fails: the decoder runs
+// forward through the data, but the loop's rewind cannot bring data back.
+class ForwardOnlyFile : public CFzslStrFile {
 public:
     std::int32_t Read(void* buffer, std::uint32_t count, std::uint64_t offset, std::uint32_t* error) override {
-        if (broken.load()) return -10;
+        if (armed.load() && offset < furthest.load()) return -10;
+        if (offset + count > furthest.load()) furthest.store(offset + count);
         return CFzslStrFile::Read(buffer, count, offset, error);
     }
-    std::atomic<bool> broken{false};
+    std::atomic<bool> armed{false};
+    std::atomic<std::uint64_t> furthest{0};
 };
 
 TEST(FzslStreamRing, LoopThatCannotRewindFinishes) {
@@ -215,28 +217,26 @@ TEST(FzslStreamRing, LoopThatCannotRewindFinishes) {
     spec.frames = 20000;
     spec.comments = {"LOOP=5000"};
     DiskStreamFile disk(fixtures::EncodeVorbis(spec));
-    BrokenAfterFile file;
+    ForwardOnlyFile file;
     ASSERT_EQ(file.OpenA(disk.DrivePath().c_str(), nullptr), 0);
-    // The ring holds the whole stream, so the worker reaches the end with no reads left.
-    std::vector<std::uint8_t> memory(20000 * 4 * 2);
+    std::vector<std::uint8_t> memory(8000);
     CFzslVorbisStrReader reader(memory.data(), static_cast<std::uint32_t>(memory.size()));
     ASSERT_EQ(reader.Open(&file, 0), 0);
+    file.furthest.store(0);
+    file.armed.store(true);
     ASSERT_EQ(reader.Seek(0, 0xFFFFFFFFu), 0);
-    while (reader.GetRingFilled() < 20000u * 4) plat::YieldThread();
-    file.broken.store(true);
-    std::vector<std::uint8_t> take(20000 * 4);
-    // Consuming the stream frees the ring; the worker then hits the end and fails to rewind.
+    std::vector<std::uint8_t> take(8000);
     fzsl::SStreamBufferContext context;
     std::int32_t loops = -1;
-    std::uint32_t got = 0;
-    while (got < 20000) {
+    std::uint32_t frames = 0;
+    while (reader.GetRingMode() != CFzslStrReaderBase::kFinished) {
         context.state.store(0);
-        ASSERT_GE(reader.SubmitNext(nullptr, take.data(), 8000, &context, &loops), 0);
-        if (context.state.load() == SStreamBufferContext::kSubmitted) got += context.frames;
+        ASSERT_GE(reader.SubmitNext(nullptr, take.data(), 2000, &context, &loops), 0);
+        if (context.state.load() == SStreamBufferContext::kSubmitted) frames += context.frames;
         else plat::YieldThread();
     }
-    while (reader.GetRingMode() != CFzslStrReaderBase::kFinished) plat::YieldThread();
     EXPECT_TRUE(reader.IsBufferedEnough());
+    EXPECT_GE(frames, 20000u);  // the first pass at least, whatever the rewinds that worked
     reader.Close();
     file.Close(nullptr);
 }
