@@ -1,0 +1,235 @@
+#include "FzslStreamTestSupport.h"
+#include "platform/snd/MixerKnobs.h"
+#include "sound/fzsl/device/FzslDevice.h"
+#include "sound/fzsl/device/FzslDeviceCore.h"
+#include "sound/fzsl/device/FzslResult.h"
+#include "sound/fzsl/reader/FzslStreamSource.h"
+#include "sound/fzsl/stream/FzslXA2Stream.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace fzsl;
+
+constexpr std::int32_t kStreamNotInit = static_cast<std::int32_t>(0x800401F0u);
+
+// A stepped 2-channel device: the mixer runs only when the test steps it.
+struct StreamRig {
+    std::vector<unsigned char> block;
+    CFzslDeviceCore* device = nullptr;
+
+    StreamRig() {
+        plat::snd::MixerKnobs knobs;
+        knobs.sink = plat::snd::SinkKind::kNullStepped;
+        plat::snd::SetMixerKnobs(knobs);
+        SFzslDeviceConfig config{};
+        config.flags = 0x200000;
+        config.outputChannels = 2;
+        config.auxCount = 1;
+        block.resize(FzslDeviceGetWorkSize(&config) + 16);
+        void* at = block.data() + ((16 - reinterpret_cast<std::uintptr_t>(block.data()) % 16) % 16);
+        EXPECT_EQ(FzslDeviceCreate(&device, &config, at, FzslDeviceGetWorkSize(&config)), kFzslOk);
+    }
+    ~StreamRig() {
+        FzslDeviceDestroy(device);
+        plat::snd::SetMixerKnobs(plat::snd::MixerKnobs{});
+    }
+    void Run(std::uint32_t passes) {
+        plat::snd::Engine* engine = FzslDeviceGetEngine(device);
+        plat::snd::RunPasses(engine, passes);
+        engine->Release();
+    }
+    // Steps the mixer until the stream reports the state (false after maxPasses).
+    bool RunUntil(CFzslXA2Stream& stream, std::uint32_t state, std::uint32_t maxPasses = 200000) {
+        for (std::uint32_t i = 0; i < maxPasses; ++i) {
+            if (stream.GetStatus(nullptr, nullptr, nullptr, nullptr) == state) return true;
+            Run(1);
+            plat::YieldThread();
+        }
+        return false;
+    }
+};
+
+struct CallbackLog {
+    std::mutex lock;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> events;
+    static void Record(std::uint32_t kind, std::uint32_t value, void* user) {
+        auto* log = static_cast<CallbackLog*>(user);
+        std::lock_guard<std::mutex> guard(log->lock);
+        log->events.emplace_back(kind, value);
+    }
+    int Count(std::uint32_t kind) {
+        std::lock_guard<std::mutex> guard(lock);
+        int n = 0;
+        for (const auto& e : events) n += e.first == kind;
+        return n;
+    }
+};
+
+fixtures::Bytes StreamWav(std::uint32_t frames, bool loop) {
+    fixtures::WavSpec spec;
+    spec.rate = 48000;
+    spec.frames = frames;
+    if (loop) {
+        spec.withLoop = true;
+        spec.loopStart = frames / 2;
+        spec.loopEnd = frames - 1;
+    }
+    return fixtures::BuildWav(spec);
+}
+
+TEST(FzslXA2Stream, CommandsNeedAnInitialisedStream) {
+    CFzslXA2Stream stream;
+    EXPECT_FALSE(stream.IsInitialized());
+    EXPECT_EQ(stream.Stop(), kStreamNotInit);
+    EXPECT_EQ(stream.SetVolume(0.5f), kStreamNotInit);
+    CFzslStreamSource source;
+    EXPECT_EQ(stream.Play(&source, 0, 1, 1, 0, 0, 0), kStreamNotInit);
+    EXPECT_EQ(stream.Initialize(nullptr), static_cast<std::int32_t>(0x80004003u));
+    std::uint32_t progress = 7;
+    EXPECT_EQ(stream.GetStatus(nullptr, &progress, nullptr, nullptr), 0u);
+    EXPECT_EQ(progress, 0u);
+    std::uint64_t played = 9;
+    EXPECT_EQ(stream.GetPlayPosition(&played), 0u);
+    EXPECT_EQ(played, 0u);
+}
+
+TEST(FzslStreamRing, InMemoryStreamPlaysToItsEnd) {
+    StreamRig rig;
+    fzsl_test::MemoryStreamFile file(StreamWav(4800, false));
+    CFzslStreamSource source;
+    ASSERT_EQ(source.Open(&file.file, 0), 0);
+    CFzslXA2Stream stream;
+    CallbackLog log;
+    ASSERT_EQ(stream.Initialize(rig.device), 0);  // which clears any callback
+    stream.SetCallback(&CallbackLog::Record, &log);
+    EXPECT_EQ(stream.Play(nullptr, 0, 1, 1, 0, 0, 0), plat::snd::kInvalidArg);
+    ASSERT_EQ(stream.Play(&source, 0, 1.0f, 1.0f, 0, 0, 0), 0);
+    EXPECT_EQ(stream.SetLoopCount(3), 1);  // no loop: nothing to change
+    ASSERT_TRUE(rig.RunUntil(stream, CFzslXA2Stream::kStopped));
+    {
+        std::lock_guard<std::mutex> guard(log.lock);
+        ASSERT_EQ(log.events.size(), 2u);
+        EXPECT_EQ(log.events[0], std::make_pair(0u, 1u));
+        EXPECT_EQ(log.events[1], std::make_pair(0u, 0u));
+    }
+    EXPECT_EQ(stream.Stop(), 1);
+    stream.Terminate();
+    source.Close();
+}
+
+TEST(FzslStreamRing, LoopCountTwoWrapsTwiceThenEnds) {
+    StreamRig rig;
+    fzsl_test::MemoryStreamFile file(StreamWav(48000, true));
+    CFzslStreamSource source;
+    ASSERT_EQ(source.Open(&file.file, 0), 0);
+    CFzslXA2Stream stream;
+    CallbackLog log;
+    ASSERT_EQ(stream.Initialize(rig.device), 0);  // which clears any callback
+    stream.SetCallback(&CallbackLog::Record, &log);
+    ASSERT_EQ(stream.Play(&source, 0, 1.0f, 1.0f, 2, 0, 0), 0);
+    ASSERT_TRUE(rig.RunUntil(stream, CFzslXA2Stream::kStopped));
+    EXPECT_EQ(log.Count(CFzslXA2Stream::kLoopNotice), 2);
+    stream.Terminate();
+    source.Close();
+}
+
+TEST(FzslStreamRing, PauseResumeAndPanCommands) {
+    StreamRig rig;
+    fzsl_test::MemoryStreamFile file(StreamWav(48000, true));
+    CFzslStreamSource source;
+    ASSERT_EQ(source.Open(&file.file, 0), 0);
+    CFzslXA2Stream stream;
+    CallbackLog log;
+    ASSERT_EQ(stream.Initialize(rig.device), 0);  // which clears any callback
+    stream.SetCallback(&CallbackLog::Record, &log);
+    ASSERT_EQ(stream.Play(&source, 0, 1.0f, 1.0f, -1, 0, 0), 0);
+    EXPECT_EQ(stream.SetPaused(1), 0);
+    EXPECT_EQ(stream.GetStatus(nullptr, nullptr, nullptr, nullptr), CFzslXA2Stream::kPaused);
+    EXPECT_EQ(stream.SetPaused(1), 1);
+    EXPECT_EQ(log.Count(CFzslXA2Stream::kStateChanged), 2);  // playing, paused
+    EXPECT_EQ(stream.SetPaused(0), 0);
+    EXPECT_EQ(stream.SetPan3D(0.5f, 0.5f), 1);  // not positional
+    EXPECT_EQ(stream.SetPan(0.5f), 0);
+    // The third buffer queued at the start already reached the loop end.
+    const int noticesBefore = log.Count(CFzslXA2Stream::kLoopNotice);
+    EXPECT_EQ(noticesBefore, 1);
+    EXPECT_EQ(stream.SetLoopCount(0), 1);
+    EXPECT_EQ(log.Count(CFzslXA2Stream::kLoopNotice), noticesBefore + 1);
+    // With the loop count now 0 the stream plays out.
+    ASSERT_TRUE(rig.RunUntil(stream, CFzslXA2Stream::kStopped));
+
+    SStreamPosition again{0, {0}};
+    ASSERT_EQ(source.Seek(again), 0);
+    ASSERT_EQ(stream.Play(&source, 0, 1.0f, 1.0f, -1, CFzslXA2Stream::kPositional | CFzslXA2Stream::kStartPaused, 0), 0);
+    EXPECT_EQ(stream.GetStatus(nullptr, nullptr, nullptr, nullptr), CFzslXA2Stream::kPaused);
+    EXPECT_EQ(stream.SetPan(0.5f), 1);
+    EXPECT_EQ(stream.SetPan3D(0.5f, 0.5f), 0);
+    EXPECT_EQ(stream.Stop(), 1);
+    EXPECT_EQ(stream.GetStatus(nullptr, nullptr, nullptr, nullptr), CFzslXA2Stream::kStopped);
+    stream.Terminate();
+    source.Close();
+}
+
+TEST(FzslStreamRing, StreamFromDiskThroughTheRing) {
+    StreamRig rig;
+    fzsl_test::DiskStreamFile file(StreamWav(96000, false));
+    std::vector<std::uint8_t> ring(96000);
+    CFzslStreamSource source;
+    ASSERT_EQ(source.SetDecodeMemory(ring.data(), static_cast<std::uint32_t>(ring.size())), 0);
+    ASSERT_EQ(source.Open(&file.file, 0), 0);
+    SStreamPosition start{0, {48000}};
+    ASSERT_EQ(source.Seek(start), 0);
+    CFzslXA2Stream stream;
+    ASSERT_EQ(stream.Initialize(rig.device), 0);
+    ASSERT_EQ(stream.Play(&source, 0, 1.0f, 1.0f, 0, 0, 0), 0);
+    EXPECT_EQ(stream.GetStatus(nullptr, nullptr, nullptr, nullptr), CFzslXA2Stream::kPlaying);
+    std::uint64_t played = 0;
+    EXPECT_EQ(stream.GetPlayPosition(&played), 48000u);  // from the middle on
+    EXPECT_EQ(played, 0u);
+    ASSERT_TRUE(rig.RunUntil(stream, CFzslXA2Stream::kStopped));
+    stream.Terminate();
+    source.Close();
+}
+
+// Commands from other threads while the stream starts and stops: the caller lock keeps
+// every round trip whole.
+TEST(FzslStreamRing, CommandsFromManyThreadsDuringStarts) {
+    StreamRig rig;
+    fzsl_test::MemoryStreamFile file(StreamWav(48000, true));
+    CFzslStreamSource source;
+    ASSERT_EQ(source.Open(&file.file, 0), 0);
+    CFzslXA2Stream stream;
+    ASSERT_EQ(stream.Initialize(rig.device), 0);
+    std::atomic<bool> quit{false};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> callers;
+    for (int t = 0; t < 3; ++t) {
+        callers.emplace_back([&, t] {
+            while (!quit.load()) {
+                const std::int32_t r = t == 0 ? stream.SetPan3D(0.1f, 0.2f) : stream.SetVolume(0.5f);
+                if (r < 0) wrong.fetch_add(1);
+            }
+        });
+    }
+    for (int i = 0; i < 20; ++i) {
+        SStreamPosition start{0, {0}};
+        ASSERT_EQ(source.Seek(start), 0);
+        EXPECT_EQ(stream.Play(&source, 0, 1.0f, 1.0f, -1, i % 2 ? CFzslXA2Stream::kPositional : 0u, 0), 0);
+        rig.Run(2);
+        EXPECT_EQ(stream.Stop(), 1);
+    }
+    quit.store(true);
+    for (std::thread& t : callers) t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    stream.Terminate();
+    source.Close();
+}
+
+} // namespace
