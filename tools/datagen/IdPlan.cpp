@@ -19,6 +19,7 @@ const char* WriterName(Writer writer) {
     case Writer::FixTables: return "fixed tables";
     case Writer::AllyText: return "ally text";
     case Writer::HeightFields: return "heightfields";
+    case Writer::StreamedVoices: return "streamed voices";
     }
     return "?";
 }

@@ -14,6 +14,7 @@ enum class Writer : std::uint8_t {
     FixTables,       // 119..123 and 6984..6991: the fixed tables
     AllyText,        // 141..147: ally-monster text per language
     HeightFields,    // 6440..6442: heightfield collision images of the terrains
+    StreamedVoices,  // 6788..6789: streamed voice archives
 };
 
 struct IdRange {
@@ -26,6 +27,7 @@ inline constexpr IdRange kIdPlan[] = {
     {0, 0, Writer::DepthProgram},     {1, 63, Writer::TextSet},    {76, 118, Writer::ParameterBlocks},
     {119, 123, Writer::FixTables},    {141, 147, Writer::AllyText}, {6440, 6442, Writer::HeightFields},
     {6984, 6991, Writer::FixTables},
+    {6788, 6789, Writer::StreamedVoices},
 };
 
 // The writer the plan gives the id to; false for an id nobody owns.
