@@ -307,7 +307,16 @@ CFzslStrReaderBase::Produce CFzslVorbisStrReader::ProduceChunk(std::uint8_t* des
     if (got == OV_HOLE) return Produce::kRetry;
     if (got < 0) return Produce::kFailed;
     if (got == 0) return Produce::kEnd;
-    *produced = static_cast<std::uint32_t>(got);
+    // One call yields one packet's frames; the step goes on while the chunk has room,
+    // so the ring lock and the worker's wake-up are paid once a chunk, not once a
+    // packet. What stops it early (the end, a hole, an error) the next step meets again.
+    std::uint32_t have = static_cast<std::uint32_t>(got);
+    while (have < n) {
+        const long more = DecodeOnce(dest + have, n - have);
+        if (more <= 0) break;
+        have += static_cast<std::uint32_t>(more);
+    }
+    *produced = have;
     return Produce::kBytes;
 }
 
