@@ -207,6 +207,15 @@ std::uint32_t CFzslXA2Stream::GetPlayPosition(std::uint64_t* samplesPlayed) {
     return WrappedPosition(state.samplesPlayed);
 }
 
+std::uint32_t CFzslXA2Stream::GetQueuedBuffers(bool* endOfData) {
+    plat::Lock guard(m_statusLock);
+    if (endOfData) *endOfData = m_endOfData.load();
+    if (!m_core.Voice()) return 0;
+    plat::snd::VoiceState state{};
+    m_core.Voice()->GetState(&state);
+    return state.buffersQueued;
+}
+
 void CFzslXA2Stream::SetState(std::uint32_t state) {
     bool changed;
     {

@@ -56,6 +56,9 @@ public:
     std::uint32_t GetStatus(std::int32_t* loopCount, std::uint32_t* progress, std::uint64_t* samplesPlayed,
                             float* level);
     std::uint32_t GetPlayPosition(std::uint64_t* samplesPlayed);
+    // Buffers the voice still holds (0 without one), and whether the last buffer of the
+    // data has been handed over: what a stepped mixer needs to keep pace.
+    std::uint32_t GetQueuedBuffers(bool* endOfData);
     bool IsInitialized() const { return m_device.load(std::memory_order_acquire) != nullptr; }
 
 private:
@@ -126,7 +129,8 @@ private:
     std::int32_t m_loopCount = 0;
     // Stream-thread state.
     std::uint32_t m_loopStart = 0, m_startFlags = 0, m_startOffset = 0;
-    bool m_looping = false, m_endOfData = false;
+    bool m_looping = false;
+    std::atomic<bool> m_endOfData{false};
     SCommand m_command;
     SStreamBufferContext m_contexts[kBufferCount];
     alignas(16) std::uint8_t m_buffers[kBufferCount][kBufferBytes];

@@ -4,11 +4,13 @@
 #include "sound/fzsl/device/FzslDeviceCore.h"
 #include "sound/fzsl/device/FzslResult.h"
 #include "sound/fzsl/reader/FzslStreamSource.h"
+#include "sound/fzsl/reader/FzslVorbisStrReader.h"
 #include "sound/fzsl/stream/FzslXA2Stream.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -230,6 +232,85 @@ TEST(FzslStreamRing, CommandsFromManyThreadsDuringStarts) {
     EXPECT_EQ(wrong.load(), 0);
     stream.Terminate();
     source.Close();
+}
+
+} // namespace
+
+namespace {
+
+using namespace fzsl;
+
+// The mix of a looping stereo Ogg stream at 48 kHz, frequency ratio 1, equals the
+// decoder's own output across the loop point.
+TEST(FzslStreamRing, MixAcrossAnOggLoopEqualsTheDecodersOutput) {
+    StreamRig rig;
+    fixtures::VorbisSpec spec;
+    spec.frames = 24000;
+    spec.comments = {"LOOP=12000"};
+    const fixtures::Bytes ogg = fixtures::EncodeVorbis(spec);
+    // The decoder's own output, straight.
+    fzsl_test::MemoryStreamFile reference(ogg);
+    CFzslVorbisStrReader decoder(nullptr, 0);
+    ASSERT_EQ(decoder.Open(&reference.file, 0), 0);
+    std::vector<std::int16_t> pcm(24000 * 2);
+    std::uint32_t have = 0;
+    while (have < pcm.size() * 2) {
+        std::uint32_t bytes = static_cast<std::uint32_t>(pcm.size() * 2) - have;
+        ASSERT_EQ(decoder.ReadPcm(reinterpret_cast<std::uint8_t*>(pcm.data()) + have, &bytes), 0);
+        ASSERT_GT(bytes, 0u);
+        have += bytes;
+    }
+    decoder.Close();
+
+    fzsl_test::MemoryStreamFile file(ogg);
+    CFzslStreamSource source;
+    ASSERT_EQ(source.Open(&file.file, 0), 0);
+    CFzslXA2Stream stream;
+    ASSERT_EQ(stream.Initialize(rig.device), 0);
+    ASSERT_EQ(stream.Play(&source, 0, 1.0f, 1.0f, 1, 0, 0), 0);
+    std::vector<float> mix;
+    std::vector<float> pass(2 * plat::snd::kPassFrames);
+    plat::snd::Engine* engine = FzslDeviceGetEngine(rig.device);
+    for (int guard = 0; guard < 100000 && stream.GetStatus(nullptr, nullptr, nullptr, nullptr) != 0; ++guard) {
+        bool end = false;
+        // Keep the voice fed: a pass runs only with a buffer in reserve, or once the
+        // data has all been handed over.
+        if (stream.GetQueuedBuffers(&end) < 2 && !end) {
+            plat::YieldThread();
+            continue;
+        }
+        plat::snd::RunPasses(engine, 1);
+        const std::uint32_t n = plat::snd::TakeCapturedMix(engine, pass.data(), plat::snd::kPassFrames);
+        mix.insert(mix.end(), pass.begin(), pass.begin() + 2 * n);
+    }
+    engine->Release();
+    stream.Terminate();
+    source.Close();
+
+    std::vector<float> expected;
+    for (std::uint32_t f = 0; f < 24000; ++f)
+        for (int c = 0; c < 2; ++c) expected.push_back(pcm[2 * f + c] / 32768.0f);
+    for (std::uint32_t f = 12000; f < 24000; ++f)
+        for (int c = 0; c < 2; ++c) expected.push_back(pcm[2 * f + c] / 32768.0f);
+    // The voice starts on a pass boundary: find the pass where its first frames landed.
+    auto startsAt = [&](std::size_t at) {
+        for (std::size_t i = 0; i < 200; ++i)
+            if (at + i >= mix.size() || std::fabs(mix[at + i] - expected[i]) > 1e-4f) return false;
+        return true;
+    };
+    std::size_t lead = 0;
+    while (lead < 10 * 2 * plat::snd::kPassFrames && !startsAt(lead)) lead += 2 * plat::snd::kPassFrames;
+    ASSERT_GE(mix.size(), lead + expected.size());
+    float worst = 0.0f;
+    std::size_t worstAt = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const float d = std::fabs(mix[lead + i] - expected[i]);
+        if (d > worst) {
+            worst = d;
+            worstAt = i;
+        }
+    }
+    EXPECT_LE(worst, 1e-4f) << "at sample " << worstAt << " (frame " << worstAt / 2 << ")";
 }
 
 } // namespace
