@@ -56,6 +56,43 @@ bool CFzslStrReaderBase::ReadFileBytes(std::uint8_t* dest, std::uint32_t count, 
     return m_file->Read(dest, count, offset, nullptr) == 0;
 }
 
+std::int32_t CFzslStrReaderBase::ReadDataRange(const SDataRange& range, std::uint8_t* dest, std::uint32_t* bytes) {
+    if (!m_file || !m_file->IsOpen()) return plat::snd::kFail;
+    std::uint32_t n = range.dataBytes - *range.dataPos;
+    if (*bytes < n) n = *bytes;
+    if (n > 0) {
+        if (!ReadFileBytes(dest, n, range.dataOffset + *range.dataPos)) return plat::snd::kFail;
+        *range.dataPos += n;
+    }
+    *bytes = n;
+    return 0;
+}
+
+CFzslStrReaderBase::Produce CFzslStrReaderBase::ProduceFromRange(const SDataRange& range, std::uint8_t* dest,
+                                                                 std::uint32_t n, std::uint32_t* produced) {
+    *produced = n;
+    if (ReadDataRange(range, dest, produced) != 0) {
+        const std::uint32_t left = range.dataBytes - *range.dataPos;
+        *produced = n < left ? n : left;
+        *range.dataPos += *produced;
+        return *produced > 0 ? Produce::kFailed : Produce::kEnd;
+    }
+    return *produced > 0 ? Produce::kBytes : Produce::kEnd;
+}
+
+std::int32_t CFzslStrReaderBase::StartRing(std::uint8_t* ring, std::uint32_t ringSize, std::uint32_t mode) {
+    {
+        plat::Lock guard(m_ringLock);
+        m_ring = ring;
+        m_ringSize = ringSize;
+        m_ringMode = mode;
+    }
+    if (StartWorker()) return 0;
+    plat::Lock guard(m_ringLock);
+    m_ringMode = kNoRing;
+    return plat::snd::kFail;
+}
+
 bool CFzslStrReaderBase::IsFileInMemory() const { return m_file && m_file->IsOpen() && m_file->IsMemory(); }
 
 std::uint32_t CFzslStrReaderBase::GetChannelCount() const {

@@ -77,6 +77,21 @@ protected:
     // Reads count bytes at offset: from the file's memory when it is there.
     bool ReadFileBytes(std::uint8_t* dest, std::uint32_t count, std::uint64_t offset);
 
+    // The readers of stored bytes (WAV samples, xWMA packets): at most *bytes of the
+    // data from *dataPos on, read at dataOffset + *dataPos.
+    struct SDataRange {
+        std::uint64_t dataOffset;
+        std::uint32_t dataBytes;
+        std::uint32_t* dataPos;
+    };
+    std::int32_t ReadDataRange(const SDataRange& range, std::uint8_t* dest, std::uint32_t* bytes);
+    // Their worker step: an unreadable chunk is skipped (and becomes silence), so
+    // what follows keeps its place in time.
+    Produce ProduceFromRange(const SDataRange& range, std::uint8_t* dest, std::uint32_t n, std::uint32_t* produced);
+    // Hands the worker a ring in the decode memory and starts it; 0x80004005 (ring
+    // mode 0) when it cannot start.
+    std::int32_t StartRing(std::uint8_t* ring, std::uint32_t ringSize, std::uint32_t mode);
+
     std::int32_t ReadFromRing(std::uint8_t* dest, std::uint32_t n);
     bool StartWorker();
     void StopWorker();

@@ -285,18 +285,7 @@ std::int32_t CFzslVorbisStrReader::Seek(std::uint32_t startFrame, std::uint32_t 
         ringSize = static_cast<std::uint32_t>(remaining);
         mode = kWholeRest;
     }
-    {
-        plat::Lock guard(m_ringLock);
-        m_ring = m_decodeMemory;
-        m_ringSize = ringSize;
-        m_ringMode = mode;
-    }
-    if (!StartWorker()) {
-        plat::Lock guard(m_ringLock);
-        m_ringMode = kNoRing;
-        return kFail;
-    }
-    return 0;
+    return StartRing(m_decodeMemory, ringSize, mode);
 }
 
 CFzslStrReaderBase::Produce CFzslVorbisStrReader::ProduceChunk(std::uint8_t* dest, std::uint32_t n,

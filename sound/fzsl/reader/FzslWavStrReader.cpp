@@ -117,15 +117,7 @@ std::int32_t CFzslWavStrReader::ParseHeader(std::uint64_t offset) {
 }
 
 std::int32_t CFzslWavStrReader::ReadData(std::uint8_t* dest, std::uint32_t* bytes) {
-    if (!m_file || !m_file->IsOpen()) return kFail;
-    std::uint32_t n = m_dataBytes - m_dataPos;
-    if (*bytes < n) n = *bytes;
-    if (n > 0) {
-        if (!ReadFileBytes(dest, n, m_dataOffset + m_dataPos)) return kFail;
-        m_dataPos += n;
-    }
-    *bytes = n;
-    return 0;
+    return ReadDataRange(DataRange(), dest, bytes);
 }
 
 std::int32_t CFzslWavStrReader::SeekFrame(std::uint32_t frame, std::uint32_t* outFrame) {
@@ -157,31 +149,11 @@ std::int32_t CFzslWavStrReader::Seek(std::uint32_t startFrame, std::uint32_t loo
         ringSize = remaining;
         mode = kWholeRest;
     }
-    {
-        plat::Lock guard(m_ringLock);
-        m_ring = m_decodeMemory;
-        m_ringSize = ringSize;
-        m_ringMode = mode;
-    }
-    if (!StartWorker()) {
-        plat::Lock guard(m_ringLock);
-        m_ringMode = kNoRing;
-        return kFail;
-    }
-    return 0;
+    return StartRing(m_decodeMemory, ringSize, mode);
 }
 
-CFzslStrReaderBase::Produce CFzslWavStrReader::ProduceChunk(std::uint8_t* dest, std::uint32_t n,
-                                                            std::uint32_t* produced) {
-    *produced = n;
-    if (ReadData(dest, produced) != 0) {
-        // The unreadable bytes are skipped, so what follows keeps its place in time.
-        const std::uint32_t left = m_dataBytes - m_dataPos;
-        *produced = n < left ? n : left;
-        m_dataPos += *produced;
-        return *produced > 0 ? Produce::kFailed : Produce::kEnd;
-    }
-    return *produced > 0 ? Produce::kBytes : Produce::kEnd;
+CFzslStrReaderBase::Produce CFzslWavStrReader::ProduceChunk(std::uint8_t* dest, std::uint32_t n, std::uint32_t* produced) {
+    return ProduceFromRange(DataRange(), dest, n, produced);
 }
 
 bool CFzslWavStrReader::DirectProduce(std::uint8_t* dest, std::uint32_t* frames) {

@@ -38,6 +38,7 @@ protected:
     bool DirectSeek(std::uint32_t frame) override { return SeekFrame(frame, nullptr) == 0; }
 
 private:
+    SDataRange DataRange() { return SDataRange{m_dataOffset, m_dataBytes, &m_dataPos}; }
     std::int32_t ParseHeader(std::uint64_t offset);
 
     std::uint32_t m_dataPos = 0;

@@ -117,15 +117,7 @@ std::int32_t CFzslWmaStrReader::ParseHeader(std::uint64_t offset) {
 }
 
 std::int32_t CFzslWmaStrReader::ReadData(std::uint8_t* dest, std::uint32_t* bytes) {
-    if (!m_file || !m_file->IsOpen()) return kFail;
-    std::uint32_t n = m_dataBytes - m_dataPos;
-    if (*bytes < n) n = *bytes;
-    if (n > 0) {
-        if (!ReadFileBytes(dest, n, m_dataOffset + m_dataPos)) return kFail;
-        m_dataPos += n;
-    }
-    *bytes = n;
-    return 0;
+    return ReadDataRange(DataRange(), dest, bytes);
 }
 
 std::int32_t CFzslWmaStrReader::SeekFrame(std::uint32_t frame, std::uint32_t* outFrame) {
@@ -161,31 +153,11 @@ std::int32_t CFzslWmaStrReader::Seek(std::uint32_t startFrame, std::uint32_t) {
         ringSize = remaining;
         mode = kWholeRest;
     }
-    {
-        plat::Lock guard(m_ringLock);
-        m_ring = m_decodeMemory + tableBytes;
-        m_ringSize = ringSize;
-        m_ringMode = mode;
-    }
-    if (!StartWorker()) {
-        plat::Lock guard(m_ringLock);
-        m_ringMode = kNoRing;
-        return kFail;
-    }
-    return 0;
+    return StartRing(m_decodeMemory + tableBytes, ringSize, mode);
 }
 
-CFzslStrReaderBase::Produce CFzslWmaStrReader::ProduceChunk(std::uint8_t* dest, std::uint32_t n,
-                                                            std::uint32_t* produced) {
-    *produced = n;
-    if (ReadData(dest, produced) != 0) {
-        // The unreadable bytes are skipped, so what follows keeps its place in time.
-        const std::uint32_t left = m_dataBytes - m_dataPos;
-        *produced = n < left ? n : left;
-        m_dataPos += *produced;
-        return *produced > 0 ? Produce::kFailed : Produce::kEnd;
-    }
-    return *produced > 0 ? Produce::kBytes : Produce::kEnd;
+CFzslStrReaderBase::Produce CFzslWmaStrReader::ProduceChunk(std::uint8_t* dest, std::uint32_t n, std::uint32_t* produced) {
+    return ProduceFromRange(DataRange(), dest, n, produced);
 }
 
 std::int32_t CFzslWmaStrReader::SubmitNext(CFzslStreamVoiceCore* core, std::uint8_t* buffer, std::uint32_t bufferBytes,

@@ -47,6 +47,7 @@ protected:
     std::uint32_t RingUnit() const override { return m_format.blockAlign; }
 
 private:
+    SDataRange DataRange() { return SDataRange{m_dataOffset, m_dataBytes, &m_dataPos}; }
     std::int32_t ParseHeader(std::uint64_t offset);
     std::uint32_t Entry(std::uint32_t k) const;
 

@@ -228,12 +228,16 @@ void CFzslXA2Stream::SetState(std::uint32_t state) {
     }
 }
 
-void CFzslXA2Stream::ClearStatus(bool withTotal) {
-    plat::Lock guard(m_statusLock);
-    m_position = 0;
-    m_samplesPlayed = 0;
-    m_level = 0.0f;
-    if (withTotal) m_totalFrames = 0;
+void CFzslXA2Stream::ClearStatusAndVoice() {
+    {
+        plat::Lock guard(m_statusLock);
+        m_position = 0;
+        m_samplesPlayed = 0;
+        m_level = 0.0f;
+        m_totalFrames = 0;
+        m_core.DestroyVoice();
+    }
+    CloseSemaphore();
 }
 
 void CFzslXA2Stream::RemakeSemaphore() {
@@ -392,15 +396,7 @@ std::int32_t CFzslXA2Stream::RunStart() {
     }
     const HResult started = m_core.Voice() ? m_core.Voice()->Start(0, plat::snd::kCommitNow) : 1;
     if (plat::snd::Failed(started)) {
-        {
-            plat::Lock guard(m_statusLock);
-            m_position = 0;
-            m_samplesPlayed = 0;
-            m_level = 0.0f;
-            m_totalFrames = 0;
-            m_core.DestroyVoice();
-        }
-        CloseSemaphore();
+        ClearStatusAndVoice();
         return started;
     }
     SetState(kPlaying);
@@ -547,15 +543,7 @@ void CFzslXA2Stream::StreamingLoop() {
         if (finish) break;
     }
     if (ended) SetState(kStopped);
-    {
-        plat::Lock guard(m_statusLock);
-        m_position = 0;
-        m_samplesPlayed = 0;
-        m_level = 0.0f;
-        m_totalFrames = 0;
-        m_core.DestroyVoice();
-    }
-    CloseSemaphore();
+    ClearStatusAndVoice();
 }
 
 } // namespace fzsl

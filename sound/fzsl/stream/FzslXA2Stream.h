@@ -99,7 +99,8 @@ private:
     std::int32_t SubmitNextBuffer();
     void StreamingLoop();
     void SetState(std::uint32_t state);
-    void ClearStatus(bool withTotal);
+    // Every end of a playback: the status block cleared, no voice, no semaphore.
+    void ClearStatusAndVoice();
     std::uint32_t WrappedPosition(std::uint64_t samplesPlayed) const;
     void RemakeSemaphore();
     void CloseSemaphore();
