@@ -314,3 +314,65 @@ TEST(FzslStreamRing, MixAcrossAnOggLoopEqualsTheDecodersOutput) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace fzsl;
+
+// A six-channel Vorbis stream comes in Vorbis order (FL, FC, FR, SL, SR, LFE); each
+// channel must reach its own speaker of a 5.1 output (FL, FR, FC, LFE, SL, SR).
+TEST(FzslStreamRing, SixChannelVorbisLandsOnItsSpeakers) {
+    plat::snd::MixerKnobs knobs;
+    knobs.sink = plat::snd::SinkKind::kNullStepped;
+    knobs.nullChannels = 6;
+    knobs.nullChannelMask = 0x60F;
+    plat::snd::SetMixerKnobs(knobs);
+    SFzslDeviceConfig config{};
+    config.outputChannels = 6;
+    std::vector<unsigned char> block(FzslDeviceGetWorkSize(&config) + 16);
+    void* at = block.data() + ((16 - reinterpret_cast<std::uintptr_t>(block.data()) % 16) % 16);
+    CFzslDeviceCore* device = nullptr;
+    ASSERT_EQ(FzslDeviceCreate(&device, &config, at, FzslDeviceGetWorkSize(&config)), kFzslOk);
+    plat::snd::Engine* engine = FzslDeviceGetEngine(device);
+    const int speakerOf[6] = {0, 2, 1, 4, 5, 3};
+    for (int channel = 0; channel < 6; ++channel) {
+        SCOPED_TRACE(channel);
+        fixtures::VorbisSpec spec;
+        spec.channels = 6;
+        spec.frames = 9600;
+        spec.onlyChannel = channel;
+        fzsl_test::MemoryStreamFile file(fixtures::EncodeVorbis(spec));
+        CFzslStreamSource source;
+        ASSERT_EQ(source.Open(&file.file, 0), 0);
+        ASSERT_EQ(source.GetWaveFormat()->channelMask, 0x60Fu);
+        CFzslXA2Stream stream;
+        ASSERT_EQ(stream.Initialize(device), 0);
+        ASSERT_EQ(stream.Play(&source, 0, 1.0f, 1.0f, 0, 0, 0), 0);
+        double energy[6] = {};
+        std::vector<float> pass(6 * plat::snd::kPassFrames);
+        for (int guard = 0; guard < 100000 && stream.GetStatus(nullptr, nullptr, nullptr, nullptr) != 0; ++guard) {
+            bool end = false;
+            if (stream.GetQueuedBuffers(&end) < 2 && !end) {
+                plat::YieldThread();
+                continue;
+            }
+            plat::snd::RunPasses(engine, 1);
+            const std::uint32_t n = plat::snd::TakeCapturedMix(engine, pass.data(), plat::snd::kPassFrames);
+            for (std::uint32_t f = 0; f < n; ++f)
+                for (int s = 0; s < 6; ++s) energy[s] += static_cast<double>(pass[6 * f + s]) * pass[6 * f + s];
+        }
+        stream.Terminate();
+        source.Close();
+        const int expected = speakerOf[channel];
+        EXPECT_GT(energy[expected], 100.0);
+        for (int s = 0; s < 6; ++s) {
+            if (s == expected) continue;
+            EXPECT_LT(energy[s], energy[expected] * 1e-3) << "speaker " << s;
+        }
+    }
+    engine->Release();
+    FzslDeviceDestroy(device);
+    plat::snd::SetMixerKnobs(plat::snd::MixerKnobs{});
+}
+
+} // namespace
