@@ -11,13 +11,13 @@ namespace {
 // Short generated lines (no recorded voice exists): a plain Ogg, the same in the
 // library's "FQVS" container, and a WAV, so each reader has something to play.
 fixtures::Bytes StreamVoiceArchive(std::uint32_t set) {
-    fixtures::VorbisSpec spec;
-    spec.channels = 1;
-    spec.rate = 24000;
-    spec.frames = 12000 + 6000 * set;
-    spec.comments = {"TITLE=Generated voice line"};
-    const fixtures::Bytes ogg = fixtures::EncodeVorbis(spec);
-    fixtures::WavSpec wav;
+    fixtures::VorbisLayout layout;
+    layout.channels = 1;
+    layout.rate = 24000;
+    layout.frames = 12000 + 6000 * set;
+    layout.comments = {"TITLE=Generated voice line"};
+    const fixtures::Bytes ogg = fixtures::EncodeVorbis(layout);
+    fixtures::WavLayout wav;
     wav.rate = 24000;
     wav.frames = 4800;
     fixtures::PackedContainerWriter archive(0);

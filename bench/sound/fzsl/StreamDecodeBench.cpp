@@ -18,11 +18,11 @@ constexpr std::uint64_t kStreamBenchBytes = 4ull * kStreamBenchFrames;
 
 const fixtures::Bytes& StreamBenchOgg() {
     static const fixtures::Bytes ogg = [] {
-        fixtures::VorbisSpec spec;
-        spec.channels = 2;
-        spec.rate = 44100;
-        spec.frames = kStreamBenchFrames;
-        return fixtures::EncodeVorbis(spec);
+        fixtures::VorbisLayout layout;
+        layout.channels = 2;
+        layout.rate = 44100;
+        layout.frames = kStreamBenchFrames;
+        return fixtures::EncodeVorbis(layout);
     }();
     return ogg;
 }

@@ -22,14 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
-    fixtures::VorbisSpec spec;
-    spec.channels = 1;
-    spec.rate = 8000;
-    spec.frames = 2000;
-    spec.comments = {"TITLE=x", "LOOP=500"};
-    const fixtures::Bytes ogg = fixtures::EncodeVorbis(spec);
+    fixtures::VorbisLayout layout;
+    layout.channels = 1;
+    layout.rate = 8000;
+    layout.frames = 2000;
+    layout.comments = {"TITLE=x", "LOOP=500"};
+    const fixtures::Bytes ogg = fixtures::EncodeVorbis(layout);
     seeds.push_back(ogg);
     seeds.push_back(fixtures::WrapFqvs(ogg, {100, 0, 0x110, 0, 0}));
-    spec.channels = 3;
-    seeds.push_back(fixtures::WrapFqvs(fixtures::EncodeVorbis(spec), {0, 0, 0x100, 2, 0}));
+    layout.channels = 3;
+    seeds.push_back(fixtures::WrapFqvs(fixtures::EncodeVorbis(layout), {0, 0, 0x100, 2, 0}));
 }

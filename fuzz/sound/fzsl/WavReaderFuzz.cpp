@@ -25,16 +25,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
-    fixtures::WavSpec plain;
+    fixtures::WavLayout plain;
     plain.frames = 300;
     seeds.push_back(fixtures::BuildWav(plain));
-    fixtures::WavSpec looped = plain;
+    fixtures::WavLayout looped = plain;
     looped.channels = 2;
     looped.withLoop = true;
     looped.loopStart = 100;
     looped.loopEnd = 200;
     seeds.push_back(fixtures::BuildWav(looped));
-    fixtures::WavSpec ext = plain;
+    fixtures::WavLayout ext = plain;
     ext.formatTag = 0xFFFE;
     ext.channels = 6;
     ext.channelMask = 0x3F;

@@ -35,12 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 }
 
 void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
-    fixtures::XwmaSpec spec;
-    spec.packetBytes = 64;
-    spec.decodedBytes = {0, 2048, 6144, 10240, 14336, 18432, 20002};
-    seeds.push_back(fixtures::BuildXwma(spec));
-    spec.formatTag = 0xFFFE;
-    spec.subFormat = 0x162;
-    spec.channels = 5;
-    seeds.push_back(fixtures::BuildXwma(spec));
+    fixtures::XwmaLayout layout;
+    layout.packetBytes = 64;
+    layout.decodedBytes = {0, 2048, 6144, 10240, 14336, 18432, 20002};
+    seeds.push_back(fixtures::BuildXwma(layout));
+    layout.formatTag = 0xFFFE;
+    layout.subFormat = 0x162;
+    layout.channels = 5;
+    seeds.push_back(fixtures::BuildXwma(layout));
 }

@@ -22,9 +22,9 @@ fixtures::Bytes Padded(fixtures::Bytes b, std::size_t size = 256) {
 }
 
 TEST(FzslStreamSource, ProbeChoosesByTheHead) {
-    fixtures::VorbisSpec spec;
-    spec.frames = 4800;
-    const fixtures::Bytes ogg = fixtures::EncodeVorbis(spec);
+    fixtures::VorbisLayout layout;
+    layout.frames = 4800;
+    const fixtures::Bytes ogg = fixtures::EncodeVorbis(layout);
     // "OggS" and "FQVS" win over a RIFF form further in.
     fixtures::Bytes oggRiff = Padded({'O', 'g', 'g', 'S', 0, 0, 0, 0, 'W', 'A', 'V', 'E'});
     fixtures::Bytes riffOther = Padded({'R', 'I', 'F', 'F', 0, 0, 0, 0, 'A', 'V', 'I', ' '});
@@ -60,11 +60,11 @@ TEST(FzslStreamSource, ProbeChoosesByTheHead) {
 }
 
 TEST(FzslStreamSource, DecodeMemoryOpenAndInfo) {
-    fixtures::WavSpec spec;
-    spec.frames = 88200;
-    spec.rate = 44100;
-    MemoryStreamFile memory(fixtures::BuildWav(spec));
-    DiskStreamFile disk(fixtures::BuildWav(spec));
+    fixtures::WavLayout layout;
+    layout.frames = 88200;
+    layout.rate = 44100;
+    MemoryStreamFile memory(fixtures::BuildWav(layout));
+    DiskStreamFile disk(fixtures::BuildWav(layout));
     CFzslStreamSource source;
     std::vector<std::uint8_t> ring(65536);
 
@@ -106,10 +106,10 @@ TEST(FzslStreamSource, DecodeMemoryOpenAndInfo) {
 }
 
 TEST(FzslStreamSource, SeekUnits) {
-    fixtures::WavSpec spec;
-    spec.frames = 88200;
-    spec.rate = 44100;
-    MemoryStreamFile file(fixtures::BuildWav(spec));
+    fixtures::WavLayout layout;
+    layout.frames = 88200;
+    layout.rate = 44100;
+    MemoryStreamFile file(fixtures::BuildWav(layout));
     CFzslStreamSource source;
     SStreamPosition none{0, {0}};
     EXPECT_EQ(source.Seek(none), kSourceFail);
@@ -141,10 +141,10 @@ TEST(FzslStreamSource, SeekUnits) {
 }
 
 TEST(FzslStreamRing, SourceFeedsFromDiskThroughTheWorker) {
-    fixtures::WavSpec spec;
-    spec.frames = 40000;
-    spec.rate = 8000;
-    DiskStreamFile file(fixtures::BuildWav(spec));
+    fixtures::WavLayout layout;
+    layout.frames = 40000;
+    layout.rate = 8000;
+    DiskStreamFile file(fixtures::BuildWav(layout));
     CFzslStreamSource source;
     std::vector<std::uint8_t> ring(8000);
     ASSERT_EQ(source.SetDecodeMemory(ring.data(), 8000), 0);

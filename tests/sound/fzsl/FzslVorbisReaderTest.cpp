@@ -44,10 +44,10 @@ std::vector<std::uint8_t> ReferenceDecode(const fixtures::Bytes& ogg) {
 
 const fixtures::Bytes& StereoOgg() {
     static const fixtures::Bytes bytes = [] {
-        fixtures::VorbisSpec spec;
-        spec.frames = 96000;
-        spec.comments = {"TITLE=Harbour", "LOOP=44100"};
-        return fixtures::EncodeVorbis(spec);
+        fixtures::VorbisLayout layout;
+        layout.frames = 96000;
+        layout.comments = {"TITLE=Harbour", "LOOP=44100"};
+        return fixtures::EncodeVorbis(layout);
     }();
     return bytes;
 }
@@ -66,10 +66,10 @@ TEST(FzslVorbisReader, LoopComesFromTheFirstLoopComment) {
         {{"LOOP=9600"}, 0, false},  // at the end: nothing to repeat
     };
     for (const Case& c : cases) {
-        fixtures::VorbisSpec spec;
-        spec.frames = 9600;
-        spec.comments = c.comments;
-        MemoryStreamFile file(fixtures::EncodeVorbis(spec));
+        fixtures::VorbisLayout layout;
+        layout.frames = 9600;
+        layout.comments = c.comments;
+        MemoryStreamFile file(fixtures::EncodeVorbis(layout));
         CFzslVorbisStrReader reader(nullptr, 0);
         ASSERT_EQ(reader.Open(&file.file, 0), 0) << c.comments[0];
         EXPECT_EQ(reader.GetTotalSamples(), 9600u);
@@ -85,17 +85,17 @@ TEST(FzslVorbisReader, LoopComesFromTheFirstLoopComment) {
 }
 
 TEST(FzslVorbisReader, ContainerHeaderFields) {
-    fixtures::VorbisSpec six;
+    fixtures::VorbisLayout six;
     six.channels = 6;
     six.frames = 4800;
     const fixtures::Bytes ogg6 = fixtures::EncodeVorbis(six);
-    fixtures::VorbisSpec nine = six;
+    fixtures::VorbisLayout nine = six;
     nine.channels = 9;
     const fixtures::Bytes ogg9 = fixtures::EncodeVorbis(nine);
     struct Case {
         const char* name;
         const fixtures::Bytes* ogg;
-        fixtures::FqvsSpec spec;
+        fixtures::FqvsLayout layout;
         std::int32_t result;
         std::uint32_t mask, tracks;
         bool loops;
@@ -111,7 +111,7 @@ TEST(FzslVorbisReader, ContainerHeaderFields) {
         {"data past the file", &ogg6, {0, 0, 0, 0, 1}, kVorbisFail, 0, 0, false},
     };
     for (const Case& c : cases) {
-        MemoryStreamFile file(fixtures::WrapFqvs(*c.ogg, c.spec));
+        MemoryStreamFile file(fixtures::WrapFqvs(*c.ogg, c.layout));
         CFzslVorbisStrReader reader(nullptr, 0);
         ASSERT_EQ(reader.Open(&file.file, 0), c.result) << c.name;
         if (c.result != 0) continue;
@@ -120,7 +120,7 @@ TEST(FzslVorbisReader, ContainerHeaderFields) {
         EXPECT_EQ(reader.GetWaveFormat()->channelMask, c.mask) << c.name;
         EXPECT_EQ(reader.GetTrackCount(), c.tracks) << c.name;
         EXPECT_EQ(reader.GetLoopLength() != 0, c.loops) << c.name;
-        EXPECT_EQ(reader.UsesVorbisChannelOrder(), (c.spec.flags & 0x10) != 0) << c.name;
+        EXPECT_EQ(reader.UsesVorbisChannelOrder(), (c.layout.flags & 0x10) != 0) << c.name;
     }
 }
 
@@ -213,10 +213,10 @@ public:
 };
 
 TEST(FzslStreamRing, LoopThatCannotRewindFinishes) {
-    fixtures::VorbisSpec spec;
-    spec.frames = 20000;
-    spec.comments = {"LOOP=5000"};
-    DiskStreamFile disk(fixtures::EncodeVorbis(spec));
+    fixtures::VorbisLayout layout;
+    layout.frames = 20000;
+    layout.comments = {"LOOP=5000"};
+    DiskStreamFile disk(fixtures::EncodeVorbis(layout));
     ForwardOnlyFile file;
     ASSERT_EQ(file.OpenA(disk.DrivePath().c_str(), nullptr), 0);
     std::vector<std::uint8_t> memory(8000);

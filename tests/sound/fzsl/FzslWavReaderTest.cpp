@@ -6,14 +6,14 @@
 namespace {
 
 using namespace fzsl;
-using fixtures::WavSpec;
+using fixtures::WavLayout;
 using fzsl_test::DiskStreamFile;
 using fzsl_test::MemoryStreamFile;
 
 constexpr std::int32_t kWavFail = static_cast<std::int32_t>(0x80004005u);
 
-WavSpec MonoWav(std::uint32_t frames) {
-    WavSpec s;
+WavLayout MonoWav(std::uint32_t frames) {
+    WavLayout s;
     s.frames = frames;
     return s;
 }
@@ -21,37 +21,37 @@ WavSpec MonoWav(std::uint32_t frames) {
 TEST(FzslWavReader, OpenRefusals) {
     struct Case {
         const char* name;
-        WavSpec spec;
+        WavLayout layout;
         std::int32_t result;
     };
     std::vector<Case> cases;
     auto add = [&](const char* name, auto edit, std::int32_t result) {
-        WavSpec s = MonoWav(100);
+        WavLayout s = MonoWav(100);
         edit(s);
         cases.push_back({name, s, result});
     };
-    add("plain mono", [](WavSpec&) {}, 0);
-    add("data before fmt", [](WavSpec& s) { s.dataBeforeFmt = true; }, kWavFail);
-    add("4-bit mono", [](WavSpec& s) { s.bits = 4; s.blockAlign = 1; }, kReaderUnsupported);
-    add("zero block", [](WavSpec& s) { s.blockAlign = 0; s.bits = 0; }, kReaderUnsupported);
-    add("block not as computed", [](WavSpec& s) { s.blockAlign = 3; }, kReaderUnsupported);
-    add("9 channels", [](WavSpec& s) { s.channels = 9; }, kReaderUnsupported);
-    add("8 channels", [](WavSpec& s) { s.channels = 8; }, 0);
-    add("rate 999", [](WavSpec& s) { s.rate = 999; }, kReaderUnsupported);
-    add("rate 200001", [](WavSpec& s) { s.rate = 200001; }, kReaderUnsupported);
-    add("float 16", [](WavSpec& s) { s.formatTag = 3; }, kReaderUnsupported);
-    add("float 32", [](WavSpec& s) { s.formatTag = 3; s.bits = 32; }, 0);
-    add("24-bit", [](WavSpec& s) { s.bits = 24; }, 0);
-    add("ADPCM", [](WavSpec& s) { s.formatTag = 2; }, kReaderUnsupported);
-    add("extensible PCM", [](WavSpec& s) { s.formatTag = 0xFFFE; s.channels = 6; s.channelMask = 0x3F; }, 0);
-    add("extensible float", [](WavSpec& s) { s.formatTag = 0xFFFE; s.subFormat = 3; s.bits = 32; }, 0);
-    add("extensible other", [](WavSpec& s) { s.formatTag = 0xFFFE; s.subFormat = 2; }, kReaderUnsupported);
-    add("loop start past end", [](WavSpec& s) { s.withLoop = true; s.loopStart = 100; s.loopEnd = 100; }, kReaderUnsupported);
-    add("loop end before start", [](WavSpec& s) { s.withLoop = true; s.loopStart = 50; s.loopEnd = 40; }, kReaderUnsupported);
-    add("loop end past end", [](WavSpec& s) { s.withLoop = true; s.loopStart = 50; s.loopEnd = 150; }, kReaderUnsupported);
-    add("backward loop ignored", [](WavSpec& s) { s.withLoop = true; s.loopType = 1; s.loopStart = 100; }, 0);
+    add("plain mono", [](WavLayout&) {}, 0);
+    add("data before fmt", [](WavLayout& s) { s.dataBeforeFmt = true; }, kWavFail);
+    add("4-bit mono", [](WavLayout& s) { s.bits = 4; s.blockAlign = 1; }, kReaderUnsupported);
+    add("zero block", [](WavLayout& s) { s.blockAlign = 0; s.bits = 0; }, kReaderUnsupported);
+    add("block not as computed", [](WavLayout& s) { s.blockAlign = 3; }, kReaderUnsupported);
+    add("9 channels", [](WavLayout& s) { s.channels = 9; }, kReaderUnsupported);
+    add("8 channels", [](WavLayout& s) { s.channels = 8; }, 0);
+    add("rate 999", [](WavLayout& s) { s.rate = 999; }, kReaderUnsupported);
+    add("rate 200001", [](WavLayout& s) { s.rate = 200001; }, kReaderUnsupported);
+    add("float 16", [](WavLayout& s) { s.formatTag = 3; }, kReaderUnsupported);
+    add("float 32", [](WavLayout& s) { s.formatTag = 3; s.bits = 32; }, 0);
+    add("24-bit", [](WavLayout& s) { s.bits = 24; }, 0);
+    add("ADPCM", [](WavLayout& s) { s.formatTag = 2; }, kReaderUnsupported);
+    add("extensible PCM", [](WavLayout& s) { s.formatTag = 0xFFFE; s.channels = 6; s.channelMask = 0x3F; }, 0);
+    add("extensible float", [](WavLayout& s) { s.formatTag = 0xFFFE; s.subFormat = 3; s.bits = 32; }, 0);
+    add("extensible other", [](WavLayout& s) { s.formatTag = 0xFFFE; s.subFormat = 2; }, kReaderUnsupported);
+    add("loop start past end", [](WavLayout& s) { s.withLoop = true; s.loopStart = 100; s.loopEnd = 100; }, kReaderUnsupported);
+    add("loop end before start", [](WavLayout& s) { s.withLoop = true; s.loopStart = 50; s.loopEnd = 40; }, kReaderUnsupported);
+    add("loop end past end", [](WavLayout& s) { s.withLoop = true; s.loopStart = 50; s.loopEnd = 150; }, kReaderUnsupported);
+    add("backward loop ignored", [](WavLayout& s) { s.withLoop = true; s.loopType = 1; s.loopStart = 100; }, 0);
     for (const Case& c : cases) {
-        MemoryStreamFile file(fixtures::BuildWav(c.spec));
+        MemoryStreamFile file(fixtures::BuildWav(c.layout));
         CFzslWavStrReader reader(nullptr, 0);
         EXPECT_EQ(reader.Open(&file.file, 0), c.result) << c.name;
     }
@@ -80,7 +80,7 @@ TEST(FzslWavReader, OpenRefusals) {
 }
 
 TEST(FzslWavReader, LoopFromSmplCutsTheTail) {
-    WavSpec s = MonoWav(5000);
+    WavLayout s = MonoWav(5000);
     s.withLoop = true;
     s.loopStart = 1000;
     s.loopEnd = 1999;
@@ -111,7 +111,7 @@ TEST(FzslWavReader, LoopFromSmplCutsTheTail) {
 }
 
 TEST(FzslWavReader, DataClaimingMoreThanTheFileHoldsIsCutToWholeFrames) {
-    WavSpec s = MonoWav(100);
+    WavLayout s = MonoWav(100);
     s.channels = 2;
     s.dataSizeExtra = 1000;
     fixtures::Bytes bytes = fixtures::BuildWav(s);
@@ -124,7 +124,7 @@ TEST(FzslWavReader, DataClaimingMoreThanTheFileHoldsIsCutToWholeFrames) {
 }
 
 TEST(FzslWavReader, InMemoryBuffersWrapTheLoopAndEnd) {
-    WavSpec s = MonoWav(5000);
+    WavLayout s = MonoWav(5000);
     s.rate = 44100;
     s.withLoop = true;
     s.loopStart = 1000;
@@ -163,7 +163,7 @@ TEST(FzslWavReader, InMemoryBuffersWrapTheLoopAndEnd) {
 }
 
 TEST(FzslWavReader, DecodeMemoryMustHoldHalfASecond) {
-    WavSpec s = MonoWav(100000);
+    WavLayout s = MonoWav(100000);
     DiskStreamFile file(fixtures::BuildWav(s));
     std::vector<std::uint8_t> memory(44100);
     CFzslWavStrReader small(memory.data(), 44099);
@@ -187,7 +187,7 @@ public:
 };
 
 TEST(FzslStreamRing, WavRingDrainsInOrderAcrossTheLoop) {
-    WavSpec s = MonoWav(50000);
+    WavLayout s = MonoWav(50000);
     s.rate = 8000;
     s.withLoop = true;
     s.loopStart = 10000;
@@ -209,7 +209,7 @@ TEST(FzslStreamRing, WavRingDrainsInOrderAcrossTheLoop) {
 }
 
 TEST(FzslStreamRing, WavWholeRestFillsOnceAndFinishes) {
-    WavSpec s = MonoWav(3000);
+    WavLayout s = MonoWav(3000);
     s.rate = 1000;
     DiskStreamFile file(fixtures::BuildWav(s));
     std::vector<std::uint8_t> memory(10000);
@@ -227,7 +227,7 @@ TEST(FzslStreamRing, WavWholeRestFillsOnceAndFinishes) {
 }
 
 TEST(FzslStreamRing, FailedChunkIsSilenceAndLaterFramesStayInPlace) {
-    WavSpec s = MonoWav(300000);
+    WavLayout s = MonoWav(300000);
     s.channels = 3;  // 6-byte frames: the chunk cap is no multiple of them
     s.rate = 48000;
     const fixtures::Bytes bytes = fixtures::BuildWav(s);

@@ -7,7 +7,7 @@
 namespace {
 
 using namespace fzsl;
-using fixtures::XwmaSpec;
+using fixtures::XwmaLayout;
 using fzsl_test::DiskStreamFile;
 using fzsl_test::MemoryStreamFile;
 
@@ -15,8 +15,8 @@ constexpr std::int32_t kWmaFail = static_cast<std::int32_t>(0x80004005u);
 
 // Stereo 16-bit: 4 bytes a frame. The first packets decode fewer frames, as an
 // encoder's priming does; the last entry is not a whole frame count.
-XwmaSpec TenPackets() {
-    XwmaSpec s;
+XwmaLayout TenPackets() {
+    XwmaLayout s;
     s.packetBytes = 100;
     s.decodedBytes = {0, 2048, 6144, 14336, 22528, 30720, 38912, 47104, 55296, 63490};
     return s;
@@ -26,24 +26,24 @@ TEST(FzslWmaReader, OpenRefusals) {
     struct Case {
         const char* name;
         std::int32_t result;
-        void (*edit)(XwmaSpec&);
+        void (*edit)(XwmaLayout&);
     };
     const Case cases[] = {
-        {"plain", 0, [](XwmaSpec&) {}},
-        {"dpds of 6 bytes", kWmaFail, [](XwmaSpec& s) { s.decodedBytes = {100}; s.tableBytesOverride = 6; }},
-        {"data not packets x entries", kReaderUnsupported, [](XwmaSpec& s) { s.dataPackets = 9; }},
-        {"seven channels", kReaderUnsupported, [](XwmaSpec& s) { s.channels = 7; }},
-        {"five channels Pro", 0, [](XwmaSpec& s) { s.channels = 5; s.formatTag = 0x162; }},
-        {"extensible Pro", 0, [](XwmaSpec& s) { s.formatTag = 0xFFFE; s.subFormat = 0x162; }},
-        {"extensible PCM", kReaderUnsupported, [](XwmaSpec& s) { s.formatTag = 0xFFFE; s.subFormat = 1; }},
-        {"PCM tag", kReaderUnsupported, [](XwmaSpec& s) { s.formatTag = 1; }},
-        {"rate 999", kReaderUnsupported, [](XwmaSpec& s) { s.rate = 999; }},
-        {"packet size 0", kReaderUnsupported, [](XwmaSpec& s) { s.packetBytes = 0; }},
-        {"no PCM frame size", kReaderUnsupported, [](XwmaSpec& s) { s.bits = 0; }},
-        {"table stepping back", kReaderUnsupported, [](XwmaSpec& s) { s.decodedBytes[4] = 100; }},
+        {"plain", 0, [](XwmaLayout&) {}},
+        {"dpds of 6 bytes", kWmaFail, [](XwmaLayout& s) { s.decodedBytes = {100}; s.tableBytesOverride = 6; }},
+        {"data not packets x entries", kReaderUnsupported, [](XwmaLayout& s) { s.dataPackets = 9; }},
+        {"seven channels", kReaderUnsupported, [](XwmaLayout& s) { s.channels = 7; }},
+        {"five channels Pro", 0, [](XwmaLayout& s) { s.channels = 5; s.formatTag = 0x162; }},
+        {"extensible Pro", 0, [](XwmaLayout& s) { s.formatTag = 0xFFFE; s.subFormat = 0x162; }},
+        {"extensible PCM", kReaderUnsupported, [](XwmaLayout& s) { s.formatTag = 0xFFFE; s.subFormat = 1; }},
+        {"PCM tag", kReaderUnsupported, [](XwmaLayout& s) { s.formatTag = 1; }},
+        {"rate 999", kReaderUnsupported, [](XwmaLayout& s) { s.rate = 999; }},
+        {"packet size 0", kReaderUnsupported, [](XwmaLayout& s) { s.packetBytes = 0; }},
+        {"no PCM frame size", kReaderUnsupported, [](XwmaLayout& s) { s.bits = 0; }},
+        {"table stepping back", kReaderUnsupported, [](XwmaLayout& s) { s.decodedBytes[4] = 100; }},
     };
     for (const Case& c : cases) {
-        XwmaSpec s = TenPackets();
+        XwmaLayout s = TenPackets();
         c.edit(s);
         MemoryStreamFile file(fixtures::BuildXwma(s));
         CFzslWmaStrReader reader(nullptr, 0);
@@ -120,7 +120,7 @@ TEST(FzslWmaReader, LastPacketEndsAtTheTotal) {
 }
 
 TEST(FzslStreamRing, WmaPacketsComeThroughTheRingInOrder) {
-    XwmaSpec s = TenPackets();
+    XwmaLayout s = TenPackets();
     s.decodedBytes.clear();
     for (std::uint32_t k = 0; k < 40; ++k) s.decodedBytes.push_back(2048 * (k + 1));
     DiskStreamFile file(fixtures::BuildXwma(s));

@@ -75,15 +75,15 @@ struct CallbackLog {
 };
 
 fixtures::Bytes StreamWav(std::uint32_t frames, bool loop) {
-    fixtures::WavSpec spec;
-    spec.rate = 48000;
-    spec.frames = frames;
+    fixtures::WavLayout layout;
+    layout.rate = 48000;
+    layout.frames = frames;
     if (loop) {
-        spec.withLoop = true;
-        spec.loopStart = frames / 2;
-        spec.loopEnd = frames - 1;
+        layout.withLoop = true;
+        layout.loopStart = frames / 2;
+        layout.loopEnd = frames - 1;
     }
-    return fixtures::BuildWav(spec);
+    return fixtures::BuildWav(layout);
 }
 
 TEST(FzslXA2Stream, CommandsNeedAnInitialisedStream) {
@@ -244,10 +244,10 @@ using namespace fzsl;
 // decoder's own output across the loop point.
 TEST(FzslStreamRing, MixAcrossAnOggLoopEqualsTheDecodersOutput) {
     StreamRig rig;
-    fixtures::VorbisSpec spec;
-    spec.frames = 24000;
-    spec.comments = {"LOOP=12000"};
-    const fixtures::Bytes ogg = fixtures::EncodeVorbis(spec);
+    fixtures::VorbisLayout layout;
+    layout.frames = 24000;
+    layout.comments = {"LOOP=12000"};
+    const fixtures::Bytes ogg = fixtures::EncodeVorbis(layout);
     // The decoder's own output, straight.
     fzsl_test::MemoryStreamFile reference(ogg);
     CFzslVorbisStrReader decoder(nullptr, 0);
@@ -337,11 +337,11 @@ TEST(FzslStreamRing, SixChannelVorbisLandsOnItsSpeakers) {
     const int speakerOf[6] = {0, 2, 1, 4, 5, 3};
     for (int channel = 0; channel < 6; ++channel) {
         SCOPED_TRACE(channel);
-        fixtures::VorbisSpec spec;
-        spec.channels = 6;
-        spec.frames = 9600;
-        spec.onlyChannel = channel;
-        fzsl_test::MemoryStreamFile file(fixtures::EncodeVorbis(spec));
+        fixtures::VorbisLayout layout;
+        layout.channels = 6;
+        layout.frames = 9600;
+        layout.onlyChannel = channel;
+        fzsl_test::MemoryStreamFile file(fixtures::EncodeVorbis(layout));
         CFzslStreamSource source;
         ASSERT_EQ(source.Open(&file.file, 0), 0);
         ASSERT_EQ(source.GetWaveFormat()->channelMask, 0x60Fu);
