@@ -5,6 +5,7 @@
 #include "platform/Sync.h"
 #include "platform/Thread.h"
 #include "platform/snd/Mixer.h"
+#include "sound/fzsl/reader/FzslRiff.h"
 #include "sound/fzsl/reader/FzslStreamTypes.h"
 
 #include <atomic>
@@ -91,6 +92,23 @@ protected:
     // Hands the worker a ring in the decode memory and starts it; 0x80004005 (ring
     // mode 0) when it cannot start.
     std::int32_t StartRing(std::uint8_t* ring, std::uint32_t ringSize, std::uint32_t mode);
+
+    // Walks the chunks of a RIFF form at offset (from byte 12 while below scanEnd):
+    // visit(header8, size, contentOffset) answers < 0 to fail, > 0 to stop, 0 for the
+    // next chunk. False on a failed visit or an unreadable header.
+    template <typename Visit>
+    bool ScanRiffChunks(std::uint64_t offset, std::uint64_t scanEnd, Visit visit) {
+        for (std::uint64_t at = 12; at < scanEnd;) {
+            std::uint8_t chunk[8];
+            if (!ReadFileBytes(chunk, 8, offset + at)) return false;
+            const std::uint32_t size = RiffU32(chunk + 4);
+            const int r = visit(chunk, size, offset + at + 8);
+            if (r < 0) return false;
+            if (r > 0) return true;
+            at += RiffChunkSpan(size);
+        }
+        return true;
+    }
 
     std::int32_t ReadFromRing(std::uint8_t* dest, std::uint32_t n);
     bool StartWorker();

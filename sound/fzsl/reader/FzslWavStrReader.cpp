@@ -61,26 +61,23 @@ std::int32_t CFzslWavStrReader::ParseHeader(std::uint64_t offset) {
     bool haveFmt = false, haveSmpl = false, haveData = false;
     std::uint32_t dataSize = 0;
     std::uint64_t dataAt = 0;
-    for (std::uint64_t at = 12; at < scanEnd;) {
-        std::uint8_t chunk[8];
-        if (!ReadFileBytes(chunk, 8, offset + at)) return kFail;
-        const std::uint32_t size = RiffU32(chunk + 4);
+    const bool scanned = ScanRiffChunks(offset, scanEnd, [&](const std::uint8_t* chunk, std::uint32_t size,
+                                                             std::uint64_t contentAt) {
         if (RiffTag(chunk, "fmt ")) {
-            if (haveFmt || size > 40) return kFail;
-            if (!ReadFileBytes(fmt, size, offset + at + 8)) return kFail;
+            if (haveFmt || size > 40 || !ReadFileBytes(fmt, size, contentAt)) return -1;
             haveFmt = true;
         } else if (RiffTag(chunk, "smpl")) {
-            if (haveSmpl || size < 60) return kFail;
-            if (!ReadFileBytes(smpl, 60, offset + at + 8)) return kFail;
+            if (haveSmpl || size < 60 || !ReadFileBytes(smpl, 60, contentAt)) return -1;
             haveSmpl = true;
         } else if (RiffTag(chunk, "data")) {
             dataSize = size;
-            dataAt = at + 8;
+            dataAt = contentAt - offset;
             haveData = true;
-            break;
+            return 1;
         }
-        at += RiffChunkSpan(size);
-    }
+        return 0;
+    });
+    if (!scanned) return kFail;
     if (!haveFmt || !haveData) return kFail;
     m_format = ParseRiffFormat(fmt);
     if (!WavFormatAccepted(m_format)) return kReaderUnsupported;

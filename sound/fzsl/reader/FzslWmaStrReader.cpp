@@ -46,27 +46,25 @@ std::int32_t CFzslWmaStrReader::ParseHeader(std::uint64_t offset) {
     bool haveFmt = false, haveTable = false, haveData = false;
     std::uint32_t tableSize = 0, dataSize = 0;
     std::uint64_t tableAt = 0, dataAt = 0;
-    for (std::uint64_t at = 12; at < scanEnd;) {
-        std::uint8_t chunk[8];
-        if (!ReadFileBytes(chunk, 8, offset + at)) return kFail;
-        const std::uint32_t size = RiffU32(chunk + 4);
+    const bool scanned = ScanRiffChunks(offset, scanEnd, [&](const std::uint8_t* chunk, std::uint32_t size,
+                                                             std::uint64_t contentAt) {
         if (RiffTag(chunk, "fmt ")) {
-            if (haveFmt || size > 40) return kFail;
-            if (!ReadFileBytes(fmt, size, offset + at + 8)) return kFail;
+            if (haveFmt || size > 40 || !ReadFileBytes(fmt, size, contentAt)) return -1;
             haveFmt = true;
         } else if (RiffTag(chunk, "dpds")) {
-            if (haveTable || size < 4 || size % 4 != 0) return kFail;
+            if (haveTable || size < 4 || size % 4 != 0) return -1;
             tableSize = size;
-            tableAt = offset + at + 8;
+            tableAt = contentAt;
             haveTable = true;
         } else if (RiffTag(chunk, "data")) {
             dataSize = size;
-            dataAt = offset + at + 8;
+            dataAt = contentAt;
             haveData = true;
-            break;
+            return 1;
         }
-        at += RiffChunkSpan(size);
-    }
+        return 0;
+    });
+    if (!scanned) return kFail;
     if (!haveFmt || !haveTable || !haveData) return kFail;
     m_format = ParseRiffFormat(fmt);
     const std::uint16_t tag = EffectiveTag(fmt);

@@ -86,6 +86,24 @@ fixtures::Bytes StreamWav(std::uint32_t frames, bool loop) {
     return fixtures::BuildWav(layout);
 }
 
+// A memory stream opened in a source and an initialised streaming voice that logs its
+// callbacks; torn down in the order the voice needs.
+struct MemoryStreamRig : StreamRig {
+    explicit MemoryStreamRig(fixtures::Bytes bytes) : file(std::move(bytes)) {
+        EXPECT_EQ(source.Open(&file.file, 0), 0);
+        EXPECT_EQ(stream.Initialize(device), 0);  // which clears any callback
+        stream.SetCallback(&CallbackLog::Record, &log);
+    }
+    ~MemoryStreamRig() {
+        stream.Terminate();
+        source.Close();
+    }
+    fzsl_test::MemoryStreamFile file;
+    CFzslStreamSource source;
+    CFzslXA2Stream stream;
+    CallbackLog log;
+};
+
 TEST(FzslXA2Stream, CommandsNeedAnInitialisedStream) {
     CFzslXA2Stream stream;
     EXPECT_FALSE(stream.IsInitialized());
@@ -103,14 +121,10 @@ TEST(FzslXA2Stream, CommandsNeedAnInitialisedStream) {
 }
 
 TEST(FzslStreamRing, InMemoryStreamPlaysToItsEnd) {
-    StreamRig rig;
-    fzsl_test::MemoryStreamFile file(StreamWav(4800, false));
-    CFzslStreamSource source;
-    ASSERT_EQ(source.Open(&file.file, 0), 0);
-    CFzslXA2Stream stream;
-    CallbackLog log;
-    ASSERT_EQ(stream.Initialize(rig.device), 0);  // which clears any callback
-    stream.SetCallback(&CallbackLog::Record, &log);
+    MemoryStreamRig rig(StreamWav(4800, false));
+    CFzslStreamSource& source = rig.source;
+    CFzslXA2Stream& stream = rig.stream;
+    CallbackLog& log = rig.log;
     EXPECT_EQ(stream.Play(nullptr, 0, 1, 1, 0, 0, 0), plat::snd::kInvalidArg);
     ASSERT_EQ(stream.Play(&source, 0, 1.0f, 1.0f, 0, 0, 0), 0);
     EXPECT_EQ(stream.SetLoopCount(3), 1);  // no loop: nothing to change
@@ -122,35 +136,23 @@ TEST(FzslStreamRing, InMemoryStreamPlaysToItsEnd) {
         EXPECT_EQ(log.events[1], std::make_pair(0u, 0u));
     }
     EXPECT_EQ(stream.Stop(), 1);
-    stream.Terminate();
-    source.Close();
 }
 
 TEST(FzslStreamRing, LoopCountTwoWrapsTwiceThenEnds) {
-    StreamRig rig;
-    fzsl_test::MemoryStreamFile file(StreamWav(48000, true));
-    CFzslStreamSource source;
-    ASSERT_EQ(source.Open(&file.file, 0), 0);
-    CFzslXA2Stream stream;
-    CallbackLog log;
-    ASSERT_EQ(stream.Initialize(rig.device), 0);  // which clears any callback
-    stream.SetCallback(&CallbackLog::Record, &log);
+    MemoryStreamRig rig(StreamWav(48000, true));
+    CFzslStreamSource& source = rig.source;
+    CFzslXA2Stream& stream = rig.stream;
+    CallbackLog& log = rig.log;
     ASSERT_EQ(stream.Play(&source, 0, 1.0f, 1.0f, 2, 0, 0), 0);
     ASSERT_TRUE(rig.RunUntil(stream, CFzslXA2Stream::kStopped));
     EXPECT_EQ(log.Count(CFzslXA2Stream::kLoopNotice), 2);
-    stream.Terminate();
-    source.Close();
 }
 
 TEST(FzslStreamRing, PauseResumeAndPanCommands) {
-    StreamRig rig;
-    fzsl_test::MemoryStreamFile file(StreamWav(48000, true));
-    CFzslStreamSource source;
-    ASSERT_EQ(source.Open(&file.file, 0), 0);
-    CFzslXA2Stream stream;
-    CallbackLog log;
-    ASSERT_EQ(stream.Initialize(rig.device), 0);  // which clears any callback
-    stream.SetCallback(&CallbackLog::Record, &log);
+    MemoryStreamRig rig(StreamWav(48000, true));
+    CFzslStreamSource& source = rig.source;
+    CFzslXA2Stream& stream = rig.stream;
+    CallbackLog& log = rig.log;
     ASSERT_EQ(stream.Play(&source, 0, 1.0f, 1.0f, -1, 0, 0), 0);
     EXPECT_EQ(stream.SetPaused(1), 0);
     EXPECT_EQ(stream.GetStatus(nullptr, nullptr, nullptr, nullptr), CFzslXA2Stream::kPaused);
@@ -175,8 +177,6 @@ TEST(FzslStreamRing, PauseResumeAndPanCommands) {
     EXPECT_EQ(stream.SetPan3D(0.5f, 0.5f), 0);
     EXPECT_EQ(stream.Stop(), 1);
     EXPECT_EQ(stream.GetStatus(nullptr, nullptr, nullptr, nullptr), CFzslXA2Stream::kStopped);
-    stream.Terminate();
-    source.Close();
 }
 
 TEST(FzslStreamRing, StreamFromDiskThroughTheRing) {
