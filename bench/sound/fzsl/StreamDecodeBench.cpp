@@ -73,7 +73,9 @@ bool StreamBenchPeerDecode() {
 struct StreamBenchOurs {
     std::string folder, path;
     fzsl::CFzslStrFile file;
-    std::vector<std::uint8_t> ring = std::vector<std::uint8_t>(1 << 20);
+    // About 24 s of audio: the worker seldom waits on a consumer that sleeps a
+    // millisecond at a time, so the row measures decoding, not the scheduler.
+    std::vector<std::uint8_t> ring = std::vector<std::uint8_t>(4 << 20);
     std::vector<std::uint8_t> buffer = std::vector<std::uint8_t>(32768);
 
     bool Open() {
