@@ -16,6 +16,7 @@ enum class Writer : std::uint8_t {
     HeightFields,    // 6440..6442: heightfield collision images of the terrains
     CollisionData,   // 6443..6447: shape sets, a mesh and a hull
     SoundBanks,      // 125: the common sound bank
+    StreamedVoices,  // 6788..6789: streamed voice archives
 };
 
 struct IdRange {
@@ -30,6 +31,7 @@ inline constexpr IdRange kIdPlan[] = {
     {6443, 6447, Writer::CollisionData},
     {6984, 6991, Writer::FixTables},
     {125, 125, Writer::SoundBanks},
+    {6788, 6789, Writer::StreamedVoices},
 };
 
 // The writer the plan gives the id to; false for an id nobody owns.
