@@ -78,7 +78,7 @@ TEST(FzslWaveBank, AttachChecksEveryStructuralBound) {
          kFzslNotSupported},
         {"name entries beyond the image", [&](Bytes& h) { PatchU32(h, names + 12, 0x10000000); }, kFzslNotSupported},
         {"name offset beyond the image", [&](Bytes& h) { PatchU32(h, names + 16, 0x7FFFFFFF); }, kFzslNotSupported},
-        {"name without its terminator", [](Bytes& h) { h.resize(h.size() - 1); }, kFzslNotSupported},
+        {"name without its terminator", [](Bytes& h) { h.pop_back(); }, kFzslNotSupported},
         {"name table of another kind", [&](Bytes& h) { h[names] = 'X'; }, kFzslOk},
     };
     for (const Row& r : rows) {
