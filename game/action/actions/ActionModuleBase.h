@@ -13,6 +13,7 @@ class CVeskModuleModelBase;
 class CVeskModuleBehaviorBase;
 class CVeskModuleMotionBase;
 class CVeskModuleCollisionBase;
+struct SAttackRecordView;
 
 class CVeskModuleActionBase {
 public:
@@ -64,6 +65,14 @@ public:
     virtual void Reserved45() {}
     virtual void Reserved46() {}
     virtual std::int32_t GetSpecialId() const { return -1; }
+    // Whether the running node answers the attribute code; none answer here.
+    virtual bool QueryNodeAttribute(std::int32_t /*code*/) const { return false; }
+    // The attack record an attack object carries; null for every other action.
+    virtual const SAttackRecordView* GetAttackRecord() const { return nullptr; }
+    // The first word of the action's parameter pointer; false without one.
+    virtual bool GetParamWord(std::int32_t* /*word*/) const { return false; }
+    // The displacement step that a body contact may ask of the action.
+    virtual void RunDisplacementStep() {}
 
     // The position module an action reads and moves: the override one while set.
     CVeskModulePositionBase* GetActivePosition() const {
