@@ -22,6 +22,9 @@ public:
     virtual std::uint32_t GetStageModelCount() const { return 0; }
     // A stage model that exists and whose shown byte is positive.
     virtual bool IsStageModelShown(std::uint32_t /*model*/) const { return false; }
+    // The surface-kind classes: one whose contacts are dropped, five handed on at once.
+    virtual bool IsSurfaceKindIgnored(std::int32_t /*kind*/) const { return false; }
+    virtual bool IsSurfaceKindSpecial(std::int32_t /*kind*/) const { return false; }
 };
 
 // Null removes the installed stage.

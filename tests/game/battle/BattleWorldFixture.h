@@ -14,8 +14,12 @@
 #include "game/battle/BattleCollisionWorld.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/PlayerManager.h"
+#include "game/data/GameParameterBlocks.h"
+#include "source/system/SystemHeap.h"
 #include "tests/game/action/ActorFixture.h"
 
+#include <cstring>
+#include <map>
 #include <memory>
 
 class BattleWorldTest : public ActionSystemTest {
@@ -35,6 +39,7 @@ protected:
         InitActionSystem();
     }
     void TearDown() override {
+        GameParameterBlocks::Destroy();
         ActionSystemTest::TearDown();
         SetActionWorld(nullptr);
         CArmyConditionMgr::SetInstance(nullptr);
@@ -69,6 +74,27 @@ protected:
         status->SetOwnerActor(owner);
         shot->GetPositionModule()->Place(position);
         return shot;
+    }
+
+    // The common parameter block (block 2) with the given words, every other word 0.
+    static void SetCommonWords(const std::map<std::uint32_t, std::int32_t>& words) {
+        static std::map<std::uint32_t, std::int32_t> s_words;
+        s_words = words;
+        GameParameterBlocks::Create();
+        GameParameterBlocks::GetInstance()->LoadBlocks([](std::uint32_t fileId, std::uint32_t* size) -> void* {
+            if (fileId != GameParameterBlocks::GetBlockFileId(2)) return nullptr;
+            const std::uint32_t bytes = GameParameterBlocks::GetBlockSize(2) * 4;
+            auto* block = static_cast<std::uint8_t*>(SystemHeapAllocAligned(16, bytes));
+            if (block == nullptr) return nullptr;
+            std::memset(block, 0, bytes);
+            for (const auto& [word, value] : s_words) {
+                for (std::uint32_t b = 0; b < 4 && word * 4 + b < bytes; ++b) {
+                    block[word * 4 + b] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> (8 * b));
+                }
+            }
+            *size = bytes;
+            return block;
+        });
     }
 
     std::unique_ptr<CBattle> m_battle = std::make_unique<CBattle>();
