@@ -18,7 +18,8 @@ public:
     virtual void UpdateInactive() {}
     virtual void UpdatePrimitives() {}
     virtual void UpdateAfterPrimitives() {}
-    virtual void ResolveCollision(CVeskModulePositionBase* /*position*/, std::int32_t /*value*/) {}
+    // Applies the body push the last contact pass handed over, then forgets it.
+    virtual void ResolveCollision(CVeskModulePositionBase* position, std::int32_t /*value*/);
     virtual void PrepareDraw(CVeskModulePositionBase* /*position*/) {}
     // Body contacts hand their results here; the position step applies them.
     virtual void SetBodyState(const Vector4& push) { m_bodyPush = push; }

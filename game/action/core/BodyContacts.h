@@ -20,3 +20,9 @@ void PullTowardReference(std::int32_t actorId, std::int32_t contactKind);
 float ContactShareOfB(float weightA, float weightB, float base);
 // A slope that is neither level nor steeper than 40 degrees.
 bool IsGentleSlope(const Vector4& normal);
+
+// The damage-collision pass's body contacts so far: every two unit actors of group 0
+// whose collision modules collide with something and whose body circles (shape
+// radius about the position, in x and z) overlap are pushed apart by the overlap.
+// Runs on the stepping thread after the post-collision update.
+void DispatchBodyContacts();

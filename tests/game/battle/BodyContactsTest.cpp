@@ -130,3 +130,23 @@ TEST(BodyContactSlopes, GentleMeansTiltedUnderFortyDegrees) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BodyContactsTest, TheFramesContactPassPushesOverlappingBodiesApart) {
+    // Unit shape radius is 200 at scale 100: two units 300 apart overlap by 100.
+    m_a->GetPositionModule()->Place({1000.0f, 0.0f, 1000.0f, 1.0f});
+    m_b->GetPositionModule()->Place({1300.0f, 0.0f, 1000.0f, 1.0f});
+    CVeskDataBase* far = PlaceUnit(3, 3, 0, {5000.0f, 0.0f, 5000.0f, 1.0f});
+    RunActionPostCollisionPhase();
+    EXPECT_EQ(PushOf(m_a).x, 0.0f); // collides with nothing yet
+    m_a->GetCollisionModule()->m_groupMask = 8;
+    m_b->GetCollisionModule()->m_groupMask = 8;
+    far->GetCollisionModule()->m_groupMask = 8;
+    RunActionPostCollisionPhase();
+    EXPECT_EQ(PushOf(m_a).x, -50.0f);
+    EXPECT_EQ(PushOf(m_b).x, 50.0f);
+    EXPECT_EQ(PushOf(far).x, 0.0f);
+}
+
+} // namespace
