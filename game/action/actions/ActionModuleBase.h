@@ -73,6 +73,10 @@ public:
     virtual bool GetParamWord(std::int32_t* /*word*/) const { return false; }
     // The displacement step that a body contact may ask of the action.
     virtual void RunDisplacementStep() {}
+    // Starts frame-rate controller index (6: the damage slow-down) for duration frames
+    // at rate; the motion-node controller has them.
+    virtual void StartFrameRateController(std::uint32_t /*index*/, float /*duration*/, float /*rate*/,
+                                          std::int32_t /*parameter*/) {}
 
     // The position module an action reads and moves: the override one while set.
     CVeskModulePositionBase* GetActivePosition() const {

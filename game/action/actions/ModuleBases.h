@@ -55,8 +55,19 @@ public:
     virtual void Term() {}
     virtual void Update() {}
     virtual void BeginFrame() {}
+    virtual void SetButtons(std::uint64_t buttons) { m_buttons = buttons; }
+    virtual void SetInputValueA(std::int32_t value) { m_inputValueA = value; }
+    virtual void SetInputValueB(std::int32_t value) { m_inputValueB = value; }
+    // 6.2831855 is "no angle".
+    virtual void SetMoveAngle(float angle) { m_moveAngle = angle; }
+    virtual void SetLookAngle(float angle) { m_lookAngle = angle; }
 
     CVeskModuleStatusBase* m_status = nullptr;
+    std::uint64_t m_buttons = 0;
+    std::int32_t m_inputValueA = 0;
+    std::int32_t m_inputValueB = 0;
+    float m_moveAngle = 6.2831855f;
+    float m_lookAngle = 6.2831855f;
 };
 
 class CVeskModulePositionBase {

@@ -68,6 +68,9 @@ public:
     void PrepareDraw(CVeskModulePositionBase*) override { Note("PrepareDraw"); }
     void SetupPosition(CVeskModulePositionBase*) override { Note("SetupPosition"); }
     void FinishDraw(CVeskModuleStatusBase*) override { Note("FinishDraw"); }
+    void StartFrameRateController(std::uint32_t index, float, float, std::int32_t) override {
+        if (index == 6) Note("StartDamageSlowDown");
+    }
 
     void Note(const char* what);
 };
