@@ -23,6 +23,7 @@ struct SAttackRecordView {
     std::uint8_t searchMaxDistance = 0;
     std::uint8_t searchInnerHalfAngle = 0;
     std::uint8_t searchInnerDistance = 0;
+    std::uint8_t launchSpeed = 0;
 };
 
 // The actor kind (47..73) an attack record is spawned as.

@@ -114,6 +114,8 @@ public:
     float m_groundHeight = 0.0f;
     std::int32_t m_groundMaterialId = -1;
     Vector4 m_referencePoint = {0.0f, 0.0f, 0.0f, 1.0f};
+    // The second stored vector: the beam's start point.
+    Vector4 m_auxVectorD = {0.0f, 0.0f, 0.0f, 1.0f};
 };
 
 class CVeskModuleEffectBase {
