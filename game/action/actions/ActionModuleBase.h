@@ -77,6 +77,10 @@ public:
     // at rate; the motion-node controller has them.
     virtual void StartFrameRateController(std::uint32_t /*index*/, float /*duration*/, float /*rate*/,
                                           std::int32_t /*parameter*/) {}
+    // Starts the node by id at the rate (-1 keeps the current rate); the motion-node
+    // controller has nodes.
+    virtual void StartNodeById(std::int32_t /*node*/, float /*rate*/) {}
+    virtual void SetMotionSpeedIndex(std::int32_t /*value*/) {}
 
     // The position module an action reads and moves: the override one while set.
     CVeskModulePositionBase* GetActivePosition() const {
@@ -117,4 +121,6 @@ public:
     std::uint64_t m_kindValue = 0;
     std::int32_t m_kindValueA = 0;
     std::int32_t m_kindValueB = 0;
+    // The unit action words that game code sets by id (the third takes b).
+    std::int32_t m_unitActionWords[3] = {0, 0, 0};
 };

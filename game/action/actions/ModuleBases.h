@@ -116,6 +116,12 @@ public:
     Vector4 m_referencePoint = {0.0f, 0.0f, 0.0f, 1.0f};
     // The second stored vector: the beam's start point.
     Vector4 m_auxVectorD = {0.0f, 0.0f, 0.0f, 1.0f};
+    // The turn goal: its frame count and rate (60.0 when set), three goal words and
+    // the goal angle.
+    float m_turnGoalFrames = 0.0f;
+    float m_turnGoalRate = 0.0f;
+    std::int32_t m_turnGoalWords[3] = {0, 0, 0};
+    float m_turnGoalAngle = 0.0f;
 };
 
 class CVeskModuleEffectBase {
@@ -126,6 +132,8 @@ public:
     virtual void Update() {}
 
     CVeskModuleStatusBase* m_status = nullptr;
+    // One bit per effect kind 0..8.
+    std::uint32_t m_effectKinds = 0;
 };
 
 class CVeskModuleBehaviorBase {

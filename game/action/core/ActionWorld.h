@@ -184,6 +184,8 @@ public:
     // 1 for a body; 0 for a missing object.
     virtual std::int32_t GetCollisionObjectKind(std::uint32_t /*objectId*/) const { return 0; }
     virtual std::uint16_t GetCollisionObjectTagValue(std::uint32_t /*objectId*/) const { return 0xFFFF; }
+    // Queues an event of the kind (1..12) for the actor in the view scene director.
+    virtual void PostDirectorEvent(std::int32_t /*actorId*/, std::int32_t /*kind*/) {}
     // Whether camera view 0 or 1 runs the motion view.
     virtual bool IsMotionView(std::uint32_t /*view*/) const { return false; }
 

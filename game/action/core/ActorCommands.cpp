@@ -194,3 +194,85 @@ void CVeskActorManager::RunAreaRequest() {
         m_areaRequest = SVeskAreaRequest{};
     }
 }
+
+namespace {
+
+// A unit actor other than kinds 5..8.
+CVeskModuleActionBase* UnitActionOf(std::int32_t id) {
+    CVeskDataBase* actor = GetActorById(id);
+    if (actor == nullptr || !IsCommandUnit(actor)) return nullptr;
+    const std::int32_t kind = actor->GetStatusModule()->GetKind();
+    return kind >= 5 && kind <= 8 ? nullptr : actor->GetActionModule();
+}
+
+CVeskModuleStatusCursor* CursorStatus() {
+    CVeskDataBase* actor = GetActorById(1092);
+    if (actor == nullptr || actor->GetStatusModule()->GetKind() != 78) return nullptr;
+    return static_cast<CVeskModuleStatusCursor*>(actor->GetStatusModule());
+}
+
+} // namespace
+
+void SetUnitActionWordA(std::int32_t id, std::int32_t a, std::int32_t b) {
+    if (a > 249) return;
+    if (CVeskModuleActionBase* action = UnitActionOf(id)) {
+        action->m_unitActionWords[0] = a;
+        action->m_unitActionWords[2] = b;
+    }
+}
+void SetUnitActionWordB(std::int32_t id, std::int32_t a, std::int32_t b) {
+    if (a > 249) return;
+    if (CVeskModuleActionBase* action = UnitActionOf(id)) {
+        action->m_unitActionWords[1] = a;
+        action->m_unitActionWords[2] = b;
+    }
+}
+void SetUnitActionFlag7(std::int32_t id) {
+    if (CVeskModuleActionBase* action = UnitActionOf(id)) action->m_requestFlags |= CommandBit(7);
+}
+void SetUnitActionFlag9(std::int32_t id) {
+    if (CVeskModuleActionBase* action = UnitActionOf(id)) action->m_requestFlags |= CommandBit(9);
+}
+void SetActionSpeedIndex(std::int32_t id, std::int32_t value) {
+    if (CVeskDataBase* actor = GetActorById(id)) actor->GetActionModule()->SetMotionSpeedIndex(value);
+}
+void SetActorTurnGoal(std::int32_t id, const std::int32_t* record, float angle) {
+    CVeskDataBase* actor = GetActorById(id);
+    if (actor == nullptr || record == nullptr) return;
+    CVeskModulePositionBase* position = actor->GetPositionModule();
+    position->m_turnGoalFrames = 60.0f;
+    position->m_turnGoalRate = 60.0f;
+    for (std::uint32_t i = 0; i < 3; ++i) position->m_turnGoalWords[i] = record[i];
+    position->m_turnGoalAngle = WrapAngle(angle);
+}
+void SetEffectMaskBit(std::int32_t id, std::uint32_t bit) {
+    CVeskDataBase* actor = GetActorById(id);
+    if (actor == nullptr || bit > 8) return;
+    const std::int32_t kind = actor->GetStatusModule()->GetKind();
+    if (kind >= 0 && kind <= 8) actor->GetEffectModule()->m_effectKinds |= 1u << bit;
+}
+
+void SetCursorVectorA(const Vector4& vector) {
+    if (CVeskModuleStatusCursor* cursor = CursorStatus()) cursor->m_targetPoint = vector;
+}
+void SetCursorVectorB(const Vector4& vector) {
+    if (CVeskModuleStatusCursor* cursor = CursorStatus()) cursor->m_facingPoint = vector;
+}
+void SetCursorValueA(float value) {
+    if (CVeskModuleStatusCursor* cursor = CursorStatus()) cursor->m_scale = value;
+}
+void SetCursorValueB(float value) {
+    if (CVeskModuleStatusCursor* cursor = CursorStatus()) {
+        cursor->m_targetYaw = value;
+        cursor->m_turningMode = 1;
+    }
+}
+void ClearCursorFlag() {
+    if (CVeskModuleStatusCursor* cursor = CursorStatus()) cursor->m_turningMode = 0;
+}
+void ShowCursorMark() {
+    if (CVeskModuleStatusCursor* cursor = CursorStatus()) cursor->m_markFlag = 1;
+}
+void HideCursorMark() {
+    if (CVeskModuleStatusCursor* cursor = CursorStatus()) cursor->m_markFlag = 0;
+}

@@ -31,6 +31,25 @@ void MarkOwnedShotBit2(std::int32_t id);
 // Units only: {bits 0-15 id, 16-23 kind, 24-31 party slot}, then the unit refresh.
 void SetUnitKeyById(std::int32_t id, std::uint32_t packedKey);
 
+// Units except kinds 5..8: a into the first (A) or second (B) action word, b into the
+// third; an a above 249 is ignored.
+void SetUnitActionWordA(std::int32_t id, std::int32_t a, std::int32_t b);
+void SetUnitActionWordB(std::int32_t id, std::int32_t a, std::int32_t b);
+void SetUnitActionFlag7(std::int32_t id);
+void SetUnitActionFlag9(std::int32_t id);
+void SetActionSpeedIndex(std::int32_t id, std::int32_t value);
+// Turn rates 60.0, the record's three goal words and the goal angle wrapped once.
+void SetActorTurnGoal(std::int32_t id, const std::int32_t* record, float angle);
+void SetEffectMaskBit(std::int32_t id, std::uint32_t bit);
+// The cursor (id 1092, kind 78).
+void SetCursorVectorA(const Vector4& vector);
+void SetCursorVectorB(const Vector4& vector);
+void SetCursorValueA(float value);
+void SetCursorValueB(float value);
+void ClearCursorFlag();
+void ShowCursorMark();
+void HideCursorMark();
+
 void SetAreaRequest(const CVeskDataBase* focus, float radius, float duration, const std::int32_t* ids,
                     std::uint32_t count);
 // ORs the bits into the mark word of every unit id 0..315 that holds an actor.

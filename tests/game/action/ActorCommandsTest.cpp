@@ -161,3 +161,53 @@ TEST_F(ActorCommandsTest, OwnedShotMarksNeedALivingOwner) {
 }
 
 } // namespace
+
+#include "game/action/core/ActorCommandInterface.h"
+
+namespace {
+
+TEST_F(ActorCommandsTest, PublicCommandsKeepTheirRanges) {
+    CVeskDataBase* unit = UnitAt(0, {0.0f, 0.0f, 0.0f, 1.0f});
+    ActorRecorder::Get().Clear();
+    RequestActorMotion(0, 2000);
+    RequestActorMotion(5, 0);
+    EXPECT_TRUE(ActorRecorder::Get().Take("StartNode0AtCurrentRate").empty());
+    RequestActorMotion(0, 0);
+    EXPECT_EQ(ActorRecorder::Get().Take("StartNode0AtCurrentRate").size(), 1u);
+
+    SetUnitActionWordA(0, 250, 3);
+    EXPECT_EQ(unit->GetActionModule()->m_unitActionWords[0], 0);
+    SetUnitActionWordA(0, 249, 3);
+    EXPECT_EQ(unit->GetActionModule()->m_unitActionWords[0], 249);
+    EXPECT_EQ(unit->GetActionModule()->m_unitActionWords[2], 3);
+
+    // Only unit ids: an object at 763 keeps its state.
+    const std::int32_t objectId = Actors().AllocateActorId(47);
+    CVeskDataBase* object = MakeUnit(47, objectId);
+    ASSERT_NE(object, nullptr);
+    SetUnitActorStateBit6(objectId, true);
+    SetUnitActorStateBit6(316, true);
+    EXPECT_FALSE(object->GetStatusModule()->TestState(std::uint64_t{1} << 6));
+    SetUnitActorStateBit6(0, true);
+    EXPECT_TRUE(unit->GetStatusModule()->TestState(std::uint64_t{1} << 6));
+
+    // Without a player manager or an exhibition preparing its views: id 316.
+    MarkPlayerActor(0, true);
+    EXPECT_EQ(Actors().GetMarkWord(316), 1);
+    MarkActor(0, false);
+    EXPECT_EQ(Actors().GetMarkWord(0), 2);
+
+    Vector4 goal = {9.0f, 9.0f, 9.0f, 9.0f};
+    EXPECT_FALSE(GetActorTurnGoal(0, &goal));
+    const std::int32_t record[3] = {4, 5, 6};
+    SetActorTurnGoal(0, record, 4.0f);
+    ASSERT_TRUE(GetActorTurnGoal(0, &goal));
+    EXPECT_EQ(goal.y, 5.0f);
+    EXPECT_EQ(goal.w, 1.0f);
+    unit->GetPositionModule()->m_turnGoalFrames = 0.0f; // run down
+    goal = {9.0f, 9.0f, 9.0f, 9.0f};
+    EXPECT_FALSE(GetActorTurnGoal(0, &goal));
+    EXPECT_EQ(goal.x, 9.0f);
+}
+
+} // namespace
