@@ -1,20 +1,12 @@
 #pragma once
 // The battle AI's army records, by army index: the group leader's target and command,
 // the army's own goal, the grouped flag, the engagement value and the flag word.
-#include "engine/math/MathTypes.h"
+#include "game/action/core/ActionWorld.h"
 
 #include <cstdint>
 
-struct CAlgArmy {
-    std::uint32_t groupLeaderTarget = 536;
-    std::uint8_t grouped = 0;
-    std::int32_t engagement = 0;
-    std::uint64_t flags = 0;
-    std::int32_t groupLeaderCommand = 0;
-    Vector4 groupLeaderPoint = {0.0f, 0.0f, 0.0f, 1.0f};
-    std::int32_t commandValue = 0;
-    Vector4 commandPoint = {0.0f, 0.0f, 0.0f, 1.0f};
-};
+// The record is what the actor layer reads of it, field for field.
+struct CAlgArmy : IActionWorld::SAlgArmyView {};
 
 class CAlgManager {
 public:

@@ -180,14 +180,7 @@ bool CBattleActionWorld::GetAlgArmy(std::uint32_t armyIndex, SAlgArmyView* view)
     const CAlgManager* ai = CAlgManager::GetInstance();
     const CAlgArmy* army = ai != nullptr ? ai->GetArmy(armyIndex) : nullptr;
     if (army == nullptr) return false;
-    view->leaderTargetSlot = army->groupLeaderTarget;
-    view->grouped = army->grouped;
-    view->engagement = army->engagement;
-    view->flags = army->flags;
-    view->leaderCommand = army->groupLeaderCommand;
-    view->leaderPoint = army->groupLeaderPoint;
-    view->commandValue = army->commandValue;
-    view->commandPoint = army->commandPoint;
+    *view = *army;
     return true;
 }
 

@@ -13,35 +13,39 @@ CBattleCollisionWorld::~CBattleCollisionWorld() {
 }
 CBattleCollisionWorld* CBattleCollisionWorld::GetInstance() { return g_collisionWorld; }
 
-std::uint32_t CBattleCollisionWorld::AddLocked(const SBattleCollisionObject& object, Shape shape) {
-    for (std::uint32_t id = 0; id < kMaxObjects; ++id) {
-        if (m_objects[id].shape != Shape::kNone) continue;
-        m_objects[id] = SObject{};
-        m_objects[id].view = object;
-        m_objects[id].shape = shape;
+CBattleCollisionWorld::SObject* CBattleCollisionWorld::AddLocked(const SBattleCollisionObject& object, Shape shape) {
+    for (SObject& slot : m_objects) {
+        if (slot.shape != Shape::kNone) continue;
+        slot = SObject{};
+        slot.view = object;
+        slot.shape = shape;
         ++m_count;
-        return id;
+        return &slot;
     }
-    return kNone;
+    return nullptr;
+}
+
+std::uint32_t CBattleCollisionWorld::IdOf(const SObject* object) const {
+    return object != nullptr ? static_cast<std::uint32_t>(object - m_objects) : kNone;
 }
 
 std::uint32_t CBattleCollisionWorld::AddSphere(const SBattleCollisionObject& object, const fzgl::S_SPHERE& sphere) {
     std::lock_guard<std::mutex> guard(m_lock);
-    const std::uint32_t id = AddLocked(object, Shape::kSphere);
-    if (id != kNone) m_objects[id].sphere = sphere;
-    return id;
+    SObject* added = AddLocked(object, Shape::kSphere);
+    if (added != nullptr) added->sphere = sphere;
+    return IdOf(added);
 }
 std::uint32_t CBattleCollisionWorld::AddCapsule(const SBattleCollisionObject& object, const fzgl::S_CAPSULE& capsule) {
     std::lock_guard<std::mutex> guard(m_lock);
-    const std::uint32_t id = AddLocked(object, Shape::kCapsule);
-    if (id != kNone) m_objects[id].capsule = capsule;
-    return id;
+    SObject* added = AddLocked(object, Shape::kCapsule);
+    if (added != nullptr) added->capsule = capsule;
+    return IdOf(added);
 }
 std::uint32_t CBattleCollisionWorld::AddBox(const SBattleCollisionObject& object, const fzgl::S_ORIENTED_BOX& box) {
     std::lock_guard<std::mutex> guard(m_lock);
-    const std::uint32_t id = AddLocked(object, Shape::kBox);
-    if (id != kNone) m_objects[id].box = box;
-    return id;
+    SObject* added = AddLocked(object, Shape::kBox);
+    if (added != nullptr) added->box = box;
+    return IdOf(added);
 }
 
 void CBattleCollisionWorld::Remove(std::uint32_t id) {

@@ -57,7 +57,9 @@ private:
         fzgl::S_CAPSULE capsule{};
         fzgl::S_ORIENTED_BOX box{};
     };
-    std::uint32_t AddLocked(const SBattleCollisionObject& object, Shape shape);
+    // The slot taken for the object; null when the world is full.
+    SObject* AddLocked(const SBattleCollisionObject& object, Shape shape);
+    std::uint32_t IdOf(const SObject* object) const;
     const SObject* FindLocked(std::uint32_t id) const;
     static Vector4 CentreOf(const SObject& object);
     static bool CastOne(const SObject& object, const fzgl::S_RAY& ray, Vector4* point, Vector4* normal);

@@ -111,6 +111,19 @@ void FindCandidates(const CVeskDataBase* searcher, CVeskDataBase** candidates, s
     }
 }
 
+// The candidates of the filter {0, distance, angle, 316}, then n picks by the key.
+template <class Key>
+void PickFromCandidates(const CVeskDataBase* searcher, std::int32_t* count, CVeskDataBase** out,
+                        std::uint32_t capacity, float distance, float angle, std::int32_t n, bool units, Key key) {
+    *count = 0;
+    if (searcher == nullptr) return;
+    CVeskDataBase* candidates[kSearchUnitCapacity];
+    std::int32_t found = 0;
+    FindCandidates(searcher, candidates, &found, distance, angle, units);
+    SearchOutput output = {out, capacity, count};
+    PickTargets(candidates, found, n, output, key);
+}
+
 } // namespace
 
 bool IsActorInCone(const CVeskDataBase* searcher, const CVeskDataBase* candidate, float minDistance,
@@ -227,28 +240,17 @@ void FindHostileUnitsByRecord(const CVeskDataBase* searcher, const SAttackRecord
 
 void FindNearestTargets(const CVeskDataBase* searcher, std::int32_t* count, CVeskDataBase** out,
                         std::uint32_t capacity, float distance, float angle, std::int32_t n, bool units) {
-    *count = 0;
-    if (searcher == nullptr) return;
-    CVeskDataBase* candidates[kSearchUnitCapacity];
-    std::int32_t found = 0;
-    FindCandidates(searcher, candidates, &found, distance, angle, units);
-    SearchOutput output = {out, capacity, count};
-    PickTargets(candidates, found, n, output,
-                [searcher](const CVeskDataBase* c) { return SearchDistanceSquared(searcher, c); });
+    PickFromCandidates(searcher, count, out, capacity, distance, angle, n, units,
+                       [searcher](const CVeskDataBase* c) { return SearchDistanceSquared(searcher, c); });
 }
 
 void FindFacingTargets(const CVeskDataBase* searcher, std::int32_t* count, CVeskDataBase** out,
                        std::uint32_t capacity, float distance, float angle, std::int32_t n, bool units) {
-    *count = 0;
-    if (searcher == nullptr) return;
-    CVeskDataBase* candidates[kSearchUnitCapacity];
-    std::int32_t found = 0;
-    FindCandidates(searcher, candidates, &found, distance, angle, units);
-    SearchOutput output = {out, capacity, count};
-    const float yaw = searcher->GetPositionModule()->m_rotation.y;
-    PickTargets(candidates, found, n, output, [searcher, yaw](const CVeskDataBase* c) {
-        return std::fabs(WrapAngle(yaw - SearchHeadingTo(searcher, c)));
-    });
+    const float yaw = searcher != nullptr ? searcher->GetPositionModule()->m_rotation.y : 0.0f;
+    PickFromCandidates(searcher, count, out, capacity, distance, angle, n, units,
+                       [searcher, yaw](const CVeskDataBase* c) {
+                           return std::fabs(WrapAngle(yaw - SearchHeadingTo(searcher, c)));
+                       });
 }
 
 void FindNearestTargetsSorted(const CVeskDataBase* searcher, std::int32_t* count, CVeskDataBase** out,

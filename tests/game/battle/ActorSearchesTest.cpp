@@ -84,7 +84,7 @@ TEST_F(ActorSearchesTest, TheLinkedUnitAloneFillsACountOfOne) {
     CVeskDataBase* linked = Enemy(2, 0.0f, -500.0f); // outside the cone
     CAlgArmy* record = m_ai->GetArmy(0);
     record->grouped = 1;
-    record->groupLeaderTarget = 2;
+    record->leaderTargetSlot = 2;
     S_VESK_SEARCH_FILTER filter = Cone(1000.0f, 1);
     filter.includeLinked = 1;
     CVeskDataBase* out[4];

@@ -241,7 +241,7 @@ TEST_F(UnitQueriesTest, TheAiRecordGivesTheLeaderTargetOnlyWhileGrouped) {
     CVeskDataBase* a = PlaceUnit(1, 10, 0);
     PlaceUnit(2, 11, 1);
     CAlgArmy* record = m_ai->GetArmy(10);
-    record->groupLeaderTarget = 11;
+    record->leaderTargetSlot = 11;
     EXPECT_EQ(GetAlgLeaderTargetArmy(a), 11u);
     EXPECT_EQ(GetAlgLeaderTargetActor(a), nullptr);
     record->grouped = 1;
