@@ -1,12 +1,16 @@
 // Commands by id, the unit histories with their ageing, the area request and the
 // input lock, over recording actors.
 #include "game/action/actions/ModuleBases.h"
+#include "game/action/core/ActorCommandInterface.h"
 #include "game/action/core/ActorCommands.h"
 #include "game/action/core/ActorLookup.h"
+#include "game/action/core/ActorSmallLists.h"
 #include "tests/game/action/ActorFixture.h"
 #include "tests/game/action/RecordingActors.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -160,11 +164,6 @@ TEST_F(ActorCommandsTest, OwnedShotMarksNeedALivingOwner) {
     EXPECT_FALSE(IsOwnedShotMarked(id));
 }
 
-} // namespace
-
-#include "game/action/core/ActorCommandInterface.h"
-
-namespace {
 
 TEST_F(ActorCommandsTest, PublicCommandsKeepTheirRanges) {
     CVeskDataBase* unit = UnitAt(0, {0.0f, 0.0f, 0.0f, 1.0f});
@@ -208,6 +207,27 @@ TEST_F(ActorCommandsTest, PublicCommandsKeepTheirRanges) {
     goal = {9.0f, 9.0f, 9.0f, 9.0f};
     EXPECT_FALSE(GetActorTurnGoal(0, &goal));
     EXPECT_EQ(goal.x, 9.0f);
+}
+
+
+TEST(ActorSmallLists, FullListsRefuseAndClearingEmpties) {
+    auto params = std::make_unique<COperationParamList>();
+    for (std::uint32_t i = 0; i < COperationParamList::kCapacity; ++i) {
+        ASSERT_NE(params->AddType2({static_cast<float>(i), 0.0f, 0.0f, 1.0f}, 1), nullptr);
+    }
+    EXPECT_EQ(params->AddType9({}, 0), nullptr);
+    EXPECT_EQ(params->GetEntry(49).vector->x, 49.0f);
+    EXPECT_EQ(params->GetEntry(49).type, 2);
+    params->Clear();
+    EXPECT_EQ(params->GetCount(), 0u);
+    EXPECT_EQ(params->GetEntry(0).vector, nullptr);
+    EXPECT_EQ(params->AddType5({1.0f, 2.0f, 3.0f, 1.0f}, 7)->type, 5);
+
+    auto vectors = std::make_unique<CTaggedVectorList>();
+    for (std::uint16_t i = 0; i < CTaggedVectorList::kCapacity; ++i) ASSERT_TRUE(vectors->Add(i, 3, {}));
+    EXPECT_FALSE(vectors->HasRoom());
+    EXPECT_FALSE(vectors->Add(500, 3, {}));
+    EXPECT_EQ(vectors->GetEntry(199).id, 199);
 }
 
 } // namespace
