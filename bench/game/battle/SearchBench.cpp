@@ -2,8 +2,8 @@
 // with a cone and a near zone, against a plain loop over arrays of the same positions,
 // kinds, sides and flags doing the same tests and sorts (the floor).
 #include "../../SideBySide.h"
+#include "../action/ActionBenchWorld.h"
 
-#include "engine/core/System.h"
 #include "game/action/ActorAngles.h"
 #include "game/action/actions/ModuleBases.h"
 #include "game/action/core/ActionSystem.h"
@@ -12,14 +12,10 @@
 #include "game/action/core/StatusModuleBase.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleActionWorld.h"
-#include "platform/Memory.h"
-#include "source/system/BlockHeap.h"
-#include "source/system/SystemHeap.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -30,28 +26,6 @@ constexpr std::uint32_t kGroup0 = kUnits + kCrowd;
 constexpr float kHalfAngle = 1.0471976f; // 60 degrees
 constexpr float kMaxDistance = 3000.0f;
 constexpr float kNearDistance = 800.0f;
-
-struct SearchBenchWorld {
-    static constexpr std::uint64_t kSystemBytes = 8 << 20;
-    static constexpr std::size_t kHeapBytes = 64 << 20;
-    void* systemBlock = nullptr;
-    fzgl::CDX11System* system = nullptr;
-    void* heap = nullptr;
-    bool ok = false;
-    SearchBenchWorld() {
-        static const fzgl::S_SYSTEM_CREATE_PARAM kNoFileSystem = {{0, 0, 0, 0, 0, 0}, nullptr};
-        systemBlock = plat::AllocateProcessBlock(kSystemBytes);
-        system = systemBlock ? fzgl::CreateSystemInBlock(systemBlock, kSystemBytes, &kNoFileSystem) : nullptr;
-        heap = std::aligned_alloc(64, kHeapBytes);
-        ok = system && heap && SystemHeap::Instance().Initialize(heap, kHeapBytes);
-    }
-    ~SearchBenchWorld() {
-        SystemHeap::Reset();
-        std::free(heap);
-        if (system) fzgl::ReleaseRefLocked(system);
-        if (systemBlock) plat::FreeProcessBlock(systemBlock, kSystemBytes);
-    }
-};
 
 // The floor's copy of the group: flat arrays.
 struct FlatGroup {
@@ -101,7 +75,7 @@ std::int32_t FlatSearch(const FlatGroup& group, const Vector4& origin, const Vec
 }
 
 void BM_FindHostileUnits(benchmark::State& state) {
-    SearchBenchWorld world;
+    BenchWorld world(false);
     CreateActionSystem();
     if (!world.ok || GetActionSystem() == nullptr) {
         state.SkipWithError("set-up failed");
