@@ -10,8 +10,10 @@ void CPlaceholderBattleFrame::OnBegin() {
     }
     m_running = GetActionSystem() != nullptr;
     if (!m_running) return;
+    m_scene = std::make_unique<CBattleSceneStandIn>();
     InitActionSystem();
     PrepareActionModelWork();
+    m_scene->PlaceUnits();
 }
 
 void CPlaceholderBattleFrame::Update() {
@@ -24,7 +26,10 @@ void CPlaceholderBattleFrame::Update() {
 void CPlaceholderBattleFrame::OnEnd() {
     if (!m_running) return;
     ReleaseActionModelWork();
+    m_scene->RecordSeparation();
+    // The world is taken down after its actors are cleared, while they may still ask it.
     ClearAllActors();
+    m_scene.reset();
     ResetActionSystem();
     if (m_ownsActionSystem) DestroyActionSystem();
     m_running = false;

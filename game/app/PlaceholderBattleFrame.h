@@ -1,8 +1,12 @@
 #pragma once
 // The stand-in for the battle scene's frame: a blank frame that runs the action
 // system's scene as the battle scene will (initialised at the start, its phases in
-// the battle step's order each step, cleared and reset at the end) over no actors.
+// the battle step's order each step, cleared and reset at the end) over the stand-in
+// battle world and its two units.
+#include "game/app/BattleSceneStandIn.h"
 #include "game/app/PlaceholderFrame.h"
+
+#include <memory>
 
 class CPlaceholderBattleFrame : public CPlaceholderFrame {
 public:
@@ -15,4 +19,5 @@ public:
 private:
     bool m_running = false;
     bool m_ownsActionSystem = false;
+    std::unique_ptr<CBattleSceneStandIn> m_scene;
 };

@@ -37,6 +37,29 @@ public:
     std::uint64_t GetFlags() const { return m_flags.load(std::memory_order_acquire); }
     void SetFlags(std::uint64_t mask) { m_flags.fetch_or(mask, std::memory_order_acq_rel); }
     void ClearFlags(std::uint64_t mask) { m_flags.fetch_and(~mask, std::memory_order_acq_rel); }
+    // The second flag word: marks other work sets on the army (bits 0, 1 and 6 read).
+    std::uint32_t GetSecondFlags() const { return m_secondFlags.load(std::memory_order_acquire); }
+    void SetSecondFlags(std::uint32_t mask) { m_secondFlags.fetch_or(mask, std::memory_order_acq_rel); }
+    // Clears the bits and answers whether any was set, so two jobs never both take it.
+    bool TakeFlags(std::uint64_t mask) { return (m_flags.fetch_and(~mask, std::memory_order_acq_rel) & mask) != 0; }
+    std::uint32_t GetArmyIndex() const { return m_armyIndex; }
+    void SetArmyIndex(std::uint32_t index) { m_armyIndex = index; }
+    std::int32_t GetActorId() const { return m_actorId; }
+    void SetActorId(std::int32_t id) { m_actorId = id; }
+    // The army this one links to (536 none).
+    std::uint32_t GetLinkedArmySlot() const { return m_linkedSlot; }
+    void SetLinkedArmySlot(std::uint32_t slot) { m_linkedSlot = slot; }
+    std::uint16_t GetChargeCounter() const { return m_chargeCounter; }
+    void SetChargeCounter(std::uint16_t value) { m_chargeCounter = value; }
+    std::int32_t GetValueA() const { return m_valueA.load(std::memory_order_relaxed); }
+    void SetValueA(std::int32_t value) { m_valueA.store(value, std::memory_order_relaxed); }
+    std::uint32_t GetAreaIndex() const { return m_areaIndex; }
+    void SetAreaIndex(std::uint32_t area) { m_areaIndex = area; }
+    std::int32_t GetNavMode() const { return m_navMode; }
+    void SetNavMode(std::int32_t mode) { m_navMode = mode; }
+    std::int32_t GetBattleEntryClass() const { return m_entryClass; }
+    void SetBattleEntryClass(std::int32_t value) { m_entryClass = value; }
+
     // Army attribute bit 3: the unit takes no HP cost.
     bool IsAttrBit3() const { return m_attributes & 0x08u; }
     void SetAttributes(std::uint32_t attributes) { m_attributes = attributes; }
@@ -61,6 +84,32 @@ private:
     std::int32_t m_maxMp = 0;
     std::atomic<std::uint64_t> m_flags{0};
     std::uint32_t m_attributes = 0;
+    std::atomic<std::uint32_t> m_secondFlags{0};
+    std::uint32_t m_armyIndex = 536;
+    std::int32_t m_actorId = -1;
+    std::uint32_t m_linkedSlot = 536;
+    std::uint16_t m_chargeCounter = 0;
+    std::atomic<std::int32_t> m_valueA{0};
+    std::uint32_t m_areaIndex = 160;
+    std::int32_t m_navMode = 0;
+    std::int32_t m_entryClass = 0;
+};
+
+// A side of the battle: its identifying word and which sides it is hostile to (bit n:
+// side n).
+struct CBattleSide {
+    std::uint32_t id = 0;
+    std::uint32_t hostileMask = 0;
+};
+
+// An area of the field: its state and kind bytes and up to eight links, each naming
+// the neighbour area and two pass bytes per navigation mode (2 lets a unit pass).
+struct CBattleArea {
+    static constexpr std::uint8_t kNoArea = 160;
+    std::uint8_t state = 0;
+    std::int8_t kind = 0;
+    std::uint8_t neighbours[8] = {kNoArea, kNoArea, kNoArea, kNoArea, kNoArea, kNoArea, kNoArea, kNoArea};
+    std::uint8_t passBytes[8][2][2] = {};
 };
 
 // The battle's actor entries, each naming the army slot of its actor. The instance is
@@ -101,6 +150,23 @@ public:
         return m_actorArmySlots[actor] < kArmyCount ? m_actorArmySlots[actor] : kArmyCount;
     }
 
+    static constexpr std::uint32_t kSideCount = 2;
+    static constexpr std::uint32_t kAreaCount = 160;
+    // Side 0 or 1; null for any other.
+    CBattleSide* GetSide(std::uint32_t side) { return side < kSideCount ? &m_sides[side] : nullptr; }
+    const CBattleSide* GetSide(std::uint32_t side) const { return side < kSideCount ? &m_sides[side] : nullptr; }
+    CBattleArea* GetArea(std::uint32_t area) { return area < kAreaCount ? &m_areas[area] : nullptr; }
+    const CBattleArea* GetArea(std::uint32_t area) const { return area < kAreaCount ? &m_areas[area] : nullptr; }
+    // The army slot (below 536) whose army index is the index; 536 when none.
+    std::uint32_t FindArmySlotOfIndex(std::uint32_t index) const {
+        for (std::uint32_t slot = 0; slot < kArmyCount; ++slot) {
+            if (m_armies[slot].GetArmyIndex() == index) return slot;
+        }
+        return kArmyCount;
+    }
+    const CArmy* GetArmyOrNull(std::uint32_t slot) const { return slot < kArmyCount ? &m_armies[slot] : nullptr; }
+    CArmy* GetArmyOrNull(std::uint32_t slot) { return slot < kArmyCount ? &m_armies[slot] : nullptr; }
+
     const CUnitType* GetActorUnitType(std::uint32_t actor) const override {
         const CArmy* army = GetActorArmy(actor);
         return army != nullptr ? army->GetUnitType() : nullptr;
@@ -110,4 +176,6 @@ private:
     static inline CBattle* s_instance = nullptr;
     std::uint32_t m_actorArmySlots[kActorCount] = {};
     CArmy m_armies[kArmyCount];
+    CBattleSide m_sides[kSideCount];
+    CBattleArea m_areas[kAreaCount];
 };

@@ -40,6 +40,47 @@ public:
     void OnUnitActorEntry(std::uint32_t unitSlot) override;
     bool IsPlayerControlledUnitKey(const CUnitKey& key) const override;
     bool IsActorEnemyOfPlayer(std::uint32_t actorId) const override;
+    void ApplyConditionRequest(std::uint32_t actorIndex, const SPendingCondition& request) override;
+
+    bool GetArmyFlags(std::uint32_t armySlot, std::uint64_t* flags) const override;
+    void SetArmyFlags(std::uint32_t armySlot, std::uint64_t mask) override;
+    void ClearArmyFlags(std::uint32_t armySlot, std::uint64_t mask) override;
+    bool TakeArmyFlags(std::uint32_t armySlot, std::uint64_t mask) override;
+    bool GetArmySecondFlags(std::uint32_t armySlot, std::uint32_t* flags) const override;
+    std::uint32_t GetArmyIndexOfSlot(std::uint32_t armySlot) const override;
+    std::int32_t GetArmyActorId(std::uint32_t armySlot) const override;
+    std::int32_t GetArmySide(std::uint32_t armySlot) const override;
+    bool GetArmyUnitKey(std::uint32_t armySlot, CUnitKey* key) const override;
+    std::uint32_t GetLinkedArmySlot(std::uint32_t armySlot) const override;
+    std::uint16_t GetArmyChargeCounter(std::uint32_t armySlot) const override;
+    void SetArmyValueA(std::uint32_t armySlot, std::int32_t value) override;
+    std::int32_t GetArmyAreaIndex(std::uint32_t armySlot) const override;
+    std::int32_t GetArmyNavMode(std::uint32_t armySlot) const override;
+    std::int32_t GetArmyBattleEntryClass(std::uint32_t armySlot) const override;
+    bool HasArmyCondition(std::uint32_t armySlot, std::int32_t kind) const override;
+    const CConditionData* FindArmyConditionData(std::uint32_t armySlot, std::int32_t kind) const override;
+    std::int32_t GetMaxArmyConditionValue(std::uint32_t armySlot, std::int32_t kind) const override;
+    bool GetSideRecord(std::uint32_t side, std::uint32_t* id, std::uint32_t* hostileMask) const override;
+    bool GetBattleEnvFlags(std::uint64_t* flags) const override;
+    std::int32_t GetScenarioId() const override;
+    bool GetPlayerCount(std::uint32_t* count) const override;
+    bool GetPlayerUnitSlot(std::uint32_t player, std::uint32_t* unitSlot) const override;
+    std::int32_t GetControllingPlayerIndex(const CUnitKey& key) const override;
+    bool GetPlayerArmyFields(std::uint32_t player, std::uint32_t* first, std::uint32_t* second) const override;
+    bool GetArea(std::uint32_t area, SAreaRecord* record) const override;
+    bool GetAlgArmy(std::uint32_t armyIndex, SAlgArmyView* view) const override;
+    std::int32_t GetUnitTypeClass(const CUnitKey& key) const override;
+    std::int32_t GetUnitTypePersonalId(const CUnitKey& key) const override;
+
+    std::uint32_t CastCollisionRay(Vector4* hit, SCollisionHitInfo* info, const Vector4& start,
+                                   const Vector4& direction, float length, std::uint64_t groupMask,
+                                   ICollisionObjectVisitor* visitor) override;
+    void GetCollisionObjectCentre(std::uint32_t objectId, Vector4* inOut) const override;
+    Vector4 GetCollisionObjectExtent(std::uint32_t objectId) const override;
+    Vector4 GetCollisionObjectPosition(std::uint32_t objectId) const override;
+    std::int32_t GetCollisionObjectKind(std::uint32_t objectId) const override;
+    std::uint16_t GetCollisionObjectTagValue(std::uint32_t objectId) const override;
+
     bool GetMob(std::uint32_t index, SMobState* state) const override;
     Vector4 GetMobJoint(std::uint32_t index, std::uint32_t joint) const override;
 

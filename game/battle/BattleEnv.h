@@ -12,9 +12,15 @@ public:
     std::uint8_t GetModeByte() const { return m_modeByte; }
     void SetScenarioSetupWord(std::uint32_t word) { m_setupWord = word; }
     void SetModeByte(std::uint8_t mode) { m_modeByte = mode; }
+    std::uint64_t GetFlags() const { return m_flags; }
+    void SetFlags(std::uint64_t flags) { m_flags = flags; }
+    std::int32_t GetScenarioId() const { return m_scenarioId; }
+    void SetScenarioId(std::int32_t id) { m_scenarioId = id; }
 
 private:
     static inline CBattleEnv* s_instance = nullptr;
     std::uint32_t m_setupWord = 0;
     std::uint8_t m_modeByte = 0;
+    std::uint64_t m_flags = 0;
+    std::int32_t m_scenarioId = -1;
 };

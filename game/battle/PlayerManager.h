@@ -26,10 +26,20 @@ public:
         return -1;
     }
     std::uint32_t GetPlayerUnitId(std::uint32_t player) const { return player < m_count ? m_unitSlots[player] : 316; }
+    // The two army fields of a player's record (536 none).
+    void SetPlayerArmies(std::uint32_t player, std::uint32_t first, std::uint32_t second) {
+        if (player >= kPlayers) return;
+        m_armyFields[player][0] = first;
+        m_armyFields[player][1] = second;
+    }
+    std::uint32_t GetPlayerArmy(std::uint32_t player, std::uint32_t field) const {
+        return player < kPlayers && field < 2 ? m_armyFields[player][field] : 536;
+    }
 
 private:
     static inline CPlayerManager* s_instance = nullptr;
     std::uint32_t m_count = 0;
     std::uint8_t m_partySlots[kPlayers] = {kNoPartySlot, kNoPartySlot};
     std::uint32_t m_unitSlots[kPlayers] = {316, 316};
+    std::uint32_t m_armyFields[kPlayers][2] = {{536, 536}, {536, 536}};
 };

@@ -11,6 +11,7 @@
 // actors, a frame's update with its creation points, against the same updates with a
 // free list and placement new for the churned objects.
 #include "../../SideBySide.h"
+#include "ActionBenchWorld.h"
 
 #include "engine/core/System.h"
 #include "game/action/actions/ActionModuleBase.h"
@@ -33,33 +34,6 @@
 #include <vector>
 
 namespace {
-
-// --- the engine system and a heap of the bench's own ---
-
-struct BenchWorld {
-    static constexpr std::uint64_t kSystemBytes = 8 << 20;
-    static constexpr std::size_t kHeapBytes = 128 << 20;
-    void* systemBlock = nullptr;
-    fzgl::CDX11System* system = nullptr;
-    void* heap = nullptr;
-    bool ok = false;
-
-    explicit BenchWorld(bool workers) {
-        static const fzgl::S_SYSTEM_CREATE_PARAM kNoFileSystem = {{0, 0, 0, 0, 0, 0}, nullptr};
-        systemBlock = plat::AllocateProcessBlock(kSystemBytes);
-        system = systemBlock ? fzgl::CreateSystemInBlock(systemBlock, kSystemBytes, &kNoFileSystem) : nullptr;
-        heap = std::aligned_alloc(64, kHeapBytes);
-        ok = system && heap && SystemHeap::Instance().Initialize(heap, kHeapBytes);
-        if (ok && workers) ok = CreateWorkerThreadMgr();
-    }
-    ~BenchWorld() {
-        ShutdownWorkerThreadMgr();
-        SystemHeap::Reset();
-        std::free(heap);
-        if (system) fzgl::ReleaseRefLocked(system);
-        if (systemBlock) plat::FreeProcessBlock(systemBlock, kSystemBytes);
-    }
-};
 
 // Makes and initialises the action system, its actors built by the factory (null:
 // the kinds' compositions); false, with the benchmark failed, when it cannot.

@@ -13,6 +13,7 @@ class CVeskModuleModelBase;
 class CVeskModuleBehaviorBase;
 class CVeskModuleMotionBase;
 class CVeskModuleCollisionBase;
+struct SAttackRecordView;
 
 class CVeskModuleActionBase {
 public:
@@ -64,6 +65,22 @@ public:
     virtual void Reserved45() {}
     virtual void Reserved46() {}
     virtual std::int32_t GetSpecialId() const { return -1; }
+    // Whether the running node answers the attribute code; none answer here.
+    virtual bool QueryNodeAttribute(std::int32_t /*code*/) const { return false; }
+    // The attack record an attack object carries; null for every other action.
+    virtual const SAttackRecordView* GetAttackRecord() const { return nullptr; }
+    // The first word of the action's parameter pointer; false without one.
+    virtual bool GetParamWord(std::int32_t* /*word*/) const { return false; }
+    // The displacement step that a body contact may ask of the action.
+    virtual void RunDisplacementStep() {}
+    // Starts frame-rate controller index (6: the damage slow-down) for duration frames
+    // at rate; the motion-node controller has them.
+    virtual void StartFrameRateController(std::uint32_t /*index*/, float /*duration*/, float /*rate*/,
+                                          std::int32_t /*parameter*/) {}
+    // Starts the node by id at the rate (-1 keeps the current rate); the motion-node
+    // controller has nodes.
+    virtual void StartNodeById(std::int32_t /*node*/, float /*rate*/) {}
+    virtual void SetMotionSpeedIndex(std::int32_t /*value*/) {}
 
     // The position module an action reads and moves: the override one while set.
     CVeskModulePositionBase* GetActivePosition() const {
@@ -104,4 +121,6 @@ public:
     std::uint64_t m_kindValue = 0;
     std::int32_t m_kindValueA = 0;
     std::int32_t m_kindValueB = 0;
+    // The unit action words that game code sets by id (the third takes b).
+    std::int32_t m_unitActionWords[3] = {0, 0, 0};
 };

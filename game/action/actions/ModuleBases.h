@@ -18,12 +18,34 @@ public:
     virtual void UpdateInactive() {}
     virtual void UpdatePrimitives() {}
     virtual void UpdateAfterPrimitives() {}
-    virtual void ResolveCollision(CVeskModulePositionBase* /*position*/, std::int32_t /*value*/) {}
+    // Applies the body push the last contact pass handed over, then forgets it.
+    virtual void ResolveCollision(CVeskModulePositionBase* position, std::int32_t /*value*/);
     virtual void PrepareDraw(CVeskModulePositionBase* /*position*/) {}
+    // Body contacts hand their results here; the position step applies them.
+    virtual void SetBodyState(const Vector4& push) { m_bodyPush = push; }
+    virtual void SetBodyFlag(std::int32_t kind, const Vector4& vector) {
+        m_bodyFlagKind = kind;
+        m_bodyFlagVector = vector;
+    }
+    virtual void SetBodyValue(const Vector4& push) { m_bodyValue = push; }
+    virtual bool IsBodyA() const { return false; }
+    virtual bool IsBodyB() const { return false; }
+    // The push weight of the module's body.
+    virtual float GetGroupId() const { return m_pushWeight; }
+    virtual std::int32_t GetPrimitiveCount() const { return 0; }
+    // -1 ends the list.
+    virtual std::int32_t GetPrimitiveId(std::int32_t /*index*/) const { return -1; }
+    virtual std::int32_t GetPrimitiveKind(std::int32_t /*primitive*/) const { return -1; }
+    virtual bool IsPrimitiveEnabled(std::int32_t /*primitive*/) const { return false; }
 
     CVeskModuleStatusBase* m_status = nullptr;
     std::uint64_t m_groupMask = 0;
     std::uint32_t m_flags = 0;
+    float m_pushWeight = 0.0f;
+    Vector4 m_bodyPush = {0.0f, 0.0f, 0.0f, 0.0f};
+    std::int32_t m_bodyFlagKind = -1;
+    Vector4 m_bodyFlagVector = {0.0f, 0.0f, 0.0f, 0.0f};
+    Vector4 m_bodyValue = {0.0f, 0.0f, 0.0f, 0.0f};
 };
 
 class CVeskModuleInputBase {
@@ -33,8 +55,19 @@ public:
     virtual void Term() {}
     virtual void Update() {}
     virtual void BeginFrame() {}
+    virtual void SetButtons(std::uint64_t buttons) { m_buttons = buttons; }
+    virtual void SetInputValueA(std::int32_t value) { m_inputValueA = value; }
+    virtual void SetInputValueB(std::int32_t value) { m_inputValueB = value; }
+    // 6.2831855 is "no angle".
+    virtual void SetMoveAngle(float angle) { m_moveAngle = angle; }
+    virtual void SetLookAngle(float angle) { m_lookAngle = angle; }
 
     CVeskModuleStatusBase* m_status = nullptr;
+    std::uint64_t m_buttons = 0;
+    std::int32_t m_inputValueA = 0;
+    std::int32_t m_inputValueB = 0;
+    float m_moveAngle = 6.2831855f;
+    float m_lookAngle = 6.2831855f;
 };
 
 class CVeskModulePositionBase {
@@ -47,6 +80,15 @@ public:
     virtual const Vector4& GetDrawPosition() const { return m_drawPosition; }
     virtual const Vector4& GetPosition() const { return m_position; }
     virtual void SetActorId(std::int32_t id) { m_actorId = id; }
+    // The set-position operation.
+    virtual void SetPosition(const Vector4& position) { m_position = position; }
+    // Adds a velocity; the unit modules resolve the move.
+    virtual void AddVelocity(const Vector4& /*velocity*/) {}
+    // The up vector of the ground under the actor.
+    virtual Vector4 GetUpVector() const { return {0.0f, 1.0f, 0.0f, 0.0f}; }
+    // The stored ground height, within 0..30000.
+    virtual float GetGroundHeight() const { return m_groundHeight; }
+    virtual std::int32_t GetGroundMaterialId() const { return m_groundMaterialId; }
 
     // The position setter: places the module at a position.
     void Place(const Vector4& position) {
@@ -67,6 +109,19 @@ public:
     float m_angle = 6.2831855f;
     float m_angleValueA = 0.0f;
     float m_angleValueB = 0.0f;
+    // Bit 0: fixed (a pull leaves the position); bit 1: wall contact.
+    std::uint8_t m_contactFlags = 0;
+    float m_groundHeight = 0.0f;
+    std::int32_t m_groundMaterialId = -1;
+    Vector4 m_referencePoint = {0.0f, 0.0f, 0.0f, 1.0f};
+    // The second stored vector: the beam's start point.
+    Vector4 m_auxVectorD = {0.0f, 0.0f, 0.0f, 1.0f};
+    // The turn goal: its frame count and rate (60.0 when set), three goal words and
+    // the goal angle.
+    float m_turnGoalFrames = 0.0f;
+    float m_turnGoalRate = 0.0f;
+    std::int32_t m_turnGoalWords[3] = {0, 0, 0};
+    float m_turnGoalAngle = 0.0f;
 };
 
 class CVeskModuleEffectBase {
@@ -77,6 +132,8 @@ public:
     virtual void Update() {}
 
     CVeskModuleStatusBase* m_status = nullptr;
+    // One bit per effect kind 0..8.
+    std::uint32_t m_effectKinds = 0;
 };
 
 class CVeskModuleBehaviorBase {

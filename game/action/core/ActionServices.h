@@ -60,6 +60,10 @@ public:
     std::uint32_t GetRequestCount(std::uint32_t job) const { return job < kJobLists ? m_requestCounts[job] : 0; }
     std::uint32_t GetReleaseCount(std::uint32_t job) const { return job < kJobLists ? m_releaseCounts[job] : 0; }
 
+    // Partner queries: 316 or more when the actor has no pair (no pairs are made yet).
+    std::uint32_t GetPairedActorIdA(std::int32_t /*actorId*/) const { return 316; }
+    std::uint32_t GetPairedActorIdB(std::int32_t /*actorId*/) const { return 316; }
+
 private:
     void DropRequests();
 

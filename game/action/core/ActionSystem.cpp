@@ -1,6 +1,7 @@
 #include "game/action/core/ActionSystem.h"
 
 #include "game/action/actions/ActionTimeState.h"
+#include "game/action/core/BodyContacts.h"
 #include "game/main/Main.h"
 #include "source/system/SystemHeap.h"
 
@@ -169,6 +170,7 @@ void RunActionPostCollisionPhase() {
     CVeskActionSystem& system = *g_actionSystem;
     system.m_actors.UpdatePostCollisionMultiMain();
     system.m_damageObjects.Step();
+    DispatchBodyContacts();
     system.m_modelSystem.DispatchModelObjects(1);
     system.m_modelSystem.SwapChannels();
     system.m_modelSystem.RenderBufferSteps();

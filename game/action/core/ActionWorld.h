@@ -9,6 +9,8 @@
 #include <cstdint>
 
 class CUnitType;
+struct CConditionData;
+class ICollisionObjectVisitor;
 
 // A condition request of a unit, gathered during the frame and applied at its end.
 struct SPendingCondition {
@@ -79,6 +81,113 @@ public:
     virtual bool CanUnitPassBetween(std::int32_t /*id*/, const Vector4& /*from*/, const Vector4& /*to*/) const {
         return true;
     }
+
+    // --- army records by army slot (0..535; 536 none) ---
+    // The army's 64-bit flag word; false without the army.
+    virtual bool GetArmyFlags(std::uint32_t /*armySlot*/, std::uint64_t* /*flags*/) const { return false; }
+    // Job-time writes: the words are atomic in the battle world.
+    virtual void SetArmyFlags(std::uint32_t /*armySlot*/, std::uint64_t /*mask*/) {}
+    virtual void ClearArmyFlags(std::uint32_t /*armySlot*/, std::uint64_t /*mask*/) {}
+    // Clears the bits and answers whether any of them was set, in one step.
+    virtual bool TakeArmyFlags(std::uint32_t /*armySlot*/, std::uint64_t /*mask*/) { return false; }
+    // The army's 32-bit second flag word.
+    virtual bool GetArmySecondFlags(std::uint32_t /*armySlot*/, std::uint32_t* /*flags*/) const { return false; }
+    virtual std::uint32_t GetArmyIndexOfSlot(std::uint32_t /*armySlot*/) const { return 536; }
+    virtual std::int32_t GetArmyActorId(std::uint32_t /*armySlot*/) const { return -1; }
+    virtual std::int32_t GetArmySide(std::uint32_t /*armySlot*/) const { return 2; }
+    virtual bool GetArmyUnitKey(std::uint32_t /*armySlot*/, CUnitKey* /*key*/) const { return false; }
+    virtual std::uint32_t GetLinkedArmySlot(std::uint32_t /*armySlot*/) const { return 536; }
+    virtual std::uint16_t GetArmyChargeCounter(std::uint32_t /*armySlot*/) const { return 0; }
+    virtual void SetArmyValueA(std::uint32_t /*armySlot*/, std::int32_t /*value*/) {}
+    virtual std::int32_t GetArmyAreaIndex(std::uint32_t /*armySlot*/) const { return 160; }
+    // The army's navigation mode (its mover's).
+    virtual std::int32_t GetArmyNavMode(std::uint32_t /*armySlot*/) const { return 0; }
+    // The army's unit type answer to the flag-28 query; -1 without one.
+    virtual std::int32_t GetArmyFlag28Answer(std::uint32_t /*armySlot*/) const { return -1; }
+    // The army condition manager's answers.
+    virtual bool HasArmyCondition(std::uint32_t /*armySlot*/, std::int32_t /*kind*/) const { return false; }
+    virtual const CConditionData* FindArmyConditionData(std::uint32_t /*armySlot*/, std::int32_t /*kind*/) const {
+        return nullptr;
+    }
+    virtual std::int32_t GetMaxArmyConditionValue(std::uint32_t /*armySlot*/, std::int32_t /*kind*/) const { return 0; }
+
+    // --- sides, battle environment and players ---
+    // Side 0 or 1: its identifying word and hostility mask; false without the record.
+    virtual bool GetSideRecord(std::uint32_t /*side*/, std::uint32_t* /*id*/, std::uint32_t* /*hostileMask*/) const {
+        return false;
+    }
+    // The battle environment's 64-bit flag word; false without the environment.
+    virtual bool GetBattleEnvFlags(std::uint64_t* /*flags*/) const { return false; }
+    virtual std::int32_t GetScenarioId() const { return -1; }
+    // The player manager: false without one.
+    virtual bool GetPlayerCount(std::uint32_t* /*count*/) const { return false; }
+    virtual bool GetPlayerUnitSlot(std::uint32_t /*player*/, std::uint32_t* /*unitSlot*/) const { return false; }
+    // The player (0, 1) whose controlled party slot is the key's; -1 none.
+    virtual std::int32_t GetControllingPlayerIndex(const CUnitKey& /*key*/) const { return -1; }
+    // The two army fields of a player's record; false without the manager.
+    virtual bool GetPlayerArmyFields(std::uint32_t /*player*/, std::uint32_t* /*first*/, std::uint32_t* /*second*/) const {
+        return false;
+    }
+    // The battle-entry class of a unit's army (its battle entry record).
+    virtual std::int32_t GetArmyBattleEntryClass(std::uint32_t /*armySlot*/) const { return 0; }
+
+    // --- areas (0..159) ---
+    struct SAreaRecord {
+        std::uint8_t state = 0;
+        std::int8_t kind = 0;
+        // Per link: the neighbour area (160 none) and two pass bytes per navigation mode.
+        std::uint8_t neighbours[8] = {160, 160, 160, 160, 160, 160, 160, 160};
+        std::uint8_t passBytes[8][2][2] = {};
+    };
+    virtual bool GetArea(std::uint32_t /*area*/, SAreaRecord* /*record*/) const { return false; }
+    virtual std::uint32_t GetAreaIndexAt(const Vector4& /*position*/) const { return 160; }
+
+    // --- the AI army records, by army index ---
+    struct SAlgArmyView {
+        std::uint32_t leaderTargetSlot = 536;
+        std::uint8_t grouped = 0;
+        std::int32_t engagement = 0;
+        std::uint64_t flags = 0;
+        std::int32_t leaderCommand = 0;
+        Vector4 leaderPoint = {0.0f, 0.0f, 0.0f, 1.0f};
+        std::int32_t commandValue = 0;
+        Vector4 commandPoint = {0.0f, 0.0f, 0.0f, 1.0f};
+    };
+    virtual bool GetAlgArmy(std::uint32_t /*armyIndex*/, SAlgArmyView* /*view*/) const { return false; }
+    // The AI fixed record's byte 17 of a unit key's type; 0 without one.
+    virtual std::int32_t GetAlgoFixPriority(const CUnitKey& /*key*/) const { return 0; }
+    // Byte 10 of the unit key's type (its base flag); -1 without one.
+    virtual std::int32_t GetUnitTypeBaseFlag(const CUnitKey& /*key*/) const { return -1; }
+    // The unit type's class byte (0 family, 1 and 2 monsters, 4 arms); -1 without one.
+    virtual std::int32_t GetUnitTypeClass(const CUnitKey& /*key*/) const { return -1; }
+    // The unit type's personal id; -1 without one.
+    virtual std::int32_t GetUnitTypePersonalId(const CUnitKey& /*key*/) const { return -1; }
+
+    // --- the battle collision world (object ids 0..1023) ---
+    struct SCollisionHitInfo {
+        Vector4 normal = {0.0f, 1.0f, 0.0f, 0.0f};
+        std::uint32_t objectId = 1024;
+        std::int32_t surfaceKind = -1;
+    };
+    // The first object along the ray accepted by the visitor; above 1023 for none or
+    // without a collision world. Made under the world's lock.
+    virtual std::uint32_t CastCollisionRay(Vector4* /*hit*/, SCollisionHitInfo* /*info*/, const Vector4& /*start*/,
+                                           const Vector4& /*direction*/, float /*length*/, std::uint64_t /*groupMask*/,
+                                           ICollisionObjectVisitor* /*visitor*/) {
+        return 1024;
+    }
+    // Leaves the object's centre in the vector; unchanged for a missing object.
+    virtual void GetCollisionObjectCentre(std::uint32_t /*objectId*/, Vector4* /*inOut*/) const {}
+    // The object's extent by shape type (half sizes, w 0); zero for a missing object.
+    virtual Vector4 GetCollisionObjectExtent(std::uint32_t /*objectId*/) const { return {0.0f, 0.0f, 0.0f, 0.0f}; }
+    virtual Vector4 GetCollisionObjectPosition(std::uint32_t /*objectId*/) const { return {0.0f, 0.0f, 0.0f, 0.0f}; }
+    // 1 for a body; 0 for a missing object.
+    virtual std::int32_t GetCollisionObjectKind(std::uint32_t /*objectId*/) const { return 0; }
+    virtual std::uint16_t GetCollisionObjectTagValue(std::uint32_t /*objectId*/) const { return 0xFFFF; }
+    // Queues an event of the kind (1..12) for the actor in the view scene director.
+    virtual void PostDirectorEvent(std::int32_t /*actorId*/, std::int32_t /*kind*/) {}
+    // Whether camera view 0 or 1 runs the motion view.
+    virtual bool IsMotionView(std::uint32_t /*view*/) const { return false; }
 
     // --- crowd records (index 0..255) ---
     struct SMobState {

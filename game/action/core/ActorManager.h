@@ -5,6 +5,7 @@
 #include "game/action/core/ActorHandle.h"
 #include "game/action/core/ActorRequests.h"
 #include "game/action/core/Compositions.h"
+#include "game/action/core/UnitHistories.h"
 
 #include <atomic>
 #include <cstddef>
@@ -142,6 +143,17 @@ public:
     void EndFrameAll();
     void EndFrameGroups();
 
+    // --- the battle's side tables ---
+    CVeskUnitHistories& GetUnitHistories() { return m_histories; }
+    // Refused (nothing changes) for 20 ids or more; the ids past count stay as they were.
+    void SetAreaRequest(const CVeskDataBase* focus, float radius, float duration, const std::int32_t* ids,
+                        std::uint32_t count);
+    const SVeskAreaRequest& GetAreaRequest() const { return m_areaRequest; }
+    // The frame end's area effect: units of group 0 around the focus (never the focus,
+    // never an excluded id) start their damage frame-rate controller; then the request
+    // is cleared.
+    void RunAreaRequest();
+
 private:
     using ActorStep = void (*)(CVeskDataBase* actor);
     static void RunJob(void* record);
@@ -192,6 +204,8 @@ private:
     fzgl::CDX11CriticalSection* m_lockA = nullptr;
     fzgl::CDX11CriticalSection* m_lockB = nullptr;
     const SActorFactory* m_factory = nullptr;
+    CVeskUnitHistories m_histories;
+    SVeskAreaRequest m_areaRequest;
 };
 
 // The update group of a kind; the alternate mode is tested at the call.

@@ -176,6 +176,7 @@ void CVeskActorManager::UpdateAllEffects() { ForEach(m_allActors, &UpdateStepEff
 void CVeskActorManager::UpdateGroupEffects() { ForEachInGroups45(&UpdateStepEffect); }
 void CVeskActorManager::EndFrameAll() {
     ForEach(m_allActors, &UpdateStepEndFrame);
-    // The ageing of the unit histories and the area request join here with them.
+    m_histories.Age();
+    RunAreaRequest();
 }
 void CVeskActorManager::EndFrameGroups() { ForEachInGroups45(&UpdateStepEndFrame); }

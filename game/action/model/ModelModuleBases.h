@@ -1,6 +1,8 @@
 #pragma once
 // The base classes of an actor's model and motion modules: their links and the steps
 // the actor update calls. Every step does nothing here.
+#include "engine/math/MathTypes.h"
+
 #include <cstdint>
 
 class CVeskModuleStatusBase;
@@ -26,6 +28,10 @@ public:
     virtual void UpdateTransform(CVeskModulePositionBase* /*position*/) {}
     virtual void UpdatePose(CVeskModulePositionBase* /*position*/) {}
     virtual void ApplyPose(CVeskModuleStatusBase* /*status*/, CVeskModulePositionBase* /*position*/) {}
+    // A model with its joints in place; none here.
+    virtual bool IsModelValid() const { return false; }
+    // The joint's world matrix (joint 1 is the root); null while the model is not valid.
+    virtual const Matrix44* GetJointMatrix(std::int32_t /*joint*/) const { return nullptr; }
 
     CVeskModuleStatusBase* m_status = nullptr;
     CVeskModuleMotionBase* m_motion = nullptr;

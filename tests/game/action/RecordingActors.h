@@ -68,6 +68,12 @@ public:
     void PrepareDraw(CVeskModulePositionBase*) override { Note("PrepareDraw"); }
     void SetupPosition(CVeskModulePositionBase*) override { Note("SetupPosition"); }
     void FinishDraw(CVeskModuleStatusBase*) override { Note("FinishDraw"); }
+    void StartNodeById(std::int32_t node, float rate) override {
+        Note(node == 0 && rate == -1.0f ? "StartNode0AtCurrentRate" : "StartNode");
+    }
+    void StartFrameRateController(std::uint32_t index, float, float, std::int32_t) override {
+        if (index == 6) Note("StartDamageSlowDown");
+    }
 
     void Note(const char* what);
 };

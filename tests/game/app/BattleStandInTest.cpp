@@ -3,6 +3,7 @@
 // end, with nothing left behind.
 #include "AppFixture.h"
 #include "game/action/core/ActionSystem.h"
+#include "game/app/BattleSceneStandIn.h"
 #include "game/app/Flows.h"
 #include "game/ui/PrimDrawList.h"
 #include "source/system/FrameStep.h"
@@ -54,6 +55,9 @@ TEST_F(BattleStandInTest, TheStoryModeRunsOneActionFramePerStep) {
     for (std::uint32_t step = 0; step < kPlaceholderFrameSteps; ++step) expected.push_back("CVeskModelSystem::BeginFrame");
     expected.push_back("CVeskPairManager::Reset");
     EXPECT_EQ(g_actionCalls, expected);
+    // The stand-in's two units, placed 100 apart inside each other's body reach, were
+    // pushed apart by the frames' contact pass.
+    EXPECT_GT(GetLastStandInSeparation(), 100.0f);
     // The scene made its own action system (start-up did not run) and took it down.
     EXPECT_EQ(GetActionSystem(), nullptr);
     EXPECT_EQ(HeapUsed(), usedBefore);

@@ -1,0 +1,34 @@
+#pragma once
+// The fields of an attack parameter record that the unit queries, the spawns and the
+// searches read, by their names in the record. The attack object keeps its whole
+// record; these readers take this view of it.
+#include <cstdint>
+
+struct SAttackRecordView {
+    std::uint64_t flagsA = 0;
+    std::uint32_t flagsB = 0;
+    std::uint8_t shapeKind = 0;
+    std::uint16_t size = 0;
+    std::uint16_t height = 0;
+    std::uint16_t depth = 0;
+    // A signed byte in the record: 255 (-1) is none.
+    std::uint8_t objectKind = 255;
+    std::uint32_t collisionClass = 0;
+    std::uint32_t secondClassWord = 0;
+    // Search bytes: 42 half angle (x 15 degrees), 44 count, 46 and 47 distances (x 50),
+    // 176 inner half angle (degrees), 177 inner distance (x 100).
+    std::uint8_t searchHalfAngle = 0;
+    std::uint8_t searchCount = 0;
+    std::uint8_t searchMinDistance = 0;
+    std::uint8_t searchMaxDistance = 0;
+    std::uint8_t searchInnerHalfAngle = 0;
+    std::uint8_t searchInnerDistance = 0;
+    std::uint8_t launchSpeed = 0;
+};
+
+// The actor kind (47..73) an attack record is spawned as.
+std::int32_t SelectAttackObjectKind(const SAttackRecordView& record);
+// objectKind in 34..38, second class word 0 and the third value of that class's
+// parameter block negative.
+bool IsCrowdParameterNegative(const SAttackRecordView& record);
+bool IsAttackObjectHitting(const SAttackRecordView& record);

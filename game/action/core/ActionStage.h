@@ -1,0 +1,32 @@
+#pragma once
+// What the actor layer asks of the stage: ground heights, area kinds and the stage
+// models' shown state. The stage sits above this layer and installs itself while it
+// exists; without it every answer is the not-ready one.
+#include "engine/math/MathTypes.h"
+
+#include <cstdint>
+
+class IActionStage {
+public:
+    virtual ~IActionStage() = default;
+    // The ground height at the position within [0, 30000]; 0 with the default normal
+    // (0, 1, 0, 0) while not ready, outside the stage or on an area cell of kind 14.
+    // normal and surfaceKind may be null.
+    virtual float GetGroundHeight(const Vector4& /*position*/, Vector4* normal, std::int32_t* surfaceKind) const {
+        if (normal != nullptr) *normal = {0.0f, 1.0f, 0.0f, 0.0f};
+        if (surfaceKind != nullptr) *surfaceKind = -1;
+        return 0.0f;
+    }
+    // Outside the stage area or on a cell of kind 14.
+    virtual bool IsAreaKind14(const Vector4& /*position*/) const { return true; }
+    virtual std::uint32_t GetStageModelCount() const { return 0; }
+    // A stage model that exists and whose shown byte is positive.
+    virtual bool IsStageModelShown(std::uint32_t /*model*/) const { return false; }
+    // The surface-kind classes: one whose contacts are dropped, five handed on at once.
+    virtual bool IsSurfaceKindIgnored(std::int32_t /*kind*/) const { return false; }
+    virtual bool IsSurfaceKindSpecial(std::int32_t /*kind*/) const { return false; }
+};
+
+// Null removes the installed stage.
+void SetActionStage(IActionStage* stage);
+IActionStage& GetActionStage();

@@ -1,0 +1,86 @@
+#pragma once
+// What the rest of the game asks of actors by id, handle or player number. Every
+// query answers its neutral value (origin, forward vector, identity, 0, false, -1)
+// when no actor stands at the id, including the ones whose callers are expected to
+// ask for presence first.
+#include "engine/math/MathTypes.h"
+#include "game/action/core/ActorHandle.h"
+
+#include <cstdint>
+
+// --- presence and ids ---
+bool IsActorPresent(std::int32_t id);
+bool IsUnitActorId(std::int32_t id);
+bool IsCursorActorId(std::int32_t id);
+void MakeActorHandleOf(ActorHandle* out, std::int32_t id);
+// The status id of the actor at the handle's id; -1 without one.
+std::int32_t GetHandleActorId(ActorHandle handle);
+bool IsHandleActorUnit(ActorHandle handle, std::int32_t unitId);
+
+// --- position, orientation and model ---
+const Vector4& GetActorPosition(std::int32_t id);
+const Vector4& GetActorSecondPosition(std::int32_t id);
+const Vector4& GetActorRotation(std::int32_t id);
+float GetActorYaw(std::int32_t id);
+float GetActorGroundHeight(std::int32_t id);
+const Vector4& GetCursorPosition();
+bool IsActorModelValid(std::int32_t id);
+// The joint's matrix while the model is valid, else the identity.
+const Matrix44& GetActorJointMatrix(std::int32_t id, std::int32_t joint);
+
+// --- node attributes ---
+bool TestPlayerActionAttr(std::uint32_t player, std::int32_t code);
+bool IsActorAttr4(std::int32_t id);
+bool IsActorAttr39(std::int32_t id);
+bool IsActorFreeOfAttrSetA(std::int32_t id);
+bool HasActorAttr4Or5Or12(std::int32_t id);
+bool IsActorFreeOfAttrSetB(std::int32_t id);
+std::int32_t GetActorRideTargetId(std::int32_t id);
+bool HasActorRideTarget(std::int32_t id);
+
+// --- status, unit and input ---
+bool IsActorModelAvailable(std::int32_t id);
+bool HasActorLinkBits45(std::int32_t id);
+bool TestUnitActorStateBit22(std::int32_t id);
+bool IsActorMountKind(std::int32_t id);
+bool IsActorKind10(std::int32_t id);
+bool GetMountActorStateBit14(std::int32_t id);
+// HP of at most 20 percent; above 20 and at most 40 percent.
+bool IsActorHpCritical(std::int32_t id);
+bool IsActorHpLow(std::int32_t id);
+float GetActorShapeHeight(std::int32_t id);
+float GetActorStatusTimer(std::int32_t id);
+bool IsActorByteCounterAbove(std::int32_t id);
+bool IsAnyItemActorFlagged();
+std::uint64_t GetActorButtons(std::int32_t id);
+float GetActorMoveAngle(std::int32_t id);
+bool TestActorCollisionBit8(std::int32_t id);
+std::uint32_t GetActorCollisionPrimitives(std::int32_t id, Vector4* positions, std::uint32_t count, float* percents,
+                                          std::uint32_t* ids);
+bool ProbeGroundBelow(bool flag, const Vector4& position, float maxDrop, float* depth, Vector4* point);
+
+// --- the players' actors ---
+const Vector4& GetPlayerActorSecondPosition(std::uint32_t player);
+const Vector4& GetPlayerActorRotation(std::uint32_t player);
+float GetPlayerActorYaw(std::uint32_t player);
+float GetPlayerActorGroundHeight(std::uint32_t player);
+std::int32_t GetPlayerActorGroundMaterial(std::uint32_t player);
+std::uint64_t GetPlayerActorButtons(std::uint32_t player);
+float GetPlayerActorMoveAngle(std::uint32_t player);
+bool IsPlayerModelValid(std::uint32_t player);
+bool IsPlayerHpCritical(std::uint32_t player);
+bool IsPlayerHpLow(std::uint32_t player);
+
+// --- attack objects near an actor ---
+struct SNearbyAttackEntry {
+    Vector4 position;
+    Vector4 movement;
+    float radius;
+    float height;
+    std::uint8_t beamSample;
+    std::uint8_t link;
+};
+// Hostile attack objects around the actor, nearest first, a beam as samples along it;
+// at most maxCount entries.
+std::uint32_t CollectNearbyAttackObjects(std::int32_t id, SNearbyAttackEntry* out, std::uint32_t maxCount,
+                                         float radius, float halfAngle);

@@ -1,0 +1,113 @@
+#pragma once
+// The query layer between actors and the battle world: sides and hostility, owners
+// and players, the battle context, the actor kinds units and attack objects are made
+// as, and what the unit behind an actor id is doing. Free functions without state:
+// every call resolves its chain afresh (actor id -> actor -> status -> unit slot ->
+// army slot -> army record) and answers the row's missing value when a link is absent.
+#include "engine/math/MathTypes.h"
+#include "game/action/core/ActionWorld.h"
+#include "game/data/UnitKey.h"
+
+#include <cstdint>
+
+class CVeskDataBase;
+struct CConditionData;
+
+// --- sides and hostility ---
+std::uint32_t GetArmyIndexOfActor(const CVeskDataBase* actor);
+std::uint32_t GetActorSide(const CVeskDataBase* actor);
+std::uint32_t GetActorHostileSideMask(const CVeskDataBase* actor);
+std::uint32_t GetSideMaskOfTargetType(std::int32_t type);
+std::uint32_t GetSideHostileMask(std::int32_t side);
+bool IsActorHostileTo(const CVeskDataBase* actor, const CVeskDataBase* other);
+bool IsActorEnemyOfPlayer(const CVeskDataBase* actor);
+
+// --- owners and players ---
+std::uint32_t GetPlayerUnitId(std::uint32_t player);
+std::uint32_t GetPlayerCount();
+std::int32_t GetControllingPlayerOfUnit(std::int32_t unitSlot);
+bool GetControllingPlayerOfActor(const CVeskDataBase* actor, std::int32_t* player);
+std::int32_t GetMountKind(const CVeskDataBase* actor);
+CVeskDataBase* GetPlayerLinkedActorA();
+CVeskDataBase* GetPlayerLinkedActorB();
+
+// --- battle context ---
+bool IsSpecialScenarioActive();
+bool IsBattleFlag51or52Set();
+bool IsOncePerSecondPulse();
+bool IsExhibitionRunning();
+
+// --- actor kinds of units ---
+std::int32_t SelectBattleUnitKind(const CUnitKey& key);
+std::int32_t SelectVariantUnitKind(const CUnitKey& key);
+std::int32_t SelectSimpleUnitKind(const CUnitKey& key);
+std::int32_t SelectCrowdUnitKind(const CUnitKey& key);
+std::int32_t AdjustBattleUnitKind(const CUnitKey& key, std::int32_t kind);
+bool IsValidUnitKeyForQuery(const CUnitKey& key);
+
+// --- action-module queries by actor id ---
+bool TestActorActionAttr(std::int32_t actorId, std::int32_t code);
+bool TestActorActionAttr18or56(std::int32_t actorId);
+bool TestActorActionAttr39or7or85(std::int32_t actorId);
+std::int32_t GetActionParamWord(std::int32_t actorId);
+
+// --- unit records by actor id ---
+std::uint32_t GetArmySlotOfUnit(std::int32_t id);
+bool TestUnitArmyFlags(std::int32_t id, std::uint64_t mask);
+void SetUnitArmyFlags(std::int32_t id, std::uint64_t mask);
+void ClearUnitArmyFlags(std::int32_t id, std::uint64_t mask);
+bool IsUnitArmyFlag14or15(std::int32_t id);
+bool IsUnitArmyFlag21(std::int32_t id);
+bool IsUnitArmyFlag37(std::int32_t id);
+bool IsUnitArmyFlag54(std::int32_t id);
+bool IsUnitArmyFlag58(std::int32_t id);
+bool IsUnitArmyFlag48Allowed(std::int32_t id);
+bool IsUnitAttrBit3(std::int32_t id);
+bool IsUnitMarkedA(const CVeskDataBase* actor);
+bool IsUnitMarkedB(std::int32_t id);
+bool IsUnitMarkedC(std::int32_t id);
+std::int32_t TakeUnitFlag28Query(std::int32_t id);
+std::uint16_t GetUnitChargeCounter(std::int32_t id);
+void SetUnitArmyValueA(std::int32_t id, std::int32_t value);
+// A maximum of 0 answers as a missing unit does: 0.
+float GetHpRatioOfUnit(std::int32_t id);
+bool HasUnitCondition16(std::int32_t id);
+bool IsUnitFreeOfCondition16(std::int32_t id);
+bool HasUnitCondition(std::int32_t id, std::int32_t conditionId);
+std::int32_t GetUnitCondition17Word(std::int32_t id);
+bool IsUnitCondition17Open(std::int32_t id);
+bool IsUnitPartyMember(std::int32_t id);
+std::int32_t GetUnitDefeatKind(std::int32_t id);
+bool TrySpendUnitGauge(std::int32_t id, std::int32_t cost);
+std::int32_t GetUnitTypeClassOfUnit(std::int32_t id);
+std::int32_t GetPersonalIdOfUnit(std::int32_t id);
+
+// --- request bits ---
+void RequestActorFlagA(std::int32_t id, bool on);
+void RequestPlayerActorBit2(std::uint32_t player);
+void RequestPlayerActorBit6(std::uint32_t player);
+
+// --- pending condition requests (kept by unit actors, applied at their frame end) ---
+bool RequestConditionWithRate(std::int32_t target, std::int32_t conditionId, float rate, std::int32_t value,
+                              std::int32_t holder);
+bool RequestCondition(std::int32_t target, std::int32_t conditionId);
+bool RequestConditionArgument(std::int32_t target, std::int32_t argument);
+void RequestPartyCondition(std::int32_t target, std::int32_t conditionId, float rate, std::int32_t value,
+                           std::int32_t holder);
+
+// --- areas (0..159) ---
+bool IsAreaStateNot1(std::uint32_t area);
+bool IsAreaStateNot1or2(std::uint32_t area);
+bool IsAreaEnterableByUnit(std::int32_t id, std::uint32_t area);
+bool CanUnitPassBetweenAreas(std::int32_t id, std::uint32_t fromArea, std::uint32_t toArea);
+bool AreAreasConnectedForUnit(std::int32_t id, std::uint32_t areaA, std::uint32_t areaB);
+// The army operation: may the army pass from one area to the other.
+bool AreAreasConnected(std::uint32_t armySlot, std::uint32_t fromArea, std::uint32_t toArea);
+
+// --- the AI army record ---
+bool GetAlgArmyOfActor(const CVeskDataBase* actor, IActionWorld::SAlgArmyView* view);
+std::uint32_t GetAlgLeaderTargetArmy(const CVeskDataBase* actor);
+CVeskDataBase* GetAlgLeaderTargetActor(const CVeskDataBase* actor);
+bool IsAlgArmyEngaged(const CVeskDataBase* actor);
+// The point the army heads for: its group leader's command point, else its own goal.
+bool GetAlgArmyGoalPoint(const CVeskDataBase* actor, Vector4* point);

@@ -1,0 +1,73 @@
+#include "game/app/BattleSceneStandIn.h"
+
+#include "game/action/actions/ModuleBases.h"
+#include "game/action/core/ActionSystem.h"
+#include "game/action/core/ActorLookup.h"
+#include "game/action/core/DataBase.h"
+#include "game/battle/Battle.h"
+#include "game/battle/BattleActionWorld.h"
+#include "game/battle/BattleCollisionWorld.h"
+#include "game/stage/StageManager.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr std::int32_t kStandInUnitKind = 12;
+constexpr std::int32_t kStandInUnits[2] = {0, 1};
+float g_lastStandInSeparation = 0.0f;
+
+} // namespace
+
+CBattleSceneStandIn::CBattleSceneStandIn()
+    : m_battle(std::make_unique<CBattle>()), m_world(std::make_unique<CBattleActionWorld>()),
+      m_collision(std::make_unique<CBattleCollisionWorld>()), m_stage(std::make_unique<CStageManager>()) {
+    m_battle->GetSide(0)->hostileMask = 2;
+    m_battle->GetSide(1)->id = 1;
+    m_battle->GetSide(1)->hostileMask = 1;
+    m_stage->SetPlane(0.0f);
+    m_stage->SetReady(true);
+    CBattle::SetInstance(m_battle.get());
+    SetActionWorld(m_world.get());
+}
+
+CBattleSceneStandIn::~CBattleSceneStandIn() {
+    SetActionWorld(nullptr);
+    CBattle::SetInstance(nullptr);
+}
+
+void CBattleSceneStandIn::PlaceUnits() {
+    CVeskActionSystem* system = GetActionSystem();
+    if (system == nullptr) return;
+    for (std::int32_t side = 0; side < 2; ++side) {
+        const std::int32_t id = kStandInUnits[side];
+        CArmy& army = m_battle->GetArmy(static_cast<std::uint32_t>(id));
+        army.SetSide(side);
+        army.SetArmyIndex(static_cast<std::uint32_t>(id));
+        army.SetActorId(id);
+        army.SetMaxHp(100);
+        army.SetHp(100);
+        m_battle->SetActorArmySlot(static_cast<std::uint32_t>(id), static_cast<std::uint32_t>(id));
+        S_VESK_CREATE_REQUEST request;
+        request.kind = kStandInUnitKind;
+        request.id = id;
+        CVeskDataBase* actor = system->m_actors.CreateFromRequest(request);
+        if (actor == nullptr) continue;
+        // 100 apart at the field's centre: inside each other's body reach.
+        actor->GetPositionModule()->Place({32000.0f + 100.0f * static_cast<float>(side), 0.0f, 32000.0f, 1.0f});
+        actor->GetCollisionModule()->m_groupMask = 8;
+    }
+}
+
+float CBattleSceneStandIn::GetSeparation() const {
+    const CVeskDataBase* a = GetActorById(kStandInUnits[0]);
+    const CVeskDataBase* b = GetActorById(kStandInUnits[1]);
+    if (a == nullptr || b == nullptr) return 0.0f;
+    const Vector4& p = a->GetPositionModule()->GetPosition();
+    const Vector4& q = b->GetPositionModule()->GetPosition();
+    return std::sqrt((p.x - q.x) * (p.x - q.x) + (p.z - q.z) * (p.z - q.z));
+}
+
+void CBattleSceneStandIn::RecordSeparation() const { g_lastStandInSeparation = GetSeparation(); }
+
+float GetLastStandInSeparation() { return g_lastStandInSeparation; }

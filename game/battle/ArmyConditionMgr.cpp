@@ -1,0 +1,85 @@
+#include "game/battle/ArmyConditionMgr.h"
+
+#include "game/data/ConditionFixData.h"
+
+bool CArmyConditionMgr::AddLocked(std::uint32_t armySlot, const SRequest& request) {
+    if (armySlot >= kArmyCount) return false;
+    const CAllConditionData* table = CAllConditionData::GetInstance();
+    const CConditionData* record = table != nullptr ? table->GetById(request.conditionId) : nullptr;
+    if (record == nullptr) return false;
+    for (SActive& active : m_active[armySlot]) {
+        if (active.record != nullptr) continue;
+        active = {record, request.value, m_clock};
+        ++m_addCount;
+        return true;
+    }
+    return false;
+}
+
+bool CArmyConditionMgr::AddCondition(std::uint32_t armySlot, const SRequest& request) {
+    SRequest scaled = request;
+    scaled.value = static_cast<std::int32_t>(static_cast<float>(request.value) * request.rate);
+    std::lock_guard<std::mutex> guard(m_lock);
+    return AddLocked(armySlot, scaled);
+}
+
+bool CArmyConditionMgr::AddConditionDirect(std::uint32_t armySlot, const SRequest& request) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return AddLocked(armySlot, request);
+}
+
+void CArmyConditionMgr::AddConditionArgument(std::uint32_t armySlot, std::int32_t argument) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (armySlot < kArmyCount) m_arguments[armySlot] = argument;
+}
+
+void CArmyConditionMgr::RemoveAll(std::uint32_t armySlot) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (armySlot >= kArmyCount) return;
+    for (SActive& active : m_active[armySlot]) active = SActive{};
+}
+
+const CConditionData* CArmyConditionMgr::FindConditionData(std::uint32_t armySlot, std::int32_t kind) const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (armySlot >= kArmyCount) return nullptr;
+    for (const SActive& active : m_active[armySlot]) {
+        if (active.record != nullptr && active.record->kind == kind) return active.record;
+    }
+    return nullptr;
+}
+
+bool CArmyConditionMgr::HasCondition(std::uint32_t armySlot, std::int32_t kind) const {
+    return FindConditionData(armySlot, kind) != nullptr;
+}
+
+std::int32_t CArmyConditionMgr::GetMaxConditionValue(std::uint32_t armySlot, std::int32_t kind) const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    std::int32_t best = 0;
+    if (armySlot >= kArmyCount) return best;
+    for (const SActive& active : m_active[armySlot]) {
+        if (active.record != nullptr && active.record->kind == kind && active.value > best) best = active.value;
+    }
+    return best;
+}
+
+std::uint32_t CArmyConditionMgr::GetMaxConditionAge(std::uint32_t armySlot, std::int32_t kind) const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    std::uint32_t best = 0;
+    if (armySlot >= kArmyCount) return best;
+    for (const SActive& active : m_active[armySlot]) {
+        if (active.record == nullptr || active.record->kind != kind) continue;
+        const std::uint32_t age = m_clock - active.start;
+        if (age > best) best = age;
+    }
+    return best;
+}
+
+std::int32_t CArmyConditionMgr::GetLastArgument(std::uint32_t armySlot) const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return armySlot < kArmyCount ? m_arguments[armySlot] : 0;
+}
+
+std::uint32_t CArmyConditionMgr::GetAddCount() const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_addCount;
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The conditions active on each army: the condition record, its value and the battle
+// clock when it started. Adds come from the actors' frame ends on the stepping thread;
+// the reads also run on the job threads, so every access takes the manager's lock.
+#include <cstdint>
+#include <mutex>
+
+struct CConditionData;
+
+class CArmyConditionMgr {
+public:
+    static constexpr std::uint32_t kArmyCount = 536;
+    static constexpr std::uint32_t kPerArmy = 16;
+
+    struct SRequest {
+        std::int32_t conditionId = -1;
+        std::uint32_t giverSlot = 536;
+        std::int32_t value = 0;
+        float rate = 1.0f;
+    };
+
+    static CArmyConditionMgr* GetInstance() { return s_instance; }
+    static void SetInstance(CArmyConditionMgr* manager) { s_instance = manager; }
+
+    void SetClock(std::uint32_t clock) { m_clock = clock; }
+    // Adds the condition of the table to the army; false for an unknown condition, an
+    // army out of range or an army whose list is full.
+    bool AddCondition(std::uint32_t armySlot, const SRequest& request);
+    // The direct add: the request without its rate.
+    bool AddConditionDirect(std::uint32_t armySlot, const SRequest& request);
+    // The argument add: records the argument of conditions 200 and up.
+    void AddConditionArgument(std::uint32_t armySlot, std::int32_t argument);
+    void RemoveAll(std::uint32_t armySlot);
+
+    bool HasCondition(std::uint32_t armySlot, std::int32_t kind) const;
+    // The record of the army's first active condition of the kind; null when none.
+    const CConditionData* FindConditionData(std::uint32_t armySlot, std::int32_t kind) const;
+    std::int32_t GetMaxConditionValue(std::uint32_t armySlot, std::int32_t kind) const;
+    std::uint32_t GetMaxConditionAge(std::uint32_t armySlot, std::int32_t kind) const;
+    std::int32_t GetLastArgument(std::uint32_t armySlot) const;
+    // How many adds the manager took (tests and the battle log read it).
+    std::uint32_t GetAddCount() const;
+
+private:
+    struct SActive {
+        const CConditionData* record = nullptr;
+        std::int32_t value = 0;
+        std::uint32_t start = 0;
+    };
+    bool AddLocked(std::uint32_t armySlot, const SRequest& request);
+
+    static inline CArmyConditionMgr* s_instance = nullptr;
+    mutable std::mutex m_lock;
+    SActive m_active[kArmyCount][kPerArmy];
+    std::int32_t m_arguments[kArmyCount] = {};
+    std::uint32_t m_clock = 0;
+    std::uint32_t m_addCount = 0;
+};

@@ -1,0 +1,229 @@
+// The army, side, player, area, AI and collision answers of the battle for the actor
+// layer. Every missing link answers the interface's neutral value.
+#include "game/battle/AlgArmy.h"
+#include "game/battle/ArmyConditionMgr.h"
+#include "game/battle/Battle.h"
+#include "game/battle/BattleActionWorld.h"
+#include "game/battle/BattleCollisionWorld.h"
+#include "game/battle/BattleEnv.h"
+#include "game/battle/PlayerManager.h"
+
+namespace {
+
+const CArmy* BattleWorldArmy(std::uint32_t slot) {
+    const CBattle* battle = CBattle::GetInstance();
+    return battle != nullptr ? battle->GetArmyOrNull(slot) : nullptr;
+}
+CArmy* BattleWorldArmyMutable(std::uint32_t slot) {
+    CBattle* battle = CBattle::GetInstance();
+    return battle != nullptr ? battle->GetArmyOrNull(slot) : nullptr;
+}
+
+} // namespace
+
+void CBattleActionWorld::ApplyConditionRequest(std::uint32_t actorIndex, const SPendingCondition& request) {
+    // The entry names its target unit; the holder is the actor whose list held it.
+    CBattle* battle = CBattle::GetInstance();
+    CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance();
+    if (battle == nullptr || conditions == nullptr || request.giverUnitSlot < 0) return;
+    const std::uint32_t target = battle->GetActorArmySlot(static_cast<std::uint32_t>(request.giverUnitSlot));
+    if (target >= CBattle::kArmyCount) return;
+    const std::uint32_t holder = battle->GetActorArmySlot(actorIndex);
+    if (request.conditionId >= 0 && request.conditionId < 200) {
+        const CArmyConditionMgr::SRequest add = {request.conditionId, holder, request.value, request.rate};
+        if (request.remove == 1) {
+            conditions->AddCondition(target, add);
+        } else {
+            conditions->AddConditionDirect(target, add);
+        }
+    } else if (request.conditionArg >= 0 && request.conditionArg <= 99 && request.remove == 0) {
+        conditions->AddConditionArgument(target, request.conditionArg);
+    }
+}
+
+bool CBattleActionWorld::GetArmyFlags(std::uint32_t armySlot, std::uint64_t* flags) const {
+    const CArmy* army = BattleWorldArmy(armySlot);
+    if (army == nullptr) return false;
+    *flags = army->GetFlags();
+    return true;
+}
+void CBattleActionWorld::SetArmyFlags(std::uint32_t armySlot, std::uint64_t mask) {
+    if (CArmy* army = BattleWorldArmyMutable(armySlot)) army->SetFlags(mask);
+}
+void CBattleActionWorld::ClearArmyFlags(std::uint32_t armySlot, std::uint64_t mask) {
+    if (CArmy* army = BattleWorldArmyMutable(armySlot)) army->ClearFlags(mask);
+}
+bool CBattleActionWorld::TakeArmyFlags(std::uint32_t armySlot, std::uint64_t mask) {
+    CArmy* army = BattleWorldArmyMutable(armySlot);
+    return army != nullptr && army->TakeFlags(mask);
+}
+bool CBattleActionWorld::GetArmySecondFlags(std::uint32_t armySlot, std::uint32_t* flags) const {
+    const CArmy* army = BattleWorldArmy(armySlot);
+    if (army == nullptr) return false;
+    *flags = army->GetSecondFlags();
+    return true;
+}
+std::uint32_t CBattleActionWorld::GetArmyIndexOfSlot(std::uint32_t armySlot) const {
+    const CArmy* army = BattleWorldArmy(armySlot);
+    return army != nullptr ? army->GetArmyIndex() : CBattle::kArmyCount;
+}
+std::int32_t CBattleActionWorld::GetArmyActorId(std::uint32_t armySlot) const {
+    const CArmy* army = BattleWorldArmy(armySlot);
+    return army != nullptr ? army->GetActorId() : -1;
+}
+std::int32_t CBattleActionWorld::GetArmySide(std::uint32_t armySlot) const {
+    const CArmy* army = BattleWorldArmy(armySlot);
+    return army != nullptr ? army->GetSide() : 2;
+}
+bool CBattleActionWorld::GetArmyUnitKey(std::uint32_t armySlot, CUnitKey* key) const {
+    const CArmy* army = BattleWorldArmy(armySlot);
+    if (army == nullptr) return false;
+    *key = army->GetKey();
+    return true;
+}
+std::uint32_t CBattleActionWorld::GetLinkedArmySlot(std::uint32_t armySlot) const {
+    const CArmy* army = BattleWorldArmy(armySlot);
+    return army != nullptr ? army->GetLinkedArmySlot() : CBattle::kArmyCount;
+}
+std::uint16_t CBattleActionWorld::GetArmyChargeCounter(std::uint32_t armySlot) const {
+    const CArmy* army = BattleWorldArmy(armySlot);
+    return army != nullptr ? army->GetChargeCounter() : 0;
+}
+void CBattleActionWorld::SetArmyValueA(std::uint32_t armySlot, std::int32_t value) {
+    if (CArmy* army = BattleWorldArmyMutable(armySlot)) army->SetValueA(value);
+}
+std::int32_t CBattleActionWorld::GetArmyAreaIndex(std::uint32_t armySlot) const {
+    const CArmy* army = BattleWorldArmy(armySlot);
+    return army != nullptr ? static_cast<std::int32_t>(army->GetAreaIndex()) : 160;
+}
+std::int32_t CBattleActionWorld::GetArmyNavMode(std::uint32_t armySlot) const {
+    const CArmy* army = BattleWorldArmy(armySlot);
+    return army != nullptr ? army->GetNavMode() : 0;
+}
+std::int32_t CBattleActionWorld::GetArmyBattleEntryClass(std::uint32_t armySlot) const {
+    const CArmy* army = BattleWorldArmy(armySlot);
+    return army != nullptr ? army->GetBattleEntryClass() : 0;
+}
+
+bool CBattleActionWorld::HasArmyCondition(std::uint32_t armySlot, std::int32_t kind) const {
+    const CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance();
+    return conditions != nullptr && conditions->HasCondition(armySlot, kind);
+}
+const CConditionData* CBattleActionWorld::FindArmyConditionData(std::uint32_t armySlot, std::int32_t kind) const {
+    const CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance();
+    return conditions != nullptr ? conditions->FindConditionData(armySlot, kind) : nullptr;
+}
+std::int32_t CBattleActionWorld::GetMaxArmyConditionValue(std::uint32_t armySlot, std::int32_t kind) const {
+    const CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance();
+    return conditions != nullptr ? conditions->GetMaxConditionValue(armySlot, kind) : 0;
+}
+
+bool CBattleActionWorld::GetSideRecord(std::uint32_t side, std::uint32_t* id, std::uint32_t* hostileMask) const {
+    const CBattle* battle = CBattle::GetInstance();
+    const CBattleSide* record = battle != nullptr ? battle->GetSide(side) : nullptr;
+    if (record == nullptr) return false;
+    *id = record->id;
+    *hostileMask = record->hostileMask;
+    return true;
+}
+bool CBattleActionWorld::GetBattleEnvFlags(std::uint64_t* flags) const {
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    if (env == nullptr) return false;
+    *flags = env->GetFlags();
+    return true;
+}
+std::int32_t CBattleActionWorld::GetScenarioId() const {
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    return env != nullptr ? env->GetScenarioId() : -1;
+}
+bool CBattleActionWorld::GetPlayerCount(std::uint32_t* count) const {
+    const CPlayerManager* players = CPlayerManager::GetInstance();
+    if (players == nullptr) return false;
+    *count = players->GetPlayerCount();
+    return true;
+}
+bool CBattleActionWorld::GetPlayerUnitSlot(std::uint32_t player, std::uint32_t* unitSlot) const {
+    const CPlayerManager* players = CPlayerManager::GetInstance();
+    if (players == nullptr) return false;
+    *unitSlot = players->GetPlayerUnitId(player);
+    return true;
+}
+std::int32_t CBattleActionWorld::GetControllingPlayerIndex(const CUnitKey& key) const {
+    const CPlayerManager* players = CPlayerManager::GetInstance();
+    return players != nullptr ? players->GetControllingPlayer(key.partySlot) : -1;
+}
+bool CBattleActionWorld::GetPlayerArmyFields(std::uint32_t player, std::uint32_t* first, std::uint32_t* second) const {
+    const CPlayerManager* players = CPlayerManager::GetInstance();
+    if (players == nullptr) return false;
+    *first = players->GetPlayerArmy(player, 0);
+    *second = players->GetPlayerArmy(player, 1);
+    return true;
+}
+
+bool CBattleActionWorld::GetArea(std::uint32_t area, SAreaRecord* record) const {
+    const CBattle* battle = CBattle::GetInstance();
+    const CBattleArea* source = battle != nullptr ? battle->GetArea(area) : nullptr;
+    if (source == nullptr) return false;
+    record->state = source->state;
+    record->kind = source->kind;
+    for (std::uint32_t link = 0; link < 8; ++link) {
+        record->neighbours[link] = source->neighbours[link];
+        for (std::uint32_t mode = 0; mode < 2; ++mode) {
+            record->passBytes[link][mode][0] = source->passBytes[link][mode][0];
+            record->passBytes[link][mode][1] = source->passBytes[link][mode][1];
+        }
+    }
+    return true;
+}
+
+bool CBattleActionWorld::GetAlgArmy(std::uint32_t armyIndex, SAlgArmyView* view) const {
+    const CAlgManager* ai = CAlgManager::GetInstance();
+    const CAlgArmy* army = ai != nullptr ? ai->GetArmy(armyIndex) : nullptr;
+    if (army == nullptr) return false;
+    *view = *army;
+    return true;
+}
+
+std::int32_t CBattleActionWorld::GetUnitTypeClass(const CUnitKey& key) const {
+    const CUnitTypeManager* types = CUnitTypeManager::GetInstance();
+    const CUnitType* type = types != nullptr ? types->FindUnitType(key) : nullptr;
+    return type != nullptr ? type->GetKey().kind : -1;
+}
+std::int32_t CBattleActionWorld::GetUnitTypePersonalId(const CUnitKey& key) const {
+    const CUnitTypeManager* types = CUnitTypeManager::GetInstance();
+    const CUnitType* type = types != nullptr ? types->FindUnitType(key) : nullptr;
+    return type != nullptr ? static_cast<std::int32_t>(type->GetPersonalId()) : -1;
+}
+
+std::uint32_t CBattleActionWorld::CastCollisionRay(Vector4* hit, SCollisionHitInfo* info, const Vector4& start,
+                                                   const Vector4& direction, float length, std::uint64_t groupMask,
+                                                   ICollisionObjectVisitor* visitor) {
+    CBattleCollisionWorld* world = CBattleCollisionWorld::GetInstance();
+    if (world == nullptr) return CBattleCollisionWorld::kNone;
+    CBattleCollisionWorld::SHitInfo hitInfo;
+    const std::uint32_t id = world->CastRay(hit, &hitInfo, start, direction, length, groupMask, visitor);
+    if (id < CBattleCollisionWorld::kMaxObjects && info != nullptr) {
+        info->normal = hitInfo.normal;
+        info->objectId = hitInfo.objectId;
+    }
+    return id;
+}
+void CBattleActionWorld::GetCollisionObjectCentre(std::uint32_t objectId, Vector4* inOut) const {
+    if (const CBattleCollisionWorld* world = CBattleCollisionWorld::GetInstance()) world->GetObjectCentre(objectId, inOut);
+}
+Vector4 CBattleActionWorld::GetCollisionObjectExtent(std::uint32_t objectId) const {
+    const CBattleCollisionWorld* world = CBattleCollisionWorld::GetInstance();
+    return world != nullptr ? world->GetObjectExtent(objectId) : Vector4{0.0f, 0.0f, 0.0f, 0.0f};
+}
+Vector4 CBattleActionWorld::GetCollisionObjectPosition(std::uint32_t objectId) const {
+    const CBattleCollisionWorld* world = CBattleCollisionWorld::GetInstance();
+    return world != nullptr ? world->GetObjectPosition(objectId) : Vector4{0.0f, 0.0f, 0.0f, 0.0f};
+}
+std::int32_t CBattleActionWorld::GetCollisionObjectKind(std::uint32_t objectId) const {
+    const CBattleCollisionWorld* world = CBattleCollisionWorld::GetInstance();
+    return world != nullptr ? world->GetObjectKind(objectId) : 0;
+}
+std::uint16_t CBattleActionWorld::GetCollisionObjectTagValue(std::uint32_t objectId) const {
+    const CBattleCollisionWorld* world = CBattleCollisionWorld::GetInstance();
+    return world != nullptr ? world->GetObjectTagValue(objectId) : 0xFFFF;
+}

@@ -1,0 +1,106 @@
+#include "game/stage/StageManager.h"
+
+#include <cmath>
+
+namespace {
+CStageManager* g_stageManager = nullptr;
+constexpr Vector4 kStageDefaultNormal = {0.0f, 1.0f, 0.0f, 0.0f};
+} // namespace
+
+CStageManager::CStageManager() : m_areaKinds(kAreaCells * kAreaCells, 0) {
+    g_stageManager = this;
+    SetActionStage(this);
+}
+
+CStageManager::~CStageManager() {
+    if (g_stageManager == this) {
+        g_stageManager = nullptr;
+        SetActionStage(nullptr);
+    }
+}
+
+CStageManager* CStageManager::GetInstance() { return g_stageManager; }
+
+void CStageManager::SetPlane(float height) {
+    m_heights.clear();
+    m_countX = m_countZ = 0;
+    m_planeHeight = height;
+}
+
+bool CStageManager::SetHeightGrid(const float* heights, std::uint32_t countX, std::uint32_t countZ, float cellSize) {
+    if (heights == nullptr || countX < 2 || countZ < 2 || !(cellSize > 0.0f)) return false;
+    m_heights.assign(heights, heights + static_cast<std::size_t>(countX) * countZ);
+    m_countX = countX;
+    m_countZ = countZ;
+    m_cellSize = cellSize;
+    return true;
+}
+
+void CStageManager::SetAreaCellKind(std::uint32_t cellX, std::uint32_t cellZ, std::uint8_t kind) {
+    if (cellX < kAreaCells && cellZ < kAreaCells) m_areaKinds[cellZ * kAreaCells + cellX] = kind;
+}
+
+void CStageManager::SetStageModelShown(std::uint32_t model, std::int8_t shown) {
+    if (model < kMaxStageModels) m_modelShown[model] = shown;
+}
+
+bool CStageManager::IsInsideField(const Vector4& position) {
+    // Written so that NaN coordinates count as outside.
+    return position.x >= 0.0f && position.x < kFieldSize && position.z >= 0.0f && position.z < kFieldSize;
+}
+
+std::uint8_t CStageManager::GetAreaCellValue(const Vector4& position) const {
+    if (!IsInsideField(position)) return 0;
+    const auto x = static_cast<std::uint32_t>(position.x / kAreaCellSize);
+    const auto z = static_cast<std::uint32_t>(position.z / kAreaCellSize);
+    return m_areaKinds[z * kAreaCells + x];
+}
+
+bool CStageManager::IsAreaKind14(const Vector4& position) const {
+    return !IsInsideField(position) || GetAreaCellValue(position) == kAreaKindOutside;
+}
+
+float CStageManager::GetTerrainHeight(const Vector4& position, Vector4* normal) const {
+    if (normal != nullptr) *normal = kStageDefaultNormal;
+    if (!IsInsideField(position)) return 0.0f;
+    if (m_heights.empty()) return m_planeHeight;
+    // Bilinear over the grid cell; beyond the grid the border cells carry on flat.
+    const float gx = position.x / m_cellSize;
+    const float gz = position.z / m_cellSize;
+    const float maxX = static_cast<float>(m_countX - 1);
+    const float maxZ = static_cast<float>(m_countZ - 1);
+    const float cx = gx < maxX ? gx : maxX;
+    const float cz = gz < maxZ ? gz : maxZ;
+    std::uint32_t ix = static_cast<std::uint32_t>(cx);
+    std::uint32_t iz = static_cast<std::uint32_t>(cz);
+    if (ix >= m_countX - 1) ix = m_countX - 2;
+    if (iz >= m_countZ - 1) iz = m_countZ - 2;
+    const float fx = cx - static_cast<float>(ix);
+    const float fz = cz - static_cast<float>(iz);
+    const float h00 = m_heights[iz * m_countX + ix];
+    const float h10 = m_heights[iz * m_countX + ix + 1];
+    const float h01 = m_heights[(iz + 1) * m_countX + ix];
+    const float h11 = m_heights[(iz + 1) * m_countX + ix + 1];
+    const float h0 = h00 + (h10 - h00) * fx;
+    const float h1 = h01 + (h11 - h01) * fx;
+    if (normal != nullptr) {
+        const float dx = ((h10 - h00) * (1.0f - fz) + (h11 - h01) * fz) / m_cellSize;
+        const float dz = ((h01 - h00) * (1.0f - fx) + (h11 - h10) * fx) / m_cellSize;
+        const float length = std::sqrt(dx * dx + 1.0f + dz * dz);
+        *normal = {-dx / length, 1.0f / length, -dz / length, 0.0f};
+    }
+    return h0 + (h1 - h0) * fz;
+}
+
+float CStageManager::GetGroundHeight(const Vector4& position, Vector4* normal, std::int32_t* surfaceKind) const {
+    if (normal != nullptr) *normal = kStageDefaultNormal;
+    if (surfaceKind != nullptr) *surfaceKind = -1;
+    if (!m_ready || IsAreaKind14(position)) return 0.0f;
+    const float height = GetTerrainHeight(position, normal);
+    if (!(height > 0.0f)) return 0.0f;
+    return height < kMaxHeight ? height : kMaxHeight;
+}
+
+float GetGroundHeight(const Vector4& position, Vector4* normal, std::int32_t* surfaceKind) {
+    return GetActionStage().GetGroundHeight(position, normal, surfaceKind);
+}

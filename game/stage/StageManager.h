@@ -1,0 +1,64 @@
+#pragma once
+// The stage as the actors read it so far: whether it is ready, the terrain of the
+// field (a flat plane or a small height grid), the 256 x 256 area grid of 250-unit
+// cells and the shown state of the stage models. While it exists it answers the actor
+// layer's stage queries.
+#include "engine/math/MathTypes.h"
+#include "game/action/core/ActionStage.h"
+
+#include <cstdint>
+#include <vector>
+
+class CStageManager final : public IActionStage {
+public:
+    static constexpr float kFieldSize = 64000.0f;
+    static constexpr float kMaxHeight = 30000.0f;
+    static constexpr std::uint32_t kAreaCells = 256;
+    static constexpr float kAreaCellSize = 250.0f;
+    static constexpr std::uint32_t kMaxStageModels = 64;
+    static constexpr std::uint8_t kAreaKindOutside = 14;
+
+    CStageManager();
+    ~CStageManager() override;
+    CStageManager(const CStageManager&) = delete;
+    CStageManager& operator=(const CStageManager&) = delete;
+    static CStageManager* GetInstance();
+
+    void SetReady(bool ready) { m_ready = ready; }
+    bool IsReady() const { return m_ready; }
+    void SetPlane(float height);
+    // countX x countZ heights, row by row along x, cellSize apart from the origin.
+    // False (and nothing kept) for fewer than 2 x 2 heights or a cell size not above 0.
+    bool SetHeightGrid(const float* heights, std::uint32_t countX, std::uint32_t countZ, float cellSize);
+    void SetAreaCellKind(std::uint32_t cellX, std::uint32_t cellZ, std::uint8_t kind);
+    void SetStageModelShown(std::uint32_t model, std::int8_t shown);
+    void SetStageModelCount(std::uint32_t count) { m_modelCount = count < kMaxStageModels ? count : kMaxStageModels; }
+
+    // The terrain height at (x, z); 0 outside the stage.
+    float GetTerrainHeight(const Vector4& position, Vector4* normal) const;
+    // The value of the area grid at the position; 0 outside it.
+    std::uint8_t GetAreaCellValue(const Vector4& position) const;
+
+    float GetGroundHeight(const Vector4& position, Vector4* normal, std::int32_t* surfaceKind) const override;
+    bool IsAreaKind14(const Vector4& position) const override;
+    std::uint32_t GetStageModelCount() const override { return m_modelCount; }
+    bool IsStageModelShown(std::uint32_t model) const override {
+        return model < m_modelCount && m_modelShown[model] > 0;
+    }
+
+private:
+    static bool IsInsideField(const Vector4& position);
+
+    bool m_ready = false;
+    float m_planeHeight = 0.0f;
+    std::vector<float> m_heights;
+    std::uint32_t m_countX = 0;
+    std::uint32_t m_countZ = 0;
+    float m_cellSize = 0.0f;
+    std::vector<std::uint8_t> m_areaKinds;
+    std::uint32_t m_modelCount = 0;
+    std::int8_t m_modelShown[kMaxStageModels] = {};
+};
+
+// The ground height at a position: 0 while no stage is ready (see CStageManager).
+float GetGroundHeight(const Vector4& position, Vector4* normal, std::int32_t* surfaceKind);

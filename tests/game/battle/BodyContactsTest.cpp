@@ -1,0 +1,152 @@
+// Bodies pushed apart by their weights and the rules that change them, and bodies
+// against surfaces: stepped over when low, handed on otherwise.
+#include "game/action/actions/ActionTimeState.h"
+#include "game/action/core/ActionStage.h"
+#include "game/action/core/BodyContacts.h"
+#include "game/action/core/StateBits.h"
+#include "tests/game/battle/BattleWorldFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class BodyContactsTest : public BattleWorldTest {
+protected:
+    void SetUp() override {
+        BattleWorldTest::SetUp();
+        // Push base 100, step tolerance 30, step heights 40 and 20.
+        SetCommonWords({{108, 100}, {14, 30}, {16, 40}, {17, 20}});
+        m_a = PlaceUnit(1, 1, 0);
+        m_b = PlaceUnit(2, 2, 0);
+        // A scene without combat set-up starts with action-state bit 1 set; these
+        // cases start from a plain battle.
+        SetActionStateFlags(0);
+    }
+    Vector4 PushOf(CVeskDataBase* actor) { return actor->GetCollisionModule()->m_bodyPush; }
+    void SetActionStateFlags(std::uint32_t flags) {
+        ClearNextStateFlags(0xFFFFFFFFu);
+        SetNextStateFlags(flags);
+        SwapTimeState();
+    }
+    CVeskDataBase* m_a = nullptr;
+    CVeskDataBase* m_b = nullptr;
+    const Vector4 m_contact = {10.0f, 4.0f, -2.0f, 1.0f};
+};
+
+TEST_F(BodyContactsTest, EqualWeightsMoveBothByHalfInOppositeDirections) {
+    PushBodiesApart(1, 2, 0, 0, m_contact);
+    EXPECT_EQ(PushOf(m_a).x, 5.0f);
+    EXPECT_EQ(PushOf(m_a).y, 2.0f);
+    EXPECT_EQ(PushOf(m_a).w, 1.0f);
+    EXPECT_EQ(PushOf(m_b).x, -5.0f);
+    EXPECT_EQ(PushOf(m_b).z, 1.0f);
+    EXPECT_EQ(PushOf(m_b).w, 1.0f);
+    // The same actor twice: nothing.
+    m_a->GetCollisionModule()->m_bodyPush = {};
+    PushBodiesApart(1, 1, 0, 0, m_contact);
+    EXPECT_EQ(PushOf(m_a).x, 0.0f);
+}
+
+TEST_F(BodyContactsTest, ADifferenceOfBaseOrMoreLeavesTheHeavierWhereItIs) {
+    const struct {
+        float wA, wB, shareA, shareB;
+    } kCases[] = {{150.0f, 50.0f, 0.0f, -1.0f}, {0.0f, 300.0f, 1.0f, 0.0f}, {75.0f, 25.0f, 0.25f, -0.75f}};
+    for (const auto& c : kCases) {
+        m_a->GetCollisionModule()->m_pushWeight = c.wA;
+        m_b->GetCollisionModule()->m_pushWeight = c.wB;
+        PushBodiesApart(1, 2, 0, 0, {4.0f, 0.0f, 0.0f, 1.0f});
+        EXPECT_EQ(PushOf(m_a).x, 4.0f * c.shareA) << c.wA << " " << c.wB;
+        EXPECT_EQ(PushOf(m_b).x, 4.0f * c.shareB) << c.wA << " " << c.wB;
+    }
+    // A base of 0 from the table leaves only the order of the weights.
+    EXPECT_EQ(ContactShareOfB(2.0f, 1.0f, 0.0f), 1.0f);
+    EXPECT_EQ(ContactShareOfB(1.0f, 2.0f, 0.0f), 0.0f);
+    EXPECT_EQ(ContactShareOfB(1.0f, 1.0f, 0.0f), 0.5f);
+}
+
+TEST_F(BodyContactsTest, APlayerPushingAFriendStaysUnlessActionStateBit1Reverses) {
+    m_a->GetStatusModule()->SetState(actorstate::kPlayerControlled);
+    PushBodiesApart(1, 2, 0, 0, m_contact);
+    EXPECT_EQ(PushOf(m_a).x, 0.0f);
+    EXPECT_EQ(PushOf(m_b).x, -10.0f);
+    EXPECT_NE(m_b->GetCollisionModule()->m_flags & (1u << 6), 0u);
+    // Against an enemy the player's weight stays its own.
+    m_battle->GetArmy(2).SetSide(1);
+    PushBodiesApart(1, 2, 0, 0, m_contact);
+    EXPECT_EQ(PushOf(m_a).x, 5.0f);
+    m_battle->GetArmy(2).SetSide(0);
+    SetActionStateFlags(actionflags::kFlatScenario);
+    PushBodiesApart(1, 2, 0, 0, m_contact);
+    EXPECT_EQ(PushOf(m_a).x, 10.0f);
+    EXPECT_EQ(PushOf(m_b).x, 0.0f);
+    SetActionStateFlags(0);
+}
+
+TEST_F(BodyContactsTest, SplitAndPullHandTheirVectorsOn) {
+    SplitPushEvenly(1, 2, m_contact);
+    EXPECT_EQ(m_a->GetCollisionModule()->m_bodyValue.x, 5.0f);
+    EXPECT_EQ(m_b->GetCollisionModule()->m_bodyValue.x, -5.0f);
+    CVeskModulePositionBase* place = m_a->GetPositionModule();
+    place->m_position = {1.0f, 2.0f, 3.0f, 1.0f};
+    place->m_referencePoint = {4.0f, 2.0f, 1.0f, 1.0f};
+    PullTowardReference(1, 7);
+    EXPECT_EQ(m_a->GetCollisionModule()->m_bodyFlagKind, 7);
+    EXPECT_EQ(m_a->GetCollisionModule()->m_bodyFlagVector.x, 3.0f);
+    EXPECT_EQ(m_a->GetCollisionModule()->m_bodyFlagVector.z, -2.0f);
+}
+
+TEST_F(BodyContactsTest, ALowSurfaceIsSteppedOverAndAHighOneHandedOn) {
+    CBattleCollisionWorld collision;
+    SBattleCollisionObject object;
+    object.kind = 1;
+    fzgl::S_ORIENTED_BOX box{};
+    box.axis[0] = {1.0f, 0.0f, 0.0f, 0.0f};
+    box.axis[1] = {0.0f, 1.0f, 0.0f, 0.0f};
+    box.axis[2] = {0.0f, 0.0f, 1.0f, 0.0f};
+    box.centre = {0.0f, 10.0f, 0.0f, 1.0f};
+    box.halfExtents = {50.0f, 15.0f, 50.0f, 0.0f};
+    const std::uint32_t low = collision.AddBox(object, box); // top at 25
+    box.centre.y = 40.0f;
+    const std::uint32_t high = collision.AddBox(object, box); // top at 55
+    m_a->GetPositionModule()->m_groundHeight = 0.0f;
+    ResolveBodyAgainstSurface(1, 4, low, 0, m_contact);
+    EXPECT_EQ(m_a->GetCollisionModule()->m_bodyFlagKind, -1);
+    // Above the tolerance: the probe finds nothing in the way and the contact goes on.
+    ResolveBodyAgainstSurface(1, 4, high, 0, m_contact);
+    EXPECT_EQ(m_a->GetCollisionModule()->m_bodyFlagKind, 4);
+    EXPECT_EQ(m_a->GetCollisionModule()->m_bodyFlagVector.x, 10.0f);
+    // A surface of the actor's own ground kind is left alone.
+    m_a->GetCollisionModule()->m_bodyFlagKind = -1;
+    m_a->GetPositionModule()->m_groundMaterialId = 4;
+    ResolveBodyAgainstSurface(1, 4, high, 0, m_contact);
+    EXPECT_EQ(m_a->GetCollisionModule()->m_bodyFlagKind, -1);
+}
+
+TEST(BodyContactSlopes, GentleMeansTiltedUnderFortyDegrees) {
+    EXPECT_FALSE(IsGentleSlope({0.0f, 1.0f, 0.0f, 0.0f}));
+    EXPECT_TRUE(IsGentleSlope({0.5f, 0.8660254f, 0.0f, 0.0f}));   // 30 degrees
+    EXPECT_FALSE(IsGentleSlope({0.7071068f, 0.7071068f, 0.0f, 0.0f})); // 45 degrees
+    EXPECT_FALSE(IsGentleSlope({0.0f, 0.0f, 0.0f, 1.0f}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BodyContactsTest, TheFramesContactPassPushesOverlappingBodiesApart) {
+    // Unit shape radius is 200 at scale 100: two units 300 apart overlap by 100.
+    m_a->GetPositionModule()->Place({1000.0f, 0.0f, 1000.0f, 1.0f});
+    m_b->GetPositionModule()->Place({1300.0f, 0.0f, 1000.0f, 1.0f});
+    CVeskDataBase* far = PlaceUnit(3, 3, 0, {5000.0f, 0.0f, 5000.0f, 1.0f});
+    RunActionPostCollisionPhase();
+    EXPECT_EQ(PushOf(m_a).x, 0.0f); // collides with nothing yet
+    m_a->GetCollisionModule()->m_groupMask = 8;
+    m_b->GetCollisionModule()->m_groupMask = 8;
+    far->GetCollisionModule()->m_groupMask = 8;
+    RunActionPostCollisionPhase();
+    EXPECT_EQ(PushOf(m_a).x, -50.0f);
+    EXPECT_EQ(PushOf(m_b).x, 50.0f);
+    EXPECT_EQ(PushOf(far).x, 0.0f);
+}
+
+} // namespace
