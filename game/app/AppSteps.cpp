@@ -1,6 +1,7 @@
 #include "game/app/AppSteps.h"
 
 #include "game/app/AppOnline.h"
+#include "game/app/story/StoryAdvanceMgr.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/data/AppData.h"
 #include "game/data/GameParameterBlocks.h"
@@ -181,7 +182,7 @@ const AppStep kCreateSingletonsSteps[] = {
     {"ModelResourceManagers", StepCreateModelResourceManagers, false},
     {"ActionSystem", StepCreateActionSystem, false},
     {"EffectSystem", nullptr, false},
-    {"CStoryAdvanceMgr", nullptr, false},
+    {"CStoryAdvanceMgr", Always<CStoryAdvanceMgr::CreateAndRegister>, false},
     {"LoadAllyMonsterText", Always<LoadAllyMonsterText>, false},
     {"TextDrawerLanguage", nullptr, false},
 };
@@ -198,7 +199,7 @@ const AppStep kTermSteps[] = {
 };
 
 const AppStep kDestroySingletonsSteps[] = {
-    {"CStoryAdvanceMgr", nullptr, false},
+    {"CStoryAdvanceMgr", Always<CStoryAdvanceMgr::UnregisterAndDestroy>, false},
     {"EffectSystem", nullptr, false},
     {"ActionSystem", StepDestroyActionSystem, false},
     {"CTrophyManager::Destroy", Always<CTrophyManager::Destroy>, false},
