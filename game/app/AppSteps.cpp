@@ -2,6 +2,7 @@
 
 #include "game/app/AppOnline.h"
 #include "game/app/story/StoryAdvanceMgr.h"
+#include "game/app/town/TownManager.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/data/AppData.h"
 #include "game/data/GameParameterBlocks.h"
@@ -183,6 +184,7 @@ const AppStep kCreateSingletonsSteps[] = {
     {"ActionSystem", StepCreateActionSystem, false},
     {"EffectSystem", nullptr, false},
     {"CStoryAdvanceMgr", Always<CStoryAdvanceMgr::CreateAndRegister>, false},
+    {"CTownManager", Always<CTownManager::Create>, false},
     {"LoadAllyMonsterText", Always<LoadAllyMonsterText>, false},
     {"TextDrawerLanguage", nullptr, false},
 };
@@ -200,6 +202,7 @@ const AppStep kTermSteps[] = {
 
 const AppStep kDestroySingletonsSteps[] = {
     {"CStoryAdvanceMgr", Always<CStoryAdvanceMgr::UnregisterAndDestroy>, false},
+    {"CTownManager", Always<CTownManager::Destroy>, false},
     {"EffectSystem", nullptr, false},
     {"ActionSystem", StepDestroyActionSystem, false},
     {"CTrophyManager::Destroy", Always<CTrophyManager::Destroy>, false},
