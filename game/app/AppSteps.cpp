@@ -9,6 +9,7 @@
 #include "game/data/GameTextSet.h"
 #include "game/data/SystemText.h"
 #include "game/main/DataArchive.h"
+#include "game/main/ExhibitionManager.h"
 #include "game/main/FileCacheManager.h"
 #include "game/main/Main.h"
 #include "game/main/TrophyManager.h"
@@ -176,7 +177,7 @@ const AppStep kCreateSingletonsSteps[] = {
     {"CBattleEnv", nullptr, false},
     {"COnlineManager::Create", CreateOnlineLayer, false},
     {"CSituVoiceManager", nullptr, false},
-    {"CExhibitionManager", nullptr, false},
+    {"CExhibitionManager", Always<CExhibitionManager::Create>, false},
     {"InitAppData", StepInitAppData, false},
     {"CTrophyManager::Create", Always<CTrophyManager::Create>, false},
     {"SoundManagersSecond", nullptr, false},
@@ -208,7 +209,7 @@ const AppStep kDestroySingletonsSteps[] = {
     {"CTrophyManager::Destroy", Always<CTrophyManager::Destroy>, false},
     {"COnlineManager::Destroy", Always<DestroyOnlineLayer>, false},
     {"CBattleEnv", nullptr, false},
-    {"CExhibitionManager", nullptr, false},
+    {"CExhibitionManager", Always<CExhibitionManager::Destroy>, false},
     {"CSituVoiceManager", nullptr, false},
     {"CRealTimeUpdater", Always<DestroyRealTimeUpdater>, false},
     {"GameParameterBlocks::Destroy", Always<GameParameterBlocks::Destroy>, false},
