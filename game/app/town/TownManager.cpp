@@ -16,25 +16,12 @@ bool TownBit(const std::uint32_t* words, std::uint32_t bit) { return (words[bit 
 } // namespace
 
 void CTownManager::Initialize() {
-    m_collectAll = 0;
+    ResetEventContext();
     ClearCollectedLists();
-    for (std::uint8_t& p : m_placed) p = 0;
-    m_mode = -1;
-    m_modeValue = 0;
-    m_perLine = 0;
-    m_talkRoute = -1;
-    m_partner = kTownNoUnit;
-    m_quiet = 0;
-    m_choice = 0;
-    m_scriptValue = -1;
     m_talkMode = -1;
     m_noEvent = 0;
-    m_menuValue = -1;
     ResetTalkList();
-    m_talkListStarted = 0;
     for (std::int32_t& a : m_specialAngles) a = 0;
-    for (std::uint8_t& f : m_flagSnapshot) f = 0;
-    for (std::int32_t& q : m_questSnapshot) q = -1;
     m_npc38 = {kTownNoUnit, 0, 0};
     m_followA.home[1] = 0.0f;
     ResetFollowA();

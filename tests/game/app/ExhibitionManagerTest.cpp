@@ -117,14 +117,14 @@ protected:
         w.words12to14[1] = 35;
         w.words12to14[2] = 640;
         w.rotation[1] = 18; // 90 degrees
-        Put(*CAllWeaponFixData::GetInstance(), w);
+        PutTableRecord<CAllWeaponFixData>(w);
         CMonsterMemoFixData m;
         m.Reset();
         m.monsterId = 24;
         m.words2to4[0] = static_cast<std::uint16_t>(-5);
         m.words2to4[1] = 60;
         m.words2to4[2] = 20000; // beyond the clamp: 15,000
-        Put(*CAllMonsterMemoFixData::GetInstance(), m);
+        PutTableRecord<CAllMonsterMemoFixData>(m);
     }
     void TearDown() override {
         CExhibitionManager::Destroy();
@@ -132,13 +132,6 @@ protected:
         CAllWeaponFixData::Destroy();
         CAllMonsterMemoFixData::Destroy();
         StoryWorld::TearDown();
-    }
-    template <class Table>
-    static void Put(Table& table, const typename Table::Record& r) {
-        fixtures::Bytes stored = fixtures::WriteRecord(r);
-        CArchive ar;
-        ar.Open(ArchiveMode::Read, static_cast<std::uint32_t>(stored.size()), stored.data());
-        table.ReadAll(ar, true);
     }
     CExhibitionManager& Ex() { return *CExhibitionManager::GetInstance(); }
     // One host frame: step, record, draw.

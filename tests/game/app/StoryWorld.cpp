@@ -17,19 +17,6 @@ void EnsureStoryTestHeap() {
     ASSERT_TRUE(SystemHeap::Instance().Initialize(block, kSize));
 }
 
-namespace {
-
-template <class Table>
-void StoryPutRecord(const typename Table::Record& r) {
-    if (Table::GetInstance() == nullptr) Table::Create();
-    fixtures::Bytes stored = fixtures::WriteRecord(r);
-    CArchive ar;
-    ar.Open(ArchiveMode::Read, static_cast<std::uint32_t>(stored.size()), stored.data());
-    Table::GetInstance()->ReadOneInsertOrReplace(ar);
-}
-
-} // namespace
-
 void StoryWorld::SetUp() {
     EnsureStoryTestHeap();
     GameParameterBlocks::Create();
@@ -41,7 +28,7 @@ void StoryWorld::SetUp() {
         item.Reset();
         item.id = id;
         item.bag = id < 10 ? 1 : 0;
-        StoryPutRecord<CAllItemFixData>(item);
+        PutTableRecord<CAllItemFixData>(item);
     }
     m_block = std::make_unique<CGameSaveData>();
     m_block->Reset();
@@ -71,5 +58,5 @@ void StoryWorld::SetScenarioRow(std::int16_t id, std::uint8_t type) {
     row.Reset();
     row.id = id;
     row.type = type;
-    StoryPutRecord<CAllBtlSnFixData>(row);
+    PutTableRecord<CAllBtlSnFixData>(row);
 }

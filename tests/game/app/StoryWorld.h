@@ -5,6 +5,7 @@
 #include "game/app/story/StoryAdvanceMgr.h"
 #include "game/data/BattleFixData.h"
 #include "game/data/GameSaveData.h"
+#include "tools/fixtures/StoredRecords.h"
 #include "tools/fixtures/StoryTableBuilder.h"
 
 #include <gtest/gtest.h>
@@ -29,3 +30,14 @@ protected:
 
 // Lays a system heap over a private block of the test program.
 void EnsureStoryTestHeap();
+
+// Adds or replaces a record of a fixed table through its stored form, creating the
+// table when missing.
+template <class Table>
+void PutTableRecord(const typename Table::Record& r) {
+    if (Table::GetInstance() == nullptr) Table::Create();
+    fixtures::Bytes stored = fixtures::WriteRecord(r);
+    CArchive ar;
+    ar.Open(ArchiveMode::Read, static_cast<std::uint32_t>(stored.size()), stored.data());
+    ASSERT_GE(Table::GetInstance()->ReadOneInsertOrReplace(ar), 0);
+}

@@ -9,15 +9,6 @@
 
 namespace {
 
-template <class Table>
-void TownPutRecord(const typename Table::Record& r) {
-    if (Table::GetInstance() == nullptr) Table::Create();
-    fixtures::Bytes stored = fixtures::WriteRecord(r);
-    CArchive ar;
-    ar.Open(ArchiveMode::Read, static_cast<std::uint32_t>(stored.size()), stored.data());
-    ASSERT_GE(Table::GetInstance()->ReadOneInsertOrReplace(ar), 0);
-}
-
 TownRecorder::Unit* TownUnitAt(std::uint32_t slot) {
     TownRecorder& r = TownRecorder::Get();
     return slot < r.units.size() ? &r.units[slot] : nullptr;
@@ -169,20 +160,20 @@ void TownWorld::Trigger(std::int16_t slot, std::int16_t lowest, std::int16_t lim
     t.Reset();
     t = {};
     static_cast<CEventRecordFields&>(t) = {m_nextTrigger++, slot, lowest, limit, conditionSet, actionSet};
-    TownPutRecord<CAllTownEventData>(t);
+    PutTableRecord<CAllTownEventData>(t);
 }
 
 void TownWorld::Condition(std::int16_t set, std::int16_t kind, std::int16_t a, std::int16_t b) {
     CTownConditionData c;
     static_cast<CGroupedKindRecord&>(c) = {m_nextCondition++, set, kind, {a, b}};
-    TownPutRecord<CAllTownConditionData>(c);
+    PutTableRecord<CAllTownConditionData>(c);
     Town().RebuildRuleIndex();
 }
 
 void TownWorld::Action(std::int16_t set, std::int16_t kind, std::int16_t p0, std::int16_t p1, std::int16_t p2,
                        std::int16_t p3, std::int16_t p4, std::int16_t p5) {
     CTownEffectData e{m_nextAction++, set, kind, {p0, p1, p2, p3, p4, p5}};
-    TownPutRecord<CAllTownEffectData>(e);
+    PutTableRecord<CAllTownEffectData>(e);
     Town().RebuildRuleIndex();
 }
 
