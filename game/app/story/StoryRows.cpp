@@ -1,32 +1,41 @@
 #include "game/app/story/StoryRows.h"
 
-const CStoryStep& StoryRow(std::uint32_t n) {
-    static const CStoryStep kStoryDefaultRow = [] {
-        CStoryAdvanceData data;
-        data.Reset();
-        return data.steps[0];
+namespace {
+
+const CStoryAdvanceData& StoryDefaultData() {
+    static const CStoryAdvanceData* const data = [] {
+        static CStoryAdvanceData d;
+        d.Reset();
+        return &d;
     }();
-    const CAllStoryAdvanceData* table = CAllStoryAdvanceData::GetInstance();
-    if (table == nullptr || n >= kStoryRows || table->GetCount() < 1) return kStoryDefaultRow;
-    const CStoryAdvanceData* record = table->GetByIndex(0);
-    return record != nullptr ? record->steps[n] : kStoryDefaultRow;
+    return *data;
 }
 
+// The story's rows, or a story of default rows (no line) without a loaded table.
+const CStoryStep* StoryRowArray() {
+    const CAllStoryAdvanceData* table = CAllStoryAdvanceData::GetInstance();
+    const CStoryAdvanceData* record = table != nullptr && table->GetCount() >= 1 ? table->GetByIndex(0) : nullptr;
+    return (record != nullptr ? *record : StoryDefaultData()).steps;
+}
+
+} // namespace
+
+const CStoryStep& StoryRow(std::uint32_t n) { return n < kStoryRows ? StoryRowArray()[n] : StoryDefaultData().steps[0]; }
+
 std::uint16_t FindStoryRowByLabel(std::int32_t line, std::int32_t label) {
+    const CStoryStep* rows = StoryRowArray();
     for (std::uint32_t n = 0; n + 1 < kStoryRows; ++n) {
-        const CStoryStep& row = StoryRow(n);
-        if (row.group != line || row.step != label) continue;
-        const CStoryStep& next = StoryRow(n + 1);
-        if (next.group != line || next.step != label) return static_cast<std::uint16_t>(n);
+        if (rows[n].group != line || rows[n].step != label) continue;
+        if (rows[n + 1].group != line || rows[n + 1].step != label) return static_cast<std::uint16_t>(n);
     }
     return kStoryNoRow;
 }
 
 std::uint16_t NextStoryConditionRow(std::int32_t line, std::uint32_t cursor) {
+    const CStoryStep* rows = StoryRowArray();
     for (std::uint32_t n = cursor; n < kStoryRows; ++n) {
-        const CStoryStep& row = StoryRow(n);
-        if (row.group != line) return kStoryNoRow;
-        if (IsStoryConditionRow(row)) return static_cast<std::uint16_t>(n);
+        if (rows[n].group != line) return kStoryNoRow;
+        if (IsStoryConditionRow(rows[n])) return static_cast<std::uint16_t>(n);
     }
     return kStoryNoRow;
 }
