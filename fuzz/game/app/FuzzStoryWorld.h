@@ -55,10 +55,16 @@ struct FuzzStoryWorld {
         table.ReadOneInsertOrReplace(ar);
     }
 
-    // A new game, current, with a fresh manager state.
+    // A new game, current, with a fresh manager state. The new game is made once and
+    // copied: a block reset for every input costs more than the input's own work.
     void NewGame() {
-        block.Reset();
-        block.importantBag.ResetBag(CBagSaveData::kImportant);
+        static const CGameSaveData* const fresh = [] {
+            auto* g = new CGameSaveData;
+            g->Reset();
+            g->importantBag.ResetBag(CBagSaveData::kImportant);
+            return g;
+        }();
+        block = *fresh;
         SetCurrentGameData(&block);
         CStoryAdvanceMgr::GetInstance()->Init();
     }
