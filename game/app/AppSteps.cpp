@@ -2,6 +2,8 @@
 
 #include "game/app/AppOnline.h"
 #include "game/app/TrophyCheckers.h"
+#include "game/app/story/StoryAdvanceMgr.h"
+#include "game/app/town/TownManager.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/data/AppData.h"
 #include "game/data/DlcJob.h"
@@ -11,6 +13,7 @@
 #include "game/data/SystemText.h"
 #include "game/main/ArchiveCollisionData.h"
 #include "game/main/DataArchive.h"
+#include "game/main/ExhibitionManager.h"
 #include "game/main/FileCacheManager.h"
 #include "game/main/Main.h"
 #include "game/main/SaveDataJob.h"
@@ -213,14 +216,15 @@ const AppStep kCreateSingletonsSteps[] = {
     {"CollisionData", StepLoadCollisionData, false},
     {"COnlineManager::Create", CreateOnlineLayer, false},
     {"CSituVoiceManager", nullptr, false},
-    {"CExhibitionManager", nullptr, false},
+    {"CExhibitionManager", Always<CExhibitionManager::Create>, false},
     {"InitAppData", StepInitAppData, false},
     {"CTrophyManager::Create", StepCreateTrophyManager, false},
     {"SoundManagersSecond", nullptr, false},
     {"ModelResourceManagers", StepCreateModelResourceManagers, false},
     {"ActionSystem", StepCreateActionSystem, false},
     {"EffectSystem", nullptr, false},
-    {"CStoryAdvanceMgr", nullptr, false},
+    {"CStoryAdvanceMgr", Always<CStoryAdvanceMgr::CreateAndRegister>, false},
+    {"CTownManager", Always<CTownManager::Create>, false},
     {"LoadAllyMonsterText", Always<LoadAllyMonsterText>, false},
     {"TextDrawerLanguage", nullptr, false},
 };
@@ -237,14 +241,15 @@ const AppStep kTermSteps[] = {
 };
 
 const AppStep kDestroySingletonsSteps[] = {
-    {"CStoryAdvanceMgr", nullptr, false},
+    {"CStoryAdvanceMgr", Always<CStoryAdvanceMgr::UnregisterAndDestroy>, false},
+    {"CTownManager", Always<CTownManager::Destroy>, false},
     {"EffectSystem", nullptr, false},
     {"ActionSystem", StepDestroyActionSystem, false},
     {"CTrophyManager::Destroy", Always<CTrophyManager::Destroy>, false},
     {"COnlineManager::Destroy", Always<DestroyOnlineLayer>, false},
     {"CollisionData", Always<ReleaseArchiveCollisionData>, false},
     {"CBattleEnv", nullptr, false},
-    {"CExhibitionManager", nullptr, false},
+    {"CExhibitionManager", Always<CExhibitionManager::Destroy>, false},
     {"CSituVoiceManager", nullptr, false},
     {"CRealTimeUpdater", Always<DestroyRealTimeUpdater>, false},
     {"GameParameterBlocks::Destroy", Always<GameParameterBlocks::Destroy>, false},

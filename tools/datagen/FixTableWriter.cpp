@@ -4,6 +4,7 @@
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/RecordFields.h"
 #include "tools/datagen/SourceFile.h"
+#include "tools/datagen/StoryTableWriter.h"
 #include "tools/fixtures/PackedContainerWriter.h"
 #include "tools/fixtures/StoredRecords.h"
 
@@ -90,6 +91,10 @@ template <class Table>
 bool StoredTable(const std::string& sourceFolder, fixtures::Bytes& out, std::uint32_t& count, std::string& error) {
     out.clear();
     count = 0;
+    if constexpr (std::is_same_v<Table, CAllStoryAdvanceData>) {
+        count = 1;
+        return StoredStoryFromSource(sourceFolder + "/tables/story.txt", out, error);
+    }
     if (const std::uint32_t nested = NestedSubFileCount<Table>(); nested != 0) {
         out = EmptyNestedContainer(nested);
         return true;

@@ -22,4 +22,18 @@ void AssignFields(CActorFixData& r, FieldAssigner& f) {
     f("id", r.id)("family", r.familyId)("icon", r.icon)("windowStyle", r.windowStyle);
 }
 
+void AssignFields(CTownEventData& r, FieldAssigner& f) {
+    f("id", r.id)("slot", r.progressSlot)("lowest", r.lowestValue)("limit", r.endValue)("conditionSet", r.conditionGroup)(
+        "actionSet", r.effectGroup);
+}
+
+void AssignFields(CTownConditionData& r, FieldAssigner& f) {
+    f("id", r.id)("set", r.group)("kind", r.kind)("a", r.arguments[0])("b", r.arguments[1]);
+}
+
+void AssignFields(CTownEffectData& r, FieldAssigner& f) {
+    f("id", r.id)("set", r.group)("kind", r.kind)("p0", r.arguments[0])("p1", r.arguments[1])("p2", r.arguments[2])(
+        "p3", r.arguments[3])("p4", r.arguments[4])("p5", r.arguments[5]);
+}
+
 } // namespace datagen

@@ -2,6 +2,7 @@
 // The named fields of the records the table sources fill: a source column names a
 // field, and the value must fit the field's type.
 #include "game/data/CharacterFixData.h"
+#include "game/data/EventFixData.h"
 #include "game/data/ItemFixData.h"
 #include "game/data/MonsterFixData.h"
 
@@ -38,6 +39,9 @@ void AssignFields(CItemFixData& r, FieldAssigner& f);
 void AssignFields(CAllyMonsterData& r, FieldAssigner& f);
 void AssignFields(CFamilyData& r, FieldAssigner& f);
 void AssignFields(CActorFixData& r, FieldAssigner& f);
+void AssignFields(CTownEventData& r, FieldAssigner& f);
+void AssignFields(CTownConditionData& r, FieldAssigner& f);
+void AssignFields(CTownEffectData& r, FieldAssigner& f);
 
 // The source file of a table with content under tables/; null for tables written empty.
 template <class Table>
@@ -50,5 +54,11 @@ template <>
 inline constexpr const char* kTableSourceFile<CAllFamilyData> = "families.txt";
 template <>
 inline constexpr const char* kTableSourceFile<CAllActorFixData> = "actors.txt";
+template <>
+inline constexpr const char* kTableSourceFile<CAllTownEventData> = "town_triggers.txt";
+template <>
+inline constexpr const char* kTableSourceFile<CAllTownConditionData> = "town_conditions.txt";
+template <>
+inline constexpr const char* kTableSourceFile<CAllTownEffectData> = "town_actions.txt";
 
 } // namespace datagen

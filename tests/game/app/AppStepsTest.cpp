@@ -61,14 +61,14 @@ TEST(AppStepTablesTest, StepsComeInTheirFixedOrder) {
                                         "CollisionData", "COnlineManager::Create",
                                         "CSituVoiceManager", "CExhibitionManager", "InitAppData",
                                         "CTrophyManager::Create", "SoundManagersSecond", "ModelResourceManagers",
-                                        "ActionSystem", "EffectSystem", "CStoryAdvanceMgr", "LoadAllyMonsterText",
+                                        "ActionSystem", "EffectSystem", "CStoryAdvanceMgr", "CTownManager", "LoadAllyMonsterText",
                                         "TextDrawerLanguage"}));
     EXPECT_EQ(Names(AppStepListId::Term),
               (std::vector<std::string>{"StopFrameStepThread", "DestroySingletons", "TermSubsystems", "ReleaseDevices",
                                         "SystemHeap::Reset", "FreeSystemMemoryBlocks", "PlatformSystemTerm",
                                         "ReleaseDirectInput"}));
     EXPECT_EQ(Names(AppStepListId::DestroySingletons),
-              (std::vector<std::string>{"CStoryAdvanceMgr", "EffectSystem", "ActionSystem", "CTrophyManager::Destroy",
+              (std::vector<std::string>{"CStoryAdvanceMgr", "CTownManager", "EffectSystem", "ActionSystem", "CTrophyManager::Destroy",
                                         "COnlineManager::Destroy", "CollisionData", "CBattleEnv", "CExhibitionManager", "CSituVoiceManager", "CRealTimeUpdater",
                                         "GameParameterBlocks::Destroy", "CUIPlayLog", "CUIPrimPool", "CAppData"}));
     EXPECT_EQ(Names(AppStepListId::TermSubsystems),

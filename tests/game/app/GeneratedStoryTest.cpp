@@ -1,0 +1,77 @@
+// The game's own start-up over the generated default data: the story and town
+// managers come up with the singletons, and a new game's lines advance over the
+// generated story and town tables.
+#include "game/app/story/StoryAdvanceMgr.h"
+#include "game/app/town/TownManager.h"
+#include "game/data/GameSaveData.h"
+#include "game/data/StoryAdvanceHooks.h"
+#include "game/main/Main.h"
+#include "source/system/LogFile.h"
+#include "tests/engine/core/FsFixture.h"
+#include "tools/datagen/DefaultData.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+class GeneratedStory : public FsFixture {
+protected:
+    void SetUp() override {
+        FsFixture::SetUp();
+        log_ = std::tmpfile();
+        ASSERT_NE(log_, nullptr);
+        AttachLogStream(log_);
+        CMain::Instance()->SetQuitFlag(0);
+        std::string error;
+        ASSERT_TRUE(datagen::GenerateDefaultData(OVT_DATAGEN_SOURCES, root_ + "/play/x", error)) << error;
+    }
+    void TearDown() override {
+        CMain::Instance()->SetQuitFlag(0);
+        ResetLogFileForNewRun();
+        std::fclose(log_);
+        FsFixture::TearDown();
+    }
+    std::FILE* log_ = nullptr;
+};
+
+TEST_F(GeneratedStory, StartUpBringsTheManagersAndANewGamePlaysOnTheGeneratedTables) {
+    ASSERT_TRUE(CMain::Instance()->Init());
+    CStoryAdvanceMgr* story = CStoryAdvanceMgr::GetInstance();
+    CTownManager* town = CTownManager::GetInstance();
+    ASSERT_NE(story, nullptr);
+    ASSERT_NE(town, nullptr);
+    CGameSaveData* block = GetCurrentGameData();
+    ASSERT_NE(block, nullptr);
+
+    ASSERT_TRUE(story->StartLine(0));
+    ASSERT_TRUE(story->StartLine(1));
+    EXPECT_EQ(block->storyProgress[0].value, 2); // waiting for quest 0
+    EXPECT_EQ(block->GetQuestState(0), 1);
+    EXPECT_EQ(block->mailBox.entries[block->mailBox.GetCount() - 1].mailId, 0);
+    EXPECT_TRUE(IsStoryFlagSet(0));
+
+    // Both triggers hold: line 1 waits at label 1 and the first protagonist is chosen.
+    EXPECT_FALSE(town->EvaluateArea(0));
+    EXPECT_NE(block->words3460[0] & (1u << 20), 0u);
+
+    EXPECT_TRUE(NotifyQuestAccepted(0));
+    EXPECT_EQ(block->descriptionIndex, 1u);
+    story->SetPlayFlag(7);
+    EXPECT_EQ(block->locationValue, 12);
+    EXPECT_TRUE(NotifyQuestCompleted(0));
+    EXPECT_TRUE(story->IsLineFinished(0));
+    EXPECT_EQ(block->GetQuestState(1), 1);
+    EXPECT_TRUE(IsStoryFlagSet(13));
+    story->PostScriptEvent(4);
+    EXPECT_EQ(block->headBytes6196[6], 2);
+    EXPECT_EQ(story->PopFinishedLine(), 0);
+
+    CMain::Instance()->Term();
+    EXPECT_EQ(CStoryAdvanceMgr::GetInstance(), nullptr);
+    EXPECT_EQ(CTownManager::GetInstance(), nullptr);
+}
+
+} // namespace
