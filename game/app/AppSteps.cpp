@@ -2,6 +2,7 @@
 
 #include "game/app/AppOnline.h"
 #include "game/action/core/ActionSystem.h"
+#include "game/battle/BattleSceneType.h"
 #include "game/data/AppData.h"
 #include "game/data/DlcJob.h"
 #include "game/data/GameParameterBlocks.h"
@@ -92,6 +93,7 @@ bool StepCreatePrimPool() {
 bool StepInitAppData() {
     // The save manager's reset joins this step once save data exists.
     if (CAppData* data = CAppData::GetInstance()) data->Initialize();
+    RegisterBattleSceneTypeQuery();
     return true;
 }
 

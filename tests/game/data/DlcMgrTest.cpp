@@ -7,7 +7,11 @@
 #include "game/data/TextWordFixData.h"
 #include "source/system/DownloadContent.h"
 #include "source/system/Settings.h"
-#include "tests/game/main/ArchiveFixture.h"
+#include "TableTestSupport.h"
+#include "game/main/DataArchive.h"
+#include "game/main/Main.h"
+#include "tests/engine/core/FsFixture.h"
+#include "tools/fixtures/LinkDataWriter.h"
 #include "tools/fixtures/ChunkedZlibWriter.h"
 #include "tools/fixtures/DlcPackageWriter.h"
 #include "tools/fixtures/StoredRecords.h"
@@ -69,10 +73,15 @@ std::vector<std::int32_t> FileIds(const DlcMgr& m) {
     return ids;
 }
 
-class DlcMgrTest : public ArchiveFixture {
+// The engine file system over a scratch folder the process works in, and the test
+// program's shared system heap (other table tests live in it too).
+class DlcMgrTest : public FsFixture {
 protected:
     void SetUp() override {
-        ArchiveFixture::SetUp();
+        FsFixture::SetUp();
+        tabletest::EnsureSystemHeap();
+        StartSystem();
+        CMain::Instance()->SetQuitFlag(0);
         savedLanguage_ = GetTextLanguage();
         SetTextLanguage(0);
         CAllCostumeFixData::Create();
@@ -99,7 +108,15 @@ protected:
         CAllWeaponFixData::Destroy();
         CAllCostumeFixData::Destroy();
         SetTextLanguage(savedLanguage_);
-        ArchiveFixture::TearDown();
+        CloseDataArchive();
+        FsFixture::TearDown();
+    }
+
+    void PutBytes(const std::string& rel, const Bytes& bytes) { Put(rel, std::string(bytes.begin(), bytes.end())); }
+    static Bytes ReadWhole(std::int32_t id) {
+        Bytes out(GetArchiveFileSize(id));
+        if (out.empty() || !ReadArchiveFile(id, out.data(), 0, 0, nullptr)) out.clear();
+        return out;
     }
 
     static DlcMgr& mgr() { return DlcMgr::Instance(); }
@@ -295,7 +312,7 @@ TEST_F(DlcMgrTest, ADamagedTextTableKeepsTheEarlierText) {
 TEST_F(DlcMgrTest, TheArchiveAnswersRegisteredLooseFiles) {
     fixtures::LinkDataWriter writer;
     writer.SetRaw(0, Bytes(16, 1));
-    WriteArchive(writer);
+    ASSERT_TRUE(writer.Write(root_ + "/play/x"));
     ASSERT_TRUE(OpenDataArchive());
     SetDlcFileSource(&mgr());
 
