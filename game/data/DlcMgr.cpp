@@ -97,6 +97,8 @@ DlcMgr& DlcMgr::Instance() {
 }
 
 bool DlcMgr::Initialize() {
+    // A second start must not leak the first one's block and texts.
+    if (m_heapBlock) Terminate();
     m_addOns.Clear();
     m_heapBlock = SystemHeap::Alloc(16, kPrivateHeapBytes, true);
     if (!m_heapBlock) {

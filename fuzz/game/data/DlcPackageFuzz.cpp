@@ -7,13 +7,9 @@
 #include "engine/core/Resource.h"
 #include "engine/core/System.h"
 #include "fuzz/game/data/FuzzSystemHeap.h"
-#include "game/data/BattleFixData.h"
 #include "game/data/DlcMgr.h"
-#include "game/data/EquipmentFixData.h"
-#include "game/data/ItemFixData.h"
-#include "game/data/ModelResourceFixData.h"
-#include "game/data/TextWordFixData.h"
 #include "tools/fixtures/DlcPackageWriter.h"
+#include "tools/fixtures/DlcTables.h"
 #include "tools/fixtures/ScratchFolder.h"
 #include "tools/fixtures/StoredRecords.h"
 #include "tools/fixtures/XlTableBuilder.h"
@@ -54,15 +50,7 @@ void Setup() {
         g_system = fzgl::CreateSystemInBlock(g_systemBlock.data(), g_systemBlock.size(), &param);
         if (!g_system) return false;
         std::atexit(DlcFuzzTeardown);
-        CAllCostumeFixData::Create();
-        CAllWeaponFixData::Create();
-        CAllItemFixData::Create();
-        CAllBodyModelResourceData::Create();
-        CAllPartsModelResourceData::Create();
-        CAllWeaponModelResourceData::Create();
-        CAllBtlSnFixData::Create();
-        CAllBattleEntryFixData::Create();
-        CAllTextWordFixDataManager::Create();
+        fixtures::DlcTargetTables::Create();
         return CAllTextWordFixDataManager::GetInstance() != nullptr;
     }();
     if (!ready) std::abort();

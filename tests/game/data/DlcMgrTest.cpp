@@ -14,6 +14,7 @@
 #include "tools/fixtures/LinkDataWriter.h"
 #include "tools/fixtures/ChunkedZlibWriter.h"
 #include "tools/fixtures/DlcPackageWriter.h"
+#include "tools/fixtures/DlcTables.h"
 #include "tools/fixtures/StoredRecords.h"
 #include "tools/fixtures/XlTableBuilder.h"
 #include "platform/Thread.h"
@@ -35,36 +36,27 @@ Bytes TextTable(std::vector<const char*> rows) {
     return b.Build();
 }
 
+// The stored bytes of a reset record with its id and the one field a test names.
+template <class Record, class Field, class Value>
+Bytes Stored(std::uint16_t id, Field field, Value value) {
+    Record r;
+    r.Reset();
+    r.id = id;
+    field(r) = value;
+    return fixtures::WriteRecord(r);
+}
+
 Bytes Costume(std::uint16_t id, std::uint16_t bodyModel) {
-    CCostumeFixData r;
-    r.Reset();
-    r.id = id;
-    r.bodyModelId = bodyModel;
-    return fixtures::WriteRecord(r);
+    return Stored<CCostumeFixData>(id, [](CCostumeFixData& r) -> auto& { return r.bodyModelId; }, bodyModel);
 }
-
 Bytes Weapon(std::uint16_t id, std::uint16_t firstModel) {
-    CWeaponFixData r;
-    r.Reset();
-    r.id = id;
-    r.modelIds[0] = firstModel;
-    return fixtures::WriteRecord(r);
+    return Stored<CWeaponFixData>(id, [](CWeaponFixData& r) -> auto& { return r.modelIds[0]; }, firstModel);
 }
-
 Bytes Item(std::uint16_t id, std::int16_t scenario) {
-    CItemFixData r;
-    r.Reset();
-    r.id = id;
-    r.battleScenarioId = scenario;
-    return fixtures::WriteRecord(r);
+    return Stored<CItemFixData>(id, [](CItemFixData& r) -> auto& { return r.battleScenarioId; }, scenario);
 }
-
 Bytes Word(std::uint16_t id, std::int8_t wordClass) {
-    CTextWordFixData r;
-    r.Reset();
-    r.id = id;
-    r.wordClass = wordClass;
-    return fixtures::WriteRecord(r);
+    return Stored<CTextWordFixData>(id, [](CTextWordFixData& r) -> auto& { return r.wordClass; }, wordClass);
 }
 
 std::vector<std::int32_t> FileIds(const DlcMgr& m) {
@@ -84,29 +76,13 @@ protected:
         CMain::Instance()->SetQuitFlag(0);
         savedLanguage_ = GetTextLanguage();
         SetTextLanguage(0);
-        CAllCostumeFixData::Create();
-        CAllWeaponFixData::Create();
-        CAllItemFixData::Create();
-        CAllBodyModelResourceData::Create();
-        CAllPartsModelResourceData::Create();
-        CAllWeaponModelResourceData::Create();
-        CAllBtlSnFixData::Create();
-        CAllBattleEntryFixData::Create();
-        CAllTextWordFixDataManager::Create();
+        fixtures::DlcTargetTables::Create();
         mkdir((root_ + "/play/x/DLC").c_str(), 0777);
         ASSERT_TRUE(mgr().Initialize());
     }
     void TearDown() override {
         mgr().Terminate();
-        CAllTextWordFixDataManager::Destroy();
-        CAllBattleEntryFixData::Destroy();
-        CAllBtlSnFixData::Destroy();
-        CAllWeaponModelResourceData::Destroy();
-        CAllPartsModelResourceData::Destroy();
-        CAllBodyModelResourceData::Destroy();
-        CAllItemFixData::Destroy();
-        CAllWeaponFixData::Destroy();
-        CAllCostumeFixData::Destroy();
+        fixtures::DlcTargetTables::Destroy();
         SetTextLanguage(savedLanguage_);
         CloseDataArchive();
         FsFixture::TearDown();
