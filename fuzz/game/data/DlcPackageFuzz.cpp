@@ -3,6 +3,7 @@
 // registered files stay sorted and inside their id ranges, every path fits, every
 // text getter answers a terminated text and the collected entries name real records.
 #include "fuzz/FuzzTarget.h"
+#include "fuzz/FuzzTouch.h"
 
 #include "engine/core/Resource.h"
 #include "engine/core/System.h"
@@ -56,12 +57,6 @@ void Setup() {
     if (!ready) std::abort();
 }
 
-void DlcTouch(const char* text) {
-    if (text == nullptr) std::abort();
-    volatile std::size_t n = std::strlen(text);
-    (void)n;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -86,10 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (std::int32_t id = 0; id < 420; id += 7) {
         for (std::uint32_t column = 0; column < 3; ++column) {
-            DlcTouch(mgr.GetCostumeText(id, column));
-            DlcTouch(mgr.GetWeaponText(id, column));
-            DlcTouch(mgr.GetBattleText(id, column));
-            DlcTouch(mgr.GetItemText(id, column));
+            OvtFuzzTouchText(mgr.GetCostumeText(id, column));
+            OvtFuzzTouchText(mgr.GetWeaponText(id, column));
+            OvtFuzzTouchText(mgr.GetBattleText(id, column));
+            OvtFuzzTouchText(mgr.GetItemText(id, column));
         }
     }
     DlcDataList list;
