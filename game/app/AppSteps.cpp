@@ -5,6 +5,7 @@
 #include "game/app/story/StoryAdvanceMgr.h"
 #include "game/app/town/TownManager.h"
 #include "game/action/core/ActionSystem.h"
+#include "game/battle/BattleSceneType.h"
 #include "game/data/AppData.h"
 #include "game/data/DlcJob.h"
 #include "game/data/GameParameterBlocks.h"
@@ -121,6 +122,7 @@ bool StepCreatePrimPool() {
 bool StepInitAppData() {
     // The save manager's reset joins this step once save data exists.
     if (CAppData* data = CAppData::GetInstance()) data->Initialize();
+    RegisterBattleSceneTypeQuery();
     return true;
 }
 

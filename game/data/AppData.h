@@ -3,6 +3,7 @@
 // them all at start-up and destroys them at shutdown. Everything else reaches a table
 // through its own singleton.
 #include "game/data/ContainerSource.h"
+#include "game/data/HermeticManager.h"
 #include "game/main/Singleton.h"
 
 #include <cstdint>
@@ -10,7 +11,6 @@
 class CPackedContainer;
 
 // Fieldless managers whose operations live with the alchemy and the quests.
-class CHermeticManager : public ISingleton<CHermeticManager> {};
 class CQuestManager : public ISingleton<CQuestManager> {};
 
 class CAppData : public ISingleton<CAppData> {

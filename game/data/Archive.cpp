@@ -92,28 +92,52 @@ void CArchive::Pad(std::uint32_t n) {
 }
 
 std::uint32_t CArchive::SerializeScalar(std::uint32_t& value, std::uint32_t width) {
-    // Stored order is built byte by byte, so the host's own order never matters.
-    std::uint8_t bytes[4];
-    const bool swapped = IsByteSwapped();
+    // Stored order is built byte by byte, so the host's own order never matters. The
+    // save image moves a few hundred thousand scalars: straight at the cursor.
     const bool write = IsWriting();
-    if (write) {
-        for (std::uint32_t i = 0; i < width; ++i) {
-            const std::uint32_t shift = 8 * (swapped ? width - 1 - i : i);
-            bytes[i] = static_cast<std::uint8_t>(value >> shift);
-        }
-    }
-    if (!Move(bytes, width, write, false)) {
+    if (!Take(width)) {
         if (!write) value = 0;
         return 0;
     }
-    if (!write) {
-        value = 0;
-        for (std::uint32_t i = 0; i < width; ++i) {
-            const std::uint32_t shift = 8 * (swapped ? width - 1 - i : i);
-            value |= static_cast<std::uint32_t>(bytes[i]) << shift;
+    std::uint8_t* at = m_begin + m_offset;
+    m_offset += width;
+    // Byte k of the stored form is bits 8k.. of the value (8 (width - 1 - k).. swapped).
+    if (IsByteSwapped()) {
+        if (write) {
+            for (std::uint32_t i = 0; i < width; ++i) at[width - 1 - i] = static_cast<std::uint8_t>(value >> 8 * i);
+        } else {
+            std::uint32_t v = 0;
+            for (std::uint32_t i = 0; i < width; ++i) v |= static_cast<std::uint32_t>(at[width - 1 - i]) << 8 * i;
+            value = v;
         }
+    } else if (write) {
+        for (std::uint32_t i = 0; i < width; ++i) at[i] = static_cast<std::uint8_t>(value >> 8 * i);
+    } else {
+        std::uint32_t v = 0;
+        for (std::uint32_t i = 0; i < width; ++i) v |= static_cast<std::uint32_t>(at[i]) << 8 * i;
+        value = v;
     }
     return width;
+}
+
+std::uint32_t CArchive::SerializeByteRun(void* p, std::uint32_t n) {
+    const std::uint32_t room = Take(0) ? m_size - m_offset : 0;
+    // Byte by byte, as single-byte fields would move: what fits moves, the rest of a
+    // read reads as zero and raises the flag.
+    const std::uint32_t fits = n < room ? n : room;
+    auto* mem = static_cast<std::uint8_t*>(p);
+    if (fits != 0) {
+        if (IsWriting())
+            std::memcpy(m_begin + m_offset, mem, fits);
+        else
+            std::memcpy(mem, m_begin + m_offset, fits);
+        m_offset += fits;
+    }
+    if (fits < n) {
+        m_error = true;
+        if (!IsWriting()) std::memset(mem + fits, 0, n - fits);
+    }
+    return fits;
 }
 
 namespace {

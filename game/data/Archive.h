@@ -60,6 +60,8 @@ public:
     // Moves the low `width` bytes (1, 2 or 4) of value in stored order; answers the
     // bytes moved, 0 after a refused transfer (the value then reads as 0).
     std::uint32_t SerializeScalar(std::uint32_t& value, std::uint32_t width);
+    // n one-byte fields in a row (never reversed); answers the bytes moved.
+    std::uint32_t SerializeByteRun(void* p, std::uint32_t n);
 
 private:
     bool Take(std::uint32_t n); // reserves n bytes at the cursor or raises the flag
@@ -92,12 +94,16 @@ std::uint32_t Serialize(CArchive& ar, E& v) {
     return n;
 }
 
-// Fixed arrays move element by element.
+// Fixed arrays move element by element; byte arrays as one run.
 template <class T, std::uint32_t N>
 std::uint32_t Serialize(CArchive& ar, T (&values)[N]) {
-    std::uint32_t n = 0;
-    for (T& v : values) n += Serialize(ar, v);
-    return n;
+    if constexpr (std::is_same_v<T, std::uint8_t> || std::is_same_v<T, std::int8_t> || std::is_same_v<T, char>) {
+        return ar.SerializeByteRun(values, N);
+    } else {
+        std::uint32_t n = 0;
+        for (T& v : values) n += Serialize(ar, v);
+        return n;
+    }
 }
 
 // A record's serializer in one line: the fields in stored order.

@@ -46,7 +46,6 @@ constexpr DlcTextRange kDlcTextRanges[DlcMgr::kTextTableCount] = {{30, 20}, {150
 enum DlcGroup : std::uint32_t { kDlcCostumeGroup, kDlcWeaponGroup, kDlcBattleGroup };
 
 constexpr std::uint32_t kDlcLanguageCount = 7;
-constexpr std::uint32_t kDlcWordLanguageCount = 5;
 
 std::uint32_t DlcReadU32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
@@ -97,6 +96,8 @@ DlcMgr& DlcMgr::Instance() {
 }
 
 bool DlcMgr::Initialize() {
+    // A second start must not leak the first one's block and texts.
+    if (m_heapBlock) Terminate();
     m_addOns.Clear();
     m_heapBlock = SystemHeap::Alloc(16, kPrivateHeapBytes, true);
     if (!m_heapBlock) {

@@ -130,6 +130,17 @@ std::int32_t CGameSaveData::AddAccessoryById(std::uint32_t id) {
     return id <= 99 ? equipmentBag.AddEquipment(CBagItem::Make(CBagItem::kAccessory, static_cast<std::int16_t>(id), 1)) : -1;
 }
 
+void CGameSaveData::DiscardEquipmentEntry(std::int32_t index) {
+    if (index >= 999) return;
+    const std::uint32_t mode = equipmentBag.GetMode();
+    if (mode == CBagSaveData::kMaterial || mode == CBagSaveData::kImportant) {
+        equipmentBag.RemoveItemCount(index, 1);
+    } else if (mode == CBagSaveData::kEquipment && index >= 0 &&
+               static_cast<std::uint32_t>(index) < equipmentBag.GetCapacity()) {
+        equipmentBag.GetEntry(index)->Clear();
+    }
+}
+
 bool CGameSaveData::JoinCharacter(std::uint32_t familyId) {
     const std::int32_t index = FamilyIdToCharacterIndex(familyId);
     const CAllFamilyData* families = CAllFamilyData::GetInstance();

@@ -144,6 +144,9 @@ public:
     std::int32_t AddWeaponById(std::uint32_t id);
     std::int32_t AddGuardById(std::uint32_t id);
     std::int32_t AddAccessoryById(std::uint32_t id);
+    // Index below 999 only: a stacking bag mode loses one piece, the equipment mode
+    // clears the entry.
+    void DiscardEquipmentEntry(std::int32_t index);
 
     // Characters and party.
     bool JoinCharacter(std::uint32_t familyId);

@@ -64,12 +64,12 @@ void CGameTextSet::Unload() {
     m_allyLoaded = false;
 }
 
-const char* CGameTextSet::GetGameText(std::uint32_t row) const {
-    return m_loaded && row < kMainRows ? m_main.GetString(row, 0) : EmptyText();
-}
+const char* CGameTextSet::GetGameText(std::uint32_t row) const { return GetGameTextCell(row, 0); }
 
-const char* CGameTextSet::GetGameTextColumn2(std::uint32_t row) const {
-    return m_loaded && row < kMainRows ? m_main.GetString(row, 2) : EmptyText();
+const char* CGameTextSet::GetGameTextColumn2(std::uint32_t row) const { return GetGameTextCell(row, 2); }
+
+const char* CGameTextSet::GetGameTextCell(std::uint32_t row, std::uint32_t column) const {
+    return m_loaded && row < kMainRows ? m_main.GetString(row, column) : EmptyText();
 }
 
 const char* CGameTextSet::GetExtraText(std::uint32_t table, std::int32_t row) const {

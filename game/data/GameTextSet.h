@@ -38,6 +38,8 @@ public:
 
     const char* GetGameText(std::uint32_t row) const;
     const char* GetGameTextColumn2(std::uint32_t row) const;
+    // Any cell of the main table; rows past 4500 and missing cells answer empty.
+    const char* GetGameTextCell(std::uint32_t row, std::uint32_t column) const;
     const char* GetExtraText(std::uint32_t table, std::int32_t row) const;
     const char* GetText3(std::uint32_t row) const;
     const char* GetText3Alt(std::uint32_t row) const;

@@ -1,7 +1,14 @@
 #include "game/data/SaveDataManager.h"
 
 #include "game/data/Archive.h"
+#include "game/data/DlcMgr.h"
+#include "game/data/DownloadContentSync.h"
+#include "game/data/ItemFixData.h"
+#include "game/data/StoryAdvanceData.h"
+#include "game/data/StoryAdvanceHooks.h"
 #include "game/main/Main.h"
+#include "sound/SoundVolumes.h"
+#include "source/system/LogFile.h"
 
 namespace {
 
@@ -14,6 +21,14 @@ void SetBattleSceneTypeQuery(BattleSceneTypeQuery query) { g_battleSceneTypeQuer
 CGameOptions* GetCurrentOptions() {
     CSaveDataManager* m = CSaveDataManager::GetInstance();
     return m != nullptr ? m->GetCurrentOptions() : nullptr;
+}
+
+void ApplySoundVolumes() {
+    const CGameOptions* options = GetCurrentOptions();
+    if (options == nullptr) return;
+    std::int32_t volumes[kSoundVolumeCount];
+    for (std::uint32_t i = 0; i < kSoundVolumeCount; ++i) volumes[i] = options->GetSoundVolume(i);
+    SetSoundVolumes(volumes);
 }
 
 CSaveDataManager::CSaveDataManager() { m_options.SetDefaults(); }
@@ -58,10 +73,46 @@ bool CSaveDataManager::LoadSlot(std::uint32_t slot, bool takeOptions) {
     m_working = m_blocks[slot];
     m_currentSlot = static_cast<std::int32_t>(slot);
     Publish();
+    // Nothing refuses a stored block; a damaged one is only reported.
+    if (!m_working.IsValid()) LogPrintf(GetLog(), "Save slot %u fails its checks\n", slot);
+    ApplyDownloadContent();
     if (takeOptions) GetCurrent()->options = m_options;
     m_options.SetDefaults();
+    ApplySoundVolumes();
     if (CMain* main = CMain::Instance()) main->ResetTimerBase();
+    RepairStoryProgress();
     return true;
+}
+
+bool CSaveDataManager::ApplyDownloadContent() {
+    DlcMgr& manager = DlcMgr::Instance();
+    manager.FlagAllUnseen();
+    const bool costumes = SyncDownloadCostumes(manager);
+    const bool weapons = SyncDownloadWeapons(manager);
+    const bool items = SyncDownloadItems(manager);
+    return costumes && weapons && items;
+}
+
+// An entry is in place when it is in use under its own index and its successor is not
+// a copy of it; any other entry the story script knows is worked out again.
+void CSaveDataManager::RepairStoryProgress() {
+    if (!CanReevaluateStoryEntries()) return;
+    const CAllStoryAdvanceData* table = CAllStoryAdvanceData::GetInstance();
+    const CStoryAdvanceData* story = table ? table->GetById(0) : nullptr;
+    for (std::int32_t i = 0; i < 255; ++i) {
+        StoryProgressEntry& entry = m_working.storyProgress[i];
+        const std::int32_t a = entry.ownIndex;
+        const std::int32_t b = m_working.storyProgress[i + 1].ownIndex;
+        if (a >= 0 && a == i && a != b) continue;
+        if (a >= 0) entry.Reset();
+        if (!story) continue;
+        for (const CStoryStep& step : story->steps) {
+            if (step.group == i) {
+                ReevaluateStoryEntry(static_cast<std::uint32_t>(i));
+                break;
+            }
+        }
+    }
 }
 
 void CSaveDataManager::StampWorkingForSave() {
@@ -92,6 +143,7 @@ bool CSaveDataManager::CloseCurrentSlot() {
     m_working.Reset();
     m_alternate.Reset();
     m_options.SetDefaults();
+    ApplySoundVolumes();
     return true;
 }
 
@@ -148,4 +200,21 @@ bool CSaveDataManager::ReadSaveImage(const std::uint8_t* buffer, std::uint32_t s
     SerializeSaveBody(ar);
     Publish();
     return !ar.HasError();
+}
+
+bool LearnRecipe(std::int32_t recipeId) {
+    const CAllHermeticRecipeFixData* recipes = CAllHermeticRecipeFixData::GetInstance();
+    CGameSaveData* data = CSaveDataManager::GetInstance() != nullptr ? GetCurrentGameData() : nullptr;
+    if (recipes == nullptr || data == nullptr || !recipes->Exists(recipeId) || recipes->GetById(recipeId) == nullptr)
+        return false;
+    data->recipeSet[recipeId / 32] |= 1u << (recipeId % 32);
+    return true;
+}
+
+std::int32_t CountLearnedRecipes() {
+    const CGameSaveData* data = GetCurrentGameData();
+    if (data == nullptr) return 0;
+    std::int32_t n = 0;
+    for (std::uint32_t id = 0; id < 200; ++id) n += (data->recipeSet[id / 32] >> (id % 32)) & 1u;
+    return n;
 }

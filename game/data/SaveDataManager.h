@@ -40,6 +40,9 @@ public:
     bool SaveSlot(std::uint32_t slot);
     bool SaveExtraSlot();
     bool CloseCurrentSlot();
+    // Marks every downloadable file unseen, then brings the current game data in line
+    // with the content present; true when the three steps report true.
+    bool ApplyDownloadContent();
     void SetTemporaryGameData(bool on);
     void RenewTemporaryGameData();
 
@@ -64,6 +67,7 @@ private:
     void StampWorkingForSave();
     void EndTemporary();
     bool InNonCombatScene() const;
+    void RepairStoryProgress();
 
     std::uint32_t m_version = kVersion;
     CGameSaveData m_blocks[kSlots];
@@ -78,6 +82,15 @@ private:
 
 // The options in force; null without a save-data manager.
 CGameOptions* GetCurrentOptions();
+
+// Hands the four volumes of the options in force to the sound system.
+void ApplySoundVolumes();
+
+// Sets the recipe's bit in the current game data; false without the recipe table, a
+// record of the id or a save-data manager.
+bool LearnRecipe(std::int32_t recipeId);
+// Learned recipes among ids 0..199 of the current game data.
+std::int32_t CountLearnedRecipes();
 
 // The battle environment's current scenario set-up type, or -1 without one. The battle
 // layer answers it; temporary mode does not change inside a scene without combat (0).

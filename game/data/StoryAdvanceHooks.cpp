@@ -15,3 +15,13 @@ bool NotifyQuestCompleted(std::uint32_t questId) {
     const SStoryAdvanceHooks* h = g_storyAdvanceHooks;
     return h != nullptr && h->onQuestCompleted != nullptr && h->onQuestCompleted(questId);
 }
+
+bool CanReevaluateStoryEntries() {
+    const SStoryAdvanceHooks* h = g_storyAdvanceHooks;
+    return h != nullptr && h->reevaluateEntry != nullptr;
+}
+
+bool ReevaluateStoryEntry(std::uint32_t index) {
+    const SStoryAdvanceHooks* h = g_storyAdvanceHooks;
+    return h != nullptr && h->reevaluateEntry != nullptr && h->reevaluateEntry(index);
+}

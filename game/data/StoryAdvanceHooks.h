@@ -7,6 +7,9 @@
 struct SStoryAdvanceHooks {
     bool (*onQuestAccepted)(std::uint32_t questId);
     bool (*onQuestCompleted)(std::uint32_t questId);
+    // Works story entry `index` out again from the story script (a loaded slot's
+    // entry that was missing or out of place).
+    bool (*reevaluateEntry)(std::uint32_t index);
 };
 
 // Null unregisters. The hooks are not copied: they must outlive their registration.
@@ -14,3 +17,6 @@ void SetStoryAdvanceHooks(const SStoryAdvanceHooks* hooks);
 // The manager's answer; false when no manager is registered.
 bool NotifyQuestAccepted(std::uint32_t questId);
 bool NotifyQuestCompleted(std::uint32_t questId);
+// Whether a manager that can re-evaluate story entries is registered.
+bool CanReevaluateStoryEntries();
+bool ReevaluateStoryEntry(std::uint32_t index);

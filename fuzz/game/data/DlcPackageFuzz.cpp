@@ -3,17 +3,14 @@
 // registered files stay sorted and inside their id ranges, every path fits, every
 // text getter answers a terminated text and the collected entries name real records.
 #include "fuzz/FuzzTarget.h"
+#include "fuzz/FuzzTouch.h"
 
 #include "engine/core/Resource.h"
 #include "engine/core/System.h"
 #include "fuzz/game/data/FuzzSystemHeap.h"
-#include "game/data/BattleFixData.h"
 #include "game/data/DlcMgr.h"
-#include "game/data/EquipmentFixData.h"
-#include "game/data/ItemFixData.h"
-#include "game/data/ModelResourceFixData.h"
-#include "game/data/TextWordFixData.h"
 #include "tools/fixtures/DlcPackageWriter.h"
+#include "tools/fixtures/DlcTables.h"
 #include "tools/fixtures/ScratchFolder.h"
 #include "tools/fixtures/StoredRecords.h"
 #include "tools/fixtures/XlTableBuilder.h"
@@ -54,24 +51,10 @@ void Setup() {
         g_system = fzgl::CreateSystemInBlock(g_systemBlock.data(), g_systemBlock.size(), &param);
         if (!g_system) return false;
         std::atexit(DlcFuzzTeardown);
-        CAllCostumeFixData::Create();
-        CAllWeaponFixData::Create();
-        CAllItemFixData::Create();
-        CAllBodyModelResourceData::Create();
-        CAllPartsModelResourceData::Create();
-        CAllWeaponModelResourceData::Create();
-        CAllBtlSnFixData::Create();
-        CAllBattleEntryFixData::Create();
-        CAllTextWordFixDataManager::Create();
+        fixtures::DlcTargetTables::Create();
         return CAllTextWordFixDataManager::GetInstance() != nullptr;
     }();
     if (!ready) std::abort();
-}
-
-void DlcTouch(const char* text) {
-    if (text == nullptr) std::abort();
-    volatile std::size_t n = std::strlen(text);
-    (void)n;
 }
 
 } // namespace
@@ -98,10 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (std::int32_t id = 0; id < 420; id += 7) {
         for (std::uint32_t column = 0; column < 3; ++column) {
-            DlcTouch(mgr.GetCostumeText(id, column));
-            DlcTouch(mgr.GetWeaponText(id, column));
-            DlcTouch(mgr.GetBattleText(id, column));
-            DlcTouch(mgr.GetItemText(id, column));
+            OvtFuzzTouchText(mgr.GetCostumeText(id, column));
+            OvtFuzzTouchText(mgr.GetWeaponText(id, column));
+            OvtFuzzTouchText(mgr.GetBattleText(id, column));
+            OvtFuzzTouchText(mgr.GetItemText(id, column));
         }
     }
     DlcDataList list;

@@ -6,6 +6,8 @@
 #include "fuzz/FuzzTarget.h"
 
 #include "fuzz/game/data/FuzzSystemHeap.h"
+#include "game/data/HermeticManager.h"
+#include "game/data/NameText.h"
 #include "game/data/SaveDataManager.h"
 
 #include <algorithm>
@@ -73,6 +75,13 @@ void ImageFuzzWorkOn(CGameSaveData& g) {
     (void)g.materialBag.CountFree(true);
     (void)g.equipmentBag.FindFirstFree(true);
     g.ClearSeenMarks();
+    if (std::strlen(GetPersonalName(0)) > 32 || std::strlen(GetFamilyName(11)) > 32) std::abort();
+    CHermeticManager alchemy;
+    alchemy.TransferBonus(0, 5, 1, 0);
+    alchemy.TransferBonus(1, 0, 2, 3);
+    if (g.gold > CGameSaveData::kMaxGold) std::abort();
+    g.DiscardEquipmentEntry(998);
+    if (CountLearnedRecipes() > 200) std::abort();
     const std::uint32_t medals = g.medals;
     g.StartCarryOver();
     // Money is carried over as stored; only a medal credit is held to the bound.

@@ -3,6 +3,7 @@
 // bytes, every getter answers a terminated text inside them and mail paging stays
 // within its text and its buffer.
 #include "fuzz/FuzzTarget.h"
+#include "fuzz/FuzzTouch.h"
 
 #include "game/data/GameTextSet.h"
 #include "game/data/MonsterFixData.h"
@@ -45,12 +46,6 @@ void Setup() {
     if (!ready) std::abort();
 }
 
-void Touch(const char* text) {
-    if (text == nullptr) std::abort();
-    volatile std::size_t n = std::strlen(text);
-    (void)n;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -69,24 +64,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     set.Load(0, LoadEntry);
     set.LoadAllyMonsterText(0, static_cast<std::uint32_t>(CAllAllyMonsterData::GetInstance()->GetCount()), LoadEntry);
     for (std::uint32_t row : {0u, 1u, 2u, 99u, 100u, 149u, 249u, 255u, 4500u, 4501u, 0xFFFFFFFFu}) {
-        Touch(set.GetGameText(row));
-        Touch(set.GetGameTextColumn2(row));
-        for (std::uint32_t t = 0; t < 5; ++t) Touch(set.GetExtraText(t, static_cast<std::int32_t>(row)));
-        Touch(set.GetText3(row));
-        Touch(set.GetText3Alt(row));
-        Touch(set.GetText4(row, row & 1));
-        Touch(set.GetText4Column(row, row % 4));
-        Touch(set.GetText5(row, static_cast<std::int32_t>(row % 5) - 1));
-        Touch(set.GetText6(row));
-        Touch(set.GetText6Alt(row));
-        Touch(set.GetText6Column2(row));
-        Touch(set.GetText7(row));
-        Touch(set.GetText9(row));
+        OvtFuzzTouchText(set.GetGameText(row));
+        OvtFuzzTouchText(set.GetGameTextColumn2(row));
+        for (std::uint32_t t = 0; t < 5; ++t) OvtFuzzTouchText(set.GetExtraText(t, static_cast<std::int32_t>(row)));
+        OvtFuzzTouchText(set.GetText3(row));
+        OvtFuzzTouchText(set.GetText3Alt(row));
+        OvtFuzzTouchText(set.GetText4(row, row & 1));
+        OvtFuzzTouchText(set.GetText4Column(row, row % 4));
+        OvtFuzzTouchText(set.GetText5(row, static_cast<std::int32_t>(row % 5) - 1));
+        OvtFuzzTouchText(set.GetText6(row));
+        OvtFuzzTouchText(set.GetText6Alt(row));
+        OvtFuzzTouchText(set.GetText6Column2(row));
+        OvtFuzzTouchText(set.GetText7(row));
+        OvtFuzzTouchText(set.GetText9(row));
     }
     char buffer[64];
     for (std::uint32_t mail = 0; mail < 5; ++mail) {
-        Touch(set.GetMailText(mail));
-        Touch(set.GetMailTextColumn2(mail));
+        OvtFuzzTouchText(set.GetMailText(mail));
+        OvtFuzzTouchText(set.GetMailTextColumn2(mail));
         const std::uint32_t pages = set.GetMailPageCount(mail);
         for (std::uint32_t page = 0; page <= pages && page < 8; ++page) {
             for (std::uint32_t capacity : {0u, 1u, 5u, 64u}) {
@@ -97,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (std::uint32_t line : {0u, 45u, 779u, 780u}) {
         set.FormatAllyMonsterText(buffer, sizeof buffer, 0, line);
-        Touch(buffer);
+        OvtFuzzTouchText(buffer);
     }
     set.Unload();
     return 0;

@@ -7,9 +7,14 @@
 #include "game/data/TextWordFixData.h"
 #include "source/system/DownloadContent.h"
 #include "source/system/Settings.h"
-#include "tests/game/main/ArchiveFixture.h"
+#include "TableTestSupport.h"
+#include "game/main/DataArchive.h"
+#include "game/main/Main.h"
+#include "tests/engine/core/FsFixture.h"
+#include "tools/fixtures/LinkDataWriter.h"
 #include "tools/fixtures/ChunkedZlibWriter.h"
 #include "tools/fixtures/DlcPackageWriter.h"
+#include "tools/fixtures/DlcTables.h"
 #include "tools/fixtures/StoredRecords.h"
 #include "tools/fixtures/XlTableBuilder.h"
 #include "platform/Thread.h"
@@ -31,36 +36,27 @@ Bytes TextTable(std::vector<const char*> rows) {
     return b.Build();
 }
 
+// The stored bytes of a reset record with its id and the one field a test names.
+template <class Record, class Field, class Value>
+Bytes Stored(std::uint16_t id, Field field, Value value) {
+    Record r;
+    r.Reset();
+    r.id = id;
+    field(r) = value;
+    return fixtures::WriteRecord(r);
+}
+
 Bytes Costume(std::uint16_t id, std::uint16_t bodyModel) {
-    CCostumeFixData r;
-    r.Reset();
-    r.id = id;
-    r.bodyModelId = bodyModel;
-    return fixtures::WriteRecord(r);
+    return Stored<CCostumeFixData>(id, [](CCostumeFixData& r) -> auto& { return r.bodyModelId; }, bodyModel);
 }
-
 Bytes Weapon(std::uint16_t id, std::uint16_t firstModel) {
-    CWeaponFixData r;
-    r.Reset();
-    r.id = id;
-    r.modelIds[0] = firstModel;
-    return fixtures::WriteRecord(r);
+    return Stored<CWeaponFixData>(id, [](CWeaponFixData& r) -> auto& { return r.modelIds[0]; }, firstModel);
 }
-
 Bytes Item(std::uint16_t id, std::int16_t scenario) {
-    CItemFixData r;
-    r.Reset();
-    r.id = id;
-    r.battleScenarioId = scenario;
-    return fixtures::WriteRecord(r);
+    return Stored<CItemFixData>(id, [](CItemFixData& r) -> auto& { return r.battleScenarioId; }, scenario);
 }
-
 Bytes Word(std::uint16_t id, std::int8_t wordClass) {
-    CTextWordFixData r;
-    r.Reset();
-    r.id = id;
-    r.wordClass = wordClass;
-    return fixtures::WriteRecord(r);
+    return Stored<CTextWordFixData>(id, [](CTextWordFixData& r) -> auto& { return r.wordClass; }, wordClass);
 }
 
 std::vector<std::int32_t> FileIds(const DlcMgr& m) {
@@ -69,37 +65,34 @@ std::vector<std::int32_t> FileIds(const DlcMgr& m) {
     return ids;
 }
 
-class DlcMgrTest : public ArchiveFixture {
+// The engine file system over a scratch folder the process works in, and the test
+// program's shared system heap (other table tests live in it too).
+class DlcMgrTest : public FsFixture {
 protected:
     void SetUp() override {
-        ArchiveFixture::SetUp();
+        FsFixture::SetUp();
+        tabletest::EnsureSystemHeap();
+        StartSystem();
+        CMain::Instance()->SetQuitFlag(0);
         savedLanguage_ = GetTextLanguage();
         SetTextLanguage(0);
-        CAllCostumeFixData::Create();
-        CAllWeaponFixData::Create();
-        CAllItemFixData::Create();
-        CAllBodyModelResourceData::Create();
-        CAllPartsModelResourceData::Create();
-        CAllWeaponModelResourceData::Create();
-        CAllBtlSnFixData::Create();
-        CAllBattleEntryFixData::Create();
-        CAllTextWordFixDataManager::Create();
+        fixtures::DlcTargetTables::Create();
         mkdir((root_ + "/play/x/DLC").c_str(), 0777);
         ASSERT_TRUE(mgr().Initialize());
     }
     void TearDown() override {
         mgr().Terminate();
-        CAllTextWordFixDataManager::Destroy();
-        CAllBattleEntryFixData::Destroy();
-        CAllBtlSnFixData::Destroy();
-        CAllWeaponModelResourceData::Destroy();
-        CAllPartsModelResourceData::Destroy();
-        CAllBodyModelResourceData::Destroy();
-        CAllItemFixData::Destroy();
-        CAllWeaponFixData::Destroy();
-        CAllCostumeFixData::Destroy();
+        fixtures::DlcTargetTables::Destroy();
         SetTextLanguage(savedLanguage_);
-        ArchiveFixture::TearDown();
+        CloseDataArchive();
+        FsFixture::TearDown();
+    }
+
+    void PutBytes(const std::string& rel, const Bytes& bytes) { Put(rel, std::string(bytes.begin(), bytes.end())); }
+    static Bytes ReadWhole(std::int32_t id) {
+        Bytes out(GetArchiveFileSize(id));
+        if (out.empty() || !ReadArchiveFile(id, out.data(), 0, 0, nullptr)) out.clear();
+        return out;
     }
 
     static DlcMgr& mgr() { return DlcMgr::Instance(); }
@@ -295,7 +288,7 @@ TEST_F(DlcMgrTest, ADamagedTextTableKeepsTheEarlierText) {
 TEST_F(DlcMgrTest, TheArchiveAnswersRegisteredLooseFiles) {
     fixtures::LinkDataWriter writer;
     writer.SetRaw(0, Bytes(16, 1));
-    WriteArchive(writer);
+    ASSERT_TRUE(writer.Write(root_ + "/play/x"));
     ASSERT_TRUE(OpenDataArchive());
     SetDlcFileSource(&mgr());
 

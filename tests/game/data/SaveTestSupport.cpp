@@ -68,7 +68,8 @@ SaveWorld::~SaveWorld() {
     SetCurrentGameData(nullptr);
     SaveDestroyTables<CAllItemFixData, CAllBtlSnFixData, CAllQuestFixData, CAllRequirementFixData, CAllWeaponFixData,
                       CAllGuardFixData, CAllAccessoryFixData, CAllFamilyData, CAllGrowFixData, CAllSkillFixData,
-                      CAllSkillSystemFixData, CAllSkillLearnFixData, CAllSkillCommonFixData, CAllCostumeFixData, CMaleMotionDefData,
+                      CAllSkillSystemFixData, CAllSkillLearnFixData, CAllSkillCommonFixData, CAllCostumeFixData, CAllHermeticRecipeFixData,
+                      CAllAccessoryBonusFixData, CMaleMotionDefData,
                       CFemaleMotionDefData, CAllUnitMotionData>();
     CTrophyManager::Destroy();
     GameParameterBlocks::Destroy();
@@ -89,6 +90,8 @@ void SaveWorld::Put(const CRequirementFixData& r) { SavePut<CAllRequirementFixDa
 void SaveWorld::Put(const CWeaponFixData& r) { SavePut<CAllWeaponFixData>(r); }
 void SaveWorld::Put(const CGuardFixData& r) { SavePut<CAllGuardFixData>(r); }
 void SaveWorld::Put(const CAccessoryFixData& r) { SavePut<CAllAccessoryFixData>(r); }
+void SaveWorld::Put(const CHermeticRecipeFixData& r) { SavePut<CAllHermeticRecipeFixData>(r); }
+void SaveWorld::Put(const CAccessoryBonusFixData& r) { SavePut<CAllAccessoryBonusFixData>(r); }
 void SaveWorld::Put(const CFamilyData& r) { SavePut<CAllFamilyData>(r); }
 void SaveWorld::PutGrowth(std::uint32_t familyId, const CGrowFixData& r) {
     if (CAllGrowFixData::GetInstance() == nullptr) CAllGrowFixData::Create();

@@ -47,6 +47,8 @@ public:
     void Put(const CSkillSystemFixData& r);
     void Put(const CSkillLearnFixData& r);
     void Put(const CCostumeFixData& r);
+    void Put(const CHermeticRecipeFixData& r);
+    void Put(const CAccessoryBonusFixData& r);
     void Put(const CUnitMotionData& r);
     // Motion-definition rows 0.. of the male (or female) table, in file order.
     void PutMotionRows(bool female, const std::vector<CMotionDefData>& rows);
