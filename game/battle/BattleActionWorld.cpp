@@ -130,6 +130,8 @@ bool CBattleActionWorld::GetMob(std::uint32_t index, SMobState* state) const {
     state->crowdTypeId = mob.crowdTypeId;
     state->center = mob.center;
     state->direction = mob.direction;
+    state->state = mob.state;
+    state->unitKey = mob.unitKey;
     return true;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // A crowd record of the battle world: its joints, its crowd unit type, its centre and
-// facing.
+// facing, its state and its unit key.
 #include "engine/math/MathTypes.h"
+#include "game/data/UnitKey.h"
 
 #include <cstdint>
 
@@ -15,4 +16,5 @@ public:
     Vector4 center = {0.0f, 0.0f, 0.0f, 1.0f};
     float direction = 0.0f;
     std::uint8_t state = 0;
+    CUnitKey unitKey;
 };

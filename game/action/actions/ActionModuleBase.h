@@ -3,6 +3,7 @@
 // action clock and step, and the per-frame operations the actor update calls. Every
 // operation has a neutral answer, so a derived action overrides only what it needs.
 #include "engine/math/MathTypes.h"
+#include "game/action/actions/ReactionRecord.h"
 
 #include <cstdint>
 
@@ -81,6 +82,16 @@ public:
     // controller has nodes.
     virtual void StartNodeById(std::int32_t /*node*/, float /*rate*/) {}
     virtual void SetMotionSpeedIndex(std::int32_t /*value*/) {}
+    // Starts motion node 0..1999 blending over the frames at the rate (-1 keeps the
+    // current rate); the motion-node controller has nodes.
+    virtual void StartNode(std::int32_t /*node*/, float /*blend*/, float /*rate*/) {}
+    // The running motion node; -1 when none runs.
+    virtual std::int32_t GetCurrentNodeId() const { return -1; }
+    // The kind of the running hit reaction; above every reaction kind when none runs.
+    virtual std::int32_t GetReactionKind() const { return 255; }
+    // The last requested hit reaction; false (out unchanged) without one.
+    virtual bool GetReactionRecord(SVeskReactionRecord* /*out*/) const { return false; }
+    virtual void ApplyReactionRecord(const SVeskReactionRecord& /*record*/) {}
 
     // The position module an action reads and moves: the override one while set.
     CVeskModulePositionBase* GetActivePosition() const {

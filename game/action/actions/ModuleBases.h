@@ -84,6 +84,8 @@ public:
     virtual void SetPosition(const Vector4& position) { m_position = position; }
     // Adds a velocity; the unit modules resolve the move.
     virtual void AddVelocity(const Vector4& /*velocity*/) {}
+    virtual Vector4 GetVelocity() const { return m_velocity; }
+    virtual void SetVelocity(const Vector4& velocity) { m_velocity = velocity; }
     // The up vector of the ground under the actor.
     virtual Vector4 GetUpVector() const { return {0.0f, 1.0f, 0.0f, 0.0f}; }
     // The stored ground height, within 0..30000.
@@ -104,6 +106,7 @@ public:
     Vector4 m_startPosition = {0.0f, 0.0f, 0.0f, 1.0f};
     Vector4 m_startRotation = {0.0f, 0.0f, 0.0f, 0.0f};
     Vector4 m_rotation = {0.0f, 0.0f, 0.0f, 0.0f};
+    Vector4 m_velocity = {0.0f, 0.0f, 0.0f, 0.0f};
     std::int32_t m_actorId = 316;
     // The throw angle of drop items and its two values (2 pi = none).
     float m_angle = 6.2831855f;
@@ -142,6 +145,8 @@ public:
     virtual void Init() {}
     virtual void Term() {}
     virtual void Update() {}
+    // Re-plans the path from where the actor stands.
+    virtual void UpdatePathA(bool /*restart*/) {}
 
     CVeskModuleStatusBase* m_status = nullptr;
 };

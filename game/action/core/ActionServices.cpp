@@ -50,6 +50,9 @@ bool CVeskPairManager::QueuePairRelease(std::uint32_t actorId, std::uint8_t pair
     m_releases[job][m_releaseCounts[job]++] = (actorId & 0xFFFFu) | (static_cast<std::uint32_t>(pairKind) << 16);
     return true;
 }
+void CVeskPairManager::DropActorPairs(std::int32_t) { TraceActionService("DropActorPairs"); }
+void CVeskPairManager::HoldActorPairs(std::int32_t) { TraceActionService("HoldActorPairs"); }
+void CVeskPairManager::RebindHeldPairs(std::int32_t) { TraceActionService("RebindHeldPairs"); }
 void CVeskPairManager::DropRequests() {
     for (std::uint32_t i = 0; i < kJobLists; ++i) m_requestCounts[i] = m_releaseCounts[i] = 0;
 }

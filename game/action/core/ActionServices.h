@@ -60,6 +60,13 @@ public:
     std::uint32_t GetRequestCount(std::uint32_t job) const { return job < kJobLists ? m_requestCounts[job] : 0; }
     std::uint32_t GetReleaseCount(std::uint32_t job) const { return job < kJobLists ? m_releaseCounts[job] : 0; }
 
+    // Immediate deletion drops the actor's pairs; re-creation holds the pairs that
+    // should survive, drops the rest and re-binds the held ones to the new actor.
+    // No pairs are made yet: each only reports its call.
+    void DropActorPairs(std::int32_t actorId);
+    void HoldActorPairs(std::int32_t actorId);
+    void RebindHeldPairs(std::int32_t actorId);
+
     // Partner queries: 316 or more when the actor has no pair (no pairs are made yet).
     std::uint32_t GetPairedActorIdA(std::int32_t /*actorId*/) const { return 316; }
     std::uint32_t GetPairedActorIdB(std::int32_t /*actorId*/) const { return 316; }

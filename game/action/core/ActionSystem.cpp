@@ -1,6 +1,7 @@
 #include "game/action/core/ActionSystem.h"
 
 #include "game/action/actions/ActionTimeState.h"
+#include "game/action/core/ActorSpawning.h"
 #include "game/action/core/BodyContacts.h"
 #include "game/main/Main.h"
 #include "source/system/SystemHeap.h"
@@ -131,7 +132,8 @@ void BeginActionFrame() {
     } else {
         system.m_actors.UpdateActorsNormal(system.m_pairs);
     }
-    // The crowd spawns of pending mobs join here with the spawning work.
+    // Crowd units that became active, or lost their actor, get one now.
+    SpawnPendingMobActors();
 }
 
 void RunActionMotionPhase() {

@@ -154,6 +154,11 @@ public:
         Vector4 commandPoint = {0.0f, 0.0f, 0.0f, 1.0f};
     };
     virtual bool GetAlgArmy(std::uint32_t /*armyIndex*/, SAlgArmyView* /*view*/) const { return false; }
+    // Gives the AI army the order with its target unit slot.
+    virtual void SetAlgArmyOrder(std::uint32_t /*armyIndex*/, std::int32_t /*order*/, std::uint32_t /*targetSlot*/,
+                                 bool /*now*/) {}
+    // A random active unit of the unit-type id: its unit slot, 536 or more for none.
+    virtual std::uint32_t PickRandomUnitOfType(std::int32_t /*unitTypeId*/) { return 536; }
     // The AI fixed record's byte 17 of a unit key's type; 0 without one.
     virtual std::int32_t GetAlgoFixPriority(const CUnitKey& /*key*/) const { return 0; }
     // Byte 10 of the unit key's type (its base flag); -1 without one.
@@ -195,6 +200,9 @@ public:
         std::int32_t crowdTypeId = -1;
         Vector4 center = {0.0f, 0.0f, 0.0f, 1.0f};
         float direction = 0.0f;
+        // Bit 0: active; bits 2 and 3 keep the unit without an actor.
+        std::uint8_t state = 0;
+        CUnitKey unitKey;
     };
     virtual bool GetMob(std::uint32_t /*index*/, SMobState* /*state*/) const { return false; }
     virtual Vector4 GetMobJoint(std::uint32_t /*index*/, std::uint32_t /*joint*/) const {

@@ -14,6 +14,7 @@
 
 class CVeskDataBase;
 class CVeskPairManager;
+struct SAttackRecordView;
 namespace fzgl { class CDX11CriticalSection; }
 
 class CVeskBlockPool {
@@ -142,6 +143,13 @@ public:
     void UpdateGroupEffects();
     void EndFrameAll();
     void EndFrameGroups();
+
+    // --- motion requests by id (nothing without the actor) ---
+    void RequestReaction(std::int32_t id, std::int32_t kind, float angle, float value, std::int32_t attacker,
+                         const SAttackRecordView* attackRecord);
+    void RequestNode(std::int32_t id, std::int32_t node, float rate, float secondClock);
+    void RestorePositionState(std::int32_t id, const Vector4& velocity, const Vector4& position,
+                              const Vector4& secondPosition, const Vector4& drawPosition);
 
     // --- the battle's side tables ---
     CVeskUnitHistories& GetUnitHistories() { return m_histories; }

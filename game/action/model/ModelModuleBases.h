@@ -15,6 +15,8 @@ public:
     virtual void Term() {}
     virtual void ClearFrameSlots() {}
     virtual void ApplyToPosition(CVeskModulePositionBase* /*position*/) {}
+    // The play rate of a motion layer; 1.0 while no motion plays.
+    virtual float GetRate(std::uint32_t /*layer*/) const { return 1.0f; }
 
     CVeskModuleStatusBase* m_status = nullptr;
 };
@@ -32,6 +34,10 @@ public:
     virtual bool IsModelValid() const { return false; }
     // The joint's world matrix (joint 1 is the root); null while the model is not valid.
     virtual const Matrix44* GetJointMatrix(std::int32_t /*joint*/) const { return nullptr; }
+    // Whether a motion has been applied to the model; none here.
+    virtual bool TestFlag1() const { return false; }
+    // The phase of the model's current motion (the parts model's for the parts kinds).
+    virtual float GetMotionPhase() const { return 0.0f; }
 
     CVeskModuleStatusBase* m_status = nullptr;
     CVeskModuleMotionBase* m_motion = nullptr;

@@ -71,11 +71,31 @@ public:
     void StartNodeById(std::int32_t node, float rate) override {
         Note(node == 0 && rate == -1.0f ? "StartNode0AtCurrentRate" : "StartNode");
     }
+    void StartNode(std::int32_t node, float, float rate) override {
+        m_node = node;
+        m_rate = rate;
+        Note("StartNodeBlended");
+    }
+    std::int32_t GetCurrentNodeId() const override { return m_node; }
+    std::int32_t GetReactionKind() const override { return m_reaction.kind < 0 ? 255 : m_reaction.kind; }
+    bool GetReactionRecord(SVeskReactionRecord* out) const override {
+        if (m_reaction.kind < 0) return false;
+        *out = m_reaction;
+        return true;
+    }
+    void ApplyReactionRecord(const SVeskReactionRecord& record) override {
+        m_reaction = record;
+        Note("ApplyReaction");
+    }
     void StartFrameRateController(std::uint32_t index, float, float, std::int32_t) override {
         if (index == 6) Note("StartDamageSlowDown");
     }
 
     void Note(const char* what);
+
+    std::int32_t m_node = -1;
+    float m_rate = 0.0f;
+    SVeskReactionRecord m_reaction;
 };
 
 class RecordingCollision : public CVeskModuleCollisionBase {
