@@ -177,15 +177,16 @@ void CVeskActorManager::QueueCreateRequest(const S_VESK_CREATE_REQUEST& request)
     m_createQueue[m_createCount++] = request;
 }
 
-void CVeskActorManager::QueueSpawnRequest(const S_VESK_SPAWN_REQUEST& request, std::uint32_t list) {
+bool CVeskActorManager::QueueSpawnRequest(const S_VESK_SPAWN_REQUEST& request, std::uint32_t list) {
     if (list >= kJobListCount || m_spawnCounts[list] >= kSpawnListCapacity) {
         ReturnRequestId(request.kind, request.id);
-        return;
+        return false;
     }
     S_VESK_SPAWN_REQUEST& slot = m_spawnLists[list][m_spawnCounts[list]];
     slot = request;
     slot.ownerHandle = request.ownerActor != nullptr ? MakeHandle(request.ownerActor) : kNoActorHandle;
     ++m_spawnCounts[list];
+    return true;
 }
 
 void CVeskActorManager::ReturnRequestId(std::int32_t kind, std::int32_t id) {

@@ -106,7 +106,8 @@ public:
 
     // --- creation and removal ---
     void QueueCreateRequest(const S_VESK_CREATE_REQUEST& request);
-    void QueueSpawnRequest(const S_VESK_SPAWN_REQUEST& request, std::uint32_t list);
+    // False when the list is full: the request's ring id went back.
+    bool QueueSpawnRequest(const S_VESK_SPAWN_REQUEST& request, std::uint32_t list);
     void ProcessRequests();
     void ClearRequests();
     CVeskDataBase* CreateFromRequest(const S_VESK_CREATE_REQUEST& request);
