@@ -66,6 +66,11 @@ public:
     void DropActorPairs(std::int32_t actorId);
     void HoldActorPairs(std::int32_t actorId);
     void RebindHeldPairs(std::int32_t actorId);
+    bool HasPairOfKind(std::int32_t /*actorId*/, std::uint8_t /*pairKind*/) const { return false; }
+    // The queued request (null past the count), for the pair pass and for tests.
+    const SPairRequest* GetRequest(std::uint32_t job, std::uint32_t index) const {
+        return job < kJobLists && index < m_requestCounts[job] ? &m_requests[job][index] : nullptr;
+    }
 
     // Partner queries: 316 or more when the actor has no pair (no pairs are made yet).
     std::uint32_t GetPairedActorIdA(std::int32_t /*actorId*/) const { return 316; }

@@ -243,6 +243,14 @@ bool IsExhibitionRunning() {
     return ExhibitionState(&mode, &show) && mode != 2 && show == 0;
 }
 
+bool HasPartsBodyModel(const CUnitKey& key) {
+    if (!IsValidUnitKeyForQuery(key)) return false;
+    bool a = false;
+    bool b = false;
+    BodyModelFlags(key, &a, &b, nullptr);
+    return a;
+}
+
 std::int32_t SelectBattleUnitKind(const CUnitKey& key) {
     if (!IsValidUnitKeyForQuery(key)) return -1;
     const IActionWorld& world = GetActionWorld();

@@ -38,6 +38,9 @@ bool IsOncePerSecondPulse();
 bool IsExhibitionRunning();
 
 // --- actor kinds of units ---
+// The key's body model is a parts model (bit 0 of its record's flags); false without
+// a valid key, its unit type or the record.
+bool HasPartsBodyModel(const CUnitKey& key);
 std::int32_t SelectBattleUnitKind(const CUnitKey& key);
 std::int32_t SelectVariantUnitKind(const CUnitKey& key);
 std::int32_t SelectSimpleUnitKind(const CUnitKey& key);
