@@ -66,6 +66,8 @@ public:
     void DropActorPairs(std::int32_t actorId);
     void HoldActorPairs(std::int32_t actorId);
     void RebindHeldPairs(std::int32_t actorId);
+    // The first active pair involving the actor with that attach index gets the data.
+    void RebindAttachment(std::int32_t /*actorId*/, std::uint8_t /*attachIndex*/, const void* /*data*/) {}
     bool HasPairOfKind(std::int32_t /*actorId*/, std::uint8_t /*pairKind*/) const { return false; }
     // The queued request (null past the count), for the pair pass and for tests.
     const SPairRequest* GetRequest(std::uint32_t job, std::uint32_t index) const {

@@ -30,3 +30,9 @@ void ReleaseClonePairs(CVeskDataBase* actor);
 void ReleaseTraceClonePairs(CVeskDataBase* actor);
 // All or nothing: false, and nothing requested, when any actor of the group fails.
 bool RequestFusion(std::int32_t leaderId, const std::int32_t* memberIds, std::uint32_t count);
+
+// The equipment record names two weapon sets (255 none): every attached weapon is
+// released, then one kind-0 pair with a fresh weapon id per part with a model.
+void RequestWeaponAttachments(CVeskDataBase* actor, const std::uint8_t* equipment);
+// Hands the new equipment record to the actor's attached weapons; nothing is made.
+void RebindWeaponAttachments(CVeskDataBase* actor, const std::uint8_t* equipment);

@@ -185,6 +185,10 @@ void CVeskModuleStatusUnitCommon::ApplyPendingConditions() {
     ClearPendingConditions();
 }
 
+const CUnitType* CVeskModuleStatusUnitCommon::OwnUnitType() const {
+    return GetActionWorld().GetUnitTypeOfUnit(UnitIndex());
+}
+
 std::int32_t CVeskModuleStatusUnitCommon::GetSide() const { return GetActionWorld().GetSideOfUnit(UnitIndex()); }
 std::int32_t CVeskModuleStatusUnitCommon::GetHp() const { return GetActionWorld().GetHpByActorIndex(UnitIndex()); }
 std::int32_t CVeskModuleStatusUnitCommon::GetSecondHp() const {

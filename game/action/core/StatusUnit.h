@@ -110,7 +110,13 @@ public:
     std::uint16_t m_counterB = 0;
     std::atomic<std::uint8_t> m_pendingClaims{0};
 
+    // The carried weapon's value and equipment entry of slot 0 or 1; -1 without them.
+    virtual std::int32_t GetWeaponValueAt(std::int32_t /*index*/) const { return -1; }
+    virtual std::int32_t GetEquipmentEntryAt(std::int32_t /*index*/) const { return -1; }
+
 protected:
+    // The unit type of the unit the actor stands for; null without one.
+    const CUnitType* OwnUnitType() const;
     static float Grow(float gauge, float step) { return kGaugeCap - step > gauge ? gauge + step : kGaugeCap; }
     // The unit's actor index for the battle's by-index figures; 316 when none.
     std::uint32_t UnitIndex() const { return m_id >= 0 && m_id < 316 ? static_cast<std::uint32_t>(m_id) : 316u; }
@@ -142,6 +148,12 @@ public:
         HitTarget::Reset();
     }
     // The actor's own figures; the per-actor forms of the function object stay callable.
+    std::int32_t GetWeaponValueAt(std::int32_t index) const override {
+        return Weapon::GetWeaponValue(OwnUnitType(), index);
+    }
+    std::int32_t GetEquipmentEntryAt(std::int32_t index) const override {
+        return Weapon::GetEquipmentEntry(OwnUnitType(), index);
+    }
     using Param::GetStatA;
     using Param::GetStatB;
     float GetStatA() const { return Param::GetStatA(m_id); }

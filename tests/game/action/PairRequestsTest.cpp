@@ -1,10 +1,13 @@
 // Pair and clone requests: the request's fields, the job list they go to, the clone
 // kinds and creation requests, fusion's all-or-nothing test and the ids a refused
 // request gives back.
+#include "game/action/core/ActionWorld.h"
 #include "game/action/core/ActorLookup.h"
 #include "game/action/core/PairRequests.h"
+#include "game/data/MonsterFixData.h"
 #include "tests/game/action/ActorFixture.h"
 #include "tests/game/action/RecordingActors.h"
+#include "tools/fixtures/StoredRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +133,62 @@ TEST_F(PairRequestsTest, FusionIsAllOrNothing) {
         EXPECT_EQ(Request(i).secondId, members[i]);
         EXPECT_EQ(Request(i).number, static_cast<std::int16_t>(i));
     }
+}
+
+class WeaponModelWorld final : public IActionWorld {
+public:
+    bool GetUnitWeaponModel(const CUnitKey&, std::int32_t* model) const override {
+        *model = 50;
+        return true;
+    }
+};
+
+TEST_F(PairRequestsTest, WeaponSetsGiveOnePairPerPartWithAModel) {
+    WeaponModelWorld world;
+    SetActionWorld(&world);
+    CAllBukataData::Create();
+    CAllBukataPartsData::Create();
+    CBukataData set;
+    set.Reset();
+    set.id = 3;
+    const std::uint8_t partIds[4] = {10, 11, 255, 12};
+    for (std::uint32_t j = 0; j < 4; ++j) set.partIds[j] = partIds[j];
+    fixtures::Bytes sets = fixtures::WriteRecord(set);
+    fixtures::Bytes parts;
+    // Part 10 takes the wearer's model; part 11 the carried weapon's, which a unit
+    // without weapon values lacks; part 12 has no record.
+    for (const std::uint8_t id : {std::uint8_t{10}, std::uint8_t{11}}) {
+        CBukataPartsData part;
+        part.Reset();
+        part.id = id;
+        part.flags = id == 10 ? CBukataPartsData::kWearerModel : 0;
+        part.modelIndex = 0;
+        fixtures::Append(parts, fixtures::WriteRecord(part));
+    }
+    ASSERT_TRUE(fixtures::ReadInto(*CAllBukataData::GetInstance(), sets));
+    ASSERT_TRUE(fixtures::ReadInto(*CAllBukataPartsData::GetInstance(), parts));
+
+    S_VESK_CREATE_REQUEST request;
+    request.kind = 0;
+    request.id = 5;
+    request.unitKey = CUnitKey::Make(1, 0, 255);
+    CVeskDataBase* unit = Actors().CreateFromRequest(request);
+    const std::uint8_t equipment[2] = {3, 255};
+    RequestWeaponAttachments(unit, equipment);
+    EXPECT_EQ(Pairs().GetReleaseCount(0), 1u);
+    ASSERT_EQ(Pairs().GetRequestCount(0), 1u);
+    EXPECT_EQ(Request(0).pairKind, 0);
+    EXPECT_EQ(Request(0).newActorKind, 41);
+    EXPECT_GE(Request(0).newActorId, 703);
+    EXPECT_LE(Request(0).newActorId, 762);
+    EXPECT_EQ(Request(0).firstSmallIndex, 0);
+    EXPECT_EQ(Request(0).secondSmallIndex, 0);
+    EXPECT_EQ(Request(0).data, equipment);
+
+    Actors().DeleteActor(unit);
+    CAllBukataPartsData::Destroy();
+    CAllBukataData::Destroy();
+    SetActionWorld(nullptr);
 }
 
 } // namespace
