@@ -8,13 +8,7 @@ void CVeskActorManager::RequestReaction(std::int32_t id, std::int32_t kind, floa
                                         std::int32_t attacker, const SAttackRecordView* attackRecord) {
     CVeskDataBase* actor = GetActor(id);
     if (actor == nullptr) return;
-    SVeskReactionRecord record;
-    record.kind = kind;
-    record.angle = angle;
-    record.value = value;
-    record.attacker = attacker;
-    record.attackRecord = attackRecord;
-    actor->GetActionModule()->ApplyReactionRecord(record);
+    actor->GetActionModule()->ApplyReactionRecord(SVeskReactionRecord{kind, angle, value, attacker, attackRecord});
 }
 
 void CVeskActorManager::RequestNode(std::int32_t id, std::int32_t node, float rate, float secondClock) {
