@@ -93,9 +93,17 @@ struct Encoder {
 
     // p's place in the tree goes to r, whose key equals p's.
     void TakePlace(std::int32_t r, std::int32_t p) {
-        const std::uint32_t bucket = bucketOf[p];
-        Leave(p);
-        Enter(r, bucket);
+        // r takes p's links in its bucket too.
+        const std::int32_t prev = bucketPrev[p];
+        const std::int32_t next = bucketNext[p];
+        bucketOf[r] = bucketOf[p];
+        bucketPrev[r] = prev;
+        bucketNext[r] = next;
+        if (prev == kNone)
+            bucketHead[bucketOf[p]] = r;
+        else
+            bucketNext[prev] = r;
+        if (next != kNone) bucketPrev[next] = r;
         parent[r] = parent[p];
         child[r][kLeft] = child[p][kLeft];
         child[r][kRight] = child[p][kRight];
