@@ -35,14 +35,15 @@ struct Encoder {
     // Every node in the tree, by its key: a key already there ends the walk at that
     // node (a full match), whatever the tree's shape, so it is found here directly.
     // Game data repeats whole records, and nearly half the walks end that way.
-    std::int32_t bucketHead[kKeyBuckets];
-    std::int32_t bucketNext[kRing];
-    std::int32_t bucketPrev[kRing]; // kNone at a bucket's head
-    std::uint32_t bucketOf[kRing];
+    // Slots fit in 16 bits: the encoder lives on the caller's stack.
+    std::int16_t bucketHead[kKeyBuckets];
+    std::int16_t bucketNext[kRing];
+    std::int16_t bucketPrev[kRing]; // kNone at a bucket's head
+    std::uint16_t bucketOf[kRing];
 
     Encoder() {
         for (std::int32_t i = 0; i <= kRing; ++i) parent[i] = child[i][kLeft] = child[i][kRight] = kNone;
-        for (std::int32_t& h : bucketHead) h = kNone;
+        for (std::int16_t& h : bucketHead) h = kNone;
     }
 
     static std::uint32_t KeyBucket(std::uint64_t k0, std::uint64_t k1, std::uint64_t k2) {
@@ -51,16 +52,17 @@ struct Encoder {
     }
 
     void Enter(std::int32_t r, std::uint32_t bucket) {
-        bucketOf[r] = bucket;
+        const auto slot = static_cast<std::int16_t>(r);
+        bucketOf[r] = static_cast<std::uint16_t>(bucket);
         bucketPrev[r] = kNone;
         bucketNext[r] = bucketHead[bucket];
-        if (bucketHead[bucket] != kNone) bucketPrev[bucketHead[bucket]] = r;
-        bucketHead[bucket] = r;
+        if (bucketHead[bucket] != kNone) bucketPrev[bucketHead[bucket]] = slot;
+        bucketHead[bucket] = slot;
     }
 
     void Leave(std::int32_t p) {
-        const std::int32_t prev = bucketPrev[p];
-        const std::int32_t next = bucketNext[p];
+        const std::int16_t prev = bucketPrev[p];
+        const std::int16_t next = bucketNext[p];
         if (prev == kNone)
             bucketHead[bucketOf[p]] = next;
         else
@@ -94,16 +96,17 @@ struct Encoder {
     // p's place in the tree goes to r, whose key equals p's.
     void TakePlace(std::int32_t r, std::int32_t p) {
         // r takes p's links in its bucket too.
-        const std::int32_t prev = bucketPrev[p];
-        const std::int32_t next = bucketNext[p];
+        const auto slot = static_cast<std::int16_t>(r);
+        const std::int16_t prev = bucketPrev[p];
+        const std::int16_t next = bucketNext[p];
         bucketOf[r] = bucketOf[p];
         bucketPrev[r] = prev;
         bucketNext[r] = next;
         if (prev == kNone)
-            bucketHead[bucketOf[p]] = r;
+            bucketHead[bucketOf[p]] = slot;
         else
-            bucketNext[prev] = r;
-        if (next != kNone) bucketPrev[next] = r;
+            bucketNext[prev] = slot;
+        if (next != kNone) bucketPrev[next] = slot;
         parent[r] = parent[p];
         child[r][kLeft] = child[p][kLeft];
         child[r][kRight] = child[p][kRight];
