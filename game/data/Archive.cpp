@@ -139,31 +139,3 @@ std::uint32_t CArchive::SerializeByteRun(void* p, std::uint32_t n) {
     }
     return fits;
 }
-
-namespace {
-
-template <class T>
-std::uint32_t SerializeInteger(CArchive& ar, T& v) {
-    using U = std::make_unsigned_t<T>;
-    std::uint32_t bits = static_cast<U>(v);
-    const std::uint32_t n = ar.SerializeScalar(bits, sizeof(T));
-    if (!ar.IsWriting()) v = static_cast<T>(static_cast<U>(bits));
-    return n;
-}
-
-} // namespace
-
-std::uint32_t Serialize(CArchive& ar, std::uint8_t& v) { return SerializeInteger(ar, v); }
-std::uint32_t Serialize(CArchive& ar, std::int8_t& v) { return SerializeInteger(ar, v); }
-std::uint32_t Serialize(CArchive& ar, std::uint16_t& v) { return SerializeInteger(ar, v); }
-std::uint32_t Serialize(CArchive& ar, std::int16_t& v) { return SerializeInteger(ar, v); }
-std::uint32_t Serialize(CArchive& ar, std::uint32_t& v) { return SerializeInteger(ar, v); }
-std::uint32_t Serialize(CArchive& ar, std::int32_t& v) { return SerializeInteger(ar, v); }
-
-std::uint32_t Serialize(CArchive& ar, float& v) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &v, 4);
-    const std::uint32_t n = ar.SerializeScalar(bits, 4);
-    if (!ar.IsWriting()) std::memcpy(&v, &bits, 4);
-    return n;
-}

@@ -10,6 +10,8 @@ constexpr std::int32_t kMaxMatch = 18;    // lookahead and longest back referenc
 constexpr std::int32_t kRoot = kRing;     // holder node: its right child is the root
 constexpr std::int32_t kNone = -1;
 constexpr std::uint32_t kMaxRun = 16387;
+constexpr std::uint32_t kKeyBucketBits = 12;
+constexpr std::uint32_t kKeyBuckets = 1u << kKeyBucketBits;
 
 // The ring and the search tree belong to one call, so compressions may run on several
 // threads at once. The ring starts zeroed: keys near the input's end reach into slots
@@ -30,9 +32,50 @@ struct Encoder {
     std::int32_t matchSlot = 0;
     std::int32_t lastInserted = kNone;
     std::uint64_t lastKey[3] = {};
+    // Every node in the tree, by its key: a key already there ends the walk at that
+    // node (a full match), whatever the tree's shape, so it is found here directly.
+    // Game data repeats whole records, and nearly half the walks end that way.
+    // Slots fit in 16 bits: the encoder lives on the caller's stack.
+    std::int16_t bucketHead[kKeyBuckets];
+    std::int16_t bucketNext[kRing];
+    std::int16_t bucketPrev[kRing]; // kNone at a bucket's head
+    std::uint16_t bucketOf[kRing];
 
     Encoder() {
         for (std::int32_t i = 0; i <= kRing; ++i) parent[i] = child[i][kLeft] = child[i][kRight] = kNone;
+        for (std::int16_t& h : bucketHead) h = kNone;
+    }
+
+    static std::uint32_t KeyBucket(std::uint64_t k0, std::uint64_t k1, std::uint64_t k2) {
+        const std::uint64_t h = k0 * 0x9E3779B97F4A7C15ull ^ k1 * 0xC2B2AE3D27D4EB4Full ^ k2 * 0x165667B19E3779F9ull;
+        return static_cast<std::uint32_t>((h ^ h >> 29) * 0xBF58476D1CE4E5B9ull >> (64 - kKeyBucketBits));
+    }
+
+    void Enter(std::int32_t r, std::uint32_t bucket) {
+        const auto slot = static_cast<std::int16_t>(r);
+        bucketOf[r] = static_cast<std::uint16_t>(bucket);
+        bucketPrev[r] = kNone;
+        bucketNext[r] = bucketHead[bucket];
+        if (bucketHead[bucket] != kNone) bucketPrev[bucketHead[bucket]] = slot;
+        bucketHead[bucket] = slot;
+    }
+
+    void Leave(std::int32_t p) {
+        const std::int16_t prev = bucketPrev[p];
+        const std::int16_t next = bucketNext[p];
+        if (prev == kNone)
+            bucketHead[bucketOf[p]] = next;
+        else
+            bucketNext[prev] = next;
+        if (next != kNone) bucketPrev[next] = prev;
+    }
+
+    std::int32_t FindKey(std::uint32_t bucket, std::uint64_t k0, std::uint64_t k1, std::uint64_t k2) const {
+        for (std::int32_t q = bucketHead[bucket]; q != kNone; q = bucketNext[q]) {
+            const std::uint8_t* key = ring + q;
+            if (Word(key) == k0 && Word(key + 8) == k1 && (Word(key + 16) & 0xFFFF) == k2) return q;
+        }
+        return kNone;
     }
 
     void Store(std::int32_t slot, std::uint8_t byte) {
@@ -52,6 +95,18 @@ struct Encoder {
 
     // p's place in the tree goes to r, whose key equals p's.
     void TakePlace(std::int32_t r, std::int32_t p) {
+        // r takes p's links in its bucket too.
+        const auto slot = static_cast<std::int16_t>(r);
+        const std::int16_t prev = bucketPrev[p];
+        const std::int16_t next = bucketNext[p];
+        bucketOf[r] = bucketOf[p];
+        bucketPrev[r] = prev;
+        bucketNext[r] = next;
+        if (prev == kNone)
+            bucketHead[bucketOf[p]] = slot;
+        else
+            bucketNext[prev] = slot;
+        if (next != kNone) bucketPrev[next] = slot;
         parent[r] = parent[p];
         child[r][kLeft] = child[p][kLeft];
         child[r][kRight] = child[p][kRight];
@@ -84,8 +139,16 @@ struct Encoder {
         lastKey[0] = k0;
         lastKey[1] = k1;
         lastKey[2] = k2;
+        const std::uint32_t bucket = KeyBucket(k0, k1, k2);
+        if (const std::int32_t same = FindKey(bucket, k0, k1, k2); same != kNone) {
+            matchLength = kMaxMatch;
+            matchSlot = same;
+            TakePlace(r, same);
+            return;
+        }
         child[r][kLeft] = child[r][kRight] = kNone;
         matchLength = 0;
+        Enter(r, bucket);
         std::int32_t p = child[kRoot][kRight];
         if (p == kNone) {
             child[kRoot][kRight] = r;
@@ -110,12 +173,7 @@ struct Encoder {
                 best = i;
                 bestSlot = p;
             }
-            if (i == kMaxMatch) {
-                matchLength = best;
-                matchSlot = bestSlot;
-                TakePlace(r, p);
-                return;
-            }
+            // Keys in the tree are unique and an equal one was looked up above.
             // Left when r's first differing byte is smaller, right otherwise. A branch,
             // not a select: the walk is a chain of dependent loads, and a predicted
             // branch lets the next node's load start before this comparison resolves.
@@ -138,6 +196,7 @@ struct Encoder {
 
     void Remove(std::int32_t p) {
         if (parent[p] == kNone) return;
+        Leave(p);
         std::int32_t q;
         if (child[p][kRight] == kNone) {
             q = child[p][kLeft];
