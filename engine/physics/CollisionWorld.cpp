@@ -5,6 +5,7 @@
 #include "engine/core/LazyFunctionoid.h"
 #include "engine/physics/CollisionBroadPhase.h"
 #include "engine/physics/CollisionContext.h"
+#include "engine/physics/CollisionListenerTable.h"
 #include "engine/physics/CollisionShape.h"
 
 namespace fzgl {
@@ -73,7 +74,11 @@ bool CCollisionWorld::Initialize() {
     if (!m_context->ReallocateBlock(&block, sizeof(CCollisionBroadPhase))) return false;
     m_broadPhase = new (block) CCollisionBroadPhase(
         m_context, &m_objects, &m_count, S_BP_DESC{m_desc.slabCountA, m_desc.slabCountB, m_desc.objectGrowStep});
-    return m_broadPhase->Reserve(m_desc.objectCapacity);
+    if (!m_broadPhase->Reserve(m_desc.objectCapacity)) return false;
+    void* table = nullptr;
+    if (!m_context->ReallocateBlock(&table, sizeof(CCollisionListenerTable))) return false;
+    m_listenerTable = new (table) CCollisionListenerTable(m_context);
+    return true;
 }
 
 void CCollisionWorld::Destroy() {
@@ -83,6 +88,10 @@ void CCollisionWorld::Destroy() {
     if (m_broadPhase != nullptr) {
         m_broadPhase->~CCollisionBroadPhase();
         context->FreeBlock(m_broadPhase);
+    }
+    if (m_listenerTable != nullptr) {
+        m_listenerTable->~CCollisionListenerTable();
+        context->FreeBlock(m_listenerTable);
     }
     context->FreeBlock(m_objects);
     for (auto& list : m_callbacks) context->FreeBlock(list.items);
@@ -157,6 +166,9 @@ void CCollisionWorld::RemoveObject(CCollisionShape* shape) {
     if (m_pairRequest.objectA == shape || m_pairRequest.objectB == shape) {
         m_pairRequest.objectA = m_pairRequest.objectB = nullptr;
     }
+    for (uint32_t k = 0; k < 32; ++k) {
+        if ((shape->m_listenerSlots[0] >> k & 1) != 0) m_listenerTable->Leave(k, shape);
+    }
     ReleaseRefLocked(shape);
     UnlockObjects();
     m_lock.Leave();
@@ -164,6 +176,7 @@ void CCollisionWorld::RemoveObject(CCollisionShape* shape) {
 
 void CCollisionWorld::RemoveAllObjects() {
     m_lock.Enter();
+    if (m_listenerTable != nullptr) m_listenerTable->Clear();
     if (m_broadPhase != nullptr) m_broadPhase->ForgetAll();
     while (m_count > 0) {
         CCollisionShape* shape = m_objects[--m_count];

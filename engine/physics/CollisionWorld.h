@@ -18,6 +18,7 @@ namespace fzgl {
 
 class CCollisionBroadPhase;
 class CCollisionContext;
+class CCollisionListenerTable;
 class CCollisionShape;
 class IMemoryAllocator;
 class IStandardTaskQueue;
@@ -108,6 +109,19 @@ public:
     bool IsQueueIdle(int queue) const { return Queue(queue).IsIdle(); }
     void ResetQueue(int queue) { Queue(queue).Reset(); }
     uint64_t GetQueueCount(int queue) const { return Queue(queue).GetCount(); }
+    // Offers every hit of the contact queue to the listener table alone.
+    void FeedContactsToListeners();
+    CCollisionListenerTable* GetListenerTable() const { return m_listenerTable; }
+
+    // Listener-slot binding, one form per slot mode; a form refuses a slot of another
+    // mode. A category is the index of an object's lowest category bit (31 for any above).
+    bool BindGroupToSlotMode0(uint32_t slot, int32_t category, uint32_t side);
+    bool BindGroupToSlotMode1(uint32_t slot, int32_t category);
+    bool BindGroupToSlotMode2(uint32_t slot, int32_t category);
+    bool BindObjectToSlotMode0(uint32_t slot, CCollisionShape* object, uint32_t side);
+    bool BindObjectToSlotMode1(uint32_t slot, CCollisionShape* object);
+    bool BindObjectToSlotMode2(uint32_t slot, CCollisionShape* object);
+    bool UnbindGroupFromSlot(uint32_t slot, int32_t category);
 
 private:
     CCollisionWorld() = default;
@@ -119,11 +133,15 @@ private:
     void LockObjects();
     void UnlockObjects();
     void Deliver(void* input, void* output);
+    // False unless the listener table holds the slot with this mode.
+    bool SlotHasMode(uint32_t slot, uint64_t mode) const;
+    bool BindGroup(uint32_t slot, int32_t category, uint32_t side, bool modeOne, bool exclusive, bool stopOnFailure);
     CCollisionJobQueue& Queue(int queue) { return queue == 0 ? m_pairTestQueue : m_contactQueue; }
     const CCollisionJobQueue& Queue(int queue) const { return queue == 0 ? m_pairTestQueue : m_contactQueue; }
 
     CCollisionContext* m_context = nullptr;
     CCollisionBroadPhase* m_broadPhase = nullptr;
+    CCollisionListenerTable* m_listenerTable = nullptr;
     plat::CriticalSection m_lock;
     CCollisionShape** m_objects = nullptr;
     uint64_t m_count = 0;

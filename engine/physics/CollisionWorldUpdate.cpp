@@ -3,6 +3,7 @@
 #include "engine/core/LazyFunctionoid.h"
 #include "engine/physics/CollisionBroadPhase.h"
 #include "engine/physics/CollisionContext.h"
+#include "engine/physics/CollisionListenerTable.h"
 #include "engine/physics/CollisionShape.h"
 #include "engine/physics/CollisionWorld.h"
 #include "engine/physics/PairDispatch.h"
@@ -146,18 +147,28 @@ bool CCollisionWorld::ProcessPairs() {
     // Records queued after the last run would never be done: run them here.
     m_pairTestQueue.RunSerial();
     m_contactQueue.RunSerial();
+    m_listenerTable->OpenFrame();
     m_pairTestQueue.Rewind();
     while (void* record = m_pairTestQueue.Pop()) {
         auto* r = static_cast<S_PAIR_TEST_RECORD*>(record);
         if (r->input.objectA == nullptr || r->output.hit == 0) continue;
+        if (m_listenerTable->GetSlotCount() > 0 &&
+            m_listenerTable->DispatchPair(r->input.objectA, r->input.objectB, &r->output) == 1) {
+            continue;
+        }
         Deliver(&r->input, &r->output);
     }
     m_contactQueue.Rewind();
     while (void* record = m_contactQueue.Pop()) {
         auto* r = static_cast<S_CONTACT_JOB_RECORD*>(record);
         if (r->input.objectA == nullptr || r->output.hit == 0) continue;
+        if (m_listenerTable->GetSlotCount() > 0 &&
+            m_listenerTable->DispatchPair(r->input.objectA, r->input.objectB, &r->output) == 1) {
+            continue;
+        }
         Deliver(&r->input, &r->output);
     }
+    m_listenerTable->CloseFrame();
     UnlockCallbacks();
     return true;
 }
@@ -169,6 +180,17 @@ bool CCollisionWorld::UpdateBroadPhase(bool parallelBroadPhase, IStandardTaskQue
     m_changed = 0;
     m_lock.Leave();
     return ok;
+}
+
+void CCollisionWorld::FeedContactsToListeners() {
+    m_contactQueue.Rewind();
+    m_listenerTable->OpenFrame();
+    while (void* record = m_contactQueue.Pop()) {
+        auto* r = static_cast<S_CONTACT_JOB_RECORD*>(record);
+        if (r->input.objectA == nullptr || r->output.hit == 0 || m_listenerTable->GetSlotCount() == 0) continue;
+        m_listenerTable->DispatchPair(r->input.objectA, r->input.objectB, &r->output);
+    }
+    m_listenerTable->CloseFrame();
 }
 
 bool CCollisionWorld::RunQueueSerially(int queue) {
