@@ -1,14 +1,33 @@
 #include "engine/physics/CollisionJobQueue.h"
 
 #include <cstring>
+#include <new>
 
+#include "engine/core/System.h"
 #include "engine/physics/CollisionContext.h"
 
 namespace fzgl {
 
 namespace {
+
 constexpr uint64_t kJobHeader = 16;
-}
+
+class CollisionJobTask final : public IStandardTask {
+public:
+    void Execute() override {
+        unsigned char* slot = first;
+        for (uint32_t i = 0; i < jobCount; ++i, slot += stride) {
+            CollisionJobFunction function;
+            std::memcpy(&function, slot, sizeof(function));
+            function(slot + kJobHeader);
+        }
+    }
+    uint32_t jobCount = 0;
+    unsigned char* first = nullptr;
+    uint64_t stride = 0;
+};
+
+}  // namespace
 
 void CCollisionJobQueue::Setup(CCollisionContext* context, uint32_t recordSize) {
     m_context = context;
@@ -51,6 +70,42 @@ void CCollisionJobQueue::RunSerial() {
         function(Slot(i) + kJobHeader);
         m_done.store(i + 1, std::memory_order_release);
     }
+}
+
+void CCollisionJobQueue::RunOnTaskManager(IStandardTaskQueue* tasks) {
+    AcquireCollisionSpinLock(&m_lock);
+    const uint64_t done = m_done.load(std::memory_order_acquire);
+    const uint64_t pending = m_count - done;
+    if (pending == 0) {
+        ReleaseCollisionSpinLock(&m_lock, &m_lockCompanion);
+        return;
+    }
+    const uint64_t taskCount = pending < kCollisionJobTaskLimit ? pending : kCollisionJobTaskLimit;
+    const uint64_t perTask = (pending + kCollisionJobTaskLimit - 1) / kCollisionJobTaskLimit;
+    void* block = nullptr;
+    if (!m_context->ReallocateBlock(&block, taskCount * sizeof(CollisionJobTask))) {
+        // No room for the task records: the jobs still run, here.
+        ReleaseCollisionSpinLock(&m_lock, &m_lockCompanion);
+        RunSerial();
+        return;
+    }
+    auto* records = static_cast<CollisionJobTask*>(block);
+    tasks->Begin(taskCount, 0, 0);
+    uint64_t next = done;
+    for (uint64_t t = 0; t < taskCount; ++t) {
+        CollisionJobTask* task = new (&records[t]) CollisionJobTask();
+        const uint64_t jobs = perTask < m_count - next ? perTask : m_count - next;
+        task->jobCount = uint32_t(jobs);
+        task->first = Slot(next);
+        task->stride = m_stride;
+        next += jobs;
+        tasks->Push(task);
+    }
+    tasks->Wait();
+    for (uint64_t t = 0; t < taskCount; ++t) records[t].~CollisionJobTask();
+    m_context->FreeBlock(block);
+    m_done.store(m_count, std::memory_order_release);
+    ReleaseCollisionSpinLock(&m_lock, &m_lockCompanion);
 }
 
 void* CCollisionJobQueue::Pop() {

@@ -7,6 +7,9 @@
 namespace fzgl {
 
 class CCollisionContext;
+class IStandardTaskQueue;
+
+inline constexpr uint64_t kCollisionJobTaskLimit = 12;
 
 using CollisionJobFunction = void (*)(void* record);
 
@@ -26,6 +29,9 @@ public:
     // False when the storage cannot grow (nothing queued).
     bool Push(const S_COLLISION_JOB_DESC& job);
     void RunSerial();
+    // At most twelve tasks of ceil(count / 12) consecutive jobs each (the last ones may
+    // be empty), pushed to the manager and waited for; the queue is locked throughout.
+    void RunOnTaskManager(IStandardTaskQueue* tasks);
     // Back to the first record for Pop; records are kept.
     void Rewind() { m_cursor = 0; }
     // The next record in push order, or null.

@@ -74,9 +74,7 @@ bool CCollisionWorld::QueueContactPair(const uint64_t* pair) {
 
 bool CCollisionWorld::Update(bool runPairTestsInParallel, bool runContactsInParallel, bool parallelBroadPhase,
                              bool clearQueues, IStandardTaskQueue* tasks) {
-    // Parallel forms are not built: every queue runs here, on the caller's thread.
-    (void)runPairTestsInParallel;
-    (void)runContactsInParallel;
+    const bool parallel = m_context->IsParallel();
     LockCallbacks();
     m_broadPhase->SetParallel(m_context->IsParallel() && parallelBroadPhase);
     const bool broadPhaseOk = m_broadPhase->Update(tasks);
@@ -119,9 +117,18 @@ bool CCollisionWorld::Update(bool runPairTestsInParallel, bool runContactsInPara
             result = QueuePairTest(&m_pairRequest) && result;
         }
     }
-    m_contactQueue.RunSerial();
+    // Without a task manager the parallel form is not built: the jobs run here.
+    if (parallel && runContactsInParallel && tasks != nullptr) {
+        m_contactQueue.RunOnTaskManager(tasks);
+    } else {
+        m_contactQueue.RunSerial();
+    }
     m_contactQueue.Rewind();
-    m_pairTestQueue.RunSerial();
+    if (parallel && runPairTestsInParallel && tasks != nullptr) {
+        m_pairTestQueue.RunOnTaskManager(tasks);
+    } else {
+        m_pairTestQueue.RunSerial();
+    }
     m_pairTestQueue.Rewind();
     UnlockCallbacks();
     return result;
