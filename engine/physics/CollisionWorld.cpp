@@ -109,6 +109,8 @@ void CCollisionWorld::UnlockObjects() { ReleaseCollisionSpinLock(&m_objectLock, 
 
 bool CCollisionWorld::AddObject(CCollisionShape* shape) {
     if (shape == nullptr || shape->GetWorld() != nullptr) return false;
+    // Counts change under the system's resource lock, never taken inside the world's.
+    AddRefLocked(shape);
     m_lock.Enter();
     if (m_count == m_capacity) {
         const uint64_t capacity = m_capacity + m_desc.objectGrowStep;
@@ -116,11 +118,13 @@ bool CCollisionWorld::AddObject(CCollisionShape* shape) {
         if (capacity > kBroadPhaseMaxObjects ||
             !m_context->ReallocateBlock(&block, capacity * sizeof(CCollisionShape*))) {
             m_lock.Leave();
+            ReleaseRefLocked(shape);
             return false;
         }
         m_objects = static_cast<CCollisionShape**>(block);
         if (!m_broadPhase->Reserve(capacity)) {
             m_lock.Leave();
+            ReleaseRefLocked(shape);
             return false;
         }
         m_capacity = capacity;
@@ -128,7 +132,6 @@ bool CCollisionWorld::AddObject(CCollisionShape* shape) {
     LockObjects();
     const uint64_t index = m_count++;
     m_objects[index] = shape;
-    AddRefLocked(shape);
     shape->AttachObject(this, index);
     m_broadPhase->RegisterObject(shape);
     shape->m_dirty = 1;
@@ -166,27 +169,30 @@ void CCollisionWorld::RemoveObject(CCollisionShape* shape) {
     if (m_pairRequest.objectA == shape || m_pairRequest.objectB == shape) {
         m_pairRequest.objectA = m_pairRequest.objectB = nullptr;
     }
+    UnlockObjects();
+    m_lock.Leave();
     for (uint32_t k = 0; k < 32; ++k) {
         if ((shape->m_listenerSlots[0] >> k & 1) != 0) m_listenerTable->Leave(k, shape);
     }
     ReleaseRefLocked(shape);
-    UnlockObjects();
-    m_lock.Leave();
 }
 
 void CCollisionWorld::RemoveAllObjects() {
-    m_lock.Enter();
     if (m_listenerTable != nullptr) m_listenerTable->Clear();
+    m_lock.Enter();
     if (m_broadPhase != nullptr) m_broadPhase->ForgetAll();
-    while (m_count > 0) {
-        CCollisionShape* shape = m_objects[--m_count];
-        shape->AttachObject(nullptr, ~uint64_t(0));
-        ReleaseRefLocked(shape);
-    }
     m_pairRequest.objectA = m_pairRequest.objectB = nullptr;
     m_changed = 1;
     m_pairTestQueue.Reset();
     m_contactQueue.Reset();
+    // References go one at a time outside the world lock.
+    while (m_count > 0) {
+        CCollisionShape* shape = m_objects[--m_count];
+        shape->AttachObject(nullptr, ~uint64_t(0));
+        m_lock.Leave();
+        ReleaseRefLocked(shape);
+        m_lock.Enter();
+    }
     m_lock.Leave();
 }
 

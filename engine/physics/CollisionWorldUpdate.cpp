@@ -1,4 +1,5 @@
 #include <cstring>
+#include <type_traits>
 
 #include "engine/core/LazyFunctionoid.h"
 #include "engine/physics/CollisionBroadPhase.h"
@@ -155,26 +156,22 @@ bool CCollisionWorld::ProcessPairs() {
     m_pairTestQueue.RunSerial();
     m_contactQueue.RunSerial();
     m_listenerTable->OpenFrame();
-    m_pairTestQueue.Rewind();
-    while (void* record = m_pairTestQueue.Pop()) {
-        auto* r = static_cast<S_PAIR_TEST_RECORD*>(record);
-        if (r->input.objectA == nullptr || r->output.hit == 0) continue;
-        if (m_listenerTable->GetSlotCount() > 0 &&
-            m_listenerTable->DispatchPair(r->input.objectA, r->input.objectB, &r->output) == 1) {
-            continue;
+    // Hits the listener table keeps are not handed on.
+    auto deliverAll = [this](CCollisionJobQueue& queue, auto* recordType) {
+        using Record = std::remove_pointer_t<decltype(recordType)>;
+        queue.Rewind();
+        while (void* record = queue.Pop()) {
+            auto* r = static_cast<Record*>(record);
+            if (r->input.objectA == nullptr || r->output.hit == 0) continue;
+            if (m_listenerTable->GetSlotCount() > 0 &&
+                m_listenerTable->DispatchPair(r->input.objectA, r->input.objectB, &r->output) == 1) {
+                continue;
+            }
+            Deliver(&r->input, &r->output);
         }
-        Deliver(&r->input, &r->output);
-    }
-    m_contactQueue.Rewind();
-    while (void* record = m_contactQueue.Pop()) {
-        auto* r = static_cast<S_CONTACT_JOB_RECORD*>(record);
-        if (r->input.objectA == nullptr || r->output.hit == 0) continue;
-        if (m_listenerTable->GetSlotCount() > 0 &&
-            m_listenerTable->DispatchPair(r->input.objectA, r->input.objectB, &r->output) == 1) {
-            continue;
-        }
-        Deliver(&r->input, &r->output);
-    }
+    };
+    deliverAll(m_pairTestQueue, static_cast<S_PAIR_TEST_RECORD*>(nullptr));
+    deliverAll(m_contactQueue, static_cast<S_CONTACT_JOB_RECORD*>(nullptr));
     m_listenerTable->CloseFrame();
     UnlockCallbacks();
     return true;
