@@ -26,12 +26,16 @@ public:
     virtual void Execute() {}
 };
 
+// Begin announces a batch of taskCount tasks (the two hints are the queue's business),
+// Push hands one over, Wait runs what was pushed and returns when all have finished.
 class IStandardTaskQueue {
 public:
     virtual ~IStandardTaskQueue() = default;
-    virtual void Submit(IStandardTask*) {}
+    virtual void Begin(std::uint64_t taskCount, std::uint64_t hint0, std::uint64_t hint1) {
+        (void)taskCount, (void)hint0, (void)hint1;
+    }
+    virtual void Push(IStandardTask*) {}
     virtual void Wait() {}
-    virtual void Flush() {}
 };
 
 // File-system settings (flags 0: no file system) and an existing object to adopt.

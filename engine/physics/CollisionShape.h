@@ -112,10 +112,15 @@ private:
     uint8_t m_dirty = 1;
     CCollisionWorld* m_world = nullptr;
     uint64_t m_slotIndex = ~uint64_t(0);
+    // Listing in the broad phase's dirty list, kept apart from the flag, which the
+    // world's owner may clear by hand: a shape is listed once however often it changes.
+    std::atomic<uint8_t> m_dirtyListed{0};
+    uint64_t m_dirtyEntry = 0;
     alignas(16) unsigned char m_record[kShapeRecordCapacity];
 
     friend class CCollisionContext;
     friend class CCollisionWorld;
+    friend class CCollisionBroadPhase;
 };
 
 }  // namespace fzgl

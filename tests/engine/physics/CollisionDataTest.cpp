@@ -71,7 +71,7 @@ using CollisionDataTest = ContextTest;
 TEST_F(CollisionDataTest, EveryMeshLoadPathRefusesEachDamage) {
     const Damage damages[] = {
         {"total below the header (the second read would underflow)", [](Bytes& b) { PutImageU32(b, 12, 20); }},
-        {"truncated", [](Bytes& b) { b.resize(b.size() - 1); }},
+        {"truncated", [](Bytes& b) { b.pop_back(); }},
         {"magic", [](Bytes& b) { b[3] = 'X'; }},
         {"version 49", [](Bytes& b) { PutImageU32(b, 4, 49); }},
         {"nine children overflow the descent stack", [](Bytes& b) { PutImageU32(b, 48 + 32, 9); }},
@@ -130,7 +130,10 @@ TEST_F(CollisionDataTest, EveryHullLoadPathRefusesEachDamage) {
              b.resize(65536);
              PutImageU32(b, 12, 65536);
          }},
-        {"truncated", [](Bytes& b) { b.resize(b.size() - 2); }},
+        {"truncated", [](Bytes& b) {
+             b.pop_back();
+             b.pop_back();
+         }},
         {"version 50", [](Bytes& b) { PutImageU32(b, 4, 50); }},
         {"face index past the vertices", [](Bytes& b) { PutImageU16(b, 80 + 4, 8); }},
         {"vertex list past the image", [](Bytes& b) { PutImageU16(b, 32 + 8, 0xFFF0); }},
@@ -301,7 +304,7 @@ TEST_F(CollisionDataTest, DamagedShapeSetsGiveNullAndLeaveNothing) {
         {"gap before the image", [](Bytes& b) { b[9] = uint8_t(-17); }},
         {"gap past the total", [](Bytes& b) { b[9] = 127; }},
         {"primitive past the total", [](Bytes& b) {
-             b.resize(b.size() - 1);
+             b.pop_back();
              PutImageU32(b, 12, uint32_t(b.size()));
          }},
         {"type bytes past the total", [](Bytes& b) {

@@ -6,6 +6,7 @@
 
 #include "engine/collision/ShapeOps.h"
 #include "engine/math/Math.h"
+#include "engine/physics/CollisionBroadPhase.h"
 #include "engine/physics/CollisionShape.h"
 #include "engine/physics/CollisionWorld.h"
 #include "engine/physics/HeightfieldBuilder.h"
@@ -129,19 +130,20 @@ TEST_F(ShapeKindTest, TheWorldHearsOncePerBatchOfChanges) {
     CCollisionWorld* world = context->CreateWorld(4);
     ASSERT_TRUE(world->AddObject(shape));
     EXPECT_EQ(shape->IsDirty(), 1);
-    EXPECT_EQ(world->GetDirtyCount(), 0u);  // added shapes are dirty without a notice
-    world->TakeDirtyObjects();
+    CCollisionBroadPhase* broadPhase = world->GetBroadPhase();
+    EXPECT_EQ(broadPhase->GetDirtyCount(), 1u);  // an added shape is listed once
+    broadPhase->ResetDirty(true);
     EXPECT_EQ(shape->IsDirty(), 0);
     shape->SetCentre(Vector4{2, 0, 0, 0});
     shape->SetSize(Vector4{3, 1, 1, 0});
     shape->Scale(2.0f);
-    EXPECT_EQ(world->GetDirtyCount(), 1u);
-    EXPECT_EQ(world->GetDirtyIndex(0), shape->GetSlotIndex());
+    EXPECT_EQ(broadPhase->GetDirtyCount(), 1u);
+    // Clearing the flag by hand does not list the shape a second time.
     shape->SetDirty(0);
     shape->SetOrientation(Quaternion{0, 0, 0, 1});
-    EXPECT_EQ(world->GetDirtyCount(), 2u);
-    shape->SetDirty(1);  // already dirty: no further notice
-    EXPECT_EQ(world->GetDirtyCount(), 2u);
+    EXPECT_EQ(broadPhase->GetDirtyCount(), 1u);
+    shape->SetDirty(1);
+    EXPECT_EQ(broadPhase->GetDirtyCount(), 1u);
     ReleaseRefLocked(shape);
     EXPECT_EQ(world->GetObjectCount(), 1u);
     world->RemoveObject(shape);  // the last reference goes with the world's
