@@ -6,6 +6,7 @@
 // statistics text and the GPU frame timer follow with the device's own work.
 #include "engine/graphics/SynergisticContext.h"
 #include "platform/gpu/GpuFormat.h"
+#include "platform/gpu/GpuResource.h"
 
 #include <cstdint>
 
@@ -16,6 +17,14 @@ class GpuDevice;
 namespace fzgl {
 
 struct S_TEXTURE_BINDING;
+struct S_BLEND_WORDS;
+struct S_RASTERIZER_WORDS;
+struct S_DEPTH_STENCIL_WORDS;
+struct S_SAMPLER_WORDS;
+class CDX11Buffer;
+class CDX11ConstantBuffer;
+class CDX11IndexStream;
+class CDX11VertexStream;
 
 // Linear and sRGB view formats per engine format kind (the texture reader's table).
 struct S_VIEW_FORMAT_PAIR {
@@ -47,6 +56,27 @@ public:
     // registered constant-buffer size, the initialisation and device-object records.
     CDX11GraphicsContext* CreateContext(const S_CONTEXT_INIT_PARAM& init, const S_CONTEXT_DEVICE_PARAM& param,
                                         bool doNotRegister);
+
+    // Buffers and streams, each with one reference, or null (nothing made). Usages:
+    // 0 default, 1 immutable, 2 dynamic, 3 staging; streams take 0 static, 1 dynamic.
+    CDX11Buffer* CreateBuffer(const void* initial, std::uint64_t size, std::uint32_t elementFormat,
+                              std::uint32_t usage, std::uint32_t bindFlags, bool drawIndirect);
+    CDX11Buffer* CreateRawBuffer(const void* initial, std::uint64_t size, std::uint32_t usage,
+                                 std::uint32_t bindFlags, bool drawIndirect);
+    CDX11Buffer* CreateStructuredBuffer(const void* initial, std::uint64_t size, std::uint32_t stride,
+                                        std::uint32_t usage, std::uint32_t bindFlags);
+    CDX11ConstantBuffer* CreateConstantBuffer(std::uint64_t size);
+    CDX11VertexStream* CreateVertexStream(const void* initial, std::uint64_t size, std::uint32_t dynamic);
+    CDX11VertexStream* CreateStreamOutVertexStream(const void* initial, std::uint64_t size, std::uint32_t dynamic);
+    // Index kind 1 (16-bit) or 2 (32-bit); a size below one index is refused.
+    CDX11IndexStream* CreateIndexStream(const void* initial, std::uint64_t size, std::uint32_t indexKind,
+                                        std::uint32_t dynamic);
+
+    // State objects from the packed state words, or null (a word the device refuses).
+    plat::GpuBlendState* CreateBlendState(const S_BLEND_WORDS& words);
+    plat::GpuRasterizerState* CreateRasterizerState(const S_RASTERIZER_WORDS& words);
+    plat::GpuDepthStencilState* CreateDepthStencilState(const S_DEPTH_STENCIL_WORDS& words);
+    plat::GpuSamplerState* CreateSamplerState(const S_SAMPLER_WORDS& words);
 
     // Back-buffer colour surface for index 0 (null for any other), and its depth surface.
     CDX11Surface* GetBackBufferSurface(std::uint32_t index) const { return index == 0 ? m_backBuffer : nullptr; }
