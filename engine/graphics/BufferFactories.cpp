@@ -6,6 +6,7 @@
 #include "engine/graphics/GraphicsTags.h"
 #include "engine/graphics/IndexStream.h"
 #include "engine/graphics/StateWords.h"
+#include "engine/graphics/StreamSet2D.h"
 #include "engine/graphics/TextureFormats.h"
 #include "engine/graphics/VertexStream.h"
 #include "platform/gpu/GpuDevice.h"
@@ -211,6 +212,22 @@ CDX11IndexStream* CDX11GraphicsDevice::CreateIndexStream(const void* initial, st
     stream->m_indexCount = static_cast<std::uint32_t>(size / bytes);
     stream->m_dynamic = dynamic ? 1 : 0;
     return stream;
+}
+
+CDX112DStreamset* CDX11GraphicsDevice::Create2DStreamset(std::uint32_t kind, std::uint32_t vertexCount,
+                                                         std::uint32_t dynamic) {
+    CDX11VertexStream* stream = CreateVertexStream(nullptr, std::uint64_t{vertexCount} * k2DVertexBytes, dynamic);
+    if (!stream) return nullptr;
+    CDX112DStreamset* set = FactoryNewObject<CDX112DStreamset>(m_allocator);
+    if (!set) {
+        ReleaseRefLocked(stream);
+        return nullptr;
+    }
+    set->m_stream = stream;
+    set->m_param0 = kind;
+    set->m_param1 = vertexCount;
+    set->m_mode = dynamic;
+    return set;
 }
 
 plat::GpuBlendState* CDX11GraphicsDevice::CreateBlendState(const S_BLEND_WORDS& words) {

@@ -25,6 +25,7 @@ class CDX11Buffer;
 class CDX11ConstantBuffer;
 class CDX11IndexStream;
 class CDX11VertexStream;
+class CDX112DStreamset;
 
 // Linear and sRGB view formats per engine format kind (the texture reader's table).
 struct S_VIEW_FORMAT_PAIR {
@@ -71,6 +72,10 @@ public:
     // Index kind 1 (16-bit) or 2 (32-bit); a size below one index is refused.
     CDX11IndexStream* CreateIndexStream(const void* initial, std::uint64_t size, std::uint32_t indexKind,
                                         std::uint32_t dynamic);
+
+    // A 2D vertex writer over a stream of `vertexCount` 24-byte vertices; `kind` is the
+    // primitive kind its batches are drawn with.
+    CDX112DStreamset* Create2DStreamset(std::uint32_t kind, std::uint32_t vertexCount, std::uint32_t dynamic);
 
     // State objects from the packed state words, or null (a word the device refuses).
     plat::GpuBlendState* CreateBlendState(const S_BLEND_WORDS& words);

@@ -3,6 +3,7 @@
 #include "engine/graphics/ConstantBuffer.h"
 #include "engine/graphics/IndexStream.h"
 #include "engine/graphics/StateWords.h"
+#include "engine/graphics/StreamSet2D.h"
 #include "engine/graphics/TextureFormats.h"
 #include "engine/graphics/VertexStream.h"
 #include "tests/engine/graphics/GfxFixture.h"
@@ -356,6 +357,42 @@ TEST_F(GfxResource, LocksRefusedOutsideTheBufferOrWhileOpen) {
     fzgl::ReleaseRefLocked(dynamicStream);
     fzgl::ReleaseRefLocked(stream);
     EXPECT_EQ(gpu->LiveObjects(), live);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GfxResource, StreamSetsWriteVerticesAndStopAtCapacity) {
+    for (std::uint32_t mode = 0; mode < 2; ++mode) {
+        fzgl::CDX112DStreamset* set = gfx->Create2DStreamset(6, 3, mode);
+        ASSERT_NE(set, nullptr);
+        EXPECT_EQ(set->m_param0, 6u);
+        ASSERT_TRUE(set->Begin(0));
+        EXPECT_EQ(set->AddVertex(1.0f, 2.0f, 0.5f, 0.25f, 0xFF00FF00u, 0.75f), 0xFF00FF00u);
+        set->End();
+        ASSERT_TRUE(set->Begin(1));
+        for (int i = 0; i < 4; ++i) set->AddVertex(9.0f, 9.0f, 9.0f, 9.0f, 0x11223344u, 9.0f);
+        EXPECT_EQ(set->m_next, 3u) << "the fourth vertex is past the capacity";
+        set->End();
+        EXPECT_EQ(set->m_first, 0xFFFFFFFFu);
+        const std::vector<std::uint8_t> bytes = null->Bytes(*set->m_stream->m_buffer, 0);
+        ASSERT_EQ(bytes.size(), 72u);
+        float head[3];
+        std::uint32_t colour = 0;
+        float tail[2];
+        std::memcpy(head, bytes.data(), 12);
+        std::memcpy(&colour, bytes.data() + 12, 4);
+        std::memcpy(tail, bytes.data() + 16, 8);
+        EXPECT_EQ(head[0], 1.0f);
+        EXPECT_EQ(head[2], 0.75f);
+        EXPECT_EQ(colour, 0xFF00FF00u);
+        EXPECT_EQ(tail[1], 0.25f);
+        std::memcpy(&colour, bytes.data() + 24 + 12, 4);
+        EXPECT_EQ(colour, 0x11223344u) << mode;
+        fzgl::ReleaseRefLocked(set);
+    }
+    EXPECT_EQ(gfx->Create2DStreamset(6, 3, 2), nullptr);
 }
 
 } // namespace
