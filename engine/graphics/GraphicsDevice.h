@@ -26,6 +26,7 @@ class CDX11ConstantBuffer;
 class CDX11IndexStream;
 class CDX11VertexStream;
 class CDX112DStreamset;
+class CDX11Texture;
 
 // Linear and sRGB view formats per engine format kind (the texture reader's table).
 struct S_VIEW_FORMAT_PAIR {
@@ -77,6 +78,24 @@ public:
     // primitive kind its batches are drawn with.
     CDX112DStreamset* Create2DStreamset(std::uint32_t kind, std::uint32_t vertexCount, std::uint32_t dynamic);
 
+    // 2D textures by format code, with one reference, or null. Sampled textures may be
+    // dynamic (1: CPU write, never unordered); render textures get one surface per mip
+    // (and per slice and mip when asked); depth codes render into a second resource.
+    CDX11Texture* CreateShaderTexture(std::uint32_t width, std::uint32_t height, std::uint32_t mips,
+                                      std::uint32_t code, std::uint32_t dynamic);
+    CDX11Texture* CreateShaderTextureArray(std::uint32_t width, std::uint32_t height, std::uint32_t arraySize,
+                                           std::uint32_t mips, std::uint32_t code, std::uint32_t dynamic);
+    CDX11Texture* CreateUnorderedAccessTexture(std::uint32_t width, std::uint32_t height, std::uint32_t mips,
+                                               std::uint32_t code, std::uint32_t dynamic);
+    CDX11Texture* CreateRenderTexture(std::uint32_t width, std::uint32_t height, std::uint32_t mips,
+                                      std::uint32_t code, std::uint32_t multisampleLevel, std::uint32_t srgbMode);
+    CDX11Texture* CreateRenderTextureArray(std::uint32_t width, std::uint32_t height, std::uint32_t arraySize,
+                                           std::uint32_t mips, std::uint32_t code, std::uint32_t multisampleLevel,
+                                           std::uint32_t srgbMode, bool perSliceSurfaces);
+    CDX11Texture* CreateUnorderedRenderTexture(std::uint32_t width, std::uint32_t height, std::uint32_t mips,
+                                               std::uint32_t code, std::uint32_t multisampleLevel,
+                                               std::uint32_t srgbMode);
+
     // State objects from the packed state words, or null (a word the device refuses).
     plat::GpuBlendState* CreateBlendState(const S_BLEND_WORDS& words);
     plat::GpuRasterizerState* CreateRasterizerState(const S_RASTERIZER_WORDS& words);
@@ -105,6 +124,8 @@ public:
     void Destroy() override {}
 
     plat::GpuDevice* m_gpu = nullptr;
+    // Bit 0: every texture gets both its linear and its sRGB shader view.
+    std::uint32_t m_creationOptions = 0;
     std::uint32_t m_constantBufferSizes[kGfxStageCount][kGfxConstantSlots] = {};
 
 private:
