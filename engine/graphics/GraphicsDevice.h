@@ -27,6 +27,8 @@ class CDX11IndexStream;
 class CDX11VertexStream;
 class CDX112DStreamset;
 class CDX11Texture;
+class CDX11CubeTexture;
+class CDX11VolumeTexture;
 
 // Linear and sRGB view formats per engine format kind (the texture reader's table).
 struct S_VIEW_FORMAT_PAIR {
@@ -95,6 +97,24 @@ public:
     CDX11Texture* CreateUnorderedRenderTexture(std::uint32_t width, std::uint32_t height, std::uint32_t mips,
                                                std::uint32_t code, std::uint32_t multisampleLevel,
                                                std::uint32_t srgbMode);
+
+    // Sampled cube maps (cube arrays when `cubes` is 1 or more) and volume textures.
+    CDX11CubeTexture* CreateCubeTexture(std::uint32_t edge, std::uint32_t mips, std::uint32_t code);
+    CDX11CubeTexture* CreateCubeTextureArray(std::uint32_t edge, std::uint32_t cubes, std::uint32_t mips,
+                                             std::uint32_t code);
+    CDX11VolumeTexture* CreateVolumeTexture(std::uint32_t width, std::uint32_t height, std::uint32_t depth,
+                                            std::uint32_t mips, std::uint32_t code, bool unordered = false);
+    CDX11VolumeTexture* CreateUnorderedVolumeTexture(std::uint32_t width, std::uint32_t height, std::uint32_t depth,
+                                                     std::uint32_t mips, std::uint32_t code) {
+        return CreateVolumeTexture(width, height, depth, mips, code, true);
+    }
+    // A stand-alone depth (or colour, for colour codes) target, and a surface over a
+    // given texture's mip 0 (the back buffer's), holding a reference to it.
+    CDX11Surface* CreateDepthSurface(std::uint32_t width, std::uint32_t height, std::uint32_t code,
+                                     std::uint32_t multisampleLevel, std::uint32_t srgbMode);
+    CDX11Surface* CreateSurfaceFromTexture(std::uint32_t width, std::uint32_t height, std::uint32_t code,
+                                           std::uint32_t multisampleLevel, std::uint32_t srgbMode,
+                                           plat::GpuTexture2D* texture);
 
     // State objects from the packed state words, or null (a word the device refuses).
     plat::GpuBlendState* CreateBlendState(const S_BLEND_WORDS& words);

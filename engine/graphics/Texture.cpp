@@ -11,7 +11,15 @@ namespace fzgl {
 
 namespace {
 
-void TextureReleaseRecord(S_TEXTURE_BINDING& record) {
+bool TextureBothViews(const CDX11GraphicsDevice* device) { return device && (device->m_creationOptions & 1u); }
+
+bool TextureRetireRoom(CDX11GraphicsDevice* device, std::uint32_t needed) {
+    return device->m_retiredCapacity - device->m_retiredCount >= needed;
+}
+
+} // namespace
+
+void ReleaseBindingRecord(S_TEXTURE_BINDING& record) {
     ReleaseGpuObject(record.m_resource);
     ReleaseGpuObject(record.m_views[0]);
     ReleaseGpuObject(record.m_views[1]);
@@ -20,13 +28,39 @@ void TextureReleaseRecord(S_TEXTURE_BINDING& record) {
     record.m_altKind = kNoFormatKind;
 }
 
-bool TextureBothViews(const CDX11GraphicsDevice* device) { return device && (device->m_creationOptions & 1u); }
-
-bool TextureRetireRoom(CDX11GraphicsDevice* device, std::uint32_t needed) {
-    return device->m_retiredCapacity - device->m_retiredCount >= needed;
+bool StageSubresource(plat::GpuResource* source, std::uint32_t sub, plat::GpuResource* staging, std::uint32_t mode,
+                      S_TEXTURE_LOCK_ENTRY& entry, plat::GpuMapped* mapped) {
+    CDX11GraphicsDevice* device = CDX11GraphicsDevice::GetInstance();
+    plat::GpuResult result;
+    {
+        CDeviceContextLock lock(device);
+        device->m_deviceContext->CopySubresourceRegion(staging, 0, 0, 0, 0, source, sub, nullptr);
+        result = device->m_deviceContext->Map(staging, 0, LockModeMapType(mode), 0, mapped);
+    }
+    if (plat::GpuFailed(result)) {
+        staging->Release();
+        return false;
+    }
+    entry = {staging, mode, 1};
+    return true;
 }
 
-} // namespace
+void UnstageSubresource(plat::GpuResource* resource, std::uint32_t sub, S_TEXTURE_LOCK_ENTRY& entry) {
+    CDX11GraphicsDevice* device = CDX11GraphicsDevice::GetInstance();
+    if (!device || !entry.locked) return;
+    {
+        CDeviceContextLock lock(device);
+        plat::GpuContext* context = device->m_deviceContext;
+        if (entry.staging) {
+            context->Unmap(entry.staging, 0);
+            if (entry.mode != 0) context->CopySubresourceRegion(resource, sub, 0, 0, 0, entry.staging, 0, nullptr);
+        } else {
+            context->Unmap(resource, sub);
+        }
+    }
+    ReleaseGpuObject(entry.staging);
+    entry = {nullptr, 0, 0};
+}
 
 bool FindUserChunk(const S_TEXTURE_BINDING& record, std::uint32_t id, const std::uint32_t** payload,
                    std::uint32_t* bytes) {
@@ -50,7 +84,7 @@ CDX11Texture::~CDX11Texture() {
     for (std::uint32_t i = 0; m_lockEntries && i < entries; ++i) ReleaseGpuObject(m_lockEntries[i].staging);
     for (std::uint32_t i = 0; m_surfaces && i < m_surfaceCount; ++i) m_surfaces[i].~CDX11Surface();
     for (std::uint32_t i = 0; m_mipUavs && i < m_binding.MipCount(); ++i) ReleaseGpuObject(m_mipUavs[i]);
-    TextureReleaseRecord(m_binding);
+    ReleaseBindingRecord(m_binding);
 }
 
 void CDX11Texture::Destroy() { ReturnObjectToDevice(this); }
@@ -87,39 +121,15 @@ std::uint32_t CDX11Texture::Lock(void** out, std::uint32_t slice, std::uint32_t 
     desc.miscFlags = 0;
     plat::GpuTexture2D* staging = nullptr;
     if (plat::GpuFailed(device->m_gpu->CreateTexture2D(desc, nullptr, &staging))) return 0;
-    plat::GpuResult result;
-    {
-        CDeviceContextLock lock(device);
-        device->m_deviceContext->CopySubresourceRegion(staging, 0, 0, 0, 0, source, sub, nullptr);
-        result = device->m_deviceContext->Map(staging, 0, LockModeMapType(mode), 0, &mapped);
-    }
-    if (plat::GpuFailed(result)) {
-        staging->Release();
-        return 0;
-    }
-    entry = {staging, mode, 1};
+    if (!StageSubresource(source, sub, staging, mode, entry, &mapped)) return 0;
     *out = mapped.data;
     return mapped.rowPitch;
 }
 
 void CDX11Texture::Unlock(std::uint32_t slice, std::uint32_t level) {
-    CDX11GraphicsDevice* device = CDX11GraphicsDevice::GetInstance();
-    if (!device || level >= m_binding.MipCount() || slice >= SliceCount()) return;
+    if (level >= m_binding.MipCount() || slice >= SliceCount()) return;
     const std::uint32_t sub = GetSubresource(level, slice);
-    S_TEXTURE_LOCK_ENTRY& entry = m_lockEntries[sub];
-    if (!entry.locked) return;
-    {
-        CDeviceContextLock lock(device);
-        plat::GpuContext* context = device->m_deviceContext;
-        if (entry.staging) {
-            context->Unmap(entry.staging, 0);
-            if (entry.mode != 0) context->CopySubresourceRegion(m_binding.m_resource, sub, 0, 0, 0, entry.staging, 0, nullptr);
-        } else {
-            context->Unmap(m_binding.m_resource, sub);
-        }
-    }
-    ReleaseGpuObject(entry.staging);
-    entry = {nullptr, 0, 0};
+    UnstageSubresource(m_binding.m_resource, sub, m_lockEntries[sub]);
 }
 
 void CDX11Texture::SelectColorSpaceView(std::uint32_t variant) {

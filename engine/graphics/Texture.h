@@ -13,10 +13,19 @@ namespace fzgl {
 class CDX11Surface;
 
 struct S_TEXTURE_LOCK_ENTRY {
-    plat::GpuTexture2D* staging;
+    plat::GpuResource* staging;
     std::uint32_t mode;
     std::uint32_t locked;
 };
+
+// Copies subresource `sub` into `staging` (taken over: released on failure) and maps
+// it; the entry records the lock. False when the map fails.
+bool StageSubresource(plat::GpuResource* source, std::uint32_t sub, plat::GpuResource* staging, std::uint32_t mode,
+                      S_TEXTURE_LOCK_ENTRY& entry, plat::GpuMapped* mapped);
+// Ends a lock: the staging copy goes back for modes 1-3, on every texture kind.
+void UnstageSubresource(plat::GpuResource* resource, std::uint32_t sub, S_TEXTURE_LOCK_ENTRY& entry);
+// Drops the binding record's references.
+void ReleaseBindingRecord(S_TEXTURE_BINDING& record);
 
 // The payload of the user chunk `id` and its bytes; false when the list has none.
 bool FindUserChunk(const S_TEXTURE_BINDING& record, std::uint32_t id, const std::uint32_t** payload,

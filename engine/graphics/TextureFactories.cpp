@@ -1,6 +1,7 @@
 // The device's factories of 2D textures: sampled, dynamic, unordered and render
 // textures with their surfaces, arrays included.
 #include "engine/core/MemoryAllocator.h"
+#include "engine/graphics/CubeVolumeTexture.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/GraphicsTags.h"
 #include "engine/graphics/Surface.h"
@@ -198,7 +199,152 @@ CDX11Texture* TextureBuild(CDX11GraphicsDevice& device, TextureShape shape) {
     return texture;
 }
 
+// The linear shader view, and the sRGB one with the device option where the format has one.
+bool TextureSampledViews(CDX11GraphicsDevice& device, plat::GpuResource* resource, S_TEXTURE_BINDING& binding,
+                         const plat::GpuViewDesc& shape) {
+    const S_TEXTURE_FORMAT& format = GetTextureFormat(binding.FormatKind());
+    for (std::uint32_t v = 0; v < 2; ++v) {
+        if (v == 1 && !(device.m_creationOptions & 1u)) break;
+        if (format.view[v] == plat::GpuFormat::Unknown) {
+            if (v == 0) return false;
+            continue;
+        }
+        plat::GpuViewDesc desc = shape;
+        desc.format = format.view[v];
+        if (plat::GpuFailed(device.m_gpu->CreateShaderView(resource, &desc, &binding.m_views[v]))) return false;
+    }
+    return true;
+}
+
+template <class T>
+T* TextureNewBlock(IMemoryAllocator* allocator, std::uint64_t entries, std::uint64_t pointers, std::uint8_t** tail) {
+    const std::uint64_t entriesAt = TextureAlign(sizeof(T));
+    const std::uint64_t pointersAt = TextureAlign(entriesAt + sizeof(S_TEXTURE_LOCK_ENTRY) * entries);
+    auto* block = static_cast<std::uint8_t*>(
+        allocator->AllocAlignedZeroed(pointersAt + sizeof(void*) * pointers, 16, {kGraphicsObjectTag, 0, 0}));
+    if (!block) return nullptr;
+    T* object = new (block) T;
+    object->m_refCount = 1;
+    object->m_lockEntries = reinterpret_cast<S_TEXTURE_LOCK_ENTRY*>(block + entriesAt);
+    *tail = block + pointersAt;
+    return object;
+}
+
 } // namespace
+
+CDX11CubeTexture* CDX11GraphicsDevice::CreateCubeTextureArray(std::uint32_t edge, std::uint32_t cubes,
+                                                              std::uint32_t mips, std::uint32_t code) {
+    const S_TEXTURE_FORMAT& format = GetTextureFormat(code);
+    if (format.resource == plat::GpuFormat::Unknown || edge == 0) return nullptr;
+    if (mips == 0) mips = plat::GpuFullMipCount(edge, edge, 1);
+    const std::uint32_t cubeCount = cubes ? cubes : 1u;
+    if (mips > 31 || cubeCount > 0xFFFFu / 6) return nullptr;
+    std::uint8_t* tail = nullptr;
+    CDX11CubeTexture* texture = TextureNewBlock<CDX11CubeTexture>(m_allocator, std::uint64_t{mips} * cubeCount * 6, 0, &tail);
+    if (!texture) return nullptr;
+    S_TEXTURE_BINDING& b = texture->m_binding;
+    b.m_width = b.m_height = static_cast<std::uint16_t>(edge);
+    b.m_depth = static_cast<std::uint16_t>(cubeCount);
+    b.m_packed = static_cast<std::uint16_t>(code | ((cubes ? 4u : 1u) << 7) | (mips << 10));
+    b.m_samplerWord = DefaultSamplerWord(mips);
+    const plat::GpuTexture2DDesc desc{edge, edge, mips, cubeCount * 6, format.resource, {1, 0}, plat::kUsageDefault,
+                                      plat::kBindShaderResource, 0, plat::kMiscTextureCube};
+    plat::GpuTexture2D* resource = nullptr;
+    bool ok = !plat::GpuFailed(m_gpu->CreateTexture2D(desc, nullptr, &resource));
+    b.m_resource = resource;
+    using D = plat::GpuShaderViewDim;
+    const plat::GpuViewDesc view = TextureViewDesc(
+        plat::GpuFormat::Unknown, static_cast<std::uint32_t>(cubes ? D::TextureCubeArray : D::TextureCube), 0, mips, 0,
+        cubeCount);
+    ok = ok && TextureSampledViews(*this, resource, b, view);
+    if (!ok) {
+        ReleaseRefLocked(texture);
+        return nullptr;
+    }
+    return texture;
+}
+
+CDX11CubeTexture* CDX11GraphicsDevice::CreateCubeTexture(std::uint32_t edge, std::uint32_t mips, std::uint32_t code) {
+    return CreateCubeTextureArray(edge, 0, mips, code);
+}
+
+CDX11VolumeTexture* CDX11GraphicsDevice::CreateVolumeTexture(std::uint32_t width, std::uint32_t height,
+                                                             std::uint32_t depth, std::uint32_t mips,
+                                                             std::uint32_t code, bool unordered) {
+    const S_TEXTURE_FORMAT& format = GetTextureFormat(code);
+    if (format.resource == plat::GpuFormat::Unknown || !width || !height || !depth || depth > 0xFFFFu) return nullptr;
+    if (mips == 0) mips = plat::GpuFullMipCount(width, height, depth);
+    if (mips > 31) return nullptr;
+    std::uint8_t* tail = nullptr;
+    CDX11VolumeTexture* texture = TextureNewBlock<CDX11VolumeTexture>(m_allocator, mips, unordered ? mips : 0, &tail);
+    if (!texture) return nullptr;
+    if (unordered) texture->m_mipUavs = reinterpret_cast<plat::GpuUnorderedView**>(tail);
+    S_TEXTURE_BINDING& b = texture->m_binding;
+    b.m_width = static_cast<std::uint16_t>(width);
+    b.m_height = static_cast<std::uint16_t>(height);
+    b.m_depth = static_cast<std::uint16_t>(depth);
+    b.m_packed = static_cast<std::uint16_t>(code | (2u << 7) | (mips << 10));
+    b.m_samplerWord = DefaultSamplerWord(mips);
+    const plat::GpuTexture3DDesc desc{width, height, depth, mips, format.resource, plat::kUsageDefault,
+                                      plat::kBindShaderResource | (unordered ? std::uint32_t{plat::kBindUnorderedAccess} : 0u),
+                                      0, 0};
+    plat::GpuTexture3D* resource = nullptr;
+    bool ok = !plat::GpuFailed(m_gpu->CreateTexture3D(desc, nullptr, &resource));
+    b.m_resource = resource;
+    const plat::GpuViewDesc view = TextureViewDesc(plat::GpuFormat::Unknown,
+                                                   static_cast<std::uint32_t>(plat::GpuShaderViewDim::Texture3D), 0, mips, 0, 1);
+    ok = ok && TextureSampledViews(*this, resource, b, view);
+    for (std::uint32_t mip = 0; ok && unordered && mip < mips; ++mip) {
+        const plat::GpuViewDesc uav = TextureViewDesc(format.view[0],
+                                                      static_cast<std::uint32_t>(plat::GpuUnorderedViewDim::Texture3D),
+                                                      mip, 1, 0, TextureMipExtent(depth, mip));
+        ok = !plat::GpuFailed(m_gpu->CreateUnorderedView(resource, &uav, &texture->m_mipUavs[mip]));
+        if (ok && mip == 0) {
+            b.m_uav = texture->m_mipUavs[0];
+            b.m_uav->AddRef();
+        }
+    }
+    if (!ok) {
+        ReleaseRefLocked(texture);
+        return nullptr;
+    }
+    return texture;
+}
+
+CDX11Surface* CDX11GraphicsDevice::CreateSurfaceFromTexture(std::uint32_t width, std::uint32_t height,
+                                                            std::uint32_t code, std::uint32_t multisampleLevel,
+                                                            std::uint32_t srgbMode, plat::GpuTexture2D* texture) {
+    if (!texture) return nullptr;
+    const TextureShape shape{width, height, 1, 0, code, multisampleLevel, srgbMode, true, false, false, false};
+    plat::GpuView* view = TextureTargetView(m_gpu, texture, shape, 0, 0, 1, false);
+    if (!view) return nullptr;
+    void* block = m_allocator->AllocAlignedZeroed(sizeof(CDX11Surface), 16, {kGraphicsObjectTag, 0, 0});
+    if (!block) {
+        view->Release();
+        return nullptr;
+    }
+    auto* surface = new (block) CDX11Surface;
+    surface->m_refCount = 1;
+    surface->Set(texture, view, width, height, code, multisampleLevel);
+    surface->m_variant = static_cast<std::uint8_t>(srgbMode & 1u);
+    surface->m_variantWord = srgbMode & 1u;
+    view->Release();
+    return surface;
+}
+
+CDX11Surface* CDX11GraphicsDevice::CreateDepthSurface(std::uint32_t width, std::uint32_t height, std::uint32_t code,
+                                                      std::uint32_t multisampleLevel, std::uint32_t srgbMode) {
+    const S_TEXTURE_FORMAT& format = GetTextureFormat(code);
+    if (format.resource == plat::GpuFormat::Unknown || multisampleLevel > 2) return nullptr;
+    const std::uint32_t bind = IsDepthFormatCode(code) ? plat::kBindDepthStencil : plat::kBindRenderTarget;
+    const plat::GpuTexture2DDesc desc{width, height, 1, 1, format.resource, {1u << multisampleLevel, 0},
+                                      plat::kUsageDefault, bind, 0, 0};
+    plat::GpuTexture2D* texture = nullptr;
+    if (plat::GpuFailed(m_gpu->CreateTexture2D(desc, nullptr, &texture))) return nullptr;
+    CDX11Surface* surface = CreateSurfaceFromTexture(width, height, code, multisampleLevel, srgbMode, texture);
+    texture->Release();
+    return surface;
+}
 
 CDX11Texture* CDX11GraphicsDevice::CreateShaderTexture(std::uint32_t width, std::uint32_t height, std::uint32_t mips,
                                                        std::uint32_t code, std::uint32_t dynamic) {

@@ -1,4 +1,5 @@
 // Texture factories, surfaces, views and subresource locks over the null backend.
+#include "engine/graphics/CubeVolumeTexture.h"
 #include "engine/graphics/Surface.h"
 #include "engine/graphics/Texture.h"
 #include "tests/engine/graphics/GfxFixture.h"
@@ -94,8 +95,8 @@ TEST_F(GfxTexture, LocksStageOneSubresourceAndWriteBackByMode) {
     ASSERT_NE(data, nullptr);
     const std::uint32_t sub = texture->GetSubresource(3, 1);
     ASSERT_NE(texture->m_lockEntries[sub].staging, nullptr);
-    EXPECT_EQ(texture->m_lockEntries[sub].staging->Desc().width, 32u);
-    EXPECT_EQ(texture->m_lockEntries[sub].staging->Desc().height, 8u);
+    EXPECT_EQ(texture->m_lockEntries[sub].staging->Shape(0).width, 32u);
+    EXPECT_EQ(texture->m_lockEntries[sub].staging->Shape(0).height, 8u);
     void* again = nullptr;
     EXPECT_EQ(texture->Lock(&again, 1, 3, 2), 0u) << "a second lock of one subresource";
     EXPECT_EQ(again, nullptr);
@@ -158,6 +159,59 @@ TEST_F(GfxTexture, VariantAndMipRangeViewsRetireTheReplacedOnesUntilTheNextFrame
     noSrgb->SelectColorSpaceView(1);
     EXPECT_EQ(noSrgb->m_binding.Variant(), 0u);
     fzgl::ReleaseRefLocked(noSrgb);
+}
+
+TEST_F(GfxTexture, CubeAndVolumeLocksCopyBackEveryWritingMode) {
+    const int live = gpu->LiveObjects();
+    fzgl::CDX11CubeTexture* cube = gfx->CreateCubeTextureArray(16, 2, 2, 0);
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(cube->m_binding.m_views[0]->Desc().dimension,
+              static_cast<std::uint32_t>(plat::GpuShaderViewDim::TextureCubeArray));
+    EXPECT_EQ(cube->m_binding.m_resource->SubresourceCount(), 2u * 12);
+    for (std::uint32_t mode = 0; mode < 4; ++mode) {
+        void* data = nullptr;
+        const std::uint32_t pitch = cube->Lock(&data, 1, 1, 4, mode); // face 4 of cube 1, level 1: 8 x 8
+        ASSERT_EQ(pitch, 32u) << mode;
+        std::memset(data, 0x30 + static_cast<int>(mode), 4);
+        cube->Unlock(1, 1, 4);
+        const std::uint32_t sub = 2 * (4 + 6) + 1;
+        EXPECT_EQ(null->Bytes(*cube->m_binding.m_resource, sub)[0], mode == 0 ? 0x00 : 0x30 + mode) << mode;
+        if (mode == 0) continue;
+        EXPECT_EQ(cube->m_lockEntries[sub].staging, nullptr);
+    }
+    void* refused = reinterpret_cast<void*>(1);
+    EXPECT_EQ(cube->Lock(&refused, 2, 0, 0, 1), 0u);
+    EXPECT_EQ(cube->Lock(&refused, 0, 0, 6, 1), 0u);
+    EXPECT_EQ(refused, nullptr);
+    fzgl::ReleaseRefLocked(cube);
+
+    fzgl::CDX11VolumeTexture* volume = gfx->CreateUnorderedVolumeTexture(8, 4, 4, 2, 0);
+    ASSERT_NE(volume, nullptr);
+    ASSERT_NE(volume->m_mipUavs[1], nullptr);
+    EXPECT_EQ(volume->m_mipUavs[1]->Desc().arraySize, 2u);
+    std::uint32_t pitches[2] = {9, 9};
+    void* data = nullptr;
+    volume->LockBox(pitches, &data, 1, 4, 0, 0, 1); // level 1 is 4 x 2 x 2: x 4 is outside
+    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(pitches[0], 0u);
+    volume->LockBox(pitches, &data, 1, 1, 1, 1, 3);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(pitches[0], 16u);
+    EXPECT_EQ(pitches[1], 32u);
+    std::memset(data, 0x66, 4);
+    volume->UnlockBox(1);
+    const std::vector<std::uint8_t> bytes = null->Bytes(*volume->m_binding.m_resource, 1);
+    EXPECT_EQ(bytes[32 + 16 + 4], 0x66) << "texel (1, 1, 1) written back from a discarding lock";
+    EXPECT_EQ(bytes[0], 0x00);
+    fzgl::ReleaseRefLocked(volume);
+
+    fzgl::CDX11Surface* depth = gfx->CreateDepthSurface(64, 32, 5, 0, 0);
+    ASSERT_NE(depth, nullptr);
+    EXPECT_EQ(depth->m_resource->BindFlags(), 64u);
+    EXPECT_EQ(depth->m_targetView->ViewKind(), plat::GpuViewKind::Depth);
+    EXPECT_EQ(depth->m_bounds[2], 64);
+    fzgl::ReleaseRefLocked(depth);
+    EXPECT_EQ(gpu->LiveObjects(), live);
 }
 
 TEST(GfxUserChunks, SearchStopsAtTheLastItem) {
