@@ -7,11 +7,13 @@
 #include "engine/graphics/SynergisticContext.h"
 #include "platform/gpu/GpuFormat.h"
 #include "platform/gpu/GpuResource.h"
+#include "platform/Sync.h"
 
 #include <cstdint>
 
 namespace plat {
 class GpuDevice;
+struct ShaderReflection;
 }
 
 namespace fzgl {
@@ -29,6 +31,9 @@ class CDX112DStreamset;
 class CDX11Texture;
 class CDX11CubeTexture;
 class CDX11VolumeTexture;
+class CDX11VertexDeclaration;
+class CDX11InputLayoutSet;
+struct S_VERTEX_ELEMENT;
 
 // Linear and sRGB view formats per engine format kind (the texture reader's table).
 struct S_VIEW_FORMAT_PAIR {
@@ -116,6 +121,18 @@ public:
                                            std::uint32_t multisampleLevel, std::uint32_t srgbMode,
                                            plat::GpuTexture2D* texture);
 
+    // A shared declaration of at most 32 elements (equal elements give the same object
+    // with one more reference), or null.
+    CDX11VertexDeclaration* CreateVertexDeclaration(const S_VERTEX_ELEMENT* elements, std::uint32_t count);
+    CDX11VertexDeclaration* ExtendVertexDeclaration(const CDX11VertexDeclaration* declaration,
+                                                    const S_VERTEX_ELEMENT* extra, std::uint32_t extraCount);
+    // The input-layout set whose records match the shader's inputs in any order (one
+    // more reference), else a new one; null on failure.
+    CDX11InputLayoutSet* AcquireInputLayoutSet(const plat::ShaderReflection& reflection);
+    // Called by a declaration or set on its last release.
+    void ForgetVertexDeclaration(CDX11VertexDeclaration* declaration);
+    void ForgetInputLayoutSet(CDX11InputLayoutSet* set);
+
     // State objects from the packed state words, or null (a word the device refuses).
     plat::GpuBlendState* CreateBlendState(const S_BLEND_WORDS& words);
     plat::GpuRasterizerState* CreateRasterizerState(const S_RASTERIZER_WORDS& words);
@@ -146,10 +163,14 @@ public:
     plat::GpuDevice* m_gpu = nullptr;
     // Bit 0: every texture gets both its linear and its sRGB shader view.
     std::uint32_t m_creationOptions = 0;
+    // Guards the declaration and input-layout-set lists, which loaders share.
+    plat::CriticalSection m_declarationLock;
+    CDX11VertexDeclaration* m_declarations = nullptr;
+    CDX11InputLayoutSet* m_layoutSets = nullptr;
     std::uint32_t m_constantBufferSizes[kGfxStageCount][kGfxConstantSlots] = {};
 
 private:
-    CDX11GraphicsDevice() = default;
+    CDX11GraphicsDevice() { m_declarationLock.Initialize(); }
     ~CDX11GraphicsDevice() override;
 
     CDX11Surface* m_backBuffer = nullptr;
