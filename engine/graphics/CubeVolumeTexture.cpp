@@ -32,14 +32,9 @@ std::uint32_t CDX11CubeTexture::Lock(void** out, std::uint32_t arrayIndex, std::
     const std::uint32_t sub = m_binding.MipCount() * (face + arrayIndex * 6) + level;
     S_TEXTURE_LOCK_ENTRY& entry = m_lockEntries[sub];
     if (entry.locked) return 0;
-    plat::GpuTexture2DDesc desc = static_cast<plat::GpuTexture2D*>(m_binding.m_resource)->Desc();
+    plat::GpuTexture2DDesc desc = StagingDescOf(static_cast<plat::GpuTexture2D*>(m_binding.m_resource)->Desc(), mode);
     desc.width = desc.height = KindsExtent(m_binding.m_width, level);
-    desc.mipLevels = 1;
     desc.arraySize = 1;
-    desc.usage = plat::kUsageStaging;
-    desc.bindFlags = 0;
-    desc.cpuAccess = LockModeCpuAccess(mode);
-    desc.miscFlags = 0;
     plat::GpuTexture2D* staging = nullptr;
     if (plat::GpuFailed(device->m_gpu->CreateTexture2D(desc, nullptr, &staging))) return 0;
     plat::GpuMapped mapped{};
@@ -76,11 +71,7 @@ void CDX11VolumeTexture::LockBox(std::uint32_t pitches[2], void** out, std::uint
     if (x >= desc.width || y >= desc.height || z >= desc.depth) return;
     S_TEXTURE_LOCK_ENTRY& entry = m_lockEntries[level];
     if (entry.locked) return;
-    desc.mipLevels = 1;
-    desc.usage = plat::kUsageStaging;
-    desc.bindFlags = 0;
-    desc.cpuAccess = LockModeCpuAccess(mode);
-    desc.miscFlags = 0;
+    desc = StagingDescOf(desc, mode);
     plat::GpuTexture3D* staging = nullptr;
     if (plat::GpuFailed(device->m_gpu->CreateTexture3D(desc, nullptr, &staging))) return;
     plat::GpuMapped mapped{};

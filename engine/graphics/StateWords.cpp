@@ -40,6 +40,23 @@ std::uint32_t StateBits(std::uint32_t word, unsigned first, unsigned count) {
     return (word >> first) & ((1u << count) - 1u);
 }
 
+// Where one word keeps a target's factors: {first bit, width} of source, destination,
+// operation, alpha source, alpha destination, alpha operation.
+struct StateFactorFields {
+    unsigned at[6][2];
+};
+constexpr StateFactorFields kStateBlendWordFields{{{8, 4}, {12, 4}, {16, 3}, {19, 4}, {23, 4}, {27, 3}}};
+constexpr StateFactorFields kStatePerTargetFields{{{8, 4}, {16, 4}, {0, 4}, {12, 4}, {20, 4}, {4, 4}}};
+
+void StateTargetFactors(std::uint32_t w, const StateFactorFields& f, plat::GpuTargetBlendDesc& t) {
+    t.srcBlend = StateLookup(kStateBlendFactor, StateBits(w, f.at[0][0], f.at[0][1]));
+    t.destBlend = StateLookup(kStateBlendFactor, StateBits(w, f.at[1][0], f.at[1][1]));
+    t.blendOp = StateLookup(kStateBlendOp, StateBits(w, f.at[2][0], f.at[2][1]));
+    t.srcBlendAlpha = StateLookup(kStateAlphaFactor, StateBits(w, f.at[3][0], f.at[3][1]));
+    t.destBlendAlpha = StateLookup(kStateAlphaFactor, StateBits(w, f.at[4][0], f.at[4][1]));
+    t.blendOpAlpha = StateLookup(kStateBlendOp, StateBits(w, f.at[5][0], f.at[5][1]));
+}
+
 } // namespace
 
 std::uint32_t SelectSamplerFilter(std::uint32_t magnification, std::uint32_t minification, std::uint32_t mip,
@@ -64,24 +81,13 @@ plat::GpuBlendDesc BlendDescFromWords(const S_BLEND_WORDS& words) {
     desc.alphaToCoverage = (w >> 31) != 0;
     desc.independentBlend = true;
     plat::GpuTargetBlendDesc& t0 = desc.target[0];
-    t0.srcBlend = StateLookup(kStateBlendFactor, StateBits(w, 8, 4));
-    t0.destBlend = StateLookup(kStateBlendFactor, StateBits(w, 12, 4));
-    t0.blendOp = StateLookup(kStateBlendOp, StateBits(w, 16, 3));
-    t0.srcBlendAlpha = StateLookup(kStateAlphaFactor, StateBits(w, 19, 4));
-    t0.destBlendAlpha = StateLookup(kStateAlphaFactor, StateBits(w, 23, 4));
-    t0.blendOpAlpha = StateLookup(kStateBlendOp, StateBits(w, 27, 3));
+    StateTargetFactors(w, kStateBlendWordFields, t0);
     const bool perTarget = ((w >> 30) & 1u) && words.perTarget;
     for (std::uint32_t i = 0; i < plat::kMaxRenderTargets; ++i) {
         plat::GpuTargetBlendDesc& t = desc.target[i];
         if (i > 0) {
             if (perTarget) {
-                const std::uint32_t p = words.perTarget[i - 1];
-                t.srcBlend = StateLookup(kStateBlendFactor, StateBits(p, 8, 4));
-                t.destBlend = StateLookup(kStateBlendFactor, StateBits(p, 16, 4));
-                t.blendOp = StateLookup(kStateBlendOp, StateBits(p, 0, 4));
-                t.srcBlendAlpha = StateLookup(kStateAlphaFactor, StateBits(p, 12, 4));
-                t.destBlendAlpha = StateLookup(kStateAlphaFactor, StateBits(p, 20, 4));
-                t.blendOpAlpha = StateLookup(kStateBlendOp, StateBits(p, 4, 4));
+                StateTargetFactors(words.perTarget[i - 1], kStatePerTargetFields, t);
             } else {
                 t = t0;
             }

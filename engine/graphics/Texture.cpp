@@ -110,15 +110,10 @@ std::uint32_t CDX11Texture::Lock(void** out, std::uint32_t slice, std::uint32_t 
         return mapped.rowPitch;
     }
     auto* source = static_cast<plat::GpuTexture2D*>(m_binding.m_resource);
-    plat::GpuTexture2DDesc desc = source->Desc();
+    plat::GpuTexture2DDesc desc = StagingDescOf(source->Desc(), mode);
     desc.width = m_binding.m_width >> level ? m_binding.m_width >> level : 1u;
     desc.height = m_binding.m_height >> level ? m_binding.m_height >> level : 1u;
-    desc.mipLevels = 1;
     desc.arraySize = 1;
-    desc.usage = plat::kUsageStaging;
-    desc.bindFlags = 0;
-    desc.cpuAccess = LockModeCpuAccess(mode);
-    desc.miscFlags = 0;
     plat::GpuTexture2D* staging = nullptr;
     if (plat::GpuFailed(device->m_gpu->CreateTexture2D(desc, nullptr, &staging))) return 0;
     if (!StageSubresource(source, sub, staging, mode, entry, &mapped)) return 0;

@@ -3,6 +3,7 @@
 // surfaces built in place, per-mip unordered views and CPU locks of one subresource
 // through a staging texture.
 #include "engine/core/Resource.h"
+#include "engine/graphics/BufferLock.h"
 #include "engine/graphics/TextureBinding.h"
 #include "platform/gpu/GpuResource.h"
 
@@ -17,6 +18,17 @@ struct S_TEXTURE_LOCK_ENTRY {
     std::uint32_t mode;
     std::uint32_t locked;
 };
+
+// A resource's description turned into that of a one-level staging copy for a lock mode.
+template <class Desc>
+Desc StagingDescOf(Desc desc, std::uint32_t mode) {
+    desc.mipLevels = 1;
+    desc.usage = plat::kUsageStaging;
+    desc.bindFlags = 0;
+    desc.cpuAccess = LockModeCpuAccess(mode);
+    desc.miscFlags = 0;
+    return desc;
+}
 
 // Copies subresource `sub` into `staging` (taken over: released on failure) and maps
 // it; the entry records the lock. False when the map fails.
