@@ -129,9 +129,10 @@ public:
     // The input-layout set whose records match the shader's inputs in any order (one
     // more reference), else a new one; null on failure.
     CDX11InputLayoutSet* AcquireInputLayoutSet(const plat::ShaderReflection& reflection);
-    // Called by a declaration or set on its last release.
-    void ForgetVertexDeclaration(CDX11VertexDeclaration* declaration);
-    void ForgetInputLayoutSet(CDX11InputLayoutSet* set);
+    // Called by a declaration or set on its last release: unlinks it, or answers false
+    // when a creator took it again meanwhile (it then lives on).
+    bool ForgetVertexDeclaration(CDX11VertexDeclaration* declaration);
+    bool ForgetInputLayoutSet(CDX11InputLayoutSet* set);
 
     // State objects from the packed state words, or null (a word the device refuses).
     plat::GpuBlendState* CreateBlendState(const S_BLEND_WORDS& words);

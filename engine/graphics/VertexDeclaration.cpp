@@ -108,7 +108,7 @@ std::uint32_t CDX11VertexDeclaration::GetElements(S_VERTEX_ELEMENT* destination)
 
 void CDX11VertexDeclaration::Destroy() {
     CDX11GraphicsDevice* device = CDX11GraphicsDevice::GetInstance();
-    if (device) device->ForgetVertexDeclaration(this);
+    if (device && !device->ForgetVertexDeclaration(this)) return;
     ReturnObjectToDevice(this);
 }
 
@@ -122,7 +122,7 @@ CDX11InputLayoutSet::~CDX11InputLayoutSet() {
 
 void CDX11InputLayoutSet::Destroy() {
     CDX11GraphicsDevice* device = CDX11GraphicsDevice::GetInstance();
-    if (device) device->ForgetInputLayoutSet(this);
+    if (device && !device->ForgetInputLayoutSet(this)) return;
     ReturnObjectToDevice(this);
 }
 

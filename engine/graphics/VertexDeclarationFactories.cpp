@@ -16,8 +16,8 @@ CDX11VertexDeclaration* CDX11GraphicsDevice::CreateVertexDeclaration(const S_VER
     const std::uint32_t hash = HashVertexElements(elements, count);
     plat::Lock lock(m_declarationLock);
     for (CDX11VertexDeclaration* d = m_declarations; d; d = d->m_next) {
-        // A declaration at count 0 is on its way out; it is not handed back.
-        if (d->m_hash != hash || d->m_elementCount != count || d->m_refCount == 0) continue;
+        // One at count 0 is on its way out: this reference keeps it (see ForgetVertexDeclaration).
+        if (d->m_hash != hash || d->m_elementCount != count) continue;
         if (std::memcmp(d->m_elements, elements, sizeof(S_VERTEX_ELEMENT) * count) != 0) continue;
         AddRefLocked(d);
         return d;
@@ -50,8 +50,13 @@ CDX11VertexDeclaration* CDX11GraphicsDevice::ExtendVertexDeclaration(const CDX11
     return CreateVertexDeclaration(all, count + extraCount);
 }
 
-void CDX11GraphicsDevice::ForgetVertexDeclaration(CDX11VertexDeclaration* declaration) {
+bool CDX11GraphicsDevice::ForgetVertexDeclaration(CDX11VertexDeclaration* declaration) {
     plat::Lock lock(m_declarationLock);
+    // A creator may have taken a reference between the last release and this point.
+    if (AddRefLocked(declaration) > 1) {
+        ReleaseRefLocked(declaration);
+        return false;
+    }
     for (CDX11VertexDeclaration** link = &m_declarations; *link; link = &(*link)->m_next) {
         if (*link == declaration) {
             *link = declaration->m_next;
@@ -59,12 +64,13 @@ void CDX11GraphicsDevice::ForgetVertexDeclaration(CDX11VertexDeclaration* declar
         }
     }
     for (CDX11InputLayoutSet* set = m_layoutSets; set; set = set->m_next) set->RemoveDeclaration(declaration);
+    return true;
 }
 
 CDX11InputLayoutSet* CDX11GraphicsDevice::AcquireInputLayoutSet(const plat::ShaderReflection& reflection) {
     plat::Lock lock(m_declarationLock);
     for (CDX11InputLayoutSet* set = m_layoutSets; set; set = set->m_next) {
-        if (set->m_refCount != 0 && set->MatchesSignature(reflection)) {
+        if (set->MatchesSignature(reflection)) {
             AddRefLocked(set);
             return set;
         }
@@ -90,14 +96,19 @@ CDX11InputLayoutSet* CDX11GraphicsDevice::AcquireInputLayoutSet(const plat::Shad
     return set;
 }
 
-void CDX11GraphicsDevice::ForgetInputLayoutSet(CDX11InputLayoutSet* set) {
+bool CDX11GraphicsDevice::ForgetInputLayoutSet(CDX11InputLayoutSet* set) {
     plat::Lock lock(m_declarationLock);
+    if (AddRefLocked(set) > 1) {
+        ReleaseRefLocked(set);
+        return false;
+    }
     for (CDX11InputLayoutSet** link = &m_layoutSets; *link; link = &(*link)->m_next) {
         if (*link == set) {
             *link = set->m_next;
-            return;
+            break;
         }
     }
+    return true;
 }
 
 } // namespace fzgl

@@ -1,7 +1,13 @@
 // Shared vertex declarations and the input layouts of one input signature.
+#include "engine/graphics/Buffer.h"
+#include "engine/graphics/Texture.h"
 #include "engine/graphics/VertexDeclaration.h"
 #include "platform/gpu/ShaderReflection.h"
 #include "tests/engine/graphics/GfxFixture.h"
+
+#include <atomic>
+#include <cstring>
+#include <thread>
 
 namespace {
 
@@ -104,6 +110,42 @@ TEST_F(GfxDeclaration, LayoutsFeedInputsPerSlotNumberAndShareSetsAcrossOrders) {
     fzgl::ReleaseRefLocked(set);
     fzgl::ReleaseRefLocked(otherSet);
     EXPECT_EQ(gfx->m_layoutSets, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Loaders create and release declarations, buffers and textures while others do too.
+TEST_F(GfxDeclaration, FactoriesAndReleasesOnFourThreads) {
+    const int live = gpu->LiveObjects();
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([this, t, &failures] {
+            const S_VERTEX_ELEMENT shared[2] = {{0, 0, 2, 0, 0, 0}, {0, 12, 13, 0, 10, 0}};
+            const S_VERTEX_ELEMENT own[1] = {{static_cast<std::int16_t>(t), 0, 1, 0, 5, 0}};
+            for (int i = 0; i < 50; ++i) {
+                fzgl::CDX11VertexDeclaration* a = gfx->CreateVertexDeclaration(shared, 2);
+                fzgl::CDX11VertexDeclaration* b = gfx->CreateVertexDeclaration(own, 1);
+                fzgl::CDX11Buffer* buffer = gfx->CreateBuffer(nullptr, 256, 23, 0, plat::kBindShaderResource, false);
+                fzgl::CDX11Texture* texture = gfx->CreateShaderTexture(16, 16, 1, 0, 0);
+                if (!a || !b || !buffer || !texture) failures.fetch_add(1);
+                void* data = nullptr;
+                if (buffer && buffer->Lock(&data, 1, 16, 16) == 16) {
+                    std::memset(data, t, 16);
+                    buffer->Unlock();
+                }
+                for (fzgl::CResource* object : std::initializer_list<fzgl::CResource*>{a, b, buffer, texture}) {
+                    if (object) fzgl::ReleaseRefLocked(object);
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(gfx->m_declarations, nullptr);
+    EXPECT_EQ(gpu->LiveObjects(), live);
 }
 
 } // namespace
