@@ -74,6 +74,7 @@ CDX11GraphicsDevice::~CDX11GraphicsDevice() {
         m_gpu->Release();
         m_gpu = nullptr;
     }
+    m_declarationLock.Delete();
 }
 
 CDX11GraphicsContext* CDX11GraphicsDevice::CreateContext(const S_CONTEXT_INIT_PARAM& init,

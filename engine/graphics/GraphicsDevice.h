@@ -6,16 +6,34 @@
 // statistics text and the GPU frame timer follow with the device's own work.
 #include "engine/graphics/SynergisticContext.h"
 #include "platform/gpu/GpuFormat.h"
+#include "platform/gpu/GpuResource.h"
+#include "platform/Sync.h"
 
 #include <cstdint>
 
 namespace plat {
 class GpuDevice;
+struct ShaderReflection;
 }
 
 namespace fzgl {
 
 struct S_TEXTURE_BINDING;
+struct S_BLEND_WORDS;
+struct S_RASTERIZER_WORDS;
+struct S_DEPTH_STENCIL_WORDS;
+struct S_SAMPLER_WORDS;
+class CDX11Buffer;
+class CDX11ConstantBuffer;
+class CDX11IndexStream;
+class CDX11VertexStream;
+class CDX112DStreamset;
+class CDX11Texture;
+class CDX11CubeTexture;
+class CDX11VolumeTexture;
+class CDX11VertexDeclaration;
+class CDX11InputLayoutSet;
+struct S_VERTEX_ELEMENT;
 
 // Linear and sRGB view formats per engine format kind (the texture reader's table).
 struct S_VIEW_FORMAT_PAIR {
@@ -48,6 +66,80 @@ public:
     CDX11GraphicsContext* CreateContext(const S_CONTEXT_INIT_PARAM& init, const S_CONTEXT_DEVICE_PARAM& param,
                                         bool doNotRegister);
 
+    // Buffers and streams, each with one reference, or null (nothing made). Usages:
+    // 0 default, 1 immutable, 2 dynamic, 3 staging; streams take 0 static, 1 dynamic.
+    CDX11Buffer* CreateBuffer(const void* initial, std::uint64_t size, std::uint32_t elementFormat,
+                              std::uint32_t usage, std::uint32_t bindFlags, bool drawIndirect);
+    CDX11Buffer* CreateRawBuffer(const void* initial, std::uint64_t size, std::uint32_t usage,
+                                 std::uint32_t bindFlags, bool drawIndirect);
+    CDX11Buffer* CreateStructuredBuffer(const void* initial, std::uint64_t size, std::uint32_t stride,
+                                        std::uint32_t usage, std::uint32_t bindFlags);
+    CDX11ConstantBuffer* CreateConstantBuffer(std::uint64_t size);
+    CDX11VertexStream* CreateVertexStream(const void* initial, std::uint64_t size, std::uint32_t dynamic);
+    CDX11VertexStream* CreateStreamOutVertexStream(const void* initial, std::uint64_t size, std::uint32_t dynamic);
+    // Index kind 1 (16-bit) or 2 (32-bit); a size below one index is refused.
+    CDX11IndexStream* CreateIndexStream(const void* initial, std::uint64_t size, std::uint32_t indexKind,
+                                        std::uint32_t dynamic);
+
+    // A 2D vertex writer over a stream of `vertexCount` 24-byte vertices; `kind` is the
+    // primitive kind its batches are drawn with.
+    CDX112DStreamset* Create2DStreamset(std::uint32_t kind, std::uint32_t vertexCount, std::uint32_t dynamic);
+
+    // 2D textures by format code, with one reference, or null. Sampled textures may be
+    // dynamic (1: CPU write, never unordered); render textures get one surface per mip
+    // (and per slice and mip when asked); depth codes render into a second resource.
+    CDX11Texture* CreateShaderTexture(std::uint32_t width, std::uint32_t height, std::uint32_t mips,
+                                      std::uint32_t code, std::uint32_t dynamic);
+    CDX11Texture* CreateShaderTextureArray(std::uint32_t width, std::uint32_t height, std::uint32_t arraySize,
+                                           std::uint32_t mips, std::uint32_t code, std::uint32_t dynamic);
+    CDX11Texture* CreateUnorderedAccessTexture(std::uint32_t width, std::uint32_t height, std::uint32_t mips,
+                                               std::uint32_t code, std::uint32_t dynamic);
+    CDX11Texture* CreateRenderTexture(std::uint32_t width, std::uint32_t height, std::uint32_t mips,
+                                      std::uint32_t code, std::uint32_t multisampleLevel, std::uint32_t srgbMode);
+    CDX11Texture* CreateRenderTextureArray(std::uint32_t width, std::uint32_t height, std::uint32_t arraySize,
+                                           std::uint32_t mips, std::uint32_t code, std::uint32_t multisampleLevel,
+                                           std::uint32_t srgbMode, bool perSliceSurfaces);
+    CDX11Texture* CreateUnorderedRenderTexture(std::uint32_t width, std::uint32_t height, std::uint32_t mips,
+                                               std::uint32_t code, std::uint32_t multisampleLevel,
+                                               std::uint32_t srgbMode);
+
+    // Sampled cube maps (cube arrays when `cubes` is 1 or more) and volume textures.
+    CDX11CubeTexture* CreateCubeTexture(std::uint32_t edge, std::uint32_t mips, std::uint32_t code);
+    CDX11CubeTexture* CreateCubeTextureArray(std::uint32_t edge, std::uint32_t cubes, std::uint32_t mips,
+                                             std::uint32_t code);
+    CDX11VolumeTexture* CreateVolumeTexture(std::uint32_t width, std::uint32_t height, std::uint32_t depth,
+                                            std::uint32_t mips, std::uint32_t code, bool unordered = false);
+    CDX11VolumeTexture* CreateUnorderedVolumeTexture(std::uint32_t width, std::uint32_t height, std::uint32_t depth,
+                                                     std::uint32_t mips, std::uint32_t code) {
+        return CreateVolumeTexture(width, height, depth, mips, code, true);
+    }
+    // A stand-alone depth (or colour, for colour codes) target, and a surface over a
+    // given texture's mip 0 (the back buffer's), holding a reference to it.
+    CDX11Surface* CreateDepthSurface(std::uint32_t width, std::uint32_t height, std::uint32_t code,
+                                     std::uint32_t multisampleLevel, std::uint32_t srgbMode);
+    CDX11Surface* CreateSurfaceFromTexture(std::uint32_t width, std::uint32_t height, std::uint32_t code,
+                                           std::uint32_t multisampleLevel, std::uint32_t srgbMode,
+                                           plat::GpuTexture2D* texture);
+
+    // A shared declaration of at most 32 elements (equal elements give the same object
+    // with one more reference), or null.
+    CDX11VertexDeclaration* CreateVertexDeclaration(const S_VERTEX_ELEMENT* elements, std::uint32_t count);
+    CDX11VertexDeclaration* ExtendVertexDeclaration(const CDX11VertexDeclaration* declaration,
+                                                    const S_VERTEX_ELEMENT* extra, std::uint32_t extraCount);
+    // The input-layout set whose records match the shader's inputs in any order (one
+    // more reference), else a new one; null on failure.
+    CDX11InputLayoutSet* AcquireInputLayoutSet(const plat::ShaderReflection& reflection);
+    // Called by a declaration or set on its last release: unlinks it, or answers false
+    // when a creator took it again meanwhile (it then lives on).
+    bool ForgetVertexDeclaration(CDX11VertexDeclaration* declaration);
+    bool ForgetInputLayoutSet(CDX11InputLayoutSet* set);
+
+    // State objects from the packed state words, or null (a word the device refuses).
+    plat::GpuBlendState* CreateBlendState(const S_BLEND_WORDS& words);
+    plat::GpuRasterizerState* CreateRasterizerState(const S_RASTERIZER_WORDS& words);
+    plat::GpuDepthStencilState* CreateDepthStencilState(const S_DEPTH_STENCIL_WORDS& words);
+    plat::GpuSamplerState* CreateSamplerState(const S_SAMPLER_WORDS& words);
+
     // Back-buffer colour surface for index 0 (null for any other), and its depth surface.
     CDX11Surface* GetBackBufferSurface(std::uint32_t index) const { return index == 0 ? m_backBuffer : nullptr; }
     CDX11Surface* GetBackBufferDepthSurface() const { return m_backBufferDepth; }
@@ -70,10 +162,16 @@ public:
     void Destroy() override {}
 
     plat::GpuDevice* m_gpu = nullptr;
+    // Bit 0: every texture gets both its linear and its sRGB shader view.
+    std::uint32_t m_creationOptions = 0;
+    // Guards the declaration and input-layout-set lists, which loaders share.
+    plat::CriticalSection m_declarationLock;
+    CDX11VertexDeclaration* m_declarations = nullptr;
+    CDX11InputLayoutSet* m_layoutSets = nullptr;
     std::uint32_t m_constantBufferSizes[kGfxStageCount][kGfxConstantSlots] = {};
 
 private:
-    CDX11GraphicsDevice() = default;
+    CDX11GraphicsDevice() { m_declarationLock.Initialize(); }
     ~CDX11GraphicsDevice() override;
 
     CDX11Surface* m_backBuffer = nullptr;

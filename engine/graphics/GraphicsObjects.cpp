@@ -1,37 +1,20 @@
 // Destruction of the resource objects recording names. Each was made in a block of
 // the device's allocator; its last release runs the destructor and returns the block.
-#include "engine/core/MemoryAllocator.h"
 #include "engine/graphics/ConstantBuffer.h"
-#include "engine/graphics/GraphicsDevice.h"
+#include "engine/graphics/ObjectRelease.h"
 #include "engine/graphics/Surface.h"
 #include "engine/graphics/VertexStream.h"
 
 namespace fzgl {
 
-namespace {
-
-template <class T>
-void ObjectsReleaseGpu(T*& object) {
-    if (object) object->Release();
-    object = nullptr;
-}
-
-template <class T>
-void ObjectsReturnToDevice(T* object) {
-    CDX11GraphicsDevice* device = CDX11GraphicsDevice::GetInstance();
-    object->~T();
-    if (device && device->m_allocator) device->m_allocator->Free(object);
-}
-
-} // namespace
 
 CDX11Surface::~CDX11Surface() {
-    ObjectsReleaseGpu(m_resource);
-    ObjectsReleaseGpu(m_resolveResource);
-    ObjectsReleaseGpu(m_targetView);
-    ObjectsReleaseGpu(m_extraView);
-    ObjectsReleaseGpu(m_sliceView);
-    ObjectsReleaseGpu(m_textureView);
+    ReleaseGpuObject(m_resource);
+    ReleaseGpuObject(m_resolveResource);
+    ReleaseGpuObject(m_targetView);
+    ReleaseGpuObject(m_extraView);
+    ReleaseGpuObject(m_sliceView);
+    ReleaseGpuObject(m_textureView);
 }
 
 void CDX11Surface::Destroy() {
@@ -39,15 +22,15 @@ void CDX11Surface::Destroy() {
         m_refCount = 1; // it dies with its texture
         return;
     }
-    ObjectsReturnToDevice(this);
+    ReturnObjectToDevice(this);
 }
 
 void CDX11Surface::Set(plat::GpuResource* resource, plat::GpuView* targetView, std::uint32_t width,
                        std::uint32_t height, std::uint32_t formatKind, std::uint32_t multisampleLevel) {
     if (resource) resource->AddRef();
     if (targetView) targetView->AddRef();
-    ObjectsReleaseGpu(m_resource);
-    ObjectsReleaseGpu(m_targetView);
+    ReleaseGpuObject(m_resource);
+    ReleaseGpuObject(m_targetView);
     m_resource = resource;
     m_targetView = targetView;
     m_width = width;
@@ -59,11 +42,11 @@ void CDX11Surface::Set(plat::GpuResource* resource, plat::GpuView* targetView, s
 }
 
 CDX11ConstantBuffer::~CDX11ConstantBuffer() {
-    ObjectsReleaseGpu(m_buffer);
-    ObjectsReleaseGpu(m_auxView);
+    ReleaseGpuObject(m_buffer);
+    ReleaseGpuObject(m_auxView);
 }
 
-void CDX11ConstantBuffer::Destroy() { ObjectsReturnToDevice(this); }
+void CDX11ConstantBuffer::Destroy() { ReturnObjectToDevice(this); }
 
 std::uint32_t CDX11ConstantBuffer::Lock(void** out, std::uint32_t mode) {
     *out = m_shadow;
@@ -72,8 +55,5 @@ std::uint32_t CDX11ConstantBuffer::Lock(void** out, std::uint32_t mode) {
     return static_cast<std::uint32_t>(m_size);
 }
 
-CDX11VertexStream::~CDX11VertexStream() { ObjectsReleaseGpu(m_buffer); }
-
-void CDX11VertexStream::Destroy() { ObjectsReturnToDevice(this); }
 
 } // namespace fzgl

@@ -210,6 +210,13 @@ public:
     plat::GpuShaderView** m_retiredViews = nullptr;
     std::uint32_t m_retiredCount = 0;
     std::uint32_t m_retiredCapacity = 0;
+    // Keeps a replaced view alive until the next frame start; false when the list is full.
+    bool RetireView(plat::GpuShaderView* view) {
+        if (!view) return true;
+        if (m_retiredCount == m_retiredCapacity) return false;
+        m_retiredViews[m_retiredCount++] = view;
+        return true;
+    }
 
 private:
     friend struct CDispatcherAccess;
