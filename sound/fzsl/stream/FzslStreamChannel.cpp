@@ -213,11 +213,16 @@ std::int32_t CStreamChannel::ProbeSource(CFzslStrFile* source, std::uint32_t arg
 }
 
 float CStreamChannel::GetVolume() const {
+    plat::Lock guard(m_lock);
+    return VoiceVolume();
+}
+
+float CStreamChannel::VoiceVolume() const {
     const float v = m_stream.current * m_master.current * m_envelope.current * m_pause.current;
     return m_is3D ? v * m_emitter.gain : v;
 }
 
-void CStreamChannel::ApplyVolume() { m_core.SetVolume(m_muted ? 0.0f : GetVolume()); }
+void CStreamChannel::ApplyVolume() { m_core.SetVolume(m_muted ? 0.0f : VoiceVolume()); }
 
 void CStreamChannel::ApplyPitch() {
     if (m_is3D)
@@ -387,7 +392,7 @@ void CStreamChannel::RunStart(SStreamCommand& c) {
         if (c.start.flags & C::kVoiceFlag4) voiceStart |= 4;
         if (m_is3D) voiceStart |= CFzslXA2Stream::kPositional;
         const std::uint8_t route = c.start.route ? c.start.route : m_defaultRoute;
-        const float volume = GetVolume();
+        const float volume = VoiceVolume();
         m_lock.Leave();
         r = m_core.Play(&m_source, 8, volume, 1.0f, static_cast<std::int32_t>(c.start.loopCount), voiceStart, route);
         m_lock.Enter();

@@ -82,6 +82,7 @@ private:
     void SetChannelVolumes(const SStreamCommand& command, std::uint32_t now);
     // Answers whether fades still run.
     bool StepFaders(std::uint32_t now);
+    float VoiceVolume() const;  // under the lock
     void ApplyVolume();
     void ApplyPitch();
     void ApplyPan3D();

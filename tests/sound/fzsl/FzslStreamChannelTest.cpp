@@ -1,3 +1,4 @@
+#include "FzslGatedMemoryFile.h"
 #include "FzslStreamDeviceRig.h"
 #include "FzslStreamTestSupport.h"
 #include "sound/fzsl/stream/FzslStreamChannel.h"
@@ -78,27 +79,6 @@ fixtures::Bytes ChannelWav(std::uint32_t frames) {
     layout.frames = frames;
     return fixtures::BuildWav(layout);
 }
-
-// A memory stream file whose first head look can be held until the test lets it go,
-// so a start can be caught while the channel's thread is inside it.
-class GatedMemoryFile : public CFzslStrFile {
-public:
-    explicit GatedMemoryFile(fixtures::Bytes b) : bytes(std::move(b)) {
-        EXPECT_EQ(OpenMemory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), nullptr), 0);
-    }
-    ~GatedMemoryFile() override { Close(nullptr); }
-    const std::uint8_t* GetMemoryPointer(std::uint64_t offset) const override {
-        if (armed.exchange(false)) {
-            entered.store(true);
-            while (!open.load()) plat::YieldThread();
-        }
-        return CFzslStrFile::GetMemoryPointer(offset);
-    }
-    void OnClosed() override { closed.fetch_add(1); }
-    fixtures::Bytes bytes;
-    mutable std::atomic<bool> armed{false}, entered{false}, open{false};
-    std::atomic<int> closed{0};
-};
 
 struct ChannelRig : fzsl_test::StreamRig {
     ChannelRig() : ring(262144), channel(device) {
@@ -277,7 +257,7 @@ TEST(FzslStreamChannel, StopFadeWhilePausedWaitsForResumeAndIsCut) {
 }
 
 TEST(FzslStreamChannel, BusyMailboxAndStartLeftAtShutdown) {
-    GatedMemoryFile first(ChannelWav(96000)), second(ChannelWav(96000));
+    fzsl_test::GatedMemoryFile first(ChannelWav(96000)), second(ChannelWav(96000));
     ChannelRig rig;
     first.armed.store(true);
     ASSERT_EQ(rig.channel.Post(StartCommand(&first), nullptr, false), 0);
