@@ -48,7 +48,7 @@ struct SStreamCommand {
         };
         std::uint32_t fadeInMs = 0, fadeInCurve = 0;
         float volume = 1.0f, pitch = 0.0f, sendLevel = 0.0f;
-        std::uint32_t unused = 0;
+        std::uint32_t lowPassHz = 0;  // the stream manager's; the channel does not read it
         std::uint32_t loopCount = 0;
         // Held by value, so a caller may rewrite its own copy while the channel reads.
         std::uint32_t pairCount = 0;

@@ -18,11 +18,12 @@ std::uint32_t StreamRequestNextSerial() {
     return serial;
 }
 
-SFzslFilterParams StreamRequestPass(std::uint32_t type, std::uint32_t hz) {
+} // namespace
+
+SFzslFilterParams FzslStreamPassFilter(std::uint32_t type, std::uint32_t hz) {
     if (hz == 0) return SFzslFilterParams{0, 0.0f, 0.0f, 1.0f};
     return SFzslFilterParams{type, static_cast<float>(std::clamp(hz, 20u, 20000u)), 0.7071f, 1.0f};
 }
-} // namespace
 
 void SStreamRequest::RequestSource(CFzslStrFile* file) {
     if (file) file->AddUser();
@@ -35,7 +36,7 @@ void SStreamRequest::BeginStart(CFzslStrFile* file, std::uint32_t openArgument, 
     argument = openArgument;
     start = record;
     pending &= ~(kStop | kVolume | kPitch | kSendLevel | kPause);
-    filters[0] = StreamRequestPass(1, record.lowPassHz);
+    filters[0] = FzslStreamPassFilter(1, record.lowPassHz);
     filters[1] = SFzslFilterParams{0, 0.0f, 0.0f, 1.0f};
     filterMask = 0x3;
     handle = slot | (StreamRequestNextSerial() << 8);
@@ -112,8 +113,8 @@ void SStreamRequest::RequestFilter(std::uint32_t index, const SFzslFilterParams&
     pending |= kFilters;
 }
 
-void SStreamRequest::RequestLowPass(std::uint32_t hz) { RequestFilter(0, StreamRequestPass(1, hz)); }
-void SStreamRequest::RequestHighPass(std::uint32_t hz) { RequestFilter(1, StreamRequestPass(2, hz)); }
+void SStreamRequest::RequestLowPass(std::uint32_t hz) { RequestFilter(0, FzslStreamPassFilter(1, hz)); }
+void SStreamRequest::RequestHighPass(std::uint32_t hz) { RequestFilter(1, FzslStreamPassFilter(2, hz)); }
 
 void SStreamRequest::RequestSetState(std::uint32_t word) {
     if (!(word & kActive)) {

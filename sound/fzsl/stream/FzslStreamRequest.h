@@ -9,6 +9,9 @@ namespace fzsl {
 
 class CFzslStrFile;
 
+// A low-pass (type 1) or high-pass (type 2) at hz clamped to 20..20000, or off for 0.
+SFzslFilterParams FzslStreamPassFilter(std::uint32_t type, std::uint32_t hz);
+
 // The nine start words of a stream request.
 struct SStreamStartRecord {
     std::uint32_t flags = 0;
