@@ -117,15 +117,17 @@ void SStreamRequest::RequestLowPass(std::uint32_t hz) { RequestFilter(0, FzslStr
 void SStreamRequest::RequestHighPass(std::uint32_t hz) { RequestFilter(1, FzslStreamPassFilter(2, hz)); }
 
 void SStreamRequest::RequestSetState(std::uint32_t word) {
+    // A start still waiting in the request keeps it active, whatever the channel says:
+    // clearing it would drop the start and its file.
+    if (pending & kStart) {
+        word |= kStartPending;
+        if (start.flags & SStreamCommand::kStartPaused) word |= kStartPaused;
+    }
     if (!(word & kActive)) {
         Clear();
         return;
     }
     state = word;
-    if (pending & kStart) {
-        state |= kStartPending;
-        if (start.flags & SStreamCommand::kStartPaused) state |= kStartPaused;
-    }
 }
 
 void SStreamRequest::Clear() {
