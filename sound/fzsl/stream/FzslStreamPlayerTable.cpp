@@ -237,6 +237,11 @@ std::int32_t CFzslStreamPlayerTable::SetFloatParam(std::uint32_t handle, float v
     return ForHandle(handle, [&](SStreamRequest& r) { return r.RequestFloatParam(value), kFzslOk; });
 }
 
+std::int32_t CFzslStreamPlayerTable::SetFloatParamMask(std::uint32_t mask, float value) {
+    if (!PlayerIn(value, 0.0f, 1.0f)) return kFzslBadArgument;
+    return ForMask(mask, [&](SStreamRequest& r) { r.RequestFloatParam(value); });
+}
+
 std::int32_t CFzslStreamPlayerTable::Pause(std::uint32_t handle, bool pause, std::uint32_t fadeMs) {
     if (fadeMs > kPlayerMaxFade) return kFzslBadArgument;
     return ForHandle(handle, [&](SStreamRequest& r) { return r.RequestPause(pause, fadeMs), kFzslOk; });
@@ -267,6 +272,48 @@ std::int32_t CFzslStreamPlayerTable::SetFilter(std::uint32_t handle, std::uint32
                                                const SFzslFilterParams& description) {
     if (index >= 2 || !FzslFilterParamsValid(description)) return kFzslBadArgument;
     return ForHandle(handle, [&](SStreamRequest& r) { return r.RequestFilter(index, description), kFzslOk; });
+}
+
+std::int32_t CFzslStreamPlayerTable::SetFilterMask(std::uint32_t mask, std::uint32_t index,
+                                                   const SFzslFilterParams& description) {
+    if (index >= 2 || !FzslFilterParamsValid(description)) return kFzslBadArgument;
+    return ForMask(mask, [&](SStreamRequest& r) { r.RequestFilter(index, description); });
+}
+
+namespace {
+bool PlayerFiltersValid(std::uint32_t count, const SFzslFilterParams* descriptions) {
+    if (count >= 3 || !descriptions) return false;
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (!FzslFilterParamsValid(descriptions[i])) return false;
+    return true;
+}
+} // namespace
+
+std::int32_t CFzslStreamPlayerTable::SetFilters(std::uint32_t handle, std::uint32_t count,
+                                                const SFzslFilterParams* descriptions) {
+    if (!PlayerFiltersValid(count, descriptions)) return kFzslBadArgument;
+    return ForHandle(handle, [&](SStreamRequest& r) {
+        for (std::uint32_t i = 0; i < count; ++i) r.RequestFilter(i, descriptions[i]);
+        return kFzslOk;
+    });
+}
+
+std::int32_t CFzslStreamPlayerTable::SetFiltersMask(std::uint32_t mask, std::uint32_t count,
+                                                    const SFzslFilterParams* descriptions) {
+    if (!PlayerFiltersValid(count, descriptions)) return kFzslBadArgument;
+    return ForMask(mask, [&](SStreamRequest& r) {
+        for (std::uint32_t i = 0; i < count; ++i) r.RequestFilter(i, descriptions[i]);
+    });
+}
+
+std::int32_t CFzslStreamPlayerTable::SetLowPassMask(std::uint32_t mask, std::uint32_t hz) {
+    if (hz > 24000) return kFzslBadArgument;
+    return ForMask(mask, [&](SStreamRequest& r) { r.RequestLowPass(hz); });
+}
+
+std::int32_t CFzslStreamPlayerTable::SetHighPassMask(std::uint32_t mask, std::uint32_t hz) {
+    if (hz > 24000) return kFzslBadArgument;
+    return ForMask(mask, [&](SStreamRequest& r) { r.RequestHighPass(hz); });
 }
 
 std::int32_t CFzslStreamPlayerTable::SetLowPass(std::uint32_t handle, std::uint32_t hz) {
