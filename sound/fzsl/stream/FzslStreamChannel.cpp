@@ -463,8 +463,7 @@ void CStreamChannel::Pause(std::uint32_t fadeMs, std::uint32_t now) {
     if (fadeMs) {
         m_pause.Begin(fadeMs, 0.0f);
         if (m_pause.Running()) {
-            m_pause.start = now;
-            m_pause.pending = false;
+            m_pause.StartAt(now);
             m_status = (m_status & ~kResumeFade) | kPausePending;
             return;
         }
@@ -504,33 +503,26 @@ void CStreamChannel::Resume(std::uint32_t fadeMs, std::uint32_t now) {
 
 void CStreamChannel::SetMaster(float value, std::uint32_t fadeMs, std::uint32_t now) {
     m_master.Begin(fadeMs, value);
-    if (m_master.Running()) {
-        m_master.start = now;
-        m_master.pending = false;
-    }
+    m_master.StartAt(now);
     ApplyVolume();
+}
+
+bool CStreamChannel::BeginLiveFade(SLinearFade& fader, float value, std::uint32_t fadeMs, std::uint32_t now,
+                                   std::uint32_t fadeBit) {
+    fader.Begin(fadeMs, value);
+    m_status = fader.Running() ? m_status | fadeBit : m_status & ~fadeBit;
+    // Paused or stopped, the fade takes its start at the resume.
+    if ((m_status & (kPlaying | kPaused)) != kPlaying) return false;
+    fader.StartAt(now);
+    return true;
 }
 
 void CStreamChannel::SetStreamVolume(float value, std::uint32_t fadeMs, std::uint32_t now) {
-    m_stream.Begin(fadeMs, value);
-    m_status = m_stream.Running() ? m_status | kStreamFade : m_status & ~kStreamFade;
-    if ((m_status & (kPlaying | kPaused)) != kPlaying) return;
-    if (m_stream.Running()) {
-        m_stream.start = now;
-        m_stream.pending = false;
-    }
-    ApplyVolume();
+    if (BeginLiveFade(m_stream, value, fadeMs, now, kStreamFade)) ApplyVolume();
 }
 
 void CStreamChannel::SetPitchValue(float value, std::uint32_t fadeMs, std::uint32_t now) {
-    m_pitch.Begin(fadeMs, value);
-    m_status = m_pitch.Running() ? m_status | kPitchFade : m_status & ~kPitchFade;
-    if ((m_status & (kPlaying | kPaused)) != kPlaying) return;
-    if (m_pitch.Running()) {
-        m_pitch.start = now;
-        m_pitch.pending = false;
-    }
-    ApplyPitch();
+    if (BeginLiveFade(m_pitch, value, fadeMs, now, kPitchFade)) ApplyPitch();
 }
 
 void CStreamChannel::SetChannelVolumes(const SStreamCommand& c, std::uint32_t now) {
@@ -539,10 +531,7 @@ void CStreamChannel::SetChannelVolumes(const SStreamCommand& c, std::uint32_t no
         if (!(c.channelVolumes.mask & (1u << i))) continue;
         SLinearFade& f = m_channels[i];
         f.Begin(c.channelVolumes.fadeMs[i], c.channelVolumes.values[i]);
-        if (live && f.Running()) {
-            f.start = now;
-            f.pending = false;
-        }
+        if (live) f.StartAt(now);
         if (!(m_status & kPaused)) m_core.SetTrackVolume(i, f.current);
     }
 }

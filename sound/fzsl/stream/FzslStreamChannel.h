@@ -77,6 +77,7 @@ private:
     void PauseNow(std::uint32_t now);
     void Resume(std::uint32_t fadeMs, std::uint32_t now);
     void SetMaster(float value, std::uint32_t fadeMs, std::uint32_t now);
+    bool BeginLiveFade(SLinearFade& fader, float value, std::uint32_t fadeMs, std::uint32_t now, std::uint32_t fadeBit);
     void SetStreamVolume(float value, std::uint32_t fadeMs, std::uint32_t now);
     void SetPitchValue(float value, std::uint32_t fadeMs, std::uint32_t now);
     void SetChannelVolumes(const SStreamCommand& command, std::uint32_t now);

@@ -15,6 +15,13 @@ struct SLinearFade {
     // Equal target or no time: the value jumps and no fade runs.
     void Begin(std::uint32_t durationMs, float target);
     bool Running() const { return duration != 0; }
+    // A running fade starts now rather than at the next step.
+    void StartAt(std::uint32_t now) {
+        if (Running()) {
+            start = now;
+            pending = false;
+        }
+    }
     // Answers whether the value changed.
     bool Step(std::uint32_t now);
     void JumpToTarget();
