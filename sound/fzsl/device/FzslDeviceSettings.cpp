@@ -29,13 +29,6 @@ void SettingsFillDb(SFzslLevelSet* out, const float* values) {
 bool SettingsIndexPresent(std::int32_t index) { return static_cast<std::uint32_t>(index) < 4; }
 
 // Which fields a typed equaliser description uses.
-void SettingsFilterFields(std::uint32_t type, bool* frequency, bool* q, bool* gain) {
-    *frequency = type != 0;
-    *q = type == 1 || type == 2 || type == 4 || type == 5 || type == 8 || type == 11 || type == 12 || type == 13 ||
-         type == 14 || type == 15;
-    *gain = type == 3 || type == 6 || type == 7 || type == 8 || type == 14 || type == 15;
-}
-
 // The silent room the disabled reverb keeps running with.
 ReverbParameters SettingsSilentReverb() {
     ReverbParameters p{};
@@ -284,12 +277,7 @@ std::int32_t CFzslDeviceCore::SetEQFilters(const SFzslFilterParams* filters) {
     SFzslBiquadCoefficients records[4];
     for (int i = 0; i < 4; ++i) {
         const SFzslFilterParams& d = filters[i];
-        if (d.type > 15) return kFzslBadArgument;
-        bool usesF, usesQ, usesG;
-        SettingsFilterFields(d.type, &usesF, &usesQ, &usesG);
-        if ((usesF && !SettingsInRange(d.frequency, 20.0f, 20000.0f)) || (usesQ && !SettingsInRange(d.q, 0.5f, 10.0f)) ||
-            (usesG && !SettingsInRange(d.gain, 0.1f, 10.0f)))
-            return kFzslBadArgument;
+        if (!FzslFilterParamsValid(d)) return kFzslBadArgument;
         if (!FzslDesignFilter(d, &records[i])) return kFzslBadArgument;
     }
     std::memcpy(m_eqFilters, filters, sizeof m_eqFilters);

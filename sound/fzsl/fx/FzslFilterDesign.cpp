@@ -181,4 +181,14 @@ bool FzslDesignNormalised(std::uint32_t type, float f, float q, float gain, SFzs
     return true;
 }
 
+bool FzslFilterParamsValid(const SFzslFilterParams& d) {
+    if (d.type > 15) return false;
+    const std::uint32_t t = d.type;
+    const bool usesQ = t == 1 || t == 2 || t == 4 || t == 5 || t == 8 || t == 11 || t == 12 || t == 13 || t == 14 || t == 15;
+    const bool usesGain = t == 3 || t == 6 || t == 7 || t == 8 || t == 14 || t == 15;
+    const auto within = [](float v, float lo, float hi) { return v >= lo && v <= hi; };
+    return (t == 0 || within(d.frequency, 20.0f, 20000.0f)) && (!usesQ || within(d.q, 0.5f, 10.0f)) &&
+           (!usesGain || within(d.gain, 0.1f, 10.0f));
+}
+
 } // namespace fzsl

@@ -39,6 +39,10 @@ struct SFzslFilterParams {
     float gain;       // linear
 };
 
+// A caller's filter description: a known type, and the frequency, quality and gain
+// that type uses within their ranges.
+bool FzslFilterParamsValid(const SFzslFilterParams& d);
+
 inline constexpr float kFzslHzToNormalised = 2.0833333e-5f;  // 1 / 48000
 inline constexpr float kFzslMaxNormalised = 0.49979165f;
 inline constexpr float kFzslButterworthQ = 0.70710677f;

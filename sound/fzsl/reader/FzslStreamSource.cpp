@@ -176,6 +176,8 @@ FZSL_SOURCE_FORWARD(std::uint32_t, GetSeekPosition, 0u)
 FZSL_SOURCE_FORWARD(bool, IsFileInMemory, false)
 FZSL_SOURCE_FORWARD(bool, UsesVorbisChannelOrder, false)
 FZSL_SOURCE_FORWARD(bool, IsBufferedEnough, true)
+FZSL_SOURCE_FORWARD(float, GetBufferFillRatio, 0.0f)
+FZSL_SOURCE_FORWARD(std::uint32_t, GetDecodeStartFrame, 0u)
 #undef FZSL_SOURCE_FORWARD
 
 std::int32_t CFzslStreamSource::SubmitNext(CFzslStreamVoiceCore* core, std::uint8_t* buffer,

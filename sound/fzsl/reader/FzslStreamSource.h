@@ -48,6 +48,8 @@ public:
     bool IsFileInMemory();
     bool UsesVorbisChannelOrder();
     bool IsBufferedEnough();
+    float GetBufferFillRatio();
+    std::uint32_t GetDecodeStartFrame();
     std::int32_t SubmitNext(CFzslStreamVoiceCore* core, std::uint8_t* buffer, std::uint32_t bufferBytes,
                             SStreamBufferContext* context, std::int32_t* loopCount);
     std::int32_t SubmitInMemory(CFzslStreamVoiceCore* core, SStreamBufferContext* context);

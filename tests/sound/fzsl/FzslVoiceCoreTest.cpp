@@ -1,3 +1,4 @@
+#include "FzslStreamDeviceRig.h"
 #include "platform/snd/Mixer.h"
 #include "platform/snd/MixerKnobs.h"
 #include "sound/fzsl/device/FzslDevice.h"
@@ -17,32 +18,7 @@ using namespace fzsl;
 using namespace plat::snd;
 
 // A 2-channel stepped device with one auxiliary submix (so every destination exists).
-struct VoiceRig {
-    std::vector<unsigned char> block;
-    CFzslDeviceCore* device = nullptr;
-
-    VoiceRig() {
-        MixerKnobs knobs;
-        knobs.sink = SinkKind::kNullStepped;
-        SetMixerKnobs(knobs);
-        SFzslDeviceConfig config{};
-        config.flags = 0x200000;
-        config.outputChannels = 2;
-        config.auxCount = 1;
-        block.resize(FzslDeviceGetWorkSize(&config) + 16);
-        void* at = block.data() + ((16 - reinterpret_cast<std::uintptr_t>(block.data()) % 16) % 16);
-        EXPECT_EQ(FzslDeviceCreate(&device, &config, at, FzslDeviceGetWorkSize(&config)), kFzslOk);
-    }
-    ~VoiceRig() {
-        FzslDeviceDestroy(device);
-        SetMixerKnobs(MixerKnobs{});
-    }
-    void Run(std::uint32_t passes) {
-        Engine* engine = FzslDeviceGetEngine(device);
-        RunPasses(engine, passes);
-        engine->Release();
-    }
-};
+using VoiceRig = fzsl_test::StreamRig;
 
 std::vector<float> VoiceMainMatrix(plat::snd::Voice* voice, const SendDescriptor* sends, std::uint32_t channels) {
     std::vector<float> m(8 * channels, -1.0f);

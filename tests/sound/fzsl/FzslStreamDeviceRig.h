@@ -1,0 +1,57 @@
+#pragma once
+// A stepped 2-channel device over the null sink: the mixer, and with it the library
+// clock, runs only when the test steps it.
+#include "platform/Thread.h"
+#include "platform/snd/MixerKnobs.h"
+#include "sound/fzsl/device/FzslDevice.h"
+#include "sound/fzsl/device/FzslDeviceCore.h"
+#include "sound/fzsl/device/FzslResult.h"
+#include "sound/fzsl/stream/FzslXA2Stream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace fzsl_test {
+
+using namespace fzsl;
+
+struct StreamRig {
+    std::vector<unsigned char> block;
+    CFzslDeviceCore* device = nullptr;
+
+    StreamRig() {
+        plat::snd::MixerKnobs knobs;
+        knobs.sink = plat::snd::SinkKind::kNullStepped;
+        plat::snd::SetMixerKnobs(knobs);
+        SFzslDeviceConfig config{};
+        config.flags = 0x200000;
+        config.outputChannels = 2;
+        config.auxCount = 1;
+        block.resize(FzslDeviceGetWorkSize(&config) + 16);
+        void* at = block.data() + ((16 - reinterpret_cast<std::uintptr_t>(block.data()) % 16) % 16);
+        EXPECT_EQ(FzslDeviceCreate(&device, &config, at, FzslDeviceGetWorkSize(&config)), kFzslOk);
+    }
+    ~StreamRig() {
+        FzslDeviceDestroy(device);
+        plat::snd::SetMixerKnobs(plat::snd::MixerKnobs{});
+    }
+    void Run(std::uint32_t passes) {
+        plat::snd::Engine* engine = FzslDeviceGetEngine(device);
+        plat::snd::RunPasses(engine, passes);
+        engine->Release();
+    }
+    // Steps the mixer until the stream reports the state (false after maxPasses).
+    bool RunUntil(CFzslXA2Stream& stream, std::uint32_t state, std::uint32_t maxPasses = 200000) {
+        for (std::uint32_t i = 0; i < maxPasses; ++i) {
+            if (stream.GetStatus(nullptr, nullptr, nullptr, nullptr) == state) return true;
+            Run(1);
+            plat::YieldThread();
+        }
+        return false;
+    }
+    std::uint32_t ClockMs() const { return device->EngineCallback().PassCount() * 10u; }
+};
+
+} // namespace fzsl_test
