@@ -42,25 +42,10 @@ bool StoredRecordsFromSource(const std::string& path, fixtures::Bytes& out, std:
     std::set<std::int32_t> ids;
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const SourceLine& line = lines[i];
-        if (line.fields.size() != header.size()) {
-            error = line.where + ": expected " + std::to_string(header.size()) + " fields";
-            return false;
-        }
         Record record;
         record.Reset();
-        for (std::size_t c = 0; c < header.size(); ++c) {
-            std::int64_t value = 0;
-            if (!ParseSourceNumber(line.fields[c], INT32_MIN, UINT32_MAX, &value)) {
-                error = line.where + ": " + header[c] + " is no number";
-                return false;
-            }
-            FieldAssigner assign(header[c], value);
-            AssignFields(record, assign);
-            if (!assign.Matched() || !assign.Fits()) {
-                error = line.where + ": " + header[c] + (assign.Matched() ? " out of its range" : " is no field");
-                return false;
-            }
-        }
+        if (!AssignLineFields(line, header, record, [](Record& r, FieldAssigner& f) { AssignFields(r, f); }, error))
+            return false;
         const std::int32_t id = record.Id();
         if (static_cast<std::uint32_t>(id) >= Table::kMaxIds || !ids.insert(id).second) {
             error = line.where + ": id missing, out of range or given twice";

@@ -6,9 +6,12 @@
 #include "game/data/ItemFixData.h"
 #include "game/data/MonsterFixData.h"
 
+#include "tools/datagen/SourceFile.h"
+
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace datagen {
 
@@ -34,6 +37,33 @@ private:
     bool matched_ = false;
     bool fits_ = false;
 };
+
+// Sets a record's fields from one source line, named by the header: false with the
+// reason in error when the line has another field count, a field is no number, names
+// no field of the record or does not fit it. `assignFields(record, assigner)` lists
+// the record's fields.
+template <class Record, class AssignFn>
+bool AssignLineFields(const SourceLine& line, const std::vector<std::string>& header, Record& record,
+                      AssignFn assignFields, std::string& error) {
+    if (line.fields.size() != header.size()) {
+        error = line.where + ": expected " + std::to_string(header.size()) + " fields";
+        return false;
+    }
+    for (std::size_t c = 0; c < header.size(); ++c) {
+        std::int64_t value = 0;
+        if (!ParseSourceNumber(line.fields[c], INT32_MIN, UINT32_MAX, &value)) {
+            error = line.where + ": " + header[c] + " is no number";
+            return false;
+        }
+        FieldAssigner assign(header[c], value);
+        assignFields(record, assign);
+        if (!assign.Matched() || !assign.Fits()) {
+            error = line.where + ": " + header[c] + (assign.Matched() ? " out of its range" : " is no field");
+            return false;
+        }
+    }
+    return true;
+}
 
 void AssignFields(CItemFixData& r, FieldAssigner& f);
 void AssignFields(CAllyMonsterData& r, FieldAssigner& f);

@@ -43,24 +43,9 @@ bool StoredStoryFromSource(const std::string& path, fixtures::Bytes& out, std::s
     const std::vector<std::string>& header = lines[0].fields;
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const SourceLine& line = lines[i];
-        if (line.fields.size() != header.size()) {
-            error = line.where + ": expected " + std::to_string(header.size()) + " fields";
-            return false;
-        }
         CStoryStep& row = story.steps[i - 1];
-        for (std::size_t c = 0; c < header.size(); ++c) {
-            std::int64_t value = 0;
-            if (!ParseSourceNumber(line.fields[c], INT32_MIN, UINT32_MAX, &value)) {
-                error = line.where + ": " + header[c] + " is no number";
-                return false;
-            }
-            FieldAssigner assign(header[c], value);
-            AssignStoryFields(row, assign);
-            if (!assign.Matched() || !assign.Fits()) {
-                error = line.where + ": " + header[c] + (assign.Matched() ? " out of its range" : " is no field");
-                return false;
-            }
-        }
+        if (!AssignLineFields(line, header, row, [](CStoryStep& r, FieldAssigner& f) { AssignStoryFields(r, f); }, error))
+            return false;
     }
     fixtures::PackedContainerWriter nested(0);
     nested.Add(fixtures::WriteRecord(story));
