@@ -1,43 +1,26 @@
 #include "platform/gpu/ShaderContainerReader.h"
 #include "platform/gpu/ShaderContainerWriter.h"
 #include "platform/gpu/ShaderReflection.h"
+#include "tools/fixtures/ByteWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = fixtures::Bytes;
 
-struct ReaderFixtureOut {
-    Bytes bytes;
-    void U8(std::uint8_t v) { bytes.push_back(v); }
-    void U16(std::uint16_t v) {
-        U8(static_cast<std::uint8_t>(v));
-        U8(static_cast<std::uint8_t>(v >> 8));
-    }
-    void U32(std::uint32_t v) {
-        U16(static_cast<std::uint16_t>(v));
-        U16(static_cast<std::uint16_t>(v >> 16));
-    }
+// The project's fixture writer, with the two shapes this layout repeats.
+struct ReaderFixtureOut : fixtures::ByteWriter {
     void Words(std::initializer_list<std::uint32_t> words) {
         for (std::uint32_t w : words) U32(w);
     }
-    void Text(const char* text) {
-        for (const char* c = text; *c; ++c) U8(static_cast<std::uint8_t>(*c));
-        U8(0);
-    }
-    void Tag(const char* fourCc) {
-        for (int i = 0; i < 4; ++i) U8(static_cast<std::uint8_t>(fourCc[i]));
-    }
+    void Tag(const char* fourCc) { Text(std::string_view(fourCc, 4), false); }
 };
-
-void ReaderFixturePatch(Bytes& bytes, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 // A vertex shader container laid out by hand from the public container layout: one
 // constant buffer "cbScene" in slot 2 holding fScale (float at 16) and vLight (float4[4]
@@ -53,23 +36,23 @@ Bytes HandVertexContainer() {
     rdef.Words({0, 332});             // flags, creator
     rdef.Tag("RD11");
     rdef.Words({60, 24, 32, 40, 36, 12, 0});
-    EXPECT_EQ(rdef.bytes.size(), 60u);
+    EXPECT_EQ(rdef.Size(), 60u);
     rdef.Words({336, 3, 0, 0, 0, 1, 1, 0});                    // smpBase: sampler s1
     rdef.Words({344, 2, 5, 4, 0xFFFFFFFF, 0, 1, 0x0C});        // texBase: float4 2D texture t0
     rdef.Words({352, 0, 0, 0, 0, 2, 1, 0});                    // cbScene: constant buffer b2
-    EXPECT_EQ(rdef.bytes.size(), 156u);
+    EXPECT_EQ(rdef.Size(), 156u);
     rdef.Words({352, 2, 180, 96, 0, 0});                       // cbScene: 2 variables at 180, 96 bytes
-    EXPECT_EQ(rdef.bytes.size(), 180u);
+    EXPECT_EQ(rdef.Size(), 180u);
     rdef.Words({367, 16, 4, 2, 296, 0, 0xFFFFFFFF, 0, 0xFFFFFFFF, 0});   // fScale
     rdef.Words({360, 32, 64, 2, 260, 0, 0xFFFFFFFF, 0, 0xFFFFFFFF, 0});  // vLight
-    EXPECT_EQ(rdef.bytes.size(), 260u);
+    EXPECT_EQ(rdef.Size(), 260u);
     rdef.U16(1), rdef.U16(3), rdef.U16(1), rdef.U16(4), rdef.U16(4), rdef.U16(0);  // float4[4]
     rdef.Words({0, 0, 0, 0, 0, 374});
     rdef.U16(0), rdef.U16(3), rdef.U16(1), rdef.U16(1), rdef.U16(0), rdef.U16(0);  // float
     rdef.Words({0, 0, 0, 0, 0, 381});
-    EXPECT_EQ(rdef.bytes.size(), 332u);
+    EXPECT_EQ(rdef.Size(), 332u);
     for (const char* s : {"ovt", "smpBase", "texBase", "cbScene", "vLight", "fScale", "float4", "float"}) rdef.Text(s);
-    EXPECT_EQ(rdef.bytes.size(), 387u);
+    EXPECT_EQ(rdef.Size(), 387u);
     rdef.U8(0);
 
     ReaderFixtureOut isgn;
@@ -78,13 +61,13 @@ Bytes HandVertexContainer() {
     isgn.Words({65, 3, 0, 3, 1}), isgn.U8(0x3), isgn.U8(0x3), isgn.U16(0);  // TEXCOORD3 xy
     isgn.Text("POSITION"), isgn.Text("TEXCOORD");
     isgn.U16(0);
-    EXPECT_EQ(isgn.bytes.size(), 76u);
+    EXPECT_EQ(isgn.Size(), 76u);
 
     ReaderFixtureOut osgn;
     osgn.Words({1, 8});
     osgn.Words({32, 0, 1, 3, 0}), osgn.U8(0xF), osgn.U8(0x0), osgn.U16(0);  // SV_Position
     osgn.Text("SV_Position");
-    EXPECT_EQ(osgn.bytes.size(), 44u);
+    EXPECT_EQ(osgn.Size(), 44u);
 
     ReaderFixtureOut shex;
     shex.Words({0x00010050, 7, 0x04000059, 0x00208E46, 2, 6, 0x0100003E});
@@ -96,15 +79,16 @@ Bytes HandVertexContainer() {
     file.Tag("DXBC");
     file.Words({0, 0, 0, 0, 1, 776, 5, 52, 448, 532, 584, 620});
     const std::pair<const char*, const Bytes*> chunks[] = {
-        {"RDEF", &rdef.bytes}, {"ISGN", &isgn.bytes}, {"OSGN", &osgn.bytes}, {"SHEX", &shex.bytes}, {"STAT", &stat.bytes}};
+        {"RDEF", &rdef.View()}, {"ISGN", &isgn.View()}, {"OSGN", &osgn.View()}, {"SHEX", &shex.View()}, {"STAT", &stat.View()}};
     for (const auto& [tag, bytes] : chunks) {
         file.Tag(tag);
         file.U32(static_cast<std::uint32_t>(bytes->size()));
-        file.bytes.insert(file.bytes.end(), bytes->begin(), bytes->end());
+        file.Raw(*bytes);
     }
-    EXPECT_EQ(file.bytes.size(), 776u);
-    plat::SealShaderContainer(file.bytes);
-    return file.bytes;
+    EXPECT_EQ(file.Size(), 776u);
+    Bytes container = file.Take();
+    plat::SealShaderContainer(container);
+    return container;
 }
 
 plat::ShaderContainerError ReaderTestRead(const Bytes& bytes, plat::ShaderReflection& out) {
@@ -200,7 +184,10 @@ TEST(ShaderContainerReader, RefusesDamagedContainersWithTheReason) {
     };
     for (const auto& c : cases) {
         Bytes bytes = HandVertexContainer();
-        ReaderFixturePatch(bytes, c.at, c.value);
+        fixtures::ByteWriter patched;
+        patched.Raw(bytes);
+        patched.PatchU32(c.at, c.value);
+        bytes = patched.Take();
         if (c.reseal) plat::SealShaderContainer(bytes);
         plat::ShaderReflection r;
         EXPECT_EQ(ReaderTestRead(bytes, r), c.expected) << c.what;
@@ -216,17 +203,19 @@ TEST(ShaderContainerReader, RefusesDamagedContainersWithTheReason) {
 
 // A structure whose member is the structure itself is a cycle, not an endless read.
 TEST(ShaderContainerReader, ReadsASelfReferencingStructureOnce) {
-    Bytes bytes = HandVertexContainer();
+    fixtures::ByteWriter container;
+    container.Raw(HandVertexContainer());
     // The float type at 296 becomes a structure with one member whose type is itself;
     // the member record {name "fScale", type 296, offset 0} takes the type's unused
     // words at 312.
     const std::size_t type = 60 + 296;
-    ReaderFixturePatch(bytes, type, 0x00030005);           // struct class, float
-    ReaderFixturePatch(bytes, type + 8, 0x00010000);       // 0 elements, 1 member
-    ReaderFixturePatch(bytes, type + 12, 312);             // members at 312
-    ReaderFixturePatch(bytes, type + 16, 367);
-    ReaderFixturePatch(bytes, type + 20, 296);
-    ReaderFixturePatch(bytes, type + 24, 0);
+    container.PatchU32(type, 0x00030005);           // struct class, float
+    container.PatchU32(type + 8, 0x00010000);       // 0 elements, 1 member
+    container.PatchU32(type + 12, 312);             // members at 312
+    container.PatchU32(type + 16, 367);
+    container.PatchU32(type + 20, 296);
+    container.PatchU32(type + 24, 0);
+    Bytes bytes = container.Take();
     plat::SealShaderContainer(bytes);
     plat::ShaderReflection r;
     ASSERT_EQ(ReaderTestRead(bytes, r), plat::ShaderContainerError::kOk);
