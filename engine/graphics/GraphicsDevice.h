@@ -9,6 +9,7 @@
 #include "platform/gpu/GpuResource.h"
 #include "platform/Sync.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace plat {
@@ -34,6 +35,7 @@ class CDX11VolumeTexture;
 class CDX11VertexDeclaration;
 class CDX11InputLayoutSet;
 struct S_VERTEX_ELEMENT;
+struct S_STREAM_OUT_ELEMENT;
 
 // Linear and sRGB view formats per engine format kind (the texture reader's table).
 struct S_VIEW_FORMAT_PAIR {
@@ -134,6 +136,26 @@ public:
     bool ForgetVertexDeclaration(CDX11VertexDeclaration* declaration);
     bool ForgetInputLayoutSet(CDX11InputLayoutSet* set);
 
+    // Shader objects from container bytes, each with one reference, or null (nothing
+    // made). Their constant buffers grow the size table of their stage and slots.
+    CDX11HLVertexShader* CreateVertexShader(const void* bytes, std::size_t size);
+    CDX11HLHullShader* CreateHullShader(const void* bytes, std::size_t size);
+    CDX11HLDomainShader* CreateDomainShader(const void* bytes, std::size_t size);
+    CDX11HLGeometryShader* CreateGeometryShader(const void* bytes, std::size_t size);
+    CDX11HLPixelShader* CreatePixelShader(const void* bytes, std::size_t size);
+    CDX11HLComputeShader* CreateComputeShader(const void* bytes, std::size_t size);
+    CDX11HLGeometryShader* CreateGeometryShaderWithStreamOutput(const void* bytes, std::size_t size,
+                                                                const S_STREAM_OUT_ELEMENT* elements,
+                                                                std::uint32_t elementCount,
+                                                                const std::uint32_t* strides,
+                                                                std::uint32_t strideCount);
+    // Grows every registered context's CPU constant copy of (stage, slot) to `bytes`;
+    // false (table unchanged) on the first context that refuses. Sizes only grow.
+    bool SetStageConstantBufferSize(std::uint32_t stage, std::uint32_t slot, std::uint32_t bytes);
+    std::uint32_t StageConstantBufferSize(std::uint32_t stage, std::uint32_t slot);
+    // Takes a context made with registration out of the device's list.
+    void UnregisterContext(CDX11GraphicsContext* context);
+
     // State objects from the packed state words, or null (a word the device refuses).
     plat::GpuBlendState* CreateBlendState(const S_BLEND_WORDS& words);
     plat::GpuRasterizerState* CreateRasterizerState(const S_RASTERIZER_WORDS& words);
@@ -168,10 +190,16 @@ public:
     plat::CriticalSection m_declarationLock;
     CDX11VertexDeclaration* m_declarations = nullptr;
     CDX11InputLayoutSet* m_layoutSets = nullptr;
+    // Guards the size table and the list of registered contexts (the device first,
+    // then through each context's m_nextContext): shaders are made on loading threads.
+    plat::CriticalSection m_contextLock;
     std::uint32_t m_constantBufferSizes[kGfxStageCount][kGfxConstantSlots] = {};
 
 private:
-    CDX11GraphicsDevice() { m_declarationLock.Initialize(); }
+    CDX11GraphicsDevice() {
+        m_declarationLock.Initialize();
+        m_contextLock.Initialize();
+    }
     ~CDX11GraphicsDevice() override;
 
     CDX11Surface* m_backBuffer = nullptr;
