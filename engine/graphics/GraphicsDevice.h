@@ -167,6 +167,9 @@ public:
     // when a creator took it again meanwhile (it then lives on).
     bool ForgetVertexDeclaration(CDX11VertexDeclaration* declaration);
     bool ForgetInputLayoutSet(CDX11InputLayoutSet* set);
+    // Drops a shader's reference to its set under the list lock, so that no creator
+    // finds the set between its last release and its unlinking.
+    void ReleaseInputLayoutSet(CDX11InputLayoutSet* set);
 
     // Shader objects from container bytes, each with one reference, or null (nothing
     // made). Their constant buffers grow the size table of their stage and slots.

@@ -69,7 +69,14 @@ bool CDX11ShaderConstTable::FindSampler(const char* name, std::uint32_t* slot) c
 
 CDX11HLVertexShader::~CDX11HLVertexShader() {
     ReleaseGpuObject(m_shader);
-    if (m_layoutSet) ReleaseRefLocked(m_layoutSet);
+    if (m_layoutSet) {
+        CDX11GraphicsDevice* device = CDX11GraphicsDevice::GetInstance();
+        if (device) {
+            device->ReleaseInputLayoutSet(m_layoutSet);
+        } else {
+            ReleaseRefLocked(m_layoutSet);
+        }
+    }
     m_layoutSet = nullptr;
 }
 

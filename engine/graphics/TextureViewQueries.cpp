@@ -1,6 +1,7 @@
 // The device's questions about formats and views: mip-range views, whether a code
 // can be viewed in another, and what the driver supports of a code.
 #include "engine/graphics/GraphicsDevice.h"
+#include "engine/graphics/Texture.h"
 #include "engine/graphics/TextureFormats.h"
 #include "platform/gpu/GpuDevice.h"
 
@@ -9,7 +10,7 @@ namespace fzgl {
 plat::GpuShaderView* CDX11GraphicsDevice::CreateMipRangeView(plat::GpuShaderView* view, std::uint32_t first,
                                                              std::uint32_t last) {
     if (!view || last < first) return nullptr;
-    plat::GpuViewDesc desc = view->Desc();
+    plat::GpuViewDesc desc = RemakeViewDesc(*view);
     using D = plat::GpuShaderViewDim;
     switch (static_cast<D>(desc.dimension)) {
     case D::Texture2D:

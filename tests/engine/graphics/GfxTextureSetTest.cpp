@@ -228,4 +228,34 @@ TEST_F(GfxTextureSet, StageTablesBindOnTheirOwnStage) {
     fzgl::ReleaseRefLocked(buffer);
 }
 
+TEST_F(GfxTextureSet, CubeAndVolumeVariantsAndMipRanges) {
+    gfx->m_creationOptions = 0;
+    fzgl::CDX11CubeTexture* cubes = gfx->CreateCubeTextureArray(8, 2, 4, 0);
+    fzgl::CDX11VolumeTexture* volume = gfx->CreateVolumeTexture(8, 8, 8, 4, 0);
+    ASSERT_TRUE(cubes && volume);
+    cubes->SelectColorSpaceView(1);
+    volume->SelectColorSpaceView(1);
+    for (const fzgl::S_TEXTURE_BINDING* b : {&cubes->m_binding, &volume->m_binding}) {
+        EXPECT_EQ(b->Variant(), 1u);
+        ASSERT_NE(b->m_views[1], nullptr);
+        EXPECT_EQ(b->m_views[1]->Desc().format, GpuFormat::R8G8B8A8UnormSrgb);
+        EXPECT_EQ(b->m_views[1]->Desc().dimension, b->m_views[0]->Desc().dimension);
+    }
+    EXPECT_EQ(cubes->m_binding.m_views[1]->Desc().arraySize, cubes->m_binding.m_views[0]->Desc().arraySize)
+        << "both views cover both cubes";
+    ASSERT_TRUE(cubes->SetMipRange(1, 2));
+    EXPECT_EQ(cubes->m_binding.m_views[1]->Desc().mostDetailedMip, 1u);
+    EXPECT_EQ(cubes->m_binding.m_views[1]->Desc().mipLevels, 2u);
+    EXPECT_EQ(cubes->m_binding.m_views[0], nullptr) << "only the active variant is remade";
+    ASSERT_TRUE(volume->SetMipRange(3, 3));
+    EXPECT_EQ(volume->m_binding.m_views[1]->Desc().mostDetailedMip, 3u);
+    plat::GpuShaderView* range = gfx->CreateMipRangeView(cubes->m_binding.m_views[1], 0, 0);
+    ASSERT_NE(range, nullptr);
+    EXPECT_EQ(range->Desc().arraySize, cubes->m_binding.m_views[1]->Desc().arraySize);
+    range->Release();
+    gfx->ResolveGpuFrameTimer();
+    fzgl::ReleaseRefLocked(cubes);
+    fzgl::ReleaseRefLocked(volume);
+}
+
 } // namespace
