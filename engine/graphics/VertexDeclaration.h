@@ -40,6 +40,9 @@ public:
     std::uint32_t GetElements(S_VERTEX_ELEMENT* destination) const;
 
     CDX11VertexDeclaration* m_next = nullptr;
+    // Times a creator took it back at count 0 while a destroy was on its way (under the
+    // device's list lock): that many destroys must not free it.
+    std::uint32_t m_revivals = 0;
     std::uint32_t m_hash = 0;
     std::uint32_t m_streamCount = 0;
     std::uint8_t m_streams[kMaxVertexElements] = {};
@@ -84,6 +87,7 @@ public:
     bool RemoveDeclaration(const CDX11VertexDeclaration* declaration);
 
     CDX11InputLayoutSet* m_next = nullptr;
+    std::uint32_t m_revivals = 0; // as for declarations
     IMemoryAllocator* m_allocator = nullptr;
     S_LAYOUT_ENTRY* m_entries = nullptr;
     std::uint32_t m_inputCount = 0;

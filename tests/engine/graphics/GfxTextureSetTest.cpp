@@ -6,7 +6,12 @@
 #include "engine/graphics/Surface.h"
 #include "engine/graphics/Texture.h"
 #include "engine/graphics/TextureContext.h"
+#include "engine/graphics/VertexDeclaration.h"
 #include "tests/engine/graphics/GfxFixture.h"
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -256,6 +261,38 @@ TEST_F(GfxTextureSet, CubeAndVolumeVariantsAndMipRanges) {
     gfx->ResolveGpuFrameTimer();
     fzgl::ReleaseRefLocked(cubes);
     fzgl::ReleaseRefLocked(volume);
+}
+
+// Loaders share the declaration list: one thread's last release may meet another's
+// creation of the same declaration, and neither may free it under the other.
+TEST_F(GfxTextureSet, FactoriesAndReleasesOnFourThreads) {
+    const int live = gpu->LiveObjects();
+    const fzgl::S_VERTEX_ELEMENT elements[] = {{0, 0, 2, 0, 0, 0}, {0, 12, 1, 0, 5, 0}};
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 200; ++i) {
+                fzgl::CDX11VertexDeclaration* d = gfx->CreateVertexDeclaration(elements, 2);
+                if (!d || d->m_elementCount != 2) failures.fetch_add(1);
+                if (d) fzgl::ReleaseRefLocked(d);
+                if (i % 20 == 0) {
+                    fzgl::CDX11Texture* texture = gfx->CreateRenderTexture(8, 8, 2, 0, 0, 0);
+                    fzgl::CDX11TexContextMaster* master = gfx->CreateTexContextMaster(2, 16);
+                    fzgl::CDX11Buffer* buffer = gfx->CreateBuffer(nullptr, 64, 0, 2, plat::kBindShaderResource, false);
+                    if (!texture || !master || !buffer) failures.fetch_add(1);
+                    if (texture) fzgl::ReleaseRefLocked(texture);
+                    if (master) fzgl::ReleaseRefLocked(master);
+                    if (buffer) fzgl::ReleaseRefLocked(buffer);
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(gfx->m_declarations, nullptr);
+    EXPECT_EQ(gfx->m_texMasters, nullptr);
+    EXPECT_EQ(gpu->LiveObjects(), live);
 }
 
 } // namespace
