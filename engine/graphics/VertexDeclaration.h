@@ -86,8 +86,25 @@ public:
                                          const void* shaderBytes, std::size_t shaderSize);
     bool RemoveDeclaration(const CDX11VertexDeclaration* declaration);
 
+private:
+    plat::GpuInputLayout* FindOrBuildLayout(const CDX11VertexDeclaration* declaration, std::uint32_t slotNumber,
+                                            const std::uint32_t* perSlot, const void* shaderBytes,
+                                            std::size_t shaderSize);
+
+public:
+
+    // Layouts found lately, by (declaration, slot number) hashed: draws that change
+    // declaration or shader ask again and again for the same few.
+    struct S_RECENT_LAYOUT {
+        const CDX11VertexDeclaration* declaration;
+        std::uint32_t slot;
+        plat::GpuInputLayout* layout;
+    };
+    static constexpr std::uint32_t kRecentLayouts = 256;
+
     CDX11InputLayoutSet* m_next = nullptr;
     std::uint32_t m_revivals = 0; // as for declarations
+    S_RECENT_LAYOUT m_recent[kRecentLayouts] = {};
     IMemoryAllocator* m_allocator = nullptr;
     S_LAYOUT_ENTRY* m_entries = nullptr;
     std::uint32_t m_inputCount = 0;

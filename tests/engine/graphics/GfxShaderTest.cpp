@@ -111,6 +111,33 @@ TEST_F(GfxShader, VertexShadersOfOneInputSignatureShareTheirLayoutSet) {
     EXPECT_EQ(gfx->m_layoutSets, nullptr) << "the last shader's release frees its set";
 }
 
+// A layout is remembered per declaration: a declaration made where a released one lay
+// gets a layout of its own elements, never the old one's.
+TEST_F(GfxShader, LayoutsFollowTheirDeclarationsAcrossReuse) {
+    const std::vector<std::uint8_t> bytes = ShaderBytes("consts.vs.cso");
+    fzgl::CDX11HLVertexShader* vs = gfx->CreateVertexShader(bytes.data(), bytes.size());
+    ASSERT_NE(vs, nullptr);
+    const std::uint32_t perSlot[1] = {1};
+    const fzgl::S_VERTEX_ELEMENT first[] = {{0, 0, 2, 0, 0, 0}, {0, 12, 1, 0, 5, 0}};
+    const fzgl::S_VERTEX_ELEMENT second[] = {{0, 0, 3, 0, 0, 0}, {0, 16, 10, 0, 5, 0}};
+    fzgl::CDX11VertexDeclaration* a = gfx->CreateVertexDeclaration(first, 2);
+    ASSERT_NE(a, nullptr);
+    plat::GpuInputLayout* la = vs->m_layoutSet->GetInputLayout(a, perSlot, vs->m_bytecode, vs->m_bytecodeSize);
+    ASSERT_NE(la, nullptr);
+    EXPECT_EQ(vs->m_layoutSet->GetInputLayout(a, perSlot, vs->m_bytecode, vs->m_bytecodeSize), la);
+    EXPECT_EQ(la->Element(0).format, plat::GpuFormat::R32G32B32Float);
+    Drop(a);
+    fzgl::CDX11VertexDeclaration* b = gfx->CreateVertexDeclaration(second, 2);
+    ASSERT_NE(b, nullptr);
+    plat::GpuInputLayout* lb = vs->m_layoutSet->GetInputLayout(b, perSlot, vs->m_bytecode, vs->m_bytecodeSize);
+    ASSERT_NE(lb, nullptr);
+    EXPECT_EQ(lb->Element(0).format, plat::GpuFormat::R32G32B32A32Float);
+    EXPECT_EQ(lb->Element(1).format, plat::GpuFormat::R16G16Float);
+    EXPECT_EQ(lb->Element(1).alignedByteOffset, 16u);
+    Drop(b);
+    Drop(vs);
+}
+
 TEST_F(GfxShader, PixelAndGeometryClassesKeepTheirReservedConstants) {
     const std::vector<std::uint8_t> atest = ShaderBytes("atest.ps.cso");
     const std::vector<std::uint8_t> plain = ShaderBytes("plain.ps.cso");
