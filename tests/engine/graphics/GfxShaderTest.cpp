@@ -326,4 +326,48 @@ TEST_F(GfxShader, LoadersOnFourThreadsMakeAndReleaseShaders) {
     Drop(registered);
 }
 
+// Inputs read from a real container: an input no element feeds takes the first element's
+// description, and a system value is never fed.
+TEST_F(GfxShader, LayoutsFeedTheShadersInputsFromItsContainer) {
+    const std::vector<std::uint8_t> feedBytes = ShaderBytes("feed.vs.cso");
+    const std::vector<std::uint8_t> constsBytes = ShaderBytes("consts.vs.cso");
+    fzgl::CDX11HLVertexShader* feed = gfx->CreateVertexShader(feedBytes.data(), feedBytes.size());
+    fzgl::CDX11HLVertexShader* consts = gfx->CreateVertexShader(constsBytes.data(), constsBytes.size());
+    ASSERT_TRUE(feed && consts);
+    EXPECT_NE(feed->m_layoutSet, consts->m_layoutSet);
+
+    // Position in stream 0 at byte 4, colour per instance in stream 1.
+    const fzgl::S_VERTEX_ELEMENT elements[] = {{0, 4, 2, 0, 0, 0}, {1, 0, 13, 0, 10, 0}};
+    fzgl::CDX11VertexDeclaration* declaration = gfx->CreateVertexDeclaration(elements, 2);
+    ASSERT_NE(declaration, nullptr);
+    const std::uint32_t perSlot[2] = {1, 0};
+    plat::GpuInputLayout* layout =
+        feed->m_layoutSet->GetInputLayout(declaration, perSlot, feed->m_bytecode, feed->m_bytecodeSize);
+    ASSERT_NE(layout, nullptr);
+    ASSERT_EQ(layout->ElementCount(), 3u) << "the vertex id is never fed";
+    struct Expected {
+        const char* semantic;
+        std::uint32_t index;
+        plat::GpuFormat format;
+        std::uint32_t slot, offset, perInstance;
+    } const expected[] = {
+        {"POSITION", 0, plat::GpuFormat::R32G32B32Float, 0, 4, 0},
+        {"COLOR", 0, plat::GpuFormat::R8G8B8A8Unorm, 1, 0, 1},
+        {"TEXCOORD", 3, plat::GpuFormat::R32G32B32Float, 0, 4, 0}, // the first element's description
+    };
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        const plat::GpuInputElement& e = layout->Element(i);
+        EXPECT_STREQ(e.semanticName, expected[i].semantic) << i;
+        EXPECT_EQ(e.semanticIndex, expected[i].index) << i;
+        EXPECT_EQ(e.format, expected[i].format) << i;
+        EXPECT_EQ(e.inputSlot, expected[i].slot) << i;
+        EXPECT_EQ(e.alignedByteOffset, expected[i].offset) << i;
+        EXPECT_EQ(e.perInstance, expected[i].perInstance) << i;
+        EXPECT_EQ(e.instanceStepRate, expected[i].perInstance) << i;
+    }
+    Drop(declaration);
+    Drop(feed);
+    Drop(consts);
+}
+
 } // namespace
