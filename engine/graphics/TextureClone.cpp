@@ -3,6 +3,7 @@
 #include "engine/core/MemoryAllocator.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/GraphicsTags.h"
+#include "engine/graphics/ObjectRelease.h"
 #include "engine/graphics/Surface.h"
 #include "engine/graphics/Texture.h"
 
@@ -14,19 +15,13 @@ namespace {
 
 constexpr std::uint64_t CloneAlign(std::uint64_t n) { return (n + 15) & ~std::uint64_t{15}; }
 
-template <class T>
-T* CloneShare(T* object) {
-    if (object) object->AddRef();
-    return object;
-}
-
 void CloneSurface(const CDX11Surface& from, CDX11Surface& to) {
-    to.m_resource = CloneShare(from.m_resource);
-    to.m_resolveResource = CloneShare(from.m_resolveResource);
-    to.m_targetView = CloneShare(from.m_targetView);
-    to.m_extraView = CloneShare(from.m_extraView);
-    to.m_sliceView = CloneShare(from.m_sliceView);
-    to.m_textureView = CloneShare(from.m_textureView);
+    to.m_resource = ShareGpuObject(from.m_resource);
+    to.m_resolveResource = ShareGpuObject(from.m_resolveResource);
+    to.m_targetView = ShareGpuObject(from.m_targetView);
+    to.m_extraView = ShareGpuObject(from.m_extraView);
+    to.m_sliceView = ShareGpuObject(from.m_sliceView);
+    to.m_textureView = ShareGpuObject(from.m_textureView);
     to.m_variant = from.m_variant;
     to.m_isArrayView = from.m_isArrayView;
     to.m_index = from.m_index;
@@ -67,15 +62,15 @@ CDX11Texture* CDX11GraphicsDevice::CloneTexture(const CDX11Texture* source) {
     b = from;
     // The clone's own record: its references are its own, the alternate view is not
     // shared (the next binding that needs one makes it) and no lock is carried over.
-    b.m_resource = CloneShare(from.m_resource);
-    b.m_views[0] = CloneShare(from.m_views[0]);
-    b.m_views[1] = CloneShare(from.m_views[1]);
+    b.m_resource = ShareGpuObject(from.m_resource);
+    b.m_views[0] = ShareGpuObject(from.m_views[0]);
+    b.m_views[1] = ShareGpuObject(from.m_views[1]);
     b.m_altView = nullptr;
     b.m_altKind = kNoFormatKind;
-    b.m_uav = CloneShare(from.m_uav);
+    b.m_uav = ShareGpuObject(from.m_uav);
     if (source->m_mipUavs) {
         texture->m_mipUavs = reinterpret_cast<plat::GpuUnorderedView**>(block + uavsAt);
-        for (std::uint32_t mip = 0; mip < mips; ++mip) texture->m_mipUavs[mip] = CloneShare(source->m_mipUavs[mip]);
+        for (std::uint32_t mip = 0; mip < mips; ++mip) texture->m_mipUavs[mip] = ShareGpuObject(source->m_mipUavs[mip]);
     }
     if (surfaces) {
         texture->m_surfaces = reinterpret_cast<CDX11Surface*>(block + surfacesAt);

@@ -14,12 +14,6 @@ namespace {
 
 constexpr std::uint64_t TexContextAlign(std::uint64_t n) { return (n + 15) & ~std::uint64_t{15}; }
 
-template <class T>
-T* TexContextShare(T* object) {
-    if (object) object->AddRef();
-    return object;
-}
-
 } // namespace
 
 CDX11TexContextMaster::~CDX11TexContextMaster() {
@@ -48,11 +42,11 @@ void CopyBindingRecord(const S_TEXTURE_BINDING& source, S_TEXTURE_BINDING& desti
 bool MoveBindingRecord(S_TEXTURE_BINDING& destination, const S_TEXTURE_BINDING& source, bool addReferences,
                        bool releaseOld) {
     if (addReferences) {
-        TexContextShare(source.m_resource);
-        TexContextShare(source.m_views[0]);
-        TexContextShare(source.m_views[1]);
-        TexContextShare(source.m_altView);
-        TexContextShare(source.m_uav);
+        ShareGpuObject(source.m_resource);
+        ShareGpuObject(source.m_views[0]);
+        ShareGpuObject(source.m_views[1]);
+        ShareGpuObject(source.m_altView);
+        ShareGpuObject(source.m_uav);
     }
     if (releaseOld) {
         ReleaseGpuObject(destination.m_resource);

@@ -110,6 +110,25 @@ bool TextureMakeSurface(CDX11Texture& texture, plat::GpuDevice* gpu, plat::GpuRe
     return true;
 }
 
+// Shader views of a target texture: the asked variant's view must exist; the other
+// comes with the device option where the format has one.
+bool TextureVariantViews(CDX11GraphicsDevice& device, plat::GpuResource* resource, S_TEXTURE_BINDING& binding,
+                         std::uint32_t asked, const plat::GpuViewDesc& shape) {
+    const S_TEXTURE_FORMAT& format = GetTextureFormat(binding.FormatKind());
+    const bool both = (device.m_creationOptions & 1u) != 0;
+    for (std::uint32_t v = 0; v < 2; ++v) {
+        if (v != asked && !both) continue;
+        if (format.view[v] == plat::GpuFormat::Unknown) {
+            if (v == asked) return false;
+            continue;
+        }
+        plat::GpuViewDesc desc = shape;
+        desc.format = format.view[v];
+        if (plat::GpuFailed(device.m_gpu->CreateShaderView(resource, &desc, &binding.m_views[v]))) return false;
+    }
+    return true;
+}
+
 CDX11Texture* TextureBuild(CDX11GraphicsDevice& device, TextureShape shape) {
     const S_TEXTURE_FORMAT& format = GetTextureFormat(shape.code);
     // Dynamic resources are read-only to the GPU: no unordered access for them.
@@ -157,20 +176,10 @@ CDX11Texture* TextureBuild(CDX11GraphicsDevice& device, TextureShape shape) {
     binding.m_resource = readable;
     if (ok && depth) ok = !plat::GpuFailed(gpu->CreateTexture2D(desc, nullptr, &target));
 
-    // The asked variant's view must exist; the other comes with the device option
-    // where the format has one.
-    const bool both = (device.m_creationOptions & 1u) != 0;
-    const std::uint32_t asked = shape.render ? (shape.srgbMode & 1u) : 0u;
-    for (std::uint32_t v = 0; ok && v < 2; ++v) {
-        if (v != asked && !both) continue;
-        if (format.view[v] == plat::GpuFormat::Unknown) {
-            ok = v != asked;
-            continue;
-        }
-        const plat::GpuViewDesc view = TextureViewDesc(format.view[v], TextureShaderDim(shape.arraySize != 0,
-                                                       shape.multisampleLevel != 0), 0, shape.mips, 0, slices);
-        ok = !plat::GpuFailed(gpu->CreateShaderView(readable, &view, &binding.m_views[v]));
-    }
+    ok = ok && TextureVariantViews(device, readable, binding, shape.render ? (shape.srgbMode & 1u) : 0u,
+                                   TextureViewDesc(plat::GpuFormat::Unknown,
+                                                   TextureShaderDim(shape.arraySize != 0, shape.multisampleLevel != 0),
+                                                   0, shape.mips, 0, slices));
     for (std::uint32_t mip = 0; ok && shape.unordered && mip < shape.mips; ++mip) {
         using D = plat::GpuUnorderedViewDim;
         const plat::GpuViewDesc view = TextureViewDesc(
@@ -308,20 +317,12 @@ CDX11CubeTexture* CDX11GraphicsDevice::CreateCubeRenderTextureArray(std::uint32_
     plat::GpuTexture2D* resource = nullptr;
     bool ok = !plat::GpuFailed(m_gpu->CreateTexture2D(desc, nullptr, &resource));
     b.m_resource = resource;
-    const bool both = (m_creationOptions & 1u) != 0;
     const std::uint32_t asked = srgbMode & 1u;
     using D = plat::GpuShaderViewDim;
-    for (std::uint32_t v = 0; ok && v < 2; ++v) {
-        if (v != asked && !both) continue;
-        if (format.view[v] == plat::GpuFormat::Unknown) {
-            ok = v != asked;
-            continue;
-        }
-        const plat::GpuViewDesc view = TextureViewDesc(
-            format.view[v], static_cast<std::uint32_t>(cubes ? D::TextureCubeArray : D::TextureCube), 0, mips, 0,
-            cubeCount);
-        ok = !plat::GpuFailed(m_gpu->CreateShaderView(resource, &view, &b.m_views[v]));
-    }
+    ok = ok && TextureVariantViews(*this, resource, b, asked,
+                                   TextureViewDesc(plat::GpuFormat::Unknown,
+                                                   static_cast<std::uint32_t>(cubes ? D::TextureCubeArray : D::TextureCube),
+                                                   0, mips, 0, cubeCount));
     const TextureShape shape{edge, edge, mips, cubeCount * 6, code, multisampleLevel, srgbMode, true, false, false, false};
     for (std::uint32_t cube = 0; ok && cube < cubeCount; ++cube) {
         for (std::uint32_t face = 0; ok && face < 6; ++face) {
