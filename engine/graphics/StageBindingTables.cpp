@@ -22,18 +22,18 @@ void StageBuffers(plat::GpuContext* context, std::uint32_t start, std::uint32_t 
     context->SetConstantBuffers(S, start, count, buffers);
 }
 
-using St = plat::ShaderStage;
+using StageKind = plat::ShaderStage;
 
 } // namespace
 
 const StageShaderResourceSetter kStageShaderResourceSetters[6] = {
-    StageViews<St::kVertex>, StageViews<St::kHull>,  StageViews<St::kDomain>,
-    StageViews<St::kGeometry>, StageViews<St::kPixel>, StageViews<St::kCompute>};
+    StageViews<StageKind::kVertex>, StageViews<StageKind::kHull>,  StageViews<StageKind::kDomain>,
+    StageViews<StageKind::kGeometry>, StageViews<StageKind::kPixel>, StageViews<StageKind::kCompute>};
 const StageSamplerSetter kStageSamplerSetters[6] = {
-    StageSamplers<St::kVertex>, StageSamplers<St::kHull>,  StageSamplers<St::kDomain>,
-    StageSamplers<St::kGeometry>, StageSamplers<St::kPixel>, StageSamplers<St::kCompute>};
+    StageSamplers<StageKind::kVertex>, StageSamplers<StageKind::kHull>,  StageSamplers<StageKind::kDomain>,
+    StageSamplers<StageKind::kGeometry>, StageSamplers<StageKind::kPixel>, StageSamplers<StageKind::kCompute>};
 const StageConstantBufferSetter kStageConstantBufferSetters[6] = {
-    StageBuffers<St::kVertex>, StageBuffers<St::kHull>,  StageBuffers<St::kDomain>,
-    StageBuffers<St::kGeometry>, StageBuffers<St::kPixel>, StageBuffers<St::kCompute>};
+    StageBuffers<StageKind::kVertex>, StageBuffers<StageKind::kHull>,  StageBuffers<StageKind::kDomain>,
+    StageBuffers<StageKind::kGeometry>, StageBuffers<StageKind::kPixel>, StageBuffers<StageKind::kCompute>};
 
 } // namespace fzgl

@@ -17,19 +17,19 @@ namespace {
 
 using gfxtest::GfxFixture;
 
-std::vector<std::uint8_t> ShaderBytes(const char* name) {
+std::vector<std::uint8_t> GfxShaderBytes(const char* name) {
     std::ifstream in(std::string(OVT_GFX_SHADERS) + "/" + name, std::ios::binary);
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 template <class T>
-void Drop(T*& object) {
+void GfxShaderDrop(T*& object) {
     if (object) fzgl::ReleaseRefLocked(object);
     object = nullptr;
 }
 
 // A registered context that refuses every constant copy.
-class RefusingContext final : public fzgl::CDX11GraphicsContext {
+class GfxShaderRefusingContext final : public fzgl::CDX11GraphicsContext {
 public:
     bool ReserveStageScratch(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) override { return false; }
     void Destroy() override {}
@@ -38,7 +38,7 @@ public:
 using GfxShader = GfxFixture;
 
 TEST_F(GfxShader, VertexHandlesComeFromReflectionAndHideTheClipPlanes) {
-    const std::vector<std::uint8_t> bytes = ShaderBytes("consts.vs.cso");
+    const std::vector<std::uint8_t> bytes = GfxShaderBytes("consts.vs.cso");
     ASSERT_FALSE(bytes.empty());
     fzgl::CDX11HLVertexShader* vs = gfx->CreateVertexShader(bytes.data(), bytes.size());
     ASSERT_NE(vs, nullptr);
@@ -87,13 +87,13 @@ TEST_F(GfxShader, VertexHandlesComeFromReflectionAndHideTheClipPlanes) {
     ASSERT_EQ(vs->m_bytecodeSize, bytes.size());
     EXPECT_EQ(std::memcmp(vs->m_bytecode, bytes.data(), bytes.size()), 0);
     EXPECT_NE(vs->m_bytecode, bytes.data());
-    Drop(vs);
+    GfxShaderDrop(vs);
 }
 
 TEST_F(GfxShader, VertexShadersOfOneInputSignatureShareTheirLayoutSet) {
-    const std::vector<std::uint8_t> first = ShaderBytes("consts.vs.cso");
-    const std::vector<std::uint8_t> same = ShaderBytes("same.vs.cso");
-    const std::vector<std::uint8_t> other = ShaderBytes("other.vs.cso");
+    const std::vector<std::uint8_t> first = GfxShaderBytes("consts.vs.cso");
+    const std::vector<std::uint8_t> same = GfxShaderBytes("same.vs.cso");
+    const std::vector<std::uint8_t> other = GfxShaderBytes("other.vs.cso");
     fzgl::CDX11HLVertexShader* a = gfx->CreateVertexShader(first.data(), first.size());
     fzgl::CDX11HLVertexShader* b = gfx->CreateVertexShader(same.data(), same.size());
     fzgl::CDX11HLVertexShader* c = gfx->CreateVertexShader(other.data(), other.size());
@@ -104,17 +104,17 @@ TEST_F(GfxShader, VertexShadersOfOneInputSignatureShareTheirLayoutSet) {
     EXPECT_EQ(c->m_constantBufferCount, 0u);
     EXPECT_EQ(c->m_clipPlaneHandle, 0u);
     EXPECT_EQ(c->m_clipPlaneCount, 0u);
-    Drop(a);
+    GfxShaderDrop(a);
     EXPECT_EQ(b->m_layoutSet->m_refCount, 1u);
-    Drop(b);
-    Drop(c);
+    GfxShaderDrop(b);
+    GfxShaderDrop(c);
     EXPECT_EQ(gfx->m_layoutSets, nullptr) << "the last shader's release frees its set";
 }
 
 // A layout is remembered per declaration: a declaration made where a released one lay
 // gets a layout of its own elements, never the old one's.
 TEST_F(GfxShader, LayoutsFollowTheirDeclarationsAcrossReuse) {
-    const std::vector<std::uint8_t> bytes = ShaderBytes("consts.vs.cso");
+    const std::vector<std::uint8_t> bytes = GfxShaderBytes("consts.vs.cso");
     fzgl::CDX11HLVertexShader* vs = gfx->CreateVertexShader(bytes.data(), bytes.size());
     ASSERT_NE(vs, nullptr);
     const std::uint32_t perSlot[1] = {1};
@@ -126,7 +126,7 @@ TEST_F(GfxShader, LayoutsFollowTheirDeclarationsAcrossReuse) {
     ASSERT_NE(la, nullptr);
     EXPECT_EQ(vs->m_layoutSet->GetInputLayout(a, perSlot, vs->m_bytecode, vs->m_bytecodeSize), la);
     EXPECT_EQ(la->Element(0).format, plat::GpuFormat::R32G32B32Float);
-    Drop(a);
+    GfxShaderDrop(a);
     fzgl::CDX11VertexDeclaration* b = gfx->CreateVertexDeclaration(second, 2);
     ASSERT_NE(b, nullptr);
     plat::GpuInputLayout* lb = vs->m_layoutSet->GetInputLayout(b, perSlot, vs->m_bytecode, vs->m_bytecodeSize);
@@ -134,14 +134,14 @@ TEST_F(GfxShader, LayoutsFollowTheirDeclarationsAcrossReuse) {
     EXPECT_EQ(lb->Element(0).format, plat::GpuFormat::R32G32B32A32Float);
     EXPECT_EQ(lb->Element(1).format, plat::GpuFormat::R16G16Float);
     EXPECT_EQ(lb->Element(1).alignedByteOffset, 16u);
-    Drop(b);
-    Drop(vs);
+    GfxShaderDrop(b);
+    GfxShaderDrop(vs);
 }
 
 TEST_F(GfxShader, PixelAndGeometryClassesKeepTheirReservedConstants) {
-    const std::vector<std::uint8_t> atest = ShaderBytes("atest.ps.cso");
-    const std::vector<std::uint8_t> plain = ShaderBytes("plain.ps.cso");
-    const std::vector<std::uint8_t> points = ShaderBytes("points.gs.cso");
+    const std::vector<std::uint8_t> atest = GfxShaderBytes("atest.ps.cso");
+    const std::vector<std::uint8_t> plain = GfxShaderBytes("plain.ps.cso");
+    const std::vector<std::uint8_t> points = GfxShaderBytes("points.gs.cso");
     fzgl::CDX11HLPixelShader* ps = gfx->CreatePixelShader(atest.data(), atest.size());
     fzgl::CDX11HLPixelShader* ps2 = gfx->CreatePixelShader(plain.data(), plain.size());
     fzgl::CDX11HLGeometryShader* gs = gfx->CreateGeometryShader(points.data(), points.size());
@@ -167,14 +167,14 @@ TEST_F(GfxShader, PixelAndGeometryClassesKeepTheirReservedConstants) {
         EXPECT_EQ(gs->FindConstant(hidden), 0u) << hidden;
     EXPECT_EQ(gs->FindConstant("vOffset"), 0x00010010u);
     EXPECT_EQ(gs->GetShader()->Stage(), plat::ShaderStage::kGeometry);
-    Drop(ps);
-    Drop(ps2);
-    Drop(gs);
+    GfxShaderDrop(ps);
+    GfxShaderDrop(ps2);
+    GfxShaderDrop(gs);
 }
 
 TEST_F(GfxShader, HullAndComputeStages) {
-    const std::vector<std::uint8_t> hull = ShaderBytes("patch.hs.cso");
-    const std::vector<std::uint8_t> wide = ShaderBytes("wide.cs.cso");
+    const std::vector<std::uint8_t> hull = GfxShaderBytes("patch.hs.cso");
+    const std::vector<std::uint8_t> wide = GfxShaderBytes("wide.cs.cso");
     fzgl::CDX11HLHullShader* hs = gfx->CreateHullShader(hull.data(), hull.size());
     fzgl::CDX11HLComputeShader* cs = gfx->CreateComputeShader(wide.data(), wide.size());
     ASSERT_TRUE(hs && cs);
@@ -185,8 +185,8 @@ TEST_F(GfxShader, HullAndComputeStages) {
     EXPECT_EQ(cs->FindConstant("vNear"), 0x00010000u);
     EXPECT_EQ(gfx->StageConstantBufferSize(5, 1), 65536u);
     EXPECT_EQ(gfx->StageConstantBufferSize(1, 0), 1024u);
-    Drop(hs);
-    Drop(cs);
+    GfxShaderDrop(hs);
+    GfxShaderDrop(cs);
 }
 
 TEST(GfxShaderHandle, FieldsThatDoNotFitGiveNoHandle) {
@@ -201,7 +201,7 @@ TEST(GfxShaderHandle, FieldsThatDoNotFitGiveNoHandle) {
 }
 
 TEST_F(GfxShader, WrongOrDamagedBytesMakeNothing) {
-    const std::vector<std::uint8_t> vs = ShaderBytes("consts.vs.cso");
+    const std::vector<std::uint8_t> vs = GfxShaderBytes("consts.vs.cso");
     const int live = gpu->LiveObjects();
     EXPECT_EQ(gfx->CreatePixelShader(vs.data(), vs.size()), nullptr) << "a vertex container";
     EXPECT_EQ(gfx->CreateVertexShader(vs.data(), vs.size() / 2), nullptr);
@@ -214,7 +214,7 @@ TEST_F(GfxShader, WrongOrDamagedBytesMakeNothing) {
 }
 
 TEST_F(GfxShader, AFailureAtEachCreationStepLeavesNothing) {
-    const std::vector<std::uint8_t> vs = ShaderBytes("consts.vs.cso");
+    const std::vector<std::uint8_t> vs = GfxShaderBytes("consts.vs.cso");
     const int live = gpu->LiveObjects();
     // The shader, then one buffer per cbuffer; the fifth creation is past them all.
     for (int step = 1; step <= 4; ++step) {
@@ -226,7 +226,7 @@ TEST_F(GfxShader, AFailureAtEachCreationStepLeavesNothing) {
     }
     fzgl::CDX11HLVertexShader* made = gfx->CreateVertexShader(vs.data(), vs.size());
     EXPECT_NE(made, nullptr);
-    Drop(made);
+    GfxShaderDrop(made);
 }
 
 TEST_F(GfxShader, SizesGrowIntoEveryRegisteredContextOrNotAtAll) {
@@ -235,7 +235,7 @@ TEST_F(GfxShader, SizesGrowIntoEveryRegisteredContextOrNotAtAll) {
     fzgl::CDX11GraphicsContext* loose =
         gfx->CreateContext(fzgl::kDefaultContextInitParam, fzgl::kDefaultContextDeviceParam, true);
     ASSERT_TRUE(registered && loose);
-    const std::vector<std::uint8_t> plain = ShaderBytes("plain.ps.cso");
+    const std::vector<std::uint8_t> plain = GfxShaderBytes("plain.ps.cso");
     fzgl::CDX11HLPixelShader* ps = gfx->CreatePixelShader(plain.data(), plain.size());
     ASSERT_NE(ps, nullptr);
     EXPECT_EQ(gfx->StageConstantBufferSize(4, 1), 1024u);
@@ -252,9 +252,9 @@ TEST_F(GfxShader, SizesGrowIntoEveryRegisteredContextOrNotAtAll) {
     EXPECT_FALSE(gfx->SetStageConstantBufferSize(0, 14, 1024));
 
     // A context that refuses: no shader, the table as it was.
-    RefusingContext refusing;
+    GfxShaderRefusingContext refusing;
     registered->m_nextContext = &refusing;
-    const std::vector<std::uint8_t> vs = ShaderBytes("consts.vs.cso");
+    const std::vector<std::uint8_t> vs = GfxShaderBytes("consts.vs.cso");
     const int live = gpu->LiveObjects();
     EXPECT_EQ(gfx->CreateVertexShader(vs.data(), vs.size()), nullptr);
     EXPECT_EQ(gpu->LiveObjects(), live);
@@ -262,14 +262,14 @@ TEST_F(GfxShader, SizesGrowIntoEveryRegisteredContextOrNotAtAll) {
     EXPECT_EQ(gfx->StageConstantBufferSize(0, 2), 0u);
     registered->m_nextContext = nullptr;
 
-    Drop(registered);
-    Drop(loose);
+    GfxShaderDrop(registered);
+    GfxShaderDrop(loose);
     EXPECT_EQ(gfx->m_nextContext, nullptr) << "a released context leaves the list";
-    Drop(ps);
+    GfxShaderDrop(ps);
 }
 
 TEST_F(GfxShader, StreamOutputElementsNameShaderSideSemantics) {
-    const std::vector<std::uint8_t> points = ShaderBytes("points.gs.cso");
+    const std::vector<std::uint8_t> points = GfxShaderBytes("points.gs.cso");
     const std::uint32_t strides[] = {16, 8};
     const fzgl::S_STREAM_OUT_ELEMENT withPosition[] = {{0, 0, 0, 0, 4, 0, {}}, {1, 5, 2, 0, 2, 1, {}}};
     fzgl::CDX11HLGeometryShader* gs =
@@ -283,13 +283,13 @@ TEST_F(GfxShader, StreamOutputElementsNameShaderSideSemantics) {
     EXPECT_EQ(decl.entries[1].outputSlot, 1u);
     EXPECT_EQ(decl.rasterizedStream, 0u);
     EXPECT_EQ(gs->m_pointSizeHandle, 0x00010000u);
-    Drop(gs);
+    GfxShaderDrop(gs);
 
     const fzgl::S_STREAM_OUT_ELEMENT withoutPosition[] = {{0, 5, 0, 0, 2, 0, {}}};
     gs = gfx->CreateGeometryShaderWithStreamOutput(points.data(), points.size(), withoutPosition, 1, strides, 1);
     ASSERT_NE(gs, nullptr);
     EXPECT_EQ(gs->GetShader()->StreamOut().rasterizedStream, plat::kNoRasterizedStream);
-    Drop(gs);
+    GfxShaderDrop(gs);
     const fzgl::S_STREAM_OUT_ELEMENT badSemantic[] = {{0, 14, 0, 0, 2, 0, {}}};
     EXPECT_EQ(gfx->CreateGeometryShaderWithStreamOutput(points.data(), points.size(), badSemantic, 1, strides, 1),
               nullptr);
@@ -299,9 +299,9 @@ TEST_F(GfxShader, LoadersOnFourThreadsMakeAndReleaseShaders) {
     fzgl::CDX11GraphicsContext* registered =
         gfx->CreateContext(fzgl::kDefaultContextInitParam, fzgl::kDefaultContextDeviceParam, false);
     ASSERT_NE(registered, nullptr);
-    const std::vector<std::uint8_t> vs = ShaderBytes("consts.vs.cso");
-    const std::vector<std::uint8_t> same = ShaderBytes("same.vs.cso");
-    const std::vector<std::uint8_t> ps = ShaderBytes("plain.ps.cso");
+    const std::vector<std::uint8_t> vs = GfxShaderBytes("consts.vs.cso");
+    const std::vector<std::uint8_t> same = GfxShaderBytes("same.vs.cso");
+    const std::vector<std::uint8_t> ps = GfxShaderBytes("plain.ps.cso");
     std::atomic<int> failures{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
@@ -312,8 +312,8 @@ TEST_F(GfxShader, LoadersOnFourThreadsMakeAndReleaseShaders) {
                 fzgl::CDX11HLPixelShader* p = gfx->CreatePixelShader(ps.data(), ps.size());
                 if (!v || !p || (v->FindConstant("vScale") == 0 && v->FindConstant("vLight") != 0x20040020u))
                     failures.fetch_add(1);
-                Drop(v);
-                Drop(p);
+                GfxShaderDrop(v);
+                GfxShaderDrop(p);
             }
         });
     }
@@ -323,14 +323,14 @@ TEST_F(GfxShader, LoadersOnFourThreadsMakeAndReleaseShaders) {
     EXPECT_EQ(gfx->StageConstantBufferSize(4, 1), 1024u);
     EXPECT_NE(registered->m_stageScratch[0][3], nullptr);
     EXPECT_EQ(gfx->m_layoutSets, nullptr);
-    Drop(registered);
+    GfxShaderDrop(registered);
 }
 
 // Inputs read from a real container: an input no element feeds takes the first element's
 // description, and a system value is never fed.
 TEST_F(GfxShader, LayoutsFeedTheShadersInputsFromItsContainer) {
-    const std::vector<std::uint8_t> feedBytes = ShaderBytes("feed.vs.cso");
-    const std::vector<std::uint8_t> constsBytes = ShaderBytes("consts.vs.cso");
+    const std::vector<std::uint8_t> feedBytes = GfxShaderBytes("feed.vs.cso");
+    const std::vector<std::uint8_t> constsBytes = GfxShaderBytes("consts.vs.cso");
     fzgl::CDX11HLVertexShader* feed = gfx->CreateVertexShader(feedBytes.data(), feedBytes.size());
     fzgl::CDX11HLVertexShader* consts = gfx->CreateVertexShader(constsBytes.data(), constsBytes.size());
     ASSERT_TRUE(feed && consts);
@@ -365,9 +365,9 @@ TEST_F(GfxShader, LayoutsFeedTheShadersInputsFromItsContainer) {
         EXPECT_EQ(e.perInstance, expected[i].perInstance) << i;
         EXPECT_EQ(e.instanceStepRate, expected[i].perInstance) << i;
     }
-    Drop(declaration);
-    Drop(feed);
-    Drop(consts);
+    GfxShaderDrop(declaration);
+    GfxShaderDrop(feed);
+    GfxShaderDrop(consts);
 }
 
 } // namespace
