@@ -225,6 +225,7 @@ S_PHYS_GRAPH_EDGE* CPhysContactGraph::AddJointEdge(CPhysJointConstraint* joint) 
 }
 
 S_PHYS_GRAPH_EDGE* CPhysContactGraph::AddContactEdge(CPhysEntity* bodyA, CPhysEntity* bodyB) {
+    if (bodyA == bodyB || bodyA->m_graphNode == nullptr || bodyB->m_graphNode == nullptr) return nullptr;
     void* block = m_scene->GetGraphEdgePool().Alloc(sizeof(S_PHYS_GRAPH_EDGE), kGraphAllocInfo);
     if (block == nullptr) return nullptr;
     auto* edge = SetUpEdge(static_cast<S_PHYS_GRAPH_EDGE*>(block), kPhysEdgeContact, bodyA->m_graphNode,
