@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 
+#include "engine/core/System.h"
 #include "engine/math/MathVector.h"
 #include "engine/physics/CollisionContext.h"
 #include "engine/physics/CollisionShape.h"
@@ -116,6 +117,39 @@ CPhysScene* CPhysScene::CreateWithWorkerCount(IMemoryAllocator* allocator, IMemo
                                               int32_t workerCount) {
     const S_PHYS_THREAD_DESC desc{0, -2, workerCount};
     return Create(allocator, frameAllocator, physicsAllocator, world, dynamicCount, staticCount, jointCount, &desc);
+}
+
+CPhysScene* CPhysScene::CreateWithWorld(IMemoryAllocator* allocator, IMemoryAllocator* frameAllocator,
+                                        IMemoryAllocator* physicsAllocator, uint32_t dynamicCount,
+                                        uint32_t staticCount, uint32_t jointCount, int32_t workerCount,
+                                        const S_PHYS_SYSTEM_DESC* systemDesc) {
+    CCollisionContext* context = CCollisionContext::Get();
+    if (context != nullptr) {
+        AddRefLocked(context);
+    } else {
+        IMemoryAllocator* chosen = allocator;
+        if (systemDesc != nullptr && systemDesc->allocator != nullptr) {
+            chosen = systemDesc->allocator;
+        } else if (CDX11System* system = GetSystem()) {
+            chosen = system->m_allocator;
+        }
+        const S_COLLISION_CONTEXT_DESC desc{nullptr, systemDesc != nullptr ? systemDesc->systemParam : nullptr, nullptr};
+        const uint64_t capacity = systemDesc != nullptr && systemDesc->worldCapacity != 0 ? systemDesc->worldCapacity : 1;
+        context = CCollisionContext::Create(chosen, capacity, &desc, 512, true);
+    }
+    if (context == nullptr) return nullptr;
+    CCollisionWorld* world = context->CreateWorld(uint64_t(dynamicCount) + staticCount);
+    CPhysScene* scene = world != nullptr ? CreateWithWorkerCount(allocator, frameAllocator, physicsAllocator, world,
+                                                                 dynamicCount, staticCount, jointCount, workerCount)
+                                         : nullptr;
+    // The scene holds its own reference to the world.
+    if (world != nullptr) ReleaseRefLocked(world);
+    if (scene == nullptr) {
+        ReleaseRefLocked(context);
+        return nullptr;
+    }
+    scene->m_collisionContext = context;
+    return scene;
 }
 
 bool CPhysScene::LayPools(uint32_t d, uint32_t s, uint32_t j) {

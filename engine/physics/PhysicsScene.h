@@ -35,6 +35,13 @@ struct S_PHYS_THREAD_DESC {
     int32_t workerCount;
 };
 
+// What CreateWithWorld makes a collision context from when none exists yet.
+struct S_PHYS_SYSTEM_DESC {
+    IMemoryAllocator* allocator;  // null: the engine system's, else the scene's
+    uint64_t worldCapacity;       // 0: 1
+    const struct S_SYSTEM_CREATE_PARAM* systemParam;
+};
+
 // One event held back to just before or after a step.
 struct S_PHYS_DEFERRED_EVENT {
     void* handler;
@@ -59,6 +66,11 @@ public:
                                              IMemoryAllocator* physicsAllocator, CCollisionWorld* world,
                                              uint32_t dynamicCount, uint32_t staticCount, uint32_t jointCount,
                                              int32_t workerCount);
+    // Makes its own world (for D + S objects) in the collision context, creating the
+    // context when there is none; the scene keeps the context's reference.
+    static CPhysScene* CreateWithWorld(IMemoryAllocator* allocator, IMemoryAllocator* frameAllocator,
+                                       IMemoryAllocator* physicsAllocator, uint32_t dynamicCount, uint32_t staticCount,
+                                       uint32_t jointCount, int32_t workerCount, const S_PHYS_SYSTEM_DESC* systemDesc);
     // Destructor, then the scene's block goes back to its main allocator.
     void Destroy() override;
 

@@ -281,3 +281,22 @@ TEST_F(PhysicsSceneTest, StepThreadStepsOnAKickAndStopsWithTheScene) {
 
 }  // namespace
 }  // namespace physicstest
+
+namespace physicstest {
+namespace {
+
+TEST_F(PhysicsSceneTest, CreateWithWorldMakesItsWorldInTheCurrentContext) {
+    const uint64_t worlds = context->GetWorldCount();
+    const uint32_t contextRefs = context->m_refCount;
+    CPhysScene* own = CPhysScene::CreateWithWorld(&sceneHeap, &sceneHeap, &sceneHeap, 3, 2, 1, 1, nullptr);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(context->GetWorldCount(), worlds + 1);
+    EXPECT_EQ(context->m_refCount, contextRefs + 1);
+    EXPECT_GE(own->GetCollisionWorld()->GetObjectCapacity(), 5u);
+    EXPECT_TRUE(HasCallbackId(own->GetCollisionWorld(), 0, 1));
+    ReleaseRefLocked(own);
+    EXPECT_EQ(context->m_refCount, contextRefs);
+}
+
+}  // namespace
+}  // namespace physicstest
