@@ -108,7 +108,7 @@ public:
         ++m_head;
         --m_count;
     }
-    T* Front() const { return m_items[m_head % m_capacity]; }
+    T* Front() const { return m_count == 0 ? nullptr : m_items[m_head % m_capacity]; }
     void Free() {
         PhysFree(m_allocator, m_items);
         m_items = nullptr;

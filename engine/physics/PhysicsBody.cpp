@@ -103,7 +103,14 @@ CPhysEntity::CPhysEntity(CPhysScene* scene, const S_PHYS_ENTITY_DESC& desc, S_PH
     ComputeKineticEnergy(m_linearVelocity, m_angularVelocity);
 }
 
-CPhysEntity::~CPhysEntity() { m_id = ~0u; }
+CPhysEntity::~CPhysEntity() {
+    m_id = ~0u;
+    // The shape may outlive the body in its other holders' hands.
+    if (m_shape != nullptr) {
+        BodyShapeLock lock(m_shape);
+        if (m_shape->m_physicsOwner == this) m_shape->m_physicsOwner = nullptr;
+    }
+}
 
 const Quaternion* CPhysEntity::GetInverseRotation() const {
     return m_motion ? &m_motion->m_inverseRotation : &m_inverseRotation;

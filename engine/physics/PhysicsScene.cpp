@@ -269,8 +269,12 @@ CPhysEntity* CPhysScene::AddEntity(const S_PHYS_ENTITY_DESC& desc, uint8_t regis
     void* block = m_entityPool.Alloc(size, kSceneAllocInfo);
     if (block == nullptr) return nullptr;
     CCollisionShape* shape = desc.shape;
+    // A refused body leaves its shape as it found it.
+    const Quaternion oldOrientation = *shape->GetOrientation();
+    const Vector4 oldCentre = shape->GetCentre();
     shape->LockWords();
-    shape->m_listenerMask = dynamic ? uint16_t(2) : uint16_t(shape->m_listenerMask | 2);
+    const uint16_t oldMask = shape->m_listenerMask;
+    shape->m_listenerMask = dynamic ? uint16_t(2) : uint16_t(oldMask | 2);
     shape->UnlockWords();
     S_PHYS_MOTION* motion = dynamic ? &static_cast<CPhysDynamicEntityBlock*>(block)->motion : nullptr;
     auto* body = new (block) CPhysEntity(this, desc, motion);
@@ -301,8 +305,14 @@ CPhysEntity* CPhysScene::AddEntity(const S_PHYS_ENTITY_DESC& desc, uint8_t regis
     }
     if (inWorld) m_collisionWorld->RemoveObject(shape);
     if (body->m_listNode != nullptr) list.Erase(body->m_listNode);
+    shape->LockWords();
+    shape->m_listenerMask = oldMask;
+    if (shape->m_physicsOwner == body) shape->m_physicsOwner = nullptr;
+    shape->UnlockWords();
     body->~CPhysEntity();
     m_entityPool.Free(block);
+    shape->SetOrientation(oldOrientation);
+    shape->SetCentre(oldCentre);
     return nullptr;
 }
 

@@ -174,6 +174,40 @@ TEST_F(PhysicsBodyTest, PushesQueueOnceAndSpareImmovableBodies) {
     ExpectNear4(body->GetMotion()->m_angularMomentum, 0, 0, 1);
 }
 
+TEST_F(PhysicsBodyTest, CapsuleBodiesTakeTheirMassFromTheDensity) {
+    const float h = std::sqrt(0.5f);
+    CPhysEntity* body = scene->AddCapsuleEntity(1.0f, 0.5f, 2.0f, 0.3f, 0.2f, Vector4{1, 2, 3, 1}, Quaternion{h, 0, 0, h});
+    ASSERT_NE(body, nullptr);
+    // h = 2 * 1 + 0.5 = 2.5, m = 2 * 0.25 * (2.5 + 2/3) = 1.5833334
+    const S_PHYS_MOTION* m = body->GetMotion();
+    EXPECT_NEAR(m->m_mass, 1.5833334f, 1e-5f);
+    EXPECT_NEAR(m->m_inertia.x, 1.5833334f * (6.25f / 12.0f + 0.0625f), 1e-5f);
+    EXPECT_NEAR(m->m_inertia.y, 1.5833334f * 0.125f, 1e-5f);
+    EXPECT_EQ(body->m_friction, 0.3f);
+    ExpectNear4(body->GetShapeCentre(), 1, 2, 3);
+    EXPECT_EQ(body->GetShape()->m_refCount, 2u);  // the body's and the world's
+}
+
+TEST_F(PhysicsBodyTest, ContactPointsAreTakenFromTheAskingBodysSide) {
+    CPhysEntity* a = AddSphere(scene, 0, 0);
+    CPhysEntity* b = AddSphere(scene, 0, 3);
+    S_PHYS_CONTACT_DESC descs[2] = {ContactDesc(1), ContactDesc(2)};
+    CPhysContactConstraint* newest = scene->AddContactConstraints(a, b, descs, 2);
+    ASSERT_NE(newest, nullptr);
+    EXPECT_EQ(a->GetContactPointCount(b), 0u);
+    S_PHYS_GRAPH_EDGE* edge = scene->GetContactGraph()->AddContactEdge(a, b);
+    CPhysContactGraph::SetEdgeConstraints(edge, newest, 2);
+    EXPECT_EQ(a->GetContactPointCount(b), 2u);
+    Vector4 points[2];
+    ASSERT_EQ(b->GetContactPoints(a, points), 2u);
+    EXPECT_EQ(points[0].x, 2.0f);
+    EXPECT_EQ(points[0].y, -0.1f);  // body B's point
+    EXPECT_EQ(points[0].w, 0.0f);
+    ASSERT_EQ(a->GetContactPoints(b, points), 2u);
+    EXPECT_EQ(points[1].x, 1.0f);
+    EXPECT_EQ(points[1].y, 0.0f);  // body A's point
+}
+
 TEST_F(PhysicsBodyTest, MarkActiveFromEightThreadsQueuesEachBodyOnce) {
     std::vector<CPhysEntity*> bodies;
     for (int i = 0; i < 1000; ++i) {

@@ -194,6 +194,18 @@ TEST_F(PhysicsSceneTest, RegistrationRefusesBadDescriptionsAndLeavesNoTrace) {
         EXPECT_EQ(world->GetObjectCount(), 0u);
         EXPECT_EQ(shape->m_refCount, 1u);
     }
+    // A full pool: the shape keeps its mask, pose and owner.
+    CPhysEntity* filler[4] = {AddSphere(scene, 0, 0), AddSphere(scene, 0, 1), AddSphere(scene, 1, 2), AddSphere(scene, 1, 3)};
+    for (CPhysEntity* f : filler) ASSERT_NE(f, nullptr);
+    shape->m_listenerMask = 1;
+    S_PHYS_ENTITY_DESC moved = SceneBodyDesc(shape, 0, 42);
+    EXPECT_EQ(scene->AddEntity(moved, 1), nullptr);
+    EXPECT_EQ(shape->m_listenerMask, 1);
+    EXPECT_EQ(shape->GetCentre().x, 0.0f);
+    EXPECT_EQ(shape->m_physicsOwner, nullptr);
+    EXPECT_EQ(shape->m_refCount, 1u);
+    scene->Reset();
+
     // A static description need not carry mass properties.
     S_PHYS_ENTITY_DESC still = SceneBodyDesc(shape, 1, 0);
     still.mass = 0;
@@ -201,6 +213,9 @@ TEST_F(PhysicsSceneTest, RegistrationRefusesBadDescriptionsAndLeavesNoTrace) {
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(body->m_size, 2.0f);  // mean edge of the unit sphere's box
     EXPECT_EQ(shape->m_physicsOwner, body);
+    EXPECT_EQ(shape->m_listenerMask, 3);  // a static body adds the physics bit
+    scene->RemoveEntity(nullptr, body);
+    EXPECT_EQ(shape->m_physicsOwner, nullptr);
     ReleaseRefLocked(shape);
 }
 
