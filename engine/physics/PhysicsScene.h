@@ -101,6 +101,10 @@ public:
     CPhysContactConstraint* AddContactConstraints(CPhysEntity* bodyA, CPhysEntity* bodyB,
                                                   const S_PHYS_CONTACT_DESC* descs, uint32_t count);
     void DestroyConstraints(CPhysConstraint* first, uint32_t count);
+    // One contact constraint back to its pool and its cell to the list.
+    void DestroyContactConstraint(CPhysContactConstraint* contact);
+    // Contacts inside rigid clusters, or between anchored clusters and what cannot move.
+    void RemoveClusterContacts();
     void RemoveJointEdge(CPhysJointConstraint* joint);
 
     // Queues a woken body once: the slot is claimed by compare-and-swap on the body's

@@ -16,6 +16,25 @@ const S_PHYS_JOINT_DESC& JointHeadOf(const Desc& desc) {
     return desc.head;
 }
 
+// A constraint built in a block of its pool with a free cell of the constraint list
+// holding it, not yet linked; null with nothing kept when either cannot be had.
+template <typename Constraint, typename... Args>
+Constraint* MakePooledConstraint(CMemoryAllocator& pool, uint64_t blockSize, CPhysRefList& list, PhysCell** cell,
+                                 const Args&... args) {
+    void* block = pool.Alloc(blockSize, kConstraintAllocInfo);
+    if (block == nullptr) return nullptr;
+    auto* constraint = new (block) Constraint(args...);
+    *cell = list.Allocate();
+    if (*cell == nullptr) {
+        constraint->~Constraint();
+        pool.Free(block);
+        return nullptr;
+    }
+    (*cell)->payload = constraint;
+    constraint->m_listNode = *cell;
+    return constraint;
+}
+
 }  // namespace
 
 template <typename Joint, typename Desc>
@@ -29,20 +48,12 @@ CPhysJointConstraint* CPhysScene::AddJoint(const Desc& desc) {
     // Both ends need a graph node for the edge.
     if (a->m_graphNode == nullptr || b->m_graphNode == nullptr) return nullptr;
     if (CPhysContactGraph::HasJointBetween(a, b)) return nullptr;
-    void* block = m_jointPool.Alloc(GetLargestJointSize(), kConstraintAllocInfo);
-    if (block == nullptr) return nullptr;
-    auto* joint = new (block) Joint(desc);
-    PhysCell* cell = m_constraintList.Allocate();
-    if (cell == nullptr) {
-        joint->~Joint();
-        m_jointPool.Free(block);
-        return nullptr;
-    }
-    cell->payload = joint;
+    PhysCell* cell = nullptr;
+    Joint* joint = MakePooledConstraint<Joint>(m_jointPool, GetLargestJointSize(), m_constraintList, &cell, desc);
+    if (joint == nullptr) return nullptr;
     PhysCell* formerFirst = m_firstJoint;
     m_constraintList.InsertBefore(formerFirst, cell);
     m_firstJoint = cell;
-    joint->m_listNode = cell;
     ++m_jointCount;
     if (m_contactGraph->AddJointEdge(joint) != nullptr) {
         // An enabled edge may not lead into a frozen node.
@@ -57,7 +68,7 @@ CPhysJointConstraint* CPhysScene::AddJoint(const Desc& desc) {
     m_firstJoint = formerFirst;
     --m_jointCount;
     joint->~Joint();
-    m_jointPool.Free(block);
+    m_jointPool.Free(joint);
     return nullptr;
 }
 
@@ -88,18 +99,11 @@ CPhysJointConstraint* CPhysScene::AddRigidJointAndDissolve(const S_PHYS_JOINT_DE
 CPhysContactConstraint* CPhysScene::AddContactConstraintBefore(CPhysEntity* bodyA, CPhysEntity* bodyB,
                                                                CPhysConstraint* neighbour,
                                                                const S_PHYS_CONTACT_DESC& desc) {
-    void* block = m_contactPool.Alloc(sizeof(CPhysContactConstraint), kConstraintAllocInfo);
-    if (block == nullptr) return nullptr;
-    auto* contact = new (block) CPhysContactConstraint(bodyA, bodyB, desc);
-    PhysCell* cell = m_constraintList.Allocate();
-    if (cell == nullptr) {
-        contact->~CPhysContactConstraint();
-        m_contactPool.Free(block);
-        return nullptr;
-    }
-    cell->payload = contact;
+    PhysCell* cell = nullptr;
+    auto* contact = MakePooledConstraint<CPhysContactConstraint>(m_contactPool, sizeof(CPhysContactConstraint),
+                                                                 m_constraintList, &cell, bodyA, bodyB, desc);
+    if (contact == nullptr) return nullptr;
     m_constraintList.InsertBefore(neighbour != nullptr ? neighbour->m_listNode : m_constraintList.First(), cell);
-    contact->m_listNode = cell;
     return contact;
 }
 
@@ -109,14 +113,10 @@ CPhysContactConstraint* CPhysScene::AddContactConstraints(CPhysEntity* bodyA, CP
     uint32_t made = 0;
     for (uint32_t i = 0; i < count; ++i) {
         PhysCell* position = newest != nullptr ? newest->m_listNode : m_constraintList.First();
-        void* block = m_contactPool.Alloc(sizeof(CPhysContactConstraint), kConstraintAllocInfo);
-        CPhysContactConstraint* contact = block ? new (block) CPhysContactConstraint(bodyA, bodyB, descs[i]) : nullptr;
-        PhysCell* cell = contact ? m_constraintList.Allocate() : nullptr;
-        if (cell == nullptr) {
-            if (contact != nullptr) {
-                contact->~CPhysContactConstraint();
-                m_contactPool.Free(block);
-            }
+        PhysCell* cell = nullptr;
+        auto* contact = MakePooledConstraint<CPhysContactConstraint>(m_contactPool, sizeof(CPhysContactConstraint),
+                                                                     m_constraintList, &cell, bodyA, bodyB, descs[i]);
+        if (contact == nullptr) {
             // Undo this call's constraints, newest first through the following cells.
             PhysCell* c = newest != nullptr ? newest->m_listNode : nullptr;
             for (uint32_t k = 0; k < made; ++k) {
@@ -127,9 +127,7 @@ CPhysContactConstraint* CPhysScene::AddContactConstraints(CPhysEntity* bodyA, CP
             }
             return nullptr;
         }
-        cell->payload = contact;
         m_constraintList.InsertBefore(position, cell);
-        contact->m_listNode = cell;
         newest = contact;
         ++made;
     }
@@ -155,6 +153,20 @@ void CPhysScene::DestroyConstraints(CPhysConstraint* first, uint32_t count) {
         PhysCell* following = m_constraintList.Erase(cell);
         if (wasFirstJoint) m_firstJoint = following;
         cell = following;
+    }
+}
+
+void CPhysScene::DestroyContactConstraint(CPhysContactConstraint* contact) {
+    PhysCell* cell = contact->m_listNode;
+    contact->~CPhysContactConstraint();
+    m_contactPool.Free(contact);
+    if (cell != nullptr) m_constraintList.Erase(cell);
+}
+
+void CPhysScene::RemoveClusterContacts() {
+    for (PhysCell* c = m_rigidClusterNodeList.First(); c != m_rigidClusterNodeList.End(); c = c->next) {
+        auto* node = static_cast<S_PHYS_GRAPH_NODE*>(c->payload);
+        if (node->contactEdgeCount > 0) m_contactGraph->RemoveContactsOfNode(node);
     }
 }
 

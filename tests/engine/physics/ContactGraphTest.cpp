@@ -252,3 +252,41 @@ TEST_F(ContactGraphTest, RandomChurnKeepsRingsKeysAndPools) {
 
 }  // namespace
 }  // namespace physicstest
+
+namespace physicstest {
+namespace {
+
+TEST_F(ContactGraphTest, ClusterContactsThatCanNoLongerActAreRemoved) {
+    CPhysEntity* anchored = AddSphere(scene, 0, 0);
+    CPhysEntity* mate = AddSphere(scene, 0, 3);
+    CPhysEntity* kinematic = AddSphere(scene, 0, 6);
+    CPhysEntity* loose = AddSphere(scene, 0, 9);
+    CPhysEntity* still = AddSphere(scene, 1, 12);
+    kinematic->SetKinematic(1);
+    anchored->SetClusterAnchored(1);
+    S_PHYS_RIGID_CLUSTER record{};
+    CPhysClusterList::Element* cluster = scene->m_rigidClusterRangeArray.PushBack(record);
+    for (CPhysEntity* b : {anchored, mate}) {
+        b->m_graphNode->clusterNodeCell = scene->m_rigidClusterNodeList.PushBack(b->m_graphNode);
+        b->m_graphNode->rigidCluster = cluster;
+    }
+    cluster->payload.firstNodeCell = anchored->m_graphNode->clusterNodeCell;
+    cluster->payload.nodeCount = 2;
+    S_PHYS_GRAPH_EDGE* inside = graph->AddContactEdge(anchored, mate);
+    S_PHYS_GRAPH_EDGE* toKinematic = graph->AddContactEdge(kinematic, anchored);
+    S_PHYS_GRAPH_EDGE* toStatic = graph->AddContactEdge(anchored, still);
+    S_PHYS_GRAPH_EDGE* toLoose = graph->AddContactEdge(anchored, loose);
+    S_PHYS_GRAPH_EDGE* mateLoose = graph->AddContactEdge(mate, loose);
+    ASSERT_TRUE(inside && toKinematic && toStatic && toLoose && mateLoose);
+    scene->RemoveClusterContacts();
+    EXPECT_EQ(graph->FindContactEdge(anchored, mate), nullptr);
+    EXPECT_EQ(graph->FindContactEdge(anchored, kinematic), nullptr);
+    EXPECT_EQ(graph->FindContactEdge(anchored, still), nullptr);
+    EXPECT_EQ(graph->FindContactEdge(anchored, loose), toLoose);
+    EXPECT_EQ(graph->FindContactEdge(loose, mate), mateLoose);
+    EXPECT_EQ(anchored->m_graphNode->edgeCount, 1);
+    ExpectRingsMatchCounts();
+}
+
+}  // namespace
+}  // namespace physicstest
