@@ -96,6 +96,10 @@ public:
     void* m_physicsOwner = nullptr;
     uint16_t m_listenerMask = 1;
 
+    // For owners that write the public words above while worlds read them.
+    void LockWords() { Lock(); }
+    void UnlockWords() { Unlock(); }
+
 private:
     explicit CCollisionShape(uint8_t kind);
     ~CCollisionShape() override;

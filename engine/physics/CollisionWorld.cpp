@@ -239,6 +239,22 @@ bool CCollisionWorld::RegisterCallback(uint16_t id, int32_t list, uint32_t mode,
     return grown;
 }
 
+bool CCollisionWorld::UnregisterCallback(uint16_t id, int32_t list) {
+    if (list != 0 && list != 1) return false;
+    S_COLLISION_CALLBACK_LIST& entries = m_callbacks[list];
+    LockCallbacks();
+    bool found = false;
+    for (uint64_t i = 0; i < entries.count; ++i) {
+        if (entries.items[i].id != id) continue;
+        for (uint64_t k = i + 1; k < entries.count; ++k) entries.items[k - 1] = entries.items[k];
+        --entries.count;
+        found = true;
+        break;
+    }
+    UnlockCallbacks();
+    return found;
+}
+
 bool CCollisionWorld::RequestPairTest(const S_CE_BNP_INPUT* request) {
     const int64_t k = m_pairRequest.kind, r = request->kind;
     if (k == kPairNoRequest || (k == kPairOverlap && r == kPairContact) || r == kPairOverride) m_pairRequest = *request;

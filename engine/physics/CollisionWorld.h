@@ -82,6 +82,8 @@ public:
     CCollisionShape* GetObject(uint64_t index) const { return index < m_count ? m_objects[index] : nullptr; }
 
     bool RegisterCallback(uint16_t id, int32_t list, uint32_t mode, gp::LazyFunctionoid* function);
+    // False when the list holds no entry of the id.
+    bool UnregisterCallback(uint16_t id, int32_t list);
     const S_COLLISION_CALLBACK_LIST& GetCallbacks(int32_t list) const { return m_callbacks[list & 1]; }
     // Kind 0 is upgraded by kind 1, kind 3 overrides anything, else the first wins.
     bool RequestPairTest(const S_CE_BNP_INPUT* request);

@@ -5,6 +5,7 @@
 #include "game/app/story/StoryAdvanceMgr.h"
 #include "game/app/town/TownManager.h"
 #include "game/action/core/ActionSystem.h"
+#include "game/battle/BattlePhysics.h"
 #include "game/battle/BattleSceneType.h"
 #include "game/data/AppData.h"
 #include "game/data/DlcJob.h"
@@ -143,6 +144,12 @@ bool StepLoadCollisionData() {
     LoadArchiveCollisionData();
     return true;
 }
+bool StepCreateBattlePhysics() {
+    // Without it battles have no rigid bodies; start-up goes on. The empty scene takes
+    // one step so that a broken set-up shows at once.
+    if (CreateBattlePhysics()) StepBattlePhysics(1.0f / 60.0f, true);
+    return true;
+}
 bool StepCreateActionSystem() {
     CreateActionSystem();
     return true;
@@ -216,6 +223,7 @@ const AppStep kCreateSingletonsSteps[] = {
     {"GameParameterBlocks::Create", Always<GameParameterBlocks::Create>, false},
     {"CBattleEnv", nullptr, false},
     {"CollisionData", StepLoadCollisionData, false},
+    {"BattlePhysics", StepCreateBattlePhysics, false},
     {"COnlineManager::Create", CreateOnlineLayer, false},
     {"CSituVoiceManager", nullptr, false},
     {"CExhibitionManager", Always<CExhibitionManager::Create>, false},
@@ -249,6 +257,7 @@ const AppStep kDestroySingletonsSteps[] = {
     {"ActionSystem", StepDestroyActionSystem, false},
     {"CTrophyManager::Destroy", Always<CTrophyManager::Destroy>, false},
     {"COnlineManager::Destroy", Always<DestroyOnlineLayer>, false},
+    {"BattlePhysics", Always<DestroyBattlePhysics>, false},
     {"CollisionData", Always<ReleaseArchiveCollisionData>, false},
     {"CBattleEnv", nullptr, false},
     {"CExhibitionManager", Always<CExhibitionManager::Destroy>, false},
