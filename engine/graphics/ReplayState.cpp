@@ -163,6 +163,8 @@ plat::GpuObject* CReplayState::GetSamplerState(std::uint64_t word) {
 
 bool CReplayState::PrepareDraw(std::uint32_t kind) {
     plat::GpuContext* dc = m_ctx.m_deviceContext;
+    // Kinds 5 to 7 are turned into lists before they get here; 9 is "none".
+    if ((kind >= 5 && kind <= 7) || kind > 8) return false;
     if (kind != m_ctx.m_topologyKind) {
         std::uint32_t topology = 0;
         switch (kind) {
