@@ -124,6 +124,9 @@ void ReplayFixture::Execute() {
     ASSERT_EQ(ctx->m_deviceContext->FinishCommandList(false, &list), plat::kGpuOk);
     immediate->ExecuteCommandList(list, false);
     list->Release();
+    // The next list starts as the dispatcher's do: the mirror goes back onto the context.
+    r->RestoreDeviceState();
+    Forget();
 }
 
 std::vector<std::uint8_t> ReplayFixture::BufferBytes(plat::GpuBuffer* buffer) { return null->Bytes(*buffer, 0); }

@@ -30,7 +30,7 @@ protected:
     std::size_t Count(plat::GpuOp op) const;
     void Forget() { null->ClearRecords(); }
     // Finishes the deferred work and runs it on the immediate context, so that
-    // mapped bytes reach the resources.
+    // mapped bytes reach the resources; then restores the mirror as a new list does.
     void Execute();
     std::vector<std::uint8_t> BufferBytes(plat::GpuBuffer* buffer);
     // Binds a vertex shader with an input layout and a declaration so draws go through.
