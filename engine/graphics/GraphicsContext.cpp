@@ -40,6 +40,9 @@ CDX11GraphicsContext::~CDX11GraphicsContext() {
 
 void CDX11GraphicsContext::Destroy() {
     if (m_immediate) return;
+    if (m_registered) {
+        if (CDX11GraphicsDevice* device = CDX11GraphicsDevice::GetInstance()) device->UnregisterContext(this);
+    }
     IMemoryAllocator* allocator = m_allocator;
     this->~CDX11GraphicsContext();
     if (allocator) allocator->Free(this);

@@ -105,6 +105,9 @@ public:
     std::uint8_t m_immediate = 0;
     CDX11CriticalSection* m_lock = nullptr;
     CDX11GraphicsDevice* m_device = nullptr;
+    // The device's list of registered contexts, which constant-size changes reach.
+    CDX11GraphicsContext* m_nextContext = nullptr;
+    std::uint8_t m_registered = 0;
     // --- parameters ---
     S_CONTEXT_INIT_PARAM m_initParam{};
     S_CONTEXT_DEVICE_PARAM m_deviceParam{};

@@ -130,12 +130,12 @@ void CReplayState::Set2DVertexShader(const void* shader) {
 
 void CReplayState::Write2DViewport() {
     const S_RENDER_TARGET_ENTRY* entry = m_ctx.CurrentEntry();
-    const S_REPLAY_SHADER_INFO* vs = ReplayShaderInfo(m_ctx.m_defaultVertexShader2D, 0);
-    if (!entry || !vs || vs->viewportLocation == kNoConstantLocation) return;
+    const std::uint32_t location = ReplayViewportLocation(m_ctx.m_defaultVertexShader2D);
+    if (!entry || location == kNoConstantLocation) return;
     if (entry->viewport[2] <= 0 || entry->viewport[3] <= 0) return;
     const float value[4] = {2.0f / static_cast<float>(entry->viewport[2]), -2.0f / static_cast<float>(entry->viewport[3]),
                             -1.0f, 1.0f};
-    WriteConstant(0, vs->viewportLocation, value, sizeof(value));
+    WriteConstant(0, location, value, sizeof(value));
 }
 
 bool CReplayState::Map2DBatch() {

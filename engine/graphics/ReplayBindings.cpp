@@ -27,9 +27,19 @@ void CReplayState::BindShaderCall(std::uint32_t stage, const S_REPLAY_SHADER_INF
 }
 
 void CReplayState::SetShader(std::uint32_t stage, const void* shader) {
-    const S_REPLAY_SHADER_INFO* previous = Info(stage);
-    const S_REPLAY_SHADER_INFO* info = ReplayShaderInfo(shader, stage);
-    if (previous == info) return;
+    const void* bound = nullptr;
+    switch (stage) {
+    case 0: bound = m_ctx.m_vertexShader; break;
+    case 1: bound = m_ctx.m_hullShader; break;
+    case 2: bound = m_ctx.m_domainShader; break;
+    case 3: bound = m_ctx.m_geometryShader; break;
+    case 4: bound = m_ctx.m_pixelShader; break;
+    default: bound = m_ctx.m_computeShader; break;
+    }
+    if (bound == shader) return;
+    S_REPLAY_SHADER_INFO previousInfo, newInfo;
+    const S_REPLAY_SHADER_INFO* previous = ReplayShaderInfo(bound, stage, &previousInfo);
+    const S_REPLAY_SHADER_INFO* info = ReplayShaderInfo(shader, stage, &newInfo);
     Flush2DBatch();
     BindShaderCall(stage, info);
     switch (stage) {

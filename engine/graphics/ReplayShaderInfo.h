@@ -1,48 +1,41 @@
 #pragma once
 // What replay reads of a bound shader object: the device shader, the constant
 // buffers it uploads to, and where the constants that replay writes itself live.
-// Replay sees shader objects only through this record, so the shader classes decide
-// how they keep it; until a source is installed, a shader pointer is taken to point
-// at its record.
-#include <cstdint>
+// Replay reads shader objects only through this record. The default source reads the
+// shader classes; tests may install their own.
+#include "engine/graphics/Shader.h"
 
-namespace plat {
-class GpuShader;
-class GpuBuffer;
-} // namespace plat
+#include <cstddef>
+#include <cstdint>
 
 namespace fzgl {
 
-class CDX11InputLayoutSet;
-
 // A packed constant location: bits 28-31 the slot, bits 0-15 the byte offset.
 constexpr std::uint32_t kNoConstantLocation = 0xFFFFFFFFu;
-
-struct S_SHADER_CONSTANT_BUFFER {
-    plat::GpuBuffer* buffer;
-    std::uint32_t size;
-    std::uint32_t slot;
-};
 
 struct S_REPLAY_SHADER_INFO {
     plat::GpuShader* shader = nullptr;
     const S_SHADER_CONSTANT_BUFFER* constantBuffers = nullptr;
     std::uint32_t constantBufferCount = 0;
-    CDX11InputLayoutSet* layoutSet = nullptr; // vertex shaders
+    CDX11InputLayoutSet* layoutSet = nullptr;                // vertex shaders
+    const std::uint8_t* bytecode = nullptr;                  // vertex shaders; else the device shader's
+    std::size_t bytecodeSize = 0;
     std::uint32_t clipPlaneLocation = kNoConstantLocation;
     std::uint32_t clipPlaneCount = 0;
     std::uint32_t alphaTestLocation = kNoConstantLocation;   // pixel shaders
-    std::uint32_t viewportLocation = kNoConstantLocation;    // the 2D vertex shader
     std::uint32_t pointSizeLocation = kNoConstantLocation;   // geometry shaders
     std::uint32_t pointScaleLocation = kNoConstantLocation;
     std::uint32_t pointSpriteLocation = kNoConstantLocation;
     std::uint32_t controlPoints = 0;                         // hull shaders
 };
 
-using ReplayShaderInfoSource = const S_REPLAY_SHADER_INFO* (*)(const void* shader, std::uint32_t stage);
-// Installed once, before any replay runs; null restores the default reading.
+// Fills `out` for a non-null shader of `stage`; false when it cannot.
+using ReplayShaderInfoSource = bool (*)(const void* shader, std::uint32_t stage, S_REPLAY_SHADER_INFO* out);
+// Installed before any replay runs; null restores the shader classes' reading.
 void SetReplayShaderInfoSource(ReplayShaderInfoSource source);
-// Null for a null shader.
-const S_REPLAY_SHADER_INFO* ReplayShaderInfo(const void* shader, std::uint32_t stage);
+// `out` filled for the shader, or null for a null shader.
+const S_REPLAY_SHADER_INFO* ReplayShaderInfo(const void* shader, std::uint32_t stage, S_REPLAY_SHADER_INFO* out);
+// The location of the 2D vertex program's "fzglViewport", or kNoConstantLocation.
+std::uint32_t ReplayViewportLocation(const void* vertexShader);
 
 } // namespace fzgl

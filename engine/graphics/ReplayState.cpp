@@ -17,8 +17,6 @@ namespace fzgl {
 
 namespace {
 
-ReplayShaderInfoSource g_replayShaderSource = nullptr;
-
 constexpr std::uint32_t kReplayCacheSampler = 0;
 constexpr std::uint32_t kReplayCacheRasterizer = 1;
 constexpr std::uint32_t kReplayCacheBlend = 2;
@@ -27,14 +25,6 @@ constexpr std::uint32_t kReplayCacheDepthStencil = 3;
 constexpr std::uint64_t kReplayDefaultSamplerWord = 0x00110111ull;
 
 } // namespace
-
-void SetReplayShaderInfoSource(ReplayShaderInfoSource source) { g_replayShaderSource = source; }
-
-const S_REPLAY_SHADER_INFO* ReplayShaderInfo(const void* shader, std::uint32_t stage) {
-    if (!shader) return nullptr;
-    if (g_replayShaderSource) return g_replayShaderSource(shader, stage);
-    return static_cast<const S_REPLAY_SHADER_INFO*>(shader);
-}
 
 CReplayState::CReplayState(CDX11GraphicsContext& context) : m_ctx(context) {}
 
@@ -90,7 +80,7 @@ const S_REPLAY_SHADER_INFO* CReplayState::Info(std::uint32_t stage) const {
     case 4: shader = m_ctx.m_pixelShader; break;
     default: shader = m_ctx.m_computeShader; break;
     }
-    return ReplayShaderInfo(shader, stage);
+    return ReplayShaderInfo(shader, stage, &m_stageInfo[stage]);
 }
 
 // --- state objects ---------------------------------------------------------------------
@@ -184,8 +174,10 @@ bool CReplayState::PrepareDraw(std::uint32_t kind) {
         if (s.dirty & kReplayDirtyInputLayout) {
             const S_REPLAY_SHADER_INFO* vs = Info(0);
             if (!vs || !vs->layoutSet || !vs->shader) return false;
-            plat::GpuInputLayout* layout = vs->layoutSet->GetInputLayout(
-                m_ctx.m_vertexDeclaration, m_ctx.m_stepFlags, vs->shader->Bytes(), vs->shader->Size());
+            const void* bytes = vs->bytecode ? static_cast<const void*>(vs->bytecode) : vs->shader->Bytes();
+            const std::size_t size = vs->bytecode ? vs->bytecodeSize : vs->shader->Size();
+            plat::GpuInputLayout* layout =
+                vs->layoutSet->GetInputLayout(m_ctx.m_vertexDeclaration, m_ctx.m_stepFlags, bytes, size);
             if (!layout) return false;
             dc->SetInputLayout(layout);
             s.dirty &= ~kReplayDirtyInputLayout;

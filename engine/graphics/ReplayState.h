@@ -9,6 +9,7 @@
 // A replay state belongs to one context and is used by one thread at a time (the
 // dispatcher while it replays, the recording thread for the frame-start transfer
 // before the frame's first kick): it takes no lock.
+#include "engine/graphics/ReplayShaderInfo.h"
 #include "engine/graphics/ReplayStateCache.h"
 
 #include <cstdint>
@@ -25,7 +26,6 @@ class CDX11VertexDeclaration;
 class CDX11ConstantBuffer;
 class CDX11Buffer;
 class CDX112DStreamset;
-struct S_REPLAY_SHADER_INFO;
 struct S_RENDER_TARGET_ENTRY;
 
 constexpr std::uint32_t kReplayDirtyRasterizer = 1;
@@ -171,6 +171,8 @@ private:
     plat::GpuObject* LookUp(std::uint32_t kind, const S_STATE_KEY& key);
 
     CDX11GraphicsContext& m_ctx;
+    // What Info() last read of each stage's shader.
+    mutable S_REPLAY_SHADER_INFO m_stageInfo[6];
     CStateObjectCache m_caches[4]; // sampler, rasterizer, blend, depth-stencil
     plat::GpuSamplerState* m_defaultSampler = nullptr;
     plat::GpuBuffer* m_boundConstants[6][14] = {};

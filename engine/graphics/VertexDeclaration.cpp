@@ -82,8 +82,8 @@ std::uint32_t UsageFromSemanticName(const char* name, std::uint32_t column) {
     return kNoVertexUsage;
 }
 
-const char* VertexSemanticName(std::uint32_t usage) {
-    return usage < kNoVertexUsage ? kDeclSemantics[usage][0] : "";
+const char* VertexSemanticName(std::uint32_t usage, std::uint32_t column) {
+    return usage < kNoVertexUsage ? kDeclSemantics[usage][column & 1u] : "";
 }
 
 plat::GpuFormat VertexElementFormat(std::uint32_t type) { return type < 15 ? kDeclElementFormats[type] : F::Unknown; }

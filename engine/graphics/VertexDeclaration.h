@@ -29,7 +29,8 @@ constexpr std::uint32_t kNoVertexUsage = 14;
 
 std::uint32_t HashVertexElements(const S_VERTEX_ELEMENT* elements, std::uint32_t count);
 std::uint32_t UsageFromSemanticName(const char* name, std::uint32_t column);
-const char* VertexSemanticName(std::uint32_t usage);
+// Column 0: the names declarations feed; column 1: the names shaders write.
+const char* VertexSemanticName(std::uint32_t usage, std::uint32_t column = 0);
 plat::GpuFormat VertexElementFormat(std::uint32_t type);
 
 class CDX11VertexDeclaration final : public CSafeResource {

@@ -111,4 +111,9 @@ bool CDX11GraphicsDevice::ForgetInputLayoutSet(CDX11InputLayoutSet* set) {
     return true;
 }
 
+void CDX11GraphicsDevice::ReleaseInputLayoutSet(CDX11InputLayoutSet* set) {
+    plat::Lock lock(m_declarationLock);
+    ReleaseRefLocked(set);
+}
+
 } // namespace fzgl

@@ -12,6 +12,12 @@ namespace {
 
 const std::uint8_t kReplayShaderBytes[4] = {1, 2, 3, 4};
 
+// Stand-in shader pointers point at their records.
+bool ReplayStandInSource(const void* shader, std::uint32_t, fzgl::S_REPLAY_SHADER_INFO* out) {
+    *out = *static_cast<const fzgl::S_REPLAY_SHADER_INFO*>(shader);
+    return true;
+}
+
 plat::ShaderSignatureElement ReplayInput(const char* name, std::uint32_t reg) {
     plat::ShaderSignatureElement e;
     e.semanticName = name;
@@ -38,6 +44,7 @@ void PutPointer(std::vector<std::uint32_t>& words, const void* pointer) {
 }
 
 void ReplayFixture::SetUp() {
+    fzgl::SetReplayShaderInfoSource(ReplayStandInSource);
     GfxFixture::SetUp();
     gfx->SetReplayHandlers(nullptr);
     fzgl::S_CONTEXT_DEVICE_PARAM param = fzgl::kDefaultContextDeviceParam;
@@ -54,8 +61,7 @@ void ReplayFixture::SetUp() {
     const fzgl::S_VERTEX_ELEMENT elements[3] = {{0, 0, 2, 0, 0, 0}, {0, 12, 13, 0, 10, 0}, {0, 16, 1, 0, 5, 0}};
     declaration = gfx->CreateVertexDeclaration(elements, 3);
     ASSERT_NE(declaration, nullptr);
-    vs2D = MakeShader(0);
-    vs2D->viewportLocation = 0;
+    vs2D = MakeShader(0); // its "fzglViewport" at offset 0 of slot 0
     for (auto*& ps : ps2D) {
         ps = MakeShader(4);
         ps->alphaTestLocation = 0;
@@ -79,6 +85,7 @@ void ReplayFixture::TearDown() {
     if (layoutSet) fzgl::ReleaseRefLocked(layoutSet);
     for (plat::GpuObject* object : owned) object->Release();
     GfxFixture::TearDown();
+    fzgl::SetReplayShaderInfoSource(nullptr);
 }
 
 fzgl::S_REPLAY_SHADER_INFO* ReplayFixture::MakeShader(std::uint32_t stage) {
@@ -90,7 +97,7 @@ fzgl::S_REPLAY_SHADER_INFO* ReplayFixture::MakeShader(std::uint32_t stage) {
     EXPECT_EQ(gpu->CreateBuffer(desc, nullptr, &buffer), plat::kGpuOk);
     owned.push_back(shader);
     owned.push_back(buffer);
-    made.buffer = {buffer, 256, 0};
+    made.buffer = {buffer, 256, 0, 0};
     made.info.shader = shader;
     made.info.constantBuffers = &made.buffer;
     made.info.constantBufferCount = 1;

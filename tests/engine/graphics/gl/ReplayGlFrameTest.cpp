@@ -4,7 +4,7 @@
 #include "engine/core/MemoryAllocator.h"
 #include "engine/core/System.h"
 #include "engine/graphics/GraphicsDevice.h"
-#include "engine/graphics/ReplayShaderInfo.h"
+#include "engine/graphics/Shader.h"
 #include "engine/graphics/ReplayState.h"
 #include "engine/graphics/Surface.h"
 #include "engine/graphics/TextureBinding.h"
@@ -13,8 +13,6 @@
 #include "platform/Thread.h"
 #include "platform/gpu/GpuContext.h"
 #include "platform/gpu/GpuDevice.h"
-#include "platform/gpu/ShaderContainerReader.h"
-#include "platform/gpu/ShaderReflection.h"
 #include "platform/gpu/gl/GlBackend.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +20,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -39,11 +36,6 @@ std::vector<std::uint8_t> GlFrameShaderFile(const char* name) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-
-struct GlFrameShader {
-    fzgl::S_REPLAY_SHADER_INFO info;
-    fzgl::S_SHADER_CONSTANT_BUFFER buffer;
-};
 
 class ReplayGlFrame : public ::testing::Test {
 protected:
@@ -72,9 +64,9 @@ protected:
     }
 
     void TearDown() override {
-        if (gfx) gfx->Shutdown();
+        for (fzgl::CDX11ShaderConstTable* program : programs) fzgl::ReleaseRefLocked(program);
         if (declaration) fzgl::ReleaseRefLocked(declaration);
-        if (layoutSet) fzgl::ReleaseRefLocked(layoutSet);
+        if (gfx) gfx->Shutdown();
         for (plat::GpuObject* object : owned) object->Release();
         backBuffer.~CDX11Surface();
         new (&backBuffer) fzgl::CDX11Surface;
@@ -117,51 +109,34 @@ protected:
         view->Release();
     }
 
-    fzgl::S_REPLAY_SHADER_INFO* Program(plat::ShaderStage stage, const char* file, plat::ShaderReflection* out) {
+    template <class T>
+    T* Program(T* (fzgl::CDX11GraphicsDevice::*create)(const void*, std::size_t), const char* file) {
         const std::vector<std::uint8_t> bytes = GlFrameShaderFile(file);
         EXPECT_FALSE(bytes.empty()) << file;
-        plat::ShaderReflection reflection;
-        EXPECT_EQ(plat::ReadShaderContainer(bytes.data(), bytes.size(), reflection), plat::ShaderContainerError{})
-            << file;
-        plat::GpuShader* shader = nullptr;
-        EXPECT_EQ(gpu->CreateShader(stage, bytes.data(), bytes.size(), &shader), plat::kGpuOk) << file;
-        plat::GpuBuffer* buffer = nullptr;
-        const plat::GpuBufferDesc desc{16, plat::kUsageDynamic, plat::kBindConstantBuffer, plat::kCpuWrite, 0, 0};
-        EXPECT_EQ(gpu->CreateBuffer(desc, nullptr, &buffer), plat::kGpuOk);
-        owned.push_back(shader);
-        owned.push_back(buffer);
-        GlFrameShader& made = shaders.emplace_back();
-        made.buffer = {buffer, 16, 0};
-        made.info.shader = shader;
-        made.info.constantBuffers = &made.buffer;
-        made.info.constantBufferCount = 1;
-        if (out) *out = reflection;
-        return &made.info;
+        T* shader = (gfx->*create)(bytes.data(), bytes.size());
+        EXPECT_NE(shader, nullptr) << file;
+        if (shader) programs.push_back(shader);
+        return shader;
     }
 
     void LoadPrograms() {
-        plat::ShaderReflection vsReflection;
-        fzgl::S_REPLAY_SHADER_INFO* vs = Program(plat::ShaderStage::kVertex, "Draw2D.vs.cso", &vsReflection);
-        vs->viewportLocation = 0;
-        layoutSet = gfx->AcquireInputLayoutSet(vsReflection);
-        ASSERT_NE(layoutSet, nullptr);
-        vs->layoutSet = layoutSet;
+        fzgl::CDX11HLVertexShader* vs = Program(&fzgl::CDX11GraphicsDevice::CreateVertexShader, "Draw2D.vs.cso");
+        ASSERT_NE(vs, nullptr);
         const char* pixel[7] = {"Draw2DColor.ps.cso",   "Draw2DGlyph.ps.cso",    "Draw2DTextureAlpha.ps.cso",
                                 "Draw2DTexture.ps.cso", "Draw2DModulate.ps.cso", nullptr,
                                 "Draw2DArraySlice.ps.cso"};
         fzgl::CDX11HLPixelShader* ps[7] = {};
         for (int i = 0; i < 7; ++i) {
-            if (!pixel[i]) continue;
-            fzgl::S_REPLAY_SHADER_INFO* info = Program(plat::ShaderStage::kPixel, pixel[i], nullptr);
-            info->alphaTestLocation = 0;
-            ps[i] = reinterpret_cast<fzgl::CDX11HLPixelShader*>(info);
+            if (pixel[i]) ps[i] = Program(&fzgl::CDX11GraphicsDevice::CreatePixelShader, pixel[i]);
         }
+        EXPECT_NE(ps[0]->m_alphaTestHandle, 0u);
+        EXPECT_EQ(vs->FindConstant("fzglViewport") & 0xF000FFFFu, 0u) << "offset 0 of constant buffer 0";
         const fzgl::S_VERTEX_ELEMENT elements[3] = {{0, 0, 2, 0, 0, 0}, {0, 12, 13, 0, 10, 0}, {0, 16, 1, 0, 5, 0}};
         declaration = gfx->CreateVertexDeclaration(elements, 3);
         ASSERT_NE(declaration, nullptr);
         // The recorder and the replay context both know the built-in objects.
         for (fzgl::CDX11GraphicsContext* c : {static_cast<fzgl::CDX11GraphicsContext*>(gfx), gfx->m_replay[0]}) {
-            c->m_defaultVertexShader2D = reinterpret_cast<fzgl::CDX11HLVertexShader*>(vs);
+            c->m_defaultVertexShader2D = vs;
             std::memcpy(c->m_pixelShaders2D, ps, sizeof(ps));
             c->m_inputLayout2D = declaration;
         }
@@ -207,9 +182,8 @@ protected:
     fzgl::CDX11Surface backDepth;
     plat::GpuTexture2D* backTexture = nullptr;
     fzgl::CDX11GraphicsDevice* gfx = nullptr;
-    std::deque<GlFrameShader> shaders;
+    std::vector<fzgl::CDX11ShaderConstTable*> programs;
     std::vector<plat::GpuObject*> owned;
-    fzgl::CDX11InputLayoutSet* layoutSet = nullptr;
     fzgl::CDX11VertexDeclaration* declaration = nullptr;
 };
 
