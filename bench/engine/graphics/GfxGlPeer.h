@@ -75,6 +75,8 @@ public:
         if (m_rects == 0) return;
         glNamedBufferSubData(m_rectBuffer, 0, static_cast<GLsizeiptr>(m_rects) * 64, m_rectVertices);
         glUseProgram(m_programs[0]);
+        glBindTextureUnit(0, m_textures[0]);
+        glBindSampler(0, m_sampler);
         glBindVertexBuffer(0, m_rectBuffer, 0, 16);
         glDrawElements(GL_TRIANGLES, m_rects * 6, GL_UNSIGNED_SHORT, nullptr);
         m_rects = 0;
