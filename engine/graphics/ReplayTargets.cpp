@@ -30,6 +30,9 @@ void CReplayState::BeginScene(std::uint32_t flags, std::uint32_t color, float de
     for (plat::GpuSamplerState*& sampler : samplers) sampler = m_defaultSampler;
     dc->SetSamplers(plat::ShaderStage::kPixel, 0, kGfxTextureSlots, samplers);
     m_ctx.m_owner = 0;
+    // The frame-start transfer set the mirror's values directly: derive what follows from them.
+    ComputeAlphaTestThreshold();
+    BuildClipPlanes();
     if (m_ctx.m_rtIndex + 1 >= static_cast<std::int32_t>(m_ctx.m_rtCapacity)) return;
     CDX11GraphicsDevice* device = m_ctx.m_device;
     if (!device) return;
@@ -409,7 +412,9 @@ void CReplayState::SetRenderState(std::uint32_t op, std::uint32_t high, const st
         const std::uint32_t target = high & 0xFFu;
         const std::uint32_t rgb = (high >> 8) & 7u;
         const bool alpha = (high >> 12) != 0;
-        if (target < 8 && (s.colorWrite[target] != rgb || (s.alphaWrite[target] != 0) != alpha)) {
+        if (target >= 8) {
+            CountSkipped();
+        } else if (s.colorWrite[target] != rgb || (s.alphaWrite[target] != 0) != alpha) {
             Flush2DBatch();
             s.SetColorWriteMask(target, rgb, alpha);
         }
@@ -422,7 +427,9 @@ void CReplayState::SetRenderState(std::uint32_t op, std::uint32_t high, const st
         const std::uint32_t word = operands[0];
         const std::uint32_t current =
             target == 0xFF ? s.blendWord[0] : (target == 0 ? (s.blendWord[0] & 0x7FFFFFFFu) : s.blendWord[target < 8 ? target : 0]);
-        if ((target == 0xFF || target < 8) && current != word) {
+        if (target != 0xFF && target >= 8) {
+            CountSkipped();
+        } else if (current != word) {
             Flush2DBatch();
             s.SetBlendFunc(target, word);
         }
@@ -431,7 +438,9 @@ void CReplayState::SetRenderState(std::uint32_t op, std::uint32_t high, const st
     case 0x0B: {
         const std::uint32_t target = high & 0xFFu;
         const bool enable = (high >> 8) != 0;
-        if (target < 8 && (s.blendEnable[target] != 0) != enable) {
+        if (target >= 8) {
+            CountSkipped();
+        } else if ((s.blendEnable[target] != 0) != enable) {
             Flush2DBatch();
             s.SetBlendEnable(target, enable);
         }

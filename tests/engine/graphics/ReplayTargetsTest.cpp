@@ -137,4 +137,50 @@ TEST_F(ReplayTargets, PushesAndPopsDrawPendingPrimitivesIntoTheirOwnSet) {
     EXPECT_TRUE(Trace().empty());
 }
 
+TEST_F(ReplayTargets, CopiesAreDirectWhenShapesAgreeAndDrawnScaledOtherwise) {
+    fzgl::CDX11Surface* color = &backBuffer;
+    const std::int32_t viewport[4] = {2, 2, 10, 10};
+    r->PushRenderTargetsAndClear(&color, 1, nullptr, viewport, viewport, 0, 0, 0, 0);
+    const float marker = 42.0f;
+    std::memcpy(ctx->m_stageScratch[4][0], &marker, 4);
+    fzgl::CDX11Surface same, half;
+    MakeSurface(same, false, 16);
+    MakeSurface(half, false, 8);
+    const auto copy = [&](fzgl::CDX11Surface* destination, std::int32_t size) {
+        std::vector<std::uint32_t> words = Cmd(0x4F, 0, {0, 0, 16, 16, 0, 0, static_cast<std::uint32_t>(size),
+                                                         static_cast<std::uint32_t>(size)});
+        gfxtest::PutPointer(words, destination);
+        Forget();
+        Run(words);
+    };
+    copy(&same, 16);
+    EXPECT_EQ(Of(GpuOp::CopySubresourceRegion).size(), 1u);
+    EXPECT_EQ(Of(GpuOp::DrawIndexed).size(), 0u);
+
+    copy(&half, 8);
+    EXPECT_EQ(Of(GpuOp::CopySubresourceRegion).size(), 0u);
+    EXPECT_EQ(Of(GpuOp::DrawIndexed).size(), 1u);
+    bool sampledSource = false;
+    for (const plat::GpuCall& call : Of(GpuOp::SetShaderViews)) {
+        if (call.stage == 4 && call.objects[0] && call.objects[0] == backBuffer.m_textureView) sampledSource = true;
+    }
+    EXPECT_TRUE(sampledSource);
+    // Everything the copy changed is back: pixel slot 0, the target set, its rectangles and the shadow.
+    EXPECT_EQ(ctx->m_views[4][0], nullptr);
+    EXPECT_EQ(ctx->m_samplerKeys[4][0], ~0ull);
+    EXPECT_EQ(ctx->CurrentEntry()->colors[0], &backBuffer);
+    EXPECT_EQ(std::vector<std::int32_t>(ctx->CurrentEntry()->viewport, ctx->CurrentEntry()->viewport + 4),
+              (std::vector<std::int32_t>{2, 2, 10, 10}));
+    float back = 0;
+    std::memcpy(&back, ctx->m_stageScratch[4][0], 4);
+    EXPECT_EQ(back, marker);
+    EXPECT_EQ(ctx->m_in2D, 0u);
+    // Without a destination nothing happens.
+    std::vector<std::uint32_t> none = Cmd(0x4F, 0, {0, 0, 16, 16, 0, 0, 8, 8, 0, 0});
+    Forget();
+    Run(none);
+    EXPECT_TRUE(Trace().empty());
+    r->PopRenderTargets(0);
+}
+
 } // namespace
