@@ -27,15 +27,7 @@ void CReplayState::BindShaderCall(std::uint32_t stage, const S_REPLAY_SHADER_INF
 }
 
 void CReplayState::SetShader(std::uint32_t stage, const void* shader) {
-    const void* bound = nullptr;
-    switch (stage) {
-    case 0: bound = m_ctx.m_vertexShader; break;
-    case 1: bound = m_ctx.m_hullShader; break;
-    case 2: bound = m_ctx.m_domainShader; break;
-    case 3: bound = m_ctx.m_geometryShader; break;
-    case 4: bound = m_ctx.m_pixelShader; break;
-    default: bound = m_ctx.m_computeShader; break;
-    }
+    const void* bound = BoundShader(stage);
     if (bound == shader) return;
     S_REPLAY_SHADER_INFO previousInfo, newInfo;
     const S_REPLAY_SHADER_INFO* previous = ReplayShaderInfo(bound, stage, &previousInfo);
@@ -101,12 +93,7 @@ void CReplayState::SetTexture(std::uint32_t stage, std::uint32_t slot, std::uint
                               plat::GpuShaderView* view) {
     plat::GpuContext* dc = m_ctx.m_deviceContext;
     if (!view) {
-        if (m_ctx.m_views[stage][slot]) Flush2DBatch();
-        plat::GpuShaderView* none = nullptr;
-        dc->SetShaderViews(static_cast<plat::ShaderStage>(stage), slot, 1, &none);
-        dc->SetSamplers(static_cast<plat::ShaderStage>(stage), slot, 1, &m_defaultSampler);
-        m_ctx.m_views[stage][slot] = nullptr;
-        m_ctx.m_samplerKeys[stage][slot] = ~0ull;
+        UnbindViewSlot(stage, slot);
         return;
     }
     const bool sameWord = m_ctx.m_samplerKeys[stage][slot] == samplerWord;

@@ -70,17 +70,19 @@ bool CReplayState::Initialize() {
     return true;
 }
 
-const S_REPLAY_SHADER_INFO* CReplayState::Info(std::uint32_t stage) const {
-    const void* shader = nullptr;
+const void* CReplayState::BoundShader(std::uint32_t stage) const {
     switch (stage) {
-    case 0: shader = m_ctx.m_vertexShader; break;
-    case 1: shader = m_ctx.m_hullShader; break;
-    case 2: shader = m_ctx.m_domainShader; break;
-    case 3: shader = m_ctx.m_geometryShader; break;
-    case 4: shader = m_ctx.m_pixelShader; break;
-    default: shader = m_ctx.m_computeShader; break;
+    case 0: return m_ctx.m_vertexShader;
+    case 1: return m_ctx.m_hullShader;
+    case 2: return m_ctx.m_domainShader;
+    case 3: return m_ctx.m_geometryShader;
+    case 4: return m_ctx.m_pixelShader;
+    default: return m_ctx.m_computeShader;
     }
-    return ReplayShaderInfo(shader, stage, &m_stageInfo[stage]);
+}
+
+const S_REPLAY_SHADER_INFO* CReplayState::Info(std::uint32_t stage) const {
+    return ReplayShaderInfo(BoundShader(stage), stage, &m_stageInfo[stage]);
 }
 
 // --- state objects ---------------------------------------------------------------------

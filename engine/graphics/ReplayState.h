@@ -157,6 +157,7 @@ public:
 
 private:
     const S_REPLAY_SHADER_INFO* Info(std::uint32_t stage) const;
+    const void* BoundShader(std::uint32_t stage) const;
     void BindShaderCall(std::uint32_t stage, const S_REPLAY_SHADER_INFO* info);
     void ResolveSampler(std::uint32_t stage, std::uint32_t slot);
     void UnbindViewSlot(std::uint32_t stage, std::uint32_t slot);

@@ -57,17 +57,9 @@ void CReplayState::BeginScene(std::uint32_t flags, std::uint32_t color, float de
 }
 
 void CReplayState::EndScene(std::uint32_t word) {
-    plat::GpuContext* dc = m_ctx.m_deviceContext;
     PopRenderTargets(word);
     for (std::uint32_t stage = 0; stage < kGfxStageCount; ++stage) {
-        for (std::uint32_t slot = 0; slot < kGfxTextureSlots; ++slot) {
-            if (m_ctx.m_views[stage][slot]) Flush2DBatch();
-            plat::GpuShaderView* none = nullptr;
-            dc->SetShaderViews(static_cast<plat::ShaderStage>(stage), slot, 1, &none);
-            dc->SetSamplers(static_cast<plat::ShaderStage>(stage), slot, 1, &m_defaultSampler);
-            m_ctx.m_views[stage][slot] = nullptr;
-            m_ctx.m_samplerKeys[stage][slot] = ~0ull;
-        }
+        for (std::uint32_t slot = 0; slot < kGfxTextureSlots; ++slot) UnbindViewSlot(stage, slot);
     }
     m_ctx.m_lastDraws = m_ctx.m_draws;
     m_ctx.m_lastFlushes2D = m_ctx.m_flushes2D;
@@ -162,7 +154,8 @@ void CReplayState::UnbindFromShaderStages(const plat::GpuResource* resource) {
 }
 
 void CReplayState::UnbindViewSlot(std::uint32_t stage, std::uint32_t slot) {
-    Flush2DBatch();
+    // Batched primitives may still sample the view.
+    if (m_ctx.m_views[stage][slot]) Flush2DBatch();
     plat::GpuContext* dc = m_ctx.m_deviceContext;
     plat::GpuShaderView* none = nullptr;
     dc->SetShaderViews(static_cast<plat::ShaderStage>(stage), slot, 1, &none);

@@ -23,12 +23,6 @@ constexpr int kDrawsPerFrame = 1000;
 // Pixel shader 3, two textures 2 x 5, three constant writes 3 x 6, the stream 4, the draw 3.
 constexpr std::uint64_t kWordsPerDraw = 38;
 
-double RecordThreadSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
 struct RecordScene {
     S_TEXTURE_BINDING textures[2];
     CDX11VertexStream streams[2];
@@ -94,17 +88,17 @@ void RecordTypicalDrawVersusGl(benchmark::State& state) {
     RecordScene scene;
     double ours = 0.0, peer = 0.0;
     for (auto _ : state) {
-        const double t0 = RecordThreadSeconds();
+        const double t0 = gfxbench::ThreadCpuSeconds();
         for (int i = 0; i < kDrawsPerFrame; ++i) {
             if (!RecordTypicalDraw(device.gfx, scene, i)) {
                 state.SkipWithError("our side failed: a command was dropped");
                 return;
             }
         }
-        const double t1 = RecordThreadSeconds();
+        const double t1 = gfxbench::ThreadCpuSeconds();
 #ifdef OVT_BENCH_GL
         for (int i = 0; i < kDrawsPerFrame; ++i) gl.Draw(i);
-        peer += RecordThreadSeconds() - t1;
+        peer += gfxbench::ThreadCpuSeconds() - t1;
         if (!gl.FinishAndCheck()) {
             state.SkipWithError("the peer failed: GL error or nothing drawn");
             return;

@@ -38,12 +38,6 @@ using namespace fzgl;
 constexpr int kReplayDrawsPerFrame = 1000;
 constexpr std::uint32_t kReplayWordsPerDraw = 38;
 
-double ReplayThreadSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
 std::vector<std::uint8_t> ReplayShaderFile(const char* name) {
     std::string path(OVT_ENGINE_SHADERS);
     path.append("/").append(name);
@@ -250,11 +244,11 @@ void ReplayTypicalDrawVersusGl(benchmark::State& state) {
     double ours = 0.0, peer = 0.0;
     for (auto _ : state) {
         const std::uint32_t before = replay.Context()->m_draws;
-        const double t0 = ReplayThreadSeconds();
+        const double t0 = gfxbench::ThreadCpuSeconds();
         const bool walked = ReplayWalk(replay.Context(), words);
-        const double t1 = ReplayThreadSeconds();
+        const double t1 = gfxbench::ThreadCpuSeconds();
         for (int i = 0; i < kReplayDrawsPerFrame; ++i) gl.Draw(i);
-        peer += ReplayThreadSeconds() - t1;
+        peer += gfxbench::ThreadCpuSeconds() - t1;
         ours += t1 - t0;
         if (!walked || replay.Context()->m_draws - before != kReplayDrawsPerFrame || !replay.EndList()) {
             return state.SkipWithError("our side failed: not every draw was replayed");
@@ -290,12 +284,12 @@ void ReplayRectangleVersusGl(benchmark::State& state) {
     double ours = 0.0, peer = 0.0;
     for (auto _ : state) {
         const std::uint32_t before = replay.Context()->m_flushes2D;
-        const double t0 = ReplayThreadSeconds();
+        const double t0 = gfxbench::ThreadCpuSeconds();
         const bool walked = ReplayWalk(replay.Context(), words);
-        const double t1 = ReplayThreadSeconds();
+        const double t1 = gfxbench::ThreadCpuSeconds();
         for (int i = 0; i < kReplayDrawsPerFrame; ++i) gl.Rect(i);
         gl.FlushRects();
-        peer += ReplayThreadSeconds() - t1;
+        peer += gfxbench::ThreadCpuSeconds() - t1;
         ours += t1 - t0;
         // 1000 rectangles are four full batches.
         if (!walked || replay.Context()->m_flushes2D - before != 4 || !replay.EndList()) {
