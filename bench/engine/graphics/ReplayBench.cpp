@@ -198,7 +198,7 @@ bool ReplayWalk(CDX11GraphicsContext* context, const std::vector<std::uint32_t>&
 // A replay context of its own on the bench device: the dispatcher's work without the thread.
 class ReplayOnNull {
 public:
-    explicit ReplayOnNull(ReplayScene& scene) : m_scene(scene) {
+    explicit ReplayOnNull(ReplayScene& scene) {
         S_CONTEXT_DEVICE_PARAM param = kDefaultContextDeviceParam;
         param.timestampQueriesPerFrame = 0;
         m_context = scene.Device().gfx->CreateContext(kDefaultContextInitParam, param, true);
@@ -224,7 +224,6 @@ public:
     }
 
 private:
-    ReplayScene& m_scene;
     CDX11GraphicsContext* m_context = nullptr;
 };
 
