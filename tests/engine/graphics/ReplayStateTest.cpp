@@ -322,4 +322,21 @@ TEST_F(Replay, RestoreStateReissuesTheMirrorAfterAListBoundary) {
     r->PopRenderTargets(0);
 }
 
+TEST_F(Replay, CommandsNamingNothingAreSkipped) {
+    BindDrawable();
+    ASSERT_TRUE(r->PrepareDraw(3));
+    Forget();
+    Run(Cmd(0x2F, 3, {4}));                  // the whole bound index stream, with none bound
+    Run(Cmd(0x32, 3, {0, 0, 0}));            // indirect arguments in no buffer
+    Run(Cmd(0x50, 0, {0, 0, 0, 0}));         // a copy between no buffers
+    EXPECT_TRUE(Trace().empty());
+    EXPECT_EQ(ctx->m_draws, 0u);
+    // Out-of-range operands are skipped and counted.
+    Run(Cmd(0x1E, 7u | (3u << 8), {0, 0, 0, 0}));  // stage 7
+    Run(Cmd(0x07, 9u | (7u << 8), {}));            // target 9
+    Run(Cmd(0x25, 8, {0, 0, 0, 0}));               // clip plane 8
+    EXPECT_EQ(r->Counts().skippedCommands, 3u);
+    EXPECT_TRUE(Trace().empty());
+}
+
 } // namespace
