@@ -28,6 +28,7 @@ class CDX11VertexStream;
 class CDX11IndexStream;
 class CDX11VertexDeclaration;
 class CDX11GraphicsDevice;
+class CReplayState;
 // Shader objects of each stage; the cache only says what is bound.
 class CDX11HLVertexShader;
 class CDX11HLPixelShader;
@@ -146,6 +147,7 @@ public:
     // --- constants ---
     CDX11ConstantBuffer* m_constantBuffers[kGfxStageCount][kGfxConstantSlots] = {};
     std::uint8_t* m_stageScratch[kGfxStageCount][kGfxConstantSlots] = {};
+    std::uint32_t m_stageScratchSize[kGfxStageCount][kGfxConstantSlots] = {};
     std::uint32_t m_constantDirty[kGfxStageCount] = {};
     std::uint32_t m_constantSizes[kGfxStageCount][kGfxConstantSlots] = {};
     // --- stream output ---
@@ -179,6 +181,8 @@ public:
     std::uint32_t m_lastDraws = 0, m_lastFlushes2D = 0, m_lastDispatches = 0;
     // --- markers ---
     std::uint8_t m_markersOn = 0;
+    // Executors of the recorded commands: made on deferred device contexts only.
+    CReplayState* m_replayState = nullptr;
 
     static constexpr std::uint32_t kTopologyNoneKind = 9;
 
