@@ -15,6 +15,7 @@ class CVeskModuleBehaviorBase;
 class CVeskModuleMotionBase;
 class CVeskModuleCollisionBase;
 struct SAttackRecordView;
+struct SAttackObjectState;
 
 class CVeskModuleActionBase {
 public:
@@ -70,6 +71,8 @@ public:
     virtual bool QueryNodeAttribute(std::int32_t /*code*/) const { return false; }
     // The attack record an attack object carries; null for every other action.
     virtual const SAttackRecordView* GetAttackRecord() const { return nullptr; }
+    // What an attack object keeps of its spawn and its hits; null for other actions.
+    virtual const SAttackObjectState* GetAttackObjectState() const { return nullptr; }
     // The first word of the action's parameter pointer; false without one.
     virtual bool GetParamWord(std::int32_t* /*word*/) const { return false; }
     // The displacement step that a body contact may ask of the action.

@@ -61,6 +61,8 @@ public:
     // 6.2831855 is "no angle".
     virtual void SetMoveAngle(float angle) { m_moveAngle = angle; }
     virtual void SetLookAngle(float angle) { m_lookAngle = angle; }
+    bool HasMoveAngle() const { return m_moveAngle != 6.2831855f; }
+    float GetMoveAngle() const { return m_moveAngle; }
 
     CVeskModuleStatusBase* m_status = nullptr;
     std::uint64_t m_buttons = 0;
@@ -147,6 +149,8 @@ public:
     virtual void Update() {}
     // Re-plans the path from where the actor stands.
     virtual void UpdatePathA(bool /*restart*/) {}
+    // The point the behaviour's path leads to; the origin without a path.
+    virtual Vector4 GetPathTarget() const { return {0.0f, 0.0f, 0.0f, 1.0f}; }
 
     CVeskModuleStatusBase* m_status = nullptr;
 };

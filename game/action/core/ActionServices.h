@@ -174,11 +174,24 @@ private:
     std::uint8_t m_hold = 0;
 };
 
+struct SAttackRecordView;
+
 class CVeskFamilyModelRscMgr {
 public:
+    static constexpr std::uint32_t kCommonAttackCount = 30;
+
     CVeskFamilyModelRscMgr();
     ~CVeskFamilyModelRscMgr();
     void Reset();
+    // The attack records that belong to no unit (0..29), read by the common spawns.
+    const SAttackRecordView* const* GetCommonAttackList() const { return m_commonAttacks; }
+    // Past 29 nothing changes.
+    void SetCommonAttack(std::uint32_t index, const SAttackRecordView* record) {
+        if (index < kCommonAttackCount) m_commonAttacks[index] = record;
+    }
+
+private:
+    const SAttackRecordView* m_commonAttacks[kCommonAttackCount] = {};
 };
 
 class CVeskModelTextureRscInfoMgr {

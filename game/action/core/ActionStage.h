@@ -25,6 +25,8 @@ public:
     // The surface-kind classes: one whose contacts are dropped, five handed on at once.
     virtual bool IsSurfaceKindIgnored(std::int32_t /*kind*/) const { return false; }
     virtual bool IsSurfaceKindSpecial(std::int32_t /*kind*/) const { return false; }
+    // The stage's point table (points 0..2); false for a point it does not hold.
+    virtual bool GetStagePoint(std::uint32_t /*point*/, Vector4* /*position*/) const { return false; }
 };
 
 // Null removes the installed stage.

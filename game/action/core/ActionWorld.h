@@ -209,6 +209,26 @@ public:
         return {0.0f, 0.0f, 0.0f, 1.0f};
     }
 
+    // --- what the attack spawns ask ---
+    // The battle's 16-bit condition serial, raised by one before each use; every
+    // caller gets its own value. 0 without a battle.
+    virtual std::uint16_t NextConditionSerial() { return 0; }
+    // The camera position of view 0 or 1; false without the view.
+    virtual bool GetViewCameraPosition(std::uint32_t /*view*/, Vector4* /*position*/) const { return false; }
+    // The army's target: its unit slot (536 none) and its target point; false without
+    // the army.
+    virtual bool GetArmyTarget(std::uint32_t /*armySlot*/, std::uint32_t* /*unitSlot*/, Vector4* /*point*/) const {
+        return false;
+    }
+    // The army's order state word; -1 without the army.
+    virtual std::int32_t GetArmyOrderState(std::uint32_t /*armySlot*/) const { return -1; }
+    // Adds a condition to the army through the condition manager; its answer (0 when
+    // nothing was added).
+    virtual std::int32_t AddArmyCondition(std::uint32_t /*armySlot*/, std::int32_t /*conditionId*/,
+                                          std::uint32_t /*giverSlot*/, float /*rate*/, std::int32_t /*value*/) {
+        return 0;
+    }
+
     // --- sound ---
     // A battle sound bound to an actor; false without a battle sound manager.
     virtual bool PlayBattleSound(std::int32_t /*soundKind*/, std::int32_t /*actorId*/, const Vector4& /*position*/) {

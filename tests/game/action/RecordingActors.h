@@ -91,7 +91,13 @@ public:
         if (index == 6) Note("StartDamageSlowDown");
     }
 
+    const SAttackRecordView* GetAttackRecord() const override { return m_attackRecord; }
+    const SAttackObjectState* GetAttackObjectState() const override { return m_attackState; }
+
     void Note(const char* what);
+
+    const SAttackRecordView* m_attackRecord = nullptr;
+    const SAttackObjectState* m_attackState = nullptr;
 
     std::int32_t m_node = -1;
     float m_rate = 0.0f;
