@@ -9,9 +9,11 @@
 #include "game/data/GameParameterBlocks.h"
 #include "tests/game/action/ActorFixture.h"
 #include "tests/game/action/RecordingActors.h"
+#include "source/system/WorkerThreadMgr.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <vector>
 
@@ -457,6 +459,63 @@ TEST_F(AttackSpawningTest, CommonSpawnsReadTheCommonListOnly) {
     CreateCommonAttackNow(1, nullptr, at, &made);
     ASSERT_NE(ResolveActorHandle(made), nullptr);
     EXPECT_EQ(ResolveActorHandle(made)->GetPositionModule()->GetPosition().x, 7.0f);
+}
+
+// --- inside the jobs of the actor update ---
+
+const SAttackRecordView g_jobRecord = [] {
+    SAttackRecordView record;
+    record.size = 10;
+    return record;
+}();
+const SAttackRecordView* const g_jobList[1] = {&g_jobRecord};
+std::atomic<std::uint32_t> g_jobFirstIds[5];
+std::atomic<std::uint32_t> g_jobPairsSeen{0};
+std::atomic<std::uint32_t> g_jobShotUpdates{0};
+
+// Units 0..4 (one per job list) spawn once; the shots count their own updates.
+void NodeAttackInJob(CVeskModuleActionBase& action) {
+    const std::int32_t id = action.m_status->GetId();
+    if (action.m_status->GetKind() == 50) {
+        g_jobShotUpdates.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    if (id > 4 || g_jobFirstIds[id].load() != 0) return;
+    std::uint32_t first = 0;
+    SpawnNodeAttack(action.m_status->GetActor(), g_jobList, 0, nullptr, nullptr, 0.0f, &first, nullptr);
+    g_jobFirstIds[id].store(first);
+    const std::uint32_t job = static_cast<std::uint32_t>(action.m_status->GetJobIndex());
+    const CVeskPairManager& pairs = GetActionSystem()->m_pairs;
+    const SPairRequest* pair = pairs.GetRequest(job, pairs.GetRequestCount(job) - 1);
+    if (pair != nullptr && pair->secondId == static_cast<std::int16_t>(first) &&
+        GetActionSystem()->m_actors.GetSpawnCount(job) > 0) {
+        g_jobPairsSeen.fetch_add(1);
+    }
+}
+
+using AttackSpawnJobsThreaded = AttackSpawningTest;
+
+TEST_F(AttackSpawnJobsThreaded, NodeAttacksFromBothThreadsRunInTheirSpawningFrame) {
+    ASSERT_TRUE(CreateWorkerThreadMgr());
+    for (std::int32_t id = 0; id < 5; ++id) ASSERT_NE(MakeUnit(0, id), nullptr);
+    for (auto& first : g_jobFirstIds) first = 0;
+    g_jobPairsSeen = 0;
+    g_jobShotUpdates = 0;
+    ActorRecorder::Get().enabled = false;
+    ActorRecorder::Get().script = &NodeAttackInJob;
+    RunAllActionPhases();
+    ActorRecorder::Get().script = nullptr;
+    ActorRecorder::Get().enabled = true;
+    ShutdownWorkerThreadMgr();
+    EXPECT_EQ(g_jobPairsSeen.load(), 5u);
+    // Made at the creation point before group 3 and stepped there in the same frame.
+    EXPECT_EQ(g_jobShotUpdates.load(), 5u);
+    for (std::int32_t id = 0; id < 5; ++id) {
+        const CVeskDataBase* shot = GetActorById(static_cast<std::int32_t>(g_jobFirstIds[id].load()));
+        ASSERT_NE(shot, nullptr) << id;
+        EXPECT_EQ(shot->GetStatusModule()->GetKind(), 50);
+        EXPECT_EQ(shot->GetStatusModule()->GetUpdateGroup(), 3);
+    }
 }
 
 } // namespace
