@@ -64,7 +64,7 @@ public:
     virtual float GetActionTime() const { return m_actionClock; }
     virtual float GetValue43() const { return 0.0f; }
     virtual float GetValue44() const { return 0.0f; }
-    virtual void Reserved45() {}
+    virtual void Reserved45(std::int32_t value) { m_valueB = value; }
     virtual void Reserved46() {}
     virtual std::int32_t GetSpecialId() const { return -1; }
     // Whether the running node answers the attribute code; none answer here.
@@ -137,4 +137,7 @@ public:
     std::int32_t m_kindValueB = 0;
     // The unit action words that game code sets by id (the third takes b).
     std::int32_t m_unitActionWords[3] = {0, 0, 0};
+    // The value game code hands the action by id, and the cursor's float.
+    std::int32_t m_valueB = 0;
+    float m_cursorValue = 0.0f;
 };

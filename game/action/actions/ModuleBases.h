@@ -93,6 +93,8 @@ public:
     // The stored ground height, within 0..30000.
     virtual float GetGroundHeight() const { return m_groundHeight; }
     virtual std::int32_t GetGroundMaterialId() const { return m_groundMaterialId; }
+    virtual void SetHeightOffset(float value) { m_heightOffset = value; }
+    virtual void SetVerticalVelocity(float value) { m_velocity.y = value; }
 
     // The position setter: places the module at a position.
     void Place(const Vector4& position) {
@@ -118,6 +120,7 @@ public:
     std::uint8_t m_contactFlags = 0;
     float m_groundHeight = 0.0f;
     std::int32_t m_groundMaterialId = -1;
+    float m_heightOffset = 0.0f;
     Vector4 m_referencePoint = {0.0f, 0.0f, 0.0f, 1.0f};
     // The second stored vector: the beam's start point.
     Vector4 m_auxVectorD = {0.0f, 0.0f, 0.0f, 1.0f};
