@@ -229,6 +229,33 @@ public:
         return 0;
     }
 
+    // --- what the damage-collision predicates ask ---
+    // The battle actor entry of a unit: its position and facing yaw; false without it.
+    virtual bool GetUnitEntry(std::uint32_t /*actorIndex*/, Vector4* /*position*/, float* /*yaw*/) const {
+        return false;
+    }
+    // The nav point nearest the position for the unit slot; false when none is found.
+    virtual bool PickNearestNavPoint(std::uint32_t /*unitSlot*/, const Vector4& /*position*/, float /*radius*/,
+                                     float /*value*/, Vector4* /*point*/) const {
+        return false;
+    }
+    // The AI manager's ground-grid value (0..255) at the point; false without the AI manager.
+    virtual bool GetAlgGroundValue(const Vector4& /*point*/, std::uint32_t* /*value*/) const { return false; }
+    // Units of a unit-grid group within radius of the centre, as actor indices; at most max.
+    virtual std::uint32_t CollectGroupUnits(std::uint32_t /*group*/, const Vector4& /*centre*/, float /*radius*/,
+                                            std::uint32_t* /*actorIndices*/, std::uint32_t /*max*/) const {
+        return 0;
+    }
+    // A condition of a flagged condition type running for at least 0 frames.
+    virtual bool HasExpiringConditionOfType(std::uint32_t /*armySlot*/) const { return false; }
+    // The actor index of party member 0..3; false for an empty party slot.
+    virtual bool GetPartyMemberUnit(std::uint32_t /*member*/, std::uint32_t* /*actorIndex*/) const { return false; }
+
+    // --- the render manager, for the actors' drawing passes ---
+    // The render buffer slot (0..2) being filled.
+    virtual std::uint32_t GetRenderUpdateIndex() const { return 0; }
+    virtual void SetRenderTechniques(std::uint32_t /*view*/, const char* const* /*names*/, std::uint32_t /*count*/) {}
+
     // --- sound ---
     // A battle sound bound to an actor; false without a battle sound manager.
     virtual bool PlayBattleSound(std::int32_t /*soundKind*/, std::int32_t /*actorId*/, const Vector4& /*position*/) {

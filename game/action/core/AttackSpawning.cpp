@@ -5,6 +5,7 @@
 #include "engine/math/VectorOperators.h"
 #include "game/action/ActorAngles.h"
 #include "game/action/AttackRecordRules.h"
+#include "game/action/actions/ActionModuleBase.h"
 #include "game/action/actions/AttackObjectState.h"
 #include "game/action/actions/ModuleBases.h"
 #include "game/action/core/ActionStage.h"
