@@ -50,6 +50,10 @@ struct SAttackRecordView {
     std::int16_t turnDegrees = 0;
     std::int16_t yawOffsetDegrees = 0;
     std::int16_t pitchOffsetDegrees = 0;
+    // Byte 87: 0 lets a counter-attack answer it.
+    std::uint8_t counterByte = 0;
+    // The skill a spell record names (250 or more: none).
+    std::int16_t skillId = -1;
 };
 
 // Attack lists are arrays of records; a null entry is no record.

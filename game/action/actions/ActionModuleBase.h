@@ -96,6 +96,20 @@ public:
     virtual bool GetReactionRecord(SVeskReactionRecord* /*out*/) const { return false; }
     virtual void ApplyReactionRecord(const SVeskReactionRecord& /*record*/) {}
 
+    // --- what the motion-node controller answers of its running node; none here ---
+    // The current node's motion: its frame count and frame rate (the alternate motion
+    // while the controller's alternate byte is set); false without node or motion.
+    virtual bool GetNodeMotionTiming(float* /*frameCount*/, float* /*frameRate*/) const { return false; }
+    // Entry 0..59 of the node set's word table; false without a node set.
+    virtual bool GetNodeSetWord(std::uint32_t /*index*/, std::int32_t* /*word*/) const { return false; }
+    // The current node header's byte 60 and word 44; false without a node.
+    virtual bool GetNodeHeaderFields(std::uint8_t* /*byte60*/, std::int16_t* /*word44*/) const { return false; }
+    // The controller's pending link and its kind; false without one.
+    virtual bool GetPendingLinkKind(std::int32_t* /*kind*/) const { return false; }
+    virtual bool TestNodeTag(std::uint32_t /*mask*/) const { return false; }
+    virtual std::uint64_t GetControllerState() const { return 0; }
+    virtual std::int32_t GetNodeEventValue() const { return -1; }
+
     // The position module an action reads and moves: the override one while set.
     CVeskModulePositionBase* GetActivePosition() const {
         return m_overridePosition != nullptr ? m_overridePosition : m_position;

@@ -62,6 +62,8 @@ public:
     virtual void SetMoveAngle(float angle) { m_moveAngle = angle; }
     virtual void SetLookAngle(float angle) { m_lookAngle = angle; }
     bool HasMoveAngle() const { return m_moveAngle != 6.2831855f; }
+    virtual bool GetAnalogA() const { return false; }
+    virtual bool GetAnalogB() const { return false; }
     float GetMoveAngle() const { return m_moveAngle; }
 
     CVeskModuleStatusBase* m_status = nullptr;
@@ -121,6 +123,8 @@ public:
     float m_groundHeight = 0.0f;
     std::int32_t m_groundMaterialId = -1;
     float m_heightOffset = 0.0f;
+    // Values that count down while a timed move or push runs.
+    float m_timedValues[3] = {0.0f, 0.0f, 0.0f};
     Vector4 m_referencePoint = {0.0f, 0.0f, 0.0f, 1.0f};
     // The second stored vector: the beam's start point.
     Vector4 m_auxVectorD = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -154,6 +158,9 @@ public:
     virtual void UpdatePathA(bool /*restart*/) {}
     // The point the behaviour's path leads to; the origin without a path.
     virtual Vector4 GetPathTarget() const { return {0.0f, 0.0f, 0.0f, 1.0f}; }
+    // An order the behaviour carries out: its flag 4 and the order's id.
+    virtual bool IsStateFlag4() const { return false; }
+    virtual std::int32_t GetOrderId() const { return -1; }
 
     CVeskModuleStatusBase* m_status = nullptr;
 };

@@ -76,6 +76,9 @@ public:
 
     // Partner queries: 316 or more when the actor has no pair (no pairs are made yet).
     std::uint32_t GetPairedActorIdA(std::int32_t /*actorId*/) const { return 316; }
+    // The first active pair involving the actor: its other actor's id; false without.
+    bool GetFirstPartnerId(std::int32_t /*actorId*/, std::int32_t* /*other*/) const { return false; }
+    bool IsInPairWithMotionTag(std::int32_t /*actorId*/, std::int32_t /*value*/) const { return false; }
     std::uint32_t GetPairedActorIdB(std::int32_t /*actorId*/) const { return 316; }
 
 private:

@@ -55,6 +55,15 @@ public:
         if (layer < kLookLayers) m_layerFlags |= 1u << layer;
     }
     virtual void SetModelValueA(std::int32_t value) { m_modelValueA = value; }
+    // The two reference points the model keeps (a joint's and a second one).
+    virtual Vector4 GetReferencePositionA() const { return m_referenceA; }
+    virtual Vector4 GetReferencePositionB() const { return m_referenceB; }
+    virtual float GetAlpha() const { return 1.0f; }
+    virtual float GetModelValueB() const { return 0.0f; }
+    // Whether a search may take the model as a target; none may here.
+    virtual bool IsTargetable(std::int32_t /*value*/, bool /*flag*/) const { return false; }
+    // The model's matrix block; false without one.
+    virtual bool GetMatrixBlock(const Matrix44** /*block*/, std::uint32_t* /*count*/) const { return false; }
 
     CVeskModuleStatusBase* m_status = nullptr;
     CVeskModuleMotionBase* m_motion = nullptr;
@@ -63,4 +72,6 @@ public:
     std::uint8_t m_lookSet[kLookLayers] = {};
     std::uint32_t m_layerFlags = 0;
     std::int32_t m_modelValueA = 0;
+    Vector4 m_referenceA = {0.0f, 0.0f, 0.0f, 1.0f};
+    Vector4 m_referenceB = {0.0f, 0.0f, 0.0f, 1.0f};
 };

@@ -1,0 +1,107 @@
+// The queries about motion, joints, the running node and pairs: their neutral values
+// for an empty id, the node's last frame at 60 frames per second and the counter-attack
+// rule over a unit with condition 7.
+#include "game/action/AttackRecordView.h"
+#include "game/action/core/ActionWorld.h"
+#include "game/action/core/ActorQueries.h"
+#include "tests/game/action/ActorFixture.h"
+#include "tests/game/action/RecordingActors.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CounterWorld final : public IActionWorld {
+public:
+    std::uint32_t GetArmySlotOfUnit(std::uint32_t index) const override { return index < 316 ? index : 536; }
+    bool HasArmyCondition(std::uint32_t, std::int32_t kind) const override { return kind == 7 && condition7; }
+    bool GetUnitKeyOfUnit(std::uint32_t, CUnitKey* key) const override {
+        *key = CUnitKey::Make(1, 0, 255);
+        return true;
+    }
+    std::int32_t GetUnitTypeBaseFlag(const CUnitKey&) const override { return baseFlag; }
+    bool condition7 = true;
+    std::int32_t baseFlag = 0;
+};
+
+class ActorQueryExtrasTest : public ActionSystemTest {
+protected:
+    void SetUp() override {
+        ActionSystemTest::SetUp();
+        Actors().SetActorFactory(&RecordingActorFactory());
+        InitActionSystem();
+    }
+};
+
+TEST_F(ActorQueryExtrasTest, AnEmptyIdAnswersTheNeutralValues) {
+    const std::int32_t empty = 40;
+    Vector4 out = {9.0f, 9.0f, 9.0f, 9.0f};
+    EXPECT_FALSE(GetActorMotionPositionChecked(&out, 2000));
+    EXPECT_EQ(out.w, 1.0f);
+    EXPECT_EQ(GetActorMotionPosition(empty).w, 1.0f);
+    GetActorJointAngles(empty, 3, &out);
+    EXPECT_EQ(out.z, 1.0f); // the forward vector
+    EXPECT_EQ(out.w, 0.0f);
+    EXPECT_EQ(GetActorAlpha(empty), 1.0f);
+    EXPECT_EQ(GetActorModelValueB(empty), 0.0f);
+    EXPECT_EQ(GetActorNodeLastFrame(empty), 0);
+    EXPECT_EQ(GetActorNodeSetWord(empty, 3), -1);
+    EXPECT_EQ(GetActorNodeHeaderByte60(empty), -1);
+    EXPECT_TRUE(IsActorNodeHeaderWord(empty, -1));
+    EXPECT_FALSE(IsActorNodeHeaderWord(empty, 0));
+    EXPECT_FALSE(HasActorReservedLink(empty));
+    EXPECT_FALSE(TestActorStateBit42(empty));
+    EXPECT_EQ(GetActorPairOwnerId(empty), -1);
+    EXPECT_EQ(GetPairOwnerPlayer(empty), -1);
+    EXPECT_EQ(GetHandleActorJointMatrix(kNoActorHandle, 1).m[3][3], 1.0f);
+    EXPECT_EQ(GetPlayerActorEventValue(2), -1);
+    EXPECT_TRUE(IsPlayerPairedWith(0, -1));
+    EXPECT_FALSE(IsPlayerPairedWith(0, 3));
+    EXPECT_EQ(GetPlayerPartnerMountKind(0), -1);
+    EXPECT_EQ(GetConditionTypeRecord(200), nullptr);
+}
+
+TEST_F(ActorQueryExtrasTest, NodeLastFrameAtSixtyFramesPerSecond) {
+    CVeskDataBase* unit = MakeUnit(0, 4);
+    auto& action = static_cast<RecordingAction&>(*unit->GetActionModule());
+    struct SCase {
+        float frames;
+        float rate;
+        std::int32_t last;
+    };
+    // 30 frames at 30 per second: one second, 60 - 1.000715 truncated.
+    for (const SCase c : {SCase{30.0f, 30.0f, 58}, SCase{60.0f, 60.0f, 58}, SCase{15.0f, 30.0f, 28},
+                          SCase{0.0f, 0.0f, 0}}) {
+        action.m_motionFrames = c.frames;
+        action.m_motionRate = c.rate;
+        EXPECT_EQ(GetActorNodeLastFrame(4), c.last) << c.frames << " / " << c.rate;
+    }
+    unit->GetPositionModule()->m_timedValues[2] = 1.0f;
+    EXPECT_FALSE(IsActorPositionIdle(4));
+    unit->GetPositionModule()->m_timedValues[2] = 0.0f;
+    EXPECT_TRUE(IsActorPositionIdle(4));
+}
+
+TEST_F(ActorQueryExtrasTest, CounterAttacksFollowTheUnitTypeAndTheSpell) {
+    CounterWorld world;
+    SetActionWorld(&world);
+    SAttackRecordView attack;
+    SAttackRecordView spell;
+    spell.skillId = 250; // no skill: a counter is allowed
+    EXPECT_TRUE(CanUnitCounterAttack(3, &attack, &spell));
+    EXPECT_FALSE(CanUnitCounterAttack(3, &attack, nullptr));
+    EXPECT_FALSE(CanUnitCounterAttack(316, &attack, &spell));
+    attack.flagsA = std::uint64_t{1} << 54;
+    EXPECT_FALSE(CanUnitCounterAttack(3, &attack, &spell));
+    // Unit types with base flag 1 or 2 ask only the attack's byte 87.
+    world.baseFlag = 2;
+    EXPECT_TRUE(CanUnitCounterAttack(3, &attack, &spell));
+    attack.counterByte = 1;
+    EXPECT_FALSE(CanUnitCounterAttack(3, &attack, &spell));
+    attack.counterByte = 0;
+    world.condition7 = false;
+    EXPECT_FALSE(CanUnitCounterAttack(3, &attack, &spell));
+    SetActionWorld(nullptr);
+}
+
+} // namespace
