@@ -229,6 +229,9 @@ public:
         return 0;
     }
 
+    // The state byte of the battle world's environment object; false without it.
+    virtual bool GetBattleWorldStateByte(std::uint8_t* /*value*/) const { return false; }
+
     // --- what the damage-collision predicates ask ---
     // The battle actor entry of a unit: its position and facing yaw; false without it.
     virtual bool GetUnitEntry(std::uint32_t /*actorIndex*/, Vector4* /*position*/, float* /*yaw*/) const {

@@ -11,6 +11,7 @@
 #include "game/action/core/ActorLookup.h"
 #include "game/action/core/ActorQueries.h"
 #include "game/action/core/DataBase.h"
+#include "game/action/core/QueryNeutrals.h"
 #include "game/action/core/StatusUnit.h"
 #include "game/action/core/UnitQueries.h"
 #include "game/action/model/ModelModuleBases.h"
@@ -19,13 +20,6 @@
 #include "source/system/FrameStep.h"
 
 namespace {
-
-constexpr Vector4 kExtraOrigin = {0.0f, 0.0f, 0.0f, 1.0f};
-constexpr Vector4 kExtraForward = {0.0f, 0.0f, 1.0f, 0.0f};
-constexpr Matrix44 kExtraIdentity = {{{1.0f, 0.0f, 0.0f, 0.0f},
-                                      {0.0f, 1.0f, 0.0f, 0.0f},
-                                      {0.0f, 0.0f, 1.0f, 0.0f},
-                                      {0.0f, 0.0f, 0.0f, 1.0f}}};
 
 CVeskDataBase* ExtraHandleActor(ActorHandle handle) { return GetActorById(static_cast<std::int32_t>(HandleId(handle))); }
 std::int32_t ExtraPlayerId(std::uint32_t player) { return static_cast<std::int32_t>(GetPlayerUnitId(player)); }
@@ -37,7 +31,7 @@ const Matrix44* ExtraJointMatrix(const CVeskDataBase* actor, std::int32_t joint)
 
 // The joint's translation while the model is valid, else the actor's position.
 Vector4 ExtraJointPosition(const CVeskDataBase* actor, std::int32_t joint) {
-    if (actor == nullptr) return kExtraOrigin;
+    if (actor == nullptr) return kQueryOrigin;
     const Matrix44* m = ExtraJointMatrix(actor, joint);
     if (m == nullptr) return actor->GetPositionModule()->GetPosition();
     return {m->m[3][0], m->m[3][1], m->m[3][2], m->m[3][3]};
@@ -61,16 +55,16 @@ bool ExtraPartner(std::uint32_t player, CVeskDataBase** partner, std::int32_t* p
 
 Vector4 GetActorMotionPosition(std::int32_t id) {
     const CVeskDataBase* actor = GetActorById(id);
-    return actor != nullptr ? actor->GetPositionModule()->GetVelocity() : kExtraOrigin;
+    return actor != nullptr ? actor->GetPositionModule()->GetVelocity() : kQueryOrigin;
 }
 bool GetActorMotionPositionChecked(Vector4* out, std::int32_t id) {
     const CVeskDataBase* actor = GetActorById(id);
-    *out = actor != nullptr ? actor->GetPositionModule()->GetVelocity() : kExtraOrigin;
+    *out = actor != nullptr ? actor->GetPositionModule()->GetVelocity() : kQueryOrigin;
     return actor != nullptr;
 }
 void GetActorMotionPositionAndYaw(std::int32_t id, Vector4* out, float* yaw) {
     const CVeskDataBase* actor = GetActorById(id);
-    *out = actor != nullptr ? actor->GetPositionModule()->GetVelocity() : kExtraOrigin;
+    *out = actor != nullptr ? actor->GetPositionModule()->GetVelocity() : kQueryOrigin;
     *yaw = actor != nullptr ? actor->GetPositionModule()->m_rotation.y : 0.0f;
 }
 bool IsActorPositionIdle(std::int32_t id) {
@@ -83,16 +77,16 @@ bool IsActorPositionIdle(std::int32_t id) {
 }
 Vector4 GetActorPathTarget(std::int32_t id) {
     CVeskDataBase* actor = GetActorById(id);
-    return actor != nullptr ? actor->GetBehaviorModule()->GetPathTarget() : kExtraOrigin;
+    return actor != nullptr ? actor->GetBehaviorModule()->GetPathTarget() : kQueryOrigin;
 }
 const Vector4& GetActorDrawPositionById(std::int32_t id) { return *GetActorDrawPosition(id); }
 void GetActorJointPosition(std::int32_t id, Vector4* out) {
     CVeskDataBase* actor = GetActorById(id);
-    *out = actor != nullptr ? actor->GetModelModule()->GetReferencePositionA() : kExtraOrigin;
+    *out = actor != nullptr ? actor->GetModelModule()->GetReferencePositionA() : kQueryOrigin;
 }
 void GetActorReferencePositionB(std::int32_t id, Vector4* out) {
     CVeskDataBase* actor = GetActorById(id);
-    *out = actor != nullptr ? actor->GetModelModule()->GetReferencePositionB() : kExtraOrigin;
+    *out = actor != nullptr ? actor->GetModelModule()->GetReferencePositionB() : kQueryOrigin;
 }
 void GetActorJointAngles(std::int32_t id, std::int32_t joint, Vector4* out) {
     const CVeskDataBase* actor = GetActorById(id);
@@ -100,7 +94,7 @@ void GetActorJointAngles(std::int32_t id, std::int32_t joint, Vector4* out) {
                             ? const_cast<CVeskDataBase*>(actor)->GetModelModule()->GetJointMatrix(joint)
                             : nullptr;
     if (m == nullptr) {
-        *out = kExtraForward;
+        *out = kQueryForward;
         return;
     }
     float angles[3] = {};
@@ -109,7 +103,7 @@ void GetActorJointAngles(std::int32_t id, std::int32_t joint, Vector4* out) {
 }
 const Matrix44& GetHandleActorJointMatrix(ActorHandle handle, std::int32_t joint) {
     const Matrix44* m = ExtraJointMatrix(ExtraHandleActor(handle), joint);
-    return m != nullptr ? *m : kExtraIdentity;
+    return m != nullptr ? *m : kQueryIdentity;
 }
 Vector4 GetHandleActorJointPosition(ActorHandle handle, std::int32_t joint) {
     return ExtraJointPosition(ExtraHandleActor(handle), joint);
@@ -117,7 +111,7 @@ Vector4 GetHandleActorJointPosition(ActorHandle handle, std::int32_t joint) {
 Vector4 GetHandleActorRootPosition(ActorHandle handle) { return ExtraJointPosition(ExtraHandleActor(handle), 1); }
 const Vector4& GetHandleActorPosition(ActorHandle handle) {
     const CVeskDataBase* actor = ExtraHandleActor(handle);
-    return actor != nullptr ? actor->GetPositionModule()->GetPosition() : kExtraOrigin;
+    return actor != nullptr ? actor->GetPositionModule()->GetPosition() : kQueryOrigin;
 }
 float GetActorAlpha(std::int32_t id) {
     CVeskDataBase* actor = GetActorById(id);
@@ -255,7 +249,7 @@ const CConditionTypeData* GetConditionTypeRecord(std::int32_t conditionId) {
 Vector4 GetPlayerActorMotionPosition(std::uint32_t player) { return GetActorMotionPosition(ExtraPlayerId(player)); }
 const Vector4& GetPlayerActorFourthPosition(std::uint32_t player) {
     const CVeskDataBase* actor = GetActorById(ExtraPlayerId(player));
-    return actor != nullptr ? actor->GetPositionModule()->m_startPosition : kExtraOrigin;
+    return actor != nullptr ? actor->GetPositionModule()->m_startPosition : kQueryOrigin;
 }
 Vector4 GetPlayerActorPathTarget(std::uint32_t player) { return GetActorPathTarget(ExtraPlayerId(player)); }
 bool GetPlayerActorAnalogA(std::uint32_t player) {
@@ -281,8 +275,8 @@ std::int32_t GetPlayerActorEventValue(std::uint32_t player) {
 Vector4 GetPlayerPartnerPathTarget(std::uint32_t player) {
     CVeskDataBase* partner = nullptr;
     std::int32_t partnerId = -1;
-    if (!ExtraPartner(player, &partner, &partnerId) || partner == nullptr) return kExtraOrigin;
-    if (partner->GetStatusModule()->GetKind() != 10) return kExtraOrigin;
+    if (!ExtraPartner(player, &partner, &partnerId) || partner == nullptr) return kQueryOrigin;
+    if (partner->GetStatusModule()->GetKind() != 10) return kQueryOrigin;
     return partner->GetBehaviorModule()->GetPathTarget();
 }
 bool IsPlayerPairedWith(std::uint32_t player, std::int32_t id) {

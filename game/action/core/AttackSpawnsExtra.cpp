@@ -164,34 +164,37 @@ void SpawnAttackVolleyAt(AttackRecordList attackList, std::int32_t index, const 
     }
 }
 
+namespace {
+// One flattened shot of the common record, statusValueD 3 and statusValueC 0; false
+// without the record or an id.
+bool ExtraSingleCommonShot(S_VESK_SPAWN_REQUEST* request, std::int32_t index, const Vector4* direction,
+                           const Vector4& position) {
+    const SAttackRecordView* r = ExtraCommonRecord(index);
+    if (r == nullptr || !BeginAttackShot(request, SelectAttackObjectKind(*r), *r, ExtraCommonList(), index, 0)) {
+        return false;
+    }
+    const Vector4 angles = ExtraAngles(direction);
+    FlattenLaunchDirection(&request->rotation, r->flagsB, &angles);
+    request->position = position;
+    request->statusValueD = 3;
+    request->statusValueC = 0;
+    return true;
+}
+} // namespace
+
 void QueueCommonAttack(std::int32_t index, const Vector4* direction, const Vector4& position,
                        std::uint32_t* handleTarget) {
-    const SAttackRecordView* r = ExtraCommonRecord(index);
-    if (r == nullptr) return;
     S_VESK_SPAWN_REQUEST request;
-    if (!BeginAttackShot(&request, SelectAttackObjectKind(*r), *r, ExtraCommonList(), index, 0)) return;
-    const Vector4 angles = ExtraAngles(direction);
-    FlattenLaunchDirection(&request.rotation, r->flagsB, &angles);
-    request.position = position;
-    request.statusValueD = 3;
-    request.statusValueC = 0;
+    if (!ExtraSingleCommonShot(&request, index, direction, position)) return;
     request.handleOut() = handleTarget;
     QueueAttackShot(request, nullptr);
 }
 
 void CreateCommonAttackNow(std::int32_t index, const Vector4* direction, const Vector4& position,
                            ActorHandle* outHandle) {
-    const SAttackRecordView* r = ExtraCommonRecord(index);
-    CVeskActionSystem* system = GetActionSystem();
-    if (r == nullptr || system == nullptr) return;
     S_VESK_SPAWN_REQUEST request;
-    if (!BeginAttackShot(&request, SelectAttackObjectKind(*r), *r, ExtraCommonList(), index, 0)) return;
-    const Vector4 angles = ExtraAngles(direction);
-    FlattenLaunchDirection(&request.rotation, r->flagsB, &angles);
-    request.position = position;
-    request.statusValueD = 3;
-    request.statusValueC = 0;
-    CVeskDataBase* actor = system->m_actors.CreateFromSpawnRequest(request);
+    if (!ExtraSingleCommonShot(&request, index, direction, position)) return;
+    CVeskDataBase* actor = GetActionSystem()->m_actors.CreateFromSpawnRequest(request);
     if (outHandle != nullptr) *outHandle = MakeActorHandle(actor);
 }
 

@@ -4,6 +4,8 @@
 #include "game/action/AttackRecordView.h"
 #include "game/action/core/ActionWorld.h"
 #include "game/action/core/ActorQueries.h"
+#include "game/action/core/UnitQueries.h"
+#include "game/data/UnitType.h"
 #include "tests/game/action/ActorFixture.h"
 #include "tests/game/action/RecordingActors.h"
 
@@ -102,6 +104,71 @@ TEST_F(ActorQueryExtrasTest, CounterAttacksFollowTheUnitTypeAndTheSpell) {
     world.condition7 = false;
     EXPECT_FALSE(CanUnitCounterAttack(3, &attack, &spell));
     SetActionWorld(nullptr);
+}
+
+class CodedUnitType final : public CUnitType {
+public:
+    explicit CodedUnitType(std::int32_t code) : m_code(code) {}
+    std::uint32_t GetPersonalId() const override { return 0; }
+    std::uint32_t GetPersonalFamilyId() const override { return 0; }
+    const CUnitKey& GetKey() const override { return m_key; }
+    std::int32_t GetRecordWord41() const override { return m_code; }
+
+private:
+    std::int32_t m_code;
+    CUnitKey m_key;
+};
+
+class EnvWorld final : public IActionWorld {
+public:
+    bool GetBattleEnvFlags(std::uint64_t* flags) const override {
+        *flags = envFlags;
+        return true;
+    }
+    bool GetBattleWorldStateByte(std::uint8_t* value) const override {
+        *value = state;
+        return true;
+    }
+    std::uint64_t envFlags = 0;
+    std::uint8_t state = 0;
+};
+
+TEST_F(ActorQueryExtrasTest, UnitTypeCodesFlag20AndOpenAttacks) {
+    for (const std::int32_t code : {1, 72, 162}) {
+        const CodedUnitType type(code);
+        EXPECT_TRUE(IsListedUnitTypeCode(&type)) << code;
+    }
+    for (const std::int32_t code : {0, 2, 163, -1}) {
+        const CodedUnitType type(code);
+        EXPECT_FALSE(IsListedUnitTypeCode(&type)) << code;
+    }
+    EXPECT_FALSE(IsListedUnitTypeCode(nullptr));
+
+    EnvWorld world;
+    SetActionWorld(&world);
+    EXPECT_FALSE(IsBattleFlag20Pending());
+    world.envFlags = std::uint64_t{1} << 20;
+    world.state = 127;
+    EXPECT_TRUE(IsBattleFlag20Pending());
+    world.state = 128;
+    EXPECT_FALSE(IsBattleFlag20Pending());
+    SetActionWorld(nullptr);
+
+    // Open only for records that never hit (here: shape 3, kind 60) with bits 8, 9 clear.
+    const CVeskDataBase* owner = MakeUnit(0, 3);
+    SAttackRecordView record;
+    record.size = 10;
+    EXPECT_FALSE(IsAttackOpenToOwner(owner, record)); // a hitting record
+    record.shapeKind = 3;
+    EXPECT_TRUE(IsAttackOpenToOwner(owner, record));
+    record.flagsA = std::uint64_t{1} << 9;
+    EXPECT_FALSE(IsAttackOpenToOwner(owner, record));
+
+    // No pairs are made yet: a vehicle has no rider.
+    const CVeskDataBase* vehicle = MakeUnit(10, 5);
+    EXPECT_EQ(GetRiderOfVehicle(vehicle), nullptr);
+    EXPECT_FALSE(HasPlayerRider(vehicle));
+    EXPECT_EQ(GetRiderArmy(5), 536u);
 }
 
 } // namespace
