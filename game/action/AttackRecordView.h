@@ -50,6 +50,9 @@ struct SAttackRecordView {
     std::int16_t turnDegrees = 0;
     std::int16_t yawOffsetDegrees = 0;
     std::int16_t pitchOffsetDegrees = 0;
+    // Byte 19, the value stage gimmicks read, and byte 71, whose bits 0 and 1 they take.
+    std::uint8_t gimmickValue = 0;
+    std::uint8_t gimmickBits = 0;
     // Byte 87: 0 lets a counter-attack answer it.
     std::uint8_t counterByte = 0;
     // The skill a spell record names (250 or more: none).

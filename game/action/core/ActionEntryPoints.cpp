@@ -4,6 +4,7 @@
 #include "engine/math/VectorOperators.h"
 #include "game/action/actions/ActionTimeState.h"
 #include "game/action/core/ActionSystem.h"
+#include "game/action/core/ActorCasts.h"
 #include "game/action/core/ActionWorld.h"
 #include "game/data/ConditionFixData.h"
 #include "game/data/GameParameterBlocks.h"
@@ -411,6 +412,8 @@ void AddDamageFilterValue(std::int32_t value) {
 void ClearDamageFilterValues() {
     if (CVeskActionSystem* system = GetActionSystem()) system->m_damage.ClearFilterValues();
 }
+
+bool FillAttackObjectSnapshotOf(std::int32_t id, SAttackObjectSnapshot* out) { return FillAttackObjectSnapshot(id, out); }
 
 DamagePredicate GetDamagePredicate(std::uint32_t index) {
     return index < kDamagePredicateCount ? kEntryPredicates[index] : nullptr;

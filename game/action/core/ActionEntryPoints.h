@@ -58,6 +58,8 @@ bool CanActorsCollide(std::int32_t a, std::int32_t b);
 void RequestImpactEffect(const void* unitRecord, const Vector4& position, std::int32_t value);
 void AddDamageFilterValue(std::int32_t value);
 void ClearDamageFilterValues();
+struct SAttackObjectSnapshot;
+bool FillAttackObjectSnapshotOf(std::int32_t id, SAttackObjectSnapshot* out);
 
 // --- the damage collision's predicates ---
 struct SDamagePredicateArgs {

@@ -104,6 +104,8 @@ const Vector4& GetHandleActorPosition(ActorHandle handle);
 float GetActorAlpha(std::int32_t id);
 float GetActorModelValueB(std::int32_t id);
 bool TestActorModelTargetable(std::int32_t value, std::int32_t id, bool flag);
+// The sphere of half the shape radius, raised by that half, in the view.
+bool IsActorSphereVisible(std::uint32_t view, std::int32_t id);
 
 // --- the running node ---
 float GetActorActionTime(std::int32_t id);

@@ -292,3 +292,12 @@ std::int32_t GetPlayerPartnerMountKind(std::uint32_t player) {
     const std::int32_t kind = partner->GetStatusModule()->GetKind();
     return kind == 9 || kind == 10 ? GetMountKind(partner) : -1;
 }
+
+bool IsActorSphereVisible(std::uint32_t view, std::int32_t id) {
+    const CVeskDataBase* actor = GetActorById(id);
+    if (actor == nullptr) return false;
+    const float half = actor->GetStatusModule()->GetShapeRadius() * 0.5f;
+    Vector4 centre = actor->GetPositionModule()->GetPosition();
+    centre.y += half;
+    return IsSphereVisibleInView(view, centre, half);
+}

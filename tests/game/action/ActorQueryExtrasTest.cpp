@@ -3,9 +3,13 @@
 // rule over a unit with condition 7.
 #include "game/action/AttackRecordView.h"
 #include "game/action/core/ActionWorld.h"
+#include "game/action/actions/ActionTimeState.h"
+#include "game/action/core/ActionStage.h"
+#include "game/action/core/ActorCasts.h"
 #include "game/action/core/ActorQueries.h"
 #include "game/action/core/UnitQueries.h"
 #include "game/data/UnitType.h"
+#include "game/action/core/StatusVariants.h"
 #include "tests/game/action/ActorFixture.h"
 #include "tests/game/action/RecordingActors.h"
 
@@ -169,6 +173,98 @@ TEST_F(ActorQueryExtrasTest, UnitTypeCodesFlag20AndOpenAttacks) {
     EXPECT_EQ(GetRiderOfVehicle(vehicle), nullptr);
     EXPECT_FALSE(HasPlayerRider(vehicle));
     EXPECT_EQ(GetRiderArmy(5), 536u);
+}
+
+class ViewStage final : public IActionStage {
+public:
+    bool IsOutsideStageModelBounds(std::uint32_t, const Vector4&, float) const override { return outside; }
+    bool IsAreaVisibleInView(std::uint32_t, const Vector4&) const override { return area; }
+    bool IsSphereVisibleForView(std::uint32_t, const Vector4&, float) const override { return sphere; }
+    bool outside = false;
+    bool area = false;
+    bool sphere = false;
+};
+
+class ShowWorld final : public IActionWorld {
+public:
+    bool GetExhibitionState(std::uint32_t* mode, std::uint8_t* show) const override {
+        *mode = exhibitionMode;
+        *show = 1;
+        return exhibition;
+    }
+    bool exhibition = false;
+    std::uint32_t exhibitionMode = 0;
+};
+
+TEST_F(ActorQueryExtrasTest, SphereVisibilityPerView) {
+    const Vector4 at = {0.0f, 0.0f, 0.0f, 1.0f};
+    ViewStage stage;
+    ShowWorld world;
+    SetActionStage(&stage);
+    SetActionWorld(&world);
+    SetViewEnabledCache(0, 0);
+    EXPECT_TRUE(IsSphereVisibleInView(0, at, 10.0f)); // culling off: always visible
+    SetViewEnabledCache(0, 1);
+    SetViewEnabledCache(1, 1);
+    EXPECT_FALSE(IsSphereVisibleInView(0, at, 10.0f));
+    struct SCase {
+        bool outside, area, sphere, visible;
+    };
+    for (const SCase c : {SCase{true, false, false, true}, SCase{false, true, false, true},
+                          SCase{false, false, true, true}}) {
+        stage.outside = c.outside;
+        stage.area = c.area;
+        stage.sphere = c.sphere;
+        EXPECT_EQ(IsSphereVisibleInView(0, at, 10.0f), c.visible);
+    }
+    world.exhibition = true;
+    world.exhibitionMode = 2;
+    EXPECT_FALSE(IsSphereVisibleInView(1, at, 10.0f));
+    EXPECT_TRUE(IsSphereVisibleInView(0, at, 10.0f));
+    world.exhibition = false;
+    SetNextStateFlags(4);
+    SwapTimeState();
+    SetViewEnabledCache(0, 1); // the swap read the caches afresh
+    EXPECT_FALSE(IsSphereVisibleInView(0, at, 10.0f));
+    ResetTimeState();
+    SetViewEnabledCache(0, 0);
+    SetViewEnabledCache(1, 0);
+    SetActionWorld(nullptr);
+    SetActionStage(nullptr);
+}
+
+TEST_F(ActorQueryExtrasTest, AttackObjectSnapshotForStageGimmicks) {
+    CVeskDataBase* owner = MakeUnit(0, 2);
+    owner->GetPositionModule()->Place({0.0f, 0.0f, 0.0f, 1.0f});
+    CVeskDataBase* shot = Actors().CreateFromSpawnRequest(Spawn(50));
+    ASSERT_NE(shot, nullptr);
+    static_cast<CVeskModuleStatusObject*>(shot->GetStatusModule())->SetOwnerActor(owner);
+    SAttackRecordView record;
+    record.gimmickValue = 7;
+    auto& action = static_cast<RecordingAction&>(*shot->GetActionModule());
+    action.m_attackRecord = &record;
+    action.m_actionStep = 2.0f;
+    CVeskModulePositionBase* position = shot->GetPositionModule();
+    position->Place({4.0f, 0.0f, 0.0f, 1.0f});
+    position->SetPosition({10.0f, 0.0f, 0.0f, 1.0f});
+    const std::int32_t id = shot->GetStatusModule()->GetId();
+
+    SAttackObjectSnapshot snapshot;
+    ASSERT_TRUE(FillAttackObjectSnapshot(id, &snapshot));
+    EXPECT_EQ(snapshot.velocity.x, 5.0f); // not started: from the owner's position, (10 - 0) / 2
+    action.m_requestFlags = 1;
+    ASSERT_TRUE(FillAttackObjectSnapshot(id, &snapshot));
+    EXPECT_EQ(snapshot.velocity.x, 3.0f); // (10 - 4) / 2
+    EXPECT_EQ(snapshot.parameter, &record);
+    EXPECT_EQ(snapshot.parameterValue, 7.0f);
+    EXPECT_EQ(snapshot.flags & 1u, 0u); // no controlling player
+    action.m_actionStep = 0.0f;
+    ASSERT_TRUE(FillAttackObjectSnapshot(id, &snapshot));
+    EXPECT_EQ(snapshot.velocity.x, 0.0f);
+    SAttackObjectSnapshot untouched;
+    untouched.armyIndex = 7;
+    EXPECT_FALSE(FillAttackObjectSnapshot(2, &untouched));
+    EXPECT_EQ(untouched.armyIndex, 7u);
 }
 
 } // namespace
