@@ -229,6 +229,19 @@ public:
         return 0;
     }
 
+    // --- notifications into the battle, the player manager and the AI ---
+    // The battle actor entry of the unit receives a link from the actor id.
+    virtual void NotifyUnitEntryLinked(std::uint32_t /*actorIndex*/, std::int32_t /*linkedId*/) {}
+    virtual void NotifyPlayerOrder(std::int32_t /*id*/, std::int32_t /*order*/, std::int32_t /*flag*/) {}
+    virtual void NotifyAlgOrder(std::int32_t /*id*/, std::int32_t /*order*/, std::int32_t /*flag*/, bool /*mount*/,
+                                bool /*attribute12*/) {}
+    virtual void NotifyAlgTarget(std::int32_t /*id*/, std::int32_t /*targetId*/) {}
+    virtual void AddAlgUnitEvent(std::uint32_t /*armySlot*/, const Vector4& /*vector*/, std::int32_t /*kind*/) {}
+    // Bit 0..15 of player 0 or 1's record flag word.
+    virtual void SetPlayerRecordFlag(std::uint32_t /*player*/, std::uint32_t /*bit*/) {}
+    // One monster less counted in its group (or, without a group, its area).
+    virtual void ReleaseMonsterSlotCount(std::uint32_t /*actorIndex*/) {}
+
     // The state byte of the battle world's environment object; false without it.
     virtual bool GetBattleWorldStateByte(std::uint8_t* /*value*/) const { return false; }
 

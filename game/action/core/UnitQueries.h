@@ -100,6 +100,19 @@ bool TrySpendUnitGauge(std::int32_t id, std::int32_t cost);
 std::int32_t GetUnitTypeClassOfUnit(std::int32_t id);
 std::int32_t GetPersonalIdOfUnit(std::int32_t id);
 
+// --- notifications and links (nothing without the link) ---
+// WrapAngle(atan2(b.x - a.x, b.z - a.z)) of the two positions; 0 without either.
+float YawFromActorToActor(const CVeskDataBase* a, const CVeskDataBase* b);
+void NotifyUnitLinked(const CVeskDataBase* actor, const CVeskDataBase* other, const void* data);
+void MarkUnitEntryA(const CVeskDataBase* actor);
+void MarkUnitEntryB(const CVeskDataBase* actor);
+void NotifyUnitOrder(std::int32_t id, std::int32_t order, std::int32_t flag);
+// The target turns to face the unit unless it is a ranked unit or holds condition 16.
+void NotifyUnitTarget(std::int32_t id, std::int32_t targetId);
+void SetPlayerFlagOfUnit(std::int32_t id);
+void AddUnitEvent(std::int32_t id, std::int32_t kind, const Vector4& vector);
+void ReleaseUnitSlotCount(std::int32_t id);
+
 // --- request bits ---
 void RequestActorFlagA(std::int32_t id, bool on);
 void RequestPlayerActorBit2(std::uint32_t player);
