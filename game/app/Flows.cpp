@@ -3,6 +3,7 @@
 #include "game/app/PlaceholderBattleFrame.h"
 #include "game/app/PlaceholderFrame.h"
 #include "game/app/StartupFrames.h"
+#include "game/app/movie/FullScreenMovie.h"
 #include "game/main/Main.h"
 
 #include <atomic>
@@ -39,6 +40,9 @@ void ChooseNext(CGameflow* flow, std::int32_t next) {
 void CStartup::Run() { ChooseNext(this, RunStartupFrames() ? kFlowOpening : -1); }
 
 void COpening::Run() {
+    // The opening movies, each skippable by the start button.
+    PlayMovie(1, true, false, false);
+    if (!CMain::Instance()->GetQuitFlag()) PlayMovie(2, true, false, false);
     RunPlaceholderFrame();
     ChooseNext(this, kFlowTitle);
 }

@@ -1,0 +1,59 @@
+#pragma once
+// A full-screen movie played on the calling thread with a frame loop of its own:
+// skip by the start button (with an optional pause and skip question), a clock in
+// sixtieths that follows the frame step but keeps within 8 sixtieths of the movie,
+// and an 8-frame fade-out at the end.
+#include <cstdint>
+
+class CFullScreenMovie {
+public:
+    enum State : std::uint32_t { kSetUp = 0, kPlaying = 1, kPausedNoQuestion = 2, kAsking = 3, kEnding = 4 };
+    static constexpr std::uint32_t kStartButton = 0x8;
+
+    bool Begin(std::uint32_t movie, bool skippable, bool captions, bool confirmSkip, bool darkEnd, bool black);
+    void Start();
+    void Update();
+    void Pause();
+    void Resume();
+    void End();
+    void Shutdown();
+    // The skip question's answer: yes or no.
+    void OnSkipAnswer(bool yes);
+
+    std::uint32_t GetState() const { return m_state; }
+    bool IsStarted() const { return m_started; }
+    bool IsSkipped() const { return m_skipped; }
+    bool IsPaused() const { return m_paused; }
+    std::uint32_t GetClock() const { return m_clock; }
+    std::uint32_t GetFadeOutCounter() const { return m_fadeOut; }
+    // The fade sprite's alpha while the fade-out runs.
+    std::uint32_t FadeAlpha() const;
+
+    // The clock's next value: the frame step added, kept within 8 sixtieths ahead of
+    // the movie position p and never below the previous clock.
+    static std::uint32_t NextClock(std::uint32_t clock, std::uint32_t previous, std::uint32_t step, std::uint32_t p);
+
+private:
+    std::uint32_t m_movie = 0;
+    bool m_skippable = false;
+    bool m_captions = false;
+    bool m_confirmSkip = false;
+    bool m_darkEnd = true;
+    std::uint32_t m_state = kSetUp;
+    bool m_started = false;
+    bool m_paused = false;
+    bool m_skipped = false;
+    std::uint32_t m_clock = 0;
+    std::uint32_t m_previousClock = 0;
+    std::uint32_t m_fadeOut = 0;
+    std::uint32_t m_dim = 0;
+    std::uint32_t m_pulse = 0;
+    std::int32_t m_skipAnswer = -1;
+};
+
+// 1 played to its end, 2 skipped or not set up, 4 quit.
+std::int32_t RunFullScreenMovie(CFullScreenMovie* player);
+
+// True when the movie was skipped, was not set up or the quit flag ended it; false
+// when it played to its end or its file does not exist.
+bool PlayMovie(std::uint32_t movie, bool skippable, bool captions, bool confirmSkip);
