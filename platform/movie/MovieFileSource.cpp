@@ -6,6 +6,8 @@ extern "C" {
 #include <libavutil/mem.h>
 }
 
+#include "platform/Drive.h"
+
 #include <cstdio>
 
 namespace plat {
@@ -21,7 +23,10 @@ MovieFileSource::~MovieFileSource() {
 }
 
 std::uint32_t MovieFileSource::Open(const char16_t* path) {
-    const std::uint32_t error = OpenFile(path, kAccessRead, kShareRead, Disposition::OpenExisting, &m_file);
+    // Relative names ("./mdat/...") are taken from the working folder.
+    char16_t full[1024];
+    if (GetFullPath(path, full, sizeof full / sizeof full[0]) == 0) return kErrPathNotFound;
+    const std::uint32_t error = OpenFile(full, kAccessRead, kShareRead, Disposition::OpenExisting, &m_file);
     if (error) {
         m_file = kNoFile;
         return error;

@@ -77,7 +77,9 @@ plat::MovieResult CVideoTextureRenderer::SetMediaType(const plat::MovieMediaType
     if (width <= 0 || height == 0 || width > kMaxTextureSide || height > kMaxTextureSide) return plat::kMovieFail;
     std::int64_t texWidth = 0, texHeight = 0;
     MovieTextureSize(width, height, IsTexturePow2Restricted(), &texWidth, &texHeight);
-    fzgl::CDX11Texture* texture = device->CreateUnorderedAccessTexture(
+    // A sampled texture the CPU writes (one level, format 1); the device makes no
+    // unordered-access texture that the CPU may write.
+    fzgl::CDX11Texture* texture = device->CreateShaderTexture(
         static_cast<std::uint32_t>(texWidth), static_cast<std::uint32_t>(texHeight), 1, 1, 1);
     if (!texture) return plat::kMovieFail;
     plat::Lock guard(m_lock);
