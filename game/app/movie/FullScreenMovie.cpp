@@ -122,6 +122,11 @@ std::uint32_t CFullScreenMovie::FadeAlpha() const {
 }
 
 void CFullScreenMovie::Update() {
+    CPadManager* pads = CPadManager::Instance();
+    Step(PadPressed(), pads ? pads->GetDecideMask() : 0, pads ? pads->GetCancelMask() : 0);
+}
+
+void CFullScreenMovie::Step(std::uint32_t pressed, std::uint32_t decideMask, std::uint32_t cancelMask) {
     const std::uint32_t step = GetFrameStep();
     if (!AreMoviesEnabled()) {
         End();
@@ -131,10 +136,8 @@ void CFullScreenMovie::Update() {
         return;
     }
     CMovieStream* stream = CMovieStream::Instance();
-    CPadManager* pads = CPadManager::Instance();
     std::uint32_t skipMask = kStartButton;
-    if (!m_confirmSkip && pads) skipMask |= pads->GetDecideMask();
-    const std::uint32_t pressed = PadPressed();
+    if (!m_confirmSkip) skipMask |= decideMask;
     bool skipPress = (pressed & skipMask) != 0;
     if (m_state == kPlaying && !(stream->IsPlaying() && (stream->GetStateCode() & 2))) skipPress = false;
 
@@ -156,8 +159,7 @@ void CFullScreenMovie::Update() {
             }
         }
     } else if (m_state == kPausedNoQuestion) {
-        const std::uint32_t cancel = pads ? pads->GetCancelMask() : 0;
-        if (pressed & (skipMask | cancel)) {
+        if (pressed & (skipMask | cancelMask)) {
             Resume();
             m_state = kPlaying;
         }

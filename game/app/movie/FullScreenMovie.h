@@ -12,7 +12,10 @@ public:
 
     bool Begin(std::uint32_t movie, bool skippable, bool captions, bool confirmSkip, bool darkEnd, bool black);
     void Start();
+    // One step with pad 0's newly pressed buttons.
     void Update();
+    // One step with the given pressed buttons and the pad manager's masks.
+    void Step(std::uint32_t pressed, std::uint32_t decideMask, std::uint32_t cancelMask);
     void Pause();
     void Resume();
     void End();
