@@ -4,6 +4,8 @@
 #include "game/app/movie/MovieRenderer.h"
 #include "game/app/movie/MovieStream.h"
 #include "game/main/FrameRender.h"
+#include "game/ui/PrimDrawList.h"
+#include "sound/MusicRequests.h"
 #include "game/main/Main.h"
 #include "platform/DebugOutput.h"
 #include "platform/movie/MovieGraph.h"
@@ -62,6 +64,7 @@ bool CFullScreenMovie::Begin(std::uint32_t movie, bool skippable, bool captions,
     m_clock = m_previousClock = m_fadeOut = m_dim = m_pulse = 0;
     m_skipAnswer = -1;
     if (movie > 69) return false;
+    m_cues.Build(movie);
     CMovieStream* stream = CMovieStream::Instance();
     if (!stream->Open(black)) return false;
     stream->PrepareMovie(movie);
@@ -86,6 +89,7 @@ void CFullScreenMovie::Pause() {
     if (m_paused) return;
     CMovieStream* stream = CMovieStream::Instance();
     if (stream->GetRenderer() && !stream->IsStopped() && !stream->IsEnded()) stream->GetRenderer()->Pause();
+    PauseBGM(33);
     m_paused = true;
     m_dim = kFadeFrames;
 }
@@ -94,6 +98,7 @@ void CFullScreenMovie::Resume() {
     if (!m_paused) return;
     CMovieStream* stream = CMovieStream::Instance();
     if (stream->GetRenderer() && !stream->IsStopped() && !stream->IsEnded()) stream->GetRenderer()->Run();
+    ResumeBGM(33);
     m_paused = false;
 }
 
@@ -112,7 +117,10 @@ void CFullScreenMovie::End() {
     }
 }
 
-void CFullScreenMovie::Shutdown() { CMovieStream::Instance()->Close(); }
+void CFullScreenMovie::Shutdown() {
+    CMovieStream::Instance()->Close();
+    m_cues.Finish();
+}
 
 void CFullScreenMovie::OnSkipAnswer(bool yes) { m_skipAnswer = yes ? 1 : 0; }
 
@@ -153,6 +161,7 @@ void CFullScreenMovie::Step(std::uint32_t pressed, std::uint32_t decideMask, std
                 m_state = m_skippable ? kAsking : kPausedNoQuestion;
                 m_pulse = 0;
             } else if (m_skippable) {
+                UpdateSoundLibrary();
                 End();
                 m_skipped = true;
                 m_state = kEnding;
@@ -165,6 +174,8 @@ void CFullScreenMovie::Step(std::uint32_t pressed, std::uint32_t decideMask, std
         }
     } else if (m_state == kAsking) {
         if (m_skipped) {
+            PlaySystemSE(3);
+            UpdateSoundLibrary();
             End();
             m_state = kEnding;
         } else if (m_skipAnswer >= 0) {
@@ -178,6 +189,7 @@ void CFullScreenMovie::Step(std::uint32_t pressed, std::uint32_t decideMask, std
         }
     }
 
+    m_cues.Update(m_clock, stream->IsPlaying());
     m_previousClock = m_clock;
     if (m_started && !m_paused) {
         const std::uint64_t p = stream->IsPlaying() ? stream->GetPosition() * 60u / 1000000u : 0;
@@ -229,8 +241,12 @@ std::int32_t RunFullScreenMovie(CFullScreenMovie* player) {
 }
 
 bool PlayMovie(std::uint32_t movie, bool skippable, bool captions, bool confirmSkip) {
-    const std::uint32_t m = movie;
+    const std::uint32_t m = SelectProtagonistMovie(movie);
     if (!MovieFileExists(m)) return false;
+    if (m >= 2) MarkMovieSeen(m);
+    if (CPrimDrawList* list = CPrimDrawList::Get()) list->Clear();
+    StopVoices();
+    PauseAllSE();
     std::int32_t result = 2;
     auto* player = new (std::nothrow) CFullScreenMovie;
     if (player) {
@@ -245,6 +261,9 @@ bool PlayMovie(std::uint32_t movie, bool skippable, bool captions, bool confirmS
         player->Shutdown();
         delete player;
     }
+    if (CPrimDrawList* list = CPrimDrawList::Get()) list->Clear();
     CMain::Instance()->DrawBlankFrames(2, true, !IsWhiteEndMovie(m));
+    ResumeAllSE();
+    ResumeBGM(0);
     return result != 1;
 }

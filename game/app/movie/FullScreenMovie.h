@@ -3,6 +3,8 @@
 // skip by the start button (with an optional pause and skip question), a clock in
 // sixtieths that follows the frame step but keeps within 8 sixtieths of the movie,
 // and an 8-frame fade-out at the end.
+#include "game/app/movie/MovieSoundCues.h"
+
 #include <cstdint>
 
 class CFullScreenMovie {
@@ -52,6 +54,7 @@ private:
     std::uint32_t m_dim = 0;
     std::uint32_t m_pulse = 0;
     std::int32_t m_skipAnswer = -1;
+    MovieSoundCues m_cues;
 };
 
 // 1 played to its end, 2 skipped or not set up, 4 quit.
