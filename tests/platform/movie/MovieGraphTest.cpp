@@ -48,7 +48,7 @@ struct FakeClockScope {
     // Moves the clock on by `ms` in small steps, giving the decode thread time to follow.
     void Advance(int ms) {
         for (int i = 0; i < ms; i += 5) {
-            clock.counter += clock.frequency / 200;
+            plat::AdvanceFakeCounter(&clock, clock.frequency / 200);
             plat::SleepMs(1);
         }
     }

@@ -77,7 +77,7 @@ protected:
     void PlayUntilPositioned() {
         CMovieStream* stream = CMovieStream::Instance();
         for (int i = 0; i < 100 && stream->GetPosition() == 0; ++i) {
-            clock.counter += clock.frequency / 60;
+            plat::AdvanceFakeCounter(&clock, clock.frequency / 60);
             plat::SleepMs(1);
             stream->Poll();
         }

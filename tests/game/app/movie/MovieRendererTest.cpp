@@ -30,7 +30,7 @@ protected:
     // Moves the fake clock in 5 ms steps, letting the decode thread follow.
     void Advance(int ms) {
         for (int i = 0; i < ms; i += 5) {
-            clock.counter += clock.frequency / 200;
+            plat::AdvanceFakeCounter(&clock, clock.frequency / 200);
             plat::SleepMs(1);
         }
     }
@@ -95,7 +95,7 @@ TEST_F(MovieRendererTest, FrameNumbersFollowThePositionAndTheVolumeReachesTheSou
     renderer.Run();
     ASSERT_TRUE(renderer.WaitStateSettled());
     EXPECT_EQ(renderer.GetCurrentFrame(), 0u);
-    clock.counter += clock.frequency * 3 / 2;
+    plat::AdvanceFakeCounter(&clock, clock.frequency * 3 / 2);
     // 1.5 s at 59.94 frames a second is frame 89.91: 90.
     EXPECT_EQ(renderer.GetCurrentFrame(), 90u);
     renderer.Pause();
@@ -141,6 +141,31 @@ TEST_F(MovieRendererTest, DrawingRecordsWhileRunningAndFramesReachTheTexture) {
     EXPECT_GE(renderer.GetGraph()->FramesRendered(), 1u);
     renderer.DrawFrame();
     EXPECT_NE(gfx->m_write, before);
+}
+
+} // namespace
+
+namespace {
+
+// The decode thread writes frames while the main thread draws them, for a second of
+// real time: the filter's lock keeps the two apart.
+TEST_F(MovieRendererTest, DecodingAndDrawingRunTogether) {
+    StartDevice();
+    PutMovie("Low", "m001.dat", ShortPlan(10, false));
+    CMovieRenderer renderer;
+    ASSERT_EQ(renderer.Open(u"mdat/Low/m001.dat", 30.0f, false, true), plat::kMovieOk);
+    renderer.Run();
+    const std::uint32_t start = plat::MillisecondsSinceStart();
+    int draws = 0;
+    while (plat::MillisecondsSinceStart() - start < 1000) {
+        gfx->StartFrame(0);
+        renderer.DrawFrame();
+        ++draws;
+        plat::SleepMs(2);
+    }
+    EXPECT_EQ(renderer.GetState(), CMovieRenderer::kRunning);
+    EXPECT_GE(renderer.GetGraph()->FramesRendered(), 20u) << "looped past its 10 frames";
+    EXPECT_GT(draws, 100);
 }
 
 } // namespace
