@@ -106,6 +106,7 @@ struct MovieGraphImpl {
     MovieAudioSink audio;
     std::uint64_t rendered = 0;
     std::uint64_t refused = 0;
+    std::uint64_t late = 0;
 
     MovieGraphImpl() {
         lock.Initialize();
@@ -322,6 +323,7 @@ struct MovieGraphImpl {
                 wake.Sleep(lock, kDecodeWaitMs);
                 continue;
             }
+            if (pending.video && frameDuration > 0 && now - pending.time > frameDuration) ++late;
             lock.Leave();
             Deliver();
             lock.Enter();
@@ -512,6 +514,11 @@ MovieAudioSink& MovieGraph::AudioSink() { return m->audio; }
 std::uint64_t MovieGraph::FramesRendered() const {
     Lock guard(m->lock);
     return m->rendered;
+}
+
+std::uint64_t MovieGraph::FramesLate() const {
+    Lock guard(m->lock);
+    return m->late;
 }
 
 std::uint64_t MovieGraph::FramesRefused() const {

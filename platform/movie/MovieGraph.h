@@ -63,6 +63,8 @@ public:
     // Frames handed to the renderer and frames it refused, so far.
     std::uint64_t FramesRendered() const;
     std::uint64_t FramesRefused() const;
+    // Frames handed over more than one frame's time after they were due.
+    std::uint64_t FramesLate() const;
 
 private:
     MovieGraph() = default;
