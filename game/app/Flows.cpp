@@ -4,6 +4,7 @@
 #include "game/app/PlaceholderFrame.h"
 #include "game/app/StartupFrames.h"
 #include "game/app/movie/FullScreenMovie.h"
+#include "game/app/movie/MovieStream.h"
 #include "game/main/Main.h"
 
 #include <atomic>
@@ -98,7 +99,8 @@ void CMain::RunFlows() {
             m_currentFlow = m_nextFlow;
             m_runningFlow = flow;
             flow->Run();
-            // The movie manager's end-of-flow clean-up joins here.
+            // No movie outlives the flow that started it.
+            StopAllMovies();
             m_runningFlow = nullptr;
             m_nextFlow = flow->GetNextFlow();
             delete flow;

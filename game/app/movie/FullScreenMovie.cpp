@@ -17,6 +17,7 @@
 #include "source/system/Settings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 namespace {
@@ -129,6 +130,26 @@ std::uint32_t CFullScreenMovie::FadeAlpha() const {
     return static_cast<std::uint32_t>((1.0f - t) * 255.0f);
 }
 
+void CFullScreenMovie::Draw() {
+    SMovieOverlay& o = m_overlay;
+    const bool paused = m_state == kPausedNoQuestion || m_state == kAsking;
+    o.dimShown = paused;
+    o.dimAlpha = paused ? static_cast<std::uint32_t>(
+                              (1.0f - std::clamp(static_cast<float>(m_dim) * 0.125f, 0.0f, 1.0f)) * 224.0f)
+                        : 0;
+    o.pauseIconShown = m_state == kPausedNoQuestion;
+    if (o.pauseIconShown) {
+        // A slow pulse between 30 % and 100 % over one second.
+        const double phase = 2.0 * 3.14159265358979 * static_cast<double>(m_pulse % 60) / 60.0 - 3.14159265358979 / 2.0;
+        o.pauseIconAlpha = static_cast<std::uint32_t>(((std::sin(phase) + 1.0) * 0.5 * 0.7 + 0.3) * 255.0);
+    } else {
+        o.pauseIconAlpha = 0;
+    }
+    o.fadeShown = m_fadeOut != 0;
+    o.fadeAlpha = o.fadeShown ? FadeAlpha() : 0;
+    o.fadeColor = m_darkEnd ? 0xFF000000u : 0xFFFFFFFFu;
+}
+
 void CFullScreenMovie::Update() {
     CPadManager* pads = CPadManager::Instance();
     Step(PadPressed(), pads ? pads->GetDecideMask() : 0, pads ? pads->GetCancelMask() : 0);
@@ -226,6 +247,7 @@ std::int32_t RunFullScreenMovie(CFullScreenMovie* player) {
         }
         if (result != 0) break;
         LockGraphics();
+        if (player) player->Draw();
         if (BeginFrameScene(kMovieClearAll, kMovieOpaqueBlack, 1.0f, 0)) {
             CMovieStream::Instance()->Poll();
             EndFrameScene();

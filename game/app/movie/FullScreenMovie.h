@@ -7,6 +7,19 @@
 
 #include <cstdint>
 
+// What the player shows over the movie this frame: the dim veil, the pause icon and
+// the fade veil, each with its alpha (0..255).
+struct SMovieOverlay {
+    bool dimShown = false;
+    std::uint32_t dimAlpha = 0;
+    bool pauseIconShown = false;
+    std::uint32_t pauseIconAlpha = 0;
+    bool fadeShown = false;
+    std::uint32_t fadeAlpha = 0;
+    // Black for a dark end, else white.
+    std::uint32_t fadeColor = 0;
+};
+
 class CFullScreenMovie {
 public:
     enum State : std::uint32_t { kSetUp = 0, kPlaying = 1, kPausedNoQuestion = 2, kAsking = 3, kEnding = 4 };
@@ -33,6 +46,9 @@ public:
     std::uint32_t GetFadeOutCounter() const { return m_fadeOut; }
     // The fade sprite's alpha while the fade-out runs.
     std::uint32_t FadeAlpha() const;
+    // Sets up this frame's overlay from the state and the counters.
+    void Draw();
+    const SMovieOverlay& Overlay() const { return m_overlay; }
 
     // The clock's next value: the frame step added, kept within 8 sixtieths ahead of
     // the movie position p and never below the previous clock.
@@ -55,6 +71,7 @@ private:
     std::uint32_t m_pulse = 0;
     std::int32_t m_skipAnswer = -1;
     MovieSoundCues m_cues;
+    SMovieOverlay m_overlay;
 };
 
 // 1 played to its end, 2 skipped or not set up, 4 quit.

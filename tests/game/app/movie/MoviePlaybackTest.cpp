@@ -113,6 +113,11 @@ TEST_F(MoviePlayerTest, SkipPressesFollowTheOptions) {
         EXPECT_EQ(player.IsSkipped(), c.stateAfter == CFullScreenMovie::kEnding);
         if (c.stateAfter == CFullScreenMovie::kPausedNoQuestion) {
             EXPECT_TRUE(player.IsPaused());
+            player.Draw();
+            // The pulse restarted at 0 and stepped once: sin(2 pi / 60 - pi / 2) + 1 is
+            // 0.005478; (0.005478 x 0.5 x 0.7 + 0.3) x 255 = 76.99, whole alpha 76.
+            EXPECT_TRUE(player.Overlay().pauseIconShown);
+            EXPECT_EQ(player.Overlay().pauseIconAlpha, 76u);
             player.Step(kCancel, kDecide, kCancel);
             EXPECT_EQ(player.GetState(), CFullScreenMovie::kPlaying);
             EXPECT_FALSE(player.IsPaused());
@@ -131,6 +136,11 @@ TEST_F(MoviePlayerTest, TheSkipQuestionResumesOnNoAndEndsOnYes) {
     PlayUntilPositioned();
     player.Step(CFullScreenMovie::kStartButton, 0, 0);
     ASSERT_EQ(player.GetState(), CFullScreenMovie::kAsking);
+    player.Draw();
+    // The dim veil fades in over 8 frames (one already stepped): 1/8 of 224.
+    EXPECT_TRUE(player.Overlay().dimShown);
+    EXPECT_EQ(player.Overlay().dimAlpha, 28u);
+    EXPECT_FALSE(player.Overlay().pauseIconShown) << "the question shows no pause icon";
     player.OnSkipAnswer(false);
     player.Step(0, 0, 0);
     EXPECT_EQ(player.GetState(), CFullScreenMovie::kPlaying);
