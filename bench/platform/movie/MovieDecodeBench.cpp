@@ -18,6 +18,8 @@ extern "C" {
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
+#include <algorithm>
 #include <memory>
 #include <string>
 

@@ -37,9 +37,12 @@ void ConvertBgrRowsToTexture(const std::uint8_t* source, std::int64_t sourcePitc
             return 0xFF000000u | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | std::uint32_t{p[0]};
         };
         std::int64_t x = 0;
+        // Four pixels are three little-endian words: B0 G0 R0 B1 | G1 R1 B2 G2 | R2 B3 G3 R3.
         for (; x + 4 <= width; x += 4) {
-            const std::uint32_t quad[4] = {pixel(s + x * 3), pixel(s + x * 3 + 3), pixel(s + x * 3 + 6),
-                                           pixel(s + x * 3 + 9)};
+            std::uint32_t w[3];
+            std::memcpy(w, s + x * 3, sizeof w);
+            const std::uint32_t quad[4] = {0xFF000000u | w[0], 0xFF000000u | w[0] >> 24 | w[1] << 8,
+                                           0xFF000000u | w[1] >> 16 | w[2] << 16, 0xFF000000u | w[2] >> 8};
             std::memcpy(d + x * 4, quad, sizeof quad);
         }
         for (; x < width; ++x) {
