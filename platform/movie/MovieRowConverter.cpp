@@ -17,7 +17,7 @@ namespace {
 // Measured overrun of the fast path is 42 bytes; a whole aligned block more is spare.
 constexpr int kConverterRowSlack = 128;
 
-int RoundUp(int value, int step) { return (value + step - 1) / step * step; }
+int ConverterRoundUp(int value, int step) { return (value + step - 1) / step * step; }
 
 // The widened conversion reads this far into every source row; only take it when
 // the rows are that long.
@@ -43,7 +43,7 @@ bool MovieRowConverter::Prepare(const MoviePicture& p, int convertWidth) {
     m_context = sws_getContext(convertWidth, p.height, static_cast<AVPixelFormat>(p.pixelFormat), convertWidth,
                                p.height, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!m_context) return false;
-    m_scratchStride = RoundUp(convertWidth * 3 + kConverterRowSlack, 64);
+    m_scratchStride = ConverterRoundUp(convertWidth * 3 + kConverterRowSlack, 64);
     m_scratch = static_cast<std::uint8_t*>(av_malloc(static_cast<std::size_t>(m_scratchStride) * (p.height + 1)));
     if (!m_scratch) {
         sws_freeContext(m_context);
@@ -59,7 +59,7 @@ bool MovieRowConverter::Prepare(const MoviePicture& p, int convertWidth) {
 
 bool MovieRowConverter::Convert(const MoviePicture& p, std::uint8_t* out) {
     if (p.width <= 0 || p.height <= 0 || !out) return false;
-    const int wide = RoundUp(p.width, 16);
+    const int wide = ConverterRoundUp(p.width, 16);
     if (!Prepare(p, ConverterCanWiden(p, wide) ? wide : p.width)) return false;
     std::uint8_t* dst[4] = {m_scratch, nullptr, nullptr, nullptr};
     const int dstStride[4] = {m_scratchStride, 0, 0, 0};

@@ -24,9 +24,9 @@ namespace {
 
 constexpr std::uint32_t kMovieClearAll = 63;
 constexpr std::uint32_t kMovieOpaqueBlack = 0xFF000000u;
-constexpr std::uint32_t kFadeFrames = 8;
+constexpr std::uint32_t kMovieFadeFrames = 8;
 
-std::uint32_t PadPressed() {
+std::uint32_t MoviePadPressed() {
     CPadManager* pads = CPadManager::Instance();
     return pads ? pads->GetPressed(0) : 0;
 }
@@ -92,7 +92,7 @@ void CFullScreenMovie::Pause() {
     if (stream->GetRenderer() && !stream->IsStopped() && !stream->IsEnded()) stream->GetRenderer()->Pause();
     PauseBGM(33);
     m_paused = true;
-    m_dim = kFadeFrames;
+    m_dim = kMovieFadeFrames;
 }
 
 void CFullScreenMovie::Resume() {
@@ -114,7 +114,7 @@ void CFullScreenMovie::End() {
         }
         stream->SetStopped();
         m_started = false;
-        m_fadeOut = kFadeFrames;
+        m_fadeOut = kMovieFadeFrames;
     }
 }
 
@@ -152,7 +152,7 @@ void CFullScreenMovie::Draw() {
 
 void CFullScreenMovie::Update() {
     CPadManager* pads = CPadManager::Instance();
-    Step(PadPressed(), pads ? pads->GetDecideMask() : 0, pads ? pads->GetCancelMask() : 0);
+    Step(MoviePadPressed(), pads ? pads->GetDecideMask() : 0, pads ? pads->GetCancelMask() : 0);
 }
 
 void CFullScreenMovie::Step(std::uint32_t pressed, std::uint32_t decideMask, std::uint32_t cancelMask) {

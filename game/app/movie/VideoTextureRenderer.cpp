@@ -11,7 +11,7 @@ namespace {
 
 std::atomic<bool> g_texturePow2Restricted{false};
 
-std::int64_t RaiseToPow2(std::int64_t value) {
+std::int64_t MovieRaiseToPow2(std::int64_t value) {
     std::int64_t p = 2;
     while (p < value) p *= 2;
     return p;
@@ -24,8 +24,8 @@ bool IsTexturePow2Restricted() { return g_texturePow2Restricted.load(); }
 
 void MovieTextureSize(std::int64_t width, std::int64_t height, bool pow2, std::int64_t* texWidth,
                       std::int64_t* texHeight) {
-    *texWidth = pow2 ? RaiseToPow2(width) : width;
-    *texHeight = pow2 ? RaiseToPow2(height) : height;
+    *texWidth = pow2 ? MovieRaiseToPow2(width) : width;
+    *texHeight = pow2 ? MovieRaiseToPow2(height) : height;
 }
 
 void ConvertBgrRowsToTexture(const std::uint8_t* source, std::int64_t sourcePitch, std::uint8_t* destination,
