@@ -195,3 +195,31 @@ TEST(MovieGraph, OpensAndClosesRepeatedly) {
 }
 
 } // namespace
+
+namespace {
+
+// A file cut short or damaged part-way still ends: completion is posted, never a freeze.
+TEST(MovieGraph, CutAndDamagedFilesStillComplete) {
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    fixtures::MoviePlan plan = Plan(true);
+    plan.frames = 30;
+    ASSERT_TRUE(fixtures::WriteMovie(plan, &bytes, &error)) << error;
+    std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() * 6 / 10));
+    std::vector<std::uint8_t> damaged = bytes;
+    for (std::size_t i = damaged.size() / 2; i < damaged.size() * 3 / 4; i += 7) damaged[i] ^= 0x5A;
+    for (const auto* file : {&cut, &damaged}) {
+        const std::u16string path = movietest::WriteScratchFile(*file, "broken.dat");
+        FakeClockScope time;
+        std::unique_ptr<plat::MovieGraph> graph(plat::MovieGraph::Create());
+        RecordingRenderer renderer;
+        graph->AddRenderer(&renderer, "VideoTextureRenderer");
+        ASSERT_EQ(graph->LoadFile(path.c_str()), plat::kMovieOk);
+        ASSERT_TRUE(plat::MovieSucceeded(graph->RenderFile()));
+        graph->Run();
+        EXPECT_TRUE(PlayToCompletion(*graph, time, 5000)) << (file == &cut ? "cut" : "damaged");
+        EXPECT_LE(renderer.frames.load(), 30);
+    }
+}
+
+} // namespace
