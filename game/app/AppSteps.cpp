@@ -29,6 +29,7 @@
 #include "source/system/PlatformHooks.h"
 #include "source/system/RealTimeUpdater.h"
 #include "source/system/SystemHeap.h"
+#include "source/system/SoundDeviceSetup.h"
 #include "source/system/SystemMemoryBlocks.h"
 #include "source/system/WorkerThreadMgr.h"
 
@@ -181,6 +182,7 @@ const AppStep kInitSteps[] = {
     {"SystemMemoryBlocks", SystemMemoryBlocks, false},
     {"SystemHeap::Initialize", SystemHeap::Initialize, false},
     {"InitDevices", InitDevices, false},
+    {"CreateSoundDevice", CreateSoundDevice, false},
     {"InitSubsystems", StepInitSubsystems, false},
     {"CreateSingletons", StepCreateSingletons, false},
     {"CPadManager::SetActionMapEnabled", StepActionMapOff, false},
@@ -235,6 +237,7 @@ const AppStep kTermSteps[] = {
     {"StopFrameStepThread", StepStopFrameStepThread, false},
     {"DestroySingletons", StepDestroySingletons, false},
     {"TermSubsystems", StepTermSubsystems, false},
+    {"ReleaseSoundDevice", Always<ReleaseSoundDevice>, false},
     {"ReleaseDevices", Always<ReleaseDevices>, false},
     {"SystemHeap::Reset", Always<SystemHeap::Reset>, false},
     {"FreeSystemMemoryBlocks", Always<FreeSystemMemoryBlocks>, false},

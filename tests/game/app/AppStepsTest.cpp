@@ -47,7 +47,7 @@ std::vector<std::string> Names(AppStepListId id) {
 TEST(AppStepTablesTest, StepsComeInTheirFixedOrder) {
     EXPECT_EQ(Names(AppStepListId::Init),
               (std::vector<std::string>{"PrepareDevices", "PlatformSystemInit", "RecordMainThread", "SystemMemoryBlocks",
-                                        "SystemHeap::Initialize", "InitDevices", "InitSubsystems", "CreateSingletons",
+                                        "SystemHeap::Initialize", "InitDevices", "CreateSoundDevice", "InitSubsystems", "CreateSingletons",
                                         "CPadManager::SetActionMapEnabled", "StartFrameStepThread"}));
     EXPECT_EQ(Names(AppStepListId::InitSubsystems),
               (std::vector<std::string>{"SystemHeap::InitSubHeap", "InitPadManager", "WorkTexManager",
@@ -64,7 +64,7 @@ TEST(AppStepTablesTest, StepsComeInTheirFixedOrder) {
                                         "ActionSystem", "EffectSystem", "CStoryAdvanceMgr", "CTownManager", "LoadAllyMonsterText",
                                         "TextDrawerLanguage"}));
     EXPECT_EQ(Names(AppStepListId::Term),
-              (std::vector<std::string>{"StopFrameStepThread", "DestroySingletons", "TermSubsystems", "ReleaseDevices",
+              (std::vector<std::string>{"StopFrameStepThread", "DestroySingletons", "TermSubsystems", "ReleaseSoundDevice", "ReleaseDevices",
                                         "SystemHeap::Reset", "FreeSystemMemoryBlocks", "PlatformSystemTerm",
                                         "ReleaseDirectInput"}));
     EXPECT_EQ(Names(AppStepListId::DestroySingletons),
