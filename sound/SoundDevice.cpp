@@ -74,9 +74,11 @@ void CSoundDevice::Destroy() {
     if (m_ownsLibraryDevice && m_libraryDevice) fzsl::FzslDeviceDestroy(m_libraryDevice);
     m_libraryDevice = nullptr;
     {
-        // A device installed over this one keeps its slot: only this device's own entry goes.
+        // A device installed over this one keeps its slot, and a slot this device was
+        // installed into must not keep pointing at freed memory.
         plat::Lock lock(SoundResourceLock());
-        if (g_soundDevices[m_index] == this) g_soundDevices[m_index] = nullptr;
+        for (CSoundDevice*& slot : g_soundDevices)
+            if (slot == this) slot = nullptr;
     }
     IMemoryAllocator* allocator = m_allocator;
     this->~CSoundDevice();
