@@ -25,39 +25,15 @@ bool SoundBankReadFileHeader(IInputStream* stream, const char* magic, std::uint6
 
 } // namespace
 
-CSoundBankHeaderData::CSoundBankHeaderData(CSoundDevice* owner, IMemoryAllocator* allocator, std::uint32_t bodySize)
-    : m_owner(owner), m_allocator(allocator), m_body(reinterpret_cast<std::uint8_t*>(this) + FixedBytes()),
-      m_bodySize(bodySize) {}
-
-std::uint64_t CSoundBankHeaderData::FixedBytes() { return sizeof(CSoundBankHeaderData); }
-
-CSoundBankHeaderData* CSoundBankHeaderData::FromBody(const void* body) {
-    return reinterpret_cast<CSoundBankHeaderData*>(const_cast<std::uint8_t*>(static_cast<const std::uint8_t*>(body)) -
-                                                   FixedBytes());
-}
-
-void CSoundBankHeaderData::Destroy() {
+template <class Self, std::uint64_t BodyAlignment>
+void CSoundBankBody<Self, BodyAlignment>::Destroy() {
     IMemoryAllocator* allocator = m_allocator;
-    this->~CSoundBankHeaderData();
+    static_cast<Self*>(this)->~Self();
     allocator->Free(this);
 }
 
-CSoundBankData::CSoundBankData(CSoundDevice* owner, IMemoryAllocator* allocator, std::uint32_t bodySize)
-    : m_owner(owner), m_allocator(allocator), m_body(reinterpret_cast<std::uint8_t*>(this) + FixedBytes()),
-      m_bodySize(bodySize) {}
-
-std::uint64_t CSoundBankData::FixedBytes() { return (sizeof(CSoundBankData) + 15) & ~std::uint64_t{15}; }
-
-CSoundBankData* CSoundBankData::FromBody(const void* body) {
-    return reinterpret_cast<CSoundBankData*>(const_cast<std::uint8_t*>(static_cast<const std::uint8_t*>(body)) -
-                                             FixedBytes());
-}
-
-void CSoundBankData::Destroy() {
-    IMemoryAllocator* allocator = m_allocator;
-    this->~CSoundBankData();
-    allocator->Free(this);
-}
+template class CSoundBankBody<CSoundBankHeaderData, 1>;
+template class CSoundBankBody<CSoundBankData, 16>;
 
 CSoundBankHeaderData* CSoundDevice::CreateBankHeaderData(IInputStream* stream, IMemoryAllocator* allocator) {
     std::uint64_t bodySize = 0;

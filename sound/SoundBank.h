@@ -14,17 +14,26 @@ class IMemoryAllocator;
 
 inline constexpr std::uint32_t kSoundBankFileHeaderBytes = 12;
 
-class CSoundBankHeaderData final : public CResource {
+// The shared layout; BodyAlignment is the boundary the body starts on.
+template <class Self, std::uint64_t BodyAlignment>
+class CSoundBankBody : public CResource {
 public:
-    CSoundBankHeaderData(CSoundDevice* owner, IMemoryAllocator* allocator, std::uint32_t bodySize);
+    CSoundBankBody(CSoundDevice* owner, IMemoryAllocator* allocator, std::uint32_t bodySize)
+        : m_owner(owner), m_allocator(allocator), m_body(reinterpret_cast<std::uint8_t*>(this) + FixedBytes()),
+          m_bodySize(bodySize) {}
     void Destroy() override;
 
     const std::uint8_t* GetBody() const { return m_body; }
     std::uint32_t GetBodySize() const { return m_bodySize; }
     CSoundDevice* GetDevice() const { return m_owner; }
     // The object whose body starts at `body` (a pointer this class handed out).
-    static CSoundBankHeaderData* FromBody(const void* body);
-    static std::uint64_t FixedBytes();
+    static Self* FromBody(const void* body) {
+        return reinterpret_cast<Self*>(const_cast<std::uint8_t*>(static_cast<const std::uint8_t*>(body)) -
+                                       FixedBytes());
+    }
+    static constexpr std::uint64_t FixedBytes() {
+        return (sizeof(Self) + BodyAlignment - 1) & ~(BodyAlignment - 1);
+    }
 
 private:
     CSoundDevice* m_owner;
@@ -33,23 +42,14 @@ private:
     std::uint32_t m_bodySize;
 };
 
-class CSoundBankData final : public CResource {
+class CSoundBankHeaderData final : public CSoundBankBody<CSoundBankHeaderData, 1> {
 public:
-    CSoundBankData(CSoundDevice* owner, IMemoryAllocator* allocator, std::uint32_t bodySize);
-    void Destroy() override;
+    using CSoundBankBody::CSoundBankBody;
+};
 
-    const std::uint8_t* GetBody() const { return m_body; }
-    std::uint32_t GetBodySize() const { return m_bodySize; }
-    CSoundDevice* GetDevice() const { return m_owner; }
-    static CSoundBankData* FromBody(const void* body);
-    // A multiple of 16: the body starts on a 16-byte boundary.
-    static std::uint64_t FixedBytes();
-
-private:
-    CSoundDevice* m_owner;
-    IMemoryAllocator* m_allocator;
-    std::uint8_t* m_body;
-    std::uint32_t m_bodySize;
+class CSoundBankData final : public CSoundBankBody<CSoundBankData, 16> {
+public:
+    using CSoundBankBody::CSoundBankBody;
 };
 
 } // namespace fzgl
