@@ -1,6 +1,7 @@
 #include "game/app/AppSteps.h"
 
 #include "game/app/AppOnline.h"
+#include "game/app/SoundStartupCheck.h"
 #include "game/app/TrophyCheckers.h"
 #include "game/app/story/StoryAdvanceMgr.h"
 #include "game/app/town/TownManager.h"
@@ -206,6 +207,7 @@ const AppStep kInitSubsystemsSteps[] = {
     {"CSaveDataJob", StepCreateSaveDataJob, false},
     {"CDlcJob::Create", CDlcJob::Create, false},
     {"SoundManagersFirst", nullptr, false},
+    {"SoundCheck", StartSoundCheck, false},
 };
 
 const AppStep kCreateSingletonsSteps[] = {
@@ -264,6 +266,7 @@ const AppStep kDestroySingletonsSteps[] = {
 };
 
 const AppStep kTermSubsystemsSteps[] = {
+    {"SoundCheck", Always<StopSoundCheck>, false},
     {"SoundManagers", nullptr, false},
     {"CDlcJob::Terminate", CDlcJob::Terminate, false},
     {"CSaveDataJob", StepDestroySaveDataJob, false},
