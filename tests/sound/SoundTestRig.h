@@ -66,13 +66,14 @@ private:
 
 class SoundDeviceRig : public ::testing::Test {
 protected:
-    static constexpr std::uint64_t kSystemBlock = 8 << 20;
+    static constexpr std::uint64_t kSystemBlock = 16 << 20;
 
     void SetUp() override {
         static const fzgl::S_SYSTEM_CREATE_PARAM kNoFileSystem = {{0, 0, 0, 0, 0, 0}, nullptr};
+        static const fzgl::S_SYSTEM_CREATE_PARAM kFileSystem = {{0x220007, 10, 64, 1, 0, 0}, nullptr};
         m_block = plat::AllocateProcessBlock(kSystemBlock);
         ASSERT_NE(m_block, nullptr);
-        m_system = fzgl::CreateSystemInBlock(m_block, kSystemBlock, &kNoFileSystem);
+        m_system = fzgl::CreateSystemInBlock(m_block, kSystemBlock, WantsFileSystem() ? &kFileSystem : &kNoFileSystem);
         ASSERT_NE(m_system, nullptr);
         plat::snd::MixerKnobs knobs;
         knobs.sink = plat::snd::SinkKind::kNullStepped;
@@ -85,6 +86,8 @@ protected:
         fzgl::ReleaseRefLocked(m_system);
         plat::FreeProcessBlock(m_block, kSystemBlock);
     }
+
+    virtual bool WantsFileSystem() const { return false; }
 
     fzgl::CSoundDevice* MakeDevice(std::uint32_t index = 0) {
         fzgl::SoundDeviceDesc desc;
