@@ -197,9 +197,7 @@ TEST_F(SoundATEngineRig, ASegmentWithoutJoinPointStartsWhenPreparedAndFadesThePr
     engine->Pass(now += 3);
     ASSERT_TRUE(Drive([&] { return playing(b); }));
     // The outgoing stream fades (stop fade) while the new one plays.
-    fzsl::SStreamChannelStatus status;
-    ASSERT_TRUE(engine->GetSegmentStatus(a, &status));
-    EXPECT_NE(status.status & 0x200, 0u);
+    EXPECT_TRUE(Drive([&] { return (engine->GetSegmentState(a) & 0x200) != 0; }));
     std::int32_t curve = 0;
     ASSERT_TRUE(engine->GetSegmentFadeOut(a, nullptr, nullptr, &curve));
     EXPECT_EQ(curve, -1);  // no longer scheduled
