@@ -2,7 +2,8 @@
 // input is a 32-bit header-file length, the "_HBW" file and then the "_DBW" file;
 // the whole input is also offered as a "_L1G" set held in memory. Whatever the
 // bytes, creation answers an object or null, an installed pair plays a few passes,
-// and every stream offset the set answers reads inside the set.
+// every stream offset the set answers reads inside the set, and each stream's head
+// goes through the AT player's check and word turning.
 #include "fuzz/FuzzTarget.h"
 
 #include "engine/core/ByteArrayInputStream.h"
@@ -10,6 +11,8 @@
 #include "platform/Memory.h"
 #include "platform/snd/Mixer.h"
 #include "platform/snd/MixerKnobs.h"
+#include "sound/SoundATStreamEngine.h"
+#include "sound/SoundATStreamPlayer.h"
 #include "sound/SoundBank.h"
 #include "sound/SoundDevice.h"
 #include "sound/SoundEffectManager.h"
@@ -28,6 +31,7 @@ namespace {
 struct BankStreamsetFuzzRig {
     fzgl::CSoundDevice* device = nullptr;
     fzgl::CSoundEffectManager* manager = nullptr;
+    fzgl::CSoundATStreamPlayer* player = nullptr;
 
     BankStreamsetFuzzRig() {
         static const fzgl::S_SYSTEM_CREATE_PARAM kNoFileSystem = {{0, 0, 0, 0, 0, 0}, nullptr};
@@ -42,8 +46,15 @@ struct BankStreamsetFuzzRig {
         if (!device) std::abort();
         manager = device->CreateEffectManager(fzgl::EffectManagerDesc{0, 1, 1, 4, 4, 4}, nullptr);
         if (!manager) std::abort();
+        fzgl::CSoundATStreamEngine::SetManualPasses(true);
+        fzgl::CSoundATStreamPlayer::SetManualSteps(true);
+        fzgl::ATStreamPlayerDesc playerDesc;
+        playerDesc.device = device;
+        player = fzgl::CSoundATStreamPlayer::Create(playerDesc, nullptr);
+        if (!player) std::abort();
     }
     ~BankStreamsetFuzzRig() {
+        fzgl::ReleaseRefLocked(player);
         fzgl::SoundReleaseRef(manager);
         fzgl::ReleaseRefLocked(device);
         plat::snd::SetMixerKnobs(plat::snd::MixerKnobs{});
@@ -92,8 +103,12 @@ void BankStreamsetFuzzSet(BankStreamsetFuzzRig& rig, const std::uint8_t* data, s
     if (!set) return;
     fzgl::CSoundStreamFile* file = set->GetStreamFile();
     for (std::uint32_t i = 0; i < set->GetStreamCount() && i < 64; ++i) {
-        std::uint8_t probe[16];
-        file->Read(probe, sizeof probe, set->GetStreamOffset(i), nullptr);
+        std::uint32_t head[16];
+        if (file->Read(head, sizeof head, set->GetStreamOffset(i), nullptr) == 0) {
+            fzgl::CSoundATStreamPlayer::SwapHeadWordsVersioned(head);
+            (void)fzgl::CSoundATStreamPlayer::GetHeadWord9(head);
+        }
+        (void)rig.player->CheckHead(set, set->GetStreamOffset(i));
     }
     fzgl::ReleaseRefLocked(set);
 }
@@ -125,4 +140,8 @@ void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
     seeds.push_back(pair);
     seeds.push_back(fixtures::BuildStreamset({fixtures::Bytes(40, 1), fixtures::Bytes(3, 2)}));
     seeds.push_back(fixtures::OneStreamHeader(7));
+    fixtures::Bytes head(64, 0);
+    std::memcpy(head.data(), "ATSP", 4);
+    head[15] = 3;
+    seeds.push_back(fixtures::BuildStreamset({head, fixtures::Bytes(64, 9)}));
 }
