@@ -389,9 +389,9 @@ void CSoundATStreamEngine::Pass(std::uint32_t now) {
             const bool prepared = (state & kATStreamPrepared) && !s->started;
             if ((state & kATStreamPlaying) && !prepared && !(state & kATStreamPrepared) && !(s->flags & kStartSeen)) {
                 const std::uint32_t rate = status.info[1];
-                if ((s->flags & kStartOffset) && s->startOffset != 0 && status.decodeStartFrame != 0xFFFFFFFFu &&
-                    rate != 0) {
-                    const auto actual = static_cast<std::uint32_t>(std::uint64_t(status.decodeStartFrame) * 1000 / rate);
+                if ((s->flags & kStartOffset) && s->startOffset != 0 && status.startPosition != -1 && rate != 0) {
+                    const auto actual =
+                        static_cast<std::uint32_t>(std::uint64_t(std::uint32_t(status.startPosition)) * 1000 / rate);
                     if (actual != s->startOffset) {
                         if (prev) prev->end += actual - s->startOffset;
                         s->startOffset = actual;

@@ -416,6 +416,7 @@ std::int32_t CFzslStreamManager::GetStatus(SStreamChannelStatus* out) {
     plat::Lock guard(m_requestLock);
     const std::int32_t r = m_channel.GetStatus(out, nullptr);
     if (r == 0 && StartPending()) out->status |= (m_command.start.flags & SStreamCommand::kStartPaused) ? 11u : 3u;
+    if (r == 0) out->startPosition = -1;
     return r;
 }
 
