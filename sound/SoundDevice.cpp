@@ -26,15 +26,17 @@ CSoundDevice* CSoundDevice::Get(std::uint32_t index) {
 
 CSoundDevice* CSoundDevice::Create(std::uint32_t index, const SoundDeviceDesc& desc, IMemoryAllocator* allocator) {
     if (index >= kSoundDeviceSlots) return nullptr;
-    plat::Lock lock(SoundResourceLock());
-    if (desc.install) {
-        g_soundDevices[index] = desc.install;
-        ++desc.install->m_refCount;
-        return desc.install;
-    }
-    if (CSoundDevice* held = g_soundDevices[index]) {
-        ++held->m_refCount;
-        return held;
+    {
+        plat::Lock lock(SoundResourceLock());
+        if (desc.install) {
+            g_soundDevices[index] = desc.install;
+            ++desc.install->m_refCount;
+            return desc.install;
+        }
+        if (CSoundDevice* held = g_soundDevices[index]) {
+            ++held->m_refCount;
+            return held;
+        }
     }
     if (!allocator) {
         CDX11System* system = GetSystem();
@@ -52,6 +54,9 @@ CSoundDevice* CSoundDevice::Create(std::uint32_t index, const SoundDeviceDesc& d
     auto* device = new (block) CSoundDevice;
     device->m_allocator = allocator;
     device->m_index = static_cast<std::uint8_t>(index);
+    // The library device is made outside the resource lock: its threads take that
+    // lock under their own (stream sets count their users), so holding it here could
+    // close a cycle.
     if (workSize != 0) {
         if (fzsl::FzslDeviceCreate(&device->m_libraryDevice, &config,
                                    static_cast<std::uint8_t*>(block) + SoundDeviceFixedBytes(), workSize) != 0) {
@@ -65,8 +70,24 @@ CSoundDevice* CSoundDevice::Create(std::uint32_t index, const SoundDeviceDesc& d
     }
     device->m_streamPlayerDesc = StreamPlayerDesc{0, 0x80000, nullptr, 1};
     device->m_inMemoryPlayerDesc = InMemoryPlayerDesc{0, 4, 0, 0, 1};
-    device->m_refCount = 1;
-    g_soundDevices[index] = device;
+    CSoundDevice* winner = nullptr;
+    {
+        plat::Lock lock(SoundResourceLock());
+        winner = g_soundDevices[index];
+        if (winner) {
+            ++winner->m_refCount;
+        } else {
+            device->m_refCount = 1;
+            g_soundDevices[index] = device;
+        }
+    }
+    if (winner) {
+        // Another caller filled the slot meanwhile: theirs is the slot's device.
+        if (device->m_ownsLibraryDevice) fzsl::FzslDeviceDestroy(device->m_libraryDevice);
+        device->~CSoundDevice();
+        allocator->Free(block);
+        return winner;
+    }
     return device;
 }
 
