@@ -23,43 +23,16 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// A device over a file system whose T: drive is a scratch folder holding "at.bin":
-// two WAV images back to back, the windows the engine plays.
-class SoundATEngineRig : public soundtest::SoundDeviceRig {
+class SoundATEngineRig : public soundtest::SoundFileSystemRig {
 protected:
-    bool WantsFileSystem() const override { return true; }
-
     void SetUp() override {
         fzgl::CSoundATStreamEngine::SetManualPasses(true);
-        m_folder = fixtures::MakeScratchFolder("ovt-at");
-        ASSERT_FALSE(m_folder.empty());
-        ASSERT_TRUE(plat::MapDrive('T', m_folder.c_str(), plat::DriveType::Fixed));
-        ASSERT_NE(getcwd(m_savedCwd, sizeof m_savedCwd), nullptr);
-        ASSERT_EQ(chdir(m_folder.c_str()), 0);
-        SoundDeviceRig::SetUp();
-        fixtures::WavLayout wav;
-        wav.rate = 48000;
-        wav.frames = 48000;
-        first = fixtures::BuildWav(wav);
-        wav.frames = 9600;
-        second = fixtures::BuildWav(wav);
-        std::ofstream out(m_folder + "/at.bin", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(first.data()), static_cast<std::streamsize>(first.size()));
-        out.write(reinterpret_cast<const char*>(second.data()), static_cast<std::streamsize>(second.size()));
-        out.close();
-        ASSERT_EQ(fzgl::FsOpenFile(m_system->m_fileSystem, "at.bin", 1, 2, &file, 0, false), 0);
-        device = MakeDevice();
-        ASSERT_NE(device, nullptr);
+        SoundFileSystemRig::SetUp();
     }
     void TearDown() override {
         if (engine) fzgl::ReleaseRefLocked(engine);
-        if (device) fzgl::ReleaseRefLocked(device);
-        if (file) fzgl::FsCloseFile(m_system->m_fileSystem, &file, false);
-        SoundDeviceRig::TearDown();
-        EXPECT_EQ(chdir(m_savedCwd), 0);
-        plat::ResetDrives();
-        std::remove((m_folder + "/at.bin").c_str());
-        std::remove(m_folder.c_str());
+        engine = nullptr;
+        SoundFileSystemRig::TearDown();
         fzgl::CSoundATStreamEngine::SetManualPasses(false);
     }
 
@@ -69,23 +42,6 @@ protected:
         desc.channels = channels;
         return fzgl::CSoundATStreamEngine::Create(desc, &allocator);
     }
-    // Device updates and mixer passes until `done` holds (bounded).
-    template <class Done>
-    bool Drive(Done done) {
-        for (int i = 0; i < 3000; ++i) {
-            if (done()) return true;
-            fzgl::UpdateSoundAndPresent(nullptr, device, nullptr);
-            Passes(device, 1);
-            plat::SleepMs(1);
-        }
-        return done();
-    }
-
-    std::string m_folder;
-    char m_savedCwd[4096] = {};
-    Bytes first, second;
-    std::uint64_t file = 0;
-    fzgl::CSoundDevice* device = nullptr;
     fzgl::CSoundATStreamEngine* engine = nullptr;
 };
 

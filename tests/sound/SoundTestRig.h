@@ -3,15 +3,24 @@
 // what the sound front end needs, with every block it takes accounted for.
 #include "engine/core/MemoryAllocator.h"
 #include "engine/core/System.h"
+#include "engine/core/Fs.h"
+#include "platform/Drive.h"
 #include "platform/Memory.h"
+#include "platform/Thread.h"
 #include "platform/snd/Mixer.h"
 #include "platform/snd/MixerKnobs.h"
 #include "sound/SoundDevice.h"
 #include "sound/fzsl/device/FzslDevice.h"
+#include "tools/fixtures/ScratchFolder.h"
+#include "tools/fixtures/StreamAudioWriters.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
 #include <map>
 #include <mutex>
 
@@ -103,6 +112,61 @@ protected:
     CountingAllocator allocator;
     void* m_block = nullptr;
     fzgl::CDX11System* m_system = nullptr;
+};
+
+// A device over a file system whose working folder is a scratch folder holding
+// "at.bin": two WAV images back to back (1 s and 0.2 s at 48 kHz), open as `file`.
+class SoundFileSystemRig : public SoundDeviceRig {
+protected:
+    bool WantsFileSystem() const override { return true; }
+
+    void SetUp() override {
+        m_folder = fixtures::MakeScratchFolder("ovt-sound");
+        ASSERT_FALSE(m_folder.empty());
+        ASSERT_TRUE(plat::MapDrive('T', m_folder.c_str(), plat::DriveType::Fixed));
+        ASSERT_NE(getcwd(m_savedCwd, sizeof m_savedCwd), nullptr);
+        ASSERT_EQ(chdir(m_folder.c_str()), 0);
+        SoundDeviceRig::SetUp();
+        fixtures::WavLayout wav;
+        wav.rate = 48000;
+        wav.frames = 48000;
+        first = fixtures::BuildWav(wav);
+        wav.frames = 9600;
+        second = fixtures::BuildWav(wav);
+        std::ofstream out(m_folder + "/at.bin", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(first.data()), static_cast<std::streamsize>(first.size()));
+        out.write(reinterpret_cast<const char*>(second.data()), static_cast<std::streamsize>(second.size()));
+        out.close();
+        ASSERT_EQ(fzgl::FsOpenFile(m_system->m_fileSystem, "at.bin", 1, 2, &file, 0, false), 0);
+        device = MakeDevice();
+        ASSERT_NE(device, nullptr);
+    }
+    void TearDown() override {
+        if (device) fzgl::ReleaseRefLocked(device);
+        if (file) fzgl::FsCloseFile(m_system->m_fileSystem, &file, false);
+        SoundDeviceRig::TearDown();
+        EXPECT_EQ(chdir(m_savedCwd), 0);
+        plat::ResetDrives();
+        std::remove((m_folder + "/at.bin").c_str());
+        std::remove(m_folder.c_str());
+    }
+    // Device updates and mixer passes until `done` holds (bounded: never a hang).
+    template <class Done>
+    bool Drive(Done done) {
+        for (int i = 0; i < 3000; ++i) {
+            if (done()) return true;
+            fzgl::UpdateSoundAndPresent(nullptr, device, nullptr);
+            Passes(device, 1);
+            plat::SleepMs(1);
+        }
+        return done();
+    }
+
+    std::string m_folder;
+    char m_savedCwd[4096] = {};
+    std::vector<std::uint8_t> first, second;
+    std::uint64_t file = 0;
+    fzgl::CSoundDevice* device = nullptr;
 };
 
 } // namespace soundtest
