@@ -11,15 +11,7 @@
 
 namespace fzgl {
 
-namespace {
-
-constexpr std::uint32_t kATMaxFadeMs = 30000;
-
-using ATLock = plat::Lock;
-
-} // namespace
-
-#define AT_LOCK ATLock hold(m_lock->m_section)
+#define AT_LOCK plat::Lock hold(m_lock->m_section)
 
 std::uint32_t CSoundATStreamEngine::QueueSegment(std::uint64_t file, std::uint64_t offset, std::uint64_t size,
                                                  std::uint32_t overlap, std::uint32_t length,

@@ -163,7 +163,6 @@ private:
     bool m_handOver = false;
     bool m_replacedOnce = false;
     bool m_manual = false;
-    bool m_wake = false;
 };
 
 } // namespace fzgl
