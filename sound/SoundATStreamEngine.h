@@ -189,6 +189,8 @@ private:
     void Shutdown();
     SSegment* Find(std::uint32_t id);
     SSegment* TakeRecord();
+    // A free record holding an open window, or null (not usable, none free, no window).
+    SSegment* OpenRecord(std::uint64_t file, std::uint64_t offset, std::uint64_t size);
     void FreeRecord(SSegment* s);
     void FreeChannel(SChannel* c);
     std::uint32_t StreamState(SChannel* c);

@@ -13,17 +13,24 @@ namespace fzgl {
 
 #define AT_LOCK plat::Lock hold(m_lock->m_section)
 
+CSoundATStreamEngine::SSegment* CSoundATStreamEngine::OpenRecord(std::uint64_t file, std::uint64_t offset,
+                                                                 std::uint64_t size) {
+    if (!Usable()) return nullptr;
+    SSegment* s = TakeRecord();
+    if (!s) return nullptr;
+    if (s->file.OpenWindow(file, offset, size, 1, 4, nullptr) != 0) {
+        FreeRecord(s);
+        return nullptr;
+    }
+    return s;
+}
+
 std::uint32_t CSoundATStreamEngine::QueueSegment(std::uint64_t file, std::uint64_t offset, std::uint64_t size,
                                                  std::uint32_t overlap, std::uint32_t length,
                                                  std::uint32_t playFlags, std::uint32_t userWord) {
     AT_LOCK;
-    if (!Usable()) return 0;
-    SSegment* s = TakeRecord();
+    SSegment* s = OpenRecord(file, offset, size);
     if (!s) return 0;
-    if (s->file.OpenWindow(file, offset, size, 1, 4, nullptr) != 0) {
-        FreeRecord(s);
-        return 0;
-    }
     s->playFlags = playFlags;
     s->userWord = userWord;
     s->overlap = overlap;
@@ -40,13 +47,8 @@ std::uint32_t CSoundATStreamEngine::QueueSegmentEx(std::uint32_t options, std::u
                                                    std::uint32_t nextStart, std::uint32_t playFlags,
                                                    std::uint32_t userWord) {
     AT_LOCK;
-    if (!Usable()) return 0;
-    SSegment* s = TakeRecord();
+    SSegment* s = OpenRecord(file, offset, size);
     if (!s) return 0;
-    if (s->file.OpenWindow(file, offset, size, 1, 4, nullptr) != 0) {
-        FreeRecord(s);
-        return 0;
-    }
     if (cache && cacheSize) s->file.SetCache(cache, cacheSize);
     s->position = 0;
     s->playFlags = playFlags;

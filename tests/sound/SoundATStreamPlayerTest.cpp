@@ -17,14 +17,12 @@ using Bytes = std::vector<std::uint8_t>;
 
 // A stream set in memory: a WAV, then two heads of the refused format (version
 // bytes 3 and 2), then one of the other refused magic.
-class SoundATPlayerRig : public soundtest::SoundDeviceRig {
+class SoundATPlayerRig : public soundtest::SoundFileSystemRig {
 protected:
     void SetUp() override {
         fzgl::CSoundATStreamEngine::SetManualPasses(true);
         fzgl::CSoundATStreamPlayer::SetManualSteps(true);
-        SoundDeviceRig::SetUp();
-        device = MakeDevice();
-        ASSERT_NE(device, nullptr);
+        SoundFileSystemRig::SetUp();
         fixtures::WavLayout wav;
         wav.rate = 48000;
         wav.frames = 48000;
@@ -34,9 +32,9 @@ protected:
             b[15] = version;
             return b;
         };
-        file = fixtures::BuildStreamset({fixtures::BuildWav(wav), head("ATSP", 3), head("ATSP", 2), head("ATSL", 1)});
+        setImage = fixtures::BuildStreamset({fixtures::BuildWav(wav), head("ATSP", 3), head("ATSP", 2), head("ATSL", 1)});
         fzgl::CByteArrayInputStream stream;
-        stream.Attach(file.data(), 0, file.size());
+        stream.Attach(setImage.data(), 0, setImage.size());
         set = device->CreateStreamsetInMemory(&stream, nullptr);
         ASSERT_NE(set, nullptr);
         fzgl::ATStreamPlayerDesc desc;
@@ -48,24 +46,11 @@ protected:
     void TearDown() override {
         if (player) fzgl::ReleaseRefLocked(player);
         if (set) fzgl::ReleaseRefLocked(set);
-        if (device) fzgl::ReleaseRefLocked(device);
-        SoundDeviceRig::TearDown();
+        SoundFileSystemRig::TearDown();
         fzgl::CSoundATStreamEngine::SetManualPasses(false);
         fzgl::CSoundATStreamPlayer::SetManualSteps(false);
     }
-    template <class Done>
-    bool Drive(Done done) {
-        for (int i = 0; i < 3000; ++i) {
-            if (done()) return true;
-            fzgl::UpdateSoundAndPresent(nullptr, device, nullptr);
-            Passes(device, 1);
-            plat::SleepMs(1);
-        }
-        return done();
-    }
-
-    Bytes file;
-    fzgl::CSoundDevice* device = nullptr;
+    Bytes setImage;
     fzgl::CSoundStreamset* set = nullptr;
     fzgl::CSoundATStreamPlayer* player = nullptr;
 };
@@ -80,7 +65,7 @@ TEST_F(SoundATPlayerRig, RefusedHeadsEndTheRequestWithoutPlayingWhateverTheirVer
         EXPECT_TRUE(player->GetEngine()->IsIdle());
     }
     EXPECT_EQ(player->CheckHead(set, set->GetStreamOffset(0)), 0u);
-    EXPECT_EQ(player->CheckHead(set, static_cast<std::uint32_t>(file.size()) - 10), 0xFFFFFFFFu);
+    EXPECT_EQ(player->CheckHead(set, static_cast<std::uint32_t>(setImage.size()) - 10), 0xFFFFFFFFu);
     EXPECT_EQ(set->m_refCount, 1u);
 }
 
