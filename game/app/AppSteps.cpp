@@ -1,6 +1,7 @@
 #include "game/app/AppSteps.h"
 
 #include "game/app/AppOnline.h"
+#include "game/app/SoundStartupCheck.h"
 #include "game/app/TrophyCheckers.h"
 #include "game/app/story/StoryAdvanceMgr.h"
 #include "game/app/town/TownManager.h"
@@ -30,6 +31,7 @@
 #include "source/system/PlatformHooks.h"
 #include "source/system/RealTimeUpdater.h"
 #include "source/system/SystemHeap.h"
+#include "source/system/SoundDeviceSetup.h"
 #include "source/system/SystemMemoryBlocks.h"
 #include "source/system/WorkerThreadMgr.h"
 
@@ -188,6 +190,7 @@ const AppStep kInitSteps[] = {
     {"SystemMemoryBlocks", SystemMemoryBlocks, false},
     {"SystemHeap::Initialize", SystemHeap::Initialize, false},
     {"InitDevices", InitDevices, false},
+    {"CreateSoundDevice", CreateSoundDevice, false},
     {"InitSubsystems", StepInitSubsystems, false},
     {"CreateSingletons", StepCreateSingletons, false},
     {"CPadManager::SetActionMapEnabled", StepActionMapOff, false},
@@ -211,6 +214,7 @@ const AppStep kInitSubsystemsSteps[] = {
     {"CSaveDataJob", StepCreateSaveDataJob, false},
     {"CDlcJob::Create", CDlcJob::Create, false},
     {"SoundManagersFirst", nullptr, false},
+    {"SoundCheck", StartSoundCheck, false},
 };
 
 const AppStep kCreateSingletonsSteps[] = {
@@ -243,6 +247,7 @@ const AppStep kTermSteps[] = {
     {"StopFrameStepThread", StepStopFrameStepThread, false},
     {"DestroySingletons", StepDestroySingletons, false},
     {"TermSubsystems", StepTermSubsystems, false},
+    {"ReleaseSoundDevice", Always<ReleaseSoundDevice>, false},
     {"ReleaseDevices", Always<ReleaseDevices>, false},
     {"SystemHeap::Reset", Always<SystemHeap::Reset>, false},
     {"FreeSystemMemoryBlocks", Always<FreeSystemMemoryBlocks>, false},
@@ -270,6 +275,7 @@ const AppStep kDestroySingletonsSteps[] = {
 };
 
 const AppStep kTermSubsystemsSteps[] = {
+    {"SoundCheck", Always<StopSoundCheck>, false},
     {"SoundManagers", nullptr, false},
     {"CDlcJob::Terminate", CDlcJob::Terminate, false},
     {"CSaveDataJob", StepDestroySaveDataJob, false},
