@@ -245,30 +245,41 @@ void CCollisionBroadPhase::ResetDirty(bool reset) {
     BpEmpty(m_removedMax, m_removedMin);
 }
 
-void CCollisionBroadPhase::RefreshBox(uint64_t index) {
-    S_BP_BOX& slot = m_boxes[index];
-    S_AABB box;
-    (*m_objects)[index]->GetAabb(&box);
+bool BoxSlotFromBox(S_BP_BOX* slot, const S_AABB& box) {
     const float mx[3] = {box.maximum.x, box.maximum.y, box.maximum.z};
     const float mn[3] = {box.minimum.x, box.minimum.y, box.minimum.z};
-    slot.valid = 1;
+    slot->valid = 1;
     for (int a = 0; a < 3; ++a) {
         if (!BpUsable(mx[a]) || !BpUsable(mn[a])) {
-            for (int b = 0; b < 3; ++b) slot.max[b] = slot.min[b] = kBpHuge;
-            return;
+            for (int b = 0; b < 3; ++b) slot->max[b] = slot->min[b] = kBpHuge;
+            return false;
         }
     }
     for (int a = 0; a < 3; ++a) {
-        slot.max[a] = mx[a];
-        slot.min[a] = mn[a];
+        slot->max[a] = mx[a];
+        slot->min[a] = mn[a];
     }
     // A box flat on x or z would sit on a slab boundary in no slab at all: give it a
     // sliver of width below, at least one float step.
     for (int a = 0; a < 3; a += 2) {
-        if (slot.max[a] > slot.min[a]) continue;
-        const float lowered = slot.min[a] - kBpTolerance;
-        slot.min[a] = lowered < slot.min[a] ? lowered : std::nextafter(slot.min[a], -kBpHuge);
+        if (slot->max[a] > slot->min[a]) continue;
+        const float lowered = slot->min[a] - kBpTolerance;
+        slot->min[a] = lowered < slot->min[a] ? lowered : std::nextafter(slot->min[a], -kBpHuge);
     }
+    return true;
+}
+
+bool BoxSlotsOverlap(const S_BP_BOX& a, const S_BP_BOX& b) {
+    for (int k = 0; k < 3; ++k) {
+        if (!(a.min[k] < b.max[k] && b.min[k] < a.max[k])) return false;
+    }
+    return true;
+}
+
+void CCollisionBroadPhase::RefreshBox(uint64_t index) {
+    S_AABB box;
+    (*m_objects)[index]->GetAabb(&box);
+    BoxSlotFromBox(&m_boxes[index], box);
 }
 
 void CCollisionBroadPhase::SetSlabBits(uint64_t index) {

@@ -47,6 +47,14 @@ struct S_BP_RECT {
     float loA, hiA, loB, hiB;
 };
 
+struct S_AABB;
+
+// Valid slot from a usable box, with flat x or z extents widened downward; otherwise the
+// all-3.4028235e38 slot, which overlaps nothing. Answers whether the box was usable.
+bool BoxSlotFromBox(S_BP_BOX* slot, const S_AABB& box);
+// Every axis strictly.
+bool BoxSlotsOverlap(const S_BP_BOX& a, const S_BP_BOX& b);
+
 struct S_BP_DESC {
     uint64_t slabCountA;
     uint64_t slabCountB;

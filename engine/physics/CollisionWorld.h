@@ -22,6 +22,10 @@ class CCollisionListenerTable;
 class CCollisionShape;
 class IMemoryAllocator;
 class IStandardTaskQueue;
+struct S_COLLISION_HEIGHT_QUERY;
+struct S_COLLISION_OVERLAP_QUERY;
+struct S_COLLISION_RAY_QUERY;
+struct S_RAY;
 
 // All zero words take defaults.
 struct S_COLLISION_WORLD_DESC {
@@ -122,6 +126,17 @@ public:
     bool BindObjectToSlotMode1(uint32_t slot, CCollisionShape* object);
     bool BindObjectToSlotMode2(uint32_t slot, CCollisionShape* object);
     bool UnbindGroupFromSlot(uint32_t slot, int32_t category);
+
+    // Queries read the last update's boxes and take no lock: no update may run meanwhile.
+    // Several may run at once; each thread uses its own candidate bitsets.
+    CCollisionShape* RayCast(S_COLLISION_RAY_QUERY* query);
+    // Outputs written only on a hit.
+    CCollisionShape* RayCast(Vector4* hitPoint, Vector4* hitNormal, const S_RAY& ray, float length);
+    // The y of the first surface below (x, top, z) down to bottom, or 3.4028235e38.
+    float HeightAt(float x, float z, uint64_t mask, float bottom, float top, void* scratch);
+    float HeightAt(const S_COLLISION_HEIGHT_QUERY* query);
+    uint64_t OverlapShape(S_COLLISION_OVERLAP_QUERY* query);
+    uint64_t OverlapShape(CCollisionShape* shape, uint64_t capacity, CCollisionShape** results);
 
 private:
     CCollisionWorld() = default;
