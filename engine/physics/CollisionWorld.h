@@ -19,6 +19,7 @@ namespace fzgl {
 class CCollisionBroadPhase;
 class CCollisionContext;
 class CCollisionListenerTable;
+class CCollisionMover;
 class CCollisionShape;
 class IMemoryAllocator;
 class IStandardTaskQueue;
@@ -137,6 +138,11 @@ public:
     float HeightAt(const S_COLLISION_HEIGHT_QUERY* query);
     uint64_t OverlapShape(S_COLLISION_OVERLAP_QUERY* query);
     uint64_t OverlapShape(CCollisionShape* shape, uint64_t capacity, CCollisionShape** results);
+
+    // The mover's walks over every object in array order, under no lock of the world.
+    void GatherMoverContacts(CCollisionMover* mover, uint8_t flag);
+    // 1.0, then the smallest time of impact over all objects.
+    void SweepMover(float* time, CCollisionMover* mover, uint8_t flag);
 
 private:
     CCollisionWorld() = default;
