@@ -6,6 +6,7 @@
 
 #include "engine/collision/ShapeRecords.h"
 #include "engine/physics/CollisionContext.h"
+#include "engine/physics/CollisionOpenMp.h"
 #include "engine/physics/CollisionShape.h"
 
 namespace fzgl {
@@ -55,6 +56,7 @@ CCollisionBroadPhase::CCollisionBroadPhase(CCollisionContext* context, CCollisio
     m_slabCountB = std::clamp<uint64_t>(desc.slabCountB, 1, kBroadPhaseMaxSlabs);
     m_slabCountB = std::min(m_slabCountB, m_slabCountA);
     m_parallel = context->IsParallel() ? 1 : 0;
+    m_threadCount = GetCollisionProcessorCount();
     BpEmpty(m_gridMax, m_gridMin);
     BpEmpty(m_removedMax, m_removedMin);
 }
@@ -128,6 +130,9 @@ void CCollisionBroadPhase::Clear() {
         m_context->FreeBlock(list.items);
         list = {};
     }
+    m_context->FreeBlock(m_cellScratch);
+    m_cellScratch = nullptr;
+    m_cellScratchRecords = 0;
     for (auto& set : m_slabBitsA) set = {};
     for (auto& set : m_slabBitsB) set = {};
     m_candidateA = m_candidateB = {};
@@ -282,11 +287,14 @@ void CCollisionBroadPhase::RefreshBox(uint64_t index) {
     BoxSlotFromBox(&m_boxes[index], box);
 }
 
-void CCollisionBroadPhase::SetSlabBits(uint64_t index) {
+void CCollisionBroadPhase::SetSlabBits(uint64_t index, int axis) {
     const S_BP_BOX& box = m_boxes[index];
-    for (uint64_t s = 0; s < m_slabCountA; ++s) {
-        const float lo = m_gridMinA + float(s) * m_slabWidthA;
-        if (lo < box.max[m_axisA] && box.min[m_axisA] < lo + m_slabWidthA) BpSetBit(&m_slabBitsA[s], index);
+    if (axis == 0) {
+        for (uint64_t s = 0; s < m_slabCountA; ++s) {
+            const float lo = m_gridMinA + float(s) * m_slabWidthA;
+            if (lo < box.max[m_axisA] && box.min[m_axisA] < lo + m_slabWidthA) BpSetBit(&m_slabBitsA[s], index);
+        }
+        return;
     }
     for (uint64_t s = 0; s < m_slabCountB; ++s) {
         const float lo = m_gridMinB + float(s) * m_slabWidthB;
