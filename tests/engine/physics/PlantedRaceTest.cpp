@@ -11,6 +11,7 @@
 namespace physicstest {
 namespace {
 
+#if defined(__SANITIZE_THREAD__) && defined(_OPENMP)
 struct PlantedRace {
     std::atomic<int> inside{0};
     int shared = 0;  // written by two bodies with nothing ordering them
@@ -25,6 +26,7 @@ void PlantedRaceBody(void* context, uint64_t) {
     }
     race->shared += 1;
 }
+#endif
 
 TEST(PlantedRaceTest, ARaceBetweenOpenMpBodiesIsStillReported) {
 #if !defined(__SANITIZE_THREAD__) || !defined(_OPENMP)
