@@ -1,5 +1,6 @@
 #include "game/app/AppSteps.h"
 
+#include "game/app/AppCollisionWorld.h"
 #include "game/app/AppOnline.h"
 #include "game/app/TrophyCheckers.h"
 #include "game/app/story/StoryAdvanceMgr.h"
@@ -216,6 +217,7 @@ const AppStep kCreateSingletonsSteps[] = {
     {"GameParameterBlocks::Create", Always<GameParameterBlocks::Create>, false},
     {"CBattleEnv", nullptr, false},
     {"CollisionData", StepLoadCollisionData, false},
+    {"CollisionWorld", CreateAppCollisionWorld, false},
     {"COnlineManager::Create", CreateOnlineLayer, false},
     {"CSituVoiceManager", nullptr, false},
     {"CExhibitionManager", Always<CExhibitionManager::Create>, false},
@@ -249,6 +251,7 @@ const AppStep kDestroySingletonsSteps[] = {
     {"ActionSystem", StepDestroyActionSystem, false},
     {"CTrophyManager::Destroy", Always<CTrophyManager::Destroy>, false},
     {"COnlineManager::Destroy", Always<DestroyOnlineLayer>, false},
+    {"CollisionWorld", Always<DestroyAppCollisionWorld>, false},
     {"CollisionData", Always<ReleaseArchiveCollisionData>, false},
     {"CBattleEnv", nullptr, false},
     {"CExhibitionManager", Always<CExhibitionManager::Destroy>, false},
