@@ -79,6 +79,23 @@ bool QueryStartInGrid(const float* gridMax, const float* gridMin, const Vector4&
     return true;
 }
 
+// Calls visit(index) for each candidate in index order whose box slot strictly overlaps
+// the box, until visit answers false.
+template <typename Visit>
+void QueryEachCandidate(const CCollisionBroadPhase& bp, const S_BP_BITSET& candidates, uint64_t count,
+                        const S_BP_BOX& box, Visit visit) {
+    const uint64_t words = (count + 31) / 32;
+    for (uint64_t w = 0; w < words; ++w) {
+        uint32_t bits = candidates.words[w];
+        while (bits != 0) {
+            const uint64_t index = w * 32 + uint64_t(__builtin_ctz(bits));
+            bits &= bits - 1;
+            const S_BP_BOX* slot = bp.GetBox(index);
+            if (slot != nullptr && BoxSlotsOverlap(*slot, box) && !visit(index)) return;
+        }
+    }
+}
+
 bool QueryFinite(const Vector4& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 }  // namespace
@@ -135,28 +152,22 @@ CCollisionShape* CCollisionWorld::RayCast(S_COLLISION_RAY_QUERY* query) {
         float best = limit * limit;
         CCollisionShape* hit = nullptr;
         Vector4 hitPoint{}, hitNormal{};
-        const uint64_t words = (count + 31) / 32;
-        for (uint64_t w = 0; w < words; ++w) {
-            uint32_t bits = sets.x.words[w];
-            while (bits != 0) {
-                const uint64_t index = w * 32 + uint64_t(__builtin_ctz(bits));
-                bits &= bits - 1;
-                const S_BP_BOX* box = bp.GetBox(index);
-                if (box == nullptr || !BoxSlotsOverlap(*box, piece)) continue;
-                CCollisionShape* object = m_objects[index];
-                if (!QueryPasses(object, query->mask, query->maskMode, query->filter)) continue;
-                Vector4 point{}, normal{};
-                if (!object->RayCast(&point, &normal, ray, &options)) continue;
-                const Vector4 to = point - origin;
-                const float distance = Dot3V(to, to);
-                // Strictly nearer: at equal distance the lower index stays.
-                if (!(distance < best)) continue;
+        QueryEachCandidate(bp, sets.x, count, piece, [&](uint64_t index) {
+            CCollisionShape* object = m_objects[index];
+            if (!QueryPasses(object, query->mask, query->maskMode, query->filter)) return true;
+            Vector4 point{}, normal{};
+            if (!object->RayCast(&point, &normal, ray, &options)) return true;
+            const Vector4 to = point - origin;
+            const float distance = Dot3V(to, to);
+            // Strictly nearer: at equal distance the lower index stays.
+            if (distance < best) {
                 best = distance;
                 hit = object;
                 hitPoint = WithW(point, 0.0f);
                 hitNormal = WithW(normal, 0.0f);
             }
-        }
+            return true;
+        });
         if (hit != nullptr) {
             query->hitPoint = hitPoint;
             query->hitNormal = hitNormal;
@@ -216,22 +227,14 @@ uint64_t CCollisionWorld::OverlapShape(S_COLLISION_OVERLAP_QUERY* query) {
     const S_BP_RECT rect{slot.min[bp.m_axisA], slot.max[bp.m_axisA], slot.min[bp.m_axisB], slot.max[bp.m_axisB]};
     bp.CollectCandidates(rect, &sets.x, &sets.y);
     uint64_t found = 0;
-    const uint64_t words = (count + 31) / 32;
-    for (uint64_t w = 0; w < words; ++w) {
-        uint32_t bits = sets.x.words[w];
-        while (bits != 0) {
-            const uint64_t index = w * 32 + uint64_t(__builtin_ctz(bits));
-            bits &= bits - 1;
-            const S_BP_BOX* candidate = bp.GetBox(index);
-            if (candidate == nullptr || !BoxSlotsOverlap(*candidate, slot)) continue;
-            CCollisionShape* object = m_objects[index];
-            if (QueryPasses(object, query->mask, query->maskMode, query->filter) &&
-                OverlapObjects(object, query->shape) && found < query->capacity) {
-                query->results[found++] = object;
-            }
-            if (found >= query->capacity) return found;
+    QueryEachCandidate(bp, sets.x, count, slot, [&](uint64_t index) {
+        CCollisionShape* object = m_objects[index];
+        if (QueryPasses(object, query->mask, query->maskMode, query->filter) && found < query->capacity &&
+            OverlapObjects(object, query->shape)) {
+            query->results[found++] = object;
         }
-    }
+        return found < query->capacity;
+    });
     return found;
 }
 

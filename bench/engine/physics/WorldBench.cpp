@@ -223,41 +223,33 @@ struct PeerWorld {
     std::vector<std::unique_ptr<btCollisionObject>> objects;
 };
 
-void BM_WorldBroadPhase(benchmark::State& state) {
+// Each frame moves every capsule on both sides, then runs the step of each: a count of
+// zero (no pair, no hit) means the work was not done.
+void WorldBenchFrames(benchmark::State& state, uint64_t (*ours)(OurWorld&), uint64_t (PeerWorld::*peer)()) {
     CapsuleField field(int(state.range(0)));
-    OurWorld ours(field);
-    PeerWorld peer(field);
-    if (!ours.ok) return state.SkipWithError("our world failed to build");
+    OurWorld our(field);
+    PeerWorld their(field);
+    if (!our.ok) return state.SkipWithError("our world failed to build");
     benchside::RunPair(
         state, "bullet", 1.0,
         [&] {
             field.NextFrame();
-            ours.Place(field);
-            return ours.BroadPhase(false) > 0;
+            our.Place(field);
+            return ours(our) > 0;
         },
         [&] {
-            peer.Place(field);
-            return peer.BroadPhase() > 0;
+            their.Place(field);
+            return (their.*peer)() > 0;
         });
+}
+
+void BM_WorldBroadPhase(benchmark::State& state) {
+    WorldBenchFrames(state, [](OurWorld& w) { return w.BroadPhase(false); }, &PeerWorld::BroadPhase);
 }
 BENCHMARK(BM_WorldBroadPhase)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_WorldFrameWithContacts(benchmark::State& state) {
-    CapsuleField field(int(state.range(0)));
-    OurWorld ours(field);
-    PeerWorld peer(field);
-    if (!ours.ok) return state.SkipWithError("our world failed to build");
-    benchside::RunPair(
-        state, "bullet", 1.0,
-        [&] {
-            field.NextFrame();
-            ours.Place(field);
-            return ours.Frame() > 0;
-        },
-        [&] {
-            peer.Place(field);
-            return peer.Frame() > 0;
-        });
+    WorldBenchFrames(state, [](OurWorld& w) { return w.Frame(); }, &PeerWorld::Frame);
 }
 BENCHMARK(BM_WorldFrameWithContacts)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 

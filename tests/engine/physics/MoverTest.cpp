@@ -14,16 +14,6 @@
 namespace physicstest {
 namespace {
 
-S_ORIENTED_BOX MoverBox(float x, float y, float z, float hx, float hy, float hz) {
-    S_ORIENTED_BOX b{};
-    b.centre = Vector4{x, y, z, 0};
-    b.axis[0] = Vector4{1, 0, 0, 0};
-    b.axis[1] = Vector4{0, 1, 0, 0};
-    b.axis[2] = Vector4{0, 0, 1, 0};
-    b.halfExtents = Vector4{hx, hy, hz, 0};
-    return b;
-}
-
 // Radius 0.4, half length 0.5, upright: the bottom lies 0.9 below the centre. During
 // gathering the radius grows by the skin (0.402), so depths count from there.
 S_CAPSULE Upright(float x, float y, float z) { return S_CAPSULE{Vector4{x, y, z, 0}, Vector4{0, 1, 0, 0}, 0.5f, 0.4f}; }
@@ -48,11 +38,11 @@ protected:
         ReleaseRefLocked(shape);
         return shape;
     }
-    void AddFloor(uint64_t category = 1) { Add(CCollisionShape::CreateBox(context, MoverBox(0, -1, 0, 20, 1, 20)), category); }
+    void AddFloor(uint64_t category = 1) { Add(CCollisionShape::CreateBox(context, AxisBox(0, -1, 0, 20, 1, 20)), category); }
     // A vertical wall in the plane x = 2 facing -x, as a box or as two mesh triangles.
     void AddWallX(bool asMesh) {
         if (!asMesh) {
-            Add(CCollisionShape::CreateBox(context, MoverBox(3, 5, 0, 1, 5, 5)));
+            Add(CCollisionShape::CreateBox(context, AxisBox(3, 5, 0, 1, 5, 5)));
             return;
         }
         const std::vector<Vector4> v = {{2, 0, -5, 0}, {2, 10, -5, 0}, {2, 10, 5, 0}, {2, 0, 5, 0}};
@@ -103,7 +93,7 @@ TEST_F(MoverTest, ScenesMoveTheCapsuleAsWorkedOut) {
         if (c.scene == 1 || c.scene == 2) AddWallX(c.scene == 2);
         if (c.scene == 3) {
             AddWallX(false);
-            Add(CCollisionShape::CreateBox(context, MoverBox(0, 5, 3, 5, 5, 1)));
+            Add(CCollisionShape::CreateBox(context, AxisBox(0, 5, 3, 5, 5, 1)));
         }
         Start(Upright(c.start.x, c.start.y, c.start.z));
         ASSERT_TRUE(world->UpdateBroadPhase(false, nullptr));
@@ -142,7 +132,7 @@ TEST_F(MoverTest, KeepsPlanesOnlyWhileGatheringConfirmsThem) {
 }
 
 TEST_F(MoverTest, ASweepStopsAtTheFirstImpactAndIgnoredObjectsAreNeverTouched) {
-    Add(CCollisionShape::CreateBox(context, MoverBox(0, -1, 0, 20, 1, 20)), 2);
+    Add(CCollisionShape::CreateBox(context, AxisBox(0, -1, 0, 20, 1, 20)), 2);
     Start(Upright(0, 2.0f, 0));
     ASSERT_TRUE(world->UpdateBroadPhase(false, nullptr));
     // 1.1 above the floor, falling 2: the gathering's sweep finds the floor plane, the

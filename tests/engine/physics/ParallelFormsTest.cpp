@@ -20,16 +20,6 @@
 namespace physicstest {
 namespace {
 
-S_ORIENTED_BOX FormsBox(float x, float y, float z, float hx, float hy, float hz) {
-    S_ORIENTED_BOX b{};
-    b.centre = Vector4{x, y, z, 0};
-    b.axis[0] = Vector4{1, 0, 0, 0};
-    b.axis[1] = Vector4{0, 1, 0, 0};
-    b.axis[2] = Vector4{0, 0, 1, 0};
-    b.halfExtents = Vector4{hx, hy, hz, 0};
-    return b;
-}
-
 using FormsHits = std::set<std::tuple<uint64_t, uint64_t, int>>;
 FormsHits* g_formsHits = nullptr;
 
@@ -57,13 +47,13 @@ protected:
             const float z = clustered ? 8 + cluster(random) : spread(random);
             CCollisionShape* s =
                 i % 2 == 0 ? CCollisionShape::CreateSphere(context, S_SPHERE{Vector4{x, 0, z, 0}, size(random)})
-                           : CCollisionShape::CreateBox(context, FormsBox(x, cluster(random) * 0.2f, z, size(random),
+                           : CCollisionShape::CreateBox(context, AxisBox(x, cluster(random) * 0.2f, z, size(random),
                                                                            size(random), size(random)));
             Keep(s);
         }
-        Keep(CCollisionShape::CreateBox(context, FormsBox(-30, 0, 0, 0, 2, 30)));  // flat, on the edge
-        Keep(CCollisionShape::CreateBox(context, FormsBox(-29, 0, 0, 1.5f, 1, 1)));
-        Keep(CCollisionShape::CreateBox(context, FormsBox(std::numeric_limits<float>::quiet_NaN(), 0, 0, 1, 1, 1)));
+        Keep(CCollisionShape::CreateBox(context, AxisBox(-30, 0, 0, 0, 2, 30)));  // flat, on the edge
+        Keep(CCollisionShape::CreateBox(context, AxisBox(-29, 0, 0, 1.5f, 1, 1)));
+        Keep(CCollisionShape::CreateBox(context, AxisBox(std::numeric_limits<float>::quiet_NaN(), 0, 0, 1, 1, 1)));
     }
     void TearDown() override {
         ReleaseRefLocked(world);

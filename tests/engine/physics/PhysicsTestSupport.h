@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/SafeMemoryAllocator.h"
+#include "engine/collision/ShapeRecords.h"
 #include "engine/core/System.h"
 #include "engine/physics/CollisionContext.h"
 
@@ -86,6 +87,17 @@ protected:
 }  // namespace physicstest
 
 namespace physicstest {
+
+// An axis-aligned oriented box.
+inline fzgl::S_ORIENTED_BOX AxisBox(float x, float y, float z, float hx, float hy, float hz) {
+    fzgl::S_ORIENTED_BOX b{};
+    b.centre = Vector4{x, y, z, 0};
+    b.axis[0] = Vector4{1, 0, 0, 0};
+    b.axis[1] = Vector4{0, 1, 0, 0};
+    b.axis[2] = Vector4{0, 0, 1, 0};
+    b.halfExtents = Vector4{hx, hy, hz, 0};
+    return b;
+}
 
 // A task manager of a few threads: Wait starts them, each takes the next pushed task
 // until none is left, and joins them.

@@ -17,16 +17,6 @@ namespace {
 
 constexpr float kNoHeight = 3.4028235e38f;
 
-S_ORIENTED_BOX QueryBox(float x, float y, float z, float hx, float hy, float hz) {
-    S_ORIENTED_BOX b{};
-    b.centre = Vector4{x, y, z, 0};
-    b.axis[0] = Vector4{1, 0, 0, 0};
-    b.axis[1] = Vector4{0, 1, 0, 0};
-    b.axis[2] = Vector4{0, 0, 1, 0};
-    b.halfExtents = Vector4{hx, hy, hz, 0};
-    return b;
-}
-
 Vector4 Unit(float x, float y, float z) {
     const float l = std::sqrt(x * x + y * y + z * z);
     return Vector4{x / l, y / l, z / l, 0};
@@ -98,7 +88,7 @@ TEST_F(QueryTest, RaysFindTheNearestHitOfABruteForceLoop) {
         if (i % 2 == 0) {
             AddSphere(spread(random), spread(random) * 0.1f, spread(random), size(random), 1u << (i % 3));
         } else {
-            AddBox(QueryBox(spread(random), spread(random) * 0.1f, spread(random), size(random), size(random),
+            AddBox(AxisBox(spread(random), spread(random) * 0.1f, spread(random), size(random), size(random),
                             size(random)),
                    1u << (i % 3));
         }
@@ -137,8 +127,8 @@ TEST_F(QueryTest, RaysFindTheNearestHitOfABruteForceLoop) {
 }
 
 TEST_F(QueryTest, RaysFromOutsideTheGridEndWhereTheRayEnds) {
-    AddBox(QueryBox(0, 0, 0, 2, 1, 2));    // the grid spans x and z from -2 to 12
-    AddBox(QueryBox(10, 0, 10, 2, 1, 2));
+    AddBox(AxisBox(0, 0, 0, 2, 1, 2));    // the grid spans x and z from -2 to 12
+    AddBox(AxisBox(10, 0, 10, 2, 1, 2));
     Settle();
     // 0.5 outside and 1.0 long: the box face at x = -2 is 0.5 away.
     S_COLLISION_RAY_QUERY q = Ray(Vector4{-2.5f, 0, 0, 0}, Vector4{1, 0, 0, 0}, 1.0f);
@@ -161,7 +151,7 @@ TEST_F(QueryTest, TiesInOneStepKeepTheLowerIndex) {
     AddSphere(4, 0, 0, 1);
     AddSphere(3.5f, 0, 0, 1);  // nearer
     AddSphere(3.5f, 0, 0, 1);  // as near, higher index
-    AddBox(QueryBox(20, 0, 20, 1, 1, 1));
+    AddBox(AxisBox(20, 0, 20, 1, 1, 1));
     Settle();
     S_COLLISION_RAY_QUERY q = Ray(Vector4{0, 0, 0, 0}, Vector4{1, 0, 0, 0}, 10.0f);
     EXPECT_EQ(world->RayCast(&q), world->GetObject(1));
@@ -169,9 +159,9 @@ TEST_F(QueryTest, TiesInOneStepKeepTheLowerIndex) {
 }
 
 TEST_F(QueryTest, HeightIsTheFirstSurfaceBetweenTopAndBottom) {
-    AddBox(QueryBox(0, -1, 0, 20, 1, 20), 1);  // ground, top at 0
-    AddBox(QueryBox(5, 1, 5, 1, 1, 1), 2);     // crate, top at 2
-    AddBox(QueryBox(-5, 3, -5, 1, 1, 1), 4);   // bottom at 2, top at 4
+    AddBox(AxisBox(0, -1, 0, 20, 1, 20), 1);  // ground, top at 0
+    AddBox(AxisBox(5, 1, 5, 1, 1, 1), 2);     // crate, top at 2
+    AddBox(AxisBox(-5, 3, -5, 1, 1, 1), 4);   // bottom at 2, top at 4
     Settle();
     const struct {
         float x, z;
@@ -203,7 +193,7 @@ TEST_F(QueryTest, OverlapTakesPassingCandidatesInIndexOrder) {
     AddSphere(0, 0, 0, 1, 1);
     AddSphere(0.5f, 0, 0, 1, 2);
     AddSphere(1.0f, 0, 0, 1, 1);
-    AddBox(QueryBox(0, 0, 0.8f, 0.1f, 0.1f, 0.1f), 1);
+    AddBox(AxisBox(0, 0, 0.8f, 0.1f, 0.1f, 0.1f), 1);
     AddSphere(9, 0, 9, 1, 1);
     Settle();
     CCollisionShape* probe = CCollisionShape::CreateSphere(context, S_SPHERE{Vector4{0.5f, 0, 0.5f, 0}, 0.6f});
