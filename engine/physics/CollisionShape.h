@@ -52,6 +52,17 @@ public:
     void SetSize(const Vector4& size);
     void Scale(float factor);
     void SetDirty(uint8_t flag);
+    // Filter words under the object's lock.
+    void SetCategoryBits(uint64_t bits) {
+        Lock();
+        m_categoryBits = bits;
+        Unlock();
+    }
+    void SetIgnoreBits(uint64_t bits, bool add) {
+        Lock();
+        m_ignoreBits = add ? m_ignoreBits | bits : bits;
+        Unlock();
+    }
 
     // Readers: no lock.
     bool ContainsPoint(const Vector4& point) const;

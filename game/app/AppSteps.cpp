@@ -1,5 +1,6 @@
 #include "game/app/AppSteps.h"
 
+#include "game/app/AppCollisionWorld.h"
 #include "game/app/AppOnline.h"
 #include "game/app/SoundStartupCheck.h"
 #include "game/app/TrophyCheckers.h"
@@ -227,6 +228,7 @@ const AppStep kCreateSingletonsSteps[] = {
     {"GameParameterBlocks::Create", Always<GameParameterBlocks::Create>, false},
     {"CBattleEnv", nullptr, false},
     {"CollisionData", StepLoadCollisionData, false},
+    {"CollisionWorld", CreateAppCollisionWorld, false},
     {"BattlePhysics", StepCreateBattlePhysics, false},
     {"COnlineManager::Create", CreateOnlineLayer, false},
     {"CSituVoiceManager", nullptr, false},
@@ -263,6 +265,7 @@ const AppStep kDestroySingletonsSteps[] = {
     {"CTrophyManager::Destroy", Always<CTrophyManager::Destroy>, false},
     {"COnlineManager::Destroy", Always<DestroyOnlineLayer>, false},
     {"BattlePhysics", Always<DestroyBattlePhysics>, false},
+    {"CollisionWorld", Always<DestroyAppCollisionWorld>, false},
     {"CollisionData", Always<ReleaseArchiveCollisionData>, false},
     {"CBattleEnv", nullptr, false},
     {"CExhibitionManager", Always<CExhibitionManager::Destroy>, false},

@@ -58,7 +58,7 @@ TEST(AppStepTablesTest, StepsComeInTheirFixedOrder) {
     EXPECT_EQ(Names(AppStepListId::CreateSingletons),
               (std::vector<std::string>{"SetupWindowMode", "CAppData", "CRealTimeUpdater", "ResetTimerBase",
                                         "CUIPrimPool", "CUIPlayLog", "GameParameterBlocks::Create", "CBattleEnv",
-                                        "CollisionData", "BattlePhysics", "COnlineManager::Create",
+                                        "CollisionData", "CollisionWorld", "BattlePhysics", "COnlineManager::Create",
                                         "CSituVoiceManager", "CExhibitionManager", "InitAppData",
                                         "CTrophyManager::Create", "SoundManagersSecond", "ModelResourceManagers",
                                         "ActionSystem", "EffectSystem", "CStoryAdvanceMgr", "CTownManager", "LoadAllyMonsterText",
@@ -69,7 +69,7 @@ TEST(AppStepTablesTest, StepsComeInTheirFixedOrder) {
                                         "ReleaseDirectInput"}));
     EXPECT_EQ(Names(AppStepListId::DestroySingletons),
               (std::vector<std::string>{"CStoryAdvanceMgr", "CTownManager", "EffectSystem", "ActionSystem", "CTrophyManager::Destroy",
-                                        "COnlineManager::Destroy", "BattlePhysics", "CollisionData", "CBattleEnv", "CExhibitionManager", "CSituVoiceManager", "CRealTimeUpdater",
+                                        "COnlineManager::Destroy", "BattlePhysics", "CollisionWorld", "CollisionData", "CBattleEnv", "CExhibitionManager", "CSituVoiceManager", "CRealTimeUpdater",
                                         "GameParameterBlocks::Destroy", "CUIPlayLog", "CUIPrimPool", "CAppData"}));
     EXPECT_EQ(Names(AppStepListId::TermSubsystems),
               (std::vector<std::string>{"SoundCheck", "SoundManagers", "CDlcJob::Terminate", "CSaveDataJob", "CTextDrawer",
