@@ -169,6 +169,12 @@ void CPersonalData::Reset() {
     attach.Clear();
     switches.Clear();
     modelParts.Clear();
+    primitives.Clear();
+    bodyParts.Clear();
+    bodyPoints.Clear();
+    attachEntries.Clear();
+    attachPoints.Clear();
+    partShapes.Clear();
 }
 
 void CPersonalData::Serialize(CArchive& ar) { SerializeFields(ar, personalId, familyId); }
@@ -297,4 +303,31 @@ std::int32_t FindConditionChange(const CPersonalData& data, std::uint32_t condit
         if (RandomChance(r.chance) && r.conditionId == condition) return r.value;
     }
     return -1;
+}
+
+std::uint32_t GetAttachEntryFlags(const SAttachEntry& entry) { return (entry.flagByte & 0x08u) != 0 ? 1u << 5 : 0u; }
+
+std::uint32_t GetAttachEntryJointSlots(const SAttachEntry& entry, std::int32_t joints[3], Vector4 offsets[3]) {
+    std::uint32_t used = 0;
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        const SAttachJointSlot& slot = entry.slots[i];
+        if (joints != nullptr) joints[i] = slot.joint;
+        if (offsets != nullptr) {
+            offsets[i] = {static_cast<float>(slot.offset[0]), static_cast<float>(slot.offset[1]),
+                          static_cast<float>(slot.offset[2]), 1.0f};
+        }
+        if (slot.joint != SAttachJointSlot::kNoJoint) ++used;
+    }
+    return used;
+}
+
+Vector4 GetAttachEntryAngles(const SAttachEntry& entry) {
+    constexpr float kRadiansPerDegree = 0.017453292f;
+    return {entry.angles[0] * kRadiansPerDegree, entry.angles[1] * kRadiansPerDegree,
+            entry.angles[2] * kRadiansPerDegree, 0.0f};
+}
+
+Vector4 GetAttachPointOffset(const SAttachPoint& point) {
+    return {static_cast<float>(point.offset[0]), static_cast<float>(point.offset[1]),
+            static_cast<float>(point.offset[2]), 1.0f};
 }

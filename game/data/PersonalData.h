@@ -165,6 +165,67 @@ public:
 
 using CAllModelPartsData = IAllDataBase<CModelPartsData, std::int32_t, 64, 64>;
 
+// The small per-unit part lists that the actor layer reads by index. Each list keeps
+// its own count; an index at or past it is "no such entry".
+struct SPersonalPrimitive {
+    std::uint8_t flags; // bit 1: a pushing primitive; bit 2: the second flag
+    std::int16_t value;
+};
+
+struct SPersonalBodyPart {
+    std::uint8_t level;
+    std::int32_t damagePercent; // 100 normal, above a weak point, below a resistant part
+};
+
+struct SPersonalBodyPoint {
+    std::uint8_t kind;
+    std::uint8_t flags;
+    std::int16_t radius;
+    std::int16_t height;
+};
+
+struct SAttachJointSlot {
+    static constexpr std::uint8_t kNoJoint = 255;
+    std::uint8_t joint;
+    std::int16_t offset[3];
+};
+
+struct SAttachEntry {
+    std::uint8_t group;
+    std::uint8_t placementKind;
+    std::uint8_t flagByte;
+    SAttachJointSlot slots[3];
+    std::int16_t angles[3]; // whole degrees
+};
+
+struct SAttachPoint {
+    std::int16_t offset[3];
+    std::uint8_t joint;
+};
+
+struct SPartShape {
+    std::uint8_t kind;
+    std::int16_t sizes[3];
+};
+
+template <typename T, std::uint32_t N>
+struct PersonalList {
+    static constexpr std::uint32_t kCapacity = N;
+    T entries[N];
+    std::uint32_t count;
+
+    void Clear() { count = 0; }
+    // False when the list is full.
+    bool Add(const T& entry) {
+        if (count >= N) return false;
+        entries[count++] = entry;
+        return true;
+    }
+    const T* At(std::int64_t index) const {
+        return index >= 0 && index < static_cast<std::int64_t>(count) ? &entries[index] : nullptr;
+    }
+};
+
 struct CPersonalData {
     // Not read as a table: the two ids are all a stream of it holds.
     static constexpr std::uint32_t kStoredSize = 8;
@@ -176,6 +237,12 @@ struct CPersonalData {
     CAllAttachData attach;
     CAllSwitchData switches;
     CAllModelPartsData modelParts;
+    PersonalList<SPersonalPrimitive, 32> primitives; // by primitive kind
+    PersonalList<SPersonalBodyPart, 32> bodyParts;
+    PersonalList<SPersonalBodyPoint, 16> bodyPoints;
+    PersonalList<SAttachEntry, 32> attachEntries;
+    PersonalList<SAttachPoint, 16> attachPoints; // by part index
+    PersonalList<SPartShape, 16> partShapes;     // by part index
 
     void Reset();
     void Serialize(CArchive& ar);
@@ -209,6 +276,17 @@ bool LoadPersonalDataForBattle(CAllPersonalData& table, ContainerLoader load = L
 
 const CPersonalData* GetPersonalDataByActorIndex(std::uint32_t actorIndex);
 const CPersonalData* GetPersonalDataOfActor(const CUnitKey& actor);
+
+// The flag set of an attachment entry: bit 5 from bit 3 of its flag byte (the entries
+// that one-shot-per-point volleys use).
+std::uint32_t GetAttachEntryFlags(const SAttachEntry& entry);
+// The three joint slots' joints and offsets (w 1); the number of slots whose joint is
+// not 255 (the users take slots 0 to that number - 1).
+std::uint32_t GetAttachEntryJointSlots(const SAttachEntry& entry, std::int32_t joints[3], Vector4 offsets[3]);
+// The entry's Euler angles in radians, w 0.
+Vector4 GetAttachEntryAngles(const SAttachEntry& entry);
+// The point's offset, w 1.
+Vector4 GetAttachPointOffset(const SAttachPoint& point);
 
 // Walks the condition changes drawing each record's chance; the value of the first
 // record whose draw succeeds and whose condition matches; -1 when none does.

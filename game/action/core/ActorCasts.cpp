@@ -190,8 +190,10 @@ std::uint32_t CollectActorCollisionObjects(std::int32_t actorId, Vector4* centre
             centres[written] = centre;
         }
         if (positions != nullptr) positions[written] = WithW(world.GetCollisionObjectPosition(objectId), 0.0f);
-        // Body-part percentages come with the personal data's part lists: 100 is normal.
-        if (percents != nullptr) percents[written] = 100.0f;
+        if (percents != nullptr) {
+            const std::int32_t part = collision->GetPrimitiveKind(id);
+            percents[written] = static_cast<float>(GetBodyPartDamagePercent(actorId, part));
+        }
         if (ids != nullptr) ids[written] = objectId;
         ++written;
     }

@@ -14,6 +14,7 @@
 #include "game/action/core/ActorLookup.h"
 #include "game/action/core/ActorSearches.h"
 #include "game/action/core/AttackShotFill.h"
+#include "game/action/core/AttachPoints.h"
 #include "game/action/core/DataBase.h"
 #include "game/action/core/StatusUnit.h"
 #include "game/action/core/StatusVariants.h"
@@ -385,9 +386,3 @@ void SpawnAttackObject(AttackRecordList attackList, std::int32_t index, CVeskDat
     }
 }
 
-std::uint32_t CollectAttachPoints(std::int32_t /*unitId*/, std::int32_t /*group*/, std::int32_t* /*indices*/,
-                                  std::uint32_t /*max*/) {
-    return 0;
-}
-
-std::int32_t GetAttachPointJoint(const CVeskDataBase* /*actor*/, std::int32_t /*part*/) { return 1; }

@@ -54,8 +54,3 @@ void SpawnConditionFollowUp(AttackRecordList attackList, std::int32_t index, CVe
 void SpawnBlowInvolve(std::uint64_t kindValue, CVeskDataBase* carried, CVeskDataBase* owner);
 void SpawnMultiAttack(std::uint64_t kindValue, CVeskDataBase* target, std::uint32_t collisionObject,
                       CVeskDataBase* owner, std::int8_t valueA, std::int8_t valueB);
-
-// The attach-point functions of a unit's personal record; none are loaded yet, so a
-// unit has no attach points and its attach joint is the root joint (1).
-std::uint32_t CollectAttachPoints(std::int32_t unitId, std::int32_t group, std::int32_t* indices, std::uint32_t max);
-std::int32_t GetAttachPointJoint(const CVeskDataBase* actor, std::int32_t part);

@@ -8,6 +8,7 @@
 #include "game/action/actions/AttackObjectState.h"
 #include "game/action/actions/ModuleBases.h"
 #include "game/action/core/ActionSystem.h"
+#include "game/action/core/AttachPoints.h"
 #include "game/action/core/ActorCasts.h"
 #include "game/action/core/ActorLookup.h"
 #include "game/action/core/AttackShotFill.h"

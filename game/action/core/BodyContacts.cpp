@@ -8,11 +8,13 @@
 #include "game/action/core/ActionSystem.h"
 #include "game/action/core/ActorCasts.h"
 #include "game/action/core/ActorLookup.h"
+#include "game/action/core/AttachPoints.h"
 #include "game/action/core/DataBase.h"
 #include "game/action/core/StateBits.h"
 #include "game/action/core/StatusUnit.h"
 #include "game/action/core/UnitQueries.h"
 #include "game/data/GameParameterBlocks.h"
+#include "game/data/PersonalData.h"
 
 #include <cmath>
 
@@ -152,6 +154,23 @@ bool IsGentleSlope(const Vector4& n) {
     return tilt > 0.0f && tilt < 0.6981317f;
 }
 
+namespace {
+
+// A unit body whose personal record marks its primitive kind as pushing lets the
+// other actor's action displace it, when that action is ready for it.
+void ContactPushingPrimitiveStep(const CVeskDataBase* pusher, CVeskDataBase* other, std::int32_t primitiveKind) {
+    const std::int32_t id = ContactId(pusher);
+    if (!IsContactUnit(pusher) || id < 0 || id >= static_cast<std::int32_t>(kNoUnitId)) return;
+    // The record is reached through the unit's battle army and its unit type.
+    const CPersonalData* data = GetUnitPersonalRecord(id);
+    const SPersonalPrimitive* primitive = data != nullptr ? data->primitives.At(primitiveKind) : nullptr;
+    if (primitive == nullptr || (primitive->flags & 0x02u) == 0) return;
+    CVeskModuleActionBase* action = other->GetActionModule();
+    if (action->QueryNodeAttribute(72)) action->RunDisplacementStep();
+}
+
+} // namespace
+
 void PushBodiesApart(std::int32_t actorA, std::int32_t actorB, std::int32_t primitiveA, std::int32_t primitiveB,
                      const Vector4& contact) {
     if (actorA == actorB) return;
@@ -178,7 +197,8 @@ void PushBodiesApart(std::int32_t actorA, std::int32_t actorB, std::int32_t prim
     } else if (IsContactPlayer(b)) {
         collisionA->m_flags |= 1u << 6;
     }
-    // The primitive-kind rule of the character records comes with those records.
+    ContactPushingPrimitiveStep(a, b, collisionA->GetPrimitiveKind(primitiveA));
+    ContactPushingPrimitiveStep(b, a, collisionB->GetPrimitiveKind(primitiveB));
 }
 
 void ResolveBodyAgainstSurface(std::int32_t actorId, std::int32_t surfaceKind, std::uint32_t surfaceObject,

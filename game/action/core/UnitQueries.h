@@ -65,6 +65,12 @@ bool IsAttackOpenToOwner(const CVeskDataBase* owner, const SAttackRecordView& re
 
 // --- action-module queries by actor id ---
 bool TestActorActionAttr(std::int32_t actorId, std::int32_t code);
+// The damage percentage of a body part (100 normal; 100 for part 255 and missing
+// parts); under action attribute 52 the largest of common word 43 and every part's.
+std::int32_t GetBodyPartDamagePercent(std::int32_t actorId, std::int32_t part);
+// The part's level byte (0 for part 255 and missing parts); common word 44 under
+// action attribute 52.
+std::int32_t GetBodyPartLevel(std::int32_t actorId, std::int32_t part);
 bool TestActorActionAttr18or56(std::int32_t actorId);
 bool TestActorActionAttr39or7or85(std::int32_t actorId);
 std::int32_t GetActionParamWord(std::int32_t actorId);

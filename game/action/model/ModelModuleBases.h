@@ -36,6 +36,8 @@ public:
     virtual const Matrix44* GetJointMatrix(std::int32_t /*joint*/) const { return nullptr; }
     // Whether a motion has been applied to the model; none here.
     virtual bool TestFlag1() const { return false; }
+    // The model's uniform scale.
+    virtual float GetScale() const { return 1.0f; }
     // The phase of the model's current motion (the parts model's for the parts kinds).
     virtual float GetMotionPhase() const { return 0.0f; }
 

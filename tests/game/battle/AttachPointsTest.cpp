@@ -1,0 +1,183 @@
+// The parts of a unit's personal record as the actor layer reads them: attach points
+// and attachment entries, body-part percentages, pushing primitives, and the matrix of
+// an attack shape riding on a body part.
+#include "game/action/core/AttachPoints.h"
+#include "game/action/core/ActorCasts.h"
+#include "game/action/core/UnitQueries.h"
+#include "game/data/PersonalData.h"
+#include "game/data/UnitType.h"
+#include "tests/game/battle/BattleWorldFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class AttachUnitType final : public CUnitType {
+public:
+    std::uint32_t GetPersonalId() const override { return 40; }
+    std::uint32_t GetPersonalFamilyId() const override { return 2; }
+    const CUnitKey& GetKey() const override { return m_key; }
+
+private:
+    CUnitKey m_key = CUnitKey::Make(101, CUnitKey::kEnemyMonster);
+};
+
+SAttachEntry MakeAttachEntry(std::uint8_t group, std::uint8_t placement, std::uint8_t flagByte,
+                             std::uint8_t joint0 = 255, std::uint8_t joint1 = 255, std::uint8_t joint2 = 255) {
+    SAttachEntry e{};
+    e.group = group;
+    e.placementKind = placement;
+    e.flagByte = flagByte;
+    e.slots[0].joint = joint0;
+    e.slots[1].joint = joint1;
+    e.slots[2].joint = joint2;
+    return e;
+}
+
+class AttachPointsTest : public BattleWorldTest {
+protected:
+    void SetUp() override {
+        BattleWorldTest::SetUp();
+        CAllPersonalData::Create();
+        m_unit = PlaceUnit(1, 1, 0, {10.0f, 2.0f, 0.0f, 1.0f});
+        m_other = PlaceUnit(2, 2, 0);
+        m_battle->GetArmy(1).SetUnitType(&m_type);
+        m_data = CAllPersonalData::GetInstance()->TakeSlot(40);
+        ASSERT_NE(m_data, nullptr);
+        m_data->Reset();
+        m_data->personalId = 40;
+    }
+    void TearDown() override {
+        CAllPersonalData::Destroy();
+        BattleWorldTest::TearDown();
+    }
+    AttachUnitType m_type;
+    CVeskDataBase* m_unit = nullptr;
+    CVeskDataBase* m_other = nullptr;
+    CPersonalData* m_data = nullptr;
+};
+
+TEST(PersonalAttachEntries, FlagsSlotsAndAnglesReadAsTheUsersNeedThem) {
+    SAttachEntry e = MakeAttachEntry(0, 0, 0x08, 3, 255, 7);
+    e.slots[0].offset[0] = -4;
+    e.angles[0] = 180;
+    e.angles[1] = -90;
+    EXPECT_EQ(GetAttachEntryFlags(e), 1u << 5);
+    EXPECT_EQ(GetAttachEntryFlags(MakeAttachEntry(0, 0, 0xF7)), 0u);
+    std::int32_t joints[3];
+    Vector4 offsets[3];
+    // Two slots name a joint, so slots 0 and 1 are the used ones.
+    EXPECT_EQ(GetAttachEntryJointSlots(e, joints, offsets), 2u);
+    EXPECT_EQ(joints[0], 3);
+    EXPECT_EQ(joints[2], 7);
+    EXPECT_EQ(offsets[0].x, -4.0f);
+    EXPECT_EQ(offsets[0].w, 1.0f);
+    const Vector4 a = GetAttachEntryAngles(e);
+    EXPECT_NEAR(a.x, 3.14159265f, 1e-6f);
+    EXPECT_NEAR(a.y, -1.57079633f, 1e-6f);
+    EXPECT_EQ(a.w, 0.0f);
+}
+
+TEST(PersonalAttachEntries, ListsRefuseIndicesOutsideAndAddsPastCapacity) {
+    PersonalList<SAttachPoint, 2> list{};
+    EXPECT_EQ(list.At(0), nullptr);
+    EXPECT_TRUE(list.Add({{1, 2, 3}, 4}));
+    EXPECT_TRUE(list.Add({{0, 0, 0}, 5}));
+    EXPECT_FALSE(list.Add({{0, 0, 0}, 6}));
+    EXPECT_EQ(list.At(1)->joint, 5);
+    EXPECT_EQ(list.At(2), nullptr);
+    EXPECT_EQ(list.At(-1), nullptr);
+}
+
+TEST_F(AttachPointsTest, VolleyPointsAreTheFlaggedEntriesOfTheGroupUpToMax) {
+    m_data->attachEntries.Add(MakeAttachEntry(1, 0, 0x08));
+    m_data->attachEntries.Add(MakeAttachEntry(2, 0, 0x08));
+    m_data->attachEntries.Add(MakeAttachEntry(1, 0, 0x00)); // not flagged
+    m_data->attachEntries.Add(MakeAttachEntry(1, 0, 0x0C));
+    m_data->attachEntries.Add(MakeAttachEntry(1, 0, 0x08));
+    std::int32_t indices[4] = {-1, -1, -1, -1};
+    EXPECT_EQ(CollectAttachPoints(1, 1, indices, 4), 3u);
+    EXPECT_EQ(indices[0], 0);
+    EXPECT_EQ(indices[1], 3);
+    EXPECT_EQ(indices[2], 4);
+    EXPECT_EQ(CollectAttachPoints(1, 1, indices, 2), 2u);
+    EXPECT_EQ(indices[2], 4);
+    // A unit without a personal record has none.
+    EXPECT_EQ(CollectAttachPoints(2, 1, indices, 4), 0u);
+}
+
+TEST_F(AttachPointsTest, AttachJointAndPositionFallBackToTheRootAndThePosition) {
+    m_data->attachPoints.Add({{1, 2, 3}, 9});
+    EXPECT_EQ(GetAttachPointJoint(m_unit, 0), 9);
+    EXPECT_EQ(GetAttachPointJoint(m_unit, 1), 1);
+    EXPECT_EQ(GetAttachPointJoint(m_other, 0), 1);
+    // A model that is not valid gives the position module's position.
+    Vector4 at;
+    GetAttachPointPosition(&at, m_unit, 0);
+    EXPECT_EQ(at.x, 10.0f);
+    EXPECT_EQ(at.y, 2.0f);
+    // Without joints the entry yields no world positions.
+    m_data->attachEntries.Add(MakeAttachEntry(0, 0, 0));
+    Vector4 positions[3];
+    EXPECT_EQ(GetAttachPointWorldPositions(1, 0, positions, 3), 0u);
+    EXPECT_EQ(GetAttachPointWorldPositions(1, 5, positions, 3), 0u);
+}
+
+TEST_F(AttachPointsTest, BodyPartPercentagesAndLevels) {
+    m_data->bodyParts.Add({2, 150});
+    m_data->bodyParts.Add({0, 50});
+    EXPECT_EQ(GetBodyPartDamagePercent(1, 0), 150);
+    EXPECT_EQ(GetBodyPartDamagePercent(1, 1), 50);
+    EXPECT_EQ(GetBodyPartDamagePercent(1, 2), 100);
+    EXPECT_EQ(GetBodyPartDamagePercent(1, 255), 100);
+    EXPECT_EQ(GetBodyPartDamagePercent(2, 0), 100);
+    EXPECT_EQ(GetBodyPartLevel(1, 0), 2);
+    EXPECT_EQ(GetBodyPartLevel(1, 7), 0);
+}
+
+TEST_F(AttachPointsTest, ShapeMatrixOnABodyPart) {
+    const std::int16_t offset[3] = {0, 0, 5};
+    Matrix44 out;
+    out.m[0][0] = 7.0f;
+    // Not shape kind 5: untouched.
+    BuildAttachPointMatrix(&out, 4, 0, offset, m_unit, 0);
+    EXPECT_EQ(out.m[0][0], 7.0f);
+    // No such entry: the identity.
+    BuildAttachPointMatrix(&out, 5, 0, offset, m_unit, 0);
+    EXPECT_EQ(out.m[0][0], 1.0f);
+    EXPECT_EQ(out.m[3][0], 0.0f);
+    // Placement 2: the world origin seen from the actor at (10, 2, 0) facing yaw pi/2.
+    m_data->attachEntries.Add(MakeAttachEntry(0, 2, 0));
+    m_unit->GetPositionModule()->m_rotation.y = 1.5707964f;
+    BuildAttachPointMatrix(&out, 5, 0, offset, m_unit, 0);
+    EXPECT_NEAR(out.m[3][0], 0.0f, 1e-4f);
+    EXPECT_NEAR(out.m[3][1], -2.0f, 1e-4f);
+    EXPECT_NEAR(out.m[3][2], -10.0f, 1e-4f);
+    EXPECT_NEAR(out.m[2][0], -1.0f, 1e-4f);
+    // The record's own offset rides along the turned axes: 5 along row 2 = (-5, 0, 0).
+    BuildAttachPointMatrix(&out, 5, kAttachShapeOffsetFlag, offset, m_unit, 0);
+    EXPECT_NEAR(out.m[3][0], -5.0f, 1e-4f);
+    EXPECT_NEAR(out.m[3][2], -10.0f, 1e-4f);
+    // A unit in states 4 and 5 gets the identity.
+    m_unit->GetStatusModule()->SetState((1u << 4) | (1u << 5));
+    BuildAttachPointMatrix(&out, 5, 0, offset, m_unit, 0);
+    EXPECT_EQ(out.m[3][2], 0.0f);
+}
+
+TEST(AttachOrientation, DegenerateSegmentsAndAnUpwardSegment) {
+    Vector4 out;
+    const Vector4 p = {1.0f, 2.0f, 3.0f, 1.0f};
+    AttachSegmentOrientation(&out, p, p, {0.5f, 0.5f, 0.5f, 0.0f});
+    EXPECT_EQ(out.w, 1.0f);
+    EXPECT_EQ(out.x, 0.0f);
+    // Only w differs: half the distance is 0.
+    AttachSegmentOrientation(&out, p, {1.0f, 2.0f, 3.0f, 0.0f}, {0.5f, 0.5f, 0.5f, 0.0f});
+    EXPECT_EQ(out.w, 1.0f);
+    // Straight up needs no turn: the entry angles alone.
+    AttachSegmentOrientation(&out, p, {1.0f, 9.0f, 3.0f, 1.0f}, {0.0f, 0.25f, 0.0f, 0.0f});
+    EXPECT_NEAR(out.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(out.y, 0.25f, 1e-5f);
+    EXPECT_NEAR(out.z, 0.0f, 1e-5f);
+}
+
+} // namespace
