@@ -60,6 +60,17 @@ public:
     std::int32_t GetBattleEntryClass() const { return m_entryClass; }
     void SetBattleEntryClass(std::int32_t value) { m_entryClass = value; }
 
+    // The gauge (tension) points.
+    std::int32_t GetGauge() const { return m_gauge.load(std::memory_order_relaxed); }
+    void SetGauge(std::int32_t value) { m_gauge.store(value, std::memory_order_relaxed); }
+    // In the special state: the gauge holds at least G (common word 112) and flag 30 is set.
+    bool IsGaugeFullAndFlag30() const;
+    // The value that the flag-42 countdown tests.
+    float GetCountdownValue() const { return m_countdownValue; }
+    void SetCountdownValue(float value) { m_countdownValue = value; }
+    // Flag 42 set and the countdown value below 0.3 (or not a number).
+    bool IsFlag42Countdown() const;
+
     // Army attribute bit 3: the unit takes no HP cost.
     bool IsAttrBit3() const { return m_attributes & 0x08u; }
     void SetAttributes(std::uint32_t attributes) { m_attributes = attributes; }
@@ -93,6 +104,8 @@ private:
     std::uint32_t m_areaIndex = 160;
     std::int32_t m_navMode = 0;
     std::int32_t m_entryClass = 0;
+    std::atomic<std::int32_t> m_gauge{0};
+    float m_countdownValue = 0.0f;
 };
 
 // A side of the battle: its identifying word and which sides it is hostile to (bit n:

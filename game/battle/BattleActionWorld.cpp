@@ -67,6 +67,14 @@ bool CBattleActionWorld::IsUnitPartyMember(std::uint32_t actorIndex) const {
     const CArmy* army = ArmyOfActor(actorIndex);
     return army != nullptr && army->GetKey().partySlot <= 3 && IsPartyArmySlot(GetArmySlotOfUnit(actorIndex));
 }
+bool CBattleActionWorld::IsUnitGaugeFullAndFlag30(std::uint32_t actorIndex) const {
+    const CArmy* army = ArmyOfActor(actorIndex);
+    return army != nullptr && army->IsGaugeFullAndFlag30();
+}
+bool CBattleActionWorld::IsUnitFlag42Countdown(std::uint32_t actorIndex) const {
+    const CArmy* army = ArmyOfActor(actorIndex);
+    return army != nullptr && army->IsFlag42Countdown();
+}
 bool CBattleActionWorld::IsUnitAttrBit3(std::uint32_t actorIndex) const {
     const CArmy* army = ArmyOfActor(actorIndex);
     return army != nullptr && army->IsAttrBit3();

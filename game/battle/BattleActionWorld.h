@@ -28,6 +28,8 @@ public:
     bool IsUnitCharacter(std::uint32_t actorIndex) const override;
     bool IsUnitPartyMember(std::uint32_t actorIndex) const override;
     bool IsUnitAttrBit3(std::uint32_t actorIndex) const override;
+    bool IsUnitGaugeFullAndFlag30(std::uint32_t actorIndex) const override;
+    bool IsUnitFlag42Countdown(std::uint32_t actorIndex) const override;
     std::int32_t GetHpByActorIndex(std::uint32_t actorIndex) const override;
     std::int32_t GetMaxHpByActorIndex(std::uint32_t actorIndex) const override;
     float GetSecondHpByActorIndex(std::uint32_t actorIndex) const override;

@@ -50,6 +50,8 @@ public:
     virtual bool IsUnitCharacter(std::uint32_t /*actorIndex*/) const { return false; }
     virtual bool IsUnitPartyMember(std::uint32_t /*actorIndex*/) const { return false; }
     virtual bool IsUnitAttrBit3(std::uint32_t /*actorIndex*/) const { return false; }
+    virtual bool IsUnitGaugeFullAndFlag30(std::uint32_t /*actorIndex*/) const { return false; }
+    virtual bool IsUnitFlag42Countdown(std::uint32_t /*actorIndex*/) const { return false; }
     virtual std::int32_t GetHpByActorIndex(std::uint32_t /*actorIndex*/) const { return 0; }
     virtual std::int32_t GetMaxHpByActorIndex(std::uint32_t /*actorIndex*/) const { return 0; }
     virtual float GetSecondHpByActorIndex(std::uint32_t /*actorIndex*/) const { return 0.0f; }

@@ -274,3 +274,21 @@ bool FillAttackObjectSnapshot(std::int32_t actorId, SAttackObjectSnapshot* out) 
     *out = snapshot;
     return true;
 }
+
+bool FillGimmickObjectSnapshot(const SAttackRecordView* parameter, const IGimmickShotSource& gimmick,
+                               SAttackObjectSnapshot* out) {
+    if (out == nullptr) return true;
+    out->position = gimmick.GetShotPosition();
+    out->velocity = {0.0f, 0.0f, 0.0f, 0.0f};
+    out->parameter = parameter;
+    out->armyIndex = gimmick.GetArmyIndexWord();
+    out->side = gimmick.GetSideWord();
+    out->parameterValue = parameter != nullptr ? static_cast<float>(parameter->gimmickValue) : 0.0f;
+    std::uint8_t flags = 0;
+    if (gimmick.IsPlayerShot()) flags |= 1u;
+    if (gimmick.IsPlayerRideShot()) flags |= 1u << 1;
+    if (out->side != 0) flags |= 1u << 4;
+    out->flags = flags;
+    out->flags2 = (flags & 1u) != 0 && parameter != nullptr ? parameter->gimmickBits & 3u : 0u;
+    return true;
+}

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class CVeskDataBase;
+struct SAttackRecordView;
 class CVeskModulePositionBase;
 
 // Lets a cast stop only at objects of groups 8 and 16: an object of a stage model
@@ -45,6 +46,22 @@ struct SAttackObjectSnapshot {
 };
 // Kinds 47..76 only; false, nothing written, for any other actor or none.
 bool FillAttackObjectSnapshot(std::int32_t actorId, SAttackObjectSnapshot* out);
+
+// What a stage gimmick that fires its own projectile tells about it.
+class IGimmickShotSource {
+public:
+    virtual ~IGimmickShotSource() = default;
+    virtual Vector4 GetShotPosition() const = 0;
+    virtual std::uint32_t GetArmyIndexWord() const = 0;
+    virtual std::uint32_t GetSideWord() const = 0;
+    // The two player tests that become snapshot flags bits 0 and 1.
+    virtual bool IsPlayerShot() const = 0;
+    virtual bool IsPlayerRideShot() const = 0;
+};
+// The same snapshot for a gimmick's own projectile: still, with the given parameter
+// record; the controlling player is left as it was. Always true.
+bool FillGimmickObjectSnapshot(const SAttackRecordView* parameter, const IGimmickShotSource& gimmick,
+                               SAttackObjectSnapshot* out);
 
 // Visible while the view's culling byte is clear; otherwise the exhibition and the
 // stage's view tests decide.

@@ -192,6 +192,7 @@ bool TestActorCollisionBit8(std::int32_t id) {
     CVeskDataBase* actor = GetActorById(id);
     return actor != nullptr && (actor->GetCollisionModule()->m_flags & (1u << 8)) != 0;
 }
+bool GetUnitSpecialStatus(std::int32_t id, bool checkArmyFlag) { return QueryUnitSpecialStatus(id, checkArmyFlag); }
 std::uint32_t GetActorCollisionPrimitives(std::int32_t id, Vector4* positions, std::uint32_t count, float* percents,
                                           std::uint32_t* ids) {
     return CollectActorCollisionObjects(id, nullptr, count, percents, positions, ids);

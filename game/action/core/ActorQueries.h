@@ -55,6 +55,7 @@ bool IsAnyItemActorFlagged();
 std::uint64_t GetActorButtons(std::int32_t id);
 float GetActorMoveAngle(std::int32_t id);
 bool TestActorCollisionBit8(std::int32_t id);
+bool GetUnitSpecialStatus(std::int32_t id, bool checkArmyFlag);
 std::uint32_t GetActorCollisionPrimitives(std::int32_t id, Vector4* positions, std::uint32_t count, float* percents,
                                           std::uint32_t* ids);
 bool ProbeGroundBelow(bool flag, const Vector4& position, float maxDrop, float* depth, Vector4* point);

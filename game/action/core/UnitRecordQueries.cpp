@@ -186,6 +186,18 @@ bool IsUnitPartyMember(std::int32_t id) {
     return ArmySlotOfId(id) < kNoArmySlot && GetActionWorld().IsUnitPartyMember(static_cast<std::uint32_t>(id));
 }
 
+bool IsUnitGaugeFullAndFlag30(std::int32_t id) {
+    return ArmySlotOfId(id) < kNoArmySlot && GetActionWorld().IsUnitGaugeFullAndFlag30(static_cast<std::uint32_t>(id));
+}
+
+bool QueryUnitSpecialStatus(std::int32_t id, bool checkArmyFlag) {
+    if (IsUnitGaugeFullAndFlag30(id)) return true;
+    const CVeskModuleActionBase* action = ActionOfId(id);
+    if (action != nullptr && action->QueryNodeAttribute(56) && action->GetActionTime() > 70.0f) return true;
+    return checkArmyFlag && ArmySlotOfId(id) < kNoArmySlot &&
+           GetActionWorld().IsUnitFlag42Countdown(static_cast<std::uint32_t>(id));
+}
+
 std::int32_t GetUnitDefeatKind(std::int32_t id) {
     const std::uint32_t slot = ArmySlotOfId(id);
     if (slot >= kNoArmySlot) return 0;

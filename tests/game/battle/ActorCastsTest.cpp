@@ -1,5 +1,6 @@
 // Casts past characters, the margin rule, ground heights under units and the actor's
 // body objects, over the battle's collision world and a stage stand-in.
+#include "game/action/AttackRecordView.h"
 #include "game/action/actions/ActionTimeState.h"
 #include "game/action/core/ActionStage.h"
 #include "game/action/core/ActorCasts.h"
@@ -164,6 +165,50 @@ TEST_F(ActorCastsTest, AUnitThatLandsInAClosedAreaKeepsItsDrawPosition) {
     SetActorPositionChecked(3, {6.0f, 0.0f, 6.0f, 1.0f});
     EXPECT_EQ(unit->GetPositionModule()->GetDrawPosition().x, 2.0f);
     EXPECT_EQ(unit->GetPositionModule()->GetPosition().x, 6.0f);
+}
+
+class CastsGimmickShot final : public IGimmickShotSource {
+public:
+    Vector4 GetShotPosition() const override { return {1.0f, 2.0f, 3.0f, 1.0f}; }
+    std::uint32_t GetArmyIndexWord() const override { return 12; }
+    std::uint32_t GetSideWord() const override { return side; }
+    bool IsPlayerShot() const override { return player; }
+    bool IsPlayerRideShot() const override { return ride; }
+    std::uint32_t side = 0;
+    bool player = false;
+    bool ride = false;
+};
+
+TEST(GimmickSnapshot, AStillShotWithTheGimmicksWordsAndTests) {
+    SAttackRecordView parameter;
+    parameter.gimmickValue = 7;
+    parameter.gimmickBits = 0xFE;
+    const struct {
+        std::uint32_t side;
+        bool player, ride;
+        std::uint8_t flags, flags2;
+    } kCases[] = {
+        {0, false, false, 0x00, 0}, {1, false, true, 0x12, 0}, {0, true, false, 0x01, 2}, {2, true, true, 0x13, 2}};
+    for (const auto& c : kCases) {
+        CastsGimmickShot gimmick;
+        gimmick.side = c.side;
+        gimmick.player = c.player;
+        gimmick.ride = c.ride;
+        SAttackObjectSnapshot out;
+        out.controllingPlayer = 3;
+        out.velocity = {5.0f, 5.0f, 5.0f, 5.0f};
+        ASSERT_TRUE(FillGimmickObjectSnapshot(&parameter, gimmick, &out));
+        EXPECT_EQ(out.flags, c.flags) << c.side;
+        EXPECT_EQ(out.flags2, c.flags2) << c.side;
+        EXPECT_EQ(out.side, c.side);
+        EXPECT_EQ(out.armyIndex, 12u);
+        EXPECT_EQ(out.position.z, 3.0f);
+        EXPECT_EQ(out.velocity.x, 0.0f);
+        EXPECT_EQ(out.velocity.w, 0.0f);
+        EXPECT_EQ(out.parameterValue, 7.0f);
+        EXPECT_EQ(out.parameter, &parameter);
+        EXPECT_EQ(out.controllingPlayer, 3); // not the gimmick's to say
+    }
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 constexpr std::uint64_t Bit(unsigned n) { return std::uint64_t{1} << n; }
@@ -160,6 +162,34 @@ TEST_F(UnitQueriesTest, HpRatioWithoutAMaximumAnswersAsAMissingUnit) {
     EXPECT_EQ(GetHpRatioOfUnit(7), 0.0f);
     EXPECT_EQ(GetHpRatioOfUnit(9), 0.0f);
     EXPECT_EQ(GetHpRatioOfUnit(400), 0.0f);
+}
+
+TEST_F(UnitQueriesTest, SpecialStatusIsTheFullGaugeWithFlag30OrWhenAskedTheFlag42Countdown) {
+    SetCommonWords({{112, 300}});
+    PlaceUnit(7, 20, 0);
+    CArmy& army = m_battle->GetArmy(20);
+    const float kNaN = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        std::int32_t gauge;
+        std::uint64_t flags;
+        float countdown;
+        bool plain, asked;
+    } kCases[] = {
+        {300, Bit(30), 1.0f, true, true},      {299, Bit(30), 1.0f, false, false}, {400, 0, 1.0f, false, false},
+        {0, Bit(42), 0.29f, false, true},      {0, Bit(42), 0.3f, false, false},   {0, Bit(42), kNaN, false, true},
+        {0, 0, 0.0f, false, false},
+    };
+    for (const auto& c : kCases) {
+        army.ClearFlags(~std::uint64_t{0});
+        army.SetFlags(c.flags);
+        army.SetGauge(c.gauge);
+        army.SetCountdownValue(c.countdown);
+        EXPECT_EQ(QueryUnitSpecialStatus(7, false), c.plain) << c.gauge << " " << c.countdown;
+        EXPECT_EQ(QueryUnitSpecialStatus(7, true), c.asked) << c.gauge << " " << c.countdown;
+    }
+    // No unit there: false.
+    EXPECT_FALSE(QueryUnitSpecialStatus(9, true));
+    EXPECT_FALSE(QueryUnitSpecialStatus(400, true));
 }
 
 TEST_F(UnitQueriesTest, PendingConditionsReachTheConditionManagerAtTheFrameEnd) {
