@@ -110,6 +110,22 @@ bool TrySpendUnitGauge(std::int32_t id, std::int32_t cost);
 std::int32_t GetUnitTypeClassOfUnit(std::int32_t id);
 std::int32_t GetPersonalIdOfUnit(std::int32_t id);
 
+// --- the personal fixed record and the unit type, by unit or by key ---
+// Rank byte above 0 / above 2 / above 3.
+bool HasPersonalRank(std::int32_t id);
+bool HasPersonalRankAbove2(const CUnitKey& key);
+bool HasPersonalRankAbove3(const CUnitKey& key);
+// The signed bytes 16 and 13 of the record; -1 without one.
+std::int32_t GetPersonalFixByte16(std::int32_t id);
+std::int32_t GetPersonalFixByte13(std::int32_t id);
+// -1 for an invalid key or a missing unit type.
+std::int32_t GetPersonalIdOfKey(const CUnitKey& key);
+std::int32_t GetBodyModelIdOfKey(const CUnitKey& key);
+// A valid key whose unit type is of class 1 or 2.
+bool IsMonsterUnitKey(const CUnitKey& key);
+// For family keys of family unit types: 2 for id 0, 1 for id 11; else 0.
+std::int32_t GetUnitTypeBranch(const CUnitKey& key);
+
 // --- notifications and links (nothing without the link) ---
 // WrapAngle(atan2(b.x - a.x, b.z - a.z)) of the two positions; 0 without either.
 float YawFromActorToActor(const CVeskDataBase* a, const CVeskDataBase* b);

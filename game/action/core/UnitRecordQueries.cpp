@@ -212,6 +212,8 @@ std::int32_t GetUnitDefeatKind(std::int32_t id) {
 
 bool TrySpendUnitGauge(std::int32_t id, std::int32_t cost) {
     if (cost == 0) return true;
+    // In the special state skills cost nothing.
+    if (IsUnitGaugeFullAndFlag30(id)) return true;
     CVeskModuleStatusUnitCommon* unit = UnitStatusOfId(id);
     if (unit == nullptr || ArmySlotOfId(id) >= kNoArmySlot || unit->GetMp() < cost) return false;
     unit->TryConsumeMp(cost, false);

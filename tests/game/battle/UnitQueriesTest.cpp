@@ -4,7 +4,9 @@
 #include "game/action/core/StateBits.h"
 #include "game/action/core/StatusUnit.h"
 #include "game/action/core/UnitQueries.h"
+#include "game/data/CharacterFixData.h"
 #include "game/data/ConditionFixData.h"
+#include "game/data/UnitType.h"
 #include "game/main/ExhibitionManager.h"
 #include "tests/game/battle/BattleWorldFixture.h"
 #include "tools/fixtures/StoredRecords.h"
@@ -190,6 +192,73 @@ TEST_F(UnitQueriesTest, SpecialStatusIsTheFullGaugeWithFlag30OrWhenAskedTheFlag4
     // No unit there: false.
     EXPECT_FALSE(QueryUnitSpecialStatus(9, true));
     EXPECT_FALSE(QueryUnitSpecialStatus(400, true));
+}
+
+class QueriesUnitType final : public CUnitType {
+public:
+    QueriesUnitType(CUnitKey key, std::uint32_t personal) : m_key(key), m_personal(personal) {}
+    std::uint32_t GetPersonalId() const override { return m_personal; }
+    std::uint32_t GetPersonalFamilyId() const override { return 0; }
+    const CUnitKey& GetKey() const override { return m_key; }
+
+private:
+    CUnitKey m_key;
+    std::uint32_t m_personal;
+};
+
+TEST_F(UnitQueriesTest, PersonalRecordsAndUnitTypesReachedByUnitAndByKey) {
+    const CUnitKey monster = CUnitKey::Make(107, CUnitKey::kEnemyMonster);
+    const CUnitKey family0 = CUnitKey::Make(0, CUnitKey::kFamilyMember);
+    const CUnitKey family11 = CUnitKey::Make(11, CUnitKey::kFamilyMember);
+    const CUnitKey family5 = CUnitKey::Make(5, CUnitKey::kFamilyMember);
+    QueriesUnitType monsterType(monster, 33);
+    QueriesUnitType family0Type(family0, 34);
+    QueriesUnitType family11Type(family11, 35);
+    QueriesUnitType family5Type(family5, 36);
+    CUnitTypeManager types;
+    for (QueriesUnitType* t : {&monsterType, &family0Type, &family11Type, &family5Type}) types.Add(t);
+    CUnitTypeManager::SetInstance(&types);
+    CAllPersonalFixData::Create();
+    CPersonalFixData ranked{};
+    ranked.Reset();
+    ranked.id = 33;
+    ranked.grade = 3;
+    ranked.byte16 = 1;
+    ranked.byte13 = -2;
+    CPersonalFixData plain{};
+    plain.Reset();
+    plain.id = 34;
+    plain.grade = 0;
+    fixtures::Bytes all = fixtures::WriteRecord(ranked);
+    fixtures::Append(all, fixtures::WriteRecord(plain));
+    ASSERT_TRUE(fixtures::ReadInto(*CAllPersonalFixData::GetInstance(), all));
+
+    PlaceUnit(7, 20, 0); // army key (107, monster)
+    EXPECT_TRUE(HasPersonalRank(7));
+    EXPECT_EQ(GetPersonalFixByte16(7), 1);
+    EXPECT_EQ(GetPersonalFixByte13(7), -2);
+    EXPECT_FALSE(HasPersonalRank(8));
+    EXPECT_EQ(GetPersonalFixByte16(8), -1);
+    EXPECT_TRUE(HasPersonalRankAbove2(monster));
+    EXPECT_FALSE(HasPersonalRankAbove3(monster));
+    EXPECT_FALSE(HasPersonalRankAbove2(family0));
+    EXPECT_FALSE(HasPersonalRankAbove2(family11)); // no record for 35
+
+    EXPECT_EQ(GetPersonalIdOfKey(family11), 35);
+    EXPECT_EQ(GetPersonalIdOfKey(CUnitKey{}), -1);
+    EXPECT_TRUE(IsMonsterUnitKey(monster));
+    EXPECT_FALSE(IsMonsterUnitKey(family0));
+    EXPECT_FALSE(IsMonsterUnitKey(CUnitKey::Make(99, CUnitKey::kEnemyMonster))); // no unit type
+
+    const struct {
+        CUnitKey key;
+        std::int32_t branch;
+    } kBranches[] = {{family0, 2}, {family11, 1}, {family5, 0}, {monster, 0}, {CUnitKey{}, 0},
+                     {CUnitKey::Make(0, CUnitKey::kAllyMonster), 0}};
+    for (const auto& c : kBranches) EXPECT_EQ(GetUnitTypeBranch(c.key), c.branch) << c.key.id << " " << int(c.key.kind);
+
+    CAllPersonalFixData::Destroy();
+    CUnitTypeManager::SetInstance(nullptr);
 }
 
 TEST_F(UnitQueriesTest, PendingConditionsReachTheConditionManagerAtTheFrameEnd) {
