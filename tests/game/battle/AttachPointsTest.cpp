@@ -3,6 +3,9 @@
 // an attack shape riding on a body part.
 #include "game/action/core/AttachPoints.h"
 #include "game/action/core/ActorCasts.h"
+#include "game/action/core/BodyContacts.h"
+#include "game/action/core/Compositions.h"
+#include "engine/math/MathMatrix.h"
 #include "game/action/core/UnitQueries.h"
 #include "game/data/PersonalData.h"
 #include "game/data/UnitType.h"
@@ -34,6 +37,52 @@ SAttachEntry MakeAttachEntry(std::uint8_t group, std::uint8_t placement, std::ui
     return e;
 }
 
+// Units whose model has joints (joint j stands at (10 j, 5, 0), unturned), whose
+// collision primitives have a kind and whose action may answer attribute 72.
+class AttachModel final : public CVeskModuleModelBase {
+public:
+    AttachModel() {
+        for (int j = 0; j < 8; ++j) {
+            Matrix44Identity(&m_joints[j]);
+            m_joints[j].m[3][0] = 10.0f * static_cast<float>(j);
+            m_joints[j].m[3][1] = 5.0f;
+        }
+    }
+    bool IsModelValid() const override { return valid; }
+    bool TestFlag1() const override { return valid; }
+    const Matrix44* GetJointMatrix(std::int32_t joint) const override {
+        return valid && joint >= 0 && joint < 8 ? &m_joints[joint] : nullptr;
+    }
+    bool valid = false;
+
+private:
+    Matrix44 m_joints[8];
+};
+
+class AttachAction final : public CVeskModuleActionBase {
+public:
+    bool QueryNodeAttribute(std::int32_t code) const override { return code == 72 && answers72; }
+    void RunDisplacementStep() override { ++displacements; }
+    bool answers72 = false;
+    int displacements = 0;
+};
+
+class AttachCollision final : public CVeskModuleCollisionBase {
+public:
+    std::int32_t GetPrimitiveKind(std::int32_t) const override { return primitiveKind; }
+    std::int32_t primitiveKind = -1;
+};
+
+using AttachUnit = CVeskDataTmpl<AttachAction, AttachCollision, CVeskModuleInputBase, AttachModel, CVeskModuleMotionBase,
+                                 CVeskModulePositionBase, CVeskModuleEffectBase, CVeskModuleBehaviorBase,
+                                 CVeskModuleStatusUnitCommon>;
+
+CVeskDataBase* ConstructAttachUnit(std::int32_t kind, void* block) {
+    return GetCompositionIndex(kind) < 0 ? nullptr : new (block) AttachUnit;
+}
+std::size_t SizeOfAttachUnit(std::int32_t kind) { return GetCompositionIndex(kind) < 0 ? 0 : sizeof(AttachUnit); }
+const SActorFactory kAttachUnitFactory = {&ConstructAttachUnit, &SizeOfAttachUnit};
+
 class AttachPointsTest : public BattleWorldTest {
 protected:
     void SetUp() override {
@@ -50,6 +99,12 @@ protected:
     void TearDown() override {
         CAllPersonalData::Destroy();
         BattleWorldTest::TearDown();
+    }
+    const SActorFactory* ActorFactory() const override { return &kAttachUnitFactory; }
+    AttachModel& ModelOf(CVeskDataBase* actor) { return *static_cast<AttachModel*>(actor->GetModelModule()); }
+    AttachAction& ActionOf(CVeskDataBase* actor) { return *static_cast<AttachAction*>(actor->GetActionModule()); }
+    AttachCollision& CollisionOf(CVeskDataBase* actor) {
+        return *static_cast<AttachCollision*>(actor->GetCollisionModule());
     }
     AttachUnitType m_type;
     CVeskDataBase* m_unit = nullptr;
@@ -178,6 +233,85 @@ TEST(AttachOrientation, DegenerateSegmentsAndAnUpwardSegment) {
     EXPECT_NEAR(out.x, 0.0f, 1e-5f);
     EXPECT_NEAR(out.y, 0.25f, 1e-5f);
     EXPECT_NEAR(out.z, 0.0f, 1e-5f);
+}
+
+TEST_F(AttachPointsTest, WorldPositionsFollowTheJointsAndTheYaw) {
+    SAttachEntry e = MakeAttachEntry(0, 0, 0, 2, 3, 255);
+    e.slots[0].offset[0] = 1;
+    e.slots[1].offset[2] = 4;
+    m_data->attachEntries.Add(e);
+    e.placementKind = 4;
+    m_data->attachEntries.Add(e);
+    m_data->attachEntries.Add(MakeAttachEntry(0, 0, 0)); // every slot empty
+    m_data->attachPoints.Add({{1, 2, 3}, 4});
+    ModelOf(m_unit).valid = true;
+    m_unit->GetPositionModule()->m_rotation.y = 1.5707964f;
+
+    // The offset turns with the actor's yaw: (1, 0, 0) becomes (0, 0, -1), (0, 0, 4) (4, 0, 0).
+    Vector4 p[3] = {};
+    ASSERT_EQ(GetAttachPointWorldPositions(1, 0, p, 3), 2u);
+    EXPECT_NEAR(p[0].x, 20.0f, 1e-4f);
+    EXPECT_NEAR(p[0].y, 5.0f, 1e-4f);
+    EXPECT_NEAR(p[0].z, -1.0f, 1e-4f);
+    EXPECT_EQ(p[0].w, 1.0f);
+    EXPECT_NEAR(p[1].x, 34.0f, 1e-4f);
+    EXPECT_NEAR(p[1].z, 0.0f, 1e-4f);
+    // Placement 4 turns the offset by the joint instead (unturned here).
+    ASSERT_EQ(GetAttachPointWorldPositions(1, 1, p, 1), 1u);
+    EXPECT_NEAR(p[0].x, 21.0f, 1e-4f);
+    EXPECT_NEAR(p[0].z, 0.0f, 1e-4f);
+    EXPECT_EQ(GetAttachPointWorldPositions(1, 2, p, 3), 0u);
+
+    // Attach point 0: its offset on joint 4; an unknown point: the root joint.
+    Vector4 at;
+    GetAttachPointPosition(&at, m_unit, 0);
+    EXPECT_EQ(at.x, 41.0f);
+    EXPECT_EQ(at.y, 7.0f);
+    EXPECT_EQ(at.z, 3.0f);
+    GetAttachPointPosition(&at, m_unit, 1);
+    EXPECT_EQ(at.x, 10.0f);
+    EXPECT_EQ(at.y, 5.0f);
+
+    // Seen from the actor at (10, 2, 0) turned by -yaw, (x, y, z) becomes (-z, y, x).
+    // Placement 0: the first point (20, 5, -1) less the actor's = (10, 3, -1).
+    Matrix44 m;
+    BuildAttachPointMatrix(&m, 5, 0, nullptr, m_unit, 0);
+    EXPECT_NEAR(m.m[3][0], 1.0f, 1e-3f);
+    EXPECT_NEAR(m.m[3][1], 3.0f, 1e-3f);
+    EXPECT_NEAR(m.m[3][2], 10.0f, 1e-3f);
+    // Placement 3: the midpoint (27, 5, -0.5) less the actor's = (17, 3, -0.5).
+    m_data->attachEntries.entries[0].placementKind = 3;
+    BuildAttachPointMatrix(&m, 5, 0, nullptr, m_unit, 0);
+    EXPECT_NEAR(m.m[3][0], 0.5f, 1e-3f);
+    EXPECT_NEAR(m.m[3][1], 3.0f, 1e-3f);
+    EXPECT_NEAR(m.m[3][2], 17.0f, 1e-3f);
+}
+
+TEST_F(AttachPointsTest, APushingPrimitiveLetsTheOtherActorsActionDisplace) {
+    SetCommonWords({{108, 100}});
+    for (int k = 0; k < 4; ++k) m_data->primitives.Add({0, 0});
+    m_data->primitives.entries[3].flags = 0x02;
+    m_data->primitives.entries[2].flags = 0x04;
+    ActionOf(m_unit).answers72 = true;
+    ActionOf(m_other).answers72 = true;
+    const struct {
+        std::int32_t kind;
+        int displacements;
+    } kCases[] = {{3, 1}, {2, 0}, {7, 0}, {-1, 0}};
+    for (const auto& c : kCases) {
+        ActionOf(m_other).displacements = 0;
+        CollisionOf(m_unit).primitiveKind = c.kind;
+        CollisionOf(m_other).primitiveKind = 3; // the other unit has no personal record
+        PushBodiesApart(1, 2, 0, 0, {1.0f, 0.0f, 0.0f, 1.0f});
+        EXPECT_EQ(ActionOf(m_other).displacements, c.displacements) << c.kind;
+        EXPECT_EQ(ActionOf(m_unit).displacements, 0) << c.kind;
+    }
+    // An action that does not answer attribute 72 stays.
+    ActionOf(m_other).answers72 = false;
+    ActionOf(m_other).displacements = 0;
+    CollisionOf(m_unit).primitiveKind = 3;
+    PushBodiesApart(1, 2, 0, 0, {1.0f, 0.0f, 0.0f, 1.0f});
+    EXPECT_EQ(ActionOf(m_other).displacements, 0);
 }
 
 } // namespace

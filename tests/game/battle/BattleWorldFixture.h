@@ -4,6 +4,7 @@
 // the collision world, installed for the action system's actors.
 #include "game/action/core/ActionSystem.h"
 #include "game/action/core/ActionWorld.h"
+#include "game/action/core/Compositions.h"
 #include "game/action/core/DataBase.h"
 #include "game/action/core/StatusVariants.h"
 #include "game/action/actions/ModuleBases.h"
@@ -36,6 +37,7 @@ protected:
         m_battle->GetSide(0)->hostileMask = 2;
         m_battle->GetSide(1)->id = 1;
         m_battle->GetSide(1)->hostileMask = 1;
+        if (const SActorFactory* factory = ActorFactory()) Actors().SetActorFactory(factory);
         InitActionSystem();
     }
     void TearDown() override {
@@ -48,6 +50,9 @@ protected:
         CBattleEnv::SetInstance(nullptr);
         CBattle::SetInstance(nullptr);
     }
+
+    // The compositions the actors are built from; null keeps the game's own.
+    virtual const SActorFactory* ActorFactory() const { return nullptr; }
 
     // A unit actor of the kind standing for unit slot id, its army at armySlot (army
     // index = armySlot) on the side, at the position.
