@@ -33,7 +33,11 @@ class CDX11CubeTexture;
 class CDX11VolumeTexture;
 class CDX11VertexDeclaration;
 class CDX11InputLayoutSet;
+class CDX11TexContext;
+class CDX11TexContextMaster;
+class IInputStream;
 struct S_VERTEX_ELEMENT;
+struct S_G1T_HEADER;
 
 // Linear and sRGB view formats per engine format kind (the texture reader's table).
 struct S_VIEW_FORMAT_PAIR {
@@ -121,6 +125,23 @@ public:
                                            std::uint32_t multisampleLevel, std::uint32_t srgbMode,
                                            plat::GpuTexture2D* texture);
 
+    // A texture set of `count` slots over a new master of as many records and a free
+    // area of `freeBytes` (no master for a master count of 0), or null.
+    CDX11TexContext* CreateTexContextForFile(std::uint32_t count, std::uint32_t masterCount,
+                                             std::uint64_t freeBytes);
+    // Texture files: the header check (leaves the stream at the offset table), the
+    // one-pass read with optional mip limits, and the two-pass form (headers, then the
+    // data from the whole file again). Every failure answers false or null and
+    // releases what the call made.
+    bool CheckTextureFileHeader(IInputStream* stream, S_G1T_HEADER* header);
+    CDX11TexContext* CreateTextureFromStream(IInputStream* stream);
+    CDX11TexContext* CreateTextureFromStreamLimited(IInputStream* stream, std::uint32_t dropMips,
+                                                    std::uint32_t maxLog2Size);
+    void CreateTextureHeadersFromStream(CDX11TexContext** out, IInputStream* stream);
+    CDX11TexContext* ReadTextureData(CDX11TexContext* context, IInputStream* stream);
+    // Called by a master's last release.
+    void ForgetTexContextMaster(CDX11TexContextMaster* master);
+
     // A shared declaration of at most 32 elements (equal elements give the same object
     // with one more reference), or null.
     CDX11VertexDeclaration* CreateVertexDeclaration(const S_VERTEX_ELEMENT* elements, std::uint32_t count);
@@ -164,8 +185,9 @@ public:
     plat::GpuDevice* m_gpu = nullptr;
     // Bit 0: every texture gets both its linear and its sRGB shader view.
     std::uint32_t m_creationOptions = 0;
-    // Guards the declaration and input-layout-set lists, which loaders share.
+    // Guards the declaration, input-layout-set and texture-master lists, which loaders share.
     plat::CriticalSection m_declarationLock;
+    CDX11TexContextMaster* m_texMasters = nullptr;
     CDX11VertexDeclaration* m_declarations = nullptr;
     CDX11InputLayoutSet* m_layoutSets = nullptr;
     std::uint32_t m_constantBufferSizes[kGfxStageCount][kGfxConstantSlots] = {};
