@@ -1,0 +1,120 @@
+// Untrusted bytes as a texture file, read by the device over the null backend in one
+// pass (with mip limits from the first bytes) or in two passes. The device allocator
+// is a fixed block, so a file that claims more than it holds fails its allocation.
+// Whatever is read is released again and nothing may stay alive.
+#include "engine/core/ByteArrayInputStream.h"
+#include "engine/core/System.h"
+#include "engine/graphics/GraphicsDevice.h"
+#include "engine/graphics/TexContext.h"
+#include "engine/graphics/Texture.h"
+#include "fuzz/FuzzTarget.h"
+#include "platform/Memory.h"
+#include "platform/gpu/GpuContext.h"
+#include "platform/gpu/GpuDevice.h"
+#include "tools/fixtures/G1tWriter.h"
+
+namespace {
+
+constexpr std::uint64_t kG1tFuzzBlock = 256ull << 20;
+
+struct G1tFuzzDevice {
+    plat::GpuDevice* gpu = nullptr;
+    plat::GpuContext* immediate = nullptr;
+    fzgl::CDX11GraphicsDevice* gfx = nullptr;
+    fzgl::CDX11System* system = nullptr;
+    void* block = nullptr;
+
+    G1tFuzzDevice() {
+        static const fzgl::S_SYSTEM_CREATE_PARAM noFileSystem = {};
+        block = plat::AllocateProcessBlock(kG1tFuzzBlock);
+        system = block ? fzgl::CreateSystemInBlock(block, kG1tFuzzBlock, &noFileSystem) : nullptr;
+        if (!system || plat::GpuFailed(plat::GpuDevice::Create(nullptr, &gpu, &immediate))) __builtin_trap();
+        const fzgl::S_GRAPHICS_DEVICE_SETUP setup{gpu, immediate, system->m_allocator, 2,
+                                                  fzgl::kDefaultContextInitParam, fzgl::kDefaultContextDeviceParam};
+        gfx = fzgl::CDX11GraphicsDevice::Create(setup);
+        if (!gfx) __builtin_trap();
+    }
+    ~G1tFuzzDevice() {
+        gfx->Shutdown();
+        immediate->Release();
+        gpu->Release();
+        fzgl::ReleaseRefLocked(system);
+        plat::FreeProcessBlock(block, kG1tFuzzBlock);
+    }
+};
+
+G1tFuzzDevice& G1tDevice() {
+    static G1tFuzzDevice device; // one device for the whole run, as the program has
+    return device;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 3) return 0;
+    G1tFuzzDevice& d = G1tDevice();
+    const int live = d.gpu->LiveObjects();
+    d.gfx->m_creationOptions = data[0] >> 7;
+    fzgl::CByteArrayInputStream stream;
+    stream.Attach(data + 3, 0, size - 3);
+    fzgl::CDX11TexContext* context = nullptr;
+    if (data[0] & 1) {
+        d.gfx->CreateTextureHeadersFromStream(&context, &stream);
+        stream.SetPosition(0);
+        if (context) context = d.gfx->ReadTextureData(context, &stream);
+    } else {
+        context = d.gfx->CreateTextureFromStreamLimited(&stream, data[1] & 15, (data[2] & 0x80) ? 0x7FFFFFFF : data[2]);
+    }
+    if (context) {
+        for (std::uint32_t i = 0; i < context->m_count; ++i) {
+            const fzgl::S_TEXTURE_BINDING* record = context->GetRecord(i);
+            if (record->m_resource && !record->ActiveView()) __builtin_trap();
+            std::uint32_t bytes = 0;
+            fzgl::FindUserChunk(*record, 0, nullptr, &bytes);
+        }
+        fzgl::ReleaseRefLocked(context);
+    }
+    if (d.gpu->LiveObjects() != live || fzgl::CountTexContextMasters() != 0) __builtin_trap();
+    return 0;
+}
+
+void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
+    using fixtures::G1tTexture;
+    G1tTexture rgba;
+    rgba.log2Width = 3;
+    rgba.log2Height = 2;
+    rgba.mips = 3;
+    rgba.chunks = {fixtures::G1tChunk{0, {1, 0x3F800000}}};
+    G1tTexture bc3 = rgba;
+    bc3.code = 8;
+    bc3.log2Height = 3;
+    bc3.extended = true;
+    bc3.srgb = true;
+    bc3.chunks = {fixtures::G1tChunk{3, {1}}, fixtures::G1tChunk{7, {}}};
+    G1tTexture cubes;
+    cubes.kind = 4;
+    cubes.extended = true;
+    cubes.layers = 2;
+    cubes.log2Width = cubes.log2Height = 1;
+    cubes.mips = 2;
+    G1tTexture volume;
+    volume.kind = 2;
+    volume.log2Width = volume.log2Height = volume.log2Depth = 1;
+    volume.mips = 2;
+    fixtures::G1tFile file;
+    file.textures = {rgba, bc3, cubes, volume};
+    for (std::uint8_t mode : {0x00, 0x01, 0x81}) {
+        OvtFuzzInput seed{mode, 1, 2};
+        const fixtures::Bytes bytes = fixtures::WriteG1t(file);
+        seed.insert(seed.end(), bytes.begin(), bytes.end());
+        seeds.push_back(seed);
+    }
+    fixtures::G1tFile old;
+    old.version = "0500";
+    old.textures = {rgba};
+    old.textures[0].chunks.clear();
+    OvtFuzzInput seed{0, 0, 0x80};
+    const fixtures::Bytes bytes = fixtures::WriteG1t(old);
+    seed.insert(seed.end(), bytes.begin(), bytes.end());
+    seeds.push_back(seed);
+}
