@@ -3,48 +3,20 @@
 // is a fixed block, so a file that claims more than it holds fails its allocation.
 // Whatever is read is released again and nothing may stay alive.
 #include "engine/core/ByteArrayInputStream.h"
-#include "engine/core/System.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/TexContext.h"
 #include "engine/graphics/Texture.h"
 #include "fuzz/FuzzTarget.h"
-#include "platform/Memory.h"
-#include "platform/gpu/GpuContext.h"
 #include "platform/gpu/GpuDevice.h"
 #include "tools/fixtures/G1tWriter.h"
+#include "tools/fixtures/NullGraphics.h"
 
 namespace {
 
 constexpr std::uint64_t kG1tFuzzBlock = 256ull << 20;
 
-struct G1tFuzzDevice {
-    plat::GpuDevice* gpu = nullptr;
-    plat::GpuContext* immediate = nullptr;
-    fzgl::CDX11GraphicsDevice* gfx = nullptr;
-    fzgl::CDX11System* system = nullptr;
-    void* block = nullptr;
-
-    G1tFuzzDevice() {
-        static const fzgl::S_SYSTEM_CREATE_PARAM noFileSystem = {};
-        block = plat::AllocateProcessBlock(kG1tFuzzBlock);
-        system = block ? fzgl::CreateSystemInBlock(block, kG1tFuzzBlock, &noFileSystem) : nullptr;
-        if (!system || plat::GpuFailed(plat::GpuDevice::Create(nullptr, &gpu, &immediate))) __builtin_trap();
-        const fzgl::S_GRAPHICS_DEVICE_SETUP setup{gpu, immediate, system->m_allocator, 2,
-                                                  fzgl::kDefaultContextInitParam, fzgl::kDefaultContextDeviceParam};
-        gfx = fzgl::CDX11GraphicsDevice::Create(setup);
-        if (!gfx) __builtin_trap();
-    }
-    ~G1tFuzzDevice() {
-        gfx->Shutdown();
-        immediate->Release();
-        gpu->Release();
-        fzgl::ReleaseRefLocked(system);
-        plat::FreeProcessBlock(block, kG1tFuzzBlock);
-    }
-};
-
-G1tFuzzDevice& G1tDevice() {
-    static G1tFuzzDevice device; // one device for the whole run, as the program has
+fixtures::NullGraphics& G1tDevice() {
+    static fixtures::NullGraphics device(kG1tFuzzBlock); // one device for the whole run, as the program has
     return device;
 }
 
@@ -52,7 +24,7 @@ G1tFuzzDevice& G1tDevice() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3) return 0;
-    G1tFuzzDevice& d = G1tDevice();
+    fixtures::NullGraphics& d = G1tDevice();
     const int live = d.gpu->LiveObjects();
     d.gfx->m_creationOptions = data[0] >> 7;
     fzgl::CByteArrayInputStream stream;

@@ -6,6 +6,10 @@
 #include "engine/graphics/TexContext.h"
 #include "engine/graphics/Texture.h"
 #include "tests/engine/graphics/GfxFixture.h"
+#include "tools/datagen/EntrySink.h"
+#include "tools/datagen/TextureWriter.h"
+#include "tools/fixtures/BlockEncoder.h"
+#include "tools/fixtures/G1tTextures.h"
 #include "tools/fixtures/G1tWriter.h"
 
 #include <cstring>
@@ -386,6 +390,42 @@ TEST_F(G1tReader, EveryPrefixOfAFileFailsCleanly) {
     fzgl::CDX11TexContext* whole = Read(bytes);
     ASSERT_NE(whole, nullptr);
     fzgl::ReleaseRefLocked(whole);
+}
+
+TEST_F(G1tReader, TheArchiveAtlasDecodesToTheAtlasInEveryFormat) {
+    datagen::EntrySink sink;
+    ASSERT_TRUE(datagen::WriteTestTextures(sink));
+    std::vector<std::uint8_t> index, body;
+    sink.Archive().Build(index, body);
+    const std::uint8_t* record = index.data() + 32u * datagen::kTestAtlasId;
+    const std::uint32_t offset = record[0] | record[1] << 8 | record[2] << 16 | record[3] << 24;
+    const std::uint32_t size = record[8] | record[9] << 8 | record[10] << 16 | record[11] << 24;
+    ASSERT_LE(std::uint64_t{offset} + size, body.size());
+    fzgl::CDX11TexContext* context = Read(Bytes(body.begin() + offset, body.begin() + offset + size));
+    ASSERT_NE(context, nullptr);
+    ASSERT_EQ(context->m_count, 3u);
+    const Bytes atlas64 = fixtures::TestAtlasRgba(6);
+    const Bytes bc1 = fixtures::DecodeBc1(Held(*context->GetRecord(0), 0).data(), 64, 64);
+    const Bytes bc3 = fixtures::DecodeBc3(Held(*context->GetRecord(1), 0).data(), 64, 64);
+    const Bytes rgba = Held(*context->GetRecord(2), 0);
+    const Bytes atlas32 = fixtures::TestAtlasRgba(5);
+    // One probe inside each quadrant, away from the cross: the quadrant colours.
+    const std::uint8_t colours[4][3] = {{220, 40, 40}, {40, 200, 60}, {50, 70, 230}, {240, 210, 40}};
+    for (std::uint32_t q = 0; q < 4; ++q) {
+        const std::uint32_t x = (q & 1) ? 48 : 16, y = (q & 2) ? 48 : 16;
+        const std::size_t at = (std::size_t{y} * 64 + x) * 4;
+        const std::size_t small = (std::size_t{y / 2} * 32 + x / 2) * 4;
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(bc1[at + c], colours[q][c], 4) << q;
+            EXPECT_NEAR(bc3[at + c], colours[q][c], 4) << q;
+            EXPECT_EQ(rgba[small + c], colours[q][c]) << q;
+        }
+        EXPECT_NEAR(bc3[at + 3], atlas64[at + 3], 4) << q;
+        EXPECT_EQ(rgba[small + 3], atlas32[small + 3]) << q;
+    }
+    EXPECT_EQ(context->GetRecord(0)->MipCount(), 7u);
+    EXPECT_EQ(context->GetRecord(2)->MipCount(), 6u);
+    fzgl::ReleaseRefLocked(context);
 }
 
 } // namespace
