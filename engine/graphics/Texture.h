@@ -73,6 +73,8 @@ public:
     S_TEXTURE_LOCK_ENTRY* m_lockEntries = nullptr;
     std::uint8_t m_dynamic = 0;
     std::uint8_t m_surfacePerSlice = 0;
+    // Top mip levels left out when the texture was filled from a texture pack.
+    std::uint8_t m_droppedMips = 0;
     std::uint32_t m_surfaceCount = 0;
 };
 

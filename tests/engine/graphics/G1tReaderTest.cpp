@@ -22,19 +22,7 @@ using fixtures::G1tChunk;
 using fixtures::G1tFile;
 using fixtures::G1tTexture;
 
-// Pixel data whose every image is filled with one byte: 16 x level + image index.
-Bytes G1tTaggedPixels(const G1tTexture& t) {
-    Bytes out;
-    for (std::uint32_t level = 0; level < t.mips; ++level) {
-        const std::uint32_t w = std::max(1u, (1u << t.log2Width) >> level);
-        const std::uint32_t h = std::max(1u, (1u << t.log2Height) >> level);
-        const std::uint64_t bytes = fixtures::G1tImageBytes(w, h, t.code);
-        for (std::uint32_t image = 0; image < fixtures::G1tImagesPerLevel(t, level); ++image) {
-            out.insert(out.end(), bytes, static_cast<std::uint8_t>(16 * level + image));
-        }
-    }
-    return out;
-}
+using fixtures::G1tTaggedPixels;
 
 G1tTexture G1tPlain(std::uint32_t code, std::uint32_t log2W, std::uint32_t log2H, std::uint32_t mips) {
     G1tTexture t;
