@@ -67,6 +67,9 @@ std::uint64_t PackLevelBytes(const std::uint8_t* entry, std::uint32_t levels) {
     return total;
 }
 
+bool PackUploadFits(const plat::GpuResource* resource, const std::uint8_t* entry, std::uint32_t dropped,
+                    std::uint32_t mips, std::uint64_t pixelBytes, std::uint64_t* padBytes);
+
 } // namespace
 
 std::uint32_t ReduceMipLevels(std::uint32_t* word, std::uint32_t skip, std::uint32_t maxExponent) {
@@ -183,9 +186,14 @@ bool TexturePackView::CreateTexture(fzgl::CDX11Texture& texture, std::uint32_t i
     Fill fill{};
     if (!PlanFill(index, skip, maxExponent, mipOverride, &fill)) return false;
     const bool upload = (texture.m_binding.m_packed & kPackCreationBits) == 0;
-    if (upload && !texture.m_binding.m_resource) return false;
     const std::uint8_t* entry = GetEntry(index);
     const std::uint8_t* pixels = GetEntryPixels(index);
+    const std::uint64_t pixelBytes = static_cast<std::uint64_t>(m_pack + m_size - pixels);
+    std::uint64_t padBytes = 0;
+    if (upload && (!texture.m_binding.m_resource ||
+                   !PackUploadFits(texture.m_binding.m_resource, entry, fill.removed, fill.mips, pixelBytes, &padBytes))) {
+        return false;
+    }
     // The header's second word and the extension block carry the sampler fields.
     const std::uint32_t word1 = PackLe32(entry + 4);
     const std::uint8_t* extension = entry + kPackEntryHeaderBytes;
@@ -196,7 +204,6 @@ bool TexturePackView::CreateTexture(fzgl::CDX11Texture& texture, std::uint32_t i
                                  ((word1 >> 16) & 0xFu) << 4 | ((word1 >> 20) & 0x7u) << 8 |
                                  ((word1 >> 24) & 0xFu) << 11;
     fzgl::CDX11Texture& t = texture;
-    const std::uint64_t pixelBytes = static_cast<std::uint64_t>(m_pack + m_size - pixels);
     FillTexture(t, index, skip, maxExponent, mipOverride);
     t.m_binding.m_samplerWord = std::uint64_t{address} | std::uint64_t{filter} << 16 |
                                 std::uint64_t{PackLe32(extension + 4)} << 32;
@@ -228,6 +235,43 @@ bool TexturePackView::TakeExtensions(fzgl::CDX11Texture& texture, std::uint32_t 
     return true;
 }
 
+namespace {
+
+// Whether the entry's levels [dropped, dropped + mips) lie in its pixel data and each
+// is the shape of the texture's own subresource (the texture was made by the caller,
+// the entry comes from outside); and the largest zero-padded block level, for levels
+// below one block are handed over as whole blocks.
+bool PackUploadFits(const plat::GpuResource* resource, const std::uint8_t* entry, std::uint32_t dropped,
+                    std::uint32_t mips, std::uint64_t pixelBytes, std::uint64_t* padBytes) {
+    if (PackLevelBytes(entry, dropped + mips) > pixelBytes) return false;
+    const fzgl::S_G1T_SHAPE s = fzgl::G1tShapeOf(PackLe32(entry));
+    const fzgl::S_TEXTURE_FORMAT& format = fzgl::GetTextureFormat(s.code);
+    const std::uint32_t layers = PackLayers(entry);
+    const std::uint32_t perLevel = s.kind == 2 ? 1u : fzgl::G1tImagesAtLevel(s.kind, layers, 0, 0);
+    const std::uint64_t subresources = std::uint64_t{perLevel} * mips;
+    // Slices and faces are found at slice x mips + level: the texture's mip count must be the one written.
+    if (subresources > resource->SubresourceCount() || (perLevel > 1 && subresources != resource->SubresourceCount())) {
+        return false;
+    }
+    for (std::uint32_t m = 0; m < mips; ++m) {
+        const std::uint32_t level = dropped + m;
+        const fzgl::S_G1T_IMAGE image = fzgl::G1tImageSize(PackHalf(1u << s.log2Width, level),
+                                                           PackHalf(1u << s.log2Height, level), format.bits, format.block);
+        const std::uint32_t perWrite = s.kind == 2 ? fzgl::G1tImagesAtLevel(2, 1, s.log2Depth, level) : 1u;
+        const plat::GpuSubresourceShape shape = resource->Shape(m);
+        if (shape.rowPitch != image.rowPitch ||
+            std::uint64_t{shape.depthPitch} * shape.depth != image.deviceBytes * perWrite) {
+            return false;
+        }
+        if (image.fileBytes < image.deviceBytes && image.deviceBytes * perWrite > *padBytes) {
+            *padBytes = image.deviceBytes * perWrite;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 bool UploadTextureLevels(fzgl::CDX11Texture& texture, const std::uint8_t* entry, const std::uint8_t* pixels,
                          std::uint64_t pixelBytes) {
     fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
@@ -235,22 +279,11 @@ bool UploadTextureLevels(fzgl::CDX11Texture& texture, const std::uint8_t* entry,
     if (!entry || !pixels || !device || !resource) return false;
     const std::uint32_t mips = texture.m_binding.MipCount();
     const std::uint32_t dropped = texture.m_droppedMips;
-    if (PackLevelBytes(entry, dropped + mips) > pixelBytes) return false;
+    std::uint64_t padBytes = 0;
+    if (!PackUploadFits(resource, entry, dropped, mips, pixelBytes, &padBytes)) return false;
     const fzgl::S_G1T_SHAPE s = fzgl::G1tShapeOf(PackLe32(entry));
     const fzgl::S_TEXTURE_FORMAT& format = fzgl::GetTextureFormat(s.code);
     const std::uint32_t layers = PackLayers(entry);
-    const std::uint32_t perLevel = s.kind == 2 ? 1u : fzgl::G1tImagesAtLevel(s.kind, layers, 0, 0);
-    if (std::uint64_t{perLevel} * mips > resource->SubresourceCount()) return false;
-    // Levels below one block are handed over as whole blocks, zero-padded.
-    std::uint64_t padBytes = 0;
-    for (std::uint32_t level = dropped; level < dropped + mips; ++level) {
-        const fzgl::S_G1T_IMAGE image = fzgl::G1tImageSize(PackHalf(1u << s.log2Width, level),
-                                                           PackHalf(1u << s.log2Height, level), format.bits, format.block);
-        if (image.fileBytes < image.deviceBytes) {
-            padBytes = image.deviceBytes * (s.kind == 2 ? fzgl::G1tImagesAtLevel(2, 1, s.log2Depth, level) : 1u);
-            break; // the first such level is the largest
-        }
-    }
     std::uint8_t* padded = nullptr;
     if (padBytes) {
         padded = static_cast<std::uint8_t*>(device->m_allocator->AllocAligned(padBytes, 16,

@@ -84,6 +84,10 @@ TEST_F(TexturePackViewDevice, EntriesFillAndUploadTheKeptLevels) {
 
     fzgl::CDX11Texture* texture = rig.gfx->CreateShaderTexture(16, 16, 5, 0, 0);
     ASSERT_NE(texture, nullptr);
+    // Without the skip the levels are not the texture's: refused, nothing changed.
+    EXPECT_FALSE(view.CreateTexture(*texture, 0));
+    EXPECT_EQ(texture->m_binding.m_samplerWord, fzgl::DefaultSamplerWord(5));
+    EXPECT_EQ(texture->m_droppedMips, 0u);
     ASSERT_TRUE(view.CreateTexture(*texture, 0, 2));
     EXPECT_EQ(texture->m_binding.m_width, 16u);
     EXPECT_EQ(texture->m_binding.MipCount(), 5u);
