@@ -22,6 +22,12 @@ fixtures::NullGraphics& G1tDevice() {
 
 } // namespace
 
+// The device is made before the first input, so that a run's leak check never counts it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    G1tDevice();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3) return 0;
     fixtures::NullGraphics& d = G1tDevice();

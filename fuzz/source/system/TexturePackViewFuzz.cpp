@@ -5,6 +5,7 @@
 #include "engine/graphics/Texture.h"
 #include "fuzz/FuzzTarget.h"
 #include "platform/gpu/GpuDevice.h"
+#include "platform/gpu/GpuNullBackend.h"
 #include "source/system/TexturePackView.h"
 #include "tools/fixtures/G1tTextures.h"
 #include "tools/fixtures/NullGraphics.h"
@@ -14,11 +15,17 @@
 namespace {
 
 fixtures::NullGraphics& PackFuzzDevice() {
-    static fixtures::NullGraphics device(64ull << 20);
+    static fixtures::NullGraphics device(16ull << 20);
     return device;
 }
 
 } // namespace
+
+// The device is made before the first input, so that a run's leak check never counts it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    PackFuzzDevice();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
@@ -38,6 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (cursor) fzgl::FindUserChunk(texture->m_binding, 0, nullptr, &bytes);
     }
     fzgl::ReleaseRefLocked(texture);
+    d.gpu->NullBackend()->ClearRecords(); // the call trace would grow run after run
     if (d.gpu->LiveObjects() != live) __builtin_trap();
     return 0;
 }
