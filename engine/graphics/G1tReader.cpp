@@ -336,6 +336,13 @@ bool G1tTextureLoop(G1tPass& pass) {
         }
         const S_G1T_SHAPE asRead = G1tShapeOf(h.word0);
         S_TEXTURE_BINDING& record = pass.master->m_records[i];
+        std::uint32_t* words = pass.Words(i);
+        if (pass.create) {
+            words[0] = h.word0;
+            words[1] = h.word1;
+        } else if (words[0] != h.word0 || words[1] != h.word1) {
+            return false;
+        }
         if (asRead.kind > 4) {
             // Makes nothing and holds no pixel data; its chunks are still its own.
             if (pass.read && !G1tTakeChunks(pass, nullptr, asRead.chunks, cursor)) return false;
@@ -346,16 +353,11 @@ bool G1tTextureLoop(G1tPass& pass) {
         if (!G1tShapeIsSound(asRead, layers) || format.resource == plat::GpuFormat::Unknown || format.bits == 0) {
             return false;
         }
-        std::uint32_t* words = pass.Words(i);
         if (pass.create) {
             S_G1T_SHAPE kept = asRead;
             const std::uint32_t dropped = G1tApplyMipLimits(kept, pass.dropMips, pass.maxLog2Size);
             G1tFillRecord(record, kept, layers, h);
             pass.master->m_droppedMips[i] = static_cast<std::uint8_t>(dropped);
-            words[0] = h.word0;
-            words[1] = h.word1;
-        } else if (words[0] != h.word0 || words[1] != h.word1) {
-            return false;
         }
         if (pass.read) {
             if (!G1tReadTexture(pass, record, asRead, layers, pass.master->m_droppedMips[i])) return false;

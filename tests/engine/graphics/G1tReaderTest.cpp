@@ -25,12 +25,7 @@ using fixtures::G1tTexture;
 using fixtures::G1tTaggedPixels;
 
 G1tTexture G1tPlain(std::uint32_t code, std::uint32_t log2W, std::uint32_t log2H, std::uint32_t mips) {
-    G1tTexture t;
-    t.code = code;
-    t.log2Width = log2W;
-    t.log2Height = log2H;
-    t.mips = mips;
-    return t;
+    return fixtures::G1tPlainTexture(code, log2W, log2H, mips);
 }
 
 class G1tReader : public gfxtest::GfxFixture {

@@ -53,11 +53,7 @@ protected:
 };
 
 G1tTexture PackTexture(std::uint32_t code, std::uint32_t log2W, std::uint32_t log2H, std::uint32_t mips) {
-    G1tTexture t;
-    t.code = code;
-    t.log2Width = log2W;
-    t.log2Height = log2H;
-    t.mips = mips;
+    G1tTexture t = fixtures::G1tPlainTexture(code, log2W, log2H, mips);
     t.extended = true;
     t.pixels = fixtures::G1tTaggedPixels(t);
     return t;
