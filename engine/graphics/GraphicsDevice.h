@@ -34,11 +34,13 @@ class CDX11CubeTexture;
 class CDX11VolumeTexture;
 class CDX11VertexDeclaration;
 class CDX11InputLayoutSet;
-struct S_VERTEX_ELEMENT;
-struct S_STREAM_OUT_ELEMENT;
 class CDX11TexContext;
 class CDX11TexContextMaster;
+class IInputStream;
+struct S_VERTEX_ELEMENT;
+struct S_STREAM_OUT_ELEMENT;
 struct S_TEX_CONTEXT_SHARE;
+struct S_G1T_HEADER;
 
 // Linear and sRGB view formats per engine format kind (the texture reader's table).
 struct S_VIEW_FORMAT_PAIR {
@@ -154,6 +156,21 @@ public:
     // One binding record from the device allocator (empty), and the way back for it.
     void* AllocateBindingRecord();
     void FreeDeviceBlock(void* block);
+    // A texture set read from a file: a context of `count` slots bound to a new master
+    // of `masterCount` records and `freeBytes` of free area (no master for a master
+    // count of 0), or null.
+    CDX11TexContext* CreateTexContextForFile(std::uint32_t count, std::uint32_t masterCount,
+                                             std::uint64_t freeBytes);
+    // Texture files: the header check (leaves the stream at the offset table), the
+    // one-pass read with optional mip limits, and the two-pass form (headers, then the
+    // data from the whole file again). Every failure answers false or null and
+    // releases what the call made.
+    bool CheckTextureFileHeader(IInputStream* stream, S_G1T_HEADER* header);
+    CDX11TexContext* CreateTextureFromStream(IInputStream* stream);
+    CDX11TexContext* CreateTextureFromStreamLimited(IInputStream* stream, std::uint32_t dropMips,
+                                                    std::uint32_t maxLog2Size);
+    void CreateTextureHeadersFromStream(CDX11TexContext** out, IInputStream* stream);
+    CDX11TexContext* ReadTextureData(CDX11TexContext* context, IInputStream* stream);
 
     // A shared declaration of at most 32 elements (equal elements give the same object
     // with one more reference), or null.

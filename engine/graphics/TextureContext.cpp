@@ -114,6 +114,17 @@ CDX11TexContext* CDX11GraphicsDevice::CreateTexContextFromContext(const S_TEX_CO
     return context;
 }
 
+CDX11TexContext* CDX11GraphicsDevice::CreateTexContextForFile(std::uint32_t count, std::uint32_t masterCount,
+                                                              std::uint64_t freeBytes) {
+    if (masterCount == 0) return CreateTexContext(count);
+    CDX11TexContextMaster* master = CreateTexContextMaster(masterCount, freeBytes);
+    if (!master) return nullptr;
+    CDX11TexContext* context = CreateTexContextFromContext({count, master});
+    // The context's reference is the one that keeps the master (none on failure).
+    ReleaseRefLocked(master);
+    return context;
+}
+
 void* CDX11GraphicsDevice::AllocateBindingRecord() {
     void* block = m_allocator->AllocAlignedZeroed(sizeof(S_TEXTURE_BINDING), 16, {kGraphicsObjectTag, 0, 0});
     return block ? new (block) S_TEXTURE_BINDING : nullptr;

@@ -151,9 +151,15 @@ GpuResult GpuNullBackend::CreateStorage(GpuResource& resource, const GpuSubresou
     for (std::uint32_t sub = 0; sub < resource.SubresourceCount(); ++sub) {
         const GpuSubresourceShape s = resource.Shape(sub);
         std::vector<std::uint8_t>& bytes = storage->subresources[sub];
-        bytes.assign(static_cast<std::size_t>(s.depthPitch) * s.depth, 0);
-        if (!initial || !initial[sub].data) continue;
-        const auto* from = static_cast<const std::uint8_t*>(initial[sub].data);
+        const std::size_t size = static_cast<std::size_t>(s.depthPitch) * s.depth;
+        const auto* from = initial ? static_cast<const std::uint8_t*>(initial[sub].data) : nullptr;
+        // Tightly packed initial data is taken in one copy, without clearing first.
+        if (from && initial[sub].rowPitch == s.rowPitch && (s.depth == 1 || initial[sub].slicePitch == s.depthPitch)) {
+            bytes.assign(from, from + size);
+            continue;
+        }
+        bytes.assign(size, 0);
+        if (!from) continue;
         for (std::uint32_t z = 0; z < s.depth; ++z)
             for (std::uint32_t row = 0; row < s.rowCount; ++row)
                 std::memcpy(bytes.data() + z * s.depthPitch + row * s.rowPitch,

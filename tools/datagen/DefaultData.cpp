@@ -9,6 +9,7 @@
 #include "tools/datagen/StreamVoiceWriter.h"
 #include "tools/datagen/TerrainWriter.h"
 #include "tools/datagen/TextSetWriter.h"
+#include "tools/datagen/TextureWriter.h"
 
 namespace datagen {
 
@@ -26,7 +27,8 @@ bool BuildDefaultData(const std::string& sourceFolder, EntrySink& sink) {
     std::uint32_t allyCount = 0;
     return WriteDepthProgramPlaceholder(sink) && WriteFixTables(sourceFolder, sink, &allyCount) &&
            WriteTextSet(sourceFolder, allyCount, sink) && WriteParameterBlocks(sourceFolder, sink) &&
-           WriteTerrainHeightFields(sink) && WriteCollisionData(sink) && WriteCommonSoundBank(sink) && WriteStreamedVoices(sink) && sink.CheckComplete();
+           WriteTerrainHeightFields(sink) && WriteCollisionData(sink) && WriteCommonSoundBank(sink) && WriteStreamedVoices(sink) && WriteTestTextures(sink) &&
+           sink.CheckComplete();
 }
 
 bool GenerateDefaultData(const std::string& sourceFolder, const std::string& outFolder, std::string& error) {
