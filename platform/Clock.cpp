@@ -22,13 +22,19 @@ const std::int64_t g_startNs = MonotonicNanoseconds();
 
 void InstallFakeClock(FakeClock* clock) { g_fake.store(clock, std::memory_order_release); }
 
+void AdvanceFakeCounter(FakeClock* clock, std::int64_t ticks) {
+    std::atomic_ref<std::int64_t>(clock->counter).fetch_add(ticks, std::memory_order_relaxed);
+}
+
 bool HasHighResolutionCounter() {
     if (FakeClock* f = g_fake.load(std::memory_order_acquire)) return f->highResolution;
     return true;
 }
 
 std::int64_t QueryCounter() {
-    if (FakeClock* f = g_fake.load(std::memory_order_acquire)) return f->counter;
+    // Read as an atomic: a test may move the counter while other threads read it.
+    if (FakeClock* f = g_fake.load(std::memory_order_acquire))
+        return std::atomic_ref<std::int64_t>(f->counter).load(std::memory_order_relaxed);
     return MonotonicNanoseconds();
 }
 
@@ -38,7 +44,8 @@ std::int64_t QueryCounterFrequency() {
 }
 
 std::uint32_t MillisecondsSinceStart() {
-    if (FakeClock* f = g_fake.load(std::memory_order_acquire)) return f->milliseconds;
+    if (FakeClock* f = g_fake.load(std::memory_order_acquire))
+        return std::atomic_ref<std::uint32_t>(f->milliseconds).load(std::memory_order_relaxed);
     return static_cast<std::uint32_t>((MonotonicNanoseconds() - g_startNs) / 1000000LL);
 }
 

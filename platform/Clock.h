@@ -17,7 +17,8 @@ LocalTime GetLocalTime();
 
 // Fields are read on every call, so a test changes them between calls. Installing
 // null restores the real clocks. The fake is read from any thread: set it up before
-// other threads run.
+// other threads run. The counter and the milliseconds are read atomically, so a test
+// may move them while other threads run by AdvanceFakeCounter (or an atomic_ref).
 struct FakeClock {
     bool highResolution = true;
     std::int64_t counter = 0;
@@ -26,5 +27,7 @@ struct FakeClock {
     LocalTime localTime{2026, 1, 4, 1, 0, 0, 0, 0};
 };
 void InstallFakeClock(FakeClock* clock);
+// Moves the fake's counter on by `ticks`, safely against threads reading it.
+void AdvanceFakeCounter(FakeClock* clock, std::int64_t ticks);
 
 } // namespace plat

@@ -72,16 +72,12 @@ CDX11VertexStream* FactoryWrapStream(IMemoryAllocator* allocator, plat::GpuBuffe
     return stream;
 }
 
-CDX11Buffer* FactoryGeneralBuffer(CDX11GraphicsDevice& device, const void* initial, std::uint64_t size,
-                                  std::uint32_t usage, std::uint32_t bind, std::uint32_t misc, std::uint32_t stride,
-                                  const FactoryViewShape& shape) {
-    if (usage >= 4) return nullptr;
+// The engine buffer with the views `bind` asks for around `buffer`, whose local
+// reference it takes over (dropped on failure).
+CDX11Buffer* FactoryWrapBuffer(CDX11GraphicsDevice& device, plat::GpuBuffer* buffer, std::uint64_t size,
+                               std::uint32_t usage, std::uint32_t bind, const FactoryViewShape& shape) {
     const bool wantsShader = (bind & plat::kBindShaderResource) != 0;
     const bool wantsUnordered = (bind & plat::kBindUnorderedAccess) != 0;
-    if ((wantsShader || wantsUnordered) && shape.elementBytes == 0) return nullptr;
-    plat::GpuBuffer* buffer = FactoryMakeBuffer(device.m_gpu, initial, size, kFactoryBufferUsage[usage].usage,
-                                                kFactoryBufferUsage[usage].cpuAccess, bind, misc, stride);
-    if (!buffer) return nullptr;
     plat::GpuShaderView* shaderView = nullptr;
     plat::GpuUnorderedView* uav = nullptr;
     CDX11Buffer* object = nullptr;
@@ -124,6 +120,17 @@ CDX11Buffer* FactoryGeneralBuffer(CDX11GraphicsDevice& device, const void* initi
     return object;
 }
 
+CDX11Buffer* FactoryGeneralBuffer(CDX11GraphicsDevice& device, const void* initial, std::uint64_t size,
+                                  std::uint32_t usage, std::uint32_t bind, std::uint32_t misc, std::uint32_t stride,
+                                  const FactoryViewShape& shape) {
+    if (usage >= 4) return nullptr;
+    if ((bind & (plat::kBindShaderResource | plat::kBindUnorderedAccess)) && shape.elementBytes == 0) return nullptr;
+    plat::GpuBuffer* buffer = FactoryMakeBuffer(device.m_gpu, initial, size, kFactoryBufferUsage[usage].usage,
+                                                kFactoryBufferUsage[usage].cpuAccess, bind, misc, stride);
+    if (!buffer) return nullptr;
+    return FactoryWrapBuffer(device, buffer, size, usage, bind, shape);
+}
+
 CDX11VertexStream* FactoryVertexStream(CDX11GraphicsDevice& device, const void* initial, std::uint64_t size,
                                        std::uint32_t dynamic, std::uint32_t extraBind) {
     if (dynamic > 1) return nullptr;
@@ -150,6 +157,16 @@ CDX11Buffer* CDX11GraphicsDevice::CreateBuffer(const void* initial, std::uint64_
                                                std::uint32_t usage, std::uint32_t bindFlags, bool drawIndirect) {
     return FactoryGeneralBuffer(*this, initial, size, usage, bindFlags, drawIndirect ? std::uint32_t{plat::kMiscDrawIndirectArgs} : 0u,
                                 0, {BufferElementFormat(elementFormat), BufferElementBytes(elementFormat), false});
+}
+
+CDX11Buffer* CDX11GraphicsDevice::CreateBufferViews(const CDX11Buffer& source, std::uint32_t elementFormat,
+                                                    std::uint32_t viewFlags) {
+    const std::uint32_t bytes = BufferElementBytes(elementFormat);
+    if (!source.m_buffer || bytes == 0 || source.m_usage >= 4) return nullptr;
+    source.m_buffer->AddRef();
+    return FactoryWrapBuffer(*this, source.m_buffer, source.m_size, source.m_usage,
+                             viewFlags & (plat::kBindShaderResource | plat::kBindUnorderedAccess),
+                             {BufferElementFormat(elementFormat), bytes, false});
 }
 
 CDX11Buffer* CDX11GraphicsDevice::CreateRawBuffer(const void* initial, std::uint64_t size, std::uint32_t usage,

@@ -21,6 +21,8 @@ public:
     }
     void Unlock(std::uint32_t arrayIndex, std::uint32_t level, std::uint32_t face);
     std::uint32_t CubeCount() const { return m_binding.m_depth ? m_binding.m_depth : 1u; }
+    void SelectColorSpaceView(std::uint32_t variant) { fzgl::SelectColorSpaceView(m_binding, variant); }
+    bool SetMipRange(std::uint32_t first, std::uint32_t last) { return fzgl::SetMipRange(m_binding, first, last); }
 
     S_TEXTURE_BINDING m_binding;
     CDX11Surface* m_surfaces = nullptr;
@@ -37,6 +39,8 @@ public:
     void LockBox(std::uint32_t pitches[2], void** out, std::uint32_t level, std::uint32_t x, std::uint32_t y,
                  std::uint32_t z, std::uint32_t mode);
     void UnlockBox(std::uint32_t level);
+    void SelectColorSpaceView(std::uint32_t variant) { fzgl::SelectColorSpaceView(m_binding, variant); }
+    bool SetMipRange(std::uint32_t first, std::uint32_t last) { return fzgl::SetMipRange(m_binding, first, last); }
 
     S_TEXTURE_BINDING m_binding;
     S_TEXTURE_LOCK_ENTRY* m_lockEntries = nullptr;

@@ -6,8 +6,8 @@
 #include "engine/graphics/G1tFile.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/GraphicsTags.h"
-#include "engine/graphics/TexContext.h"
 #include "engine/graphics/Texture.h"
+#include "engine/graphics/TextureContext.h"
 #include "engine/graphics/TextureFormats.h"
 #include "platform/gpu/GpuDevice.h"
 
@@ -59,12 +59,10 @@ struct G1tPass {
     std::uint32_t dropMips;
     std::uint32_t maxLog2Size;
 
-    std::uint8_t* Extra() const { return master->GetRecordAreaEnd(); }
-    std::uint32_t* Offsets() const {
-        return reinterpret_cast<std::uint32_t*>(master->GetRecordAreaEnd() + G1tLayoutOf(header).offsetsAt);
-    }
+    std::uint8_t* Extra() const { return static_cast<std::uint8_t*>(master->GetRecordAreaEnd()); }
+    std::uint32_t* Offsets() const { return reinterpret_cast<std::uint32_t*>(Extra() + G1tLayoutOf(header).offsetsAt); }
     std::uint32_t* Words(std::uint32_t i) const {
-        return reinterpret_cast<std::uint32_t*>(master->GetRecordAreaEnd() + G1tLayoutOf(header).wordsAt) + 2 * i;
+        return reinterpret_cast<std::uint32_t*>(Extra() + G1tLayoutOf(header).wordsAt) + 2 * i;
     }
 };
 
@@ -357,14 +355,24 @@ bool G1tTextureLoop(G1tPass& pass) {
             S_G1T_SHAPE kept = asRead;
             const std::uint32_t dropped = G1tApplyMipLimits(kept, pass.dropMips, pass.maxLog2Size);
             G1tFillRecord(record, kept, layers, h);
-            pass.master->m_droppedMips[i] = static_cast<std::uint8_t>(dropped);
+            record.m_droppedMips = static_cast<std::uint8_t>(dropped);
         }
         if (pass.read) {
-            if (!G1tReadTexture(pass, record, asRead, layers, pass.master->m_droppedMips[i])) return false;
+            if (!G1tReadTexture(pass, record, asRead, layers, record.m_droppedMips)) return false;
             if (!G1tTakeChunks(pass, &record, asRead.chunks, cursor)) return false;
         }
     }
     return true;
+}
+
+// The master whose records a context's slots point at: its owner, when that is one of
+// the device's masters (a context may be owned by something else).
+CDX11TexContextMaster* G1tMasterOf(CDX11GraphicsDevice& device, const CDX11TexContext& context) {
+    plat::Lock lock(device.m_declarationLock);
+    for (CDX11TexContextMaster* master = device.m_texMasters; master; master = master->m_next) {
+        if (master == context.m_owner) return master;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -402,7 +410,7 @@ CDX11TexContext* CDX11GraphicsDevice::CreateTextureFromStreamLimited(IInputStrea
     CDX11TexContext* context = CreateTexContextForFile(header.count, header.count, G1tLayoutOf(header).total);
     if (!context) return nullptr;
     if (header.count == 0) return context;
-    G1tPass pass{*this, stream, header, context->Master(), true, true, false, dropMips, maxLog2Size};
+    G1tPass pass{*this, stream, header, G1tMasterOf(*this, *context), true, true, false, dropMips, maxLog2Size};
     if (!G1tTextureLoop(pass)) {
         ReleaseRefLocked(context);
         return nullptr;
@@ -417,7 +425,7 @@ void CDX11GraphicsDevice::CreateTextureHeadersFromStream(CDX11TexContext** out, 
     if (!CheckTextureFileHeader(stream, &header)) return;
     CDX11TexContext* context = CreateTexContextForFile(header.count, header.count, G1tLayoutOf(header).total);
     if (!context) return;
-    G1tPass pass{*this, stream, header, context->Master(), true, false, true, 0, 0x7FFFFFFFu};
+    G1tPass pass{*this, stream, header, G1tMasterOf(*this, *context), true, false, true, 0, 0x7FFFFFFFu};
     bool ok = true;
     if (header.count) {
         std::uint32_t* offsets = pass.Offsets();
@@ -438,7 +446,7 @@ void CDX11GraphicsDevice::CreateTextureHeadersFromStream(CDX11TexContext** out, 
 CDX11TexContext* CDX11GraphicsDevice::ReadTextureData(CDX11TexContext* context, IInputStream* stream) {
     if (!context) return nullptr;
     S_G1T_HEADER header;
-    CDX11TexContextMaster* master = context->Master();
+    CDX11TexContextMaster* master = G1tMasterOf(*this, *context);
     bool ok = CheckTextureFileHeader(stream, &header) && G1tSkip(stream, std::uint64_t{header.count} * 4);
     // The data must come from the file whose headers were read.
     ok = ok && (header.count == 0 || (master && master->m_count == header.count &&

@@ -4,7 +4,9 @@
 #include "engine/core/MemoryAllocator.h"
 #include "engine/core/System.h"
 #include "engine/graphics/GraphicsDevice.h"
+#include "engine/graphics/GraphicsLog.h"
 #include "engine/graphics/GraphicsTags.h"
+#include "engine/graphics/ReplayState.h"
 #include "engine/graphics/Surface.h"
 #include "platform/Assert.h"
 #include "platform/gpu/GpuContext.h"
@@ -12,6 +14,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace fzgl {
 
@@ -37,6 +40,9 @@ CDX11GraphicsContext::~CDX11GraphicsContext() {
 
 void CDX11GraphicsContext::Destroy() {
     if (m_immediate) return;
+    if (m_registered) {
+        if (CDX11GraphicsDevice* device = CDX11GraphicsDevice::GetInstance()) device->UnregisterContext(this);
+    }
     IMemoryAllocator* allocator = m_allocator;
     this->~CDX11GraphicsContext();
     if (allocator) allocator->Free(this);
@@ -63,6 +69,12 @@ bool CDX11GraphicsContext::CreateDeviceObjects(const S_CONTEXT_DEVICE_PARAM& par
     m_immediate = m_deviceContext && !m_deviceContext->IsDeferred();
     m_frameSlots = frameSlots;
     m_deviceParam = param;
+    if (m_deviceContext && m_deviceContext->IsDeferred() && !m_replayState) {
+        void* block = m_allocator->AllocZeroed(sizeof(CReplayState), {kGraphicsObjectTag, 0, 0});
+        if (!block) return false;
+        m_replayState = new (block) CReplayState(*this);
+        if (!m_replayState->Initialize()) return false;
+    }
     if (param.timestampQueriesPerFrame != 0 && frameSlots != 0) {
         const std::uint64_t count = static_cast<std::uint64_t>(frameSlots) * param.timestampQueriesPerFrame;
         m_timestampQueries = static_cast<plat::GpuQuery**>(
@@ -97,11 +109,17 @@ void CDX11GraphicsContext::FreeTimestampQueries() {
 
 void CDX11GraphicsContext::ReleaseDeviceObjects() {
     FreeTimestampQueries();
+    if (m_replayState) {
+        m_replayState->~CReplayState();
+        m_allocator->Free(m_replayState);
+        m_replayState = nullptr;
+    }
     ForgetBindings();
     for (int stage = 0; stage < kGfxStageCount; ++stage) {
         for (int slot = 0; slot < kGfxConstantSlots; ++slot) {
             if (m_stageScratch[stage][slot] && m_allocator) m_allocator->Free(m_stageScratch[stage][slot]);
             m_stageScratch[stage][slot] = nullptr;
+            m_stageScratchSize[stage][slot] = 0;
         }
     }
     m_deviceParam = {};
@@ -114,11 +132,16 @@ bool CDX11GraphicsContext::ReserveStageScratch(std::uint32_t stage, std::uint32_
         m_allocator->AllocAlignedZeroed(newSize, 16, {kGraphicsObjectTag, 0, 0}));
     if (!block) return false;
     std::uint8_t*& old = m_stageScratch[stage][slot];
+    std::uint32_t& size = m_stageScratchSize[stage][slot];
     if (old) {
-        std::memcpy(block, old, keepBytes < newSize ? keepBytes : newSize);
+        // Never more than either block holds.
+        std::uint32_t keep = keepBytes < newSize ? keepBytes : newSize;
+        if (keep > size) keep = size;
+        std::memcpy(block, old, keep);
         m_allocator->Free(old);
     }
     old = block;
+    size = newSize;
     return true;
 }
 
@@ -175,16 +198,26 @@ void CDX11GraphicsContext::PopRenderTargetSet() {
 void CDX11GraphicsContext::WriteStageConstant(std::uint32_t stage, std::uint32_t location, const void* bytes,
                                               std::uint32_t size) {
     const std::uint32_t slot = location >> 28;
-    std::memcpy(m_stageScratch[stage][slot] + (location & 0xFFFFu), bytes, size);
+    const std::uint64_t offset = location & 0xFFFFu;
+    if (stage >= kGfxStageCount || slot >= kGfxConstantSlots || !m_stageScratch[stage][slot] ||
+        offset + size > m_stageScratchSize[stage][slot]) {
+        OVT_GFX_LOG("graphics context: constant write past stage %u slot %u dropped\n", stage, slot);
+        return;
+    }
+    std::memcpy(m_stageScratch[stage][slot] + offset, bytes, size);
     m_constantDirty[stage] |= 1u << slot;
 }
 
 void CDX11GraphicsContext::WriteStageConstantArray(std::uint32_t stage, std::uint32_t location, std::uint32_t first,
                                                    std::uint32_t count, const float* vectors) {
     const std::uint32_t slot = location >> 28;
-    if (count) {
-        std::memcpy(m_stageScratch[stage][slot] + (location & 0xFFFFu) + 16u * first, vectors, 16u * count);
+    const std::uint64_t offset = (location & 0xFFFFu) + 16ull * first;
+    if (stage >= kGfxStageCount || slot >= kGfxConstantSlots || !m_stageScratch[stage][slot] ||
+        offset + 16ull * count > m_stageScratchSize[stage][slot]) {
+        OVT_GFX_LOG("graphics context: constant write past stage %u slot %u dropped\n", stage, slot);
+        return;
     }
+    if (count) std::memcpy(m_stageScratch[stage][slot] + offset, vectors, 16u * count);
     m_constantDirty[stage] |= 1u << slot;
 }
 

@@ -28,6 +28,7 @@ class CDX11VertexStream;
 class CDX11IndexStream;
 class CDX11VertexDeclaration;
 class CDX11GraphicsDevice;
+class CReplayState;
 // Shader objects of each stage; the cache only says what is bound.
 class CDX11HLVertexShader;
 class CDX11HLPixelShader;
@@ -104,6 +105,9 @@ public:
     std::uint8_t m_immediate = 0;
     CDX11CriticalSection* m_lock = nullptr;
     CDX11GraphicsDevice* m_device = nullptr;
+    // The device's list of registered contexts, which constant-size changes reach.
+    CDX11GraphicsContext* m_nextContext = nullptr;
+    std::uint8_t m_registered = 0;
     // --- parameters ---
     S_CONTEXT_INIT_PARAM m_initParam{};
     S_CONTEXT_DEVICE_PARAM m_deviceParam{};
@@ -143,6 +147,7 @@ public:
     // --- constants ---
     CDX11ConstantBuffer* m_constantBuffers[kGfxStageCount][kGfxConstantSlots] = {};
     std::uint8_t* m_stageScratch[kGfxStageCount][kGfxConstantSlots] = {};
+    std::uint32_t m_stageScratchSize[kGfxStageCount][kGfxConstantSlots] = {};
     std::uint32_t m_constantDirty[kGfxStageCount] = {};
     std::uint32_t m_constantSizes[kGfxStageCount][kGfxConstantSlots] = {};
     // --- stream output ---
@@ -176,6 +181,8 @@ public:
     std::uint32_t m_lastDraws = 0, m_lastFlushes2D = 0, m_lastDispatches = 0;
     // --- markers ---
     std::uint8_t m_markersOn = 0;
+    // Executors of the recorded commands: made on deferred device contexts only.
+    CReplayState* m_replayState = nullptr;
 
     static constexpr std::uint32_t kTopologyNoneKind = 9;
 

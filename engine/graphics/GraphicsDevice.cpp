@@ -75,11 +75,11 @@ CDX11GraphicsDevice::~CDX11GraphicsDevice() {
         m_gpu = nullptr;
     }
     m_declarationLock.Delete();
+    m_contextLock.Delete();
 }
 
 CDX11GraphicsContext* CDX11GraphicsDevice::CreateContext(const S_CONTEXT_INIT_PARAM& init,
                                                         const S_CONTEXT_DEVICE_PARAM& param, bool doNotRegister) {
-    (void)doNotRegister; // the device's context list comes with resource bring-up
     plat::GpuContext* deferred = nullptr;
     if (plat::GpuFailed(m_gpu->CreateDeferredContext(&deferred))) return nullptr;
     S_RENDER_TARGET_ENTRY* stack = nullptr;
@@ -92,6 +92,9 @@ CDX11GraphicsContext* CDX11GraphicsDevice::CreateContext(const S_CONTEXT_INIT_PA
     context->m_refCount = 1;
     context->m_deviceContext = deferred;
     context->m_allocator = m_allocator;
+    // The sizes are given and the context linked in one step, so that no shader made
+    // meanwhile grows a slot the new context has not heard of.
+    plat::Lock lock(m_contextLock);
     bool ok = true;
     for (std::uint32_t stage = 0; ok && stage < kGfxStageCount; ++stage) {
         for (std::uint32_t slot = 0; ok && slot < kGfxConstantSlots; ++slot) {
@@ -105,6 +108,12 @@ CDX11GraphicsContext* CDX11GraphicsDevice::CreateContext(const S_CONTEXT_INIT_PA
     if (!ok) {
         ReleaseRefLocked(context);
         return nullptr;
+    }
+    if (!doNotRegister) {
+        CDX11GraphicsContext* last = this;
+        while (last->m_nextContext) last = last->m_nextContext;
+        last->m_nextContext = context;
+        context->m_registered = 1;
     }
     return context;
 }

@@ -9,6 +9,7 @@
 #include "platform/gpu/GpuResource.h"
 #include "platform/Sync.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace plat {
@@ -37,6 +38,8 @@ class CDX11TexContext;
 class CDX11TexContextMaster;
 class IInputStream;
 struct S_VERTEX_ELEMENT;
+struct S_STREAM_OUT_ELEMENT;
+struct S_TEX_CONTEXT_SHARE;
 struct S_G1T_HEADER;
 
 // Linear and sRGB view formats per engine format kind (the texture reader's table).
@@ -74,6 +77,9 @@ public:
     // 0 default, 1 immutable, 2 dynamic, 3 staging; streams take 0 static, 1 dynamic.
     CDX11Buffer* CreateBuffer(const void* initial, std::uint64_t size, std::uint32_t elementFormat,
                               std::uint32_t usage, std::uint32_t bindFlags, bool drawIndirect);
+    // A second engine buffer over `source`'s platform buffer with its own typed views
+    // (flags 8 shader view, 0x80 unordered view).
+    CDX11Buffer* CreateBufferViews(const CDX11Buffer& source, std::uint32_t elementFormat, std::uint32_t viewFlags);
     CDX11Buffer* CreateRawBuffer(const void* initial, std::uint64_t size, std::uint32_t usage,
                                  std::uint32_t bindFlags, bool drawIndirect);
     CDX11Buffer* CreateStructuredBuffer(const void* initial, std::uint64_t size, std::uint32_t stride,
@@ -106,11 +112,26 @@ public:
     CDX11Texture* CreateUnorderedRenderTexture(std::uint32_t width, std::uint32_t height, std::uint32_t mips,
                                                std::uint32_t code, std::uint32_t multisampleLevel,
                                                std::uint32_t srgbMode);
+    CDX11Texture* CreateUnorderedRenderTextureArray(std::uint32_t width, std::uint32_t height, std::uint32_t arraySize,
+                                                    std::uint32_t mips, std::uint32_t code,
+                                                    std::uint32_t multisampleLevel, std::uint32_t srgbMode,
+                                                    bool perSliceSurfaces);
+    CDX11Texture* CreateUnorderedAccessTextureArray(std::uint32_t width, std::uint32_t height, std::uint32_t arraySize,
+                                                    std::uint32_t mips, std::uint32_t code, std::uint32_t dynamic);
+    // A texture sharing every platform object of `source` (one more reference each);
+    // surfaces are re-made over the same views. Null on failure.
+    CDX11Texture* CloneTexture(const CDX11Texture* source);
 
     // Sampled cube maps (cube arrays when `cubes` is 1 or more) and volume textures.
     CDX11CubeTexture* CreateCubeTexture(std::uint32_t edge, std::uint32_t mips, std::uint32_t code);
     CDX11CubeTexture* CreateCubeTextureArray(std::uint32_t edge, std::uint32_t cubes, std::uint32_t mips,
                                              std::uint32_t code);
+    // Cube targets: a surface per cube, face and mip (edge halving per mip, at least 1).
+    CDX11CubeTexture* CreateCubeRenderTexture(std::uint32_t edge, std::uint32_t mips, std::uint32_t code,
+                                              std::uint32_t multisampleLevel, std::uint32_t srgbMode);
+    CDX11CubeTexture* CreateCubeRenderTextureArray(std::uint32_t edge, std::uint32_t cubes, std::uint32_t mips,
+                                                   std::uint32_t code, std::uint32_t multisampleLevel,
+                                                   std::uint32_t srgbMode);
     CDX11VolumeTexture* CreateVolumeTexture(std::uint32_t width, std::uint32_t height, std::uint32_t depth,
                                             std::uint32_t mips, std::uint32_t code, bool unordered = false);
     CDX11VolumeTexture* CreateUnorderedVolumeTexture(std::uint32_t width, std::uint32_t height, std::uint32_t depth,
@@ -125,8 +146,19 @@ public:
                                            std::uint32_t multisampleLevel, std::uint32_t srgbMode,
                                            plat::GpuTexture2D* texture);
 
-    // A texture set of `count` slots over a new master of as many records and a free
-    // area of `freeBytes` (no master for a master count of 0), or null.
+    // Texture sets. A master of `recordCount` empty records and `freeBytes` behind them,
+    // linked into the device's master list; a context of `count` empty slots; a context
+    // whose slots point at a master's records, holding a reference to it.
+    CDX11TexContextMaster* CreateTexContextMaster(std::uint32_t recordCount, std::uint64_t freeBytes);
+    CDX11TexContext* CreateTexContext(std::uint32_t count);
+    CDX11TexContext* CreateTexContextFromContext(const S_TEX_CONTEXT_SHARE& share);
+    bool ForgetTexContextMaster(CDX11TexContextMaster* master);
+    // One binding record from the device allocator (empty), and the way back for it.
+    void* AllocateBindingRecord();
+    void FreeDeviceBlock(void* block);
+    // A texture set read from a file: a context of `count` slots bound to a new master
+    // of `masterCount` records and `freeBytes` of free area (no master for a master
+    // count of 0), or null.
     CDX11TexContext* CreateTexContextForFile(std::uint32_t count, std::uint32_t masterCount,
                                              std::uint64_t freeBytes);
     // Texture files: the header check (leaves the stream at the offset table), the
@@ -139,8 +171,6 @@ public:
                                                     std::uint32_t maxLog2Size);
     void CreateTextureHeadersFromStream(CDX11TexContext** out, IInputStream* stream);
     CDX11TexContext* ReadTextureData(CDX11TexContext* context, IInputStream* stream);
-    // Called by a master's last release.
-    void ForgetTexContextMaster(CDX11TexContextMaster* master);
 
     // A shared declaration of at most 32 elements (equal elements give the same object
     // with one more reference), or null.
@@ -154,6 +184,29 @@ public:
     // when a creator took it again meanwhile (it then lives on).
     bool ForgetVertexDeclaration(CDX11VertexDeclaration* declaration);
     bool ForgetInputLayoutSet(CDX11InputLayoutSet* set);
+    // Drops a shader's reference to its set under the list lock, so that no creator
+    // finds the set between its last release and its unlinking.
+    void ReleaseInputLayoutSet(CDX11InputLayoutSet* set);
+
+    // Shader objects from container bytes, each with one reference, or null (nothing
+    // made). Their constant buffers grow the size table of their stage and slots.
+    CDX11HLVertexShader* CreateVertexShader(const void* bytes, std::size_t size);
+    CDX11HLHullShader* CreateHullShader(const void* bytes, std::size_t size);
+    CDX11HLDomainShader* CreateDomainShader(const void* bytes, std::size_t size);
+    CDX11HLGeometryShader* CreateGeometryShader(const void* bytes, std::size_t size);
+    CDX11HLPixelShader* CreatePixelShader(const void* bytes, std::size_t size);
+    CDX11HLComputeShader* CreateComputeShader(const void* bytes, std::size_t size);
+    CDX11HLGeometryShader* CreateGeometryShaderWithStreamOutput(const void* bytes, std::size_t size,
+                                                                const S_STREAM_OUT_ELEMENT* elements,
+                                                                std::uint32_t elementCount,
+                                                                const std::uint32_t* strides,
+                                                                std::uint32_t strideCount);
+    // Grows every registered context's CPU constant copy of (stage, slot) to `bytes`;
+    // false (table unchanged) on the first context that refuses. Sizes only grow.
+    bool SetStageConstantBufferSize(std::uint32_t stage, std::uint32_t slot, std::uint32_t bytes);
+    std::uint32_t StageConstantBufferSize(std::uint32_t stage, std::uint32_t slot);
+    // Takes a context made with registration out of the device's list.
+    void UnregisterContext(CDX11GraphicsContext* context);
 
     // State objects from the packed state words, or null (a word the device refuses).
     plat::GpuBlendState* CreateBlendState(const S_BLEND_WORDS& words);
@@ -166,6 +219,19 @@ public:
     CDX11Surface* GetBackBufferDepthSurface() const { return m_backBufferDepth; }
     // The device keeps a reference to each (null clears).
     void SetBackBufferSurfaces(CDX11Surface* color, CDX11Surface* depth);
+
+    // A view of the same resource limited to mips first .. last, or null (a buffer or
+    // multisampled view, or a range outside the view).
+    plat::GpuShaderView* CreateMipRangeView(plat::GpuShaderView* view, std::uint32_t first, std::uint32_t last);
+    // Whether a 32 x 32 shader texture of `resourceCode` can be viewed in the view format
+    // of `viewCode`.
+    bool CanCreateView(std::uint32_t resourceCode, std::uint32_t viewCode);
+    // Kind 0 2D, 1 cube, 2 volume, 3 2D array, 4 cube array; kinds 1, 2 and 4 allow only
+    // multisample level 0.
+    bool IsTextureFormatSupported(std::uint32_t kind, std::uint32_t code, std::uint32_t multisampleLevel,
+                                  std::uint32_t column);
+    bool IsFormatSupported(std::int32_t kind, std::int32_t code);
+    bool IsMultisampleSupported(std::int32_t code, std::int32_t level, std::int32_t column);
 
     // A shader view of the texture in another format kind, or null (the kind has no
     // format, or the view cannot be made).
@@ -187,13 +253,19 @@ public:
     std::uint32_t m_creationOptions = 0;
     // Guards the declaration, input-layout-set and texture-master lists, which loaders share.
     plat::CriticalSection m_declarationLock;
-    CDX11TexContextMaster* m_texMasters = nullptr;
     CDX11VertexDeclaration* m_declarations = nullptr;
     CDX11InputLayoutSet* m_layoutSets = nullptr;
+    CDX11TexContextMaster* m_texMasters = nullptr;
+    // Guards the size table and the list of registered contexts (the device first,
+    // then through each context's m_nextContext): shaders are made on loading threads.
+    plat::CriticalSection m_contextLock;
     std::uint32_t m_constantBufferSizes[kGfxStageCount][kGfxConstantSlots] = {};
 
 private:
-    CDX11GraphicsDevice() { m_declarationLock.Initialize(); }
+    CDX11GraphicsDevice() {
+        m_declarationLock.Initialize();
+        m_contextLock.Initialize();
+    }
     ~CDX11GraphicsDevice() override;
 
     CDX11Surface* m_backBuffer = nullptr;

@@ -12,6 +12,13 @@ void ReleaseGpuObject(T*& object) {
     object = nullptr;
 }
 
+// Another holder of a platform object: one more reference, the same pointer.
+template <class T>
+T* ShareGpuObject(T* object) {
+    if (object) object->AddRef();
+    return object;
+}
+
 template <class T>
 void ReturnObjectToDevice(T* object) {
     CDX11GraphicsDevice* device = CDX11GraphicsDevice::GetInstance();

@@ -6,6 +6,8 @@
 #include "engine/graphics/GraphicsLog.h"
 #include "engine/graphics/GraphicsTags.h"
 #include "engine/graphics/PollBackoff.h"
+#include "engine/graphics/ReplayHandlers.h"
+#include "engine/graphics/ReplayState.h"
 #include "platform/Assert.h"
 #include "platform/Sync.h"
 #include "platform/Thread.h"
@@ -408,13 +410,14 @@ std::uint32_t CDX11SynergisticGraphicsContext::DispatcherThreadMain(void* argume
 
 void CDX11SynergisticGraphicsContext::ReplaySegment(const S_RING_ENTRY& entry) {
     const GfxCommandHandler* table = m_handlers.load(std::memory_order_acquire);
-    if (!table) table = DefaultGfxHandlerTable();
+    if (!table) table = ReplayHandlerTable();
     const std::uint32_t* at = entry.first;
     while (at < entry.end) {
         const std::uint32_t word = *at;
         const std::uint32_t op = GfxOpOf(word);
-        if (op >= kGfxOpCount) {
-            OVT_GFX_LOG("dispatcher: unknown command word 0x%08X; rest of the segment skipped\n", word);
+        if (GfxCommandLength(at, static_cast<std::uint64_t>(entry.end - at)) == 0) {
+            OVT_GFX_LOG("dispatcher: bad command word 0x%08X; rest of the segment skipped\n", word);
+            if (entry.replay && entry.replay->m_replayState) entry.replay->m_replayState->CountStoppedSegment();
             break;
         }
         const std::uint32_t* next = table[op](entry.replay, at, word, op);
@@ -425,6 +428,7 @@ void CDX11SynergisticGraphicsContext::ReplaySegment(const S_RING_ENTRY& entry) {
         at = next;
     }
     if (entry.listSlot) {
+        ReplayFinishSegment(entry.replay);
         plat::GpuCommandList* list = nullptr;
         std::uintptr_t value = kFailedCommandList;
         if (entry.replay && entry.replay->m_deviceContext &&

@@ -127,52 +127,66 @@ void CDX11Texture::Unlock(std::uint32_t slice, std::uint32_t level) {
     UnstageSubresource(m_binding.m_resource, sub, m_lockEntries[sub]);
 }
 
-void CDX11Texture::SelectColorSpaceView(std::uint32_t variant) {
+plat::GpuViewDesc RemakeViewDesc(const plat::GpuShaderView& view) {
+    plat::GpuViewDesc desc = view.Desc();
+    if (desc.dimension == static_cast<std::uint32_t>(plat::GpuShaderViewDim::TextureCubeArray)) desc.arraySize /= 6;
+    return desc;
+}
+
+void SelectColorSpaceView(S_TEXTURE_BINDING& binding, std::uint32_t variant) {
     variant &= 1u;
-    if (m_binding.Variant() == variant) return;
+    if (binding.Variant() == variant) return;
     CDX11GraphicsDevice* device = CDX11GraphicsDevice::GetInstance();
     if (!device || !TextureRetireRoom(device, 2)) return;
     if (!TextureBothViews(device)) {
-        plat::GpuShaderView* active = m_binding.ActiveView();
+        plat::GpuShaderView* active = binding.ActiveView();
         if (!active) return;
-        plat::GpuViewDesc desc = active->Desc();
-        desc.format = GetTextureFormat(GetFormatKind()).view[variant];
+        plat::GpuViewDesc desc = RemakeViewDesc(*active);
+        desc.format = GetTextureFormat(binding.FormatKind()).view[variant];
         desc.mostDetailedMip = 0;
         desc.mipLevels = plat::kAllMips;
         if (desc.format == plat::GpuFormat::Unknown) return;
         plat::GpuShaderView* made = nullptr;
         if (plat::GpuFailed(device->m_gpu->CreateShaderView(active->Resource(), &desc, &made))) return;
         // Recorded commands not yet replayed may still name the old view.
-        device->RetireView(m_binding.m_views[variant]);
-        m_binding.m_views[variant] = made;
+        device->RetireView(binding.m_views[variant]);
+        binding.m_views[variant] = made;
     }
-    device->RetireView(m_binding.m_altView);
-    m_binding.m_altView = nullptr;
-    m_binding.m_packed = static_cast<std::uint16_t>((m_binding.m_packed & 0x7FFFu) | (variant << 15));
-    m_binding.m_altKind = kNoFormatKind;
+    device->RetireView(binding.m_altView);
+    binding.m_altView = nullptr;
+    binding.m_packed = static_cast<std::uint16_t>((binding.m_packed & 0x7FFFu) | (variant << 15));
+    binding.m_altKind = kNoFormatKind;
 }
 
-bool CDX11Texture::SetMipRange(std::uint32_t first, std::uint32_t last) {
+bool SetMipRange(S_TEXTURE_BINDING& binding, std::uint32_t first, std::uint32_t last) {
     CDX11GraphicsDevice* device = CDX11GraphicsDevice::GetInstance();
-    if (!device || last < first || last >= m_binding.MipCount() || !TextureRetireRoom(device, 2)) return false;
+    if (!device || last < first || last >= binding.MipCount() || !TextureRetireRoom(device, 2)) return false;
     const bool both = TextureBothViews(device);
     plat::GpuShaderView* made[2] = {};
     for (std::uint32_t v = 0; v < 2; ++v) {
-        if (!(both || m_binding.Variant() == v) || !m_binding.m_views[v]) continue;
-        plat::GpuViewDesc desc = m_binding.m_views[v]->Desc();
+        if (!(both || binding.Variant() == v) || !binding.m_views[v]) continue;
+        plat::GpuViewDesc desc = RemakeViewDesc(*binding.m_views[v]);
         desc.mostDetailedMip = first;
         desc.mipLevels = last - first + 1;
-        if (plat::GpuFailed(device->m_gpu->CreateShaderView(m_binding.m_views[v]->Resource(), &desc, &made[v]))) {
+        if (plat::GpuFailed(device->m_gpu->CreateShaderView(binding.m_views[v]->Resource(), &desc, &made[v]))) {
             ReleaseGpuObject(made[0]);
             return false;
         }
     }
     if (!made[0] && !made[1]) return false;
     for (std::uint32_t v = 0; v < 2; ++v) {
-        device->RetireView(m_binding.m_views[v]);
-        m_binding.m_views[v] = made[v];
+        device->RetireView(binding.m_views[v]);
+        binding.m_views[v] = made[v];
     }
     return true;
+}
+
+void CDX11Texture::SelectColorSpaceView(std::uint32_t variant) { fzgl::SelectColorSpaceView(m_binding, variant); }
+bool CDX11Texture::SetMipRange(std::uint32_t first, std::uint32_t last) { return fzgl::SetMipRange(m_binding, first, last); }
+
+const std::uint32_t* GetUserChunk(const S_TEXTURE_BINDING& record, std::uint32_t id) {
+    const std::uint32_t* payload = nullptr;
+    return FindUserChunk(record, id, &payload, nullptr) ? payload : nullptr;
 }
 
 } // namespace fzgl

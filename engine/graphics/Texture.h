@@ -42,6 +42,16 @@ void ReleaseBindingRecord(S_TEXTURE_BINDING& record);
 // The payload of the user chunk `id` and its bytes; false when the list has none.
 bool FindUserChunk(const S_TEXTURE_BINDING& record, std::uint32_t id, const std::uint32_t** payload,
                    std::uint32_t* bytes);
+// A view's description as a new view of the same shape is asked for: a cube array's
+// view reports faces, and is asked in cubes.
+plat::GpuViewDesc RemakeViewDesc(const plat::GpuShaderView& view);
+// The payload of the user chunk `id`, or null.
+const std::uint32_t* GetUserChunk(const S_TEXTURE_BINDING& record, std::uint32_t id);
+// Makes the linear (0) or sRGB (1) view of any texture kind the one bound for sampling;
+// replaced views wait on the device's per-frame release list.
+void SelectColorSpaceView(S_TEXTURE_BINDING& binding, std::uint32_t variant);
+// Replaces the variant views by views of mips first .. last; false leaves them.
+bool SetMipRange(S_TEXTURE_BINDING& binding, std::uint32_t first, std::uint32_t last);
 
 class CDX11Texture final : public CResource {
 public:
@@ -73,8 +83,6 @@ public:
     S_TEXTURE_LOCK_ENTRY* m_lockEntries = nullptr;
     std::uint8_t m_dynamic = 0;
     std::uint8_t m_surfacePerSlice = 0;
-    // Top mip levels left out when the texture was filled from a texture pack.
-    std::uint8_t m_droppedMips = 0;
     std::uint32_t m_surfaceCount = 0;
 };
 

@@ -23,6 +23,9 @@ struct S_TEXTURE_BINDING {
     // Bits 0-6 format kind, 7-9 texture type, 10-14 mip count, 15 active variant.
     std::uint16_t m_packed = 0;
     std::uint8_t m_altKind = kNoFormatKind;
+    // Top mip levels left out when the texture was read (mip limits of a texture file or
+    // a texture pack): its level 0 is the file's level m_droppedMips.
+    std::uint8_t m_droppedMips = 0;
 
     std::uint32_t FormatKind() const { return m_packed & 0x7Fu; }
     std::uint32_t MipCount() const { return (m_packed >> 10) & 0x1Fu; }

@@ -110,6 +110,25 @@ bool TextureMakeSurface(CDX11Texture& texture, plat::GpuDevice* gpu, plat::GpuRe
     return true;
 }
 
+// Shader views of a target texture: the asked variant's view must exist; the other
+// comes with the device option where the format has one.
+bool TextureVariantViews(CDX11GraphicsDevice& device, plat::GpuResource* resource, S_TEXTURE_BINDING& binding,
+                         std::uint32_t asked, const plat::GpuViewDesc& shape) {
+    const S_TEXTURE_FORMAT& format = GetTextureFormat(binding.FormatKind());
+    const bool both = (device.m_creationOptions & 1u) != 0;
+    for (std::uint32_t v = 0; v < 2; ++v) {
+        if (v != asked && !both) continue;
+        if (format.view[v] == plat::GpuFormat::Unknown) {
+            if (v == asked) return false;
+            continue;
+        }
+        plat::GpuViewDesc desc = shape;
+        desc.format = format.view[v];
+        if (plat::GpuFailed(device.m_gpu->CreateShaderView(resource, &desc, &binding.m_views[v]))) return false;
+    }
+    return true;
+}
+
 CDX11Texture* TextureBuild(CDX11GraphicsDevice& device, TextureShape shape) {
     const S_TEXTURE_FORMAT& format = GetTextureFormat(shape.code);
     // Dynamic resources are read-only to the GPU: no unordered access for them.
@@ -157,20 +176,10 @@ CDX11Texture* TextureBuild(CDX11GraphicsDevice& device, TextureShape shape) {
     binding.m_resource = readable;
     if (ok && depth) ok = !plat::GpuFailed(gpu->CreateTexture2D(desc, nullptr, &target));
 
-    // The asked variant's view must exist; the other comes with the device option
-    // where the format has one.
-    const bool both = (device.m_creationOptions & 1u) != 0;
-    const std::uint32_t asked = shape.render ? (shape.srgbMode & 1u) : 0u;
-    for (std::uint32_t v = 0; ok && v < 2; ++v) {
-        if (v != asked && !both) continue;
-        if (format.view[v] == plat::GpuFormat::Unknown) {
-            ok = v != asked;
-            continue;
-        }
-        const plat::GpuViewDesc view = TextureViewDesc(format.view[v], TextureShaderDim(shape.arraySize != 0,
-                                                       shape.multisampleLevel != 0), 0, shape.mips, 0, slices);
-        ok = !plat::GpuFailed(gpu->CreateShaderView(readable, &view, &binding.m_views[v]));
-    }
+    ok = ok && TextureVariantViews(device, readable, binding, shape.render ? (shape.srgbMode & 1u) : 0u,
+                                   TextureViewDesc(plat::GpuFormat::Unknown,
+                                                   TextureShaderDim(shape.arraySize != 0, shape.multisampleLevel != 0),
+                                                   0, shape.mips, 0, slices));
     for (std::uint32_t mip = 0; ok && shape.unordered && mip < shape.mips; ++mip) {
         using D = plat::GpuUnorderedViewDim;
         const plat::GpuViewDesc view = TextureViewDesc(
@@ -266,6 +275,83 @@ CDX11CubeTexture* CDX11GraphicsDevice::CreateCubeTextureArray(std::uint32_t edge
 
 CDX11CubeTexture* CDX11GraphicsDevice::CreateCubeTexture(std::uint32_t edge, std::uint32_t mips, std::uint32_t code) {
     return CreateCubeTextureArray(edge, 0, mips, code);
+}
+
+CDX11CubeTexture* CDX11GraphicsDevice::CreateCubeRenderTextureArray(std::uint32_t edge, std::uint32_t cubes,
+                                                                    std::uint32_t mips, std::uint32_t code,
+                                                                    std::uint32_t multisampleLevel,
+                                                                    std::uint32_t srgbMode) {
+    const S_TEXTURE_FORMAT& format = GetTextureFormat(code);
+    if (format.resource == plat::GpuFormat::Unknown || edge == 0 || multisampleLevel > 2) return nullptr;
+    if (mips == 0) mips = plat::GpuFullMipCount(edge, edge, 1);
+    const std::uint32_t cubeCount = cubes ? cubes : 1u;
+    if (mips > 31 || cubeCount > 0xFFFFu / 6) return nullptr;
+    const std::uint32_t surfaces = mips * cubeCount * 6;
+    const std::uint64_t entriesAt = TextureAlign(sizeof(CDX11CubeTexture));
+    const std::uint64_t surfacesAt = TextureAlign(entriesAt + sizeof(S_TEXTURE_LOCK_ENTRY) * surfaces);
+    auto* block = static_cast<std::uint8_t*>(m_allocator->AllocAlignedZeroed(
+        surfacesAt + sizeof(CDX11Surface) * std::uint64_t{surfaces}, 16, {kGraphicsObjectTag, 0, 0}));
+    if (!block) return nullptr;
+    auto* texture = new (block) CDX11CubeTexture;
+    texture->m_refCount = 1;
+    texture->m_lockEntries = reinterpret_cast<S_TEXTURE_LOCK_ENTRY*>(block + entriesAt);
+    // Every surface is built (empty) at once, so the destructor may tear all of them down
+    // whatever step failed.
+    texture->m_surfaces = reinterpret_cast<CDX11Surface*>(block + surfacesAt);
+    for (std::uint32_t i = 0; i < surfaces; ++i) {
+        CDX11Surface* surface = new (&texture->m_surfaces[i]) CDX11Surface;
+        surface->m_refCount = 1;
+        surface->m_owned = 1;
+    }
+    S_TEXTURE_BINDING& b = texture->m_binding;
+    b.m_width = b.m_height = static_cast<std::uint16_t>(edge);
+    b.m_depth = static_cast<std::uint16_t>(cubeCount);
+    b.m_packed = static_cast<std::uint16_t>(code | ((cubes ? 4u : 1u) << 7) | (mips << 10) | ((srgbMode & 1u) << 15));
+    b.m_samplerWord = DefaultSamplerWord(mips);
+    const bool depth = IsDepthFormatCode(code);
+    const plat::GpuTexture2DDesc desc{edge, edge, mips, cubeCount * 6, format.resource, {1u << multisampleLevel, 0},
+                                      plat::kUsageDefault,
+                                      plat::kBindShaderResource | (depth ? std::uint32_t{plat::kBindDepthStencil}
+                                                                         : std::uint32_t{plat::kBindRenderTarget}),
+                                      0, plat::kMiscTextureCube};
+    plat::GpuTexture2D* resource = nullptr;
+    bool ok = !plat::GpuFailed(m_gpu->CreateTexture2D(desc, nullptr, &resource));
+    b.m_resource = resource;
+    const std::uint32_t asked = srgbMode & 1u;
+    using D = plat::GpuShaderViewDim;
+    ok = ok && TextureVariantViews(*this, resource, b, asked,
+                                   TextureViewDesc(plat::GpuFormat::Unknown,
+                                                   static_cast<std::uint32_t>(cubes ? D::TextureCubeArray : D::TextureCube),
+                                                   0, mips, 0, cubeCount));
+    const TextureShape shape{edge, edge, mips, cubeCount * 6, code, multisampleLevel, srgbMode, true, false, false, false};
+    for (std::uint32_t cube = 0; ok && cube < cubeCount; ++cube) {
+        for (std::uint32_t face = 0; ok && face < 6; ++face) {
+            for (std::uint32_t mip = 0; ok && mip < mips; ++mip) {
+                const std::uint32_t slice = cube * 6 + face;
+                plat::GpuView* view = TextureTargetView(m_gpu, resource, shape, mip, slice, 1, true);
+                ok = view != nullptr;
+                if (!ok) break;
+                CDX11Surface& surface = texture->m_surfaces[slice * mips + mip];
+                surface.Set(resource, view, TextureMipExtent(edge, mip), TextureMipExtent(edge, mip), code,
+                            multisampleLevel);
+                view->Release();
+                surface.m_variant = static_cast<std::uint8_t>(asked);
+                surface.m_variantWord = asked;
+                surface.m_index = mip;
+            }
+        }
+    }
+    if (!ok) {
+        ReleaseRefLocked(texture);
+        return nullptr;
+    }
+    return texture;
+}
+
+CDX11CubeTexture* CDX11GraphicsDevice::CreateCubeRenderTexture(std::uint32_t edge, std::uint32_t mips,
+                                                               std::uint32_t code, std::uint32_t multisampleLevel,
+                                                               std::uint32_t srgbMode) {
+    return CreateCubeRenderTextureArray(edge, 0, mips, code, multisampleLevel, srgbMode);
 }
 
 CDX11VolumeTexture* CDX11GraphicsDevice::CreateVolumeTexture(std::uint32_t width, std::uint32_t height,
@@ -364,6 +450,13 @@ CDX11Texture* CDX11GraphicsDevice::CreateUnorderedAccessTexture(std::uint32_t wi
     return TextureBuild(*this, {width, height, mips, 0, code, 0, 0, false, true, dynamic == 1, false});
 }
 
+CDX11Texture* CDX11GraphicsDevice::CreateUnorderedAccessTextureArray(std::uint32_t width, std::uint32_t height,
+                                                                     std::uint32_t arraySize, std::uint32_t mips,
+                                                                     std::uint32_t code, std::uint32_t dynamic) {
+    if (arraySize == 0) return nullptr;
+    return TextureBuild(*this, {width, height, mips, arraySize, code, 0, 0, false, true, dynamic == 1, false});
+}
+
 CDX11Texture* CDX11GraphicsDevice::CreateRenderTexture(std::uint32_t width, std::uint32_t height, std::uint32_t mips,
                                                        std::uint32_t code, std::uint32_t multisampleLevel,
                                                        std::uint32_t srgbMode) {
@@ -384,6 +477,15 @@ CDX11Texture* CDX11GraphicsDevice::CreateUnorderedRenderTexture(std::uint32_t wi
                                                                 std::uint32_t multisampleLevel,
                                                                 std::uint32_t srgbMode) {
     return TextureBuild(*this, {width, height, mips, 0, code, multisampleLevel, srgbMode, true, true, false, false});
+}
+
+CDX11Texture* CDX11GraphicsDevice::CreateUnorderedRenderTextureArray(std::uint32_t width, std::uint32_t height,
+                                                                     std::uint32_t arraySize, std::uint32_t mips,
+                                                                     std::uint32_t code, std::uint32_t multisampleLevel,
+                                                                     std::uint32_t srgbMode, bool perSliceSurfaces) {
+    if (arraySize == 0) return nullptr;
+    return TextureBuild(*this, {width, height, mips, arraySize, code, multisampleLevel, srgbMode, true, true, false,
+                                perSliceSurfaces});
 }
 
 } // namespace fzgl

@@ -47,6 +47,13 @@ std::uint32_t DeclSlotNumber(const CDX11VertexDeclaration& d, const std::uint32_
     return slot;
 }
 
+std::uint32_t DeclRecentIndex(const CDX11VertexDeclaration* declaration, std::uint32_t slot) {
+    // Fibonacci hashing of the block address (16-byte aligned) and the slot number.
+    const std::uint64_t key = (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(declaration)) >> 4) ^
+                              (std::uint64_t{slot} << 40);
+    return static_cast<std::uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 56) & (CDX11InputLayoutSet::kRecentLayouts - 1);
+}
+
 void DeclFreeEntry(IMemoryAllocator* allocator, S_LAYOUT_ENTRY* entry) {
     for (S_LAYOUT_SLOT* s = entry->slots; s;) {
         S_LAYOUT_SLOT* next = s->next;
@@ -82,8 +89,8 @@ std::uint32_t UsageFromSemanticName(const char* name, std::uint32_t column) {
     return kNoVertexUsage;
 }
 
-const char* VertexSemanticName(std::uint32_t usage) {
-    return usage < kNoVertexUsage ? kDeclSemantics[usage][0] : "";
+const char* VertexSemanticName(std::uint32_t usage, std::uint32_t column) {
+    return usage < kNoVertexUsage ? kDeclSemantics[usage][column & 1u] : "";
 }
 
 plat::GpuFormat VertexElementFormat(std::uint32_t type) { return type < 15 ? kDeclElementFormats[type] : F::Unknown; }
@@ -146,8 +153,20 @@ bool CDX11InputLayoutSet::MatchesSignature(const plat::ShaderReflection& reflect
 plat::GpuInputLayout* CDX11InputLayoutSet::GetInputLayout(const CDX11VertexDeclaration* declaration,
                                                           const std::uint32_t* perSlot, const void* shaderBytes,
                                                           std::size_t shaderSize) {
+    if (!declaration) return nullptr;
+    const std::uint32_t slotNumber = DeclSlotNumber(*declaration, perSlot);
+    S_RECENT_LAYOUT& recent = m_recent[DeclRecentIndex(declaration, slotNumber)];
+    if (recent.declaration == declaration && recent.slot == slotNumber && recent.layout) return recent.layout;
+    plat::GpuInputLayout* layout = FindOrBuildLayout(declaration, slotNumber, perSlot, shaderBytes, shaderSize);
+    if (layout) recent = {declaration, slotNumber, layout};
+    return layout;
+}
+
+plat::GpuInputLayout* CDX11InputLayoutSet::FindOrBuildLayout(const CDX11VertexDeclaration* declaration,
+                                                             std::uint32_t slotNumber, const std::uint32_t* perSlot,
+                                                             const void* shaderBytes, std::size_t shaderSize) {
     CDX11GraphicsDevice* device = CDX11GraphicsDevice::GetInstance();
-    if (!declaration || !device) return nullptr;
+    if (!device) return nullptr;
     S_LAYOUT_ENTRY* entry = m_entries;
     while (entry && entry->declaration != declaration) entry = entry->next;
     if (!entry) {
@@ -157,7 +176,6 @@ plat::GpuInputLayout* CDX11InputLayoutSet::GetInputLayout(const CDX11VertexDecla
         entry->next = m_entries;
         m_entries = entry;
     }
-    const std::uint32_t slotNumber = DeclSlotNumber(*declaration, perSlot);
     S_LAYOUT_SLOT* slot = entry->slots;
     while (slot && slot->slot != slotNumber) slot = slot->next;
     if (slot && slot->layout) return slot->layout;
@@ -205,6 +223,9 @@ plat::GpuInputLayout* CDX11InputLayoutSet::GetInputLayout(const CDX11VertexDecla
 }
 
 bool CDX11InputLayoutSet::RemoveDeclaration(const CDX11VertexDeclaration* declaration) {
+    for (S_RECENT_LAYOUT& recent : m_recent) {
+        if (recent.declaration == declaration) recent = {nullptr, 0, nullptr};
+    }
     for (S_LAYOUT_ENTRY** link = &m_entries; *link; link = &(*link)->next) {
         if ((*link)->declaration != declaration) continue;
         S_LAYOUT_ENTRY* entry = *link;

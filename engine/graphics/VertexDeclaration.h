@@ -29,7 +29,8 @@ constexpr std::uint32_t kNoVertexUsage = 14;
 
 std::uint32_t HashVertexElements(const S_VERTEX_ELEMENT* elements, std::uint32_t count);
 std::uint32_t UsageFromSemanticName(const char* name, std::uint32_t column);
-const char* VertexSemanticName(std::uint32_t usage);
+// Column 0: the names declarations feed; column 1: the names shaders write.
+const char* VertexSemanticName(std::uint32_t usage, std::uint32_t column = 0);
 plat::GpuFormat VertexElementFormat(std::uint32_t type);
 
 class CDX11VertexDeclaration final : public CSafeResource {
@@ -39,6 +40,9 @@ public:
     std::uint32_t GetElements(S_VERTEX_ELEMENT* destination) const;
 
     CDX11VertexDeclaration* m_next = nullptr;
+    // Times a creator took it back at count 0 while a destroy was on its way (under the
+    // device's list lock): that many destroys must not free it.
+    std::uint32_t m_revivals = 0;
     std::uint32_t m_hash = 0;
     std::uint32_t m_streamCount = 0;
     std::uint8_t m_streams[kMaxVertexElements] = {};
@@ -82,7 +86,25 @@ public:
                                          const void* shaderBytes, std::size_t shaderSize);
     bool RemoveDeclaration(const CDX11VertexDeclaration* declaration);
 
+private:
+    plat::GpuInputLayout* FindOrBuildLayout(const CDX11VertexDeclaration* declaration, std::uint32_t slotNumber,
+                                            const std::uint32_t* perSlot, const void* shaderBytes,
+                                            std::size_t shaderSize);
+
+public:
+
+    // Layouts found lately, by (declaration, slot number) hashed: draws that change
+    // declaration or shader ask again and again for the same few.
+    struct S_RECENT_LAYOUT {
+        const CDX11VertexDeclaration* declaration;
+        std::uint32_t slot;
+        plat::GpuInputLayout* layout;
+    };
+    static constexpr std::uint32_t kRecentLayouts = 256;
+
     CDX11InputLayoutSet* m_next = nullptr;
+    std::uint32_t m_revivals = 0; // as for declarations
+    S_RECENT_LAYOUT m_recent[kRecentLayouts] = {};
     IMemoryAllocator* m_allocator = nullptr;
     S_LAYOUT_ENTRY* m_entries = nullptr;
     std::uint32_t m_inputCount = 0;

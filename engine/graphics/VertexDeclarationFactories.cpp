@@ -19,7 +19,7 @@ CDX11VertexDeclaration* CDX11GraphicsDevice::CreateVertexDeclaration(const S_VER
         // One at count 0 is on its way out: this reference keeps it (see ForgetVertexDeclaration).
         if (d->m_hash != hash || d->m_elementCount != count) continue;
         if (std::memcmp(d->m_elements, elements, sizeof(S_VERTEX_ELEMENT) * count) != 0) continue;
-        AddRefLocked(d);
+        if (AddRefLocked(d) == 1) ++d->m_revivals;
         return d;
     }
     void* block = m_allocator->AllocAlignedZeroed(sizeof(CDX11VertexDeclaration), 16, {kGraphicsObjectTag, 0, 0});
@@ -52,9 +52,10 @@ CDX11VertexDeclaration* CDX11GraphicsDevice::ExtendVertexDeclaration(const CDX11
 
 bool CDX11GraphicsDevice::ForgetVertexDeclaration(CDX11VertexDeclaration* declaration) {
     plat::Lock lock(m_declarationLock);
-    // A creator may have taken a reference between the last release and this point.
-    if (AddRefLocked(declaration) > 1) {
-        ReleaseRefLocked(declaration);
+    // A creator took it again between the last release and this point: it lives on,
+    // or, released once more meanwhile, the other destroy frees it.
+    if (declaration->m_revivals) {
+        --declaration->m_revivals;
         return false;
     }
     for (CDX11VertexDeclaration** link = &m_declarations; *link; link = &(*link)->m_next) {
@@ -71,7 +72,7 @@ CDX11InputLayoutSet* CDX11GraphicsDevice::AcquireInputLayoutSet(const plat::Shad
     plat::Lock lock(m_declarationLock);
     for (CDX11InputLayoutSet* set = m_layoutSets; set; set = set->m_next) {
         if (set->MatchesSignature(reflection)) {
-            AddRefLocked(set);
+            if (AddRefLocked(set) == 1) ++set->m_revivals;
             return set;
         }
     }
@@ -98,8 +99,8 @@ CDX11InputLayoutSet* CDX11GraphicsDevice::AcquireInputLayoutSet(const plat::Shad
 
 bool CDX11GraphicsDevice::ForgetInputLayoutSet(CDX11InputLayoutSet* set) {
     plat::Lock lock(m_declarationLock);
-    if (AddRefLocked(set) > 1) {
-        ReleaseRefLocked(set);
+    if (set->m_revivals) {
+        --set->m_revivals;
         return false;
     }
     for (CDX11InputLayoutSet** link = &m_layoutSets; *link; link = &(*link)->m_next) {
@@ -109,6 +110,11 @@ bool CDX11GraphicsDevice::ForgetInputLayoutSet(CDX11InputLayoutSet* set) {
         }
     }
     return true;
+}
+
+void CDX11GraphicsDevice::ReleaseInputLayoutSet(CDX11InputLayoutSet* set) {
+    plat::Lock lock(m_declarationLock);
+    ReleaseRefLocked(set);
 }
 
 } // namespace fzgl

@@ -6,6 +6,7 @@
 
 #include "engine/collision/ShapeRecords.h"
 #include "engine/physics/CollisionContext.h"
+#include "engine/physics/CollisionOpenMp.h"
 #include "engine/physics/CollisionShape.h"
 
 namespace fzgl {
@@ -55,6 +56,7 @@ CCollisionBroadPhase::CCollisionBroadPhase(CCollisionContext* context, CCollisio
     m_slabCountB = std::clamp<uint64_t>(desc.slabCountB, 1, kBroadPhaseMaxSlabs);
     m_slabCountB = std::min(m_slabCountB, m_slabCountA);
     m_parallel = context->IsParallel() ? 1 : 0;
+    m_threadCount = GetCollisionProcessorCount();
     BpEmpty(m_gridMax, m_gridMin);
     BpEmpty(m_removedMax, m_removedMin);
 }
@@ -128,6 +130,9 @@ void CCollisionBroadPhase::Clear() {
         m_context->FreeBlock(list.items);
         list = {};
     }
+    m_context->FreeBlock(m_cellScratch);
+    m_cellScratch = nullptr;
+    m_cellScratchRecords = 0;
     for (auto& set : m_slabBitsA) set = {};
     for (auto& set : m_slabBitsB) set = {};
     m_candidateA = m_candidateB = {};
@@ -245,37 +250,51 @@ void CCollisionBroadPhase::ResetDirty(bool reset) {
     BpEmpty(m_removedMax, m_removedMin);
 }
 
-void CCollisionBroadPhase::RefreshBox(uint64_t index) {
-    S_BP_BOX& slot = m_boxes[index];
-    S_AABB box;
-    (*m_objects)[index]->GetAabb(&box);
+bool BoxSlotFromBox(S_BP_BOX* slot, const S_AABB& box) {
     const float mx[3] = {box.maximum.x, box.maximum.y, box.maximum.z};
     const float mn[3] = {box.minimum.x, box.minimum.y, box.minimum.z};
-    slot.valid = 1;
+    slot->valid = 1;
     for (int a = 0; a < 3; ++a) {
         if (!BpUsable(mx[a]) || !BpUsable(mn[a])) {
-            for (int b = 0; b < 3; ++b) slot.max[b] = slot.min[b] = kBpHuge;
-            return;
+            for (int b = 0; b < 3; ++b) slot->max[b] = slot->min[b] = kBpHuge;
+            return false;
         }
     }
     for (int a = 0; a < 3; ++a) {
-        slot.max[a] = mx[a];
-        slot.min[a] = mn[a];
+        slot->max[a] = mx[a];
+        slot->min[a] = mn[a];
     }
     // A box flat on x or z would sit on a slab boundary in no slab at all: give it a
     // sliver of width below, at least one float step.
     for (int a = 0; a < 3; a += 2) {
-        if (slot.max[a] > slot.min[a]) continue;
-        const float lowered = slot.min[a] - kBpTolerance;
-        slot.min[a] = lowered < slot.min[a] ? lowered : std::nextafter(slot.min[a], -kBpHuge);
+        if (slot->max[a] > slot->min[a]) continue;
+        const float lowered = slot->min[a] - kBpTolerance;
+        slot->min[a] = lowered < slot->min[a] ? lowered : std::nextafter(slot->min[a], -kBpHuge);
     }
+    return true;
 }
 
-void CCollisionBroadPhase::SetSlabBits(uint64_t index) {
+bool BoxSlotsOverlap(const S_BP_BOX& a, const S_BP_BOX& b) {
+    for (int k = 0; k < 3; ++k) {
+        if (!(a.min[k] < b.max[k] && b.min[k] < a.max[k])) return false;
+    }
+    return true;
+}
+
+void CCollisionBroadPhase::RefreshBox(uint64_t index) {
+    S_AABB box;
+    (*m_objects)[index]->GetAabb(&box);
+    BoxSlotFromBox(&m_boxes[index], box);
+}
+
+void CCollisionBroadPhase::SetSlabBits(uint64_t index, int axis) {
     const S_BP_BOX& box = m_boxes[index];
-    for (uint64_t s = 0; s < m_slabCountA; ++s) {
-        const float lo = m_gridMinA + float(s) * m_slabWidthA;
-        if (lo < box.max[m_axisA] && box.min[m_axisA] < lo + m_slabWidthA) BpSetBit(&m_slabBitsA[s], index);
+    if (axis == 0) {
+        for (uint64_t s = 0; s < m_slabCountA; ++s) {
+            const float lo = m_gridMinA + float(s) * m_slabWidthA;
+            if (lo < box.max[m_axisA] && box.min[m_axisA] < lo + m_slabWidthA) BpSetBit(&m_slabBitsA[s], index);
+        }
+        return;
     }
     for (uint64_t s = 0; s < m_slabCountB; ++s) {
         const float lo = m_gridMinB + float(s) * m_slabWidthB;

@@ -47,6 +47,14 @@ struct S_BP_RECT {
     float loA, hiA, loB, hiB;
 };
 
+struct S_AABB;
+
+// Valid slot from a usable box, with flat x or z extents widened downward; otherwise the
+// all-3.4028235e38 slot, which overlaps nothing. Answers whether the box was usable.
+bool BoxSlotFromBox(S_BP_BOX* slot, const S_AABB& box);
+// Every axis strictly.
+bool BoxSlotsOverlap(const S_BP_BOX& a, const S_BP_BOX& b);
+
 struct S_BP_DESC {
     uint64_t slabCountA;
     uint64_t slabCountB;
@@ -82,7 +90,12 @@ public:
     uint64_t GetDirtyCount() const;
     bool IsGridRebuilt() const { return m_gridRebuilt != 0; }
     const S_BP_BOX* GetBox(uint64_t index) const { return index < m_boxCount ? &m_boxes[index] : nullptr; }
+    // With the flag set, Update runs its pieces as tasks of the given manager, or on
+    // OpenMP threads when none is given; every form finds the same pairs.
     void SetParallel(bool flag) { m_parallel = flag ? 1 : 0; }
+    void SetThreadCount(uint32_t threads) { m_threadCount = threads == 0 ? 1 : threads; }
+    // The next update refreshes every box, listed or not, and leaves the shapes alone.
+    void RefreshEverything() { m_dirtyOverflow.store(1, std::memory_order_relaxed); }
 
     // Grid read by the queries.
     uint32_t m_axisA = 0, m_axisB = 2;
@@ -95,8 +108,10 @@ public:
 
 private:
     void RefreshBox(uint64_t index);
-    void SetSlabBits(uint64_t index);
+    void SetSlabBits(uint64_t index, int axis);
     void SweepCell(uint32_t cell, const float* secondary, S_BP_SUBSLAB_RECORD* scratch);
+    bool RunPieces(IStandardTaskQueue* tasks, uint64_t count, void (*body)(void*, uint64_t), void* context);
+    bool ReserveCellScratch(uint64_t records);
     void EmitPair(uint32_t cell, uint16_t a, uint16_t b);
     uint64_t WordCount() const { return (m_capacity + 31) / 32; }
 
@@ -118,6 +133,9 @@ private:
     uint64_t m_freeCount = 0;
     std::atomic<uint8_t> m_dirtyOverflow{0};  // a mark found the list full: refresh everything
     float m_removedMax[3], m_removedMin[3];
+    S_BP_SUBSLAB_RECORD* m_cellScratch = nullptr;  // one block of n records per cell in parallel
+    uint64_t m_cellScratchRecords = 0;
+    uint32_t m_threadCount = 1;
     uint8_t m_parallel = 0;
     uint8_t m_gridRebuilt = 0;
     int m_axisP = 0, m_axisS = 2;

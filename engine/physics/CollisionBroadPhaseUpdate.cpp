@@ -4,6 +4,7 @@
 #include "engine/physics/CollisionBroadPhase.h"
 #include "engine/physics/CollisionContext.h"
 #include "engine/physics/CollisionShape.h"
+#include "engine/physics/CollisionTaskPieces.h"
 
 namespace fzgl {
 
@@ -34,8 +35,37 @@ void BpSubSlabBounds(float lo, float hi, float m, float s, float* b) {
 
 }  // namespace
 
+// The dirty pass runs as at most this many runs of consecutive entries in every form, so
+// the three forms sum the statistics in the same order and find the same sub-slabs.
+constexpr uint64_t kBpDirtyRuns = 12;
+
+struct BpDirtyPart {
+    float max[3], min[3];
+    BpAxisStats stats[3];
+    uint64_t measured;
+};
+
+bool CCollisionBroadPhase::RunPieces(IStandardTaskQueue* tasks, uint64_t count, void (*body)(void*, uint64_t),
+                                     void* context) {
+    if (m_parallel == 0) {
+        for (uint64_t i = 0; i < count; ++i) body(context, i);
+        return true;
+    }
+    if (tasks != nullptr) return RunCollisionPiecesOnTasks(m_context, tasks, count, body, context);
+    RunCollisionOpenMpLoop(count, m_threadCount, body, context);
+    return true;
+}
+
+bool CCollisionBroadPhase::ReserveCellScratch(uint64_t records) {
+    if (records <= m_cellScratchRecords) return true;
+    void* block = m_cellScratch;
+    if (!m_context->ReallocateBlock(&block, records * sizeof(S_BP_SUBSLAB_RECORD))) return false;
+    m_cellScratch = static_cast<S_BP_SUBSLAB_RECORD*>(block);
+    m_cellScratchRecords = records;
+    return true;
+}
+
 bool CCollisionBroadPhase::Update(IStandardTaskQueue* tasks) {
-    (void)tasks;
     for (auto& list : m_cellPairs) list.count = 0;
     const uint64_t n = *m_objectCount;
     if (m_capacity < n && !Reserve(std::min(n + m_growHeadroom, kBroadPhaseMaxObjects))) return false;
@@ -45,34 +75,59 @@ bool CCollisionBroadPhase::Update(IStandardTaskQueue* tasks) {
     m_candidateA.count = m_candidateB.count = n;
     if (n == 0) return true;
     m_gridRebuilt = 0;
+    // Every cell of a parallel update sweeps in a block of its own.
+    if (!ReserveCellScratch((m_parallel != 0 ? kBroadPhaseCellCount : 1) * n)) return false;
 
     // Dirty pass. Only boxes that refreshed count towards the bounds and the statistics:
     // one huge box would stretch the cells over every float and lose the update's pairs.
     const bool everything = m_dirtyOverflow.load(std::memory_order_acquire) != 0;
     const uint64_t listed = GetDirtyCount();
+    const uint64_t total = everything ? n : listed;
+    struct DirtyPass {
+        CCollisionBroadPhase* self;
+        bool everything;
+        uint64_t total, perRun, n;
+        BpDirtyPart parts[kBpDirtyRuns];
+    } pass{this, everything, total, (total + kBpDirtyRuns - 1) / kBpDirtyRuns, n, {}};
+    const uint64_t runs = std::min(total, kBpDirtyRuns);
+    auto dirtyRun = [](void* context, uint64_t run) {
+        auto* p = static_cast<DirtyPass*>(context);
+        BpDirtyPart& part = p->parts[run];
+        for (int a = 0; a < 3; ++a) part.max[a] = -kBpUpdateHuge, part.min[a] = kBpUpdateHuge;
+        const uint64_t first = run * p->perRun, last = std::min(first + p->perRun, p->total);
+        for (uint64_t e = first; e < last; ++e) {
+            uint64_t index = e;
+            if (!p->everything) {
+                const CCollisionShape* shape = p->self->m_dirtyList[e];
+                if (shape == nullptr || shape->GetSlotIndex() >= p->n) continue;
+                index = shape->GetSlotIndex();
+            }
+            p->self->RefreshBox(index);
+            const S_BP_BOX& box = p->self->m_boxes[index];
+            if (box.min[0] == kBpUpdateHuge) continue;
+            ++part.measured;
+            for (int a = 0; a < 3; ++a) {
+                part.max[a] = std::max(part.max[a], box.max[a]);
+                part.min[a] = std::min(part.min[a], box.min[a]);
+                const double c = (double(box.max[a]) + double(box.min[a])) * 0.5;
+                part.stats[a].sum += c;
+                part.stats[a].sumSq += c * c;
+            }
+        }
+    };
+    if (!RunPieces(tasks, runs, dirtyRun, &pass)) return false;
     float dMax[3], dMin[3];
     for (int a = 0; a < 3; ++a) dMax[a] = -kBpUpdateHuge, dMin[a] = kBpUpdateHuge;
     BpAxisStats stats[3];
     uint64_t measured = 0;
-    auto refresh = [&](uint64_t index) {
-        RefreshBox(index);
-        const S_BP_BOX& box = m_boxes[index];
-        if (box.min[0] == kBpUpdateHuge) return;
-        ++measured;
-        for (int a = 0; a < 3; ++a) {
-            dMax[a] = std::max(dMax[a], box.max[a]);
-            dMin[a] = std::min(dMin[a], box.min[a]);
-            const double c = (double(box.max[a]) + double(box.min[a])) * 0.5;
-            stats[a].sum += c;
-            stats[a].sumSq += c * c;
-        }
-    };
-    if (everything) {
-        for (uint64_t i = 0; i < n; ++i) refresh(i);
-    } else {
-        for (uint64_t e = 0; e < listed; ++e) {
-            const CCollisionShape* shape = m_dirtyList[e];
-            if (shape != nullptr && shape->GetSlotIndex() < n) refresh(shape->GetSlotIndex());
+    for (uint64_t r = 0; r < runs; ++r) {
+        const BpDirtyPart& part = pass.parts[r];
+        measured += part.measured;
+        for (int a = 0; a < 3 && part.measured > 0; ++a) {
+            dMax[a] = std::max(dMax[a], part.max[a]);
+            dMin[a] = std::min(dMin[a], part.min[a]);
+            stats[a].sum += part.stats[a].sum;
+            stats[a].sumSq += part.stats[a].sumSq;
         }
     }
 
@@ -128,17 +183,25 @@ bool CCollisionBroadPhase::Update(IStandardTaskQueue* tasks) {
     }
     for (auto& c : m_subSlabCount) c = 0;
 
-    // Slab bits: only ever set; the exact box tests behind every user filter stale ones.
-    if (m_gridRebuilt) {
-        for (uint64_t i = 0; i < n; ++i) SetSlabBits(i);
-    } else if (everything) {
-        for (uint64_t i = 0; i < n; ++i) SetSlabBits(i);
-    } else {
-        for (uint64_t e = 0; e < listed; ++e) {
-            const CCollisionShape* shape = m_dirtyList[e];
-            if (shape != nullptr && shape->GetSlotIndex() < n) SetSlabBits(shape->GetSlotIndex());
+    // Slab bits, the A and the B axis as two pieces: only ever set; the exact box tests
+    // behind every user filter stale ones.
+    struct SlabPass {
+        CCollisionBroadPhase* self;
+        bool all;
+        uint64_t listed, n;
+    } slabs{this, m_gridRebuilt != 0 || everything, listed, n};
+    auto slabAxis = [](void* context, uint64_t axis) {
+        auto* p = static_cast<SlabPass*>(context);
+        if (p->all) {
+            for (uint64_t i = 0; i < p->n; ++i) p->self->SetSlabBits(i, int(axis));
+            return;
         }
-    }
+        for (uint64_t e = 0; e < p->listed; ++e) {
+            const CCollisionShape* shape = p->self->m_dirtyList[e];
+            if (shape != nullptr && shape->GetSlotIndex() < p->n) p->self->SetSlabBits(shape->GetSlotIndex(), int(axis));
+        }
+    };
+    if (!RunPieces(tasks, 2, slabAxis, &slabs)) return false;
     if (!primaryUsed || !secondaryUsed) return true;
 
     // Candidates in the cells' region, filed into the primary sub-slabs.
@@ -168,13 +231,16 @@ bool CCollisionBroadPhase::Update(IStandardTaskQueue* tasks) {
         }
     }
 
-    void* scratch = nullptr;
-    if (!m_context->ReallocateBlock(&scratch, 2 * n * sizeof(S_BP_SUBSLAB_RECORD))) return false;
-    for (uint32_t c = 0; c < kBroadPhaseCellCount; ++c) {
-        SweepCell(c, &secondary[c % 4], static_cast<S_BP_SUBSLAB_RECORD*>(scratch));
-    }
-    m_context->FreeBlock(scratch);
-    return true;
+    struct CellPass {
+        CCollisionBroadPhase* self;
+        const float* secondary;
+        uint64_t stride;  // records between two cells' blocks (0: one shared block)
+    } cells{this, secondary, m_parallel != 0 ? n : 0};
+    auto cell = [](void* context, uint64_t c) {
+        auto* p = static_cast<CellPass*>(context);
+        p->self->SweepCell(uint32_t(c), &p->secondary[c % 4], p->self->m_cellScratch + c * p->stride);
+    };
+    return RunPieces(tasks, kBroadPhaseCellCount, cell, &cells);
 }
 
 void CCollisionBroadPhase::SweepCell(uint32_t cell, const float* secondary, S_BP_SUBSLAB_RECORD* scratch) {
@@ -182,16 +248,19 @@ void CCollisionBroadPhase::SweepCell(uint32_t cell, const float* secondary, S_BP
     const uint64_t count = m_subSlabCount[cell / 4];
     const float lo = secondary[0], hi = secondary[1];
     const int P = m_axisP, S = m_axisS;
+    // One block of n records: refreshed records fill it from the front, resting ones
+    // from the back; a sub-slab never holds more than n.
     S_BP_SUBSLAB_RECORD* dirty = scratch;
-    S_BP_SUBSLAB_RECORD* resting = scratch + *m_objectCount;
+    S_BP_SUBSLAB_RECORD* end = scratch + *m_objectCount;
     uint64_t dirtyCount = 0, restingCount = 0;
     for (uint64_t i = 0; i < count; ++i) {
         const S_BP_SUBSLAB_RECORD& r = records[i];
         if (!(lo < r.box.max[S] && r.box.min[S] < hi)) continue;
-        S_BP_SUBSLAB_RECORD& copy = r.box.valid ? dirty[dirtyCount++] : resting[restingCount++];
+        S_BP_SUBSLAB_RECORD& copy = r.box.valid ? dirty[dirtyCount++] : *(end - ++restingCount);
         copy = r;
         copy.codeS = uint8_t((r.box.min[S] < lo ? 9 : 0) + (r.box.max[S] > hi ? 1 : 0));
     }
+    S_BP_SUBSLAB_RECORD* resting = end - restingCount;
     auto byKey = [](const S_BP_SUBSLAB_RECORD& a, const S_BP_SUBSLAB_RECORD& b) { return a.key < b.key; };
     std::sort(dirty, dirty + dirtyCount, byKey);
     std::sort(resting, resting + restingCount, byKey);

@@ -5,6 +5,7 @@
 
 #include "engine/core/System.h"
 #include "engine/physics/CollisionContext.h"
+#include "engine/physics/CollisionOpenMp.h"
 
 namespace fzgl {
 
@@ -104,6 +105,23 @@ void CCollisionJobQueue::RunOnTaskManager(IStandardTaskQueue* tasks) {
     tasks->Wait();
     for (uint64_t t = 0; t < taskCount; ++t) records[t].~CollisionJobTask();
     m_context->FreeBlock(block);
+    m_done.store(m_count, std::memory_order_release);
+    ReleaseCollisionSpinLock(&m_lock, &m_lockCompanion);
+}
+
+void CCollisionJobQueue::RunParallel(uint32_t threads) {
+    AcquireCollisionSpinLock(&m_lock);
+    struct Run {
+        CCollisionJobQueue* queue;
+        uint64_t first;
+    } run{this, m_done.load(std::memory_order_acquire)};
+    RunCollisionOpenMpLoop(m_count - run.first, threads, [](void* context, uint64_t i) {
+        auto* r = static_cast<Run*>(context);
+        unsigned char* slot = r->queue->Slot(r->first + i);
+        CollisionJobFunction function;
+        std::memcpy(&function, slot, sizeof(function));
+        function(slot + kJobHeader);
+    }, &run);
     m_done.store(m_count, std::memory_order_release);
     ReleaseCollisionSpinLock(&m_lock, &m_lockCompanion);
 }

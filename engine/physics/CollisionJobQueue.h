@@ -32,6 +32,9 @@ public:
     // At most twelve tasks of ceil(count / 12) consecutive jobs each (the last ones may
     // be empty), pushed to the manager and waited for; the queue is locked throughout.
     void RunOnTaskManager(IStandardTaskQueue* tasks);
+    // Every new job once on an OpenMP team of at most threads threads, one job at a
+    // time each; the queue is locked throughout.
+    void RunParallel(uint32_t threads);
     // Back to the first record for Pop; records are kept.
     void Rewind() { m_cursor = 0; }
     // The next record in push order, or null.

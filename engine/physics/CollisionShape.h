@@ -52,6 +52,17 @@ public:
     void SetSize(const Vector4& size);
     void Scale(float factor);
     void SetDirty(uint8_t flag);
+    // Filter words under the object's lock.
+    void SetCategoryBits(uint64_t bits) {
+        Lock();
+        m_categoryBits = bits;
+        Unlock();
+    }
+    void SetIgnoreBits(uint64_t bits, bool add) {
+        Lock();
+        m_ignoreBits = add ? m_ignoreBits | bits : bits;
+        Unlock();
+    }
 
     // Readers: no lock.
     bool ContainsPoint(const Vector4& point) const;
@@ -95,6 +106,10 @@ public:
     uint64_t m_listenerSlots[4] = {0, 0, 0, 0};  // member, side-B, mode-1, exclusive
     void* m_physicsOwner = nullptr;
     uint16_t m_listenerMask = 1;
+
+    // For owners that write the public words above while worlds read them.
+    void LockWords() { Lock(); }
+    void UnlockWords() { Unlock(); }
 
 private:
     explicit CCollisionShape(uint8_t kind);

@@ -6,6 +6,7 @@
 #include "engine/physics/CollisionBroadPhase.h"
 #include "engine/physics/CollisionContext.h"
 #include "engine/physics/CollisionListenerTable.h"
+#include "engine/physics/CollisionOpenMp.h"
 #include "engine/physics/CollisionShape.h"
 
 namespace fzgl {
@@ -72,6 +73,7 @@ bool CCollisionWorld::Initialize() {
     if (!RegisterCallback(0, 0, kCallbackEither, &g_worldDefaultFilter)) return false;
     void* block = nullptr;
     if (!m_context->ReallocateBlock(&block, sizeof(CCollisionBroadPhase))) return false;
+    m_threadCount = GetCollisionProcessorCount();
     m_broadPhase = new (block) CCollisionBroadPhase(
         m_context, &m_objects, &m_count, S_BP_DESC{m_desc.slabCountA, m_desc.slabCountB, m_desc.objectGrowStep});
     if (!m_broadPhase->Reserve(m_desc.objectCapacity)) return false;
@@ -239,6 +241,22 @@ bool CCollisionWorld::RegisterCallback(uint16_t id, int32_t list, uint32_t mode,
     return grown;
 }
 
+bool CCollisionWorld::UnregisterCallback(uint16_t id, int32_t list) {
+    if (list != 0 && list != 1) return false;
+    S_COLLISION_CALLBACK_LIST& entries = m_callbacks[list];
+    LockCallbacks();
+    bool found = false;
+    for (uint64_t i = 0; i < entries.count; ++i) {
+        if (entries.items[i].id != id) continue;
+        for (uint64_t k = i + 1; k < entries.count; ++k) entries.items[k - 1] = entries.items[k];
+        --entries.count;
+        found = true;
+        break;
+    }
+    UnlockCallbacks();
+    return found;
+}
+
 bool CCollisionWorld::RequestPairTest(const S_CE_BNP_INPUT* request) {
     const int64_t k = m_pairRequest.kind, r = request->kind;
     if (k == kPairNoRequest || (k == kPairOverlap && r == kPairContact) || r == kPairOverride) m_pairRequest = *request;
@@ -247,6 +265,11 @@ bool CCollisionWorld::RequestPairTest(const S_CE_BNP_INPUT* request) {
 
 void CCollisionWorld::MarkObjectDirty(uint64_t index) {
     if (index < m_count) m_broadPhase->MarkDirty(m_objects[index]);
+}
+
+void CCollisionWorld::SetThreadCount(uint32_t threads) {
+    m_threadCount = threads == 0 ? 1 : threads;
+    m_broadPhase->SetThreadCount(m_threadCount);
 }
 
 void CCollisionWorld::SetAllObjectsDirty(uint8_t flag) {

@@ -19,9 +19,14 @@ namespace fzgl {
 class CCollisionBroadPhase;
 class CCollisionContext;
 class CCollisionListenerTable;
+class CCollisionMover;
 class CCollisionShape;
 class IMemoryAllocator;
 class IStandardTaskQueue;
+struct S_COLLISION_HEIGHT_QUERY;
+struct S_COLLISION_OVERLAP_QUERY;
+struct S_COLLISION_RAY_QUERY;
+struct S_RAY;
 
 // All zero words take defaults.
 struct S_COLLISION_WORLD_DESC {
@@ -82,6 +87,8 @@ public:
     CCollisionShape* GetObject(uint64_t index) const { return index < m_count ? m_objects[index] : nullptr; }
 
     bool RegisterCallback(uint16_t id, int32_t list, uint32_t mode, gp::LazyFunctionoid* function);
+    // False when the list holds no entry of the id.
+    bool UnregisterCallback(uint16_t id, int32_t list);
     const S_COLLISION_CALLBACK_LIST& GetCallbacks(int32_t list) const { return m_callbacks[list & 1]; }
     // Kind 0 is upgraded by kind 1, kind 3 overrides anything, else the first wins.
     bool RequestPairTest(const S_CE_BNP_INPUT* request);
@@ -95,8 +102,9 @@ public:
     const S_COLLISION_WORLD_DESC& GetDesc() const { return m_desc; }
 
     // Broad phase, pair filters, queued tests; false when the broad phase failed or a
-    // pair asked for a test other than overlap or contact. Parallel options are not
-    // built yet: every form runs on the caller's thread.
+    // pair asked for a test other than overlap or contact. Parallel options count only
+    // in a parallel context: their pieces run as tasks of the given manager, or on
+    // OpenMP threads without one.
     bool Update(bool runPairTestsInParallel, bool runContactsInParallel, bool parallelBroadPhase, bool clearQueues,
                 IStandardTaskQueue* tasks);
     // Hands every hit to the result handlers.
@@ -106,6 +114,16 @@ public:
     // {A, B, user word, ignored word}.
     bool QueueContactPair(const uint64_t* pair);
     bool RunQueueSerially(int queue);
+    // Serial in a context that is not parallel, else on the task manager when given,
+    // else on OpenMP threads; then rewound.
+    bool RunPairTests(IStandardTaskQueue* tasks);
+    bool RunContactJobs(IStandardTaskQueue* tasks);
+    // OpenMP team size of the parallel forms (default: the processor count).
+    void SetThreadCount(uint32_t threads);
+    // Diagnostics: a temporary broad phase refreshes every object's box, runs one update
+    // on this thread or OpenMP threads and is freed again; the world is left as it was.
+    // Answers the pairs it found: every pair of overlapping boxes, up to 4,096 a cell.
+    uint64_t RunDiagnosticBroadPhase(bool parallel, uint8_t options);
     bool IsQueueIdle(int queue) const { return Queue(queue).IsIdle(); }
     void ResetQueue(int queue) { Queue(queue).Reset(); }
     uint64_t GetQueueCount(int queue) const { return Queue(queue).GetCount(); }
@@ -123,6 +141,22 @@ public:
     bool BindObjectToSlotMode2(uint32_t slot, CCollisionShape* object);
     bool UnbindGroupFromSlot(uint32_t slot, int32_t category);
 
+    // Queries read the last update's boxes and take no lock: no update may run meanwhile.
+    // Several may run at once; each thread uses its own candidate bitsets.
+    CCollisionShape* RayCast(S_COLLISION_RAY_QUERY* query);
+    // Outputs written only on a hit.
+    CCollisionShape* RayCast(Vector4* hitPoint, Vector4* hitNormal, const S_RAY& ray, float length);
+    // The y of the first surface below (x, top, z) down to bottom, or 3.4028235e38.
+    float HeightAt(float x, float z, uint64_t mask, float bottom, float top, void* scratch);
+    float HeightAt(const S_COLLISION_HEIGHT_QUERY* query);
+    uint64_t OverlapShape(S_COLLISION_OVERLAP_QUERY* query);
+    uint64_t OverlapShape(CCollisionShape* shape, uint64_t capacity, CCollisionShape** results);
+
+    // The mover's walks over every object in array order, under no lock of the world.
+    void GatherMoverContacts(CCollisionMover* mover, uint8_t flag);
+    // 1.0, then the smallest time of impact over all objects.
+    void SweepMover(float* time, CCollisionMover* mover, uint8_t flag);
+
 private:
     CCollisionWorld() = default;
     ~CCollisionWorld() override = default;
@@ -135,6 +169,7 @@ private:
     void Deliver(void* input, void* output);
     // False unless the listener table holds the slot with this mode.
     bool SlotHasMode(uint32_t slot, uint64_t mode) const;
+    void RunQueue(CCollisionJobQueue& queue, bool inParallel, IStandardTaskQueue* tasks);
     bool BindGroup(uint32_t slot, int32_t category, uint32_t side, bool modeOne, bool exclusive, bool stopOnFailure);
     CCollisionJobQueue& Queue(int queue) { return queue == 0 ? m_pairTestQueue : m_contactQueue; }
     const CCollisionJobQueue& Queue(int queue) const { return queue == 0 ? m_pairTestQueue : m_contactQueue; }
@@ -155,6 +190,7 @@ private:
     S_CE_BNP_INPUT m_pairRequest = {nullptr, nullptr, 0, kPairNoRequest};
     std::atomic<uint32_t> m_objectLock{0};
     uint32_t m_objectLockCompanion = 0;
+    uint32_t m_threadCount = 1;
     uint8_t m_changed = 1;
 };
 

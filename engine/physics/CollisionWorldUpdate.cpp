@@ -1,4 +1,5 @@
 #include <cstring>
+#include <new>
 #include <type_traits>
 
 #include "engine/core/LazyFunctionoid.h"
@@ -118,19 +119,8 @@ bool CCollisionWorld::Update(bool runPairTestsInParallel, bool runContactsInPara
             result = QueuePairTest(&m_pairRequest) && result;
         }
     }
-    // Without a task manager the parallel form is not built: the jobs run here.
-    if (parallel && runContactsInParallel && tasks != nullptr) {
-        m_contactQueue.RunOnTaskManager(tasks);
-    } else {
-        m_contactQueue.RunSerial();
-    }
-    m_contactQueue.Rewind();
-    if (parallel && runPairTestsInParallel && tasks != nullptr) {
-        m_pairTestQueue.RunOnTaskManager(tasks);
-    } else {
-        m_pairTestQueue.RunSerial();
-    }
-    m_pairTestQueue.Rewind();
+    RunQueue(m_contactQueue, parallel && runContactsInParallel, tasks);
+    RunQueue(m_pairTestQueue, parallel && runPairTestsInParallel, tasks);
     UnlockCallbacks();
     return result;
 }
@@ -195,6 +185,45 @@ void CCollisionWorld::FeedContactsToListeners() {
         m_listenerTable->DispatchPair(r->input.objectA, r->input.objectB, &r->output);
     }
     m_listenerTable->CloseFrame();
+}
+
+void CCollisionWorld::RunQueue(CCollisionJobQueue& queue, bool inParallel, IStandardTaskQueue* tasks) {
+    if (!inParallel) {
+        queue.RunSerial();
+    } else if (tasks != nullptr) {
+        queue.RunOnTaskManager(tasks);
+    } else {
+        queue.RunParallel(m_threadCount);
+    }
+    queue.Rewind();
+}
+
+bool CCollisionWorld::RunPairTests(IStandardTaskQueue* tasks) {
+    RunQueue(m_pairTestQueue, m_context->IsParallel(), tasks);
+    return true;
+}
+
+bool CCollisionWorld::RunContactJobs(IStandardTaskQueue* tasks) {
+    RunQueue(m_contactQueue, m_context->IsParallel(), tasks);
+    return true;
+}
+
+uint64_t CCollisionWorld::RunDiagnosticBroadPhase(bool parallel, uint8_t options) {
+    (void)options;
+    void* block = nullptr;
+    if (!m_context->ReallocateBlock(&block, sizeof(CCollisionBroadPhase))) return 0;
+    auto* probe = new (block) CCollisionBroadPhase(
+        m_context, &m_objects, &m_count, S_BP_DESC{m_desc.slabCountA, m_desc.slabCountB, m_desc.objectGrowStep});
+    probe->SetParallel(parallel && m_context->IsParallel());
+    probe->SetThreadCount(m_threadCount);
+    // Every box is measured afresh; the shapes' own dirty words are never touched.
+    probe->RefreshEverything();
+    uint64_t pairs = 0;
+    if (probe->Reserve(m_count == 0 ? 1 : m_count) && probe->Update(nullptr)) pairs = probe->GetPairCount();
+    probe->ResetDirty(false);
+    probe->~CCollisionBroadPhase();
+    m_context->FreeBlock(block);
+    return pairs;
 }
 
 bool CCollisionWorld::RunQueueSerially(int queue) {

@@ -1,10 +1,13 @@
 #include "game/app/AppSteps.h"
 
+#include "game/app/AppCollisionWorld.h"
 #include "game/app/AppOnline.h"
+#include "game/app/SoundStartupCheck.h"
 #include "game/app/TrophyCheckers.h"
 #include "game/app/story/StoryAdvanceMgr.h"
 #include "game/app/town/TownManager.h"
 #include "game/action/core/ActionSystem.h"
+#include "game/battle/BattlePhysics.h"
 #include "game/battle/BattleSceneType.h"
 #include "game/data/AppData.h"
 #include "game/data/DlcJob.h"
@@ -29,6 +32,7 @@
 #include "source/system/PlatformHooks.h"
 #include "source/system/RealTimeUpdater.h"
 #include "source/system/SystemHeap.h"
+#include "source/system/SoundDeviceSetup.h"
 #include "source/system/SystemMemoryBlocks.h"
 #include "source/system/WorkerThreadMgr.h"
 
@@ -143,6 +147,12 @@ bool StepLoadCollisionData() {
     LoadArchiveCollisionData();
     return true;
 }
+bool StepCreateBattlePhysics() {
+    // Without it battles have no rigid bodies; start-up goes on. The empty scene takes
+    // one step so that a broken set-up shows at once.
+    if (CreateBattlePhysics()) StepBattlePhysics(1.0f / 60.0f, true);
+    return true;
+}
 bool StepCreateActionSystem() {
     CreateActionSystem();
     return true;
@@ -181,6 +191,7 @@ const AppStep kInitSteps[] = {
     {"SystemMemoryBlocks", SystemMemoryBlocks, false},
     {"SystemHeap::Initialize", SystemHeap::Initialize, false},
     {"InitDevices", InitDevices, false},
+    {"CreateSoundDevice", CreateSoundDevice, false},
     {"InitSubsystems", StepInitSubsystems, false},
     {"CreateSingletons", StepCreateSingletons, false},
     {"CPadManager::SetActionMapEnabled", StepActionMapOff, false},
@@ -204,6 +215,7 @@ const AppStep kInitSubsystemsSteps[] = {
     {"CSaveDataJob", StepCreateSaveDataJob, false},
     {"CDlcJob::Create", CDlcJob::Create, false},
     {"SoundManagersFirst", nullptr, false},
+    {"SoundCheck", StartSoundCheck, false},
 };
 
 const AppStep kCreateSingletonsSteps[] = {
@@ -216,6 +228,8 @@ const AppStep kCreateSingletonsSteps[] = {
     {"GameParameterBlocks::Create", Always<GameParameterBlocks::Create>, false},
     {"CBattleEnv", nullptr, false},
     {"CollisionData", StepLoadCollisionData, false},
+    {"CollisionWorld", CreateAppCollisionWorld, false},
+    {"BattlePhysics", StepCreateBattlePhysics, false},
     {"COnlineManager::Create", CreateOnlineLayer, false},
     {"CSituVoiceManager", nullptr, false},
     {"CExhibitionManager", Always<CExhibitionManager::Create>, false},
@@ -235,6 +249,7 @@ const AppStep kTermSteps[] = {
     {"StopFrameStepThread", StepStopFrameStepThread, false},
     {"DestroySingletons", StepDestroySingletons, false},
     {"TermSubsystems", StepTermSubsystems, false},
+    {"ReleaseSoundDevice", Always<ReleaseSoundDevice>, false},
     {"ReleaseDevices", Always<ReleaseDevices>, false},
     {"SystemHeap::Reset", Always<SystemHeap::Reset>, false},
     {"FreeSystemMemoryBlocks", Always<FreeSystemMemoryBlocks>, false},
@@ -249,6 +264,8 @@ const AppStep kDestroySingletonsSteps[] = {
     {"ActionSystem", StepDestroyActionSystem, false},
     {"CTrophyManager::Destroy", Always<CTrophyManager::Destroy>, false},
     {"COnlineManager::Destroy", Always<DestroyOnlineLayer>, false},
+    {"BattlePhysics", Always<DestroyBattlePhysics>, false},
+    {"CollisionWorld", Always<DestroyAppCollisionWorld>, false},
     {"CollisionData", Always<ReleaseArchiveCollisionData>, false},
     {"CBattleEnv", nullptr, false},
     {"CExhibitionManager", Always<CExhibitionManager::Destroy>, false},
@@ -261,6 +278,7 @@ const AppStep kDestroySingletonsSteps[] = {
 };
 
 const AppStep kTermSubsystemsSteps[] = {
+    {"SoundCheck", Always<StopSoundCheck>, false},
     {"SoundManagers", nullptr, false},
     {"CDlcJob::Terminate", CDlcJob::Terminate, false},
     {"CSaveDataJob", StepDestroySaveDataJob, false},

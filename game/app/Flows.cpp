@@ -3,6 +3,8 @@
 #include "game/app/PlaceholderBattleFrame.h"
 #include "game/app/PlaceholderFrame.h"
 #include "game/app/StartupFrames.h"
+#include "game/app/movie/FullScreenMovie.h"
+#include "game/app/movie/MovieStream.h"
 #include "game/main/Main.h"
 
 #include <atomic>
@@ -39,6 +41,9 @@ void ChooseNext(CGameflow* flow, std::int32_t next) {
 void CStartup::Run() { ChooseNext(this, RunStartupFrames() ? kFlowOpening : -1); }
 
 void COpening::Run() {
+    // The opening movies, each skippable by the start button.
+    PlayMovie(1, true, false, false);
+    if (!CMain::Instance()->GetQuitFlag()) PlayMovie(2, true, false, false);
     RunPlaceholderFrame();
     ChooseNext(this, kFlowTitle);
 }
@@ -94,7 +99,8 @@ void CMain::RunFlows() {
             m_currentFlow = m_nextFlow;
             m_runningFlow = flow;
             flow->Run();
-            // The movie manager's end-of-flow clean-up joins here.
+            // No movie outlives the flow that started it.
+            StopAllMovies();
             m_runningFlow = nullptr;
             m_nextFlow = flow->GetNextFlow();
             delete flow;

@@ -1,5 +1,6 @@
 #include "game/app/PlaceholderBattleFrame.h"
 
+#include "game/action/core/ActionEntryPoints.h"
 #include "game/action/core/ActionSystem.h"
 
 void CPlaceholderBattleFrame::OnBegin() {
@@ -12,6 +13,8 @@ void CPlaceholderBattleFrame::OnBegin() {
     if (!m_running) return;
     m_scene = std::make_unique<CBattleSceneStandIn>();
     InitActionSystem();
+    BeginBattleActorResources();
+    RequestBattleActorResources();
     PrepareActionModelWork();
     m_scene->PlaceUnits();
 }
@@ -21,6 +24,24 @@ void CPlaceholderBattleFrame::Update() {
     if (!m_running) return;
     RunAllActionPhases();
     UpdateActionBackground();
+    RecordActorDrawing();
+}
+
+// The render record step of the actors for view 0: their character-shader passes.
+void CPlaceholderBattleFrame::RecordActorDrawing() {
+    ResetActionRenderSlot();
+    BeginActorDrawLists(0);
+    AddActorDrawEntries(0, 0, 0);
+    DrawActorPass0(0);
+    DrawActorPass1Techniques(0);
+    DrawActorPass1(0);
+    DrawActorPass2A(0);
+    DrawActorPass2B(0);
+    DrawActorPass3(0);
+    DrawActorPass4(0);
+    SubmitActorDrawLists(0);
+    EndActorRecordStep(0);
+    StepModelSystemReleases();
 }
 
 void CPlaceholderBattleFrame::OnEnd() {
@@ -30,6 +51,7 @@ void CPlaceholderBattleFrame::OnEnd() {
     // The world is taken down after its actors are cleared, while they may still ask it.
     ClearAllActors();
     m_scene.reset();
+    EndBattleActorResources();
     ResetActionSystem();
     if (m_ownsActionSystem) DestroyActionSystem();
     m_running = false;

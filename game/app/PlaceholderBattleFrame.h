@@ -17,6 +17,7 @@ public:
     void OnEnd() override;
 
 private:
+    void RecordActorDrawing();
     bool m_running = false;
     bool m_ownsActionSystem = false;
     std::unique_ptr<CBattleSceneStandIn> m_scene;

@@ -81,6 +81,12 @@ public:
     std::int32_t GetCollisionObjectKind(std::uint32_t objectId) const override;
     std::uint16_t GetCollisionObjectTagValue(std::uint32_t objectId) const override;
 
+    std::uint16_t NextConditionSerial() override {
+        return static_cast<std::uint16_t>(m_conditionSerial.fetch_add(1, std::memory_order_relaxed) + 1);
+    }
+    std::int32_t AddArmyCondition(std::uint32_t armySlot, std::int32_t conditionId, std::uint32_t giverSlot, float rate,
+                                  std::int32_t value) override;
+
     bool GetMob(std::uint32_t index, SMobState* state) const override;
     Vector4 GetMobJoint(std::uint32_t index, std::uint32_t joint) const override;
 
@@ -95,4 +101,6 @@ private:
     bool m_viewEnabled[2] = {true, true};
     CMob m_mobs[kMobCount];
     std::atomic<std::uint32_t> m_endedUnits{0};
+    // Spawns on both job threads raise it; each takes its own value.
+    std::atomic<std::uint16_t> m_conditionSerial{0};
 };

@@ -227,3 +227,15 @@ std::uint16_t CBattleActionWorld::GetCollisionObjectTagValue(std::uint32_t objec
     const CBattleCollisionWorld* world = CBattleCollisionWorld::GetInstance();
     return world != nullptr ? world->GetObjectTagValue(objectId) : 0xFFFF;
 }
+
+std::int32_t CBattleActionWorld::AddArmyCondition(std::uint32_t armySlot, std::int32_t conditionId,
+                                                  std::uint32_t giverSlot, float rate, std::int32_t value) {
+    CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance();
+    if (conditions == nullptr) return 0;
+    CArmyConditionMgr::SRequest request;
+    request.conditionId = conditionId;
+    request.giverSlot = giverSlot;
+    request.value = value;
+    request.rate = rate;
+    return conditions->AddCondition(armySlot, request) ? 1 : 0;
+}

@@ -18,6 +18,8 @@ public:
     virtual const CUnitKey& GetKey() const = 0;
     // Only family-member unit types carry bonus values; null for the others.
     virtual const CBonusValues* GetBonusValues(std::uint32_t /*partyPosition*/) const { return nullptr; }
+    // Word 41 of the unit type's record, its type code; -1 without a record.
+    virtual std::int32_t GetRecordWord41() const { return -1; }
 };
 
 // The damage facet of a unit.

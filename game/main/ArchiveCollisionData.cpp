@@ -107,3 +107,12 @@ void ReleaseArchiveCollisionData() {
 }
 
 S_ARCHIVE_COLLISION_COUNTS GetArchiveCollisionCounts() { return g_archiveCollision.counts; }
+
+fzgl::CShapeSetResource* GetArchiveShapeSet(std::uint32_t index) {
+    return index < kArchiveShapeSetCount ? g_archiveCollision.shapeSets[index] : nullptr;
+}
+fzgl::CMeshBvhResource* GetArchiveCollisionMesh() { return g_archiveCollision.mesh; }
+fzgl::CConvexHullResource* GetArchiveCollisionHull() { return g_archiveCollision.hull; }
+fzgl::CHeightField* GetArchiveHeightField(std::uint32_t index) {
+    return index < kArchiveHeightFieldCount ? g_archiveCollision.heightFields[index] : nullptr;
+}

@@ -6,6 +6,13 @@
 // logged ("Collision Data Refused : <id>") and skipped.
 #include <cstdint>
 
+namespace fzgl {
+class CConvexHullResource;
+class CHeightField;
+class CMeshBvhResource;
+class CShapeSetResource;
+}  // namespace fzgl
+
 inline constexpr std::int32_t kArchiveHeightFieldFirstId = 6440;
 inline constexpr std::int32_t kArchiveHeightFieldLastId = 6442;
 inline constexpr std::int32_t kArchiveShapeSetFirstId = 6443;
@@ -29,3 +36,9 @@ bool LoadArchiveCollisionData();
 // Drops everything loaded and the context reference taken by the load.
 void ReleaseArchiveCollisionData();
 S_ARCHIVE_COLLISION_COUNTS GetArchiveCollisionCounts();
+// What the load holds, null where an entry is absent or refused; the references stay
+// the load's.
+fzgl::CShapeSetResource* GetArchiveShapeSet(std::uint32_t index);
+fzgl::CMeshBvhResource* GetArchiveCollisionMesh();
+fzgl::CConvexHullResource* GetArchiveCollisionHull();
+fzgl::CHeightField* GetArchiveHeightField(std::uint32_t index);

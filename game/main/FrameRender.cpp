@@ -1,5 +1,6 @@
 #include "game/main/FrameRender.h"
 
+#include "sound/SoundDevice.h"
 #include "source/system/SceneRender.h"
 #include "source/system/SystemTick.h"
 
@@ -7,7 +8,7 @@
 
 namespace {
 
-void RealSystemTick() { SystemTick(nullptr, nullptr); }
+void RealSystemTick() { SystemTick(fzgl::CSoundDevice::Get(0), nullptr); }
 
 const FrameRenderHooks kRealFrameRender{RealSystemTick, BeginSceneRender, EndSceneRender};
 std::atomic<const FrameRenderHooks*> g_frameRender{&kRealFrameRender};

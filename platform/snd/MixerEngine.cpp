@@ -535,7 +535,7 @@ std::uint32_t TakeCapturedMix(Engine* engine, float* out, std::uint32_t maxFrame
     const std::uint32_t channels = e->master ? e->master->outputChannels : e->deviceChannels;
     const std::uint32_t frames = static_cast<std::uint32_t>(e->capture.size() / channels);
     const std::uint32_t n = std::min(frames, maxFrames);
-    if (out) std::memcpy(out, e->capture.data(), static_cast<std::size_t>(n) * channels * sizeof(float));
+    if (out && n) std::memcpy(out, e->capture.data(), static_cast<std::size_t>(n) * channels * sizeof(float));
     e->capture.erase(e->capture.begin(), e->capture.begin() + static_cast<std::ptrdiff_t>(n) * channels);
     return n;
 }

@@ -177,7 +177,7 @@ bool TexturePackView::FillTexture(fzgl::CDX11Texture& texture, std::uint32_t ind
     b.m_height = static_cast<std::uint16_t>(fill.height);
     b.m_depth = static_cast<std::uint16_t>(fill.depth);
     b.m_packed = static_cast<std::uint16_t>((b.m_packed & kPackKeptFlags) | (fill.code & 0x7Fu) | fill.mips << 10);
-    texture.m_droppedMips = static_cast<std::uint8_t>(fill.removed);
+    texture.m_binding.m_droppedMips = static_cast<std::uint8_t>(fill.removed);
     return true;
 }
 
@@ -278,7 +278,7 @@ bool UploadTextureLevels(fzgl::CDX11Texture& texture, const std::uint8_t* entry,
     plat::GpuResource* resource = texture.m_binding.m_resource;
     if (!entry || !pixels || !device || !resource) return false;
     const std::uint32_t mips = texture.m_binding.MipCount();
-    const std::uint32_t dropped = texture.m_droppedMips;
+    const std::uint32_t dropped = texture.m_binding.m_droppedMips;
     std::uint64_t padBytes = 0;
     if (!PackUploadFits(resource, entry, dropped, mips, pixelBytes, &padBytes)) return false;
     const fzgl::S_G1T_SHAPE s = fzgl::G1tShapeOf(PackLe32(entry));

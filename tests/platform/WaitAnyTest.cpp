@@ -73,6 +73,7 @@ struct CondShared {
     plat::CriticalSection lock;
     plat::ConditionVariable cond;
     int generation = 0;
+    int sleeping = 0;  // under lock: a waiter counted here is inside Sleep once the lock is free
     std::atomic<int> woken{0};
 };
 
@@ -80,6 +81,7 @@ std::uint32_t CondWaiter(void* raw) {
     auto* shared = static_cast<CondShared*>(raw);
     shared->lock.Enter();
     const int seen = shared->generation;
+    ++shared->sleeping;
     while (shared->generation == seen) shared->cond.Sleep(shared->lock, plat::kInfinite);
     shared->lock.Leave();
     shared->woken.fetch_add(1);
@@ -100,8 +102,14 @@ TEST(ConditionVariable, WakeAllReleasesEveryWaiterAndTimedSleepTimesOut) {
         thread = plat::CreateThreadSuspended(CondWaiter, &shared, 0);
         plat::ResumeThread(thread);
     }
-    plat::SleepMs(30);
+    // A waiter that started after the wake would see the new generation and sleep forever;
+    // wake only once all three are asleep, however slowly the machine schedules them.
     shared.lock.Enter();
+    while (shared.sleeping < 3) {
+        shared.lock.Leave();
+        plat::SleepMs(1);
+        shared.lock.Enter();
+    }
     ++shared.generation;
     shared.cond.WakeAll();
     shared.lock.Leave();

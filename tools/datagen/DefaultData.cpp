@@ -3,6 +3,7 @@
 #include "tools/datagen/CollisionDataWriter.h"
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/FixTableWriter.h"
+#include "tools/datagen/MovieFileWriter.h"
 #include "tools/datagen/ParameterWriter.h"
 #include "tools/datagen/SoundBankWriter.h"
 #include "tools/datagen/StreamVoiceWriter.h"
@@ -40,7 +41,7 @@ bool GenerateDefaultData(const std::string& sourceFolder, const std::string& out
         error = "cannot write the archive into " + outFolder;
         return false;
     }
-    return true;
+    return WriteMovieFiles(outFolder, error);
 }
 
 } // namespace datagen

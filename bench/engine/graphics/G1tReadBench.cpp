@@ -5,8 +5,8 @@
 #include "bench/SideBySide.h"
 #include "bench/engine/graphics/GfxBenchDevice.h"
 #include "engine/core/ByteArrayInputStream.h"
-#include "engine/graphics/TexContext.h"
 #include "engine/graphics/Texture.h"
+#include "engine/graphics/TextureContext.h"
 #include "source/system/TexturePackView.h"
 #include "tools/fixtures/G1tWriter.h"
 
@@ -38,7 +38,7 @@ void BM_G1tReadAgainstMemcpy(benchmark::State& state) {
         fzgl::CByteArrayInputStream stream;
         stream.Attach(file.data(), 0, file.size());
         fzgl::CDX11TexContext* context = device.gfx->CreateTextureFromStream(&stream);
-        const bool ok = context && context->GetRecord(0)->m_resource && context->GetRecord(0)->MipCount() == 12;
+        const bool ok = context && context->Slot(0)->m_resource && context->Slot(0)->MipCount() == 12;
         if (context) fzgl::ReleaseRefLocked(context);
         return ok;
     };

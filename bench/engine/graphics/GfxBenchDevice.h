@@ -1,6 +1,6 @@
 #pragma once
-// A graphics device over the null backend for the benchmarks: recording and hand-over
-// cost only, with the dispatcher stepping over commands or running a given table.
+// A graphics device for the benchmarks, over the null backend unless a backend is
+// given: recording and hand-over cost, or replay with the dispatcher's own table.
 #include "engine/core/System.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/Surface.h"
@@ -8,14 +8,23 @@
 #include "platform/gpu/GpuContext.h"
 #include "platform/gpu/GpuDevice.h"
 
+#include <ctime>
+
 namespace gfxbench {
+
+// CPU time of the calling thread.
+inline double ThreadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
 
 class GfxBenchDevice {
 public:
-    GfxBenchDevice() {
+    explicit GfxBenchDevice(const plat::GpuDeviceOptions* options = nullptr) {
         block = plat::AllocateProcessBlock(kBlockBytes);
         system = block ? fzgl::CreateSystemInBlock(block, kBlockBytes, &kNoFileSystem) : nullptr;
-        if (!system || plat::GpuFailed(plat::GpuDevice::Create(nullptr, &gpu, &immediate))) return;
+        if (!system || plat::GpuFailed(plat::GpuDevice::Create(options, &gpu, &immediate))) return;
         fzgl::S_GRAPHICS_DEVICE_SETUP setup{gpu, immediate, system->m_allocator, 4, fzgl::kDefaultContextInitParam,
                                             fzgl::kDefaultContextDeviceParam};
         setup.deviceParam.commandBufferBytes = 0x800000;
@@ -32,14 +41,14 @@ public:
     GfxBenchDevice& operator=(const GfxBenchDevice&) = delete;
 
     fzgl::CDX11GraphicsDevice* gfx = nullptr;
+    plat::GpuDevice* gpu = nullptr;
+    plat::GpuContext* immediate = nullptr;
 
 private:
     static constexpr std::uint64_t kBlockBytes = 64ull << 20;
     static constexpr fzgl::S_SYSTEM_CREATE_PARAM kNoFileSystem = {};
     void* block = nullptr;
     fzgl::CDX11System* system = nullptr;
-    plat::GpuDevice* gpu = nullptr;
-    plat::GpuContext* immediate = nullptr;
 };
 
 } // namespace gfxbench

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/SideBySide.h"
+#include "bench/engine/physics/PhysicsBenchContext.h"
 #include "engine/collision/ContactCells.h"
 #include "engine/collision/MeshContactQueries.h"
 #include "engine/collision/PairQueries.h"
@@ -40,7 +41,7 @@ struct BenchWorld {
 
     BenchWorld() {
         heap.Initialize(memory.data(), memory.size(), 4, 4, 24);
-        context = CCollisionContext::Create(&heap, 1, nullptr, 512, false);
+        context = PhysicsBenchContext();
         std::vector<Vector4> v;
         std::vector<collisiontest::MeshTriangleIndices> t;
         collisiontest::MakeTerrainGrid(32, 1.0f, 1.0f, 3, &v, &t);

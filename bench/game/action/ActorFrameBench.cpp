@@ -9,7 +9,9 @@
 //
 // Churn: 100 spawns queued from the jobs and 100 removals per frame among 1,000
 // actors, a frame's update with its creation points, against the same updates with a
-// free list and placement new for the churned objects.
+// free list and placement new for the churned objects. Argument 0 queues the spawn
+// requests by hand; 1 makes each through the node-attack spawn (kind, ring id, fill,
+// pair request) as an attack entry would.
 #include "../../SideBySide.h"
 #include "ActionBenchWorld.h"
 
@@ -17,7 +19,9 @@
 #include "game/action/actions/ActionModuleBase.h"
 #include "game/action/actions/ActionTimeState.h"
 #include "game/action/actions/ModuleBases.h"
+#include "game/action/AttackRecordView.h"
 #include "game/action/core/ActionSystem.h"
+#include "game/action/core/AttackSpawning.h"
 #include "game/action/core/DataTmpl.h"
 #include "game/action/core/StatusVariants.h"
 #include "game/action/model/ModelModuleBases.h"
@@ -221,8 +225,19 @@ BENCHMARK(BM_GroupZeroSplit)->Arg(0)->Arg(500)->Arg(2000)->Unit(benchmark::kMicr
 
 // --- churn ---
 
-// Units of ids divisible by 5 (up to 100 of them) spawn a shot from their job; shots
-// remove themselves in their first update.
+bool g_churnThroughNode = false;
+// Flag 18 with collision class 4 and mode B: kind 53, a hitting object.
+const SAttackRecordView g_churnRecord = [] {
+    SAttackRecordView record;
+    record.flagsA = std::uint64_t{1} << 18;
+    record.flagsB = 1u << 8;
+    record.collisionClass = 4;
+    return record;
+}();
+const SAttackRecordView* const g_churnList[1] = {&g_churnRecord};
+
+// Units of ids divisible by 3 below 300 (100 of them) spawn a shot from their job;
+// shots remove themselves in their first update.
 class ChurnAction : public CVeskModuleActionBase {
 public:
     void Update(std::int32_t) override {
@@ -234,6 +249,10 @@ public:
         }
         const std::int32_t id = m_status->GetId();
         if (kind == 12 && id % 3 == 0 && id < 300) {
+            if (g_churnThroughNode) {
+                SpawnNodeAttack(m_status->GetActor(), g_churnList, 0, nullptr, nullptr, 0.0f, nullptr, nullptr);
+                return;
+            }
             S_VESK_SPAWN_REQUEST request;
             request.kind = 53;
             request.id = actors.AllocateActorId(53);
@@ -244,13 +263,19 @@ public:
 using ChurnUnit = CVeskDataTmpl<ChurnAction, CVeskModuleCollisionBase, CVeskModuleInputBase, CVeskModuleModelBase,
                                 CVeskModuleMotionBase, CVeskModulePositionBase, CVeskModuleEffectBase,
                                 CVeskModuleBehaviorBase, CVeskModuleStatusObject>;
+// The node-attack spawn reads its spawner as a unit.
+using ChurnSpawner = CVeskDataTmpl<ChurnAction, CVeskModuleCollisionBase, CVeskModuleInputBase, CVeskModuleModelBase,
+                                   CVeskModuleMotionBase, CVeskModulePositionBase, CVeskModuleEffectBase,
+                                   CVeskModuleBehaviorBase, CVeskModuleStatusUnitCommon>;
 // The spawners and the shots run the churn; every other kind keeps its composition.
 bool IsChurnKind(std::int32_t kind) { return kind == 12 || kind == 53; }
 CVeskDataBase* ConstructChurn(std::int32_t kind, void* block) {
+    if (kind == 12 && g_churnThroughNode) return new (block) ChurnSpawner;
     if (IsChurnKind(kind)) return new (block) ChurnUnit;
     return GetDefaultActorFactory().construct(kind, block);
 }
 std::size_t SizeOfChurn(std::int32_t kind) {
+    if (kind == 12 && g_churnThroughNode) return sizeof(ChurnSpawner);
     return IsChurnKind(kind) ? sizeof(ChurnUnit) : GetDefaultActorFactory().sizeOfKind(kind);
 }
 const SActorFactory kChurnFactory = {&ConstructChurn, &SizeOfChurn};
@@ -309,6 +334,7 @@ std::uint32_t StepFreeListFrame(FreeListPool& pool, std::uint32_t frame) {
 }
 
 void BM_ActorChurn(benchmark::State& state) {
+    g_churnThroughNode = state.range(0) == 1;
     BenchWorld world(true);
     if (!StartBenchScene(state, world, &kChurnFactory)) return;
     CVeskActorManager& actors = GetActionSystem()->m_actors;
@@ -338,8 +364,10 @@ void BM_ActorChurn(benchmark::State& state) {
             return actors.CountActors() == 1000;
         },
         [&] { return StepFreeListFrame(pool, frame++) == 100; });
+    state.counters["through_node_attack"] = static_cast<double>(state.range(0));
     EndBenchScene();
+    g_churnThroughNode = false;
 }
-BENCHMARK(BM_ActorChurn)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_ActorChurn)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace

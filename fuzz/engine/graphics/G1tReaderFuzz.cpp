@@ -4,8 +4,8 @@
 // Whatever is read is released again and nothing may stay alive.
 #include "engine/core/ByteArrayInputStream.h"
 #include "engine/graphics/GraphicsDevice.h"
-#include "engine/graphics/TexContext.h"
 #include "engine/graphics/Texture.h"
+#include "engine/graphics/TextureContext.h"
 #include "fuzz/FuzzTarget.h"
 #include "platform/gpu/GpuDevice.h"
 #include "tools/fixtures/G1tWriter.h"
@@ -45,14 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (context) {
         for (std::uint32_t i = 0; i < context->m_count; ++i) {
-            const fzgl::S_TEXTURE_BINDING* record = context->GetRecord(i);
+            const fzgl::S_TEXTURE_BINDING* record = context->Slot(i);
             if (record->m_resource && !record->ActiveView()) __builtin_trap();
             std::uint32_t bytes = 0;
             fzgl::FindUserChunk(*record, 0, nullptr, &bytes);
         }
         fzgl::ReleaseRefLocked(context);
     }
-    if (d.gpu->LiveObjects() != live || fzgl::CountTexContextMasters() != 0) __builtin_trap();
+    if (d.gpu->LiveObjects() != live || d.gfx->m_texMasters) __builtin_trap();
     return 0;
 }
 

@@ -15,6 +15,7 @@ class CVeskModuleBehaviorBase;
 class CVeskModuleMotionBase;
 class CVeskModuleCollisionBase;
 struct SAttackRecordView;
+struct SAttackObjectState;
 
 class CVeskModuleActionBase {
 public:
@@ -63,13 +64,15 @@ public:
     virtual float GetActionTime() const { return m_actionClock; }
     virtual float GetValue43() const { return 0.0f; }
     virtual float GetValue44() const { return 0.0f; }
-    virtual void Reserved45() {}
+    virtual void Reserved45(std::int32_t value) { m_valueB = value; }
     virtual void Reserved46() {}
     virtual std::int32_t GetSpecialId() const { return -1; }
     // Whether the running node answers the attribute code; none answer here.
     virtual bool QueryNodeAttribute(std::int32_t /*code*/) const { return false; }
     // The attack record an attack object carries; null for every other action.
     virtual const SAttackRecordView* GetAttackRecord() const { return nullptr; }
+    // What an attack object keeps of its spawn and its hits; null for other actions.
+    virtual const SAttackObjectState* GetAttackObjectState() const { return nullptr; }
     // The first word of the action's parameter pointer; false without one.
     virtual bool GetParamWord(std::int32_t* /*word*/) const { return false; }
     // The displacement step that a body contact may ask of the action.
@@ -92,6 +95,20 @@ public:
     // The last requested hit reaction; false (out unchanged) without one.
     virtual bool GetReactionRecord(SVeskReactionRecord* /*out*/) const { return false; }
     virtual void ApplyReactionRecord(const SVeskReactionRecord& /*record*/) {}
+
+    // --- what the motion-node controller answers of its running node; none here ---
+    // The current node's motion: its frame count and frame rate (the alternate motion
+    // while the controller's alternate byte is set); false without node or motion.
+    virtual bool GetNodeMotionTiming(float* /*frameCount*/, float* /*frameRate*/) const { return false; }
+    // Entry 0..59 of the node set's word table; false without a node set.
+    virtual bool GetNodeSetWord(std::uint32_t /*index*/, std::int32_t* /*word*/) const { return false; }
+    // The current node header's byte 60 and word 44; false without a node.
+    virtual bool GetNodeHeaderFields(std::uint8_t* /*byte60*/, std::int16_t* /*word44*/) const { return false; }
+    // The controller's pending link and its kind; false without one.
+    virtual bool GetPendingLinkKind(std::int32_t* /*kind*/) const { return false; }
+    virtual bool TestNodeTag(std::uint32_t /*mask*/) const { return false; }
+    virtual std::uint64_t GetControllerState() const { return 0; }
+    virtual std::int32_t GetNodeEventValue() const { return -1; }
 
     // The position module an action reads and moves: the override one while set.
     CVeskModulePositionBase* GetActivePosition() const {
@@ -134,4 +151,7 @@ public:
     std::int32_t m_kindValueB = 0;
     // The unit action words that game code sets by id (the third takes b).
     std::int32_t m_unitActionWords[3] = {0, 0, 0};
+    // The value game code hands the action by id, and the cursor's float.
+    std::int32_t m_valueB = 0;
+    float m_cursorValue = 0.0f;
 };

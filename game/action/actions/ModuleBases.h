@@ -61,6 +61,10 @@ public:
     // 6.2831855 is "no angle".
     virtual void SetMoveAngle(float angle) { m_moveAngle = angle; }
     virtual void SetLookAngle(float angle) { m_lookAngle = angle; }
+    bool HasMoveAngle() const { return m_moveAngle != 6.2831855f; }
+    virtual bool GetAnalogA() const { return false; }
+    virtual bool GetAnalogB() const { return false; }
+    float GetMoveAngle() const { return m_moveAngle; }
 
     CVeskModuleStatusBase* m_status = nullptr;
     std::uint64_t m_buttons = 0;
@@ -91,6 +95,8 @@ public:
     // The stored ground height, within 0..30000.
     virtual float GetGroundHeight() const { return m_groundHeight; }
     virtual std::int32_t GetGroundMaterialId() const { return m_groundMaterialId; }
+    virtual void SetHeightOffset(float value) { m_heightOffset = value; }
+    virtual void SetVerticalVelocity(float value) { m_velocity.y = value; }
 
     // The position setter: places the module at a position.
     void Place(const Vector4& position) {
@@ -116,6 +122,9 @@ public:
     std::uint8_t m_contactFlags = 0;
     float m_groundHeight = 0.0f;
     std::int32_t m_groundMaterialId = -1;
+    float m_heightOffset = 0.0f;
+    // Values that count down while a timed move or push runs.
+    float m_timedValues[3] = {0.0f, 0.0f, 0.0f};
     Vector4 m_referencePoint = {0.0f, 0.0f, 0.0f, 1.0f};
     // The second stored vector: the beam's start point.
     Vector4 m_auxVectorD = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -147,6 +156,11 @@ public:
     virtual void Update() {}
     // Re-plans the path from where the actor stands.
     virtual void UpdatePathA(bool /*restart*/) {}
+    // The point the behaviour's path leads to; the origin without a path.
+    virtual Vector4 GetPathTarget() const { return {0.0f, 0.0f, 0.0f, 1.0f}; }
+    // An order the behaviour carries out: its flag 4 and the order's id.
+    virtual bool IsStateFlag4() const { return false; }
+    virtual std::int32_t GetOrderId() const { return -1; }
 
     CVeskModuleStatusBase* m_status = nullptr;
 };

@@ -80,6 +80,13 @@ void CVeskModelSystem::SecondDispatch() { TraceActionService("CVeskModelSystem::
 void CVeskModelSystem::FinalSteps(std::uint32_t /*mode*/) { TraceActionService("CVeskModelSystem::FinalSteps"); }
 void CVeskModelSystem::RenderBufferSteps() { TraceActionService("CVeskModelSystem::RenderBufferSteps"); }
 void CVeskModelSystem::ReleasePendingModelObjects() { TraceActionService("CVeskModelSystem::ReleasePending"); }
+void CVeskModelSystem::ReleaseAllPendingModelObjects() {
+    TraceActionService("CVeskModelSystem::ReleaseAllPending");
+}
+std::uint64_t CVeskModelSystem::StepDeferredReleases() {
+    TraceActionService("CVeskModelSystem::StepDeferredReleases");
+    return 0;
+}
 void CVeskModelSystem::SetupWorkArea(std::uint32_t buffers, std::uint32_t entries) {
     m_workBuffers = buffers;
     m_workEntries = entries;
@@ -98,6 +105,22 @@ void CVeskOcShader::SetShaderParameter() { TraceActionService("CVeskOcShader::Se
 void CVeskOcShader::Reset() { TraceActionService("CVeskOcShader::Reset"); }
 void CVeskOcShader::PrepareDraw() { TraceActionService("CVeskOcShader::PrepareDraw"); }
 void CVeskOcShader::ReleaseDraw() { TraceActionService("CVeskOcShader::ReleaseDraw"); }
+void CVeskOcShader::FrameStep() { TraceActionService("CVeskOcShader::FrameStep"); }
+void CVeskOcShader::RecordPassLists(std::uint32_t) { TraceActionService("CVeskOcShader::RecordPassLists"); }
+void CVeskOcShader::SubmitPassLists(std::uint32_t) { TraceActionService("CVeskOcShader::SubmitPassLists"); }
+void CVeskOcShader::AddDrawEntries(std::int32_t, std::int32_t, std::int32_t) {
+    TraceActionService("CVeskOcShader::AddDrawEntries");
+}
+void CVeskOcShader::DrawPass0(std::uint32_t, std::uint32_t flag) {
+    TraceActionService(flag == 0 ? "CVeskOcShader::DrawPass0" : "CVeskOcShader::DrawPass0(1)");
+}
+void CVeskOcShader::DrawPass1(std::uint32_t) { TraceActionService("CVeskOcShader::DrawPass1"); }
+void CVeskOcShader::DrawPass2(std::uint32_t, bool second) {
+    TraceActionService(second ? "CVeskOcShader::DrawPass2B" : "CVeskOcShader::DrawPass2A");
+}
+void CVeskOcShader::DrawPass3(std::uint32_t) { TraceActionService("CVeskOcShader::DrawPass3"); }
+void CVeskOcShader::PreparePass4(std::uint32_t) { TraceActionService("CVeskOcShader::PreparePass4"); }
+void CVeskOcShader::DrawPass4(std::uint32_t) { TraceActionService("CVeskOcShader::DrawPass4"); }
 
 CVeskFbIkSolverArea::CVeskFbIkSolverArea() { TraceActionService("CVeskFbIkSolverArea"); }
 CVeskFbIkSolverArea::~CVeskFbIkSolverArea() { TraceActionService("~CVeskFbIkSolverArea"); }
@@ -106,24 +129,58 @@ void CVeskFbIkSolverArea::Reset() { TraceActionService("CVeskFbIkSolverArea::Res
 
 CVeskDamageCollisionList::CVeskDamageCollisionList() { TraceActionService("CVeskDamageCollisionList"); }
 CVeskDamageCollisionList::~CVeskDamageCollisionList() { TraceActionService("~CVeskDamageCollisionList"); }
-void CVeskDamageCollisionList::Reset() { TraceActionService("CVeskDamageCollisionList::Reset"); }
+void CVeskDamageCollisionList::Reset() {
+    m_exclusionCount = 0;
+    TraceActionService("CVeskDamageCollisionList::Reset");
+}
 void CVeskDamageCollisionList::Step() { TraceActionService("CVeskDamageCollisionList::Step"); }
+void CVeskDamageCollisionList::DispatchContact(const std::int32_t*, const float*) {
+    TraceActionService("CVeskDamageCollisionList::DispatchContact");
+}
+void CVeskDamageCollisionList::AddExclusion(std::int32_t a, std::int32_t b) {
+    if (m_exclusionCount >= kExclusionCapacity) return;
+    m_exclusions[m_exclusionCount][0] = a;
+    m_exclusions[m_exclusionCount][1] = b;
+    ++m_exclusionCount;
+}
+bool CVeskDamageCollisionList::IsExcluded(std::int32_t a, std::int32_t b) const {
+    if (a == b) return true;
+    for (std::uint32_t i = 0; i < m_exclusionCount; ++i) {
+        const std::int32_t x = m_exclusions[i][0];
+        const std::int32_t y = m_exclusions[i][1];
+        if ((x == a && y == b) || (x == b && y == a)) return true;
+    }
+    return false;
+}
 
 CVeskCollideDamageManager::CVeskCollideDamageManager() { TraceActionService("CVeskCollideDamageManager"); }
 CVeskCollideDamageManager::~CVeskCollideDamageManager() { TraceActionService("~CVeskCollideDamageManager"); }
 void CVeskCollideDamageManager::Init() { TraceActionService("CVeskCollideDamageManager::Init"); }
 void CVeskCollideDamageManager::Reset() { TraceActionService("CVeskCollideDamageManager::Reset"); }
 void CVeskCollideDamageManager::Update() { TraceActionService("CVeskCollideDamageManager::Update"); }
+void CVeskCollideDamageManager::RequestImpact(const void*, const float*, std::int32_t) {
+    TraceActionService("CVeskCollideDamageManager::RequestImpact");
+}
+void CVeskCollideDamageManager::AddFilterValue(std::int32_t value) {
+    if (m_filterCount < kFilterCapacity) m_filter[m_filterCount++] = value;
+}
+void CVeskCollideDamageManager::ClearFilterValues() {
+    for (std::int32_t& value : m_filter) value = -1;
+    m_filterCount = 0;
+}
 
 CVeskResourceLoader::CVeskResourceLoader() { TraceActionService("CVeskResourceLoader"); }
 CVeskResourceLoader::~CVeskResourceLoader() { TraceActionService("~CVeskResourceLoader"); }
 void CVeskResourceLoader::DestroyMembers() { TraceActionService("CVeskResourceLoader::DestroyMembers"); }
 void CVeskResourceLoader::Reset() {
     m_busy = 0;
+    m_phase = 0;
     m_hold = 0;
+    for (std::uint32_t& flags : m_groupFlags) flags = 0;
     TraceActionService("CVeskResourceLoader::Reset");
 }
 void CVeskResourceLoader::Step() { TraceActionService("CVeskResourceLoader::Step"); }
+void CVeskResourceLoader::RunStep(const char* step) { TraceActionService(step); }
 
 CVeskFamilyModelRscMgr::CVeskFamilyModelRscMgr() { TraceActionService("CVeskFamilyModelRscMgr"); }
 CVeskFamilyModelRscMgr::~CVeskFamilyModelRscMgr() { TraceActionService("~CVeskFamilyModelRscMgr"); }

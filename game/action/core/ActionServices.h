@@ -76,6 +76,9 @@ public:
 
     // Partner queries: 316 or more when the actor has no pair (no pairs are made yet).
     std::uint32_t GetPairedActorIdA(std::int32_t /*actorId*/) const { return 316; }
+    // The first active pair involving the actor: its other actor's id; false without.
+    bool GetFirstPartnerId(std::int32_t /*actorId*/, std::int32_t* /*other*/) const { return false; }
+    bool IsInPairWithMotionTag(std::int32_t /*actorId*/, std::int32_t /*value*/) const { return false; }
     std::uint32_t GetPairedActorIdB(std::int32_t /*actorId*/) const { return 316; }
 
 private:
@@ -111,6 +114,10 @@ public:
     void SetCurrentFrame(const void* frame) { m_currentFrame = frame; }
     const void* GetCurrentFrame() const { return m_currentFrame; }
     void ReleasePendingModelObjects();
+    // Frees the model objects of all six pending-release lists and clears the flag.
+    void ReleaseAllPendingModelObjects();
+    // The deferred release step; the count of objects released.
+    std::uint64_t StepDeferredReleases();
     void SetupWorkArea(std::uint32_t buffers, std::uint32_t entries);
     void ReleaseWorkArea();
     std::uint32_t GetFrameIndex() const { return m_frameIndex; }
@@ -132,6 +139,19 @@ public:
     void Reset();
     void PrepareDraw();
     void ReleaseDraw();
+
+    // The character-shader container's steps of the render record step: per view,
+    // five pass lists recorded and handed on, and the pass draws.
+    void FrameStep();
+    void RecordPassLists(std::uint32_t view);
+    void SubmitPassLists(std::uint32_t view);
+    void AddDrawEntries(std::int32_t a, std::int32_t kind, std::int32_t b);
+    void DrawPass0(std::uint32_t view, std::uint32_t flag);
+    void DrawPass1(std::uint32_t view);
+    void DrawPass2(std::uint32_t view, bool second);
+    void DrawPass3(std::uint32_t view);
+    void PreparePass4(std::uint32_t view);
+    void DrawPass4(std::uint32_t view);
 };
 
 class CVeskFbIkSolverArea {
@@ -148,18 +168,42 @@ public:
     ~CVeskDamageCollisionList();
     void Reset();
     void Step();
+    // The contact dispatch of the collision world's hook.
+    void DispatchContact(const std::int32_t* values, const float* vector);
+    // Actors a and b may not hurt each other; an actor never hurts itself.
+    void AddExclusion(std::int32_t a, std::int32_t b);
+    bool IsExcluded(std::int32_t a, std::int32_t b) const;
+
+private:
+    static constexpr std::uint32_t kExclusionCapacity = 64;
+    std::int32_t m_exclusions[kExclusionCapacity][2] = {};
+    std::uint32_t m_exclusionCount = 0;
 };
 
 class CVeskCollideDamageManager {
 public:
+    static constexpr std::uint32_t kFilterCapacity = 8;
+
     CVeskCollideDamageManager();
     ~CVeskCollideDamageManager();
     void Init();
     void Reset();
     void Update();
+    void RequestImpact(const void* unitRecord, const float* position, std::int32_t value);
+    // Appended while fewer than 8 are held.
+    void AddFilterValue(std::int32_t value);
+    void ClearFilterValues();
+    std::int32_t GetFilterValue(std::uint32_t index) const { return index < kFilterCapacity ? m_filter[index] : -1; }
+    std::uint32_t GetFilterCount() const { return m_filterCount; }
+
+private:
+    std::int32_t m_filter[kFilterCapacity] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    std::uint32_t m_filterCount = 0;
 };
 
-// The actor layer's resource loader: its busy word (below 2 = quiet) and hold flag.
+// The actor layer's resource loader: its busy word (below 2 = quiet), phase word,
+// hold flag and request groups. What each stage requests, releases or waits for is
+// the loader's own; the entry points fix only the order of its steps.
 class CVeskResourceLoader {
 public:
     CVeskResourceLoader();
@@ -168,17 +212,42 @@ public:
     void Reset();
     void Step();
     bool IsQuiet() const { return m_busy < 2; }
+    // One named step of the loader (a stage begin, request, check, wait, clear ...).
+    void RunStep(const char* step);
+    // No resource is held while none is loaded.
+    bool HasResource(std::int32_t /*resource*/) const { return false; }
+    bool IsIdle() const { return m_busy < 2; }
+    bool IsUnitTypeLoaded(const void* /*unitType*/, std::int32_t /*variant*/) const { return true; }
+    bool IsResourceReady(std::int32_t /*resource*/) const { return true; }
+    std::uint32_t GetUnitKeyFlags(std::uint32_t /*unitKey*/, std::uint32_t* flags) const {
+        if (flags != nullptr) *flags = 0;
+        return 0;
+    }
 
-private:
     std::uint32_t m_busy = 0;
+    std::uint32_t m_phase = 0;
     std::uint8_t m_hold = 0;
+    std::uint32_t m_groupFlags[8] = {};
 };
+
+struct SAttackRecordView;
 
 class CVeskFamilyModelRscMgr {
 public:
+    static constexpr std::uint32_t kCommonAttackCount = 30;
+
     CVeskFamilyModelRscMgr();
     ~CVeskFamilyModelRscMgr();
     void Reset();
+    // The attack records that belong to no unit (0..29), read by the common spawns.
+    const SAttackRecordView* const* GetCommonAttackList() const { return m_commonAttacks; }
+    // Past 29 nothing changes.
+    void SetCommonAttack(std::uint32_t index, const SAttackRecordView* record) {
+        if (index < kCommonAttackCount) m_commonAttacks[index] = record;
+    }
+
+private:
+    const SAttackRecordView* m_commonAttacks[kCommonAttackCount] = {};
 };
 
 class CVeskModelTextureRscInfoMgr {

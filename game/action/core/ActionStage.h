@@ -25,6 +25,18 @@ public:
     // The surface-kind classes: one whose contacts are dropped, five handed on at once.
     virtual bool IsSurfaceKindIgnored(std::int32_t /*kind*/) const { return false; }
     virtual bool IsSurfaceKindSpecial(std::int32_t /*kind*/) const { return false; }
+    // The view tests of the stage: the sphere misses the bounding record of stage model
+    // slot `view`; the +-500 square around the position is visible in the view; the
+    // view's own sphere query (false without a query object).
+    virtual bool IsOutsideStageModelBounds(std::uint32_t /*view*/, const Vector4& /*position*/, float /*radius*/) const {
+        return false;
+    }
+    virtual bool IsAreaVisibleInView(std::uint32_t /*view*/, const Vector4& /*position*/) const { return true; }
+    virtual bool IsSphereVisibleForView(std::uint32_t /*view*/, const Vector4& /*position*/, float /*radius*/) const {
+        return false;
+    }
+    // The stage's point table (points 0..2); false for a point it does not hold.
+    virtual bool GetStagePoint(std::uint32_t /*point*/, Vector4* /*position*/) const { return false; }
 };
 
 // Null removes the installed stage.

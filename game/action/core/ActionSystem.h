@@ -20,6 +20,10 @@ public:
     CVeskFbIkSolverArea m_ikArea;
     CVeskDamageCollisionList m_damageObjects;
     CVeskCollideDamageManager m_damage;
+    // -1 outside a drawing pass; 0..4 while a pass entry point runs.
+    std::int32_t m_drawPass = -1;
+    // Per render slot 0..2: counters A and B, the ready flag, counters C and D.
+    std::uint32_t m_renderCounters[5][3] = {};
 };
 
 CVeskActionSystem* GetActionSystem();

@@ -209,6 +209,69 @@ public:
         return {0.0f, 0.0f, 0.0f, 1.0f};
     }
 
+    // --- what the attack spawns ask ---
+    // The battle's 16-bit condition serial, raised by one before each use; every
+    // caller gets its own value. 0 without a battle.
+    virtual std::uint16_t NextConditionSerial() { return 0; }
+    // The camera position of view 0 or 1; false without the view.
+    virtual bool GetViewCameraPosition(std::uint32_t /*view*/, Vector4* /*position*/) const { return false; }
+    // The army's target: its unit slot (536 none) and its target point; false without
+    // the army.
+    virtual bool GetArmyTarget(std::uint32_t /*armySlot*/, std::uint32_t* /*unitSlot*/, Vector4* /*point*/) const {
+        return false;
+    }
+    // The army's order state word; -1 without the army.
+    virtual std::int32_t GetArmyOrderState(std::uint32_t /*armySlot*/) const { return -1; }
+    // Adds a condition to the army through the condition manager; its answer (0 when
+    // nothing was added).
+    virtual std::int32_t AddArmyCondition(std::uint32_t /*armySlot*/, std::int32_t /*conditionId*/,
+                                          std::uint32_t /*giverSlot*/, float /*rate*/, std::int32_t /*value*/) {
+        return 0;
+    }
+
+    // --- notifications into the battle, the player manager and the AI ---
+    // The battle actor entry of the unit receives a link from the actor id.
+    virtual void NotifyUnitEntryLinked(std::uint32_t /*actorIndex*/, std::int32_t /*linkedId*/) {}
+    virtual void NotifyPlayerOrder(std::int32_t /*id*/, std::int32_t /*order*/, std::int32_t /*flag*/) {}
+    virtual void NotifyAlgOrder(std::int32_t /*id*/, std::int32_t /*order*/, std::int32_t /*flag*/, bool /*mount*/,
+                                bool /*attribute12*/) {}
+    virtual void NotifyAlgTarget(std::int32_t /*id*/, std::int32_t /*targetId*/) {}
+    virtual void AddAlgUnitEvent(std::uint32_t /*armySlot*/, const Vector4& /*vector*/, std::int32_t /*kind*/) {}
+    // Bit 0..15 of player 0 or 1's record flag word.
+    virtual void SetPlayerRecordFlag(std::uint32_t /*player*/, std::uint32_t /*bit*/) {}
+    // One monster less counted in its group (or, without a group, its area).
+    virtual void ReleaseMonsterSlotCount(std::uint32_t /*actorIndex*/) {}
+
+    // The state byte of the battle world's environment object; false without it.
+    virtual bool GetBattleWorldStateByte(std::uint8_t* /*value*/) const { return false; }
+
+    // --- what the damage-collision predicates ask ---
+    // The battle actor entry of a unit: its position and facing yaw; false without it.
+    virtual bool GetUnitEntry(std::uint32_t /*actorIndex*/, Vector4* /*position*/, float* /*yaw*/) const {
+        return false;
+    }
+    // The nav point nearest the position for the unit slot; false when none is found.
+    virtual bool PickNearestNavPoint(std::uint32_t /*unitSlot*/, const Vector4& /*position*/, float /*radius*/,
+                                     float /*value*/, Vector4* /*point*/) const {
+        return false;
+    }
+    // The AI manager's ground-grid value (0..255) at the point; false without the AI manager.
+    virtual bool GetAlgGroundValue(const Vector4& /*point*/, std::uint32_t* /*value*/) const { return false; }
+    // Units of a unit-grid group within radius of the centre, as actor indices; at most max.
+    virtual std::uint32_t CollectGroupUnits(std::uint32_t /*group*/, const Vector4& /*centre*/, float /*radius*/,
+                                            std::uint32_t* /*actorIndices*/, std::uint32_t /*max*/) const {
+        return 0;
+    }
+    // A condition of a flagged condition type running for at least 0 frames.
+    virtual bool HasExpiringConditionOfType(std::uint32_t /*armySlot*/) const { return false; }
+    // The actor index of party member 0..3; false for an empty party slot.
+    virtual bool GetPartyMemberUnit(std::uint32_t /*member*/, std::uint32_t* /*actorIndex*/) const { return false; }
+
+    // --- the render manager, for the actors' drawing passes ---
+    // The render buffer slot (0..2) being filled.
+    virtual std::uint32_t GetRenderUpdateIndex() const { return 0; }
+    virtual void SetRenderTechniques(std::uint32_t /*view*/, const char* const* /*names*/, std::uint32_t /*count*/) {}
+
     // --- sound ---
     // A battle sound bound to an actor; false without a battle sound manager.
     virtual bool PlayBattleSound(std::int32_t /*soundKind*/, std::int32_t /*actorId*/, const Vector4& /*position*/) {

@@ -9,6 +9,8 @@
 #include "game/action/core/ActorLookup.h"
 #include "game/action/core/DataBase.h"
 #include "game/action/core/StatusModuleBase.h"
+#include "game/action/core/StatusVariants.h"
+#include "game/action/AttackRecordView.h"
 #include "game/action/core/UnitQueries.h"
 #include "game/action/model/ModelModuleBases.h"
 #include "game/data/GameParameterBlocks.h"
@@ -214,4 +216,59 @@ Vector4 FindNearestCollisionPoint(std::int32_t actorId, const CVeskDataBase* ref
     }
     if (position != nullptr) *position = positions[best];
     return centres[best];
+}
+
+bool IsSphereVisibleInView(std::uint32_t view, const Vector4& position, float radius) {
+    if (view > 1 || GetViewEnabledCache(view) == 0) return true;
+    std::uint32_t mode = 0;
+    std::uint8_t showFlag = 0;
+    const bool exhibition = GetActionWorld().GetExhibitionState(&mode, &showFlag);
+    if (exhibition && mode == 2) {
+        if (view == 1) return false;
+    } else {
+        if (TestStateFlags(1u << 2)) return false;
+        if (exhibition && showFlag == 0) return false;
+    }
+    const IActionStage& stage = GetActionStage();
+    if (stage.IsOutsideStageModelBounds(view, position, radius) || stage.IsAreaVisibleInView(view, position)) {
+        return true;
+    }
+    return stage.IsSphereVisibleForView(view, position, radius);
+}
+
+bool FillAttackObjectSnapshot(std::int32_t actorId, SAttackObjectSnapshot* out) {
+    const CVeskDataBase* actor = GetActorById(actorId);
+    const std::int32_t kind = actor != nullptr ? actor->GetStatusModule()->GetKind() : -1;
+    if (kind < 47 || kind > 76 || out == nullptr) return false;
+    const auto* status = static_cast<const CVeskModuleStatusObject*>(actor->GetStatusModule());
+    const CVeskModuleActionBase* action = actor->GetActionModule();
+    const CVeskModulePositionBase* position = actor->GetPositionModule();
+    const CVeskDataBase* owner = status->ResolveOwner();
+    SAttackObjectSnapshot snapshot;
+    snapshot.position = position->GetPosition();
+    // Before its start the object stands where its owner does.
+    Vector4 previous = position->m_previousPosition;
+    if ((action->m_requestFlags & 1u) == 0 && owner != nullptr) previous = owner->GetPositionModule()->GetPosition();
+    const Vector4 d = snapshot.position - previous;
+    const float step = action->m_actionStep;
+    if (std::fabs(step) > 1.0e-6f) snapshot.velocity = {d.x / step, d.y / step, d.z / step, d.w};
+    const SAttackRecordView* record = action->GetAttackRecord();
+    snapshot.parameter = record;
+    snapshot.armyIndex = GetArmyIndexOfActor(actor);
+    snapshot.side = GetActorSide(actor);
+    std::int32_t player = -1;
+    if (GetControllingPlayerOfActor(actor, &player)) {
+        snapshot.controllingPlayer = player;
+        snapshot.flags |= 1u;
+    }
+    if (record != nullptr) snapshot.parameterValue = static_cast<float>(record->gimmickValue);
+    if (owner != nullptr) {
+        const std::int32_t ownerKind = owner->GetStatusModule()->GetKind();
+        if (ownerKind == 9 || ownerKind == 10) snapshot.flags |= 1u << 1;
+        if (IsActorEnemyOfPlayer(owner)) snapshot.flags |= 1u << 4;
+        if (IsUnitMarkedB(owner->GetStatusModule()->GetId())) snapshot.flags |= 1u << 5;
+    }
+    if ((snapshot.flags & 1u) != 0 && record != nullptr) snapshot.flags2 = record->gimmickBits & 3u;
+    *out = snapshot;
+    return true;
 }

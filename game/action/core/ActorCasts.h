@@ -29,6 +29,27 @@ const Vector4* GetActorJointTranslation(std::int32_t actorId, std::int32_t joint
 void SetActorPositionChecked(std::int32_t actorId, const Vector4& position);
 void PullPositionTowards(CVeskModulePositionBase* module, const Vector4& target);
 
+// What a stage gimmick reads of an attack object.
+struct SAttackObjectSnapshot {
+    Vector4 position = {0.0f, 0.0f, 0.0f, 1.0f};
+    Vector4 velocity = {0.0f, 0.0f, 0.0f, 0.0f};
+    const void* parameter = nullptr;
+    std::uint32_t armyIndex = 536;
+    std::uint32_t side = 2;
+    std::int32_t controllingPlayer = -1;
+    float parameterValue = 0.0f;
+    // Bit 0 a controlling player, 1 an owner of kind 9 or 10, 4 an owner hostile to the
+    // player, 5 an owner whose unit is marked B.
+    std::uint8_t flags = 0;
+    std::uint8_t flags2 = 0;
+};
+// Kinds 47..76 only; false, nothing written, for any other actor or none.
+bool FillAttackObjectSnapshot(std::int32_t actorId, SAttackObjectSnapshot* out);
+
+// Visible while the view's culling byte is clear; otherwise the exhibition and the
+// stage's view tests decide.
+bool IsSphereVisibleInView(std::uint32_t view, const Vector4& position, float radius);
+
 bool UsesFlatGroundHeight(std::int32_t unitId);
 float GetUnitGroundHeight(std::int32_t unitId, const Vector4& position, Vector4* normal, std::int32_t* material,
                           float raise);

@@ -10,6 +10,7 @@
 #include "game/action/core/StateBits.h"
 #include "game/action/core/StatusVariants.h"
 #include "game/action/core/UnitQueries.h"
+#include "game/action/model/ModelModuleBases.h"
 #include "game/data/GameParameterBlocks.h"
 
 #include <cmath>
@@ -275,4 +276,60 @@ void ShowCursorMark() {
 }
 void HideCursorMark() {
     if (CVeskModuleStatusCursor* cursor = CursorStatus()) cursor->m_markFlag = 0;
+}
+
+void SetActorHeightOffset(std::int32_t id, float value) {
+    if (CVeskDataBase* actor = GetActorById(id)) actor->GetPositionModule()->SetHeightOffset(value);
+}
+void AddActorVerticalVelocity(std::int32_t id, float value) {
+    CVeskDataBase* actor = GetActorById(id);
+    if (actor == nullptr) return;
+    CVeskModulePositionBase* position = actor->GetPositionModule();
+    position->SetVerticalVelocity(value + position->GetVelocity().y);
+}
+void SetCursorActionValue(float value) {
+    CVeskDataBase* cursor = GetActorById(1092);
+    if (cursor != nullptr && cursor->GetStatusModule()->GetKind() == 78) cursor->GetActionModule()->m_cursorValue = value;
+}
+void SetActionValueB(std::int32_t id, std::int32_t value) {
+    if (CVeskDataBase* actor = GetActorById(id)) actor->GetActionModule()->Reserved45(value);
+}
+void FaceEachOther(std::int32_t id, std::int32_t other) {
+    CVeskDataBase* a = GetActorById(id);
+    CVeskDataBase* b = GetActorById(other);
+    if (a == nullptr || b == nullptr) return;
+    const Vector4& from = a->GetPositionModule()->m_referencePoint;
+    const Vector4& to = b->GetPositionModule()->m_referencePoint;
+    Vector4 forward = {to.x - from.x, to.y - from.y, to.z - from.z, 0.0f};
+    Vector4 back = {-forward.x, -forward.y, -forward.z, 0.0f};
+    Vector4 anglesA;
+    Vector4 anglesB;
+    DirectionToPitchYaw(&anglesA, &forward);
+    DirectionToPitchYaw(&anglesB, &back);
+    a->GetModelModule()->SetLookAngles(2, to, anglesA);
+    b->GetModelModule()->SetLookAngles(2, from, anglesB);
+    a->GetModelModule()->SetLayerFlag(2);
+    b->GetModelModule()->SetLayerFlag(2);
+}
+void ClearFacing(std::int32_t id) {
+    CVeskDataBase* actor = GetActorById(id);
+    if (actor == nullptr) return;
+    CVeskModuleModelBase* model = actor->GetModelModule();
+    model->SetLookAngles(2, actor->GetPositionModule()->GetPosition(), {0.0f, 0.0f, 0.0f, 0.0f});
+    model->ClearLookAngles(2);
+}
+void LookAtPoint(std::int32_t id, const Vector4& point, std::int32_t /*arg*/) {
+    CVeskDataBase* actor = GetActorById(id);
+    if (actor == nullptr || !actor->GetActionModule()->QueryNodeAttribute(57)) return;
+    actor->GetModelModule()->SetLayerFlag(1);
+    actor->GetModelModule()->SetLookAngles(1, point, {0.0f, 0.0f, 0.0f, 0.0f});
+}
+void LookAtPointB(std::int32_t id, const Vector4& point) {
+    CVeskDataBase* actor = GetActorById(id);
+    if (actor == nullptr || !actor->GetActionModule()->QueryNodeAttribute(67)) return;
+    actor->GetModelModule()->SetLayerFlag(2);
+    actor->GetModelModule()->SetLookAngles(1, point, {0.0f, 0.0f, 0.0f, 0.0f});
+}
+void SetActorModelValue(std::int32_t id, std::int32_t value) {
+    if (CVeskDataBase* actor = GetActorById(id)) actor->GetModelModule()->SetModelValueA(value);
 }

@@ -19,6 +19,19 @@ void SetActorStateBit24Or23(std::int32_t id, std::int32_t which);
 void SetActorStateBit31(std::int32_t id);
 void PlaceActor(std::int32_t id, const Vector4& position, float yaw);
 void SetActorYaw(std::int32_t id, float yaw);
+void SetActorHeightOffset(std::int32_t id, float value);
+// The current vertical velocity plus value.
+void AddActorVerticalVelocity(std::int32_t id, float value);
+// The cursor's action float, while id 1092 holds the cursor kind.
+void SetCursorActionValue(float value);
+void SetActionValueB(std::int32_t id, std::int32_t value);
+// Both actors turn their body look layer towards each other's reference position.
+void FaceEachOther(std::int32_t id, std::int32_t other);
+void ClearFacing(std::int32_t id);
+// Only while the running node answers attribute 57 (67 for the second form).
+void LookAtPoint(std::int32_t id, const Vector4& point, std::int32_t arg);
+void LookAtPointB(std::int32_t id, const Vector4& point);
+void SetActorModelValue(std::int32_t id, std::int32_t value);
 void NotifyActorSpawned(std::int32_t id);
 void SetActionFlag25(std::int32_t id, bool on);
 void SetActionFlag53(std::int32_t id);

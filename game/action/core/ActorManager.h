@@ -123,7 +123,15 @@ public:
     void RemoveFromUnitActorList(CVeskDataBase* actor);
     void FlushUnitActorList();
     std::uint32_t GetCreateQueueCount() const { return m_createCount; }
+    // The queued creation request (null past the count); only between passes.
+    const S_VESK_CREATE_REQUEST* GetCreateRequest(std::uint32_t index) const {
+        return index < m_createCount ? &m_createQueue[index] : nullptr;
+    }
     std::uint32_t GetSpawnCount(std::uint32_t list) const { return list < kJobListCount ? m_spawnCounts[list] : 0; }
+    // The queued spawn request (null past the count), for the creation point and tests.
+    const S_VESK_SPAWN_REQUEST* GetSpawnRequest(std::uint32_t list, std::uint32_t index) const {
+        return list < kJobListCount && index < m_spawnCounts[list] ? &m_spawnLists[list][index] : nullptr;
+    }
     std::uint32_t GetRemovalCount() const { return m_removalCount; }
     std::uint16_t GetMarkWord(std::int32_t id) const;
     void SetMarkBits(std::int32_t id, std::uint16_t bits);

@@ -11,6 +11,7 @@
 #include "game/action/core/ActorLookup.h"
 #include "game/action/core/ActorSearches.h"
 #include "game/action/core/DataBase.h"
+#include "game/action/core/QueryNeutrals.h"
 #include "game/action/core/StateBits.h"
 #include "game/action/core/StatusUnit.h"
 #include "game/action/core/UnitQueries.h"
@@ -21,12 +22,6 @@
 
 namespace {
 
-constexpr Vector4 kQueryOrigin = {0.0f, 0.0f, 0.0f, 1.0f};
-constexpr Vector4 kQueryForward = {0.0f, 0.0f, 1.0f, 0.0f};
-constexpr Matrix44 kQueryIdentity = {{{1.0f, 0.0f, 0.0f, 0.0f},
-                                      {0.0f, 1.0f, 0.0f, 0.0f},
-                                      {0.0f, 0.0f, 1.0f, 0.0f},
-                                      {0.0f, 0.0f, 0.0f, 1.0f}}};
 constexpr std::int32_t kCursorActorId = 1092;
 
 constexpr std::uint64_t QueryBit(unsigned n) { return std::uint64_t{1} << n; }

@@ -84,3 +84,67 @@ struct SNearbyAttackEntry {
 // at most maxCount entries.
 std::uint32_t CollectNearbyAttackObjects(std::int32_t id, SNearbyAttackEntry* out, std::uint32_t maxCount,
                                          float radius, float halfAngle);
+
+// --- motion, joints and the model ---
+Vector4 GetActorMotionPosition(std::int32_t id);
+// Out is the origin and the answer false without an actor, also past 1250.
+bool GetActorMotionPositionChecked(Vector4* out, std::int32_t id);
+void GetActorMotionPositionAndYaw(std::int32_t id, Vector4* out, float* yaw);
+bool IsActorPositionIdle(std::int32_t id);
+Vector4 GetActorPathTarget(std::int32_t id);
+const Vector4& GetActorDrawPositionById(std::int32_t id);
+void GetActorJointPosition(std::int32_t id, Vector4* out);
+void GetActorReferencePositionB(std::int32_t id, Vector4* out);
+// The joint matrix's Euler angles; the forward vector without the actor or its joint.
+void GetActorJointAngles(std::int32_t id, std::int32_t joint, Vector4* out);
+const Matrix44& GetHandleActorJointMatrix(ActorHandle handle, std::int32_t joint);
+Vector4 GetHandleActorJointPosition(ActorHandle handle, std::int32_t joint);
+Vector4 GetHandleActorRootPosition(ActorHandle handle);
+const Vector4& GetHandleActorPosition(ActorHandle handle);
+float GetActorAlpha(std::int32_t id);
+float GetActorModelValueB(std::int32_t id);
+bool TestActorModelTargetable(std::int32_t value, std::int32_t id, bool flag);
+// The sphere of half the shape radius, raised by that half, in the view.
+bool IsActorSphereVisible(std::uint32_t view, std::int32_t id);
+
+// --- the running node ---
+float GetActorActionTime(std::int32_t id);
+// The last frame index at 60 frames per second of the node's motion; 0 without one.
+std::int32_t GetActorNodeLastFrame(std::int32_t id);
+// -1 for an index above 59 or without a node set.
+std::int32_t GetActorNodeSetWord(std::int32_t id, std::uint32_t index);
+std::int32_t GetActorNodeHeaderByte60(std::int32_t id);
+// Without an actor or node the answer is whether value is -1.
+bool IsActorNodeHeaderWord(std::int32_t id, std::int32_t value);
+bool HasActorReservedLink(std::int32_t id);
+bool TestActorNodeTag1(std::int32_t id);
+bool TestActorNodeTag2(std::int32_t id);
+bool TestActorNodeTag4(std::int32_t id);
+bool TestActorStateBit42(std::int32_t id);
+bool IsPlayerNodeStarting(std::uint32_t player);
+
+// --- pairs, counters and records ---
+struct SAttackRecordView;
+struct CConditionTypeData;
+bool CanUnitCounterAttack(std::int32_t unitId, const SAttackRecordView* attackRecord,
+                          const SAttackRecordView* spellRecord);
+bool IsActorInPairOfTag(std::int32_t unitId, std::int32_t value);
+std::int32_t GetActorPairOwnerId(std::int32_t id);
+std::int32_t GetPairOwnerPlayer(std::int32_t id);
+bool IsPlayerOrderedTo(std::int32_t value);
+const CConditionTypeData* GetConditionTypeRecord(std::int32_t conditionId);
+
+// --- more of the players' actors ---
+Vector4 GetPlayerActorMotionPosition(std::uint32_t player);
+const Vector4& GetPlayerActorFourthPosition(std::uint32_t player);
+Vector4 GetPlayerActorPathTarget(std::uint32_t player);
+bool GetPlayerActorAnalogA(std::uint32_t player);
+bool GetPlayerActorAnalogB(std::uint32_t player);
+void GetPlayerActorJointPosition(std::uint32_t player, Vector4* out);
+const Vector4& GetPlayerActorDrawPosition(std::uint32_t player);
+bool GetPlayerActorMatrixBlock(std::uint32_t player, const Matrix44** block, std::uint32_t* count);
+std::int32_t GetPlayerActorEventValue(std::uint32_t player);
+Vector4 GetPlayerPartnerPathTarget(std::uint32_t player);
+// Without a partner the answer is whether id is -1.
+bool IsPlayerPairedWith(std::uint32_t player, std::int32_t id);
+std::int32_t GetPlayerPartnerMountKind(std::uint32_t player);

@@ -113,6 +113,8 @@ public:
     // The carried weapon's value and equipment entry of slot 0 or 1; -1 without them.
     virtual std::int32_t GetWeaponValueAt(std::int32_t /*index*/) const { return -1; }
     virtual std::int32_t GetEquipmentEntryAt(std::int32_t /*index*/) const { return -1; }
+    // The actor the unit has linked as its target; null without one.
+    virtual CVeskDataBase* GetLinkedTargetActor() const { return nullptr; }
 
 protected:
     // The unit type of the unit the actor stands for; null without one.
@@ -154,6 +156,7 @@ public:
     std::int32_t GetEquipmentEntryAt(std::int32_t index) const override {
         return Weapon::GetEquipmentEntry(OwnUnitType(), index);
     }
+    CVeskDataBase* GetLinkedTargetActor() const override { return HitTarget::GetTarget(); }
     using Param::GetStatA;
     using Param::GetStatB;
     float GetStatA() const { return Param::GetStatA(m_id); }

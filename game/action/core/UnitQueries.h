@@ -12,6 +12,8 @@
 
 class CVeskDataBase;
 struct CConditionData;
+struct SAttackRecordView;
+class CUnitType;
 
 // --- sides and hostility ---
 std::uint32_t GetArmyIndexOfActor(const CVeskDataBase* actor);
@@ -31,6 +33,12 @@ std::int32_t GetMountKind(const CVeskDataBase* actor);
 CVeskDataBase* GetPlayerLinkedActorA();
 CVeskDataBase* GetPlayerLinkedActorB();
 
+// --- riders (vehicles are kind 10; their rider is the first actor of their pair) ---
+CVeskDataBase* GetRiderOfVehicle(const CVeskDataBase* actor);
+bool HasPlayerRider(const CVeskDataBase* actor);
+// The rider unit's army slot; 536 without one.
+std::uint32_t GetRiderArmy(std::int32_t actorId);
+
 // --- battle context ---
 bool IsSpecialScenarioActive();
 bool IsBattleFlag51or52Set();
@@ -47,6 +55,13 @@ std::int32_t SelectSimpleUnitKind(const CUnitKey& key);
 std::int32_t SelectCrowdUnitKind(const CUnitKey& key);
 std::int32_t AdjustBattleUnitKind(const CUnitKey& key, std::int32_t kind);
 bool IsValidUnitKeyForQuery(const CUnitKey& key);
+// The unit type's code (word 41) is one of the listed ones.
+bool IsListedUnitTypeCode(const CUnitType* type);
+// Battle environment flag 20 with the battle world's state byte below 128.
+bool IsBattleFlag20Pending();
+// A record that never hits, whose owner's node does not forbid it (attribute 37) and
+// whose owner carries no weapon of value 6, is open while flagsA bits 8 and 9 are clear.
+bool IsAttackOpenToOwner(const CVeskDataBase* owner, const SAttackRecordView& record);
 
 // --- action-module queries by actor id ---
 bool TestActorActionAttr(std::int32_t actorId, std::int32_t code);
@@ -84,6 +99,19 @@ std::int32_t GetUnitDefeatKind(std::int32_t id);
 bool TrySpendUnitGauge(std::int32_t id, std::int32_t cost);
 std::int32_t GetUnitTypeClassOfUnit(std::int32_t id);
 std::int32_t GetPersonalIdOfUnit(std::int32_t id);
+
+// --- notifications and links (nothing without the link) ---
+// WrapAngle(atan2(b.x - a.x, b.z - a.z)) of the two positions; 0 without either.
+float YawFromActorToActor(const CVeskDataBase* a, const CVeskDataBase* b);
+void NotifyUnitLinked(const CVeskDataBase* actor, const CVeskDataBase* other, const void* data);
+void MarkUnitEntryA(const CVeskDataBase* actor);
+void MarkUnitEntryB(const CVeskDataBase* actor);
+void NotifyUnitOrder(std::int32_t id, std::int32_t order, std::int32_t flag);
+// The target turns to face the unit unless it is a ranked unit or holds condition 16.
+void NotifyUnitTarget(std::int32_t id, std::int32_t targetId);
+void SetPlayerFlagOfUnit(std::int32_t id);
+void AddUnitEvent(std::int32_t id, std::int32_t kind, const Vector4& vector);
+void ReleaseUnitSlotCount(std::int32_t id);
 
 // --- request bits ---
 void RequestActorFlagA(std::int32_t id, bool on);

@@ -1,13 +1,16 @@
 // What the unit behind an actor id is doing: its army record's flags, figures and
 // conditions, its areas and its AI record; the request bits and pending conditions.
+#include "game/action/AttackRecordView.h"
 #include "game/action/actions/ActionModuleBase.h"
 #include "game/action/actions/ActionTimeState.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/action/core/ActorLookup.h"
 #include "game/action/core/DataBase.h"
+#include "game/action/core/StatusUnit.h"
 #include "game/action/core/StatusVariants.h"
 #include "game/action/core/UnitQueries.h"
 #include "game/data/ConditionFixData.h"
+#include "game/data/UnitType.h"
 
 namespace {
 
@@ -385,4 +388,57 @@ bool GetAlgArmyGoalPoint(const CVeskDataBase* actor, Vector4* point) {
         return true;
     }
     return false;
+}
+
+namespace {
+// The rider of a vehicle (kind 10): the pair's first actor, a unit.
+CVeskDataBase* RiderOf(const CVeskDataBase* actor) {
+    const CVeskActionSystem* system = GetActionSystem();
+    if (system == nullptr || actor == nullptr || actor->GetStatusModule()->GetKind() != 10) return nullptr;
+    const std::uint32_t rider = system->m_pairs.GetPairedActorIdA(actor->GetStatusModule()->GetId());
+    return rider < 316 ? GetActorById(static_cast<std::int32_t>(rider)) : nullptr;
+}
+} // namespace
+
+CVeskDataBase* GetRiderOfVehicle(const CVeskDataBase* actor) { return RiderOf(actor); }
+bool HasPlayerRider(const CVeskDataBase* actor) {
+    const CVeskDataBase* rider = RiderOf(actor);
+    return rider != nullptr && rider->GetStatusModule()->TestState(3);
+}
+std::uint32_t GetRiderArmy(std::int32_t actorId) {
+    const CVeskDataBase* rider = RiderOf(GetActorById(actorId));
+    return rider != nullptr ? ArmySlotOfId(rider->GetStatusModule()->GetId()) : kNoArmySlot;
+}
+
+bool IsListedUnitTypeCode(const CUnitType* type) {
+    if (type == nullptr) return false;
+    static constexpr std::int32_t kCodes[] = {1,   3,   5,   10,  15,  16,  17,  19,  23,  58,
+                                              59,  66,  72,  113, 121, 122, 124, 125, 129, 130,
+                                              131, 134, 139, 140, 141, 155, 156, 161, 162};
+    const std::int32_t code = type->GetRecordWord41();
+    for (const std::int32_t listed : kCodes) {
+        if (code == listed) return true;
+    }
+    return false;
+}
+
+bool IsBattleFlag20Pending() {
+    const IActionWorld& world = GetActionWorld();
+    std::uint64_t flags = 0;
+    std::uint8_t state = 0;
+    return world.GetBattleEnvFlags(&flags) && (flags & (std::uint64_t{1} << 20)) != 0 &&
+           world.GetBattleWorldStateByte(&state) && state < 128;
+}
+
+bool IsAttackOpenToOwner(const CVeskDataBase* owner, const SAttackRecordView& record) {
+    if (IsAttackObjectHitting(record)) return false;
+    if (owner != nullptr) {
+        if (owner->GetActionModule()->QueryNodeAttribute(37)) return false;
+        const std::int32_t kind = owner->GetStatusModule()->GetKind();
+        if (kind >= 0 && kind < 24 &&
+            static_cast<const CVeskModuleStatusUnitCommon*>(owner->GetStatusModule())->GetWeaponValueAt(0) == 6) {
+            return false;
+        }
+    }
+    return (record.flagsA & ((std::uint64_t{1} << 8) | (std::uint64_t{1} << 9))) == 0;
 }

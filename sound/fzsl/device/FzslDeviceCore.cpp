@@ -168,6 +168,7 @@ HResult CFzslDeviceCore::Create() {
         m_engine = nullptr;
         return hr;
     }
+    m_engineShared.store(m_engine, std::memory_order_release);
     if (Failed(hr = m_engine->RegisterForCallbacks(&m_engineCallback))) return hr;
     if (Failed(hr = m_engine->GetDeviceDetails(m_config.outputIndex, &m_outputDetails))) return hr;
     const std::uint32_t n = m_outputDetails.outputFormat.channels < 8 ? m_outputDetails.outputFormat.channels : 8;
@@ -324,6 +325,7 @@ void CFzslDeviceCore::ReleaseVoices() {
     m_masterSubmix = nullptr;
     if (m_masteringVoice) m_masteringVoice->DestroyVoice();
     m_masteringVoice = nullptr;
+    m_engineShared.store(nullptr, std::memory_order_release);
     if (m_engine) {
         m_engine->UnregisterForCallbacks(&m_engineCallback);
         m_engine->Release();

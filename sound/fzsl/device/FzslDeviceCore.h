@@ -160,6 +160,9 @@ private:
     std::uint32_t m_listenerDirty = 0;
     std::uint32_t m_cpuFeatures = 0;
     plat::snd::Engine* m_engine = nullptr;
+    // The engine for the stream threads: they ask for it while holding their own locks,
+    // which the device update takes under the main lock, so they must not take it.
+    std::atomic<plat::snd::Engine*> m_engineShared{nullptr};
     CFzslComWorker m_worker;
     plat::snd::MasteringVoice* m_masteringVoice = nullptr;
     plat::snd::SubmixVoice* m_masterSubmix = nullptr;

@@ -437,9 +437,9 @@ std::int32_t CFzslDeviceCore::GetOutputDetails(DeviceDetails* details) {
 }
 
 Engine* CFzslDeviceCore::GetEngine() {
-    plat::Lock hold(m_lock);
-    if (m_engine) m_engine->AddRef();
-    return m_engine;
+    Engine* engine = m_engineShared.load(std::memory_order_acquire);
+    if (engine) engine->AddRef();
+    return engine;
 }
 
 #undef FZSL_DEVICE_LOCKED

@@ -32,6 +32,9 @@ struct SStreamChannelStatus {
     float progress = 0.0f;  // fraction of the length
     std::uint64_t samplesPlayed = 0;
     std::uint32_t stepMs = 0;  // library time of the channel's last fader step
+    // The frame a start at an offset actually began from; the stream manager has none
+    // to give and answers -1.
+    std::int32_t startPosition = -1;
 };
 
 class CStreamChannel {

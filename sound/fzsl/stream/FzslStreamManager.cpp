@@ -61,19 +61,25 @@ void CFzslStreamManager::ClearPosted() {
 }
 
 std::int32_t CFzslStreamManager::Create(const SStreamChannelConfig& config) {
+    {
+        plat::Lock request(m_requestLock);
+        plat::Lock configGuard(m_configLock);
+        if (!m_device) return kFzslBadArgument;
+        std::int32_t r = m_channel.Start(config);
+        if (r != 0) {
+            DropPendingStart();
+            ClearPosted();
+            m_channel.Shutdown();
+            return r;
+        }
+        ClearPosted();
+        m_holdCount = 0;
+    }
+    // The device's main lock comes before this manager's locks (its update takes them
+    // under it), so registration happens outside them.
+    const std::int32_t r = m_device->RegisterStream(this);
     plat::Lock request(m_requestLock);
     plat::Lock configGuard(m_configLock);
-    if (!m_device) return kFzslBadArgument;
-    std::int32_t r = m_channel.Start(config);
-    if (r != 0) {
-        DropPendingStart();
-        ClearPosted();
-        m_channel.Shutdown();
-        return r;
-    }
-    ClearPosted();
-    m_holdCount = 0;
-    r = m_device->RegisterStream(this);
     if (r < 0) {
         ClearPosted();
         m_channel.Shutdown();
@@ -85,10 +91,15 @@ std::int32_t CFzslStreamManager::Create(const SStreamChannelConfig& config) {
 }
 
 std::int32_t CFzslStreamManager::Destroy() {
+    std::int32_t slot = -1;
+    {
+        plat::Lock request(m_requestLock);
+        slot = m_deviceSlot;
+    }
+    if (slot >= 0 && m_device) m_device->UnregisterStream(this);
     {
         plat::Lock request(m_requestLock);
         plat::Lock configGuard(m_configLock);
-        if (m_deviceSlot >= 0 && m_device) m_device->UnregisterStream(this);
         m_deviceSlot = -1;
         DropPendingStart();
         ClearPosted();
@@ -416,6 +427,7 @@ std::int32_t CFzslStreamManager::GetStatus(SStreamChannelStatus* out) {
     plat::Lock guard(m_requestLock);
     const std::int32_t r = m_channel.GetStatus(out, nullptr);
     if (r == 0 && StartPending()) out->status |= (m_command.start.flags & SStreamCommand::kStartPaused) ? 11u : 3u;
+    if (r == 0) out->startPosition = -1;
     return r;
 }
 

@@ -72,13 +72,16 @@ std::int32_t CFzslStreamPlayerTable::Create(const SStreamSlotConfig& config, voi
     }
     m_head = nullptr;
     m_listCount = 0;
+    // The device's main lock comes before this table's lock (its update takes it
+    // under it), so registration happens outside it.
+    m_lock.Leave();
     r = m_device->RegisterPlayer(this);
     if (r < 0) {
-        m_lock.Leave();
         Destroy();
         m_lock.Enter();
         return r;
     }
+    m_lock.Enter();
     m_deviceSlot = r;
     return kFzslOk;
 }

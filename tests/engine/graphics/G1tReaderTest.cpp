@@ -3,8 +3,8 @@
 // kind of bad file failing cleanly.
 #include "engine/core/ByteArrayInputStream.h"
 #include "engine/graphics/G1tFile.h"
-#include "engine/graphics/TexContext.h"
 #include "engine/graphics/Texture.h"
+#include "engine/graphics/TextureContext.h"
 #include "tests/engine/graphics/GfxFixture.h"
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/TextureWriter.h"
@@ -36,7 +36,7 @@ protected:
     }
     void TearDown() override {
         EXPECT_EQ(gpu->LiveObjects(), live);
-        EXPECT_EQ(fzgl::CountTexContextMasters(), 0u);
+        EXPECT_EQ(gfx->m_texMasters, nullptr);
         GfxFixture::TearDown();
     }
 
@@ -79,14 +79,14 @@ TEST_F(G1tReader, EveryVersionReadsItsHeaderAndTexturesBackToBack) {
         fzgl::CDX11TexContext* context = Read(bytes);
         ASSERT_NE(context, nullptr) << version;
         ASSERT_EQ(context->m_count, 2u);
-        const fzgl::S_TEXTURE_BINDING& a = *context->GetRecord(0);
+        const fzgl::S_TEXTURE_BINDING& a = *context->Slot(0);
         EXPECT_EQ(a.m_width, 16u);
         EXPECT_EQ(a.m_height, 8u);
         EXPECT_EQ(a.m_depth, 1u);
         EXPECT_EQ(a.m_packed, 0u | (1u << 10)) << version;
         EXPECT_TRUE(AllOf(Held(a, 0), 0, 512));
         EXPECT_EQ(a.m_resource->Kind(), plat::GpuResourceKind::Texture2D);
-        const fzgl::S_TEXTURE_BINDING& b = *context->GetRecord(1);
+        const fzgl::S_TEXTURE_BINDING& b = *context->Slot(1);
         EXPECT_EQ(b.FormatKind(), 6u);
         EXPECT_EQ(Held(b, 0), bc1Pixels) << version;
         fzgl::ReleaseRefLocked(context);
@@ -122,7 +122,7 @@ TEST_F(G1tReader, KindsLayOutEveryFaceAndSliceOfEachLevel) {
     };
     const Expect expect[] = {{0, 1, 3, 1}, {1, 1, 2, 6}, {2, 4, 3, 0}, {3, 3, 2, 3}, {4, 2, 2, 12}};
     for (std::uint32_t i = 0; i < 5; ++i) {
-        const fzgl::S_TEXTURE_BINDING& r = *context->GetRecord(i);
+        const fzgl::S_TEXTURE_BINDING& r = *context->Slot(i);
         ASSERT_NE(r.m_resource, nullptr) << i;
         EXPECT_EQ((r.m_packed >> 7) & 7u, expect[i].kind) << i;
         EXPECT_EQ(r.m_depth, expect[i].depth) << i;
@@ -130,23 +130,23 @@ TEST_F(G1tReader, KindsLayOutEveryFaceAndSliceOfEachLevel) {
         ASSERT_NE(r.m_views[0], nullptr) << i;
     }
     // Array slice 2 at level 1 is subresource 2 x 2 + 1, holding image 2 of level 1.
-    const fzgl::S_TEXTURE_BINDING& arrayRecord = *context->GetRecord(3);
+    const fzgl::S_TEXTURE_BINDING& arrayRecord = *context->Slot(3);
     EXPECT_TRUE(AllOf(Held(arrayRecord, 5), 0x12, 16));
     EXPECT_EQ(arrayRecord.m_views[0]->Desc().arraySize, 3u);
     // Face 5 of cube 1 is slice 11: subresource 11 x 2 + 0, image 11 of level 0.
-    const fzgl::S_TEXTURE_BINDING& cubeArray = *context->GetRecord(4);
+    const fzgl::S_TEXTURE_BINDING& cubeArray = *context->Slot(4);
     EXPECT_TRUE(AllOf(Held(cubeArray, 22), 11, 64));
     EXPECT_TRUE(AllOf(Held(cubeArray, 23), 0x1B, 16));
-    EXPECT_TRUE(AllOf(Held(*context->GetRecord(1), 11), 0x15, 16));
+    EXPECT_TRUE(AllOf(Held(*context->Slot(1), 11), 0x15, 16));
     // The volume's level 1 holds its two depth slices one after the other.
-    const Bytes volumeLevel1 = Held(*context->GetRecord(2), 1);
+    const Bytes volumeLevel1 = Held(*context->Slot(2), 1);
     ASSERT_EQ(volumeLevel1.size(), 32u);
     EXPECT_TRUE(AllOf(volumeLevel1, 0x10, 16));
     EXPECT_EQ(volumeLevel1[16], 0x11);
     // The unknown kind makes nothing; the texture after it is read from right behind
     // its header.
-    EXPECT_EQ(context->GetRecord(5)->m_resource, nullptr);
-    EXPECT_TRUE(AllOf(Held(*context->GetRecord(6), 2), 0x20, 4));
+    EXPECT_EQ(context->Slot(5)->m_resource, nullptr);
+    EXPECT_TRUE(AllOf(Held(*context->Slot(6), 2), 0x20, 4));
     fzgl::ReleaseRefLocked(context);
 }
 
@@ -160,7 +160,7 @@ TEST_F(G1tReader, TexturesTakeTheirChunksInTurnWithRewrittenLastFlags) {
     file.textures = {first, none, last};
     fzgl::CDX11TexContext* context = Read(fixtures::WriteG1t(file));
     ASSERT_NE(context, nullptr);
-    const fzgl::S_TEXTURE_BINDING& a = *context->GetRecord(0);
+    const fzgl::S_TEXTURE_BINDING& a = *context->Slot(0);
     const std::uint32_t* payload = nullptr;
     std::uint32_t bytes = 0;
     ASSERT_TRUE(fzgl::FindUserChunk(a, 0, &payload, &bytes));
@@ -170,8 +170,8 @@ TEST_F(G1tReader, TexturesTakeTheirChunksInTurnWithRewrittenLastFlags) {
     EXPECT_EQ(payload[0], 7u);
     EXPECT_EQ(a.m_userChunks[0] >> 24, 0u); // not the last of its texture
     EXPECT_FALSE(fzgl::FindUserChunk(a, 7, nullptr, nullptr)) << "the next texture's chunk is not searched";
-    EXPECT_EQ(context->GetRecord(1)->m_userChunks, nullptr);
-    const fzgl::S_TEXTURE_BINDING& c = *context->GetRecord(2);
+    EXPECT_EQ(context->Slot(1)->m_userChunks, nullptr);
+    const fzgl::S_TEXTURE_BINDING& c = *context->Slot(2);
     EXPECT_TRUE(fzgl::FindUserChunk(c, 7, nullptr, &bytes));
     EXPECT_EQ(bytes, 0u);
     EXPECT_EQ(c.m_userChunks[0] >> 24, 1u);
@@ -195,11 +195,11 @@ TEST_F(G1tReader, MipLimitsDropTopLevelsAndSkipTheirData) {
         file.textures[0].pixels = G1tTaggedPixels(file.textures[0]);
         fzgl::CDX11TexContext* context = Read(fixtures::WriteG1t(file), c.drop, c.maxLog2);
         ASSERT_NE(context, nullptr) << c.log2W;
-        const fzgl::S_TEXTURE_BINDING& r = *context->GetRecord(0);
+        const fzgl::S_TEXTURE_BINDING& r = *context->Slot(0);
         EXPECT_EQ(r.m_width, c.width);
         EXPECT_EQ(r.m_height, c.height);
         EXPECT_EQ(r.MipCount(), c.keptMips);
-        EXPECT_EQ(context->Master()->m_droppedMips[0], c.dropped);
+        EXPECT_EQ(r.m_droppedMips, c.dropped);
         EXPECT_TRUE(AllOf(Held(r, 0), static_cast<std::uint8_t>(16 * c.dropped), c.width * c.height * 4));
         fzgl::ReleaseRefLocked(context);
     }
@@ -216,11 +216,11 @@ TEST_F(G1tReader, BlockLevelsBelowOneBlockReadTheirFormulaBytesAndArePadded) {
     file.textures = {bc1, after};
     fzgl::CDX11TexContext* context = Read(fixtures::WriteG1t(file));
     ASSERT_NE(context, nullptr);
-    const fzgl::S_TEXTURE_BINDING& r = *context->GetRecord(0);
+    const fzgl::S_TEXTURE_BINDING& r = *context->Slot(0);
     EXPECT_EQ(Held(r, 1), Bytes(pixels.begin() + 32, pixels.begin() + 40));
     EXPECT_EQ(Held(r, 2), (Bytes{41, 42, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(Held(r, 3), Bytes(8, 0));
-    EXPECT_EQ(Held(*context->GetRecord(1), 0), (Bytes{9, 9, 9, 9}));
+    EXPECT_EQ(Held(*context->Slot(1), 0), (Bytes{9, 9, 9, 9}));
     fzgl::ReleaseRefLocked(context);
 }
 
@@ -244,14 +244,14 @@ TEST_F(G1tReader, SamplerWordsAndColourSpaceViewsComeFromTheHeaders) {
         gfx->m_creationOptions = options;
         fzgl::CDX11TexContext* context = Read(bytes);
         ASSERT_NE(context, nullptr);
-        const fzgl::S_TEXTURE_BINDING& r = *context->GetRecord(0);
+        const fzgl::S_TEXTURE_BINDING& r = *context->Slot(0);
         EXPECT_EQ(r.m_samplerWord, 0x3FC00000'2A213032ull); // filter 0x2A21, address 0x3032, bias 1.5
         EXPECT_EQ(r.Variant(), 1u);
         EXPECT_EQ(r.m_views[0] != nullptr, options == 1);
         ASSERT_NE(r.m_views[1], nullptr);
         EXPECT_EQ(r.m_views[1]->Desc().format, plat::GpuFormat::R8G8B8A8UnormSrgb);
         // One level: no mip filter; kind 0 addresses W clamped.
-        const fzgl::S_TEXTURE_BINDING& f = *context->GetRecord(1);
+        const fzgl::S_TEXTURE_BINDING& f = *context->Slot(1);
         EXPECT_EQ(f.m_samplerWord, 0x3FC00000'28213132ull);
         EXPECT_EQ(f.m_views[1] != nullptr, options == 1);
         fzgl::ReleaseRefLocked(context);
@@ -276,19 +276,19 @@ TEST_F(G1tReader, TwoPassesGiveWhatOnePassGives) {
     fzgl::CDX11TexContext* two = nullptr;
     gfx->CreateTextureHeadersFromStream(&two, &headers);
     ASSERT_NE(two, nullptr);
-    EXPECT_EQ(two->GetRecord(0)->m_resource, nullptr);
-    EXPECT_EQ(two->GetRecord(1)->m_packed, one->GetRecord(1)->m_packed);
+    EXPECT_EQ(two->Slot(0)->m_resource, nullptr);
+    EXPECT_EQ(two->Slot(1)->m_packed, one->Slot(1)->m_packed);
     fzgl::CByteArrayInputStream data;
     data.Attach(bytes.data(), 0, bytes.size());
     ASSERT_EQ(gfx->ReadTextureData(two, &data), two);
     for (std::uint32_t i = 0; i < 2; ++i) {
-        const fzgl::S_TEXTURE_BINDING& x = *one->GetRecord(i);
-        const fzgl::S_TEXTURE_BINDING& y = *two->GetRecord(i);
+        const fzgl::S_TEXTURE_BINDING& x = *one->Slot(i);
+        const fzgl::S_TEXTURE_BINDING& y = *two->Slot(i);
         EXPECT_EQ(x.m_packed, y.m_packed);
         EXPECT_EQ(x.m_samplerWord, y.m_samplerWord);
         for (std::uint32_t sub = 0; sub < x.MipCount(); ++sub) EXPECT_EQ(Held(x, sub), Held(y, sub)) << i;
     }
-    EXPECT_TRUE(fzgl::FindUserChunk(*two->GetRecord(0), 3, nullptr, nullptr));
+    EXPECT_TRUE(fzgl::FindUserChunk(*two->Slot(0), 3, nullptr, nullptr));
     fzgl::ReleaseRefLocked(one);
     fzgl::ReleaseRefLocked(two);
 
@@ -354,7 +354,7 @@ TEST_F(G1tReader, BadFilesFailAndReleaseWhatWasMade) {
         }
         EXPECT_EQ(Read(bytes), nullptr) << c.what;
         EXPECT_EQ(gpu->LiveObjects(), live) << c.what;
-        EXPECT_EQ(fzgl::CountTexContextMasters(), 0u) << c.what;
+        EXPECT_EQ(gfx->m_texMasters, nullptr) << c.what;
     }
 }
 
@@ -388,9 +388,9 @@ TEST_F(G1tReader, TheArchiveAtlasDecodesToTheAtlasInEveryFormat) {
     ASSERT_NE(context, nullptr);
     ASSERT_EQ(context->m_count, 3u);
     const Bytes atlas64 = fixtures::TestAtlasRgba(6);
-    const Bytes bc1 = fixtures::DecodeBc1(Held(*context->GetRecord(0), 0).data(), 64, 64);
-    const Bytes bc3 = fixtures::DecodeBc3(Held(*context->GetRecord(1), 0).data(), 64, 64);
-    const Bytes rgba = Held(*context->GetRecord(2), 0);
+    const Bytes bc1 = fixtures::DecodeBc1(Held(*context->Slot(0), 0).data(), 64, 64);
+    const Bytes bc3 = fixtures::DecodeBc3(Held(*context->Slot(1), 0).data(), 64, 64);
+    const Bytes rgba = Held(*context->Slot(2), 0);
     const Bytes atlas32 = fixtures::TestAtlasRgba(5);
     // One probe inside each quadrant, away from the cross: the quadrant colours.
     const std::uint8_t colours[4][3] = {{220, 40, 40}, {40, 200, 60}, {50, 70, 230}, {240, 210, 40}};
@@ -406,8 +406,8 @@ TEST_F(G1tReader, TheArchiveAtlasDecodesToTheAtlasInEveryFormat) {
         EXPECT_NEAR(bc3[at + 3], atlas64[at + 3], 4) << q;
         EXPECT_EQ(rgba[small + 3], atlas32[small + 3]) << q;
     }
-    EXPECT_EQ(context->GetRecord(0)->MipCount(), 7u);
-    EXPECT_EQ(context->GetRecord(2)->MipCount(), 6u);
+    EXPECT_EQ(context->Slot(0)->MipCount(), 7u);
+    EXPECT_EQ(context->Slot(2)->MipCount(), 6u);
     fzgl::ReleaseRefLocked(context);
 }
 

@@ -16,16 +16,6 @@
 namespace physicstest {
 namespace {
 
-S_ORIENTED_BOX BroadBox(float x, float y, float z, float hx, float hy, float hz) {
-    S_ORIENTED_BOX b{};
-    b.centre = Vector4{x, y, z, 0};
-    b.axis[0] = Vector4{1, 0, 0, 0};
-    b.axis[1] = Vector4{0, 1, 0, 0};
-    b.axis[2] = Vector4{0, 0, 1, 0};
-    b.halfExtents = Vector4{hx, hy, hz, 0};
-    return b;
-}
-
 using PairSet = std::set<std::pair<uint64_t, uint64_t>>;
 
 class BroadPhaseTest : public ContextTest {
@@ -93,9 +83,9 @@ protected:
 };
 
 TEST_F(BroadPhaseTest, RestingPairsAppearOnlyWhileOneSideChanged) {
-    CCollisionShape* a = Add(BroadBox(0, 0, 0, 1, 1, 1));
-    Add(BroadBox(1.5f, 0, 0, 1, 1, 1));
-    Add(BroadBox(3, 0, 0, 0.5f, 1, 1));  // touches the second: no pair
+    CCollisionShape* a = Add(AxisBox(0, 0, 0, 1, 1, 1));
+    Add(AxisBox(1.5f, 0, 0, 1, 1, 1));
+    Add(AxisBox(3, 0, 0, 0.5f, 1, 1));  // touches the second: no pair
     EXPECT_EQ(Run(), (PairSet{{0, 1}}));
     EXPECT_TRUE(Run().empty());
     a->SetDirty(1);
@@ -105,7 +95,7 @@ TEST_F(BroadPhaseTest, RestingPairsAppearOnlyWhileOneSideChanged) {
 
 TEST_F(BroadPhaseTest, OneObjectAndNoObjectYieldNothing) {
     EXPECT_TRUE(Run().empty());
-    Add(BroadBox(0, 0, 0, 1, 1, 1));
+    Add(AxisBox(0, 0, 0, 1, 1, 1));
     EXPECT_TRUE(Run().empty());
 }
 
@@ -119,14 +109,14 @@ TEST_F(BroadPhaseTest, MatchesBruteForceOnSeededScenes) {
         const bool clustered = i % 3 == 0;
         const float x = clustered ? 5 + cluster(random) : spread(random);
         const float z = clustered ? -4 + cluster(random) : spread(random);
-        shapes.push_back(Add(BroadBox(x, spread(random) * 0.1f, z, size(random), size(random), size(random))));
+        shapes.push_back(Add(AxisBox(x, spread(random) * 0.1f, z, size(random), size(random), size(random))));
     }
     // Flat walls, some on the scene's outer edge, and a box that cannot be placed.
-    shapes.push_back(Add(BroadBox(-25, 0, 0, 0, 2, 30)));
-    shapes.push_back(Add(BroadBox(0, 0, 25, 30, 2, 0)));
-    shapes.push_back(Add(BroadBox(5, 0, -4, 0, 1, 3)));
-    shapes.push_back(Add(BroadBox(std::numeric_limits<float>::quiet_NaN(), 0, 0, 1, 1, 1)));
-    shapes.push_back(Add(BroadBox(-24, 0, 0, 1.5f, 1, 1)));  // meets the outer wall
+    shapes.push_back(Add(AxisBox(-25, 0, 0, 0, 2, 30)));
+    shapes.push_back(Add(AxisBox(0, 0, 25, 30, 2, 0)));
+    shapes.push_back(Add(AxisBox(5, 0, -4, 0, 1, 3)));
+    shapes.push_back(Add(AxisBox(std::numeric_limits<float>::quiet_NaN(), 0, 0, 1, 1, 1)));
+    shapes.push_back(Add(AxisBox(-24, 0, 0, 1.5f, 1, 1)));  // meets the outer wall
     std::vector<uint8_t> moved(shapes.size(), 1);
     const PairSet first = Run();
     EXPECT_EQ(first, Oracle(moved));
@@ -148,7 +138,7 @@ TEST_F(BroadPhaseTest, MatchesBruteForceOnSeededScenes) {
 }
 
 TEST_F(BroadPhaseTest, ACellKeepsItsFirst4096Pairs) {
-    for (int i = 0; i < 100; ++i) Add(BroadBox(0.001f * float(i), 0, 0.001f * float(i), 1, 1, 1));
+    for (int i = 0; i < 100; ++i) Add(AxisBox(0.001f * float(i), 0, 0.001f * float(i), 1, 1, 1));
     CCollisionBroadPhase* bp = world->GetBroadPhase();
     ASSERT_TRUE(bp->Update(nullptr));
     for (uint32_t c = 0; c < kBroadPhaseCellCount; ++c) EXPECT_LE(bp->GetCellPairs(c).count, 4096u);
@@ -157,9 +147,9 @@ TEST_F(BroadPhaseTest, ACellKeepsItsFirst4096Pairs) {
 }
 
 TEST_F(BroadPhaseTest, RemovalKeepsIndicesAndListsCoherent) {
-    Add(BroadBox(0, 0, 0, 1, 1, 1));
-    CCollisionShape* middle = Add(BroadBox(0.5f, 0, 0, 1, 1, 1));
-    CCollisionShape* last = Add(BroadBox(10, 0, 0, 1, 1, 1));
+    Add(AxisBox(0, 0, 0, 1, 1, 1));
+    CCollisionShape* middle = Add(AxisBox(0.5f, 0, 0, 1, 1, 1));
+    CCollisionShape* last = Add(AxisBox(10, 0, 0, 1, 1, 1));
     AddRefLocked(middle);
     world->RemoveObject(middle);  // listed: its entry becomes a hole
     EXPECT_EQ(middle->GetSlotIndex(), ~uint64_t(0));

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "engine/core/SafeMemoryAllocator.h"
+#include "engine/collision/ShapeRecords.h"
+#include "engine/core/System.h"
 #include "engine/physics/CollisionContext.h"
 
 namespace physicstest {
@@ -78,6 +82,46 @@ protected:
     RefusingAllocator heap;
     CCollisionContext* context = nullptr;
     uint32_t baseline = 0;
+};
+
+}  // namespace physicstest
+
+namespace physicstest {
+
+// An axis-aligned oriented box.
+inline fzgl::S_ORIENTED_BOX AxisBox(float x, float y, float z, float hx, float hy, float hz) {
+    fzgl::S_ORIENTED_BOX b{};
+    b.centre = Vector4{x, y, z, 0};
+    b.axis[0] = Vector4{1, 0, 0, 0};
+    b.axis[1] = Vector4{0, 1, 0, 0};
+    b.axis[2] = Vector4{0, 0, 1, 0};
+    b.halfExtents = Vector4{hx, hy, hz, 0};
+    return b;
+}
+
+// A task manager of a few threads: Wait starts them, each takes the next pushed task
+// until none is left, and joins them.
+class PoolTaskQueue final : public fzgl::IStandardTaskQueue {
+public:
+    explicit PoolTaskQueue(int threads = 4) : m_threads(threads) {}
+    void Begin(uint64_t count, uint64_t, uint64_t) override { announced += count; }
+    void Push(fzgl::IStandardTask* task) override { m_pushed.push_back(task); }
+    void Wait() override {
+        std::atomic<size_t> next{0};
+        std::vector<std::thread> workers;
+        for (int t = 0; t < m_threads; ++t) {
+            workers.emplace_back([&] {
+                for (size_t i = next++; i < m_pushed.size(); i = next++) m_pushed[i]->Execute();
+            });
+        }
+        for (auto& w : workers) w.join();
+        m_pushed.clear();
+    }
+    uint64_t announced = 0;
+
+private:
+    int m_threads;
+    std::vector<fzgl::IStandardTask*> m_pushed;
 };
 
 }  // namespace physicstest

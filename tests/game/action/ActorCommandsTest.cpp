@@ -5,6 +5,7 @@
 #include "game/action/core/ActorCommands.h"
 #include "game/action/core/ActorLookup.h"
 #include "game/action/core/ActorSmallLists.h"
+#include "game/action/model/ModelModuleBases.h"
 #include "tests/game/action/ActorFixture.h"
 #include "tests/game/action/RecordingActors.h"
 
@@ -147,6 +148,34 @@ TEST_F(ActorCommandsTest, YawStateBitsFlagsAndMarks) {
     EXPECT_EQ(status->m_unitKey.id, 0x11);
     EXPECT_EQ(status->m_unitKey.kind, 2);
     EXPECT_EQ(status->m_unitKey.partySlot, 3);
+}
+
+TEST_F(ActorCommandsTest, FacingLooksAndVerticalVelocity) {
+    CVeskDataBase* a = UnitAt(0, {0.0f, 0.0f, 0.0f, 1.0f});
+    CVeskDataBase* b = UnitAt(1, {0.0f, 0.0f, 0.0f, 1.0f});
+    b->GetPositionModule()->m_referencePoint = {10.0f, 0.0f, 10.0f, 1.0f};
+    FaceEachOther(0, 1);
+    FaceEachOther(0, 2); // no second actor: nothing
+    const CVeskModuleModelBase& modelA = *a->GetModelModule();
+    const CVeskModuleModelBase& modelB = *b->GetModelModule();
+    EXPECT_NEAR(modelA.m_lookAngles[2].y, 0.7853982f, 1e-6f);
+    EXPECT_NEAR(modelB.m_lookAngles[2].y, -2.3561945f, 1e-6f);
+    EXPECT_EQ(modelA.m_layerFlags, 4u);
+    EXPECT_EQ(modelB.m_layerFlags, 4u);
+    ClearFacing(0);
+    EXPECT_EQ(modelA.m_lookSet[2], 0);
+
+    // The running node answers no look attribute: the look is refused.
+    LookAtPoint(0, {1.0f, 2.0f, 3.0f, 1.0f}, 0);
+    LookAtPointB(0, {1.0f, 2.0f, 3.0f, 1.0f});
+    EXPECT_EQ(modelA.m_lookSet[1], 0);
+
+    a->GetPositionModule()->SetVelocity({0.0f, 3.0f, 0.0f, 0.0f});
+    AddActorVerticalVelocity(0, 2.0f);
+    AddActorVerticalVelocity(9, 2.0f);
+    EXPECT_EQ(a->GetPositionModule()->GetVelocity().y, 5.0f);
+    SetActionValueB(0, 12);
+    EXPECT_EQ(a->GetActionModule()->m_valueB, 12);
 }
 
 TEST_F(ActorCommandsTest, OwnedShotMarksNeedALivingOwner) {

@@ -91,7 +91,21 @@ public:
         if (index == 6) Note("StartDamageSlowDown");
     }
 
+    const SAttackRecordView* GetAttackRecord() const override { return m_attackRecord; }
+    const SAttackObjectState* GetAttackObjectState() const override { return m_attackState; }
+    bool GetNodeMotionTiming(float* frameCount, float* frameRate) const override {
+        if (m_motionRate == 0.0f) return false;
+        *frameCount = m_motionFrames;
+        *frameRate = m_motionRate;
+        return true;
+    }
+
     void Note(const char* what);
+
+    const SAttackRecordView* m_attackRecord = nullptr;
+    const SAttackObjectState* m_attackState = nullptr;
+    float m_motionFrames = 0.0f;
+    float m_motionRate = 0.0f;
 
     std::int32_t m_node = -1;
     float m_rate = 0.0f;

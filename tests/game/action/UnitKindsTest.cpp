@@ -6,6 +6,7 @@
 #include "game/action/core/UnitQueries.h"
 #include "game/data/ModelResourceFixData.h"
 #include "source/system/BlockHeap.h"
+#include "source/system/SystemHeap.h"
 #include "tools/fixtures/StoredRecords.h"
 
 #include <gtest/gtest.h>

@@ -47,32 +47,32 @@ std::vector<std::string> Names(AppStepListId id) {
 TEST(AppStepTablesTest, StepsComeInTheirFixedOrder) {
     EXPECT_EQ(Names(AppStepListId::Init),
               (std::vector<std::string>{"PrepareDevices", "PlatformSystemInit", "RecordMainThread", "SystemMemoryBlocks",
-                                        "SystemHeap::Initialize", "InitDevices", "InitSubsystems", "CreateSingletons",
+                                        "SystemHeap::Initialize", "InitDevices", "CreateSoundDevice", "InitSubsystems", "CreateSingletons",
                                         "CPadManager::SetActionMapEnabled", "StartFrameStepThread"}));
     EXPECT_EQ(Names(AppStepListId::InitSubsystems),
               (std::vector<std::string>{"SystemHeap::InitSubHeap", "InitPadManager", "WorkTexManager",
                                         "OpenDataArchive", "CFileCacheManager", "DepthTexManager",
                                         "CreateWorkerThreadMgr", "LoadGameTextSet", "CPrimDrawList", "CScreenFade",
                                         "LanguageTextTexture", "SystemFreeWin", "CTextDrawer", "CSaveDataJob",
-                                        "CDlcJob::Create", "SoundManagersFirst"}));
+                                        "CDlcJob::Create", "SoundManagersFirst", "SoundCheck"}));
     EXPECT_EQ(Names(AppStepListId::CreateSingletons),
               (std::vector<std::string>{"SetupWindowMode", "CAppData", "CRealTimeUpdater", "ResetTimerBase",
                                         "CUIPrimPool", "CUIPlayLog", "GameParameterBlocks::Create", "CBattleEnv",
-                                        "CollisionData", "COnlineManager::Create",
+                                        "CollisionData", "CollisionWorld", "BattlePhysics", "COnlineManager::Create",
                                         "CSituVoiceManager", "CExhibitionManager", "InitAppData",
                                         "CTrophyManager::Create", "SoundManagersSecond", "ModelResourceManagers",
                                         "ActionSystem", "EffectSystem", "CStoryAdvanceMgr", "CTownManager", "LoadAllyMonsterText",
                                         "TextDrawerLanguage"}));
     EXPECT_EQ(Names(AppStepListId::Term),
-              (std::vector<std::string>{"StopFrameStepThread", "DestroySingletons", "TermSubsystems", "ReleaseDevices",
+              (std::vector<std::string>{"StopFrameStepThread", "DestroySingletons", "TermSubsystems", "ReleaseSoundDevice", "ReleaseDevices",
                                         "SystemHeap::Reset", "FreeSystemMemoryBlocks", "PlatformSystemTerm",
                                         "ReleaseDirectInput"}));
     EXPECT_EQ(Names(AppStepListId::DestroySingletons),
               (std::vector<std::string>{"CStoryAdvanceMgr", "CTownManager", "EffectSystem", "ActionSystem", "CTrophyManager::Destroy",
-                                        "COnlineManager::Destroy", "CollisionData", "CBattleEnv", "CExhibitionManager", "CSituVoiceManager", "CRealTimeUpdater",
+                                        "COnlineManager::Destroy", "BattlePhysics", "CollisionWorld", "CollisionData", "CBattleEnv", "CExhibitionManager", "CSituVoiceManager", "CRealTimeUpdater",
                                         "GameParameterBlocks::Destroy", "CUIPlayLog", "CUIPrimPool", "CAppData"}));
     EXPECT_EQ(Names(AppStepListId::TermSubsystems),
-              (std::vector<std::string>{"SoundManagers", "CDlcJob::Terminate", "CSaveDataJob", "CTextDrawer",
+              (std::vector<std::string>{"SoundCheck", "SoundManagers", "CDlcJob::Terminate", "CSaveDataJob", "CTextDrawer",
                                         "SystemFreeWin", "LanguageTextTexture", "CScreenFade", "CPrimDrawList",
                                         "UnloadGameTextSet", "ShutdownWorkerThreadMgr", "DepthTexManager::Destroy",
                                         "CFileCacheManager::Terminate", "CloseDataArchive", "WorkTexManager::Destroy",

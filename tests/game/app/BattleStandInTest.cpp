@@ -64,4 +64,27 @@ TEST_F(BattleStandInTest, TheStoryModeRunsOneActionFramePerStep) {
     CPrimDrawList::Destroy();
 }
 
+std::vector<std::string> g_drawCalls;
+void RecordDrawCall(const char* call) {
+    for (const char* wanted : {"LoaderBeginStage", "LoaderEndStage", "CVeskOcShader::DrawPass4"}) {
+        if (std::strcmp(call, wanted) == 0) g_drawCalls.push_back(call);
+    }
+}
+
+TEST_F(BattleStandInTest, TheStoryModeLoadsItsActorsAndRecordsTheirPassesEachStep) {
+    SetFrameStep(1);
+    CPrimDrawList::Create();
+    g_drawCalls.clear();
+    SetActionServiceTrace(&RecordDrawCall);
+    SetGameflowFactory(StoryThenQuit);
+    CMain::Instance()->RunFlows();
+    SetActionServiceTrace(nullptr);
+
+    std::vector<std::string> expected{"LoaderBeginStage"};
+    for (std::uint32_t step = 0; step < kPlaceholderFrameSteps; ++step) expected.push_back("CVeskOcShader::DrawPass4");
+    expected.push_back("LoaderEndStage");
+    EXPECT_EQ(g_drawCalls, expected);
+    CPrimDrawList::Destroy();
+}
+
 } // namespace

@@ -83,11 +83,11 @@ TEST_F(TexturePackViewDevice, EntriesFillAndUploadTheKeptLevels) {
     // Without the skip the levels are not the texture's: refused, nothing changed.
     EXPECT_FALSE(view.CreateTexture(*texture, 0));
     EXPECT_EQ(texture->m_binding.m_samplerWord, fzgl::DefaultSamplerWord(5));
-    EXPECT_EQ(texture->m_droppedMips, 0u);
+    EXPECT_EQ(texture->m_binding.m_droppedMips, 0u);
     ASSERT_TRUE(view.CreateTexture(*texture, 0, 2));
     EXPECT_EQ(texture->m_binding.m_width, 16u);
     EXPECT_EQ(texture->m_binding.MipCount(), 5u);
-    EXPECT_EQ(texture->m_droppedMips, 2u);
+    EXPECT_EQ(texture->m_binding.m_droppedMips, 2u);
     EXPECT_EQ(Held(*texture, 0), Bytes(16 * 16 * 4, 0x20));
     EXPECT_EQ(Held(*texture, 4), Bytes(4, 0x60));
     // Address 0x1032 (minimum LOD 1), filter 0x2A21, bias 2.0; the sRGB view active.

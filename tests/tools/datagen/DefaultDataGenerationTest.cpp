@@ -58,6 +58,22 @@ TEST_F(DefaultDataGeneration, EqualSourcesGiveIdenticalFilesWithTheFullIndex) {
     EXPECT_EQ(body, FileBytes(b + "/LINKDATA.BIN"));
 }
 
+// The opening movie lies beside the archive in both quality folders, as an ASF file
+// (its header object's identifier first), the same bytes at every run.
+TEST_F(DefaultDataGeneration, TheOpeningMovieIsWrittenInBothQualities) {
+    std::string error;
+    const std::string a = Folder("a");
+    const std::string b = Folder("b");
+    ASSERT_TRUE(datagen::GenerateDefaultData(OVT_DATAGEN_SOURCES, a, error)) << error;
+    ASSERT_TRUE(datagen::GenerateDefaultData(OVT_DATAGEN_SOURCES, b, error)) << error;
+    const std::string low = FileBytes(a + "/mdat/Low/m001.dat");
+    const std::string asfHeader("\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C", 16);
+    ASSERT_GT(low.size(), 1000u);
+    EXPECT_EQ(low.substr(0, 16), asfHeader);
+    EXPECT_EQ(low, FileBytes(a + "/mdat/High/m001.dat"));
+    EXPECT_EQ(low, FileBytes(b + "/mdat/Low/m001.dat"));
+}
+
 TEST_F(DefaultDataGeneration, TheIdPlanRefusesClashesStrangersAndGaps) {
     {
         datagen::EntrySink sink;

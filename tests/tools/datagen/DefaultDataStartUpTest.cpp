@@ -7,6 +7,8 @@
 #include "game/data/GameParameterBlocks.h"
 #include "game/data/GameTextSet.h"
 #include "engine/physics/CollisionContext.h"
+#include "engine/physics/CollisionWorld.h"
+#include "game/app/AppCollisionWorld.h"
 #include "game/main/ArchiveCollisionData.h"
 #include "game/main/DataArchive.h"
 #include "game/main/Main.h"
@@ -216,6 +218,26 @@ TEST_P(DefaultDataStartUp, LoadsEveryCollisionEntryThroughItsReader) {
               std::string::npos)
         << LogText();
     EXPECT_EQ(LogText().find("Read Archive File Failed"), std::string::npos) << LogText();
+}
+
+TEST_P(DefaultDataStartUp, StepsTheCollisionWorldOverTheGeneratedData) {
+    ASSERT_TRUE(LoadArchiveCollisionData());
+    ASSERT_TRUE(CreateAppCollisionWorld());
+    ASSERT_NE(GetAppCollisionWorld(), nullptr);
+    // Eight shapes of the sets, the bare mesh and hull, a heightfield, and the walker.
+    EXPECT_EQ(GetAppCollisionWorld()->GetObjectCount(), 12u);
+    for (int frame = 0; frame < 120; ++frame) UpdateAppCollisionWorld();
+    const S_APP_COLLISION_STATS stats = GetAppCollisionStats();
+    EXPECT_EQ(stats.objects, 11u);
+    EXPECT_EQ(stats.frames, 120u);
+    EXPECT_GT(stats.pairsTested, 0u);  // the walker meets what it walks on
+    EXPECT_GT(stats.groundFound, 60u);  // it falls onto the terrain and walks a circle over it
+    DestroyAppCollisionWorld();
+    EXPECT_EQ(GetAppCollisionWorld(), nullptr);
+    ReleaseArchiveCollisionData();
+    EXPECT_EQ(fzgl::CCollisionContext::Get(), nullptr);
+    EXPECT_NE(LogText().find("Collision World : 11 objects, one walker"), std::string::npos) << LogText();
+    EXPECT_NE(LogText().find("Collision World : 120 frames"), std::string::npos) << LogText();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, DefaultDataStartUp, ::testing::ValuesIn(kStartUpLanguages),

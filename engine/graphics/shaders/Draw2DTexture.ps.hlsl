@@ -1,0 +1,9 @@
+// Slot 3: the texture at pixel slot 0 as it is (render-target copies).
+#include "Draw2D.hlsli"
+
+Texture2D texDraw2D : register(t0);
+SamplerState smpDraw2D : register(s0);
+
+float4 main(Draw2DPixel i) : SV_Target {
+    return Draw2DAlphaTest(texDraw2D.Sample(smpDraw2D, i.uv));
+}

@@ -1,0 +1,118 @@
+#pragma once
+// Who touches or is jointed to whom: one node per registered body, one edge per joint
+// or contact manifold, each edge linked into a ring at both of its ends. Node list:
+// active nodes first, frozen ones after. Edge list: enabled edges first, new edges at
+// the front. The exclusion set holds the pair key of every jointed pair.
+#include <cstdint>
+
+#include "engine/core/LazyFunctionoid.h"
+#include "engine/physics/PhysArray.h"
+#include "engine/physics/PhysGraphTypes.h"
+#include "engine/physics/PhysKeySet.h"
+
+namespace fzgl {
+
+class CCollisionWorld;
+class CPhysConstraint;
+class CPhysJointConstraint;
+class CPhysScene;
+struct CCollisionBpPair;
+struct S_CE_BNP_INPUT;
+struct S_CE_BNP_OUTPUT;
+class CPhysContactGraph;
+
+// The graph's entry in one of the world's callback lists: a pair filter (list 0) or a
+// result handler (list 1) bound to this graph only.
+class CPhysGraphCallback final : public gp::LazyFunctionoid {
+public:
+    CPhysGraphCallback(CPhysContactGraph* graph, bool resultHandler) : m_graph(graph), m_resultHandler(resultHandler) {}
+    uint64_t Invoke() override;
+    gp::S_FUNCTIONOID_ARGUMENT GetArgument(uint32_t index) override;
+
+private:
+    CPhysContactGraph* m_graph;
+    bool m_resultHandler;
+    void* m_arguments[2] = {nullptr, nullptr};
+};
+
+class CPhysContactGraph {
+public:
+    CPhysContactGraph(CPhysScene* scene, IMemoryAllocator* allocator, IMemoryAllocator* physicsAllocator,
+                      CCollisionWorld* world);
+    ~CPhysContactGraph();
+    CPhysContactGraph(const CPhysContactGraph&) = delete;
+    CPhysContactGraph& operator=(const CPhysContactGraph&) = delete;
+
+    // Puts the marker record into the record pool; false when it cannot be had.
+    bool Initialize();
+    void Clear();
+
+    // The key of two body identifiers: the smaller in the high word, so no two pairs
+    // share a key.
+    static uint64_t MakePairKey(uint32_t a, uint32_t b);
+    static uint64_t MakeOrderedPairKey(CPhysEntity** a, CPhysEntity** b, bool swap);
+
+    S_PHYS_GRAPH_NODE* AddNode(CPhysEntity* body);
+    void RemoveNode(S_PHYS_GRAPH_NODE* node);
+    static S_PHYS_GRAPH_EDGE* SetUpEdge(S_PHYS_GRAPH_EDGE* edge, int32_t kind, S_PHYS_GRAPH_NODE* a, S_PHYS_GRAPH_NODE* b);
+    S_PHYS_GRAPH_EDGE* AddJointEdge(CPhysJointConstraint* joint);
+    S_PHYS_GRAPH_EDGE* AddContactEdge(CPhysEntity* bodyA, CPhysEntity* bodyB);
+    static void SetEdgeConstraints(S_PHYS_GRAPH_EDGE* edge, CPhysConstraint* first, uint32_t count);
+    void RemoveEdge(PhysCell** next, PhysCell* cell, bool releaseConstraints, bool releaseContact);
+    void RemoveNodeEdges(S_PHYS_GRAPH_NODE* node, uint32_t kindMask, bool force);
+    void RemoveContactsOfNode(S_PHYS_GRAPH_NODE* node);
+    static S_PHYS_GRAPH_EDGE* GetJointEdge(const CPhysJointConstraint* joint);
+    S_PHYS_GRAPH_EDGE* FindContactEdge(const CPhysEntity* a, const CPhysEntity* b);
+    static bool HasJointBetween(const CPhysEntity* a, const CPhysEntity* b);
+    S_PHYS_GRAPH_EDGE* FirstOuterEdge(S_PHYS_GRAPH_NODE** cursor);
+    S_PHYS_GRAPH_EDGE* NextOuterEdge(S_PHYS_GRAPH_NODE** cursor, S_PHYS_GRAPH_EDGE* edge);
+    static void DecrementEdgeCount(S_PHYS_GRAPH_NODE* node) { --node->edgeCount; }
+    static void DecrementContactEdgeCount(S_PHYS_GRAPH_NODE* node) { --node->contactEdgeCount; }
+    static void DecrementRigidEdgeCount(S_PHYS_GRAPH_NODE* node) { --node->rigidEdgeCount; }
+
+    void WakeSleepingGroup(S_PHYS_SLEEPING_GROUP* group);
+    // Lets a cluster's nodes go and forgets the cluster; the next step rebuilds.
+    void DissolveRigidCluster(CPhysClusterList::Element* cluster);
+
+    // The two world callbacks.
+    uint64_t OnPair(CCollisionBpPair* pair);
+    uint64_t OnContactResult(S_CE_BNP_INPUT* input, S_CE_BNP_OUTPUT* output);
+    CPhysGraphCallback* GetPairCallback() { return &m_pairCallback; }
+    CPhysGraphCallback* GetResultCallback() { return &m_resultCallback; }
+
+    CPhysScene* GetScene() const { return m_scene; }
+    CPhysRefList& GetNodeList() { return m_nodeList; }
+    CPhysRefList& GetEdgeList() { return m_edgeList; }
+    CPhysKeySet& GetJointExclusionSet() { return m_jointExclusion; }
+    CPhysContactRecordPool& GetContactRecordPool() { return m_contactRecords; }
+    CPhysSleepingGroupPool& GetSleepingGroupPool() { return m_sleepingGroups; }
+    CPhysArray<void*>& GetIslandArray() { return m_islands; }
+    CPhysContactRecordPool::Element* GetContactMarker() const { return m_contactMarker; }
+    static uint32_t GetRecordSize(const CPhysEntity* body);
+
+private:
+    void UnlinkAndFreeEdge(S_PHYS_GRAPH_EDGE* edge);
+    void WakeGroupOf(S_PHYS_SLEEPING_GROUP* group) {
+        if (group != nullptr) WakeSleepingGroup(group);
+    }
+
+    CPhysScene* m_scene;
+    CCollisionWorld* m_world;
+    CPhysRefList m_nodeList;
+    CPhysRefList m_edgeList;
+    CPhysArray<void*> m_islands;
+    CPhysKeySet m_jointExclusion;
+    CPhysContactRecordPool m_contactRecords;
+    CPhysArray<S_PHYS_GRAPH_NODE*> m_nodeScratch;
+    CPhysRingQueue<void> m_workQueue;
+    CPhysArray<void*> m_results;
+    CPhysContactRecordPool::Element* m_contactMarker = nullptr;
+    CPhysRefList m_extraListA;
+    CPhysRefList m_extraListB;
+    CPhysSleepingGroupPool m_sleepingGroups;
+    int32_t m_stackSeedCount = 0;
+    CPhysGraphCallback m_pairCallback;
+    CPhysGraphCallback m_resultCallback;
+};
+
+}  // namespace fzgl

@@ -1,0 +1,111 @@
+#pragma once
+// The records of the contact graph: nodes (one per registered body), edges (one per
+// joint or per contact manifold between two bodies), sleeping groups and contact
+// records. Every list cell of the physics holds one pointer.
+#include <cstdint>
+
+#include "engine/physics/PhysPooledList.h"
+
+namespace fzgl {
+
+class CPhysConstraint;
+class CPhysContactGraph;
+class CPhysEntity;
+struct S_CE_BNP_OUTPUT;
+struct S_PHYS_GRAPH_EDGE;
+struct S_PHYS_SLEEPING_GROUP;
+
+using CPhysRefList = CPhysPooledList<void*>;
+using PhysCell = CPhysRefList::Element;
+
+// Edge kinds are the constraint kinds; 7 stands for a joint of any other type.
+inline constexpr int32_t kPhysEdgeFree = 0;
+inline constexpr int32_t kPhysEdgeRigid = 1;
+inline constexpr int32_t kPhysEdgeContact = 6;
+inline constexpr int32_t kPhysEdgeOther = 7;
+
+// A rigid cluster's range of nodes in the scene's cluster-node list.
+struct S_PHYS_RIGID_CLUSTER {
+    PhysCell* firstNodeCell;
+    uint32_t nodeCount;
+    uint8_t anchored;
+};
+using CPhysClusterList = CPhysPooledList<S_PHYS_RIGID_CLUSTER>;
+
+struct S_PHYS_GRAPH_NODE {
+    CPhysEntity* body;
+    S_PHYS_GRAPH_EDGE* firstEdge;
+    S_PHYS_GRAPH_NODE* clusterRepresentative;
+    PhysCell* nodeCell;
+    int32_t edgeCount;
+    int32_t contactEdgeCount;
+    int32_t rigidEdgeCount;
+    int32_t jointGroup;
+    CPhysClusterList::Element* rigidCluster;
+    PhysCell* clusterNodeCell;
+    int32_t islandIndex;
+    uint8_t frozen;
+    S_PHYS_SLEEPING_GROUP* sleepingGroup;
+    uint32_t recordSize;
+    uint8_t dynamic;
+    uint8_t visitMarks;
+    int32_t remainingEdges;
+};
+
+struct S_PHYS_GRAPH_EDGE {
+    int32_t kind;
+    CPhysConstraint* constraint;
+    uint32_t constraintCount;
+    uint32_t rowCount;
+    S_PHYS_GRAPH_NODE* nodeA;
+    S_PHYS_GRAPH_NODE* nodeB;
+    S_PHYS_GRAPH_EDGE* nextAtA;
+    S_PHYS_GRAPH_EDGE* nextAtB;
+    S_PHYS_GRAPH_EDGE* prevAtA;
+    S_PHYS_GRAPH_EDGE* prevAtB;
+    PhysCell* edgeCell;
+    struct S_PHYS_CONTACT_RECORD* contactRecord;
+    uint8_t disabled;
+    S_PHYS_SLEEPING_GROUP* sleepingGroup;
+    CPhysClusterList::Element* rigidCluster;
+    PhysCell* rigidEdgeCell;
+    uint8_t visitMarks;
+
+    S_PHYS_GRAPH_NODE* Other(const S_PHYS_GRAPH_NODE* end) const { return end == nodeA ? nodeB : nodeA; }
+    S_PHYS_GRAPH_EDGE* NextAround(const S_PHYS_GRAPH_NODE* end) const { return end == nodeA ? nextAtA : nextAtB; }
+    S_PHYS_GRAPH_EDGE* PrevAround(const S_PHYS_GRAPH_NODE* end) const { return end == nodeA ? prevAtA : prevAtB; }
+    void SetNextAround(const S_PHYS_GRAPH_NODE* end, S_PHYS_GRAPH_EDGE* e) { (end == nodeA ? nextAtA : nextAtB) = e; }
+    void SetPrevAround(const S_PHYS_GRAPH_NODE* end, S_PHYS_GRAPH_EDGE* e) { (end == nodeA ? prevAtA : prevAtB) = e; }
+};
+
+inline constexpr uint32_t kPhysContactNew = 2;
+inline constexpr uint32_t kPhysContactAwake = 1;
+inline constexpr uint32_t kPhysContactAsleep = 3;
+inline constexpr uint32_t kPhysContactMarker = 4;
+
+struct S_PHYS_CONTACT_RECORD {
+    uint32_t state;
+    CPhysContactGraph* graph;
+    CPhysEntity* bodyA;
+    CPhysEntity* bodyB;
+    const S_CE_BNP_OUTPUT* output;
+    uint8_t touched;
+    void* entry;  // its own element of the contact-record pool
+};
+using CPhysContactRecordPool = CPhysPooledList<S_PHYS_CONTACT_RECORD>;
+
+struct S_PHYS_SLEEPING_GROUP {
+    uint8_t asleep;
+    void* ownerList;
+    S_PHYS_SLEEPING_GROUP* self;
+    PhysCell* firstNodeCell;
+    PhysCell* firstEdgeCell;
+    uint32_t nodeCount;
+    uint32_t edgeCount;
+    CPhysContactRecordPool::Element* firstParked;
+    CPhysContactRecordPool::Element* lastParked;
+    CPhysContactGraph* graph;
+};
+using CPhysSleepingGroupPool = CPhysPooledList<S_PHYS_SLEEPING_GROUP>;
+
+}  // namespace fzgl

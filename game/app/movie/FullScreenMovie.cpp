@@ -1,0 +1,291 @@
+#include "game/app/movie/FullScreenMovie.h"
+
+#include "game/app/movie/MoviePaths.h"
+#include "game/app/movie/MovieRenderer.h"
+#include "game/app/movie/MovieStream.h"
+#include "game/main/FrameRender.h"
+#include "game/ui/PrimDrawList.h"
+#include "sound/MusicRequests.h"
+#include "game/main/Main.h"
+#include "platform/DebugOutput.h"
+#include "platform/movie/MovieGraph.h"
+#include "source/system/LogFile.h"
+#include "source/system/FrameLimiter.h"
+#include "source/system/FrameStep.h"
+#include "source/system/GraphicsLock.h"
+#include "source/system/PadManager.h"
+#include "source/system/Settings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+namespace {
+
+constexpr std::uint32_t kMovieClearAll = 63;
+constexpr std::uint32_t kMovieOpaqueBlack = 0xFF000000u;
+constexpr std::uint32_t kMovieFadeFrames = 8;
+
+std::uint32_t MoviePadPressed() {
+    CPadManager* pads = CPadManager::Instance();
+    return pads ? pads->GetPressed(0) : 0;
+}
+
+// What the movie did, with what its graph delivered, for the run log.
+void MovieLogOutcome(std::uint32_t movie, std::int32_t result) {
+    const char* how = result == 1 ? "played to its end" : result == 4 ? "ended by quitting" : "skipped";
+    unsigned long long frames = 0, sound = 0;
+    if (CMovieRenderer* renderer = CMovieStream::Instance()->GetRenderer()) {
+        if (plat::MovieGraph* graph = renderer->GetGraph()) {
+            frames = graph->FramesRendered();
+            sound = graph->AudioSink().FramesPlayed();
+        }
+    }
+    LogPrintf(GetLog(), "Movie %u %s (%llu pictures, %llu sound frames)\n", static_cast<unsigned>(movie), how, frames,
+              sound);
+}
+
+} // namespace
+
+std::uint32_t CFullScreenMovie::NextClock(std::uint32_t clock, std::uint32_t previous, std::uint32_t step,
+                                          std::uint32_t p) {
+    const std::uint32_t c = clock + step;
+    return std::max(previous, std::min(std::max(c, p), p + 8));
+}
+
+bool CFullScreenMovie::Begin(std::uint32_t movie, bool skippable, bool captions, bool confirmSkip, bool darkEnd,
+                             bool black) {
+    m_movie = movie;
+    m_skippable = skippable;
+    m_captions = captions;
+    m_confirmSkip = confirmSkip;
+    m_darkEnd = darkEnd;
+    m_state = kSetUp;
+    m_started = m_paused = m_skipped = false;
+    m_clock = m_previousClock = m_fadeOut = m_dim = m_pulse = 0;
+    m_skipAnswer = -1;
+    if (movie > 69) return false;
+    m_cues.Build(movie);
+    CMovieStream* stream = CMovieStream::Instance();
+    if (!stream->Open(black)) return false;
+    stream->PrepareMovie(movie);
+    // A file that is there but does not open as a movie would leave the player
+    // waiting for ever: it is not set up.
+    if (!stream->IsLoaded()) {
+        plat::DebugOutput("movie: the movie file does not open as a movie\n");
+        return false;
+    }
+    return true;
+}
+
+void CFullScreenMovie::Start() {
+    if (m_started) return;
+    m_state = kPlaying;
+    CMovieStream* stream = CMovieStream::Instance();
+    if (AreMoviesEnabled() && stream->IsLoaded()) StartMovieStream(stream);
+    m_started = true;
+}
+
+void CFullScreenMovie::Pause() {
+    if (m_paused) return;
+    CMovieStream* stream = CMovieStream::Instance();
+    if (stream->GetRenderer() && !stream->IsStopped() && !stream->IsEnded()) stream->GetRenderer()->Pause();
+    PauseBGM(33);
+    m_paused = true;
+    m_dim = kMovieFadeFrames;
+}
+
+void CFullScreenMovie::Resume() {
+    if (!m_paused) return;
+    CMovieStream* stream = CMovieStream::Instance();
+    if (stream->GetRenderer() && !stream->IsStopped() && !stream->IsEnded()) stream->GetRenderer()->Run();
+    ResumeBGM(33);
+    m_paused = false;
+}
+
+void CFullScreenMovie::End() {
+    Resume();
+    if (m_started) {
+        CMovieStream* stream = CMovieStream::Instance();
+        if (CMovieRenderer* renderer = stream->GetRenderer()) {
+            renderer->WaitStateSettled();
+            renderer->Stop();
+            renderer->WaitStateSettled();
+        }
+        stream->SetStopped();
+        m_started = false;
+        m_fadeOut = kMovieFadeFrames;
+    }
+}
+
+void CFullScreenMovie::Shutdown() {
+    CMovieStream::Instance()->Close();
+    m_cues.Finish();
+}
+
+void CFullScreenMovie::OnSkipAnswer(bool yes) { m_skipAnswer = yes ? 1 : 0; }
+
+std::uint32_t CFullScreenMovie::FadeAlpha() const {
+    const float t = std::clamp(static_cast<float>(m_fadeOut) * 0.125f, 0.0f, 1.0f);
+    return static_cast<std::uint32_t>((1.0f - t) * 255.0f);
+}
+
+void CFullScreenMovie::Draw() {
+    SMovieOverlay& o = m_overlay;
+    const bool paused = m_state == kPausedNoQuestion || m_state == kAsking;
+    o.dimShown = paused;
+    o.dimAlpha = paused ? static_cast<std::uint32_t>(
+                              (1.0f - std::clamp(static_cast<float>(m_dim) * 0.125f, 0.0f, 1.0f)) * 224.0f)
+                        : 0;
+    o.pauseIconShown = m_state == kPausedNoQuestion;
+    if (o.pauseIconShown) {
+        // A slow pulse between 30 % and 100 % over one second.
+        const double phase = 2.0 * 3.14159265358979 * static_cast<double>(m_pulse % 60) / 60.0 - 3.14159265358979 / 2.0;
+        o.pauseIconAlpha = static_cast<std::uint32_t>(((std::sin(phase) + 1.0) * 0.5 * 0.7 + 0.3) * 255.0);
+    } else {
+        o.pauseIconAlpha = 0;
+    }
+    o.fadeShown = m_fadeOut != 0;
+    o.fadeAlpha = o.fadeShown ? FadeAlpha() : 0;
+    o.fadeColor = m_darkEnd ? 0xFF000000u : 0xFFFFFFFFu;
+}
+
+void CFullScreenMovie::Update() {
+    CPadManager* pads = CPadManager::Instance();
+    Step(MoviePadPressed(), pads ? pads->GetDecideMask() : 0, pads ? pads->GetCancelMask() : 0);
+}
+
+void CFullScreenMovie::Step(std::uint32_t pressed, std::uint32_t decideMask, std::uint32_t cancelMask) {
+    const std::uint32_t step = GetFrameStep();
+    if (!AreMoviesEnabled()) {
+        End();
+        m_skipped = true;
+        m_state = kEnding;
+        m_fadeOut = m_fadeOut > 0 ? m_fadeOut - 1 : 0;
+        return;
+    }
+    CMovieStream* stream = CMovieStream::Instance();
+    std::uint32_t skipMask = kStartButton;
+    if (!m_confirmSkip) skipMask |= decideMask;
+    bool skipPress = (pressed & skipMask) != 0;
+    if (m_state == kPlaying && !(stream->IsPlaying() && (stream->GetStateCode() & 2))) skipPress = false;
+
+    if (m_state == kPlaying && stream->IsPlaying()) {
+        if (stream->IsStopped() || stream->IsEnded()) {
+            End();
+            m_skipped = false;
+            m_state = kEnding;
+        }
+        if (stream->GetPosition() != 0 && m_state == kPlaying && skipPress) {
+            if (m_confirmSkip) {
+                Pause();
+                m_state = m_skippable ? kAsking : kPausedNoQuestion;
+                m_pulse = 0;
+            } else if (m_skippable) {
+                UpdateSoundLibrary();
+                End();
+                m_skipped = true;
+                m_state = kEnding;
+            }
+        }
+    } else if (m_state == kPausedNoQuestion) {
+        if (pressed & (skipMask | cancelMask)) {
+            Resume();
+            m_state = kPlaying;
+        }
+    } else if (m_state == kAsking) {
+        if (m_skipped) {
+            PlaySystemSE(3);
+            UpdateSoundLibrary();
+            End();
+            m_state = kEnding;
+        } else if (m_skipAnswer >= 0) {
+            if (m_skipAnswer == 1) {
+                m_skipped = true;
+            } else {
+                Resume();
+                m_state = kPlaying;
+            }
+            m_skipAnswer = -1;
+        }
+    }
+
+    m_cues.Update(m_clock, stream->IsPlaying());
+    m_previousClock = m_clock;
+    if (m_started && !m_paused) {
+        const std::uint64_t p = stream->IsPlaying() ? stream->GetPosition() * 60u / 1000000u : 0;
+        m_clock = NextClock(m_clock, m_previousClock, step, static_cast<std::uint32_t>(p));
+    }
+    m_fadeOut = m_fadeOut > step ? m_fadeOut - step : 0;
+    m_dim = m_dim > step ? m_dim - step : 0;
+    m_pulse += step;
+}
+
+std::int32_t RunFullScreenMovie(CFullScreenMovie* player) {
+    CMain* main = CMain::Instance();
+    std::int32_t result = 0;
+    main->ResetDeltaClock();
+    SFrameLimiter pacing;
+    FrameLimiterReset(&pacing);
+    FrameLimiterStart(&pacing);
+    while (result == 0) {
+        main->UpdateDeltaTime();
+        if (player) {
+            player->Update();
+            if (!player->IsStarted() && player->GetFadeOutCounter() == 0) result = player->IsSkipped() ? 2 : 1;
+        } else {
+            result = 2;
+        }
+        // Window messages are pumped on the main thread only; an event-script movie
+        // plays on the frame-step thread.
+        FrameLimiter(&pacing, GetFrameStep());
+        if (IsMainThread() && !main->IsPlatformGuardSet()) main->UpdatePlatform();
+        UpdateInput();
+        if (main->GetQuitFlag()) {
+            result = 4;
+            break;
+        }
+        if (result != 0) break;
+        LockGraphics();
+        if (player) player->Draw();
+        if (BeginFrameScene(kMovieClearAll, kMovieOpaqueBlack, 1.0f, 0)) {
+            CMovieStream::Instance()->Poll();
+            EndFrameScene();
+        } else {
+            // Without a graphics device the stream's events are still taken.
+            CMovieStream::Instance()->Poll();
+        }
+        RunFrameSystemTick();
+        UnlockGraphics();
+    }
+    if (main->GetQuitFlag()) result = 4;
+    return result;
+}
+
+bool PlayMovie(std::uint32_t movie, bool skippable, bool captions, bool confirmSkip) {
+    const std::uint32_t m = SelectProtagonistMovie(movie);
+    if (!MovieFileExists(m)) return false;
+    if (m >= 2) MarkMovieSeen(m);
+    if (CPrimDrawList* list = CPrimDrawList::Get()) list->Clear();
+    StopVoices();
+    PauseAllSE();
+    std::int32_t result = 2;
+    auto* player = new (std::nothrow) CFullScreenMovie;
+    if (player) {
+        if (player->Begin(m, skippable, captions, confirmSkip, !IsWhiteEndMovie(m), !IsWhiteStartMovie(m))) {
+            player->Start();
+            result = RunFullScreenMovie(player);
+            MovieLogOutcome(m, result);
+        } else {
+            LogPrintf(GetLog(), "Movie %u could not be set up\n", static_cast<unsigned>(m));
+        }
+        player->End();
+        player->Shutdown();
+        delete player;
+    }
+    if (CPrimDrawList* list = CPrimDrawList::Get()) list->Clear();
+    CMain::Instance()->DrawBlankFrames(2, true, !IsWhiteEndMovie(m));
+    ResumeAllSE();
+    ResumeBGM(0);
+    return result != 1;
+}

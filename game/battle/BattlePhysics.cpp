@@ -1,0 +1,97 @@
+#include "game/battle/BattlePhysics.h"
+
+#include <cstdlib>
+#include <new>
+
+#include "engine/core/SafeMemoryAllocator.h"
+#include "engine/physics/CollisionContext.h"
+#include "engine/physics/CollisionWorld.h"
+#include "engine/physics/PhysicsScene.h"
+#include "source/system/EngineLock.h"
+#include "source/system/LogFile.h"
+
+namespace {
+
+constexpr uint64_t kBattlePhysicsBlockBytes = 0x100000;
+constexpr uint64_t kBattlePhysicsHeapOffset = 112;
+constexpr uint64_t kBattlePhysicsHeapBytes = 0xFFF90;
+constexpr uint64_t kBattleWorldObjects = 1024;
+constexpr uint32_t kBattleDynamicBodies = 80;
+constexpr uint32_t kBattleStaticBodies = 220;
+constexpr uint32_t kBattleJoints = 1;
+
+struct BattlePhysics {
+    fzgl::CCollisionWorld* world = nullptr;
+    fzgl::CDX11CriticalSection* lock = nullptr;
+    void* block = nullptr;
+    fzgl::CExclusiveSafeMemoryAllocator* heap = nullptr;
+    alignas(fzgl::CExclusiveSafeMemoryAllocator) unsigned char heapStorage[sizeof(fzgl::CExclusiveSafeMemoryAllocator)];
+    fzgl::CPhysScene* scene = nullptr;
+};
+BattlePhysics g_battlePhysics;
+
+}  // namespace
+
+bool CreateBattlePhysics() {
+    BattlePhysics& p = g_battlePhysics;
+    if (p.scene != nullptr) return true;
+    fzgl::CCollisionContext* context = fzgl::CCollisionContext::Get();
+    if (context != nullptr) p.world = context->CreateWorld(kBattleWorldObjects);
+    p.block = p.world != nullptr ? std::aligned_alloc(16, kBattlePhysicsBlockBytes) : nullptr;
+    if (p.block != nullptr) {
+        p.lock = CreateEngineLock();
+        p.heap = new (p.heapStorage) fzgl::CExclusiveSafeMemoryAllocator(p.lock);
+        p.heap->Initialize(static_cast<unsigned char*>(p.block) + kBattlePhysicsHeapOffset, kBattlePhysicsHeapBytes, 4, 4,
+                           16);
+        const fzgl::S_PHYS_THREAD_DESC threads{0, -2, 1};
+        p.scene = fzgl::CPhysScene::Create(p.heap, p.heap, p.heap, p.world, kBattleDynamicBodies, kBattleStaticBodies,
+                                           kBattleJoints, &threads);
+    }
+    if (p.scene == nullptr) {
+        LogPrintf(GetLog(), "Physics Scene Failed\n");
+        DestroyBattlePhysics();
+        return false;
+    }
+    fzgl::CPhysScene& scene = *p.scene;
+    scene.Reset();
+    scene.m_iterationCount = 10;
+    scene.m_substepCount = 1;
+    scene.SetUnitScale(100.0f);
+    scene.SetGravityScale(-980.0f);
+    scene.m_penetrationSlop = 10.0f;
+    scene.m_contactTolerance = 0.5f;
+    scene.m_contactToleranceSq = 0.25f;
+    scene.m_errorReduction = 1.0f;
+    LogPrintf(GetLog(), "Physics Scene : %u dynamic, %u static, %u joint, %llu pool bytes\n", kBattleDynamicBodies,
+              kBattleStaticBodies, kBattleJoints, static_cast<unsigned long long>(scene.m_poolBlockSize));
+    return true;
+}
+
+void DestroyBattlePhysics() {
+    BattlePhysics& p = g_battlePhysics;
+    if (p.scene != nullptr) fzgl::ReleaseRefLocked(p.scene);
+    p.scene = nullptr;
+    if (p.heap != nullptr) {
+        p.heap->Terminate();
+        p.heap->~CExclusiveSafeMemoryAllocator();
+        p.heap = nullptr;
+    }
+    std::free(p.block);
+    p.block = nullptr;
+    if (p.lock != nullptr) ReleaseEngineLock(p.lock);
+    if (p.world != nullptr) fzgl::ReleaseRefLocked(p.world);
+    p.world = nullptr;
+}
+
+fzgl::CPhysScene* GetBattlePhysicsScene() { return g_battlePhysics.scene; }
+fzgl::CCollisionWorld* GetBattlePhysicsWorld() { return g_battlePhysics.world; }
+
+void StepBattlePhysics(float seconds, bool force) {
+    BattlePhysics& p = g_battlePhysics;
+    if (p.scene == nullptr) return;
+    p.world->Update(false, false, false, true, nullptr);
+    p.world->ProcessPairs();
+    if (!force && p.scene->GetRegisteredCount() == 0) return;
+    p.scene->m_timeStep = seconds;
+    p.scene->Step();
+}

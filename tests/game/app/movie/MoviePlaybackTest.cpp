@@ -1,0 +1,233 @@
+#include "game/app/movie/FullScreenMovie.h"
+#include "game/app/movie/MoviePaths.h"
+#include "game/app/movie/MovieRenderer.h"
+#include "game/app/movie/MovieStream.h"
+#include "platform/Clock.h"
+#include "platform/Thread.h"
+#include "platform/movie/MovieGraph.h"
+#include "tests/game/app/movie/MovieFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class MoviePathTest : public MovieFixture {};
+
+TEST_F(MoviePathTest, NamesFollowNumberLanguageAndResolution) {
+    struct Case {
+        std::uint32_t number, language, resolution;
+        const char* path; // null: refused
+    };
+    const Case cases[] = {
+        {2, 4, 3, "./mdat/Low/m002_KOR.dat"},  {2, 6, 3, "./mdat/Low/m002_TWN.dat"},
+        {2, 1, 4, "./mdat/High/m002_WEST.dat"}, {3, 4, 3, "./mdat/Low/m003.dat"},
+        {53, 0, 3, "./mdat/Low/.dat"},          {72, 4, 3, "./mdat/Low/m002_KOR.dat"},
+        {139, 0, 5, "./mdat/High/.dat"},        {122, 0, 3, "./mdat/Low/m052.dat"},
+        {140, 0, 3, nullptr},
+    };
+    for (const Case& c : cases) {
+        SetTextLanguage(c.language);
+        GameSettings().Set(SettingId::Resolution, c.resolution);
+        char path[260] = "untouched";
+        const bool built = BuildMoviePath(c.number, path, sizeof path);
+        EXPECT_EQ(built, c.path != nullptr) << c.number;
+        if (c.path) {
+            EXPECT_STREQ(path, c.path) << c.number;
+        }
+    }
+    GameSettings().Set(SettingId::Resolution, 4);
+    char path[260];
+    ASSERT_TRUE(BuildSceneMoviePath(21, path, sizeof path));
+    EXPECT_STREQ(path, "./mdat/High/m02d_b.dat");
+    EXPECT_FALSE(BuildSceneMoviePath(23, path, sizeof path));
+    EXPECT_FALSE(BuildMoviePath(3, path, 12)) << "a buffer too small";
+}
+
+TEST(MovieClock, FollowsTheStepButKeepsWithinEightOfTheMovie) {
+    struct Case {
+        std::uint32_t clock, previous, step, position, expected;
+    };
+    const Case cases[] = {
+        {10, 10, 1, 10, 11}, // in step with the movie
+        {15, 15, 1, 10, 16}, // ahead by less than 8: still steps
+        {18, 18, 1, 10, 18}, // 8 ahead: held
+        {20, 20, 1, 10, 20}, // further ahead (a seek back): held, never back
+        {20, 20, 1, 30, 30}, // behind: jumps to the movie
+        {20, 25, 1, 10, 25}, // never below the previous clock
+        {0, 0, 2, 0, 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CFullScreenMovie::NextClock(c.clock, c.previous, c.step, c.position), c.expected) << c.clock;
+}
+
+class MoviePlayerTest : public MovieFixture {
+protected:
+    void SetUp() override {
+        MovieFixture::SetUp();
+        SetFrameStep(1);
+    }
+    void TearDown() override {
+        CMovieStream::Instance()->Close();
+        plat::InstallFakeClock(nullptr);
+        MovieFixture::TearDown();
+    }
+    // Runs the clock until the stream reports a position, so skip presses count.
+    void PlayUntilPositioned() {
+        CMovieStream* stream = CMovieStream::Instance();
+        for (int i = 0; i < 100 && stream->GetPosition() == 0; ++i) {
+            plat::AdvanceFakeCounter(&clock, clock.frequency / 60);
+            plat::SleepMs(1);
+            stream->Poll();
+        }
+        ASSERT_NE(stream->GetPosition(), 0u);
+    }
+    plat::FakeClock clock;
+};
+
+TEST_F(MoviePlayerTest, SkipPressesFollowTheOptions) {
+    plat::InstallFakeClock(&clock);
+    PutMovie("Low", "m003.dat", ShortPlan(60));
+    constexpr std::uint32_t kStart = CFullScreenMovie::kStartButton;
+    constexpr std::uint32_t kDecide = 0x2000, kCancel = 0x4000;
+    struct Case {
+        bool skippable, confirmSkip;
+        std::uint32_t press;
+        std::uint32_t stateAfter;
+    };
+    const Case cases[] = {
+        {false, false, kStart, CFullScreenMovie::kPlaying},          // ignored
+        {false, true, kStart, CFullScreenMovie::kPausedNoQuestion},  // only pauses
+        {true, true, kStart, CFullScreenMovie::kAsking},
+        {true, false, kDecide, CFullScreenMovie::kEnding},           // decide skips without the question
+        {true, true, kDecide, CFullScreenMovie::kPlaying},           // but not with it
+    };
+    for (const Case& c : cases) {
+        CFullScreenMovie player;
+        ASSERT_TRUE(player.Begin(3, c.skippable, false, c.confirmSkip, true, true));
+        player.Start();
+        PlayUntilPositioned();
+        player.Step(c.press, kDecide, kCancel);
+        EXPECT_EQ(player.GetState(), c.stateAfter) << c.skippable << c.confirmSkip << " " << c.press;
+        EXPECT_EQ(player.IsSkipped(), c.stateAfter == CFullScreenMovie::kEnding);
+        if (c.stateAfter == CFullScreenMovie::kPausedNoQuestion) {
+            EXPECT_TRUE(player.IsPaused());
+            player.Draw();
+            // The pulse restarted at 0 and stepped once: sin(2 pi / 60 - pi / 2) + 1 is
+            // 0.005478; (0.005478 x 0.5 x 0.7 + 0.3) x 255 = 76.99, whole alpha 76.
+            EXPECT_TRUE(player.Overlay().pauseIconShown);
+            EXPECT_EQ(player.Overlay().pauseIconAlpha, 76u);
+            player.Step(kCancel, kDecide, kCancel);
+            EXPECT_EQ(player.GetState(), CFullScreenMovie::kPlaying);
+            EXPECT_FALSE(player.IsPaused());
+        }
+        player.End();
+        player.Shutdown();
+    }
+}
+
+TEST_F(MoviePlayerTest, TheSkipQuestionResumesOnNoAndEndsOnYes) {
+    plat::InstallFakeClock(&clock);
+    PutMovie("Low", "m003.dat", ShortPlan(60));
+    CFullScreenMovie player;
+    ASSERT_TRUE(player.Begin(3, true, false, true, true, true));
+    player.Start();
+    PlayUntilPositioned();
+    player.Step(CFullScreenMovie::kStartButton, 0, 0);
+    ASSERT_EQ(player.GetState(), CFullScreenMovie::kAsking);
+    player.Draw();
+    // The dim veil fades in over 8 frames (one already stepped): 1/8 of 224.
+    EXPECT_TRUE(player.Overlay().dimShown);
+    EXPECT_EQ(player.Overlay().dimAlpha, 28u);
+    EXPECT_FALSE(player.Overlay().pauseIconShown) << "the question shows no pause icon";
+    player.OnSkipAnswer(false);
+    player.Step(0, 0, 0);
+    EXPECT_EQ(player.GetState(), CFullScreenMovie::kPlaying);
+    EXPECT_FALSE(player.IsPaused());
+
+    player.Step(CFullScreenMovie::kStartButton, 0, 0);
+    ASSERT_EQ(player.GetState(), CFullScreenMovie::kAsking);
+    player.OnSkipAnswer(true);
+    player.Step(0, 0, 0);
+    EXPECT_TRUE(player.IsSkipped());
+    player.Step(0, 0, 0);
+    EXPECT_EQ(player.GetState(), CFullScreenMovie::kEnding);
+    EXPECT_FALSE(player.IsStarted());
+    // The fade-out runs 8 frames (the step counts it down first).
+    EXPECT_EQ(player.GetFadeOutCounter(), 7u);
+    EXPECT_EQ(player.FadeAlpha(), 31u);
+    for (int i = 0; i < 7; ++i) player.Step(0, 0, 0);
+    EXPECT_EQ(player.GetFadeOutCounter(), 0u);
+    EXPECT_EQ(player.FadeAlpha(), 255u);
+    player.Shutdown();
+}
+
+TEST_F(MoviePlayerTest, SetUpFailsForNumbersAboveSixtyNineAndUnplayableFiles) {
+    PutRaw("Low", "m004.dat", std::vector<std::uint8_t>(400, 0x44));
+    CFullScreenMovie player;
+    EXPECT_FALSE(player.Begin(70, true, false, false, true, true));
+    player.Shutdown();
+    EXPECT_FALSE(player.Begin(4, true, false, false, true, true)) << "a file that is no movie";
+    player.Shutdown();
+}
+
+class PlayMovieTest : public MovieFixture {
+protected:
+    void SetUp() override {
+        MovieFixture::SetUp();
+        SetFrameStep(1);
+    }
+};
+
+TEST_F(PlayMovieTest, OutcomesOfWholeMovies) {
+    PutMovie("Low", "m001.dat", ShortPlan(6));
+    PutRaw("Low", "m005.dat", std::vector<std::uint8_t>(400, 0x55));
+    // Played to its end: false, and the stream is closed again.
+    EXPECT_FALSE(PlayMovie(1, true, false, false));
+    EXPECT_EQ(CMovieStream::Instance()->GetRenderer(), nullptr);
+    // No file: false at once.
+    EXPECT_FALSE(PlayMovie(9, true, false, false));
+    // A file that does not play: not set up, so true (and no endless wait).
+    EXPECT_TRUE(PlayMovie(5, true, false, false));
+    // Movies off: ended as skipped.
+    GameSettings().Set(SettingId::MovieMode, 1);
+    EXPECT_TRUE(PlayMovie(1, true, false, false));
+    GameSettings().Set(SettingId::MovieMode, 0);
+}
+
+TEST_F(PlayMovieTest, TheQuitFlagEndsAMovie) {
+    PutMovie("Low", "m001.dat", ShortPlan(120));
+    CMain::Instance()->SetQuitFlag(1);
+    EXPECT_TRUE(PlayMovie(1, true, false, false));
+    CMain::Instance()->SetQuitFlag(0);
+}
+
+TEST_F(PlayMovieTest, SceneMoviesLoopOnTheSharedStream) {
+    PutMovie("Low", "m01d.dat", ShortPlan(3));
+    PlaySceneMovie(5678);
+    CMovieStream* stream = CMovieStream::Instance();
+    ASSERT_NE(stream->GetRenderer(), nullptr);
+    EXPECT_TRUE(stream->IsPlaying());
+    MarkSceneMovieOpen();
+    // A second request while the stream is held does nothing.
+    PlaySceneMovie(5677);
+    std::uint32_t code = 0;
+    for (int i = 0; i < 40; ++i) {
+        plat::SleepMs(10);
+        stream->Poll();
+        ASSERT_TRUE(stream->SyncState(&code, nullptr));
+        EXPECT_EQ(code, CMovieStream::kRunning) << "looping, never stopped";
+    }
+    // Without a device only the sound plays: there is no picture to offer.
+    EXPECT_EQ(CMovieManager::Instance()->GetVideoTexture(), nullptr);
+    float u0, v0, u1, v1;
+    CMovieManager::Instance()->GetTexCoords(&u0, &v0, &u1, &v1);
+    EXPECT_EQ(v0, 1.0f);
+    EXPECT_TRUE(IsSceneMovieOpen());
+    StopAllMovies();
+    EXPECT_FALSE(IsSceneMovieOpen());
+    EXPECT_EQ(stream->GetRenderer(), nullptr);
+}
+
+} // namespace
