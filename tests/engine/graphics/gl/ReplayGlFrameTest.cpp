@@ -1,12 +1,14 @@
 // One 64 x 64 frame recorded by the graphics device, replayed by its dispatcher onto
 // a deferred context and presented through the OpenGL backend's immediate context,
 // drawn with the built-in 2D programs. Probes are exact except on blends (+-1).
+#include "engine/core/ByteArrayInputStream.h"
 #include "engine/core/MemoryAllocator.h"
 #include "engine/core/System.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/Shader.h"
 #include "engine/graphics/ReplayState.h"
 #include "engine/graphics/Surface.h"
+#include "engine/graphics/TextureContext.h"
 #include "engine/graphics/TextureBinding.h"
 #include "engine/graphics/VertexDeclaration.h"
 #include "platform/Memory.h"
@@ -14,6 +16,8 @@
 #include "platform/gpu/GpuContext.h"
 #include "platform/gpu/GpuDevice.h"
 #include "platform/gpu/gl/GlBackend.h"
+#include "tools/fixtures/BlockEncoder.h"
+#include "tools/fixtures/G1tTextures.h"
 
 #include <gtest/gtest.h>
 
@@ -271,6 +275,66 @@ TEST_F(ReplayGlFrame, RecordedTwoDimensionalFrameBecomesPixels) {
         for (int c = 0; c < 4; ++c) {
             EXPECT_NEAR(pixel[c], probe.rgba[c], probe.tolerance)
                 << probe.what << " channel " << c << " at " << probe.x << "," << probe.y;
+        }
+    }
+    EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
+}
+
+// The 16 x 16 test atlas as BC1, BC3 and RGBA8 in one texture file, read by the
+// device and drawn twice its size with point sampling: pixel (x, y) is the encoder's
+// own decode of top-level texel (x / 2, y / 2), blended over opaque black (colour x
+// alpha; alpha a x a + 255 x (255 - a)).
+TEST_F(ReplayGlFrame, TextureFileBlocksAndPixelsDrawAsTheEncoderDecodesThem) {
+    fixtures::G1tFile file;
+    file.textures = {fixtures::TestAtlasTexture(6, 4), fixtures::TestAtlasTexture(8, 4),
+                     fixtures::TestAtlasTexture(0, 4)};
+    const fixtures::Bytes bytes = fixtures::WriteG1t(file);
+    fzgl::CByteArrayInputStream stream;
+    stream.Attach(bytes.data(), 0, bytes.size());
+    fzgl::CDX11TexContext* context = gfx->CreateTextureFromStream(&stream);
+    ASSERT_NE(context, nullptr);
+    ASSERT_EQ(context->m_count, 3u);
+    const fixtures::Bytes expected[3] = {fixtures::DecodeBc1(file.textures[0].pixels->data(), 16, 16),
+                                         fixtures::DecodeBc3(file.textures[1].pixels->data(), 16, 16),
+                                         fixtures::TestAtlasRgba(4)};
+    const int origin[3][2] = {{0, 0}, {32, 0}, {0, 32}};
+
+    ASSERT_TRUE(gfx->BeginScene(0x31, 0xFF000000u, 1.0f, 0));
+    gfx->SetDefaultRenderStates();
+    ASSERT_TRUE(gfx->Begin2D());
+    Select2DPixelShader(3);
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        // Point filtering whatever the file says: magnified, a linear filter mixes neighbours.
+        context->Slot(i)->m_samplerWord = 0x00000111ull; // clamp, point
+        gfx->BindTextureCached(4, 0, context->Slot(i));
+        const float x = static_cast<float>(origin[i][0]), y = static_cast<float>(origin[i][1]);
+        Rect(x, y, x + 32, y + 32, 0xFFFFFFFFu);
+    }
+    gfx->End2D();
+    gfx->EndScene(0);
+    gfx->SubmitFrame(nullptr);
+    ASSERT_TRUE(gfx->IsDispatcherIdle());
+    const std::vector<std::uint8_t> image = ReadBackBuffer();
+    fzgl::ReleaseRefLocked(context);
+
+    const char* const names[3] = {"BC1", "BC3", "RGBA8"};
+    for (int i = 0; i < 3; ++i) {
+        int bad = 0;
+        for (int y = 0; y < 32 && bad < 4; ++y) {
+            for (int x = 0; x < 32 && bad < 4; ++x) {
+                const std::uint8_t* texel = expected[i].data() + ((y / 2) * 16 + x / 2) * 4;
+                const std::uint8_t* pixel = image.data() + ((origin[i][1] + y) * 64 + origin[i][0] + x) * 4;
+                const int a = texel[3];
+                const int want[4] = {texel[0] * a / 255, texel[1] * a / 255, texel[2] * a / 255,
+                                     (a * a + 255 * (255 - a)) / 255};
+                for (int c = 0; c < 4; ++c) {
+                    if (std::abs(pixel[c] - want[c]) > 2) {
+                        ++bad;
+                        ADD_FAILURE() << names[i] << " texel " << x << "," << y << " channel " << c << ": "
+                                      << int{pixel[c]} << " for " << want[c];
+                    }
+                }
+            }
         }
     }
     EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
