@@ -1,6 +1,7 @@
 #include "engine/physics/SolverRows.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "engine/physics/PhysConstraint.h"
 #include "engine/physics/PhysicsBody.h"

@@ -3,6 +3,7 @@
 #include "engine/physics/SolverIntegration.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "engine/math/MathQuaternion.h"
 #include "tests/engine/physics/PhysicsSceneTestSupport.h"

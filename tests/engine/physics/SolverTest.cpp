@@ -3,6 +3,7 @@
 #include "engine/physics/Solver.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <random>
 
 #include "engine/physics/SolverIntegration.h"
