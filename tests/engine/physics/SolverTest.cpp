@@ -33,6 +33,16 @@ protected:
         ReleaseRefLocked(shape);
         return body;
     }
+    // The pair as an island of two bodies (ground 0, ball 1) with its one contact built.
+    bool LoadPair(CPhysLcp* lcp, CPhysEntity* ground, CPhysEntity* ball, CPhysContactConstraint* contact) {
+        contact->m_bodyIndexA = 0;
+        contact->m_bodyIndexB = 1;
+        if (!lcp->Setup(2, 3, 1)) return false;
+        lcp->SetStepParameters(*scene);
+        CPhysEntity* bodies[2] = {ground, ball};
+        CPhysConstraint* constraints[1] = {contact};
+        return lcp->LoadBodiesAndRows(bodies, constraints);
+    }
 };
 
 // Ground (A, static) under a ball (B, mass 2, unit inertia) whose centre is 0.49 up:
@@ -48,15 +58,10 @@ TEST_F(SolverTest, ContactRowsMatchTheHandWorkedValues) {
     desc.normal = Vector4{0, -1, 0, 0};  // flipped to point from A's point away from B's
     CPhysContactConstraint contact(ground, ball, desc);
     EXPECT_EQ(contact.m_normal.y, 1.0f);
-    contact.m_bodyIndexA = 0;
-    contact.m_bodyIndexB = 1;
 
     CPhysLcp lcp(&sceneHeap);
-    ASSERT_TRUE(lcp.Setup(2, 3, 1));
-    lcp.SetStepParameters(*scene);
-    CPhysEntity* bodies[2] = {ground, ball};
+    ASSERT_TRUE(LoadPair(&lcp, ground, ball, &contact));
     CPhysConstraint* constraints[1] = {&contact};
-    ASSERT_TRUE(lcp.LoadBodiesAndRows(bodies, constraints));
 
     // Bounce threshold 9.8 / 60; approach 1 bounces 0.5; correction (0.01 - 0.005) x 0.8 x 60
     // = 0.24 loses to the bounce. Normal row: diag = 1/2, so invDiag 2 and rhs x 2.
@@ -102,14 +107,8 @@ TEST_F(SolverTest, ContactMaterialTable) {
         S_PHYS_CONTACT_DESC desc{Vector4{0, 0, 0, 1}, Vector4{0, 0, 0, 1}, Vector4{0, 1, 0, 0}, 0, 0};
         CPhysContactConstraint contact(ground, ball, desc);
         contact.m_normal = Vector4{0, 1, 0, 0};
-        contact.m_bodyIndexA = 0;
-        contact.m_bodyIndexB = 1;
         CPhysLcp lcp(&sceneHeap);
-        ASSERT_TRUE(lcp.Setup(2, 3, 1));
-        lcp.SetStepParameters(*scene);
-        CPhysEntity* bodies[2] = {ground, ball};
-        CPhysConstraint* constraints[1] = {&contact};
-        ASSERT_TRUE(lcp.LoadBodiesAndRows(bodies, constraints));
+        ASSERT_TRUE(LoadPair(&lcp, ground, ball, &contact));
         EXPECT_EQ(lcp.Row(1)->friction, c.friction);
         EXPECT_NEAR(lcp.Row(0)->rhsVel, c.rhsVel, 1e-5f);
     }
@@ -236,14 +235,9 @@ TEST_F(SolverTest, ABodyRestingOnTheGroundStaysPut) {
         CPhysContactConstraint contact(ground, ball, desc);
         contact.m_normal = Vector4{0, 1, 0, 0};
         for (int k = 0; k < 6; ++k) contact.m_storedImpulse[k] = warm[k];
-        contact.m_bodyIndexA = 0;
-        contact.m_bodyIndexB = 1;
         CPhysLcp lcp(&sceneHeap);
-        ASSERT_TRUE(lcp.Setup(2, 3, 1));
-        lcp.SetStepParameters(*scene);
-        CPhysEntity* bodies[2] = {ground, ball};
+        ASSERT_TRUE(LoadPair(&lcp, ground, ball, &contact));
         CPhysConstraint* constraints[1] = {&contact};
-        ASSERT_TRUE(lcp.LoadBodiesAndRows(bodies, constraints));
         lcp.RunPasses(constraints, scene->m_iterationCount, true);
         for (int k = 0; k < 6; ++k) warm[k] = contact.m_storedImpulse[k];
         S_PHYS_MOTION& m = *ball->GetMotion();
