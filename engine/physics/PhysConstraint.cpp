@@ -26,6 +26,12 @@ void CPhysConstraint::StoreAppliedForce(const float* force, const float* torque)
     std::copy(torque, torque + 3, m_appliedTorque);
 }
 
+void CPhysConstraint::SetImpulses(const float* impulses, int32_t count) {
+    for (int32_t i = 0; i < 6; ++i) m_storedImpulse[i] = i < count ? impulses[i] : 0.0f;
+}
+
+int32_t CPhysConstraint::BuildRows(CPhysLcp*) { return 0; }
+
 CPhysJointConstraint::CPhysJointConstraint(uint32_t kind, const S_PHYS_JOINT_DESC& head)
     : CPhysConstraint(kind, head.bodyA, head.bodyB) {
     m_breakable = head.breakable;

@@ -9,6 +9,7 @@
 namespace fzgl {
 
 class CPhysEntity;
+class CPhysLcp;
 
 inline constexpr uint32_t kPhysFreeJoint = 0;
 inline constexpr uint32_t kPhysRigidJoint = 1;
@@ -83,6 +84,11 @@ public:
     // The solver's write of what it last applied through the constraint.
     virtual void StoreAppliedForce(const float* force, const float* torque);
     virtual bool IsJoint() const = 0;
+    // Keeps the impulses of the constraint's `count` rows as the next build's warm
+    // start; the entries past the count become 0.
+    virtual void SetImpulses(const float* impulses, int32_t count);
+    // Writes the rows at the solver's row base and answers how many.
+    virtual int32_t BuildRows(CPhysLcp* solver);
 
     uint32_t GetKind() const { return m_kind; }
 
@@ -165,8 +171,18 @@ public:
     CPhysContactConstraint(CPhysEntity* bodyA, CPhysEntity* bodyB, const S_PHYS_CONTACT_DESC& desc);
     ~CPhysContactConstraint() override;
     bool IsJoint() const override { return false; }
+    void SetImpulses(const float* impulses, int32_t count) override;
+    int32_t BuildRows(CPhysLcp* solver) override;
 
     Vector4 m_normal{};
+    Vector4 m_tangent1{};
+    Vector4 m_tangent2{};
+    Vector4 m_offsetA{};
+    Vector4 m_offsetB{};
+    float m_separation = 0.0f;
+    float m_normalVelocity = 0.0f;
+    uint8_t m_frameCacheable = 0;
+    uint8_t m_frameValid = 0;
     uint8_t m_isTouched = 1;
     uint8_t m_isValid = 1;
     uint64_t m_featureKey1;

@@ -52,6 +52,15 @@ struct alignas(16) S_PHYS_MOTION {
     Vector4 m_deltaAngularVelocity;
     Vector4 m_savedLinearVelocity;
     Vector4 m_savedAngularVelocity;
+    // The position pass's result; the velocity pass writes the delta pair above.
+    Vector4 m_positionDeltaLinear;
+    Vector4 m_positionDeltaAngular;
+    // Speed damping: above its threshold speed each term takes c x excess^2 (quadratic)
+    // or c x excess (linear) off the speed; a coefficient of 0 or less is off.
+    float m_dampQuadratic;
+    float m_dampQuadraticSpeed;
+    float m_dampLinear;
+    float m_dampLinearSpeed;
 };
 
 struct alignas(16) S_PHYS_ENTITY_DESC {

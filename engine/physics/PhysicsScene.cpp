@@ -1,4 +1,5 @@
 #include "engine/physics/PhysicsScene.h"
+#include "engine/physics/WorkerPool.h"
 
 #include <cmath>
 #include <new>
@@ -85,8 +86,7 @@ CPhysScene* CPhysScene::Create(IMemoryAllocator* allocator, IMemoryAllocator* fr
         scene->m_contactGraph = new (g) CPhysContactGraph(scene, allocator, physicsAllocator, world);
         ok = scene->m_contactGraph->Initialize();
     }
-    // The solver's worker pool is started with the solver; the count is kept for it.
-    if (ok && threadDesc != nullptr) scene->m_workerCount = 0;
+    ok = ok && scene->StartWorkerPool(threadDesc);
     const int32_t priority = threadDesc != nullptr ? threadDesc->stepThreadPriority : 0;
     ok = ok && scene->StartStepThread(&priority);
     ok = ok && scene->LayPools(dynamicCount, staticCount, jointCount);
@@ -196,6 +196,7 @@ void CPhysScene::UnregisterGraphCallbacks() {
 
 CPhysScene::~CPhysScene() {
     StopStepThread();
+    StopWorkerPool();
     if (m_contactGraph != nullptr) {
         Reset();
         UnregisterGraphCallbacks();
@@ -456,6 +457,27 @@ void CPhysScene::Step() {
     m_activeEntityCount.store(0);
     ++m_stepCount;
     m_topologyChanged = 0;
+}
+
+bool CPhysScene::StartWorkerPool(const S_PHYS_THREAD_DESC* threadDesc) {
+    void* block = m_allocator->Alloc(sizeof(CPhysWorkerPool), kSceneAllocInfo);
+    if (block == nullptr) return false;
+    m_workerPool = new (block) CPhysWorkerPool(m_allocator, m_physicsAllocator);
+    const S_PHYS_WORKER_POOL_DESC desc{0, threadDesc != nullptr ? threadDesc->workerPriority : 0,
+                                       threadDesc != nullptr ? threadDesc->workerCount : 0};
+    if (!m_workerPool->Init(desc)) {
+        StopWorkerPool();
+        return false;
+    }
+    m_workerCount = m_workerPool->GetThreadCount();
+    return true;
+}
+
+void CPhysScene::StopWorkerPool() {
+    if (m_workerPool == nullptr) return;
+    m_workerPool->~CPhysWorkerPool();
+    m_allocator->Free(m_workerPool);
+    m_workerPool = nullptr;
 }
 
 bool CPhysScene::StartStepThread(const int32_t* priority) {

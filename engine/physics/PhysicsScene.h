@@ -28,6 +28,7 @@ struct S_PHYS_HINGE_JOINT_SHORT_DESC;
 struct S_PHYS_JOINT_DESC;
 struct S_PHYS_STEP_THREAD;
 struct S_PHYS_UNIVERSAL_JOINT_DESC;
+class CPhysWorkerPool;
 
 struct S_PHYS_THREAD_DESC {
     int32_t stepThreadPriority;
@@ -117,6 +118,9 @@ public:
     // One step of the simulation; the phases over the graph come with the solver.
     void Step();
     bool StartStepThread(const int32_t* priority);
+    // The solver's pool, started with the description's worker count and priority.
+    bool StartWorkerPool(const S_PHYS_THREAD_DESC* threadDesc);
+    void StopWorkerPool();
     void KickStepThread();
     void StopStepThread();
     // Waits for the done event of the last kick.
@@ -137,6 +141,7 @@ public:
     CPhysContactGraph* GetContactGraph() const { return m_contactGraph; }
     CCollisionWorld* GetCollisionWorld() const { return m_collisionWorld; }
     S_PHYS_STEP_THREAD* GetStepThread() const { return m_stepThread; }
+    CPhysWorkerPool* GetWorkerPool() const { return m_workerPool; }
     uint64_t GetRegisteredCount() const { return m_entityList.Count(); }
 
     Vector4 m_gravityDirection{0.0f, 1.0f, 0.0f, 0.0f};
@@ -186,6 +191,7 @@ public:
     int32_t m_islandIndex = 0;
     uint8_t m_solverOptions[7] = {0, 1, 1, 1, 1, 1, 1};
     int32_t m_workerCount = 0;
+    CPhysWorkerPool* m_workerPool = nullptr;
 
 private:
     CPhysScene(IMemoryAllocator* allocator, IMemoryAllocator* frameAllocator, IMemoryAllocator* physicsAllocator);
