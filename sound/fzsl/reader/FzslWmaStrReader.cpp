@@ -3,6 +3,8 @@
 #include "sound/fzsl/device/FzslStrFile.h"
 #include "sound/fzsl/reader/FzslRiff.h"
 
+#include <vector>
+
 namespace fzsl {
 
 namespace {
@@ -217,7 +219,10 @@ std::int32_t CFzslWmaStrReader::SubmitNext(CFzslStreamVoiceCore* core, std::uint
     out.playBegin = playBegin;
     out.playLength = playLength;
     out.context = context;
-    return SubmitBuffer(core, out, context);
+    // The mixer copies the table when the buffer is submitted.
+    const std::uint32_t table = decoded;
+    const plat::snd::AudioBufferWma wma{&table, 1};
+    return SubmitBuffer(core, out, context, &wma);
 }
 
 std::int32_t CFzslWmaStrReader::SubmitInMemory(CFzslStreamVoiceCore* core, SStreamBufferContext* context) {
@@ -237,7 +242,11 @@ std::int32_t CFzslWmaStrReader::SubmitInMemory(CFzslStreamVoiceCore* core, SStre
     context->flags = SStreamBufferContext::kLast;
     context->frames = out.playLength;
     context->endPosition = m_totalFrames;
-    return SubmitBuffer(core, out, context);
+    // The file's table is bytes at any alignment; the mixer wants words.
+    std::vector<std::uint32_t> table(m_packetCount);
+    for (std::uint32_t k = 0; k < m_packetCount; ++k) table[k] = Entry(k);
+    const plat::snd::AudioBufferWma wma{table.data(), m_packetCount};
+    return SubmitBuffer(core, out, context, &wma);
 }
 
 } // namespace fzsl
