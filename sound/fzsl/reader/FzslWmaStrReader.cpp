@@ -126,6 +126,10 @@ std::int32_t CFzslWmaStrReader::SeekFrame(std::uint32_t frame, std::uint32_t* ou
     std::uint32_t k = 0;
     while (k < m_packetCount && Entry(k) <= target) ++k;
     if (k == m_packetCount) return kFail;
+    // Packets just before that yield nothing of their own still carry bits the
+    // decoder needs for this one (a stream's first packets do): they go first, and
+    // as they add no frames every position stays as it was.
+    while (k > 0 && Entry(k - 1) == (k >= 2 ? Entry(k - 2) : 0u)) --k;
     m_nextPacket = k;
     m_dataPos = m_format.blockAlign * k;
     if (outFrame) *outFrame = frame;
