@@ -45,20 +45,9 @@ TEST(FzslWmaStream, ToneReachesTheMixFromTheStartFrameToTheEnd) {
         CFzslXA2Stream stream;
         ASSERT_EQ(stream.Initialize(rig.device), 0);
         ASSERT_EQ(stream.Play(&source, 0, 1.0f, 1.0f, 0, 0, 0), 0);
+        const std::vector<float> mix = rig.CaptureUntilStopped(stream);
         std::vector<float> left;
-        std::vector<float> pass(2 * plat::snd::kPassFrames);
-        plat::snd::Engine* engine = FzslDeviceGetEngine(rig.device);
-        for (int guard = 0; guard < 100000 && stream.GetStatus(nullptr, nullptr, nullptr, nullptr) != 0; ++guard) {
-            bool end = false;
-            if (stream.GetQueuedBuffers(&end) < 2 && !end) {
-                plat::YieldThread();
-                continue;
-            }
-            plat::snd::RunPasses(engine, 1);
-            const std::uint32_t n = plat::snd::TakeCapturedMix(engine, pass.data(), plat::snd::kPassFrames);
-            for (std::uint32_t i = 0; i < n; ++i) left.push_back(pass[2 * i]);
-        }
-        engine->Release();
+        for (std::size_t i = 0; i < mix.size(); i += 2) left.push_back(mix[i]);
         stream.Terminate();
         source.Close();
 
