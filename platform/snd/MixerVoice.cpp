@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace plat::snd {
 
@@ -245,7 +246,7 @@ HResult SourceVoice::SubmitSourceBuffer(const AudioBuffer* buffer, const AudioBu
     q.packetEnds = std::move(packetEnds);
     q.serial = s->nextSerial++;
     s->adpcmData = nullptr;
-    s->queue.push_back(q);
+    s->queue.push_back(std::move(q));
     return kOk;
 }
 
