@@ -88,6 +88,13 @@ struct AudioBuffer {
     void* context;
 };
 
+// Compressed buffers name how much PCM their packets decode to: entry k is the
+// decoded bytes (at the format's bits per sample) of packets 0..k of the buffer.
+struct AudioBufferWma {
+    const std::uint32_t* decodedPacketCumulativeBytes;
+    std::uint32_t packetCount;
+};
+
 struct VoiceState {
     void* currentBufferContext;
     std::uint32_t buffersQueued;
@@ -160,7 +167,8 @@ class SourceVoice : public Voice {
 public:
     HResult Start(std::uint32_t flags = 0, std::uint32_t opSet = kCommitNow);
     HResult Stop(std::uint32_t flags = 0, std::uint32_t opSet = kCommitNow);
-    HResult SubmitSourceBuffer(const AudioBuffer* buffer);
+    // Compressed voices need the packet table; the mixer keeps its own copy.
+    HResult SubmitSourceBuffer(const AudioBuffer* buffer, const AudioBufferWma* wma = nullptr);
     // After it returns the flushed buffers are never read again; their end callbacks
     // follow in the next pass.
     HResult FlushSourceBuffers();

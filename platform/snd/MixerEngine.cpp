@@ -262,7 +262,7 @@ bool MixerFormatSupported(const WaveFormat& f) {
                f.blockAlign == f.channels * f.bitsPerSample / 8;
     if (tag == kFormatFloat) return f.bitsPerSample == 32 && f.blockAlign == f.channels * 4;
     if (tag == kFormatAdpcm) return MixerAdpcmWellFormed(f);
-    return false;
+    return MixerWmaFormatSupported(f);
 }
 
 } // namespace
@@ -285,6 +285,13 @@ HResult Engine::CreateSourceVoice(SourceVoice** voice, const WaveFormat* format,
     s->previous.assign(format->channels, 0.0f);
     s->next.assign(format->channels, 0.0f);
     s->decoded.assign(format->channels, 0.0f);
+    if (MixerWmaFormatSupported(*format)) {
+        s->wma = MixerWmaCreate(*format);
+        if (!s->wma) {
+            delete s;
+            return kInvalidArg;
+        }
+    }
     const HResult hr = MixerWire(e, s, sends, chain);
     if (Failed(hr)) {
         delete s;

@@ -12,6 +12,8 @@
 
 namespace plat::snd {
 
+struct MixerWmaDecoder;  // MixerWma.cpp
+
 enum class MixerVoiceKind { kSource, kSubmix, kMastering };
 
 struct MixerSend {
@@ -35,6 +37,10 @@ struct MixerQueuedBuffer {
     std::uint32_t loopsLeft;     // kLoopInfinite stays
     std::uint32_t cursor;        // next frame to read
     bool started;
+    // Compressed buffers: the packet table (cumulative decoded bytes) and a number
+    // that tells buffers apart even when a feeder reuses the same memory.
+    std::vector<std::uint32_t> packetEnds;
+    std::uint64_t serial;
 };
 
 struct MixerVoiceState {
@@ -73,6 +79,14 @@ struct MixerVoiceState {
     std::vector<std::int16_t> adpcmSamples;
     const std::uint8_t* adpcmData = nullptr;
     std::uint32_t adpcmBlockIndex = 0;
+    // Compressed voices: the decoder and the serial of the next buffer submitted.
+    MixerWmaDecoder* wma = nullptr;
+    std::uint64_t nextSerial = 0;
+
+    MixerVoiceState() = default;
+    MixerVoiceState(const MixerVoiceState&) = delete;
+    MixerVoiceState& operator=(const MixerVoiceState&) = delete;
+    ~MixerVoiceState();
 };
 
 class MixerSink {
@@ -145,6 +159,23 @@ std::uint32_t MixerAdpcmFrames(const WaveFormat& f, std::uint32_t bytes);
 // samples; answers the frames decoded.
 std::uint32_t MixerAdpcmDecodeBlock(const WaveFormat& f, const std::uint8_t* block, std::uint32_t bytes,
                                     std::int16_t* out);
+
+// Compressed packets (MixerWma.cpp), decoded through libavcodec. A packet's output
+// is fitted to what the buffer's table says it yields: a damaged packet plays as
+// silence of its length, and a decoder that yields more or less than the table
+// is cut or padded, so timing always follows the table.
+bool MixerWmaFormatSupported(const WaveFormat& f);
+// Null when the decoder cannot be opened for the format.
+MixerWmaDecoder* MixerWmaCreate(const WaveFormat& f);
+void MixerWmaDestroy(MixerWmaDecoder* decoder);
+// The PCM frame of the table's counts: bits per sample x channels / 8.
+std::uint32_t MixerWmaFrameBytes(const WaveFormat& f);
+// One frame of the buffer at its cursor.
+void MixerWmaReadFrame(MixerVoiceState* voice, const MixerQueuedBuffer& q, float* out);
+// The buffer was played to its end: the next buffer's first packet follows on.
+void MixerWmaBufferEnded(MixerVoiceState* voice, const MixerQueuedBuffer& q);
+// Buffers were flushed: whatever comes next starts the decoder afresh.
+void MixerWmaBreak(MixerVoiceState* voice);
 
 // Source processing (MixerSource.cpp): fills out with kPassFrames frames of the
 // voice's input channels at 48 kHz; answers false when the voice made no sound.

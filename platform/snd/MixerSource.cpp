@@ -46,6 +46,10 @@ void SourceDecodeFrame(const WaveFormat& f, const std::uint8_t* frame, float* ou
 // which is decoded again only when the cursor enters another block.
 void SourceReadFrame(MixerVoiceState* v, const MixerQueuedBuffer& q, float* out) {
     const WaveFormat& f = v->format;
+    if (v->wma) {
+        MixerWmaReadFrame(v, q, out);
+        return;
+    }
     if (EffectiveFormatTag(f) != kFormatAdpcm) {
         SourceDecodeFrame(f, q.buffer.audioData + static_cast<std::size_t>(q.cursor) * f.blockAlign, out);
         return;
@@ -92,6 +96,7 @@ bool SourceFetchFrame(MixerVoiceState* v, float* out) {
         }
         void* context = q.buffer.context;
         const bool endOfStream = (q.buffer.flags & kEndOfStream) != 0;
+        MixerWmaBufferEnded(v, q);
         v->queue.pop_front();
         if (endOfStream) v->samplesPlayed = 0;
         // A callback may queue the next buffer here; the loop reads on from it.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace plat::snd {
 
@@ -201,22 +202,35 @@ HResult SourceVoice::Stop(std::uint32_t, std::uint32_t opSet) {
     return e->Enqueue(s, nullptr, opSet, [s] { s->running = false; });
 }
 
-HResult SourceVoice::SubmitSourceBuffer(const AudioBuffer* buffer) {
+HResult SourceVoice::SubmitSourceBuffer(const AudioBuffer* buffer, const AudioBufferWma* wma) {
     if (!buffer || !buffer->audioData || buffer->audioBytes == 0) return kInvalidArg;
     MixerEngine* e = m_state->engine;
     Lock hold(e->lock);
     MixerVoiceState* s = m_state;
     if (s->queue.size() >= kMaxQueuedBuffers) return kInvalidCall;
-    const std::uint32_t frames = EffectiveFormatTag(s->format) == kFormatAdpcm
-                                     ? MixerAdpcmFrames(s->format, buffer->audioBytes)
-                                     : buffer->audioBytes / s->format.blockAlign;
-    if (frames == 0) return kInvalidArg;
+    std::vector<std::uint32_t> packetEnds;
+    std::uint32_t frames = 0;
+    if (s->wma) {
+        // The table must name every packet the bytes hold and never step back.
+        if (!wma || !wma->decodedPacketCumulativeBytes || wma->packetCount == 0 ||
+            std::uint64_t(wma->packetCount) * s->format.blockAlign > buffer->audioBytes)
+            return kInvalidArg;
+        packetEnds.assign(wma->decodedPacketCumulativeBytes, wma->decodedPacketCumulativeBytes + wma->packetCount);
+        if (!std::is_sorted(packetEnds.begin(), packetEnds.end())) return kInvalidArg;
+        frames = packetEnds.back() / MixerWmaFrameBytes(s->format);
+    } else {
+        frames = EffectiveFormatTag(s->format) == kFormatAdpcm ? MixerAdpcmFrames(s->format, buffer->audioBytes)
+                                                                : buffer->audioBytes / s->format.blockAlign;
+        if (frames == 0) return kInvalidArg;
+    }
     MixerQueuedBuffer q{};
     q.buffer = *buffer;
     q.frames = frames;
     const std::uint64_t playEnd =
         buffer->playLength ? std::uint64_t(buffer->playBegin) + buffer->playLength : std::uint64_t(frames);
-    if (buffer->playBegin >= frames || playEnd > frames) return kInvalidArg;
+    // Packets that decode to nothing yet still go to the decoder, in their turn.
+    const bool silentPackets = s->wma && frames == 0 && buffer->playBegin == 0 && buffer->playLength == 0;
+    if (!silentPackets && (buffer->playBegin >= frames || playEnd > frames)) return kInvalidArg;
     q.playEnd = static_cast<std::uint32_t>(playEnd);
     if (buffer->loopCount > 0) {
         if (buffer->loopCount > kMaxLoopCount && buffer->loopCount != kLoopInfinite) return kInvalidArg;
@@ -229,8 +243,10 @@ HResult SourceVoice::SubmitSourceBuffer(const AudioBuffer* buffer) {
         q.loopsLeft = buffer->loopCount;
     }
     q.cursor = buffer->playBegin;
+    q.packetEnds = std::move(packetEnds);
+    q.serial = s->nextSerial++;
     s->adpcmData = nullptr;
-    s->queue.push_back(q);
+    s->queue.push_back(std::move(q));
     return kOk;
 }
 
@@ -245,6 +261,7 @@ HResult SourceVoice::FlushSourceBuffers() {
         s->queue.pop_front();
     }
     s->adpcmData = nullptr;
+    MixerWmaBreak(s);
     MixerResetResampler(s);
     return kOk;
 }

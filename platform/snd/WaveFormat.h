@@ -8,6 +8,9 @@ inline constexpr std::uint16_t kFormatPcm = 1;
 inline constexpr std::uint16_t kFormatAdpcm = 2;
 inline constexpr std::uint16_t kFormatFloat = 3;
 inline constexpr std::uint16_t kFormatExtensible = 0xFFFE;
+// Compressed packets the mixer decodes itself (one packet a block).
+inline constexpr std::uint16_t kFormatWma2 = 0x161;
+inline constexpr std::uint16_t kFormatWmaPro = 0x162;
 
 // Bytes of the extensible tail (valid bits, channel mask, sub-format) and of the
 // ADPCM tail (samples per block, coefficient count, seven coefficient pairs).
@@ -31,7 +34,13 @@ struct WaveFormat {
     std::uint16_t samplesPerBlock = 0;
     std::uint16_t numCoefficients = 0;
     std::int16_t coefficients[7][2] = {};
+    // The bytes after cbSize of a plain (not extensible) record, as stored: the
+    // codec's private flags of the compressed formats.
+    std::uint8_t extension[22] = {};
 };
+
+// Extension bytes a plain record can carry.
+inline constexpr std::uint16_t kMaxFormatExtension = 22;
 
 // Speaker bits of a channel mask.
 inline constexpr std::uint32_t kSpeakerFrontLeft = 0x1;

@@ -121,7 +121,8 @@ TEST_F(SoundDeviceRig, SoundStreamPlayerPlaysAWavFromAStreamsetAndTheInMemoryPla
         fzgl::UpdateSoundAndPresent(nullptr, device, nullptr);
         ASSERT_TRUE(player->GetStatus(&status));
     }
-    EXPECT_GE(status.samplesPlayed, 4800u);
+    // The record's sample count is not 8-byte aligned: compare a copy.
+    EXPECT_GE(std::uint64_t{status.samplesPlayed}, 4800u);
     EXPECT_FALSE(player->Stop(30001, 0));
     fzgl::SoundReleaseRef(player);
 

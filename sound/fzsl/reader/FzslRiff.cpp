@@ -24,6 +24,10 @@ plat::snd::WaveFormat ParseRiffFormat(const std::uint8_t* b) {
         bool standard = RiffU16(b + 26) == 0;
         for (int i = 0; i < 12; ++i) standard = standard && b[28 + i] == kRiffSubFormatSuffix[i];
         f.subFormatTag = standard ? RiffU16(b + 24) : 0;
+    } else {
+        // The record is at most 40 bytes: what lies past them is not kept.
+        const std::uint16_t kept = f.cbSize < plat::snd::kMaxFormatExtension ? f.cbSize : plat::snd::kMaxFormatExtension;
+        for (std::uint16_t i = 0; i < kept; ++i) f.extension[i] = b[18 + i];
     }
     return f;
 }

@@ -296,11 +296,16 @@ void CFzslStrReaderBase::ResetRing() {
 
 std::int32_t CFzslStrReaderBase::SubmitBuffer(CFzslStreamVoiceCore* core, const plat::snd::AudioBuffer& buffer,
                                               SStreamBufferContext* context) {
+    return SubmitBuffer(core, buffer, context, nullptr);
+}
+
+std::int32_t CFzslStrReaderBase::SubmitBuffer(CFzslStreamVoiceCore* core, const plat::snd::AudioBuffer& buffer,
+                                              SStreamBufferContext* context, const plat::snd::AudioBufferWma* wma) {
     m_lastBuffer = buffer;
     context->state.store(SStreamBufferContext::kSubmitted, std::memory_order_release);
     plat::snd::SourceVoice* voice = core ? core->Voice() : nullptr;
     if (!voice) return 1;
-    const plat::snd::HResult hr = voice->SubmitSourceBuffer(&buffer);
+    const plat::snd::HResult hr = voice->SubmitSourceBuffer(&buffer, wma);
     if (plat::snd::Failed(hr)) context->state.store(SStreamBufferContext::kFree, std::memory_order_release);
     return hr;
 }

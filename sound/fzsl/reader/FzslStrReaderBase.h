@@ -128,6 +128,8 @@ protected:
     virtual bool DirectProduce(std::uint8_t*, std::uint32_t*) { return false; }
     virtual bool DirectSeek(std::uint32_t) { return false; }
     std::int32_t SubmitBuffer(CFzslStreamVoiceCore* core, const plat::snd::AudioBuffer& buffer,
+                              SStreamBufferContext* context, const plat::snd::AudioBufferWma* wma);
+    std::int32_t SubmitBuffer(CFzslStreamVoiceCore* core, const plat::snd::AudioBuffer& buffer,
                               SStreamBufferContext* context);
 
     plat::CriticalSection m_ringLock;

@@ -3,6 +3,8 @@
 #include "sound/fzsl/device/FzslStrFile.h"
 #include "sound/fzsl/reader/FzslRiff.h"
 
+#include <vector>
+
 namespace fzsl {
 
 namespace {
@@ -124,6 +126,10 @@ std::int32_t CFzslWmaStrReader::SeekFrame(std::uint32_t frame, std::uint32_t* ou
     std::uint32_t k = 0;
     while (k < m_packetCount && Entry(k) <= target) ++k;
     if (k == m_packetCount) return kFail;
+    // Packets just before that yield nothing of their own still carry bits the
+    // decoder needs for this one (a stream's first packets do): they go first, and
+    // as they add no frames every position stays as it was.
+    while (k > 0 && Entry(k - 1) == (k >= 2 ? Entry(k - 2) : 0u)) --k;
     m_nextPacket = k;
     m_dataPos = m_format.blockAlign * k;
     if (outFrame) *outFrame = frame;
@@ -217,7 +223,10 @@ std::int32_t CFzslWmaStrReader::SubmitNext(CFzslStreamVoiceCore* core, std::uint
     out.playBegin = playBegin;
     out.playLength = playLength;
     out.context = context;
-    return SubmitBuffer(core, out, context);
+    // The mixer copies the table when the buffer is submitted.
+    const std::uint32_t table = decoded;
+    const plat::snd::AudioBufferWma wma{&table, 1};
+    return SubmitBuffer(core, out, context, &wma);
 }
 
 std::int32_t CFzslWmaStrReader::SubmitInMemory(CFzslStreamVoiceCore* core, SStreamBufferContext* context) {
@@ -237,7 +246,11 @@ std::int32_t CFzslWmaStrReader::SubmitInMemory(CFzslStreamVoiceCore* core, SStre
     context->flags = SStreamBufferContext::kLast;
     context->frames = out.playLength;
     context->endPosition = m_totalFrames;
-    return SubmitBuffer(core, out, context);
+    // The file's table is bytes at any alignment; the mixer wants words.
+    std::vector<std::uint32_t> table(m_packetCount);
+    for (std::uint32_t k = 0; k < m_packetCount; ++k) table[k] = Entry(k);
+    const plat::snd::AudioBufferWma wma{table.data(), m_packetCount};
+    return SubmitBuffer(core, out, context, &wma);
 }
 
 } // namespace fzsl

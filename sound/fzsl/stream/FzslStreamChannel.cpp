@@ -201,7 +201,9 @@ std::int32_t CStreamChannel::GetStatus(SStreamChannelStatus* out, float* level) 
         out->info[0] = out->info[1] = out->info[2] = 0;
     }
     std::uint32_t progress = 0;
-    m_core.GetStatus(&out->loopCount, &progress, &out->samplesPlayed, level);
+    std::uint64_t samplesPlayed = 0;  // the record's copy is not 8-byte aligned
+    m_core.GetStatus(&out->loopCount, &progress, &samplesPlayed, level);
+    out->samplesPlayed = samplesPlayed;
     out->progress = static_cast<float>(progress) * 0.0001f;
     return 0;
 }

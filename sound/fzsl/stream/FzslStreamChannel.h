@@ -10,6 +10,7 @@
 #include "sound/fzsl/stream/FzslStreamFaders.h"
 #include "sound/fzsl/stream/FzslXA2Stream.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace fzsl {
@@ -22,20 +23,30 @@ struct SStreamChannelConfig {
     std::uint32_t ringBytes = 0;
 };
 
+// The status record, word by word (4-byte words, no gaps): callers index it as
+// such, so the 64-bit sample count sits at word 11 without 8-byte alignment.
+#pragma pack(push, 4)
 struct SStreamChannelStatus {
-    std::uint32_t status = 0;
-    float master = 0.0f, stream = 0.0f, pitch = 0.0f;
-    float bufferFill = 0.0f;
-    std::uint32_t decodeStartFrame = 0;
-    std::uint32_t info[3] = {0, 0, 0};  // codec and channels, rate, total frames
-    std::int32_t loopCount = 0;
-    float progress = 0.0f;  // fraction of the length
-    std::uint64_t samplesPlayed = 0;
-    std::uint32_t stepMs = 0;  // library time of the channel's last fader step
-    // The frame a start at an offset actually began from; the stream manager has none
-    // to give and answers -1.
+    std::uint32_t status = 0;                           // 0
+    float master = 0.0f, stream = 0.0f, pitch = 0.0f;   // 1..3
+    float bufferFill = 0.0f;                            // 4
+    std::uint32_t decodeStartFrame = 0;                 // 5
+    std::uint32_t info[3] = {0, 0, 0};                  // 6..8: codec and channels, rate, total frames
+    std::int32_t loopCount = 0;                         // 9
+    float progress = 0.0f;                              // 10: fraction of the length
+    std::uint64_t samplesPlayed = 0;                    // 11..12
+    std::uint32_t stepMs = 0;                           // 13: library time of the channel's last fader step
+    // 14: the frame a start at an offset actually began from; the stream manager has
+    // none to give and answers -1.
     std::int32_t startPosition = -1;
 };
+#pragma pack(pop)
+static_assert(sizeof(SStreamChannelStatus) == 15 * 4);
+static_assert(offsetof(SStreamChannelStatus, bufferFill) == 4 * 4);
+static_assert(offsetof(SStreamChannelStatus, loopCount) == 9 * 4);
+static_assert(offsetof(SStreamChannelStatus, samplesPlayed) == 11 * 4);
+static_assert(offsetof(SStreamChannelStatus, stepMs) == 13 * 4);
+static_assert(offsetof(SStreamChannelStatus, startPosition) == 14 * 4);
 
 class CStreamChannel {
 public:

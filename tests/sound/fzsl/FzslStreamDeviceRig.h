@@ -51,6 +51,26 @@ struct StreamRig {
         }
         return false;
     }
+    // Steps the mixer while the stream plays, keeping the voice fed (a pass runs only
+    // with a buffer in reserve, or once the data has all been handed over), and
+    // answers the interleaved stereo mix.
+    std::vector<float> CaptureUntilStopped(CFzslXA2Stream& stream) {
+        std::vector<float> mix;
+        std::vector<float> pass(2 * plat::snd::kPassFrames);
+        plat::snd::Engine* engine = FzslDeviceGetEngine(device);
+        for (int guard = 0; guard < 100000 && stream.GetStatus(nullptr, nullptr, nullptr, nullptr) != 0; ++guard) {
+            bool end = false;
+            if (stream.GetQueuedBuffers(&end) < 2 && !end) {
+                plat::YieldThread();
+                continue;
+            }
+            plat::snd::RunPasses(engine, 1);
+            const std::uint32_t n = plat::snd::TakeCapturedMix(engine, pass.data(), plat::snd::kPassFrames);
+            mix.insert(mix.end(), pass.begin(), pass.begin() + 2 * n);
+        }
+        engine->Release();
+        return mix;
+    }
     std::uint32_t ClockMs() const { return device->EngineCallback().PassCount() * 10u; }
 };
 

@@ -90,6 +90,18 @@ TEST(FzslWmaReader, SeekIntoAPacketPlaysFromThatFrame) {
     // A buffer smaller than a packet is refused; a frame past the end cannot be sought.
     EXPECT_EQ(reader.SubmitNext(nullptr, buffer, 99, &context, nullptr), kWmaFail);
     EXPECT_EQ(reader.Seek(15872, 0), kWmaFail);
+
+    // Frame 0 lies in packet 1, but packet 0 (which yields nothing) goes first: the
+    // decoder needs its bits, and it plays no frames.
+    ASSERT_EQ(reader.Seek(0, 0), 0);
+    EXPECT_EQ(reader.NextPacket(), 0u);
+    EXPECT_EQ(reader.SubmitNext(nullptr, buffer, 100, &context, nullptr), 1);
+    EXPECT_EQ(reader.LastBuffer().audioData[0], 0);
+    EXPECT_EQ(reader.LastBuffer().playLength, 0u);
+    EXPECT_EQ(context.endPosition, 0u);
+    EXPECT_EQ(reader.SubmitNext(nullptr, buffer, 100, &context, nullptr), 1);
+    EXPECT_EQ(reader.LastBuffer().audioData[0], 1);
+    EXPECT_EQ(reader.LastBuffer().playLength, 512u);
     reader.Close();
 }
 

@@ -234,22 +234,7 @@ TEST(FzslStreamRing, MixAcrossAnOggLoopEqualsTheDecodersOutput) {
     CFzslXA2Stream stream;
     ASSERT_EQ(stream.Initialize(rig.device), 0);
     ASSERT_EQ(stream.Play(&source, 0, 1.0f, 1.0f, 1, 0, 0), 0);
-    std::vector<float> mix;
-    std::vector<float> pass(2 * plat::snd::kPassFrames);
-    plat::snd::Engine* engine = FzslDeviceGetEngine(rig.device);
-    for (int guard = 0; guard < 100000 && stream.GetStatus(nullptr, nullptr, nullptr, nullptr) != 0; ++guard) {
-        bool end = false;
-        // Keep the voice fed: a pass runs only with a buffer in reserve, or once the
-        // data has all been handed over.
-        if (stream.GetQueuedBuffers(&end) < 2 && !end) {
-            plat::YieldThread();
-            continue;
-        }
-        plat::snd::RunPasses(engine, 1);
-        const std::uint32_t n = plat::snd::TakeCapturedMix(engine, pass.data(), plat::snd::kPassFrames);
-        mix.insert(mix.end(), pass.begin(), pass.begin() + 2 * n);
-    }
-    engine->Release();
+    const std::vector<float> mix = rig.CaptureUntilStopped(stream);
     stream.Terminate();
     source.Close();
 
