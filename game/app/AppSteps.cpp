@@ -2,7 +2,6 @@
 
 #include "game/app/AppCollisionWorld.h"
 #include "game/app/AppOnline.h"
-#include "game/app/SoundStartupCheck.h"
 #include "game/app/TrophyCheckers.h"
 #include "game/app/story/StoryAdvanceMgr.h"
 #include "game/app/town/TownManager.h"
@@ -22,6 +21,8 @@
 #include "game/main/Main.h"
 #include "game/main/SaveDataJob.h"
 #include "game/main/TrophyManager.h"
+#include "game/sound/SoundManager.h"
+#include "game/sound/SoundPlay.h"
 #include "game/ui/FreeWin.h"
 #include "game/ui/PrimDrawList.h"
 #include "game/ui/ScreenFade.h"
@@ -181,6 +182,12 @@ bool StepTermSubsystems() {
     return true;
 }
 bool StepShutdownSystemPanels() { return true; }
+// The option volumes are in force once the data is loaded.
+bool StepLoadSoundData() {
+    LoadSoundData();
+    ApplySoundVolumeSettings();
+    return true;
+}
 
 const AppStep kInitSteps[] = {
     {"PrepareDevices", PrepareDevices, false},
@@ -214,8 +221,7 @@ const AppStep kInitSubsystemsSteps[] = {
     {"CTextDrawer", Always<CTextDrawer::Create>, true},
     {"CSaveDataJob", StepCreateSaveDataJob, false},
     {"CDlcJob::Create", CDlcJob::Create, false},
-    {"SoundManagersFirst", nullptr, false},
-    {"SoundCheck", StartSoundCheck, false},
+    {"SoundManagersFirst", InitSoundManagers, false},
 };
 
 const AppStep kCreateSingletonsSteps[] = {
@@ -235,7 +241,7 @@ const AppStep kCreateSingletonsSteps[] = {
     {"CExhibitionManager", Always<CExhibitionManager::Create>, false},
     {"InitAppData", StepInitAppData, false},
     {"CTrophyManager::Create", StepCreateTrophyManager, false},
-    {"SoundManagersSecond", nullptr, false},
+    {"SoundManagersSecond", StepLoadSoundData, false},
     {"ModelResourceManagers", StepCreateModelResourceManagers, false},
     {"ActionSystem", StepCreateActionSystem, false},
     {"EffectSystem", nullptr, false},
@@ -278,8 +284,7 @@ const AppStep kDestroySingletonsSteps[] = {
 };
 
 const AppStep kTermSubsystemsSteps[] = {
-    {"SoundCheck", Always<StopSoundCheck>, false},
-    {"SoundManagers", nullptr, false},
+    {"SoundManagers", Always<TermSoundManagers>, false},
     {"CDlcJob::Terminate", CDlcJob::Terminate, false},
     {"CSaveDataJob", StepDestroySaveDataJob, false},
     {"CTextDrawer", Always<CTextDrawer::Destroy>, false},
