@@ -55,6 +55,7 @@ CSEManager::CSEManager() {
     for (auto& slot : m_slots)
         for (auto& bank : slot) bank = 0xFFFFFFFFu;
     ResetEntries();
+    ClearDelayedPlays();
     std::memset(m_timers, 0, sizeof m_timers);
     std::memset(m_paused, 0, sizeof m_paused);
     std::memset(m_priority, 0, sizeof m_priority);
@@ -90,6 +91,7 @@ void CSEManager::Initialize() {
     for (auto& slot : m_slots)
         for (auto& bank : slot) bank = 0xFFFFFFFFu;
     ResetEntries();
+    ClearDelayedPlays();
     std::memset(m_timers, 0, sizeof m_timers);
     std::memset(m_priority, 0, sizeof m_priority);
     // A short priority file is taken as far as it goes; the rest stays 0.
@@ -117,7 +119,51 @@ void CSEManager::Terminate() {
 void CSEManager::Update() {
     if (!m_effects) return;
     UpdateEntries();
+    UpdateDelayedPlays();
     UpdateRepeatTimers();
+}
+
+void CSEManager::UpdateDelayedPlays() {
+    for (DelayedSEPlay& d : m_delayed) {
+        if (!d.delay || --d.delay) continue;
+        const SEPlayRequest request = d.request;
+        const bool positioned = d.positioned != 0;
+        d.positioned = 0;
+        if (positioned)
+            PlayAt(request);
+        else
+            Play(request);
+    }
+}
+
+bool CSEManager::AddDelayed(const SEPlayRequest& request, std::uint32_t delay, bool positioned) {
+    const std::uint32_t i = FindFreeDelayedPlay();
+    if (i == kDelayedPlays) return false;
+    m_delayed[i].delay = delay;
+    m_delayed[i].positioned = positioned ? 1 : 0;
+    m_delayed[i].request = request;
+    m_delayed[i].request.handle = nullptr;
+    return true;
+}
+
+bool CSEManager::AddDelayedPlay(const SEPlayRequest& request, std::uint32_t delay) {
+    return AddDelayed(request, delay, false);
+}
+bool CSEManager::AddDelayedPlayAt(const SEPlayRequest& request, std::uint32_t delay) {
+    return AddDelayed(request, delay, true);
+}
+
+std::uint32_t CSEManager::FindFreeDelayedPlay() const {
+    for (std::uint32_t i = 0; i < kDelayedPlays; ++i)
+        if (!m_delayed[i].delay) return i;
+    return kDelayedPlays;
+}
+
+void CSEManager::ClearDelayedPlays() {
+    for (DelayedSEPlay& d : m_delayed) {
+        d.delay = 0;
+        d.positioned = 0;
+    }
 }
 
 void CSEManager::UpdateEntries() {

@@ -36,6 +36,12 @@ struct SEEntry {
     Vector4 position;
 };
 
+struct DelayedSEPlay {
+    std::uint32_t delay;  // frames; 0 = free
+    std::uint8_t positioned;
+    SEPlayRequest request;
+};
+
 struct SoundSlotRef {
     std::uint32_t slot, bank, index;
 };
@@ -47,6 +53,7 @@ public:
     static constexpr std::uint32_t kBanksPerSlot = 16;
     static constexpr std::uint32_t kEmptyBlock = 417;
     static constexpr std::uint32_t kTimers = 52992;
+    static constexpr std::uint32_t kDelayedPlays = 80;
     static constexpr std::uint32_t kPlainLimit = 32;
     static constexpr std::uint32_t kPositionedLimit = 96;
     // Entry flags.
@@ -106,6 +113,13 @@ public:
     void SetCulling(bool on) { m_culling = on ? 1 : 0; }
     bool GetCulling() const { return m_culling != 0; }
 
+    // A play after `delay` updates. The caller's handle place is not kept: it may be
+    // gone by then, so a delayed sound is never handed back.
+    bool AddDelayedPlay(const SEPlayRequest& request, std::uint32_t delay);
+    bool AddDelayedPlayAt(const SEPlayRequest& request, std::uint32_t delay);
+    std::uint32_t FindFreeDelayedPlay() const;
+    void ClearDelayedPlays();
+
     void MarkPlayed(std::uint32_t id);
     bool WasRecentlyPlayed(std::uint32_t id) const;
     void UpdateRepeatTimers();
@@ -150,6 +164,8 @@ private:
     void ResetEntry(SEEntry& entry);
     void ResetEntries();
     void UpdateEntries();
+    void UpdateDelayedPlays();
+    bool AddDelayed(const SEPlayRequest& request, std::uint32_t delay, bool positioned);
     void ApplyReverbRow(std::int32_t preset);
     void RestoreEntryVolume(SEEntry& entry);
     bool Displace(bool positioned);
@@ -158,6 +174,7 @@ private:
     fzgl::CSoundEffectManager* m_effects = nullptr;
     std::uint32_t m_slots[kSlots][kBanksPerSlot];
     SEEntry m_entries[kEntries];
+    DelayedSEPlay m_delayed[kDelayedPlays];
     std::uint8_t m_timers[kTimers];
     float m_seVolume = 1.0f;
     std::int32_t m_reverbPreset = 5;

@@ -138,4 +138,22 @@ TEST_F(SEManagerDevice, PositionedPlaysAndCulling) {
     EXPECT_EQ(m_manager->FindEntry(handle)->position.z, 0.0f);
 }
 
+TEST_F(SEManagerDevice, DelayedPlaysStartAfterTheirUpdatesWithoutTouchingTheCaller) {
+    std::uint32_t handle = 99;
+    SEPlayRequest request;
+    request.id = 8;
+    request.handle = &handle;
+    ASSERT_TRUE(m_manager->AddDelayedPlay(request, 2));
+    request.id = 300;
+    ASSERT_TRUE(m_manager->AddDelayedPlayAt(request, 1));
+    UpdateSoundManagers();
+    EXPECT_EQ(Count3DSEEntries(), 1u);
+    EXPECT_EQ(Count2DSEEntries(), 0u);
+    UpdateSoundManagers();
+    EXPECT_EQ(CountSEEntriesOfId(8), 1u);
+    EXPECT_EQ(handle, 99u);
+    for (std::uint32_t i = 0; i < CSEManager::kDelayedPlays; ++i) ASSERT_TRUE(m_manager->AddDelayedPlay(request, 5));
+    EXPECT_FALSE(m_manager->AddDelayedPlay(request, 5));
+}
+
 } // namespace
