@@ -21,6 +21,7 @@
 #include "game/main/Main.h"
 #include "game/main/SaveDataJob.h"
 #include "game/main/TrophyManager.h"
+#include "game/sound/SEManager.h"
 #include "game/sound/SoundManager.h"
 #include "game/sound/SoundPlay.h"
 #include "game/ui/FreeWin.h"
@@ -29,6 +30,7 @@
 #include "game/ui/TextDrawer.h"
 #include "game/ui/UIPrimPool.h"
 #include "source/system/DeviceSetup.h"
+#include "source/system/LogFile.h"
 #include "source/system/PadManager.h"
 #include "source/system/PlatformHooks.h"
 #include "source/system/RealTimeUpdater.h"
@@ -186,6 +188,14 @@ bool StepShutdownSystemPanels() { return true; }
 bool StepLoadSoundData() {
     LoadSoundData();
     ApplySoundVolumeSettings();
+    if (CSEManager* effects = GetSEManager()) {
+        std::uint32_t held = 0;
+        for (std::uint32_t slot = 0; slot < CSEManager::kSlots; ++slot)
+            for (std::uint32_t bank = 0; bank < CSEManager::kBanksPerSlot; ++bank)
+                held += effects->GetSlotBlock(slot, bank) < CSEManager::kEmptyBlock;
+        OpenLogFile();
+        LogPrintf(GetLog(), "Sound Managers : %u effect banks held\n", held);
+    }
     return true;
 }
 
