@@ -445,3 +445,10 @@ void CSEManager::ResetEntry(SEEntry& e) { e = SEEntry{0, 0xFFFFFFFFu, 0, 0.0f, 0
 void CSEManager::ResetEntries() {
     for (SEEntry& e : m_entries) ResetEntry(e);
 }
+
+bool CSEManager::IsLoopingId(std::uint32_t id) const {
+    SoundSlotRef where;
+    if (!m_effects || !ResolveSoundId(id, &where)) return false;
+    fzsl::SFzslSeLoopQuery query{where.index, 0};
+    return fzsl::FzslSeGetLoopFlags(m_effects->GetHandle(), where.slot, where.bank, &query, 1) == 0 && query.out == 1;
+}

@@ -98,6 +98,8 @@ public:
     bool SetReverbPreset(std::int32_t preset);
     std::int32_t GetReverbPreset() const { return m_reverbPreset; }
     std::uint8_t IsPriorityId(std::uint32_t id) const { return id < 1792 ? m_priority[id] : 0; }
+    // The bank says the sound loops without a length limit.
+    bool IsLoopingId(std::uint32_t id) const;
     std::uint32_t CountEntries() const;
     std::uint32_t Count2D() const;
     std::uint32_t Count3D() const;

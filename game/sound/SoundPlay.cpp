@@ -195,6 +195,17 @@ void ApplySEVolumeSetting(std::int32_t setting) {
     if (CSEManager* m = GetSEManager()) m->SetSEVolume(SoundVolumeGain(setting), 0);
 }
 
+void ApplySoundVolumeValues(std::int32_t se, std::int32_t, std::int32_t, std::int32_t) { ApplySEVolumeSetting(se); }
+
+std::int32_t GetVoiceLevel() {
+    const std::int32_t setting = GetVoiceVolumeSetting();
+    const std::int32_t level = setting * 3 / 2;
+    return level < 0 ? 0 : level > 15 ? 15 : level;
+}
+
+bool IsSystemSELoaded() { return GetSEManager() && GetSEManager()->GetSlotBlock(0, 0) == 0; }
+bool IsLoopingSE(std::uint32_t id) { return GetSEManager() && GetSEManager()->IsLoopingId(id); }
+
 void ApplySoundVolumeSettings() { ApplySEVolumeSetting(GetSEVolumeSetting()); }
 
 namespace {

@@ -90,3 +90,11 @@ bool PlayBankVoiceAt(std::uint32_t bank, std::uint32_t index, const Vector4& pos
 // The option volumes: the sound-effect gain now (the library's master at 1.0 at once).
 void ApplySoundVolumeSettings();
 void ApplySEVolumeSetting(std::int32_t setting);
+// Explicit setting values 0..10; the music and voice managers take theirs when they exist.
+void ApplySoundVolumeValues(std::int32_t se, std::int32_t music, std::int32_t special, std::int32_t voice);
+// The voice setting x 1.5 (0..15): the movie player scales it into its own level table,
+// where the 0..1 gain would mute it.
+std::int32_t GetVoiceLevel();
+// The first common bank is held.
+bool IsSystemSELoaded();
+bool IsLoopingSE(std::uint32_t id);

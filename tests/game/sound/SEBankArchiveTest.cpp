@@ -70,6 +70,7 @@ TEST_F(SEBankArchive, CommonBanksLoadAndMissingFilesStillCountAsLoaded) {
     EXPECT_EQ(m_manager->GetSlotBlock(0, 0), 0u);
     EXPECT_EQ(m_manager->GetSlotBlock(3, 1), 2u);  // file 127 is missing
     EXPECT_GE(m_manager->GetSlotBlock(0, 1), CSEManager::kEmptyBlock);  // block 1 is not common
+    EXPECT_TRUE(IsSystemSELoaded());
     EXPECT_TRUE(PlaySystemSE0());
     EXPECT_EQ(CountSEEntries(), 1u);
     EXPECT_FALSE(PlaySE(128, 0, nullptr, 1.0f, 0.0f, 60, 0.0f));  // never loaded

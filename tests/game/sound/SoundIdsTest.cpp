@@ -3,6 +3,7 @@
 #include "game/sound/SoundManager.h"
 #include "game/sound/SoundPlay.h"
 #include "game/sound/SoundSettings.h"
+#include "sound/SoundVolumes.h"
 
 #include "tests/sound/SoundTestRig.h"
 
@@ -80,6 +81,14 @@ TEST(SoundIdsTest, VolumeStepsAreOneAndAHalfDecibels) {
     EXPECT_FLOAT_EQ(SoundVolumeGain(10), 1.0f);
     EXPECT_NEAR(SoundVolumeGain(8), 0.707946f, 1e-5);  // 10^(-3/20)
     EXPECT_NEAR(SoundVolumeGain(1), 0.211349f, 1e-5);  // 10^(-13.5/20)
+    const std::int32_t saved[kSoundVolumeCount] = {GetSoundVolumeSetting(0), GetSoundVolumeSetting(1),
+                                                   GetSoundVolumeSetting(2), GetSoundVolumeSetting(3)};
+    for (auto [voice, level] : {std::pair{10, 15}, std::pair{7, 10}, std::pair{1, 1}, std::pair{0, 0}}) {
+        const std::int32_t volumes[kSoundVolumeCount] = {10, 10, voice, 10};
+        SetSoundVolumes(volumes);
+        EXPECT_EQ(GetVoiceLevel(), level) << voice;
+    }
+    SetSoundVolumes(saved);
 }
 
 TEST_F(SoundDeviceRig, EveryFunctionAnswersWithoutItsManager) {
@@ -100,6 +109,8 @@ TEST_F(SoundDeviceRig, EveryFunctionAnswersWithoutItsManager) {
     EXPECT_EQ(IsPrioritySE(3), 0u);
     EXPECT_TRUE(LoadCharacterVoiceBanks(0, true));  // no device: nothing to wait for
     EXPECT_FALSE(AreCharacterVoiceBanksLoaded(0));
+    EXPECT_FALSE(IsSystemSELoaded());
+    EXPECT_FALSE(IsLoopingSE(0));
     StopAllSENow(100);
     ReleaseHeldSE();
     EXPECT_TRUE(InitSoundManagers());
