@@ -1,5 +1,7 @@
 #include "sound/MusicRequests.h"
 
+#include "sound/SoundEffects.h"
+
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -59,8 +61,16 @@ void RequestSecondStream(std::uint32_t id, float volume) {
 
 void StopSecondStream() { AddMusicLine("StopSecondStream"); }
 void StopVoices() { AddMusicLine("StopVoices"); }
-void PauseAllSE() { AddMusicLine("PauseAllSE"); }
-void ResumeAllSE() { AddMusicLine("ResumeAllSE"); }
+void PauseAllSE() {
+    AddMusicLine("PauseAllSE");
+    const SoundEffectHooks* hooks = GetSoundEffectHooks();
+    if (hooks && hooks->pauseAll) hooks->pauseAll();
+}
+void ResumeAllSE() {
+    AddMusicLine("ResumeAllSE");
+    const SoundEffectHooks* hooks = GetSoundEffectHooks();
+    if (hooks && hooks->resumeAll) hooks->resumeAll();
+}
 void PlaySystemSE(std::uint32_t id) { AddMusicCall("PlaySystemSE", id); }
 void UpdateSoundLibrary() { AddMusicLine("UpdateSoundLibrary"); }
 

@@ -1,11 +1,13 @@
 #include "sound/SoundEffects.h"
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 
 namespace {
 
 std::mutex g_soundEffectRecordLock;
+std::atomic<const SoundEffectHooks*> g_soundEffectHooks{nullptr};
 std::string& SoundEffectRecord() {
     static std::string record;
     return record;
@@ -23,9 +25,18 @@ void StopAllSE(std::uint32_t fadeFrames) {
     char line[32];
     std::snprintf(line, sizeof(line), "StopAllSE %u", fadeFrames);
     AddSoundEffectLine(line);
+    const SoundEffectHooks* hooks = g_soundEffectHooks.load();
+    if (hooks && hooks->stopAll) hooks->stopAll(fadeFrames);
 }
 
-void PlayCancelSE() { AddSoundEffectLine("PlayCancelSE"); }
+void PlayCancelSE() {
+    AddSoundEffectLine("PlayCancelSE");
+    const SoundEffectHooks* hooks = g_soundEffectHooks.load();
+    if (hooks && hooks->playCancel) hooks->playCancel();
+}
+
+void SetSoundEffectHooks(const SoundEffectHooks* hooks) { g_soundEffectHooks.store(hooks); }
+const SoundEffectHooks* GetSoundEffectHooks() { return g_soundEffectHooks.load(); }
 
 std::string RecordedSoundEffects() {
     std::lock_guard<std::mutex> guard(g_soundEffectRecordLock);

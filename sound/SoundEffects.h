@@ -1,6 +1,7 @@
 #pragma once
-// Sound effects the system layer asks for. Until the sound-effect player exists the
-// calls are only recorded, so menus that ask for them can be checked.
+// Sound effects the system layer asks for. Every call is recorded, so menus that ask
+// for them can be checked, and handed to the game's sound-effect manager when it has
+// installed itself.
 #include <cstdint>
 #include <string>
 
@@ -8,6 +9,16 @@
 void StopAllSE(std::uint32_t fadeFrames);
 // The menus' cancel sound.
 void PlayCancelSE();
+
+// The game's handlers; a null table (or a null member) records only.
+struct SoundEffectHooks {
+    void (*stopAll)(std::uint32_t fade);
+    void (*playCancel)();
+    void (*pauseAll)();
+    void (*resumeAll)();
+};
+void SetSoundEffectHooks(const SoundEffectHooks* hooks);
+const SoundEffectHooks* GetSoundEffectHooks();
 
 // One line per call in order ("StopAllSE 0", "PlayCancelSE"); tests read and clear it.
 std::string RecordedSoundEffects();

@@ -2,7 +2,6 @@
 
 #include "game/app/AppCollisionWorld.h"
 #include "game/app/AppOnline.h"
-#include "game/app/SoundStartupCheck.h"
 #include "game/app/TrophyCheckers.h"
 #include "game/app/story/StoryAdvanceMgr.h"
 #include "game/app/town/TownManager.h"
@@ -22,12 +21,16 @@
 #include "game/main/Main.h"
 #include "game/main/SaveDataJob.h"
 #include "game/main/TrophyManager.h"
+#include "game/sound/SEManager.h"
+#include "game/sound/SoundManager.h"
+#include "game/sound/SoundPlay.h"
 #include "game/ui/FreeWin.h"
 #include "game/ui/PrimDrawList.h"
 #include "game/ui/ScreenFade.h"
 #include "game/ui/TextDrawer.h"
 #include "game/ui/UIPrimPool.h"
 #include "source/system/DeviceSetup.h"
+#include "source/system/LogFile.h"
 #include "source/system/PadManager.h"
 #include "source/system/PlatformHooks.h"
 #include "source/system/RealTimeUpdater.h"
@@ -181,6 +184,20 @@ bool StepTermSubsystems() {
     return true;
 }
 bool StepShutdownSystemPanels() { return true; }
+// The option volumes are in force once the data is loaded.
+bool StepLoadSoundData() {
+    LoadSoundData();
+    ApplySoundVolumeSettings();
+    if (CSEManager* effects = GetSEManager()) {
+        std::uint32_t held = 0;
+        for (std::uint32_t slot = 0; slot < CSEManager::kSlots; ++slot)
+            for (std::uint32_t bank = 0; bank < CSEManager::kBanksPerSlot; ++bank)
+                held += effects->GetSlotBlock(slot, bank) < CSEManager::kEmptyBlock;
+        OpenLogFile();
+        LogPrintf(GetLog(), "Sound Managers : %u effect banks held\n", held);
+    }
+    return true;
+}
 
 const AppStep kInitSteps[] = {
     {"PrepareDevices", PrepareDevices, false},
@@ -214,8 +231,7 @@ const AppStep kInitSubsystemsSteps[] = {
     {"CTextDrawer", Always<CTextDrawer::Create>, true},
     {"CSaveDataJob", StepCreateSaveDataJob, false},
     {"CDlcJob::Create", CDlcJob::Create, false},
-    {"SoundManagersFirst", nullptr, false},
-    {"SoundCheck", StartSoundCheck, false},
+    {"SoundManagersFirst", InitSoundManagers, false},
 };
 
 const AppStep kCreateSingletonsSteps[] = {
@@ -235,7 +251,7 @@ const AppStep kCreateSingletonsSteps[] = {
     {"CExhibitionManager", Always<CExhibitionManager::Create>, false},
     {"InitAppData", StepInitAppData, false},
     {"CTrophyManager::Create", StepCreateTrophyManager, false},
-    {"SoundManagersSecond", nullptr, false},
+    {"SoundManagersSecond", StepLoadSoundData, false},
     {"ModelResourceManagers", StepCreateModelResourceManagers, false},
     {"ActionSystem", StepCreateActionSystem, false},
     {"EffectSystem", nullptr, false},
@@ -278,8 +294,7 @@ const AppStep kDestroySingletonsSteps[] = {
 };
 
 const AppStep kTermSubsystemsSteps[] = {
-    {"SoundCheck", Always<StopSoundCheck>, false},
-    {"SoundManagers", nullptr, false},
+    {"SoundManagers", Always<TermSoundManagers>, false},
     {"CDlcJob::Terminate", CDlcJob::Terminate, false},
     {"CSaveDataJob", StepDestroySaveDataJob, false},
     {"CTextDrawer", Always<CTextDrawer::Destroy>, false},

@@ -15,6 +15,7 @@
 #include "source/system/FrameLimiter.h"
 #include "source/system/PadManager.h"
 #include "source/system/FrameStep.h"
+#include "game/sound/SoundManager.h"
 #include "source/system/GraphicsLock.h"
 #include "source/system/MathUtilTiming.h"
 #include "source/system/PlatformHooks.h"
@@ -229,6 +230,7 @@ bool CMain::StepFrame(SFrameLimiter* limiter) {
     if (CRealTimeUpdater* updater = CRealTimeUpdater::GetInstance())
         updater->Update(m_deltaSeconds, static_cast<std::uint64_t>(m_lastStepCount));
 
+    UpdateSoundManagers();
     frame->PreUpdate();
     CUIPrimPool* pool = CUIPrimPool::Get();
     if (pool) pool->Open();

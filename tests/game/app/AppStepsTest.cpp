@@ -54,7 +54,7 @@ TEST(AppStepTablesTest, StepsComeInTheirFixedOrder) {
                                         "OpenDataArchive", "CFileCacheManager", "DepthTexManager",
                                         "CreateWorkerThreadMgr", "LoadGameTextSet", "CPrimDrawList", "CScreenFade",
                                         "LanguageTextTexture", "SystemFreeWin", "CTextDrawer", "CSaveDataJob",
-                                        "CDlcJob::Create", "SoundManagersFirst", "SoundCheck"}));
+                                        "CDlcJob::Create", "SoundManagersFirst"}));
     EXPECT_EQ(Names(AppStepListId::CreateSingletons),
               (std::vector<std::string>{"SetupWindowMode", "CAppData", "CRealTimeUpdater", "ResetTimerBase",
                                         "CUIPrimPool", "CUIPlayLog", "GameParameterBlocks::Create", "CBattleEnv",
@@ -72,7 +72,7 @@ TEST(AppStepTablesTest, StepsComeInTheirFixedOrder) {
                                         "COnlineManager::Destroy", "BattlePhysics", "CollisionWorld", "CollisionData", "CBattleEnv", "CExhibitionManager", "CSituVoiceManager", "CRealTimeUpdater",
                                         "GameParameterBlocks::Destroy", "CUIPlayLog", "CUIPrimPool", "CAppData"}));
     EXPECT_EQ(Names(AppStepListId::TermSubsystems),
-              (std::vector<std::string>{"SoundCheck", "SoundManagers", "CDlcJob::Terminate", "CSaveDataJob", "CTextDrawer",
+              (std::vector<std::string>{"SoundManagers", "CDlcJob::Terminate", "CSaveDataJob", "CTextDrawer",
                                         "SystemFreeWin", "LanguageTextTexture", "CScreenFade", "CPrimDrawList",
                                         "UnloadGameTextSet", "ShutdownWorkerThreadMgr", "DepthTexManager::Destroy",
                                         "CFileCacheManager::Terminate", "CloseDataArchive", "WorkTexManager::Destroy",

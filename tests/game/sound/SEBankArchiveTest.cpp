@@ -1,0 +1,111 @@
+#include "tests/game/main/ArchiveFixture.h"
+#include "tests/sound/SoundTestRig.h"
+
+#include "game/sound/SEManager.h"
+#include "game/sound/SoundManager.h"
+#include "game/sound/SoundPlay.h"
+#include "game/sound/SoundSettings.h"
+#include "platform/snd/MixerKnobs.h"
+#include "sound/SoundResourceLock.h"
+#include "tools/fixtures/PackedContainerWriter.h"
+#include "tools/wavebank/WaveBankWriter.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes SEBankArchiveContainer(std::size_t sounds) {
+    fixtures::WaveLayerPlan layer;
+    layer.samples.assign(4800, 0);
+    fixtures::WaveSoundPlan sound;
+    sound.layers.push_back(layer);
+    fixtures::WaveBankPlan plan;
+    plan.sounds.assign(sounds, sound);
+    const fixtures::WaveBankImages bank = fixtures::BuildWaveBank(plan);
+    fixtures::PackedContainerWriter container(0);
+    container.Add(fixtures::WaveBankFile("_HBW", bank.header));
+    container.Add(fixtures::WaveBankFile("_DBW", bank.data));
+    return container.Build();
+}
+
+// An archive holding the first common bank, a short priority file and both copies of
+// voice bank 0's first block; the other common banks are missing.
+class SEBankArchive : public ArchiveFixture {
+protected:
+    void SetUp() override {
+        ArchiveFixture::SetUp();
+        fixtures::LinkDataWriter writer;
+        writer.SetRaw(75, {0, 1, 0, 1});  // ids 1 and 3 have priority; the rest of the file is missing
+        writer.SetRaw(125, SEBankArchiveContainer(8));
+        writer.SetRaw(6037, SEBankArchiveContainer(2));
+        writer.SetRaw(6387, SEBankArchiveContainer(3));
+        WriteArchive(writer);
+        ASSERT_TRUE(OpenDataArchive());
+        plat::snd::MixerKnobs knobs;
+        knobs.sink = plat::snd::SinkKind::kNullStepped;
+        plat::snd::SetMixerKnobs(knobs);
+        fzgl::SoundDeviceDesc desc;
+        m_device = fzgl::CSoundDevice::Create(0, desc, &m_allocator);
+        ASSERT_NE(m_device, nullptr);
+        ASSERT_TRUE(InitSoundManagers());
+        ASSERT_TRUE(LoadSoundData());
+        m_manager = GetSEManager();
+        ASSERT_NE(m_manager, nullptr);
+    }
+    void TearDown() override {
+        TermSoundManagers();
+        if (m_device) fzgl::SoundReleaseRef(m_device);
+        EXPECT_EQ(m_allocator.CountUsedBlocks(), 0u);
+        plat::snd::SetMixerKnobs(plat::snd::MixerKnobs{});
+        SetVoiceSetOption(1);
+        ArchiveFixture::TearDown();
+    }
+
+    soundtest::CountingAllocator m_allocator;
+    fzgl::CSoundDevice* m_device = nullptr;
+    CSEManager* m_manager = nullptr;
+};
+
+TEST_F(SEBankArchive, CommonBanksLoadAndMissingFilesStillCountAsLoaded) {
+    EXPECT_EQ(m_manager->GetSlotBlock(0, 0), 0u);
+    EXPECT_EQ(m_manager->GetSlotBlock(3, 1), 2u);  // file 127 is missing
+    EXPECT_GE(m_manager->GetSlotBlock(0, 1), CSEManager::kEmptyBlock);  // block 1 is not common
+    EXPECT_TRUE(IsSystemSELoaded());
+    EXPECT_TRUE(PlaySystemSE0());
+    EXPECT_EQ(CountSEEntries(), 1u);
+    EXPECT_FALSE(PlaySE(128, 0, nullptr, 1.0f, 0.0f, 60, 0.0f));  // never loaded
+    EXPECT_EQ(IsPrioritySE(0), 0u);
+    EXPECT_EQ(IsPrioritySE(1), 1u);
+    EXPECT_EQ(IsPrioritySE(3), 1u);
+    EXPECT_EQ(IsPrioritySE(4), 0u);
+}
+
+TEST_F(SEBankArchive, VoiceSetIsReadAtEveryResolve) {
+    ASSERT_TRUE(LoadCharacterVoiceBanks(0, false));
+    EXPECT_TRUE(m_manager->IsVoiceBlockLoaded(14));
+    EXPECT_FALSE(AreCharacterVoiceBanksLoaded(0));  // bank 0 has a second half
+    SoundSlotRef where{};
+    ASSERT_TRUE(m_manager->ResolveSoundId(1792, &where));
+    EXPECT_EQ(where.slot, 4u);
+    EXPECT_EQ(where.bank, 0u);
+    SetVoiceSetOption(0);
+    ASSERT_TRUE(m_manager->ResolveSoundId(1792 + 2, &where));
+    EXPECT_EQ(where.slot, 19u);
+    EXPECT_EQ(where.index, 2u);
+    EXPECT_TRUE(PlayBankVoice(0, 2, 1.0f, 0.0f, 0.0f, nullptr));
+    SetVoiceSetOption(1);
+    ASSERT_TRUE(m_manager->ResolveSoundId(1792 + 2, &where));
+    EXPECT_EQ(where.slot, 4u);
+    EXPECT_FALSE(m_manager->ResolveSoundId(1792 + 256 * 150 + 130, &where));  // no second half above 99
+    ASSERT_TRUE(UnloadCharacterVoiceBanks(0, false));
+    EXPECT_FALSE(m_manager->ResolveSoundId(1792, &where));
+    EXPECT_GE(m_manager->GetSlotBlock(19, 0), CSEManager::kEmptyBlock);
+}
+
+TEST_F(SEBankArchive, SeventeenthPartyBlockDoesNotFit) {
+    for (std::uint32_t bank = 0; bank < 16; ++bank) EXPECT_TRUE(m_manager->LoadVoiceBlock(14 + bank)) << bank;
+    EXPECT_FALSE(m_manager->LoadVoiceBlock(30));
+    EXPECT_TRUE(m_manager->LoadVoiceBlock(14));  // already held
+}
+
+} // namespace
