@@ -1,0 +1,149 @@
+// Character cells of the debug text writer.
+#include "engine/graphics/DebugTextWriter.h"
+
+#include "engine/graphics/SynergisticContext.h"
+#include "engine/graphics/TextureContext.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace fzgl {
+
+void CDebugTextWriter::InitGrid(std::int32_t originX, std::int32_t originY, std::int32_t columns,
+                                std::int32_t cellWidth, std::int32_t cellHeight) {
+    m_originX = originX;
+    m_originY = originY;
+    m_columns = columns;
+    m_cellWidth = cellWidth;
+    m_cellHeight = cellHeight;
+    m_row = 0;
+    m_column = 0;
+}
+
+void CDebugTextWriter::InitGrid(std::int32_t originX, std::int32_t originY, std::int32_t columns,
+                                std::int32_t cellHeight) {
+    InitGrid(originX, originY, columns, cellHeight / 2, cellHeight);
+}
+
+void CDebugTextWriter::InitDefaultFont(CDX11SynergisticGraphicsContext* context, std::int32_t originX,
+                                       std::int32_t originY, std::int32_t columns, std::int32_t cellHeight,
+                                       CDX11TexContext* font, std::int32_t fontIndex) {
+    InitGrid(originX, originY, columns, cellHeight);
+    m_glyphU = 0.0625f;
+    m_glyphV = 0.125f;
+    m_context = context;
+    m_font = font;
+    m_fontIndex = fontIndex;
+}
+
+void CDebugTextWriter::InitFont(CDX11SynergisticGraphicsContext* context, std::int32_t originX, std::int32_t originY,
+                                std::int32_t columns, std::int32_t textureWidth, std::int32_t textureHeight,
+                                std::int32_t cellWidth, std::int32_t cellHeight, CDX11TexContext* font,
+                                std::int32_t fontIndex) {
+    InitGrid(originX, originY, columns, cellWidth, cellHeight);
+    m_glyphU = static_cast<float>(cellWidth) / static_cast<float>(textureWidth);
+    m_glyphV = static_cast<float>(cellHeight) / static_cast<float>(textureHeight);
+    m_context = context;
+    m_font = font;
+    m_fontIndex = fontIndex;
+}
+
+void CDebugTextWriter::BindFont() {
+    if (!m_font || !m_context) return;
+    const S_TEXTURE_BINDING* texture =
+        m_fontIndex >= 0 ? m_font->Slot(static_cast<std::uint32_t>(m_fontIndex)) : nullptr;
+    m_context->BindTextureCached(kGfxPixelStage, 0, texture);
+}
+
+void CDebugTextWriter::DrawGlyph(std::int32_t x, std::int32_t y, std::uint8_t code, std::uint32_t color) {
+    if (!m_context) return;
+    const std::int32_t screen[4] = {x, y, x + m_cellWidth, y + m_cellHeight};
+    const float left = static_cast<float>(code % 16) * m_glyphU, top = static_cast<float>(code / 16) * m_glyphV;
+    const float uv[4] = {left, top, left + m_glyphU, top + m_glyphV};
+    m_context->DrawRect2DInt(screen, uv, color, 0.0f);
+}
+
+void CDebugTextWriter::PutChar(std::uint8_t code) {
+    if (code == 10) {
+        ++m_row;
+        m_column = 0;
+        return;
+    }
+    if (m_column >= m_columns) {
+        ++m_row;
+        m_column = 0;
+    }
+    // The range compares as signed bytes: codes 128-255 sort below 0.
+    const auto s = [](std::uint8_t v) { return static_cast<std::int8_t>(v); };
+    if (s(m_firstChar) <= s(code) && s(code) <= s(m_lastChar)) {
+        DrawGlyph(m_originX + m_column * m_cellWidth, m_originY + m_row * m_cellHeight, code,
+                  code < 32 || code > 126 ? m_controlColor : m_color);
+    }
+    ++m_column;
+}
+
+void CDebugTextWriter::PutString(const char* text) {
+    BindFont();
+    for (; *text; ++text) PutChar(static_cast<std::uint8_t>(*text));
+}
+
+void CDebugTextWriter::Printf(const char* format, ...) {
+    char buffer[kFormatBytes];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    PutString(buffer);
+}
+
+void CDebugTextWriter::PutLine(const char* text) {
+    PutString(text);
+    ++m_row;
+    m_column = 0;
+}
+
+bool CDebugTextWriter::PushOrigin(std::int32_t x, std::int32_t y) {
+    if (m_originSaved) return false;
+    m_pushed[0] = m_originX;
+    m_pushed[1] = m_originY;
+    m_pushed[2] = m_row;
+    m_pushed[3] = m_column;
+    m_originSaved = 1;
+    m_originX = x;
+    m_originY = y;
+    m_row = 0;
+    m_column = 0;
+    return true;
+}
+
+bool CDebugTextWriter::PopOrigin() {
+    if (!m_originSaved) return false;
+    m_originX = m_pushed[0];
+    m_originY = m_pushed[1];
+    m_row = m_pushed[2];
+    m_column = m_pushed[3];
+    m_originSaved = 0;
+    return true;
+}
+
+bool CDebugTextWriter::PushCharRange(std::uint8_t first, std::uint8_t last) {
+    if (m_rangeSaved) return false;
+    m_savedRange[0] = m_firstChar;
+    m_savedRange[1] = m_lastChar;
+    m_rangeSaved = 1;
+    m_firstChar = first;
+    m_lastChar = last;
+    return true;
+}
+
+bool CDebugTextWriter::PopCharRange() {
+    if (!m_rangeSaved) return false;
+    m_firstChar = m_savedRange[0];
+    m_lastChar = m_savedRange[1];
+    m_rangeSaved = 0;
+    return true;
+}
+
+void CDebugTextWriter::DrawBlockAt(const std::int32_t position[2]) { DrawGlyph(position[0], position[1], 127, m_color); }
+
+} // namespace fzgl

@@ -1,0 +1,73 @@
+#pragma once
+// A cursor over a grid of fixed-size character cells that prints ASCII text with a
+// 16 x 8 glyph font texture through the 2D rectangle commands. Owned by its user; the
+// statistics display and the timing graph print through one.
+#include <cstdint>
+
+namespace fzgl {
+
+class CDX11SynergisticGraphicsContext;
+class CDX11TexContext;
+
+class CDebugTextWriter {
+public:
+    static constexpr std::uint32_t kFormatBytes = 1024;
+
+    void InitDefaultFont(CDX11SynergisticGraphicsContext* context, std::int32_t originX, std::int32_t originY,
+                         std::int32_t columns, std::int32_t cellHeight, CDX11TexContext* font,
+                         std::int32_t fontIndex);
+    void InitFont(CDX11SynergisticGraphicsContext* context, std::int32_t originX, std::int32_t originY,
+                  std::int32_t columns, std::int32_t textureWidth, std::int32_t textureHeight, std::int32_t cellWidth,
+                  std::int32_t cellHeight, CDX11TexContext* font, std::int32_t fontIndex);
+    void InitGrid(std::int32_t originX, std::int32_t originY, std::int32_t columns, std::int32_t cellHeight);
+    void InitGrid(std::int32_t originX, std::int32_t originY, std::int32_t columns, std::int32_t cellWidth,
+                  std::int32_t cellHeight);
+
+    void PutChar(std::uint8_t code);
+    void PutString(const char* text);
+    void Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void PutLine(const char* text);
+    void SetColor(std::uint32_t color) { m_color = color; }
+    void SetColors(std::uint32_t color, std::uint32_t controlColor) {
+        m_color = color;
+        m_controlColor = controlColor;
+    }
+    bool PushOrigin(std::int32_t x, std::int32_t y);
+    bool PopOrigin();
+    bool PushCharRange(std::uint8_t first, std::uint8_t last);
+    bool PopCharRange();
+    void SaveCursor() {
+        m_savedRow = m_row;
+        m_savedColumn = m_column;
+    }
+    void RestoreCursor() {
+        m_row = m_savedRow;
+        m_column = m_savedColumn;
+    }
+    // Glyph 127 in m_color, one cell in size, at a pixel position.
+    void DrawBlockAt(const std::int32_t position[2]);
+    // Binds the font texture to pixel-shader slot 0 when a font is set.
+    void BindFont();
+
+    std::int32_t m_row = 0, m_column = 0;
+    std::int32_t m_columns = 0;
+    std::int32_t m_originX = 0, m_originY = 0;
+    std::int32_t m_cellWidth = 0, m_cellHeight = 0;
+    float m_glyphU = 0.0f, m_glyphV = 0.0f;
+    std::int32_t m_savedRow = 0, m_savedColumn = 0;
+    std::uint32_t m_color = 0xFFFFFFFFu;
+    std::uint32_t m_controlColor = 0xFFFFFFFFu;
+    CDX11TexContext* m_font = nullptr;
+    std::int32_t m_fontIndex = 0;
+    CDX11SynergisticGraphicsContext* m_context = nullptr;
+    std::int32_t m_pushed[4] = {}; // origin x, origin y, row, column
+    std::uint8_t m_originSaved = 0;
+    std::uint8_t m_rangeSaved = 0;
+    std::uint8_t m_savedRange[2] = {};
+    std::uint8_t m_firstChar = 32, m_lastChar = 127;
+
+private:
+    void DrawGlyph(std::int32_t x, std::int32_t y, std::uint8_t code, std::uint32_t color);
+};
+
+} // namespace fzgl
