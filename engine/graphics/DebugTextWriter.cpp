@@ -144,6 +144,64 @@ bool CDebugTextWriter::PopCharRange() {
     return true;
 }
 
+void CDebugTextWriter::SetLine(char* buffer, std::int32_t capacity, std::int32_t caret, std::int32_t length) {
+    m_line = buffer;
+    m_lineCapacity = capacity;
+    m_length = length;
+    m_caret = caret < length ? caret : length;
+}
+
+namespace {
+// Shared by every writer's caret; belongs to the drawing thread.
+std::uint8_t g_textBlink = 0;
+} // namespace
+
+void CDebugTextWriter::DrawLine(float frameRate) {
+    BindFont();
+    for (std::int32_t i = 0; i < m_caret; ++i) PutChar(static_cast<std::uint8_t>(m_line[i]));
+    const std::int32_t rate = frameRate >= 1.0f && frameRate < 1.0e6f ? static_cast<std::int32_t>(frameRate) : 60;
+    g_textBlink = static_cast<std::uint8_t>(g_textBlink + 188 / rate + 1);
+    const bool lit = g_textBlink <= 100;
+    const std::uint32_t caretColor = (m_color & 0x00FFFFFFu) | (std::uint32_t{lit ? g_textBlink : 0xFFu} << 24);
+    if (m_column >= m_columns) { // the caret ends a full line: one cell on
+        ++m_row;
+        m_column = 0;
+    }
+    const std::int32_t x = m_originX + m_column * m_cellWidth, y = m_originY + m_row * m_cellHeight;
+    if (m_context) {
+        if (m_overwrite) {
+            const std::uint32_t previous = m_context->m_states.pixelShader2DIndex;
+            const std::int32_t screen[4] = {x, y, x + m_cellWidth, y + m_cellHeight};
+            const float uv[4] = {0, 0, 0, 0};
+            SelectPixelShader2D(0);
+            m_context->DrawRect2DInt(screen, uv, caretColor, 0.0f);
+            SelectPixelShader2D(previous);
+        } else {
+            m_context->DrawLine2DInt(x, y, x, y + m_cellHeight, caretColor, 0.0f);
+        }
+    }
+    std::int32_t next = m_caret;
+    if (m_caret < m_length) {
+        const std::uint32_t saved = m_color;
+        if (m_overwrite && !lit) m_color ^= 0x00FFFFFFu;
+        PutChar(static_cast<std::uint8_t>(m_line[m_caret]));
+        m_color = saved;
+        ++next;
+    }
+    for (std::int32_t i = next; i < m_length; ++i) PutChar(static_cast<std::uint8_t>(m_line[i]));
+}
+
+void CDebugTextWriter::SelectPixelShader2D(std::uint32_t index) {
+    if (!m_context || (m_context->m_states.pixelShader2DIndex == index && !m_context->m_customPixelShader2D)) return;
+    std::uint32_t* p = m_context->Reserve(3);
+    if (!p) return;
+    p[0] = GfxWord(kGfxSet2DPixelShader, index);
+    GfxPut64(p + 1, 0);
+    m_context->Commit(p + 3);
+    m_context->m_states.pixelShader2DIndex = index;
+    m_context->m_customPixelShader2D = nullptr;
+}
+
 void CDebugTextWriter::DrawBlockAt(const std::int32_t position[2]) { DrawGlyph(position[0], position[1], 127, m_color); }
 
 } // namespace fzgl

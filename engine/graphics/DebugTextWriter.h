@@ -49,6 +49,16 @@ public:
     // Binds the font texture to pixel-shader slot 0 when a font is set.
     void BindFont();
 
+    // The editable input line; the caret is clamped to the length.
+    void SetLine(char* buffer, std::int32_t capacity, std::int32_t caret, std::int32_t length);
+    const char* GetLine(std::int32_t* length) const {
+        *length = m_length;
+        return m_line;
+    }
+    // Draws the line with a blinking caret. The blink speed follows the display's frame
+    // rate; a rate below 1 Hz (as virtual displays report) counts as 60.
+    void DrawLine(float frameRate);
+
     std::int32_t m_row = 0, m_column = 0;
     std::int32_t m_columns = 0;
     std::int32_t m_originX = 0, m_originY = 0;
@@ -65,6 +75,14 @@ public:
     std::uint8_t m_rangeSaved = 0;
     std::uint8_t m_savedRange[2] = {};
     std::uint8_t m_firstChar = 32, m_lastChar = 127;
+    char* m_line = nullptr;
+    std::int32_t m_lineCapacity = 0;
+    std::int32_t m_caret = 0;
+    std::int32_t m_length = 0;
+    std::uint8_t m_overwrite = 0;
+
+    // Selects built-in 2D pixel shader `index` unless the context already has it.
+    void SelectPixelShader2D(std::uint32_t index);
 
 private:
     void DrawGlyph(std::int32_t x, std::int32_t y, std::uint8_t code, std::uint32_t color);
