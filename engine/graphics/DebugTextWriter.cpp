@@ -6,6 +6,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 namespace fzgl {
 
@@ -146,9 +147,51 @@ bool CDebugTextWriter::PopCharRange() {
 
 void CDebugTextWriter::SetLine(char* buffer, std::int32_t capacity, std::int32_t caret, std::int32_t length) {
     m_line = buffer;
-    m_lineCapacity = capacity;
-    m_length = length;
-    m_caret = caret < length ? caret : length;
+    m_lineCapacity = capacity > 0 ? capacity : 0;
+    m_length = length < 0 ? 0 : (length > m_lineCapacity ? m_lineCapacity : length);
+    m_caret = caret < 0 ? 0 : (caret < m_length ? caret : m_length);
+}
+
+void CDebugTextWriter::EditLine(const S_TEXT_INPUT& input) {
+    m_overwrite = (input.flags & 0x20u) ? 1 : 0;
+    if (!m_line || !input.events) return;
+    for (std::uint32_t e = 0; e < input.eventCount; ++e) {
+        const S_TEXT_EVENT& event = input.events[e];
+        if (event.key & kSpecialKey) {
+            const std::uint16_t key = event.key & 0x7FFFu;
+            if (key == kKeyDelete && m_caret < m_length) {
+                std::memmove(m_line + m_caret, m_line + m_caret + 1, static_cast<std::size_t>(m_length - m_caret - 1));
+                --m_length;
+            } else if (key == kKeyRight && m_caret < m_length) {
+                ++m_caret;
+            } else if (key == kKeyLeft && m_caret > 0) {
+                --m_caret;
+            }
+            continue;
+        }
+        const std::uint8_t c = event.character;
+        if (c == 8) {
+            if (m_caret > 0) {
+                std::memmove(m_line + m_caret - 1, m_line + m_caret, static_cast<std::size_t>(m_length - m_caret));
+                --m_caret;
+                --m_length;
+            }
+            continue;
+        }
+        if (c != 10 && (c < 32 || c > 126)) continue;
+        if (m_overwrite && m_caret < m_length && c != 10) {
+            m_line[m_caret++] = static_cast<char>(c);
+            continue;
+        }
+        if (m_length >= m_lineCapacity) continue; // no room: dropped
+        std::memmove(m_line + m_caret + 1, m_line + m_caret, static_cast<std::size_t>(m_length - m_caret));
+        m_line[m_caret++] = static_cast<char>(c);
+        ++m_length;
+        if (c != 10 || m_lineCallbackMode != 1 || !m_lineCallback) continue;
+        std::int32_t start = m_caret - 1;
+        while (start > 0 && m_line[start - 1] != 10) --start;
+        m_lineCallback(m_line + start, m_caret - 1 - start, m_lineCallbackData);
+    }
 }
 
 namespace {

@@ -9,8 +9,23 @@ namespace fzgl {
 class CDX11SynergisticGraphicsContext;
 class CDX11TexContext;
 
+// One key event of the input line: bit 15 of the key marks a special key.
+struct S_TEXT_EVENT {
+    std::uint16_t key;
+    std::uint8_t character;
+};
+struct S_TEXT_INPUT {
+    std::uint32_t eventCount;
+    std::uint32_t flags; // bit 5: overwrite mode
+    const S_TEXT_EVENT* events;
+};
+
 class CDebugTextWriter {
 public:
+    using LineCallback = void (*)(const char* line, std::int32_t length, std::uint64_t data);
+    static constexpr std::uint16_t kSpecialKey = 0x8000;
+    static constexpr std::uint16_t kKeyDelete = 76, kKeyRight = 79, kKeyLeft = 80;
+
     static constexpr std::uint32_t kFormatBytes = 1024;
 
     void InitDefaultFont(CDX11SynergisticGraphicsContext* context, std::int32_t originX, std::int32_t originY,
@@ -55,6 +70,16 @@ public:
         *length = m_length;
         return m_line;
     }
+    void SetLineCallback(std::uint8_t mode, std::uint64_t data, LineCallback callback) {
+        m_lineCallbackMode = mode;
+        m_lineCallbackData = data;
+        m_lineCallback = callback;
+    }
+    // Applies the input's events to the line: printable characters go in at the caret
+    // while there is room (replacing inside the line in overwrite mode), backspace
+    // deletes before the caret, delete at it, the arrows move it; a line feed goes in
+    // too and, in callback mode 1, hands the completed line to the callback.
+    void EditLine(const S_TEXT_INPUT& input);
     // Draws the line with a blinking caret. The blink speed follows the display's frame
     // rate; a rate below 1 Hz (as virtual displays report) counts as 60.
     void DrawLine(float frameRate);
@@ -80,6 +105,9 @@ public:
     std::int32_t m_caret = 0;
     std::int32_t m_length = 0;
     std::uint8_t m_overwrite = 0;
+    std::uint64_t m_lineCallbackData = 0;
+    LineCallback m_lineCallback = nullptr;
+    std::uint8_t m_lineCallbackMode = 0;
 
     // Selects built-in 2D pixel shader `index` unless the context already has it.
     void SelectPixelShader2D(std::uint32_t index);

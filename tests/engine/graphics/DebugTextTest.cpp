@@ -1,6 +1,8 @@
 #include "engine/graphics/DebugTextWriter.h"
 #include "tests/engine/graphics/GfxFixture.h"
 
+#include <string>
+
 namespace gfxtest {
 namespace {
 
@@ -75,6 +77,56 @@ TEST_F(DebugText, PushesAreRefusedTwiceAndRestored) {
     ASSERT_TRUE(w.PopCharRange());
     EXPECT_FALSE(w.PopCharRange());
     EXPECT_EQ(w.m_lastChar, 127);
+}
+
+// Each row starts from "abc" with the caret at 1 in a line of room 5.
+TEST(DebugTextLine, EditingEvents) {
+    constexpr std::uint16_t S = CDebugTextWriter::kSpecialKey;
+    const struct {
+        const char* name;
+        std::vector<S_TEXT_EVENT> events;
+        std::uint32_t flags;
+        const char* line;
+        std::int32_t caret;
+    } cases[] = {
+        {"insert", {{0, 'X'}, {0, 'Y'}}, 0, "aXYbc", 3},
+        {"full line drops the rest", {{0, '1'}, {0, '2'}, {0, '3'}}, 0, "a12bc", 3},
+        {"overwrite inside the line", {{0, 'X'}, {0, 'Y'}, {0, 'Z'}}, 0x20, "aXYZ", 4},
+        {"backspace", {{0, 8}, {0, 8}}, 0, "bc", 0},
+        {"delete at the caret", {{S | 76, 0}}, 0, "ac", 1},
+        {"right stops at the end", {{S | 79, 0}, {S | 79, 0}, {S | 79, 0}}, 0, "abc", 3},
+        {"left stops at 0", {{S | 80, 0}, {S | 80, 0}, {0, 'X'}}, 0, "Xabc", 1},
+        {"other characters ignored", {{0, 200}, {0, 7}, {0, 127}}, 0, "abc", 1},
+    };
+    for (const auto& c : cases) {
+        char buffer[5] = {'a', 'b', 'c'};
+        CDebugTextWriter w;
+        w.SetLine(buffer, 5, 1, 3);
+        w.EditLine({static_cast<std::uint32_t>(c.events.size()), c.flags, c.events.data()});
+        std::int32_t length = 0;
+        const char* line = w.GetLine(&length);
+        EXPECT_EQ(std::string(line, static_cast<std::size_t>(length)), c.line) << c.name;
+        EXPECT_EQ(w.m_caret, c.caret) << c.name;
+    }
+}
+
+TEST(DebugTextLine, LineFeedHandsTheCompletedLineToTheCallback) {
+    static std::vector<std::string> lines;
+    lines.clear();
+    char buffer[16] = {};
+    CDebugTextWriter w;
+    w.SetLine(buffer, 16, 0, 0);
+    w.SetLineCallback(1, 42, [](const char* line, std::int32_t length, std::uint64_t data) {
+        EXPECT_EQ(data, 42u);
+        lines.emplace_back(line, static_cast<std::size_t>(length));
+    });
+    std::vector<S_TEXT_EVENT> events;
+    for (char c : std::string("hi\nyo\n")) events.push_back({0, static_cast<std::uint8_t>(c)});
+    w.EditLine({static_cast<std::uint32_t>(events.size()), 0, events.data()});
+    EXPECT_EQ(lines, (std::vector<std::string>{"hi", "yo"}));
+    w.SetLineCallback(0, 0, nullptr);
+    w.EditLine({1, 0, events.data()});
+    EXPECT_EQ(lines.size(), 2u) << "mode 0 calls nothing";
 }
 
 } // namespace
