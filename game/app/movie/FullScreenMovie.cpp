@@ -65,6 +65,10 @@ bool CFullScreenMovie::Begin(std::uint32_t movie, bool skippable, bool captions,
     m_clock = m_previousClock = m_fadeOut = m_dim = m_pulse = 0;
     m_skipAnswer = -1;
     if (movie > 69) return false;
+    if (captions && !m_subtitle.Load(movie)) {
+        plat::DebugOutput("movie: the captions do not load\n");
+        return false;
+    }
     m_cues.Build(movie);
     CMovieStream* stream = CMovieStream::Instance();
     if (!stream->Open(black)) return false;
@@ -121,6 +125,7 @@ void CFullScreenMovie::End() {
 void CFullScreenMovie::Shutdown() {
     CMovieStream::Instance()->Close();
     m_cues.Finish();
+    m_subtitle.Term();
 }
 
 void CFullScreenMovie::OnSkipAnswer(bool yes) { m_skipAnswer = yes ? 1 : 0; }
@@ -148,6 +153,7 @@ void CFullScreenMovie::Draw() {
     o.fadeShown = m_fadeOut != 0;
     o.fadeAlpha = o.fadeShown ? FadeAlpha() : 0;
     o.fadeColor = m_darkEnd ? 0xFF000000u : 0xFFFFFFFFu;
+    if (!o.fadeShown) m_subtitle.Draw();
 }
 
 void CFullScreenMovie::Update() {
@@ -210,6 +216,7 @@ void CFullScreenMovie::Step(std::uint32_t pressed, std::uint32_t decideMask, std
         }
     }
 
+    if (m_captions) m_subtitle.Update(m_clock, m_clock > m_previousClock ? m_clock - m_previousClock : 0);
     m_cues.Update(m_clock, stream->IsPlaying());
     m_previousClock = m_clock;
     if (m_started && !m_paused) {

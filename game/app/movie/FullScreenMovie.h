@@ -4,6 +4,7 @@
 // sixtieths that follows the frame step but keeps within 8 sixtieths of the movie,
 // and an 8-frame fade-out at the end.
 #include "game/app/movie/MovieSoundCues.h"
+#include "game/ui/MovieSubtitle.h"
 
 #include <cstdint>
 
@@ -49,6 +50,7 @@ public:
     // Sets up this frame's overlay from the state and the counters.
     void Draw();
     const SMovieOverlay& Overlay() const { return m_overlay; }
+    const CMovieSubtitle& Subtitle() const { return m_subtitle; }
 
     // The clock's next value: the frame step added, kept within 8 sixtieths ahead of
     // the movie position p and never below the previous clock.
@@ -71,6 +73,7 @@ private:
     std::uint32_t m_pulse = 0;
     std::int32_t m_skipAnswer = -1;
     MovieSoundCues m_cues;
+    CMovieSubtitle m_subtitle;
     SMovieOverlay m_overlay;
 };
 
