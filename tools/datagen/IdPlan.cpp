@@ -22,6 +22,7 @@ const char* WriterName(Writer writer) {
     case Writer::CollisionData: return "collision data";
     case Writer::SoundBanks: return "sound banks";
     case Writer::StreamedVoices: return "streamed voices";
+    case Writer::CaptionText: return "caption text";
     }
     return "?";
 }

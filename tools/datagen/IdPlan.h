@@ -17,6 +17,7 @@ enum class Writer : std::uint8_t {
     CollisionData,   // 6443..6447: shape sets, a mesh and a hull
     SoundBanks,      // 125: the common sound bank
     StreamedVoices,  // 6788..6789: streamed voice archives
+    CaptionText,     // 188..194: movie caption text per language
 };
 
 struct IdRange {
@@ -32,6 +33,7 @@ inline constexpr IdRange kIdPlan[] = {
     {6984, 6991, Writer::FixTables},
     {125, 125, Writer::SoundBanks},
     {6788, 6789, Writer::StreamedVoices},
+    {188, 194, Writer::CaptionText},
 };
 
 // The writer the plan gives the id to; false for an id nobody owns.
