@@ -5,6 +5,9 @@
 #include "platform/Clock.h"
 #include "platform/Thread.h"
 #include "platform/movie/MovieGraph.h"
+#include "game/ui/StaffrollCtrl.h"
+#include "game/ui/TextDrawer.h"
+#include "source/system/PadManager.h"
 #include "tests/game/app/movie/MovieFixture.h"
 
 #include <gtest/gtest.h>
@@ -161,6 +164,75 @@ TEST_F(MoviePlayerTest, TheSkipQuestionResumesOnNoAndEndsOnYes) {
     EXPECT_EQ(player.GetFadeOutCounter(), 0u);
     EXPECT_EQ(player.FadeAlpha(), 255u);
     player.Shutdown();
+}
+
+TEST_F(MoviePlayerTest, TheYesNoButtonsAnswerTheSkipQuestionOnceTheTextIsShown) {
+    plat::InstallFakeClock(&clock);
+    PutMovie("Low", "m003.dat", ShortPlan(90));
+    constexpr std::uint32_t kDecide = 0x2000, kCancel = 0x4000;
+    CTextDrawer* drawer = CTextDrawer::Create();
+    CFullScreenMovie player;
+    ASSERT_TRUE(player.Begin(3, true, false, true, true, true));
+    EXPECT_TRUE(drawer->IsGlyphCacheSetUp());
+    EXPECT_EQ(drawer->GetGlyphCacheEntries(), 128u);
+    player.Start();
+    PlayUntilPositioned();
+    // Decide alone does not ask while confirm-skip is on: only the start button does.
+    player.Step(kDecide, kDecide, kCancel);
+    EXPECT_EQ(player.GetState(), CFullScreenMovie::kPlaying);
+    player.Step(CFullScreenMovie::kStartButton, kDecide, kCancel);
+    ASSERT_EQ(player.GetState(), CFullScreenMovie::kAsking);
+    EXPECT_TRUE(player.TalkWindow().IsOpen());
+    EXPECT_FALSE(player.YesNoWindow().IsRegistered());
+    // The question's text is typed out first; then the buttons open with the focus.
+    for (int i = 0; i < 300 && !player.YesNoWindow().IsRegistered(); ++i) player.Step(0, kDecide, kCancel);
+    ASSERT_TRUE(player.YesNoWindow().IsRegistered());
+    EXPECT_TRUE(player.YesNoWindow().HasInputFocus());
+    EXPECT_TRUE(player.TalkWindow().IsWholeTextShown());
+    player.Step(kButtonRight, kDecide, kCancel);
+    EXPECT_TRUE(player.YesNoWindow().IsNoSelected());
+    player.Step(kDecide, kDecide, kCancel); // decides no
+    EXPECT_FALSE(player.YesNoWindow().IsRegistered());
+    player.Step(0, kDecide, kCancel);
+    EXPECT_EQ(player.GetState(), CFullScreenMovie::kPlaying);
+    EXPECT_FALSE(player.TalkWindow().IsOpen());
+
+    player.Step(CFullScreenMovie::kStartButton, kDecide, kCancel);
+    ASSERT_EQ(player.GetState(), CFullScreenMovie::kAsking);
+    for (int i = 0; i < 300 && !player.YesNoWindow().IsRegistered(); ++i) player.Step(0, kDecide, kCancel);
+    EXPECT_FALSE(player.YesNoWindow().IsNoSelected()) << "the buttons open on yes";
+    player.Step(kDecide, kDecide, kCancel);
+    player.Step(0, kDecide, kCancel);
+    EXPECT_TRUE(player.IsSkipped());
+    player.Step(0, kDecide, kCancel);
+    EXPECT_EQ(player.GetState(), CFullScreenMovie::kEnding);
+    player.Draw();
+    EXPECT_FALSE(player.FadeSprite().IsHidden());
+    EXPECT_EQ(player.FadeSprite().Rgb(), 0x000000u) << "a dark end fades to black";
+    player.Shutdown();
+    EXPECT_FALSE(drawer->IsGlyphCacheSetUp()) << "the player that set the cache up tears it down";
+    CTextDrawer::Destroy();
+}
+
+TEST_F(MoviePlayerTest, TheEndingMovieBringsTheStaffRollAndCaptionsMustLoad) {
+    PutMovie("Low", "m042.dat", ShortPlan(6));
+    CFullScreenMovie player;
+    // No caption text file in this archive: a movie asked to show captions does not start.
+    EXPECT_FALSE(player.Begin(42, true, true, true, true, true));
+    player.Shutdown();
+    EXPECT_EQ(CUIStaffrollCtrl::Get(), nullptr);
+    ASSERT_TRUE(player.Begin(42, true, false, true, true, true));
+    ASSERT_NE(CUIStaffrollCtrl::Get(), nullptr);
+    player.Start();
+    SetFrameStep(1);
+    for (int i = 0; i < 3; ++i) player.Step(0, 0, 0);
+    // Each step hands the roll the clock as it stood before the step advanced it.
+    const std::uint32_t before = player.GetClock();
+    player.Step(0, 0, 0);
+    EXPECT_FLOAT_EQ(CUIStaffrollCtrl::Get()->GetTime(), static_cast<float>(before) / 60.0f);
+    player.End();
+    player.Shutdown();
+    EXPECT_EQ(CUIStaffrollCtrl::Get(), nullptr);
 }
 
 TEST_F(MoviePlayerTest, SetUpFailsForNumbersAboveSixtyNineAndUnplayableFiles) {
