@@ -8,7 +8,12 @@
 #include "game/data/TextLanguage.h"
 #include "game/ui/OPLogoCtrl.h"
 #include "game/ui/PrimDrawList.h"
+#include "game/ui/ScreenFade.h"
 #include "game/ui/StaffrollCtrl.h"
+#include "game/ui/SystemDialogWindow.h"
+#include "game/ui/UIPlayLog.h"
+#include "game/ui/UIPrimPool.h"
+#include "game/app/Frame.h"
 #include "sound/MusicRequests.h"
 #include "game/main/Main.h"
 #include "platform/DebugOutput.h"
@@ -29,6 +34,7 @@ namespace {
 constexpr std::uint32_t kMovieClearAll = 63;
 constexpr std::uint32_t kMovieOpaqueBlack = 0xFF000000u;
 constexpr std::uint32_t kMovieFadeFrames = 8;
+constexpr std::uint32_t kMovieWhitePreset = 11;
 // Where the pause icon sits on the 1920 x 1080 screen.
 constexpr float kMoviePauseIconX = 1760.0f;
 constexpr float kMoviePauseIconY = 920.0f;
@@ -320,6 +326,10 @@ std::int32_t RunFullScreenMovie(CFullScreenMovie* player) {
     FrameLimiterStart(&pacing);
     while (result == 0) {
         main->UpdateDeltaTime();
+        SystemDialogWindow& dialog = SystemDialogWindow::Global();
+        if (!dialog.IsHeld()) dialog.Update();
+        if (dialog.GetState() == SystemDialogWindow::kShown) dialog.Close();
+        if (CScreenFade* fade = CScreenFade::Get()) fade->Update(static_cast<float>(GetFrameStep()));
         if (player) {
             player->Update();
             if (!player->IsStarted() && player->GetFadeOutCounter() == 0) result = player->IsSkipped() ? 2 : 1;
@@ -336,8 +346,17 @@ std::int32_t RunFullScreenMovie(CFullScreenMovie* player) {
             break;
         }
         if (result != 0) break;
-        LockGraphics();
+        CUIPrimPool* pool = CUIPrimPool::Get();
+        if (pool) pool->Open();
+        if (CPrimDrawList* list = CPrimDrawList::Get()) {
+            list->SetDefaultLayer(0);
+            if (CScreenFade* fade = CScreenFade::Get()) fade->Draw();
+            dialog.Draw();
+            list->ClearDefaultLayer();
+        }
         if (player) player->Draw();
+        if (pool) pool->Close();
+        LockGraphics();
         if (BeginFrameScene(kMovieClearAll, kMovieOpaqueBlack, 1.0f, 0)) {
             CMovieStream::Instance()->Poll();
             EndFrameScene();
@@ -353,6 +372,10 @@ std::int32_t RunFullScreenMovie(CFullScreenMovie* player) {
 }
 
 bool PlayMovie(std::uint32_t movie, bool skippable, bool captions, bool confirmSkip) {
+    if (CFrame* frame = CMain::Instance()->GetCurrentFrame()) frame->ResetFreeWindows(false, false);
+    // The screen starts clear, in the colour the movie opens with.
+    if (CScreenFade* fade = CScreenFade::Get())
+        fade->Start(0.0f, IsWhiteStartMovie(movie) ? kMovieWhitePreset : CScreenFade::kBlackPreset, 0);
     const std::uint32_t m = SelectProtagonistMovie(movie);
     if (!MovieFileExists(m)) return false;
     if (m >= 2) MarkMovieSeen(m);
@@ -377,5 +400,10 @@ bool PlayMovie(std::uint32_t movie, bool skippable, bool captions, bool confirmS
     CMain::Instance()->DrawBlankFrames(2, true, !IsWhiteEndMovie(m));
     ResumeAllSE();
     ResumeBGM(0);
+    // Movies that end in white hand a white screen to what follows.
+    if (m == 32 || m == 36) {
+        if (CUIPlayLog* log = CUIPlayLog::Get()) log->SetWhiteOut(true);
+        if (CScreenFade* fade = CScreenFade::Get()) fade->Start(0.0f, kMovieWhitePreset, 1);
+    }
     return result != 1;
 }
