@@ -5,7 +5,10 @@
 #include "platform/Clock.h"
 #include "platform/Thread.h"
 #include "platform/movie/MovieGraph.h"
+#include "game/app/movie/MovieCallers.h"
+#include "game/ui/ScreenFade.h"
 #include "game/ui/StaffrollCtrl.h"
+#include "game/ui/UIPlayLog.h"
 #include "game/ui/TextDrawer.h"
 #include "source/system/PadManager.h"
 #include "tests/game/app/movie/MovieFixture.h"
@@ -266,6 +269,49 @@ TEST_F(PlayMovieTest, OutcomesOfWholeMovies) {
     GameSettings().Set(SettingId::MovieMode, 1);
     EXPECT_TRUE(PlayMovie(1, true, false, false));
     GameSettings().Set(SettingId::MovieMode, 0);
+}
+
+TEST_F(PlayMovieTest, TheScreenFadeOpensClearAndWhiteEndingsStayWhite) {
+    CScreenFade* fade = CScreenFade::Create();
+    CUIPlayLog* log = CUIPlayLog::Create();
+    ASSERT_NE(fade, nullptr);
+    ASSERT_NE(log, nullptr);
+    PutMovie("Low", "m001.dat", ShortPlan(3, false));
+    PutMovie("Low", "m036.dat", ShortPlan(3, false));
+    struct Case {
+        std::uint32_t movie;
+        std::uint32_t preset;
+        float opacity;
+        bool whiteOut;
+    } cases[] = {
+        {1, 10, 0.0f, false},  // a black start, cleared at once
+        {9, 10, 0.0f, false},  // no file: the fade is cleared all the same
+        {36, 11, 1.0f, true},  // white start and white end: the screen stays white
+    };
+    for (const Case& c : cases) {
+        fade->Start(0.0f, 10, 1); // covered before the movie
+        log->SetWhiteOut(false);
+        PlayMovie(c.movie, true, false, false);
+        EXPECT_EQ(fade->GetPreset(), c.preset) << c.movie;
+        EXPECT_EQ(fade->GetOpacity(), c.opacity) << c.movie;
+        EXPECT_EQ(log->IsWhiteOut(), c.whiteOut) << c.movie;
+    }
+    CUIPlayLog::Destroy();
+    CScreenFade::Destroy();
+}
+
+TEST_F(PlayMovieTest, QueuedRequestsPlayInOrderAndPassOverNumbersAbove69) {
+    PutMovie("Low", "m001.dat", ShortPlan(3, false));
+    PutMovie("Low", "m005.dat", ShortPlan(3, false)); // what 75 would fold onto
+    CMovieRequestQueue queue;
+    for (std::uint32_t i = 0; i < CMovieRequestQueue::kCapacity; ++i) ASSERT_TRUE(queue.Push({75, true, false, false}));
+    EXPECT_FALSE(queue.Push({1, true, false, false})) << "full";
+    queue.PlayAll();
+    EXPECT_EQ(queue.GetCount(), 0u);
+    EXPECT_TRUE(RenderRecord::Get().sceneClearFlags.empty()) << "movie 75 (movie 5's file) is not played from the queue";
+    ASSERT_TRUE(queue.Push({1, true, false, false}));
+    queue.PlayAll();
+    EXPECT_FALSE(RenderRecord::Get().sceneClearFlags.empty());
 }
 
 TEST_F(PlayMovieTest, TheQuitFlagEndsAMovie) {
