@@ -21,6 +21,13 @@ bool PlayCreditsMovie() {
 
 bool PlayEventMovie(std::uint32_t movie) { return PlayMovie(movie, true, true, true); }
 
+void PassOverEventMovie(std::uint32_t movie) {
+    MovieSoundCues cues;
+    cues.Build(movie);
+    cues.Finish();
+    if (movie < 70) MarkMovieSeen(movie);
+}
+
 bool CMovieRequestQueue::Push(const SMovieRequest& request) {
     if (m_count >= kCapacity) return false;
     m_requests[m_count++] = request;

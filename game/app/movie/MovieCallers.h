@@ -9,6 +9,9 @@ bool PlayCreditsMovie();
 
 // The event-script movie command: skippable, with captions and the skip question.
 bool PlayEventMovie(std::uint32_t movie);
+// A movie command that a skipped event passes over: the music ends up as it would
+// after the movie, and the movie counts as seen.
+void PassOverEventMovie(std::uint32_t movie);
 
 struct SMovieRequest {
     std::uint32_t movie;
