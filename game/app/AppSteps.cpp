@@ -26,6 +26,7 @@
 #include "game/sound/SoundPlay.h"
 #include "game/ui/FreeWin.h"
 #include "game/ui/PrimDrawList.h"
+#include "game/ui/UIPlayLog.h"
 #include "game/ui/ScreenFade.h"
 #include "game/ui/TextDrawer.h"
 #include "game/ui/UIPrimPool.h"
@@ -240,7 +241,7 @@ const AppStep kCreateSingletonsSteps[] = {
     {"CRealTimeUpdater", StepCreateRealTimeUpdater, false},
     {"ResetTimerBase", StepResetTimerBase, false},
     {"CUIPrimPool", StepCreatePrimPool, false},
-    {"CUIPlayLog", nullptr, false},
+    {"CUIPlayLog", Always<CUIPlayLog::Create>, false},
     {"GameParameterBlocks::Create", Always<GameParameterBlocks::Create>, false},
     {"CBattleEnv", nullptr, false},
     {"CollisionData", StepLoadCollisionData, false},
@@ -288,7 +289,7 @@ const AppStep kDestroySingletonsSteps[] = {
     {"CSituVoiceManager", nullptr, false},
     {"CRealTimeUpdater", Always<DestroyRealTimeUpdater>, false},
     {"GameParameterBlocks::Destroy", Always<GameParameterBlocks::Destroy>, false},
-    {"CUIPlayLog", nullptr, false},
+    {"CUIPlayLog", Always<CUIPlayLog::Destroy>, false},
     {"CUIPrimPool", Always<CUIPrimPool::Destroy>, false},
     {"CAppData", Always<CAppData::Destroy>, false},
 };

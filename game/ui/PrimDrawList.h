@@ -8,6 +8,9 @@ class CPrimDrawList {
 public:
     static constexpr std::uint32_t kLayers = 2;
     static constexpr std::int32_t kNoLayer = -1;
+    // Asks for the default layer (or none while there is no default).
+    static constexpr std::int32_t kDefault = -2;
+    static constexpr std::int32_t kMaxLayer = 5;
 
     static CPrimDrawList* Create(); // the existing list when there is one
     static void Destroy();
@@ -18,6 +21,10 @@ public:
     void ClearDefaultLayer() { m_defaultLayer = kNoLayer; }
     std::int32_t GetDefaultLayer() const { return m_defaultLayer; }
     void DrawLayer(std::uint32_t layer);
+    // Queues primitives on a layer; a layer above 5 or below 0 takes the default layer.
+    void Add(std::uint32_t primitives, std::int32_t layer);
+    // Primitives queued since the last Clear on a layer, or without one (kNoLayer).
+    std::uint32_t GetQueued(std::int32_t layer) const;
 
     std::uint32_t GetClearCount() const { return m_clears; }
     std::uint32_t GetLayerDrawCount(std::uint32_t layer) const { return layer < kLayers ? m_layerDraws[layer] : 0; }
@@ -30,4 +37,6 @@ private:
     std::int32_t m_defaultLayer = kNoLayer;
     std::uint32_t m_clears = 0;
     std::uint32_t m_layerDraws[kLayers] = {};
+    // Index 0 counts the entries without a layer, index l + 1 layer l.
+    std::uint32_t m_queued[kMaxLayer + 2] = {};
 };

@@ -84,3 +84,13 @@ const char* CTextDrawer::DecodeCharacter(const char* p, std::uint64_t* code, boo
     *decoded = character.byteCount != 0;
     return next;
 }
+
+void CTextDrawer::SetupGlyphCache(void* buffer, std::uint32_t entries) {
+    m_glyphCache = buffer;
+    m_glyphCacheEntries = buffer ? entries : 0;
+}
+
+void CTextDrawer::TeardownGlyphCache() {
+    m_glyphCache = nullptr;
+    m_glyphCacheEntries = 0;
+}

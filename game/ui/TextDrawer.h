@@ -35,9 +35,19 @@ public:
     bool PreprocessTags(char* text, std::uint32_t size, const TagParams* params);
 
     bool PreprocessTags(char* text, std::uint32_t capacity) override;
+
+    // The glyph cache lives in a buffer its first user lends; that user tears it down.
+    static constexpr std::uint32_t kGlyphCacheEntryBytes = 64;
+    bool IsGlyphCacheSetUp() const { return m_glyphCache != nullptr; }
+    void SetupGlyphCache(void* buffer, std::uint32_t entries);
+    void TeardownGlyphCache();
+    std::uint32_t GetGlyphCacheEntries() const { return m_glyphCacheEntries; }
     const char* DecodeCharacter(const char* p, std::uint64_t* code, bool* decoded) const override;
 
 private:
     CTextDrawer() = default;
     ~CTextDrawer() = default;
+
+    void* m_glyphCache = nullptr;
+    std::uint32_t m_glyphCacheEntries = 0;
 };

@@ -46,8 +46,14 @@ bool StoredRecordsFromSource(const std::string& path, fixtures::Bytes& out, std:
         record.Reset();
         if (!AssignLineFields(line, header, record, [](Record& r, FieldAssigner& f) { AssignFields(r, f); }, error))
             return false;
-        const std::int32_t id = record.Id();
-        if (static_cast<std::uint32_t>(id) >= Table::kMaxIds || !ids.insert(id).second) {
+        const std::int32_t id = kIdLessRecord<Record> ? static_cast<std::int32_t>(i) : record.Id();
+        if constexpr (kIdLessRecord<Record>) {
+            if (!record.IsAccepted()) {
+                error = line.where + ": the table would refuse this record";
+                return false;
+            }
+        }
+        if ((!kIdLessRecord<Record> && static_cast<std::uint32_t>(id) >= Table::kMaxIds) || !ids.insert(id).second) {
             error = line.where + ": id missing, out of range or given twice";
             return false;
         }

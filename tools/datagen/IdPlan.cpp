@@ -23,6 +23,7 @@ const char* WriterName(Writer writer) {
     case Writer::SoundBanks: return "sound banks";
     case Writer::StreamedVoices: return "streamed voices";
     case Writer::Textures: return "textures";
+    case Writer::CaptionText: return "caption text";
     }
     return "?";
 }

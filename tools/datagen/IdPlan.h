@@ -18,6 +18,7 @@ enum class Writer : std::uint8_t {
     SoundBanks,      // 125: the common sound bank
     StreamedVoices,  // 6788..6789: streamed voice archives
     Textures,        // 7005: the generated test atlas
+    CaptionText,     // 188..194: movie caption text per language
 };
 
 struct IdRange {
@@ -34,6 +35,7 @@ inline constexpr IdRange kIdPlan[] = {
     {125, 125, Writer::SoundBanks},
     {6788, 6789, Writer::StreamedVoices},
     {7005, 7005, Writer::Textures},
+    {188, 194, Writer::CaptionText},
 };
 
 // The writer the plan gives the id to; false for an id nobody owns.

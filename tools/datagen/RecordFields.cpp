@@ -18,6 +18,10 @@ void AssignFields(CFamilyData& r, FieldAssigner& f) {
         "smallIcon", r.smallIcon);
 }
 
+void AssignFields(CMoviecapFixData& r, FieldAssigner& f) {
+    f("start", r.startTime)("end", r.endTime)("movie", r.movie)("version", r.versionFilter);
+}
+
 void AssignFields(CActorFixData& r, FieldAssigner& f) {
     f("id", r.id)("family", r.familyId)("icon", r.icon)("windowStyle", r.windowStyle);
 }

@@ -5,6 +5,7 @@
 #include "game/data/EventFixData.h"
 #include "game/data/ItemFixData.h"
 #include "game/data/MonsterFixData.h"
+#include "game/data/MusicFixData.h"
 
 #include "tools/datagen/SourceFile.h"
 
@@ -72,6 +73,13 @@ void AssignFields(CActorFixData& r, FieldAssigner& f);
 void AssignFields(CTownEventData& r, FieldAssigner& f);
 void AssignFields(CTownConditionData& r, FieldAssigner& f);
 void AssignFields(CTownEffectData& r, FieldAssigner& f);
+void AssignFields(CMoviecapFixData& r, FieldAssigner& f);
+
+// Records that carry no id: every one files under id 0, so several are allowed.
+template <class Record>
+constexpr bool kIdLessRecord = false;
+template <>
+inline constexpr bool kIdLessRecord<CMoviecapFixData> = true;
 
 // The source file of a table with content under tables/; null for tables written empty.
 template <class Table>
@@ -90,5 +98,10 @@ template <>
 inline constexpr const char* kTableSourceFile<CAllTownConditionData> = "town_conditions.txt";
 template <>
 inline constexpr const char* kTableSourceFile<CAllTownEffectData> = "town_actions.txt";
+// Both caption tables time the same captions; their texts differ by language.
+template <>
+inline constexpr const char* kTableSourceFile<CAllMoviecapFixData> = "movie_captions.txt";
+template <>
+inline constexpr const char* kTableSourceFile<CAllMoviecapEngFixData> = "movie_captions.txt";
 
 } // namespace datagen

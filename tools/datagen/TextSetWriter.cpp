@@ -22,6 +22,7 @@ struct TextTableShape {
 };
 
 constexpr std::uint32_t kAllyLines = 30;
+constexpr std::uint32_t kCaptionTextEntry = 188;
 
 // In entry order: group 1, the four tables of group 2, then groups 3..9.
 std::vector<TextTableShape> TextTableShapes() {
@@ -30,6 +31,8 @@ std::vector<TextTableShape> TextTableShapes() {
         {"extra.0", 1, 1000}, {"extra.1", 1, 1000}, {"extra.2", 1, 1000}, {"extra.3", 1, 1000},
         {"text.3", 2, 150}, {"text.4", 5, 100}, {"text.5", 4, 128}, {"text.6", 3, 250},
         {"text.7", 1, 100}, {"text.8", 3, 200}, {"text.9", 1, 256},
+        // Not a group: the movie caption text file, row r the text of caption record r.
+        {"caption", 1, 2000},
     };
 }
 
@@ -154,6 +157,10 @@ bool WriteTextSet(const std::string& sourceFolder, std::uint32_t allyCount, Entr
             allies.Add(std::move(table));
         }
         if (!sink.PutRaw(Writer::AllyText, CGameTextSet::AllyEntry(language), allies.Build())) return false;
+
+        fixtures::PackedContainerWriter captions(0);
+        captions.Add(tables.back());
+        if (!sink.PutRaw(Writer::CaptionText, kCaptionTextEntry + language, captions.Build())) return false;
     }
     return true;
 }

@@ -10,7 +10,8 @@ class EntrySink;
 
 // Entries language + 1 + 7 (group - 1): group 1 the main table, group 2 the four
 // extra tables, groups 3..9 one table each. Entries 141 + language: allyCount tables.
-// Cells a language does not give are taken from English.
+// Entry 188 + language: the movie caption text (table "caption"). Cells a language
+// does not give are taken from English.
 bool WriteTextSet(const std::string& sourceFolder, std::uint32_t allyCount, EntrySink& sink);
 
 } // namespace datagen

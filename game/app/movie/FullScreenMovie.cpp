@@ -4,7 +4,16 @@
 #include "game/app/movie/MovieRenderer.h"
 #include "game/app/movie/MovieStream.h"
 #include "game/main/FrameRender.h"
+#include "game/data/GameTextSet.h"
+#include "game/data/TextLanguage.h"
+#include "game/ui/OPLogoCtrl.h"
 #include "game/ui/PrimDrawList.h"
+#include "game/ui/ScreenFade.h"
+#include "game/ui/StaffrollCtrl.h"
+#include "game/ui/SystemDialogWindow.h"
+#include "game/ui/UIPlayLog.h"
+#include "game/ui/UIPrimPool.h"
+#include "game/app/Frame.h"
 #include "sound/MusicRequests.h"
 #include "game/main/Main.h"
 #include "platform/DebugOutput.h"
@@ -25,6 +34,15 @@ namespace {
 constexpr std::uint32_t kMovieClearAll = 63;
 constexpr std::uint32_t kMovieOpaqueBlack = 0xFF000000u;
 constexpr std::uint32_t kMovieFadeFrames = 8;
+constexpr std::uint32_t kMovieWhitePreset = 11;
+// Where the pause icon sits on the 1920 x 1080 screen.
+constexpr float kMoviePauseIconX = 1760.0f;
+constexpr float kMoviePauseIconY = 920.0f;
+
+void MovieSkipDecision(void* owner, bool yes) { static_cast<CFullScreenMovie*>(owner)->OnSkipAnswer(yes); }
+
+// The opening logo runs over movie 2 in the Latin-script languages only.
+bool MovieHasOpeningLogo(std::uint32_t movie) { return movie == 2 && IsLatinScriptLanguage(); }
 
 std::uint32_t MoviePadPressed() {
     CPadManager* pads = CPadManager::Instance();
@@ -63,9 +81,34 @@ bool CFullScreenMovie::Begin(std::uint32_t movie, bool skippable, bool captions,
     m_state = kSetUp;
     m_started = m_paused = m_skipped = false;
     m_clock = m_previousClock = m_fadeOut = m_dim = m_pulse = 0;
+    CTextDrawer* drawer = CTextDrawer::Get();
+    if (drawer && !drawer->IsGlyphCacheSetUp()) {
+        drawer->SetupGlyphCache(m_glyphCache, kGlyphCacheEntries);
+        m_ownsGlyphCache = true;
+    }
+    m_talk.Reset();
+    m_yesNo.Init(this, MovieSkipDecision);
     m_skipAnswer = -1;
     if (movie > 69) return false;
+    if (captions && !m_subtitle.Load(movie)) {
+        plat::DebugOutput("movie: the captions do not load\n");
+        return false;
+    }
+    if (movie == 42) {
+        CUIStaffrollCtrl* roll = CUIStaffrollCtrl::Create();
+        if (!roll) return false;
+        roll->Load();
+    }
+    if (MovieHasOpeningLogo(movie)) {
+        CUIOPLogoCtrl* logo = CUIOPLogoCtrl::Create();
+        if (!logo) return false;
+        logo->Load();
+    }
     m_cues.Build(movie);
+    m_fadeSprite.SetupFullScreen(darkEnd ? 0x000000u : 0xFFFFFFu, 255, true);
+    m_dimSprite.SetupFullScreen(0x000000u, 128, true);
+    m_pauseIcon.SetSpriteAt(kPauseIconDef, kMoviePauseIconX, kMoviePauseIconY);
+    m_pauseIcon.SetHidden(true);
     CMovieStream* stream = CMovieStream::Instance();
     if (!stream->Open(black)) return false;
     stream->PrepareMovie(movie);
@@ -121,9 +164,28 @@ void CFullScreenMovie::End() {
 void CFullScreenMovie::Shutdown() {
     CMovieStream::Instance()->Close();
     m_cues.Finish();
+    if (MovieHasOpeningLogo(m_movie) && CUIOPLogoCtrl::Get()) {
+        CUIOPLogoCtrl::Get()->Unload();
+        CUIOPLogoCtrl::Delete();
+    }
+    if (CUIStaffrollCtrl* roll = CUIStaffrollCtrl::Get()) {
+        roll->Unload();
+        CUIStaffrollCtrl::Delete();
+    }
+    m_subtitle.Term();
+    m_yesNo.Teardown();
+    m_talk.Teardown();
+    if (m_ownsGlyphCache) {
+        if (CTextDrawer* drawer = CTextDrawer::Get()) drawer->TeardownGlyphCache();
+        m_ownsGlyphCache = false;
+    }
 }
 
-void CFullScreenMovie::OnSkipAnswer(bool yes) { m_skipAnswer = yes ? 1 : 0; }
+void CFullScreenMovie::OnSkipAnswer(bool yes) {
+    m_skipAnswer = yes ? 1 : 0;
+    m_yesNo.SetInputFocus(false);
+    m_yesNo.Close();
+}
 
 std::uint32_t CFullScreenMovie::FadeAlpha() const {
     const float t = std::clamp(static_cast<float>(m_fadeOut) * 0.125f, 0.0f, 1.0f);
@@ -148,6 +210,23 @@ void CFullScreenMovie::Draw() {
     o.fadeShown = m_fadeOut != 0;
     o.fadeAlpha = o.fadeShown ? FadeAlpha() : 0;
     o.fadeColor = m_darkEnd ? 0xFF000000u : 0xFFFFFFFFu;
+    m_dimSprite.SetHidden(!o.dimShown);
+    m_dimSprite.SetAlpha(static_cast<std::uint8_t>(o.dimAlpha));
+    m_pauseIcon.SetHidden(!o.pauseIconShown);
+    m_pauseIcon.SetAlpha(static_cast<std::uint8_t>(o.pauseIconAlpha));
+    m_fadeSprite.SetHidden(!o.fadeShown);
+    m_fadeSprite.SetAlpha(static_cast<std::uint8_t>(o.fadeAlpha));
+    if (!o.fadeShown) m_subtitle.Draw();
+    if (MovieHasOpeningLogo(m_movie)) {
+        if (CUIOPLogoCtrl* logo = CUIOPLogoCtrl::Get()) logo->Draw();
+    }
+    if (CUIStaffrollCtrl* roll = CUIStaffrollCtrl::Get()) roll->Draw();
+    if (CPrimDrawList* list = CPrimDrawList::Get()) {
+        list->Add(2, CPrimDrawList::kNoLayer); // the dim and fade sprites, hidden or not
+        if (o.pauseIconShown) list->Add(1, CPrimDrawList::kNoLayer);
+    }
+    m_talk.Draw();
+    if (m_yesNo.IsRegistered()) m_yesNo.Draw();
 }
 
 void CFullScreenMovie::Update() {
@@ -169,6 +248,7 @@ void CFullScreenMovie::Step(std::uint32_t pressed, std::uint32_t decideMask, std
     if (!m_confirmSkip) skipMask |= decideMask;
     bool skipPress = (pressed & skipMask) != 0;
     if (m_state == kPlaying && !(stream->IsPlaying() && (stream->GetStateCode() & 2))) skipPress = false;
+    m_talk.Update();
 
     if (m_state == kPlaying && stream->IsPlaying()) {
         if (stream->IsStopped() || stream->IsEnded()) {
@@ -179,7 +259,12 @@ void CFullScreenMovie::Step(std::uint32_t pressed, std::uint32_t decideMask, std
         if (stream->GetPosition() != 0 && m_state == kPlaying && skipPress) {
             if (m_confirmSkip) {
                 Pause();
-                m_state = m_skippable ? kAsking : kPausedNoQuestion;
+                if (m_skippable) {
+                    m_talk.ShowMessage(GameTextSet().GetGameText(kSkipQuestionRow));
+                    m_state = kAsking;
+                } else {
+                    m_state = kPausedNoQuestion;
+                }
                 m_pulse = 0;
             } else if (m_skippable) {
                 UpdateSoundLibrary();
@@ -200,6 +285,8 @@ void CFullScreenMovie::Step(std::uint32_t pressed, std::uint32_t decideMask, std
             End();
             m_state = kEnding;
         } else if (m_skipAnswer >= 0) {
+            m_talk.Close();
+            m_yesNo.Close();
             if (m_skipAnswer == 1) {
                 m_skipped = true;
             } else {
@@ -207,9 +294,18 @@ void CFullScreenMovie::Step(std::uint32_t pressed, std::uint32_t decideMask, std
                 m_state = kPlaying;
             }
             m_skipAnswer = -1;
+        } else if (m_talk.IsWholeTextShown() && !m_yesNo.IsRegistered()) {
+            m_yesNo.Open(true);
+            m_yesNo.SetInputFocus(true);
         }
     }
+    if (m_yesNo.IsRegistered()) m_yesNo.Tick(pressed, decideMask, cancelMask);
 
+    if (m_captions) m_subtitle.Update(m_clock, m_clock > m_previousClock ? m_clock - m_previousClock : 0);
+    if (CUIStaffrollCtrl* roll = CUIStaffrollCtrl::Get()) roll->SetTime(m_clock);
+    if (MovieHasOpeningLogo(m_movie)) {
+        if (CUIOPLogoCtrl* logo = CUIOPLogoCtrl::Get()) logo->SetTime(m_clock);
+    }
     m_cues.Update(m_clock, stream->IsPlaying());
     m_previousClock = m_clock;
     if (m_started && !m_paused) {
@@ -230,6 +326,10 @@ std::int32_t RunFullScreenMovie(CFullScreenMovie* player) {
     FrameLimiterStart(&pacing);
     while (result == 0) {
         main->UpdateDeltaTime();
+        SystemDialogWindow& dialog = SystemDialogWindow::Global();
+        if (!dialog.IsHeld()) dialog.Update();
+        if (dialog.GetState() == SystemDialogWindow::kShown) dialog.Close();
+        if (CScreenFade* fade = CScreenFade::Get()) fade->Update(static_cast<float>(GetFrameStep()));
         if (player) {
             player->Update();
             if (!player->IsStarted() && player->GetFadeOutCounter() == 0) result = player->IsSkipped() ? 2 : 1;
@@ -246,8 +346,17 @@ std::int32_t RunFullScreenMovie(CFullScreenMovie* player) {
             break;
         }
         if (result != 0) break;
-        LockGraphics();
+        CUIPrimPool* pool = CUIPrimPool::Get();
+        if (pool) pool->Open();
+        if (CPrimDrawList* list = CPrimDrawList::Get()) {
+            list->SetDefaultLayer(0);
+            if (CScreenFade* fade = CScreenFade::Get()) fade->Draw();
+            dialog.Draw();
+            list->ClearDefaultLayer();
+        }
         if (player) player->Draw();
+        if (pool) pool->Close();
+        LockGraphics();
         if (BeginFrameScene(kMovieClearAll, kMovieOpaqueBlack, 1.0f, 0)) {
             CMovieStream::Instance()->Poll();
             EndFrameScene();
@@ -263,6 +372,10 @@ std::int32_t RunFullScreenMovie(CFullScreenMovie* player) {
 }
 
 bool PlayMovie(std::uint32_t movie, bool skippable, bool captions, bool confirmSkip) {
+    if (CFrame* frame = CMain::Instance()->GetCurrentFrame()) frame->ResetFreeWindows(false, false);
+    // The screen starts clear, in the colour the movie opens with.
+    if (CScreenFade* fade = CScreenFade::Get())
+        fade->Start(0.0f, IsWhiteStartMovie(movie) ? kMovieWhitePreset : CScreenFade::kBlackPreset, 0);
     const std::uint32_t m = SelectProtagonistMovie(movie);
     if (!MovieFileExists(m)) return false;
     if (m >= 2) MarkMovieSeen(m);
@@ -287,5 +400,10 @@ bool PlayMovie(std::uint32_t movie, bool skippable, bool captions, bool confirmS
     CMain::Instance()->DrawBlankFrames(2, true, !IsWhiteEndMovie(m));
     ResumeAllSE();
     ResumeBGM(0);
+    // Movies that end in white hand a white screen to what follows.
+    if (m == 32 || m == 36) {
+        if (CUIPlayLog* log = CUIPlayLog::Get()) log->SetWhiteOut(true);
+        if (CScreenFade* fade = CScreenFade::Get()) fade->Start(0.0f, kMovieWhitePreset, 1);
+    }
     return result != 1;
 }

@@ -4,6 +4,11 @@
 // sixtieths that follows the frame step but keeps within 8 sixtieths of the movie,
 // and an 8-frame fade-out at the end.
 #include "game/app/movie/MovieSoundCues.h"
+#include "game/ui/MovieSubtitle.h"
+#include "game/ui/PrimSprt.h"
+#include "game/ui/TalkWindow.h"
+#include "game/ui/TalkYesNoWnd.h"
+#include "game/ui/TextDrawer.h"
 
 #include <cstdint>
 
@@ -49,6 +54,16 @@ public:
     // Sets up this frame's overlay from the state and the counters.
     void Draw();
     const SMovieOverlay& Overlay() const { return m_overlay; }
+    const CMovieSubtitle& Subtitle() const { return m_subtitle; }
+    const CTalkWindow& TalkWindow() const { return m_talk; }
+    const CUITalkYesNoWnd& YesNoWindow() const { return m_yesNo; }
+    const CPrimSprt& FadeSprite() const { return m_fadeSprite; }
+    const CPrimSprt& DimSprite() const { return m_dimSprite; }
+    const CPrimSprt& PauseIcon() const { return m_pauseIcon; }
+    // The skip question's text row.
+    static constexpr std::uint32_t kSkipQuestionRow = 2901;
+    static constexpr std::int32_t kPauseIconDef = 241;
+    static constexpr std::uint32_t kGlyphCacheEntries = 128;
 
     // The clock's next value: the frame step added, kept within 8 sixtieths ahead of
     // the movie position p and never below the previous clock.
@@ -71,6 +86,14 @@ private:
     std::uint32_t m_pulse = 0;
     std::int32_t m_skipAnswer = -1;
     MovieSoundCues m_cues;
+    CMovieSubtitle m_subtitle;
+    CPrimSprt m_fadeSprite;
+    CPrimSprt m_dimSprite;
+    CPrimSprt m_pauseIcon;
+    CTalkWindow m_talk;
+    CUITalkYesNoWnd m_yesNo;
+    bool m_ownsGlyphCache = false;
+    alignas(16) std::uint8_t m_glyphCache[kGlyphCacheEntries * CTextDrawer::kGlyphCacheEntryBytes];
     SMovieOverlay m_overlay;
 };
 

@@ -119,6 +119,8 @@ const BadSource kBadSources[] = {
     {"UnknownTextTable", "text/english.txt", "text.10\t0\tx"},
     {"TextForAMissingAlly", "text/english.txt", "ally.2\t0\tx"},
     {"TextTheEncodingCannotHold", "text/korean.txt", "main\t20\t\xF0\x9F\x90\x89"},
+    {"CaptionOfAMovieAbove69", "tables/movie_captions.txt", "0\t1\t70\t2"},
+    {"CaptionRowBeyondTheTable", "text/english.txt", "caption\t2000\tx"},
 };
 
 class DefaultDataBadSource : public DefaultDataGeneration, public ::testing::WithParamInterface<BadSource> {};

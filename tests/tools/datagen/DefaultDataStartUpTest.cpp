@@ -13,6 +13,7 @@
 #include "game/main/DataArchive.h"
 #include "game/main/Main.h"
 #include "game/main/PackedContainer.h"
+#include "game/ui/MovieSubtitle.h"
 #include "platform/Memory.h"
 #include "source/system/LogFile.h"
 #include "source/system/BlockHeap.h"
@@ -197,6 +198,23 @@ TEST_P(DefaultDataStartUp, LoadsEveryTableTextAndBlockWithoutAFailedRead) {
     EXPECT_EQ(*blockReads.begin(), 76);
     EXPECT_EQ(*blockReads.rbegin(), 118);
 
+    EXPECT_EQ(LogText().find("Read Archive File Failed"), std::string::npos) << LogText();
+}
+
+TEST_P(DefaultDataStartUp, TheOpeningMovieHasItsCaptionsInTheLanguage) {
+    CAppData::GetInstance()->Initialize();
+    TakeDatagenReads();
+    CMovieSubtitle subtitle;
+    ASSERT_TRUE(subtitle.Load(1));
+    EXPECT_EQ(TakeDatagenReads(), std::set<std::int32_t>{static_cast<std::int32_t>(188 + GetParam().id)});
+    EXPECT_EQ(subtitle.GetCueCount(), 2u);
+    subtitle.Update(20, 1);
+    EXPECT_EQ(subtitle.GetShownRow(), 1);
+    EXPECT_EQ(subtitle.GetState(), CMovieSubtitle::kShown);
+    EXPECT_GT(subtitle.GetGlyphCount(), 0u);
+    // Korean has its own captions; Traditional Chinese falls back to the English text.
+    if (GetParam().id != 4) EXPECT_STREQ(subtitle.GetCaptionText(1), "And the road remembers who walked it.");
+    else EXPECT_STRNE(subtitle.GetCaptionText(1), "And the road remembers who walked it.");
     EXPECT_EQ(LogText().find("Read Archive File Failed"), std::string::npos) << LogText();
 }
 

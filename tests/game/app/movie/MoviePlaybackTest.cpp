@@ -5,6 +5,12 @@
 #include "platform/Clock.h"
 #include "platform/Thread.h"
 #include "platform/movie/MovieGraph.h"
+#include "game/app/movie/MovieCallers.h"
+#include "game/ui/ScreenFade.h"
+#include "game/ui/StaffrollCtrl.h"
+#include "game/ui/UIPlayLog.h"
+#include "game/ui/TextDrawer.h"
+#include "source/system/PadManager.h"
 #include "tests/game/app/movie/MovieFixture.h"
 
 #include <gtest/gtest.h>
@@ -163,6 +169,75 @@ TEST_F(MoviePlayerTest, TheSkipQuestionResumesOnNoAndEndsOnYes) {
     player.Shutdown();
 }
 
+TEST_F(MoviePlayerTest, TheYesNoButtonsAnswerTheSkipQuestionOnceTheTextIsShown) {
+    plat::InstallFakeClock(&clock);
+    PutMovie("Low", "m003.dat", ShortPlan(90));
+    constexpr std::uint32_t kDecide = 0x2000, kCancel = 0x4000;
+    CTextDrawer* drawer = CTextDrawer::Create();
+    CFullScreenMovie player;
+    ASSERT_TRUE(player.Begin(3, true, false, true, true, true));
+    EXPECT_TRUE(drawer->IsGlyphCacheSetUp());
+    EXPECT_EQ(drawer->GetGlyphCacheEntries(), 128u);
+    player.Start();
+    PlayUntilPositioned();
+    // Decide alone does not ask while confirm-skip is on: only the start button does.
+    player.Step(kDecide, kDecide, kCancel);
+    EXPECT_EQ(player.GetState(), CFullScreenMovie::kPlaying);
+    player.Step(CFullScreenMovie::kStartButton, kDecide, kCancel);
+    ASSERT_EQ(player.GetState(), CFullScreenMovie::kAsking);
+    EXPECT_TRUE(player.TalkWindow().IsOpen());
+    EXPECT_FALSE(player.YesNoWindow().IsRegistered());
+    // The question's text is typed out first; then the buttons open with the focus.
+    for (int i = 0; i < 300 && !player.YesNoWindow().IsRegistered(); ++i) player.Step(0, kDecide, kCancel);
+    ASSERT_TRUE(player.YesNoWindow().IsRegistered());
+    EXPECT_TRUE(player.YesNoWindow().HasInputFocus());
+    EXPECT_TRUE(player.TalkWindow().IsWholeTextShown());
+    player.Step(kButtonRight, kDecide, kCancel);
+    EXPECT_TRUE(player.YesNoWindow().IsNoSelected());
+    player.Step(kDecide, kDecide, kCancel); // decides no
+    EXPECT_FALSE(player.YesNoWindow().IsRegistered());
+    player.Step(0, kDecide, kCancel);
+    EXPECT_EQ(player.GetState(), CFullScreenMovie::kPlaying);
+    EXPECT_FALSE(player.TalkWindow().IsOpen());
+
+    player.Step(CFullScreenMovie::kStartButton, kDecide, kCancel);
+    ASSERT_EQ(player.GetState(), CFullScreenMovie::kAsking);
+    for (int i = 0; i < 300 && !player.YesNoWindow().IsRegistered(); ++i) player.Step(0, kDecide, kCancel);
+    EXPECT_FALSE(player.YesNoWindow().IsNoSelected()) << "the buttons open on yes";
+    player.Step(kDecide, kDecide, kCancel);
+    player.Step(0, kDecide, kCancel);
+    EXPECT_TRUE(player.IsSkipped());
+    player.Step(0, kDecide, kCancel);
+    EXPECT_EQ(player.GetState(), CFullScreenMovie::kEnding);
+    player.Draw();
+    EXPECT_FALSE(player.FadeSprite().IsHidden());
+    EXPECT_EQ(player.FadeSprite().Rgb(), 0x000000u) << "a dark end fades to black";
+    player.Shutdown();
+    EXPECT_FALSE(drawer->IsGlyphCacheSetUp()) << "the player that set the cache up tears it down";
+    CTextDrawer::Destroy();
+}
+
+TEST_F(MoviePlayerTest, TheEndingMovieBringsTheStaffRollAndCaptionsMustLoad) {
+    PutMovie("Low", "m042.dat", ShortPlan(6));
+    CFullScreenMovie player;
+    // No caption text file in this archive: a movie asked to show captions does not start.
+    EXPECT_FALSE(player.Begin(42, true, true, true, true, true));
+    player.Shutdown();
+    EXPECT_EQ(CUIStaffrollCtrl::Get(), nullptr);
+    ASSERT_TRUE(player.Begin(42, true, false, true, true, true));
+    ASSERT_NE(CUIStaffrollCtrl::Get(), nullptr);
+    player.Start();
+    SetFrameStep(1);
+    for (int i = 0; i < 3; ++i) player.Step(0, 0, 0);
+    // Each step hands the roll the clock as it stood before the step advanced it.
+    const std::uint32_t before = player.GetClock();
+    player.Step(0, 0, 0);
+    EXPECT_FLOAT_EQ(CUIStaffrollCtrl::Get()->GetTime(), static_cast<float>(before) / 60.0f);
+    player.End();
+    player.Shutdown();
+    EXPECT_EQ(CUIStaffrollCtrl::Get(), nullptr);
+}
+
 TEST_F(MoviePlayerTest, SetUpFailsForNumbersAboveSixtyNineAndUnplayableFiles) {
     PutRaw("Low", "m004.dat", std::vector<std::uint8_t>(400, 0x44));
     CFullScreenMovie player;
@@ -194,6 +269,49 @@ TEST_F(PlayMovieTest, OutcomesOfWholeMovies) {
     GameSettings().Set(SettingId::MovieMode, 1);
     EXPECT_TRUE(PlayMovie(1, true, false, false));
     GameSettings().Set(SettingId::MovieMode, 0);
+}
+
+TEST_F(PlayMovieTest, TheScreenFadeOpensClearAndWhiteEndingsStayWhite) {
+    CScreenFade* fade = CScreenFade::Create();
+    CUIPlayLog* log = CUIPlayLog::Create();
+    ASSERT_NE(fade, nullptr);
+    ASSERT_NE(log, nullptr);
+    PutMovie("Low", "m001.dat", ShortPlan(3, false));
+    PutMovie("Low", "m036.dat", ShortPlan(3, false));
+    struct Case {
+        std::uint32_t movie;
+        std::uint32_t preset;
+        float opacity;
+        bool whiteOut;
+    } cases[] = {
+        {1, 10, 0.0f, false},  // a black start, cleared at once
+        {9, 10, 0.0f, false},  // no file: the fade is cleared all the same
+        {36, 11, 1.0f, true},  // white start and white end: the screen stays white
+    };
+    for (const Case& c : cases) {
+        fade->Start(0.0f, 10, 1); // covered before the movie
+        log->SetWhiteOut(false);
+        PlayMovie(c.movie, true, false, false);
+        EXPECT_EQ(fade->GetPreset(), c.preset) << c.movie;
+        EXPECT_EQ(fade->GetOpacity(), c.opacity) << c.movie;
+        EXPECT_EQ(log->IsWhiteOut(), c.whiteOut) << c.movie;
+    }
+    CUIPlayLog::Destroy();
+    CScreenFade::Destroy();
+}
+
+TEST_F(PlayMovieTest, QueuedRequestsPlayInOrderAndPassOverNumbersAbove69) {
+    PutMovie("Low", "m001.dat", ShortPlan(3, false));
+    PutMovie("Low", "m005.dat", ShortPlan(3, false)); // what 75 would fold onto
+    CMovieRequestQueue queue;
+    for (std::uint32_t i = 0; i < CMovieRequestQueue::kCapacity; ++i) ASSERT_TRUE(queue.Push({75, true, false, false}));
+    EXPECT_FALSE(queue.Push({1, true, false, false})) << "full";
+    queue.PlayAll();
+    EXPECT_EQ(queue.GetCount(), 0u);
+    EXPECT_TRUE(RenderRecord::Get().sceneClearFlags.empty()) << "movie 75 (movie 5's file) is not played from the queue";
+    ASSERT_TRUE(queue.Push({1, true, false, false}));
+    queue.PlayAll();
+    EXPECT_FALSE(RenderRecord::Get().sceneClearFlags.empty());
 }
 
 TEST_F(PlayMovieTest, TheQuitFlagEndsAMovie) {

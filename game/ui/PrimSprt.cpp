@@ -1,0 +1,31 @@
+#include "game/ui/PrimSprt.h"
+
+#include <cmath>
+
+std::uint8_t CPrimSprt::GammaByte(std::uint8_t value) {
+    const double linear = std::pow(static_cast<double>(value) / 255.0, 2.2);
+    return static_cast<std::uint8_t>(std::lround(linear * 255.0));
+}
+
+void CPrimSprt::SetupFullScreen(std::uint32_t rgb, std::uint8_t alpha, bool hidden) {
+    SetRect(0.0f, 0.0f, kScreenWidth, kScreenHeight);
+    const auto r = GammaByte(static_cast<std::uint8_t>(rgb >> 16));
+    const auto g = GammaByte(static_cast<std::uint8_t>(rgb >> 8));
+    const auto b = GammaByte(static_cast<std::uint8_t>(rgb));
+    m_rgb = (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) | b;
+    m_alpha = alpha;
+    m_hidden = hidden;
+}
+
+void CPrimSprt::SetRect(float x, float y, float w, float h) {
+    m_x = x;
+    m_y = y;
+    m_w = w;
+    m_h = h;
+}
+
+void CPrimSprt::SetSpriteAt(std::int32_t def, float x, float y) {
+    m_def = def;
+    m_x = x;
+    m_y = y;
+}

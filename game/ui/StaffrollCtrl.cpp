@@ -1,0 +1,97 @@
+#include "game/ui/StaffrollCtrl.h"
+
+#include "game/data/TextLanguage.h"
+#include "game/main/DataArchive.h"
+#include "game/ui/HeapInstance.h"
+#include "game/ui/PrimDrawList.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+CUIStaffrollCtrl* g_staffroll = nullptr;
+
+constexpr float kStaffrollPage = 2048.0f;
+constexpr float kStaffrollSlideStart = 500.0f;
+constexpr float kStaffrollSlideLength = 6.0f;
+constexpr float kStaffrollScrollStart = 520.0f;
+constexpr float kStaffrollScrollEnd = 720.0f;
+// Sixteen pages and the screen pass by in 200 seconds.
+constexpr float kStaffrollScrollSpeed = (15.0f * 2048.0f + 1280.0f + 1080.0f) / 200.0f;
+constexpr float kStaffrollClosingEnd = 742.0f;
+constexpr float kStaffrollClosingSpeed = 193.64706f;
+constexpr float kStaffrollClosingHold = 737.0f;
+
+std::uint8_t StaffrollAlpha(float a) { return static_cast<std::uint8_t>(std::clamp(a, 0.0f, 1.0f) * 255.0f); }
+
+bool StaffrollOnScreen(float y) { return y + kStaffrollPage >= 0.0f && y <= CPrimSprt::kScreenHeight; }
+
+} // namespace
+
+CUIStaffrollCtrl* CUIStaffrollCtrl::Create() { return CreateHeapInstance(g_staffroll); }
+
+void CUIStaffrollCtrl::Delete() { DestroyHeapInstance(g_staffroll); }
+
+CUIStaffrollCtrl* CUIStaffrollCtrl::Get() { return g_staffroll; }
+
+bool CUIStaffrollCtrl::Load() {
+    m_time = 0.0f;
+    if (!m_sheetLoaded) m_sheetLoaded = GetArchiveFileSize(kSheetId) != 0;
+    return m_sheetLoaded;
+}
+
+void CUIStaffrollCtrl::Unload() {
+    m_sheetLoaded = false;
+    m_time = 0.0f;
+}
+
+std::uint32_t CUIStaffrollCtrl::Place(float t, bool latin, CPrimSprt* out) {
+    std::uint32_t n = 0;
+    if (t >= kStaffrollSlideStart && t < kStaffrollSlideStart + kSlides * kStaffrollSlideLength) {
+        const auto i = static_cast<std::int32_t>(
+            std::clamp(std::floor((t - kStaffrollSlideStart) / kStaffrollSlideLength), 0.0f, 2.0f));
+        const float u = t - kStaffrollSlideStart - kStaffrollSlideLength * static_cast<float>(i);
+        const float a = u < 1.0f ? u : u < 5.0f ? 1.0f : 6.0f - u;
+        CPrimSprt& s = out[n++];
+        s.SetCell((latin ? 39 : 18) + i);
+        s.SetRect(576.0f, 436.0f, 0.0f, 0.0f);
+        s.SetAlpha(StaffrollAlpha(a));
+        s.SetHidden(false);
+    }
+    if (t >= kStaffrollScrollStart && t < kStaffrollScrollEnd) {
+        const float offset = (t - kStaffrollScrollStart) * kStaffrollScrollSpeed;
+        std::uint32_t scrolled = 0;
+        for (std::uint32_t p = 0; p < kScrollPages && scrolled < 2; ++p) {
+            const float y = kStaffrollPage * static_cast<float>(p) + CPrimSprt::kScreenHeight - offset;
+            if (!StaffrollOnScreen(y)) continue;
+            CPrimSprt& s = out[n++];
+            s.SetCell((latin ? 21 : 0) + static_cast<std::int32_t>(p));
+            s.SetRect(128.0f, y, 0.0f, 0.0f);
+            s.SetAlpha(255);
+            s.SetHidden(false);
+            ++scrolled; // a page is taller than the screen: two at most
+        }
+    }
+    if (t >= kStaffrollScrollEnd && t < kStaffrollClosingEnd) {
+        const float offset = (std::min(t, kStaffrollClosingHold) - kStaffrollScrollEnd) * kStaffrollClosingSpeed;
+        const float a = t < 741.0f ? 1.0f : kStaffrollClosingEnd - t;
+        for (std::uint32_t p = 0; p < kClosingPages; ++p) {
+            const float y = kStaffrollPage * static_cast<float>(p) + CPrimSprt::kScreenHeight - offset;
+            if (!StaffrollOnScreen(y)) continue;
+            CPrimSprt& s = out[n++];
+            s.SetCell((latin ? 37 : 16) + static_cast<std::int32_t>(p));
+            s.SetRect(320.0f, y, 0.0f, 0.0f);
+            s.SetAlpha(StaffrollAlpha(a));
+            s.SetHidden(false);
+        }
+    }
+    return n;
+}
+
+void CUIStaffrollCtrl::Draw() {
+    if (!m_sheetLoaded) return;
+    const std::uint32_t n = Place(m_time, IsLatinScriptLanguage(), m_placed);
+    if (n == 0) return;
+    if (CPrimDrawList* list = CPrimDrawList::Get()) list->Add(n, CPrimDrawList::kNoLayer);
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The staff roll drawn over the ending movie: three slides, sixteen pages scrolling
+// up and two closing pages, all cells of the staff-roll sheet (archive texture 5594),
+// placed by the movie's time in seconds.
+#include "game/ui/PrimSprt.h"
+
+#include <cstdint>
+
+class CUIStaffrollCtrl {
+public:
+    static constexpr std::int32_t kSheetId = 5594;
+    static constexpr std::uint32_t kSlides = 3;
+    static constexpr std::uint32_t kScrollPages = 16;
+    static constexpr std::uint32_t kClosingPages = 2;
+    // At most one slide, two scrolling and two closing pages show at once.
+    static constexpr std::uint32_t kMaxPlaced = 5;
+
+    static CUIStaffrollCtrl* Create(); // the existing one when there is one
+    static void Delete();
+    static CUIStaffrollCtrl* Get();
+
+    // Time 0; takes the sheet when the staff-roll slot is empty. False without it.
+    bool Load();
+    void Unload();
+    void SetTime(std::uint32_t movieFrames) { m_time = static_cast<float>(movieFrames) / 60.0f; }
+    // Places the sprites for the time and queues them (with the sheet) on the draw list.
+    void Draw();
+
+    float GetTime() const { return m_time; }
+    bool IsSheetLoaded() const { return m_sheetLoaded; }
+
+    // The sprites shown at time t, in drawing order (slides, scrolling, closing pages);
+    // latin picks the cells of the Latin-script sheet. Answers how many were placed.
+    static std::uint32_t Place(float t, bool latin, CPrimSprt* out);
+
+private:
+    CUIStaffrollCtrl() = default;
+    template <class T, class... Args>
+    friend T* CreateHeapInstance(T*& slot, Args&&... args);
+
+    float m_time = 0.0f;
+    bool m_sheetLoaded = false;
+    CPrimSprt m_placed[kMaxPlaced];
+};

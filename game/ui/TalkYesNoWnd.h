@@ -1,0 +1,32 @@
+#pragma once
+// The yes/no buttons under the talk window: the left and right directions move between
+// them, decide answers the selected one and cancel answers no. The owner hears the
+// answer through its callback.
+#include <cstdint>
+
+class CUITalkYesNoWnd {
+public:
+    using Decision = void (*)(void* owner, bool yes);
+
+    void Init(void* owner, Decision decision);
+    void Teardown();
+    // Registers and shows (or only registers) the window, the yes button selected.
+    void Open(bool show);
+    void Close();
+    void SetInputFocus(bool focus) { m_focus = focus; }
+    // One step with the newly pressed buttons and the pad manager's masks.
+    void Tick(std::uint32_t pressed, std::uint32_t decideMask, std::uint32_t cancelMask);
+    void Draw();
+
+    bool IsRegistered() const { return m_registered; }
+    bool HasInputFocus() const { return m_focus; }
+    bool IsNoSelected() const { return m_noSelected; }
+
+private:
+    void* m_owner = nullptr;
+    Decision m_decision = nullptr;
+    bool m_registered = false;
+    bool m_shown = false;
+    bool m_focus = false;
+    bool m_noSelected = false;
+};

@@ -1,0 +1,146 @@
+#include "game/ui/OPLogoCtrl.h"
+#include "game/ui/PrimDrawList.h"
+#include "game/ui/PrimSprt.h"
+#include "game/ui/StaffrollCtrl.h"
+
+#include "source/system/Settings.h"
+#include "tests/game/main/ArchiveFixture.h"
+#include "tools/fixtures/PackedContainerWriter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(StaffrollPlacement, SlidesScrollingAndClosingPagesFollowTheMovieSecond) {
+    struct Case {
+        float t;
+        bool latin;
+        std::uint32_t count;
+        std::int32_t cell; // of the first sprite placed
+        float x, y;
+        std::uint8_t alpha;
+    } cases[] = {
+        {499.9f, true, 0, 0, 0, 0, 0},
+        {500.5f, true, 1, 39, 576, 436, 127}, // fading in
+        {503.0f, true, 1, 39, 576, 436, 255},
+        {505.5f, true, 1, 39, 576, 436, 127}, // fading out
+        {506.5f, true, 1, 40, 576, 436, 127},
+        {517.9f, true, 1, 41, 576, 436, 25},
+        {519.0f, true, 0, 0, 0, 0, 0},
+        {520.0f, true, 1, 21, 128, 1080, 255},       // the first page enters from the bottom
+        {535.0f, true, 2, 21, 128, 1080 - 2481, 255}, // two pages: offset 15 x 165.4
+        {540.0f, true, 1, 22, 128, 2048 + 1080 - 3308, 255},
+        {720.0f, true, 1, 37, 320, 1080, 255},
+        {739.0f, true, 1, 38, 320, 2048 + 1080 - 17 * 193.64706f, 255}, // held since 737
+        {741.5f, true, 1, 38, 320, 2048 + 1080 - 17 * 193.64706f, 127},
+        {742.0f, true, 0, 0, 0, 0, 0},
+        {503.0f, false, 1, 18, 576, 436, 255},
+        {520.0f, false, 1, 0, 128, 1080, 255},
+        {720.0f, false, 1, 16, 320, 1080, 255},
+    };
+    for (const Case& c : cases) {
+        CPrimSprt placed[CUIStaffrollCtrl::kMaxPlaced];
+        const std::uint32_t n = CUIStaffrollCtrl::Place(c.t, c.latin, placed);
+        ASSERT_EQ(n, c.count) << c.t;
+        if (n == 0) continue;
+        EXPECT_EQ(placed[0].Cell(), c.cell) << c.t;
+        EXPECT_FLOAT_EQ(placed[0].X(), c.x) << c.t;
+        EXPECT_NEAR(placed[0].Y(), c.y, 0.05f) << c.t;
+        EXPECT_EQ(placed[0].Alpha(), c.alpha) << c.t;
+    }
+    CPrimSprt two[CUIStaffrollCtrl::kMaxPlaced];
+    ASSERT_EQ(CUIStaffrollCtrl::Place(535.0f, true, two), 2u);
+    EXPECT_EQ(two[1].Cell(), 22);
+    EXPECT_NEAR(two[1].Y(), 2048 + 1080 - 2481, 0.05f);
+}
+
+TEST(PrimSprt, FullScreenColoursPassTheGammaCurve) {
+    CPrimSprt s;
+    s.SetupFullScreen(0xFF8000, 128, true);
+    EXPECT_EQ(s.W(), 1920.0f);
+    EXPECT_EQ(s.H(), 1080.0f);
+    // (128 / 255)^2.2 x 255 = 55.9
+    EXPECT_EQ(s.Rgb(), 0xFF3800u);
+    EXPECT_EQ(s.Alpha(), 128);
+    EXPECT_TRUE(s.IsHidden());
+}
+
+class OverlayCtrlTest : public ArchiveFixture {
+protected:
+    void SetUp() override {
+        ArchiveFixture::SetUp();
+        CPrimDrawList::Create();
+    }
+    void TearDown() override {
+        CUIOPLogoCtrl::Delete();
+        CUIStaffrollCtrl::Delete();
+        CPrimDrawList::Destroy();
+        SetTextLanguage(kLanguageEnglish);
+        ArchiveFixture::TearDown();
+    }
+    static fixtures::Bytes Pictures(std::uint32_t count, std::uint32_t emptyItem) {
+        fixtures::PackedContainerWriter w(0);
+        for (std::uint32_t i = 0; i < count; ++i) w.Add(i == emptyItem ? fixtures::Bytes{} : fixtures::Bytes{1, 2});
+        return w.Build();
+    }
+};
+
+TEST_F(OverlayCtrlTest, TheLogoFollowsTheMovieFrameAndSkipsEmptyPictures) {
+    fixtures::LinkDataWriter w;
+    w.SetRaw(6992, Pictures(67, 1));
+    w.SetRaw(6993, Pictures(191, 999));
+    WriteArchive(w);
+    ASSERT_TRUE(OpenDataArchive());
+    struct Case {
+        std::uint32_t movieFrames;
+        std::int32_t animation, logo;
+    } cases[] = {
+        {7082, -1, -1}, // frame 3541
+        {7084, 0, -1},
+        {7086, -1, 0}, // animation picture 1 has no data
+        {7216, 66, 65},
+        {7218, -1, 66},
+        {7466, -1, 190},
+        {7468, -1, -1},
+    };
+    SetTextLanguage(kLanguageEnglish);
+    CUIOPLogoCtrl* logo = CUIOPLogoCtrl::Create();
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(CUIOPLogoCtrl::Create(), logo);
+    logo->Load();
+    for (const Case& c : cases) {
+        logo->SetTime(c.movieFrames);
+        logo->Draw();
+        EXPECT_EQ(logo->GetShownAnimation(), c.animation) << c.movieFrames;
+        EXPECT_EQ(logo->GetShownLogo(), c.logo) << c.movieFrames;
+    }
+    EXPECT_EQ(CPrimDrawList::Get()->GetQueued(CPrimDrawList::kNoLayer), 6u);
+    // French has no logo file here; Korean has none at all.
+    SetTextLanguage(kLanguageFrench);
+    logo->Load();
+    logo->SetTime(7086);
+    logo->Draw();
+    EXPECT_EQ(logo->GetShownLogo(), -1);
+    EXPECT_EQ(CUIOPLogoCtrl::LogoFileOf(kLanguageKorean), -1);
+    EXPECT_EQ(CUIOPLogoCtrl::LogoFileOf(kLanguageSpanish), 6997);
+    logo->Unload();
+    logo->SetTime(7084);
+    logo->Draw();
+    EXPECT_EQ(logo->GetShownAnimation(), -1);
+}
+
+TEST_F(OverlayCtrlTest, TheStaffRollDrawsOnlyWithItsSheet) {
+    fixtures::LinkDataWriter w;
+    w.SetRaw(1, fixtures::Bytes{1});
+    WriteArchive(w);
+    ASSERT_TRUE(OpenDataArchive());
+    CUIStaffrollCtrl* roll = CUIStaffrollCtrl::Create();
+    ASSERT_NE(roll, nullptr);
+    EXPECT_FALSE(roll->Load());
+    roll->SetTime(503 * 60);
+    EXPECT_FLOAT_EQ(roll->GetTime(), 503.0f);
+    roll->Draw();
+    EXPECT_EQ(CPrimDrawList::Get()->GetQueued(CPrimDrawList::kNoLayer), 0u);
+}
+
+} // namespace
