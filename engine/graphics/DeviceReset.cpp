@@ -102,6 +102,10 @@ void CDX11GraphicsDevice::ReleaseResetObjects() {
         context->ReleaseDeviceObjects();
     }
     SetBackBufferSurfaces(nullptr, nullptr);
+    if (m_depthTexture) {
+        ReleaseRefLocked(m_depthTexture);
+        m_depthTexture = nullptr;
+    }
     if (m_timerQueries) {
         for (std::uint32_t i = 0; i < m_timerSets * kResetQueriesPerSet; ++i) {
             if (m_timerQueries[i]) m_timerQueries[i]->Release();
@@ -173,8 +177,9 @@ bool CDX11GraphicsDevice::Reset(const S_PRESENT_PARAMETERS* present, const S_CON
     SetBackBufferSurfaces(color, depth);
     ReleaseRefLocked(color);
     if (depth) ReleaseRefLocked(depth);
-    // The surface holds what it needs of its texture.
-    if (depthTexture) ReleaseRefLocked(depthTexture);
+    // The depth surface lives inside its texture: the texture is kept until the
+    // surface is dropped.
+    m_depthTexture = depthTexture;
     if (!depth) return false;
 
     if (!CreateTimerQueries(m_settings.frameSlots)) return false;

@@ -289,6 +289,7 @@ private:
     void ReadOldestTimerSet();
 
     plat::SwapChain* m_swapChain = nullptr;
+    CDX11Texture* m_depthTexture = nullptr;
     S_PRESENT_PARAMETERS m_presentParams = kDefaultPresentParameters;
     S_CONTEXT_SETTINGS m_settings = kDefaultContextSettings;
     S_CONTEXT_SETTINGS m_defaultSettings = kDefaultContextSettings;
