@@ -71,6 +71,7 @@ bool CreateGameGraphicsDevice() {
 
 void ReleaseGameGraphicsDevice() {
     GameWindow().setSwapChainFullScreen = nullptr;
+    if (g_gpu) LogPrintf(GetLog(), "Graphics Device : %llu frames presented\n", static_cast<unsigned long long>(g_presentedFrames));
     if (fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance()) device->Shutdown();
     if (g_immediate) g_immediate->Release();
     g_immediate = nullptr;
@@ -81,7 +82,6 @@ void ReleaseGameGraphicsDevice() {
 void PresentGameFrame() {
     fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
     if (!device || device->LastResetFailed()) return;
-    if (device->BeginScene(1, 0xFF000000u, 1.0f, 0)) device->EndScene(0);
     device->Present(nullptr);
     ++g_presentedFrames;
 }

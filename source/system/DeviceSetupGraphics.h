@@ -23,7 +23,7 @@ bool ResetGraphicsDeviceWithCandidates(fzgl::CDX11GraphicsDevice& device, const 
 // start-up.
 bool CreateGameGraphicsDevice();
 void ReleaseGameGraphicsDevice();
-// One empty scene and the present; nothing without a device.
+// The frame's present; nothing without a device.
 void PresentGameFrame();
 // Frames presented since the device was made.
 std::uint64_t PresentedGameFrames();
