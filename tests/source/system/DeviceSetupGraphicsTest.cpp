@@ -132,3 +132,60 @@ TEST_F(GameGraphicsTest, TheFirstCandidateTakesAndFramesAreDrawnThroughTheMainTa
 }
 
 } // namespace
+
+#include "platform/gpu/GpuDevice.h"
+#include "platform/gpu/GpuNullBackend.h"
+#include "source/system/DeviceSetupDisplay.h"
+#include "source/system/Settings.h"
+
+namespace {
+
+TEST(DisplayModes, ResolutionsTheScreenHolds) {
+    struct Case {
+        std::uint32_t screenWidth, screenHeight, saved, highest, fitted;
+    };
+    const Case cases[] = {
+        {1366, 768, 6, 4, 4},  // 1360 x 765 is the last that fits
+        {1366, 768, 2, 4, 2},  // a setting that fits stays
+        {1920, 1080, 6, 6, 6},
+        {1920, 1200, 5, 6, 5},
+        {600, 400, 3, 0, 0},   // smaller than 640 x 360: nothing fits, 0 stays
+        {1024, 700, 6, 2, 2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FindHighestResolution(c.screenWidth, c.screenHeight), c.highest) << c.screenWidth;
+        EXPECT_EQ(FitResolution(c.saved, c.screenWidth, c.screenHeight), c.fitted) << c.screenWidth;
+    }
+}
+
+TEST_F(GameGraphicsTest, DisplayResetsFollowTheResolutionAndWindowMode) {
+    plat::HeadlessSetScreenSize(1366, 768);
+    MakeWindow();
+    ASSERT_TRUE(CreateGameGraphicsDevice());
+    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
+    const std::uint32_t saved = GetResolutionIndex();
+    GameSettings().Set(SettingId::Resolution, 6);
+    // Full screen keeps 1920 x 1080 only until the reset fits it to the screen.
+    ASSERT_TRUE(ToggleFullScreen());
+    EXPECT_FALSE(GameWindow().windowed);
+    EXPECT_TRUE(device->SwapChain()->IsFullscreen());
+    EXPECT_EQ(GetResolutionIndex(), 4u);
+    EXPECT_EQ(device->PresentParameters().width, 1360u);
+    EXPECT_EQ(device->PresentParameters().retryValue, 9u) << "the accepted candidate is passed again";
+    ASSERT_TRUE(ToggleFullScreen());
+    EXPECT_TRUE(GameWindow().windowed);
+    EXPECT_FALSE(device->SwapChain()->IsFullscreen());
+
+    // A refused reset is retried with the previous size: the device stays usable.
+    device->m_gpu->NullBackend()->FailCreationAt(1);
+    GameSettings().Set(SettingId::Resolution, 3);
+    EXPECT_FALSE(ResetDisplay());
+    EXPECT_FALSE(device->LastResetFailed());
+    EXPECT_EQ(device->PresentParameters().width, 1360u);
+    EXPECT_FALSE(g_graphicsQuit);
+    ASSERT_TRUE(ResetDisplay());
+    EXPECT_EQ(device->PresentParameters().width, 1280u);
+    GameSettings().Set(SettingId::Resolution, saved);
+}
+
+} // namespace
