@@ -45,6 +45,12 @@ bool ResetGraphicsDeviceWithCandidates(fzgl::CDX11GraphicsDevice& device, const 
 bool CreateGameGraphicsDevice() {
     fzgl::CDX11System* system = fzgl::GetSystem();
     LogPrintf(GetLog(), "Create Graphics Device\n");
+    // Start-ups without a game window (tools, tests of the start-up lists) go on
+    // without a device: every scene is then skipped.
+    if (!GameWindow().window) {
+        LogPrintf(GetLog(), "Create Graphics Device Skipped: no window\n");
+        return true;
+    }
     if (!system || plat::GpuFailed(plat::GpuDevice::Create(nullptr, &g_gpu, &g_immediate))) {
         LogPrintf(GetLog(), "Create Graphics Device Failed\n");
         return false;

@@ -81,14 +81,10 @@ protected:
     fzgl::CDX11System* system = nullptr;
 };
 
-TEST_F(GameGraphicsTest, TenRefusedResetsQuitWithAMessageBox) {
-    // No window: no swap chain can be made, so every candidate fails.
-    EXPECT_FALSE(CreateGameGraphicsDevice());
-    EXPECT_TRUE(g_graphicsQuit);
-    EXPECT_NE(std::string(plat::HeadlessLog()).find("message box"), std::string::npos);
-    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
-    ASSERT_NE(device, nullptr);
-    EXPECT_TRUE(device->LastResetFailed());
+TEST_F(GameGraphicsTest, WithoutAWindowStartUpGoesOnWithoutADevice) {
+    EXPECT_TRUE(CreateGameGraphicsDevice());
+    EXPECT_FALSE(g_graphicsQuit);
+    EXPECT_EQ(fzgl::CDX11GraphicsDevice::GetInstance(), nullptr);
     EXPECT_FALSE(HasGraphicsDevice());
     EXPECT_FALSE(BeginSceneRender(1, 0, 1.0f, 0));
 }
