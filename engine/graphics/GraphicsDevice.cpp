@@ -8,6 +8,7 @@
 #include "engine/graphics/TextureBinding.h"
 #include "platform/gpu/GpuContext.h"
 #include "platform/gpu/GpuDevice.h"
+#include "platform/gpu/GpuResource.h"
 
 #include <atomic>
 #include <new>
@@ -47,6 +48,9 @@ CDX11GraphicsDevice* CDX11GraphicsDevice::Create(const S_GRAPHICS_DEVICE_SETUP& 
     setup.immediate->AddRef();
     device->m_deviceContext = setup.immediate;
     device->m_immediate = 1;
+    device->m_settings.frameSlots = setup.frameSlots;
+    device->m_settings.deviceParam = setup.deviceParam;
+    device->m_defaultSettings = device->m_settings;
     CDX11CriticalSection* lock = GetSystem()->CreateCriticalSection();
     const bool initialised = lock && device->Initialize(setup.initParam, setup.allocator, lock, stack);
     if (lock) ReleaseRefLocked(lock);
@@ -59,8 +63,9 @@ CDX11GraphicsDevice* CDX11GraphicsDevice::Create(const S_GRAPHICS_DEVICE_SETUP& 
 }
 
 void CDX11GraphicsDevice::Shutdown() {
-    ReleaseDeviceObjects();
-    SetBackBufferSurfaces(nullptr, nullptr);
+    ReleaseResetObjects();
+    // The swap chain goes before the destructor, which leaves nothing usable behind.
+    ReleaseSwapChain();
     IMemoryAllocator* allocator = m_allocator;
     CDX11GraphicsDevice* expected = this;
     g_graphicsDevice.compare_exchange_strong(expected, nullptr);
@@ -157,6 +162,16 @@ plat::GpuShaderView* CDX11GraphicsDevice::CreateAlternateView(const S_TEXTURE_BI
 }
 
 void CDX11GraphicsDevice::ResolveGpuFrameTimer() {
+    if (m_timerQueries && m_timerSets) {
+        plat::GpuQuery** set = m_timerQueries + m_timerCurrent * 3;
+        if (set[2]->begun) {
+            m_deviceContext->End(set[1]);
+            m_deviceContext->End(set[2]);
+        }
+        // The set now reached was issued N - 1 frames ago.
+        m_timerCurrent = (m_timerCurrent + 1) % m_timerSets;
+        ReadOldestTimerSet();
+    }
     if (m_frameSlots == 0) return;
     const std::uint32_t slot = m_frameSlot;
     if (m_displayListUsed) {

@@ -4,6 +4,7 @@
 // device and its lock, the back-buffer surfaces, the replay context factory, the
 // frame-slot rotation and the view maker for other formats. Bring-up, present,
 // statistics text and the GPU frame timer follow with the device's own work.
+#include "engine/graphics/PresentParameters.h"
 #include "engine/graphics/SynergisticContext.h"
 #include "platform/gpu/GpuFormat.h"
 #include "platform/gpu/GpuResource.h"
@@ -14,6 +15,8 @@
 
 namespace plat {
 class GpuDevice;
+class GpuQuery;
+class SwapChain;
 struct ShaderReflection;
 }
 
@@ -238,10 +241,32 @@ public:
     plat::GpuShaderView* CreateAlternateView(const S_TEXTURE_BINDING& texture, std::uint32_t formatKind);
     void SetViewFormatTable(const S_VIEW_FORMAT_PAIR* table, std::uint32_t count);
 
-    // Statistics text, GPU frame timer and debugger marker loading: nothing yet, beyond
-    // turning the frame slots and collecting the display-list queries.
+    // The first reset makes the swap chain over the settings' window, later ones
+    // resize it (and switch full screen when the windowed flag changed); each rebuilds
+    // the back-buffer surfaces, the GPU timer and every context's device objects.
+    // `settings` null takes the remembered defaults. A failed reset leaves the device
+    // refusing scenes and presents until a reset succeeds.
+    bool Reset(const S_PRESENT_PARAMETERS* present, const S_CONTEXT_SETTINGS* settings);
+    // Submits the frame and shows it at the sync interval (a test flag only asks
+    // whether it could be shown); null takes the creation's test flag.
+    void Present(const std::uint8_t* testFlag);
+    bool SetSyncInterval(std::int32_t interval);
+    // The message text of a device or display result code, cut to `size - 1`
+    // characters; a buffer of size 0 gets nothing written.
+    static char* GetErrorText(std::uint32_t code, char* buffer, std::uint32_t size);
+    const S_PRESENT_PARAMETERS& PresentParameters() const { return m_presentParams; }
+    const S_CONTEXT_SETTINGS& ContextSettings() const { return m_settings; }
+    plat::SwapChain* SwapChain() const { return m_swapChain; }
+    float RefreshRate() const { return m_refreshRate; }
+    bool LastResetFailed() const { return m_resetFailed != 0; }
+    float GpuTimeMs() const { return m_gpuTimeMs; }
+    float CpuTimeMs() const { return m_cpuTimeMs; }
+    std::int64_t PresentTicks() const { return m_presentTicks; }
+    void SetPresentTestFlag(std::uint8_t flag) { m_presentTestFlag = flag; }
+
+    // Statistics text and debugger marker loading: nothing yet.
     void DrawStatistics() {}
-    void BeginGpuFrameTimer() {}
+    void BeginGpuFrameTimer();
     void ResolveGpuFrameTimer();
     bool GetPerfMarkerFunctions() { return false; }
     std::uint32_t GpuTimerSet() const { return m_gpuTimerSet; }
@@ -273,6 +298,29 @@ private:
     const S_VIEW_FORMAT_PAIR* m_viewFormats = nullptr;
     std::uint32_t m_viewFormatCount = 0;
     std::uint32_t m_gpuTimerSet = 0;
+
+    bool CreateSwapChain(const S_PRESENT_PARAMETERS& present);
+    bool CreateTimerQueries(std::uint32_t sets);
+    void ReleaseResetObjects();
+    void ReleaseSwapChain();
+    void ReadOldestTimerSet();
+
+    plat::SwapChain* m_swapChain = nullptr;
+    CDX11Texture* m_depthTexture = nullptr;
+    S_PRESENT_PARAMETERS m_presentParams = kDefaultPresentParameters;
+    S_CONTEXT_SETTINGS m_settings = kDefaultContextSettings;
+    S_CONTEXT_SETTINGS m_defaultSettings = kDefaultContextSettings;
+    float m_refreshRate = 60.0f;
+    std::uint8_t m_resetFailed = 0;
+    std::uint8_t m_presentTestFlag = 0;
+    // Three queries per set: begin and end time stamps, then the disjoint query.
+    plat::GpuQuery** m_timerQueries = nullptr;
+    std::uint32_t m_timerSets = 0;
+    std::uint32_t m_timerCurrent = 0;
+    float m_gpuTimeMs = 0.0f;
+    float m_cpuTimeMs = 0.0f;
+    std::int64_t m_presentTicks = 0;
+    std::int64_t m_lastPresentEnd = 0;
 };
 
 } // namespace fzgl

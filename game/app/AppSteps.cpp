@@ -39,6 +39,7 @@
 #include "source/system/SoundDeviceSetup.h"
 #include "source/system/SystemMemoryBlocks.h"
 #include "source/system/WorkerThreadMgr.h"
+#include "source/system/WorkTexManager.h"
 
 #include <atomic>
 
@@ -219,7 +220,7 @@ const AppStep kInitSteps[] = {
 const AppStep kInitSubsystemsSteps[] = {
     {"SystemHeap::InitSubHeap", StepInitSubHeap, false},
     {"InitPadManager", Always<InitPadManager>, false},
-    {"WorkTexManager", nullptr, false},
+    {"WorkTexManager", Always<WorkTexManager::Create>, false},
     {"OpenDataArchive", OpenDataArchive, false},
     {"CFileCacheManager", StepCreateFileCache, false},
     {"DepthTexManager", nullptr, false},
@@ -308,7 +309,7 @@ const AppStep kTermSubsystemsSteps[] = {
     {"DepthTexManager::Destroy", nullptr, false},
     {"CFileCacheManager::Terminate", Always<DestroyFileCacheManager>, false},
     {"CloseDataArchive", Always<CloseDataArchive>, false},
-    {"WorkTexManager::Destroy", nullptr, false},
+    {"WorkTexManager::Destroy", Always<WorkTexManager::Destroy>, false},
     {"TermPadManager", Always<TermPadManager>, false},
     {"UnloadSystemTextTables", Always<UnloadSystemTextTables>, false},
     {"SystemHeap::Terminate", Always<SystemHeap::Terminate>, false},

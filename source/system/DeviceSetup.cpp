@@ -2,6 +2,7 @@
 
 #include "engine/core/System.h"
 #include "platform/Memory.h"
+#include "source/system/DeviceSetupGraphics.h"
 #include "source/system/GraphicsLock.h"
 #include "source/system/LogFile.h"
 #include "source/system/Settings.h"
@@ -39,6 +40,7 @@ bool InitDevices() {
     }
     LogPrintf(GetLog(), "Init Graphics\n");
     LogPrintf(GetLog(), "Init Graphics Memory\n");
+    if (!CreateGameGraphicsDevice()) return false;
     if (!CreateGraphicsLock()) return false;
     LogPrintf(GetLog(), "Init Devices End\n");
     return true;
@@ -47,6 +49,7 @@ bool InitDevices() {
 void ReleaseDevices() {
     if (!g_engineSystem) return;
     DestroyGraphicsLock();
+    ReleaseGameGraphicsDevice();
     fzgl::ReleaseRefLocked(g_engineSystem);
     g_engineSystem = nullptr;
 }

@@ -1,8 +1,108 @@
 #include "source/system/SceneRender.h"
 
-// No graphics device is made yet, so nothing is ever recorded or presented here.
-bool HasGraphicsDevice() { return false; }
+#include "engine/graphics/GraphicsDevice.h"
+#include "engine/graphics/Texture.h"
+#include "platform/Window.h"
+#include "source/system/GameWindow.h"
+#include "source/system/Settings.h"
+#include "source/system/WorkTexManager.h"
 
-bool BeginSceneRender(std::uint32_t, std::uint32_t, float, std::uint32_t) { return HasGraphicsDevice(); }
+namespace {
 
-void EndSceneRender() {}
+constexpr std::uint32_t kPixelStage = 4;
+constexpr std::uint32_t kMainTargetPopFlags = 0x40000001u;
+
+bool g_sceneBegun = false;
+std::int32_t g_nesting = 0;
+
+fzgl::CDX11GraphicsDevice* SceneDevice() {
+    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
+    return device && !device->LastResetFailed() ? device : nullptr;
+}
+
+fzgl::CDX11Texture* SceneMainTarget() {
+    WorkTexManager* manager = WorkTexManager::Get();
+    fzgl::CDX11Texture* main = manager ? manager->MainTarget() : nullptr;
+    return main && main->m_surfaces ? main : nullptr;
+}
+
+} // namespace
+
+bool HasGraphicsDevice() { return SceneDevice() != nullptr; }
+
+bool BeginSceneRender(std::uint32_t clearFlags, std::uint32_t color, float depth, std::uint32_t stencil) {
+    fzgl::CDX11GraphicsDevice* device = SceneDevice();
+    g_sceneBegun = device && device->BeginScene(static_cast<std::uint8_t>(clearFlags), color, depth,
+                                                static_cast<std::uint8_t>(stencil));
+    if (g_sceneBegun && SceneMainTarget()) PushMainTarget(clearFlags, color, depth, stencil);
+    return g_sceneBegun;
+}
+
+void EndSceneRender() {
+    fzgl::CDX11GraphicsDevice* device = SceneDevice();
+    if (!device || !g_sceneBegun) return;
+    if (SceneMainTarget()) {
+        PopRenderTargets(kMainTargetPopFlags);
+        CopyMainTargetToBackBuffer();
+    }
+    device->EndScene(1);
+    g_sceneBegun = false;
+}
+
+bool PushMainTarget(std::uint32_t clearFlags, std::uint32_t color, float depth, std::uint32_t stencil) {
+    if (!SceneMainTarget()) return true;
+    return PushRenderTargets(nullptr, SceneDevice() ? SceneDevice()->GetBackBufferDepthSurface() : nullptr, 1, 1,
+                             clearFlags, color, depth, stencil);
+}
+
+bool PushRenderTargets(fzgl::CDX11Surface* const* targets, fzgl::CDX11Surface* depth, std::uint32_t count,
+                       std::uint8_t clear, std::uint32_t clearFlags, std::uint32_t color, float clearDepth,
+                       std::uint32_t stencil) {
+    fzgl::CDX11GraphicsDevice* device = SceneDevice();
+    if (!device) return false;
+    fzgl::CDX11Surface* mainList[1] = {nullptr};
+    if (!targets) {
+        if (fzgl::CDX11Texture* main = SceneMainTarget()) {
+            mainList[0] = main->m_surfaces;
+            targets = mainList;
+            count = 1;
+        }
+    }
+    const bool pushed = device->PushRenderTargetsWithDepth(targets, depth, count, 1,
+                                                           static_cast<std::uint8_t>(clear ? clearFlags : 0), color,
+                                                           clearDepth, static_cast<std::uint8_t>(stencil));
+    if (pushed) ++g_nesting;
+    return pushed;
+}
+
+void PopRenderTargets(std::uint32_t flags) {
+    fzgl::CDX11GraphicsDevice* device = SceneDevice();
+    if (!device) return;
+    device->PopRenderTargets(flags);
+    --g_nesting;
+}
+
+std::int32_t RenderTargetNesting() { return g_nesting; }
+
+void CopyMainTargetToBackBuffer() {
+    fzgl::CDX11GraphicsDevice* device = SceneDevice();
+    fzgl::CDX11Texture* main = SceneMainTarget();
+    if (!device || !main) return;
+    if (!device->PushRenderTargetsWithDepth(nullptr, nullptr, 1, 1, 0, 0xFF000000u, 1.0f, 0)) return;
+    device->SetDefaultRenderStates();
+    if (device->Begin2D()) {
+        device->SetTexture(kPixelStage, 1, nullptr, 0);
+        device->SetTexture(kPixelStage, 0, &main->m_binding, 0);
+        const std::uint32_t width = GetResolutionWidth(), height = GetResolutionHeight();
+        std::int32_t screenWidth = 0, screenHeight = 0;
+        plat::GetScreenSize(&screenWidth, &screenHeight);
+        const std::int32_t top = LetterboxTop(GameWindow().windowed, width, height,
+                                              static_cast<std::uint32_t>(screenWidth > 0 ? screenWidth : 0),
+                                              static_cast<std::uint32_t>(screenHeight > 0 ? screenHeight : 0));
+        const std::int32_t rect[4] = {0, top, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height) - top};
+        const float uv[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+        device->DrawRect2DInt(rect, uv, 0xFFFFFFFFu, 0.0f);
+        device->End2D();
+    }
+    device->PopRenderTargets(1);
+}

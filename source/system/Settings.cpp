@@ -1,5 +1,6 @@
 #include "source/system/Settings.h"
 
+#include "engine/graphics/GraphicsDevice.h"
 #include "platform/Locale.h"
 #include "source/system/FrameStep.h"
 #include "source/system/SettingsTable.h"
@@ -124,6 +125,8 @@ void SetVsyncSetting(std::uint32_t value) {
     if (value >= 3) return;
     GameSettings().Store(SettingId::Vsync, value);
     ApplyFrameStep();
+    // The present always waits one refresh; the frame step paces the slower settings.
+    if (fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance()) device->SetSyncInterval(1);
 }
 
 void ReapplyVsyncSetting() { ApplyFrameStep(); }

@@ -1,6 +1,7 @@
 #include "source/system/SystemTick.h"
 
 #include "sound/EndOfFrame.h"
+#include "source/system/DeviceSetupGraphics.h"
 #include "source/system/GameWindow.h"
 #include "source/system/PlatformServiceMgr.h"
 
@@ -11,4 +12,5 @@ void SystemTick(fzgl::CSoundDevice* sound, const void* presentArgument) {
     UpdateCursorVisibility(window);
     RunPlatformCallbacks();
     EndOfFrame(sound, presentArgument);
+    PresentGameFrame();
 }

@@ -1,0 +1,207 @@
+#include "engine/core/MemoryAllocator.h"
+#include "engine/core/System.h"
+#include "engine/graphics/GraphicsDevice.h"
+#include "engine/graphics/GraphicsTags.h"
+#include "engine/graphics/Surface.h"
+#include "engine/graphics/Texture.h"
+#include "platform/gpu/GpuContext.h"
+#include "platform/gpu/GpuDevice.h"
+#include "platform/gpu/GpuDisplay.h"
+
+namespace fzgl {
+
+namespace {
+
+constexpr std::uint32_t kResetBackBufferCode = 1;
+constexpr std::uint32_t kResetQueriesPerSet = 3;
+
+plat::GpuFormat ResetBackBufferFormat(std::uint32_t srgb) {
+    return srgb == 1 ? plat::GpuFormat::B8G8R8A8UnormSrgb : plat::GpuFormat::B8G8R8A8Unorm;
+}
+
+bool ResetRateUsable(std::uint32_t numerator, std::uint32_t denominator) {
+    return numerator != 0 && denominator != 0 && numerator >= denominator;
+}
+
+} // namespace
+
+S_REFRESH_RATE ChooseRefreshRate(const plat::CompositionTiming* composition, const plat::DisplayModeDesc* closest) {
+    if (composition && ResetRateUsable(composition->refreshNumerator, composition->refreshDenominator))
+        return {composition->refreshNumerator, composition->refreshDenominator};
+    if (closest && ResetRateUsable(closest->refreshNumerator, closest->refreshDenominator))
+        return {closest->refreshNumerator, closest->refreshDenominator};
+    return {60, 1};
+}
+
+bool CDX11GraphicsDevice::CreateSwapChain(const S_PRESENT_PARAMETERS& present) {
+    plat::DisplayAdapter* adapter = nullptr;
+    if (plat::GpuFailed(plat::GetDeviceAdapter(m_gpu, &adapter))) return false;
+    plat::DisplayFactory* factory = nullptr;
+    adapter->GetParent(&factory);
+    plat::DisplayOutput* output = nullptr;
+    const plat::GpuResult enumerated = adapter->EnumOutputs(0, &output);
+    adapter->Release();
+    if (!factory || plat::GpuFailed(enumerated)) {
+        if (factory) factory->Release();
+        return false;
+    }
+    plat::CompositionTiming timing{};
+    const bool composed = !plat::GpuFailed(plat::GetCompositionTiming(&timing));
+    plat::DisplayModeDesc closest{};
+    bool matched = false;
+    if (!composed) {
+        const plat::DisplayModeDesc wanted{present.width, present.height, 0, 0, plat::GpuFormat::R8G8B8A8Unorm, 0, 0};
+        matched = !plat::GpuFailed(output->FindClosestMatchingMode(wanted, &closest));
+    }
+    const S_REFRESH_RATE rate = ChooseRefreshRate(composed ? &timing : nullptr, matched ? &closest : nullptr);
+    // The first listed mode gives the format, scan-line order and scaling.
+    const plat::GpuFormat format = ResetBackBufferFormat(present.srgb);
+    plat::DisplayModeDesc first{0, 0, 0, 0, format, 0, 0};
+    std::uint32_t count = 1;
+    const plat::GpuResult listed = output->GetDisplayModeList(format, 0, &count, &first);
+    output->Release();
+    if (plat::GpuFailed(listed) && listed != plat::kGpuMoreData) {
+        factory->Release();
+        return false;
+    }
+    plat::SwapChainDesc desc{};
+    desc.mode = {present.width, present.height, rate.numerator, rate.denominator, format, first.scanlineOrdering,
+                 first.scaling};
+    desc.sample = {kMultisampleCounts[present.multisampleLevel], 0};
+    desc.bufferUsage = plat::kUsageShaderInput | plat::kUsageRenderTargetOutput;
+    desc.bufferCount = present.bufferCount;
+    desc.window = m_settings.window;
+    desc.windowed = m_settings.windowed != 0;
+    desc.swapEffect = plat::kSwapEffectDiscard;
+    const plat::GpuResult made = factory->CreateSwapChain(m_gpu, desc, &m_swapChain);
+    if (!plat::GpuFailed(made)) {
+        factory->MakeWindowAssociation(m_settings.window, plat::kWindowAssociationNoAltEnter);
+        m_refreshRate = static_cast<float>(rate.numerator) / static_cast<float>(rate.denominator);
+    }
+    factory->Release();
+    return !plat::GpuFailed(made);
+}
+
+bool CDX11GraphicsDevice::CreateTimerQueries(std::uint32_t sets) {
+    if (sets == 0) return true;
+    const std::uint64_t bytes = std::uint64_t{sets} * kResetQueriesPerSet * sizeof(plat::GpuQuery*);
+    m_timerQueries = static_cast<plat::GpuQuery**>(m_allocator->AllocAlignedZeroed(bytes, 16, {kGraphicsObjectTag, 0, 0}));
+    if (!m_timerQueries) return false;
+    m_timerSets = sets;
+    m_timerCurrent = 0;
+    static constexpr plat::GpuQueryType kTypes[kResetQueriesPerSet] = {
+        plat::GpuQueryType::Timestamp, plat::GpuQueryType::Timestamp, plat::GpuQueryType::TimestampDisjoint};
+    for (std::uint32_t i = 0; i < sets * kResetQueriesPerSet; ++i) {
+        if (plat::GpuFailed(m_gpu->CreateQuery(kTypes[i % kResetQueriesPerSet], &m_timerQueries[i]))) return false;
+    }
+    return true;
+}
+
+void CDX11GraphicsDevice::ReleaseResetObjects() {
+    for (CDX11GraphicsContext* context = this; context; context = context->m_nextContext) {
+        context->ReleaseDeviceObjects();
+    }
+    SetBackBufferSurfaces(nullptr, nullptr);
+    if (m_depthTexture) {
+        ReleaseRefLocked(m_depthTexture);
+        m_depthTexture = nullptr;
+    }
+    if (m_timerQueries) {
+        for (std::uint32_t i = 0; i < m_timerSets * kResetQueriesPerSet; ++i) {
+            if (m_timerQueries[i]) m_timerQueries[i]->Release();
+        }
+        m_allocator->Free(m_timerQueries);
+        m_timerQueries = nullptr;
+    }
+    m_timerSets = 0;
+    if (m_settings.output) {
+        m_settings.output->Release();
+        m_settings.output = nullptr;
+    }
+}
+
+void CDX11GraphicsDevice::ReleaseSwapChain() {
+    if (m_defaultSettings.output) {
+        m_defaultSettings.output->Release();
+        m_defaultSettings.output = nullptr;
+    }
+    if (!m_swapChain) return;
+    m_swapChain->SetFullscreenState(false, nullptr);
+    m_swapChain->Release();
+    m_swapChain = nullptr;
+}
+
+bool CDX11GraphicsDevice::Reset(const S_PRESENT_PARAMETERS* present, const S_CONTEXT_SETTINGS* settings) {
+    m_resetFailed = 1;
+    const std::uint8_t wasWindowed = m_settings.windowed;
+    ReleaseResetObjects();
+    m_settings = settings ? *settings : m_defaultSettings;
+    if (m_settings.output) m_settings.output->AddRef();
+
+    S_PRESENT_PARAMETERS work = present ? *present : kDefaultPresentParameters;
+    if (work.bufferCount < 1) work.bufferCount = 1;
+    work.backBufferFormat = kResetBackBufferCode;
+    work.width2 = work.width;
+    work.height2 = work.height;
+    if (work.multisampleLevel > 2 || work.width == 0 || work.height == 0) return false;
+
+    if (!m_swapChain) {
+        if (!CreateSwapChain(work)) return false;
+    } else {
+        if (plat::GpuFailed(m_swapChain->ResizeBuffers(work.bufferCount, work.width, work.height,
+                                                       ResetBackBufferFormat(work.srgb), 0)))
+            return false;
+        if (m_settings.windowed != wasWindowed &&
+            plat::GpuFailed(m_swapChain->SetFullscreenState(m_settings.windowed == 0,
+                                                            m_settings.windowed ? nullptr : m_settings.output)))
+            return false;
+    }
+
+    plat::GpuTexture2D* back = nullptr;
+    if (plat::GpuFailed(m_swapChain->GetBuffer(0, &back))) return false;
+    CDX11Surface* color =
+        CreateSurfaceFromTexture(work.width, work.height, kResetBackBufferCode, work.multisampleLevel, work.srgb, back);
+    back->Release();
+    if (!color) return false;
+    CDX11Surface* depth = nullptr;
+    CDX11Texture* depthTexture = nullptr;
+    if (work.depthIsTexture) {
+        depthTexture = CreateRenderTexture(work.width, work.height, 1, work.depthFormat, work.multisampleLevel, 0);
+        if (depthTexture && depthTexture->m_surfaces) {
+            depth = depthTexture->m_surfaces;
+            AddRefLocked(depth);
+        }
+    } else {
+        depth = CreateDepthSurface(work.width, work.height, work.depthFormat, work.multisampleLevel, 0);
+    }
+    SetBackBufferSurfaces(color, depth);
+    ReleaseRefLocked(color);
+    if (depth) ReleaseRefLocked(depth);
+    // The depth surface lives inside its texture: the texture is kept until the
+    // surface is dropped.
+    m_depthTexture = depthTexture;
+    if (!depth) return false;
+
+    if (!CreateTimerQueries(m_settings.frameSlots)) return false;
+
+    for (CDX11GraphicsContext* context = this; context; context = context->m_nextContext) {
+        const S_CONTEXT_DEVICE_PARAM& param = context == this ? m_settings.deviceParam : context->m_deviceParam;
+        if (!context->CreateDeviceObjects(param, this, m_settings.frameSlots)) return false;
+    }
+
+    m_presentParams = work;
+    m_presentParams.retryValue = present ? present->retryValue : kDefaultPresentParameters.retryValue;
+    if (m_settings.output) m_settings.output->AddRef();
+    if (m_defaultSettings.output) m_defaultSettings.output->Release();
+    m_defaultSettings = m_settings;
+    if (CDX11System* system = GetSystem()) m_lastPresentEnd = system->GetTimerCount();
+    m_resetFailed = 0;
+    return true;
+}
+
+bool CDX11GraphicsDevice::SetSyncInterval(std::int32_t interval) {
+    m_presentParams.syncInterval = interval > 0 ? static_cast<std::uint32_t>(interval) : 0u;
+    return true;
+}
+
+} // namespace fzgl

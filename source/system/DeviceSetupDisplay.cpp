@@ -1,0 +1,118 @@
+#include "source/system/DeviceSetupDisplay.h"
+
+#include "engine/graphics/GraphicsDevice.h"
+#include "platform/Window.h"
+#include "platform/gpu/GpuDisplay.h"
+#include "source/system/DeviceSetupGraphics.h"
+#include "source/system/GameHooks.h"
+#include "source/system/GameWindow.h"
+#include "source/system/LogFile.h"
+#include "source/system/Settings.h"
+#include "source/system/WorkTexManager.h"
+
+namespace {
+
+constexpr std::uint32_t kDisplayClearAll = 63;
+constexpr int kDisplayResetFailedRow = 17;
+
+bool DisplayHolds(std::uint32_t index, std::uint32_t screenWidth, std::uint32_t screenHeight) {
+    return GetResolutionWidthOf(index) <= screenWidth && GetResolutionHeightOf(index) <= screenHeight;
+}
+
+void DisplayScreenSize(std::uint32_t* width, std::uint32_t* height) {
+    std::int32_t w = 0, h = 0;
+    plat::GetScreenSize(&w, &h);
+    *width = w > 0 ? static_cast<std::uint32_t>(w) : 0u;
+    *height = h > 0 ? static_cast<std::uint32_t>(h) : 0u;
+}
+
+bool DisplayResetTo(fzgl::CDX11GraphicsDevice& device, std::uint32_t width, std::uint32_t height, bool windowed) {
+    const fzgl::S_PRESENT_PARAMETERS& current = device.PresentParameters();
+    const fzgl::S_PRESENT_PARAMETERS present{width, height, 3, 1, current.depthFormat, 1, current.retryValue,
+                                             current.multisampleLevel, width, height, current.depthIsTexture & 0xFFu,
+                                             current.srgb};
+    fzgl::S_CONTEXT_SETTINGS settings = device.ContextSettings();
+    settings.windowed = windowed ? 1 : 0;
+    return device.Reset(&present, &settings);
+}
+
+// The screen-size resources of the subsystems that hold them, in their order. The
+// deferred renderer, post effects, effect targets, camera views and 2D projection
+// join here as they are built.
+void DisplayRebuildDependents() {
+    if (WorkTexManager* manager = WorkTexManager::Get()) {
+        const bool onDemand = manager->AreOnDemandSlotsReady();
+        manager->Recreate();
+        if (onDemand) manager->CreateOnDemandSlots();
+    }
+}
+
+void DisplayBlackFrame(fzgl::CDX11GraphicsDevice& device) {
+    if (device.BeginScene(kDisplayClearAll, 0xFF000000u, 1.0f, 0)) device.EndScene(1);
+    device.Present(nullptr);
+}
+
+} // namespace
+
+std::uint32_t FindHighestResolution(std::uint32_t screenWidth, std::uint32_t screenHeight) {
+    std::uint32_t highest = 0;
+    for (std::uint32_t i = 0; i < kResolutionCount && DisplayHolds(i, screenWidth, screenHeight); ++i) highest = i;
+    return highest;
+}
+
+std::uint32_t FitResolution(std::uint32_t index, std::uint32_t screenWidth, std::uint32_t screenHeight) {
+    if (DisplayHolds(index, screenWidth, screenHeight)) return index;
+    for (std::uint32_t i = kResolutionCount; i-- > 0;) {
+        if (DisplayHolds(i, screenWidth, screenHeight)) return i;
+    }
+    return 0;
+}
+
+void FitResolutionSetting() {
+    std::uint32_t width = 0, height = 0;
+    DisplayScreenSize(&width, &height);
+    const std::uint32_t index = GetResolutionIndex();
+    const std::uint32_t fitted = FitResolution(index, width, height);
+    if (fitted != index) GameSettings().Set(SettingId::Resolution, fitted);
+}
+
+bool ResetDisplay() {
+    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
+    if (!device) return false;
+    const std::uint32_t previousWidth = device->PresentParameters().width;
+    const std::uint32_t previousHeight = device->PresentParameters().height;
+    const bool previousWindowed = device->ContextSettings().windowed != 0;
+    FitResolutionSetting();
+    if (!DisplayResetTo(*device, GetResolutionWidth(), GetResolutionHeight(), GameWindow().windowed)) {
+        // Left failed, the device would refuse every later frame: the previous size
+        // and mode once more, else the game ends as a failed start-up does.
+        if (!DisplayResetTo(*device, previousWidth, previousHeight, previousWindowed)) {
+            RequestGameQuit();
+            LogPrintf(GetLog(), "Reset Graphics Device Failed\n");
+            ShowTextMessageBox(kDisplayResetFailedRow, kSystemTextCaption, 0);
+        }
+        return false;
+    }
+    device->SetDefaultRenderStates();
+    DisplayRebuildDependents();
+    return true;
+}
+
+bool ToggleFullScreen() {
+    GameWindowState& window = GameWindow();
+    window.windowed = !window.windowed;
+    const std::uint32_t width = GetResolutionWidth();
+    if (window.windowed) FitResolutionSetting();
+    if (!ResetDisplay()) return false;
+    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
+    DisplayBlackFrame(*device);
+    if (window.windowed && GetResolutionWidth() != width) return ResetDisplay();
+    return true;
+}
+
+bool ApplyDisplayMode() {
+    if (GameWindow().windowed) FitResolutionSetting();
+    if (!ResetDisplay()) return false;
+    DisplayBlackFrame(*fzgl::CDX11GraphicsDevice::GetInstance());
+    return true;
+}

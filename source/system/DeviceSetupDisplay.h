@@ -1,0 +1,20 @@
+#pragma once
+// Display modes: the resolution the screen can hold, the device reset to a new size
+// or window mode, and the switch between windowed and full screen.
+#include <cstdint>
+
+inline constexpr std::uint32_t kResolutionCount = 7;
+
+// The largest i such that the screen holds every resolution 0..i; 0 when none fits.
+std::uint32_t FindHighestResolution(std::uint32_t screenWidth, std::uint32_t screenHeight);
+// `index` when the screen holds it, else the first of 6, 5, ... 0 that fits (0 when none).
+std::uint32_t FitResolution(std::uint32_t index, std::uint32_t screenWidth, std::uint32_t screenHeight);
+
+// Lowers the setting Resolution to what the primary screen holds.
+void FitResolutionSetting();
+// Resets the device to the current resolution and window mode and rebuilds the
+// screen-size resources. A refused reset is tried once more with the previous size
+// and mode; when that fails too, the game quits as a failed start-up does.
+bool ResetDisplay();
+bool ToggleFullScreen();
+bool ApplyDisplayMode();

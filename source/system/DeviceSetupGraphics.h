@@ -1,0 +1,29 @@
+#pragma once
+// The graphics device of the game: made during device bring-up over the game window,
+// reset through the candidates until one takes, presented at the end of every frame.
+#include "engine/graphics/PresentParameters.h"
+
+#include <cstdint>
+
+namespace fzgl {
+class CDX11GraphicsDevice;
+}
+
+// The candidate values tried in the reset record, in order.
+inline constexpr std::uint32_t kResetCandidates[10] = {9, 8, 6, 7, 3, 2, 0, 5, 4, 1};
+
+// The game's reset record: 1920 x 1080, three buffers, depth as a texture, sRGB.
+fzgl::S_PRESENT_PARAMETERS GamePresentParameters(std::uint32_t candidate);
+
+// Tries each candidate until a reset takes. When none does: the quit flag, the log
+// line and the box of system-text row 17; false.
+bool ResetGraphicsDeviceWithCandidates(fzgl::CDX11GraphicsDevice& device, const fzgl::S_CONTEXT_SETTINGS& settings);
+
+// "Create Graphics Device" and "Reset Graphics Device" of the bring-up; false ends
+// start-up.
+bool CreateGameGraphicsDevice();
+void ReleaseGameGraphicsDevice();
+// The frame's present; nothing without a device.
+void PresentGameFrame();
+// Frames presented since the device was made.
+std::uint64_t PresentedGameFrames();

@@ -1,0 +1,209 @@
+#include "engine/graphics/GraphicsDevice.h"
+#include "engine/graphics/Surface.h"
+#include "platform/Window.h"
+#include "platform/WindowHeadless.h"
+#include "platform/gpu/GpuDisplay.h"
+#include "platform/gpu/GpuNullBackend.h"
+#include "tests/engine/graphics/GfxFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using gfxtest::GfxFixture;
+
+std::intptr_t ResetTestWindowProc(plat::Window*, std::uint32_t, std::uintptr_t, std::intptr_t) { return 0; }
+
+TEST(DeviceRefresh, TakesOnlyUsableRates) {
+    struct Case {
+        plat::CompositionTiming composition;
+        bool composed;
+        plat::DisplayModeDesc closest;
+        bool matched;
+        std::uint32_t numerator, denominator;
+    };
+    const plat::DisplayModeDesc mode{0, 0, 60000, 1001, plat::GpuFormat::R8G8B8A8Unorm, 0, 0};
+    const plat::DisplayModeDesc zeroMode{0, 0, 0, 0, plat::GpuFormat::R8G8B8A8Unorm, 0, 0};
+    const Case cases[] = {
+        {{144, 1}, true, mode, true, 144, 1},        // the compositor wins
+        {{0, 1}, true, mode, true, 60000, 1001},     // 0 Hz compositor: the closest mode
+        {{60, 0}, true, zeroMode, true, 60, 1},      // zero denominator, zero mode: 60/1
+        {{1, 2}, true, zeroMode, false, 60, 1},      // half a hertz is no rate
+        {{0, 0}, false, zeroMode, false, 60, 1},     // neither says
+    };
+    for (const Case& c : cases) {
+        const fzgl::S_REFRESH_RATE rate =
+            fzgl::ChooseRefreshRate(c.composed ? &c.composition : nullptr, c.matched ? &c.closest : nullptr);
+        EXPECT_EQ(rate.numerator, c.numerator);
+        EXPECT_EQ(rate.denominator, c.denominator);
+    }
+}
+
+TEST(DeviceErrorText, CutsToTheBufferAndNeverWritesIntoNone) {
+    char buffer[8];
+    std::memset(buffer, 'x', sizeof(buffer));
+    EXPECT_EQ(fzgl::CDX11GraphicsDevice::GetErrorText(0x887A0004u, buffer, 0), buffer);
+    EXPECT_EQ(buffer[0], 'x') << "size 0 writes nothing";
+    EXPECT_STREQ(fzgl::CDX11GraphicsDevice::GetErrorText(0x887A0004u, buffer, 1), "");
+    EXPECT_STREQ(fzgl::CDX11GraphicsDevice::GetErrorText(0x887A0004u, buffer, 5), "Unsu");
+    EXPECT_EQ(buffer[5], 'x');
+    EXPECT_STREQ(fzgl::CDX11GraphicsDevice::GetErrorText(0x887A0005u, buffer, 8), "Hardwar");
+    EXPECT_STREQ(fzgl::CDX11GraphicsDevice::GetErrorText(0x087A0004u, buffer, 8), "");
+    EXPECT_STREQ(fzgl::CDX11GraphicsDevice::GetErrorText(0x12345678u, buffer, 8), "Unknown");
+}
+
+class DeviceReset : public GfxFixture {
+protected:
+    void SetUp() override {
+        plat::UseHeadlessWindows();
+        plat::HeadlessReset();
+        ASSERT_TRUE(plat::RegisterWindowClass("DEVICE_RESET_TEST", ResetTestWindowProc));
+        window = plat::CreateWindow("DEVICE_RESET_TEST", u"Reset", 0x10CA0000u, 0);
+        ASSERT_NE(window, nullptr);
+        GfxFixture::SetUp();
+        settings = fzgl::kDefaultContextSettings;
+        settings.window = window;
+        settings.deviceParam.timestampQueriesPerFrame = 4;
+    }
+    void TearDown() override {
+        GfxFixture::TearDown();
+        plat::ResetWindowsForTest();
+    }
+    fzgl::S_PRESENT_PARAMETERS Params(std::uint32_t width, std::uint32_t height) const {
+        return {width, height, 3, 1, 5, 1, 6, 0, width, height, 1, 1};
+    }
+    std::size_t Presents() const { return null->Presents().size(); }
+
+    plat::Window* window = nullptr;
+    fzgl::S_CONTEXT_SETTINGS settings{};
+};
+
+TEST_F(DeviceReset, FirstResetMakesTheSwapChainFromTheFirstTwoSizes) {
+    fzgl::S_PRESENT_PARAMETERS present = Params(64, 32);
+    present.bufferCount = 0;
+    present.backBufferFormat = 7;
+    present.width2 = 999;
+    present.height2 = 555;
+    present.retryValue = 3;
+    ASSERT_TRUE(gfx->Reset(&present, &settings));
+    ASSERT_NE(gfx->SwapChain(), nullptr);
+    const plat::SwapChainDesc& desc = gfx->SwapChain()->Desc();
+    EXPECT_EQ(desc.bufferCount, 1u);
+    EXPECT_EQ(desc.mode.width, 64u);
+    EXPECT_EQ(desc.mode.height, 32u);
+    EXPECT_EQ(desc.mode.format, plat::GpuFormat::B8G8R8A8UnormSrgb);
+    EXPECT_EQ(desc.bufferUsage, 0x30u);
+    // A headless display reports 0 Hz: the swap chain keeps 60/1.
+    EXPECT_EQ(desc.mode.refreshNumerator, 60u);
+    EXPECT_EQ(desc.mode.refreshDenominator, 1u);
+    EXPECT_FLOAT_EQ(gfx->RefreshRate(), 60.0f);
+    const fzgl::S_PRESENT_PARAMETERS& kept = gfx->PresentParameters();
+    EXPECT_EQ(kept.bufferCount, 1u);
+    EXPECT_EQ(kept.backBufferFormat, 1u);
+    EXPECT_EQ(kept.width2, 64u);
+    EXPECT_EQ(kept.height2, 32u);
+    EXPECT_EQ(kept.retryValue, 3u);
+    ASSERT_NE(gfx->GetBackBufferSurface(0), nullptr);
+    EXPECT_EQ(gfx->GetBackBufferSurface(0)->m_width, 64u);
+    ASSERT_NE(gfx->GetBackBufferDepthSurface(), nullptr);
+    EXPECT_EQ(gfx->GetBackBufferDepthSurface()->m_height, 32u);
+    EXPECT_FALSE(gfx->LastResetFailed());
+}
+
+TEST_F(DeviceReset, LaterResetsResizeAndSwitchFullScreenOnlyOnAModeChange) {
+    fzgl::S_PRESENT_PARAMETERS present = Params(64, 32);
+    ASSERT_TRUE(gfx->Reset(&present, &settings));
+    plat::SwapChain* chain = gfx->SwapChain();
+    present = Params(32, 16);
+    ASSERT_TRUE(gfx->Reset(&present, &settings));
+    EXPECT_EQ(gfx->SwapChain(), chain) << "a later reset keeps the swap chain";
+    EXPECT_EQ(chain->Desc().mode.width, 32u);
+    EXPECT_EQ(gfx->GetBackBufferSurface(0)->m_width, 32u);
+    EXPECT_FALSE(chain->IsFullscreen());
+    settings.windowed = 0;
+    ASSERT_TRUE(gfx->Reset(&present, &settings));
+    EXPECT_TRUE(chain->IsFullscreen());
+    // Null settings take the remembered ones: still full screen.
+    ASSERT_TRUE(gfx->Reset(&present, nullptr));
+    EXPECT_TRUE(chain->IsFullscreen());
+    settings.windowed = 1;
+    ASSERT_TRUE(gfx->Reset(&present, &settings));
+    EXPECT_FALSE(chain->IsFullscreen());
+}
+
+TEST_F(DeviceReset, AFailedResetRefusesScenesAndPresentsUntilAGoodOne) {
+    fzgl::S_PRESENT_PARAMETERS present = Params(32, 16);
+    ASSERT_TRUE(gfx->Reset(&present, &settings));
+    for (int step = 1; step <= 3; ++step) {
+        null->FailCreationAt(step);
+        EXPECT_FALSE(gfx->Reset(&present, &settings)) << "creation " << step;
+        null->FailCreationAt(0);
+        EXPECT_TRUE(gfx->LastResetFailed());
+        EXPECT_FALSE(gfx->BeginScene(1, 0, 1.0f, 0));
+        const std::size_t before = Presents();
+        gfx->Present(nullptr);
+        EXPECT_EQ(Presents(), before);
+    }
+    ASSERT_TRUE(gfx->Reset(&present, &settings));
+    ASSERT_TRUE(gfx->BeginScene(1, 0xFF102030u, 1.0f, 0));
+    gfx->EndScene(0);
+    gfx->Present(nullptr);
+    ASSERT_EQ(Presents(), 1u);
+    EXPECT_EQ(null->Presents()[0].syncInterval, 1u);
+    EXPECT_FALSE(null->Presents()[0].test);
+}
+
+TEST_F(DeviceReset, PresentTakesTheSyncIntervalOrTheTestFlag) {
+    fzgl::S_PRESENT_PARAMETERS present = Params(16, 16);
+    ASSERT_TRUE(gfx->Reset(&present, &settings));
+    EXPECT_TRUE(gfx->SetSyncInterval(-3));
+    gfx->Present(nullptr);
+    EXPECT_TRUE(gfx->SetSyncInterval(2));
+    const std::uint8_t test = 1;
+    gfx->Present(&test);
+    gfx->SetPresentTestFlag(1);
+    gfx->Present(nullptr);
+    const auto presents = null->Presents();
+    ASSERT_EQ(presents.size(), 3u);
+    EXPECT_EQ(presents[0].syncInterval, 0u);
+    EXPECT_FALSE(presents[0].test);
+    EXPECT_EQ(presents[1].syncInterval, 0u);
+    EXPECT_TRUE(presents[1].test);
+    EXPECT_TRUE(presents[2].test);
+}
+
+std::uint64_t g_resetTestStepNs = 0;
+void ResetTestAdvanceClock(void* backend) {
+    static_cast<plat::GpuNullBackend*>(backend)->AdvanceGpuClock(g_resetTestStepNs);
+}
+
+TEST_F(DeviceReset, GpuTimeIsReadFramesLateWithoutWaitingOnUnissuedSets) {
+    // Every executed call moves the fake GPU clock, so a frame's time stamps differ.
+    null->SetExecuteHook(ResetTestAdvanceClock, null);
+    auto frame = [&] {
+        ASSERT_TRUE(gfx->BeginScene(1, 0, 1.0f, 0));
+        gfx->EndScene(0);
+        gfx->Present(nullptr);
+    };
+    g_resetTestStepNs = 1000;
+    settings.frameSlots = 4;
+    fzgl::S_PRESENT_PARAMETERS present = Params(16, 16);
+    ASSERT_TRUE(gfx->Reset(&present, &settings));
+    // The first three frames read sets never issued: no wait, no time yet.
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_EQ(gfx->GpuTimeMs(), 0.0f);
+    frame();
+    const float fourSlots = gfx->GpuTimeMs();
+    EXPECT_GT(fourSlots, 0.0f);
+    // One set: each frame reads its own time stamps at once.
+    g_resetTestStepNs = 100000;
+    settings.frameSlots = 1;
+    ASSERT_TRUE(gfx->Reset(&present, &settings));
+    frame();
+    EXPECT_GT(gfx->GpuTimeMs(), fourSlots * 10.0f);
+    null->SetExecuteHook(nullptr, nullptr);
+}
+
+} // namespace

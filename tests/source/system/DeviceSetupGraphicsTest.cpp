@@ -1,0 +1,187 @@
+#include "engine/core/System.h"
+#include "engine/graphics/GraphicsDevice.h"
+#include "engine/graphics/Texture.h"
+#include "platform/Memory.h"
+#include "platform/Window.h"
+#include "platform/WindowHeadless.h"
+#include "platform/gpu/GpuDisplay.h"
+#include "source/system/DeviceSetupGraphics.h"
+#include "source/system/GameHooks.h"
+#include "source/system/GameWindow.h"
+#include "source/system/SceneRender.h"
+#include "source/system/WorkTexManager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(Letterbox, TopRowOfTheCopiedMainTarget) {
+    struct Case {
+        bool windowed;
+        std::uint32_t width, height, displayWidth, displayHeight;
+        std::int32_t top;
+    };
+    const Case cases[] = {
+        {true, 1280, 720, 1920, 1200, 0},    // 16:9 window: fills the back buffer
+        {false, 1920, 1080, 1920, 1200, 54}, // (1200 - 1080) / 2 scaled by 1080 / 1200
+        {true, 1920, 1200, 1920, 1080, 60},  // a window taller than 16:9
+        {false, 1280, 720, 1366, 768, 0},    // -0.18 cuts towards zero
+        {false, 1280, 720, 1280, 1024, 106}, // (1024 - 720) / 2 = 152, times 720 / 1024: 106.875
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LetterboxTop(c.windowed, c.width, c.height, c.displayWidth, c.displayHeight), c.top)
+            << c.width << "x" << c.height << " on " << c.displayWidth << "x" << c.displayHeight;
+    }
+}
+
+bool g_graphicsQuit = false;
+bool GraphicsQuitRequested() { return g_graphicsQuit; }
+void GraphicsRequestQuit() { g_graphicsQuit = true; }
+std::intptr_t GraphicsTestWindowProc(plat::Window*, std::uint32_t, std::uintptr_t, std::intptr_t) { return 0; }
+
+class GameGraphicsTest : public ::testing::Test {
+protected:
+    static constexpr std::uint64_t kBlockSize = 64ull << 20;
+
+    void SetUp() override {
+        static const fzgl::S_SYSTEM_CREATE_PARAM kNoFileSystem = {};
+        plat::UseHeadlessWindows();
+        plat::HeadlessReset();
+        g_graphicsQuit = false;
+        InstallGameHooks(GameHooks{nullptr, nullptr, nullptr, GraphicsQuitRequested, GraphicsRequestQuit, nullptr,
+                                   nullptr, nullptr});
+        block = plat::AllocateProcessBlock(kBlockSize);
+        ASSERT_NE(block, nullptr);
+        system = fzgl::CreateSystemInBlock(block, kBlockSize, &kNoFileSystem);
+        ASSERT_NE(system, nullptr);
+        GameWindow() = GameWindowState{};
+    }
+    void TearDown() override {
+        WorkTexManager::Destroy();
+        ReleaseGameGraphicsDevice();
+        EXPECT_EQ(fzgl::CDX11GraphicsDevice::GetInstance(), nullptr);
+        GameWindow() = GameWindowState{};
+        InstallGameHooks(GameHooks{});
+        if (system) {
+            EXPECT_EQ(fzgl::ReleaseRefLocked(system), 0u);
+        }
+        plat::FreeProcessBlock(block, kBlockSize);
+        plat::ResetWindowsForTest();
+    }
+    void MakeWindow() {
+        ASSERT_TRUE(plat::RegisterWindowClass("GAME_GRAPHICS_TEST", GraphicsTestWindowProc));
+        GameWindow().window = plat::CreateWindow("GAME_GRAPHICS_TEST", u"Game", kGameWindowedStyle, 0);
+        ASSERT_NE(GameWindow().window, nullptr);
+        GameWindow().windowed = true;
+    }
+
+    void* block = nullptr;
+    fzgl::CDX11System* system = nullptr;
+};
+
+TEST_F(GameGraphicsTest, WithoutAWindowStartUpGoesOnWithoutADevice) {
+    EXPECT_TRUE(CreateGameGraphicsDevice());
+    EXPECT_FALSE(g_graphicsQuit);
+    EXPECT_EQ(fzgl::CDX11GraphicsDevice::GetInstance(), nullptr);
+    EXPECT_FALSE(HasGraphicsDevice());
+    EXPECT_FALSE(BeginSceneRender(1, 0, 1.0f, 0));
+}
+
+TEST_F(GameGraphicsTest, TheFirstCandidateTakesAndFramesAreDrawnThroughTheMainTarget) {
+    MakeWindow();
+    ASSERT_TRUE(CreateGameGraphicsDevice());
+    EXPECT_FALSE(g_graphicsQuit);
+    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->PresentParameters().retryValue, 9u);
+    EXPECT_EQ(device->PresentParameters().width, 1920u);
+    EXPECT_EQ(device->SwapChain()->Desc().bufferCount, 3u);
+    ASSERT_NE(GameWindow().setSwapChainFullScreen, nullptr);
+    GameWindow().setSwapChainFullScreen(true);
+    EXPECT_TRUE(device->SwapChain()->IsFullscreen());
+    GameWindow().setSwapChainFullScreen(false);
+    EXPECT_FALSE(device->SwapChain()->IsFullscreen());
+
+    WorkTexManager::Create();
+    ASSERT_NE(WorkTexManager::Get(), nullptr);
+    ASSERT_NE(WorkTexManager::Get()->MainTarget(), nullptr);
+    EXPECT_NE(WorkTexManager::Get()->GetTexture(4), nullptr) << "index 4 reads slot 0";
+    EXPECT_EQ(WorkTexManager::Get()->GetTexture(2), nullptr) << "slot 5 waits for a request";
+    EXPECT_FALSE(WorkTexManager::Get()->AreOnDemandSlotsReady());
+    WorkTexManager::Get()->CreateOnDemandSlots();
+    EXPECT_TRUE(WorkTexManager::Get()->AreOnDemandSlotsReady());
+    EXPECT_EQ(WorkTexManager::Get()->GetTexture(5), nullptr);
+
+    const std::uint64_t before = PresentedGameFrames();
+    for (int frame = 0; frame < 3; ++frame) {
+        const std::int32_t nesting = RenderTargetNesting();
+        ASSERT_TRUE(BeginSceneRender(1, 0xFF204060u, 1.0f, 0));
+        EXPECT_EQ(RenderTargetNesting(), nesting + 1) << "the main target is pushed";
+        EndSceneRender();
+        EXPECT_EQ(RenderTargetNesting(), nesting);
+        PresentGameFrame();
+    }
+    EXPECT_EQ(PresentedGameFrames(), before + 3);
+    EXPECT_EQ(device->SwapChain()->PresentCount(), 3u);
+}
+
+} // namespace
+
+#include "platform/gpu/GpuDevice.h"
+#include "platform/gpu/GpuNullBackend.h"
+#include "source/system/DeviceSetupDisplay.h"
+#include "source/system/Settings.h"
+
+namespace {
+
+TEST(DisplayModes, ResolutionsTheScreenHolds) {
+    struct Case {
+        std::uint32_t screenWidth, screenHeight, saved, highest, fitted;
+    };
+    const Case cases[] = {
+        {1366, 768, 6, 4, 4},  // 1360 x 765 is the last that fits
+        {1366, 768, 2, 4, 2},  // a setting that fits stays
+        {1920, 1080, 6, 6, 6},
+        {1920, 1200, 5, 6, 5},
+        {600, 400, 3, 0, 0},   // smaller than 640 x 360: nothing fits, 0 stays
+        {1024, 700, 6, 2, 2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FindHighestResolution(c.screenWidth, c.screenHeight), c.highest) << c.screenWidth;
+        EXPECT_EQ(FitResolution(c.saved, c.screenWidth, c.screenHeight), c.fitted) << c.screenWidth;
+    }
+}
+
+TEST_F(GameGraphicsTest, DisplayResetsFollowTheResolutionAndWindowMode) {
+    plat::HeadlessSetScreenSize(1366, 768);
+    MakeWindow();
+    ASSERT_TRUE(CreateGameGraphicsDevice());
+    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
+    const std::uint32_t saved = GetResolutionIndex();
+    GameSettings().Set(SettingId::Resolution, 6);
+    // Full screen keeps 1920 x 1080 only until the reset fits it to the screen.
+    ASSERT_TRUE(ToggleFullScreen());
+    EXPECT_FALSE(GameWindow().windowed);
+    EXPECT_TRUE(device->SwapChain()->IsFullscreen());
+    EXPECT_EQ(GetResolutionIndex(), 4u);
+    EXPECT_EQ(device->PresentParameters().width, 1360u);
+    EXPECT_EQ(device->PresentParameters().retryValue, 9u) << "the accepted candidate is passed again";
+    ASSERT_TRUE(ToggleFullScreen());
+    EXPECT_TRUE(GameWindow().windowed);
+    EXPECT_FALSE(device->SwapChain()->IsFullscreen());
+
+    // A refused reset is retried with the previous size: the device stays usable.
+    device->m_gpu->NullBackend()->FailCreationAt(1);
+    GameSettings().Set(SettingId::Resolution, 3);
+    EXPECT_FALSE(ResetDisplay());
+    EXPECT_FALSE(device->LastResetFailed());
+    EXPECT_EQ(device->PresentParameters().width, 1360u);
+    EXPECT_FALSE(g_graphicsQuit);
+    ASSERT_TRUE(ResetDisplay());
+    EXPECT_EQ(device->PresentParameters().width, 1280u);
+    GameSettings().Set(SettingId::Resolution, saved);
+}
+
+} // namespace
