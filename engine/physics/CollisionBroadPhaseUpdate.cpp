@@ -4,7 +4,7 @@
 #include "engine/physics/CollisionBroadPhase.h"
 #include "engine/physics/CollisionContext.h"
 #include "engine/physics/CollisionShape.h"
-#include "engine/physics/CollisionTaskPieces.h"
+#include "engine/physics/CollisionTaskSlices.h"
 
 namespace fzgl {
 

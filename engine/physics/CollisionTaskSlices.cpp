@@ -1,4 +1,4 @@
-#include "engine/physics/CollisionTaskPieces.h"
+#include "engine/physics/CollisionTaskSlices.h"
 
 #include <new>
 
