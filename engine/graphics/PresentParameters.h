@@ -6,7 +6,7 @@
 #include <cstdint>
 
 namespace plat {
-class Window;
+struct Window;
 class DisplayOutput;
 struct CompositionTiming;
 struct DisplayModeDesc;

@@ -8,6 +8,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace plat::snd {
@@ -77,10 +78,14 @@ bool WmaDecodePacket(MixerWmaDecoder* d, const std::uint8_t* bytes, std::uint32_
         d->scratch.resize(at + static_cast<std::size_t>(frames) * d->channels);
         float* o = d->scratch.data() + at;
         for (std::uint32_t i = 0; i < frames; ++i)
-            for (std::uint32_t c = 0; c < d->channels; ++c)
-                o[std::size_t(i) * d->channels + c] =
+            for (std::uint32_t c = 0; c < d->channels; ++c) {
+                const float sample =
                     fr->format == AV_SAMPLE_FMT_FLTP ? reinterpret_cast<const float*>(fr->extended_data[c])[i]
                                                      : reinterpret_cast<const float*>(fr->data[0])[std::size_t(i) * d->channels + c];
+                // Damaged packets can decode to NaN or infinity, which would poison every
+                // voice mixed after them: such a sample plays as silence.
+                o[std::size_t(i) * d->channels + c] = std::isfinite(sample) ? sample : 0.0f;
+            }
         av_frame_unref(d->frame);
     }
 }
