@@ -162,6 +162,7 @@ public:
 private:
     bool CanPlay(const SEPlayRequest& request, bool positioned) const;
     std::uint32_t FindFreeEntry() const;
+    void TrackPlay(SEEntry& entry, std::uint32_t handle, const SEPlayRequest& request, std::uint32_t flags);
     SEEntry* FindEntryMutable(std::uint32_t handle);
     void ResetEntry(SEEntry& entry);
     void ResetEntries();

@@ -32,6 +32,17 @@ bool CSEManager::CanPlay(const SEPlayRequest& request, bool positioned) const {
     return passes || !WasRecentlyPlayed(id);
 }
 
+// Both play forms record a started sound the same way once the library took it.
+void CSEManager::TrackPlay(SEEntry& e, std::uint32_t handle, const SEPlayRequest& request, std::uint32_t flags) {
+    e.handle = handle;
+    e.id = request.id;
+    e.volume = request.volume;
+    e.categoryVolume = request.categoryVolume;
+    e.flags = flags;
+    if (request.handle) *request.handle = handle;
+    MarkPlayed(request.id);
+}
+
 bool CSEManager::IsDisplaceable(const SEEntry& e, bool positioned) const {
     return e.handle && ((e.flags & kEntryPositioned) != 0) == positioned && !IsPriorityId(e.id) &&
            !(e.flags & kEntryPriority);
@@ -93,14 +104,7 @@ bool CSEManager::Play(const SEPlayRequest& request) {
     if (slot == kEntries) return false;
     std::uint32_t handle = 0;
     if (!m_effects->Play(&params, &handle)) return false;
-    SEEntry& e = m_entries[slot];
-    e.handle = handle;
-    e.id = request.id;
-    e.volume = request.volume;
-    e.categoryVolume = request.categoryVolume;
-    e.flags = priority ? kEntryPriority : 0;
-    if (request.handle) *request.handle = handle;
-    MarkPlayed(request.id);
+    TrackPlay(m_entries[slot], handle, request, priority ? kEntryPriority : 0);
     return true;
 }
 
@@ -133,14 +137,8 @@ bool CSEManager::PlayAt(const SEPlayRequest& request) {
     if (slot == kEntries) return false;
     std::uint32_t handle = 0;
     if (!m_effects->Play3D(&params, &handle)) return false;
-    SEEntry& e = m_entries[slot];
-    e.handle = handle;
-    e.id = request.id;
-    e.volume = request.volume;
-    e.categoryVolume = request.categoryVolume;
-    e.position = position;
-    e.flags = kEntryPositioned | (priority ? kEntryPriority : 0) | (follow ? kEntryFollow : 0);
-    if (request.handle) *request.handle = handle;
-    MarkPlayed(request.id);
+    m_entries[slot].position = position;
+    TrackPlay(m_entries[slot], handle, request,
+              kEntryPositioned | (priority ? kEntryPriority : 0) | (follow ? kEntryFollow : 0));
     return true;
 }
