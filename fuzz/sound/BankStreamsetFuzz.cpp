@@ -8,7 +8,7 @@
 
 #include "engine/core/ByteArrayInputStream.h"
 #include "engine/core/System.h"
-#include "platform/Memory.h"
+#include "fuzz/FuzzProcessBlock.h"
 #include "platform/snd/Mixer.h"
 #include "platform/snd/MixerKnobs.h"
 #include "sound/SoundATStreamEngine.h"
@@ -36,7 +36,7 @@ struct BankStreamsetFuzzRig {
     BankStreamsetFuzzRig() {
         static const fzgl::S_SYSTEM_CREATE_PARAM kNoFileSystem = {{0, 0, 0, 0, 0, 0}, nullptr};
         constexpr std::uint64_t kBlock = 96ull << 20;
-        void* block = plat::AllocateProcessBlock(kBlock);
+        void* block = OvtFuzzProcessBlock(kBlock);
         if (!block || !fzgl::CreateSystemInBlock(block, kBlock, &kNoFileSystem)) std::abort();
         plat::snd::MixerKnobs knobs;
         knobs.sink = plat::snd::SinkKind::kNullStepped;

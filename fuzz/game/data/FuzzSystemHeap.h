@@ -1,6 +1,6 @@
 #pragma once
 // The system heap the fuzz targets' tables live in: laid once over a private block.
-#include "platform/Memory.h"
+#include "fuzz/FuzzProcessBlock.h"
 #include "source/system/BlockHeap.h"
 #include "source/system/SystemHeap.h"
 
@@ -10,7 +10,7 @@
 // Aborts when the heap cannot be laid; later calls do nothing.
 inline void EnsureFuzzSystemHeap(std::size_t size) {
     static const bool ready = [size] {
-        void* block = plat::AllocateProcessBlock(size);
+        void* block = OvtFuzzProcessBlock(size);
         return block != nullptr && SystemHeap::Instance().InitializeOverZeroedMemory(block, size);
     }();
     if (!ready) std::abort();
