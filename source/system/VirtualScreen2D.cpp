@@ -1,10 +1,12 @@
 #include "source/system/VirtualScreen2D.h"
 
+#include "engine/graphics/GraphicsCommand.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/Surface.h"
 #include "source/system/Settings.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -16,10 +18,19 @@ struct VirtualScale {
     std::uint32_t width, height;
 };
 
-VirtualScale CurrentVirtualScale() {
-    const std::uint32_t width = GetResolutionWidth(), height = GetResolutionHeight();
-    return {static_cast<float>(width) / kVirtualScreenWidth, static_cast<float>(height) / kVirtualScreenHeight,
-            width, height};
+// Every UI sprite passes here: the factors are worked out again only when the
+// resolution setting changes.
+inline VirtualScale CurrentVirtualScale() {
+    thread_local std::uint32_t cachedIndex = 0xFFFFFFFFu;
+    thread_local VirtualScale cached{};
+    const std::uint32_t index = GetResolutionIndex();
+    if (index != cachedIndex) {
+        const std::uint32_t width = GetResolutionWidthOf(index), height = GetResolutionHeightOf(index);
+        cached = {static_cast<float>(width) / kVirtualScreenWidth, static_cast<float>(height) / kVirtualScreenHeight,
+                  width, height};
+        cachedIndex = index;
+    }
+    return cached;
 }
 
 float ClampVirtualDepth(float depth) {
@@ -28,14 +39,18 @@ float ClampVirtualDepth(float depth) {
     return depth >= 0.0f ? depth : 0.0f;
 }
 
-bool IsOffscreenFor(const fzgl::CDX11GraphicsDevice& device, const VirtualScale& scale) {
-    const fzgl::CDX11Surface* target = device.GetRenderTarget(0);
+inline bool IsOffscreenFor(const fzgl::CDX11GraphicsDevice& device, const VirtualScale& scale) {
+    const fzgl::S_RENDER_TARGET_ENTRY* entry = device.CurrentEntry();
+    const fzgl::CDX11Surface* target = entry && entry->count ? entry->colors[0] : nullptr;
     return !target || target->m_width != scale.width || target->m_height != scale.height;
 }
 
-// Whole pixels of a scaled virtual value, cut toward zero in float so that no
-// coordinate, however large, goes through an integer conversion.
-float VirtualPixel(float factor, float value) { return std::trunc(factor * value); }
+// Whole pixels of a scaled virtual value, cut toward zero. Only values below 2^23 can
+// have a fraction, and only those go through the integer conversion (NaN stays NaN).
+inline float VirtualPixel(float factor, float value) {
+    const float scaled = factor * value;
+    return std::fabs(scaled) < 8388608.0f ? static_cast<float>(static_cast<std::int32_t>(scaled)) : scaled;
+}
 
 std::int32_t VirtualPixelInt(float factor, std::int32_t value) {
     const float scaled = std::trunc(factor * static_cast<float>(value));
@@ -59,16 +74,24 @@ void DrawQuad2D(const float corners[8], const float texCoords[8], const std::uin
     fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
     if (!device) return;
     const VirtualScale scale = CurrentVirtualScale();
+    // Every UI sprite comes here: the scaled corners go straight into the command's
+    // words (corners, texture coordinates, colours, depth) with no copy between.
+    std::uint32_t* p = device->Reserve(22);
+    if (!p) return;
+    p[0] = fzgl::kGfxDrawQuad2DColors;
     if (IsOffscreenFor(*device, scale)) {
-        device->DrawQuad2DColors(corners, texCoords, colours, ClampVirtualDepth(depth));
-        return;
+        std::memcpy(p + 1, corners, 8 * sizeof(float));
+    } else {
+        for (int i = 0; i < 8; i += 2) {
+            p[1 + i] = fzgl::GfxFloatBits(VirtualPixel(scale.x, corners[i]));
+            p[2 + i] = fzgl::GfxFloatBits(VirtualPixel(scale.y, corners[i + 1]));
+        }
     }
-    float scaled[8];
-    for (int i = 0; i < 8; i += 2) {
-        scaled[i] = VirtualPixel(scale.x, corners[i]);
-        scaled[i + 1] = VirtualPixel(scale.y, corners[i + 1]);
-    }
-    device->DrawQuad2DColors(scaled, texCoords, colours, ClampVirtualDepth(depth));
+    std::memcpy(p + 9, texCoords, 8 * sizeof(float));
+    std::memcpy(p + 17, colours, 4 * sizeof(std::uint32_t));
+    p[21] = fzgl::GfxFloatBits(ClampVirtualDepth(depth));
+    device->Commit(p + 22);
+    device->EndCommand();
 }
 
 void DrawQuad2DOneColour(const float corners[8], const float texCoords[8], std::uint32_t colour, float depth) {
