@@ -7,6 +7,22 @@
 
 namespace fzgl {
 
+namespace {
+
+// Records the program where the context's cache names another.
+template <class T>
+void ShaderBindProgram(CDX11SynergisticGraphicsContext* context, std::uint32_t op, T* program, T*& cached) {
+    if (!program || cached == program) return;
+    std::uint32_t* p = context->Reserve(3);
+    if (!p) return;
+    p[0] = op;
+    GfxPutPointer(p + 1, program);
+    context->Commit(p + 3);
+    cached = program;
+}
+
+} // namespace
+
 void CShader::Setup(CDX11SynergisticGraphicsContext* context, CDX11HLVertexShader* vertexShader,
                     CDX11HLPixelShader* pixelShader, std::uint32_t paletteLocation, std::uint32_t parameterLocation) {
     m_context = context;
@@ -28,22 +44,8 @@ void CShader::SetVertexFormat(std::uint32_t format, const Vector4 block[4]) {
 void CShader::Apply(const S_BONE_PALETTE_BLOCK*) {
     CDX11SynergisticGraphicsContext* context = m_context;
     if (!context) return;
-    if (m_vertexShader && context->m_vertexShader != m_vertexShader) {
-        if (std::uint32_t* p = context->Reserve(3)) {
-            p[0] = kGfxSetVertexShader;
-            GfxPutPointer(p + 1, m_vertexShader);
-            context->Commit(p + 3);
-            context->m_vertexShader = m_vertexShader;
-        }
-    }
-    if (m_pixelShader && context->m_pixelShader != m_pixelShader) {
-        if (std::uint32_t* p = context->Reserve(3)) {
-            p[0] = kGfxSetPixelShader;
-            GfxPutPointer(p + 1, m_pixelShader);
-            context->Commit(p + 3);
-            context->m_pixelShader = m_pixelShader;
-        }
-    }
+    ShaderBindProgram(context, kGfxSetVertexShader, m_vertexShader, context->m_vertexShader);
+    ShaderBindProgram(context, kGfxSetPixelShader, m_pixelShader, context->m_pixelShader);
     const S_SHADER_CONSTANT& palette = m_constants.m_constants[0];
     if ((m_constants.m_dirtyFlags & 1u) && palette.memory && m_constants.m_dirtyCount) {
         // Registers beyond what the binding holds are not sent.

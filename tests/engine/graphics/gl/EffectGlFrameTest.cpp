@@ -27,19 +27,8 @@ TEST_F(EffectGlFrame, BothProgramsWithEveryFogModeGiveTheColoursWorkedOutByHand)
     ASSERT_TRUE(shader.CreatePrograms(gfx));
 
     const std::uint8_t grey[4] = {128, 128, 128, 255};
-    const plat::GpuTexture2DDesc desc{1, 1, 1, 1, plat::GpuFormat::R8G8B8A8Unorm, {1, 0}, plat::kUsageImmutable,
-                                      plat::kBindShaderResource, 0, 0};
-    const plat::GpuSubresourceData initial{grey, 4, 4};
-    plat::GpuTexture2D* texture = nullptr;
-    ASSERT_EQ(gpu->CreateTexture2D(desc, &initial, &texture), plat::kGpuOk);
-    owned.push_back(texture);
-    plat::GpuShaderView* view = nullptr;
-    ASSERT_EQ(gpu->CreateShaderView(texture, nullptr, &view), plat::kGpuOk);
-    owned.push_back(view);
     fzgl::S_TEXTURE_BINDING binding;
-    binding.m_resource = texture;
-    binding.m_views[0] = view;
-    binding.m_samplerWord = 0x00000111ull; // clamp, point
+    MakeTexture(1, 1, grey, binding);
 
     // Six quads side by side and a row below: x 16k .. 16k + 16 of row r.
     constexpr int kQuads = 6;

@@ -143,6 +143,23 @@ protected:
         }
     }
 
+    // An immutable RGBA8 texture of the given texels with its view, both kept until
+    // tear-down, bound through `binding` with clamped point sampling.
+    void MakeTexture(std::uint32_t w, std::uint32_t h, const std::uint8_t* texels, fzgl::S_TEXTURE_BINDING& binding) {
+        const plat::GpuTexture2DDesc desc{w, h, 1, 1, plat::GpuFormat::R8G8B8A8Unorm, {1, 0}, plat::kUsageImmutable,
+                                          plat::kBindShaderResource, 0, 0};
+        const plat::GpuSubresourceData initial{texels, 4 * w, 4 * w * h};
+        plat::GpuTexture2D* texture = nullptr;
+        ASSERT_EQ(gpu->CreateTexture2D(desc, &initial, &texture), plat::kGpuOk);
+        owned.push_back(texture);
+        plat::GpuShaderView* view = nullptr;
+        ASSERT_EQ(gpu->CreateShaderView(texture, nullptr, &view), plat::kGpuOk);
+        owned.push_back(view);
+        binding.m_resource = texture;
+        binding.m_views[0] = view;
+        binding.m_samplerWord = 0x00000111ull; // clamp, point
+    }
+
     void Raw(std::initializer_list<std::uint32_t> words) {
         std::uint32_t* p = gfx->Reserve(static_cast<std::uint32_t>(words.size()));
         ASSERT_NE(p, nullptr);

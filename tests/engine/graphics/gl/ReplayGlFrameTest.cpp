@@ -20,19 +20,8 @@ using gltest::ReplayGlFrame;
 TEST_F(ReplayGlFrame, RecordedTwoDimensionalFrameBecomesPixels) {
     // A 2 x 2 texture, point sampled: white, blue / yellow, magenta.
     const std::uint8_t texels[16] = {255, 255, 255, 255, 0, 0, 255, 255, 255, 255, 0, 255, 255, 0, 255, 255};
-    const plat::GpuTexture2DDesc desc{2, 2, 1, 1, plat::GpuFormat::R8G8B8A8Unorm, {1, 0}, plat::kUsageImmutable,
-                                      plat::kBindShaderResource, 0, 0};
-    const plat::GpuSubresourceData initial{texels, 8, 16};
-    plat::GpuTexture2D* texture = nullptr;
-    ASSERT_EQ(gpu->CreateTexture2D(desc, &initial, &texture), plat::kGpuOk);
-    owned.push_back(texture);
-    plat::GpuShaderView* view = nullptr;
-    ASSERT_EQ(gpu->CreateShaderView(texture, nullptr, &view), plat::kGpuOk);
-    owned.push_back(view);
     fzgl::S_TEXTURE_BINDING binding;
-    binding.m_resource = texture;
-    binding.m_views[0] = view;
-    binding.m_samplerWord = 0x00000111ull; // clamp, point
+    MakeTexture(2, 2, texels, binding);
 
     ASSERT_TRUE(gfx->BeginScene(0x31, 0xFF202020u, 1.0f, 0));
     gfx->SetDefaultRenderStates();
