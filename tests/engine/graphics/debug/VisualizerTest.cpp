@@ -7,6 +7,7 @@
 #include "engine/graphics/debug/Visualizer.h"
 #include "engine/shader/ShaderSystem.h"
 #include "tests/engine/graphics/GfxDecoder.h"
+#include "tools/collision/HeightFieldWriter.h"
 #include "tools/fixtures/NullGraphics.h"
 
 #include <gtest/gtest.h>
@@ -243,6 +244,42 @@ TEST_F(Visualizer, TheGraphEntriesReachTheVisualizersGraph) {
     EXPECT_EQ(graph->m_historyLength, 64u);
     FzglUT::SetScaleStep(2.0f);
     EXPECT_EQ(graph->m_scaleStep, 2.0f);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Visualizer, AHeightFieldIsBuiltOnceAndDrawnIndexedAtItsCurrentSizeAndShift) {
+    // 3 x 2 cells: 12 vertices, 36 indices.
+    const std::vector<float> heights = {0, 1, 2, 3, 1, 2, 3, 4, 2, 3, 4, 5};
+    collisiontest::PlacedHeightField placed;
+    ASSERT_TRUE(placed.Load(collisiontest::WriteHeightFieldImage(
+        collisiontest::QuantiseHeightField(3, 2, 1.0f, heights, collisiontest::HeightFieldSplits::Checker))));
+    fzgl::S_HEIGHTFIELD_PLACEMENT placement = placed.placement;
+    FzglUT::DrawHeightField(placement, &shader);
+    ASSERT_EQ(FzglUT::GetInstance()->m_meshCount, 1u);
+    const FzglUT::CFigurePrimitive* figure = FzglUT::GetInstance()->m_meshes[0].figure;
+    EXPECT_EQ(figure->m_vertexCount, 12u);
+    EXPECT_EQ(figure->m_indexCount, 36u);
+
+    // Twice as wide and shifted by (2, -, 3): the cached figure, scaled and moved back.
+    placement.xExtent *= 2.0f;
+    placement.xShift = 2.0f;
+    placement.zShift = 3.0f;
+    const std::uint32_t* from = rig.gfx->m_write;
+    FzglUT::DrawHeightField(placement, &shader);
+    EXPECT_EQ(FzglUT::GetInstance()->m_meshCount, 1u) << "not built again";
+    const auto recorded = Since(from);
+    ASSERT_FALSE(recorded.empty());
+    EXPECT_EQ(recorded.back().words, (std::vector<std::uint32_t>{GfxWord(kGfxDrawIndexed, 3), 0, 36}));
+    const DecodedCommand* palette = nullptr;
+    for (const DecodedCommand& c : recorded) {
+        if (c.op == kGfxSetVsConstantArray) palette = &c;
+    }
+    ASSERT_NE(palette, nullptr);
+    const float rows[12] = {2, 0, 0, -2, 0, 1, 0, 0, 0, 0, 1, -3};
+    for (int i = 0; i < 12; ++i) EXPECT_FLOAT_EQ(GfxBitsFloat(palette->words[3 + i]), rows[i]) << i;
 }
 
 } // namespace
