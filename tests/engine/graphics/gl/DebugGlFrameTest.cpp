@@ -37,13 +37,7 @@ protected:
         ReplayGlFrame::TearDown();
     }
     void ExpectProbes(const std::vector<std::uint8_t>& image, const std::vector<GlFrameProbe>& probes) const {
-        for (const GlFrameProbe& probe : probes) {
-            const std::uint8_t* pixel = image.data() + (std::size_t{width} * probe.y + probe.x) * 4;
-            for (int c = 0; c < 4; ++c) {
-                EXPECT_NEAR(pixel[c], probe.rgba[c], probe.tolerance)
-                    << probe.what << " channel " << c << " at " << probe.x << "," << probe.y;
-            }
-        }
+        ReplayGlFrame::ExpectProbes(image, probes.data(), probes.size());
     }
 };
 

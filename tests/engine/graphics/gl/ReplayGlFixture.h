@@ -38,6 +38,13 @@ inline std::vector<std::uint8_t> GlFrameShaderFile(const char* name) {
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+struct GlFrameProbe {
+    const char* what;
+    int x, y;
+    std::uint8_t rgba[4];
+    int tolerance;
+};
+
 class ReplayGlFrame : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -160,6 +167,18 @@ protected:
         binding.m_samplerWord = 0x00000111ull; // clamp, point
     }
 
+    // Each probe's four channels within its tolerance, in an image of the back buffer's size.
+    void ExpectProbes(const std::vector<std::uint8_t>& image, const GlFrameProbe* probes, std::size_t count) const {
+        for (std::size_t i = 0; i < count; ++i) {
+            const GlFrameProbe& probe = probes[i];
+            const std::uint8_t* pixel = image.data() + (std::size_t{width} * probe.y + probe.x) * 4;
+            for (int c = 0; c < 4; ++c) {
+                EXPECT_NEAR(pixel[c], probe.rgba[c], probe.tolerance)
+                    << probe.what << " channel " << c << " at " << probe.x << "," << probe.y;
+            }
+        }
+    }
+
     void Raw(std::initializer_list<std::uint32_t> words) {
         std::uint32_t* p = gfx->Reserve(static_cast<std::uint32_t>(words.size()));
         ASSERT_NE(p, nullptr);
@@ -207,13 +226,6 @@ protected:
     std::vector<fzgl::CDX11ShaderConstTable*> programs;
     std::vector<plat::GpuObject*> owned;
     fzgl::CDX11VertexDeclaration* declaration = nullptr;
-};
-
-struct GlFrameProbe {
-    const char* what;
-    int x, y;
-    std::uint8_t rgba[4];
-    int tolerance;
 };
 
 } // namespace gltest

@@ -78,13 +78,7 @@ TEST_F(ReplayGlFrame, RecordedTwoDimensionalFrameBecomesPixels) {
             std::printf("\n");
         }
     }
-    for (const GlFrameProbe& probe : probes) {
-        const std::uint8_t* pixel = image.data() + (probe.y * 64 + probe.x) * 4;
-        for (int c = 0; c < 4; ++c) {
-            EXPECT_NEAR(pixel[c], probe.rgba[c], probe.tolerance)
-                << probe.what << " channel " << c << " at " << probe.x << "," << probe.y;
-        }
-    }
+    ExpectProbes(image, probes, std::size(probes));
     EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
 }
 
