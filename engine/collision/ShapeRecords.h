@@ -77,6 +77,18 @@ struct alignas(16) S_AABB {
     Vector4 maximum, minimum;
 };
 
+// Box between two corners, packed as six floats; a is the larger corner.
+struct S_INTERVAL_BOX {
+    float a[3];
+    float b[3];
+};
+inline Vector4 IntervalBoxCentre(const S_INTERVAL_BOX& box) {
+    return {(box.a[0] + box.b[0]) * 0.5f, (box.a[1] + box.b[1]) * 0.5f, (box.a[2] + box.b[2]) * 0.5f, 0.0f};
+}
+inline Vector4 IntervalBoxHalfExtents(const S_INTERVAL_BOX& box) {
+    return {(box.a[0] - box.b[0]) * 0.5f, (box.a[1] - box.b[1]) * 0.5f, (box.a[2] - box.b[2]) * 0.5f, 0.0f};
+}
+
 // Point, edge or face of a shape facing a direction; only the first count points hold.
 struct alignas(16) S_SUPPORT_FEATURE {
     Vector4 points[4];

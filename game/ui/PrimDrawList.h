@@ -4,6 +4,8 @@
 // frame loop's use of it can be followed.
 #include <cstdint>
 
+class CPrimSprt;
+
 class CPrimDrawList {
 public:
     static constexpr std::uint32_t kLayers = 2;
@@ -25,6 +27,9 @@ public:
     void Add(std::uint32_t primitives, std::int32_t layer);
     // Primitives queued since the last Clear on a layer, or without one (kNoLayer).
     std::uint32_t GetQueued(std::int32_t layer) const;
+    // Queues a block of sprites that stays alive and unchanged until its layer is
+    // drawn; counted like Add. A full queue drops the block.
+    void AddSprites(const CPrimSprt* first, std::uint32_t count, std::int32_t layer);
 
     std::uint32_t GetClearCount() const { return m_clears; }
     std::uint32_t GetLayerDrawCount(std::uint32_t layer) const { return layer < kLayers ? m_layerDraws[layer] : 0; }
@@ -39,4 +44,12 @@ private:
     std::uint32_t m_layerDraws[kLayers] = {};
     // Index 0 counts the entries without a layer, index l + 1 layer l.
     std::uint32_t m_queued[kMaxLayer + 2] = {};
+    struct SpriteEntry {
+        const CPrimSprt* first; // null once drawn
+        std::uint32_t count;
+        std::int32_t layer;
+    };
+    static constexpr std::uint32_t kSpriteEntries = 1023;
+    SpriteEntry m_sprites[kSpriteEntries] = {};
+    std::uint32_t m_spriteCount = 0;
 };

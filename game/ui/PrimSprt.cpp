@@ -1,5 +1,7 @@
 #include "game/ui/PrimSprt.h"
 
+#include "source/system/VirtualScreen2D.h"
+
 #include <cmath>
 
 std::uint8_t CPrimSprt::GammaByte(std::uint8_t value) {
@@ -28,4 +30,11 @@ void CPrimSprt::SetSpriteAt(std::int32_t def, float x, float y) {
     m_def = def;
     m_x = x;
     m_y = y;
+}
+
+void CPrimSprt::Draw() const {
+    if (m_hidden) return;
+    const float rect[4] = {m_x, m_y, m_x + m_w, m_y + m_h};
+    const float uv[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    DrawRect2D(rect, uv, static_cast<std::uint32_t>(m_alpha) << 24 | m_rgb, 0.0f);
 }

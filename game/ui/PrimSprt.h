@@ -29,6 +29,10 @@ public:
     std::int32_t Cell() const { return m_cell; }
     std::int32_t SpriteDef() const { return m_def; }
 
+    // Records the rectangle through the virtual screen's 2D drawing (nothing while
+    // hidden); the colour word is alpha in bits 24-31 over the stored RGB.
+    void Draw() const;
+
     // A colour byte after the 2.2 gamma curve.
     static std::uint8_t GammaByte(std::uint8_t value);
 

@@ -1,6 +1,9 @@
 #include "game/ui/ScreenFade.h"
 
 #include "game/ui/HeapInstance.h"
+#include "game/ui/PrimDrawList.h"
+
+#include <cmath>
 
 namespace {
 CScreenFade* g_screenFade = nullptr;
@@ -28,5 +31,11 @@ void CScreenFade::Update(float frames) {
     m_opacity = m_direction ? progress : 1.0f - progress;
 }
 
-// Nothing to draw on until sprite drawing exists.
-void CScreenFade::Draw() {}
+void CScreenFade::Draw() {
+    CPrimDrawList* list = CPrimDrawList::Get();
+    if (!list || !IsVisible()) return;
+    const float opacity = m_opacity < 1.0f ? m_opacity : 1.0f;
+    const auto alpha = static_cast<std::uint8_t>(std::lround(opacity * 255.0f));
+    m_veil.SetupFullScreen(m_preset == kWhitePreset ? 0xFFFFFFu : 0x000000u, alpha, false);
+    list->AddSprites(&m_veil, 1, CPrimDrawList::kDefault);
+}

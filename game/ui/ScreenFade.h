@@ -2,11 +2,14 @@
 // The full-screen fade: a coloured veil that fades in (direction 1) or out (0) over
 // a number of sixtieths. Frames read it to know whether they are busy and the end
 // of a frame run reads whether a black veil (preset 10) still covers the screen.
+#include "game/ui/PrimSprt.h"
+
 #include <cstdint>
 
 class CScreenFade {
 public:
     static constexpr std::uint32_t kBlackPreset = 10;
+    static constexpr std::uint32_t kWhitePreset = 11;
 
     static CScreenFade* Create(); // the existing fade when there is one
     static void Destroy();
@@ -16,6 +19,7 @@ public:
     void Start(float durationFrames, std::uint32_t preset, std::uint32_t direction);
     // One step of `frames` sixtieths.
     void Update(float frames);
+    // Queues the veil on the draw list's default layer while it shows.
     void Draw();
 
     float GetTimeLeft() const { return m_timeLeft; }
@@ -34,4 +38,5 @@ private:
     float m_opacity = 0.0f;
     std::uint32_t m_preset = 0;
     std::uint32_t m_direction = 0;
+    CPrimSprt m_veil;
 };

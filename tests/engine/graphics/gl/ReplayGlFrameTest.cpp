@@ -2,20 +2,8 @@
 // a deferred context and presented through the OpenGL backend's immediate context,
 // drawn with the built-in 2D programs. Probes are exact except on blends (+-1).
 #include "engine/core/ByteArrayInputStream.h"
-#include "engine/core/MemoryAllocator.h"
-#include "engine/core/System.h"
-#include "engine/graphics/GraphicsDevice.h"
-#include "engine/graphics/Shader.h"
-#include "engine/graphics/ReplayState.h"
-#include "engine/graphics/Surface.h"
 #include "engine/graphics/TextureContext.h"
-#include "engine/graphics/TextureBinding.h"
-#include "engine/graphics/VertexDeclaration.h"
-#include "platform/Memory.h"
-#include "platform/Thread.h"
-#include "platform/gpu/GpuContext.h"
-#include "platform/gpu/GpuDevice.h"
-#include "platform/gpu/gl/GlBackend.h"
+#include "tests/engine/graphics/gl/ReplayGlFixture.h"
 #include "tools/fixtures/BlockEncoder.h"
 #include "tools/fixtures/G1tTextures.h"
 
@@ -23,197 +11,17 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-#include <memory>
-#include <string>
 
 namespace {
 
-constexpr std::uint64_t kGlFrameBlock = 64ull << 20;
-const fzgl::S_SYSTEM_CREATE_PARAM kGlFrameNoFiles = {};
-
-std::vector<std::uint8_t> GlFrameShaderFile(const char* name) {
-    std::string path(OVT_ENGINE_SHADERS);
-    path.append("/").append(name);
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-class ReplayGlFrame : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string why;
-        backend = plat::GlBackend::Create(&why);
-        if (!backend) GTEST_SKIP() << "no OpenGL 4.5 context: " << why;
-        plat::GpuDeviceOptions options{backend.get(), false};
-        ASSERT_EQ(plat::GpuDevice::Create(&options, &gpu, &immediate), plat::kGpuOk);
-        block = plat::AllocateProcessBlock(kGlFrameBlock);
-        ASSERT_NE(block, nullptr);
-        system = fzgl::CreateSystemInBlock(block, kGlFrameBlock, &kGlFrameNoFiles);
-        ASSERT_NE(system, nullptr);
-        MakeTarget(backBuffer, false);
-        MakeTarget(backDepth, true);
-        fzgl::S_GRAPHICS_DEVICE_SETUP setup{gpu, immediate, system->m_allocator, 2, fzgl::kDefaultContextInitParam,
-                                            fzgl::kDefaultContextDeviceParam};
-        setup.deviceParam.commandBufferBytes = 0x40000;
-        setup.deviceParam.timestampQueriesPerFrame = 0;
-        gfx = fzgl::CDX11GraphicsDevice::Create(setup);
-        ASSERT_NE(gfx, nullptr);
-        gfx->SetBackBufferSurfaces(&backBuffer, &backDepth);
-        ASSERT_TRUE(gfx->m_replay[0]->ReserveStageScratch(0, 0, 0, 16));
-        ASSERT_TRUE(gfx->m_replay[0]->ReserveStageScratch(4, 0, 0, 16));
-        LoadPrograms();
-    }
-
-    void TearDown() override {
-        for (fzgl::CDX11ShaderConstTable* program : programs) fzgl::ReleaseRefLocked(program);
-        if (declaration) fzgl::ReleaseRefLocked(declaration);
-        if (gfx) gfx->Shutdown();
-        for (plat::GpuObject* object : owned) object->Release();
-        backBuffer.~CDX11Surface();
-        new (&backBuffer) fzgl::CDX11Surface;
-        backDepth.~CDX11Surface();
-        new (&backDepth) fzgl::CDX11Surface;
-        if (system) {
-            EXPECT_EQ(fzgl::ReleaseRefLocked(system), 0u);
-        }
-        if (block) plat::FreeProcessBlock(block, kGlFrameBlock);
-        if (gpu) {
-            backend->Drain();
-            EXPECT_EQ(gpu->LiveObjects(), 1) << "only the immediate context is left";
-            immediate->Release();
-            gpu->Release();
-        }
-    }
-
-    void MakeTarget(fzgl::CDX11Surface& surface, bool depth) {
-        const plat::GpuTexture2DDesc desc{64, 64, 1, 1,
-                                          depth ? plat::GpuFormat::D24UnormS8Uint : plat::GpuFormat::R8G8B8A8Unorm,
-                                          {1, 0}, plat::kUsageDefault,
-                                          depth ? plat::kBindDepthStencil : plat::kBindRenderTarget,
-                                          0, 0};
-        plat::GpuTexture2D* texture = nullptr;
-        ASSERT_EQ(gpu->CreateTexture2D(desc, nullptr, &texture), plat::kGpuOk);
-        plat::GpuView* view = nullptr;
-        if (depth) {
-            plat::GpuDepthView* v = nullptr;
-            ASSERT_EQ(gpu->CreateDepthView(texture, nullptr, &v), plat::kGpuOk);
-            view = v;
-        } else {
-            plat::GpuTargetView* v = nullptr;
-            ASSERT_EQ(gpu->CreateTargetView(texture, nullptr, &v), plat::kGpuOk);
-            view = v;
-        }
-        surface.Set(texture, view, 64, 64, depth ? 5 : 0, 0);
-        surface.m_refCount = 1;
-        if (!depth) backTexture = texture;
-        texture->Release();
-        view->Release();
-    }
-
-    template <class T>
-    T* Program(T* (fzgl::CDX11GraphicsDevice::*create)(const void*, std::size_t), const char* file) {
-        const std::vector<std::uint8_t> bytes = GlFrameShaderFile(file);
-        EXPECT_FALSE(bytes.empty()) << file;
-        T* shader = (gfx->*create)(bytes.data(), bytes.size());
-        EXPECT_NE(shader, nullptr) << file;
-        if (shader) programs.push_back(shader);
-        return shader;
-    }
-
-    void LoadPrograms() {
-        fzgl::CDX11HLVertexShader* vs = Program(&fzgl::CDX11GraphicsDevice::CreateVertexShader, "Draw2D.vs.cso");
-        ASSERT_NE(vs, nullptr);
-        const char* pixel[7] = {"Draw2DColor.ps.cso",   "Draw2DGlyph.ps.cso",    "Draw2DTextureAlpha.ps.cso",
-                                "Draw2DTexture.ps.cso", "Draw2DModulate.ps.cso", nullptr,
-                                "Draw2DArraySlice.ps.cso"};
-        fzgl::CDX11HLPixelShader* ps[7] = {};
-        for (int i = 0; i < 7; ++i) {
-            if (pixel[i]) ps[i] = Program(&fzgl::CDX11GraphicsDevice::CreatePixelShader, pixel[i]);
-        }
-        EXPECT_NE(ps[0]->m_alphaTestHandle, 0u);
-        EXPECT_EQ(vs->FindConstant("fzglViewport") & 0xF000FFFFu, 0u) << "offset 0 of constant buffer 0";
-        const fzgl::S_VERTEX_ELEMENT elements[3] = {{0, 0, 2, 0, 0, 0}, {0, 12, 13, 0, 10, 0}, {0, 16, 1, 0, 5, 0}};
-        declaration = gfx->CreateVertexDeclaration(elements, 3);
-        ASSERT_NE(declaration, nullptr);
-        // The recorder and the replay context both know the built-in objects.
-        for (fzgl::CDX11GraphicsContext* c : {static_cast<fzgl::CDX11GraphicsContext*>(gfx), gfx->m_replay[0]}) {
-            c->m_defaultVertexShader2D = vs;
-            std::memcpy(c->m_pixelShaders2D, ps, sizeof(ps));
-            c->m_inputLayout2D = declaration;
-        }
-    }
-
-    void Raw(std::initializer_list<std::uint32_t> words) {
-        std::uint32_t* p = gfx->Reserve(static_cast<std::uint32_t>(words.size()));
-        ASSERT_NE(p, nullptr);
-        for (const std::uint32_t w : words) *p++ = w;
-        gfx->Commit(p);
-    }
-    void Select2DPixelShader(std::uint32_t index) { Raw({fzgl::GfxWord(fzgl::kGfxSet2DPixelShader, index), 0, 0}); }
-    void Rect(float l, float t, float r, float b, std::uint32_t color) {
-        const float screen[4] = {l, t, r, b}, uv[4] = {0, 0, 1, 1};
-        gfx->DrawRect2D(screen, uv, color, 0.0f);
-    }
-
-    std::vector<std::uint8_t> ReadBackBuffer() {
-        plat::GpuTexture2DDesc desc = backTexture->Desc();
-        desc.usage = plat::kUsageStaging;
-        desc.bindFlags = 0;
-        desc.cpuAccess = plat::kCpuRead;
-        plat::GpuTexture2D* staging = nullptr;
-        EXPECT_EQ(gpu->CreateTexture2D(desc, nullptr, &staging), plat::kGpuOk);
-        immediate->CopyResource(staging, backTexture);
-        plat::GpuMapped mapped{};
-        EXPECT_EQ(immediate->Map(staging, 0, plat::GpuMap::Read, 0, &mapped), plat::kGpuOk);
-        std::vector<std::uint8_t> image(64 * 64 * 4);
-        for (int y = 0; y < 64 && mapped.data; ++y) {
-            std::memcpy(image.data() + 256 * y, static_cast<const std::uint8_t*>(mapped.data) + mapped.rowPitch * y, 256);
-        }
-        immediate->Unmap(staging, 0);
-        staging->Release();
-        return image;
-    }
-
-    std::unique_ptr<plat::GlBackend> backend;
-    plat::GpuDevice* gpu = nullptr;
-    plat::GpuContext* immediate = nullptr;
-    void* block = nullptr;
-    fzgl::CDX11System* system = nullptr;
-    fzgl::CDX11Surface backBuffer;
-    fzgl::CDX11Surface backDepth;
-    plat::GpuTexture2D* backTexture = nullptr;
-    fzgl::CDX11GraphicsDevice* gfx = nullptr;
-    std::vector<fzgl::CDX11ShaderConstTable*> programs;
-    std::vector<plat::GpuObject*> owned;
-    fzgl::CDX11VertexDeclaration* declaration = nullptr;
-};
-
-struct GlFrameProbe {
-    const char* what;
-    int x, y;
-    std::uint8_t rgba[4];
-    int tolerance;
-};
+using gltest::GlFrameProbe;
+using gltest::ReplayGlFrame;
 
 TEST_F(ReplayGlFrame, RecordedTwoDimensionalFrameBecomesPixels) {
     // A 2 x 2 texture, point sampled: white, blue / yellow, magenta.
     const std::uint8_t texels[16] = {255, 255, 255, 255, 0, 0, 255, 255, 255, 255, 0, 255, 255, 0, 255, 255};
-    const plat::GpuTexture2DDesc desc{2, 2, 1, 1, plat::GpuFormat::R8G8B8A8Unorm, {1, 0}, plat::kUsageImmutable,
-                                      plat::kBindShaderResource, 0, 0};
-    const plat::GpuSubresourceData initial{texels, 8, 16};
-    plat::GpuTexture2D* texture = nullptr;
-    ASSERT_EQ(gpu->CreateTexture2D(desc, &initial, &texture), plat::kGpuOk);
-    owned.push_back(texture);
-    plat::GpuShaderView* view = nullptr;
-    ASSERT_EQ(gpu->CreateShaderView(texture, nullptr, &view), plat::kGpuOk);
-    owned.push_back(view);
     fzgl::S_TEXTURE_BINDING binding;
-    binding.m_resource = texture;
-    binding.m_views[0] = view;
-    binding.m_samplerWord = 0x00000111ull; // clamp, point
+    MakeTexture(2, 2, texels, binding);
 
     ASSERT_TRUE(gfx->BeginScene(0x31, 0xFF202020u, 1.0f, 0));
     gfx->SetDefaultRenderStates();
@@ -270,13 +78,7 @@ TEST_F(ReplayGlFrame, RecordedTwoDimensionalFrameBecomesPixels) {
             std::printf("\n");
         }
     }
-    for (const GlFrameProbe& probe : probes) {
-        const std::uint8_t* pixel = image.data() + (probe.y * 64 + probe.x) * 4;
-        for (int c = 0; c < 4; ++c) {
-            EXPECT_NEAR(pixel[c], probe.rgba[c], probe.tolerance)
-                << probe.what << " channel " << c << " at " << probe.x << "," << probe.y;
-        }
-    }
+    ExpectProbes(image, probes, std::size(probes));
     EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
 }
 

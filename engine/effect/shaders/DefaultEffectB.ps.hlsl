@@ -1,0 +1,12 @@
+// The vertex colour lifts the texture towards white, then the fog as in A.
+#include "DefaultEffect.hlsli"
+
+float3 clFog;
+Texture2D tex : register(t0);
+SamplerState smp : register(s0);
+
+float4 main(DefaultEffectPixel i) : SV_Target {
+    const float4 t = tex.Sample(smp, i.uvf.xy);
+    const float3 rgb = i.col.rgb + t.rgb * (1.0 - i.col.rgb);
+    return float4(clFog + i.uvf.z * (rgb - clFog), t.a * i.col.a);
+}
