@@ -270,6 +270,9 @@ public:
     void ResolveGpuFrameTimer();
     bool GetPerfMarkerFunctions() { return false; }
     std::uint32_t GpuTimerSet() const { return m_gpuTimerSet; }
+    // The built-in 2D objects a reset made (null while none were made).
+    std::uint32_t ViewportConstant() const { return m_viewportConstant; }
+    plat::GpuSamplerState* DefaultSampler() const { return m_defaultSampler; }
 
     void Destroy() override {}
 
@@ -301,6 +304,11 @@ private:
 
     bool CreateSwapChain(const S_PRESENT_PARAMETERS& present);
     bool CreateTimerQueries(std::uint32_t sets);
+    bool CreateBuiltin2D();
+    void ReleaseBuiltin2D();
+    // Every context, and the replay context behind each, draws 2D with the device's objects.
+    void ShareBuiltin2D();
+    bool RestoreConstantBufferSizes();
     void ReleaseResetObjects();
     void ReleaseSwapChain();
     void ReadOldestTimerSet();
@@ -311,6 +319,9 @@ private:
     S_CONTEXT_SETTINGS m_settings = kDefaultContextSettings;
     S_CONTEXT_SETTINGS m_defaultSettings = kDefaultContextSettings;
     float m_refreshRate = 60.0f;
+    std::uint32_t m_viewportConstant = 0;
+    std::uint8_t m_builtin2DMade = 0;
+    plat::GpuSamplerState* m_defaultSampler = nullptr;
     std::uint8_t m_resetFailed = 0;
     std::uint8_t m_presentTestFlag = 0;
     // Three queries per set: begin and end time stamps, then the disjoint query.
