@@ -6,6 +6,7 @@
 #include "engine/graphics/Surface.h"
 #include "engine/graphics/Shader.h"
 #include "engine/graphics/Texture.h"
+#include "engine/graphics/TextureFormats.h"
 #include "engine/graphics/VertexDeclaration.h"
 #include "platform/gpu/GpuContext.h"
 #include "platform/gpu/GpuDevice.h"
@@ -46,6 +47,22 @@ S_REFRESH_RATE ChooseRefreshRate(const plat::CompositionTiming* composition, con
     return {60, 1};
 }
 
+void CDX11GraphicsDevice::ProbeMultisampleQuality() {
+    for (std::uint32_t level = 0; level < 3; ++level) {
+        std::uint32_t limit = kNoMultisampleQuality;
+        for (std::uint32_t code = 0; code < kTextureFormatCodeCount; ++code) {
+            const plat::GpuFormat format = GetTextureFormat(code).target[0];
+            std::uint32_t levels = 0;
+            if (format == plat::GpuFormat::Unknown ||
+                plat::GpuFailed(m_gpu->CheckMultisampleQualityLevels(format, kMultisampleCounts[level], &levels)) ||
+                levels == 0)
+                continue;
+            if (levels - 1 < limit) limit = levels - 1;
+        }
+        m_multisampleQuality[level] = limit;
+    }
+}
+
 bool CDX11GraphicsDevice::CreateSwapChain(const S_PRESENT_PARAMETERS& present) {
     plat::DisplayAdapter* adapter = nullptr;
     if (plat::GpuFailed(plat::GetDeviceAdapter(m_gpu, &adapter))) return false;
@@ -80,7 +97,7 @@ bool CDX11GraphicsDevice::CreateSwapChain(const S_PRESENT_PARAMETERS& present) {
     plat::SwapChainDesc desc{};
     desc.mode = {present.width, present.height, rate.numerator, rate.denominator, format, first.scanlineOrdering,
                  first.scaling};
-    desc.sample = {kMultisampleCounts[present.multisampleLevel], 0};
+    desc.sample = {kMultisampleCounts[present.multisampleLevel], m_multisampleQuality[present.multisampleLevel]};
     desc.bufferUsage = plat::kUsageShaderInput | plat::kUsageRenderTargetOutput;
     desc.bufferCount = present.bufferCount;
     desc.window = m_settings.window;
@@ -242,6 +259,7 @@ bool CDX11GraphicsDevice::Reset(const S_PRESENT_PARAMETERS* present, const S_CON
     if (work.multisampleLevel > 2 || work.width == 0 || work.height == 0) return false;
 
     if (!m_swapChain) {
+        ProbeMultisampleQuality();
         if (!CreateSwapChain(work)) return false;
     } else {
         if (plat::GpuFailed(m_swapChain->ResizeBuffers(work.bufferCount, work.width, work.height,
@@ -282,8 +300,8 @@ bool CDX11GraphicsDevice::Reset(const S_PRESENT_PARAMETERS* present, const S_CON
     if (!CreateBuiltin2D()) return false;
 
     for (CDX11GraphicsContext* context = this; context; context = context->m_nextContext) {
-        const S_CONTEXT_DEVICE_PARAM& param = context == this ? m_settings.deviceParam : context->m_deviceParam;
-        if (!context->CreateDeviceObjects(param, this, m_settings.frameSlots)) return false;
+        // Every context takes the settings' parameters: its own were cleared by the release.
+        if (!context->CreateDeviceObjects(m_settings.deviceParam, this, m_settings.frameSlots)) return false;
     }
     ShareBuiltin2D();
     if (!RestoreConstantBufferSizes()) return false;

@@ -270,6 +270,10 @@ public:
     void ResolveGpuFrameTimer();
     bool GetPerfMarkerFunctions() { return false; }
     std::uint32_t GpuTimerSet() const { return m_gpuTimerSet; }
+    // The highest sample quality every format that multisamples at a level (0-2)
+    // supports, probed at the first reset; kNoMultisampleQuality when none does.
+    static constexpr std::uint32_t kNoMultisampleQuality = 0xFFFFFFFFu;
+    std::uint32_t MultisampleQuality(std::uint32_t level) const { return level < 3 ? m_multisampleQuality[level] : kNoMultisampleQuality; }
     // The built-in 2D objects a reset made (null while none were made).
     std::uint32_t ViewportConstant() const { return m_viewportConstant; }
     plat::GpuSamplerState* DefaultSampler() const { return m_defaultSampler; }
@@ -304,6 +308,7 @@ private:
 
     bool CreateSwapChain(const S_PRESENT_PARAMETERS& present);
     bool CreateTimerQueries(std::uint32_t sets);
+    void ProbeMultisampleQuality();
     bool CreateBuiltin2D();
     void ReleaseBuiltin2D();
     // Every context, and the replay context behind each, draws 2D with the device's objects.
@@ -319,6 +324,7 @@ private:
     S_CONTEXT_SETTINGS m_settings = kDefaultContextSettings;
     S_CONTEXT_SETTINGS m_defaultSettings = kDefaultContextSettings;
     float m_refreshRate = 60.0f;
+    std::uint32_t m_multisampleQuality[3] = {kNoMultisampleQuality, kNoMultisampleQuality, kNoMultisampleQuality};
     std::uint32_t m_viewportConstant = 0;
     std::uint8_t m_builtin2DMade = 0;
     plat::GpuSamplerState* m_defaultSampler = nullptr;
