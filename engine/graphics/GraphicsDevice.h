@@ -274,6 +274,14 @@ public:
     // supports, probed at the first reset; kNoMultisampleQuality when none does.
     static constexpr std::uint32_t kNoMultisampleQuality = 0xFFFFFFFFu;
     std::uint32_t MultisampleQuality(std::uint32_t level) const { return level < 3 ? m_multisampleQuality[level] : kNoMultisampleQuality; }
+    // Clears the current targets (flags as a scene begin takes them) with the clear
+    // values of the last scene begun.
+    void ClearTargets(std::uint32_t clearFlags);
+    // The depth texture the last reset made (null when depth is a plain surface).
+    CDX11Texture* DepthTexture() const { return m_depthTexture; }
+    // 2D draws through `shader` (the caller's own, kept alive by the caller until the
+    // frame has been replayed) or, for null, through built-in slot `builtinSlot`.
+    void Set2DPixelShader(CDX11HLPixelShader* shader, std::uint32_t builtinSlot = 4);
     // The built-in 2D objects a reset made (null while none were made).
     std::uint32_t ViewportConstant() const { return m_viewportConstant; }
     plat::GpuSamplerState* DefaultSampler() const { return m_defaultSampler; }

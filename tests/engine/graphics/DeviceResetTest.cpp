@@ -1,11 +1,13 @@
 #include "engine/graphics/BuiltinPrograms.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/Surface.h"
+#include "engine/graphics/Shader.h"
 #include "platform/Window.h"
 #include "platform/WindowHeadless.h"
 #include "platform/gpu/GpuDisplay.h"
 #include "platform/gpu/GpuNullBackend.h"
 #include "tests/engine/graphics/GfxFixture.h"
+#include "tools/datagen/DataGenPrograms.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +153,15 @@ TEST_F(DeviceReset, EveryResetMakesThe2DObjectsAndGivesConstantSizesAgain) {
         EXPECT_EQ(gpu->LiveObjects(), live) << "a reset drops what the previous one made";
     }
     fzgl::ReleaseRefLocked(registered);
+}
+
+// The default data's file 0 is what the depth copy makes its pixel program from.
+TEST_F(DeviceReset, TheDefaultDataDepthProgramIsAPixelProgram) {
+    const datagen::S_EMBEDDED_FILE* program = datagen::FindDataGenProgram("DepthCopy.ps.cso");
+    if (!program) GTEST_SKIP() << "built without the shader tools";
+    fzgl::CDX11HLPixelShader* shader = gfx->CreatePixelShader(program->bytes, program->size);
+    ASSERT_NE(shader, nullptr);
+    fzgl::ReleaseRefLocked(shader);
 }
 
 TEST_F(DeviceReset, LaterResetsResizeAndSwitchFullScreenOnlyOnAModeChange) {

@@ -1,5 +1,6 @@
 #include "engine/core/System.h"
 #include "engine/graphics/GraphicsDevice.h"
+#include "engine/graphics/Surface.h"
 #include "engine/graphics/Texture.h"
 #include "platform/Memory.h"
 #include "platform/Window.h"
@@ -129,10 +130,14 @@ TEST_F(GameGraphicsTest, TheFirstCandidateTakesAndFramesAreDrawnThroughTheMainTa
 
 } // namespace
 
+#include "engine/graphics/BuiltinPrograms.h"
 #include "platform/gpu/GpuDevice.h"
 #include "platform/gpu/GpuNullBackend.h"
+#include "source/system/DepthTexManager.h"
 #include "source/system/DeviceSetupDisplay.h"
 #include "source/system/Settings.h"
+
+#include <vector>
 
 namespace {
 
@@ -182,6 +187,63 @@ TEST_F(GameGraphicsTest, DisplayResetsFollowTheResolutionAndWindowMode) {
     ASSERT_TRUE(ResetDisplay());
     EXPECT_EQ(device->PresentParameters().width, 1280u);
     GameSettings().Set(SettingId::Resolution, saved);
+}
+
+std::vector<std::uint8_t> g_depthFileBytes;
+std::int32_t g_depthFileAsked = -1;
+bool DepthFileReader(std::int32_t fileId, std::vector<std::uint8_t>* bytes) {
+    g_depthFileAsked = fileId;
+    *bytes = g_depthFileBytes;
+    return !g_depthFileBytes.empty();
+}
+
+TEST_F(GameGraphicsTest, DepthCopyTakesFileZeroAndFollowsTheDeviceDepthTexture) {
+    const fzgl::S_EMBEDDED_FILE* program = fzgl::FindBuiltinProgram("Draw2DTexture.ps.cso");
+    if (!program) GTEST_SKIP() << "built without the shader tools";
+    MakeWindow();
+    ASSERT_TRUE(CreateGameGraphicsDevice());
+    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
+    WorkTexManager::Create();
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> file;
+        bool shader;
+    };
+    const Case cases[] = {
+        {"no file", {}, false},
+        {"a program of no instructions", std::vector<std::uint8_t>(16, 0), false},
+        {"a pixel program", std::vector<std::uint8_t>(program->bytes, program->bytes + program->size), true},
+    };
+    for (const Case& c : cases) {
+        g_depthFileBytes = c.file;
+        g_depthFileAsked = -1;
+        DepthTexManager::Create(DepthFileReader);
+        DepthTexManager* manager = DepthTexManager::Get();
+        ASSERT_NE(manager, nullptr) << c.what;
+        EXPECT_EQ(g_depthFileAsked, 0) << c.what;
+        EXPECT_EQ(manager->Shader() != nullptr, c.shader) << c.what;
+        ASSERT_NE(device->DepthTexture(), nullptr);
+        EXPECT_EQ(manager->DepthTarget(), device->DepthTexture());
+        ASSERT_TRUE(BeginSceneRender(1, 0, 1.0f, 0));
+        const std::int32_t nesting = RenderTargetNesting();
+        manager->CopyDepthTo(WorkTexManager::Get()->GetTexture(4));
+        manager->CopyDepthTo(nullptr);
+        EXPECT_EQ(RenderTargetNesting(), nesting);
+        EndSceneRender();
+        PresentGameFrame();
+        if (c.shader) {
+            // A display reset makes a new depth texture: the copy follows it.
+            const std::uint32_t saved = GetResolutionIndex();
+            GameSettings().Set(SettingId::Resolution, saved == 0 ? 1 : 0);
+            ASSERT_TRUE(ResetDisplay());
+            ASSERT_NE(device->DepthTexture()->m_surfaces, nullptr);
+            EXPECT_EQ(device->DepthTexture()->m_surfaces->m_width, GetResolutionWidth());
+            EXPECT_EQ(manager->DepthTarget(), device->DepthTexture());
+            GameSettings().Set(SettingId::Resolution, saved);
+        }
+        DepthTexManager::Destroy();
+        EXPECT_EQ(DepthTexManager::Get(), nullptr);
+    }
 }
 
 } // namespace
