@@ -11,6 +11,7 @@
 #include "source/system/GameWindow.h"
 #include "source/system/SceneRender.h"
 #include "source/system/WorkTexManager.h"
+#include "tests/source/system/GameGraphicsFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -37,50 +38,8 @@ TEST(Letterbox, TopRowOfTheCopiedMainTarget) {
     }
 }
 
-bool g_graphicsQuit = false;
-bool GraphicsQuitRequested() { return g_graphicsQuit; }
-void GraphicsRequestQuit() { g_graphicsQuit = true; }
-std::intptr_t GraphicsTestWindowProc(plat::Window*, std::uint32_t, std::uintptr_t, std::intptr_t) { return 0; }
-
-class GameGraphicsTest : public ::testing::Test {
-protected:
-    static constexpr std::uint64_t kBlockSize = 64ull << 20;
-
-    void SetUp() override {
-        static const fzgl::S_SYSTEM_CREATE_PARAM kNoFileSystem = {};
-        plat::UseHeadlessWindows();
-        plat::HeadlessReset();
-        g_graphicsQuit = false;
-        InstallGameHooks(GameHooks{nullptr, nullptr, nullptr, GraphicsQuitRequested, GraphicsRequestQuit, nullptr,
-                                   nullptr, nullptr});
-        block = plat::AllocateProcessBlock(kBlockSize);
-        ASSERT_NE(block, nullptr);
-        system = fzgl::CreateSystemInBlock(block, kBlockSize, &kNoFileSystem);
-        ASSERT_NE(system, nullptr);
-        GameWindow() = GameWindowState{};
-    }
-    void TearDown() override {
-        WorkTexManager::Destroy();
-        ReleaseGameGraphicsDevice();
-        EXPECT_EQ(fzgl::CDX11GraphicsDevice::GetInstance(), nullptr);
-        GameWindow() = GameWindowState{};
-        InstallGameHooks(GameHooks{});
-        if (system) {
-            EXPECT_EQ(fzgl::ReleaseRefLocked(system), 0u);
-        }
-        plat::FreeProcessBlock(block, kBlockSize);
-        plat::ResetWindowsForTest();
-    }
-    void MakeWindow() {
-        ASSERT_TRUE(plat::RegisterWindowClass("GAME_GRAPHICS_TEST", GraphicsTestWindowProc));
-        GameWindow().window = plat::CreateWindow("GAME_GRAPHICS_TEST", u"Game", kGameWindowedStyle, 0);
-        ASSERT_NE(GameWindow().window, nullptr);
-        GameWindow().windowed = true;
-    }
-
-    void* block = nullptr;
-    fzgl::CDX11System* system = nullptr;
-};
+using gamegfxtest::g_graphicsQuit;
+class GameGraphicsTest : public gamegfxtest::GameGraphicsFixture {};
 
 TEST_F(GameGraphicsTest, WithoutAWindowStartUpGoesOnWithoutADevice) {
     EXPECT_TRUE(CreateGameGraphicsDevice());

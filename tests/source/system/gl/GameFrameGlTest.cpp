@@ -16,6 +16,7 @@
 #include "source/system/SceneRender.h"
 #include "source/system/Settings.h"
 #include "source/system/WorkTexManager.h"
+#include "tests/source/system/GameGraphicsFixture.h"
 #include "tools/fixtures/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -26,11 +27,6 @@
 #include <vector>
 
 namespace {
-
-bool g_frameGlQuit = false;
-bool FrameGlQuitRequested() { return g_frameGlQuit; }
-void FrameGlRequestQuit() { g_frameGlQuit = true; }
-std::intptr_t FrameGlWindowProc(plat::Window*, std::uint32_t, std::uintptr_t, std::intptr_t) { return 0; }
 
 constexpr int kFrameWidth = 640, kFrameHeight = 360;
 
@@ -78,41 +74,18 @@ void WriteFramePpm(const std::string& path, const plat::GlBackend::Presented& sh
     std::fclose(file);
 }
 
-class GameFrameGl : public ::testing::Test {
+class GameFrameGl : public gamegfxtest::GameGraphicsFixture {
 protected:
-    static constexpr std::uint64_t kBlockSize = 64ull << 20;
-
     void SetUp() override {
-        static const fzgl::S_SYSTEM_CREATE_PARAM kNoFileSystem = {};
         setenv("OVT_GPU", "gl", 1);
-        plat::UseHeadlessWindows();
-        plat::HeadlessReset();
+        GameGraphicsFixture::SetUp();
         plat::HeadlessSetScreenSize(640, 480);
-        g_frameGlQuit = false;
-        InstallGameHooks(GameHooks{nullptr, nullptr, nullptr, FrameGlQuitRequested, FrameGlRequestQuit, nullptr,
-                                   nullptr, nullptr});
-        block = plat::AllocateProcessBlock(kBlockSize);
-        ASSERT_NE(block, nullptr);
-        system = fzgl::CreateSystemInBlock(block, kBlockSize, &kNoFileSystem);
-        ASSERT_NE(system, nullptr);
-        GameWindow() = GameWindowState{};
-        ASSERT_TRUE(plat::RegisterWindowClass("GAME_FRAME_GL", FrameGlWindowProc));
-        GameWindow().window = plat::CreateWindow("GAME_FRAME_GL", u"Game", kGameWindowedStyle, 0);
-        ASSERT_NE(GameWindow().window, nullptr);
-        GameWindow().windowed = true;
+        MakeWindow();
         savedResolution = GetResolutionIndex();
     }
     void TearDown() override {
         GameSettings().Set(SettingId::Resolution, savedResolution);
-        WorkTexManager::Destroy();
-        ReleaseGameGraphicsDevice();
-        GameWindow() = GameWindowState{};
-        InstallGameHooks(GameHooks{});
-        if (system) {
-            EXPECT_EQ(fzgl::ReleaseRefLocked(system), 0u);
-        }
-        if (block) plat::FreeProcessBlock(block, kBlockSize);
-        plat::ResetWindowsForTest();
+        GameGraphicsFixture::TearDown();
         unsetenv("OVT_GPU");
     }
 
@@ -132,8 +105,6 @@ protected:
         device.m_states.pixelShader2DIndex = 0;
     }
 
-    void* block = nullptr;
-    fzgl::CDX11System* system = nullptr;
     std::uint32_t savedResolution = 0;
 };
 
@@ -163,7 +134,7 @@ TEST_F(GameFrameGl, MainTargetIsCopiedLetterboxedAndPresented) {
     PresentGameFrame();
     backend->Drain();
     ASSERT_EQ(backend->PresentCount(), before + 1);
-    EXPECT_FALSE(g_frameGlQuit);
+    EXPECT_FALSE(gamegfxtest::g_graphicsQuit);
 
     const plat::GlBackend::Presented shown = backend->LastPresent();
     ASSERT_EQ(shown.width, static_cast<std::uint32_t>(kFrameWidth));
