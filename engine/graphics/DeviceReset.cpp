@@ -194,16 +194,19 @@ void CDX11GraphicsDevice::ReleaseBuiltin2D() {
 
 bool CDX11GraphicsDevice::RestoreConstantBufferSizes() {
     // The contexts' device objects were made again without their constant storage:
-    // each size is given again from nothing so every context grows to it.
+    // each size is given again from nothing so every context grows to it. One hold of
+    // the (re-entrant) lock: a shader made meanwhile on a loading thread waits.
+    plat::Lock lock(m_contextLock);
     for (std::uint32_t stage = 0; stage < static_cast<std::uint32_t>(kGfxStageCount); ++stage) {
         for (std::uint32_t slot = 0; slot < static_cast<std::uint32_t>(kGfxConstantSlots); ++slot) {
-            std::uint32_t bytes = 0;
-            {
-                plat::Lock lock(m_contextLock);
-                bytes = m_constantBufferSizes[stage][slot];
-                m_constantBufferSizes[stage][slot] = 0;
+            const std::uint32_t bytes = m_constantBufferSizes[stage][slot];
+            if (bytes == 0) continue;
+            m_constantBufferSizes[stage][slot] = 0;
+            if (!SetStageConstantBufferSize(stage, slot, bytes)) {
+                // Kept for the next reset to try again.
+                m_constantBufferSizes[stage][slot] = bytes;
+                return false;
             }
-            if (bytes != 0 && !SetStageConstantBufferSize(stage, slot, bytes)) return false;
         }
     }
     return true;
