@@ -45,3 +45,38 @@ function(ovt_shaders target)
   endforeach()
   add_custom_target(${target} ALL DEPENDS ${outputs})
 endfunction()
+
+# ovt_embed_programs(<target> OUTPUT <file.cpp> HEADER <include path> FUNCTION <qualified name>
+#                    [PROGRAMS <file.cso>...])
+# Carries compiled programs in <target>: a source that holds their bytes and defines
+# FUNCTION (declared in HEADER; see cmake/EmbedFiles.cmake), rewritten when a program
+# changes. Without PROGRAMS (a build without the shader tools) the function finds none.
+function(ovt_embed_programs target)
+  cmake_parse_arguments(ARG "" "OUTPUT;HEADER;FUNCTION" "PROGRAMS" ${ARGN})
+  set(args -DOUTPUT=${ARG_OUTPUT} -DHEADER=${ARG_HEADER} -DFUNCTION=${ARG_FUNCTION})
+  set(script ${PROJECT_SOURCE_DIR}/cmake/EmbedFiles.cmake)
+  if(ARG_PROGRAMS)
+    string(REPLACE ";" "|" files "${ARG_PROGRAMS}")
+    add_custom_command(
+      OUTPUT ${ARG_OUTPUT}
+      COMMAND ${CMAKE_COMMAND} ${args} "-DFILES=${files}" -P ${script}
+      DEPENDS ${ARG_PROGRAMS} ${script}
+      COMMENT "Embedding the programs of ${target}"
+      VERBATIM)
+  else()
+    execute_process(COMMAND ${CMAKE_COMMAND} ${args} -DFILES= -P ${script})
+  endif()
+  target_sources(${target} PRIVATE ${ARG_OUTPUT})
+  set_source_files_properties(${ARG_OUTPUT} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
+# The properties of a test program that draws through OpenGL: one lock for all of
+# them (the software rasteriser fills every core), and under the thread sanitizer
+# the rasteriser's own threads off (they race at exit otherwise).
+function(ovt_gl_test_properties out)
+  set(properties RESOURCE_LOCK ovt_gl)
+  if(OVT_SANITIZE MATCHES "thread")
+    list(APPEND properties ENVIRONMENT LP_NUM_THREADS=0)
+  endif()
+  set(${out} ${properties} PARENT_SCOPE)
+endfunction()

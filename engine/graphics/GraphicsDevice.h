@@ -270,6 +270,21 @@ public:
     void ResolveGpuFrameTimer();
     bool GetPerfMarkerFunctions() { return false; }
     std::uint32_t GpuTimerSet() const { return m_gpuTimerSet; }
+    // The highest sample quality every format that multisamples at a level (0-2)
+    // supports, probed at the first reset; kNoMultisampleQuality when none does.
+    static constexpr std::uint32_t kNoMultisampleQuality = 0xFFFFFFFFu;
+    std::uint32_t MultisampleQuality(std::uint32_t level) const { return level < 3 ? m_multisampleQuality[level] : kNoMultisampleQuality; }
+    // Clears the current targets (flags as a scene begin takes them) with the clear
+    // values of the last scene begun.
+    void ClearTargets(std::uint32_t clearFlags);
+    // The depth texture the last reset made (null when depth is a plain surface).
+    CDX11Texture* DepthTexture() const { return m_depthTexture; }
+    // 2D draws through `shader` (the caller's own, kept alive by the caller until the
+    // frame has been replayed) or, for null, through built-in slot `builtinSlot`.
+    void Set2DPixelShader(CDX11HLPixelShader* shader, std::uint32_t builtinSlot = 4);
+    // The built-in 2D objects a reset made (null while none were made).
+    std::uint32_t ViewportConstant() const { return m_viewportConstant; }
+    plat::GpuSamplerState* DefaultSampler() const { return m_defaultSampler; }
 
     void Destroy() override {}
 
@@ -301,6 +316,12 @@ private:
 
     bool CreateSwapChain(const S_PRESENT_PARAMETERS& present);
     bool CreateTimerQueries(std::uint32_t sets);
+    void ProbeMultisampleQuality();
+    bool CreateBuiltin2D();
+    void ReleaseBuiltin2D();
+    // Every context, and the replay context behind each, draws 2D with the device's objects.
+    void ShareBuiltin2D();
+    bool RestoreConstantBufferSizes();
     void ReleaseResetObjects();
     void ReleaseSwapChain();
     void ReadOldestTimerSet();
@@ -311,6 +332,10 @@ private:
     S_CONTEXT_SETTINGS m_settings = kDefaultContextSettings;
     S_CONTEXT_SETTINGS m_defaultSettings = kDefaultContextSettings;
     float m_refreshRate = 60.0f;
+    std::uint32_t m_multisampleQuality[3] = {kNoMultisampleQuality, kNoMultisampleQuality, kNoMultisampleQuality};
+    std::uint32_t m_viewportConstant = 0;
+    std::uint8_t m_builtin2DMade = 0;
+    plat::GpuSamplerState* m_defaultSampler = nullptr;
     std::uint8_t m_resetFailed = 0;
     std::uint8_t m_presentTestFlag = 0;
     // Three queries per set: begin and end time stamps, then the disjoint query.

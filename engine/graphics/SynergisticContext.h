@@ -184,6 +184,12 @@ public:
     plat::Semaphore* m_workSemaphore = nullptr;
     std::uint32_t m_bufferIndex = 0;
     CDX11GraphicsContext* m_replay[1] = {};
+    // The clear values of the last scene begun: later clears of the scene reuse them.
+    struct S_SCENE_CLEAR {
+        std::uint32_t color;
+        float depth;
+        std::uint8_t stencil;
+    } m_sceneClear{0, 1.0f, 0};
     std::uint32_t* m_commandBuffer[1] = {};
     S_SUBMISSION_ENTRY* m_submissions[1] = {};
     std::uint32_t m_submissionUsed = 0;

@@ -48,6 +48,7 @@ bool CDX11SynergisticGraphicsContext::BeginScene(std::uint8_t clearFlags, std::u
     p[1] = clearColor;
     p[2] = GfxFloatBits(clearDepth);
     Commit(p + 3);
+    m_sceneClear = {clearColor, clearDepth, clearStencil};
     m_owner = plat::GetCurrentThreadId();
     return true;
 }

@@ -30,6 +30,7 @@
 #include "game/ui/ScreenFade.h"
 #include "game/ui/TextDrawer.h"
 #include "game/ui/UIPrimPool.h"
+#include "source/system/DepthTexManager.h"
 #include "source/system/DeviceSetup.h"
 #include "source/system/LogFile.h"
 #include "source/system/PadManager.h"
@@ -42,6 +43,7 @@
 #include "source/system/WorkTexManager.h"
 
 #include <atomic>
+#include <vector>
 
 namespace {
 
@@ -80,6 +82,14 @@ bool StepCreateFileCache() {
     CreateFileCacheManager();
     return true;
 }
+bool ReadDepthProgramFile(std::int32_t fileId, std::vector<std::uint8_t>* bytes) {
+    const std::uint32_t size = GetArchiveFileSize(fileId);
+    if (size == 0) return false;
+    bytes->resize(size);
+    return ReadArchiveFile(fileId, bytes->data(), 0, 0, nullptr) != nullptr;
+}
+void CreateDepthTexManager() { DepthTexManager::Create(ReadDepthProgramFile); }
+
 bool StepCreateWorkers() {
     // A worker that could not start refuses its posts; start-up goes on.
     CreateWorkerThreadMgr();
@@ -223,7 +233,7 @@ const AppStep kInitSubsystemsSteps[] = {
     {"WorkTexManager", Always<WorkTexManager::Create>, false},
     {"OpenDataArchive", OpenDataArchive, false},
     {"CFileCacheManager", StepCreateFileCache, false},
-    {"DepthTexManager", nullptr, false},
+    {"DepthTexManager", Always<CreateDepthTexManager>, false},
     {"CreateWorkerThreadMgr", StepCreateWorkers, false},
     {"LoadGameTextSet", Always<LoadGameTextSet>, true},
     {"CPrimDrawList", Always<CPrimDrawList::Create>, true},
@@ -306,7 +316,7 @@ const AppStep kTermSubsystemsSteps[] = {
     {"CPrimDrawList", Always<CPrimDrawList::Destroy>, false},
     {"UnloadGameTextSet", Always<UnloadGameTextSet>, false},
     {"ShutdownWorkerThreadMgr", Always<ShutdownWorkerThreadMgr>, false},
-    {"DepthTexManager::Destroy", nullptr, false},
+    {"DepthTexManager::Destroy", Always<DepthTexManager::Destroy>, false},
     {"CFileCacheManager::Terminate", Always<DestroyFileCacheManager>, false},
     {"CloseDataArchive", Always<CloseDataArchive>, false},
     {"WorkTexManager::Destroy", Always<WorkTexManager::Destroy>, false},

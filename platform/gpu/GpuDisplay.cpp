@@ -203,7 +203,9 @@ GpuResult SwapChain::Present(std::uint32_t syncInterval, std::uint32_t flags) {
 GpuResult SwapChain::ResizeBuffers(std::uint32_t count, std::uint32_t width, std::uint32_t height, GpuFormat format,
                                    std::uint32_t flags) {
     // Views and callers still holding the back buffer would point at a buffer that
-    // no longer shows: the resize is refused until they let go.
+    // no longer shows: the resize is refused until they let go. Work the backend has
+    // queued holds it too, but only until that work has run: it is waited for first.
+    if (m_back && m_back->RefCount() > 1) m_device->Backend().Drain();
     if (m_back && m_back->RefCount() > 1) return kGpuInvalidCall;
     SwapChainDesc next = m_desc;
     if (count) next.bufferCount = count;

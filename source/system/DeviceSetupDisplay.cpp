@@ -3,12 +3,15 @@
 #include "engine/graphics/GraphicsDevice.h"
 #include "platform/Window.h"
 #include "platform/gpu/GpuDisplay.h"
+#include "source/system/DepthTexManager.h"
 #include "source/system/DeviceSetupGraphics.h"
 #include "source/system/GameHooks.h"
 #include "source/system/GameWindow.h"
 #include "source/system/LogFile.h"
 #include "source/system/Settings.h"
+#include "source/system/SystemTick.h"
 #include "source/system/WorkTexManager.h"
+#include "sound/SoundDevice.h"
 
 namespace {
 
@@ -36,10 +39,7 @@ bool DisplayResetTo(fzgl::CDX11GraphicsDevice& device, std::uint32_t width, std:
     return device.Reset(&present, &settings);
 }
 
-// The screen-size resources of the subsystems that hold them, in their order. The
-// deferred renderer, post effects, effect targets, camera views and 2D projection
-// join here as they are built.
-void DisplayRebuildDependents() {
+void DisplayRebuildWorkTextures() {
     if (WorkTexManager* manager = WorkTexManager::Get()) {
         const bool onDemand = manager->AreOnDemandSlotsReady();
         manager->Recreate();
@@ -47,8 +47,47 @@ void DisplayRebuildDependents() {
     }
 }
 
+void DisplayRebuildDepthCopy() {
+    if (DepthTexManager* manager = DepthTexManager::Get()) manager->TakeDeviceDepthTarget();
+}
+
+// The screen-size resources of the subsystems that hold them, in their order. The
+// steps of subsystems not built yet are named and do nothing until they land.
+struct DisplayRebuildStep {
+    const char* name;
+    void (*run)();
+};
+constexpr DisplayRebuildStep kDisplayRebuildSteps[] = {
+    {"ReleaseDeferredRendererTargets", nullptr},
+    {"CPostEffectManager::ReleaseSceneTarget", nullptr},
+    {"RefreshEffectScreenTargets", nullptr},
+    {"WorkTexManager::Recreate", DisplayRebuildWorkTextures},
+    {"DepthTexManager", DisplayRebuildDepthCopy},
+    {"UpdateViewProjection", nullptr},
+    {"RecreateDeferredRenderer", nullptr},
+    {"RebuildScreenTargetSet", nullptr},
+    {"CPostEffectManager::Rebuild", nullptr},
+    {"RebuildEffectScreenTargets", nullptr},
+    {"UpdateProjection2D", nullptr},
+    {"SetViewClip", nullptr},
+};
+
+void DisplayRebuildDependents() {
+    for (const DisplayRebuildStep& step : kDisplayRebuildSteps) {
+        if (step.run) step.run();
+    }
+}
+
+// One black frame over everything, so the new mode shows no stale picture.
 void DisplayBlackFrame(fzgl::CDX11GraphicsDevice& device) {
-    if (device.BeginScene(kDisplayClearAll, 0xFF000000u, 1.0f, 0)) device.EndScene(1);
+    device.ForgetBindings();
+    if (device.BeginScene(kDisplayClearAll, 0xFF000000u, 1.0f, 0)) {
+        device.ClearTargets(kDisplayClearAll);
+        const std::int32_t scissor[4] = {0, 0, static_cast<std::int32_t>(GetResolutionWidth()),
+                                         static_cast<std::int32_t>(GetResolutionHeight())};
+        device.SetScissorRect(scissor);
+        device.EndScene(1);
+    }
     device.Present(nullptr);
 }
 
@@ -94,6 +133,7 @@ bool ResetDisplay() {
         return false;
     }
     device->SetDefaultRenderStates();
+    SystemTick(fzgl::CSoundDevice::Get(0), nullptr);
     DisplayRebuildDependents();
     return true;
 }

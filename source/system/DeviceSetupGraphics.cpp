@@ -5,9 +5,21 @@
 #include "platform/gpu/GpuContext.h"
 #include "platform/gpu/GpuDevice.h"
 #include "platform/gpu/GpuDisplay.h"
+#include "platform/WindowHeadless.h"
 #include "source/system/GameHooks.h"
 #include "source/system/GameWindow.h"
 #include "source/system/LogFile.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#if OVT_GPU_GL
+#include "platform/Window.h"
+#include "platform/gpu/gl/GlBackend.h"
+#include "platform/gpu/gl/GlThread.h"
+#endif
 
 namespace {
 
@@ -18,6 +30,52 @@ constexpr std::uint32_t kGameCommandBufferBytes = 0x800000;
 plat::GpuDevice* g_gpu = nullptr;
 plat::GpuContext* g_immediate = nullptr;
 std::uint64_t g_presentedFrames = 0;
+// Owned by the device (it deletes its backend on the last release); kept to read presents.
+plat::GlBackend* g_glBackend = nullptr;
+
+#if OVT_GPU_GL
+// The OpenGL backend for the game window: drawing into its X11 window, or off-screen
+// when the window is headless. Null with the reason logged when there is none.
+plat::GlBackend* SetupGraphicsGlBackend(plat::Window* window, bool intoWindow) {
+    plat::GlWindowTarget target;
+    if (intoWindow) {
+        char display[256] = {};
+        if (!plat::GetX11WindowForDrawing(window, display, sizeof(display), &target.window)) {
+            LogPrintf(GetLog(), "Create Graphics Device : OpenGL needs an X11 window; recording only\n");
+            return nullptr;
+        }
+        target.displayName = display;
+    }
+    std::string why;
+    std::unique_ptr<plat::GlBackend> backend = plat::GlBackend::Create(&why, intoWindow ? &target : nullptr);
+    if (!backend) {
+        LogPrintf(GetLog(), "Create Graphics Device : no OpenGL 4.5 (%s); recording only\n", why.c_str());
+        return nullptr;
+    }
+    LogPrintf(GetLog(), "Create Graphics Device : OpenGL %s\n", backend->Thread().Limits().renderer.c_str());
+    return backend.release();
+}
+#endif
+
+// The player's window gets OpenGL; a headless run records unless OVT_GPU=gl asks for
+// OpenGL off-screen. OVT_GPU=null records in a window too.
+plat::GpuBackend* SetupGraphicsBackend(plat::Window* window) {
+    g_glBackend = nullptr;
+    const char* choice = std::getenv("OVT_GPU");
+    const bool headless = plat::IsHeadlessWindows();
+    bool wantGl = !headless;
+    if (choice && std::strcmp(choice, "gl") == 0) wantGl = true;
+    if (choice && std::strcmp(choice, "null") == 0) wantGl = false;
+    if (!wantGl) return nullptr;
+#if OVT_GPU_GL
+    g_glBackend = SetupGraphicsGlBackend(window, !headless);
+    return g_glBackend;
+#else
+    (void)window;
+    LogPrintf(GetLog(), "Create Graphics Device : built without OpenGL; recording only\n");
+    return nullptr;
+#endif
+}
 
 void SetupGraphicsFullScreen(bool fullScreen) {
     fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
@@ -51,7 +109,15 @@ bool CreateGameGraphicsDevice() {
         LogPrintf(GetLog(), "Create Graphics Device Skipped: no window\n");
         return true;
     }
-    if (!system || plat::GpuFailed(plat::GpuDevice::Create(nullptr, &g_gpu, &g_immediate))) {
+    if (!system) {
+        LogPrintf(GetLog(), "Create Graphics Device Failed\n");
+        return false;
+    }
+    plat::GpuBackend* backend = SetupGraphicsBackend(GameWindow().window);
+    const plat::GpuDeviceOptions options{backend, true};
+    if (plat::GpuFailed(plat::GpuDevice::Create(backend ? &options : nullptr, &g_gpu, &g_immediate))) {
+        if (!g_gpu) delete backend;
+        g_glBackend = nullptr;
         LogPrintf(GetLog(), "Create Graphics Device Failed\n");
         return false;
     }
@@ -83,7 +149,10 @@ void ReleaseGameGraphicsDevice() {
     g_immediate = nullptr;
     if (g_gpu) g_gpu->Release();
     g_gpu = nullptr;
+    g_glBackend = nullptr;
 }
+
+plat::GlBackend* GameGlBackend() { return g_glBackend; }
 
 void PresentGameFrame() {
     fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();

@@ -8,6 +8,9 @@
 namespace fzgl {
 class CDX11GraphicsDevice;
 }
+namespace plat {
+class GlBackend;
+}
 
 // The candidate values tried in the reset record, in order.
 inline constexpr std::uint32_t kResetCandidates[10] = {9, 8, 6, 7, 3, 2, 0, 5, 4, 1};
@@ -20,10 +23,14 @@ fzgl::S_PRESENT_PARAMETERS GamePresentParameters(std::uint32_t candidate);
 bool ResetGraphicsDeviceWithCandidates(fzgl::CDX11GraphicsDevice& device, const fzgl::S_CONTEXT_SETTINGS& settings);
 
 // "Create Graphics Device" and "Reset Graphics Device" of the bring-up; false ends
-// start-up.
+// start-up. A window on a display draws through OpenGL; a headless run records
+// (OVT_GPU=gl asks for OpenGL off-screen, OVT_GPU=null records in a window too).
+// Without OpenGL 4.5 the device records, with the reason in the log.
 bool CreateGameGraphicsDevice();
 void ReleaseGameGraphicsDevice();
 // The frame's present; nothing without a device.
 void PresentGameFrame();
+// The OpenGL backend the device draws through; null when it records.
+plat::GlBackend* GameGlBackend();
 // Frames presented since the device was made.
 std::uint64_t PresentedGameFrames();

@@ -1,6 +1,7 @@
 #include "tools/datagen/DefaultData.h"
 
 #include "tools/datagen/CollisionDataWriter.h"
+#include "tools/datagen/DataGenPrograms.h"
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/FixTableWriter.h"
 #include "tools/datagen/MovieFileWriter.h"
@@ -15,9 +16,13 @@ namespace datagen {
 
 namespace {
 
-// Until the shader tool writes the depth-copy pixel program, entry 0 holds a program
-// of no instructions, which its reader refuses.
-bool WriteDepthProgramPlaceholder(EntrySink& sink) {
+// The depth-copy pixel program; a build without the shader tools writes a program of
+// no instructions instead, which its reader refuses.
+bool WriteDepthProgram(EntrySink& sink) {
+    if (const S_EMBEDDED_FILE* program = FindDataGenProgram("DepthCopy.ps.cso")) {
+        return sink.PutRaw(Writer::DepthProgram, 0,
+                           std::vector<std::uint8_t>(program->bytes, program->bytes + program->size));
+    }
     return sink.PutRaw(Writer::DepthProgram, 0, std::vector<std::uint8_t>(16, 0));
 }
 
@@ -25,7 +30,7 @@ bool WriteDepthProgramPlaceholder(EntrySink& sink) {
 
 bool BuildDefaultData(const std::string& sourceFolder, EntrySink& sink) {
     std::uint32_t allyCount = 0;
-    return WriteDepthProgramPlaceholder(sink) && WriteFixTables(sourceFolder, sink, &allyCount) &&
+    return WriteDepthProgram(sink) && WriteFixTables(sourceFolder, sink, &allyCount) &&
            WriteTextSet(sourceFolder, allyCount, sink) && WriteParameterBlocks(sourceFolder, sink) &&
            WriteTerrainHeightFields(sink) && WriteCollisionData(sink) && WriteCommonSoundBank(sink) && WriteStreamedVoices(sink) && WriteTestTextures(sink) &&
            sink.CheckComplete();

@@ -8,7 +8,7 @@
 namespace datagen {
 
 enum class Writer : std::uint8_t {
-    DepthProgram,    // 0: the depth-copy pixel program (a placeholder until shaders are built)
+    DepthProgram,    // 0: the depth-copy pixel program
     TextSet,         // 1..63: nine text groups per language
     ParameterBlocks, // 76..118: the tuning blocks
     FixTables,       // 119..123 and 6984..6991: the fixed tables

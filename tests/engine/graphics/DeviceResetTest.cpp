@@ -1,10 +1,13 @@
+#include "engine/graphics/BuiltinPrograms.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/Surface.h"
+#include "engine/graphics/Shader.h"
 #include "platform/Window.h"
 #include "platform/WindowHeadless.h"
 #include "platform/gpu/GpuDisplay.h"
 #include "platform/gpu/GpuNullBackend.h"
 #include "tests/engine/graphics/GfxFixture.h"
+#include "tools/datagen/DataGenPrograms.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +113,55 @@ TEST_F(DeviceReset, FirstResetMakesTheSwapChainFromTheFirstTwoSizes) {
     ASSERT_NE(gfx->GetBackBufferDepthSurface(), nullptr);
     EXPECT_EQ(gfx->GetBackBufferDepthSurface()->m_height, 32u);
     EXPECT_FALSE(gfx->LastResetFailed());
+}
+
+TEST_F(DeviceReset, EveryResetMakesThe2DObjectsAndGivesConstantSizesAgain) {
+    if (!fzgl::FindBuiltinProgram("Draw2D.vs.cso")) GTEST_SKIP() << "built without the shader tools";
+    fzgl::S_PRESENT_PARAMETERS present = Params(64, 32);
+    ASSERT_TRUE(gfx->Reset(&present, &settings));
+    EXPECT_EQ(gfx->MultisampleQuality(0), 0u) << "one sample: every format has quality 0 only";
+    EXPECT_EQ(gfx->SwapChain()->Desc().sample.quality, gfx->MultisampleQuality(0));
+    fzgl::CDX11GraphicsContext* registered =
+        gfx->CreateContext(fzgl::kDefaultContextInitParam, fzgl::kDefaultContextDeviceParam, false);
+    ASSERT_NE(registered, nullptr);
+    ASSERT_TRUE(gfx->Reset(&present, &settings));
+    EXPECT_EQ(registered->m_timestampsPerFrame, 4u) << "every context takes the settings' parameters";
+    const int live = gpu->LiveObjects();
+    for (int reset = 0; reset < 2; ++reset) {
+        ASSERT_NE(gfx->m_defaultVertexShader2D, nullptr);
+        EXPECT_NE(gfx->ViewportConstant(), 0u);
+        for (int slot = 0; slot < 7; ++slot) {
+            EXPECT_EQ(gfx->m_pixelShaders2D[slot] == nullptr, slot == 5) << "slot " << slot;
+            EXPECT_EQ(gfx->m_replay[0]->m_pixelShaders2D[slot], gfx->m_pixelShaders2D[slot]) << "replay slot " << slot;
+        }
+        ASSERT_NE(gfx->m_inputLayout2D, nullptr);
+        EXPECT_EQ(gfx->m_replay[0]->m_inputLayout2D, gfx->m_inputLayout2D);
+        ASSERT_NE(gfx->DefaultSampler(), nullptr);
+        const plat::GpuSamplerDesc& sampler = gfx->DefaultSampler()->GetDesc();
+        EXPECT_EQ(sampler.filter, 0x15u) << "min, mag and mip linear";
+        EXPECT_EQ(sampler.addressU, 3u);
+        EXPECT_EQ(sampler.addressW, 3u);
+        EXPECT_EQ(sampler.comparison, 1u);
+        EXPECT_EQ(sampler.borderColor[3], 1.0f);
+        EXPECT_EQ(sampler.minLod, -3.402823466e38f);
+        // "fzglViewport" is one float4 in vertex constant buffer 0: a context's storage
+        // for it, freed by the reset's release, is there again.
+        EXPECT_GE(gfx->StageConstantBufferSize(0, 0), 16u);
+        EXPECT_GE(registered->m_stageScratchSize[0][0], 16u);
+        EXPECT_GE(gfx->m_replay[0]->m_stageScratchSize[0][0], 16u);
+        ASSERT_TRUE(gfx->Reset(&present, &settings));
+        EXPECT_EQ(gpu->LiveObjects(), live) << "a reset drops what the previous one made";
+    }
+    fzgl::ReleaseRefLocked(registered);
+}
+
+// The default data's file 0 is what the depth copy makes its pixel program from.
+TEST_F(DeviceReset, TheDefaultDataDepthProgramIsAPixelProgram) {
+    const datagen::S_EMBEDDED_FILE* program = datagen::FindDataGenProgram("DepthCopy.ps.cso");
+    if (!program) GTEST_SKIP() << "built without the shader tools";
+    fzgl::CDX11HLPixelShader* shader = gfx->CreatePixelShader(program->bytes, program->size);
+    ASSERT_NE(shader, nullptr);
+    fzgl::ReleaseRefLocked(shader);
 }
 
 TEST_F(DeviceReset, LaterResetsResizeAndSwitchFullScreenOnlyOnAModeChange) {

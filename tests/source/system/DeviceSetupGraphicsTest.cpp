@@ -1,5 +1,6 @@
 #include "engine/core/System.h"
 #include "engine/graphics/GraphicsDevice.h"
+#include "engine/graphics/Surface.h"
 #include "engine/graphics/Texture.h"
 #include "platform/Memory.h"
 #include "platform/Window.h"
@@ -10,6 +11,7 @@
 #include "source/system/GameWindow.h"
 #include "source/system/SceneRender.h"
 #include "source/system/WorkTexManager.h"
+#include "tests/source/system/GameGraphicsFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -36,50 +38,8 @@ TEST(Letterbox, TopRowOfTheCopiedMainTarget) {
     }
 }
 
-bool g_graphicsQuit = false;
-bool GraphicsQuitRequested() { return g_graphicsQuit; }
-void GraphicsRequestQuit() { g_graphicsQuit = true; }
-std::intptr_t GraphicsTestWindowProc(plat::Window*, std::uint32_t, std::uintptr_t, std::intptr_t) { return 0; }
-
-class GameGraphicsTest : public ::testing::Test {
-protected:
-    static constexpr std::uint64_t kBlockSize = 64ull << 20;
-
-    void SetUp() override {
-        static const fzgl::S_SYSTEM_CREATE_PARAM kNoFileSystem = {};
-        plat::UseHeadlessWindows();
-        plat::HeadlessReset();
-        g_graphicsQuit = false;
-        InstallGameHooks(GameHooks{nullptr, nullptr, nullptr, GraphicsQuitRequested, GraphicsRequestQuit, nullptr,
-                                   nullptr, nullptr});
-        block = plat::AllocateProcessBlock(kBlockSize);
-        ASSERT_NE(block, nullptr);
-        system = fzgl::CreateSystemInBlock(block, kBlockSize, &kNoFileSystem);
-        ASSERT_NE(system, nullptr);
-        GameWindow() = GameWindowState{};
-    }
-    void TearDown() override {
-        WorkTexManager::Destroy();
-        ReleaseGameGraphicsDevice();
-        EXPECT_EQ(fzgl::CDX11GraphicsDevice::GetInstance(), nullptr);
-        GameWindow() = GameWindowState{};
-        InstallGameHooks(GameHooks{});
-        if (system) {
-            EXPECT_EQ(fzgl::ReleaseRefLocked(system), 0u);
-        }
-        plat::FreeProcessBlock(block, kBlockSize);
-        plat::ResetWindowsForTest();
-    }
-    void MakeWindow() {
-        ASSERT_TRUE(plat::RegisterWindowClass("GAME_GRAPHICS_TEST", GraphicsTestWindowProc));
-        GameWindow().window = plat::CreateWindow("GAME_GRAPHICS_TEST", u"Game", kGameWindowedStyle, 0);
-        ASSERT_NE(GameWindow().window, nullptr);
-        GameWindow().windowed = true;
-    }
-
-    void* block = nullptr;
-    fzgl::CDX11System* system = nullptr;
-};
+using gamegfxtest::g_graphicsQuit;
+class GameGraphicsTest : public gamegfxtest::GameGraphicsFixture {};
 
 TEST_F(GameGraphicsTest, WithoutAWindowStartUpGoesOnWithoutADevice) {
     EXPECT_TRUE(CreateGameGraphicsDevice());
@@ -129,10 +89,14 @@ TEST_F(GameGraphicsTest, TheFirstCandidateTakesAndFramesAreDrawnThroughTheMainTa
 
 } // namespace
 
+#include "engine/graphics/BuiltinPrograms.h"
 #include "platform/gpu/GpuDevice.h"
 #include "platform/gpu/GpuNullBackend.h"
+#include "source/system/DepthTexManager.h"
 #include "source/system/DeviceSetupDisplay.h"
 #include "source/system/Settings.h"
+
+#include <vector>
 
 namespace {
 
@@ -182,6 +146,63 @@ TEST_F(GameGraphicsTest, DisplayResetsFollowTheResolutionAndWindowMode) {
     ASSERT_TRUE(ResetDisplay());
     EXPECT_EQ(device->PresentParameters().width, 1280u);
     GameSettings().Set(SettingId::Resolution, saved);
+}
+
+std::vector<std::uint8_t> g_depthFileBytes;
+std::int32_t g_depthFileAsked = -1;
+bool DepthFileReader(std::int32_t fileId, std::vector<std::uint8_t>* bytes) {
+    g_depthFileAsked = fileId;
+    *bytes = g_depthFileBytes;
+    return !g_depthFileBytes.empty();
+}
+
+TEST_F(GameGraphicsTest, DepthCopyTakesFileZeroAndFollowsTheDeviceDepthTexture) {
+    const fzgl::S_EMBEDDED_FILE* program = fzgl::FindBuiltinProgram("Draw2DTexture.ps.cso");
+    if (!program) GTEST_SKIP() << "built without the shader tools";
+    MakeWindow();
+    ASSERT_TRUE(CreateGameGraphicsDevice());
+    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
+    WorkTexManager::Create();
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> file;
+        bool shader;
+    };
+    const Case cases[] = {
+        {"no file", {}, false},
+        {"a program of no instructions", std::vector<std::uint8_t>(16, 0), false},
+        {"a pixel program", std::vector<std::uint8_t>(program->bytes, program->bytes + program->size), true},
+    };
+    for (const Case& c : cases) {
+        g_depthFileBytes = c.file;
+        g_depthFileAsked = -1;
+        DepthTexManager::Create(DepthFileReader);
+        DepthTexManager* manager = DepthTexManager::Get();
+        ASSERT_NE(manager, nullptr) << c.what;
+        EXPECT_EQ(g_depthFileAsked, 0) << c.what;
+        EXPECT_EQ(manager->Shader() != nullptr, c.shader) << c.what;
+        ASSERT_NE(device->DepthTexture(), nullptr);
+        EXPECT_EQ(manager->DepthTarget(), device->DepthTexture());
+        ASSERT_TRUE(BeginSceneRender(1, 0, 1.0f, 0));
+        const std::int32_t nesting = RenderTargetNesting();
+        manager->CopyDepthTo(WorkTexManager::Get()->GetTexture(4));
+        manager->CopyDepthTo(nullptr);
+        EXPECT_EQ(RenderTargetNesting(), nesting);
+        EndSceneRender();
+        PresentGameFrame();
+        if (c.shader) {
+            // A display reset makes a new depth texture: the copy follows it.
+            const std::uint32_t saved = GetResolutionIndex();
+            GameSettings().Set(SettingId::Resolution, saved == 0 ? 1 : 0);
+            ASSERT_TRUE(ResetDisplay());
+            ASSERT_NE(device->DepthTexture()->m_surfaces, nullptr);
+            EXPECT_EQ(device->DepthTexture()->m_surfaces->m_width, GetResolutionWidth());
+            EXPECT_EQ(manager->DepthTarget(), device->DepthTexture());
+            GameSettings().Set(SettingId::Resolution, saved);
+        }
+        DepthTexManager::Destroy();
+        EXPECT_EQ(DepthTexManager::Get(), nullptr);
+    }
 }
 
 } // namespace

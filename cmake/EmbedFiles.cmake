@@ -1,0 +1,35 @@
+# cmake -DOUTPUT=<file.cpp> -DHEADER=<include path> -DFUNCTION=<qualified name> -DFILES=<a|b|...> -P EmbedFiles.cmake
+# Writes a C++ source that holds each file's bytes and defines
+#   const S_EMBEDDED_FILE* <FUNCTION>(const char* name)
+# which finds a file by its base name (null for a name it does not hold). The record
+# type and the function are declared in HEADER. Run at build time, so the program
+# carries what the build step produced rather than reading it from disk.
+string(REPLACE "|" ";" FILES "${FILES}")
+set(body "")
+set(table "")
+set(index 0)
+foreach(file IN LISTS FILES)
+  get_filename_component(name ${file} NAME)
+  file(READ ${file} hex HEX)
+  string(LENGTH "${hex}" hex_length)
+  math(EXPR size "${hex_length} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(APPEND body "const std::uint8_t kEmbeddedBytes${index}[] = {\n${bytes}\n};\n")
+  string(APPEND table "    {\"${name}\", kEmbeddedBytes${index}, ${size}},\n")
+  math(EXPR index "${index} + 1")
+endforeach()
+if(index EQUAL 0)
+  set(table "    {nullptr, nullptr, 0},\n")
+endif()
+string(REGEX REPLACE "::[^:]*$" "" namespace "${FUNCTION}")
+string(REGEX REPLACE "^.*::" "" function "${FUNCTION}")
+set(text "// Written by cmake/EmbedFiles.cmake at build time.\n#include \"${HEADER}\"\n\n#include <cstring>\n\n")
+string(APPEND text "namespace ${namespace} {\n\nnamespace {\n\n${body}\nconst S_EMBEDDED_FILE kEmbeddedFiles[] = {\n${table}};\n\n} // namespace\n\n")
+string(APPEND text "const S_EMBEDDED_FILE* ${function}(const char* name) {\n")
+string(APPEND text "    for (const S_EMBEDDED_FILE& file : kEmbeddedFiles) {\n")
+string(APPEND text "        if (file.name && name && std::strcmp(file.name, name) == 0) return &file;\n    }\n    return nullptr;\n}\n\n")
+string(APPEND text "} // namespace ${namespace}\n")
+# Rewritten only when the bytes changed, so an unchanged shader rebuilds nothing.
+file(WRITE ${OUTPUT}.new "${text}")
+file(COPY_FILE ${OUTPUT}.new ${OUTPUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUTPUT}.new)
