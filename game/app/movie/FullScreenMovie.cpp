@@ -359,6 +359,9 @@ std::int32_t RunFullScreenMovie(CFullScreenMovie* player) {
         LockGraphics();
         if (BeginFrameScene(kMovieClearAll, kMovieOpaqueBlack, 1.0f, 0)) {
             CMovieStream::Instance()->Poll();
+            // Over the picture: the staff roll and the opening logo placed this step.
+            if (CUIStaffrollCtrl* roll = CUIStaffrollCtrl::Get()) roll->Render();
+            if (CUIOPLogoCtrl* logo = CUIOPLogoCtrl::Get()) logo->Render();
             EndFrameScene();
         } else {
             // Without a graphics device the stream's events are still taken.
