@@ -27,6 +27,13 @@ constexpr std::int64_t kHundredNsPerSecond = 10000000;
 // Longest sleep of the decode thread before it reads the clock again: a fake clock
 // moved by a test is noticed within this.
 constexpr std::uint32_t kDecodeWaitMs = 2;
+// A picture the clock has passed by more than this (8 sixtieths of a second) is not
+// converted or shown: the decode thread catches up with the clock instead of showing
+// the movie ever further behind its sound.
+constexpr std::int64_t kLatePictureLimit = 8 * 10000000 / 60;
+// Of a run of late pictures every eighth is still shown, so a machine that cannot
+// keep up shows motion rather than a frozen picture.
+constexpr std::uint32_t kMaxDroppedInRow = 7;
 
 struct MovieEvent {
     std::int32_t code;
@@ -107,6 +114,9 @@ struct MovieGraphImpl {
     std::uint64_t rendered = 0;
     std::uint64_t refused = 0;
     std::uint64_t late = 0;
+    std::uint64_t dropped = 0;
+    std::uint32_t droppedInRow = 0; // the decode thread's alone
+    bool dropLate = true;
 
     MovieGraphImpl() {
         lock.Initialize();
@@ -236,6 +246,10 @@ struct MovieGraphImpl {
                                        frame->format,
                                        width,
                                        height};
+            if (DropLatePicture(item.time)) {
+                av_frame_unref(frame);
+                return true;
+            }
             const bool dropped = seekDropBefore >= 0 && item.end <= seekDropBefore;
             if (dropped || frame->width != width || frame->height != height || !converter.Convert(picture, sampleBytes.data())) {
                 if (!dropped) DebugOutput("movie: a frame could not be converted\n");
@@ -262,6 +276,20 @@ struct MovieGraphImpl {
         }
         av_frame_unref(frame);
         havePending = true;
+        return true;
+    }
+
+    // Decode thread, without the lock: whether the picture due at `time` is dropped.
+    bool DropLatePicture(std::int64_t time) {
+        Lock guard(lock);
+        const bool isLate =
+            dropLate && current == MovieRunState::Running && StreamTimeLocked() - time > kLatePictureLimit;
+        if (!isLate || droppedInRow >= kMaxDroppedInRow) {
+            droppedInRow = 0;
+            return false;
+        }
+        ++droppedInRow;
+        ++dropped;
         return true;
     }
 
@@ -519,6 +547,16 @@ std::uint64_t MovieGraph::FramesRendered() const {
 std::uint64_t MovieGraph::FramesLate() const {
     Lock guard(m->lock);
     return m->late;
+}
+
+std::uint64_t MovieGraph::FramesDropped() const {
+    Lock guard(m->lock);
+    return m->dropped;
+}
+
+void MovieGraph::SetDropLatePictures(bool on) {
+    Lock guard(m->lock);
+    m->dropLate = on;
 }
 
 std::uint64_t MovieGraph::FramesRefused() const {

@@ -140,6 +140,7 @@ TEST(MovieGraph, PlaysToTheEndOnTheClockAndRestartsAfterASeek) {
     EXPECT_LE(renderer.frames.load(), 1);
     ASSERT_TRUE(PlayToCompletion(*graph, time, 3000));
     EXPECT_EQ(renderer.frames.load(), 12);
+    EXPECT_EQ(graph->FramesDropped(), 0u) << "a clock the thread keeps up with drops nothing";
     EXPECT_GT(graph->AudioSink().FramesPlayed(), 22050u * 3 / 10);
     {
         std::lock_guard<std::mutex> guard(renderer.mutex);
@@ -156,6 +157,32 @@ TEST(MovieGraph, PlaysToTheEndOnTheClockAndRestartsAfterASeek) {
     ASSERT_EQ(graph->SetPosition(0), plat::kMovieOk);
     ASSERT_TRUE(PlayToCompletion(*graph, time, 3000));
     EXPECT_EQ(renderer.frames.load() - before, 12);
+}
+
+// The clock jumps a second ahead: pictures it passed by more than 8 sixtieths are
+// passed over, all but every eighth of a run, and the movie still ends complete.
+TEST(MovieGraph, PicturesTheClockLeftBehindAreDropped) {
+    fixtures::MoviePlan plan = Plan(false);
+    plan.frames = 30;
+    const std::u16string path = movietest::WriteMovieFile(plan);
+    FakeClockScope time;
+    std::unique_ptr<plat::MovieGraph> graph(plat::MovieGraph::Create());
+    RecordingRenderer renderer;
+    graph->AddRenderer(&renderer, "VideoTextureRenderer");
+    ASSERT_EQ(graph->LoadFile(path.c_str()), plat::kMovieOk);
+    ASSERT_EQ(graph->RenderFile(), plat::kMovieOk);
+    ASSERT_EQ(graph->Run(), plat::kMovieOk);
+    for (int i = 0; i < 2000 && renderer.frames.load() == 0; ++i) plat::SleepMs(1);
+    ASSERT_EQ(renderer.frames.load(), 1);
+    plat::AdvanceFakeCounter(&time.clock, time.clock.frequency);
+    // Frames up to 0.866 s are late at 1 s; the thread works through them on a still clock.
+    for (int i = 0; i < 5000 && renderer.frames.load() + graph->FramesDropped() < 26; ++i) plat::SleepMs(1);
+    ASSERT_TRUE(PlayToCompletion(*graph, time, 3000));
+    const std::uint64_t dropped = graph->FramesDropped();
+    EXPECT_EQ(static_cast<std::uint64_t>(renderer.frames.load()) + dropped, 30u);
+    // 24 or 25 late frames (one may have waited decoded before the jump): 3 are shown.
+    EXPECT_GE(dropped, 21u);
+    EXPECT_LE(dropped, 22u);
 }
 
 TEST(MovieGraph, PositionFollowsTheClockAndStopsWhilePaused) {
