@@ -47,6 +47,7 @@ struct MovieDecodedItem {
     std::int64_t end = 0;
     std::vector<float> sound;
     std::int32_t soundFrames = 0;
+    std::int32_t channels = 0;
     std::int32_t sampleRate = 0;
 };
 
@@ -263,11 +264,18 @@ struct MovieGraphImpl {
             item.soundFrames = frame->nb_samples;
             item.sampleRate = rate;
             item.sound.clear();
-            if (frame->format == AV_SAMPLE_FMT_FLTP || frame->format == AV_SAMPLE_FMT_FLT) {
-                const auto* first = reinterpret_cast<const float*>(frame->data[0]);
-                const int step = frame->format == AV_SAMPLE_FMT_FLT ? frame->ch_layout.nb_channels : 1;
-                item.sound.resize(static_cast<std::size_t>(frame->nb_samples));
-                for (int i = 0; i < frame->nb_samples; ++i) item.sound[static_cast<std::size_t>(i)] = first[i * step];
+            const int channels = frame->ch_layout.nb_channels;
+            item.channels = channels;
+            // Interleaved for the sink; planar blocks have a plane per channel.
+            if (channels > 0 && channels <= 8 &&
+                (frame->format == AV_SAMPLE_FMT_FLTP || frame->format == AV_SAMPLE_FMT_FLT)) {
+                const bool planar = frame->format == AV_SAMPLE_FMT_FLTP;
+                item.sound.resize(static_cast<std::size_t>(frame->nb_samples) * static_cast<std::size_t>(channels));
+                for (int c = 0; c < channels; ++c) {
+                    const auto* plane = reinterpret_cast<const float*>(frame->data[planar ? c : 0]);
+                    for (int i = 0; i < frame->nb_samples; ++i)
+                        item.sound[static_cast<std::size_t>(i) * channels + c] = planar ? plane[i] : plane[i * channels + c];
+                }
             }
             if (seekDropBefore >= 0 && item.end <= seekDropBefore) {
                 av_frame_unref(frame);
@@ -300,7 +308,8 @@ struct MovieGraphImpl {
             Lock guard(lock);
             ++(MovieSucceeded(r) ? rendered : refused);
         } else {
-            audio.Play(pending.sound.empty() ? nullptr : pending.sound.data(), pending.soundFrames, pending.sampleRate);
+            audio.Play(pending.sound.empty() ? nullptr : pending.sound.data(), pending.soundFrames, pending.channels,
+                       pending.sampleRate);
         }
     }
 
@@ -313,6 +322,7 @@ struct MovieGraphImpl {
         havePending = false;
         endOfData = false;
         seekDropBefore = position;
+        audio.Flush();
     }
 
     std::uint32_t ThreadMain() {
