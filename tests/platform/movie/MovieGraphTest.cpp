@@ -65,6 +65,17 @@ bool PlayToCompletion(plat::MovieGraph& graph, FakeClockScope& time, int limitMs
     return false;
 }
 
+// A graph running the file into the renderer with every stream connected; null when
+// a step fails.
+std::unique_ptr<plat::MovieGraph> StartGraph(const std::u16string& path, RecordingRenderer& renderer) {
+    std::unique_ptr<plat::MovieGraph> graph(plat::MovieGraph::Create());
+    if (!graph || graph->AddRenderer(&renderer, "VideoTextureRenderer") != plat::kMovieOk ||
+        graph->LoadFile(path.c_str()) != plat::kMovieOk || graph->RenderFile() != plat::kMovieOk ||
+        graph->Run() != plat::kMovieOk)
+        return nullptr;
+    return graph;
+}
+
 fixtures::MoviePlan Plan(bool sound) {
     fixtures::MoviePlan plan;
     plan.sound = sound;
@@ -125,12 +136,9 @@ TEST(MovieGraph, MissingAndForeignFilesAreRefused) {
 TEST(MovieGraph, PlaysToTheEndOnTheClockAndRestartsAfterASeek) {
     const std::u16string path = movietest::WriteMovieFile(Plan(true));
     FakeClockScope time;
-    std::unique_ptr<plat::MovieGraph> graph(plat::MovieGraph::Create());
     RecordingRenderer renderer;
-    graph->AddRenderer(&renderer, "VideoTextureRenderer");
-    ASSERT_EQ(graph->LoadFile(path.c_str()), plat::kMovieOk);
-    ASSERT_EQ(graph->RenderFile(), plat::kMovieOk);
-    ASSERT_EQ(graph->Run(), plat::kMovieOk);
+    const std::unique_ptr<plat::MovieGraph> graph = StartGraph(path, renderer);
+    ASSERT_NE(graph, nullptr);
     plat::MovieRunState state{};
     EXPECT_EQ(graph->GetState(1000, &state), plat::kMovieOk);
     EXPECT_EQ(state, plat::MovieRunState::Running);
@@ -166,12 +174,9 @@ TEST(MovieGraph, PicturesTheClockLeftBehindAreDropped) {
     plan.frames = 30;
     const std::u16string path = movietest::WriteMovieFile(plan);
     FakeClockScope time;
-    std::unique_ptr<plat::MovieGraph> graph(plat::MovieGraph::Create());
     RecordingRenderer renderer;
-    graph->AddRenderer(&renderer, "VideoTextureRenderer");
-    ASSERT_EQ(graph->LoadFile(path.c_str()), plat::kMovieOk);
-    ASSERT_EQ(graph->RenderFile(), plat::kMovieOk);
-    ASSERT_EQ(graph->Run(), plat::kMovieOk);
+    const std::unique_ptr<plat::MovieGraph> graph = StartGraph(path, renderer);
+    ASSERT_NE(graph, nullptr);
     for (int i = 0; i < 2000 && renderer.frames.load() == 0; ++i) plat::SleepMs(1);
     ASSERT_EQ(renderer.frames.load(), 1);
     plat::AdvanceFakeCounter(&time.clock, time.clock.frequency);
