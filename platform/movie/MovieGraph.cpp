@@ -34,6 +34,10 @@ constexpr std::int64_t kLatePictureLimit = 8 * 10000000 / 60;
 // Of a run of late pictures every eighth is still shown, so a machine that cannot
 // keep up shows motion rather than a frozen picture.
 constexpr std::uint32_t kMaxDroppedInRow = 7;
+// Damaged time stamps: an item due more than this after the previous one, or lasting
+// longer, is taken to follow it directly, so that no movie waits for ever for a time
+// that never comes.
+constexpr std::int64_t kMaxTimeJump = 10 * 10000000;
 
 struct MovieEvent {
     std::int32_t code;
@@ -95,6 +99,7 @@ struct MovieGraphImpl {
     bool havePending = false;
     bool endOfData = false;
     std::int64_t seekDropBefore = -1;
+    std::int64_t lastDecodedEnd = 0; // end of the latest item decoded (or the seek target)
 
     // Shared with the callers, under lock.
     CriticalSection lock;
@@ -240,6 +245,7 @@ struct MovieGraphImpl {
         MovieDecodedItem& item = pending;
         item.video = video;
         item.time = MovieToHundredNs(ts, base);
+        if (item.time > lastDecodedEnd + kMaxTimeJump) item.time = lastDecodedEnd;
         if (video) {
             item.end = item.time + (frame->pkt_duration > 0 ? MovieToHundredNs(frame->pkt_duration, base) : frameDuration);
             const MoviePicture picture{{frame->data[0], frame->data[1], frame->data[2], frame->data[3]},
@@ -282,6 +288,8 @@ struct MovieGraphImpl {
                 return true;
             }
         }
+        if (item.end < item.time || item.end - item.time > kMaxTimeJump) item.end = item.time;
+        if (item.end > lastDecodedEnd) lastDecodedEnd = item.end;
         av_frame_unref(frame);
         havePending = true;
         return true;
@@ -322,6 +330,7 @@ struct MovieGraphImpl {
         havePending = false;
         endOfData = false;
         seekDropBefore = position;
+        lastDecodedEnd = position;
         audio.Flush();
     }
 

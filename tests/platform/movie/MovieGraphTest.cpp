@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -188,6 +189,33 @@ TEST(MovieGraph, PicturesTheClockLeftBehindAreDropped) {
     // 24 or 25 late frames (one may have waited decoded before the jump): 3 are shown.
     EXPECT_GE(dropped, 21u);
     EXPECT_LE(dropped, 22u);
+}
+
+// A damaged file whose first picture claims to be due nine hours in: it is shown in
+// its place and the movie completes, instead of waiting for that time.
+TEST(MovieGraph, AFarFutureTimeStampDoesNotHoldTheMovie) {
+    fixtures::MoviePlan plan = Plan(false);
+    plan.frames = 4;
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(fixtures::WriteMovie(plan, &bytes, &error)) << error;
+    // The first payload of the first data packet (after the data object's 50-byte
+    // head): its presentation time in milliseconds sits at packet bytes 25..28.
+    const std::uint8_t dataGuid[16] = {0x36, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11,
+                                       0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
+    const auto data = std::search(bytes.begin(), bytes.end(), std::begin(dataGuid), std::end(dataGuid));
+    ASSERT_NE(data, bytes.end());
+    const std::size_t at = static_cast<std::size_t>(data - bytes.begin()) + 50 + 25;
+    ASSERT_LT(at + 4, bytes.size());
+    ASSERT_EQ(bytes[at + 3], 0) << "a presentation time of a few seconds (the preroll)";
+    bytes[at + 3] = 2; // + 2^25 ms
+    const std::u16string path = movietest::WriteScratchFile(bytes, "far.dat");
+    FakeClockScope time;
+    RecordingRenderer renderer;
+    const std::unique_ptr<plat::MovieGraph> graph = StartGraph(path, renderer);
+    ASSERT_NE(graph, nullptr);
+    ASSERT_TRUE(PlayToCompletion(*graph, time, 3000));
+    EXPECT_EQ(renderer.frames.load(), 4);
 }
 
 TEST(MovieGraph, PositionFollowsTheClockAndStopsWhilePaused) {
