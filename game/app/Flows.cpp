@@ -1,10 +1,13 @@
 #include "game/app/Flows.h"
 
+#include "game/app/EndingFrame.h"
 #include "game/app/PlaceholderBattleFrame.h"
 #include "game/app/PlaceholderFrame.h"
 #include "game/app/StartupFrames.h"
 #include "game/app/movie/FullScreenMovie.h"
+#include "game/app/movie/MovieCallers.h"
 #include "game/app/movie/MovieStream.h"
+#include "game/battle/BattleEnv.h"
 #include "game/main/Main.h"
 
 #include <atomic>
@@ -63,13 +66,32 @@ void CAdventureDiaryFlow::Run() {
     ChooseNext(this, kFlowTitle);
 }
 
+namespace {
+
+// Movies the scene's event commands queued play once its battle frame has ended.
+void FlowPlaySceneMovieRequests() {
+    if (!CMain::Instance()->GetQuitFlag()) GetSceneMovieRequests().PlayAll();
+    GetSceneMovieRequests().Clear();
+}
+
+// The battle of the last story scenario leads to the ending.
+bool FlowIsEndingDue() {
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    return env && env->GetScenarioId() == CEndingFrame::kLastStoryScenario;
+}
+
+} // namespace
+
 void CStoryModeFlow::Run() {
     RunPlaceholderBattleFrame();
+    FlowPlaySceneMovieRequests();
+    if (FlowIsEndingDue() && !CMain::Instance()->GetQuitFlag()) RunEndingFrame();
     ChooseNext(this, kFlowTitle);
 }
 
 void CChallengeFlow::Run() {
     RunPlaceholderBattleFrame();
+    FlowPlaySceneMovieRequests();
     ChooseNext(this, kFlowAdventureDiary);
 }
 

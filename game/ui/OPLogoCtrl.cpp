@@ -3,6 +3,7 @@
 #include "game/main/PackedContainer.h"
 #include "game/ui/HeapInstance.h"
 #include "game/ui/PrimDrawList.h"
+#include "source/system/LogFile.h"
 #include "source/system/Settings.h"
 
 #include <cmath>
@@ -11,15 +12,19 @@ namespace {
 
 CUIOPLogoCtrl* g_opLogo = nullptr;
 
-// Marks the pictures whose items hold data.
-void OPLogoReadPictures(std::int32_t file, bool* present, std::uint32_t count) {
-    for (std::uint32_t i = 0; i < count; ++i) present[i] = false;
-    if (file < 0) return;
+// Reads each item of the packed file as a texture file; answers the pictures loaded.
+std::uint32_t OPLogoReadPictures(std::int32_t file, CUITextureFile* pictures, std::uint32_t count) {
+    for (std::uint32_t i = 0; i < count; ++i) pictures[i].Release();
+    if (file < 0) return 0;
     CPackedContainer container;
-    if (!container.LoadFile(0, static_cast<std::uint32_t>(file))) return;
+    if (!container.LoadFile(0, static_cast<std::uint32_t>(file))) return 0;
     const std::uint32_t items = container.GetCount();
-    for (std::uint32_t i = 0; i < count && i < items; ++i)
-        present[i] = container.GetItem(i) != nullptr && container.GetItemSize(i) != 0;
+    std::uint32_t loaded = 0;
+    for (std::uint32_t i = 0; i < count && i < items; ++i) {
+        const std::uint8_t* item = container.GetItem(i);
+        if (item && pictures[i].LoadBytes(item, container.GetItemSize(i))) ++loaded;
+    }
+    return loaded;
 }
 
 } // namespace
@@ -41,14 +46,30 @@ std::int32_t CUIOPLogoCtrl::LogoFileOf(std::uint32_t language) {
     }
 }
 
-void CUIOPLogoCtrl::Load() {
-    OPLogoReadPictures(kAnimationFile, m_animation, kAnimationPictures);
-    OPLogoReadPictures(LogoFileOf(GetTextLanguage()), m_logo, kLogoPictures);
+std::uint32_t CUIOPLogoCtrl::Load() {
+    const std::uint32_t animation = OPLogoReadPictures(kAnimationFile, m_animation, kAnimationPictures);
+    const std::uint32_t logo = OPLogoReadPictures(LogoFileOf(GetTextLanguage()), m_logo, kLogoPictures);
+    if (animation + logo != 0)
+        LogPrintf(GetLog(), "Opening Logo : %u animation and %u logo pictures\n", static_cast<unsigned>(animation),
+                  static_cast<unsigned>(logo));
+    return animation + logo;
 }
 
 void CUIOPLogoCtrl::Unload() {
-    for (bool& p : m_animation) p = false;
-    for (bool& p : m_logo) p = false;
+    for (CUITextureFile& p : m_animation) p.Release();
+    for (CUITextureFile& p : m_logo) p.Release();
+    m_shownAnimation = m_shownLogo = -1;
+}
+
+std::uint32_t CUIOPLogoCtrl::Render() const {
+    std::uint32_t drawn = 0;
+    if (m_shownLogo >= 0)
+        drawn += m_logo[m_shownLogo].Draw(0, m_logoSprite.X(), m_logoSprite.Y(), m_logoSprite.W(), m_logoSprite.H(),
+                                          m_logoSprite.Alpha());
+    if (m_shownAnimation >= 0)
+        drawn += m_animation[m_shownAnimation].Draw(0, m_fullScreen.X(), m_fullScreen.Y(), m_fullScreen.W(),
+                                                    m_fullScreen.H(), m_fullScreen.Alpha());
+    return drawn;
 }
 
 void CUIOPLogoCtrl::Draw() {

@@ -5,6 +5,7 @@
 // Italian, 6997 Spanish), one picture per item of the packed file, picked by the
 // movie's frame at 30 frames per second.
 #include "game/ui/PrimSprt.h"
+#include "game/ui/UITextureFile.h"
 
 #include <cstdint>
 
@@ -21,16 +22,21 @@ public:
     // The language's logo file, or -1 for a language without one.
     static std::int32_t LogoFileOf(std::uint32_t language);
 
-    // Reads both files; an item without data leaves its picture empty.
-    void Load();
+    // Reads both files onto the graphics device, one texture file per item; an item
+    // that does not read as a texture leaves its picture empty. Answers the pictures
+    // loaded.
+    std::uint32_t Load();
     void Unload();
     void SetTime(std::uint32_t movieFrames) { m_frame = static_cast<float>(movieFrames) * 0.5f; }
-    // Queues the logo, then the full-screen picture, for this frame.
+    // Places and queues the logo, then the full-screen picture, for this frame.
     void Draw();
+    // Records the pictures the last Draw placed; inside the scene, under the graphics
+    // lock. Answers how many were recorded.
+    std::uint32_t Render() const;
 
     float GetFrame() const { return m_frame; }
-    bool HasAnimationPicture(std::uint32_t i) const { return i < kAnimationPictures && m_animation[i]; }
-    bool HasLogoPicture(std::uint32_t i) const { return i < kLogoPictures && m_logo[i]; }
+    bool HasAnimationPicture(std::uint32_t i) const { return i < kAnimationPictures && m_animation[i].IsLoaded(); }
+    bool HasLogoPicture(std::uint32_t i) const { return i < kLogoPictures && m_logo[i].IsLoaded(); }
     // The pictures queued by the last Draw (-1: none).
     std::int32_t GetShownAnimation() const { return m_shownAnimation; }
     std::int32_t GetShownLogo() const { return m_shownLogo; }
@@ -41,8 +47,8 @@ private:
     friend T* CreateHeapInstance(T*& slot, Args&&... args);
 
     float m_frame = 0.0f;
-    bool m_animation[kAnimationPictures] = {};
-    bool m_logo[kLogoPictures] = {};
+    CUITextureFile m_animation[kAnimationPictures];
+    CUITextureFile m_logo[kLogoPictures];
     std::int32_t m_shownAnimation = -1;
     std::int32_t m_shownLogo = -1;
     CPrimSprt m_fullScreen;

@@ -1,9 +1,9 @@
 #include "game/ui/StaffrollCtrl.h"
 
 #include "game/data/TextLanguage.h"
-#include "game/main/DataArchive.h"
 #include "game/ui/HeapInstance.h"
 #include "game/ui/PrimDrawList.h"
+#include "source/system/LogFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,12 +37,14 @@ CUIStaffrollCtrl* CUIStaffrollCtrl::Get() { return g_staffroll; }
 
 bool CUIStaffrollCtrl::Load() {
     m_time = 0.0f;
-    if (!m_sheetLoaded) m_sheetLoaded = GetArchiveFileSize(kSheetId) != 0;
-    return m_sheetLoaded;
+    if (!m_sheet.IsLoaded() && m_sheet.LoadArchiveFile(kSheetId))
+        LogPrintf(GetLog(), "Staff Roll : sheet of %u cells\n", static_cast<unsigned>(m_sheet.GetCount()));
+    return m_sheet.IsLoaded();
 }
 
 void CUIStaffrollCtrl::Unload() {
-    m_sheetLoaded = false;
+    m_sheet.Release();
+    m_placedCount = 0;
     m_time = 0.0f;
 }
 
@@ -90,8 +92,26 @@ std::uint32_t CUIStaffrollCtrl::Place(float t, bool latin, CPrimSprt* out) {
 }
 
 void CUIStaffrollCtrl::Draw() {
-    if (!m_sheetLoaded) return;
+    m_placedCount = 0;
+    if (!m_sheet.IsLoaded()) return;
     const std::uint32_t n = Place(m_time, IsLatinScriptLanguage(), m_placed);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        CPrimSprt& s = m_placed[i];
+        float w = 0.0f, h = 0.0f;
+        // A cell the sheet lacks stays in the count but draws nothing.
+        m_sheet.GetCellSize(static_cast<std::uint32_t>(s.Cell()), &w, &h);
+        s.SetRect(s.X(), s.Y(), w, h);
+    }
+    m_placedCount = n;
     if (n == 0) return;
     if (CPrimDrawList* list = CPrimDrawList::Get()) list->Add(n, CPrimDrawList::kNoLayer);
+}
+
+std::uint32_t CUIStaffrollCtrl::Render() const {
+    std::uint32_t drawn = 0;
+    for (std::uint32_t i = 0; i < m_placedCount; ++i) {
+        const CPrimSprt& s = m_placed[i];
+        drawn += m_sheet.Draw(static_cast<std::uint32_t>(s.Cell()), s.X(), s.Y(), s.W(), s.H(), s.Alpha());
+    }
+    return drawn;
 }

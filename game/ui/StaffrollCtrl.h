@@ -3,6 +3,7 @@
 // up and two closing pages, all cells of the staff-roll sheet (archive texture 5594),
 // placed by the movie's time in seconds.
 #include "game/ui/PrimSprt.h"
+#include "game/ui/UITextureFile.h"
 
 #include <cstdint>
 
@@ -19,15 +20,22 @@ public:
     static void Delete();
     static CUIStaffrollCtrl* Get();
 
-    // Time 0; takes the sheet when the staff-roll slot is empty. False without it.
+    // Time 0; reads the sheet onto the graphics device when the staff-roll slot is
+    // empty. False without it.
     bool Load();
     void Unload();
     void SetTime(std::uint32_t movieFrames) { m_time = static_cast<float>(movieFrames) / 60.0f; }
-    // Places the sprites for the time and queues them (with the sheet) on the draw list.
+    // Places the sprites for the time, each at its cell's size, and queues them on the
+    // draw list.
     void Draw();
+    // Records the sprites the last Draw placed; inside the scene, under the graphics
+    // lock. Answers how many were recorded.
+    std::uint32_t Render() const;
 
     float GetTime() const { return m_time; }
-    bool IsSheetLoaded() const { return m_sheetLoaded; }
+    bool IsSheetLoaded() const { return m_sheet.IsLoaded(); }
+    std::uint32_t GetPlacedCount() const { return m_placedCount; }
+    const CPrimSprt& GetPlaced(std::uint32_t i) const { return m_placed[i]; }
 
     // The sprites shown at time t, in drawing order (slides, scrolling, closing pages);
     // latin picks the cells of the Latin-script sheet. Answers how many were placed.
@@ -39,6 +47,7 @@ private:
     friend T* CreateHeapInstance(T*& slot, Args&&... args);
 
     float m_time = 0.0f;
-    bool m_sheetLoaded = false;
+    CUITextureFile m_sheet;
+    std::uint32_t m_placedCount = 0;
     CPrimSprt m_placed[kMaxPlaced];
 };

@@ -27,6 +27,17 @@ constexpr std::int64_t kHundredNsPerSecond = 10000000;
 // Longest sleep of the decode thread before it reads the clock again: a fake clock
 // moved by a test is noticed within this.
 constexpr std::uint32_t kDecodeWaitMs = 2;
+// A picture the clock has passed by more than this (8 sixtieths of a second) is not
+// converted or shown: the decode thread catches up with the clock instead of showing
+// the movie ever further behind its sound.
+constexpr std::int64_t kLatePictureLimit = 8 * 10000000 / 60;
+// Of a run of late pictures every eighth is still shown, so a machine that cannot
+// keep up shows motion rather than a frozen picture.
+constexpr std::uint32_t kMaxDroppedInRow = 7;
+// Damaged time stamps: an item due more than this after the previous one, or lasting
+// longer, is taken to follow it directly, so that no movie waits for ever for a time
+// that never comes.
+constexpr std::int64_t kMaxTimeJump = 10 * 10000000;
 
 struct MovieEvent {
     std::int32_t code;
@@ -40,6 +51,7 @@ struct MovieDecodedItem {
     std::int64_t end = 0;
     std::vector<float> sound;
     std::int32_t soundFrames = 0;
+    std::int32_t channels = 0;
     std::int32_t sampleRate = 0;
 };
 
@@ -87,6 +99,7 @@ struct MovieGraphImpl {
     bool havePending = false;
     bool endOfData = false;
     std::int64_t seekDropBefore = -1;
+    std::int64_t lastDecodedEnd = 0; // end of the latest item decoded (or the seek target)
 
     // Shared with the callers, under lock.
     CriticalSection lock;
@@ -107,6 +120,9 @@ struct MovieGraphImpl {
     std::uint64_t rendered = 0;
     std::uint64_t refused = 0;
     std::uint64_t late = 0;
+    std::uint64_t dropped = 0;
+    std::uint32_t droppedInRow = 0; // the decode thread's alone
+    bool dropLate = true;
 
     MovieGraphImpl() {
         lock.Initialize();
@@ -229,6 +245,7 @@ struct MovieGraphImpl {
         MovieDecodedItem& item = pending;
         item.video = video;
         item.time = MovieToHundredNs(ts, base);
+        if (item.time > lastDecodedEnd + kMaxTimeJump) item.time = lastDecodedEnd;
         if (video) {
             item.end = item.time + (frame->pkt_duration > 0 ? MovieToHundredNs(frame->pkt_duration, base) : frameDuration);
             const MoviePicture picture{{frame->data[0], frame->data[1], frame->data[2], frame->data[3]},
@@ -236,6 +253,10 @@ struct MovieGraphImpl {
                                        frame->format,
                                        width,
                                        height};
+            if (DropLatePicture(item.time)) {
+                av_frame_unref(frame);
+                return true;
+            }
             const bool dropped = seekDropBefore >= 0 && item.end <= seekDropBefore;
             if (dropped || frame->width != width || frame->height != height || !converter.Convert(picture, sampleBytes.data())) {
                 if (!dropped) DebugOutput("movie: a frame could not be converted\n");
@@ -249,19 +270,42 @@ struct MovieGraphImpl {
             item.soundFrames = frame->nb_samples;
             item.sampleRate = rate;
             item.sound.clear();
-            if (frame->format == AV_SAMPLE_FMT_FLTP || frame->format == AV_SAMPLE_FMT_FLT) {
-                const auto* first = reinterpret_cast<const float*>(frame->data[0]);
-                const int step = frame->format == AV_SAMPLE_FMT_FLT ? frame->ch_layout.nb_channels : 1;
-                item.sound.resize(static_cast<std::size_t>(frame->nb_samples));
-                for (int i = 0; i < frame->nb_samples; ++i) item.sound[static_cast<std::size_t>(i)] = first[i * step];
+            const int channels = frame->ch_layout.nb_channels;
+            item.channels = channels;
+            // Interleaved for the sink; planar blocks have a plane per channel.
+            if (channels > 0 && channels <= 8 &&
+                (frame->format == AV_SAMPLE_FMT_FLTP || frame->format == AV_SAMPLE_FMT_FLT)) {
+                const bool planar = frame->format == AV_SAMPLE_FMT_FLTP;
+                item.sound.resize(static_cast<std::size_t>(frame->nb_samples) * static_cast<std::size_t>(channels));
+                for (int c = 0; c < channels; ++c) {
+                    const auto* plane = reinterpret_cast<const float*>(frame->data[planar ? c : 0]);
+                    for (int i = 0; i < frame->nb_samples; ++i)
+                        item.sound[static_cast<std::size_t>(i) * channels + c] = planar ? plane[i] : plane[i * channels + c];
+                }
             }
             if (seekDropBefore >= 0 && item.end <= seekDropBefore) {
                 av_frame_unref(frame);
                 return true;
             }
         }
+        if (item.end < item.time || item.end - item.time > kMaxTimeJump) item.end = item.time;
+        if (item.end > lastDecodedEnd) lastDecodedEnd = item.end;
         av_frame_unref(frame);
         havePending = true;
+        return true;
+    }
+
+    // Decode thread, without the lock: whether the picture due at `time` is dropped.
+    bool DropLatePicture(std::int64_t time) {
+        Lock guard(lock);
+        const bool isLate =
+            dropLate && current == MovieRunState::Running && StreamTimeLocked() - time > kLatePictureLimit;
+        if (!isLate || droppedInRow >= kMaxDroppedInRow) {
+            droppedInRow = 0;
+            return false;
+        }
+        ++droppedInRow;
+        ++dropped;
         return true;
     }
 
@@ -272,7 +316,8 @@ struct MovieGraphImpl {
             Lock guard(lock);
             ++(MovieSucceeded(r) ? rendered : refused);
         } else {
-            audio.Play(pending.sound.empty() ? nullptr : pending.sound.data(), pending.soundFrames, pending.sampleRate);
+            audio.Play(pending.sound.empty() ? nullptr : pending.sound.data(), pending.soundFrames, pending.channels,
+                       pending.sampleRate);
         }
     }
 
@@ -285,6 +330,8 @@ struct MovieGraphImpl {
         havePending = false;
         endOfData = false;
         seekDropBefore = position;
+        lastDecodedEnd = position;
+        audio.Flush();
     }
 
     std::uint32_t ThreadMain() {
@@ -519,6 +566,16 @@ std::uint64_t MovieGraph::FramesRendered() const {
 std::uint64_t MovieGraph::FramesLate() const {
     Lock guard(m->lock);
     return m->late;
+}
+
+std::uint64_t MovieGraph::FramesDropped() const {
+    Lock guard(m->lock);
+    return m->dropped;
+}
+
+void MovieGraph::SetDropLatePictures(bool on) {
+    Lock guard(m->lock);
+    m->dropLate = on;
 }
 
 std::uint64_t MovieGraph::FramesRefused() const {

@@ -65,6 +65,12 @@ public:
     std::uint64_t FramesRefused() const;
     // Frames handed over more than one frame's time after they were due.
     std::uint64_t FramesLate() const;
+    // Frames passed over unshown: the clock was more than 8 sixtieths of a second past
+    // them (every eighth of a run of such frames is still shown).
+    std::uint64_t FramesDropped() const;
+    // On by default; off, every frame is shown however late (a run that measures
+    // decoding on a clock far ahead).
+    void SetDropLatePictures(bool on);
 
 private:
     MovieGraph() = default;

@@ -5,6 +5,7 @@
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/FixTableWriter.h"
 #include "tools/datagen/MovieFileWriter.h"
+#include "tools/datagen/MoviePictureWriter.h"
 #include "tools/datagen/ParameterWriter.h"
 #include "tools/datagen/SoundBankWriter.h"
 #include "tools/datagen/StreamVoiceWriter.h"
@@ -33,6 +34,7 @@ bool BuildDefaultData(const std::string& sourceFolder, EntrySink& sink) {
     return WriteDepthProgram(sink) && WriteFixTables(sourceFolder, sink, &allyCount) &&
            WriteTextSet(sourceFolder, allyCount, sink) && WriteParameterBlocks(sourceFolder, sink) &&
            WriteTerrainHeightFields(sink) && WriteCollisionData(sink) && WriteCommonSoundBank(sink) && WriteStreamedVoices(sink) && WriteTestTextures(sink) &&
+           WriteMoviePictures(sink) &&
            sink.CheckComplete();
 }
 

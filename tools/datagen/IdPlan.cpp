@@ -24,6 +24,7 @@ const char* WriterName(Writer writer) {
     case Writer::StreamedVoices: return "streamed voices";
     case Writer::Textures: return "textures";
     case Writer::CaptionText: return "caption text";
+    case Writer::MoviePictures: return "movie pictures";
     }
     return "?";
 }

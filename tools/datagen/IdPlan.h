@@ -19,6 +19,7 @@ enum class Writer : std::uint8_t {
     StreamedVoices,  // 6788..6789: streamed voice archives
     Textures,        // 7005: the generated test atlas
     CaptionText,     // 188..194: movie caption text per language
+    MoviePictures,   // 5594 and 6992..6997: the staff-roll sheet and the opening logos
 };
 
 struct IdRange {
@@ -36,6 +37,8 @@ inline constexpr IdRange kIdPlan[] = {
     {6788, 6789, Writer::StreamedVoices},
     {7005, 7005, Writer::Textures},
     {188, 194, Writer::CaptionText},
+    {5594, 5594, Writer::MoviePictures},
+    {6992, 6997, Writer::MoviePictures},
 };
 
 // The writer the plan gives the id to; false for an id nobody owns.

@@ -40,7 +40,9 @@ bool WriteMovieFiles(const std::string& outFolder, std::string& error) {
     }
     for (const char* quality : {"Low", "High"}) {
         const std::string folder = mdat + "/" + quality;
-        if (!MovieMakeFolder(folder) || !MovieWriteWhole(folder + "/m001.dat", bytes)) {
+        // The opening's two movies; the second in its file for the Latin-script languages.
+        if (!MovieMakeFolder(folder) || !MovieWriteWhole(folder + "/m001.dat", bytes) ||
+            !MovieWriteWhole(folder + "/m002_WEST.dat", bytes)) {
             error = "cannot write the movie into " + folder;
             return false;
         }

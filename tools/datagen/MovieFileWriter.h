@@ -1,6 +1,7 @@
 #pragma once
-// The movie files beside the archive: a short opening movie in both quality folders
-// ("mdat/Low/m001.dat", "mdat/High/m001.dat").
+// The movie files beside the archive: short opening movies in both quality folders
+// ("mdat/Low/m001.dat", "mdat/High/m001.dat", and the second opening movie of the
+// Latin-script languages, "m002_WEST.dat").
 #include <string>
 
 namespace datagen {

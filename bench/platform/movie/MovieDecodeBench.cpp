@@ -1,6 +1,6 @@
 // The decode thread's cost per frame of a generated 1920 x 1080 movie (demux, decode,
 // conversion to bottom-up rows, hand-over) beside libav decoding the same file alone,
-// and the frames handed over late in ten seconds of real-time play on two cores.
+// and the frames handed over late or dropped in ten seconds of real-time play on two cores.
 #include "bench/SideBySide.h"
 #include "platform/Clock.h"
 #include "platform/Thread.h"
@@ -77,6 +77,9 @@ bool DecodeThroughGraph(const BenchMovie& movie, plat::FakeClock& clock) {
         graph->LoadFile(movie.path.c_str()) != plat::kMovieOk || graph->ConnectPin("Output", "In") != plat::kMovieOk ||
         graph->Run() != plat::kMovieOk)
         return false;
+    // Every frame is decoded and converted: the clock is put far ahead only so that
+    // none waits for its time.
+    graph->SetDropLatePictures(false);
     plat::MovieRunState state{};
     graph->GetState(1000, &state);
     plat::AdvanceFakeCounter(&clock, clock.frequency * 3600);
@@ -161,7 +164,7 @@ void BM_MovieDecodeThreadPerFrame(benchmark::State& state) {
 BENCHMARK(BM_MovieDecodeThreadPerFrame)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // Ten seconds of 60 frames a second on the real clock with the process held to two
-// cores: how many frames the decode thread handed over late.
+// cores: how many frames the decode thread handed over late, and how many it dropped.
 void BM_MovieRealTimePlayOnTwoCores(benchmark::State& state) {
     const BenchMovie& movie = MovieOf(600);
     if (movie.path.empty()) {
@@ -179,6 +182,7 @@ void BM_MovieRealTimePlayOnTwoCores(benchmark::State& state) {
         }
     sched_setaffinity(0, sizeof two, &two);
     std::uint64_t late = 0;
+    std::uint64_t dropped = 0;
     int frames = 0;
     for (auto _ : state) {
         std::unique_ptr<plat::MovieGraph> graph(plat::MovieGraph::Create());
@@ -196,12 +200,14 @@ void BM_MovieRealTimePlayOnTwoCores(benchmark::State& state) {
             plat::SleepMs(5);
         }
         late = graph->FramesLate();
+        dropped = graph->FramesDropped();
         frames = renderer.frames.load();
-        if (frames != movie.frames) state.SkipWithError("frames went missing");
+        if (frames + static_cast<int>(dropped) != movie.frames) state.SkipWithError("frames went missing");
     }
     sched_setaffinity(0, sizeof saved, &saved);
     state.counters["frames"] = frames;
     state.counters["late_frames"] = static_cast<double>(late);
+    state.counters["dropped_frames"] = static_cast<double>(dropped);
     benchside::AddMachineCounters(state);
 }
 BENCHMARK(BM_MovieRealTimePlayOnTwoCores)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();

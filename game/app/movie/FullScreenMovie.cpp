@@ -52,15 +52,16 @@ std::uint32_t MoviePadPressed() {
 // What the movie did, with what its graph delivered, for the run log.
 void MovieLogOutcome(std::uint32_t movie, std::int32_t result) {
     const char* how = result == 1 ? "played to its end" : result == 4 ? "ended by quitting" : "skipped";
-    unsigned long long frames = 0, sound = 0;
+    unsigned long long frames = 0, sound = 0, dropped = 0;
     if (CMovieRenderer* renderer = CMovieStream::Instance()->GetRenderer()) {
         if (plat::MovieGraph* graph = renderer->GetGraph()) {
             frames = graph->FramesRendered();
             sound = graph->AudioSink().FramesPlayed();
+            dropped = graph->FramesDropped();
         }
     }
-    LogPrintf(GetLog(), "Movie %u %s (%llu pictures, %llu sound frames)\n", static_cast<unsigned>(movie), how, frames,
-              sound);
+    LogPrintf(GetLog(), "Movie %u %s (%llu pictures, %llu dropped late, %llu sound frames)\n",
+              static_cast<unsigned>(movie), how, frames, dropped, sound);
 }
 
 } // namespace
@@ -359,6 +360,9 @@ std::int32_t RunFullScreenMovie(CFullScreenMovie* player) {
         LockGraphics();
         if (BeginFrameScene(kMovieClearAll, kMovieOpaqueBlack, 1.0f, 0)) {
             CMovieStream::Instance()->Poll();
+            // Over the picture: the staff roll and the opening logo placed this step.
+            if (CUIStaffrollCtrl* roll = CUIStaffrollCtrl::Get()) roll->Render();
+            if (CUIOPLogoCtrl* logo = CUIOPLogoCtrl::Get()) logo->Render();
             EndFrameScene();
         } else {
             // Without a graphics device the stream's events are still taken.

@@ -2,6 +2,7 @@
 
 #include "game/app/movie/FullScreenMovie.h"
 #include "game/app/movie/MovieSoundCues.h"
+#include "game/main/BackReadScheduler.h"
 #include "game/main/Main.h"
 #include "game/main/TrophyManager.h"
 
@@ -26,6 +27,19 @@ void PassOverEventMovie(std::uint32_t movie) {
     cues.Build(movie);
     cues.Finish();
     if (movie < 70) MarkMovieSeen(movie);
+}
+
+bool RunEventMovieCommand(std::uint32_t movie, bool sceneBusy) {
+    if (CBackReadScheduler::IsActive() || sceneBusy) {
+        GetSceneMovieRequests().Push({movie, true, true, true});
+        return false;
+    }
+    return PlayEventMovie(movie);
+}
+
+CMovieRequestQueue& GetSceneMovieRequests() {
+    static CMovieRequestQueue queue;
+    return queue;
 }
 
 bool CMovieRequestQueue::Push(const SMovieRequest& request) {

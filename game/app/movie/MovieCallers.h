@@ -20,6 +20,11 @@ struct SMovieRequest {
     bool confirmSkip;
 };
 
+// The event-script movie command for movie 0..69: played at once unless archive reads
+// run in the background or the scene is busy; then queued for the scene to play
+// (dropped when the queue is full). True when it played and was skipped.
+bool RunEventMovieCommand(std::uint32_t movie, bool sceneBusy);
+
 // Movies queued for the next point where one may play, in order.
 class CMovieRequestQueue {
 public:
@@ -37,3 +42,7 @@ private:
     SMovieRequest m_requests[kCapacity] = {};
     std::uint32_t m_count = 0;
 };
+
+// The scene's queue: what event commands could not play at once, played by the scene
+// flow once its battle frame has ended.
+CMovieRequestQueue& GetSceneMovieRequests();

@@ -1,11 +1,13 @@
 #include "game/app/movie/MovieRenderer.h"
 
+#include "engine/graphics/GraphicsCommand.h"
 #include "engine/graphics/GraphicsContext.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/Texture.h"
 #include "game/app/movie/VideoTextureRenderer.h"
 #include "game/main/Main.h"
 #include "platform/Thread.h"
+#include "platform/WindowHeadless.h"
 #include "platform/movie/MovieGraph.h"
 #include "source/system/Settings.h"
 
@@ -13,6 +15,21 @@
 #include <new>
 
 namespace {
+
+// The 2D pixel program that draws the movie's picture as it is (no colour operations).
+constexpr std::uint32_t kMoviePixelShader2D = 3;
+
+// Records the 2D pixel program unless the context already has it.
+void MovieSelectPixelShader2D(fzgl::CDX11GraphicsDevice& device, std::uint32_t index) {
+    if (device.m_states.pixelShader2DIndex == index && !device.m_customPixelShader2D) return;
+    std::uint32_t* p = device.Reserve(3);
+    if (!p) return;
+    p[0] = fzgl::GfxWord(fzgl::kGfxSet2DPixelShader, index);
+    fzgl::GfxPut64(p + 1, 0);
+    device.Commit(p + 3);
+    device.m_states.pixelShader2DIndex = index;
+    device.m_customPixelShader2D = nullptr;
+}
 
 // The one renderer filter: rebuilt in place at every open, torn down at close.
 alignas(CVideoTextureRenderer) unsigned char g_movieFilterStorage[sizeof(CVideoTextureRenderer)];
@@ -34,6 +51,8 @@ plat::MovieResult CMovieRenderer::Open(const char16_t* path, float frameRate, bo
     if (g_movieFilterLive || m_graph) return plat::kMovieFail;
     m_graph = plat::MovieGraph::Create();
     if (!m_graph) return plat::kMovieOutOfMemory;
+    // Without a display the sound is only recorded, as the rest of the sound path is.
+    m_graph->AudioSink().UseDevice(!plat::IsHeadlessWindows());
     plat::MovieResult result = plat::kMovieOk;
     m_filter = new (g_movieFilterStorage) CVideoTextureRenderer(&result);
     g_movieFilterLive = true;
@@ -197,6 +216,7 @@ void CMovieRenderer::DrawFrame() {
     fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
     if (device && m_filter && device->Begin2D()) {
         plat::Lock guard(m_filter->GetLock());
+        MovieSelectPixelShader2D(*device, kMoviePixelShader2D);
         DrawRect(m_x, m_y, m_width, m_height);
         device->End2D();
     }

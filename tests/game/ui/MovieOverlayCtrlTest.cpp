@@ -4,7 +4,11 @@
 #include "game/ui/StaffrollCtrl.h"
 
 #include "source/system/Settings.h"
+#include "tests/engine/graphics/NullGfxDevice.h"
 #include "tests/game/main/ArchiveFixture.h"
+#include "tools/datagen/EntrySink.h"
+#include "tools/datagen/MoviePictureWriter.h"
+#include "tools/fixtures/G1tWriter.h"
 #include "tools/fixtures/PackedContainerWriter.h"
 
 #include <gtest/gtest.h>
@@ -70,25 +74,42 @@ protected:
     void SetUp() override {
         ArchiveFixture::SetUp();
         CPrimDrawList::Create();
+        device.Start();
     }
     void TearDown() override {
         CUIOPLogoCtrl::Delete();
         CUIStaffrollCtrl::Delete();
         CPrimDrawList::Destroy();
         SetTextLanguage(kLanguageEnglish);
+        device.Stop();
         ArchiveFixture::TearDown();
     }
-    static fixtures::Bytes Pictures(std::uint32_t count, std::uint32_t emptyItem) {
+    // One texture file per picture; the empty item holds nothing, the foreign item two
+    // bytes that are no texture file.
+    static fixtures::Bytes Pictures(std::uint32_t count, std::uint32_t emptyItem, std::uint32_t foreignItem) {
+        fixtures::G1tFile picture;
+        picture.textures = {fixtures::G1tPlainTexture(0, 2, 2, 1)};
+        const fixtures::Bytes texture = fixtures::WriteG1t(picture);
         fixtures::PackedContainerWriter w(0);
-        for (std::uint32_t i = 0; i < count; ++i) w.Add(i == emptyItem ? fixtures::Bytes{} : fixtures::Bytes{1, 2});
+        for (std::uint32_t i = 0; i < count; ++i)
+            w.Add(i == emptyItem ? fixtures::Bytes{} : i == foreignItem ? fixtures::Bytes{1, 2} : texture);
         return w.Build();
     }
+    // Whether recording the overlay wrote commands for the device.
+    template <class F>
+    bool Records(F render, std::uint32_t expected) {
+        const std::uint32_t* before = device.gfx->m_write;
+        EXPECT_EQ(render(), expected);
+        return device.gfx->m_write != before;
+    }
+
+    NullGfxDevice device;
 };
 
 TEST_F(OverlayCtrlTest, TheLogoFollowsTheMovieFrameAndSkipsEmptyPictures) {
     fixtures::LinkDataWriter w;
-    w.SetRaw(6992, Pictures(67, 1));
-    w.SetRaw(6993, Pictures(191, 999));
+    w.SetRaw(6992, Pictures(67, 1, 999));
+    w.SetRaw(6993, Pictures(191, 999, 66));
     WriteArchive(w);
     ASSERT_TRUE(OpenDataArchive());
     struct Case {
@@ -99,7 +120,7 @@ TEST_F(OverlayCtrlTest, TheLogoFollowsTheMovieFrameAndSkipsEmptyPictures) {
         {7084, 0, -1},
         {7086, -1, 0}, // animation picture 1 has no data
         {7216, 66, 65},
-        {7218, -1, 66},
+        {7218, -1, -1}, // logo picture 66 is no texture file
         {7466, -1, 190},
         {7468, -1, -1},
     };
@@ -107,14 +128,18 @@ TEST_F(OverlayCtrlTest, TheLogoFollowsTheMovieFrameAndSkipsEmptyPictures) {
     CUIOPLogoCtrl* logo = CUIOPLogoCtrl::Create();
     ASSERT_NE(logo, nullptr);
     EXPECT_EQ(CUIOPLogoCtrl::Create(), logo);
-    logo->Load();
+    EXPECT_EQ(logo->Load(), 66u + 190u);
     for (const Case& c : cases) {
         logo->SetTime(c.movieFrames);
         logo->Draw();
         EXPECT_EQ(logo->GetShownAnimation(), c.animation) << c.movieFrames;
         EXPECT_EQ(logo->GetShownLogo(), c.logo) << c.movieFrames;
     }
-    EXPECT_EQ(CPrimDrawList::Get()->GetQueued(CPrimDrawList::kNoLayer), 6u);
+    EXPECT_EQ(CPrimDrawList::Get()->GetQueued(CPrimDrawList::kNoLayer), 5u);
+    // Both pictures of a frame reach the device; none once unloaded.
+    logo->SetTime(7216);
+    logo->Draw();
+    EXPECT_TRUE(Records([&] { return logo->Render(); }, 2));
     // French has no logo file here; Korean has none at all.
     SetTextLanguage(kLanguageFrench);
     logo->Load();
@@ -127,6 +152,41 @@ TEST_F(OverlayCtrlTest, TheLogoFollowsTheMovieFrameAndSkipsEmptyPictures) {
     logo->SetTime(7084);
     logo->Draw();
     EXPECT_EQ(logo->GetShownAnimation(), -1);
+    EXPECT_FALSE(Records([&] { return logo->Render(); }, 0));
+}
+
+// The generated sheet: every cell is drawn at its screen size, whatever its texels.
+TEST_F(OverlayCtrlTest, TheGeneratedStaffRollSheetDrawsEachCellAtItsSize) {
+    datagen::EntrySink sink;
+    ASSERT_TRUE(datagen::WriteMoviePictures(sink));
+    WriteArchive(sink.Archive());
+    ASSERT_TRUE(OpenDataArchive());
+    CUIStaffrollCtrl* roll = CUIStaffrollCtrl::Create();
+    ASSERT_TRUE(roll->Load());
+    struct Case {
+        std::uint32_t second;
+        std::uint32_t placed;
+        float w, h;
+    } cases[] = {
+        {503, 1, 768, 208},   // a slide
+        {535, 2, 1664, 2048}, // two scrolling pages
+        {730, 1, 1280, 2048}, // a closing page
+        {800, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        roll->SetTime(c.second * 60);
+        roll->Draw();
+        ASSERT_EQ(roll->GetPlacedCount(), c.placed) << c.second;
+        for (std::uint32_t i = 0; i < c.placed; ++i) {
+            EXPECT_EQ(roll->GetPlaced(i).W(), c.w) << c.second;
+            EXPECT_EQ(roll->GetPlaced(i).H(), c.h) << c.second;
+        }
+        EXPECT_EQ(Records([&] { return roll->Render(); }, c.placed), c.placed != 0) << c.second;
+    }
+    // The generated logo files load whole in every Latin-script language.
+    SetTextLanguage(kLanguageItalian);
+    CUIOPLogoCtrl* logo = CUIOPLogoCtrl::Create();
+    EXPECT_EQ(logo->Load(), 67u + 191u);
 }
 
 TEST_F(OverlayCtrlTest, TheStaffRollDrawsOnlyWithItsSheet) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -63,6 +64,17 @@ bool PlayToCompletion(plat::MovieGraph& graph, FakeClockScope& time, int limitMs
         time.Advance(20);
     }
     return false;
+}
+
+// A graph running the file into the renderer with every stream connected; null when
+// a step fails.
+std::unique_ptr<plat::MovieGraph> StartGraph(const std::u16string& path, RecordingRenderer& renderer) {
+    std::unique_ptr<plat::MovieGraph> graph(plat::MovieGraph::Create());
+    if (!graph || graph->AddRenderer(&renderer, "VideoTextureRenderer") != plat::kMovieOk ||
+        graph->LoadFile(path.c_str()) != plat::kMovieOk || graph->RenderFile() != plat::kMovieOk ||
+        graph->Run() != plat::kMovieOk)
+        return nullptr;
+    return graph;
 }
 
 fixtures::MoviePlan Plan(bool sound) {
@@ -125,12 +137,9 @@ TEST(MovieGraph, MissingAndForeignFilesAreRefused) {
 TEST(MovieGraph, PlaysToTheEndOnTheClockAndRestartsAfterASeek) {
     const std::u16string path = movietest::WriteMovieFile(Plan(true));
     FakeClockScope time;
-    std::unique_ptr<plat::MovieGraph> graph(plat::MovieGraph::Create());
     RecordingRenderer renderer;
-    graph->AddRenderer(&renderer, "VideoTextureRenderer");
-    ASSERT_EQ(graph->LoadFile(path.c_str()), plat::kMovieOk);
-    ASSERT_EQ(graph->RenderFile(), plat::kMovieOk);
-    ASSERT_EQ(graph->Run(), plat::kMovieOk);
+    const std::unique_ptr<plat::MovieGraph> graph = StartGraph(path, renderer);
+    ASSERT_NE(graph, nullptr);
     plat::MovieRunState state{};
     EXPECT_EQ(graph->GetState(1000, &state), plat::kMovieOk);
     EXPECT_EQ(state, plat::MovieRunState::Running);
@@ -140,6 +149,7 @@ TEST(MovieGraph, PlaysToTheEndOnTheClockAndRestartsAfterASeek) {
     EXPECT_LE(renderer.frames.load(), 1);
     ASSERT_TRUE(PlayToCompletion(*graph, time, 3000));
     EXPECT_EQ(renderer.frames.load(), 12);
+    EXPECT_EQ(graph->FramesDropped(), 0u) << "a clock the thread keeps up with drops nothing";
     EXPECT_GT(graph->AudioSink().FramesPlayed(), 22050u * 3 / 10);
     {
         std::lock_guard<std::mutex> guard(renderer.mutex);
@@ -156,6 +166,56 @@ TEST(MovieGraph, PlaysToTheEndOnTheClockAndRestartsAfterASeek) {
     ASSERT_EQ(graph->SetPosition(0), plat::kMovieOk);
     ASSERT_TRUE(PlayToCompletion(*graph, time, 3000));
     EXPECT_EQ(renderer.frames.load() - before, 12);
+}
+
+// The clock jumps a second ahead: pictures it passed by more than 8 sixtieths are
+// passed over, all but every eighth of a run, and the movie still ends complete.
+TEST(MovieGraph, PicturesTheClockLeftBehindAreDropped) {
+    fixtures::MoviePlan plan = Plan(false);
+    plan.frames = 30;
+    const std::u16string path = movietest::WriteMovieFile(plan);
+    FakeClockScope time;
+    RecordingRenderer renderer;
+    const std::unique_ptr<plat::MovieGraph> graph = StartGraph(path, renderer);
+    ASSERT_NE(graph, nullptr);
+    for (int i = 0; i < 2000 && renderer.frames.load() == 0; ++i) plat::SleepMs(1);
+    ASSERT_EQ(renderer.frames.load(), 1);
+    plat::AdvanceFakeCounter(&time.clock, time.clock.frequency);
+    // Frames up to 0.866 s are late at 1 s; the thread works through them on a still clock.
+    for (int i = 0; i < 5000 && renderer.frames.load() + graph->FramesDropped() < 26; ++i) plat::SleepMs(1);
+    ASSERT_TRUE(PlayToCompletion(*graph, time, 3000));
+    const std::uint64_t dropped = graph->FramesDropped();
+    EXPECT_EQ(static_cast<std::uint64_t>(renderer.frames.load()) + dropped, 30u);
+    // 24 or 25 late frames (one may have waited decoded before the jump): 3 are shown.
+    EXPECT_GE(dropped, 21u);
+    EXPECT_LE(dropped, 22u);
+}
+
+// A damaged file whose first picture claims to be due nine hours in: it is shown in
+// its place and the movie completes, instead of waiting for that time.
+TEST(MovieGraph, AFarFutureTimeStampDoesNotHoldTheMovie) {
+    fixtures::MoviePlan plan = Plan(false);
+    plan.frames = 4;
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(fixtures::WriteMovie(plan, &bytes, &error)) << error;
+    // The first payload of the first data packet (after the data object's 50-byte
+    // head): its presentation time in milliseconds sits at packet bytes 25..28.
+    const std::uint8_t dataGuid[16] = {0x36, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11,
+                                       0xA6, 0xD9, 0x00, 0xAA, 0x00, 0x62, 0xCE, 0x6C};
+    const auto data = std::search(bytes.begin(), bytes.end(), std::begin(dataGuid), std::end(dataGuid));
+    ASSERT_NE(data, bytes.end());
+    const std::size_t at = static_cast<std::size_t>(data - bytes.begin()) + 50 + 25;
+    ASSERT_LT(at + 4, bytes.size());
+    ASSERT_EQ(bytes[at + 3], 0) << "a presentation time of a few seconds (the preroll)";
+    bytes[at + 3] = 2; // + 2^25 ms
+    const std::u16string path = movietest::WriteScratchFile(bytes, "far.dat");
+    FakeClockScope time;
+    RecordingRenderer renderer;
+    const std::unique_ptr<plat::MovieGraph> graph = StartGraph(path, renderer);
+    ASSERT_NE(graph, nullptr);
+    ASSERT_TRUE(PlayToCompletion(*graph, time, 3000));
+    EXPECT_EQ(renderer.frames.load(), 4);
 }
 
 TEST(MovieGraph, PositionFollowsTheClockAndStopsWhilePaused) {

@@ -1,13 +1,9 @@
 #pragma once
 // The application hub of AppFixture with, when asked, a graphics device over the
 // null GPU backend, and generated movie files in the working folder's "mdat".
-#include "engine/core/System.h"
-#include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/Surface.h"
-#include "platform/gpu/GpuContext.h"
-#include "platform/gpu/GpuDevice.h"
-#include "platform/gpu/GpuNullBackend.h"
 #include "source/system/Settings.h"
+#include "tests/engine/graphics/NullGfxDevice.h"
 #include "tests/game/app/AppFixture.h"
 #include "tools/fixtures/MovieWriter.h"
 
@@ -22,26 +18,14 @@ protected:
         SetTextLanguage(0);
     }
     void TearDown() override {
-        if (gfx) gfx->Shutdown();
+        device.Stop();
         gfx = nullptr;
-        if (immediate) immediate->Release();
-        if (gpu) gpu->Release();
-        immediate = nullptr;
-        gpu = nullptr;
         AppFixture::TearDown();
     }
 
     void StartDevice() {
-        ASSERT_EQ(plat::GpuDevice::Create(nullptr, &gpu, &immediate), plat::kGpuOk);
-        fzgl::S_GRAPHICS_DEVICE_SETUP setup{gpu, immediate, fzgl::GetSystem()->m_allocator, 4,
-                                            fzgl::kDefaultContextInitParam, fzgl::kDefaultContextDeviceParam};
-        setup.deviceParam.commandBufferBytes = 0x10000;
-        setup.deviceParam.ringCapacity = 16;
-        setup.deviceParam.displayListsPerFrame = 8;
-        setup.deviceParam.submissionEntriesPerFrame = 64;
-        setup.deviceParam.timestampQueriesPerFrame = 4;
-        gfx = fzgl::CDX11GraphicsDevice::Create(setup);
-        ASSERT_NE(gfx, nullptr);
+        device.Start();
+        gfx = device.gfx;
     }
 
     // A movie file at "mdat/<quality>/<name>" under the working folder.
@@ -68,7 +52,6 @@ protected:
         return plan;
     }
 
-    plat::GpuDevice* gpu = nullptr;
-    plat::GpuContext* immediate = nullptr;
+    NullGfxDevice device;
     fzgl::CDX11GraphicsDevice* gfx = nullptr;
 };

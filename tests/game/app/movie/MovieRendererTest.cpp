@@ -1,4 +1,6 @@
 #include "game/app/movie/MovieRenderer.h"
+
+#include "engine/graphics/GraphicsCommand.h"
 #include "game/app/movie/VideoTextureRenderer.h"
 #include "platform/Clock.h"
 #include "platform/Thread.h"
@@ -6,6 +8,8 @@
 #include "tests/game/app/movie/MovieFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -139,8 +143,16 @@ TEST_F(MovieRendererTest, DrawingRecordsWhileRunningAndFramesReachTheTexture) {
     renderer.WaitStateSettled();
     for (int t = 0; t < 500 && renderer.GetGraph()->FramesRendered() == 0; t += 10) Advance(10);
     EXPECT_GE(renderer.GetGraph()->FramesRendered(), 1u);
+    const std::uint32_t* drawStart = gfx->m_write;
     renderer.DrawFrame();
     EXPECT_NE(gfx->m_write, before);
+    // The picture is drawn with 2D pixel program 3, selected once while it stays current.
+    const std::uint32_t select = fzgl::GfxWord(fzgl::kGfxSet2DPixelShader, 3);
+    EXPECT_NE(std::find(drawStart, static_cast<const std::uint32_t*>(gfx->m_write), select), gfx->m_write);
+    EXPECT_EQ(gfx->m_states.pixelShader2DIndex, 3u);
+    const std::uint32_t* again = gfx->m_write;
+    renderer.DrawFrame();
+    EXPECT_EQ(std::find(again, static_cast<const std::uint32_t*>(gfx->m_write), select), gfx->m_write);
 }
 
 } // namespace

@@ -143,7 +143,7 @@ TEST_F(VideoTextureRendererDevice, WritesFramesIntoTheTextureAndSkipsShortSample
     }
     const plat::MovieSample sample{rows.data(), 40, 0};
     ASSERT_EQ(renderer.DoRenderSample(&sample), plat::kMovieOk);
-    const std::vector<std::uint8_t> bytes = gpu->NullBackend()->Bytes(*renderer.GetTexture()->m_binding.m_resource, 0);
+    const std::vector<std::uint8_t> bytes = device.gpu->NullBackend()->Bytes(*renderer.GetTexture()->m_binding.m_resource, 0);
     ASSERT_GE(bytes.size(), 48u);
     auto texel = [&](std::size_t row, std::size_t x) {
         std::uint32_t v = 0;

@@ -1,0 +1,90 @@
+// The game flows that start full-screen movies: the ending with its clear trophy, the
+// event-script movie command and the scene's queue of movies it could not play.
+#include "game/app/EndingFrame.h"
+#include "game/app/movie/MovieCallers.h"
+#include "game/app/movie/MovieSoundCues.h"
+#include "game/data/SaveDataManager.h"
+#include "game/main/TrophyManager.h"
+#include "game/ui/PrimDrawList.h"
+#include "game/ui/ScreenFade.h"
+#include "tests/game/app/movie/MovieFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+int g_clearCheckerRuns = 0;
+void CallersClearChecker(CTrophyManager&) { ++g_clearCheckerRuns; }
+bool CallersSlotActive() {
+    const CSaveDataManager* saves = CSaveDataManager::GetInstance();
+    return saves && saves->GetCurrentSlot() == 0;
+}
+
+class MovieCallersTest : public MovieFixture {
+protected:
+    void SetUp() override {
+        MovieFixture::SetUp();
+        SetFrameStep(1);
+        for (TrophyChecker& c : checkers) c = nullptr;
+        checkers[0] = CallersClearChecker;
+        world = {checkers, CallersSlotActive, nullptr};
+        SetTrophyWorld(&world);
+        CTrophyManager::Create();
+        CSaveDataManager::Create();
+        CSaveDataManager::GetInstance()->LoadSlot(0, false);
+        g_clearCheckerRuns = 0;
+        GetSceneMovieRequests().Clear();
+    }
+    void TearDown() override {
+        GetSceneMovieRequests().Clear();
+        CSaveDataManager::Destroy();
+        CTrophyManager::Destroy();
+        SetTrophyWorld(nullptr);
+        MovieFixture::TearDown();
+    }
+
+    TrophyChecker checkers[CTrophyManager::kTrophyCount];
+    TrophyWorld world{};
+};
+
+// The clear trophy's checker runs right after the ending movie, whether it played,
+// could not be set up (no caption text here) or has no file; the movie counts as seen
+// only when its file was there.
+TEST_F(MovieCallersTest, TheEndingMovieRequestsTheClearTrophyAtOnce) {
+    EXPECT_FALSE(PlayCreditsMovie()) << "no file: nothing played, nothing skipped";
+    EXPECT_EQ(g_clearCheckerRuns, 1);
+    EXPECT_FALSE(IsMovieSeen(42));
+    EXPECT_FALSE(CTrophyManager::GetInstance()->IsRequested(0)) << "flushed, not left for the next step";
+    PutMovie("Low", "m042.dat", ShortPlan(3, false));
+    PlayCreditsMovie();
+    EXPECT_EQ(g_clearCheckerRuns, 2);
+    EXPECT_TRUE(IsMovieSeen(42));
+}
+
+// The ending frame plays the movie, leaves the screen black and finishes with state 1.
+TEST_F(MovieCallersTest, TheEndingFrameEndsBlackAfterTheMovie) {
+    CPrimDrawList::Create();
+    CScreenFade* fade = CScreenFade::Create();
+    PutMovie("Low", "m042.dat", ShortPlan(3, false));
+    EXPECT_EQ(RunEndingFrame(), CFrame::kFinished);
+    EXPECT_EQ(g_clearCheckerRuns, 1);
+    EXPECT_TRUE(IsMovieSeen(42));
+    EXPECT_EQ(fade->GetPreset(), CScreenFade::kBlackPreset);
+    EXPECT_EQ(fade->GetOpacity(), 1.0f);
+    CScreenFade::Destroy();
+    CPrimDrawList::Destroy();
+}
+
+// The event command plays at once unless the scene is busy; then the movie waits in
+// the scene's queue, and a full queue drops it.
+TEST_F(MovieCallersTest, EventMoviesPlayAtOnceOrWaitForTheScene) {
+    PutMovie("Low", "m007.dat", ShortPlan(3, false));
+    RunEventMovieCommand(7, false);
+    EXPECT_TRUE(IsMovieSeen(7));
+    EXPECT_EQ(GetSceneMovieRequests().GetCount(), 0u);
+    for (std::uint32_t i = 0; i < CMovieRequestQueue::kCapacity + 1; ++i) RunEventMovieCommand(8, true);
+    EXPECT_EQ(GetSceneMovieRequests().GetCount(), CMovieRequestQueue::kCapacity);
+    EXPECT_FALSE(IsMovieSeen(8)) << "not played yet";
+}
+
+} // namespace
