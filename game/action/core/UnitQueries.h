@@ -12,6 +12,7 @@
 
 class CVeskDataBase;
 struct CConditionData;
+struct CMonsterData;
 struct SAttackRecordView;
 class CUnitType;
 
@@ -125,6 +126,21 @@ std::int32_t GetBodyModelIdOfKey(const CUnitKey& key);
 bool IsMonsterUnitKey(const CUnitKey& key);
 // For family keys of family unit types: 2 for id 0, 1 for id 11; else 0.
 std::int32_t GetUnitTypeBranch(const CUnitKey& key);
+
+// --- the unit type's family and monster rows ---
+// The unit type of the army's key; null for an invalid key or without the unit type.
+const CUnitType* GetUnitTypeOfUnit(std::int32_t id);
+// The first word of a family unit's row; -1 for other units or without the row.
+std::int32_t GetFamilyRecordWord(std::int32_t id);
+bool IsFamilyRecordWordNot5(std::int32_t id);
+bool IsFamilyRecordWord3or12(std::int32_t id);
+std::int32_t GetFamilyRecordWordOfKey(const CUnitKey& key);
+// The monster id (signed word 2) of a monster unit's row; -1 otherwise.
+std::int32_t GetMonsterRecordWord(std::int32_t id);
+// With state bit 37 and a monster unit: its row.
+const CMonsterData* GetMonsterRecordOfActor(const CVeskDataBase* actor);
+// Any of the body-model record's 22 effect slots is set.
+bool HasBodyModelEffect(const CUnitKey& key);
 
 // --- notifications and links (nothing without the link) ---
 // WrapAngle(atan2(b.x - a.x, b.z - a.z)) of the two positions; 0 without either.

@@ -1,0 +1,117 @@
+// What the unit behind an actor id carries beyond its army flags: its unit type's
+// family and monster rows, its bonuses, items, rewards, timers and director columns,
+// each with the links of its chain removed in turn.
+#include "game/action/core/ActorCasts.h"
+#include "game/action/core/ActorLookup.h"
+#include "game/action/core/UnitQueries.h"
+#include "game/data/CharacterFixData.h"
+#include "game/data/MonsterFixData.h"
+#include "game/data/UnitType.h"
+#include "tests/game/battle/BattleWorldFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr std::uint64_t RecordsBit(unsigned n) { return std::uint64_t{1} << n; }
+
+// A unit type with the rows its class carries.
+class RecordsUnitType final : public CUnitType {
+public:
+    explicit RecordsUnitType(CUnitKey key) : m_key(key) {
+        m_family.Reset();
+        m_monster.Reset();
+    }
+    std::uint32_t GetPersonalId() const override { return 0; }
+    std::uint32_t GetPersonalFamilyId() const override { return 0; }
+    const CUnitKey& GetKey() const override { return m_key; }
+    const CFamilyData* GetFamilyRecord() const override { return m_key.kind == 0 ? &m_family : nullptr; }
+    const CMonsterData* GetMonsterRecord() const override {
+        return m_key.kind == 1 || m_key.kind == 2 ? &m_monster : nullptr;
+    }
+    std::int32_t GetAllyMonsterParam() const override { return m_key.kind == 1 ? m_allyParam : -1; }
+    const CBonusValues* GetBonusValues(std::uint32_t) const override { return m_bonuses; }
+
+    CFamilyData m_family{};
+    CMonsterData m_monster{};
+    std::int32_t m_allyParam = 0;
+    const CBonusValues* m_bonuses = nullptr;
+
+private:
+    CUnitKey m_key;
+};
+
+class UnitRecordsTest : public BattleWorldTest {
+protected:
+    void SetUp() override {
+        BattleWorldTest::SetUp();
+        CUnitTypeManager::SetInstance(&m_types);
+    }
+    void TearDown() override {
+        CUnitTypeManager::SetInstance(nullptr);
+        BattleWorldTest::TearDown();
+    }
+    // A unit of the key placed as PlaceUnit does, its unit type registered.
+    RecordsUnitType* PlaceTyped(std::int32_t id, std::uint32_t armySlot, CUnitKey key, std::int32_t side = 0) {
+        PlaceUnit(id, armySlot, side);
+        m_owned[m_count] = std::make_unique<RecordsUnitType>(key);
+        RecordsUnitType* type = m_owned[m_count++].get();
+        m_types.Add(type);
+        m_battle->GetArmy(armySlot).SetKey(key);
+        m_battle->GetArmy(armySlot).SetUnitType(type);
+        return type;
+    }
+
+    CUnitTypeManager m_types;
+    std::unique_ptr<RecordsUnitType> m_owned[8];
+    std::uint32_t m_count = 0;
+};
+
+TEST_F(UnitRecordsTest, FamilyAndMonsterRowsOnlyForTheirClasses) {
+    RecordsUnitType* family = PlaceTyped(1, 10, CUnitKey::Make(3, CUnitKey::kFamilyMember));
+    RecordsUnitType* monster = PlaceTyped(2, 11, CUnitKey::Make(50, CUnitKey::kEnemyMonster));
+    RecordsUnitType* ally = PlaceTyped(3, 12, CUnitKey::Make(51, CUnitKey::kAllyMonster));
+    family->m_family.id = 12;
+    monster->m_monster.id = 103;
+    ally->m_monster.id = 7;
+
+    EXPECT_EQ(GetFamilyRecordWord(1), 12);
+    EXPECT_TRUE(IsFamilyRecordWord3or12(1));
+    EXPECT_TRUE(IsFamilyRecordWordNot5(1));
+    EXPECT_EQ(GetFamilyRecordWordOfKey(CUnitKey::Make(3, CUnitKey::kFamilyMember)), 12);
+    EXPECT_EQ(GetMonsterRecordWord(1), -1);
+    family->m_family.id = 5;
+    EXPECT_FALSE(IsFamilyRecordWordNot5(1));
+    EXPECT_FALSE(IsFamilyRecordWord3or12(1));
+
+    EXPECT_EQ(GetMonsterRecordWord(2), 103);
+    EXPECT_EQ(GetMonsterRecordWord(3), 7);
+    EXPECT_EQ(GetFamilyRecordWord(2), -1);
+    EXPECT_TRUE(IsFamilyRecordWordNot5(2)); // not a family unit
+    EXPECT_EQ(GetFamilyRecordWordOfKey(CUnitKey::Make(50, CUnitKey::kEnemyMonster)), -1);
+
+    // The actor's row needs state bit 37.
+    CVeskDataBase* actor = GetActorById(2);
+    EXPECT_EQ(GetMonsterRecordOfActor(actor), nullptr);
+    actor->GetStatusModule()->SetState(RecordsBit(37));
+    EXPECT_EQ(GetMonsterRecordOfActor(actor), &monster->m_monster);
+    EXPECT_EQ(GetMonsterRecordOfActor(nullptr), nullptr);
+
+    // Monster 103 keeps to the real ground on the flat field; others take the flat one.
+    m_env.SetFlags(RecordsBit(34));
+    EXPECT_FALSE(UsesFlatGroundHeight(2));
+    EXPECT_TRUE(UsesFlatGroundHeight(3));
+
+    // Links removed: no unit type for the key, no army, no battle world.
+    m_types.Clear();
+    EXPECT_EQ(GetMonsterRecordWord(2), -1);
+    EXPECT_EQ(GetUnitTypeOfUnit(2), nullptr);
+    m_types.Add(monster);
+    m_battle->SetActorArmySlot(2, 536);
+    EXPECT_EQ(GetMonsterRecordWord(2), -1);
+    CBattle::SetInstance(nullptr);
+    EXPECT_EQ(GetFamilyRecordWord(1), -1);
+    CBattle::SetInstance(m_battle.get());
+}
+
+} // namespace
