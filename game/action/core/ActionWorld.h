@@ -211,6 +211,10 @@ public:
         return {0.0f, 0.0f, 0.0f, 1.0f};
     }
 
+    // Whether the unit behind the actor (below 316) has learned the skill; the
+    // character records sit with the user interface, above this layer.
+    virtual bool IsSkillLearnedByActor(std::int32_t /*skillId*/, std::uint32_t /*actorIndex*/) const { return false; }
+
     // --- what the attack spawns ask ---
     // The battle's 16-bit condition serial, raised by one before each use; every
     // caller gets its own value. 0 without a battle.

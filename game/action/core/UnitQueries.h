@@ -107,7 +107,20 @@ bool IsUnitGaugeFullAndFlag30(std::int32_t id);
 // 56 running past 70 frames, or (when asked) the army's flag-42 countdown.
 bool QueryUnitSpecialStatus(std::int32_t id, bool checkArmyFlag);
 std::int32_t GetUnitDefeatKind(std::int32_t id);
+// --- bonuses (types 0..99 of the unit type's bonus values; 0 without them) ---
+std::int32_t GetUnitBonusInt(std::int32_t id, std::uint32_t bonus);
+float GetUnitBonusFloat(std::int32_t id, std::uint32_t bonus);
+// The skill's MP cost (0 for ids outside 0..249 and cost-free skills) less bonus 31,
+// never below 0.
+std::int32_t GetSkillGaugeCost(std::int32_t id, std::int32_t skillId);
+// Cost 0, a free cast by bonus 30's chance and the special state spend nothing;
+// otherwise a unit actor with MP of at least the cost pays it.
 bool TrySpendUnitGauge(std::int32_t id, std::int32_t cost);
+// The bonus record exists, its keys admit the variant (any above 254), and the
+// actor's unit has learned the record's skill.
+bool IsActionSkillActive(const CVeskDataBase* actor, std::int32_t bonusId, std::uint32_t variant);
+// The rate of the record's entry for the variant; 1.0 without one or for -1.
+float GetActionSkillBonusRate(const CVeskDataBase* actor, std::int32_t bonusId, std::uint32_t variant);
 std::int32_t GetUnitTypeClassOfUnit(std::int32_t id);
 std::int32_t GetPersonalIdOfUnit(std::int32_t id);
 

@@ -11,6 +11,7 @@
 #include "game/action/core/UnitQueries.h"
 #include "game/data/ConditionFixData.h"
 #include "game/data/UnitType.h"
+#include "source/system/Random.h"
 
 namespace {
 
@@ -212,6 +213,9 @@ std::int32_t GetUnitDefeatKind(std::int32_t id) {
 
 bool TrySpendUnitGauge(std::int32_t id, std::int32_t cost) {
     if (cost == 0) return true;
+    // Bonus 30 is the chance in percent of a free cast.
+    const std::int32_t freeChance = GetUnitBonusInt(id, 30);
+    if (freeChance > 0 && RandomChance(freeChance)) return true;
     // In the special state skills cost nothing.
     if (IsUnitGaugeFullAndFlag30(id)) return true;
     CVeskModuleStatusUnitCommon* unit = UnitStatusOfId(id);

@@ -4,10 +4,15 @@
 #include "game/action/core/ActorCasts.h"
 #include "game/action/core/ActorLookup.h"
 #include "game/action/core/UnitQueries.h"
+#include "game/action/core/StatusUnit.h"
+#include "game/data/BonusValues.h"
 #include "game/data/CharacterFixData.h"
 #include "game/data/MonsterFixData.h"
+#include "game/data/SkillFixData.h"
 #include "game/data/UnitType.h"
+#include "source/system/Random.h"
 #include "tests/game/battle/BattleWorldFixture.h"
+#include "tools/fixtures/StoredRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +117,96 @@ TEST_F(UnitRecordsTest, FamilyAndMonsterRowsOnlyForTheirClasses) {
     CBattle::SetInstance(nullptr);
     EXPECT_EQ(GetFamilyRecordWord(1), -1);
     CBattle::SetInstance(m_battle.get());
+}
+
+// A world in which only unit 1 has learned a skill: 120.
+class LearningWorld final : public IActionWorld {
+public:
+    bool IsSkillLearnedByActor(std::int32_t skillId, std::uint32_t actorIndex) const override {
+        return skillId == 120 && actorIndex == 1;
+    }
+};
+
+TEST_F(UnitRecordsTest, BonusesChangeSkillCostsAndFreeCasts) {
+    CBonusValues bonuses;
+    bonuses.SetWhole(31, 4); // 4 MP off every skill
+    bonuses.SetFloat(7, 2.5f);
+    RecordsUnitType* family = PlaceTyped(1, 10, CUnitKey::Make(3, CUnitKey::kFamilyMember, 0));
+    family->m_bonuses = &bonuses;
+    PlaceTyped(2, 11, CUnitKey::Make(50, CUnitKey::kEnemyMonster)); // no bonus values
+
+    EXPECT_FLOAT_EQ(GetUnitBonusFloat(1, 7), 2.5f);
+    EXPECT_FLOAT_EQ(GetUnitBonusFloat(1, 31), 0.0f); // a whole type has no float value
+    EXPECT_FLOAT_EQ(GetUnitBonusFloat(1, 100), 0.0f);
+    EXPECT_FLOAT_EQ(GetUnitBonusFloat(2, 7), 0.0f);
+
+    CAllSkillFixData::Create();
+    fixtures::Bytes all;
+    const struct {
+        std::int16_t id;
+        std::uint16_t cost;
+        std::uint8_t kind;
+    } kSkills[] = {{5, 10, 0}, {6, 3, 0}, {7, 10, 1}};
+    for (const auto& k : kSkills) {
+        CSkillFixData skill{};
+        skill.Reset();
+        skill.id = k.id;
+        skill.mpCostOrAmount = k.cost;
+        skill.kind = k.kind;
+        fixtures::Append(all, fixtures::WriteRecord(skill));
+    }
+    ASSERT_TRUE(fixtures::ReadInto(*CAllSkillFixData::GetInstance(), all));
+    const struct {
+        std::int32_t unit, skill, cost;
+    } kCosts[] = {{1, 5, 6}, {1, 6, 0} /* not below 0 */, {1, 7, 0} /* cost-free */, {2, 5, 10},
+                  {1, 9, 0} /* no record */, {1, 250, 0}, {1, -1, 0}};
+    for (const auto& c : kCosts) EXPECT_EQ(GetSkillGaugeCost(c.unit, c.skill), c.cost) << c.unit << " " << c.skill;
+    CAllSkillFixData::Destroy();
+
+    // Cost 0 never spends; a sure free cast spends nothing; otherwise MP pays.
+    auto* status = static_cast<CVeskModuleStatusUnitCommon*>(GetActorById(1)->GetStatusModule());
+    m_battle->GetArmy(10).SetMaxMp(50);
+    m_battle->GetArmy(10).SetMp(20);
+    EXPECT_TRUE(TrySpendUnitGauge(1, 0));
+    EXPECT_EQ(status->GetMp(), 20);
+    bonuses.SetWhole(30, 100);
+    EXPECT_TRUE(TrySpendUnitGauge(1, 15));
+    EXPECT_EQ(status->GetMp(), 20);
+    bonuses.SetWhole(30, 0);
+    EXPECT_TRUE(TrySpendUnitGauge(1, 15));
+    EXPECT_EQ(status->GetMp(), 5);
+    EXPECT_FALSE(TrySpendUnitGauge(1, 15));
+    EXPECT_FALSE(TrySpendUnitGauge(9, 1)); // no unit
+}
+
+TEST_F(UnitRecordsTest, ActionSkillBonusesNeedTheKeyAndTheLearnedSkill) {
+    LearningWorld learning;
+    SetActionWorld(&learning);
+    CVeskDataBase* learner = PlaceUnit(1, 10, 0);
+    CVeskDataBase* other = PlaceUnit(2, 11, 0);
+    CAllActionSkillBonusFixData::Create();
+    CActionSkillBonusFixData bonus{};
+    bonus.Reset();
+    bonus.id = 3;
+    bonus.skillId = 120;
+    bonus.keys[0] = 4;
+    bonus.values[0] = 150;
+    bonus.keys[1] = 9;
+    bonus.values[1] = -1;
+    ASSERT_TRUE(fixtures::ReadInto(*CAllActionSkillBonusFixData::GetInstance(), fixtures::WriteRecord(bonus)));
+
+    EXPECT_TRUE(IsActionSkillActive(learner, 3, 4));
+    EXPECT_TRUE(IsActionSkillActive(learner, 3, 255)); // any key above 254
+    EXPECT_FALSE(IsActionSkillActive(learner, 3, 5));
+    EXPECT_FALSE(IsActionSkillActive(other, 3, 4)); // not learned
+    EXPECT_FALSE(IsActionSkillActive(learner, 8, 4)); // no record
+    EXPECT_FALSE(IsActionSkillActive(nullptr, 3, 4));
+    EXPECT_FLOAT_EQ(GetActionSkillBonusRate(learner, 3, 4), 1.5f);
+    EXPECT_FLOAT_EQ(GetActionSkillBonusRate(learner, 3, 9), 1.0f); // -1 keeps the rate
+    EXPECT_FLOAT_EQ(GetActionSkillBonusRate(learner, 3, 5), 1.0f);
+    EXPECT_FLOAT_EQ(GetActionSkillBonusRate(learner, 8, 4), 1.0f);
+    CAllActionSkillBonusFixData::Destroy();
+    SetActionWorld(&m_world);
 }
 
 } // namespace
