@@ -1,5 +1,6 @@
 #pragma once
 // The battle's army slots and actor entries, so far as the data tables read them.
+#include "engine/math/MathTypes.h"
 #include "game/data/UnitType.h"
 #include "platform/Assert.h"
 
@@ -60,6 +61,10 @@ public:
     std::int32_t GetBattleEntryClass() const { return m_entryClass; }
     void SetBattleEntryClass(std::int32_t value) { m_entryClass = value; }
 
+    // Where the army's mover stands.
+    const Vector4& GetPosition() const { return m_position; }
+    void SetPosition(const Vector4& position) { m_position = position; }
+
     // The gauge (tension) points.
     std::int32_t GetGauge() const { return m_gauge.load(std::memory_order_relaxed); }
     void SetGauge(std::int32_t value) { m_gauge.store(value, std::memory_order_relaxed); }
@@ -106,6 +111,7 @@ private:
     std::int32_t m_entryClass = 0;
     std::atomic<std::int32_t> m_gauge{0};
     float m_countdownValue = 0.0f;
+    Vector4 m_position = {0.0f, 0.0f, 0.0f, 1.0f};
 };
 
 // A side of the battle: its identifying word and which sides it is hostile to (bit n:

@@ -89,6 +89,10 @@ public:
     std::int32_t AddArmyCondition(std::uint32_t armySlot, std::int32_t conditionId, std::uint32_t giverSlot, float rate,
                                   std::int32_t value) override;
 
+    bool GetBattleItemRecord(std::uint32_t itemSlot, std::int32_t* kind, std::int32_t* conditionId) const override;
+    std::uint32_t PickArmyOfUnitType141() override;
+    void NotifyAlgItemUse(std::uint32_t armySlot) override;
+
     bool GetMob(std::uint32_t index, SMobState* state) const override;
     Vector4 GetMobJoint(std::uint32_t index, std::uint32_t joint) const override;
 

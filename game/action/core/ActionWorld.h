@@ -235,7 +235,17 @@ public:
         return 0;
     }
 
+    // The battle item list's record of an accepted item slot; false otherwise.
+    virtual bool GetBattleItemRecord(std::uint32_t /*itemSlot*/, std::int32_t* /*kind*/,
+                                     std::int32_t* /*conditionId*/) const {
+        return false;
+    }
+    // A random army slot among the armies of unit type 141; 536 or more for none.
+    virtual std::uint32_t PickArmyOfUnitType141() { return 536; }
+
     // --- notifications into the battle, the player manager and the AI ---
+    // The AI learns that the army's unit used an item.
+    virtual void NotifyAlgItemUse(std::uint32_t /*armySlot*/) {}
     // The battle actor entry of the unit receives a link from the actor id.
     virtual void NotifyUnitEntryLinked(std::uint32_t /*actorIndex*/, std::int32_t /*linkedId*/) {}
     virtual void NotifyPlayerOrder(std::int32_t /*id*/, std::int32_t /*order*/, std::int32_t /*flag*/) {}

@@ -181,6 +181,12 @@ bool RequestConditionArgument(std::int32_t target, std::int32_t argument);
 void RequestPartyCondition(std::int32_t target, std::int32_t conditionId, float rate, std::int32_t value,
                            std::int32_t holder);
 
+// --- items ---
+// Uses the battle item in the slot (kinds 0..9, conditions below 200): the party
+// receives its condition with bonus 38 as value, the armies of unit type 141 answer
+// item slots 0..3 with conditions 165..168, and the AI is told.
+void UseUnitItem(std::int32_t id, std::uint32_t itemSlot);
+
 // --- areas (0..159) ---
 bool IsAreaStateNot1(std::uint32_t area);
 bool IsAreaStateNot1or2(std::uint32_t area);

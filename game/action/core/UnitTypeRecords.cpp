@@ -1,6 +1,7 @@
 // The family and monster rows behind a unit, reached through its army's unit-type key,
 // and the body-model record's effect slots.
 #include "game/action/core/ActionWorld.h"
+#include "game/action/core/ActorHandle.h"
 #include "game/action/core/DataBase.h"
 #include "game/action/core/StatusModuleBase.h"
 #include "game/action/core/UnitQueries.h"

@@ -5,7 +5,9 @@
 #include "game/action/core/ActorLookup.h"
 #include "game/action/core/UnitQueries.h"
 #include "game/action/core/StatusUnit.h"
+#include "game/battle/BattleItemList.h"
 #include "game/data/BonusValues.h"
+#include "game/data/ConditionFixData.h"
 #include "game/data/CharacterFixData.h"
 #include "game/data/MonsterFixData.h"
 #include "game/data/SkillFixData.h"
@@ -207,6 +209,61 @@ TEST_F(UnitRecordsTest, ActionSkillBonusesNeedTheKeyAndTheLearnedSkill) {
     EXPECT_FLOAT_EQ(GetActionSkillBonusRate(learner, 8, 4), 1.0f);
     CAllActionSkillBonusFixData::Destroy();
     SetActionWorld(&m_world);
+}
+
+TEST_F(UnitRecordsTest, AnItemGivesThePartyItsConditionAndTellsTheAi) {
+    CAllConditionData::Create();
+    fixtures::Bytes all;
+    for (std::int16_t id : {20, 165, 166, 168}) {
+        CConditionData record{};
+        record.Reset();
+        record.id = id;
+        record.kind = static_cast<std::uint8_t>(id == 20 ? 20 : 60 + (id - 165));
+        fixtures::Append(all, fixtures::WriteRecord(record));
+    }
+    ASSERT_TRUE(fixtures::ReadInto(*CAllConditionData::GetInstance(), all));
+    CBattleItemList items;
+    items.SetRecord(1, {3, 20});
+    items.SetRecord(3, {2, 20});
+    items.SetRecord(5, {10, 20});  // a kind above 9
+    items.SetRecord(6, {1, 200}); // a condition of 200 or more
+    CBattleItemList::SetInstance(&items);
+
+    // The party: army slots 0 and 1 stand for units 1 and 2; the user is unit 1.
+    CBonusValues bonuses;
+    bonuses.SetWhole(38, 7);
+    RecordsUnitType* user = PlaceTyped(1, 0, CUnitKey::Make(3, CUnitKey::kFamilyMember, 0));
+    user->m_bonuses = &bonuses;
+    PlaceTyped(2, 1, CUnitKey::Make(4, CUnitKey::kFamilyMember, 1));
+    m_battle->GetArmy(0).SetPosition({5.0f, 1.0f, -2.0f, 1.0f});
+    // The only army of unit type 141.
+    PlaceTyped(3, 40, CUnitKey::Make(141, CUnitKey::kEnemyMonster), 1);
+
+    for (std::uint32_t refused : {5u, 6u, 9u}) UseUnitItem(1, refused);
+    GetActorById(1)->GetStatusModule()->FinishFrame(1.0f);
+    EXPECT_EQ(m_conditions->GetAddCount(), 0u);
+    EXPECT_EQ(m_ai->GetItemUseCount(), 0u);
+
+    UseUnitItem(1, 3);
+    EXPECT_TRUE(m_conditions->HasCondition(40, 63)); // item slot 3: condition 168
+    GetActorById(1)->GetStatusModule()->FinishFrame(1.0f);
+    EXPECT_EQ(m_conditions->GetMaxConditionValue(0, 20), 7);
+    EXPECT_EQ(m_conditions->GetMaxConditionValue(1, 20), 7);
+    ASSERT_EQ(m_ai->GetItemUseCount(), 1u);
+    EXPECT_EQ(m_ai->GetLastItemUse().armyIndex, 0u);
+    EXPECT_EQ(m_ai->GetLastItemUse().side, 0);
+    EXPECT_FLOAT_EQ(m_ai->GetLastItemUse().position.z, -2.0f);
+
+    // Without an army of unit type 141 nobody answers; the party still receives.
+    m_battle->GetArmy(40).SetUnitType(nullptr);
+    UseUnitItem(1, 1);
+    EXPECT_FALSE(m_conditions->HasCondition(40, 61));
+    EXPECT_EQ(m_ai->GetItemUseCount(), 2u);
+
+    CBattleItemList::SetInstance(nullptr);
+    UseUnitItem(1, 1);
+    EXPECT_EQ(m_ai->GetItemUseCount(), 2u);
+    CAllConditionData::Destroy();
 }
 
 } // namespace
