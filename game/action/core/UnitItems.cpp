@@ -1,8 +1,10 @@
-// A unit's use of a battle item: the item's condition for the whole party, the
+// A unit's rewards and its use of a battle item: the item's condition for the whole party, the
 // answer of the armies of unit type 141, and the AI's notice.
 #include "game/action/core/ActionWorld.h"
 #include "game/action/core/ActorHandle.h"
 #include "game/action/core/UnitQueries.h"
+#include "game/data/RewardFixData.h"
+#include "game/data/RewardItem.h"
 
 void UseUnitItem(std::int32_t id, std::uint32_t itemSlot) {
     IActionWorld& world = GetActionWorld();
@@ -22,4 +24,19 @@ void UseUnitItem(std::int32_t id, std::uint32_t itemSlot) {
     }
     const std::uint32_t slot = GetArmySlotOfUnit(id);
     if (slot < kNoArmySlot) world.NotifyAlgItemUse(slot);
+}
+
+bool RecordUnitReward(std::int32_t id, std::int32_t rewardTableId) {
+    const std::uint32_t slot = GetArmySlotOfUnit(id);
+    const CAllRewardTableData* tables = CAllRewardTableData::GetInstance();
+    if (slot >= kNoArmySlot || tables == nullptr || tables->GetById(rewardTableId) == nullptr) return false;
+    CRewardItem items[kMaxRewardResults];
+    const std::uint32_t count = RollRewardTable(rewardTableId, items, nullptr);
+    // Each reward is recorded for the army that earned it.
+    const std::uint32_t armyIndex = GetActionWorld().GetArmyIndexOfSlot(slot);
+    for (std::uint32_t i = 0; i < count && i < kMaxRewardResults; ++i) {
+        items[i].unitSlot = armyIndex;
+        GrantRewardItem(items[i]);
+    }
+    return count > 0;
 }

@@ -186,6 +186,9 @@ void RequestPartyCondition(std::int32_t target, std::int32_t conditionId, float 
 // receives its condition with bonus 38 as value, the armies of unit type 141 answer
 // item slots 0..3 with conditions 165..168, and the AI is told.
 void UseUnitItem(std::int32_t id, std::uint32_t itemSlot);
+// Rolls the reward table (it must exist) and grants each result to the unit's army
+// index; true when the roll produced something.
+bool RecordUnitReward(std::int32_t id, std::int32_t rewardTableId);
 
 // --- areas (0..159) ---
 bool IsAreaStateNot1(std::uint32_t area);

@@ -10,6 +10,8 @@
 #include "game/data/ConditionFixData.h"
 #include "game/data/CharacterFixData.h"
 #include "game/data/MonsterFixData.h"
+#include "game/data/RewardFixData.h"
+#include "game/data/RewardItem.h"
 #include "game/data/SkillFixData.h"
 #include "game/data/UnitType.h"
 #include "source/system/Random.h"
@@ -264,6 +266,51 @@ TEST_F(UnitRecordsTest, AnItemGivesThePartyItsConditionAndTellsTheAi) {
     UseUnitItem(1, 1);
     EXPECT_EQ(m_ai->GetItemUseCount(), 2u);
     CAllConditionData::Destroy();
+}
+
+// A roll that gives table 7 two rewards and every other table none; grants are kept.
+std::uint32_t g_recordsGranted[4] = {};
+std::uint32_t g_recordsGrantCount = 0;
+std::uint32_t RecordsRoll(std::int32_t tableId, CRewardItem* out, const std::int32_t*) {
+    if (tableId != 7) return 0;
+    for (int i = 0; i < 2; ++i) {
+        out[i].Init();
+        out[i].kind = 1;
+    }
+    return 2;
+}
+std::int32_t RecordsGrant(CRewardItem& item) {
+    if (g_recordsGrantCount < 4) g_recordsGranted[g_recordsGrantCount++] = item.unitSlot;
+    return 1;
+}
+
+TEST_F(UnitRecordsTest, RewardsNeedTheTableAndGoToTheArmyIndex) {
+    const SRewardHooks hooks = {RecordsRoll, RecordsGrant};
+    SetRewardHooks(&hooks);
+    CAllRewardTableData::Create();
+    fixtures::Bytes all;
+    for (std::int16_t id : {7, 8}) {
+        CRewardTableData table{};
+        table.Reset();
+        table.id = id;
+        table.mode = 0;
+        fixtures::Append(all, fixtures::WriteRecord(table));
+    }
+    ASSERT_TRUE(fixtures::ReadInto(*CAllRewardTableData::GetInstance(), all));
+    PlaceUnit(1, 10, 1);
+    m_battle->GetArmy(10).SetArmyIndex(33);
+
+    g_recordsGrantCount = 0;
+    EXPECT_TRUE(RecordUnitReward(1, 7));
+    ASSERT_EQ(g_recordsGrantCount, 2u);
+    EXPECT_EQ(g_recordsGranted[0], 33u);
+    EXPECT_EQ(g_recordsGranted[1], 33u);
+    EXPECT_FALSE(RecordUnitReward(1, 8)); // the roll produced nothing
+    EXPECT_FALSE(RecordUnitReward(1, 9)); // no table record
+    EXPECT_FALSE(RecordUnitReward(400, 7)); // no unit
+    EXPECT_EQ(g_recordsGrantCount, 2u);
+    CAllRewardTableData::Destroy();
+    SetRewardHooks(nullptr);
 }
 
 } // namespace
