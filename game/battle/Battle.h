@@ -61,6 +61,26 @@ public:
     std::int32_t GetBattleEntryClass() const { return m_entryClass; }
     void SetBattleEntryClass(std::int32_t value) { m_entryClass = value; }
 
+    // The received values: A, a current/maximum pair that changes only while the
+    // army's weapon object gives a maximum (not negative), and B with its companion
+    // counter, which a new B clears.
+    std::int32_t GetReceivedValueA() const { return m_receivedA; }
+    std::int32_t GetReceivedValueAMax() const { return m_receivedAMax; }
+    void SetReceivedValueAMax(std::int32_t max) { m_receivedAMax = max; }
+    void SetReceivedValueA(std::int32_t value) {
+        if (m_receivedAMax >= 0) m_receivedA = value;
+    }
+    void FillReceivedValueA() {
+        if (m_receivedAMax >= 0) m_receivedA = m_receivedAMax;
+    }
+    std::int32_t GetReceivedValueB() const { return m_receivedB; }
+    void SetReceivedValueB(std::int32_t value) {
+        m_receivedB = value;
+        m_receivedBCounter = 0;
+    }
+    std::int32_t GetReceivedValueBCounter() const { return m_receivedBCounter; }
+    void SetReceivedValueBCounter(std::int32_t value) { m_receivedBCounter = value; }
+
     // Where the army's mover stands.
     const Vector4& GetPosition() const { return m_position; }
     void SetPosition(const Vector4& position) { m_position = position; }
@@ -112,6 +132,10 @@ private:
     std::atomic<std::int32_t> m_gauge{0};
     float m_countdownValue = 0.0f;
     Vector4 m_position = {0.0f, 0.0f, 0.0f, 1.0f};
+    std::int32_t m_receivedA = 0;
+    std::int32_t m_receivedAMax = -1;
+    std::int32_t m_receivedB = 0;
+    std::int32_t m_receivedBCounter = 0;
 };
 
 // A side of the battle: its identifying word and which sides it is hostile to (bit n:

@@ -91,6 +91,11 @@ public:
 
     bool GetBattleItemRecord(std::uint32_t itemSlot, std::int32_t* kind, std::int32_t* conditionId) const override;
     std::uint32_t PickArmyOfUnitType141() override;
+    void SetArmyReceivedValueA(std::uint32_t armySlot, std::int32_t value) override;
+    void FillArmyReceivedValueA(std::uint32_t armySlot) override;
+    void SetArmyReceivedValueB(std::uint32_t armySlot, std::int32_t value) override;
+    std::int32_t CalculateUnitDamage(std::uint32_t attackerSlot, std::uint32_t targetSlot, const SUnitAttack& attack,
+                                     std::int32_t* extra) override;
     void NotifyAlgItemUse(std::uint32_t armySlot) override;
 
     bool GetMob(std::uint32_t index, SMobState* state) const override;

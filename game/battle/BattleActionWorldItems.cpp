@@ -1,5 +1,6 @@
-// The battle's items as the actor layer uses them: the item list, the pick among the
-// armies of unit type 141 and the AI's notice of an item use.
+// The battle's items and attacks as the actor layer uses them: the item list, the pick
+// among the armies of unit type 141, the AI's notice of an item use, the received
+// values and the damage.
 #include "game/battle/AlgArmy.h"
 #include "game/battle/ArmyPicks.h"
 #include "game/battle/Battle.h"
@@ -24,4 +25,33 @@ void CBattleActionWorld::NotifyAlgItemUse(std::uint32_t armySlot) {
     const CArmy* army = battle != nullptr ? battle->GetArmyOrNull(armySlot) : nullptr;
     if (ai == nullptr || army == nullptr) return;
     ai->NotifyItemUse({army->GetSide(), army->GetPosition(), army->GetArmyIndex()});
+}
+
+namespace {
+CArmy* ItemsWorldArmy(std::uint32_t slot) {
+    CBattle* battle = CBattle::GetInstance();
+    return battle != nullptr ? battle->GetArmyOrNull(slot) : nullptr;
+}
+} // namespace
+
+void CBattleActionWorld::SetArmyReceivedValueA(std::uint32_t armySlot, std::int32_t value) {
+    if (CArmy* army = ItemsWorldArmy(armySlot)) army->SetReceivedValueA(value);
+}
+void CBattleActionWorld::FillArmyReceivedValueA(std::uint32_t armySlot) {
+    if (CArmy* army = ItemsWorldArmy(armySlot)) army->FillReceivedValueA();
+}
+void CBattleActionWorld::SetArmyReceivedValueB(std::uint32_t armySlot, std::int32_t value) {
+    if (CArmy* army = ItemsWorldArmy(armySlot)) army->SetReceivedValueB(value);
+}
+
+std::int32_t CBattleActionWorld::CalculateUnitDamage(std::uint32_t attackerSlot, std::uint32_t targetSlot,
+                                                     const SUnitAttack& attack, std::int32_t* extra) {
+    // The damage formula comes with the battle units; until then the amount is taken
+    // from the target's HP as it stands.
+    const CArmy* attacker = ItemsWorldArmy(attackerSlot);
+    CArmy* target = ItemsWorldArmy(targetSlot);
+    if (extra != nullptr) *extra = 0;
+    if (attacker == nullptr || target == nullptr || attack.amount == 0) return 0;
+    target->AddHp(-attack.amount);
+    return 1;
 }

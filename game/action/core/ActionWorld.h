@@ -23,6 +23,16 @@ struct SPendingCondition {
     std::uint8_t used = 0;
 };
 
+// A hit's damage and its parameters as the damage collision hands them to the unit
+// attack: the amount, four values, value A and the seven switches 8..14.
+struct SUnitAttack {
+    std::int32_t amount = 0;
+    std::int32_t values[4] = {};
+    std::int32_t valueA = 0;
+    bool switches[7] = {};
+    bool Switch(std::uint32_t n) const { return n >= 8 && n <= 14 && switches[n - 8]; }
+};
+
 class IActionWorld {
 public:
     virtual ~IActionWorld() = default;
@@ -242,6 +252,18 @@ public:
     }
     // A random army slot among the armies of unit type 141; 536 or more for none.
     virtual std::uint32_t PickArmyOfUnitType141() { return 536; }
+
+    // The received values of the army the attack sets before the damage: A (the
+    // current of a current/maximum pair), A filled to its maximum, and B.
+    virtual void SetArmyReceivedValueA(std::uint32_t /*armySlot*/, std::int32_t /*value*/) {}
+    virtual void FillArmyReceivedValueA(std::uint32_t /*armySlot*/) {}
+    virtual void SetArmyReceivedValueB(std::uint32_t /*armySlot*/, std::int32_t /*value*/) {}
+    // Applies the damage of the attacker's army to the target's; the result code, 0
+    // when either army is missing or the amount is 0.
+    virtual std::int32_t CalculateUnitDamage(std::uint32_t /*attackerSlot*/, std::uint32_t /*targetSlot*/,
+                                             const SUnitAttack& /*attack*/, std::int32_t* /*extra*/) {
+        return 0;
+    }
 
     // --- notifications into the battle, the player manager and the AI ---
     // The AI learns that the army's unit used an item.

@@ -181,6 +181,13 @@ bool RequestConditionArgument(std::int32_t target, std::int32_t argument);
 void RequestPartyCondition(std::int32_t target, std::int32_t conditionId, float rate, std::int32_t value,
                            std::int32_t holder);
 
+// --- attacks ---
+// Both armies must exist. Unless switch 10 or 11: the target keeps value A raised by
+// the attacker's bonus 61 (filled to its maximum under switch 13) and the amount as
+// value B. Then the damage; true when the target's HP is below 1 afterwards.
+bool ApplyUnitAttack(std::int32_t attackerId, std::int32_t targetId, const SUnitAttack& attack, std::int32_t* result,
+                     std::int32_t* extra);
+
 // --- items ---
 // Uses the battle item in the slot (kinds 0..9, conditions below 200): the party
 // receives its condition with bonus 38 as value, the armies of unit type 141 answer

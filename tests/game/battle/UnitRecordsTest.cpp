@@ -313,4 +313,47 @@ TEST_F(UnitRecordsTest, RewardsNeedTheTableAndGoToTheArmyIndex) {
     SetRewardHooks(nullptr);
 }
 
+TEST_F(UnitRecordsTest, AnAttackSetsTheReceivedValuesThenTakesTheDamage) {
+    CBonusValues bonuses;
+    bonuses.SetWhole(61, 50);
+    RecordsUnitType* attacker = PlaceTyped(1, 10, CUnitKey::Make(3, CUnitKey::kFamilyMember, 0));
+    attacker->m_bonuses = &bonuses;
+    PlaceUnit(2, 11, 1);
+    CArmy& target = m_battle->GetArmy(11);
+    target.SetReceivedValueAMax(90);
+    target.SetReceivedValueBCounter(4);
+
+    SUnitAttack attack;
+    attack.amount = 30;
+    attack.valueA = -7;
+    std::int32_t result = -1;
+    std::int32_t extra = -1;
+    EXPECT_FALSE(ApplyUnitAttack(1, 2, attack, &result, &extra));
+    EXPECT_EQ(target.GetReceivedValueA(), -10); // -7 x 150 / 100 = -10.5, toward zero
+    EXPECT_EQ(target.GetReceivedValueB(), 30);
+    EXPECT_EQ(target.GetReceivedValueBCounter(), 0);
+    EXPECT_EQ(target.GetHp(), 70);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(extra, 0);
+
+    // Switch 13 fills value A; switch 10 or 11 leaves both values alone.
+    attack.switches[13 - 8] = true;
+    attack.amount = 20;
+    ApplyUnitAttack(1, 2, attack, &result, &extra);
+    EXPECT_EQ(target.GetReceivedValueA(), 90);
+    EXPECT_EQ(target.GetReceivedValueB(), 20);
+    attack.switches[11 - 8] = true;
+    attack.amount = 50;
+    EXPECT_TRUE(ApplyUnitAttack(1, 2, attack, &result, &extra)); // 50 - 50: defeated
+    EXPECT_EQ(target.GetReceivedValueB(), 20);
+
+    // A missing army: nothing at all.
+    target.SetHp(100);
+    result = 9;
+    EXPECT_FALSE(ApplyUnitAttack(1, 400, attack, &result, &extra));
+    EXPECT_FALSE(ApplyUnitAttack(400, 2, attack, &result, &extra));
+    EXPECT_EQ(result, 9);
+    EXPECT_EQ(target.GetHp(), 100);
+}
+
 } // namespace
