@@ -81,6 +81,21 @@ public:
     std::int32_t GetReceivedValueBCounter() const { return m_receivedBCounter; }
     void SetReceivedValueBCounter(std::int32_t value) { m_receivedBCounter = value; }
 
+    // The army's timer in seconds, counted only while its set byte is not 0, and the
+    // group slots it belongs to (64 none).
+    float GetTimer() const { return m_timer; }
+    std::uint8_t GetTimerSet() const { return m_timerSet; }
+    void SetTimer(float seconds, std::uint8_t set) {
+        m_timer = seconds;
+        m_timerSet = set;
+    }
+    std::uint32_t GetGroupSlot() const { return m_groupSlot; }
+    std::uint32_t GetSecondGroupIndex() const { return m_secondGroupIndex; }
+    void SetGroups(std::uint32_t groupSlot, std::uint32_t secondGroupIndex) {
+        m_groupSlot = groupSlot;
+        m_secondGroupIndex = secondGroupIndex;
+    }
+
     // Where the army's mover stands.
     const Vector4& GetPosition() const { return m_position; }
     void SetPosition(const Vector4& position) { m_position = position; }
@@ -136,6 +151,10 @@ private:
     std::int32_t m_receivedAMax = -1;
     std::int32_t m_receivedB = 0;
     std::int32_t m_receivedBCounter = 0;
+    float m_timer = 0.0f;
+    std::uint8_t m_timerSet = 0;
+    std::uint32_t m_groupSlot = 64;
+    std::uint32_t m_secondGroupIndex = 64;
 };
 
 // A side of the battle: its identifying word and which sides it is hostile to (bit n:
@@ -210,6 +229,13 @@ public:
     const CArmy* GetArmyOrNull(std::uint32_t slot) const { return slot < kArmyCount ? &m_armies[slot] : nullptr; }
     CArmy* GetArmyOrNull(std::uint32_t slot) { return slot < kArmyCount ? &m_armies[slot] : nullptr; }
 
+    static constexpr std::uint32_t kGroupCount = 64;
+    // The group's state word (0 for a group out of range).
+    std::uint32_t GetGroupState(std::uint32_t group) const { return group < kGroupCount ? m_groupStates[group] : 0; }
+    void SetGroupState(std::uint32_t group, std::uint32_t state) {
+        if (group < kGroupCount) m_groupStates[group] = state;
+    }
+
     const CUnitType* GetActorUnitType(std::uint32_t actor) const override {
         const CArmy* army = GetActorArmy(actor);
         return army != nullptr ? army->GetUnitType() : nullptr;
@@ -221,4 +247,5 @@ private:
     CArmy m_armies[kArmyCount];
     CBattleSide m_sides[kSideCount];
     CBattleArea m_areas[kAreaCount];
+    std::uint32_t m_groupStates[kGroupCount] = {};
 };

@@ -55,3 +55,15 @@ std::int32_t CBattleActionWorld::CalculateUnitDamage(std::uint32_t attackerSlot,
     target->AddHp(-attack.amount);
     return 1;
 }
+
+bool CBattleActionWorld::GetArmyTimer(std::uint32_t armySlot, SArmyTimer* timer) const {
+    const CBattle* battle = CBattle::GetInstance();
+    const CArmy* army = battle != nullptr ? battle->GetArmyOrNull(armySlot) : nullptr;
+    if (army == nullptr) return false;
+    timer->seconds = army->GetTimer();
+    timer->set = army->GetTimerSet();
+    timer->groupSlot = army->GetGroupSlot();
+    timer->groupState = battle->GetGroupState(army->GetGroupSlot());
+    timer->secondGroupIndex = army->GetSecondGroupIndex();
+    return true;
+}

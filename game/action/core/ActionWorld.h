@@ -123,6 +123,21 @@ public:
     }
     virtual std::int32_t GetMaxArmyConditionValue(std::uint32_t /*armySlot*/, std::int32_t /*kind*/) const { return 0; }
 
+    // The army's timer and the group it belongs to.
+    struct SArmyTimer {
+        float seconds = 0.0f;
+        std::uint8_t set = 0;
+        std::uint32_t groupSlot = 64;
+        std::uint32_t groupState = 0;
+        std::uint32_t secondGroupIndex = 64;
+    };
+    virtual bool GetArmyTimer(std::uint32_t /*armySlot*/, SArmyTimer* /*timer*/) const { return false; }
+
+    // --- the view scene director (the rendering side, above this layer) ---
+    // The period of the director's item 7 (its word 8 x 0.1); false while the director
+    // is inactive.
+    virtual bool GetDirectorItem7Period(float* /*period*/) const { return false; }
+
     // --- sides, battle environment and players ---
     // Side 0 or 1: its identifying word and hostility mask; false without the record.
     virtual bool GetSideRecord(std::uint32_t /*side*/, std::uint32_t* /*id*/, std::uint32_t* /*hostileMask*/) const {

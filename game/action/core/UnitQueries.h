@@ -181,6 +181,16 @@ bool RequestConditionArgument(std::int32_t target, std::int32_t argument);
 void RequestPartyCondition(std::int32_t target, std::int32_t conditionId, float rate, std::int32_t value,
                            std::int32_t holder);
 
+// --- the army timer ---
+// Seconds x 60 (0 while unset or negative); with checkGroup -1 unless the unit is in a
+// group (below 64) of state 0 or 1 with a second group index below 64. -1 missing.
+float GetUnitTimerFrames(std::int32_t id, bool checkGroup);
+// With the group tests: the timer is exactly 0.
+bool IsUnitTimerZero(std::int32_t id);
+// True when missing or the group tests fail; otherwise the timer in frames exceeds
+// the director's item 7 period (0 while the director is inactive).
+bool IsUnitTimerRunningLong(std::int32_t id);
+
 // --- attacks ---
 // Both armies must exist. Unless switch 10 or 11: the target keeps value A raised by
 // the attacker's bonus 61 (filled to its maximum under switch 13) and the amount as

@@ -356,4 +356,67 @@ TEST_F(UnitRecordsTest, AnAttackSetsTheReceivedValuesThenTakesTheDamage) {
     EXPECT_EQ(target.GetHp(), 100);
 }
 
+// A world whose director is active with an item 7 period of 90.
+class DirectorWorld final : public IActionWorld {
+public:
+    std::uint32_t GetArmySlotOfUnit(std::uint32_t actorIndex) const override {
+        return m_battle.GetArmySlotOfUnit(actorIndex);
+    }
+    bool GetArmyTimer(std::uint32_t armySlot, SArmyTimer* timer) const override {
+        return m_battle.GetArmyTimer(armySlot, timer);
+    }
+    bool GetDirectorItem7Period(float* period) const override {
+        *period = 90.0f;
+        return true;
+    }
+    CBattleActionWorld m_battle;
+};
+
+TEST_F(UnitRecordsTest, TimersCountInFramesWithinAGroupOfStateOneAtMost) {
+    PlaceUnit(1, 10, 0);
+    CArmy& army = m_battle->GetArmy(10);
+    army.SetGroups(5, 2);
+    army.SetTimer(1.5f, 1);
+    m_battle->SetGroupState(5, 1);
+    EXPECT_FLOAT_EQ(GetUnitTimerFrames(1, true), 90.0f);
+    EXPECT_FALSE(IsUnitTimerZero(1));
+    EXPECT_TRUE(IsUnitTimerRunningLong(1)); // no director: a period of 0
+
+    // Against the director's period: 90 frames do not exceed 90.
+    DirectorWorld director;
+    SetActionWorld(&director);
+    EXPECT_FALSE(IsUnitTimerRunningLong(1));
+    army.SetTimer(1.6f, 1);
+    EXPECT_TRUE(IsUnitTimerRunningLong(1));
+    SetActionWorld(&m_world);
+
+    const struct {
+        float seconds;
+        std::uint8_t set;
+        float frames;
+        bool zero;
+    } kTimers[] = {{0.0f, 1, 0.0f, true}, {2.0f, 0, 0.0f, true}, {-1.0f, 1, 0.0f, true}, {0.5f, 1, 30.0f, false}};
+    for (const auto& t : kTimers) {
+        army.SetTimer(t.seconds, t.set);
+        EXPECT_FLOAT_EQ(GetUnitTimerFrames(1, true), t.frames) << t.seconds;
+        EXPECT_EQ(IsUnitTimerZero(1), t.zero) << t.seconds;
+    }
+
+    // The group tests, each failing in turn.
+    army.SetTimer(0.0f, 1);
+    const struct {
+        std::uint32_t group, state, second;
+    } kGroups[] = {{64, 0, 2}, {5, 2, 2}, {5, 0, 64}};
+    for (const auto& g : kGroups) {
+        army.SetGroups(g.group, g.second);
+        m_battle->SetGroupState(5, g.state);
+        EXPECT_FLOAT_EQ(GetUnitTimerFrames(1, true), -1.0f) << g.group << " " << g.state << " " << g.second;
+        EXPECT_FLOAT_EQ(GetUnitTimerFrames(1, false), 0.0f);
+        EXPECT_FALSE(IsUnitTimerZero(1));
+        EXPECT_TRUE(IsUnitTimerRunningLong(1));
+    }
+    EXPECT_FLOAT_EQ(GetUnitTimerFrames(400, false), -1.0f);
+    EXPECT_TRUE(IsUnitTimerRunningLong(400));
+}
+
 } // namespace
