@@ -2,6 +2,7 @@
 // among the armies of unit type 141, the AI's notice of an item use, the received
 // values and the damage.
 #include "game/battle/AlgArmy.h"
+#include "game/battle/ArmyConditionMgr.h"
 #include "game/battle/ArmyPicks.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleActionWorld.h"
@@ -66,4 +67,10 @@ bool CBattleActionWorld::GetArmyTimer(std::uint32_t armySlot, SArmyTimer* timer)
     timer->groupState = battle->GetGroupState(army->GetGroupSlot());
     timer->secondGroupIndex = army->GetSecondGroupIndex();
     return true;
+}
+
+std::int32_t CBattleActionWorld::GetArmyStateColumn(std::uint32_t armySlot, std::uint32_t which,
+                                                    std::int32_t column) const {
+    const CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance();
+    return conditions != nullptr ? conditions->GetStateColumn(armySlot, which, column) : -1;
 }

@@ -137,6 +137,16 @@ public:
     // The period of the director's item 7 (its word 8 x 0.1); false while the director
     // is inactive.
     virtual bool GetDirectorItem7Period(float* /*period*/) const { return false; }
+    // The director's row (a personal byte 13) at column 0..2; -1 while the director is
+    // inactive or without the row.
+    virtual std::int32_t GetDirectorRowValue(std::int32_t /*row*/, std::int32_t /*column*/) const { return -1; }
+    // The column (0..2) the actor's state handler picks for the value; -1 none.
+    virtual std::int32_t QueryActorStateHandler(std::int32_t /*actorId*/, std::int32_t /*value*/) const { return -1; }
+    // The condition manager's per-state column read (which 0..2) of the army; -1 none.
+    virtual std::int32_t GetArmyStateColumn(std::uint32_t /*armySlot*/, std::uint32_t /*which*/,
+                                            std::int32_t /*column*/) const {
+        return -1;
+    }
 
     // --- sides, battle environment and players ---
     // Side 0 or 1: its identifying word and hostility mask; false without the record.

@@ -191,6 +191,14 @@ bool IsUnitTimerZero(std::int32_t id);
 // the director's item 7 period (0 while the director is inactive).
 bool IsUnitTimerRunningLong(std::int32_t id);
 
+// --- director and state columns, at the column the unit's state handler picks ---
+// The director's row of the unit's personal byte 13; -1 when any lookup fails.
+std::int32_t GetUnitDirectorColumn(std::int32_t id, std::int32_t kind);
+// The condition manager's three per-state columns of the unit's army; -1 missing.
+std::int32_t GetUnitStateColumnA(std::int32_t id, std::int32_t kind);
+std::int32_t GetUnitStateColumnB(std::int32_t id, std::int32_t kind);
+std::int32_t GetUnitStateColumnC(std::int32_t id, std::int32_t kind);
+
 // --- attacks ---
 // Both armies must exist. Unless switch 10 or 11: the target keeps value A raised by
 // the attacker's bonus 61 (filled to its maximum under switch 13) and the amount as

@@ -356,9 +356,24 @@ TEST_F(UnitRecordsTest, AnAttackSetsTheReceivedValuesThenTakesTheDamage) {
     EXPECT_EQ(target.GetHp(), 100);
 }
 
-// A world whose director is active with an item 7 period of 90.
+// The battle's world with an active director: item 7's period is 90, row r's value at
+// column c is 10 r + c, and every state handler picks m_column.
 class DirectorWorld final : public IActionWorld {
 public:
+    bool GetArmyUnitKey(std::uint32_t armySlot, CUnitKey* key) const override {
+        return m_battle.GetArmyUnitKey(armySlot, key);
+    }
+    std::int32_t GetUnitTypePersonalId(const CUnitKey& key) const override {
+        return m_battle.GetUnitTypePersonalId(key);
+    }
+    std::int32_t GetArmyStateColumn(std::uint32_t armySlot, std::uint32_t which, std::int32_t column) const override {
+        return m_battle.GetArmyStateColumn(armySlot, which, column);
+    }
+    std::int32_t GetDirectorRowValue(std::int32_t row, std::int32_t column) const override {
+        return 10 * row + column;
+    }
+    std::int32_t QueryActorStateHandler(std::int32_t, std::int32_t) const override { return m_column; }
+    std::int32_t m_column = 1;
     std::uint32_t GetArmySlotOfUnit(std::uint32_t actorIndex) const override {
         return m_battle.GetArmySlotOfUnit(actorIndex);
     }
@@ -417,6 +432,40 @@ TEST_F(UnitRecordsTest, TimersCountInFramesWithinAGroupOfStateOneAtMost) {
     }
     EXPECT_FLOAT_EQ(GetUnitTimerFrames(400, false), -1.0f);
     EXPECT_TRUE(IsUnitTimerRunningLong(400));
+}
+
+TEST_F(UnitRecordsTest, DirectorAndStateColumnsAtTheHandlersColumn) {
+    PlaceTyped(1, 10, CUnitKey::Make(3, CUnitKey::kFamilyMember));
+    CAllPersonalFixData::Create();
+    CPersonalFixData personal{};
+    personal.Reset();
+    personal.id = 0; // the unit type's personal id
+    personal.byte13 = 4;
+    ASSERT_TRUE(fixtures::ReadInto(*CAllPersonalFixData::GetInstance(), fixtures::WriteRecord(personal)));
+    const std::int8_t record[CArmyConditionMgr::kStateRecordSize] = {0, 0, 0, 30, 31, 32, 60, 61, 62, 90, 91, 92};
+    m_conditions->SetStateRecord(7, record);
+    m_conditions->SetDisplayColumn(10, 7);
+
+    // The neutral rendering side picks no column.
+    EXPECT_EQ(GetUnitDirectorColumn(1, 0), -1);
+    EXPECT_EQ(GetUnitStateColumnA(1, 0), -1);
+
+    DirectorWorld director;
+    SetActionWorld(&director);
+    EXPECT_EQ(GetUnitDirectorColumn(1, 0), 41);
+    EXPECT_EQ(GetUnitStateColumnA(1, 0), 31);
+    EXPECT_EQ(GetUnitStateColumnB(1, 0), 61);
+    EXPECT_EQ(GetUnitStateColumnC(1, 0), 91);
+    director.m_column = 3; // outside the triples
+    EXPECT_EQ(GetUnitDirectorColumn(1, 0), -1);
+    EXPECT_EQ(GetUnitStateColumnB(1, 0), -1);
+    director.m_column = 2;
+    m_conditions->SetDisplayColumn(10, 32); // none
+    EXPECT_EQ(GetUnitStateColumnC(1, 0), -1);
+    EXPECT_EQ(GetUnitDirectorColumn(1, 0), 42);
+    EXPECT_EQ(GetUnitDirectorColumn(400, 0), -1);
+    SetActionWorld(&m_world);
+    CAllPersonalFixData::Destroy();
 }
 
 } // namespace
