@@ -152,6 +152,10 @@ std::int32_t GetFamilyRecordWordOfKey(const CUnitKey& key);
 std::int32_t GetMonsterRecordWord(std::int32_t id);
 // With state bit 37 and a monster unit: its row.
 const CMonsterData* GetMonsterRecordOfActor(const CVeskDataBase* actor);
+// The allied-monster parameter of the army's unit type is 0 (also true without the
+// army, and for the family unit types 1, 22 and 46) / is 1.
+bool IsUnitAllyParamZero(std::int32_t id);
+bool IsUnitAllyParamOne(std::int32_t id);
 // Any of the body-model record's 22 effect slots is set.
 bool HasBodyModelEffect(const CUnitKey& key);
 

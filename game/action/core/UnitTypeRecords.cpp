@@ -68,3 +68,29 @@ bool HasBodyModelEffect(const CUnitKey& key) {
     }
     return false;
 }
+
+namespace {
+// The allied-monster parameter of the army's unit type: -1 for other kinds; false
+// without the army.
+bool AllyParamOf(std::int32_t id, std::int32_t* param) {
+    if (GetArmySlotOfUnit(id) >= kNoArmySlot) return false;
+    const CUnitType* type = GetActionWorld().GetUnitTypeOfUnit(static_cast<std::uint32_t>(id));
+    *param = type != nullptr ? type->GetAllyMonsterParam() : -1;
+    return true;
+}
+} // namespace
+
+bool IsUnitAllyParamZero(std::int32_t id) {
+    std::int32_t param = -1;
+    if (!AllyParamOf(id, &param) || param == 0) return true;
+    // Three family members count as if they were allied monsters of parameter 0.
+    const CUnitType* type = GetUnitTypeOfUnit(id);
+    if (TypeClassOf(type) != 0) return false;
+    const std::uint16_t typeId = type->GetKey().id;
+    return typeId == 1 || typeId == 22 || typeId == 46;
+}
+
+bool IsUnitAllyParamOne(std::int32_t id) {
+    std::int32_t param = -1;
+    return AllyParamOf(id, &param) && param == 1;
+}

@@ -99,6 +99,21 @@ TEST_F(UnitRecordsTest, FamilyAndMonsterRowsOnlyForTheirClasses) {
     EXPECT_TRUE(IsFamilyRecordWordNot5(2)); // not a family unit
     EXPECT_EQ(GetFamilyRecordWordOfKey(CUnitKey::Make(50, CUnitKey::kEnemyMonster)), -1);
 
+    // The allied parameter: 0 and 1 of an allied monster; -1 for the others, except
+    // the three family unit types that count as 0.
+    ally->m_allyParam = 1;
+    EXPECT_TRUE(IsUnitAllyParamOne(3));
+    EXPECT_FALSE(IsUnitAllyParamZero(3));
+    ally->m_allyParam = 0;
+    EXPECT_TRUE(IsUnitAllyParamZero(3));
+    EXPECT_FALSE(IsUnitAllyParamOne(3));
+    EXPECT_FALSE(IsUnitAllyParamZero(1)); // family unit type 3
+    EXPECT_FALSE(IsUnitAllyParamZero(2));
+    PlaceTyped(4, 13, CUnitKey::Make(22, CUnitKey::kFamilyMember));
+    EXPECT_TRUE(IsUnitAllyParamZero(4));
+    EXPECT_TRUE(IsUnitAllyParamZero(400)); // no unit
+    EXPECT_FALSE(IsUnitAllyParamOne(400));
+
     // The actor's row needs state bit 37.
     CVeskDataBase* actor = GetActorById(2);
     EXPECT_EQ(GetMonsterRecordOfActor(actor), nullptr);
