@@ -291,6 +291,9 @@ public:
     }
 
     // --- notifications into the battle, the player manager and the AI ---
+    // The battle 2D layer, while it exists, hears of a unit by its army index (536
+    // none); the HUD sits above this layer.
+    virtual void NotifyBattle2DUnit(std::uint32_t /*armyIndex*/) {}
     // The AI learns that the army's unit used an item.
     virtual void NotifyAlgItemUse(std::uint32_t /*armySlot*/) {}
     // The battle actor entry of the unit receives a link from the actor id.

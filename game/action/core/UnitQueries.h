@@ -171,6 +171,8 @@ void NotifyUnitTarget(std::int32_t id, std::int32_t targetId);
 void SetPlayerFlagOfUnit(std::int32_t id);
 void AddUnitEvent(std::int32_t id, std::int32_t kind, const Vector4& vector);
 void ReleaseUnitSlotCount(std::int32_t id);
+// The battle 2D layer hears of the army index of the actor's unit (536 none).
+void NotifyUnitUi(const CVeskDataBase* actor);
 
 // --- request bits ---
 void RequestActorFlagA(std::int32_t id, bool on);
