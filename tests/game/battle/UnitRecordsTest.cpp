@@ -1,6 +1,7 @@
 // What the unit behind an actor id carries beyond its army flags: its unit type's
 // family and monster rows, its bonuses, items, rewards, timers and director columns,
 // each with the links of its chain removed in turn.
+#include "game/action/core/ActionEntryPoints.h"
 #include "game/action/core/ActorCasts.h"
 #include "game/action/core/ActorLookup.h"
 #include "game/action/core/UnitQueries.h"
@@ -261,7 +262,7 @@ TEST_F(UnitRecordsTest, AnItemGivesThePartyItsConditionAndTellsTheAi) {
     EXPECT_EQ(m_conditions->GetAddCount(), 0u);
     EXPECT_EQ(m_ai->GetItemUseCount(), 0u);
 
-    UseUnitItem(1, 3);
+    UseUnitItemOf(1, 3, 0); // as the damage collision's hook calls it
     EXPECT_TRUE(m_conditions->HasCondition(40, 63)); // item slot 3: condition 168
     GetActorById(1)->GetStatusModule()->FinishFrame(1.0f);
     EXPECT_EQ(m_conditions->GetMaxConditionValue(0, 20), 7);
