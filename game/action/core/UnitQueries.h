@@ -75,6 +75,8 @@ std::int32_t GetBodyPartLevel(std::int32_t actorId, std::int32_t part);
 bool TestActorActionAttr18or56(std::int32_t actorId);
 bool TestActorActionAttr39or7or85(std::int32_t actorId);
 std::int32_t GetActionParamWord(std::int32_t actorId);
+// The actor's collision module answers body A or body B.
+bool IsActorBodyAorB(std::int32_t actorId);
 
 // --- unit records by actor id ---
 std::uint32_t GetArmySlotOfUnit(std::int32_t id);
@@ -186,6 +188,10 @@ bool RequestCondition(std::int32_t target, std::int32_t conditionId);
 bool RequestConditionArgument(std::int32_t target, std::int32_t argument);
 void RequestPartyCondition(std::int32_t target, std::int32_t conditionId, float rate, std::int32_t value,
                            std::int32_t holder);
+// The request for the unit its army links to (below 536), held by the unit; for the
+// whole party when asked.
+void RequestConditionOnLinkedUnit(std::int32_t unit, std::int32_t conditionId, float rate, std::int32_t value,
+                                  bool toParty);
 
 // --- the army timer ---
 // Seconds x 60 (0 while unset or negative); with checkGroup -1 unless the unit is in a
@@ -235,5 +241,8 @@ bool GetAlgArmyOfActor(const CVeskDataBase* actor, IActionWorld::SAlgArmyView* v
 std::uint32_t GetAlgLeaderTargetArmy(const CVeskDataBase* actor);
 CVeskDataBase* GetAlgLeaderTargetActor(const CVeskDataBase* actor);
 bool IsAlgArmyEngaged(const CVeskDataBase* actor);
+// The leader's target is not hostile to the actor; without one, the actor is monster
+// 141 on side 0 or 1 under condition 48.
+bool IsAlgTargetHarmless(const CVeskDataBase* actor);
 // The point the army heads for: its group leader's command point, else its own goal.
 bool GetAlgArmyGoalPoint(const CVeskDataBase* actor, Vector4* point);

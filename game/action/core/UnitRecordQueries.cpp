@@ -3,6 +3,7 @@
 #include "game/action/AttackRecordView.h"
 #include "game/action/actions/ActionModuleBase.h"
 #include "game/action/actions/ActionTimeState.h"
+#include "game/action/actions/ModuleBases.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/action/core/ActorLookup.h"
 #include "game/action/core/DataBase.h"
@@ -459,4 +460,42 @@ bool IsAttackOpenToOwner(const CVeskDataBase* owner, const SAttackRecordView& re
         }
     }
     return (record.flagsA & ((std::uint64_t{1} << 8) | (std::uint64_t{1} << 9))) == 0;
+}
+
+bool IsActorBodyAorB(std::int32_t actorId) {
+    CVeskDataBase* actor = GetActorById(actorId);
+    if (actor == nullptr) return false;
+    const CVeskModuleCollisionBase* collision = actor->GetCollisionModule();
+    return collision->IsBodyA() || collision->IsBodyB();
+}
+
+void RequestConditionOnLinkedUnit(std::int32_t unit, std::int32_t conditionId, float rate, std::int32_t value,
+                                  bool toParty) {
+    const std::uint32_t slot = ArmySlotOfId(unit);
+    if (slot >= kNoArmySlot) return;
+    const IActionWorld& world = GetActionWorld();
+    const std::uint32_t linked = world.GetLinkedArmySlot(slot);
+    if (linked >= kNoArmySlot) return;
+    const std::int32_t target = world.GetArmyActorId(linked);
+    if (toParty) {
+        RequestPartyCondition(target, conditionId, rate, value, unit);
+    } else {
+        RequestConditionWithRate(target, conditionId, rate, value, unit);
+    }
+}
+
+bool IsAlgTargetHarmless(const CVeskDataBase* actor) {
+    IActionWorld::SAlgArmyView view;
+    if (actor == nullptr) return false;
+    if (GetAlgArmyOfActor(actor, &view)) {
+        if (const CVeskDataBase* target = GetAlgLeaderTargetActor(actor)) return !IsActorHostileTo(actor, target);
+    }
+    // Without a leader's target only monster 141 of an active side, under condition
+    // 48, counts as harmless.
+    const std::int32_t id = actor->GetStatusModule()->GetId();
+    CUnitKey key;
+    if (!ArmyKeyOfId(id, &key) || !IsMonsterClass(key.kind) || key.id != 141) return false;
+    const std::uint32_t slot = ArmySlotOfId(id);
+    const std::int32_t side = GetActionWorld().GetArmySide(slot);
+    return (side == 0 || side == 1) && GetActionWorld().HasArmyCondition(slot, 48);
 }

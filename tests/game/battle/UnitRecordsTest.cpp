@@ -58,8 +58,22 @@ protected:
         CUnitTypeManager::SetInstance(&m_types);
     }
     void TearDown() override {
+        CAllConditionData::Destroy();
         CUnitTypeManager::SetInstance(nullptr);
         BattleWorldTest::TearDown();
+    }
+    // The condition table with one record per {id, kind}.
+    static bool LoadConditions(std::initializer_list<std::pair<std::int16_t, std::int8_t>> records) {
+        CAllConditionData::Create();
+        fixtures::Bytes all;
+        for (const auto& [id, kind] : records) {
+            CConditionData record{};
+            record.Reset();
+            record.id = id;
+            record.kind = kind;
+            fixtures::Append(all, fixtures::WriteRecord(record));
+        }
+        return fixtures::ReadInto(*CAllConditionData::GetInstance(), all);
     }
     // A unit of the key placed as PlaceUnit does, its unit type registered.
     RecordsUnitType* PlaceTyped(std::int32_t id, std::uint32_t armySlot, CUnitKey key, std::int32_t side = 0) {
@@ -230,16 +244,8 @@ TEST_F(UnitRecordsTest, ActionSkillBonusesNeedTheKeyAndTheLearnedSkill) {
 }
 
 TEST_F(UnitRecordsTest, AnItemGivesThePartyItsConditionAndTellsTheAi) {
-    CAllConditionData::Create();
-    fixtures::Bytes all;
-    for (std::int16_t id : {20, 165, 166, 168}) {
-        CConditionData record{};
-        record.Reset();
-        record.id = id;
-        record.kind = static_cast<std::uint8_t>(id == 20 ? 20 : 60 + (id - 165));
-        fixtures::Append(all, fixtures::WriteRecord(record));
-    }
-    ASSERT_TRUE(fixtures::ReadInto(*CAllConditionData::GetInstance(), all));
+    // Conditions 165.. answer the item slots with kinds 60..
+    ASSERT_TRUE(LoadConditions({{20, 20}, {165, 60}, {166, 61}, {168, 63}}));
     CBattleItemList items;
     items.SetRecord(1, {3, 20});
     items.SetRecord(3, {2, 20});
@@ -281,7 +287,6 @@ TEST_F(UnitRecordsTest, AnItemGivesThePartyItsConditionAndTellsTheAi) {
     CBattleItemList::SetInstance(nullptr);
     UseUnitItem(1, 1);
     EXPECT_EQ(m_ai->GetItemUseCount(), 2u);
-    CAllConditionData::Destroy();
 }
 
 // A roll that gives table 7 two rewards and every other table none; grants are kept.
@@ -482,6 +487,49 @@ TEST_F(UnitRecordsTest, DirectorAndStateColumnsAtTheHandlersColumn) {
     EXPECT_EQ(GetUnitDirectorColumn(400, 0), -1);
     SetActionWorld(&m_world);
     CAllPersonalFixData::Destroy();
+}
+
+TEST_F(UnitRecordsTest, LinkedUnitsReceiveConditionsHeldByTheUnit) {
+    ASSERT_TRUE(LoadConditions({{16, 16}}));
+    CVeskDataBase* unit = PlaceUnit(1, 10, 0);
+    PlaceUnit(2, 11, 0);
+    PlaceUnit(3, 0, 0); // party slot 0
+
+    RequestConditionOnLinkedUnit(1, 16, 1.0f, 4, false); // no linked army: nothing
+    m_battle->GetArmy(10).SetLinkedArmySlot(11);
+    RequestConditionOnLinkedUnit(1, 16, 1.0f, 5, false);
+    RequestConditionOnLinkedUnit(1, 16, 1.0f, 6, true);
+    EXPECT_EQ(m_conditions->GetAddCount(), 0u); // held until the unit's frame end
+    unit->GetStatusModule()->FinishFrame(1.0f);
+    EXPECT_EQ(m_conditions->GetMaxConditionValue(11, 16), 5);
+    EXPECT_EQ(m_conditions->GetMaxConditionValue(0, 16), 6);
+    EXPECT_EQ(m_conditions->GetAddCount(), 2u);
+}
+
+TEST_F(UnitRecordsTest, ALeadersTargetIsHarmlessUnlessHostile) {
+    CVeskDataBase* actor = PlaceUnit(1, 10, 0);
+    PlaceUnit(2, 11, 0);
+    PlaceUnit(3, 12, 1);
+    CAlgArmy* record = m_ai->GetArmy(10);
+    record->grouped = 1;
+    record->leaderTargetSlot = 11;
+    EXPECT_TRUE(IsAlgTargetHarmless(actor));
+    record->leaderTargetSlot = 12;
+    EXPECT_FALSE(IsAlgTargetHarmless(actor));
+
+    // Without a leader's target: only monster 141 on side 0 or 1 under condition 48.
+    record->grouped = 0;
+    EXPECT_FALSE(IsAlgTargetHarmless(actor));
+    ASSERT_TRUE(LoadConditions({{48, 48}}));
+    CArmyConditionMgr::SRequest add;
+    add.conditionId = 48;
+    ASSERT_TRUE(m_conditions->AddCondition(10, add));
+    EXPECT_FALSE(IsAlgTargetHarmless(actor)); // monster 101, not 141
+    m_battle->GetArmy(10).SetKey(CUnitKey::Make(141, CUnitKey::kEnemyMonster));
+    EXPECT_TRUE(IsAlgTargetHarmless(actor));
+    m_battle->GetArmy(10).SetSide(2);
+    EXPECT_FALSE(IsAlgTargetHarmless(actor));
+    EXPECT_FALSE(IsAlgTargetHarmless(nullptr));
 }
 
 } // namespace
