@@ -2,6 +2,7 @@
 // skill bonuses.
 #include "game/action/core/ActionWorld.h"
 #include "game/action/core/DataBase.h"
+#include "game/action/core/StatusModuleBase.h"
 #include "game/action/core/UnitQueries.h"
 #include "game/data/BonusValues.h"
 #include "game/data/SkillFixData.h"
