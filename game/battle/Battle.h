@@ -103,7 +103,9 @@ public:
     // The gauge (tension) points.
     std::int32_t GetGauge() const { return m_gauge.load(std::memory_order_relaxed); }
     void SetGauge(std::int32_t value) { m_gauge.store(value, std::memory_order_relaxed); }
-    // In the special state: the gauge holds at least G (common word 112) and flag 30 is set.
+    // The gauge holds at least G (common word 112).
+    bool IsGaugeFull() const;
+    // In the special state: the gauge is full and flag 30 is set.
     bool IsGaugeFullAndFlag30() const;
     // The value that the flag-42 countdown tests.
     float GetCountdownValue() const { return m_countdownValue; }

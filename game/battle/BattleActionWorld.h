@@ -92,6 +92,7 @@ public:
     bool GetBattleItemRecord(std::uint32_t itemSlot, std::int32_t* kind, std::int32_t* conditionId) const override;
     std::uint32_t PickArmyOfUnitType141() override;
     bool GetArmyTimer(std::uint32_t armySlot, SArmyTimer* timer) const override;
+    bool IsArmyGaugeFull(std::uint32_t armySlot) const override;
     std::int32_t GetArmyStateColumn(std::uint32_t armySlot, std::uint32_t which, std::int32_t column) const override;
     void SetArmyReceivedValueA(std::uint32_t armySlot, std::int32_t value) override;
     void FillArmyReceivedValueA(std::uint32_t armySlot) override;

@@ -74,3 +74,8 @@ std::int32_t CBattleActionWorld::GetArmyStateColumn(std::uint32_t armySlot, std:
     const CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance();
     return conditions != nullptr ? conditions->GetStateColumn(armySlot, which, column) : -1;
 }
+
+bool CBattleActionWorld::IsArmyGaugeFull(std::uint32_t armySlot) const {
+    const CArmy* army = ItemsWorldArmy(armySlot);
+    return army != nullptr && army->IsGaugeFull();
+}

@@ -61,6 +61,7 @@ public:
     virtual bool IsUnitPartyMember(std::uint32_t /*actorIndex*/) const { return false; }
     virtual bool IsUnitAttrBit3(std::uint32_t /*actorIndex*/) const { return false; }
     virtual bool IsUnitGaugeFullAndFlag30(std::uint32_t /*actorIndex*/) const { return false; }
+    virtual bool IsArmyGaugeFull(std::uint32_t /*armySlot*/) const { return false; }
     virtual bool IsUnitFlag42Countdown(std::uint32_t /*actorIndex*/) const { return false; }
     virtual std::int32_t GetHpByActorIndex(std::uint32_t /*actorIndex*/) const { return 0; }
     virtual std::int32_t GetMaxHpByActorIndex(std::uint32_t /*actorIndex*/) const { return 0; }

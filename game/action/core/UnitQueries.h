@@ -105,6 +105,8 @@ std::int32_t GetUnitCondition17Word(std::int32_t id);
 bool IsUnitCondition17Open(std::int32_t id);
 bool IsUnitPartyMember(std::int32_t id);
 bool IsUnitGaugeFullAndFlag30(std::int32_t id);
+// The army's gauge holds at least common word 112.
+bool IsUnitGaugeFull(std::int32_t id);
 // The unit is in its special state: gauge full with flag 30, or an action of attribute
 // 56 running past 70 frames, or (when asked) the army's flag-42 countdown.
 bool QueryUnitSpecialStatus(std::int32_t id, bool checkArmyFlag);

@@ -192,6 +192,11 @@ bool IsUnitGaugeFullAndFlag30(std::int32_t id) {
     return ArmySlotOfId(id) < kNoArmySlot && GetActionWorld().IsUnitGaugeFullAndFlag30(static_cast<std::uint32_t>(id));
 }
 
+bool IsUnitGaugeFull(std::int32_t id) {
+    const std::uint32_t slot = ArmySlotOfId(id);
+    return slot < kNoArmySlot && GetActionWorld().IsArmyGaugeFull(slot);
+}
+
 bool QueryUnitSpecialStatus(std::int32_t id, bool checkArmyFlag) {
     if (IsUnitGaugeFullAndFlag30(id)) return true;
     const CVeskModuleActionBase* action = ActionOfId(id);

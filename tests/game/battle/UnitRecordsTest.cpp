@@ -532,4 +532,15 @@ TEST_F(UnitRecordsTest, ALeadersTargetIsHarmlessUnlessHostile) {
     EXPECT_FALSE(IsAlgTargetHarmless(nullptr));
 }
 
+TEST_F(UnitRecordsTest, AFullGaugeNeedsNoFlag) {
+    SetCommonWords({{112, 300}});
+    PlaceUnit(1, 10, 0);
+    m_battle->GetArmy(10).SetGauge(299);
+    EXPECT_FALSE(IsUnitGaugeFull(1));
+    m_battle->GetArmy(10).SetGauge(300);
+    EXPECT_TRUE(IsUnitGaugeFull(1));
+    EXPECT_FALSE(IsUnitGaugeFullAndFlag30(1));
+    EXPECT_FALSE(IsUnitGaugeFull(400));
+}
+
 } // namespace
