@@ -18,7 +18,22 @@ public:
     CAlgArmy* GetArmy(std::uint32_t index) { return index < kArmyCount ? &m_armies[index] : nullptr; }
     const CAlgArmy* GetArmy(std::uint32_t index) const { return index < kArmyCount ? &m_armies[index] : nullptr; }
 
+    // A unit used an item: its side word, where it stands and its army index.
+    struct SItemUse {
+        std::int32_t side = 2;
+        Vector4 position = {0.0f, 0.0f, 0.0f, 1.0f};
+        std::uint32_t armyIndex = 536;
+    };
+    void NotifyItemUse(const SItemUse& notice) {
+        m_lastItemUse = notice;
+        ++m_itemUseCount;
+    }
+    const SItemUse& GetLastItemUse() const { return m_lastItemUse; }
+    std::uint32_t GetItemUseCount() const { return m_itemUseCount; }
+
 private:
     static inline CAlgManager* s_instance = nullptr;
+    SItemUse m_lastItemUse;
+    std::uint32_t m_itemUseCount = 0;
     CAlgArmy m_armies[kArmyCount];
 };

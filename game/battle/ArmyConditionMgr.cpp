@@ -83,3 +83,22 @@ std::uint32_t CArmyConditionMgr::GetAddCount() const {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_addCount;
 }
+
+void CArmyConditionMgr::SetDisplayColumn(std::uint32_t armySlot, std::uint32_t column) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (armySlot < kArmyCount) m_displayColumns[armySlot] = static_cast<std::uint8_t>(column < kColumns ? column + 1 : 0);
+}
+
+void CArmyConditionMgr::SetStateRecord(std::uint32_t column, const std::int8_t (&record)[kStateRecordSize]) {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (column >= kColumns) return;
+    for (std::uint32_t i = 0; i < kStateRecordSize; ++i) m_stateRecords[column][i] = record[i];
+}
+
+std::int32_t CArmyConditionMgr::GetStateColumn(std::uint32_t armySlot, std::uint32_t which, std::int32_t column) const {
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (armySlot >= kArmyCount || which > 2 || column < 0 || column > 2) return -1;
+    const std::uint32_t display = m_displayColumns[armySlot];
+    if (display == 0) return -1;
+    return m_stateRecords[display - 1][3 + which * 3 + static_cast<std::uint32_t>(column)];
+}

@@ -38,6 +38,16 @@ public:
     std::int32_t GetMaxConditionValue(std::uint32_t armySlot, std::int32_t kind) const;
     std::uint32_t GetMaxConditionAge(std::uint32_t armySlot, std::int32_t kind) const;
     std::int32_t GetLastArgument(std::uint32_t armySlot) const;
+    // The display column of an army (0..31; 32 none) and the state record of each
+    // column: its bytes 3..5, 6..8 and 9..11 are the three per-state column triples.
+    static constexpr std::uint32_t kColumns = 32;
+    static constexpr std::uint32_t kStateRecordSize = 12;
+    void SetDisplayColumn(std::uint32_t armySlot, std::uint32_t column);
+    void SetStateRecord(std::uint32_t column, const std::int8_t (&record)[kStateRecordSize]);
+    // Byte 3 + 3 x which + column of the army's record (which 0..2, column 0..2); -1
+    // without a display column or outside the triples.
+    std::int32_t GetStateColumn(std::uint32_t armySlot, std::uint32_t which, std::int32_t column) const;
+
     // How many adds the manager took (tests and the battle log read it).
     std::uint32_t GetAddCount() const;
 
@@ -54,5 +64,8 @@ private:
     SActive m_active[kArmyCount][kPerArmy];
     std::int32_t m_arguments[kArmyCount] = {};
     std::uint32_t m_clock = 0;
+    // The column plus one; 0 none.
+    std::uint8_t m_displayColumns[kArmyCount] = {};
+    std::int8_t m_stateRecords[kColumns][kStateRecordSize] = {};
     std::uint32_t m_addCount = 0;
 };

@@ -3,11 +3,13 @@
 
 #include <cmath>
 
-bool CArmy::IsGaugeFullAndFlag30() const {
+bool CArmy::IsGaugeFull() const {
     const GameParameterBlocks* blocks = GameParameterBlocks::GetInstance();
     const std::int32_t full = blocks != nullptr ? blocks->Get(2, 112) : 0;
-    return GetGauge() >= full && (GetFlags() & (std::uint64_t{1} << 30)) != 0;
+    return GetGauge() >= full;
 }
+
+bool CArmy::IsGaugeFullAndFlag30() const { return IsGaugeFull() && (GetFlags() & (std::uint64_t{1} << 30)) != 0; }
 
 bool CArmy::IsFlag42Countdown() const {
     if ((GetFlags() & (std::uint64_t{1} << 42)) == 0) return false;

@@ -1,5 +1,6 @@
 #pragma once
 // The battle's army slots and actor entries, so far as the data tables read them.
+#include "engine/math/MathTypes.h"
 #include "game/data/UnitType.h"
 #include "platform/Assert.h"
 
@@ -60,10 +61,51 @@ public:
     std::int32_t GetBattleEntryClass() const { return m_entryClass; }
     void SetBattleEntryClass(std::int32_t value) { m_entryClass = value; }
 
+    // The received values: A, a current/maximum pair that changes only while the
+    // army's weapon object gives a maximum (not negative), and B with its companion
+    // counter, which a new B clears.
+    std::int32_t GetReceivedValueA() const { return m_receivedA; }
+    std::int32_t GetReceivedValueAMax() const { return m_receivedAMax; }
+    void SetReceivedValueAMax(std::int32_t max) { m_receivedAMax = max; }
+    void SetReceivedValueA(std::int32_t value) {
+        if (m_receivedAMax >= 0) m_receivedA = value;
+    }
+    void FillReceivedValueA() {
+        if (m_receivedAMax >= 0) m_receivedA = m_receivedAMax;
+    }
+    std::int32_t GetReceivedValueB() const { return m_receivedB; }
+    void SetReceivedValueB(std::int32_t value) {
+        m_receivedB = value;
+        m_receivedBCounter = 0;
+    }
+    std::int32_t GetReceivedValueBCounter() const { return m_receivedBCounter; }
+    void SetReceivedValueBCounter(std::int32_t value) { m_receivedBCounter = value; }
+
+    // The army's timer in seconds, counted only while its set byte is not 0, and the
+    // group slots it belongs to (64 none).
+    float GetTimer() const { return m_timer; }
+    std::uint8_t GetTimerSet() const { return m_timerSet; }
+    void SetTimer(float seconds, std::uint8_t set) {
+        m_timer = seconds;
+        m_timerSet = set;
+    }
+    std::uint32_t GetGroupSlot() const { return m_groupSlot; }
+    std::uint32_t GetSecondGroupIndex() const { return m_secondGroupIndex; }
+    void SetGroups(std::uint32_t groupSlot, std::uint32_t secondGroupIndex) {
+        m_groupSlot = groupSlot;
+        m_secondGroupIndex = secondGroupIndex;
+    }
+
+    // Where the army's mover stands.
+    const Vector4& GetPosition() const { return m_position; }
+    void SetPosition(const Vector4& position) { m_position = position; }
+
     // The gauge (tension) points.
     std::int32_t GetGauge() const { return m_gauge.load(std::memory_order_relaxed); }
     void SetGauge(std::int32_t value) { m_gauge.store(value, std::memory_order_relaxed); }
-    // In the special state: the gauge holds at least G (common word 112) and flag 30 is set.
+    // The gauge holds at least G (common word 112).
+    bool IsGaugeFull() const;
+    // In the special state: the gauge is full and flag 30 is set.
     bool IsGaugeFullAndFlag30() const;
     // The value that the flag-42 countdown tests.
     float GetCountdownValue() const { return m_countdownValue; }
@@ -106,6 +148,15 @@ private:
     std::int32_t m_entryClass = 0;
     std::atomic<std::int32_t> m_gauge{0};
     float m_countdownValue = 0.0f;
+    Vector4 m_position = {0.0f, 0.0f, 0.0f, 1.0f};
+    std::int32_t m_receivedA = 0;
+    std::int32_t m_receivedAMax = -1;
+    std::int32_t m_receivedB = 0;
+    std::int32_t m_receivedBCounter = 0;
+    float m_timer = 0.0f;
+    std::uint8_t m_timerSet = 0;
+    std::uint32_t m_groupSlot = 64;
+    std::uint32_t m_secondGroupIndex = 64;
 };
 
 // A side of the battle: its identifying word and which sides it is hostile to (bit n:
@@ -180,6 +231,13 @@ public:
     const CArmy* GetArmyOrNull(std::uint32_t slot) const { return slot < kArmyCount ? &m_armies[slot] : nullptr; }
     CArmy* GetArmyOrNull(std::uint32_t slot) { return slot < kArmyCount ? &m_armies[slot] : nullptr; }
 
+    static constexpr std::uint32_t kGroupCount = 64;
+    // The group's state word (0 for a group out of range).
+    std::uint32_t GetGroupState(std::uint32_t group) const { return group < kGroupCount ? m_groupStates[group] : 0; }
+    void SetGroupState(std::uint32_t group, std::uint32_t state) {
+        if (group < kGroupCount) m_groupStates[group] = state;
+    }
+
     const CUnitType* GetActorUnitType(std::uint32_t actor) const override {
         const CArmy* army = GetActorArmy(actor);
         return army != nullptr ? army->GetUnitType() : nullptr;
@@ -191,4 +249,5 @@ private:
     CArmy m_armies[kArmyCount];
     CBattleSide m_sides[kSideCount];
     CBattleArea m_areas[kAreaCount];
+    std::uint32_t m_groupStates[kGroupCount] = {};
 };

@@ -89,6 +89,18 @@ public:
     std::int32_t AddArmyCondition(std::uint32_t armySlot, std::int32_t conditionId, std::uint32_t giverSlot, float rate,
                                   std::int32_t value) override;
 
+    bool GetBattleItemRecord(std::uint32_t itemSlot, std::int32_t* kind, std::int32_t* conditionId) const override;
+    std::uint32_t PickArmyOfUnitType141() override;
+    bool GetArmyTimer(std::uint32_t armySlot, SArmyTimer* timer) const override;
+    bool IsArmyGaugeFull(std::uint32_t armySlot) const override;
+    std::int32_t GetArmyStateColumn(std::uint32_t armySlot, std::uint32_t which, std::int32_t column) const override;
+    void SetArmyReceivedValueA(std::uint32_t armySlot, std::int32_t value) override;
+    void FillArmyReceivedValueA(std::uint32_t armySlot) override;
+    void SetArmyReceivedValueB(std::uint32_t armySlot, std::int32_t value) override;
+    std::int32_t CalculateUnitDamage(std::uint32_t attackerSlot, std::uint32_t targetSlot, const SUnitAttack& attack,
+                                     std::int32_t* extra) override;
+    void NotifyAlgItemUse(std::uint32_t armySlot) override;
+
     bool GetMob(std::uint32_t index, SMobState* state) const override;
     Vector4 GetMobJoint(std::uint32_t index, std::uint32_t joint) const override;
 

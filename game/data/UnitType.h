@@ -9,6 +9,8 @@
 #include <cstdint>
 
 class CBonusValues;
+struct CFamilyData;
+struct CMonsterData;
 
 class CUnitType {
 public:
@@ -20,6 +22,13 @@ public:
     virtual const CBonusValues* GetBonusValues(std::uint32_t /*partyPosition*/) const { return nullptr; }
     // Word 41 of the unit type's record, its type code; -1 without a record.
     virtual std::int32_t GetRecordWord41() const { return -1; }
+    // The family member's row, the (enemy or allied) monster's row; null for the
+    // kinds without one.
+    virtual const CFamilyData* GetFamilyRecord() const { return nullptr; }
+    virtual const CMonsterData* GetMonsterRecord() const { return nullptr; }
+    // The allied monster's parameter (signed byte 26 of its allied record); -1 for
+    // every other kind.
+    virtual std::int32_t GetAllyMonsterParam() const { return -1; }
 };
 
 // The damage facet of a unit.

@@ -5,6 +5,7 @@
 #include "game/action/actions/ActionTimeState.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/action/core/ActorCasts.h"
+#include "game/action/core/UnitQueries.h"
 #include "game/action/core/ActionWorld.h"
 #include "game/data/ConditionFixData.h"
 #include "game/data/GameParameterBlocks.h"
@@ -414,6 +415,11 @@ void ClearDamageFilterValues() {
 }
 
 bool FillAttackObjectSnapshotOf(std::int32_t id, SAttackObjectSnapshot* out) { return FillAttackObjectSnapshot(id, out); }
+std::int32_t FillGimmickObjectSnapshotOf(const SAttackRecordView* record, const IGimmickShotSource& gimmick,
+                                         SAttackObjectSnapshot* out) {
+    return FillGimmickObjectSnapshot(record, gimmick, out) ? 1 : 0;
+}
+void UseUnitItemOf(std::int32_t id, std::uint32_t itemSlot, std::int32_t /*unused*/) { UseUnitItem(id, itemSlot); }
 
 DamagePredicate GetDamagePredicate(std::uint32_t index) {
     return index < kDamagePredicateCount ? kEntryPredicates[index] : nullptr;

@@ -60,6 +60,14 @@ void AddDamageFilterValue(std::int32_t value);
 void ClearDamageFilterValues();
 struct SAttackObjectSnapshot;
 bool FillAttackObjectSnapshotOf(std::int32_t id, SAttackObjectSnapshot* out);
+struct SAttackRecordView;
+class IGimmickShotSource;
+// 1 once the snapshot is filled (always).
+std::int32_t FillGimmickObjectSnapshotOf(const SAttackRecordView* record, const IGimmickShotSource& gimmick,
+                                         SAttackObjectSnapshot* out);
+// The damage collision's item hook: the unit uses the item in the slot; the third
+// word of the hook is not read.
+void UseUnitItemOf(std::int32_t id, std::uint32_t itemSlot, std::int32_t unused);
 
 // --- the damage collision's predicates ---
 struct SDamagePredicateArgs {

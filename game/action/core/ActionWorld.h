@@ -23,6 +23,16 @@ struct SPendingCondition {
     std::uint8_t used = 0;
 };
 
+// A hit's damage and its parameters as the damage collision hands them to the unit
+// attack: the amount, four values, value A and the seven switches 8..14.
+struct SUnitAttack {
+    std::int32_t amount = 0;
+    std::int32_t values[4] = {};
+    std::int32_t valueA = 0;
+    bool switches[7] = {};
+    bool Switch(std::uint32_t n) const { return n >= 8 && n <= 14 && switches[n - 8]; }
+};
+
 class IActionWorld {
 public:
     virtual ~IActionWorld() = default;
@@ -51,6 +61,7 @@ public:
     virtual bool IsUnitPartyMember(std::uint32_t /*actorIndex*/) const { return false; }
     virtual bool IsUnitAttrBit3(std::uint32_t /*actorIndex*/) const { return false; }
     virtual bool IsUnitGaugeFullAndFlag30(std::uint32_t /*actorIndex*/) const { return false; }
+    virtual bool IsArmyGaugeFull(std::uint32_t /*armySlot*/) const { return false; }
     virtual bool IsUnitFlag42Countdown(std::uint32_t /*actorIndex*/) const { return false; }
     virtual std::int32_t GetHpByActorIndex(std::uint32_t /*actorIndex*/) const { return 0; }
     virtual std::int32_t GetMaxHpByActorIndex(std::uint32_t /*actorIndex*/) const { return 0; }
@@ -112,6 +123,31 @@ public:
         return nullptr;
     }
     virtual std::int32_t GetMaxArmyConditionValue(std::uint32_t /*armySlot*/, std::int32_t /*kind*/) const { return 0; }
+
+    // The army's timer and the group it belongs to.
+    struct SArmyTimer {
+        float seconds = 0.0f;
+        std::uint8_t set = 0;
+        std::uint32_t groupSlot = 64;
+        std::uint32_t groupState = 0;
+        std::uint32_t secondGroupIndex = 64;
+    };
+    virtual bool GetArmyTimer(std::uint32_t /*armySlot*/, SArmyTimer* /*timer*/) const { return false; }
+
+    // --- the view scene director (the rendering side, above this layer) ---
+    // The period of the director's item 7 (its word 8 x 0.1); false while the director
+    // is inactive.
+    virtual bool GetDirectorItem7Period(float* /*period*/) const { return false; }
+    // The director's row (a personal byte 13) at column 0..2; -1 while the director is
+    // inactive or without the row.
+    virtual std::int32_t GetDirectorRowValue(std::int32_t /*row*/, std::int32_t /*column*/) const { return -1; }
+    // The column (0..2) the actor's state handler picks for the value; -1 none.
+    virtual std::int32_t QueryActorStateHandler(std::int32_t /*actorId*/, std::int32_t /*value*/) const { return -1; }
+    // The condition manager's per-state column read (which 0..2) of the army; -1 none.
+    virtual std::int32_t GetArmyStateColumn(std::uint32_t /*armySlot*/, std::uint32_t /*which*/,
+                                            std::int32_t /*column*/) const {
+        return -1;
+    }
 
     // --- sides, battle environment and players ---
     // Side 0 or 1: its identifying word and hostility mask; false without the record.
@@ -211,6 +247,10 @@ public:
         return {0.0f, 0.0f, 0.0f, 1.0f};
     }
 
+    // Whether the unit behind the actor (below 316) has learned the skill; the
+    // character records sit with the user interface, above this layer.
+    virtual bool IsSkillLearnedByActor(std::int32_t /*skillId*/, std::uint32_t /*actorIndex*/) const { return false; }
+
     // --- what the attack spawns ask ---
     // The battle's 16-bit condition serial, raised by one before each use; every
     // caller gets its own value. 0 without a battle.
@@ -231,7 +271,32 @@ public:
         return 0;
     }
 
+    // The battle item list's record of an accepted item slot; false otherwise.
+    virtual bool GetBattleItemRecord(std::uint32_t /*itemSlot*/, std::int32_t* /*kind*/,
+                                     std::int32_t* /*conditionId*/) const {
+        return false;
+    }
+    // A random army slot among the armies of unit type 141; 536 or more for none.
+    virtual std::uint32_t PickArmyOfUnitType141() { return 536; }
+
+    // The received values of the army the attack sets before the damage: A (the
+    // current of a current/maximum pair), A filled to its maximum, and B.
+    virtual void SetArmyReceivedValueA(std::uint32_t /*armySlot*/, std::int32_t /*value*/) {}
+    virtual void FillArmyReceivedValueA(std::uint32_t /*armySlot*/) {}
+    virtual void SetArmyReceivedValueB(std::uint32_t /*armySlot*/, std::int32_t /*value*/) {}
+    // Applies the damage of the attacker's army to the target's; the result code, 0
+    // when either army is missing or the amount is 0.
+    virtual std::int32_t CalculateUnitDamage(std::uint32_t /*attackerSlot*/, std::uint32_t /*targetSlot*/,
+                                             const SUnitAttack& /*attack*/, std::int32_t* /*extra*/) {
+        return 0;
+    }
+
     // --- notifications into the battle, the player manager and the AI ---
+    // The battle 2D layer, while it exists, hears of a unit by its army index (536
+    // none); the HUD sits above this layer.
+    virtual void NotifyBattle2DUnit(std::uint32_t /*armyIndex*/) {}
+    // The AI learns that the army's unit used an item.
+    virtual void NotifyAlgItemUse(std::uint32_t /*armySlot*/) {}
     // The battle actor entry of the unit receives a link from the actor id.
     virtual void NotifyUnitEntryLinked(std::uint32_t /*actorIndex*/, std::int32_t /*linkedId*/) {}
     virtual void NotifyPlayerOrder(std::int32_t /*id*/, std::int32_t /*order*/, std::int32_t /*flag*/) {}

@@ -92,8 +92,8 @@ bool UsesFlatGroundHeight(std::int32_t unitId) {
     const bool flag34 = world.GetBattleEnvFlags(&env) && (env & (std::uint64_t{1} << 34)) != 0;
     const std::uint32_t slot = GetArmySlotOfUnit(unitId);
     if (slot >= kNoArmySlot) return flag34;
-    // The monster record's exception comes with the unit types' monster records.
-    if (flag34) return true;
+    // Monster 103 keeps to the real ground on the flat field.
+    if (flag34) return GetMonsterRecordWord(unitId) != 103;
     return world.FindArmyConditionData(slot, 26) != nullptr;
 }
 

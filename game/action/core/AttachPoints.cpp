@@ -3,6 +3,8 @@
 #include "engine/math/MathMatrix.h"
 #include "engine/math/MathQuaternion.h"
 #include "engine/math/VectorOperators.h"
+#include "game/action/AttackRecordView.h"
+#include "game/action/KeyframeTracks.h"
 #include "game/action/actions/ModuleBases.h"
 #include "game/action/core/ActorLookup.h"
 #include "game/action/core/DataBase.h"
@@ -151,6 +153,19 @@ void AttachJointOrientation(Vector4* out, std::int32_t unitId, std::int32_t entr
     AttachTurnedEuler(out, GetAttachEntryAngles(*e), j);
 }
 
+namespace {
+// A world matrix seen from the actor: its position taken from the translation, then
+// turned back by its yaw.
+void ToOwnerFrame(Matrix44* m, const CVeskDataBase* owner) {
+    const CVeskModulePositionBase* place = owner->GetPositionModule();
+    const Vector4& at = place->GetPosition();
+    m->m[3][0] -= at.x;
+    m->m[3][1] -= at.y;
+    m->m[3][2] -= at.z;
+    Matrix44PostRotateY(m, m, -place->m_rotation.y);
+}
+} // namespace
+
 void BuildAttachPointMatrix(Matrix44* out, std::int32_t shapeKind, std::uint64_t flags, const std::int16_t offset[3],
                             const CVeskDataBase* actor, std::int32_t part) {
     if (shapeKind != 5) return;
@@ -195,12 +210,7 @@ void BuildAttachPointMatrix(Matrix44* out, std::int32_t shapeKind, std::uint64_t
         break;
     }
     }
-    const CVeskModulePositionBase* place = owner->GetPositionModule();
-    const Vector4& at = place->GetPosition();
-    m.m[3][0] -= at.x;
-    m.m[3][1] -= at.y;
-    m.m[3][2] -= at.z;
-    Matrix44PostRotateY(&m, &m, -place->m_rotation.y);
+    ToOwnerFrame(&m, owner);
     if ((flags & kAttachShapeOffsetFlag) != 0 && offset != nullptr) {
         const float scale = owner->GetModelModule()->GetScale();
         for (int c = 0; c < 3; ++c) {
@@ -209,4 +219,16 @@ void BuildAttachPointMatrix(Matrix44* out, std::int32_t shapeKind, std::uint64_t
         }
     }
     *out = m;
+}
+
+void SampleAttachKeyframeMatrix(Matrix44* out, std::int32_t track, float time, const SAttackRecordView& record,
+                                const CVeskDataBase* actor, std::uint32_t channel, const KeyframeTrackSet* set) {
+    if (set == nullptr) return;
+    SampleKeyframeTrack(*set, out, track, time, channel);
+    // Records of flag 27 ride on their joint as the model poses it now.
+    if ((record.flagsA & kAttachJointFlag) == 0 || actor == nullptr) return;
+    const Matrix44* joint = const_cast<CVeskDataBase*>(actor)->GetModelModule()->GetJointMatrix(record.launchJoint);
+    if (joint == nullptr) return;
+    *out = *joint;
+    ToOwnerFrame(out, actor);
 }

@@ -7,7 +7,9 @@
 #include <cstdint>
 
 class CVeskDataBase;
+class KeyframeTrackSet;
 struct CPersonalData;
+struct SAttackRecordView;
 struct SAttachEntry;
 
 // The personal record of the unit with this actor id; null without one.
@@ -41,3 +43,10 @@ inline constexpr std::uint64_t kAttachShapeOffsetFlag = std::uint64_t{1} << 33;
 // actor's own frame; out is untouched unless shapeKind is 5.
 void BuildAttachPointMatrix(Matrix44* out, std::int32_t shapeKind, std::uint64_t flags, const std::int16_t offset[3],
                             const CVeskDataBase* actor, std::int32_t part);
+
+// The 64-bit flag word bit of records that ride on their joint instead of a track.
+inline constexpr std::uint64_t kAttachJointFlag = std::uint64_t{1} << 27;
+// The track's pose at time; nothing without a track set. Records of flag 27 take the
+// model's matrix of their joint (launchJoint) instead, in the actor's own frame.
+void SampleAttachKeyframeMatrix(Matrix44* out, std::int32_t track, float time, const SAttackRecordView& record,
+                                const CVeskDataBase* actor, std::uint32_t channel, const KeyframeTrackSet* set);

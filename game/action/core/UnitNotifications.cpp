@@ -101,3 +101,7 @@ void ReleaseUnitSlotCount(std::int32_t id) {
     if (key.id != 31 && key.id != 68) return;
     GetActionWorld().ReleaseMonsterSlotCount(static_cast<std::uint32_t>(id));
 }
+
+void NotifyUnitUi(const CVeskDataBase* actor) {
+    GetActionWorld().NotifyBattle2DUnit(actor != nullptr ? GetArmyIndexOfActor(actor) : kNoArmySlot);
+}

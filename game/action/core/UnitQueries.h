@@ -12,6 +12,7 @@
 
 class CVeskDataBase;
 struct CConditionData;
+struct CMonsterData;
 struct SAttackRecordView;
 class CUnitType;
 
@@ -74,6 +75,8 @@ std::int32_t GetBodyPartLevel(std::int32_t actorId, std::int32_t part);
 bool TestActorActionAttr18or56(std::int32_t actorId);
 bool TestActorActionAttr39or7or85(std::int32_t actorId);
 std::int32_t GetActionParamWord(std::int32_t actorId);
+// The actor's collision module answers body A or body B.
+bool IsActorBodyAorB(std::int32_t actorId);
 
 // --- unit records by actor id ---
 std::uint32_t GetArmySlotOfUnit(std::int32_t id);
@@ -102,11 +105,26 @@ std::int32_t GetUnitCondition17Word(std::int32_t id);
 bool IsUnitCondition17Open(std::int32_t id);
 bool IsUnitPartyMember(std::int32_t id);
 bool IsUnitGaugeFullAndFlag30(std::int32_t id);
+// The army's gauge holds at least common word 112.
+bool IsUnitGaugeFull(std::int32_t id);
 // The unit is in its special state: gauge full with flag 30, or an action of attribute
 // 56 running past 70 frames, or (when asked) the army's flag-42 countdown.
 bool QueryUnitSpecialStatus(std::int32_t id, bool checkArmyFlag);
 std::int32_t GetUnitDefeatKind(std::int32_t id);
+// --- bonuses (types 0..99 of the unit type's bonus values; 0 without them) ---
+std::int32_t GetUnitBonusInt(std::int32_t id, std::uint32_t bonus);
+float GetUnitBonusFloat(std::int32_t id, std::uint32_t bonus);
+// The skill's MP cost (0 for ids outside 0..249 and cost-free skills) less bonus 31,
+// never below 0.
+std::int32_t GetSkillGaugeCost(std::int32_t id, std::int32_t skillId);
+// Cost 0, a free cast by bonus 30's chance and the special state spend nothing;
+// otherwise a unit actor with MP of at least the cost pays it.
 bool TrySpendUnitGauge(std::int32_t id, std::int32_t cost);
+// The bonus record exists, its keys admit the variant (any above 254), and the
+// actor's unit has learned the record's skill.
+bool IsActionSkillActive(const CVeskDataBase* actor, std::int32_t bonusId, std::uint32_t variant);
+// The rate of the record's entry for the variant; 1.0 without one or for -1.
+float GetActionSkillBonusRate(const CVeskDataBase* actor, std::int32_t bonusId, std::uint32_t variant);
 std::int32_t GetUnitTypeClassOfUnit(std::int32_t id);
 std::int32_t GetPersonalIdOfUnit(std::int32_t id);
 
@@ -126,6 +144,25 @@ bool IsMonsterUnitKey(const CUnitKey& key);
 // For family keys of family unit types: 2 for id 0, 1 for id 11; else 0.
 std::int32_t GetUnitTypeBranch(const CUnitKey& key);
 
+// --- the unit type's family and monster rows ---
+// The unit type of the army's key; null for an invalid key or without the unit type.
+const CUnitType* GetUnitTypeOfUnit(std::int32_t id);
+// The first word of a family unit's row; -1 for other units or without the row.
+std::int32_t GetFamilyRecordWord(std::int32_t id);
+bool IsFamilyRecordWordNot5(std::int32_t id);
+bool IsFamilyRecordWord3or12(std::int32_t id);
+std::int32_t GetFamilyRecordWordOfKey(const CUnitKey& key);
+// The monster id (signed word 2) of a monster unit's row; -1 otherwise.
+std::int32_t GetMonsterRecordWord(std::int32_t id);
+// With state bit 37 and a monster unit: its row.
+const CMonsterData* GetMonsterRecordOfActor(const CVeskDataBase* actor);
+// The allied-monster parameter of the army's unit type is 0 (also true without the
+// army, and for the family unit types 1, 22 and 46) / is 1.
+bool IsUnitAllyParamZero(std::int32_t id);
+bool IsUnitAllyParamOne(std::int32_t id);
+// Any of the body-model record's 22 effect slots is set.
+bool HasBodyModelEffect(const CUnitKey& key);
+
 // --- notifications and links (nothing without the link) ---
 // WrapAngle(atan2(b.x - a.x, b.z - a.z)) of the two positions; 0 without either.
 float YawFromActorToActor(const CVeskDataBase* a, const CVeskDataBase* b);
@@ -138,6 +175,8 @@ void NotifyUnitTarget(std::int32_t id, std::int32_t targetId);
 void SetPlayerFlagOfUnit(std::int32_t id);
 void AddUnitEvent(std::int32_t id, std::int32_t kind, const Vector4& vector);
 void ReleaseUnitSlotCount(std::int32_t id);
+// The battle 2D layer hears of the army index of the actor's unit (536 none).
+void NotifyUnitUi(const CVeskDataBase* actor);
 
 // --- request bits ---
 void RequestActorFlagA(std::int32_t id, bool on);
@@ -151,6 +190,44 @@ bool RequestCondition(std::int32_t target, std::int32_t conditionId);
 bool RequestConditionArgument(std::int32_t target, std::int32_t argument);
 void RequestPartyCondition(std::int32_t target, std::int32_t conditionId, float rate, std::int32_t value,
                            std::int32_t holder);
+// The request for the unit its army links to (below 536), held by the unit; for the
+// whole party when asked.
+void RequestConditionOnLinkedUnit(std::int32_t unit, std::int32_t conditionId, float rate, std::int32_t value,
+                                  bool toParty);
+
+// --- the army timer ---
+// Seconds x 60 (0 while unset or negative); with checkGroup -1 unless the unit is in a
+// group (below 64) of state 0 or 1 with a second group index below 64. -1 missing.
+float GetUnitTimerFrames(std::int32_t id, bool checkGroup);
+// With the group tests: the timer is exactly 0.
+bool IsUnitTimerZero(std::int32_t id);
+// True when missing or the group tests fail; otherwise the timer in frames exceeds
+// the director's item 7 period (0 while the director is inactive).
+bool IsUnitTimerRunningLong(std::int32_t id);
+
+// --- director and state columns, at the column the unit's state handler picks ---
+// The director's row of the unit's personal byte 13; -1 when any lookup fails.
+std::int32_t GetUnitDirectorColumn(std::int32_t id, std::int32_t kind);
+// The condition manager's three per-state columns of the unit's army; -1 missing.
+std::int32_t GetUnitStateColumnA(std::int32_t id, std::int32_t kind);
+std::int32_t GetUnitStateColumnB(std::int32_t id, std::int32_t kind);
+std::int32_t GetUnitStateColumnC(std::int32_t id, std::int32_t kind);
+
+// --- attacks ---
+// Both armies must exist. Unless switch 10 or 11: the target keeps value A raised by
+// the attacker's bonus 61 (filled to its maximum under switch 13) and the amount as
+// value B. Then the damage; true when the target's HP is below 1 afterwards.
+bool ApplyUnitAttack(std::int32_t attackerId, std::int32_t targetId, const SUnitAttack& attack, std::int32_t* result,
+                     std::int32_t* extra);
+
+// --- items ---
+// Uses the battle item in the slot (kinds 0..9, conditions below 200): the party
+// receives its condition with bonus 38 as value, the armies of unit type 141 answer
+// item slots 0..3 with conditions 165..168, and the AI is told.
+void UseUnitItem(std::int32_t id, std::uint32_t itemSlot);
+// Rolls the reward table (it must exist) and grants each result to the unit's army
+// index; true when the roll produced something.
+bool RecordUnitReward(std::int32_t id, std::int32_t rewardTableId);
 
 // --- areas (0..159) ---
 bool IsAreaStateNot1(std::uint32_t area);
@@ -166,5 +243,8 @@ bool GetAlgArmyOfActor(const CVeskDataBase* actor, IActionWorld::SAlgArmyView* v
 std::uint32_t GetAlgLeaderTargetArmy(const CVeskDataBase* actor);
 CVeskDataBase* GetAlgLeaderTargetActor(const CVeskDataBase* actor);
 bool IsAlgArmyEngaged(const CVeskDataBase* actor);
+// The leader's target is not hostile to the actor; without one, the actor is monster
+// 141 on side 0 or 1 under condition 48.
+bool IsAlgTargetHarmless(const CVeskDataBase* actor);
 // The point the army heads for: its group leader's command point, else its own goal.
 bool GetAlgArmyGoalPoint(const CVeskDataBase* actor, Vector4* point);

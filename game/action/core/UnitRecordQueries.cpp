@@ -3,6 +3,7 @@
 #include "game/action/AttackRecordView.h"
 #include "game/action/actions/ActionModuleBase.h"
 #include "game/action/actions/ActionTimeState.h"
+#include "game/action/actions/ModuleBases.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/action/core/ActorLookup.h"
 #include "game/action/core/DataBase.h"
@@ -11,6 +12,7 @@
 #include "game/action/core/UnitQueries.h"
 #include "game/data/ConditionFixData.h"
 #include "game/data/UnitType.h"
+#include "source/system/Random.h"
 
 namespace {
 
@@ -190,6 +192,11 @@ bool IsUnitGaugeFullAndFlag30(std::int32_t id) {
     return ArmySlotOfId(id) < kNoArmySlot && GetActionWorld().IsUnitGaugeFullAndFlag30(static_cast<std::uint32_t>(id));
 }
 
+bool IsUnitGaugeFull(std::int32_t id) {
+    const std::uint32_t slot = ArmySlotOfId(id);
+    return slot < kNoArmySlot && GetActionWorld().IsArmyGaugeFull(slot);
+}
+
 bool QueryUnitSpecialStatus(std::int32_t id, bool checkArmyFlag) {
     if (IsUnitGaugeFullAndFlag30(id)) return true;
     const CVeskModuleActionBase* action = ActionOfId(id);
@@ -212,6 +219,9 @@ std::int32_t GetUnitDefeatKind(std::int32_t id) {
 
 bool TrySpendUnitGauge(std::int32_t id, std::int32_t cost) {
     if (cost == 0) return true;
+    // Bonus 30 is the chance in percent of a free cast.
+    const std::int32_t freeChance = GetUnitBonusInt(id, 30);
+    if (freeChance > 0 && RandomChance(freeChance)) return true;
     // In the special state skills cost nothing.
     if (IsUnitGaugeFullAndFlag30(id)) return true;
     CVeskModuleStatusUnitCommon* unit = UnitStatusOfId(id);
@@ -455,4 +465,42 @@ bool IsAttackOpenToOwner(const CVeskDataBase* owner, const SAttackRecordView& re
         }
     }
     return (record.flagsA & ((std::uint64_t{1} << 8) | (std::uint64_t{1} << 9))) == 0;
+}
+
+bool IsActorBodyAorB(std::int32_t actorId) {
+    CVeskDataBase* actor = GetActorById(actorId);
+    if (actor == nullptr) return false;
+    const CVeskModuleCollisionBase* collision = actor->GetCollisionModule();
+    return collision->IsBodyA() || collision->IsBodyB();
+}
+
+void RequestConditionOnLinkedUnit(std::int32_t unit, std::int32_t conditionId, float rate, std::int32_t value,
+                                  bool toParty) {
+    const std::uint32_t slot = ArmySlotOfId(unit);
+    if (slot >= kNoArmySlot) return;
+    const IActionWorld& world = GetActionWorld();
+    const std::uint32_t linked = world.GetLinkedArmySlot(slot);
+    if (linked >= kNoArmySlot) return;
+    const std::int32_t target = world.GetArmyActorId(linked);
+    if (toParty) {
+        RequestPartyCondition(target, conditionId, rate, value, unit);
+    } else {
+        RequestConditionWithRate(target, conditionId, rate, value, unit);
+    }
+}
+
+bool IsAlgTargetHarmless(const CVeskDataBase* actor) {
+    IActionWorld::SAlgArmyView view;
+    if (actor == nullptr) return false;
+    if (GetAlgArmyOfActor(actor, &view)) {
+        if (const CVeskDataBase* target = GetAlgLeaderTargetActor(actor)) return !IsActorHostileTo(actor, target);
+    }
+    // Without a leader's target only monster 141 of an active side, under condition
+    // 48, counts as harmless.
+    const std::int32_t id = actor->GetStatusModule()->GetId();
+    CUnitKey key;
+    if (!ArmyKeyOfId(id, &key) || !IsMonsterClass(key.kind) || key.id != 141) return false;
+    const std::uint32_t slot = ArmySlotOfId(id);
+    const std::int32_t side = GetActionWorld().GetArmySide(slot);
+    return (side == 0 || side == 1) && GetActionWorld().HasArmyCondition(slot, 48);
 }

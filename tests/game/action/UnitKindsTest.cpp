@@ -40,6 +40,12 @@ protected:
             body.attributes = static_cast<std::uint8_t>(id);
             fixtures::Append(all, fixtures::WriteRecord(body));
         }
+        // Body model 16 has only its last effect slot set.
+        CBodyModelResourceData effect;
+        effect.Reset();
+        effect.id = 16;
+        effect.resourceSlots[CBodyModelResourceData::kResourceSlots - 1] = 3;
+        fixtures::Append(all, fixtures::WriteRecord(effect));
         ASSERT_TRUE(fixtures::ReadInto(*CAllBodyModelResourceData::GetInstance(), all));
         SetActionWorld(&m_world);
     }
@@ -56,6 +62,13 @@ protected:
 CUnitKey Key(std::uint16_t typeClass, std::uint16_t bodyFlags, std::uint8_t partySlot = 0xFF) {
     return CUnitKey::Make(static_cast<std::uint16_t>(typeClass * 100 + bodyFlags), static_cast<std::uint8_t>(typeClass),
                           partySlot);
+}
+
+TEST_F(UnitKindsTest, BodyModelEffectsNeedAnySlotOfTheRecord) {
+    EXPECT_TRUE(HasBodyModelEffect(Key(2, 16)));
+    EXPECT_FALSE(HasBodyModelEffect(Key(2, 5)));  // every slot empty
+    EXPECT_FALSE(HasBodyModelEffect(Key(2, 40))); // no record
+    EXPECT_FALSE(HasBodyModelEffect(CUnitKey::Make(16, 0xFF)));
 }
 
 TEST_F(UnitKindsTest, BattleUnitKindsByPlayerRuleClassAndBodyFlags) {

@@ -35,10 +35,13 @@ public:
         events.push_back(static_cast<std::int32_t>(slot) * 1000 + kind);
     }
     void SetPlayerRecordFlag(std::uint32_t player, std::uint32_t bit) override { playerFlags.push_back(player * 100 + bit); }
+    std::uint32_t GetArmyIndexOfSlot(std::uint32_t slot) const override { return slot + 40; }
+    void NotifyBattle2DUnit(std::uint32_t armyIndex) override { uiUnits.push_back(armyIndex); }
 
     std::uint64_t armyFlags = 0;
     std::vector<std::int32_t> orders, targets, events;
     std::vector<std::uint32_t> playerFlags;
+    std::vector<std::uint32_t> uiUnits;
 };
 
 class UnitNotificationsTest : public ActionSystemTest {
@@ -93,6 +96,11 @@ TEST_F(UnitNotificationsTest, MarksOrdersFlagsAndEvents) {
     AddUnitEvent(2, 200, {0.0f, 0.0f, 0.0f, 1.0f});
     AddUnitEvent(316, 5, {0.0f, 0.0f, 0.0f, 1.0f});
     EXPECT_EQ(m_world.events, (std::vector<std::int32_t>{2199}));
+
+    // The 2D layer hears the army index of the unit's army, 536 without one.
+    NotifyUnitUi(unit);
+    NotifyUnitUi(nullptr);
+    EXPECT_EQ(m_world.uiUnits, (std::vector<std::uint32_t>{42, 536}));
 }
 
 } // namespace

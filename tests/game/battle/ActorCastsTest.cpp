@@ -2,6 +2,7 @@
 // body objects, over the battle's collision world and a stage stand-in.
 #include "game/action/AttackRecordView.h"
 #include "game/action/actions/ActionTimeState.h"
+#include "game/action/core/ActionEntryPoints.h"
 #include "game/action/core/ActionStage.h"
 #include "game/action/core/ActorCasts.h"
 #include "game/action/core/ActorLookup.h"
@@ -197,7 +198,8 @@ TEST(GimmickSnapshot, AStillShotWithTheGimmicksWordsAndTests) {
         SAttackObjectSnapshot out;
         out.controllingPlayer = 3;
         out.velocity = {5.0f, 5.0f, 5.0f, 5.0f};
-        ASSERT_TRUE(FillGimmickObjectSnapshot(&parameter, gimmick, &out));
+        // The hook form answers 1 for the same fill.
+        ASSERT_EQ(FillGimmickObjectSnapshotOf(&parameter, gimmick, &out), 1);
         EXPECT_EQ(out.flags, c.flags) << c.side;
         EXPECT_EQ(out.flags2, c.flags2) << c.side;
         EXPECT_EQ(out.side, c.side);

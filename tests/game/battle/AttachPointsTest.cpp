@@ -2,6 +2,8 @@
 // and attachment entries, body-part percentages, pushing primitives, and the matrix of
 // an attack shape riding on a body part.
 #include "game/action/core/AttachPoints.h"
+#include "game/action/AttackRecordView.h"
+#include "game/action/KeyframeTracks.h"
 #include "game/action/core/ActorCasts.h"
 #include "game/action/core/BodyContacts.h"
 #include "game/action/core/Compositions.h"
@@ -10,6 +12,7 @@
 #include "game/data/PersonalData.h"
 #include "game/data/UnitType.h"
 #include "tests/game/battle/BattleWorldFixture.h"
+#include "tools/fixtures/ByteWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -217,6 +220,41 @@ TEST_F(AttachPointsTest, ShapeMatrixOnABodyPart) {
     m_unit->GetStatusModule()->SetState((1u << 4) | (1u << 5));
     BuildAttachPointMatrix(&out, 5, 0, offset, m_unit, 0);
     EXPECT_EQ(out.m[3][2], 0.0f);
+}
+
+TEST_F(AttachPointsTest, KeyframePlacementOrTheRecordsJointInTheActorsFrame) {
+    // One track, one channel-0 key at frame 0: no turn, translation (7, 8, 9).
+    fixtures::ByteWriter w;
+    w.U32(1);
+    w.U16(0);
+    w.U16(1);
+    w.Align(16);
+    w.U16(0);
+    for (std::int16_t v : {0, 0, 0, 10000, 7, 8, 9}) w.I16(v);
+    const fixtures::Bytes block = w.Take();
+    KeyframeTrackSet set;
+    ASSERT_TRUE(set.Attach(block.data(), block.size()));
+
+    SAttackRecordView record;
+    record.launchJoint = 3;
+    Matrix44 out;
+    out.m[3][0] = -1.0f;
+    SampleAttachKeyframeMatrix(&out, 0, 5.0f, record, m_unit, 0, nullptr); // no track set
+    EXPECT_EQ(out.m[3][0], -1.0f);
+    SampleAttachKeyframeMatrix(&out, 0, 5.0f, record, m_unit, 0, &set);
+    EXPECT_EQ(out.m[3][0], 7.0f);
+    EXPECT_EQ(out.m[3][2], 9.0f);
+
+    // Flag 27: joint 3 at (30, 5, 0) seen from the actor at (10, 2, 0) facing yaw pi/2.
+    record.flagsA = kAttachJointFlag;
+    SampleAttachKeyframeMatrix(&out, 0, 5.0f, record, m_unit, 0, &set);
+    EXPECT_EQ(out.m[3][0], 7.0f); // the model is not valid: no joint, the track stays
+    ModelOf(m_unit).valid = true;
+    m_unit->GetPositionModule()->m_rotation.y = 1.5707964f;
+    SampleAttachKeyframeMatrix(&out, 0, 5.0f, record, m_unit, 0, &set);
+    EXPECT_NEAR(out.m[3][0], 0.0f, 1e-4f);
+    EXPECT_NEAR(out.m[3][1], 3.0f, 1e-4f);
+    EXPECT_NEAR(out.m[3][2], 20.0f, 1e-4f);
 }
 
 TEST(AttachOrientation, DegenerateSegmentsAndAnUpwardSegment) {

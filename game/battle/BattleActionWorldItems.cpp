@@ -1,0 +1,81 @@
+// The battle's items and attacks as the actor layer uses them: the item list, the pick
+// among the armies of unit type 141, the AI's notice of an item use, the received
+// values and the damage.
+#include "game/battle/AlgArmy.h"
+#include "game/battle/ArmyConditionMgr.h"
+#include "game/battle/ArmyPicks.h"
+#include "game/battle/Battle.h"
+#include "game/battle/BattleActionWorld.h"
+#include "game/battle/BattleItemList.h"
+
+bool CBattleActionWorld::GetBattleItemRecord(std::uint32_t itemSlot, std::int32_t* kind,
+                                             std::int32_t* conditionId) const {
+    const CBattleItemList* list = CBattleItemList::GetInstance();
+    const CBattleItemList::SRecord* record = list != nullptr ? list->GetRecord(itemSlot) : nullptr;
+    if (record == nullptr) return false;
+    *kind = record->kind;
+    *conditionId = record->conditionId;
+    return true;
+}
+
+std::uint32_t CBattleActionWorld::PickArmyOfUnitType141() { return ::PickArmyOfUnitType141(); }
+
+void CBattleActionWorld::NotifyAlgItemUse(std::uint32_t armySlot) {
+    CAlgManager* ai = CAlgManager::GetInstance();
+    const CBattle* battle = CBattle::GetInstance();
+    const CArmy* army = battle != nullptr ? battle->GetArmyOrNull(armySlot) : nullptr;
+    if (ai == nullptr || army == nullptr) return;
+    ai->NotifyItemUse({army->GetSide(), army->GetPosition(), army->GetArmyIndex()});
+}
+
+namespace {
+CArmy* ItemsWorldArmy(std::uint32_t slot) {
+    CBattle* battle = CBattle::GetInstance();
+    return battle != nullptr ? battle->GetArmyOrNull(slot) : nullptr;
+}
+} // namespace
+
+void CBattleActionWorld::SetArmyReceivedValueA(std::uint32_t armySlot, std::int32_t value) {
+    if (CArmy* army = ItemsWorldArmy(armySlot)) army->SetReceivedValueA(value);
+}
+void CBattleActionWorld::FillArmyReceivedValueA(std::uint32_t armySlot) {
+    if (CArmy* army = ItemsWorldArmy(armySlot)) army->FillReceivedValueA();
+}
+void CBattleActionWorld::SetArmyReceivedValueB(std::uint32_t armySlot, std::int32_t value) {
+    if (CArmy* army = ItemsWorldArmy(armySlot)) army->SetReceivedValueB(value);
+}
+
+std::int32_t CBattleActionWorld::CalculateUnitDamage(std::uint32_t attackerSlot, std::uint32_t targetSlot,
+                                                     const SUnitAttack& attack, std::int32_t* extra) {
+    // The damage formula comes with the battle units; until then the amount is taken
+    // from the target's HP as it stands.
+    const CArmy* attacker = ItemsWorldArmy(attackerSlot);
+    CArmy* target = ItemsWorldArmy(targetSlot);
+    if (extra != nullptr) *extra = 0;
+    if (attacker == nullptr || target == nullptr || attack.amount == 0) return 0;
+    target->AddHp(-attack.amount);
+    return 1;
+}
+
+bool CBattleActionWorld::GetArmyTimer(std::uint32_t armySlot, SArmyTimer* timer) const {
+    const CBattle* battle = CBattle::GetInstance();
+    const CArmy* army = battle != nullptr ? battle->GetArmyOrNull(armySlot) : nullptr;
+    if (army == nullptr) return false;
+    timer->seconds = army->GetTimer();
+    timer->set = army->GetTimerSet();
+    timer->groupSlot = army->GetGroupSlot();
+    timer->groupState = battle->GetGroupState(army->GetGroupSlot());
+    timer->secondGroupIndex = army->GetSecondGroupIndex();
+    return true;
+}
+
+std::int32_t CBattleActionWorld::GetArmyStateColumn(std::uint32_t armySlot, std::uint32_t which,
+                                                    std::int32_t column) const {
+    const CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance();
+    return conditions != nullptr ? conditions->GetStateColumn(armySlot, which, column) : -1;
+}
+
+bool CBattleActionWorld::IsArmyGaugeFull(std::uint32_t armySlot) const {
+    const CArmy* army = ItemsWorldArmy(armySlot);
+    return army != nullptr && army->IsGaugeFull();
+}
