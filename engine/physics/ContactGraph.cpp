@@ -84,8 +84,7 @@ bool CPhysContactGraph::Initialize() {
 }
 
 void CPhysContactGraph::Clear() {
-    // Islands arrive with the solver; their array is all there is to let go of here.
-    m_islands.Free();
+    DestroyIslands();
     m_extraListA.Clear();
     m_extraListB.Clear();
     m_sleepingGroups.Clear();
@@ -418,24 +417,6 @@ void CPhysContactGraph::WakeSleepingGroup(S_PHYS_SLEEPING_GROUP* group) {
         m_contactRecords.MoveRangeBefore(m_contactRecords.First(), group->firstParked, group->lastParked);
     if (changed) m_scene->m_topologyChanged = 1;
     m_sleepingGroups.Erase(GraphElementOf(group));
-}
-
-void CPhysContactGraph::DissolveRigidCluster(CPhysClusterList::Element* cluster) {
-    PhysCell* cell = cluster->payload.firstNodeCell;
-    for (uint32_t i = 0; i < cluster->payload.nodeCount && cell != nullptr; ++i) {
-        auto* node = static_cast<S_PHYS_GRAPH_NODE*>(cell->payload);
-        node->rigidCluster = nullptr;
-        node->clusterRepresentative = nullptr;
-        node->clusterNodeCell = nullptr;
-        node->body->m_clusterMember = 0;
-        cell = m_scene->m_rigidClusterNodeList.Erase(cell);
-    }
-    for (PhysCell* c = m_scene->m_rigidClusterEdgeList.First(); c != m_scene->m_rigidClusterEdgeList.End(); c = c->next) {
-        auto* edge = static_cast<S_PHYS_GRAPH_EDGE*>(c->payload);
-        if (edge->rigidCluster == cluster) edge->rigidCluster = nullptr;
-    }
-    m_scene->m_rigidClusterRangeArray.Erase(cluster);
-    m_scene->m_clustersDirty = 1;
 }
 
 uint64_t CPhysContactGraph::OnPair(CCollisionBpPair* pair) {

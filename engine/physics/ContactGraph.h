@@ -14,6 +14,7 @@ namespace fzgl {
 
 class CCollisionWorld;
 class CPhysConstraint;
+class CPhysIsland;
 class CPhysJointConstraint;
 class CPhysScene;
 struct CCollisionBpPair;
@@ -73,6 +74,35 @@ public:
     void WakeSleepingGroup(S_PHYS_SLEEPING_GROUP* group);
     // Lets a cluster's nodes go and forgets the cluster; the next step rebuilds.
     void DissolveRigidCluster(CPhysClusterList::Element* cluster);
+
+    // Islands: the awake graph packed into batches of about a hundred nodes.
+    bool BuildIslands();
+    void DestroyIslands();
+    int32_t GetIslandCount() const { return int32_t(m_islands.Count()); }
+    CPhysIsland* GetIsland(int32_t index) { return static_cast<CPhysIsland*>(m_islands[uint64_t(index)]); }
+
+    // Rigid clusters: rigid edges waiting at the front of the scene's list are grouped.
+    bool BuildRigidClusters();
+
+    // Stack levels, joint groups and loads.
+    void PrepareStackLevels();
+    bool ComputeStackLevels(uint32_t* highest);
+    bool AssignJointGroups();
+    bool CollectRigidGroup(S_PHYS_GRAPH_NODE* start, int32_t depthLimit, CPhysArray<S_PHYS_GRAPH_NODE*>* out);
+    // Over the cluster-node cells first..last.
+    bool PropagateRigidLoads(PhysCell* first, PhysCell* last, uint32_t* highest);
+    void DistributeLoad(S_PHYS_GRAPH_NODE* node);
+    static bool HasHigherAndLowerRigidNeighbours(const S_PHYS_GRAPH_NODE* node, uint8_t useStackLevel);
+    CPhysArray<S_PHYS_GRAPH_NODE*>& GetNodeScratch() { return m_nodeScratch; }
+    int32_t GetStackSeedCount() const { return m_stackSeedCount; }
+
+    // Sleeping groups.
+    bool SleepRestingGroups();
+    PhysCell* FreezeNodes(S_PHYS_GRAPH_NODE* const* nodes, uint32_t count, S_PHYS_SLEEPING_GROUP* group);
+    PhysCell* DisableEdges(S_PHYS_GRAPH_EDGE* const* edges, uint32_t count, S_PHYS_SLEEPING_GROUP* group,
+                           CPhysContactRecordPool::Element** firstParked, CPhysContactRecordPool::Element** lastParked);
+    void WakeAllSleepingGroups();
+    bool CheckListOrder();
 
     // The two world callbacks.
     uint64_t OnPair(CCollisionBpPair* pair);

@@ -25,10 +25,16 @@ inline constexpr int32_t kPhysEdgeContact = 6;
 inline constexpr int32_t kPhysEdgeOther = 7;
 
 // A rigid cluster's range of nodes in the scene's cluster-node list.
+// Its edges lie in one range of the scene's rigid-edge list. Anchored: a static or
+// kinematic body is joined to it. An inactive record is skipped by the update passes.
 struct S_PHYS_RIGID_CLUSTER {
     PhysCell* firstNodeCell;
-    uint32_t nodeCount;
+    PhysCell* lastNodeCell;
+    PhysCell* firstEdgeCell;
+    PhysCell* lastEdgeCell;
     uint8_t anchored;
+    uint8_t inactive;
+    uint32_t nodeCount;
 };
 using CPhysClusterList = CPhysPooledList<S_PHYS_RIGID_CLUSTER>;
 

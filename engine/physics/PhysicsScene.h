@@ -108,6 +108,14 @@ public:
     void RemoveClusterContacts();
     void RemoveJointEdge(CPhysJointConstraint* joint);
 
+    // Rigid clusters: composite bodies of the free ones, anchored ones held still.
+    void ComputeCompositeMotion(CPhysEntity* const* members, uint32_t count);
+    void RestoreMembers(CPhysEntity* const* members, uint32_t count);
+    void UpdateRigidClusterBodies();
+    void ShareRigidClusterForces();
+    void ApplyRigidClusterMotion();
+    void ApplyRigidClusterMotionOfIsland(int32_t islandIndex);
+
     // Queues a woken body once: the slot is claimed by compare-and-swap on the body's
     // index and never lies past the array.
     void MarkActive(CPhysEntity* body);
