@@ -93,5 +93,5 @@ void StepBattlePhysics(float seconds, bool force) {
     p.world->ProcessPairs();
     if (!force && p.scene->GetRegisteredCount() == 0) return;
     p.scene->m_timeStep = seconds;
-    p.scene->Step();
+    (void)p.scene->Step();
 }
