@@ -58,8 +58,11 @@ CPhysContactGraph::CPhysContactGraph(CPhysScene* scene, IMemoryAllocator* alloca
       m_extraListB(200, allocator),
       m_sleepingGroups(200, allocator),
       m_pairCallback(this, false),
-      m_resultCallback(this, true) {
+      m_resultCallback(this, true),
+      m_pending(physicsAllocator) {
     m_sleepingGroups.UsedSentinel().payload.asleep = 1;
+    m_pairLock.Initialize();
+    m_contactLock.Initialize();
 }
 
 CPhysContactGraph::~CPhysContactGraph() {
@@ -71,6 +74,9 @@ CPhysContactGraph::~CPhysContactGraph() {
     m_nodeScratch.Free();
     m_workQueue.Free();
     m_results.Free();
+    m_pending.Free();
+    m_contactLock.Delete();
+    m_pairLock.Delete();
 }
 
 bool CPhysContactGraph::Initialize() {
@@ -417,29 +423,6 @@ void CPhysContactGraph::WakeSleepingGroup(S_PHYS_SLEEPING_GROUP* group) {
         m_contactRecords.MoveRangeBefore(m_contactRecords.First(), group->firstParked, group->lastParked);
     if (changed) m_scene->m_topologyChanged = 1;
     m_sleepingGroups.Erase(GraphElementOf(group));
-}
-
-uint64_t CPhysContactGraph::OnPair(CCollisionBpPair* pair) {
-    // Pairs worth a contact go on to the contact code, which arrives with the solver;
-    // here the graph only turns away what may never collide.
-    auto* a = static_cast<CPhysEntity*>(pair->objectA->m_physicsOwner);
-    auto* b = static_cast<CPhysEntity*>(pair->objectB->m_physicsOwner);
-    if (a == nullptr || b == nullptr || (a->IsImmovable() && b->IsImmovable())) return 0;
-    if (a->m_graphNode != nullptr && b->m_graphNode != nullptr && a->m_graphNode->jointGroup >= 0 &&
-        a->m_graphNode->jointGroup == b->m_graphNode->jointGroup && (a->m_collisionMask & b->m_collisionMask) != 0)
-        return 0;
-    if (m_jointExclusion.Contains(MakePairKey(a->m_id, b->m_id))) return 0;
-    return 0;
-}
-
-uint64_t CPhysContactGraph::OnContactResult(S_CE_BNP_INPUT* input, S_CE_BNP_OUTPUT*) {
-    // Touching bodies wake whatever sleeps among them.
-    for (CCollisionShape* shape : {input->objectA, input->objectB}) {
-        auto* body = shape != nullptr ? static_cast<CPhysEntity*>(shape->m_physicsOwner) : nullptr;
-        if (body != nullptr && body->m_graphNode != nullptr && body->m_graphNode->frozen)
-            WakeGroupOf(body->m_graphNode->sleepingGroup);
-    }
-    return 1;
 }
 
 }  // namespace fzgl

@@ -1,9 +1,9 @@
 #include <new>
 
 #include "engine/physics/ContactGraph.h"
-#include "engine/physics/PhysIsland.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsScene.h"
+#include "engine/physics/SolverIsland.h"
 
 namespace fzgl {
 
@@ -15,6 +15,24 @@ constexpr uint64_t kIslandFullNodes = 100;
 bool IslandBodyAtRest(const CPhysEntity* body) {
     const S_PHYS_MOTION* m = body->GetMotion();
     return m != nullptr && int8_t(m->m_lowEnergySteps) >= 6 && int8_t(m->m_risingEnergySteps) < 6;
+}
+
+// Once per island: a node already carrying the island's index is there.
+bool IslandAddNode(CPhysIsland* island, S_PHYS_GRAPH_NODE* node) {
+    if (node->islandIndex == island->m_index) return true;
+    if (!island->m_nodes.PushBack(node)) return false;
+    node->islandIndex = island->m_index;
+    return true;
+}
+
+// Room for one more link and both of its ends.
+bool IslandReserveLink(CPhysIsland* island) {
+    const auto room = [](auto& array, uint64_t more) {
+        uint64_t want = array.Capacity() == 0 ? 64 : array.Capacity();
+        while (want < array.Count() + more) want *= 2;
+        return want == array.Capacity() || array.Reserve(want);
+    };
+    return room(island->m_nodes, 2) && room(island->m_links, 1);
 }
 
 }  // namespace
@@ -53,8 +71,9 @@ bool CPhysContactGraph::BuildIslands() {
         if (island == nullptr || island->m_nodes.Count() > kIslandFullNodes) {
             void* block = m_scene->GetIslandPool().Alloc(sizeof(CPhysIsland), S_ALLOC_INFO{kPhysAllocTag, 0, 0});
             if (block == nullptr) return false;
-            auto* made = new (block) CPhysIsland(this, uint32_t(m_islands.Count()), m_scene->GetPhysicsAllocator(),
-                                                 m_scene->m_frameAllocator);
+            auto* made = new (block) CPhysIsland(this, m_scene->GetPhysicsAllocator());
+            made->m_index = int32_t(m_islands.Count());
+            made->m_atRest = 1;
             if (!m_islands.PushBack(made)) {
                 made->~CPhysIsland();
                 m_scene->GetIslandPool().Free(block);
@@ -68,12 +87,12 @@ bool CPhysContactGraph::BuildIslands() {
         seed->visitMarks |= kIslandVisited;
         for (uint64_t head = 0; head < m_nodeScratch.Count(); ++head) {
             S_PHYS_GRAPH_NODE* node = m_nodeScratch[head];
-            if (!island->AddNode(node)) return false;
+            if (!IslandAddNode(island, node)) return false;
             if (!node->dynamic) continue;
             const CPhysEntity* body = node->body;
-            if (island->m_allAtRest && body->m_kind == 0 && !body->m_kinematic && !body->m_clusterAnchored &&
+            if (island->m_atRest && body->m_kind == 0 && !body->m_kinematic && !body->m_clusterAnchored &&
                 !IslandBodyAtRest(body))
-                island->m_allAtRest = 0;
+                island->m_atRest = 0;
             S_PHYS_GRAPH_EDGE* edge = node->firstEdge;
             for (int32_t i = 0; i < node->edgeCount && edge != nullptr; ++i, edge = edge->NextAround(node)) {
                 S_PHYS_GRAPH_NODE* other = edge->Other(node);
@@ -87,16 +106,16 @@ bool CPhysContactGraph::BuildIslands() {
                     m_nodeScratch.PushBack(other);
                 }
                 if (!(edge->visitMarks & kIslandVisited)) {
-                    if (!island->ReserveEdge()) return false;
-                    island->m_edges.PushBack(edge);
-                    if (!island->AddNode(edge->nodeA) || !island->AddNode(edge->nodeB)) return false;
+                    if (!IslandReserveLink(island)) return false;
+                    island->m_links.PushBack(edge);
+                    if (!IslandAddNode(island, edge->nodeA) || !IslandAddNode(island, edge->nodeB)) return false;
                     edge->visitMarks |= kIslandVisited;
                 }
             }
         }
     }
     for (uint64_t i = 0; i < m_islands.Count(); ++i)
-        if (!static_cast<CPhysIsland*>(m_islands[i])->SetUpSolver()) return false;
+        if (!BuildIslandEntries(static_cast<CPhysIsland*>(m_islands[i]), m_scene)) return false;
     return true;
 }
 

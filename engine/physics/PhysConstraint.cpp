@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/math/MathQuaternion.h"
-#include "engine/physics/PhysIsland.h"
+#include "engine/physics/SolverIsland.h"
 #include "engine/physics/PhysicsBody.h"
 
 namespace fzgl {

@@ -2,6 +2,7 @@
 // The records of the contact graph: nodes (one per registered body), edges (one per
 // joint or per contact manifold between two bodies), sleeping groups and contact
 // records. Every list cell of the physics holds one pointer.
+#include <atomic>
 #include <cstdint>
 
 #include "engine/physics/PhysPooledList.h"
@@ -56,6 +57,12 @@ struct S_PHYS_GRAPH_NODE {
     uint8_t dynamic;
     uint8_t visitMarks;
     int32_t remainingEdges;
+    // The solver's: slot in the island or block being built, and the partition's marks.
+    int32_t localIndex;
+    std::atomic<uint32_t> claimMark;
+    int32_t sharedIndex;  // slot in the global delta arrays of a body shared by blocks, or -1
+    void* ownerBlock;
+    std::atomic<int32_t> openLinks;
 };
 
 struct S_PHYS_GRAPH_EDGE {
@@ -76,6 +83,8 @@ struct S_PHYS_GRAPH_EDGE {
     CPhysClusterList::Element* rigidCluster;
     PhysCell* rigidEdgeCell;
     uint8_t visitMarks;
+    uint8_t taken;  // placed in a block of this step's partition
+    int32_t colour;
 
     S_PHYS_GRAPH_NODE* Other(const S_PHYS_GRAPH_NODE* end) const { return end == nodeA ? nodeB : nodeA; }
     S_PHYS_GRAPH_EDGE* NextAround(const S_PHYS_GRAPH_NODE* end) const { return end == nodeA ? nextAtA : nextAtB; }
@@ -89,13 +98,23 @@ inline constexpr uint32_t kPhysContactAwake = 1;
 inline constexpr uint32_t kPhysContactAsleep = 3;
 inline constexpr uint32_t kPhysContactMarker = 4;
 
-struct S_PHYS_CONTACT_RECORD {
+inline constexpr uint32_t kPhysContactStale = 0;
+inline constexpr uint32_t kPhysContactKept = 3;
+
+// One pair of bodies the broad phase reported close. Bodies in the order the narrow
+// test saw them; the cached pose is B's in A's frame when it was last tested.
+struct alignas(16) S_PHYS_CONTACT_RECORD {
     uint32_t state;
     CPhysContactGraph* graph;
+    S_PHYS_GRAPH_EDGE* link;  // the contact link, once contacts exist
     CPhysEntity* bodyA;
     CPhysEntity* bodyB;
     const S_CE_BNP_OUTPUT* output;
-    uint8_t touched;
+    uint8_t touched;  // the narrow test reported a contact this step
+    uint8_t narrowRequested;
+    uint8_t freshLink;  // its contact link was made by this step's narrow phase
+    float cachedRotation[4];
+    float cachedPosition[4];
     void* entry;  // its own element of the contact-record pool
 };
 using CPhysContactRecordPool = CPhysPooledList<S_PHYS_CONTACT_RECORD>;

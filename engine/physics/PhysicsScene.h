@@ -239,6 +239,12 @@ public:
     int32_t m_substepIndex = 0;
     int32_t m_islandIndex = 0;
     uint8_t m_solverOptions[7] = {0, 1, 1, 1, 1, 1, 1};
+    // Solver settings: warm starting from last step's impulses, constraint order
+    // shuffled by the scene's own generator, and the parallel path's partition kind.
+    uint8_t m_warmStart = 1;
+    uint8_t m_randomOrder = 0;
+    uint8_t m_parallelPartition = 0;
+    uint32_t m_shuffleState = 1;
     int32_t m_workerCount = 0;
     CPhysWorkerPool* m_workerPool = nullptr;
 

@@ -150,7 +150,9 @@ void ClusterCopyMotion(const S_PHYS_RIGID_CLUSTER& cluster, int32_t islandIndex)
     const auto* first = static_cast<const S_PHYS_GRAPH_NODE*>(cluster.firstNodeCell->payload);
     if (first->frozen || (islandIndex >= 0 && first->islandIndex != islandIndex)) return;
     ClusterEachMember(cluster, [&](S_PHYS_GRAPH_NODE* node) {
-        if (node != first) CPhysEntity::CopyMotion(first->body, node->body);
+        if (node == first) return;
+        CPhysEntity::CopyMotion(first->body, node->body);
+        node->body->SyncShapeFromMotion();
     });
 }
 

@@ -1,13 +1,18 @@
 #include "engine/physics/ContactGraph.h"
-#include "engine/physics/PhysIsland.h"
 #include "engine/physics/PhysicsScene.h"
+#include "engine/physics/SolverIsland.h"
 
 namespace fzgl {
 
-// Contacts are refreshed by the pair update of the contact code.
-void CPhysScene::RefreshContacts() {}
+void CPhysScene::RefreshContacts() { m_contactGraph->UpdatePairs(); }
 
-bool CPhysScene::SolveOneIsland(CPhysIsland* island) { return island->Solve(this, m_solverMode); }
+// Cluster members follow their representative once the island's corrections are in,
+// and their shapes follow them.
+bool CPhysScene::SolveOneIsland(CPhysIsland* island) {
+    if (!SolveIsland(island, this, m_solverMode != 0)) return false;
+    ApplyRigidClusterMotionOfIsland(island->m_index);
+    return true;
+}
 
 // The islands on the stepping thread until the block solver takes the worker path.
 bool CPhysScene::SolveParallel() { return SolveSequential(); }

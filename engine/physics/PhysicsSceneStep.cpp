@@ -5,7 +5,8 @@
 #include "engine/physics/CollisionShape.h"
 #include "engine/physics/ContactGraph.h"
 #include "engine/physics/PhysConstraint.h"
-#include "engine/physics/PhysIsland.h"
+#include "engine/physics/SolverIsland.h"
+#include "engine/physics/WorkerPool.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsScene.h"
 
@@ -270,7 +271,7 @@ bool CPhysScene::SolveSequential() {
     for (int32_t i = 0; i < islands; ++i, ++m_islandIndex) {
         CPhysIsland* island = m_contactGraph->GetIsland(i);
         if (island->m_nodes.Count() == 0) continue;
-        if (m_sleepEnabled && island->m_allAtRest) continue;
+        if (m_sleepEnabled && island->m_atRest) continue;
         for (m_substepIndex = 0; m_substepIndex < m_substepCount; ++m_substepIndex)
             ok = SolveOneIsland(island) && ok;
     }

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/physics/PhysIsland.h"
+#include "engine/physics/SolverIsland.h"
 #include "tests/engine/physics/PhysicsSceneTestSupport.h"
 
 namespace physicstest {
@@ -68,7 +68,7 @@ TEST_F(StepGraphTest, IslandsPackComponentsUpToAHundredNodes) {
     ASSERT_EQ(graph->GetIslandCount(), 2);
     EXPECT_EQ(graph->GetIsland(0)->m_nodes.Count(), 121u);
     EXPECT_EQ(graph->GetIsland(1)->m_nodes.Count(), 41u);
-    EXPECT_EQ(graph->GetIsland(0)->m_edges.Count(), 120u);
+    EXPECT_EQ(graph->GetIsland(0)->m_links.Count(), 120u);
     for (int i = 0; i < 2; ++i) {
         int grounds = 0;
         for (uint64_t n = 0; n < graph->GetIsland(i)->m_nodes.Count(); ++n)
@@ -90,14 +90,14 @@ TEST_F(StepGraphTest, IslandRestFlagAndFrozenNodes) {
     ASSERT_TRUE(graph->BuildIslands());
     ASSERT_EQ(graph->GetIslandCount(), 1);
     EXPECT_EQ(graph->GetIsland(0)->m_nodes.Count(), 3u);  // two components, the ground once
-    EXPECT_EQ(graph->GetIsland(0)->m_allAtRest, 1);
+    EXPECT_EQ(graph->GetIsland(0)->m_atRest, 1);
 
     Rest(b, 5);
     ASSERT_TRUE(graph->BuildIslands());
-    EXPECT_EQ(graph->GetIsland(0)->m_allAtRest, 0);
+    EXPECT_EQ(graph->GetIsland(0)->m_atRest, 0);
     Rest(b, 6, 6);
     ASSERT_TRUE(graph->BuildIslands());
-    EXPECT_EQ(graph->GetIsland(0)->m_allAtRest, 0);
+    EXPECT_EQ(graph->GetIsland(0)->m_atRest, 0);
 
     // A frozen body behind a disabled edge stays out of the awake body's island.
     CPhysEntity* sleeper = Dynamic();
