@@ -47,6 +47,10 @@ void BlockForEachConstraint(const S_PHYS_GRAPH_EDGE* link, Visit visit) {
         visit(static_cast<CPhysConstraint*>(cell->payload));
 }
 
+// Growing blocks read a link's taken flag while a neighbour's job may set it.
+bool BlockTaken(S_PHYS_GRAPH_EDGE* link) { return std::atomic_ref<uint8_t>(link->taken).load(std::memory_order_relaxed) != 0; }
+void BlockTake(S_PHYS_GRAPH_EDGE* link) { std::atomic_ref<uint8_t>(link->taken).store(1, std::memory_order_relaxed); }
+
 int32_t BlockLinkRows(const S_PHYS_GRAPH_EDGE* link) {
     int32_t rows = 0;
     BlockForEachConstraint(link, [&](CPhysConstraint* c) { rows += CountConstraintRows(c->m_kind); });
@@ -64,11 +68,14 @@ CPhysLcpBlock::CPhysLcpBlock(CPhysBlockSolver* solver, IMemoryAllocator* allocat
       m_bodyMap(allocator),
       m_sharedMap(allocator),
       m_links(allocator),
-      m_entries(allocator) {}
+      m_entries(allocator),
+      m_queue(allocator) {}
 
-bool CPhysLcpBlock::Init(uint32_t sharedCount) {
-    if (!m_bodies.Reserve(100) || !m_bodyMap.Reserve(100) || !m_links.Reserve(200) || !m_entries.Reserve(64))
+bool CPhysLcpBlock::Init(uint32_t sharedCount, uint32_t queueRoom) {
+    // Room for a block at its row limit, so that growing on a worker never reallocates.
+    if (!m_bodies.Reserve(200) || !m_bodyMap.Reserve(200) || !m_links.Reserve(100) || !m_entries.Reserve(100))
         return false;
+    if (queueRoom > 0 && !m_queue.Reserve(queueRoom)) return false;
     return sharedCount == 0 || m_sharedMap.Resize(sharedCount, -1);
 }
 
@@ -289,11 +296,11 @@ bool CPhysBlockSolver::MakeBodyGroups() {
     return true;
 }
 
-CPhysLcpBlock* CPhysBlockSolver::MakeBlock(int32_t index) {
+CPhysLcpBlock* CPhysBlockSolver::MakeBlock(int32_t index, uint32_t queueRoom) {
     void* memory = PhysAlloc(m_allocator, sizeof(CPhysLcpBlock));
     if (memory == nullptr) return nullptr;
     auto* block = new (memory) CPhysLcpBlock(this, m_allocator, int32_t(m_colourCount), index);
-    if (!block->Init(m_sharedCount) || !m_blocks.PushBack(block)) {
+    if (!block->Init(m_sharedCount, queueRoom) || !m_blocks.PushBack(block)) {
         block->~CPhysLcpBlock();
         PhysFree(m_allocator, memory);
         return nullptr;
@@ -324,8 +331,8 @@ bool CPhysBlockSolver::AddLinkToBlock(CPhysLcpBlock* block, S_PHYS_GRAPH_EDGE* l
             local[e] = r->localIndex;
             if (!block->m_bodies.PushBack(r->body) || !block->m_bodyMap.PushBack(r->body->m_globalIndex)) return false;
         } else {
-            // A shared body has no slot of its own in the global arrays.
-            r->localIndex = -1;
+            // A shared body has no slot of its own in the global arrays (its node's
+            // local index stays the -1 the preparation gave it: blocks grow at once).
             if (r->sharedIndex < 0 || uint64_t(r->sharedIndex) >= block->m_sharedMap.Count()) return false;
             int32_t& entry = block->m_sharedMap[uint64_t(r->sharedIndex)];
             if (entry < 0) {
@@ -377,7 +384,7 @@ bool CPhysBlockSolver::ColourLinks() {
             if (m_blocks.Count() == firstOfColour || m_blocks[m_blocks.Count() - 1]->m_rowCount > kPhysBlockSoftRows) {
                 if (m_blocks.Count() > firstOfColour && m_blocks[m_blocks.Count() - 1]->m_bodies.Count() == 0)
                     DropBlock(m_blocks.Count() - 1);
-                if (MakeBlock(index) == nullptr) return false;
+                if (MakeBlock(index, 0) == nullptr) return false;
                 ++index;
             }
             link->taken = 1;
@@ -401,7 +408,148 @@ bool CPhysBlockSolver::ColourLinks() {
     return true;
 }
 
-bool CPhysBlockSolver::GrowBlocks() { return ColourLinks(); }
+S_PHYS_GRAPH_NODE* CPhysBlockSolver::FindSeed(uint32_t mark) {
+    for (;;) {
+        const uint32_t i = m_seedCursor.fetch_add(1, std::memory_order_relaxed);
+        if (i >= m_nodes.Count()) return nullptr;
+        S_PHYS_GRAPH_NODE* node = m_nodes[i];
+        if (!BlockMoves(node) || node->clusterRepresentative != nullptr ||
+            node->openLinks.load(std::memory_order_relaxed) <= 0 || node->claimMark.load(std::memory_order_relaxed) != 0)
+            continue;
+        if (node->openLinks.load(std::memory_order_relaxed) == 1 && m_batchSize > 1 && mark != 0xFFFFFFFFu) {
+            // A lone link to a body another block holds would leave the seed alone.
+            const S_PHYS_GRAPH_EDGE* open = nullptr;
+            S_PHYS_GRAPH_EDGE* e = node->firstEdge;
+            for (int32_t k = 0; k < node->edgeCount && e != nullptr && open == nullptr; ++k, e = e->NextAround(node))
+                if (!BlockTaken(e) && e->kind != kPhysEdgeRigid) open = e;
+            if (open == nullptr) continue;
+            const uint32_t far = BlockRepresentative(open->Other(node))->claimMark.load(std::memory_order_relaxed);
+            if (far != 0 && far != mark) continue;
+        }
+        uint32_t expected = 0;
+        if (node->claimMark.compare_exchange_strong(expected, 0xFFFFu, std::memory_order_acq_rel)) return node;
+    }
+}
+
+int32_t CPhysBlockSolver::GrowFrom(CPhysLcpBlock* block) {
+    const uint32_t mark = block->m_queue[0]->claimMark.load(std::memory_order_relaxed);
+    for (;;) {
+        if (block->m_queueHead >= block->m_queue.Count()) {
+            if (block->m_rowsAdded == 0) break;
+            block->m_queue.Resize(0);
+            block->m_queueHead = 0;
+            if (block->m_rowCount > kPhysBlockSoftRows) break;
+            S_PHYS_GRAPH_NODE* seed = FindSeed(mark);
+            if (seed == nullptr) break;
+            seed->claimMark.store(mark, std::memory_order_release);
+            block->m_queue.PushBack(seed);
+        }
+        S_PHYS_GRAPH_NODE* n = block->m_queue[block->m_queueHead++];
+        const uint32_t own = BlockRepresentative(n)->claimMark.load(std::memory_order_relaxed);
+        // A rigid cluster's links are those of all its members.
+        S_PHYS_GRAPH_NODE* single[1] = {n};
+        PhysCell* memberCell = n->rigidCluster != nullptr ? n->rigidCluster->payload.firstNodeCell : nullptr;
+        const uint32_t members = n->rigidCluster != nullptr ? n->rigidCluster->payload.nodeCount : 1;
+        for (uint32_t m = 0; m < members; ++m) {
+            S_PHYS_GRAPH_NODE* member = memberCell != nullptr ? static_cast<S_PHYS_GRAPH_NODE*>(memberCell->payload) : single[0];
+            if (memberCell != nullptr) memberCell = memberCell->next;
+            S_PHYS_GRAPH_EDGE* link = member->firstEdge;
+            const int32_t around = member->edgeCount;
+            for (int32_t k = 0; k < around && link != nullptr; ++k) {
+                S_PHYS_GRAPH_EDGE* following = link->NextAround(member);
+                S_PHYS_GRAPH_EDGE* current = link;
+                link = following;
+                if (BlockTaken(current) || current->kind == kPhysEdgeRigid) continue;
+                S_PHYS_GRAPH_NODE* r = BlockRepresentative(current->Other(member));
+                const int32_t rows = BlockLinkRows(current);
+                if (rows + block->m_rowCount > kPhysBlockHardRows) {
+                    block->m_queue.Resize(0);
+                    block->m_queueHead = 0;
+                    return block->m_edgesAdded;
+                }
+                const uint32_t c = r->claimMark.load(std::memory_order_relaxed);
+                if (c != own && c != 0) continue;  // another block of this colour holds it
+                if (c == 0 && BlockDynamic(r)) {
+                    uint32_t expected = 0;
+                    if (block->m_full || !r->claimMark.compare_exchange_strong(expected, own, std::memory_order_acq_rel))
+                        continue;
+                    if (IsIntegratedBody(r->body) && !block->m_queue.PushBack(r)) return -1;
+                }
+                BlockTake(current);
+                if (!AddLinkToBlock(block, current)) return -1;
+                if (block->m_rowCount > kPhysBlockSoftRows) block->m_full = 1;
+            }
+        }
+    }
+    return block->m_edgesAdded;
+}
+
+void CPhysBlockSolver::GrowJob(void* argument) {
+    auto* block = static_cast<CPhysLcpBlock*>(argument);
+    if (block->m_solver->GrowFrom(block) < 0) block->m_edgesAdded = -1;
+}
+
+bool CPhysBlockSolver::EndBatch(uint64_t posted) {
+    RunAndWait();
+    // Blocks whose seed found nothing are dropped.
+    for (uint64_t k = 0; k < posted && k < m_blocks.Count(); ++k) {
+        const uint64_t at = m_blocks.Count() - 1 - k;
+        if (m_blocks[at]->m_bodies.Count() == 0 && m_blocks[at]->m_edgesAdded >= 0) DropBlock(at);
+    }
+    for (uint64_t b = 0; b < m_blocks.Count(); ++b) {
+        CPhysLcpBlock* block = m_blocks[b];
+        if (block->m_colour != int32_t(m_colourCount)) continue;
+        if (block->m_edgesAdded < 0) return false;
+        m_openLinks -= block->m_edgesAdded;
+        m_openRows -= block->m_rowsAdded;
+        block->m_edgesAdded = block->m_rowsAdded = 0;
+    }
+    return true;
+}
+
+bool CPhysBlockSolver::GrowBlocks() {
+    CPhysWorkerPool* pool = m_scene->GetWorkerPool();
+    bool narrow = false;  // the last round placed nothing with a wider batch
+    while (m_openLinks > 0) {
+        const int32_t before = m_openLinks;
+        const int32_t wanted = m_openRows > 0 ? (m_openRows - 1) / kPhysBlockSoftRows + 1 : 1;
+        m_batchSize = narrow ? 1u : uint32_t(wanted < 12 ? wanted : 12);
+        for (uint64_t i = 0; i < m_nodes.Count(); ++i) m_nodes[i]->claimMark.store(0, std::memory_order_relaxed);
+        m_seedCursor.store(0, std::memory_order_relaxed);
+        int32_t index = 0;
+        uint64_t posted = 0;
+        const uint64_t firstOfColour = m_blocks.Count();
+        for (uint64_t i = 0; i < m_nodes.Count() && m_openLinks > 0; ++i) {
+            S_PHYS_GRAPH_NODE* node = m_nodes[i];
+            if (!BlockMoves(node) || node->clusterRepresentative != nullptr ||
+                node->openLinks.load(std::memory_order_relaxed) <= 0)
+                continue;
+            uint32_t expected = 0;
+            if (!node->claimMark.compare_exchange_strong(expected, 0xFFFFu, std::memory_order_acq_rel)) continue;
+            CPhysLcpBlock* block = MakeBlock(index, m_nodeCount);
+            if (block == nullptr) return false;
+            ++index;
+            node->claimMark.store(uint32_t(index), std::memory_order_relaxed);
+            block->m_queue.PushBack(node);
+            pool->Post(&GrowJob, block);
+            if (++posted == m_batchSize) {
+                if (!EndBatch(posted)) return false;
+                posted = 0;
+            }
+        }
+        if (posted > 0 && !EndBatch(posted)) return false;
+        if (m_blocks.Count() > firstOfColour) ++m_colourCount;
+        if (m_openLinks == before) {
+            // Neighbouring seeds can skip each other's links for ever: one narrower try,
+            // then what is left is not solved this step.
+            if (narrow) break;
+            narrow = true;
+        } else {
+            narrow = false;
+        }
+    }
+    return true;
+}
 
 bool CPhysBlockSolver::BuildBlocks(bool parallelPartition) {
     ReleaseStepObjects();

@@ -3,6 +3,7 @@
 // so that no two blocks of a colour move the same body, each block solved by a worker
 // job; blocks read and write the bodies' deltas through two global arrays, one slot
 // per awake node, and colours run one after another.
+#include <atomic>
 #include <cstdint>
 
 #include "engine/math/MathTypes.h"
@@ -21,11 +22,12 @@ class IMemoryAllocator;
 class CPhysLcpBlock {
 public:
     CPhysLcpBlock(CPhysBlockSolver* solver, IMemoryAllocator* allocator, int32_t colour, int32_t index);
+    ~CPhysLcpBlock() = default;
     CPhysLcpBlock(const CPhysLcpBlock&) = delete;
     CPhysLcpBlock& operator=(const CPhysLcpBlock&) = delete;
 
     // The shared-body map, one entry per shared node; false when it cannot be had.
-    bool Init(uint32_t sharedCount);
+    bool Init(uint32_t sharedCount, uint32_t queueRoom);
     bool Allocate();
     void Gather(bool positionPass);
     void Scatter(bool positionPass);
@@ -44,6 +46,9 @@ public:
     CPhysArray<int32_t> m_sharedMap;
     CPhysArray<S_PHYS_GRAPH_EDGE*> m_links;
     CPhysArray<CPhysConstraint*> m_entries;
+    // The growth's queue of claimed bodies still to walk.
+    CPhysArray<S_PHYS_GRAPH_NODE*> m_queue;
+    uint64_t m_queueHead = 0;
     int32_t m_rowCount = 0;
     int32_t m_constraintCount = 0;
     int32_t m_edgesAdded = 0;
@@ -95,7 +100,9 @@ public:
     void StoreImpulses();
     void ReleaseStepObjects();
     static void GroupJob(void* group);
-    static int32_t GrowJob(CPhysLcpBlock* block);
+    static void GrowJob(void* block);
+    S_PHYS_GRAPH_NODE* FindSeed(uint32_t mark);
+    bool EndBatch(uint64_t posted);
 
     float* GlobalVelocity(int32_t slot) { return m_globalVel + 8 * slot; }
     float* GlobalPosition(int32_t slot) { return m_globalPos + 8 * slot; }
@@ -106,7 +113,8 @@ public:
     int32_t GetOpenRows() const { return m_openRows; }
 
 private:
-    CPhysLcpBlock* MakeBlock(int32_t index);
+    CPhysLcpBlock* MakeBlock(int32_t index, uint32_t queueRoom);
+    int32_t GrowFrom(CPhysLcpBlock* block);
     void RunAndWait();
     void DropBlock(uint64_t at);
 
@@ -123,6 +131,8 @@ private:
     int32_t m_openLinks = 0;
     int32_t m_openRows = 0;
     uint32_t m_sharedCount = 0;
+    uint32_t m_batchSize = 1;
+    std::atomic<uint32_t> m_seedCursor{0};
     CPhysArray<CPhysLcpBlock*> m_blocks;
     CPhysArray<S_PHYS_BODY_GROUP*> m_groups;
     CPhysArray<S_PHYS_GRAPH_NODE*> m_nodes;

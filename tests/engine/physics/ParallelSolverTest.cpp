@@ -30,15 +30,18 @@ protected:
     }
 };
 
-TEST_F(ParallelSolverTest, EveryOpenLinkIsPlacedOnceAndColoursShareNoBody) {
-    scene = MakeSceneWithWorkers(2);
+// Both partitions: the serial colouring and the blocks grown by the workers.
+class ParallelPartitionTest : public ParallelSolverTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ParallelPartitionTest, EveryOpenLinkIsPlacedOnceAndColoursShareNoBody) {
+    scene = MakeSceneWithWorkers(4);
     ASSERT_NE(scene, nullptr);
     const std::vector<CPhysEntity*> boxes = AddPiles(12, 4);
     for (CPhysEntity* b : boxes) ASSERT_NE(b, nullptr);
     UpdatePairs();
     CPhysBlockSolver* solver = GetBlockSolver(scene);
     ASSERT_NE(solver, nullptr);
-    ASSERT_TRUE(solver->BuildBlocks(false));
+    ASSERT_TRUE(solver->BuildBlocks(GetParam()));
     // Twelve piles of four: 48 links of four contacts (12 rows each).
     CPhysRefList& edges = scene->GetContactGraph()->GetEdgeList();
     ASSERT_EQ(edges.Count(), 48u);
@@ -50,7 +53,7 @@ TEST_F(ParallelSolverTest, EveryOpenLinkIsPlacedOnceAndColoursShareNoBody) {
         const CPhysLcpBlock* block = solver->GetBlocks()[b];
         EXPECT_GE(block->m_colour, lastColour);  // blocks come in colour order
         lastColour = block->m_colour;
-        EXPECT_LE(block->m_rowCount, kPhysBlockSoftRows + 12);
+        EXPECT_LE(block->m_rowCount, GetParam() ? kPhysBlockHardRows : kPhysBlockSoftRows + 12);
         ASSERT_LT(uint32_t(block->m_colour), solver->GetColourCount());
         for (uint64_t l = 0; l < block->m_links.Count(); ++l) EXPECT_TRUE(placed.insert(block->m_links[l]).second);
         for (uint64_t i = 0; i < block->m_bodies.Count(); ++i) {
@@ -69,9 +72,10 @@ TEST_F(ParallelSolverTest, EveryOpenLinkIsPlacedOnceAndColoursShareNoBody) {
     EXPECT_EQ(solver->GetOpenRows(), 0);
 }
 
-TEST_F(ParallelSolverTest, PilesSettleOnTheWorkers) {
+TEST_P(ParallelPartitionTest, PilesSettleOnTheWorkers) {
     scene = MakeSceneWithWorkers(2);
     ASSERT_NE(scene, nullptr);
+    scene->m_parallelPartition = GetParam() ? 1 : 0;
     const std::vector<CPhysEntity*> boxes = AddPiles(4, 3);
     for (int step = 0; step < 180; ++step) {
         UpdatePairs();
@@ -83,6 +87,8 @@ TEST_F(ParallelSolverTest, PilesSettleOnTheWorkers) {
         EXPECT_NEAR(boxes[i]->m_linearVelocity.y, 0.0f, 0.25f) << i;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Partitions, ParallelPartitionTest, ::testing::Values(false, true));
 
 // The serial partition and per-colour waits leave nothing to the workers' timing: the
 // same scene ends in the same bits with any worker count.
