@@ -1,4 +1,5 @@
 #include "engine/physics/PhysicsScene.h"
+#include "engine/physics/SolverBlocks.h"
 #include "engine/physics/WorkerPool.h"
 
 #include <cmath>
@@ -458,6 +459,8 @@ bool CPhysScene::StartWorkerPool(const S_PHYS_THREAD_DESC* threadDesc) {
 }
 
 void CPhysScene::StopWorkerPool() {
+    // The block solver posts to the pool: it goes first.
+    DestroyBlockSolver(this);
     if (m_workerPool == nullptr) return;
     m_workerPool->~CPhysWorkerPool();
     m_allocator->Free(m_workerPool);

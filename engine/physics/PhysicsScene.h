@@ -31,6 +31,7 @@ struct S_PHYS_JOINT_DESC;
 struct S_PHYS_STEP_THREAD;
 struct S_PHYS_UNIVERSAL_JOINT_DESC;
 class CPhysWorkerPool;
+class CPhysBlockSolver;
 
 struct S_PHYS_THREAD_DESC {
     int32_t stepThreadPriority;
@@ -245,6 +246,7 @@ public:
     uint8_t m_randomOrder = 0;
     uint8_t m_parallelPartition = 0;
     uint32_t m_shuffleState = 1;
+    CPhysBlockSolver* m_blockSolver = nullptr;  // made on the first parallel solve
     int32_t m_workerCount = 0;
     CPhysWorkerPool* m_workerPool = nullptr;
 

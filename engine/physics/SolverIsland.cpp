@@ -39,17 +39,6 @@ void IslandCopyDelta(Vector4* linear, Vector4* angular, const float* slot) {
 
 }  // namespace
 
-void ShuffleConstraintEntries(CPhysConstraint** entries, uint64_t count, uint32_t* state) {
-    for (uint64_t i = 1; i < count; ++i) {
-        // A small linear congruential draw of 15 bits, as the C run-time's.
-        *state = *state * 214013u + 2531011u;
-        const uint64_t j = ((*state >> 16) & 0x7FFFu) % i;
-        CPhysConstraint* t = entries[i];
-        entries[i] = entries[j];
-        entries[j] = t;
-    }
-}
-
 int32_t CountIslandRows(const CPhysIsland& island) {
     int64_t rows = 0;
     for (uint64_t l = 0; l < island.m_links.Count(); ++l)

@@ -43,7 +43,19 @@ bool BuildIslandEntries(CPhysIsland* island, CPhysScene* scene);
 // One sub-step of one island: forces in, the two solver passes, the bodies moved and
 // their shapes placed. False (nothing moved) when the solver's arrays cannot be had.
 bool SolveIsland(CPhysIsland* island, CPhysScene* scene, bool singlePass);
-// The scene's shuffle: for i = 1 .. n - 1 swap entries i and (draw mod i).
-void ShuffleConstraintEntries(CPhysConstraint** entries, uint64_t count, uint32_t* state);
+// The scene's shuffle: for i = 1 .. n - 1 swap entries i and (a 15-bit draw mod i).
+template <typename T>
+void ShuffleWithScene(T* items, uint64_t count, uint32_t* state) {
+    for (uint64_t i = 1; i < count; ++i) {
+        *state = *state * 214013u + 2531011u;
+        const uint64_t j = ((*state >> 16) & 0x7FFFu) % i;
+        T t = items[i];
+        items[i] = items[j];
+        items[j] = t;
+    }
+}
+inline void ShuffleConstraintEntries(CPhysConstraint** entries, uint64_t count, uint32_t* state) {
+    ShuffleWithScene(entries, count, state);
+}
 
 }  // namespace fzgl
