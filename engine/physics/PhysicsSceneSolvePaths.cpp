@@ -1,5 +1,6 @@
 #include "engine/physics/ContactGraph.h"
 #include "engine/physics/PhysicsScene.h"
+#include "engine/physics/SolverBlocks.h"
 #include "engine/physics/SolverIsland.h"
 
 namespace fzgl {
@@ -14,9 +15,14 @@ bool CPhysScene::SolveOneIsland(CPhysIsland* island) {
     return true;
 }
 
-// The islands on the stepping thread until the block solver takes the worker path.
-bool CPhysScene::SolveParallel() { return SolveSequential(); }
+bool CPhysScene::SolveParallel() {
+    if (!fzgl::SolveParallel(this, m_solverMode != 0)) return false;
+    ApplyRigidClusterMotion();
+    return true;
+}
 
-void CPhysScene::ReleaseParallelStepObjects() {}
+void CPhysScene::ReleaseParallelStepObjects() {
+    if (m_blockSolver != nullptr) m_blockSolver->ReleaseStepObjects();
+}
 
 }  // namespace fzgl

@@ -119,6 +119,11 @@ TEST_F(PhysicsStepTest, AFailingPhaseKeepsThePostStepQueueForTheNextStep) {
 }
 
 TEST_F(PhysicsStepTest, EachIslandIsSolvedOncePerSubstep) {
+    // Without workers the islands are solved on the stepping thread.
+    ReleaseRefLocked(scene);
+    const S_PHYS_THREAD_DESC threads{0, -2, 0};
+    scene = CPhysScene::Create(&sceneHeap, &sceneHeap, &sceneHeap, world, 4, 1, 1, &threads);
+    ASSERT_NE(scene, nullptr);
     CPhysEntity* body = AddSphere(scene, 0, 0);
     const float g = scene->m_gravity.y;
     struct Case {
