@@ -1,4 +1,5 @@
 #include "engine/physics/ContactGraph.h"
+#include "engine/physics/PhysClusterWalk.h"
 #include "engine/physics/PhysConstraint.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsScene.h"
@@ -72,11 +73,7 @@ bool CPhysContactGraph::ComputeStackLevels(uint32_t* highest) {
             };
             // A free cluster moves as one body and so stands at one level.
             if (other->rigidCluster != nullptr && !other->body->m_clusterAnchored) {
-                const S_PHYS_RIGID_CLUSTER& cluster = other->rigidCluster->payload;
-                for (PhysCell* cell = cluster.firstNodeCell; cell != nullptr; cell = cell->next) {
-                    give(static_cast<S_PHYS_GRAPH_NODE*>(cell->payload));
-                    if (cell == cluster.lastNodeCell) break;
-                }
+                ForEachClusterMember(other->rigidCluster->payload, give);
             } else {
                 give(other);
             }

@@ -235,6 +235,10 @@ void CPhysScene::Reset() {
     while (!m_detachedEntityList.Empty())
         RemoveEntity(nullptr, static_cast<CPhysEntity*>(m_detachedEntityList.First()->payload));
     if (m_contactGraph != nullptr) m_contactGraph->Clear();
+    // A reset scene steps as a new one would: the block solver and the shuffle
+    // generator start over.
+    DestroyBlockSolver(this);
+    m_shuffleState = 1;
     m_rigidClusterRangeArray.Clear();
     m_rigidClusterNodeList.Clear();
     m_rigidClusterEdgeList.Clear();

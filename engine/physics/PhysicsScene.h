@@ -97,6 +97,10 @@ public:
     CPhysEntity* AddCapsuleEntity(float halfLength, float radius, float density, float friction, float restitution,
                                   const Vector4& position, const Quaternion& rotation);
     bool IsValidEntityDesc(const S_PHYS_ENTITY_DESC& desc) const;
+    // Cuts a capsule body in two by a plane; its rigid joints go to the piece on their
+    // anchor's side. False with nothing changed when the cut is refused or cannot be made.
+    bool SplitCapsuleEntity(CPhysEntity* body, const Vector4& point, const Vector4& normal, CPhysEntity** negative,
+                            CPhysEntity** positive);
     bool RegisterEntity(CPhysEntity* body);
     bool ReserveActiveEntities();
     // Writes the cell that followed the body's own into *next (may be null).

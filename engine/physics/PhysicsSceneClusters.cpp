@@ -2,6 +2,7 @@
 #include "engine/math/VectorOperators.h"
 #include "engine/physics/ContactGraph.h"
 #include "engine/physics/PhysBodyMath.h"
+#include "engine/physics/PhysClusterWalk.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsScene.h"
 
@@ -11,15 +12,6 @@ namespace {
 
 constexpr float kCompositeTolerance = 0.0011920929f;
 constexpr int32_t kCompositeSweeps = 3;
-
-template <typename Visit>
-void ClusterEachMember(const S_PHYS_RIGID_CLUSTER& cluster, Visit visit) {
-    if (cluster.firstNodeCell == nullptr) return;
-    for (PhysCell* cell = cluster.firstNodeCell;; cell = cell->next) {
-        visit(static_cast<S_PHYS_GRAPH_NODE*>(cell->payload));
-        if (cell == cluster.lastNodeCell) break;
-    }
-}
 
 Vector4 ClusterTimes3(const Matrix44& m, const Vector4& v) {
     return Vector4{m.m[0][0] * v.x + m.m[0][1] * v.y + m.m[0][2] * v.z,
@@ -95,7 +87,7 @@ void CPhysScene::UpdateRigidClusterBodies() {
         members.Resize(0);
         bool complete = true;
         S_PHYS_GRAPH_NODE* first = static_cast<S_PHYS_GRAPH_NODE*>(cluster.firstNodeCell->payload);
-        ClusterEachMember(cluster, [&](S_PHYS_GRAPH_NODE* node) {
+        ForEachClusterMember(cluster, [&](S_PHYS_GRAPH_NODE* node) {
             complete = members.PushBack(node->body) && complete;
             node->clusterRepresentative = first;
             node->body->SetClusterAnchored(cluster.anchored);
@@ -118,20 +110,20 @@ void CPhysScene::ShareRigidClusterForces() {
         const S_PHYS_RIGID_CLUSTER& cluster = e->payload;
         if (!cluster.anchored) {
             Vector4 linear{}, angular{};
-            ClusterEachMember(cluster, [&](S_PHYS_GRAPH_NODE* node) {
+            ForEachClusterMember(cluster, [&](S_PHYS_GRAPH_NODE* node) {
                 if (S_PHYS_MOTION* m = node->body->GetMotion()) {
                     linear = linear + m->m_linearImpulse;
                     angular = angular + m->m_angularImpulse;
                 }
             });
-            ClusterEachMember(cluster, [&](S_PHYS_GRAPH_NODE* node) {
+            ForEachClusterMember(cluster, [&](S_PHYS_GRAPH_NODE* node) {
                 if (S_PHYS_MOTION* m = node->body->GetMotion()) {
                     m->m_linearImpulse = linear;
                     m->m_angularImpulse = angular;
                 }
             });
         } else {
-            ClusterEachMember(cluster, [&](S_PHYS_GRAPH_NODE* node) {
+            ForEachClusterMember(cluster, [&](S_PHYS_GRAPH_NODE* node) {
                 CPhysEntity* body = node->body;
                 S_PHYS_MOTION* m = body->GetMotion();
                 if (m == nullptr || body->m_kind != 0 || body->m_kinematic != 0) return;
@@ -149,7 +141,7 @@ void ClusterCopyMotion(const S_PHYS_RIGID_CLUSTER& cluster, int32_t islandIndex)
     if (cluster.anchored || cluster.firstNodeCell == nullptr) return;
     const auto* first = static_cast<const S_PHYS_GRAPH_NODE*>(cluster.firstNodeCell->payload);
     if (first->frozen || (islandIndex >= 0 && first->islandIndex != islandIndex)) return;
-    ClusterEachMember(cluster, [&](S_PHYS_GRAPH_NODE* node) {
+    ForEachClusterMember(cluster, [&](S_PHYS_GRAPH_NODE* node) {
         if (node == first) return;
         CPhysEntity::CopyMotion(first->body, node->body);
         node->body->SyncShapeFromMotion();

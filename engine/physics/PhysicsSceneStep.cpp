@@ -4,11 +4,12 @@
 #include "engine/core/System.h"
 #include "engine/physics/CollisionShape.h"
 #include "engine/physics/ContactGraph.h"
+#include "engine/physics/PhysClusterWalk.h"
 #include "engine/physics/PhysConstraint.h"
-#include "engine/physics/SolverIsland.h"
-#include "engine/physics/WorkerPool.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsScene.h"
+#include "engine/physics/SolverIsland.h"
+#include "engine/physics/WorkerPool.h"
 
 namespace fzgl {
 
@@ -29,15 +30,6 @@ float StepSeconds(int64_t start) {
     if (system == nullptr || system->m_timerFrequency == 0) return 0.0f;
     const auto span = uint64_t(system->GetTimerCount() - start);
     return float(span) / float(uint64_t(system->m_timerFrequency));
-}
-
-template <typename Visit>
-void StepEachMember(const S_PHYS_RIGID_CLUSTER& cluster, Visit visit) {
-    if (cluster.firstNodeCell == nullptr) return;
-    for (PhysCell* cell = cluster.firstNodeCell;; cell = cell->next) {
-        visit(static_cast<S_PHYS_GRAPH_NODE*>(cell->payload));
-        if (cell == cluster.lastNodeCell) break;
-    }
 }
 
 float StepLength3(const float* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
@@ -148,7 +140,7 @@ uint8_t CPhysScene::ActivateEntity(CPhysEntity* body, int32_t depth) {
                 m_contactGraph->WakeSleepingGroup(edge->sleepingGroup);
     };
     if (start->rigidCluster != nullptr) {
-        StepEachMember(start->rigidCluster->payload, wakeAround);
+        ForEachClusterMember(start->rigidCluster->payload, wakeAround);
     } else {
         wakeAround(start);
     }
@@ -181,7 +173,7 @@ void CPhysScene::ComputeLoadCapacities() {
         if (!cluster.anchored) continue;
         for (int32_t l = 0; l < kStepLoadLevels; ++l) count[l] = carriers[l] = 0;
         int32_t top = -1;
-        StepEachMember(cluster, [&](S_PHYS_GRAPH_NODE* node) {
+        ForEachClusterMember(cluster, [&](S_PHYS_GRAPH_NODE* node) {
             const int32_t level = node->body->m_stackLevel;
             // Out of the tables' reach (an unreachable body keeps 0x7FFF).
             if (level >= kStepLoadLevels) return;
@@ -197,7 +189,7 @@ void CPhysScene::ComputeLoadCapacities() {
             // A level nobody carries cannot be overloaded.
             ratio[l] = carriers[l] > 0 ? above[l] / float(carriers[l]) : 1e20f;
         }
-        StepEachMember(cluster, [&](S_PHYS_GRAPH_NODE* node) {
+        ForEachClusterMember(cluster, [&](S_PHYS_GRAPH_NODE* node) {
             CPhysEntity* body = node->body;
             if (body->m_stackLevel >= kStepLoadLevels) return;
             body->m_previousStackLevel = body->m_stackLevel;

@@ -44,6 +44,15 @@ protected:
         }
         return out;
     }
+    // Three bodies joined in a row by two rigid joints, clusters built.
+    void BuiltChain(CPhysEntity** a, CPhysEntity** b, CPhysEntity** c) {
+        *a = Dynamic(0);
+        *b = Dynamic(2);
+        *c = Dynamic(4);
+        Rigid(*a, *b);
+        Rigid(*b, *c);
+        ASSERT_TRUE(Build());
+    }
     bool Build() {
         if (!graph->BuildRigidClusters()) return false;
         scene->UpdateRigidClusterBodies();
@@ -121,12 +130,8 @@ TEST_F(StepGraphTest, IslandBuildFailureKeepsWhatWasMade) {
 }
 
 TEST_F(StepGraphTest, RigidChainFormsOneClusterAndAStaticJointAnchorsIt) {
-    CPhysEntity* a = Dynamic(0);
-    CPhysEntity* b = Dynamic(2);
-    CPhysEntity* c = Dynamic(4);
-    Rigid(a, b);
-    Rigid(b, c);
-    ASSERT_TRUE(Build());
+    CPhysEntity *a, *b, *c;
+    BuiltChain(&a, &b, &c);
     ASSERT_EQ(scene->m_rigidClusterRangeArray.Count(), 1u);
     const S_PHYS_RIGID_CLUSTER& cluster = scene->m_rigidClusterRangeArray.First()->payload;
     const std::vector<CPhysEntity*> members = ClusterMembers(cluster);
@@ -167,12 +172,8 @@ TEST_F(StepGraphTest, RigidChainFormsOneClusterAndAStaticJointAnchorsIt) {
 }
 
 TEST_F(StepGraphTest, RemovingAnEndBodyLeavesAClusterOfTwo) {
-    CPhysEntity* a = Dynamic(0);
-    CPhysEntity* b = Dynamic(2);
-    CPhysEntity* c = Dynamic(4);
-    Rigid(a, b);
-    Rigid(b, c);
-    ASSERT_TRUE(Build());
+    CPhysEntity *a, *b, *c;
+    BuiltChain(&a, &b, &c);
     scene->RemoveEntity(nullptr, c);
     EXPECT_EQ(scene->m_rigidClusterRangeArray.Count(), 0u);
     EXPECT_EQ(scene->m_rigidClusterNodeList.Count(), 0u);

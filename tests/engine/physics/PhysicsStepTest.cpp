@@ -234,3 +234,49 @@ TEST_F(PhysicsStepTest, ResetEmptiesTheQueues) {
 
 }  // namespace
 }  // namespace physicstest
+
+namespace physicstest {
+namespace {
+
+TEST_F(PhysicsStepTest, CapsuleSplitsIntoTwoAtThePlane) {
+    CPhysEntity* rod = scene->AddCapsuleEntity(4.0f, 1.0f, 2.0f, 0.3f, 0.2f, Vector4{0, 0, 0, 1}, Quaternion{0, 0, 0, 1});
+    ASSERT_NE(rod, nullptr);
+    CPhysEntity* holder = AddSphere(scene, 0, 10);
+    S_PHYS_JOINT_DESC joint = JointDesc(rod, holder);
+    joint.anchor = Vector4{0, 3, 0, 1};
+    ASSERT_NE(scene->AddRigidJoint(joint), nullptr);
+    rod->SetLinearVelocityQuiet(Vector4{1, 0, 0, 0});
+    rod->SetAngularVelocity(Vector4{0, 0, 0.5f, 0});
+    const float mass = rod->GetMotion()->m_mass;
+    CPhysEntity *low = nullptr, *high = nullptr;
+
+    // Refused, nothing changed: too near an end, along the axis, not a capsule.
+    EXPECT_FALSE(scene->SplitCapsuleEntity(rod, Vector4{0, 3.5f, 0, 1}, Vector4{0, 1, 0, 0}, &low, &high));
+    EXPECT_FALSE(scene->SplitCapsuleEntity(rod, Vector4{0, 0, 0, 1}, Vector4{1, 0, 0, 0}, &low, &high));
+    EXPECT_FALSE(scene->SplitCapsuleEntity(holder, Vector4{10, 0, 0, 1}, Vector4{0, 1, 0, 0}, &low, &high));
+    EXPECT_EQ(scene->GetRegisteredCount(), 2u);
+
+    ASSERT_TRUE(scene->SplitCapsuleEntity(rod, Vector4{0, 0, 0, 1}, Vector4{0, 1, 0, 0}, &low, &high));
+    ASSERT_TRUE(low && high);
+    EXPECT_EQ(scene->GetRegisteredCount(), 3u);
+    for (CPhysEntity* piece : {low, high}) {
+        const S_SHAPE_CAPSULE& c = piece->GetShape()->GetRecord<S_SHAPE_CAPSULE>();
+        EXPECT_FLOAT_EQ(c.halfLength, 2.0f);
+        EXPECT_FLOAT_EQ(c.radius, 1.0f);
+        EXPECT_FLOAT_EQ(piece->m_friction, 0.3f);
+    }
+    EXPECT_NEAR(high->GetShape()->GetCentre().y, 2.0f, 1e-5f);
+    EXPECT_NEAR(low->GetShape()->GetCentre().y, -2.0f, 1e-5f);
+    EXPECT_NEAR(low->GetMotion()->m_mass + high->GetMotion()->m_mass, mass, mass * 1e-5f);
+    // Each piece moves as its part did: v + w x (piece centre - centre).
+    EXPECT_NEAR(high->m_linearVelocity.x, 1.0f - 0.5f * 2.0f, 1e-5f);
+    EXPECT_NEAR(low->m_linearVelocity.x, 1.0f + 0.5f * 2.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(high->m_angularVelocity.z, 0.5f);
+    // The joint anchored above the cut holds the upper piece.
+    EXPECT_EQ(high->GetJointCount(), 1);
+    EXPECT_EQ(low->GetJointCount(), 0);
+    EXPECT_EQ(holder->GetJointCount(), 1);
+}
+
+}  // namespace
+}  // namespace physicstest
