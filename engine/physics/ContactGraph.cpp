@@ -58,8 +58,11 @@ CPhysContactGraph::CPhysContactGraph(CPhysScene* scene, IMemoryAllocator* alloca
       m_extraListB(200, allocator),
       m_sleepingGroups(200, allocator),
       m_pairCallback(this, false),
-      m_resultCallback(this, true) {
+      m_resultCallback(this, true),
+      m_pending(physicsAllocator) {
     m_sleepingGroups.UsedSentinel().payload.asleep = 1;
+    m_pairLock.Initialize();
+    m_contactLock.Initialize();
 }
 
 CPhysContactGraph::~CPhysContactGraph() {
@@ -71,6 +74,9 @@ CPhysContactGraph::~CPhysContactGraph() {
     m_nodeScratch.Free();
     m_workQueue.Free();
     m_results.Free();
+    m_pending.Free();
+    m_contactLock.Delete();
+    m_pairLock.Delete();
 }
 
 bool CPhysContactGraph::Initialize() {
@@ -84,8 +90,7 @@ bool CPhysContactGraph::Initialize() {
 }
 
 void CPhysContactGraph::Clear() {
-    // Islands arrive with the solver; their array is all there is to let go of here.
-    m_islands.Free();
+    DestroyIslands();
     m_extraListA.Clear();
     m_extraListB.Clear();
     m_sleepingGroups.Clear();
@@ -418,47 +423,6 @@ void CPhysContactGraph::WakeSleepingGroup(S_PHYS_SLEEPING_GROUP* group) {
         m_contactRecords.MoveRangeBefore(m_contactRecords.First(), group->firstParked, group->lastParked);
     if (changed) m_scene->m_topologyChanged = 1;
     m_sleepingGroups.Erase(GraphElementOf(group));
-}
-
-void CPhysContactGraph::DissolveRigidCluster(CPhysClusterList::Element* cluster) {
-    PhysCell* cell = cluster->payload.firstNodeCell;
-    for (uint32_t i = 0; i < cluster->payload.nodeCount && cell != nullptr; ++i) {
-        auto* node = static_cast<S_PHYS_GRAPH_NODE*>(cell->payload);
-        node->rigidCluster = nullptr;
-        node->clusterRepresentative = nullptr;
-        node->clusterNodeCell = nullptr;
-        node->body->m_clusterMember = 0;
-        cell = m_scene->m_rigidClusterNodeList.Erase(cell);
-    }
-    for (PhysCell* c = m_scene->m_rigidClusterEdgeList.First(); c != m_scene->m_rigidClusterEdgeList.End(); c = c->next) {
-        auto* edge = static_cast<S_PHYS_GRAPH_EDGE*>(c->payload);
-        if (edge->rigidCluster == cluster) edge->rigidCluster = nullptr;
-    }
-    m_scene->m_rigidClusterRangeArray.Erase(cluster);
-    m_scene->m_clustersDirty = 1;
-}
-
-uint64_t CPhysContactGraph::OnPair(CCollisionBpPair* pair) {
-    // Pairs worth a contact go on to the contact code, which arrives with the solver;
-    // here the graph only turns away what may never collide.
-    auto* a = static_cast<CPhysEntity*>(pair->objectA->m_physicsOwner);
-    auto* b = static_cast<CPhysEntity*>(pair->objectB->m_physicsOwner);
-    if (a == nullptr || b == nullptr || (a->IsImmovable() && b->IsImmovable())) return 0;
-    if (a->m_graphNode != nullptr && b->m_graphNode != nullptr && a->m_graphNode->jointGroup >= 0 &&
-        a->m_graphNode->jointGroup == b->m_graphNode->jointGroup && (a->m_collisionMask & b->m_collisionMask) != 0)
-        return 0;
-    if (m_jointExclusion.Contains(MakePairKey(a->m_id, b->m_id))) return 0;
-    return 0;
-}
-
-uint64_t CPhysContactGraph::OnContactResult(S_CE_BNP_INPUT* input, S_CE_BNP_OUTPUT*) {
-    // Touching bodies wake whatever sleeps among them.
-    for (CCollisionShape* shape : {input->objectA, input->objectB}) {
-        auto* body = shape != nullptr ? static_cast<CPhysEntity*>(shape->m_physicsOwner) : nullptr;
-        if (body != nullptr && body->m_graphNode != nullptr && body->m_graphNode->frozen)
-            WakeGroupOf(body->m_graphNode->sleepingGroup);
-    }
-    return 1;
 }
 
 }  // namespace fzgl

@@ -3,17 +3,20 @@
 // or contact manifold, each edge linked into a ring at both of its ends. Node list:
 // active nodes first, frozen ones after. Edge list: enabled edges first, new edges at
 // the front. The exclusion set holds the pair key of every jointed pair.
+#include <atomic>
 #include <cstdint>
 
 #include "engine/core/LazyFunctionoid.h"
 #include "engine/physics/PhysArray.h"
 #include "engine/physics/PhysGraphTypes.h"
 #include "engine/physics/PhysKeySet.h"
+#include "platform/Sync.h"
 
 namespace fzgl {
 
 class CCollisionWorld;
 class CPhysConstraint;
+class CPhysIsland;
 class CPhysJointConstraint;
 class CPhysScene;
 struct CCollisionBpPair;
@@ -74,9 +77,58 @@ public:
     // Lets a cluster's nodes go and forgets the cluster; the next step rebuilds.
     void DissolveRigidCluster(CPhysClusterList::Element* cluster);
 
-    // The two world callbacks.
+    // Islands: the awake graph packed into batches of about a hundred nodes.
+    bool BuildIslands();
+    void DestroyIslands();
+    int32_t GetIslandCount() const { return int32_t(m_islands.Count()); }
+    CPhysIsland* GetIsland(int32_t index) { return static_cast<CPhysIsland*>(m_islands[uint64_t(index)]); }
+
+    // Rigid clusters: rigid edges waiting at the front of the scene's list are grouped.
+    bool BuildRigidClusters();
+
+    // Stack levels, joint groups and loads.
+    void PrepareStackLevels();
+    bool ComputeStackLevels(uint32_t* highest);
+    bool AssignJointGroups();
+    bool CollectRigidGroup(S_PHYS_GRAPH_NODE* start, int32_t depthLimit, CPhysArray<S_PHYS_GRAPH_NODE*>* out);
+    // Over the cluster-node cells first..last.
+    bool PropagateRigidLoads(PhysCell* first, PhysCell* last, uint32_t* highest);
+    void DistributeLoad(S_PHYS_GRAPH_NODE* node);
+    static bool HasHigherAndLowerRigidNeighbours(const S_PHYS_GRAPH_NODE* node, uint8_t useStackLevel);
+    CPhysArray<S_PHYS_GRAPH_NODE*>& GetNodeScratch() { return m_nodeScratch; }
+    int32_t GetStackSeedCount() const { return m_stackSeedCount; }
+
+    // Sleeping groups.
+    bool SleepRestingGroups();
+    PhysCell* FreezeNodes(S_PHYS_GRAPH_NODE* const* nodes, uint32_t count, S_PHYS_SLEEPING_GROUP* group);
+    PhysCell* DisableEdges(S_PHYS_GRAPH_EDGE* const* edges, uint32_t count, S_PHYS_SLEEPING_GROUP* group,
+                           CPhysContactRecordPool::Element** firstParked, CPhysContactRecordPool::Element** lastParked);
+    void WakeAllSleepingGroups();
+    bool CheckListOrder();
+
+    // The two world callbacks: a pair worth testing gets its record and a narrow-test
+    // request; a reported contact marks the record and wakes what sleeps.
     uint64_t OnPair(CCollisionBpPair* pair);
     uint64_t OnContactResult(S_CE_BNP_INPUT* input, S_CE_BNP_OUTPUT* output);
+    // False when the pair's relative pose has not moved since its last test (its
+    // contacts then keep their frames); a rotation to -q counts as moved.
+    bool NeedsNarrowPhase(S_PHYS_CONTACT_RECORD* record);
+    static void MarkContactsFresh(S_PHYS_GRAPH_EDGE* link, uint8_t value);
+    // The pair record on the contact link between the two bodies' nodes.
+    static bool FindPairRecord(const CPhysEntity* a, const CPhysEntity* b, S_PHYS_CONTACT_RECORD** out);
+
+    // First work of a step: stale pairs retired (a pair survives one update without
+    // a report), the reported ones handed to the narrow-phase jobs.
+    void UpdatePairs();
+    void RunNarrowPhase();
+    static void NarrowPhaseJob(void* graph);
+    // Removes the pair's contact link with its contacts; answers 1.
+    uint32_t ReleasePairContacts(S_PHYS_CONTACT_RECORD* record);
+    // The active pair records (the marker record excluded).
+    uint64_t GetPairCount() const { return m_contactRecords.Count() - (m_contactMarker != nullptr ? 1 : 0); }
+    // Pair first when both are taken.
+    plat::CriticalSection& GetPairLock() { return m_pairLock; }
+    plat::CriticalSection& GetContactLock() { return m_contactLock; }
     CPhysGraphCallback* GetPairCallback() { return &m_pairCallback; }
     CPhysGraphCallback* GetResultCallback() { return &m_resultCallback; }
 
@@ -113,6 +165,12 @@ private:
     int32_t m_stackSeedCount = 0;
     CPhysGraphCallback m_pairCallback;
     CPhysGraphCallback m_resultCallback;
+    plat::CriticalSection m_pairLock;
+    plat::CriticalSection m_contactLock;
+    // The pair update's pending list, shared by the narrow-phase jobs.
+    CPhysArray<S_PHYS_CONTACT_RECORD*> m_pending;
+    std::atomic<uint32_t> m_pendingCursor{0};
+    std::atomic<int32_t> m_narrowFailure{0};
 };
 
 }  // namespace fzgl

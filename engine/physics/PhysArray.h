@@ -56,6 +56,18 @@ public:
         m_count = m_capacity = 0;
     }
 
+    // Trades storage with another array of the same allocator.
+    void Swap(CPhysArray& other) {
+        const uint64_t count = m_count, capacity = m_capacity;
+        T* items = m_items;
+        m_count = other.m_count;
+        m_capacity = other.m_capacity;
+        m_items = other.m_items;
+        other.m_count = count;
+        other.m_capacity = capacity;
+        other.m_items = items;
+    }
+
     uint64_t Count() const { return m_count; }
     uint64_t Capacity() const { return m_capacity; }
     T* Data() { return m_items; }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/math/MathQuaternion.h"
+#include "engine/physics/SolverIsland.h"
 #include "engine/physics/PhysicsBody.h"
 
 namespace fzgl {
@@ -133,7 +134,7 @@ uint64_t GetPhysObjectSize(EPhysObject kind) {
     case EPhysObject::BallJoint: return sizeof(CPhysBallJoint);
     case EPhysObject::GraphEdge: return sizeof(S_PHYS_GRAPH_EDGE);
     case EPhysObject::GraphNode: return sizeof(S_PHYS_GRAPH_NODE);
-    case EPhysObject::Island: return 256;  // the island record arrives with the solver
+    case EPhysObject::Island: return sizeof(CPhysIsland);
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 // The records of the contact graph: nodes (one per registered body), edges (one per
 // joint or per contact manifold between two bodies), sleeping groups and contact
 // records. Every list cell of the physics holds one pointer.
+#include <atomic>
 #include <cstdint>
 
 #include "engine/physics/PhysPooledList.h"
@@ -25,10 +26,16 @@ inline constexpr int32_t kPhysEdgeContact = 6;
 inline constexpr int32_t kPhysEdgeOther = 7;
 
 // A rigid cluster's range of nodes in the scene's cluster-node list.
+// Its edges lie in one range of the scene's rigid-edge list. Anchored: a static or
+// kinematic body is joined to it. An inactive record is skipped by the update passes.
 struct S_PHYS_RIGID_CLUSTER {
     PhysCell* firstNodeCell;
-    uint32_t nodeCount;
+    PhysCell* lastNodeCell;
+    PhysCell* firstEdgeCell;
+    PhysCell* lastEdgeCell;
     uint8_t anchored;
+    uint8_t inactive;
+    uint32_t nodeCount;
 };
 using CPhysClusterList = CPhysPooledList<S_PHYS_RIGID_CLUSTER>;
 
@@ -50,6 +57,12 @@ struct S_PHYS_GRAPH_NODE {
     uint8_t dynamic;
     uint8_t visitMarks;
     int32_t remainingEdges;
+    // The solver's: slot in the island or block being built, and the partition's marks.
+    int32_t localIndex;
+    std::atomic<uint32_t> claimMark;
+    int32_t sharedIndex;  // slot in the global delta arrays of a body shared by blocks, or -1
+    void* ownerBlock;
+    std::atomic<int32_t> openLinks;
 };
 
 struct S_PHYS_GRAPH_EDGE {
@@ -70,6 +83,8 @@ struct S_PHYS_GRAPH_EDGE {
     CPhysClusterList::Element* rigidCluster;
     PhysCell* rigidEdgeCell;
     uint8_t visitMarks;
+    uint8_t taken;  // placed in a block of this step's partition
+    int32_t colour;
 
     S_PHYS_GRAPH_NODE* Other(const S_PHYS_GRAPH_NODE* end) const { return end == nodeA ? nodeB : nodeA; }
     S_PHYS_GRAPH_EDGE* NextAround(const S_PHYS_GRAPH_NODE* end) const { return end == nodeA ? nextAtA : nextAtB; }
@@ -83,13 +98,23 @@ inline constexpr uint32_t kPhysContactAwake = 1;
 inline constexpr uint32_t kPhysContactAsleep = 3;
 inline constexpr uint32_t kPhysContactMarker = 4;
 
-struct S_PHYS_CONTACT_RECORD {
+inline constexpr uint32_t kPhysContactStale = 0;
+inline constexpr uint32_t kPhysContactKept = 3;
+
+// One pair of bodies the broad phase reported close. Bodies in the order the narrow
+// test saw them; the cached pose is B's in A's frame when it was last tested.
+struct alignas(16) S_PHYS_CONTACT_RECORD {
     uint32_t state;
     CPhysContactGraph* graph;
+    S_PHYS_GRAPH_EDGE* link;  // the contact link, once contacts exist
     CPhysEntity* bodyA;
     CPhysEntity* bodyB;
     const S_CE_BNP_OUTPUT* output;
-    uint8_t touched;
+    uint8_t touched;  // the narrow test reported a contact this step
+    uint8_t narrowRequested;
+    uint8_t freshLink;  // its contact link was made by this step's narrow phase
+    float cachedRotation[4];
+    float cachedPosition[4];
     void* entry;  // its own element of the contact-record pool
 };
 using CPhysContactRecordPool = CPhysPooledList<S_PHYS_CONTACT_RECORD>;

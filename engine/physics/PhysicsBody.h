@@ -181,6 +181,12 @@ public:
     void RefreshInverseInertia();
     void SetKinematic(uint8_t on);
     void SetClusterAnchored(uint8_t value);
+    // Membership of a rigid cluster's composite body, and back to the body's own
+    // mass properties at its current place and motion.
+    void JoinComposite(float mass, const Vector4& centre, const Quaternion& rotation, const Vector4& moments,
+                       const Vector4& linearVelocity, const Vector4& angularMomentum, const Vector4& linearImpulse,
+                       const Vector4& angularImpulse);
+    void LeaveComposite();
     void SetActiveIndex(int32_t value) {
         if (m_motion) m_motion->m_activeIndex = value;
     }

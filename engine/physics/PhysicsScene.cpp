@@ -1,4 +1,5 @@
 #include "engine/physics/PhysicsScene.h"
+#include "engine/physics/SolverBlocks.h"
 #include "engine/physics/WorkerPool.h"
 
 #include <cmath>
@@ -234,10 +235,16 @@ void CPhysScene::Reset() {
     while (!m_detachedEntityList.Empty())
         RemoveEntity(nullptr, static_cast<CPhysEntity*>(m_detachedEntityList.First()->payload));
     if (m_contactGraph != nullptr) m_contactGraph->Clear();
+    // A reset scene steps as a new one would: the block solver and the shuffle
+    // generator start over.
+    DestroyBlockSolver(this);
+    m_shuffleState = 1;
     m_rigidClusterRangeArray.Clear();
     m_rigidClusterNodeList.Clear();
     m_rigidClusterEdgeList.Clear();
     m_activeEntities.Free();
+    m_preStepEvents.Resize(0);
+    m_postStepEvents.Resize(0);
     m_nextEntityId = 0;
     m_stepCount = m_substepIndex = m_islandIndex = 0;
     m_activeEntityCount.store(0);
@@ -383,6 +390,7 @@ bool CPhysScene::RegisterEntity(CPhysEntity* body) {
 }
 
 void CPhysScene::RemoveEntity(PhysCell** next, CPhysEntity* body) {
+    DropEventsOf(body);
     if (S_PHYS_MOTION* motion = body->m_motion) {
         const int32_t slot = motion->m_activeIndex;
         if (slot >= 0 && uint64_t(slot) < m_activeEntities.Count()) m_activeEntities[uint64_t(slot)] = nullptr;
@@ -430,33 +438,14 @@ void CPhysScene::ResetAllocatorPeaks() {
 
 void CPhysScene::SetUnitScale(float scale) {
     m_unitScale = scale;
+    m_contactTolerance = scale * 0.0005f;
+    m_contactToleranceSq = m_contactTolerance * m_contactTolerance;
     g_defaultSleepEnergy = scale * scale * 0.005f;
 }
 
 void CPhysScene::SetGravityScale(float scale) {
     m_gravityScale = scale;
     m_gravity = Vector4{m_gravityDirection.x * scale, m_gravityDirection.y * scale, m_gravityDirection.z * scale, 0.0f};
-}
-
-void CPhysScene::Step() {
-    ResetAllocatorPeaks();
-    // Woken bodies are handed on once and the queue emptied; the phases over the graph
-    // and the solve join with the solver.
-    const int32_t queued = m_activeEntityCount.load();
-    for (int32_t i = 0; i < queued && uint64_t(i) < m_activeEntities.Count(); ++i) {
-        CPhysEntity* body = m_activeEntities[uint64_t(i)];
-        if (body == nullptr) continue;
-        m_activeEntities[uint64_t(i)] = nullptr;
-        body->SetActiveIndex(-1);
-        if (m_onEntityActivated != nullptr) {
-            m_onEntityActivated(body, m_onEntityActivatedData);
-        } else {
-            body->WakeAfterChange();
-        }
-    }
-    m_activeEntityCount.store(0);
-    ++m_stepCount;
-    m_topologyChanged = 0;
 }
 
 bool CPhysScene::StartWorkerPool(const S_PHYS_THREAD_DESC* threadDesc) {
@@ -474,6 +463,8 @@ bool CPhysScene::StartWorkerPool(const S_PHYS_THREAD_DESC* threadDesc) {
 }
 
 void CPhysScene::StopWorkerPool() {
+    // The block solver posts to the pool: it goes first.
+    DestroyBlockSolver(this);
     if (m_workerPool == nullptr) return;
     m_workerPool->~CPhysWorkerPool();
     m_allocator->Free(m_workerPool);
@@ -515,7 +506,7 @@ uint32_t CPhysScene::StepThreadMain(void* argument) {
     WaitPhysThreadStart(record);
     for (;;) {
         if (TakePhysStopRequest(record)) return 1;
-        static_cast<CPhysScene*>(record->user)->Step();
+        (void)static_cast<CPhysScene*>(record->user)->Step();
         SignalPhysThreadDone(record);
         WaitPhysThreadStart(record);
     }

@@ -9,6 +9,7 @@
 #include "engine/core/Resource.h"
 #include "engine/math/MathTypes.h"
 #include "engine/physics/PhysArray.h"
+#include "engine/physics/PhysEvents.h"
 #include "engine/physics/PhysGraphTypes.h"
 #include "engine/physics/PhysicsBody.h"
 
@@ -17,6 +18,7 @@ namespace fzgl {
 class CCollisionContext;
 class CCollisionWorld;
 class CPhysConstraint;
+class CPhysIsland;
 class CPhysContactConstraint;
 class CPhysJointConstraint;
 struct S_PHYS_BALL_JOINT_DESC;
@@ -29,6 +31,7 @@ struct S_PHYS_JOINT_DESC;
 struct S_PHYS_STEP_THREAD;
 struct S_PHYS_UNIVERSAL_JOINT_DESC;
 class CPhysWorkerPool;
+class CPhysBlockSolver;
 
 struct S_PHYS_THREAD_DESC {
     int32_t stepThreadPriority;
@@ -43,11 +46,23 @@ struct S_PHYS_SYSTEM_DESC {
     const struct S_SYSTEM_CREATE_PARAM* systemParam;
 };
 
-// One event held back to just before or after a step.
-struct S_PHYS_DEFERRED_EVENT {
-    void* handler;
-    uint64_t words[5];
+struct S_PHYS_SCENE_SETTINGS {
+    float gravity;
+    float unitScale;
+    float timeStep;
+    float correctionFactor;
+    float penetrationAllowance;
+    int32_t iterationCount;
+    uint8_t solverOption;
+    uint8_t lcpOption;
+    float stackWakeFactor;
+    float defaultWakeThreshold;
 };
+
+// Factor of the load capacities; seconds of the four timed spans of the last phase 1
+// (contact refresh, clusters and wake-ups, resting groups, stack levels).
+extern float g_stackWakeFactor;
+extern float g_phase1Timings[4];
 
 // Byte sizes of the six pools' slices for capacities D, S and J.
 struct S_PHYS_POOL_SIZES {
@@ -82,6 +97,10 @@ public:
     CPhysEntity* AddCapsuleEntity(float halfLength, float radius, float density, float friction, float restitution,
                                   const Vector4& position, const Quaternion& rotation);
     bool IsValidEntityDesc(const S_PHYS_ENTITY_DESC& desc) const;
+    // Cuts a capsule body in two by a plane; its rigid joints go to the piece on their
+    // anchor's side. False with nothing changed when the cut is refused or cannot be made.
+    bool SplitCapsuleEntity(CPhysEntity* body, const Vector4& point, const Vector4& normal, CPhysEntity** negative,
+                            CPhysEntity** positive);
     bool RegisterEntity(CPhysEntity* body);
     bool ReserveActiveEntities();
     // Writes the cell that followed the body's own into *next (may be null).
@@ -108,6 +127,17 @@ public:
     void RemoveClusterContacts();
     void RemoveJointEdge(CPhysJointConstraint* joint);
 
+    // Rigid clusters: composite bodies of the free ones, anchored ones held still.
+    void ComputeCompositeMotion(CPhysEntity* const* members, uint32_t count);
+    void RestoreMembers(CPhysEntity* const* members, uint32_t count);
+    void UpdateRigidClusterBodies();
+    void ShareRigidClusterForces();
+    void ApplyRigidClusterMotion();
+    void ApplyRigidClusterMotionOfIsland(int32_t islandIndex);
+
+    // Off wakes every sleeping group.
+    void SetSleepingEnabled(uint8_t on);
+
     // Queues a woken body once: the slot is claimed by compare-and-swap on the body's
     // index and never lies past the array.
     void MarkActive(CPhysEntity* body);
@@ -115,8 +145,32 @@ public:
     void ResetAllocatorPeaks();
     void SetUnitScale(float scale);
     void SetGravityScale(float scale);
-    // One step of the simulation; the phases over the graph come with the solver.
-    void Step();
+    void ApplySettings(const S_PHYS_SCENE_SETTINGS& settings);
+    static bool SetDefaultWakeThreshold(float value);
+    static void SetStackWakeFactor(float value);
+    void SetSolverOption(uint8_t value) { m_solverOptions[1] = value; }
+    void SetLcpOption(uint8_t value) { m_solverOptions[4] = value; }
+    uint8_t IsClusterRebuildPending() const { return m_clustersDirty; }
+    // Each allocator's peak of the last step with a fifth added, at least 16 KB.
+    uint64_t GetRecommendedAllocatorSizes(uint64_t* main, uint64_t* frame, uint64_t* physics);
+
+    // One step: pre-step events, phase 1, the solve, phase 3, post-step events. True
+    // when phases 1 and 2 succeeded; every call counts.
+    bool Step();
+    bool RunPhase1();
+    bool SolveIslands();
+    void BreakJoints();
+    void ComputeLoadCapacities();
+    void PropagateLoads();
+    void ActivateWokenEntities();
+    // Wakes the body's rigid group and lets go of the breakable rigid joints on it.
+    uint8_t ActivateEntity(CPhysEntity* body, int32_t depth);
+    void DispatchPreStepEvents() { DispatchEvents(m_preStepEvents); }
+    void DispatchPostStepEvents() { DispatchEvents(m_postStepEvents); }
+    void QueueEvent(const S_PHYS_DEFERRED_EVENT& event, bool afterStep);
+    // Forgets queued events that name the body.
+    void DropEventsOf(const CPhysEntity* body);
+    CPhysEventHandlerAgent* GetEventAgent() { return &m_eventAgent; }
     bool StartStepThread(const int32_t* priority);
     // The solver's pool, started with the description's worker count and priority.
     bool StartWorkerPool(const S_PHYS_THREAD_DESC* threadDesc);
@@ -190,12 +244,27 @@ public:
     int32_t m_substepIndex = 0;
     int32_t m_islandIndex = 0;
     uint8_t m_solverOptions[7] = {0, 1, 1, 1, 1, 1, 1};
+    // Solver settings: warm starting from last step's impulses, constraint order
+    // shuffled by the scene's own generator, and the parallel path's partition kind.
+    uint8_t m_warmStart = 1;
+    uint8_t m_randomOrder = 0;
+    uint8_t m_parallelPartition = 0;
+    uint32_t m_shuffleState = 1;
+    CPhysBlockSolver* m_blockSolver = nullptr;  // made on the first parallel solve
     int32_t m_workerCount = 0;
     CPhysWorkerPool* m_workerPool = nullptr;
 
 private:
     CPhysScene(IMemoryAllocator* allocator, IMemoryAllocator* frameAllocator, IMemoryAllocator* physicsAllocator);
     ~CPhysScene() override;
+    void DispatchEvents(CPhysArray<S_PHYS_DEFERRED_EVENT>& queue);
+    // Where the step meets the solver: the pair refresh, one island's sub-step, and the
+    // worker path with its per-step objects.
+    void RefreshContacts();
+    bool SolveSequential();
+    bool SolveOneIsland(CPhysIsland* island);
+    bool SolveParallel();
+    void ReleaseParallelStepObjects();
     bool LayPools(uint32_t dynamicCount, uint32_t staticCount, uint32_t jointCount);
     void UnlayPools();
     void UnregisterGraphCallbacks();
@@ -213,6 +282,7 @@ private:
     CMemoryAllocator m_graphNodePool;
     CMemoryAllocator m_graphEdgePool;
     CMemoryAllocator m_islandPool;
+    CPhysEventHandlerAgent m_eventAgent;
     bool m_graphCallbacksRegistered = false;
     bool m_worldReferenced = false;
 };

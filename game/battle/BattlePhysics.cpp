@@ -7,6 +7,7 @@
 #include "engine/physics/CollisionContext.h"
 #include "engine/physics/CollisionWorld.h"
 #include "engine/physics/PhysicsScene.h"
+#include "game/battle/BattlePhysicsTrial.h"
 #include "source/system/EngineLock.h"
 #include "source/system/LogFile.h"
 
@@ -64,6 +65,7 @@ bool CreateBattlePhysics() {
     scene.m_errorReduction = 1.0f;
     LogPrintf(GetLog(), "Physics Scene : %u dynamic, %u static, %u joint, %llu pool bytes\n", kBattleDynamicBodies,
               kBattleStaticBodies, kBattleJoints, static_cast<unsigned long long>(scene.m_poolBlockSize));
+    RunBattlePhysicsTrial();
     return true;
 }
 
@@ -93,5 +95,5 @@ void StepBattlePhysics(float seconds, bool force) {
     p.world->ProcessPairs();
     if (!force && p.scene->GetRegisteredCount() == 0) return;
     p.scene->m_timeStep = seconds;
-    p.scene->Step();
+    (void)p.scene->Step();
 }

@@ -123,6 +123,7 @@ TEST_F(ContactGraphTest, OuterEdgeWalkCoversTheWholeRigidCluster) {
         node->clusterNodeCell = scene->m_rigidClusterNodeList.PushBack(node);
         node->rigidCluster = cluster;
         if (i == 0) cluster->payload.firstNodeCell = node->clusterNodeCell;
+        cluster->payload.lastNodeCell = node->clusterNodeCell;
     }
     cluster->payload.nodeCount = 3;
 
@@ -271,6 +272,7 @@ TEST_F(ContactGraphTest, ClusterContactsThatCanNoLongerActAreRemoved) {
         b->m_graphNode->rigidCluster = cluster;
     }
     cluster->payload.firstNodeCell = anchored->m_graphNode->clusterNodeCell;
+    cluster->payload.lastNodeCell = scene->m_rigidClusterNodeList.Last();
     cluster->payload.nodeCount = 2;
     S_PHYS_GRAPH_EDGE* inside = graph->AddContactEdge(anchored, mate);
     S_PHYS_GRAPH_EDGE* toKinematic = graph->AddContactEdge(kinematic, anchored);

@@ -1,0 +1,199 @@
+// Whole physics steps beside Bullet's discrete dynamics world over the same scenes:
+// the game-sized scene (80 boxes over 220 static tiles, one worker, our side in
+// centimetres at the game's settings, Bullet's in metres) and piles of boxes in columns
+// of five on a slab (no worker, both in metres). 1/60 s, 10 iterations, no sleeping.
+// Rows carry steps per second of each side and the ratio (Bullet time / ours).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "bench/SideBySide.h"
+#include "bench/engine/physics/PhysicsBenchContext.h"
+#include "engine/collision/ShapeRecords.h"
+#include "engine/core/SafeMemoryAllocator.h"
+#include "engine/math/VectorOperators.h"
+#include "engine/physics/CollisionShape.h"
+#include "engine/physics/CollisionWorld.h"
+#include "engine/physics/PhysicsScene.h"
+
+#ifdef OVT_HAVE_BULLET
+#include <btBulletDynamicsCommon.h>
+#endif
+
+namespace physicsbench {
+namespace {
+
+using namespace fzgl;
+
+constexpr int kStepBenchWarmSteps = 60;
+
+// Where the scene's boxes and tiles stand, in metres.
+struct StepLayout {
+    std::vector<Vector4> statics;  // centre, w = half extent in x and z (0.25 thick)
+    std::vector<Vector4> boxes;    // centres of 0.5 m cubes
+};
+
+StepLayout StepBenchGameLayout() {
+    StepLayout l;
+    for (int i = 0; i < 220; ++i) l.statics.push_back(Vector4{float(i % 20) * 2.0f, -0.25f, float(i / 20) * 2.0f, 1.0f});
+    for (int i = 0; i < 80; ++i)
+        l.boxes.push_back(Vector4{float(i % 20) * 2.0f, 0.25f + 0.6f * float(i / 20), float((i * 7) % 11) * 2.0f, 0});
+    return l;
+}
+
+StepLayout StepBenchPileLayout(int count) {
+    StepLayout l;
+    const int columns = (count + 4) / 5;
+    const int side = 1 + int(std::sqrt(float(columns)));
+    l.statics.push_back(Vector4{float(side) * 0.4f, -0.25f, float(side) * 0.4f, float(side) * 0.8f + 2.0f});
+    for (int i = 0; i < count; ++i) {
+        const int c = i / 5, h = i % 5;
+        l.boxes.push_back(Vector4{float(c % side) * 0.8f, 0.25f + 0.55f * float(h), float(c / side) * 0.8f, 0});
+    }
+    return l;
+}
+
+struct OurStepScene {
+    OurStepScene(const StepLayout& layout, int32_t workers, float scale) : memory(size_t(256) << 20) {
+        heap.Initialize(memory.data(), memory.size(), 4, 4, 24);
+        CCollisionContext* context = PhysicsBenchContext();
+        world = context->CreateWorld(4096);
+        const S_PHYS_THREAD_DESC threads{0, -2, workers};
+        scene = world != nullptr ? CPhysScene::Create(&heap, &heap, &heap, world, uint32_t(layout.boxes.size() + 4),
+                                                      uint32_t(layout.statics.size() + 4), 1, &threads)
+                                 : nullptr;
+        if (scene == nullptr) return;
+        scene->SetUnitScale(scale);
+        scene->SetGravityScale(-9.8f * scale);
+        if (scale != 1.0f) {
+            scene->m_penetrationSlop = 10.0f;
+            scene->m_contactTolerance = 0.5f;
+            scene->m_contactToleranceSq = 0.25f;
+            scene->m_errorReduction = 1.0f;
+        }
+        ok = true;
+        for (const Vector4& s : layout.statics)
+            ok = ok && Add(context, 1, s * scale, Vector4{s.w, 0.25f, s.w, 0} * scale);
+        for (const Vector4& b : layout.boxes) ok = ok && Add(context, 0, b * scale, Vector4{0.25f, 0.25f, 0.25f, 0} * scale);
+        for (int i = 0; i < kStepBenchWarmSteps && ok; ++i) ok = Step();
+    }
+    ~OurStepScene() {
+        if (scene != nullptr) {
+            scene->SetUnitScale(1.0f);
+            ReleaseRefLocked(scene);
+        }
+        if (world != nullptr) ReleaseRefLocked(world);
+        heap.Terminate();
+    }
+    bool Add(CCollisionContext* context, int32_t kind, const Vector4& at, const Vector4& half) {
+        S_ORIENTED_BOX b{};
+        b.centre = Vector4{at.x, at.y, at.z, 0};
+        b.axis[0] = Vector4{1, 0, 0, 0};
+        b.axis[1] = Vector4{0, 1, 0, 0};
+        b.axis[2] = Vector4{0, 0, 1, 0};
+        b.halfExtents = half;
+        CCollisionShape* shape = CCollisionShape::CreateBox(context, b);
+        if (shape == nullptr) return false;
+        S_PHYS_ENTITY_DESC desc{};
+        desc.position = Vector4{at.x, at.y, at.z, 1};
+        desc.rotation = Quaternion{0, 0, 0, 1};
+        desc.centreOfMass = Vector4{0, 0, 0, 1};
+        desc.principalRotation = Quaternion{0, 0, 0, 1};
+        const float i = (half.x * half.x + half.y * half.y) / 3.0f;
+        desc.inertia = Vector4{i, i, i, 1};
+        desc.mass = 1.0f;
+        desc.friction = 0.5f;
+        desc.kind = kind;
+        desc.shape = shape;
+        desc.localFrame = 1;
+        const bool made = scene->AddEntity(desc, 1) != nullptr;
+        ReleaseRefLocked(shape);
+        return made;
+    }
+    bool Step() {
+        world->Update(false, false, false, true, nullptr);
+        world->ProcessPairs();
+        return scene->Step();
+    }
+    std::vector<uint8_t> memory;
+    CSafeMemoryAllocator heap;
+    CCollisionWorld* world = nullptr;
+    CPhysScene* scene = nullptr;
+    bool ok = false;
+};
+
+#ifdef OVT_HAVE_BULLET
+struct BulletStepScene {
+    explicit BulletStepScene(const StepLayout& layout)
+        : dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration) {
+        world.setGravity(btVector3(0, -9.8f, 0));
+        world.getSolverInfo().m_numIterations = 10;
+        for (const Vector4& s : layout.statics) Add(0.0f, btVector3(s.x, s.y, s.z), btVector3(s.w, 0.25f, s.w));
+        for (const Vector4& b : layout.boxes) Add(1.0f, btVector3(b.x, b.y, b.z), btVector3(0.25f, 0.25f, 0.25f));
+        for (int i = 0; i < kStepBenchWarmSteps; ++i) world.stepSimulation(1.0f / 60.0f, 0);
+    }
+    ~BulletStepScene() {
+        for (int i = world.getNumCollisionObjects() - 1; i >= 0; --i) {
+            btCollisionObject* o = world.getCollisionObjectArray()[i];
+            world.removeCollisionObject(o);
+            delete btRigidBody::upcast(o)->getMotionState();
+            delete o;
+        }
+    }
+    void Add(float mass, const btVector3& at, const btVector3& half) {
+        shapes.push_back(std::make_unique<btBoxShape>(half));
+        btVector3 inertia(0, 0, 0);
+        if (mass > 0.0f) shapes.back()->calculateLocalInertia(mass, inertia);
+        btTransform t;
+        t.setIdentity();
+        t.setOrigin(at);
+        auto* state = new btDefaultMotionState(t);
+        btRigidBody::btRigidBodyConstructionInfo info(mass, state, shapes.back().get(), inertia);
+        info.m_friction = 0.5f;
+        auto* body = new btRigidBody(info);
+        body->setActivationState(DISABLE_DEACTIVATION);
+        world.addRigidBody(body);
+    }
+    bool Step() {
+        world.stepSimulation(1.0f / 60.0f, 0);
+        return true;
+    }
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world;
+    std::vector<std::unique_ptr<btBoxShape>> shapes;
+};
+
+void StepBenchRun(benchmark::State& state, const StepLayout& layout, int32_t workers, float scale) {
+    OurStepScene ours(layout, workers, scale);
+    if (!ours.ok) {
+        state.SkipWithError("our scene could not be built or stepped");
+        return;
+    }
+    BulletStepScene peer(layout);
+    benchside::RunPair(state, "bullet", 1.0, [&] { return ours.Step(); }, [&] { return peer.Step(); });
+    state.counters["bodies"] = double(layout.boxes.size());
+}
+
+void BM_GameSizedStepBesideBullet(benchmark::State& state) {
+    StepBenchRun(state, StepBenchGameLayout(), 1, 100.0f);
+}
+BENCHMARK(BM_GameSizedStepBesideBullet)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PileStepBesideBullet(benchmark::State& state) {
+    StepBenchRun(state, StepBenchPileLayout(int(state.range(0))), 0, 1.0f);
+}
+BENCHMARK(BM_PileStepBesideBullet)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Pile1000StepOnWorkersBesideBullet(benchmark::State& state) {
+    StepBenchRun(state, StepBenchPileLayout(1000), int32_t(state.range(0)), 1.0f);
+}
+BENCHMARK(BM_Pile1000StepOnWorkersBesideBullet)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
+
+}  // namespace
+}  // namespace physicsbench

@@ -1,0 +1,212 @@
+// Which pairs get a record and a narrow test, how long a record outlives its last
+// report, and the serial island solve that the pairs feed.
+#include "engine/physics/CollisionPairRecords.h"
+#include "engine/physics/Manifold.h"
+#include "tests/engine/physics/SolverSceneSupport.h"
+
+namespace physicstest {
+namespace {
+
+class PairUpdateTest : public SolverSceneTest {};
+
+S_PHYS_CONTACT_RECORD* PairOf(CPhysEntity* a, CPhysEntity* b) {
+    S_PHYS_CONTACT_RECORD* record = nullptr;
+    CPhysContactGraph::FindPairRecord(a, b, &record);
+    return record;
+}
+
+TEST_F(PairUpdateTest, OnlyPairsWithAMovingBodyAreTested) {
+    scene = MakeScene(16, 8, 2);
+    ASSERT_NE(scene, nullptr);
+    CPhysContactGraph* graph = scene->GetContactGraph();
+    // Two overlapping statics, a static under a kinematic: never a record.
+    ASSERT_TRUE(AddBall(1, Vector4{0, 0, 0, 1}, 1.0f) && AddBall(1, Vector4{0.5f, 0, 0, 1}, 1.0f));
+    CPhysEntity* kinematic = AddBall(kPhysBodyDynamic, Vector4{0, 20, 0, 1}, 1.0f);
+    CPhysEntity* kinematicBase = AddBall(1, Vector4{0, 21, 0, 1}, 1.0f);
+    ASSERT_TRUE(kinematic && kinematicBase);
+    kinematic->SetKinematic(1);
+    UpdatePairs();
+    EXPECT_EQ(graph->GetPairCount(), 0u);
+
+    // A dynamic ball sunk into a static one gets its record and a contact link.
+    CPhysEntity* ground = AddBall(1, Vector4{10, 0, 0, 1}, 1.0f);
+    CPhysEntity* ball = AddBall(kPhysBodyDynamic, Vector4{10, 1.9f, 0, 1}, 1.0f);
+    ASSERT_TRUE(ground && ball);
+    UpdatePairs();
+    EXPECT_EQ(graph->GetPairCount(), 1u);
+    EXPECT_EQ(ContactsBetween(ground, ball), 1u);
+}
+
+TEST_F(PairUpdateTest, AnUntestedRecordGoesAtItsFirstUpdateWithoutAReport) {
+    scene = MakeScene(16, 8, 2);
+    ASSERT_NE(scene, nullptr);
+    CPhysContactGraph* graph = scene->GetContactGraph();
+    CPhysEntity* ground = AddBall(1, Vector4{0, 0, 0, 1}, 1.0f);
+    CPhysEntity* ball = AddBall(kPhysBodyDynamic, Vector4{0, 1.9f, 0, 1}, 1.0f);
+    ASSERT_TRUE(ground && ball);
+    UpdatePairs();
+    S_PHYS_CONTACT_RECORD* record = PairOf(ground, ball);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->state, kPhysContactStale);  // handed to the narrow phase
+    // Unmoved but reported again (its shape refreshed): no new narrow test, the
+    // contacts keep their frames and the record stays.
+    ball->SetPosition(Vector4{0, 1.9f, 0, 1});
+    UpdatePairs();
+    ASSERT_EQ(PairOf(ground, ball), record);
+    ball->SetPosition(Vector4{0, 1.9f, 0, 1});
+    UpdatePairs();
+    ASSERT_EQ(PairOf(ground, ball), record);
+    EXPECT_EQ(record->narrowRequested, 0);
+    EXPECT_EQ(ContactsBetween(ground, ball), 1u);
+    EXPECT_EQ(static_cast<CPhysContactConstraint*>(record->link->constraint)->m_frameCacheable, 1);
+    EXPECT_EQ(record->state, kPhysContactStale);
+    // Far apart: no report, so the record that was not tested this time goes.
+    ball->SetPosition(Vector4{0, 50, 0, 1});
+    UpdatePairs();
+    EXPECT_EQ(graph->GetPairCount(), 0u);
+    EXPECT_EQ(ContactsBetween(ground, ball), 0u);
+    // A record the scene keeps without reports stays, untested.
+    ball->SetPosition(Vector4{0, 1.9f, 0, 1});
+    UpdatePairs();
+    record = PairOf(ground, ball);
+    ASSERT_NE(record, nullptr);
+    record->state = kPhysContactKept;
+    for (int i = 0; i < 3; ++i) UpdatePairs();
+    EXPECT_EQ(PairOf(ground, ball), record);
+    EXPECT_EQ(record->state, kPhysContactKept);
+}
+
+TEST_F(PairUpdateTest, ANarrowTestWithoutContactRetiresThePairAtOnce) {
+    scene = MakeScene(16, 8, 2);
+    ASSERT_NE(scene, nullptr);
+    // Bounds overlap at the corner, the balls do not touch.
+    ASSERT_TRUE(AddBall(1, Vector4{0, 0, 0, 1}, 1.0f) && AddBall(kPhysBodyDynamic, Vector4{1.5f, 1.5f, 0, 1}, 1.0f));
+    world->Update(false, false, false, true, nullptr);
+    world->ProcessPairs();
+    EXPECT_EQ(scene->GetContactGraph()->GetPairCount(), 1u);
+    scene->GetContactGraph()->UpdatePairs();
+    EXPECT_EQ(scene->GetContactGraph()->GetPairCount(), 0u);
+}
+
+TEST_F(PairUpdateTest, GroupsAndJointsKeepPairsApart) {
+    scene = MakeScene(16, 8, 2);
+    ASSERT_NE(scene, nullptr);
+    CPhysEntity* a = AddBall(kPhysBodyDynamic, Vector4{0, 0, 0, 1}, 1.0f);
+    CPhysEntity* b = AddBall(kPhysBodyDynamic, Vector4{1.5f, 0, 0, 1}, 1.0f);
+    CPhysEntity* c = AddBall(kPhysBodyDynamic, Vector4{0, 10, 0, 1}, 1.0f);
+    CPhysEntity* d = AddBall(kPhysBodyDynamic, Vector4{1.5f, 10, 0, 1}, 1.0f);
+    CPhysEntity* e = AddBall(kPhysBodyDynamic, Vector4{0, 20, 0, 1}, 1.0f);
+    CPhysEntity* f = AddBall(kPhysBodyDynamic, Vector4{1.5f, 20, 0, 1}, 1.0f);
+    ASSERT_TRUE(a && b && c && d && e && f);
+    // One group: a shared mask bit keeps them apart, disjoint masks let them touch.
+    a->m_graphNode->jointGroup = b->m_graphNode->jointGroup = 3;
+    a->m_collisionMask = b->m_collisionMask = 1;
+    c->m_graphNode->jointGroup = d->m_graphNode->jointGroup = 4;
+    c->m_collisionMask = 1;
+    d->m_collisionMask = 2;
+    ASSERT_NE(scene->AddBallJointShort(S_PHYS_BALL_JOINT_SHORT_DESC{JointDesc(e, f), 1, 1, {}, {}, 0}), nullptr);
+    UpdatePairs();
+    EXPECT_EQ(PairOf(a, b), nullptr);
+    EXPECT_NE(PairOf(c, d), nullptr);
+    EXPECT_EQ(ContactsBetween(e, f), 0u);
+    EXPECT_EQ(scene->GetContactGraph()->GetPairCount(), 1u);
+}
+
+TEST_F(PairUpdateTest, ARelativePoseThatFlipsTheQuaternionCountsAsMoved) {
+    scene = MakeScene(16, 8, 2);
+    ASSERT_NE(scene, nullptr);
+    CPhysContactGraph* graph = scene->GetContactGraph();
+    CPhysEntity* a = AddBall(kPhysBodyDynamic, Vector4{0, 0, 0, 1}, 1.0f);
+    CPhysEntity* b = AddBall(kPhysBodyDynamic, Vector4{1.5f, 0, 0, 1}, 1.0f);
+    ASSERT_TRUE(a && b);
+    S_PHYS_CONTACT_RECORD record{};
+    record.state = kPhysContactAwake;
+    record.graph = graph;
+    record.bodyA = a;
+    record.bodyB = b;
+    EXPECT_TRUE(graph->NeedsNarrowPhase(&record));  // nothing cached yet
+    EXPECT_FLOAT_EQ(record.cachedPosition[0], 1.5f);
+    EXPECT_FALSE(graph->NeedsNarrowPhase(&record));
+    // Moved by less than the re-test distance: still unchanged.
+    b->GetMotion()->m_centreOfMass.x += 1e-4f;
+    EXPECT_FALSE(graph->NeedsNarrowPhase(&record));
+    // The same orientation written as -q.
+    b->GetMotion()->m_rotation = Quaternion{0, 0, 0, -1};
+    EXPECT_TRUE(graph->NeedsNarrowPhase(&record));
+    EXPECT_FALSE(graph->NeedsNarrowPhase(&record));
+    record.state = kPhysContactStale;
+    EXPECT_FALSE(graph->NeedsNarrowPhase(&record));
+    for (uint32_t state : {kPhysContactNew, kPhysContactKept}) {
+        record.state = state;
+        EXPECT_TRUE(graph->NeedsNarrowPhase(&record)) << state;
+    }
+}
+
+// A unit box dropped a little into a wide static slab rests on four contacts.
+TEST_F(PairUpdateTest, ABoxRestsOnTheGround) {
+    scene = MakeScene(16, 8, 2);
+    ASSERT_NE(scene, nullptr);
+    CPhysEntity* ground = AddBox(1, Vector4{0, -0.5f, 0, 1}, 5, 0.5f, 5);
+    CPhysEntity* box = AddBox(kPhysBodyDynamic, Vector4{0.3f, 0.49f, -0.2f, 1}, 0.5f, 0.5f, 0.5f);
+    ASSERT_TRUE(ground && box);
+    float lowest = 1.0f;
+    for (int step = 0; step < 180; ++step) {
+        ASSERT_TRUE(Step()) << step;
+        if (step == 0) {
+            EXPECT_EQ(ContactsBetween(ground, box), 4u);
+        }
+        lowest = std::fmin(lowest, Height(box));
+    }
+    EXPECT_EQ(ContactsBetween(ground, box), 4u);
+    EXPECT_GT(lowest, 0.5f - 0.005f - 0.02f);
+    EXPECT_NEAR(Height(box), 0.5f, 0.01f);
+    EXPECT_NEAR(box->m_linearVelocity.y, 0.0f, 0.1f);
+    EXPECT_NEAR(box->GetMotion()->m_centreOfMass.x, 0.3f, 0.01f);
+}
+
+TEST_F(PairUpdateTest, FiveBoxesStackAndSettle) {
+    scene = MakeScene(16, 8, 2);
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(AddBox(1, Vector4{0, -0.5f, 0, 1}, 5, 0.5f, 5), nullptr);
+    CPhysEntity* boxes[5];
+    for (int i = 0; i < 5; ++i) {
+        boxes[i] = AddBox(kPhysBodyDynamic, Vector4{0, 0.5f + float(i) * 1.0f, 0, 1}, 0.5f, 0.5f, 0.5f);
+        ASSERT_NE(boxes[i], nullptr);
+    }
+    for (int step = 0; step < 240; ++step) ASSERT_TRUE(Step()) << step;
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_NEAR(Height(boxes[i]), 0.5f + float(i), 0.05f) << i;
+        EXPECT_NEAR(boxes[i]->GetMotion()->m_centreOfMass.x, 0.0f, 0.1f) << i;
+        EXPECT_NEAR(boxes[i]->m_linearVelocity.y, 0.0f, 0.1f) << i;
+    }
+}
+
+TEST_F(PairUpdateTest, IslandEntriesNameTheirBodySlots) {
+    scene = MakeScene(16, 8, 2);
+    ASSERT_NE(scene, nullptr);
+    CPhysEntity* ground = AddBox(1, Vector4{0, -0.5f, 0, 1}, 5, 0.5f, 5);
+    CPhysEntity* box = AddBox(kPhysBodyDynamic, Vector4{0, 0.49f, 0, 1}, 0.5f, 0.5f, 0.5f);
+    ASSERT_TRUE(ground && box);
+    ASSERT_TRUE(Step());
+    // The dynamic node first, the ground joins the body list as the link's other end.
+    ASSERT_EQ(island->m_bodies.Count(), 2u);
+    EXPECT_EQ(island->m_bodies[0], box);
+    EXPECT_EQ(island->m_bodies[1], ground);
+    EXPECT_EQ(box->m_globalIndex, 0);
+    ASSERT_EQ(island->m_entries.Count(), 4u);
+    EXPECT_EQ(CountIslandRows(*island), 12);
+    for (uint64_t i = 0; i < 4; ++i) {
+        const CPhysConstraint* c = island->m_entries[i];
+        EXPECT_EQ(c->m_bodyIndexA, c->m_bodyA == box ? 0 : 1);
+        EXPECT_EQ(c->m_bodyIndexB, c->m_bodyB == box ? 0 : 1);
+    }
+    // Random order with two entries always swaps them.
+    CPhysConstraint* two[2] = {island->m_entries[0], island->m_entries[1]};
+    uint32_t state = 12345;
+    ShuffleConstraintEntries(two, 2, &state);
+    EXPECT_EQ(two[0], island->m_entries[1]);
+    EXPECT_EQ(two[1], island->m_entries[0]);
+}
+
+}  // namespace
+}  // namespace physicstest
