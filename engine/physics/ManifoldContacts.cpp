@@ -9,6 +9,7 @@
 #include "engine/physics/PhysConstraint.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsScene.h"
+#include "engine/physics/SolverLinks.h"
 
 namespace fzgl {
 
@@ -65,24 +66,23 @@ bool NarrowContactRecord(const S_PHYS_CONTACT_RECORD* pair, S_PHYS_CONTACT_DESC*
 }
 
 void MergeContacts(S_PHYS_GRAPH_EDGE* link, CPhysScene* scene, S_PHYS_CONTACT_DESC* records, uint32_t count) {
-    PhysCell* cell = link->constraint != nullptr ? link->constraint->m_listNode : nullptr;
-    for (uint32_t i = 0; i < link->constraintCount && cell != nullptr; ++i, cell = cell->next) {
-        auto* contact = static_cast<CPhysContactConstraint*>(cell->payload);
+    ForEachLinkConstraint(link, [](CPhysConstraint* c) {
+        auto* contact = static_cast<CPhysContactConstraint*>(c);
         contact->m_isTouched = 0;
         contact->m_isValid = 0;
-    }
+    });
     S_PHYS_CONTACT_RECORD* pair = link->contactRecord;
     CPhysContactGraph* graph = scene->GetContactGraph();
     for (uint32_t r = 0; r < count; ++r) {
         S_PHYS_CONTACT_DESC& record = records[r];
         if (ContactsDot(record.normal, record.pointA - record.pointB) < 0.0f) record.normal = -record.normal;
         CPhysContactConstraint* match = nullptr;
-        cell = link->constraint != nullptr ? link->constraint->m_listNode : nullptr;
-        for (uint32_t i = 0; i < link->constraintCount && cell != nullptr && match == nullptr; ++i, cell = cell->next) {
-            auto* contact = static_cast<CPhysContactConstraint*>(cell->payload);
-            if (contact->m_featureKey1 == record.featureKey1 && contact->m_featureKey2 == record.featureKey2)
+        ForEachLinkConstraint(link, [&](CPhysConstraint* c) {
+            auto* contact = static_cast<CPhysContactConstraint*>(c);
+            if (match == nullptr && contact->m_featureKey1 == record.featureKey1 &&
+                contact->m_featureKey2 == record.featureKey2)
                 match = contact;
-        }
+        });
         if (match != nullptr) {
             match->m_localAnchorA = WithW(record.pointA, 0.0f);
             match->m_localAnchorB = WithW(record.pointB, 0.0f);
@@ -109,10 +109,9 @@ uint32_t ReduceContacts(S_PHYS_GRAPH_EDGE* link, CPhysScene* scene) {
     CPhysContactConstraint* contacts[kManifoldMaxHeld] = {};
     uint8_t keep[kManifoldMaxHeld];
     uint32_t count = 0;
-    PhysCell* cell = link->constraint != nullptr ? link->constraint->m_listNode : nullptr;
-    for (uint32_t i = 0; i < link->constraintCount && cell != nullptr && count < kManifoldMaxHeld;
-         ++i, cell = cell->next)
-        contacts[count++] = static_cast<CPhysContactConstraint*>(cell->payload);
+    ForEachLinkConstraint(link, [&](CPhysConstraint* c) {
+        if (count < kManifoldMaxHeld) contacts[count++] = static_cast<CPhysContactConstraint*>(c);
+    });
     const uint32_t kept = SelectManifoldContacts(contacts, count, keep);
     // The contacts run in list order from the head, so the first kept one leads.
     CPhysConstraint* head = nullptr;
@@ -192,7 +191,11 @@ uint64_t GenerateContacts(CPhysContactGraph* graph, S_PHYS_CONTACT_RECORD* pair)
             graph->ReleasePairContacts(pair);
             return kPhysGenerateFailed;
         }
-        CPhysContactGraph::SetEdgeConstraints(link, first, n);
+        // Not the graph's own setter: that one reads the cell past the run.
+        link->constraint = first;
+        link->constraintCount = n;
+        link->rowCount = 3 * n;
+        ForEachLinkConstraint(link, [link](CPhysConstraint* c) { c->m_graphLink = link; });
     }
     if (ReduceContacts(pair->link, scene) == 0) graph->ReleasePairContacts(pair);
     return 0;

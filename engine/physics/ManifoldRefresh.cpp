@@ -9,6 +9,7 @@
 #include "engine/physics/PairDispatch.h"
 #include "engine/physics/PhysConstraint.h"
 #include "engine/physics/PhysicsBody.h"
+#include "engine/physics/SolverLinks.h"
 
 namespace fzgl {
 
@@ -178,15 +179,14 @@ bool RefreshOne(CPhysContactConstraint* contact, float tolerance, RefreshResult*
 }  // namespace
 
 void RefreshContacts(S_PHYS_GRAPH_EDGE* link, float tolerance) {
-    PhysCell* cell = link->constraint != nullptr ? link->constraint->m_listNode : nullptr;
-    for (uint32_t i = 0; i < link->constraintCount && cell != nullptr; ++i, cell = cell->next) {
-        auto* contact = static_cast<CPhysContactConstraint*>(cell->payload);
-        if (contact->m_isTouched) continue;
+    ForEachLinkConstraint(link, [tolerance](CPhysConstraint* c) {
+        auto* contact = static_cast<CPhysContactConstraint*>(c);
+        if (contact->m_isTouched) return;
         RefreshResult r;
         bool exchanged = false;
         const bool ok = RefreshOne(contact, tolerance, &r, &exchanged);
         contact->m_isValid = ok ? 1 : 0;
-        if (!ok) continue;
+        if (!ok) return;
         contact->m_localAnchorA = WithW(exchanged ? r.second : r.first, 0.0f);
         contact->m_localAnchorB = WithW(exchanged ? r.first : r.second, 0.0f);
         contact->m_normal = exchanged ? -r.normal : r.normal;
@@ -194,7 +194,7 @@ void RefreshContacts(S_PHYS_GRAPH_EDGE* link, float tolerance) {
             contact->m_bodyA->m_woken = 1;
             contact->m_bodyB->m_woken = 1;
         }
-    }
+    });
 }
 
 }  // namespace fzgl

@@ -8,6 +8,7 @@
 #include "engine/physics/PhysMemory.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsScene.h"
+#include "engine/physics/SolverLinks.h"
 #include "engine/physics/SolverIntegration.h"
 #include "engine/physics/SolverIsland.h"
 #include "engine/physics/SolverRows.h"
@@ -40,20 +41,13 @@ float BlockDot(const float* slot, const float* lin, const float* ang) {
            ang[2] * slot[5];
 }
 
-template <typename Visit>
-void BlockForEachConstraint(const S_PHYS_GRAPH_EDGE* link, Visit visit) {
-    PhysCell* cell = link->constraint != nullptr ? link->constraint->m_listNode : nullptr;
-    for (uint32_t i = 0; i < link->constraintCount && cell != nullptr; ++i, cell = cell->next)
-        visit(static_cast<CPhysConstraint*>(cell->payload));
-}
-
 // Growing blocks read a link's taken flag while a neighbour's job may set it.
 bool BlockTaken(S_PHYS_GRAPH_EDGE* link) { return std::atomic_ref<uint8_t>(link->taken).load(std::memory_order_relaxed) != 0; }
 void BlockTake(S_PHYS_GRAPH_EDGE* link) { std::atomic_ref<uint8_t>(link->taken).store(1, std::memory_order_relaxed); }
 
 int32_t BlockLinkRows(const S_PHYS_GRAPH_EDGE* link) {
     int32_t rows = 0;
-    BlockForEachConstraint(link, [&](CPhysConstraint* c) { rows += CountConstraintRows(c->m_kind); });
+    ForEachLinkConstraint(link, [&](CPhysConstraint* c) { rows += CountConstraintRows(c->m_kind); });
     return rows;
 }
 
@@ -344,7 +338,7 @@ bool CPhysBlockSolver::AddLinkToBlock(CPhysLcpBlock* block, S_PHYS_GRAPH_EDGE* l
     }
     if (!block->m_links.PushBack(link)) return false;
     bool ok = true;
-    BlockForEachConstraint(link, [&](CPhysConstraint* c) {
+    ForEachLinkConstraint(link, [&](CPhysConstraint* c) {
         // Entries follow the constraint's own bodies, whichever end of the link they are.
         const bool straight = BlockRepresentative(c->m_bodyA->m_graphNode) == ends[0];
         c->m_bodyIndexA = straight ? local[0] : local[1];
