@@ -5,6 +5,7 @@
 #include "engine/physics/CollisionPairRecords.h"
 #include "engine/physics/ContactGraph.h"
 #include "engine/physics/Manifold.h"
+#include "engine/physics/ManifoldMath.h"
 #include "engine/physics/PairDispatch.h"
 #include "engine/physics/PhysConstraint.h"
 #include "engine/physics/PhysicsBody.h"
@@ -18,8 +19,6 @@ namespace {
 // Contacts a link can hold between a merge and its reduction: five kept, the scratch
 // records new.
 constexpr uint32_t kManifoldMaxHeld = kManifoldMaxContacts + kManifoldScratch;
-
-float ContactsDot(const Vector4& a, const Vector4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 uint32_t ContactsOnLink(const S_PHYS_GRAPH_EDGE* link) { return link != nullptr ? link->constraintCount : 0; }
 
@@ -37,7 +36,7 @@ bool NarrowContactRecord(const S_PHYS_CONTACT_RECORD* pair, S_PHYS_CONTACT_DESC*
     float deepest = 0.0f;
     for (int i = 0; i < count && i < 4; ++i) {
         const S_CONTACT& c = manifold.contacts[i];
-        const float depth = ContactsDot(c.normal, c.pointA - c.pointB);
+        const float depth = ManifoldDot3(c.normal, c.pointA - c.pointB);
         if (best < 0 || depth > deepest) {
             best = i;
             deepest = depth;
@@ -59,7 +58,7 @@ bool NarrowContactRecord(const S_PHYS_CONTACT_RECORD* pair, S_PHYS_CONTACT_DESC*
     out->pointA = o->pointA;
     out->pointB = o->pointB;
     const Vector4 n{o->normal[0], o->normal[1], o->normal[2], 0.0f};
-    out->normal = WithW(n, -ContactsDot(n, o->pointA - o->pointB));
+    out->normal = WithW(n, -ManifoldDot3(n, o->pointA - o->pointB));
     out->featureKey1 = FEATURE_NONE;
     out->featureKey2 = FEATURE_NONE;
     return true;
@@ -75,7 +74,7 @@ void MergeContacts(S_PHYS_GRAPH_EDGE* link, CPhysScene* scene, S_PHYS_CONTACT_DE
     CPhysContactGraph* graph = scene->GetContactGraph();
     for (uint32_t r = 0; r < count; ++r) {
         S_PHYS_CONTACT_DESC& record = records[r];
-        if (ContactsDot(record.normal, record.pointA - record.pointB) < 0.0f) record.normal = -record.normal;
+        if (ManifoldDot3(record.normal, record.pointA - record.pointB) < 0.0f) record.normal = -record.normal;
         CPhysContactConstraint* match = nullptr;
         ForEachLinkConstraint(link, [&](CPhysConstraint* c) {
             auto* contact = static_cast<CPhysContactConstraint*>(c);
@@ -182,7 +181,7 @@ uint64_t GenerateContacts(CPhysContactGraph* graph, S_PHYS_CONTACT_RECORD* pair)
         graph->GetPairLock().Leave();
         if (link == nullptr) return kPhysGenerateFailed;
         for (uint32_t i = 0; i < n; ++i)
-            if (ContactsDot(records[i].normal, records[i].pointA - records[i].pointB) < 0.0f)
+            if (ManifoldDot3(records[i].normal, records[i].pointA - records[i].pointB) < 0.0f)
                 records[i].normal = -records[i].normal;
         graph->GetContactLock().Enter();
         CPhysContactConstraint* first = scene->AddContactConstraints(bodyA, bodyB, records, n);

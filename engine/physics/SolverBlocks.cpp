@@ -18,7 +18,6 @@ namespace fzgl {
 
 namespace {
 
-constexpr float kBlockTinyImpulse = 1.4210855e-10f;
 constexpr uint32_t kBlockGroupSize = 100;
 
 S_PHYS_GRAPH_NODE* BlockRepresentative(S_PHYS_GRAPH_NODE* node) {
@@ -30,16 +29,6 @@ bool BlockMoves(const S_PHYS_GRAPH_NODE* node) { return node->dynamic != 0 && Is
 // A dynamic node takes part in a block; static, kinematic and not-simulated ones are
 // shared and never written.
 bool BlockDynamic(const S_PHYS_GRAPH_NODE* node) { return node->dynamic != 0; }
-
-void BlockApply(float* slot, const float* lin, const float* ang, float scale) {
-    for (int k = 0; k < 3; ++k) slot[k] += scale * lin[k];
-    for (int k = 0; k < 3; ++k) slot[3 + k] += scale * ang[k];
-}
-
-float BlockDot(const float* slot, const float* lin, const float* ang) {
-    return lin[0] * slot[0] + lin[1] * slot[1] + lin[2] * slot[2] + ang[0] * slot[3] + ang[1] * slot[4] +
-           ang[2] * slot[5];
-}
 
 // Growing blocks read a link's taken flag while a neighbour's job may set it.
 bool BlockTaken(S_PHYS_GRAPH_EDGE* link) { return std::atomic_ref<uint8_t>(link->taken).load(std::memory_order_relaxed) != 0; }
@@ -108,13 +97,7 @@ void CPhysLcpBlock::WarmStartJob(void* argument) {
     CPhysLcp& lcp = block->m_lcp;
     if (block->m_warmStart) {
         block->Gather(true);
-        for (int32_t i = 0; i < lcp.m_rowCount; ++i) {
-            float w = lcp.m_impulse[i];
-            if (w > -kBlockTinyImpulse && w < kBlockTinyImpulse) w = 0.0f;
-            const S_PHYS_LCP_ROW& row = lcp.m_rows[i];
-            BlockApply(lcp.m_posDelta + 8 * row.bodyA, row.minvJLinA, row.minvJAngA, w);
-            BlockApply(lcp.m_posDelta + 8 * row.bodyB, row.minvJLinB, row.minvJAngB, w);
-        }
+        WarmStartLcpRows(&lcp, 1.0f);
     } else {
         for (int32_t i = 0; i < lcp.m_rowCount; ++i) lcp.m_impulse[i] = 0.0f;
         std::memset(lcp.m_posDelta, 0, sizeof(float) * 8 * uint64_t(lcp.m_bodyCount));
@@ -128,27 +111,7 @@ void CPhysLcpBlock::SweepJob(void* argument) {
     const bool positionPass = block->m_positionPass != 0;
     float* d = positionPass ? lcp.m_posDelta : lcp.m_velDelta;
     block->Gather(positionPass);
-    for (int32_t it = 0; it < block->m_iterations; ++it) {
-        for (int32_t i = 0; i < lcp.m_rowCount; ++i) {
-            S_PHYS_LCP_ROW& row = lcp.m_rows[i];
-            if (row.frictionRow >= 0) {
-                float h = lcp.m_impulse[row.frictionRow] * row.friction;
-                h = h < 0.0f ? -h : h;
-                row.hi = h;
-                row.lo = -h;
-            }
-            const float rhs = positionPass ? row.rhsPos : row.rhsVel;
-            const float old = lcp.m_impulse[i];
-            float x = old * row.diagRatio - rhs -
-                      (BlockDot(d + 8 * row.bodyA, row.jLinA, row.jAngA) + BlockDot(d + 8 * row.bodyB, row.jLinB, row.jAngB));
-            x = x < row.hi ? x : row.hi;
-            x = x > row.lo ? x : row.lo;
-            lcp.m_impulse[i] = x;
-            const float delta = x - old;
-            BlockApply(d + 8 * row.bodyA, row.minvJLinA, row.minvJAngA, delta);
-            BlockApply(d + 8 * row.bodyB, row.minvJLinB, row.minvJAngB, delta);
-        }
-    }
+    SweepLcpRows(&lcp, d, block->m_iterations, positionPass, true);
     block->Scatter(positionPass);
     if (positionPass && block->m_lastSweep) {
         // The velocity pass starts from the position pass's result.
