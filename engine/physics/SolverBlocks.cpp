@@ -324,8 +324,12 @@ bool CPhysBlockSolver::ColourLinks() {
     CPhysRefList& list = graph->GetEdgeList();
     m_linkScratch.Resize(0);
     if (list.Count() > m_linkScratch.Capacity() && !m_linkScratch.Reserve(list.Count())) return false;
-    for (PhysCell* c = list.First(); c != list.End(); c = c->next)
-        m_linkScratch.PushBack(static_cast<S_PHYS_GRAPH_EDGE*>(c->payload));
+    // Awake links only: asleep ones sit at the end of the list.
+    for (PhysCell* c = list.First(); c != list.End(); c = c->next) {
+        auto* link = static_cast<S_PHYS_GRAPH_EDGE*>(c->payload);
+        if (link->disabled) break;
+        m_linkScratch.PushBack(link);
+    }
     ShuffleWithScene(m_linkScratch.Data(), m_linkScratch.Count(), &m_scene->m_shuffleState);
     while (m_openLinks > 0) {
         for (uint64_t i = 0; i < m_nodes.Count(); ++i) m_nodes[i]->claimMark.store(0, std::memory_order_relaxed);
@@ -416,7 +420,7 @@ int32_t CPhysBlockSolver::GrowFrom(CPhysLcpBlock* block) {
                 S_PHYS_GRAPH_EDGE* following = link->NextAround(member);
                 S_PHYS_GRAPH_EDGE* current = link;
                 link = following;
-                if (BlockTaken(current) || current->kind == kPhysEdgeRigid) continue;
+                if (BlockTaken(current) || current->kind == kPhysEdgeRigid || current->disabled) continue;
                 S_PHYS_GRAPH_NODE* r = BlockRepresentative(current->Other(member));
                 const int32_t rows = BlockLinkRows(current);
                 if (rows + block->m_rowCount > kPhysBlockHardRows) {
