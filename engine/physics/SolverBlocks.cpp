@@ -229,6 +229,11 @@ bool CPhysBlockSolver::MakeGlobalArrays() {
     return true;
 }
 
+void CPhysBlockSolver::ClearGlobalArrays() {
+    if (m_globalBlock != nullptr)
+        std::memset(m_globalBlock, 0, 2 * (m_nodes.Count() > 0 ? m_nodes.Count() : 1) * 8 * sizeof(float));
+}
+
 bool CPhysBlockSolver::MakeBodyGroups() {
     for (uint64_t i = 0; i < m_groups.Count(); ++i) PhysFree(m_allocator, m_groups[i]);
     m_groups.Resize(0);
@@ -660,7 +665,7 @@ bool CPhysBlockSolver::SolveParallel(bool singlePass) {
     for (int32_t s = 0; s < subSteps; ++s) {
         IntegrateForcesParallel(sub, gravity);
         if (!LoadBlocks(singlePass)) return false;
-        std::memset(m_globalBlock, 0, 2 * (m_nodes.Count() > 0 ? m_nodes.Count() : 1) * 8 * sizeof(float));
+        ClearGlobalArrays();
         SolvePasses(m_scene->m_iterationCount, singlePass);
         WriteBackParallel(sub, singlePass);
         StoreImpulses();
