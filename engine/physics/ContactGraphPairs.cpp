@@ -12,6 +12,7 @@
 #include "engine/physics/PhysConstraint.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsScene.h"
+#include "engine/physics/SolverLinks.h"
 #include "engine/physics/WorkerPool.h"
 
 namespace fzgl {
@@ -34,9 +35,9 @@ bool PairsKeepsRecord(const CPhysEntity* body) {
 
 void CPhysContactGraph::MarkContactsFresh(S_PHYS_GRAPH_EDGE* link, uint8_t value) {
     if (link == nullptr) return;
-    PhysCell* cell = link->constraint != nullptr ? link->constraint->m_listNode : nullptr;
-    for (uint32_t i = 0; i < link->constraintCount && cell != nullptr; ++i, cell = cell->next)
-        static_cast<CPhysContactConstraint*>(cell->payload)->m_frameCacheable = value;
+    ForEachLinkConstraint(link, [value](CPhysConstraint* c) {
+        static_cast<CPhysContactConstraint*>(c)->m_frameCacheable = value;
+    });
 }
 
 bool CPhysContactGraph::FindPairRecord(const CPhysEntity* a, const CPhysEntity* b, S_PHYS_CONTACT_RECORD** out) {

@@ -1,4 +1,5 @@
 #include "engine/physics/Manifold.h"
+#include "engine/physics/ManifoldMath.h"
 
 #include <cmath>
 
@@ -11,14 +12,8 @@ namespace {
 constexpr float kManifoldTurn = 0.015707964f;
 constexpr float kManifoldParallel = 1e-14f;
 
-float ManifoldDot(const Vector4& a, const Vector4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-Vector4 ManifoldCross(const Vector4& a, const Vector4& b) {
-    return Vector4{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0.0f};
-}
-
 Vector4 ManifoldUnit(const Vector4& v) {
-    const float l = std::sqrt(ManifoldDot(v, v));
+    const float l = std::sqrt(ManifoldDot3(v, v));
     return l > 0.0f ? Vector4{v.x / l, v.y / l, v.z / l, 0.0f} : Vector4{};
 }
 
@@ -35,17 +30,17 @@ void TangentBasis(const Vector4& n, Vector4* t1, Vector4* t2) {
     } else {
         *t1 = ManifoldUnit(Vector4{n.y, -n.x, 0.0f, 0.0f});
     }
-    *t2 = ManifoldUnit(ManifoldCross(n, *t1));
+    *t2 = ManifoldUnit(ManifoldCross3(n, *t1));
 }
 
 bool LineClosestPoints(const Vector4& p, const Vector4& dp, const Vector4& q, const Vector4& dq, Vector4* onP,
                        Vector4* onQ, float* s, float* t) {
     const Vector4 r{p.x - q.x, p.y - q.y, p.z - q.z, 0.0f};
-    const float a = ManifoldDot(dp, dp);
-    const float b = ManifoldDot(dp, dq);
-    const float c = ManifoldDot(dq, dq);
-    const float d = ManifoldDot(dp, r);
-    const float e = ManifoldDot(dq, r);
+    const float a = ManifoldDot3(dp, dp);
+    const float b = ManifoldDot3(dp, dq);
+    const float c = ManifoldDot3(dq, dq);
+    const float d = ManifoldDot3(dp, r);
+    const float e = ManifoldDot3(dq, r);
     const float det = b * b - a * c;
     if (std::fabs(det) < kManifoldParallel) return false;
     *s = (c * d - b * e) / det;
@@ -58,9 +53,9 @@ bool LineClosestPoints(const Vector4& p, const Vector4& dp, const Vector4& q, co
 bool SegmentPlaneIntersection(const Vector4& p0, const Vector4& p1, const Vector4& n, const Vector4& q, float epsilon,
                               Vector4* out) {
     const Vector4 d{p1.x - p0.x, p1.y - p0.y, p1.z - p0.z, p1.w - p0.w};
-    const float o = ManifoldDot(n, d);
+    const float o = ManifoldDot3(n, d);
     if (std::fabs(o) < epsilon) return false;
-    const float t = ManifoldDot(n, Vector4{q.x - p0.x, q.y - p0.y, q.z - p0.z, 0.0f}) / o;
+    const float t = ManifoldDot3(n, Vector4{q.x - p0.x, q.y - p0.y, q.z - p0.z, 0.0f}) / o;
     *out = Vector4{p0.x + d.x * t, p0.y + d.y * t, p0.z + d.z * t, p0.w + d.w * t};
     return true;
 }
@@ -82,7 +77,7 @@ uint32_t SelectManifoldContacts(CPhysContactConstraint* const* contacts, uint32_
     Vector4 sum{};
     for (uint32_t i = 0; i < count; ++i) {
         const Vector4& n = contacts[i]->m_normal;
-        const float sign = ManifoldDot(n, sum) < 0.0f ? -1.0f : 1.0f;
+        const float sign = ManifoldDot3(n, sum) < 0.0f ? -1.0f : 1.0f;
         sum = Vector4{sum.x + sign * n.x, sum.y + sign * n.y, sum.z + sign * n.z, 0.0f};
     }
     Vector4 t1;
@@ -97,11 +92,11 @@ uint32_t SelectManifoldContacts(CPhysContactConstraint* const* contacts, uint32_
     for (uint32_t i = 0; i < count; ++i) {
         const CPhysContactConstraint& k = *contacts[i];
         if (!k.m_isValid) continue;
-        const float p1 = ManifoldDot(k.m_localAnchorA, u1);
-        const float p2 = ManifoldDot(k.m_localAnchorA, u2);
+        const float p1 = ManifoldDot3(k.m_localAnchorA, u1);
+        const float p2 = ManifoldDot3(k.m_localAnchorA, u2);
         const Vector4 gap{k.m_localAnchorA.x - k.m_localAnchorB.x, k.m_localAnchorA.y - k.m_localAnchorB.y,
                           k.m_localAnchorA.z - k.m_localAnchorB.z, 0.0f};
-        const float depth = ManifoldDot(gap, gap);
+        const float depth = ManifoldDot3(gap, gap);
         const auto mark = [&](bool better, float value, float* best, int slot) {
             if (!better) return;
             *best = value;

@@ -5,6 +5,7 @@
 #include "engine/collision/ContactRecord.h"
 #include "engine/math/VectorOperators.h"
 #include "engine/physics/Manifold.h"
+#include "engine/physics/ManifoldMath.h"
 #include "engine/physics/PairDispatch.h"
 #include "engine/physics/PhysConstraint.h"
 
@@ -18,12 +19,6 @@ constexpr float kClipParallel = 0.9996954f;
 // twice that keeps every clip in bounds.
 constexpr int kClipMaxVertices = 16;
 
-float ClipDot(const Vector4& a, const Vector4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-Vector4 ClipCross(const Vector4& a, const Vector4& b) {
-    return Vector4{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0.0f};
-}
-
 // The edge from a vertex to the next is a piece of one of B's edges, or lies along
 // one of A's side planes once a clip has cut across B.
 struct ClipVertex {
@@ -35,14 +30,6 @@ struct ClipVertex {
 };
 
 uint64_t ClipEdgeKey(uint16_t a, uint16_t b) { return a < b ? MakeEdgeFeature(a, b) : MakeEdgeFeature(b, a); }
-
-S_FEATURE_GEOMETRY_QUERY ClipGeometry(const CCollisionShape* shape, uint64_t feature) {
-    S_FEATURE_GEOMETRY_QUERY q{};
-    q.shape = shape;
-    q.feature = feature;
-    GetObjectFeatureGeometry(&q);
-    return q;
-}
 
 bool ClipIsFace(uint64_t feature) {
     const uint8_t kind = GetFeatureType(feature);
@@ -72,15 +59,15 @@ uint32_t ClipPolygon(const S_FEATURE_GEOMETRY_QUERY& a, const S_FEATURE_GEOMETRY
     for (int j = 0; j < countA && count > 0; ++j) {
         const Vector4& v0 = a.vertices[j];
         const Vector4& v1 = a.vertices[(j + 1) % countA];
-        Vector4 side = ClipCross(v1 - v0, n);
-        const float len = std::sqrt(ClipDot(side, side));
+        Vector4 side = ManifoldCross3(v1 - v0, n);
+        const float len = std::sqrt(ManifoldDot3(side, side));
         if (len < kClipEpsilon) continue;
         side = side * (1.0f / len);
         // Either winding: the side normal points away from the face's centre.
-        if (ClipDot(side, centre - v0) > 0.0f) side = -side;
+        if (ManifoldDot3(side, centre - v0) > 0.0f) side = -side;
         const uint64_t sideKey = ClipEdgeKey(a.vertexIds[j], a.vertexIds[(j + 1) % countA]);
         const auto classify = [&](const Vector4& p) {
-            const float s = ClipDot(side, p - v0);
+            const float s = ManifoldDot3(side, p - v0);
             return s > tolerance ? 1 : (s < -tolerance ? -1 : 0);
         };
         // Where this side crosses an earlier side's edge the point is A's corner
@@ -131,17 +118,17 @@ uint32_t ClipPolygon(const S_FEATURE_GEOMETRY_QUERY& a, const S_FEATURE_GEOMETRY
 bool HasReferenceFace(const CCollisionShape* a, const CCollisionShape* b, const S_PHYS_CONTACT_DESC& narrow) {
     const bool exchanged = !ClipIsFace(narrow.featureKey1);
     const S_FEATURE_GEOMETRY_QUERY ref =
-        exchanged ? ClipGeometry(b, narrow.featureKey2) : ClipGeometry(a, narrow.featureKey1);
-    return ref.result >= 3 && ClipDot(ref.normal, ref.normal) >= kClipEpsilon;
+        exchanged ? ManifoldFeatureGeometry(b, narrow.featureKey2) : ManifoldFeatureGeometry(a, narrow.featureKey1);
+    return ref.result >= 3 && ManifoldDot3(ref.normal, ref.normal) >= kClipEpsilon;
 }
 
 uint32_t ClipFeatures(const CCollisionShape* a, const CCollisionShape* b, float tolerance,
                       const S_PHYS_CONTACT_DESC& narrow, S_PHYS_CONTACT_DESC* out) {
     const bool exchanged = !ClipIsFace(narrow.featureKey1);
-    S_FEATURE_GEOMETRY_QUERY ref = exchanged ? ClipGeometry(b, narrow.featureKey2) : ClipGeometry(a, narrow.featureKey1);
+    S_FEATURE_GEOMETRY_QUERY ref = exchanged ? ManifoldFeatureGeometry(b, narrow.featureKey2) : ManifoldFeatureGeometry(a, narrow.featureKey1);
     const S_FEATURE_GEOMETRY_QUERY inc =
-        exchanged ? ClipGeometry(a, narrow.featureKey1) : ClipGeometry(b, narrow.featureKey2);
-    if (ref.result < 3 || ClipDot(ref.normal, ref.normal) < kClipEpsilon) return 0;
+        exchanged ? ManifoldFeatureGeometry(a, narrow.featureKey1) : ManifoldFeatureGeometry(b, narrow.featureKey2);
+    if (ref.result < 3 || ManifoldDot3(ref.normal, ref.normal) < kClipEpsilon) return 0;
     ref.normal = WithW(ref.normal, 0.0f);
     S_PHYS_CONTACT_DESC scratch[kClipMaxVertices];
     const uint32_t m = ClipPolygon(ref, inc, tolerance, scratch);
@@ -149,7 +136,7 @@ uint32_t ClipFeatures(const CCollisionShape* a, const CCollisionShape* b, float 
     uint32_t kept = 0;
     for (uint32_t i = 0; i < m; ++i) {
         const Vector4 p = scratch[i].pointB;
-        const float d = ClipDot(n, ref.vertices[0] - p);
+        const float d = ManifoldDot3(n, ref.vertices[0] - p);
         if (d < 0.0f) continue;
         S_PHYS_CONTACT_DESC r = scratch[i];
         r.pointA = WithW(p + n * d, 1.0f);
@@ -173,13 +160,13 @@ bool ParallelSegments(const S_PHYS_CONTACT_DESC& narrow, const CCollisionShape* 
                       S_FEATURE_GEOMETRY_QUERY* ga, S_FEATURE_GEOMETRY_QUERY* gb) {
     if (GetFeatureType(narrow.featureKey1) != FEATURE_EDGE || GetFeatureType(narrow.featureKey2) != FEATURE_EDGE)
         return false;
-    *ga = ClipGeometry(a, narrow.featureKey1);
-    *gb = ClipGeometry(b, narrow.featureKey2);
+    *ga = ManifoldFeatureGeometry(a, narrow.featureKey1);
+    *gb = ManifoldFeatureGeometry(b, narrow.featureKey2);
     if (ga->result != 2 || gb->result != 2 || ga->radius == 0.0f || gb->radius == 0.0f) return false;
     const Vector4 da = ga->vertices[1] - ga->vertices[0];
     const Vector4 db = gb->vertices[1] - gb->vertices[0];
-    const float dot = ClipDot(da, db);
-    const float lengths = ClipDot(da, da) * ClipDot(db, db);
+    const float dot = ManifoldDot3(da, db);
+    const float lengths = ManifoldDot3(da, da) * ManifoldDot3(db, db);
     return lengths > 0.0f && dot * dot / lengths > kClipParallel;
 }
 
@@ -188,10 +175,10 @@ uint32_t SegmentContacts(const S_FEATURE_GEOMETRY_QUERY& ga, const S_FEATURE_GEO
     const Vector4 a0 = ga.vertices[0];
     const Vector4 da = ga.vertices[1] - a0;
     const Vector4 db = gb.vertices[1] - gb.vertices[0];
-    const float la = ClipDot(da, da);
-    const float lb = ClipDot(db, db);
+    const float la = ManifoldDot3(da, da);
+    const float lb = ManifoldDot3(db, db);
     if (la <= 0.0f || lb <= 0.0f) return 0;
-    float t[2] = {ClipDot(da, gb.vertices[0] - a0), ClipDot(da, gb.vertices[1] - a0)};
+    float t[2] = {ManifoldDot3(da, gb.vertices[0] - a0), ManifoldDot3(da, gb.vertices[1] - a0)};
     int first = 0;  // B's end with the smaller projection
     if (t[1] < t[0]) first = 1;
     const float t0 = t[first];
@@ -210,7 +197,7 @@ uint32_t SegmentContacts(const S_FEATURE_GEOMETRY_QUERY& ga, const S_FEATURE_GEO
         if (fromB) {
             const int bEnd = end == 0 ? first : 1 - first;
             onB = gb.vertices[bEnd];
-            float s = ClipDot(da, onB - a0) / la;
+            float s = ManifoldDot3(da, onB - a0) / la;
             s = s < 0.0f ? 0.0f : (s > 1.0f ? 1.0f : s);
             onA = a0 + da * s;
             keyA = edgeA;
@@ -218,14 +205,14 @@ uint32_t SegmentContacts(const S_FEATURE_GEOMETRY_QUERY& ga, const S_FEATURE_GEO
         } else {
             const int aEnd = end == 0 ? 0 : 1;
             onA = ga.vertices[aEnd];
-            float s = ClipDot(db, onA - gb.vertices[0]) / lb;
+            float s = ManifoldDot3(db, onA - gb.vertices[0]) / lb;
             s = s < 0.0f ? 0.0f : (s > 1.0f ? 1.0f : s);
             onB = gb.vertices[0] + db * s;
             keyA = MakeFeature(FEATURE_VERTEX, ga.vertexIds[aEnd]);
             keyB = edgeB;
         }
         const Vector4 gap = onB - onA;
-        const float length = std::sqrt(ClipDot(gap, gap));
+        const float length = std::sqrt(ManifoldDot3(gap, gap));
         // The axes must stand apart far enough to give the contact a direction.
         if (length < tolerance || length <= 0.0f) continue;
         const Vector4 u = WithW(gap * (1.0f / length), 0.0f);

@@ -5,10 +5,12 @@
 #include "engine/physics/CollisionPairRecords.h"
 #include "engine/physics/ContactGraph.h"
 #include "engine/physics/Manifold.h"
+#include "engine/physics/ManifoldMath.h"
 #include "engine/physics/PairDispatch.h"
 #include "engine/physics/PhysConstraint.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsScene.h"
+#include "engine/physics/SolverLinks.h"
 
 namespace fzgl {
 
@@ -17,8 +19,6 @@ namespace {
 // Contacts a link can hold between a merge and its reduction: five kept, the scratch
 // records new.
 constexpr uint32_t kManifoldMaxHeld = kManifoldMaxContacts + kManifoldScratch;
-
-float ContactsDot(const Vector4& a, const Vector4& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 uint32_t ContactsOnLink(const S_PHYS_GRAPH_EDGE* link) { return link != nullptr ? link->constraintCount : 0; }
 
@@ -36,7 +36,7 @@ bool NarrowContactRecord(const S_PHYS_CONTACT_RECORD* pair, S_PHYS_CONTACT_DESC*
     float deepest = 0.0f;
     for (int i = 0; i < count && i < 4; ++i) {
         const S_CONTACT& c = manifold.contacts[i];
-        const float depth = ContactsDot(c.normal, c.pointA - c.pointB);
+        const float depth = ManifoldDot3(c.normal, c.pointA - c.pointB);
         if (best < 0 || depth > deepest) {
             best = i;
             deepest = depth;
@@ -58,31 +58,30 @@ bool NarrowContactRecord(const S_PHYS_CONTACT_RECORD* pair, S_PHYS_CONTACT_DESC*
     out->pointA = o->pointA;
     out->pointB = o->pointB;
     const Vector4 n{o->normal[0], o->normal[1], o->normal[2], 0.0f};
-    out->normal = WithW(n, -ContactsDot(n, o->pointA - o->pointB));
+    out->normal = WithW(n, -ManifoldDot3(n, o->pointA - o->pointB));
     out->featureKey1 = FEATURE_NONE;
     out->featureKey2 = FEATURE_NONE;
     return true;
 }
 
 void MergeContacts(S_PHYS_GRAPH_EDGE* link, CPhysScene* scene, S_PHYS_CONTACT_DESC* records, uint32_t count) {
-    PhysCell* cell = link->constraint != nullptr ? link->constraint->m_listNode : nullptr;
-    for (uint32_t i = 0; i < link->constraintCount && cell != nullptr; ++i, cell = cell->next) {
-        auto* contact = static_cast<CPhysContactConstraint*>(cell->payload);
+    ForEachLinkConstraint(link, [](CPhysConstraint* c) {
+        auto* contact = static_cast<CPhysContactConstraint*>(c);
         contact->m_isTouched = 0;
         contact->m_isValid = 0;
-    }
+    });
     S_PHYS_CONTACT_RECORD* pair = link->contactRecord;
     CPhysContactGraph* graph = scene->GetContactGraph();
     for (uint32_t r = 0; r < count; ++r) {
         S_PHYS_CONTACT_DESC& record = records[r];
-        if (ContactsDot(record.normal, record.pointA - record.pointB) < 0.0f) record.normal = -record.normal;
+        if (ManifoldDot3(record.normal, record.pointA - record.pointB) < 0.0f) record.normal = -record.normal;
         CPhysContactConstraint* match = nullptr;
-        cell = link->constraint != nullptr ? link->constraint->m_listNode : nullptr;
-        for (uint32_t i = 0; i < link->constraintCount && cell != nullptr && match == nullptr; ++i, cell = cell->next) {
-            auto* contact = static_cast<CPhysContactConstraint*>(cell->payload);
-            if (contact->m_featureKey1 == record.featureKey1 && contact->m_featureKey2 == record.featureKey2)
+        ForEachLinkConstraint(link, [&](CPhysConstraint* c) {
+            auto* contact = static_cast<CPhysContactConstraint*>(c);
+            if (match == nullptr && contact->m_featureKey1 == record.featureKey1 &&
+                contact->m_featureKey2 == record.featureKey2)
                 match = contact;
-        }
+        });
         if (match != nullptr) {
             match->m_localAnchorA = WithW(record.pointA, 0.0f);
             match->m_localAnchorB = WithW(record.pointB, 0.0f);
@@ -109,10 +108,9 @@ uint32_t ReduceContacts(S_PHYS_GRAPH_EDGE* link, CPhysScene* scene) {
     CPhysContactConstraint* contacts[kManifoldMaxHeld] = {};
     uint8_t keep[kManifoldMaxHeld];
     uint32_t count = 0;
-    PhysCell* cell = link->constraint != nullptr ? link->constraint->m_listNode : nullptr;
-    for (uint32_t i = 0; i < link->constraintCount && cell != nullptr && count < kManifoldMaxHeld;
-         ++i, cell = cell->next)
-        contacts[count++] = static_cast<CPhysContactConstraint*>(cell->payload);
+    ForEachLinkConstraint(link, [&](CPhysConstraint* c) {
+        if (count < kManifoldMaxHeld) contacts[count++] = static_cast<CPhysContactConstraint*>(c);
+    });
     const uint32_t kept = SelectManifoldContacts(contacts, count, keep);
     // The contacts run in list order from the head, so the first kept one leads.
     CPhysConstraint* head = nullptr;
@@ -183,7 +181,7 @@ uint64_t GenerateContacts(CPhysContactGraph* graph, S_PHYS_CONTACT_RECORD* pair)
         graph->GetPairLock().Leave();
         if (link == nullptr) return kPhysGenerateFailed;
         for (uint32_t i = 0; i < n; ++i)
-            if (ContactsDot(records[i].normal, records[i].pointA - records[i].pointB) < 0.0f)
+            if (ManifoldDot3(records[i].normal, records[i].pointA - records[i].pointB) < 0.0f)
                 records[i].normal = -records[i].normal;
         graph->GetContactLock().Enter();
         CPhysContactConstraint* first = scene->AddContactConstraints(bodyA, bodyB, records, n);
@@ -192,7 +190,11 @@ uint64_t GenerateContacts(CPhysContactGraph* graph, S_PHYS_CONTACT_RECORD* pair)
             graph->ReleasePairContacts(pair);
             return kPhysGenerateFailed;
         }
-        CPhysContactGraph::SetEdgeConstraints(link, first, n);
+        // Not the graph's own setter: that one reads the cell past the run.
+        link->constraint = first;
+        link->constraintCount = n;
+        link->rowCount = 3 * n;
+        ForEachLinkConstraint(link, [link](CPhysConstraint* c) { c->m_graphLink = link; });
     }
     if (ReduceContacts(pair->link, scene) == 0) graph->ReleasePairContacts(pair);
     return 0;

@@ -122,42 +122,51 @@ bool CPhysLcp::Solve() {
     float* d = m_positionPass ? m_posDelta : m_velDelta;
     if (m_positionPass) {
         std::memset(m_posDelta, 0, sizeof(float) * 8 * uint64_t(m_bodyCount));
-        for (int32_t i = 0; i < m_rowCount; ++i) {
-            if (!m_warmStart) {
-                m_impulse[i] = 0.0f;
-                continue;
-            }
-            float w = kSolverWarmWeight * m_impulse[i];
-            if (w > -kSolverTinyImpulse && w < kSolverTinyImpulse) w = 0.0f;
-            const S_PHYS_LCP_ROW& row = m_rows[i];
-            SolverApply(m_posDelta + 8 * row.bodyA, row.minvJLinA, row.minvJAngA, w);
-            SolverApply(m_posDelta + 8 * row.bodyB, row.minvJLinB, row.minvJAngB, w);
+        if (m_warmStart) {
+            WarmStartLcpRows(this, kSolverWarmWeight);
+        } else {
+            for (int32_t i = 0; i < m_rowCount; ++i) m_impulse[i] = 0.0f;
         }
     } else {
         std::memcpy(m_velDelta, m_posDelta, sizeof(float) * 8 * uint64_t(m_bodyCount));
     }
-    for (int32_t it = 0; it < m_iterations; ++it) {
-        for (int32_t i = 0; i < m_rowCount; ++i) {
-            S_PHYS_LCP_ROW& row = m_rows[i];
+    SweepLcpRows(this, d, m_iterations, m_positionPass != 0, false);
+    return true;
+}
+
+void WarmStartLcpRows(CPhysLcp* lcp, float weight) {
+    for (int32_t i = 0; i < lcp->m_rowCount; ++i) {
+        float w = weight * lcp->m_impulse[i];
+        if (w > -kSolverTinyImpulse && w < kSolverTinyImpulse) w = 0.0f;
+        const S_PHYS_LCP_ROW& row = lcp->m_rows[i];
+        SolverApply(lcp->m_posDelta + 8 * row.bodyA, row.minvJLinA, row.minvJAngA, w);
+        SolverApply(lcp->m_posDelta + 8 * row.bodyB, row.minvJLinB, row.minvJAngB, w);
+    }
+}
+
+void SweepLcpRows(CPhysLcp* lcp, float* d, int32_t iterations, bool positionPass, bool scaleByDiagRatio) {
+    float* impulse = lcp->m_impulse;
+    for (int32_t it = 0; it < iterations; ++it) {
+        for (int32_t i = 0; i < lcp->m_rowCount; ++i) {
+            S_PHYS_LCP_ROW& row = lcp->m_rows[i];
             if (row.frictionRow >= 0) {
-                float h = m_impulse[row.frictionRow] * row.friction;
+                float h = impulse[row.frictionRow] * row.friction;
                 h = h < 0.0f ? -h : h;
                 row.hi = h;
                 row.lo = -h;
             }
-            const float rhs = m_positionPass ? row.rhsPos : row.rhsVel;
-            const float old = m_impulse[i];
-            float x = old - rhs -
+            const float rhs = positionPass ? row.rhsPos : row.rhsVel;
+            const float old = impulse[i];
+            float x = (scaleByDiagRatio ? old * row.diagRatio : old) - rhs -
                       (SolverDot(d + 8 * row.bodyA, row.jLinA, row.jAngA) + SolverDot(d + 8 * row.bodyB, row.jLinB, row.jAngB));
             x = x < row.hi ? x : row.hi;
             x = x > row.lo ? x : row.lo;
-            m_impulse[i] = x;
+            impulse[i] = x;
             const float delta = x - old;
             SolverApply(d + 8 * row.bodyA, row.minvJLinA, row.minvJAngA, delta);
             SolverApply(d + 8 * row.bodyB, row.minvJLinB, row.minvJAngB, delta);
         }
     }
-    return true;
 }
 
 void CPhysLcp::RunPasses(CPhysConstraint* const* constraints, int32_t iterations, bool warmStart) {

@@ -77,4 +77,10 @@ private:
     void* m_block = nullptr;
 };
 
+// Projected Gauss-Seidel sweeps over the solver's rows on the delta array d; a block
+// scales each old impulse by its row's diagRatio, an island does not.
+void SweepLcpRows(CPhysLcp* lcp, float* d, int32_t iterations, bool positionPass, bool scaleByDiagRatio);
+// Adds weight x each row's impulse to the position deltas (tiny products skipped).
+void WarmStartLcpRows(CPhysLcp* lcp, float weight);
+
 }  // namespace fzgl

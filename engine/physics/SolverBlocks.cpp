@@ -8,6 +8,7 @@
 #include "engine/physics/PhysMemory.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsScene.h"
+#include "engine/physics/SolverLinks.h"
 #include "engine/physics/SolverIntegration.h"
 #include "engine/physics/SolverIsland.h"
 #include "engine/physics/SolverRows.h"
@@ -17,7 +18,6 @@ namespace fzgl {
 
 namespace {
 
-constexpr float kBlockTinyImpulse = 1.4210855e-10f;
 constexpr uint32_t kBlockGroupSize = 100;
 
 S_PHYS_GRAPH_NODE* BlockRepresentative(S_PHYS_GRAPH_NODE* node) {
@@ -30,30 +30,13 @@ bool BlockMoves(const S_PHYS_GRAPH_NODE* node) { return node->dynamic != 0 && Is
 // shared and never written.
 bool BlockDynamic(const S_PHYS_GRAPH_NODE* node) { return node->dynamic != 0; }
 
-void BlockApply(float* slot, const float* lin, const float* ang, float scale) {
-    for (int k = 0; k < 3; ++k) slot[k] += scale * lin[k];
-    for (int k = 0; k < 3; ++k) slot[3 + k] += scale * ang[k];
-}
-
-float BlockDot(const float* slot, const float* lin, const float* ang) {
-    return lin[0] * slot[0] + lin[1] * slot[1] + lin[2] * slot[2] + ang[0] * slot[3] + ang[1] * slot[4] +
-           ang[2] * slot[5];
-}
-
-template <typename Visit>
-void BlockForEachConstraint(const S_PHYS_GRAPH_EDGE* link, Visit visit) {
-    PhysCell* cell = link->constraint != nullptr ? link->constraint->m_listNode : nullptr;
-    for (uint32_t i = 0; i < link->constraintCount && cell != nullptr; ++i, cell = cell->next)
-        visit(static_cast<CPhysConstraint*>(cell->payload));
-}
-
 // Growing blocks read a link's taken flag while a neighbour's job may set it.
 bool BlockTaken(S_PHYS_GRAPH_EDGE* link) { return std::atomic_ref<uint8_t>(link->taken).load(std::memory_order_relaxed) != 0; }
 void BlockTake(S_PHYS_GRAPH_EDGE* link) { std::atomic_ref<uint8_t>(link->taken).store(1, std::memory_order_relaxed); }
 
 int32_t BlockLinkRows(const S_PHYS_GRAPH_EDGE* link) {
     int32_t rows = 0;
-    BlockForEachConstraint(link, [&](CPhysConstraint* c) { rows += CountConstraintRows(c->m_kind); });
+    ForEachLinkConstraint(link, [&](CPhysConstraint* c) { rows += CountConstraintRows(c->m_kind); });
     return rows;
 }
 
@@ -114,13 +97,7 @@ void CPhysLcpBlock::WarmStartJob(void* argument) {
     CPhysLcp& lcp = block->m_lcp;
     if (block->m_warmStart) {
         block->Gather(true);
-        for (int32_t i = 0; i < lcp.m_rowCount; ++i) {
-            float w = lcp.m_impulse[i];
-            if (w > -kBlockTinyImpulse && w < kBlockTinyImpulse) w = 0.0f;
-            const S_PHYS_LCP_ROW& row = lcp.m_rows[i];
-            BlockApply(lcp.m_posDelta + 8 * row.bodyA, row.minvJLinA, row.minvJAngA, w);
-            BlockApply(lcp.m_posDelta + 8 * row.bodyB, row.minvJLinB, row.minvJAngB, w);
-        }
+        WarmStartLcpRows(&lcp, 1.0f);
     } else {
         for (int32_t i = 0; i < lcp.m_rowCount; ++i) lcp.m_impulse[i] = 0.0f;
         std::memset(lcp.m_posDelta, 0, sizeof(float) * 8 * uint64_t(lcp.m_bodyCount));
@@ -134,27 +111,7 @@ void CPhysLcpBlock::SweepJob(void* argument) {
     const bool positionPass = block->m_positionPass != 0;
     float* d = positionPass ? lcp.m_posDelta : lcp.m_velDelta;
     block->Gather(positionPass);
-    for (int32_t it = 0; it < block->m_iterations; ++it) {
-        for (int32_t i = 0; i < lcp.m_rowCount; ++i) {
-            S_PHYS_LCP_ROW& row = lcp.m_rows[i];
-            if (row.frictionRow >= 0) {
-                float h = lcp.m_impulse[row.frictionRow] * row.friction;
-                h = h < 0.0f ? -h : h;
-                row.hi = h;
-                row.lo = -h;
-            }
-            const float rhs = positionPass ? row.rhsPos : row.rhsVel;
-            const float old = lcp.m_impulse[i];
-            float x = old * row.diagRatio - rhs -
-                      (BlockDot(d + 8 * row.bodyA, row.jLinA, row.jAngA) + BlockDot(d + 8 * row.bodyB, row.jLinB, row.jAngB));
-            x = x < row.hi ? x : row.hi;
-            x = x > row.lo ? x : row.lo;
-            lcp.m_impulse[i] = x;
-            const float delta = x - old;
-            BlockApply(d + 8 * row.bodyA, row.minvJLinA, row.minvJAngA, delta);
-            BlockApply(d + 8 * row.bodyB, row.minvJLinB, row.minvJAngB, delta);
-        }
-    }
+    SweepLcpRows(&lcp, d, block->m_iterations, positionPass, true);
     block->Scatter(positionPass);
     if (positionPass && block->m_lastSweep) {
         // The velocity pass starts from the position pass's result.
@@ -272,6 +229,11 @@ bool CPhysBlockSolver::MakeGlobalArrays() {
     return true;
 }
 
+void CPhysBlockSolver::ClearGlobalArrays() {
+    if (m_globalBlock != nullptr)
+        std::memset(m_globalBlock, 0, 2 * (m_nodes.Count() > 0 ? m_nodes.Count() : 1) * 8 * sizeof(float));
+}
+
 bool CPhysBlockSolver::MakeBodyGroups() {
     for (uint64_t i = 0; i < m_groups.Count(); ++i) PhysFree(m_allocator, m_groups[i]);
     m_groups.Resize(0);
@@ -344,7 +306,7 @@ bool CPhysBlockSolver::AddLinkToBlock(CPhysLcpBlock* block, S_PHYS_GRAPH_EDGE* l
     }
     if (!block->m_links.PushBack(link)) return false;
     bool ok = true;
-    BlockForEachConstraint(link, [&](CPhysConstraint* c) {
+    ForEachLinkConstraint(link, [&](CPhysConstraint* c) {
         // Entries follow the constraint's own bodies, whichever end of the link they are.
         const bool straight = BlockRepresentative(c->m_bodyA->m_graphNode) == ends[0];
         c->m_bodyIndexA = straight ? local[0] : local[1];
@@ -367,8 +329,12 @@ bool CPhysBlockSolver::ColourLinks() {
     CPhysRefList& list = graph->GetEdgeList();
     m_linkScratch.Resize(0);
     if (list.Count() > m_linkScratch.Capacity() && !m_linkScratch.Reserve(list.Count())) return false;
-    for (PhysCell* c = list.First(); c != list.End(); c = c->next)
-        m_linkScratch.PushBack(static_cast<S_PHYS_GRAPH_EDGE*>(c->payload));
+    // Awake links only: asleep ones sit at the end of the list.
+    for (PhysCell* c = list.First(); c != list.End(); c = c->next) {
+        auto* link = static_cast<S_PHYS_GRAPH_EDGE*>(c->payload);
+        if (link->disabled) break;
+        m_linkScratch.PushBack(link);
+    }
     ShuffleWithScene(m_linkScratch.Data(), m_linkScratch.Count(), &m_scene->m_shuffleState);
     while (m_openLinks > 0) {
         for (uint64_t i = 0; i < m_nodes.Count(); ++i) m_nodes[i]->claimMark.store(0, std::memory_order_relaxed);
@@ -459,7 +425,7 @@ int32_t CPhysBlockSolver::GrowFrom(CPhysLcpBlock* block) {
                 S_PHYS_GRAPH_EDGE* following = link->NextAround(member);
                 S_PHYS_GRAPH_EDGE* current = link;
                 link = following;
-                if (BlockTaken(current) || current->kind == kPhysEdgeRigid) continue;
+                if (BlockTaken(current) || current->kind == kPhysEdgeRigid || current->disabled) continue;
                 S_PHYS_GRAPH_NODE* r = BlockRepresentative(current->Other(member));
                 const int32_t rows = BlockLinkRows(current);
                 if (rows + block->m_rowCount > kPhysBlockHardRows) {
@@ -699,7 +665,7 @@ bool CPhysBlockSolver::SolveParallel(bool singlePass) {
     for (int32_t s = 0; s < subSteps; ++s) {
         IntegrateForcesParallel(sub, gravity);
         if (!LoadBlocks(singlePass)) return false;
-        std::memset(m_globalBlock, 0, 2 * (m_nodes.Count() > 0 ? m_nodes.Count() : 1) * 8 * sizeof(float));
+        ClearGlobalArrays();
         SolvePasses(m_scene->m_iterationCount, singlePass);
         WriteBackParallel(sub, singlePass);
         StoreImpulses();

@@ -88,6 +88,8 @@ public:
     bool BuildBlocks(bool parallelPartition);
     bool PrepareNodes();
     bool MakeGlobalArrays();
+    // Every sub-step's passes start from zero deltas.
+    void ClearGlobalArrays();
     bool MakeBodyGroups();
     bool GrowBlocks();
     bool ColourLinks();

@@ -3,6 +3,7 @@
 #include "engine/physics/PhysConstraint.h"
 #include "engine/physics/PhysicsBody.h"
 #include "engine/physics/PhysicsScene.h"
+#include "engine/physics/SolverLinks.h"
 #include "engine/physics/SolverIntegration.h"
 
 namespace fzgl {
@@ -11,13 +12,6 @@ namespace {
 
 S_PHYS_GRAPH_NODE* IslandRepresentative(S_PHYS_GRAPH_NODE* node) {
     return node->clusterRepresentative != nullptr ? node->clusterRepresentative : node;
-}
-
-template <typename Visit>
-void IslandForEachConstraint(const S_PHYS_GRAPH_EDGE* link, Visit visit) {
-    PhysCell* cell = link->constraint != nullptr ? link->constraint->m_listNode : nullptr;
-    for (uint32_t i = 0; i < link->constraintCount && cell != nullptr; ++i, cell = cell->next)
-        visit(static_cast<CPhysConstraint*>(cell->payload));
 }
 
 // The node's slot in the island's body list, added when the node is not there yet
@@ -42,7 +36,7 @@ void IslandCopyDelta(Vector4* linear, Vector4* angular, const float* slot) {
 int32_t CountIslandRows(const CPhysIsland& island) {
     int64_t rows = 0;
     for (uint64_t l = 0; l < island.m_links.Count(); ++l)
-        IslandForEachConstraint(island.m_links[l], [&](CPhysConstraint* c) { rows += CountConstraintRows(c->m_kind); });
+        ForEachLinkConstraint(island.m_links[l], [&](CPhysConstraint* c) { rows += CountConstraintRows(c->m_kind); });
     return rows > INT32_MAX ? INT32_MAX : int32_t(rows);
 }
 
@@ -62,7 +56,7 @@ bool BuildIslandEntries(CPhysIsland* island, CPhysScene* scene) {
     for (uint64_t l = 0; l < island->m_links.Count(); ++l) {
         S_PHYS_GRAPH_EDGE* link = island->m_links[l];
         bool ok = true;
-        IslandForEachConstraint(link, [&](CPhysConstraint* c) {
+        ForEachLinkConstraint(link, [&](CPhysConstraint* c) {
             if (!ok) return;
             const int32_t a = IslandSlot(island, IslandRepresentative(c->m_bodyA->m_graphNode));
             const int32_t b = IslandSlot(island, IslandRepresentative(c->m_bodyB->m_graphNode));

@@ -157,6 +157,7 @@ struct OurPile {
     bool SolveBlocks() {
         CPhysBlockSolver* solver = GetBlockSolver(scene);
         if (solver == nullptr || !solver->LoadBlocks(false)) return false;
+        solver->ClearGlobalArrays();
         solver->SolvePasses(kSolverBenchIterations, false);
         for (uint64_t b = 0; b < solver->GetBlocks().Count(); ++b)
             if (!Pushed(solver->GetBlocks()[b]->m_lcp)) return false;
@@ -294,7 +295,9 @@ void BM_PileBlocksOnWorkers(benchmark::State& state) {
     const int32_t workers = int32_t(state.range(0));
     OurPile* many = SolverBenchPile(workers);
     OurPile* one = SolverBenchPile(1);
-    if (!many->ok || !one->ok) {
+    // The island benchmark renumbers the constraints' bodies: partition again.
+    if (!many->ok || !one->ok || !GetBlockSolver(many->scene)->BuildBlocks(false) ||
+        !GetBlockSolver(one->scene)->BuildBlocks(false)) {
         state.SkipWithError("a pile could not be built");
         return;
     }
