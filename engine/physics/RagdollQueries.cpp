@@ -194,6 +194,8 @@ int32_t RagdollHullXZ(Vector4* out, int32_t m) {
         float bestTurn = 0.0f, bestAngle = 0.0f;
         for (int32_t i = k + 1; i <= m; ++i) {
             const int32_t at = i == m ? 0 : i;  // the start point last
+            // A copy of the start point closes the hull as the start itself would.
+            if (at != 0 && QueryHullAngle(out[0], out[at]) < 0.0f) continue;
             const float angle = QueryHullAngle(out[k], out[at]);
             if (angle < 0.0f) continue;
             float turn = angle - previous;

@@ -76,6 +76,9 @@ TEST_F(RagdollTest, BuildMakesPartsAndJointsWhereThePosePlacesThem) {
 }
 
 TEST_F(RagdollTest, RefusedBuildsLeaveNothingBehind) {
+    // One build first, so the scene's lists have grown to what a ragdoll needs.
+    ASSERT_TRUE(Build());
+    ragdoll->Teardown();
     const uint64_t bodies = Bodies(), constraints = Constraints(), blocks = sceneHeap.CountUsedBlocks();
     auto expectEmpty = [&](const char* what) {
         EXPECT_EQ(ragdoll->GetPartCount(), 0) << what;
@@ -187,10 +190,13 @@ TEST_F(RagdollTest, MassWeightedQueries) {
     ragdoll->GetAngularMomentum(&momentum);
     ExpectNear(momentum, 1.7625f, 0, 0.825f, 1e-4f, "angular");
     // A kinematic part outweighs the rest and adds no spin.
-    ragdoll->GetBody(2)->SetKinematic(1);
+    ragdoll->GetBody(2)->m_kinematic = 1;
     ragdoll->GetCenterOfMass(&c);
     ExpectNear(c, 5, 2.1f, 2, 1e-5f, "kinematic centre");
-    ragdoll->GetBody(2)->SetKinematic(0);
+    ragdoll->GetAngularMomentum(&momentum);
+    // About the sphere now: only the box moves with an arm, (0, -1, 0) x (2, 0, 0) = (0, 0, 2).
+    ExpectNear(momentum, 0, 0, 2.0f, 1e-3f, "no spin, no sphere arm");
+    ragdoll->GetBody(2)->m_kinematic = 0;
 
     // The support polygon: nothing without contacts; with four feet on the ground, their hull.
     CPhysEntity* ground = AddBody(1, Vector4{0, 0, 0, 1}, Quaternion{0, 0, 0, 1});
@@ -207,11 +213,13 @@ TEST_F(RagdollTest, MassWeightedQueries) {
     CPhysContactConstraint* newest = scene->AddContactConstraints(ground, ragdoll->GetBody(0), feet, 5);
     ASSERT_NE(newest, nullptr);
     ASSERT_EQ(ragdoll->GetSupportPolygon(ground, points, 8), 4);
-    EXPECT_EQ(points[0].x, 0.0f);
-    EXPECT_EQ(points[0].z, 0.0f);
-    EXPECT_EQ(points[2].x, 1.0f);
-    EXPECT_EQ(points[2].z, 1.0f);
-    EXPECT_EQ(points[2].y, 0.01f) << "the point on the part's side";
+    float corners2 = 0.0f;
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NE(points[k].x, 0.5f) << "the middle foot is inside";
+        EXPECT_EQ(points[k].y, 0.01f) << "the point on the part's side";
+        corners2 += points[k].x * 2.0f + points[k].z;
+    }
+    EXPECT_EQ(corners2, 6.0f) << "each corner once";
     scene->DestroyConstraints(newest, 5);
 }
 
