@@ -70,18 +70,18 @@ CPhysFixedJoint::CPhysFixedJoint(const S_PHYS_JOINT_DESC& desc) : CPhysJointCons
 }
 
 CPhysHingeJoint::CPhysHingeJoint(const S_PHYS_HINGE_JOINT_DESC& desc)
-    : CPhysJointConstraint(kPhysHingeJoint, desc.head), m_lowerLimit(desc.lower), m_upperLimit(desc.upper),
+    : CPhysActuatorJoint(kPhysHingeJoint, desc.head), m_lowerLimit(desc.lower), m_upperLimit(desc.upper),
       m_linearErp(ConstraintErp(desc.linearErp)), m_limitErp(ConstraintErp(desc.limitErp)) {
     m_stored[0] = desc.stored[0];
     m_stored[1] = desc.stored[1];
 }
 
 CPhysHingeJoint::CPhysHingeJoint(const S_PHYS_HINGE_JOINT_SHORT_DESC& desc)
-    : CPhysJointConstraint(kPhysHingeJoint, desc.head), m_lowerLimit(desc.lower), m_upperLimit(desc.upper),
+    : CPhysActuatorJoint(kPhysHingeJoint, desc.head), m_lowerLimit(desc.lower), m_upperLimit(desc.upper),
       m_linearErp(0.8f), m_limitErp(0.8f) {}
 
 CPhysUniversalJoint::CPhysUniversalJoint(const S_PHYS_UNIVERSAL_JOINT_DESC& desc)
-    : CPhysJointConstraint(kPhysUniversalJoint, desc.head), m_angle1Limit{desc.angle1Lower, desc.angle1Upper},
+    : CPhysActuatorJoint(kPhysUniversalJoint, desc.head), m_angle1Limit{desc.angle1Lower, desc.angle1Upper},
       m_angle2Limit{desc.angle2Lower, desc.angle2Upper}, m_linearErp(ConstraintErp(desc.linearErp)),
       m_limitErp(ConstraintErp(desc.limitErp)) {
     m_stored[0] = desc.stored[0];
@@ -89,7 +89,7 @@ CPhysUniversalJoint::CPhysUniversalJoint(const S_PHYS_UNIVERSAL_JOINT_DESC& desc
 }
 
 CPhysBallJoint::CPhysBallJoint(const S_PHYS_BALL_JOINT_DESC& desc)
-    : CPhysJointConstraint(kPhysBallJoint, desc.head), m_swingLimit{desc.swingPosZ, desc.swingNegZ, desc.swingNegY, desc.swingPosY},
+    : CPhysActuatorJoint(kPhysBallJoint, desc.head), m_swingLimit{desc.swingPosZ, desc.swingNegZ, desc.swingNegY, desc.swingPosY},
       m_linearErp(ConstraintErp(desc.linearErp)), m_swingErp(ConstraintErp(desc.swingErp)),
       m_twistErp(ConstraintErp(desc.twistErp)), m_twistTableEnabled(desc.twistTable) {
     const int n = desc.twistTable ? 5 : 1;
@@ -100,7 +100,7 @@ CPhysBallJoint::CPhysBallJoint(const S_PHYS_BALL_JOINT_DESC& desc)
 }
 
 CPhysBallJoint::CPhysBallJoint(const S_PHYS_BALL_JOINT_SHORT_DESC& desc)
-    : CPhysJointConstraint(kPhysBallJoint, desc.head), m_swingLimit{desc.swingZ, desc.swingZ, desc.swingY, desc.swingY},
+    : CPhysActuatorJoint(kPhysBallJoint, desc.head), m_swingLimit{desc.swingZ, desc.swingZ, desc.swingY, desc.swingY},
       m_linearErp(0.8f), m_swingErp(0.8f), m_twistErp(0.8f), m_twistTableEnabled(desc.twistTable) {
     const int n = desc.twistTable ? 5 : 1;
     std::copy(desc.twistMin, desc.twistMin + n, m_twistMin);

@@ -10,6 +10,7 @@ namespace fzgl {
 
 class CPhysEntity;
 class CPhysLcp;
+struct S_JOINT_FRAMES;
 
 inline constexpr uint32_t kPhysFreeJoint = 0;
 inline constexpr uint32_t kPhysRigidJoint = 1;
@@ -119,11 +120,27 @@ public:
 
     Quaternion m_frameA{0, 0, 0, 1};
     Quaternion m_frameB{0, 0, 0, 1};
+    float m_frictionScale = 1.0f;  // on every friction torque of the rows
 };
 
-class CPhysFreeJoint final : public CPhysJointConstraint {
+// A joint whose rotational rows can be driven at a target relative angular velocity
+// (radians per second about the rows' axes) with at most m_driveMaxTorque.
+class CPhysActuatorJoint : public CPhysJointConstraint {
 public:
-    explicit CPhysFreeJoint(const S_PHYS_JOINT_DESC& desc) : CPhysJointConstraint(kPhysFreeJoint, desc) {}
+    using CPhysJointConstraint::CPhysJointConstraint;
+    float m_driveVelocity[3] = {};
+    float m_driveVelocityPad = 0.0f;
+    float m_driveMaxTorque = 0.0f;
+    uint8_t m_driveEnabled = 0;
+};
+
+class CPhysFreeJoint final : public CPhysActuatorJoint {
+public:
+    explicit CPhysFreeJoint(const S_PHYS_JOINT_DESC& desc) : CPhysActuatorJoint(kPhysFreeJoint, desc) {}
+    int32_t BuildRows(CPhysLcp* solver) override;
+    float m_linearDriveVelocity[3] = {};  // along frame A's axes
+    float m_linearDrivePad = 0.0f;
+    float m_linearDriveLimit = 0.0f;
 };
 
 class CPhysRigidJoint final : public CPhysJointConstraint {
@@ -135,34 +152,50 @@ class CPhysFixedJoint final : public CPhysJointConstraint {
 public:
     explicit CPhysFixedJoint(const S_PHYS_FIXED_JOINT_DESC& desc);
     explicit CPhysFixedJoint(const S_PHYS_JOINT_DESC& desc);
+    int32_t BuildRows(CPhysLcp* solver) override;
     float m_breakImpulse = 1e20f;
     float m_breakAngularImpulse = 1e20f;
     float m_stored[4] = {};
 };
 
-class CPhysHingeJoint final : public CPhysJointConstraint {
+class CPhysHingeJoint final : public CPhysActuatorJoint {
 public:
     explicit CPhysHingeJoint(const S_PHYS_HINGE_JOINT_DESC& desc);
     explicit CPhysHingeJoint(const S_PHYS_HINGE_JOINT_SHORT_DESC& desc);
+    int32_t BuildRows(CPhysLcp* solver) override;
     float m_lowerLimit, m_upperLimit, m_linearErp, m_limitErp;
+    float m_friction = 0.0f;
     float m_stored[2] = {};
+    uint8_t m_limitActive = 0;
 };
 
-class CPhysUniversalJoint final : public CPhysJointConstraint {
+class CPhysUniversalJoint final : public CPhysActuatorJoint {
 public:
     explicit CPhysUniversalJoint(const S_PHYS_UNIVERSAL_JOINT_DESC& desc);
+    int32_t BuildRows(CPhysLcp* solver) override;
     float m_angle1Limit[2], m_angle2Limit[2], m_linearErp, m_limitErp;
+    float m_friction = 0.0f;
     float m_stored[2] = {};
+    uint8_t m_limitActive[2] = {};  // rows 3 and 5
 };
 
-class CPhysBallJoint final : public CPhysJointConstraint {
+class CPhysBallJoint final : public CPhysActuatorJoint {
 public:
     explicit CPhysBallJoint(const S_PHYS_BALL_JOINT_DESC& desc);
     explicit CPhysBallJoint(const S_PHYS_BALL_JOINT_SHORT_DESC& desc);
+    int32_t BuildRows(CPhysLcp* solver) override;
+    // The world swing axis (turning B back into the cone) and twist axis, and the amounts
+    // by which swing and twist lie outside their limits (0 inside).
+    void SwingTwist(const S_JOINT_FRAMES& frames, Vector4* swingAxis, Vector4* twistAxis, float* swingErr,
+                    float* twistErr) const;
+    float m_swingFriction = 0.0f;
+    float m_twistFriction = 0.0f;
     float m_swingLimit[4];  // +z, -z, -y, +y
     float m_twistMin[5] = {}, m_twistMax[5] = {};
     float m_linearErp, m_swingErp, m_twistErp;
     float m_stored[2] = {};
+    uint8_t m_swingLimitActive = 0;
+    uint8_t m_twistLimitActive = 0;
     uint8_t m_twistTableEnabled;
 };
 

@@ -1,4 +1,5 @@
 #include "engine/physics/PhysicsScene.h"
+#include "engine/physics/PhysFamily.h"
 #include "engine/physics/SolverBlocks.h"
 #include "engine/physics/WorkerPool.h"
 
@@ -229,8 +230,12 @@ void CPhysScene::Destroy() {
 }
 
 void CPhysScene::Reset() {
-    // Families (ragdolls) arrive with the ragdoll code; their list is emptied here.
-    while (!m_familyList.Empty()) m_familyList.Erase(m_familyList.First());
+    // Families (ragdolls) go before the bodies they hold.
+    while (!m_familyList.Empty()) {
+        auto* family = static_cast<IPhysFamily*>(m_familyList.First()->payload);
+        m_familyList.Erase(m_familyList.First());
+        if (family != nullptr) family->DestroyFamily();
+    }
     while (!m_entityList.Empty()) RemoveEntity(nullptr, static_cast<CPhysEntity*>(m_entityList.First()->payload));
     while (!m_detachedEntityList.Empty())
         RemoveEntity(nullptr, static_cast<CPhysEntity*>(m_detachedEntityList.First()->payload));

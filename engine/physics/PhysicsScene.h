@@ -184,6 +184,7 @@ public:
     IMemoryAllocator* GetPhysicsAllocator() const { return m_physicsAllocator; }
     CPhysRefList& GetConstraintList() { return m_constraintList; }
     CPhysRefList& GetEntityList() { return m_entityList; }
+    CPhysRefList& GetFamilyList() { return m_familyList; }
     CPhysRefList& GetDetachedEntityList() { return m_detachedEntityList; }
     CMemoryAllocator& GetEntityPool() { return m_entityPool; }
     CMemoryAllocator& GetJointPool() { return m_jointPool; }

@@ -1,12 +1,16 @@
 #include "game/battle/BattlePhysics.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <new>
 
 #include "engine/core/SafeMemoryAllocator.h"
 #include "engine/physics/CollisionContext.h"
 #include "engine/physics/CollisionWorld.h"
+#include "engine/math/MathMatrix.h"
+#include "engine/model/ik/Pose.h"
 #include "engine/physics/PhysicsScene.h"
+#include "engine/physics/Ragdoll.h"
 #include "game/battle/BattlePhysicsTrial.h"
 #include "source/system/EngineLock.h"
 #include "source/system/LogFile.h"
@@ -30,6 +34,44 @@ struct BattlePhysics {
     fzgl::CPhysScene* scene = nullptr;
 };
 BattlePhysics g_battlePhysics;
+
+// Start-up proof that the scene can hold a ragdoll: a one-part ragdoll on a two-bone
+// pose is built, posed, read back and taken down again; the game itself keeps none.
+void ShowBattleRagdoll(fzgl::CPhysScene& scene, fzgl::IMemoryAllocator* heap) {
+    fzgl::CPose* pose = fzgl::CPose::Create(2, heap);
+    fzgl::CPose* back = pose != nullptr ? fzgl::CPose::Create(2, heap) : nullptr;
+    fzgl::CPhysRagdoll* ragdoll = back != nullptr ? fzgl::CreateRagdoll(&scene) : nullptr;
+    bool built = false;
+    float error = -1.0f;
+    if (ragdoll != nullptr) {
+        for (uint32_t j = 0; j < 2; ++j) {
+            pose->SetParent(j, int32_t(j) - 1);
+            pose->SetLocalTransform(j, Transform{Vector4{0, 50.0f, 0, 1}, Quaternion{0, 0, 0, 1}, Vector4{1, 1, 1, 0}});
+        }
+        fzgl::S_PHYS_RAGDOLL_PART part{};
+        part.shapeKind = fzgl::kRagdollShapeAxis;
+        part.size[0] = 20.0f;
+        part.size[1] = 40.0f;
+        part.offset = Vector4{0, 25.0f, 0, 0};
+        part.rotation = part.jointFrame = Quaternion{0, 0, 0, 1};
+        part.mass = 1.0f;
+        part.inertia = Vector4{1, 1, 1, 0};
+        const uint32_t bone = 0;
+        Matrix44 placement;
+        Matrix44Identity(&placement);
+        built = ragdoll->Build(1, &bone, pose, &part, placement);
+        if (built) {
+            ragdoll->SetPose(pose, placement);
+            ragdoll->GetPose(placement, back);
+            error = std::fabs(back->GetWorldTransform(1)->position.y - pose->GetWorldTransform(1)->position.y);
+        }
+        fzgl::DestroyRagdoll(ragdoll);
+    }
+    if (back != nullptr) fzgl::ReleaseRefLocked(back);
+    if (pose != nullptr) fzgl::ReleaseRefLocked(pose);
+    LogPrintf(GetLog(), "Physics Ragdoll : %s, pose round trip off by %.3f\n", built ? "built" : "not built",
+              static_cast<double>(error));
+}
 
 }  // namespace
 
@@ -65,6 +107,7 @@ bool CreateBattlePhysics() {
     scene.m_errorReduction = 1.0f;
     LogPrintf(GetLog(), "Physics Scene : %u dynamic, %u static, %u joint, %llu pool bytes\n", kBattleDynamicBodies,
               kBattleStaticBodies, kBattleJoints, static_cast<unsigned long long>(scene.m_poolBlockSize));
+    ShowBattleRagdoll(scene, p.heap);
     RunBattlePhysicsTrial();
     return true;
 }
