@@ -1,6 +1,7 @@
 #include "game/sound/SoundManager.h"
 
 #include "engine/core/MemoryAllocator.h"
+#include "game/sound/BGMPlay.h"
 #include "game/sound/SEManager.h"
 #include "game/sound/SoundPlay.h"
 #include "sound/SoundDevice.h"
@@ -111,11 +112,13 @@ bool InitSoundManagers() {
     if (!fzgl::CSoundDevice::Get(0)) return true;
     if (!g_soundManager && CSoundManager::CreateObject()) g_soundManager->Initialize();
     if (CreateSEManager()) InstallSoundEffectHooks();
+    CreateBGMManager();
     return true;
 }
 
 bool LoadSoundData() {
     LoadCommonSEBanks();
+    LoadBGMVolumeTable();
     // Last, so no frame update runs over half-loaded data.
     if (g_soundManager) g_soundManager->SetReady();
     return true;
@@ -124,6 +127,7 @@ bool LoadSoundData() {
 void UpdateSoundManagers() {
     if (!g_soundManager || !g_soundManager->IsReady()) return;
     UpdateSEManager();
+    UpdateBGMManager();
 }
 
 void CommitSound() {
@@ -132,6 +136,7 @@ void CommitSound() {
 
 void TermSoundManagers() {
     RemoveSoundEffectHooks();
+    DestroyBGMManager();
     DestroySEManager();
     CSoundManager::DestroyObject();
 }

@@ -1,5 +1,6 @@
 #include "game/sound/SoundPlay.h"
 
+#include "game/sound/BGMManager.h"
 #include "game/sound/SEManager.h"
 #include "game/sound/SoundIds.h"
 #include "game/sound/SoundSettings.h"
@@ -195,7 +196,10 @@ void ApplySEVolumeSetting(std::int32_t setting) {
     if (CSEManager* m = GetSEManager()) m->SetSEVolume(SoundVolumeGain(setting), 0);
 }
 
-void ApplySoundVolumeValues(std::int32_t se, std::int32_t, std::int32_t, std::int32_t) { ApplySEVolumeSetting(se); }
+void ApplySoundVolumeValues(std::int32_t se, std::int32_t music, std::int32_t special, std::int32_t) {
+    ApplySEVolumeSetting(se);
+    if (CBGMManager* m = GetBGMManager()) m->SetOptionVolumes(SoundVolumeGain(music), SoundVolumeGain(special), 0);
+}
 
 std::int32_t GetVoiceLevel() {
     const std::int32_t setting = GetVoiceVolumeSetting();
@@ -206,7 +210,10 @@ std::int32_t GetVoiceLevel() {
 bool IsSystemSELoaded() { return GetSEManager() && GetSEManager()->GetSlotBlock(0, 0) == 0; }
 bool IsLoopingSE(std::uint32_t id) { return GetSEManager() && GetSEManager()->IsLoopingId(id); }
 
-void ApplySoundVolumeSettings() { ApplySEVolumeSetting(GetSEVolumeSetting()); }
+void ApplySoundVolumeSettings() {
+    ApplySoundVolumeValues(GetSEVolumeSetting(), GetMusicVolumeSetting(), GetSpecialMusicVolumeSetting(),
+                           GetVoiceVolumeSetting());
+}
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/FixTableWriter.h"
 #include "tools/datagen/MovieFileWriter.h"
+#include "tools/datagen/MusicFileWriter.h"
 #include "tools/datagen/ParameterWriter.h"
 #include "tools/datagen/SoundBankWriter.h"
 #include "tools/datagen/StreamVoiceWriter.h"
@@ -41,7 +42,7 @@ bool GenerateDefaultData(const std::string& sourceFolder, const std::string& out
         error = "cannot write the archive into " + outFolder;
         return false;
     }
-    return WriteMovieFiles(outFolder, error);
+    return WriteMovieFiles(outFolder, error) && WriteMusicFiles(outFolder, error);
 }
 
 } // namespace datagen
