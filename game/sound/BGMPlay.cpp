@@ -1,6 +1,7 @@
 #include "game/sound/BGMPlay.h"
 
 #include "game/sound/BGMManager.h"
+#include "game/sound/VoicePlay.h"
 #include "sound/MusicRequests.h"
 #include "source/system/LogFile.h"
 
@@ -27,7 +28,7 @@ void BGMHookStopSecond() { StopMovieSound(0); }
 
 const MusicHooks kBGMMusicHooks = {BGMHookRequest,   BGMHookStop,      BGMHookPause,
                                    BGMHookResume,    BGMHookSetVolume, BGMHookCurrentId,
-                                   BGMHookRequestSecond, BGMHookStopSecond, nullptr};
+                                   BGMHookRequestSecond, BGMHookStopSecond, StopVoice};
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "game/sound/BGMPlay.h"
 #include "game/sound/SEManager.h"
 #include "game/sound/SoundPlay.h"
+#include "game/sound/VoicePlay.h"
 #include "sound/SoundDevice.h"
 #include "sound/SoundResourceLock.h"
 #include "sound/SoundStreamPlayer.h"
@@ -113,12 +114,14 @@ bool InitSoundManagers() {
     if (!g_soundManager && CSoundManager::CreateObject()) g_soundManager->Initialize();
     if (CreateSEManager()) InstallSoundEffectHooks();
     CreateBGMManager();
+    CreateVoiceManager();
     return true;
 }
 
 bool LoadSoundData() {
     LoadCommonSEBanks();
     LoadBGMVolumeTable();
+    OpenVoiceArchives();
     // Last, so no frame update runs over half-loaded data.
     if (g_soundManager) g_soundManager->SetReady();
     return true;
@@ -128,6 +131,7 @@ void UpdateSoundManagers() {
     if (!g_soundManager || !g_soundManager->IsReady()) return;
     UpdateSEManager();
     UpdateBGMManager();
+    UpdateVoiceManager();
 }
 
 void CommitSound() {
@@ -137,6 +141,8 @@ void CommitSound() {
 void TermSoundManagers() {
     RemoveSoundEffectHooks();
     DestroyBGMManager();
+    // Before the sound manager: its in-memory player reads the voice buffers.
+    DestroyVoiceManager();
     DestroySEManager();
     CSoundManager::DestroyObject();
 }

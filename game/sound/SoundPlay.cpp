@@ -4,15 +4,16 @@
 #include "game/sound/SEManager.h"
 #include "game/sound/SoundIds.h"
 #include "game/sound/SoundSettings.h"
+#include "game/sound/VoiceManager.h"
 #include "sound/SoundDevice.h"
 #include "sound/SoundEffects.h"
 
 namespace {
 
-// Voices play at the voice volume; the voice manager that owns it is not made yet, so
-// it is the option's gain.
+// Voices play at the voice manager's volume, silent without it.
 float PlayCategoryVolume(std::uint32_t id, const CSEManager& manager) {
-    const float base = IsVoiceSoundId(id) ? SoundVolumeGain(GetVoiceVolumeSetting()) : manager.GetSEVolume();
+    const CVoiceManager* voices = GetVoiceManager();
+    const float base = IsVoiceSoundId(id) ? (voices ? voices->GetVoiceVolume() : 0.0f) : manager.GetSEVolume();
     return base * kCategoryVolumeScale;
 }
 
@@ -196,8 +197,9 @@ void ApplySEVolumeSetting(std::int32_t setting) {
     if (CSEManager* m = GetSEManager()) m->SetSEVolume(SoundVolumeGain(setting), 0);
 }
 
-void ApplySoundVolumeValues(std::int32_t se, std::int32_t music, std::int32_t special, std::int32_t) {
+void ApplySoundVolumeValues(std::int32_t se, std::int32_t music, std::int32_t special, std::int32_t voice) {
     ApplySEVolumeSetting(se);
+    if (CVoiceManager* v = GetVoiceManager()) v->SetVoiceVolume(SoundVolumeGain(voice), 0);
     if (CBGMManager* m = GetBGMManager()) m->SetOptionVolumes(SoundVolumeGain(music), SoundVolumeGain(special), 0);
 }
 

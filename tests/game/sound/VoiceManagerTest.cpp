@@ -1,0 +1,157 @@
+#include "tests/game/main/ArchiveFixture.h"
+#include "tests/sound/SoundTestRig.h"
+
+#include "game/sound/SoundManager.h"
+#include "game/sound/SoundSettings.h"
+#include "game/sound/VoiceManager.h"
+#include "game/sound/VoicePlay.h"
+#include "platform/snd/MixerKnobs.h"
+#include "source/system/FrameStep.h"
+#include "sound/SoundResourceLock.h"
+#include "tools/fixtures/PackedContainerWriter.h"
+#include "tools/fixtures/StreamAudioWriters.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes VoiceWav(std::uint32_t frames) {
+    fixtures::WavLayout wav;
+    wav.rate = 48000;
+    wav.frames = frames;
+    return fixtures::BuildWav(wav);
+}
+
+// Voice set 1: 0 a tenth of a second, 1 a second, 2 empty, 3 larger than a channel
+// buffer. Voice set 0: two voices of a second.
+class VoiceArchive : public ArchiveFixture {
+protected:
+    void SetUp() override {
+        ArchiveFixture::SetUp();
+        fixtures::PackedContainerWriter set1(0);
+        set1.Add(VoiceWav(4800)).Add(VoiceWav(48000)).Add(Bytes{}).Add(VoiceWav(110000));
+        fixtures::PackedContainerWriter set0(0);
+        set0.Add(VoiceWav(48000)).Add(VoiceWav(48000));
+        fixtures::LinkDataWriter writer;
+        writer.SetRaw(6788, set1.Build());
+        writer.SetRaw(6789, set0.Build());
+        WriteArchive(writer);
+        ASSERT_TRUE(OpenDataArchive());
+        plat::snd::MixerKnobs knobs;
+        knobs.sink = plat::snd::SinkKind::kNullStepped;
+        plat::snd::SetMixerKnobs(knobs);
+        fzgl::SoundDeviceDesc desc;
+        m_device = fzgl::CSoundDevice::Create(0, desc, &m_allocator);
+        ASSERT_NE(m_device, nullptr);
+        ASSERT_TRUE(InitSoundManagers());
+        ASSERT_TRUE(LoadSoundData());
+        m_voices = GetVoiceManager();
+        ASSERT_NE(m_voices, nullptr);
+    }
+    void TearDown() override {
+        TermSoundManagers();
+        EXPECT_EQ(GetVoiceManager(), nullptr);
+        if (m_device) fzgl::SoundReleaseRef(m_device);
+        EXPECT_EQ(m_allocator.CountUsedBlocks(), 0u);
+        plat::snd::SetMixerKnobs(plat::snd::MixerKnobs{});
+        SetVoiceSetOption(1);
+        SetFrameStep(1);
+        ArchiveFixture::TearDown();
+    }
+    // One frame: the background-read pump, the managers, the library, `passes` mixer passes.
+    void Frame(std::uint32_t passes = 1) {
+        CBackReadScheduler::Update();
+        UpdateSoundManagers();
+        fzgl::UpdateSoundAndPresent(nullptr, m_device, nullptr);
+        plat::snd::Engine* engine = fzsl::FzslDeviceGetEngine(m_device->GetLibraryDevice());
+        plat::snd::RunPasses(engine, passes);
+        engine->Release();
+        plat::SleepMs(1);
+    }
+    template <class Done>
+    bool Frames(Done done, std::uint32_t passes = 1) {
+        for (int i = 0; i < 2000; ++i) {
+            if (done()) return true;
+            Frame(passes);
+        }
+        return done();
+    }
+
+    soundtest::CountingAllocator m_allocator;
+    fzgl::CSoundDevice* m_device = nullptr;
+    CVoiceManager* m_voices = nullptr;
+};
+
+TEST_F(VoiceArchive, VoicesThatCannotBeHeldWholeDoNotExistAndBothBusyChannelsRefuse) {
+    EXPECT_TRUE(m_voices->VoiceExists(0));
+    EXPECT_TRUE(m_voices->VoiceExists(1));
+    EXPECT_FALSE(m_voices->VoiceExists(2));  // empty
+    EXPECT_FALSE(m_voices->VoiceExists(3));  // 440 044 bytes
+    EXPECT_FALSE(m_voices->VoiceExists(4));  // past the group
+    EXPECT_FALSE(m_voices->VoiceExists(3265));
+    m_voices->SetBackgroundLoading(false);
+    EXPECT_EQ(PlayVoiceAuto(1, true, 1.0f, 0.0f, 0.0f, 0), 0);
+    EXPECT_EQ(PlayVoiceAuto(1, true, 1.0f, 0.0f, 0.0f, 0), 1);
+    EXPECT_EQ(PlayVoiceAuto(0, true, 1.0f, 0.0f, 0.0f, 0), -1);
+    EXPECT_FALSE(HasFreeVoiceChannel());
+    ASSERT_TRUE(Frames([] { return IsVoicePlaying(0) && IsVoicePlaying(1); }, 0));
+    EXPECT_TRUE(IsVoicePlayingWithoutPosition(0));
+    StopVoice();
+    ASSERT_TRUE(Frames([] { return !IsAnyVoicePlaying(); }));
+    EXPECT_TRUE(HasFreeVoiceChannel());
+}
+
+TEST_F(VoiceArchive, AShortVoiceFromTheBackgroundReadPlaysToItsEndAndFreesItsChannel) {
+    const Vector4 at{100, 0, 0, 1};
+    EXPECT_EQ(PlayVoiceAtAuto(0, at, nullptr, 1.0f, 0.0f, 0), 0);
+    EXPECT_TRUE(IsVoiceChannelBusy(0));
+    ASSERT_TRUE(Frames([] { return IsVoicePositioned(0); }, 0));
+    EXPECT_FALSE(IsVoiceChannelBusy(0));
+    ASSERT_TRUE(Frames([&] { return !IsVoicePlaying(0) && m_voices->GetChannel(0)->id == CVoiceManager::kNoVoice; }));
+}
+
+TEST_F(VoiceArchive, AStopWhileLoadingLeavesThePlayerAloneAndDropsTheChannelAfterTheRead) {
+    ASSERT_TRUE(PrepareVoiceOnChannel(0, 1));
+    StopVoiceChannel(0, 0);
+    EXPECT_TRUE(IsVoiceChannelBusy(0));
+    EXPECT_EQ(m_voices->GetChannel(0)->id, 1u);
+    ASSERT_TRUE(Frames([&] { return m_voices->GetChannel(0)->id == CVoiceManager::kNoVoice; }, 0));
+    EXPECT_FALSE(IsVoiceChannelBusy(0));
+    for (int i = 0; i < 5; ++i) Frame(0);
+    EXPECT_FALSE(IsVoicePlaying(0));
+}
+
+TEST_F(VoiceArchive, APlayingVoiceTimesOutAfter1200SixtiethsUnlessPaused) {
+    m_voices->SetBackgroundLoading(false);
+    SetFrameStep(3);
+    ASSERT_TRUE(PlayVoiceAuto(1, false, 1.0f, 0.0f, 0.0f, 0) == 0);
+    ASSERT_TRUE(PlayVoiceAuto(1, false, 1.0f, 0.0f, 0.0f, 0) == 1);
+    // No mixer passes: the library keeps both voices playing.
+    ASSERT_TRUE(Frames([] { return IsVoicePlaying(0) && IsVoicePlaying(1); }, 0));
+    SetVoicePaused(1, true);
+    for (std::uint32_t i = 0; i < 400; ++i) Frame(0);
+    // Timed out: the channel is free again for the next voice.
+    EXPECT_EQ(m_voices->GetChannel(0)->playTime, CVoiceManager::kPlayTimeLimit);
+    EXPECT_EQ(m_voices->GetChannel(0)->id, CVoiceManager::kNoVoice);
+    EXPECT_EQ(m_voices->FindFreeChannel(), 0);
+    EXPECT_TRUE(IsVoicePlaying(1));
+    EXPECT_LT(m_voices->GetChannel(1)->playTime, 10u);
+}
+
+TEST_F(VoiceArchive, ReplacingAPlayingVoiceAndSwitchingTheVoiceSetReadTheRightArchive) {
+    m_voices->SetBackgroundLoading(false);
+    PlayVoiceOnChannel(0, 1, false, 1.0f, 0.0f, 0.0f, 0);
+    ASSERT_TRUE(Frames([] { return IsVoicePlaying(0); }));
+    // Voice 0 over the playing voice 1: from set 0 a second long, from set 1 a tenth.
+    SetVoiceSetOption(0);
+    PlayVoiceOnChannel(0, 0, false, 1.0f, 0.0f, 0.0f, 0);
+    EXPECT_EQ(m_voices->GetChannel(0)->size, VoiceWav(48000).size());
+    ASSERT_TRUE(Frames([] { return IsVoicePlaying(0); }));
+    SetVoiceSetOption(1);
+    PlayVoiceOnChannel(0, 0, false, 1.0f, 0.0f, 0.0f, 0);
+    EXPECT_EQ(m_voices->GetChannel(0)->size, VoiceWav(4800).size());
+    ASSERT_TRUE(Frames([] { return IsVoicePlaying(0); }));
+    ASSERT_TRUE(Frames([] { return !IsVoicePlaying(0); }));
+}
+
+} // namespace
