@@ -193,6 +193,10 @@ bool PlayBankVoiceAt(std::uint32_t bank, std::uint32_t index, const Vector4& pos
     return PlaySEAt(id, position, 0, velocity, handle, volume, 60, pitch);
 }
 
+bool LoadExtraSEBanks(std::uint32_t fileId) { return GetSEManager() && GetSEManager()->LoadExtraBanks(fileId); }
+bool UnloadExtraSEBanks() { return GetSEManager() && GetSEManager()->UnloadExtraBanks(); }
+bool LoadExtraSEBankEntry(std::uint32_t entry) { return GetSEManager() && GetSEManager()->LoadExtraBankEntry(entry); }
+
 void ApplySEVolumeSetting(std::int32_t setting) {
     if (CSEManager* m = GetSEManager()) m->SetSEVolume(SoundVolumeGain(setting), 0);
 }

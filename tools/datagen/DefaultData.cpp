@@ -28,7 +28,7 @@ bool BuildDefaultData(const std::string& sourceFolder, EntrySink& sink) {
     std::uint32_t allyCount = 0;
     return WriteDepthProgramPlaceholder(sink) && WriteFixTables(sourceFolder, sink, &allyCount) &&
            WriteTextSet(sourceFolder, allyCount, sink) && WriteParameterBlocks(sourceFolder, sink) &&
-           WriteTerrainHeightFields(sink) && WriteCollisionData(sink) && WriteCommonSoundBank(sink) && WriteStreamedVoices(sink) && WriteTestTextures(sink) &&
+           WriteTerrainHeightFields(sink) && WriteCollisionData(sink) && WriteCommonSoundBank(sink) && WriteEffectSoundBanks(sink) && WriteSoundTables(sink) && WriteStreamedVoices(sink) && WriteTestTextures(sink) &&
            sink.CheckComplete();
 }
 

@@ -39,6 +39,10 @@ protected:
         writer.SetRaw(125, SEBankArchiveContainer(8));
         writer.SetRaw(6037, SEBankArchiveContainer(2));
         writer.SetRaw(6387, SEBankArchiveContainer(3));
+        // Three extra-bank entries, each a bank pair of its own.
+        fixtures::PackedContainerWriter extras(0);
+        extras.Add(SEBankArchiveContainer(1)).Add(SEBankArchiveContainer(2)).Add(SEBankArchiveContainer(3));
+        writer.SetRaw(6900, extras.Build());
         WriteArchive(writer);
         ASSERT_TRUE(OpenDataArchive());
         plat::snd::MixerKnobs knobs;
@@ -106,6 +110,34 @@ TEST_F(SEBankArchive, SeventeenthPartyBlockDoesNotFit) {
     for (std::uint32_t bank = 0; bank < 16; ++bank) EXPECT_TRUE(m_manager->LoadVoiceBlock(14 + bank)) << bank;
     EXPECT_FALSE(m_manager->LoadVoiceBlock(30));
     EXPECT_TRUE(m_manager->LoadVoiceBlock(14));  // already held
+}
+
+TEST_F(SEBankArchive, ExtraBankEntriesAlternateBetweenTheirTwoSlots) {
+    EXPECT_FALSE(LoadExtraSEBankEntry(0));  // no file named yet
+    ASSERT_TRUE(LoadExtraSEBanks(6900));
+    EXPECT_EQ(m_manager->GetExtraBank(0).slot, 17u);
+    EXPECT_EQ(m_manager->GetExtraBank(1).slot, 18u);
+    EXPECT_FALSE(LoadExtraSEBankEntry(3));
+    ASSERT_TRUE(LoadExtraSEBankEntry(0));
+    ASSERT_TRUE(LoadExtraSEBankEntry(1));
+    EXPECT_EQ(m_manager->GetSlotBlock(17, 0), 415u);
+    EXPECT_EQ(m_manager->GetSlotBlock(18, 0), 416u);
+    EXPECT_TRUE(m_manager->IsExtraEntryLoaded(0));
+    EXPECT_TRUE(m_manager->IsExtraEntryLoaded(1));
+    // The third goes where the first was; the second stays playable.
+    ASSERT_TRUE(LoadExtraSEBankEntry(2));
+    EXPECT_FALSE(m_manager->IsExtraEntryLoaded(0));
+    EXPECT_TRUE(m_manager->IsExtraEntryLoaded(1));
+    EXPECT_TRUE(m_manager->IsExtraEntryLoaded(2));
+    EXPECT_EQ(m_manager->GetExtraBank(0).entry, 2u);
+    ASSERT_TRUE(UnloadExtraSEBanks());
+    EXPECT_GE(m_manager->GetSlotBlock(17, 0), CSEManager::kEmptyBlock);
+    EXPECT_GE(m_manager->GetSlotBlock(18, 0), CSEManager::kEmptyBlock);
+    EXPECT_FALSE(m_manager->IsExtraEntryLoaded(1));
+    EXPECT_EQ(m_manager->GetExtraBank(0).memory, nullptr);
+    // Loaded again and left for the manager's end to release.
+    ASSERT_TRUE(LoadExtraSEBanks(6900));
+    ASSERT_TRUE(LoadExtraSEBankEntry(1));
 }
 
 } // namespace
