@@ -112,15 +112,15 @@ bool CSoundManager::IsPositionAudible(const Vector4& p) const {
 bool InitSoundManagers() {
     if (!fzgl::CSoundDevice::Get(0)) return true;
     if (!g_soundManager && CSoundManager::CreateObject()) g_soundManager->Initialize();
-    if (CreateSEManager()) InstallSoundEffectHooks();
     CreateBGMManager();
+    if (CreateSEManager()) InstallSoundEffectHooks();
     CreateVoiceManager();
     return true;
 }
 
 bool LoadSoundData() {
-    LoadCommonSEBanks();
     LoadBGMVolumeTable();
+    LoadCommonSEBanks();
     OpenVoiceArchives();
     // Last, so no frame update runs over half-loaded data.
     if (g_soundManager) g_soundManager->SetReady();
@@ -129,8 +129,8 @@ bool LoadSoundData() {
 
 void UpdateSoundManagers() {
     if (!g_soundManager || !g_soundManager->IsReady()) return;
-    UpdateSEManager();
     UpdateBGMManager();
+    UpdateSEManager();
     UpdateVoiceManager();
 }
 
@@ -140,10 +140,10 @@ void CommitSound() {
 
 void TermSoundManagers() {
     RemoveSoundEffectHooks();
-    DestroyBGMManager();
-    // Before the sound manager: its in-memory player reads the voice buffers.
+    // Voices first: the sound manager's in-memory player reads their buffers.
     DestroyVoiceManager();
     DestroySEManager();
+    DestroyBGMManager();
     CSoundManager::DestroyObject();
 }
 

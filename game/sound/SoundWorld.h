@@ -1,0 +1,32 @@
+#pragma once
+// What the sound managers ask of the game world: players, their actors, views,
+// cameras and the event camera. Until their owners install answers of their own
+// there is no battle and no view: every question answers "none".
+#include "engine/math/MathTypes.h"
+
+#include <cstdint>
+
+struct SoundViewAngles {
+    float yaw, pitch, roll;
+};
+
+class ISoundWorld {
+public:
+    virtual ~ISoundWorld() = default;
+    // The player's actor index, or -1 (no such player, or not in play).
+    virtual std::int32_t GetPlayerActor(std::uint32_t) { return -1; }
+    // A player's actor position and the reference point its velocity is measured from.
+    virtual bool GetPlayerPosition(std::uint32_t, Vector4*, Vector4*) { return false; }
+    virtual bool IsTwoPlayer() { return false; }
+    virtual bool GetViewAngles(std::uint32_t, SoundViewAngles*) { return false; }
+    // A camera view's position and target.
+    virtual bool GetCameraView(std::uint32_t, Vector4*, Vector4*) { return false; }
+    // The camera of the view follows its player as usual.
+    virtual bool IsCameraViewNormal(std::uint32_t) { return true; }
+    // The event camera's position while one is active.
+    virtual bool GetEventCamera(Vector4*) { return false; }
+};
+
+// Null puts the answer-nothing world back.
+void SetSoundWorld(ISoundWorld* world);
+ISoundWorld& GetSoundWorld();
