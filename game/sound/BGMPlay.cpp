@@ -83,7 +83,8 @@ void LogBGMState(const char* scene) {
     if (m->IsPlaying())
         LogPrintf(GetLog(), "Music : %s plays %u at %u ms\n", scene, m->GetCurrentId(), m->GetPositionMs());
     else
-        LogPrintf(GetLog(), "Music : %s plays nothing\n", scene);
+        LogPrintf(GetLog(), "Music : %s plays nothing yet, heading for %d\n", scene,
+                  static_cast<std::int32_t>(m->GetTargetId()));
 }
 
 bool CreateBGMManager() {

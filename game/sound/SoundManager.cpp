@@ -3,6 +3,7 @@
 #include "engine/core/MemoryAllocator.h"
 #include "game/sound/BGMPlay.h"
 #include "game/sound/SEManager.h"
+#include "game/sound/SituVoiceManager.h"
 #include "game/sound/SoundPlay.h"
 #include "game/sound/VoicePlay.h"
 #include "sound/SoundDevice.h"
@@ -122,6 +123,7 @@ bool LoadSoundData() {
     LoadBGMVolumeTable();
     LoadCommonSEBanks();
     OpenVoiceArchives();
+    CSituVoiceManager::Create();
     // Last, so no frame update runs over half-loaded data.
     if (g_soundManager) g_soundManager->SetReady();
     return true;
@@ -140,6 +142,7 @@ void CommitSound() {
 
 void TermSoundManagers() {
     RemoveSoundEffectHooks();
+    CSituVoiceManager::Destroy();
     // Voices first: the sound manager's in-memory player reads their buffers.
     DestroyVoiceManager();
     DestroySEManager();

@@ -25,6 +25,15 @@ public:
     virtual bool IsCameraViewNormal(std::uint32_t) { return true; }
     // The event camera's position while one is active.
     virtual bool GetEventCamera(Vector4*) { return false; }
+    // The battle environment's flag word; false outside a battle.
+    virtual bool GetBattleFlags(std::uint64_t*) { return false; }
+    // The actor of a unit slot whose army is in play; -1 otherwise.
+    virtual std::int32_t GetUnitActor(std::uint32_t) { return -1; }
+    // The personal id (speaker) of a unit slot; -1 without one.
+    virtual std::int32_t GetUnitSpeaker(std::uint32_t) { return -1; }
+    // The current side's units that may speak (in play, not kept silent, with a
+    // personal record), in list order: their slots and speakers; answers the count.
+    virtual std::uint32_t GetSideSpeakers(std::uint32_t*, std::int32_t*, std::uint32_t) { return 0; }
 };
 
 // Null puts the answer-nothing world back.

@@ -303,13 +303,8 @@ bool CVoiceManager::PlayAtOnChannel(std::uint32_t channel, std::uint32_t id, con
 
 bool CVoiceManager::PlayPrepared(std::uint32_t channel, float volume, float pan, float value, std::uint8_t flagByte) {
     if (channel >= kChannels || !(m_channels[channel].flags & kHeld)) return false;
-    VoiceChannel& c = m_channels[channel];
-    c.flags &= ~kHeld;
-    c.volume = volume;
-    c.pan = pan;
-    c.value = value;
-    c.flagByte = flagByte;
-    c.flags = (c.flags & ~0xE1u) | kRequested | kLongFade;
+    m_channels[channel].flags &= ~kHeld;
+    SetRequest(channel, true, volume, pan, value, flagByte);
     return true;
 }
 
@@ -455,6 +450,14 @@ void CVoiceManager::StartChannel(std::uint32_t i) {
     c.flags = (c.flags & ~kLoading) | kPlaying;
 }
 
+void CVoiceManager::DropLoadingChannels() {
+    for (VoiceChannel& c : m_channels)
+        if (c.id != kNoVoice && (c.flags & kLoading)) {
+            c.flags &= ~(kLoading | kHeld);
+            c.id = kNoVoice;
+        }
+}
+
 void CVoiceManager::Update() {
     if (!m_initialized) return;
     if (m_readFile != kNoReadFile && m_readWaiting) {
@@ -468,12 +471,7 @@ void CVoiceManager::Update() {
     const bool done = IsReadDone();
     if (m_readFile != kNoReadFile && done) {
         if (g_voiceReadFailed.exchange(false)) m_cancel = 1;
-        if (m_cancel)
-            for (VoiceChannel& c : m_channels)
-                if (c.id != kNoVoice && (c.flags & kLoading)) {
-                    c.flags &= ~(kLoading | kHeld);
-                    c.id = kNoVoice;
-                }
+        if (m_cancel) DropLoadingChannels();
         CBackReadScheduler::RemoveRequest(&CVoiceManager::ReadPendingVoice);
         m_readFile = kNoReadFile;
         m_readBuffer = nullptr;
@@ -481,11 +479,7 @@ void CVoiceManager::Update() {
         m_cancel = 0;
     } else if (m_readFile == kNoReadFile && m_cancel) {
         // Synchronous loads have nothing in flight: a cancel drops the loaded voices.
-        for (VoiceChannel& c : m_channels)
-            if (c.id != kNoVoice && (c.flags & kLoading)) {
-                c.flags &= ~(kLoading | kHeld);
-                c.id = kNoVoice;
-            }
+        DropLoadingChannels();
         m_cancel = 0;
     }
     fzgl::CSoundInMemoryStreamPlayer* player = VoicePlayer();

@@ -115,6 +115,7 @@ private:
     bool WaitBufferFree(VoiceChannel& channel);
     bool IsReadDone() const;
     void StartChannel(std::uint32_t index);
+    void DropLoadingChannels();
     float ChannelGain(const VoiceChannel& channel) const;
 
     CPackedContainer m_set1Archive;

@@ -1,7 +1,13 @@
 #include "tests/game/main/ArchiveFixture.h"
 #include "tests/sound/SoundTestRig.h"
 
+#include "game/data/Archive.h"
+#include "game/data/MusicFixData.h"
+#include "game/data/VoiceFixData.h"
+#include "game/sound/BGMPlay.h"
+#include "game/sound/SituVoiceManager.h"
 #include "game/sound/SoundManager.h"
+#include "game/sound/SoundWorld.h"
 #include "game/sound/SoundSettings.h"
 #include "game/sound/VoiceManager.h"
 #include "game/sound/VoicePlay.h"
@@ -152,6 +158,100 @@ TEST_F(VoiceArchive, ReplacingAPlayingVoiceAndSwitchingTheVoiceSetReadTheRightAr
     EXPECT_EQ(m_voices->GetChannel(0)->size, VoiceWav(4800).size());
     ASSERT_TRUE(Frames([] { return IsVoicePlaying(0); }));
     ASSERT_TRUE(Frames([] { return !IsVoicePlaying(0); }));
+}
+
+// Stored situation records: 13 little-endian words and the kind.
+void SituAddRecord(Bytes& out, std::uint8_t kind, const std::int16_t (&words)[13]) {
+    for (std::int16_t w : words) {
+        out.push_back(static_cast<std::uint8_t>(w));
+        out.push_back(static_cast<std::uint8_t>(static_cast<std::uint16_t>(w) >> 8));
+    }
+    out.push_back(kind);
+    out.push_back(0);
+}
+
+// Speakers 10..22; kind 3: speaker 10 says voice 0, speaker 11 voice 1, the rest
+// nothing; kind 4: everybody says voice 1 except speakers 10..12 (voice 0).
+class SituVoiceArchive : public VoiceArchive, public ISoundWorld {
+protected:
+    void SetUp() override {
+        VoiceArchive::SetUp();
+        Bytes records;
+        SituAddRecord(records, 0, {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22});
+        SituAddRecord(records, 3, {0, 1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1});
+        SituAddRecord(records, 4, {0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
+        CAllSituationVoiceFixData::Create();
+        CArchive ar;
+        ar.Open(ArchiveMode::Read, static_cast<std::uint32_t>(records.size()), records.data());
+        ASSERT_TRUE(CAllSituationVoiceFixData::GetInstance()->ReadAll(ar, false));
+        ASSERT_TRUE(CAllSituationVoiceFixData::GetInstance()->BuildTalkerIndex());
+        m_voices->SetBackgroundLoading(false);
+        SetSoundWorld(this);
+    }
+    void TearDown() override {
+        SetSoundWorld(nullptr);
+        CAllSituationVoiceFixData::Destroy();
+        CAllBgmFixData::Destroy();
+        VoiceArchive::TearDown();
+    }
+    bool GetBattleFlags(std::uint64_t* out) override {
+        *out = battleFlags;
+        return inBattle;
+    }
+    std::uint32_t GetSideSpeakers(std::uint32_t* units, std::int32_t* speakers, std::uint32_t max) override {
+        // Twenty voiced units; the first thirteen are speakers 10, 11, 12 in turn.
+        for (std::uint32_t i = 0; i < 20 && i < max; ++i) {
+            units[i] = 100 + i;
+            speakers[i] = i < 13 ? static_cast<std::int32_t>(10 + i % 3) : static_cast<std::int32_t>(13 + i % 9);
+        }
+        return 20;
+    }
+    std::uint32_t PlayingSize() { return m_voices->GetChannel(0)->size; }
+
+    CSituVoiceManager m_situ;
+    bool inBattle = false;
+    std::uint64_t battleFlags = 0;
+};
+
+TEST_F(SituVoiceArchive, ASituationSpeaksOnAFreeChannelWithoutPositionUnlessSwitchedOffOrQuiet) {
+    m_situ.SetSituationEnabled(3, false);
+    m_situ.RequestSituationVoice(3, 10, CSituVoiceManager::kNoUnit, false);
+    EXPECT_EQ(m_voices->FindFreeChannel(), 0);
+    m_situ.EnableAllSituations();
+    // Speaker 12 has nothing to say in situation 3, speaker 99 is no speaker.
+    m_situ.RequestSituationVoice(3, 12, CSituVoiceManager::kNoUnit, false);
+    m_situ.RequestSituationVoice(3, 99, CSituVoiceManager::kNoUnit, false);
+    EXPECT_EQ(m_voices->FindFreeChannel(), 0);
+    // A battle phase that keeps them quiet, unless forced.
+    inBattle = true;
+    battleFlags = 0x80000;
+    m_situ.RequestSituationVoice(3, 10, CSituVoiceManager::kNoUnit, false);
+    EXPECT_EQ(m_voices->FindFreeChannel(), 0);
+    m_situ.RequestSituationVoice(3, 11, CSituVoiceManager::kNoUnit, true);
+    EXPECT_EQ(m_voices->GetChannel(0)->id, 1u);
+    ASSERT_TRUE(Frames([] { return IsVoicePlayingWithoutPosition(0); }, 0));
+}
+
+TEST_F(SituVoiceArchive, NothingSpeaksWhileSpecialMusicPlaysOrIsOnItsWay) {
+    Bytes music = {5, 0, 1, 0};  // piece 5 is special
+    CAllBgmFixData::Create();
+    CArchive ar;
+    ar.Open(ArchiveMode::Read, 4, music.data());
+    ASSERT_TRUE(CAllBgmFixData::GetInstance()->ReadAll(ar, false));
+    RequestBGM(5, 0.4975f, true, false, false, nullptr);
+    m_situ.RequestSituationVoice(3, 10, CSituVoiceManager::kNoUnit, true);
+    EXPECT_EQ(m_voices->FindFreeChannel(), 0);
+}
+
+TEST_F(SituVoiceArchive, ASideVoiceComesFromOneOfItsFirstThirteenSpeakers) {
+    // Whichever is picked, only the first thirteen say voice 0.
+    for (int round = 0; round < 8; ++round) {
+        m_situ.RequestSideSituationVoice(4);
+        EXPECT_EQ(m_voices->GetChannel(0)->id, 0u);
+        EXPECT_EQ(PlayingSize(), VoiceWav(4800).size());
+        StopVoice();
+        ASSERT_TRUE(Frames([] { return !IsAnyVoicePlaying(); }));
+    }
 }
 
 } // namespace
