@@ -1,5 +1,4 @@
-#include "tests/game/main/ArchiveFixture.h"
-#include "tests/sound/SoundTestRig.h"
+#include "tests/game/sound/SoundArchiveFixture.h"
 
 #include "game/sound/SEManager.h"
 #include "game/sound/SoundManager.h"
@@ -30,7 +29,7 @@ Bytes SEBankArchiveContainer(std::size_t sounds) {
 
 // An archive holding the first common bank, a short priority file and both copies of
 // voice bank 0's first block; the other common banks are missing.
-class SEBankArchive : public ArchiveFixture {
+class SEBankArchive : public SoundArchiveFixture {
 protected:
     void SetUp() override {
         ArchiveFixture::SetUp();
@@ -43,30 +42,11 @@ protected:
         fixtures::PackedContainerWriter extras(0);
         extras.Add(SEBankArchiveContainer(1)).Add(SEBankArchiveContainer(2)).Add(SEBankArchiveContainer(3));
         writer.SetRaw(6900, extras.Build());
-        WriteArchive(writer);
-        ASSERT_TRUE(OpenDataArchive());
-        plat::snd::MixerKnobs knobs;
-        knobs.sink = plat::snd::SinkKind::kNullStepped;
-        plat::snd::SetMixerKnobs(knobs);
-        fzgl::SoundDeviceDesc desc;
-        m_device = fzgl::CSoundDevice::Create(0, desc, &m_allocator);
-        ASSERT_NE(m_device, nullptr);
-        ASSERT_TRUE(InitSoundManagers());
-        ASSERT_TRUE(LoadSoundData());
+        StartSound(writer);
         m_manager = GetSEManager();
         ASSERT_NE(m_manager, nullptr);
     }
-    void TearDown() override {
-        TermSoundManagers();
-        if (m_device) fzgl::SoundReleaseRef(m_device);
-        EXPECT_EQ(m_allocator.CountUsedBlocks(), 0u);
-        plat::snd::SetMixerKnobs(plat::snd::MixerKnobs{});
-        SetVoiceSetOption(1);
-        ArchiveFixture::TearDown();
-    }
 
-    soundtest::CountingAllocator m_allocator;
-    fzgl::CSoundDevice* m_device = nullptr;
     CSEManager* m_manager = nullptr;
 };
 

@@ -1,5 +1,4 @@
-#include "tests/game/main/ArchiveFixture.h"
-#include "tests/sound/SoundTestRig.h"
+#include "tests/game/sound/SoundArchiveFixture.h"
 
 #include "game/data/Archive.h"
 #include "game/data/MusicFixData.h"
@@ -30,7 +29,7 @@ Bytes VoiceWav(std::uint32_t frames) {
 
 // Voice set 1: 0 a tenth of a second, 1 a second, 2 empty, 3 larger than a channel
 // buffer. Voice set 0: two voices of a second.
-class VoiceArchive : public ArchiveFixture {
+class VoiceArchive : public SoundArchiveFixture {
 protected:
     void SetUp() override {
         ArchiveFixture::SetUp();
@@ -41,28 +40,14 @@ protected:
         fixtures::LinkDataWriter writer;
         writer.SetRaw(6788, set1.Build());
         writer.SetRaw(6789, set0.Build());
-        WriteArchive(writer);
-        ASSERT_TRUE(OpenDataArchive());
-        plat::snd::MixerKnobs knobs;
-        knobs.sink = plat::snd::SinkKind::kNullStepped;
-        plat::snd::SetMixerKnobs(knobs);
-        fzgl::SoundDeviceDesc desc;
-        m_device = fzgl::CSoundDevice::Create(0, desc, &m_allocator);
-        ASSERT_NE(m_device, nullptr);
-        ASSERT_TRUE(InitSoundManagers());
-        ASSERT_TRUE(LoadSoundData());
+        StartSound(writer);
         m_voices = GetVoiceManager();
         ASSERT_NE(m_voices, nullptr);
     }
     void TearDown() override {
-        TermSoundManagers();
-        EXPECT_EQ(GetVoiceManager(), nullptr);
-        if (m_device) fzgl::SoundReleaseRef(m_device);
-        EXPECT_EQ(m_allocator.CountUsedBlocks(), 0u);
-        plat::snd::SetMixerKnobs(plat::snd::MixerKnobs{});
-        SetVoiceSetOption(1);
         SetFrameStep(1);
-        ArchiveFixture::TearDown();
+        SoundArchiveFixture::TearDown();
+        EXPECT_EQ(GetVoiceManager(), nullptr);
     }
     // One frame: the background-read pump, the managers, the library, `passes` mixer passes.
     void Frame(std::uint32_t passes = 1) {
@@ -83,8 +68,6 @@ protected:
         return done();
     }
 
-    soundtest::CountingAllocator m_allocator;
-    fzgl::CSoundDevice* m_device = nullptr;
     CVoiceManager* m_voices = nullptr;
 };
 
