@@ -25,6 +25,22 @@ void PlaySystemSE(std::uint32_t id);
 // One update of the sound library outside the frame's own.
 void UpdateSoundLibrary();
 
+// The game's music manager, once it exists: each call is still recorded, then handed
+// on. A null table (or member) records only.
+struct MusicHooks {
+    void (*request)(std::uint32_t id, float volume);
+    void (*stop)(std::uint32_t fadeMs);
+    void (*pause)(std::uint32_t fadeMs);
+    void (*resume)(std::uint32_t fadeMs);
+    void (*setVolume)(float volume, std::uint32_t fadeMs);
+    std::uint32_t (*currentId)();
+    void (*requestSecond)(std::uint32_t id, float volume);
+    void (*stopSecond)();
+    void (*stopVoices)();
+};
+void SetMusicHooks(const MusicHooks* hooks);
+const MusicHooks* GetMusicHooks();
+
 // The recorded lines ("RequestBGM 12 0.4975", "StopBGM 500", ...); tests read and clear.
 std::string RecordedMusicRequests();
 // Clears the record and the current id.

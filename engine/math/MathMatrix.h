@@ -202,6 +202,38 @@ inline Matrix44* Matrix44PreRotateX(Matrix44* out, const Matrix44* mat, float an
     return out;
 }
 
+// Rotation about y applied before the matrix (row vectors): rows 0 and 2 mix.
+inline Matrix44* Matrix44PreRotateY(Matrix44* out, const Matrix44* mat, float angle) {
+    float s, c;
+    SinCos(angle, &s, &c);
+    const Matrix44 m = *mat;
+    for (int j = 0; j < 3; ++j) {
+        out->m[0][j] = c * m.m[0][j] - s * m.m[2][j];
+        out->m[1][j] = m.m[1][j];
+        out->m[2][j] = s * m.m[0][j] + c * m.m[2][j];
+        out->m[3][j] = m.m[3][j];
+    }
+    out->m[0][3] = out->m[1][3] = out->m[2][3] = 0.0f;
+    out->m[3][3] = 1.0f;
+    return out;
+}
+
+// Rotation about z applied before the matrix (row vectors): rows 0 and 1 mix.
+inline Matrix44* Matrix44PreRotateZ(Matrix44* out, const Matrix44* mat, float angle) {
+    float s, c;
+    SinCos(angle, &s, &c);
+    const Matrix44 m = *mat;
+    for (int j = 0; j < 3; ++j) {
+        out->m[0][j] = c * m.m[0][j] + s * m.m[1][j];
+        out->m[1][j] = c * m.m[1][j] - s * m.m[0][j];
+        out->m[2][j] = m.m[2][j];
+        out->m[3][j] = m.m[3][j];
+    }
+    out->m[0][3] = out->m[1][3] = out->m[2][3] = 0.0f;
+    out->m[3][3] = 1.0f;
+    return out;
+}
+
 inline Matrix44* Matrix44PostRotateX(Matrix44* out, const Matrix44* mat, float angle) {
     float s, c;
     SinCos(angle, &s, &c);

@@ -22,6 +22,7 @@
 #include "game/main/SaveDataJob.h"
 #include "game/main/TrophyManager.h"
 #include "game/sound/SEManager.h"
+#include "game/sound/VoiceManager.h"
 #include "game/sound/SoundManager.h"
 #include "game/sound/SoundPlay.h"
 #include "game/ui/FreeWin.h"
@@ -207,6 +208,10 @@ bool StepLoadSoundData() {
                 held += effects->GetSlotBlock(slot, bank) < CSEManager::kEmptyBlock;
         OpenLogFile();
         LogPrintf(GetLog(), "Sound Managers : %u effect banks held\n", held);
+    }
+    if (CVoiceManager* voices = GetVoiceManager()) {
+        OpenLogFile();
+        LogPrintf(GetLog(), "Sound Managers : %u streamed voices\n", voices->GetVoiceCount(0));
     }
     return true;
 }

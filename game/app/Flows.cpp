@@ -9,6 +9,7 @@
 #include "game/app/movie/MovieStream.h"
 #include "game/battle/BattleEnv.h"
 #include "game/main/Main.h"
+#include "game/sound/BGMPlay.h"
 
 #include <atomic>
 
@@ -58,11 +59,23 @@ std::int32_t NextFlowAfterTitle(std::int32_t endState) {
     return -1;
 }
 
-void CTitle::Run() { ChooseNext(this, NextFlowAfterTitle(RunPlaceholderFrame())); }
+// The title's and the diary's music, as their screens request it once loaded.
+constexpr std::uint32_t kTitleMusic = 61;
+constexpr std::uint32_t kDiaryMusic = 20;
+constexpr float kMenuMusicVolume = 0.55875f;
+
+void CTitle::Run() {
+    RequestBGM(kTitleMusic, kMenuMusicVolume, true, false, false, nullptr);
+    const std::int32_t state = RunPlaceholderFrame();
+    LogBGMState("title");
+    ChooseNext(this, NextFlowAfterTitle(state));
+}
 
 // The diary's choice of mode comes with its screen; its default leads to the title.
 void CAdventureDiaryFlow::Run() {
+    RequestBGM(kDiaryMusic, kMenuMusicVolume, true, false, false, nullptr);
     RunPlaceholderFrame();
+    LogBGMState("diary");
     ChooseNext(this, kFlowTitle);
 }
 

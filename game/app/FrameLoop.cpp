@@ -16,6 +16,7 @@
 #include "source/system/PadManager.h"
 #include "source/system/FrameStep.h"
 #include "game/sound/SoundManager.h"
+#include "game/sound/SoundListener.h"
 #include "source/system/GraphicsLock.h"
 #include "source/system/MathUtilTiming.h"
 #include "source/system/PlatformHooks.h"
@@ -231,6 +232,7 @@ bool CMain::StepFrame(SFrameLimiter* limiter) {
         updater->Update(m_deltaSeconds, static_cast<std::uint64_t>(m_lastStepCount));
 
     UpdateSoundManagers();
+    UpdateSoundListener();
     frame->PreUpdate();
     CUIPrimPool* pool = CUIPrimPool::Get();
     if (pool) pool->Open();

@@ -95,16 +95,17 @@ bool CSEManager::ResolveSoundId(std::uint32_t id, SoundSlotRef* out) const {
 }
 
 bool CSEManager::LoadBankPair(std::uint32_t slot, std::uint32_t bank, const std::uint8_t* header,
-                              std::uint32_t headerSize, const std::uint8_t* data, std::uint32_t dataSize) {
+                              std::uint32_t headerSize, const std::uint8_t* data, std::uint32_t dataSize,
+                              fzgl::IMemoryAllocator* allocator) {
     fzgl::CSoundDevice* device = fzgl::CSoundDevice::Get(0);
     if (!device || !m_effects) return false;
     fzgl::CByteArrayInputStream headerStream;
     if (!headerStream.Attach(header, 0, headerSize)) return false;
-    fzgl::CSoundBankHeaderData* headerObject = device->CreateBankHeaderData(&headerStream, nullptr);
+    fzgl::CSoundBankHeaderData* headerObject = device->CreateBankHeaderData(&headerStream, allocator);
     if (!headerObject) return false;
     fzgl::CByteArrayInputStream dataStream;
     fzgl::CSoundBankData* dataObject =
-        dataStream.Attach(data, 0, dataSize) ? device->CreateBankData(&dataStream, nullptr) : nullptr;
+        dataStream.Attach(data, 0, dataSize) ? device->CreateBankData(&dataStream, allocator) : nullptr;
     const bool set = dataObject && m_effects->SetBank(static_cast<std::uint8_t>(slot), static_cast<std::uint8_t>(bank),
                                                       headerObject, dataObject);
     fzgl::SoundReleaseRef(headerObject);
@@ -157,6 +158,8 @@ bool CSEManager::UnloadBank(std::uint32_t slot, std::uint32_t bank) {
     // The library refuses banks it never held (a missing file); the mark goes all the same.
     m_effects->UnloadBank(static_cast<std::uint8_t>(slot), static_cast<std::uint8_t>(bank));
     m_slots[slot][bank] = 0xFFFFFFFFu;
+    for (ExtraBankRecord& record : m_extra)
+        if (record.slot == slot && record.bank == bank) record.entry = 255;
     return true;
 }
 

@@ -105,6 +105,7 @@ void CSEManager::Initialize() {
 
 void CSEManager::Terminate() {
     if (!m_effects) return;
+    UnloadExtraBanks();
     for (std::uint32_t s = 0; s < kSlots; ++s)
         for (std::uint32_t b = 0; b < kBanksPerSlot; ++b)
             if (m_slots[s][b] < kEmptyBlock) {

@@ -6,7 +6,10 @@
 #include <cstdint>
 
 namespace fzgl {
+class CDX11CriticalSection;
+class CExclusiveSafeMemoryAllocator;
 class CSoundEffectManager;
+class IMemoryAllocator;
 }
 
 // Request flags.
@@ -40,6 +43,15 @@ struct DelayedSEPlay {
     std::uint32_t delay;  // frames; 0 = free
     std::uint8_t positioned;
     SEPlayRequest request;
+};
+
+// One of the two alternating extra banks: its own arena from the device's allocator.
+struct ExtraBankRecord {
+    void* memory;
+    fzgl::CExclusiveSafeMemoryAllocator* allocator;
+    std::uint32_t slot;   // 17 or 18 while loaded, 0xFFFFFFFF otherwise
+    std::uint32_t bank;   // 0 while loaded, 255 otherwise
+    std::uint32_t entry;  // 255: none
 };
 
 struct SoundSlotRef {
@@ -157,7 +169,16 @@ public:
     // Marks a place as holding a block whose pair was installed some other way.
     void SetSlotBlock(std::uint32_t slot, std::uint32_t bank, std::uint32_t block) { m_slots[slot][bank] = block; }
     bool LoadBankPair(std::uint32_t slot, std::uint32_t bank, const std::uint8_t* header, std::uint32_t headerSize,
-                      const std::uint8_t* data, std::uint32_t dataSize);
+                      const std::uint8_t* data, std::uint32_t dataSize, fzgl::IMemoryAllocator* allocator = nullptr);
+
+    // Two banks of a packed container file loaded in turn into slots 17 and 18, so the
+    // entry loaded last stays playable while the next one loads.
+    static constexpr std::uint32_t kExtraBlockFirst = 415;
+    bool LoadExtraBanks(std::uint32_t fileId);
+    bool UnloadExtraBanks();
+    bool LoadExtraBankEntry(std::uint32_t entry);
+    bool IsExtraEntryLoaded(std::uint32_t entry) const;
+    const ExtraBankRecord& GetExtraBank(std::uint32_t record) const { return m_extra[record]; }
 
 private:
     bool CanPlay(const SEPlayRequest& request, bool positioned) const;
@@ -184,6 +205,10 @@ private:
     std::uint8_t m_culling = 0;
     std::uint32_t m_paused[kEntries];
     std::uint8_t m_priority[1792];
+    ExtraBankRecord m_extra[2] = {{nullptr, nullptr, 0xFFFFFFFFu, 255, 255}, {nullptr, nullptr, 0xFFFFFFFFu, 255, 255}};
+    fzgl::CDX11CriticalSection* m_extraLock = nullptr;
+    std::int32_t m_extraFile = -1;
+    std::uint32_t m_extraLoaded = 0;
 };
 
 CSEManager* GetSEManager();

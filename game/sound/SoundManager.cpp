@@ -1,8 +1,11 @@
 #include "game/sound/SoundManager.h"
 
 #include "engine/core/MemoryAllocator.h"
+#include "game/sound/BGMPlay.h"
 #include "game/sound/SEManager.h"
+#include "game/sound/SituVoiceManager.h"
 #include "game/sound/SoundPlay.h"
+#include "game/sound/VoicePlay.h"
 #include "sound/SoundDevice.h"
 #include "sound/SoundResourceLock.h"
 #include "sound/SoundStreamPlayer.h"
@@ -110,12 +113,17 @@ bool CSoundManager::IsPositionAudible(const Vector4& p) const {
 bool InitSoundManagers() {
     if (!fzgl::CSoundDevice::Get(0)) return true;
     if (!g_soundManager && CSoundManager::CreateObject()) g_soundManager->Initialize();
+    CreateBGMManager();
     if (CreateSEManager()) InstallSoundEffectHooks();
+    CreateVoiceManager();
     return true;
 }
 
 bool LoadSoundData() {
+    LoadBGMVolumeTable();
     LoadCommonSEBanks();
+    OpenVoiceArchives();
+    CSituVoiceManager::Create();
     // Last, so no frame update runs over half-loaded data.
     if (g_soundManager) g_soundManager->SetReady();
     return true;
@@ -123,7 +131,9 @@ bool LoadSoundData() {
 
 void UpdateSoundManagers() {
     if (!g_soundManager || !g_soundManager->IsReady()) return;
+    UpdateBGMManager();
     UpdateSEManager();
+    UpdateVoiceManager();
 }
 
 void CommitSound() {
@@ -132,7 +142,11 @@ void CommitSound() {
 
 void TermSoundManagers() {
     RemoveSoundEffectHooks();
+    CSituVoiceManager::Destroy();
+    // Voices first: the sound manager's in-memory player reads their buffers.
+    DestroyVoiceManager();
     DestroySEManager();
+    DestroyBGMManager();
     CSoundManager::DestroyObject();
 }
 

@@ -1,17 +1,19 @@
 #include "game/sound/SoundPlay.h"
 
+#include "game/sound/BGMManager.h"
 #include "game/sound/SEManager.h"
 #include "game/sound/SoundIds.h"
 #include "game/sound/SoundSettings.h"
+#include "game/sound/VoiceManager.h"
 #include "sound/SoundDevice.h"
 #include "sound/SoundEffects.h"
 
 namespace {
 
-// Voices play at the voice volume; the voice manager that owns it is not made yet, so
-// it is the option's gain.
+// Voices play at the voice manager's volume, silent without it.
 float PlayCategoryVolume(std::uint32_t id, const CSEManager& manager) {
-    const float base = IsVoiceSoundId(id) ? SoundVolumeGain(GetVoiceVolumeSetting()) : manager.GetSEVolume();
+    const CVoiceManager* voices = GetVoiceManager();
+    const float base = IsVoiceSoundId(id) ? (voices ? voices->GetVoiceVolume() : 0.0f) : manager.GetSEVolume();
     return base * kCategoryVolumeScale;
 }
 
@@ -191,11 +193,19 @@ bool PlayBankVoiceAt(std::uint32_t bank, std::uint32_t index, const Vector4& pos
     return PlaySEAt(id, position, 0, velocity, handle, volume, 60, pitch);
 }
 
+bool LoadExtraSEBanks(std::uint32_t fileId) { return GetSEManager() && GetSEManager()->LoadExtraBanks(fileId); }
+bool UnloadExtraSEBanks() { return GetSEManager() && GetSEManager()->UnloadExtraBanks(); }
+bool LoadExtraSEBankEntry(std::uint32_t entry) { return GetSEManager() && GetSEManager()->LoadExtraBankEntry(entry); }
+
 void ApplySEVolumeSetting(std::int32_t setting) {
     if (CSEManager* m = GetSEManager()) m->SetSEVolume(SoundVolumeGain(setting), 0);
 }
 
-void ApplySoundVolumeValues(std::int32_t se, std::int32_t, std::int32_t, std::int32_t) { ApplySEVolumeSetting(se); }
+void ApplySoundVolumeValues(std::int32_t se, std::int32_t music, std::int32_t special, std::int32_t voice) {
+    ApplySEVolumeSetting(se);
+    if (CVoiceManager* v = GetVoiceManager()) v->SetVoiceVolume(SoundVolumeGain(voice), 0);
+    if (CBGMManager* m = GetBGMManager()) m->SetOptionVolumes(SoundVolumeGain(music), SoundVolumeGain(special), 0);
+}
 
 std::int32_t GetVoiceLevel() {
     const std::int32_t setting = GetVoiceVolumeSetting();
@@ -206,7 +216,10 @@ std::int32_t GetVoiceLevel() {
 bool IsSystemSELoaded() { return GetSEManager() && GetSEManager()->GetSlotBlock(0, 0) == 0; }
 bool IsLoopingSE(std::uint32_t id) { return GetSEManager() && GetSEManager()->IsLoopingId(id); }
 
-void ApplySoundVolumeSettings() { ApplySEVolumeSetting(GetSEVolumeSetting()); }
+void ApplySoundVolumeSettings() {
+    ApplySoundVolumeValues(GetSEVolumeSetting(), GetMusicVolumeSetting(), GetSpecialMusicVolumeSetting(),
+                           GetVoiceVolumeSetting());
+}
 
 namespace {
 

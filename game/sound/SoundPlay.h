@@ -53,6 +53,10 @@ bool PlayCancelSENow();
 void PauseAllSENow();
 void ResumeAllSENow();
 
+bool LoadExtraSEBanks(std::uint32_t fileId);
+bool UnloadExtraSEBanks();
+bool LoadExtraSEBankEntry(std::uint32_t entry);
+
 bool CreateSEManager();
 bool LoadCommonSEBanks();
 void DestroySEManager();

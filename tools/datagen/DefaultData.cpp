@@ -6,6 +6,7 @@
 #include "tools/datagen/FixTableWriter.h"
 #include "tools/datagen/MovieFileWriter.h"
 #include "tools/datagen/MoviePictureWriter.h"
+#include "tools/datagen/MusicFileWriter.h"
 #include "tools/datagen/ParameterWriter.h"
 #include "tools/datagen/SoundBankWriter.h"
 #include "tools/datagen/StreamVoiceWriter.h"
@@ -33,7 +34,7 @@ bool BuildDefaultData(const std::string& sourceFolder, EntrySink& sink) {
     std::uint32_t allyCount = 0;
     return WriteDepthProgram(sink) && WriteFixTables(sourceFolder, sink, &allyCount) &&
            WriteTextSet(sourceFolder, allyCount, sink) && WriteParameterBlocks(sourceFolder, sink) &&
-           WriteTerrainHeightFields(sink) && WriteCollisionData(sink) && WriteCommonSoundBank(sink) && WriteStreamedVoices(sink) && WriteTestTextures(sink) &&
+           WriteTerrainHeightFields(sink) && WriteCollisionData(sink) && WriteCommonSoundBank(sink) && WriteEffectSoundBanks(sink) && WriteSoundTables(sink) && WriteStreamedVoices(sink) && WriteTestTextures(sink) &&
            WriteMoviePictures(sink) &&
            sink.CheckComplete();
 }
@@ -48,7 +49,7 @@ bool GenerateDefaultData(const std::string& sourceFolder, const std::string& out
         error = "cannot write the archive into " + outFolder;
         return false;
     }
-    return WriteMovieFiles(outFolder, error);
+    return WriteMovieFiles(outFolder, error) && WriteMusicFiles(outFolder, error);
 }
 
 } // namespace datagen

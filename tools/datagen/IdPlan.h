@@ -15,7 +15,8 @@ enum class Writer : std::uint8_t {
     AllyText,        // 141..147: ally-monster text per language
     HeightFields,    // 6440..6442: heightfield collision images of the terrains
     CollisionData,   // 6443..6447: shape sets, a mesh and a hull
-    SoundBanks,      // 125: the common sound bank
+    SoundBanks,      // 125, 127..135: the common sound-effect banks
+    SoundTables,     // 75, 124, 6032: sound priorities, music volumes, battle area sounds
     StreamedVoices,  // 6788..6789: streamed voice archives
     Textures,        // 7005: the generated test atlas
     CaptionText,     // 188..194: movie caption text per language
@@ -34,6 +35,10 @@ inline constexpr IdRange kIdPlan[] = {
     {6443, 6447, Writer::CollisionData},
     {6984, 6991, Writer::FixTables},
     {125, 125, Writer::SoundBanks},
+    {127, 135, Writer::SoundBanks},
+    {75, 75, Writer::SoundTables},
+    {124, 124, Writer::SoundTables},
+    {6032, 6032, Writer::SoundTables},
     {6788, 6789, Writer::StreamedVoices},
     {7005, 7005, Writer::Textures},
     {188, 194, Writer::CaptionText},

@@ -2,9 +2,11 @@
 
 #include "tools/datagen/EntrySink.h"
 #include "tools/fixtures/PackedContainerWriter.h"
+#include "tools/fixtures/XlTableBuilder.h"
 #include "tools/wavebank/WaveBankWriter.h"
 
 #include <cmath>
+#include <string>
 
 namespace datagen {
 
@@ -71,6 +73,42 @@ bool WriteCommonSoundBank(EntrySink& sink) {
     container.Add(fixtures::WaveBankFile("_HBW", bank.header));
     container.Add(fixtures::WaveBankFile("_DBW", bank.data));
     return sink.PutRaw(Writer::SoundBanks, kCommonSoundBankId, container.Build());
+}
+
+bool WriteEffectSoundBanks(EntrySink& sink) {
+    for (std::uint32_t id = kEffectBankFirstId; id <= kEffectBankLastId; ++id) {
+        fixtures::WaveBankPlan plan;
+        for (std::uint32_t k = 0; k < kEffectBankSounds; ++k) {
+            fixtures::WaveSoundPlan sound;
+            sound.name = "effect_" + std::to_string(id) + "_" + std::to_string(k);
+            // A tone per bank and sound, so the categories sound apart.
+            sound.layers.push_back(SoundBankLayer(0, 4410, 22050, 220.0 + 55.0 * (id - kEffectBankFirstId) + 20.0 * k, 20.0));
+            plan.sounds.push_back(sound);
+        }
+        const fixtures::WaveBankImages bank = fixtures::BuildWaveBank(plan);
+        fixtures::PackedContainerWriter container(kSoundBankContainerKind);
+        container.Add(fixtures::WaveBankFile("_HBW", bank.header));
+        container.Add(fixtures::WaveBankFile("_DBW", bank.data));
+        if (!sink.PutRaw(Writer::SoundBanks, id, container.Build())) return false;
+    }
+    return true;
+}
+
+bool WriteSoundTables(EntrySink& sink) {
+    // One priority byte per sound-effect id: the menu confirm and cancel sounds outrank
+    // the rest, so a crowded scene never drops them.
+    std::vector<std::uint8_t> priorities(1792, 0);
+    priorities[1] = priorities[5] = 1;
+    // Every piece at its full level.
+    std::vector<std::uint8_t> musicVolumes(100, 100);
+    // Area sounds of ids 256..263: a reverb preset (255 none) and when they may sound
+    // (times of day 0..3, the weather condition).
+    fixtures::XlTableBuilder areas({fixtures::kXlUInt8, fixtures::kXlUInt8, fixtures::kXlUInt8,
+                                    fixtures::kXlUInt8, fixtures::kXlUInt8, fixtures::kXlUInt8});
+    for (std::uint32_t row = 0; row < 8; ++row)
+        areas.AddRow({row < 5 ? static_cast<int>(row) : 255, 1, 1, row % 2 ? 0 : 1, 1, row == 7 ? 1 : 0});
+    return sink.PutRaw(Writer::SoundTables, 75, priorities) && sink.PutRaw(Writer::SoundTables, 124, musicVolumes) &&
+           sink.PutRaw(Writer::SoundTables, 6032, areas.Build());
 }
 
 } // namespace datagen

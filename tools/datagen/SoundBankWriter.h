@@ -13,5 +13,14 @@ inline constexpr std::uint32_t kSoundBankContainerKind = 0;
 inline constexpr std::uint32_t kCommonSoundCount = 4;
 
 bool WriteCommonSoundBank(EntrySink& sink);
+// The other common banks (files 127..135: effect categories 2..10), a few short tones
+// each, so every category the game loads at start-up has sounds.
+inline constexpr std::uint32_t kEffectBankFirstId = 127;
+inline constexpr std::uint32_t kEffectBankLastId = 135;
+inline constexpr std::uint32_t kEffectBankSounds = 4;
+bool WriteEffectSoundBanks(EntrySink& sink);
+// The sound-effect priority bytes (file 75), the music volume factors (file 124) and
+// the battle area sound table (file 6032).
+bool WriteSoundTables(EntrySink& sink);
 
 } // namespace datagen

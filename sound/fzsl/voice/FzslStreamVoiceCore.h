@@ -82,8 +82,9 @@ private:
     float m_pitch = 0.0f, m_panX = 0.0f, m_lfeLevel = 0.0f, m_sendLevel = 0.0f;
     std::uint32_t m_meterIndex = kAbsent;
     std::uint32_t m_filterIndex[2] = {kAbsent, kAbsent};
-    float m_channelMap[8][8] = {};
-    float m_userMatrix[8][8] = {};
+    // Rows of four are multiplied as vectors: the matrices start on a vector boundary.
+    alignas(16) float m_channelMap[8][8] = {};
+    alignas(16) float m_userMatrix[8][8] = {};
     float m_sendRows[2][12] = {};
     plat::snd::SendDescriptor m_sends[3] = {};
 };

@@ -1,5 +1,4 @@
-#include "tests/game/main/ArchiveFixture.h"
-#include "tests/sound/SoundTestRig.h"
+#include "tests/game/sound/SoundArchiveFixture.h"
 
 #include "game/sound/SEManager.h"
 #include "game/sound/SoundManager.h"
@@ -30,7 +29,7 @@ Bytes SEBankArchiveContainer(std::size_t sounds) {
 
 // An archive holding the first common bank, a short priority file and both copies of
 // voice bank 0's first block; the other common banks are missing.
-class SEBankArchive : public ArchiveFixture {
+class SEBankArchive : public SoundArchiveFixture {
 protected:
     void SetUp() override {
         ArchiveFixture::SetUp();
@@ -39,30 +38,15 @@ protected:
         writer.SetRaw(125, SEBankArchiveContainer(8));
         writer.SetRaw(6037, SEBankArchiveContainer(2));
         writer.SetRaw(6387, SEBankArchiveContainer(3));
-        WriteArchive(writer);
-        ASSERT_TRUE(OpenDataArchive());
-        plat::snd::MixerKnobs knobs;
-        knobs.sink = plat::snd::SinkKind::kNullStepped;
-        plat::snd::SetMixerKnobs(knobs);
-        fzgl::SoundDeviceDesc desc;
-        m_device = fzgl::CSoundDevice::Create(0, desc, &m_allocator);
-        ASSERT_NE(m_device, nullptr);
-        ASSERT_TRUE(InitSoundManagers());
-        ASSERT_TRUE(LoadSoundData());
+        // Three extra-bank entries, each a bank pair of its own.
+        fixtures::PackedContainerWriter extras(0);
+        extras.Add(SEBankArchiveContainer(1)).Add(SEBankArchiveContainer(2)).Add(SEBankArchiveContainer(3));
+        writer.SetRaw(6900, extras.Build());
+        StartSound(writer);
         m_manager = GetSEManager();
         ASSERT_NE(m_manager, nullptr);
     }
-    void TearDown() override {
-        TermSoundManagers();
-        if (m_device) fzgl::SoundReleaseRef(m_device);
-        EXPECT_EQ(m_allocator.CountUsedBlocks(), 0u);
-        plat::snd::SetMixerKnobs(plat::snd::MixerKnobs{});
-        SetVoiceSetOption(1);
-        ArchiveFixture::TearDown();
-    }
 
-    soundtest::CountingAllocator m_allocator;
-    fzgl::CSoundDevice* m_device = nullptr;
     CSEManager* m_manager = nullptr;
 };
 
@@ -106,6 +90,34 @@ TEST_F(SEBankArchive, SeventeenthPartyBlockDoesNotFit) {
     for (std::uint32_t bank = 0; bank < 16; ++bank) EXPECT_TRUE(m_manager->LoadVoiceBlock(14 + bank)) << bank;
     EXPECT_FALSE(m_manager->LoadVoiceBlock(30));
     EXPECT_TRUE(m_manager->LoadVoiceBlock(14));  // already held
+}
+
+TEST_F(SEBankArchive, ExtraBankEntriesAlternateBetweenTheirTwoSlots) {
+    EXPECT_FALSE(LoadExtraSEBankEntry(0));  // no file named yet
+    ASSERT_TRUE(LoadExtraSEBanks(6900));
+    EXPECT_EQ(m_manager->GetExtraBank(0).slot, 17u);
+    EXPECT_EQ(m_manager->GetExtraBank(1).slot, 18u);
+    EXPECT_FALSE(LoadExtraSEBankEntry(3));
+    ASSERT_TRUE(LoadExtraSEBankEntry(0));
+    ASSERT_TRUE(LoadExtraSEBankEntry(1));
+    EXPECT_EQ(m_manager->GetSlotBlock(17, 0), 415u);
+    EXPECT_EQ(m_manager->GetSlotBlock(18, 0), 416u);
+    EXPECT_TRUE(m_manager->IsExtraEntryLoaded(0));
+    EXPECT_TRUE(m_manager->IsExtraEntryLoaded(1));
+    // The third goes where the first was; the second stays playable.
+    ASSERT_TRUE(LoadExtraSEBankEntry(2));
+    EXPECT_FALSE(m_manager->IsExtraEntryLoaded(0));
+    EXPECT_TRUE(m_manager->IsExtraEntryLoaded(1));
+    EXPECT_TRUE(m_manager->IsExtraEntryLoaded(2));
+    EXPECT_EQ(m_manager->GetExtraBank(0).entry, 2u);
+    ASSERT_TRUE(UnloadExtraSEBanks());
+    EXPECT_GE(m_manager->GetSlotBlock(17, 0), CSEManager::kEmptyBlock);
+    EXPECT_GE(m_manager->GetSlotBlock(18, 0), CSEManager::kEmptyBlock);
+    EXPECT_FALSE(m_manager->IsExtraEntryLoaded(1));
+    EXPECT_EQ(m_manager->GetExtraBank(0).memory, nullptr);
+    // Loaded again and left for the manager's end to release.
+    ASSERT_TRUE(LoadExtraSEBanks(6900));
+    ASSERT_TRUE(LoadExtraSEBankEntry(1));
 }
 
 } // namespace

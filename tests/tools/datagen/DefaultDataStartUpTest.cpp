@@ -20,6 +20,14 @@
 #include "source/system/Settings.h"
 #include "source/system/SystemHeap.h"
 #include "tools/datagen/DefaultData.h"
+#include "game/sound/BGMPlay.h"
+#include "game/sound/SEManager.h"
+#include "game/sound/SoundManager.h"
+#include "game/sound/SoundPlay.h"
+#include "game/sound/VoiceManager.h"
+#include "platform/snd/MixerKnobs.h"
+#include "sound/SoundResourceLock.h"
+#include "tests/sound/SoundTestRig.h"
 
 #include "tests/engine/core/FsFixture.h"
 
@@ -198,6 +206,31 @@ TEST_P(DefaultDataStartUp, LoadsEveryTableTextAndBlockWithoutAFailedRead) {
     EXPECT_EQ(*blockReads.begin(), 76);
     EXPECT_EQ(*blockReads.rbegin(), 118);
 
+    EXPECT_EQ(LogText().find("Read Archive File Failed"), std::string::npos) << LogText();
+}
+
+TEST_P(DefaultDataStartUp, TheSoundManagersLoadEveryCommonBankAndTheSoundTables) {
+    plat::snd::MixerKnobs knobs;
+    knobs.sink = plat::snd::SinkKind::kNullStepped;
+    plat::snd::SetMixerKnobs(knobs);
+    soundtest::CountingAllocator allocator;
+    fzgl::CSoundDevice* device = fzgl::CSoundDevice::Create(0, fzgl::SoundDeviceDesc{}, &allocator);
+    ASSERT_NE(device, nullptr);
+    ASSERT_TRUE(InitSoundManagers());
+    ASSERT_TRUE(LoadSoundData());
+    // The first sound of every common category plays: each bank holds real sounds.
+    for (std::uint32_t category : {0u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u})
+        EXPECT_TRUE(PlaySE(category * 128, kSERepeatOk, nullptr, 1.0f, 0.0f, 60, 0.0f)) << category;
+    EXPECT_EQ(CountSEEntries(), 10u);
+    EXPECT_EQ(IsPrioritySE(1), 1u);
+    EXPECT_EQ(IsPrioritySE(2), 0u);
+    ASSERT_NE(GetBGMVolumeFactor(5), nullptr);
+    EXPECT_EQ(*GetBGMVolumeFactor(5), 1.0f);
+    EXPECT_EQ(GetVoiceManager()->GetVoiceCount(0), 3u);
+    TermSoundManagers();
+    fzgl::SoundReleaseRef(device);
+    plat::snd::SetMixerKnobs(plat::snd::MixerKnobs{});
+    EXPECT_EQ(allocator.CountUsedBlocks(), 0u);
     EXPECT_EQ(LogText().find("Read Archive File Failed"), std::string::npos) << LogText();
 }
 

@@ -1,0 +1,240 @@
+#include "tests/game/sound/SoundArchiveFixture.h"
+
+#include "game/data/Archive.h"
+#include "game/data/MusicFixData.h"
+#include "game/data/VoiceFixData.h"
+#include "game/sound/BGMPlay.h"
+#include "game/sound/SituVoiceManager.h"
+#include "game/sound/SoundManager.h"
+#include "game/sound/SoundWorld.h"
+#include "game/sound/SoundSettings.h"
+#include "game/sound/VoiceManager.h"
+#include "game/sound/VoicePlay.h"
+#include "platform/snd/MixerKnobs.h"
+#include "source/system/FrameStep.h"
+#include "sound/SoundResourceLock.h"
+#include "tools/fixtures/PackedContainerWriter.h"
+#include "tools/fixtures/StreamAudioWriters.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes VoiceWav(std::uint32_t frames) {
+    fixtures::WavLayout wav;
+    wav.rate = 48000;
+    wav.frames = frames;
+    return fixtures::BuildWav(wav);
+}
+
+// Voice set 1: 0 a tenth of a second, 1 a second, 2 empty, 3 larger than a channel
+// buffer. Voice set 0: two voices of a second.
+class VoiceArchive : public SoundArchiveFixture {
+protected:
+    void SetUp() override {
+        ArchiveFixture::SetUp();
+        fixtures::PackedContainerWriter set1(0);
+        set1.Add(VoiceWav(4800)).Add(VoiceWav(48000)).Add(Bytes{}).Add(VoiceWav(110000));
+        fixtures::PackedContainerWriter set0(0);
+        set0.Add(VoiceWav(48000)).Add(VoiceWav(48000));
+        fixtures::LinkDataWriter writer;
+        writer.SetRaw(6788, set1.Build());
+        writer.SetRaw(6789, set0.Build());
+        StartSound(writer);
+        m_voices = GetVoiceManager();
+        ASSERT_NE(m_voices, nullptr);
+    }
+    void TearDown() override {
+        SetFrameStep(1);
+        SoundArchiveFixture::TearDown();
+        EXPECT_EQ(GetVoiceManager(), nullptr);
+    }
+    // One frame: the background-read pump, the managers, the library, `passes` mixer passes.
+    void Frame(std::uint32_t passes = 1) {
+        CBackReadScheduler::Update();
+        UpdateSoundManagers();
+        fzgl::UpdateSoundAndPresent(nullptr, m_device, nullptr);
+        plat::snd::Engine* engine = fzsl::FzslDeviceGetEngine(m_device->GetLibraryDevice());
+        plat::snd::RunPasses(engine, passes);
+        engine->Release();
+        plat::SleepMs(1);
+    }
+    template <class Done>
+    bool Frames(Done done, std::uint32_t passes = 1) {
+        for (int i = 0; i < 2000; ++i) {
+            if (done()) return true;
+            Frame(passes);
+        }
+        return done();
+    }
+
+    CVoiceManager* m_voices = nullptr;
+};
+
+TEST_F(VoiceArchive, VoicesThatCannotBeHeldWholeDoNotExistAndBothBusyChannelsRefuse) {
+    EXPECT_TRUE(m_voices->VoiceExists(0));
+    EXPECT_TRUE(m_voices->VoiceExists(1));
+    EXPECT_FALSE(m_voices->VoiceExists(2));  // empty
+    EXPECT_FALSE(m_voices->VoiceExists(3));  // 440 044 bytes
+    EXPECT_FALSE(m_voices->VoiceExists(4));  // past the group
+    EXPECT_FALSE(m_voices->VoiceExists(3265));
+    m_voices->SetBackgroundLoading(false);
+    EXPECT_EQ(PlayVoiceAuto(1, true, 1.0f, 0.0f, 0.0f, 0), 0);
+    EXPECT_EQ(PlayVoiceAuto(1, true, 1.0f, 0.0f, 0.0f, 0), 1);
+    EXPECT_EQ(PlayVoiceAuto(0, true, 1.0f, 0.0f, 0.0f, 0), -1);
+    EXPECT_FALSE(HasFreeVoiceChannel());
+    ASSERT_TRUE(Frames([] { return IsVoicePlaying(0) && IsVoicePlaying(1); }, 0));
+    EXPECT_TRUE(IsVoicePlayingWithoutPosition(0));
+    StopVoice();
+    ASSERT_TRUE(Frames([] { return !IsAnyVoicePlaying(); }));
+    EXPECT_TRUE(HasFreeVoiceChannel());
+}
+
+TEST_F(VoiceArchive, AShortVoiceFromTheBackgroundReadPlaysToItsEndAndFreesItsChannel) {
+    const Vector4 at{100, 0, 0, 1};
+    EXPECT_EQ(PlayVoiceAtAuto(0, at, nullptr, 1.0f, 0.0f, 0), 0);
+    EXPECT_TRUE(IsVoiceChannelBusy(0));
+    ASSERT_TRUE(Frames([] { return IsVoicePositioned(0); }, 0));
+    EXPECT_FALSE(IsVoiceChannelBusy(0));
+    ASSERT_TRUE(Frames([&] { return !IsVoicePlaying(0) && m_voices->GetChannel(0)->id == CVoiceManager::kNoVoice; }));
+}
+
+TEST_F(VoiceArchive, AStopWhileLoadingLeavesThePlayerAloneAndDropsTheChannelAfterTheRead) {
+    ASSERT_TRUE(PrepareVoiceOnChannel(0, 1));
+    StopVoiceChannel(0, 0);
+    EXPECT_TRUE(IsVoiceChannelBusy(0));
+    EXPECT_EQ(m_voices->GetChannel(0)->id, 1u);
+    ASSERT_TRUE(Frames([&] { return m_voices->GetChannel(0)->id == CVoiceManager::kNoVoice; }, 0));
+    EXPECT_FALSE(IsVoiceChannelBusy(0));
+    for (int i = 0; i < 5; ++i) Frame(0);
+    EXPECT_FALSE(IsVoicePlaying(0));
+}
+
+TEST_F(VoiceArchive, APlayingVoiceTimesOutAfter1200SixtiethsUnlessPaused) {
+    m_voices->SetBackgroundLoading(false);
+    SetFrameStep(3);
+    ASSERT_TRUE(PlayVoiceAuto(1, false, 1.0f, 0.0f, 0.0f, 0) == 0);
+    ASSERT_TRUE(PlayVoiceAuto(1, false, 1.0f, 0.0f, 0.0f, 0) == 1);
+    // No mixer passes: the library keeps both voices playing.
+    ASSERT_TRUE(Frames([] { return IsVoicePlaying(0) && IsVoicePlaying(1); }, 0));
+    SetVoicePaused(1, true);
+    for (std::uint32_t i = 0; i < 400; ++i) Frame(0);
+    // Timed out: the channel is free again for the next voice.
+    EXPECT_EQ(m_voices->GetChannel(0)->playTime, CVoiceManager::kPlayTimeLimit);
+    EXPECT_EQ(m_voices->GetChannel(0)->id, CVoiceManager::kNoVoice);
+    EXPECT_EQ(m_voices->FindFreeChannel(), 0);
+    EXPECT_TRUE(IsVoicePlaying(1));
+    EXPECT_LT(m_voices->GetChannel(1)->playTime, 10u);
+}
+
+TEST_F(VoiceArchive, ReplacingAPlayingVoiceAndSwitchingTheVoiceSetReadTheRightArchive) {
+    m_voices->SetBackgroundLoading(false);
+    PlayVoiceOnChannel(0, 1, false, 1.0f, 0.0f, 0.0f, 0);
+    ASSERT_TRUE(Frames([] { return IsVoicePlaying(0); }));
+    // Voice 0 over the playing voice 1: from set 0 a second long, from set 1 a tenth.
+    SetVoiceSetOption(0);
+    PlayVoiceOnChannel(0, 0, false, 1.0f, 0.0f, 0.0f, 0);
+    EXPECT_EQ(m_voices->GetChannel(0)->size, VoiceWav(48000).size());
+    ASSERT_TRUE(Frames([] { return IsVoicePlaying(0); }));
+    SetVoiceSetOption(1);
+    PlayVoiceOnChannel(0, 0, false, 1.0f, 0.0f, 0.0f, 0);
+    EXPECT_EQ(m_voices->GetChannel(0)->size, VoiceWav(4800).size());
+    ASSERT_TRUE(Frames([] { return IsVoicePlaying(0); }));
+    ASSERT_TRUE(Frames([] { return !IsVoicePlaying(0); }));
+}
+
+// Stored situation records: 13 little-endian words and the kind.
+void SituAddRecord(Bytes& out, std::uint8_t kind, const std::int16_t (&words)[13]) {
+    for (std::int16_t w : words) {
+        out.push_back(static_cast<std::uint8_t>(w));
+        out.push_back(static_cast<std::uint8_t>(static_cast<std::uint16_t>(w) >> 8));
+    }
+    out.push_back(kind);
+    out.push_back(0);
+}
+
+// Speakers 10..22; kind 3: speaker 10 says voice 0, speaker 11 voice 1, the rest
+// nothing; kind 4: everybody says voice 1 except speakers 10..12 (voice 0).
+class SituVoiceArchive : public VoiceArchive, public ISoundWorld {
+protected:
+    void SetUp() override {
+        VoiceArchive::SetUp();
+        Bytes records;
+        SituAddRecord(records, 0, {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22});
+        SituAddRecord(records, 3, {0, 1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1});
+        SituAddRecord(records, 4, {0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
+        CAllSituationVoiceFixData::Create();
+        CArchive ar;
+        ar.Open(ArchiveMode::Read, static_cast<std::uint32_t>(records.size()), records.data());
+        ASSERT_TRUE(CAllSituationVoiceFixData::GetInstance()->ReadAll(ar, false));
+        ASSERT_TRUE(CAllSituationVoiceFixData::GetInstance()->BuildTalkerIndex());
+        m_voices->SetBackgroundLoading(false);
+        SetSoundWorld(this);
+    }
+    void TearDown() override {
+        SetSoundWorld(nullptr);
+        CAllSituationVoiceFixData::Destroy();
+        CAllBgmFixData::Destroy();
+        VoiceArchive::TearDown();
+    }
+    bool GetBattleFlags(std::uint64_t* out) override {
+        *out = battleFlags;
+        return inBattle;
+    }
+    std::uint32_t GetSideSpeakers(std::uint32_t* units, std::int32_t* speakers, std::uint32_t max) override {
+        // Twenty voiced units; the first thirteen are speakers 10, 11, 12 in turn.
+        for (std::uint32_t i = 0; i < 20 && i < max; ++i) {
+            units[i] = 100 + i;
+            speakers[i] = i < 13 ? static_cast<std::int32_t>(10 + i % 3) : static_cast<std::int32_t>(13 + i % 9);
+        }
+        return 20;
+    }
+    std::uint32_t PlayingSize() { return m_voices->GetChannel(0)->size; }
+
+    CSituVoiceManager m_situ;
+    bool inBattle = false;
+    std::uint64_t battleFlags = 0;
+};
+
+TEST_F(SituVoiceArchive, ASituationSpeaksOnAFreeChannelWithoutPositionUnlessSwitchedOffOrQuiet) {
+    m_situ.SetSituationEnabled(3, false);
+    m_situ.RequestSituationVoice(3, 10, CSituVoiceManager::kNoUnit, false);
+    EXPECT_EQ(m_voices->FindFreeChannel(), 0);
+    m_situ.EnableAllSituations();
+    // Speaker 12 has nothing to say in situation 3, speaker 99 is no speaker.
+    m_situ.RequestSituationVoice(3, 12, CSituVoiceManager::kNoUnit, false);
+    m_situ.RequestSituationVoice(3, 99, CSituVoiceManager::kNoUnit, false);
+    EXPECT_EQ(m_voices->FindFreeChannel(), 0);
+    // A battle phase that keeps them quiet, unless forced.
+    inBattle = true;
+    battleFlags = 0x80000;
+    m_situ.RequestSituationVoice(3, 10, CSituVoiceManager::kNoUnit, false);
+    EXPECT_EQ(m_voices->FindFreeChannel(), 0);
+    m_situ.RequestSituationVoice(3, 11, CSituVoiceManager::kNoUnit, true);
+    EXPECT_EQ(m_voices->GetChannel(0)->id, 1u);
+    ASSERT_TRUE(Frames([] { return IsVoicePlayingWithoutPosition(0); }, 0));
+}
+
+TEST_F(SituVoiceArchive, NothingSpeaksWhileSpecialMusicPlaysOrIsOnItsWay) {
+    Bytes music = {5, 0, 1, 0};  // piece 5 is special
+    CAllBgmFixData::Create();
+    CArchive ar;
+    ar.Open(ArchiveMode::Read, 4, music.data());
+    ASSERT_TRUE(CAllBgmFixData::GetInstance()->ReadAll(ar, false));
+    RequestBGM(5, 0.4975f, true, false, false, nullptr);
+    m_situ.RequestSituationVoice(3, 10, CSituVoiceManager::kNoUnit, true);
+    EXPECT_EQ(m_voices->FindFreeChannel(), 0);
+}
+
+TEST_F(SituVoiceArchive, ASideVoiceComesFromOneOfItsFirstThirteenSpeakers) {
+    // Whichever is picked, only the first thirteen say voice 0.
+    for (int round = 0; round < 8; ++round) {
+        m_situ.RequestSideSituationVoice(4);
+        EXPECT_EQ(m_voices->GetChannel(0)->id, 0u);
+        EXPECT_EQ(PlayingSize(), VoiceWav(4800).size());
+        StopVoice();
+        ASSERT_TRUE(Frames([] { return !IsAnyVoicePlaying(); }));
+    }
+}
+
+} // namespace
