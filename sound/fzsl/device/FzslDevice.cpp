@@ -15,7 +15,7 @@ std::int32_t FzslDeviceCreate(CFzslDeviceCore** outObject, const SFzslDeviceConf
                               std::uint32_t memorySize) {
     if (!outObject) return kFzslBadArgument;
     *outObject = nullptr;
-    if (!memory || !config) return kFzslBadArgument;
+    if (!memory || !config || !FzslIsAlignedFor<CFzslDeviceCore>(memory)) return kFzslBadArgument;
     if (memorySize < CFzslDeviceCore::WorkSize(*config)) return kFzslBadArgument;
     auto* device = new (memory) CFzslDeviceCore;
     unsigned char* workArea = static_cast<unsigned char*>(memory) + ((sizeof(CFzslDeviceCore) + 15) & ~std::size_t(15));

@@ -1,5 +1,6 @@
 #pragma once
 // Result codes of the sound library's flat interface: 0 success, negative failures.
+#include <cstddef>
 #include <cstdint>
 
 namespace fzsl {
@@ -16,5 +17,13 @@ inline constexpr std::int32_t kFzslFileAlreadyOpen = -8;
 inline constexpr std::int32_t kFzslOpenFailed = -9;
 inline constexpr std::int32_t kFzslReadFailed = -10;
 inline constexpr std::int32_t kFzslNotSupported = -11;
+
+// The flat creators build their object in the caller's memory. Objects holding
+// vector-aligned members are read with aligned vector loads, so memory that does not
+// meet the object's alignment is refused rather than faulting later in the mixer.
+template <typename T>
+inline bool FzslIsAlignedFor(const void* memory) {
+    return reinterpret_cast<std::uintptr_t>(memory) % alignof(T) == 0;
+}
 
 } // namespace fzsl

@@ -150,7 +150,7 @@ std::int32_t FzslSeCreate(CFzslSeManager** outObject, CFzslDeviceCore* device, c
                           void* memory, std::uint32_t memorySize) {
     if (!outObject) return kFzslBadArgument;
     *outObject = nullptr;
-    if (!memory || !device || !config) return kFzslBadArgument;
+    if (!memory || !device || !config || !FzslIsAlignedFor<CFzslSeManager>(memory)) return kFzslBadArgument;
     if (memorySize < CFzslSeManager::WorkSize(*config)) return kFzslBadArgument;
     auto* m = new (memory) CFzslSeManager;
     unsigned char* work = static_cast<unsigned char*>(memory) + ((sizeof(CFzslSeManager) + 15) & ~std::size_t(15));

@@ -25,7 +25,9 @@ std::int32_t FzslStreamCreate(CFzslStreamManager** outObject, CFzslDeviceCore* d
                               const SStreamChannelConfig* config, void* memory, std::uint32_t memorySize) {
     if (!outObject) return kFzslBadArgument;
     *outObject = nullptr;
-    if (!memory || !device || !config || memorySize < FlatStreamManagerBytes()) return kFzslBadArgument;
+    if (!memory || !device || !config || memorySize < FlatStreamManagerBytes() ||
+        !FzslIsAlignedFor<CFzslStreamManager>(memory))
+        return kFzslBadArgument;
     auto* m = new (memory) CFzslStreamManager(device);
     const std::int32_t rc = m->Create(*config);
     if (rc != kFzslOk) {
@@ -124,7 +126,9 @@ std::int32_t FzslPlayerCreate(CFzslStreamPlayerTable** outObject, CFzslDeviceCor
                               const SStreamSlotConfig* config, void* memory, std::uint32_t memorySize) {
     if (!outObject) return kFzslBadArgument;
     *outObject = nullptr;
-    if (!memory || !device || !config || memorySize < FzslPlayerGetWorkSize(config)) return kFzslBadArgument;
+    if (!memory || !device || !config || memorySize < FzslPlayerGetWorkSize(config) ||
+        !FzslIsAlignedFor<CFzslStreamPlayerTable>(memory))
+        return kFzslBadArgument;
     auto* t = new (memory) CFzslStreamPlayerTable(device);
     const std::int32_t rc = t->Create(*config, static_cast<std::uint8_t*>(memory) + FlatPlayerTableBytes());
     if (rc != kFzslOk) {

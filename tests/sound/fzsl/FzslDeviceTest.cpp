@@ -71,6 +71,10 @@ TEST(FzslDevice, CreateProtocolAndConfigurationChecks) {
         device = reinterpret_cast<CFzslDeviceCore*>(8);
         EXPECT_EQ(FzslDeviceCreate(&device, &good, at, FzslDeviceGetWorkSize(&good) - 1), kFzslBadArgument);
         EXPECT_EQ(device, nullptr);
+        // Memory off the object's alignment: refused before anything is built in it.
+        EXPECT_EQ(FzslDeviceCreate(&device, &good, static_cast<unsigned char*>(at) + 1, FzslDeviceGetWorkSize(&good)),
+                  kFzslBadArgument);
+        EXPECT_EQ(device, nullptr);
         SetMixerKnobs(MixerKnobs{});
     }
     struct Row {

@@ -1,6 +1,7 @@
 #include "FzslGatedMemoryFile.h"
 #include "FzslStreamDeviceRig.h"
 #include "sound/fzsl/stream/FzslStreamManager.h"
+#include "sound/fzsl/stream/FzslStream.h"
 
 #include <gtest/gtest.h>
 
@@ -154,3 +155,19 @@ TEST(FzslStreamManager, UpdatePostsTheStartToTheChannel) {
 }
 
 } // namespace
+
+TEST(FzslStreamManager, FlatCreationRefusesMemoryOffTheManagersAlignment) {
+    fzsl_test::StreamRig rig;
+    ASSERT_NE(rig.device, nullptr);
+    SStreamChannelConfig config{};
+    const std::uint32_t size = FzslStreamGetWorkSize(&config);
+    std::vector<unsigned char> block(size + 2 * alignof(CFzslStreamManager));
+    auto* at = block.data() + ((alignof(CFzslStreamManager) -
+                                reinterpret_cast<std::uintptr_t>(block.data()) % alignof(CFzslStreamManager)) %
+                               alignof(CFzslStreamManager));
+    CFzslStreamManager* manager = reinterpret_cast<CFzslStreamManager*>(8);
+    EXPECT_EQ(FzslStreamCreate(&manager, rig.device, &config, at + 8, size), kFzslBadArgument);
+    EXPECT_EQ(manager, nullptr);
+    ASSERT_EQ(FzslStreamCreate(&manager, rig.device, &config, at, size), kFzslOk);
+    FzslStreamDestroy(manager);
+}
