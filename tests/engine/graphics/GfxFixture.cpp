@@ -1,4 +1,5 @@
 #include "tests/engine/graphics/GfxFixture.h"
+#include "tests/engine/graphics/TestSurface.h"
 
 #include "engine/core/MemoryAllocator.h"
 #include "platform/Thread.h"
@@ -103,27 +104,7 @@ void GfxFixture::TearDown() {
 }
 
 void GfxFixture::MakeSurface(fzgl::CDX11Surface& surface, bool depth, std::uint32_t size) {
-    plat::GpuTexture2DDesc desc{size, size, 1, 1,
-                                depth ? plat::GpuFormat::D24UnormS8Uint : plat::GpuFormat::R8G8B8A8Unorm,
-                                {1, 0}, plat::kUsageDefault,
-                                depth ? plat::kBindDepthStencil : (plat::kBindRenderTarget | plat::kBindShaderResource),
-                                0, 0};
-    plat::GpuTexture2D* texture = nullptr;
-    ASSERT_EQ(gpu->CreateTexture2D(desc, nullptr, &texture), plat::kGpuOk);
-    plat::GpuView* view = nullptr;
-    if (depth) {
-        plat::GpuDepthView* v = nullptr;
-        ASSERT_EQ(gpu->CreateDepthView(texture, nullptr, &v), plat::kGpuOk);
-        view = v;
-    } else {
-        plat::GpuTargetView* v = nullptr;
-        ASSERT_EQ(gpu->CreateTargetView(texture, nullptr, &v), plat::kGpuOk);
-        view = v;
-    }
-    surface.Set(texture, view, size, size, depth ? 5 : 0, 0);
-    surface.m_refCount = 1;
-    texture->Release();
-    view->Release();
+    MakeTestSurface(gpu, surface, size, size, depth, plat::kBindShaderResource);
 }
 
 std::vector<DecodedCommand> GfxFixture::Replayed() {

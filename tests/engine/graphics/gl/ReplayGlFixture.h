@@ -11,6 +11,7 @@
 #include "engine/graphics/TextureContext.h"
 #include "engine/graphics/TextureBinding.h"
 #include "engine/graphics/VertexDeclaration.h"
+#include "tests/engine/graphics/TestSurface.h"
 #include "platform/Memory.h"
 #include "platform/Thread.h"
 #include "platform/gpu/GpuContext.h"
@@ -93,28 +94,8 @@ protected:
     }
 
     void MakeTarget(fzgl::CDX11Surface& surface, bool depth) {
-        const plat::GpuTexture2DDesc desc{width, height, 1, 1,
-                                          depth ? plat::GpuFormat::D24UnormS8Uint : plat::GpuFormat::R8G8B8A8Unorm,
-                                          {1, 0}, plat::kUsageDefault,
-                                          depth ? plat::kBindDepthStencil : plat::kBindRenderTarget,
-                                          0, 0};
-        plat::GpuTexture2D* texture = nullptr;
-        ASSERT_EQ(gpu->CreateTexture2D(desc, nullptr, &texture), plat::kGpuOk);
-        plat::GpuView* view = nullptr;
-        if (depth) {
-            plat::GpuDepthView* v = nullptr;
-            ASSERT_EQ(gpu->CreateDepthView(texture, nullptr, &v), plat::kGpuOk);
-            view = v;
-        } else {
-            plat::GpuTargetView* v = nullptr;
-            ASSERT_EQ(gpu->CreateTargetView(texture, nullptr, &v), plat::kGpuOk);
-            view = v;
-        }
-        surface.Set(texture, view, width, height, depth ? 5 : 0, 0);
-        surface.m_refCount = 1;
+        plat::GpuTexture2D* texture = MakeTestSurface(gpu, surface, width, height, depth);
         if (!depth) backTexture = texture;
-        texture->Release();
-        view->Release();
     }
 
     template <class T>
