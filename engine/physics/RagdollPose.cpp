@@ -31,6 +31,17 @@ Vector4 RagdollCross(const Vector4& a, const Vector4& b) {
     return Vector4{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0.0f};
 }
 
+// The root bone's position: the root body's centre taken through `toPose`, less the
+// body's offset turned by the bone's new rotation.
+Vector4 RagdollRootBonePosition(const Matrix44& toPose, const Vector4& bodyCentre, const Quaternion& boneRotation,
+                                const Vector4& offset) {
+    const Vector4 body{bodyCentre.x, bodyCentre.y, bodyCentre.z, 1.0f};
+    Vector4 back;
+    Vector4Transform(&back, &toPose, &body);
+    const Vector4 o = RagdollRotate(boneRotation, offset);
+    return Vector4{back.x - o.x, back.y - o.y, back.z - o.z, 1.0f};
+}
+
 }  // namespace
 
 void RagdollAxisAngle(const Quaternion& d, Vector4* axis, float* angle) {
@@ -115,14 +126,7 @@ void CPhysRagdoll::GetPose(const Matrix44& placement, CPose* out) {
         Quaternion rotation;
         QuaternionMultiply(&rotation, &q, &m_bodies[i]->GetRotation());
         t.rotation = RagdollNormalisedOr(rotation, t.rotation);
-        if (i == 0) {
-            const Vector4& p = m_bodies[0]->GetPosition();
-            const Vector4 body{p.x, p.y, p.z, 1.0f};
-            Vector4 back;
-            Vector4Transform(&back, &inverse, &body);
-            const Vector4 o = RagdollRotate(t.rotation, m_offsets[0]);
-            t.position = Vector4{back.x - o.x, back.y - o.y, back.z - o.z, 1.0f};
-        }
+        if (i == 0) t.position = RagdollRootBonePosition(inverse, m_bodies[0]->GetPosition(), t.rotation, m_offsets[0]);
         WriteBoneTransform(out, b, t);
     }
 }
@@ -139,12 +143,7 @@ void CPhysRagdoll::GetPoseFromParents(const Matrix44& placement, CPose* out, boo
         t.rotation = RagdollNormalisedOr(rotation, t.rotation);
         const int32_t parentBone = out->GetParent(b);
         if (i == 0) {
-            const Vector4& p = m_bodies[0]->GetPosition();
-            const Vector4 body{p.x, p.y, p.z, 1.0f};
-            Vector4 back;
-            Vector4Transform(&back, &placement, &body);
-            const Vector4 o = RagdollRotate(t.rotation, m_offsets[0]);
-            t.position = Vector4{back.x - o.x, back.y - o.y, back.z - o.z, 1.0f};
+            t.position = RagdollRootBonePosition(placement, m_bodies[0]->GetPosition(), t.rotation, m_offsets[0]);
         } else if (parentBone >= 0) {
             // Bone lengths of the reference pose.
             m_reference->UpdateLocalTransform(b);
