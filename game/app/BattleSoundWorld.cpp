@@ -54,6 +54,11 @@ void BeginBattleSceneSound() {
     if (!CreateBattleSoundManager()) return;
     ResetBattleSound();
     LoadBattleAreaSoundTable();
+    std::uint32_t withPreset = 0;
+    for (std::uint32_t id = 0; id < CBattleSoundManager::kAreaCount; ++id)
+        withPreset += GetBattleSoundManager()->GetAreaReverbPreset(CBattleSoundManager::kAreaFirst + id) < 5;
+    OpenLogFile();
+    LogPrintf(GetLog(), "Battle Sound : %u area sounds with a reverb preset\n", withPreset);
 }
 
 void StepBattleSceneSound() {
@@ -64,10 +69,17 @@ void StepBattleSceneSound() {
 
 void EndBattleSceneSound() {
     if (CBattleSoundManager* sound = GetBattleSoundManager()) {
+        OpenLogFile();
         LogPrintf(GetLog(), "Battle Sound : %u steps, reverb preset %d, voice lines %s\n", g_battleSoundSteps,
                   sound->GetReverbPresetInUse(),
                   sound->IsVoiceLine0Busy() || sound->IsVoiceLine1Busy() ? "busy" : "free");
     }
     DestroyBattleSoundManager();
     SetSoundWorld(nullptr);
+}
+
+void CheckBattleSound() {
+    BeginBattleSceneSound();
+    StepBattleSceneSound();
+    EndBattleSceneSound();
 }

@@ -19,3 +19,6 @@ public:
 void BeginBattleSceneSound();
 void StepBattleSceneSound();
 void EndBattleSceneSound();
+// One battle scene's sound set-up, step and take-down, as start-up's check that the
+// battle's sound data loads.
+void CheckBattleSound();

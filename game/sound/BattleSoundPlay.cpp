@@ -1,6 +1,7 @@
 // The battle's play rules: refused sounds, voice lines and unit voices.
 #include "game/sound/BattleSoundManager.h"
 
+#include "game/sound/BGMManager.h"
 #include "game/sound/BGMPlay.h"
 #include "game/sound/SEManager.h"
 #include "game/sound/SoundManager.h"

@@ -2,6 +2,7 @@
 // reverb, ambient loops, delayed voices and the stage's sound points.
 #include "game/sound/BattleSoundManager.h"
 
+#include "game/sound/BGMManager.h"
 #include "game/sound/BGMPlay.h"
 #include "game/sound/SEManager.h"
 #include "game/sound/SoundPlay.h"
