@@ -3,6 +3,7 @@
 #include "game/action/actions/ModuleBases.h"
 #include "game/action/core/ActorLookup.h"
 #include "game/action/core/DataBase.h"
+#include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/PlayerManager.h"
 #include "game/sound/BattleSoundManager.h"
@@ -19,7 +20,10 @@ std::int32_t CBattleSoundWorld::GetPlayerActor(std::uint32_t player) {
     const CPlayerManager* players = CPlayerManager::GetInstance();
     if (!players || player >= players->GetPlayerCount()) return -1;
     const std::uint32_t unit = players->GetPlayerUnitId(player);
-    return unit < CBattleSoundManager::kNoActor ? static_cast<std::int32_t>(unit) : -1;
+    CBattle* battle = CBattle::GetInstance();
+    if (!battle || unit >= CBattle::kArmyCount) return -1;
+    const std::int32_t actor = battle->GetArmy(unit).GetActorId();
+    return actor >= 0 && static_cast<std::uint32_t>(actor) < CBattle::kActorCount ? actor : -1;
 }
 
 bool CBattleSoundWorld::GetPlayerPosition(std::uint32_t player, Vector4* position, Vector4* reference) {

@@ -49,6 +49,7 @@ protected:
         SetFrameStep(1);
         SoundArchiveFixture::TearDown();
         EXPECT_EQ(GetVoiceManager(), nullptr);
+        EXPECT_EQ(GetBattleSoundManager(), nullptr);
     }
     // One frame: the background-read pump, the managers, the library, `passes` mixer passes.
     void Frame(std::uint32_t passes = 1) {
@@ -262,8 +263,8 @@ TEST_F(SituVoiceArchive, InABattleSceneAUnitSpeaksOnTheSecondLineAtItsActorUntil
         UpdateBattleSound();
         return !IsVoicePlaying(1) && !GetBattleSoundManager()->IsVoiceLine1Busy();
     }));
-    DestroyBattleSoundManager();
-    EXPECT_EQ(GetBattleSoundManager(), nullptr);
+    // Left standing: the managers' end takes it down, and the fixture's end finds every
+    // block of the sound allocator given back.
 }
 
 } // namespace
