@@ -2,6 +2,7 @@
 
 #include "game/app/AppCollisionWorld.h"
 #include "game/app/AppOnline.h"
+#include "game/app/BattleSoundWorld.h"
 #include "game/app/TrophyCheckers.h"
 #include "game/app/story/StoryAdvanceMgr.h"
 #include "game/app/town/TownManager.h"
@@ -213,6 +214,7 @@ bool StepLoadSoundData() {
         OpenLogFile();
         LogPrintf(GetLog(), "Sound Managers : %u streamed voices\n", voices->GetVoiceCount(0));
     }
+    CheckBattleSound();
     return true;
 }
 

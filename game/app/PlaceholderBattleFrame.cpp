@@ -2,6 +2,7 @@
 
 #include "game/action/core/ActionEntryPoints.h"
 #include "game/action/core/ActionSystem.h"
+#include "game/app/BattleSoundWorld.h"
 
 void CPlaceholderBattleFrame::OnBegin() {
     // Start-up made the action system; a scene without one makes its own.
@@ -17,6 +18,7 @@ void CPlaceholderBattleFrame::OnBegin() {
     RequestBattleActorResources();
     PrepareActionModelWork();
     m_scene->PlaceUnits();
+    BeginBattleSceneSound();
 }
 
 void CPlaceholderBattleFrame::Update() {
@@ -24,6 +26,7 @@ void CPlaceholderBattleFrame::Update() {
     if (!m_running) return;
     RunAllActionPhases();
     UpdateActionBackground();
+    StepBattleSceneSound();
     RecordActorDrawing();
 }
 
@@ -46,6 +49,7 @@ void CPlaceholderBattleFrame::RecordActorDrawing() {
 
 void CPlaceholderBattleFrame::OnEnd() {
     if (!m_running) return;
+    EndBattleSceneSound();
     ReleaseActionModelWork();
     m_scene->RecordSeparation();
     // The world is taken down after its actors are cleared, while they may still ask it.

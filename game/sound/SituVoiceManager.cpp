@@ -1,6 +1,7 @@
 #include "game/sound/SituVoiceManager.h"
 
 #include "game/data/VoiceFixData.h"
+#include "game/sound/BattleSoundManager.h"
 #include "game/sound/BGMManager.h"
 #include "game/sound/BGMPlay.h"
 #include "game/sound/SoundWorld.h"
@@ -30,16 +31,21 @@ std::int32_t CSituVoiceManager::PairVoiceOf(std::uint32_t variant, std::uint32_t
     return table->GetDuetVoice(variant, speakerA, speakerB);
 }
 
-bool CSituVoiceManager::PlaySituationVoice(std::int32_t voice, std::uint32_t, bool force) {
+bool CSituVoiceManager::PlaySituationVoice(std::int32_t voice, std::uint32_t unit, bool force) {
     if (voice < 0 || static_cast<std::uint32_t>(voice) > CVoiceManager::kLastVoiceId) return false;
     if (CBGMManager* music = GetBGMManager()) {
         if (IsSpecialBGM(music->GetCurrentId()) || IsSpecialBGM(music->GetTargetId())) return false;
     }
     std::uint64_t flags = 0;
     if (GetSoundWorld().GetBattleFlags(&flags) && (flags & kQuietFlags) && !force) return false;
-    // Until the battle's own sound manager exists, a voice speaks on the first free
-    // channel without position.
-    return PlaySimpleVoice(static_cast<std::uint32_t>(voice)) >= 0;
+    // Outside a battle scene a voice speaks on the first free channel without position.
+    if (!GetBattleSoundManager()) return PlaySimpleVoice(static_cast<std::uint32_t>(voice)) >= 0;
+    std::uint32_t actor = CBattleSoundManager::kNoActor;
+    if (unit < kNoUnit) {
+        const std::int32_t unitActor = GetSoundWorld().GetUnitActor(unit);
+        if (unitActor >= 0) actor = static_cast<std::uint32_t>(unitActor);
+    }
+    return BattleSoundPlayUnitVoice(static_cast<std::uint32_t>(voice), actor);
 }
 
 void CSituVoiceManager::RequestSituationVoice(std::uint32_t kind, std::uint32_t speaker, std::uint32_t unit,

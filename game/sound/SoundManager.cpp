@@ -1,6 +1,7 @@
 #include "game/sound/SoundManager.h"
 
 #include "engine/core/MemoryAllocator.h"
+#include "game/sound/BattleSoundManager.h"
 #include "game/sound/BGMPlay.h"
 #include "game/sound/SEManager.h"
 #include "game/sound/SituVoiceManager.h"
@@ -142,6 +143,8 @@ void CommitSound() {
 
 void TermSoundManagers() {
     RemoveSoundEffectHooks();
+    // A battle scene left standing still holds sound-allocator memory and voice lines.
+    DestroyBattleSoundManager();
     CSituVoiceManager::Destroy();
     // Voices first: the sound manager's in-memory player reads their buffers.
     DestroyVoiceManager();

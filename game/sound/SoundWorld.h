@@ -34,6 +34,40 @@ public:
     // The current side's units that may speak (in play, not kept silent, with a
     // personal record), in list order: their slots and speakers; answers the count.
     virtual std::uint32_t GetSideSpeakers(std::uint32_t*, std::int32_t*, std::uint32_t) { return 0; }
+
+    // The battle's own sound rules ask these while a battle scene exists.
+    // An actor's battle position; false when the actor no longer exists.
+    virtual bool GetActorPosition(std::uint32_t, Vector4*) { return false; }
+    // The voice bank of an actor's character; 300 and above = none.
+    virtual std::uint32_t GetActorVoiceBank(std::uint32_t) { return 0xFFFFFFFFu; }
+    // The current frame is a battle frame (frame flag 2).
+    virtual bool IsBattleFrame() { return false; }
+    virtual std::uint32_t GetPlayerCount() { return 1; }
+    // The battle environment's state word and counter word.
+    virtual bool GetBattleState(std::uint32_t* state, std::uint32_t* counter) {
+        *state = 0;
+        *counter = 0;
+        return false;
+    }
+    // The scene-state checks that hold the battle music back.
+    virtual bool SceneStateCheckA() { return false; }
+    virtual bool SceneStateCheckB() { return false; }
+    // The paragraph manager's flag bit 1.
+    virtual bool IsParagraphFlag1Set() { return false; }
+    // The field area cell's main code and its four neighbour codes (255: none).
+    virtual bool GetFieldAreaCodes(std::int32_t, std::int32_t, std::uint8_t* main, std::uint8_t* neighbours) {
+        *main = 255;
+        for (int i = 0; i < 4; ++i) neighbours[i] = 255;
+        return false;
+    }
+    // The stage environment: time of day (0..3, other values: any) and whether the
+    // weather condition holds.
+    virtual std::uint32_t GetStageTimeOfDay() { return 0xFFFFFFFFu; }
+    virtual bool IsStageWeatherHolding() { return false; }
+    // The stage's sound points, and the k-th point near a player's actor.
+    virtual std::uint32_t GetSoundPointCount() { return 0; }
+    virtual bool GetSoundPoint(std::uint32_t, std::uint32_t*, Vector4*) { return false; }
+    virtual bool GetNearSoundPoint(std::uint32_t, std::uint32_t, std::uint32_t*, Vector4*, float*) { return false; }
 };
 
 // Null puts the answer-nothing world back.

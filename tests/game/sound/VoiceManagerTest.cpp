@@ -3,6 +3,7 @@
 #include "game/data/Archive.h"
 #include "game/data/MusicFixData.h"
 #include "game/data/VoiceFixData.h"
+#include "game/sound/BattleSoundManager.h"
 #include "game/sound/BGMPlay.h"
 #include "game/sound/SituVoiceManager.h"
 #include "game/sound/SoundManager.h"
@@ -48,6 +49,7 @@ protected:
         SetFrameStep(1);
         SoundArchiveFixture::TearDown();
         EXPECT_EQ(GetVoiceManager(), nullptr);
+        EXPECT_EQ(GetBattleSoundManager(), nullptr);
     }
     // One frame: the background-read pump, the managers, the library, `passes` mixer passes.
     void Frame(std::uint32_t passes = 1) {
@@ -189,10 +191,15 @@ protected:
         }
         return 20;
     }
+    std::int32_t GetUnitActor(std::uint32_t unit) override { return unit == 100 ? 7 : -1; }
+    bool GetActorPosition(std::uint32_t actor, Vector4* out) override {
+        *out = {300, 0, 400, 0};
+        return actor == 7 && actorAlive;
+    }
     std::uint32_t PlayingSize() { return m_voices->GetChannel(0)->size; }
 
     CSituVoiceManager m_situ;
-    bool inBattle = false;
+    bool inBattle = false, actorAlive = true;
     std::uint64_t battleFlags = 0;
 };
 
@@ -235,6 +242,29 @@ TEST_F(SituVoiceArchive, ASideVoiceComesFromOneOfItsFirstThirteenSpeakers) {
         StopVoice();
         ASSERT_TRUE(Frames([] { return !IsAnyVoicePlaying(); }));
     }
+}
+
+TEST_F(SituVoiceArchive, InABattleSceneAUnitSpeaksOnTheSecondLineAtItsActorUntilTheActorGoes) {
+    ASSERT_TRUE(CreateBattleSoundManager());
+    m_situ.RequestSituationVoice(3, 11, 100, false);
+    const VoiceChannel* line = m_voices->GetChannel(1);
+    EXPECT_EQ(line->id, 1u);
+    EXPECT_EQ(line->position.x, 300.0f);
+    EXPECT_EQ(line->position.z, 400.0f);
+    EXPECT_EQ(m_voices->FindFreeChannel(), 0);
+    ASSERT_TRUE(Frames([] {
+        UpdateBattleSound();
+        return IsVoicePositioned(1) && !GetBattleSoundManager()->GetVoiceLine(1).pending;
+    }));
+    EXPECT_TRUE(GetBattleSoundManager()->IsVoiceLine1Busy());
+    actorAlive = false;
+    UpdateBattleSound();
+    ASSERT_TRUE(Frames([] {
+        UpdateBattleSound();
+        return !IsVoicePlaying(1) && !GetBattleSoundManager()->IsVoiceLine1Busy();
+    }));
+    // Left standing: the managers' end takes it down, and the fixture's end finds every
+    // block of the sound allocator given back.
 }
 
 } // namespace

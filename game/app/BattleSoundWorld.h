@@ -1,0 +1,24 @@
+#pragma once
+// What the battle scene tells the sound managers while it is set up: the battle
+// environment's flag word, the players and their actors' positions. Other questions
+// keep the "none" answers until their owners exist.
+#include "game/sound/SoundWorld.h"
+
+class CBattleSoundWorld : public ISoundWorld {
+public:
+    std::int32_t GetPlayerActor(std::uint32_t player) override;
+    bool GetPlayerPosition(std::uint32_t player, Vector4* position, Vector4* reference) override;
+    bool GetBattleFlags(std::uint64_t* flags) override;
+    bool GetActorPosition(std::uint32_t actor, Vector4* position) override;
+    bool IsBattleFrame() override { return true; }
+    std::uint32_t GetPlayerCount() override;
+};
+
+// The battle scene's sound: made, reset and given its area table while the scene is
+// built; one step per battle step; stopped and taken down with the scene.
+void BeginBattleSceneSound();
+void StepBattleSceneSound();
+void EndBattleSceneSound();
+// One battle scene's sound set-up, step and take-down, as start-up's check that the
+// battle's sound data loads.
+void CheckBattleSound();
