@@ -18,6 +18,8 @@ namespace {
 constexpr std::uint32_t kDisplayClearAll = 63;
 constexpr int kDisplayResetFailedRow = 17;
 
+std::uint32_t g_displayResets = 0;
+
 bool DisplayHolds(std::uint32_t index, std::uint32_t screenWidth, std::uint32_t screenHeight) {
     return GetResolutionWidthOf(index) <= screenWidth && GetResolutionHeightOf(index) <= screenHeight;
 }
@@ -193,11 +195,14 @@ bool ResetDisplay() {
         }
         return false;
     }
+    ++g_displayResets;
     device->SetDefaultRenderStates();
     SystemTick(fzgl::CSoundDevice::Get(0), nullptr);
     DisplayRebuildDependents();
     return true;
 }
+
+std::uint32_t DisplayResetCount() { return g_displayResets; }
 
 bool ToggleFullScreen() {
     GameWindowState& window = GameWindow();

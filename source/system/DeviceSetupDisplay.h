@@ -26,5 +26,7 @@ void FitResolutionSetting();
 // screen-size resources. A refused reset is tried once more with the previous size
 // and mode; when that fails too, the game quits as a failed start-up does.
 bool ResetDisplay();
+// Display resets that succeeded since start-up.
+std::uint32_t DisplayResetCount();
 bool ToggleFullScreen();
 bool ApplyDisplayMode();
