@@ -135,6 +135,11 @@ void ApplyWindowStyle() {
         state.clientHeight = GetResolutionHeight();
         ResizeWindowClient(state.clientWidth, state.clientHeight, 0);
         plat::SetWindowStyle(state.window, kGameFullScreenStyle);
+        // Full screen is the desktop-size pop-up the back buffer is stretched over;
+        // nothing below the window layer changes the screen's mode.
+        std::int32_t screenWidth = 0, screenHeight = 0;
+        plat::GetScreenSize(&screenWidth, &screenHeight);
+        if (screenWidth > 0 && screenHeight > 0) plat::MoveWindow(state.window, 0, 0, screenWidth, screenHeight, 0);
         state.clientX = state.clientY = 0;
         return;
     }

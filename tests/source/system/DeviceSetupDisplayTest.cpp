@@ -100,6 +100,10 @@ TEST_F(DisplayModeTest, BackToAWindowResetsTwiceOnlyWhenTheWidthWasLowered) {
     ASSERT_TRUE(ToggleFullScreen());
     EXPECT_EQ(DisplayResetCount() - resets, 1u);
     EXPECT_EQ(plat::GetWindowStyle(GameWindow().window), kGameFullScreenStyle);
+    EXPECT_EQ(Outer().left, 0);
+    EXPECT_EQ(Outer().top, 0);
+    EXPECT_EQ(Client().right, 1366) << "full screen covers the screen";
+    EXPECT_EQ(Client().bottom, 768);
 
     // The menu stored 1920 x 1080 while full screen: the window cannot hold it.
     GameSettings().Set(SettingId::Resolution, 6);
