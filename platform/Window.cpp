@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace plat {
 
@@ -30,6 +31,10 @@ bool g_clipped = false;
 Rect g_clip{};
 
 WindowBackend* g_backend = nullptr;
+
+// Told by the graphics backend, possibly from its own thread.
+std::mutex g_adapterMutex;
+char g_adapterDescription[kMaxDisplayDeviceText];
 bool g_forceHeadless = false;
 
 int FindClass(const char* name) {
@@ -254,6 +259,60 @@ int GetDisplayModes(DisplayMode* out, int capacity) {
 }
 
 bool GetDesktopDisplayMode(DisplayMode* out) { return out && ActiveWindowBackend()->DesktopMode(out); }
+
+bool GetWindowRect(const Window* window, Rect* out) {
+    if (!IsWindow(window) || !out) return false;
+    *out = Rect{window->position.x - window->frame.left, window->position.y - window->frame.top,
+                window->position.x + window->width + window->frame.right,
+                window->position.y + window->height + window->frame.bottom};
+    return true;
+}
+
+bool SetWindowStyle(Window* window, std::uint32_t style) {
+    if (!IsWindow(window)) return false;
+    window->style = (style & ~(kStyleVisible | kStyleMinimized)) | (window->style & (kStyleVisible | kStyleMinimized));
+    ActiveWindowBackend()->Restyle(*window);
+    return true;
+}
+
+bool MoveWindow(Window* window, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                std::uint32_t flags) {
+    if (!IsWindow(window)) return false;
+    if (!(flags & kMoveNoMove)) window->position = Point{x + window->frame.left, y + window->frame.top};
+    if (!(flags & kMoveNoSize)) {
+        const std::int32_t clientWidth = width - window->frame.left - window->frame.right;
+        const std::int32_t clientHeight = height - window->frame.top - window->frame.bottom;
+        window->width = clientWidth > 0 ? clientWidth : 0;
+        window->height = clientHeight > 0 ? clientHeight : 0;
+    }
+    const bool show = (flags & kMoveShowWindow) != 0;
+    if (show) window->hidden = false;
+    ActiveWindowBackend()->Move(*window, show);
+    return true;
+}
+
+OsVersion GetOsVersion() { return ActiveWindowBackend()->Os(); }
+
+bool EnumDisplayDevice(int index, DisplayDevice* out) {
+    if (!out || index < 0) return false;
+    *out = DisplayDevice{};
+    if (!ActiveWindowBackend()->DisplayDevice(index, out)) return false;
+    out->name[kMaxDisplayDeviceText - 1] = 0;
+    out->description[kMaxDisplayDeviceText - 1] = 0;
+    if (index == 0) {
+        std::lock_guard<std::mutex> lock(g_adapterMutex);
+        if (g_adapterDescription[0]) std::memcpy(out->description, g_adapterDescription, kMaxDisplayDeviceText);
+    }
+    return true;
+}
+
+void SetDisplayAdapterDescription(const char* description) {
+    std::lock_guard<std::mutex> lock(g_adapterMutex);
+    g_adapterDescription[0] = 0;
+    if (!description) return;
+    std::strncpy(g_adapterDescription, description, kMaxDisplayDeviceText - 1);
+    g_adapterDescription[kMaxDisplayDeviceText - 1] = 0;
+}
 
 void GetScreenSize(std::int32_t* width, std::int32_t* height) {
     std::int32_t w = 0, h = 0;

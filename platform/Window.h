@@ -71,6 +71,40 @@ bool ScreenToClient(const Window* window, Point* point);
 
 void GetScreenSize(std::int32_t* width, std::int32_t* height);
 
+// The outer rectangle on the screen: the client area and the frame its style draws
+// around it (caption and borders, none for a pop-up).
+bool GetWindowRect(const Window* window, Rect* out);
+// Changes the style word; the frame follows it at once, the client area keeps its
+// place on the screen. The visible and minimised bits are left to ShowWindow.
+bool SetWindowStyle(Window* window, std::uint32_t style);
+// Flags of MoveWindow, with the classic numbers callers pass around.
+constexpr std::uint32_t kMoveNoSize = 0x0001u;
+constexpr std::uint32_t kMoveNoMove = 0x0002u;
+constexpr std::uint32_t kMoveShowWindow = 0x0040u;
+// Places the outer rectangle at (x, y) with the given outer size, in the normal
+// (not topmost) band. Sizes below the frame leave an empty client area.
+bool MoveWindow(Window* window, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                std::uint32_t flags);
+
+// The operating system's version as the game reads it: this layer answers 10.0.
+struct OsVersion {
+    std::uint32_t major, minor;
+};
+OsVersion GetOsVersion();
+
+// Display adapters, in the order the system lists them: a device name and the
+// adapter's description (for a graphics device, its renderer string).
+constexpr std::size_t kMaxDisplayDeviceText = 128;
+struct DisplayDevice {
+    char name[kMaxDisplayDeviceText];
+    char description[kMaxDisplayDeviceText];
+};
+// False past the last adapter.
+bool EnumDisplayDevice(int index, DisplayDevice* out);
+// The graphics backend tells the layer its renderer once it knows it; the first
+// adapter then carries it as its description. Null or empty forgets it.
+void SetDisplayAdapterDescription(const char* description);
+
 // Where a graphics backend draws a window's pixels itself: the X11 display name (as
 // for XOpenDisplay, at most `capacity` bytes with the terminator) and the X11 window
 // id. False for headless windows and other window systems. Once asked, the window

@@ -20,6 +20,7 @@ struct Window {
     std::int32_t width, height;
     bool minimized;
     bool hidden;
+    Rect frame;        // frame widths around the client area: left, top, right, bottom
     void* native;      // backend's own window
     int markerFd;      // held while the window is visible to other processes, or -1
     bool drawnByDevice; // a graphics backend draws the window's pixels
@@ -34,6 +35,13 @@ public:
     virtual void Show(Window& window, ShowCommand command) = 0;
     virtual void Raise(Window& window) = 0;
     virtual void Place(Window& window) = 0; // position and size from the record, topmost
+    // The frame the record's style draws; called after the style word changed.
+    virtual void Restyle(Window& window) = 0;
+    // Position and size from the record, normal band; shows the window when asked.
+    virtual void Move(Window& window, bool show) = 0;
+    // The adapters; the layer puts the renderer it was told into the first one's text.
+    virtual bool DisplayDevice(int index, plat::DisplayDevice* out) = 0;
+    virtual OsVersion Os() { return OsVersion{10, 0}; }
     virtual void ScreenSize(std::int32_t* width, std::int32_t* height) = 0;
     // Display modes, smallest first; by default the screen size alone, rate unknown.
     virtual int DisplayModes(DisplayMode* out, int capacity) {

@@ -35,6 +35,7 @@ struct HeadlessState {
     std::int32_t screenHeight = 1080;
     std::uint32_t refreshNumerator = 0;
     std::uint32_t refreshDenominator = 0;
+    OsVersion os{10, 0};
     char log[kLogCapacity];
     std::size_t logLength;
 };
@@ -57,7 +58,12 @@ void Log(const char* format, ...) {
 
 class HeadlessBackend final : public WindowBackend {
 public:
+    // A captioned window gets a fixed frame, so tests can work outer sizes out by hand.
+    static Rect FrameOf(std::uint32_t style) {
+        return (style & kStyleCaption) == kStyleCaption ? Rect{3, 26, 3, 3} : Rect{0, 0, 0, 0};
+    }
     bool Create(Window& window) override {
+        window.frame = FrameOf(window.style);
         window.position = Point{0, 0};
         Log("window created \"%s\" style 0x%08X", window.title, window.style);
         return true;
@@ -72,6 +78,22 @@ public:
         Log("window topmost \"%s\" at %d,%d size %dx%d", window.title, window.position.x,
             window.position.y, window.width, window.height);
     }
+    void Restyle(Window& window) override {
+        window.frame = FrameOf(window.style);
+        Log("window style \"%s\" 0x%08X", window.title, window.style);
+    }
+    void Move(Window& window, bool show) override {
+        Log("window moved \"%s\" at %d,%d size %dx%d%s", window.title, window.position.x - window.frame.left,
+            window.position.y - window.frame.top, window.width + window.frame.left + window.frame.right,
+            window.height + window.frame.top + window.frame.bottom, show ? " shown" : "");
+    }
+    bool DisplayDevice(int index, plat::DisplayDevice* out) override {
+        if (index != 0) return false;
+        std::snprintf(out->name, sizeof(out->name), "headless-0");
+        std::snprintf(out->description, sizeof(out->description), "Headless display");
+        return true;
+    }
+    OsVersion Os() override { return g_state.os; }
     void ScreenSize(std::int32_t* width, std::int32_t* height) override {
         *width = g_state.screenWidth;
         *height = g_state.screenHeight;
@@ -160,6 +182,7 @@ void HeadlessSetRefreshRate(std::uint32_t numerator, std::uint32_t denominator) 
     g_state.refreshNumerator = numerator;
     g_state.refreshDenominator = denominator;
 }
+void HeadlessSetOsVersion(std::uint32_t major, std::uint32_t minor) { g_state.os = OsVersion{major, minor}; }
 int HeadlessPumpCount() { return g_state.pumps; }
 const char* HeadlessLog() { return g_state.log; }
 
@@ -180,6 +203,8 @@ void HeadlessReset() {
     g_state.screenHeight = 1080;
     g_state.refreshNumerator = 0;
     g_state.refreshDenominator = 0;
+    g_state.os = OsVersion{10, 0};
+    SetDisplayAdapterDescription(nullptr);
     HeadlessClearLog();
 }
 

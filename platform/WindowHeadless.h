@@ -24,6 +24,8 @@ void HeadlessSetScreenSize(std::int32_t width, std::int32_t height);
 // The display's refresh rate as the headless display reports it; 0/0 (the default)
 // is a display that does not say, as virtual X servers do.
 void HeadlessSetRefreshRate(std::uint32_t numerator, std::uint32_t denominator);
+// The version GetOsVersion answers; 10.0 until set.
+void HeadlessSetOsVersion(std::uint32_t major, std::uint32_t minor);
 int HeadlessPumpCount();
 
 // What was shown, one line per event ("message box [caption] text -> 6", "window

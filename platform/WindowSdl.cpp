@@ -27,6 +27,13 @@ void PaintBackground(const Window& window) {
     SDL_UpdateWindowSurface(Native(window));
 }
 
+// Window managers that do not say how wide their decorations are leave the frame 0.
+void ReadFrame(Window& window) {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(Native(window), &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+    window.frame = Rect{left, top, right, bottom};
+}
+
 void ReadPlacement(Window& window) {
     SDL_GetWindowPosition(Native(window), &window.position.x, &window.position.y);
     SDL_GetWindowSize(Native(window), &window.width, &window.height);
@@ -44,6 +51,7 @@ public:
                                               window.width, window.height, flags);
         if (!native) return false;
         window.native = native;
+        ReadFrame(window);
         ReadPlacement(window);
         PaintBackground(window);
         return true;
@@ -69,6 +77,28 @@ public:
         SDL_SetWindowSize(Native(window), window.width, window.height);
         SDL_ShowWindow(Native(window));
         PaintBackground(window);
+    }
+    void Restyle(Window& window) override {
+        const bool bordered = (window.style & kStyleCaption) == kStyleCaption;
+        SDL_SetWindowBordered(Native(window), bordered ? SDL_TRUE : SDL_FALSE);
+        ReadFrame(window);
+    }
+    void Move(Window& window, bool show) override {
+        SDL_SetWindowAlwaysOnTop(Native(window), SDL_FALSE);
+        SDL_SetWindowPosition(Native(window), window.position.x, window.position.y);
+        SDL_SetWindowSize(Native(window), window.width, window.height);
+        if (show) SDL_ShowWindow(Native(window));
+        PaintBackground(window);
+    }
+    // One adapter per display; the description is the video driver until the
+    // graphics backend tells its renderer.
+    bool DisplayDevice(int index, plat::DisplayDevice* out) override {
+        if (index >= SDL_GetNumVideoDisplays()) return false;
+        const char* name = SDL_GetDisplayName(index);
+        const char* driver = SDL_GetCurrentVideoDriver();
+        SDL_snprintf(out->name, sizeof(out->name), "%s", name ? name : "");
+        SDL_snprintf(out->description, sizeof(out->description), "%s", driver ? driver : "");
+        return true;
     }
     void ScreenSize(std::int32_t* width, std::int32_t* height) override {
         SDL_DisplayMode mode;

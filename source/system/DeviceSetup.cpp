@@ -2,7 +2,11 @@
 
 #include "engine/core/System.h"
 #include "platform/Memory.h"
+#include "platform/Window.h"
+#include "source/system/DeviceSetupDisplay.h"
 #include "source/system/DeviceSetupGraphics.h"
+#include "source/system/GameWindow.h"
+#include "source/system/GpuParticleProbe.h"
 #include "source/system/GraphicsLock.h"
 #include "source/system/LogFile.h"
 #include "source/system/Settings.h"
@@ -56,4 +60,14 @@ void ReleaseDevices() {
 
 void ReleaseDirectInput() {}
 
-bool SetupWindowMode() { return true; }
+bool SetupWindowMode() {
+    ProbeGpuParticles();
+    ApplyDisplayMode();
+    if (GameSettings().Get(SettingId::WindowMode) == 0) {
+        // The toggle inverts the flag: set it first so full screen is entered.
+        GameWindow().windowed = true;
+        ToggleFullScreen();
+    }
+    plat::ShowCursor(false);
+    return true;
+}

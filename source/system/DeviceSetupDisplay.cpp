@@ -18,6 +18,8 @@ namespace {
 constexpr std::uint32_t kDisplayClearAll = 63;
 constexpr int kDisplayResetFailedRow = 17;
 
+std::uint32_t g_displayResets = 0;
+
 bool DisplayHolds(std::uint32_t index, std::uint32_t screenWidth, std::uint32_t screenHeight) {
     return GetResolutionWidthOf(index) <= screenWidth && GetResolutionHeightOf(index) <= screenHeight;
 }
@@ -91,7 +93,73 @@ void DisplayBlackFrame(fzgl::CDX11GraphicsDevice& device) {
     device.Present(nullptr);
 }
 
+std::uint32_t DisplayWindowedStyle(const GameWindowState& state) {
+    return state.windowedStyle ? state.windowedStyle : kGameWindowedStyle;
+}
+
 } // namespace
+
+bool IsDisplayModeAvailable(std::uint32_t width, std::uint32_t height) {
+    plat::DisplayMode modes[plat::kMaxDisplayModes];
+    const int count = plat::GetDisplayModes(modes, plat::kMaxDisplayModes);
+    for (int i = 0; i < count; ++i) {
+        if (static_cast<std::uint32_t>(modes[i].width) == width && static_cast<std::uint32_t>(modes[i].height) == height)
+            return true;
+    }
+    return false;
+}
+
+void ResizeWindowClient(std::uint32_t width, std::uint32_t height, std::uint32_t moveFlags) {
+    GameWindowState& state = GameWindow();
+    if (!state.windowed || width == 0 || height == 0 || !plat::IsWindow(state.window)) return;
+    plat::Rect outer{}, client{};
+    plat::GetWindowRect(state.window, &outer);
+    plat::GetClientRect(state.window, &client);
+    const std::int32_t outerWidth =
+        static_cast<std::int32_t>(width) + (outer.right - outer.left) - (client.right - client.left);
+    const std::int32_t outerHeight =
+        static_cast<std::int32_t>(height) + (outer.bottom - outer.top) - (client.bottom - client.top);
+    std::int32_t screenWidth = 0, screenHeight = 0;
+    plat::GetScreenSize(&screenWidth, &screenHeight);
+    const std::int32_t x = screenWidth > outerWidth ? (screenWidth - outerWidth) / 2 : 0;
+    const std::int32_t y = screenHeight > outerHeight ? (screenHeight - outerHeight) / 2 : 0;
+    plat::SetWindowStyle(state.window, DisplayWindowedStyle(state));
+    plat::MoveWindow(state.window, x, y, outerWidth, outerHeight, moveFlags);
+}
+
+// The window layer has no menus, so there is no menu to take away or give back.
+void ApplyWindowStyle() {
+    GameWindowState& state = GameWindow();
+    if (!state.windowed) {
+        state.clientWidth = GetResolutionWidth();
+        state.clientHeight = GetResolutionHeight();
+        ResizeWindowClient(state.clientWidth, state.clientHeight, 0);
+        plat::SetWindowStyle(state.window, kGameFullScreenStyle);
+        // Full screen is the desktop-size pop-up the back buffer is stretched over;
+        // nothing below the window layer changes the screen's mode.
+        std::int32_t screenWidth = 0, screenHeight = 0;
+        plat::GetScreenSize(&screenWidth, &screenHeight);
+        if (screenWidth > 0 && screenHeight > 0) plat::MoveWindow(state.window, 0, 0, screenWidth, screenHeight, 0);
+        state.clientX = state.clientY = 0;
+        return;
+    }
+    std::uint32_t screenWidth = 0, screenHeight = 0;
+    DisplayScreenSize(&screenWidth, &screenHeight);
+    if (screenWidth < GetResolutionWidth() || screenHeight < GetResolutionHeight()) {
+        // Only modes the display lists count; what the screen cannot hold is not listed.
+        for (std::uint32_t i = kResolutionCount - 1; i >= 1; --i) {
+            if (!DisplayHolds(i, screenWidth, screenHeight)) continue;
+            if (!IsDisplayModeAvailable(GetResolutionWidthOf(i), GetResolutionHeightOf(i))) continue;
+            GameSettings().Set(SettingId::Resolution, i);
+            break;
+        }
+    }
+    state.clientWidth = GetResolutionWidth();
+    state.clientHeight = GetResolutionHeight();
+    ResizeWindowClient(state.clientWidth, state.clientHeight, plat::kMoveNoMove);
+    plat::SetWindowStyle(state.window, DisplayWindowedStyle(state));
+    state.clientX = state.clientY = 0;
+}
 
 std::uint32_t FindHighestResolution(std::uint32_t screenWidth, std::uint32_t screenHeight) {
     std::uint32_t highest = 0;
@@ -132,27 +200,36 @@ bool ResetDisplay() {
         }
         return false;
     }
+    ++g_displayResets;
     device->SetDefaultRenderStates();
     SystemTick(fzgl::CSoundDevice::Get(0), nullptr);
     DisplayRebuildDependents();
     return true;
 }
 
+std::uint32_t DisplayResetCount() { return g_displayResets; }
+
 bool ToggleFullScreen() {
     GameWindowState& window = GameWindow();
     window.windowed = !window.windowed;
     const std::uint32_t width = GetResolutionWidth();
-    if (window.windowed) FitResolutionSetting();
+    ApplyWindowStyle();
     if (!ResetDisplay()) return false;
-    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
-    DisplayBlackFrame(*device);
-    if (window.windowed && GetResolutionWidth() != width) return ResetDisplay();
+    plat::ClipCursor(nullptr);
+    DisplayBlackFrame(*fzgl::CDX11GraphicsDevice::GetInstance());
+    if (!window.windowed) return true;
+    ApplyWindowStyle();
+    if (GetResolutionWidth() != width) {
+        if (!ResetDisplay()) return false;
+        plat::ClipCursor(nullptr);
+    }
     return true;
 }
 
 bool ApplyDisplayMode() {
-    if (GameWindow().windowed) FitResolutionSetting();
+    ApplyWindowStyle();
     if (!ResetDisplay()) return false;
     DisplayBlackFrame(*fzgl::CDX11GraphicsDevice::GetInstance());
+    if (GameWindow().windowed) ResizeWindowClient(GetResolutionWidth(), GetResolutionHeight(), plat::kMoveShowWindow);
     return true;
 }

@@ -10,11 +10,23 @@ std::uint32_t FindHighestResolution(std::uint32_t screenWidth, std::uint32_t scr
 // `index` when the screen holds it, else the first of 6, 5, ... 0 that fits (0 when none).
 std::uint32_t FitResolution(std::uint32_t index, std::uint32_t screenWidth, std::uint32_t screenHeight);
 
+// Whether the primary display lists a mode of exactly this size.
+bool IsDisplayModeAvailable(std::uint32_t width, std::uint32_t height);
+
+// Windowed only, nonzero sizes: gives the window a client area of this size, centred
+// on the screen (unless `moveFlags` holds kMoveNoMove), with the windowed style.
+void ResizeWindowClient(std::uint32_t width, std::uint32_t height, std::uint32_t moveFlags);
+// Style and client size of the current window mode. Windowed, a resolution the screen
+// cannot hold is lowered to the largest listed mode below it.
+void ApplyWindowStyle();
+
 // Lowers the setting Resolution to what the primary screen holds.
 void FitResolutionSetting();
 // Resets the device to the current resolution and window mode and rebuilds the
 // screen-size resources. A refused reset is tried once more with the previous size
 // and mode; when that fails too, the game quits as a failed start-up does.
 bool ResetDisplay();
+// Display resets that succeeded since start-up.
+std::uint32_t DisplayResetCount();
 bool ToggleFullScreen();
 bool ApplyDisplayMode();

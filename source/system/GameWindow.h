@@ -24,6 +24,11 @@ struct GameWindowState {
     std::uint32_t windowedStyle = 0;
     bool windowed = false;
     bool active = false;
+    // The client area the game draws: the resolution's size at the top left.
+    std::uint32_t clientWidth = 1920;
+    std::uint32_t clientHeight = 1080;
+    std::int32_t clientX = 0;
+    std::int32_t clientY = 0;
     bool classRegistered = false;
     // Puts the swap chain into (true) or out of full-screen state.
     void (*setSwapChainFullScreen)(bool fullScreen) = nullptr;

@@ -1,19 +1,14 @@
 #include "source/system/ProcessEntry.h"
 
 #include "platform/SingleInstance.h"
-#include "platform/TextCodePage.h"
 #include "platform/Window.h"
+#include "source/system/DeviceLocale.h"
 #include "source/system/GameHooks.h"
 #include "source/system/GameWindow.h"
 #include "source/system/PlatformServiceMgr.h"
 #include "source/system/Settings.h"
 
 namespace {
-
-// Least slice of the locale set-up of the device layer: the language's code page.
-// The run-time locale itself is left alone, as it would change how numbers are
-// formatted everywhere.
-void ApplyLanguageCodePage() { plat::SetProcessCodePage(LanguageCodePage(GetTextLanguage())); }
 
 // The settings pick the best resolution for the primary screen, so they are told
 // its size first.
@@ -38,7 +33,7 @@ int RunGameProcess() {
     StartPlatformService();
     TellScreenSize();
     LoadAllSettings(&GameSettings(), true);
-    ApplyLanguageCodePage();
+    ApplyLocale();
     const GameHooks& game = CurrentGameHooks();
     if (game.loadBuiltinTextTables) game.loadBuiltinTextTables();
     GameWindowState& window = GameWindow();

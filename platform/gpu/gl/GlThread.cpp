@@ -1,6 +1,7 @@
 #include "platform/gpu/gl/GlThread.h"
 
 #include "platform/gpu/gl/GlApi.h"
+#include "platform/Window.h"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -125,6 +126,8 @@ bool GlThread::MakeContext(std::string* why, const GlWindowTarget* window) {
     glGetIntegerv(GL_MAX_UNIFORM_BUFFER_BINDINGS, &m_limits.uniformBufferBindings);
     glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &m_limits.textureUnits);
     if (const GLubyte* renderer = glGetString(GL_RENDERER)) m_limits.renderer = reinterpret_cast<const char*>(renderer);
+    // The game's adapter probe reads the renderer as the display adapter's text.
+    if (!m_limits.renderer.empty()) plat::SetDisplayAdapterDescription(m_limits.renderer.c_str());
     if (m_limits.uniformBufferBindings < kNeededUniformBindings) {
         *why = "the driver has " + std::to_string(m_limits.uniformBufferBindings) +
                " uniform buffer binding points, fewer than the " + std::to_string(kNeededUniformBindings) + " needed";
