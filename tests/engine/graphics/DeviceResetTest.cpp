@@ -2,11 +2,9 @@
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/Surface.h"
 #include "engine/graphics/Shader.h"
-#include "platform/Window.h"
-#include "platform/WindowHeadless.h"
 #include "platform/gpu/GpuDisplay.h"
 #include "platform/gpu/GpuNullBackend.h"
-#include "tests/engine/graphics/GfxFixture.h"
+#include "tests/engine/graphics/ResetFixture.h"
 #include "tools/datagen/DataGenPrograms.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +13,6 @@
 
 namespace {
 
-using gfxtest::GfxFixture;
-
-std::intptr_t ResetTestWindowProc(plat::Window*, std::uint32_t, std::uintptr_t, std::intptr_t) { return 0; }
 
 TEST(DeviceRefresh, TakesOnlyUsableRates) {
     struct Case {
@@ -57,31 +52,7 @@ TEST(DeviceErrorText, CutsToTheBufferAndNeverWritesIntoNone) {
     EXPECT_STREQ(fzgl::CDX11GraphicsDevice::GetErrorText(0x12345678u, buffer, 8), "Unknown");
 }
 
-class DeviceReset : public GfxFixture {
-protected:
-    void SetUp() override {
-        plat::UseHeadlessWindows();
-        plat::HeadlessReset();
-        ASSERT_TRUE(plat::RegisterWindowClass("DEVICE_RESET_TEST", ResetTestWindowProc));
-        window = plat::CreateWindow("DEVICE_RESET_TEST", u"Reset", 0x10CA0000u, 0);
-        ASSERT_NE(window, nullptr);
-        GfxFixture::SetUp();
-        settings = fzgl::kDefaultContextSettings;
-        settings.window = window;
-        settings.deviceParam.timestampQueriesPerFrame = 4;
-    }
-    void TearDown() override {
-        GfxFixture::TearDown();
-        plat::ResetWindowsForTest();
-    }
-    fzgl::S_PRESENT_PARAMETERS Params(std::uint32_t width, std::uint32_t height) const {
-        return {width, height, 3, 1, 5, 1, 6, 0, width, height, 1, 1};
-    }
-    std::size_t Presents() const { return null->Presents().size(); }
-
-    plat::Window* window = nullptr;
-    fzgl::S_CONTEXT_SETTINGS settings{};
-};
+using DeviceReset = gfxtest::ResetFixture;
 
 TEST_F(DeviceReset, FirstResetMakesTheSwapChainFromTheFirstTwoSizes) {
     fzgl::S_PRESENT_PARAMETERS present = Params(64, 32);
