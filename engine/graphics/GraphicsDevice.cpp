@@ -64,6 +64,7 @@ CDX11GraphicsDevice* CDX11GraphicsDevice::Create(const S_GRAPHICS_DEVICE_SETUP& 
 }
 
 void CDX11GraphicsDevice::Shutdown() {
+    RestoreWindowProc();
     // Drops the device's counted hold on the HUD, which may end it.
     if (m_headUpDisplay) m_headUpDisplay->AttachDevice(nullptr);
     ReleaseResetObjects();

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 namespace plat {
+struct Window;
 class GpuDevice;
 class GpuQuery;
 class SwapChain;
@@ -284,6 +285,16 @@ public:
         std::uint32_t draws2D, draws3D, dispatches;
     };
     S_DRAW_COUNTS SumDrawCounts();
+    // Window option bit 0: the first reset puts WindowProc in front of `window`'s
+    // procedure (null: the settings' window), so that a full-screen device minimises on
+    // a task switch and comes back on return; the device's release puts it back.
+    void SetWindowOptions(std::uint32_t options, plat::Window* window) {
+        m_windowOptions = options;
+        m_subclassWindow = window;
+    }
+    static std::intptr_t WindowProc(plat::Window* window, std::uint32_t message, std::uintptr_t wParam,
+                                    std::intptr_t lParam);
+    bool IsWindowSubclassed() const { return m_savedWindowProc != nullptr; }
     // Debugger marker loading: nothing yet.
     void BeginGpuFrameTimer();
     void ResolveGpuFrameTimer();
@@ -373,6 +384,13 @@ private:
     // State-object counts of the executor, read while the dispatcher is idle.
     std::uint32_t m_stateObjectCounts[4] = {};
     CHeadUpDisplay* m_headUpDisplay = nullptr;
+    using SavedWindowProc = std::intptr_t (*)(plat::Window*, std::uint32_t, std::uintptr_t, std::intptr_t);
+    std::uint32_t m_windowOptions = 0;
+    plat::Window* m_subclassWindow = nullptr;
+    plat::Window* m_subclassedWindow = nullptr;
+    SavedWindowProc m_savedWindowProc = nullptr;
+    void SubclassWindow();
+    void RestoreWindowProc();
 };
 
 } // namespace fzgl

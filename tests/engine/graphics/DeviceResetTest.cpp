@@ -2,6 +2,8 @@
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/Surface.h"
 #include "engine/graphics/Shader.h"
+#include "platform/Message.h"
+#include "platform/WindowProcedure.h"
 #include "platform/gpu/GpuDisplay.h"
 #include "platform/gpu/GpuNullBackend.h"
 #include "tests/engine/graphics/ResetFixture.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -154,6 +157,53 @@ TEST_F(DeviceReset, LaterResetsResizeAndSwitchFullScreenOnlyOnAModeChange) {
     settings.windowed = 1;
     ASSERT_TRUE(gfx->Reset(&present, &settings));
     EXPECT_FALSE(chain->IsFullscreen());
+}
+
+std::vector<std::uint32_t> g_resetTestMessages;
+std::intptr_t ResetTestRecordingProc(plat::Window*, std::uint32_t message, std::uintptr_t, std::intptr_t) {
+    g_resetTestMessages.push_back(message);
+    return 7;
+}
+
+TEST_F(DeviceReset, WithoutTheWindowOptionTheProcedureIsLeftAlone) {
+    fzgl::S_PRESENT_PARAMETERS present = Params(32, 16);
+    settings.windowed = 0;
+    ASSERT_TRUE(gfx->Reset(&present, &settings));
+    EXPECT_FALSE(gfx->IsWindowSubclassed());
+    EXPECT_EQ(plat::GetWindowProcedure(window), &gfxtest::ResetTestWindowProc);
+}
+
+TEST_F(DeviceReset, AFullScreenDeviceFollowsTaskSwitchesThroughTheWindowProcedure) {
+    g_resetTestMessages.clear();
+    EXPECT_EQ(plat::SetWindowProcedure(nullptr, ResetTestRecordingProc), nullptr) << "no window, nothing replaced";
+    ASSERT_NE(plat::SetWindowProcedure(window, ResetTestRecordingProc), nullptr);
+    fzgl::S_PRESENT_PARAMETERS present = Params(32, 16);
+    gfx->SetWindowOptions(1, nullptr);
+    settings.windowed = 0;
+    ASSERT_TRUE(gfx->Reset(&present, &settings));
+    ASSERT_TRUE(gfx->IsWindowSubclassed());
+    EXPECT_NE(plat::GetWindowProcedure(window), &ResetTestRecordingProc);
+    plat::SwapChain* chain = gfx->SwapChain();
+    // Leaving the program minimises a full-screen window; coming back restores it and
+    // full screen. Every message still reaches the procedure that was there before.
+    EXPECT_EQ(plat::SendMessage(window, plat::kMsgActivateApp, 0, 0), 7);
+    EXPECT_TRUE(plat::IsMinimized(window));
+    chain->SetFullscreenState(false, nullptr);
+    EXPECT_EQ(plat::SendMessage(window, plat::kMsgActivateApp, 0x10001, 0), 7);
+    EXPECT_FALSE(plat::IsMinimized(window));
+    EXPECT_TRUE(chain->IsFullscreen());
+    plat::SendMessage(window, plat::kMsgClose + 1000, 0, 0);
+    EXPECT_EQ(g_resetTestMessages, (std::vector<std::uint32_t>{28, 28, 1016}));
+
+    // A windowed device lets the switch pass untouched.
+    settings.windowed = 1;
+    ASSERT_TRUE(gfx->Reset(&present, &settings));
+    plat::SendMessage(window, plat::kMsgActivateApp, 0, 0);
+    EXPECT_FALSE(plat::IsMinimized(window));
+
+    gfx->Shutdown();
+    gfx = nullptr;
+    EXPECT_EQ(plat::GetWindowProcedure(window), &ResetTestRecordingProc) << "release puts the procedure back";
 }
 
 TEST_F(DeviceReset, AFailedResetRefusesScenesAndPresentsUntilAGoodOne) {
