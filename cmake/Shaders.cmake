@@ -46,26 +46,46 @@ function(ovt_shaders target)
   add_custom_target(${target} ALL DEPENDS ${outputs})
 endfunction()
 
-# ovt_embed_programs(<target> OUTPUT <file.cpp> HEADER <include path> FUNCTION <qualified name>
+# ovt_embed_programs(<target> OUTPUT <file.cpp> HEADER <include path>
+#                    (FUNCTION <namespace::name> | NAMESPACE <namespace> NAMES <name>...)
 #                    [PROGRAMS <file.cso>...])
-# Carries compiled programs in <target>: a source that holds their bytes and defines
-# FUNCTION (declared in HEADER; see cmake/EmbedFiles.cmake), rewritten when a program
-# changes. Without PROGRAMS (a build without the shader tools) the function finds none.
+# Carries compiled programs in <target>: a source that holds their bytes, rewritten
+# when a program changes (see cmake/EmbedFiles.cmake). FUNCTION defines a lookup by
+# file name; NAMES gives the programs, in order, arrays of those names. A build
+# without the shader tools passes no PROGRAMS: the function finds none and the named
+# arrays are empty.
 function(ovt_embed_programs target)
-  cmake_parse_arguments(ARG "" "OUTPUT;HEADER;FUNCTION" "PROGRAMS" ${ARGN})
-  set(args -DOUTPUT=${ARG_OUTPUT} -DHEADER=${ARG_HEADER} -DFUNCTION=${ARG_FUNCTION})
-  set(script ${PROJECT_SOURCE_DIR}/cmake/EmbedFiles.cmake)
-  if(ARG_PROGRAMS)
-    string(REPLACE ";" "|" files "${ARG_PROGRAMS}")
-    add_custom_command(
-      OUTPUT ${ARG_OUTPUT}
-      COMMAND ${CMAKE_COMMAND} ${args} "-DFILES=${files}" -P ${script}
-      DEPENDS ${ARG_PROGRAMS} ${script}
-      COMMENT "Embedding the programs of ${target}"
-      VERBATIM)
-  else()
-    execute_process(COMMAND ${CMAKE_COMMAND} ${args} -DFILES= -P ${script})
+  cmake_parse_arguments(ARG "" "OUTPUT;HEADER;FUNCTION;NAMESPACE" "PROGRAMS;NAMES" ${ARGN})
+  set(namespace ${ARG_NAMESPACE})
+  set(function "")
+  if(ARG_FUNCTION)
+    string(REGEX REPLACE "::[^:]*$" "" namespace "${ARG_FUNCTION}")
+    string(REGEX REPLACE "^.*::" "" function "${ARG_FUNCTION}")
   endif()
+  set(entries "")
+  if(ARG_NAMES)
+    foreach(name IN LISTS ARG_NAMES)
+      set(file "")
+      if(ARG_PROGRAMS)
+        list(FIND ARG_NAMES ${name} position)
+        list(GET ARG_PROGRAMS ${position} file)
+      endif()
+      list(APPEND entries "${name}=${file}")
+    endforeach()
+  else()
+    foreach(program IN LISTS ARG_PROGRAMS)
+      list(APPEND entries "=${program}")
+    endforeach()
+  endif()
+  list(JOIN entries "|" entries)
+  set(script ${PROJECT_SOURCE_DIR}/cmake/EmbedFiles.cmake)
+  add_custom_command(
+    OUTPUT ${ARG_OUTPUT}
+    COMMAND ${CMAKE_COMMAND} -DOUTPUT=${ARG_OUTPUT} -DHEADER=${ARG_HEADER} -DNAMESPACE=${namespace}
+            -DFUNCTION=${function} "-DENTRIES=${entries}" -P ${script}
+    DEPENDS ${ARG_PROGRAMS} ${script}
+    COMMENT "Embedding the programs of ${target}"
+    VERBATIM)
   target_sources(${target} PRIVATE ${ARG_OUTPUT})
   set_source_files_properties(${ARG_OUTPUT} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()

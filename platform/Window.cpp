@@ -105,7 +105,7 @@ Window* WindowFromNative(const void* native) {
 
 WindowProc ProcedureOf(const Window* window) {
     if (!IsWindow(window)) return nullptr;
-    return g_classes[window->classIndex].procedure;
+    return window->procedure ? window->procedure : g_classes[window->classIndex].procedure;
 }
 
 bool RegisterWindowClass(const char* className, WindowProc procedure) {

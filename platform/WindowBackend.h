@@ -13,6 +13,7 @@ constexpr int kMaxWindowTitle = 256; // UTF-8 bytes with the terminator
 struct Window {
     bool live;
     int classIndex;
+    WindowProc procedure; // replaces the class's procedure when set
     std::uint32_t style;
     std::uint32_t exStyle;
     char title[kMaxWindowTitle];

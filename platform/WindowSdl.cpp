@@ -6,6 +6,7 @@
 #include "platform/InputBackend.h"
 #include "platform/Message.h"
 #include "platform/WindowBackend.h"
+#include "platform/WindowProcedure.h"
 #include "platform/WindowSdlX11.h"
 
 #if OVT_HAVE_SDL2
@@ -205,10 +206,12 @@ public:
             case SDL_WINDOWEVENT_FOCUS_GAINED:
                 InputFocus(true);
                 PostMessage(w, kMsgActivate, kActivateActive, 0);
+                PostMessage(w, kMsgActivateApp, 1, 0);
                 break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
                 InputFocus(false);
                 PostMessage(w, kMsgActivate, kActivateInactive, 0);
+                PostMessage(w, kMsgActivateApp, 0, 0);
                 PostMessage(w, kMsgKillFocus, 0, 0);
                 break;
             case SDL_WINDOWEVENT_MOVED:

@@ -4,6 +4,7 @@
 #include "engine/core/MemoryAllocator.h"
 #include "engine/core/System.h"
 #include "engine/graphics/DebugTextWriter.h"
+#include "engine/graphics/GraphicsDevice.h"
 
 #include <new>
 
@@ -96,10 +97,14 @@ void CHeadUpDisplay::Destroy() {
 void CHeadUpDisplay::AttachDevice(CDX11GraphicsDevice* device) {
     HudLock lock;
     // The device's hold on the HUD is counted here for it.
-    const bool wasAttached = m_device != nullptr;
+    CDX11GraphicsDevice* previous = m_device;
+    if (previous && previous->HeadUpDisplay() == this) previous->SetHeadUpDisplay(nullptr);
     m_device = device;
-    if (device) AddRefLocked(this);
-    if (wasAttached) ReleaseRefLocked(this);
+    if (device) {
+        device->SetHeadUpDisplay(this);
+        AddRefLocked(this);
+    }
+    if (previous) ReleaseRefLocked(this);
 }
 
 void CHeadUpDisplay::SetInput(CHeadUpDisplayInput* input) {

@@ -264,6 +264,7 @@ bool CDX11GraphicsDevice::Reset(const S_PRESENT_PARAMETERS* present, const S_CON
     if (!m_swapChain) {
         ProbeMultisampleQuality();
         if (!CreateSwapChain(work)) return false;
+        SubclassWindow();
     } else {
         if (plat::GpuFailed(m_swapChain->ResizeBuffers(work.bufferCount, work.width, work.height,
                                                        ResetBackBufferFormat(work.srgb), 0)))

@@ -3,6 +3,7 @@
 #include "engine/core/CriticalSection.h"
 #include "engine/core/MemoryAllocator.h"
 #include "engine/core/System.h"
+#include "engine/graphics/DebugHud.h"
 #include "engine/graphics/GraphicsTags.h"
 #include "engine/graphics/Surface.h"
 #include "engine/graphics/TextureBinding.h"
@@ -63,6 +64,9 @@ CDX11GraphicsDevice* CDX11GraphicsDevice::Create(const S_GRAPHICS_DEVICE_SETUP& 
 }
 
 void CDX11GraphicsDevice::Shutdown() {
+    RestoreWindowProc();
+    // Drops the device's counted hold on the HUD, which may end it.
+    if (m_headUpDisplay) m_headUpDisplay->AttachDevice(nullptr);
     ReleaseResetObjects();
     // The swap chain goes before the destructor, which leaves nothing usable behind.
     ReleaseSwapChain();

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 namespace plat {
+struct Window;
 class GpuDevice;
 class GpuQuery;
 class SwapChain;
@@ -39,6 +40,8 @@ class CDX11VertexDeclaration;
 class CDX11InputLayoutSet;
 class CDX11TexContext;
 class CDX11TexContextMaster;
+class CDebugTextWriter;
+class CHeadUpDisplay;
 class IInputStream;
 struct S_VERTEX_ELEMENT;
 struct S_STREAM_OUT_ELEMENT;
@@ -264,8 +267,35 @@ public:
     std::int64_t PresentTicks() const { return m_presentTicks; }
     void SetPresentTestFlag(std::uint8_t flag) { m_presentTestFlag = flag; }
 
-    // Statistics text and debugger marker loading: nothing yet.
-    void DrawStatistics() {}
+    // The statistics text goes to `display` (null: none) at each scene end; level 1 adds
+    // the frame figures and draw counts, level 2 the timings and the recorder's figures
+    // (its command-buffer block only while `dispatcherBlock` is set).
+    void SetStatisticsDisplay(CDebugTextWriter* display, std::uint32_t level) {
+        m_statisticsDisplay = display;
+        m_statisticsLevel = level;
+    }
+    void SetStatisticsDispatcherBlock(bool on) { m_statisticsDispatcher = on ? 1 : 0; }
+    void DrawStatistics();
+    // The head-up display drawn after the statistics text; the HUD counts the device's
+    // hold on it when it attaches (null detaches).
+    void SetHeadUpDisplay(CHeadUpDisplay* hud) { m_headUpDisplay = hud; }
+    CHeadUpDisplay* HeadUpDisplay() const { return m_headUpDisplay; }
+    // 2D, 3D and dispatch calls of the last finished frame, summed over every registered context.
+    struct S_DRAW_COUNTS {
+        std::uint32_t draws2D, draws3D, dispatches;
+    };
+    S_DRAW_COUNTS SumDrawCounts();
+    // Window option bit 0: the first reset puts WindowProc in front of `window`'s
+    // procedure (null: the settings' window), so that a full-screen device minimises on
+    // a task switch and comes back on return; the device's release puts it back.
+    void SetWindowOptions(std::uint32_t options, plat::Window* window) {
+        m_windowOptions = options;
+        m_subclassWindow = window;
+    }
+    static std::intptr_t WindowProc(plat::Window* window, std::uint32_t message, std::uintptr_t wParam,
+                                    std::intptr_t lParam);
+    bool IsWindowSubclassed() const { return m_savedWindowProc != nullptr; }
+    // Debugger marker loading: nothing yet.
     void BeginGpuFrameTimer();
     void ResolveGpuFrameTimer();
     bool GetPerfMarkerFunctions() { return false; }
@@ -325,6 +355,7 @@ private:
     void ReleaseResetObjects();
     void ReleaseSwapChain();
     void ReadOldestTimerSet();
+    void PrintStatistics(CDebugTextWriter* w, std::int64_t interval);
 
     plat::SwapChain* m_swapChain = nullptr;
     CDX11Texture* m_depthTexture = nullptr;
@@ -346,6 +377,20 @@ private:
     float m_cpuTimeMs = 0.0f;
     std::int64_t m_presentTicks = 0;
     std::int64_t m_lastPresentEnd = 0;
+    CDebugTextWriter* m_statisticsDisplay = nullptr;
+    std::uint32_t m_statisticsLevel = 0;
+    std::uint8_t m_statisticsDispatcher = 1;
+    std::int64_t m_lastStatistics = 0;
+    // State-object counts of the executor, read while the dispatcher is idle.
+    std::uint32_t m_stateObjectCounts[4] = {};
+    CHeadUpDisplay* m_headUpDisplay = nullptr;
+    using SavedWindowProc = std::intptr_t (*)(plat::Window*, std::uint32_t, std::uintptr_t, std::intptr_t);
+    std::uint32_t m_windowOptions = 0;
+    plat::Window* m_subclassWindow = nullptr;
+    plat::Window* m_subclassedWindow = nullptr;
+    SavedWindowProc m_savedWindowProc = nullptr;
+    void SubclassWindow();
+    void RestoreWindowProc();
 };
 
 } // namespace fzgl

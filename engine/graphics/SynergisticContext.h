@@ -129,6 +129,9 @@ public:
     void SetConstantBuffer(std::uint32_t stage, std::uint32_t slot, CDX11ConstantBuffer* buffer);
     bool UnbindAllShaders();
     void SetDefaultRenderStates();
+    // Records what puts back each state SetDefaultRenderStates sets, where `saved`
+    // (taken before) differs from the current one, with the 2D pixel shader saved beside it.
+    void RestoreRenderStates(const S_RENDER_STATE_MIRROR& saved, CDX11HLPixelShader* savedCustom2D);
     void SetAlphaToCoverage(bool on);
     void SetLineAntialias(bool on);
 
@@ -240,6 +243,7 @@ private:
                             const plat::GpuShaderView* view);
     bool RecordWord(std::uint32_t word, bool balancing = false);
     bool RecordPointer(std::uint32_t op, std::uint32_t high, const void* pointer);
+    void RecordBlendFunc(std::uint32_t target, std::uint32_t word);
     void DrawInline(std::uint32_t word, const std::uint32_t* operands, std::uint32_t count);
     void KickListInline();
 

@@ -380,17 +380,19 @@ bool CDX11SynergisticGraphicsContext::UnbindAllShaders() {
     return true;
 }
 
+void CDX11SynergisticGraphicsContext::RecordBlendFunc(std::uint32_t target, std::uint32_t word) {
+    std::uint32_t* p = Reserve(2);
+    if (!p) return;
+    p[0] = GfxWord(kGfxSetBlendFunc, target);
+    p[1] = word;
+    Commit(p + 2);
+    m_states.SetBlendFunc(target, word);
+}
+
 void CDX11SynergisticGraphicsContext::SetDefaultRenderStates() {
     S_RENDER_STATE_MIRROR& s = m_states;
     if (!s.blendEnable[0] && RecordWord(0x0100000Bu)) s.SetBlendEnable(0, true);
-    if (s.blendWord[0] != kDefaultBlendWord) {
-        if (std::uint32_t* p = Reserve(2)) {
-            p[0] = GfxWord(kGfxSetBlendFunc, 0xFF);
-            p[1] = kDefaultBlendWord;
-            Commit(p + 2);
-            s.SetBlendFunc(0xFF, kDefaultBlendWord);
-        }
-    }
+    if (s.blendWord[0] != kDefaultBlendWord) RecordBlendFunc(0xFF, kDefaultBlendWord);
     if (s.alphaTest && RecordWord(kGfxSetAlphaTest)) s.SetAlphaTest(false);
     if ((s.alphaFunc != 4 || s.alphaRef != 100) && RecordWord(GfxWord(kGfxSetAlphaFunc, 4 | (100u << 8)))) {
         s.SetAlphaFunc(4, 100);
@@ -405,6 +407,60 @@ void CDX11SynergisticGraphicsContext::SetDefaultRenderStates() {
     if ((s.pixelShader2DIndex != 4 || m_customPixelShader2D) && RecordPointer(kGfxSet2DPixelShader, 4, nullptr)) {
         s.pixelShader2DIndex = 4;
         m_customPixelShader2D = nullptr;
+    }
+}
+
+void CDX11SynergisticGraphicsContext::RestoreRenderStates(const S_RENDER_STATE_MIRROR& saved,
+                                                          CDX11HLPixelShader* savedCustom2D) {
+    S_RENDER_STATE_MIRROR& s = m_states;
+    const bool enable = saved.blendEnable[0] != 0;
+    if (s.blendEnable[0] != saved.blendEnable[0] && RecordWord(GfxWord(kGfxSetBlendEnable, enable ? 0x100u : 0u))) {
+        s.SetBlendEnable(0, enable);
+    }
+    // Targets that differed before get their own words back; otherwise one word for all.
+    if ((saved.blendWord[0] & 0x80000000u) == 0) {
+        if (s.blendWord[0] != saved.blendWord[0]) RecordBlendFunc(0xFF, saved.blendWord[0]);
+    } else {
+        for (std::uint32_t target = 0; target < 8; ++target) {
+            const std::uint32_t mask = target == 0 ? 0x7FFFFFFFu : 0xFFFFFFFFu;
+            if ((s.blendWord[target] & mask) != (saved.blendWord[target] & mask)) {
+                RecordBlendFunc(target, saved.blendWord[target] & mask);
+            }
+        }
+    }
+    if (s.alphaTest != saved.alphaTest && RecordWord(GfxWord(kGfxSetAlphaTest, saved.alphaTest))) {
+        s.SetAlphaTest(saved.alphaTest != 0);
+    }
+    if ((s.alphaFunc != saved.alphaFunc || s.alphaRef != saved.alphaRef) &&
+        RecordWord(GfxWord(kGfxSetAlphaFunc, (saved.alphaFunc & 0xFFu) | (saved.alphaRef << 8)))) {
+        s.SetAlphaFunc(saved.alphaFunc, saved.alphaRef);
+    }
+    if (s.depthTest != saved.depthTest && RecordWord(GfxWord(kGfxSetDepthTest, saved.depthTest))) {
+        s.SetDepthTest(saved.depthTest != 0);
+    }
+    if (s.depthFunc != saved.depthFunc && RecordWord(GfxWord(kGfxSetDepthFunc, saved.depthFunc))) {
+        s.SetDepthFunc(saved.depthFunc);
+    }
+    if (s.stencilTest != saved.stencilTest && RecordWord(GfxWord(kGfxSetStencilTest, saved.stencilTest))) {
+        s.SetStencilTest(saved.stencilTest != 0);
+    }
+    if (s.fillMode != saved.fillMode && RecordWord(GfxWord(kGfxSetFillMode, saved.fillMode))) {
+        s.SetFillMode(saved.fillMode);
+    }
+    if (s.cullMode != saved.cullMode && RecordWord(GfxWord(kGfxSetCullMode, saved.cullMode))) {
+        s.SetCullMode(saved.cullMode);
+    }
+    if ((s.colorWrite[0] != saved.colorWrite[0] || s.alphaWrite[0] != saved.alphaWrite[0]) &&
+        RecordWord(S_RENDER_STATE_MIRROR::ColorWriteWord(0, saved.colorWrite[0], saved.alphaWrite[0] != 0))) {
+        s.SetColorWriteMask(0, saved.colorWrite[0], saved.alphaWrite[0] != 0);
+    }
+    if (s.depthWrite != saved.depthWrite && RecordWord(GfxWord(kGfxSetDepthWrite, saved.depthWrite))) {
+        s.SetDepthWrite(saved.depthWrite != 0);
+    }
+    if ((s.pixelShader2DIndex != saved.pixelShader2DIndex || m_customPixelShader2D != savedCustom2D) &&
+        RecordPointer(kGfxSet2DPixelShader, saved.pixelShader2DIndex, savedCustom2D)) {
+        s.pixelShader2DIndex = saved.pixelShader2DIndex;
+        m_customPixelShader2D = savedCustom2D;
     }
 }
 

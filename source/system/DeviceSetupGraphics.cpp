@@ -1,5 +1,6 @@
 #include "source/system/DeviceSetupGraphics.h"
 
+#include "engine/core/SafeMemoryAllocator.h"
 #include "engine/core/System.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "platform/gpu/GpuContext.h"
@@ -7,12 +8,15 @@
 #include "platform/gpu/GpuDisplay.h"
 #include "platform/WindowHeadless.h"
 #include "source/system/GameHooks.h"
+#include "source/system/EngineLock.h"
 #include "source/system/GameWindow.h"
 #include "source/system/LogFile.h"
+#include "source/system/SystemHeap.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 
 #if OVT_GPU_GL
@@ -27,6 +31,12 @@ constexpr int kSystemTextResetFailed = 17;
 constexpr std::uint32_t kMessageBoxOk = 0;
 constexpr std::uint32_t kGameCommandBufferBytes = 0x800000;
 
+constexpr std::uint64_t kGraphicsHeap1Bytes = 0x2000000;  // the device's own objects
+constexpr std::uint64_t kGraphicsHeap2Bytes = 0xC800000;  // handed on for the device's resources
+constexpr std::uint32_t kGraphicsHeapTag = 44;
+
+S_ENGINE_HEAP g_graphicsHeap1{};
+S_ENGINE_HEAP g_graphicsHeap2{};
 plat::GpuDevice* g_gpu = nullptr;
 plat::GpuContext* g_immediate = nullptr;
 std::uint64_t g_presentedFrames = 0;
@@ -85,6 +95,42 @@ void SetupGraphicsFullScreen(bool fullScreen) {
 
 } // namespace
 
+bool CreateEngineHeap(S_ENGINE_HEAP& heap, std::uint64_t size) {
+    heap = S_ENGINE_HEAP{};
+    fzgl::CDX11System* system = fzgl::GetSystem();
+    if (!system || !system->m_allocator) return false;
+    heap.size = size;
+    heap.block = system->m_allocator->AllocAligned(size, 16, fzgl::S_ALLOC_INFO{kGraphicsHeapTag, 0, 0});
+    heap.lock = heap.block ? system->CreateCriticalSection() : nullptr;
+    static_assert(sizeof(fzgl::CExclusiveSafeMemoryAllocator) <= SystemHeap::kSubHeapAllocatorSize);
+    void* memory = heap.lock ? SystemHeap::Alloc(16, SystemHeap::kSubHeapAllocatorSize, true) : nullptr;
+    if (!memory) {
+        ReleaseEngineHeap(heap);
+        return false;
+    }
+    heap.allocator = new (memory) fzgl::CExclusiveSafeMemoryAllocator(heap.lock);
+    heap.allocator->Initialize(heap.block, size, 4, 4, 16);
+    return true;
+}
+
+void ReleaseEngineHeap(S_ENGINE_HEAP& heap) {
+    if (heap.allocator) {
+        heap.allocator->Terminate();
+        heap.allocator->~CExclusiveSafeMemoryAllocator();
+        SystemHeap::Free(heap.allocator, true);
+        heap.allocator = nullptr;
+    }
+    if (heap.lock) ReleaseEngineLock(heap.lock);
+    fzgl::CDX11System* system = fzgl::GetSystem();
+    if (heap.block && system && system->m_allocator) system->m_allocator->Free(heap.block);
+    heap = S_ENGINE_HEAP{};
+}
+
+fzgl::IMemoryAllocator* GraphicsHeapAllocator(int index) {
+    const S_ENGINE_HEAP& heap = index == 1 ? g_graphicsHeap1 : g_graphicsHeap2;
+    return heap.allocator;
+}
+
 fzgl::S_PRESENT_PARAMETERS GamePresentParameters(std::uint32_t candidate) {
     return {1920, 1080, 3, 1, 5, 1, candidate, 0, 1920, 1080, 1, 1};
 }
@@ -113,6 +159,14 @@ bool CreateGameGraphicsDevice() {
         LogPrintf(GetLog(), "Create Graphics Device Failed\n");
         return false;
     }
+    // The device's objects come from the first heap; the second is there for its
+    // resources. A heap that cannot be made leaves the device on the system allocator.
+    if (!g_graphicsHeap1.allocator && !CreateEngineHeap(g_graphicsHeap1, kGraphicsHeap1Bytes)) {
+        LogPrintf(GetLog(), "Graphics heap 1 not made: the system allocator serves the device\n");
+    }
+    if (!g_graphicsHeap2.allocator && !CreateEngineHeap(g_graphicsHeap2, kGraphicsHeap2Bytes)) {
+        LogPrintf(GetLog(), "Graphics heap 2 not made\n");
+    }
     plat::GpuBackend* backend = SetupGraphicsBackend(GameWindow().window);
     const plat::GpuDeviceOptions options{backend, true};
     if (plat::GpuFailed(plat::GpuDevice::Create(backend ? &options : nullptr, &g_gpu, &g_immediate))) {
@@ -121,7 +175,9 @@ bool CreateGameGraphicsDevice() {
         LogPrintf(GetLog(), "Create Graphics Device Failed\n");
         return false;
     }
-    fzgl::S_GRAPHICS_DEVICE_SETUP setup{g_gpu, g_immediate, system->m_allocator, 4, fzgl::kDefaultContextInitParam,
+    fzgl::IMemoryAllocator* allocator = g_graphicsHeap1.allocator;
+    if (!allocator) allocator = system->m_allocator;
+    fzgl::S_GRAPHICS_DEVICE_SETUP setup{g_gpu, g_immediate, allocator, 4, fzgl::kDefaultContextInitParam,
                                         fzgl::kDefaultContextDeviceParam};
     setup.deviceParam.commandBufferBytes = kGameCommandBufferBytes;
     fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::Create(setup);
@@ -150,6 +206,9 @@ void ReleaseGameGraphicsDevice() {
     if (g_gpu) g_gpu->Release();
     g_gpu = nullptr;
     g_glBackend = nullptr;
+    // After the device, which may still free into them; the second heap goes first.
+    ReleaseEngineHeap(g_graphicsHeap2);
+    ReleaseEngineHeap(g_graphicsHeap1);
 }
 
 plat::GlBackend* GameGlBackend() { return g_glBackend; }

@@ -6,11 +6,31 @@
 #include <cstdint>
 
 namespace fzgl {
+class CDX11CriticalSection;
 class CDX11GraphicsDevice;
+class CExclusiveSafeMemoryAllocator;
+class IMemoryAllocator;
 }
 namespace plat {
 class GlBackend;
 }
+
+// An engine heap: a block from the engine system allocator with a locked allocator
+// over it, the allocator object itself taken from SystemHeap.
+struct S_ENGINE_HEAP {
+    void* block;
+    std::uint64_t size;
+    fzgl::CExclusiveSafeMemoryAllocator* allocator;
+    fzgl::CDX11CriticalSection* lock;
+};
+// False, with nothing kept, when the block, the lock or the allocator object cannot
+// be made.
+bool CreateEngineHeap(S_ENGINE_HEAP& heap, std::uint64_t size);
+// Terminates the allocator, gives its object back to SystemHeap, releases the lock and
+// returns the block; an empty record is left.
+void ReleaseEngineHeap(S_ENGINE_HEAP& heap);
+// The graphics heaps' allocators (1: the device's objects, 2: its resources), or null.
+fzgl::IMemoryAllocator* GraphicsHeapAllocator(int index);
 
 // The candidate values tried in the reset record, in order.
 inline constexpr std::uint32_t kResetCandidates[10] = {9, 8, 6, 7, 3, 2, 0, 5, 4, 1};

@@ -42,18 +42,6 @@ public:
     void Destroy() override {}
 };
 
-// The header text as drawn: each drawn cell's glyph back to its character.
-std::string HeaderOf(const std::vector<DecodedCommand>& commands) {
-    std::string text;
-    for (const DecodedCommand& c : commands) {
-        if (c.op != kGfxDrawRect2D) continue;
-        const int column = static_cast<int>(GfxBitsFloat(c.words[5]) * 16.0f + 0.5f);
-        const int row = static_cast<int>(GfxBitsFloat(c.words[6]) * 8.0f + 0.5f);
-        text += static_cast<char>(row * 16 + column);
-    }
-    return text;
-}
-
 class HudTest : public DebugHud {
 protected:
     void SetUp() override {
@@ -72,7 +60,7 @@ protected:
         const std::uint32_t* from = gfx->m_write;
         writer.m_row = writer.m_column = 0;
         hud->Draw(&writer);
-        return HeaderOf(RecordedSince(from));
+        return DrawnText(RecordedSince(from));
     }
     CHeadUpDisplay* hud = nullptr;
     CDebugTextWriter writer;

@@ -2,22 +2,20 @@
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/Surface.h"
 #include "engine/graphics/Shader.h"
-#include "platform/Window.h"
-#include "platform/WindowHeadless.h"
+#include "platform/Message.h"
+#include "platform/WindowProcedure.h"
 #include "platform/gpu/GpuDisplay.h"
 #include "platform/gpu/GpuNullBackend.h"
-#include "tests/engine/graphics/GfxFixture.h"
+#include "tests/engine/graphics/ResetFixture.h"
 #include "tools/datagen/DataGenPrograms.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
-using gfxtest::GfxFixture;
-
-std::intptr_t ResetTestWindowProc(plat::Window*, std::uint32_t, std::uintptr_t, std::intptr_t) { return 0; }
 
 TEST(DeviceRefresh, TakesOnlyUsableRates) {
     struct Case {
@@ -57,31 +55,7 @@ TEST(DeviceErrorText, CutsToTheBufferAndNeverWritesIntoNone) {
     EXPECT_STREQ(fzgl::CDX11GraphicsDevice::GetErrorText(0x12345678u, buffer, 8), "Unknown");
 }
 
-class DeviceReset : public GfxFixture {
-protected:
-    void SetUp() override {
-        plat::UseHeadlessWindows();
-        plat::HeadlessReset();
-        ASSERT_TRUE(plat::RegisterWindowClass("DEVICE_RESET_TEST", ResetTestWindowProc));
-        window = plat::CreateWindow("DEVICE_RESET_TEST", u"Reset", 0x10CA0000u, 0);
-        ASSERT_NE(window, nullptr);
-        GfxFixture::SetUp();
-        settings = fzgl::kDefaultContextSettings;
-        settings.window = window;
-        settings.deviceParam.timestampQueriesPerFrame = 4;
-    }
-    void TearDown() override {
-        GfxFixture::TearDown();
-        plat::ResetWindowsForTest();
-    }
-    fzgl::S_PRESENT_PARAMETERS Params(std::uint32_t width, std::uint32_t height) const {
-        return {width, height, 3, 1, 5, 1, 6, 0, width, height, 1, 1};
-    }
-    std::size_t Presents() const { return null->Presents().size(); }
-
-    plat::Window* window = nullptr;
-    fzgl::S_CONTEXT_SETTINGS settings{};
-};
+using DeviceReset = gfxtest::ResetFixture;
 
 TEST_F(DeviceReset, FirstResetMakesTheSwapChainFromTheFirstTwoSizes) {
     fzgl::S_PRESENT_PARAMETERS present = Params(64, 32);
@@ -183,6 +157,53 @@ TEST_F(DeviceReset, LaterResetsResizeAndSwitchFullScreenOnlyOnAModeChange) {
     settings.windowed = 1;
     ASSERT_TRUE(gfx->Reset(&present, &settings));
     EXPECT_FALSE(chain->IsFullscreen());
+}
+
+std::vector<std::uint32_t> g_resetTestMessages;
+std::intptr_t ResetTestRecordingProc(plat::Window*, std::uint32_t message, std::uintptr_t, std::intptr_t) {
+    g_resetTestMessages.push_back(message);
+    return 7;
+}
+
+TEST_F(DeviceReset, WithoutTheWindowOptionTheProcedureIsLeftAlone) {
+    fzgl::S_PRESENT_PARAMETERS present = Params(32, 16);
+    settings.windowed = 0;
+    ASSERT_TRUE(gfx->Reset(&present, &settings));
+    EXPECT_FALSE(gfx->IsWindowSubclassed());
+    EXPECT_EQ(plat::GetWindowProcedure(window), &gfxtest::ResetTestWindowProc);
+}
+
+TEST_F(DeviceReset, AFullScreenDeviceFollowsTaskSwitchesThroughTheWindowProcedure) {
+    g_resetTestMessages.clear();
+    EXPECT_EQ(plat::SetWindowProcedure(nullptr, ResetTestRecordingProc), nullptr) << "no window, nothing replaced";
+    ASSERT_NE(plat::SetWindowProcedure(window, ResetTestRecordingProc), nullptr);
+    fzgl::S_PRESENT_PARAMETERS present = Params(32, 16);
+    gfx->SetWindowOptions(1, nullptr);
+    settings.windowed = 0;
+    ASSERT_TRUE(gfx->Reset(&present, &settings));
+    ASSERT_TRUE(gfx->IsWindowSubclassed());
+    EXPECT_NE(plat::GetWindowProcedure(window), &ResetTestRecordingProc);
+    plat::SwapChain* chain = gfx->SwapChain();
+    // Leaving the program minimises a full-screen window; coming back restores it and
+    // full screen. Every message still reaches the procedure that was there before.
+    EXPECT_EQ(plat::SendMessage(window, plat::kMsgActivateApp, 0, 0), 7);
+    EXPECT_TRUE(plat::IsMinimized(window));
+    chain->SetFullscreenState(false, nullptr);
+    EXPECT_EQ(plat::SendMessage(window, plat::kMsgActivateApp, 0x10001, 0), 7);
+    EXPECT_FALSE(plat::IsMinimized(window));
+    EXPECT_TRUE(chain->IsFullscreen());
+    plat::SendMessage(window, plat::kMsgClose + 1000, 0, 0);
+    EXPECT_EQ(g_resetTestMessages, (std::vector<std::uint32_t>{28, 28, 1016}));
+
+    // A windowed device lets the switch pass untouched.
+    settings.windowed = 1;
+    ASSERT_TRUE(gfx->Reset(&present, &settings));
+    plat::SendMessage(window, plat::kMsgActivateApp, 0, 0);
+    EXPECT_FALSE(plat::IsMinimized(window));
+
+    gfx->Shutdown();
+    gfx = nullptr;
+    EXPECT_EQ(plat::GetWindowProcedure(window), &ResetTestRecordingProc) << "release puts the procedure back";
 }
 
 TEST_F(DeviceReset, AFailedResetRefusesScenesAndPresentsUntilAGoodOne) {

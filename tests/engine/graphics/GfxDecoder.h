@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace gfxtest {
@@ -35,6 +36,18 @@ inline std::vector<std::uint32_t> OpsOf(const std::vector<DecodedCommand>& comma
     std::vector<std::uint32_t> ops;
     for (const DecodedCommand& c : commands) ops.push_back(c.op);
     return ops;
+}
+
+// The text the debug text writer drew: each drawn cell's glyph back to its character.
+inline std::string DrawnText(const std::vector<DecodedCommand>& commands) {
+    std::string text;
+    for (const DecodedCommand& c : commands) {
+        if (c.op != fzgl::kGfxDrawRect2D) continue;
+        const int column = static_cast<int>(fzgl::GfxBitsFloat(c.words[5]) * 16.0f + 0.5f);
+        const int row = static_cast<int>(fzgl::GfxBitsFloat(c.words[6]) * 8.0f + 0.5f);
+        text += static_cast<char>(row * 16 + column);
+    }
+    return text;
 }
 
 } // namespace gfxtest
