@@ -77,6 +77,9 @@ bool TestActorActionAttr39or7or85(std::int32_t actorId);
 std::int32_t GetActionParamWord(std::int32_t actorId);
 // The actor's collision module answers body A or body B.
 bool IsActorBodyAorB(std::int32_t actorId);
+// Whether the actor may be launched: true for a missing actor; false while its action
+// answers attribute 2, 36 or 54; otherwise whether it stands on (or below) its ground.
+bool IsActorFreeToLaunch(std::int32_t actorId);
 
 // --- unit records by actor id ---
 std::uint32_t GetArmySlotOfUnit(std::int32_t id);

@@ -474,6 +474,14 @@ bool IsActorBodyAorB(std::int32_t actorId) {
     return collision->IsBodyA() || collision->IsBodyB();
 }
 
+bool IsActorFreeToLaunch(std::int32_t actorId) {
+    const CVeskDataBase* actor = GetActorById(actorId);
+    if (actor == nullptr) return true;
+    const CVeskModuleActionBase* action = actor->GetActionModule();
+    if (action->QueryNodeAttribute(2) || action->QueryNodeAttribute(36) || action->QueryNodeAttribute(54)) return false;
+    return actor->GetPositionModule()->IsAtOrBelowGround(0.0f, 0.0f);
+}
+
 void RequestConditionOnLinkedUnit(std::int32_t unit, std::int32_t conditionId, float rate, std::int32_t value,
                                   bool toParty) {
     const std::uint32_t slot = ArmySlotOfId(unit);
