@@ -105,6 +105,16 @@ std::int32_t CBattleActionWorld::GetArmyBattleEntryClass(std::uint32_t armySlot)
     return army != nullptr ? army->GetBattleEntryClass() : 0;
 }
 
+std::int32_t CBattleActionWorld::GetArmyGroundStateCode(std::uint32_t armySlot) const {
+    const CArmy* army = BattleWorldArmy(armySlot);
+    return army != nullptr ? army->GetGroundStateCode() : 0;
+}
+
+bool CBattleActionWorld::HasArmyConditionMatching(std::uint32_t armySlot, std::int32_t conditionId) const {
+    const CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance();
+    return conditions != nullptr && conditions->HasConditionMatching(armySlot, conditionId);
+}
+
 bool CBattleActionWorld::HasArmyCondition(std::uint32_t armySlot, std::int32_t kind) const {
     const CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance();
     return conditions != nullptr && conditions->HasCondition(armySlot, kind);

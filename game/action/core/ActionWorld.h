@@ -123,6 +123,12 @@ public:
         return nullptr;
     }
     virtual std::int32_t GetMaxArmyConditionValue(std::uint32_t /*armySlot*/, std::int32_t /*kind*/) const { return 0; }
+    // An active condition matching the condition table's record of the id.
+    virtual bool HasArmyConditionMatching(std::uint32_t /*armySlot*/, std::int32_t /*conditionId*/) const {
+        return false;
+    }
+    // The army's ground state code: 1 and 2 for the two marked ground classes, else 0.
+    virtual std::int32_t GetArmyGroundStateCode(std::uint32_t /*armySlot*/) const { return 0; }
 
     // The army's timer and the group it belongs to.
     struct SArmyTimer {

@@ -104,6 +104,12 @@ float GetHpRatioOfUnit(std::int32_t id);
 bool HasUnitCondition16(std::int32_t id);
 bool IsUnitFreeOfCondition16(std::int32_t id);
 bool HasUnitCondition(std::int32_t id, std::int32_t conditionId);
+// An active condition of the unit's army matching the condition table's record of the
+// id; false without a unit army or such a record.
+bool HasUnitConditionMatching(std::int32_t id, std::int32_t conditionId);
+// The unit's ground state code: 1 on ground class 15, 2 on 16, else (and without a
+// unit army) 0.
+std::int32_t GetUnitGroundState(std::int32_t id);
 std::int32_t GetUnitCondition17Word(std::int32_t id);
 bool IsUnitCondition17Open(std::int32_t id);
 bool IsUnitPartyMember(std::int32_t id);

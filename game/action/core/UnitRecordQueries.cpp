@@ -165,6 +165,14 @@ bool HasUnitCondition(std::int32_t id, std::int32_t conditionId) {
     const std::uint32_t slot = ArmySlotOfId(id);
     return slot < kNoArmySlot && GetActionWorld().HasArmyCondition(slot, conditionId);
 }
+bool HasUnitConditionMatching(std::int32_t id, std::int32_t conditionId) {
+    const std::uint32_t slot = ArmySlotOfId(id);
+    return slot < kNoArmySlot && GetActionWorld().HasArmyConditionMatching(slot, conditionId);
+}
+std::int32_t GetUnitGroundState(std::int32_t id) {
+    const std::uint32_t slot = ArmySlotOfId(id);
+    return slot < kNoArmySlot ? GetActionWorld().GetArmyGroundStateCode(slot) : 0;
+}
 bool HasUnitCondition16(std::int32_t id) { return HasUnitCondition(id, 16); }
 bool IsUnitFreeOfCondition16(std::int32_t id) { return !HasUnitCondition(id, 16); }
 

@@ -544,3 +544,28 @@ TEST_F(UnitRecordsTest, AFullGaugeNeedsNoFlag) {
 }
 
 } // namespace
+
+TEST_F(UnitRecordsTest, ConditionsMatchByTheirTableRecordNotByKind) {
+    ASSERT_TRUE(LoadConditions({{16, 16}, {17, 16}}));
+    PlaceUnit(1, 10, 0);
+    PlaceUnit(2, 11, 0);
+    CArmyConditionMgr::SRequest add;
+    add.conditionId = 16;
+    ASSERT_TRUE(m_conditions->AddCondition(10, add));
+    EXPECT_TRUE(HasUnitConditionMatching(1, 16));
+    EXPECT_FALSE(HasUnitConditionMatching(1, 17)); // the same kind, another record
+    EXPECT_FALSE(HasUnitConditionMatching(1, 99)); // not in the table
+    EXPECT_FALSE(HasUnitConditionMatching(2, 16));
+    EXPECT_FALSE(HasUnitConditionMatching(40, 16)); // no such actor
+}
+
+TEST_F(UnitRecordsTest, GroundStateCodesOfTheUnitsGroundClass) {
+    PlaceUnit(1, 10, 0);
+    const std::pair<std::int32_t, std::int32_t> cases[] = {{15, 1}, {16, 2}, {14, 0}, {17, 0}, {0, 0}};
+    for (const auto& [groundClass, code] : cases) {
+        m_battle->GetArmy(10).SetGroundClass(groundClass);
+        EXPECT_EQ(GetUnitGroundState(1), code) << groundClass;
+    }
+    m_battle->GetArmy(10).SetGroundClass(15);
+    EXPECT_EQ(GetUnitGroundState(40), 0); // no such actor
+}
