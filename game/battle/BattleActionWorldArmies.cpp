@@ -162,6 +162,15 @@ std::int32_t CBattleActionWorld::GetControllingPlayerIndex(const CUnitKey& key) 
     const CPlayerManager* players = CPlayerManager::GetInstance();
     return players != nullptr ? players->GetControllingPlayer(key.partySlot) : -1;
 }
+bool CBattleActionWorld::GetPlayerPlaceOfArmy(std::uint32_t armySlot, Vector4* position,
+                                              std::int32_t* value) const {
+    const CPlayerManager* players = CPlayerManager::GetInstance();
+    const std::int32_t player = players != nullptr ? players->FindPlayerOfArmy(armySlot) : -1;
+    if (player < 0) return false;
+    *position = players->GetPlayerPosition(static_cast<std::uint32_t>(player));
+    *value = players->GetPlayerValue(static_cast<std::uint32_t>(player));
+    return true;
+}
 bool CBattleActionWorld::GetPlayerArmyFields(std::uint32_t player, std::uint32_t* first, std::uint32_t* second) const {
     const CPlayerManager* players = CPlayerManager::GetInstance();
     if (players == nullptr) return false;

@@ -169,6 +169,11 @@ public:
     // The player (0, 1) whose controlled party slot is the key's; -1 none.
     virtual std::int32_t GetControllingPlayerIndex(const CUnitKey& /*key*/) const { return -1; }
     // The two army fields of a player's record; false without the manager.
+    // The place and value of the player record that holds the army; false without one.
+    virtual bool GetPlayerPlaceOfArmy(std::uint32_t /*armySlot*/, Vector4* /*position*/,
+                                      std::int32_t* /*value*/) const {
+        return false;
+    }
     virtual bool GetPlayerArmyFields(std::uint32_t /*player*/, std::uint32_t* /*first*/, std::uint32_t* /*second*/) const {
         return false;
     }

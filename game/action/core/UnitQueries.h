@@ -110,6 +110,10 @@ bool HasUnitConditionMatching(std::int32_t id, std::int32_t conditionId);
 // The unit's ground state code: 1 on ground class 15, 2 on 16, else (and without a
 // unit army) 0.
 std::int32_t GetUnitGroundState(std::int32_t id);
+// The place (w 1) and value kept by the record of the player who holds the unit's army;
+// the origin and 0 while the stage world is inactive. Nothing is written, and false
+// comes back, without a unit army or such a player.
+bool GetUnitPlayerPosition(std::int32_t id, Vector4* position, std::int32_t* value);
 std::int32_t GetUnitCondition17Word(std::int32_t id);
 bool IsUnitCondition17Open(std::int32_t id);
 bool IsUnitPartyMember(std::int32_t id);

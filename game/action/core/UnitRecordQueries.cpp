@@ -173,6 +173,21 @@ std::int32_t GetUnitGroundState(std::int32_t id) {
     const std::uint32_t slot = ArmySlotOfId(id);
     return slot < kNoArmySlot ? GetActionWorld().GetArmyGroundStateCode(slot) : 0;
 }
+bool GetUnitPlayerPosition(std::int32_t id, Vector4* position, std::int32_t* value) {
+    const std::uint32_t slot = ArmySlotOfId(id);
+    if (slot >= kNoArmySlot) return false;
+    if (TestStateFlags(actionflags::kStageWorldInactive)) {
+        *position = {0.0f, 0.0f, 0.0f, 1.0f};
+        *value = 0;
+        return true;
+    }
+    Vector4 place;
+    std::int32_t kept = 0;
+    if (!GetActionWorld().GetPlayerPlaceOfArmy(slot, &place, &kept)) return false;
+    *position = {place.x, place.y, place.z, 1.0f};
+    *value = kept;
+    return true;
+}
 bool HasUnitCondition16(std::int32_t id) { return HasUnitCondition(id, 16); }
 bool IsUnitFreeOfCondition16(std::int32_t id) { return !HasUnitCondition(id, 16); }
 
