@@ -52,6 +52,18 @@ bool CArmyConditionMgr::HasCondition(std::uint32_t armySlot, std::int32_t kind) 
     return FindConditionData(armySlot, kind) != nullptr;
 }
 
+bool CArmyConditionMgr::HasConditionMatching(std::uint32_t armySlot, std::int32_t conditionId) const {
+    const CAllConditionData* table = CAllConditionData::GetInstance();
+    const CConditionData* record = table != nullptr ? table->GetById(conditionId) : nullptr;
+    if (record == nullptr) return false;
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (armySlot >= kArmyCount) return false;
+    for (const SActive& active : m_active[armySlot]) {
+        if (active.record != nullptr && active.record->id == record->id) return true;
+    }
+    return false;
+}
+
 std::int32_t CArmyConditionMgr::GetMaxConditionValue(std::uint32_t armySlot, std::int32_t kind) const {
     std::lock_guard<std::mutex> guard(m_lock);
     std::int32_t best = 0;

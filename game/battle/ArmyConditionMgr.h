@@ -33,6 +33,9 @@ public:
     void RemoveAll(std::uint32_t armySlot);
 
     bool HasCondition(std::uint32_t armySlot, std::int32_t kind) const;
+    // Whether an active condition of the army matches the table's record of the id;
+    // false for an id the table lacks.
+    bool HasConditionMatching(std::uint32_t armySlot, std::int32_t conditionId) const;
     // The record of the army's first active condition of the kind; null when none.
     const CConditionData* FindConditionData(std::uint32_t armySlot, std::int32_t kind) const;
     std::int32_t GetMaxConditionValue(std::uint32_t armySlot, std::int32_t kind) const;

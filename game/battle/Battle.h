@@ -60,6 +60,12 @@ public:
     void SetNavMode(std::int32_t mode) { m_navMode = mode; }
     std::int32_t GetBattleEntryClass() const { return m_entryClass; }
     void SetBattleEntryClass(std::int32_t value) { m_entryClass = value; }
+    // The classification of the ground the unit stands on; 15 and 16 are the two that
+    // the players' state codes tell apart.
+    std::int32_t GetGroundClass() const { return m_groundClass; }
+    void SetGroundClass(std::int32_t value) { m_groundClass = value; }
+    // 1 on ground class 15, 2 on ground class 16, else 0.
+    std::int32_t GetGroundStateCode() const { return m_groundClass == 15 ? 1 : (m_groundClass == 16 ? 2 : 0); }
 
     // The received values: A, a current/maximum pair that changes only while the
     // army's weapon object gives a maximum (not negative), and B with its companion
@@ -146,6 +152,7 @@ private:
     std::uint32_t m_areaIndex = 160;
     std::int32_t m_navMode = 0;
     std::int32_t m_entryClass = 0;
+    std::int32_t m_groundClass = 0;
     std::atomic<std::int32_t> m_gauge{0};
     float m_countdownValue = 0.0f;
     Vector4 m_position = {0.0f, 0.0f, 0.0f, 1.0f};

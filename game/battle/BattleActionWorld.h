@@ -59,6 +59,9 @@ public:
     std::int32_t GetArmyAreaIndex(std::uint32_t armySlot) const override;
     std::int32_t GetArmyNavMode(std::uint32_t armySlot) const override;
     std::int32_t GetArmyBattleEntryClass(std::uint32_t armySlot) const override;
+    std::int32_t GetArmyGroundStateCode(std::uint32_t armySlot) const override;
+    bool GetPlayerPlaceOfArmy(std::uint32_t armySlot, Vector4* position, std::int32_t* value) const override;
+    bool HasArmyConditionMatching(std::uint32_t armySlot, std::int32_t conditionId) const override;
     bool HasArmyCondition(std::uint32_t armySlot, std::int32_t kind) const override;
     const CConditionData* FindArmyConditionData(std::uint32_t armySlot, std::int32_t kind) const override;
     std::int32_t GetMaxArmyConditionValue(std::uint32_t armySlot, std::int32_t kind) const override;

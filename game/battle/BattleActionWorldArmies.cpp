@@ -105,6 +105,16 @@ std::int32_t CBattleActionWorld::GetArmyBattleEntryClass(std::uint32_t armySlot)
     return army != nullptr ? army->GetBattleEntryClass() : 0;
 }
 
+std::int32_t CBattleActionWorld::GetArmyGroundStateCode(std::uint32_t armySlot) const {
+    const CArmy* army = BattleWorldArmy(armySlot);
+    return army != nullptr ? army->GetGroundStateCode() : 0;
+}
+
+bool CBattleActionWorld::HasArmyConditionMatching(std::uint32_t armySlot, std::int32_t conditionId) const {
+    const CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance();
+    return conditions != nullptr && conditions->HasConditionMatching(armySlot, conditionId);
+}
+
 bool CBattleActionWorld::HasArmyCondition(std::uint32_t armySlot, std::int32_t kind) const {
     const CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance();
     return conditions != nullptr && conditions->HasCondition(armySlot, kind);
@@ -151,6 +161,15 @@ bool CBattleActionWorld::GetPlayerUnitSlot(std::uint32_t player, std::uint32_t* 
 std::int32_t CBattleActionWorld::GetControllingPlayerIndex(const CUnitKey& key) const {
     const CPlayerManager* players = CPlayerManager::GetInstance();
     return players != nullptr ? players->GetControllingPlayer(key.partySlot) : -1;
+}
+bool CBattleActionWorld::GetPlayerPlaceOfArmy(std::uint32_t armySlot, Vector4* position,
+                                              std::int32_t* value) const {
+    const CPlayerManager* players = CPlayerManager::GetInstance();
+    const std::int32_t player = players != nullptr ? players->FindPlayerOfArmy(armySlot) : -1;
+    if (player < 0) return false;
+    *position = players->GetPlayerPosition(static_cast<std::uint32_t>(player));
+    *value = players->GetPlayerValue(static_cast<std::uint32_t>(player));
+    return true;
 }
 bool CBattleActionWorld::GetPlayerArmyFields(std::uint32_t player, std::uint32_t* first, std::uint32_t* second) const {
     const CPlayerManager* players = CPlayerManager::GetInstance();

@@ -1,6 +1,8 @@
 #pragma once
 // The player manager: how many players play and which party slot and unit each one
 // controls.
+#include "engine/math/MathTypes.h"
+
 #include <cstdint>
 
 class CPlayerManager {
@@ -36,10 +38,28 @@ public:
         return player < kPlayers && field < 2 ? m_armyFields[player][field] : 536;
     }
 
+    // The place a player's record keeps (where the player returns to) and its value.
+    void SetPlayerPlace(std::uint32_t player, const Vector4& position, std::int32_t value) {
+        if (player >= kPlayers) return;
+        m_positions[player] = position;
+        m_values[player] = value;
+    }
+    const Vector4& GetPlayerPosition(std::uint32_t player) const { return m_positions[player < kPlayers ? player : 0]; }
+    std::int32_t GetPlayerValue(std::uint32_t player) const { return player < kPlayers ? m_values[player] : 0; }
+    // The player (0 or 1) whose record holds the army slot as its first army; -1 none.
+    std::int32_t FindPlayerOfArmy(std::uint32_t armySlot) const {
+        for (std::uint32_t p = 0; p < m_count; ++p) {
+            if (armySlot < 536 && m_armyFields[p][0] == armySlot) return static_cast<std::int32_t>(p);
+        }
+        return -1;
+    }
+
 private:
     static inline CPlayerManager* s_instance = nullptr;
     std::uint32_t m_count = 0;
     std::uint8_t m_partySlots[kPlayers] = {kNoPartySlot, kNoPartySlot};
     std::uint32_t m_unitSlots[kPlayers] = {316, 316};
     std::uint32_t m_armyFields[kPlayers][2] = {{536, 536}, {536, 536}};
+    Vector4 m_positions[kPlayers] = {{0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}};
+    std::int32_t m_values[kPlayers] = {0, 0};
 };

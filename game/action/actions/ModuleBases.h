@@ -97,6 +97,11 @@ public:
     virtual std::int32_t GetGroundMaterialId() const { return m_groundMaterialId; }
     virtual void SetHeightOffset(float value) { m_heightOffset = value; }
     virtual void SetVerticalVelocity(float value) { m_velocity.y = value; }
+    // With (0, 0): the position stands at, within a float step of, or below the stored
+    // ground height. The height modules weigh the vertical speed and height given.
+    virtual bool IsAtOrBelowGround(float /*verticalSpeed*/, float /*height*/) const {
+        return m_position.y <= m_groundHeight + 1.1920929e-5f;
+    }
 
     // The position setter: places the module at a position.
     void Place(const Vector4& position) {

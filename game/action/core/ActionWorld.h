@@ -123,6 +123,12 @@ public:
         return nullptr;
     }
     virtual std::int32_t GetMaxArmyConditionValue(std::uint32_t /*armySlot*/, std::int32_t /*kind*/) const { return 0; }
+    // An active condition matching the condition table's record of the id.
+    virtual bool HasArmyConditionMatching(std::uint32_t /*armySlot*/, std::int32_t /*conditionId*/) const {
+        return false;
+    }
+    // The army's ground state code: 1 and 2 for the two marked ground classes, else 0.
+    virtual std::int32_t GetArmyGroundStateCode(std::uint32_t /*armySlot*/) const { return 0; }
 
     // The army's timer and the group it belongs to.
     struct SArmyTimer {
@@ -163,6 +169,11 @@ public:
     // The player (0, 1) whose controlled party slot is the key's; -1 none.
     virtual std::int32_t GetControllingPlayerIndex(const CUnitKey& /*key*/) const { return -1; }
     // The two army fields of a player's record; false without the manager.
+    // The place and value of the player record that holds the army; false without one.
+    virtual bool GetPlayerPlaceOfArmy(std::uint32_t /*armySlot*/, Vector4* /*position*/,
+                                      std::int32_t* /*value*/) const {
+        return false;
+    }
     virtual bool GetPlayerArmyFields(std::uint32_t /*player*/, std::uint32_t* /*first*/, std::uint32_t* /*second*/) const {
         return false;
     }

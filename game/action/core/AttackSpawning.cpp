@@ -142,8 +142,9 @@ void ComputeAttackLaunchAngles(const SAttackRecordView& record, const Vector4& d
     }
 }
 
-void SpawnNodeAttack(CVeskDataBase* actor, AttackRecordList attackList, std::int32_t index, const void* nodeData,
-                     const void* nodeHeader, float /*elapsed*/, std::uint32_t* outFirstId, const float* pitchOffset) {
+void SpawnNodeAttack(CVeskDataBase* actor, AttackRecordList attackList, std::int32_t index,
+                     const KeyframeTrackSet* nodeData, const void* nodeHeader, float elapsed,
+                     std::uint32_t* outFirstId, const float* pitchOffset) {
     if (actor == nullptr || attackList == nullptr || index < 0 || attackList[index] == nullptr) return;
     if (GetActionSystem() == nullptr) return;
     const SAttackRecordView& r = *attackList[index];
@@ -173,9 +174,11 @@ void SpawnNodeAttack(CVeskDataBase* actor, AttackRecordList attackList, std::int
     Vector4 angles = {0.0f, 0.0f, 0.0f, 0.0f};
     const std::uint8_t objectKind = r.objectKind;
     if (pair == 3) {
-        // Without a keyframe track the attach place is the actor's own frame.
+        // The entry's track poses the shape in the actor's frame; without a track set
+        // it stands at the actor.
         Matrix44 m;
         Matrix44Identity(&m);
+        SampleAttachKeyframeMatrix(&m, index, elapsed, r, actor, 0, nodeData);
         Matrix44PostRotateY(&m, &m, yaw);
         ApplyAttackOffsetToMatrix(r.flagsA, r.shapeKind, r.offset, &m, yaw);
         position = {at.x + m.m[3][0], at.y + m.m[3][1], at.z + m.m[3][2], 1.0f};

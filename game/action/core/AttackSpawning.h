@@ -12,11 +12,16 @@
 #include <cstdint>
 
 class CVeskDataBase;
+class KeyframeTrackSet;
 
-// The objects of a melee or magic attack entry at its attack frame. outFirstId gets
-// the id of shot 0 (a slot empty until the creation point); pitchOffset may be null.
-void SpawnNodeAttack(CVeskDataBase* actor, AttackRecordList attackList, std::int32_t index, const void* nodeData,
-                     const void* nodeHeader, float elapsed, std::uint32_t* outFirstId, const float* pitchOffset);
+// The objects of a melee or magic attack entry at its attack frame. The node's data
+// block arrives as the track set its loader attached with the block's length, so the
+// placement track (the entry's index, at elapsed) is sampled within it; without one the
+// shape sits in the actor's own frame. outFirstId gets the id of shot 0 (a slot empty
+// until the creation point); pitchOffset may be null.
+void SpawnNodeAttack(CVeskDataBase* actor, AttackRecordList attackList, std::int32_t index,
+                     const KeyframeTrackSet* nodeData, const void* nodeHeader, float elapsed,
+                     std::uint32_t* outFirstId, const float* pitchOffset);
 // Successors and companions of an existing attack object.
 void SpawnAttackObject(AttackRecordList attackList, std::int32_t index, CVeskDataBase* source, CVeskDataBase* owner,
                        const Vector4* rotation, bool lifeEnd, bool companion, bool reaction);
@@ -48,7 +53,7 @@ void QueueReflectionClone(CVeskDataBase* newOwner, CVeskDataBase* attackObject, 
 void SpawnWeaponShot(CVeskDataBase* actor, AttackRecordList attackList, std::int32_t index, const void* nodeHeader,
                      std::int32_t shotModelId, std::uint64_t motionReference);
 void SpawnLeaderHomingShot(AttackRecordList attackList, std::int32_t index, CVeskDataBase* actor,
-                           CVeskDataBase* leader, const void* nodeData, const void* nodeHeader);
+                           CVeskDataBase* leader, const KeyframeTrackSet* nodeData, const void* nodeHeader);
 void SpawnConditionFollowUp(AttackRecordList attackList, std::int32_t index, CVeskDataBase* attackObject,
                             CVeskDataBase* owner);
 void SpawnBlowInvolve(std::uint64_t kindValue, CVeskDataBase* carried, CVeskDataBase* owner);

@@ -279,7 +279,7 @@ void SpawnWeaponShot(CVeskDataBase* actor, AttackRecordList attackList, std::int
 }
 
 void SpawnLeaderHomingShot(AttackRecordList attackList, std::int32_t index, CVeskDataBase* actor,
-                           CVeskDataBase* leader, const void* nodeData, const void* nodeHeader) {
+                           CVeskDataBase* leader, const KeyframeTrackSet* nodeData, const void* nodeHeader) {
     if (actor == nullptr || attackList == nullptr || index < 0 || attackList[index] == nullptr) return;
     const SAttackRecordView& r = *attackList[index];
     S_VESK_SPAWN_REQUEST request;

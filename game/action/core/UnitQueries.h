@@ -77,6 +77,9 @@ bool TestActorActionAttr39or7or85(std::int32_t actorId);
 std::int32_t GetActionParamWord(std::int32_t actorId);
 // The actor's collision module answers body A or body B.
 bool IsActorBodyAorB(std::int32_t actorId);
+// Whether the actor may be launched: true for a missing actor; false while its action
+// answers attribute 2, 36 or 54; otherwise whether it stands on (or below) its ground.
+bool IsActorFreeToLaunch(std::int32_t actorId);
 
 // --- unit records by actor id ---
 std::uint32_t GetArmySlotOfUnit(std::int32_t id);
@@ -101,6 +104,16 @@ float GetHpRatioOfUnit(std::int32_t id);
 bool HasUnitCondition16(std::int32_t id);
 bool IsUnitFreeOfCondition16(std::int32_t id);
 bool HasUnitCondition(std::int32_t id, std::int32_t conditionId);
+// An active condition of the unit's army matching the condition table's record of the
+// id; false without a unit army or such a record.
+bool HasUnitConditionMatching(std::int32_t id, std::int32_t conditionId);
+// The unit's ground state code: 1 on ground class 15, 2 on 16, else (and without a
+// unit army) 0.
+std::int32_t GetUnitGroundState(std::int32_t id);
+// The place (w 1) and value kept by the record of the player who holds the unit's army;
+// the origin and 0 while the stage world is inactive. Nothing is written, and false
+// comes back, without a unit army or such a player.
+bool GetUnitPlayerPosition(std::int32_t id, Vector4* position, std::int32_t* value);
 std::int32_t GetUnitCondition17Word(std::int32_t id);
 bool IsUnitCondition17Open(std::int32_t id);
 bool IsUnitPartyMember(std::int32_t id);

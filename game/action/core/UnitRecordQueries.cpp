@@ -165,6 +165,29 @@ bool HasUnitCondition(std::int32_t id, std::int32_t conditionId) {
     const std::uint32_t slot = ArmySlotOfId(id);
     return slot < kNoArmySlot && GetActionWorld().HasArmyCondition(slot, conditionId);
 }
+bool HasUnitConditionMatching(std::int32_t id, std::int32_t conditionId) {
+    const std::uint32_t slot = ArmySlotOfId(id);
+    return slot < kNoArmySlot && GetActionWorld().HasArmyConditionMatching(slot, conditionId);
+}
+std::int32_t GetUnitGroundState(std::int32_t id) {
+    const std::uint32_t slot = ArmySlotOfId(id);
+    return slot < kNoArmySlot ? GetActionWorld().GetArmyGroundStateCode(slot) : 0;
+}
+bool GetUnitPlayerPosition(std::int32_t id, Vector4* position, std::int32_t* value) {
+    const std::uint32_t slot = ArmySlotOfId(id);
+    if (slot >= kNoArmySlot) return false;
+    if (TestStateFlags(actionflags::kStageWorldInactive)) {
+        *position = {0.0f, 0.0f, 0.0f, 1.0f};
+        *value = 0;
+        return true;
+    }
+    Vector4 place;
+    std::int32_t kept = 0;
+    if (!GetActionWorld().GetPlayerPlaceOfArmy(slot, &place, &kept)) return false;
+    *position = {place.x, place.y, place.z, 1.0f};
+    *value = kept;
+    return true;
+}
 bool HasUnitCondition16(std::int32_t id) { return HasUnitCondition(id, 16); }
 bool IsUnitFreeOfCondition16(std::int32_t id) { return !HasUnitCondition(id, 16); }
 
@@ -472,6 +495,14 @@ bool IsActorBodyAorB(std::int32_t actorId) {
     if (actor == nullptr) return false;
     const CVeskModuleCollisionBase* collision = actor->GetCollisionModule();
     return collision->IsBodyA() || collision->IsBodyB();
+}
+
+bool IsActorFreeToLaunch(std::int32_t actorId) {
+    const CVeskDataBase* actor = GetActorById(actorId);
+    if (actor == nullptr) return true;
+    const CVeskModuleActionBase* action = actor->GetActionModule();
+    if (action->QueryNodeAttribute(2) || action->QueryNodeAttribute(36) || action->QueryNodeAttribute(54)) return false;
+    return actor->GetPositionModule()->IsAtOrBelowGround(0.0f, 0.0f);
 }
 
 void RequestConditionOnLinkedUnit(std::int32_t unit, std::int32_t conditionId, float rate, std::int32_t value,

@@ -7,6 +7,8 @@
 #include "game/action/core/AttackSpawning.h"
 #include "game/data/ConditionFixData.h"
 #include "game/data/GameParameterBlocks.h"
+#include "game/action/KeyframeTracks.h"
+#include "tools/fixtures/ByteWriter.h"
 #include "tests/game/action/ActorFixture.h"
 #include "tests/game/action/RecordingActors.h"
 #include "source/system/WorkerThreadMgr.h"
@@ -102,7 +104,7 @@ protected:
     const SAttackRecordView* m_list[4] = {&m_records[0], &m_records[1], &m_records[2], &m_records[3]};
     SAttackRecordView m_records[4];
     SpawnArmyWorld m_world;
-    const int m_nodeData = 0;
+    const KeyframeTrackSet m_nodeData;
     const int m_nodeHeader = 0;
 };
 
@@ -141,6 +143,45 @@ TEST_F(AttackSpawningTest, NodeVolleySpreadsOnTheActorsJobListWithAPairPerShot) 
         EXPECT_EQ(pairs[i].firstHandle, MakeActorHandle(unit));
         EXPECT_EQ(pairs[i].secondHandle, 0xFFFFFFFFu);
         EXPECT_EQ(pairs[i].secondId, shots[i].id);
+    }
+}
+
+TEST_F(AttackSpawningTest, NodeTrackOfTheEntryPlacesTheShotAtElapsedTurnedByTheActorsYaw) {
+    // Track 0 (entry 0) lies far off; track 1 (entry 1) runs from (0, 0, 0) at frame 0
+    // to (10, 4, 20) at frame 10, unturned.
+    fixtures::ByteWriter w;
+    w.U32(2);
+    for (std::uint16_t start : {0, 1, 3}) w.U16(start);
+    w.Align(16);
+    const std::int16_t keys[3][8] = {{0, 0, 0, 0, 10000, -500, 0, 0},
+                                     {0, 0, 0, 0, 10000, 0, 0, 0},
+                                     {10, 0, 0, 0, 10000, 10, 4, 20}};
+    for (const auto& key : keys) {
+        for (std::int16_t v : key) w.I16(v);
+    }
+    const fixtures::Bytes block = w.Take();
+    KeyframeTrackSet tracks;
+    ASSERT_TRUE(tracks.Attach(block.data(), block.size()));
+
+    struct SCase {
+        float yaw;
+        Vector4 expected; // by hand: half way along track 1, its (x, z) turned by yaw
+    };
+    const SCase cases[] = {
+        {0.0f, {105.0f, 2.0f, 210.0f, 1.0f}},
+        {1.5707964f, {110.0f, 2.0f, 195.0f, 1.0f}},
+    };
+    CVeskDataBase* unit = Unit(5, 2, {100.0f, 0.0f, 200.0f, 1.0f});
+    for (const SCase& c : cases) {
+        Actors().ClearRequests();
+        unit->GetPositionModule()->m_rotation.y = c.yaw;
+        SpawnNodeAttack(unit, m_list, 1, &tracks, nullptr, 5.0f, nullptr, nullptr);
+        const auto shots = Queued(2);
+        ASSERT_EQ(shots.size(), 1u);
+        EXPECT_NEAR(shots[0].position.x, c.expected.x, 1e-3f) << c.yaw;
+        EXPECT_NEAR(shots[0].position.y, c.expected.y, 1e-3f) << c.yaw;
+        EXPECT_NEAR(shots[0].position.z, c.expected.z, 1e-3f) << c.yaw;
+        EXPECT_EQ(shots[0].actionValue, reinterpret_cast<std::uintptr_t>(&tracks));
     }
 }
 

@@ -64,9 +64,12 @@ private:
 
 class AttachAction final : public CVeskModuleActionBase {
 public:
-    bool QueryNodeAttribute(std::int32_t code) const override { return code == 72 && answers72; }
+    bool QueryNodeAttribute(std::int32_t code) const override {
+        return (code == 72 && answers72) || code == answeredCode;
+    }
     void RunDisplacementStep() override { ++displacements; }
     bool answers72 = false;
+    std::int32_t answeredCode = -1;
     int displacements = 0;
 };
 
@@ -353,3 +356,31 @@ TEST_F(AttachPointsTest, APushingPrimitiveLetsTheOtherActorsActionDisplace) {
 }
 
 } // namespace
+
+TEST_F(AttachPointsTest, FreeToLaunchOnTheGroundUnlessTheNodeHoldsTheActor) {
+    struct SCase {
+        const char* name;
+        float y; // the stored ground height is 4
+        std::int32_t code;
+        bool free;
+    };
+    const SCase cases[] = {
+        {"on the ground", 4.0f, -1, true},
+        {"a float step above", 4.00001f, -1, true},
+        {"below the ground", 1.0f, -1, true},
+        {"in the air", 4.5f, -1, false},
+        {"attribute 2", 4.0f, 2, false},
+        {"attribute 36", 4.0f, 36, false},
+        {"attribute 54", 4.0f, 54, false},
+        {"another attribute", 4.0f, 3, true},
+    };
+    CVeskModulePositionBase* place = m_unit->GetPositionModule();
+    place->m_groundHeight = 4.0f;
+    for (const SCase& c : cases) {
+        place->m_position.y = c.y;
+        ActionOf(m_unit).answeredCode = c.code;
+        EXPECT_EQ(IsActorFreeToLaunch(1), c.free) << c.name;
+    }
+    EXPECT_TRUE(IsActorFreeToLaunch(40)); // no such actor
+    EXPECT_TRUE(IsActorFreeToLaunch(-1));
+}

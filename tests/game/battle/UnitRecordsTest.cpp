@@ -1,6 +1,7 @@
 // What the unit behind an actor id carries beyond its army flags: its unit type's
 // family and monster rows, its bonuses, items, rewards, timers and director columns,
 // each with the links of its chain removed in turn.
+#include "game/action/actions/ActionTimeState.h"
 #include "game/action/core/ActionEntryPoints.h"
 #include "game/action/core/ActorCasts.h"
 #include "game/action/core/ActorLookup.h"
@@ -544,3 +545,65 @@ TEST_F(UnitRecordsTest, AFullGaugeNeedsNoFlag) {
 }
 
 } // namespace
+
+TEST_F(UnitRecordsTest, ConditionsMatchByTheirTableRecordNotByKind) {
+    ASSERT_TRUE(LoadConditions({{16, 16}, {17, 16}}));
+    PlaceUnit(1, 10, 0);
+    PlaceUnit(2, 11, 0);
+    CArmyConditionMgr::SRequest add;
+    add.conditionId = 16;
+    ASSERT_TRUE(m_conditions->AddCondition(10, add));
+    EXPECT_TRUE(HasUnitConditionMatching(1, 16));
+    EXPECT_FALSE(HasUnitConditionMatching(1, 17)); // the same kind, another record
+    EXPECT_FALSE(HasUnitConditionMatching(1, 99)); // not in the table
+    EXPECT_FALSE(HasUnitConditionMatching(2, 16));
+    EXPECT_FALSE(HasUnitConditionMatching(40, 16)); // no such actor
+}
+
+TEST_F(UnitRecordsTest, GroundStateCodesOfTheUnitsGroundClass) {
+    PlaceUnit(1, 10, 0);
+    const std::pair<std::int32_t, std::int32_t> cases[] = {{15, 1}, {16, 2}, {14, 0}, {17, 0}, {0, 0}};
+    for (const auto& [groundClass, code] : cases) {
+        m_battle->GetArmy(10).SetGroundClass(groundClass);
+        EXPECT_EQ(GetUnitGroundState(1), code) << groundClass;
+    }
+    m_battle->GetArmy(10).SetGroundClass(15);
+    EXPECT_EQ(GetUnitGroundState(40), 0); // no such actor
+}
+
+TEST_F(UnitRecordsTest, PlayerPositionComesFromThePlayerHoldingTheUnitsArmy) {
+    PlaceUnit(1, 10, 0);
+    PlaceUnit(2, 11, 0);
+    m_players.SetPlayer(0, 0, 5);
+    m_players.SetPlayer(1, 1, 6);
+    m_players.SetPlayerArmies(0, 12, 536);
+    m_players.SetPlayerArmies(1, 10, 536);
+    m_players.SetPlayerPlace(1, {30.0f, 40.0f, 50.0f, 0.0f}, 7);
+
+    Vector4 position = {-1.0f, -1.0f, -1.0f, -1.0f};
+    std::int32_t value = -1;
+    ASSERT_TRUE(GetUnitPlayerPosition(1, &position, &value));
+    EXPECT_EQ(position.x, 30.0f);
+    EXPECT_EQ(position.y, 40.0f);
+    EXPECT_EQ(position.z, 50.0f);
+    EXPECT_EQ(position.w, 1.0f);
+    EXPECT_EQ(value, 7);
+
+    // No player holds army 11; no actor 40: nothing is written.
+    position = {-1.0f, -1.0f, -1.0f, -1.0f};
+    value = -1;
+    EXPECT_FALSE(GetUnitPlayerPosition(2, &position, &value));
+    EXPECT_FALSE(GetUnitPlayerPosition(40, &position, &value));
+    EXPECT_EQ(position.x, -1.0f);
+    EXPECT_EQ(value, -1);
+
+    // An inactive stage world answers the origin, even for a unit no player holds.
+    SetNextStateFlags(actionflags::kStageWorldInactive);
+    SwapTimeState();
+    ASSERT_TRUE(GetUnitPlayerPosition(2, &position, &value));
+    EXPECT_EQ(position.x, 0.0f);
+    EXPECT_EQ(position.w, 1.0f);
+    EXPECT_EQ(value, 0);
+    ClearNextStateFlags(actionflags::kStageWorldInactive);
+    SwapTimeState();
+}
