@@ -194,9 +194,10 @@ protected:
 };
 
 // Ten 50 cm boxes of restitution 0.1 at the game's settings (10 sweeps, slop 10,
-// error reduction 1). Resting contacts approach at one step of gravity, 980 / 60 =
-// 16.3 cm/s, each step: they must not bounce, or the stack rocks apart within 300
-// steps. After settling, no box may move a quarter of its size (12.5 cm) in 600 steps
+// error reduction 1), on the serial island path and the block path. Resting contacts
+// approach at one step of gravity, 980 / 60 = 16.3 cm/s, each step: they must not
+// bounce, and the lower body of each contact must weigh more in the rows, or the
+// stack rocks apart within 300 steps. After settling, no box may move a quarter of its size (12.5 cm) in 600 steps
 // nor leave the stack's axis by as much.
 TEST_P(TallStackTest, TenBoxesStandStill) {
     const float half = 25.0f;
@@ -216,7 +217,7 @@ TEST_P(TallStackTest, TenBoxesStandStill) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, TallStackTest, ::testing::Values(1));
+INSTANTIATE_TEST_SUITE_P(Paths, TallStackTest, ::testing::Values(0, 1));
 
 }  // namespace
 }  // namespace physicstest
