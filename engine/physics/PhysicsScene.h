@@ -248,6 +248,9 @@ public:
     // Solver settings: warm starting from last step's impulses, constraint order
     // shuffled by the scene's own generator, and the parallel path's partition kind.
     uint8_t m_warmStart = 1;
+    // Rows weigh the lower of two stacked bodies heavier, so a stack's load reaches
+    // the ground within the game's few sweeps.
+    uint8_t m_levelScaling = 1;
     uint8_t m_randomOrder = 0;
     uint8_t m_parallelPartition = 0;
     uint32_t m_shuffleState = 1;

@@ -93,6 +93,7 @@ void CPhysLcp::SetStepParameters(const CPhysScene& scene) {
     m_negSpeedStep = -(sub * scene.m_gravityScale);
     m_lengthScale = scene.m_unitScale;
     m_tenthLengthSquared = 0.1f * scene.m_unitScale * scene.m_unitScale;
+    m_levelScaling = scene.m_levelScaling;
 }
 
 bool CPhysLcp::LoadBodiesAndRows(CPhysEntity* const* bodies, CPhysConstraint* const* constraints) {

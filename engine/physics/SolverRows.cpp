@@ -14,6 +14,10 @@ namespace {
 constexpr float kRowsEpsilon = 1.1920929e-5f;
 constexpr float kRowsImpactFloor = 0.0011920929f;
 constexpr float kRowsMassRatio = 10.0f;
+// A resting contact approaches at one step of gravity plus what the sweeps left over,
+// so a threshold of exactly one step makes stacked bodies bounce on every step and
+// rock apart; only an approach of two steps' gravity counts as an impact.
+constexpr float kRowsBounceHeadroom = 2.0f;
 
 Vector4 RowsCross(const Vector4& a, const Vector4& b) {
     return Vector4{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0.0f};
@@ -183,7 +187,7 @@ int32_t CPhysContactConstraint::BuildRows(CPhysLcp* solver) {
     }
     const float threshold = solver->m_negSpeedStep;
     const float restitution = a->m_restitution < b->m_restitution ? a->m_restitution : b->m_restitution;
-    const float bounce = m_normalVelocity < -threshold ? -(m_normalVelocity * restitution) : 0.0f;
+    const float bounce = m_normalVelocity < -kRowsBounceHeadroom * threshold ? -(m_normalVelocity * restitution) : 0.0f;
     const float slop = solver->m_optionalRate;
     float correction = m_separation < -slop ? -((slop + m_separation) * solver->m_rateOverSubStep) : 0.0f;
     if (solver->m_singlePassCopy && correction > 10.0f * threshold) correction = 10.0f * threshold;

@@ -8,15 +8,14 @@
 namespace physicstest {
 namespace {
 
-// Taller stacks at these settings drift apart in the solver itself (its own island
-// path shows the same), which is the solver's to mend, not the step's.
 constexpr int kStackHeight = 3;
 
 class StepSceneTest : public SolverSceneTest {
 protected:
     void SetUp() override {
         SolverSceneTest::SetUp();
-        scene = MakeScene(40, 4, 4);
+        const S_PHYS_THREAD_DESC threads{0, -2, Workers()};
+        scene = CPhysScene::Create(&sceneHeap, &sceneHeap, &sceneHeap, world, 40, 4, 4, &threads);
         ASSERT_NE(scene, nullptr);
         scene->SetUnitScale(100.0f);
         scene->SetGravityScale(-980.0f);
@@ -42,6 +41,8 @@ protected:
             boxes.push_back(AddBox(0, Vector4{0, half + 2 * half * float(i), 0, 1}, half, half, half));
         return boxes;
     }
+    // The game runs one worker (the block path); none takes the serial island path.
+    virtual int32_t Workers() const { return 1; }
     CPhysEntity* ground = nullptr;
 };
 
@@ -180,6 +181,43 @@ TEST_F(StepDeterminismTest, TheGamesHeapCarriesAGameSizedScene) {
     scene = game;
     EXPECT_EQ(heap.CountUsedBlocks(), 0u);
 }
+
+}  // namespace
+}  // namespace physicstest
+
+namespace physicstest {
+namespace {
+
+class TallStackTest : public StepSceneTest, public ::testing::WithParamInterface<int32_t> {
+protected:
+    int32_t Workers() const override { return GetParam(); }
+};
+
+// Ten 50 cm boxes of restitution 0.1 at the game's settings (10 sweeps, slop 10,
+// error reduction 1), on the serial island path and the block path. Resting contacts
+// approach at one step of gravity, 980 / 60 = 16.3 cm/s, each step: they must not
+// bounce, and the lower body of each contact must weigh more in the rows, or the
+// stack rocks apart within 300 steps. After settling, no box may move a quarter of its size (12.5 cm) in 600 steps
+// nor leave the stack's axis by as much.
+TEST_P(TallStackTest, TenBoxesStandStill) {
+    const float half = 25.0f;
+    const float bound = 2 * half / 4;
+    std::vector<CPhysEntity*> boxes = Stack(10, half);
+    for (int i = 0; i < 120; ++i) ASSERT_TRUE(FullStep());
+    std::vector<Vector4> settled;
+    for (CPhysEntity* b : boxes) settled.push_back(b->GetShape()->GetCentre());
+    for (int i = 0; i < 600; ++i) ASSERT_TRUE(FullStep());
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const Vector4 now = boxes[i]->GetShape()->GetCentre();
+        EXPECT_NEAR(now.x, settled[i].x, bound) << i;
+        EXPECT_NEAR(now.y, settled[i].y, bound) << i;
+        EXPECT_NEAR(now.z, settled[i].z, bound) << i;
+        EXPECT_NEAR(now.x, 0.0f, bound) << i;
+        EXPECT_NEAR(now.z, 0.0f, bound) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, TallStackTest, ::testing::Values(0, 1));
 
 }  // namespace
 }  // namespace physicstest
