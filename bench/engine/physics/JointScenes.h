@@ -33,10 +33,11 @@ inline constexpr float kLinkHalfCore = 0.1f;
 inline constexpr float kLinkReach = kLinkHalfCore + kLinkRadius + 0.01f;
 inline constexpr float kLinkPitch = 2.0f * kLinkReach;
 inline constexpr float kLinkMass = 1.0f;
+// Ninety-nine links' weight on a joint opens it by a few centimetres on our solver and
+// by some twenty on the peer's; a gap of a whole link means the chain has come apart.
+inline constexpr float kChainGapTolerance = kLinkPitch;
 inline constexpr float kChainTop = 40.0f;
-// A hundred links at ten sweeps give a little under every joint; a third of a link
-// means the chain has come apart.
-inline constexpr float kChainGapTolerance = 0.1f;
+
 
 inline constexpr int kFigureParts = 11;
 inline constexpr float kFigurePelvis = 1.4f;  // pelvis bone height at the drop
@@ -218,9 +219,10 @@ inline float ChainWorstGap(const Chain& chain, const Vector4& post) {
 
 inline constexpr float kGroundTop = 0.0f;
 
-// A 60 m ground box under the figures' grid, its top at height 0.
-inline CPhysEntity* AddGround(CPhysScene* scene, CCollisionContext* context) {
-    return AddBoxBody(scene, context, 1, Vector4{3, kGroundTop - 0.5f, 2, 1}, Vector4{30, 0.5f, 30, 0});
+// A 60 m ground box under the figures' grid (moved by origin), its top at height 0.
+inline CPhysEntity* AddGround(CPhysScene* scene, CCollisionContext* context, const Vector4& origin = Vector4{0, 0, 0, 0}) {
+    return AddBoxBody(scene, context, 1, Vector4{origin.x + 3, kGroundTop - 0.5f, origin.z + 2, 1},
+                      Vector4{30, 0.5f, 30, 0});
 }
 
 // `count` figures from the grid, every one at `origin` plus its spot.
