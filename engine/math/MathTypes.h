@@ -4,7 +4,10 @@
 
 #include <cstdint>
 
-struct alignas(16) Vector4 {
+// A matrix's rows are read and written as vectors over its floats (Matrix44::Row): without
+// may_alias an optimised build may move those reads ahead of the float stores and read stale
+// rows (box axes came out as garbage and piles fell through their floor).
+struct alignas(16) [[gnu::may_alias]] Vector4 {
     float x, y, z, w;
 };
 

@@ -3,7 +3,8 @@
 // and 5 velocity sweeps) beside Bullet's sequential-impulse solveGroup at 15
 // iterations, compared per row update (Bullet time / ours: above 1, ours is faster);
 // the block solver's passes with 2, 4 and 8 workers beside the same with one worker
-// (ratio = speed-up); and the pool's empty kick/wait round trip.
+// (ratio = speed-up); and the pool's empty kick/wait round trip. Both piles must touch:
+// ours has exactly one overlapping pair under every box, Bullet's rests on contacts.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "bench/SideBySide.h"
+#include "bench/engine/physics/BulletBoxWorld.h"
 #include "bench/engine/physics/PhysicsBenchContext.h"
 #include "engine/collision/ShapeRecords.h"
 #include "engine/core/SafeMemoryAllocator.h"
@@ -24,10 +26,6 @@
 #include "engine/physics/SolverBlocks.h"
 #include "engine/physics/SolverIsland.h"
 #include "engine/physics/WorkerPool.h"
-
-#ifdef OVT_HAVE_BULLET
-#include <btBulletDynamicsCommon.h>
-#endif
 
 namespace physicsbench {
 namespace {
@@ -62,6 +60,9 @@ struct OurPile {
                 ok = box != nullptr;
                 boxes.push_back(box);
             }
+        // The boxes really touch: every box overlaps the one below it or the slab, and
+        // nothing else (the columns stand apart).
+        ok = ok && world->RunDiagnosticBroadPhase(false, 0) == uint64_t(kSolverBenchColumns * kSolverBenchHeight);
         ok = ok && MakeContacts();
         CPhysBlockSolver* solver = ok ? GetBlockSolver(scene) : nullptr;
         ok = solver != nullptr && solver->BuildBlocks(false);
@@ -206,47 +207,16 @@ public:
     uint64_t rows = 0;
 };
 
-struct BulletPile {
-    BulletPile() : dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration) {
-        world.setGravity(btVector3(0, -9.8f, 0));
-        world.getSolverInfo().m_numIterations = kSolverBenchSweeps;
+struct BulletPile : BulletBoxWorld<TimedSolver> {
+    BulletPile() : BulletBoxWorld<TimedSolver>(kSolverBenchSweeps) {
         Add(0.0f, btVector3(0, -0.5f, 0), btVector3(17, 0.5f, 10));
         for (int c = 0; c < kSolverBenchColumns; ++c)
             for (int h = 0; h < kSolverBenchHeight; ++h) {
                 const Vector4 at = SolverBenchColumn(c);
                 Add(1.0f, btVector3(at.x, SolverBenchHeight(h) - 0.01f, at.z), btVector3(0.5f, 0.5f, 0.5f));
             }
-        for (int s = 0; s < kSolverBenchWarmSteps; ++s) world.stepSimulation(1.0f / 60.0f, 0);
+        for (int s = 0; s < kSolverBenchWarmSteps; ++s) Step();
     }
-    ~BulletPile() {
-        for (int i = world.getNumCollisionObjects() - 1; i >= 0; --i) {
-            btCollisionObject* o = world.getCollisionObjectArray()[i];
-            world.removeCollisionObject(o);
-            delete btRigidBody::upcast(o)->getMotionState();
-            delete o;
-        }
-    }
-    void Add(float mass, const btVector3& at, const btVector3& half) {
-        shapes.push_back(std::make_unique<btBoxShape>(half));
-        btVector3 inertia(0, 0, 0);
-        if (mass > 0.0f) shapes.back()->calculateLocalInertia(mass, inertia);
-        btTransform t;
-        t.setIdentity();
-        t.setOrigin(at);
-        auto* state = new btDefaultMotionState(t);
-        btRigidBody::btRigidBodyConstructionInfo info(mass, state, shapes.back().get(), inertia);
-        info.m_friction = 0.5f;
-        auto* body = new btRigidBody(info);
-        body->setActivationState(DISABLE_DEACTIVATION);
-        world.addRigidBody(body);
-    }
-
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher;
-    btDbvtBroadphase broadphase;
-    TimedSolver solver;
-    btDiscreteDynamicsWorld world;
-    std::vector<std::unique_ptr<btBoxShape>> shapes;
 };
 
 void BM_PileSolveBesideBullet(benchmark::State& state) {
@@ -256,6 +226,10 @@ void BM_PileSolveBesideBullet(benchmark::State& state) {
         return;
     }
     static BulletPile* peer = new BulletPile();
+    if (!peer->Rests(0.0f, 0.5f)) {
+        state.SkipWithError("the peer's pile does not rest on its slab");
+        return;
+    }
     const double ourRows = double(CountIslandRows(*ours->island));
     double oursSeconds = 0.0;
     double peerSeconds = 0.0;
@@ -269,13 +243,17 @@ void BM_PileSolveBesideBullet(benchmark::State& state) {
         oursSeconds += benchside::Seconds(t0, benchside::Clock::now());
         peer->solver.seconds = 0.0;
         peer->solver.rows = 0;
-        peer->world.stepSimulation(1.0f / 60.0f, 0);
+        peer->Step();
         if (peer->solver.rows == 0) {
             state.SkipWithError("the peer solved nothing");
             return;
         }
         peerSeconds += peer->solver.seconds;
         peerRows += double(peer->solver.rows);
+    }
+    if (!peer->Rests(0.0f, 0.5f)) {
+        state.SkipWithError("the peer's pile stopped resting on its slab");
+        return;
     }
     const double n = double(state.iterations());
     const double ourPerUpdate = oursSeconds / (n * ourRows * kSolverBenchSweeps);

@@ -2,7 +2,9 @@
 // the game-sized scene (80 boxes over 220 static tiles, one worker, our side in
 // centimetres at the game's settings, Bullet's in metres) and piles of boxes in columns
 // of five on a slab (no worker, both in metres). 1/60 s, 10 iterations, no sleeping.
-// Rows carry steps per second of each side and the ratio (Bullet time / ours).
+// Rows carry steps per second of each side and the ratio (Bullet time / ours). Both
+// scenes must rest (every box on something, none sunk into the floor) after settling and
+// after the timed steps, or the row stops with an error.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -10,7 +12,9 @@
 #include <vector>
 
 #include "bench/SideBySide.h"
+#include "bench/engine/physics/BulletBoxWorld.h"
 #include "bench/engine/physics/PhysicsBenchContext.h"
+#include "bench/engine/physics/PileChecks.h"
 #include "engine/collision/ShapeRecords.h"
 #include "engine/core/SafeMemoryAllocator.h"
 #include "engine/math/VectorOperators.h"
@@ -18,16 +22,13 @@
 #include "engine/physics/CollisionWorld.h"
 #include "engine/physics/PhysicsScene.h"
 
-#ifdef OVT_HAVE_BULLET
-#include <btBulletDynamicsCommon.h>
-#endif
-
 namespace physicsbench {
 namespace {
 
 using namespace fzgl;
 
 constexpr int kStepBenchWarmSteps = 60;
+constexpr float kStepBenchHalf = 0.25f;  // the boxes' half size; every floor's top is at 0
 
 // Where the scene's boxes and tiles stand, in metres.
 struct StepLayout {
@@ -56,7 +57,8 @@ StepLayout StepBenchPileLayout(int count) {
 }
 
 struct OurStepScene {
-    OurStepScene(const StepLayout& layout, int32_t workers, float scale) : memory(size_t(256) << 20) {
+    OurStepScene(const StepLayout& layout, int32_t workers, float unitScale)
+        : memory(size_t(256) << 20), scale(unitScale) {
         heap.Initialize(memory.data(), memory.size(), 4, 4, 24);
         CCollisionContext* context = PhysicsBenchContext();
         world = context->CreateWorld(4096);
@@ -75,8 +77,9 @@ struct OurStepScene {
         }
         ok = true;
         for (const Vector4& s : layout.statics)
-            ok = ok && Add(context, 1, s * scale, Vector4{s.w, 0.25f, s.w, 0} * scale);
-        for (const Vector4& b : layout.boxes) ok = ok && Add(context, 0, b * scale, Vector4{0.25f, 0.25f, 0.25f, 0} * scale);
+            ok = ok && Add(context, 1, s * scale, Vector4{s.w, kStepBenchHalf, s.w, 0} * scale);
+        const float h = kStepBenchHalf;
+        for (const Vector4& b : layout.boxes) ok = ok && Add(context, 0, b * scale, Vector4{h, h, h, 0} * scale);
         for (int i = 0; i < kStepBenchWarmSteps && ok; ++i) ok = Step();
     }
     ~OurStepScene() {
@@ -108,64 +111,37 @@ struct OurStepScene {
         desc.kind = kind;
         desc.shape = shape;
         desc.localFrame = 1;
-        const bool made = scene->AddEntity(desc, 1) != nullptr;
+        CPhysEntity* body = scene->AddEntity(desc, 1);
         ReleaseRefLocked(shape);
-        return made;
+        if (body != nullptr && kind == 0) bodies.push_back(body);
+        return body != nullptr;
     }
     bool Step() {
-        world->Update(false, false, false, true, nullptr);
-        world->ProcessPairs();
-        return scene->Step();
+        return world->Update(false, false, false, true, nullptr) && world->ProcessPairs() && scene->Step();
     }
+    bool Rests() const { return SceneRests(scene, bodies, 0.0f, kStepBenchHalf * scale); }
     std::vector<uint8_t> memory;
     CSafeMemoryAllocator heap;
     CCollisionWorld* world = nullptr;
     CPhysScene* scene = nullptr;
+    std::vector<CPhysEntity*> bodies;
+    float scale;
     bool ok = false;
 };
 
 #ifdef OVT_HAVE_BULLET
-struct BulletStepScene {
-    explicit BulletStepScene(const StepLayout& layout)
-        : dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration) {
-        world.setGravity(btVector3(0, -9.8f, 0));
-        world.getSolverInfo().m_numIterations = 10;
-        for (const Vector4& s : layout.statics) Add(0.0f, btVector3(s.x, s.y, s.z), btVector3(s.w, 0.25f, s.w));
-        for (const Vector4& b : layout.boxes) Add(1.0f, btVector3(b.x, b.y, b.z), btVector3(0.25f, 0.25f, 0.25f));
-        for (int i = 0; i < kStepBenchWarmSteps; ++i) world.stepSimulation(1.0f / 60.0f, 0);
-    }
-    ~BulletStepScene() {
-        for (int i = world.getNumCollisionObjects() - 1; i >= 0; --i) {
-            btCollisionObject* o = world.getCollisionObjectArray()[i];
-            world.removeCollisionObject(o);
-            delete btRigidBody::upcast(o)->getMotionState();
-            delete o;
-        }
-    }
-    void Add(float mass, const btVector3& at, const btVector3& half) {
-        shapes.push_back(std::make_unique<btBoxShape>(half));
-        btVector3 inertia(0, 0, 0);
-        if (mass > 0.0f) shapes.back()->calculateLocalInertia(mass, inertia);
-        btTransform t;
-        t.setIdentity();
-        t.setOrigin(at);
-        auto* state = new btDefaultMotionState(t);
-        btRigidBody::btRigidBodyConstructionInfo info(mass, state, shapes.back().get(), inertia);
-        info.m_friction = 0.5f;
-        auto* body = new btRigidBody(info);
-        body->setActivationState(DISABLE_DEACTIVATION);
-        world.addRigidBody(body);
+struct BulletStepScene : BulletBoxWorld<> {
+    explicit BulletStepScene(const StepLayout& layout) : BulletBoxWorld<>(10) {
+        const float h = kStepBenchHalf;
+        for (const Vector4& s : layout.statics) Add(0.0f, btVector3(s.x, s.y, s.z), btVector3(s.w, h, s.w));
+        for (const Vector4& b : layout.boxes) Add(1.0f, btVector3(b.x, b.y, b.z), btVector3(h, h, h));
+        for (int i = 0; i < kStepBenchWarmSteps; ++i) BulletBoxWorld<>::Step();
     }
     bool Step() {
-        world.stepSimulation(1.0f / 60.0f, 0);
+        BulletBoxWorld<>::Step();
         return true;
     }
-    btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher;
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world;
-    std::vector<std::unique_ptr<btBoxShape>> shapes;
+    bool Rests() { return BulletBoxWorld<>::Rests(0.0f, kStepBenchHalf); }
 };
 
 void StepBenchRun(benchmark::State& state, const StepLayout& layout, int32_t workers, float scale) {
@@ -175,8 +151,18 @@ void StepBenchRun(benchmark::State& state, const StepLayout& layout, int32_t wor
         return;
     }
     BulletStepScene peer(layout);
+    if (!ours.Rests() || !peer.Rests()) {
+        state.SkipWithError(!ours.Rests() ? "our boxes do not rest after settling" : "the peer's boxes do not rest");
+        return;
+    }
     benchside::RunPair(state, "bullet", 1.0, [&] { return ours.Step(); }, [&] { return peer.Step(); });
+    if (!ours.Rests() || !peer.Rests()) {
+        state.SkipWithError(!ours.Rests() ? "our boxes stopped resting" : "the peer's boxes stopped resting");
+        return;
+    }
     state.counters["bodies"] = double(layout.boxes.size());
+    state.counters["our_contacts"] = double(TouchingEdges(ours.scene));
+    state.counters["bullet_contacts"] = double(peer.TouchingPairs());
 }
 
 void BM_GameSizedStepBesideBullet(benchmark::State& state) {

@@ -213,5 +213,42 @@ TEST_F(CollisionWorldTest, ContactQueueDeliversManifolds) {
     EXPECT_EQ(probe.inputs[0].userWord, 5u);
 }
 
+// 200 columns of five 0.5 cubes on one slab, each box sunk 0.01 into what is below it:
+// 1,000 touching pairs (800 box on box, 200 on the slab), none sideways (columns 0.8
+// apart). The whole pile slides a little every update, so every pair is new work.
+TEST_F(CollisionWorldTest, PileOfAThousandBoxesReportsEveryPairOnEveryUpdate) {
+    CCollisionWorld* pile = context->CreateWorld(4096);
+    ASSERT_NE(pile, nullptr);
+    probe.world = pile;
+    ASSERT_TRUE(pile->RegisterCallback(0, 1, kCallbackBoth, &handler));
+    std::vector<CCollisionShape*> boxes;
+    const auto add = [&](const S_ORIENTED_BOX& box) {
+        CCollisionShape* shape = CCollisionShape::CreateBox(context, box);
+        ASSERT_NE(shape, nullptr);
+        ASSERT_TRUE(pile->AddObject(shape));
+        boxes.push_back(shape);
+        ReleaseRefLocked(shape);
+    };
+    add(AxisBox(5.6f, -0.25f, 5.6f, 7.0f, 0.25f, 7.0f));
+    for (int i = 0; i < 1000; ++i) {
+        const int c = i / 5, h = i % 5;
+        add(AxisBox(float(c % 15) * 0.8f, 0.24f + 0.49f * float(h), float(c / 15) * 0.8f, 0.25f, 0.25f, 0.25f));
+    }
+    for (int update = 0; update < 6; ++update) {
+        probe.hits.clear();
+        const float dx = (update & 1) != 0 ? 0.001f : -0.001f;
+        for (size_t i = 1; i < boxes.size(); ++i) {
+            Vector4 centre = boxes[i]->GetCentre();
+            centre.x += dx;
+            boxes[i]->SetCentre(centre);
+        }
+        ASSERT_TRUE(pile->Update(false, false, false, true, nullptr)) << "update " << update;
+        ASSERT_TRUE(pile->ProcessPairs());
+        EXPECT_EQ(pile->GetQueueCount(0), 1000u) << "update " << update;
+        EXPECT_EQ(probe.hits.size(), 1000u) << "update " << update;
+    }
+    ReleaseRefLocked(pile);
+}
+
 }  // namespace
 }  // namespace physicstest
