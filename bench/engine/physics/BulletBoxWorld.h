@@ -5,10 +5,40 @@
 #ifdef OVT_HAVE_BULLET
 #include <btBulletDynamicsCommon.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "bench/SideBySide.h"
+
 namespace physicsbench {
+
+// Bullet's solver with solveGroup timed from inside the step and its rows (contact,
+// friction and joint) counted between the set-up and the finish, which empties the pools.
+class TimedBulletSolver final : public btSequentialImpulseConstraintSolver {
+public:
+    btScalar solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
+                        btTypedConstraint** constraints, int numConstraints, const btContactSolverInfo& info,
+                        btIDebugDraw* draw, btDispatcher* dispatcher) override {
+        const auto t0 = benchside::Clock::now();
+        const btScalar r = btSequentialImpulseConstraintSolver::solveGroup(
+            bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, draw, dispatcher);
+        seconds += benchside::Seconds(t0, benchside::Clock::now());
+        return r;
+    }
+    btScalar solveGroupCacheFriendlyIterations(btCollisionObject** bodies, int numBodies,
+                                               btPersistentManifold** manifolds, int numManifolds,
+                                               btTypedConstraint** constraints, int numConstraints,
+                                               const btContactSolverInfo& info, btIDebugDraw* draw) override {
+        rows += std::uint64_t(m_tmpSolverContactConstraintPool.size() +
+                              m_tmpSolverContactFrictionConstraintPool.size() +
+                              m_tmpSolverNonContactConstraintPool.size());
+        return btSequentialImpulseConstraintSolver::solveGroupCacheFriendlyIterations(
+            bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, draw);
+    }
+    double seconds = 0.0;
+    std::uint64_t rows = 0;
+};
 
 template <typename Solver = btSequentialImpulseConstraintSolver>
 struct BulletBoxWorld {

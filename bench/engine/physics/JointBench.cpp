@@ -23,6 +23,8 @@
 
 #ifdef OVT_HAVE_BULLET
 #include <btBulletDynamicsCommon.h>
+
+#include "bench/engine/physics/BulletBoxWorld.h"
 #endif
 
 namespace physicsbench {
@@ -115,32 +117,6 @@ struct OurJointScene {
 };
 
 #ifdef OVT_HAVE_BULLET
-// Bullet's solver with solveGroup timed from inside the step and its rows counted
-// between the set-up and the finish (which empties the pools).
-class JointTimedSolver final : public btSequentialImpulseConstraintSolver {
-public:
-    btScalar solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
-                        btTypedConstraint** constraints, int numConstraints, const btContactSolverInfo& info,
-                        btIDebugDraw* draw, btDispatcher* dispatcher) override {
-        const auto t0 = benchside::Clock::now();
-        const btScalar r = btSequentialImpulseConstraintSolver::solveGroup(
-            bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, draw, dispatcher);
-        seconds += benchside::Seconds(t0, benchside::Clock::now());
-        return r;
-    }
-    btScalar solveGroupCacheFriendlyIterations(btCollisionObject** bodies, int numBodies,
-                                               btPersistentManifold** manifolds, int numManifolds,
-                                               btTypedConstraint** constraints, int numConstraints,
-                                               const btContactSolverInfo& info, btIDebugDraw* draw) override {
-        rows += uint64_t(m_tmpSolverContactConstraintPool.size() + m_tmpSolverContactFrictionConstraintPool.size() +
-                         m_tmpSolverNonContactConstraintPool.size());
-        return btSequentialImpulseConstraintSolver::solveGroupCacheFriendlyIterations(
-            bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, draw);
-    }
-    double seconds = 0.0;
-    uint64_t rows = 0;
-};
-
 struct BulletJointScene {
     explicit BulletJointScene(const JointSceneSpec& spec)
         : dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration) {
@@ -265,7 +241,7 @@ struct BulletJointScene {
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
-    JointTimedSolver solver;
+    TimedBulletSolver solver;
     btDiscreteDynamicsWorld world;
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<std::unique_ptr<btTypedConstraint>> joints;

@@ -182,33 +182,8 @@ OurPile* SolverBenchPile(int32_t workers) {
 }
 
 #ifdef OVT_HAVE_BULLET
-// Bullet's solver with its solveGroup timed from inside the step.
-class TimedSolver final : public btSequentialImpulseConstraintSolver {
-public:
-    btScalar solveGroup(btCollisionObject** bodies, int numBodies, btPersistentManifold** manifolds, int numManifolds,
-                        btTypedConstraint** constraints, int numConstraints, const btContactSolverInfo& info,
-                        btIDebugDraw* draw, btDispatcher* dispatcher) override {
-        const auto t0 = benchside::Clock::now();
-        const btScalar r = btSequentialImpulseConstraintSolver::solveGroup(
-            bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, draw, dispatcher);
-        seconds += benchside::Seconds(t0, benchside::Clock::now());
-        return r;
-    }
-    // The rows are counted between the setup and the finish, which empties the pools.
-    btScalar solveGroupCacheFriendlyIterations(btCollisionObject** bodies, int numBodies,
-                                               btPersistentManifold** manifolds, int numManifolds,
-                                               btTypedConstraint** constraints, int numConstraints,
-                                               const btContactSolverInfo& info, btIDebugDraw* draw) override {
-        rows += uint64_t(m_tmpSolverContactConstraintPool.size() + m_tmpSolverContactFrictionConstraintPool.size());
-        return btSequentialImpulseConstraintSolver::solveGroupCacheFriendlyIterations(
-            bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, draw);
-    }
-    double seconds = 0.0;
-    uint64_t rows = 0;
-};
-
-struct BulletPile : BulletBoxWorld<TimedSolver> {
-    BulletPile() : BulletBoxWorld<TimedSolver>(kSolverBenchSweeps) {
+struct BulletPile : BulletBoxWorld<TimedBulletSolver> {
+    BulletPile() : BulletBoxWorld<TimedBulletSolver>(kSolverBenchSweeps) {
         Add(0.0f, btVector3(0, -0.5f, 0), btVector3(17, 0.5f, 10));
         for (int c = 0; c < kSolverBenchColumns; ++c)
             for (int h = 0; h < kSolverBenchHeight; ++h) {
