@@ -36,7 +36,7 @@ constexpr int kJointBenchSteps = 600;
 constexpr int kJointBenchSweeps = 15;  // ours: 10 position + 5 velocity; Bullet: 15 iterations
 constexpr int kJointBenchFigures = 20;
 
-struct JointSceneSpec {
+struct JointSceneLayout {
     int chains;
     int figureGroups;  // of 20 figures
 };
@@ -47,24 +47,24 @@ Vector4 JointBenchFigureOrigin(int group) { return Vector4{0, 0, float(group) * 
 // Our side: its own heap, world and scene; the step is the scene's own step with the
 // solve phase timed on its own (the same calls in the same order).
 struct OurJointScene {
-    OurJointScene(const JointSceneSpec& spec, int32_t workers, uint8_t partition) : memory(size_t(256) << 20) {
+    OurJointScene(const JointSceneLayout& layout, int32_t workers, uint8_t partition) : memory(size_t(256) << 20) {
         heap.Initialize(memory.data(), memory.size(), 4, 4, 24);
         CCollisionContext* context = PhysicsBenchContext();
         world = context->CreateWorld(4096);
-        const uint32_t parts = uint32_t(spec.chains * jointscenes::kChainLinks +
-                                        spec.figureGroups * kJointBenchFigures * jointscenes::kFigureParts);
-        const uint32_t statics = uint32_t(spec.chains + spec.figureGroups * (kJointBenchFigures + 1) + 4);
+        const uint32_t parts = uint32_t(layout.chains * jointscenes::kChainLinks +
+                                        layout.figureGroups * kJointBenchFigures * jointscenes::kFigureParts);
+        const uint32_t statics = uint32_t(layout.chains + layout.figureGroups * (kJointBenchFigures + 1) + 4);
         const S_PHYS_THREAD_DESC threads{0, -2, workers};
         scene = world != nullptr ? CPhysScene::Create(&heap, &heap, &heap, world, parts + 4, statics, parts + 4, &threads)
                                  : nullptr;
         if (scene == nullptr) return;
         scene->m_parallelPartition = partition;
         ok = true;
-        for (int c = 0; c < spec.chains && ok; ++c) {
+        for (int c = 0; c < layout.chains && ok; ++c) {
             chains.emplace_back();
             ok = jointscenes::BuildChain(scene, context, JointBenchPost(c), &chains.back());
         }
-        for (int g = 0; g < spec.figureGroups && ok; ++g) {
+        for (int g = 0; g < layout.figureGroups && ok; ++g) {
             const Vector4 origin = JointBenchFigureOrigin(g);
             ok = jointscenes::AddGround(scene, context, origin) != nullptr &&
                  jointscenes::BuildFigures(scene, &heap, kJointBenchFigures, origin, &figures);
@@ -118,12 +118,12 @@ struct OurJointScene {
 
 #ifdef OVT_HAVE_BULLET
 struct BulletJointScene {
-    explicit BulletJointScene(const JointSceneSpec& spec)
+    explicit BulletJointScene(const JointSceneLayout& layout)
         : dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration) {
         world.setGravity(btVector3(0, -9.8f, 0));
         world.getSolverInfo().m_numIterations = kJointBenchSweeps;
-        for (int c = 0; c < spec.chains; ++c) AddChain(JointBenchPost(c));
-        for (int g = 0; g < spec.figureGroups; ++g) {
+        for (int c = 0; c < layout.chains; ++c) AddChain(JointBenchPost(c));
+        for (int g = 0; g < layout.figureGroups; ++g) {
             const Vector4 o = JointBenchFigureOrigin(g);
             Add(std::make_unique<btBoxShape>(btVector3(30, 0.5f, 30)), 0.0f, Vector4{},
                 btVector3(o.x + 3, jointscenes::kGroundTop - 0.5f, o.z + 2));
@@ -253,13 +253,13 @@ struct BulletJointScene {
 // Both sides built fresh and stepped 600 times, one step of each in turn; the checks
 // after the last step.
 void BM_JointScenesBesideBullet(benchmark::State& state) {
-    const JointSceneSpec spec = state.range(0) == 0 ? JointSceneSpec{1, 0} : JointSceneSpec{0, 1};
+    const JointSceneLayout layout = state.range(0) == 0 ? JointSceneLayout{1, 0} : JointSceneLayout{0, 1};
     const int32_t workers = int32_t(state.range(1));
     double ourStep = 0.0, peerStep = 0.0, ourSolve = 0.0, peerSolve = 0.0, ourRows = 0.0, peerRows = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto ours = std::make_unique<OurJointScene>(spec, workers, 0);
-        auto peer = std::make_unique<BulletJointScene>(spec);
+        auto ours = std::make_unique<OurJointScene>(layout, workers, 0);
+        auto peer = std::make_unique<BulletJointScene>(layout);
         state.ResumeTiming();
         if (!ours->ok) {
             state.SkipWithError("our scene could not be built");
@@ -319,14 +319,14 @@ BENCHMARK(BM_JointScenesBesideBullet)
 // 8 chains and 40 figures, 600 steps with n workers beside the same with one worker:
 // the ratio is the solve phase's speed-up.
 void BM_JointScenesSolveOnWorkers(benchmark::State& state) {
-    const JointSceneSpec spec{8, 2};
+    const JointSceneLayout layout{8, 2};
     const int32_t workers = int32_t(state.range(0));
     const uint8_t partition = uint8_t(state.range(1));
     double many = 0.0, one = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto wide = std::make_unique<OurJointScene>(spec, workers, partition);
-        auto single = std::make_unique<OurJointScene>(spec, 1, partition);
+        auto wide = std::make_unique<OurJointScene>(layout, workers, partition);
+        auto single = std::make_unique<OurJointScene>(layout, 1, partition);
         state.ResumeTiming();
         if (!wide->ok || !single->ok) {
             state.SkipWithError("our scene could not be built");

@@ -6,6 +6,8 @@
 
 #include "engine/core/SafeMemoryAllocator.h"
 #include "engine/physics/CollisionContext.h"
+#include "engine/physics/CollisionShape.h"
+#include "engine/physics/PhysicsScene.h"
 
 namespace physicsbench {
 
@@ -21,6 +23,35 @@ inline fzgl::CCollisionContext* PhysicsBenchContext() {
     };
     static Holder* holder = new Holder();
     return holder->context;
+}
+
+// An upright box of mass 1 (the inertia of a solid box of those half sizes), friction
+// 0.5, of the given body kind; null when the shape or the body cannot be made.
+inline fzgl::CPhysEntity* AddBenchBox(fzgl::CPhysScene* scene, fzgl::CCollisionContext* context, int32_t kind,
+                                      const Vector4& at, const Vector4& half) {
+    fzgl::S_ORIENTED_BOX b{};
+    b.centre = Vector4{at.x, at.y, at.z, 0};
+    b.axis[0] = Vector4{1, 0, 0, 0};
+    b.axis[1] = Vector4{0, 1, 0, 0};
+    b.axis[2] = Vector4{0, 0, 1, 0};
+    b.halfExtents = half;
+    fzgl::CCollisionShape* shape = fzgl::CCollisionShape::CreateBox(context, b);
+    if (shape == nullptr) return nullptr;
+    fzgl::S_PHYS_ENTITY_DESC desc{};
+    desc.position = Vector4{at.x, at.y, at.z, 1};
+    desc.rotation = Quaternion{0, 0, 0, 1};
+    desc.centreOfMass = Vector4{0, 0, 0, 1};
+    desc.principalRotation = Quaternion{0, 0, 0, 1};
+    const float i = (half.x * half.x + half.y * half.y) / 3.0f;
+    desc.inertia = Vector4{i, i, i, 1};
+    desc.mass = 1.0f;
+    desc.friction = 0.5f;
+    desc.kind = kind;
+    desc.shape = shape;
+    desc.localFrame = 1;
+    fzgl::CPhysEntity* body = scene->AddEntity(desc, 1);
+    fzgl::ReleaseRefLocked(shape);
+    return body;
 }
 
 }  // namespace physicsbench

@@ -74,29 +74,7 @@ struct OurPile {
         heap.Terminate();
     }
     CPhysEntity* Add(CCollisionContext* context, int32_t kind, const Vector4& at, const Vector4& half) {
-        S_ORIENTED_BOX b{};
-        b.centre = Vector4{at.x, at.y, at.z, 0};
-        b.axis[0] = Vector4{1, 0, 0, 0};
-        b.axis[1] = Vector4{0, 1, 0, 0};
-        b.axis[2] = Vector4{0, 0, 1, 0};
-        b.halfExtents = half;
-        CCollisionShape* shape = CCollisionShape::CreateBox(context, b);
-        if (shape == nullptr) return nullptr;
-        S_PHYS_ENTITY_DESC desc{};
-        desc.position = at;
-        desc.rotation = Quaternion{0, 0, 0, 1};
-        desc.centreOfMass = Vector4{0, 0, 0, 1};
-        desc.principalRotation = Quaternion{0, 0, 0, 1};
-        const float i = 1.0f / 6.0f;  // a unit cube of mass 1
-        desc.inertia = Vector4{i, i, i, 1};
-        desc.mass = 1.0f;
-        desc.friction = 0.5f;
-        desc.kind = kind;
-        desc.shape = shape;
-        desc.localFrame = 1;
-        CPhysEntity* body = scene->AddEntity(desc, 1);
-        ReleaseRefLocked(shape);
-        return body;
+        return AddBenchBox(scene, context, kind, at, half);
     }
     // Four corner contacts under every box: on the slab or on the box below.
     bool MakeContacts() {

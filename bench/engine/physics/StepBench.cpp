@@ -91,28 +91,7 @@ struct OurStepScene {
         heap.Terminate();
     }
     bool Add(CCollisionContext* context, int32_t kind, const Vector4& at, const Vector4& half) {
-        S_ORIENTED_BOX b{};
-        b.centre = Vector4{at.x, at.y, at.z, 0};
-        b.axis[0] = Vector4{1, 0, 0, 0};
-        b.axis[1] = Vector4{0, 1, 0, 0};
-        b.axis[2] = Vector4{0, 0, 1, 0};
-        b.halfExtents = half;
-        CCollisionShape* shape = CCollisionShape::CreateBox(context, b);
-        if (shape == nullptr) return false;
-        S_PHYS_ENTITY_DESC desc{};
-        desc.position = Vector4{at.x, at.y, at.z, 1};
-        desc.rotation = Quaternion{0, 0, 0, 1};
-        desc.centreOfMass = Vector4{0, 0, 0, 1};
-        desc.principalRotation = Quaternion{0, 0, 0, 1};
-        const float i = (half.x * half.x + half.y * half.y) / 3.0f;
-        desc.inertia = Vector4{i, i, i, 1};
-        desc.mass = 1.0f;
-        desc.friction = 0.5f;
-        desc.kind = kind;
-        desc.shape = shape;
-        desc.localFrame = 1;
-        CPhysEntity* body = scene->AddEntity(desc, 1);
-        ReleaseRefLocked(shape);
+        CPhysEntity* body = AddBenchBox(scene, context, kind, at, half);
         if (body != nullptr && kind == 0) bodies.push_back(body);
         return body != nullptr;
     }
