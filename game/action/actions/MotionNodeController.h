@@ -84,10 +84,21 @@ public:
 protected:
     // The link of the node at index i; null past its list.
     const std::uint8_t* GetNodeLink(const CVeskMotionEntry* node, std::uint32_t i) const;
-    // The scan with the nodes already on the look-ahead path, which it never enters
-    // again (a self-link or a cycle would otherwise recurse without end).
+    // The nodes one scan has looked into, by entry index.
+    struct SScannedNodes {
+        std::uint64_t bits[(CVeskMotionCartridgeData::kEntryCapacity + 63) / 64] = {};
+        bool Take(const CVeskMotionEntry* node) {
+            const std::uint32_t i = node->index;
+            const bool was = ((bits[i / 64] >> (i % 64)) & 1u) != 0;
+            bits[i / 64] |= std::uint64_t{1} << (i % 64);
+            return !was;
+        }
+    };
+    // The scan that looks ahead into each node at most once: a self-link or a cycle
+    // would otherwise recurse without end, and many paths into one node would cost
+    // exponential time.
     const std::uint8_t* ChooseLinkOnPath(const CVeskMotionEntry* node, bool withInput, SVeskLinkList* list,
-                                         const CVeskMotionEntry** path, std::uint32_t depth);
+                                         SScannedNodes& scanned);
     float GetFacing() const;
 
     const CVeskMotionEntry* m_currentNode = nullptr;

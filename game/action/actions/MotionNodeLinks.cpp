@@ -85,17 +85,16 @@ float CVeskModuleActionMotNodeCommon::GetNodeEndTime(const CVeskMotionEntry* nod
 
 const std::uint8_t* CVeskModuleActionMotNodeCommon::ChooseLink(const CVeskMotionEntry* node, bool withInput,
                                                                SVeskLinkList* list) {
-    const CVeskMotionEntry* path[CVeskMotionCartridgeData::kEntryCapacity];
-    return ChooseLinkOnPath(node, withInput, list, path, 0);
+    SScannedNodes scanned;
+    if (node != nullptr) scanned.Take(node);
+    return ChooseLinkOnPath(node, withInput, list, scanned);
 }
 
 const std::uint8_t* CVeskModuleActionMotNodeCommon::ChooseLinkOnPath(const CVeskMotionEntry* node, bool withInput,
                                                                      SVeskLinkList* list,
-                                                                     const CVeskMotionEntry** path,
-                                                                     std::uint32_t depth) {
+                                                                     SScannedNodes& scanned) {
     if (list != nullptr) *list = SVeskLinkList{};
-    if (node == nullptr || depth >= CVeskMotionCartridgeData::kEntryCapacity) return nullptr;
-    path[depth] = node;
+    if (node == nullptr) return nullptr;
     const float t = m_actionClock;
     const float s = m_actionStep;
     for (std::uint32_t i = 0; i < node->transitions.count; ++i) {
@@ -111,11 +110,9 @@ const std::uint8_t* CVeskModuleActionMotNodeCommon::ChooseLinkOnPath(const CVesk
             const float end = GetNodeEndTime(node);
             const float lead = view.LeadFrames();
             const bool inLead = (t > end - lead - s && end >= t) || (end - lead >= t && t + s > end);
-            const CVeskMotionEntry* target = FindNode(view.Target());
-            bool onPath = false;
-            for (std::uint32_t k = 0; k <= depth; ++k) onPath = onPath || path[k] == target;
-            if (inLead && target != nullptr && !onPath && CVeskNodeHeader(target->nodeRecord).Category() == 0) {
-                const std::uint8_t* ahead = ChooseLinkOnPath(target, true, nullptr, path, depth + 1);
+            const CVeskMotionEntry* target = inLead ? FindNode(view.Target()) : nullptr;
+            if (target != nullptr && CVeskNodeHeader(target->nodeRecord).Category() == 0 && scanned.Take(target)) {
+                const std::uint8_t* ahead = ChooseLinkOnPath(target, true, nullptr, scanned);
                 if (ahead != nullptr) {
                     if (list == nullptr) return ahead;
                     if (list->count < SVeskLinkList::kUsed) list->links[list->count++] = ahead;

@@ -125,6 +125,7 @@ bool CVeskMotionCartridgeData::ReadAll(const std::uint8_t* data, std::size_t siz
         const std::int32_t number = static_cast<std::int16_t>(CartridgeU16(entry.nodeRecord + 12));
         if (number < 0 || number >= static_cast<std::int32_t>(kMotionNumberCount)) return false;
         entry.motionNumber = number;
+        entry.index = static_cast<std::uint16_t>(k);
         entry.nodeData = &m_nodeData;
         entry.inUse = 1;
         m_map[number] = static_cast<std::int16_t>(k);

@@ -25,6 +25,8 @@ struct SVeskRecordRange {
 
 struct CVeskMotionEntry {
     std::int32_t motionNumber = -1;
+    // The entry's place in the cartridge.
+    std::uint16_t index = 0;
     const fzgl::CMotionData2* motionA = nullptr;
     const fzgl::CMotionData2* motionD = nullptr;
     const fzgl::CMotionData2* motionB = nullptr;
