@@ -1,17 +1,9 @@
 #include "game/action/model/MotionCartridge.h"
 
+#include "game/action/actions/MotionNodeRecords.h"
 #include "game/main/PackedContainer.h"
 
 namespace {
-
-std::uint16_t CartridgeU16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-std::uint64_t CartridgeU64(const std::uint8_t* p) {
-    std::uint64_t v = 0;
-    for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
-    return v;
-}
 
 // A run of records inside an item: false when the item cannot hold count x size bytes.
 bool CartridgeList(const CPackedContainer& file, std::uint32_t item, std::uint32_t count, std::uint32_t size,
@@ -57,17 +49,17 @@ bool CVeskMotionCartridgeData::ReadAll(const std::uint8_t* data, std::size_t siz
     const std::uint32_t headerSize = file.GetItemSize(0);
     if (header == nullptr || headerSize < 32) return false;
 
-    const std::uint32_t n = CartridgeU16(header + 4);
+    const std::uint32_t n = motnode::ReadU16(header + 4);
     if (n > kEntryCapacity || headerSize < 32 + 2 * n) return false;
-    m_events.count = CartridgeU16(header + 8);
-    m_events.size = CartridgeU16(header + 10);
-    m_item3.count = CartridgeU16(header + 12);
-    m_item3.size = CartridgeU16(header + 14);
-    m_item4.count = CartridgeU16(header + 16);
-    m_item4.size = CartridgeU16(header + 18);
-    m_transitions.count = CartridgeU16(header + 20);
+    m_events.count = motnode::ReadU16(header + 8);
+    m_events.size = motnode::ReadU16(header + 10);
+    m_item3.count = motnode::ReadU16(header + 12);
+    m_item3.size = motnode::ReadU16(header + 14);
+    m_item4.count = motnode::ReadU16(header + 16);
+    m_item4.size = motnode::ReadU16(header + 18);
+    m_transitions.count = motnode::ReadU16(header + 20);
     m_transitions.size = kTransitionBytes;
-    const std::uint32_t referenceTotal = CartridgeU16(header + 22);
+    const std::uint32_t referenceTotal = motnode::ReadU16(header + 22);
     m_nodes.count = n;
     m_nodes.size = kNodeRecordBytes;
     if (m_events.count > kEventCapacity || m_events.size > kEventRecordMax) return false;
@@ -92,14 +84,14 @@ bool CVeskMotionCartridgeData::ReadAll(const std::uint8_t* data, std::size_t siz
     std::uint64_t tableAt = 32 + 2 * static_cast<std::uint64_t>(n);
     std::uint32_t eventAt = 0, item3At = 0, item4At = 0, referenceCount = 0;
     for (std::uint32_t k = 0; k < n; ++k) {
-        const std::uint32_t tableSize = CartridgeU16(header + 32 + 2 * k);
+        const std::uint32_t tableSize = motnode::ReadU16(header + 32 + 2 * k);
         if (tableAt + tableSize > headerSize) return false;
         const std::uint8_t* table = header + tableAt;
         std::uint32_t at = 0;
         std::uint16_t counts[4] = {};
         for (std::uint32_t part = 0; part < 4; ++part) {
             if (at + 2 > tableSize) return false;
-            counts[part] = CartridgeU16(table + at);
+            counts[part] = motnode::ReadU16(table + at);
             at += 2;
             if (part == 3) m_entries[k].transitionIndices = table + at;
             at += 2u * counts[part];
@@ -118,11 +110,11 @@ bool CVeskMotionCartridgeData::ReadAll(const std::uint8_t* data, std::size_t siz
             referenceCount > referenceTotal)
             return false;
         for (std::uint32_t i = 0; i < counts[3]; ++i)
-            if (CartridgeU16(m_entries[k].transitionIndices + 2 * i) >= m_transitions.count) return false;
+            if (motnode::ReadU16(m_entries[k].transitionIndices + 2 * i) >= m_transitions.count) return false;
         tableAt += tableSize;
 
         entry.nodeRecord = Record(m_nodes, k);
-        const std::int32_t number = static_cast<std::int16_t>(CartridgeU16(entry.nodeRecord + 12));
+        const std::int32_t number = static_cast<std::int16_t>(motnode::ReadU16(entry.nodeRecord + 12));
         if (number < 0 || number >= static_cast<std::int32_t>(kMotionNumberCount)) return false;
         entry.motionNumber = number;
         entry.index = static_cast<std::uint16_t>(k);
@@ -137,12 +129,12 @@ bool CVeskMotionCartridgeData::ReadAll(const std::uint8_t* data, std::size_t siz
         CVeskMotionEntry& entry = m_entries[k];
         if (m_events.size >= 8)
             for (std::uint32_t i = 0; i < entry.events.count; ++i)
-                if ((CartridgeU64(GetEventRecord(entry.events.start + i)) >> 35) & 1) entry.flags |= 1u << 4;
+                if ((motnode::ReadU64(GetEventRecord(entry.events.start + i)) >> 35) & 1) entry.flags |= 1u << 4;
         for (std::uint32_t i = 0; i < entry.transitions.count; ++i) {
             const std::uint8_t* transition = GetEntryTransition(entry, i);
-            const CVeskMotionEntry* target = GetMotion(static_cast<std::int16_t>(CartridgeU16(transition + 26)));
+            const CVeskMotionEntry* target = GetMotion(static_cast<std::int16_t>(motnode::ReadU16(transition + 26)));
             if (target == nullptr) continue;
-            if ((CartridgeU64(target->nodeRecord) >> 43) & 1) entry.flags |= 1u << 0;
+            if ((motnode::ReadU64(target->nodeRecord) >> 43) & 1) entry.flags |= 1u << 0;
             if (target->nodeRecord[52] == 22) entry.flags |= 1u << 1;
             if (target->nodeRecord[52] == 31) entry.flags |= 1u << 2;
         }
@@ -163,7 +155,7 @@ const CVeskMotionEntry* CVeskMotionCartridgeData::GetMotion(std::int32_t number)
 const std::uint8_t* CVeskMotionCartridgeData::GetEntryTransition(const CVeskMotionEntry& entry,
                                                                  std::uint32_t i) const {
     if (i >= entry.transitions.count || entry.transitionIndices == nullptr) return nullptr;
-    return GetTransitionRecord(CartridgeU16(entry.transitionIndices + 2 * i));
+    return GetTransitionRecord(motnode::ReadU16(entry.transitionIndices + 2 * i));
 }
 
 CVeskMotionCartridgeList& GetMotionCartridgeList() {
