@@ -7,7 +7,9 @@
 #include "game/action/actions/MotionNodeHooks.h"
 #include "game/action/actions/MotionNodeRecords.h"
 #include "game/action/core/ActionWorld.h"
+#include "game/action/AttackRecordView.h"
 #include "game/action/core/ActorLookup.h"
+#include "game/action/core/AttackSpawning.h"
 #include "game/action/core/DataBase.h"
 #include "game/action/core/StatusModuleBase.h"
 #include "game/action/core/UnitQueries.h"
@@ -244,6 +246,7 @@ void CVeskModuleActionMotNode::ServeStoredLink(const std::uint8_t* link) {
 
 void CVeskModuleActionMotNode::ServeReaction() {
     m_overridePosition = nullptr;
+    const bool carriedBefore = QueryNodeAttribute(11);
     if (m_currentNode != nullptr) {
         for (std::uint32_t i = 0; i < m_currentNode->transitions.count; ++i) {
             const std::uint8_t* link = GetNodeLink(m_currentNode, i);
@@ -255,6 +258,14 @@ void CVeskModuleActionMotNode::ServeReaction() {
             TakeLink(link, true);
             break;
         }
+    }
+    // A player's hit that just made this actor carried takes it along.
+    if (!carriedBefore && QueryNodeAttribute(11) && m_status != nullptr && m_reaction.attackRecord != nullptr &&
+        ((m_reaction.attackRecord->flagsA >> 54) & 1u) == 0) {
+        CVeskDataBase* attacker = m_reaction.attacker >= 0 ? GetActorById(m_reaction.attacker) : nullptr;
+        if (attacker != nullptr && !attacker->GetStatusModule()->TestState(Bit(2)) &&
+            attacker->GetStatusModule()->TestState(Bit(0) | Bit(1)))
+            SpawnBlowInvolve(reinterpret_cast<std::uintptr_t>(m_reaction.attackRecord), m_status->GetActor(), attacker);
     }
     ClearReaction();
     m_stateFlags &= ~(Bit(20) | Bit(22) | Bit(23));

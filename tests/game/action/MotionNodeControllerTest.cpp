@@ -342,6 +342,45 @@ TEST_F(MotionNodeTest, ImmediateAndBlockedLinks) {
     EXPECT_EQ(m_ctl.GetCurrentNodeId(), 2);
 }
 
+class ConditionWorld : public IActionWorld {
+public:
+    std::uint32_t GetArmySlotOfUnit(std::uint32_t actorIndex) const override { return actorIndex; }
+    bool HasArmyCondition(std::uint32_t, std::int32_t kind) const override { return kind == 16 && held; }
+    bool held = true;
+};
+
+TEST_F(MotionNodeTest, AReactionUnderConditionSixteenWaitsAsTheDeferredLink) {
+    MotionCartridgeWriter w;
+    const std::size_t n = w.AddNode({.motionNumber = 0});
+    w.AddLink(n, {.target = 3, .flags = kReactionLink});
+    w.AddLink(n, {.target = 4});
+    w.AddNode({.motionNumber = 3});
+    w.AddNode({.motionNumber = 4});
+    MotStatus unit(12, 5);
+    m_ctl.m_status = &unit;
+    ConditionWorld world;
+    SetActionWorld(&world);
+    Load(w);
+    Enter(0, 0.0f, 1.0f);
+    // While the unit holds condition 16 no node changes: the plain link is dropped and
+    // the reaction link is kept.
+    m_ctl.RequestReaction(3, 0.0f, 0.0f, -1, nullptr);
+    m_ctl.Update(1);
+    EXPECT_EQ(m_ctl.GetCurrentNodeId(), 0);
+    EXPECT_EQ(m_ctl.GetDeferredLink(), Link(0, 0));
+    m_ctl.TakeLink(Link(0, 1), false);
+    EXPECT_EQ(m_ctl.GetCurrentNodeId(), 0);
+    m_ctl.Update(1);
+    EXPECT_EQ(m_ctl.GetCurrentNodeId(), 0);
+    // Once it ends, the next frame promotes and takes the deferred link.
+    world.held = false;
+    m_ctl.Update(1);
+    EXPECT_EQ(m_ctl.GetCurrentNodeId(), 3);
+    EXPECT_EQ(m_ctl.GetDeferredLink(), nullptr);
+    SetActionWorld(nullptr);
+    m_ctl.m_status = nullptr;
+}
+
 TEST_F(MotionNodeTest, ASteadyAiActorSkipsItsChoiceAndAPlayerNever) {
     MotionCartridgeWriter w;
     w.AddLink(w.AddNode({.motionNumber = 0}), {.target = 1});
