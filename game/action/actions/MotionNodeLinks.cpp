@@ -78,8 +78,8 @@ bool CVeskModuleActionMotNodeCommon::IsLinkWindowLive(const std::uint8_t* link) 
 float CVeskModuleActionMotNodeCommon::GetNodeEndTime(const CVeskMotionEntry* node) const {
     if (node == nullptr || node->nodeRecord == nullptr) return 0.0f;
     const std::int16_t length = CVeskNodeHeader(node->nodeRecord).LengthOverride();
-    // A node without a length of its own lasts as long as its motion; motions are
-    // not loaded yet, so such a node ends at once.
+    // A node without a length of its own lasts as long as its motion; until motions
+    // load into the node sets its end time is 0.
     return length != 0 ? static_cast<float>(length) : 0.0f;
 }
 
