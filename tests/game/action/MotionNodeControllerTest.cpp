@@ -342,7 +342,7 @@ TEST_F(MotionNodeTest, ImmediateAndBlockedLinks) {
     EXPECT_EQ(m_ctl.GetCurrentNodeId(), 2);
 }
 
-class ConditionWorld : public IActionWorld {
+class MotConditionWorld : public IActionWorld {
 public:
     std::uint32_t GetArmySlotOfUnit(std::uint32_t actorIndex) const override { return actorIndex; }
     bool HasArmyCondition(std::uint32_t, std::int32_t kind) const override { return kind == 16 && held; }
@@ -358,7 +358,7 @@ TEST_F(MotionNodeTest, AReactionUnderConditionSixteenWaitsAsTheDeferredLink) {
     w.AddNode({.motionNumber = 4});
     MotStatus unit(12, 5);
     m_ctl.m_status = &unit;
-    ConditionWorld world;
+    MotConditionWorld world;
     SetActionWorld(&world);
     Load(w);
     Enter(0, 0.0f, 1.0f);
@@ -377,6 +377,50 @@ TEST_F(MotionNodeTest, AReactionUnderConditionSixteenWaitsAsTheDeferredLink) {
     m_ctl.Update(1);
     EXPECT_EQ(m_ctl.GetCurrentNodeId(), 3);
     EXPECT_EQ(m_ctl.GetDeferredLink(), nullptr);
+    SetActionWorld(nullptr);
+    m_ctl.m_status = nullptr;
+}
+
+class MotSpawnWorld : public IActionWorld {
+public:
+    std::int32_t GetUnitSpawnNode(std::uint32_t actorIndex) const override { return actorIndex == 5 ? 8 : -3; }
+};
+
+TEST_F(MotionNodeTest, ARestartGoesToTheSpawnNodeAndAResetToNodeZero) {
+    MotionCartridgeWriter w;
+    w.AddNode({.motionNumber = 0});
+    w.AddNode({.motionNumber = 6});
+    w.AddNode({.motionNumber = 8});
+    MotStatus unit(12, 5);
+    m_ctl.m_status = &unit;
+    MotSpawnWorld world;
+    SetActionWorld(&world);
+    Load(w);
+
+    Enter(6, 12.0f, 1.0f);
+    m_ctl.GetRateController(2)->Start(5.0f, 0.5f, 0);
+    m_ctl.m_requestFlags = motreq::kRestart | motreq::kPendingStored;
+    m_ctl.Update(1);
+    EXPECT_EQ(m_ctl.GetCurrentNodeId(), 8);
+    EXPECT_EQ(m_ctl.GetPreviousNode(), nullptr);
+    EXPECT_EQ(m_ctl.m_actionClock, 0.0f);
+    EXPECT_FALSE(m_ctl.GetRateController(2)->IsRunning());
+    EXPECT_EQ(m_ctl.m_requestFlags & (motreq::kServed | motreq::kPendingStored), 0u);
+
+    // A negative spawn node starts node 0.
+    unit.SetIdentity(nullptr, 12, 7, 0);
+    m_ctl.m_requestFlags = motreq::kRestart;
+    m_ctl.Update(1);
+    EXPECT_EQ(m_ctl.GetCurrentNodeId(), 0);
+
+    Enter(6, 12.0f, 1.0f);
+    m_ctl.GetRateController(8)->Start(5.0f, 0.5f, 0);
+    m_ctl.SetWorkingTimer(9, 4.0f);
+    m_ctl.m_requestFlags = motreq::kReset;
+    m_ctl.Update(1);
+    EXPECT_EQ(m_ctl.GetCurrentNodeId(), 0);
+    EXPECT_EQ(m_ctl.GetWorkingTimer(9), 0.0f);
+    EXPECT_EQ(m_ctl.GetRateController(8)->GetValue(), 1.0f);
     SetActionWorld(nullptr);
     m_ctl.m_status = nullptr;
 }
@@ -478,7 +522,7 @@ TEST(FrameRateControllers, ThePushButtonRampStepsToItsLimit) {
     EXPECT_EQ(ramp.GetRemaining(), 99.0f);
 }
 
-class ArmyWorld : public IActionWorld {
+class MotArmyWorld : public IActionWorld {
 public:
     std::uint32_t GetArmySlotOfUnit(std::uint32_t actorIndex) const override { return actorIndex; }
     bool GetArmyFlags(std::uint32_t, std::uint64_t* f) const override {
@@ -520,7 +564,7 @@ TEST_F(MotionNodeTest, TheActionStepMultipliesRunningControllersAndTheArmyFactor
     m_ctl.m_status = &unit;
     m_ctl.AdvanceTime(2.0f);
     EXPECT_EQ(m_ctl.m_actionStep, 0.0f);
-    ArmyWorld world;
+    MotArmyWorld world;
     SetActionWorld(&world);
     m_ctl.AdvanceTime(2.0f);
     EXPECT_EQ(m_ctl.m_actionStep, 0.5f);
@@ -625,7 +669,7 @@ TEST_F(MotionNodeTest, DisplayColumnsFollowTheirOrderAndTheGate) {
     EXPECT_EQ(m_ctl.QueryIdD(4, &out), -1);
     EXPECT_EQ(m_ctl.QueryIdE(), 9);
 
-    ArmyWorld world;
+    MotArmyWorld world;
     world.envFlags = std::uint64_t{1} << 8;
     SetActionWorld(&world);
     EXPECT_EQ(m_ctl.QueryIdC(&out), -1);
