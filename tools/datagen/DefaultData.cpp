@@ -1,6 +1,7 @@
 #include "tools/datagen/DefaultData.h"
 
 #include "tools/datagen/CollisionDataWriter.h"
+#include "tools/datagen/MotionCartridges.h"
 #include "tools/datagen/DataGenPrograms.h"
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/FixTableWriter.h"
@@ -35,7 +36,7 @@ bool BuildDefaultData(const std::string& sourceFolder, EntrySink& sink) {
     return WriteDepthProgram(sink) && WriteFixTables(sourceFolder, sink, &allyCount) &&
            WriteTextSet(sourceFolder, allyCount, sink) && WriteParameterBlocks(sourceFolder, sink) &&
            WriteTerrainHeightFields(sink) && WriteCollisionData(sink) && WriteCommonSoundBank(sink) && WriteEffectSoundBanks(sink) && WriteSoundTables(sink) && WriteStreamedVoices(sink) && WriteTestTextures(sink) &&
-           WriteMoviePictures(sink) &&
+           WriteMoviePictures(sink) && WriteMotionCartridges(sink) &&
            sink.CheckComplete();
 }
 

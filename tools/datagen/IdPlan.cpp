@@ -26,6 +26,7 @@ const char* WriterName(Writer writer) {
     case Writer::Textures: return "textures";
     case Writer::CaptionText: return "caption text";
     case Writer::MoviePictures: return "movie pictures";
+    case Writer::MotionCartridges: return "motion cartridges";
     }
     return "?";
 }

@@ -21,6 +21,7 @@ enum class Writer : std::uint8_t {
     Textures,        // 7005: the generated test atlas
     CaptionText,     // 188..194: movie caption text per language
     MoviePictures,   // 5594 and 6992..6997: the staff-roll sheet and the opening logos
+    MotionCartridges, // 2308..2310: the motion cartridges of motion packs 0..8
 };
 
 struct IdRange {
@@ -44,6 +45,7 @@ inline constexpr IdRange kIdPlan[] = {
     {188, 194, Writer::CaptionText},
     {5594, 5594, Writer::MoviePictures},
     {6992, 6997, Writer::MoviePictures},
+    {2308, 2310, Writer::MotionCartridges},
 };
 
 // The writer the plan gives the id to; false for an id nobody owns.

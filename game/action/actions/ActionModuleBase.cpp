@@ -16,7 +16,7 @@ std::int32_t CVeskModuleActionBase::Term() {
     return 0;
 }
 
-const Vector4& CVeskModuleActionBase::GetScaleVector() const { return kActionUnitScale; }
+const Vector4& CVeskModuleActionBase::GetScaleVector(std::uint32_t /*index*/) const { return kActionUnitScale; }
 
 void CVeskModuleActionBase::GetCloneLink(Vector4* vector, float* a, float* b) const {
     *vector = {0.0f, 0.0f, 0.0f, 0.0f};

@@ -52,11 +52,13 @@ public:
     virtual float GetShapeHeight() const { return 10.0f; }
     virtual float GetShapeDepth() const { return 10.0f; }
     virtual std::int32_t GetScalePercent() const { return 100; }
-    virtual const Vector4& GetScaleVector() const;
+    // The scale or tint vector of index 0 or 1.
+    virtual const Vector4& GetScaleVector(std::uint32_t index) const;
     virtual std::int32_t QueryIdA() const { return -1; }
     virtual std::int32_t QueryIdB() const { return -1; }
-    virtual std::int32_t QueryIdC() const { return -1; }
-    virtual std::int32_t QueryIdD() const { return -1; }
+    // Both write the out value when they answer a column.
+    virtual std::int32_t QueryIdC(float* /*out*/) const { return -1; }
+    virtual std::int32_t QueryIdD(std::int32_t /*key*/, float* /*out*/) const { return -1; }
     virtual std::int32_t QueryIdE() const { return -1; }
     virtual std::int32_t QueryIdF() const { return -1; }
     virtual void GetCloneLink(Vector4* vector, float* a, float* b) const;

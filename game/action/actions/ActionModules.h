@@ -1,9 +1,10 @@
 #pragma once
 // The action module classes of the actor kinds. Their behaviour comes with the
-// actions' own work; until then each keeps the base answers.
+// actions' own work; until then each keeps the base answers (the motion-node variants
+// those of the motion-node controller).
 #include "game/action/actions/ActionModuleBase.h"
+#include "game/action/actions/MotionNodeController.h"
 
-class CVeskModuleActionMotNode : public CVeskModuleActionBase {};
 class CVeskModuleActionMotNodeTalk : public CVeskModuleActionMotNode {};
 class CVeskModuleActionMotNodeUnMoved : public CVeskModuleActionMotNode {};
 class CVeskModuleActionMotNodeDisplay : public CVeskModuleActionMotNode {};

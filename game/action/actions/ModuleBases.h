@@ -62,6 +62,13 @@ public:
     virtual void SetMoveAngle(float angle) { m_moveAngle = angle; }
     virtual void SetLookAngle(float angle) { m_lookAngle = angle; }
     bool HasMoveAngle() const { return m_moveAngle != 6.2831855f; }
+    // The frame questions and steps of the motion-node controller; the input modules
+    // answer them from their frames (none here: the buttons count as changed).
+    virtual bool AreButtonsUnchanged() const { return false; }
+    virtual bool IsMoveAngleSteady() const { return false; }
+    virtual void LatchTrigger() {}
+    virtual void ResetTimer() {}
+    void ClearButtonBit(std::uint32_t bit) { m_buttons &= ~(std::uint64_t{1} << (bit & 63u)); }
     virtual bool GetAnalogA() const { return false; }
     virtual bool GetAnalogB() const { return false; }
     float GetMoveAngle() const { return m_moveAngle; }

@@ -113,6 +113,17 @@ public:
     virtual std::uint16_t GetArmyChargeCounter(std::uint32_t /*armySlot*/) const { return 0; }
     virtual void SetArmyValueA(std::uint32_t /*armySlot*/, std::int32_t /*value*/) {}
     virtual std::int32_t GetArmyAreaIndex(std::uint32_t /*armySlot*/) const { return 160; }
+    // The army's action speed factor, which scales its unit's action step; false
+    // without the army. Until the battle answers its own, an existing army runs at 1.0.
+    virtual bool GetArmyActionSpeed(std::uint32_t armySlot, float* factor) const {
+        std::uint64_t flags = 0;
+        if (!GetArmyFlags(armySlot, &flags)) return false;
+        *factor = 1.0f;
+        return true;
+    }
+    // The motion node a unit starts in when it spawns or restarts; 0 (the neutral node)
+    // until the battle picks one.
+    virtual std::int32_t GetUnitSpawnNode(std::uint32_t /*actorIndex*/) const { return 0; }
     // The army's navigation mode (its mover's).
     virtual std::int32_t GetArmyNavMode(std::uint32_t /*armySlot*/) const { return 0; }
     // The army's unit type answer to the flag-28 query; -1 without one.
@@ -147,6 +158,21 @@ public:
     // The director's row (a personal byte 13) at column 0..2; -1 while the director is
     // inactive or without the row.
     virtual std::int32_t GetDirectorRowValue(std::int32_t /*row*/, std::int32_t /*column*/) const { return -1; }
+    // The army condition manager's display column of the army; -1 without one.
+    virtual std::int32_t GetArmyDisplayColumn(std::uint32_t /*armySlot*/) const { return -1; }
+    // The unit's state column of the kind (4 and 6 are read by the display queries);
+    // -1 without one.
+    virtual std::int32_t GetUnitStateColumnOfKind(std::uint32_t /*actorIndex*/, std::uint32_t /*kind*/) const {
+        return -1;
+    }
+    // The fade length of the scene's fade record; 0 without a scene.
+    virtual float GetSceneFadeLength(std::uint32_t /*record*/) const { return 0.0f; }
+    // The director's cycle pulse of the item at the time: a vector and two values;
+    // false while the director is inactive.
+    virtual bool GetDirectorCyclePulse(std::uint32_t /*item*/, float /*time*/, Vector4* /*vector*/, float* /*a*/,
+                                       float* /*b*/) const {
+        return false;
+    }
     // The column (0..2) the actor's state handler picks for the value; -1 none.
     virtual std::int32_t QueryActorStateHandler(std::int32_t /*actorId*/, std::int32_t /*value*/) const { return -1; }
     // The condition manager's per-state column read (which 0..2) of the army; -1 none.

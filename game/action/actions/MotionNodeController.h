@@ -1,0 +1,255 @@
+#pragma once
+// The motion-node controller: the action module of units, monsters, clones and
+// players. It plays a graph of motion nodes from a node set (a motion cartridge): each
+// frame it scales its action step by its frame-rate controllers, serves the requests
+// raised since the last frame (reactions, node end, restart, reset, reserved links) and
+// takes the first eligible link of the current node.
+#include "game/action/actions/ActionModuleBase.h"
+#include "game/action/actions/FrameRateControllers.h"
+#include "game/action/model/MotionCartridge.h"
+
+#include <cfloat>
+#include <cstdint>
+
+// Bits of the controller's request word that the request service and others name.
+namespace motreq {
+constexpr std::uint64_t Bit(std::uint32_t n) { return std::uint64_t{1} << n; }
+constexpr std::uint64_t kNodeEnd = Bit(0);
+constexpr std::uint64_t kReaction = Bit(1);
+constexpr std::uint64_t kRestart = Bit(2);
+constexpr std::uint64_t kImmediate = Bit(3);
+constexpr std::uint64_t kReset = Bit(4);
+constexpr std::uint64_t kDeferredTake = Bit(6);
+constexpr std::uint64_t kPendingStored = Bit(15);
+constexpr std::uint64_t kDeferredStored = Bit(16);
+constexpr std::uint64_t kNewNodeMotion = Bit(17);
+constexpr std::uint64_t kHold = Bit(25);
+constexpr std::uint64_t kPendingTake = Bit(44);
+constexpr std::uint64_t kChoiceSkip = Bit(46);
+constexpr std::uint64_t kInitDone = Bit(47);
+// Bits 0..6 and 44, cleared together after a request was served.
+constexpr std::uint64_t kServed = 0x7Fu | kPendingTake;
+} // namespace motreq
+
+// The controller's link candidate list: room for 33, at most 32 used.
+struct SVeskLinkList {
+    static constexpr std::uint32_t kUsed = 32;
+    const std::uint8_t* links[33] = {};
+    std::uint32_t count = 0;
+};
+
+class CVeskModuleActionMotNodeCommon : public CVeskModuleActionBase {
+public:
+    using CVeskModuleActionBase::StartNode;
+
+    void Update(std::int32_t frame) override = 0;
+    void BeginFrame() override = 0;
+
+    // --- the node-driven operations, in slot order ---
+    bool TestNodeTag(std::uint32_t mask) const override;
+    virtual bool QueryFalse51() const { return false; }
+    virtual bool QueryFalse52() const { return false; }
+    // 0: stop the scan with none; 1: go on testing; 2: skip this link.
+    virtual std::int32_t CheckPendingLink(const std::uint8_t* /*link*/) { return 1; }
+    virtual std::int32_t SetPendingLink(const std::uint8_t* /*link*/) { return 2; }
+    virtual void StartNode(std::int32_t id);
+    virtual void Reserved56() = 0;
+    virtual bool TestLinkInput(const std::uint8_t* link) const;
+    virtual bool TestLinkConditions(const std::uint8_t* link, bool withInput) const;
+    virtual bool HasLinkCondition(const std::uint8_t* link, std::uint32_t index) const;
+    virtual bool EvaluateCondition(std::uint32_t id, std::uint32_t parameter, bool withInput) const = 0;
+    virtual void BindNodeSet() = 0;
+    virtual void ApplyEntryFacing(CVeskModulePositionBase* position) = 0;
+    virtual void ApplyEntryOffset(CVeskModulePositionBase* position) = 0;
+    virtual void ApplyEntryRoot(CVeskModulePositionBase* position) = 0;
+
+    // The link scan of a node: the first eligible link (none when a reserved link was
+    // stored instead), or every eligible link into the list.
+    const std::uint8_t* ChooseLink(const CVeskMotionEntry* node, bool withInput, SVeskLinkList* list);
+    // Whether the link's window is live in this frame's step.
+    bool IsLinkWindowLive(const std::uint8_t* link) const;
+    // The time at which the node ends: its length override, else its motion's length.
+    float GetNodeEndTime(const CVeskMotionEntry* node) const;
+
+    const CVeskMotionEntry* FindNode(std::int32_t id) const;
+    const CVeskMotionEntry* GetCurrentNode() const { return m_currentNode; }
+    const CVeskMotionEntry* GetPreviousNode() const { return m_previousNode; }
+    const CVeskMotionCartridgeData* GetNodeSet() const { return m_nodeSet; }
+    std::int32_t GetCurrentNodeId() const override {
+        return m_currentNode != nullptr ? m_currentNode->motionNumber : -1;
+    }
+    // Test and tool use: binds a node set directly.
+    void SetNodeSet(const CVeskMotionCartridgeData* set) { m_nodeSet = set; }
+
+protected:
+    // The link of the node at index i; null past its list.
+    const std::uint8_t* GetNodeLink(const CVeskMotionEntry* node, std::uint32_t i) const;
+    // The nodes one scan has looked into, by entry index.
+    struct SScannedNodes {
+        std::uint64_t bits[(CVeskMotionCartridgeData::kEntryCapacity + 63) / 64] = {};
+        bool Take(const CVeskMotionEntry* node) {
+            const std::uint32_t i = node->index;
+            const bool was = ((bits[i / 64] >> (i % 64)) & 1u) != 0;
+            bits[i / 64] |= std::uint64_t{1} << (i % 64);
+            return !was;
+        }
+    };
+    // The scan that looks ahead into each node at most once: a self-link or a cycle
+    // would otherwise recurse without end, and many paths into one node would cost
+    // exponential time.
+    const std::uint8_t* ChooseLinkOnPath(const CVeskMotionEntry* node, bool withInput, SVeskLinkList* list,
+                                         SScannedNodes& scanned);
+    float GetFacing() const;
+
+    const CVeskMotionEntry* m_currentNode = nullptr;
+    const CVeskMotionEntry* m_previousNode = nullptr;
+    const CVeskMotionCartridgeData* m_nodeSet = nullptr;
+    float m_entryClock = -1.0f;
+};
+
+class CVeskModuleActionMotNode : public CVeskModuleActionMotNodeCommon {
+public:
+    static constexpr std::uint32_t kRateControllerCount = 9;
+    static constexpr std::uint32_t kWorkingTimerCount = 17;
+
+    CVeskModuleActionMotNode();
+    ~CVeskModuleActionMotNode() override;
+    CVeskModuleActionMotNode(const CVeskModuleActionMotNode&) = delete;
+    CVeskModuleActionMotNode& operator=(const CVeskModuleActionMotNode&) = delete;
+
+    // --- the base operations ---
+    void Init() override;
+    std::int32_t Term() override;
+    void OnSpawned() override;
+    void AdvanceTime(float step) override;
+    void Update(std::int32_t frame) override;
+    void UpdateAfterInput(std::int32_t frame) override;
+    void BeginFrame() override {}
+    void UpdateFromMotion(CVeskModuleMotionBase* motion) override;
+    const Vector4& GetScaleVector(std::uint32_t index) const override;
+    std::int32_t QueryIdA() const override;
+    std::int32_t QueryIdB() const override;
+    std::int32_t QueryIdC(float* out) const override;
+    std::int32_t QueryIdD(std::int32_t key, float* out) const override;
+    std::int32_t QueryIdE() const override;
+    std::int32_t QueryIdF() const override;
+    void GetCloneLink(Vector4* vector, float* a, float* b) const override;
+    float GetValue43() const override { return m_value43; }
+    float GetValue44() const override { return m_value44; }
+    void Reserved46() override { m_stateFlags |= motreq::Bit(58); }
+    void StartNodeById(std::int32_t id, float clock) override;
+    void StartNode(std::int32_t node, float blend, float rate) override;
+    void StartFrameRateController(std::uint32_t index, float duration, float rate, std::int32_t parameter) override;
+    std::int32_t GetReactionKind() const override { return m_reaction.kind; }
+    bool GetReactionRecord(SVeskReactionRecord* out) const override;
+    void ApplyReactionRecord(const SVeskReactionRecord& record) override;
+    bool GetNodeMotionTiming(float* frameCount, float* frameRate) const override;
+    bool GetNodeHeaderFields(std::uint8_t* byte60, std::int16_t* word44) const override;
+    // The node set's special slots: the motion number of slot 0..59, -1 for none.
+    bool GetNodeSetWord(std::uint32_t index, std::int32_t* word) const override;
+    bool GetPendingLinkKind(std::int32_t* kind) const override;
+    std::uint64_t GetControllerState() const override { return m_stateFlags; }
+
+    // --- the node-driven operations ---
+    std::int32_t GetNodeEventValue() const override { return m_moveValue; }
+    bool QueryNodeAttribute(std::int32_t code) const override;
+    std::int32_t CheckPendingLink(const std::uint8_t* link) override;
+    std::int32_t SetPendingLink(const std::uint8_t* link) override;
+    void StartNode(std::int32_t id) override;
+    void Reserved56() override {}
+    bool EvaluateCondition(std::uint32_t id, std::uint32_t parameter, bool withInput) const override;
+    void BindNodeSet() override;
+    // The entry alignment comes with the node-entry effects.
+    void ApplyEntryFacing(CVeskModulePositionBase* /*position*/) override {}
+    void ApplyEntryOffset(CVeskModulePositionBase* /*position*/) override {}
+    void ApplyEntryRoot(CVeskModulePositionBase* /*position*/) override {}
+    virtual void RequestReaction(std::int32_t kind, float angle, float value, std::int32_t attacker,
+                                 const SAttackRecordView* attackRecord);
+    void SetMotionSpeedIndex(std::int32_t value) override;
+    virtual void TakeLink(const std::uint8_t* link, bool withInput);
+    virtual void FinishNode();
+    virtual void ChooseNextLink(std::int32_t frame);
+    virtual void UpdateViewMode();
+    virtual bool PromoteDeferredLink();
+
+    // --- further operations of the request service ---
+    void UpdateChoiceSkip();
+    bool CanChangeNode() const;
+    // The frame-end tick of the working timers and the frame-rate controllers.
+    void TickNodeTimers();
+
+    CFRateController* GetRateController(std::uint32_t index) const {
+        return index < kRateControllerCount ? m_rateTable[index] : nullptr;
+    }
+    const std::uint8_t* GetTakenLink() const { return m_takenLink; }
+    const std::uint8_t* GetPendingLink() const { return m_pendingLink; }
+    const std::uint8_t* GetDeferredLink() const { return m_deferredLink; }
+    std::uint32_t GetRepeatCount() const { return m_repeatCount; }
+    std::uint8_t GetRandomPercent() const { return m_randomPercent; }
+    std::int32_t GetViewMode() const { return m_viewMode; }
+    float GetWorkingTimer(std::uint32_t index) const { return index < kWorkingTimerCount ? m_timers[index] : 0.0f; }
+    void SetWorkingTimer(std::uint32_t index, float value) {
+        if (index < kWorkingTimerCount) m_timers[index] = value;
+    }
+    // The values the timed events set for the display queries (-1 / 255: none).
+    void SetQueryValues(std::int32_t c, std::int32_t d, std::int32_t keyD, std::uint8_t e) {
+        m_queryValueC = c;
+        m_queryValueD = d;
+        m_queryKeyD = keyD;
+        m_queryValueE = e;
+    }
+    void SetHitAngle(float angle) { m_hitAngle = angle; }
+    void SetMoveValue(std::int32_t value) { m_moveValue = value; }
+
+private:
+    void ConstructRateControllers();
+    void ResetRateControllers();
+    void ClearReaction();
+    void ClearWorkingBlock();
+    void ServeImmediateLink();
+    void ServeStoredLink(const std::uint8_t* link);
+    void ServeReaction();
+    void ServeReset();
+    // The unit slot of a unit actor (kinds 0..23); 316 for others.
+    std::int32_t GetUnitId() const;
+    bool IsUnitActor() const;
+    bool IsGatedQuery() const;
+    bool PlayerHasAttribute18() const;
+
+    Vector4 m_tint[2] = {{1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}};
+    std::uint32_t m_repeatCount = 0;
+    const std::uint8_t* m_takenLink = nullptr;
+    const std::uint8_t* m_deferredLink = nullptr;
+    float m_entryBlend[2] = {0.0f, 0.0f};
+    std::uint8_t m_randomPercent = 0;
+    std::uint8_t m_alternateMotion = 0;
+    float m_timers[kWorkingTimerCount] = {};
+    float m_fadeTime = 0.0f;
+    float m_fadeTimeLeft = 0.0f;
+    // The nine controllers live in place; the table points at the built ones.
+    alignas(CFRateController) unsigned char m_rateStorage[kRateControllerCount][sizeof(CFRateController)];
+    CFRateController* m_rateTable[kRateControllerCount] = {};
+    const std::uint8_t* m_pendingLink = nullptr;
+    std::int16_t m_spawnedLists[2][16];
+    // The reaction record: the attacker is kept as its handle's actor id (-1 none).
+    SVeskReactionRecord m_reaction;
+    float m_reactionAngleCopy = 6.2831855f;
+    std::int32_t m_viewMode = 0;
+    std::int32_t m_viewState = -1;
+    std::int32_t m_frameTag = -1;
+    // What the timed events set and the queries read.
+    std::int32_t m_shakeType = -1;
+    float m_nodeEntryTime = 0.0f;
+    std::int32_t m_moveValue = -1;
+    std::int32_t m_queryValueC = -1;
+    std::int32_t m_queryValueD = -1;
+    std::int32_t m_queryKeyD = -1;
+    std::uint8_t m_queryValueE = 255;
+    float m_moveFactor = 1.0f;
+    float m_storedEntryFacing = FLT_MAX;
+    float m_hitAngle = FLT_MAX;
+    float m_value43 = 0.0f;
+    float m_value44 = 0.0f;
+    std::uint16_t m_reservedIndex = 0xFFFF;
+    std::uint8_t m_motionSpeedIndex = 0;
+};

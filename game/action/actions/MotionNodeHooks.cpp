@@ -1,0 +1,26 @@
+#include "game/action/actions/MotionNodeHooks.h"
+
+#include <atomic>
+
+namespace {
+
+// Installed before the actor jobs run and read by both job threads.
+std::atomic<TestActionHook> g_testActionHook{nullptr};
+std::atomic<MotionNodeConditionHook> g_motionNodeConditionHook{nullptr};
+
+} // namespace
+
+void SetTestActionHook(TestActionHook hook) { g_testActionHook.store(hook); }
+void SetMotionNodeConditionHook(MotionNodeConditionHook hook) { g_motionNodeConditionHook.store(hook); }
+
+bool TestAction(const CVeskModuleInputBase* input, std::uint32_t action, std::uint32_t mode, float facing) {
+    const TestActionHook hook = g_testActionHook.load();
+    return hook != nullptr && hook(input, action, mode, facing);
+}
+
+bool EvaluateMotionNodeCondition(const CVeskModuleActionMotNode& controller, std::uint32_t id,
+                                 std::uint32_t parameter, bool withInput) {
+    if (id >= 142) return false;
+    const MotionNodeConditionHook hook = g_motionNodeConditionHook.load();
+    return hook != nullptr && hook(controller, id, parameter, withInput);
+}

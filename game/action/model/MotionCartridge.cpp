@@ -1,0 +1,164 @@
+#include "game/action/model/MotionCartridge.h"
+
+#include "game/action/actions/MotionNodeRecords.h"
+#include "game/main/PackedContainer.h"
+
+namespace {
+
+// A run of records inside an item: false when the item cannot hold count x size bytes.
+bool CartridgeList(const CPackedContainer& file, std::uint32_t item, std::uint32_t count, std::uint32_t size,
+                   const std::uint8_t** base) {
+    *base = nullptr;
+    if (count == 0) return true;
+    const std::uint64_t need = static_cast<std::uint64_t>(count) * size;
+    if (file.GetItemSize(item) < need || file.GetItem(item) == nullptr) return false;
+    *base = file.GetItem(item);
+    return true;
+}
+
+} // namespace
+
+void CVeskMotionCartridgeData::Unload() {
+    for (CVeskMotionEntry& entry : m_entries) entry = CVeskMotionEntry{};
+    for (std::uint16_t& slot : m_specialSlots) slot = 0xFFFF;
+    for (std::int16_t& index : m_map) index = -1;
+    m_entryCount = 0;
+    m_nodes = m_events = m_item3 = m_item4 = m_transitions = RecordList{};
+    m_nodeData.Detach();
+    m_nodeDataLength = 0;
+    m_key = CUnitKey{};
+    m_inUse = 0;
+}
+
+bool CVeskMotionCartridgeData::Read(const std::uint8_t* data, std::size_t size, const CUnitKey& key) {
+    Unload();
+    if (data == nullptr || !ReadAll(data, size)) {
+        Unload();
+        return false;
+    }
+    m_key = key;
+    m_inUse = 1;
+    return true;
+}
+
+bool CVeskMotionCartridgeData::ReadAll(const std::uint8_t* data, std::size_t size) {
+    CPackedContainer file;
+    // The view only reads through the pointer.
+    file.Attach(0, const_cast<std::uint8_t*>(data), size);
+    const std::uint8_t* header = file.GetItem(0);
+    const std::uint32_t headerSize = file.GetItemSize(0);
+    if (header == nullptr || headerSize < 32) return false;
+
+    const std::uint32_t n = motnode::ReadU16(header + 4);
+    if (n > kEntryCapacity || headerSize < 32 + 2 * n) return false;
+    m_events.count = motnode::ReadU16(header + 8);
+    m_events.size = motnode::ReadU16(header + 10);
+    m_item3.count = motnode::ReadU16(header + 12);
+    m_item3.size = motnode::ReadU16(header + 14);
+    m_item4.count = motnode::ReadU16(header + 16);
+    m_item4.size = motnode::ReadU16(header + 18);
+    m_transitions.count = motnode::ReadU16(header + 20);
+    m_transitions.size = kTransitionBytes;
+    const std::uint32_t referenceTotal = motnode::ReadU16(header + 22);
+    m_nodes.count = n;
+    m_nodes.size = kNodeRecordBytes;
+    if (m_events.count > kEventCapacity || m_events.size > kEventRecordMax) return false;
+    if (m_item3.size > kItem3RecordMax || (m_item3.count != 0 && m_item3.size < kItem3RecordMin)) return false;
+    if (m_item4.size > kItem4RecordMax) return false;
+    if (!CartridgeList(file, 1, m_nodes.count, m_nodes.size, &m_nodes.base) ||
+        !CartridgeList(file, 2, m_events.count, m_events.size, &m_events.base) ||
+        !CartridgeList(file, 3, m_item3.count, m_item3.size, &m_item3.base) ||
+        !CartridgeList(file, 4, m_item4.count, m_item4.size, &m_item4.base) ||
+        !CartridgeList(file, 5, m_transitions.count, m_transitions.size, &m_transitions.base))
+        return false;
+
+    // The node data block: absent or empty items leave it empty.
+    const std::uint32_t blockSize = file.GetItemSize(7);
+    if (blockSize != 0 && file.GetItem(7) != nullptr) {
+        if (blockSize > kNodeDataMax || !m_nodeData.Attach(file.GetItem(7), blockSize)) return false;
+        m_nodeDataLength = blockSize;
+    }
+
+    // Entry tables, each where the previous one ended; every part must lie inside its
+    // table and every run inside its list.
+    std::uint64_t tableAt = 32 + 2 * static_cast<std::uint64_t>(n);
+    std::uint32_t eventAt = 0, item3At = 0, item4At = 0, referenceCount = 0;
+    for (std::uint32_t k = 0; k < n; ++k) {
+        const std::uint32_t tableSize = motnode::ReadU16(header + 32 + 2 * k);
+        if (tableAt + tableSize > headerSize) return false;
+        const std::uint8_t* table = header + tableAt;
+        std::uint32_t at = 0;
+        std::uint16_t counts[4] = {};
+        for (std::uint32_t part = 0; part < 4; ++part) {
+            if (at + 2 > tableSize) return false;
+            counts[part] = motnode::ReadU16(table + at);
+            at += 2;
+            if (part == 3) m_entries[k].transitionIndices = table + at;
+            at += 2u * counts[part];
+            if (at > tableSize) return false;
+        }
+        CVeskMotionEntry& entry = m_entries[k];
+        entry.events = {static_cast<std::uint16_t>(eventAt), counts[0]};
+        entry.item3 = {static_cast<std::uint16_t>(item3At), counts[1]};
+        entry.item4 = {static_cast<std::uint16_t>(item4At), counts[2]};
+        entry.transitions = {0, counts[3]};
+        eventAt += counts[0];
+        item3At += counts[1];
+        item4At += counts[2];
+        referenceCount += counts[3];
+        if (eventAt > m_events.count || item3At > m_item3.count || item4At > m_item4.count ||
+            referenceCount > referenceTotal)
+            return false;
+        for (std::uint32_t i = 0; i < counts[3]; ++i)
+            if (motnode::ReadU16(m_entries[k].transitionIndices + 2 * i) >= m_transitions.count) return false;
+        tableAt += tableSize;
+
+        entry.nodeRecord = Record(m_nodes, k);
+        const std::int32_t number = static_cast<std::int16_t>(motnode::ReadU16(entry.nodeRecord + 12));
+        if (number < 0 || number >= static_cast<std::int32_t>(kMotionNumberCount)) return false;
+        entry.motionNumber = number;
+        entry.index = static_cast<std::uint16_t>(k);
+        entry.nodeData = &m_nodeData;
+        entry.inUse = 1;
+        m_map[number] = static_cast<std::int16_t>(k);
+    }
+    m_entryCount = n;
+
+    // Per-entry flags by the records they own and the nodes their transitions reach.
+    for (std::uint32_t k = 0; k < n; ++k) {
+        CVeskMotionEntry& entry = m_entries[k];
+        if (m_events.size >= 8)
+            for (std::uint32_t i = 0; i < entry.events.count; ++i)
+                if ((motnode::ReadU64(GetEventRecord(entry.events.start + i)) >> 35) & 1) entry.flags |= 1u << 4;
+        for (std::uint32_t i = 0; i < entry.transitions.count; ++i) {
+            const std::uint8_t* transition = GetEntryTransition(entry, i);
+            const CVeskMotionEntry* target = GetMotion(static_cast<std::int16_t>(motnode::ReadU16(transition + 26)));
+            if (target == nullptr) continue;
+            if ((motnode::ReadU64(target->nodeRecord) >> 43) & 1) entry.flags |= 1u << 0;
+            if (target->nodeRecord[52] == 22) entry.flags |= 1u << 1;
+            if (target->nodeRecord[52] == 31) entry.flags |= 1u << 2;
+        }
+        const std::uint8_t slot = entry.nodeRecord[49];
+        if (slot < kSpecialSlotCount && m_specialSlots[slot] == 0xFFFF)
+            m_specialSlots[slot] = static_cast<std::uint16_t>(entry.motionNumber);
+    }
+    return true;
+}
+
+const CVeskMotionEntry* CVeskMotionCartridgeData::GetMotion(std::int32_t number) const {
+    if (number < 0 || number >= static_cast<std::int32_t>(kMotionNumberCount)) return nullptr;
+    const std::int32_t index = m_map[number];
+    if (index < 0 || static_cast<std::uint32_t>(index) >= m_entryCount) return nullptr;
+    return &m_entries[index];
+}
+
+const std::uint8_t* CVeskMotionCartridgeData::GetEntryTransition(const CVeskMotionEntry& entry,
+                                                                 std::uint32_t i) const {
+    if (i >= entry.transitions.count || entry.transitionIndices == nullptr) return nullptr;
+    return GetTransitionRecord(motnode::ReadU16(entry.transitionIndices + 2 * i));
+}
+
+CVeskMotionCartridgeList& GetMotionCartridgeList() {
+    static CVeskMotionCartridgeList s_list;
+    return s_list;
+}

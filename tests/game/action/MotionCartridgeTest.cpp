@@ -1,0 +1,144 @@
+// Motion cartridges written by the fixture writer and read back: the entries, their
+// record runs, links and flags, and the files the reader refuses.
+#include "game/action/model/MotionCartridge.h"
+#include "tools/fixtures/MotionCartridgeWriter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using fixtures::Bytes;
+using fixtures::MotionCartridgeWriter;
+using fixtures::MotionLinkSpec;
+using fixtures::MotionNodeSpec;
+
+// Item 0 starts where the container's first offset word says (layout kind 0).
+void PatchCartridgeHeader(Bytes& file, std::size_t field, std::uint16_t value) {
+    const std::size_t item0 = file[4] | (file[5] << 8) | (file[6] << 16) | (static_cast<std::size_t>(file[7]) << 24);
+    file[item0 + field] = static_cast<std::uint8_t>(value);
+    file[item0 + field + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+Bytes EventWithFlags(std::uint64_t flags) {
+    Bytes record(192, 0);
+    for (int i = 0; i < 8; ++i) record[i] = static_cast<std::uint8_t>(flags >> (8 * i));
+    return record;
+}
+
+// Three entries: 10 links to 20 (class 22) and 30 (bit 43); 20 owns an event with bit
+// 35; 30 sits in special slot 4.
+MotionCartridgeWriter ThreeNodeCartridge() {
+    MotionCartridgeWriter w;
+    const std::size_t a = w.AddNode({.motionNumber = 10});
+    const std::size_t b = w.AddNode({.motionNumber = 20, .category = 22});
+    const std::size_t c = w.AddNode({.motionNumber = 30, .flags = std::uint64_t{1} << 43, .specialSlot = 4});
+    w.AddLink(a, {.target = 20}).AddLink(a, {.target = 30}).AddLink(b, {.target = 999});
+    w.AddEvent(a, EventWithFlags(0)).AddEvent(b, EventWithFlags(std::uint64_t{1} << 35)).AddEvent(b, EventWithFlags(0));
+    w.AddItem3(c, Bytes(12, 7)).AddItem4(a, Bytes(48, 1));
+    w.NodeData(fixtures::EmptyKeyframeBlock(3));
+    (void)c;
+    return w;
+}
+
+TEST(MotionCartridge, EntriesKeepTheirRecordRunsLinksAndFlags) {
+    const Bytes file = ThreeNodeCartridge().Build();
+    CVeskMotionCartridgeData set;
+    ASSERT_TRUE(set.Read(file.data(), file.size(), CUnitKey{}));
+    ASSERT_EQ(set.GetEntryCount(), 3u);
+
+    const CVeskMotionEntry* a = set.GetMotion(10);
+    const CVeskMotionEntry* b = set.GetMotion(20);
+    const CVeskMotionEntry* c = set.GetMotion(30);
+    ASSERT_TRUE(a != nullptr && b != nullptr && c != nullptr);
+    EXPECT_EQ(set.GetMotion(0), nullptr);
+    EXPECT_EQ(set.GetMotion(2000), nullptr);
+    EXPECT_EQ(set.GetMotion(-1), nullptr);
+
+    // 10 reaches class 22 (bit 1) and a bit-43 node (bit 0); 20 owns the bit-35 event.
+    EXPECT_EQ(a->flags, 0x03);
+    EXPECT_EQ(b->flags, 0x10);
+    EXPECT_EQ(c->flags, 0x00);
+    EXPECT_EQ(b->events.start, 1);
+    EXPECT_EQ(b->events.count, 2);
+    EXPECT_EQ(c->item3.start, 0);
+    EXPECT_EQ(set.GetItem3Record(c->item3.start)[0], 7);
+    ASSERT_EQ(a->transitions.count, 2);
+    EXPECT_EQ(set.GetEntryTransition(*a, 1)[26], 30);
+    EXPECT_EQ(set.GetEntryTransition(*a, 2), nullptr);
+    EXPECT_EQ(set.GetSpecialSlot(4), 30);
+    EXPECT_EQ(set.GetSpecialSlot(5), 0xFFFF);
+    EXPECT_EQ(a->nodeData->GetTrackCount(), 3u);
+    EXPECT_EQ(a->motionA, nullptr);
+}
+
+TEST(MotionCartridge, ACartridgeOfNoEntriesLoadsEmpty) {
+    const Bytes file = MotionCartridgeWriter().Build();
+    CVeskMotionCartridgeData set;
+    ASSERT_TRUE(set.Read(file.data(), file.size(), CUnitKey{}));
+    EXPECT_EQ(set.GetEntryCount(), 0u);
+    EXPECT_EQ(set.GetMotion(0), nullptr);
+    for (std::uint32_t slot = 0; slot < 60; ++slot) EXPECT_EQ(set.GetSpecialSlot(slot), 0xFFFF);
+}
+
+TEST(MotionCartridge, FilesPastTheFormatsLimitsAreRefused) {
+    struct Case {
+        const char* what;
+        Bytes file;
+    };
+    std::vector<Case> cases;
+    auto patched = [](std::size_t field, std::uint16_t value) {
+        Bytes file = ThreeNodeCartridge().Build();
+        PatchCartridgeHeader(file, field, value);
+        return file;
+    };
+    cases.push_back({"261 entries", patched(4, 261)});
+    cases.push_back({"192 event records", patched(8, 192)});
+    cases.push_back({"event records of 193 bytes", patched(10, 193)});
+    cases.push_back({"item-3 records of 33 bytes", patched(14, 33)});
+    cases.push_back({"item-3 records of 11 bytes", patched(14, 11)});
+    cases.push_back({"item-4 records of 49 bytes", patched(18, 49)});
+    cases.push_back({"an entry's events past the list", patched(8, 2)});
+    cases.push_back({"a transition index past the records", patched(20, 2)});
+    cases.push_back({"more references than the header's total", patched(22, 2)});
+    {
+        MotionCartridgeWriter w;
+        w.AddNode({.motionNumber = 2000});
+        cases.push_back({"motion number 2000", w.Build()});
+    }
+    {
+        MotionCartridgeWriter w;
+        w.AddNode({.motionNumber = 1});
+        Bytes block = fixtures::EmptyKeyframeBlock(0);
+        block.resize(102416);
+        w.NodeData(block);
+        cases.push_back({"a node data block past 102400 bytes", w.Build()});
+    }
+    {
+        Bytes file = ThreeNodeCartridge().Build();
+        file.resize(file.size() / 2);
+        cases.push_back({"a cut file", file});
+    }
+    cases.push_back({"no container", Bytes{1, 2, 3}});
+    for (const Case& c : cases) {
+        CVeskMotionCartridgeData set;
+        EXPECT_FALSE(set.Read(c.file.data(), c.file.size(), CUnitKey{})) << c.what;
+        EXPECT_FALSE(set.IsLoaded()) << c.what;
+        EXPECT_EQ(set.GetEntryCount(), 0u) << c.what;
+    }
+}
+
+TEST(MotionCartridge, TheListFindsCartridgesById) {
+    CVeskRscListTmpl<const CVeskMotionCartridgeData, 2> list;
+    CVeskMotionCartridgeData a, b, c;
+    EXPECT_TRUE(list.Add(&a, 7));
+    EXPECT_FALSE(list.Add(&b, 7));
+    EXPECT_TRUE(list.Add(&b, 9));
+    EXPECT_FALSE(list.Add(&c, 11)); // full
+    EXPECT_EQ(list.Find(9), &b);
+    EXPECT_EQ(list.Find(11), nullptr);
+    list.Release(7);
+    EXPECT_EQ(list.Find(7), nullptr);
+    EXPECT_TRUE(list.Add(&c, 11));
+}
+
+} // namespace

@@ -1,0 +1,66 @@
+// The motion cartridges of the default archive read as node sets, and the generated
+// attack string plays through a motion-node controller.
+#include "game/action/actions/ActionModules.h"
+#include "game/action/actions/MotionNodeHooks.h"
+#include "game/action/model/MotionCartridge.h"
+#include "game/main/PackedContainer.h"
+#include "tools/datagen/DefaultData.h"
+#include "tools/datagen/EntrySink.h"
+#include "tools/datagen/MotionCartridges.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+bool g_defaultCartridgeAttack = false;
+bool DefaultCartridgeButton(const CVeskModuleInputBase*, std::uint32_t action, std::uint32_t, float) {
+    return g_defaultCartridgeAttack && action == 1;
+}
+
+std::uint32_t DefaultCartridgeWord(const std::uint8_t* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+TEST(DefaultMotionCartridges, EachFileReadsAndItsAttackStringPlays) {
+    datagen::EntrySink sink;
+    ASSERT_TRUE(datagen::BuildDefaultData(OVT_DATAGEN_SOURCES, sink)) << sink.Error();
+    std::vector<std::uint8_t> index, body;
+    sink.Archive().Build(index, body);
+    SetTestActionHook(&DefaultCartridgeButton);
+    for (std::uint32_t i = 0; i < datagen::kMotionCartridgeCount; ++i) {
+        const std::uint8_t* record = index.data() + 32u * (datagen::kFirstMotionCartridgeId + i);
+        ASSERT_EQ(DefaultCartridgeWord(record + 24), 0u); // stored raw
+        std::vector<std::uint8_t> file(body.begin() + DefaultCartridgeWord(record),
+                                       body.begin() + DefaultCartridgeWord(record) + DefaultCartridgeWord(record + 8));
+        CVeskMotionCartridgeData set;
+        ASSERT_TRUE(set.Read(file.data(), file.size(), CUnitKey{})) << i;
+        EXPECT_EQ(set.GetEntryCount(), 7u);
+        EXPECT_EQ(set.GetSpecialSlot(0), 0);
+
+        // Idle, press: the first hit; press inside its window: the second follows at
+        // the window's end.
+        CVeskModuleActionMotNode controller;
+        controller.SetNodeSet(&set);
+        controller.Init();
+        controller.OnSpawned();
+        ASSERT_EQ(controller.GetCurrentNodeId(), 0);
+        g_defaultCartridgeAttack = true;
+        controller.Update(0);
+        EXPECT_EQ(controller.GetCurrentNodeId(), 10);
+        std::int32_t second = -1;
+        for (int frame = 0; frame < 40 && second < 0; ++frame) {
+            controller.UpdateFromMotion(nullptr);
+            controller.UpdateAfterInput(0);
+            controller.Update(0);
+            if (controller.GetCurrentNodeId() == 11) second = frame;
+        }
+        EXPECT_GE(second, 0);
+        g_defaultCartridgeAttack = false;
+        controller.Term();
+    }
+    SetTestActionHook(nullptr);
+}
+
+} // namespace
