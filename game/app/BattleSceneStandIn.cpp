@@ -7,7 +7,9 @@
 #include "game/battle/Battle.h"
 #include "game/battle/BattleActionWorld.h"
 #include "game/battle/BattleCollisionWorld.h"
+#include "game/battle/BattlePhysics.h"
 #include "game/stage/StageManager.h"
+#include "source/system/FrameStep.h"
 
 #include <cmath>
 
@@ -21,7 +23,10 @@ float g_lastStandInSeparation = 0.0f;
 
 CBattleSceneStandIn::CBattleSceneStandIn()
     : m_battle(std::make_unique<CBattle>()), m_world(std::make_unique<CBattleActionWorld>()),
-      m_collision(std::make_unique<CBattleCollisionWorld>()), m_stage(std::make_unique<CStageManager>()) {
+      m_stage(std::make_unique<CStageManager>()) {
+    // Over the battle physics' engine world, made at start-up; without it the world
+    // registers nothing and every cast misses.
+    CreateBattleCollisionWorld();
     m_battle->GetSide(0)->hostileMask = 2;
     m_battle->GetSide(1)->id = 1;
     m_battle->GetSide(1)->hostileMask = 1;
@@ -34,6 +39,12 @@ CBattleSceneStandIn::CBattleSceneStandIn()
 CBattleSceneStandIn::~CBattleSceneStandIn() {
     SetActionWorld(nullptr);
     CBattle::SetInstance(nullptr);
+    DestroyBattleCollisionWorld();
+}
+
+void CBattleSceneStandIn::Step() {
+    UpdateBattleCollisionWorld();
+    StepBattlePhysics(1.0f / GetFrameRate());
 }
 
 void CBattleSceneStandIn::PlaceUnits() {

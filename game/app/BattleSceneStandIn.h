@@ -1,14 +1,13 @@
 #pragma once
 // What the battle scene's stand-in sets up around the action system until the battle
-// scene exists: a battle world with two hostile sides, its collision world and a ready
-// flat stage, installed for the actor layer, and two units of opposite sides standing
-// inside each other's body reach, so that every action frame's contact pass and the
-// actor queries run over real actors.
+// scene exists: a battle world with two hostile sides, its collision world (over the
+// battle physics' engine world) and a ready flat stage, installed for the actor layer,
+// and two units of opposite sides standing inside each other's body reach, so that
+// every action frame's contact pass and the actor queries run over real actors.
 #include <memory>
 
 class CBattle;
 class CBattleActionWorld;
-class CBattleCollisionWorld;
 class CStageManager;
 
 class CBattleSceneStandIn {
@@ -20,6 +19,8 @@ public:
 
     // Places the units; the action system must be initialised.
     void PlaceUnits();
+    // The battle step's collision update and physics step.
+    void Step();
     // The x-z distance between the two units; 0 while they do not stand.
     float GetSeparation() const;
     // Keeps the separation for GetLastStandInSeparation.
@@ -28,7 +29,6 @@ public:
 private:
     std::unique_ptr<CBattle> m_battle;
     std::unique_ptr<CBattleActionWorld> m_world;
-    std::unique_ptr<CBattleCollisionWorld> m_collision;
     std::unique_ptr<CStageManager> m_stage;
 };
 
