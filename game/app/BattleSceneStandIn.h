@@ -4,6 +4,7 @@
 // battle physics' engine world) and a ready flat stage, installed for the actor layer,
 // and two units of opposite sides standing inside each other's body reach, so that
 // every action frame's contact pass and the actor queries run over real actors.
+#include <cstdint>
 #include <memory>
 
 class CBattle;
@@ -17,13 +18,13 @@ public:
     CBattleSceneStandIn(const CBattleSceneStandIn&) = delete;
     CBattleSceneStandIn& operator=(const CBattleSceneStandIn&) = delete;
 
-    // Places the units; the action system must be initialised.
+    // Places the units and the stage floor; the action system must be initialised.
     void PlaceUnits();
     // The battle step's collision update and physics step.
     void Step();
     // The x-z distance between the two units; 0 while they do not stand.
     float GetSeparation() const;
-    // Keeps the separation for GetLastStandInSeparation.
+    // Keeps the separation and the ground cast for the two getters below.
     void RecordSeparation() const;
 
 private:
@@ -34,3 +35,6 @@ private:
 
 // The separation of the stand-in's units when the last stand-in scene ended.
 float GetLastStandInSeparation();
+// The collision object id a downward cast at the field's centre met then; -1 for none
+// (also without the battle physics' engine world).
+std::int32_t GetLastStandInGroundObject();
