@@ -1,6 +1,7 @@
 #include "game/battle/CullFrustum.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 
