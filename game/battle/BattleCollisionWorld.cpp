@@ -152,7 +152,9 @@ void ReportOverlap(std::uint64_t a, std::uint64_t b, const HitSide& sa, const Hi
     } else if (In(a, 0x10) && In(b, 0x80)) {
         NotifyAt(sa.tag, sb.id, sb.group, zero);
     }
-    const auto either = [&](std::uint64_t x, std::uint64_t y) { return (In(a, x) && In(b, y)) || (In(a, y) && In(b, x)); };
+    const auto either = [&](std::uint64_t x, std::uint64_t y) {
+        return (In(a, x) && In(b, y)) || (In(a, y) && In(b, x));
+    };
     if (either(kGroupsC, 0x200)) Report(sa, sb, 0, nullptr);
     if (either(kGroupsC, 0x2000)) Report(sa, sb, 0, nullptr);
     if (In(a, 0x4000) && In(b, 0x4000)) Report(sa, sb, 0, nullptr);
@@ -195,13 +197,18 @@ fzgl::CCollisionContext* BattleSystem() {
     return g_battleCollision != nullptr ? fzgl::CCollisionContext::Get() : nullptr;
 }
 
-std::uint32_t AddCreated(fzgl::CCollisionShape* object, std::uint32_t group, std::uint32_t mode) {
-    if (object == nullptr) return kBattleCollisionNone;
-    if (g_battleCollision == nullptr) {
-        fzgl::ReleaseRefLocked(object);
-        return kBattleCollisionNone;
-    }
-    return g_battleCollision->AddObject(object, group, mode);
+// The collision system's shape pool has no lock of its own: shapes of this world are
+// made and released under the world's lock.
+template <typename Create>
+std::uint32_t CreateAndAdd(Create create, std::uint32_t group, std::uint32_t mode) {
+    CBattleCollisionWorld* world = g_battleCollision;
+    fzgl::CCollisionContext* system = BattleSystem();
+    if (world == nullptr || system == nullptr) return kBattleCollisionNone;
+    world->Lock();
+    fzgl::CCollisionShape* object = create(system);
+    const std::uint32_t id = object != nullptr ? world->AddObject(object, group, mode) : kBattleCollisionNone;
+    world->Unlock();
+    return id;
 }
 
 fzgl::CCollisionShape* ObjectOf(std::uint32_t id) {
@@ -301,11 +308,11 @@ std::uint32_t CBattleCollisionWorld::AddObject(fzgl::CCollisionShape* object, st
         object->m_listenerMask = std::uint16_t(object->m_listenerMask | 1u);
         object->UnlockWords();
         m_slots[id] = object;
+    } else {
+        fzgl::ReleaseRefLocked(object);
     }
     Unlock();
-    if (added) return id;
-    fzgl::ReleaseRefLocked(object);
-    return kBattleCollisionNone;
+    return added ? id : kBattleCollisionNone;
 }
 
 void CBattleCollisionWorld::QueueObject(std::uint32_t id) {
@@ -481,9 +488,8 @@ bool IsBattleCollisionUpdating() { return g_battleCollision != nullptr && g_batt
 // --- registration ---
 
 std::uint32_t RegisterOrientedBox(const fzgl::S_ORIENTED_BOX& box, std::uint32_t group, std::uint32_t mode) {
-    fzgl::CCollisionContext* system = BattleSystem();
-    return system != nullptr ? AddCreated(fzgl::CCollisionShape::CreateBox(system, box), group, mode)
-                             : kBattleCollisionNone;
+    const auto create = [&](fzgl::CCollisionContext* c) { return fzgl::CCollisionShape::CreateBox(c, box); };
+    return CreateAndAdd(create, group, mode);
 }
 
 std::uint32_t RegisterOrientedBoxFromRotation(const Vector4& position, const Quaternion& rotation,
@@ -494,9 +500,8 @@ std::uint32_t RegisterOrientedBoxFromRotation(const Vector4& position, const Qua
 }
 
 std::uint32_t RegisterSphere(const fzgl::S_SPHERE& sphere, std::uint32_t group, std::uint32_t mode) {
-    fzgl::CCollisionContext* system = BattleSystem();
-    return system != nullptr ? AddCreated(fzgl::CCollisionShape::CreateSphere(system, sphere), group, mode)
-                             : kBattleCollisionNone;
+    const auto create = [&](fzgl::CCollisionContext* c) { return fzgl::CCollisionShape::CreateSphere(c, sphere); };
+    return CreateAndAdd(create, group, mode);
 }
 
 std::uint32_t RegisterSphereAt(const Vector4& centre, float radius, std::uint32_t group, std::uint32_t mode) {
@@ -507,15 +512,13 @@ std::uint32_t RegisterSphereAt(const Vector4& centre, float radius, std::uint32_
 }
 
 std::uint32_t RegisterCylinder(const fzgl::S_CYLINDER& cylinder, std::uint32_t group, std::uint32_t mode) {
-    fzgl::CCollisionContext* system = BattleSystem();
-    return system != nullptr ? AddCreated(fzgl::CCollisionShape::CreateCylinder(system, cylinder), group, mode)
-                             : kBattleCollisionNone;
+    const auto create = [&](fzgl::CCollisionContext* c) { return fzgl::CCollisionShape::CreateCylinder(c, cylinder); };
+    return CreateAndAdd(create, group, mode);
 }
 
 std::uint32_t RegisterCapsule(const fzgl::S_CAPSULE& capsule, std::uint32_t group, std::uint32_t mode) {
-    fzgl::CCollisionContext* system = BattleSystem();
-    return system != nullptr ? AddCreated(fzgl::CCollisionShape::CreateCapsule(system, capsule), group, mode)
-                             : kBattleCollisionNone;
+    const auto create = [&](fzgl::CCollisionContext* c) { return fzgl::CCollisionShape::CreateCapsule(c, capsule); };
+    return CreateAndAdd(create, group, mode);
 }
 
 std::uint32_t RegisterCapsuleFrom(const Vector4& centre, const Vector4& axis, float halfLength, float radius,
@@ -529,9 +532,8 @@ std::uint32_t RegisterCapsuleFrom(const Vector4& centre, const Vector4& axis, fl
 }
 
 std::uint32_t RegisterTriangle(const fzgl::S_TRIANGLE& triangle, std::uint32_t group, std::uint32_t mode) {
-    fzgl::CCollisionContext* system = BattleSystem();
-    return system != nullptr ? AddCreated(fzgl::CCollisionShape::CreateTriangle(system, triangle), group, mode)
-                             : kBattleCollisionNone;
+    const auto create = [&](fzgl::CCollisionContext* c) { return fzgl::CCollisionShape::CreateTriangle(c, triangle); };
+    return CreateAndAdd(create, group, mode);
 }
 
 std::uint32_t RegisterTriangleFromPoints(const Vector4& a, const Vector4& b, const Vector4& c, std::uint32_t group,
@@ -551,9 +553,9 @@ std::uint32_t RegisterTriangleFromPoints(const Vector4& a, const Vector4& b, con
 }
 
 std::uint32_t RegisterCopyOf(const fzgl::CCollisionShape* source, std::uint32_t group, std::uint32_t mode) {
-    fzgl::CCollisionContext* system = BattleSystem();
-    if (system == nullptr || source == nullptr) return kBattleCollisionNone;
-    return AddCreated(fzgl::CCollisionShape::Clone(system, source), group, mode);
+    if (source == nullptr) return kBattleCollisionNone;
+    const auto create = [&](fzgl::CCollisionContext* c) { return fzgl::CCollisionShape::Clone(c, source); };
+    return CreateAndAdd(create, group, mode);
 }
 
 // --- operations on ids ---
