@@ -6,6 +6,7 @@
 #include "engine/collision/ShapeOps.h"
 #include "engine/core/CriticalSection.h"
 #include "engine/math/MathMatrix.h"
+#include "engine/math/MathQuaternion.h"
 #include "engine/math/VectorOperators.h"
 #include "engine/physics/CollisionContext.h"
 #include "engine/physics/CollisionPairRecords.h"
@@ -552,6 +553,48 @@ std::uint32_t RegisterTriangleFromPoints(const Vector4& a, const Vector4& b, con
     return RegisterTriangle(triangle, group, mode);
 }
 
+std::uint32_t RegisterMeshInstance(const fzgl::S_SHAPE_INSTANCE& instance, std::uint32_t group, std::uint32_t mode) {
+    const auto create = [&](fzgl::CCollisionContext* c) {
+        return fzgl::CCollisionShape::CreateMeshInstanceAddRef(c, instance);
+    };
+    return CreateAndAdd(create, group, mode);
+}
+
+std::uint32_t RegisterConvexInstance(const fzgl::S_SHAPE_INSTANCE& instance, std::uint32_t group, std::uint32_t mode) {
+    const auto create = [&](fzgl::CCollisionContext* c) {
+        return fzgl::CCollisionShape::CreateHullInstanceAddRef(c, instance);
+    };
+    return CreateAndAdd(create, group, mode);
+}
+
+std::uint32_t RegisterHeightfieldInstance(const fzgl::S_HEIGHTFIELD_PLACEMENT& instance, std::uint32_t group,
+                                          std::uint32_t mode) {
+    const auto create = [&](fzgl::CCollisionContext* c) {
+        return fzgl::CCollisionShape::CreateHeightfieldAddRef(c, instance);
+    };
+    return CreateAndAdd(create, group, mode);
+}
+
+std::uint32_t RegisterMesh(fzgl::CMeshBvhResource* mesh, std::uint32_t group, std::uint32_t mode) {
+    if (mesh == nullptr) return kBattleCollisionNone;
+    const auto create = [&](fzgl::CCollisionContext* c) { return fzgl::CCollisionShape::CreateMeshShape(c, mesh); };
+    return CreateAndAdd(create, group, mode);
+}
+
+std::uint32_t RegisterConvex(fzgl::CConvexHullResource* hull, std::uint32_t group, std::uint32_t mode) {
+    if (hull == nullptr) return kBattleCollisionNone;
+    const auto create = [&](fzgl::CCollisionContext* c) { return fzgl::CCollisionShape::CreateHullShape(c, hull); };
+    return CreateAndAdd(create, group, mode);
+}
+
+std::uint32_t RegisterHeightfield(fzgl::CHeightField* heightField, std::uint32_t group, std::uint32_t mode) {
+    if (heightField == nullptr) return kBattleCollisionNone;
+    const auto create = [&](fzgl::CCollisionContext* c) {
+        return fzgl::CCollisionShape::CreateHeightfield(c, heightField);
+    };
+    return CreateAndAdd(create, group, mode);
+}
+
 std::uint32_t RegisterCopyOf(const fzgl::CCollisionShape* source, std::uint32_t group, std::uint32_t mode) {
     if (source == nullptr) return kBattleCollisionNone;
     const auto create = [&](fzgl::CCollisionContext* c) { return fzgl::CCollisionShape::Clone(c, source); };
@@ -606,6 +649,23 @@ void SetObjectRotation(std::uint32_t id, const Quaternion& rotation) {
     if (object == nullptr) return;
     object->SetOrientation(rotation);
     if (fzgl::CPhysEntity* body = GetPhysicsBody(id)) body->SetRotation(rotation);
+}
+
+void SetObjectRotationEuler(std::uint32_t id, const Vector4& angles) {
+    const float a[3] = {angles.x, angles.y, angles.z};
+    Quaternion rotation{0.0f, 0.0f, 0.0f, 1.0f};
+    QuaternionFromEuler(&rotation, a);
+    SetObjectRotation(id, rotation);
+}
+
+void GetObjectRotationEuler(std::uint32_t id, Vector4* out) {
+    const fzgl::CCollisionShape* object = ObjectOf(id);
+    if (object == nullptr) return;
+    Matrix44 m;
+    Matrix44FromQuaternion(&m, object->GetOrientation());
+    float angles[3] = {0.0f, 0.0f, 0.0f};
+    MatrixToEuler(angles, &m);
+    *out = Vector4{angles[0], angles[1], angles[2], 0.0f};
 }
 
 void GetObjectRotation(std::uint32_t id, Quaternion* out) {

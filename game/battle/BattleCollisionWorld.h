@@ -23,7 +23,10 @@ namespace fzgl {
 class CCollisionContext;
 class CCollisionShape;
 class CCollisionWorld;
+class CConvexHullResource;
 class CDX11CriticalSection;
+class CHeightField;
+class CMeshBvhResource;
 class ICollisionObjectVisitor;
 struct CCollisionBpPair;
 struct S_CE_BNP_INPUT;
@@ -33,6 +36,8 @@ struct S_SPHERE;
 struct S_CYLINDER;
 struct S_CAPSULE;
 struct S_TRIANGLE;
+struct S_SHAPE_INSTANCE;
+struct S_HEIGHTFIELD_PLACEMENT;
 }  // namespace fzgl
 
 inline constexpr std::uint32_t kBattleCollisionObjects = 1024;
@@ -145,6 +150,15 @@ std::uint32_t RegisterTriangle(const fzgl::S_TRIANGLE& triangle, std::uint32_t g
 // Without a normal the plane comes from the vertices; with one, its distance from a.
 std::uint32_t RegisterTriangleFromPoints(const Vector4& a, const Vector4& b, const Vector4& c, std::uint32_t group,
                                          std::uint32_t mode, const Vector4* normal);
+// Placed shared data: each adds its own reference to the data.
+std::uint32_t RegisterMeshInstance(const fzgl::S_SHAPE_INSTANCE& instance, std::uint32_t group, std::uint32_t mode);
+std::uint32_t RegisterConvexInstance(const fzgl::S_SHAPE_INSTANCE& instance, std::uint32_t group, std::uint32_t mode);
+std::uint32_t RegisterHeightfieldInstance(const fzgl::S_HEIGHTFIELD_PLACEMENT& instance, std::uint32_t group,
+                                          std::uint32_t mode);
+// Shared data placed with the identity matrix (the heightfield by its own fields).
+std::uint32_t RegisterMesh(fzgl::CMeshBvhResource* mesh, std::uint32_t group, std::uint32_t mode);
+std::uint32_t RegisterConvex(fzgl::CConvexHullResource* hull, std::uint32_t group, std::uint32_t mode);
+std::uint32_t RegisterHeightfield(fzgl::CHeightField* heightField, std::uint32_t group, std::uint32_t mode);
 // Shape record, rotation, group field and exclusion mask copied from an engine object.
 std::uint32_t RegisterCopyOf(const fzgl::CCollisionShape* source, std::uint32_t group, std::uint32_t mode);
 
@@ -161,7 +175,11 @@ std::uint32_t GetObjectId(const fzgl::CCollisionShape* object);
 void SetObjectPosition(std::uint32_t id, const Vector4& position);
 void SetObjectExtents(std::uint32_t id, const Vector4& extents);
 void SetObjectRotation(std::uint32_t id, const Quaternion& rotation);
+// Angles in the order of the engine's Euler routines (x, y, z).
+void SetObjectRotationEuler(std::uint32_t id, const Vector4& angles);
 void GetObjectRotation(std::uint32_t id, Quaternion* out);
+// Out untouched for an id without an object.
+void GetObjectRotationEuler(std::uint32_t id, Vector4* out);
 void GetObjectMatrix(std::uint32_t id, Matrix44* out);
 fzgl::CCollisionShape* GetBattleCollisionObject(std::uint32_t id);
 fzgl::CCollisionWorld* GetBattleCollisionEngineWorld();

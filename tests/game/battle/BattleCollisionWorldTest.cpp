@@ -440,6 +440,17 @@ TEST_F(BattleCollisionWorldTest, IdOperationsReachTheShape) {
     World().SetObjectMask(id, GetStageObjectMask(3));
     AddObjectMaskBit(id, 32 + 12);
     EXPECT_EQ(GetObjectMask(id), 0xFF7E);
+    // A turn of 0.5 about y comes back as the same angles.
+    SetObjectRotationEuler(id, {0.0f, 0.5f, 0.0f, 0.0f});
+    Quaternion q = {};
+    GetObjectRotation(id, &q);
+    EXPECT_NEAR(q.y, 0.24740396f, 1e-6f);  // sin(0.25)
+    World().GetObjectCenter(id, &v);
+    GetObjectRotationEuler(id, &v);
+    EXPECT_NEAR(v.x, 0.0f, 1e-6f);
+    EXPECT_NEAR(v.y, 0.5f, 1e-5f);
+    EXPECT_NEAR(v.z, 0.0f, 1e-6f);
+    EXPECT_EQ(RegisterMesh(nullptr, 3, kBattleCollisionOnly), kBattleCollisionNone);
     // Ids past the table and free slots leave the output alone.
     v = {8.0f, 8.0f, 8.0f, 8.0f};
     World().GetObjectCenter(kBattleCollisionObjects, &v);
