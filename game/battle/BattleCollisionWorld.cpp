@@ -754,3 +754,30 @@ std::uint64_t BattleCollisionHitReport(fzgl::S_CE_BNP_INPUT* input, fzgl::S_CE_B
 }
 
 void SetBattleCollisionStageHooks(const SBattleCollisionStageHooks& hooks) { g_stageHooks = hooks; }
+
+namespace {
+
+constexpr std::uint64_t kStageModelGroups = 0x18;  // groups 3 and 4
+
+bool StageModelOf(const fzgl::CCollisionShape& object, SStageModelCollision* out) {
+    return g_stageHooks.getStageModel != nullptr && g_stageHooks.getStageModel(object.GetTagValue(), out);
+}
+
+}  // namespace
+
+bool CHeightVisitor::Visit(fzgl::CCollisionShape* object) {
+    if (!IsStageWorldActive()) return true;
+    SStageModelCollision model;
+    return In(object->m_categoryBits, kStageModelGroups) && StageModelOf(*object, &model) && model.heightKind == 1;
+}
+
+bool CDeployVisitor::Visit(fzgl::CCollisionShape* object) {
+    SStageModelCollision model;
+    return In(object->m_categoryBits, kStageModelGroups) && StageModelOf(*object, &model) && model.heightKind != 2;
+}
+
+bool CCameraVisitor::Visit(fzgl::CCollisionShape* object) {
+    if (!In(object->m_categoryBits, 0x1C)) return false;
+    SStageModelCollision model;
+    return !StageModelOf(*object, &model) || model.cameraCollision > 0;
+}

@@ -17,6 +17,7 @@
 
 #include "engine/core/LazyFunctionoid.h"
 #include "engine/math/MathTypes.h"
+#include "engine/physics/CollisionWorld.h"
 #include "platform/Sync.h"
 
 namespace fzgl {
@@ -27,7 +28,6 @@ class CConvexHullResource;
 class CDX11CriticalSection;
 class CHeightField;
 class CMeshBvhResource;
-class ICollisionObjectVisitor;
 struct CCollisionBpPair;
 struct S_CE_BNP_INPUT;
 struct S_CE_BNP_OUTPUT;
@@ -215,8 +215,16 @@ std::uint64_t BattleCollisionHitReport(fzgl::S_CE_BNP_INPUT* input, fzgl::S_CE_B
 // notices go nowhere. While the stage world is inactive every slot blocks. reportHit
 // stands in for the actor layer's damage-collision report ({tag, id, group} of each
 // side and the vector, null for none) when set.
+// What a stage model slot's record says of collisions.
+struct SStageModelCollision {
+    std::int32_t heightKind = 0;
+    std::int32_t cameraCollision = 0;
+    std::int32_t characterCollision = 0;
+};
 struct SBattleCollisionStageHooks {
     void (*reportHit)(const std::int32_t* values, const Vector4* vector) = nullptr;
+    // False when the value names no valid stage model slot (always, when absent).
+    bool (*getStageModel)(std::uint16_t slot, SStageModelCollision* out) = nullptr;
     bool (*isCharacterSolid)(std::uint16_t slot) = nullptr;
     void (*notifyHit)(std::uint16_t slot, std::uint32_t otherId, std::int32_t otherGroup) = nullptr;
     void (*notifyHitAt)(std::uint16_t slot, std::uint32_t otherId, std::int32_t otherGroup,
@@ -224,3 +232,24 @@ struct SBattleCollisionStageHooks {
     void (*markActorHit)(std::uint16_t tag) = nullptr;
 };
 void SetBattleCollisionStageHooks(const SBattleCollisionStageHooks& hooks);
+
+// The game's cast visitors, by the object's group and its stage model slot's record.
+// Ground height: everything while the stage world is inactive; else groups 3 and 4
+// whose slot's height kind is 1.
+class CHeightVisitor final : public fzgl::ICollisionObjectVisitor {
+public:
+    ~CHeightVisitor() override = default;
+    bool Visit(fzgl::CCollisionShape* object) override;
+};
+// Deployment: groups 3 and 4 whose slot's height kind is not 2.
+class CDeployVisitor final : public fzgl::ICollisionObjectVisitor {
+public:
+    ~CDeployVisitor() override = default;
+    bool Visit(fzgl::CCollisionShape* object) override;
+};
+// Camera: groups 2, 3 and 4, unless a valid slot's camera collision is 0 or less.
+class CCameraVisitor final : public fzgl::ICollisionObjectVisitor {
+public:
+    ~CCameraVisitor() override = default;
+    bool Visit(fzgl::CCollisionShape* object) override;
+};

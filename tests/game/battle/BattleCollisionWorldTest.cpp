@@ -247,6 +247,43 @@ TEST_F(BattleCollisionRulesTest, ContactVectorsRunBetweenTheTwoPoints) {
     EXPECT_FALSE(g_reports[0].hasVector);
 }
 
+// Slot 103: height kind 1, no camera collision; slot 104: height kind 2, camera
+// collision 1; every other value names no slot.
+bool StageModelsOfTest(std::uint16_t slot, SStageModelCollision* out) {
+    if (slot == 103) *out = {1, 0, 0};
+    if (slot == 104) *out = {2, 1, 0};
+    return slot == 103 || slot == 104;
+}
+
+TEST_F(BattleCollisionRulesTest, VisitorsPassObjectsByGroupAndStageModel) {
+    SBattleCollisionStageHooks hooks;
+    hooks.getStageModel = StageModelsOfTest;
+    SetBattleCollisionStageHooks(hooks);
+    CHeightVisitor height;
+    CDeployVisitor deploy;
+    CCameraVisitor camera;
+    // A's tag is 100 + its group.
+    struct Case {
+        std::uint32_t group;
+        bool height, deploy, camera;
+    };
+    const Case cases[] = {
+        {3, true, true, false},   // slot 103
+        {4, false, false, true},  // slot 104
+        {2, false, false, true},  // ground of no slot: the camera stops at it
+        {0, false, false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(height.Visit(m_a[c.group]), c.height) << c.group;
+        EXPECT_EQ(deploy.Visit(m_a[c.group]), c.deploy) << c.group;
+        EXPECT_EQ(camera.Visit(m_a[c.group]), c.camera) << c.group;
+    }
+    // While the stage world is inactive the height cast stops at anything.
+    SetStageWorld(false);
+    EXPECT_TRUE(height.Visit(m_a[0]));
+    EXPECT_FALSE(deploy.Visit(m_a[0]));
+}
+
 // --- the world ---
 
 class BattleCollisionWorldTest : public ::testing::Test {
