@@ -106,7 +106,7 @@ bool CCollisionWorld::Update(bool runPairTestsInParallel, bool runContactsInPara
                     if (entry.function == nullptr || !UpdateModeMatches(entry, a, b)) continue;
                     CCollisionBpPair pair{a, b, 0};
                     CCollisionBpPair* argument = &pair;
-                    const gp::S_FUNCTIONOID_ARGUMENT slot = entry.function->GetArgument(0);
+                    const gp::S_FUNCTIONOID_ARGUMENT slot = entry.function->GetArgumentBlock(0);
                     if (slot.storage == nullptr) continue;
                     std::memcpy(slot.storage, &argument, sizeof(argument));
                     if (entry.function->Invoke() == 0) refused = true;
@@ -131,8 +131,8 @@ void CCollisionWorld::Deliver(void* input, void* output) {
     for (uint64_t h = 0; h < handlers.count; ++h) {
         const S_COLLISION_CALLBACK& entry = handlers.items[h];
         if (entry.function == nullptr || !UpdateModeMatches(entry, in->objectA, in->objectB)) continue;
-        const gp::S_FUNCTIONOID_ARGUMENT first = entry.function->GetArgument(0);
-        const gp::S_FUNCTIONOID_ARGUMENT second = entry.function->GetArgument(1);
+        const gp::S_FUNCTIONOID_ARGUMENT first = entry.function->GetArgumentBlock(0);
+        const gp::S_FUNCTIONOID_ARGUMENT second = entry.function->GetArgumentBlock(1);
         if (first.storage == nullptr || second.storage == nullptr) continue;
         std::memcpy(first.storage, &input, sizeof(input));
         std::memcpy(second.storage, &output, sizeof(output));

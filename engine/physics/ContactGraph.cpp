@@ -37,7 +37,7 @@ uint64_t CPhysGraphCallback::Invoke() {
     return m_graph->OnPair(static_cast<CCollisionBpPair*>(m_arguments[0]));
 }
 
-gp::S_FUNCTIONOID_ARGUMENT CPhysGraphCallback::GetArgument(uint32_t index) {
+gp::S_FUNCTIONOID_ARGUMENT CPhysGraphCallback::GetArgumentBlock(uint32_t index) {
     if (index >= (m_resultHandler ? 2u : 1u)) return {nullptr, 0};
     return {&m_arguments[index], sizeof(void*)};
 }

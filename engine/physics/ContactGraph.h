@@ -30,7 +30,7 @@ class CPhysGraphCallback final : public gp::LazyFunctionoid {
 public:
     CPhysGraphCallback(CPhysContactGraph* graph, bool resultHandler) : m_graph(graph), m_resultHandler(resultHandler) {}
     uint64_t Invoke() override;
-    gp::S_FUNCTIONOID_ARGUMENT GetArgument(uint32_t index) override;
+    gp::S_FUNCTIONOID_ARGUMENT GetArgumentBlock(uint32_t index) override;
 
 private:
     CPhysContactGraph* m_graph;

@@ -8,6 +8,7 @@
 #include "game/app/town/TownManager.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/battle/BattlePhysics.h"
+#include "game/battle/BattlePhysicsTrial.h"
 #include "game/battle/BattleSceneType.h"
 #include "game/data/AppData.h"
 #include "game/data/DlcJob.h"
@@ -165,9 +166,9 @@ bool StepLoadCollisionData() {
     return true;
 }
 bool StepCreateBattlePhysics() {
-    // Without it battles have no rigid bodies; start-up goes on. The empty scene takes
-    // one step so that a broken set-up shows at once.
-    if (CreateBattlePhysics()) StepBattlePhysics(1.0f / 60.0f, true);
+    // Without it battles have no rigid bodies; start-up goes on. A short trial in the
+    // scene shows a broken set-up at once.
+    if (CreateBattlePhysics()) RunBattlePhysicsTrial();
     return true;
 }
 bool StepCreateActionSystem() {

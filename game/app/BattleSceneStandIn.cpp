@@ -1,5 +1,7 @@
 #include "game/app/BattleSceneStandIn.h"
 
+#include "engine/collision/ShapeOps.h"
+#include "engine/collision/ShapeRecords.h"
 #include "game/action/actions/ModuleBases.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/action/core/ActorLookup.h"
@@ -7,7 +9,9 @@
 #include "game/battle/Battle.h"
 #include "game/battle/BattleActionWorld.h"
 #include "game/battle/BattleCollisionWorld.h"
+#include "game/battle/BattlePhysics.h"
 #include "game/stage/StageManager.h"
+#include "source/system/FrameStep.h"
 
 #include <cmath>
 
@@ -16,12 +20,19 @@ namespace {
 constexpr std::int32_t kStandInUnitKind = 12;
 constexpr std::int32_t kStandInUnits[2] = {0, 1};
 float g_lastStandInSeparation = 0.0f;
+std::int32_t g_lastStandInGround = -1;
+// The flat stage's floor as one stage-ground box (group 2), its top at y 0.
+constexpr std::uint32_t kStandInGroundGroup = 2;
+constexpr float kStandInFloorHalf = 2000.0f;
 
 } // namespace
 
 CBattleSceneStandIn::CBattleSceneStandIn()
     : m_battle(std::make_unique<CBattle>()), m_world(std::make_unique<CBattleActionWorld>()),
-      m_collision(std::make_unique<CBattleCollisionWorld>()), m_stage(std::make_unique<CStageManager>()) {
+      m_stage(std::make_unique<CStageManager>()) {
+    // Over the battle physics' engine world, made at start-up; without it the world
+    // registers nothing and every cast misses.
+    CreateBattleCollisionWorld();
     m_battle->GetSide(0)->hostileMask = 2;
     m_battle->GetSide(1)->id = 1;
     m_battle->GetSide(1)->hostileMask = 1;
@@ -34,6 +45,12 @@ CBattleSceneStandIn::CBattleSceneStandIn()
 CBattleSceneStandIn::~CBattleSceneStandIn() {
     SetActionWorld(nullptr);
     CBattle::SetInstance(nullptr);
+    DestroyBattleCollisionWorld();
+}
+
+void CBattleSceneStandIn::Step() {
+    UpdateBattleCollisionWorld();
+    StepBattlePhysics(1.0f / GetFrameRate());
 }
 
 void CBattleSceneStandIn::PlaceUnits() {
@@ -57,6 +74,11 @@ void CBattleSceneStandIn::PlaceUnits() {
         actor->GetPositionModule()->Place({32000.0f + 100.0f * static_cast<float>(side), 0.0f, 32000.0f, 1.0f});
         actor->GetCollisionModule()->m_groupMask = 8;
     }
+    fzgl::S_ORIENTED_BOX floor{};
+    fzgl::SetOrientedBoxFromRotation(&floor, {32050.0f, -kStandInFloorHalf / 4.0f, 32000.0f, 0.0f},
+                                     Quaternion{0.0f, 0.0f, 0.0f, 1.0f},
+                                     {kStandInFloorHalf, kStandInFloorHalf / 4.0f, kStandInFloorHalf, 0.0f});
+    (void)RegisterOrientedBox(floor, kStandInGroundGroup, kBattleCollisionOnly);
 }
 
 float CBattleSceneStandIn::GetSeparation() const {
@@ -68,6 +90,12 @@ float CBattleSceneStandIn::GetSeparation() const {
     return std::sqrt((p.x - q.x) * (p.x - q.x) + (p.z - q.z) * (p.z - q.z));
 }
 
-void CBattleSceneStandIn::RecordSeparation() const { g_lastStandInSeparation = GetSeparation(); }
+void CBattleSceneStandIn::RecordSeparation() const {
+    g_lastStandInSeparation = GetSeparation();
+    // What the actors' ground casts meet: the floor under the field's centre.
+    g_lastStandInGround = CastCollisionRayDir(nullptr, nullptr, {32000.0f, 500.0f, 32000.0f, 1.0f},
+                                              {0.0f, -1.0f, 0.0f, 0.0f}, 1000.0f, 1u << kStandInGroundGroup, nullptr);
+}
 
 float GetLastStandInSeparation() { return g_lastStandInSeparation; }
+std::int32_t GetLastStandInGroundObject() { return g_lastStandInGround; }

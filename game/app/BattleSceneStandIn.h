@@ -1,14 +1,14 @@
 #pragma once
 // What the battle scene's stand-in sets up around the action system until the battle
-// scene exists: a battle world with two hostile sides, its collision world and a ready
-// flat stage, installed for the actor layer, and two units of opposite sides standing
-// inside each other's body reach, so that every action frame's contact pass and the
-// actor queries run over real actors.
+// scene exists: a battle world with two hostile sides, its collision world (over the
+// battle physics' engine world) and a ready flat stage, installed for the actor layer,
+// and two units of opposite sides standing inside each other's body reach, so that
+// every action frame's contact pass and the actor queries run over real actors.
+#include <cstdint>
 #include <memory>
 
 class CBattle;
 class CBattleActionWorld;
-class CBattleCollisionWorld;
 class CStageManager;
 
 class CBattleSceneStandIn {
@@ -18,19 +18,23 @@ public:
     CBattleSceneStandIn(const CBattleSceneStandIn&) = delete;
     CBattleSceneStandIn& operator=(const CBattleSceneStandIn&) = delete;
 
-    // Places the units; the action system must be initialised.
+    // Places the units and the stage floor; the action system must be initialised.
     void PlaceUnits();
+    // The battle step's collision update and physics step.
+    void Step();
     // The x-z distance between the two units; 0 while they do not stand.
     float GetSeparation() const;
-    // Keeps the separation for GetLastStandInSeparation.
+    // Keeps the separation and the ground cast for the two getters below.
     void RecordSeparation() const;
 
 private:
     std::unique_ptr<CBattle> m_battle;
     std::unique_ptr<CBattleActionWorld> m_world;
-    std::unique_ptr<CBattleCollisionWorld> m_collision;
     std::unique_ptr<CStageManager> m_stage;
 };
 
 // The separation of the stand-in's units when the last stand-in scene ended.
 float GetLastStandInSeparation();
+// The collision object id a downward cast at the field's centre met then; -1 for none
+// (also without the battle physics' engine world).
+std::int32_t GetLastStandInGroundObject();

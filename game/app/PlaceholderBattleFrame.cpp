@@ -25,6 +25,7 @@ void CPlaceholderBattleFrame::Update() {
     CPlaceholderFrame::Update();
     if (!m_running) return;
     RunAllActionPhases();
+    m_scene->Step();
     UpdateActionBackground();
     StepBattleSceneSound();
     RecordActorDrawing();

@@ -5,6 +5,10 @@
 #include "game/battle/Battle.h"
 #include "game/battle/BattleActionWorld.h"
 #include "game/battle/BattleCollisionWorld.h"
+#include "engine/math/VectorOperators.h"
+#include "engine/physics/CollisionShape.h"
+#include "engine/physics/CollisionWorld.h"
+#include "game/action/core/CollisionObjectVisitor.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/PlayerManager.h"
 
@@ -214,36 +218,63 @@ std::int32_t CBattleActionWorld::GetUnitTypePersonalId(const CUnitKey& key) cons
     return type != nullptr ? static_cast<std::int32_t>(type->GetPersonalId()) : -1;
 }
 
+namespace {
+
+// The actor layer filters the objects it casts at by its own view of them.
+class CActorCastVisitor final : public fzgl::ICollisionObjectVisitor {
+public:
+    explicit CActorCastVisitor(::ICollisionObjectVisitor* visitor) : m_visitor(visitor) {}
+    bool Visit(fzgl::CCollisionShape* object) override {
+        SBattleCollisionObject view;
+        view.groupFlags = object->m_categoryBits;
+        view.idWord = std::uint32_t(object->GetTagObjectId()) | (std::uint32_t(object->GetTagValue()) << 16);
+        view.kind = object->GetKind();
+        view.tag = object->GetTagValue();
+        return m_visitor->Visit(view);
+    }
+
+private:
+    ::ICollisionObjectVisitor* m_visitor;
+};
+
+} // namespace
+
 std::uint32_t CBattleActionWorld::CastCollisionRay(Vector4* hit, SCollisionHitInfo* info, const Vector4& start,
                                                    const Vector4& direction, float length, std::uint64_t groupMask,
                                                    ICollisionObjectVisitor* visitor) {
-    CBattleCollisionWorld* world = CBattleCollisionWorld::GetInstance();
-    if (world == nullptr) return CBattleCollisionWorld::kNone;
-    CBattleCollisionWorld::SHitInfo hitInfo;
-    const std::uint32_t id = world->CastRay(hit, &hitInfo, start, direction, length, groupMask, visitor);
-    if (id < CBattleCollisionWorld::kMaxObjects && info != nullptr) {
-        info->normal = hitInfo.normal;
-        info->objectId = hitInfo.objectId;
+    CBattleCollisionWorld* world = GetBattleCollisionWorld();
+    if (world == nullptr) return kBattleCollisionNone;
+    CActorCastVisitor adapter(visitor);
+    Vector4 normal = {0.0f, 1.0f, 0.0f, 0.0f};
+    const std::int32_t id =
+        world->CastRay(hit, &normal, start, direction, length, groupMask, visitor != nullptr ? &adapter : nullptr);
+    if (id < 0) return kBattleCollisionNone;
+    if (info != nullptr) {
+        info->normal = normal;
+        info->objectId = static_cast<std::uint32_t>(id);
     }
-    return id;
+    return static_cast<std::uint32_t>(id);
 }
 void CBattleActionWorld::GetCollisionObjectCentre(std::uint32_t objectId, Vector4* inOut) const {
-    if (const CBattleCollisionWorld* world = CBattleCollisionWorld::GetInstance()) world->GetObjectCentre(objectId, inOut);
+    if (const CBattleCollisionWorld* world = GetBattleCollisionWorld()) world->GetObjectCenter(objectId, inOut);
 }
 Vector4 CBattleActionWorld::GetCollisionObjectExtent(std::uint32_t objectId) const {
-    const CBattleCollisionWorld* world = CBattleCollisionWorld::GetInstance();
-    return world != nullptr ? world->GetObjectExtent(objectId) : Vector4{0.0f, 0.0f, 0.0f, 0.0f};
+    Vector4 extents = {0.0f, 0.0f, 0.0f, 0.0f};
+    if (const CBattleCollisionWorld* world = GetBattleCollisionWorld()) world->GetObjectExtents(objectId, &extents);
+    return extents;
 }
 Vector4 CBattleActionWorld::GetCollisionObjectPosition(std::uint32_t objectId) const {
-    const CBattleCollisionWorld* world = CBattleCollisionWorld::GetInstance();
-    return world != nullptr ? world->GetObjectPosition(objectId) : Vector4{0.0f, 0.0f, 0.0f, 0.0f};
+    Vector4 centre = {0.0f, 0.0f, 0.0f, 0.0f};
+    if (const CBattleCollisionWorld* world = GetBattleCollisionWorld()) world->GetObjectCenter(objectId, &centre);
+    return WithW(centre, 0.0f);
 }
 std::int32_t CBattleActionWorld::GetCollisionObjectKind(std::uint32_t objectId) const {
-    const CBattleCollisionWorld* world = CBattleCollisionWorld::GetInstance();
-    return world != nullptr ? world->GetObjectKind(objectId) : 0;
+    const CBattleCollisionWorld* world = GetBattleCollisionWorld();
+    const fzgl::CCollisionShape* object = world != nullptr ? world->GetObject(objectId) : nullptr;
+    return object != nullptr ? object->GetKind() : 0;
 }
 std::uint16_t CBattleActionWorld::GetCollisionObjectTagValue(std::uint32_t objectId) const {
-    const CBattleCollisionWorld* world = CBattleCollisionWorld::GetInstance();
+    const CBattleCollisionWorld* world = GetBattleCollisionWorld();
     return world != nullptr ? world->GetObjectTagValue(objectId) : 0xFFFF;
 }
 

@@ -1,9 +1,15 @@
 #include "game/battle/BattlePhysicsTrial.h"
 
+#include <cmath>
+
+#include "engine/math/MathMatrix.h"
+#include "engine/model/ik/Pose.h"
 #include "engine/physics/CollisionContext.h"
+#include "engine/physics/CollisionWorld.h"
 #include "engine/physics/CollisionShape.h"
 #include "engine/physics/ContactGraph.h"
 #include "engine/physics/PhysicsScene.h"
+#include "engine/physics/Ragdoll.h"
 #include "game/battle/BattlePhysics.h"
 #include "source/system/LogFile.h"
 
@@ -41,18 +47,68 @@ fzgl::CPhysEntity* TrialBox(fzgl::CPhysScene& scene, int32_t kind, float y, floa
     return body;
 }
 
+// Proof that the scene can hold a ragdoll: a one-part ragdoll on a two-bone pose is
+// built, posed, read back and taken down again; the game itself keeps none.
+void ShowBattleRagdoll(fzgl::CPhysScene& scene, fzgl::IMemoryAllocator* heap) {
+    fzgl::CPose* pose = fzgl::CPose::Create(2, heap);
+    fzgl::CPose* back = pose != nullptr ? fzgl::CPose::Create(2, heap) : nullptr;
+    fzgl::CPhysRagdoll* ragdoll = back != nullptr ? fzgl::CreateRagdoll(&scene) : nullptr;
+    bool built = false;
+    float error = -1.0f;
+    if (ragdoll != nullptr) {
+        for (uint32_t j = 0; j < 2; ++j) {
+            pose->SetParent(j, int32_t(j) - 1);
+            pose->SetLocalTransform(j, Transform{Vector4{0, 50.0f, 0, 1}, Quaternion{0, 0, 0, 1}, Vector4{1, 1, 1, 0}});
+        }
+        fzgl::S_PHYS_RAGDOLL_PART part{};
+        part.shapeKind = fzgl::kRagdollShapeAxis;
+        part.size[0] = 20.0f;
+        part.size[1] = 40.0f;
+        part.offset = Vector4{0, 25.0f, 0, 0};
+        part.rotation = part.jointFrame = Quaternion{0, 0, 0, 1};
+        part.mass = 1.0f;
+        part.inertia = Vector4{1, 1, 1, 0};
+        const uint32_t bone = 0;
+        Matrix44 placement;
+        Matrix44Identity(&placement);
+        built = ragdoll->Build(1, &bone, pose, &part, placement);
+        if (built) {
+            ragdoll->SetPose(pose, placement);
+            ragdoll->GetPose(placement, back);
+            error = std::fabs(back->GetWorldTransform(1)->position.y - pose->GetWorldTransform(1)->position.y);
+        }
+        fzgl::DestroyRagdoll(ragdoll);
+    }
+    if (back != nullptr) fzgl::ReleaseRefLocked(back);
+    if (pose != nullptr) fzgl::ReleaseRefLocked(pose);
+    LogPrintf(GetLog(), "Physics Ragdoll : %s, pose round trip off by %.3f\n", built ? "built" : "not built",
+              static_cast<double>(error));
+}
+
+// Nothing else owns the world while the trial runs: it updates it before each step.
+void TrialStep(fzgl::CPhysScene& scene) {
+    fzgl::CCollisionWorld* world = GetBattlePhysicsWorld();
+    if (world != nullptr) {
+        world->Update(false, false, false, true, nullptr);
+        world->ProcessPairs();
+    }
+    scene.m_timeStep = 1.0f / 60.0f;
+    (void)scene.Step();
+}
+
 }  // namespace
 
 void RunBattlePhysicsTrial() {
     fzgl::CPhysScene* scene = GetBattlePhysicsScene();
     if (scene == nullptr) return;
+    ShowBattleRagdoll(*scene, scene->GetPhysicsAllocator());
     bool made = TrialBox(*scene, 1, -kTrialHalf, 500.0f, kTrialHalf, 500.0f) != nullptr;
     for (int i = 0; i < kTrialBoxes && made; ++i)
         made = TrialBox(*scene, 0, kTrialHalf + 2.0f * kTrialHalf * float(i), kTrialHalf, kTrialHalf, kTrialHalf) !=
                nullptr;
     const uint8_t sleeping = scene->m_sleepEnabled;
     scene->SetSleepingEnabled(1);
-    for (int i = 0; i < kTrialSteps && made; ++i) StepBattlePhysics(1.0f / 60.0f, true);
+    for (int i = 0; i < kTrialSteps && made; ++i) TrialStep(*scene);
     uint32_t awake = 0, asleep = 0;
     fzgl::CPhysRefList& bodies = scene->GetEntityList();
     for (fzgl::PhysCell* c = bodies.First(); c != bodies.End(); c = c->next) {

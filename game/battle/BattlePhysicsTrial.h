@@ -1,6 +1,6 @@
 #pragma once
-// A short settling run at start-up: a stack of boxes on a floor in the battle scene,
-// stepped with sleeping on, and one log line on how it ended; the scene is then
-// emptied again.
+// Start-up proofs over the battle's physics scene: a one-part ragdoll built and posed,
+// and a short settling run of a stack of boxes on a floor stepped with sleeping on, each
+// with one log line on how it ended; the scene is then emptied again.
 
 void RunBattlePhysicsTrial();

@@ -5,6 +5,9 @@
 #include "game/action/core/ActionSystem.h"
 #include "game/app/BattleSceneStandIn.h"
 #include "game/app/Flows.h"
+#include "game/battle/BattleCollisionWorld.h"
+#include "game/battle/BattlePhysics.h"
+#include "engine/physics/CollisionContext.h"
 #include "game/ui/PrimDrawList.h"
 #include "source/system/FrameStep.h"
 
@@ -62,6 +65,26 @@ TEST_F(BattleStandInTest, TheStoryModeRunsOneActionFramePerStep) {
     EXPECT_EQ(GetActionSystem(), nullptr);
     EXPECT_EQ(HeapUsed(), usedBefore);
     CPrimDrawList::Destroy();
+}
+
+TEST_F(BattleStandInTest, TheStandInRunsOnTheBattleCollisionWorld) {
+    // Start-up's collision context and battle physics, which the stand-in's world wraps.
+    fzgl::CCollisionContext* context = fzgl::CCollisionContext::Create(nullptr, 1, nullptr, 512, true);
+    ASSERT_NE(context, nullptr);
+    ASSERT_TRUE(CreateBattlePhysics());
+    SetFrameStep(1);
+    CPrimDrawList::Create();
+    SetGameflowFactory(StoryThenQuit);
+    CMain::Instance()->RunFlows();
+    // The units still push apart, and the floor the stand-in registered was there to be
+    // cast at (its first object).
+    EXPECT_GT(GetLastStandInSeparation(), 100.0f);
+    EXPECT_EQ(GetLastStandInGroundObject(), 0);
+    // The world went with the scene.
+    EXPECT_EQ(GetBattleCollisionWorld(), nullptr);
+    CPrimDrawList::Destroy();
+    DestroyBattlePhysics();
+    fzgl::ReleaseRefLocked(context);
 }
 
 std::vector<std::string> g_drawCalls;

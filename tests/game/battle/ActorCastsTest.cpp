@@ -7,6 +7,7 @@
 #include "game/action/core/ActorCasts.h"
 #include "game/action/core/ActorLookup.h"
 #include "game/data/ConditionFixData.h"
+#include "tests/game/battle/BattleCollisionScope.h"
 #include "tests/game/battle/BattleWorldFixture.h"
 #include "tools/fixtures/StoredRecords.h"
 
@@ -33,23 +34,31 @@ class ActorCastsTest : public BattleWorldTest {
 protected:
     void SetUp() override {
         BattleWorldTest::SetUp();
+        // After the engine system: the collision context takes its reference.
+        m_collision = std::make_unique<BattleCollisionScope>();
+        ASSERT_TRUE(m_collision->IsReady());
         SetActionStage(&m_stage);
     }
     void TearDown() override {
         SetActionStage(nullptr);
+        // Its lock objects go back to the engine system before the system goes.
+        m_collision.reset();
         BattleWorldTest::TearDown();
     }
-    std::uint32_t AddSphere(Vector4 centre, float radius, std::uint64_t groups, std::uint32_t idWord = 0xFFFFFFFFu) {
-        SBattleCollisionObject object;
-        object.groupFlags = groups;
-        object.idWord = idWord;
-        object.kind = 1;
-        fzgl::S_SPHERE sphere{};
-        sphere.centre = centre;
-        sphere.radius = radius;
-        return m_collision->AddSphere(object, sphere);
+    // Group bit `groups`; tag value `tag` (a stage model slot). Casts see it from the
+    // next update on.
+    std::uint32_t AddSphere(Vector4 centre, float radius, std::uint64_t groups, std::uint16_t tag = 0xFFFF) {
+        std::uint32_t group = 0;
+        while ((groups >> group) > 1) ++group;
+        const std::uint32_t id = RegisterSphereAt(centre, radius, group, kBattleCollisionOnly);
+        SetObjectTagOf(id, tag);
+        UpdateBattleCollisionWorld();
+        return id;
     }
-    std::unique_ptr<CBattleCollisionWorld> m_collision = std::make_unique<CBattleCollisionWorld>();
+    static void SetObjectTagOf(std::uint32_t id, std::uint16_t tag) {
+        if (CBattleCollisionWorld* world = GetBattleCollisionWorld()) world->SetObjectTag(id, tag);
+    }
+    std::unique_ptr<BattleCollisionScope> m_collision;
     CastsStage m_stage;
 };
 
@@ -81,21 +90,27 @@ TEST_F(ActorCastsTest, AMarginPullsTheHitBackAndLevelsItWithTheTarget) {
 }
 
 TEST_F(ActorCastsTest, TheCharaVisitorPassesOnlyShownStageModelsWhileTheStageWorldIsActive) {
-    const std::uint32_t hidden = AddSphere({50.0f, 0.0f, 0.0f, 1.0f}, 5.0f, 8, 1u << 16);  // stage model 1
-    const std::uint32_t other = AddSphere({100.0f, 0.0f, 0.0f, 1.0f}, 5.0f, 16, 9u << 16); // no stage model
-    const std::uint32_t shown = AddSphere({150.0f, 0.0f, 0.0f, 1.0f}, 5.0f, 8, 0);         // stage model 0
+    const std::uint32_t hidden = AddSphere({50.0f, 0.0f, 0.0f, 1.0f}, 5.0f, 8, 1);  // stage model 1
+    const std::uint32_t other = AddSphere({100.0f, 0.0f, 0.0f, 1.0f}, 5.0f, 16, 9); // no stage model
+    const std::uint32_t shown = AddSphere({150.0f, 0.0f, 0.0f, 1.0f}, 5.0f, 8, 0);  // stage model 0
     const Vector4 from = {0.0f, 0.0f, 0.0f, 1.0f};
     const Vector4 to = {300.0f, 0.0f, 0.0f, 1.0f};
     std::uint32_t id = 0;
     ASSERT_TRUE(CastRayWithCharaVisitor(from, to, 0.0f, nullptr, nullptr, &id));
     EXPECT_EQ(id, shown);
-    // Without a visitor the nearest object in the groups stops the cast.
+    // Within one step the same ray answers from the cache whatever the visitor; after
+    // the next update a cast without a visitor stops at the nearest object in the groups.
     IActionWorld::SCollisionHitInfo info;
+    ASSERT_TRUE(CastRayFromTo(from, to, 0.0f, nullptr, &info));
+    EXPECT_EQ(info.objectId, shown);
+    UpdateBattleCollisionWorld();
+    ASSERT_TRUE(CastRayFromTo(from, to, 0.0f, nullptr, &info));
     ASSERT_TRUE(CastRayFromTo(from, to, 0.0f, nullptr, &info));
     EXPECT_EQ(info.objectId, hidden);
     // An inactive stage world lets the cast stop at any object of no stage model.
     SetNextStateFlags(actionflags::kStageWorldInactive);
     SwapTimeState();
+    UpdateBattleCollisionWorld();
     ASSERT_TRUE(CastRayWithCharaVisitor(from, to, 0.0f, nullptr, nullptr, &id));
     EXPECT_EQ(id, other);
     ClearNextStateFlags(actionflags::kStageWorldInactive);

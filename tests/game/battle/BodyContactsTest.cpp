@@ -4,6 +4,7 @@
 #include "game/action/core/ActionStage.h"
 #include "game/action/core/BodyContacts.h"
 #include "game/action/core/StateBits.h"
+#include "tests/game/battle/BattleCollisionScope.h"
 #include "tests/game/battle/BattleWorldFixture.h"
 
 #include <gtest/gtest.h>
@@ -96,18 +97,18 @@ TEST_F(BodyContactsTest, SplitAndPullHandTheirVectorsOn) {
 }
 
 TEST_F(BodyContactsTest, ALowSurfaceIsSteppedOverAndAHighOneHandedOn) {
-    CBattleCollisionWorld collision;
-    SBattleCollisionObject object;
-    object.kind = 1;
+    BattleCollisionScope collision;
+    ASSERT_TRUE(collision.IsReady());
     fzgl::S_ORIENTED_BOX box{};
     box.axis[0] = {1.0f, 0.0f, 0.0f, 0.0f};
     box.axis[1] = {0.0f, 1.0f, 0.0f, 0.0f};
     box.axis[2] = {0.0f, 0.0f, 1.0f, 0.0f};
     box.centre = {0.0f, 10.0f, 0.0f, 1.0f};
     box.halfExtents = {50.0f, 15.0f, 50.0f, 0.0f};
-    const std::uint32_t low = collision.AddBox(object, box); // top at 25
+    const std::uint32_t low = RegisterOrientedBox(box, 0, kBattleCollisionOnly); // top at 25
     box.centre.y = 40.0f;
-    const std::uint32_t high = collision.AddBox(object, box); // top at 55
+    const std::uint32_t high = RegisterOrientedBox(box, 0, kBattleCollisionOnly); // top at 55
+    UpdateBattleCollisionWorld();
     m_a->GetPositionModule()->m_groundHeight = 0.0f;
     ResolveBodyAgainstSurface(1, 4, low, 0, m_contact);
     EXPECT_EQ(m_a->GetCollisionModule()->m_bodyFlagKind, -1);
