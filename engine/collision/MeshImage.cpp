@@ -122,18 +122,26 @@ const char* DescribeMeshImageError(MeshImageError error) {
     return "unknown";
 }
 
-void GetMeshTriangle(const S_MESH_VIEW& mesh, uint32_t triangle, bool mirrored, S_TRIANGLE* out) {
+void GetMeshTriangleCorners(const S_MESH_VIEW& mesh, uint32_t triangle, bool mirrored, S_TRIANGLE* out) {
     uint16_t idx[3];
     ReadMeshTriangleIndices(mesh, triangle, idx);
     out->vertex[0] = ReadMeshVertex(mesh, idx[0]);
     out->vertex[1] = ReadMeshVertex(mesh, mirrored ? idx[2] : idx[1]);
     out->vertex[2] = ReadMeshVertex(mesh, mirrored ? idx[1] : idx[2]);
+}
+
+void SetMeshTrianglePlane(const S_MESH_VIEW& mesh, uint32_t triangle, bool mirrored, S_TRIANGLE* t) {
     if (mesh.planes == nullptr) {
-        UpdateTrianglePlane(out);
+        UpdateTrianglePlane(t);
         return;
     }
     const Vector4 p = mesh.planes[triangle].nd;
-    out->plane.nd = mirrored ? Vector4{-p.x, -p.y, -p.z, -p.w} : p;
+    t->plane.nd = mirrored ? Vector4{-p.x, -p.y, -p.z, -p.w} : p;
+}
+
+void GetMeshTriangle(const S_MESH_VIEW& mesh, uint32_t triangle, bool mirrored, S_TRIANGLE* out) {
+    GetMeshTriangleCorners(mesh, triangle, mirrored, out);
+    SetMeshTrianglePlane(mesh, triangle, mirrored, out);
 }
 
 void ComputeMeshPlanes(const S_MESH_VIEW& mesh, S_PLANE* out) {

@@ -73,6 +73,10 @@ inline Vector4 ReadMeshVertex(const S_MESH_VIEW& mesh, uint32_t index) {
 // Triangle t in mesh space: (v0, v1, v2), or (v0, v2, v1) with the stored plane negated
 // when mirrored; the plane from the view's planes when there are any, else computed.
 void GetMeshTriangle(const S_MESH_VIEW& mesh, uint32_t triangle, bool mirrored, S_TRIANGLE* out);
+// The two halves of GetMeshTriangle, for a query that needs the plane of few of the
+// triangles it reads (a ray's best hit): the corners, then the plane of those corners.
+void GetMeshTriangleCorners(const S_MESH_VIEW& mesh, uint32_t triangle, bool mirrored, S_TRIANGLE* out);
+void SetMeshTrianglePlane(const S_MESH_VIEW& mesh, uint32_t triangle, bool mirrored, S_TRIANGLE* t);
 // One plane per triangle, in triangle order, computed from the unmirrored vertices.
 void ComputeMeshPlanes(const S_MESH_VIEW& mesh, S_PLANE* out);
 

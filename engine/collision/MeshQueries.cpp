@@ -222,8 +222,10 @@ public:
             }
             float t1 = (lo[k] - o[k]) * m_inverse[k], t2 = (hi[k] - o[k]) * m_inverse[k];
             if (t1 > t2) std::swap(t1, t2);
-            tNear = std::fmax(tNear, t1);
-            tFar = std::fmin(tFar, t2);
+            // fmax and fmin as comparisons (a NaN side keeps the other, as they do), so
+            // that no library call sits in the innermost loop.
+            tNear = t1 > tNear ? t1 : tNear;
+            tFar = t2 < tFar ? t2 : tFar;
             if (!(tNear <= tFar)) return false;
         }
         *entry = tNear;
@@ -239,6 +241,135 @@ struct MeshRayBest {
     bool hit = false;
     float best = FLT_MAX;
     Vector4 point{}, normal{};
+    uint32_t leaf = 0, slot = 0;  // where the best lies, for ties
+};
+
+// 1 when leaf a's triangle comes first in the walk order of the mesh descent, 2 when
+// leaf b's does, 0 when neither lies below this node (leaves are scanned before the
+// inner children are descended, each in slot order).
+template <typename Meets>
+int MeshLeafFirstBelow(const S_MESH_VIEW& mesh, uint32_t offset, const S_MESH_NODE_VIEW& node, uint32_t a, uint32_t b,
+                       Meets& meets) {
+    const uint32_t first = offset + node.firstChild * kMeshNodeSize;
+    uint32_t noted[kMeshMaxChildren];
+    uint32_t count = 0;
+    for (uint32_t c = 0; c < node.childCount; ++c) {
+        const uint32_t at = first + c * kMeshNodeSize;
+        const S_MESH_NODE_VIEW child = ReadMeshNode(mesh, at);
+        if (child.childCount != 0) {
+            if (meets(child.box)) noted[count++] = at;
+        } else if (at == a || at == b) {
+            return at == a ? 1 : 2;
+        }
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        if (const int r = MeshLeafFirstBelow(mesh, noted[i], ReadMeshNode(mesh, noted[i]), a, b, meets)) return r;
+    }
+    return 0;
+}
+
+// The closest hit, nearest boxes first: a box entered farther than the best hit so far
+// cannot hold a nearer one (a small margin covers the rounding of the two distances).
+// The answer is the one of the plain walk in its own order: a hit at exactly the best
+// distance replaces it only when it comes first in that order, so equal distances still
+// go to the first triangle the plain walk meets.
+class MeshRayClosestSearch {
+public:
+    MeshRayClosestSearch(const S_MESH_VIEW& mesh, bool mirrored, const S_RAY& local, bool cull)
+        : m_mesh(mesh), m_mirrored(mirrored), m_ray(local), m_cull(cull), m_slabs(local) {}
+
+    void Run(MeshRayBest* best) {
+        m_best = best;
+        const S_MESH_NODE_VIEW root = ReadMeshNode(m_mesh, m_mesh.root);
+        float entry;
+        if (!m_slabs.Meets(root.box, &entry)) return;
+        if (root.childCount == 0) {
+            ScanLeaf(m_mesh.root, root);
+            return;
+        }
+        uint32_t depth = 0;
+        m_pending[depth++] = {m_mesh.root, entry};
+        while (depth > 0) {
+            const Pending p = m_pending[--depth];
+            if (Beyond(p.entry)) continue;
+            const S_MESH_NODE_VIEW node = ReadMeshNode(m_mesh, p.node);
+            if (node.childCount == 0) {
+                ScanLeaf(p.node, node);
+                continue;
+            }
+            // Children are pushed farthest first, so the nearest is taken next.
+            const uint32_t first = p.node + node.firstChild * kMeshNodeSize;
+            Pending met[kMeshMaxChildren];
+            uint32_t n = 0;
+            for (uint32_t c = 0; c < node.childCount; ++c) {
+                const uint32_t at = first + c * kMeshNodeSize;
+                float t;
+                if (!m_slabs.Meets(ReadMeshNode(m_mesh, at).box, &t) || Beyond(t)) continue;
+                uint32_t j = n++;
+                while (j > 0 && met[j - 1].entry < t) {
+                    met[j] = met[j - 1];
+                    --j;
+                }
+                met[j] = {at, t};
+            }
+            for (uint32_t i = 0; i < n; ++i) m_pending[depth++] = met[i];
+        }
+    }
+
+private:
+    struct Pending {
+        uint32_t node;
+        float entry;
+    };
+
+    bool Beyond(float entry) const { return m_best->hit && entry * entry > m_best->best * 1.0001f + 1e-6f; }
+
+    void ScanLeaf(uint32_t offset, const S_MESH_NODE_VIEW& leaf) {
+        for (uint32_t i = 0; i < leaf.triangleCount; ++i) {
+            // The plane is read only when culling or for a new best: the hit test needs
+            // the corners alone, and the planes are another array to miss in the cache.
+            const uint32_t index = leaf.firstTriangle + i;
+            S_TRIANGLE t;
+            GetMeshTriangleCorners(m_mesh, index, m_mirrored, &t);
+            if (m_cull) {
+                SetMeshTrianglePlane(m_mesh, index, m_mirrored, &t);
+                if (Dot3V(t.plane.nd, m_ray.direction) > 0.0f) continue;
+            }
+            Vector4 hit;
+            if (!IntersectRayTriangle(&hit, t, m_ray)) continue;
+            const Vector4 d = WithW(hit - m_ray.origin, 0.0f);
+            const float dd = Dot3V(d, d);
+            if (dd > m_best->best || (dd == m_best->best && !ComesFirst(offset, i))) continue;
+            if (!m_cull) SetMeshTrianglePlane(m_mesh, index, m_mirrored, &t);
+            m_best->best = dd;
+            m_best->hit = true;
+            m_best->point = hit;
+            m_best->normal = t.plane.nd;
+            m_best->leaf = offset;
+            m_best->slot = i;
+        }
+    }
+
+    // Whether slot `slot` of the leaf at `offset` comes before the best in walk order.
+    bool ComesFirst(uint32_t offset, uint32_t slot) const {
+        if (!m_best->hit) return true;
+        if (offset == m_best->leaf) return slot < m_best->slot;
+        auto meets = [this](const S_AABB& box) {
+            float entry;
+            return m_slabs.Meets(box, &entry);
+        };
+        return MeshLeafFirstBelow(m_mesh, m_mesh.root, ReadMeshNode(m_mesh, m_mesh.root), offset, m_best->leaf, meets) ==
+               1;
+    }
+
+    const S_MESH_VIEW& m_mesh;
+    bool m_mirrored;
+    S_RAY m_ray;
+    bool m_cull;
+    MeshRaySlabs m_slabs;
+    MeshRayBest* m_best = nullptr;
+    // Each level leaves at most seven siblings waiting beside the node it descends.
+    Pending m_pending[kMeshMaxDepth * kMeshMaxChildren];
 };
 
 }  // namespace
@@ -290,29 +421,8 @@ bool CastRayTriangleMesh(Vector4* point, Vector4* normal, const S_SHAPE_INSTANCE
     TransformRay(&local, GetInstanceInverse(instance));
     const bool cull = options != nullptr && options->cullBackFaces != 0;
     MeshRayBest best;
-    const MeshRaySlabs slabs(local);
-    // A node the ray enters strictly farther than the best hit so far cannot hold a
-    // nearer one (a small margin covers the rounding of the two distances); the visit
-    // order is unchanged, so equal distances still go to the first triangle met.
-    auto meets = [&](const S_AABB& box) {
-        float entry;
-        if (!slabs.Meets(box, &entry)) return false;
-        return !best.hit || !(entry * entry > best.best * 1.0001f + 1e-6f);
-    };
-    WalkMeshTree(mesh, instance.mirrored != 0, meets, meets, [&](const S_TRIANGLE& t, uint32_t, const uint16_t*) {
-        if (cull && Dot3V(t.plane.nd, local.direction) > 0.0f) return false;
-        Vector4 hit;
-        if (!IntersectRayTriangle(&hit, t, local)) return false;
-        const Vector4 d = WithW(hit - local.origin, 0.0f);
-        const float dd = Dot3V(d, d);
-        if (dd < best.best) {
-            best.best = dd;
-            best.hit = true;
-            best.point = hit;
-            best.normal = t.plane.nd;
-        }
-        return false;
-    });
+    MeshRayClosestSearch search(mesh, instance.mirrored != 0, local, cull);
+    search.Run(&best);
     if (!best.hit) return false;
     *point = MeshPointToWorld(instance, best.point);
     Vector4 n = WithW(best.normal, 0.0f), wn;

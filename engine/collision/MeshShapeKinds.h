@@ -36,7 +36,25 @@ inline bool MeshOverlapBound(const S_SPHERE& s, const S_AABB& b) {
                     MeshSphereGap(s.centre.z, b.minimum.z, b.maximum.z);
     return d <= s.radius * s.radius;
 }
-inline bool MeshOverlapBound(const S_CAPSULE& s, const S_AABB& b) { return OverlapCapsuleAabb(s, b); }
+// The exact capsule-box test finds the closest points of the core and the box, some
+// thousands of instructions; most nodes of a walk are settled by the boxes alone. A
+// node farther on one axis than the radius (and a margin over the exact test's
+// rounding) from the core's bounds is apart; one that holds the centre meets it.
+inline bool MeshOverlapBound(const S_CAPSULE& s, const S_AABB& b) {
+    const Vector4 half = s.axis * s.halfLength;
+    const Vector4 p0 = s.centre - half, p1 = s.centre + half;
+    const float reach = s.radius * 1.001f + COLLISION_EPSILON;
+    const float lo[3] = {std::fmin(p0.x, p1.x) - reach, std::fmin(p0.y, p1.y) - reach, std::fmin(p0.z, p1.z) - reach};
+    const float hi[3] = {std::fmax(p0.x, p1.x) + reach, std::fmax(p0.y, p1.y) + reach, std::fmax(p0.z, p1.z) + reach};
+    const float bl[3] = {b.minimum.x, b.minimum.y, b.minimum.z}, bh[3] = {b.maximum.x, b.maximum.y, b.maximum.z};
+    const float c[3] = {s.centre.x, s.centre.y, s.centre.z};
+    bool holdsCentre = true;
+    for (int k = 0; k < 3; ++k) {
+        if (hi[k] < bl[k] || lo[k] > bh[k]) return false;
+        holdsCentre = holdsCentre && bl[k] < c[k] && c[k] < bh[k];
+    }
+    return holdsCentre || OverlapCapsuleAabb(s, b);
+}
 inline bool MeshOverlapBound(const S_CYLINDER& s, const S_AABB& b) { return OverlapCylinderAabb(s, b); }
 inline bool MeshOverlapBound(const S_ORIENTED_BOX& s, const S_AABB& b) { return OrientedBoxOverlapsAabb(s, b); }
 inline bool MeshOverlapBound(const S_SEGMENT& s, const S_AABB& b) { return OverlapSegmentAabb(s, b); }

@@ -3,6 +3,7 @@
 #include "engine/core/FsTypes.h"
 #include "platform/File.h"
 #include "platform/Sync.h"
+#include "platform/Thread.h"
 
 #include <atomic>
 #include <chrono>
@@ -221,18 +222,20 @@ std::int32_t FsFillFindInfo(FsFileSlot* slot, const plat::FindData& data, FsInfo
 // A worker's answer to a small request (an open, a 2 KB read) takes a few
 // microseconds; putting a thread to sleep and waking it again costs several times
 // that on a busy or power-saving machine. So both sides of a hand-off watch for the
-// other for a short while before they sleep. Answers whether `ready` came true.
+// other for a short while before they sleep. The watcher gives its processor away
+// between looks: with more runnable threads than processors, the thread it waits for
+// may be queued behind it, and a watch that only paused held it off for the whole
+// budget (a small-file cycle then cost four times what plain sleeping did). Answers
+// whether `ready` came true.
 inline constexpr std::chrono::microseconds kFsWatchBudget{50};
 
 template <typename Ready>
 bool FsWatchBriefly(Ready ready) {
     const auto start = std::chrono::steady_clock::now();
-    for (std::uint32_t i = 1;; ++i) {
+    for (;;) {
         if (ready()) return true;
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
-        if ((i & 31) == 0 && std::chrono::steady_clock::now() - start > kFsWatchBudget) return ready();
+        plat::YieldThread();
+        if (std::chrono::steady_clock::now() - start > kFsWatchBudget) return ready();
     }
 }
 

@@ -436,6 +436,8 @@ void CDX11SynergisticGraphicsContext::ReplaySegment(const S_RING_ENTRY& entry) {
             value = reinterpret_cast<std::uintptr_t>(list);
         }
         entry.listSlot->store(value, std::memory_order_release);
+        // The submitting thread may be parked on the slot (SubmitEntries).
+        entry.listSlot->notify_one();
     }
 }
 

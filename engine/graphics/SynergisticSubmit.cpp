@@ -26,6 +26,8 @@ struct SubmitDeviceLock {
     CDX11CriticalSection* m_lock;
 };
 
+constexpr int kListWaitYields = 64;
+
 } // namespace
 
 void CDX11SynergisticGraphicsContext::SubmitEntries(std::uint32_t count, std::int64_t* waitTicks) {
@@ -36,9 +38,15 @@ void CDX11SynergisticGraphicsContext::SubmitEntries(std::uint32_t count, std::in
         switch (entry.kind) {
         case kSubmitCommandList: {
             const std::int64_t t0 = plat::QueryCounter();
-            std::uintptr_t value;
-            CPollBackoff backoff;
-            while ((value = entry.value.load(std::memory_order_acquire)) == 0) backoff.Pause();
+            // A list is at most one kick interval of replay away (some tens of
+            // microseconds): after a few yields the wait parks on the slot until the
+            // dispatcher stores the list and wakes it, where sleeping whole
+            // milliseconds between looks waited hundreds of intervals.
+            std::uintptr_t value = 0;
+            for (int i = 0; i < kListWaitYields && (value = entry.value.load(std::memory_order_acquire)) == 0; ++i) {
+                plat::YieldThread();
+            }
+            while ((value = entry.value.load(std::memory_order_acquire)) == 0) entry.value.wait(0, std::memory_order_acquire);
             *waitTicks += plat::QueryCounter() - t0;
             if (value != kFailedCommandList) {
                 auto* list = reinterpret_cast<plat::GpuCommandList*>(value);

@@ -81,9 +81,9 @@ std::uint32_t FileReaderMain(void* argument) {
 }
 
 // Hands group `group` of the header, whose stored bytes start at `stored`, to the
-// decoder tasks.
+// decoder tasks; *bank is where it went.
 bool StartGroup(const ChunkedZlibHeader& header, std::uint32_t group, const std::uint8_t* stored,
-                std::uint8_t* destination) {
+                std::uint8_t* destination, std::uint32_t* bank) {
     CZlibDecoderTaskGroup& tasks = CZlibDecoderTaskGroup::Instance();
     const std::uint32_t per = ChunkedZlibChunksPerGroup(header);
     bool ok = true;
@@ -93,8 +93,35 @@ bool StartGroup(const ChunkedZlibHeader& header, std::uint32_t group, const std:
                                ChunkedZlibChunkSize(header, c));
         stored += PipelinePad128(size);
     }
-    tasks.Launch();
+    *bank = tasks.Launch();
     return ok;
+}
+
+// Decodes the groups in order, two at a time: once every chunk of group g is taken,
+// group g + 1 is launched, so the inflaters that finish early go on to it while the
+// slowest chunks of g finish; then g is waited for and its stored bytes let go.
+// `stored(g)` answers where group g's stored bytes are (null when they cannot be had),
+// `release(g)` is told when group g is done with them.
+template <typename Stored, typename Release>
+bool DecodeGroups(const ChunkedZlibHeader& header, std::uint8_t* out, Stored stored, Release release) {
+    CZlibDecoderTaskGroup& tasks = CZlibDecoderTaskGroup::Instance();
+    const std::uint32_t groups = ChunkedZlibGroupCount(header);
+    std::uint32_t bank = 0;
+    const std::uint8_t* first = groups > 0 ? stored(0) : nullptr;
+    bool ok = groups == 0 || (first && StartGroup(header, 0, first, out, &bank));
+    for (std::uint32_t g = 0; ok && g < groups; ++g) {
+        tasks.TakeChunks();
+        std::uint32_t next = bank;
+        if (g + 1 < groups) {
+            const std::uint8_t* bytes = stored(g + 1);
+            ok = bytes && StartGroup(header, g + 1, bytes, out, &next);
+        }
+        ok = tasks.WaitGroup(bank) && ok;
+        release(g);
+        bank = next;
+    }
+    // A failure can leave the next group in flight: its bytes are still read.
+    return tasks.WaitAll() && ok;
 }
 
 bool SetUpTasks(SPipeline& p, std::uint32_t expectedSize) {
@@ -153,7 +180,6 @@ bool CChunkedZlibPipeline::DecodeFromFile(void* destination, std::uint32_t expec
     if (!SetUpTasks(p, expectedSize)) return false;
 
     auto* out = static_cast<std::uint8_t*>(destination);
-    CZlibDecoderTaskGroup& tasks = CZlibDecoderTaskGroup::Instance();
     SReadPlan& plan = p.read;
     plan.reader = reader;
     plan.header = &p.header;
@@ -167,18 +193,16 @@ bool CChunkedZlibPipeline::DecodeFromFile(void* destination, std::uint32_t expec
     plan.abandoned.store(false, std::memory_order_relaxed);
     plan.finished.store(0, std::memory_order_release);
     p.fileReader.Kick();
-    bool ok = true;
-    for (std::uint32_t g = 0; ok && g < plan.groups; ++g) {
-        AwaitZlibWord(plan.landed, [g](std::uint32_t landed) { return landed > g; });
-        if (plan.failed.load(std::memory_order_acquire)) {
-            ok = false;
-            break;
-        }
-        ok = StartGroup(p.header, g, plan.buffers[g % 2], out);
-        ok = tasks.WaitAll() && ok;
-        plan.decoded.store(g + 1, std::memory_order_release);
-        plan.decoded.notify_one();
-    }
+    const bool ok = DecodeGroups(
+        p.header, out,
+        [&plan](std::uint32_t g) -> const std::uint8_t* {
+            AwaitZlibWord(plan.landed, [g](std::uint32_t landed) { return landed > g; });
+            return plan.failed.load(std::memory_order_acquire) ? nullptr : plan.buffers[g % 2];
+        },
+        [&plan](std::uint32_t g) {
+            plan.decoded.store(g + 1, std::memory_order_release);
+            plan.decoded.notify_one();
+        });
     // The reader is done with the plan and the buffers before the next decode.
     plan.abandoned.store(true, std::memory_order_release);
     plan.decoded.fetch_add(1, std::memory_order_release);
@@ -200,12 +224,11 @@ bool CChunkedZlibPipeline::DecodeInMemory(void* destination, std::uint32_t expec
     // at a time so the tasks' work slices are not shared.
     const auto* stored = static_cast<const std::uint8_t*>(blob) + ChunkedZlibHeaderBytes(p.header);
     auto* out = static_cast<std::uint8_t*>(destination);
-    CZlibDecoderTaskGroup& tasks = CZlibDecoderTaskGroup::Instance();
-    bool ok = true;
-    for (std::uint32_t g = 0; ok && g < ChunkedZlibGroupCount(p.header); ++g) {
-        ok = StartGroup(p.header, g, stored, out);
-        ok = tasks.WaitAll() && ok;
-        stored += PipelinePad128(ChunkedZlibGroupStoredBytes(p.header, g));
-    }
-    return ok;
+    return DecodeGroups(
+        p.header, out,
+        [&p, at = stored, passed = 0u](std::uint32_t g) mutable {
+            for (; passed < g; ++passed) at += PipelinePad128(ChunkedZlibGroupStoredBytes(p.header, passed));
+            return at;
+        },
+        [](std::uint32_t) {});
 }

@@ -95,11 +95,11 @@ bool CZlibDecoderTaskGroup::StartChunk(const std::uint8_t* source, std::uint32_t
         std::memcpy(destination, source, decodedSize);
         return true;
     }
-    if (storedSize > decodedSize || m_jobCount >= m_chunksPerGroup) {
+    if (storedSize > decodedSize || m_jobCount[m_fill] >= m_chunksPerGroup) {
         m_failed = true;
         return false;
     }
-    m_jobs[m_jobCount++] = SChunkJob{source, storedSize, destination, decodedSize};
+    m_jobs[m_fill][m_jobCount[m_fill]++] = SChunkJob{source, storedSize, destination, decodedSize};
     return true;
 }
 
@@ -111,14 +111,15 @@ void CZlibDecoderTaskGroup::RunJobs(std::uint32_t slice) {
         const std::uint64_t ticket = m_ticket.fetch_add(1, std::memory_order_acq_rel);
         const std::uint32_t index = static_cast<std::uint32_t>(ticket);
         const std::uint32_t count = static_cast<std::uint32_t>(ticket >> 32) & 0xFF;
+        const std::uint32_t bank = static_cast<std::uint32_t>(ticket >> 40) & 1;
         if (index >= count) return;
-        const SChunkJob& job = m_jobs[index];
+        const SChunkJob& job = m_jobs[bank][index];
         if (!InflateChunk(job.source, job.storedSize, job.destination, job.decodedSize, m_chunkSize,
                           m_workArea + slice * m_sliceSize, m_sliceSize)) {
             m_failed = true;
         }
-        m_done.fetch_add(1, std::memory_order_release);
-        m_done.notify_one();
+        m_done[bank].fetch_add(1, std::memory_order_release);
+        m_done[bank].notify_one();
     }
 }
 
@@ -133,27 +134,46 @@ void CZlibDecoderTaskGroup::RunTask(CZlibDecoderTask& task) {
     }
 }
 
-void CZlibDecoderTaskGroup::Launch() {
-    if (m_jobCount == 0) return;
-    m_done.store(0, std::memory_order_relaxed);
+std::uint32_t CZlibDecoderTaskGroup::Launch() {
+    const std::uint32_t bank = m_fill;
+    m_fill ^= 1;
+    const std::uint32_t count = m_jobCount[bank];
+    if (count == 0) return bank;
+    m_live[bank] = true;
+    m_done[bank].store(0, std::memory_order_relaxed);
     const std::uint32_t generation = ++m_published;
-    m_ticket.store((std::uint64_t{generation} << 40) | (std::uint64_t{m_jobCount} << 32), std::memory_order_release);
-    if (!m_threads || m_jobCount < 2) return;
+    m_ticket.store((std::uint64_t{generation} << 41) | (std::uint64_t{bank} << 40) | (std::uint64_t{count} << 32),
+                   std::memory_order_release);
+    if (!m_threads || count < 2) return bank;
     // The driving thread uses the last slice of the group; the tasks the ones before.
     const std::uint32_t others = std::max(1u, std::thread::hardware_concurrency()) - 1;
-    const std::uint32_t tasks = std::min({m_jobCount - 1, m_chunksPerGroup - 1, others});
+    const std::uint32_t tasks = std::min({count - 1, m_chunksPerGroup - 1, others});
     for (std::uint32_t t = 0; t < tasks; ++t) {
         m_tasks[t].signal.store(generation, std::memory_order_release);
         m_tasks[t].signal.notify_one();
     }
+    return bank;
+}
+
+void CZlibDecoderTaskGroup::TakeChunks() {
+    if (m_live[0] || m_live[1]) RunJobs(m_chunksPerGroup - 1);
+}
+
+bool CZlibDecoderTaskGroup::WaitGroup(std::uint32_t bank) {
+    const std::uint32_t count = m_jobCount[bank];
+    if (m_live[bank]) AwaitZlibWord(m_done[bank], [count](std::uint32_t done) { return done >= count; });
+    m_live[bank] = false;
+    m_jobCount[bank] = 0;
+    return !m_failed.exchange(false);
 }
 
 bool CZlibDecoderTaskGroup::WaitAll() {
-    if (m_jobCount > 0) {
-        RunJobs(m_chunksPerGroup - 1);
-        const std::uint32_t count = m_jobCount;
-        AwaitZlibWord(m_done, [count](std::uint32_t done) { return done >= count; });
+    TakeChunks();
+    bool ok = true;
+    for (std::uint32_t bank = 0; bank < 2; ++bank) {
+        if (m_live[bank]) ok = WaitGroup(bank) && ok;
+        m_jobCount[bank] = 0; // queued but never launched: dropped
     }
-    m_jobCount = 0;
-    return !m_failed.exchange(false);
+    m_fill = 0;
+    return !m_failed.exchange(false) && ok;
 }

@@ -76,11 +76,18 @@ public:
     // when the chunk cannot be decoded (stored larger than decoded, or the group full).
     bool StartChunk(const std::uint8_t* source, std::uint32_t storedSize, std::uint8_t* destination,
                     std::uint32_t decodedSize);
-    // Publishes the queued chunks to the tasks: one per chunk of a group beyond the
-    // first, at most one per other core.
-    void Launch();
-    // Inflates what the tasks have not taken, then waits until every chunk of the
-    // group is done; false when any chunk since the last wait failed.
+    // Publishes the queued chunks to the tasks (one per chunk of a group beyond the
+    // first, at most one per other core) and answers the group's bank. Two groups may
+    // be in flight: the chunks of the next one are queued in the other bank, and
+    // published once every chunk of this one is taken.
+    std::uint32_t Launch();
+    // Inflates chunks of the published group until every one of them is taken.
+    void TakeChunks();
+    // Waits until every chunk of the group launched in `bank` is done; false when any
+    // chunk since the last wait failed.
+    bool WaitGroup(std::uint32_t bank);
+    // Inflates what the tasks have not taken, then waits until every chunk of both
+    // banks is done; false when any chunk since the last wait failed.
     bool WaitAll();
 
 private:
@@ -95,13 +102,15 @@ private:
     void RunJobs(std::uint32_t slice);
 
     CZlibDecoderTask m_tasks[kZlibDecoderTaskCount];
-    SChunkJob m_jobs[kZlibDecoderTaskCount] = {};
-    std::uint32_t m_jobCount = 0;
+    SChunkJob m_jobs[2][kZlibDecoderTaskCount] = {};
+    std::uint32_t m_jobCount[2] = {0, 0};
+    std::uint32_t m_fill = 0;           // the bank StartChunk queues into
+    bool m_live[2] = {false, false};    // launched and not yet waited for
     // The chunks of the published group are handed out by one counter that carries
-    // the group's number and its chunk count beside the next index, so a task that
-    // lags behind a group can never take a chunk of the next one by mistake.
+    // the group's number, its bank and its chunk count beside the next index, so a
+    // task that lags behind a group can never take a chunk of the next one by mistake.
     std::atomic<std::uint64_t> m_ticket{0};
-    std::atomic<std::uint32_t> m_done{0};
+    std::atomic<std::uint32_t> m_done[2] = {0, 0};
     std::atomic<bool> m_stopping{false};
     std::atomic<bool> m_failed{false};
     std::uint8_t* m_workArea = nullptr;

@@ -78,6 +78,7 @@ float SurfaceY(float x, float z) {
     return f.GetHeight(x, z) - f.GetShiftY();
 }
 
+#ifdef OVT_HAVE_BULLET  // the ray cases are timed only beside Bullet
 struct HeightFieldRayCase {
     S_RAY ray;
     float length;
@@ -109,6 +110,7 @@ float OurRayDistance(const HeightFieldRayCase& c) {
     const float t = Length3(p - c.ray.origin);
     return t <= c.length ? t : -1.0f;
 }
+#endif  // OVT_HAVE_BULLET
 
 // Nearest surface point under a point by plain bilinear interpolation of the samples:
 // the least any height lookup must do.

@@ -1,10 +1,11 @@
 // Replay cost side by side with issuing the same GL calls directly:
 // - per typical draw (a pixel program, two textures, three constant writes, a vertex
 //   stream, the draw) and per 2D rectangle: the dispatcher's CPU time replaying onto
-//   the null backend, against the calling thread's CPU time of the GL calls;
+//   the GL backend's deferred context, against the calling thread's CPU time of the
+//   GL calls;
 // - the whole path (record, replay, the GL backend's thread) onto llvmpipe at 16 x 16,
 //   wall time per frame against the GL calls and a finish;
-// - the present's added wait per frame for the last list, with and without 2 us of
+// - the present's added wait per frame for the last list (on the GL backend), with and without 2 us of
 //   stand-in game work per recorded draw, against replaying one kick interval
 //   (32 draws) and finishing a list.
 // Every side checks its work: draw counters, GL errors and a drawn pixel.
@@ -196,9 +197,19 @@ bool ReplayWalk(CDX11GraphicsContext* context, const std::vector<std::uint32_t>&
 }
 
 // A replay context of its own on the bench device: the dispatcher's work without the thread.
-class ReplayOnNull {
+// Our side replays onto the GL backend, as the running program does: the null
+// backend keeps a trace of every call for the tests, whose growth would be timed as
+// ours. Null, with the benchmark stopped, when there is no GL.
+std::unique_ptr<plat::GlBackend> OpenGlBackend(benchmark::State& state) {
+    std::string why;
+    std::unique_ptr<plat::GlBackend> backend = plat::GlBackend::Create(&why);
+    if (!backend) state.SkipWithError(("our side failed: no GL backend: " + why).c_str());
+    return backend;
+}
+
+class ReplayOnDevice {
 public:
-    explicit ReplayOnNull(ReplayScene& scene) {
+    explicit ReplayOnDevice(ReplayScene& scene) {
         S_CONTEXT_DEVICE_PARAM param = kDefaultContextDeviceParam;
         param.timestampQueriesPerFrame = 0;
         m_context = scene.Device().gfx->CreateContext(kDefaultContextInitParam, param, true);
@@ -207,7 +218,7 @@ public:
         CDX11Surface* back = scene.Back();
         m_context->m_replayState->PushRenderTargetsAndClear(&back, 1, nullptr, nullptr, nullptr, 0, 0, 0, 0);
     }
-    ~ReplayOnNull() {
+    ~ReplayOnDevice() {
         if (!m_context) return;
         EndList();
         ReleaseRefLocked(m_context);
@@ -228,12 +239,15 @@ private:
 };
 
 void ReplayTypicalDrawVersusGl(benchmark::State& state) {
-    gfxbench::GfxBenchDevice device;
+    const std::unique_ptr<plat::GlBackend> backend = OpenGlBackend(state);
+    if (!backend) return;
+    const plat::GpuDeviceOptions options{backend.get(), false};
+    gfxbench::GfxBenchDevice device(&options);
     ReplayScene scene(device);
     gfxbench::GlPeer gl;
     if (!scene.Ok()) return state.SkipWithError("our side failed: no scene");
     if (!gl.Open()) return state.SkipWithError("the peer failed: no GL 4.5 context");
-    ReplayOnNull replay(scene);
+    ReplayOnDevice replay(scene);
     if (!replay.Context()) return state.SkipWithError("our side failed: no replay context");
     std::vector<std::uint32_t> words;
     scene.Setup(words);
@@ -264,12 +278,15 @@ void ReplayTypicalDrawVersusGl(benchmark::State& state) {
 BENCHMARK(ReplayTypicalDrawVersusGl)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void ReplayRectangleVersusGl(benchmark::State& state) {
-    gfxbench::GfxBenchDevice device;
+    const std::unique_ptr<plat::GlBackend> backend = OpenGlBackend(state);
+    if (!backend) return;
+    const plat::GpuDeviceOptions options{backend.get(), false};
+    gfxbench::GfxBenchDevice device(&options);
     ReplayScene scene(device);
     gfxbench::GlPeer gl;
     if (!scene.Ok()) return state.SkipWithError("our side failed: no scene");
     if (!gl.Open()) return state.SkipWithError("the peer failed: no GL 4.5 context");
-    ReplayOnNull replay(scene);
+    ReplayOnDevice replay(scene);
     if (!replay.Context()) return state.SkipWithError("our side failed: no replay context");
     std::vector<std::uint32_t> words = {kGfxBegin2D, GfxWord(kGfxSet2DPixelShader, 0), 0, 0};
     for (int i = 0; i < kReplayDrawsPerFrame; ++i) {
@@ -330,9 +347,8 @@ bool ReplayRecordFrame(CDX11GraphicsDevice* gfx, const ReplayScene& scene, int d
 }
 
 void ReplayWholePathVersusGl(benchmark::State& state) {
-    std::string why;
-    std::unique_ptr<plat::GlBackend> backend = plat::GlBackend::Create(&why);
-    if (!backend) return state.SkipWithError(("our side failed: no GL backend: " + why).c_str());
+    const std::unique_ptr<plat::GlBackend> backend = OpenGlBackend(state);
+    if (!backend) return;
     const plat::GpuDeviceOptions options{backend.get(), false};
     double ours = 0.0, peer = 0.0;
     {
@@ -370,7 +386,7 @@ BENCHMARK(ReplayWholePathVersusGl)->Unit(benchmark::kMillisecond)->MinTime(2.0)-
 
 // Seconds to replay one kick interval of typical draws and finish its list.
 double ReplayKickIntervalSeconds(ReplayScene& scene) {
-    ReplayOnNull replay(scene);
+    ReplayOnDevice replay(scene);
     if (!replay.Context()) return 0.0;
     std::vector<std::uint32_t> words;
     scene.Setup(words);
@@ -388,7 +404,10 @@ double ReplayKickIntervalSeconds(ReplayScene& scene) {
 void ReplayPresentWait(benchmark::State& state) {
     const int draws = static_cast<int>(state.range(0));
     const std::int64_t pace = state.range(1);
-    gfxbench::GfxBenchDevice device;
+    const std::unique_ptr<plat::GlBackend> backend = OpenGlBackend(state);
+    if (!backend) return;
+    const plat::GpuDeviceOptions options{backend.get(), false};
+    gfxbench::GfxBenchDevice device(&options);
     ReplayScene scene(device);
     if (!scene.Ok()) return state.SkipWithError("our side failed: no scene");
     const double interval = ReplayKickIntervalSeconds(scene);

@@ -202,6 +202,34 @@ TEST(MeshQueries, RaysAndSupportEqualALoopOverAllTriangles) {
     }
 }
 
+// One triangle stored twice with opposite windings, each under its own inner node:
+// the ray meets both at the same distance, and the answer is the copy the walk's order
+// reaches first (the first inner child), whichever of the two boxes the ray enters first.
+TEST(MeshQueries, RayTieGoesToTheFirstTriangleInWalkOrderWhateverTheBoxOrder) {
+    for (const bool firstBoxIsNear : {false, true}) {
+        MeshImageLayout layout;
+        layout.vertices = {Vector4{0, 0, 0, 0}, Vector4{1, 0, 0, 0}, Vector4{0, 0, 1, 0}};
+        layout.triangles = {{0, 1, 2}, {0, 2, 1}};  // normals down, then up
+        const MeshNodeLayout tight{Vector4{1, 0, 1, 0}, Vector4{0, 0, 0, 0}};
+        const MeshNodeLayout tall{Vector4{2, 1, 2, 0}, Vector4{-1, -5, -1, 0}};
+        MeshNodeLayout root = tall, first = firstBoxIsNear ? tall : tight, second = firstBoxIsNear ? tight : tall;
+        root.childCount = 2, root.firstChild = 1;
+        first.childCount = 1, first.firstChild = 3;
+        second.childCount = 1, second.firstChild = 4;
+        MeshNodeLayout leafA = tight, leafB = tight;
+        leafA.triangleCount = 1, leafA.firstTriangle = 0;
+        leafB.triangleCount = 1, leafB.firstTriangle = 1;
+        layout.nodes = {root, first, second, leafA, leafB};
+        PlacedMesh mesh;
+        ASSERT_TRUE(mesh.Load(WriteMeshImage(layout), true, false));
+        const S_RAY ray{Vector4{0.25f, 3, 0.25f, 0}, Vector4{0, -1, 0, 0}};
+        Vector4 point, normal;
+        ASSERT_TRUE(CastRayTriangleMesh(&point, &normal, mesh.instance, ray, nullptr)) << firstBoxIsNear;
+        EXPECT_EQ(point.y, 0.0f) << firstBoxIsNear;
+        EXPECT_EQ(normal.y, -1.0f) << firstBoxIsNear;
+    }
+}
+
 // A mesh placed by a turn, a scale of 2 and a shift answers as the plain mesh does for
 // the shape carried back: a sphere at the same place relative to the mesh.
 TEST(MeshQueries, PlacedMeshAnswersInWorldSpace) {

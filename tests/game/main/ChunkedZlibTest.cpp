@@ -201,6 +201,30 @@ TEST_F(ChunkedZlibTest, DamagedBlobsFailWithoutWritingOrOverflowing) {
     }
 }
 
+// Groups overlap: a damaged chunk in a middle group fails the decode whichever group is
+// in flight beside it, and the next decode is whole again.
+TEST_F(ChunkedZlibTest, DamagedChunkInAMiddleGroupFailsAndTheNextDecodeIsWhole) {
+    const std::uint32_t size = 3 * 0x100000;
+    const auto data = fixtures::MakeGameLikeBytes(size, 21);
+    const auto good = fixtures::BuildChunkedZlib(data.data(), data.size(), 0x10000);
+    const std::uint32_t chunks = size / 0x10000;
+    // The header (12 bytes and a stored size a chunk) padded to 128, then each chunk
+    // padded to 128: the first chunk of the second group follows sixteen chunks.
+    std::size_t at = (12 + 4 * chunks + 127) & ~std::size_t{127};
+    for (std::uint32_t c = 0; c < 16; ++c) {
+        const std::uint32_t stored = std::uint32_t(good[12 + 4 * c]) | std::uint32_t(good[13 + 4 * c]) << 8 |
+                                     std::uint32_t(good[14 + 4 * c]) << 16 | std::uint32_t(good[15 + 4 * c]) << 24;
+        at += (stored + 127) & ~std::uint32_t{127};
+    }
+    auto damaged = good;
+    damaged[at + 40] ^= 0xFF;
+    std::vector<std::uint8_t> out(size + 64, 0xCD);
+    EXPECT_FALSE(DecodeChunkedZlibSized(damaged.data(), damaged.size(), out.data(), size));
+    EXPECT_TRUE(std::all_of(out.end() - 64, out.end(), [](std::uint8_t b) { return b == 0xCD; }));
+    ASSERT_TRUE(DecodeChunkedZlibSized(good.data(), good.size(), out.data(), size));
+    EXPECT_TRUE(std::equal(data.begin(), data.end(), out.begin()));
+}
+
 TEST_F(ChunkedZlibTest, FileSizeComesFromTheBlobsHeader) {
     const auto data = fixtures::MakeGameLikeBytes(70000, 2);
     PutBytes("play/x/blob.bin", fixtures::BuildChunkedZlib(data.data(), data.size(), 0x10000));
