@@ -252,6 +252,9 @@ struct CPersonalData {
 // Filled record by record by LoadPersonalData, never read whole.
 class CAllPersonalData final : public IAllDataBase<CPersonalData, std::int32_t, 32, 150>, public ISingleton<CAllPersonalData> {
 public:
+    // The table's own Exists(id), not the singleton's Exists().
+    using IAllDataBase<CPersonalData, std::int32_t, 32, 150>::Exists;
+public:
     const char* GetName() const override { return "CAllPersonalData"; }
     bool ReadAll(CArchive&, bool) override { return false; }
     virtual bool IsStreamable() const { return false; }
