@@ -183,6 +183,12 @@ void CPersonalData::Reset() {
 
 void CPersonalData::Serialize(CArchive& ar) { SerializeFields(ar, personalId, familyId); }
 
+bool CAllPersonalData::ReadAll(CArchive& ar, bool append) {
+    if (ar.Remaining() % kRecordBytes != 0 || ar.HasError()) return false;
+    if (!append) Clear();
+    return true;
+}
+
 CPersonalData* CAllPersonalData::TakeSlot(std::uint32_t personalId) {
     if (!InIdRange(static_cast<std::int32_t>(personalId))) return nullptr;
     const std::int32_t mapped = m_idMap[personalId];

@@ -263,7 +263,12 @@ public:
     using IAllDataBase<CPersonalData, std::int32_t, 32, 150>::Exists;
 public:
     const char* GetName() const override { return "CAllPersonalData"; }
-    bool ReadAll(CArchive&, bool) override { return false; }
+    // The stored size of one whole record as the generic table path reads it.
+    static constexpr std::uint32_t kRecordBytes = 11112;
+    // A whole-table read fills nothing: the generic path has no reader for the parts,
+    // so each record stays empty (id -1) and is skipped; the tables are filled unit by
+    // unit through LoadPersonalData. A size that is no whole number of records fails.
+    bool ReadAll(CArchive& ar, bool append) override;
     virtual bool IsStreamable() const { return false; }
 
     // The slot of the personal id: its record, or a new one at the end (null when full).

@@ -123,6 +123,25 @@ TEST_F(PersonalData, ReloadReusesTheSlotAndThe33rdIdIsRefused) {
     EXPECT_EQ(t().GetById(35), nullptr);
 }
 
+TEST_F(PersonalData, WholeTableReadsFillNothingAndCheckTheSize) {
+    ASSERT_TRUE(LoadPersonalData(t(), 3, 2, LoadFakeContainer));
+    Bytes twoRecords(2 * 11112, 0);
+    Bytes ragged(11112 + 1, 0);
+    CArchive bad;
+    bad.Open(ArchiveMode::Read, static_cast<std::uint32_t>(ragged.size()), ragged.data());
+    EXPECT_FALSE(t().ReadAll(bad, false));
+    EXPECT_EQ(t().GetCount(), 1);  // untouched
+    CArchive good;
+    good.Open(ArchiveMode::Read, static_cast<std::uint32_t>(twoRecords.size()), twoRecords.data());
+    EXPECT_TRUE(t().ReadAll(good, true));
+    EXPECT_EQ(t().GetCount(), 1);
+    CArchive again;
+    again.Open(ArchiveMode::Read, static_cast<std::uint32_t>(twoRecords.size()), twoRecords.data());
+    EXPECT_TRUE(t().ReadAll(again, false));
+    EXPECT_EQ(t().GetCount(), 0);
+    EXPECT_EQ(t().GetById(3), nullptr);
+}
+
 TEST_F(PersonalData, BadContainersAnswerFalseAndTakeNoSlot) {
     FakeContainers& fake = UseFakeContainers();
     AddUnits(fake);
