@@ -7,6 +7,7 @@
 #include "game/battle/Battle.h"
 #include "game/battle/BattleActionWorld.h"
 #include "game/battle/BattleCollisionWorld.h"
+#include "game/battle/scene/BattleScene.h"
 #include "game/stage/StageManager.h"
 
 #include <cmath>
@@ -29,9 +30,11 @@ CBattleSceneStandIn::CBattleSceneStandIn()
     m_stage->SetReady(true);
     CBattle::SetInstance(m_battle.get());
     SetActionWorld(m_world.get());
+    BeginBattleSceneManagers();
 }
 
 CBattleSceneStandIn::~CBattleSceneStandIn() {
+    EndBattleSceneManagers();
     SetActionWorld(nullptr);
     CBattle::SetInstance(nullptr);
 }
