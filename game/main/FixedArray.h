@@ -13,6 +13,15 @@
 #include <cstring>
 #include <type_traits>
 
+// The caller's block, or one taken from the system heap (then *owns is set); null when
+// the heap has none to give.
+inline void* TakeContainerBlock(void* buffer, std::uint64_t bytes, std::uint8_t* owns) {
+    if (buffer != nullptr) return buffer;
+    buffer = SystemHeapAllocAligned(16, bytes);
+    if (buffer != nullptr) *owns = 1;
+    return buffer;
+}
+
 template <typename T>
 class FixedArray {
     static_assert(std::is_trivially_copyable_v<T>, "the block is zeroed and moved bytewise");
@@ -28,11 +37,8 @@ public:
     bool Init(std::int32_t capacity, const T& none, T* buffer = nullptr) {
         if (capacity < 1) return false;
         Release();
-        if (buffer == nullptr) {
-            buffer = static_cast<T*>(SystemHeapAllocAligned(16, sizeof(T) * static_cast<std::uint64_t>(capacity)));
-            if (buffer == nullptr) return false;
-            m_owns = 1;
-        }
+        buffer = static_cast<T*>(TakeContainerBlock(buffer, sizeof(T) * static_cast<std::uint64_t>(capacity), &m_owns));
+        if (buffer == nullptr) return false;
         std::memset(static_cast<void*>(buffer), 0, sizeof(T) * static_cast<std::size_t>(capacity));
         m_data = buffer;
         m_capacity = capacity;

@@ -4,6 +4,7 @@
 // its block; a queue of free node indices (kept after the nodes in the same block)
 // hands them out in the order they were given back. Nothing grows after Init; a full
 // container refuses.
+#include "game/main/FixedArray.h"
 #include "platform/Assert.h"
 #include "source/system/SystemHeap.h"
 
@@ -25,11 +26,8 @@ public:
     bool Init(std::int32_t size, T* buffer = nullptr) {
         if (size < 1) return false;
         Release();
-        if (buffer == nullptr) {
-            buffer = static_cast<T*>(SystemHeapAllocAligned(16, sizeof(T) * static_cast<std::uint64_t>(size)));
-            if (buffer == nullptr) return false;
-            m_owns = 1;
-        }
+        buffer = static_cast<T*>(TakeContainerBlock(buffer, sizeof(T) * static_cast<std::uint64_t>(size), &m_owns));
+        if (buffer == nullptr) return false;
         std::memset(static_cast<void*>(buffer), 0, sizeof(T) * static_cast<std::size_t>(size));
         m_data = buffer;
         m_size = size;
@@ -101,11 +99,8 @@ public:
     bool Init(std::int32_t capacity, void* buffer = nullptr) {
         if (capacity < 1) return false;
         Release();
-        if (buffer == nullptr) {
-            buffer = SystemHeapAllocAligned(16, BlockBytes(capacity));
-            if (buffer == nullptr) return false;
-            m_owns = 1;
-        }
+        buffer = TakeContainerBlock(buffer, BlockBytes(capacity), &m_owns);
+        if (buffer == nullptr) return false;
         m_nodes = static_cast<Node*>(buffer);
         m_capacity = capacity;
         m_free.Init(capacity, reinterpret_cast<std::int32_t*>(m_nodes + capacity));
