@@ -7,8 +7,10 @@
 #include "game/app/story/StoryAdvanceMgr.h"
 #include "game/app/town/TownManager.h"
 #include "game/action/core/ActionSystem.h"
+#include "game/battle/BattleEnv.h"
 #include "game/battle/BattlePhysics.h"
 #include "game/battle/BattlePhysicsTrial.h"
+#include "game/battle/scene/BattleScene.h"
 #include "game/battle/BattleSceneType.h"
 #include "game/data/AppData.h"
 #include "game/data/DlcJob.h"
@@ -262,7 +264,7 @@ const AppStep kCreateSingletonsSteps[] = {
     {"CUIPrimPool", StepCreatePrimPool, false},
     {"CUIPlayLog", Always<CUIPlayLog::Create>, false},
     {"GameParameterBlocks::Create", Always<GameParameterBlocks::Create>, false},
-    {"CBattleEnv", nullptr, false},
+    {"CBattleEnv", Always<CBattleEnv::Create>, false},
     {"CollisionData", StepLoadCollisionData, false},
     {"CollisionWorld", CreateAppCollisionWorld, false},
     {"BattlePhysics", StepCreateBattlePhysics, false},
@@ -299,11 +301,12 @@ const AppStep kDestroySingletonsSteps[] = {
     {"EffectSystem", nullptr, false},
     {"ActionSystem", StepDestroyActionSystem, false},
     {"CTrophyManager::Destroy", Always<CTrophyManager::Destroy>, false},
+    {"OnlineStorageHolder", Always<ReleaseBattleSceneHolders>, false},
     {"COnlineManager::Destroy", Always<DestroyOnlineLayer>, false},
     {"BattlePhysics", Always<DestroyBattlePhysics>, false},
     {"CollisionWorld", Always<DestroyAppCollisionWorld>, false},
     {"CollisionData", Always<ReleaseArchiveCollisionData>, false},
-    {"CBattleEnv", nullptr, false},
+    {"CBattleEnv", Always<CBattleEnv::Destroy>, false},
     {"CExhibitionManager", Always<CExhibitionManager::Destroy>, false},
     {"CSituVoiceManager", nullptr, false},
     {"CRealTimeUpdater", Always<DestroyRealTimeUpdater>, false},

@@ -10,6 +10,7 @@
 #include "game/battle/BattleActionWorld.h"
 #include "game/battle/BattleCollisionWorld.h"
 #include "game/battle/BattlePhysics.h"
+#include "game/battle/scene/BattleScene.h"
 #include "game/stage/StageManager.h"
 #include "source/system/FrameStep.h"
 
@@ -40,9 +41,11 @@ CBattleSceneStandIn::CBattleSceneStandIn()
     m_stage->SetReady(true);
     CBattle::SetInstance(m_battle.get());
     SetActionWorld(m_world.get());
+    BeginBattleSceneManagers();
 }
 
 CBattleSceneStandIn::~CBattleSceneStandIn() {
+    EndBattleSceneManagers();
     SetActionWorld(nullptr);
     CBattle::SetInstance(nullptr);
     DestroyBattleCollisionWorld();

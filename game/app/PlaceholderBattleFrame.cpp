@@ -3,6 +3,7 @@
 #include "game/action/core/ActionEntryPoints.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/app/BattleSoundWorld.h"
+#include "game/battle/scene/BattleScene.h"
 
 void CPlaceholderBattleFrame::OnBegin() {
     // Start-up made the action system; a scene without one makes its own.
@@ -28,6 +29,7 @@ void CPlaceholderBattleFrame::Update() {
     m_scene->Step();
     UpdateActionBackground();
     StepBattleSceneSound();
+    StepBattleSceneManagers();
     RecordActorDrawing();
 }
 

@@ -64,6 +64,9 @@ OVT_FIX_TABLE(CAllAlgoFixData, CAlgoFixData, 150, 150);
 
 class CAllAlgoCombatData final : public IAllDataBase<CAlgoCombatData, std::int32_t, 100, 100>, public ISingleton<CAllAlgoCombatData> {
 public:
+    // The table's own Exists(id), not the singleton's Exists().
+    using IAllDataBase<CAlgoCombatData, std::int32_t, 100, 100>::Exists;
+public:
     const char* GetName() const override { return "CAllAlgoCombatData"; }
     // The record with the smallest id at or above the combat level; null when every
     // id is below it or the level is negative.

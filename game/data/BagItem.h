@@ -46,6 +46,11 @@ struct CBagItem {
     std::int32_t GetAccessoryId() const { return kind == kAccessory ? id : -1; }
     std::int32_t GetItemId() const { return kind == kItem ? id : -1; }
 
+    // Counts are kept within 0..99. SetNum answers 99; AddNum the new count.
+    std::int32_t SetNum(std::int32_t count);
+    std::int32_t AddNum(std::int32_t amount);
+    bool Is(std::uint8_t itemKind, std::int32_t itemId) const { return kind == itemKind && id == itemId; }
+
     void InitBonus(std::uint32_t index);
     // Null for an index above 2.
     const CBagBonusSlot* GetBonusSlot(std::uint32_t index) const { return index < kSlots ? &slots[index] : nullptr; }

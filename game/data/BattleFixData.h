@@ -82,6 +82,9 @@ struct CDungeonFixData {
 
 class CAllBtlSnFixData final : public IAllDataBase<CBtlSnFixData, std::int32_t, 500, 500>, public ISingleton<CAllBtlSnFixData> {
 public:
+    // The table's own Exists(id), not the singleton's Exists().
+    using IAllDataBase<CBtlSnFixData, std::int32_t, 500, 500>::Exists;
+public:
     const char* GetName() const override { return "CAllBtlSnFixData"; }
     // Gives each scenario the last quest (in quest-table order) that names it.
     void LinkQuests();
@@ -89,6 +92,9 @@ public:
 
 class CAllBattleEntryFixData final : public IAllDataBase<CBattleEntryFixData, std::int32_t, 3000, 3000>,
                                      public ISingleton<CAllBattleEntryFixData> {
+public:
+    // The table's own Exists(id), not the singleton's Exists().
+    using IAllDataBase<CBattleEntryFixData, std::int32_t, 3000, 3000>::Exists;
 public:
     static constexpr std::int32_t kMaxScenarioEntries = 32;
 
@@ -111,6 +117,9 @@ private:
 };
 
 class CAllDungeonFixData final : public IAllDataBase<CDungeonFixData, std::int32_t, 50, 50>, public ISingleton<CAllDungeonFixData> {
+public:
+    // The table's own Exists(id), not the singleton's Exists().
+    using IAllDataBase<CDungeonFixData, std::int32_t, 50, 50>::Exists;
 public:
     const char* GetName() const override { return "CAllDungeonFixData"; }
     // Marks every dungeon that holds a scenario of a dungeon type (4 or 7).

@@ -103,6 +103,9 @@ OVT_FIX_TABLE(CAllActorFixData, CActorFixData, 100, 100);
 
 class CAllFamilyData final : public IAllDataBase<CFamilyData, std::int32_t, 100, 100>, public ISingleton<CAllFamilyData> {
 public:
+    // The table's own Exists(id), not the singleton's Exists().
+    using IAllDataBase<CFamilyData, std::int32_t, 100, 100>::Exists;
+public:
     static constexpr std::uint32_t kNoActor = 0xFFFFFFFFu;
 
     CAllFamilyData();
@@ -118,6 +121,9 @@ public:
 
 // The stored table is a packed container with one 1,782-byte sub-file per family.
 class CAllGrowFixData final : public IAllDataBase<CGrowFixData, std::int32_t, 100, 100>, public ISingleton<CAllGrowFixData> {
+public:
+    // The table's own Exists(id), not the singleton's Exists().
+    using IAllDataBase<CGrowFixData, std::int32_t, 100, 100>::Exists;
 public:
     static constexpr bool kReadsNestedContainer = true;
 

@@ -143,6 +143,9 @@ OVT_FIX_TABLE(CAllArmsFixData, CArmsFixData, 10, 10);
 // Also keeps each character's default costume, learnt from the records it accepts.
 class CAllCostumeFixData final : public IAllDataBase<CCostumeFixData, std::int32_t, 50, 50>, public ISingleton<CAllCostumeFixData> {
 public:
+    // The table's own Exists(id), not the singleton's Exists().
+    using IAllDataBase<CCostumeFixData, std::int32_t, 50, 50>::Exists;
+public:
     static constexpr std::int32_t kMapSize = 16;
 
     CAllCostumeFixData();

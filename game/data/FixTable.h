@@ -8,5 +8,7 @@
 #define OVT_FIX_TABLE(Class, Record, MaxRecords, MaxIds)                                   \
     class Class final : public IAllDataBase<Record, std::int32_t, MaxRecords, MaxIds>, public ISingleton<Class> { \
     public:                                                                                 \
+        /* The table's own Exists(id), not the singleton's Exists(). */                    \
+        using IAllDataBase<Record, std::int32_t, MaxRecords, MaxIds>::Exists;              \
         const char* GetName() const override { return #Class; }                            \
     }

@@ -45,6 +45,13 @@ public:
     void CarryOverFrom(const CGameSaveData& old);
     // Kept within 0..999,999; a negative amount adds.
     void SpendGold(std::int32_t amount);
+    std::uint32_t GetGold() const { return gold; }
+    std::uint32_t GetMedals() const { return medals; }
+    // Saturating adds within 0..999,999 and 0..999.
+    void AddGold(std::int32_t amount);
+    void AddMedal(std::int32_t amount);
+    // Bit i of the 200 recipe bits; false past them.
+    bool IsRecipeKnown(std::int32_t recipe) const;
     const char* GetProtagonistNameA() const;
     const char* GetProtagonistNameB() const;
     void SetProtagonistNameA(const char* text);

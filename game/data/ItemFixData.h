@@ -63,6 +63,9 @@ OVT_FIX_TABLE(CAllHermeticRecipeFixData, CHermeticRecipeFixData, 200, 200);
 class CAllMedalChangeFixData final : public IAllDataBase<CMedalChangeFixData, std::int32_t, 150, 150>,
                                      public ISingleton<CAllMedalChangeFixData> {
 public:
+    // The table's own Exists(id), not the singleton's Exists().
+    using IAllDataBase<CMedalChangeFixData, std::int32_t, 150, 150>::Exists;
+public:
     const char* GetName() const override { return "CAllMedalChangeFixData"; }
     // The medal price of the first record offering the same thing; 0 when none does.
     std::int32_t GetMedalValue(const CBagItem& item) const;

@@ -34,6 +34,9 @@ template <class TId, std::uint32_t Capacity>
 class CAllModelResourceData final : public IAllDataBase<CModelResourceData, TId, Capacity, Capacity>,
                                     public ISingleton<CAllModelResourceData<TId, Capacity>> {
 public:
+    // The table's own Exists(id), not the singleton's Exists().
+    using IAllDataBase<CModelResourceData, TId, Capacity, Capacity>::Exists;
+public:
     const char* GetName() const override { return "CAllModelResourceData"; }
 };
 

@@ -85,6 +85,9 @@ OVT_FIX_TABLE(CAllBukataPartsData, CBukataPartsData, 255, 255);
 
 class CAllAllyMonsterData final : public IAllDataBase<CAllyMonsterData, std::int32_t, 200, 200>, public ISingleton<CAllAllyMonsterData> {
 public:
+    // The table's own Exists(id), not the singleton's Exists().
+    using IAllDataBase<CAllyMonsterData, std::int32_t, 200, 200>::Exists;
+public:
     const char* GetName() const override { return "CAllAllyMonsterData"; }
     // Counts the loaded records with an id below 200: the total of the allied-monster rate.
     void CountEntries();

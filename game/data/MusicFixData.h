@@ -20,6 +20,9 @@ struct CBgmFixData {
 
 class CAllBgmFixData final : public IAllDataBase<CBgmFixData, std::int32_t, 100, 100>, public ISingleton<CAllBgmFixData> {
 public:
+    // The table's own Exists(id), not the singleton's Exists().
+    using IAllDataBase<CBgmFixData, std::int32_t, 100, 100>::Exists;
+public:
     const char* GetName() const override { return "CAllBgmFixData"; }
     // A random one of the pieces flagged for random pick; -1 when there is none.
     std::int32_t PickRandomBgm() const;
@@ -71,6 +74,9 @@ struct CCutInHelpFixData {
 
 class CAllCutInHelpFixData final : public IAllDataBase<CCutInHelpFixData, std::int32_t, 100, 100>,
                                    public ISingleton<CAllCutInHelpFixData> {
+public:
+    // The table's own Exists(id), not the singleton's Exists().
+    using IAllDataBase<CCutInHelpFixData, std::int32_t, 100, 100>::Exists;
 public:
     const char* GetName() const override { return "CAllCutInHelpFixData"; }
     // The first page and the number of pages of a topic; false for a topic above 49.

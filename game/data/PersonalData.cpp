@@ -159,6 +159,10 @@ void CAllSwitchData::Rebase(std::int32_t from, std::uint16_t attachBase, std::ui
         m_records[i].attachBase = attachBase;
         m_records[i].byte22 = static_cast<std::uint8_t>(m_records[i].byte22 + add);
     }
+    for (std::int32_t& entry : m_idMap) entry = -1;
+    for (std::int32_t i = 0; i < m_count; ++i) {
+        if (InIdRange(m_records[i].Id())) m_idMap[m_records[i].Id()] = i;
+    }
 }
 
 void CPersonalData::Reset() {
@@ -178,6 +182,12 @@ void CPersonalData::Reset() {
 }
 
 void CPersonalData::Serialize(CArchive& ar) { SerializeFields(ar, personalId, familyId); }
+
+bool CAllPersonalData::ReadAll(CArchive& ar, bool append) {
+    if (ar.Remaining() % kRecordBytes != 0 || ar.HasError()) return false;
+    if (!append) Clear();
+    return true;
+}
 
 CPersonalData* CAllPersonalData::TakeSlot(std::uint32_t personalId) {
     if (!InIdRange(static_cast<std::int32_t>(personalId))) return nullptr;

@@ -20,7 +20,9 @@ struct CConditionChangeData {
 
     void Reset();
     void Serialize(CArchive& ar);
-    std::int32_t Id() const { return conditionId; }
+    // The record's own id is byte 4; the condition it changes (offset 0) may be any
+    // condition, 64 and above included.
+    std::int32_t Id() const { return byte4; }
 };
 
 struct CModelPartsData {
@@ -32,7 +34,8 @@ struct CModelPartsData {
 
     void Reset();
     void Serialize(CArchive& ar);
-    std::int32_t Id() const { return id; }
+    // The id is the 16-bit word at byte 4.
+    std::int32_t Id() const { return byte4 | (byte5 << 8); }
 };
 
 struct CPartsParamData {
@@ -44,7 +47,7 @@ struct CPartsParamData {
 
     void Reset();
     void Serialize(CArchive& ar);
-    std::int32_t Id() const { return id; }
+    std::int32_t Id() const { return byte2; }
 };
 
 // What a joint record hands to the actor's joint set-up.
@@ -57,7 +60,8 @@ struct JointSetup {
     std::uint8_t byte37;
 };
 
-// Joint records carry no id: they file under id 0 and are read by index.
+// A joint's id is byte 32; a record whose byte 33 is 255 is an empty slot of the data
+// and is not taken in, so the joints after it keep their places.
 struct CJointData {
     static constexpr std::uint32_t kStoredSize = 38;
     std::int16_t fields[15]; // vectors 0..2, 3..5, 9..11, 12..14; angles 6..8 in degrees
@@ -68,7 +72,8 @@ struct CJointData {
 
     void Reset();
     void Serialize(CArchive& ar);
-    std::int32_t Id() const { return 0; }
+    std::int32_t Id() const { return bytes31to35[1]; }
+    bool IsAccepted() const { return bytes31to35[2] != 0xFF; }
 
     // The vector of fields 3k..3k+2 (k = 0, 1, 3, 4), w = 1.
     Vector4 GetVector(std::uint32_t k) const;
@@ -122,7 +127,8 @@ struct CSwitchData {
 
     void Reset();
     void Serialize(CArchive& ar);
-    std::int32_t Id() const { return id; }
+    // The id is byte 22, which the loader renumbers after the switches read before.
+    std::int32_t Id() const { return byte22; }
 
     bool IsKind1() const { return kind == 1; }
     bool IsKind0Or2() const { return kind == 0 || kind == 2; }
@@ -159,7 +165,8 @@ public:
 class CAllSwitchData final : public IAllDataBase<CSwitchData, std::int32_t, 64, 64> {
 public:
     const char* GetName() const override { return "CAllSwitchData"; }
-    // Records from index `from` on: attach base set, byte 22 moved up by `add`.
+    // Records from index `from` on: attach base set, byte 22 (the id) moved up by
+    // `add`; the id map follows.
     void Rebase(std::int32_t from, std::uint16_t attachBase, std::uint8_t add);
 };
 
@@ -252,8 +259,16 @@ struct CPersonalData {
 // Filled record by record by LoadPersonalData, never read whole.
 class CAllPersonalData final : public IAllDataBase<CPersonalData, std::int32_t, 32, 150>, public ISingleton<CAllPersonalData> {
 public:
+    // The table's own Exists(id), not the singleton's Exists().
+    using IAllDataBase<CPersonalData, std::int32_t, 32, 150>::Exists;
+public:
     const char* GetName() const override { return "CAllPersonalData"; }
-    bool ReadAll(CArchive&, bool) override { return false; }
+    // The stored size of one whole record as the generic table path reads it.
+    static constexpr std::uint32_t kRecordBytes = 11112;
+    // A whole-table read fills nothing: the generic path has no reader for the parts,
+    // so each record stays empty (id -1) and is skipped; the tables are filled unit by
+    // unit through LoadPersonalData. A size that is no whole number of records fails.
+    bool ReadAll(CArchive& ar, bool append) override;
     virtual bool IsStreamable() const { return false; }
 
     // The slot of the personal id: its record, or a new one at the end (null when full).

@@ -103,6 +103,9 @@ OVT_FIX_TABLE(CAllTrophyFixData, CTrophyFixData, 50, 50);
 class CAllMonsterMemoFixData final : public IAllDataBase<CMonsterMemoFixData, std::int32_t, 128, 128>,
                                      public ISingleton<CAllMonsterMemoFixData> {
 public:
+    // The table's own Exists(id), not the singleton's Exists().
+    using IAllDataBase<CMonsterMemoFixData, std::int32_t, 128, 128>::Exists;
+public:
     const char* GetName() const override { return "CAllMonsterMemoFixData"; }
 
     // Index of the first loaded entry naming the monster in any of its four slots; -1.

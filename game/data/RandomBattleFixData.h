@@ -71,6 +71,9 @@ OVT_FIX_TABLE(CAllChallengeFixData, CChallengeFixData, 50, 500);
 class CAllChallengeSettingFixData final : public IAllDataBase<CChallengeSettingFixData, std::int32_t, 800, 800>,
                                           public ISingleton<CAllChallengeSettingFixData> {
 public:
+    // The table's own Exists(id), not the singleton's Exists().
+    using IAllDataBase<CChallengeSettingFixData, std::int32_t, 800, 800>::Exists;
+public:
     const char* GetName() const override { return "CAllChallengeSettingFixData"; }
     void OnRecordRead(CChallengeSettingFixData& record) override { record.rowId = m_count; }
     const CChallengeSettingFixData* FindSetting(std::int32_t scenarioId, std::int32_t key2) const;

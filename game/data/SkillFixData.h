@@ -145,17 +145,26 @@ OVT_FIX_TABLE(CAllActionOperateFixData, CActionOperateFixData, 256, 256);
 class CAllSkillSystemFixData final : public IAllDataBase<CSkillSystemFixData, std::int32_t, 128, 128>,
                                      public ISingleton<CAllSkillSystemFixData> {
 public:
+    // The table's own Exists(id), not the singleton's Exists().
+    using IAllDataBase<CSkillSystemFixData, std::int32_t, 128, 128>::Exists;
+public:
     const char* GetName() const override { return "CAllSkillSystemFixData"; }
 };
 
 class CAllSkillLearnFixData final : public IAllDataBase<CSkillLearnFixData, std::int32_t, 128, 128>,
                                     public ISingleton<CAllSkillLearnFixData> {
 public:
+    // The table's own Exists(id), not the singleton's Exists().
+    using IAllDataBase<CSkillLearnFixData, std::int32_t, 128, 128>::Exists;
+public:
     const char* GetName() const override { return "CAllSkillLearnFixData"; }
 };
 
 class CAllSkillCommonFixData final : public IAllDataBase<CSkillCommonFixData, std::int32_t, 35, 35>,
                                      public ISingleton<CAllSkillCommonFixData> {
+public:
+    // The table's own Exists(id), not the singleton's Exists().
+    using IAllDataBase<CSkillCommonFixData, std::int32_t, 35, 35>::Exists;
 public:
     const char* GetName() const override { return "CAllSkillCommonFixData"; }
 };

@@ -34,6 +34,9 @@ struct CStoryAdvanceData {
 // The stored table is a packed container; only its sub-file 0 is the story.
 class CAllStoryAdvanceData final : public IAllDataBase<CStoryAdvanceData, std::int32_t, 1, 1>, public ISingleton<CAllStoryAdvanceData> {
 public:
+    // The table's own Exists(id), not the singleton's Exists().
+    using IAllDataBase<CStoryAdvanceData, std::int32_t, 1, 1>::Exists;
+public:
     static constexpr bool kReadsNestedContainer = true;
 
     const char* GetName() const override { return "CAllStoryAdvanceData"; }

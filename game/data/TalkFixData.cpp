@@ -34,3 +34,7 @@ const CTalkFixDataCommon* GetTalkRecord(std::uint32_t kind, std::int32_t id) {
     const CAllTalkFixDataManager* manager = CAllTalkFixDataManager::GetInstance();
     return manager != nullptr ? manager->GetTalk(kind, id, IsLatinScriptLanguage()) : nullptr;
 }
+
+const CTalkFixDataCommon* GetBattleScenarioTalk(std::int32_t id) { return GetTalkRecord(0, id); }
+
+const CTalkFixDataCommon* GetBattleGenericTalk(std::int32_t id) { return GetTalkRecord(1, id); }

@@ -85,3 +85,6 @@ private:
 
 // The line of the current text language; null without the manager.
 const CTalkFixDataCommon* GetTalkRecord(std::uint32_t kind, std::int32_t id);
+// The battle lines of kinds 0 and 1 by the current text language.
+const CTalkFixDataCommon* GetBattleScenarioTalk(std::int32_t id);
+const CTalkFixDataCommon* GetBattleGenericTalk(std::int32_t id);

@@ -42,6 +42,9 @@ public:
 class CAllSituationVoiceFixData final : public IAllDataBase<CSituationVoiceFixData, std::int32_t, 26, 26>,
                                         public ISingleton<CAllSituationVoiceFixData> {
 public:
+    // The table's own Exists(id), not the singleton's Exists().
+    using IAllDataBase<CSituationVoiceFixData, std::int32_t, 26, 26>::Exists;
+public:
     static constexpr std::uint32_t kCodes = 100;
 
     CAllSituationVoiceFixData();

@@ -106,7 +106,10 @@ public:
             }
         }
         m_count = CountNodes();
-        return Iterator(node);
+        // One step past the new node, so a caller inserting a run keeps its place.
+        Iterator after(node);
+        ++after;
+        return after;
     }
 
     Iterator PushBack(const T& value) { return Insert(End(), value); }

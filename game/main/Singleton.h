@@ -17,6 +17,7 @@ class ISingleton : public SystemHeapObject {
 public:
     virtual ~ISingleton() = default;
 
+    // A failed allocation leaves the instance absent; the next Create tries again.
     static void Create() {
         if (s_instance == nullptr) s_instance = new T;
     }
@@ -26,6 +27,7 @@ public:
         s_instance = nullptr;
     }
     static T* GetInstance() { return s_instance; }
+    static bool Exists() { return s_instance != nullptr; }
 
 private:
     static inline T* s_instance = nullptr;

@@ -5,8 +5,10 @@
 #include <cmath>
 
 std::uint8_t CPrimSprt::GammaByte(std::uint8_t value) {
-    const double linear = std::pow(static_cast<double>(value) / 255.0, 2.2);
-    return static_cast<std::uint8_t>(std::lround(linear * 255.0));
+    // Single precision, truncated toward zero: 128 stores as 55 (55.98), as the
+    // authored colours expect.
+    const float linear = std::pow(static_cast<float>(value) / 255.0f, 2.2f);
+    return static_cast<std::uint8_t>(linear * 255.0f);
 }
 
 void CPrimSprt::SetupFullScreen(std::uint32_t rgb, std::uint8_t alpha, bool hidden) {

@@ -41,10 +41,10 @@ Bytes Switches(std::initializer_list<std::uint16_t> ids) {
     for (std::uint16_t id : ids) {
         CSwitchData s;
         s.Reset();
-        s.id = id;
+        s.id = 0x5A5A;  // not the id: byte 22 is
         s.kind = 0;
         s.words5to10[0] = 1;
-        s.byte22 = 2;
+        s.byte22 = static_cast<std::uint8_t>(id);
         Append(all, WriteRecord(s));
     }
     return all;
@@ -99,9 +99,14 @@ TEST_F(PersonalData, AttachmentsAndSwitchesAreNumberedAfterEarlierSources) {
     for (std::int32_t i = 0; i < 6; ++i) EXPECT_EQ(d->attach.GetByIndex(i)->id, ids[i]) << i;
     ASSERT_EQ(d->switches.GetCount(), 3);
     EXPECT_EQ(d->switches.GetByIndex(0)->attachBase, 3);
-    EXPECT_EQ(d->switches.GetByIndex(0)->byte22, 2);
+    EXPECT_EQ(d->switches.GetByIndex(0)->byte22, 0);
     EXPECT_EQ(d->switches.GetByIndex(1)->attachBase, 5);
-    EXPECT_EQ(d->switches.GetByIndex(1)->byte22, 3);
+    // The family's switches 0 and 1 are renumbered after the personal one, and their
+    // ids follow.
+    EXPECT_EQ(d->switches.GetByIndex(1)->byte22, 1);
+    EXPECT_EQ(d->switches.GetById(1), d->switches.GetByIndex(1));
+    EXPECT_EQ(d->switches.GetById(2), d->switches.GetByIndex(2));
+    EXPECT_EQ(d->switches.GetById(0), d->switches.GetByIndex(0));
     EXPECT_EQ(d->switches.GetByIndex(2)->GetAttachIndex(), 6);
     // Reading the attachments announced their effect.
     EXPECT_TRUE(IsEffectResourceNeeded(ToEffectResourceIndex(1, 5)));
@@ -116,6 +121,25 @@ TEST_F(PersonalData, ReloadReusesTheSlotAndThe33rdIdIsRefused) {
     EXPECT_EQ(t().GetCount(), 32);
     EXPECT_FALSE(LoadPersonalData(t(), 35, 2, LoadFakeContainer));
     EXPECT_EQ(t().GetById(35), nullptr);
+}
+
+TEST_F(PersonalData, WholeTableReadsFillNothingAndCheckTheSize) {
+    ASSERT_TRUE(LoadPersonalData(t(), 3, 2, LoadFakeContainer));
+    Bytes twoRecords(2 * 11112, 0);
+    Bytes ragged(11112 + 1, 0);
+    CArchive bad;
+    bad.Open(ArchiveMode::Read, static_cast<std::uint32_t>(ragged.size()), ragged.data());
+    EXPECT_FALSE(t().ReadAll(bad, false));
+    EXPECT_EQ(t().GetCount(), 1);  // untouched
+    CArchive good;
+    good.Open(ArchiveMode::Read, static_cast<std::uint32_t>(twoRecords.size()), twoRecords.data());
+    EXPECT_TRUE(t().ReadAll(good, true));
+    EXPECT_EQ(t().GetCount(), 1);
+    CArchive again;
+    again.Open(ArchiveMode::Read, static_cast<std::uint32_t>(twoRecords.size()), twoRecords.data());
+    EXPECT_TRUE(t().ReadAll(again, false));
+    EXPECT_EQ(t().GetCount(), 0);
+    EXPECT_EQ(t().GetById(3), nullptr);
 }
 
 TEST_F(PersonalData, BadContainersAnswerFalseAndTakeNoSlot) {
@@ -199,14 +223,56 @@ TEST(PersonalParts, ConditionChangeDrawsForEveryRecordExamined) {
     auto* data = new CPersonalData;
     data->Reset();
     fixtures::ByteWriter w;
-    w.U16(9).I16(40).U8(0).U8(0);   // never
-    w.U16(5).I16(70).U8(0).U8(100); // always, other condition
-    w.U16(9).I16(80).U8(0).U8(100); // always
+    // condition, value, id, chance
+    w.U16(9).I16(40).U8(0).U8(0);     // never
+    w.U16(5).I16(70).U8(1).U8(100);   // always, other condition
+    w.U16(9).I16(80).U8(2).U8(100);   // always
+    w.U16(150).I16(90).U8(3).U8(100); // a condition past the table's 64 ids
+    w.U16(7).I16(10).U8(0xFF).U8(100); // an empty slot: id 255
     Bytes stored = w.Take();
     ASSERT_TRUE(ReadInto(data->conditionChange, stored));
+    EXPECT_EQ(data->conditionChange.GetCount(), 4);
     EXPECT_EQ(FindConditionChange(*data, 9), 80);
     EXPECT_EQ(FindConditionChange(*data, 5), 70);
+    EXPECT_EQ(FindConditionChange(*data, 150), 90);
     EXPECT_EQ(FindConditionChange(*data, 6), -1);
+    EXPECT_EQ(FindConditionChange(*data, 7), -1);
+    EXPECT_EQ(data->conditionChange.GetById(3)->conditionId, 150);
+    delete data;
+}
+
+TEST(PersonalParts, RecordsFileUnderTheirIdBytesAndEmptyJointsAreSkipped) {
+    EnsureSystemHeap();
+    auto* data = new CPersonalData;
+    data->Reset();
+    auto joint = [](std::uint8_t id, std::uint8_t byte33, std::int16_t x) {
+        CJointData j;
+        j.Reset();
+        j.fields[0] = x;
+        j.bytes31to35[1] = id;
+        j.bytes31to35[2] = byte33;
+        return WriteRecord(j);
+    };
+    Bytes joints;
+    Append(joints, joint(0, 0, 10));
+    Append(joints, joint(7, 0xFF, 20));  // skipped: later joints keep their places
+    Append(joints, joint(1, 3, 30));
+    ASSERT_TRUE(ReadInto(data->joint, joints));
+    ASSERT_EQ(data->joint.GetCount(), 2);
+    EXPECT_EQ(data->joint.GetByIndex(1)->fields[0], 30);
+    EXPECT_EQ(data->joint.GetById(1)->fields[0], 30);
+
+    fixtures::ByteWriter parts;  // id, byte2 (the id), byte3, value
+    parts.U16(0x7777).U8(5).U8(0).U32(11);
+    ASSERT_TRUE(ReadInto(data->partsParam, parts.Take()));
+    EXPECT_EQ(data->partsParam.GetById(5)->value, 11u);
+
+    fixtures::ByteWriter models;  // id, word, then the id as a 16-bit word at byte 4
+    models.U16(0x7777).U16(0).U16(9);
+    models.U16(0x7777).U16(0).U16(0x00FF);  // the empty default
+    ASSERT_TRUE(ReadInto(data->modelParts, models.Take()));
+    EXPECT_EQ(data->modelParts.GetCount(), 1);
+    EXPECT_NE(data->modelParts.GetById(9), nullptr);
     delete data;
 }
 

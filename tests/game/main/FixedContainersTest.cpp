@@ -28,16 +28,28 @@ TEST(FixedListTest, FullListRefusesAndKeepsTheFirstValues) {
 
 TEST(FixedListTest, ErasedNodeGoesToTheEndOfTheFreeChain) {
     FixedList<int, 3> list;
-    auto only = list.PushBack(5);
-    auto* erasedNode = only.GetNode();
-    EXPECT_EQ(list.Erase(only), list.End());
+    list.PushBack(5);
+    auto* erasedNode = list.Last();
+    EXPECT_EQ(list.Erase(FixedList<int, 3>::Iterator(erasedNode)), list.End());
     EXPECT_EQ(list.GetCount(), 0u);
     EXPECT_EQ(list.Begin(), list.End());
     // The free chain is now node 1, node 2, then the erased node 0.
-    auto next = list.PushBack(6);
-    EXPECT_NE(next.GetNode(), erasedNode);
+    list.PushBack(6);
+    EXPECT_NE(list.Last(), erasedNode);
     list.PushBack(7);
-    EXPECT_EQ(list.PushBack(8).GetNode(), erasedNode);
+    list.PushBack(8);
+    EXPECT_EQ(list.Last(), erasedNode);
+}
+
+TEST(FixedListTest, InsertAnswersThePositionAfterTheNewNode) {
+    FixedList<int, 4> list;
+    list.PushBack(1);
+    list.PushBack(3);
+    auto three = list.Begin();
+    ++three;
+    auto after = list.Insert(three, 2);
+    EXPECT_EQ(*after, 3);
+    EXPECT_EQ(Values(list), (std::vector<int>{1, 2, 3}));
 }
 
 TEST(FixedListTest, InsertAtBeginBecomesHeadAndEraseAtEndTakesTheLast) {

@@ -63,8 +63,10 @@ TEST(PrimSprt, FullScreenColoursPassTheGammaCurve) {
     s.SetupFullScreen(0xFF8000, 128, true);
     EXPECT_EQ(s.W(), 1920.0f);
     EXPECT_EQ(s.H(), 1080.0f);
-    // (128 / 255)^2.2 x 255 = 55.9
-    EXPECT_EQ(s.Rgb(), 0xFF3800u);
+    // (128 / 255)^2.2 x 255 = 55.98, truncated to 55; 255 and 0 stay.
+    EXPECT_EQ(s.Rgb(), 0xFF3700u);
+    EXPECT_EQ(CPrimSprt::GammaByte(1), 0);
+    EXPECT_EQ(CPrimSprt::GammaByte(64), 12);  // 0.25098^2.2 x 255 = 12.18
     EXPECT_EQ(s.Alpha(), 128);
     EXPECT_TRUE(s.IsHidden());
 }

@@ -1,0 +1,29 @@
+#pragma once
+// What the battle code asks of the scene around it: the stage, the cameras and the
+// battle scene's managers all sit above this layer. The scene installs its answers
+// while it exists; until then, and after it leaves, every question gets the neutral
+// answer written here, so battle code never tests for a missing scene.
+#include "engine/math/MathTypes.h"
+
+#include <cstdint>
+
+class IBattleServices {
+public:
+    virtual ~IBattleServices() = default;
+
+    // A ground query straight down from high above (x, z) finds a surface.
+    virtual bool FindGroundBelow(float /*x*/, float /*z*/) const { return false; }
+    // The view's camera matrix; false (and *matrix untouched) without a camera.
+    virtual bool GetCameraMatrix(std::uint32_t /*view*/, Matrix44* /*matrix*/) const { return false; }
+    // The stage's cull test of an axis-aligned box for the view: without a stage
+    // nothing is culled.
+    virtual bool IsStageBoxCulled(std::uint32_t /*view*/, const Vector4& /*center*/, const Vector4& /*halfExtents*/) const {
+        return false;
+    }
+    // The paragraph manager's busy test; no scene means no paragraph is running.
+    virtual bool IsParagraphManagerBusy() const { return false; }
+};
+
+// Null puts the neutral answers back.
+void SetBattleServices(IBattleServices* services);
+IBattleServices& GetBattleServices();

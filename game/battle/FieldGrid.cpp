@@ -1,0 +1,147 @@
+#include "game/battle/FieldGrid.h"
+
+#include "game/battle/BattleEnv.h"
+#include "game/battle/BattleServices.h"
+
+#include <cmath>
+
+namespace {
+
+// Far beyond any field, and small enough that every product below stays in 64 bits.
+constexpr float kCoordinateLimit = 1.0e12f;
+
+std::uint32_t CellOfCoordinate(std::int64_t value, std::int64_t size) {
+    if (value < 0) return field::kOutsideCell;
+    const std::int64_t cell = value / size;
+    return cell >= field::kOutsideCell ? field::kOutsideCell : static_cast<std::uint32_t>(cell);
+}
+
+SFieldCellPos CellOfPosition(float x, float z, std::int64_t size) {
+    std::int64_t tx = 0;
+    std::int64_t tz = 0;
+    const bool okX = TruncateFieldCoordinate(x, &tx);
+    const bool okZ = TruncateFieldCoordinate(z, &tz);
+    return {okX ? CellOfCoordinate(tx, size) : field::kOutsideCell, okZ ? CellOfCoordinate(tz, size) : field::kOutsideCell};
+}
+
+bool TestMaskBit(const std::uint8_t* mask, std::uint32_t index) { return (mask[index >> 3] >> (index & 7)) & 1u; }
+
+} // namespace
+
+bool TruncateFieldCoordinate(float value, std::int64_t* out) {
+    if (!std::isfinite(value) || std::fabs(value) > kCoordinateLimit) return false;
+    *out = static_cast<std::int64_t>(value);
+    return true;
+}
+
+SFieldCellPos PositionToFieldCell(float x, float z) { return CellOfPosition(x, z, field::kCellSize); }
+
+SFieldCellPos PositionToFieldCell(std::int32_t x, std::int32_t z) {
+    return {CellOfCoordinate(x, field::kCellSize), CellOfCoordinate(z, field::kCellSize)};
+}
+
+SFieldCellPos PositionToFineCell(float x, float z) { return CellOfPosition(x, z, field::kFineCellSize); }
+
+Vector4 SnapPositionToIntegers(const Vector4& position) {
+    return {std::trunc(position.x), std::trunc(position.y), std::trunc(position.z), 1.0f};
+}
+
+bool TestCoarseLayerBit(const std::uint8_t* layer, std::uint32_t column, std::uint32_t row) {
+    return layer != nullptr && IsValidFieldCell(column, row) && TestMaskBit(layer, column + row * field::kCells);
+}
+
+bool TestFineLayerBit(const std::uint8_t* layer, std::uint32_t x, std::uint32_t z) {
+    return layer != nullptr && x < field::kFineCells && z < field::kFineCells && TestMaskBit(layer, x + z * field::kFineCells);
+}
+
+bool IsObstacleHigherThan(const std::uint16_t* heights, std::uint32_t column, std::uint32_t row, std::uint16_t limit) {
+    return heights != nullptr && IsValidFieldCell(column, row) && heights[CellIndex(column, row)] > limit;
+}
+
+const SFieldCell* GetFieldCell(const SFieldCell* cells, std::uint32_t column, std::uint32_t row) {
+    if (cells == nullptr) return nullptr;
+    return IsValidFieldCell(column, row) ? &cells[FieldRecordIndex(column, row)] : &cells[0];
+}
+
+const SFieldCell* GetFieldCellAt(const SFieldCell* cells, const Vector4& position) {
+    const SFieldCellPos cell = PositionToFieldCell(position.x, position.z);
+    return GetFieldCell(cells, cell.x, cell.z);
+}
+
+bool IsInCellFirstArea(const SFieldCell& cell, std::int32_t u, std::int32_t v) {
+    switch (cell.SplitKind()) {
+    case 1: return u + v >= field::kCellSize;
+    case 2: return u - v >= 0;
+    case 3: return u + v < field::kCellSize;
+    case 4: return u - v < 0;
+    case 5: return true;
+    default: return false;
+    }
+}
+
+std::uint8_t GetAreaOfPosition(const SFieldCell* cells, const Vector4& position) {
+    const SFieldCell* cell = GetFieldCellAt(cells, position);
+    if (cell == nullptr) return field::kNoArea;
+    std::int64_t tx = 0;
+    std::int64_t tz = 0;
+    // Offsets inside the cell; an unrepresentable coordinate has none and reads 0.
+    if (!TruncateFieldCoordinate(position.x, &tx)) tx = 0;
+    if (!TruncateFieldCoordinate(position.z, &tz)) tz = 0;
+    const auto ox = static_cast<std::int32_t>(tx % field::kCellSize);
+    const auto oz = static_cast<std::int32_t>(tz % field::kCellSize);
+    if (!IsInCellFirstArea(*cell, ox, oz)) return cell->AreaB();
+    const std::uint8_t kind = cell->SplitKind();
+    if (kind >= 1 && kind <= 4) return cell->AreaA();
+    if (kind == 5) {
+        const CBattleEnv* env = CBattleEnv::GetInstance();
+        const bool layered = env != nullptr && (env->GetFlags() & (1ull << 2)) != 0;
+        if (layered && GetBattleServices().FindGroundBelow(position.x, position.z)) return cell->AreaA();
+    }
+    return cell->AreaB();
+}
+
+bool SSubGrid::Contains(std::int64_t column, std::int64_t row) const {
+    return column >= originColumn && column < static_cast<std::int64_t>(originColumn) + width && row >= originRow &&
+           row < static_cast<std::int64_t>(originRow) + height;
+}
+
+std::uint32_t SSubGrid::IndexOf(float x, float z) const {
+    std::int64_t tx = 0;
+    std::int64_t tz = 0;
+    if (!TruncateFieldCoordinate(x, &tx) || !TruncateFieldCoordinate(z, &tz)) return field::kOutsideCell;
+    const std::int64_t column = tx / field::kCellSize;
+    const std::int64_t row = tz / field::kCellSize;
+    if (!Contains(column, row)) return field::kOutsideCell;
+    return static_cast<std::uint32_t>((column - originColumn) + (row - originRow) * width);
+}
+
+const std::uint8_t* GetAreaGroup(const std::uint8_t (*groups)[field::kAreaGroupLength], std::int32_t group) {
+    if (groups == nullptr || group < 0 || group >= static_cast<std::int32_t>(field::kAreaGroups)) return nullptr;
+    return groups[group];
+}
+
+bool IsBucketOutOfReach(std::int32_t dx, std::int32_t dz, float px, float pz, float radius) {
+    const float size = static_cast<float>(field::kBucketSize);
+    if (dx < 0 && static_cast<float>(-dx - 1) * size + px > radius) return true;
+    if (dx > 0 && static_cast<float>(dx - 1) * size + (size - px) > radius) return true;
+    if (dz < 0 && static_cast<float>(-dz - 1) * size + pz > radius) return true;
+    if (dz > 0 && static_cast<float>(dz - 1) * size + (size - pz) > radius) return true;
+    if (dx == 0 || dz == 0) return false;
+    const float cx = static_cast<float>(dx) * size + (dx < 0 ? size : 0.0f) - px;
+    const float cz = static_cast<float>(dz) * size + (dz < 0 ? size : 0.0f) - pz;
+    return cx * cx + cz * cz > radius * radius;
+}
+
+bool IsWithinHorizontalReach(const Vector4& a, const Vector4& b, float radius) {
+    const float dx = b.x - a.x;
+    const float dz = b.z - a.z;
+    return dx * dx + dz * dz <= radius * radius;
+}
+
+float AngleStepToRadians(std::int8_t steps) {
+    // A byte step count reaches 127 x 45 degrees: wrap as often as it takes.
+    std::int32_t degrees = steps * 45;
+    while (degrees > 180) degrees -= 360;
+    while (degrees <= -180) degrees += 360;
+    return static_cast<float>(degrees) * 0.017453292f;
+}

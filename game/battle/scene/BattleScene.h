@@ -1,0 +1,22 @@
+#pragma once
+// The battle scene's managers around the battle world: created when a scene begins
+// (the camp and the towns are scenes of the same kind), stepped once a frame and
+// destroyed when it ends. While a scene stands it answers the battle code's questions
+// (IBattleServices) that it can; the rest keep their neutral answers.
+#include "game/battle/BattleServices.h"
+
+class CBattleSceneServices final : public IBattleServices {
+public:
+    bool IsParagraphManagerBusy() const override;
+};
+
+// Creates the paragraph manager and the event managers, opens the online storage
+// holder and installs the scene's services.
+void BeginBattleSceneManagers();
+void StepBattleSceneManagers();
+// The reverse: services removed, holder finished with its block given back, managers
+// destroyed.
+void EndBattleSceneManagers();
+// The program's teardown: the online storage holder gives its work block back while
+// the system heap still stands.
+void ReleaseBattleSceneHolders();

@@ -1,0 +1,31 @@
+#include "game/battle/scene/EventManagers.h"
+
+CGossipEventMgr::CGossipEventMgr()
+    : m_records(SGossipRecord{-1, {0, 0, 0, 0, 0}, -1, 0}),
+      m_talks(SGossipTalkEntry{-1, 0, -1}),
+      m_indexPairs(SGossipIndexPair{-1, -1}),
+      m_indices(-1),
+      m_placements(SGossipPlacement{-1, 1.0f, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}}) {
+    // Each part is built only after the one before it: a failure leaves the later ones
+    // without a block, and the destructor frees what was taken.
+    m_complete = m_records.Init(kRecords, m_records.GetNone()) && m_talks.Init(kTalks, m_talks.GetNone()) &&
+                 m_indexPairs.Init(kIndexPairs, m_indexPairs.GetNone()) && m_indices.Init(kIndices, -1) &&
+                 m_placements.Init(kPlacements, m_placements.GetNone());
+    if (!m_complete) return;
+    m_records.Clear();
+    m_talks.Clear();
+    m_indexPairs.Clear();
+    m_indices.Clear();
+    m_placements.Clear();
+}
+
+CWorldMapEventMgr::CWorldMapEventMgr() : m_indexList(-1) {
+    m_indexList.Init(kIndices, -1);
+    m_indexList.Clear();
+    for (std::int32_t& i : m_second) i = -1;
+    for (SIndexList& list : m_lists) {
+        for (std::int32_t& i : list.first) i = -1;
+        for (std::int32_t& i : list.second) i = -1;
+        list.count = 0;
+    }
+}

@@ -1,0 +1,132 @@
+#include "game/battle/BattleServices.h"
+#include "game/battle/scene/BattleScene.h"
+#include "game/battle/scene/EventManagers.h"
+#include "game/battle/scene/ParagraphRecords.h"
+#include "game/battle/scene/TssStorage.h"
+#include "game/online/OnlineManager.h"
+#include "tests/game/main/SystemHeapScope.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The holder's block goes back before the heap of each test comes down.
+class BattleSceneTest : public SystemHeapTest {
+protected:
+    void TearDown() override {
+        camp_online::TssStorage::Get().Release();
+        SystemHeapTest::TearDown();
+    }
+};
+
+TEST(ParagraphRecordsTest, EachListedCodeStampsItsRecordAndOthersNone) {
+    struct {
+        std::int32_t code;
+        bool condition, command;
+    } cases[] = {
+        {0, true, true},          {10, true, true},     {33, true, false},     {10003, true, false},
+        {99998, true, false},     {99999, true, false}, {10000, false, true},  {145, false, true},
+        {2100, false, true},      {35, false, false},   {-1, false, false},    {3000, false, false},
+        {900, true, true},        {1000, false, true},  {660, true, false},    {2110, false, false},
+    };
+    for (const auto& c : cases) {
+        SParagraphRecordHead head{-7};
+        EXPECT_EQ(StampConditionRecord(c.code, &head), c.condition) << c.code;
+        EXPECT_EQ(head.code, c.condition ? c.code : -7) << c.code;
+        head.code = -7;
+        EXPECT_EQ(StampCommandRecord(c.code, &head), c.command) << c.code;
+        EXPECT_EQ(head.code, c.command ? c.code : -7) << c.code;
+    }
+}
+
+TEST(ParagraphRecordsTest, IdRangesAndTheBusyStop) {
+    struct {
+        std::int32_t id;
+        bool stopsWhileBusy;
+    } cases[] = {{2999, true}, {3000, true}, {6000, false}, {7500, false}, {8500, true},
+                 {9999, false}, {10000, false}, {12000, false}, {-1, true}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ShouldStopParagraphStepping(c.id, true), c.stopsWhileBusy) << c.id;
+        EXPECT_FALSE(ShouldStopParagraphStepping(c.id, false)) << c.id;
+    }
+    EXPECT_TRUE(IsParagraphId10000Up(10000));
+    for (std::int32_t first : {3000, 5000, 6000, 7000, 9000}) {
+        EXPECT_FALSE(IsParagraphIdIn(10000, first));
+        EXPECT_FALSE(IsParagraphIdIn(first - 1, first));
+        EXPECT_TRUE(IsParagraphIdIn(first + 999, first));
+    }
+    EXPECT_FALSE(IsParagraphId3000s(-2147483647 - 1));
+}
+
+TEST(ParagraphRecordsTest, ManagerFlagWord) {
+    CParagraphManager manager;
+    manager.SetFlag0();
+    manager.SetFlag3();
+    manager.SetFlag(33, true);  // bit 1
+    EXPECT_EQ(manager.GetFlags(), 0b1011u);
+    EXPECT_TRUE(manager.TestFlag1());
+    manager.ClearFlag1();
+    manager.ClearFlag0();
+    EXPECT_FALSE(manager.TestFlag0());
+    EXPECT_TRUE(manager.TestFlag(35));
+    manager.SetFlag(3, false);
+    EXPECT_EQ(manager.GetFlags(), 0u);
+}
+
+TEST_F(BattleSceneTest, SceneServicesAnswerTheParagraphManagersBusyTest) {
+    EXPECT_FALSE(GetBattleServices().IsParagraphManagerBusy());
+    BeginBattleSceneManagers();
+    ASSERT_TRUE(CParagraphManager::Exists());
+    ASSERT_TRUE(CGossipEventMgr::Exists());
+    EXPECT_TRUE(CGossipEventMgr::GetInstance()->IsComplete());
+    EXPECT_EQ(CGossipEventMgr::GetInstance()->GetRecords().Get(0).id, -1);
+    EXPECT_EQ(CWorldMapEventMgr::GetInstance()->GetList(49).first[99], -1);
+    CParagraphManager::GetInstance()->SetBusy(true);
+    EXPECT_TRUE(GetBattleServices().IsParagraphManagerBusy());
+    EndBattleSceneManagers();
+    EXPECT_FALSE(CParagraphManager::Exists());
+    EXPECT_FALSE(CGossipEventMgr::Exists());
+    EXPECT_FALSE(GetBattleServices().IsParagraphManagerBusy());
+}
+
+TEST_F(BattleSceneTest, StorageRequestsAreRefusedAndTheEmptyBlockCopies) {
+    camp_online::TssStorage& holder = camp_online::TssStorage::Get();
+    holder.Initialise();
+    EXPECT_FALSE(holder.RequestStorage());
+    EXPECT_FALSE(holder.RequestSettings());
+    EXPECT_EQ(holder.GetPendingCount(), 0u);
+    holder.Step();
+
+    std::vector<std::uint8_t> buffer(camp_online::TssStorage::kStorageBytes, 0xCD);
+    CXLSBinary view;
+    EXPECT_TRUE(holder.CopyDownloadedData(buffer.data(), &view));
+    EXPECT_EQ(std::memcmp(buffer.data(), holder.GetStorageBlock(), buffer.size()), 0);
+    EXPECT_TRUE(view.IsAttached());
+    EXPECT_EQ(view.GetRowCount(), 0u);
+    view.Detach(false);
+}
+
+TEST_F(BattleSceneTest, InitialiseAndFinishCyclesKeepHeapUseFlat) {
+    camp_online::TssStorage& holder = camp_online::TssStorage::Get();
+    const std::uint64_t before = UsedBytes();
+    holder.Initialise();
+    ASSERT_TRUE(holder.HoldsWorkBlock());
+    EXPECT_TRUE(COnlineManager::IsCreated());
+    holder.Finish();
+    const std::uint64_t withBlock = UsedBytes();
+    for (int i = 0; i < 10; ++i) {
+        holder.Initialise();
+        EXPECT_TRUE(holder.IsInitialised());
+        holder.Finish();
+        EXPECT_FALSE(COnlineManager::IsCreated());
+        EXPECT_EQ(UsedBytes(), withBlock) << i;
+    }
+    holder.Release();
+    EXPECT_FALSE(holder.HoldsWorkBlock());
+    EXPECT_EQ(UsedBytes(), before);
+}
+
+} // namespace
