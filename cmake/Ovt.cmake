@@ -73,16 +73,46 @@ function(ovt_library target)
   target_compile_options(${target} PUBLIC ${OVT_FLOAT_FLAGS})
 endfunction()
 
+# Test files are compiled without optimisation: they are most of the test build, and
+# at -O1 a file of assertions takes about twice as long to compile while its code
+# runs for moments. The code under test keeps the preset's optimisation, and the
+# sanitizers instrument test files as they do libraries.
+# One precompiled GoogleTest header serves every test program: they share its flags
+# (warnings, sanitizers, optimisation, floating point), so the header is parsed once
+# per preset rather than once per program. The compiler refuses a header built
+# without the OpenMP flag in a program that links the physics library (which carries
+# it), so every test file is compiled with that flag too: it only defines _OPENMP in
+# them. Called once, before the first ovt_test; sets OVT_TEST_FLAGS.
+function(ovt_test_pch)
+  find_package(OpenMP COMPONENTS CXX QUIET)
+  set(flags ${OVT_WARNINGS} -O0)
+  if(OpenMP_CXX_FOUND)
+    separate_arguments(openmp NATIVE_COMMAND "${OpenMP_CXX_FLAGS}")
+    list(APPEND flags ${openmp})
+  endif()
+  set(OVT_TEST_FLAGS ${flags} PARENT_SCOPE)
+  set(source ${CMAKE_BINARY_DIR}/ovt_test_pch.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "// Carries the test programs' shared precompiled header.\n")
+  add_library(ovt_test_pch OBJECT ${source})
+  target_link_libraries(ovt_test_pch PRIVATE GTest::gtest GTest::gmock)
+  target_compile_options(ovt_test_pch PRIVATE ${flags} ${OVT_FLOAT_FLAGS})
+  target_precompile_headers(ovt_test_pch PRIVATE <gtest/gtest.h>)
+endfunction()
+
 # ovt_test(<library> [LABELS <labels>...] [DEPS <targets>...] [THREADED_TESTS <patterns>...]
-#          [PROGRAM <name>] [TEST_PROPERTIES <property> <value>...])
-# Builds test_<library> (or PROGRAM) from every .cpp in the calling folder; its tests
-# get TEST_PROPERTIES besides the labels (a RESOURCE_LOCK, an ENVIRONMENT). Tests are found when
-# ctest runs (PRE_TEST), so building never runs them. THREADED_TESTS are GoogleTest
-# filter patterns (Suite.Test, Suite.*) naming the tests that start threads; the
-# ThreadSanitizer preset runs only those, since the rest would repeat the dev run at
-# many times its cost.
+#          [PROGRAM <name>] [SHARDS <n>] [TEST_PROPERTIES <property> <value>...])
+# Builds test_<library> (or PROGRAM) from every .cpp in the calling folder and registers
+# it as one ctest entry: one process runs all its tests, since starting a sanitized
+# process costs more than most tests. SHARDS <n> splits a long-running program into n
+# entries (GoogleTest's sharding) so the cores stay busy; the entries are then named
+# <program>.<index>. The entries get TEST_PROPERTIES besides the labels (a
+# RESOURCE_LOCK, an ENVIRONMENT). Each writes GoogleTest's XML report to
+# Testing/gtest/<entry>.xml in the build folder, from which scripts/test names the
+# failed tests and counts those run. THREADED_TESTS are GoogleTest filter patterns
+# (Suite.Test, Suite.*) naming the tests that start threads; the ThreadSanitizer preset
+# runs only those, since the rest would repeat the dev run at many times its cost.
 function(ovt_test library)
-  cmake_parse_arguments(ARG "" "PROGRAM" "LABELS;DEPS;THREADED_TESTS;TEST_PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "PROGRAM;SHARDS" "LABELS;DEPS;THREADED_TESTS;TEST_PROPERTIES" ${ARGN})
   if(OVT_THREADED_TESTS_ONLY AND NOT "threaded" IN_LIST ARG_LABELS)
     return()
   endif()
@@ -96,24 +126,35 @@ function(ovt_test library)
   endif()
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${library} ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
-  target_compile_options(${target} PRIVATE ${OVT_WARNINGS})
-  # GoogleTest's header is the largest part of every test file; parse it once.
-  target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
-  set(filter "")
+  target_compile_options(${target} PRIVATE ${OVT_TEST_FLAGS})
+  target_precompile_headers(${target} REUSE_FROM ovt_test_pch)
+  set(args "")
   if(OVT_THREADED_TESTS_ONLY)
     if(ARG_THREADED_TESTS)
       list(JOIN ARG_THREADED_TESTS ":" patterns)
-      set(filter TEST_FILTER ${patterns})
+      set(args --gtest_filter=${patterns})
     endif()
     set_property(GLOBAL APPEND PROPERTY OVT_THREADED_TEST_TARGETS ${target})
   endif()
-  # Tests carry their library's name as label. "threaded" (in LABELS) selects the
-  # programs that the ThreadSanitizer preset builds.
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    ${filter}
-    PROPERTIES LABELS ${library} TIMEOUT 600 ${ARG_TEST_PROPERTIES})
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
+  set(reports ${CMAKE_BINARY_DIR}/Testing/gtest)
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(index RANGE ${last})
+    set(name ${target})
+    if(ARG_SHARDS GREATER 1)
+      set(name ${target}.${index})
+    endif()
+    add_test(NAME ${name} COMMAND ${target} ${args} --gtest_output=xml:${reports}/${name}.xml)
+    # Tests carry their library's name as label. "threaded" (in LABELS) selects the
+    # programs that the ThreadSanitizer preset builds.
+    set_tests_properties(${name} PROPERTIES LABELS ${library} TIMEOUT 600 ${ARG_TEST_PROPERTIES})
+    if(ARG_SHARDS GREATER 1)
+      set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
+                   GTEST_TOTAL_SHARDS=${ARG_SHARDS} GTEST_SHARD_INDEX=${index})
+    endif()
+  endforeach()
 endfunction()
 
 # ovt_bench(<library> [DEPS <targets>...])
