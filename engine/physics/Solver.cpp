@@ -89,11 +89,14 @@ void CPhysLcp::SetStepParameters(const CPhysScene& scene) {
     const float sub = scene.m_timeStep / float(scene.m_substepCount > 0 ? scene.m_substepCount : 1);
     m_subStepTime = sub;
     m_rateOverSubStep = scene.m_errorReduction / sub;
-    m_optionalRate = scene.m_penetrationSlop;
+    m_optionalRate = scene.m_solverOptions[kPhysOptionSlop] != 0 ? scene.m_penetrationSlop : 0.0f;
     m_negSpeedStep = -(sub * scene.m_gravityScale);
     m_lengthScale = scene.m_unitScale;
     m_tenthLengthSquared = 0.1f * scene.m_unitScale * scene.m_unitScale;
+    m_singlePassCopy = scene.m_solverMode;
     m_levelScaling = scene.m_levelScaling;
+    m_rowFlagA = scene.m_solverOptions[kPhysOptionFrameCache];
+    m_randomOrderCopy = scene.m_randomOrder;
 }
 
 bool CPhysLcp::LoadBodiesAndRows(CPhysEntity* const* bodies, CPhysConstraint* const* constraints) {

@@ -144,6 +144,31 @@ TEST_F(JointRowsTest, LimitsBringTheJointBackAndDrivesReachTheirSpeed) {
 }
 
 // Rows read before the invDiag scaling (value / invDiag).
+// Stack levels weigh only contact rows: a joint's rows keep both bodies' masses as
+// they are whatever the levels, or a hanging chain pumps itself apart.
+TEST_F(JointRowsTest, JointRowsIgnoreStackLevels) {
+    CPhysEntity* a = AddBody(kPhysBodyDynamic, Vector4{0, 0, 0, 1}, kIdentity);
+    CPhysEntity* b = AddBody(kPhysBodyDynamic, Vector4{1, 0, 0, 1}, kIdentity);
+    ASSERT_TRUE(a && b);
+    a->m_stackLevel = 3;
+    b->m_stackLevel = 5;
+    ASSERT_EQ(scene->m_levelScaling, 1);
+    const S_PHYS_JOINT_DESC head = Head(a, b, Vector4{0.5f, 0, 0, 1});
+    CPhysHingeJoint hinge(S_PHYS_HINGE_JOINT_SHORT_DESC{head, -0.5f, 0.5f});
+    S_PHYS_BALL_JOINT_SHORT_DESC ballDesc{};
+    ballDesc.head = head;
+    ballDesc.swingZ = ballDesc.swingY = 1.0f;
+    CPhysBallJoint ball(ballDesc);
+    for (CPhysConstraint* joint : {static_cast<CPhysConstraint*>(&hinge), static_cast<CPhysConstraint*>(&ball)}) {
+        CPhysLcp lcp(&sceneHeap);
+        for (int k = 0; k < 6; ++k) {
+            const S_PHYS_LCP_ROW& r = Rows(&lcp, joint, k);
+            EXPECT_EQ(r.massScaleA, 1.0f) << joint->GetKind() << " " << k;
+            EXPECT_EQ(r.massScaleB, 1.0f) << joint->GetKind() << " " << k;
+        }
+    }
+}
+
 TEST_F(JointRowsTest, RowValuesAtTheEdges) {
     CPhysEntity* a = AddBody(1, Vector4{0, 0, 0, 1}, kIdentity);
     CPhysEntity* b = AddBody(kPhysBodyDynamic, Vector4{1, 0, 0, 1}, kIdentity);

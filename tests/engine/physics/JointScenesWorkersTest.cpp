@@ -23,10 +23,6 @@ protected:
         jointscenes::Chain chain;
         std::vector<CPhysRagdoll*> figures;
         const Vector4 post{-20, jointscenes::kChainTop, 0, 1};
-        // The long hanging chain opens wider than a link within these steps when rows
-        // weigh the lower body of a stacked pair heavier; this test is about equal bits
-        // across pools, so it runs the scenes without that weighting.
-        scene->m_levelScaling = 0;
         failure = "build";
         if (jointscenes::AddGround(scene, context) == nullptr || !jointscenes::BuildChain(scene, context, post, &chain) ||
             !jointscenes::BuildFigures(scene, &sceneHeap, 20, Vector4{0, 0, 0, 0}, &figures))
