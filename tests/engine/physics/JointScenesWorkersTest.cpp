@@ -41,15 +41,7 @@ protected:
             for (int32_t p = 0; p < figure->GetPartCount(); ++p)
                 if (!(figure->GetBody(p)->GetShape()->GetCentre().y > jointscenes::kGroundTop - 0.05f)) return {};
         failure = "";
-        std::vector<float> out;
-        CPhysRefList& bodies = scene->GetEntityList();
-        for (PhysCell* c = bodies.First(); c != bodies.End(); c = c->next) {
-            const auto* body = static_cast<const CPhysEntity*>(c->payload);
-            const Vector4 p = body->GetShape()->GetCentre();
-            const Quaternion q = *body->GetShape()->GetOrientation();
-            out.insert(out.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w});
-        }
-        return out;
+        return ScenePoses(scene);
     }
     const char* failure = "";
 };

@@ -19,15 +19,6 @@ protected:
         scene = CPhysScene::Create(&sceneHeap, &sceneHeap, &sceneHeap, world, dynamics, statics, joints, &threads);
         return scene != nullptr;
     }
-    // The game's settings: centimetres, slop 10, error reduction 1.
-    void GameSettings() {
-        scene->SetUnitScale(100.0f);
-        scene->SetGravityScale(-980.0f);
-        scene->m_penetrationSlop = 10.0f;
-        scene->m_contactTolerance = 0.5f;
-        scene->m_contactToleranceSq = 0.25f;
-        scene->m_errorReduction = 1.0f;
-    }
     void TearDown() override {
         if (scene != nullptr) scene->SetUnitScale(1.0f);
         SolverSceneTest::TearDown();
@@ -37,24 +28,13 @@ protected:
         world->ProcessPairs();
         return scene->Step();
     }
-    std::vector<float> Poses() const {
-        std::vector<float> out;
-        CPhysRefList& bodies = scene->GetEntityList();
-        for (PhysCell* c = bodies.First(); c != bodies.End(); c = c->next) {
-            const auto* body = static_cast<const CPhysEntity*>(c->payload);
-            const Vector4 p = body->GetShape()->GetCentre();
-            const Quaternion q = *body->GetShape()->GetOrientation();
-            out.insert(out.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w});
-        }
-        return out;
-    }
 };
 
 // A pyramid of 50 cm boxes, 20 along its base (210 boxes), at the game's settings on
 // the game's one worker: after settling no box moves a quarter of its size in 600 steps.
 TEST_F(SceneChecksTest, PyramidOfTwentyStands) {
     ASSERT_TRUE(Make(220, 4, 4, 1));
-    GameSettings();
+    ApplyGameSettings(scene);
     ASSERT_NE(AddBox(1, Vector4{0, -25, 0, 1}, 2000, 25, 2000), nullptr);
     const float half = 25.0f;
     std::vector<CPhysEntity*> boxes;
@@ -170,7 +150,7 @@ TEST_F(SceneChecksTest, RandomOrderChangesTheOutcome) {
                 return {};
         for (int i = 0; i < 60; ++i)
             if (!FullStep()) return {};
-        return Poses();
+        return ScenePoses(scene);
     };
     const std::vector<float> fixed = run(0);
     const std::vector<float> shuffled = run(1);
