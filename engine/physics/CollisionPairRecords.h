@@ -20,6 +20,9 @@ inline constexpr int64_t kPairNoRequest = -1;
 inline constexpr int64_t kPairOverlap = 0;
 inline constexpr int64_t kPairContact = 1;
 inline constexpr int64_t kPairOverride = 3;
+// The kind the world stamps on its contact-queue records: their output is a
+// S_CONTACT_MANIFOLD, not a S_CE_BNP_OUTPUT.
+inline constexpr int64_t kPairManifold = 2;
 
 struct S_CE_BNP_INPUT {
     CCollisionShape* objectA;

@@ -68,6 +68,9 @@ bool CCollisionWorld::QueueContactPair(const uint64_t* pair) {
     S_CONTACT_JOB_RECORD record;
     std::memset(&record, 0, sizeof(record));
     std::memcpy(&record.input, pair, sizeof(record.input));
+    // The pair's fourth word means nothing to the world; it tells a receiver which
+    // output it is handed.
+    record.input.kind = kPairManifold;
     for (auto& c : record.output.contacts) c.pointA.w = c.pointB.w = 1.0f;
     const S_COLLISION_JOB_DESC job{&record, &RunContactManifold, record.input.objectA->GetKind(),
                                    record.input.objectB->GetKind(), m_desc.jobCapacity, m_desc.jobGrowStep};

@@ -31,8 +31,7 @@ PhysCell* GraphCellAfter(PhysCell* first, uint32_t count) {
 
 uint64_t CPhysGraphCallback::Invoke() {
     if (m_resultHandler) {
-        return m_graph->OnContactResult(static_cast<S_CE_BNP_INPUT*>(m_arguments[0]),
-                                        static_cast<S_CE_BNP_OUTPUT*>(m_arguments[1]));
+        return m_graph->OnContactResult(static_cast<S_CE_BNP_INPUT*>(m_arguments[0]), m_arguments[1]);
     }
     return m_graph->OnPair(static_cast<CCollisionBpPair*>(m_arguments[0]));
 }

@@ -21,7 +21,6 @@ class CPhysJointConstraint;
 class CPhysScene;
 struct CCollisionBpPair;
 struct S_CE_BNP_INPUT;
-struct S_CE_BNP_OUTPUT;
 class CPhysContactGraph;
 
 // The graph's entry in one of the world's callback lists: a pair filter (list 0) or a
@@ -109,7 +108,7 @@ public:
     // The two world callbacks: a pair worth testing gets its record and a narrow-test
     // request; a reported contact marks the record and wakes what sleeps.
     uint64_t OnPair(CCollisionBpPair* pair);
-    uint64_t OnContactResult(S_CE_BNP_INPUT* input, S_CE_BNP_OUTPUT* output);
+    uint64_t OnContactResult(S_CE_BNP_INPUT* input, void* output);
     // False when the pair's relative pose has not moved since its last test (its
     // contacts then keep their frames); a rotation to -q counts as moved.
     bool NeedsNarrowPhase(S_PHYS_CONTACT_RECORD* record);

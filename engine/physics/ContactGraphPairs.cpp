@@ -59,7 +59,7 @@ bool CPhysContactGraph::FindPairRecord(const CPhysEntity* a, const CPhysEntity* 
 
 bool CPhysContactGraph::NeedsNarrowPhase(S_PHYS_CONTACT_RECORD* record) {
     record->touched = 0;
-    record->output = nullptr;
+    record->manifold = nullptr;
     if (record->state == kPhysContactStale) return false;
     if (record->state != kPhysContactAwake) return true;
     const CPhysEntity* a = record->bodyA;
@@ -126,20 +126,24 @@ uint64_t CPhysContactGraph::OnPair(CCollisionBpPair* pair) {
         record->entry = element;
     }
     if (!NeedsNarrowPhase(record)) return 0;
-    // The record fixes the order, so persistent contacts keep their sides.
-    const S_CE_BNP_INPUT request{record->bodyA->GetShape(), record->bodyB->GetShape(),
-                                 reinterpret_cast<uint64_t>(record), kPairContact};
-    if (request.objectA == nullptr || request.objectB == nullptr) return 0;
-    m_world->RequestPairTest(&request);
-    record->narrowRequested = 1;
+    // The record fixes the order, so persistent contacts keep their sides. The world's
+    // contact job makes the pair's manifold once; no pair test is asked for, so the
+    // pair is not tested a second time.
+    CCollisionShape* shapeA = record->bodyA->GetShape();
+    CCollisionShape* shapeB = record->bodyB->GetShape();
+    if (shapeA == nullptr || shapeB == nullptr) return 0;
+    const uint64_t words[4] = {reinterpret_cast<uint64_t>(shapeA), reinterpret_cast<uint64_t>(shapeB),
+                               reinterpret_cast<uint64_t>(record), uint64_t(kPairManifold)};
+    if (m_world->QueueContactPair(words)) record->narrowRequested = 1;
     return 0;
 }
 
-uint64_t CPhysContactGraph::OnContactResult(S_CE_BNP_INPUT* input, S_CE_BNP_OUTPUT* output) {
-    auto* record = reinterpret_cast<S_PHYS_CONTACT_RECORD*>(input->userWord);
+uint64_t CPhysContactGraph::OnContactResult(S_CE_BNP_INPUT* input, void* output) {
+    // Only the contact queue's records carry our record in their user word.
+    auto* record = input->kind == kPairManifold ? reinterpret_cast<S_PHYS_CONTACT_RECORD*>(input->userWord) : nullptr;
     if (record != nullptr && record->graph == this) {
         record->touched = 1;
-        record->output = output;
+        record->manifold = static_cast<const S_CONTACT_MANIFOLD*>(output);
     }
     // Touching bodies wake whatever sleeps among them.
     for (CCollisionShape* shape : {input->objectA, input->objectB}) {
@@ -218,7 +222,7 @@ void CPhysContactGraph::RunNarrowPhase() {
         record->freshLink = 0;
         // The world's output lives only until its next update.
         record->touched = 0;
-        record->output = nullptr;
+        record->manifold = nullptr;
         if (failed) record->state = kPhysContactStale;
     }
     m_pending.Resize(0);

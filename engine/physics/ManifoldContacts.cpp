@@ -27,11 +27,10 @@ bool ContactsIsFace(uint8_t kind) { return kind == FEATURE_FACE || kind == FEATU
 }  // namespace
 
 bool NarrowContactRecord(const S_PHYS_CONTACT_RECORD* pair, S_PHYS_CONTACT_DESC* out) {
-    const CCollisionShape* a = pair->bodyA->GetShape();
-    const CCollisionShape* b = pair->bodyB->GetShape();
-    if (a == nullptr || b == nullptr) return false;
-    S_CONTACT_MANIFOLD manifold{};
-    const int count = ContactManifoldObjects(&manifold, a, b);
+    // The world's contact job made the manifold, feature ids and all, for this step.
+    if (pair->manifold == nullptr) return false;
+    const S_CONTACT_MANIFOLD& manifold = *pair->manifold;
+    const int count = manifold.count;
     int best = -1;
     float deepest = 0.0f;
     for (int i = 0; i < count && i < 4; ++i) {
@@ -51,17 +50,7 @@ bool NarrowContactRecord(const S_PHYS_CONTACT_RECORD* pair, S_PHYS_CONTACT_DESC*
         out->featureKey2 = c.featureB;
         return true;
     }
-    // The world's own test saw a touch the feature test did not: its point, with no
-    // features, stands for this step only.
-    const S_CE_BNP_OUTPUT* o = pair->output;
-    if (o == nullptr || !o->hit) return false;
-    out->pointA = o->pointA;
-    out->pointB = o->pointB;
-    const Vector4 n{o->normal[0], o->normal[1], o->normal[2], 0.0f};
-    out->normal = WithW(n, -ManifoldDot3(n, o->pointA - o->pointB));
-    out->featureKey1 = FEATURE_NONE;
-    out->featureKey2 = FEATURE_NONE;
-    return true;
+    return false;
 }
 
 void MergeContacts(S_PHYS_GRAPH_EDGE* link, CPhysScene* scene, S_PHYS_CONTACT_DESC* records, uint32_t count) {

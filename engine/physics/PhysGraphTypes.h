@@ -12,7 +12,7 @@ namespace fzgl {
 class CPhysConstraint;
 class CPhysContactGraph;
 class CPhysEntity;
-struct S_CE_BNP_OUTPUT;
+struct S_CONTACT_MANIFOLD;
 struct S_PHYS_GRAPH_EDGE;
 struct S_PHYS_SLEEPING_GROUP;
 
@@ -109,8 +109,8 @@ struct alignas(16) S_PHYS_CONTACT_RECORD {
     S_PHYS_GRAPH_EDGE* link;  // the contact link, once contacts exist
     CPhysEntity* bodyA;
     CPhysEntity* bodyB;
-    const S_CE_BNP_OUTPUT* output;
-    uint8_t touched;  // the narrow test reported a contact this step
+    const S_CONTACT_MANIFOLD* manifold;  // the world's contact job's, until its next update
+    uint8_t touched;  // the world's contact job found contacts this step
     uint8_t narrowRequested;
     uint8_t freshLink;  // its contact link was made by this step's narrow phase
     float cachedRotation[4];

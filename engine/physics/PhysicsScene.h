@@ -33,6 +33,10 @@ struct S_PHYS_UNIVERSAL_JOINT_DESC;
 class CPhysWorkerPool;
 class CPhysBlockSolver;
 
+// Bytes of CPhysScene::m_solverOptions the solver's rows read.
+inline constexpr int kPhysOptionSlop = 2;
+inline constexpr int kPhysOptionFrameCache = 4;
+
 struct S_PHYS_THREAD_DESC {
     int32_t stepThreadPriority;
     int32_t workerPriority;
@@ -244,6 +248,9 @@ public:
     int32_t m_stepCount = 0;
     int32_t m_substepIndex = 0;
     int32_t m_islandIndex = 0;
+    // Switches handed to the solver's rows: kPhysOptionSlop lets contacts sink by the
+    // slop before they push back, kPhysOptionFrameCache lets a persistent contact keep
+    // its friction frame.
     uint8_t m_solverOptions[7] = {0, 1, 1, 1, 1, 1, 1};
     // Solver settings: warm starting from last step's impulses, constraint order
     // shuffled by the scene's own generator, and the parallel path's partition kind.

@@ -17,12 +17,13 @@ namespace {
 constexpr float kSolverWarmWeight = 0.85f;
 constexpr float kSolverTinyImpulse = 1.4210855e-10f;
 
-void SolverApply(float* slot, const float* lin, const float* ang, float scale) {
+// Inlined into the sweep: as a call it took a third of the sweep's time.
+[[gnu::always_inline]] inline void SolverApply(float* slot, const float* lin, const float* ang, float scale) {
     for (int k = 0; k < 3; ++k) slot[k] += scale * lin[k];
     for (int k = 0; k < 3; ++k) slot[3 + k] += scale * ang[k];
 }
 
-float SolverDot(const float* slot, const float* lin, const float* ang) {
+[[gnu::always_inline]] inline float SolverDot(const float* slot, const float* lin, const float* ang) {
     return lin[0] * slot[0] + lin[1] * slot[1] + lin[2] * slot[2] + ang[0] * slot[3] + ang[1] * slot[4] +
            ang[2] * slot[5];
 }
@@ -89,11 +90,14 @@ void CPhysLcp::SetStepParameters(const CPhysScene& scene) {
     const float sub = scene.m_timeStep / float(scene.m_substepCount > 0 ? scene.m_substepCount : 1);
     m_subStepTime = sub;
     m_rateOverSubStep = scene.m_errorReduction / sub;
-    m_optionalRate = scene.m_penetrationSlop;
+    m_optionalRate = scene.m_solverOptions[kPhysOptionSlop] != 0 ? scene.m_penetrationSlop : 0.0f;
     m_negSpeedStep = -(sub * scene.m_gravityScale);
     m_lengthScale = scene.m_unitScale;
     m_tenthLengthSquared = 0.1f * scene.m_unitScale * scene.m_unitScale;
+    m_singlePassCopy = scene.m_solverMode;
     m_levelScaling = scene.m_levelScaling;
+    m_rowFlagA = scene.m_solverOptions[kPhysOptionFrameCache];
+    m_randomOrderCopy = scene.m_randomOrder;
 }
 
 bool CPhysLcp::LoadBodiesAndRows(CPhysEntity* const* bodies, CPhysConstraint* const* constraints) {
@@ -145,20 +149,26 @@ void WarmStartLcpRows(CPhysLcp* lcp, float weight) {
     }
 }
 
-void SweepLcpRows(CPhysLcp* lcp, float* d, int32_t iterations, bool positionPass, bool scaleByDiagRatio) {
+namespace {
+
+// One sweep loop per pass and solver form, so the row loop carries no mode tests.
+template <bool kPositionPass, bool kScaleByDiagRatio>
+void SweepLcpRowsOf(CPhysLcp* lcp, float* d, int32_t iterations) {
     float* impulse = lcp->m_impulse;
+    S_PHYS_LCP_ROW* rows = lcp->m_rows;
+    const int32_t rowCount = lcp->m_rowCount;
     for (int32_t it = 0; it < iterations; ++it) {
-        for (int32_t i = 0; i < lcp->m_rowCount; ++i) {
-            S_PHYS_LCP_ROW& row = lcp->m_rows[i];
+        for (int32_t i = 0; i < rowCount; ++i) {
+            S_PHYS_LCP_ROW& row = rows[i];
             if (row.frictionRow >= 0) {
                 float h = impulse[row.frictionRow] * row.friction;
                 h = h < 0.0f ? -h : h;
                 row.hi = h;
                 row.lo = -h;
             }
-            const float rhs = positionPass ? row.rhsPos : row.rhsVel;
+            const float rhs = kPositionPass ? row.rhsPos : row.rhsVel;
             const float old = impulse[i];
-            float x = (scaleByDiagRatio ? old * row.diagRatio : old) - rhs -
+            float x = (kScaleByDiagRatio ? old * row.diagRatio : old) - rhs -
                       (SolverDot(d + 8 * row.bodyA, row.jLinA, row.jAngA) + SolverDot(d + 8 * row.bodyB, row.jLinB, row.jAngB));
             x = x < row.hi ? x : row.hi;
             x = x > row.lo ? x : row.lo;
@@ -167,6 +177,18 @@ void SweepLcpRows(CPhysLcp* lcp, float* d, int32_t iterations, bool positionPass
             SolverApply(d + 8 * row.bodyA, row.minvJLinA, row.minvJAngA, delta);
             SolverApply(d + 8 * row.bodyB, row.minvJLinB, row.minvJAngB, delta);
         }
+    }
+}
+
+}  // namespace
+
+void SweepLcpRows(CPhysLcp* lcp, float* d, int32_t iterations, bool positionPass, bool scaleByDiagRatio) {
+    if (positionPass) {
+        if (scaleByDiagRatio) SweepLcpRowsOf<true, true>(lcp, d, iterations);
+        else SweepLcpRowsOf<true, false>(lcp, d, iterations);
+    } else {
+        if (scaleByDiagRatio) SweepLcpRowsOf<false, true>(lcp, d, iterations);
+        else SweepLcpRowsOf<false, false>(lcp, d, iterations);
     }
 }
 

@@ -68,9 +68,17 @@ float RowsDot(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1]
 }  // namespace
 
 void InitRows(const CPhysConstraint* constraint, CPhysLcp* solver, int32_t count, float divisorA, float divisorB) {
-    const bool levels = solver->m_levelScaling != 0;
     const uint16_t la = constraint->m_bodyA->m_stackLevel;
     const uint16_t lb = constraint->m_bodyB->m_stackLevel;
+    // The weighting breaks action and reaction (the lower body takes less of the impulse
+    // than the upper gives). Something the lower body rests on by contact absorbs the
+    // difference; a joint whose lower body touches nothing instead feeds it back every
+    // step, and a hanging chain swings itself apart. Such joints are not weighted.
+    bool levels = solver->m_levelScaling != 0;
+    if (levels && constraint->GetKind() != kPhysContact) {
+        const CPhysEntity* lower = int16_t(la) < int16_t(lb) ? constraint->m_bodyA : constraint->m_bodyB;
+        levels = lower->m_contactCount > 0;
+    }
     const float scaleA = RowsLevelScale(la, lb, levels);
     const float scaleB = RowsLevelScale(lb, la, levels);
     for (int32_t i = 0; i < count; ++i) {

@@ -10,6 +10,7 @@
 
 #include "engine/collision/ShapeRecords.h"
 #include "engine/math/MathMatrix.h"
+#include "engine/math/MathQuaternion.h"
 #include "engine/math/MathTypes.h"
 #include "engine/model/ik/Pose.h"
 #include "engine/physics/CollisionShape.h"
@@ -53,9 +54,13 @@ inline Vector4 CapsuleInertia(float mass, float radius, float halfCore) {
     return Vector4{across, axial, across, 0};
 }
 
-// Where link i's centre starts: the chain hangs from the post straight down.
-inline Vector4 ChainLinkCentre(const Vector4& post, int i) {
-    return Vector4{post.x, post.y - kLinkPitch * (float(i) + 0.5f), post.z, 1};
+// Where link i's centre starts: the chain hangs from the post straight down, unless
+// `turn` turns the whole chain about the post.
+inline Vector4 ChainLinkCentre(const Vector4& post, int i, const Quaternion& turn = Quaternion{0, 0, 0, 1}) {
+    const Vector4 down{0, -kLinkPitch * (float(i) + 0.5f), 0, 0};
+    Vector4 d;
+    QuaternionRotateVector(&d, &turn, &down);
+    return Vector4{post.x + d.x, post.y + d.y, post.z + d.z, 1};
 }
 
 // One figure's bones: parent, offset from the parent, and its part's upright capsule
@@ -168,24 +173,28 @@ struct Chain {
     std::vector<CPhysEntity*> links;
 };
 
-inline bool BuildChain(CPhysScene* scene, CCollisionContext* context, const Vector4& post, Chain* out) {
+inline bool BuildChain(CPhysScene* scene, CCollisionContext* context, const Vector4& post, Chain* out,
+                       const Quaternion& turn = Quaternion{0, 0, 0, 1}, int links = kChainLinks) {
     out->post = AddBoxBody(scene, context, 1, post, Vector4{0.02f, 0.02f, 0.02f, 0});
     if (out->post == nullptr) return false;
     CPhysEntity* before = out->post;
-    for (int i = 0; i < kChainLinks; ++i) {
-        const Vector4 at = ChainLinkCentre(post, i);
+    for (int i = 0; i < links; ++i) {
+        const Vector4 at = ChainLinkCentre(post, i, turn);
         fzgl::S_CAPSULE c{};
         c.centre = Vector4{at.x, at.y, at.z, 0};
         c.axis = Vector4{0, 1, 0, 0};
         c.halfLength = kLinkHalfCore;
         c.radius = kLinkRadius;
         CPhysEntity* link = AddSceneBody(scene, CCollisionShape::CreateCapsule(context, c), 0, at, kLinkMass,
-                                         CapsuleInertia(kLinkMass, kLinkRadius, kLinkHalfCore));
+                                         CapsuleInertia(kLinkMass, kLinkRadius, kLinkHalfCore), turn);
         if (link == nullptr) return false;
         fzgl::S_PHYS_BALL_JOINT_SHORT_DESC ball{};
         ball.head.bodyA = before;
         ball.head.bodyB = link;
-        ball.head.anchor = Vector4{at.x, at.y + kLinkReach, at.z, 1};
+        const Vector4 up{0, kLinkReach, 0, 0};
+        Vector4 reach;
+        QuaternionRotateVector(&reach, &turn, &up);
+        ball.head.anchor = Vector4{at.x + reach.x, at.y + reach.y, at.z + reach.z, 1};
         ball.head.frameA = ball.head.frameB = Quaternion{0, 0, 0, 1};
         ball.swingZ = ball.swingY = 3.0f;
         for (int k = 0; k < 5; ++k) {

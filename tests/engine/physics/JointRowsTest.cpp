@@ -144,6 +144,42 @@ TEST_F(JointRowsTest, LimitsBringTheJointBackAndDrivesReachTheirSpeed) {
 }
 
 // Rows read before the invDiag scaling (value / invDiag).
+// A joint's rows weigh its lower body heavier only while that body rests on
+// something by contact; hanging free, both keep their masses, or a hanging chain
+// pumps itself apart.
+TEST_F(JointRowsTest, JointRowsFollowStackLevelsOnlyWhileTheLowerBodyTouches) {
+    CPhysEntity* a = AddBody(kPhysBodyDynamic, Vector4{0, 0, 0, 1}, kIdentity);
+    CPhysEntity* b = AddBody(kPhysBodyDynamic, Vector4{1, 0, 0, 1}, kIdentity);
+    ASSERT_TRUE(a && b);
+    a->m_stackLevel = 3;
+    b->m_stackLevel = 5;
+    ASSERT_EQ(scene->m_levelScaling, 1);
+    const S_PHYS_JOINT_DESC head = Head(a, b, Vector4{0.5f, 0, 0, 1});
+    CPhysHingeJoint hinge(S_PHYS_HINGE_JOINT_SHORT_DESC{head, -0.5f, 0.5f});
+    S_PHYS_BALL_JOINT_SHORT_DESC ballDesc{};
+    ballDesc.head = head;
+    ballDesc.swingZ = ballDesc.swingY = 1.0f;
+    CPhysBallJoint ball(ballDesc);
+    struct Case {
+        uint32_t contactsA, contactsB;
+        float scaleA;
+    };
+    // Only the lower body's (A's) contacts count.
+    for (const Case& c : {Case{0, 0, 1.0f}, Case{0, 2, 1.0f}, Case{1, 0, 0.71428573f}}) {
+        a->m_contactCount = c.contactsA;
+        b->m_contactCount = c.contactsB;
+        for (CPhysConstraint* joint : {static_cast<CPhysConstraint*>(&hinge), static_cast<CPhysConstraint*>(&ball)}) {
+            CPhysLcp lcp(&sceneHeap);
+            for (int k = 0; k < 6; ++k) {
+                const S_PHYS_LCP_ROW& r = Rows(&lcp, joint, k);
+                EXPECT_EQ(r.massScaleA, c.scaleA) << joint->GetKind() << " " << k << " " << c.contactsA;
+                EXPECT_EQ(r.massScaleB, 1.0f) << joint->GetKind() << " " << k << " " << c.contactsA;
+            }
+        }
+    }
+    a->m_contactCount = b->m_contactCount = 0;
+}
+
 TEST_F(JointRowsTest, RowValuesAtTheEdges) {
     CPhysEntity* a = AddBody(1, Vector4{0, 0, 0, 1}, kIdentity);
     CPhysEntity* b = AddBody(kPhysBodyDynamic, Vector4{1, 0, 0, 1}, kIdentity);

@@ -23,10 +23,6 @@ protected:
         jointscenes::Chain chain;
         std::vector<CPhysRagdoll*> figures;
         const Vector4 post{-20, jointscenes::kChainTop, 0, 1};
-        // The long hanging chain opens wider than a link within these steps when rows
-        // weigh the lower body of a stacked pair heavier; this test is about equal bits
-        // across pools, so it runs the scenes without that weighting.
-        scene->m_levelScaling = 0;
         failure = "build";
         if (jointscenes::AddGround(scene, context) == nullptr || !jointscenes::BuildChain(scene, context, post, &chain) ||
             !jointscenes::BuildFigures(scene, &sceneHeap, 20, Vector4{0, 0, 0, 0}, &figures))
@@ -45,15 +41,7 @@ protected:
             for (int32_t p = 0; p < figure->GetPartCount(); ++p)
                 if (!(figure->GetBody(p)->GetShape()->GetCentre().y > jointscenes::kGroundTop - 0.05f)) return {};
         failure = "";
-        std::vector<float> out;
-        CPhysRefList& bodies = scene->GetEntityList();
-        for (PhysCell* c = bodies.First(); c != bodies.End(); c = c->next) {
-            const auto* body = static_cast<const CPhysEntity*>(c->payload);
-            const Vector4 p = body->GetShape()->GetCentre();
-            const Quaternion q = *body->GetShape()->GetOrientation();
-            out.insert(out.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w});
-        }
-        return out;
+        return ScenePoses(scene);
     }
     const char* failure = "";
 };

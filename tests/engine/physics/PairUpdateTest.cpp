@@ -1,7 +1,10 @@
 // Which pairs get a record and a narrow test, how long a record outlives its last
 // report, and the serial island solve that the pairs feed.
+#include <vector>
+
 #include "engine/physics/CollisionPairRecords.h"
 #include "engine/physics/Manifold.h"
+#include "engine/physics/SolverLinks.h"
 #include "tests/engine/physics/SolverSceneSupport.h"
 
 namespace physicstest {
@@ -35,6 +38,39 @@ TEST_F(PairUpdateTest, OnlyPairsWithAMovingBodyAreTested) {
     UpdatePairs();
     EXPECT_EQ(graph->GetPairCount(), 1u);
     EXPECT_EQ(ContactsBetween(ground, ball), 1u);
+}
+
+// Three boxes stacked on a slab, each sunk 0.01 into what is below: three touching
+// pairs, and the world's update queues exactly one contact job for each and no pair
+// test at all; the contacts made from the jobs carry the boxes' feature ids.
+TEST_F(PairUpdateTest, EachTouchingPairIsTestedOnceThroughTheContactQueue) {
+    scene = MakeScene(16, 8, 2);
+    ASSERT_NE(scene, nullptr);
+    CPhysEntity* slab = AddBox(1, Vector4{0, -0.5f, 0, 1}, 5, 0.5f, 5);
+    ASSERT_NE(slab, nullptr);
+    std::vector<CPhysEntity*> boxes;
+    for (int i = 0; i < 3; ++i) {
+        boxes.push_back(AddBox(0, Vector4{0, 0.49f + 0.99f * float(i), 0, 1}, 0.5f, 0.5f, 0.5f));
+        ASSERT_NE(boxes.back(), nullptr);
+    }
+    world->Update(false, false, false, true, nullptr);
+    EXPECT_EQ(world->GetQueueCount(0), 0u);
+    EXPECT_EQ(world->GetQueueCount(1), 3u);
+    world->ProcessPairs();
+    scene->GetContactGraph()->UpdatePairs();
+    CPhysEntity* below = slab;
+    for (CPhysEntity* box : boxes) {
+        S_PHYS_CONTACT_RECORD* record = PairOf(below, box);
+        ASSERT_NE(record, nullptr);
+        ASSERT_NE(record->link, nullptr);
+        EXPECT_EQ(ContactsBetween(below, box), 4u);  // face on face: the four corners
+        ForEachLinkConstraint(record->link, [](CPhysConstraint* c) {
+            const auto* contact = static_cast<CPhysContactConstraint*>(c);
+            EXPECT_NE(contact->m_featureKey1, uint64_t(FEATURE_NONE));
+            EXPECT_NE(contact->m_featureKey2, uint64_t(FEATURE_NONE));
+        });
+        below = box;
+    }
 }
 
 TEST_F(PairUpdateTest, AnUntestedRecordGoesAtItsFirstUpdateWithoutAReport) {

@@ -3,6 +3,8 @@
 // scene starts its step thread, so every test of such a fixture is a threaded one.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/physics/CollisionShape.h"
 #include "engine/physics/CollisionWorld.h"
 #include "engine/physics/ContactGraph.h"
@@ -26,6 +28,19 @@ inline S_PHYS_ENTITY_DESC SceneBodyDesc(CCollisionShape* shape, int32_t kind, fl
     desc.shape = shape;
     desc.localFrame = 1;
     return desc;
+}
+
+// Every body's place and turn, in the scene's list order: runs compare these bit for bit.
+inline std::vector<float> ScenePoses(CPhysScene* scene) {
+    std::vector<float> out;
+    CPhysRefList& bodies = scene->GetEntityList();
+    for (PhysCell* c = bodies.First(); c != bodies.End(); c = c->next) {
+        const auto* body = static_cast<const CPhysEntity*>(c->payload);
+        const Vector4 p = body->GetShape()->GetCentre();
+        const Quaternion q = *body->GetShape()->GetOrientation();
+        out.insert(out.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w});
+    }
+    return out;
 }
 
 class SceneTest : public ContextTest {

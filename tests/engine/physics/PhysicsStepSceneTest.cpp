@@ -17,12 +17,7 @@ protected:
         const S_PHYS_THREAD_DESC threads{0, -2, Workers()};
         scene = CPhysScene::Create(&sceneHeap, &sceneHeap, &sceneHeap, world, 40, 4, 4, &threads);
         ASSERT_NE(scene, nullptr);
-        scene->SetUnitScale(100.0f);
-        scene->SetGravityScale(-980.0f);
-        scene->m_penetrationSlop = 10.0f;
-        scene->m_contactTolerance = 0.5f;
-        scene->m_contactToleranceSq = 0.25f;
-        scene->m_errorReduction = 1.0f;
+        ApplyGameSettings(scene);
         ground = AddBox(1, Vector4{0, -25, 0, 1}, 1000, 25, 1000);
         ASSERT_NE(ground, nullptr);
     }
@@ -102,20 +97,12 @@ namespace {
 // One pile of boxes and balls dropped on a floor, stepped 600 times; the final poses.
 std::vector<float> StepScenePile(SolverSceneTest& t, CPhysScene* scene, CCollisionWorld* world) {
     (void)t;
-    std::vector<float> out;
     for (int i = 0; i < 600; ++i) {
         world->Update(false, false, false, true, nullptr);
         world->ProcessPairs();
         if (!scene->Step()) return {};
     }
-    CPhysRefList& bodies = scene->GetEntityList();
-    for (PhysCell* c = bodies.First(); c != bodies.End(); c = c->next) {
-        const auto* body = static_cast<const CPhysEntity*>(c->payload);
-        const Vector4 p = body->GetShape()->GetCentre();
-        const Quaternion q = *body->GetShape()->GetOrientation();
-        out.insert(out.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w});
-    }
-    return out;
+    return ScenePoses(scene);
 }
 
 class StepDeterminismTest : public SolverSceneTest {

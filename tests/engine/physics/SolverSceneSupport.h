@@ -11,6 +11,16 @@
 
 namespace physicstest {
 
+// The game's settings: centimetres, slop 10, contact tolerance 0.5, error reduction 1.
+inline void ApplyGameSettings(CPhysScene* scene) {
+    scene->SetUnitScale(100.0f);
+    scene->SetGravityScale(-980.0f);
+    scene->m_penetrationSlop = 10.0f;
+    scene->m_contactTolerance = 0.5f;
+    scene->m_contactToleranceSq = 0.25f;
+    scene->m_errorReduction = 1.0f;
+}
+
 class SolverSceneTest : public SceneTest {
 protected:
     void TearDown() override {

@@ -114,6 +114,64 @@ TEST_F(SolverTest, ContactMaterialTable) {
     }
 }
 
+// The scene's switches reach the contact rows. A ball (mass 2, invDiag 2) at rest, 0.105
+// into the static ground; k = 0.8 x 60 = 48, bounce threshold 9.8 / 60 = 0.16333.
+TEST_F(SolverTest, SceneSwitchesChangeTheContactRows) {
+    struct Case {
+        const char* name;
+        uint8_t slop, singlePass, frameCache;
+        float rhsPos;     // (0 - correction) x invDiag
+        float tangentX;   // the friction frame after the ball turned from x to z
+    };
+    const Case cases[] = {
+        {"defaults", 1, 0, 1, -(0.105f - 0.005f) * 48.0f * 2.0f, 1.0f},
+        {"slop off", 0, 0, 1, -0.105f * 48.0f * 2.0f, 1.0f},
+        {"correction capped", 1, 1, 1, -10.0f * (9.8f / 60.0f) * 2.0f, 1.0f},
+        {"frame recomputed", 1, 0, 0, -(0.105f - 0.005f) * 48.0f * 2.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->m_solverOptions[kPhysOptionSlop] = c.slop;
+        scene->m_solverMode = c.singlePass;
+        scene->m_solverOptions[kPhysOptionFrameCache] = c.frameCache;
+        CPhysEntity* ground = Add(1, 0.0f, 1.0f, 0.5f, 0.0f);
+        CPhysEntity* ball = Add(kPhysBodyDynamic, 0.395f, 2.0f, 0.5f, 0.0f);
+        ASSERT_TRUE(ground && ball);
+        S_PHYS_CONTACT_DESC desc{Vector4{0, 0, 0, 1}, Vector4{0, -0.105f, 0, 1}, Vector4{0, 1, 0, 0}, 0, 0};
+        CPhysContactConstraint contact(ground, ball, desc);
+        contact.m_normal = Vector4{0, 1, 0, 0};
+        contact.m_frameCacheable = 1;
+        // Sliding along x, the frame's first tangent is x; then along z.
+        ball->SetLinearVelocityQuiet(Vector4{0.01f, 0, 0, 0});
+        CPhysLcp first(&sceneHeap);
+        ASSERT_TRUE(LoadPair(&first, ground, ball, &contact));
+        EXPECT_EQ(contact.m_tangent1.x, 1.0f);
+        ball->SetLinearVelocityQuiet(Vector4{0, 0, 0.01f, 0});
+        CPhysLcp lcp(&sceneHeap);
+        ASSERT_TRUE(LoadPair(&lcp, ground, ball, &contact));
+        EXPECT_NEAR(lcp.Row(0)->rhsPos, c.rhsPos, 1e-4f);
+        EXPECT_EQ(contact.m_tangent1.x, c.tangentX);
+    }
+    scene->m_solverOptions[kPhysOptionSlop] = scene->m_solverOptions[kPhysOptionFrameCache] = 1;
+    scene->m_solverMode = 0;
+}
+
+// Contacts weigh the lower of two stacked bodies heavier (joints: JointRowsTest).
+TEST_F(SolverTest, OnlyContactRowsAreWeightedByStackLevel) {
+    CPhysEntity* lower = Add(kPhysBodyDynamic, 0.0f, 1.0f, 0.5f, 0.0f);
+    CPhysEntity* upper = Add(kPhysBodyDynamic, 1.0f, 1.0f, 0.5f, 0.0f);
+    ASSERT_TRUE(lower && upper);
+    lower->m_stackLevel = 3;
+    upper->m_stackLevel = 5;
+    S_PHYS_CONTACT_DESC desc{Vector4{0, 0.5f, 0, 1}, Vector4{0, 0.5f, 0, 1}, Vector4{0, 1, 0, 0}, 0, 0};
+    CPhysContactConstraint contact(lower, upper, desc);
+    CPhysLcp lcp(&sceneHeap);
+    ASSERT_TRUE(LoadPair(&lcp, lower, upper, &contact));
+    EXPECT_EQ(lcp.Row(0)->massScaleA, 0.71428573f);
+    EXPECT_EQ(lcp.Row(0)->massScaleB, 1.0f);
+
+}
+
 // Rows filled by hand over three free bodies; the solve must end bounded and
 // complementary: a pushing row is either slack (impulse 0, gap >= 0) or tight.
 TEST_F(SolverTest, RandomBoundedProblemsEndComplementary) {
