@@ -40,6 +40,11 @@ void Walk(const fzgl::CShaderFile& file) {
         const std::uint8_t* record = file.GetAccessoryRecord(a);
         if (const std::uint8_t* key = FindParamByNameHash(record, "Type")) sum += ShaderKeyValue(key);
     }
+    const std::uint32_t key[12] = {1, 2, 0, 0, 0, 0, 1, 0, 4, 0, 0, 0};
+    const std::int8_t key5[3] = {1, -1, 0};
+    sum += static_cast<std::uint32_t>(file.FindTechnique(key, nullptr) + file.FindVariant1(0x10, nullptr) +
+                                      file.FindSkinningVariant(key, nullptr) + file.FindColorSourceVariant(key, nullptr) +
+                                      file.FindTextureStageVariant(key, nullptr) + file.FindVariant5(key5, nullptr));
     g_sink = sum;
 }
 
