@@ -5,6 +5,7 @@
 #include "engine/core/System.h"
 #include "engine/graphics/GraphicsCommand.h"
 #include "engine/graphics/SynergisticContext.h"
+#include "engine/shader/ShaderRegisterTable.h"
 #include "platform/Assert.h"
 
 #include <algorithm>
@@ -278,8 +279,48 @@ void CShaderConstantSet::MarkAllDirty() {
     }
 }
 
+template <class F>
+void CShaderConstantSet::Visit(bool listed, F&& visit) {
+    if (!listed) {
+        for (std::uint32_t i = 0; i < m_constantCount; ++i) visit(i);
+        return;
+    }
+    OVT_ASSERT(m_embedded);
+    for (std::uint32_t k = 0; k < m_embedded->activeCount; ++k) visit(static_cast<std::uint32_t>(m_embedded->active[k]));
+}
+
+void CShaderConstantSet::TakeAddress(std::uint32_t i, std::uint32_t stage, std::uint32_t address, std::uint32_t n,
+                                     bool rebind) {
+    S_SHADER_CONSTANT_SLOT& slot = m_slots[i];
+    const std::uint32_t m = std::min<std::uint32_t>(n, slot.count);
+    if (!rebind && slot.address[stage] != 0 && address == slot.address[stage]) {
+        if (slot.registerCount[stage] < n) {
+            if (slot.dirtyCount == 0) slot.dirtyFirst = std::min(slot.count, slot.registerCount[stage]);
+            slot.dirtyCount = static_cast<std::uint16_t>(m > slot.dirtyFirst ? m - slot.dirtyFirst : 0);
+            if (m != slot.dirtyFirst) MarkDirty(i);
+        }
+    } else {
+        slot.dirtyFirst = 0;
+        slot.dirtyCount = static_cast<std::uint16_t>(m);
+        if (slot.storage != kStorageUnbound) MarkDirty(i);
+        slot.address[stage] = address;
+    }
+    if (stage >= 2) slot.extendedFlags |= static_cast<std::uint16_t>(1u << (stage - 2));
+    slot.registerCount[stage] = static_cast<std::uint16_t>(n);
+}
+
 void CShaderConstantSet::BindStageRegisters(std::uint32_t stage, const S_SHADER_PROGRAM_RECORD* record,
                                             std::uint32_t firstBinding, bool rebind) {
+    BindStage(stage, record, firstBinding, rebind, false);
+}
+
+void CShaderConstantSet::BindStageRegistersListed(std::uint32_t stage, const S_SHADER_PROGRAM_RECORD* record,
+                                                  std::uint32_t firstBinding, bool rebind) {
+    BindStage(stage, record, firstBinding, rebind, true);
+}
+
+void CShaderConstantSet::BindStage(std::uint32_t stage, const S_SHADER_PROGRAM_RECORD* record,
+                                   std::uint32_t firstBinding, bool rebind, bool listed) {
     CDX11ShaderConstTable* program = record ? record->program : nullptr;
     const std::uint16_t extended = stage >= 2 ? static_cast<std::uint16_t>(1u << (stage - 2)) : 0;
     if (m_stageCounts[stage] == 0) {
@@ -287,9 +328,9 @@ void CShaderConstantSet::BindStageRegisters(std::uint32_t stage, const S_SHADER_
         return;
     }
     const bool bound = program && record->bindingCount > firstBinding;
-    for (std::uint32_t i = 0; i < m_constantCount; ++i) {
+    Visit(listed, [&](std::uint32_t i) {
         S_SHADER_CONSTANT_SLOT& slot = m_slots[i];
-        if (slot.stageIndex[stage] < 0) continue;
+        if (slot.stageIndex[stage] < 0) return;
         const std::uint64_t at = static_cast<std::uint64_t>(firstBinding) + static_cast<std::uint32_t>(slot.stageIndex[stage]);
         // A binding past the record's end reads as unused.
         const S_SHADER_REGISTER_BINDING none{};
@@ -300,27 +341,13 @@ void CShaderConstantSet::BindStageRegisters(std::uint32_t stage, const S_SHADER_
             slot.extendedFlags &= static_cast<std::uint16_t>(~extended);
             slot.registerCount[stage] = 0;
             RecomputeUsed(i);
-            continue;
+            return;
         }
-        const std::uint32_t n = slot.count > 0 ? b.count : 0;
-        const std::uint32_t m = std::min<std::uint32_t>(n, slot.count);
-        if (!rebind && slot.address[stage] != 0 && b.address == slot.address[stage]) {
-            if (slot.registerCount[stage] < n) {
-                if (slot.dirtyCount == 0) slot.dirtyFirst = std::min(slot.count, slot.registerCount[stage]);
-                slot.dirtyCount = static_cast<std::uint16_t>(m > slot.dirtyFirst ? m - slot.dirtyFirst : 0);
-                if (m != slot.dirtyFirst) MarkDirty(i);
-            }
-        } else {
-            slot.dirtyFirst = 0;
-            slot.dirtyCount = static_cast<std::uint16_t>(m);
-            if (slot.storage != kStorageUnbound) MarkDirty(i);
-            slot.address[stage] = b.address;
-        }
-        slot.extendedFlags |= extended;
-        slot.registerCount[stage] = static_cast<std::uint16_t>(n);
+        TakeAddress(i, stage, b.address, slot.count > 0 ? b.count : 0, rebind);
         m_usedMask |= std::uint64_t{1} << (i & 63);
-    }
+    });
     m_boundPrograms[stage] = program;
+    if (listed) m_usedMask &= m_embedded->activeMask;
 }
 
 void CShaderConstantSet::BindVertexRegisters(const S_SHADER_PROGRAM_RECORD* r, std::uint32_t f, bool rebind) { BindStageRegisters(0, r, f, rebind); }
@@ -332,51 +359,116 @@ void CShaderConstantSet::BindComputeRegisters(const S_SHADER_PROGRAM_RECORD* r, 
 
 std::int32_t CShaderConstantSet::PlaceStageRegisters(std::uint32_t stage, const S_SHADER_PROGRAM_RECORD* record,
                                                      std::uint32_t firstBinding, S_REGISTER_MAP* map) {
+    return PlaceStage(stage, record, firstBinding, map, false);
+}
+
+std::int32_t CShaderConstantSet::PlaceStageRegistersListed(std::uint32_t stage, const S_SHADER_PROGRAM_RECORD* record,
+                                                           std::uint32_t firstBinding, S_REGISTER_MAP* map) {
+    return PlaceStage(stage, record, firstBinding, map, true);
+}
+
+std::int32_t CShaderConstantSet::PlaceStage(std::uint32_t stage, const S_SHADER_PROGRAM_RECORD* record,
+                                            std::uint32_t firstBinding, S_REGISTER_MAP* map, bool listed) {
     // [start, end) of a placed constant's registers as byte addresses.
-    auto rangeOf = [&](const S_SHADER_CONSTANT_SLOT& s, std::uint64_t* end) {
-        *end = s.address[stage] + 16ull * std::max<std::uint32_t>(1, s.registerCount[stage]) * PerElementRegisters(s.type);
-        return static_cast<std::uint64_t>(s.address[stage]);
-    };
     auto overlapsOther = [&](std::uint32_t self, std::uint64_t start, std::uint64_t end) {
         for (std::uint32_t j = 0; j < m_constantCount; ++j) {
             const S_SHADER_CONSTANT_SLOT& o = m_slots[j];
             if (j == self || o.stageIndex[stage] < 0 || o.address[stage] == 0) continue;
-            std::uint64_t oEnd = 0;
-            const std::uint64_t oStart = rangeOf(o, &oEnd);
+            const std::uint64_t oStart = o.address[stage];
+            const std::uint64_t oEnd =
+                oStart + 16ull * std::max<std::uint32_t>(1, o.registerCount[stage]) * PerElementRegisters(o.type);
             if (start < oEnd && oStart < end) return true;
         }
         return false;
     };
-    for (std::uint32_t i = 0; i < m_constantCount; ++i) {
+    std::int32_t conflict = -1;
+    Visit(listed, [&](std::uint32_t i) {
+        if (conflict >= 0) return;
         S_SHADER_CONSTANT_SLOT& slot = m_slots[i];
-        if (slot.stageIndex[stage] < 0) continue;
+        if (slot.stageIndex[stage] < 0) return;
         const std::uint64_t at = static_cast<std::uint64_t>(firstBinding) + static_cast<std::uint32_t>(slot.stageIndex[stage]);
-        if (!record || at >= record->bindingCount) continue;
+        if (!record || at >= record->bindingCount) return;
         const S_SHADER_REGISTER_BINDING& b = record->Bindings()[at];
-        if (b.code == 0) continue;
+        if (b.code == 0) return;
         const std::uint32_t per = PerElementRegisters(slot.type);
         const std::uint32_t n = slot.count > 0 ? b.count : 0;
         const std::uint32_t r = std::max(1u, n) * per;
-        if (b.address == 0) return static_cast<std::int32_t>(i);
+        if (b.address == 0) {
+            conflict = static_cast<std::int32_t>(i);
+            return;
+        }
         if (slot.address[stage] != 0) {
-            if (slot.address[stage] != b.address) return static_cast<std::int32_t>(i);
+            if (slot.address[stage] != b.address) {
+                conflict = static_cast<std::int32_t>(i);
+                return;
+            }
             const std::uint32_t held = slot.registerCount[stage];
             if (held < n) {
                 const std::uint32_t from = b.address + 16u * per * std::max(1u, held);
                 const std::uint32_t added = (n - std::max(1u, held)) * per;
-                if (added && (TestRegisterRange(map, from, added) || overlapsOther(i, from, from + 16ull * added)))
-                    return static_cast<std::int32_t>(i);
+                if (added && (TestRegisterRange(map, from, added) || overlapsOther(i, from, from + 16ull * added))) {
+                    conflict = static_cast<std::int32_t>(i);
+                    return;
+                }
                 slot.registerCount[stage] = static_cast<std::uint16_t>(n);
             }
         } else {
-            if (TestRegisterRange(map, b.address, r) || overlapsOther(i, b.address, b.address + 1ull))
-                return static_cast<std::int32_t>(i);
+            if (TestRegisterRange(map, b.address, r) || overlapsOther(i, b.address, b.address + 1ull)) {
+                conflict = static_cast<std::int32_t>(i);
+                return;
+            }
             slot.registerCount[stage] = static_cast<std::uint16_t>(n);
         }
         slot.address[stage] = b.address;
         MarkRegisterRange(map, b.address, r);
+    });
+    return conflict;
+}
+
+// ---- embedded sets ---------------------------------------------------------------------
+CShaderConstantSet* CShaderConstantSet::AttachEmbedded(void* embedding, const CShaderConstantTable* table) {
+    auto* header = static_cast<S_EMBEDDED_CONSTANT_HEADER*>(embedding);
+    header->activeMask = 0;
+    header->activeCount = 0;
+    constexpr std::uint64_t kHeaderBytes = (sizeof(S_EMBEDDED_CONSTANT_HEADER) + 15) & ~std::uint64_t{15};
+    CShaderConstantSet* set = Attach(static_cast<std::uint8_t*>(embedding) + kHeaderBytes, table);
+    set->m_embedded = header;
+    return set;
+}
+
+void CShaderConstantSet::SetActiveMask(std::uint64_t mask) {
+    OVT_ASSERT(m_embedded);
+    S_EMBEDDED_CONSTANT_HEADER& h = *m_embedded;
+    const std::uint64_t previous = h.activeMask;
+    h.activeMask = mask;
+    h.activeCount = 0;
+    for (std::uint32_t s = 0; s < 6; ++s) m_stageCounts[s] = 0;
+    for (std::uint32_t i = 0; i < m_constantCount && i < 64; ++i) {
+        if (!((mask >> i) & 1u)) continue;
+        if (h.activeCount == S_EMBEDDED_CONSTANT_HEADER::kMaxActive) break;
+        h.active[h.activeCount++] = static_cast<std::uint8_t>(i);
+        S_SHADER_CONSTANT_SLOT& slot = m_slots[i];
+        if (!((previous >> i) & 1u)) std::memset(slot.address, 0, sizeof slot.address);
+        for (std::uint32_t s = 0; s < 6; ++s) {
+            if (slot.stageIndex[s] >= 0) slot.stageIndex[s] = static_cast<std::int16_t>(m_stageCounts[s]++);
+        }
     }
-    return -1;
+}
+
+void CShaderConstantSet::BindRegisterTable(const CShaderRegisterTable* table, const std::uint32_t firstEntry[6],
+                                           const bool rebind[6]) {
+    std::uint32_t bound[6] = {};
+    Visit(true, [&](std::uint32_t i) {
+        S_SHADER_CONSTANT_SLOT& slot = m_slots[i];
+        for (std::uint32_t s = 0; s < 6; ++s) {
+            if (slot.stageIndex[s] < 0 || !table->IsFixed(s)) continue;
+            slot.code[s] = 0;
+            const std::uint32_t e = firstEntry[s] + bound[s]++;
+            if (e >= table->GetStageCount(s)) continue;
+            TakeAddress(i, s, table->GetEntryAddress(s, e), table->GetEntryCount(s, e), rebind[s]);
+        }
+        RecomputeUsed(i);
+    });
 }
 
 // ---- writers --------------------------------------------------------------------------
@@ -591,6 +683,41 @@ void CommitFull(CShaderConstantSet* set, CDX11SynergisticGraphicsContext* contex
         if (slot.extendedFlags) {
             for (std::uint32_t s : {2u, 3u, 4u, 5u}) CommitSlotStage(context, s, slot);
         }
+        slot.dirtyFirst = 0;
+        slot.dirtyCount = 0;
+    }
+}
+
+void CommitListed(CShaderConstantSet* set, CDX11SynergisticGraphicsContext* context, std::uint64_t mask) {
+    const S_EMBEDDED_CONSTANT_HEADER* h = set->Embedded();
+    OVT_ASSERT(h);
+    for (std::uint32_t k = 0; k < h->activeCount && mask; ++k) {
+        const std::uint32_t i = h->active[k];
+        const std::uint64_t bit = std::uint64_t{1} << i;
+        if (!(mask & bit)) continue;
+        mask &= ~bit;
+        S_SHADER_CONSTANT_SLOT& slot = *set->Slot(i);
+        CommitSlotStage(context, 0, slot);
+        CommitSlotStage(context, 1, slot);
+        if (slot.extendedFlags) {
+            for (std::uint32_t s : {2u, 3u, 4u, 5u}) CommitSlotStage(context, s, slot);
+        }
+        slot.dirtyFirst = 0;
+        slot.dirtyCount = 0;
+    }
+}
+
+void CommitStageConstantsListed(CShaderConstantSet* set, CDX11SynergisticGraphicsContext* context,
+                                std::uint32_t stage, std::uint64_t mask) {
+    const S_EMBEDDED_CONSTANT_HEADER* h = set->Embedded();
+    OVT_ASSERT(h);
+    for (std::uint32_t k = 0; k < h->activeCount && mask; ++k) {
+        const std::uint32_t i = h->active[k];
+        const std::uint64_t bit = std::uint64_t{1} << i;
+        if (!(mask & bit)) continue;
+        mask &= ~bit;
+        S_SHADER_CONSTANT_SLOT& slot = *set->Slot(i);
+        if (slot.code[stage]) WriteConstantByCode(context, stage, slot);
         slot.dirtyFirst = 0;
         slot.dirtyCount = 0;
     }

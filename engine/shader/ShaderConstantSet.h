@@ -78,6 +78,16 @@ struct S_SHADER_PROGRAM_RECORD {
 };
 static_assert(sizeof(S_SHADER_PROGRAM_RECORD) == 16 && sizeof(S_SHADER_REGISTER_BINDING) == 12);
 
+// Header in front of a set embedded by the state manager: the constants that take part.
+struct S_EMBEDDED_CONSTANT_HEADER {
+    static constexpr std::uint32_t kMaxActive = 52;
+    std::uint64_t activeMask;
+    std::uint32_t activeCount;
+    std::uint8_t active[kMaxActive]; // indices in ascending order
+};
+
+class CShaderRegisterTable;
+
 struct S_SHADER_CONSTANT_SLOT {
     std::uint32_t code[6];          // per stage in stage order
     std::uint32_t address[6];
@@ -115,6 +125,9 @@ public:
     static CShaderConstantSet* Attach(void* storage, const CShaderConstantTable* table);
     // A set with `extraBytes` behind its slots, from the allocator (the system's when
     // null); null when the allocation fails.
+    // A set laid behind an embedding header (its storage: EmbeddedBytes); the header's
+    // active mask and count start cleared.
+    static CShaderConstantSet* AttachEmbedded(void* embedding, const CShaderConstantTable* table);
     static CShaderConstantSet* Create(IMemoryAllocator* allocator, const CShaderConstantTable* table,
                                       std::uint32_t extraBytes);
     static std::uint32_t MakeId(std::uint32_t index, std::uint32_t position) { return index | (position << 8); }
@@ -162,6 +175,17 @@ public:
     std::int32_t PlaceStageRegisters(std::uint32_t stage, const S_SHADER_PROGRAM_RECORD* record,
                                      std::uint32_t firstBinding, S_REGISTER_MAP* map);
 
+    // Listed forms of an embedded set: only the active constants take part.
+    void SetActiveMask(std::uint64_t mask);
+    void BindStageRegistersListed(std::uint32_t stage, const S_SHADER_PROGRAM_RECORD* record,
+                                  std::uint32_t firstBinding, bool rebind);
+    std::int32_t PlaceStageRegistersListed(std::uint32_t stage, const S_SHADER_PROGRAM_RECORD* record,
+                                           std::uint32_t firstBinding, S_REGISTER_MAP* map);
+    // Binds every stage the table fixes from its entries, stage s starting at entry
+    // firstEntry[s] of that stage.
+    void BindRegisterTable(const CShaderRegisterTable* table, const std::uint32_t firstEntry[6], const bool rebind[6]);
+    S_EMBEDDED_CONSTANT_HEADER* Embedded() const { return m_embedded; }
+
     std::uint64_t m_dirtyMask = 0;
     std::uint64_t m_usedMask = 0;
     CDX11ShaderConstTable* m_boundPrograms[6] = {};
@@ -171,16 +195,30 @@ public:
     std::uint32_t m_constantCount = 0;
     std::uint32_t m_stageCounts[6] = {};
     S_SHADER_CONSTANT_SLOT* m_slots = nullptr;
+    S_EMBEDDED_CONSTANT_HEADER* m_embedded = nullptr;
 
 private:
     void Initialize(const CShaderConstantTable* table, S_SHADER_CONSTANT_SLOT* slots);
     bool Bind(std::uint32_t index, void* pointer, std::uint32_t bytes, std::uint16_t storage);
     void RecomputeUsed(std::uint32_t index);
+    // Visits every constant, or (listed) the active ones in list order.
+    template <class F> void Visit(bool listed, F&& visit);
+    void BindStage(std::uint32_t stage, const S_SHADER_PROGRAM_RECORD* record, std::uint32_t firstBinding,
+                   bool rebind, bool listed);
+    std::int32_t PlaceStage(std::uint32_t stage, const S_SHADER_PROGRAM_RECORD* record, std::uint32_t firstBinding,
+                            S_REGISTER_MAP* map, bool listed);
+    // Rules for a binding at the same or a new address (shared by records and tables).
+    void TakeAddress(std::uint32_t index, std::uint32_t stage, std::uint32_t address, std::uint32_t n, bool rebind);
 };
 
 // Bytes of a set of `constants` slots laid over caller storage (Attach).
 constexpr std::uint64_t ShaderConstantSetBytes(std::uint32_t constants) {
     return ((sizeof(CShaderConstantSet) + 15) & ~std::uint64_t{15}) + sizeof(S_SHADER_CONSTANT_SLOT) * constants;
+}
+
+// Bytes of an embedding header and a set of `constants` slots (AttachEmbedded).
+constexpr std::uint64_t EmbeddedConstantSetBytes(std::uint32_t constants) {
+    return ((sizeof(S_EMBEDDED_CONSTANT_HEADER) + 15) & ~std::uint64_t{15}) + ShaderConstantSetBytes(constants);
 }
 
 // Whether a constant keeps its value in its slot: not a matrix, and a single value or
@@ -234,5 +272,9 @@ void CommitFull(CShaderConstantSet* set, CDX11SynergisticGraphicsContext* contex
 // One stage by register code only.
 void CommitStageConstants(CShaderConstantSet* set, CDX11SynergisticGraphicsContext* context, std::uint32_t stage,
                           std::uint64_t mask);
+// The same over an embedded set's active constants in list order.
+void CommitListed(CShaderConstantSet* set, CDX11SynergisticGraphicsContext* context, std::uint64_t mask);
+void CommitStageConstantsListed(CShaderConstantSet* set, CDX11SynergisticGraphicsContext* context,
+                                std::uint32_t stage, std::uint64_t mask);
 
 } // namespace fzgl

@@ -1,5 +1,7 @@
 #include "engine/graphics/SynergisticContext.h"
+#include "engine/core/MemoryHeap.h"
 #include "engine/shader/ShaderConstantSet.h"
+#include "engine/shader/ShaderRegisterTable.h"
 
 #include <gtest/gtest.h>
 
@@ -305,6 +307,64 @@ TEST(ShaderRegisterMap, RangesAcrossWordsAndPastTheMap) {
     EXPECT_EQ(map.words[1], 0u);
     EXPECT_EQ(map.words[0], std::uint64_t{1} << 30);
     EXPECT_EQ(map.words[2], std::uint64_t{2});
+}
+
+} // namespace
+
+namespace {
+
+TEST(ShaderConstantSet, EmbeddedSetsVisitOnlyTheirActiveConstants) {
+    alignas(16) std::uint8_t storage[EmbeddedConstantSetBytes(7)];
+    CShaderConstantSet* s = CShaderConstantSet::AttachEmbedded(storage, &kHeadTable);
+    ASSERT_NE(s->Embedded(), nullptr);
+    s->SetActiveMask(0x16); // vEye, nDirLit, litPos
+    ASSERT_EQ(s->Embedded()->activeCount, 3u);
+    EXPECT_EQ(s->Embedded()->active[2], 4u);
+    EXPECT_EQ(s->GetStageCount(0), 1u);
+    EXPECT_EQ(s->GetStageCount(1), 3u);
+    EXPECT_EQ(s->GetStageCount(5), 1u);
+    EXPECT_EQ(s->Slot(4)->stageIndex[1], 2) << "renumbered among the active";
+    EXPECT_EQ(s->Slot(2)->stageIndex[1], 1);
+    // A register table fixed by one pixel program; the set is bound from it.
+    std::vector<std::uint8_t> memory(1 << 16);
+    CMemoryAllocator heap;
+    heap.Initialize(memory.data(), memory.size(), 4, 4, 16);
+    S_REGISTER_TABLE_BUILD build{};
+    build.ownSet = s;
+    CShaderRegisterTable* table = CShaderRegisterTable::CreateForSets(build, &heap);
+    ASSERT_NE(table, nullptr);
+    CShaderRegisterTable::BeginBuildFromSets(&build);
+    table->Reset();
+    Record r;
+    r.head.bindingCount = 3;
+    r.bindings[0] = {0x10000100u, 0x100, 1, 0};
+    r.bindings[1] = {0x10000110u, 0x110, 1, 0};
+    r.bindings[2] = {0x10080200u, 0x200, 8, 0};
+    ASSERT_TRUE(table->MergePixelProgram(&build, &r.head));
+    const std::uint32_t first[6] = {};
+    const bool rebind[6] = {};
+    s->BindRegisterTable(table, first, rebind);
+    EXPECT_EQ(s->Slot(1)->address[1], 0x100u);
+    EXPECT_EQ(s->Slot(2)->address[1], 0x110u);
+    EXPECT_EQ(s->Slot(4)->address[1], 0x200u);
+    EXPECT_EQ(s->Slot(4)->registerCount[1], 8u);
+    EXPECT_EQ(s->Slot(4)->code[1], 0u);
+    EXPECT_EQ(s->Slot(0)->address[1], 0u) << "inactive: untouched";
+    // Only active, dirty constants are written, by address: vEye as one register,
+    // nDirLit (marked by its new address) as an array of one 4-byte element.
+    const float v[4] = {1, 2, 3, 4};
+    SetConstantVectorCached(s, 1, v);
+    SetConstantVectorCached(s, 6, v); // not active
+    WordSink sink;
+    CommitListed(s, &sink.context, s->m_dirtyMask);
+    const std::vector<std::uint32_t> expected = {(4u << 16) | 0x39, 0x100, Bits(1), Bits(2), Bits(3), Bits(4),
+                                                 (4u << 16) | 0x3F, 0x110, 1u << 16, 0};
+    EXPECT_EQ(sink.Words(), expected);
+    table->Release();
+    EXPECT_EQ(heap.GetUsedBytes(), 0u);
+    s->SetActiveMask(0);
+    EXPECT_EQ(s->Embedded()->activeCount, 0u);
+    EXPECT_EQ(s->GetStageCount(1), 0u);
 }
 
 } // namespace
