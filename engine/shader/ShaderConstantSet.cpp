@@ -671,68 +671,66 @@ void CommitSlotStage(CDX11SynergisticGraphicsContext* context, std::uint32_t sta
 
 } // namespace
 
-// Sets above 64 constants share bits: every constant whose bit is set is visited, not
-// only the first 64.
-void CommitFull(CShaderConstantSet* set, CDX11SynergisticGraphicsContext* context, std::uint64_t mask) {
+namespace {
+
+// Each constant of the mask, once, its range reset after `commit`: every constant whose
+// bit (index mod 64) is set, or (listed) the active ones in list order.
+template <class F>
+void CommitEach(CShaderConstantSet* set, std::uint64_t mask, bool listed, F&& commit) {
     if (!mask) return;
-    for (std::uint32_t i = 0; i < set->GetConstantCount(); ++i) {
-        if (!((mask >> (i & 63)) & 1u)) continue;
+    auto one = [&](std::uint32_t i) {
         S_SHADER_CONSTANT_SLOT& slot = *set->Slot(i);
-        CommitSlotStage(context, 0, slot);
-        CommitSlotStage(context, 1, slot);
-        if (slot.extendedFlags) {
-            for (std::uint32_t s : {2u, 3u, 4u, 5u}) CommitSlotStage(context, s, slot);
-        }
+        commit(slot);
         slot.dirtyFirst = 0;
         slot.dirtyCount = 0;
+    };
+    if (!listed) {
+        // Sets above 64 constants share bits: all of them are visited, not the first 64.
+        for (std::uint32_t i = 0; i < set->GetConstantCount(); ++i) {
+            if ((mask >> (i & 63)) & 1u) one(i);
+        }
+        return;
     }
+    const S_EMBEDDED_CONSTANT_HEADER* h = set->Embedded();
+    OVT_ASSERT(h);
+    for (std::uint32_t k = 0; k < h->activeCount && mask; ++k) {
+        const std::uint64_t bit = std::uint64_t{1} << h->active[k];
+        if (!(mask & bit)) continue;
+        mask &= ~bit;
+        one(h->active[k]);
+    }
+}
+
+void CommitAllStages(CDX11SynergisticGraphicsContext* context, const S_SHADER_CONSTANT_SLOT& slot) {
+    CommitSlotStage(context, 0, slot);
+    CommitSlotStage(context, 1, slot);
+    if (slot.extendedFlags) {
+        for (std::uint32_t s : {2u, 3u, 4u, 5u}) CommitSlotStage(context, s, slot);
+    }
+}
+
+} // namespace
+
+void CommitFull(CShaderConstantSet* set, CDX11SynergisticGraphicsContext* context, std::uint64_t mask) {
+    CommitEach(set, mask, false, [&](const S_SHADER_CONSTANT_SLOT& slot) { CommitAllStages(context, slot); });
 }
 
 void CommitListed(CShaderConstantSet* set, CDX11SynergisticGraphicsContext* context, std::uint64_t mask) {
-    const S_EMBEDDED_CONSTANT_HEADER* h = set->Embedded();
-    OVT_ASSERT(h);
-    for (std::uint32_t k = 0; k < h->activeCount && mask; ++k) {
-        const std::uint32_t i = h->active[k];
-        const std::uint64_t bit = std::uint64_t{1} << i;
-        if (!(mask & bit)) continue;
-        mask &= ~bit;
-        S_SHADER_CONSTANT_SLOT& slot = *set->Slot(i);
-        CommitSlotStage(context, 0, slot);
-        CommitSlotStage(context, 1, slot);
-        if (slot.extendedFlags) {
-            for (std::uint32_t s : {2u, 3u, 4u, 5u}) CommitSlotStage(context, s, slot);
-        }
-        slot.dirtyFirst = 0;
-        slot.dirtyCount = 0;
-    }
-}
-
-void CommitStageConstantsListed(CShaderConstantSet* set, CDX11SynergisticGraphicsContext* context,
-                                std::uint32_t stage, std::uint64_t mask) {
-    const S_EMBEDDED_CONSTANT_HEADER* h = set->Embedded();
-    OVT_ASSERT(h);
-    for (std::uint32_t k = 0; k < h->activeCount && mask; ++k) {
-        const std::uint32_t i = h->active[k];
-        const std::uint64_t bit = std::uint64_t{1} << i;
-        if (!(mask & bit)) continue;
-        mask &= ~bit;
-        S_SHADER_CONSTANT_SLOT& slot = *set->Slot(i);
-        if (slot.code[stage]) WriteConstantByCode(context, stage, slot);
-        slot.dirtyFirst = 0;
-        slot.dirtyCount = 0;
-    }
+    CommitEach(set, mask, true, [&](const S_SHADER_CONSTANT_SLOT& slot) { CommitAllStages(context, slot); });
 }
 
 void CommitStageConstants(CShaderConstantSet* set, CDX11SynergisticGraphicsContext* context, std::uint32_t stage,
                           std::uint64_t mask) {
-    if (!mask) return;
-    for (std::uint32_t i = 0; i < set->GetConstantCount(); ++i) {
-        if (!((mask >> (i & 63)) & 1u)) continue;
-        S_SHADER_CONSTANT_SLOT& slot = *set->Slot(i);
+    CommitEach(set, mask, false, [&](const S_SHADER_CONSTANT_SLOT& slot) {
         if (slot.code[stage]) WriteConstantByCode(context, stage, slot);
-        slot.dirtyFirst = 0;
-        slot.dirtyCount = 0;
-    }
+    });
+}
+
+void CommitStageConstantsListed(CShaderConstantSet* set, CDX11SynergisticGraphicsContext* context,
+                                std::uint32_t stage, std::uint64_t mask) {
+    CommitEach(set, mask, true, [&](const S_SHADER_CONSTANT_SLOT& slot) {
+        if (slot.code[stage]) WriteConstantByCode(context, stage, slot);
+    });
 }
 
 } // namespace fzgl

@@ -21,6 +21,27 @@ void Report(bool* exact, bool value) {
     if (exact) *exact = value;
 }
 
+// The lowest score so far; a score of 0 is an exact match that ends the search.
+struct LowestScore {
+    std::int32_t choice = -1;
+    std::int32_t best = kWorst;
+    bool Offer(std::uint32_t index, std::uint32_t score) {
+        if (score == 0) {
+            choice = static_cast<std::int32_t>(index);
+            return true;
+        }
+        if (S(score) < best) {
+            choice = static_cast<std::int32_t>(index);
+            best = S(score);
+        }
+        return false;
+    }
+    std::int32_t Finish(bool* exact, bool matched) const {
+        Report(exact, matched);
+        return choice;
+    }
+};
+
 } // namespace
 
 std::int32_t CShaderFile::FindTechnique(const std::uint32_t k[12], bool* exact) const {
@@ -86,29 +107,18 @@ std::int32_t CShaderFile::FindTechnique(const std::uint32_t k[12], bool* exact) 
 std::int32_t CShaderFile::FindVariant1(std::uint32_t key, bool* exact) const {
     const std::uint32_t count = GetVariantCount(kShaderVariant1);
     const std::uint32_t table = GetVariantTable(kShaderVariant1);
-    std::int32_t choice = -1;
-    std::int32_t best = kWorst;
+    LowestScore lowest;
     for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint32_t score = U32(table + 4 * i) ^ (key & 0xF1FF1u);
-        if (score == 0) {
-            Report(exact, true);
-            return static_cast<std::int32_t>(i);
-        }
-        if (S(score) < best) {
-            choice = static_cast<std::int32_t>(i);
-            best = S(score);
-        }
+        if (lowest.Offer(i, U32(table + 4 * i) ^ (key & 0xF1FF1u))) return lowest.Finish(exact, true);
     }
-    Report(exact, false);
-    return choice;
+    return lowest.Finish(exact, false);
 }
 
 std::int32_t CShaderFile::FindSkinningVariant(const std::uint32_t k[4], bool* exact) const {
     const std::uint32_t count = GetVariantCount(kShaderSkinningVariants);
     const std::uint32_t table = GetVariantTable(kShaderSkinningVariants);
     const std::int32_t kmax = std::max(S(k[1]) + 1, S(k[2]));
-    std::int32_t choice = -1;
-    std::int32_t best = kWorst;
+    LowestScore lowest;
     for (std::uint32_t i = 0; i < count; ++i) {
         std::uint32_t r[4];
         for (std::uint32_t w = 0; w < 4; ++w) r[w] = U32(table + 16 * i + 4 * w);
@@ -121,17 +131,9 @@ std::int32_t CShaderFile::FindSkinningVariant(const std::uint32_t k[4], bool* ex
         if (!(r[0] & 1u)) a += AbsDiff(r[1], k[1]);
         if (S(r[3]) < S(k[3])) a += r[3] == 0 ? 0x1000000u : (k[3] - r[3]) * 0x10000u;
         else if (k[3] == 0 && r[3] != 0) a += 0x1000000u;
-        if (a == 0) {
-            Report(exact, true);
-            return static_cast<std::int32_t>(i);
-        }
-        if (S(a) < best) {
-            choice = static_cast<std::int32_t>(i);
-            best = S(a);
-        }
+        if (lowest.Offer(i, a)) return lowest.Finish(exact, true);
     }
-    Report(exact, false);
-    return choice;
+    return lowest.Finish(exact, false);
 }
 
 std::int32_t CShaderFile::FindColorSourceVariant(const std::uint32_t k[2], bool* exact) const {
@@ -231,24 +233,14 @@ std::int32_t CShaderFile::FindTextureStageVariant(const std::uint32_t k[10], boo
 std::int32_t CShaderFile::FindVariant5(const std::int8_t key[3], bool* exact) const {
     const std::uint32_t count = GetVariantCount(kShaderVariant5);
     const std::uint32_t table = GetVariantTable(kShaderVariant5);
-    std::int32_t choice = -1;
-    std::int32_t best = kWorst;
+    LowestScore lowest;
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint32_t w = U32(table + 4 * i);
         std::uint32_t d[3];
         for (std::uint32_t b = 0; b < 3; ++b) d[b] = Abs(static_cast<std::int8_t>(w >> (8 * b)) - key[b]);
-        const std::uint32_t score = d[0] * 0x10000u + d[1] * 0x100u + d[2];
-        if (score == 0) {
-            Report(exact, true);
-            return static_cast<std::int32_t>(i);
-        }
-        if (S(score) < best) {
-            choice = static_cast<std::int32_t>(i);
-            best = S(score);
-        }
+        if (lowest.Offer(i, d[0] * 0x10000u + d[1] * 0x100u + d[2])) return lowest.Finish(exact, true);
     }
-    Report(exact, false);
-    return choice;
+    return lowest.Finish(exact, false);
 }
 
 } // namespace fzgl
