@@ -1,11 +1,14 @@
 #include "engine/shader/ShaderFile.h"
 
+#include "engine/core/Fs.h"
 #include "engine/core/InputStream.h"
 #include "engine/core/MemoryAllocator.h"
+#include "engine/core/System.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/Shader.h"
 #include "platform/Assert.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -204,17 +207,16 @@ bool CShaderFile::IsValidHeader(const void* header) {
             std::memcmp(h + 4, "3000", 4) == 0);
 }
 
-CShaderFile* CShaderFile::CreateFromStream(IInputStream* stream, IMemoryAllocator* objectAllocator,
-                                           IMemoryAllocator* dataAllocator) {
-    OVT_ASSERT(stream && objectAllocator && dataAllocator);
+CShaderFile* CShaderFile::ReadImage(bool (*read)(void*, void*, std::uint64_t), void* source,
+                                    IMemoryAllocator* objectAllocator, std::uint32_t* fileResidentSize) {
     std::uint8_t header[kHeaderSize] = {};
-    if (!ReadExact(stream, header, kLegacyHeaderSize) || !IsValidHeader(header)) return nullptr;
+    if (!read(source, header, kLegacyHeaderSize) || !IsValidHeader(header)) return nullptr;
     const bool legacy = header[0] == 'L';
     std::uint32_t headerSize = kHeaderSize;
     if (legacy) headerSize = kLegacyHeaderSize;
     else if (header[4] == '1') headerSize = 220;
     else if (header[4] == '2') headerSize = 232;
-    if (!ReadExact(stream, header + kLegacyHeaderSize, headerSize - kLegacyHeaderSize)) return nullptr;
+    if (!read(source, header + kLegacyHeaderSize, headerSize - kLegacyHeaderSize)) return nullptr;
     const std::uint32_t shift = kHeaderSize - headerSize;
     if (shift) {
         for (std::uint32_t field = 0; field < kHeaderSize; field += 4) {
@@ -241,7 +243,7 @@ CShaderFile* CShaderFile::CreateFromStream(IInputStream* stream, IMemoryAllocato
     file->m_image = static_cast<std::uint8_t*>(block) + kObjectBytes;
     file->m_imageSize = static_cast<std::uint32_t>(imageSize);
     std::memcpy(file->m_image, header, kHeaderSize);
-    const bool ok = ReadExact(stream, file->m_image + kHeaderSize, residentSize - kHeaderSize) &&
+    const bool ok = read(source, file->m_image + kHeaderSize, residentSize - kHeaderSize) &&
                     (!shift || ConvertImage(file->m_image, imageSize, passRecords, shift, legacy, header[4] == '1')) &&
                     CheckImage(ImageCheck{file->m_image, imageSize}, passRecords) &&
                     !(file->GetTargetCode() == 1 && (file->GetGlobalMask() >> 35 & 1u));
@@ -250,6 +252,20 @@ CShaderFile* CShaderFile::CreateFromStream(IInputStream* stream, IMemoryAllocato
         return nullptr;
     }
     file->m_refCount = 1;
+    *fileResidentSize = residentSize - shift;
+    return file;
+}
+
+CShaderFile* CShaderFile::CreateFromStream(IInputStream* stream, IMemoryAllocator* objectAllocator,
+                                           IMemoryAllocator* dataAllocator) {
+    OVT_ASSERT(stream && objectAllocator && dataAllocator);
+    auto read = [](void* source, void* destination, std::uint64_t size) {
+        return ReadExact(static_cast<IInputStream*>(source), destination, size);
+    };
+    std::uint32_t fileResidentSize = 0;
+    CShaderFile* file = ReadImage(read, stream, objectAllocator, &fileResidentSize);
+    if (!file) return nullptr;
+    const std::uint32_t bytecodeSize = file->GetBytecodeSize();
     // A file without bytecode still holds a buffer, so that "released" stays tellable.
     auto* bytecode = static_cast<std::uint8_t*>(dataAllocator->Alloc(bytecodeSize ? bytecodeSize : 1, kShaderFileAlloc));
     if (!bytecode || !ReadExact(stream, bytecode, bytecodeSize)) {
@@ -259,6 +275,66 @@ CShaderFile* CShaderFile::CreateFromStream(IInputStream* stream, IMemoryAllocato
     }
     file->m_bytecode = bytecode;
     file->m_bytecodeAllocator = dataAllocator;
+    return file;
+}
+
+namespace {
+
+struct FileSource {
+    FsContext* fs;
+    std::uint64_t handle;
+};
+
+bool ReadFileExact(FsContext* fs, std::uint64_t handle, void* destination, std::uint64_t size) {
+    std::uint64_t count = 0;
+    return FsReadFile(fs, handle, destination, size, &count, false) >= 0 && count == size;
+}
+
+} // namespace
+
+CShaderFile* CShaderFile::CreateFromFile(std::uint64_t handle, IMemoryAllocator* objectAllocator,
+                                         IMemoryAllocator* dataAllocator) {
+    OVT_ASSERT(objectAllocator && dataAllocator);
+    CDX11System* system = GetSystem();
+    FsContext* fs = system ? system->m_fileSystem : nullptr;
+    if (!fs || !handle) return nullptr;
+    FileSource source{fs, handle};
+    auto read = [](void* s, void* destination, std::uint64_t size) {
+        const auto* f = static_cast<FileSource*>(s);
+        return ReadFileExact(f->fs, f->handle, destination, size);
+    };
+    std::uint32_t fileResidentSize = 0;
+    CShaderFile* file = ReadImage(read, &source, objectAllocator, &fileResidentSize);
+    if (!file) {
+        FsCloseFile(fs, &handle, false);
+        return nullptr;
+    }
+    std::uint32_t largest = 0;
+    bool any = false;
+    for (std::uint32_t s = 0; s < kShaderStageCount; ++s) {
+        const auto stage = static_cast<E_SHADER_STAGE>(s);
+        for (std::uint32_t i = 0; i < file->GetProgramCount(stage); ++i) {
+            any = true;
+            largest = std::max(largest, file->GetProgramEntry(stage, i).size);
+        }
+    }
+    if (!any) {
+        FsCloseFile(fs, &handle, false);
+        return file;
+    }
+    auto* scratch = static_cast<std::uint8_t*>(dataAllocator->Alloc(largest ? largest : 1, kShaderFileAlloc));
+    if (!scratch) {
+        FsCloseFile(fs, &handle, false);
+        file->Release();
+        return nullptr;
+    }
+    file->m_bytecode = scratch;
+    file->m_bytecodeAllocator = dataAllocator;
+    file->m_fs = fs;
+    file->m_fileHandle = handle;
+    // Programs are found from the file's own resident size: the image's is the
+    // converted one, larger for an older layout.
+    file->m_fileBytecodeOffset = fileResidentSize;
     return file;
 }
 
@@ -275,6 +351,8 @@ void CShaderFile::Destroy() {
 }
 
 void CShaderFile::ReleaseBytecode() {
+    if (m_fileHandle) FsCloseFile(m_fs, &m_fileHandle, false);
+    m_fileHandle = 0;
     if (m_bytecode) m_bytecodeAllocator->Free(m_bytecode);
     m_bytecode = nullptr;
     m_bytecodeAllocator = nullptr;
@@ -372,11 +450,17 @@ std::int32_t CShaderFile::FindBindingSlot(std::uint32_t which, std::uint16_t cod
     return 16;
 }
 
-const std::uint8_t* CShaderFile::Bytecode(E_SHADER_STAGE stage, std::uint32_t index, std::uint32_t* size) const {
+const std::uint8_t* CShaderFile::Bytecode(E_SHADER_STAGE stage, std::uint32_t index, std::uint32_t* size) {
     if (!m_bytecode) return nullptr;
     const S_SHADER_PROGRAM_ENTRY entry = GetProgramEntry(stage, index);
     *size = entry.size;
-    return m_bytecode + entry.offset;
+    if (!m_fileHandle) return m_bytecode + entry.offset;
+    std::uint64_t position = 0;
+    const std::uint64_t at = static_cast<std::uint64_t>(m_fileBytecodeOffset) + entry.offset;
+    if (FsSeekFile(m_fs, m_fileHandle, static_cast<std::int64_t>(at), kFsSeekStart, &position, false) < 0 ||
+        position != at || !ReadFileExact(m_fs, m_fileHandle, m_bytecode, entry.size))
+        return nullptr;
+    return m_bytecode;
 }
 
 #define OVT_SHADER_FILE_PROGRAM(Name, Type, Stage, Creator)                                  \

@@ -10,6 +10,7 @@
 namespace fzgl {
 
 class IInputStream;
+struct FsContext;
 class IMemoryAllocator;
 class CDX11GraphicsDevice;
 class CDX11HLVertexShader;
@@ -111,7 +112,18 @@ public:
     // a refused target code or an allocation failure.
     static CShaderFile* CreateFromStream(IInputStream* stream, IMemoryAllocator* objectAllocator,
                                          IMemoryAllocator* dataAllocator);
+    // The on-demand form over an open engine file of the system's file system: the
+    // image is read now, each program when it is created, into one scratch buffer as
+    // large as the largest program. The handle is kept (closed at once when there is no
+    // program, and on any failure).
+    static CShaderFile* CreateFromFile(std::uint64_t handle, IMemoryAllocator* objectAllocator,
+                                       IMemoryAllocator* dataAllocator);
     static bool IsValidHeader(const void* header);
+    // The bytecode of a program (read from the file in the on-demand form): null after
+    // ReleaseBytecode or on a failed read. Valid until the next program is read.
+    const std::uint8_t* ReadProgram(E_SHADER_STAGE stage, std::uint32_t index, std::uint32_t* size) {
+        return Bytecode(stage, index, size);
+    }
 
     void AddRef() { ++m_refCount; }
     // Frees the object (and its bytecode) when the last reference goes.
@@ -186,9 +198,16 @@ public:
 
 private:
     CShaderFile() = default;
-    const std::uint8_t* Bytecode(E_SHADER_STAGE stage, std::uint32_t index, std::uint32_t* size) const;
+    // Reads and checks the resident image; the file's own resident size (before the
+    // conversion of an older layout) goes to *fileResidentSize.
+    static CShaderFile* ReadImage(bool (*read)(void*, void*, std::uint64_t), void* source,
+                                  IMemoryAllocator* objectAllocator, std::uint32_t* fileResidentSize);
+    const std::uint8_t* Bytecode(E_SHADER_STAGE stage, std::uint32_t index, std::uint32_t* size);
 
     IMemoryAllocator* m_allocator = nullptr;
+    FsContext* m_fs = nullptr;
+    std::uint64_t m_fileHandle = 0;
+    std::uint32_t m_fileBytecodeOffset = 0;
     std::uint8_t* m_bytecode = nullptr;
     IMemoryAllocator* m_bytecodeAllocator = nullptr;
     std::uint8_t* m_image = nullptr; // directly behind the object, same allocation

@@ -233,3 +233,60 @@ TEST(ShaderFile, CreationRefusesEachFaultAndKeepsNothing) {
 }
 
 } // namespace
+
+#include "tests/engine/core/FsFixture.h"
+
+namespace {
+
+class ShaderFileOnDemand : public FsFixture {};
+
+// Programs are read from the file itself, at its own resident size: for an older
+// layout that is 24 or 72 bytes before the converted image's.
+TEST_F(ShaderFileOnDemand, ProgramsAreReadFromTheFileWhenAsked) {
+    StartSystem();
+    for (const char* version : {"3000", "2000", "7110"}) {
+        SCOPED_TRACE(version);
+        const Bytes bytes = WriteShaderLibrary(TwoTechniqueLibrary(version));
+        Put("play/x/lib.bin", std::string(bytes.begin(), bytes.end()));
+        std::uint64_t handle = 0;
+        ASSERT_EQ(FsOpenFile(fs_, "lib.bin", 1, 2, &handle, 0, false), 0);
+        ShaderHeap h;
+        CShaderFile* file = CShaderFile::CreateFromFile(handle, &h.heap, &h.heap);
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(h.heap.GetUsedBytes() > 0, true);
+        std::uint32_t size = 0;
+        const std::uint8_t* code = file->ReadProgram(kShaderStagePixel, 0, &size);
+        ASSERT_NE(code, nullptr);
+        ASSERT_EQ(size, 4u);
+        EXPECT_EQ(code[0], 6);
+        EXPECT_EQ(code[3], 9);
+        code = file->ReadProgram(kShaderStageVertex, 1, &size);
+        ASSERT_NE(code, nullptr);
+        EXPECT_EQ(size, 2u);
+        EXPECT_EQ(code[1], 5);
+        file->ReleaseBytecode();
+        EXPECT_EQ(file->ReadProgram(kShaderStageVertex, 0, &size), nullptr);
+        file->Release();
+        EXPECT_EQ(h.heap.GetUsedBytes(), 0u);
+    }
+    // Without programs the handle is closed at once; a damaged file is refused.
+    ShaderLibrary empty;
+    empty.samplerTables = {{}};
+    empty.passes.resize(1);
+    Bytes bytes = WriteShaderLibrary(empty);
+    Put("play/x/empty.bin", std::string(bytes.begin(), bytes.end()));
+    std::uint64_t handle = 0;
+    ASSERT_EQ(FsOpenFile(fs_, "empty.bin", 1, 2, &handle, 0, false), 0);
+    ShaderHeap h;
+    CShaderFile* file = CShaderFile::CreateFromFile(handle, &h.heap, &h.heap);
+    ASSERT_NE(file, nullptr);
+    EXPECT_FALSE(file->HasBytecode());
+    file->Release();
+    bytes.resize(bytes.size() - 8);
+    Put("play/x/short.bin", std::string(bytes.begin(), bytes.end()));
+    ASSERT_EQ(FsOpenFile(fs_, "short.bin", 1, 2, &handle, 0, false), 0);
+    EXPECT_EQ(CShaderFile::CreateFromFile(handle, &h.heap, &h.heap), nullptr);
+    EXPECT_EQ(h.heap.GetUsedBytes(), 0u);
+}
+
+} // namespace
