@@ -23,7 +23,7 @@ struct S_SKINNING_PALETTE {
     S_BONE_PALETTE_BLOCK* block;
 };
 
-// Binds the matrix area as constant 0 and, while the set is attached, marks the
+// Binds the matrix area as constant 0 and, when the palette has a set, marks the
 // registers of matrices first .. first + count - 1 (three each) dirty, widening the
 // range already dirty.
 void CommitBonePalette(S_SKINNING_PALETTE& palette, std::uint32_t first, std::uint32_t count);

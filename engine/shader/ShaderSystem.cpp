@@ -1,6 +1,7 @@
 #include "engine/shader/ShaderSystem.h"
 
 #include "engine/graphics/GraphicsCommand.h"
+#include "engine/graphics/Shader.h"
 #include "engine/graphics/SynergisticContext.h"
 
 #include <cstring>
@@ -25,13 +26,21 @@ void ShaderBindProgram(CDX11SynergisticGraphicsContext* context, std::uint32_t o
 
 void CShader::Setup(CDX11SynergisticGraphicsContext* context, CDX11HLVertexShader* vertexShader,
                     CDX11HLPixelShader* pixelShader, std::uint32_t paletteLocation, std::uint32_t parameterLocation) {
+    static constexpr S_SHADER_CONSTANT_DESC kPalette[1] = {{"vBones", 1, kShaderFloat4, kBonePaletteBytes / 16, 0}};
+    static constexpr CShaderConstantTable kPaletteTable{nullptr, 0, 1, kPalette};
     m_context = context;
     m_vertexShader = vertexShader;
     m_pixelShader = pixelShader;
     m_parameterLocation = parameterLocation;
-    m_constants = CShaderConstantSet{};
-    m_constants.AddConstant(paletteLocation, 16, false);
-    m_constants.m_attached = this;
+    m_constants = CShaderConstantSet::Attach(m_constantStorage, &kPaletteTable);
+    // The vertex program holds the palette at its location; a location that names no
+    // count holds all of it.
+    S_SHADER_CONSTANT_SLOT* slot = m_constants->Slot(0);
+    slot->code[0] = paletteLocation;
+    const std::uint32_t count = ConstantHandleCount(paletteLocation);
+    slot->registerCount[0] = static_cast<std::uint16_t>(count ? count : kBonePaletteBytes / 16);
+    m_constants->m_usedMask = 1;
+    m_palette.constants = m_constants;
 }
 
 void CShader::SetVertexFormat(std::uint32_t format, const Vector4 block[4]) {
@@ -46,25 +55,10 @@ void CShader::Apply(const S_BONE_PALETTE_BLOCK*) {
     if (!context) return;
     ShaderBindProgram(context, kGfxSetVertexShader, m_vertexShader, context->m_vertexShader);
     ShaderBindProgram(context, kGfxSetPixelShader, m_pixelShader, context->m_pixelShader);
-    const S_SHADER_CONSTANT& palette = m_constants.m_constants[0];
-    if ((m_constants.m_dirtyFlags & 1u) && palette.memory && m_constants.m_dirtyCount) {
-        // Registers beyond what the binding holds are not sent.
-        const std::uint32_t first = m_constants.m_dirtyFirst;
-        const std::uint32_t end = first + m_constants.m_dirtyCount;
-        const std::uint32_t count = (end < palette.count ? end : palette.count) - (first < palette.count ? first : palette.count);
-        if (count) {
-            if (std::uint32_t* p = context->Reserve(3 + 4 * count)) {
-                p[0] = GfxWord(kGfxSetVsConstantArray, 16);
-                p[1] = palette.location;
-                p[2] = first | (count << 16);
-                std::memcpy(p + 3, static_cast<const std::uint8_t*>(palette.memory) + 16u * first, 16u * count);
-                context->Commit(p + 3 + 4 * count);
-            }
-        }
+    if (m_constants) {
+        CommitFull(m_constants, context, m_constants->m_dirtyMask & m_constants->m_usedMask);
+        m_constants->m_dirtyMask = 0;
     }
-    m_constants.m_dirtyFlags = 0;
-    m_constants.m_dirtyFirst = 0;
-    m_constants.m_dirtyCount = 0;
     if (std::uint32_t* p = context->Reserve(18)) {
         p[0] = GfxWord(kGfxSetVsConstants, 16);
         p[1] = m_parameterLocation;

@@ -43,9 +43,11 @@ private:
     std::uint32_t m_parameterLocation = 0;
     std::uint32_t m_vertexFormat = 0;
     Vector4 m_parameters[4] = {{1, 1, 1, 1}, {1, 1, 1, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}};
-    CShaderConstantSet m_constants;
+    // One constant, the palette, in storage of the shader's own.
+    alignas(16) std::uint8_t m_constantStorage[ShaderConstantSetBytes(1)] = {};
+    CShaderConstantSet* m_constants = nullptr;
     S_BONE_PALETTE_BLOCK m_paletteBlock{};
-    S_SKINNING_PALETTE m_palette{&m_constants, &m_paletteBlock};
+    S_SKINNING_PALETTE m_palette{nullptr, &m_paletteBlock};
 };
 
 } // namespace fzgl
