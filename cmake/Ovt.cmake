@@ -108,12 +108,18 @@ function(ovt_test library)
     set_property(GLOBAL APPEND PROPERTY OVT_THREADED_TEST_TARGETS ${target})
   endif()
   # Tests carry their library's name as label. "threaded" (in LABELS) selects the
-  # programs that the ThreadSanitizer preset builds.
+  # programs that the ThreadSanitizer preset builds. Instance locks and window markers
+  # go to a runtime folder of the build's, never the user's (a running game would
+  # otherwise end a test's start at once), and the game's graphics records unless a
+  # test asks for OpenGL itself.
+  file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/test-runtime)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     ${filter}
-    PROPERTIES LABELS ${library} TIMEOUT 600 ${ARG_TEST_PROPERTIES})
+    PROPERTIES LABELS ${library} TIMEOUT 600
+      ENVIRONMENT_MODIFICATION XDG_RUNTIME_DIR=set:${PROJECT_BINARY_DIR}/test-runtime ENVIRONMENT OVT_GPU=null
+      ${ARG_TEST_PROPERTIES})
 endfunction()
 
 # ovt_bench(<library> [DEPS <targets>...])
