@@ -140,6 +140,7 @@ function(ovt_test library)
     set(ARG_SHARDS 1)
   endif()
   set(reports ${CMAKE_BINARY_DIR}/Testing/gtest)
+  file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/test-runtime)
   math(EXPR last "${ARG_SHARDS} - 1")
   foreach(index RANGE ${last})
     set(name ${target})
@@ -148,8 +149,14 @@ function(ovt_test library)
     endif()
     add_test(NAME ${name} COMMAND ${target} ${args} --gtest_output=xml:${reports}/${name}.xml)
     # Tests carry their library's name as label. "threaded" (in LABELS) selects the
-    # programs that the ThreadSanitizer preset builds.
-    set_tests_properties(${name} PROPERTIES LABELS ${library} TIMEOUT 600 ${ARG_TEST_PROPERTIES})
+    # programs that the ThreadSanitizer preset builds. Instance locks and window markers
+    # go to a runtime folder of the build's, never the user's (a running game would
+    # otherwise end a test's start at once), and the game's graphics records unless a
+    # test asks for OpenGL itself.
+    set_tests_properties(${name} PROPERTIES LABELS ${library} TIMEOUT 600
+      ENVIRONMENT_MODIFICATION XDG_RUNTIME_DIR=set:${PROJECT_BINARY_DIR}/test-runtime
+      ENVIRONMENT OVT_GPU=null
+      ${ARG_TEST_PROPERTIES})
     if(ARG_SHARDS GREATER 1)
       set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
                    GTEST_TOTAL_SHARDS=${ARG_SHARDS} GTEST_SHARD_INDEX=${index})

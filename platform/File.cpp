@@ -85,6 +85,25 @@ std::uint32_t ErrorFromErrno(int error) {
     }
 }
 
+namespace {
+
+// Closes `fd` unless it is a plain file; a kept one blocks again on reads and writes.
+bool KeepPlainFile(int fd) {
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return false;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 std::uint32_t OpenFile(const char16_t* path, std::uint32_t access, std::uint32_t share, Disposition disposition,
                        FileHandle* out) {
     if (!out) return kErrBadParameter;
@@ -104,16 +123,14 @@ std::uint32_t OpenFile(const char16_t* path, std::uint32_t access, std::uint32_t
     default: return kErrBadParameter;
     }
     if (truncate && !write) return kErrBadParameter;
-    const int fd = open(lpath, flags, 0666);
+    // Non-blocking for the open alone: the kind is checked before any wait.
+    const int fd = open(lpath, flags | O_NONBLOCK, 0666);
     if (fd < 0) {
         if (errno == EEXIST) return kErrFileExists;
+        if (errno == ENXIO) return kErrAccessDenied; // a FIFO nobody reads
         return PathError(errno, lpath);
     }
-    struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        close(fd);
-        return kErrAccessDenied;
-    }
+    if (!KeepPlainFile(fd)) return kErrAccessDenied;
     // Sharing: read-only sharers take a shared lock, everyone else an exclusive one.
     const int lockMode = ((share & kShareRead) && !write) ? LOCK_SH : LOCK_EX;
     if (flock(fd, lockMode | LOCK_NB) != 0) {
@@ -128,6 +145,23 @@ std::uint32_t OpenFile(const char16_t* path, std::uint32_t access, std::uint32_t
     }
     *out = fd;
     return 0;
+}
+
+int OpenPlainFileForRead(const char* nativePath) {
+    if (!nativePath) {
+        errno = EINVAL;
+        return -1;
+    }
+    int fd;
+    do {
+        fd = open(nativePath, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return -1;
+    if (!KeepPlainFile(fd)) {
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
 }
 
 void CloseFile(FileHandle file) {

@@ -48,8 +48,15 @@ struct FileTimes {
     std::uint64_t lastAccess;
 };
 
+// Only plain files open: a folder, FIFO, socket or device under the name answers 5,
+// and is refused before anything could wait on it (a FIFO without a writer would hold
+// the open for ever).
 std::uint32_t OpenFile(const char16_t* path, std::uint32_t access, std::uint32_t share, Disposition disposition,
                        FileHandle* out);
+// The same rule for a native path opened read-only, for stores read outside the
+// drive table: the descriptor (reads block as usual), or -1 with errno set (EINVAL
+// for a name that is not a plain file).
+int OpenPlainFileForRead(const char* nativePath);
 void CloseFile(FileHandle file);
 // Positioned transfers: *done receives the bytes moved (less than asked at the end).
 std::uint32_t ReadFileAt(FileHandle file, std::uint64_t position, void* buffer, std::uint32_t count,

@@ -1,6 +1,7 @@
 #include "platform/Registry.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/File.h"
 #include "platform/UserFolders.h"
 
 #include <cerrno>
@@ -193,12 +194,22 @@ bool StorePath(char* out, std::uint32_t capacity) {
 RegStatus Load(const char* path) {
     g_image.keyCount = 0;
     g_image.valueCount = 0;
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file) return errno == ENOENT ? RegStatus::Ok : RegStatus::Failed;
+    // A FIFO or device under the store's name is refused before it could hold the open.
+    const int fd = OpenPlainFileForRead(path);
+    if (fd < 0) return errno == ENOENT ? RegStatus::Ok : RegStatus::Failed;
     static char buffer[kMaxRegistryFileBytes + 1];
-    const std::size_t size = std::fread(buffer, 1, sizeof buffer, file);
-    const bool readError = std::ferror(file) != 0;
-    std::fclose(file);
+    std::size_t size = 0;
+    bool readError = false;
+    while (size < sizeof buffer) {
+        const ssize_t n = read(fd, buffer + size, sizeof buffer - size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            readError = n < 0;
+            break;
+        }
+        size += static_cast<std::size_t>(n);
+    }
+    close(fd);
     if (readError || size > static_cast<std::size_t>(kMaxRegistryFileBytes)) return RegStatus::Failed;
     if (size == 0) return RegStatus::Ok; // a store created but never written
     const char* p = buffer;
@@ -427,6 +438,13 @@ void SetRegistryStorePath(const char* path) {
         return;
     }
     std::strcpy(g_overridePath, path);
+}
+
+RegStatus RegCheckStore() {
+    std::lock_guard<std::mutex> guard(g_mutex);
+    char path[kRegMaxName];
+    if (!StorePath(path, sizeof path)) return RegStatus::Failed;
+    return Load(path);
 }
 
 bool GetRegistryStorePath(char* out, std::uint32_t capacity) {

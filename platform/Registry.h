@@ -39,6 +39,10 @@ RegStatus RegQueryString(RegKey* key, const char* name, char* buffer, std::uint3
 RegStatus RegSetDword(RegKey* key, const char* name, std::uint32_t value);
 RegStatus RegSetString(RegKey* key, const char* name, const char* text);
 
+// Ok when the store is absent or reads whole; Failed when it is damaged, cannot be
+// read or is not a plain file (every read then fails and the file is left alone).
+RegStatus RegCheckStore();
+
 // Path of the store file; null restores the default ($XDG_CONFIG_HOME, else
 // $HOME/.config, then "ovt/registry.txt"). Tests point it into a temporary folder.
 void SetRegistryStorePath(const char* path);

@@ -37,6 +37,7 @@
 #include "game/ui/UIPrimPool.h"
 #include "source/system/DepthTexManager.h"
 #include "source/system/DeviceSetup.h"
+#include "source/system/FailureExit.h"
 #include "source/system/LogFile.h"
 #include "source/system/PadManager.h"
 #include "source/system/PlatformHooks.h"
@@ -365,7 +366,13 @@ bool RunAppSteps(AppStepListId id) {
     CMain* main = CMain::Instance();
     for (std::uint32_t i = 0; i < list.count; ++i) {
         const AppStep& step = list.steps[i];
-        if (step.run && !step.run()) return false;
+        if (step.run && !step.run()) {
+            // Start-up cannot go on: the step's own report, if it made one, came first.
+            if (id == AppStepListId::Init || id == AppStepListId::InitSubsystems ||
+                id == AppStepListId::CreateSingletons)
+                ReportFailureExit("start-up step %s failed", step.name);
+            return false;
+        }
         if (step.testsQuit && main->GetQuitFlag()) return false;
     }
     return true;

@@ -4,6 +4,7 @@
 #include "game/main/Main.h"
 #include "game/main/SaveDataJob.h"
 #include "game/ui/ScreenFade.h"
+#include "source/system/FailureExit.h"
 #include "source/system/FrameStep.h"
 #include "source/system/LogFile.h"
 #include "source/system/PlatformServiceMgr.h"
@@ -19,6 +20,9 @@ constexpr std::uint32_t kRowDamagedSaveData = 0;
 constexpr std::uint32_t kRowOlderSaveData = 11;
 // Writes failing twice in a row will not succeed by asking again.
 constexpr std::uint32_t kStartupWriteAttempts = 2;
+// Where the save frame waits once it has asked the game to quit: nothing more is
+// tried or written.
+constexpr std::int32_t kStepStopped = 30;
 
 std::uint32_t StartupEmptyJob(void*) { return 0; }
 
@@ -131,6 +135,14 @@ void CStartupSavedataFrame::Update() {
         break;
     case 6:
         if (save.IsJobBusy()) break;
+        if (save.IsUnreadable()) {
+            // Not damage: the player's save may be whole behind a permission or a
+            // failing disk, so it is neither set aside nor replaced; the game stops.
+            ReportFailureExit("the save file cannot be read; it is left untouched");
+            CMain::Instance()->SetQuitFlag(1);
+            m_step = kStepStopped;
+            break;
+        }
         m_keepOnDisk = !save.IsLoaded();
         m_step = save.IsLoaded() ? 18 : save.IsCorrupt() ? 9 : 7;
         break;
@@ -163,7 +175,9 @@ void CStartupSavedataFrame::Update() {
             m_step = 18;
         } else if (++m_failedWrites >= kStartupWriteAttempts) {
             LogPrintf(GetLog(), "Save Data Write Failed\n");
+            ReportFailureExit("the save file cannot be written (the log says why)");
             CMain::Instance()->SetQuitFlag(1);
+            m_step = kStepStopped;
         } else {
             m_step = 1;
         }
@@ -179,6 +193,7 @@ void CStartupSavedataFrame::Update() {
     case 19:
         if (!save.IsDialogOpen()) m_step = 20;
         break;
+    case kStepStopped: break;
     default:
         if (m_countdown > 0) {
             m_countdown -= static_cast<std::int32_t>(GetFrameStep());

@@ -19,6 +19,7 @@ public:
     bool IsJobBusy() override { return CSaveDataJob::IsBusy(); }
     bool IsLoaded() override { return CSaveDataJob::IsLoaded(); }
     bool IsCorrupt() override { return CSaveDataJob::IsCorrupt(); }
+    bool IsUnreadable() override { return CSaveDataJob::IsUnreadable(); }
     bool Succeeded() override { return CSaveDataJob::Succeeded(); }
     void SetDataMismatch(bool on) override { CSaveDataJob::SetDataMismatch(on); }
     void SetSavingEnabled(bool on) override { CSaveDataJob::SetSavingEnabled(on); }

@@ -13,6 +13,8 @@ public:
     virtual bool IsJobBusy() = 0;
     virtual bool IsLoaded() = 0;
     virtual bool IsCorrupt() = 0;
+    // The save file is there but could not be read (permission, I/O error).
+    virtual bool IsUnreadable() = 0;
     virtual bool Succeeded() = 0;
     virtual void SetDataMismatch(bool on) = 0;
     virtual void SetSavingEnabled(bool on) = 0;

@@ -7,6 +7,7 @@
 #include "game/main/DlcFiles.h"
 #include "game/main/FileCacheManager.h"
 #include "game/main/Main.h"
+#include "source/system/FailureExit.h"
 #include "source/system/LogFile.h"
 #include "source/system/SystemHeap.h"
 
@@ -66,7 +67,15 @@ bool CLinkDataReader::OpenArchive() {
     char path[kPathCapacity];
     std::snprintf(path, sizeof path, "%s/%s", kFolder, kBodyName);
     Init(path, true);
-    return LoadIndex();
+    if (!LoadIndex()) return false;
+    // The body is opened now, not by the first read: without it every read fails and
+    // the game would run blank frames instead of saying what is missing.
+    if (!CFileReader::Open()) {
+        LogPrintf(GetLog(), "Open Archive Failed : %s %s\n", path, FileReadErrorText(m_lastError));
+        ReportFailureExit("the archive body %s cannot be read (%s)", path, FileReadErrorText(m_lastError));
+        return false;
+    }
+    return true;
 }
 
 bool CLinkDataReader::LoadIndex() {
@@ -80,12 +89,15 @@ bool CLinkDataReader::LoadIndex() {
     const std::uint64_t size = index.QueryPathSize();
     if (static_cast<std::uint32_t>(size) == 0 || size < kIndexBytes) {
         LogPrintf(GetLog(), "Load Index Failed : %s %llu\n", path, static_cast<unsigned long long>(size));
+        ReportFailureExit("the archive index %s is missing, unreadable or short (%llu bytes)", path,
+                          static_cast<unsigned long long>(size));
         return false;
     }
     auto* block = static_cast<std::uint8_t*>(SystemHeapAllocAligned(16, kIndexBytes));
     if (!block) return false;
     if (!index.Read(block, 0, kIndexBytes)) {
         LogPrintf(GetLog(), "Load Index Failed : %s %s\n", path, FileReadErrorText(index.GetLastError()));
+        ReportFailureExit("the archive index %s cannot be read (%s)", path, FileReadErrorText(index.GetLastError()));
         SystemHeapFree(block);
         return false;
     }

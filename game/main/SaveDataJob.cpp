@@ -2,10 +2,12 @@
 
 #include "game/main/Lzp2.h"
 #include "game/main/SaveScramble.h"
+#include "source/system/LogFile.h"
 #include "source/system/SaveDataIo.h"
 #include "source/system/SystemHeap.h"
 
 #include <cstring>
+#include <zlib.h>
 
 namespace {
 
@@ -20,6 +22,10 @@ bool UnpackScrambledSave(const std::uint8_t* file, std::size_t fileBytes, std::u
     return SaveScrambleBytes(image, imageSize, true) == image[imageSize - 1];
 }
 
+std::uint32_t SaveImageCrc(const std::uint8_t* image, std::uint32_t size) {
+    return static_cast<std::uint32_t>(crc32(crc32(0L, Z_NULL, 0), image, size));
+}
+
 } // namespace
 
 void SetSaveImageHooks(const SaveImageHooks* hooks) { g_saveImageHooks.store(hooks); }
@@ -29,20 +35,45 @@ std::uint32_t PackSaveImage(const std::uint8_t* image, std::uint32_t imageSize, 
     std::memset(file, 0, capacity);
     const std::uint32_t stored = Lzp2Encode(image, imageSize, file, capacity);
     if (stored == 0) return 0;
-    const std::uint64_t rounded = (static_cast<std::uint64_t>(stored) + kSaveFileBlock - 1) / kSaveFileBlock * kSaveFileBlock;
+    const std::uint64_t rounded =
+        (static_cast<std::uint64_t>(stored) + kSaveCheckBytes + kSaveFileBlock - 1) / kSaveFileBlock * kSaveFileBlock;
     // The zero tail must lie inside the buffer that was zeroed.
-    return rounded <= capacity ? static_cast<std::uint32_t>(rounded) : 0;
+    if (rounded > capacity) return 0;
+    std::uint8_t* check = file + rounded - kSaveCheckBytes;
+    std::memcpy(check, kSaveCheckMarker, sizeof kSaveCheckMarker);
+    const std::uint32_t crc = SaveImageCrc(image, imageSize);
+    for (int i = 0; i < 4; ++i) check[4 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+    return static_cast<std::uint32_t>(rounded);
 }
 
-bool UnpackSaveFile(const std::uint8_t* file, std::size_t fileBytes, std::uint8_t* image, std::uint32_t imageSize) {
-    if (!Lzp2IsCompressed(file, fileBytes)) return UnpackScrambledSave(file, fileBytes, image, imageSize);
-    Lzp2Header header;
+bool UnpackSaveFile(const std::uint8_t* file, std::size_t fileBytes, std::uint8_t* image, std::uint32_t imageSize,
+                    bool* checkFailed) {
+    if (checkFailed) *checkFailed = false;
+    const bool marked = fileBytes >= kSaveCheckBytes &&
+                        std::memcmp(file + fileBytes - kSaveCheckBytes, kSaveCheckMarker, sizeof kSaveCheckMarker) == 0;
+    // Only packed saves carry the check: a marked file without the block's magic is a
+    // packed one whose first bytes are damaged, not the scrambled form.
+    if (!Lzp2IsCompressed(file, fileBytes)) {
+        if (!marked) return UnpackScrambledSave(file, fileBytes, image, imageSize);
+        if (checkFailed) *checkFailed = true;
+        return false;
+    }
     if (fileBytes < kLzp2HeaderSize) return false;
-    header.decodedSize = static_cast<std::uint32_t>(file[8]) | static_cast<std::uint32_t>(file[9]) << 8 |
-                         static_cast<std::uint32_t>(file[10]) << 16 | static_cast<std::uint32_t>(file[11]) << 24;
+    const std::uint32_t decodedSize = static_cast<std::uint32_t>(file[8]) | static_cast<std::uint32_t>(file[9]) << 8 |
+                                      static_cast<std::uint32_t>(file[10]) << 16 |
+                                      static_cast<std::uint32_t>(file[11]) << 24;
     // Checked before decoding: the image buffer holds exactly one image.
-    if (header.decodedSize != imageSize) return false;
-    return Lzp2DecodeChecked(file, fileBytes, image, imageSize) == imageSize;
+    if (decodedSize != imageSize) return false;
+    if (Lzp2DecodeChecked(file, fileBytes, image, imageSize) != imageSize) return false;
+    // The check sits at the file's end, where a damaged header cannot move it; a file
+    // without the marker is one written before there was a check.
+    if (!marked) return true;
+    const std::uint8_t* check = file + fileBytes - kSaveCheckBytes;
+    std::uint32_t stored = 0;
+    for (int i = 0; i < 4; ++i) stored |= static_cast<std::uint32_t>(check[4 + i]) << (8 * i);
+    if (stored == SaveImageCrc(image, imageSize)) return true;
+    if (checkFailed) *checkFailed = true;
+    return false;
 }
 
 void CSaveDataJob::Create() {
@@ -76,6 +107,7 @@ void CSaveDataJob::Start(std::uint32_t kind) {
     if (job->m_busy.load()) return;
     job->m_succeeded.store(0);
     job->m_corrupt.store(0);
+    job->m_unreadable.store(0);
     job->m_exists.store(0);
     job->m_busy.store(1);
     job->m_kind = kind;
@@ -109,6 +141,10 @@ bool CSaveDataJob::Poll() {
     } else if (error == 2) {
         if (m_kind == kRead) m_loaded.store(0);
         m_exists.store(0);
+    } else if (error == 5) {
+        // Not damage: the file stays as it is and nothing is loaded.
+        m_loaded.store(0);
+        m_unreadable.store(1);
     } else if (m_kind == kRead && GetSaveDataIoState()->size > kSaveFileBufferBytes) {
         // Larger than any save this job writes: the worker read nothing of it, and it is
         // damaged rather than missing, so no one overwrites it as if it were not there.
@@ -122,8 +158,10 @@ bool CSaveDataJob::Poll() {
 void CSaveDataJob::FinishRead(std::uint64_t fileBytes) {
     const std::size_t bytes = fileBytes < kSaveFileBufferBytes ? static_cast<std::size_t>(fileBytes) : kSaveFileBufferBytes;
     const SaveImageHooks* hooks = g_saveImageHooks.load();
-    const bool good = UnpackSaveFile(m_file, bytes, m_image, m_imageSize) && hooks && hooks->read &&
-                      hooks->read(m_image, m_imageSize, 0);
+    bool checkFailed = false;
+    const bool unpacked = UnpackSaveFile(m_file, bytes, m_image, m_imageSize, &checkFailed);
+    if (checkFailed) LogPrintf(GetLog(), "Save Data Check Failed\n");
+    const bool good = unpacked && hooks && hooks->read && hooks->read(m_image, m_imageSize, 0);
     if (good) return;
     m_succeeded.store(0);
     m_loaded.store(0);
@@ -141,6 +179,7 @@ bool CSaveDataJob::IsBusy() {
 bool CSaveDataJob::Succeeded() { return s_job && s_job->m_succeeded.load(); }
 bool CSaveDataJob::IsLoaded() { return s_job && s_job->m_loaded.load(); }
 bool CSaveDataJob::IsCorrupt() { return s_job && s_job->m_corrupt.load(); }
+bool CSaveDataJob::IsUnreadable() { return s_job && s_job->m_unreadable.load(); }
 bool CSaveDataJob::Exists() { return s_job && s_job->m_exists.load(); }
 bool CSaveDataJob::IsDataMismatch() { return s_job && s_job->m_dataMismatch.load(); }
 void CSaveDataJob::SetDataMismatch(bool on) {

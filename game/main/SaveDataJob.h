@@ -27,15 +27,26 @@ inline constexpr std::uint32_t kSaveImageBytes = 642716;
 inline constexpr std::uint32_t kSaveFileBlock = 102400;
 inline constexpr std::uint32_t kSaveFileBufferBytes = 7 * kSaveFileBlock;
 
-// Packs the image into `file` (zeroed first over all of `capacity`): the LZP2 block
-// and zeros up to the next multiple of 102,400 bytes. Answers that size, 0 when the
-// image cannot be packed into the capacity.
+// The check of a packed save, in the zero padding after its LZP2 block: the file's
+// last 8 bytes are the marker "SVCK" and the CRC-32 of the image (little-endian). A
+// damaged stream can decode to another image of the right size; the check tells.
+// Files written before the check have zeros there and load unchecked.
+inline constexpr std::uint8_t kSaveCheckMarker[4] = {'S', 'V', 'C', 'K'};
+inline constexpr std::uint32_t kSaveCheckBytes = 8;
+
+// Packs the image into `file` (zeroed first over all of `capacity`): the LZP2 block,
+// zeros up to the next multiple of 102,400 bytes that leaves room for the check, and
+// the check in the last 8 bytes. Answers that size, 0 when the image cannot be
+// packed into the capacity.
 std::uint32_t PackSaveImage(const std::uint8_t* image, std::uint32_t imageSize, std::uint8_t* file,
                             std::uint32_t capacity);
 // Unpacks the `fileBytes` bytes of a save file into the image: an LZP2 block that
-// decodes to exactly `imageSize` bytes, or the scrambled form with a matching check
-// byte. False for anything else; the image may then hold partial bytes.
-bool UnpackSaveFile(const std::uint8_t* file, std::size_t fileBytes, std::uint8_t* image, std::uint32_t imageSize);
+// decodes to exactly `imageSize` bytes and, when the file carries the check, matches
+// it; or the scrambled form (never marked) with a matching check byte. False for
+// anything else, with *checkFailed set when the check refused it; the image may then
+// hold partial bytes.
+bool UnpackSaveFile(const std::uint8_t* file, std::size_t fileBytes, std::uint8_t* image, std::uint32_t imageSize,
+                    bool* checkFailed = nullptr);
 
 class CSaveDataJob : public SystemHeapObject {
 public:
@@ -52,6 +63,9 @@ public:
     static bool Succeeded();
     static bool IsLoaded();
     static bool IsCorrupt();
+    // The last read found a save file that could not be read (permission, I/O error):
+    // neither loaded nor damaged, and never to be replaced.
+    static bool IsUnreadable();
     static bool Exists();
     static bool IsDataMismatch();
     static void SetDataMismatch(bool on);
@@ -80,6 +94,7 @@ private:
     std::atomic<std::uint8_t> m_dataMismatch{0};
     std::atomic<std::uint8_t> m_loaded{0};
     std::atomic<std::uint8_t> m_corrupt{0};
+    std::atomic<std::uint8_t> m_unreadable{0};
     std::atomic<std::uint8_t> m_exists{0};
     std::atomic<std::uint8_t> m_savingEnabled{1};
 };

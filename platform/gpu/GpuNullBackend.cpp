@@ -94,6 +94,16 @@ std::vector<std::u16string> GpuNullBackend::Markers() const {
     return m_markers;
 }
 
+void GpuNullBackend::KeepRecords(bool keep) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_keepRecords = keep;
+}
+
+std::uint64_t GpuNullBackend::PresentCount() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_presentCount;
+}
+
 void GpuNullBackend::ClearRecords() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_trace.clear();
@@ -173,6 +183,7 @@ GpuResult GpuNullBackend::CreateStorage(GpuResource& resource, const GpuSubresou
 
 void GpuNullBackend::Trace(std::uint32_t contextId, const GpuCall& call) {
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_keepRecords) return;
     m_trace.push_back(Traced{contextId, call});
     m_trace.back().call.bytes = nullptr; // the caller's bytes do not outlive the call
 }
@@ -180,9 +191,9 @@ void GpuNullBackend::Trace(std::uint32_t contextId, const GpuCall& call) {
 void GpuNullBackend::Execute(const GpuCall& call, const GpuPipelineState& state) {
     if (m_hook) m_hook(m_hookContext);
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_executed.push_back(call.op);
+    if (m_keepRecords) m_executed.push_back(call.op);
     if (NullIsWork(call.op)) m_clock += kNsPerWork;
-    if (NullIsDraw(call.op)) m_draws.push_back(GpuNullDraw{call, state});
+    if (m_keepRecords && NullIsDraw(call.op)) m_draws.push_back(GpuNullDraw{call, state});
     switch (call.op) {
     case GpuOp::End: {
         auto* query = static_cast<GpuQuery*>(call.objects[0]);
@@ -191,9 +202,15 @@ void GpuNullBackend::Execute(const GpuCall& call, const GpuPipelineState& state)
         break;
     }
     case GpuOp::Flush: m_completed = m_submitted; break;
-    case GpuOp::BeginEvent: m_markers.push_back(u"+" + call.text); break;
-    case GpuOp::EndEvent: m_markers.push_back(u"-"); break;
-    case GpuOp::SetMarker: m_markers.push_back(u"=" + call.text); break;
+    case GpuOp::BeginEvent:
+        if (m_keepRecords) m_markers.push_back(u"+" + call.text);
+        break;
+    case GpuOp::EndEvent:
+        if (m_keepRecords) m_markers.push_back(u"-");
+        break;
+    case GpuOp::SetMarker:
+        if (m_keepRecords) m_markers.push_back(u"=" + call.text);
+        break;
     default: RunWork(call); break;
     }
 }
@@ -389,7 +406,12 @@ std::uint32_t GpuNullBackend::MultisampleQualityLevels(GpuFormat format, std::ui
 GpuResult GpuNullBackend::Present(SwapChain& chain, std::uint32_t syncInterval, bool test) {
     if (m_presentFails) return kGpuFail;
     GpuNullPresent present{syncInterval, test, {}, 0, 0, 0};
-    if (!test) {
+    bool keep;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        keep = m_keepRecords;
+    }
+    if (keep && !test) {
         GpuTexture2D* back = chain.BackBufferTexture();
         const GpuSubresourceShape s = back->Shape(0);
         present.width = s.width;
@@ -399,7 +421,8 @@ GpuResult GpuNullBackend::Present(SwapChain& chain, std::uint32_t syncInterval, 
     }
     std::lock_guard<std::mutex> lock(m_mutex);
     m_completed = m_submitted;
-    m_presents.push_back(std::move(present));
+    ++m_presentCount;
+    if (keep) m_presents.push_back(std::move(present));
     return kGpuOk;
 }
 

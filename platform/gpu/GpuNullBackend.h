@@ -1,8 +1,10 @@
 #pragma once
 // The null backend: resources are bytes in memory that clears, copies, updates, maps
-// and initial data act on; draws and dispatches are recorded with the state bound at
-// the time; every call of every context is traced with its arguments, unfiltered, so
-// tests see exactly what a caller asked for (redundant calls included). A fake GPU
+// and initial data act on. With records kept (KeepRecords, which tests turn on),
+// draws and dispatches are recorded with the state bound at the time and every call
+// of every context is traced with its arguments, unfiltered, so tests see exactly what
+// a caller asked for (redundant calls included). Without it nothing is kept per call
+// or per frame: a program recording for hours holds only its resources. A fake GPU
 // clock gives time stamps; knobs make it fail the ways a driver can.
 #include "platform/gpu/GpuBackend.h"
 
@@ -30,6 +32,10 @@ public:
     ~GpuNullBackend() override;
 
     // --- what tests read -----------------------------------------------------------
+    // Off by default; the records below stay empty until it is turned on.
+    void KeepRecords(bool keep);
+    // Presents made so far, kept or not.
+    std::uint64_t PresentCount() const;
     // Calls of one context as made (a copy; update bytes are not kept).
     std::vector<GpuCall> TraceOf(std::uint32_t contextId) const;
     // The immediate work in execution order (deferred work when its list ran).
@@ -84,6 +90,8 @@ private:
     std::vector<GpuNullDraw> m_draws;
     std::vector<GpuNullPresent> m_presents;
     std::vector<std::u16string> m_markers;
+    bool m_keepRecords = false;
+    std::uint64_t m_presentCount = 0;
     std::uint64_t m_clock = 1000000;
     std::uint64_t m_submitted = 0;
     std::uint64_t m_completed = 0;

@@ -67,21 +67,23 @@ plat::GlBackend* SetupGraphicsGlBackend(plat::Window* window, bool intoWindow) {
 }
 #endif
 
-// The player's window gets OpenGL; a headless run records unless OVT_GPU=gl asks for
-// OpenGL off-screen. OVT_GPU=null records in a window too.
+// OpenGL whenever a 4.5 context can be made: into the player's window, off-screen
+// (surfaceless) when the window is headless. Without one the frames are recorded,
+// keeping nothing per frame, and the log says why. OVT_GPU=null records on purpose.
 plat::GpuBackend* SetupGraphicsBackend(plat::Window* window) {
     g_glBackend = nullptr;
     const char* choice = std::getenv("OVT_GPU");
     const bool headless = plat::IsHeadlessWindows();
-    bool wantGl = !headless;
-    if (choice && std::strcmp(choice, "gl") == 0) wantGl = true;
-    if (choice && std::strcmp(choice, "null") == 0) wantGl = false;
-    if (!wantGl) return nullptr;
+    if (choice && std::strcmp(choice, "null") == 0) {
+        LogPrintf(GetLog(), "Create Graphics Device : OVT_GPU=null; recording only\n");
+        return nullptr;
+    }
 #if OVT_GPU_GL
     g_glBackend = SetupGraphicsGlBackend(window, !headless);
     return g_glBackend;
 #else
     (void)window;
+    (void)headless;
     LogPrintf(GetLog(), "Create Graphics Device : built without OpenGL; recording only\n");
     return nullptr;
 #endif

@@ -4,6 +4,7 @@
 #include "platform/Utf8.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +22,9 @@ std::atomic<bool> g_openAttempted{false};
 std::atomic<bool> g_streamOwned{true};
 
 CErrorLog g_errorLog;
+// Why the last open failed (written by the opening thread before the attempt is seen
+// as done; read after it).
+char g_failure[kPathChars + 64] = "not opened";
 
 void WriteText(const char* text, std::size_t length) {
     std::FILE* stream = g_stream.load();
@@ -37,18 +41,33 @@ CErrorLog::~CErrorLog() { CloseLogFile(); }
 void OpenLogFile() {
     if (g_openAttempted.exchange(true) || g_stream.load()) return;
     char path[kPathChars];
-    if (!plat::GetDocumentsFolder(path, kPathChars)) return;
+    if (!plat::GetDocumentsFolder(path, kPathChars)) {
+        std::snprintf(g_failure, sizeof g_failure, "no documents folder");
+        return;
+    }
     std::size_t length = std::strlen(path);
     static const char kFolder[] = "/Brenmoor/Orvanthe";
     static const char kFile[] = "/OVT_Log.txt";
-    if (length + sizeof kFolder + sizeof kFile > kPathChars) return;
+    if (length + sizeof kFolder + sizeof kFile > kPathChars) {
+        std::snprintf(g_failure, sizeof g_failure, "the documents folder's path is too long");
+        return;
+    }
     std::memcpy(path + length, kFolder, sizeof kFolder);
-    if (!plat::FolderExists(path) && !plat::CreateFolderTree(path)) return;
+    if (!plat::FolderExists(path) && !plat::CreateFolderTree(path)) {
+        std::snprintf(g_failure, sizeof g_failure, "cannot create %s (%s)", path, std::strerror(errno));
+        return;
+    }
     length = std::strlen(path);
     std::memcpy(path + length, kFile, sizeof kFile);
     g_streamOwned.store(true);
-    g_stream.store(std::fopen(path, "w"));
+    std::FILE* stream = std::fopen(path, "w");
+    if (!stream) std::snprintf(g_failure, sizeof g_failure, "cannot write %s (%s)", path, std::strerror(errno));
+    g_stream.store(stream);
 }
+
+bool IsLogFileOpen() { return g_stream.load() != nullptr; }
+
+const char* LogFileFailure() { return IsLogFileOpen() ? "" : g_failure; }
 
 void AttachLogStream(std::FILE* stream) {
     CloseLogFile();

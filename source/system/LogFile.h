@@ -3,7 +3,7 @@
 // ("Brenmoor/Orvanthe/OVT_Log.txt"), truncated by the first line of the run, each line
 // flushed at once so the file is complete even if the process dies. Lines carry no
 // time stamp or level: a line is exactly the text its caller formatted.
-// Every failure of the log is silent; the run then simply has no log.
+// A failure of the log is not reported by the log itself (IsLogFileOpen tells).
 #include <cstdint>
 #include <cstdio>
 
@@ -17,6 +17,11 @@ public:
 // Opens the file on the first call of the run; later calls do nothing, also after a
 // failure (the log is never retried). Logging sites call it before each LogPrintf.
 void OpenLogFile();
+// Whether the run has a log stream (a file or an attached stream), and why not: the
+// documents folder missing or not writable. A game that cannot keep a log cannot keep
+// saves there either, so the process entry stops on it.
+bool IsLogFileOpen();
+const char* LogFileFailure();
 // Formats into 1,024 characters (longer text is cut at 1,023) and appends the text
 // verbatim; nothing when no file is open.
 void LogPrintf(CErrorLog* log, const char* format, ...) __attribute__((format(printf, 2, 3)));

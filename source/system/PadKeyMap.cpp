@@ -164,6 +164,7 @@ bool ReadKeyMapFile(std::uint8_t* buffer, const char* folder, const char* name) 
         switch (ReadWholeSaveFile(path, bytes, kKeyMapSize, &size)) {
         case SaveFileRead::Missing: break;
         case SaveFileRead::Failed: problem = size > kKeyMapSize ? "not 72 bytes" : "unreadable"; break;
+        case SaveFileRead::Unreadable: problem = "unreadable"; break;
         case SaveFileRead::Ok:
             if (size != kKeyMapSize)
                 problem = "not 72 bytes";

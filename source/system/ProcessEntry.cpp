@@ -3,10 +3,14 @@
 #include "platform/SingleInstance.h"
 #include "platform/Window.h"
 #include "source/system/DeviceLocale.h"
+#include "source/system/FailureExit.h"
 #include "source/system/GameHooks.h"
 #include "source/system/GameWindow.h"
+#include "source/system/LogFile.h"
 #include "source/system/PlatformServiceMgr.h"
 #include "source/system/Settings.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -25,10 +29,27 @@ bool ActivateExistingWindow() { return !plat::RaiseWindowOfClass(kGameWindowClas
 
 int RunGameProcess() {
     plat::InstanceLock* lock = nullptr;
-    if (plat::AcquireInstanceLock(kGameInstanceLock, &lock) != plat::InstanceLockResult::Acquired) return 0;
+    switch (plat::AcquireInstanceLock(kGameInstanceLock, &lock)) {
+    case plat::InstanceLockResult::Acquired: break;
+    case plat::InstanceLockResult::HeldElsewhere:
+        std::fprintf(stderr, "OVT: already running\n");
+        return 0;
+    case plat::InstanceLockResult::Failed:
+        ReportFailureExit("the instance lock cannot be made in the runtime folder");
+        return FailureExitStatus();
+    }
     if (!ActivateExistingWindow()) {
+        std::fprintf(stderr, "OVT: already running\n");
         plat::ReleaseInstanceLock(lock);
         return 0;
+    }
+    // The log and the saves share the documents folder: without it nothing the player
+    // does could be kept, so the game does not start.
+    OpenLogFile();
+    if (!IsLogFileOpen()) {
+        ReportFailureExit("no writable documents folder: %s", LogFileFailure());
+        plat::ReleaseInstanceLock(lock);
+        return FailureExitStatus();
     }
     StartPlatformService();
     TellScreenSize();
@@ -37,14 +58,17 @@ int RunGameProcess() {
     const GameHooks& game = CurrentGameHooks();
     if (game.loadBuiltinTextTables) game.loadBuiltinTextTables();
     GameWindowState& window = GameWindow();
-    if (!CreateGameWindow(window)) return 0;
+    if (!CreateGameWindow(window)) ReportFailureExit("the game window cannot be made");
 
-    if (game.initApplication && game.initApplication() && game.runFlows) game.runFlows();
+    if (!FailureExitStatus() && game.initApplication) {
+        if (!game.initApplication()) ReportFailureExit("start-up failed");
+        else if (game.runFlows) game.runFlows();
+    }
     WaitWhileSaveDataJobBusy();
 
     if (game.termApplication) game.termApplication();
     DestroyGameWindow(window);
     StopPlatformService();
     plat::ReleaseInstanceLock(lock);
-    return 0;
+    return FailureExitStatus();
 }

@@ -6,8 +6,9 @@
 // Process-visible name of the single-instance lock.
 inline constexpr const char* kGameInstanceLock = "VESK_MUTEX";
 
-// Answers the process exit code: 0, also when another instance runs or start-up
-// ends early.
+// Answers the process exit code: 0 after a run, and when another instance runs
+// ("already running" on stderr); 1 when the game could
+// not go on (FailureExit.h: the reason is on stderr and in the log).
 int RunGameProcess();
 
 // True when no game window exists in any process. Otherwise asks its process to

@@ -19,9 +19,10 @@ void ReadSaveDataFile(SaveDataIoState* state, const char* folder) {
     const SaveFileRead status = measureOnly ? MeasureSaveFile(path, &fileSize)
                                             : ReadWholeSaveFile(path, state->buffer, state->size, &fileSize);
     state->size = fileSize;
-    state->result.store(status == SaveFileRead::Ok        ? kSaveResultSuccess
-                        : status == SaveFileRead::Missing ? kSaveResultNoFile
-                                                          : kSaveResultReadFailed,
+    state->result.store(status == SaveFileRead::Ok           ? kSaveResultSuccess
+                        : status == SaveFileRead::Missing    ? kSaveResultNoFile
+                        : status == SaveFileRead::Unreadable ? kSaveResultUnreadable
+                                                             : kSaveResultReadFailed,
                         std::memory_order_relaxed);
 }
 
@@ -111,6 +112,7 @@ std::uint32_t GetSaveDataRequestError() {
     switch (GetSaveDataRequestResult(GetSaveDataIoState())) {
     case kSaveResultSuccess: return 0;
     case kSaveResultNoFile: return 2;
+    case kSaveResultUnreadable: return 5;
     default: return 12;
     }
 }

@@ -21,6 +21,7 @@ enum SaveDataResult : std::uint32_t {
     kSaveResultWriteFailed = 3,
     kSaveResultNoFile = 5,
     kSaveResultReadFailed = 7,
+    kSaveResultUnreadable = 8, // the file is there but could not be read: not damage
 };
 
 struct SaveDataRequest {
@@ -60,7 +61,7 @@ bool SubmitSaveDataRequest(const SaveDataRequest* request);
 bool IsSaveDataRequestDone();
 bool TakeSaveDataRequestDone(SaveDataIoState* state);
 std::uint32_t GetSaveDataRequestKind();
-// 0 success, 2 no save file, 12 anything else.
+// 0 success, 2 no save file, 5 a save file that cannot be read, 12 anything else.
 std::uint32_t GetSaveDataRequestError();
 std::uint32_t GetSaveDataRequestResult(const SaveDataIoState* state);
 

@@ -1,7 +1,9 @@
 #include "source/system/SaveFile.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/File.h"
 #include "platform/UserFolders.h"
+#include "source/system/FailureExit.h"
 #include "source/system/GameHooks.h"
 #include "source/system/LogFile.h"
 
@@ -22,40 +24,56 @@ constexpr char kSaveFolderTail[] = "/Brenmoor/Orvanthe/Savedata/";
 // worker 4: both replace files in the same folder through "<name>.tmp".
 std::mutex g_saveFolderWriteLock;
 
-int OpenSaveFileForRead(const char* path) {
-    int fd;
-    do {
-        fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
+// A FIFO or device named like a save file is refused before it could hold the open.
+int OpenSaveFileForRead(const char* path) { return plat::OpenPlainFileForRead(path); }
 
+// False with errno set; a file that ends early (it shrank under us) reads as EIO.
 bool ReadSaveBytes(int fd, unsigned char* out, std::uint64_t size) {
     std::uint64_t done = 0;
     while (done < size) {
         const ssize_t n = ::read(fd, out + done, size - done);
         if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = EIO;
         if (n <= 0) return false;
         done += static_cast<std::uint64_t>(n);
     }
     return true;
 }
 
-// A null buffer only measures.
+void LogUnreadableSaveFile(const char* path, int error) {
+    LogPrintf(GetLog(), "Save File Unreadable : %s (%s)\n", path,
+              error == EINVAL ? "not a plain file" : std::strerror(error));
+}
+
+// A null buffer only measures. A file that is there but cannot be read is not damage:
+// it answers Unreadable, so no one replaces it as if it were lost.
 SaveFileRead OpenAndReadSaveFile(const char* path, void* buffer, std::uint64_t capacity, std::uint64_t* fileSize) {
     const int fd = OpenSaveFileForRead(path);
-    if (fd < 0) return errno == ENOENT ? SaveFileRead::Missing : SaveFileRead::Failed;
+    if (fd < 0) {
+        // A file where the folder belongs holds no save either; writing will say why.
+        if (errno == ENOENT || errno == ENOTDIR) return SaveFileRead::Missing;
+        LogUnreadableSaveFile(path, errno);
+        return SaveFileRead::Unreadable;
+    }
     struct stat info;
     SaveFileRead status = SaveFileRead::Failed;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    if (::fstat(fd, &info) != 0) {
+        LogUnreadableSaveFile(path, errno);
+        status = SaveFileRead::Unreadable;
+    } else {
         const std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
         *fileSize = size;
         if (size >= kSaveFileSizeLimit) {
             status = SaveFileRead::Failed;
         } else if (!buffer) {
             status = SaveFileRead::Ok;
-        } else if (size > 0 && size <= capacity && ReadSaveBytes(fd, static_cast<unsigned char*>(buffer), size)) {
-            status = SaveFileRead::Ok;
+        } else if (size > 0 && size <= capacity) {
+            if (ReadSaveBytes(fd, static_cast<unsigned char*>(buffer), size)) {
+                status = SaveFileRead::Ok;
+            } else {
+                LogUnreadableSaveFile(path, errno);
+                status = SaveFileRead::Unreadable;
+            }
         }
     }
     ::close(fd);
@@ -66,6 +84,7 @@ SaveFileRead OpenAndReadSaveFile(const char* path, void* buffer, std::uint64_t c
 
 void ReportSaveFileOpenFailure() {
     LogPrintf(GetLog(), "Open Save File Write Failed\n");
+    ReportFailureExit("the save folder cannot be written");
     RequestGameQuit();
 }
 
@@ -143,7 +162,7 @@ bool KeepRefusedSaveFile() {
         LogPrintf(GetLog(), "Save File Kept : %s\n", kRefusedSaveFileName);
         return true;
     }
-    if (errno == ENOENT) return true;
+    if (errno == ENOENT || errno == ENOTDIR) return true;
     LogPrintf(GetLog(), "Save File Keep Failed : %s\n", kRefusedSaveFileName);
     return false;
 }

@@ -23,8 +23,9 @@ bool FormSaveFilePath(char* out, std::uint32_t capacity, const char* folder, con
 
 enum class SaveFileRead : std::uint8_t {
     Ok,
-    Missing, // no such file
-    Failed,  // anything else: not a plain file, too big for the buffer, short or failed read
+    Missing,    // no such file
+    Failed,     // the file's bytes cannot be a save: empty, too big for the buffer
+    Unreadable, // there, but not read: no permission, an I/O error, not a plain file
 };
 // One open of `path`: the file's size goes to *fileSize whenever it was learnt. A
 // file larger than `capacity` or of 4 GiB or more is Failed with nothing read, as is
@@ -49,8 +50,9 @@ inline constexpr char kRefusedSaveFileName[] = "SAVEDATA.BIN.bad";
 // one) and logs it, so a save the game could not load is not lost to the fresh one
 // that replaces it. True when there was no file or it was kept.
 bool KeepRefusedSaveFile();
-// Logs "Open Save File Write Failed\n" and asks the game to quit: what becomes of a
-// save-folder file that cannot be created.
+// Logs "Open Save File Write Failed\n", reports the failure on stderr (the process
+// then ends non-zero) and asks the game to quit: what becomes of a save-folder file
+// that cannot be created.
 void ReportSaveFileOpenFailure();
 
 struct SaveFileInfo {

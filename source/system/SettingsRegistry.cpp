@@ -92,6 +92,14 @@ bool ReadRegistryValue(const char* valueName, const char* subkey, std::uint32_t*
 
 void LoadAllSettings(CSystemSettings*, bool withStartValues) {
     CSystemSettings& settings = GameSettings();
+    // A damaged store is never overwritten (the player may mend it), so every value
+    // below is a default that is not written back: say so once.
+    if (plat::RegCheckStore() != plat::RegStatus::Ok) {
+        char store[1024] = "the settings store";
+        plat::GetRegistryStorePath(store, sizeof store);
+        OpenLogFile();
+        LogPrintf(GetLog(), "Settings store ignored (%s damaged or unreadable): defaults in use\n", store);
+    }
     if (withStartValues) {
         for (SettingId id : {SettingId::Resolution, SettingId::WindowMode, SettingId::Vsync, SettingId::Language})
             settings.Set(id, ReadSettingValue(id)); // Vsync through SetVsyncSetting

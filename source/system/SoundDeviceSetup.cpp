@@ -63,11 +63,27 @@ bool CreateSoundDevice() {
     desc.flags = fzgl::kSoundDeviceFlags;
     desc.outputChannels = 2;
     desc.auxCount = 1;
-    if (!MakeSoundHeap() || !fzgl::CSoundDevice::Create(0, desc, g_soundHeap.allocator)) {
+    if (!MakeSoundHeap()) {
         OpenLogFile();
         LogPrintf(GetLog(), "Create Sound Device Failed\n");
-        FreeSoundHeap();
+        return true;
     }
+    if (fzgl::CSoundDevice::Create(0, desc, g_soundHeap.allocator)) return true;
+    // No audio device (none plugged in, or the sound server refused): the managers
+    // still run, over the paced null sink, so the game plays on silently.
+    plat::snd::MixerKnobs knobs = plat::snd::GetMixerKnobs();
+    if (knobs.sink == plat::snd::SinkKind::kAudioDevice) {
+        knobs.sink = plat::snd::SinkKind::kNullPaced;
+        plat::snd::SetMixerKnobs(knobs);
+        if (fzgl::CSoundDevice::Create(0, desc, g_soundHeap.allocator)) {
+            OpenLogFile();
+            LogPrintf(GetLog(), "Create Sound Device : no audio device; sound goes to the null sink\n");
+            return true;
+        }
+    }
+    OpenLogFile();
+    LogPrintf(GetLog(), "Create Sound Device Failed\n");
+    FreeSoundHeap();
     return true;
 }
 

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,6 +87,40 @@ TEST_F(FileTest, MissingFileAndMissingDirectoryStayDistinct) {
     EXPECT_EQ(plat::OpenFile(u"Q:\\x", plat::kAccessRead, 0, plat::Disposition::OpenExisting, &f),
               plat::kErrPathNotFound);
     EXPECT_EQ(plat::CreateDirectory(u"T:\\a\\b"), plat::kErrPathNotFound);
+}
+
+// Only plain files open, and the kind is known before anything could wait: a FIFO
+// without a writer would otherwise hold a read open (and a write open fail late).
+TEST_F(FileTest, SpecialFilesAreRefusedWithoutWaiting) {
+    ASSERT_EQ(mkfifo((m_root + "/pipe").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir((m_root + "/dir").c_str(), 0700), 0);
+    struct Case {
+        const char16_t* path;
+        std::uint32_t access;
+    } const cases[] = {
+        {u"T:\\pipe", plat::kAccessRead},
+        {u"T:\\pipe", plat::kAccessWrite},
+        {u"T:\\pipe", plat::kAccessRead | plat::kAccessWrite},
+        {u"T:\\dir", plat::kAccessRead},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.access);
+        plat::FileHandle f;
+        EXPECT_EQ(plat::OpenFile(c.path, c.access, plat::kShareRead, plat::Disposition::OpenExisting, &f),
+                  plat::kErrAccessDenied);
+        EXPECT_EQ(f, plat::kNoFile);
+    }
+    errno = 0;
+    EXPECT_EQ(plat::OpenPlainFileForRead((m_root + "/pipe").c_str()), -1);
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(plat::OpenPlainFileForRead("/dev/null"), -1);
+    EXPECT_EQ(plat::OpenPlainFileForRead((m_root + "/none").c_str()), -1);
+    EXPECT_EQ(errno, ENOENT);
+    Put("plain", "abc");
+    const int fd = plat::OpenPlainFileForRead((m_root + "/plain").c_str());
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(fcntl(fd, F_GETFL) & O_NONBLOCK, 0) << "reads of a kept file block as usual";
+    close(fd);
 }
 
 TEST_F(FileTest, NamesAreFoundWithoutRegardToCase) {

@@ -76,6 +76,7 @@ void GfxFixture::SetUpWith(const GfxParams& params) {
     ASSERT_NE(system, nullptr);
     ASSERT_EQ(plat::GpuDevice::Create(nullptr, &gpu, &immediate), plat::kGpuOk);
     null = gpu->NullBackend();
+    null->KeepRecords(true);
     MakeSurface(backBuffer, false);
     MakeSurface(backDepth, true);
     gfx = fzgl::CDX11GraphicsDevice::Create(Setup(params));

@@ -9,6 +9,7 @@
 #include "game/ui/PrimDrawList.h"
 #include "platform/Clock.h"
 #include "platform/Thread.h"
+#include "source/system/FailureExit.h"
 #include "source/system/FrameStep.h"
 #include "source/system/WorkerThreadMgr.h"
 #include "tests/source/system/EngineSystemFixture.h"
@@ -17,6 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -44,6 +48,7 @@ public:
     bool IsJobBusy() override { return busyPolls-- > 0; }
     bool IsLoaded() override { return loaded; }
     bool IsCorrupt() override { return corrupt; }
+    bool IsUnreadable() override { return unreadable; }
     bool Succeeded() override { return succeeded; }
     void SetDataMismatch(bool on) override { log.push_back(on ? "mismatch 1" : "mismatch 0"); }
     void SetSavingEnabled(bool on) override { log.push_back(on ? "saving 1" : "saving 0"); }
@@ -69,6 +74,7 @@ public:
     bool asked = false;
     bool loaded = false;
     bool corrupt = false;
+    bool unreadable = false;
     bool succeeded = false;
     bool older = false;
     std::vector<bool> writeResults; // one per write; true once they run out
@@ -163,6 +169,22 @@ TEST_F(StartupSaveFrameTest, TheSecondFailedWriteInARowQuits) {
     EXPECT_FALSE(run.finished);
     EXPECT_EQ(CMain::Instance()->GetQuitFlag(), 1);
     EXPECT_EQ(std::count(run.log.begin(), run.log.end(), "start 0"), 2);
+    EXPECT_EQ(FailureExitStatus(), 1);
+    ResetFailureExit();
+}
+
+// A permission or I/O error is not damage: the file is neither kept aside nor
+// replaced, and the run ends with the reason.
+TEST_F(StartupSaveFrameTest, AnUnreadableSaveStopsTheGameAndIsNeverReplaced) {
+    ResetFailureExit();
+    ScriptedStartupSave save;
+    save.unreadable = true;
+    const SaveFrameRun run = RunSaveFrame(save);
+    EXPECT_FALSE(run.finished);
+    EXPECT_EQ(CMain::Instance()->GetQuitFlag(), 1);
+    EXPECT_EQ(run.log, (Log{"saving 1", "start 6", "start 3"}));
+    EXPECT_EQ(FailureExitStatus(), 1);
+    ResetFailureExit();
 }
 
 TEST_F(StartupSaveFrameTest, EndsEightSixtiethsAfterItsLastStepAtAnyFrameStep) {
@@ -294,6 +316,7 @@ TEST_F(StartupSaveOnDiskTest, CreatesTheSaveThenLoadsItUntouchedAndKeepsADamaged
     Bytes first;
     ASSERT_TRUE(ReadFileBytes(savePath, &first));
     EXPECT_EQ(std::string(first.begin(), first.begin() + 4), "LZP2");
+    EXPECT_EQ(std::string(first.end() - 8, first.end() - 4), "SVCK");
     const auto written = std::filesystem::last_write_time(savePath);
 
     ASSERT_TRUE(RunFrameToEnd());
@@ -320,8 +343,47 @@ TEST_F(StartupSaveOnDiskTest, CreatesTheSaveThenLoadsItUntouchedAndKeepsADamaged
 TEST_F(StartupSaveOnDiskTest, AnUnwritableSaveFolderQuits) {
     // A file where the save folder belongs.
     WriteFileBytes(documents + "/Brenmoor/Orvanthe/Savedata", Bytes(1, 0));
+    ResetFailureExit();
     EXPECT_FALSE(RunFrameToEnd());
     EXPECT_EQ(CMain::Instance()->GetQuitFlag(), 1);
+    EXPECT_EQ(FailureExitStatus(), 1);
+    ResetFailureExit();
+}
+
+// A save file that is there but cannot be read stops the game and stays as it was:
+// a FIFO under the name (refused before anything could wait on it), a folder, and
+// one without read permission (root reads it anyway, so that case needs a user).
+TEST_F(StartupSaveOnDiskTest, AnUnreadableSaveStopsTheGameAndStaysWhereItIs) {
+    struct Case {
+        const char* name;
+        void (*make)(const std::string& path);
+    } const cases[] = {
+        {"fifo", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+        {"folder", [](const std::string& path) { std::filesystem::create_directories(path); }},
+        {"no permission",
+         [](const std::string& path) {
+             WriteFileBytes(path, Bytes(102400, 7));
+             std::filesystem::permissions(path, std::filesystem::perms::none);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::string(c.name) == "no permission" && geteuid() == 0) continue;
+        std::filesystem::create_directories(folder);
+        c.make(savePath);
+        const auto kind = std::filesystem::symlink_status(savePath).type();
+        ResetFailureExit();
+        EXPECT_FALSE(RunFrameToEnd());
+        EXPECT_EQ(CMain::Instance()->GetQuitFlag(), 1);
+        EXPECT_EQ(FailureExitStatus(), 1);
+        EXPECT_EQ(std::filesystem::symlink_status(savePath).type(), kind);
+        EXPECT_FALSE(std::filesystem::exists(folder + "SAVEDATA.BIN.bad"));
+        EXPECT_NE(LogText().find("Save File Unreadable : " + savePath), std::string::npos);
+        ResetFailureExit();
+        CMain::Instance()->SetQuitFlag(0);
+        std::filesystem::permissions(savePath, std::filesystem::perms::owner_all);
+        std::filesystem::remove_all(savePath);
+    }
 }
 
 // The flow: a quit during the trophy frame ends start-up before the save frame.

@@ -1,9 +1,14 @@
 #include "SaveTestSupport.h"
 
 #include "game/data/SaveDataManager.h"
+#include "game/main/Lzp2.h"
+#include "game/main/SaveDataJob.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -221,4 +226,78 @@ TEST(SaveDataManager, OptionBytesReadSignedAndWithinRange) {
     EXPECT_EQ(o.GetInputBit(3), 1u << 21);
     EXPECT_EQ(o.GetInputBit(99), 0u);
     EXPECT_EQ(CGameOptions::GetNetworkOffOption(), 1);
+}
+
+namespace {
+
+struct SaveSweepFigures {
+    std::uint32_t positions = 0;
+    std::uint32_t refused = 0;       // unpacking or the image reader said no
+    std::uint32_t sameImage = 0;     // the change did not reach the image
+    std::uint32_t anotherGame = 0;   // a different image of the right size, taken
+};
+
+// Changes one byte at every `stride`-th position of the file's LZP2 block (x ^ 0xFF)
+// and loads each result as the save job does: unpack, then the manager's reader.
+SaveSweepFigures SweepSaveFile(CSaveDataManager& manager, const std::vector<std::uint8_t>& file,
+                               std::uint32_t blockBytes, const std::vector<std::uint8_t>& image, std::uint32_t stride) {
+    SaveSweepFigures figures;
+    std::vector<std::uint8_t> damaged = file;
+    std::vector<std::uint8_t> decoded(kSaveImageBytes);
+    for (std::uint32_t at = 0; at < blockBytes; at += stride) {
+        ++figures.positions;
+        damaged[at] ^= 0xFF;
+        if (!UnpackSaveFile(damaged.data(), damaged.size(), decoded.data(), kSaveImageBytes)) {
+            ++figures.refused;
+        } else if (decoded == image) {
+            ++figures.sameImage;
+        } else if (manager.ReadSaveImage(decoded.data(), kSaveImageBytes, 0)) {
+            ++figures.anotherGame;
+        } else {
+            ++figures.refused;
+        }
+        damaged[at] = file[at];
+    }
+    return figures;
+}
+
+} // namespace
+
+// A damaged stream can decode to another image of the right size; the check in the
+// file's padding refuses every such file, while a file written before the check (no
+// marker) still loads. Every 61st position: the unchecked form takes about half of
+// the changed files as another game, so a few hundred positions show a missing or
+// broken check without fail; OVT_SAVE_SWEEP_STRIDE=1 sweeps every byte.
+TEST(SaveDataManager, EveryByteOfAPackedDefaultSaveIsCheckedOnLoad) {
+    SaveManagerWorld w;
+    const std::vector<std::uint8_t> image = w.Image();
+    ASSERT_EQ(image.size(), kSaveImageBytes);
+    std::vector<std::uint8_t> file(kSaveFileBufferBytes);
+    const std::uint32_t size = PackSaveImage(image.data(), kSaveImageBytes, file.data(), kSaveFileBufferBytes);
+    ASSERT_GT(size, 0u);
+    file.resize(size);
+    std::vector<std::uint8_t> scratch(kSaveFileBufferBytes);
+    const std::uint32_t blockBytes = Lzp2Encode(image.data(), kSaveImageBytes, scratch.data(), scratch.size());
+    ASSERT_GT(blockBytes, 0u);
+    ASSERT_LE(blockBytes + kSaveCheckBytes, size);
+
+    std::vector<std::uint8_t> decoded(kSaveImageBytes);
+    ASSERT_TRUE(UnpackSaveFile(file.data(), file.size(), decoded.data(), kSaveImageBytes));
+    ASSERT_EQ(decoded, image);
+    std::vector<std::uint8_t> unchecked = file; // as written before the check: zeros there
+    std::fill(unchecked.end() - kSaveCheckBytes, unchecked.end(), 0);
+    ASSERT_TRUE(UnpackSaveFile(unchecked.data(), unchecked.size(), decoded.data(), kSaveImageBytes));
+    ASSERT_EQ(decoded, image);
+
+    const char* strideText = std::getenv("OVT_SAVE_SWEEP_STRIDE");
+    const std::uint32_t stride = strideText && std::atoi(strideText) > 0 ? static_cast<std::uint32_t>(std::atoi(strideText)) : 61;
+    const SaveSweepFigures before = SweepSaveFile(w.M(), unchecked, blockBytes, image, stride);
+    const SaveSweepFigures after = SweepSaveFile(w.M(), file, blockBytes, image, stride);
+    std::printf("LZP2 block of %u bytes, every %u: unchecked %u refused, %u same, %u another game; "
+                "checked %u refused, %u same, %u another game\n",
+                blockBytes, stride, before.refused, before.sameImage, before.anotherGame, after.refused,
+                after.sameImage, after.anotherGame);
+    EXPECT_GT(before.anotherGame, 0u) << "the sweep no longer reaches damage that decodes";
+    EXPECT_EQ(after.anotherGame, 0u);
+    EXPECT_EQ(after.refused + after.sameImage, after.positions);
 }

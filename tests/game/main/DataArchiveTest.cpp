@@ -1,5 +1,6 @@
 #include "game/main/FileCacheManager.h"
 #include "game/main/LinkDataReader.h"
+#include "source/system/FailureExit.h"
 #include "tests/game/main/ArchiveFixture.h"
 #include "tools/fixtures/ChunkedZlibWriter.h"
 
@@ -10,6 +11,8 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -112,6 +115,39 @@ TEST_F(DataArchiveTest, IndexMissingOrShortRefusesTheOpen) {
     EXPECT_TRUE(ReadWhole(0) == small_);
 }
 
+// The body is opened with the index: a missing or unplain body (a FIFO would hold a
+// reader for ever) refuses the open, and the start-up says why and ends non-zero,
+// instead of running frames over an archive that reads nothing.
+TEST_F(DataArchiveTest, AMissingOrSpecialBodyOrIndexRefusesTheOpen) {
+    const std::string body = root_ + "/play/x/LINKDATA.BIN", index = root_ + "/play/x/LINKDATA.IDX";
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+    } const cases[] = {
+        {"no body", [&] { std::remove(body.c_str()); }},
+        {"body a FIFO", [&] { std::remove(body.c_str()); ASSERT_EQ(mkfifo(body.c_str(), 0600), 0); }},
+        {"body a folder", [&] { std::remove(body.c_str()); ASSERT_EQ(mkdir(body.c_str(), 0700), 0); }},
+        {"index a FIFO", [&] { std::remove(index.c_str()); ASSERT_EQ(mkfifo(index.c_str(), 0600), 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(body.c_str());
+        rmdir(body.c_str());
+        std::remove(index.c_str());
+        WriteArchive(writer_);
+        c.spoil();
+        ResetFailureExit();
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(OpenDataArchive());
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(FailureExitStatus(), 1);
+        EXPECT_EQ(said.rfind("OVT: the archive ", 0), 0u) << said;
+        EXPECT_NE(said.find(c.name[0] == 'i' ? "LINKDATA.IDX" : "LINKDATA.BIN"), std::string::npos) << said;
+        CloseDataArchive();
+    }
+    ResetFailureExit();
+}
+
 // Damaged or truncated bodies fail at once and give back the block they took; none of
 // these may hang on retries.
 TEST_F(DataArchiveTest, DamagedBodiesFailCleanlyAndFreeTheirBlock) {
@@ -149,6 +185,14 @@ TEST_F(DataArchiveTest, DamagedBodiesFailCleanlyAndFreeTheirBlock) {
         PutBytes("play/x/LINKDATA.IDX", index);
         PutBytes("play/x/LINKDATA.BIN", body);
         c.damage();
+        if (std::string(c.name) == "body missing") {
+            // Found when the archive opens, before any read (AMissingOrSpecialBody...).
+            testing::internal::CaptureStderr();
+            EXPECT_FALSE(OpenDataArchive());
+            testing::internal::GetCapturedStderr();
+            CloseDataArchive();
+            continue;
+        }
         ASSERT_TRUE(OpenDataArchive());
         const std::uint64_t before = HeapUsed();
         EXPECT_EQ(ReadArchiveFile(c.id, nullptr, 0, 0, nullptr), nullptr);

@@ -115,10 +115,12 @@ TEST_F(SaveDataJobTest, WrittenFilesAreWholeBlocksWithAZeroTailAndReadBackTheSam
         EXPECT_LE(file.size(), 716800u);
         EXPECT_EQ(file.size(), CSaveDataJob::GetPackedSize());
         ASSERT_EQ(std::string(file.begin(), file.begin() + 4), "LZP2");
-        // The stored block ends at its compressed-size field + 16; zeros after it.
+        // The stored block ends at its compressed-size field + 16; zeros after it up
+        // to the check in the last 8 bytes.
         const std::uint32_t stored = (file[12] | file[13] << 8 | file[14] << 16 | static_cast<std::uint32_t>(file[15]) << 24) + 16;
-        ASSERT_LE(stored, file.size());
-        EXPECT_TRUE(std::all_of(file.begin() + stored, file.end(), [](std::uint8_t b) { return b == 0; }));
+        ASSERT_LE(stored + 8, file.size());
+        EXPECT_TRUE(std::all_of(file.begin() + stored, file.end() - 8, [](std::uint8_t b) { return b == 0; }));
+        EXPECT_EQ(std::string(file.end() - 8, file.end() - 4), "SVCK");
 
         standIn.read.clear();
         RunJob(CSaveDataJob::kExists);
@@ -160,6 +162,27 @@ TEST_F(SaveDataJobTest, DamagedFilesAreCorruptAndOnlyTheRightCheckByteLoads) {
         {"header only", Bytes(packed.begin(), packed.begin() + 16), "--c-"},
         {"larger than the buffer", Bytes(716801, 0), "--c-"},
         {"the packed file", Bytes(packed.begin(), packed.begin() + packedSize), "sl-e"},
+        {"the packed file as written before the check",
+         [&] {
+             Bytes b(packed.begin(), packed.begin() + packedSize);
+             std::fill(b.end() - 8, b.end(), 0);
+             return b;
+         }(),
+         "sl-e"},
+        {"the packed file, its check changed",
+         [&] {
+             Bytes b(packed.begin(), packed.begin() + packedSize);
+             b[packedSize - 1] ^= 0x01;
+             return b;
+         }(),
+         "--c-"},
+        {"the packed file, its magic changed",
+         [&] {
+             Bytes b(packed.begin(), packed.begin() + packedSize);
+             b[0] ^= 0x01;
+             return b;
+         }(),
+         "--c-"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,6 +201,24 @@ TEST_F(SaveDataJobTest, DamagedFilesAreCorruptAndOnlyTheRightCheckByteLoads) {
     standIn.acceptRead = false;
     RunJob(CSaveDataJob::kRead);
     EXPECT_EQ(Flags(), "--c-");
+}
+
+// The check is the standard CRC-32 of the image: for the nine bytes "123456789" it is
+// the well-known 0xCBF43926, stored after the marker low byte first.
+TEST(SavePacking, TheCheckIsTheImagesCrc32InTheLastEightBytes) {
+    const std::uint8_t image[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+    Bytes file(kSaveFileBlock * 2);
+    const std::uint32_t size = PackSaveImage(image, sizeof image, file.data(), static_cast<std::uint32_t>(file.size()));
+    ASSERT_EQ(size, kSaveFileBlock);
+    const Bytes check = {'S', 'V', 'C', 'K', 0x26, 0x39, 0xF4, 0xCB};
+    EXPECT_TRUE(std::equal(check.begin(), check.end(), file.begin() + size - 8));
+    std::uint8_t back[sizeof image] = {};
+    bool checkFailed = true;
+    EXPECT_TRUE(UnpackSaveFile(file.data(), size, back, sizeof image, &checkFailed));
+    EXPECT_FALSE(checkFailed);
+    file[size - 3] ^= 0x80; // a byte of the CRC
+    EXPECT_FALSE(UnpackSaveFile(file.data(), size, back, sizeof image, &checkFailed));
+    EXPECT_TRUE(checkFailed);
 }
 
 TEST_F(SaveDataJobTest, AMissingFileIsNeitherLoadedNorCorrupt) {

@@ -140,6 +140,36 @@ TEST_F(GpuDisplayTest, PresentShowsTheBackBufferAndATestPresentShowsNothing) {
     chain->Release();
 }
 
+// The running program turns records off: many frames of clears, draws, markers and
+// presents then leave nothing behind but the present count.
+TEST_F(GpuDisplayTest, WithoutRecordsNothingIsKeptPerFrame) {
+    null->KeepRecords(false);
+    SwapChain* chain = Chain();
+    GpuTexture2D* back = nullptr;
+    ASSERT_EQ(chain->GetBuffer(0, &back), kGpuOk);
+    GpuTargetView* rtv = nullptr;
+    const GpuViewDesc srgbTarget{GpuFormat::B8G8R8A8UnormSrgb, 4};
+    ASSERT_EQ(device->CreateTargetView(back, &srgbTarget, &rtv), kGpuOk);
+    const float red[4] = {1, 0, 0, 1};
+    for (int frame = 0; frame < 50; ++frame) {
+        immediate->BeginEvent(u"frame");
+        immediate->ClearTargetView(rtv, red);
+        immediate->Draw(3, 0);
+        immediate->EndEvent();
+        ASSERT_EQ(chain->Present(1, 0), kGpuOk);
+    }
+    EXPECT_EQ(null->PresentCount(), 50u);
+    EXPECT_TRUE(null->Presents().empty());
+    EXPECT_TRUE(null->Draws().empty());
+    EXPECT_TRUE(null->ExecutedOps().empty());
+    EXPECT_TRUE(null->Markers().empty());
+    EXPECT_TRUE(null->TraceOf(immediate->Id()).empty());
+    EXPECT_EQ(null->Bytes(*back, 0)[2], 255) << "the work itself still runs: red lands in the back buffer";
+    rtv->Release();
+    back->Release();
+    chain->Release();
+}
+
 TEST_F(GpuDisplayTest, SwapChainsCheckTheirDescriptionAndFullScreenState) {
     SwapChainDesc d{};
     d.mode = {64, 64, 60, 1, GpuFormat::Bc1Unorm, 0, 0};

@@ -21,6 +21,7 @@ protected:
         ASSERT_EQ(GpuDevice::Create(nullptr, &device, &immediate), kGpuOk);
         null = device->NullBackend();
         ASSERT_NE(null, nullptr);
+        null->KeepRecords(true);
     }
     void TearDown() override {
         ReleaseObjects();

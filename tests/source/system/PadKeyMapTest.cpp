@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -141,6 +142,14 @@ TEST_F(KeyMapFile, MissingOrUnreadableFilesGiveTheDefaults) {
     ASSERT_EQ(mkdir((folder + kKeyMapFileName).c_str(), 0755), 0);
     EXPECT_EQ(Load(), Defaults());
     EXPECT_NE(LogText().find("unreadable"), std::string::npos);
+    // A FIFO is refused at once instead of waiting for a writer that never comes.
+    ASSERT_EQ(rmdir((folder + kKeyMapFileName).c_str()), 0);
+    ASSERT_EQ(mkfifo((folder + kKeyMapFileName).c_str(), 0600), 0);
+    ResetLogFileForNewRun();
+    std::rewind(logStream);
+    AttachLogStream(logStream);
+    EXPECT_EQ(Load(), Defaults());
+    EXPECT_NE(LogText().find("Key map file ignored (unreadable)"), std::string::npos);
 }
 
 bool g_quitAsked = false;
@@ -164,7 +173,7 @@ TEST_F(KeyMapFile, WriteCreatesTheFolderAndFailureAsksToQuit) {
     const std::string blocked = folder + kKeyMapFileName + "/";
     EXPECT_FALSE(WriteKeyMapBytes(custom.data(), blocked.c_str()));
     EXPECT_TRUE(g_quitAsked);
-    EXPECT_EQ(LogText(), "Open Save File Write Failed\n");
+    EXPECT_EQ(LogText(), "Open Save File Write Failed\nthe save folder cannot be written\n");
     EXPECT_FALSE(WriteKeyMapBytes(custom.data(), ""));
 }
 

@@ -3,6 +3,7 @@
 #include "platform/Window.h"
 #include "platform/WindowHeadless.h"
 #include "source/system/DirectoryExists.h"
+#include "source/system/FailureExit.h"
 #include "source/system/GameHooks.h"
 #include "source/system/GameWindow.h"
 #include "source/system/ProcessEntry.h"
@@ -11,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -62,10 +65,12 @@ protected:
         g_quit = false;
         g_initSucceeds = true;
         g_saveBusyPolls = 0;
+        ResetFailureExit();
         InstallGameHooks(GameHooks{Init, RunFrames, Term, Quit, SetQuit, SaveBusy, LoadText, Text});
     }
     void TearDown() override {
         InstallGameHooks(GameHooks{});
+        ResetFailureExit();
         plat::UsePlatformServiceBackend(nullptr);
         plat::HeadlessReset();
         plat::SetRuntimeDirectory(nullptr);
@@ -98,17 +103,44 @@ TEST_F(ProcessEntry, RunsInOrderUntilTheWindowClosesAndEndsWithCodeZero) {
     plat::ReleaseInstanceLock(lock);
 }
 
+// A start that cannot go on ends with status 1 and one line on stderr, the same
+// text in the log. A failed start-up still shuts down what it made.
 TEST_F(ProcessEntry, AFailedStartUpSkipsTheRunButStillShutsDown) {
     g_initSucceeds = false;
-    EXPECT_EQ(RunGameProcess(), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunGameProcess(), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "OVT: start-up failed\n");
     EXPECT_EQ(g_entryCalls, "text init term(window) ");
     EXPECT_EQ(service.stopped, 1);
+    EXPECT_EQ(LogLines().back(), "start-up failed");
 }
 
-TEST_F(ProcessEntry, ASecondInstanceEndsAtOnce) {
+TEST_F(ProcessEntry, WithoutAWritableDocumentsFolderNothingStarts) {
+    std::FILE* file = std::fopen((dir + "/docs").c_str(), "w"); // a file where the folder would be
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    plat::SetDocumentsFolderOverride((dir + "/docs").c_str());
+    ResetLogFileForNewRun();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunGameProcess(), 1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.rfind("OVT: no writable documents folder: cannot create " + dir + "/docs/Brenmoor/Orvanthe", 0), 0u)
+        << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1);
+    EXPECT_EQ(g_entryCalls, "");
+    EXPECT_EQ(service.started, 0);
+    // The lock is not kept by a start that ended.
+    plat::InstanceLock* lock = nullptr;
+    EXPECT_EQ(plat::AcquireInstanceLock(kGameInstanceLock, &lock), plat::InstanceLockResult::Acquired);
+    plat::ReleaseInstanceLock(lock);
+}
+
+TEST_F(ProcessEntry, ASecondInstanceEndsAtOnceAndSaysSo) {
     plat::InstanceLock* lock = nullptr;
     ASSERT_EQ(plat::AcquireInstanceLock(kGameInstanceLock, &lock), plat::InstanceLockResult::Acquired);
+    testing::internal::CaptureStderr();
     EXPECT_EQ(RunGameProcess(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "OVT: already running\n");
     EXPECT_EQ(g_entryCalls, "");
     EXPECT_EQ(service.started, 0);
     plat::ReleaseInstanceLock(lock);

@@ -16,6 +16,10 @@
 #include <memory>
 #include <sys/stat.h>
 #include <thread>
+#include <random>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -76,9 +80,16 @@ TEST_F(SaveDataIoTest, RequestsOverTheRealWorker) {
         {"read into a larger buffer", save(1000), kSaveDataRead, 0, 4096, 4096, kSaveResultSuccess, 0, 1000, 1, 0},
         {"read one byte over the buffer", save(1001), kSaveDataRead, 0, 1000, 1000, kSaveResultReadFailed, 12, 1001, 1, 0},
         {"read an empty save", save(0), kSaveDataRead, 0, 1000, 1000, kSaveResultReadFailed, 12, 0, 1, 0},
+        // Not a plain file: there, but not readable as a save, which is not damage.
         {"read a folder named like the save",
          [](SaveDataIoTest& t) { fs::create_directories(t.savePath); }, kSaveDataRead, 0, 1000, 1000,
-         kSaveResultReadFailed, 12, 1000, 1, 0},
+         kSaveResultUnreadable, 5, 1000, 1, 0},
+        {"read a FIFO named like the save",
+         [](SaveDataIoTest& t) {
+             fs::create_directories(t.folder);
+             ASSERT_EQ(mkfifo(t.savePath.c_str(), 0600), 0);
+         },
+         kSaveDataRead, 0, 1000, 1000, kSaveResultUnreadable, 5, 1000, 1, 0},
         {"measure", save(1000), kSaveDataMeasure, 0, 16, 16, kSaveResultSuccess, 0, 1000, 0, 0},
         {"measure a save of 4 GiB",
          [](SaveDataIoTest& t) {
@@ -205,7 +216,9 @@ TEST_F(SaveDataIoTest, WriteFailuresKeepTheOldFiles) {
     WriteFileBytes(documents + "/Brenmoor/Orvanthe/Savedata", kOldSave);
     RunToDone(write);
     EXPECT_EQ(GetSaveDataRequestError(), 12u);
-    EXPECT_EQ(LogText(), "Open Save File Write Failed\nOpen Save File Write Failed\n"); // save, then key map
+    // The save, then the key map.
+    EXPECT_EQ(LogText(), "Open Save File Write Failed\nthe save folder cannot be written\n"
+                         "Open Save File Write Failed\nthe save folder cannot be written\n");
     EXPECT_EQ(g_saveTestQuits.load(), 2);
     EXPECT_EQ(store.writes.load(), 2);
     Bytes onDisk;
@@ -225,7 +238,7 @@ TEST_F(SaveDataIoTest, ASaveFolderThatDoesNotFitIsNeverCut) {
     unsigned char buffer[16] = {1};
     RunToDone({kSaveDataWrite, 0, buffer, sizeof buffer, nullptr});
     EXPECT_EQ(GetSaveDataRequestResult(GetSaveDataIoState()), kSaveResultWriteFailed);
-    EXPECT_EQ(LogText(), "Open Save File Write Failed\n");
+    EXPECT_EQ(LogText(), "Open Save File Write Failed\nthe save folder cannot be written\n");
     EXPECT_EQ(g_saveTestQuits.load(), 1);
     RunToDone({kSaveDataRead, 0, buffer, sizeof buffer, nullptr});
     EXPECT_EQ(GetSaveDataRequestResult(GetSaveDataIoState()), kSaveResultReadFailed);
@@ -292,6 +305,50 @@ TEST_F(SaveDataIoTest, PostAndPollFromAnotherThread) {
     frame.join();
     EXPECT_EQ(store.writes.load(), 12);
     EXPECT_EQ(store.reads.load(), 12);
+}
+
+// A save killed at any moment leaves the old file or the new one, whole: a child
+// process writes two different saves in turn, the way a start-up write and the next
+// save follow each other, and is killed with SIGKILL after a random delay. The delays
+// run from nothing to a few writes' time, so kills land before, inside and after the
+// write, the sync and the rename; fifty of them reach each of those with margin.
+class SaveKillTest : public ::testing::Test, public SaveFolderFixture {
+protected:
+    void SetUp() override { SetUpSaveFolder(); }
+    void TearDown() override { TearDownSaveFolder(); }
+};
+
+TEST_F(SaveKillTest, AKilledWriterLeavesTheOldOrTheNewFileWhole) {
+    const Bytes first = PatternBytes(7 * 102400, 3);
+    const Bytes second = PatternBytes(5 * 102400, 4);
+    ASSERT_TRUE(WriteSaveFile(folder.c_str(), kSaveDataFileName, first.data(), first.size()));
+    std::mt19937 random(20260518);
+    std::uniform_int_distribution<int> delayUs(0, 40000);
+    int sawFirst = 0, sawSecond = 0;
+    for (int kill = 0; kill < 50; ++kill) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;) {
+                WriteSaveFile(folder.c_str(), kSaveDataFileName, second.data(), second.size());
+                WriteSaveFile(folder.c_str(), kSaveDataFileName, first.data(), first.size());
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
+        ASSERT_EQ(::kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "kill " << kill;
+        Bytes onDisk;
+        ASSERT_TRUE(ReadFileBytes(savePath, &onDisk)) << "kill " << kill;
+        const bool isFirst = onDisk == first, isSecond = onDisk == second;
+        ASSERT_TRUE(isFirst || isSecond) << "kill " << kill << ": " << onDisk.size() << " bytes";
+        sawFirst += isFirst;
+        sawSecond += isSecond;
+    }
+    // Both contents were seen, so kills did land between the writes' renames.
+    EXPECT_GT(sawFirst, 0);
+    EXPECT_GT(sawSecond, 0);
 }
 
 } // namespace

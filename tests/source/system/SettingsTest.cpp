@@ -1,6 +1,9 @@
 #include "SettingsFixture.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -248,22 +251,38 @@ TEST_F(SettingsTest, RegistryValidityFollowsThePreset) {
     EXPECT_EQ(Stored("LightShaft"), 2);
 }
 
-// A damaged store gives this run its defaults and is left as it is for repair.
+// A damaged store gives this run its defaults, says so once, and is left as it is
+// for repair. A FIFO under its name is refused without waiting for a writer.
 TEST_F(SettingsTest, DamagedStoreIsReadAsDefaultsAndNeverWritten) {
+    const std::string store = folder + "/registry.txt";
     const std::string damaged = "OVT-REGISTRY 1\nK :Software\\Brenmoor\\Orvanthe\\Graphic%20Setting\nD :Vsync two\n";
-    std::ofstream(folder + "/registry.txt", std::ios::binary) << damaged;
-    plat::SetUserDefaultLanguageOverride(0x040C); // French
-    LoadAllSettings(&GameSettings(), true);
-    EXPECT_EQ(GameSettings().Get(SettingId::Resolution), 6u);
-    EXPECT_EQ(GetTextLanguage(), 1u);
-    EXPECT_EQ(GameSettings().Get(SettingId::Vsync), 0u);
-    EXPECT_FALSE(WriteRegistryValue("Vsync", "Graphic Setting", 1));
-    SaveAllSettings(&GameSettings());
-    EXPECT_EQ(LogLines(), Lines{"Windows 7 Compatible Mode OFF"}); // no write got as far as a line
-    std::ifstream in(folder + "/registry.txt", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(text.str(), damaged);
+    for (const bool fifo : {false, true}) {
+        SCOPED_TRACE(fifo ? "fifo" : "damaged text");
+        std::remove(store.c_str());
+        if (fifo) ASSERT_EQ(mkfifo(store.c_str(), 0600), 0);
+        else std::ofstream(store, std::ios::binary) << damaged;
+        NewRun();
+        plat::SetUserDefaultLanguageOverride(0x040C); // French
+        LoadAllSettings(&GameSettings(), true);
+        EXPECT_EQ(GameSettings().Get(SettingId::Resolution), 6u);
+        EXPECT_EQ(GetTextLanguage(), 1u);
+        EXPECT_EQ(GameSettings().Get(SettingId::Vsync), 0u);
+        EXPECT_FALSE(WriteRegistryValue("Vsync", "Graphic Setting", 1));
+        SaveAllSettings(&GameSettings());
+        // No write got as far as a line of its own.
+        EXPECT_EQ(LogLines(), (Lines{"Settings store ignored (" + store + " damaged or unreadable): defaults in use",
+                                     "Windows 7 Compatible Mode OFF"}));
+        struct stat info {};
+        ASSERT_EQ(lstat(store.c_str(), &info), 0);
+        if (fifo) {
+            EXPECT_TRUE(S_ISFIFO(info.st_mode));
+            continue;
+        }
+        std::ifstream in(store, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_EQ(text.str(), damaged);
+    }
 }
 
 TEST_F(SettingsTest, OnlyTheExactLayerTextTurnsCompatibilityOn) {

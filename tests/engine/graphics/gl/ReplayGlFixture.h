@@ -2,6 +2,7 @@
 // A graphics device whose dispatcher replays onto a deferred context of the OpenGL
 // backend and presents through its immediate context, with the built-in 2D programs
 // loaded and the back buffer read back as RGBA rows.
+#include "tests/platform/gpu/gl/GlRequired.h"
 #include "engine/core/MemoryAllocator.h"
 #include "engine/core/System.h"
 #include "engine/graphics/GraphicsDevice.h"
@@ -51,7 +52,7 @@ protected:
     void SetUp() override {
         std::string why;
         backend = plat::GlBackend::Create(&why);
-        if (!backend) GTEST_SKIP() << "no OpenGL 4.5 context: " << why;
+        if (!backend) OVT_GL_CONTEXT_MISSING(why);
         plat::GpuDeviceOptions options{backend.get(), false};
         ASSERT_EQ(plat::GpuDevice::Create(&options, &gpu, &immediate), plat::kGpuOk);
         block = plat::AllocateProcessBlock(kGlFrameBlock);

@@ -1,7 +1,9 @@
 #pragma once
 // A device over the OpenGL backend for the GL tests. One backend (one GL context)
 // serves the whole program; each test makes its own device over it. Without a
-// context (no EGL display, an old driver) the tests skip with the reason.
+// context (no EGL display, an old driver) the tests skip with the reason, or fail
+// under OVT_REQUIRE_GL.
+#include "tests/platform/gpu/gl/GlRequired.h"
 #include "platform/gpu/GpuContext.h"
 #include "platform/gpu/GpuDevice.h"
 #include "platform/gpu/gl/GlBackend.h"
@@ -29,7 +31,7 @@ protected:
     void SetUp() override {
         std::string why;
         backend = SharedBackend(&why);
-        if (!backend) GTEST_SKIP() << "no OpenGL 4.5 context: " << why;
+        if (!backend) OVT_GL_CONTEXT_MISSING(why);
         errorsBefore = backend->Thread().Errors();
         GpuDeviceOptions options{backend, false};
         ASSERT_EQ(GpuDevice::Create(&options, &device, &immediate), kGpuOk);

@@ -2,6 +2,7 @@
 // a 640 x 360 back buffer shown full screen on a 640 x 480 (4:3) screen, so the 16:9
 // main target is copied into a band with black bars above and below. The expected
 // image is laid out by hand below; probes name the rows that carry the letterbox.
+#include "tests/platform/gpu/gl/GlRequired.h"
 #include "engine/core/System.h"
 #include "engine/graphics/GraphicsCommand.h"
 #include "engine/graphics/GraphicsDevice.h"
@@ -111,7 +112,7 @@ protected:
 TEST_F(GameFrameGl, MainTargetIsCopiedLetterboxedAndPresented) {
     ASSERT_TRUE(CreateGameGraphicsDevice());
     plat::GlBackend* backend = GameGlBackend();
-    if (!backend) GTEST_SKIP() << "no OpenGL 4.5 context (the run log says why)";
+    if (!backend) OVT_GL_CONTEXT_MISSING("the run log says why");
     fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
     ASSERT_NE(device, nullptr);
     ASSERT_NE(device->ViewportConstant(), 0u) << "the built-in 2D programs were made at reset";

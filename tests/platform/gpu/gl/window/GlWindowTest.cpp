@@ -1,6 +1,7 @@
 // Presents on the OpenGL backend into an X11 window of the SDL window layer, on a
 // virtual X server the test starts itself: the back buffer reaches the window top
 // row first and scaled to the window's size.
+#include "tests/platform/gpu/gl/GlRequired.h"
 #include "platform/Window.h"
 #include "platform/gpu/GpuContext.h"
 #include "platform/gpu/GpuDevice.h"
@@ -96,7 +97,7 @@ TEST(GlWindowTest, PresentsReachTheWindowTopRowFirstScaledToItsSize) {
         << "the window layer did not give an X11 window";
     target.displayName = name;
     std::unique_ptr<GlBackend> backend = GlBackend::Create(&why, &target);
-    if (!backend) GTEST_SKIP() << "no OpenGL 4.5 context on the window: " << why;
+    if (!backend) OVT_GL_CONTEXT_MISSING("on the window: " << why);
 
     GpuDevice* device = nullptr;
     GpuContext* immediate = nullptr;
