@@ -7,6 +7,7 @@
 // the run's output then holds "ERROR OCCURRED" (scripts/bench fails on it).
 
 #include <benchmark/benchmark.h>
+#include <sched.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -29,7 +30,17 @@ inline double ProcessCpuSeconds() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-inline double Cores() { return static_cast<double>(std::thread::hardware_concurrency()); }
+// The cores this process may run on: under taskset or a container's CPU limit the
+// machine's own count would overstate what the rows had.
+inline int CoreCount() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) != 0) return 1;
+    const int count = CPU_COUNT(&set);
+    return count > 0 ? count : 1;
+}
+
+inline double Cores() { return static_cast<double>(CoreCount()); }
 
 inline double LoadAverage() {
     double load[1] = {0.0};

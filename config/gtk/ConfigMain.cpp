@@ -12,7 +12,10 @@
 #include "config/gtk/GtkDialogView.h"
 #include "platform/Registry.h"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <cstring>
@@ -50,6 +53,21 @@ gboolean SmokeStep(gpointer data) {
     }
 }
 
+// Ctrl+C and SIGTERM end the tool as they end any program. The screen query of the
+// settings start-up brings up the window layer, whose own handlers only queue a quit
+// event that this GTK loop never reads; these run from the GTK loop instead (never
+// inside a write of the settings) and end the process by the signal itself.
+gboolean EndOnSignal(gpointer data) {
+    const int signalNumber = GPOINTER_TO_INT(data);
+    std::signal(signalNumber, SIG_DFL);
+    std::raise(signalNumber);
+    return G_SOURCE_REMOVE;
+}
+
+void EndOnTerminationSignals() {
+    for (int signalNumber : {SIGINT, SIGTERM}) g_unix_signal_add(signalNumber, EndOnSignal, GINT_TO_POINTER(signalNumber));
+}
+
 int Usage() {
     std::fprintf(stderr, "usage: Config [--store PATH] [--smoke PNG]\n");
     return 2;
@@ -70,6 +88,7 @@ private:
 
 bool CConfigApp::InitInstance() {
     PrepareToolSettings();
+    EndOnTerminationSignals();
     LoadUiTextTables();
     bool smokeSaved = true;
     {

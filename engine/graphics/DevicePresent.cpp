@@ -31,11 +31,17 @@ void CDX11GraphicsDevice::BeginGpuFrameTimer() {
 
 void CDX11GraphicsDevice::ReadOldestTimerSet() {
     plat::GpuQuery** set = m_timerQueries + m_timerCurrent * 3;
+    m_timerFrequency = 1;
+    m_timerDisjoint = true;
     if (!set[2]->ended) return; // never issued: nothing to read yet
     plat::GpuTimestampDisjoint disjoint{};
-    if (!plat::GpuFailed(PresentPollQuery(m_deviceContext, set[2], nullptr, 0)) &&
-        !plat::GpuFailed(PresentPollQuery(m_deviceContext, set[2], &disjoint, sizeof(disjoint))) &&
-        disjoint.disjoint == 0 && disjoint.frequency != 0) {
+    const bool read = !plat::GpuFailed(PresentPollQuery(m_deviceContext, set[2], nullptr, 0)) &&
+                      !plat::GpuFailed(PresentPollQuery(m_deviceContext, set[2], &disjoint, sizeof(disjoint)));
+    if (read) {
+        m_timerFrequency = disjoint.frequency;
+        m_timerDisjoint = disjoint.disjoint != 0;
+    }
+    if (read && disjoint.disjoint == 0 && disjoint.frequency != 0) {
         std::uint64_t begin = 0, end = 0;
         if (!plat::GpuFailed(PresentPollQuery(m_deviceContext, set[0], &begin, sizeof(begin))) &&
             !plat::GpuFailed(PresentPollQuery(m_deviceContext, set[1], &end, sizeof(end))))
@@ -45,6 +51,24 @@ void CDX11GraphicsDevice::ReadOldestTimerSet() {
     }
     PresentPollQuery(m_deviceContext, set[0], nullptr, 0);
     PresentPollQuery(m_deviceContext, set[1], nullptr, 0);
+}
+
+void CDX11GraphicsDevice::ReadContextTimestamps(CDX11GraphicsContext& context, std::uint32_t slot) {
+    if (!context.m_timestampQueries || slot >= context.m_frameSlots) return;
+    const std::uint32_t perFrame = context.m_timestampsPerFrame;
+    for (std::uint32_t i = 0; i < perFrame; ++i) {
+        std::uint8_t& written = context.m_timestampWritten[slot * perFrame + i];
+        std::uint64_t value = 0;
+        if (written && !m_timerDisjoint) {
+            plat::GpuQuery* query = context.m_timestampQueries[slot * perFrame + i];
+            if (m_deviceContext->GetData(query, &value, sizeof(value), plat::kGetDataDoNotFlush) != plat::kGpuOk) {
+                value = 0;
+            }
+        }
+        written = 0;
+        context.m_timestampResults[i] = value;
+    }
+    context.m_timestampFrequency = m_timerFrequency;
 }
 
 void CDX11GraphicsDevice::Present(const std::uint8_t* testFlag) {

@@ -77,10 +77,14 @@ bool CDX11GraphicsContext::CreateDeviceObjects(const S_CONTEXT_DEVICE_PARAM& par
     }
     if (param.timestampQueriesPerFrame != 0 && frameSlots != 0) {
         const std::uint64_t count = static_cast<std::uint64_t>(frameSlots) * param.timestampQueriesPerFrame;
-        m_timestampQueries = static_cast<plat::GpuQuery**>(
-            m_allocator->AllocZeroed(count * sizeof(plat::GpuQuery*) + count, {kGraphicsObjectTag, 0, 0}));
+        // One block: the queries, the results of one frame, the issued marks.
+        const std::uint64_t results = param.timestampQueriesPerFrame * sizeof(std::uint64_t);
+        m_timestampQueries = static_cast<plat::GpuQuery**>(m_allocator->AllocZeroed(
+            count * sizeof(plat::GpuQuery*) + results + count, {kGraphicsObjectTag, 0, 0}));
         if (!m_timestampQueries) return false;
-        m_timestampWritten = reinterpret_cast<std::uint8_t*>(m_timestampQueries + count);
+        m_timestampResults = reinterpret_cast<std::uint64_t*>(m_timestampQueries + count);
+        m_timestampWritten = reinterpret_cast<std::uint8_t*>(m_timestampResults + param.timestampQueriesPerFrame);
+        m_timestampFrequency = 1;
         m_timestampsPerFrame = param.timestampQueriesPerFrame;
         for (std::uint32_t slot = 0; slot < frameSlots; ++slot) {
             for (std::uint32_t i = 0; i < param.timestampQueriesPerFrame; ++i) {
@@ -103,6 +107,7 @@ void CDX11GraphicsContext::FreeTimestampQueries() {
     }
     m_allocator->Free(m_timestampQueries);
     m_timestampQueries = nullptr;
+    m_timestampResults = nullptr;
     m_timestampWritten = nullptr;
     m_timestampsPerFrame = 0;
 }

@@ -176,6 +176,10 @@ public:
     std::uint32_t m_timestampsPerFrame = 0;
     plat::GpuQuery** m_timestampQueries = nullptr; // frame slots x per frame
     std::uint8_t* m_timestampWritten = nullptr;
+    // The values of the block read back N - 1 frames after it was issued (0: not
+    // issued, or no data), one per time stamp of a frame, and that frame's frequency.
+    std::uint64_t* m_timestampResults = nullptr;
+    std::uint64_t m_timestampFrequency = 1;
     // --- counters ---
     std::uint32_t m_draws = 0, m_flushes2D = 0, m_dispatches = 0;
     std::uint32_t m_lastDraws = 0, m_lastFlushes2D = 0, m_lastDispatches = 0;

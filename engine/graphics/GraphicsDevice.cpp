@@ -189,8 +189,17 @@ void CDX11GraphicsDevice::ResolveGpuFrameTimer() {
         }
         m_displayListUsed[slot] = 0;
     }
-    if (m_timestampWritten) {
-        for (std::uint32_t i = 0; i < m_timestampsPerFrame; ++i) m_timestampWritten[slot * m_timestampsPerFrame + i] = 0;
+    // Every registered context's block now reached, issued N - 1 frames ago: the
+    // device's is the slot its next frame records into (StartFrame moves there), the
+    // other contexts advance their own ring index here.
+    ReadContextTimestamps(*this, (slot + 1) % m_frameSlots);
+    {
+        plat::Lock lock(m_contextLock);
+        for (CDX11GraphicsContext* c = m_nextContext; c; c = c->m_nextContext) {
+            if (c->m_frameSlots == 0) continue;
+            c->m_frameSlot = (c->m_frameSlot + 1) % c->m_frameSlots;
+            ReadContextTimestamps(*c, c->m_frameSlot);
+        }
     }
     m_gpuTimerSet = slot;
 }

@@ -343,6 +343,10 @@ private:
     const S_VIEW_FORMAT_PAIR* m_viewFormats = nullptr;
     std::uint32_t m_viewFormatCount = 0;
     std::uint32_t m_gpuTimerSet = 0;
+    // What the disjoint query of the timer set read last said: the frequency (1 when
+    // it could not be read) and whether the frame's time stamps are usable.
+    std::uint64_t m_timerFrequency = 1;
+    bool m_timerDisjoint = true;
 
     bool CreateSwapChain(const S_PRESENT_PARAMETERS& present);
     bool CreateTimerQueries(std::uint32_t sets);
@@ -355,6 +359,8 @@ private:
     void ReleaseResetObjects();
     void ReleaseSwapChain();
     void ReadOldestTimerSet();
+    // Reads the per-context time stamps of the block `slot` into the context's results.
+    void ReadContextTimestamps(CDX11GraphicsContext& context, std::uint32_t slot);
     void PrintStatistics(CDebugTextWriter* w, std::int64_t interval);
 
     plat::SwapChain* m_swapChain = nullptr;

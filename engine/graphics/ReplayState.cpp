@@ -9,6 +9,7 @@
 #include "engine/graphics/StateWords.h"
 #include "engine/graphics/VertexDeclaration.h"
 #include "engine/graphics/VertexStream.h"
+#include "platform/TextCodePage.h"
 #include "platform/gpu/GpuContext.h"
 
 #include <cstring>
@@ -368,6 +369,14 @@ void CReplayState::ResetBindingCaches() {
 // --- markers -----------------------------------------------------------------------------
 
 bool CReplayState::EnableMarkers(bool on) {
+    if ((m_ctx.m_markersOn != 0) == on) return true;
+    // The context's event interface stands in for the annotation interface; when the
+    // context settings turn it off, markers need the marker functions, which may be
+    // absent: the flag then stays off.
+    if (on && m_ctx.m_deviceParam.noAnnotation) {
+        CDX11GraphicsDevice* device = m_ctx.m_device ? m_ctx.m_device : CDX11GraphicsDevice::GetInstance();
+        if (!device || !device->GetPerfMarkerFunctions()) return false;
+    }
     m_ctx.m_markersOn = on ? 1 : 0;
     return true;
 }
@@ -376,14 +385,10 @@ void CReplayState::BeginMarker(std::uint32_t color, const char* text) {
     (void)color;
     if (!m_ctx.m_markersOn) return;
     Flush2DBatch();
+    // The recorded text is in the system code page; a text that does not convert or
+    // fit opens a marker without a name.
     char16_t name[1024];
-    std::uint32_t n = 0;
-    // The recorded text is in the system code page; bytes above 127 stand for themselves.
-    while (n + 1 < 1024 && text[n] != '\0') {
-        name[n] = static_cast<char16_t>(static_cast<unsigned char>(text[n]));
-        ++n;
-    }
-    name[n] = u'\0';
+    if (plat::MultiByteToUtf16(plat::GetProcessCodePage(), text, name, 1024) < 0) name[0] = u'\0';
     m_ctx.m_deviceContext->BeginEvent(name);
 }
 

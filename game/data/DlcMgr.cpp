@@ -269,22 +269,26 @@ void DlcMgr::MergeBattles(const PackageView& package) {
 }
 
 // Item `countItem` holds G, the G items after it the file groups; G is held to the
-// items the package really has.
+// items the package really has (its own count word is not trusted either), and the
+// groups refused are logged once: a damaged package must not fill the log.
 void DlcMgr::RegisterGroup(const PackageView& package, std::uint32_t countItem, bool firstIsModel, FileKind kind) {
     std::uint32_t groups = 0;
     if (!package.Word(countItem, &groups)) return;
-    const std::uint32_t itemCount = package.container.GetCount();
+    const std::uint32_t itemCount = package.container.GetCountHeld();
     const std::uint32_t present = itemCount > countItem + 1 ? itemCount - countItem - 1 : 0;
     if (groups > present) {
         LogPrintf(GetLog(), "DLC package %s: %u file groups listed, %u present\n", package.name, groups, present);
         groups = present;
     }
+    std::uint32_t refused = 0;
     for (std::uint32_t g = 0; g < groups; ++g) {
         const std::uint32_t item = countItem + 1 + g;
         const std::uint8_t* bytes = package.Item(item);
         const std::uint32_t size = package.Size(item);
         if (!bytes || size % 4 != 0) {
-            LogPrintf(GetLog(), "DLC package %s: file group %u of %u bytes refused\n", package.name, g, size);
+            if (refused++ == 0) {
+                LogPrintf(GetLog(), "DLC package %s: file group %u of %u bytes refused\n", package.name, g, size);
+            }
             continue;
         }
         for (std::uint32_t at = 0; at < size; at += 4) {
@@ -292,6 +296,7 @@ void DlcMgr::RegisterGroup(const PackageView& package, std::uint32_t countItem, 
             RegisterFile(k, DlcReadU32(bytes + at));
         }
     }
+    if (refused > 1) LogPrintf(GetLog(), "DLC package %s: %u file groups refused\n", package.name, refused);
     if (m_files.GetCount() >= 2) m_files.Sort();
 }
 

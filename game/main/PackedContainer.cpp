@@ -131,6 +131,14 @@ std::uint32_t CPackedContainer::GetCount() const {
     return TableWord(0, &count) ? count : 0;
 }
 
+std::uint32_t CPackedContainer::GetCountHeld() const {
+    const std::uint32_t count = GetCount();
+    const std::uint64_t words = m_length / 4;
+    if (m_wordsPerItem == 0 || words <= m_firstTableWord) return 0;
+    const std::uint64_t room = (words - m_firstTableWord) / m_wordsPerItem;
+    return count < room ? count : static_cast<std::uint32_t>(room);
+}
+
 bool CPackedContainer::ItemWord(std::uint32_t i, std::uint64_t* word) const {
     if (i >= GetCount()) return false;
     *word = static_cast<std::uint64_t>(i) * m_wordsPerItem + m_firstTableWord;

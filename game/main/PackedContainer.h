@@ -47,6 +47,9 @@ public:
     std::uint64_t GetLength() const { return m_length; }
 
     std::uint32_t GetCount() const;
+    // The count held to the items whose table words lie in the bytes held: what a loop
+    // over the items may trust, as a damaged count word can claim four billion.
+    std::uint32_t GetCountHeld() const;
     std::uint32_t GetItemOffsetWord(std::uint32_t i) const;
     // Item i inside the bytes held, or null.
     std::uint8_t* GetItem(std::uint32_t i) const;

@@ -9,6 +9,7 @@
 #include "engine/graphics/TextureFormats.h"
 #include "platform/gpu/GpuContext.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -106,6 +107,9 @@ const void* TexturePackView::GetExtraWords() const {
     const std::uint64_t at = std::uint64_t{U32(12)} + std::uint64_t{GetTextureCount()} * 4;
     const std::uint32_t bytes = GetExtraCount();
     if (bytes == 0 || at + bytes > m_size) return nullptr;
+    // The chunks are handed out and read as 32-bit words: the file's table offset need
+    // not be a multiple of 4, and a misaligned word read is not allowed.
+    if (reinterpret_cast<std::uintptr_t>(m_pack + at) % alignof(std::uint32_t) != 0) return nullptr;
     return m_pack + at;
 }
 

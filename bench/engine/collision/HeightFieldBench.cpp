@@ -78,40 +78,6 @@ float SurfaceY(float x, float z) {
     return f.GetHeight(x, z) - f.GetShiftY();
 }
 
-#ifdef OVT_HAVE_BULLET  // the ray cases are timed only beside Bullet
-struct HeightFieldRayCase {
-    S_RAY ray;
-    float length;
-};
-
-// Short rays reach down a few metres from just above the ground; long ones run nearly
-// level across about 50 cells. Origins stay inside the field's box, where both sides
-// measure the length from the origin.
-std::vector<HeightFieldRayCase> HeightFieldRays(uint32_t seed, bool longRays) {
-    const HeightFieldTerrain& t = GetHeightFieldTerrain();
-    const float top = 0.5f * (t.maximum - t.minimum) + 0.9f;
-    ShapeRng rng(seed);
-    std::vector<HeightFieldRayCase> out;
-    for (int i = 0; i < kCaseCount; ++i) {
-        const float x = rng.Uniform(-80, 80), z = rng.Uniform(-80, 80);
-        Vector4 d = longRays ? Vector4{rng.Uniform(-1, 1), rng.Uniform(-0.12f, -0.02f), rng.Uniform(-1, 1), 0}
-                             : Vector4{rng.Uniform(-0.5f, 0.5f), -1.0f, rng.Uniform(-0.5f, 0.5f), 0};
-        d = WithW(d * (1.0f / Length3(d)), 0.0f);
-        const float y = std::fmin(SurfaceY(x, z) + rng.Uniform(0.5f, 3.0f), top);
-        out.push_back({S_RAY{Vector4{x, y, z, 0}, d}, longRays ? 50.0f : 3.0f});
-    }
-    return out;
-}
-
-float OurRayDistance(const HeightFieldRayCase& c) {
-    const fzgl::S_RAY_QUERY_OPTIONS options{0, c.length};
-    Vector4 p, n;
-    if (!fzgl::CastRayHeightField(&p, &n, GetHeightFieldTerrain().placed.placement, c.ray, &options)) return -1.0f;
-    const float t = Length3(p - c.ray.origin);
-    return t <= c.length ? t : -1.0f;
-}
-#endif  // OVT_HAVE_BULLET
-
 // Nearest surface point under a point by plain bilinear interpolation of the samples:
 // the least any height lookup must do.
 float BareBilinearHeight(const HeightFieldTerrain& t, float x, float z) {
@@ -204,6 +170,38 @@ void BM_HeightFieldCapsuleSweep(benchmark::State& state) {
 BENCHMARK(BM_HeightFieldCapsuleSweep);
 
 #ifdef OVT_HAVE_BULLET
+
+struct HeightFieldRayCase {
+    S_RAY ray;
+    float length;
+};
+
+// Short rays reach down a few metres from just above the ground; long ones run nearly
+// level across about 50 cells. Origins stay inside the field's box, where both sides
+// measure the length from the origin.
+std::vector<HeightFieldRayCase> HeightFieldRays(uint32_t seed, bool longRays) {
+    const HeightFieldTerrain& t = GetHeightFieldTerrain();
+    const float top = 0.5f * (t.maximum - t.minimum) + 0.9f;
+    ShapeRng rng(seed);
+    std::vector<HeightFieldRayCase> out;
+    for (int i = 0; i < kCaseCount; ++i) {
+        const float x = rng.Uniform(-80, 80), z = rng.Uniform(-80, 80);
+        Vector4 d = longRays ? Vector4{rng.Uniform(-1, 1), rng.Uniform(-0.12f, -0.02f), rng.Uniform(-1, 1), 0}
+                             : Vector4{rng.Uniform(-0.5f, 0.5f), -1.0f, rng.Uniform(-0.5f, 0.5f), 0};
+        d = WithW(d * (1.0f / Length3(d)), 0.0f);
+        const float y = std::fmin(SurfaceY(x, z) + rng.Uniform(0.5f, 3.0f), top);
+        out.push_back({S_RAY{Vector4{x, y, z, 0}, d}, longRays ? 50.0f : 3.0f});
+    }
+    return out;
+}
+
+float OurRayDistance(const HeightFieldRayCase& c) {
+    const fzgl::S_RAY_QUERY_OPTIONS options{0, c.length};
+    Vector4 p, n;
+    if (!fzgl::CastRayHeightField(&p, &n, GetHeightFieldTerrain().placed.placement, c.ray, &options)) return -1.0f;
+    const float t = Length3(p - c.ray.origin);
+    return t <= c.length ? t : -1.0f;
+}
 
 btVector3 HeightFieldToBt(const Vector4& v) { return btVector3(v.x, v.y, v.z); }
 

@@ -71,7 +71,7 @@ double MeshThreadRun(int threads, const std::vector<S_CAPSULE>& capsules, const 
 void BM_MeshQueriesAllCores(benchmark::State& state) {
     const TerrainBench& terrain = GetTerrainBench();
     const std::vector<S_CAPSULE> capsules = TerrainCapsules(56);
-    const int threads = static_cast<int>(std::thread::hardware_concurrency());
+    const int threads = benchside::CoreCount();
     const MeshThreadAnswers expected = MeshThreadPass(capsules, terrain.mesh.instance);
     if (expected.contacts == 0 || expected.overlaps == 0 || expected.rayHits != kCaseCount) {
         state.SkipWithError("the queries found no ground");

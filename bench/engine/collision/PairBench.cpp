@@ -8,16 +8,25 @@
 namespace collisionbench {
 namespace {
 
+// The pairs alternate between overlapping (even) and apart (odd) by the overlap query;
+// every query here must answer them so (closest points answer true when apart), but
+// for pairs that only graze, which the deeper queries may judge the other way: at
+// most one in a hundred.
 void RunPairs(benchmark::State& state, Prim a, Prim b, PairOp op) {
     const PairCases cases = MakePairCases(a, b, 40 + static_cast<uint32_t>(a) * 8 + static_cast<uint32_t>(b));
     for (auto _ : state) {
-        int hits = 0;
+        int disagree = 0;
+        bool missing = false;
         for (int i = 0; i < kCaseCount; ++i) {
             PairResult r;
-            RunPair(op, cases.a[i], cases.b[i], &r);
-            hits += r.answer;
+            missing = !RunPair(op, cases.a[i], cases.b[i], &r) || missing;
+            const bool overlapping = i % 2 == 0;
+            disagree += r.answer != (op == PairOp::ClosestPoints ? !overlapping : overlapping) ? 1 : 0;
         }
-        benchmark::DoNotOptimize(hits);
+        if (missing || disagree > kCaseCount / 100) {
+            state.SkipWithError(missing ? "the library has no query for this pair" : "pairs answered against their cases");
+            return;
+        }
     }
     state.SetItemsProcessed(state.iterations() * kCaseCount);
 }

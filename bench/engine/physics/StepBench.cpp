@@ -27,6 +27,8 @@ namespace {
 
 using namespace fzgl;
 
+// Every row here runs beside the peer: without it nothing of the file is built.
+#ifdef OVT_HAVE_BULLET
 constexpr int kStepBenchWarmSteps = 60;
 constexpr float kStepBenchHalf = 0.25f;  // the boxes' half size; every floor's top is at 0
 
@@ -108,7 +110,6 @@ struct OurStepScene {
     bool ok = false;
 };
 
-#ifdef OVT_HAVE_BULLET
 struct BulletStepScene : BulletBoxWorld<> {
     explicit BulletStepScene(const StepLayout& layout) : BulletBoxWorld<>(10) {
         const float h = kStepBenchHalf;

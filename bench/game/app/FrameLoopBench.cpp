@@ -7,6 +7,7 @@
 //
 // Inline: one pass of an empty frame (step, draw, system tick; no device, no frame
 // pacing) against the bare system tick it contains.
+#include "bench/SideBySide.h"
 #include "engine/core/System.h"
 #include "game/app/Frame.h"
 #include "game/app/FrameLoop.h"
@@ -99,13 +100,13 @@ struct SideBySide {
     double yieldCpu = 0, sleepCpu = 0, yieldLatency = 0, sleepLatency = 0;
     double passUs = 0, tickUs = 0;
     ~SideBySide() {
-        const unsigned cores = std::thread::hardware_concurrency();
+        const int cores = benchside::CoreCount();
         if (yieldCpu > 0 && sleepCpu > 0)
-            std::printf("threaded poll, %u cores: main-thread CPU yield %.1f%% / sleep 30us %.1f%% = %.2f; "
+            std::printf("threaded poll, %d cores: main-thread CPU yield %.1f%% / sleep 30us %.1f%% = %.2f; "
                         "latency yield %.1f us, sleep %.1f us\n",
                         cores, yieldCpu, sleepCpu, yieldCpu / sleepCpu, yieldLatency, sleepLatency);
         if (passUs > 0 && tickUs > 0)
-            std::printf("inline pass, %u cores: empty frame %.3f us / bare tick %.3f us = %.2f\n", cores, passUs,
+            std::printf("inline pass, %d cores: empty frame %.3f us / bare tick %.3f us = %.2f\n", cores, passUs,
                         tickUs, passUs / tickUs);
     }
 };
@@ -176,7 +177,7 @@ void RunThreaded(benchmark::State& state, ThreadedPollWait wait, double* cpuOut,
     state.counters["main_cpu_pct"] = cpuShare;
     state.counters["latency_avg_us"] = latencyAvgUs;
     state.counters["latency_max_us"] = latencyMaxUs;
-    state.counters["cores"] = static_cast<double>(std::thread::hardware_concurrency());
+    state.counters["cores"] = benchside::Cores();
 }
 
 void BM_ThreadedPoll_Yield(benchmark::State& state) {
@@ -213,7 +214,7 @@ void BM_InlinePass_EmptyFrame(benchmark::State& state) {
     g_sideBySide.passUs =
         static_cast<double>(NowNs() - t0) / 1000.0 / static_cast<double>(state.iterations() * kInlinePasses);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kInlinePasses));
-    state.counters["cores"] = static_cast<double>(std::thread::hardware_concurrency());
+    state.counters["cores"] = benchside::Cores();
 }
 
 void BM_InlinePass_BareSystemTick(benchmark::State& state) {
@@ -223,7 +224,7 @@ void BM_InlinePass_BareSystemTick(benchmark::State& state) {
     }
     g_sideBySide.tickUs = static_cast<double>(NowNs() - t0) / 1000.0 / static_cast<double>(state.iterations() * kInlinePasses);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kInlinePasses));
-    state.counters["cores"] = static_cast<double>(std::thread::hardware_concurrency());
+    state.counters["cores"] = benchside::Cores();
 }
 BENCHMARK(BM_InlinePass_EmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_InlinePass_BareSystemTick)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -165,6 +165,10 @@ BENCHMARK(BM_MovieDecodeThreadPerFrame)->Unit(benchmark::kMillisecond)->Iteratio
 
 // Ten seconds of 60 frames a second on the real clock with the process held to two
 // cores: how many frames the decode thread handed over late, and how many it dropped.
+// The goal: at most one frame in a hundred late, none dropped; a miss is printed as a
+// miss (the row still stands: a loaded machine misses it without a fault).
+constexpr std::uint64_t kMovieLateLimit = 6; // of 600 frames
+
 void BM_MovieRealTimePlayOnTwoCores(benchmark::State& state) {
     const BenchMovie& movie = MovieOf(600);
     if (movie.path.empty()) {
@@ -204,11 +208,20 @@ void BM_MovieRealTimePlayOnTwoCores(benchmark::State& state) {
         frames = renderer.frames.load();
         if (frames + static_cast<int>(dropped) != movie.frames) state.SkipWithError("frames went missing");
     }
+    // The core count of the row is the two it ran on.
+    benchside::AddMachineCounters(state);
     sched_setaffinity(0, sizeof saved, &saved);
     state.counters["frames"] = frames;
     state.counters["late_frames"] = static_cast<double>(late);
+    state.counters["late_limit"] = static_cast<double>(kMovieLateLimit);
     state.counters["dropped_frames"] = static_cast<double>(dropped);
-    benchside::AddMachineCounters(state);
+    const bool met = late <= kMovieLateLimit && dropped == 0;
+    state.counters["goal_met"] = met ? 1.0 : 0.0;
+    if (!met && !state.error_occurred()) {
+        std::printf("movie real-time play: goal missed, %llu late (limit %llu) and %llu dropped of %d frames\n",
+                    static_cast<unsigned long long>(late), static_cast<unsigned long long>(kMovieLateLimit),
+                    static_cast<unsigned long long>(dropped), movie.frames);
+    }
 }
 BENCHMARK(BM_MovieRealTimePlayOnTwoCores)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 

@@ -1,8 +1,12 @@
 // Frame pacing as a player feels it: 600 trivial game frames presented at sync
-// interval 1 through the OpenGL backend (off-screen, paced on the layer's own clock),
-// beside a plain loop that sleeps until each next 1/60 s. Both report the mean
-// interval between frames and its 99th percentile in milliseconds. A second row times
-// the CPU one empty frame's present costs the calling thread, beside a bare swap-chain
+// interval 1 through the OpenGL backend into a window on a virtual X server the
+// program starts itself (Xvfb; off-screen when there is none), beside a plain loop
+// that sleeps until each next 1/60 s. Ours is measured where a player sees it: the
+// intervals between the moments the frames were shown (the swaps), not when the
+// calling thread got back. A virtual X server ignores the swap interval, so there the
+// layer paces by its own clock; the row says which pacing ran. Both sides report the
+// mean interval and its 99th percentile in milliseconds. A second row times the CPU
+// one empty frame's present costs the calling thread, beside a bare swap-chain
 // present on the same backend. A frame that is not shown stops the run.
 #include "bench/SideBySide.h"
 #include "engine/core/System.h"
@@ -16,13 +20,16 @@
 #include "source/system/GameWindow.h"
 #include "source/system/SceneRender.h"
 #include "source/system/Settings.h"
+#include "tools/fixtures/VirtualXServer.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -38,20 +45,45 @@ constexpr std::uint64_t kPacingBlock = 64ull << 20;
 
 std::intptr_t PacingWindowProc(plat::Window*, std::uint32_t, std::uintptr_t, std::intptr_t) { return 0; }
 
-// The game device over OpenGL off-screen at 640 x 360, made once for the program.
+// The window layer is chosen once per process, so the virtual X server lives as long as
+// the program; true when windows go to it.
+bool PacingOnVirtualDisplay() {
+    static fixtures::VirtualXServer server;
+    static const bool windowed = [] {
+        std::string why;
+        const std::string display = server.Start(&why, "1280x720x24");
+        if (display.empty()) {
+            std::printf("frame pacing: %s; presenting off-screen\n", why.c_str());
+            plat::UseHeadlessWindows();
+            return false;
+        }
+        setenv("DISPLAY", display.c_str(), 1);
+        unsetenv("OVT_HEADLESS");
+        return !plat::IsHeadlessWindows();
+    }();
+    return windowed;
+}
+
+// The game device over OpenGL off-screen, made by each benchmark and released at its
+// end: a device left alive would stand in for the next benchmark's own.
 struct PacingGame {
     bool ready = false;
+    bool windowed = false;
+    bool classRegistered = false;
     void* block = nullptr;
+    fzgl::CDX11System* system = nullptr;
     plat::GlBackend* backend = nullptr;
     fzgl::CDX11GraphicsDevice* device = nullptr;
 
     PacingGame() {
         static const fzgl::S_SYSTEM_CREATE_PARAM kNoFiles = {};
         setenv("OVT_GPU", "gl", 1);
-        plat::UseHeadlessWindows();
+        windowed = PacingOnVirtualDisplay();
         block = plat::AllocateProcessBlock(kPacingBlock);
-        if (!block || !fzgl::CreateSystemInBlock(block, kPacingBlock, &kNoFiles)) return;
-        if (!plat::RegisterWindowClass("FRAME_PACING", PacingWindowProc)) return;
+        system = block ? fzgl::CreateSystemInBlock(block, kPacingBlock, &kNoFiles) : nullptr;
+        if (!system) return;
+        classRegistered = plat::RegisterWindowClass("FRAME_PACING", PacingWindowProc);
+        if (!classRegistered) return;
         GameWindow().window = plat::CreateWindow("FRAME_PACING", u"Pacing", kGameWindowedStyle, 0);
         GameWindow().windowed = true;
         if (!GameWindow().window || !CreateGameGraphicsDevice()) return;
@@ -60,12 +92,20 @@ struct PacingGame {
         GameSettings().Set(SettingId::Resolution, 0);
         ready = backend && device && ResetDisplay() && device->SetSyncInterval(1);
     }
+    ~PacingGame() {
+        if (backend) backend->Drain();
+        ReleaseGameGraphicsDevice();
+        if (GameWindow().window) plat::DestroyWindow(GameWindow().window);
+        GameWindow().window = nullptr;
+        if (classRegistered) plat::UnregisterWindowClass("FRAME_PACING");
+        GameSettings().ResetToDefaults();
+        if (system) fzgl::ReleaseRefLocked(system);
+        if (block) plat::FreeProcessBlock(block, kPacingBlock);
+        unsetenv("OVT_GPU");
+    }
+    PacingGame(const PacingGame&) = delete;
+    PacingGame& operator=(const PacingGame&) = delete;
 };
-
-PacingGame& Pacing() {
-    static PacingGame game;
-    return game;
-}
 
 double PacingNowMs() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -83,7 +123,7 @@ void PacingStats(const std::vector<double>& stamps, double* mean, double* p99) {
 }
 
 void BM_FramePacing(benchmark::State& state) {
-    PacingGame& game = Pacing();
+    PacingGame game;
     if (!game.ready) {
         state.SkipWithError("no game device over OpenGL");
         return;
@@ -97,13 +137,19 @@ void BM_FramePacing(benchmark::State& state) {
             if (!BeginSceneRender(1, 0xFF000000u, 1.0f, 0)) break;
             EndSceneRender();
             PresentGameFrame();
-            ours.push_back(PacingNowMs());
         }
         game.backend->Drain();
         if (game.backend->PresentCount() != before + kPacingFrames) {
             state.SkipWithError("frames were not shown");
             return;
         }
+        // When each frame was shown, on the same clock as the peer's.
+        std::vector<std::uint64_t> shown(kPacingFrames);
+        if (game.backend->ShownStamps(shown.data(), kPacingFrames) != kPacingFrames) {
+            state.SkipWithError("the shown times were not kept");
+            return;
+        }
+        for (std::uint64_t ns : shown) ours.push_back(static_cast<double>(ns) * 1e-6);
         // The peer: sleep until each next 1/60 s on the same clock.
         auto next = std::chrono::steady_clock::now();
         const auto frame = std::chrono::nanoseconds(plat::GlBackend::kFrameNs);
@@ -120,6 +166,8 @@ void BM_FramePacing(benchmark::State& state) {
     state.counters["sleep_mean_ms"] = peerMean;
     state.counters["sleep_p99_ms"] = peerP99;
     state.counters["ratio"] = oursMean > 0 ? peerMean / oursMean : 0.0;
+    state.counters["windowed"] = game.windowed ? 1.0 : 0.0;
+    state.counters["own_clock"] = !game.windowed || game.backend->PacesWindowByOwnClock() ? 1.0 : 0.0;
     benchside::AddMachineCounters(state);
 }
 BENCHMARK(BM_FramePacing)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -132,13 +180,15 @@ double PacingThreadCpuSeconds() {
 
 // CPU time of the presenting thread only: the pacing wait sleeps and costs none.
 void BM_EmptyFramePresentCpu(benchmark::State& state) {
-    PacingGame& game = Pacing();
+    PacingGame game;
     if (!game.ready) {
         state.SkipWithError("no game device over OpenGL");
         return;
     }
     double ours = 0.0, peer = 0.0;
     plat::SwapChain* chain = game.device->SwapChain();
+    // The display reset presented a frame of its own: it is shown before counting.
+    game.backend->Drain();
     for (auto _ : state) {
         if (!BeginSceneRender(1, 0xFF000000u, 1.0f, 0)) {
             state.SkipWithError("no scene");
@@ -158,7 +208,10 @@ void BM_EmptyFramePresentCpu(benchmark::State& state) {
         peer += t2 - t1;
         game.backend->Drain();
         if (game.backend->PresentCount() != before + 2) {
-            state.SkipWithError("a present was not shown");
+            static char message[96];
+            std::snprintf(message, sizeof message, "a present was not shown: %llu of 2",
+                          static_cast<unsigned long long>(game.backend->PresentCount() - before));
+            state.SkipWithError(message);
             return;
         }
     }

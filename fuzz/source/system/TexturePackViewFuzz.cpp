@@ -45,6 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (cursor) fzgl::FindUserChunk(texture->m_binding, 0, nullptr, &bytes);
     }
     fzgl::ReleaseRefLocked(texture);
+    // Views replaced by a colour-space switch live until the next frame starts, as the
+    // game's own frames release them: end this input's frame before counting.
+    d.gfx->SubmitFrame(nullptr);
     d.gpu->NullBackend()->ClearRecords(); // the call trace would grow run after run
     if (d.gpu->LiveObjects() != live) __builtin_trap();
     return 0;

@@ -42,8 +42,16 @@ public:
         std::vector<std::uint8_t> image;
         std::uint32_t width = 0, height = 0, rowPitch = 0;
         std::uint32_t syncInterval = 0;
+        std::uint64_t shownNs = 0; // steady clock when the present was shown
     };
     std::uint64_t PresentCount() const;
+    // When the last presents were shown (steady clock, ns), oldest first: at most
+    // `capacity` and at most kShownStampCapacity. Answers how many were written.
+    static constexpr std::uint32_t kShownStampCapacity = 1024;
+    std::uint32_t ShownStamps(std::uint64_t* out, std::uint32_t capacity) const;
+    // Whether window presents are paced by the layer's clock: the driver was found
+    // to ignore the swap interval (as a virtual X server does).
+    bool PacesWindowByOwnClock() const { return m_ownWindowPacing.load(); }
     void CaptureWindowPresents(bool on) { m_captureWindow = on; }
     Presented LastPresent() const;
     // Presents waiting on the GL thread never exceed this; a further one waits.
@@ -91,6 +99,15 @@ private:
     int m_framesQueued = 0;
     std::uint64_t m_presents = 0;
     std::uint64_t m_nextVsyncNs = 0; // GL thread only
+    // Sleeps until the next vertical blank of the layer's own clock (GL thread only).
+    void PaceToOwnClock(std::uint32_t syncInterval);
+    // Window swaps at an interval of 1 or more, watched in batches until the driver is
+    // known to ignore the interval (GL thread only).
+    void WatchWindowSwap(std::uint64_t now);
+    std::uint32_t m_watchedSwaps = 0;
+    std::uint64_t m_watchStartNs = 0;
+    std::atomic<bool> m_ownWindowPacing{false};
+    std::uint64_t m_shownNs[kShownStampCapacity] = {};
     std::atomic<bool> m_captureWindow{false};
     Presented m_last;
 };

@@ -1,6 +1,7 @@
 // Presents: at most a few frames queued. Without a window they are paced on the GL
 // thread to the sync interval and read back; with one they are copied into it and
-// swapped, the driver pacing them.
+// swapped, the driver pacing them, unless the driver is found to ignore the swap
+// interval: the layer's own clock paces them then.
 #include "platform/gpu/GpuDisplay.h"
 #include "platform/gpu/gl/GlApi.h"
 #include "platform/gpu/gl/GlThread.h"
@@ -31,8 +32,35 @@ GlBackend::Presented GlBackend::LastPresent() const {
     return m_last;
 }
 
+std::uint32_t GlBackend::ShownStamps(std::uint64_t* out, std::uint32_t capacity) const {
+    std::lock_guard<std::mutex> lock(m_presentMutex);
+    std::uint64_t count = m_presents < kShownStampCapacity ? m_presents : kShownStampCapacity;
+    if (count > capacity) count = capacity;
+    for (std::uint64_t i = 0; i < count; ++i) out[i] = m_shownNs[(m_presents - count + i) % kShownStampCapacity];
+    return static_cast<std::uint32_t>(count);
+}
+
+void GlBackend::PaceToOwnClock(std::uint32_t syncInterval) {
+    const std::uint64_t now = GlPresentNowNs();
+    const std::uint64_t due = m_nextVsyncNs > now ? m_nextVsyncNs : now;
+    std::this_thread::sleep_for(std::chrono::nanoseconds(due - now));
+    m_nextVsyncNs = due + syncInterval * kFrameNs;
+}
+
+// No display refreshes faster than 240 Hz: a batch of swaps whose mean gap is shorter
+// than that was not held to any vertical blank.
+void GlBackend::WatchWindowSwap(std::uint64_t now) {
+    constexpr std::uint32_t kWatchBatch = 30;
+    constexpr std::uint64_t kFastestRefreshNs = 1000000000ull / 240;
+    if (m_watchedSwaps == 0) m_watchStartNs = now;
+    if (++m_watchedSwaps <= kWatchBatch) return;
+    if ((now - m_watchStartNs) / kWatchBatch < kFastestRefreshNs) m_ownWindowPacing.store(true);
+    m_watchedSwaps = 0;
+}
+
 void GlBackend::Shown(Presented&& shown) {
     std::lock_guard<std::mutex> lock(m_presentMutex);
+    m_shownNs[m_presents % kShownStampCapacity] = shown.shownNs;
     m_last = std::move(shown);
     ++m_presents;
     --m_framesQueued;
@@ -59,21 +87,21 @@ GpuResult GlBackend::Present(SwapChain& chain, std::uint32_t syncInterval, bool 
             work->ShowInWindow(*GlResourceOf(*back), desc.width, desc.height, capture ? &shown.image : nullptr,
                                &shown.width, &shown.height);
             shown.rowPitch = shown.width * 4;
-            // The driver paces a window to its vertical blank.
+            const bool own = syncInterval > 0 && m_ownWindowPacing.load();
+            if (own) PaceToOwnClock(syncInterval);
+            // Otherwise the driver paces a window to its vertical blank.
             m_thread->SwapWindow(static_cast<int>(syncInterval));
+            shown.shownNs = GlPresentNowNs();
+            if (syncInterval > 0 && !own) WatchWindowSwap(shown.shownNs);
             Shown(std::move(shown));
         });
         return kGpuOk;
     }
     m_thread->Post([this, held, back, syncInterval] {
-        if (syncInterval > 0) {
-            const std::uint64_t now = GlPresentNowNs();
-            const std::uint64_t due = m_nextVsyncNs > now ? m_nextVsyncNs : now;
-            std::this_thread::sleep_for(std::chrono::nanoseconds(due - now));
-            m_nextVsyncNs = due + syncInterval * kFrameNs;
-        }
+        if (syncInterval > 0) PaceToOwnClock(syncInterval);
         const GpuSubresourceShape s = back->Shape(0);
         Presented shown;
+        shown.shownNs = GlPresentNowNs();
         shown.width = s.width;
         shown.height = s.height;
         shown.rowPitch = s.rowPitch;

@@ -279,4 +279,38 @@ TEST_F(DeviceReset, GpuTimeIsReadFramesLateWithoutWaitingOnUnissuedSets) {
     null->SetExecuteHook(nullptr, nullptr);
 }
 
+TEST_F(DeviceReset, ContextTimeStampsAreReadBackWhenTheirBlockComesRound) {
+    null->SetExecuteHook(ResetTestAdvanceClock, null);
+    g_resetTestStepNs = 1000;
+    settings.frameSlots = 4;
+    fzgl::S_PRESENT_PARAMETERS present = Params(16, 16);
+    ASSERT_TRUE(gfx->Reset(&present, &settings));
+    auto frame = [&](bool stamp) {
+        ASSERT_TRUE(gfx->BeginScene(1, 0, 1.0f, 0));
+        if (stamp) {
+            ASSERT_TRUE(gfx->WriteTimestamp(0));
+            ASSERT_TRUE(gfx->WriteTimestamp(2));
+        }
+        gfx->EndScene(0);
+        gfx->Present(nullptr);
+    };
+    // Stamps 0 and 2 in the first frame; with four slots their block is read at the
+    // end of the fourth frame, and the blocks before it were never issued.
+    frame(true);
+    for (int i = 0; i < 2; ++i) {
+        frame(false);
+        for (std::uint32_t k = 0; k < 4; ++k) EXPECT_EQ(gfx->m_timestampResults[k], 0u) << i << " " << k;
+    }
+    frame(false);
+    EXPECT_GT(gfx->m_timestampResults[0], 0u);
+    EXPECT_GT(gfx->m_timestampResults[2], 0u);
+    EXPECT_EQ(gfx->m_timestampResults[1], 0u);
+    EXPECT_EQ(gfx->m_timestampResults[3], 0u);
+    EXPECT_GT(gfx->m_timestampFrequency, 1u);
+    // Read once: the next time the block comes round it holds nothing.
+    for (int i = 0; i < 4; ++i) frame(false);
+    EXPECT_EQ(gfx->m_timestampResults[0], 0u);
+    null->SetExecuteHook(nullptr, nullptr);
+}
+
 } // namespace

@@ -80,7 +80,9 @@ TEST(GfxStateWords, BlendTargetsCopyTargetZeroUnlessPerTargetWordsAreOn) {
     // Target 0: enable, src SRC_ALPHA (4), dest INV_SRC_ALPHA (5), op ADD (0),
     // alpha src ONE (1), alpha dest ZERO (0), alpha op MAX (4); target 2 enabled.
     const std::uint32_t blend = 0x1u | 0x4u | (4u << 8) | (5u << 12) | (1u << 19) | (4u << 27);
-    const std::uint32_t perTarget[7] = {(1u << 8) | (1u << 16) | 1u | (2u << 4) | (3u << 12) | (2u << 20), 0, 0, 0, 0, 0, 0};
+    // Target 1's own word: src DEST_COLOR (6) at bit 8, dest INV_DEST_COLOR (7) at bit 16
+    // (distinct, so a swap shows), op SUBTRACT (1), alpha op REV_SUBTRACT (2).
+    const std::uint32_t perTarget[7] = {(6u << 8) | (7u << 16) | 1u | (2u << 4) | (3u << 12) | (2u << 20), 0, 0, 0, 0, 0, 0};
     const plat::GpuBlendDesc copied = fzgl::BlendDescFromWords({0x0000F30Fu, blend, perTarget});
     EXPECT_TRUE(copied.independentBlend);
     EXPECT_TRUE(copied.target[0].blendEnable);
@@ -98,8 +100,8 @@ TEST(GfxStateWords, BlendTargetsCopyTargetZeroUnlessPerTargetWordsAreOn) {
 
     const plat::GpuBlendDesc own = fzgl::BlendDescFromWords({0, blend | (1u << 30) | (1u << 31), perTarget});
     EXPECT_TRUE(own.alphaToCoverage);
-    EXPECT_EQ(own.target[1].srcBlend, plat::kBlendOne);
-    EXPECT_EQ(own.target[1].destBlend, plat::kBlendOne);
+    EXPECT_EQ(own.target[1].srcBlend, plat::kBlendDestColor);
+    EXPECT_EQ(own.target[1].destBlend, plat::kBlendInvDestColor);
     EXPECT_EQ(own.target[1].blendOp, plat::kBlendOpSubtract);
     EXPECT_EQ(own.target[1].blendOpAlpha, plat::kBlendOpRevSubtract);
     EXPECT_EQ(own.target[1].srcBlendAlpha, plat::kBlendInvSrcAlpha); // alpha index 3

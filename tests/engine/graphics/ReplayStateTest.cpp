@@ -340,3 +340,36 @@ TEST_F(Replay, CommandsNamingNothingAreSkipped) {
 }
 
 } // namespace
+
+namespace {
+
+class ReplayMarkers : public gfxtest::ReplayFixture {};
+
+TEST_F(ReplayMarkers, TextIsConvertedFromTheCodePageAndTheSettingIsHonoured) {
+    EXPECT_TRUE(r->EnableMarkers(true));
+    Forget();
+    // "Grüße" in UTF-8 (the process code page): seven bytes, five characters.
+    r->BeginMarker(0xFF00FF00u, "Gr\xC3\xBC\xC3\x9F" "e");
+    r->EndMarker();
+    std::vector<std::u16string> texts;
+    for (const plat::GpuCall& call : Trace()) {
+        if (call.op == GpuOp::BeginEvent) texts.push_back(call.text);
+    }
+    EXPECT_EQ(texts, (std::vector<std::u16string>{u"Gr\u00FC\u00DFe"}));
+    EXPECT_EQ(Count(GpuOp::EndEvent), 1u);
+
+    // Without the annotation interface markers need the marker functions, which this
+    // platform lacks: switching on is refused and nothing is issued.
+    EXPECT_TRUE(r->EnableMarkers(false));
+    ctx->m_deviceParam.noAnnotation = 1;
+    EXPECT_FALSE(r->EnableMarkers(true));
+    EXPECT_EQ(ctx->m_markersOn, 0);
+    Forget();
+    r->BeginMarker(0, "off");
+    r->EndMarker();
+    EXPECT_EQ(Count(GpuOp::BeginEvent), 0u);
+    EXPECT_EQ(Count(GpuOp::EndEvent), 0u);
+    ctx->m_deviceParam.noAnnotation = 0;
+}
+
+} // namespace

@@ -6,6 +6,7 @@
 #include "game/data/ModelResourceFixData.h"
 #include "game/data/TextWordFixData.h"
 #include "source/system/DownloadContent.h"
+#include "source/system/LogFile.h"
 #include "source/system/Settings.h"
 #include "TableTestSupport.h"
 #include "game/main/DataArchive.h"
@@ -21,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -271,6 +274,30 @@ TEST_F(DlcMgrTest, DamagedPackagesRegisterOnlyWhatPassesTheirChecks) {
         mgr().Terminate();
     }
     EXPECT_FALSE(mgr().OpenPackage("DLC", "MISSING"));
+}
+
+TEST_F(DlcMgrTest, ADamagedCountLogsOneRefusalPerPackage) {
+    // The package's own count word and its group count both claim four billion: only
+    // the items the bytes hold are walked, and the refusals take a line or two.
+    DlcPackageWriter p(1, 1);
+    p.FileGroups({{260}});
+    p.SetItem(p.GroupCountItem(), fixtures::ByteWriter().U32(0xFFFFFFFFu).Take());
+    Bytes bytes = p.Build();
+    for (std::size_t i = 0; i < 4; ++i) bytes[i] = 0xFF;
+    char* text = nullptr;
+    std::size_t length = 0;
+    std::FILE* log = open_memstream(&text, &length);
+    ASSERT_NE(log, nullptr);
+    AttachLogStream(log);
+    EXPECT_TRUE(Open("PKG", bytes));
+    ResetLogFileForNewRun();
+    std::fclose(log);
+    const std::string lines(text, length);
+    std::free(text);
+    EXPECT_EQ(FileIds(mgr()), (std::vector<std::int32_t>{7019}));
+    std::size_t count = 0;
+    for (char ch : lines) count += ch == '\n' ? 1 : 0;
+    EXPECT_LE(count, 3u) << lines;
 }
 
 TEST_F(DlcMgrTest, ADamagedTextTableKeepsTheEarlierText) {

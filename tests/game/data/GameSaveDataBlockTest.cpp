@@ -252,8 +252,9 @@ TEST(GameSaveDataBlock, SlotListSortAndUpgrades) {
     BlockTestLadders(w);
     CGameSaveData& g = w.Block();
     g.Reset();
-    const std::int8_t in[12] = {3, -1, 0, 3, 12, 1, -1, -1, 2, 7, 8, 9};
-    const std::int8_t out[12] = {0, 1, 2, 3, 3, -1, -1, -1, -1, 7, 8, 9};
+    // Ids 0-9 are kept (9, the highest, too), 12 is dropped; entries past the ninth stay.
+    const std::int8_t in[12] = {3, -1, 0, 3, 12, 9, -1, -1, 2, 7, 8, 9};
+    const std::int8_t out[12] = {0, 2, 3, 3, 9, -1, -1, -1, -1, 7, 8, 9};
     std::memcpy(g.slotList, in, 12);
     g.SortSlotList();
     EXPECT_EQ(std::memcmp(g.slotList, out, 12), 0);
@@ -296,6 +297,9 @@ TEST(GameSaveDataBlock, CarryOverKeepsProgressAndPaysOutWorthlessEquipment) {
     g.characters[0].level = 40;
     g.characters[0].skillPoints = 9900;
     g.characters[0].learned[0] = 0x3FF;
+    g.characters[1].learned[0] = 0x3FF;
+    g.characters[1].unlocked[0] = 0x3FF;
+    g.characters[2].learned[0] = 0x3FF;
     g.characters[3].skillPoints = 5;
     g.materialBag.AddItem(5, 12);
     g.AddWeaponById(10);
@@ -309,7 +313,10 @@ TEST(GameSaveDataBlock, CarryOverKeepsProgressAndPaysOutWorthlessEquipment) {
     EXPECT_EQ(g.carriedOver, 1);
     EXPECT_EQ(g.characters[0].level, 40);
     EXPECT_EQ(g.characters[0].skillPoints, 10000);
-    EXPECT_EQ(g.characters[0].learned[0], 0x1FFu); // slot 9 goes for index 0
+    EXPECT_EQ(g.characters[0].learned[0], 0x1FFu); // slot 9 goes for indices 0 and 1 only
+    EXPECT_EQ(g.characters[1].learned[0], 0x1FFu);
+    EXPECT_EQ(g.characters[1].unlocked[0], 0x1FFu);
+    EXPECT_EQ(g.characters[2].learned[0], 0x3FFu);
     EXPECT_EQ(g.characters[3].skillPoints, 305);
     EXPECT_EQ(g.mailBox.GetCount(), 1); // new-game mail only
     const std::int32_t at = g.materialBag.FindItemIndex(5);

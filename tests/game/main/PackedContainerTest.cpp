@@ -77,6 +77,33 @@ TEST(PackedContainerTest, AnswersPerLayoutAndIndex) {
     }
 }
 
+TEST(PackedContainerTest, CountHeldIsTheCountWithinTheTableTheBytesHold) {
+    struct Case {
+        const char* name;
+        int kind;
+        Bytes bytes;
+        std::uint32_t held;
+    };
+    // Three(0) is 65 bytes (16 whole words: count + 7 pairs of room), Three(1) 49 bytes
+    // (12 words: count + 11 offsets), Three(2) 65 bytes (8 pairs, no count word).
+    const Case cases[] = {
+        {"whole table", 0, Three(0), 3},
+        {"count word four billion", 0, PatchWord(Three(0), 0, 0xFFFFFFFF, false), 7},
+        {"big-endian count four billion", 3, PatchWord(Three(3), 0, 0xFFFFFFFF, true), 7},
+        {"one word per item", 1, PatchWord(Three(1), 0, 0xFFFFFFFF, false), 11},
+        {"no count word: the first offset, held", 2, Three(2), 8},
+        {"table cut inside item 2's words", 0, Cut(Three(0), 22), 2},
+        {"count word only", 0, Cut(Three(0), 4), 0},
+        {"empty", 0, Bytes{}, 0},
+    };
+    for (const Case& c : cases) {
+        Bytes bytes = c.bytes;
+        CPackedContainer pc;
+        pc.Attach(c.kind, bytes.empty() ? nullptr : bytes.data(), bytes.size());
+        EXPECT_EQ(pc.GetCountHeld(), c.held) << c.name;
+    }
+}
+
 TEST(PackedContainerTest, NestedContainersAndWordReads) {
     PackedContainerWriter inner(3);
     inner.Add("deep");

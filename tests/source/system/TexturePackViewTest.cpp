@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using fixtures::Bytes;
@@ -167,6 +169,24 @@ TEST_F(TexturePackViewDevice, EntriesReachingOutsideThePackLeaveTheTextureAlone)
     const TexturePackView none(nullptr, 100);
     EXPECT_FALSE(none.IsValid());
     EXPECT_EQ(none.GetEntry(0), nullptr);
+}
+
+TEST(TexturePackView, ExtraWordsOffWordAlignmentAreRefused) {
+    fixtures::G1tFile file;
+    G1tTexture t = fixtures::G1tPlainTexture(0, 0, 0, 1);
+    t.extended = true;
+    t.chunks = {fixtures::G1tChunk{1, {1}}};
+    file.textures = {t};
+    const Bytes good = fixtures::WriteG1t(file);
+    // A table offset of 29 (the file's word at 12) puts the extra words at byte 33.
+    Bytes oddTable = good;
+    oddTable[12] = 29;
+    EXPECT_EQ(TexturePackView(oddTable.data(), oddTable.size()).GetExtraWords(), nullptr);
+    // The pack itself one byte off a word boundary.
+    Bytes shifted(good.size() + 1);
+    std::copy(good.begin(), good.end(), shifted.begin() + 1);
+    EXPECT_EQ(TexturePackView(shifted.data() + 1, good.size()).GetExtraWords(), nullptr);
+    EXPECT_EQ(TexturePackView(good.data(), good.size()).GetExtraWords(), good.data() + 28 + 4);
 }
 
 TEST_F(TexturePackViewDevice, ChunksPastTheExtraDataAreRefused) {

@@ -8,14 +8,10 @@
 #include "platform/gpu/GpuDisplay.h"
 #include "platform/gpu/gl/GlBackend.h"
 #include "platform/gpu/gl/GlThread.h"
+#include "tools/fixtures/VirtualXServer.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -29,51 +25,6 @@ namespace {
 
 using namespace plat;
 
-// A virtual X server on a display number it picks itself, stopped at the end.
-class GlWindowXServer {
-public:
-    ~GlWindowXServer() {
-        if (m_pid <= 0) return;
-        kill(m_pid, SIGTERM);
-        waitpid(m_pid, nullptr, 0);
-    }
-    // The display name (":N"), or empty with the reason in `why`.
-    std::string Start(std::string* why) {
-        int fds[2];
-        if (pipe(fds) != 0) {
-            *why = "no pipe";
-            return {};
-        }
-        m_pid = fork();
-        if (m_pid == 0) {
-            close(fds[0]);
-            const int quiet = open("/dev/null", O_WRONLY);
-            if (quiet >= 0) {
-                dup2(quiet, 1);
-                dup2(quiet, 2);
-            }
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char c = 0;
-        while (poll(&p, 1, 20000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
-        close(fds[0]);
-        if (m_pid < 0 || number.empty()) {
-            *why = "Xvfb did not start (is it installed?)";
-            return {};
-        }
-        return ":" + number;
-    }
-
-private:
-    pid_t m_pid = -1;
-};
-
 std::intptr_t GlWindowProc(Window*, std::uint32_t, std::uintptr_t, std::intptr_t) { return 0; }
 
 std::vector<std::uint8_t> GlWindowPixel(const GlBackend::Presented& shown, std::uint32_t x, std::uint32_t y) {
@@ -82,7 +33,7 @@ std::vector<std::uint8_t> GlWindowPixel(const GlBackend::Presented& shown, std::
 }
 
 TEST(GlWindowTest, PresentsReachTheWindowTopRowFirstScaledToItsSize) {
-    GlWindowXServer server;
+    fixtures::VirtualXServer server;
     std::string why;
     const std::string display = server.Start(&why);
     if (display.empty()) GTEST_SKIP() << why;
