@@ -9,6 +9,7 @@
 #include "tools/datagen/MoviePictureWriter.h"
 #include "tools/datagen/MusicFileWriter.h"
 #include "tools/datagen/ParameterWriter.h"
+#include "tools/datagen/ShaderLibraries.h"
 #include "tools/datagen/SoundBankWriter.h"
 #include "tools/datagen/StreamVoiceWriter.h"
 #include "tools/datagen/TerrainWriter.h"
@@ -36,7 +37,7 @@ bool BuildDefaultData(const std::string& sourceFolder, EntrySink& sink) {
     return WriteDepthProgram(sink) && WriteFixTables(sourceFolder, sink, &allyCount) &&
            WriteTextSet(sourceFolder, allyCount, sink) && WriteParameterBlocks(sourceFolder, sink) &&
            WriteTerrainHeightFields(sink) && WriteCollisionData(sink) && WriteCommonSoundBank(sink) && WriteEffectSoundBanks(sink) && WriteSoundTables(sink) && WriteStreamedVoices(sink) && WriteTestTextures(sink) &&
-           WriteMoviePictures(sink) && WriteMotionCartridges(sink) &&
+           WriteMoviePictures(sink) && WriteMotionCartridges(sink) && WriteShaderLibraries(sink) &&
            sink.CheckComplete();
 }
 

@@ -27,6 +27,7 @@ const char* WriterName(Writer writer) {
     case Writer::CaptionText: return "caption text";
     case Writer::MoviePictures: return "movie pictures";
     case Writer::MotionCartridges: return "motion cartridges";
+    case Writer::ShaderLibraries: return "shader libraries";
     }
     return "?";
 }

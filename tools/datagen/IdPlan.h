@@ -22,6 +22,7 @@ enum class Writer : std::uint8_t {
     CaptionText,     // 188..194: movie caption text per language
     MoviePictures,   // 5594 and 6992..6997: the staff-roll sheet and the opening logos
     MotionCartridges, // 2308..2310: the motion cartridges of motion packs 0..8
+    ShaderLibraries,  // 173, 174: the pass-shader and character-shader libraries
 };
 
 struct IdRange {
@@ -46,6 +47,7 @@ inline constexpr IdRange kIdPlan[] = {
     {5594, 5594, Writer::MoviePictures},
     {6992, 6997, Writer::MoviePictures},
     {2308, 2310, Writer::MotionCartridges},
+    {173, 174, Writer::ShaderLibraries},
 };
 
 // The writer the plan gives the id to; false for an id nobody owns.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <optional>
+#include <set>
 
 namespace shadertool {
 namespace {
@@ -195,6 +197,52 @@ struct ReflectBinding {
     int order = 0;  // samplers, textures, UAVs, constant buffers
 };
 
+// Which members of each variable the program's functions reach: an access chain with a
+// constant first index reaches that member; a dynamic index or any other use of the
+// variable (a whole-block load, a copy, a call) reaches all of them.
+struct MemberUse {
+    std::map<std::uint32_t, std::set<std::uint32_t>> members;
+    std::set<std::uint32_t> whole;
+
+    bool Reached(std::uint32_t variable, std::uint32_t member) const {
+        if (whole.count(variable)) return true;
+        const auto found = members.find(variable);
+        return found != members.end() && found->second.count(member) != 0;
+    }
+};
+
+MemberUse FindMemberUse(const SpirvModule& m) {
+    constexpr std::uint32_t kOpAccessChain = 65, kOpInBoundsAccessChain = 66;
+    MemberUse use;
+    std::set<std::uint32_t> blocks;
+    for (const SpirvVariable& v : m.Variables()) {
+        if (v.storageClass == spv::kUniform) blocks.insert(v.id);
+    }
+    const std::vector<std::uint32_t>& w = m.Words();
+    bool inFunction = false;
+    for (std::size_t at = 5; at < w.size();) {
+        const std::uint32_t op = w[at] & 0xFFFF, count = w[at] >> 16;
+        if (count == 0 || at + count > w.size()) break;
+        if (op == spv::kOpFunction) inFunction = true;
+        if (inFunction) {
+            std::size_t first = at + 1;
+            if ((op == kOpAccessChain || op == kOpInBoundsAccessChain) && count >= 4 && blocks.count(w[at + 3])) {
+                const std::optional<std::uint32_t> member = count >= 5 ? m.Constant(w[at + 4]) : std::nullopt;
+                if (member) use.members[w[at + 3]].insert(*member);
+                else use.whole.insert(w[at + 3]);
+                first = at + 5;
+            }
+            // Any other mention counts as a use of the whole block; a literal that happens
+            // to equal an id only lists more.
+            for (std::size_t k = first; k < at + count; ++k) {
+                if (blocks.count(w[k])) use.whole.insert(w[k]);
+            }
+        }
+        at += count;
+    }
+    return use;
+}
+
 bool ReflectResources(SpirvModule& m, plat::ShaderStage stage, ShaderReflection& out, ReflectExtras& extras,
                       std::string& error) {
     const std::uint32_t uboBase = static_cast<std::uint32_t>(stage) * kUboBindingsPerStage;
@@ -207,6 +255,7 @@ bool ReflectResources(SpirvModule& m, plat::ShaderStage stage, ShaderReflection&
     };
     std::vector<Buffer> buffers;
     ReflectTypeBuilder types(m, out);
+    const MemberUse use = FindMemberUse(m);
 
     for (const SpirvVariable& v : m.Variables()) {
         if (v.storageClass != spv::kUniformConstant && v.storageClass != spv::kUniform &&
@@ -274,7 +323,8 @@ bool ReflectResources(SpirvModule& m, plat::ShaderStage stage, ShaderReflection&
                 plat::ShaderVariable var;
                 if (!types.Member(typeId, i, var, error)) return false;
                 end = std::max(end, var.startOffset + var.size);
-                buffer.buffer.variables.push_back(std::move(var));
+                // Only what the program reads is listed; the block keeps its full size.
+                if (use.Reached(v.id, i)) buffer.buffer.variables.push_back(std::move(var));
             }
             buffer.buffer.size = (end + 15) / 16 * 16;
             extras.blocks.push_back({ReflectGlslName(m.Name(typeId)), 0});

@@ -215,3 +215,35 @@ TEST_F(ShaderTool, EveryBuiltProgramIsValidGlsl) {
 }
 
 }  // namespace
+
+namespace {
+
+// A program lists only the constants it reads, each at its declared offset; an array
+// read at a run-time index is listed whole.
+TEST_F(ShaderTool, ListsOnlyTheConstantsAProgramReads) {
+    struct Case {
+        const char* fixture;
+        const char* buffer;
+        std::uint32_t size; // bytes of every member, listed or not
+        std::vector<std::pair<std::string, std::uint32_t>> listed; // name, byte offset
+    };
+    const Case cases[] = {
+        {"reads/one_of_three.ps.hlsl", "cbThree", 48, {{"vSecond", 16}}},
+        {"reads/one_of_three.ps.hlsl", "$Globals", 32, {{"vGlobalB", 16}}},
+        {"reads/dynamic_element.ps.hlsl", "cbThree", 96, {{"vArr", 16}, {"vThird", 80}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fixture) + " " + c.buffer);
+        const shadertool::ShaderToolResult result = Compile(c.fixture);
+        ASSERT_TRUE(result.ok) << result.message;
+        const std::size_t b = BufferIndex(result.reflection, c.buffer);
+        ASSERT_LT(b, result.reflection.constantBuffers.size());
+        const plat::ShaderConstantBuffer& buffer = result.reflection.constantBuffers[b];
+        EXPECT_EQ(buffer.size, c.size);
+        std::vector<std::pair<std::string, std::uint32_t>> listed;
+        for (const plat::ShaderVariable& v : buffer.variables) listed.emplace_back(v.name, v.startOffset);
+        EXPECT_EQ(listed, c.listed);
+    }
+}
+
+} // namespace

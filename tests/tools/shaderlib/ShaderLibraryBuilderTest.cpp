@@ -1,0 +1,107 @@
+#include "engine/core/ByteArrayInputStream.h"
+#include "engine/core/MemoryHeap.h"
+#include "engine/shader/ShaderFile.h"
+#include "tools/shaderlib/ShaderLibraryBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace fzgl;
+
+struct Heap {
+    std::vector<std::uint8_t> memory = std::vector<std::uint8_t>(1 << 20);
+    CMemoryAllocator heap;
+    Heap() { heap.Initialize(memory.data(), memory.size(), 4, 4, 16); }
+};
+
+const char kTwoTechniques[] = R"(# a lit surface, and its depth-only pass
+library Lit
+globals vEye mL2W vTint mW2P
+technique 1 0 0 0 0 0 0 0 0 0 0 0
+technique 2 0 0 0 0 0 0 0 0 0 0 0
+parameters 8
+block 0x3F800000 7
+pass vs=lit.vs.hlsl ps=lit.ps.hlsl tex=texBase:0x81:0 tex=texNorm:0x82:0x82
+pass vs=lit.vs.hlsl
+accessory Rim 2 AB=7 Type=3
+)";
+
+TEST(ShaderLibraryBuilder, BuildsALibraryTheEngineReads) {
+    const shaderlib::BuildResult built =
+        shaderlib::BuildShaderLibrary(kTwoTechniques, shaderlib::CompileFromFolder(OVT_SHADERLIB_SOURCES, OVT_SHADERLIB_WORK));
+    ASSERT_TRUE(built.ok) << built.message;
+    ASSERT_GE(built.file.size(), 8u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(built.file.data()), 8), std::string("_S2G3000"));
+    Heap h;
+    CByteArrayInputStream stream;
+    stream.Attach(built.file.data(), 0, built.file.size());
+    CShaderFile* file = CShaderFile::CreateFromStream(&stream, &h.heap, &h.heap);
+    ASSERT_NE(file, nullptr);
+    EXPECT_STREQ(file->GetName(), "Lit");
+    // mL2W (1), vTint (2) and mW2P (3) are read; vEye is not.
+    EXPECT_EQ(file->GetGlobalMask(), 0xEu);
+    EXPECT_EQ(file->GetVariantCount(kShaderTechniques), 2u);
+    EXPECT_EQ(file->GetProgramCount(kShaderStageVertex), 1u) << "one program named twice is kept once";
+    EXPECT_EQ(file->GetProgramCount(kShaderStagePixel), 1u);
+    ASSERT_EQ(file->GetPassRecordCount(), 2u);
+    const S_SHADER_PASS_RECORD lit = file->GetPassRecord(0), depth = file->GetPassRecord(1);
+    EXPECT_EQ(lit.program[0], 0);
+    EXPECT_EQ(lit.program[1], 0);
+    EXPECT_EQ(depth.program[0], 0);
+    EXPECT_EQ(depth.program[1], -1);
+    ASSERT_EQ(file->GetSamplerCount(lit.samplerTable), 2u);
+    EXPECT_EQ(file->GetSamplerCount(depth.samplerTable), 0u);
+    // Slots are the programs' register bindings: t2 with s3, t5 with s1.
+    const S_SHADER_SAMPLER_RECORD base = file->GetSampler(lit.samplerTable, 0);
+    const S_SHADER_SAMPLER_RECORD norm = file->GetSampler(lit.samplerTable, 1);
+    EXPECT_STREQ(base.name, "texBase");
+    EXPECT_EQ(base.code, 0x81);
+    EXPECT_EQ(base.secondCode, 0);
+    EXPECT_EQ(base.textureSlot, 2);
+    EXPECT_EQ(base.samplerSlot, 3);
+    EXPECT_STREQ(norm.name, "texNorm");
+    EXPECT_EQ(norm.code, 0x82);
+    EXPECT_EQ(norm.secondCode, 0x82);
+    EXPECT_EQ(norm.textureSlot, 5);
+    EXPECT_EQ(norm.samplerSlot, 1);
+    ASSERT_EQ(file->GetParameterSetCount(), 1u);
+    const std::uint8_t* block = file->GetParameterSet(0);
+    ASSERT_NE(block, nullptr);
+    const std::uint8_t expectedBlock[8] = {0, 0, 0x80, 0x3F, 7, 0, 0, 0};
+    EXPECT_EQ(std::memcmp(block, expectedBlock, 8), 0);
+    ASSERT_EQ(file->GetAccessoryCount(), 1u);
+    const std::uint8_t* key = FindParamByNameHash(file->GetAccessoryRecord(0), "Type");
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(ShaderKeyValue(key), 3u);
+    file->Release();
+}
+
+TEST(ShaderLibraryBuilder, RefusesDescriptionsWithTheLine) {
+    struct Case {
+        const char* description;
+        const char* message; // a part of the reason
+    };
+    const Case cases[] = {
+        {"technique 1 2 3\n", "line 1: technique takes 12 numbers"},
+        {"library A\nfrobnicate 1\n", "line 2: unknown"},
+        {"pass vs=missing.vs.hlsl\n", "missing.vs.hlsl could not be had"},
+        {"pass vs=lit.vs.hlsl tex=texBase:1:0\n", "texture texBase is read by none"},
+        {"pass ps=lit.ps.hlsl tex=texBase:0x10000:0\n", "bad texture codes"},
+        {"technique 1 0 0 0 0 0 0 0 0 0 0 0\ntechnique 2 0 0 0 0 0 0 0 0 0 0 0\npass vs=lit.vs.hlsl\n",
+         "need 2 pass lines, found 1"},
+        {"parameters 8\nblock 1\n", "block size"},
+    };
+    const shaderlib::ProgramSource source = shaderlib::CompileFromFolder(OVT_SHADERLIB_SOURCES, OVT_SHADERLIB_WORK);
+    for (const Case& c : cases) {
+        const shaderlib::BuildResult r = shaderlib::BuildShaderLibrary(c.description, source);
+        EXPECT_FALSE(r.ok) << c.description;
+        EXPECT_NE(r.message.find(c.message), std::string::npos) << r.message;
+    }
+}
+
+} // namespace
