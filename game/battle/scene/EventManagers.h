@@ -2,8 +2,12 @@
 // The event managers the battle scene owns (also the camp's and the towns'): so far
 // what they are made of, in which order their parts are built and torn down, and the
 // sizes their creation takes. Their event scripts come later.
+#include "game/data/EventCommand.h"
 #include "game/main/FixedArray.h"
+#include "game/main/PackedContainer.h"
 #include "game/main/Singleton.h"
+#include "game/ui/TalkWindow.h"
+#include "game/ui/TalkYesNoWnd.h"
 
 #include <cstdint>
 
@@ -35,6 +39,22 @@ struct SGossipPlacement {
     bool operator==(const SGossipPlacement& other) const { return index == other.index; }
 };
 
+// The event-script context a manager runs its scripts in: so far its command buffer,
+// every slot empty.
+class CEventScriptContext {
+public:
+    static constexpr std::uint32_t kCommands = 256;
+
+    CEventScriptContext() {
+        for (EventCommand& command : m_commands) ResetEventCommand(command);
+    }
+    // Null past the buffer.
+    const EventCommand* GetCommand(std::uint32_t i) const { return i < kCommands ? &m_commands[i] : nullptr; }
+
+private:
+    EventCommand m_commands[kCommands];
+};
+
 class CGossipEventMgr : public ISingleton<CGossipEventMgr> {
 public:
     static constexpr std::int32_t kRecords = 64;
@@ -42,16 +62,24 @@ public:
     static constexpr std::int32_t kIndexPairs = 100;
     static constexpr std::int32_t kIndices = 60;
     static constexpr std::int32_t kPlacements = 32;
+    static constexpr std::uint32_t kEvents = 256;
 
     CGossipEventMgr();
-    // The fixed arrays are members in building order, so they are torn down from the
-    // last to the first, each freeing its own block.
+    // Every part is a member in building order, so the windows go first (the second
+    // pair before the first), then the script context, the event data, and the fixed
+    // arrays from the last to the first, each freeing its own block.
     ~CGossipEventMgr() override = default;
 
     // Every part took its block.
     bool IsComplete() const { return m_complete; }
     FixedArray<SGossipRecord>& GetRecords() { return m_records; }
     FixedArray<std::int32_t>& GetIndices() { return m_indices; }
+    CPackedContainer& GetEventData() { return m_eventData; }
+    const EventCommand& GetEvent(std::uint32_t i) const { return m_events[i < kEvents ? i : 0]; }
+    const CEventScriptContext& GetScriptContext() const { return m_script; }
+    // Window pair 0 or 1 (anything else the first).
+    const CTalkWindow& GetTalkWindow(std::int32_t pair) const { return pair == 1 ? m_talk2 : m_talk; }
+    const CUITalkYesNoWnd& GetYesNoWindow(std::int32_t pair) const { return pair == 1 ? m_yesNo2 : m_yesNo; }
 
 private:
     std::uint32_t m_stateA = 0;
@@ -62,6 +90,13 @@ private:
     FixedArray<SGossipIndexPair> m_indexPairs;
     FixedArray<std::int32_t> m_indices;
     FixedArray<SGossipPlacement> m_placements;
+    CPackedContainer m_eventData;
+    EventCommand m_events[kEvents];
+    CEventScriptContext m_script;
+    CTalkWindow m_talk;
+    CUITalkYesNoWnd m_yesNo;
+    CTalkWindow m_talk2;
+    CUITalkYesNoWnd m_yesNo2;
     float m_scale = 1.0f;
     bool m_complete = false;
 };
@@ -88,3 +123,9 @@ private:
     std::int32_t m_count = 0;
     SIndexList m_lists[kLists];
 };
+
+// The town manager lives above the scene: the program tells the scene how to ask
+// whether it exists. Null (the default) answers that it does not.
+void SetTownManagerExistsQuery(bool (*exists)());
+// The gossip manager or the town manager has been created.
+bool IsGossipOrTownManagerPresent();
