@@ -39,6 +39,23 @@ struct SGossipPlacement {
     bool operator==(const SGossipPlacement& other) const { return index == other.index; }
 };
 
+// A scale entry of the gossip manager's tables: scale 1, no index.
+struct SGossipScaleEntry {
+    float scale = 1.0f;
+    std::int32_t index = -1;
+};
+
+struct SGossipScaleTable {
+    static constexpr std::uint32_t kEntries = 20;
+    SGossipScaleEntry entries[kEntries];
+    std::int32_t count = 0;
+};
+
+struct SGossipScaleGroup {
+    std::uint32_t value = 0;
+    SGossipScaleTable table;
+};
+
 // The event-script context a manager runs its scripts in: so far its command buffer,
 // every slot empty.
 class CEventScriptContext {
@@ -63,6 +80,7 @@ public:
     static constexpr std::int32_t kIndices = 60;
     static constexpr std::int32_t kPlacements = 32;
     static constexpr std::uint32_t kEvents = 256;
+    static constexpr std::uint32_t kScaleGroups = 35;
 
     CGossipEventMgr();
     // Every part is a member in building order, so the windows go first (the second
@@ -75,6 +93,9 @@ public:
     FixedArray<SGossipRecord>& GetRecords() { return m_records; }
     FixedArray<std::int32_t>& GetIndices() { return m_indices; }
     CPackedContainer& GetEventData() { return m_eventData; }
+    const SGossipScaleTable& GetScaleTable() const { return m_scales; }
+    // Null past the 35 groups.
+    const SGossipScaleGroup* GetScaleGroup(std::uint32_t i) const { return i < kScaleGroups ? &m_scaleGroups[i] : nullptr; }
     const EventCommand& GetEvent(std::uint32_t i) const { return m_events[i < kEvents ? i : 0]; }
     const CEventScriptContext& GetScriptContext() const { return m_script; }
     // Window pair 0 or 1 (anything else the first).
@@ -86,6 +107,8 @@ private:
     std::int32_t m_stateIndex = -1;
     std::uint32_t m_stateB = 0;
     FixedArray<SGossipRecord> m_records;
+    SGossipScaleTable m_scales;
+    SGossipScaleGroup m_scaleGroups[kScaleGroups];
     FixedArray<SGossipTalkEntry> m_talks;
     FixedArray<SGossipIndexPair> m_indexPairs;
     FixedArray<std::int32_t> m_indices;

@@ -137,6 +137,11 @@ TEST_F(BattleSceneTest, GossipManagerTearsItsWindowsDownSecondPairFirst) {
     CGossipEventMgr* gossip = CGossipEventMgr::GetInstance();
     ASSERT_NE(gossip, nullptr);
     EXPECT_EQ(gossip->GetEvent(255).words[0], 0xFFFF);
+    EXPECT_EQ(gossip->GetScaleTable().entries[19].scale, 1.0f);
+    ASSERT_NE(gossip->GetScaleGroup(34), nullptr);
+    EXPECT_EQ(gossip->GetScaleGroup(34)->table.entries[0].index, -1);
+    EXPECT_EQ(gossip->GetScaleGroup(34)->table.count, 0);
+    EXPECT_EQ(gossip->GetScaleGroup(35), nullptr);
     ASSERT_NE(gossip->GetScriptContext().GetCommand(255), nullptr);
     EXPECT_EQ(gossip->GetScriptContext().GetCommand(255)->words[5], 0xFFFF);
     EXPECT_EQ(gossip->GetScriptContext().GetCommand(256), nullptr);
