@@ -11,6 +11,7 @@
 #include "game/battle/BattlePhysics.h"
 #include "game/battle/BattlePhysicsTrial.h"
 #include "game/battle/scene/BattleScene.h"
+#include "game/battle/scene/EventManagers.h"
 #include "game/battle/BattleSceneType.h"
 #include "game/data/AppData.h"
 #include "game/data/DlcJob.h"
@@ -148,6 +149,7 @@ bool StepInitAppData() {
     // The save manager's reset joins this step once save data exists.
     if (CAppData* data = CAppData::GetInstance()) data->Initialize();
     RegisterBattleSceneTypeQuery();
+    SetTownManagerExistsQuery([] { return CTownManager::Exists(); });
     return true;
 }
 

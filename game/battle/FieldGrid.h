@@ -13,6 +13,7 @@
 #include "engine/math/MathTypes.h"
 
 #include <cstdint>
+#include <initializer_list>
 
 namespace field {
 
@@ -154,3 +155,15 @@ inline std::uint32_t BitOf(std::uint32_t i) { return i <= 31 ? 1u << i : 0u; }
 inline void SetWordBit(std::uint32_t& word, std::uint32_t i) { word |= BitOf(i); }
 inline void ClearWordBit(std::uint32_t& word, std::uint32_t i) { word &= ~BitOf(i); }
 inline bool TestWordBit(std::uint32_t word, std::uint32_t i) { return (word & BitOf(i)) != 0; }
+
+// The battle code's value tests are a closed range or a short list of values; both
+// compare in 64 bits so an unsigned value past the signed range never matches a
+// negative bound.
+constexpr bool IsWithin(std::int64_t value, std::int64_t lowest, std::int64_t highest) {
+    return value >= lowest && value <= highest;
+}
+constexpr bool IsAnyOf(std::int64_t value, std::initializer_list<std::int64_t> values) {
+    for (const std::int64_t v : values)
+        if (v == value) return true;
+    return false;
+}

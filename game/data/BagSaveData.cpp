@@ -88,15 +88,24 @@ std::uint32_t CBagSaveData::UsableBound() const {
     return usable < GetCapacity() ? usable : GetCapacity();
 }
 
-std::int32_t CBagSaveData::FindStackIndex(std::int32_t itemId) const {
+std::int32_t CBagSaveData::FindIndexOfKind(std::uint8_t kind, std::int32_t id) const {
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(GetCapacity()); ++i) {
         const CBagEntry* e = GetEntry(i);
-        if (e->item.kind == CBagItem::kItem && e->item.id == itemId) return i;
+        if (e->item.Is(kind, id)) return i;
     }
     return -1;
 }
 
+CBagItem* CBagSaveData::FindOfKind(std::uint8_t kind, std::int32_t id) {
+    CBagEntry* e = GetEntry(FindIndexOfKind(kind, id));
+    return e != nullptr ? &e->item : nullptr;
+}
+
+std::int32_t CBagSaveData::FindStackIndex(std::int32_t itemId) const { return FindIndexOfKind(CBagItem::kItem, itemId); }
 std::int32_t CBagSaveData::FindItemIndex(std::int32_t itemId) const { return FindStackIndex(itemId); }
+std::int32_t CBagSaveData::FindWeaponIndex(std::int32_t weaponId) const {
+    return FindIndexOfKind(CBagItem::kWeapon, weaponId);
+}
 
 std::int32_t CBagSaveData::AddItem(std::int32_t itemId, std::int32_t count) {
     const CItemFixData* record = BagItemRecord(itemId);

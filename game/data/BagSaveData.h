@@ -68,6 +68,13 @@ public:
     std::uint32_t CountHeldGuards(std::uint32_t id) const { return CountHeldOfKind(CBagItem::kGuard, id); }
     std::uint32_t CountHeldAccessories(std::uint32_t id) const { return CountHeldOfKind(CBagItem::kAccessory, id); }
     std::int32_t FindItemIndex(std::int32_t itemId) const;
+    std::int32_t FindWeaponIndex(std::int32_t weaponId) const;
+    // The item of the first entry of that kind holding the id, over every entry; null
+    // when none.
+    CBagItem* FindWeapon(std::int32_t id) { return FindOfKind(CBagItem::kWeapon, id); }
+    CBagItem* FindGuard(std::int32_t id) { return FindOfKind(CBagItem::kGuard, id); }
+    CBagItem* FindAccessory(std::int32_t id) { return FindOfKind(CBagItem::kAccessory, id); }
+    CBagItem* FindItem(std::int32_t id) { return FindOfKind(CBagItem::kItem, id); }
     void CopyItemsFrom(const CBagSaveData& other);
 
     void SetNew(std::int32_t index, bool on);
@@ -90,6 +97,8 @@ protected:
     CBagSaveData& operator=(const CBagSaveData&) = default;
 
 private:
+    CBagItem* FindOfKind(std::uint8_t kind, std::int32_t id);
+    std::int32_t FindIndexOfKind(std::uint8_t kind, std::int32_t id) const;
     std::uint32_t UsableBound() const;
     void SetFlag(std::int32_t index, std::uint16_t flag, bool on);
     bool HasFlag(std::int32_t index, std::uint16_t flag) const;

@@ -52,6 +52,15 @@ public:
     void AddMedal(std::int32_t amount);
     // Bit i of the 200 recipe bits; false past them.
     bool IsRecipeKnown(std::int32_t recipe) const;
+    // Flags 0..49, kept in the play record's spare bit pair; others read false and are
+    // not written.
+    bool GetContentFlag(std::int32_t flag) const;
+    void SetContentFlag(std::int32_t flag, bool on);
+    // The slot byte list: entry i read signed for i below the count, else 0xFFFFFFFF.
+    // SetEntry ignores an index outside the twelve stored entries.
+    std::uint32_t GetEntry(std::int32_t i) const;
+    std::uint8_t GetEntryCount() const { return slotCount; }
+    void SetEntry(std::int32_t i, std::int8_t value);
     const char* GetProtagonistNameA() const;
     const char* GetProtagonistNameB() const;
     void SetProtagonistNameA(const char* text);

@@ -84,6 +84,25 @@ struct CPlayRecord {
     bool IsItemObtained(std::uint32_t id) const;
     bool IsQuestCompleted(std::uint32_t id) const;
 
+    // The two 200-counter groups, each counter 0..9999. Increment has no upper clamp
+    // and the ally group takes it for 0..4 only; Add and Set clamp; other indices are
+    // ignored and read 0.
+    void IncrementDefeatCount(std::int32_t i);
+    void AddDefeatCount(std::int32_t i, std::int32_t amount);
+    void SetDefeatCount(std::int32_t i, std::int32_t value);
+    std::uint32_t GetDefeatCount(std::int32_t i) const;
+    void IncrementAllyCount(std::int32_t i);
+    void AddAllyCount(std::int32_t i, std::int32_t amount);
+    void SetAllyCount(std::int32_t i, std::int32_t value);
+    std::uint32_t GetAllyCount(std::int32_t i) const;
+
+    // The four totals the trophy checkers watch: counters 0 and 1 capped at
+    // 99,999,999, counters 4 and 5 at 9,999. An amount of 1 or more adds, caps and asks
+    // the trophy manager to look again every time; less changes nothing. The new total.
+    enum Total : std::uint32_t { kTotalFirst, kTotalSecond, kTotalThird, kTotalFourth };
+    std::uint32_t AddTotal(Total which, std::int32_t amount);
+    std::uint32_t GetTotal(Total which) const;
+
     std::uint32_t GetMonsterMemoDefeatCount(std::uint32_t memo) const;
     std::uint32_t GetMonsterMemoAllyCount(std::uint32_t memo) const;
     // 0xFFFFFFFF when the sum passes 32 bits.

@@ -8,6 +8,7 @@
 // objects of every game folder, so those members are defined by the application
 // library at the top of the game layer (game/app).
 #include "game/main/FrameTimeMeter.h"
+#include "source/system/GameHooks.h"
 #include "source/system/ThreadObject.h"
 
 #include <atomic>
@@ -40,6 +41,9 @@ public:
     std::uint8_t GetQuitFlag() const { return m_quitFlag.load(); }
     void SetQuitFlag(std::uint8_t value) { m_quitFlag.store(value); }
     std::uint8_t GetPauseFlag() const { return m_pauseFlag.load(); }
+    void SetPauseFlag(std::uint8_t value) { m_pauseFlag.store(value); }
+    // What the battle's loops stop for: the quit flag, or the game paused.
+    static bool IsQuitOrPaused() { return IsGameQuitRequested() || Instance()->GetPauseFlag() != 0; }
 
     static void OnSystemMessage(unsigned long long code);
     // Runs the platform step hook under the re-entrancy guard; answers the quit flag

@@ -2,9 +2,12 @@
 // The yes/no buttons under the talk window: the left and right directions move between
 // them, decide answers the selected one and cancel answers no. The owner hears the
 // answer through its callback.
+#include "game/ui/UIPrimitives.h"
+
 #include <cstdint>
 
-class CUITalkYesNoWnd {
+// Its parts are an operation window's and go down the same way.
+class CUITalkYesNoWnd : public CUIOperateWnd {
 public:
     using Decision = void (*)(void* owner, bool yes);
 
@@ -16,7 +19,7 @@ public:
     void SetInputFocus(bool focus) { m_focus = focus; }
     // One step with the newly pressed buttons and the pad manager's masks.
     void Tick(std::uint32_t pressed, std::uint32_t decideMask, std::uint32_t cancelMask);
-    void Draw();
+    void Draw() override;
 
     bool IsRegistered() const { return m_registered; }
     bool HasInputFocus() const { return m_focus; }

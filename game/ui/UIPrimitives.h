@@ -3,6 +3,8 @@
 // composites built from it. A primitive's destructor only restores the interface, so
 // a composite takes its primitive arrays down element by element, in the reverse order
 // of its parts: the members below are declared in building order for that reason.
+#include "game/ui/UIWindow.h"
+
 #include <cstdint>
 
 class CPrim {
@@ -50,4 +52,60 @@ class CTalkWindowPrims {
 public:
     CTalkTextBox text;
     CTalkBoxFrame frame;
+};
+
+// The list interfaces only restore themselves; the element control adds two
+// primitives, torn down before its interface.
+class CListElement {
+public:
+    virtual ~CListElement() = default;
+};
+
+class CListLineBase {
+public:
+    virtual ~CListLineBase() = default;
+    virtual void Reset() {}
+};
+
+class CListElementCtrl : public CListElement {
+public:
+    virtual void Reset() {}
+
+    CPrimSprite elementPrims[2];
+};
+
+// A list control: torn down from its last three members to its first 20 sprites, then
+// the element control it extends.
+class CListCtrl : public CListElementCtrl {
+public:
+    static constexpr std::uint32_t kHeadSprites = 20;
+    static constexpr std::uint32_t kRowSprites = 144;
+
+    CPrimSprite headSprites[kHeadSprites];
+    CPrimSprite headPrims[2];
+    CPrimSprite rowSprites[kRowSprites];
+    CPrimSprite tailPrims[3];
+};
+
+// A text line of a list: its primitive, then its two quads, then the line base.
+class CListLineCtrlWithFont : public CListLineBase {
+public:
+    CPrimQuad quads[2];
+    CPrimSprite text;
+};
+
+// A small operation window: its five entries, its list, its six line plates, then the
+// window base.
+class CUIOperateWnd : public CUIWindow {
+public:
+    static constexpr std::uint32_t kEntries = 5;
+    static constexpr std::uint32_t kLinePlates = 6;
+
+    virtual void OnOpen() {}
+    virtual void OnClose() {}
+    virtual const char* GetTitleText() const { return ""; }
+
+    CPrimSprite linePlates[kLinePlates];
+    CListCtrl list;
+    CListLineCtrlWithFont entries[kEntries];
 };

@@ -11,6 +11,7 @@ CGossipEventMgr::CGossipEventMgr()
     m_complete = m_records.Init(kRecords, m_records.GetNone()) && m_talks.Init(kTalks, m_talks.GetNone()) &&
                  m_indexPairs.Init(kIndexPairs, m_indexPairs.GetNone()) && m_indices.Init(kIndices, -1) &&
                  m_placements.Init(kPlacements, m_placements.GetNone());
+    for (EventCommand& event : m_events) ResetEventCommand(event);
     if (!m_complete) return;
     m_records.Clear();
     m_talks.Clear();
@@ -28,4 +29,16 @@ CWorldMapEventMgr::CWorldMapEventMgr() : m_indexList(-1) {
         for (std::int32_t& i : list.second) i = -1;
         list.count = 0;
     }
+}
+
+namespace {
+
+bool (*g_townManagerExists)() = nullptr;
+
+} // namespace
+
+void SetTownManagerExistsQuery(bool (*exists)()) { g_townManagerExists = exists; }
+
+bool IsGossipOrTownManagerPresent() {
+    return CGossipEventMgr::Exists() || (g_townManagerExists != nullptr && g_townManagerExists());
 }

@@ -203,4 +203,28 @@ TEST(FieldGridTest, BucketPruningAgreesWithPointToRectangleDistance) {
     EXPECT_FALSE(IsWithinHorizontalReach({0, 0, 0, 1}, {3, 0, 4, 1}, 4.99f));
 }
 
+TEST(FieldGrid, ValueTestsAtTheirEdges) {
+    struct Case {
+        std::int64_t value;
+        bool inside;
+    };
+    // 250..399, -1..99, 32757..32758, and "0..63 but not 1..9" composed from ranges.
+    for (const Case c : {Case{249, false}, Case{250, true}, Case{399, true}, Case{400, false}})
+        EXPECT_EQ(IsWithin(c.value, 250, 399), c.inside) << c.value;
+    EXPECT_TRUE(IsWithin(-1, -1, 99));
+    EXPECT_FALSE(IsWithin(-2, -1, 99));
+    EXPECT_FALSE(IsWithin(std::int64_t{0xFFFFFFFFu}, -1, 99));  // an unsigned -1 is not -1
+    EXPECT_TRUE(IsWithin(32758, 32757, 32758));
+    const auto zeroTo63ButNot1To9 = [](std::int64_t v) { return IsWithin(v, 0, 63) && !IsWithin(v, 1, 9); };
+    EXPECT_TRUE(zeroTo63ButNot1To9(0));
+    EXPECT_FALSE(zeroTo63ButNot1To9(9));
+    EXPECT_TRUE(zeroTo63ButNot1To9(10));
+    EXPECT_FALSE(zeroTo63ButNot1To9(64));
+
+    EXPECT_TRUE(IsAnyOf(497, {5, 34, 457, 491, 493, 497}));
+    EXPECT_FALSE(IsAnyOf(492, {5, 34, 457, 491, 493, 497}));
+    EXPECT_TRUE(IsAnyOf(13, {7, 8, 13}));
+    EXPECT_FALSE(IsAnyOf(9, {7, 8, 13}));
+}
+
 } // namespace

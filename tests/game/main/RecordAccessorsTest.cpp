@@ -1,4 +1,5 @@
 #include "game/main/RecordAccessors.h"
+#include "game/main/Main.h"
 #include "tests/game/main/SystemHeapScope.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +83,22 @@ TEST_F(TrophyFlagSetTest, FirstThirteenFlagsAskForTrophy34) {
     EXPECT_TRUE(trophies->IsRequested(34));
     EXPECT_TRUE(set.Test(0));
     CTrophyManager::Destroy();
+}
+
+TEST(RecordAccessors, QuitOrPausedFollowsEitherFlag) {
+    GameHooks hooks{};
+    static bool quit = false;
+    hooks.isQuitRequested = [] { return quit; };
+    InstallGameHooks(hooks);
+    CMain* main = CMain::Instance();
+    main->SetPauseFlag(0);
+    EXPECT_FALSE(CMain::IsQuitOrPaused());
+    main->SetPauseFlag(1);
+    EXPECT_TRUE(CMain::IsQuitOrPaused());
+    main->SetPauseFlag(0);
+    quit = true;
+    EXPECT_TRUE(CMain::IsQuitOrPaused());
+    InstallGameHooks(GameHooks{});
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "game/battle/scene/ParagraphRecords.h"
 #include "game/battle/scene/TssStorage.h"
 #include "game/online/OnlineManager.h"
+#include "game/ui/UIPrimitives.h"
 #include "tests/game/main/SystemHeapScope.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +128,53 @@ TEST_F(BattleSceneTest, InitialiseAndFinishCyclesKeepHeapUseFlat) {
     holder.Release();
     EXPECT_FALSE(holder.HoldsWorkBlock());
     EXPECT_EQ(UsedBytes(), before);
+}
+
+std::vector<const CPrim*> g_gossipTornDown;
+
+TEST_F(BattleSceneTest, GossipManagerTearsItsWindowsDownSecondPairFirst) {
+    CGossipEventMgr::Create();
+    CGossipEventMgr* gossip = CGossipEventMgr::GetInstance();
+    ASSERT_NE(gossip, nullptr);
+    EXPECT_EQ(gossip->GetEvent(255).words[0], 0xFFFF);
+    EXPECT_EQ(gossip->GetScaleTable().entries[19].scale, 1.0f);
+    ASSERT_NE(gossip->GetScaleGroup(34), nullptr);
+    EXPECT_EQ(gossip->GetScaleGroup(34)->table.entries[0].index, -1);
+    EXPECT_EQ(gossip->GetScaleGroup(34)->table.count, 0);
+    EXPECT_EQ(gossip->GetScaleGroup(35), nullptr);
+    ASSERT_NE(gossip->GetScriptContext().GetCommand(255), nullptr);
+    EXPECT_EQ(gossip->GetScriptContext().GetCommand(255)->words[5], 0xFFFF);
+    EXPECT_EQ(gossip->GetScriptContext().GetCommand(256), nullptr);
+
+    // The first and the last primitive of each yes/no window mark where it went down.
+    const CUITalkYesNoWnd& first = gossip->GetYesNoWindow(0);
+    const CUITalkYesNoWnd& second = gossip->GetYesNoWindow(1);
+    g_gossipTornDown.clear();
+    CPrim::SetTeardownHook([](const CPrim* prim) { g_gossipTornDown.push_back(prim); });
+    CGossipEventMgr::Destroy();
+    CPrim::SetTeardownHook(nullptr);
+    const std::size_t perWindow = g_gossipTornDown.size() / 2;
+    ASSERT_EQ(g_gossipTornDown.size(), perWindow * 2);
+    EXPECT_EQ(g_gossipTornDown.front(), &second.entries[4].text);
+    EXPECT_EQ(g_gossipTornDown[perWindow - 1], &second.linePlates[0]);
+    EXPECT_EQ(g_gossipTornDown[perWindow], &first.entries[4].text);
+    EXPECT_EQ(g_gossipTornDown.back(), &first.linePlates[0]);
+}
+
+TEST_F(BattleSceneTest, GossipOrTownManagerPresence) {
+    static bool town = false;
+    SetTownManagerExistsQuery(nullptr);
+    EXPECT_FALSE(IsGossipOrTownManagerPresent());
+    SetTownManagerExistsQuery([] { return town; });
+    EXPECT_FALSE(IsGossipOrTownManagerPresent());
+    town = true;
+    EXPECT_TRUE(IsGossipOrTownManagerPresent());
+    town = false;
+    CGossipEventMgr::Create();
+    EXPECT_TRUE(IsGossipOrTownManagerPresent());
+    CGossipEventMgr::Destroy();
+    EXPECT_FALSE(IsGossipOrTownManagerPresent());
+    SetTownManagerExistsQuery(nullptr);
 }
 
 } // namespace
