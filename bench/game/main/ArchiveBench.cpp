@@ -209,7 +209,7 @@ void BM_Decode_SpeedUpVsUncompress(benchmark::State& state) {
     }
     const BackgroundLoad load(static_cast<int>(state.range(1)));
     std::vector<std::uint8_t> out(kEntryBytes);
-    std::vector<std::vector<std::uint8_t>> outs(std::max(1u, std::thread::hardware_concurrency()),
+    std::vector<std::vector<std::uint8_t>> outs(static_cast<std::size_t>(benchside::CoreCount()),
                                                 std::vector<std::uint8_t>(kEntryBytes));
     double ours = 0.0, oursCpu = 0.0, one = 0.0, every = 0.0;
     for (auto _ : state) {
@@ -244,7 +244,7 @@ void BM_Decode_SpeedUpVsUncompress(benchmark::State& state) {
 BENCHMARK(BM_Decode_SpeedUpVsUncompress)
     ->ArgNames({"chunk", "busy", "archive"})
     ->Args({0x10000, 0, 1})
-    ->Args({0x10000, static_cast<std::int64_t>(std::thread::hardware_concurrency() / 2), 1})
+    ->Args({0x10000, static_cast<std::int64_t>(benchside::CoreCount() / 2), 1})
     ->Args({0x100000, 0, 1})
     ->Args({0x10000, 0, 0})
     ->Unit(benchmark::kMillisecond)
