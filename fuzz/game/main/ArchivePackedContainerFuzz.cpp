@@ -8,6 +8,7 @@
 #include "game/main/PackedContainer.h"
 #include "tools/fixtures/PackedContainerWriter.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -57,8 +58,10 @@ void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
         fixtures::PackedContainerWriter voices(kind);
         voices.Add(fixtures::Bytes(40, 0x11)).Add(fixtures::Bytes{}).Add(fixtures::Bytes(7, 0x22));
         const fixtures::Bytes bytes = voices.Build();
-        OvtFuzzInput seed{static_cast<std::uint8_t>(kind == 0 ? 0 : 1)};
-        seed.insert(seed.end(), bytes.begin(), bytes.end());
+        // The first byte picks the container kind; the container follows it.
+        OvtFuzzInput seed(bytes.size() + 1);
+        seed[0] = static_cast<std::uint8_t>(kind == 0 ? 0 : 1);
+        std::copy(bytes.begin(), bytes.end(), seed.begin() + 1);
         seeds.push_back(seed);
     }
 }
