@@ -107,9 +107,12 @@ constexpr V ClampRanged(V value, V minimum, V maximum) {
     return raised > maximum ? maximum : raised;
 }
 
-template <typename T, T Cap>
+// The cap is a whole number for every instance, floating ones too; it is given as an
+// integer because not every compiler of the project takes a floating template argument.
+template <typename T, std::int64_t CapValue>
 class CRangedValue {
     static constexpr bool kFloat = std::is_floating_point_v<T>;
+    static constexpr T Cap = static_cast<T>(CapValue);
     // Integer ranges take and answer wide signed numbers so a negative or oversized
     // argument is clamped rather than wrapped on the way in.
     using Arg = std::conditional_t<kFloat, T, std::int64_t>;
@@ -209,5 +212,5 @@ private:
 using CStatRange = CRangedValue<std::uint16_t, 9999>;
 using CShortRange = CRangedValue<std::uint16_t, 999>;
 using CCounterRange = CRangedValue<std::uint32_t, 0x7FFFFFFF>;
-using CMagicPointRange = CRangedValue<float, 999.0f>;
-using CHitPointRange = CRangedValue<float, 999999.0f>;
+using CMagicPointRange = CRangedValue<float, 999>;
+using CHitPointRange = CRangedValue<float, 999999>;

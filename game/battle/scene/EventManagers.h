@@ -103,9 +103,10 @@ public:
     const CUITalkYesNoWnd& GetYesNoWindow(std::int32_t pair) const { return pair == 1 ? m_yesNo2 : m_yesNo; }
 
 private:
-    std::uint32_t m_stateA = 0;
-    std::int32_t m_stateIndex = -1;
-    std::uint32_t m_stateB = 0;
+    // Kept in the manager's layout for the event steps that will read them.
+    [[maybe_unused]] std::uint32_t m_stateA = 0;
+    [[maybe_unused]] std::int32_t m_stateIndex = -1;
+    [[maybe_unused]] std::uint32_t m_stateB = 0;
     FixedArray<SGossipRecord> m_records;
     SGossipScaleTable m_scales;
     SGossipScaleGroup m_scaleGroups[kScaleGroups];
@@ -120,7 +121,7 @@ private:
     CUITalkYesNoWnd m_yesNo;
     CTalkWindow m_talk2;
     CUITalkYesNoWnd m_yesNo2;
-    float m_scale = 1.0f;
+    [[maybe_unused]] float m_scale = 1.0f;
     bool m_complete = false;
 };
 
@@ -143,7 +144,7 @@ public:
 private:
     FixedArray<std::int32_t> m_indexList;
     std::int32_t m_second[kIndices];
-    std::int32_t m_count = 0;
+    [[maybe_unused]] std::int32_t m_count = 0;
     SIndexList m_lists[kLists];
 };
 
