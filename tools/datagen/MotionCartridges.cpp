@@ -10,7 +10,7 @@ namespace {
 // Node ids of every generated set: 0 idle, 10 and 11 the attack string, 20..23 the
 // reaction family (front, back and the two sides).
 std::vector<std::uint8_t> MotionCartridge(std::uint32_t file) {
-    using fixtures::MotionLinkSpec;
+    using fixtures::MotionLinkFields;
     fixtures::MotionCartridgeWriter w;
     // The sets differ in pace, so each file is its own.
     const std::int16_t pace = static_cast<std::int16_t>(30 + 10 * file);

@@ -9,8 +9,8 @@ namespace {
 
 using fixtures::Bytes;
 using fixtures::MotionCartridgeWriter;
-using fixtures::MotionLinkSpec;
-using fixtures::MotionNodeSpec;
+using fixtures::MotionLinkFields;
+using fixtures::MotionNodeFields;
 
 // Item 0 starts where the container's first offset word says (layout kind 0).
 void PatchCartridgeHeader(Bytes& file, std::size_t field, std::uint16_t value) {

@@ -18,8 +18,8 @@ namespace {
 
 using fixtures::Bytes;
 using fixtures::MotionCartridgeWriter;
-using fixtures::MotionLinkSpec;
-using fixtures::MotionNodeSpec;
+using fixtures::MotionLinkFields;
+using fixtures::MotionNodeFields;
 
 constexpr std::uint32_t kReactionLink = 1u << 3;
 constexpr std::uint32_t kImmediateLink = 1u << 2;
