@@ -58,6 +58,17 @@ void WriteColumns(float* out, const Matrix44& k) {
     }
 }
 
+// The three columns of b x j that the matrix palette keeps, written as rows: the
+// fourth column is never read, so it is never computed.
+void WriteProductColumns(float* out, const Matrix44& b, const Matrix44& j) {
+    for (int c = 0; c < 3; ++c) {
+        for (int r = 0; r < 4; ++r) {
+            out[4 * c + r] = b.m[r][0] * j.m[0][c] + b.m[r][1] * j.m[1][c] + b.m[r][2] * j.m[2][c] +
+                             b.m[r][3] * j.m[3][c];
+        }
+    }
+}
+
 void WriteDualQuaternion(float* out, const Matrix44& rigid, const Vector4& translation) {
     Quaternion q;
     QuaternionFromMatrix(&q, &rigid);
@@ -364,6 +375,7 @@ void CModelObject::CalcDrawMatrixPalette(void* buffer, std::uint8_t scaledJoints
     const std::uint64_t limit = std::uint64_t{group->paletteTotal} * (history ? 2 : 1);
     const bool passOverTessellated = model.m_geometryVersion >= 0x30303432;
     float* out = static_cast<float*>(buffer);
+    const std::uint32_t ownPosed = group->skeleton->posedCount;
     std::uint64_t cursor = 0;
     const S_MODEL_PALETTE* last = nullptr;
     for (std::uint32_t mi = 0; mi < group->MeshCount(); ++mi) {
@@ -378,18 +390,27 @@ void CModelObject::CalcDrawMatrixPalette(void* buffer, std::uint8_t scaledJoints
             if (cursor + palette->count * (history ? 2ull : 1ull) > limit) return;
             for (std::uint32_t e = 0; e < palette->count; ++e) {
                 const S_MODEL_PALETTE_ENTRY& entry = palette->entries[e];
-                const Matrix44& joint = *JointMatrixByIndex(entry.target);
+                const Matrix44& joint =
+                    entry.target < ownPosed ? jointMatrices[entry.target] : *JointMatrixByIndex(entry.target);
                 const Matrix44* bind = &kIdentityMatrix;
                 if (entry.source != entry.target) {
-                    const CModelData* owner = model.m_matrices ? &model : nullptr;
-                    std::uint32_t index = entry.matrix;
-                    if (index & kExternalBit) {
-                        owner = external ? external->modelData : nullptr;
-                        index &= ~kExternalBit;
+                    if (entry.matrix < model.m_matrixCount) {
+                        bind = &model.m_matrices[entry.matrix];
+                    } else if ((entry.matrix & kExternalBit) && external && external->modelData) {
+                        const CModelData& owner = *external->modelData;
+                        const std::uint32_t index = entry.matrix & ~kExternalBit;
+                        if (index < owner.m_matrixCount) bind = &owner.m_matrices[index];
                     }
-                    if (owner && index < owner->m_matrixCount) bind = &owner->m_matrices[index];
                 }
                 float* at = out + (cursor + e) * entryFloats;
+                if (!scaled && !dual) {
+                    if (entry.source != entry.target) {
+                        WriteProductColumns(at, *bind, joint);
+                    } else {
+                        WriteColumns(at, joint);
+                    }
+                    continue;
+                }
                 if (!scaled) {
                     Matrix44 k = joint;
                     if (entry.source != entry.target) Matrix44Product(&k, bind, &joint);

@@ -20,18 +20,24 @@ std::uint32_t MotionLoadU32(const std::uint8_t* p) {
     return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
 }
 
-float MotionComponent(std::uint64_t word, int shift, int exponent) {
-    std::int32_t value = static_cast<std::int32_t>((word >> shift) & 0xFFFFF);
-    if (value & 0x80000) value -= 0x100000;
-    return std::ldexp(static_cast<float>(value), exponent - 15);
+// 2^(e - 15) for the sixteen exponents: a product by a power of two is exact, as the
+// scaling it replaces.
+constexpr float kMotionExponentScale[16] = {
+    1.0f / 32768, 1.0f / 16384, 1.0f / 8192, 1.0f / 4096, 1.0f / 2048, 1.0f / 1024, 1.0f / 512, 1.0f / 256,
+    1.0f / 128,   1.0f / 64,    1.0f / 32,   1.0f / 16,   1.0f / 8,    1.0f / 4,    1.0f / 2,   1.0f};
+
+float MotionComponent(std::uint64_t word, int shift, float scale) {
+    // Shifting the 20-bit field to the top of a signed word extends its sign.
+    const std::int32_t value = static_cast<std::int32_t>(static_cast<std::uint32_t>(word >> shift) << 12) >> 12;
+    return static_cast<float>(value) * scale;
 }
 
 } // namespace
 
 Vector4 DecodeCoefficientWord(std::uint64_t word) {
-    const int exponent = static_cast<int>(word >> 60);
-    return Vector4{MotionComponent(word, 40, exponent), MotionComponent(word, 20, exponent),
-                   MotionComponent(word, 0, exponent), 0.0f};
+    const float scale = kMotionExponentScale[word >> 60];
+    return Vector4{MotionComponent(word, 40, scale), MotionComponent(word, 20, scale), MotionComponent(word, 0, scale),
+                   0.0f};
 }
 
 Quaternion RotationVectorToQuaternion(const Vector4& v) {
