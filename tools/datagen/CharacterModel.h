@@ -3,7 +3,9 @@
 // actor code expects (joint 1 the motion root and joint 2 the hips under joint 0; legs
 // 3/5/7/23 and 4/6/8/24; arms 14/16/18/20 and 15/17/19/21), capsule limbs skinned to
 // two bones per vertex, two materials with their parameter sets, an extra record and a
-// collision group; and its walk cycle with root motion on joint 1.
+// collision group; and its walk cycle with root motion on joint 1, bound for the main
+// motion pack (kMainMotionPackId).
+#include "tools/datagen/IdPlan.h"
 #include "tools/fixtures/G1mWriter.h"
 #include "tools/fixtures/G2aWriter.h"
 
@@ -17,9 +19,6 @@ class EntrySink;
 // Body-model resource 0: its container is archive file 0 + 806 (item 0 the model,
 // item 1 its textures).
 constexpr std::uint32_t kCharacterModelId = 806;
-// The main motion pack; reserved for the walk cycle, which the stand-in units' motion
-// set places there.
-constexpr std::uint32_t kMainMotionPackId = 2306;
 constexpr std::uint32_t kCharacterJointCount = 25;
 // Frames of one walk cycle at 30 frames a second, and the keys' spacing.
 constexpr std::uint16_t kWalkFrames = 32;

@@ -52,6 +52,10 @@ inline constexpr IdRange kIdPlan[] = {
     {806, 806, Writer::CharacterModels},
 };
 
+// Reserved, not yet written: the main motion pack, which the character's walk cycle
+// joins with the stand-in units' motion set.
+inline constexpr std::uint32_t kMainMotionPackId = 2306;
+
 // The writer the plan gives the id to; false for an id nobody owns.
 bool PlannedWriter(std::uint32_t id, Writer* writer);
 const char* WriterName(Writer writer);
