@@ -350,6 +350,35 @@ TEST_F(ModelPose, PaletteBuildersFollowThePaletteBasesAndStayInsideTheTotal) {
     fzgl::ReleaseRefLocked(data);
 }
 
+TEST_F(ModelPose, ExternalPaletteReferencesAreCheckedWhereTheyAreUsed) {
+    // Entry 0 names the external skeleton's joint 9 and matrix 9 of a three-joint
+    // external model: both fall back (joint: the external state's fallback; matrix:
+    // none, so the joint matrix alone). Entry 1 names the external joint 2 through
+    // the external model's matrix 1.
+    fixtures::G1mModel sample = fixtures::G1mSampleModel();
+    sample.geometry[0].palettes[0] = {{0x80000009u, 0, 0x80000009u}, {0x80000001u, 0, 0x80000002u}};
+    fzgl::CModelData* data = Load(sample);
+    fzgl::CModelData* base = Load(fixtures::G1mSampleModel());
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(base, nullptr);
+    {
+        PosedObject owner(base);
+        owner.matrices[2] = Translation(0, 7, 0);
+        owner.object.fallback = Translation(0, 0, 5);
+        PosedObject posed(data);
+        std::vector<float> palette(3 * 12 + 1, -7.0f);
+        posed.object.CalcDrawMatrixPalette(palette.data(), 0, 0); // no external state yet
+        EXPECT_EQ(palette[11], 0.0f); // own fallback: the identity
+        posed.object.external = &owner.object;
+        posed.object.CalcDrawMatrixPalette(palette.data(), 0, 0);
+        EXPECT_EQ(palette[11], 5.0f);           // z of the external fallback
+        EXPECT_EQ(palette[12 + 7], 7.0f - 1.0f); // external matrix 1 (y -1) then joint 2
+        EXPECT_EQ(palette[36], -7.0f);
+    }
+    fzgl::ReleaseRefLocked(base);
+    fzgl::ReleaseRefLocked(data);
+}
+
 TEST_F(ModelPose, BlendingPaletteFadesBetweenNearAndFar) {
     const struct {
         float nearDistance, farDistance, apart, expected;
