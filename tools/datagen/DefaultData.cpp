@@ -1,5 +1,6 @@
 #include "tools/datagen/DefaultData.h"
 
+#include "tools/datagen/CharacterModel.h"
 #include "tools/datagen/CollisionDataWriter.h"
 #include "tools/datagen/MotionCartridges.h"
 #include "tools/datagen/DataGenPrograms.h"
@@ -37,7 +38,7 @@ bool BuildDefaultData(const std::string& sourceFolder, EntrySink& sink) {
     return WriteDepthProgram(sink) && WriteFixTables(sourceFolder, sink, &allyCount) &&
            WriteTextSet(sourceFolder, allyCount, sink) && WriteParameterBlocks(sourceFolder, sink) &&
            WriteTerrainHeightFields(sink) && WriteCollisionData(sink) && WriteCommonSoundBank(sink) && WriteEffectSoundBanks(sink) && WriteSoundTables(sink) && WriteStreamedVoices(sink) && WriteTestTextures(sink) &&
-           WriteMoviePictures(sink) && WriteMotionCartridges(sink) && WriteShaderLibraries(sink) &&
+           WriteMoviePictures(sink) && WriteMotionCartridges(sink) && WriteShaderLibraries(sink) && WriteCharacterModels(sink) &&
            sink.CheckComplete();
 }
 

@@ -23,6 +23,7 @@ enum class Writer : std::uint8_t {
     MoviePictures,   // 5594 and 6992..6997: the staff-roll sheet and the opening logos
     MotionCartridges, // 2308..2310: the motion cartridges of motion packs 0..8
     ShaderLibraries,  // 173, 174: the pass-shader and character-shader libraries
+    CharacterModels,  // 806: body-model resource 0, the generated character
 };
 
 struct IdRange {
@@ -48,7 +49,12 @@ inline constexpr IdRange kIdPlan[] = {
     {6992, 6997, Writer::MoviePictures},
     {2308, 2310, Writer::MotionCartridges},
     {173, 174, Writer::ShaderLibraries},
+    {806, 806, Writer::CharacterModels},
 };
+
+// Reserved, not yet written: the main motion pack, which the character's walk cycle
+// joins with the stand-in units' motion set.
+inline constexpr std::uint32_t kMainMotionPackId = 2306;
 
 // The writer the plan gives the id to; false for an id nobody owns.
 bool PlannedWriter(std::uint32_t id, Writer* writer);

@@ -1,0 +1,129 @@
+#pragma once
+// A posed instance of one skeleton of a model data: working poses become local joint
+// matrices, the hierarchy chains them into world matrices, and the palette builders
+// write what the skinning shaders read. Joint references with bit 31 set address the
+// external state (the object this one is bound to); every reference is bound-checked
+// at use and one that does not resolve answers the state's own fallback matrix.
+#include "engine/math/MathTypes.h"
+#include "engine/model/ModelRecords.h"
+#include "engine/model/MotionData.h"
+
+#include <cstdint>
+
+namespace fzgl {
+
+class CModelData;
+class CResource;
+
+// Answers attachment queries (a joint's world matrix by id) for effects, weapons and
+// cameras.
+class IModelAttachment {
+public:
+    virtual ~IModelAttachment() = default;
+    virtual Matrix44* GetBoneMatrix(std::uint32_t jointId, Matrix44* out) = 0;
+    virtual void GetBoneMatrixInverse(std::uint32_t jointId, Matrix44* out) = 0;
+    virtual void TransformByBone(std::uint32_t jointId, Matrix44* out, const Matrix44* in) = 0;
+    virtual void GetAttachPointMatrix(std::uint32_t jointId, Matrix44* out) = 0;
+    virtual Matrix44* GetBoneMatrixPointer(std::uint32_t jointId) = 0;
+    virtual void ReleaseResources() = 0;
+};
+
+struct S_MODEL_OBJECT {
+    std::uint32_t skeletonIndex = 0; // the category-0 mesh group posed
+    CModelData* modelData = nullptr;
+    Matrix44* jointMatrices = nullptr; // posed joint count P of them
+    S_MODEL_OBJECT* external = nullptr;
+    // What a lookup that finds no joint answers: the object's own storage, since the
+    // joint arrays hold exactly P matrices.
+    Matrix44 fallback{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+
+    const S_MODEL_MESH_GROUP* Group() const;
+    std::uint32_t PosedCount() const;
+    // A joint id (bit 31: the external state's) through the skeleton's id map.
+    Matrix44* JointMatrixById(std::uint32_t jointId);
+    // A joint index (bit 31: the external state's joints), checked against P.
+    Matrix44* JointMatrixByIndex(std::uint32_t jointRef);
+};
+
+// A working pose: the object whose skeleton it follows and P joint transforms.
+struct CJointPose {
+    S_MODEL_OBJECT* skeleton = nullptr;
+    S_JOINT_TRANSFORM* joints = nullptr;
+
+    static void Attach(CJointPose* pose, S_MODEL_OBJECT* skeleton, S_JOINT_TRANSFORM* buffer) {
+        pose->skeleton = skeleton;
+        pose->joints = buffer;
+    }
+};
+
+struct S_BONE_OPERATION {
+    std::uint16_t jointId;
+    std::uint8_t kind; // 1-3 translation =, +=, *=; 4-6 scale; 7-9 rotation
+    const Vector4* value;
+};
+
+// Palette modes and sizes of one entry.
+constexpr std::uint8_t kPaletteMatrices = 0;
+constexpr std::uint8_t kPaletteDualQuaternions = 1;
+constexpr std::uint32_t kPaletteEntryBytes = 48;
+constexpr std::uint32_t kScaledPaletteEntryBytes = 96;
+
+class CModelObject : public S_MODEL_OBJECT, public IModelAttachment {
+public:
+    CModelObject() = default;
+    ~CModelObject() override = default;
+
+    Matrix44* GetBoneMatrix(std::uint32_t jointId, Matrix44* out) override;
+    void GetBoneMatrixInverse(std::uint32_t jointId, Matrix44* out) override;
+    void TransformByBone(std::uint32_t jointId, Matrix44* out, const Matrix44* in) override;
+    void GetAttachPointMatrix(std::uint32_t jointId, Matrix44* out) override;
+    Matrix44* GetBoneMatrixPointer(std::uint32_t jointId) override;
+    void ReleaseResources() override;
+
+    void SetResources(CModelData* modelData, CResource* resource2, CResource* resource3, CResource* resource4);
+
+    void ApplyDefaultMotion(CJointPose* pose) const;
+    void ApplyBoneOperationList(CJointPose* pose, const S_BONE_OPERATION* list, std::uint32_t count) const;
+    void ApplySkeleton(const CJointPose* pose);
+    void ResetToBindPose();
+    void CalcHierarchy(const Matrix44* root);
+    void CalcHierarchyScaled(const Matrix44* root, const Vector4* scalePalette);
+    void CombineJointMatrices(std::uint32_t mode, const Matrix44* matrices);
+    void CalcDrawMatrixPalette(void* buffer, std::uint8_t scaledJoints, std::uint8_t mode);
+    void CalcDrawBlendingPalette(Vector4* buffer);
+
+    // The motion operations.
+    void ApplyMotion(CJointPose* pose, const CMotionData2* motion, float seconds) const;
+    void ApplyLinearInterpolateMotion(CJointPose* pose, const CMotionData2* motion, float seconds,
+                                      float weight) const;
+    void ApplyLinearInterpolateMotionOp(CJointPose* pose, const std::uint8_t* modes, const CMotionData2* motion,
+                                        float seconds, float weight) const;
+    void SampleMotion(const CMotionData2* motion, float seconds);
+
+    // Bytes the skinning palette of the object's group needs in a mode, history included.
+    std::uint64_t PaletteBytes(std::uint8_t scaledJoints, std::uint8_t mode) const;
+
+    CResource* m_resources[3] = {};
+    void* m_paletteBuffer = nullptr;
+    Vector4* m_blendBuffer = nullptr;
+    std::uint8_t m_paletteMode = 0;
+    std::uint8_t m_scaledJoints = 0;
+    std::uint8_t m_paletteHistory = 0;
+    std::int32_t m_attachJoint = -1;
+    const Matrix44* m_rootMatrix = nullptr;
+
+private:
+    void Hierarchy(const Matrix44* root, const Vector4* scalePalette);
+    void HierarchyScaled(const Matrix44* root, const Vector4* scalePalette);
+    Matrix44 SegmentParent(std::uint32_t root, const Matrix44& rootMatrix);
+    template <class Visit> void ForEachMotionJoint(const CMotionData2* motion, Visit visit) const;
+};
+
+// Scale separation for joint chains whose scale must not reach child axes: rows 0-2
+// become unit axes with their accumulated scale in w.
+void SeparateJointScales(Matrix44* joints, std::uint32_t count, const S_MODEL_JOINT* skeletonJoints,
+                         const Matrix44* parent);
+void ApplyJointScales(Matrix44* joints, std::uint32_t count);
+void ComposeScaledJoint(Matrix44* out, const Matrix44* parent, const Matrix44* local);
+
+} // namespace fzgl

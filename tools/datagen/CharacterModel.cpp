@@ -1,0 +1,251 @@
+#include "tools/datagen/CharacterModel.h"
+
+#include "tools/datagen/EntrySink.h"
+#include "tools/fixtures/G1tWriter.h"
+#include "tools/fixtures/PackedContainerWriter.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace datagen {
+
+namespace {
+
+struct SCharacterJoint {
+    std::int32_t parent;
+    float x, y, z;
+};
+
+// Centimetres, arms out to the sides.
+constexpr SCharacterJoint kCharacterJoints[kCharacterJointCount] = {
+    {-1, 0, 0, 0},    {0, 0, 0, 0},    {0, 0, 95, 0},    {2, 10, -5, 0},  {2, -10, -5, 0},
+    {3, 0, -42, 0},   {4, 0, -42, 0},  {5, 0, -43, 0},   {6, 0, -43, 0},  {2, 0, 8, 0},
+    {9, 0, 10, 0},    {10, 0, 10, 0},  {11, 0, 12, 0},   {12, 0, 15, 0},  {12, 6, 5, 0},
+    {12, -6, 5, 0},   {14, 12, 0, 0},  {15, -12, 0, 0},  {16, 28, 0, 0},  {17, -28, 0, 0},
+    {18, 25, 0, 0},   {19, -25, 0, 0}, {13, 0, 20, 0},   {7, 0, -5, 12},  {8, 0, -5, 12},
+};
+
+constexpr float kWalkPi = 3.14159265f;
+constexpr float kWalkSpeed = 4.0f; // centimetres per frame along z
+
+std::array<float, 3> WorldBind(std::uint32_t joint) {
+    std::array<float, 3> p{0, 0, 0};
+    for (std::int32_t j = static_cast<std::int32_t>(joint); j >= 0; j = kCharacterJoints[j].parent) {
+        p[0] += kCharacterJoints[j].x;
+        p[1] += kCharacterJoints[j].y;
+        p[2] += kCharacterJoints[j].z;
+    }
+    return p;
+}
+
+// The walk's tracks: {joint, kind}.
+constexpr std::uint16_t kWalkTracks[][2] = {{1, 1}, {2, 0}, {2, 1}, {3, 0}, {4, 0}, {5, 0}, {6, 0},
+                                            {16, 0}, {17, 0}, {18, 0}, {19, 0}};
+
+void AppendF32(fixtures::Bytes& bytes, float v) {
+    std::uint32_t word;
+    std::memcpy(&word, &v, 4);
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(word >> (8 * i)));
+}
+
+fixtures::Bytes Float4Value(float a, float b, float c, float d) {
+    fixtures::Bytes bytes;
+    for (float v : {a, b, c, d}) AppendF32(bytes, v);
+    return bytes;
+}
+
+} // namespace
+
+std::int32_t CharacterParent(std::uint32_t joint) { return kCharacterJoints[joint].parent; }
+
+std::array<float, 3> CharacterBindTranslation(std::uint32_t joint) {
+    return {kCharacterJoints[joint].x, kCharacterJoints[joint].y, kCharacterJoints[joint].z};
+}
+
+std::array<float, 3> WalkCurve(std::uint16_t joint, std::uint16_t kind, float frame) {
+    const float phase = 2.0f * kWalkPi * frame / kWalkFrames;
+    const float s = std::sin(phase);
+    if (joint == 1) return {0.0f, 0.0f, kWalkSpeed * frame};
+    if (joint == 2 && kind == 1) return {0.0f, 95.0f + 2.0f * std::cos(2.0f * phase), 0.0f};
+    if (joint == 2) return {0.0f, 0.08f * s, 0.0f};
+    if (joint == 3 || joint == 4) return {(joint == 3 ? 0.5f : -0.5f) * s, 0.0f, 0.0f};
+    if (joint == 5 || joint == 6) {
+        const float c = std::cos(phase);
+        return {0.4f + 0.35f * (joint == 5 ? c : -c), 0.0f, 0.0f};
+    }
+    if (joint == 16 || joint == 17) return {(joint == 16 ? -0.4f : 0.4f) * s, 0.0f, joint == 16 ? -1.2f : 1.2f};
+    return {0.0f, 0.0f, (joint == 18 ? 0.3f : -0.3f) * (1.0f + 0.5f * s)};
+}
+
+fixtures::G2aMotion CharacterWalkCycle() {
+    fixtures::G2aMotion motion;
+    motion.frameRate = 30.0f;
+    motion.frameCount = kWalkFrames;
+    for (const auto& track : kWalkTracks) {
+        if (motion.joints.empty() || motion.joints.back().id != track[0]) motion.joints.push_back({track[0], {}});
+        fixtures::G2aTrack out;
+        out.kind = track[1];
+        for (std::uint16_t f = 0; f < kWalkFrames; f = static_cast<std::uint16_t>(f + kWalkKeyStep)) {
+            // Slopes per interval from central differences of the curve.
+            auto slope = [&](float at) {
+                const auto a = WalkCurve(track[0], track[1], at - 0.5f), b = WalkCurve(track[0], track[1], at + 0.5f);
+                return fixtures::G2aVector{(b[0] - a[0]) * kWalkKeyStep, (b[1] - a[1]) * kWalkKeyStep,
+                                           (b[2] - a[2]) * kWalkKeyStep};
+            };
+            const float end = static_cast<float>(f + kWalkKeyStep);
+            out.keyFrames.push_back(f);
+            out.segments.push_back(fixtures::G2aHermite(WalkCurve(track[0], track[1], f),
+                                                        WalkCurve(track[0], track[1], end), slope(f), slope(end)));
+        }
+        motion.joints.back().tracks.push_back(out);
+    }
+    return motion;
+}
+
+fixtures::G1mModel CharacterModel() {
+    using namespace fixtures;
+    G1mModel model;
+    G1mSkeleton skeleton;
+    skeleton.segments = {static_cast<std::uint16_t>(kCharacterJointCount - 1)};
+    for (std::uint32_t j = 0; j < kCharacterJointCount; ++j) {
+        skeleton.idMap.push_back(static_cast<std::uint16_t>(j));
+        G1mJoint joint;
+        joint.parent = kCharacterJoints[j].parent;
+        joint.translation[0] = kCharacterJoints[j].x;
+        joint.translation[1] = kCharacterJoints[j].y;
+        joint.translation[2] = kCharacterJoints[j].z;
+        skeleton.joints.push_back(joint);
+    }
+    model.skeletons.push_back(skeleton);
+    // Inverse bind matrices: the bind pose has no rotation, so each is a translation.
+    for (std::uint32_t j = 0; j < kCharacterJointCount; ++j) {
+        const auto p = WorldBind(j);
+        model.matrices.push_back({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -p[0], -p[1], -p[2], 1});
+    }
+    G1mGeometry g;
+    g.version = G1mVersion("4400");
+    g.boxMin[0] = -70, g.boxMin[1] = 0, g.boxMin[2] = -20;
+    g.boxMax[0] = 70, g.boxMax[1] = 180, g.boxMax[2] = 20;
+    std::array<std::uint8_t, 64> format{};
+    format[28] = 0x13; // skinned, two weights
+    g.formats.push_back(format);
+    for (std::uint16_t m = 0; m < 2; ++m) {
+        G1mMaterial material;
+        material.a = 1;
+        G1mTexture texture;
+        texture.words[0] = m; // texture m of the container's texture file
+        material.textures.push_back(texture);
+        g.materials.push_back(material);
+        g.paramSets.push_back({G1mParam{"fBW", 0, 0xFFFF, 1, 1, Float4Value(1.0f, 0, 0, 0)},
+                               G1mParam{"vColor", 0, 0xFFFF, 4, 1, Float4Value(0.8f, 0.7f - 0.2f * m, 0.6f, 1.0f)}});
+        g.paramSets.back()[0].value.resize(4);
+    }
+    // Two palettes: the body's joints 2..24 and the head's 12, 13, 22.
+    std::vector<G1mPaletteEntry> body, head;
+    for (std::uint32_t j = 2; j < kCharacterJointCount; ++j) body.push_back({j, 0, j});
+    for (std::uint32_t j : {12u, 13u, 22u}) head.push_back({j, 0, j});
+    g.palettes = {body, head};
+    auto slotOf = [](const std::vector<G1mPaletteEntry>& palette, std::uint32_t joint) {
+        for (std::size_t i = 0; i < palette.size(); ++i) {
+            if (palette[i].target == joint) return static_cast<std::uint8_t>(i);
+        }
+        return std::uint8_t{0};
+    };
+    // Capsule-like limbs: a ring of six vertices at three heights per bone, each
+    // vertex weighted between the bone's joint and its parent.
+    Bytes vertices;
+    std::vector<std::uint32_t> indices[2];
+    std::uint32_t vertexCount = 0;
+    const std::uint32_t bones[][3] = {{3, 5, 0}, {4, 6, 0}, {5, 7, 0},   {6, 8, 0},   {7, 23, 0}, {8, 24, 0},
+                                      {9, 10, 0}, {10, 11, 0}, {11, 12, 0}, {14, 16, 0}, {15, 17, 0},
+                                      {16, 18, 0}, {17, 19, 0}, {18, 20, 0}, {19, 21, 0}, {13, 22, 1}};
+    std::uint32_t firstIndex[2] = {0, 0};
+    for (const auto& bone : bones) {
+        const std::uint32_t part = bone[2];
+        const auto& palette = part ? head : body;
+        const auto a = WorldBind(bone[0]), b = WorldBind(bone[1]);
+        const float radius = part ? 9.0f : 5.0f;
+        const std::uint32_t base = vertexCount;
+        for (int ring = 0; ring < 3; ++ring) {
+            const float f = ring * 0.5f;
+            for (int k = 0; k < 6; ++k) {
+                const float angle = k * kWalkPi / 3.0f;
+                const float ox = radius * std::cos(angle), oz = radius * std::sin(angle);
+                AppendF32(vertices, a[0] + (b[0] - a[0]) * f + ox);
+                AppendF32(vertices, a[1] + (b[1] - a[1]) * f);
+                AppendF32(vertices, a[2] + (b[2] - a[2]) * f + oz);
+                AppendF32(vertices, 0.5f + 0.5f * f);
+                AppendF32(vertices, 0.5f - 0.5f * f);
+                const std::int32_t parent = kCharacterJoints[bone[0]].parent;
+                vertices.push_back(slotOf(palette, bone[0]));
+                vertices.push_back(slotOf(palette, static_cast<std::uint32_t>(parent)));
+                vertices.push_back(0);
+                vertices.push_back(0);
+                AppendF32(vertices, std::cos(angle));
+                AppendF32(vertices, 0.0f);
+                AppendF32(vertices, std::sin(angle));
+                ++vertexCount;
+            }
+        }
+        for (std::uint32_t ring = 0; ring < 2; ++ring) {
+            for (std::uint32_t k = 0; k < 6; ++k) {
+                const std::uint32_t i0 = base + ring * 6 + k, i1 = base + ring * 6 + (k + 1) % 6;
+                for (std::uint32_t i : {i0, i1, i0 + 6, i1, i1 + 6, i0 + 6}) indices[part].push_back(i);
+            }
+        }
+    }
+    G1mVertexBuffer buffer;
+    buffer.stride = 36;
+    buffer.data = vertices;
+    g.vertexBuffers.push_back(buffer);
+    G1mLayout layout;
+    layout.buffers = {0};
+    layout.elements = {{0, 0, 2, 0, 0, 0}, {0, 12, 1, 0, 1, 0}, {0, 20, 5, 0, 2, 0}, {0, 24, 2, 0, 3, 0}};
+    g.layouts.push_back(layout);
+    G1mIndexBuffer all;
+    all.indices = indices[0];
+    firstIndex[1] = static_cast<std::uint32_t>(all.indices.size());
+    all.indices.insert(all.indices.end(), indices[1].begin(), indices[1].end());
+    g.indexBuffers.push_back(all);
+    for (std::uint32_t part = 0; part < 2; ++part) {
+        G1mSubmesh submesh;
+        submesh.flags = 1;
+        submesh.palette = part;
+        submesh.highestBone = static_cast<std::uint32_t>((part ? head : body).size() - 1);
+        submesh.paramSet = part;
+        submesh.material = part;
+        submesh.ranges.push_back({4, static_cast<std::int32_t>(firstIndex[part]),
+                                  static_cast<std::int32_t>(indices[part].size())});
+        g.submeshes.push_back(submesh);
+    }
+    G1mMeshGroup group;
+    group.meshesA = {G1mMesh{"body", 0, 0, 0, 0, {0}}, G1mMesh{"head", 0, 0, 1, 0, {1}}};
+    g.groups.push_back(group);
+    model.geometry.push_back(g);
+    model.collisionPresent = true;
+    G1mCollGroup coll;
+    std::array<float, 24> capsule{};
+    capsule[4] = 15, capsule[5] = 40, capsule[6] = 15;
+    capsule[8] = 1, capsule[13] = 1, capsule[18] = 1;
+    capsule[20] = 0, capsule[21] = 20, capsule[22] = 0, capsule[23] = 1;
+    coll.shapes.push_back(capsule);
+    model.collision.push_back(coll);
+    // Blend between chest and left hand: full within 10, none beyond 40.
+    std::array<std::uint8_t, 48> item{};
+    const std::int32_t joints[2] = {12, 20};
+    const float values[10] = {0, 0, 0, 0, 0, 0, 40, 10, 0, 0};
+    std::memcpy(item.data(), joints, 8);
+    std::memcpy(item.data() + 8, values, 40);
+    model.extra.push_back(item);
+    return model;
+}
+
+bool WriteCharacterModels(EntrySink& sink) {
+    fixtures::G1tFile textures;
+    textures.textures = {fixtures::G1tPlainTexture(0, 3, 3, 1), fixtures::G1tPlainTexture(0, 2, 2, 1)};
+    fixtures::PackedContainerWriter container(0);
+    container.Add(fixtures::WriteG1m(CharacterModel())).Add(fixtures::WriteG1t(textures));
+    return sink.PutRaw(Writer::CharacterModels, kCharacterModelId, container.Build());
+}
+
+} // namespace datagen

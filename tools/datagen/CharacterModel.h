@@ -1,0 +1,37 @@
+#pragma once
+// The generated character of the default archive: a 25-joint skeleton numbered as the
+// actor code expects (joint 1 the motion root and joint 2 the hips under joint 0; legs
+// 3/5/7/23 and 4/6/8/24; arms 14/16/18/20 and 15/17/19/21), capsule limbs skinned to
+// two bones per vertex, two materials with their parameter sets, an extra record and a
+// collision group; and its walk cycle with root motion on joint 1, bound for the main
+// motion pack (kMainMotionPackId).
+#include "tools/datagen/IdPlan.h"
+#include "tools/fixtures/G1mWriter.h"
+#include "tools/fixtures/G2aWriter.h"
+
+#include <array>
+#include <cstdint>
+
+namespace datagen {
+
+class EntrySink;
+
+// Body-model resource 0: its container is archive file 0 + 806 (item 0 the model,
+// item 1 its textures).
+constexpr std::uint32_t kCharacterModelId = 806;
+constexpr std::uint32_t kCharacterJointCount = 25;
+// Frames of one walk cycle at 30 frames a second, and the keys' spacing.
+constexpr std::uint16_t kWalkFrames = 32;
+constexpr std::uint16_t kWalkKeyStep = 4;
+
+fixtures::G1mModel CharacterModel();
+fixtures::G2aMotion CharacterWalkCycle();
+// The curve the walk cycle encodes: joint, track kind, frame -> value.
+std::array<float, 3> WalkCurve(std::uint16_t joint, std::uint16_t kind, float frame);
+// The bind translation of a joint relative to its parent, and its parent.
+std::array<float, 3> CharacterBindTranslation(std::uint32_t joint);
+std::int32_t CharacterParent(std::uint32_t joint);
+
+bool WriteCharacterModels(EntrySink& sink);
+
+} // namespace datagen
