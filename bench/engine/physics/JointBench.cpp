@@ -229,10 +229,11 @@ struct BulletJointScene {
                 end = t * btVector3(0, -jointscenes::kLinkReach, 0);
             }
         }
-        for (btRigidBody* part : figureParts) {
-            const float y = part->getCenterOfMassPosition().y();
-            if (!(y > jointscenes::kGroundTop - 0.05f && y < jointscenes::kGroundTop + 0.6f &&
-                  part->getLinearVelocity().length() < 0.5f))
+        for (size_t i = 0; i < figureParts.size(); ++i) {
+            const btRigidBody* part = figureParts[i];
+            const float height = part->getCenterOfMassPosition().y() - jointscenes::kGroundTop;
+            if (!jointscenes::PartAtRest(int32_t(i % jointscenes::kFigureParts), height,
+                                         part->getLinearVelocity().length()))
                 return "Bullet's figures do not lie still on the ground";
         }
         return nullptr;

@@ -257,7 +257,19 @@ inline bool BuildFigures(CPhysScene* scene, fzgl::IMemoryAllocator* heap, int co
     return ok;
 }
 
-// Every part finite, above the ground, low and slow: the figures fell and lie still.
+// A figure dropped upright comes to rest in more than one pose: on its back, on its
+// side with the upper arm a shoulder span over the lower one, kneeling face down, or
+// sitting on its heels when it falls straight down, chest upright. Fallen means the
+// pelvis has dropped below half its standing height; at rest means every part above
+// the ground and slow.
+inline constexpr float kFallenPelvisTop = 0.5f * kFigurePelvis;
+inline constexpr float kRestSpeed = 0.5f;
+
+inline bool PartAtRest(int32_t part, float height, float speed) {
+    return height > -0.05f && (part != 0 || height < kFallenPelvisTop) && speed < kRestSpeed;
+}
+
+// Every part finite and at rest, every pelvis low: the figures fell and lie still.
 inline bool FiguresAtRest(const std::vector<fzgl::CPhysRagdoll*>& figures, float groundTop) {
     for (const fzgl::CPhysRagdoll* figure : figures)
         for (int32_t p = 0; p < figure->GetPartCount(); ++p) {
@@ -265,7 +277,7 @@ inline bool FiguresAtRest(const std::vector<fzgl::CPhysRagdoll*>& figures, float
             const Vector4 c = body->GetShape()->GetCentre();
             const Vector4 v = body->m_linearVelocity;
             const float speed = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-            if (!(c.y > groundTop - 0.05f && c.y < groundTop + 0.6f && speed < 0.5f)) return false;
+            if (!PartAtRest(p, c.y - groundTop, speed)) return false;
         }
     return !figures.empty();
 }
