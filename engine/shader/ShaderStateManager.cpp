@@ -626,7 +626,7 @@ void CShaderStateManager::BuildLights(const std::uint32_t limits[4], const Matri
     };
     static constexpr std::uint32_t kRows[4] = {2, 4, 6, 3};
     // Field row per constant and type; -1: the type takes no part.
-    static constexpr std::int32_t kField[7][4] = {
+    static constexpr std::int32_t kField[6][4] = {
         {0, -1, 1, 0},   // litDir
         {-1, 0, 0, -1},  // litPos
         {1, 1, 2, 1},    // litCol
@@ -634,9 +634,8 @@ void CShaderStateManager::BuildLights(const std::uint32_t limits[4], const Matri
         {-1, 3, 4, -1},  // litAtt
         {-1, -1, 5, -1}, // litCos
     };
-    const Vector4 eye = m_sets[kSetEye]->Slot(kEye)->storage == kStorageSlot
-                            ? *reinterpret_cast<const Vector4*>(m_sets[kSetEye]->Slot(kEye)->value.bytes)
-                            : Vector4{0, 0, 0, 1};
+    Vector4 eye{0, 0, 0, 1};
+    if (m_sets[kSetEye]->Slot(kEye)->storage == kStorageSlot) std::memcpy(&eye, m_sets[kSetEye]->Slot(kEye)->value.bytes, 16);
     const Vector4 fillers[6] = {{0, 1, 0, 0}, eye, {0, 0, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}, {0, 0, 0, 0}};
     constexpr std::uint32_t kMaxVectors = 64;
     Vector4 vectors[kMaxVectors];
