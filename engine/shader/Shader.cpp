@@ -117,9 +117,10 @@ void CShader::CopyRecord(std::uint32_t table, std::uint32_t index) {
 }
 
 bool CShader::SelectRecord(std::uint32_t table, std::uint32_t index) {
+    // An index past the table would read records that are not there: refused, as is
+    // any selection without a file.
+    if (!m_shaderFile || index >= m_shaderFile->GetVariantCount(static_cast<E_SHADER_VARIANT_TABLE>(table))) return false;
     m_selection[table] = index;
-    // A setter past its table, or without a file, does nothing.
-    if (!m_shaderFile || index >= m_shaderFile->GetVariantCount(static_cast<E_SHADER_VARIANT_TABLE>(table))) return true;
     CopyRecord(table, index);
     if (table == kShaderTechniques || table == kShaderTextureStageVariants) BuildShaderSamplerNames();
     m_flags |= kShaderFlagRebindPrograms | kShaderFlagLookUpPasses;

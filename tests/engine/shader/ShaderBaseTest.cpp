@@ -111,7 +111,8 @@ TEST(ShaderBase, SelectingTheCurrentRecordByKeyCallsNoSetterAndAnotherSetsFlags2
     EXPECT_EQ(shader->m_technique[0], 0x10u);
     EXPECT_EQ(shader->m_flags & 24u, 24u) << "programs bound again, passes looked up again";
     EXPECT_FALSE(shader->SetParameterSet(0)) << "no parameter sets: refused";
-    EXPECT_TRUE(shader->SetTechnique(7)) << "past the table: stored, nothing copied";
+    EXPECT_FALSE(shader->SetTechnique(7)) << "past the table: refused";
+    EXPECT_EQ(shader->m_selection[0], 1u);
     EXPECT_EQ(shader->m_technique[0], 0x10u);
 }
 

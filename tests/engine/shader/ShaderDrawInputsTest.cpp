@@ -236,3 +236,81 @@ TEST_F(ShaderDrawInputsDraw, ColourSourceWordsSelectOnlyOutsideTheSubsetRule) {
 }
 
 } // namespace
+
+namespace {
+
+class CountingMapper : public CShadowMapper {
+public:
+    void ApplyToReceiver(CShader* shader) override {
+        ++calls;
+        receiver = shader;
+    }
+    int calls = 0;
+    CShader* receiver = nullptr;
+};
+
+TEST_F(ShaderDrawInputsDraw, AShadowReceiverTakesTheMappersMapsAndJitterAfterItsStages) {
+    // Receives shadows with jitter (word 8 = 4), mode 14: three maps.
+    ShaderLibrary lib = InputsLibrary({{1, 1, 0, 0, 0, 0, 0, 0, 0, 0}});
+    lib.techniques[0][8] = 4;
+    lib.techniques[0][9] = 14;
+    CShader* shader = rig.Make(fixtures::WriteShaderLibrary(lib));
+    ASSERT_NE(shader, nullptr);
+    EXPECT_EQ(shader->m_samplerCounts[1], 1) << "after the one stage";
+    EXPECT_EQ(shader->m_samplerCounts[2], 3);
+    EXPECT_EQ(shader->m_samplerCounts[3], 5) << "index + maps + jitter";
+    const char* const names[5] = {"sStage0", "sShadow", "sShadow2", "sShadow3", "sJitter"};
+    for (int i = 0; i < 5; ++i) EXPECT_STREQ(shader->m_samplerNames[i], names[i]);
+
+    CountingMapper mapper;
+    S_TEXTURE_BINDING maps[4], jitter;
+    for (int i = 0; i < 4; ++i) mapper.m_maps[i] = &maps[i];
+    mapper.m_jitter = &jitter;
+    CSceneContext scene;
+    scene.m_shadowMapper = &mapper;
+    shader->m_stateManager->SetSceneContext(&scene);
+    ASSERT_TRUE(shader->Begin());
+    EXPECT_EQ(mapper.calls, 1);
+    EXPECT_EQ(mapper.receiver, shader);
+    MeshMaterialRecord m = InputsMaterial(1, 1);
+    shader->SetMaterial(&m, &list, 0);
+    shader->Apply();
+    EXPECT_EQ(shader->m_pendingTextures[0], &textures[0]);
+    EXPECT_EQ(shader->m_pendingTextures[1], &maps[0]);
+    EXPECT_EQ(shader->m_pendingTextures[3], &maps[2]);
+    EXPECT_EQ(shader->m_pendingTextures[4], &jitter);
+    EXPECT_EQ(shader->m_pendingTextures[5], kNoPendingTexture);
+    shader->End();
+    shader->m_stateManager->SetSceneContext(nullptr);
+}
+
+TEST(ShaderState, ShadowSampleModesSetSwitchesLoopsAndJitter) {
+    ShaderRig rig;
+    CShaderStateManager* state = CShaderStateManager::Create(rig.gfx, nullptr);
+    CShaderConstantSet* global = state->Set(kSetGlobal);
+    struct Case {
+        std::uint32_t mode;
+        std::int32_t bsm[3];
+        std::int32_t loops;
+        float jitterZ;
+    } const cases[] = {
+        {0, {0, 0, 0}, 0, 1.0f},     {1, {1, 0, 0}, 0, 1.0f},        {2, {1, 1, 0}, 0, 1.0f},
+        {3, {1, 0, 1}, 0, 1.0f},     {4, {1, 1, 1}, 4, 1.0f / 16},   {5, {1, 1, 1}, 12, 1.0f / 32},
+        {8, {1, 1, 1}, 12, 1.0f / 32}, // bit 2 clear: no loop change
+    };
+    for (const Case& c : cases) {
+        state->m_shadowSampleMode = c.mode;
+        state->SetShadowSampleModeConstants();
+        std::int32_t bsm[3], loops = 0;
+        std::memcpy(bsm, global->Slot(kBSM)->value.bytes, 12);
+        std::memcpy(&loops, global->Slot(kNSSLoop)->value.bytes, 4);
+        Vector4 jitter{};
+        std::memcpy(&jitter, global->Slot(kJitter)->value.bytes, 16);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(bsm[k], c.bsm[k]) << c.mode << " " << k;
+        EXPECT_EQ(loops, c.loops) << c.mode;
+        EXPECT_FLOAT_EQ(jitter.z, c.jitterZ) << c.mode;
+    }
+    state->Release();
+}
+
+} // namespace
