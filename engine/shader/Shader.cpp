@@ -134,53 +134,59 @@ bool CShader::SetColorSourceVariant(std::uint32_t i) { return SelectRecord(kShad
 bool CShader::SetTextureStageVariant(std::uint32_t i) { return SelectRecord(kShaderTextureStageVariants, i); }
 bool CShader::SetVariant5(std::uint32_t i) { return SelectRecord(kShaderVariant5, i); }
 
-namespace {
-// The key look-up's common tail: the setter only for another, existing record.
-template <class Setter>
-bool ShaderSelectFound(CShader* shader, std::int32_t index, bool exact, std::uint32_t table, Setter set) {
-    if (index >= 0 && static_cast<std::uint32_t>(index) != shader->m_selection[table] &&
-        static_cast<std::uint32_t>(index) < shader->m_shaderFile->GetVariantCount(static_cast<E_SHADER_VARIANT_TABLE>(table))) {
-        set(static_cast<std::uint32_t>(index));
+bool CShader::SelectFound(std::uint32_t table, std::int32_t index, bool exact) {
+    // The setter only for another record that exists.
+    if (index < 0 || static_cast<std::uint32_t>(index) == m_selection[table] ||
+        static_cast<std::uint32_t>(index) >= m_shaderFile->GetVariantCount(static_cast<E_SHADER_VARIANT_TABLE>(table))) {
+        return exact;
+    }
+    const std::uint32_t i = static_cast<std::uint32_t>(index);
+    switch (table) {
+    case kShaderTechniques: SetTechnique(i); break;
+    case kShaderVariant1: SetVariant1(i); break;
+    case kShaderSkinningVariants: SetSkinningVariant(i); break;
+    case kShaderColorSourceVariants: SetColorSourceVariant(i); break;
+    case kShaderTextureStageVariants: SetTextureStageVariant(i); break;
+    default: SetVariant5(i); break;
     }
     return exact;
 }
-} // namespace
 
 bool CShader::SelectTechniqueByKey(const std::uint32_t key[12]) {
     if (!m_shaderFile) return false;
     bool exact = false;
-    const std::int32_t i = m_shaderFile->FindTechnique(key, &exact);
-    return ShaderSelectFound(this, i, exact, kShaderTechniques, [this](std::uint32_t n) { SetTechnique(n); });
+    const std::int32_t index = m_shaderFile->FindTechnique(key, &exact);
+    return SelectFound(kShaderTechniques, index, exact);
 }
 bool CShader::SelectVariant1ByKey(std::uint32_t key) {
     if (!m_shaderFile) return false;
     bool exact = false;
-    const std::int32_t i = m_shaderFile->FindVariant1(key, &exact);
-    return ShaderSelectFound(this, i, exact, kShaderVariant1, [this](std::uint32_t n) { SetVariant1(n); });
+    const std::int32_t index = m_shaderFile->FindVariant1(key, &exact);
+    return SelectFound(kShaderVariant1, index, exact);
 }
 bool CShader::SelectSkinningVariantByKey(const std::uint32_t key[4]) {
     if (!m_shaderFile) return false;
     bool exact = false;
-    const std::int32_t i = m_shaderFile->FindSkinningVariant(key, &exact);
-    return ShaderSelectFound(this, i, exact, kShaderSkinningVariants, [this](std::uint32_t n) { SetSkinningVariant(n); });
+    const std::int32_t index = m_shaderFile->FindSkinningVariant(key, &exact);
+    return SelectFound(kShaderSkinningVariants, index, exact);
 }
 bool CShader::SelectColorSourceVariantByKey(const std::uint32_t key[2]) {
     if (!m_shaderFile) return false;
     bool exact = false;
-    const std::int32_t i = m_shaderFile->FindColorSourceVariant(key, &exact);
-    return ShaderSelectFound(this, i, exact, kShaderColorSourceVariants, [this](std::uint32_t n) { SetColorSourceVariant(n); });
+    const std::int32_t index = m_shaderFile->FindColorSourceVariant(key, &exact);
+    return SelectFound(kShaderColorSourceVariants, index, exact);
 }
 bool CShader::SelectTextureStageVariantByKey(const std::uint32_t key[10]) {
     if (!m_shaderFile) return false;
     bool exact = false;
-    const std::int32_t i = m_shaderFile->FindTextureStageVariant(key, &exact);
-    return ShaderSelectFound(this, i, exact, kShaderTextureStageVariants, [this](std::uint32_t n) { SetTextureStageVariant(n); });
+    const std::int32_t index = m_shaderFile->FindTextureStageVariant(key, &exact);
+    return SelectFound(kShaderTextureStageVariants, index, exact);
 }
 bool CShader::SelectVariant5ByKey(const std::int8_t key[3]) {
     if (!m_shaderFile) return false;
     bool exact = false;
-    const std::int32_t i = m_shaderFile->FindVariant5(key, &exact);
-    return ShaderSelectFound(this, i, exact, kShaderVariant5, [this](std::uint32_t n) { SetVariant5(n); });
+    const std::int32_t index = m_shaderFile->FindVariant5(key, &exact);
+    return SelectFound(kShaderVariant5, index, exact);
 }
 
 bool CShader::SetParameterSet(std::uint32_t index) {

@@ -236,6 +236,8 @@ protected:
     S_SHADER_PROGRAM_RECORD* MakeProgramRecord(std::uint32_t stage, CDX11ShaderConstTable* program);
     bool CreateProgram(std::uint32_t stage, std::uint32_t index);
     bool SelectRecord(std::uint32_t table, std::uint32_t index);
+    // The selection by key's answer; the table's setter for another existing record.
+    bool SelectFound(std::uint32_t table, std::int32_t index, bool exact);
     void CopyRecord(std::uint32_t table, std::uint32_t index);
     std::uint32_t ParameterSetCount() const;
 

@@ -2,7 +2,6 @@
 // accessories, shared constant sets, records without creators, and the order in which
 // a decorated shader runs its chain.
 #include "engine/shader/ShaderAccessory.h"
-#include "engine/shader/StandardMaterialPrograms.h"
 #include "tests/engine/shader/ShaderRig.h"
 
 #include <gtest/gtest.h>
@@ -71,16 +70,7 @@ public:
 };
 
 ShaderLibrary AccessoryLibrary(std::vector<std::string> creators, std::uint32_t flags = 0) {
-    ShaderLibrary lib;
-    lib.techniques = {std::array<std::uint32_t, 12>{}};
-    for (std::uint32_t stage : {0u, 1u}) {
-        const S_EMBEDDED_FILE* f = FindStandardMaterialProgram(stage ? "StandardMaterial.ps.cso" : "StandardMaterial.vs.cso");
-        if (f) lib.programs[stage] = {fixtures::Bytes(f->bytes, f->bytes + f->size)};
-    }
-    lib.samplerTables = {{}};
-    fixtures::ShaderPass pass;
-    pass.programs = {0, 0, -1, -1, -1, -1};
-    lib.passes = {pass};
+    ShaderLibrary lib = shadertest::StandardProgramLibrary();
     for (const std::string& c : creators) lib.accessories.push_back({c, flags, {{"Index", 1}}});
     return lib;
 }

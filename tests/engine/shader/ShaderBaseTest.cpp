@@ -1,7 +1,6 @@
 // The shader base class: building with and without a library entry, the type-word
 // rule, selections by key, parameter sets, compute passes and their flag commands,
 // End, the pass bounds and the small answers.
-#include "engine/shader/StandardMaterialPrograms.h"
 #include "tests/engine/shader/ShaderRig.h"
 
 #include <gtest/gtest.h>
@@ -15,11 +14,6 @@ using namespace fzgl;
 using fixtures::ShaderLibrary;
 using fixtures::ShaderPass;
 using shadertest::ShaderRig;
-
-fixtures::Bytes BaseProgram(const char* name) {
-    const S_EMBEDDED_FILE* f = FindStandardMaterialProgram(name);
-    return f ? fixtures::Bytes(f->bytes, f->bytes + f->size) : fixtures::Bytes{};
-}
 
 // Counts the setters and answers parameter sets by their first word.
 class CountingShader : public CStandardShader {
@@ -46,14 +40,8 @@ std::array<std::uint32_t, 12> BaseTechnique(std::uint32_t flags) {
 }
 
 ShaderLibrary BaseLibrary() {
-    ShaderLibrary lib;
+    ShaderLibrary lib = shadertest::StandardProgramLibrary(2);
     lib.techniques = {BaseTechnique(0), BaseTechnique(0x10)};
-    lib.programs[0] = {BaseProgram("StandardMaterial.vs.cso")};
-    lib.programs[1] = {BaseProgram("StandardMaterial.ps.cso")};
-    lib.samplerTables = {{}};
-    ShaderPass pass;
-    pass.programs = {0, 0, -1, -1, -1, -1};
-    lib.passes = {pass, pass};
     return lib;
 }
 
@@ -82,7 +70,7 @@ TEST(ShaderBase, WithoutAFileItSetsUpWithSixteenSamplersAndNoShadowIndex) {
 TEST(ShaderBase, TypeWordsOutsideTheRuleRefuseTheEntry) {
     ShaderRig rig;
     ShaderLibrary hull = BaseLibrary();
-    hull.programs[2] = {BaseProgram("StandardMaterial.vs.cso")};
+    hull.programs[2] = {shadertest::StandardProgram("StandardMaterial.vs.cso")};
     fixtures::Bytes bytes = fixtures::WriteShaderLibrary(hull);
     EXPECT_NE(rig.Make(bytes), nullptr) << "hull with pixel 0x10041 and hull 0x20041";
     bytes[shader_file::kPixelType] = 0x10; // pixel type 0x10010
@@ -152,7 +140,7 @@ TEST(ShaderBase, ParameterSetsResolveToTheFirstMatchOrDropTheWish) {
 
 TEST(ShaderBase, ComputePassesWriteThePassFlagCommandsOnlyOnChange) {
     const fixtures::Bytes compute = shadertest::TestProgram("Count.cs.cso");
-    if (compute.empty() || BaseProgram("StandardMaterial.vs.cso").empty()) GTEST_SKIP() << "no compiled programs";
+    if (compute.empty() || shadertest::StandardProgram("StandardMaterial.vs.cso").empty()) GTEST_SKIP() << "no compiled programs";
     ShaderRig rig;
     ShaderLibrary lib = BaseLibrary();
     lib.techniques = {BaseTechnique(0)};
@@ -192,7 +180,7 @@ TEST(ShaderBase, ComputePassesWriteThePassFlagCommandsOnlyOnChange) {
 }
 
 TEST(ShaderBase, EndKeepsVertexAndPixelProgramsAndUnbindsTheRest) {
-    if (BaseProgram("StandardMaterial.vs.cso").empty()) GTEST_SKIP() << "no compiled programs";
+    if (shadertest::StandardProgram("StandardMaterial.vs.cso").empty()) GTEST_SKIP() << "no compiled programs";
     ShaderRig rig;
     CShader* shader = rig.Make(fixtures::WriteShaderLibrary(BaseLibrary()));
     ASSERT_NE(shader, nullptr);

@@ -3,7 +3,6 @@
 // "vSAMap" by the file's pixel type, and the colour-source subset rule.
 #include "engine/graphics/TextureBinding.h"
 #include "engine/model/MeshMaterialRecord.h"
-#include "engine/shader/StandardMaterialPrograms.h"
 #include "tests/engine/shader/ShaderRig.h"
 
 #include <gtest/gtest.h>
@@ -17,29 +16,17 @@ using fixtures::ShaderLibrary;
 using fixtures::ShaderPass;
 using shadertest::ShaderRig;
 
-fixtures::Bytes InputsProgram(const char* name) {
-    const S_EMBEDDED_FILE* f = FindStandardMaterialProgram(name);
-    return f ? fixtures::Bytes(f->bytes, f->bytes + f->size) : fixtures::Bytes{};
-}
-
 // A library of one technique and the given texture-stage, skinning and colour-source
 // records; one pass per combination.
 ShaderLibrary InputsLibrary(std::vector<std::array<std::uint32_t, 10>> stages,
                             std::vector<std::array<std::uint32_t, 4>> skinning = {},
                             std::vector<std::array<std::uint32_t, 2>> colors = {}) {
-    ShaderLibrary lib;
-    lib.techniques = {std::array<std::uint32_t, 12>{}};
+    const std::size_t n = std::max<std::size_t>(1, stages.size()) * std::max<std::size_t>(1, skinning.size()) *
+                          std::max<std::size_t>(1, colors.size());
+    ShaderLibrary lib = shadertest::StandardProgramLibrary(n);
     lib.textureStages = std::move(stages);
     lib.skinning = std::move(skinning);
     lib.colorSources = std::move(colors);
-    lib.programs[0] = {InputsProgram("StandardMaterial.vs.cso")};
-    lib.programs[1] = {InputsProgram("StandardMaterial.ps.cso")};
-    lib.samplerTables = {{}};
-    ShaderPass pass;
-    pass.programs = {0, 0, -1, -1, -1, -1};
-    const std::size_t n = std::max<std::size_t>(1, lib.textureStages.size()) * std::max<std::size_t>(1, lib.skinning.size()) *
-                          std::max<std::size_t>(1, lib.colorSources.size());
-    lib.passes.assign(n, pass);
     return lib;
 }
 
@@ -89,7 +76,7 @@ TEST(ShaderDrawInputs, SamplerCodesPlaceIntoBanksOf64AndPastThemSetNothing) {
 class ShaderDrawInputsDraw : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (InputsProgram("StandardMaterial.vs.cso").empty()) GTEST_SKIP() << "no compiled programs";
+        if (shadertest::StandardProgram("StandardMaterial.vs.cso").empty()) GTEST_SKIP() << "no compiled programs";
         for (std::uint32_t i = 0; i < 3; ++i) {
             textures[i].m_samplerWord = 0x1000 + i;
             list.m_textures[i] = &textures[i];

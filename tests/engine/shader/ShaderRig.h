@@ -8,6 +8,7 @@
 #include "engine/shader/ShaderAccessory.h"
 #include "engine/shader/ShaderFile.h"
 #include "engine/shader/ShaderStateManager.h"
+#include "engine/shader/StandardMaterialPrograms.h"
 #include "tests/engine/graphics/GfxDecoder.h"
 #include "tools/fixtures/NullGraphics.h"
 #include "tools/fixtures/ShaderLibraryWriter.h"
@@ -39,6 +40,26 @@ inline fixtures::Bytes TestProgram(const char* name) {
     (void)name;
     return {};
 #endif
+}
+
+// One of the standard material's embedded programs; empty without the shader tools.
+inline fixtures::Bytes StandardProgram(const char* name) {
+    const fzgl::S_EMBEDDED_FILE* f = fzgl::FindStandardMaterialProgram(name);
+    return f ? fixtures::Bytes(f->bytes, f->bytes + f->size) : fixtures::Bytes{};
+}
+
+// A library of the given techniques with the standard material's programs and one pass
+// of both a combination, `passes` combinations.
+inline fixtures::ShaderLibrary StandardProgramLibrary(std::size_t passes = 1) {
+    fixtures::ShaderLibrary lib;
+    lib.techniques = {std::array<std::uint32_t, 12>{}};
+    lib.programs[0] = {StandardProgram("StandardMaterial.vs.cso")};
+    lib.programs[1] = {StandardProgram("StandardMaterial.ps.cso")};
+    lib.samplerTables = {{}};
+    fixtures::ShaderPass pass;
+    pass.programs = {0, 0, -1, -1, -1, -1};
+    lib.passes.assign(passes, pass);
+    return lib;
 }
 
 struct ShaderRig {
@@ -74,6 +95,23 @@ struct ShaderRig {
     }
 
     const std::uint32_t* Mark() const { return gfx->m_write; }
+    // One draw's pass loop around `inputs` (given after Begin); the words it recorded.
+    template <class Inputs>
+    std::vector<DecodedCommand> Draw(fzgl::CShader* shader, Inputs inputs) {
+        const std::uint32_t* from = Mark();
+        EXPECT_TRUE(shader->Begin());
+        inputs();
+        EXPECT_EQ(shader->GetPassCount(), 1u);
+        EXPECT_TRUE(shader->BeginPass(0));
+        shader->Apply();
+        shader->ResetPass();
+        shader->EndPass();
+        shader->End();
+        return Since(from);
+    }
+    std::vector<DecodedCommand> Draw(fzgl::CShader* shader) {
+        return Draw(shader, [] {});
+    }
     std::vector<DecodedCommand> Since(const std::uint32_t* from) const { return gfxtest::DecodeWords(from, gfx->m_write); }
 };
 

@@ -178,16 +178,7 @@ protected:
     static Vector4 Element(const DecodedCommand& c, std::uint32_t i) {
         return {F(c.words[3 + 4 * i]), F(c.words[4 + 4 * i]), F(c.words[5 + 4 * i]), F(c.words[6 + 4 * i])};
     }
-    std::vector<DecodedCommand> Draw() {
-        const std::uint32_t* from = rig.Mark();
-        EXPECT_TRUE(shader->Begin());
-        EXPECT_TRUE(shader->BeginPass(0));
-        shader->Apply();
-        shader->ResetPass();
-        shader->EndPass();
-        shader->End();
-        return rig.Since(from);
-    }
+    std::vector<DecodedCommand> Draw() { return rig.Draw(shader); }
     ShaderRig rig;
     fixtures::Bytes library;
     CShader* shader = nullptr;

@@ -122,17 +122,8 @@ TEST_F(StandardMaterial, ASecondDrawChangingOnlyTheMaterialColourWritesOneConsta
     CShaderStateManager* state = shader->m_stateManager;
     const Vector4 colors[4] = {{1, 0.5f, 0.25f, 1}, {0.2f, 0.2f, 0.2f, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}};
     auto draw = [&](const Vector4& diffuse) {
-        Vector4 c[4] = {diffuse, colors[1], colors[2], colors[3]};
-        const std::uint32_t* from = rig.Mark();
-        EXPECT_TRUE(shader->Begin());
-        shader->SetMaterialColors(0x0011, c);
-        EXPECT_EQ(shader->GetPassCount(), 1u);
-        EXPECT_TRUE(shader->BeginPass(0));
-        shader->Apply();
-        shader->ResetPass();
-        shader->EndPass();
-        shader->End();
-        return rig.Since(from);
+        const Vector4 c[4] = {diffuse, colors[1], colors[2], colors[3]};
+        return rig.Draw(shader, [&] { shader->SetMaterialColors(0x0011, c); });
     };
     const auto first = draw(colors[0]);
     EXPECT_FALSE(first.empty());
