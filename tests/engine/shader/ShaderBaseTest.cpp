@@ -235,3 +235,49 @@ TEST(ShaderBase, ParameterChoicesAndIdsWithoutAnOwnSet) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ShaderBase, ConstantIdsNameTheOwnSetOrTheExtraSlotAndWritesFindThem) {
+    // The extra set's storage outlives the rig, whose shader drops its references last.
+    alignas(16) std::uint8_t storage[ShaderConstantSetBytes(2)];
+    Vector4 extraArray[4] = {};
+    ShaderRig rig;
+    static const S_SHADER_CONSTANT_DESC kOwn[] = {{"vOwnA", 3, kShaderFloat4, 0, 0}, {"vOwnB", 3, kShaderFloat4, 0, 0}};
+    static const CShaderConstantTable kOwnTable{nullptr, 0, 2, kOwn};
+    static const S_SHADER_CONSTANT_DESC kExtra[] = {{"fExtra", 2, kShaderFloat, 0, 0}, {"vExtra", 2, kShaderFloat4, 4, 0}};
+    static const CShaderConstantTable kExtraTable{nullptr, 0, 2, kExtra};
+    CShader* shader = rig.Make(fixtures::WriteShaderLibrary(BaseLibrary()), &kOwnTable);
+    ASSERT_NE(shader, nullptr);
+    CShaderConstantSet* extra = CShaderConstantSet::Attach(storage, &kExtraTable);
+    extra->BindExternal(1, extraArray, sizeof extraArray);
+    ASSERT_TRUE(shader->AddConstantSet(extra));
+    EXPECT_EQ(extra->m_refCount, 2u);
+    EXPECT_EQ(shader->FindConstantSetOfTable(&kExtraTable), extra);
+    EXPECT_EQ(shader->FindConstantSetOfTable(&kOwnTable), nullptr) << "the own set is not an extra one";
+
+    struct List {
+        std::uint32_t count, reserved;
+        S_PARAMETER_BINDING entries[3];
+    } list{3, 0, {}};
+    const char* const names[3] = {"vOwnB", "vExtra", "vMissing"};
+    for (int i = 0; i < 3; ++i) list.entries[i].name = names[i];
+    shader->ResolveParameterIds(reinterpret_cast<S_PARAMETER_BINDING_LIST*>(&list));
+    EXPECT_EQ(list.entries[0].id, 0x101u) << "own set: index 1, position 1 of its node, set code 0";
+    EXPECT_EQ(list.entries[1].id, (1u << 14) | 1u) << "extra slot 0: code 1";
+    EXPECT_EQ(list.entries[2].id, 0xFFFFu);
+
+    const float value[4] = {1, 2, 3, 4};
+    EXPECT_TRUE(shader->SetConstantById(list.entries[1].id, kShaderFloat4, 1, value, "vExtra"));
+    EXPECT_EQ(extraArray[0].z, 3.0f) << "an array constant takes the array writer";
+    const float f = 0.5f;
+    EXPECT_TRUE(shader->SetConstantByName("fExtra", kShaderFloat, 1, &f));
+    EXPECT_TRUE(extra->IsDirty(0));
+    EXPECT_TRUE(shader->SetConstantByName("vOwnA", kShaderFloat4, 1, value));
+    EXPECT_TRUE(shader->m_constantSet->IsDirty(0));
+    EXPECT_FALSE(shader->SetConstantByName("vMissing", kShaderFloat4, 1, value));
+    for (int slot = 1; slot < 4; ++slot) ASSERT_TRUE(shader->AddConstantSet(extra));
+    EXPECT_FALSE(shader->AddConstantSet(extra)) << "all four slots used";
+}
+
+} // namespace
