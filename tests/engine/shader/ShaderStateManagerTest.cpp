@@ -3,6 +3,7 @@
 // the derived matrices at commit, and the single instance under two threads.
 #include "engine/graphics/Shader.h"
 #include "engine/math/Math.h"
+#include "engine/shader/ShaderRegisterTable.h"
 #include "tests/engine/shader/ShaderRig.h"
 #include "tools/shaderlib/StandardMaterialLibrary.h"
 
@@ -276,6 +277,28 @@ TEST_F(ShaderStateDraw, CommitDerivesLocalToProjectionAndItsInverseTransposeFrom
     EXPECT_EQ(state->m_data->l2wt.m[1][1], 0.5f);
 }
 
+TEST_F(ShaderStateDraw, ARegisterTableIsTakenOnlyForTheCurrentShadersMask) {
+    Draw();
+    S_REGISTER_TABLE_BUILD build{};
+    for (std::uint32_t s = kSetTransform; s <= kSetEye; ++s) build.globalSets[s] = state->Set(s);
+    build.maskedSet = state->Set(kSetGlobal);
+    build.mask = shader->m_shaderFile->GetGlobalMask();
+    IMemoryAllocator* heap = GetSystem()->m_allocator;
+    CShaderRegisterTable* matching = CShaderRegisterTable::CreateForSets(build, heap);
+    build.mask = 0;
+    CShaderRegisterTable* other = CShaderRegisterTable::CreateForSets(build, heap);
+    ASSERT_TRUE(matching && other);
+    EXPECT_FALSE(state->SetRegisterTable(other)) << "another global mask";
+    EXPECT_EQ(state->m_registerTable, nullptr);
+    EXPECT_TRUE(state->SetRegisterTable(matching));
+    EXPECT_EQ(matching->m_refCount, 2u);
+    EXPECT_TRUE(state->SetRegisterTable(matching)) << "already installed";
+    EXPECT_TRUE(state->SetRegisterTable(nullptr));
+    EXPECT_EQ(matching->m_refCount, 1u);
+    matching->Release();
+    other->Release();
+}
+
 TEST(ShaderStateThreads, CreateAndReleaseFromTwoThreadsKeepOneInstance) {
     ShaderRig rig;
     // Enough rounds for the two threads to meet in Create and Release many times.
@@ -292,6 +315,66 @@ TEST(ShaderStateThreads, CreateAndReleaseFromTwoThreadsKeepOneInstance) {
     a.join();
     b.join();
     EXPECT_EQ(CShaderStateManager::GetInstance(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ShaderState, SceneRefreshAndScatteringFromTheSceneLights) {
+    StateManagerRig r;
+    CCamera camera;
+    camera.Set({1, 2, 3, 1}, {1, 2, 4, 1}, {0, 1, 0, 0}, 0, 0.8f, 1, 101, 1, 0);
+    const S_DIRECTIONAL_LIGHT sun{{0, -1, 0, 0}, {2, 4, 8, 1}};
+    const S_HEMISPHERE_LIGHT sky{{0, 1, 0, 0}, {0, 0, 0, 0}, {0.1f, 0.1f, 0.1f, 0}};
+    CSceneContext scene;
+    scene.m_lightCounts[kLightDirectional] = 1;
+    scene.m_lights[kLightDirectional] = &sun;
+    scene.m_lightCounts[kLightHemisphere] = 1;
+    scene.m_lights[kLightHemisphere] = &sky;
+    scene.m_ambient = {0.1f, 0.2f, 0.3f, 1};
+    scene.m_camera = &camera;
+    scene.m_view.fogMode = 1;
+    scene.m_view.fogColor = {9, 9, 9, 1};
+    scene.m_view.rayleigh = {0.5f, 0.25f, 0, 2};
+    scene.m_view.mie = {0.5f, 0.25f, 0.5f, 0};
+    scene.m_view.asymmetry = 0.5f;
+    scene.m_view.intensity = 3;
+    scene.m_view.scatterW = 7;
+    r.state->m_fogKind = 0;
+    r.state->m_fogFormula = 4;
+    r.state->SetSceneContext(&scene);
+
+    // vCamD: 1 / (far - near), -near / (far - near), far - near, near.
+    const Vector4 camD = StateSlotVector(r.state->Set(kSetEye), kCamD);
+    EXPECT_FLOAT_EQ(camD.x, 0.01f);
+    EXPECT_FLOAT_EQ(camD.y, -0.01f);
+    EXPECT_FLOAT_EQ(camD.z, 100.0f);
+    EXPECT_FLOAT_EQ(camD.w, 1.0f);
+    EXPECT_EQ(StateSlotVector(r.state->Set(kSetEye), kEye).z, 3.0f);
+    // The view looks along +z from (1, 2, 3): its translation row, transposed, is column 3.
+    EXPECT_FLOAT_EQ(r.state->m_data->wv.m[0][3], -1.0f);
+    EXPECT_FLOAT_EQ(r.state->m_data->wv.m[2][3], -3.0f);
+    EXPECT_EQ(StateSlotVector(r.state->Set(kSetLight), kAmbLit).y, 0.2f);
+    EXPECT_EQ(r.state->m_scatteringPending, 1u) << "fog on with formula 4";
+
+    r.state->Commit();
+    // Extinction b = r + m = (1, 0.5, 0.5); t = sun x scale / b = (4, 16, 32); sky = the
+    // ambient plus the hemisphere ambient = (0.2, 0.3, 0.4); 3 / (16 pi) = 0.059683103;
+    // (1 - g)^2 / (4 pi) = 0.019894368.
+    const Vector4 expected[4] = {{-1.4426950f, -0.7213475f, -0.7213475f, 7},
+                                 {0.6f, 0.9f, 1.2f, 1},
+                                 {0.11936621f, 0.23873241f, 0, -1},
+                                 {0.039788735f, 0.07957747f, 0.31830988f, 1.25f}};
+    for (int v = 0; v < 4; ++v) {
+        const Vector4& s = r.state->m_data->scat[v];
+        EXPECT_NEAR(s.x, expected[v].x, 1e-6f) << v;
+        EXPECT_NEAR(s.y, expected[v].y, 1e-6f) << v;
+        EXPECT_NEAR(s.z, expected[v].z, 1e-6f) << v;
+        EXPECT_FLOAT_EQ(s.w, expected[v].w) << v;
+    }
+    EXPECT_EQ(r.state->m_scatteringPending, 0u);
+    r.state->SetSceneContext(nullptr);
 }
 
 } // namespace
