@@ -301,3 +301,43 @@ TEST(ShaderState, ShadowSampleModesSetSwitchesLoopsAndJitter) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ShaderDrawInputsDraw, AShadowMapShaderTakesEntryZeroAndTheAlphaTestedEntries) {
+    CShader* shader = rig.Make(fixtures::WriteShaderLibrary(InputsLibrary({{1, 2, 0, 0, 0, 0, 0, 0, 0, 0}})));
+    ASSERT_NE(shader, nullptr);
+    shader->m_flags |= kShaderFlagShadowMap;
+    // Entry 0 of code B 1 is taken; entry 1 (code B 1, alpha blend 4, set 1) follows in
+    // order; entry 2 (code B 0) is not taken.
+    MeshMaterialRecord m = InputsMaterial(3, 1);
+    m.entries[0].samplerCodeB = 1;
+    m.entries[0].textureIndex = 2;
+    m.entries[1] = {1, 1, 0, 1, 0, 4};
+    m.entries[2] = {0, 5, 0, 0, 0, 4};
+    ASSERT_TRUE(shader->Begin());
+    EXPECT_TRUE(shader->SetMaterial(&m, &list, 0));
+    shader->Apply();
+    EXPECT_EQ(shader->m_textureStageCount, 2u);
+    EXPECT_EQ(shader->m_pendingTextures[0], &textures[2]);
+    EXPECT_EQ(shader->m_pendingTextures[1], &textures[1]);
+    EXPECT_EQ(shader->m_textureStageScale[1], 1.0f);
+    CShaderConstantSet* global = shader->m_stateManager->Set(kSetGlobal);
+    float stages = 0;
+    std::memcpy(&stages, global->Slot(kNStageNum)->value.bytes, 4);
+    EXPECT_EQ(stages, 2.0f);
+    Vector4 saMap{};
+    std::memcpy(&saMap, global->Slot(kSAMap)->value.bytes, 16);
+    EXPECT_EQ(saMap.x, 1.0f);
+    EXPECT_EQ(saMap.z, 0.0f);
+
+    // Without a texture list every stage of the record is empty with value 0.
+    shader->SetMaterial(&m, nullptr, 0);
+    shader->Apply();
+    EXPECT_EQ(shader->m_textureStageCount, 2u);
+    EXPECT_EQ(shader->m_pendingTextures[0], nullptr);
+    EXPECT_EQ(shader->m_textureStageScale[1], 0.0f);
+    shader->End();
+}
+
+} // namespace
