@@ -204,6 +204,8 @@ public:
     // Whether RESTORE_STATE stands at m_lastRestore: none is written at frame start.
     bool m_restoreWritten = false;
     std::int32_t m_kickCountdown = -1;
+    // The state bit the shaders' texture-stage matching compares with their variant.
+    std::uint8_t m_textureStageBit = 0;
     S_RING_ENTRY* m_ring = nullptr;
     std::atomic<std::uint32_t> m_ringHead{0};
     std::atomic<std::uint32_t> m_ringTail{0};

@@ -458,7 +458,8 @@ void CShaderConstantSet::SetActiveMask(std::uint64_t mask) {
 void CShaderConstantSet::BindRegisterTable(const CShaderRegisterTable* table, const std::uint32_t firstEntry[6],
                                            const bool rebind[6]) {
     std::uint32_t bound[6] = {};
-    Visit(true, [&](std::uint32_t i) {
+    // An embedded set binds its active constants, any other set all of them.
+    Visit(m_embedded != nullptr, [&](std::uint32_t i) {
         S_SHADER_CONSTANT_SLOT& slot = m_slots[i];
         for (std::uint32_t s = 0; s < 6; ++s) {
             if (slot.stageIndex[s] < 0 || !table->IsFixed(s)) continue;

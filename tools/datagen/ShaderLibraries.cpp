@@ -1,9 +1,12 @@
 #include "tools/datagen/ShaderLibraries.h"
 
+#include "engine/shader/StandardMaterialPrograms.h"
+
 #include "tools/datagen/DataGenPrograms.h"
 #include "tools/datagen/EntrySink.h"
 #include "tools/fixtures/PackedContainerWriter.h"
 #include "tools/shaderlib/ShaderLibraryBuilder.h"
+#include "tools/shaderlib/StandardMaterialLibrary.h"
 
 namespace datagen {
 
@@ -19,13 +22,17 @@ fixtures::Bytes EmbeddedProgram(const std::string& name, std::uint32_t) {
     return fixtures::Bytes(program->bytes, program->bytes + program->size);
 }
 
-bool WriteFile(EntrySink& sink, std::uint32_t id, const char* prefix, std::uint32_t count) {
+bool WriteFile(EntrySink& sink, std::uint32_t id, const char* prefix, std::uint32_t count, bool standardMaterial) {
     const bool withProgram = FindDataGenProgram("DepthCopy.ps.cso") != nullptr;
+    // The character shaders are the standard material when the build carries its programs.
+    const bool standard = standardMaterial && fzgl::FindStandardMaterialProgram("StandardMaterial.vs.cso") != nullptr;
     fixtures::PackedContainerWriter container(0);
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::string name = prefix + std::to_string(i);
         shaderlib::BuildResult built =
-            shaderlib::BuildShaderLibrary(TestShaderDescription(name, i, withProgram), EmbeddedProgram);
+            standard ? shaderlib::BuildShaderLibrary(shaderlib::StandardMaterialDescription(name),
+                                                     shaderlib::StandardMaterialPrograms())
+                     : shaderlib::BuildShaderLibrary(TestShaderDescription(name, i, withProgram), EmbeddedProgram);
         if (!built.ok) return sink.Fail("shader library " + name + ": " + built.message);
         container.Add(std::move(built.file));
     }
@@ -43,8 +50,8 @@ std::string TestShaderDescription(const std::string& name, std::uint32_t index, 
 }
 
 bool WriteShaderLibraries(EntrySink& sink) {
-    return WriteFile(sink, kPassShaderFileId, "PassShader", kPassShaderCount) &&
-           WriteFile(sink, kCharacterShaderFileId, "CharacterShader", kCharacterShaderCount);
+    return WriteFile(sink, kPassShaderFileId, "PassShader", kPassShaderCount, false) &&
+           WriteFile(sink, kCharacterShaderFileId, "CharacterShader", kCharacterShaderCount, true);
 }
 
 } // namespace datagen

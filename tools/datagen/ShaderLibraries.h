@@ -1,7 +1,8 @@
 #pragma once
 // The shader libraries of the default data: archive file 173 (the pass shaders) and 174
-// (the character shaders), packed containers of layout kind 0 whose items are small
-// test libraries made by the shader library builder, until the real ones exist.
+// (the character shaders), packed containers of layout kind 0 whose items the shader
+// library builder makes: the character shaders are the standard forward material, the
+// pass shaders small test libraries until the real ones exist.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -13,7 +13,7 @@
 #include "engine/graphics/debug/DrawWrapper.h"
 #include "engine/graphics/debug/FigurePrimitive.h"
 #include "engine/math/Math.h"
-#include "engine/shader/ShaderSystem.h"
+#include "engine/shader/Shader.h"
 
 #include <cmath>
 #include <new>

@@ -1,8 +1,10 @@
 // The shader library files of the default archive: packed containers of the planned
-// item counts whose items read as libraries through the engine's reader.
+// item counts whose items read as libraries through the engine's reader; the character
+// shaders are the standard material.
 #include "engine/core/ByteArrayInputStream.h"
 #include "engine/core/MemoryHeap.h"
 #include "engine/shader/ShaderFile.h"
+#include "engine/shader/StandardMaterialPrograms.h"
 #include "tools/datagen/DataGenPrograms.h"
 #include "tools/datagen/DefaultData.h"
 #include "tools/datagen/EntrySink.h"
@@ -50,6 +52,18 @@ TEST(DefaultShaderLibraries, EveryItemReadsAsALibrary) {
             ASSERT_NE(lib, nullptr) << i;
             EXPECT_EQ(std::string(lib->GetName()), c.prefix + std::to_string(i));
             ASSERT_EQ(lib->GetPassRecordCount(), 1u);
+            const S_SHADER_PASS_RECORD pass = lib->GetPassRecord(0);
+            if (c.id == 174 && FindStandardMaterialProgram("StandardMaterial.vs.cso")) {
+                // One technique with the standard limits, a vertex and a pixel program.
+                EXPECT_EQ(lib->GetAccessoryCount(), 0u);
+                EXPECT_EQ(pass.program[0], 0);
+                EXPECT_EQ(pass.program[1], 0);
+                EXPECT_EQ(lib->GetVariantCount(kShaderTechniques), 1u);
+                EXPECT_EQ(lib->U32(lib->GetVariantTable(kShaderTechniques) + 4), 2u) << "two directional lights";
+                EXPECT_NE(lib->GetGlobalMask(), 0u);
+                lib->Release();
+                continue;
+            }
             ASSERT_EQ(lib->GetAccessoryCount(), 1u);
             const std::uint8_t* key = FindParamByNameHash(lib->GetAccessoryRecord(0), "Index");
             ASSERT_NE(key, nullptr);
@@ -57,7 +71,6 @@ TEST(DefaultShaderLibraries, EveryItemReadsAsALibrary) {
             const std::uint32_t technique[12] = {i, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
             bool exact = false;
             EXPECT_EQ(lib->FindTechnique(technique, &exact), 0);
-            const S_SHADER_PASS_RECORD pass = lib->GetPassRecord(0);
             EXPECT_EQ(pass.program[0], -1);
             if (withProgram) {
                 // The depth copy reads its texture at t0 through s0.

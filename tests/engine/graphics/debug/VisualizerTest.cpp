@@ -5,7 +5,7 @@
 #include "engine/graphics/debug/DrawWrapper.h"
 #include "engine/graphics/debug/FigurePrimitive.h"
 #include "engine/graphics/debug/Visualizer.h"
-#include "engine/shader/ShaderSystem.h"
+#include "engine/shader/Shader.h"
 #include "tests/engine/graphics/GfxDecoder.h"
 #include "tools/collision/HeightFieldWriter.h"
 #include "tools/fixtures/NullGraphics.h"

@@ -3,7 +3,7 @@
 // queued on the visualiser is drawn through a skinning shader's palette entry 0.
 // Every expected pixel is worked out from the virtual coordinates by hand.
 #include "engine/graphics/debug/Visualizer.h"
-#include "engine/shader/ShaderSystem.h"
+#include "engine/shader/Shader.h"
 #include "source/system/Settings.h"
 #include "source/system/VirtualScreen2D.h"
 #include "tests/engine/graphics/gl/ReplayGlFixture.h"

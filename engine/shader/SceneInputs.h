@@ -1,0 +1,125 @@
+#pragma once
+// What the shaders read of the model, scene and shadow code above them: the camera, the
+// scene context of the current view, a bound material's texture list and the shadow
+// mapper's receiver side. They sit here, below the folders that fill them in, because
+// the shader system reads their fields while those folders draw through the shaders.
+#include "engine/core/Resource.h"
+#include "engine/math/Math.h"
+
+#include <cstdint>
+
+namespace fzgl {
+
+class CShader;
+class CShaderConstantSet;
+struct S_TEXTURE_BINDING;
+
+class CCamera {
+public:
+    static constexpr std::uint32_t kReversedDepth = 2;
+
+    // Stores the values and rebuilds the view (left-handed look-at turned by -roll),
+    // the perspective projection (depth 0 at near, 1 at far; exchanged with reversed
+    // depth) and their product.
+    void Set(const Vector4& eye, const Vector4& target, const Vector4& up, float roll, float fieldOfView,
+             float nearDistance, float farDistance, float aspect, std::uint32_t flags);
+
+    Vector4 m_eye{0, 0, 0, 1};
+    Vector4 m_target{0, 0, 1, 1};
+    Vector4 m_up{0, 1, 0, 0};
+    Matrix44 m_worldToView{};
+    Matrix44 m_viewToProjection{};
+    Matrix44 m_worldToProjection{};
+    float m_near = 0.01f;
+    float m_far = 1.0f;
+    float m_fieldOfView = 0.7853982f;
+    float m_aspect = 1.0f;
+    float m_roll = 0.0f;
+    std::uint32_t m_flags = 0;
+};
+
+// Light records: vectors of four floats.
+struct S_DIRECTIONAL_LIGHT {
+    Vector4 direction, color;
+};
+struct S_POINT_LIGHT {
+    Vector4 position, color, ambient, attenuation;
+};
+struct S_SPOT_LIGHT {
+    Vector4 position, direction, color, ambient, attenuation, cone;
+};
+struct S_HEMISPHERE_LIGHT {
+    Vector4 direction, color, ambient;
+};
+static_assert(sizeof(S_DIRECTIONAL_LIGHT) == 32 && sizeof(S_POINT_LIGHT) == 64 && sizeof(S_SPOT_LIGHT) == 96 &&
+              sizeof(S_HEMISPHERE_LIGHT) == 48);
+
+enum E_LIGHT_TYPE : std::uint32_t { kLightDirectional = 0, kLightPoint, kLightSpot, kLightHemisphere, kLightTypeCount };
+
+// The view record: fog and the scattering inputs.
+struct S_VIEW_RECORD {
+    Vector4 fogColor{0, 0, 0, 1};
+    std::uint32_t fogMode = 0; // 0 none, 1 linear, 2 exponential, 3 squared, 4 scattering, 6 three-point
+    float fogStart = 0.0f;
+    float fogEnd = 1.0f;
+    float middleDistance = 0.5f;
+    float middleDensity = 0.5f;
+    Vector4 secondColor{0, 0, 0, 1};
+    Vector4 rayleigh{0, 0, 0, 1}; // w the scale
+    Vector4 mie{0, 0, 0, 0};
+    float asymmetry = 0.0f;
+    float intensity = 1.0f;
+    float scatterW = 0.0f;
+};
+
+class CShadowMapper;
+
+class CSceneContext {
+public:
+    std::uint32_t m_lightCounts[kLightTypeCount] = {};
+    const void* m_lights[kLightTypeCount] = {};
+    Vector4 m_ambient{0, 0, 0, 0};
+    S_VIEW_RECORD m_view{};
+    CCamera* m_camera = nullptr;
+    CShadowMapper* m_shadowMapper = nullptr;
+    // Per light, directional, point and spot; null reads 1.0.
+    const float* m_lightOcclusion[3] = {};
+
+    const S_DIRECTIONAL_LIGHT* Directional() const { return static_cast<const S_DIRECTIONAL_LIGHT*>(m_lights[0]); }
+    const S_POINT_LIGHT* Point() const { return static_cast<const S_POINT_LIGHT*>(m_lights[1]); }
+    const S_SPOT_LIGHT* Spot() const { return static_cast<const S_SPOT_LIGHT*>(m_lights[2]); }
+    const S_HEMISPHERE_LIGHT* Hemisphere() const { return static_cast<const S_HEMISPHERE_LIGHT*>(m_lights[3]); }
+};
+
+// A bound material's textures: a count, then the texture records. The shader holds one
+// reference from SetMaterial to End.
+class MaterialTextureList {
+public:
+    static constexpr std::uint32_t kCapacity = 16;
+    void AddRef() { ++m_refCount; }
+    // The list belongs to its material: the last release only counts down.
+    void Release() {
+        if (m_refCount) --m_refCount;
+    }
+    std::uint32_t m_count = 0;
+    const S_TEXTURE_BINDING* m_textures[kCapacity] = {};
+    std::uint32_t m_refCount = 0;
+};
+
+// The receiver side of a shadow mapper: its kind, its per-light constants, its maps and
+// jitter texture, and the constants it writes for a receiving shader.
+class CShadowMapper : public CResource {
+public:
+    static constexpr std::uint32_t kMaxMaps = 4;
+    void Destroy() override {}
+    // Writes the shadow constants of the state manager for the receiving shader.
+    virtual void ApplyToReceiver(CShader* shader) { (void)shader; }
+
+    std::uint32_t m_kind = 0;
+    CShaderConstantSet* m_constantSet = nullptr;
+    CShadowMapper** m_activeMapper = nullptr;
+    const S_TEXTURE_BINDING* m_maps[kMaxMaps] = {};
+    const S_TEXTURE_BINDING* m_jitter = nullptr;
+};
+
+} // namespace fzgl
