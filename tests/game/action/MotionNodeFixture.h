@@ -87,16 +87,6 @@ struct EntryBytes {
     Bytes bytes;
 };
 
-// A link record with the entry fields of the node entry set to "none".
-inline Bytes EntryLink(const MotionLinkFields& fields) {
-    Bytes b = fixtures::MotionLinkRecord(fields);
-    b[40] = 0xFF;  // horizontal scale
-    b[41] = 0xFF;  // vertical scale
-    b[42] = 0x80;  // slide speed
-    b[43] = 0x80;  // rise
-    return b;
-}
-
 class RecordingPosition : public CVeskModulePositionBase {
 public:
     void AddVelocity(const Vector4& v) override { velocities.push_back(v); }
@@ -204,6 +194,17 @@ protected:
         const std::uint8_t* link = m_set.GetEntryTransition(*m_ctl.GetCurrentNode(), 0);
         ASSERT_NE(link, nullptr);
         m_ctl.TakeLink(link, false);
+    }
+
+    // The link record inside the loaded bytes, with the node entry's fields set to none.
+    std::uint8_t* EntryLinkOf(std::int32_t node, std::uint32_t i) {
+        auto* link = const_cast<std::uint8_t*>(m_set.GetEntryTransition(*m_set.GetMotion(node), i));
+        if (link == nullptr) return nullptr;
+        link[40] = 0xFF;
+        link[41] = 0xFF;
+        link[42] = 0x80;
+        link[43] = 0x80;
+        return link;
     }
 
     std::int32_t* m_params = nullptr;
