@@ -61,6 +61,8 @@ struct EntryBytes {
     EntryBytes() : bytes(192, 0) {
         PutU16(bytes, 10, 0xFFFF);
         PutU16(bytes, 12, 0xFFFF);
+        bytes[17] = 0xFF; // no attach-point set
+        PutU16(bytes, 110, 0xFFFF); // no weapon part
         bytes[95] = 0xFF;
         bytes[123] = 0xFF;
         bytes[142] = 0xFF;
@@ -141,9 +143,11 @@ public:
         paragraphFlags.push_back(chain * 10 + value);
     }
     void ShowSkillName(std::int32_t skill) override { shownSkills.push_back(skill); }
+    bool HasArmyCondition(std::uint32_t, std::int32_t kind) const override { return kind == heldCondition; }
 
     std::uint64_t armyFlags = 0;
     std::uint32_t partyMember = 536;
+    std::int32_t heldCondition = -1;
     std::vector<std::string> calls;
     std::vector<std::int32_t> lastAttackNodes;
     std::vector<std::uint32_t> partyCalls;
