@@ -172,3 +172,37 @@ TEST_F(MotionNodeAttacksTest, TheRegisteredListKeepsOneEntryPerGroupForTheFrame)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MotionNodeAttacksTest, AKnockBackPushLeadsTowardTheAttackerForThirtyFrames) {
+    CVeskDataBase* attacker = MakeUnit(9, 6);
+    ASSERT_NE(attacker, nullptr);
+    struct Case {
+        Vector4 attackerAt;
+        float strength;
+        Vector4 push;
+        bool pushed;
+    };
+    const Case cases[] = {
+        {{60.0f, 0.0f, 80.0f, 1.0f}, 1.0f, {0.6f, 0.0f, 0.8f, 0.0f}, true},           // 30 of the 100 apart
+        {{0.0f, 0.0f, -50.0f, 1.0f}, 2.0f, {0.0f, 0.0f, -1.6666667f, 0.0f}, true},    // the whole 50
+        {{0.0f, 100.0f, 0.0f, 1.0f}, 1.0f, {0.0f, 1.0f, 0.0f, 0.0f}, true},           // straight above
+        {{0.0f, 0.0f, 0.0f, 1.0f}, 1.0f, {0.0f, 0.0f, 0.0f, 0.0f}, false},            // on the actor: no way to go
+    };
+    for (const Case& c : cases) {
+        m_unit->GetPositionModule()->Place({0.0f, 0.0f, 0.0f, 1.0f});
+        m_unit->GetPositionModule()->ClearPush();
+        attacker->GetPositionModule()->Place(c.attackerAt);
+        m_unitCtl->m_requestFlags = 0;
+        m_unitCtl->StartKnockbackPush(attacker, c.strength);
+        const CVeskModulePositionBase& p = *m_unit->GetPositionModule();
+        EXPECT_NEAR(p.m_push.x, c.push.x, 1e-5f) << c.attackerAt.x << " " << c.attackerAt.y << " " << c.attackerAt.z;
+        EXPECT_NEAR(p.m_push.y, c.push.y, 1e-5f) << c.attackerAt.y;
+        EXPECT_NEAR(p.m_push.z, c.push.z, 1e-5f) << c.attackerAt.z;
+        EXPECT_EQ(p.m_pushFrames, c.pushed ? 30.0f : 0.0f);
+        EXPECT_EQ((m_unitCtl->m_requestFlags & AtkBit(55)) != 0, c.pushed);
+    }
+}
+
+} // namespace
