@@ -142,6 +142,16 @@ public:
         m_rotation.y = m_turnGoalAngle;
         m_turnGoalFrames = 0.0f;
     }
+    // Adds a displacement (its height alone while flag bit 0 is set); the height stays
+    // within [0, 30000].
+    void MoveBy(const Vector4& d) {
+        if ((m_contactFlags & 1u) == 0) {
+            m_position.x += d.x;
+            m_position.z += d.z;
+        }
+        m_position.y += d.y;
+        m_position.y = m_position.y < 0.0f ? 0.0f : (m_position.y > 30000.0f ? 30000.0f : m_position.y);
+    }
     void StartPush(const Vector4& velocity, float frames, const Vector4& fourth) {
         m_push = velocity;
         m_pushFrames = frames;

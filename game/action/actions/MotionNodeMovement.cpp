@@ -25,12 +25,9 @@ using motreq::Bit;
 
 constexpr float kMoveDegToRad = 0.017453292f;
 constexpr float kMoveNoAngle = 6.2831855f;
-constexpr float kMoveHeightCap = 30000.0f;
 constexpr float kMoveSpeedEpsilon = 1.19e-5f;
 
 float MoveParam(std::uint32_t word) { return static_cast<float>(SpawnCommonWord(word)); }
-
-float MoveClampHeight(float y) { return std::clamp(y, 0.0f, kMoveHeightCap); }
 
 // Raised to parameter 13 / 10, then lowered to parameter 12 / 10: the upper bound wins.
 float MoveClampVertical(float v) { return std::min(std::max(v, MoveParam(13) / 10.0f), MoveParam(12) / 10.0f); }
@@ -52,17 +49,6 @@ bool MoveEnvStopsTurning() {
     constexpr std::uint64_t kStops = Bit(19) | Bit(20) | Bit(22) | Bit(23) | Bit(35) | Bit(36) | Bit(37) | Bit(38) |
                                      Bit(40) | Bit(51) | Bit(52);
     return (flags & kStops) != 0 && (flags & Bit(20)) == 0;
-}
-
-void AddPositionDelta(CVeskModulePositionBase* p, const Vector4& d) {
-    if ((p->m_contactFlags & 1u) != 0) {
-        p->m_position.y += d.y;
-    } else {
-        p->m_position.x += d.x;
-        p->m_position.y += d.y;
-        p->m_position.z += d.z;
-    }
-    p->m_position.y = MoveClampHeight(p->m_position.y);
 }
 
 } // namespace
@@ -280,7 +266,7 @@ void CVeskModuleActionMotNode::UpdatePositionPost(CVeskModulePositionBase* p) {
     ApplySlideRequest(p);
     if (p->GetGroundHeight() >= p->m_position.y) {
         p->EndFall();
-        p->m_position.y = MoveClampHeight(p->GetGroundHeight());
+        p->SnapToGroundHeight();
     }
 }
 
@@ -317,7 +303,7 @@ void CVeskModuleActionMotNode::ApplyPosition(CVeskModulePositionBase* p, bool fr
         p->m_resolvedMove = r;
         p->AddVelocity(r);
         // The resolved displacement takes the place of the raw one.
-        AddPositionDelta(p, {r.x - d.x, r.y - d.y, r.z - d.z, 0.0f});
+        p->MoveBy({r.x - d.x, r.y - d.y, r.z - d.z, 0.0f});
     }
 
     float factor = 1.0f;
@@ -333,7 +319,7 @@ void CVeskModuleActionMotNode::ApplyPosition(CVeskModulePositionBase* p, bool fr
     if (factor == 1.0f) return;
     const Vector4 scaled{factor * d.x - d.x, slow4 ? 0.0f : factor * d.y - d.y, factor * d.z - d.z, 0.0f};
     p->AddVelocity(scaled);
-    AddPositionDelta(p, scaled);
+    p->MoveBy(scaled);
 }
 
 void CVeskModuleActionMotNode::UpdatePositionFinal(CVeskModulePositionBase* p) {

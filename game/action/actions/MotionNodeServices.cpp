@@ -24,10 +24,6 @@ namespace {
 
 using motreq::Bit;
 
-constexpr float kServiceHeightCap = 30000.0f;
-
-float ServiceClampHeight(float y) { return std::clamp(y, 0.0f, kServiceHeightCap); }
-
 bool ServiceEnvFlag(std::uint32_t bit) {
     std::uint64_t flags = 0;
     return GetActionWorld().GetBattleEnvFlags(&flags) && ((flags >> bit) & 1u) != 0;
@@ -59,14 +55,7 @@ void CVeskModuleActionMotNode::ApplyPositionCorrection() {
     const Vector4 target = p->m_previousPosition;
     Vector4 d{target.x - p->m_position.x, 0.0f, target.z - p->m_position.z, target.w};
     p->AddVelocity(d);
-    if ((p->m_contactFlags & 1u) != 0) {
-        p->m_position.y += d.y;
-    } else {
-        p->m_position.x += d.x;
-        p->m_position.y += d.y;
-        p->m_position.z += d.z;
-    }
-    p->m_position.y = ServiceClampHeight(p->m_position.y);
+    p->MoveBy(d);
 }
 
 const std::uint8_t* CVeskModuleActionMotNode::GetHandMotionSlot(std::uint32_t /*hand*/) const {
