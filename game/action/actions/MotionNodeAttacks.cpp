@@ -92,10 +92,10 @@ void CVeskModuleActionMotNode::SpawnDueAttack(std::int32_t global, const std::ui
     // An attack that works through others.
     const std::int32_t unit = GetUnitId();
     if ((entry.SourceKind() == 1 || entry.SourceKind() == 2) && IsUnitActor() && HasUnitCondition(unit, 5)) return;
+    // The army's own command and its group leader's command both name the hand-over.
     IActionWorld::SAlgArmyView army;
-    if (GetAlgArmyOfActor(actor, &army) && (army.flags & 1u) != 0 && army.leaderCommand != 0) {
-        const std::int32_t leaderId = GetActionWorld().GetArmyActorId(army.leaderTargetSlot);
-        CVeskDataBase* leader = leaderId >= 0 ? GetActorById(leaderId) : nullptr;
+    if (GetAlgArmyOfActor(actor, &army) && army.commandValue != 0 && army.leaderCommand != 0) {
+        CVeskDataBase* leader = GetAlgLeaderTargetActor(actor);
         if (leader != nullptr && leader != actor) {
             SpawnLeaderHomingShot(list, global, actor, leader, m_currentNode->nodeData, header);
             return;

@@ -114,20 +114,28 @@ TEST_F(MotionNodeAttacksTest, EachKindOfEntrySpawnsItsOwnWayAndTheBookkeepingAlw
         const char* name;
         EntryBytes entry;
         std::int32_t heldCondition;
+        bool leader;
         std::uint32_t spawns;
         std::uint32_t conditions;
     };
     const Case cases[] = {
-        {"melee", EntryBytes().Window(100, 0xFFFF), -1, 1, 0},
-        {"weapon shot without a weapon", EntryBytes().Window(100, 0xFFFF).Byte(142, 0), -1, 0, 0},
-        {"through others: a condition", EntryBytes().Window(100, 0xFFFF).FlagsA(AtkBit(57)).Byte(170, 9).Byte(171, 0), -1, 0, 1},
-        {"through others under condition 5", EntryBytes().Window(100, 0xFFFF).FlagsA(AtkBit(57)).Byte(87, 2), 5, 0, 0},
+        {"melee", EntryBytes().Window(100, 0xFFFF), -1, false, 1, 0},
+        {"weapon shot without a weapon", EntryBytes().Window(100, 0xFFFF).Byte(142, 0), -1, false, 0, 0},
+        {"through others: a condition", EntryBytes().Window(100, 0xFFFF).FlagsA(AtkBit(57)).Byte(170, 9).Byte(171, 0), -1, false, 0, 1},
+        {"through others: the leader", EntryBytes().Window(100, 0xFFFF).FlagsA(AtkBit(57)), -1, true, 1, 0},
+        {"through others under condition 5", EntryBytes().Window(100, 0xFFFF).FlagsA(AtkBit(57)).Byte(87, 2), 5, true, 0, 0},
     };
+    ASSERT_NE(MakeUnit(9, 6), nullptr);
+    m_world.alg.grouped = 1;
+    m_world.alg.commandValue = 1;
+    m_world.alg.leaderCommand = 1;
+    m_world.alg.leaderTargetSlot = 6;
     auto* status = static_cast<CVeskModuleStatusUnitCommon*>(m_unit->GetStatusModule());
     for (const Case& c : cases) {
         Actors().ClearRequests();
         status->ClearPendingConditions();
         m_world.heldCondition = c.heldCondition;
+        m_world.algArmy = c.leader;
         LoadEntries({c.entry});
         EXPECT_EQ(DueAt(10.0f), 1u) << c.name;
         EXPECT_EQ(QueuedSpawns(), c.spawns) << c.name;

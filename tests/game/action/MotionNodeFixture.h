@@ -144,10 +144,26 @@ public:
     }
     void ShowSkillName(std::int32_t skill) override { shownSkills.push_back(skill); }
     bool HasArmyCondition(std::uint32_t, std::int32_t kind) const override { return kind == heldCondition; }
+    std::uint32_t GetArmyIndexOfSlot(std::uint32_t slot) const override { return slot; }
+    std::int32_t GetArmyActorId(std::uint32_t slot) const override { return static_cast<std::int32_t>(slot); }
+    bool GetAlgArmy(std::uint32_t, SAlgArmyView* view) const override {
+        if (!algArmy) return false;
+        *view = alg;
+        return true;
+    }
+    bool GetMountTurnRecord(std::uint32_t, std::int16_t* turnSpeed, std::int8_t* arcByte) const override {
+        *turnSpeed = mountTurnSpeed;
+        *arcByte = mountArc;
+        return true;
+    }
 
     std::uint64_t armyFlags = 0;
     std::uint32_t partyMember = 536;
     std::int32_t heldCondition = -1;
+    bool algArmy = false;
+    SAlgArmyView alg;
+    std::int16_t mountTurnSpeed = 0;
+    std::int8_t mountArc = 72;
     std::vector<std::string> calls;
     std::vector<std::int32_t> lastAttackNodes;
     std::vector<std::uint32_t> partyCalls;

@@ -189,3 +189,35 @@ TEST_F(MotionNodeMovementTest, GravityPicksTheDecayAndFallOfTheNodeKind) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MotionNodeMovementTest, AMountTurnsByItsRecordWithinItsArc) {
+    UseStatus(10, 7);
+    m_world.mountTurnSpeed = 900; // 90 degrees a frame
+    struct Case {
+        std::int8_t arc;
+        float wanted, turned;
+    };
+    const Case cases[] = {
+        {72, 80.0f, 80.0f},   // a full circle: no bound
+        {18, 80.0f, 45.0f},   // 90 degrees: 45 either side of the start yaw
+        {-18, 80.0f, 45.0f},  // a negative byte names the same arc
+        {-18, -60.0f, -45.0f},
+        {18, 30.0f, 30.0f},
+    };
+    for (const Case& c : cases) {
+        m_world.mountArc = c.arc;
+        MotionCartridgeWriter w;
+        w.AddNode({.motionNumber = 0, .moveMode = 4});
+        Load(w);
+        Enter(0, 0.0f, 1.0f);
+        m_position.m_startRotation.y = 0.0f;
+        m_position.m_rotation.y = 0.0f;
+        m_input.SetMoveAngle(c.wanted * kDeg);
+        m_ctl.UpdatePositionPre(&m_position);
+        EXPECT_NEAR(m_position.m_rotation.y, c.turned * kDeg, 1e-5f) << int{c.arc} << " " << c.wanted;
+    }
+}
+
+} // namespace
