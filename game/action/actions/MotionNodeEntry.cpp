@@ -15,6 +15,7 @@
 #include "game/action/core/PairRequests.h"
 #include "game/action/core/StatusUnit.h"
 #include "game/action/core/UnitQueries.h"
+#include "game/action/model/ModelModuleBases.h"
 #include "game/main/TrophyManager.h"
 #include "engine/math/MathScalar.h"
 #include "source/system/Random.h"
@@ -295,6 +296,16 @@ void CVeskModuleActionMotNode::ApplyEntryFacing(CVeskModulePositionBase* p) {
         yaw = WrapAngle(m_input->GetMoveAngle());
     if ((m_requestFlags & Bit(14)) != 0) p->m_rotation.x = p->m_rotation.z = 0.0f;
     if (QueryNodeAttribute(42)) yaw = WrapAngle(m_hitAngle);
+    // Out of a turned node into one that keeps its pose, the body's own facing wins.
+    const bool turnedBefore = m_previousNode != nullptr && m_previousNode->nodeRecord != nullptr &&
+                              (CVeskNodeHeader(m_previousNode->nodeRecord).Bit(17) ||
+                               CVeskNodeHeader(m_previousNode->nodeRecord).Bit(18) ||
+                               CVeskNodeHeader(m_previousNode->nodeRecord).Bit(19));
+    const bool bothBits = m_status != nullptr && m_status->TestState(Bit(4)) && m_status->TestState(Bit(5));
+    if (!bothBits && turnedBefore && now.Bit(20) && m_model != nullptr) {
+        const Matrix44* joint = m_model->GetJointMatrix(1);
+        if (joint != nullptr) yaw = Atan2Wrapped(joint->m[2][0], joint->m[2][2]);
+    }
 }
 
 void CVeskModuleActionMotNode::ApplyEntryOffset(CVeskModulePositionBase* p) {
