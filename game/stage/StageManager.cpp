@@ -1,5 +1,6 @@
 #include "game/stage/StageManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -103,4 +104,84 @@ float CStageManager::GetGroundHeight(const Vector4& position, Vector4* normal, s
 
 float GetGroundHeight(const Vector4& position, Vector4* normal, std::int32_t* surfaceKind) {
     return GetActionStage().GetGroundHeight(position, normal, surfaceKind);
+}
+
+bool CStageManager::AddWall(float minX, float minZ, float maxX, float maxZ) {
+    if (m_wallCount >= kMaxWalls || !(minX < maxX) || !(minZ < maxZ)) return false;
+    m_walls[m_wallCount++] = {minX, minZ, maxX, maxZ};
+    return true;
+}
+
+bool CStageManager::ResolveStageObjectsAt(Vector4* first, Vector4* second, const Vector4& position,
+                                          const Vector4& displacement) const {
+    if (!m_ready) return false;
+    // The position is where the move ended; the move started one displacement back.
+    const Vector4 start{position.x - displacement.x, position.y - displacement.y, position.z - displacement.z, 1.0f};
+    Vector4 end = position;
+    for (std::uint32_t i = 0; i < m_wallCount; ++i) {
+        const SWall& w = m_walls[i];
+        if (end.x <= w.minX || end.x >= w.maxX || end.z <= w.minZ || end.z >= w.maxZ) continue;
+        // Slide along the face the move came through; a start inside the wall stays.
+        if (start.x <= w.minX)
+            end.x = w.minX;
+        else if (start.x >= w.maxX)
+            end.x = w.maxX;
+        else if (start.z <= w.minZ)
+            end.z = w.minZ;
+        else if (start.z >= w.maxZ)
+            end.z = w.maxZ;
+    }
+    *first = {end.x - start.x, displacement.y, end.z - start.z, displacement.w};
+    *second = *first;
+    return true;
+}
+
+bool CStageManager::ResolveStageObjects(Vector4* first, Vector4* second, const Vector4& position,
+                                        const Vector4& displacement, std::int32_t /*area*/) const {
+    // The walls stand in every area.
+    return ResolveStageObjectsAt(first, second, position, displacement);
+}
+
+bool CStageManager::StageCollisionSweep(const Vector4& from, const Vector4& to, float radius, Vector4* hit,
+                                        Vector4* normal) const {
+    if (!m_ready || !IsInsideField(from) || !IsInsideField(to)) return false;
+    const float dx = to.x - from.x;
+    const float dz = to.z - from.z;
+    float best = 2.0f;
+    Vector4 bestNormal = kStageDefaultNormal;
+    for (std::uint32_t i = 0; i < m_wallCount; ++i) {
+        const SWall& w = m_walls[i];
+        const float lo[2] = {w.minX - radius, w.minZ - radius};
+        const float hi[2] = {w.maxX + radius, w.maxZ + radius};
+        const float o[2] = {from.x, from.z};
+        const float d[2] = {dx, dz};
+        float enter = 0.0f;
+        float leave = 1.0f;
+        std::int32_t axis = -1;
+        bool missed = false;
+        for (std::int32_t k = 0; k < 2 && !missed; ++k) {
+            if (d[k] == 0.0f) {
+                missed = o[k] <= lo[k] || o[k] >= hi[k];
+                continue;
+            }
+            float t0 = (lo[k] - o[k]) / d[k];
+            float t1 = (hi[k] - o[k]) / d[k];
+            if (t0 > t1) std::swap(t0, t1);
+            if (t0 > enter) {
+                enter = t0;
+                axis = k;
+            }
+            leave = std::min(leave, t1);
+            missed = enter > leave;
+        }
+        // A sweep that starts inside a wall is not stopped by it.
+        if (missed || axis < 0 || enter >= best) continue;
+        best = enter;
+        const float sign = d[axis] > 0.0f ? -1.0f : 1.0f;
+        bestNormal = axis == 0 ? Vector4{sign, 0.0f, 0.0f, 0.0f} : Vector4{0.0f, 0.0f, sign, 0.0f};
+    }
+    if (best > 1.0f) return false;
+    *hit = {from.x + dx * best, from.y + (to.y - from.y) * best, from.z + dz * best, 1.0f};
+    *normal = bestNormal;
+    return true;
 }

@@ -39,7 +39,19 @@ public:
     // The value of the area grid at the position; 0 outside it.
     std::uint8_t GetAreaCellValue(const Vector4& position) const;
 
+    // Walls: upright boxes over [minX, maxX] x [minZ, maxZ] that bar horizontal moves.
+    // False (nothing kept) when all kMaxWalls are used or the box is empty.
+    static constexpr std::uint32_t kMaxWalls = 32;
+    bool AddWall(float minX, float minZ, float maxX, float maxZ);
+    void ClearWalls() { m_wallCount = 0; }
+
     float GetGroundHeight(const Vector4& position, Vector4* normal, std::int32_t* surfaceKind) const override;
+    bool StageCollisionSweep(const Vector4& from, const Vector4& to, float radius, Vector4* hit,
+                             Vector4* normal) const override;
+    bool ResolveStageObjects(Vector4* first, Vector4* second, const Vector4& position, const Vector4& displacement,
+                             std::int32_t area) const override;
+    bool ResolveStageObjectsAt(Vector4* first, Vector4* second, const Vector4& position,
+                               const Vector4& displacement) const override;
     bool IsAreaKind14(const Vector4& position) const override;
     std::uint32_t GetStageModelCount() const override { return m_modelCount; }
     bool IsStageModelShown(std::uint32_t model) const override {
@@ -58,6 +70,11 @@ private:
     std::vector<std::uint8_t> m_areaKinds;
     std::uint32_t m_modelCount = 0;
     std::int8_t m_modelShown[kMaxStageModels] = {};
+    struct SWall {
+        float minX, minZ, maxX, maxZ;
+    };
+    SWall m_walls[kMaxWalls] = {};
+    std::uint32_t m_wallCount = 0;
 };
 
 // The ground height at a position: 0 while no stage is ready (see CStageManager).

@@ -110,6 +110,76 @@ public:
         return m_position.y <= m_groundHeight + 1.1920929e-5f;
     }
 
+    // --- the movement the motion-node controller drives: it sets the speeds, the
+    // facing and the velocity contributions; how a module decays, falls, lands and
+    // turns over time is its own (the base keeps the values and moves nothing) ---
+    // Applies this frame's turn (a pending timed turn) with the action step.
+    virtual void ApplyTurn(float /*step*/, bool /*belowMoveMode11*/) {}
+    virtual void DecaySpeed(float /*amount*/, float /*fallScale*/) {}
+    virtual void DecaySpeedB(float /*amount*/) {}
+    virtual void DecayHorizontalSpeed(float /*amount*/) {}
+    virtual void ApplyFall(float /*enable*/) {}
+    virtual void AccelerateFall(float /*amount*/, bool /*verticalMode1*/) {}
+    virtual void AccelerateFallB(float /*amount*/) {}
+    // The slope frame under the actor: pitch and yaw of the ground.
+    virtual float GetSlopeValueA() const { return 0.0f; }
+    virtual float GetSlopeValueB() const { return 0.0f; }
+    virtual void StartJump() {}
+    // Places the module by a motion root sample.
+    virtual void ResolveGround(const Vector4& /*root*/) {}
+    virtual void EndFall() { m_fallStartHeight = 0.0f; }
+    void SnapToGroundHeight() {
+        const float ground = GetGroundHeight();
+        m_position.y = ground < 0.0f ? 0.0f : (ground > 30000.0f ? 30000.0f : ground);
+    }
+    // A turn toward the yaw over the frames; finishing it sets the yaw at once.
+    void StartTimedTurn(float frames, float yaw) {
+        m_turnGoalFrames = frames;
+        m_turnGoalAngle = yaw;
+    }
+    void FinishTimedTurn() {
+        if (m_turnGoalFrames <= 0.0f) return;
+        m_rotation.y = m_turnGoalAngle;
+        m_turnGoalFrames = 0.0f;
+    }
+    // Adds a displacement (its height alone while flag bit 0 is set); the height stays
+    // within [0, 30000].
+    void MoveBy(const Vector4& d) {
+        if ((m_contactFlags & 1u) == 0) {
+            m_position.x += d.x;
+            m_position.z += d.z;
+        }
+        m_position.y += d.y;
+        m_position.y = m_position.y < 0.0f ? 0.0f : (m_position.y > 30000.0f ? 30000.0f : m_position.y);
+    }
+    void StartPush(const Vector4& velocity, float frames, const Vector4& fourth) {
+        m_push = velocity;
+        m_pushFrames = frames;
+        m_pushFourth = fourth;
+    }
+    void ClearPush() {
+        m_push = {0.0f, 0.0f, 0.0f, 0.0f};
+        m_pushFrames = 0.0f;
+    }
+    float m_horizontalSpeed = 0.0f;
+    float m_verticalSpeed = 0.0f;
+    // The heading of the horizontal speed (radians).
+    float m_moveDirection = 0.0f;
+    float m_swayAngles[2] = {0.0f, 0.0f};
+    float m_fallStartHeight = 0.0f;
+    // The displacement the stage resolution gave this frame (zeroed when it failed).
+    Vector4 m_resolvedMove = {0.0f, 0.0f, 0.0f, 0.0f};
+    float m_targetHeight = 0.0f;
+    Vector4 m_push = {0.0f, 0.0f, 0.0f, 0.0f};
+    float m_pushFrames = 0.0f;
+    Vector4 m_pushFourth = {0.0f, 0.0f, 0.0f, 1.0f};
+    // The root-motion record the movement offsets fill: four values and a vector.
+    float m_rootMotion[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    Vector4 m_rootMotionVector = {0.0f, 0.0f, 0.0f, 1.0f};
+    // A pitch turn: frames left and the target pitch.
+    float m_pitchTimer = 0.0f;
+    float m_pitchTarget = 0.0f;
+
     // The position setter: places the module at a position.
     void Place(const Vector4& position) {
         m_position = position;

@@ -483,6 +483,7 @@ void CVeskModuleActionMotNode::TakeLink(const std::uint8_t* link, bool withInput
     m_actionClock = clock;
     m_pendingLink = nullptr;
     m_requestFlags &= ~(motreq::kPendingStored | motreq::kPendingTake);
+    ApplyNodeEntryEffects(link, withInput);
 }
 
 void CVeskModuleActionMotNode::StartNode(std::int32_t id) {
@@ -504,6 +505,8 @@ void CVeskModuleActionMotNode::StartNode(std::int32_t id) {
         m_previousStep = m_actionStep;
         m_actionStep = 1.0f;
     }
+    StopDamageSlowOnEntry();
+    ApplyStartNodeEffects(id);
 }
 
 void CVeskModuleActionMotNode::StartNode(std::int32_t node, float /*blend*/, float /*rate*/) {

@@ -11,6 +11,10 @@
 #include <cfloat>
 #include <cstdint>
 
+class CVeskDataBase;
+class CVeskModuleStatusUnitCommon;
+class CVeskNodeHeader;
+
 // Bits of the controller's request word that the request service and others name.
 namespace motreq {
 constexpr std::uint64_t Bit(std::uint32_t n) { return std::uint64_t{1} << n; }
@@ -159,10 +163,9 @@ public:
     void Reserved56() override {}
     bool EvaluateCondition(std::uint32_t id, std::uint32_t parameter, bool withInput) const override;
     void BindNodeSet() override;
-    // The entry alignment comes with the node-entry effects.
-    void ApplyEntryFacing(CVeskModulePositionBase* /*position*/) override {}
-    void ApplyEntryOffset(CVeskModulePositionBase* /*position*/) override {}
-    void ApplyEntryRoot(CVeskModulePositionBase* /*position*/) override {}
+    void ApplyEntryFacing(CVeskModulePositionBase* position) override;
+    void ApplyEntryOffset(CVeskModulePositionBase* position) override;
+    void ApplyEntryRoot(CVeskModulePositionBase* position) override;
     virtual void RequestReaction(std::int32_t kind, float angle, float value, std::int32_t attacker,
                                  const SAttackRecordView* attackRecord);
     void SetMotionSpeedIndex(std::int32_t value) override;
@@ -200,6 +203,87 @@ public:
     }
     void SetHitAngle(float angle) { m_hitAngle = angle; }
     void SetMoveValue(std::int32_t value) { m_moveValue = value; }
+
+    // --- movement, attack spawning, node entry and the services other modules call ---
+    void UpdatePositionPre(CVeskModulePositionBase* position) override;
+    void UpdatePositionMain(CVeskModulePositionBase* position) override;
+    void UpdatePositionPost(CVeskModulePositionBase* position) override;
+    void ApplyPosition(CVeskModulePositionBase* position, bool frozen) override;
+    void UpdatePositionFinal(CVeskModulePositionBase* position) override;
+    void SetupPosition(CVeskModulePositionBase* position) override;
+    void GetForward(Vector4* out) const override;
+    // The header's turn rate in radians for this step while the turn window is open.
+    float GetNodeTurnRate() const;
+    void EndFrame() override;
+    // An attack object of the global entry index came to life this frame.
+    virtual void NoteAttackRegistered(std::int32_t index);
+    virtual void NotifyAttackEntry(const std::uint8_t* entry);
+    // The tail of TakeLink and of StartNode: the node's effects on the actor.
+    void ApplyNodeEntryEffects(const std::uint8_t* link, bool withInput);
+    void ApplyStartNodeEffects(std::int32_t id);
+    void ApplyLinkSlideRequest(const std::uint8_t* link);
+    void FireNodeAiCues();
+    void ApplyPositionCorrection();
+    // One of the node's hand slots; none for a hand above 3 (the node sets carry no
+    // hand slots yet).
+    const std::uint8_t* GetHandMotionSlot(std::uint32_t hand) const;
+    bool AcceptsHitReaction() const;
+    // 0 light, 1 medium, 2 heavy.
+    std::int32_t GetNodeHitClass() const;
+    void GetMotionRootPoint(Vector4* out) const;
+    // Ground (A) and airborne (B) hit slows: the duration in frames at the rate.
+    void StartDamageSlowA(float duration, float rate);
+    void StartDamageSlowB(float duration, float rate);
+    bool StartHitFlashTimer();
+    bool IsHeldByTarget() const;
+    std::int32_t FindSpawnedEntryByGroup(std::int32_t group) const;
+    bool HasSpawnedEntryOfGroup(std::int32_t group) const { return FindSpawnedEntryByGroup(group) >= 0; }
+    std::int32_t TakeAttachedActorByTag(std::int32_t tag);
+    void RemovePairPartner(std::int32_t index);
+    // What the pairs keep: false when the list is full.
+    bool AddAttachedActor(std::int16_t index) { return AppendToList(m_attachedActors, index); }
+    bool AddPairPartner(std::int16_t index) { return AppendToList(m_pairPartners, index); }
+    std::int16_t GetAttachedActor(std::uint32_t i) const { return i < kPairListSize ? m_attachedActors[i] : -1; }
+    std::int16_t GetPairPartner(std::uint32_t i) const { return i < kPairListSize ? m_pairPartners[i] : -1; }
+    // The damage collision records the group of an entry whose object hit.
+    void NoteSpawnedInNode(std::int16_t group);
+    std::int16_t GetSpawnedEntry(std::uint32_t list, std::uint32_t i) const {
+        return list < 2 && i < 16 ? m_spawnedLists[list][i] : -1;
+    }
+    const fzgl::CMotionData2* GetNodeMotion(std::int32_t index) const;
+    void StartKnockbackPush(const CVeskDataBase* from, float strength);
+    bool IsDamageSlowActive() const;
+    float GetNodeMoveFactor() const;
+    float GetNodeTurnFactor() const;
+    void FillCollisionFlags(std::uint64_t* mask) const;
+    bool IsIntangible() const;
+    bool IsInvulnerable() const;
+    bool IsInHeaderWindowB(bool extended) const;
+    void ApplySlideRequest(CVeskModulePositionBase* position);
+    void DecaySlideRequest();
+    void LandOnGround(CVeskModulePositionBase* position);
+    struct SSlideRequest {
+        float speed = 0.0f;
+        float direction = 0.0f;
+        float rise = 0.0f;
+    };
+    SSlideRequest& GetSlideRequest() { return m_slideRequest; }
+    float GetMoveFactor() const { return m_moveFactor; }
+    void SetMovementOffsets(float a, float b) {
+        m_moveOffsets[0] = a;
+        m_moveOffsets[1] = b;
+    }
+    void SetStoredGravityScale(float scale) { m_storedGravityScale = scale; }
+    void SetChainNodeId(std::uint8_t id) { m_chainNodeId = id; }
+    std::uint8_t GetChainNodeId() const { return m_chainNodeId; }
+    std::int32_t GetPartyCallTarget() const { return m_partyCallTarget; }
+    float GetInterruptFactor() const { return m_interruptFactor; }
+    const Vector4& GetEntryRootSample() const { return m_entryRootSample; }
+    float GetEntryMoveValue() const { return m_entryMoveValue; }
+    void GetEntryRandomOffsets(float* a, float* b) const {
+        *a = m_entryRandomOffsets[0];
+        *b = m_entryRandomOffsets[1];
+    }
 
 private:
     void ConstructRateControllers();
@@ -252,4 +336,34 @@ private:
     float m_value44 = 0.0f;
     std::uint16_t m_reservedIndex = 0xFFFF;
     std::uint8_t m_motionSpeedIndex = 0;
+
+    // --- movement, attack spawning, node entry and the services ---
+    static constexpr std::uint32_t kPairListSize = 12;
+    static bool AppendToList(std::int16_t (&list)[kPairListSize], std::int16_t index);
+    const CVeskModuleStatusUnitCommon* UnitStatus() const;
+    CVeskModuleStatusUnitCommon* UnitStatus();
+    bool TurnInputAndCategory(CVeskModulePositionBase* position, float& yaw) const;
+    void SpawnDueAttack(std::int32_t global, const std::uint8_t* entry, float elapsed);
+    void NoteAttackBookkeeping(const std::uint8_t* entry);
+    void ApplyCategoryEntryEffects(const CVeskNodeHeader* old, const CVeskNodeHeader& now, const std::uint8_t* link);
+    void StopDamageSlowOnEntry();
+    std::int16_t m_attachedActors[kPairListSize] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    std::int16_t m_pairPartners[kPairListSize] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    SSlideRequest m_slideRequest;
+    float m_moveOffsets[2] = {0.0f, 0.0f};
+    float m_storedGravityScale = -1.0f;
+    float m_storedFallScale = -1.0f;
+    float m_swayRates[2] = {0.0f, 0.0f};
+    Vector4 m_entryRootSample = {0.0f, 0.0f, 0.0f, 1.0f};
+    float m_entryRandomOffsets[2] = {0.0f, 0.0f};
+    float m_entryMoveValue = 0.0f;
+    float m_fallTimer = 0.0f;
+    float m_interruptFactor = 1.0f;
+    std::int32_t m_targetHandle = -1;
+    float m_targetRange = 0.0f;
+    std::uint8_t m_targetLocked = 0;
+    std::int32_t m_partyCallTarget = 536;
+    std::uint8_t m_chainNodeId = 255;
+    float m_chargeTimer = 0.0f;
+    float m_chargeBonus = 0.0f;
 };

@@ -37,6 +37,23 @@ public:
     }
     // The stage's point table (points 0..2); false for a point it does not hold.
     virtual bool GetStagePoint(std::uint32_t /*point*/, Vector4* /*position*/) const { return false; }
+    // A sphere swept from one point to the other against the stage's walls: true on
+    // contact, with the corrected end point and the wall's normal.
+    virtual bool StageCollisionSweep(const Vector4& /*from*/, const Vector4& /*to*/, float /*radius*/,
+                                     Vector4* /*hit*/, Vector4* /*normal*/) const {
+        return false;
+    }
+    // A frame's displacement resolved against the stage objects: the first vector in
+    // the position's own area, the second in the given one (At: the area under the
+    // position). False, writing nothing, when it cannot be resolved.
+    virtual bool ResolveStageObjects(Vector4* /*first*/, Vector4* /*second*/, const Vector4& /*position*/,
+                                     const Vector4& /*displacement*/, std::int32_t /*area*/) const {
+        return false;
+    }
+    virtual bool ResolveStageObjectsAt(Vector4* /*first*/, Vector4* /*second*/, const Vector4& /*position*/,
+                                       const Vector4& /*displacement*/) const {
+        return false;
+    }
 };
 
 // Null removes the installed stage.

@@ -381,6 +381,43 @@ public:
     virtual bool PlayBattleSound(std::int32_t /*soundKind*/, std::int32_t /*actorId*/, const Vector4& /*position*/) {
         return false;
     }
+
+    // --- what the motion-node controller's node entry and attack spawning ask of the
+    // armies, the player records, the paragraphs, the AI and the HUD ---
+    virtual void EndArmyCategory6Mode(std::uint32_t /*armySlot*/) {}
+    virtual void BeginArmyCategory14Mode(std::uint32_t /*armySlot*/) {}
+    virtual void EndArmyCategory14Mode(std::uint32_t /*armySlot*/) {}
+    virtual void SetArmyFlag31AndClearCounter(std::uint32_t /*armySlot*/) {}
+    // The three hit counters to 0 and the last-hit time to the largest integer.
+    virtual void ResetArmyHitCounters(std::uint32_t /*armySlot*/) {}
+    virtual void SetArmyLastAttackNode(std::uint32_t /*armySlot*/, std::int32_t /*nodeId*/) {}
+    // The army hears that its unit attacked; false without an army record value.
+    virtual bool NotifyArmyAttack(std::uint32_t /*armySlot*/) { return false; }
+    // The party member near the army's unit as an army slot; 536 for none.
+    virtual std::uint32_t FindNearbyPartyMember(std::uint32_t /*armySlot*/) const { return 536; }
+    virtual void LinkUnitToPartyMember(std::uint32_t /*actorIndex*/, std::uint32_t /*armySlot*/) {}
+    // The army slot that player record 0 or 1 holds; 536 for none.
+    virtual std::uint32_t GetPlayerArmySlot(std::uint32_t /*player*/) const { return 536; }
+    virtual void ShowSkillName(std::int32_t /*skillId*/) {}
+    // The play record's skill-use counter, at most 9,999.
+    virtual void AddSkillUseCount() {}
+    // Sets a bit of the battle paragraphs' record flag word atomically.
+    virtual void SetParagraphRecordFlag(std::uint32_t /*bit*/) {}
+    virtual void SetParagraphUnitFlag(const CUnitKey& /*unitTypeKey*/, std::int32_t /*chainNodeId*/,
+                                      std::int32_t /*value*/) {}
+    virtual void NotifyAiCue(std::int32_t /*actorId*/, std::int32_t /*cueType*/) {}
+    // Flag bit 26 of the unit's AI army record.
+    virtual void FlagAlgArmyRecord(std::uint32_t /*armySlot*/) {}
+    // The mount record of the unit type behind a mount actor: its turn speed (tenths of
+    // a degree a frame) and arc byte (steps of 5 degrees); false without one.
+    virtual bool GetMountTurnRecord(std::uint32_t /*actorIndex*/, std::int16_t* /*turnSpeed*/,
+                                    std::int8_t* /*arcByte*/) const {
+        return false;
+    }
+    // The player's inverted-steering option (player 0 or 1).
+    virtual bool IsSteeringInverted(std::uint32_t /*player*/) const { return false; }
+    // The battle camera's shake for view 0 or 1.
+    virtual void ShakeView(std::uint32_t /*view*/, std::int32_t /*type*/, const Vector4& /*position*/) {}
 };
 
 // Null removes the installed world; the neutral one answers then.

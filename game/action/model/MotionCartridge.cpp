@@ -27,6 +27,7 @@ void CVeskMotionCartridgeData::Unload() {
     m_nodeData.Detach();
     m_nodeDataLength = 0;
     m_key = CUnitKey{};
+    for (const SAttackRecordView*& record : m_attackList) record = nullptr;
     m_inUse = 0;
 }
 
@@ -123,6 +124,10 @@ bool CVeskMotionCartridgeData::ReadAll(const std::uint8_t* data, std::size_t siz
         m_map[number] = static_cast<std::int16_t>(k);
     }
     m_entryCount = n;
+    for (std::uint32_t i = 0; i < m_events.count; ++i) {
+        DecodeAttackRecord(GetEventRecord(i), m_events.size, &m_attacks[i]);
+        m_attackList[i] = &m_attacks[i];
+    }
 
     // Per-entry flags by the records they own and the nodes their transitions reach.
     for (std::uint32_t k = 0; k < n; ++k) {

@@ -7,6 +7,7 @@
 // Records are read in place: the cartridge keeps views into the bytes handed to Read,
 // which must outlive it (or be followed by Unload). Every count, size, range and index
 // is checked before it is kept, so a cartridge that reads is safe to walk.
+#include "game/action/AttackRecordView.h"
 #include "game/action/KeyframeTracks.h"
 #include "game/data/UnitKey.h"
 
@@ -98,6 +99,9 @@ public:
     std::uint32_t GetItem3RecordSize() const { return m_item3.size; }
     // The transition record that reference i of the entry names; null past the range.
     const std::uint8_t* GetEntryTransition(const CVeskMotionEntry& entry, std::uint32_t i) const;
+    // The event records as attack records: the attack list the node attacks spawn
+    // from, entry i being event record i (a node's entries start at its first index).
+    AttackRecordList GetAttackList() const { return m_attackList; }
     const KeyframeTrackSet& GetNodeData() const { return m_nodeData; }
     std::uint32_t GetNodeDataLength() const { return m_nodeDataLength; }
     const CUnitKey& GetUnitKey() const { return m_key; }
@@ -126,7 +130,13 @@ private:
     KeyframeTrackSet m_nodeData;
     std::uint32_t m_nodeDataLength = 0;
     CUnitKey m_key;
+    SAttackRecordView m_attacks[kEventCapacity];
+    const SAttackRecordView* m_attackList[kEventCapacity] = {};
 };
+
+// The fields of an attack record that the spawns read, from the record's bytes; fields
+// past a short record keep their "none" values.
+void DecodeAttackRecord(const std::uint8_t* record, std::uint32_t size, SAttackRecordView* out);
 
 // A keyed list of resources of fixed capacity: the motion resource manager's list of
 // cartridges by motion-set id.
