@@ -8,6 +8,8 @@
 #include "game/action/core/ActionWorld.h"
 #include "game/action/core/StatusUnit.h"
 #include "game/action/model/ModelModules.h"
+#include "game/data/GameParameterBlocks.h"
+#include "tests/game/action/ActorFixture.h"
 #include "tools/fixtures/MotionCartridgeWriter.h"
 
 #include <gtest/gtest.h>
@@ -165,16 +167,25 @@ inline fixtures::Bytes FrameNodeRecord(const fixtures::MotionNodeFields& fields)
     return record;
 }
 
-class MotionNodeFrameTest : public ::testing::Test {
+class MotionNodeFrameTest : public ActionSystemTest {
 protected:
     void SetUp() override {
+        ActionSystemTest::SetUp();
         SetActionWorld(&m_world);
         m_status.SetIdentity(nullptr, 0, 5, 0);
         m_ctl.m_status = &m_status;
         m_ctl.m_model = &m_model;
         m_model.m_motion = &m_motion;
     }
-    void TearDown() override { SetActionWorld(nullptr); }
+    void TearDown() override {
+        SetActionWorld(nullptr);
+        if (GameParameterBlocks::GetInstance() != nullptr) GameParameterBlocks::Destroy();
+        ActionSystemTest::TearDown();
+    }
+    static void SetCommonWord(std::uint32_t word, std::int32_t value) {
+        if (GameParameterBlocks::GetInstance() == nullptr) GameParameterBlocks::Create();
+        const_cast<std::int32_t*>(GameParameterBlocks::GetInstance()->GetBlock(2))[word] = value;
+    }
     void Load(const fixtures::MotionCartridgeWriter& writer) {
         m_bytes = writer.Build();
         ASSERT_TRUE(m_set.Read(m_bytes.data(), m_bytes.size(), CUnitKey{}));
