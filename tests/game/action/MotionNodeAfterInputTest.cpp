@@ -9,7 +9,6 @@ namespace {
 
 using fixtures::MotionCartridgeWriter;
 
-constexpr std::uint64_t Bit(std::uint32_t n) { return std::uint64_t{1} << n; }
 
 class MotionNodeAfterInputTest : public MotionNodeFrameTest {
 protected:
@@ -166,7 +165,7 @@ TEST_F(MotionNodeAfterInputTest, TheDownedStateStartsOnceAndADownedPlayerGetsUp)
     EXPECT_TRUE(Request(62));
     EXPECT_EQ(m_world.fades, (std::vector<std::int32_t>{1, 0})); // the fade out under 9 frames, then the fade in
     EXPECT_EQ(m_world.texts, std::vector<std::int32_t>{3621});
-    EXPECT_FALSE(m_world.envFlags.load() & Bit(38));
+    EXPECT_FALSE(m_world.envFlags.load() & FrameBit(38));
     m_ctl.m_status = &m_status;
 }
 

@@ -19,6 +19,8 @@
 #include <mutex>
 #include <vector>
 
+constexpr std::uint64_t FrameBit(std::uint32_t n) { return std::uint64_t{1} << n; }
+
 // Unit n stands for army slot n (and army index n).
 class FrameWorld : public IActionWorld {
 public:
@@ -112,6 +114,7 @@ public:
         return true;
     }
     std::int32_t GetCostumeValue(const CUnitKey&) const override { return costume; }
+    std::int32_t GetArmyBattleEntryClass(std::uint32_t) const override { return entryClass; }
 
     struct Queued {
         std::uint32_t unitSlot;
@@ -140,6 +143,7 @@ public:
     std::int32_t hp = 100;
     std::int32_t maxHp = 100;
     std::int32_t costume = -1;
+    std::int32_t entryClass = 0;
     float sceneFadeLength = 0.0f;
     float armyTimerSeconds = -1.0f;
 };

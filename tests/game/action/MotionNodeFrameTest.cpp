@@ -9,7 +9,6 @@ using fixtures::MotionCartridgeWriter;
 using fixtures::MotionLinkFields;
 using fixtures::MotionNodeFields;
 
-constexpr std::uint64_t Bit(std::uint32_t n) { return std::uint64_t{1} << n; }
 
 TEST_F(MotionNodeFrameTest, TheTakenLinksBlendKindChoosesHowTheMotionStarts) {
     struct Case {
@@ -55,7 +54,7 @@ TEST_F(MotionNodeFrameTest, AOneShotNodeEndsInTheFrameItsMotionEndsAndFallsThrou
     for (const bool looping : {false, true}) {
         MotionCartridgeWriter w;
         const std::size_t n = w.AddNodeRecord(
-            FrameNodeRecord({.motionNumber = 0, .flags = looping ? Bit(35) : 0, .length = 10}));
+            FrameNodeRecord({.motionNumber = 0, .flags = looping ? FrameBit(35) : 0, .length = 10}));
         w.AddLink(n, {.kind = 1, .target = 2, .flags = 1u << 1});
         w.AddNodeRecord(FrameNodeRecord({.motionNumber = 2}));
         Load(w);
@@ -87,11 +86,11 @@ TEST_F(MotionNodeFrameTest, AOneShotNodeEndsInTheFrameItsMotionEndsAndFallsThrou
 TEST_F(MotionNodeFrameTest, PlayFlagsAndTheLoopRangeComeFromTheHeader) {
     MotionCartridgeWriter w;
     fixtures::Bytes record =
-        FrameNodeRecord({.motionNumber = 0, .flags = Bit(26) | Bit(36) | Bit(58) | Bit(22) | Bit(35)});
+        FrameNodeRecord({.motionNumber = 0, .flags = FrameBit(26) | FrameBit(36) | FrameBit(58) | FrameBit(22) | FrameBit(35)});
     record[54] = 2;
     record[55] = 7;
     w.AddNodeRecord(record);
-    w.AddNodeRecord(FrameNodeRecord({.motionNumber = 1, .flags = Bit(35) | Bit(37)}));
+    w.AddNodeRecord(FrameNodeRecord({.motionNumber = 1, .flags = FrameBit(35) | FrameBit(37)}));
     Load(w);
     Enter(0, 0.0f, 1.0f);
     m_ctl.m_requestFlags = motreq::kNewNodeMotion;
@@ -118,7 +117,7 @@ TEST_F(MotionNodeFrameTest, ASpeedIndexAbove21FallsBackToTheAttributeRules) {
         std::int32_t entry;
     };
     const Case cases[] = {
-        {0, 0, 255, 3}, {3, 0, 255, 0}, {6, 0, 255, -1}, {4, 0, 255, 1}, {0, Bit(20), 255, 2},
+        {0, 0, 255, 3}, {3, 0, 255, 0}, {6, 0, 255, -1}, {4, 0, 255, 1}, {0, FrameBit(20), 255, 2},
         {0, 0, 22, 3},  {0, 0, 21, 21}, {4, 0, 5, 5},
     };
     for (const Case& c : cases) {
@@ -161,7 +160,7 @@ TEST_F(MotionNodeFrameTest, TheFrameEndCleansUpAfterABindAndFiresTheNodeCues) {
     Load(w);
     Enter(0, 2.0f, 1.0f);
     m_status.SetState(0x75880);
-    m_ctl.m_requestFlags = Bit(30) | Bit(31) | motreq::kNodeEnd | Bit(8) | Bit(41);
+    m_ctl.m_requestFlags = FrameBit(30) | FrameBit(31) | motreq::kNodeEnd | FrameBit(8) | FrameBit(41);
     m_ctl.UpdateFromMotion(nullptr);
     EXPECT_FALSE(m_status.TestState(0x75880));
     EXPECT_TRUE(Request(2));
