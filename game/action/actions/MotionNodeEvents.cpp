@@ -16,7 +16,6 @@
 #include "game/data/GameParameterBlocks.h"
 #include "game/data/ModelResourceFixData.h"
 #include "game/data/SkillFixData.h"
-#include "game/data/UnitType.h"
 #include "source/system/MathUtil.h"
 #include "source/system/Random.h"
 
@@ -522,8 +521,8 @@ void CVeskModuleActionMotNode::SwapPartResource(std::int32_t first, std::int32_t
     if (!IsUnitActor()) return;
     auto* status = static_cast<CVeskModuleStatusUnitCommon*>(m_status);
     const CUnitKey& key = status->m_unitKey;
-    const std::int32_t costume =
-        IsValidUnitKeyForQuery(key) && GetUnitTypeOfKey(key) != nullptr ? GetActionWorld().GetCostumeValue(key) : -1;
+    // The battle answers -1 for a key without a unit type.
+    const std::int32_t costume = IsValidUnitKeyForQuery(key) ? GetActionWorld().GetCostumeValue(key) : -1;
     const CAllBodyModelResourceData* table = CAllBodyModelResourceData::GetInstance();
     const CBodyModelResourceData* record = table != nullptr ? table->GetById(costume) : nullptr;
     if (record == nullptr) return;
