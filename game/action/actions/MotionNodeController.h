@@ -13,6 +13,8 @@
 #include <cfloat>
 #include <cstdint>
 
+class IActionWorld;
+
 // Bits of the controller's request word that the request service and others name.
 namespace motreq {
 constexpr std::uint64_t Bit(std::uint32_t n) { return std::uint64_t{1} << n; }
@@ -337,6 +339,8 @@ private:
     void RunEventInstant(const std::uint8_t* event, float t, float a);
     void RunChargeStep(const std::uint8_t* event);
     void StartEventRate(const std::uint8_t* event, float t, bool byDuration);
+    // The player notice of event kinds 15 and 23, once per raised state bit.
+    void PostNoticeOnce(std::uint32_t stateBit, void (IActionWorld::*post)());
     bool IsPlayerControlled() const;
     float ApplyTintEntry(std::uint8_t id, Vector4* colour);
 

@@ -313,15 +313,7 @@ void CVeskModuleActionMotNode::RunEventInstant(const std::uint8_t* record, float
         if (learned(EventId(p[1]))) m_chargeBonus += static_cast<float>(p[0]) / 10.0f;
         break;
     case 9: m_chargeBonus = 0.0f; break;
-    case 15:
-        if ((m_stateFlags & Bit(10)) != 0) {
-            {
-                CActionUiLock lock;
-                world.PostPlayerNoticeA();
-            }
-            m_stateFlags &= ~Bit(10);
-        }
-        break;
+    case 15: PostNoticeOnce(10, &IActionWorld::PostPlayerNoticeA); break;
     case 17:
         m_slideRequest[0] = p[0];
         m_slideRequest[1] = GetFacing();
@@ -335,15 +327,7 @@ void CVeskModuleActionMotNode::RunEventInstant(const std::uint8_t* record, float
         if (isUnit && GetUnitTypeOfUnit(unit) != nullptr)
             world.SetParagraphUnitFlag(static_cast<const CVeskModuleStatusUnitCommon*>(m_status)->m_unitKey, p[0], 1);
         break;
-    case 23:
-        if ((m_stateFlags & Bit(8)) != 0) {
-            {
-                CActionUiLock lock;
-                world.PostPlayerNoticeB();
-            }
-            m_stateFlags &= ~Bit(8);
-        }
-        break;
+    case 23: PostNoticeOnce(8, &IActionWorld::PostPlayerNoticeB); break;
     case 25:
     case 43:
         UseNodeSkill(event.kind == 43, p[0] != 1, p[1] != 1, EventId(p[2]), EventId(p[3]));
@@ -485,6 +469,15 @@ void CVeskModuleActionMotNode::RunEventInstant(const std::uint8_t* record, float
         break;
     default: break;
     }
+}
+
+void CVeskModuleActionMotNode::PostNoticeOnce(std::uint32_t stateBit, void (IActionWorld::*post)()) {
+    if ((m_stateFlags & Bit(stateBit)) == 0) return;
+    {
+        CActionUiLock lock;
+        (GetActionWorld().*post)();
+    }
+    m_stateFlags &= ~Bit(stateBit);
 }
 
 void CVeskModuleActionMotNode::UseNodeSkill(bool partyForm, bool payCost, bool applyCondition, std::int32_t bonusA,

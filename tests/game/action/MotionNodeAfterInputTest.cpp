@@ -58,13 +58,16 @@ TEST_F(MotionNodeAfterInputTest, TheHomingWindowWalksInClosedForm) {
 TEST_F(MotionNodeAfterInputTest, AFadeOutStaysHiddenUntilAFadeIn) {
     LoadNode(FrameNodeRecord({.motionNumber = 0}), {NodeEvent(1, 27, 30), NodeEvent(100, 28, 10)});
     std::vector<float> alphas;
-    for (int frame = 0; frame < 40; ++frame) {
-        m_ctl.m_actionClock = static_cast<float>(frame);
-        m_ctl.RunNodeEvents();
-        m_ctl.UpdateTintColour();
-        alphas.push_back(m_ctl.GetScaleVector(0).w);
-        m_ctl.TickNodeTimers();
-    }
+    const auto frames = [&](int from, int to) {
+        for (int frame = from; frame < to; ++frame) {
+            m_ctl.m_actionClock = static_cast<float>(frame);
+            m_ctl.RunNodeEvents();
+            m_ctl.UpdateTintColour();
+            alphas.push_back(m_ctl.GetScaleVector(frame & 1).w);
+            m_ctl.TickNodeTimers();
+        }
+    };
+    frames(0, 40);
     EXPECT_EQ(alphas[0], 1.0f);
     EXPECT_EQ(alphas[1], 1.0f); // the fade starts full
     EXPECT_EQ(alphas[16], 0.5f);
@@ -72,13 +75,7 @@ TEST_F(MotionNodeAfterInputTest, AFadeOutStaysHiddenUntilAFadeIn) {
     EXPECT_EQ(alphas[31], 0.0f); // 30 frames on
     EXPECT_EQ(alphas[39], 0.0f);
     EXPECT_TRUE(Request(60));
-    for (int frame = 100; frame < 115; ++frame) {
-        m_ctl.m_actionClock = static_cast<float>(frame);
-        m_ctl.RunNodeEvents();
-        m_ctl.UpdateTintColour();
-        alphas.push_back(m_ctl.GetScaleVector(1).w);
-        m_ctl.TickNodeTimers();
-    }
+    frames(100, 115);
     EXPECT_EQ(alphas[40], 0.0f);
     EXPECT_EQ(alphas[45], 0.5f);
     EXPECT_EQ(alphas.back(), 1.0f);
