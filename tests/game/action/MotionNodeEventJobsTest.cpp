@@ -1,6 +1,7 @@
-// Timed events of 572 AI actors run in the update jobs of both threads at once: the
-// shared writes (object queue, environment request words, army flags, camera, HUD and
-// the area request) lose nothing.
+// Timed events and condition effects of 572 AI actors run in the update jobs of both
+// threads at once: the shared writes (object queue, environment request words, army
+// flags, camera, HUD, the area request and the unit histories) lose nothing.
+#include "game/action/core/ActorCommands.h"
 #include "game/action/core/ActorManager.h"
 #include "game/action/core/DataBase.h"
 #include "game/action/core/StateBits.h"
@@ -23,6 +24,7 @@ void RunEventsInJob(CVeskModuleActionBase& action) {
     controller->m_actionClock = 9.5f;
     controller->m_actionStep = 1.0f;
     controller->RunNodeEvents();
+    controller->UpdateConditionEffects();
 }
 
 using MotionNodeEventJobsThreaded = MotionNodeFrameTest;
@@ -40,6 +42,7 @@ TEST_F(MotionNodeEventJobsThreaded, SharedWritesOfTheEventsLoseNothing) {
     Load(w);
     m_world.dropPoints = {3};
     m_world.leaderTargetSlot = 10;
+    m_world.condition17Value = 2;
 
     ASSERT_TRUE(CreateWorkerThreadMgr());
     Actors().SetActorFactory(&RecordingActorFactory());
@@ -80,6 +83,16 @@ TEST_F(MotionNodeEventJobsThreaded, SharedWritesOfTheEventsLoseNothing) {
     for (std::uint32_t unit = 0; unit < 316; ++unit)
         EXPECT_EQ(m_world.armyFlags[unit].load(), std::uint64_t{1} << 56) << unit;
     for (CVeskDataBase* actor : actors) EXPECT_TRUE(actor->GetStatusModule()->TestState(FrameBit(39)));
+    // Four units hold the history blocks; the frame end aged this frame's entries to 1.
+    std::uint32_t histories = 0;
+    for (std::int32_t unit = 0; unit < 316; ++unit) {
+        SUnitHistoryEntry entry;
+        if (GetUnitHistory(&entry, unit, 1)) {
+            ++histories;
+            EXPECT_EQ(entry.value, 2.0f);
+        }
+    }
+    EXPECT_EQ(histories, 4u);
     // The frame end consumed the area requests; one more pass leaves its own.
     RunEventsInJob(*actors[0]->GetActionModule());
     EXPECT_EQ(Actors().GetAreaRequest().duration, 30.0f);

@@ -115,6 +115,9 @@ public:
     }
     std::int32_t GetCostumeValue(const CUnitKey&) const override { return costume; }
     std::int32_t GetArmyBattleEntryClass(std::uint32_t) const override { return entryClass; }
+    std::int32_t GetMaxArmyConditionValue(std::uint32_t, std::int32_t kind) const override {
+        return kind == 17 ? condition17Value : 0;
+    }
 
     struct Queued {
         std::uint32_t unitSlot;
@@ -144,6 +147,7 @@ public:
     std::int32_t maxHp = 100;
     std::int32_t costume = -1;
     std::int32_t entryClass = 0;
+    std::int32_t condition17Value = 0;
     float sceneFadeLength = 0.0f;
     float armyTimerSeconds = -1.0f;
 };
