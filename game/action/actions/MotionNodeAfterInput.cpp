@@ -413,8 +413,13 @@ void CVeskModuleActionMotNode::UpdateHpLossRatio() {
 }
 
 void CVeskModuleActionMotNode::FireHeldShake() {
-    // A held shake is armed only for a synchronised input module, which the input
-    // modules answer; the plain input arms none, so there is nothing to fire here.
+    if ((m_requestFlags & Bit(29)) == 0 || !(TestAction(m_input, 1, 1, 0.0f) || TestAction(m_input, 0, 1, 0.0f)))
+        return;
+    std::uint32_t view = 0;
+    const CVeskModulePositionBase* position = GetActivePosition();
+    if (!GetSyncView(&view) || position == nullptr) return;
+    CActionUiLock lock;
+    GetActionWorld().Shake(view, m_shakeType, position->GetPosition(), 0.0f, true);
 }
 
 void CVeskModuleActionMotNode::PostDirectorEvents() {
@@ -602,9 +607,9 @@ void CVeskModuleActionMotNode::UpdateDownedState() {
     }
     OnSpawned();
     ServeImmediateLink();
-    const std::int32_t player = GetControllingPlayerOfUnit(unit);
+    std::uint32_t view = 0;
     CActionUiLock lock;
-    world.ResetToNormalView(player >= 0 ? static_cast<std::uint32_t>(player) : 0u);
+    if (GetSyncView(&view)) world.ResetToNormalView(view);
     const float recovery = (100.0f - GetUnitBonusFloat(unit, 60)) / 100.0f;
     RequestConditionWithRate(unit, 103, recovery > 0.0f ? recovery : 0.0f, 0, -1);
     world.StartFade(0, StepCommonWord(276) / 60.0f, 10);

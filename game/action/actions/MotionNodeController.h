@@ -342,6 +342,9 @@ private:
     // The player notice of event kinds 15 and 23, once per raised state bit.
     void PostNoticeOnce(std::uint32_t stateBit, void (IActionWorld::*post)());
     bool IsPlayerControlled() const;
+    // The view a synchronised input drives: a player-controlled unit's controlling
+    // player; false for every other actor.
+    bool GetSyncView(std::uint32_t* view) const;
     float ApplyTintEntry(std::uint8_t id, Vector4* colour);
 
     float m_scaleRate = 1.0f;

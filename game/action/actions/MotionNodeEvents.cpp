@@ -61,6 +61,14 @@ bool CVeskModuleActionMotNode::IsPlayerControlled() const {
     return m_status != nullptr && m_status->TestState(Bit(0) | Bit(1));
 }
 
+bool CVeskModuleActionMotNode::GetSyncView(std::uint32_t* view) const {
+    if (!IsPlayerControlled() || !IsUnitActor()) return false;
+    const std::int32_t player = GetControllingPlayerOfUnit(GetUnitId());
+    if (player < 0 || player > 1) return false;
+    *view = static_cast<std::uint32_t>(player);
+    return true;
+}
+
 void CVeskModuleActionMotNode::PrepareNodeEvents() {
     m_moveValue = -1;
     m_scaleRate = m_tintAlphaScale = 1.0f;
@@ -297,6 +305,14 @@ void CVeskModuleActionMotNode::RunEventInstant(const std::uint8_t* record, float
         }
         break;
     }
+    case 2: {
+        std::uint32_t view = 0;
+        if (GetSyncView(&view)) {
+            m_shakeType = p[0];
+            m_requestFlags |= Bit(29);
+        }
+        break;
+    }
     case 3:
         if (m_rateTable[1] != nullptr)
             m_rateTable[1]->Start(static_cast<float>(p[0]) * 60.0f, 0.0f, reinterpret_cast<std::uintptr_t>(record));
@@ -443,6 +459,14 @@ void CVeskModuleActionMotNode::RunEventInstant(const std::uint8_t* record, float
             world.CloseTalkWindow();
         }
         break;
+    case 53: {
+        std::uint32_t view = 0;
+        if (GetSyncView(&view)) {
+            CActionUiLock lock;
+            world.ResetViewModuleTimer(view);
+        }
+        break;
+    }
     case 63:
         if (isUnit) {
             auto* status = static_cast<CVeskModuleStatusUnitCommon*>(m_status);

@@ -208,6 +208,12 @@ void CVeskModuleActionMotNode::UpdateCollision(CVeskModuleCollisionBase* collisi
         mask = 0x10000;
     else if (QueryNodeAttribute(25))
         mask |= 0x10000;
+    // A synchronised player whose view follows no target collides with everything.
+    std::uint32_t view = 0;
+    if (GetSyncView(&view)) {
+        CActionUiLock lock;
+        if (GetActionWorld().GetViewTarget(view) == 0) mask = ~std::uint64_t{0};
+    }
     collision->m_groupMask = mask;
     const auto setFlag = [collision](std::uint32_t bit, bool on) {
         collision->m_flags = on ? (collision->m_flags | (1u << bit)) : (collision->m_flags & ~(1u << bit));

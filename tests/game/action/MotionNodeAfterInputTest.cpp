@@ -1,6 +1,8 @@
 // The motion-node controller's after-input steps and its frame-end timer tick: homing
 // windows, fades and tints, the signal latch, the downed state and the timers.
 #include "game/action/actions/ActionTimeState.h"
+#include "game/action/actions/MotionNodeHooks.h"
+#include "game/action/core/StateBits.h"
 #include "game/action/core/DataBase.h"
 #include "tests/game/action/MotionNodeFrameFixture.h"
 #include "tests/game/action/RecordingActors.h"
@@ -205,6 +207,41 @@ TEST_F(MotionNodeAfterInputTest, TickNodeTimersCountsEachTimerByItsStep) {
     m_ctl.SetEntryBlend(0.0f, 4.0f);
     m_ctl.TickNodeTimers();
     EXPECT_EQ(m_ctl.GetEntryBlend(1), 0.0f);
+}
+
+bool g_heldShakeButton = false;
+bool HeldShakeButton(const CVeskModuleInputBase*, std::uint32_t, std::uint32_t, float) { return g_heldShakeButton; }
+
+TEST_F(MotionNodeAfterInputTest, AHeldShakeFiresForAPlayersViewWhenTheButtonComes) {
+    LoadNode(FrameNodeRecord({.motionNumber = 0}), {NodeEvent(10, 2, 0, {4})});
+    CVeskModulePositionBase position;
+    m_ctl.m_position = &position;
+    SetTestActionHook(&HeldShakeButton);
+    struct Case {
+        bool player;
+        std::int32_t controllingPlayer;
+        bool armed;
+    };
+    for (const Case c : {Case{false, 0, false}, Case{true, -1, false}, Case{true, 1, true}}) {
+        m_world.shakes = 0;
+        m_world.controllingPlayer = c.controllingPlayer;
+        m_status.ClearState(actorstate::kPlayerControlled);
+        if (c.player) m_status.SetState(actorstate::kPlayerControlled);
+        m_ctl.m_requestFlags = 0;
+        m_ctl.m_actionClock = 10.0f;
+        m_ctl.RunNodeEvents();
+        EXPECT_EQ(Request(29), c.armed) << c.player << " " << c.controllingPlayer;
+        g_heldShakeButton = false;
+        m_ctl.FireHeldShake();
+        EXPECT_EQ(m_world.shakes.load(), 0u);
+        g_heldShakeButton = true;
+        m_ctl.FireHeldShake();
+        EXPECT_EQ(m_world.shakes.load(), c.armed ? 1u : 0u);
+        EXPECT_EQ(m_ctl.GetShakeType(), c.armed ? 4 : -1);
+    }
+    SetTestActionHook(nullptr);
+    m_status.ClearState(actorstate::kPlayerControlled);
+    m_ctl.m_position = nullptr;
 }
 
 TEST_F(MotionNodeAfterInputTest, TheHpLossRatioOfAUnitWithoutMaximumIsZero) {

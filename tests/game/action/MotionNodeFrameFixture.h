@@ -115,6 +115,12 @@ public:
     }
     std::int32_t GetCostumeValue(const CUnitKey&) const override { return costume; }
     std::int32_t GetArmyBattleEntryClass(std::uint32_t) const override { return entryClass; }
+    bool GetUnitKeyOfUnit(std::uint32_t actorIndex, CUnitKey* key) const override {
+        if (actorIndex >= 316) return false;
+        *key = CUnitKey::Make(static_cast<std::uint16_t>(actorIndex), 0);
+        return true;
+    }
+    std::int32_t GetControllingPlayerIndex(const CUnitKey&) const override { return controllingPlayer; }
     std::int32_t GetMaxArmyConditionValue(std::uint32_t, std::int32_t kind) const override {
         return kind == 17 ? condition17Value : 0;
     }
@@ -148,6 +154,7 @@ public:
     std::int32_t costume = -1;
     std::int32_t entryClass = 0;
     std::int32_t condition17Value = 0;
+    std::int32_t controllingPlayer = -1;
     float sceneFadeLength = 0.0f;
     float armyTimerSeconds = -1.0f;
 };
