@@ -23,6 +23,7 @@
 #include "game/main/ExhibitionManager.h"
 #include "source/system/FrameStep.h"
 
+#include <cfloat>
 #include <cmath>
 
 namespace {
@@ -154,7 +155,7 @@ void CVeskModuleActionMotNode::UpdateNodeState() {
     if ((m_requestFlags & motreq::kNewNodeMotion) == 0) m_stateFlags &= ~Bit(32);
     if (QueryNodeAttribute(30) || QueryNodeAttribute(45)) m_timers[6] = 5.0f;
     if (!QueryNodeAttribute(8) || QueryNodeAttribute(7) || QueryNodeAttribute(76) || IsTouchingGround())
-        m_storedEntryFacing = -1.0f;
+        m_storedEntryFacing = FLT_MAX; // the controller's "none", as the reaction reset keeps it
     if (!TestAction(m_input, 2, 0, 0.0f)) m_requestFlags &= ~Bit(24);
 
     if (category == 47) {

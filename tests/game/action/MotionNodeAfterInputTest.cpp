@@ -5,7 +5,6 @@
 #include "game/action/core/StateBits.h"
 #include "game/action/core/DataBase.h"
 #include "tests/game/action/MotionNodeFrameFixture.h"
-#include "tests/game/action/RecordingActors.h"
 
 namespace {
 
@@ -20,14 +19,6 @@ protected:
         for (const fixtures::Bytes& event : events) w.AddItem3(n, event);
         Load(w);
         Enter(0, 0.0f, 1.0f);
-    }
-    // A unit actor of the action system whose status the controller uses.
-    CVeskDataBase* UseActor(std::int32_t id) {
-        Actors().SetActorFactory(&RecordingActorFactory());
-        InitActionSystem();
-        CVeskDataBase* actor = MakeUnit(0, id);
-        m_ctl.m_status = actor->GetStatusModule();
-        return actor;
     }
 };
 

@@ -1,6 +1,9 @@
 // The motion-node controller's timed events on one-node cartridges: when windows and
 // instants fire, the fallback of kinds 7, 18 and 38, and the kinds by family.
 #include "game/action/actions/MotionNodeHooks.h"
+#include "game/data/SkillFixData.h"
+#include "tools/fixtures/StoredRecords.h"
+#include "game/action/core/StateBits.h"
 #include "tests/game/action/MotionNodeFrameFixture.h"
 
 #include <cmath>
@@ -230,6 +233,62 @@ TEST_F(MotionNodeEventsTest, FlagEventsWriteTheirWords) {
     Pass(20.0f, 1.0f);
     EXPECT_FALSE(State(36));
     EXPECT_EQ(m_world.armyFlags[5].load(), std::uint64_t{1} << 57);
+}
+
+TEST_F(MotionNodeEventsTest, NodeSkillsPayTheirCostAndRequestTheirCondition) {
+    // Skill 12 costs 5 MP and gives condition 30; skill 13 is cost-free; skill 14 names
+    // no condition.
+    CAllSkillFixData::Create();
+    fixtures::Bytes all;
+    for (std::int16_t id : {12, 13, 14}) {
+        CSkillFixData skill{};
+        skill.Reset();
+        skill.id = id;
+        skill.actionOrBonusType = id == 14 ? 250 : 30;
+        skill.mpCostOrAmount = 5;
+        skill.kind = id == 13 ? 1 : 0;
+        fixtures::Append(all, fixtures::WriteRecord(skill));
+    }
+    ASSERT_TRUE(fixtures::ReadInto(*CAllSkillFixData::GetInstance(), all));
+    CVeskDataBase* actor = UseActor(5);
+    auto* status = static_cast<CVeskModuleStatusUnitCommon*>(actor->GetStatusModule());
+    status->SetState(actorstate::kPlayerControlled);
+    struct Case {
+        std::int16_t skill;
+        std::uint8_t kind, p0, p1;
+        std::int32_t mp;
+        std::uint32_t uses, conditions;
+        std::int32_t mpAfter;
+    };
+    const Case cases[] = {
+        {12, 25, 1, 0, 0, 0, 1, 0},  // no cost asked
+        {12, 25, 0, 0, 10, 1, 1, 5}, // paid
+        {12, 25, 0, 0, 2, 1, 0, 2},  // counted, not affordable
+        {12, 25, 0, 1, 10, 1, 0, 5}, // paid, no condition asked
+        {13, 25, 1, 0, 0, 0, 0, 0},
+        {14, 25, 1, 0, 0, 0, 0, 0},
+        {12, 43, 1, 0, 0, 0, 4, 0},  // the party form: one per party slot
+    };
+    for (const Case& c : cases) {
+        MotionCartridgeWriter w;
+        const std::size_t n = w.AddNodeRecord(FrameNodeRecord({.motionNumber = 0, .skillId = c.skill}));
+        w.AddItem3(n, NodeEvent(10, c.kind, 0, {c.p0, c.p1, 255, 255}));
+        Load(w);
+        Enter(0, 10.0f, 1.0f);
+        m_world.mp = c.mp;
+        m_world.skillUses = 0;
+        status->ClearPendingConditions();
+        m_ctl.RunNodeEvents();
+        EXPECT_EQ(m_world.skillUses, c.uses) << c.skill << " kind " << int(c.kind) << " p0 " << int(c.p0);
+        SPendingCondition pending[CVeskModuleStatusUnitCommon::kPendingConditionCount];
+        const std::uint32_t count = status->GetPendingConditions(pending);
+        std::uint32_t conditions = 0;
+        for (std::uint32_t i = 0; i < count; ++i) conditions += pending[i].conditionId == 30 ? 1u : 0u;
+        EXPECT_EQ(conditions, c.conditions) << c.skill << " kind " << int(c.kind) << " p1 " << int(c.p1);
+        EXPECT_EQ(m_world.mp, c.mpAfter) << c.skill;
+    }
+    EXPECT_EQ(m_world.trophies, (std::vector<std::int32_t>{33, 33, 33}));
+    CAllSkillFixData::Destroy();
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "game/action/model/ModelModules.h"
 #include "game/data/GameParameterBlocks.h"
 #include "tests/game/action/ActorFixture.h"
+#include "tests/game/action/RecordingActors.h"
 #include "tools/fixtures/MotionCartridgeWriter.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +115,10 @@ public:
         return true;
     }
     std::int32_t GetCostumeValue(const CUnitKey&) const override { return costume; }
+    std::int32_t GetMpByActorIndex(std::uint32_t) const override { return mp; }
+    void AddMpByActorIndex(std::uint32_t, std::int32_t amount) override { mp += amount; }
+    void AddPlayRecordSkillUse() override { ++skillUses; }
+    void RequestTrophyUnlock(std::int32_t trophy) override { trophies.push_back(trophy); }
     std::int32_t GetArmyBattleEntryClass(std::uint32_t) const override { return entryClass; }
     bool GetUnitKeyOfUnit(std::uint32_t actorIndex, CUnitKey* key) const override {
         if (actorIndex >= 316) return false;
@@ -155,6 +160,9 @@ public:
     std::int32_t entryClass = 0;
     std::int32_t condition17Value = 0;
     std::int32_t controllingPlayer = -1;
+    std::int32_t mp = 0;
+    std::uint32_t skillUses = 0;
+    std::vector<std::int32_t> trophies;
     float sceneFadeLength = 0.0f;
     float armyTimerSeconds = -1.0f;
 };
@@ -219,6 +227,14 @@ protected:
         m_ctl.UpdateAfterInput(0);
         m_ctl.ApplyMotion(&m_motion, false);
         m_ctl.UpdateFromMotion(&m_motion);
+    }
+    // A unit actor of the action system whose status the controller uses.
+    CVeskDataBase* UseActor(std::int32_t id) {
+        Actors().SetActorFactory(&RecordingActorFactory());
+        InitActionSystem();
+        CVeskDataBase* actor = MakeUnit(0, id);
+        m_ctl.m_status = actor->GetStatusModule();
+        return actor;
     }
     bool Request(std::uint32_t bit) const { return ((m_ctl.m_requestFlags >> bit) & 1u) != 0; }
     bool State(std::uint32_t bit) const { return ((m_ctl.m_stateFlags >> bit) & 1u) != 0; }
