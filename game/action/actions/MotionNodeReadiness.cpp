@@ -58,7 +58,8 @@ void CVeskModuleActionMotNode::BeginFrame() {
     const std::int32_t id = m_status->GetId();
     const std::uint16_t w = system != nullptr ? system->m_actors.TakeMarkBits(id, 0x37) : 0;
     const bool notReady = m_status->TestState(Bit(18));
-    if ((w & 0x37) == 0) {
+    // Bits the controller does not serve still count: a word that holds any waits.
+    if (w == 0) {
         if (notReady && IsOncePerSecondPulse()) RunReadinessCheck();
         return;
     }
