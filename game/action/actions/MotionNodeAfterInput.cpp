@@ -667,10 +667,10 @@ void CVeskModuleActionMotNode::ResetHoldRecord() {
 void CVeskModuleActionMotNode::TickNodeTimers() {
     const float s = m_actionStep;
     const float frameStep = GetFrameStepAsFloat();
+    // The entry blend runs down its second value; when that is spent the blend is over.
     if (m_entryBlend[0] > 0.0f) {
-        CountDownTimer(m_entryBlend[1], s);
-    } else {
-        m_entryBlend[0] = m_entryBlend[1] = 0.0f;
+        m_entryBlend[1] -= s;
+        if (m_entryBlend[1] <= kTimerEpsilon) m_entryBlend[0] = m_entryBlend[1] = 0.0f;
     }
     CountDownTimer(m_timers[0], frameStep);
     CountDownTimer(m_timers[2], s);

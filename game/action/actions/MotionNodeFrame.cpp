@@ -248,7 +248,7 @@ void CVeskModuleActionMotNode::UpdateFromMotion(CVeskModuleMotionBase* motion) {
     if ((m_requestFlags & Bit(30)) != 0) {
         if (m_status != nullptr) m_status->ClearState(kResourceMask);
         m_requestFlags &= ~(motreq::kServed | Bit(30));
-        m_reaction = SVeskReactionRecord{};
+        ClearReaction();
         m_pendingLink = nullptr;
         m_requestFlags &= ~motreq::kPendingStored;
         m_requestFlags |= motreq::kRestart | Bit(35);

@@ -186,8 +186,8 @@ TEST_F(MotionNodeAfterInputTest, TickNodeTimersCountsEachTimerByItsStep) {
     m_ctl.TickNodeTimers();
     EXPECT_EQ(m_ctl.GetWorkingTimer(1), 5.0f);
     EXPECT_EQ(m_ctl.GetWorkingTimer(2), 0.5f);
-    // The downed and bonus-79 timers run with them; the entry blend's second value
-    // only while its first is above 0.
+    // The downed and bonus-79 timers run with them; the entry blend's second value runs
+    // while its first is above 0, and both end together.
     m_ctl.SetDownedTimer(3.0f);
     m_ctl.SetBonus79Timer(1.0f);
     m_ctl.SetEntryBlend(4.0f, 4.0f);
@@ -195,9 +195,13 @@ TEST_F(MotionNodeAfterInputTest, TickNodeTimersCountsEachTimerByItsStep) {
     EXPECT_EQ(m_ctl.GetDownedTimer(), 2.5f);
     EXPECT_EQ(m_ctl.GetBonus79Timer(), 0.5f);
     EXPECT_EQ(m_ctl.GetEntryBlend(1), 3.5f);
+    m_ctl.SetEntryBlend(4.0f, 0.5f);
+    m_ctl.TickNodeTimers();
+    EXPECT_EQ(m_ctl.GetEntryBlend(0), 0.0f);
+    EXPECT_EQ(m_ctl.GetEntryBlend(1), 0.0f);
     m_ctl.SetEntryBlend(0.0f, 4.0f);
     m_ctl.TickNodeTimers();
-    EXPECT_EQ(m_ctl.GetEntryBlend(1), 0.0f);
+    EXPECT_EQ(m_ctl.GetEntryBlend(1), 4.0f);
 }
 
 bool g_heldShakeButton = false;
