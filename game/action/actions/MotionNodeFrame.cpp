@@ -203,18 +203,23 @@ void CVeskModuleActionMotNode::UpdateModel(CVeskModuleModelBase* model) {
 
 void CVeskModuleActionMotNode::UpdateCollision(CVeskModuleCollisionBase* collision) {
     if (collision == nullptr) return;
-    std::uint64_t mask = m_status != nullptr ? m_status->GetArmyObject() : 0;
-    if (QueryNodeAttribute(27))
-        mask = 0x10000;
-    else if (QueryNodeAttribute(25))
-        mask |= 0x10000;
-    // A synchronised player whose view follows no target collides with everything.
-    std::uint32_t view = 0;
-    if (GetSyncView(&view)) {
-        CActionUiLock lock;
-        if (GetActionWorld().GetViewTarget(view) == 0) mask = ~std::uint64_t{0};
+    const std::uint64_t group = m_status != nullptr ? m_status->GetArmyObject() : 0;
+    // A status module that answers no group yet leaves the module the group it was
+    // given (the stand-in scene sets it directly).
+    if (group != 0) {
+        std::uint64_t mask = group;
+        if (QueryNodeAttribute(27))
+            mask = 0x10000;
+        else if (QueryNodeAttribute(25))
+            mask |= 0x10000;
+        // A synchronised player whose view follows no target collides with everything.
+        std::uint32_t view = 0;
+        if (GetSyncView(&view)) {
+            CActionUiLock lock;
+            if (GetActionWorld().GetViewTarget(view) == 0) mask = ~std::uint64_t{0};
+        }
+        collision->m_groupMask = mask;
     }
-    collision->m_groupMask = mask;
     const auto setFlag = [collision](std::uint32_t bit, bool on) {
         collision->m_flags = on ? (collision->m_flags | (1u << bit)) : (collision->m_flags & ~(1u << bit));
     };

@@ -1,6 +1,7 @@
 // The motion-node controller's playback: how a node's motion starts (blend, loop,
 // play flags, speed), what the model is fed, and the frame end that reads the clock
 // back from the motion and raises the end of a one-shot node.
+#include "game/action/core/StateBits.h"
 #include "tests/game/action/MotionNodeFrameFixture.h"
 
 namespace {
@@ -169,6 +170,55 @@ TEST_F(MotionNodeFrameTest, TheFrameEndCleansUpAfterABindAndFiresTheNodeCues) {
     EXPECT_EQ(m_world.cues, std::vector<std::int32_t>{9}); // clock 3.0: the step covers frame 3
     m_ctl.UpdateFromMotion(nullptr);
     EXPECT_EQ(m_world.cues.size(), 1u);
+}
+
+// A unit whose status names its collision group.
+class GroupStatus : public CVeskModuleStatusUnitCommon {
+public:
+    std::uint64_t GetArmyObject() const override { return group; }
+    std::uint64_t group = 0;
+};
+
+TEST_F(MotionNodeFrameTest, TheCollisionModuleTakesTheStatusGroupAndTheNodesSwitches) {
+    MotionCartridgeWriter w;
+    w.AddNodeRecord(FrameNodeRecord({.motionNumber = 0, .flags = FrameBit(7)}));
+    w.AddNodeRecord(FrameNodeRecord({.motionNumber = 1, .flags = FrameBit(8)}));
+    Load(w);
+    GroupStatus status;
+    status.SetIdentity(nullptr, 0, 5, 0);
+    m_ctl.m_status = &status;
+    CVeskModuleCollisionBase collision;
+    struct Case {
+        std::uint64_t group;
+        std::int32_t node;
+        std::uint64_t requests;
+        bool player;
+        std::int32_t viewTarget;
+        std::uint64_t mask;
+        std::uint32_t flags;
+    };
+    const Case cases[] = {
+        {0x20, 0, 0, false, -1, 0x20, 1u << 2},
+        {0x20, 1, FrameBit(26), false, -1, 0x10000, 1u << 5}, // attribute 27 (and 25)
+        {0x20, 0, 0, true, 0, ~std::uint64_t{0}, 1u << 2},   // a synchronised view with no target
+        {0x20, 0, 0, true, 3, 0x20, 1u << 2},
+        {0, 0, 0, false, -1, 8, 1u << 2}, // no group answered: the module's own stays
+    };
+    m_world.controllingPlayer = 0;
+    for (const Case& c : cases) {
+        status.group = c.group;
+        status.ClearState(actorstate::kPlayerControlled);
+        if (c.player) status.SetState(actorstate::kPlayerControlled);
+        m_world.viewTarget = c.viewTarget;
+        collision.m_groupMask = 8;
+        collision.m_flags = 1u << 6;
+        Enter(c.node, 0.0f, 1.0f);
+        m_ctl.m_requestFlags = c.requests;
+        m_ctl.UpdateCollision(&collision);
+        EXPECT_EQ(collision.m_groupMask, c.mask) << c.group << " node " << c.node;
+        EXPECT_EQ(collision.m_flags, c.flags) << c.group << " node " << c.node;
+    }
+    m_ctl.m_status = &m_status;
 }
 
 } // namespace
