@@ -115,7 +115,12 @@ void CVeskModuleActionMotNode::UpdateNodeState() {
     const std::uint8_t category = header != nullptr ? CVeskNodeHeader(header).Category() : 0;
     const std::int32_t id = m_status != nullptr ? m_status->GetId() : -1;
     const float t = m_actionClock;
-    if (unit) static_cast<CVeskModuleStatusUnitCommon*>(m_status)->ApplyModelResources();
+    if (unit) {
+        // Outside charge nodes the unit lets go of its target link.
+        auto* status = static_cast<CVeskModuleStatusUnitCommon*>(m_status);
+        status->ClearTargetLink(!QueryNodeAttribute(19));
+        status->ApplyModelResources();
+    }
     if (unit && IsUnitAttrBit3(unitId))
         for (CFRateController* controller : m_rateTable)
             if (controller != nullptr) controller->Reset();
@@ -491,7 +496,18 @@ void CVeskModuleActionMotNode::UpdateHoming() {
     float halfAngle = base != 0 ? StepCommonWord(base + 1) * 0.5f * 0.017453292f : 0.0f;
     CVeskDataBase* target = nullptr;
     if (mode == 3) {
-        if (IsInHomingWindow() && IsPlayerControlled()) target = GetPlayerLinkedActorA();
+        // Every step-aligned frame of the window looks again until a target is found.
+        if (IsInHomingWindow()) {
+            if (IsPlayerControlled()) {
+                target = GetPlayerLinkedActorA();
+            } else if (IsUnitActor()) {
+                const std::int32_t lock = static_cast<const CVeskModuleStatusUnitCommon*>(m_status)->GetLockValue();
+                const std::int32_t id =
+                    lock >= 0 && lock < 1024 ? GetActionWorld().GetCollisionObjectTagValue(static_cast<std::uint32_t>(lock))
+                                             : -1;
+                if (id >= 0 && id < 316) target = GetActorById(id);
+            }
+        }
     } else if (!IsHomingTargetFrame() && !IsHomingActive()) {
         const float start = nodefield::I16(header, nodefield::kHomingStart);
         if (m_actionClock <= start && start < m_actionClock + m_actionStep) {

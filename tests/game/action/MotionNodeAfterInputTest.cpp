@@ -5,6 +5,7 @@
 #include "game/action/core/StateBits.h"
 #include "game/action/core/DataBase.h"
 #include "tests/game/action/MotionNodeFrameFixture.h"
+#include "tests/game/action/RecordingActors.h"
 
 namespace {
 
@@ -46,6 +47,44 @@ TEST_F(MotionNodeAfterInputTest, TheHomingWindowWalksInClosedForm) {
         m_ctl.m_actionStep = c.step;
         EXPECT_EQ(m_ctl.IsInHomingWindow(), c.in) << c.start << ".." << c.end << " at " << c.clock << " step " << c.step;
     }
+}
+
+// A unit whose hit target has locked collision object 12.
+class LockingStatus : public CVeskModuleStatusUnitCommon {
+public:
+    std::int32_t GetLockValue() const override { return 12; }
+};
+
+TEST_F(MotionNodeAfterInputTest, TargetMode3LooksOnEveryFrameOfTheWindowUntilItFindsOne) {
+    fixtures::Bytes record = FrameNodeRecord({.motionNumber = 0});
+    record[36] = 5; // homing from frame 5 with no end
+    record[37] = 0;
+    record[40] = 1;
+    record[50] = 3;
+    LoadNode(record);
+    Actors().SetActorFactory(&RecordingActorFactory());
+    InitActionSystem();
+    ASSERT_NE(MakeUnit(0, 7), nullptr);
+    LockingStatus status;
+    status.SetIdentity(nullptr, 0, 5, 0);
+    m_ctl.m_status = &status;
+    struct Step {
+        float clock;
+        std::uint16_t locked;
+        bool found;
+    };
+    // Before the window nothing is looked for; inside it every frame looks until the
+    // collision object names an actor, after which the target stays.
+    const Step steps[] = {{3.0f, 7, false}, {5.0f, 0xFFFF, false}, {200.0f, 0xFFFF, false},
+                          {201.0f, 7, true}, {202.0f, 0xFFFF, true}};
+    for (const Step& step : steps) {
+        m_world.lockedActor = step.locked;
+        m_ctl.m_actionClock = step.clock;
+        m_ctl.UpdateHoming();
+        m_ctl.m_actionClock = 300.0f; // any frame of the open window
+        EXPECT_EQ(m_ctl.IsHomingTargetFrame(), step.found) << step.clock;
+    }
+    m_ctl.m_status = &m_status;
 }
 
 TEST_F(MotionNodeAfterInputTest, AFadeOutStaysHiddenUntilAFadeIn) {

@@ -98,6 +98,9 @@ public:
     }
     void Shake(std::uint32_t, std::int32_t, const Vector4&, float, bool) override { ++shakes; }
     std::int32_t GetViewTarget(std::uint32_t) const override { return viewTarget; }
+    std::uint16_t GetCollisionObjectTagValue(std::uint32_t objectId) const override {
+        return objectId == 12 ? lockedActor : 0xFFFF;
+    }
     void RestartHudBlink() override { ++hudBlinks; }
     bool IsScreenFadeRunning() const override { return fadeRunning; }
     void StartFade(std::int32_t kind, float, std::int32_t) override { fades.push_back(kind); }
@@ -163,6 +166,7 @@ public:
     std::int32_t controllingPlayer = -1;
     std::int32_t mp = 0;
     std::int32_t viewTarget = -1;
+    std::uint16_t lockedActor = 0xFFFF;
     std::uint32_t skillUses = 0;
     std::vector<std::int32_t> trophies;
     float sceneFadeLength = 0.0f;
