@@ -146,7 +146,8 @@ void CVeskModuleActionMotNode::UpdateNodeState() {
     }
     if ((m_stateFlags & Bit(9)) != 0) m_stateFlags = (m_stateFlags & ~Bit(9)) | Bit(10);
     if ((m_stateFlags & Bit(10)) != 0) {
-        const CVeskMotionEntry* pending = m_pendingLink != nullptr ? FindNode(CVeskNodeLink(m_pendingLink).Target()) : nullptr;
+        const CVeskMotionEntry* pending =
+            m_pendingLink != nullptr ? FindNode(CVeskNodeLink(m_pendingLink).Target()) : nullptr;
         const bool toCategory31 = pending != nullptr && CVeskNodeHeader(pending->nodeRecord).Category() == 31;
         if (category != 31 && !toCategory31) {
             {
@@ -503,8 +504,9 @@ void CVeskModuleActionMotNode::UpdateHoming() {
             } else if (IsUnitActor()) {
                 const std::int32_t lock = static_cast<const CVeskModuleStatusUnitCommon*>(m_status)->GetLockValue();
                 const std::int32_t id =
-                    lock >= 0 && lock < 1024 ? GetActionWorld().GetCollisionObjectTagValue(static_cast<std::uint32_t>(lock))
-                                             : -1;
+                    lock >= 0 && lock < 1024
+                        ? GetActionWorld().GetCollisionObjectTagValue(static_cast<std::uint32_t>(lock))
+                        : -1;
                 if (id >= 0 && id < 316) target = GetActorById(id);
             }
         }

@@ -438,7 +438,8 @@ void CVeskModuleActionMotNode::RunEventInstant(const std::uint8_t* record, float
             const std::int32_t id = points[RandomInt(static_cast<std::int32_t>(count)) % count];
             Vector4 place{};
             RandomPointAroundXZ(&place, &at, &position->m_rotation, p[1] * 10.0f, p[2] * 10.0f, -1.0f);
-            if (id >= 0 && id < 200) world.QueueBattleObject(isUnit ? static_cast<std::uint32_t>(unit) : 536u, place, id);
+            if (id >= 0 && id < 200)
+                world.QueueBattleObject(isUnit ? static_cast<std::uint32_t>(unit) : 536u, place, id);
         }
         break;
     }

@@ -287,6 +287,7 @@ void CVeskModuleActionMotNode::FireNodeAiCues() {
         if (frame == -1) continue;
         const float f = frame;
         if (t <= f && f < t + s)
-            GetActionWorld().NotifyAiCue(static_cast<std::uint32_t>(m_status->GetId()), nodefield::I8(header, cue.type));
+            GetActionWorld().NotifyAiCue(static_cast<std::uint32_t>(m_status->GetId()),
+                                         nodefield::I8(header, cue.type));
     }
 }

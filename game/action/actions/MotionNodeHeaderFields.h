@@ -23,6 +23,10 @@ inline std::int16_t I16(const std::uint8_t* header, std::uint32_t at) { return m
 inline std::int8_t I8(const std::uint8_t* header, std::uint32_t at) { return static_cast<std::int8_t>(header[at]); }
 } // namespace nodefield
 
+// The game text id an event's text parameter names: the parameter itself over
+// 0..4500, none (-1) beyond.
+std::int32_t GetEventTextId(std::int32_t id);
+
 // Calls into the user interface, the cameras, sound and the pads from the actor jobs
 // are made under this one lock: those singletons were written for one caller at a time.
 class CActionUiLock {

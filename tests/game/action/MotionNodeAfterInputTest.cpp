@@ -45,7 +45,8 @@ TEST_F(MotionNodeAfterInputTest, TheHomingWindowWalksInClosedForm) {
         LoadNode(record);
         m_ctl.m_actionClock = c.clock;
         m_ctl.m_actionStep = c.step;
-        EXPECT_EQ(m_ctl.IsInHomingWindow(), c.in) << c.start << ".." << c.end << " at " << c.clock << " step " << c.step;
+        EXPECT_EQ(m_ctl.IsInHomingWindow(), c.in)
+            << c.start << ".." << c.end << " at " << c.clock << " step " << c.step;
     }
 }
 

@@ -101,7 +101,8 @@ TEST_F(MotionNodeEventsTest, Kind24PicksAmongP0ToP2Only) {
         bool learnedP0;
         bool raised;
     };
-    for (const Case c : {Case{10, false, false}, Case{255, false, true}, Case{10, true, true}, Case{250, false, true}}) {
+    for (const Case c :
+         {Case{10, false, false}, Case{255, false, true}, Case{10, true, true}, Case{250, false, true}}) {
         m_world.learned[10] = c.learnedP0;
         LoadEvents({NodeEvent(5, 24, 3, {c.p0, 10, 10, 255, 255})});
         Pass(6.0f, 1.0f);

@@ -86,8 +86,8 @@ TEST_F(MotionNodeFrameTest, AOneShotNodeEndsInTheFrameItsMotionEndsAndFallsThrou
 
 TEST_F(MotionNodeFrameTest, PlayFlagsAndTheLoopRangeComeFromTheHeader) {
     MotionCartridgeWriter w;
-    fixtures::Bytes record =
-        FrameNodeRecord({.motionNumber = 0, .flags = FrameBit(26) | FrameBit(36) | FrameBit(58) | FrameBit(22) | FrameBit(35)});
+    fixtures::Bytes record = FrameNodeRecord(
+        {.motionNumber = 0, .flags = FrameBit(26) | FrameBit(36) | FrameBit(58) | FrameBit(22) | FrameBit(35)});
     record[54] = 2;
     record[55] = 7;
     w.AddNodeRecord(record);
