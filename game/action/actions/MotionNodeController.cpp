@@ -125,6 +125,7 @@ void CVeskModuleActionMotNode::OnSpawned() {
     m_stateFlags &= ~(Bit(20) | Bit(22) | Bit(23));
     ResetRateControllers();
     m_requestFlags &= ~Bit(19);
+    ResetHoldRecord();
 }
 
 void CVeskModuleActionMotNode::BindNodeSet() {
@@ -164,34 +165,6 @@ void CVeskModuleActionMotNode::StartFrameRateController(std::uint32_t index, flo
                                                         std::int32_t parameter) {
     CFRateController* controller = GetRateController(index);
     if (controller != nullptr) controller->Start(duration, rate, static_cast<std::uint64_t>(parameter));
-}
-
-void CVeskModuleActionMotNode::TickNodeTimers() {
-    const float step = m_actionStep;
-    for (std::uint32_t i = 3; i < kWorkingTimerCount; ++i) {
-        if (i == 4 || i == 5 || m_timers[i] <= 0.0f) continue;
-        m_timers[i] = m_timers[i] > step ? m_timers[i] - step : 0.0f;
-    }
-    const float frameStep = GetFrameStepAsFloat();
-    for (std::uint32_t i = 0; i < kRateControllerCount; ++i) {
-        CFRateController* controller = m_rateTable[i];
-        if (controller == nullptr) continue;
-        controller->Tick(i == 3 || i == 6 ? frameStep : step);
-    }
-    if (m_rateTable[3] != nullptr && !m_rateTable[3]->IsRunning()) m_rateTable[3]->Reset();
-}
-
-void CVeskModuleActionMotNode::UpdateFromMotion(CVeskModuleMotionBase* /*motion*/) {
-    // Until motions play, the node's clock runs by the action step and a node with a
-    // length of its own ends there.
-    if (m_currentNode != nullptr) {
-        m_actionClock += m_actionStep;
-        const float end = GetNodeEndTime(m_currentNode);
-        if (end > 0.0f && m_actionClock >= end) m_requestFlags |= motreq::kNodeEnd;
-    }
-    const float second = m_secondClock + m_actionStep;
-    m_secondClock = second < kAccumulatedTimeCap ? second : kAccumulatedTimeCap;
-    TickNodeTimers();
 }
 
 // --- the request service ---
@@ -387,6 +360,7 @@ void CVeskModuleActionMotNode::UpdateAfterInput(std::int32_t /*frame*/) {
     m_requestFlags &= ~(Bit(19) | Bit(35) | Bit(36));
     m_stateFlags &= ~(Bit(11) | Bit(12) | Bit(21));
     if ((m_requestFlags & motreq::kNewNodeMotion) != 0 && m_input != nullptr) m_input->LatchTrigger();
+    RunAfterInputSteps();
 }
 
 // --- reserved links ---

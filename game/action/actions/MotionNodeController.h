@@ -8,12 +8,15 @@
 #include "game/action/actions/FrameRateControllers.h"
 #include "game/action/model/MotionCartridge.h"
 
+#include "game/action/core/ActorHandle.h"
+
 #include <cfloat>
 #include <cstdint>
 
 class CVeskDataBase;
 class CVeskModuleStatusUnitCommon;
 class CVeskNodeHeader;
+class IActionWorld;
 
 // Bits of the controller's request word that the request service and others name.
 namespace motreq {
@@ -128,8 +131,6 @@ public:
     void AdvanceTime(float step) override;
     void Update(std::int32_t frame) override;
     void UpdateAfterInput(std::int32_t frame) override;
-    void BeginFrame() override {}
-    void UpdateFromMotion(CVeskModuleMotionBase* motion) override;
     const Vector4& GetScaleVector(std::uint32_t index) const override;
     std::int32_t QueryIdA() const override;
     std::int32_t QueryIdB() const override;
@@ -222,7 +223,6 @@ public:
     void ApplyNodeEntryEffects(const std::uint8_t* link, bool withInput);
     void ApplyStartNodeEffects(std::int32_t id);
     void ApplyLinkSlideRequest(const std::uint8_t* link);
-    void FireNodeAiCues();
     void ApplyPositionCorrection();
     // One of the node's hand slots; none for a hand above 3 (the node sets carry no
     // hand slots yet).
@@ -275,7 +275,6 @@ public:
     }
     void SetStoredGravityScale(float scale) { m_storedGravityScale = scale; }
     void SetChainNodeId(std::uint8_t id) { m_chainNodeId = id; }
-    std::uint8_t GetChainNodeId() const { return m_chainNodeId; }
     std::int32_t GetPartyCallTarget() const { return m_partyCallTarget; }
     float GetInterruptFactor() const { return m_interruptFactor; }
     const Vector4& GetEntryRootSample() const { return m_entryRootSample; }
@@ -335,7 +334,8 @@ private:
     float m_value43 = 0.0f;
     float m_value44 = 0.0f;
     std::uint16_t m_reservedIndex = 0xFFFF;
-    std::uint8_t m_motionSpeedIndex = 0;
+    std::uint8_t m_motionSpeedIndex = 255;
+
 
     // --- movement, attack spawning, node entry and the services ---
     static constexpr std::uint32_t kPairListSize = 12;
@@ -359,11 +359,121 @@ private:
     float m_entryMoveValue = 0.0f;
     float m_fallTimer = 0.0f;
     float m_interruptFactor = 1.0f;
-    std::int32_t m_targetHandle = -1;
-    float m_targetRange = 0.0f;
-    std::uint8_t m_targetLocked = 0;
-    std::int32_t m_partyCallTarget = 536;
-    std::uint8_t m_chainNodeId = 255;
+    // --- the node's frame: motion playback and frame end, readiness and defeat, the
+    // timed events and the after-input steps ---
+public:
+    void BeginFrame() override;
+    void UpdateEarlyA() override;
+    void UpdateEarlyB() override;
+    void UpdateEarlyC() override;
+    void UpdateFrozen() override;
+    void ApplyMotion(CVeskModuleMotionBase* motion, bool frozen) override;
+    void PrepareDraw(CVeskModulePositionBase* position) override;
+    void UpdateModel(CVeskModuleModelBase* model) override;
+    void UpdateCollision(CVeskModuleCollisionBase* collision) override;
+    void UpdateFromMotion(CVeskModuleMotionBase* motion) override;
+    void ApplyMotionSpeed(CVeskModuleMotionBase* motion);
+    // The motion the current node plays: the alternate one while the alternate-motion
+    // byte is set (none when the node has no alternate), else the primary one.
+    const fzgl::CMotionData2* GetNodeMotion(const CVeskMotionEntry* node) const;
+    void FireNodeAiCues();
+
+    void StartDefeat();
+    bool IsDefeatFinished() const;
+    // The resources of the unit's motion set are loaded: binds the node set.
+    bool RunReadinessCheck();
+
+    virtual void RunNodeEvents();
+    void PrepareNodeEvents();
+    void SwapPartResource(std::int32_t first, std::int32_t second);
+    void UseNodeSkill(bool partyForm, bool payCost, bool applyCondition, std::int32_t bonusA, std::int32_t bonusB);
+
+    // The after-input steps in their fixed order, then each of them.
+    void RunAfterInputSteps();
+    virtual void UpdateNodeState();
+    virtual void UpdateHoldRecord();
+    virtual void UpdateConditionEffects();
+    virtual void UpdateTintColour();
+    virtual void UpdateDefeatRatioB();
+    virtual void UpdateHpLossRatio();
+    virtual void FireHeldShake();
+    virtual void PostDirectorEvents();
+    virtual void ApplyPartSwapList();
+    virtual void UpdateHoming();
+    virtual void UpdateArmyFlag36();
+    virtual void UpdateArmyFlag55();
+    virtual void LatchSignals();
+    virtual void UpdateDownedState();
+    virtual void UpdateGroundState();
+    virtual void UpdateBonus79Timer();
+    virtual void FacePlayerTarget();
+    virtual void ResetHoldRecord();
+    bool IsInHomingWindow() const;
+    bool IsHomingTargetFrame() const;
+    bool IsHomingActive() const;
+    bool IsHoming() const { return IsHomingTargetFrame() || IsHomingActive(); }
+    bool IsTouchingGround() const;
+
+    float GetScaleRate() const { return m_scaleRate; }
+    float GetTintAlphaScale() const { return m_tintAlphaScale; }
+    float GetChargeTimer() const { return m_chargeTimer; }
+    float GetChargeBonus() const { return m_chargeBonus; }
+    std::uint8_t GetChainNodeId() const { return m_chainNodeId; }
+    std::uint32_t GetSignalLatch() const { return m_signalLatch; }
+    std::int16_t GetHeldConditionId() const { return m_heldConditionId; }
+    std::int32_t GetShakeType() const { return m_shakeType; }
+    float GetFadeTime() const { return m_fadeTime; }
+    float GetFadeTimeLeft() const { return m_fadeTimeLeft; }
+    float GetDownedTimer() const { return m_downedTimer; }
+    float GetBonus79Timer() const { return m_bonus79Timer; }
+    float GetNodeEntryTime() const { return m_nodeEntryTime; }
+    void SetNodeEntryTime(float time) { m_nodeEntryTime = time; }
+    const std::uint8_t* GetCurrentHoldRecord() const { return m_holdRecords[0]; }
+    void SetAlternateMotion(std::uint8_t value) { m_alternateMotion = value; }
+    std::uint8_t GetAlternateMotion() const { return m_alternateMotion; }
+    void SetDownedTimer(float value) { m_downedTimer = value; }
+    void SetBonus79Timer(float value) { m_bonus79Timer = value; }
+    void SetEntryBlend(float first, float second) {
+        m_entryBlend[0] = first;
+        m_entryBlend[1] = second;
+    }
+    float GetEntryBlend(std::uint32_t i) const { return m_entryBlend[i & 1u]; }
+
+private:
+    void RunEventWindow(const std::uint8_t* event, float t, float a, float length);
+    void RunEventInstant(const std::uint8_t* event, float t, float a);
+    void RunChargeStep(const std::uint8_t* event);
+    void StartEventRate(const std::uint8_t* event, float t, bool byDuration);
+    // The player notice of event kinds 15 and 23, once per raised state bit.
+    void PostNoticeOnce(std::uint32_t stateBit, void (IActionWorld::*post)());
+    bool IsPlayerControlled() const;
+    // The view a synchronised input drives: a player-controlled unit's controlling
+    // player; false for every other actor.
+    bool GetSyncView(std::uint32_t* view) const;
+    float ApplyTintEntry(std::uint8_t id, Vector4* colour);
+
+    float m_scaleRate = 1.0f;
+    float m_tintAlphaScale = 1.0f;
     float m_chargeTimer = 0.0f;
     float m_chargeBonus = 0.0f;
+    float m_fadeHeight = 0.0f;
+    float m_fadeFloor = 0.0f;
+    std::uint32_t m_signalLatch = 0;
+    std::int32_t m_partyCallTarget = 536;
+    std::int16_t m_heldConditionId = -1;
+    std::uint8_t m_chainNodeId = 255;
+    // Current, previous and default hold record, and the current one at node entry.
+    const std::uint8_t* m_holdRecords[4] = {};
+    std::uint8_t m_tintId = 255;
+    float m_tintClock = 0.0f;
+    float m_tintHold = 0.0f;
+    std::uint8_t m_condition17Count = 0;
+    float m_category47Timer = 0.0f;
+    ActorHandle m_targetHandle = kNoActorHandle;
+    float m_targetRange = 0.0f;
+    std::uint8_t m_targetLocked = 0;
+    float m_downedTimer = 0.0f;
+    float m_bonus79Timer = 0.0f;
+    Vector4 m_groundReference = {0.0f, 1.0f, 0.0f, 0.0f};
+    // --- end of the node's frame ---
 };

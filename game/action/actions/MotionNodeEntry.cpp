@@ -200,7 +200,7 @@ void CVeskModuleActionMotNode::ApplyCategoryEntryEffects(const CVeskNodeHeader* 
     }
     // The skill is paid at every entry, also when the same node is entered again.
     if (now.Bit(60)) {
-        world.AddSkillUseCount();
+        world.AddPlayRecordSkillUse();
         CTrophyManager::RequestUnlock(33);
         if (unitActor) TrySpendUnitGauge(unit, GetSkillGaugeCost(unit, now.SkillId()));
     }
@@ -246,19 +246,6 @@ void CVeskModuleActionMotNode::ApplyCategoryEntryEffects(const CVeskNodeHeader* 
     }
 }
 
-void CVeskModuleActionMotNode::FireNodeAiCues() {
-    if (m_currentNode == nullptr || m_currentNode->nodeRecord == nullptr || m_status == nullptr) return;
-    const std::uint8_t* h = m_currentNode->nodeRecord;
-    const float t = m_actionClock;
-    const float s = m_actionStep;
-    const std::int16_t frames[2] = {motnode::ReadI16(h + 46), motnode::ReadI16(h + 58)};
-    const std::int8_t cues[2] = {static_cast<std::int8_t>(h[20]), static_cast<std::int8_t>(h[57])};
-    for (std::uint32_t i = 0; i < 2; ++i) {
-        const float frame = frames[i];
-        if (frames[i] != -1 && t <= frame && frame < t + s) GetActionWorld().NotifyAiCue(m_status->GetId(), cues[i]);
-    }
-}
-
 void CVeskModuleActionMotNode::ApplyStartNodeEffects(std::int32_t /*id*/) {
     if (m_currentNode == nullptr || m_currentNode->nodeRecord == nullptr) return;
     const CVeskNodeHeader now(m_currentNode->nodeRecord);
@@ -269,7 +256,7 @@ void CVeskModuleActionMotNode::ApplyStartNodeEffects(std::int32_t /*id*/) {
     // A knock-back push runs on into a node that launches nothing.
     if ((m_requestFlags & Bit(55)) != 0 && m_currentNode->events.count == 0 && active != nullptr) active->ClearPush();
     if (m_currentNode->nodeRecord[50] != 5) {
-        m_targetHandle = -1;
+        m_targetHandle = kNoActorHandle;
         m_targetRange = 0.0f;
         m_targetLocked = 0;
     }

@@ -399,13 +399,6 @@ public:
     // The army slot that player record 0 or 1 holds; 536 for none.
     virtual std::uint32_t GetPlayerArmySlot(std::uint32_t /*player*/) const { return 536; }
     virtual void ShowSkillName(std::int32_t /*skillId*/) {}
-    // The play record's skill-use counter, at most 9,999.
-    virtual void AddSkillUseCount() {}
-    // Sets a bit of the battle paragraphs' record flag word atomically.
-    virtual void SetParagraphRecordFlag(std::uint32_t /*bit*/) {}
-    virtual void SetParagraphUnitFlag(const CUnitKey& /*unitTypeKey*/, std::int32_t /*chainNodeId*/,
-                                      std::int32_t /*value*/) {}
-    virtual void NotifyAiCue(std::int32_t /*actorId*/, std::int32_t /*cueType*/) {}
     // Flag bit 26 of the unit's AI army record.
     virtual void FlagAlgArmyRecord(std::uint32_t /*armySlot*/) {}
     // The mount record of the unit type behind a mount actor: its turn speed (tenths of
@@ -416,8 +409,80 @@ public:
     }
     // The player's inverted-steering option (player 0 or 1).
     virtual bool IsSteeringInverted(std::uint32_t /*player*/) const { return false; }
-    // The battle camera's shake for view 0 or 1.
-    virtual void ShakeView(std::uint32_t /*view*/, std::int32_t /*type*/, const Vector4& /*position*/) {}
+    // --- what a motion node's frame asks: defeat, timed events, after-input steps ---
+    // The paragraph manager (signal bits 0-6 above): bit of its record flag word, set
+    // atomically; flag 0..8 of a unit type's paragraph record; bit of word 101 of it.
+    virtual void SetParagraphRecordFlag(std::uint32_t /*bit*/) {}
+    virtual void SetParagraphUnitFlag(const CUnitKey& /*key*/, std::int32_t /*flag*/, std::int32_t /*value*/) {}
+    virtual void SetParagraphUnitWordBit(const CUnitKey& /*key*/, std::uint32_t /*word*/, std::uint32_t /*bit*/) {}
+    // The army's active part-swap entries of the kind (ids, at most max) and one
+    // entry's record: the two part ids and its flags.
+    struct SPartSwapRecord {
+        std::int32_t from = -1;
+        std::int32_t to = -1;
+        std::uint32_t flags = 0;
+    };
+    virtual std::uint32_t GetActivePartSwaps(std::uint32_t /*armySlot*/, std::int32_t /*kind*/,
+                                             std::int32_t* /*ids*/, std::uint32_t /*max*/) const {
+        return 0;
+    }
+    virtual bool GetPartSwapRecord(std::int32_t /*id*/, SPartSwapRecord* /*record*/) const { return false; }
+    // The battle AI hears a node cue of the unit; a battle object is queued at the
+    // position (unit slot 536 none), under the queue's lock.
+    virtual void NotifyAiCue(std::uint32_t /*actorIndex*/, std::int32_t /*cueType*/) {}
+    virtual void QueueBattleObject(std::uint32_t /*unitSlot*/, const Vector4& /*position*/, std::int32_t /*objectId*/) {}
+    // The battle's drop-point ids (at most max).
+    virtual std::uint32_t GetDropPoints(std::int32_t* /*ids*/, std::uint32_t /*max*/) const { return 0; }
+    // Defeat: may the unit be defeated now, its report, whether it is kept afterwards,
+    // and its idle battle entry.
+    virtual bool MayDefeatUnitNow(std::uint32_t /*actorIndex*/) const { return false; }
+    virtual void ReportUnitDefeat(std::uint32_t /*actorIndex*/, std::int32_t /*hp*/) {}
+    virtual bool IsUnitKeptAfterDefeat(std::uint32_t /*actorIndex*/) const { return false; }
+    virtual void UpdateIdleUnitEntry(std::uint32_t /*actorIndex*/) {}
+    // Army operations: the node counters, gauge points, the oldest condition of a kind
+    // (frames; 0 none) and the army's place ((0, 0, 0, 1) and false without it).
+    virtual void ResetNodeCounters(std::uint32_t /*armySlot*/) {}
+    virtual void AddGaugePoints(std::uint32_t /*armySlot*/, std::int32_t /*points*/) {}
+    virtual float GetMaxArmyConditionAge(std::uint32_t /*armySlot*/, std::int32_t /*kind*/) const { return 0.0f; }
+    virtual bool GetArmyPosition(std::uint32_t /*armySlot*/, Vector4* /*position*/) const { return false; }
+    virtual void AddGaugePercentOfLevel(std::uint32_t /*actorIndex*/, std::int32_t /*percent*/, bool /*toOwner*/) {}
+    // The battle environment: bit of its first (0) or second (1) request word, and its
+    // flag word, written atomically.
+    virtual void SetBattleEnvRequestBit(std::uint32_t /*word*/, std::uint32_t /*bit*/) {}
+    virtual void SetBattleEnvFlags(std::uint64_t /*mask*/) {}
+    virtual void ClearBattleEnvFlags(std::uint64_t /*mask*/) {}
+    // The play record's paid skill uses (raised by one, never above 9,999) and a trophy.
+    virtual void AddPlayRecordSkillUse() {}
+    virtual void RequestTrophyUnlock(std::int32_t /*trophy*/) {}
+    // The HUD and the talk window (the user interface sits above this layer).
+    virtual void PostPlayerNoticeA() {}
+    virtual void PostPlayerNoticeB() {}
+    virtual void ShortenHudTimerA() {}
+    virtual void ShortenHudTimerB() {}
+    virtual void RestartHudBlink() {}
+    virtual void SetHudTargetPosition(const Vector4& /*position*/) {}
+    virtual void ShowMessage(std::int32_t /*speaker*/, std::int32_t /*textId*/, bool /*flag*/, float /*time*/) {}
+    virtual void CloseTalkWindow() {}
+    virtual void ShowTextId(std::int32_t /*textId*/) {}
+    virtual bool IsScreenFadeRunning() const { return false; }
+    virtual void StartFade(std::int32_t /*kind*/, float /*seconds*/, std::int32_t /*preset*/) {}
+    // Rendering: a defeated unit's actor leaves; the director's tint entry (below 32)
+    // while the director exists and is on.
+    virtual void NotifyUnitDisplayLeave(std::int32_t /*actorId*/) {}
+    struct STintEntry {
+        std::int16_t colour[3] = {10, 10, 10};
+        std::int16_t duration = 0;
+        std::int16_t hold = 0;
+        std::int16_t pingPong = 0;
+    };
+    virtual bool GetDirectorTintEntry(std::uint32_t /*id*/, STintEntry* /*entry*/) const { return false; }
+    // The cameras: a shake, the view's target (-1 without a camera), the normal view
+    // and the view module's timer.
+    virtual void Shake(std::uint32_t /*view*/, std::int32_t /*type*/, const Vector4& /*position*/, float /*strength*/,
+                       bool /*attenuate*/) {}
+    virtual std::int32_t GetViewTarget(std::uint32_t /*view*/) const { return -1; }
+    virtual void ResetToNormalView(std::uint32_t /*view*/) {}
+    virtual void ResetViewModuleTimer(std::uint32_t /*view*/) {}
 };
 
 // Null removes the installed world; the neutral one answers then.

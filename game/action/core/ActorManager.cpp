@@ -292,6 +292,11 @@ void CVeskActorManager::SetMarkBits(std::int32_t id, std::uint16_t bits) {
     }
 }
 
+std::uint16_t CVeskActorManager::TakeMarkBits(std::int32_t id, std::uint16_t bits) {
+    if (id < 0 || id >= static_cast<std::int32_t>(kActorIdCount)) return 0;
+    return m_marks[id].fetch_and(static_cast<std::uint16_t>(~bits), std::memory_order_acq_rel);
+}
+
 // --- the running manager's handles ---
 
 ActorHandle MakeActorHandle(const CVeskDataBase* actor) {

@@ -135,6 +135,8 @@ public:
     std::uint32_t GetRemovalCount() const { return m_removalCount; }
     std::uint16_t GetMarkWord(std::int32_t id) const;
     void SetMarkBits(std::int32_t id, std::uint16_t bits);
+    // Clears the bits and answers the word as it was, in one step.
+    std::uint16_t TakeMarkBits(std::int32_t id, std::uint16_t bits);
 
     // --- per-frame passes ---
     void UpdateActorsNormal(CVeskPairManager& pairs);

@@ -115,6 +115,10 @@ public:
     virtual std::int32_t GetEquipmentEntryAt(std::int32_t /*index*/) const { return -1; }
     // The actor the unit has linked as its target; null without one.
     virtual CVeskDataBase* GetLinkedTargetActor() const { return nullptr; }
+    // The hit target's lock value (a collision object id; -1 none) and the drop of its
+    // link, answered by the unit template's hit-target function.
+    virtual std::int32_t GetLockValue() const { return -1; }
+    virtual void ClearTargetLink(bool /*force*/) {}
 
 protected:
     // The unit type of the unit the actor stands for; null without one.
@@ -157,6 +161,8 @@ public:
         return Weapon::GetEquipmentEntry(OwnUnitType(), index);
     }
     CVeskDataBase* GetLinkedTargetActor() const override { return HitTarget::GetTarget(); }
+    std::int32_t GetLockValue() const override { return HitTarget::GetLockValue(); }
+    void ClearTargetLink(bool force) override { HitTarget::ClearTargetLink(force); }
     using Param::GetStatA;
     using Param::GetStatB;
     float GetStatA() const { return Param::GetStatA(m_id); }

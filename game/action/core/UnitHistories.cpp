@@ -1,6 +1,7 @@
 #include "game/action/core/UnitHistories.h"
 
 void CVeskUnitHistories::Add(std::int32_t unitId, const SUnitHistoryEntry& entry) {
+    std::lock_guard<std::mutex> guard(m_lock);
     if (unitId < 0 || unitId >= 316) return;
     SBlock* target = nullptr;
     for (SBlock& block : m_blocks) {
@@ -24,6 +25,7 @@ void CVeskUnitHistories::Add(std::int32_t unitId, const SUnitHistoryEntry& entry
 }
 
 bool CVeskUnitHistories::Get(SUnitHistoryEntry* out, std::int32_t unitId, std::uint32_t index) const {
+    std::lock_guard<std::mutex> guard(m_lock);
     out->Empty();
     if (unitId < 0 || unitId >= 316 || index >= kEntries) return false;
     for (const SBlock& block : m_blocks) {
@@ -36,6 +38,7 @@ bool CVeskUnitHistories::Get(SUnitHistoryEntry* out, std::int32_t unitId, std::u
 }
 
 void CVeskUnitHistories::Clear(std::int32_t unitId) {
+    std::lock_guard<std::mutex> guard(m_lock);
     for (SBlock& block : m_blocks) {
         if (block.owner != unitId) continue;
         for (SUnitHistoryEntry& entry : block.entries) entry.Empty();
@@ -44,6 +47,7 @@ void CVeskUnitHistories::Clear(std::int32_t unitId) {
 }
 
 void CVeskUnitHistories::Age() {
+    std::lock_guard<std::mutex> guard(m_lock);
     for (SBlock& block : m_blocks) {
         if (block.active == 0) continue;
         for (std::uint32_t i = kEntries - 1; i > 0; --i) block.entries[i] = block.entries[i - 1];
@@ -53,5 +57,6 @@ void CVeskUnitHistories::Age() {
 }
 
 void CVeskUnitHistories::Reset() {
+    std::lock_guard<std::mutex> guard(m_lock);
     for (SBlock& block : m_blocks) block = SBlock{};
 }

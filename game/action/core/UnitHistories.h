@@ -3,6 +3,7 @@
 // first, that the manager ages once per frame; and the area request, one radius effect
 // per frame on the units around a focus actor.
 #include <cstdint>
+#include <mutex>
 
 struct SUnitHistoryEntry {
     float x = 0.0f, y = 0.0f, z = 0.0f;
@@ -44,6 +45,8 @@ private:
         std::uint8_t active = 0;
     };
     SBlock m_blocks[kBlocks];
+    // Units of both update threads add their histories at once.
+    mutable std::mutex m_lock;
 };
 
 struct SVeskAreaRequest {

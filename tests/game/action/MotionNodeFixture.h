@@ -138,7 +138,7 @@ public:
     void SetArmyLastAttackNode(std::uint32_t, std::int32_t node) override { lastAttackNodes.push_back(node); }
     std::uint32_t FindNearbyPartyMember(std::uint32_t) const override { return partyMember; }
     void LinkUnitToPartyMember(std::uint32_t, std::uint32_t army) override { partyCalls.push_back(army); }
-    void AddSkillUseCount() override { ++skillUses; }
+    void AddPlayRecordSkillUse() override { ++skillUses; }
     void SetParagraphUnitFlag(const CUnitKey&, std::int32_t chain, std::int32_t value) override {
         paragraphFlags.push_back(chain * 10 + value);
     }

@@ -1,0 +1,293 @@
+// The motion-node controller's playback: the node's motion started with its blend,
+// loop range and play flags, the model and collision modules fed each frame, and the
+// frame end that reads the clock back from the motion.
+#include "game/action/actions/ActionTimeState.h"
+#include "game/action/actions/ModuleBases.h"
+#include "game/action/actions/MotionNodeController.h"
+#include "game/action/actions/MotionNodeHeaderFields.h"
+#include "game/action/ActorAngles.h"
+#include "game/action/core/ActionStage.h"
+#include "game/action/core/ActionWorld.h"
+#include "game/action/core/ActorCasts.h"
+#include "game/action/core/ActorCommands.h"
+#include "game/action/core/StatusUnit.h"
+#include "game/action/core/UnitQueries.h"
+#include "game/action/model/ModelModuleBases.h"
+#include "game/data/GameParameterBlocks.h"
+#include "game/data/ModelResourceFixData.h"
+
+#include <mutex>
+
+namespace {
+
+using motreq::Bit;
+
+std::mutex g_actionUiMutex;
+
+float FrameCommonWord(std::uint32_t word) {
+    const GameParameterBlocks* blocks = GameParameterBlocks::GetInstance();
+    return blocks != nullptr ? static_cast<float>(blocks->Get(2, word)) : 0.0f;
+}
+
+// The alternate motion id above this means the node has none.
+constexpr std::uint16_t kLastAlternateMotionId = 9999;
+constexpr std::uint32_t kUnitPlayMode = 0x90002;
+// The frame-end clean-up after a node set was bound: the status module's
+// resource-unavailable and hidden masks.
+constexpr std::uint64_t kResourceMask = 0x75880;
+constexpr std::uint64_t kHiddenMask = 0x35080;
+
+} // namespace
+
+CActionUiLock::CActionUiLock() { g_actionUiMutex.lock(); }
+CActionUiLock::~CActionUiLock() { g_actionUiMutex.unlock(); }
+
+const fzgl::CMotionData2* CVeskModuleActionMotNode::GetNodeMotion(const CVeskMotionEntry* node) const {
+    if (node == nullptr) return nullptr;
+    if (m_alternateMotion == 0) return node->motionA;
+    return node->motionIdD > kLastAlternateMotionId ? nullptr : node->motionD;
+}
+
+void CVeskModuleActionMotNode::ApplyMotion(CVeskModuleMotionBase* motion, bool frozen) {
+    if (motion == nullptr) return;
+    if ((m_requestFlags & motreq::kNewNodeMotion) == 0) {
+        if ((m_stateFlags & Bit(54)) != 0) ApplyMotionSpeed(motion);
+    } else if (m_currentNode != nullptr && m_currentNode->nodeRecord != nullptr) {
+        const std::uint8_t* header = m_currentNode->nodeRecord;
+        const CVeskNodeHeader view(header);
+        const fzgl::CMotionData2* nodeMotion = GetNodeMotion(m_currentNode);
+        motion->ResetPlaySettings(IsUnitActor() ? kUnitPlayMode : 0);
+        const std::uint8_t blendKind = m_takenLink != nullptr ? CVeskNodeLink(m_takenLink).BlendKind() : 0xFF;
+        if (blendKind <= 3) {
+            const float blend = CVeskNodeLink(m_takenLink).BlendFrames();
+            const bool followsEntry = (m_requestFlags & Bit(28)) != 0;
+            const float clock = followsEntry ? blend + m_nodeEntryTime : m_nodeEntryTime;
+            const std::uint8_t* previousHeader = m_previousNode != nullptr ? m_previousNode->nodeRecord : nullptr;
+            if (blendKind == 3) {
+                const float blendStart = m_nodeEntryTime + (followsEntry ? blend : 0.0f);
+                motion->StartInterpolatedMotionB(nodeMotion, header, blendStart, clock + blend);
+                motion->SetBlendRate(m_entryClock);
+            } else {
+                motion->SetMotionByNumber(GetNodeMotion(m_previousNode), previousHeader, m_entryClock, -1.0f, false);
+                motion->StartInterpolatedMotion(nodeMotion, header, blend, m_actionStep, clock, -1.0f);
+            }
+            motion->BindNodeMotion(nodeMotion, header, m_status, m_model, GetActivePosition(), previousHeader);
+        } else {
+            motion->SetMotionByNumber(nodeMotion, header, m_actionClock, -1.0f, true);
+        }
+        motion->SetFlagA(!(QueryNodeAttribute(14) || !view.Bit(35) || QueryNodeAttribute(1)));
+        motion->SetPlayFlag(0, view.Bit(26));
+        motion->SetPlayFlag(3, view.Bit(36));
+        motion->SetPlayFlag(6, view.Bit(58));
+        motion->SetPlayFlag(4, view.Bit(22));
+        motion->SetPlayFlag(5, false);
+        const std::uint8_t loopKind = header[nodefield::kLoopKind];
+        if (loopKind > 3)
+            motion->ClearLoopRange();
+        else
+            motion->SetLoopRange(nodefield::I8(header, nodefield::kLoopStart), loopKind);
+        ApplyMotionSpeed(motion);
+    }
+    // The motion runs on by the action step; the frame end reads its frame back.
+    if (!frozen) motion->Advance(m_actionStep);
+}
+
+void CVeskModuleActionMotNode::ApplyMotionSpeed(CVeskModuleMotionBase* motion) {
+    if (motion == nullptr || m_status == nullptr) return;
+    const std::int32_t kind = m_status->GetKind();
+    if ((kind >= 5 && kind <= 8) || !IsUnitActor()) return;
+    std::int32_t entry = 3;
+    float base = FrameCommonWord(197);
+    if (QueryNodeAttribute(19) && QueryNodeAttribute(16)) {
+        entry = 0;
+    } else if (QueryNodeAttribute(19) && QueryNodeAttribute(18)) {
+        entry = -1;
+    } else if (QueryNodeAttribute(19)) {
+        entry = 1;
+    } else if (QueryNodeAttribute(8)) {
+        entry = 2;
+        base = FrameCommonWord(198);
+    }
+    if (m_motionSpeedIndex <= 21) entry = m_motionSpeedIndex;
+    if (motion->GetSpeedEntry() == entry) return;
+    const bool special = QueryUnitSpecialStatus(GetUnitId(), false);
+    if (special || (m_currentNode != nullptr && CVeskNodeHeader(m_currentNode->nodeRecord).Bit(14))) {
+        motion->ResetLayers();
+        motion->SetSpeedDefault();
+    } else if (entry >= 0) {
+        motion->SetSpeed(entry, base);
+    } else {
+        motion->SetSpeedDefault();
+    }
+}
+
+void CVeskModuleActionMotNode::PrepareDraw(CVeskModulePositionBase* /*position*/) {
+    // The ground placement belongs to the position modules' placement slots; until
+    // they exist the position module keeps where the frame left it.
+}
+
+void CVeskModuleActionMotNode::UpdateModel(CVeskModuleModelBase* model) {
+    if (model == nullptr) return;
+    const bool newNode = (m_requestFlags & motreq::kNewNodeMotion) != 0;
+    const std::uint8_t* header = m_currentNode != nullptr ? m_currentNode->nodeRecord : nullptr;
+    if (newNode && header != nullptr && m_previousNode != nullptr) {
+        model->SetFunctionValueA(GetNodeMotion(m_previousNode), m_currentNode->motionNumber);
+        model->SetFunctionValueB(m_entryClock);
+        model->SetFunctionValueC(model->m_motion != nullptr ? model->m_motion->GetRate(0) : 1.0f);
+        model->SetFunctionValueE(GetNodeMotion(m_currentNode));
+        model->SetFlag20(true);
+        model->SetFunctionValueD(CVeskNodeHeader(header).Variant() == 0);
+    }
+    if (newNode && header != nullptr) {
+        model->SetModelByteA(nodefield::I8(header, nodefield::kDrawLayer));
+        if (m_status != nullptr && m_status->TestState(Bit(4)) && m_status->TestState(Bit(5))) model->ClearLayerFlags();
+    }
+    model->FunctionHook91(m_rateTable[4] != nullptr && m_rateTable[4]->IsRunning());
+    model->SetFlag11(false);
+    if (newNode) {
+        bool visible = false;
+        for (std::int32_t code : {14, 0, 2, 6, 39, 18, 76, 7}) visible = visible || QueryNodeAttribute(code);
+        model->SetVisibleFlags(visible, header != nullptr && CVeskNodeHeader(header).MoveMode() < 11);
+    } else {
+        model->ClearFlag6();
+    }
+    const bool unit = IsUnitActor();
+    if ((unit && UsesFlatGroundHeight(GetUnitId())) || (m_stateFlags & (Bit(55) | Bit(56))) != 0)
+        model->SetVisibleFlags(true, false);
+    model->SetHiddenFlags((m_stateFlags & Bit(50)) != 0, (m_stateFlags & Bit(51)) != 0);
+
+    const CVeskModulePositionBase* position = GetActivePosition();
+    if (header != nullptr && CVeskNodeHeader(header).Variant() == 2 && m_status != nullptr && m_behavior != nullptr) {
+        const Vector4* from = GetActorDrawPosition(m_status->GetId());
+        const Vector4 to = m_behavior->GetPathTarget();
+        Vector4 direction = {to.x - from->x, to.y - from->y, to.z - from->z, 0.0f};
+        Vector4 angles{};
+        DirectionToPitchYaw(&angles, &direction);
+        LookAtPointB(m_status->GetId(), {angles.x, 0.0f, 0.0f, 0.0f});
+    } else {
+        model->ClearLookAngles(2);
+    }
+
+    float scale = m_scaleRate;
+    if (unit) {
+        const auto* status = static_cast<const CVeskModuleStatusUnitCommon*>(m_status);
+        const std::int32_t costume =
+            IsValidUnitKeyForQuery(status->m_unitKey) ? GetActionWorld().GetCostumeValue(status->m_unitKey) : -1;
+        const CAllBodyModelResourceData* table = CAllBodyModelResourceData::GetInstance();
+        const CBodyModelResourceData* record = table != nullptr ? table->GetById(costume) : nullptr;
+        if (record != nullptr && record->valueTenths > 0) scale *= static_cast<float>(record->valueTenths) / 10.0f;
+        const float a = GetUnitTimerFrames(GetUnitId(), true);
+        const float b = 0.1f * GetActionWorld().GetSceneFadeLength(7);
+        // Outside scenes b is 0: a fade over no frames scales nothing.
+        if (b > 0.0f && a >= 0.0f && a <= b) scale *= a / b;
+    }
+    float height = 1.0f;
+    if ((m_stateFlags & Bit(26)) != 0 && position != nullptr) {
+        const Vector4& at = position->GetPosition();
+        float lowest = 30000.0f;
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dz = -1; dz <= 1; ++dz) {
+                const Vector4 probe = {at.x + 500.0f * static_cast<float>(dx), at.y,
+                                       at.z + 500.0f * static_cast<float>(dz), 1.0f};
+                const float ground = GetActionStage().GetGroundHeight(probe, nullptr, nullptr);
+                if (ground < lowest) lowest = ground;
+            }
+        const float h = lowest - at.y;
+        if (h < m_fadeHeight) {
+            const float ratio = h / (m_fadeHeight > 1.0f ? m_fadeHeight : 1.0f);
+            height = ratio < m_fadeFloor ? m_fadeFloor : (ratio > 1.0f ? 1.0f : ratio);
+        }
+    }
+    model->SetScalePercent(height * scale);
+}
+
+void CVeskModuleActionMotNode::UpdateCollision(CVeskModuleCollisionBase* collision) {
+    if (collision == nullptr) return;
+    const std::uint64_t group = m_status != nullptr ? m_status->GetArmyObject() : 0;
+    // A status module that answers no group yet leaves the module the group it was
+    // given (the stand-in scene sets it directly).
+    if (group != 0) {
+        std::uint64_t mask = group;
+        if (QueryNodeAttribute(27))
+            mask = 0x10000;
+        else if (QueryNodeAttribute(25))
+            mask |= 0x10000;
+        // A synchronised player whose view follows no target collides with everything.
+        std::uint32_t view = 0;
+        if (GetSyncView(&view)) {
+            CActionUiLock lock;
+            if (GetActionWorld().GetViewTarget(view) == 0) mask = ~std::uint64_t{0};
+        }
+        collision->m_groupMask = mask;
+    }
+    const auto setFlag = [collision](std::uint32_t bit, bool on) {
+        collision->m_flags = on ? (collision->m_flags | (1u << bit)) : (collision->m_flags & ~(1u << bit));
+    };
+    setFlag(2, QueryNodeAttribute(1));
+    setFlag(5, QueryNodeAttribute(0));
+    setFlag(6, false);
+}
+
+void CVeskModuleActionMotNode::UpdateFromMotion(CVeskModuleMotionBase* motion) {
+    if (motion != nullptr) {
+        if (motion->IsAtFrame(m_actionStep)) m_requestFlags |= motreq::kNodeEnd;
+        m_actionClock = motion->GetRate(1);
+    } else if (m_currentNode != nullptr) {
+        // Without a motion module the clock runs by the action step and a node with a
+        // length of its own ends there.
+        const float before = m_actionClock;
+        m_actionClock += m_actionStep;
+        const float end = GetNodeEndTime(m_currentNode);
+        if (end > 0.0f && before < end && m_actionClock >= end) m_requestFlags |= motreq::kNodeEnd;
+    }
+    const float second = m_secondClock + m_actionStep;
+    m_secondClock = second < kAccumulatedTimeCap ? second : kAccumulatedTimeCap;
+    if (motion != nullptr && !motion->IsInterpolating() && !motion->IsLayerActive())
+        m_requestFlags &= ~(Bit(18) | Bit(28));
+    if ((m_requestFlags & Bit(8)) != 0) m_requestFlags &= ~(Bit(8) | Bit(41));
+    if ((m_requestFlags & Bit(9)) != 0) m_requestFlags &= ~(Bit(9) | Bit(41));
+    m_requestFlags &= ~(Bit(7) | Bit(11) | Bit(12) | Bit(13) | Bit(14) | motreq::kNewNodeMotion | Bit(19) | Bit(47));
+    m_stateFlags &= ~(Bit(54) | Bit(58));
+    TickNodeTimers();
+
+    if ((m_requestFlags & Bit(30)) != 0) {
+        if (m_status != nullptr) m_status->ClearState(kResourceMask);
+        m_requestFlags &= ~(motreq::kServed | Bit(30));
+        ClearReaction();
+        m_pendingLink = nullptr;
+        m_requestFlags &= ~motreq::kPendingStored;
+        m_requestFlags |= motreq::kRestart | Bit(35);
+        std::uint64_t envFlags = 0;
+        if (m_status != nullptr && (GetActionWorld().GetBattleEnvModeByte() & 2u) != 0 &&
+            GetActionWorld().GetBattleEnvFlags(&envFlags) && ((envFlags >> 52) & 1u) != 0)
+            m_status->SetState(kHiddenMask);
+    }
+    if (m_status == nullptr || !m_status->TestState(Bit(12))) m_requestFlags &= ~Bit(31);
+    if (IsUnitActor()) {
+        auto* status = static_cast<CVeskModuleStatusUnitCommon*>(m_status);
+        const bool moveMode1 = m_currentNode != nullptr && CVeskNodeHeader(m_currentNode->nodeRecord).MoveMode() == 1;
+        status->AdvanceGauges(m_actionStep, moveMode1, QueryNodeAttribute(1));
+    }
+    if (!QueryNodeAttribute(8) && m_status != nullptr) m_status->ClearState(Bit(20) | Bit(21));
+    m_frameTag = 0;
+    FireNodeAiCues();
+}
+
+void CVeskModuleActionMotNode::FireNodeAiCues() {
+    if (m_status == nullptr || m_status->GetKind() >= 24 || m_currentNode == nullptr) return;
+    const std::uint8_t* header = m_currentNode->nodeRecord;
+    const float t = m_actionClock;
+    const float s = m_actionStep;
+    const struct {
+        std::uint32_t frame, type;
+    } cues[] = {{nodefield::kFirstCueFrame, nodefield::kFirstCueType},
+                {nodefield::kSecondCueFrame, nodefield::kSecondCueType}};
+    for (const auto& cue : cues) {
+        const std::int16_t frame = nodefield::I16(header, cue.frame);
+        if (frame == -1) continue;
+        const float f = frame;
+        if (t <= f && f < t + s)
+            GetActionWorld().NotifyAiCue(static_cast<std::uint32_t>(m_status->GetId()),
+                                         nodefield::I8(header, cue.type));
+    }
+}
