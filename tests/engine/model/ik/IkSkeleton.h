@@ -4,10 +4,11 @@
 // centimetres, y up, facing +z, every bone unrotated, and an 18-link tree over it: a free
 // root, balls at spine, chest, head, shoulders and hips, universals at clavicles, wrists
 // and ankles, hinges at elbows (about z) and knees (about x). The toes carry no link.
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
-#include "engine/model/ik/FbIkLinkTree.h"
+#include "engine/model/ik/FbIkDynamicLinkTree.h"
 #include "engine/model/ik/Pose.h"
 
 namespace iktest {
@@ -108,6 +109,23 @@ inline void MakeSkeletonTree(SkeletonTreeSetup* s) {
     s->params.restSpringGain = 0.5f;
     s->params.rootAnchor = Vector4{0, 0, 0, 0};
     s->params.rootChildFrame = Quaternion{0, 0, 0, 1};
+}
+
+// Per link: a mass from the bone's length, the centre halfway back to the parent joint,
+// and the moments of a thin box along the bone.
+inline void MakeSkeletonMasses(fzgl::FbIkLinkMass masses[kSkeletonLinks]) {
+    for (int32_t i = 0; i < kSkeletonLinks; ++i) {
+        const SkeletonBone& b = kSkeletonBones[i];
+        const float length = i == 0 ? 10.0f : std::sqrt(b.x * b.x + b.y * b.y + b.z * b.z);
+        const float mass = 1.0f + length / 10.0f;
+        masses[i].linkIndex = uint32_t(i);
+        masses[i].mass = mass;
+        masses[i].localCenterOfMass = i == 0 ? Vector4{0, 5, 0, 0} : Vector4{-0.5f * b.x, -0.5f * b.y, -0.5f * b.z, 0};
+        const float side = 6.0f;
+        masses[i].principalMoments =
+            Vector4{mass * (2 * side * side) / 12, mass * (length * length + side * side) / 12,
+                    mass * (length * length + side * side) / 12, 0};
+    }
 }
 
 }  // namespace iktest
