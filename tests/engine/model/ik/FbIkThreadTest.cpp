@@ -102,14 +102,31 @@ TEST_F(FbIkThreadTest, DestroyingATreeWhileItSolvesWaitsForTheUpdate) {
     ASSERT_NE(pose, nullptr);
     iktest::SkeletonTreeSetup setup;
     iktest::MakeSkeletonTree(&setup);
-    for (int round = 0; round < 5; ++round) {
-        CFbIkLinkTree* tree = CFbIkLinkTree::Create(&heap);
-        ASSERT_NE(tree, nullptr);
-        ASSERT_TRUE(tree->Build(pose, setup.bones, iktest::kSkeletonLinks, setup.params, setup.descs));
-        tree->m_iterationCount = 20;
-        const FbIkTarget target = ThreadTestTarget(Vector4{30, 100, 20, 0});
-        tree->SolveAsync(&target, 1);
-        ReleaseRefLocked(tree);  // no wait: the thread ends after the running update
+    FbIkLinkMass masses[iktest::kSkeletonLinks];
+    iktest::MakeSkeletonMasses(masses);
+    const FbIkTarget target = ThreadTestTarget(Vector4{30, 100, 20, 0});
+    FbIkDynamicTarget balance{};
+    balance.kind = kFbIkDynamicAngularMomentum;
+    balance.axisMask = 7;
+    balance.weight = 0.25f;
+    for (int round = 0; round < 6; ++round) {
+        // The dynamic tree's own members (its momentum Jacobians) are used by the running
+        // update: they must outlive it.
+        if (round % 2 == 0) {
+            CFbIkLinkTree* tree = CFbIkLinkTree::Create(&heap);
+            ASSERT_NE(tree, nullptr);
+            ASSERT_TRUE(tree->Build(pose, setup.bones, iktest::kSkeletonLinks, setup.params, setup.descs));
+            tree->m_iterationCount = 20;
+            tree->SolveAsync(&target, 1);
+            ReleaseRefLocked(tree);  // no wait: the thread ends after the running update
+        } else {
+            CFbIkDynamicLinkTree* tree = CFbIkDynamicLinkTree::Create(&heap);
+            ASSERT_NE(tree, nullptr);
+            ASSERT_TRUE(tree->Build(pose, setup.bones, iktest::kSkeletonLinks, setup.params, setup.descs, masses));
+            tree->m_iterationCount = 20;
+            tree->SolveAsync(&target, 1, &balance, 1);
+            ReleaseRefLocked(tree);
+        }
     }
     EXPECT_EQ(pose->m_refCount, 1u);
     ReleaseRefLocked(pose);
