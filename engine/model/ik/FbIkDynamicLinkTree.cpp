@@ -32,6 +32,13 @@ void DynAddPointInertia(Vector4* out, const Vector4& d, float m) {
     }
 }
 
+// The link's centre of mass in world space, w from the bone's position.
+Vector4 DynLinkCenter(CPose* pose, const CFbIkDynamicLink* link) {
+    const Transform& w = *pose->GetWorldTransform(uint32_t(link->m_bone));
+    const Vector4 c = FbIkPointToWorld(w, link->m_localCenterOfMass);
+    return Vector4{c.x, c.y, c.z, w.position.w};
+}
+
 uint32_t DynMaskBits(uint8_t mask) { return (mask & 1u) + ((mask >> 1) & 1u) + ((mask >> 2) & 1u); }
 
 }  // namespace
@@ -115,12 +122,6 @@ void CFbIkDynamicLinkTree::SetExcludedLinks(int32_t a, int32_t b) {
     MarkMassPropertiesStale();
 }
 
-Vector4 CFbIkDynamicLinkTree::LinkCenter(CPose* pose, const CFbIkDynamicLink* link) const {
-    const Transform& w = *pose->GetWorldTransform(uint32_t(link->m_bone));
-    const Vector4 c = FbIkPointToWorld(w, link->m_localCenterOfMass);
-    return Vector4{c.x, c.y, c.z, w.position.w};
-}
-
 void CFbIkDynamicLinkTree::UpdateMassProperties(bool withInertia) {
     if (m_comDirty != 0) {
         for (int32_t i = 0; i < m_linkCount; ++i) {
@@ -132,7 +133,7 @@ void CFbIkDynamicLinkTree::UpdateMassProperties(bool withInertia) {
         for (int32_t i = m_linkCount - 1; i >= 0; --i) {
             CFbIkDynamicLink* link = GetDynamicLink(i);
             if (link == nullptr) continue;
-            const Vector4 c = LinkCenter(m_pose, link);
+            const Vector4 c = DynLinkCenter(m_pose, link);
             link->m_worldCenterOfMass = c;
             Vector4& moment = link->m_subtreeMassMoment;
             moment = Vector4{moment.x + link->m_mass * c.x, moment.y + link->m_mass * c.y, moment.z + link->m_mass * c.z,
@@ -243,13 +244,17 @@ void CFbIkDynamicLinkTree::BuildAngularMomentumJacobian() {
     }
 }
 
-void CFbIkDynamicLinkTree::GetCenterOfMass(Vector4* out, float* totalMass) {
+namespace {
+
+// Mass-weighted mean of the link centres in a pose; the root bone's position when
+// nothing has mass.
+float DynCenterOfMass(const CFbIkDynamicLinkTree& tree, CPose* pose, Vector4* out) {
     Vector4 sum{0, 0, 0, 0};
     float mass = 0.0f;
-    for (int32_t i = 0; i < m_linkCount; ++i) {
-        const CFbIkDynamicLink* link = GetDynamicLink(i);
+    for (int32_t i = 0; i < tree.m_linkCount; ++i) {
+        const CFbIkDynamicLink* link = tree.GetDynamicLink(i);
         if (link == nullptr) continue;
-        const Vector4 c = LinkCenter(m_pose, link);
+        const Vector4 c = DynLinkCenter(pose, link);
         sum = Vector4{sum.x + link->m_mass * c.x, sum.y + link->m_mass * c.y, sum.z + link->m_mass * c.z,
                       sum.w + link->m_mass * c.w};
         mass += link->m_mass;
@@ -257,29 +262,22 @@ void CFbIkDynamicLinkTree::GetCenterOfMass(Vector4* out, float* totalMass) {
     if (mass > 0.0f) {
         *out = Vector4{sum.x / mass, sum.y / mass, sum.z / mass, sum.w / mass};
     } else {
-        const CFbIkDynamicLink* root = GetDynamicLink(0);
-        *out = root != nullptr ? m_pose->GetWorldTransform(uint32_t(root->m_bone))->position : Vector4{0, 0, 0, 0};
+        const CFbIkDynamicLink* root = tree.GetDynamicLink(0);
+        *out = root != nullptr ? pose->GetWorldTransform(uint32_t(root->m_bone))->position : Vector4{0, 0, 0, 0};
     }
+    return mass;
+}
+
+}  // namespace
+
+void CFbIkDynamicLinkTree::GetCenterOfMass(Vector4* out, float* totalMass) {
+    const float mass = DynCenterOfMass(*this, m_pose, out);
     if (totalMass != nullptr) *totalMass = mass;
 }
 
 void CFbIkDynamicLinkTree::GetCenterOfMassOfPose(CPose* pose, Vector4* out) const {
-    Vector4 sum{0, 0, 0, 0};
-    float mass = 0.0f;
-    for (int32_t i = 0; i < m_linkCount; ++i) {
-        const CFbIkDynamicLink* link = GetDynamicLink(i);
-        if (link == nullptr) continue;
-        const Vector4 c = LinkCenter(pose, link);
-        sum = FbIkAdd(sum, FbIkScale(c, link->m_mass));
-        mass += link->m_mass;
-    }
-    if (mass > 0.0f) {
-        *out = FbIkScale(sum, 1.0f / mass);
-    } else {
-        const CFbIkDynamicLink* root = GetDynamicLink(0);
-        *out = root != nullptr ? pose->GetWorldTransform(uint32_t(root->m_bone))->position : Vector4{0, 0, 0, 0};
-        out->w = 0.0f;
-    }
+    DynCenterOfMass(*this, pose, out);
+    out->w = 0.0f;
 }
 
 const Vector4* CFbIkDynamicLinkTree::GetSubtreeCenterOfMassOfRoot() {
@@ -329,7 +327,7 @@ void CFbIkDynamicLinkTree::ComputeMomentaFromVelocities(Vector4* linear, Vector4
         if (link == nullptr) continue;
         Vector4 v, w;
         GetLinkCenterOfMassVelocity(i, &v, &w);
-        const Vector4 c = LinkCenter(m_pose, link);
+        const Vector4 c = DynLinkCenter(m_pose, link);
         const Vector4 p = FbIkScale(v, link->m_mass);
         *linear = FbIkAdd(*linear, p);
         const Quaternion q = m_pose->GetWorldTransform(uint32_t(link->m_bone))->rotation;

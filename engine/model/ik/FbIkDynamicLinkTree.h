@@ -126,7 +126,6 @@ private:
     void BuildAngularMomentumJacobian();
     // Rows of a momentum Jacobian for kinds 2-4: w x rows, task values w V - J b.
     bool AddMomentumRows(const FbIkDynamicTarget& target, const CFbIkMatrix& jacobian, const Vector4& value, float w);
-    Vector4 LinkCenter(CPose* pose, const CFbIkDynamicLink* link) const;
     int32_t m_massRecordCount = 0;
 };
 

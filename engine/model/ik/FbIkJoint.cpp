@@ -6,6 +6,7 @@
 #include "engine/math/MathMatrix.h"
 #include "engine/math/MathQuaternion.h"
 #include "engine/math/MathScalar.h"
+#include "engine/model/ik/FbIkTreeInternal.h"
 #include "engine/model/ik/PoseHelpers.h"
 #include "engine/model/ik/RotationHelpers.h"
 
@@ -14,22 +15,6 @@ namespace fzgl {
 namespace {
 
 constexpr float kJointSpeedCap = 62.831856f;
-
-Vector4 JointRotate(const Quaternion& q, const Vector4& v) {
-    Vector4 out;
-    const Vector4 in{v.x, v.y, v.z, 0.0f};
-    QuaternionRotateVector(&out, &q, &in);
-    out.w = 0.0f;
-    return out;
-}
-
-Quaternion JointMul(const Quaternion& a, const Quaternion& b) {
-    Quaternion out;
-    QuaternionMultiply(&out, &a, &b);
-    return out;
-}
-
-Quaternion JointConj(const Quaternion& q) { return Quaternion{-q.x, -q.y, -q.z, q.w}; }
 
 Vector4 JointRow(const Matrix44& m, int r) { return Vector4{m.m[r][0], m.m[r][1], m.m[r][2], 0.0f}; }
 
@@ -88,27 +73,27 @@ int32_t CFbIkJoint::GetLimitState(float* values, uint8_t* flags) const {
 }
 
 void CFbIkJoint::SetRestRotation(const Transform& world, const Transform& parentWorld) {
-    m_restRotation = JointMul(JointConj(parentWorld.rotation), world.rotation);
+    m_restRotation = FbIkMul(FbIkConj(parentWorld.rotation), world.rotation);
     m_hasRestRotation = 1;
 }
 
 void CFbIkJoint::RestRotationError(const Transform& world, const Transform& parentWorld, Vector4* axis,
                                    float* angle) const {
-    Quaternion expected = JointMul(parentWorld.rotation, m_restRotation);
+    Quaternion expected = FbIkMul(parentWorld.rotation, m_restRotation);
     const Quaternion& w = world.rotation;
     const float dx = expected.x - w.x, dy = expected.y - w.y, dz = expected.z - w.z, dw = expected.w - w.w;
     const float sx = expected.x + w.x, sy = expected.y + w.y, sz = expected.z + w.z, sw = expected.w + w.w;
     if (dx * dx + dy * dy + dz * dz + dw * dw > sx * sx + sy * sy + sz * sz + sw * sw)
         expected = Quaternion{-expected.x, -expected.y, -expected.z, -expected.w};
-    const Quaternion d = JointMul(expected, JointConj(w));
+    const Quaternion d = FbIkMul(expected, FbIkConj(w));
     QuaternionToAxisAngle(&d, axis, angle);
 }
 
 void CFbIkJoint::GetFrameMatrices(const Transform& world, const Transform& parentWorld, Matrix44* parentSide,
                                   Matrix44* relative, Matrix44* childSide) const {
-    const Quaternion c = JointMul(world.rotation, m_childFrame);
-    const Quaternion p = JointMul(parentWorld.rotation, m_parentFrame);
-    const Quaternion r = JointMul(JointConj(p), c);
+    const Quaternion c = FbIkMul(world.rotation, m_childFrame);
+    const Quaternion p = FbIkMul(parentWorld.rotation, m_parentFrame);
+    const Quaternion r = FbIkMul(FbIkConj(p), c);
     Matrix44FromQuaternion(parentSide, &p);
     Matrix44FromQuaternion(relative, &r);
     if (childSide != nullptr) Matrix44FromQuaternion(childSide, &c);
@@ -148,18 +133,18 @@ CFbIkHingeJoint::CFbIkHingeJoint(const FbIkJointDescription& desc, const Transfo
     : CFbIkJoint(kFbIkHingeJoint, desc, world, parentWorld), m_lower(desc.limits[0]), m_upper(desc.limits[1]) {}
 
 int32_t CFbIkHingeJoint::GetLocalDofAxes(const Transform& local, Vector4* axes, uint8_t* isRotational) const {
-    axes[0] = JointRotate(local.rotation, JointRow(m_childFrameAxes, 2));
+    axes[0] = FbIkRotate(local.rotation, JointRow(m_childFrameAxes, 2));
     isRotational[0] = 1;
     return 1;
 }
 
 void CFbIkHingeJoint::ComputeDofAxis(const Transform& world, const Transform&, int32_t, Vector4* axis) const {
-    *axis = JointRotate(world.rotation, JointRow(m_childFrameAxes, 2));
+    *axis = FbIkRotate(world.rotation, JointRow(m_childFrameAxes, 2));
 }
 
 void CFbIkHingeJoint::LocalVelocities(const Transform& local, const float* dq, Vector4*, Vector4* angular,
                                       bool* hasLinear, bool* isNonZero) const {
-    *angular = JointRotate(JointMul(local.rotation, m_childFrame), Vector4{0, 0, dq[0], 0});
+    *angular = FbIkRotate(FbIkMul(local.rotation, m_childFrame), Vector4{0, 0, dq[0], 0});
     *hasLinear = false;
     *isNonZero = std::fabs(dq[0]) > mathconst::kEpsilon;
 }
@@ -179,19 +164,19 @@ bool CFbIkHingeJoint::CorrectWorldRotation(const Transform& world, const Transfo
     if (theta < mathconst::kEpsilon) return false;
     Vector4 axis{z.y, -z.x, 0.0f, 0.0f};
     if (!JointNormalize(&axis)) return false;
-    const Quaternion p = JointMul(parentWorld.rotation, m_parentFrame);
-    *q = JointAxisAngle(JointRotate(p, axis), theta);
+    const Quaternion p = FbIkMul(parentWorld.rotation, m_parentFrame);
+    *q = JointAxisAngle(FbIkRotate(p, axis), theta);
     return true;
 }
 
 bool CFbIkHingeJoint::CorrectLocalRotation(const Transform& local, Quaternion* q) const {
-    const Quaternion r = JointMul(JointConj(m_parentFrame), JointMul(local.rotation, m_childFrame));
-    const Vector4 z = JointRotate(r, kJointEz);
+    const Quaternion r = FbIkMul(FbIkConj(m_parentFrame), FbIkMul(local.rotation, m_childFrame));
+    const Vector4 z = FbIkRotate(r, kJointEz);
     const float theta = std::acos(JointClampUnit(z.z));
     if (theta < mathconst::kEpsilon) return false;
     Vector4 axis{z.y, -z.x, 0.0f, 0.0f};
     if (!JointNormalize(&axis)) return false;
-    *q = JointAxisAngle(JointRotate(m_parentFrame, axis), theta);
+    *q = JointAxisAngle(FbIkRotate(m_parentFrame, axis), theta);
     return true;
 }
 
@@ -220,7 +205,7 @@ CFbIkBallJoint::CFbIkBallJoint(const FbIkJointDescription& desc, const Transform
 
 int32_t CFbIkBallJoint::GetLocalDofAxes(const Transform& local, Vector4* axes, uint8_t* isRotational) const {
     for (int k = 0; k < 3; ++k) {
-        axes[k] = JointRotate(local.rotation, JointRow(m_childFrameAxes, k));
+        axes[k] = FbIkRotate(local.rotation, JointRow(m_childFrameAxes, k));
         isRotational[k] = 1;
     }
     return 3;
@@ -228,13 +213,13 @@ int32_t CFbIkBallJoint::GetLocalDofAxes(const Transform& local, Vector4* axes, u
 
 void CFbIkBallJoint::ComputeDofAxis(const Transform& world, const Transform&, int32_t k, Vector4* axis) const {
     if (k < 0 || k > 2) return;
-    *axis = JointRotate(world.rotation, JointRow(m_childFrameAxes, k));
+    *axis = FbIkRotate(world.rotation, JointRow(m_childFrameAxes, k));
 }
 
 void CFbIkBallJoint::LocalVelocities(const Transform& local, const float* dq, Vector4*, Vector4* angular,
                                      bool* hasLinear, bool* isNonZero) const {
     const Vector4 r{dq[0], dq[1], dq[2], 0.0f};
-    *angular = JointRotate(JointMul(local.rotation, m_childFrame), r);
+    *angular = FbIkRotate(FbIkMul(local.rotation, m_childFrame), r);
     *hasLinear = false;
     *isNonZero = r.x * r.x + r.y * r.y + r.z * r.z > 1.4210855e-10f;
 }
@@ -277,7 +262,7 @@ bool CFbIkBallJoint::UpdateLimits(const Transform& world, const Transform& paren
         n = Vector4{0.0f, v.z, -v.y, 0.0f};
         JointNormalize(&n);
         swing = std::acos(JointClampUnit(v.x));
-        twistRef = JointRotate(JointAxisAngle(n, swing), u);
+        twistRef = FbIkRotate(JointAxisAngle(n, swing), u);
     }
     const bool swingActive = swing > r;
     const float swingMargin = swing - r;
@@ -314,22 +299,22 @@ CFbIkUniversalJoint::CFbIkUniversalJoint(const FbIkJointDescription& desc, const
       m_zUpper(desc.limits[1]), m_zLower(desc.limits[0]), m_xUpper(desc.limits[3]), m_xLower(desc.limits[2]) {}
 
 int32_t CFbIkUniversalJoint::GetLocalDofAxes(const Transform& local, Vector4* axes, uint8_t* isRotational) const {
-    axes[0] = JointRotate(local.rotation, JointRow(m_childFrameAxes, 0));
-    axes[1] = JointRotate(m_parentFrame, kJointEz);
+    axes[0] = FbIkRotate(local.rotation, JointRow(m_childFrameAxes, 0));
+    axes[1] = FbIkRotate(m_parentFrame, kJointEz);
     isRotational[0] = isRotational[1] = 1;
     return 2;
 }
 
 void CFbIkUniversalJoint::ComputeDofAxis(const Transform& world, const Transform& parentWorld, int32_t k,
                                          Vector4* axis) const {
-    if (k == 0) *axis = JointRotate(world.rotation, JointRow(m_childFrameAxes, 0));
-    if (k == 1) *axis = JointRotate(parentWorld.rotation, JointRotate(m_parentFrame, kJointEz));
+    if (k == 0) *axis = FbIkRotate(world.rotation, JointRow(m_childFrameAxes, 0));
+    if (k == 1) *axis = FbIkRotate(parentWorld.rotation, FbIkRotate(m_parentFrame, kJointEz));
 }
 
 void CFbIkUniversalJoint::LocalVelocities(const Transform& local, const float* dq, Vector4*, Vector4* angular,
                                           bool* hasLinear, bool* isNonZero) const {
-    const Vector4 a = JointRotate(m_parentFrame, Vector4{0, 0, dq[1], 0});
-    const Vector4 b = JointRotate(JointMul(local.rotation, m_childFrame), Vector4{dq[0], 0, 0, 0});
+    const Vector4 a = FbIkRotate(m_parentFrame, Vector4{0, 0, dq[1], 0});
+    const Vector4 b = FbIkRotate(FbIkMul(local.rotation, m_childFrame), Vector4{dq[0], 0, 0, 0});
     *angular = Vector4{a.x + b.x, a.y + b.y, a.z + b.z, 0.0f};
     *hasLinear = false;
     *isNonZero = dq[0] * dq[0] + dq[1] * dq[1] > 1.4210855e-10f;
@@ -363,16 +348,16 @@ bool CFbIkUniversalJoint::CorrectWorldRotation(const Transform& world, const Tra
     Vector4 axis;
     float theta;
     if (!UniversalCorrection(JointRow(relative, 0), &axis, &theta)) return false;
-    *q = JointAxisAngle(JointRotate(JointMul(parentWorld.rotation, m_parentFrame), axis), theta);
+    *q = JointAxisAngle(FbIkRotate(FbIkMul(parentWorld.rotation, m_parentFrame), axis), theta);
     return true;
 }
 
 bool CFbIkUniversalJoint::CorrectLocalRotation(const Transform& local, Quaternion* q) const {
-    const Quaternion r = JointMul(JointConj(m_parentFrame), JointMul(local.rotation, m_childFrame));
+    const Quaternion r = FbIkMul(FbIkConj(m_parentFrame), FbIkMul(local.rotation, m_childFrame));
     Vector4 axis;
     float theta;
-    if (!UniversalCorrection(JointRotate(r, kJointEx), &axis, &theta)) return false;
-    *q = JointAxisAngle(JointRotate(m_parentFrame, axis), theta);
+    if (!UniversalCorrection(FbIkRotate(r, kJointEx), &axis, &theta)) return false;
+    *q = JointAxisAngle(FbIkRotate(m_parentFrame, axis), theta);
     return true;
 }
 
@@ -382,7 +367,7 @@ bool CFbIkUniversalJoint::UpdateLimits(const Transform& world, const Transform& 
     GetFrameMatrices(world, parentWorld, &parentSide, &m, nullptr);
     float alpha = std::acos(JointClampUnit(m.m[0][0]));
     if (m.m[0][1] < 0.0f) alpha = -alpha;
-    const Vector4 y = JointRotate(JointAxisAngle(kJointEz, -alpha), JointRow(m, 1));
+    const Vector4 y = FbIkRotate(JointAxisAngle(kJointEz, -alpha), JointRow(m, 1));
     float beta = std::acos(JointClampUnit(y.y));
     if (y.z < 0.0f) beta = -beta;
     float margins[2];
@@ -405,7 +390,7 @@ int32_t CFbIkFreeJoint::GetLocalDofAxes(const Transform& local, Vector4* axes, u
     axes[1] = kJointEy;
     axes[2] = kJointEz;
     for (int k = 0; k < 3; ++k) {
-        axes[3 + k] = JointRotate(local.rotation, JointRow(m_childFrameAxes, k));
+        axes[3 + k] = FbIkRotate(local.rotation, JointRow(m_childFrameAxes, k));
         isRotational[k] = 0;
         isRotational[3 + k] = 1;
     }
@@ -419,7 +404,7 @@ void CFbIkFreeJoint::ComputeDofAxis(const Transform& world, const Transform&, in
         *axis = units[k];
         return;
     }
-    *axis = JointRotate(world.rotation, JointRow(m_childFrameAxes, k - 3));
+    *axis = FbIkRotate(world.rotation, JointRow(m_childFrameAxes, k - 3));
 }
 
 void CFbIkFreeJoint::LocalVelocities(const Transform& local, const float* dq, Vector4* linear, Vector4* angular,
@@ -427,7 +412,7 @@ void CFbIkFreeJoint::LocalVelocities(const Transform& local, const float* dq, Ve
     *linear = Vector4{dq[0], dq[1], dq[2], 0.0f};
     *hasLinear = true;
     const Vector4 r{dq[3], dq[4], dq[5], 0.0f};
-    *angular = JointRotate(JointMul(local.rotation, m_childFrame), r);
+    *angular = FbIkRotate(FbIkMul(local.rotation, m_childFrame), r);
     *isNonZero = r.x * r.x + r.y * r.y + r.z * r.z > 1.4210855e-10f;
 }
 

@@ -27,6 +27,8 @@ inline Quaternion FbIkMul(const Quaternion& a, const Quaternion& b) {
     return out;
 }
 
+inline Quaternion FbIkConj(const Quaternion& q) { return Quaternion{-q.x, -q.y, -q.z, q.w}; }
+
 inline Vector4 FbIkCross(const Vector4& a, const Vector4& b) {
     return Vector4{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0.0f};
 }

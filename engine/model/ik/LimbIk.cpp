@@ -22,8 +22,6 @@ Quaternion LimbAxisAngle(const Vector4& axis, float angle) {
     return Quaternion{axis.x * s, axis.y * s, axis.z * s, c};
 }
 
-Quaternion LimbConj(const Quaternion& q) { return Quaternion{-q.x, -q.y, -q.z, q.w}; }
-
 Quaternion LimbNormalized(const Quaternion& q) {
     const float len = QuaternionLength(&q);
     if (len < mathconst::kEpsilon) return q;
@@ -133,9 +131,9 @@ void ComputeChainJointFrame(FbIkChainJoint* record, CPose* pose, const Vector4& 
         PerpendicularXY(n.x, n.y, &dp);
         record->hasLimits = 0;
     }
-    record->referenceDirection = FbIkRotate(LimbConj(frame), dp);
-    record->hingeAxis = FbIkRotate(LimbConj(w.rotation), n);
-    record->nextOffset = next >= 0 ? FbIkRotate(LimbConj(w.rotation),
+    record->referenceDirection = FbIkRotate(FbIkConj(frame), dp);
+    record->hingeAxis = FbIkRotate(FbIkConj(w.rotation), n);
+    record->nextOffset = next >= 0 ? FbIkRotate(FbIkConj(w.rotation),
                                                 FbIkSub(pose->GetWorldTransform(uint32_t(next))->position, w.position))
                                    : Vector4{0, 0, 0, 0};
 }
@@ -294,7 +292,7 @@ bool SolveChain(const FbIkChainParams& params, FbIkChainJoint* records, int32_t 
     }
     // Blend the solved relative rotations with the animated ones.
     for (int32_t k = count - 1; k >= 1; --k) {
-        const Quaternion solved = FbIkMul(LimbConj(t[k - 1].rotation), t[k].rotation);
+        const Quaternion solved = FbIkMul(FbIkConj(t[k - 1].rotation), t[k].rotation);
         Quaternion animated = pose->GetLocalTransform(uint32_t(records[k].bone))->rotation;
         for (int32_t a = pose->GetParent(uint32_t(records[k].bone)); a >= 0 && a != records[k - 1].bone;
              a = pose->GetParent(uint32_t(a)))

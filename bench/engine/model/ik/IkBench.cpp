@@ -244,21 +244,8 @@ struct IkBenchFeet {
     explicit IkBenchFeet(IMemoryAllocator* heap) {
         pose = iktest::MakeSkeletonPose(heap);
         if (pose == nullptr) return;
-        FbIkFootIkDesc desc{};
-        desc.up = Vector4{0, 1, 0, 0};
-        desc.forward = Vector4{0, 0, 1, 0};
-        const int32_t bones[2][4] = {{12, 13, 14, 18}, {15, 16, 17, 19}};
-        for (int l = 0; l < 2; ++l) {
-            FbIkLimbDesc& d = desc.legs[l];
-            d.forwardAxis = Vector4{0, 0, 1, 0};
-            d.lateralAxis = Vector4{1, 0, 0, 0};
-            d.referenceUp = Vector4{0, 1, 0, 0};
-            d.pole = Vector4{-1, 0, 0, 0};
-            d.kneeMinimum = -2.3561945f;
-            d.kneeMaximum = -0.23561947f;
-            d.hasKneeLimits = 1;
-            for (int k = 0; k < 4; ++k) d.bones[k] = bones[l][k];
-        }
+        FbIkFootIkDesc desc;
+        iktest::MakeSkeletonFeet(&desc);
         FootIkInit(&foot);
         ready = FootIkSetup(&foot, pose, desc);
         settings = FbIkFootIkSettings{0, 0, -100.0f, 1.0f, 0.8f, 13.0f, 26.0f, 1.0f, 1.0f, 1.0f, 1.0f,

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/model/ik/FbIkDynamicLinkTree.h"
+#include "engine/model/ik/FootIk.h"
 #include "engine/model/ik/Pose.h"
 
 namespace iktest {
@@ -125,6 +126,25 @@ inline void MakeSkeletonMasses(fzgl::FbIkLinkMass masses[kSkeletonLinks]) {
         masses[i].principalMoments =
             Vector4{mass * (2 * side * side) / 12, mass * (length * length + side * side) / 12,
                     mass * (length * length + side * side) / 12, 0};
+    }
+}
+
+// Both legs as the game describes them (hip, knee, ankle, toe), up y, forward z.
+inline void MakeSkeletonFeet(fzgl::FbIkFootIkDesc* desc) {
+    *desc = fzgl::FbIkFootIkDesc{};
+    desc->up = Vector4{0, 1, 0, 0};
+    desc->forward = Vector4{0, 0, 1, 0};
+    const int32_t bones[2][4] = {{12, 13, 14, 18}, {15, 16, 17, 19}};
+    for (int l = 0; l < 2; ++l) {
+        fzgl::FbIkLimbDesc& d = desc->legs[l];
+        d.forwardAxis = Vector4{0, 0, 1, 0};
+        d.lateralAxis = Vector4{1, 0, 0, 0};
+        d.referenceUp = Vector4{0, 1, 0, 0};
+        d.pole = Vector4{-1, 0, 0, 0};
+        d.kneeMinimum = -2.3561945f;
+        d.kneeMaximum = -0.23561947f;
+        d.hasKneeLimits = 1;
+        for (int k = 0; k < 4; ++k) d.bones[k] = bones[l][k];
     }
 }
 
