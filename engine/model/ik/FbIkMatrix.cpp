@@ -278,9 +278,10 @@ bool CFbIkLuDecomposition::Decompose(const CFbIkMatrix& a) {
     m_n = n;
     m_source = &a;
     m_parity = 1.0f;
-    float* s = m_scale;
+    float* const f = m_factors.Data();
+    float* const s = m_scale;
     for (int32_t i = 0; i < n; ++i) {
-        const float* row = m_factors.RowPointer(i);
+        const float* row = f + int64_t(i) * n;
         float big = 0.0f;
         for (int32_t j = 0; j < n; ++j) big = std::fabs(row[j]) > big ? std::fabs(row[j]) : big;
         if (big == 0.0f) return false;
@@ -290,15 +291,15 @@ bool CFbIkLuDecomposition::Decompose(const CFbIkMatrix& a) {
         int32_t p = j;
         float best = -1.0f;
         for (int32_t i = j; i < n; ++i) {
-            const float v = std::fabs(m_factors.Get(i, j)) * s[i];
+            const float v = std::fabs(f[int64_t(i) * n + j]) * s[i];
             if (v > best) {
                 best = v;
                 p = i;
             }
         }
+        float* const rj = f + int64_t(j) * n;
         if (p != j) {
-            float* rp = m_factors.RowPointer(p);
-            float* rj = m_factors.RowPointer(j);
+            float* const rp = f + int64_t(p) * n;
             for (int32_t k = 0; k < n; ++k) {
                 const float t = rp[k];
                 rp[k] = rj[k];
@@ -308,13 +309,15 @@ bool CFbIkLuDecomposition::Decompose(const CFbIkMatrix& a) {
             s[p] = s[j];
         }
         m_pivot[j] = p;
-        float* rj = m_factors.RowPointer(j);
         if (rj[j] == 0.0f) rj[j] = 1.0e-20f;
+        const float pivot = rj[j];
         for (int32_t i = j + 1; i < n; ++i) {
-            float* ri = m_factors.RowPointer(i);
-            ri[j] = ri[j] / rj[j];
-            const float f = ri[j];
-            for (int32_t k = j + 1; k < n; ++k) ri[k] -= f * rj[k];
+            // Rows i and j never overlap.
+            float* __restrict ri = f + int64_t(i) * n;
+            const float* __restrict pivotRow = rj;
+            ri[j] = ri[j] / pivot;
+            const float factor = ri[j];
+            for (int32_t k = j + 1; k < n; ++k) ri[k] -= factor * pivotRow[k];
         }
     }
     return true;

@@ -169,6 +169,14 @@ void BM_DynamicTreeUpdate(benchmark::State& state) {
         state.SkipWithError("the tree did not build");
         return;
     }
+    // One update through the solver thread first: the hand-over works and the hand moves.
+    const float before = ours.pose->GetWorldTransform(7)->position.z;
+    ours.tree->SolveAsync(ours.targets, 4, ours.dynamic, 2);
+    ours.tree->WaitSolver();
+    if (!(ours.pose->GetWorldTransform(7)->position.z > before)) {
+        state.SkipWithError("the threaded update did not move the hand");
+        return;
+    }
     auto update = [&] { return ours.tree->Update(); };
 #ifdef OVT_HAVE_KDL
     IkBenchKdl peer;
