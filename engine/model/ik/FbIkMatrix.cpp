@@ -111,10 +111,19 @@ bool CFbIkMatrix::Resize(int32_t rows, int32_t cols) {
     return true;
 }
 
+bool CFbIkMatrix::Reshape(int32_t rows, int32_t cols) {
+    if (m_rows == rows && m_cols == cols && m_data != nullptr) return true;
+    if (m_data != nullptr && int64_t(rows) * cols <= m_capacity) {
+        m_rows = rows;
+        m_cols = cols;
+        return true;
+    }
+    return Allocate(rows, cols, m_capacity);
+}
+
 bool CFbIkMatrix::CopyFrom(const CFbIkMatrix& src) {
     if (&src == this) return true;
-    if ((src.m_rows != m_rows || src.m_cols != m_cols || m_data == nullptr) && !Resize(src.m_rows, src.m_cols))
-        return false;
+    if (!Reshape(src.m_rows, src.m_cols)) return false;
     if (src.m_rows * src.m_cols > 0)
         std::memcpy(m_data, src.m_data, sizeof(float) * uint64_t(src.m_rows) * uint64_t(src.m_cols));
     return true;
@@ -129,7 +138,7 @@ bool CFbIkMatrix::CopyPadded(const CFbIkMatrix& src, int32_t k) {
         if (!copy.CopyFrom(src)) return false;
         return CopyPadded(copy, k);
     }
-    if ((m_rows != src.m_rows || m_cols != padded || m_data == nullptr) && !Resize(src.m_rows, padded)) return false;
+    if (!Reshape(src.m_rows, padded)) return false;
     for (int32_t r = 0; r < src.m_rows; ++r) {
         float* row = m_data + int64_t(r) * padded;
         std::memcpy(row, src.m_data + int64_t(r) * src.m_cols, sizeof(float) * uint64_t(src.m_cols));
@@ -141,8 +150,7 @@ bool CFbIkMatrix::CopyPadded(const CFbIkMatrix& src, int32_t k) {
 
 bool CFbIkMatrix::TransposeFrom(const CFbIkMatrix& src) {
     OVT_ASSERT(&src != this);
-    if ((m_rows != src.m_cols || m_cols != src.m_rows || m_data == nullptr) && !Resize(src.m_cols, src.m_rows))
-        return false;
+    if (!Reshape(src.m_cols, src.m_rows)) return false;
     for (int32_t i = 0; i < m_rows; ++i)
         for (int32_t j = 0; j < m_cols; ++j) m_data[int64_t(i) * m_cols + j] = src.m_data[int64_t(j) * src.m_cols + i];
     return true;
@@ -151,7 +159,7 @@ bool CFbIkMatrix::TransposeFrom(const CFbIkMatrix& src) {
 bool CFbIkMatrix::TransposePadded(const CFbIkMatrix& src, int32_t k) {
     OVT_ASSERT(&src != this && k > 0);
     const int32_t padded = FbIkRoundUp(src.m_rows, k);
-    if ((m_rows != src.m_cols || m_cols != padded || m_data == nullptr) && !Resize(src.m_cols, padded)) return false;
+    if (!Reshape(src.m_cols, padded)) return false;
     for (int32_t i = 0; i < m_rows; ++i) {
         float* row = m_data + int64_t(i) * padded;
         for (int32_t j = 0; j < src.m_rows; ++j) row[j] = src.m_data[int64_t(j) * src.m_cols + i];
@@ -160,18 +168,16 @@ bool CFbIkMatrix::TransposePadded(const CFbIkMatrix& src, int32_t k) {
     return true;
 }
 
-namespace {
-
-bool FbIkProduct(CFbIkMatrix& out, const CFbIkMatrix& a, const CFbIkMatrix& b, CFbIkMatrix* tempA,
-                 CFbIkMatrix* tempB, bool symmetric) {
+bool CFbIkMatrix::Product(const CFbIkMatrix& a, const CFbIkMatrix& b, CFbIkMatrix* tempA, CFbIkMatrix* tempB,
+                          bool symmetric) {
+    CFbIkMatrix& out = *this;
     if (a.Cols() != b.Rows()) return false;
     OVT_ASSERT(&out != &a && &out != &b);
     CFbIkMatrix localA, localB;
     CFbIkMatrix& ap = tempA != nullptr ? *tempA : localA;
     CFbIkMatrix& bt = tempB != nullptr ? *tempB : localB;
     if (!ap.CopyPadded(a, kFbIkBlock) || !bt.TransposePadded(b, kFbIkBlock)) return false;
-    if ((out.Rows() != a.Rows() || out.Cols() != b.Cols() || out.Data() == nullptr) && !out.Resize(a.Rows(), b.Cols()))
-        return false;
+    if (!out.Reshape(a.Rows(), b.Cols())) return false;
     const int32_t length = ap.Cols();
     const int32_t rows = a.Rows(), cols = b.Cols();
     for (int32_t i = 0; i < rows; ++i) {
@@ -185,15 +191,13 @@ bool FbIkProduct(CFbIkMatrix& out, const CFbIkMatrix& a, const CFbIkMatrix& b, C
     return true;
 }
 
-}  // namespace
-
 bool CFbIkMatrix::Multiply(const CFbIkMatrix& a, const CFbIkMatrix& b, CFbIkMatrix* tempA, CFbIkMatrix* tempB) {
-    return FbIkProduct(*this, a, b, tempA, tempB, false);
+    return Product(a, b, tempA, tempB, false);
 }
 
 bool CFbIkMatrix::MultiplySymmetric(const CFbIkMatrix& a, const CFbIkMatrix& b, CFbIkMatrix* tempA,
                                     CFbIkMatrix* tempB) {
-    return FbIkProduct(*this, a, b, tempA, tempB, true);
+    return Product(a, b, tempA, tempB, true);
 }
 
 bool CFbIkMatrix::DivideRows(const CFbIkMatrix& v) {

@@ -54,6 +54,12 @@ public:
     int32_t Capacity() const { return m_capacity; }
 
 private:
+    // For destinations written whole: a new shape within the capacity keeps the storage
+    // (entries undefined), so products whose row count changes between frames allocate
+    // only when they outgrow it.
+    bool Reshape(int32_t rows, int32_t cols);
+    bool Product(const CFbIkMatrix& a, const CFbIkMatrix& b, CFbIkMatrix* tempA, CFbIkMatrix* tempB, bool symmetric);
+
     float* m_data = nullptr;
     int32_t m_rows = 0;
     int32_t m_cols = 0;

@@ -244,6 +244,9 @@ TEST_F(FbIkMatrixTest, SvdRebuildsWithOrthogonalFactors) {
             EXPECT_NEAR(uu, p == q ? 1.0f : 0.0f, 1e-5f);
             EXPECT_NEAR(vv, p == q ? 1.0f : 0.0f, 1e-5f);
         }
+    // A value that can never converge (a NaN entry) is reported, not passed on as a result.
+    a.Set(2, 1, std::nanf(""));
+    EXPECT_FALSE(SvdDecompose(a, u, w, v));
     EXPECT_FLOAT_EQ(Hypotenuse(3.0f, 4.0f), 5.0f);
     EXPECT_EQ(Hypotenuse(0.0f, 0.0f), 0.0f);
     EXPECT_EQ(SignOf(-2.0f, 1.0f), 2.0f);

@@ -57,6 +57,11 @@ FbIkTarget ThreadTestTarget(const Vector4& value) {
     return t;
 }
 
+TEST(FbIkModuleTest, PriorityIndexTable) {
+    const int32_t priorities[7] = {-15, -2, -1, 0, 1, 2, 15};
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(FbIkPriorityIndex(priorities[i]), i) << priorities[i];
+}
+
 TEST_F(FbIkThreadTest, WaitBeforeAnyKickReturnsAndPriorityComesFromTheSettings) {
     FbIkInitialize(&heap, FbIkSettings{2});
     CFbIkLinkTree* tree = CFbIkLinkTree::Create(&heap);

@@ -177,6 +177,25 @@ TEST_F(FbIkTreeTest, ArmReachesATargetWithinItsLimits) {
     EXPECT_FLOAT_EQ(pose->GetWorldTransform(0)->position.y, 100.0f);
 }
 
+TEST_F(FbIkTreeTest, UpdatesAllocateNothingOnceWarm) {
+    ASSERT_TRUE(BuildSkeleton());
+    FbIkTarget targets[2] = {TreeTarget(iktest::kSkeletonLeftHand, kFbIkTargetPosition, Vector4{20, 120, 25, 0}),
+                             TreeTarget(14, kFbIkTargetPosition, Vector4{9, 10, 5, 0})};
+    tree->SetTargets(targets, 2);
+    ASSERT_TRUE(tree->Update());
+    const uint64_t used = heap.GetUsedBytes();
+    heap.ResetPeak();
+    // Row counts that change between frames reuse the storage of the largest.
+    for (int frame = 0; frame < 6; ++frame) {
+        tree->SetTargets(targets, frame % 2 == 0 ? 1u : 2u);
+        ASSERT_TRUE(tree->Update());
+    }
+    tree->m_solverMode = 0;
+    for (int frame = 0; frame < 2; ++frame) ASSERT_TRUE(tree->Update());
+    EXPECT_EQ(heap.GetUsedBytes(), used);
+    EXPECT_EQ(heap.GetPeakUsedBytes(), used);
+}
+
 TEST_F(FbIkTreeTest, UpdateWithoutTargetsFailsAndLeavesThePose) {
     ASSERT_TRUE(BuildSkeleton());
     CPose* saved = CPose::Create(iktest::kSkeletonJoints, &heap);

@@ -58,6 +58,24 @@ TEST(LimbIkTest, AngleHelpers) {
     EXPECT_NEAR(q.w, std::cos(0.7853982f), 1e-5f);
 }
 
+TEST(LimbIkTest, TwoBoneStepSkipsABoneWithNoLengthInItsPlane) {
+    // The shin lies along the hinge axis: nothing to bend, and no division by zero.
+    FbIkChainJoint records[3] = {};
+    records[1].referenceDirection = Vector4{0, -1, 0, 0};
+    records[1].hingeAxis = Vector4{1, 0, 0, 0};
+    records[1].minimumAngle = -2.0f;
+    records[1].maximumAngle = -0.1f;
+    Transform t[3];
+    for (Transform& x : t) x = Transform{Vector4{0, 0, 0, 0}, Quaternion{0, 0, 0, 1}, Vector4{1, 1, 1, 1}};
+    t[1].position = Vector4{0, -10, 0, 0};
+    t[2].position = Vector4{5, -10, 0, 0};
+    FbIkChainParams params{};
+    params.target = Vector4{0, -12, 3, 0};
+    SolveTwoBone(params, records, t);
+    EXPECT_EQ(t[0].rotation.w, 1.0f);
+    EXPECT_EQ(t[1].position.y, -10.0f);
+}
+
 class LimbFootIkTest : public iktest::IkHeapTest {
 protected:
     void SetUp() override {
@@ -80,11 +98,18 @@ protected:
         Vector4 point{0, 0, 0, 0};
         Vector4 normal{0, 1, 0, 0};
         bool missToes = false;
+        bool wallUnderAnkles = false;  // the ankles' probes meet a wall: normal along z, 3 up
     };
     static bool PlaneQuery(void* context, const Vector4& start, const Vector4& direction, float, float* distance,
                            Vector4* point, Vector4* normal) {
         const Ground& g = *static_cast<const Ground*>(context);
         if (g.missToes && start.z > 10.0f) return false;  // toes lie at z 14, ankles at 0
+        if (g.wallUnderAnkles && start.z < 10.0f) {
+            *point = Vector4{start.x, 3, start.z, 0};
+            *normal = Vector4{0, 0, 1, 0};
+            *distance = start.y - 3;
+            return true;
+        }
         const float along = direction.x * g.normal.x + direction.y * g.normal.y + direction.z * g.normal.z;
         const float t = ((g.point.x - start.x) * g.normal.x + (g.point.y - start.y) * g.normal.y +
                          (g.point.z - start.z) * g.normal.z) / along;
@@ -184,6 +209,36 @@ TEST_F(LimbFootIkTest, SmoothingBlendsByAnkleLiftAfterAResetStart) {
     ASSERT_NE(pose, nullptr);
     FootIkSolve(&foot, placement, settings, &o0, &o1, pose);
     EXPECT_NEAR(foot.smoothedHeight[0], 0.1f * 2.0f + 0.9f * 4.0f, 1e-5f);
+}
+
+TEST_F(LimbFootIkTest, GroundPlanesAlongUpAndEqualBlendHeights) {
+    // Toe on flat ground at 1, the ankle's probe on a wall: its plane gives no height under
+    // the toe, so the toe's own hit holds.
+    ground.point = Vector4{0, 1, 0, 0};
+    ground.wallUnderAnkles = true;
+    float o0, o1;
+    FootIkSolve(&foot, placement, settings, &o0, &o1, pose);
+    EXPECT_EQ(foot.smoothedHeight[0], 1.0f);
+    EXPECT_FLOAT_EQ(o0, 2.0f);  // halfway between the two hits
+    // The wall alone: the height of its hit.
+    ground.missToes = true;
+    FootIkSolve(&foot, placement, settings, &o0, &o1, pose);
+    EXPECT_EQ(foot.smoothedHeight[1], 3.0f);
+    for (float value : {pose->GetWorldTransform(14)->position.y, pose->GetWorldTransform(17)->position.y})
+        EXPECT_TRUE(std::isfinite(value));
+
+    // Near and far heights equal and met exactly: the near weight, without 0 / 0.
+    ReleaseRefLocked(pose);
+    pose = iktest::MakeSkeletonPose(&heap);
+    ASSERT_NE(pose, nullptr);
+    ground = Ground{};
+    settings.referenceOffset = -111.5f;  // ankles 19.5 above the reference point
+    settings.nearHeight = settings.farHeight = 19.5f;
+    settings.nearWeight = 0.5f;
+    settings.reset = 0;
+    foot.smoothedHeight[0] = 4.0f;
+    FootIkSolve(&foot, placement, settings, &o0, &o1, pose);
+    EXPECT_FLOAT_EQ(foot.smoothedHeight[0], 0.5f * 4.0f + 0.5f * 0.0f);
 }
 
 TEST_F(LimbFootIkTest, InactiveLegWeightFadesToExactlyZero) {
