@@ -75,6 +75,23 @@ TEST_F(FbIkTreeTest, BuildsLinksFromDescriptorsInAnyOrder) {
     EXPECT_STREQ(tree->GetTypeName(), "CFbIkLinkTree");
     EXPECT_EQ(tree->GetWorkBufferSize(), (12u * 18u + 4u * 20u + 5u * 43u + 15u) & ~15u);
 
+    // Links 16 and 17 both on bone 17: the later one owns the bone; the shin bone 16 has no
+    // link, so both hang from the thigh's link.
+    setup.bones[16] = 17;
+    ASSERT_TRUE(BuildSkeleton());
+    EXPECT_EQ(tree->m_boneToLink[17], 17);
+    EXPECT_EQ(tree->m_boneToLink[16], -1);
+    EXPECT_EQ(tree->GetLink(16)->m_parentLinkIndex, 15);
+    EXPECT_EQ(tree->GetLink(17)->m_parentLinkIndex, 15);
+    // A link on a bone with no linked ancestor starts a chain of its own: the two thighs,
+    // the left one the root link.
+    iktest::MakeSkeletonTree(&setup);
+    const int32_t thighs[2] = {12, 15};
+    const FbIkJointDesc second = setup.descs[kSkeletonLinks - 2];  // link 1's ball
+    ASSERT_TRUE(tree->Build(pose, thighs, 2, setup.params, &second));
+    EXPECT_EQ(tree->GetLink(1)->m_parentLinkIndex, -1);
+    EXPECT_EQ(tree->m_dofCount, 9);
+
     // One link: six DOFs, no descriptor needed, and no link length to scale rows by.
     ASSERT_TRUE(tree->Build(pose, setup.bones, 1, setup.params, nullptr));
     EXPECT_EQ(tree->m_dofCount, 6);
