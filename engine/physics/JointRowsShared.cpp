@@ -63,7 +63,7 @@ void JointSetAngularAxis(CPhysLcp* solver, int32_t row, const Vector4& axis) {
 
 float JointLimitError(float angle, float lower, float upper) {
     float err = 0.0f;
-    return AngleLimitCheck(angle, lower, upper, &err) ? err : 0.0f;
+    return AngleRangeCheck(angle, lower, upper, &err) ? err : 0.0f;
 }
 
 void JointAngularLimitRow(CPhysActuatorJoint* joint, CPhysLcp* solver, int32_t row, const Vector4& axis, float err,

@@ -53,7 +53,7 @@ Vector4 DriverTransformPoint(const Matrix44& m, const Vector4& p) {
 // Axis x angle of the short rotation from a to b.
 Vector4 DriverRotationVector(const Quaternion& from, const Quaternion& to) {
     Quaternion d;
-    QuaternionShortestDifference(&from, &to, &d, true);
+    QuaternionDelta(&from, &to, &d, true);
     Vector4 axis;
     float angle;
     RagdollAxisAngle(d, &axis, &angle);
@@ -141,7 +141,7 @@ bool CPhysRagdollDriver::Initialize(CPhysRagdoll* ragdoll, const Matrix44& place
         m_parts[i].targetRelativeAngularVelocity = Vector4{0, 0, 0, 0};
         Transform child = *pose->GetWorldTransform(ragdoll->GetBoneIndex(i));
         const Transform& parent = *pose->GetWorldTransform(ragdoll->GetBoneIndex(int32_t(ragdoll->GetParentPartIndex(i))));
-        TransformRelative(&child, &parent);
+        TransformToLocal(&child, &parent);
         m_parts[i].targetRelativeRotation = child.rotation;
     }
     m_ready = 1;
@@ -212,7 +212,7 @@ void CPhysRagdollDriver::Drive(CPhysRagdoll* ragdoll, const Matrix44& placement,
             DriverRotate(parentInverse, DriverSub(body->m_angularVelocity, parentBody->m_angularVelocity));
         Transform child = *pose->GetWorldTransform(ragdoll->GetBoneIndex(i));
         const Transform& parentBone = *pose->GetWorldTransform(ragdoll->GetBoneIndex(k));
-        TransformRelative(&child, &parentBone);
+        TransformToLocal(&child, &parentBone);
         const Vector4 spinWanted =
             DriverScale(DriverRotationVector(part.targetRelativeRotation, child.rotation), m_inverseStep);
         part.targetRelativeRotation = child.rotation;

@@ -107,9 +107,7 @@ void CPhysRagdoll::SetPose(const CPose* pose, const Matrix44& placement) {
 }
 
 void CPhysRagdoll::WriteBoneTransform(CPose* out, uint32_t bone, const Transform& t) {
-    // Descendants keep their local transforms relative to the bone.
-    for (uint32_t k = bone + 1; k < out->GetJointCount(); ++k)
-        if (out->IsLocalStale(k) && out->IsDescendant(k, bone)) out->UpdateLocalTransform(k);
+    // Descendants keep their local transforms relative to the bone (the setter captures them).
     out->SetWorldTransform(bone, t);
 }
 

@@ -54,6 +54,12 @@ bool CPose::Reserve(uint32_t jointCount) {
     m_parent = reinterpret_cast<int32_t*>(at + 100ull * jointCount);
     m_localStale = reinterpret_cast<uint32_t*>(at + 104ull * jointCount);
     m_jointCount = jointCount;
+    const Transform identity{Vector4{0, 0, 0, 0}, Quaternion{0, 0, 0, 1}, Vector4{1, 1, 1, 1}};
+    for (uint32_t j = 0; j < jointCount; ++j) {
+        m_world[j] = m_local[j] = identity;
+        m_worldStale[j] = m_localStale[j] = 0;
+        m_parent[j] = -1;
+    }
     return true;
 }
 
@@ -86,15 +92,21 @@ void CPose::UpdateLocalTransform(uint32_t j) {
     m_local[j] = m_world[j];
     if (j != 0 && parent >= 0) {
         UpdateWorldTransform(uint32_t(parent));
-        TransformRelative(&m_local[j], &m_world[parent]);
+        TransformToLocal(&m_local[j], &m_world[parent]);
     }
     m_localStale[j] = 0;
 }
 
-bool CPose::IsDescendant(uint32_t k, uint32_t j) const {
-    int32_t at = m_parent[k];
-    while (at >= 0 && uint32_t(at) >= j) {
-        if (uint32_t(at) == j) return true;
+const Transform* CPose::GetLocalTransform(uint32_t j) {
+    UpdateLocalTransform(j);
+    return &m_local[j];
+}
+
+bool CPose::IsAncestor(int32_t a, uint32_t j) const {
+    if (a < 0) return false;
+    int32_t at = m_parent[j];
+    while (at >= a) {
+        if (at == a) return true;
         at = m_parent[at];
     }
     return false;
@@ -102,17 +114,34 @@ bool CPose::IsDescendant(uint32_t k, uint32_t j) const {
 
 void CPose::MarkDescendantsWorldStale(uint32_t j) {
     for (uint32_t k = j + 1; k < m_jointCount; ++k)
-        if (IsDescendant(k, j)) m_worldStale[k] = 1;
+        if (IsAncestor(int32_t(j), k)) m_worldStale[k] = 1;
+}
+
+void CPose::PrepareSubtreeEdit(uint32_t i) {
+    for (uint32_t k = i + 1; k < m_jointCount; ++k)
+        if (m_localStale[k] != 0 && IsAncestor(int32_t(i), k)) UpdateLocalTransform(k);
 }
 
 void CPose::SetLocalTransform(uint32_t j, const Transform& t) {
+    PrepareSubtreeEdit(j);
     m_local[j] = t;
     m_localStale[j] = 0;
     m_worldStale[j] = 1;
     MarkDescendantsWorldStale(j);
 }
 
+void CPose::SetLocalTransformOnly(uint32_t j, const Transform& t) {
+    m_local[j] = t;
+    m_localStale[j] = 0;
+    m_worldStale[j] = 1;
+}
+
+void CPose::MarkAllWorldDirty() {
+    for (uint32_t j = 0; j < m_jointCount; ++j) m_worldStale[j] = 1;
+}
+
 void CPose::SetWorldTransform(uint32_t j, const Transform& t) {
+    PrepareSubtreeEdit(j);
     m_world[j] = t;
     m_worldStale[j] = 0;
     m_localStale[j] = 1;
@@ -125,6 +154,41 @@ void CPose::SetWorldRotation(uint32_t j, const Quaternion& q) {
     const float len = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
     if (len >= mathconst::kEpsilon) t.rotation = Quaternion{q.x / len, q.y / len, q.z / len, q.w / len};
     SetWorldTransform(j, t);
+}
+
+bool CPose::Reparent(uint32_t j, int32_t newParent) {
+    if (newParent == int32_t(j)) return false;
+    // Walk up from the new parent: meeting j means the new parent lies below it.
+    int32_t a = newParent;
+    while (a >= int32_t(j)) {
+        if (a == int32_t(j)) return false;
+        a = m_parent[a];
+    }
+    UpdateWorldTransform(j);
+    m_parent[j] = newParent;
+    m_localStale[j] = 1;
+    return true;
+}
+
+void CPose::LoadTransforms(const Transform* transforms, const int32_t* parents, bool asWorld) {
+    for (uint32_t j = 0; j < m_jointCount; ++j) {
+        if (asWorld) {
+            m_world[j] = transforms[j];
+            m_worldStale[j] = 0;
+            m_localStale[j] = 1;
+        } else {
+            m_local[j] = transforms[j];
+            m_worldStale[j] = 1;
+            m_localStale[j] = 0;
+        }
+    }
+    // The root's local side is its world side, so it is current either way.
+    if (m_jointCount > 0) {
+        if (asWorld) m_local[0] = transforms[0];
+        m_localStale[0] = 0;
+    }
+    if (parents != nullptr)
+        for (uint32_t j = 0; j < m_jointCount; ++j) m_parent[j] = parents[j];
 }
 
 }  // namespace fzgl

@@ -16,31 +16,32 @@ float PoseCircleDistance(float d) {
 
 }  // namespace
 
-bool AngleLimitCheck(float angle, float lower, float upper, float* error) {
-    if (lower > upper) {
-        upper += mathconst::kTwoPi;
-        if (angle < lower) angle += mathconst::kTwoPi;
+bool AngleRangeCheck(float a, float lo, float hi, float* margin) {
+    const bool wraps = lo > hi;
+    const bool outside = wraps ? (hi < a && a < lo) : (a < lo || a > hi);
+    if (outside) {
+        const float d1 = PoseCircleDistance(a - lo);
+        const float d2 = PoseCircleDistance(a - hi);
+        if (d1 >= d2) {
+            float m = hi - a;
+            if (m > 0.0f) m -= mathconst::kTwoPi;
+            *margin = m;
+        } else {
+            float m = lo - a;
+            if (m < 0.0f) m += mathconst::kTwoPi;
+            *margin = m;
+        }
+        return true;
     }
-    if (angle >= lower && angle <= upper) {
-        *error = (upper - angle) >= (angle - lower) ? lower - angle : upper - angle;
-        return false;
+    if (wraps) {
+        hi += mathconst::kTwoPi;
+        if (a < lo) a += mathconst::kTwoPi;
     }
-    const float toUpper = PoseCircleDistance(angle - upper);
-    const float toLower = PoseCircleDistance(lower - angle);
-    if (toUpper <= toLower) {
-        float e = upper - angle;
-        if (e > 0.0f) e -= mathconst::kTwoPi;
-        *error = e;
-    } else {
-        float e = lower - angle;
-        if (e < 0.0f) e += mathconst::kTwoPi;
-        *error = e;
-    }
-    return true;
+    *margin = (hi - a >= a - lo) ? lo - a : hi - a;
+    return false;
 }
 
-Vector4* PerpendicularVector(const Vector4* direction, Vector4* out) {
-    const float x = direction->x, y = direction->y;
+Vector4* PerpendicularXY(float x, float y, Vector4* out) {
     if (std::fabs(x) <= mathconst::kEpsilon && std::fabs(y) <= mathconst::kEpsilon) {
         *out = Vector4{1.0f, 0.0f, 0.0f, 0.0f};
         return out;
@@ -50,9 +51,9 @@ Vector4* PerpendicularVector(const Vector4* direction, Vector4* out) {
     return out;
 }
 
-Quaternion* QuaternionShortestDifference(const Quaternion* a, const Quaternion* b, Quaternion* out, bool shortest) {
+Quaternion* QuaternionDelta(const Quaternion* a, const Quaternion* b, Quaternion* out, bool shorter) {
     Quaternion bb = *b;
-    if (shortest) {
+    if (shorter) {
         const float dx = a->x - b->x, dy = a->y - b->y, dz = a->z - b->z, dw = a->w - b->w;
         const float sx = a->x + b->x, sy = a->y + b->y, sz = a->z + b->z, sw = a->w + b->w;
         if (dx * dx + dy * dy + dz * dz + dw * dw > sx * sx + sy * sy + sz * sz + sw * sw)
@@ -62,7 +63,7 @@ Quaternion* QuaternionShortestDifference(const Quaternion* a, const Quaternion* 
     return QuaternionMultiply(out, &bb, &ca);
 }
 
-Transform* TransformRelative(Transform* transform, const Transform* parent) {
+Transform* TransformToLocal(Transform* transform, const Transform* parent) {
     const Quaternion inv{-parent->rotation.x, -parent->rotation.y, -parent->rotation.z, parent->rotation.w};
     Quaternion r;
     QuaternionMultiply(&r, &inv, &transform->rotation);
@@ -74,7 +75,7 @@ Transform* TransformRelative(Transform* transform, const Transform* parent) {
                     transform->position.z - parent->position.z, 0.0f};
     Vector4 back;
     QuaternionRotateVector(&back, &inv, &d);
-    transform->position = Vector4{back.x / ps.x, back.y / ps.y, back.z / ps.z, transform->position.w};
+    transform->position = Vector4{back.x / ps.x, back.y / ps.y, back.z / ps.z, 0.0f};
     return transform;
 }
 

@@ -14,7 +14,7 @@ using namespace fzgl;
 
 constexpr float kPoseTestPi = 3.14159265f;
 
-TEST(PoseHelpersTest, AngleLimitCheckTable) {
+TEST(PoseHelpersTest, AngleRangeCheckTable) {
     struct Case {
         float angle, lower, upper;
         bool outside;
@@ -36,7 +36,7 @@ TEST(PoseHelpersTest, AngleLimitCheckTable) {
     };
     for (const Case& c : cases) {
         float error = 99.0f;
-        EXPECT_EQ(AngleLimitCheck(c.angle, c.lower, c.upper, &error), c.outside) << c.angle << " " << c.lower;
+        EXPECT_EQ(AngleRangeCheck(c.angle, c.lower, c.upper, &error), c.outside) << c.angle << " " << c.lower;
         EXPECT_NEAR(error, c.error, 1e-5f) << c.angle << " " << c.lower;
     }
 }
@@ -44,19 +44,19 @@ TEST(PoseHelpersTest, AngleLimitCheckTable) {
 TEST(PoseHelpersTest, PerpendicularAndShortestDifference) {
     Vector4 out;
     const Vector4 z{0, 0, 1, 0}, d{3, 4, 5, 0};
-    PerpendicularVector(&z, &out);
+    PerpendicularXY(z.x, z.y, &out);
     EXPECT_EQ(out.x, 1.0f);
-    PerpendicularVector(&d, &out);
+    PerpendicularXY(d.x, d.y, &out);
     EXPECT_NEAR(out.x, 0.8f, 1e-6f);
     EXPECT_NEAR(out.y, -0.6f, 1e-6f);
     // a = identity, b = -(10 degrees about z): the shortest form answers +10 degrees.
     const float h = 0.5f * 10.0f * kPoseTestPi / 180.0f;
     const Quaternion a{0, 0, 0, 1}, b{0, 0, -std::sin(h), -std::cos(h)};
     Quaternion q;
-    QuaternionShortestDifference(&a, &b, &q, true);
+    QuaternionDelta(&a, &b, &q, true);
     EXPECT_NEAR(q.w, std::cos(h), 1e-6f);
     EXPECT_NEAR(q.z, std::sin(h), 1e-6f);
-    QuaternionShortestDifference(&a, &b, &q, false);
+    QuaternionDelta(&a, &b, &q, false);
     EXPECT_NEAR(q.w, -std::cos(h), 1e-6f);
 }
 
