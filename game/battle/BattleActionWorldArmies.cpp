@@ -134,7 +134,7 @@ std::int32_t CBattleActionWorld::GetMaxArmyConditionValue(std::uint32_t armySlot
 
 bool CBattleActionWorld::GetSideRecord(std::uint32_t side, std::uint32_t* id, std::uint32_t* hostileMask) const {
     const CBattle* battle = CBattle::GetInstance();
-    const CBattleSide* record = battle != nullptr ? battle->GetSide(side) : nullptr;
+    const S_BATTLE_SIDE* record = battle != nullptr ? battle->GetSide(side) : nullptr;
     if (record == nullptr) return false;
     *id = record->id;
     *hostileMask = record->hostileMask;
@@ -185,15 +185,15 @@ bool CBattleActionWorld::GetPlayerArmyFields(std::uint32_t player, std::uint32_t
 
 bool CBattleActionWorld::GetArea(std::uint32_t area, SAreaRecord* record) const {
     const CBattle* battle = CBattle::GetInstance();
-    const CBattleArea* source = battle != nullptr ? battle->GetArea(area) : nullptr;
+    const S_BATTLE_AREA* source = battle != nullptr ? battle->GetArea(area) : nullptr;
     if (source == nullptr) return false;
-    record->state = source->state;
-    record->kind = source->kind;
+    record->state = static_cast<std::uint8_t>(source->state);
+    record->kind = static_cast<std::int8_t>(source->kind);
     for (std::uint32_t link = 0; link < 8; ++link) {
-        record->neighbours[link] = source->neighbours[link];
+        record->neighbours[link] = source->links[link].neighbour;
         for (std::uint32_t mode = 0; mode < 2; ++mode) {
-            record->passBytes[link][mode][0] = source->passBytes[link][mode][0];
-            record->passBytes[link][mode][1] = source->passBytes[link][mode][1];
+            record->passBytes[link][mode][0] = source->links[link].stateA[mode];
+            record->passBytes[link][mode][1] = source->links[link].stateB[mode];
         }
     }
     return true;

@@ -79,9 +79,7 @@ bool IsInCellFirstArea(const SFieldCell& cell, std::int32_t u, std::int32_t v) {
     }
 }
 
-std::uint8_t GetAreaOfPosition(const SFieldCell* cells, const Vector4& position) {
-    const SFieldCell* cell = GetFieldCellAt(cells, position);
-    if (cell == nullptr) return field::kNoArea;
+std::uint8_t GetCellAreaIndex(const SFieldCell& cell, const Vector4& position, bool allowLayerTest) {
     std::int64_t tx = 0;
     std::int64_t tz = 0;
     // Offsets inside the cell; an unrepresentable coordinate has none and reads 0.
@@ -89,15 +87,20 @@ std::uint8_t GetAreaOfPosition(const SFieldCell* cells, const Vector4& position)
     if (!TruncateFieldCoordinate(position.z, &tz)) tz = 0;
     const auto ox = static_cast<std::int32_t>(tx % field::kCellSize);
     const auto oz = static_cast<std::int32_t>(tz % field::kCellSize);
-    if (!IsInCellFirstArea(*cell, ox, oz)) return cell->AreaB();
-    const std::uint8_t kind = cell->SplitKind();
-    if (kind >= 1 && kind <= 4) return cell->AreaA();
-    if (kind == 5) {
+    if (!IsInCellFirstArea(cell, ox, oz)) return cell.AreaB();
+    const std::uint8_t kind = cell.SplitKind();
+    if (kind >= 1 && kind <= 4) return cell.AreaA();
+    if (kind == 5 && allowLayerTest) {
         const CBattleEnv* env = CBattleEnv::GetInstance();
         const bool layered = env != nullptr && (env->GetFlags() & (1ull << 2)) != 0;
-        if (layered && GetBattleServices().FindGroundBelow(position.x, position.z)) return cell->AreaA();
+        if (layered && GetBattleServices().FindGroundBelow(position.x, position.z)) return cell.AreaA();
     }
-    return cell->AreaB();
+    return cell.AreaB();
+}
+
+std::uint8_t GetAreaOfPosition(const SFieldCell* cells, const Vector4& position) {
+    const SFieldCell* cell = GetFieldCellAt(cells, position);
+    return cell != nullptr ? GetCellAreaIndex(*cell, position, true) : field::kNoArea;
 }
 
 bool SSubGrid::Contains(std::int64_t column, std::int64_t row) const {

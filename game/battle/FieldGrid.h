@@ -111,6 +111,9 @@ const SFieldCell* GetFieldCellAt(const SFieldCell* cells, const Vector4& positio
 
 // Whether offsets (u, v) inside a cell (0..499) lie in the cell's first area.
 bool IsInCellFirstArea(const SFieldCell& cell, std::int32_t u, std::int32_t v);
+// The area of a position inside the cell: the split decides between A and B; kind 5
+// gives A only when the caller allows the layer test and it finds ground.
+std::uint8_t GetCellAreaIndex(const SFieldCell& cell, const Vector4& position, bool allowLayerTest);
 // The area a position stands in: the record's split decides between A and B; kind 5
 // gives A only while battle flag bit 2 is set and ground is found below the position.
 // kNoArea without a table.

@@ -2,16 +2,16 @@
 // The player manager: how many players play and which party slot and unit each one
 // controls.
 #include "engine/math/MathTypes.h"
+#include "game/main/Singleton.h"
 
 #include <cstdint>
 
-class CPlayerManager {
+// Created with the battle's managers and destroyed by its teardown.
+class CPlayerManager : public ISingleton<CPlayerManager> {
 public:
     static constexpr std::uint32_t kPlayers = 2;
     static constexpr std::uint8_t kNoPartySlot = 0xFF;
 
-    static CPlayerManager* GetInstance() { return s_instance; }
-    static void SetInstance(CPlayerManager* manager) { s_instance = manager; }
 
     std::uint32_t GetPlayerCount() const { return m_count; }
     void SetPlayer(std::uint32_t player, std::uint8_t partySlot, std::uint32_t unitSlot) {
@@ -55,7 +55,6 @@ public:
     }
 
 private:
-    static inline CPlayerManager* s_instance = nullptr;
     std::uint32_t m_count = 0;
     std::uint8_t m_partySlots[kPlayers] = {kNoPartySlot, kNoPartySlot};
     std::uint32_t m_unitSlots[kPlayers] = {316, 316};

@@ -4,6 +4,7 @@
 // The battle world fills these in; the tables only read them, so they sit here, below
 // the battle.
 #include "game/data/UnitKey.h"
+#include "game/main/Singleton.h"
 #include "platform/Assert.h"
 
 #include <cstdint>
@@ -40,45 +41,88 @@ public:
     virtual std::int32_t GetResistance(std::uint32_t index) const = 0;
 };
 
-// The battle's unit types in an indexed list; the battle registers them as it sets up.
-class CUnitTypeManager {
+// What creates and destroys the battle's own unit types: the battle installs it, the
+// tables below it only look types up.
+class IUnitTypeFactory {
 public:
-    static constexpr std::uint32_t kCapacity = 64;
+    virtual ~IUnitTypeFactory() = default;
+    // Null when the key's records are missing.
+    virtual CUnitType* CreateUnitType(const CUnitKey& key) = 0;
+    virtual void DestroyUnitType(CUnitType* type) = 0;
+    // The keys a type brings along (a family member's linked member, a monster's linked
+    // monster), requested after it.
+    virtual void AddDependents(const CUnitType& /*type*/) {}
+};
+
+// The battle's unit types, indexed by their key: a party-slot key finds the party
+// member whatever its id, every other key by kind and id (family 0..99, allied and
+// enemy monsters 0..199, arms 0..9). A requested key is recorded before its type is
+// created, so a failing creation is not retried.
+class CUnitTypeManager : public ISingleton<CUnitTypeManager> {
+public:
+    static constexpr std::uint32_t kCapacity = 514;
     static constexpr std::uint32_t kPartySize = 4;
+    static constexpr std::uint32_t kPlayers = 2;
 
-    static CUnitTypeManager* GetInstance() { return s_instance; }
-    static void SetInstance(CUnitTypeManager* manager) { s_instance = manager; }
+    CUnitTypeManager() { Init(); }
+    ~CUnitTypeManager() override { Term(); }
 
-    // False when full.
-    bool Add(CUnitType* type) {
-        if (m_count >= kCapacity || type == nullptr) return false;
-        m_types[m_count++] = type;
-        return true;
-    }
-    void Clear() { m_count = 0; }
+    // The position of the key in the index map; -1 when the key has none.
+    static std::int32_t GetKeyIndex(const CUnitKey& key);
+
+    void SetFactory(IUnitTypeFactory* factory) { m_factory = factory; }
+    void Init();
+    // Destroys the types the manager created and forgets every key.
+    void Term();
+    // Controlled slot 0 back to party slot 0.
+    void ResetAll() { m_controlled[0] = 0; }
+
+    // Records the key and creates its type; false when it was requested before, the
+    // list is full or creation failed.
+    bool AddUnitType(const CUnitKey& key, bool withDependents = false);
+    // Appends a type made elsewhere (its owner keeps it) and indexes it.
+    bool Add(CUnitType* type);
+    void RemoveUnitType(const CUnitKey& key);
+
     std::uint32_t GetCount() const { return m_count; }
     const CUnitType* Get(std::uint32_t i) const { return i < m_count ? m_types[i] : nullptr; }
-    // The first unit type whose key equals the key; null when none.
-    const CUnitType* FindUnitType(const CUnitKey& key) const {
-        for (std::uint32_t i = 0; i < m_count; ++i) {
-            const CUnitKey& k = m_types[i]->GetKey();
-            if (k.id == key.id && k.kind == key.kind && k.partySlot == key.partySlot) return m_types[i];
-        }
-        return nullptr;
+    CUnitType* FindUnitType(const CUnitKey& key) const;
+    bool HasUnitType(const CUnitKey& key) const { return FindUnitType(key) != nullptr; }
+    const CUnitType* GetPartyUnitType(std::uint32_t partySlot) const {
+        return partySlot < kPartySize ? FindUnitType(CUnitKey::Make(0, 0, static_cast<std::uint8_t>(partySlot))) : nullptr;
     }
-    void SetPartyUnitType(std::uint32_t position, const CUnitType* type) {
-        OVT_ASSERT(position < kPartySize);
-        if (position < kPartySize) m_party[position] = type;
+    bool HasPartyUnitType(std::uint32_t partySlot) const { return GetPartyUnitType(partySlot) != nullptr; }
+    std::int32_t GetTypeIndex(const CUnitKey& key) const;
+    std::int32_t GetPartyTypeIndex(std::uint32_t partySlot) const {
+        return partySlot < kPartySize ? m_indexMap[partySlot] : -1;
     }
-    const CUnitType* GetPartyUnitType(std::uint32_t position) const {
-        return position < kPartySize ? m_party[position] : nullptr;
+    bool WasRequested(const CUnitKey& key) const;
+
+    // The party slot each player controls (-1 none).
+    std::int32_t GetControlledPartySlot(std::uint32_t player) const { return player < kPlayers ? m_controlled[player] : -1; }
+    void SetControlledPartySlot(std::uint32_t player, std::int32_t partySlot) {
+        if (player < kPlayers) m_controlled[player] = partySlot;
     }
+    const CUnitType* GetControlledUnitType(std::uint32_t player) const {
+        const std::int32_t slot = GetControlledPartySlot(player);
+        return slot >= 0 ? GetPartyUnitType(static_cast<std::uint32_t>(slot)) : nullptr;
+    }
+    bool IsPlayerControlledUnitKey(const CUnitKey& key) const { return GetControllingPlayerIndex(key) >= 0; }
+    // 0 or 1; -1 for a party slot outside 0..3 or controlled by nobody.
+    std::int32_t GetControllingPlayerIndex(const CUnitKey& key) const;
 
 private:
-    static inline CUnitTypeManager* s_instance = nullptr;
+    bool IndexUnitType(std::uint32_t position);
+    void UnindexUnitType(const CUnitKey& key, std::uint32_t position);
+
+    IUnitTypeFactory* m_factory = nullptr;
     CUnitType* m_types[kCapacity] = {};
+    bool m_owned[kCapacity] = {};
     std::uint32_t m_count = 0;
-    const CUnitType* m_party[kPartySize] = {};
+    CUnitKey m_keys[kCapacity] = {};
+    std::uint32_t m_keyCount = 0;
+    std::int16_t m_indexMap[kCapacity] = {};
+    std::int32_t m_controlled[kPlayers] = {0, -1};
 };
 
 // Null for a key without kind (0xFF) or with a negative id, or when the manager has no

@@ -29,7 +29,7 @@ protected:
         ActionSystemTest::SetUp();
         CBattle::SetInstance(m_battle.get());
         CBattleEnv::SetInstance(&m_env);
-        CPlayerManager::SetInstance(&m_players);
+        CPlayerManager::Create();
         CAlgManager::SetInstance(m_ai.get());
         CArmyConditionMgr::SetInstance(m_conditions.get());
         SetActionWorld(&m_world);
@@ -42,11 +42,12 @@ protected:
     }
     void TearDown() override {
         GameParameterBlocks::Destroy();
+        CPlayerManager::Destroy();
         ActionSystemTest::TearDown();
         SetActionWorld(nullptr);
         CArmyConditionMgr::SetInstance(nullptr);
         CAlgManager::SetInstance(nullptr);
-        CPlayerManager::SetInstance(nullptr);
+        CPlayerManager::Destroy();
         CBattleEnv::SetInstance(nullptr);
         CBattle::SetInstance(nullptr);
     }
@@ -106,6 +107,6 @@ protected:
     std::unique_ptr<CAlgManager> m_ai = std::make_unique<CAlgManager>();
     std::unique_ptr<CArmyConditionMgr> m_conditions = std::make_unique<CArmyConditionMgr>();
     CBattleEnv m_env;
-    CPlayerManager m_players;
+    static CPlayerManager& Players() { return *CPlayerManager::GetInstance(); }
     CBattleActionWorld m_world;
 };
