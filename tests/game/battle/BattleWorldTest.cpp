@@ -1,0 +1,156 @@
+#include "game/battle/Battle.h"
+#include "game/battle/BattleEnv.h"
+#include "game/battle/PlayerManager.h"
+#include "game/battle/RegularCall.h"
+#include "game/data/RewardManager.h"
+
+#include "tests/source/system/EngineSystemFixture.h"
+#include "tools/fixtures/BattleSetupWriter.h"
+#include "tools/fixtures/PackedContainerWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// The world's managers and buffers come from the system heap; every block must be
+// back when the world is terminated.
+class BattleWorldTablesTest : public SmallSystemHeapTest {};
+
+} // namespace
+
+TEST_F(BattleWorldTablesTest, InitCreatesTheManagersAndTermTakesEverythingBack) {
+    CBattle::Create();
+    CBattle* world = CBattle::GetInstance();
+    ASSERT_NE(world, nullptr);
+    CBattle::Create(); // twice: still one
+    EXPECT_EQ(CBattle::GetInstance(), world);
+    EXPECT_EQ(IBattleActorUnits::GetRegistered(), world);
+    world->Init();
+    EXPECT_TRUE(CUnitTypeManager::Exists());
+    EXPECT_TRUE(CPlayerManager::Exists());
+    EXPECT_TRUE(CRegularCallManager::Exists());
+    EXPECT_TRUE(CRewardManager::Exists());
+    world->Init(); // again over existing managers
+    CBattle::Destroy();
+    EXPECT_FALSE(CBattle::Exists());
+    EXPECT_FALSE(CPlayerManager::Exists());
+    EXPECT_FALSE(CRewardManager::Exists());
+    EXPECT_FALSE(CUnitTypeManager::Exists());
+    EXPECT_EQ(IBattleActorUnits::GetRegistered(), nullptr);
+    CBattle::Destroy(); // absent: nothing
+}
+
+TEST_F(BattleWorldTablesTest, ListsRefuseBeyondTheirRulesAndSerialsWrap) {
+    auto world = std::make_unique<CBattle>();
+    world->Init();
+    for (std::uint32_t id = 0; id < 30; ++id) ASSERT_TRUE(world->AddExtraResourceId(id));
+    EXPECT_FALSE(world->AddExtraResourceId(30)); // a 31st
+    EXPECT_FALSE(world->AddExtraResourceId(4));  // already listed, and full
+    EXPECT_TRUE(world->HasExtraResourceId(29));
+    EXPECT_FALSE(world->AddRecallCandidate(200));
+    EXPECT_TRUE(world->AddRecallCandidate(199));
+    EXPECT_FALSE(world->AddRecallCandidate(199));
+    for (int i = 0; i < 100; ++i) ASSERT_TRUE(world->PushSummonRequest({}));
+    EXPECT_FALSE(world->PushSummonRequest({}));
+    EXPECT_EQ(world->NextAttackSerial(), 0u);
+    for (int i = 0; i < 65535; ++i) world->NextAttackSerial();
+    EXPECT_EQ(world->NextAttackSerial(), 0u);
+
+    EXPECT_EQ(world->GetPartyUnitSlot(4), 536u);
+    EXPECT_EQ(world->GetPartyArmy(4), nullptr);
+    EXPECT_EQ(world->GetPartyArmy(1), nullptr);
+    EXPECT_TRUE(world->AreAllPartyMembersDown());
+    world->SetPartyUnitSlot(1, 30);
+    world->GetArmy(30).SetSide(0);
+    world->GetArmy(30).SetFlags(1);
+    EXPECT_FALSE(world->AreAllPartyMembersDown());
+    world->GetArmy(30).SetFlags(0x40); // removed
+    EXPECT_TRUE(world->AreAllPartyMembersDown());
+    world->GetArmy(30).SetFlags(1ull << 24); // reviving counts as up
+    EXPECT_FALSE(world->AreAllPartyMembersDown());
+    world->Term();
+}
+
+TEST_F(BattleWorldTablesTest, TheAreaGroupTableLoadsOnlyWhole) {
+    auto world = std::make_unique<CBattle>();
+    fixtures::AreaGroupWriter groups;
+    groups.Group(3, {4, 5, 6});
+    for (const std::int32_t change : {-1, 1}) {
+        const fixtures::Bytes bytes = groups.Build(change);
+        EXPECT_FALSE(world->LoadAreaGroupBytes(bytes.data(), bytes.size())) << change;
+        EXPECT_EQ(world->GetAreaGroupTable()[150], 0);
+    }
+    // Two items adding up to the size: item 0 alone would be read past its end.
+    fixtures::PackedContainerWriter split(0);
+    split.Add(fixtures::Bytes(9000, 1)).Add(fixtures::Bytes(280, 1));
+    const fixtures::Bytes splitBytes = split.Build();
+    EXPECT_FALSE(world->LoadAreaGroupBytes(splitBytes.data(), splitBytes.size()));
+    const fixtures::Bytes whole = groups.Build();
+    ASSERT_TRUE(world->LoadAreaGroupBytes(whole.data(), whole.size()));
+    EXPECT_EQ(world->GetAreaGroupTable()[150], 4);
+    EXPECT_EQ(world->GetAreaGroupTable()[153], 160);
+}
+
+TEST_F(BattleWorldTablesTest, AScenarioFileLargerThanItsBufferIsRefusedBeforeItIsRead) {
+    auto world = std::make_unique<CBattle>();
+    world->Init();
+    fixtures::ScenarioWriter scenario;
+    scenario.Placement(10, 20003, 1, 5, 5);
+    fixtures::Bytes bytes = scenario.Build();
+    ASSERT_TRUE(world->LoadScenarioBytes(bytes.data(), bytes.size()));
+    EXPECT_EQ(world->GetScenarioObjects().placements[10].key.id, 3);
+    bytes.resize(CBattle::kScenarioBufferSize, 0);
+    EXPECT_TRUE(world->LoadScenarioBytes(bytes.data(), bytes.size()));
+    bytes.push_back(0);
+    EXPECT_FALSE(world->LoadScenarioBytes(bytes.data(), bytes.size()));
+    world->Term();
+}
+
+TEST(BattleEnvironment, FlagsCountdownResultAndGaugeLevel) {
+    CBattleEnv env;
+    env.SetResultOnce(1);
+    env.SetResultOnce(3);
+    EXPECT_EQ(env.GetResult(), 1);
+    CBattleEnv fresh;
+    fresh.SetResultOnce(6);
+    EXPECT_FALSE(fresh.HasResult());
+
+    env.RequestSetFlags(1ull << 7 | 1ull << 9);
+    env.RequestClearFlags(1ull << 7);
+    env.ApplyFlagMasks();
+    EXPECT_EQ(env.GetFlags(), 1ull << 9);
+
+    env.SetCountdown(2);
+    env.CountFrame(3, true);
+    EXPECT_EQ(env.GetCountdown(), 0);
+    EXPECT_EQ(env.GetFrameCount(), 3u);
+    env.CountFrame(3, false); // the real-time updater stands
+    EXPECT_EQ(env.GetFrameCount(), 3u);
+    env.SetFlags(1ull << 51); // a time-stop bit
+    env.CountFrame(1, true);
+    EXPECT_EQ(env.GetFrameCount(), 3u);
+    CBattleEnv idle;
+    idle.CountFrame(2, true);
+    EXPECT_EQ(idle.GetCountdown(), -1);
+
+    SBattleMovieRequest request;
+    for (int i = 0; i < 3; ++i) {
+        request.movie = i;
+        ASSERT_TRUE(env.PushRequest(request));
+    }
+    EXPECT_FALSE(env.PushRequest(request));
+    EXPECT_EQ(env.PopRequest().movie, 0);
+    EXPECT_EQ(env.GetRequestCount(), 2u);
+
+    // Without save data the saved level reads 0: scenario 65 raises it to 2, 67 to 4.
+    const struct {
+        std::int32_t scenario;
+        std::int32_t level;
+    } kLevels[] = {{3, 0}, {65, 2}, {67, 4}};
+    for (const auto& c : kLevels) {
+        env.SetScenarioId(c.scenario);
+        EXPECT_EQ(env.GetMaxGaugeLevel(), c.level) << c.scenario;
+    }
+}
