@@ -18,6 +18,59 @@
 // armies, so the flag words are atomic.
 class CArmy {
 public:
+    static constexpr std::uint32_t kNoSlot = 536;
+    // Alive: active and none of detached, defeated, death processed, removed.
+    static constexpr std::uint64_t kAliveBlockMask = 0x6A;
+    // Skipped by every search for targets, partners and neighbours.
+    static constexpr std::uint64_t kBlockingMask = 0xC062;
+
+    // Empties the slot (its number kept unless 536).
+    void Reset(std::uint32_t slot);
+    std::uint32_t GetSlot() const { return m_slot; }
+    std::uint32_t GetFlags2() const { return m_flags2; }
+    void SetFlags2(std::uint32_t mask) { m_flags2 |= mask; }
+    void ClearFlags2(std::uint32_t mask) { m_flags2 &= ~mask; }
+    bool IsActive() const { return (GetFlags() & 1u) != 0; }
+    bool IsAlive() const { return IsActive() && (GetFlags() & kAliveBlockMask) == 0; }
+    bool IsFamily() const { return m_key.kind == CUnitKey::kFamilyMember; }
+    bool IsMonster() const { return m_key.kind == CUnitKey::kAllyMonster || m_key.kind == CUnitKey::kEnemyMonster; }
+    bool IsArms() const { return m_key.kind == CUnitKey::kArms; }
+    // A party slot 0..3 outside the guest slots 520..535.
+    bool IsPartyMember() const { return m_key.partySlot < 4 && (m_slot < 520 || m_slot > 535); }
+    bool IsPlayerControlled() const;
+    float GetDirection() const { return m_direction; }
+    void SetDirection(float direction) { m_direction = direction; }
+    std::int32_t GetHeightOffset() const { return m_heightOffset; }
+    const Vector4& GetHomePosition() const { return m_homePosition; }
+
+    // Puts the unit on the field for the side with the loaded type of the key.
+    bool Place(std::int32_t side, const Vector4& position, float direction, const CUnitKey& key);
+    // Takes the type's key when the type is loaded.
+    bool AssignKey(const CUnitKey& key);
+    bool HasKey(const CUnitKey& key) const {
+        return key.id == m_key.id && key.kind == m_key.kind && key.partySlot == m_key.partySlot;
+    }
+    // Moves the unit, its area and its unit-grid cell; a unit leaving the grid leaves
+    // its cell and one coming back enters the new one.
+    void ApplyMove(const Vector4& position);
+    // The unit's regular call, which completes its removal once it is marked removed.
+    void Register();
+    void Unregister();
+    bool JoinSharedHp();
+    // Takes the unit off the field: grid, lists, type, regular call.
+    void RemoveFromField();
+
+    // The gauge size G and the unlocked gauge level L (0..4).
+    static std::int32_t GetGaugeSize();
+    bool IsGaugeFullAt(std::int32_t gauge) const { return gauge > GetGaugeSize() - 1; }
+    // Points needed for level k: 0 for k = 0, else threshold k - 1 plus one.
+    static std::int32_t GetGaugePointsForLevel(std::int32_t level);
+    std::int32_t AddGaugePoints(std::int32_t points);
+    void SetGaugeLevel(std::int32_t level);
+    void ResetGauge();
+    std::int32_t GetGaugeMax() const { return m_gaugeMax; }
+    std::uint16_t GetActivationCount() const { return m_activationCount; }
+    void SetActivationCount(std::uint16_t count) { m_activationCount = count; }
     const CUnitType* GetUnitType() const { return m_unitType; }
     void SetUnitType(const CUnitType* type) { m_unitType = type; }
 
@@ -30,16 +83,19 @@ public:
     std::int32_t GetHp() const { return m_hp.load(std::memory_order_relaxed); }
     std::int32_t GetMaxHp() const { return m_maxHp; }
     // Changes keep HP within 0..max.
-    void AddHp(std::int32_t amount) { Change(m_hp, amount, m_maxHp); }
-    void SetHp(std::int32_t value) { m_hp.store(Clamp(value, m_maxHp), std::memory_order_relaxed); }
-    void SetMaxHp(std::int32_t value) { m_maxHp = value; }
+    // A unit sharing its hit points does the same (the same value or delta) to every
+    // other alive member of the shared list, one level deep.
+    void AddHp(std::int32_t amount);
+    void SetHp(std::int32_t value);
+    // Capped at 9999 for a commander, 999 for a family member, else 999999.
+    void SetMaxHp(std::int32_t value);
     float GetSecondHp() const { return m_secondHp; }
     void SetSecondHp(float value) { m_secondHp = value; }
     std::int32_t GetMp() const { return m_mp.load(std::memory_order_relaxed); }
     std::int32_t GetMaxMp() const { return m_maxMp; }
     void AddMp(std::int32_t amount) { Change(m_mp, amount, m_maxMp); }
     void SetMp(std::int32_t value) { m_mp.store(Clamp(value, m_maxMp), std::memory_order_relaxed); }
-    void SetMaxMp(std::int32_t value) { m_maxMp = value; }
+    void SetMaxMp(std::int32_t value) { m_maxMp = value < 0 ? 0 : (value > 999 ? 999 : value); }
 
     std::uint64_t GetFlags() const { return m_flags.load(std::memory_order_acquire); }
     void SetFlags(std::uint64_t mask) { m_flags.fetch_or(mask, std::memory_order_acq_rel); }
@@ -139,7 +195,21 @@ private:
         }
     }
 
+    void AddOwnHp(std::int32_t amount) { Change(m_hp, amount, m_maxHp); }
+    void SetOwnHp(std::int32_t value) { m_hp.store(Clamp(value, m_maxHp), std::memory_order_relaxed); }
+    template <typename Op>
+    void ForSharedHpMembers(Op op);
+
     const CUnitType* m_unitType = nullptr;
+    std::uint32_t m_slot = kNoSlot;
+    std::uint32_t m_flags2 = 0;
+    float m_direction = 0.0f;
+    Vector4 m_homePosition = {0.0f, 0.0f, 0.0f, 1.0f};
+    std::int32_t m_heightOffset = 0;
+    std::uint32_t m_registrationId = 0xFFFFFFFFu;
+    std::int32_t m_placementRecord = -1;
+    std::int32_t m_gaugeMax = 9999;
+    std::uint16_t m_activationCount = 0;
     std::int32_t m_side = 2;
     CUnitKey m_key;
     std::atomic<std::int32_t> m_hp{0};

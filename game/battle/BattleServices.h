@@ -22,6 +22,12 @@ public:
     }
     // The paragraph manager's busy test; no scene means no paragraph is running.
     virtual bool IsParagraphManagerBusy() const { return false; }
+    // The stage's terrain height under (x, z) and its per-cell area value there (a
+    // value of 30000 or more sends a placement to the ground query from above); a flat
+    // field at 0 without a stage.
+    virtual float GetTerrainHeight(float /*x*/, float /*z*/) const { return 0.0f; }
+    virtual float GetAreaCellValue(float /*x*/, float /*z*/) const { return 0.0f; }
+    virtual float GetGroundHeightFromAbove(float /*x*/, float /*z*/) const { return 0.0f; }
 };
 
 // Null puts the neutral answers back.
