@@ -224,6 +224,8 @@ bool CArmy::Place(std::int32_t side, const Vector4& position, float direction, c
     if (type != nullptr) type->AddUnitSlot(m_slot);
     (void)world->GetAllUnits().AddUnique(m_slot);
     (void)S_BATTLE_SIDE::AddUniqueUnit(record->units, m_slot);
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    if (env == nullptr || !env->IsBattleFlagSet(0)) record->RefreshTargetMarks();
     if (IsMonster() && (m_key.id == 24 || m_key.id == 44 || m_key.id == 54)) m_flags2 |= 1u << 12;
 
     const CBonusValues* bonuses = found->GetBonusValues(m_key.partySlot);

@@ -258,6 +258,15 @@ struct S_BATTLE_SIDE {
     // For slot < 536 and a list with room, appends the slot when absent.
     static bool AddUniqueUnit(FixedArray<std::uint32_t>& list, std::uint32_t slot);
     void SetSideFlag(std::uint32_t bit, bool on);
+    // True without a player manager, or when player 0 has no side 0 or 1.
+    bool IsPlayerSide() const;
+    // A key unit becomes the lead; player 0's guard unit takes precedence.
+    bool SetLead(std::uint32_t slot);
+    // Units neither removed, detached, guardians, special monsters nor role 5.
+    std::uint32_t CountRegularUnits() const;
+    bool HasRegularUnits() const { return CountRegularUnits() != 0; }
+    // Marks the one living key unit of an enemy side; two or more are not marked.
+    void RefreshTargetMarks();
 
     std::uint32_t sideIndex = 0xFFFFFFFFu;
     std::uint32_t sideFlags = 0;

@@ -93,6 +93,8 @@ public:
     // Ignored for a scenario or stage out of range or a scenario the table lacks.
     void SetScenarioSetup(const S_BATTLE_SCENARIO_SETUP& setup);
     const S_BATTLE_SCENARIO_SETUP& GetSetup() const { return m_setup; }
+    // The set-up taken as it is, without asking the scenario table.
+    void SetScenarioSetupUnchecked(const S_BATTLE_SCENARIO_SETUP& setup) { m_setup = setup; }
     void BeginBattle();
 
     std::uint64_t GetFlags() const { return m_flags; }

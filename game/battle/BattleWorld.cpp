@@ -85,6 +85,69 @@ void S_BATTLE_SIDE::SetSideFlag(std::uint32_t bit, bool on) {
         sideFlags &= ~(1u << bit);
 }
 
+bool S_BATTLE_SIDE::IsPlayerSide() const {
+    const CPlayerManager* players = CPlayerManager::GetInstance();
+    if (players == nullptr) return true;
+    const std::int32_t side = players->GetSideIndex(0);
+    if (side != 0 && side != 1) return true;
+    const CBattle* world = CBattle::GetInstance();
+    const S_BATTLE_SIDE* record = world != nullptr ? world->GetSide(static_cast<std::uint32_t>(side)) : nullptr;
+    return record != nullptr && record->sideIndex == sideIndex;
+}
+
+bool S_BATTLE_SIDE::SetLead(std::uint32_t slot) {
+    if (slot >= kNoSlot) return false;
+    const CBattle* world = CBattle::GetInstance();
+    if (world != nullptr) {
+        const CArmy* controlled = world->GetArmyOrNull(world->GetControlledUnitSlot());
+        if (controlled != nullptr && controlled->IsActive() && (controlled->GetFlags2() & 2u) != 0) slot = controlled->GetSlot();
+    }
+    if (!keyUnits.Contains(slot)) return false;
+    lead = slot;
+    return true;
+}
+
+std::uint32_t S_BATTLE_SIDE::CountRegularUnits() const {
+    const CBattle* world = CBattle::GetInstance();
+    if (world == nullptr) return 0;
+    std::uint32_t n = 0;
+    for (std::int32_t i = 0; i < units.GetCount(); ++i) {
+        const CArmy* army = world->GetArmyOrNull(units.Get(i));
+        if (army == nullptr || (army->GetFlags() & 0x42u) != 0) continue;
+        if ((army->GetFlags2() & ((1u << 8) | (1u << 12) | (1u << 4))) != 0) continue;
+        ++n;
+    }
+    return n;
+}
+
+void S_BATTLE_SIDE::RefreshTargetMarks() {
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    CBattle* world = CBattle::GetInstance();
+    if (world == nullptr || env == nullptr || env->GetSetup().scenarioWord30 == 0 || IsPlayerSide()) return;
+    constexpr std::uint32_t kMarks = (1u << 5) | (1u << 6) | (1u << 7);
+    for (std::int32_t i = 0; i < markedTargets.GetCount(); ++i) {
+        CArmy* army = world->GetArmyOrNull(markedTargets.Get(i));
+        if (army != nullptr && army->IsAlive() && static_cast<std::uint32_t>(army->GetSide()) <= 1) army->ClearFlags2(kMarks);
+    }
+    markedTargets.Clear();
+    CArmy* only = nullptr;
+    bool several = false;
+    for (std::int32_t i = 0; i < keyUnits.GetCount(); ++i) {
+        CArmy* army = world->GetArmyOrNull(keyUnits.Get(i));
+        if (army == nullptr || !army->IsAlive() || static_cast<std::uint32_t>(army->GetSide()) > 1) continue;
+        if ((army->GetFlags2() & (1u << 8)) != 0) continue;
+        // The list may hold a unit twice: it is still one key unit.
+        if (only == nullptr)
+            only = army;
+        else if (army != only)
+            several = true;
+    }
+    if (only == nullptr || several) return;
+    only->SetFlags2((1u << 5) | (1u << 6));
+    (void)AddUniqueUnit(markedTargets, only->GetSlot());
+    if (only->IsMonster() && only->GetKey().id == 104 && env->GetScenarioId() == 35) only->ClearFlags2(1u << 6);
+}
+
 CBattle::CBattle() { ResetTables(); }
 
 CBattle::~CBattle() {

@@ -1,5 +1,6 @@
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
+#include "game/battle/PlayerManager.h"
 #include "game/battle/RegularCall.h"
 #include "game/battle/UnitTypes.h"
 #include "game/data/CharacterFixData.h"
@@ -210,4 +211,38 @@ TEST_F(BattleUnitsTest, MovesKeepTheGridAndRemovalEmptiesIt) {
     EXPECT_FALSE(m_world->GetSide(1)->units.Contains(50u));
     EXPECT_EQ(m_world->GetAllUnits().GetCount(), 0);
     EXPECT_EQ(CRegularCallManager::GetInstance()->GetCount(), 0u);
+}
+
+TEST_F(BattleUnitsTest, ASideMarksItsKeyUnitOnlyWhileItIsTheOnlyOne) {
+    CBattleEnv env;
+    S_BATTLE_SCENARIO_SETUP setup = env.GetSetup();
+    setup.scenarioWord30 = 1;
+    env.SetScenarioSetupUnchecked(setup);
+    CBattleEnv::SetInstance(&env);
+    CPlayerManager::GetInstance()->SetSideIndex(0, 0);
+    S_BATTLE_SIDE& enemies = *m_world->GetSide(1);
+    CArmy& first = PlaceMonster(60, 20, 1, {});
+    CArmy& second = PlaceMonster(61, 20, 1, {});
+    EXPECT_FALSE(enemies.IsPlayerSide());
+    EXPECT_TRUE(m_world->GetSide(0)->IsPlayerSide());
+    ASSERT_TRUE(enemies.AddKeyUnit(60));
+    EXPECT_EQ(enemies.lead, 60u);
+    ASSERT_TRUE(enemies.AddKeyUnit(61));
+    ASSERT_TRUE(enemies.AddKeyUnit(60)); // listed twice
+    enemies.RefreshTargetMarks();
+    EXPECT_EQ(first.GetFlags2() & 0x60u, 0u); // two commanders: nobody marked
+    second.SetFlags(1ull << 3);                // defeated
+    enemies.RefreshTargetMarks();
+    EXPECT_EQ(first.GetFlags2() & 0x60u, 0x60u);
+    EXPECT_EQ(enemies.markedTargets.GetCount(), 1);
+    EXPECT_TRUE(enemies.RemoveKeyUnit(60));
+    EXPECT_EQ(enemies.lead, 61u);
+    EXPECT_TRUE(enemies.RemoveSideUnit(60)); // the second listing leaves with the unit
+    EXPECT_FALSE(enemies.keyUnits.Contains(60u));
+    EXPECT_EQ(enemies.CountRegularUnits(), 1u);
+
+    CPlayerManager::Destroy();
+    EXPECT_TRUE(enemies.IsPlayerSide()); // without a player manager every side is
+    CPlayerManager::Create();
+    CBattleEnv::SetInstance(nullptr);
 }
