@@ -28,6 +28,7 @@ const char* WriterName(Writer writer) {
     case Writer::MoviePictures: return "movie pictures";
     case Writer::MotionCartridges: return "motion cartridges";
     case Writer::ShaderLibraries: return "shader libraries";
+    case Writer::TestBattle: return "test battle";
     }
     return "?";
 }

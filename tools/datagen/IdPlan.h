@@ -23,6 +23,7 @@ enum class Writer : std::uint8_t {
     MoviePictures,   // 5594 and 6992..6997: the staff-roll sheet and the opening logos
     MotionCartridges, // 2308..2310: the motion cartridges of motion packs 0..8
     ShaderLibraries,  // 173, 174: the pass-shader and character-shader libraries
+    TestBattle,       // 4644, 4844, 5144: scenario file 0, stage 0 and its area groups
 };
 
 struct IdRange {
@@ -48,6 +49,9 @@ inline constexpr IdRange kIdPlan[] = {
     {6992, 6997, Writer::MoviePictures},
     {2308, 2310, Writer::MotionCartridges},
     {173, 174, Writer::ShaderLibraries},
+    {4644, 4644, Writer::TestBattle},
+    {4844, 4844, Writer::TestBattle},
+    {5144, 5144, Writer::TestBattle},
 };
 
 // The writer the plan gives the id to; false for an id nobody owns.
