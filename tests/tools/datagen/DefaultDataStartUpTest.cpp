@@ -2,6 +2,7 @@
 // (one Latin-script language, Korean, Traditional Chinese): the entries each load
 // reads, every loader answering true, the written content arriving, and no failed
 // read in the log.
+#include "game/app/BattleSceneStandIn.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
 #include "game/data/AppData.h"
@@ -293,31 +294,33 @@ TEST_P(DefaultDataStartUp, StepsTheCollisionWorldOverTheGeneratedData) {
     EXPECT_NE(LogText().find("Collision World : 120 frames"), std::string::npos) << LogText();
 }
 
-// The test battle's scenario and stage load from the archive with the scenario's
-// unit types, as the stand-in battle loads them.
-TEST_P(DefaultDataStartUp, TheTestBattleLoadsWithItsUnitTypes) {
+// The story mode's stand-in battle loads the test battle's scenario and stage from the
+// archive, with the scenario's unit types, and places its units.
+TEST_P(DefaultDataStartUp, TheStandInBattleLoadsTheTestBattle) {
     CAppData::GetInstance()->Initialize();
     CBattleEnv::Create();
-    S_BATTLE_SCENARIO_SETUP setup;
-    setup.Reset();
-    ASSERT_TRUE(setup.SetScenario(0));
-    setup.sceneType = 1;
-    CBattleEnv::GetInstance()->SetScenarioSetup(setup);
-    EXPECT_EQ(CBattleEnv::GetInstance()->GetStageId(), 0);
-    CBattle::Create();
-    ASSERT_TRUE(CBattle::Exists());
-    CBattle& world = *CBattle::GetInstance();
-    world.Init();
-    EXPECT_TRUE(world.Load());
-    const CUnitTypeManager& types = *CUnitTypeManager::GetInstance();
-    EXPECT_EQ(types.GetCount(), 2u);
-    ASSERT_NE(types.FindUnitType(CUnitKey::Make(1, CUnitKey::kEnemyMonster)), nullptr);
-    EXPECT_EQ(world.GetScenarioObjects().placements[11].key.id, 1);
-    EXPECT_EQ(world.GetAreaCellCount(2), 27u);
-    EXPECT_EQ(world.GetAreaGroupTable()[0], 1);
-    CBattle::Destroy();
+    {
+        CBattleSceneStandIn standIn;
+        EXPECT_EQ(GetLastStandInPlacedUnits(), 4);
+        EXPECT_EQ(CBattleEnv::GetInstance()->GetStageId(), 0);
+        ASSERT_TRUE(CBattle::Exists());
+        const CBattle& world = *CBattle::GetInstance();
+        const CUnitTypeManager& types = *CUnitTypeManager::GetInstance();
+        EXPECT_EQ(types.GetCount(), 2u);
+        ASSERT_NE(types.FindUnitType(CUnitKey::Make(1, CUnitKey::kEnemyMonster)), nullptr);
+        EXPECT_EQ(world.GetScenarioObjects().placements[11].key.id, 1);
+        EXPECT_EQ(world.GetAreaCellCount(2), 27u);
+        EXPECT_EQ(world.GetAreaGroupTable()[0], 1);
+        const CArmy& placed = *world.GetArmyOrNull(11);
+        EXPECT_EQ(placed.GetMaxHp(), 800);
+        EXPECT_EQ(placed.GetAreaIndex(), 3u); // x 33400: column 66, area 3
+        EXPECT_EQ(world.GetUnitGrid().GetCount(1), 3u);
+    }
+    EXPECT_FALSE(CBattle::Exists());
+    EXPECT_FALSE(CUnitTypeManager::Exists());
     CBattleEnv::Destroy();
     EXPECT_EQ(LogText().find("Read Archive File Failed"), std::string::npos) << LogText();
+    EXPECT_NE(LogText().find("Battle World : scenario 0 loaded, 4 units placed"), std::string::npos) << LogText();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, DefaultDataStartUp, ::testing::ValuesIn(kStartUpLanguages),
