@@ -3,6 +3,7 @@
 // read from the fixed tables (and, for party members, the scenario's party records),
 // with the list of unit slots currently of that type. The battle installs their
 // factory in the unit-type manager.
+#include "game/data/BonusValues.h"
 #include "game/data/UnitType.h"
 #include "game/main/BoundedValues.h"
 
