@@ -1,6 +1,7 @@
 #pragma once
 // The battle's army slots and actor entries, so far as the data tables read them.
 #include "engine/math/MathTypes.h"
+#include "game/battle/BattleActorEntry.h"
 #include "game/battle/FieldAreas.h"
 #include "game/battle/ScenarioObjects.h"
 #include "game/battle/UnitGrid.h"
@@ -348,12 +349,13 @@ public:
     bool LoadAreaGroupBytes(const std::uint8_t* bytes, std::uint64_t size);
 
     void SetActorArmySlot(std::uint32_t actor, std::uint32_t slot) {
-        if (actor < kActorCount) m_actorArmySlots[actor] = slot;
+        if (actor < kActorCount) m_actorEntries[actor].SetUnitSlot(slot);
     }
+    CBattleActorEntry* GetActorEntry(std::uint32_t actor) { return actor < kActorCount ? &m_actorEntries[actor] : nullptr; }
     // The actor's army, or null for an actor or slot out of range.
     const CArmy* GetActorArmy(std::uint32_t actor) const {
         if (actor >= kActorCount) return nullptr;
-        const std::uint32_t slot = m_actorArmySlots[actor];
+        const std::uint32_t slot = m_actorEntries[actor].GetUnitSlot();
         return slot < kArmyCount ? &m_armies[slot] : nullptr;
     }
     // The slot is the battle's own numbering, never read from data.
@@ -367,7 +369,8 @@ public:
     // The army slot of the actor's unit entry; 536 when none.
     std::uint32_t GetActorArmySlot(std::uint32_t actor) const {
         if (actor >= kActorCount) return kArmyCount;
-        return m_actorArmySlots[actor] < kArmyCount ? m_actorArmySlots[actor] : kArmyCount;
+        const std::uint32_t slot = m_actorEntries[actor].GetUnitSlot();
+        return slot < kArmyCount ? slot : kArmyCount;
     }
 
     // Side 0 or 1; null for any other.
@@ -454,7 +457,7 @@ private:
     std::uint8_t m_areaGroups[kAreaGroupTableSize] = {};
     S_BATTLE_SIDE m_sides[kSideCount];
     CArmy m_armies[kArmyCount];
-    std::uint32_t m_actorArmySlots[kActorCount] = {};
+    CBattleActorEntry m_actorEntries[kActorCount];
     S_BATTLE_AREA m_areas[kAreaCount];
     SFieldCell m_cells[field::kCells * field::kCells];
     CUnitGrid m_unitGrid;

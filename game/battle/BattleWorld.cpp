@@ -184,7 +184,7 @@ void CBattle::Destroy() {
 void CBattle::ResetTables() {
     std::memset(m_areaGroups, 0, sizeof m_areaGroups);
     for (std::uint32_t s = 0; s < kSideCount; ++s) m_sides[s].ResetSide(s);
-    for (std::uint32_t a = 0; a < kActorCount; ++a) m_actorArmySlots[a] = kArmyCount;
+    for (std::uint32_t a = 0; a < kActorCount; ++a) m_actorEntries[a].Reset(a);
     for (std::uint32_t slot = 0; slot < kArmyCount; ++slot) m_armies[slot].Reset(slot);
     for (S_BATTLE_AREA& area : m_areas) {
         area = S_BATTLE_AREA{};

@@ -14,6 +14,11 @@ public:
 
 
     std::uint32_t GetPlayerCount() const { return m_count; }
+    // Defeats credited to the player.
+    void CountDefeat(std::uint32_t player) {
+        if (player < kPlayers) ++m_defeats[player];
+    }
+    std::uint32_t GetDefeatCount(std::uint32_t player) const { return player < kPlayers ? m_defeats[player] : 0; }
     // The side the player fights on; -1 until set.
     std::int32_t GetSideIndex(std::uint32_t player) const { return player < kPlayers ? m_sides[player] : -1; }
     void SetSideIndex(std::uint32_t player, std::int32_t side) {
@@ -62,6 +67,7 @@ public:
 private:
     std::uint32_t m_count = 0;
     std::int32_t m_sides[kPlayers] = {-1, -1};
+    std::uint32_t m_defeats[kPlayers] = {0, 0};
     std::uint8_t m_partySlots[kPlayers] = {kNoPartySlot, kNoPartySlot};
     std::uint32_t m_unitSlots[kPlayers] = {316, 316};
     std::uint32_t m_armyFields[kPlayers][2] = {{536, 536}, {536, 536}};
