@@ -305,20 +305,37 @@ bool CBattle::LoadAreaGroupBytes(const std::uint8_t* bytes, std::uint64_t size) 
 }
 
 void CBattle::BuildAreaCellLists() {
-    std::uint32_t used = 0;
+    // Two passes over the cells, row by row: count each area's cells, then fill each
+    // area's run of the pool in that order. Areas past the pool's end get what is left.
+    std::uint32_t counts[kAreaCount] = {};
+    auto forEachAreaOfCell = [this](std::uint32_t column, std::uint32_t row, auto visit) {
+        const SFieldCell& cell = m_cells[FieldRecordIndex(column, row)];
+        if (cell.SplitKind() == 6) return;
+        if (cell.AreaA() < kAreaCount) visit(cell.AreaA());
+        if (cell.AreaB() < kAreaCount && cell.AreaB() != cell.AreaA()) visit(cell.AreaB());
+    };
+    for (std::uint32_t row = 0; row < field::kCells; ++row)
+        for (std::uint32_t column = 0; column < field::kCells; ++column)
+            forEachAreaOfCell(column, row, [&counts](std::uint32_t a) { ++counts[a]; });
+    std::uint32_t starts[kAreaCount] = {};
+    std::uint32_t start = 0;
     for (std::uint32_t a = 0; a < kAreaCount; ++a) {
-        S_BATTLE_AREA& area = m_areas[a];
-        area.entries = &m_cellPool[used];
-        area.entryCount = 0;
-        for (std::uint32_t row = 0; row < field::kCells && used < kCellPoolSize; ++row) {
-            for (std::uint32_t column = 0; column < field::kCells && used < kCellPoolSize; ++column) {
-                const SFieldCell& cell = m_cells[FieldRecordIndex(column, row)];
-                if (cell.SplitKind() == 6 || (cell.AreaA() != a && cell.AreaB() != a)) continue;
-                m_cellPool[used++] = static_cast<std::uint16_t>(row * field::kCells + column);
-                ++area.entryCount;
-            }
+        starts[a] = start;
+        const std::uint32_t room = kCellPoolSize - start;
+        const std::uint32_t take = counts[a] < room ? counts[a] : room;
+        m_areas[a].entries = take > 0 ? &m_cellPool[start] : nullptr;
+        m_areas[a].entryCount = 0;
+        counts[a] = take;
+        start += take;
+    }
+    for (std::uint32_t row = 0; row < field::kCells; ++row) {
+        for (std::uint32_t column = 0; column < field::kCells; ++column) {
+            forEachAreaOfCell(column, row, [&](std::uint32_t a) {
+                S_BATTLE_AREA& area = m_areas[a];
+                if (area.entryCount >= counts[a]) return;
+                m_cellPool[starts[a] + area.entryCount++] = static_cast<std::uint16_t>(row * field::kCells + column);
+            });
         }
-        if (area.entryCount == 0) area.entries = nullptr;
     }
 }
 
