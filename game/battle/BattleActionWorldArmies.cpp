@@ -207,6 +207,34 @@ bool CBattleActionWorld::GetAlgArmy(std::uint32_t armyIndex, SAlgArmyView* view)
     return true;
 }
 
+std::uint32_t CBattleActionWorld::GetAreaIndexAt(const Vector4& position) const {
+    const CBattle* battle = CBattle::GetInstance();
+    return battle != nullptr ? battle->GetAreaIndexAt(position, true) : 160;
+}
+
+std::uint32_t CBattleActionWorld::CollectGroupUnits(std::uint32_t group, const Vector4& centre, float radius,
+                                                    std::uint32_t* actorIndices, std::uint32_t max) const {
+    const CBattle* battle = CBattle::GetInstance();
+    if (battle == nullptr || actorIndices == nullptr) return 0;
+    std::uint32_t slots[CUnitGrid::kSlots];
+    const std::uint32_t found = battle->GetUnitGrid().CollectUnits(group, centre, radius, slots, CUnitGrid::kSlots);
+    std::uint32_t n = 0;
+    for (std::uint32_t i = 0; i < found && n < max; ++i) {
+        const CArmy* army = battle->GetArmyOrNull(slots[i]);
+        const std::int32_t actor = army != nullptr ? army->GetActorId() : -1;
+        if (actor >= 0 && actor < static_cast<std::int32_t>(CBattle::kActorCount)) actorIndices[n++] = static_cast<std::uint32_t>(actor);
+    }
+    return n;
+}
+
+bool CBattleActionWorld::GetPartyMemberUnit(std::uint32_t member, std::uint32_t* actorIndex) const {
+    CBattle* battle = CBattle::GetInstance();
+    const CArmy* army = battle != nullptr ? battle->GetPartyArmy(member) : nullptr;
+    if (army == nullptr || army->GetActorId() < 0) return false;
+    *actorIndex = static_cast<std::uint32_t>(army->GetActorId());
+    return true;
+}
+
 std::int32_t CBattleActionWorld::GetUnitTypeClass(const CUnitKey& key) const {
     const CUnitTypeManager* types = CUnitTypeManager::GetInstance();
     const CUnitType* type = types != nullptr ? types->FindUnitType(key) : nullptr;

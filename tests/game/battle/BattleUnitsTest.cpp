@@ -1,4 +1,5 @@
 #include "game/battle/Battle.h"
+#include "game/battle/BattleActionWorld.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/PlayerManager.h"
 #include "game/battle/RegularCall.h"
@@ -245,4 +246,23 @@ TEST_F(BattleUnitsTest, ASideMarksItsKeyUnitOnlyWhileItIsTheOnlyOne) {
     EXPECT_TRUE(enemies.IsPlayerSide()); // without a player manager every side is
     CPlayerManager::Create();
     CBattleEnv::SetInstance(nullptr);
+}
+
+TEST_F(BattleUnitsTest, TheActorLayerFindsGroupUnitsAndPartyMembersThroughTheWorld) {
+    CArmy& near = PlaceMonster(70, 20, 1, {10000.0f, 0.0f, 10000.0f, 1.0f});
+    CArmy& far = PlaceMonster(71, 20, 1, {30000.0f, 0.0f, 10000.0f, 1.0f});
+    near.SetActorId(5);
+    far.SetActorId(6);
+    CBattleActionWorld actions;
+    std::uint32_t found[4] = {};
+    ASSERT_EQ(actions.CollectGroupUnits(1, {10500.0f, 0.0f, 10000.0f, 1.0f}, 2000.0f, found, 4), 1u);
+    EXPECT_EQ(found[0], 5u);
+    EXPECT_EQ(actions.CollectGroupUnits(1, {10500.0f, 0.0f, 10000.0f, 1.0f}, 7000.0f, found, 4), 2u);
+    EXPECT_EQ(actions.CollectGroupUnits(0, {10500.0f, 0.0f, 10000.0f, 1.0f}, 7000.0f, found, 4), 0u);
+    std::uint32_t actor = 0;
+    EXPECT_FALSE(actions.GetPartyMemberUnit(0, &actor));
+    m_world->SetPartyUnitSlot(0, 70);
+    EXPECT_TRUE(actions.GetPartyMemberUnit(0, &actor));
+    EXPECT_EQ(actor, 5u);
+    EXPECT_EQ(actions.GetAreaIndexAt({10000.0f, 0.0f, 10000.0f, 1.0f}), 160u); // no stage loaded
 }
