@@ -78,17 +78,8 @@ std::uint32_t S_BATTLE_SCENARIO_SETUP::CountPartyMembers() const {
 
 void CBattleEnv::Reset() {
     m_setup.Reset();
-    m_flags = 0;
-    m_setMask = 0;
-    m_clearMask = 0;
     m_traits = 0;
-    m_frameCount = 0;
-    m_countdown = -1;
-    m_count = 0;
-    m_reservedId = -1;
-    m_result = -1;
-    for (SBattleMovieRequest& request : m_requests) request = SBattleMovieRequest{};
-    m_requestCount = 0;
+    BeginBattle();
 }
 
 void CBattleEnv::SetScenarioSetup(const S_BATTLE_SCENARIO_SETUP& setup) {

@@ -147,9 +147,19 @@ std::uint32_t GetAreaIndexAt(const SFieldTables& f, const Vector4& position, boo
     // Written so that a NaN fails every test: it is never inside the field.
     if (!(position.x >= 0.0f && position.x < kEdge && position.z >= 0.0f && position.z < kEdge && position.y >= 0.0f))
         return field::kNoArea;
-    const SFieldCell* cell = GetFieldCellAt(f.cells, position);
-    if (cell == nullptr || cell->SplitKind() == 6) return field::kNoArea;
-    const std::uint8_t area = GetCellAreaIndex(*cell, position, allowLayerTest);
+    // Inside the field both coordinates convert exactly.
+    const auto x = static_cast<std::uint32_t>(position.x);
+    const auto z = static_cast<std::uint32_t>(position.z);
+    const SFieldCell& cell = f.cells[FieldRecordIndex(x / field::kCellSize, z / field::kCellSize)];
+    const std::uint8_t split = cell.SplitKind();
+    if (split == 6) return field::kNoArea;
+    std::uint8_t area = cell.AreaB();
+    if (split >= 1 && split <= 4) {
+        if (IsInCellFirstArea(cell, static_cast<std::int32_t>(x % field::kCellSize), static_cast<std::int32_t>(z % field::kCellSize)))
+            area = cell.AreaA();
+    } else if (split == 5) {
+        area = GetCellAreaIndex(cell, position, allowLayerTest);
+    }
     if (area >= field::kNoArea || !f.areas[area].IsValid()) return field::kNoArea;
     return area;
 }
@@ -202,4 +212,9 @@ bool IsAreaRoutable(const S_BATTLE_AREA* areas, std::uint32_t area) {
     if (area < 1 || area >= S_BATTLE_AREA::kAreas) return false;
     const S_BATTLE_AREA& a = areas[area];
     return a.IsValid() && a.mark != 3 && a.kind >= 1 && a.kind <= 3;
+}
+
+std::uint16_t GetAreaRouteCost(const S_BATTLE_AREA& area, std::uint32_t c, std::uint32_t destination, bool compute) {
+    if (c >= S_AREA_LINK::kClasses || destination >= S_BATTLE_AREA::kAreas) return S_BATTLE_AREA::kNoCost;
+    return compute ? area.liveCosts[c][destination] : area.snapshotCosts[c][destination];
 }

@@ -25,9 +25,17 @@ struct S_BATTLE_AREA {
     static constexpr std::uint32_t kAreas = 160;
     static constexpr std::uint16_t kNoCost = 65535;
 
+    // The bytes every lookup reads come first: with 160 records of some 4 KB each, the
+    // state test then touches one line per area.
+    std::int8_t state = 6;
+    std::uint8_t kind = 0;
+    std::uint8_t mark = 4;
+    std::uint8_t override = 2;
+    std::uint8_t counter = 0;
+    std::uint8_t stageByte = 255;
+    std::uint8_t smallValues[4] = {2, 0, 60, 0};
     Vector4 centre = {0.0f, 0.0f, 0.0f, 1.0f};
     S_AREA_LINK links[kLinks];
-    std::uint8_t smallValues[4] = {2, 0, 60, 0};
     // The area's cells (row * 128 + column), a run of the battle's shared cell pool.
     const std::uint16_t* entries = nullptr;
     std::uint32_t entryCount = 0;
@@ -35,12 +43,6 @@ struct S_BATTLE_AREA {
     std::uint16_t liveCosts[kClasses][kAreas];
     std::uint16_t snapshotCosts[kClasses][kAreas];
     std::uint16_t hopCounts[kClasses][kAreas];
-    std::uint8_t stageByte = 255;
-    std::uint8_t counter = 0;
-    std::uint8_t mark = 4;
-    std::uint8_t override = 2;
-    std::uint8_t kind = 0;
-    std::int8_t state = 6;
 
     S_BATTLE_AREA();
     void Reset();
@@ -92,3 +94,7 @@ bool IsAreaLinkPassable(const S_AREA_LINK& link, std::uint32_t passageClass);
 bool SetAreaLinkGates(S_BATTLE_AREA* areas, std::uint32_t from, std::uint32_t to, const std::uint32_t a[4],
                       const std::uint32_t b[4]);
 bool IsAreaRoutable(const S_BATTLE_AREA* areas, std::uint32_t area);
+// The route cost from the area towards the destination for the class: the snapshot,
+// or with the compute flag the live table (the route solver fills both).
+std::uint16_t GetAreaRouteCost(const S_BATTLE_AREA& area, std::uint32_t passageClass, std::uint32_t destination,
+                               bool compute);

@@ -110,7 +110,16 @@ const SFieldCell* GetFieldCell(const SFieldCell* cells, std::uint32_t column, st
 const SFieldCell* GetFieldCellAt(const SFieldCell* cells, const Vector4& position);
 
 // Whether offsets (u, v) inside a cell (0..499) lie in the cell's first area.
-bool IsInCellFirstArea(const SFieldCell& cell, std::int32_t u, std::int32_t v);
+inline bool IsInCellFirstArea(const SFieldCell& cell, std::int32_t u, std::int32_t v) {
+    switch (cell.SplitKind()) {
+    case 1: return u + v >= field::kCellSize;
+    case 2: return u - v >= 0;
+    case 3: return u + v < field::kCellSize;
+    case 4: return u - v < 0;
+    case 5: return true;
+    default: return false;
+    }
+}
 // The area of a position inside the cell: the split decides between A and B; kind 5
 // gives A only when the caller allows the layer test and it finds ground.
 std::uint8_t GetCellAreaIndex(const SFieldCell& cell, const Vector4& position, bool allowLayerTest);
@@ -137,7 +146,17 @@ const std::uint8_t* GetAreaGroup(const std::uint8_t (*groups)[field::kAreaGroupL
 
 // Whether the bucket (dx, dz) buckets away from the one holding the position lies
 // farther than the radius; (px, pz) is the position's offset inside its bucket.
-bool IsBucketOutOfReach(std::int32_t dx, std::int32_t dz, float px, float pz, float radius);
+inline bool IsBucketOutOfReach(std::int32_t dx, std::int32_t dz, float px, float pz, float radius) {
+    const float size = static_cast<float>(field::kBucketSize);
+    if (dx < 0 && static_cast<float>(-dx - 1) * size + px > radius) return true;
+    if (dx > 0 && static_cast<float>(dx - 1) * size + (size - px) > radius) return true;
+    if (dz < 0 && static_cast<float>(-dz - 1) * size + pz > radius) return true;
+    if (dz > 0 && static_cast<float>(dz - 1) * size + (size - pz) > radius) return true;
+    if (dx == 0 || dz == 0) return false;
+    const float cx = static_cast<float>(dx) * size + (dx < 0 ? size : 0.0f) - px;
+    const float cz = static_cast<float>(dz) * size + (dz < 0 ? size : 0.0f) - pz;
+    return cx * cx + cz * cz > radius * radius;
+}
 // (x1 - x0)^2 + (z1 - z0)^2 <= r^2; y ignored.
 bool IsWithinHorizontalReach(const Vector4& a, const Vector4& b, float radius);
 // s x 45 degrees brought into (-180, 180], in radians.

@@ -55,7 +55,7 @@ bool WithinRouteCost(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uin
         return true;
     // Area 0's record stands in for an invalid area.
     const S_BATTLE_AREA* area = QueryArea(a < 160 ? a : 0);
-    return area != nullptr && c < 4 && b < 160 && area->snapshotCosts[c][b] < limit;
+    return area != nullptr && GetAreaRouteCost(*area, c, b, false) < limit;
 }
 
 bool IsAreaStateOf(std::uint32_t area, std::int8_t state) {

@@ -6,20 +6,6 @@ bool SameUnitKey(const CUnitKey& a, const CUnitKey& b) { return a.id == b.id && 
 
 } // namespace
 
-std::int32_t CUnitTypeManager::GetKeyIndex(const CUnitKey& key) {
-    if (key.kind == CUnitKey::kNone || static_cast<std::int16_t>(key.id) < 0) return -1;
-    if (key.partySlot < kPartySize) return key.partySlot;
-    std::int32_t index = -1;
-    switch (key.kind) {
-    case CUnitKey::kFamilyMember: index = key.id + 4; break;
-    case CUnitKey::kAllyMonster: index = key.id + 104; break;
-    case CUnitKey::kEnemyMonster: index = key.id + 304; break;
-    case CUnitKey::kArms: index = key.id + 504; break;
-    default: return -1;
-    }
-    return index < static_cast<std::int32_t>(kCapacity) ? index : -1;
-}
-
 void CUnitTypeManager::Init() {
     m_count = 0;
     m_keyCount = 0;
@@ -107,16 +93,6 @@ void CUnitTypeManager::RemoveUnitType(const CUnitKey& key) {
         if (owned && m_factory != nullptr) m_factory->DestroyUnitType(type);
         return;
     }
-}
-
-std::int32_t CUnitTypeManager::GetTypeIndex(const CUnitKey& key) const {
-    const std::int32_t index = GetKeyIndex(key);
-    return index >= 0 ? m_indexMap[index] : -1;
-}
-
-CUnitType* CUnitTypeManager::FindUnitType(const CUnitKey& key) const {
-    const std::int32_t position = GetTypeIndex(key);
-    return position >= 0 && static_cast<std::uint32_t>(position) < m_count ? m_types[position] : nullptr;
 }
 
 std::int32_t CUnitTypeManager::GetControllingPlayerIndex(const CUnitKey& key) const {

@@ -67,8 +67,16 @@ public:
     CUnitTypeManager() { Init(); }
     ~CUnitTypeManager() override { Term(); }
 
-    // The position of the key in the index map; -1 when the key has none.
-    static std::int32_t GetKeyIndex(const CUnitKey& key);
+    // The position of the key in the index map; -1 when the key has none. Each kind
+    // keeps to its own id range, so an id past it never lands on another kind's index.
+    static std::int32_t GetKeyIndex(const CUnitKey& key) {
+        if (key.kind == CUnitKey::kNone || static_cast<std::int16_t>(key.id) < 0) return -1;
+        if (key.partySlot < kPartySize) return key.partySlot;
+        static constexpr std::int16_t kBase[5] = {4, 104, 304, -1, 504};
+        static constexpr std::uint16_t kIds[5] = {100, 200, 200, 0, 10};
+        if (key.kind > CUnitKey::kArms || key.id >= kIds[key.kind]) return -1;
+        return kBase[key.kind] + key.id;
+    }
 
     void SetFactory(IUnitTypeFactory* factory) { m_factory = factory; }
     void Init();
@@ -86,13 +94,19 @@ public:
 
     std::uint32_t GetCount() const { return m_count; }
     const CUnitType* Get(std::uint32_t i) const { return i < m_count ? m_types[i] : nullptr; }
-    CUnitType* FindUnitType(const CUnitKey& key) const;
+    CUnitType* FindUnitType(const CUnitKey& key) const {
+        const std::int32_t position = GetTypeIndex(key);
+        return position >= 0 && static_cast<std::uint32_t>(position) < m_count ? m_types[position] : nullptr;
+    }
     bool HasUnitType(const CUnitKey& key) const { return FindUnitType(key) != nullptr; }
     const CUnitType* GetPartyUnitType(std::uint32_t partySlot) const {
         return partySlot < kPartySize ? FindUnitType(CUnitKey::Make(0, 0, static_cast<std::uint8_t>(partySlot))) : nullptr;
     }
     bool HasPartyUnitType(std::uint32_t partySlot) const { return GetPartyUnitType(partySlot) != nullptr; }
-    std::int32_t GetTypeIndex(const CUnitKey& key) const;
+    std::int32_t GetTypeIndex(const CUnitKey& key) const {
+        const std::int32_t index = GetKeyIndex(key);
+        return index >= 0 ? m_indexMap[index] : -1;
+    }
     std::int32_t GetPartyTypeIndex(std::uint32_t partySlot) const {
         return partySlot < kPartySize ? m_indexMap[partySlot] : -1;
     }

@@ -8,6 +8,7 @@
 #include "game/data/GameParameterBlocks.h"
 #include "game/data/MonsterFixData.h"
 
+#include "tests/game/battle/CommonWords.h"
 #include "tests/source/system/EngineSystemFixture.h"
 #include "tools/fixtures/StoredRecords.h"
 
@@ -57,21 +58,7 @@ protected:
         GameParameterBlocks::Destroy();
         SmallSystemHeapTest::TearDown();
     }
-    static void LoadGaugeSize() {
-        GameParameterBlocks::Create();
-        GameParameterBlocks::GetInstance()->LoadBlocks([](std::uint32_t fileId, std::uint32_t* size) -> void* {
-            if (fileId != GameParameterBlocks::GetBlockFileId(2)) return nullptr;
-            const std::uint32_t bytes = GameParameterBlocks::GetBlockSize(2) * 4;
-            auto* block = static_cast<std::uint8_t*>(SystemHeapAllocAligned(16, bytes));
-            if (block == nullptr) return nullptr;
-            std::memset(block, 0, bytes);
-            const std::pair<std::uint32_t, std::int32_t> words[] = {{112, kUnitsGauge}, {123, 100}, {135, 100}};
-            for (const auto& [word, value] : words)
-                for (std::uint32_t b = 0; b < 4; ++b) block[word * 4 + b] = static_cast<std::uint8_t>(value >> (8 * b));
-            *size = bytes;
-            return block;
-        });
-    }
+    static void LoadGaugeSize() { LoadCommonWordsForTest({{112, kUnitsGauge}, {123, 100}, {135, 100}}); }
     CUnitTypeManager& Types() { return *CUnitTypeManager::GetInstance(); }
     CArmy& PlaceMonster(std::uint32_t slot, std::uint16_t id, std::int32_t side, Vector4 at) {
         (void)Types().AddUnitType(CUnitKey::Make(id, CUnitKey::kEnemyMonster));

@@ -134,6 +134,24 @@ TEST_F(FieldAreasTest, OnlySwitchableLinksChangeAndOnlyOpeningOrClosingCounts) {
     areas[5].AddCounter(-500);
     EXPECT_EQ(areas[5].counter, 0);
     EXPECT_EQ(areas[5].GetOverride(), 2);
+
+    // Routable: 1..159, in use, not marked 3, of kind 1..3.
+    areas[5].kind = 2;
+    EXPECT_TRUE(IsAreaRoutable(areas, 5));
+    areas[5].mark = 3;
+    EXPECT_FALSE(IsAreaRoutable(areas, 5));
+    areas[4].kind = 1;
+    EXPECT_TRUE(IsAreaRoutable(areas, 4));
+    areas[0].kind = 1;
+    areas[0].state = 0;
+    EXPECT_FALSE(IsAreaRoutable(areas, 0));
+    EXPECT_FALSE(IsAreaRoutable(areas, 7)); // not in use
+    areas[4].liveCosts[2][5] = 40;
+    areas[4].SnapshotRouteCosts();
+    areas[4].liveCosts[2][5] = 30;
+    EXPECT_EQ(GetAreaRouteCost(areas[4], 2, 5, false), 40);
+    EXPECT_EQ(GetAreaRouteCost(areas[4], 2, 5, true), 30);
+    EXPECT_EQ(GetAreaRouteCost(areas[4], 4, 5, true), 65535);
 }
 
 TEST(FieldAreasLoad, ShortStageItemsAreRefused) {

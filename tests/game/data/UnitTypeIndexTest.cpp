@@ -50,6 +50,8 @@ TEST(UnitTypeIndex, KeysMapToDisjointRanges) {
         {KeyOf(99, 0), 103},  {KeyOf(0, 1), 104},   {KeyOf(199, 2), 503}, {KeyOf(0, 4), 504},
         {KeyOf(9, 4), 513},   {KeyOf(10, 4), -1},   {KeyOf(5, 3), -1},    {KeyOf(77, 2, 2), 2},
         {KeyOf(0x8000, 2), -1}, {CUnitKey{}, -1},   {KeyOf(3, 0xFF, 1), -1},
+        // Ids past their kind's range would land on the next kind's indexes.
+        {KeyOf(150, 0), -1},  {KeyOf(200, 1), -1},  {KeyOf(200, 2), -1},  {KeyOf(4, 5), -1},
     };
     for (const auto& c : kCases) EXPECT_EQ(CUnitTypeManager::GetKeyIndex(c.key), c.index) << c.key.id << "/" << int(c.key.kind);
 }
