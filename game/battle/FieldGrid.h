@@ -111,14 +111,11 @@ const SFieldCell* GetFieldCellAt(const SFieldCell* cells, const Vector4& positio
 
 // Whether offsets (u, v) inside a cell (0..499) lie in the cell's first area.
 inline bool IsInCellFirstArea(const SFieldCell& cell, std::int32_t u, std::int32_t v) {
-    switch (cell.SplitKind()) {
-    case 1: return u + v >= field::kCellSize;
-    case 2: return u - v >= 0;
-    case 3: return u + v < field::kCellSize;
-    case 4: return u - v < 0;
-    case 5: return true;
-    default: return false;
-    }
+    // Every rule worked out, one picked by the kind: the kind and the offsets vary from
+    // lookup to lookup, and a chain of branches on them is mostly mispredicted.
+    const bool rules[8] = {false, u + v >= field::kCellSize, u - v >= 0, u + v < field::kCellSize, u - v < 0, true, false, false};
+    const std::uint8_t kind = cell.SplitKind();
+    return rules[kind < 8 ? kind : 0];
 }
 // The area of a position inside the cell: the split decides between A and B; kind 5
 // gives A only when the caller allows the layer test and it finds ground.

@@ -3,7 +3,8 @@
 //   candidate then put to the distance test, against a scan of the side's units with
 //   the same test (goal: 4x at 2000, never slower); both must find the same units;
 // - GetAreaIndexAt and FindUnitType over a million random inputs against the bare
-//   arithmetic and array read that stand under them (goal: within 2x);
+//   arithmetic and array read that stand under them, over the same tables (goal:
+//   within 2x);
 // - 536 units crossing a coarse-cell border in one step against rebuilding the grid
 //   (goal: under 50 us a step).
 #include "../../SideBySide.h"
@@ -91,9 +92,9 @@ void BM_GetAreaIndexAt(benchmark::State& state) {
         state.SkipWithError("the stage did not load");
         return;
     }
-    // The peer: the first area of the cell under the point, from a flat byte table.
-    std::vector<std::uint8_t> flat(128 * 128);
-    for (std::uint32_t i = 0; i < flat.size(); ++i) flat[i] = world->GetCells()[i].AreaA();
+    // The peer: the first area byte of the cell record under the point, read from the
+    // same cell table, so both sides pay the same memory traffic.
+    const SFieldCell* cells = world->GetCells();
     std::mt19937 random(5);
     std::uniform_real_distribution<float> coordinate(0.0f, 63999.0f);
     std::vector<Vector4> points(kBenchLookups);
@@ -110,7 +111,7 @@ void BM_GetAreaIndexAt(benchmark::State& state) {
             for (const Vector4& p : points) {
                 const auto column = static_cast<std::uint32_t>(static_cast<std::int32_t>(p.x)) / 500u;
                 const auto row = static_cast<std::uint32_t>(static_cast<std::int32_t>(p.z)) / 500u;
-                peerSum += flat[column * 128 + row];
+                peerSum += cells[column * 128 + row].bytes[0];
             }
             benchmark::DoNotOptimize(peerSum);
             return true;
@@ -153,10 +154,11 @@ void BM_FindUnitType(benchmark::State& state) {
             return true;
         },
         [&] {
-            // The peer: the index arithmetic for the two monster kinds and one read.
+            // The peer: the index arithmetic for the two monster kinds, their id bound and
+            // one read.
             for (const CUnitKey& key : keys) {
                 const std::uint32_t index = key.id + (key.kind == 1 ? 104u : 304u);
-                peerSum += index < byIndex.size() && byIndex[index] != nullptr ? 1u : 0u;
+                peerSum += key.id < 200 && byIndex[index] != nullptr ? 1u : 0u;
             }
             benchmark::DoNotOptimize(peerSum);
             return peerSum == oursSum;
