@@ -9,6 +9,8 @@
 
 #include "SaveTestSupport.h"
 
+#include "tests/game/data/TableTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -163,6 +165,7 @@ public:
 };
 
 TEST(BonusValues, PartySumOverThePartyUnits) {
+    tabletest::EnsureSystemHeap();
     CUnitTypeManager::Create();
     CUnitTypeManager& manager = *CUnitTypeManager::GetInstance();
     BonusUnit a, b;

@@ -1,6 +1,6 @@
 #include "game/data/UnitType.h"
 
-#include "tests/source/system/EngineSystemFixture.h"
+#include "tests/game/data/TableTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,11 @@ public:
 
 CUnitKey KeyOf(std::uint16_t id, std::uint8_t kind, std::uint8_t party = 0xFF) { return CUnitKey::Make(id, kind, party); }
 
-using UnitTypeIndexTest = SmallSystemHeapTest;
+// The manager lives in the system heap the data tests share.
+class UnitTypeIndexTest : public ::testing::Test {
+protected:
+    void SetUp() override { tabletest::EnsureSystemHeap(); }
+};
 
 } // namespace
 
