@@ -165,6 +165,22 @@ bool CArmy::AssignKey(const CUnitKey& key) {
     return true;
 }
 
+void CArmy::ApplyCommanderHpBonus() {
+    const CUnitType* type = GetUnitType();
+    const auto* battleType = dynamic_cast<const CBattleUnitType*>(type);
+    std::int64_t hp = battleType != nullptr ? static_cast<std::int64_t>(battleType->GetMaxHp().Get()) : GetMaxHp();
+    auto raise = [this, &hp](std::uint32_t bonus) {
+        const std::int32_t percent = SumPartyBonus(bonus);
+        if (percent <= 0) return;
+        hp += static_cast<std::int64_t>(percent) * hp / 100;
+        const std::int32_t value = hp > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<std::int32_t>(hp);
+        SetMaxHp(value);
+        SetOwnHp(value);
+    };
+    if ((m_flags2 & kCommanderFlag2) != 0 && !IsPartyMember()) raise(88);
+    if (type != nullptr && m_key.kind == CUnitKey::kAllyMonster && type->GetAllyMonsterParam() == 2) raise(89);
+}
+
 bool CArmy::Place(std::int32_t side, const Vector4& position, float direction, const CUnitKey& requested) {
     CBattle* world = CBattle::GetInstance();
     CUnitKey key = requested;
@@ -215,6 +231,7 @@ bool CArmy::Place(std::int32_t side, const Vector4& position, float direction, c
     const std::int32_t hp = type != nullptr ? static_cast<std::int32_t>(type->GetMaxHp().Get()) : 0;
     SetMaxHp(hp);
     SetOwnHp(hp);
+    ApplyCommanderHpBonus();
     const std::int32_t mp = type != nullptr ? static_cast<std::int32_t>(type->GetMaxMp().Get()) : 0;
     SetMaxMp(mp);
     SetMp(mp);

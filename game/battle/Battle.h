@@ -48,6 +48,9 @@ public:
     bool Place(std::int32_t side, const Vector4& position, float direction, const CUnitKey& key);
     // Takes the type's key when the type is loaded.
     bool AssignKey(const CUnitKey& key);
+    // A commander outside the party gains the party's bonus 88 in percent of its hit
+    // points, an allied monster of parameter 2 bonus 89.
+    void ApplyCommanderHpBonus();
     bool HasKey(const CUnitKey& key) const {
         return key.id == m_key.id && key.kind == m_key.kind && key.partySlot == m_key.partySlot;
     }

@@ -121,6 +121,14 @@ void CUnitTypeFamily::ApplyExperience(std::int32_t experience) {
     m_exp = experience;
 }
 
+bool CUnitTypeFamily::AddExp(std::int32_t delta) {
+    const std::int64_t sum = static_cast<std::int64_t>(m_exp) + delta;
+    m_exp = static_cast<std::int32_t>(sum < 0 ? 0 : (sum > 9999999 ? 9999999 : sum));
+    if (m_level >= 99) return false;
+    const CGrowRow* next = FindGrowRow(static_cast<std::uint32_t>(m_tableId), m_level + 1);
+    return next != nullptr && static_cast<std::uint32_t>(m_exp) >= next->exp;
+}
+
 CHitPointRange CUnitTypeFamily::GetMaxHp() const {
     return CHitPointRange(m_row != nullptr ? static_cast<float>(m_row->maxHp) : 40.0f, 0.0f, 999999.0f);
 }

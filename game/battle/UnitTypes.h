@@ -61,6 +61,9 @@ public:
     std::int32_t GetExp() const { return m_exp; }
     // The growth row of the level the experience reaches; unchanged outside 0..9999999.
     void ApplyExperience(std::int32_t experience);
+    // Experience within 0..9999999; true when it reaches the next level's row (never
+    // at level 99).
+    bool AddExp(std::int32_t delta);
 
 private:
     const CFamilyData* m_family = nullptr;

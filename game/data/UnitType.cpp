@@ -95,6 +95,18 @@ void CUnitTypeManager::RemoveUnitType(const CUnitKey& key) {
     }
 }
 
+bool CUnitTypeManager::ReplacePartyMember(std::uint32_t partySlot, std::int32_t code) {
+    if (partySlot >= kPartySize) return false;
+    const auto slot = static_cast<std::uint8_t>(partySlot);
+    CUnitKey key;
+    if (code >= 0 && code < 100)
+        key = CUnitKey::Make(static_cast<std::uint16_t>(code), CUnitKey::kFamilyMember, slot);
+    else if (code >= 100 && code < 300)
+        key = CUnitKey::Make(static_cast<std::uint16_t>(code - 100), CUnitKey::kAllyMonster, slot);
+    if (const CUnitType* current = GetPartyUnitType(partySlot)) RemoveUnitType(current->GetKey());
+    return key.kind != CUnitKey::kNone && AddUnitType(key, true);
+}
+
 std::int32_t CUnitTypeManager::GetControllingPlayerIndex(const CUnitKey& key) const {
     const auto slot = static_cast<std::int8_t>(key.partySlot);
     if (slot < 0 || slot > 3) return -1;

@@ -91,6 +91,10 @@ public:
     // Appends a type made elsewhere (its owner keeps it) and indexes it.
     bool Add(CUnitType* type);
     void RemoveUnitType(const CUnitKey& key);
+    // The party slot's member becomes code 0..99 (a family member) or 100..299 (allied
+    // monster code - 100); the slot's type is removed first, any other code leaves it
+    // empty.
+    bool ReplacePartyMember(std::uint32_t partySlot, std::int32_t code);
 
     std::uint32_t GetCount() const { return m_count; }
     const CUnitType* Get(std::uint32_t i) const { return i < m_count ? m_types[i] : nullptr; }

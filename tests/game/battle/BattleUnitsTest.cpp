@@ -253,3 +253,28 @@ TEST_F(BattleUnitsTest, TheActorLayerFindsGroupUnitsAndPartyMembersThroughTheWor
     EXPECT_EQ(actor, 5u);
     EXPECT_EQ(actions.GetAreaIndexAt({10000.0f, 0.0f, 10000.0f, 1.0f}), 160u); // no stage loaded
 }
+
+TEST_F(BattleUnitsTest, ACommanderOutsideThePartyGainsThePartysBonus88) {
+    CBattleEnv env;
+    S_BATTLE_SCENARIO_SETUP setup = env.GetSetup();
+    setup.party[0].key = CUnitKey::Make(3, CUnitKey::kFamilyMember, 0);
+    setup.party[0].bonuses.SetWhole(88, 20);
+    env.SetScenarioSetupUnchecked(setup);
+    CBattleEnv::SetInstance(&env);
+    ASSERT_TRUE(Types().AddUnitType(CUnitKey::Make(3, CUnitKey::kFamilyMember, 0)));
+    CArmy& commander = PlaceMonster(80, 20, 1, {});
+    EXPECT_EQ(commander.GetMaxHp(), 2000); // not a commander yet
+    commander.SetFlags2(1u);
+    commander.ApplyCommanderHpBonus();
+    EXPECT_EQ(commander.GetMaxHp(), 2400);
+    EXPECT_EQ(commander.GetHp(), 2400);
+
+    // Experience saturates at both ends; without growth rows no level is reached.
+    auto* member = dynamic_cast<CUnitTypeFamily*>(Types().FindUnitType(CUnitKey::Make(3, CUnitKey::kFamilyMember, 0)));
+    ASSERT_NE(member, nullptr);
+    EXPECT_FALSE(member->AddExp(20000000));
+    EXPECT_EQ(member->GetExp(), 9999999);
+    EXPECT_FALSE(member->AddExp(-2147483647));
+    EXPECT_EQ(member->GetExp(), 0);
+    CBattleEnv::SetInstance(nullptr);
+}

@@ -91,6 +91,15 @@ TEST_F(UnitTypeIndexTest, ThePartySlotWinsAndRemovalReindexesOnlyWhatMoved) {
     EXPECT_TRUE(types.AddUnitType(KeyOf(5, 0, 2))); // the key left the request list
     EXPECT_EQ(factory.destroyed, 2);
 
+    // Code 150 puts allied monster 50 into party slot 2, the member there leaving.
+    const int destroyedBefore = factory.destroyed;
+    ASSERT_TRUE(types.ReplacePartyMember(2, 150));
+    EXPECT_EQ(types.GetPartyUnitType(2)->GetKey().id, 50);
+    EXPECT_EQ(types.GetPartyUnitType(2)->GetKey().kind, CUnitKey::kAllyMonster);
+    EXPECT_EQ(factory.destroyed, destroyedBefore + 1);
+    EXPECT_FALSE(types.ReplacePartyMember(2, 300)); // no member for that code
+    EXPECT_FALSE(types.HasPartyUnitType(2));
+
     // Player control follows the two controlled party slots.
     types.SetControlledPartySlot(1, 3);
     EXPECT_EQ(types.GetControllingPlayerIndex(KeyOf(1, 0, 0)), 0);
