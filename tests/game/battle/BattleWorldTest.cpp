@@ -2,6 +2,7 @@
 #include "game/battle/BattleEnv.h"
 #include "game/battle/PlayerManager.h"
 #include "game/battle/RegularCall.h"
+#include "game/data/GameSaveData.h"
 #include "game/data/RewardManager.h"
 
 #include "tests/source/system/EngineSystemFixture.h"
@@ -144,13 +145,21 @@ TEST(BattleEnvironment, FlagsCountdownResultAndGaugeLevel) {
     EXPECT_EQ(env.PopRequest().movie, 0);
     EXPECT_EQ(env.GetRequestCount(), 2u);
 
-    // Without save data the saved level reads 0: scenario 65 raises it to 2, 67 to 4.
+    // The saved level byte is signed and unchecked: the level stays within the five a
+    // unit's table holds. Without save data it reads 0.
     const struct {
+        bool saved;
+        std::uint8_t savedByte;
         std::int32_t scenario;
         std::int32_t level;
-    } kLevels[] = {{3, 0}, {65, 2}, {67, 4}};
+    } kLevels[] = {{false, 0, 3, 0}, {false, 0, 65, 2}, {false, 0, 67, 4}, {true, 1, 67, 4},
+                   {true, 3, 65, 3},  {true, 0xF9, 3, 0}, {true, 9, 3, 4},   {true, 2, 3, 2}};
+    auto save = std::make_unique<CGameSaveData>();
     for (const auto& c : kLevels) {
+        save->headBytes6196[0] = c.savedByte;
+        SetCurrentGameData(c.saved ? save.get() : nullptr);
         env.SetScenarioId(c.scenario);
-        EXPECT_EQ(env.GetMaxGaugeLevel(), c.level) << c.scenario;
+        EXPECT_EQ(env.GetMaxGaugeLevel(), c.level) << int(c.savedByte) << " in " << c.scenario;
     }
+    SetCurrentGameData(nullptr);
 }
