@@ -10,6 +10,7 @@
 #include "game/battle/BattleActionWorld.h"
 #include "game/battle/BattleCollisionWorld.h"
 #include "game/battle/BattleEnv.h"
+#include "game/battle/RegularCall.h"
 #include "game/battle/BattlePhysics.h"
 #include "game/battle/scene/BattleScene.h"
 #include "game/stage/StageManager.h"
@@ -87,6 +88,13 @@ std::int32_t CBattleSceneStandIn::LoadTestBattle() {
 }
 
 void CBattleSceneStandIn::Step() {
+    // The battle world's share of a step: the environment takes its pending flags and
+    // counts the frame, the units' regular calls run.
+    if (CBattleEnv* env = CBattleEnv::GetInstance()) {
+        env->ApplyFlagMasks();
+        env->CountFrame(static_cast<std::int32_t>(GetFrameStep()), true);
+    }
+    if (CRegularCallManager* calls = CRegularCallManager::GetInstance()) calls->StepAll(static_cast<std::int32_t>(GetFrameStep()));
     UpdateBattleCollisionWorld();
     StepBattlePhysics(1.0f / GetFrameRate());
 }

@@ -315,6 +315,11 @@ TEST_P(DefaultDataStartUp, TheStandInBattleLoadsTheTestBattle) {
         EXPECT_EQ(placed.GetMaxHp(), 800);
         EXPECT_EQ(placed.GetAreaIndex(), 3u); // x 33400: column 66, area 3
         EXPECT_EQ(world.GetUnitGrid().GetCount(1), 3u);
+        // A marked unit is taken off the field by its regular call within ten steps.
+        CBattle::GetInstance()->GetArmy(11).SetFlags(1ull << 6);
+        for (int step = 0; step < 10; ++step) standIn.Step();
+        EXPECT_EQ(world.GetUnitGrid().GetCount(1), 2u);
+        EXPECT_GE(CBattleEnv::GetInstance()->GetFrameCount(), 10u);
     }
     EXPECT_FALSE(CBattle::Exists());
     EXPECT_FALSE(CUnitTypeManager::Exists());
