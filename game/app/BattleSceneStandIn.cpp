@@ -67,9 +67,7 @@ std::int32_t CBattleSceneStandIn::LoadTestBattle() {
     if (m_battle == nullptr || env == nullptr) return -1;
     S_BATTLE_SCENARIO_SETUP setup;
     setup.Reset();
-    if (!setup.SetScenario(kStandInScenario)) return -1;
-    setup.sceneType = 1;
-    setup.started = 1;
+    if (!setup.SetupFromScenario(kStandInScenario, 0)) return -1;
     env->Reset();
     env->SetScenarioSetup(setup);
     const bool loaded = m_battle->Load();

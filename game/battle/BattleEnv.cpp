@@ -2,6 +2,7 @@
 
 #include "game/data/BattleFixData.h"
 #include "game/data/CharacterFixData.h"
+#include "game/data/CharacterRecord.h"
 #include "game/data/GameSaveData.h"
 #include "source/system/Random.h"
 
@@ -55,6 +56,47 @@ bool S_BATTLE_SCENARIO_SETUP::SetScenario(std::int32_t id) {
     if (music < 0 && static_cast<std::uint16_t>(record->music) < 240) music = record->music;
     musicId = music;
     return true;
+}
+
+bool S_BATTLE_SCENARIO_SETUP::SetupFromScenario(std::int32_t id, std::int32_t mode) {
+    const CBtlSnFixData* record = FindScenarioRecord(id);
+    if (record == nullptr || !SetScenario(id)) return false;
+    entryMode = mode;
+    if (mode == 0)
+        sceneType = 1;
+    else if (mode == 1)
+        sceneType = 2;
+    else if (mode >= 2 && mode <= 499)
+        sceneType = 3;
+    else
+        sceneType = 0;
+    const CGameSaveData* save = GetCurrentGameData();
+    // The party size: the saved party's members (each index below 16 counts).
+    partySizeValue = 0;
+    if (save != nullptr) {
+        for (std::int32_t i = 0; i < CPartyFormation::kPositions; ++i) partySizeValue += save->party.GetMember(i) >= 0 ? 1 : 0;
+    }
+    started = 1;
+    reservedLong = 0;
+    const CAllBattleEntryFixData* entries = CAllBattleEntryFixData::GetInstance();
+    for (std::int32_t i = 0; save != nullptr && i < CPartyFormation::kPositions; ++i) {
+        const CCharacterRecord* character = save->GetCharacter(save->party.GetMember(i));
+        if (character == nullptr) continue;
+        const std::int32_t family = character->GetFamilyId();
+        if (family < 0 || family > 99) continue;
+        // A character the scenario places as its own unit (a leader) stays out of the party.
+        const CBattleEntryFixData* entry = entries != nullptr ? entries->FindFamilyEntry(id, family) : nullptr;
+        if (entry != nullptr && entry->stance <= 2 && entry->role == 1) continue;
+        if (record->protagonistOnly != 0 && family != (save->protagonistChoice != 0 ? 11 : 0)) continue;
+        S_SCENARIO_PARTY_RECORD& member = party[i];
+        member.key = CUnitKey::Make(static_cast<std::uint16_t>(family), CUnitKey::kFamilyMember, static_cast<std::uint8_t>(i));
+        member.experience = static_cast<std::int32_t>(character->experience > 9999999u ? 9999999u : character->experience);
+        member.equipment.FromRecord(*character);
+        member.bonuses.Reset();
+        member.bonuses.SumEquipment(*character);
+        member.bonuses.SumLearnedSkills(*character);
+    }
+    return static_cast<std::uint32_t>(scenarioId) <= 499 && static_cast<std::uint32_t>(stageId) < 150;
 }
 
 bool S_BATTLE_SCENARIO_SETUP::SetupSingleMember(std::int32_t id, std::int32_t familyId) {

@@ -44,6 +44,9 @@ struct S_BATTLE_SCENARIO_SETUP {
     void Reset();
     // False for an id above 499 or one the scenario table does not hold.
     bool SetScenario(std::int32_t id);
+    // The story and challenge flows: the scenario, its entry mode and scene type, and
+    // the saved party's members but those the scenario places as its own units.
+    bool SetupFromScenario(std::int32_t id, std::int32_t entryMode);
     // The town and camp scenes: one party member.
     bool SetupSingleMember(std::int32_t id, std::int32_t familyId);
     bool IsValid() const { return static_cast<std::uint32_t>(scenarioId) < 500 && static_cast<std::uint32_t>(stageId) < 150; }

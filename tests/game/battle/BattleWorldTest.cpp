@@ -2,12 +2,14 @@
 #include "game/battle/BattleEnv.h"
 #include "game/battle/PlayerManager.h"
 #include "game/battle/RegularCall.h"
+#include "game/data/BattleFixData.h"
 #include "game/data/GameSaveData.h"
 #include "game/data/RewardManager.h"
 
 #include "tests/source/system/EngineSystemFixture.h"
 #include "tools/fixtures/BattleSetupWriter.h"
 #include "tools/fixtures/PackedContainerWriter.h"
+#include "tools/fixtures/StoredRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -162,4 +164,66 @@ TEST(BattleEnvironment, FlagsCountdownResultAndGaugeLevel) {
         EXPECT_EQ(env.GetMaxGaugeLevel(), c.level) << int(c.savedByte) << " in " << c.scenario;
     }
     SetCurrentGameData(nullptr);
+}
+
+TEST_F(BattleWorldTablesTest, AStoryScenarioTakesTheSavedPartyButItsOwnLeaders) {
+    CAllBtlSnFixData::Create();
+    CBtlSnFixData scenario{};
+    scenario.Reset();
+    scenario.id = 7;
+    scenario.stageNumber = 3;
+    scenario.type = 1;
+    scenario.protagonistOnly = 0;
+    ASSERT_TRUE(fixtures::ReadInto(*CAllBtlSnFixData::GetInstance(), fixtures::WriteRecord(scenario)));
+    auto save = std::make_unique<CGameSaveData>();
+    save->party.Reset();
+    save->party.positions[0] = 2;
+    save->party.positions[2] = 5;
+    for (const std::int16_t index : {std::int16_t{2}, std::int16_t{5}}) {
+        save->characters[index].Reset(static_cast<std::uint16_t>(index));
+        save->characters[index].experience = 1234;
+    }
+    const std::int32_t leaderFamily = save->characters[5].GetFamilyId();
+    // Character 5 leads the scenario's own units: it stays out of the party.
+    CAllBattleEntryFixData::Create();
+    CBattleEntryFixData leader{};
+    leader.Reset();
+    leader.id = 1;
+    leader.scenarioId = 7;
+    leader.unitId = static_cast<std::int16_t>(leaderFamily);
+    leader.kind = 0;
+    leader.role = 1;
+    leader.stance = 0;
+    ASSERT_TRUE(fixtures::ReadInto(*CAllBattleEntryFixData::GetInstance(), fixtures::WriteRecord(leader)));
+    SetCurrentGameData(save.get());
+
+    S_BATTLE_SCENARIO_SETUP setup;
+    setup.Reset();
+    EXPECT_FALSE(setup.SetupFromScenario(8, 0)); // no such scenario
+    ASSERT_TRUE(setup.SetupFromScenario(7, 1));
+    EXPECT_EQ(setup.stageId, 3);
+    EXPECT_EQ(setup.sceneType, 2);
+    EXPECT_EQ(setup.partySizeValue, 2);
+    EXPECT_EQ(setup.started, 1);
+    EXPECT_EQ(setup.party[0].key.id, save->characters[2].GetFamilyId());
+    EXPECT_EQ(setup.party[0].key.partySlot, 0);
+    EXPECT_EQ(setup.party[0].experience, 1234);
+    EXPECT_FALSE(setup.party[2].IsValid());
+    EXPECT_EQ(setup.CountPartyMembers(), 1u);
+
+    // The environment takes the set-up: one valid party record sets trait bit 6.
+    CBattleEnv env;
+    env.SetScenarioSetup(setup);
+    EXPECT_EQ(env.GetScenarioId(), 7);
+    EXPECT_NE(env.GetTraits() & (1u << 6), 0u);
+    EXPECT_EQ(env.GetPartySlotKey(0).id, setup.party[0].key.id);
+    S_BATTLE_SCENARIO_SETUP stageless = setup;
+    stageless.stageId = 150;
+    CBattleEnv untouched;
+    untouched.SetScenarioSetup(stageless);
+    EXPECT_EQ(untouched.GetScenarioId(), -1);
+
+    SetCurrentGameData(nullptr);
+    CAllBattleEntryFixData::Destroy();
+    CAllBtlSnFixData::Destroy();
 }
