@@ -315,6 +315,12 @@ TEST_P(DefaultDataStartUp, TheStandInBattleLoadsTheTestBattle) {
         EXPECT_EQ(placed.GetMaxHp(), 800);
         EXPECT_EQ(placed.GetAreaIndex(), 3u); // x 33400: column 66, area 3
         EXPECT_EQ(world.GetUnitGrid().GetCount(1), 3u);
+        // Stage 150 is refused after the scenario itself was read; 501 has no record.
+        CBattle& loader = *CBattle::GetInstance();
+        EXPECT_FALSE(loader.LoadScenarioData(0, 150));
+        EXPECT_EQ(loader.GetScenarioObjects().placements[11].key.id, 1);
+        EXPECT_FALSE(loader.LoadScenarioData(501, 0));
+        EXPECT_FALSE(loader.LoadAreaGroupTable(150));
         // A marked unit is taken off the field by its regular call within ten steps.
         CBattle::GetInstance()->GetArmy(11).SetFlags(1ull << 6);
         for (int step = 0; step < 10; ++step) standIn.Step();
