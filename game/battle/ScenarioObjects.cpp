@@ -3,6 +3,8 @@
 #include "game/battle/UnitCodes.h"
 #include "game/main/PackedContainer.h"
 
+#include <type_traits>
+
 namespace {
 
 // Little-endian 32-bit words over an item; a word past the end marks the record short
@@ -80,6 +82,25 @@ float ScenarioWordToDirection(std::int32_t word) {
     std::int64_t degrees = ClampScenarioWide(static_cast<std::int64_t>(word) * 45, 0, 360);
     if (degrees > 180) degrees -= 360;
     return static_cast<float>(degrees) * 0.017453292f;
+}
+
+void S_SCENARIO_OBJECTS::Reset() {
+    auto fill = [](auto& table) {
+        for (auto& record : table) record = std::remove_reference_t<decltype(record)>{};
+    };
+    fill(arms);
+    fill(placements);
+    fill(groups);
+    fill(links);
+    fill(spawnPoints);
+    fill(table7);
+    fill(table9);
+    fill(table10);
+    fill(table11);
+    fill(table6);
+    fill(table12);
+    fill(waves);
+    loaded = 0;
 }
 
 bool S_PLACEMENT_RECORD::IsValid() const {

@@ -115,7 +115,9 @@ struct S_SCENARIO_OBJECTS {
     S_WAVE_RECORD waves[64];
     std::uint8_t loaded = 0;
 
-    void Reset() { *this = S_SCENARIO_OBJECTS{}; }
+    // Table by table: a whole default record set would be a large temporary on the
+    // loading thread's stack.
+    void Reset();
 };
 
 // Fills the tables from a container of exactly 14 items; false (tables untouched)
