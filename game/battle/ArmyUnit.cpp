@@ -165,6 +165,17 @@ bool CArmy::AssignKey(const CUnitKey& key) {
     return true;
 }
 
+bool CArmy::AssignKeyOfPlayer(std::uint32_t player) {
+    const CUnitTypeManager* types = CUnitTypeManager::GetInstance();
+    if (player > 1 || types == nullptr) return false;
+    const std::int32_t slot = types->GetControlledPartySlot(player);
+    const CUnitType* type = slot >= 0 && slot <= 3 ? types->GetPartyUnitType(static_cast<std::uint32_t>(slot)) : nullptr;
+    if (type == nullptr) return false;
+    m_key = type->GetKey();
+    m_unitType = type;
+    return true;
+}
+
 void CArmy::ApplyCommanderHpBonus() {
     const CUnitType* type = GetUnitType();
     const auto* battleType = dynamic_cast<const CBattleUnitType*>(type);

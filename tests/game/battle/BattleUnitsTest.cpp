@@ -102,6 +102,15 @@ TEST_F(BattleUnitsTest, PlacementTakesTheTypesKeyHeightAndResources) {
     EXPECT_EQ(PlaceMonster(101, 20, 1, {3000.0f, 0.0f, 3000.0f, 1.0f}).GetPosition().y, 0.0f);
     EXPECT_EQ(lifted.GetMaxHp(), 2000);
 
+    // The key of player 0's controlled party slot (slot 0): none loaded there yet.
+    CArmy& proxy = m_world->GetArmy(103);
+    EXPECT_FALSE(proxy.AssignKeyOfPlayer(0));
+    EXPECT_FALSE(proxy.AssignKeyOfPlayer(2));
+    Types().SetControlledPartySlot(1, 2);
+    ASSERT_TRUE(proxy.AssignKeyOfPlayer(1));
+    EXPECT_EQ(proxy.GetKey().id, 3);
+    EXPECT_EQ(proxy.GetKey().partySlot, 2);
+
     // Refusals: side 2, a key without an index, a type not loaded.
     CArmy& other = m_world->GetArmy(102);
     EXPECT_FALSE(other.Place(2, {}, 0.0f, CUnitKey::Make(20, CUnitKey::kEnemyMonster)));
