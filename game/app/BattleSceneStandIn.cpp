@@ -9,10 +9,13 @@
 #include "game/battle/Battle.h"
 #include "game/battle/BattleActionWorld.h"
 #include "game/battle/BattleCollisionWorld.h"
+#include "game/battle/BattleEnv.h"
+#include "game/battle/RegularCall.h"
 #include "game/battle/BattlePhysics.h"
 #include "game/battle/scene/BattleScene.h"
 #include "game/stage/StageManager.h"
 #include "source/system/FrameStep.h"
+#include "source/system/LogFile.h"
 
 #include <cmath>
 
@@ -22,6 +25,9 @@ constexpr std::int32_t kStandInUnitKind = 12;
 constexpr std::int32_t kStandInUnits[2] = {0, 1};
 float g_lastStandInSeparation = 0.0f;
 std::int32_t g_lastStandInGround = -1;
+std::int32_t g_lastStandInPlaced = -1;
+// The data's test battle.
+constexpr std::int32_t kStandInScenario = 0;
 // The flat stage's floor as one stage-ground box (group 2), its top at y 0.
 constexpr std::uint32_t kStandInGroundGroup = 2;
 constexpr float kStandInFloorHalf = 2000.0f;
@@ -29,36 +35,71 @@ constexpr float kStandInFloorHalf = 2000.0f;
 } // namespace
 
 CBattleSceneStandIn::CBattleSceneStandIn()
-    : m_battle(std::make_unique<CBattle>()), m_world(std::make_unique<CBattleActionWorld>()),
-      m_stage(std::make_unique<CStageManager>()) {
+    : m_world(std::make_unique<CBattleActionWorld>()), m_stage(std::make_unique<CStageManager>()) {
     // Over the battle physics' engine world, made at start-up; without it the world
     // registers nothing and every cast misses.
     CreateBattleCollisionWorld();
-    m_battle->GetSide(0)->hostileMask = 2;
-    m_battle->GetSide(1)->id = 1;
-    m_battle->GetSide(1)->hostileMask = 1;
+    CBattle::Create();
+    m_battle = CBattle::GetInstance();
+    if (m_battle != nullptr) {
+        m_battle->Init();
+        m_battle->GetSide(0)->hostileMask = 2;
+        m_battle->GetSide(1)->id = 1;
+        m_battle->GetSide(1)->hostileMask = 1;
+    }
     m_stage->SetPlane(0.0f);
     m_stage->SetReady(true);
-    CBattle::SetInstance(m_battle.get());
     SetActionWorld(m_world.get());
     BeginBattleSceneManagers();
+    g_lastStandInPlaced = LoadTestBattle();
 }
 
 CBattleSceneStandIn::~CBattleSceneStandIn() {
     EndBattleSceneManagers();
     SetActionWorld(nullptr);
-    CBattle::SetInstance(nullptr);
+    CBattle::Destroy();
+    m_battle = nullptr;
     DestroyBattleCollisionWorld();
 }
 
+std::int32_t CBattleSceneStandIn::LoadTestBattle() {
+    CBattleEnv* env = CBattleEnv::GetInstance();
+    if (m_battle == nullptr || env == nullptr) return -1;
+    S_BATTLE_SCENARIO_SETUP setup;
+    setup.Reset();
+    if (!setup.SetupFromScenario(kStandInScenario, 0)) return -1;
+    env->Reset();
+    env->SetScenarioSetup(setup);
+    const bool loaded = m_battle->Load();
+    std::int32_t placed = 0;
+    if (loaded) {
+        const S_SCENARIO_OBJECTS& objects = m_battle->GetScenarioObjects();
+        for (const S_PLACEMENT_RECORD& record : objects.placements) {
+            if (!record.IsValid()) continue;
+            CArmy& army = m_battle->GetArmy(record.unitSlot);
+            placed += army.Place(record.side, record.position, record.direction, record.key) ? 1 : 0;
+        }
+    }
+    LogPrintf(GetLog(), "Battle World : scenario %d %s, %d units placed\n", kStandInScenario,
+              loaded ? "loaded" : "not loaded", placed);
+    return loaded ? placed : -1;
+}
+
 void CBattleSceneStandIn::Step() {
+    // The battle world's share of a step: the environment takes its pending flags and
+    // counts the frame, the units' regular calls run.
+    if (CBattleEnv* env = CBattleEnv::GetInstance()) {
+        env->ApplyFlagMasks();
+        env->CountFrame(static_cast<std::int32_t>(GetFrameStep()), true);
+    }
+    if (CRegularCallManager* calls = CRegularCallManager::GetInstance()) calls->StepAll(static_cast<std::int32_t>(GetFrameStep()));
     UpdateBattleCollisionWorld();
     StepBattlePhysics(1.0f / GetFrameRate());
 }
 
 void CBattleSceneStandIn::PlaceUnits() {
     CVeskActionSystem* system = GetActionSystem();
-    if (system == nullptr) return;
+    if (system == nullptr || m_battle == nullptr) return;
     for (std::int32_t side = 0; side < 2; ++side) {
         const std::int32_t id = kStandInUnits[side];
         CArmy& army = m_battle->GetArmy(static_cast<std::uint32_t>(id));
@@ -102,3 +143,4 @@ void CBattleSceneStandIn::RecordSeparation() const {
 
 float GetLastStandInSeparation() { return g_lastStandInSeparation; }
 std::int32_t GetLastStandInGroundObject() { return g_lastStandInGround; }
+std::int32_t GetLastStandInPlacedUnits() { return g_lastStandInPlaced; }

@@ -3,7 +3,10 @@
 // scene exists: a battle world with two hostile sides, its collision world (over the
 // battle physics' engine world) and a ready flat stage, installed for the actor layer,
 // and two units of opposite sides standing inside each other's body reach, so that
-// every action frame's contact pass and the actor queries run over real actors.
+// every action frame's contact pass and the actor queries run over real actors. The
+// battle world is the scene's own: created and initialised with its managers, it loads
+// the data's test battle (scenario 0 on stage 0) when the archive holds it and places
+// the scenario's units, and is terminated and destroyed with the scene.
 #include <cstdint>
 #include <memory>
 
@@ -28,13 +31,18 @@ public:
     void RecordSeparation() const;
 
 private:
-    std::unique_ptr<CBattle> m_battle;
+    // Loads scenario 0 and places its units; the number placed, or -1 when it did not load.
+    std::int32_t LoadTestBattle();
+
+    CBattle* m_battle = nullptr;
     std::unique_ptr<CBattleActionWorld> m_world;
     std::unique_ptr<CStageManager> m_stage;
 };
 
 // The separation of the stand-in's units when the last stand-in scene ended.
 float GetLastStandInSeparation();
+// The units the last stand-in scene placed from the test battle; -1 when it did not load.
+std::int32_t GetLastStandInPlacedUnits();
 // The collision object id a downward cast at the field's centre met then; -1 for none
 // (also without the battle physics' engine world).
 std::int32_t GetLastStandInGroundObject();

@@ -1,7 +1,14 @@
 #pragma once
 // The battle's army slots and actor entries, so far as the data tables read them.
 #include "engine/math/MathTypes.h"
+#include "game/battle/BattleActorEntry.h"
+#include "game/battle/FieldAreas.h"
+#include "game/battle/ScenarioObjects.h"
+#include "game/battle/UnitGrid.h"
 #include "game/data/UnitType.h"
+#include "game/main/FixedArray.h"
+#include "game/main/PackedContainer.h"
+#include "game/main/Singleton.h"
 #include "platform/Assert.h"
 
 #include <atomic>
@@ -12,6 +19,64 @@
 // armies, so the flag words are atomic.
 class CArmy {
 public:
+    static constexpr std::uint32_t kNoSlot = 536;
+    // Alive: active and none of detached, defeated, death processed, removed.
+    static constexpr std::uint64_t kAliveBlockMask = 0x6A;
+    // Skipped by every search for targets, partners and neighbours.
+    static constexpr std::uint64_t kBlockingMask = 0xC062;
+
+    // Empties the slot (its number kept unless 536).
+    void Reset(std::uint32_t slot);
+    std::uint32_t GetSlot() const { return m_slot; }
+    std::uint32_t GetFlags2() const { return m_flags2; }
+    void SetFlags2(std::uint32_t mask) { m_flags2 |= mask; }
+    void ClearFlags2(std::uint32_t mask) { m_flags2 &= ~mask; }
+    bool IsActive() const { return (GetFlags() & 1u) != 0; }
+    bool IsAlive() const { return IsActive() && (GetFlags() & kAliveBlockMask) == 0; }
+    bool IsFamily() const { return m_key.kind == CUnitKey::kFamilyMember; }
+    bool IsMonster() const { return m_key.kind == CUnitKey::kAllyMonster || m_key.kind == CUnitKey::kEnemyMonster; }
+    bool IsArms() const { return m_key.kind == CUnitKey::kArms; }
+    // A party slot 0..3 outside the guest slots 520..535.
+    bool IsPartyMember() const { return m_key.partySlot < 4 && (m_slot < 520 || m_slot > 535); }
+    bool IsPlayerControlled() const;
+    float GetDirection() const { return m_direction; }
+    void SetDirection(float direction) { m_direction = direction; }
+    std::int32_t GetHeightOffset() const { return m_heightOffset; }
+    const Vector4& GetHomePosition() const { return m_homePosition; }
+
+    // Puts the unit on the field for the side with the loaded type of the key.
+    bool Place(std::int32_t side, const Vector4& position, float direction, const CUnitKey& key);
+    // Takes the type's key when the type is loaded.
+    bool AssignKey(const CUnitKey& key);
+    // The key of the type in the party slot player 0 or 1 controls; false without one.
+    bool AssignKeyOfPlayer(std::uint32_t player);
+    // A commander outside the party gains the party's bonus 88 in percent of its hit
+    // points, an allied monster of parameter 2 bonus 89.
+    void ApplyCommanderHpBonus();
+    bool HasKey(const CUnitKey& key) const {
+        return key.id == m_key.id && key.kind == m_key.kind && key.partySlot == m_key.partySlot;
+    }
+    // Moves the unit, its area and its unit-grid cell; a unit leaving the grid leaves
+    // its cell and one coming back enters the new one.
+    void ApplyMove(const Vector4& position);
+    // The unit's regular call, which completes its removal once it is marked removed.
+    void Register();
+    void Unregister();
+    bool JoinSharedHp();
+    // Takes the unit off the field: grid, lists, type, regular call.
+    void RemoveFromField();
+
+    // The gauge size G and the unlocked gauge level L (0..4).
+    static std::int32_t GetGaugeSize();
+    bool IsGaugeFullAt(std::int32_t gauge) const { return gauge > GetGaugeSize() - 1; }
+    // Points needed for level k: 0 for k = 0, else threshold k - 1 plus one.
+    static std::int32_t GetGaugePointsForLevel(std::int32_t level);
+    std::int32_t AddGaugePoints(std::int32_t points);
+    void SetGaugeLevel(std::int32_t level);
+    void ResetGauge();
+    std::int32_t GetGaugeMax() const { return m_gaugeMax; }
+    std::uint16_t GetActivationCount() const { return m_activationCount; }
+    void SetActivationCount(std::uint16_t count) { m_activationCount = count; }
     const CUnitType* GetUnitType() const { return m_unitType; }
     void SetUnitType(const CUnitType* type) { m_unitType = type; }
 
@@ -24,16 +89,19 @@ public:
     std::int32_t GetHp() const { return m_hp.load(std::memory_order_relaxed); }
     std::int32_t GetMaxHp() const { return m_maxHp; }
     // Changes keep HP within 0..max.
-    void AddHp(std::int32_t amount) { Change(m_hp, amount, m_maxHp); }
-    void SetHp(std::int32_t value) { m_hp.store(Clamp(value, m_maxHp), std::memory_order_relaxed); }
-    void SetMaxHp(std::int32_t value) { m_maxHp = value; }
+    // A unit sharing its hit points does the same (the same value or delta) to every
+    // other alive member of the shared list, one level deep.
+    void AddHp(std::int32_t amount);
+    void SetHp(std::int32_t value);
+    // Capped at 9999 for a commander, 999 for a family member, else 999999.
+    void SetMaxHp(std::int32_t value);
     float GetSecondHp() const { return m_secondHp; }
     void SetSecondHp(float value) { m_secondHp = value; }
     std::int32_t GetMp() const { return m_mp.load(std::memory_order_relaxed); }
     std::int32_t GetMaxMp() const { return m_maxMp; }
     void AddMp(std::int32_t amount) { Change(m_mp, amount, m_maxMp); }
     void SetMp(std::int32_t value) { m_mp.store(Clamp(value, m_maxMp), std::memory_order_relaxed); }
-    void SetMaxMp(std::int32_t value) { m_maxMp = value; }
+    void SetMaxMp(std::int32_t value) { m_maxMp = value < 0 ? 0 : (value > 999 ? 999 : value); }
 
     std::uint64_t GetFlags() const { return m_flags.load(std::memory_order_acquire); }
     void SetFlags(std::uint64_t mask) { m_flags.fetch_or(mask, std::memory_order_acq_rel); }
@@ -133,7 +201,21 @@ private:
         }
     }
 
+    void AddOwnHp(std::int32_t amount) { Change(m_hp, amount, m_maxHp); }
+    void SetOwnHp(std::int32_t value) { m_hp.store(Clamp(value, m_maxHp), std::memory_order_relaxed); }
+    template <typename Op>
+    void ForSharedHpMembers(Op op);
+
     const CUnitType* m_unitType = nullptr;
+    std::uint32_t m_slot = kNoSlot;
+    std::uint32_t m_flags2 = 0;
+    float m_direction = 0.0f;
+    Vector4 m_homePosition = {0.0f, 0.0f, 0.0f, 1.0f};
+    std::int32_t m_heightOffset = 0;
+    std::uint32_t m_registrationId = 0xFFFFFFFFu;
+    std::int32_t m_placementRecord = -1;
+    std::int32_t m_gaugeMax = 9999;
+    std::uint16_t m_activationCount = 0;
     std::int32_t m_side = 2;
     CUnitKey m_key;
     std::atomic<std::int32_t> m_hp{0};
@@ -166,44 +248,119 @@ private:
     std::uint32_t m_secondGroupIndex = 64;
 };
 
-// A side of the battle: its identifying word and which sides it is hostile to (bit n:
-// side n).
-struct CBattleSide {
+// A side of the battle: its units, its key units (commanders and guards) with one as
+// its lead, and the enemy units marked as targets. The identifying word and the hostile
+// mask (bit n: side n) are what the actor layer reads of it.
+struct S_BATTLE_SIDE {
+    static constexpr std::uint32_t kNoSlot = 536;
+    static constexpr std::int32_t kKeyUnits = 6;
+    static constexpr std::int32_t kMarkedTargets = 5;
+
+    S_BATTLE_SIDE();
+    void ResetSide(std::uint32_t index);
+    bool AddKeyUnit(std::uint32_t slot);
+    bool RemoveKeyUnit(std::uint32_t slot);
+    bool RemoveSideUnit(std::uint32_t slot);
+    // For slot < 536 and a list with room, appends the slot when absent.
+    static bool AddUniqueUnit(FixedArray<std::uint32_t>& list, std::uint32_t slot);
+    void SetSideFlag(std::uint32_t bit, bool on);
+    // True without a player manager, or when player 0 has no side 0 or 1.
+    bool IsPlayerSide() const;
+    // A key unit becomes the lead; player 0's guard unit takes precedence.
+    bool SetLead(std::uint32_t slot);
+    // Units neither removed, detached, guardians, special monsters nor role 5.
+    std::uint32_t CountRegularUnits() const;
+    bool HasRegularUnits() const { return CountRegularUnits() != 0; }
+    // Marks the one living key unit of an enemy side; two or more are not marked.
+    void RefreshTargetMarks();
+
+    std::uint32_t sideIndex = 0xFFFFFFFFu;
+    std::uint32_t sideFlags = 0;
+    FixedArray<std::uint32_t> units{kNoSlot};
+    std::uint32_t unitStorage[kNoSlot];
+    std::uint32_t lead = kNoSlot;
+    std::int32_t leadFamilyOverride = -1;
+    FixedArray<std::uint32_t> keyUnits{kNoSlot};
+    std::uint32_t keyUnitStorage[kKeyUnits];
+    FixedArray<std::uint32_t> markedTargets{kNoSlot};
+    std::uint32_t markedStorage[kMarkedTargets];
     std::uint32_t id = 0;
     std::uint32_t hostileMask = 0;
+
+private:
+    void RecomputeLead() { lead = keyUnits.Get(0); }
 };
 
-// An area of the field: its state and kind bytes and up to eight links, each naming
-// the neighbour area and two pass bytes per navigation mode (2 lets a unit pass).
-struct CBattleArea {
-    static constexpr std::uint8_t kNoArea = 160;
-    std::uint8_t state = 0;
-    std::int8_t kind = 0;
-    std::uint8_t neighbours[8] = {kNoArea, kNoArea, kNoArea, kNoArea, kNoArea, kNoArea, kNoArea, kNoArea};
-    std::uint8_t passBytes[8][2][2] = {};
-};
-
-// The battle's actor entries, each naming the army slot of its actor. The instance is
-// also what the tables ask for an actor's unit type.
+// The battle world: every fixed table of a battle (units, actor entries, sides, areas,
+// field cells, the scenario's object tables, the unit grid) beside the run-wide
+// environment. The scene creates it and runs Init, loads a scenario and stage into it
+// and runs Term before destroying it. The instance is also what the tables ask for an
+// actor's unit type.
 class CBattle final : public IBattleActorUnits {
 public:
     static constexpr std::uint32_t kActorCount = 316;
     static constexpr std::uint32_t kArmyCount = 536;
     static constexpr std::uint32_t kNoArmy = 0xFFFFFFFFu;
+    static constexpr std::uint32_t kSideCount = 2;
+    static constexpr std::uint32_t kAreaCount = 160;
+    static constexpr std::uint32_t kGroupCount = 64;
+    static constexpr std::uint32_t kPartySize = 4;
+    static constexpr std::uint32_t kScenarioBufferSize = 98304;
+    static constexpr std::uint32_t kAreaGroupTableSize = 9280;
+    static constexpr std::uint32_t kCellPoolSize = 19660;
+    static constexpr std::int32_t kExtraResourceIds = 30;
+    static constexpr std::int32_t kRecallCandidates = 32;
+    static constexpr std::int32_t kSummonRequests = 100;
+    static constexpr std::int32_t kSharedHpUnits = 20;
+    static constexpr std::int32_t kStuckUnits = 4;
+
+    struct SSummonRequest {
+        std::uint32_t unitSlot = kArmyCount;
+        Vector4 position = {0.0f, 0.0f, 0.0f, 1.0f};
+        std::uint32_t monsterId = 0xFFFFFFFFu;
+    };
+
+    CBattle();
+    ~CBattle() override;
+    CBattle(const CBattle&) = delete;
+    CBattle& operator=(const CBattle&) = delete;
 
     static CBattle* GetInstance() { return s_instance; }
+    static bool Exists() { return s_instance != nullptr; }
+    // The scene's world: created in the system heap (a failed allocation leaves it
+    // absent and the next Create tries again), destroyed after its Term. A world made
+    // with a plain new-expression (tests, benchmarks) is installed with SetInstance.
+    static void Create();
+    static void Destroy();
+    // Tests install a world of their own, which Destroy never deletes.
     static void SetInstance(CBattle* battle) {
         s_instance = battle;
+        s_created = false;
         IBattleActorUnits::Register(battle);
     }
 
+    // Prepares the tables for a new battle and creates the battle's managers that are
+    // absent; Term destroys them in reverse and releases what Init took.
+    void Init();
+    void Term();
+    // The environment's scenario and stage.
+    bool Load();
+    bool LoadScenarioData(std::uint32_t scenarioId, std::uint32_t stageId);
+    bool LoadAreaGroupTable(std::uint32_t stageId);
+    // The same steps over bytes in memory: a scenario container, a stage container and
+    // an area-group container (the archive loaders hand theirs to these).
+    bool LoadScenarioBytes(const std::uint8_t* bytes, std::uint64_t size);
+    bool LoadStageBytes(const std::uint8_t* bytes, std::uint64_t size);
+    bool LoadAreaGroupBytes(const std::uint8_t* bytes, std::uint64_t size);
+
     void SetActorArmySlot(std::uint32_t actor, std::uint32_t slot) {
-        if (actor < kActorCount) m_actorArmySlots[actor] = slot;
+        if (actor < kActorCount) m_actorEntries[actor].SetUnitSlot(slot);
     }
+    CBattleActorEntry* GetActorEntry(std::uint32_t actor) { return actor < kActorCount ? &m_actorEntries[actor] : nullptr; }
     // The actor's army, or null for an actor or slot out of range.
     const CArmy* GetActorArmy(std::uint32_t actor) const {
         if (actor >= kActorCount) return nullptr;
-        const std::uint32_t slot = m_actorArmySlots[actor];
+        const std::uint32_t slot = m_actorEntries[actor].GetUnitSlot();
         return slot < kArmyCount ? &m_armies[slot] : nullptr;
     }
     // The slot is the battle's own numbering, never read from data.
@@ -211,23 +368,38 @@ public:
         OVT_ASSERT(slot < kArmyCount);
         return m_armies[slot < kArmyCount ? slot : 0];
     }
-
     CArmy* GetActorArmy(std::uint32_t actor) {
         return const_cast<CArmy*>(static_cast<const CBattle*>(this)->GetActorArmy(actor));
     }
     // The army slot of the actor's unit entry; 536 when none.
     std::uint32_t GetActorArmySlot(std::uint32_t actor) const {
         if (actor >= kActorCount) return kArmyCount;
-        return m_actorArmySlots[actor] < kArmyCount ? m_actorArmySlots[actor] : kArmyCount;
+        const std::uint32_t slot = m_actorEntries[actor].GetUnitSlot();
+        return slot < kArmyCount ? slot : kArmyCount;
     }
 
-    static constexpr std::uint32_t kSideCount = 2;
-    static constexpr std::uint32_t kAreaCount = 160;
     // Side 0 or 1; null for any other.
-    CBattleSide* GetSide(std::uint32_t side) { return side < kSideCount ? &m_sides[side] : nullptr; }
-    const CBattleSide* GetSide(std::uint32_t side) const { return side < kSideCount ? &m_sides[side] : nullptr; }
-    CBattleArea* GetArea(std::uint32_t area) { return area < kAreaCount ? &m_areas[area] : nullptr; }
-    const CBattleArea* GetArea(std::uint32_t area) const { return area < kAreaCount ? &m_areas[area] : nullptr; }
+    S_BATTLE_SIDE* GetSide(std::uint32_t side) { return side < kSideCount ? &m_sides[side] : nullptr; }
+    const S_BATTLE_SIDE* GetSide(std::uint32_t side) const { return side < kSideCount ? &m_sides[side] : nullptr; }
+    S_BATTLE_AREA* GetArea(std::uint32_t area) { return area < kAreaCount ? &m_areas[area] : nullptr; }
+    const S_BATTLE_AREA* GetArea(std::uint32_t area) const { return area < kAreaCount ? &m_areas[area] : nullptr; }
+    SFieldTables GetFieldTables() { return {m_cells, m_areas}; }
+    const SFieldCell* GetCells() const { return m_cells; }
+    std::uint32_t GetAreaIndexAt(const Vector4& position, bool allowLayerTest) const {
+        return ::GetAreaIndexAt({const_cast<SFieldCell*>(m_cells), const_cast<S_BATTLE_AREA*>(m_areas)}, position,
+                                allowLayerTest);
+    }
+    std::uint32_t GetAreaIndexAtXZ(const Vector4& position, bool allowLayerTest) const {
+        return ::GetAreaIndexAtXZ({const_cast<SFieldCell*>(m_cells), const_cast<S_BATTLE_AREA*>(m_areas)}, position,
+                                  allowLayerTest);
+    }
+    // The area's cells as (row * 128 + column), filled when the stage loads.
+    std::uint32_t GetAreaCellCount(std::uint32_t area) const { return area < kAreaCount ? m_areas[area].entryCount : 0; }
+    const S_SCENARIO_OBJECTS& GetScenarioObjects() const { return m_objects; }
+    const std::uint8_t* GetAreaGroupTable() const { return m_areaGroups; }
+    CUnitGrid& GetUnitGrid() { return m_unitGrid; }
+    const CUnitGrid& GetUnitGrid() const { return m_unitGrid; }
+
     // The army slot (below 536) whose army index is the index; 536 when none.
     std::uint32_t FindArmySlotOfIndex(std::uint32_t index) const {
         for (std::uint32_t slot = 0; slot < kArmyCount; ++slot) {
@@ -238,12 +410,39 @@ public:
     const CArmy* GetArmyOrNull(std::uint32_t slot) const { return slot < kArmyCount ? &m_armies[slot] : nullptr; }
     CArmy* GetArmyOrNull(std::uint32_t slot) { return slot < kArmyCount ? &m_armies[slot] : nullptr; }
 
-    static constexpr std::uint32_t kGroupCount = 64;
     // The group's state word (0 for a group out of range).
     std::uint32_t GetGroupState(std::uint32_t group) const { return group < kGroupCount ? m_groupStates[group] : 0; }
     void SetGroupState(std::uint32_t group, std::uint32_t state) {
         if (group < kGroupCount) m_groupStates[group] = state;
     }
+
+    // 536 above party index 3 (the slot itself may be 536).
+    std::uint32_t GetPartyUnitSlot(std::uint32_t partyIndex) const {
+        return partyIndex < kPartySize ? m_partySlots[partyIndex] : kArmyCount;
+    }
+    void SetPartyUnitSlot(std::uint32_t partyIndex, std::uint32_t slot) {
+        if (partyIndex < kPartySize) m_partySlots[partyIndex] = slot;
+    }
+    CArmy* GetPartyArmy(std::uint32_t partyIndex) {
+        const std::uint32_t slot = GetPartyUnitSlot(partyIndex);
+        return slot < kArmyCount ? &m_armies[slot] : nullptr;
+    }
+    std::uint32_t GetControlledUnitSlot() const;
+    bool AreAllPartyMembersDown() const;
+    std::uint32_t GetGuestUnitSlot(std::uint32_t index) const { return index < 2 ? m_guestSlots[index] : kArmyCount; }
+
+    bool AddExtraResourceId(std::uint32_t id);
+    bool HasExtraResourceId(std::uint32_t id) const { return m_extraResourceIds.Contains(id); }
+    bool AddRecallCandidate(std::uint32_t monsterId);
+    bool PushSummonRequest(const SSummonRequest& request) { return m_summonRequests.Add(request); }
+    std::int32_t GetSummonRequestCount() const { return m_summonRequests.GetCount(); }
+    bool AddStuckUnit(std::uint32_t slot) { return slot < kArmyCount && m_stuckUnits.Add(slot); }
+    FixedArray<std::uint32_t>& GetAllUnits() { return m_allUnits; }
+    FixedArray<std::uint32_t>& GetSharedHpUnits() { return m_sharedHp; }
+    // The next attack serial; the first after Init is 0.
+    std::uint16_t NextAttackSerial() { return ++m_attackSerial; }
+    // Posts a unit's regular call: period 10, phase from the sequence 0..9.
+    std::uint32_t PostRegularCall(void (*callback)(std::uint32_t), std::uint32_t argument);
 
     const CUnitType* GetActorUnitType(std::uint32_t actor) const override {
         const CArmy* army = GetActorArmy(actor);
@@ -252,9 +451,40 @@ public:
 
 private:
     static inline CBattle* s_instance = nullptr;
-    std::uint32_t m_actorArmySlots[kActorCount] = {};
+    static inline bool s_created = false;
+
+    void ResetTables();
+    void BuildAreaCellLists();
+
+    CPackedContainer m_scenario;
+    std::uint8_t* m_scenarioBuffer = nullptr;
+    S_SCENARIO_OBJECTS m_objects;
+    std::uint8_t m_areaGroups[kAreaGroupTableSize] = {};
+    S_BATTLE_SIDE m_sides[kSideCount];
     CArmy m_armies[kArmyCount];
-    CBattleSide m_sides[kSideCount];
-    CBattleArea m_areas[kAreaCount];
+    CBattleActorEntry m_actorEntries[kActorCount];
+    S_BATTLE_AREA m_areas[kAreaCount];
+    SFieldCell m_cells[field::kCells * field::kCells];
+    CUnitGrid m_unitGrid;
+    std::uint32_t m_partyCount = 0;
+    std::uint32_t m_partySlots[kPartySize] = {kArmyCount, kArmyCount, kArmyCount, kArmyCount};
+    std::uint32_t m_familySlots[100] = {};
+    std::uint32_t m_guestSlots[2] = {kArmyCount, kArmyCount};
+    std::uint16_t m_cellPool[kCellPoolSize] = {};
+    std::uint32_t m_callSequence = 0;
+    std::uint16_t m_attackSerial = 0xFFFF;
+    std::uint32_t m_frameCounter = 0;
     std::uint32_t m_groupStates[kGroupCount] = {};
+    FixedArray<std::uint32_t> m_allUnits{kArmyCount};
+    std::uint32_t m_allUnitStorage[kArmyCount] = {};
+    FixedArray<std::uint32_t> m_stuckUnits{kArmyCount};
+    std::uint32_t m_stuckStorage[kStuckUnits] = {};
+    FixedArray<std::uint32_t> m_sharedHp{kArmyCount};
+    std::uint32_t m_sharedHpStorage[kSharedHpUnits] = {};
+    FixedArray<std::uint32_t> m_extraResourceIds{0xFFFFFFFFu};
+    std::uint32_t m_extraStorage[kExtraResourceIds] = {};
+    FixedArray<std::uint32_t> m_recallCandidates{0xFFFFFFFFu};
+    std::uint32_t m_recallStorage[kRecallCandidates] = {};
+    FixedArray<SSummonRequest> m_summonRequests{SSummonRequest{}};
+    SSummonRequest m_summonStorage[kSummonRequests] = {};
 };

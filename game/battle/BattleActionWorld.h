@@ -73,6 +73,10 @@ public:
     std::int32_t GetControllingPlayerIndex(const CUnitKey& key) const override;
     bool GetPlayerArmyFields(std::uint32_t player, std::uint32_t* first, std::uint32_t* second) const override;
     bool GetArea(std::uint32_t area, SAreaRecord* record) const override;
+    std::uint32_t GetAreaIndexAt(const Vector4& position) const override;
+    std::uint32_t CollectGroupUnits(std::uint32_t group, const Vector4& centre, float radius, std::uint32_t* actorIndices,
+                                    std::uint32_t max) const override;
+    bool GetPartyMemberUnit(std::uint32_t member, std::uint32_t* actorIndex) const override;
     bool GetAlgArmy(std::uint32_t armyIndex, SAlgArmyView* view) const override;
     std::int32_t GetUnitTypeClass(const CUnitKey& key) const override;
     std::int32_t GetUnitTypePersonalId(const CUnitKey& key) const override;

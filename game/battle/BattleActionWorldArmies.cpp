@@ -134,7 +134,7 @@ std::int32_t CBattleActionWorld::GetMaxArmyConditionValue(std::uint32_t armySlot
 
 bool CBattleActionWorld::GetSideRecord(std::uint32_t side, std::uint32_t* id, std::uint32_t* hostileMask) const {
     const CBattle* battle = CBattle::GetInstance();
-    const CBattleSide* record = battle != nullptr ? battle->GetSide(side) : nullptr;
+    const S_BATTLE_SIDE* record = battle != nullptr ? battle->GetSide(side) : nullptr;
     if (record == nullptr) return false;
     *id = record->id;
     *hostileMask = record->hostileMask;
@@ -185,15 +185,15 @@ bool CBattleActionWorld::GetPlayerArmyFields(std::uint32_t player, std::uint32_t
 
 bool CBattleActionWorld::GetArea(std::uint32_t area, SAreaRecord* record) const {
     const CBattle* battle = CBattle::GetInstance();
-    const CBattleArea* source = battle != nullptr ? battle->GetArea(area) : nullptr;
+    const S_BATTLE_AREA* source = battle != nullptr ? battle->GetArea(area) : nullptr;
     if (source == nullptr) return false;
-    record->state = source->state;
-    record->kind = source->kind;
+    record->state = static_cast<std::uint8_t>(source->state);
+    record->kind = static_cast<std::int8_t>(source->kind);
     for (std::uint32_t link = 0; link < 8; ++link) {
-        record->neighbours[link] = source->neighbours[link];
+        record->neighbours[link] = source->links[link].neighbour;
         for (std::uint32_t mode = 0; mode < 2; ++mode) {
-            record->passBytes[link][mode][0] = source->passBytes[link][mode][0];
-            record->passBytes[link][mode][1] = source->passBytes[link][mode][1];
+            record->passBytes[link][mode][0] = source->links[link].stateA[mode];
+            record->passBytes[link][mode][1] = source->links[link].stateB[mode];
         }
     }
     return true;
@@ -204,6 +204,34 @@ bool CBattleActionWorld::GetAlgArmy(std::uint32_t armyIndex, SAlgArmyView* view)
     const CAlgArmy* army = ai != nullptr ? ai->GetArmy(armyIndex) : nullptr;
     if (army == nullptr) return false;
     *view = *army;
+    return true;
+}
+
+std::uint32_t CBattleActionWorld::GetAreaIndexAt(const Vector4& position) const {
+    const CBattle* battle = CBattle::GetInstance();
+    return battle != nullptr ? battle->GetAreaIndexAt(position, true) : 160;
+}
+
+std::uint32_t CBattleActionWorld::CollectGroupUnits(std::uint32_t group, const Vector4& centre, float radius,
+                                                    std::uint32_t* actorIndices, std::uint32_t max) const {
+    const CBattle* battle = CBattle::GetInstance();
+    if (battle == nullptr || actorIndices == nullptr) return 0;
+    std::uint32_t slots[CUnitGrid::kSlots];
+    const std::uint32_t found = battle->GetUnitGrid().CollectUnits(group, centre, radius, slots, CUnitGrid::kSlots);
+    std::uint32_t n = 0;
+    for (std::uint32_t i = 0; i < found && n < max; ++i) {
+        const CArmy* army = battle->GetArmyOrNull(slots[i]);
+        const std::int32_t actor = army != nullptr ? army->GetActorId() : -1;
+        if (actor >= 0 && actor < static_cast<std::int32_t>(CBattle::kActorCount)) actorIndices[n++] = static_cast<std::uint32_t>(actor);
+    }
+    return n;
+}
+
+bool CBattleActionWorld::GetPartyMemberUnit(std::uint32_t member, std::uint32_t* actorIndex) const {
+    CBattle* battle = CBattle::GetInstance();
+    const CArmy* army = battle != nullptr ? battle->GetPartyArmy(member) : nullptr;
+    if (army == nullptr || army->GetActorId() < 0) return false;
+    *actorIndex = static_cast<std::uint32_t>(army->GetActorId());
     return true;
 }
 

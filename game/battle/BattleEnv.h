@@ -1,15 +1,78 @@
 #pragma once
-// The battle environment as the actor layer reads it at stage start: the scenario's
-// set-up word (0 for a scene without combat set-up) and the mode byte.
+// The battle environment: which battle or scene is played and under which rules, for
+// the whole run. A flow builds a scenario set-up and the battle scene copies it in; the
+// battle keeps its 64-bit flag word (changed through pending masks), a frame count, a
+// countdown, the result and a short queue of movie requests here.
+#include "game/data/BonusValues.h"
+#include "game/data/EquipmentIds.h"
+#include "game/data/UnitKey.h"
 #include "game/main/Singleton.h"
 
 #include <cstdint>
 
-// Lives for the whole run: start-up creates it in the system heap and teardown destroys
-// it. Tests may install an environment of their own with SetInstance, which Destroy
-// never deletes.
+// One party member as it enters the battle.
+struct S_SCENARIO_PARTY_RECORD {
+    CUnitKey key;
+    std::int32_t experience = 0;
+    CEquipmentIds equipment{};
+    CBonusValues bonuses;
+
+    bool IsValid() const { return key.kind != CUnitKey::kNone && static_cast<std::int16_t>(key.id) >= 0; }
+};
+
+struct S_BATTLE_SCENARIO_SETUP {
+    static constexpr std::uint32_t kPartySlots = 4;
+
+    std::int32_t scenarioId = -1;
+    std::int32_t entryMode = -1;
+    std::int32_t scenarioWord30 = 0;
+    std::int32_t stageId = -1;
+    std::int32_t reserved = 0;
+    std::int32_t musicId = -1;
+    // 0 a scene without combat (town, camp).
+    std::int32_t sceneType = 0;
+    std::int32_t partySizeValue = 0;
+    std::int32_t seed = 0;
+    std::int32_t started = 0;
+    std::int64_t reservedLong = -1;
+    S_SCENARIO_PARTY_RECORD party[kPartySlots];
+    std::uint8_t ratesActive = 0;
+    std::int32_t experienceBonusPercent = 0;
+    std::int32_t goldBonusPercent = 0;
+    std::int32_t rewardTableOverride = 0;
+
+    void Reset();
+    // False for an id above 499 or one the scenario table does not hold.
+    bool SetScenario(std::int32_t id);
+    // The story and challenge flows: the scenario, its entry mode and scene type, and
+    // the saved party's members but those the scenario places as its own units.
+    bool SetupFromScenario(std::int32_t id, std::int32_t entryMode);
+    // The town and camp scenes: one party member.
+    bool SetupSingleMember(std::int32_t id, std::int32_t familyId);
+    bool IsValid() const { return static_cast<std::uint32_t>(scenarioId) < 500 && static_cast<std::uint32_t>(stageId) < 150; }
+    std::uint32_t CountPartyMembers() const;
+};
+
+// A movie request: {movie number, three option bytes}; the fill value is {-1, 0, 0, 0}.
+struct SBattleMovieRequest {
+    std::int32_t movie = -1;
+    std::uint8_t options[3] = {};
+};
+
 class CBattleEnv : public SystemHeapObject {
 public:
+    static constexpr std::uint32_t kMaxRequests = 3;
+    // Units do not count their idle and gauge timers, the frame count stands.
+    static constexpr std::uint64_t kTimeStopMask = (1ull << 19) | (1ull << 20) | (1ull << 22) | (1ull << 23) |
+                                                   (1ull << 35) | (1ull << 36) | (1ull << 37) | (1ull << 38) |
+                                                   (1ull << 40) | (1ull << 51) | (1ull << 52);
+
+    CBattleEnv() { Reset(); }
+    virtual ~CBattleEnv() = default;
+
+    // Lives for the whole run: start-up creates it in the system heap and teardown
+    // destroys it. Tests may install an environment of their own with SetInstance,
+    // which Destroy never deletes.
     static CBattleEnv* GetInstance() { return s_instance; }
     static void SetInstance(CBattleEnv* env) {
         s_instance = env;
@@ -28,20 +91,78 @@ public:
         s_created = false;
     }
 
-    std::uint32_t GetScenarioSetupWord() const { return m_setupWord; }
-    std::uint8_t GetModeByte() const { return m_modeByte; }
-    void SetScenarioSetupWord(std::uint32_t word) { m_setupWord = word; }
-    void SetModeByte(std::uint8_t mode) { m_modeByte = mode; }
+    void Reset();
+    void Term() { Reset(); }
+    // Ignored for a scenario or stage out of range or a scenario the table lacks.
+    void SetScenarioSetup(const S_BATTLE_SCENARIO_SETUP& setup);
+    const S_BATTLE_SCENARIO_SETUP& GetSetup() const { return m_setup; }
+    // The set-up taken as it is, without asking the scenario table.
+    void SetScenarioSetupUnchecked(const S_BATTLE_SCENARIO_SETUP& setup) { m_setup = setup; }
+    void BeginBattle();
+
     std::uint64_t GetFlags() const { return m_flags; }
     void SetFlags(std::uint64_t flags) { m_flags = flags; }
-    std::int32_t GetScenarioId() const { return m_scenarioId; }
-    void SetScenarioId(std::int32_t id) { m_scenarioId = id; }
+    bool IsBattleFlagSet(std::uint32_t bit) const { return bit < 64 && ((m_flags >> bit) & 1u) != 0; }
+    void RequestSetFlags(std::uint64_t mask) { m_setMask |= mask; }
+    void RequestClearFlags(std::uint64_t mask) { m_clearMask |= mask; }
+    // A bit both set and cleared ends clear.
+    void ApplyFlagMasks();
+    // One battle step of frameStep sixtieths, while the real-time updater runs.
+    void CountFrame(std::int32_t frameStep, bool updaterRunning);
+    std::uint32_t GetFrameCount() const { return m_frameCount; }
+    std::int32_t GetCountdown() const { return m_countdown; }
+    void SetCountdown(std::int32_t frames) { m_countdown = frames < -1 ? -1 : frames; }
+    std::uint32_t GetTraits() const { return m_traits; }
+
+    // Results 0..5, only the first one.
+    void SetResultOnce(std::int32_t result);
+    std::int32_t GetResult() const { return m_result; }
+    bool HasResult() const { return static_cast<std::uint32_t>(m_result) < 6; }
+
+    bool PushRequest(const SBattleMovieRequest& request);
+    bool HasRequests() const { return m_requestCount != 0; }
+    std::uint32_t GetRequestCount() const { return m_requestCount; }
+    // The first pending request, taken out of the queue; the fill value when none.
+    SBattleMovieRequest PopRequest();
+
+    // The save data's unlocked gauge level, raised to 2 in scenario 65 and 4 in
+    // scenario 67, within the five levels a unit's table holds.
+    std::int32_t GetMaxGaugeLevel() const;
+    std::int32_t GetSavedGaugeLevel() const;
+    bool IsNonCombatScene() const {
+        return m_setup.sceneType == 0 || m_setup.scenarioId == 5 || m_setup.scenarioId == 45;
+    }
+    // The key of the party record in the slot, the none key otherwise.
+    CUnitKey GetPartySlotKey(std::uint32_t partySlot) const;
+    const S_SCENARIO_PARTY_RECORD* GetPartyRecord(std::uint32_t partySlot) const {
+        return partySlot < S_BATTLE_SCENARIO_SETUP::kPartySlots ? &m_setup.party[partySlot] : nullptr;
+    }
+
+    // The scene type the actor layer reads (0: no combat set-up).
+    std::uint32_t GetScenarioSetupWord() const { return static_cast<std::uint32_t>(m_setup.sceneType); }
+    void SetScenarioSetupWord(std::uint32_t word) { m_setup.sceneType = static_cast<std::int32_t>(word); }
+    std::uint8_t GetModeByte() const { return m_modeByte; }
+    void SetModeByte(std::uint8_t mode) { m_modeByte = mode; }
+    std::int32_t GetScenarioId() const { return m_setup.scenarioId; }
+    void SetScenarioId(std::int32_t id) { m_setup.scenarioId = id; }
+    std::int32_t GetStageId() const { return m_setup.stageId; }
+    void SetStageId(std::int32_t id) { m_setup.stageId = id; }
 
 private:
     static inline CBattleEnv* s_instance = nullptr;
     static inline bool s_created = false;
-    std::uint32_t m_setupWord = 0;
-    std::uint8_t m_modeByte = 0;
+
+    S_BATTLE_SCENARIO_SETUP m_setup;
     std::uint64_t m_flags = 0;
-    std::int32_t m_scenarioId = -1;
+    std::uint64_t m_setMask = 0;
+    std::uint64_t m_clearMask = 0;
+    std::uint32_t m_traits = 0;
+    std::uint32_t m_frameCount = 0;
+    std::int32_t m_countdown = -1;
+    std::int32_t m_count = 0;
+    std::int32_t m_reservedId = -1;
+    std::int32_t m_result = -1;
+    SBattleMovieRequest m_requests[kMaxRequests];
+    std::uint32_t m_requestCount = 0;
+    std::uint8_t m_modeByte = 0;
 };

@@ -22,6 +22,26 @@ public:
     }
     // The paragraph manager's busy test; no scene means no paragraph is running.
     virtual bool IsParagraphManagerBusy() const { return false; }
+    // The stage's terrain height under (x, z) and its per-cell area value there (a
+    // value of 30000 or more sends a placement to the ground query from above); a flat
+    // field at 0 without a stage.
+    virtual float GetTerrainHeight(float /*x*/, float /*z*/) const { return 0.0f; }
+    virtual float GetAreaCellValue(float /*x*/, float /*z*/) const { return 0.0f; }
+    virtual float GetGroundHeightFromAbove(float /*x*/, float /*z*/) const { return 0.0f; }
+    // The stage models' ground under a point (a downward ray), the water surface where
+    // the stage has water (false elsewhere), the 250-unit stage cell's value (30000 or
+    // more closed) and whether the stage lets a walker pass between two neighbouring
+    // stage cells. No stage: no ground, no water, open cells, no passage.
+    virtual float GetModelGroundHeight(const Vector4& /*position*/) const { return 0.0f; }
+    virtual bool GetWaterHeight(const Vector4& /*position*/, float* /*height*/) const { return false; }
+    virtual std::uint32_t GetStageCellValue(const Vector4& /*position*/) const { return 0; }
+    virtual bool CanPassStageCells(std::uint32_t /*fromX*/, std::uint32_t /*fromZ*/, std::uint32_t /*toX*/,
+                                   std::uint32_t /*toZ*/) const {
+        return false;
+    }
+    // The gimmick the gimmick manager finds below a point dropped from high above; 999
+    // for none.
+    virtual std::uint32_t FindGimmickBelow(const Vector4& /*point*/, std::uint8_t /*option*/) const { return 999; }
 };
 
 // Null puts the neutral answers back.

@@ -68,20 +68,7 @@ const SFieldCell* GetFieldCellAt(const SFieldCell* cells, const Vector4& positio
     return GetFieldCell(cells, cell.x, cell.z);
 }
 
-bool IsInCellFirstArea(const SFieldCell& cell, std::int32_t u, std::int32_t v) {
-    switch (cell.SplitKind()) {
-    case 1: return u + v >= field::kCellSize;
-    case 2: return u - v >= 0;
-    case 3: return u + v < field::kCellSize;
-    case 4: return u - v < 0;
-    case 5: return true;
-    default: return false;
-    }
-}
-
-std::uint8_t GetAreaOfPosition(const SFieldCell* cells, const Vector4& position) {
-    const SFieldCell* cell = GetFieldCellAt(cells, position);
-    if (cell == nullptr) return field::kNoArea;
+std::uint8_t GetCellAreaIndex(const SFieldCell& cell, const Vector4& position, bool allowLayerTest) {
     std::int64_t tx = 0;
     std::int64_t tz = 0;
     // Offsets inside the cell; an unrepresentable coordinate has none and reads 0.
@@ -89,15 +76,20 @@ std::uint8_t GetAreaOfPosition(const SFieldCell* cells, const Vector4& position)
     if (!TruncateFieldCoordinate(position.z, &tz)) tz = 0;
     const auto ox = static_cast<std::int32_t>(tx % field::kCellSize);
     const auto oz = static_cast<std::int32_t>(tz % field::kCellSize);
-    if (!IsInCellFirstArea(*cell, ox, oz)) return cell->AreaB();
-    const std::uint8_t kind = cell->SplitKind();
-    if (kind >= 1 && kind <= 4) return cell->AreaA();
-    if (kind == 5) {
+    if (!IsInCellFirstArea(cell, ox, oz)) return cell.AreaB();
+    const std::uint8_t kind = cell.SplitKind();
+    if (kind >= 1 && kind <= 4) return cell.AreaA();
+    if (kind == 5 && allowLayerTest) {
         const CBattleEnv* env = CBattleEnv::GetInstance();
         const bool layered = env != nullptr && (env->GetFlags() & (1ull << 2)) != 0;
-        if (layered && GetBattleServices().FindGroundBelow(position.x, position.z)) return cell->AreaA();
+        if (layered && GetBattleServices().FindGroundBelow(position.x, position.z)) return cell.AreaA();
     }
-    return cell->AreaB();
+    return cell.AreaB();
+}
+
+std::uint8_t GetAreaOfPosition(const SFieldCell* cells, const Vector4& position) {
+    const SFieldCell* cell = GetFieldCellAt(cells, position);
+    return cell != nullptr ? GetCellAreaIndex(*cell, position, true) : field::kNoArea;
 }
 
 bool SSubGrid::Contains(std::int64_t column, std::int64_t row) const {
@@ -118,18 +110,6 @@ std::uint32_t SSubGrid::IndexOf(float x, float z) const {
 const std::uint8_t* GetAreaGroup(const std::uint8_t (*groups)[field::kAreaGroupLength], std::int32_t group) {
     if (groups == nullptr || group < 0 || group >= static_cast<std::int32_t>(field::kAreaGroups)) return nullptr;
     return groups[group];
-}
-
-bool IsBucketOutOfReach(std::int32_t dx, std::int32_t dz, float px, float pz, float radius) {
-    const float size = static_cast<float>(field::kBucketSize);
-    if (dx < 0 && static_cast<float>(-dx - 1) * size + px > radius) return true;
-    if (dx > 0 && static_cast<float>(dx - 1) * size + (size - px) > radius) return true;
-    if (dz < 0 && static_cast<float>(-dz - 1) * size + pz > radius) return true;
-    if (dz > 0 && static_cast<float>(dz - 1) * size + (size - pz) > radius) return true;
-    if (dx == 0 || dz == 0) return false;
-    const float cx = static_cast<float>(dx) * size + (dx < 0 ? size : 0.0f) - px;
-    const float cz = static_cast<float>(dz) * size + (dz < 0 ? size : 0.0f) - pz;
-    return cx * cx + cz * cz > radius * radius;
 }
 
 bool IsWithinHorizontalReach(const Vector4& a, const Vector4& b, float radius) {

@@ -110,7 +110,16 @@ const SFieldCell* GetFieldCell(const SFieldCell* cells, std::uint32_t column, st
 const SFieldCell* GetFieldCellAt(const SFieldCell* cells, const Vector4& position);
 
 // Whether offsets (u, v) inside a cell (0..499) lie in the cell's first area.
-bool IsInCellFirstArea(const SFieldCell& cell, std::int32_t u, std::int32_t v);
+inline bool IsInCellFirstArea(const SFieldCell& cell, std::int32_t u, std::int32_t v) {
+    // Every rule worked out, one picked by the kind: the kind and the offsets vary from
+    // lookup to lookup, and a chain of branches on them is mostly mispredicted.
+    const bool rules[8] = {false, u + v >= field::kCellSize, u - v >= 0, u + v < field::kCellSize, u - v < 0, true, false, false};
+    const std::uint8_t kind = cell.SplitKind();
+    return rules[kind < 8 ? kind : 0];
+}
+// The area of a position inside the cell: the split decides between A and B; kind 5
+// gives A only when the caller allows the layer test and it finds ground.
+std::uint8_t GetCellAreaIndex(const SFieldCell& cell, const Vector4& position, bool allowLayerTest);
 // The area a position stands in: the record's split decides between A and B; kind 5
 // gives A only while battle flag bit 2 is set and ground is found below the position.
 // kNoArea without a table.
@@ -134,7 +143,17 @@ const std::uint8_t* GetAreaGroup(const std::uint8_t (*groups)[field::kAreaGroupL
 
 // Whether the bucket (dx, dz) buckets away from the one holding the position lies
 // farther than the radius; (px, pz) is the position's offset inside its bucket.
-bool IsBucketOutOfReach(std::int32_t dx, std::int32_t dz, float px, float pz, float radius);
+inline bool IsBucketOutOfReach(std::int32_t dx, std::int32_t dz, float px, float pz, float radius) {
+    const float size = static_cast<float>(field::kBucketSize);
+    if (dx < 0 && static_cast<float>(-dx - 1) * size + px > radius) return true;
+    if (dx > 0 && static_cast<float>(dx - 1) * size + (size - px) > radius) return true;
+    if (dz < 0 && static_cast<float>(-dz - 1) * size + pz > radius) return true;
+    if (dz > 0 && static_cast<float>(dz - 1) * size + (size - pz) > radius) return true;
+    if (dx == 0 || dz == 0) return false;
+    const float cx = static_cast<float>(dx) * size + (dx < 0 ? size : 0.0f) - px;
+    const float cz = static_cast<float>(dz) * size + (dz < 0 ? size : 0.0f) - pz;
+    return cx * cx + cz * cz > radius * radius;
+}
 // (x1 - x0)^2 + (z1 - z0)^2 <= r^2; y ignored.
 bool IsWithinHorizontalReach(const Vector4& a, const Vector4& b, float radius);
 // s x 45 degrees brought into (-180, 180], in radians.

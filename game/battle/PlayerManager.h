@@ -2,18 +2,28 @@
 // The player manager: how many players play and which party slot and unit each one
 // controls.
 #include "engine/math/MathTypes.h"
+#include "game/main/Singleton.h"
 
 #include <cstdint>
 
-class CPlayerManager {
+// Created with the battle's managers and destroyed by its teardown.
+class CPlayerManager : public ISingleton<CPlayerManager> {
 public:
     static constexpr std::uint32_t kPlayers = 2;
     static constexpr std::uint8_t kNoPartySlot = 0xFF;
 
-    static CPlayerManager* GetInstance() { return s_instance; }
-    static void SetInstance(CPlayerManager* manager) { s_instance = manager; }
 
     std::uint32_t GetPlayerCount() const { return m_count; }
+    // Defeats credited to the player.
+    void CountDefeat(std::uint32_t player) {
+        if (player < kPlayers) ++m_defeats[player];
+    }
+    std::uint32_t GetDefeatCount(std::uint32_t player) const { return player < kPlayers ? m_defeats[player] : 0; }
+    // The side the player fights on; -1 until set.
+    std::int32_t GetSideIndex(std::uint32_t player) const { return player < kPlayers ? m_sides[player] : -1; }
+    void SetSideIndex(std::uint32_t player, std::int32_t side) {
+        if (player < kPlayers) m_sides[player] = side;
+    }
     void SetPlayer(std::uint32_t player, std::uint8_t partySlot, std::uint32_t unitSlot) {
         if (player >= kPlayers) return;
         m_partySlots[player] = partySlot;
@@ -55,8 +65,9 @@ public:
     }
 
 private:
-    static inline CPlayerManager* s_instance = nullptr;
     std::uint32_t m_count = 0;
+    std::int32_t m_sides[kPlayers] = {-1, -1};
+    std::uint32_t m_defeats[kPlayers] = {0, 0};
     std::uint8_t m_partySlots[kPlayers] = {kNoPartySlot, kNoPartySlot};
     std::uint32_t m_unitSlots[kPlayers] = {316, 316};
     std::uint32_t m_armyFields[kPlayers][2] = {{536, 536}, {536, 536}};

@@ -3,23 +3,20 @@
 // the reward rules the drop actors ask of them. The battle creates the manager and
 // installs it; without one no record exists.
 #include "game/data/RewardItem.h"
+#include "game/main/Singleton.h"
 
 #include <cstdint>
 
-class CRewardManager {
+class CRewardManager : public ISingleton<CRewardManager> {
 public:
     static constexpr std::uint32_t kItemCount = 255;
 
-    static CRewardManager* GetInstance() { return s_instance; }
-    // Null uninstalls; the manager must outlive its installation.
-    static void SetInstance(CRewardManager* manager) { s_instance = manager; }
 
     void Reset();
     // Null for an index above 254.
     CRewardItem* GetItem(std::uint32_t index);
 
 private:
-    static inline CRewardManager* s_instance = nullptr;
     CRewardItem m_items[kItemCount];
 };
 

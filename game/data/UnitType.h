@@ -4,6 +4,7 @@
 // The battle world fills these in; the tables only read them, so they sit here, below
 // the battle.
 #include "game/data/UnitKey.h"
+#include "game/main/Singleton.h"
 #include "platform/Assert.h"
 
 #include <cstdint>
@@ -40,45 +41,106 @@ public:
     virtual std::int32_t GetResistance(std::uint32_t index) const = 0;
 };
 
-// The battle's unit types in an indexed list; the battle registers them as it sets up.
-class CUnitTypeManager {
+// What creates and destroys the battle's own unit types: the battle installs it, the
+// tables below it only look types up.
+class IUnitTypeFactory {
 public:
-    static constexpr std::uint32_t kCapacity = 64;
+    virtual ~IUnitTypeFactory() = default;
+    // Null when the key's records are missing.
+    virtual CUnitType* CreateUnitType(const CUnitKey& key) = 0;
+    virtual void DestroyUnitType(CUnitType* type) = 0;
+    // The keys a type brings along (a family member's linked member, a monster's linked
+    // monster), requested after it.
+    virtual void AddDependents(const CUnitType& /*type*/) {}
+};
+
+// The battle's unit types, indexed by their key: a party-slot key finds the party
+// member whatever its id, every other key by kind and id (family 0..99, allied and
+// enemy monsters 0..199, arms 0..9). A requested key is recorded before its type is
+// created, so a failing creation is not retried.
+class CUnitTypeManager : public ISingleton<CUnitTypeManager> {
+public:
+    static constexpr std::uint32_t kCapacity = 514;
     static constexpr std::uint32_t kPartySize = 4;
+    static constexpr std::uint32_t kPlayers = 2;
 
-    static CUnitTypeManager* GetInstance() { return s_instance; }
-    static void SetInstance(CUnitTypeManager* manager) { s_instance = manager; }
+    CUnitTypeManager() { Init(); }
+    ~CUnitTypeManager() override { Term(); }
 
-    // False when full.
-    bool Add(CUnitType* type) {
-        if (m_count >= kCapacity || type == nullptr) return false;
-        m_types[m_count++] = type;
-        return true;
+    // The position of the key in the index map; -1 when the key has none. Each kind
+    // keeps to its own id range, so an id past it never lands on another kind's index.
+    static std::int32_t GetKeyIndex(const CUnitKey& key) {
+        if (key.kind == CUnitKey::kNone || static_cast<std::int16_t>(key.id) < 0) return -1;
+        if (key.partySlot < kPartySize) return key.partySlot;
+        static constexpr std::int16_t kBase[5] = {4, 104, 304, -1, 504};
+        static constexpr std::uint16_t kIds[5] = {100, 200, 200, 0, 10};
+        if (key.kind > CUnitKey::kArms || key.id >= kIds[key.kind]) return -1;
+        return kBase[key.kind] + key.id;
     }
-    void Clear() { m_count = 0; }
+
+    void SetFactory(IUnitTypeFactory* factory) { m_factory = factory; }
+    void Init();
+    // Destroys the types the manager created and forgets every key.
+    void Term();
+    // Controlled slot 0 back to party slot 0.
+    void ResetAll() { m_controlled[0] = 0; }
+
+    // Records the key and creates its type; false when it was requested before, the
+    // list is full or creation failed.
+    bool AddUnitType(const CUnitKey& key, bool withDependents = false);
+    // Appends a type made elsewhere (its owner keeps it) and indexes it.
+    bool Add(CUnitType* type);
+    void RemoveUnitType(const CUnitKey& key);
+    // The party slot's member becomes code 0..99 (a family member) or 100..299 (allied
+    // monster code - 100); the slot's type is removed first, any other code leaves it
+    // empty.
+    bool ReplacePartyMember(std::uint32_t partySlot, std::int32_t code);
+
     std::uint32_t GetCount() const { return m_count; }
     const CUnitType* Get(std::uint32_t i) const { return i < m_count ? m_types[i] : nullptr; }
-    // The first unit type whose key equals the key; null when none.
-    const CUnitType* FindUnitType(const CUnitKey& key) const {
-        for (std::uint32_t i = 0; i < m_count; ++i) {
-            const CUnitKey& k = m_types[i]->GetKey();
-            if (k.id == key.id && k.kind == key.kind && k.partySlot == key.partySlot) return m_types[i];
-        }
-        return nullptr;
+    CUnitType* FindUnitType(const CUnitKey& key) const {
+        const std::int32_t position = GetTypeIndex(key);
+        return position >= 0 && static_cast<std::uint32_t>(position) < m_count ? m_types[position] : nullptr;
     }
-    void SetPartyUnitType(std::uint32_t position, const CUnitType* type) {
-        OVT_ASSERT(position < kPartySize);
-        if (position < kPartySize) m_party[position] = type;
+    bool HasUnitType(const CUnitKey& key) const { return FindUnitType(key) != nullptr; }
+    const CUnitType* GetPartyUnitType(std::uint32_t partySlot) const {
+        return partySlot < kPartySize ? FindUnitType(CUnitKey::Make(0, 0, static_cast<std::uint8_t>(partySlot))) : nullptr;
     }
-    const CUnitType* GetPartyUnitType(std::uint32_t position) const {
-        return position < kPartySize ? m_party[position] : nullptr;
+    bool HasPartyUnitType(std::uint32_t partySlot) const { return GetPartyUnitType(partySlot) != nullptr; }
+    std::int32_t GetTypeIndex(const CUnitKey& key) const {
+        const std::int32_t index = GetKeyIndex(key);
+        return index >= 0 ? m_indexMap[index] : -1;
     }
+    std::int32_t GetPartyTypeIndex(std::uint32_t partySlot) const {
+        return partySlot < kPartySize ? m_indexMap[partySlot] : -1;
+    }
+    bool WasRequested(const CUnitKey& key) const;
+
+    // The party slot each player controls (-1 none).
+    std::int32_t GetControlledPartySlot(std::uint32_t player) const { return player < kPlayers ? m_controlled[player] : -1; }
+    void SetControlledPartySlot(std::uint32_t player, std::int32_t partySlot) {
+        if (player < kPlayers) m_controlled[player] = partySlot;
+    }
+    const CUnitType* GetControlledUnitType(std::uint32_t player) const {
+        const std::int32_t slot = GetControlledPartySlot(player);
+        return slot >= 0 ? GetPartyUnitType(static_cast<std::uint32_t>(slot)) : nullptr;
+    }
+    bool IsPlayerControlledUnitKey(const CUnitKey& key) const { return GetControllingPlayerIndex(key) >= 0; }
+    // 0 or 1; -1 for a party slot outside 0..3 or controlled by nobody.
+    std::int32_t GetControllingPlayerIndex(const CUnitKey& key) const;
 
 private:
-    static inline CUnitTypeManager* s_instance = nullptr;
+    bool IndexUnitType(std::uint32_t position);
+    void UnindexUnitType(const CUnitKey& key, std::uint32_t position);
+
+    IUnitTypeFactory* m_factory = nullptr;
     CUnitType* m_types[kCapacity] = {};
+    bool m_owned[kCapacity] = {};
     std::uint32_t m_count = 0;
-    const CUnitType* m_party[kPartySize] = {};
+    CUnitKey m_keys[kCapacity] = {};
+    std::uint32_t m_keyCount = 0;
+    std::int16_t m_indexMap[kCapacity] = {};
+    std::int32_t m_controlled[kPlayers] = {0, -1};
 };
 
 // Null for a key without kind (0xFF) or with a negative id, or when the manager has no

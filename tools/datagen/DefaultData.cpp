@@ -13,6 +13,7 @@
 #include "tools/datagen/ShaderLibraries.h"
 #include "tools/datagen/SoundBankWriter.h"
 #include "tools/datagen/StreamVoiceWriter.h"
+#include "tools/datagen/TestBattleWriter.h"
 #include "tools/datagen/TerrainWriter.h"
 #include "tools/datagen/TextSetWriter.h"
 #include "tools/datagen/TextureWriter.h"
@@ -39,7 +40,7 @@ bool BuildDefaultData(const std::string& sourceFolder, EntrySink& sink) {
            WriteTextSet(sourceFolder, allyCount, sink) && WriteParameterBlocks(sourceFolder, sink) &&
            WriteTerrainHeightFields(sink) && WriteCollisionData(sink) && WriteCommonSoundBank(sink) && WriteEffectSoundBanks(sink) && WriteSoundTables(sink) && WriteStreamedVoices(sink) && WriteTestTextures(sink) &&
            WriteMoviePictures(sink) && WriteMotionCartridges(sink) && WriteShaderLibraries(sink) && WriteCharacterModels(sink) &&
-           sink.CheckComplete();
+           WriteTestBattle(sourceFolder, sink) && sink.CheckComplete();
 }
 
 bool GenerateDefaultData(const std::string& sourceFolder, const std::string& outFolder, std::string& error) {

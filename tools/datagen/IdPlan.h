@@ -24,6 +24,7 @@ enum class Writer : std::uint8_t {
     MotionCartridges, // 2308..2310: the motion cartridges of motion packs 0..8
     ShaderLibraries,  // 173, 174: the pass-shader and character-shader libraries
     CharacterModels,  // 806: body-model resource 0, the generated character
+    TestBattle,       // 4644, 4844, 5144: scenario file 0, stage 0 and its area groups
 };
 
 struct IdRange {
@@ -50,6 +51,9 @@ inline constexpr IdRange kIdPlan[] = {
     {2308, 2310, Writer::MotionCartridges},
     {173, 174, Writer::ShaderLibraries},
     {806, 806, Writer::CharacterModels},
+    {4644, 4644, Writer::TestBattle},
+    {4844, 4844, Writer::TestBattle},
+    {5144, 5144, Writer::TestBattle},
 };
 
 // Reserved, not yet written: the main motion pack, which the character's walk cycle

@@ -40,4 +40,12 @@ void AssignFields(CTownEffectData& r, FieldAssigner& f) {
         "p3", r.arguments[3])("p4", r.arguments[4])("p5", r.arguments[5]);
 }
 
+void AssignFields(CBtlSnFixData& r, FieldAssigner& f) {
+    f("id", r.id)("fileNumber", r.fileNumber)("stage", r.stageNumber)("type", r.type)("music", r.music);
+}
+
+void AssignFields(CMonsterData& r, FieldAssigner& f) {
+    f("id", r.id)("maxHp", r.maxHp)("heightMin", r.words[11 - 4])("heightMax", r.words[12 - 4]);
+}
+
 } // namespace datagen

@@ -1,6 +1,7 @@
 #pragma once
 // The named fields of the records the table sources fill: a source column names a
 // field, and the value must fit the field's type.
+#include "game/data/BattleFixData.h"
 #include "game/data/CharacterFixData.h"
 #include "game/data/EventFixData.h"
 #include "game/data/ItemFixData.h"
@@ -74,6 +75,8 @@ void AssignFields(CTownEventData& r, FieldAssigner& f);
 void AssignFields(CTownConditionData& r, FieldAssigner& f);
 void AssignFields(CTownEffectData& r, FieldAssigner& f);
 void AssignFields(CMoviecapFixData& r, FieldAssigner& f);
+void AssignFields(CBtlSnFixData& r, FieldAssigner& f);
+void AssignFields(CMonsterData& r, FieldAssigner& f);
 
 // Records that carry no id: every one files under id 0, so several are allowed.
 template <class Record>
@@ -98,6 +101,10 @@ template <>
 inline constexpr const char* kTableSourceFile<CAllTownConditionData> = "town_conditions.txt";
 template <>
 inline constexpr const char* kTableSourceFile<CAllTownEffectData> = "town_actions.txt";
+template <>
+inline constexpr const char* kTableSourceFile<CAllBtlSnFixData> = "battle_scenarios.txt";
+template <>
+inline constexpr const char* kTableSourceFile<CAllMonsterData> = "monsters.txt";
 // Both caption tables time the same captions; their texts differ by language.
 template <>
 inline constexpr const char* kTableSourceFile<CAllMoviecapFixData> = "movie_captions.txt";

@@ -20,17 +20,17 @@ protected:
         ActionSystemTest::SetUp();
         InitActionSystem();
         SetFrameStep(1);
-        m_rewards.Reset();
-        CRewardManager::SetInstance(&m_rewards);
+        CRewardManager::Create();
+        CRewardManager::GetInstance()->Reset();
     }
     void TearDown() override {
-        CRewardManager::SetInstance(nullptr);
+        CRewardManager::Destroy();
         if (GameParameterBlocks::GetInstance() != nullptr) GameParameterBlocks::Destroy();
         ActionSystemTest::TearDown();
     }
     // A reward held in manager slot 4 with two pickups to go.
     CRewardItem& Reward(std::uint8_t kind, std::uint8_t forced) {
-        CRewardItem& item = *m_rewards.GetItem(4);
+        CRewardItem& item = *CRewardManager::GetInstance()->GetItem(4);
         item.kind = kind;
         item.forcedFlag = forced;
         item.id = 7;
@@ -42,7 +42,6 @@ protected:
         GameParameterBlocks::Create();
         return const_cast<std::int32_t*>(GameParameterBlocks::GetInstance()->GetBlock(2));
     }
-    CRewardManager m_rewards;
 };
 
 TEST_F(FieldSpawningTest, PlainSpawnsRefuseOutOfRangeValues) {

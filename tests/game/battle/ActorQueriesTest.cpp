@@ -69,7 +69,7 @@ TEST_F(ActorQueriesTest, PlayerQueriesReadThePlayersActorOrNone) {
     CVeskDataBase* one = PlaceUnit(1, 1, 0);
     zero->GetPositionModule()->m_rotation.y = 0.5f;
     one->GetPositionModule()->m_rotation.y = 1.5f;
-    CPlayerManager::SetInstance(nullptr);
+    CPlayerManager::Destroy();
     EXPECT_EQ(GetPlayerActorYaw(1), 0.0f); // id 316
     CExhibitionManager exhibition;
     exhibition.SetPreparingViews(1);
@@ -77,8 +77,8 @@ TEST_F(ActorQueriesTest, PlayerQueriesReadThePlayersActorOrNone) {
     EXPECT_EQ(GetPlayerActorYaw(1), 1.5f);
     EXPECT_EQ(GetPlayerActorYaw(0), 0.5f);
     CExhibitionManager::SetInstance(nullptr);
-    CPlayerManager::SetInstance(&m_players);
-    m_players.SetPlayer(0, 0, 1);
+    CPlayerManager::Create();
+    Players().SetPlayer(0, 0, 1);
     EXPECT_EQ(GetPlayerActorYaw(0), 1.5f);
     EXPECT_FALSE(TestPlayerActionAttr(1, 4)); // player 1 has no unit
 }

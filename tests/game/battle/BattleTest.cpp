@@ -47,8 +47,12 @@ TEST(Battle, ActorsReachTheirUnitTypeThroughTheArmySlotWhileRegistered) {
 #include "game/battle/BattleEnv.h"
 #include "game/battle/PlayerManager.h"
 #include "game/main/ExhibitionManager.h"
+#include "tests/source/system/EngineSystemFixture.h"
 
-TEST(BattleActionWorld, UnitsAreReadAndChangedThroughTheirArmyAndMissingOnesAnswerNeutrally) {
+// The player manager lives in the system heap.
+using BattleActionWorldTest = SmallSystemHeapTest;
+
+TEST_F(BattleActionWorldTest, UnitsAreReadAndChangedThroughTheirArmyAndMissingOnesAnswerNeutrally) {
     auto battle = std::make_unique<CBattle>();
     CArmy& army = battle->GetArmy(30);
     army.SetSide(1);
@@ -83,9 +87,8 @@ TEST(BattleActionWorld, UnitsAreReadAndChangedThroughTheirArmyAndMissingOnesAnsw
     EXPECT_EQ(world.GetHpByActorIndex(6), 0);
 
     // Player 0 controls party slot 0 and unit 7 on side 0: the side-1 unit is hostile.
-    CPlayerManager players;
-    players.SetPlayer(0, 0, 7);
-    CPlayerManager::SetInstance(&players);
+    CPlayerManager::Create();
+    CPlayerManager::GetInstance()->SetPlayer(0, 0, 7);
     battle->GetArmy(31).SetSide(0);
     battle->SetActorArmySlot(7, 31);
     EXPECT_TRUE(world.IsPlayerControlledUnitKey(CUnitKey::Make(1, CUnitKey::kFamilyMember, 0)));
@@ -94,7 +97,7 @@ TEST(BattleActionWorld, UnitsAreReadAndChangedThroughTheirArmyAndMissingOnesAnsw
     EXPECT_FALSE(world.IsActorEnemyOfPlayer(7));
     EXPECT_FALSE(world.IsActorEnemyOfPlayer(6));
 
-    CPlayerManager::SetInstance(nullptr);
+    CPlayerManager::Destroy();
     CBattle::SetInstance(nullptr);
 }
 

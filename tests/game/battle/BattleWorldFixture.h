@@ -18,6 +18,7 @@
 #include "game/data/GameParameterBlocks.h"
 #include "source/system/SystemHeap.h"
 #include "tests/game/action/ActorFixture.h"
+#include "tests/game/battle/CommonWords.h"
 
 #include <cstring>
 #include <map>
@@ -29,7 +30,7 @@ protected:
         ActionSystemTest::SetUp();
         CBattle::SetInstance(m_battle.get());
         CBattleEnv::SetInstance(&m_env);
-        CPlayerManager::SetInstance(&m_players);
+        CPlayerManager::Create();
         CAlgManager::SetInstance(m_ai.get());
         CArmyConditionMgr::SetInstance(m_conditions.get());
         SetActionWorld(&m_world);
@@ -42,11 +43,12 @@ protected:
     }
     void TearDown() override {
         GameParameterBlocks::Destroy();
+        CPlayerManager::Destroy();
         ActionSystemTest::TearDown();
         SetActionWorld(nullptr);
         CArmyConditionMgr::SetInstance(nullptr);
         CAlgManager::SetInstance(nullptr);
-        CPlayerManager::SetInstance(nullptr);
+        CPlayerManager::Destroy();
         CBattleEnv::SetInstance(nullptr);
         CBattle::SetInstance(nullptr);
     }
@@ -82,30 +84,12 @@ protected:
     }
 
     // The common parameter block (block 2) with the given words, every other word 0.
-    static void SetCommonWords(const std::map<std::uint32_t, std::int32_t>& words) {
-        static std::map<std::uint32_t, std::int32_t> s_words;
-        s_words = words;
-        GameParameterBlocks::Create();
-        GameParameterBlocks::GetInstance()->LoadBlocks([](std::uint32_t fileId, std::uint32_t* size) -> void* {
-            if (fileId != GameParameterBlocks::GetBlockFileId(2)) return nullptr;
-            const std::uint32_t bytes = GameParameterBlocks::GetBlockSize(2) * 4;
-            auto* block = static_cast<std::uint8_t*>(SystemHeapAllocAligned(16, bytes));
-            if (block == nullptr) return nullptr;
-            std::memset(block, 0, bytes);
-            for (const auto& [word, value] : s_words) {
-                for (std::uint32_t b = 0; b < 4 && word * 4 + b < bytes; ++b) {
-                    block[word * 4 + b] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> (8 * b));
-                }
-            }
-            *size = bytes;
-            return block;
-        });
-    }
+    static void SetCommonWords(const std::map<std::uint32_t, std::int32_t>& words) { LoadCommonWordsForTest(words); }
 
     std::unique_ptr<CBattle> m_battle = std::make_unique<CBattle>();
     std::unique_ptr<CAlgManager> m_ai = std::make_unique<CAlgManager>();
     std::unique_ptr<CArmyConditionMgr> m_conditions = std::make_unique<CArmyConditionMgr>();
     CBattleEnv m_env;
-    CPlayerManager m_players;
+    static CPlayerManager& Players() { return *CPlayerManager::GetInstance(); }
     CBattleActionWorld m_world;
 };

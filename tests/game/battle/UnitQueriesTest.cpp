@@ -80,14 +80,14 @@ TEST_F(UnitQueriesTest, PlayersComeFromThePlayerManagerOrTheExhibitionsViews) {
     CVeskDataBase* player = PlaceUnit(4, 10, 0);
     CVeskDataBase* enemy = PlaceUnit(5, 11, 1);
     CVeskDataBase* friendly = PlaceUnit(6, 12, 0);
-    m_players.SetPlayer(0, 0, 4);
+    Players().SetPlayer(0, 0, 4);
     EXPECT_EQ(GetPlayerUnitId(0), 4u);
     EXPECT_EQ(GetPlayerUnitId(1), 316u);
     EXPECT_EQ(GetPlayerCount(), 1u);
     EXPECT_TRUE(IsActorEnemyOfPlayer(enemy));
     EXPECT_FALSE(IsActorEnemyOfPlayer(friendly));
 
-    CPlayerManager::SetInstance(nullptr);
+    CPlayerManager::Destroy();
     EXPECT_EQ(GetPlayerUnitId(0), 316u);
     EXPECT_EQ(GetPlayerCount(), 0u);
     EXPECT_FALSE(IsActorEnemyOfPlayer(enemy));
@@ -97,7 +97,7 @@ TEST_F(UnitQueriesTest, PlayersComeFromThePlayerManagerOrTheExhibitionsViews) {
     EXPECT_EQ(GetPlayerUnitId(0), 0u);
     EXPECT_EQ(GetPlayerUnitId(1), 1u);
     CExhibitionManager::SetInstance(nullptr);
-    CPlayerManager::SetInstance(&m_players);
+    CPlayerManager::Create();
     (void)player;
 }
 
@@ -215,9 +215,9 @@ TEST_F(UnitQueriesTest, PersonalRecordsAndUnitTypesReachedByUnitAndByKey) {
     QueriesUnitType family0Type(family0, 34);
     QueriesUnitType family11Type(family11, 35);
     QueriesUnitType family5Type(family5, 36);
-    CUnitTypeManager types;
-    for (QueriesUnitType* t : {&monsterType, &family0Type, &family11Type, &family5Type}) types.Add(t);
-    CUnitTypeManager::SetInstance(&types);
+    CUnitTypeManager::Create();
+    for (QueriesUnitType* t : {&monsterType, &family0Type, &family11Type, &family5Type})
+        CUnitTypeManager::GetInstance()->Add(t);
     CAllPersonalFixData::Create();
     CPersonalFixData ranked{};
     ranked.Reset();
@@ -258,7 +258,7 @@ TEST_F(UnitQueriesTest, PersonalRecordsAndUnitTypesReachedByUnitAndByKey) {
     for (const auto& c : kBranches) EXPECT_EQ(GetUnitTypeBranch(c.key), c.branch) << c.key.id << " " << int(c.key.kind);
 
     CAllPersonalFixData::Destroy();
-    CUnitTypeManager::SetInstance(nullptr);
+    CUnitTypeManager::Destroy();
 }
 
 TEST_F(UnitQueriesTest, PendingConditionsReachTheConditionManagerAtTheFrameEnd) {
@@ -308,12 +308,12 @@ TEST_F(UnitQueriesTest, PendingConditionsReachTheConditionManagerAtTheFrameEnd) 
 TEST_F(UnitQueriesTest, AreasByStateAndLinks) {
     PlaceUnit(1, 10, 0);
     m_battle->GetArmy(10).SetNavMode(1);
-    CBattleArea* a = m_battle->GetArea(3);
-    CBattleArea* b = m_battle->GetArea(4);
+    S_BATTLE_AREA* a = m_battle->GetArea(3);
+    S_BATTLE_AREA* b = m_battle->GetArea(4);
     a->state = 1;
     b->state = 2;
-    b->neighbours[5] = 3;
-    b->passBytes[5][1][1] = 2;
+    b->links[5].neighbour = 3;
+    b->links[5].stateB[1] = 2;
     EXPECT_FALSE(IsAreaStateNot1(3));
     EXPECT_TRUE(IsAreaStateNot1(4));
     EXPECT_FALSE(IsAreaStateNot1or2(4));
@@ -328,12 +328,12 @@ TEST_F(UnitQueriesTest, AreasByStateAndLinks) {
 
     // The army operation is asked about the passage from b to a. Player side (no
     // player manager: every side): refused only from state 1 into another state.
-    CPlayerManager::SetInstance(nullptr);
+    CPlayerManager::Destroy();
     EXPECT_FALSE(AreAreasConnectedForUnit(1, 4, 3));
     EXPECT_TRUE(AreAreasConnectedForUnit(1, 3, 4));
     EXPECT_FALSE(AreAreasConnectedForUnit(1, 160, 3));
     EXPECT_TRUE(AreAreasConnectedForUnit(1, 3, 160));
-    CPlayerManager::SetInstance(&m_players);
+    CPlayerManager::Create();
 }
 
 TEST_F(UnitQueriesTest, TheAiRecordGivesTheLeaderTargetOnlyWhileGrouped) {

@@ -56,11 +56,11 @@ class UnitRecordsTest : public BattleWorldTest {
 protected:
     void SetUp() override {
         BattleWorldTest::SetUp();
-        CUnitTypeManager::SetInstance(&m_types);
+        CUnitTypeManager::Create();
     }
     void TearDown() override {
         CAllConditionData::Destroy();
-        CUnitTypeManager::SetInstance(nullptr);
+        CUnitTypeManager::Destroy();
         BattleWorldTest::TearDown();
     }
     // The condition table with one record per {id, kind}.
@@ -81,13 +81,12 @@ protected:
         PlaceUnit(id, armySlot, side);
         m_owned[m_count] = std::make_unique<RecordsUnitType>(key);
         RecordsUnitType* type = m_owned[m_count++].get();
-        m_types.Add(type);
+        CUnitTypeManager::GetInstance()->Add(type);
         m_battle->GetArmy(armySlot).SetKey(key);
         m_battle->GetArmy(armySlot).SetUnitType(type);
         return type;
     }
 
-    CUnitTypeManager m_types;
     std::unique_ptr<RecordsUnitType> m_owned[8];
     std::uint32_t m_count = 0;
 };
@@ -143,10 +142,10 @@ TEST_F(UnitRecordsTest, FamilyAndMonsterRowsOnlyForTheirClasses) {
     EXPECT_TRUE(UsesFlatGroundHeight(3));
 
     // Links removed: no unit type for the key, no army, no battle world.
-    m_types.Clear();
+    CUnitTypeManager::GetInstance()->Term();
     EXPECT_EQ(GetMonsterRecordWord(2), -1);
     EXPECT_EQ(GetUnitTypeOfUnit(2), nullptr);
-    m_types.Add(monster);
+    CUnitTypeManager::GetInstance()->Add(monster);
     m_battle->SetActorArmySlot(2, 536);
     EXPECT_EQ(GetMonsterRecordWord(2), -1);
     CBattle::SetInstance(nullptr);
@@ -574,11 +573,11 @@ TEST_F(UnitRecordsTest, GroundStateCodesOfTheUnitsGroundClass) {
 TEST_F(UnitRecordsTest, PlayerPositionComesFromThePlayerHoldingTheUnitsArmy) {
     PlaceUnit(1, 10, 0);
     PlaceUnit(2, 11, 0);
-    m_players.SetPlayer(0, 0, 5);
-    m_players.SetPlayer(1, 1, 6);
-    m_players.SetPlayerArmies(0, 12, 536);
-    m_players.SetPlayerArmies(1, 10, 536);
-    m_players.SetPlayerPlace(1, {30.0f, 40.0f, 50.0f, 0.0f}, 7);
+    Players().SetPlayer(0, 0, 5);
+    Players().SetPlayer(1, 1, 6);
+    Players().SetPlayerArmies(0, 12, 536);
+    Players().SetPlayerArmies(1, 10, 536);
+    Players().SetPlayerPlace(1, {30.0f, 40.0f, 50.0f, 0.0f}, 7);
 
     Vector4 position = {-1.0f, -1.0f, -1.0f, -1.0f};
     std::int32_t value = -1;

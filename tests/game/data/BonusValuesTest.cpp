@@ -9,6 +9,8 @@
 
 #include "SaveTestSupport.h"
 
+#include "tests/game/data/TableTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -163,17 +165,20 @@ public:
 };
 
 TEST(BonusValues, PartySumOverThePartyUnits) {
-    CUnitTypeManager manager;
-    CUnitTypeManager::SetInstance(&manager);
+    tabletest::EnsureSystemHeap();
+    CUnitTypeManager::Create();
+    CUnitTypeManager& manager = *CUnitTypeManager::GetInstance();
     BonusUnit a, b;
+    a.key = CUnitKey::Make(4, CUnitKey::kFamilyMember, 0);
+    b.key = CUnitKey::Make(9, CUnitKey::kFamilyMember, 3);
     a.values.SetFloat(30, 2.9f);
     b.values.SetFloat(30, -1.0f);
-    manager.SetPartyUnitType(0, &a);
-    manager.SetPartyUnitType(3, &b);
+    manager.Add(&a);
+    manager.Add(&b);
     EXPECT_EQ(SumPartyBonus(30), 1); // 2 + -1: each unit's whole value
     EXPECT_FLOAT_EQ(SumPartyBonusFloat(30), 1.0f);
     EXPECT_EQ(SumPartyBonus(100), 0);
-    CUnitTypeManager::SetInstance(nullptr);
+    CUnitTypeManager::Destroy();
     EXPECT_EQ(SumPartyBonus(30), 0);
 }
 

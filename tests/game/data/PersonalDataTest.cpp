@@ -185,11 +185,11 @@ private:
 
 TEST_F(PersonalData, BattleLoadsEachDistinctUnitOnceAndActorsFindTheirRecords) {
     PersonalUnit a(3, 2, 10), b(4, 2, 11), c(3, 2, 12);
-    CUnitTypeManager manager;
+    CUnitTypeManager::Create();
+    CUnitTypeManager& manager = *CUnitTypeManager::GetInstance();
     manager.Add(&a);
     manager.Add(&b);
     manager.Add(&c);
-    CUnitTypeManager::SetInstance(&manager);
     OneActorBattle battle(&b);
     IBattleActorUnits::Register(&battle);
 
@@ -215,7 +215,7 @@ TEST_F(PersonalData, BattleLoadsEachDistinctUnitOnceAndActorsFindTheirRecords) {
 
     IBattleActorUnits::Register(nullptr);
     EXPECT_EQ(GetPersonalDataByActorIndex(7), nullptr);
-    CUnitTypeManager::SetInstance(nullptr);
+    CUnitTypeManager::Destroy();
 }
 
 TEST(PersonalParts, ConditionChangeDrawsForEveryRecordExamined) {

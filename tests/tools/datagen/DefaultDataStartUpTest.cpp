@@ -2,6 +2,9 @@
 // (one Latin-script language, Korean, Traditional Chinese): the entries each load
 // reads, every loader answering true, the written content arriving, and no failed
 // read in the log.
+#include "game/app/BattleSceneStandIn.h"
+#include "game/battle/Battle.h"
+#include "game/battle/BattleEnv.h"
 #include "game/data/AppData.h"
 #include "game/data/FixTableList.h"
 #include "game/data/GameParameterBlocks.h"
@@ -289,6 +292,46 @@ TEST_P(DefaultDataStartUp, StepsTheCollisionWorldOverTheGeneratedData) {
     EXPECT_EQ(fzgl::CCollisionContext::Get(), nullptr);
     EXPECT_NE(LogText().find("Collision World : 11 objects, one walker"), std::string::npos) << LogText();
     EXPECT_NE(LogText().find("Collision World : 120 frames"), std::string::npos) << LogText();
+}
+
+// The story mode's stand-in battle loads the test battle's scenario and stage from the
+// archive, with the scenario's unit types, and places its units.
+TEST_P(DefaultDataStartUp, TheStandInBattleLoadsTheTestBattle) {
+    CAppData::GetInstance()->Initialize();
+    CBattleEnv::Create();
+    {
+        CBattleSceneStandIn standIn;
+        EXPECT_EQ(GetLastStandInPlacedUnits(), 4);
+        EXPECT_EQ(CBattleEnv::GetInstance()->GetStageId(), 0);
+        ASSERT_TRUE(CBattle::Exists());
+        const CBattle& world = *CBattle::GetInstance();
+        const CUnitTypeManager& types = *CUnitTypeManager::GetInstance();
+        EXPECT_EQ(types.GetCount(), 2u);
+        ASSERT_NE(types.FindUnitType(CUnitKey::Make(1, CUnitKey::kEnemyMonster)), nullptr);
+        EXPECT_EQ(world.GetScenarioObjects().placements[11].key.id, 1);
+        EXPECT_EQ(world.GetAreaCellCount(2), 27u);
+        EXPECT_EQ(world.GetAreaGroupTable()[0], 1);
+        const CArmy& placed = *world.GetArmyOrNull(11);
+        EXPECT_EQ(placed.GetMaxHp(), 800);
+        EXPECT_EQ(placed.GetAreaIndex(), 3u); // x 33400: column 66, area 3
+        EXPECT_EQ(world.GetUnitGrid().GetCount(1), 3u);
+        // Stage 150 is refused after the scenario itself was read; 501 has no record.
+        CBattle& loader = *CBattle::GetInstance();
+        EXPECT_FALSE(loader.LoadScenarioData(0, 150));
+        EXPECT_EQ(loader.GetScenarioObjects().placements[11].key.id, 1);
+        EXPECT_FALSE(loader.LoadScenarioData(501, 0));
+        EXPECT_FALSE(loader.LoadAreaGroupTable(150));
+        // A marked unit is taken off the field by its regular call within ten steps.
+        CBattle::GetInstance()->GetArmy(11).SetFlags(1ull << 6);
+        for (int step = 0; step < 10; ++step) standIn.Step();
+        EXPECT_EQ(world.GetUnitGrid().GetCount(1), 2u);
+        EXPECT_GE(CBattleEnv::GetInstance()->GetFrameCount(), 10u);
+    }
+    EXPECT_FALSE(CBattle::Exists());
+    EXPECT_FALSE(CUnitTypeManager::Exists());
+    CBattleEnv::Destroy();
+    EXPECT_EQ(LogText().find("Read Archive File Failed"), std::string::npos) << LogText();
+    EXPECT_NE(LogText().find("Battle World : scenario 0 loaded, 4 units placed"), std::string::npos) << LogText();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, DefaultDataStartUp, ::testing::ValuesIn(kStartUpLanguages),

@@ -1,0 +1,95 @@
+#include "tools/datagen/TestBattleWriter.h"
+
+#include "tools/datagen/EntrySink.h"
+#include "tools/datagen/SourceFile.h"
+#include "tools/fixtures/BattleSetupWriter.h"
+
+
+namespace datagen {
+
+namespace {
+
+struct STestBattleRecordKind {
+    const char* name;
+    std::size_t fields; // after the name
+};
+
+constexpr STestBattleRecordKind kTestBattleKinds[] = {
+    {"placement", 6}, {"area", 4}, {"link", 11}, {"cells", 7},
+};
+
+bool ParseTestBattleNumbers(const SourceLine& line, std::size_t first, std::vector<std::int64_t>& out, std::string& error) {
+    out.clear();
+    for (std::size_t i = first; i < line.fields.size(); ++i) {
+        std::int64_t value = 0;
+        if (!ParseSourceNumber(line.fields[i], -1000000, 1000000, &value)) {
+            error = line.where + ": field " + std::to_string(i + 1) + " is no number";
+            return false;
+        }
+        out.push_back(value);
+    }
+    return true;
+}
+
+std::uint8_t TestBattleByte(std::int64_t v) { return static_cast<std::uint8_t>(v); }
+
+} // namespace
+
+bool BuildTestBattle(const std::string& sourceFolder, STestBattleFiles* files, std::string& error) {
+    std::vector<SourceLine> lines;
+    if (!ReadSourceLines(sourceFolder + "/battle/test_battle.txt", lines, error)) return false;
+    fixtures::ScenarioWriter scenario;
+    fixtures::StageWriter stage;
+    fixtures::AreaGroupWriter groups;
+    std::vector<std::int64_t> v;
+    for (const SourceLine& line : lines) {
+        if (line.fields.empty()) continue;
+        const std::string& kind = line.fields[0];
+        if (!ParseTestBattleNumbers(line, 1, v, error)) return false;
+        if (kind == "group") {
+            if (v.empty() || v.size() > 51 || v[0] < 0 || v[0] > 31) {
+                error = line.where + ": a group is an index 0..31 and up to 50 areas";
+                return false;
+            }
+            std::vector<std::uint8_t> areas;
+            for (std::size_t i = 1; i < v.size(); ++i) areas.push_back(TestBattleByte(v[i]));
+            groups.Group(static_cast<std::uint32_t>(v[0]), areas);
+            continue;
+        }
+        const STestBattleRecordKind* known = nullptr;
+        for (const STestBattleRecordKind& k : kTestBattleKinds)
+            if (kind == k.name) known = &k;
+        if (known == nullptr || v.size() != known->fields) {
+            error = line.where + ": unknown record or wrong field count";
+            return false;
+        }
+        if (kind == "placement") {
+            scenario.Placement(static_cast<std::int32_t>(v[0]), static_cast<std::int32_t>(v[1]), static_cast<std::int32_t>(v[2]),
+                               static_cast<std::int32_t>(v[3]), static_cast<std::int32_t>(v[4]), static_cast<std::int32_t>(v[5]));
+        } else if (kind == "area") {
+            stage.Area(static_cast<std::uint32_t>(v[0]), TestBattleByte(v[1]), TestBattleByte(v[2]), TestBattleByte(v[3]));
+        } else if (kind == "link") {
+            stage.Link(static_cast<std::uint32_t>(v[0]), static_cast<std::uint32_t>(v[1]), TestBattleByte(v[2]),
+                       {TestBattleByte(v[3]), TestBattleByte(v[4]), TestBattleByte(v[5]), TestBattleByte(v[6])},
+                       {TestBattleByte(v[7]), TestBattleByte(v[8]), TestBattleByte(v[9]), TestBattleByte(v[10])});
+        } else {
+            stage.Cells(static_cast<std::uint32_t>(v[0]), static_cast<std::uint32_t>(v[1]), static_cast<std::uint32_t>(v[2]),
+                        static_cast<std::uint32_t>(v[3]), TestBattleByte(v[4]), TestBattleByte(v[5]), TestBattleByte(v[6]));
+        }
+    }
+    files->scenario = scenario.Build();
+    files->stage = stage.Build();
+    files->areaGroups = groups.Build();
+    return true;
+}
+
+bool WriteTestBattle(const std::string& sourceFolder, EntrySink& sink) {
+    STestBattleFiles files;
+    std::string error;
+    if (!BuildTestBattle(sourceFolder, &files, error)) return sink.Fail(error);
+    return sink.PutRaw(Writer::TestBattle, kTestScenarioEntry, std::move(files.scenario)) &&
+           sink.PutRaw(Writer::TestBattle, kTestStageEntry, std::move(files.stage)) &&
+           sink.PutRaw(Writer::TestBattle, kTestAreaGroupEntry, std::move(files.areaGroups));
+}
+
+} // namespace datagen

@@ -1,0 +1,28 @@
+#pragma once
+// The test battle of the default data, from its readable source (battle/test_battle.txt):
+// scenario file 0 (entry 4644) with its placements, stage 0 (entry 4844) with linked
+// areas and their cells, and the stage's area groups (entry 5144).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace datagen {
+
+class EntrySink;
+
+inline constexpr std::uint32_t kTestScenarioEntry = 4644;
+inline constexpr std::uint32_t kTestStageEntry = 4844;
+inline constexpr std::uint32_t kTestAreaGroupEntry = 5144;
+
+struct STestBattleFiles {
+    std::vector<std::uint8_t> scenario;
+    std::vector<std::uint8_t> stage;
+    std::vector<std::uint8_t> areaGroups;
+};
+
+// False, with the reason in error, for a source it cannot read or a record it does
+// not know.
+bool BuildTestBattle(const std::string& sourceFolder, STestBattleFiles* files, std::string& error);
+bool WriteTestBattle(const std::string& sourceFolder, EntrySink& sink);
+
+} // namespace datagen
