@@ -1,0 +1,447 @@
+#include "engine/math/Math.h"
+#include "game/action/PackedTransforms.h"
+#include "game/action/actions/ActionModuleBase.h"
+#include "game/action/actions/ActionTimeState.h"
+#include "game/action/core/ActionWorld.h"
+#include "game/action/core/ActorQueries.h"
+#include "game/action/core/DataBase.h"
+#include "game/action/core/StateBits.h"
+#include "game/action/core/StatusModuleBase.h"
+#include "game/action/core/UnitQueries.h"
+#include "game/action/effect/EffectModules.h"
+#include "game/action/model/ModelModuleBases.h"
+#include "game/data/ConditionFixData.h"
+#include "game/main/EffectResourceIndex.h"
+#include "game/sound/BattleSoundManager.h"
+#include "game/sound/SoundPlay.h"
+
+namespace {
+
+constexpr Vector4 kHumanOrigin = {0.0f, 0.0f, 0.0f, 1.0f};
+constexpr std::uint64_t kHumanBit = 1;
+
+std::uint16_t HumanU16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+
+std::int32_t HumanEventEffectId(const std::uint8_t* event) {
+    const std::int16_t number = static_cast<std::int16_t>(HumanU16(event + 14));
+    if (number < 0) return -1;
+    const std::uint32_t id = ToEffectResourceIndex(event[31], static_cast<std::uint32_t>(number));
+    return id < kEffectResourceCount ? static_cast<std::int32_t>(id) : -1;
+}
+
+CVeskDataBase* HumanActor(const CVeskModuleEffectBase* module) {
+    return module->m_status != nullptr ? module->m_status->GetActor() : nullptr;
+}
+
+bool HumanPlayerControlled(const CVeskModuleStatusBase* status) {
+    return status != nullptr && status->TestState(actorstate::kPlayerControlled | actorstate::kSecondPriority);
+}
+
+std::int32_t HumanSide(const CVeskModuleStatusBase* status) {
+    if (status == nullptr) return -1;
+    if (status->TestState(actorstate::kPlayerControlled)) return 0;
+    if (status->TestState(actorstate::kSecondPriority)) return 1;
+    return -1;
+}
+
+void PlaySoundAtActor(std::uint32_t sound, const Vector4& at, std::int32_t actor) {
+    (void)BattleSoundPlaySEAt(sound, at, static_cast<std::uint32_t>(actor), nullptr, nullptr, 1.0f, 1.0f);
+}
+
+// The human's end test, also the arms': a fresh entry runs on; the same owner keeps
+// an entry while its node runs (unless attribute 29 fades everything).
+bool HumanEntryEnded(const CVeskModuleEffectBase* module, SEffectEntry* entry) {
+    return static_cast<const CVeskModuleEffectHuman*>(module)->HasEntryEnded(entry);
+}
+
+} // namespace
+
+void CVeskModuleEffectHumanCommon::Term() {
+    (void)StopSE(m_soundA);
+    (void)StopSE(m_soundB);
+    m_soundA = m_soundB = 0;
+    CVeskModuleEffectBase::Term();
+}
+
+void CVeskModuleEffectHumanCommon::Update() {
+    UpdateStateEffects();
+    UpdateOwnEffects();
+    UpdateUnitEntryEffects(this);
+}
+
+Effect::EffectHandle* CVeskModuleEffectHuman::PlayEffectOnJointEx(std::int32_t id, const Vector4& position,
+                                                                  const Vector4& rotation,
+                                                                  const CVeskModuleModelBase* model, std::int32_t joint,
+                                                                  float scale, float parameter) {
+    return PlayEffectOnJoint(id, position, rotation, model, joint, scale, parameter, nullptr);
+}
+
+SEffectEntry* CVeskModuleEffectHuman::GetFreeEntry() {
+    for (SEffectEntry& e : m_entries)
+        if (e.handle == nullptr) return &e;
+    return nullptr;
+}
+
+std::uint32_t CVeskModuleEffectHuman::CountPendingEvents() const {
+    std::uint32_t n = 0;
+    for (std::int32_t p : m_pending)
+        if (p != -1) ++n;
+    return n;
+}
+
+std::uint32_t CVeskModuleEffectHuman::FindKeyedEntry(std::uint16_t keyA, std::uint16_t keyB) const {
+    if (keyA == 0x7FFF || keyB == 0x7FFF) return kEntries;
+    for (std::uint32_t i = 0; i < kEntries; ++i)
+        if (m_entries[i].handle != nullptr && m_entries[i].keyA == keyA && m_entries[i].keyB == keyB) return i;
+    return kEntries;
+}
+
+bool CVeskModuleEffectHuman::HasEntryEnded(SEffectEntry* entry) const {
+    if (entry->fresh != 0) return false;
+    CVeskDataBase* actor = HumanActor(this);
+    SEffectEventList list;
+    const bool hasList = actor != nullptr && ReadEffectEvents(actor->GetActionModule(), &list);
+    if (m_status != nullptr && entry->ownerValue == static_cast<std::uint32_t>(m_status->GetValue12()) &&
+        !TestActorActionAttr(GetOwnerIndex(), 29)) {
+        const std::uint32_t node = hasList ? static_cast<std::uint32_t>(list.nodeId) : 0xFFFFFFFFu;
+        return entry->nodeId != node;
+    }
+    entry->stopAtOnce = 0;
+    return true;
+}
+
+void CVeskModuleEffectHuman::StopAllEntries() {
+    for (SEffectEntry& e : m_entries) {
+        if (e.handle != nullptr) StopEffect(e.handle, false);
+        e.Free();
+    }
+}
+
+void CVeskModuleEffectHuman::Term() {
+    CVeskModuleEffectHumanCommon::Term();
+    m_flagByte = 0;
+    m_lastPalette = 0;
+    m_word = -1;
+    if (Effect::IsHandleAlive(m_extraHandle)) StopEffect(m_extraHandle, false);
+    m_extraHandle = nullptr;
+    for (SEffectEntry& e : m_entries) e.Free();
+    for (std::int32_t& p : m_pending) p = -1;
+    for (std::uint32_t i = 0; i < 7; ++i) m_ringA[i] = m_ringB[i] = nullptr;
+}
+
+void CVeskModuleEffectHuman::Toggle(std::uint32_t bit, bool on, std::int32_t id, std::int32_t joint) {
+    const std::uint32_t mask = 1u << bit;
+    CVeskDataBase* actor = HumanActor(this);
+    if ((m_flags & mask) == 0 && on) {
+        const Vector4 rotation =
+            actor != nullptr ? actor->GetPositionModule()->m_rotation : Vector4{0.0f, 0.0f, 0.0f, 0.0f};
+        (void)PlayEffectOnJointEx(id, kHumanOrigin, rotation, actor != nullptr ? actor->GetModelModule() : nullptr,
+                                  joint, 1.0f, 0.0f);
+        m_flags |= mask;
+    } else if ((m_flags & mask) != 0 && !on) {
+        StopEffectById(id, false);
+        m_flags &= ~mask;
+    }
+}
+
+void CVeskModuleEffectHuman::PlayerBlock(bool suppressed) {
+    const std::int32_t actor = GetOwnerIndex();
+    const bool s = suppressed || TestActorActionAttr(actor, 14) || !HumanPlayerControlled(m_status);
+    CVeskDataBase* self = HumanActor(this);
+    const Vector4 at = self != nullptr ? self->GetPositionModule()->GetPosition() : kHumanOrigin;
+    IActionEffects* effects = GetActionEffects();
+    if (!s && effects != nullptr) {
+        const Vector4& draw = GetActorDrawPositionById(actor);
+        for (const std::int32_t attr : {30, 45}) {
+            if (!TestActorActionAttr(actor, attr)) continue;
+            effects->PlayPooledAt(111, draw);
+            PlaySoundAtActor(771, draw, actor);
+        }
+    }
+    // The one-hand and two-hand auras exclude each other until the other has ended.
+    if ((m_flags & (1u << 10)) == 0) Toggle(9, TestActorActionAttr(actor, 77) && !s, 1332, 22);
+    if ((m_flags & (1u << 9)) == 0) {
+        const bool on = TestActorActionAttr(actor, 78) && !s;
+        if ((m_flags & (1u << 10)) == 0 && on) {
+            Toggle(10, true, 1332, 21);
+            m_flags &= ~(1u << 10);
+            Toggle(10, true, 1332, 22);
+        } else if ((m_flags & (1u << 10)) != 0 && !on) {
+            StopEffectById(1332, false);
+            Toggle(10, false, 1332, 22);
+        }
+    }
+    // The charge aura: sparkles step through two rings of joints every 5 frames.
+    const bool charge = TestActorActionAttr(actor, 82) && !s;
+    static constexpr std::int32_t kRingA[7] = {5, 3, 1, 11, 15, 17, 21};
+    static constexpr std::int32_t kRingB[7] = {6, 4, -1, -1, 16, 18, 22};
+    if (charge) {
+        if ((m_flags & (1u << 3)) == 0) {
+            Toggle(3, true, 115, 1);
+            (void)StopSE(m_soundA);
+            m_soundA = 0;
+            (void)BattleSoundPlaySEAt(780, at, static_cast<std::uint32_t>(actor), nullptr, &m_soundA, 1.0f, 1.0f);
+            m_auraFrames = 0;
+        } else {
+            ++m_auraFrames;
+        }
+        std::uint32_t k = (m_auraFrames / 5) % 12;
+        if (k > 6) k = 6;
+        const CVeskModuleModelBase* model = self != nullptr ? self->GetModelModule() : nullptr;
+        const Vector4 rotation = self != nullptr ? self->GetPositionModule()->m_rotation : Vector4{};
+        if (m_ringA[k] == nullptr) m_ringA[k] = PlayEffectOnJointEx(116, kHumanOrigin, rotation, model, kRingA[k], 1.0f, 0.0f);
+        if (kRingB[k] >= 0 && m_ringB[k] == nullptr)
+            m_ringB[k] = PlayEffectOnJointEx(116, kHumanOrigin, rotation, model, kRingB[k], 1.0f, 0.0f);
+        const std::uint32_t next = (k + 1) % 7;
+        if (m_ringA[next] != nullptr) StopEffect(m_ringA[next], false);
+        if (m_ringB[next] != nullptr) StopEffect(m_ringB[next], false);
+        m_ringA[next] = m_ringB[next] = nullptr;
+    } else {
+        if ((m_flags & (1u << 3)) != 0) {
+            Toggle(3, false, 115, 1);
+            (void)StopSE(m_soundA);
+            m_soundA = 0;
+            m_auraFrames = 0;
+        }
+        for (std::uint32_t i = 0; i < 7; ++i) {
+            if (m_ringA[i] != nullptr) StopEffect(m_ringA[i], false);
+            if (m_ringB[i] != nullptr) StopEffect(m_ringB[i], false);
+            m_ringA[i] = m_ringB[i] = nullptr;
+        }
+    }
+    // The palette sound marks a rise of the selected position, never a fall.
+    const std::int32_t p = GetActionWorld().GetSelectedSkillRank(static_cast<std::uint32_t>(actor));
+    const std::uint8_t palette = static_cast<std::uint8_t>(p < 0 ? 0 : (p > 255 ? 255 : p));
+    if (m_lastPalette < palette) PlaySoundAtActor(828, at, actor);
+    m_lastPalette = palette;
+}
+
+void CVeskModuleEffectHuman::UnitBlock(bool suppressed) {
+    const std::int32_t actor = GetOwnerIndex();
+    const bool f = suppressed || TestActorActionAttr(actor, 14);
+    Toggle(1, TestActorActionAttr(actor, 10) && !f, 112, 1);
+    const Vector4& draw = GetActorDrawPositionById(actor);
+    if (TestActorActionAttr(actor, 71)) {
+        Toggle(31, true, 114, 1);
+        m_flags &= ~(1u << 31);
+        PlaySoundAtActor(825, draw, actor);
+    } else if (TestActorActionAttr(actor, 70)) {
+        Toggle(31, true, 113, 1);
+        m_flags &= ~(1u << 31);
+        PlaySoundAtActor(825, draw, actor);
+    }
+    Toggle(5, TestActorActionAttr(actor, 18) && !f, 156, 1);
+    const std::uint32_t slot = GetActionWorld().GetArmySlotOfUnit(static_cast<std::uint32_t>(actor));
+    const bool gaugeFull = GetActionWorld().IsArmyGaugeFull(slot);
+    const bool special = QueryUnitSpecialStatus(actor, false);
+    Toggle(11, gaugeFull && !special && !GetActionWorld().IsUnitAttrBit3(static_cast<std::uint32_t>(actor)) && !f, 154, 1);
+    Toggle(12, gaugeFull, 117, 1);
+    // One-frame unit events: each plays once and clears its flag.
+    static constexpr std::int32_t kEvents[6][4] = {{49, 1851, 1, 0}, {51, 1822, 1, 0}, {52, 749, 1, 0},
+                                                   {43, 121, 1, 779}, {45, 747, 1, 0}, {41, 117, 0, 776}};
+    CVeskDataBase* self = HumanActor(this);
+    for (const auto& e : kEvents) {
+        if (!GetActionWorld().TakeArmyFlags(slot, kHumanBit << e[0])) continue;
+        (void)PlayEffectOnJointEx(e[1], kHumanOrigin, self != nullptr ? self->GetPositionModule()->m_rotation : Vector4{},
+                                  self != nullptr ? self->GetModelModule() : nullptr, e[2], 1.0f, 0.0f);
+        if (e[3] != 0) PlaySoundAtActor(static_cast<std::uint32_t>(e[3]), draw, actor);
+    }
+}
+
+void CVeskModuleEffectHuman::FlaggedBlock() {
+    const std::int32_t actor = GetOwnerIndex();
+    if ((m_flags & (1u << 7)) == 0 && TestActorActionAttr(actor, 61)) {
+        CVeskDataBase* self = HumanActor(this);
+        if (IActionEffects* effects = GetActionEffects())
+            effects->PlayPooledAt(614, self != nullptr ? self->GetPositionModule()->GetPosition() : kHumanOrigin);
+        m_flags |= 1u << 7;
+    }
+}
+
+void CVeskModuleEffectHuman::UpdateStateEffects() {
+    const CVeskModuleStatusBase* status = m_status;
+    if (status == nullptr) return;
+    const std::int32_t kind = status->GetKind();
+    const std::int32_t actor = GetOwnerIndex();
+    const bool suppressed = AreEffectsSuppressed(status);
+    if (kind >= 0 && kind < 24 && actor >= 0 && actor <= 315) {
+        if (HumanPlayerControlled(status) || status->TestState(actorstate::kPartyMember)) PlayerBlock(suppressed);
+        if (!status->TestState(actorstate::kMonster)) UnitBlock(suppressed);
+        if (status->TestState(actorstate::kMonster)) FlaggedBlock();
+    } else if (kind >= 25 && kind <= 31) {
+        const bool show = !status->TestState(kHumanBit << 18) &&
+                          !(status->TestState(kHumanBit << 4) && status->TestState(kHumanBit << 5)) &&
+                          !status->TestState(kHumanBit << 7);
+        if (show && (m_flags & (1u << 8)) == 0) {
+            CVeskDataBase* self = HumanActor(this);
+            (void)PlayEffectOnJointEx(1237, kHumanOrigin, self != nullptr ? self->GetPositionModule()->m_rotation : Vector4{},
+                                      self != nullptr ? self->GetModelModule() : nullptr, 1, 1.0f, 0.0f);
+            m_flags |= 1u << 8;
+        } else if (!show) {
+            m_flags &= ~(1u << 8);
+        }
+    }
+    WalkEvents(suppressed || TestActorActionAttr(actor, 14));
+    if (suppressed || TestActorActionAttr(actor, 14)) {
+        // Everything stops once; the toggle bits stay, so an aura whose condition
+        // still holds is not restarted until the condition has turned false.
+        if ((m_flags & 1u) == 0) {
+            StopAllEntries();
+            if (IActionEffects* effects = GetActionEffects()) effects->StopAllOfOwner(actor);
+            m_flags |= 1u;
+        }
+    } else {
+        m_flags &= ~1u;
+    }
+}
+
+void CVeskModuleEffectHuman::WalkEvents(bool suppressed) {
+    for (std::int32_t& p : m_pending) p = -1;
+    if (m_status != nullptr && m_status->TestState(kHumanBit << 26)) {
+        const_cast<CVeskModuleStatusBase*>(m_status)->ClearState(kHumanBit << 26);
+        return;
+    }
+    if (suppressed) {
+        StopAllEntries();
+        return;
+    }
+    CVeskDataBase* self = HumanActor(this);
+    IActionEffects* effects = GetActionEffects();
+    SEffectEventList list;
+    if (self == nullptr || effects == nullptr || !ReadEffectEvents(self->GetActionModule(), &list)) {
+        CountDownEntries();
+        return;
+    }
+    const CVeskModuleModelBase* model = self->GetModelModule();
+    const std::int32_t actor = GetOwnerIndex();
+    const bool player = HumanPlayerControlled(m_status);
+    const bool secondScale = !player && !m_status->TestState(actorstate::kMonster);
+    const bool clone = m_status->GetKind() >= 25 && m_status->GetKind() <= 31;
+    for (std::uint32_t i = 0; i < list.count; ++i) {
+        const std::uint8_t* event = list.Event(i);
+        if (event == nullptr) continue;
+        if (clone && event[53] != 1) continue;
+        if (!player && event[54] == 1) continue;
+        bool restarted = false;
+        const bool other = event[29] != 255;
+        if (!IsEffectEventInWindow(list, event, EffectWindowRule::kHuman, -1.0f, &restarted)) continue;
+        if (other) {
+            for (std::int32_t& p : m_pending)
+                if (p == -1) {
+                    p = static_cast<std::int32_t>(i);
+                    break;
+                }
+            continue;
+        }
+        const std::int32_t id = HumanEventEffectId(event);
+        Effect::SActionEffectParam request;
+        request.owner = actor;
+        request.side = HumanSide(m_status);
+        request.word = event[52];
+        request.flag = event[55] == 1 ? 1 : 0;
+        Matrix44 placement;
+        BuildMatrixFromPackedTransform(event, &placement, secondScale);
+        if (effects->IsPooledEffect(id)) {
+            const Matrix44* joint = model != nullptr ? model->GetJointMatrix(event[28]) : nullptr;
+            if (joint != nullptr) Matrix44Product(&placement, &placement, joint);
+            request.placement = placement;
+            (void)effects->Play(id, request, -1);
+            continue;
+        }
+        const float remaining = static_cast<float>(HumanU16(event + 24)) - list.clock;
+        if (event[30] == 1) {
+            for (std::uint32_t j = 0; j < 4; ++j) {
+                const std::uint32_t at = FindKeyedEntry(HumanU16(event + 32 + 2 * j), HumanU16(event + 40 + 2 * j));
+                if (at >= kEntries) continue;
+                SEffectEntry& e = m_entries[at];
+                e.stopAtOnce = static_cast<std::int8_t>(event[26]) != 0 ? 1 : 0;
+                e.nodeId = static_cast<std::uint32_t>(list.nodeId);
+                e.remaining = remaining;
+                e.ownerValue = static_cast<std::uint32_t>(m_status->GetValue12());
+                e.fresh = 1;
+                break;
+            }
+            continue;
+        }
+        SEffectEntry* entry = GetFreeEntry();
+        if (entry == nullptr) continue;
+        request.placement = placement;
+        if (model != nullptr && model->IsModelValid()) request.attachObject = model;
+        Effect::EffectHandle* handle = effects->Play(id, request, request.attachObject != nullptr ? event[28] : -1);
+        if (handle == nullptr) {
+            entry->Free();
+            continue;
+        }
+        entry->handle = handle;
+        entry->stopAtOnce = static_cast<std::int8_t>(event[26]) != 0 ? 1 : 0;
+        entry->nodeId = static_cast<std::uint32_t>(list.nodeId);
+        entry->remaining = remaining;
+        entry->ownerValue = static_cast<std::uint32_t>(m_status->GetValue12());
+        entry->keyA = HumanU16(event + 48);
+        entry->keyB = HumanU16(event + 50);
+        entry->parameter = event[52];
+        entry->fresh = 1;
+    }
+    CountDownEntries();
+}
+
+void CVeskModuleEffectHuman::CountDownEntries() {
+    CVeskDataBase* self = HumanActor(this);
+    const float step = self != nullptr ? self->GetActionModule()->m_actionStep : GetFrameStepAsFloat();
+    CountDownEffectEntries(this, m_entries, kEntries, step, &HumanEntryEnded);
+}
+
+void CVeskModuleEffectHuman::PlayHitEffect(const Matrix44& hit, std::int32_t kind, std::uint32_t condition) {
+    IActionEffects* effects = GetActionEffects();
+    if (effects == nullptr) return;
+    Effect::SActionEffectParam request;
+    request.owner = GetOwnerIndex();
+    request.side = HumanSide(m_status);
+    request.placement = hit;
+    // The effect set of the actor's unit type, from the scene director's tables.
+    std::uint8_t entry[64] = {};
+    if (!GetActionWorld().GetEffectSetEntry(0, 0, entry)) return;
+    auto pair = [&entry](std::uint32_t at) {
+        const std::uint32_t category = entry[at] | (entry[at + 1] << 8) | (entry[at + 2] << 16) |
+                                       (static_cast<std::uint32_t>(entry[at + 3]) << 24);
+        const std::uint32_t number = entry[at + 4] | (entry[at + 5] << 8) | (entry[at + 6] << 16) |
+                                     (static_cast<std::uint32_t>(entry[at + 7]) << 24);
+        const std::uint32_t id = ToEffectResourceIndex(category, number);
+        return id < kEffectResourceCount ? static_cast<std::int32_t>(id) : -1;
+    };
+    std::int32_t id = -1;
+    switch (kind) {
+    case 1:
+    case 2: id = pair(48); break;
+    case 3: id = pair(32); break;
+    case 4: id = pair(56); break;
+    case 5:
+    case 6:
+    case 8: id = 21; break;
+    case 7: id = 1740; break;
+    case 9:
+    case 10:
+    case 11: id = 20; break;
+    case 12:
+    case 14:
+    case 15:
+    case 17: id = -1; break;
+    case 13: id = 27; break;
+    case 16: id = 1741; break;
+    default: id = pair(40); break;
+    }
+    if (id >= 0) (void)effects->Play(id, request, -1);
+    const CAllConditionData* conditions = CAllConditionData::GetInstance();
+    const CConditionData* record =
+        condition <= 199 && conditions != nullptr ? conditions->GetById(static_cast<std::int32_t>(condition)) : nullptr;
+    if (record != nullptr && record->typeId == 1) record = conditions->GetById(record->GetChainedConditionId());
+    if (record != nullptr && record->typeId == 4) (void)effects->Play(25, request, -1);
+}
+
+void CVeskModuleEffectHuman::PlayPickUpEffect(std::uint32_t /*effect*/, std::uint32_t /*value*/) {
+    CVeskDataBase* self = HumanActor(this);
+    const Matrix44* joint = self != nullptr ? self->GetModelModule()->GetJointMatrix(1) : nullptr;
+    const Vector4 at = joint != nullptr ? Vector4{joint->m[3][0], joint->m[3][1], joint->m[3][2], 1.0f}
+                                        : (self != nullptr ? self->GetPositionModule()->GetPosition() : kHumanOrigin);
+    (void)PlayEffectOnJoint(612, at, {0.0f, 0.0f, 0.0f, 0.0f}, nullptr, 0, 1.0f, 0.0f, nullptr);
+}
