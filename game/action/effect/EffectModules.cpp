@@ -315,9 +315,8 @@ bool OwnEntryEnded(const CVeskModuleEffectBase* module, SEffectEntry* entry) {
     const CVeskModuleActionBase* action = EffectAction(module);
     SEffectEventList list;
     const bool hasList = ReadEffectEvents(action, &list);
-    const std::int32_t actor = module->GetOwnerIndex();
     if (status != nullptr && entry->ownerValue == static_cast<std::uint32_t>(status->GetValue12()) &&
-        !TestActorActionAttr(actor, 29)) {
+        !(action != nullptr && action->QueryNodeAttribute(29))) {
         const std::uint32_t node = hasList ? static_cast<std::uint32_t>(list.nodeId) : 0xFFFFFFFFu;
         return entry->nodeId != node;
     }

@@ -96,6 +96,7 @@ private:
     void StopAllEntries();
     // A toggle bit owns its effect: started on the rise, stopped by id on the fall.
     void Toggle(std::uint32_t bit, bool on, std::int32_t id, std::int32_t joint);
+    Effect::EffectHandle* PlayOnJoint(std::int32_t id, std::int32_t joint);
     void PlayerBlock(bool suppressed);
     void UnitBlock(bool suppressed);
     void FlaggedBlock();

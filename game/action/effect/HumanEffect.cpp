@@ -33,6 +33,12 @@ CVeskDataBase* HumanActor(const CVeskModuleEffectBase* module) {
     return module->m_status != nullptr ? module->m_status->GetActor() : nullptr;
 }
 
+// The running node's attribute, asked of the actor's own action module.
+bool NodeAttr(const CVeskModuleEffectBase* module, std::int32_t code) {
+    CVeskDataBase* actor = HumanActor(module);
+    return actor != nullptr && actor->GetActionModule()->QueryNodeAttribute(code);
+}
+
 bool HumanPlayerControlled(const CVeskModuleStatusBase* status) {
     return status != nullptr && status->TestState(actorstate::kPlayerControlled | actorstate::kSecondPriority);
 }
@@ -102,7 +108,7 @@ bool CVeskModuleEffectHuman::HasEntryEnded(SEffectEntry* entry) const {
     SEffectEventList list;
     const bool hasList = actor != nullptr && ReadEffectEvents(actor->GetActionModule(), &list);
     if (m_status != nullptr && entry->ownerValue == static_cast<std::uint32_t>(m_status->GetValue12()) &&
-        !TestActorActionAttr(GetOwnerIndex(), 29)) {
+        !NodeAttr(this, 29)) {
         const std::uint32_t node = hasList ? static_cast<std::uint32_t>(list.nodeId) : 0xFFFFFFFFu;
         return entry->nodeId != node;
     }
@@ -129,14 +135,17 @@ void CVeskModuleEffectHuman::Term() {
     for (std::uint32_t i = 0; i < 7; ++i) m_ringA[i] = m_ringB[i] = nullptr;
 }
 
+Effect::EffectHandle* CVeskModuleEffectHuman::PlayOnJoint(std::int32_t id, std::int32_t joint) {
+    CVeskDataBase* actor = HumanActor(this);
+    const Vector4 rotation = actor != nullptr ? actor->GetPositionModule()->m_rotation : Vector4{0.0f, 0.0f, 0.0f, 0.0f};
+    return PlayEffectOnJointEx(id, kHumanOrigin, rotation, actor != nullptr ? actor->GetModelModule() : nullptr, joint,
+                               1.0f, 0.0f);
+}
+
 void CVeskModuleEffectHuman::Toggle(std::uint32_t bit, bool on, std::int32_t id, std::int32_t joint) {
     const std::uint32_t mask = 1u << bit;
-    CVeskDataBase* actor = HumanActor(this);
     if ((m_flags & mask) == 0 && on) {
-        const Vector4 rotation =
-            actor != nullptr ? actor->GetPositionModule()->m_rotation : Vector4{0.0f, 0.0f, 0.0f, 0.0f};
-        (void)PlayEffectOnJointEx(id, kHumanOrigin, rotation, actor != nullptr ? actor->GetModelModule() : nullptr,
-                                  joint, 1.0f, 0.0f);
+        (void)PlayOnJoint(id, joint);
         m_flags |= mask;
     } else if ((m_flags & mask) != 0 && !on) {
         StopEffectById(id, false);
@@ -146,33 +155,34 @@ void CVeskModuleEffectHuman::Toggle(std::uint32_t bit, bool on, std::int32_t id,
 
 void CVeskModuleEffectHuman::PlayerBlock(bool suppressed) {
     const std::int32_t actor = GetOwnerIndex();
-    const bool s = suppressed || TestActorActionAttr(actor, 14) || !HumanPlayerControlled(m_status);
+    const bool s = suppressed || NodeAttr(this, 14) || !HumanPlayerControlled(m_status);
     CVeskDataBase* self = HumanActor(this);
     const Vector4 at = self != nullptr ? self->GetPositionModule()->GetPosition() : kHumanOrigin;
     IActionEffects* effects = GetActionEffects();
     if (!s && effects != nullptr) {
         const Vector4& draw = GetActorDrawPositionById(actor);
         for (const std::int32_t attr : {30, 45}) {
-            if (!TestActorActionAttr(actor, attr)) continue;
+            if (!NodeAttr(this, attr)) continue;
             effects->PlayPooledAt(111, draw);
             PlaySoundAtActor(771, draw, actor);
         }
     }
     // The one-hand and two-hand auras exclude each other until the other has ended.
-    if ((m_flags & (1u << 10)) == 0) Toggle(9, TestActorActionAttr(actor, 77) && !s, 1332, 22);
+    if ((m_flags & (1u << 10)) == 0) Toggle(9, NodeAttr(this, 77) && !s, 1332, 22);
     if ((m_flags & (1u << 9)) == 0) {
-        const bool on = TestActorActionAttr(actor, 78) && !s;
+        const bool on = NodeAttr(this, 78) && !s;
         if ((m_flags & (1u << 10)) == 0 && on) {
-            Toggle(10, true, 1332, 21);
-            m_flags &= ~(1u << 10);
-            Toggle(10, true, 1332, 22);
+            PlayOnJoint(1332, 21);
+            PlayOnJoint(1332, 22);
+            m_flags |= 1u << 10;
         } else if ((m_flags & (1u << 10)) != 0 && !on) {
             StopEffectById(1332, false);
-            Toggle(10, false, 1332, 22);
+            StopEffectById(1332, false);
+            m_flags &= ~(1u << 10);
         }
     }
     // The charge aura: sparkles step through two rings of joints every 5 frames.
-    const bool charge = TestActorActionAttr(actor, 82) && !s;
+    const bool charge = NodeAttr(this, 82) && !s;
     static constexpr std::int32_t kRingA[7] = {5, 3, 1, 11, 15, 17, 21};
     static constexpr std::int32_t kRingB[7] = {6, 4, -1, -1, 16, 18, 22};
     if (charge) {
@@ -218,19 +228,17 @@ void CVeskModuleEffectHuman::PlayerBlock(bool suppressed) {
 
 void CVeskModuleEffectHuman::UnitBlock(bool suppressed) {
     const std::int32_t actor = GetOwnerIndex();
-    const bool f = suppressed || TestActorActionAttr(actor, 14);
-    Toggle(1, TestActorActionAttr(actor, 10) && !f, 112, 1);
+    const bool f = suppressed || NodeAttr(this, 14);
+    Toggle(1, NodeAttr(this, 10) && !f, 112, 1);
     const Vector4& draw = GetActorDrawPositionById(actor);
-    if (TestActorActionAttr(actor, 71)) {
-        Toggle(31, true, 114, 1);
-        m_flags &= ~(1u << 31);
+    if (NodeAttr(this, 71)) {
+        PlayOnJoint(114, 1);
         PlaySoundAtActor(825, draw, actor);
-    } else if (TestActorActionAttr(actor, 70)) {
-        Toggle(31, true, 113, 1);
-        m_flags &= ~(1u << 31);
+    } else if (NodeAttr(this, 70)) {
+        PlayOnJoint(113, 1);
         PlaySoundAtActor(825, draw, actor);
     }
-    Toggle(5, TestActorActionAttr(actor, 18) && !f, 156, 1);
+    Toggle(5, NodeAttr(this, 18) && !f, 156, 1);
     const std::uint32_t slot = GetActionWorld().GetArmySlotOfUnit(static_cast<std::uint32_t>(actor));
     const bool gaugeFull = GetActionWorld().IsArmyGaugeFull(slot);
     const bool special = QueryUnitSpecialStatus(actor, false);
@@ -249,8 +257,7 @@ void CVeskModuleEffectHuman::UnitBlock(bool suppressed) {
 }
 
 void CVeskModuleEffectHuman::FlaggedBlock() {
-    const std::int32_t actor = GetOwnerIndex();
-    if ((m_flags & (1u << 7)) == 0 && TestActorActionAttr(actor, 61)) {
+    if ((m_flags & (1u << 7)) == 0 && NodeAttr(this, 61)) {
         CVeskDataBase* self = HumanActor(this);
         if (IActionEffects* effects = GetActionEffects())
             effects->PlayPooledAt(614, self != nullptr ? self->GetPositionModule()->GetPosition() : kHumanOrigin);
@@ -268,6 +275,9 @@ void CVeskModuleEffectHuman::UpdateStateEffects() {
         if (HumanPlayerControlled(status) || status->TestState(actorstate::kPartyMember)) PlayerBlock(suppressed);
         if (!status->TestState(actorstate::kMonster)) UnitBlock(suppressed);
         if (status->TestState(actorstate::kMonster)) FlaggedBlock();
+        const std::uint32_t slot = GetActionWorld().GetArmySlotOfUnit(static_cast<std::uint32_t>(actor));
+        if (GetActionWorld().TakeAlgArmyFlags(GetActionWorld().GetArmyIndexOfSlot(slot), kHumanBit << 20))
+            (void)PlayOnJoint(126, 1);
     } else if (kind >= 25 && kind <= 31) {
         const bool show = !status->TestState(kHumanBit << 18) &&
                           !(status->TestState(kHumanBit << 4) && status->TestState(kHumanBit << 5)) &&
@@ -281,8 +291,8 @@ void CVeskModuleEffectHuman::UpdateStateEffects() {
             m_flags &= ~(1u << 8);
         }
     }
-    WalkEvents(suppressed || TestActorActionAttr(actor, 14));
-    if (suppressed || TestActorActionAttr(actor, 14)) {
+    WalkEvents(suppressed || NodeAttr(this, 14));
+    if (suppressed || NodeAttr(this, 14)) {
         // Everything stops once; the toggle bits stay, so an aura whose condition
         // still holds is not restarted until the condition has turned false.
         if ((m_flags & 1u) == 0) {
