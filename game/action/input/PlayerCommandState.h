@@ -39,7 +39,8 @@ struct SAssistBranch {
     std::uint8_t kind = 0;           // 2 ends the list: no assisted command
     std::uint8_t timingKind = 0;     // 2: skipped while its window is open
     std::uint8_t buttons[2] = {0xFF, 0xFF};
-    std::uint8_t buttonKinds[2] = {0, 0};
+    // Kinds above 2 (but 13) take no button: an unused slot has kind 0xFF.
+    std::uint8_t buttonKinds[2] = {0xFF, 0xFF};
     std::uint16_t windowStart = 0;
     std::uint16_t windowLength = 0;
     std::int32_t targetCommand = -1; // byte 49 of the branch target; -1 none
