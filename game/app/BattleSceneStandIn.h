@@ -3,7 +3,10 @@
 // scene exists: a battle world with two hostile sides, its collision world (over the
 // battle physics' engine world) and a ready flat stage, installed for the actor layer,
 // and two units of opposite sides standing inside each other's body reach, so that
-// every action frame's contact pass and the actor queries run over real actors.
+// every action frame's contact pass and the actor queries run over real actors. The
+// first is the player's character, read from pad 0 (StandInPlayerPad.h).
+#include "game/app/StandInPlayerPad.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -31,6 +34,8 @@ private:
     std::unique_ptr<CBattle> m_battle;
     std::unique_ptr<CBattleActionWorld> m_world;
     std::unique_ptr<CStageManager> m_stage;
+    // Unit 0 is player 0's, driven by the pad.
+    CStandInPlayerPad m_player;
 };
 
 // The separation of the stand-in's units when the last stand-in scene ended.

@@ -395,11 +395,13 @@ public:
     // The rotation a view turns a player's stick by; false without the view.
     virtual bool GetViewStickRotation(std::int32_t /*view*/, Matrix44* /*rotation*/) const { return false; }
     // Whether the running scenario is a combat scenario (the command assist works
-    // only there) and whether the position lies in an area without assist.
-    virtual bool IsCombatScenario() const { return false; }
+    // only there): one whose set-up type is not 0. And whether the position lies in an
+    // area without assist.
+    virtual bool IsCombatScenario() const { return HasBattleEnv() && GetScenarioSetupWord() != 0; }
     virtual bool IsNoAssistArea(const Vector4& /*position*/) const { return false; }
-    // The battle world's target candidates, as unit slots; at most max.
-    virtual std::uint32_t GetTargetCandidates(std::uint32_t* /*slots*/, std::uint32_t /*max*/) const { return 0; }
+    // The battle world's target candidates, as unit slots; at most max. Until the
+    // battle keeps its list: the units with an actor on a side hostile to player 0's.
+    virtual std::uint32_t GetTargetCandidates(std::uint32_t* slots, std::uint32_t max) const;
     // What the assist weighs of a candidate unit; false without the unit.
     struct SAssistTarget {
         bool active = false;
@@ -415,7 +417,8 @@ public:
         std::int32_t role = 0;
         bool busy = false;
     };
-    virtual bool GetAssistTarget(std::uint32_t /*unitSlot*/, SAssistTarget* /*target*/) const { return false; }
+    // Until the battle answers it: from the army's flags, hit points, area and actor.
+    virtual bool GetAssistTarget(std::uint32_t unitSlot, SAssistTarget* target) const;
     // The bearing from view 0's eye to its point of interest; false without a camera.
     virtual bool GetViewBearing(std::uint32_t /*view*/, float* /*bearing*/) const { return false; }
     // The unit's body-part point nearest to the position; false keeps its position.
@@ -425,10 +428,9 @@ public:
     }
     // The AI's crowd value at the position.
     virtual std::int32_t GetThreatLevel(const Vector4& /*position*/) const { return 0; }
-    // The nearest facing point of an enemy of the actor within the radius.
-    virtual bool PickNavPointFacingUnit(std::uint32_t /*actorIndex*/, float /*radius*/, Vector4* /*point*/) const {
-        return false;
-    }
+    // The nearest facing point of an enemy of the actor within the radius; until the
+    // battle's navigation answers, the nearest candidate's position.
+    virtual bool PickNavPointFacingUnit(std::uint32_t actorIndex, float radius, Vector4* point) const;
     // The heading the probe picks from the position to the point; without a probe the
     // plain bearing (0 when they coincide).
     virtual float ProbeHeading(const Vector4& from, const Vector4& point, float /*value*/, bool /*mode*/) const {
