@@ -67,23 +67,26 @@ float TransitionBlendWeight(const STargetTransition& t) {
     return w < 0.0f ? 0.0f : (w > 1.0f ? 1.0f : w);
 }
 
-bool StepPositionTransition(STargetTransition* t, const Vector4& target, Vector4* out) {
+namespace {
+
+Vector4 TransitionVector(const Vector4& v) { return v; }
+Vector4 TransitionVector(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
+
+// The three states shared by both kinds: the travel, the blend by the S-curve's
+// weight, then the target.
+template <class Value, class Travel, class Blend>
+bool StepTargetTransition(STargetTransition* t, const Value& target, Value* out, Travel travel, Blend blend) {
     if (t->state == 0) {
         t->elapsed += t->timeStep;
-        const float s = TransitionTravel(*t);
-        *out = {t->origin.x + t->direction.x * s, t->origin.y + t->direction.y * s, t->origin.z + t->direction.z * s,
-                t->origin.w + t->direction.w * s};
+        *out = travel(TransitionTravel(*t));
         if (t->elapsed > t->stopTime) {
             t->state = 1;
             t->blendTime = 0.0f;
-            t->blendStart = *out;
+            t->blendStart = TransitionVector(*out);
         }
     } else if (t->state == 1) {
         t->blendTime += t->timeStep;
-        const float w = TransitionBlendWeight(*t);
-        const float v = 1.0f - w;
-        *out = {w * target.x + v * t->blendStart.x, w * target.y + v * t->blendStart.y,
-                w * target.z + v * t->blendStart.z, w * target.w + v * t->blendStart.w};
+        *out = blend(TransitionBlendWeight(*t));
         if (t->blendTime > t->blendDuration) t->state = 2;
     } else {
         *out = target;
@@ -94,31 +97,39 @@ bool StepPositionTransition(STargetTransition* t, const Vector4& target, Vector4
     return true;
 }
 
+} // namespace
+
+bool StepPositionTransition(STargetTransition* t, const Vector4& target, Vector4* out) {
+    return StepTargetTransition(
+        t, target, out,
+        [t](float s) {
+            return Vector4{t->origin.x + t->direction.x * s, t->origin.y + t->direction.y * s,
+                           t->origin.z + t->direction.z * s, t->origin.w + t->direction.w * s};
+        },
+        [t, &target](float w) {
+            const float v = 1.0f - w;
+            return Vector4{w * target.x + v * t->blendStart.x, w * target.y + v * t->blendStart.y,
+                           w * target.z + v * t->blendStart.z, w * target.w + v * t->blendStart.w};
+        });
+}
+
 bool StepRotationTransition(STargetTransition* t, const Quaternion& target, Quaternion* out) {
-    if (t->state == 0) {
-        t->elapsed += t->timeStep;
-        const float h = TransitionTravel(*t) * 0.5f;
-        float sine = 0.0f;
-        float cosine = 0.0f;
-        SinCos(h, &sine, &cosine);
-        const Quaternion q{t->direction.x * sine, t->direction.y * sine, t->direction.z * sine, cosine};
-        const Quaternion origin{t->origin.x, t->origin.y, t->origin.z, t->origin.w};
-        QuaternionMultiply(out, &q, &origin);
-        if (t->elapsed > t->stopTime) {
-            t->state = 1;
-            t->blendTime = 0.0f;
-            t->blendStart = {out->x, out->y, out->z, out->w};
-        }
-    } else if (t->state == 1) {
-        t->blendTime += t->timeStep;
-        const Quaternion start{t->blendStart.x, t->blendStart.y, t->blendStart.z, t->blendStart.w};
-        QuaternionSlerp(out, &start, &target, TransitionBlendWeight(*t));
-        if (t->blendTime > t->blendDuration) t->state = 2;
-    } else {
-        *out = target;
-        t->stepped = 0;
-        return false;
-    }
-    t->stepped = 1;
-    return true;
+    return StepTargetTransition(
+        t, target, out,
+        [t](float s) {
+            float sine = 0.0f;
+            float cosine = 0.0f;
+            SinCos(s * 0.5f, &sine, &cosine);
+            const Quaternion q{t->direction.x * sine, t->direction.y * sine, t->direction.z * sine, cosine};
+            const Quaternion origin{t->origin.x, t->origin.y, t->origin.z, t->origin.w};
+            Quaternion r;
+            QuaternionMultiply(&r, &q, &origin);
+            return r;
+        },
+        [t, &target](float w) {
+            const Quaternion start{t->blendStart.x, t->blendStart.y, t->blendStart.z, t->blendStart.w};
+            Quaternion r;
+            QuaternionSlerp(&r, &start, &target, w);
+            return r;
+        });
 }

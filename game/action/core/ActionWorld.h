@@ -467,10 +467,6 @@ public:
     virtual bool IsPlayerWarpingOut(std::uint32_t /*player*/) const { return false; }
     // Clears the AI army's flag bits; answers whether any was set.
     virtual bool TakeAlgArmyFlags(std::uint32_t /*armyIndex*/, std::uint64_t /*mask*/) { return false; }
-    // The reward item of an index: its kind and whether it is money.
-    virtual bool GetRewardItem(std::uint32_t /*index*/, std::int32_t* /*kind*/, bool* /*money*/) const {
-        return false;
-    }
 };
 
 // Null removes the installed world; the neutral one answers then.

@@ -7,9 +7,12 @@
 #include "game/action/core/ActorLookup.h"
 #include "game/action/core/DataBase.h"
 #include "game/action/core/StatusModuleBase.h"
+#include "game/action/core/StatusVariants.h"
 #include "game/action/core/UnitQueries.h"
 #include "game/action/model/ModelModuleBases.h"
 #include "game/action/PackedTransforms.h"
+#include "game/data/GameParameterBlocks.h"
+#include "game/data/RewardManager.h"
 #include "game/main/EffectResourceIndex.h"
 #include "game/sound/BattleSoundManager.h"
 #include "game/sound/SoundPlay.h"
@@ -308,8 +311,16 @@ void CountDownEffectEntries(CVeskModuleEffectBase* module, SEffectEntry* entries
 
 namespace {
 
-// The arms module's end test, the same as the human's.
-bool OwnEntryEnded(const CVeskModuleEffectBase* module, SEffectEntry* entry) {
+void StopEntries(CVeskModuleEffectBase* module, SEffectEntry* entries, std::uint32_t count) {
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (entries[i].handle != nullptr) module->StopEffect(entries[i].handle, false);
+        entries[i].Free();
+    }
+}
+
+} // namespace
+
+bool HasEffectEntryEnded(const CVeskModuleEffectBase* module, SEffectEntry* entry) {
     if (entry->fresh != 0) return false;
     const CVeskModuleStatusBase* status = module->m_status;
     const CVeskModuleActionBase* action = EffectAction(module);
@@ -320,18 +331,47 @@ bool OwnEntryEnded(const CVeskModuleEffectBase* module, SEffectEntry* entry) {
         const std::uint32_t node = hasList ? static_cast<std::uint32_t>(list.nodeId) : 0xFFFFFFFFu;
         return entry->nodeId != node;
     }
+    // Every other case fades out.
     entry->stopAtOnce = 0;
     return true;
 }
 
-void StopEntries(CVeskModuleEffectBase* module, SEffectEntry* entries, std::uint32_t count) {
-    for (std::uint32_t i = 0; i < count; ++i) {
-        if (entries[i].handle != nullptr) module->StopEffect(entries[i].handle, false);
-        entries[i].Free();
-    }
+bool PlayPooledEffectEvent(const CVeskModuleModelBase* model, const std::uint8_t* event, std::int32_t id,
+                           Effect::SActionEffectParam* request, Matrix44 placement) {
+    IActionEffects* effects = GetActionEffects();
+    if (effects == nullptr || !effects->IsPooledEffect(id)) return false;
+    const Matrix44* joint = model != nullptr ? model->GetJointMatrix(event[28]) : nullptr;
+    if (joint != nullptr) Matrix44Product(&placement, &placement, joint);
+    request->placement = placement;
+    (void)effects->Play(id, *request, -1);
+    return true;
 }
 
-} // namespace
+void PlayTrackedEffectEvent(CVeskModuleEffectBase* module, const std::uint8_t* event, std::int32_t id,
+                            const SEffectEventList& list, Effect::SActionEffectParam* request,
+                            const Matrix44& placement) {
+    IActionEffects* effects = GetActionEffects();
+    SEffectEntry* entry = module->GetFreeEntry();
+    if (effects == nullptr || entry == nullptr) return;
+    const CVeskModuleModelBase* model = EffectModel(module);
+    request->placement = placement;
+    if (model != nullptr && model->IsModelValid()) request->attachObject = model;
+    Effect::EffectHandle* handle = effects->Play(id, *request, request->attachObject != nullptr ? event[28] : -1);
+    if (handle == nullptr) {
+        entry->Free();
+        return;
+    }
+    entry->handle = handle;
+    entry->stopAtOnce = static_cast<std::int8_t>(event[26]) != 0 ? 1 : 0;
+    entry->nodeId = static_cast<std::uint32_t>(list.nodeId);
+    entry->ownerValue =
+        module->m_status != nullptr ? static_cast<std::uint32_t>(module->m_status->GetValue12()) : 0xFFFFFFFFu;
+    entry->remaining = static_cast<float>(EffectU16(event + 24)) - list.clock;
+    entry->keyA = EffectU16(event + 48);
+    entry->keyB = EffectU16(event + 50);
+    entry->parameter = event[52];
+    entry->fresh = 1;
+}
 
 void WalkOwnEffectEvents(CVeskModuleEffectBase* module, SEffectEntry* entries, std::uint32_t count,
                          EffectWindowRule rule) {
@@ -357,36 +397,12 @@ void WalkOwnEffectEvents(CVeskModuleEffectBase* module, SEffectEntry* entries, s
             request.flag = event[55] == 1 ? 1 : 0;
             Matrix44 placement;
             BuildMatrixFromPackedTransform(event, &placement, false);
-            if (effects->IsPooledEffect(id)) {
-                const Matrix44* joint = model != nullptr ? model->GetJointMatrix(event[28]) : nullptr;
-                if (joint != nullptr) Matrix44Product(&placement, &placement, joint);
-                request.placement = placement;
-                (void)effects->Play(id, request, -1);
-                continue;
-            }
+            if (PlayPooledEffectEvent(model, event, id, &request, placement)) continue;
             if (event[30] == 1) continue; // keyed events only refresh, and these walks keep no keys
-            SEffectEntry* entry = module->GetFreeEntry();
-            if (entry == nullptr) continue;
-            request.placement = placement;
-            if (model != nullptr && model->IsModelValid()) request.attachObject = model;
-            Effect::EffectHandle* handle = effects->Play(id, request, request.attachObject != nullptr ? event[28] : -1);
-            if (handle == nullptr) {
-                entry->Free();
-                continue;
-            }
-            entry->handle = handle;
-            entry->stopAtOnce = static_cast<std::int8_t>(event[26]) != 0 ? 1 : 0;
-            entry->nodeId = static_cast<std::uint32_t>(list.nodeId);
-            entry->ownerValue = module->m_status != nullptr ? static_cast<std::uint32_t>(module->m_status->GetValue12())
-                                                            : 0xFFFFFFFFu;
-            entry->remaining = static_cast<float>(EffectU16(event + 24)) - list.clock;
-            entry->keyA = EffectU16(event + 48);
-            entry->keyB = EffectU16(event + 50);
-            entry->parameter = event[52];
-            entry->fresh = 1;
+            PlayTrackedEffectEvent(module, event, id, list, &request, placement);
         }
     }
-    CountDownEffectEntries(module, entries, count, list.step, &OwnEntryEnded);
+    CountDownEffectEntries(module, entries, count, list.step, &HasEffectEntryEnded);
 }
 
 // --- arms and vehicle ---
@@ -425,12 +441,13 @@ void CVeskModuleEffectItem::Update() {
         m_flags &= ~2u;
         return;
     }
-    // The status module's reward item index lands with the item status; none yet.
-    std::int32_t kind = -1;
-    bool money = false;
-    const std::int32_t index = m_status != nullptr ? m_status->GetItemModelId() : -1;
-    if (index < 0 || index > 254 || !GetActionWorld().GetRewardItem(static_cast<std::uint32_t>(index), &kind, &money))
-        return;
+    const auto* item = dynamic_cast<const CVeskModuleStatusItem*>(m_status);
+    CRewardManager* rewards = CRewardManager::GetInstance();
+    const CRewardItem* reward =
+        item != nullptr && item->m_itemIndex <= 254 && rewards != nullptr ? rewards->GetItem(item->m_itemIndex) : nullptr;
+    if (reward == nullptr) return;
+    const std::int32_t kind = reward->kind;
+    const bool money = IsRewardItemEmpty(*reward);
     const CVeskModulePositionBase* position = EffectPosition(this);
     const Vector4 at = position != nullptr ? position->GetPosition() : kEffectOrigin;
     if ((m_flags & 1u) == 0) {
@@ -457,7 +474,14 @@ void CVeskModuleEffectItem::Update() {
         }
     }
     if ((m_flags & 4u) == 0) {
-        if (kind == 0 && !money) (void)PlayEffectOnJoint(746, at, kEffectNoRotation, nullptr, 0, 1.0f, 0.0f, nullptr);
+        // Landed: slower than the drop's settle speed (block 2 word 244, thousandths).
+        const GameParameterBlocks* blocks = GameParameterBlocks::GetInstance();
+        const float settle = blocks != nullptr ? static_cast<float>(blocks->Get(2, 244)) / 1000.0f * 3.0f : 0.0f;
+        const CVeskModuleActionBase* action = EffectAction(this);
+        const Vector4 v = position != nullptr ? position->GetVelocity() : kEffectNoRotation;
+        const float step = action != nullptr ? action->m_actionStep : 1.0f;
+        if (kind == 0 && !money && settle > step * std::sqrt(v.x * v.x + v.z * v.z))
+            (void)PlayEffectOnJoint(746, at, kEffectNoRotation, nullptr, 0, 1.0f, 0.0f, nullptr);
         m_flags |= 4u;
     }
 }

@@ -208,6 +208,19 @@ void WalkOwnEffectEvents(CVeskModuleEffectBase* module, SEffectEntry* entries, s
 void CountDownEffectEntries(CVeskModuleEffectBase* module, SEffectEntry* entries, std::uint32_t count, float step,
                             bool (*ended)(const CVeskModuleEffectBase*, SEffectEntry*));
 
+// An entry ends when it is no longer fresh and its node has changed; with another
+// owner value or node attribute 29 it ends fading.
+bool HasEffectEntryEnded(const CVeskModuleEffectBase* module, SEffectEntry* entry);
+// A pooled event plays at its placement on the joint's matrix and is never tracked;
+// false for an id that is not pooled.
+bool PlayPooledEffectEvent(const CVeskModuleModelBase* model, const std::uint8_t* event, std::int32_t id,
+                           Effect::SActionEffectParam* request, Matrix44 placement);
+// Plays the event into a free entry of the module; dropped when none is free, the
+// entry freed again when the manager refuses.
+void PlayTrackedEffectEvent(CVeskModuleEffectBase* module, const std::uint8_t* event, std::int32_t id,
+                            const SEffectEventList& list, Effect::SActionEffectParam* request,
+                            const Matrix44& placement);
+
 // The unit switch and condition effects of a battle unit, stopped while suppressed.
 void UpdateUnitEntryEffects(CVeskModuleEffectBase* module);
 // Whether the actor's effects are hidden this frame.

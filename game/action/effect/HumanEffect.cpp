@@ -54,12 +54,6 @@ void PlaySoundAtActor(std::uint32_t sound, const Vector4& at, std::int32_t actor
     (void)BattleSoundPlaySEAt(sound, at, static_cast<std::uint32_t>(actor), nullptr, nullptr, 1.0f, 1.0f);
 }
 
-// The human's end test, also the arms': a fresh entry runs on; the same owner keeps
-// an entry while its node runs (unless attribute 29 fades everything).
-bool HumanEntryEnded(const CVeskModuleEffectBase* module, SEffectEntry* entry) {
-    return static_cast<const CVeskModuleEffectHuman*>(module)->HasEntryEnded(entry);
-}
-
 } // namespace
 
 void CVeskModuleEffectHumanCommon::Term() {
@@ -102,19 +96,7 @@ std::uint32_t CVeskModuleEffectHuman::FindKeyedEntry(std::uint16_t keyA, std::ui
     return kEntries;
 }
 
-bool CVeskModuleEffectHuman::HasEntryEnded(SEffectEntry* entry) const {
-    if (entry->fresh != 0) return false;
-    CVeskDataBase* actor = HumanActor(this);
-    SEffectEventList list;
-    const bool hasList = actor != nullptr && ReadEffectEvents(actor->GetActionModule(), &list);
-    if (m_status != nullptr && entry->ownerValue == static_cast<std::uint32_t>(m_status->GetValue12()) &&
-        !NodeAttr(this, 29)) {
-        const std::uint32_t node = hasList ? static_cast<std::uint32_t>(list.nodeId) : 0xFFFFFFFFu;
-        return entry->nodeId != node;
-    }
-    entry->stopAtOnce = 0;
-    return true;
-}
+bool CVeskModuleEffectHuman::HasEntryEnded(SEffectEntry* entry) const { return HasEffectEntryEnded(this, entry); }
 
 void CVeskModuleEffectHuman::StopAllEntries() {
     for (SEffectEntry& e : m_entries) {
@@ -351,13 +333,7 @@ void CVeskModuleEffectHuman::WalkEvents(bool suppressed) {
         request.flag = event[55] == 1 ? 1 : 0;
         Matrix44 placement;
         BuildMatrixFromPackedTransform(event, &placement, secondScale);
-        if (effects->IsPooledEffect(id)) {
-            const Matrix44* joint = model != nullptr ? model->GetJointMatrix(event[28]) : nullptr;
-            if (joint != nullptr) Matrix44Product(&placement, &placement, joint);
-            request.placement = placement;
-            (void)effects->Play(id, request, -1);
-            continue;
-        }
+        if (PlayPooledEffectEvent(model, event, id, &request, placement)) continue;
         const float remaining = static_cast<float>(HumanU16(event + 24)) - list.clock;
         if (event[30] == 1) {
             for (std::uint32_t j = 0; j < 4; ++j) {
@@ -373,24 +349,7 @@ void CVeskModuleEffectHuman::WalkEvents(bool suppressed) {
             }
             continue;
         }
-        SEffectEntry* entry = GetFreeEntry();
-        if (entry == nullptr) continue;
-        request.placement = placement;
-        if (model != nullptr && model->IsModelValid()) request.attachObject = model;
-        Effect::EffectHandle* handle = effects->Play(id, request, request.attachObject != nullptr ? event[28] : -1);
-        if (handle == nullptr) {
-            entry->Free();
-            continue;
-        }
-        entry->handle = handle;
-        entry->stopAtOnce = static_cast<std::int8_t>(event[26]) != 0 ? 1 : 0;
-        entry->nodeId = static_cast<std::uint32_t>(list.nodeId);
-        entry->remaining = remaining;
-        entry->ownerValue = static_cast<std::uint32_t>(m_status->GetValue12());
-        entry->keyA = HumanU16(event + 48);
-        entry->keyB = HumanU16(event + 50);
-        entry->parameter = event[52];
-        entry->fresh = 1;
+        PlayTrackedEffectEvent(this, event, id, list, &request, placement);
     }
     CountDownEntries();
 }
@@ -398,7 +357,7 @@ void CVeskModuleEffectHuman::WalkEvents(bool suppressed) {
 void CVeskModuleEffectHuman::CountDownEntries() {
     CVeskDataBase* self = HumanActor(this);
     const float step = self != nullptr ? self->GetActionModule()->m_actionStep : GetFrameStepAsFloat();
-    CountDownEffectEntries(this, m_entries, kEntries, step, &HumanEntryEnded);
+    CountDownEffectEntries(this, m_entries, kEntries, step, &HasEffectEntryEnded);
 }
 
 void CVeskModuleEffectHuman::PlayHitEffect(const Matrix44& hit, std::int32_t kind, std::uint32_t condition) {

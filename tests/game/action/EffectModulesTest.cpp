@@ -4,6 +4,8 @@
 #include "game/action/core/DataBase.h"
 #include "game/action/core/StateBits.h"
 #include "game/action/core/StatusModuleBase.h"
+#include "game/action/core/StatusVariants.h"
+#include "game/data/RewardManager.h"
 #include "game/action/effect/EffectModules.h"
 #include "game/action/input/InputModules.h"
 #include "game/action/model/ModelModuleBases.h"
@@ -89,17 +91,14 @@ public:
     std::set<std::int32_t> attributes;
 };
 
-class FxStatus : public CVeskModuleStatusBase {
-public:
-    void Bind(CVeskDataBase* actor, std::int32_t kind, std::int32_t id) { SetIdentity(actor, kind, id, 0); }
-};
+class FxStatus : public CVeskModuleStatusBase {};
 
 // One actor of hand-built modules around the effect module under test.
-template <class Effect>
+template <class Effect, class Status = FxStatus>
 class FxActor : public CVeskDataBase {
 public:
     explicit FxActor(std::int32_t kind = 0, std::int32_t id = 7) {
-        status.Bind(this, kind, id);
+        status.SetIdentity(this, kind, id, 0);
         effect.m_status = &status;
         Matrix44Identity(&model.joint);
     }
@@ -121,7 +120,7 @@ public:
     CVeskModulePositionBase position;
     Effect effect;
     CVeskModuleBehaviorBase behavior;
-    FxStatus status;
+    Status status;
 };
 
 // A node's event records built from the packed layout.
@@ -436,6 +435,73 @@ TEST_F(EffectModulesTest, HitEffectsByKindAndTheConditionEffect) {
         else
             EXPECT_EQ(PlayedIds(), std::vector<std::int32_t>{c.id}) << c.kind;
     }
+}
+
+TEST_F(EffectModulesTest, OneFrameUnitEventsPlayOnceInOrderAndClearTheirFlags) {
+    struct EventWorld : IActionWorld {
+        std::uint32_t GetArmySlotOfUnit(std::uint32_t) const override { return 4; }
+        bool TakeArmyFlags(std::uint32_t slot, std::uint64_t mask) override {
+            const bool had = slot == 4 && (flags & mask) != 0;
+            flags &= ~mask;
+            return had;
+        }
+        std::uint64_t flags = (std::uint64_t{1} << 43) | (std::uint64_t{1} << 49) | (std::uint64_t{1} << 41);
+    } world;
+    SetActionWorld(&world);
+    FxActor<CVeskModuleEffectHuman> actor;
+    std::vector<FxEvent> none;
+    UseEvents(none, 1.0f, 1.0f);
+    actor.effect.Update();
+    EXPECT_EQ(PlayedIds(), (std::vector<std::int32_t>{1851, 121, 117}));
+    EXPECT_EQ(m_effects.plays.back().joint, 0); // bit 41's effect sits on joint 0
+    EXPECT_EQ(world.flags, 0u);
+    actor.effect.Update();
+    EXPECT_EQ(m_effects.plays.size(), 3u);
+}
+
+TEST_F(EffectModulesTest, ItemsShowByKindAndMoneyShowsNothing) {
+    CRewardManager rewards;
+    rewards.Reset();
+    CRewardManager::SetInstance(&rewards);
+    const struct {
+        std::uint8_t kind;
+        std::uint8_t forced;
+        std::vector<std::int32_t> ids;
+    } cases[] = {{0, 1, {740, 741}}, {0, 0, {}}, {5, 0, {748}}, {17, 0, {611}}, {3, 0, {740, 741}}};
+    // (A kind-0 item's landing effect needs the settle speed of block 2 word 244, which
+    // is absent here: a still item of speed 0 is not slower than 0.)
+    for (const auto& c : cases) {
+        CRewardItem* item = rewards.GetItem(9);
+        item->kind = c.kind;
+        item->forcedFlag = c.forced;
+        FxActor<CVeskModuleEffectItem, CVeskModuleStatusItem> actor(77, 1070);
+        actor.status.m_itemIndex = 9;
+        m_effects.plays.clear();
+        actor.effect.Update();
+        actor.effect.Update(); // each shows once
+        EXPECT_EQ(PlayedIds(), c.ids) << int(c.kind) << " " << int(c.forced);
+    }
+    CRewardManager::SetInstance(nullptr);
+}
+
+TEST_F(EffectModulesTest, GroundEffectsOfProjectilesTakeTheGroundsVariant) {
+    struct GroundWorld : IActionWorld {
+        std::int32_t GetGroundKind(const Vector4&) const override { return kind; }
+        std::int32_t MapGroundEffect(std::int32_t id, std::int32_t groundKind) const override {
+            return id + 100 * groundKind;
+        }
+        std::int32_t kind = 0;
+    } world;
+    SetActionWorld(&world);
+    FxActor<CVeskModuleEffectObject> actor(47, 800);
+    actor.effect.PlayMainEffect(0, 1950, &actor.position, 1.0f, false, nullptr, nullptr);
+    world.kind = 2;
+    actor.effect.PlayMainEffect(1, 1950, &actor.position, 1.0f, false, nullptr, nullptr);
+    actor.effect.PlayMainEffect(1, 1000, &actor.position, 1.0f, false, nullptr, nullptr); // not category 3
+    EXPECT_EQ(PlayedIds(), (std::vector<std::int32_t>{1950, 2150, 1000}));
+    actor.effect.Term();
+    EXPECT_EQ(m_effects.stopsById.size(), 2u);
+    EXPECT_EQ(actor.effect.m_mainIds[0], -1);
 }
 
 } // namespace
