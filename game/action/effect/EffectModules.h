@@ -97,6 +97,10 @@ private:
     // A toggle bit owns its effect: started on the rise, stopped by id on the fall.
     void Toggle(std::uint32_t bit, bool on, std::int32_t id, std::int32_t joint);
     Effect::EffectHandle* PlayOnJoint(std::int32_t id, std::int32_t joint);
+    // A looping sound in a handle owned by its bit.
+    void ToggleLoop(std::uint32_t bit, bool on, std::uint32_t sound, std::uint32_t* handle);
+    // The same with the effect played at a position, not on the model.
+    void ToggleAt(std::uint32_t bit, bool on, std::int32_t id, const Vector4& at, const Vector4& rotation);
     void PlayerBlock(bool suppressed);
     void UnitBlock(bool suppressed);
     void FlaggedBlock();

@@ -2,6 +2,7 @@
 #include "game/action/PackedTransforms.h"
 #include "game/action/actions/ActionModuleBase.h"
 #include "game/action/actions/ActionTimeState.h"
+#include "game/action/core/ActionStage.h"
 #include "game/action/core/ActionWorld.h"
 #include "game/action/core/ActorQueries.h"
 #include "game/action/core/DataBase.h"
@@ -135,6 +136,34 @@ void CVeskModuleEffectHuman::Toggle(std::uint32_t bit, bool on, std::int32_t id,
     }
 }
 
+void CVeskModuleEffectHuman::ToggleAt(std::uint32_t bit, bool on, std::int32_t id, const Vector4& at,
+                                      const Vector4& rotation) {
+    const std::uint32_t mask = 1u << bit;
+    if ((m_flags & mask) == 0 && on) {
+        (void)PlayEffectOnJointEx(id, at, rotation, nullptr, 0, 1.0f, 0.0f);
+        m_flags |= mask;
+    } else if ((m_flags & mask) != 0 && !on) {
+        StopEffectById(id, false);
+        m_flags &= ~mask;
+    }
+}
+
+void CVeskModuleEffectHuman::ToggleLoop(std::uint32_t bit, bool on, std::uint32_t sound, std::uint32_t* handle) {
+    const std::uint32_t mask = 1u << bit;
+    if ((m_flags & mask) == 0 && on) {
+        (void)StopSE(*handle);
+        *handle = 0;
+        CVeskDataBase* self = HumanActor(this);
+        const Vector4 at = self != nullptr ? self->GetPositionModule()->GetPosition() : kHumanOrigin;
+        (void)BattleSoundPlaySEAt(sound, at, static_cast<std::uint32_t>(GetOwnerIndex()), nullptr, handle, 1.0f, 1.0f);
+        m_flags |= mask;
+    } else if ((m_flags & mask) != 0 && !on) {
+        (void)StopSE(*handle);
+        *handle = 0;
+        m_flags &= ~mask;
+    }
+}
+
 void CVeskModuleEffectHuman::PlayerBlock(bool suppressed) {
     const std::int32_t actor = GetOwnerIndex();
     const bool s = suppressed || NodeAttr(this, 14) || !HumanPlayerControlled(m_status);
@@ -163,6 +192,7 @@ void CVeskModuleEffectHuman::PlayerBlock(bool suppressed) {
             m_flags &= ~(1u << 10);
         }
     }
+    ToggleLoop(2, NodeAttr(this, 58) && !s, 780, &m_soundA);
     // The charge aura: sparkles step through two rings of joints every 5 frames.
     const bool charge = NodeAttr(this, 82) && !s;
     static constexpr std::int32_t kRingA[7] = {5, 3, 1, 11, 15, 17, 21};
@@ -201,17 +231,58 @@ void CVeskModuleEffectHuman::PlayerBlock(bool suppressed) {
             m_ringA[i] = m_ringB[i] = nullptr;
         }
     }
+    // Ground effects of the two marked ground kinds under the actor.
+    const std::int32_t ground = s ? 0 : GetActionWorld().GetGroundKind(GetActorDrawPositionById(actor));
+    Toggle(13, ground == 3 && NodeAttr(this, 12), 2490, 1);
+    Toggle(14, ground == 3 && (NodeAttr(this, 16) || NodeAttr(this, 17)) && !NodeAttr(this, 15), 2491, 1);
+    const Vector4 rotation = self != nullptr ? self->GetPositionModule()->m_rotation : Vector4{};
+    std::uint64_t battle = 0;
+    const bool hasBattle = GetActionWorld().GetBattleEnvFlags(&battle);
+    auto battleFlag = [hasBattle, battle](std::uint32_t bit) { return hasBattle && ((battle >> bit) & 1u) != 0; };
+    if ((m_flags & (1u << 18)) == 0 && battleFlag(23) && !s) {
+        (void)PlayEffectOnJointEx(1895, kHumanOrigin, {}, nullptr, 0, 1.0f, 0.0f);
+        (void)PlayEffectOnJointEx(1896, kHumanOrigin, {}, nullptr, 0, 1.0f, 0.0f);
+        m_flags |= 1u << 18;
+    } else if ((m_flags & (1u << 18)) != 0 && !(battleFlag(23) && !s)) {
+        StopEffectById(1895, false);
+        StopEffectById(1896, false);
+        m_flags &= ~(1u << 18);
+    }
+    // The ground marker follows the actor on the ground.
+    const bool marker = battleFlag(34) && !s;
+    if ((m_flags & (1u << 17)) != 0 && marker) {
+        Vector4 onGround = at;
+        onGround.y = GetActionStage().GetGroundHeight({at.x, at.y + 100.0f, at.z, 1.0f}, nullptr, nullptr);
+        MoveEffectById(2492, onGround, {}, nullptr);
+    }
+    ToggleAt(17, marker, 2492, at, {});
     // The palette sound marks a rise of the selected position, never a fall.
     const std::int32_t p = GetActionWorld().GetSelectedSkillRank(static_cast<std::uint32_t>(actor));
     const std::uint8_t palette = static_cast<std::uint8_t>(p < 0 ? 0 : (p > 255 ? 255 : p));
     if (m_lastPalette < palette) PlaySoundAtActor(828, at, actor);
     m_lastPalette = palette;
+    // The palette auras above the actor, one per selected position 0..2.
+    static constexpr std::int32_t kPaletteAuras[3] = {1208, 1209, 1210};
+    static constexpr float kPaletteHeights[3] = {190.0f, 220.0f, 300.0f};
+    const Vector4 half = {0.5f, 0.5f, 0.5f, 1.0f};
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        const Vector4 raised = {at.x, at.y + kPaletteHeights[i], at.z, 1.0f};
+        ToggleAt(19 + i, NodeAttr(this, 88) && !s && p == static_cast<std::int32_t>(i), kPaletteAuras[i], raised,
+                 rotation);
+        if ((m_flags & (1u << (19 + i))) != 0) MoveEffectById(kPaletteAuras[i], raised, rotation, &half);
+    }
 }
 
 void CVeskModuleEffectHuman::UnitBlock(bool suppressed) {
     const std::int32_t actor = GetOwnerIndex();
     const bool f = suppressed || NodeAttr(this, 14);
+    const bool bit1Before = (m_flags & 2u) != 0;
     Toggle(1, NodeAttr(this, 10) && !f, 112, 1);
+    if (((m_flags & 2u) != 0) != bit1Before) {
+        // The aura's looping sound follows its bit.
+        m_flags ^= 2u;
+        ToggleLoop(1, !bit1Before, 824, &m_soundA);
+    }
     const Vector4& draw = GetActorDrawPositionById(actor);
     if (NodeAttr(this, 71)) {
         PlayOnJoint(114, 1);
@@ -226,6 +297,43 @@ void CVeskModuleEffectHuman::UnitBlock(bool suppressed) {
     const bool special = QueryUnitSpecialStatus(actor, false);
     Toggle(11, gaugeFull && !special && !GetActionWorld().IsUnitAttrBit3(static_cast<std::uint32_t>(actor)) && !f, 154, 1);
     Toggle(12, gaugeFull, 117, 1);
+    // The special state's body aura: 120 on the body and 157 on thirteen joints.
+    const bool body = special && !NodeAttr(this, 18) && !f;
+    if ((m_flags & (1u << 4)) == 0 && body) {
+        (void)PlayOnJoint(120, 1);
+        static constexpr std::int32_t kBodyJoints[12] = {5, 6, 7, 8, 17, 18, 21, 22, 15, 16, 3, 4};
+        for (const std::int32_t joint : kBodyJoints) (void)PlayOnJoint(157, joint);
+        CVeskDataBase* body12 = HumanActor(this);
+        (void)PlayEffectOnJointEx(157, {0.0f, 10.0f, 0.0f, 1.0f},
+                                  body12 != nullptr ? body12->GetPositionModule()->m_rotation : Vector4{},
+                                  body12 != nullptr ? body12->GetModelModule() : nullptr, 12, 1.0f, 0.0f);
+        (void)StopSE(m_soundB);
+        m_soundB = 0;
+        (void)BattleSoundPlaySEAt(778, draw, static_cast<std::uint32_t>(actor), nullptr, &m_soundB, 1.0f, 1.0f);
+        m_flags |= 1u << 4;
+    } else if ((m_flags & (1u << 4)) != 0 && !body) {
+        StopEffectById(120, false);
+        for (int i = 0; i < 13; ++i) StopEffectById(157, false);
+        (void)StopSE(m_soundB);
+        m_soundB = 0;
+        m_flags &= ~(1u << 4);
+    }
+    // The player's warp-out and the battle's flag-40 and flag-41 effects.
+    const bool player = HumanPlayerControlled(m_status);
+    const bool party = GetActionWorld().IsUnitPartyMember(static_cast<std::uint32_t>(actor));
+    std::uint64_t battle = 0;
+    const bool hasBattle = GetActionWorld().GetBattleEnvFlags(&battle);
+    const Vector4 at = HumanActor(this) != nullptr ? HumanActor(this)->GetPositionModule()->GetPosition() : kHumanOrigin;
+    const Vector4 rotation = HumanActor(this) != nullptr ? HumanActor(this)->GetPositionModule()->m_rotation : Vector4{};
+    if (party) {
+        const bool warping = GetActionWorld().IsPlayerWarpingOut(0);
+        if ((m_flags & (1u << 16)) == 0 && warping && player) PlaySoundAtActor(808, draw, actor);
+        ToggleAt(16, warping, 2449, draw, {});
+        const bool flag41 = hasBattle && ((battle >> 41) & 1u) != 0;
+        if ((m_flags & (1u << 23)) == 0 && flag41 && player) PlaySoundAtActor(1159, draw, actor);
+        ToggleAt(23, flag41, 2449, draw, {});
+    }
+    if (player) ToggleAt(22, hasBattle && ((battle >> 40) & 1u) != 0, 1897, at, rotation);
     // One-frame unit events: each plays once and clears its flag.
     static constexpr std::int32_t kEvents[6][4] = {{49, 1851, 1, 0}, {51, 1822, 1, 0}, {52, 749, 1, 0},
                                                    {43, 121, 1, 779}, {45, 747, 1, 0}, {41, 117, 0, 776}};
