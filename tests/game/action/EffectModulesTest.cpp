@@ -178,6 +178,12 @@ protected:
         g_fxList.step = step;
         g_fxList.nodeId = node;
     }
+    // A node without events at clock 1.
+    void UseNoEvents() {
+        g_fxList = SEffectEventList{};
+        g_fxList.clock = 1.0f;
+        g_fxList.nodeId = 5;
+    }
     std::vector<std::int32_t> PlayedIds() const {
         std::vector<std::int32_t> ids;
         for (const auto& p : m_effects.plays) ids.push_back(p.id);
@@ -341,11 +347,10 @@ TEST_F(EffectModulesTest, HumanEntriesRunOutAndFillUp) {
     for (const auto& s : m_effects.stops) EXPECT_FALSE(s.second);
 }
 
-TEST_F(EffectModulesTest, HumanAurasOwnTheirBitsAndSuppressionKeepsThem) {
+TEST_F(EffectModulesTest, OneAndTwoHandAurasWaitForEachOther) {
     FxActor<CVeskModuleEffectHuman> actor;
     actor.status.SetState(actorstate::kPlayerControlled);
-    std::vector<FxEvent> none;
-    UseEvents(none, 1.0f, 1.0f);
+    UseNoEvents();
     actor.action.attributes = {77};
     actor.effect.Update();
     EXPECT_EQ(PlayedIds(), std::vector<std::int32_t>{1332});
@@ -369,8 +374,7 @@ TEST_F(EffectModulesTest, SuppressionStopsOnceAndKeepsTheBits) {
     } world;
     SetActionWorld(&world);
     FxActor<CVeskModuleEffectHuman> actor;
-    std::vector<FxEvent> none;
-    UseEvents(none, 1.0f, 1.0f);
+    UseNoEvents();
     actor.effect.Update();
     EXPECT_EQ(PlayedIds(), (std::vector<std::int32_t>{154, 117}));
     actor.model.shown = false;
@@ -389,8 +393,7 @@ TEST_F(EffectModulesTest, SuppressionStopsOnceAndKeepsTheBits) {
 TEST_F(EffectModulesTest, ChargeRingStepsEveryFiveFramesThroughSevenJoints) {
     FxActor<CVeskModuleEffectHuman> actor;
     actor.status.SetState(actorstate::kPlayerControlled);
-    std::vector<FxEvent> none;
-    UseEvents(none, 1.0f, 1.0f);
+    UseNoEvents();
     actor.action.attributes = {82};
     std::vector<std::int32_t> ringJoints;
     for (int frame = 0; frame < 60; ++frame) {
@@ -449,8 +452,7 @@ TEST_F(EffectModulesTest, OneFrameUnitEventsPlayOnceInOrderAndClearTheirFlags) {
     } world;
     SetActionWorld(&world);
     FxActor<CVeskModuleEffectHuman> actor;
-    std::vector<FxEvent> none;
-    UseEvents(none, 1.0f, 1.0f);
+    UseNoEvents();
     actor.effect.Update();
     EXPECT_EQ(PlayedIds(), (std::vector<std::int32_t>{1851, 121, 117}));
     EXPECT_EQ(m_effects.plays.back().joint, 0); // bit 41's effect sits on joint 0
