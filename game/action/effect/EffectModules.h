@@ -115,7 +115,8 @@ private:
     Effect::EffectHandle* m_ringB[7] = {};
     std::uint8_t m_flagByte = 0;
     std::uint8_t m_lastPalette = 0;
-    std::uint8_t m_periodicTimer = 0;
+    // The periodic sound timer of the second flag word's aura, which lands with it.
+    [[maybe_unused]] std::uint8_t m_periodicTimer = 0;
 };
 
 class CVeskModuleEffectItem : public CVeskModuleEffectBase {
