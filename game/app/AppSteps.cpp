@@ -7,6 +7,7 @@
 #include "game/app/story/StoryAdvanceMgr.h"
 #include "game/app/town/TownManager.h"
 #include "game/action/core/ActionSystem.h"
+#include "game/effect/ActionEffectManager.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/BattlePhysics.h"
 #include "game/battle/BattlePhysicsTrial.h"
@@ -279,7 +280,7 @@ const AppStep kCreateSingletonsSteps[] = {
     {"SoundManagersSecond", StepLoadSoundData, false},
     {"ModelResourceManagers", StepCreateModelResourceManagers, false},
     {"ActionSystem", StepCreateActionSystem, false},
-    {"EffectSystem", nullptr, false},
+    {"EffectSystem", Always<Effect::CreateActionEffectManager>, false},
     {"CStoryAdvanceMgr", Always<CStoryAdvanceMgr::CreateAndRegister>, false},
     {"CTownManager", Always<CTownManager::Create>, false},
     {"LoadAllyMonsterText", Always<LoadAllyMonsterText>, false},
@@ -301,7 +302,7 @@ const AppStep kTermSteps[] = {
 const AppStep kDestroySingletonsSteps[] = {
     {"CStoryAdvanceMgr", Always<CStoryAdvanceMgr::UnregisterAndDestroy>, false},
     {"CTownManager", Always<CTownManager::Destroy>, false},
-    {"EffectSystem", nullptr, false},
+    {"EffectSystem", Always<Effect::DestroyActionEffectManager>, false},
     {"ActionSystem", StepDestroyActionSystem, false},
     {"CTrophyManager::Destroy", Always<CTrophyManager::Destroy>, false},
     {"OnlineStorageHolder", Always<ReleaseBattleSceneHolders>, false},

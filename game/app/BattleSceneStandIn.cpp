@@ -21,7 +21,8 @@
 
 namespace {
 
-constexpr std::int32_t kStandInUnitKind = 12;
+// The player's character composition for unit 0, the plain unit for the other.
+constexpr std::int32_t kStandInUnitKinds[2] = {0, 12};
 constexpr std::int32_t kStandInUnits[2] = {0, 1};
 float g_lastStandInSeparation = 0.0f;
 std::int32_t g_lastStandInGround = -1;
@@ -52,9 +53,11 @@ CBattleSceneStandIn::CBattleSceneStandIn()
     SetActionWorld(m_world.get());
     BeginBattleSceneManagers();
     g_lastStandInPlaced = LoadTestBattle();
+    m_player.Begin(static_cast<std::uint32_t>(kStandInUnits[0]));
 }
 
 CBattleSceneStandIn::~CBattleSceneStandIn() {
+    m_player.End();
     EndBattleSceneManagers();
     SetActionWorld(nullptr);
     CBattle::Destroy();
@@ -93,6 +96,7 @@ void CBattleSceneStandIn::Step() {
         env->CountFrame(static_cast<std::int32_t>(GetFrameStep()), true);
     }
     if (CRegularCallManager* calls = CRegularCallManager::GetInstance()) calls->StepAll(static_cast<std::int32_t>(GetFrameStep()));
+    m_player.Step();
     UpdateBattleCollisionWorld();
     StepBattlePhysics(1.0f / GetFrameRate());
 }
@@ -108,15 +112,23 @@ void CBattleSceneStandIn::PlaceUnits() {
         army.SetActorId(id);
         army.SetMaxHp(100);
         army.SetHp(100);
+        army.SetFlags(1); // active
+        army.SetAreaIndex(0);
+        if (side == 0) {
+            CUnitKey key = army.GetKey();
+            key.partySlot = 0;
+            army.SetKey(key);
+        }
         m_battle->SetActorArmySlot(static_cast<std::uint32_t>(id), static_cast<std::uint32_t>(id));
         S_VESK_CREATE_REQUEST request;
-        request.kind = kStandInUnitKind;
+        request.kind = kStandInUnitKinds[side];
         request.id = id;
         CVeskDataBase* actor = system->m_actors.CreateFromRequest(request);
         if (actor == nullptr) continue;
         // 100 apart at the field's centre: inside each other's body reach.
         actor->GetPositionModule()->Place({32000.0f + 100.0f * static_cast<float>(side), 0.0f, 32000.0f, 1.0f});
         actor->GetCollisionModule()->m_groupMask = 8;
+        if (side == 0) m_player.Bind(actor);
     }
     fzgl::S_ORIENTED_BOX floor{};
     fzgl::SetOrientedBoxFromRotation(&floor, {32050.0f, -kStandInFloorHalf / 4.0f, 32000.0f, 0.0f},

@@ -7,6 +7,9 @@
 // battle world is the scene's own: created and initialised with its managers, it loads
 // the data's test battle (scenario 0 on stage 0) when the archive holds it and places
 // the scenario's units, and is terminated and destroyed with the scene.
+// The first unit is the player's character, read from pad 0 (StandInPlayerPad.h).
+#include "game/app/StandInPlayerPad.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -37,6 +40,8 @@ private:
     CBattle* m_battle = nullptr;
     std::unique_ptr<CBattleActionWorld> m_world;
     std::unique_ptr<CStageManager> m_stage;
+    // Unit 0 is player 0's, driven by the pad.
+    CStandInPlayerPad m_player;
 };
 
 // The separation of the stand-in's units when the last stand-in scene ended.

@@ -3,6 +3,7 @@
 // modules: their links and the steps the actor update calls. Every step does nothing
 // here; the module classes of later work override what they need.
 #include "engine/math/MathTypes.h"
+#include "game/action/effect/ActionEffects.h"
 
 #include <cstdint>
 
@@ -48,37 +49,64 @@ public:
     Vector4 m_bodyValue = {0.0f, 0.0f, 0.0f, 0.0f};
 };
 
+struct S_INPUT_SNAPSHOT;
+
+// An actor's wishes of the frame: move and look directions and the 64-bit game action
+// word (bit n: action n pressed this frame, bit 31 + n: held). The base has no input:
+// every question answers its empty value.
 class CVeskModuleInputBase {
 public:
+    // The pad class hands the word (or the move angle and the stick) to it before they
+    // are stored; it may change them.
+    using InputHook = void (*)(std::uint32_t pad, std::uint64_t* word, float* angle, std::int16_t* stickY,
+                               std::int16_t* stickX);
+
     virtual ~CVeskModuleInputBase() = default;
     virtual void Init() {}
     virtual void Term() {}
     virtual void Update() {}
     virtual void BeginFrame() {}
-    virtual void SetButtons(std::uint64_t buttons) { m_buttons = buttons; }
-    virtual void SetInputValueA(std::int32_t value) { m_inputValueA = value; }
-    virtual void SetInputValueB(std::int32_t value) { m_inputValueB = value; }
     // 6.2831855 is "no angle".
-    virtual void SetMoveAngle(float angle) { m_moveAngle = angle; }
-    virtual void SetLookAngle(float angle) { m_lookAngle = angle; }
-    bool HasMoveAngle() const { return m_moveAngle != 6.2831855f; }
-    // The frame questions and steps of the motion-node controller; the input modules
-    // answer them from their frames (none here: the buttons count as changed).
+    virtual void SetMoveAngle(float /*angle*/) {}
+    virtual void SetLookAngle(float /*angle*/) {}
+    virtual void SetButtons(std::uint64_t /*buttons*/) {}
+    virtual float GetMoveAngle() const { return 6.2831855f; }
+    virtual bool HasMoveAngle() const { return false; }
+    // The previous and the current move angle both exist and differ by at most limit.
+    virtual bool IsTurnWithin(float /*limit*/) const { return false; }
+    virtual float GetLookAngle() const { return 6.2831855f; }
+    virtual bool HasLookAngle() const { return false; }
+    virtual std::uint64_t GetButtons() const { return 0; }
     virtual bool AreButtonsUnchanged() const { return false; }
-    virtual bool IsMoveAngleSteady() const { return false; }
+    virtual std::uint32_t GetHeldActions() const { return static_cast<std::uint32_t>(GetButtons() >> 31); }
+    virtual std::uint32_t GetPressedActions() const { return static_cast<std::uint32_t>(GetButtons()); }
+    virtual std::int32_t GetAnalogA() const { return 0; }
+    virtual std::int32_t GetAnalogB() const { return 0; }
+    virtual std::int32_t GetAnalogC() const { return 0; }
+    virtual std::int32_t GetAnalogD() const { return 0; }
+    virtual std::uint32_t GetActivityCount() const { return 0; }
+    // The game-action test of actions, links and nodes: an action number 0..41, a test
+    // mode and the actor's facing.
+    virtual bool TestAction(std::uint32_t /*action*/, std::uint32_t /*mode*/, float /*facing*/) const { return false; }
     virtual void LatchTrigger() {}
-    virtual void ResetTimer() {}
-    void ClearButtonBit(std::uint32_t bit) { m_buttons &= ~(std::uint64_t{1} << (bit & 63u)); }
-    virtual bool GetAnalogA() const { return false; }
-    virtual bool GetAnalogB() const { return false; }
-    float GetMoveAngle() const { return m_moveAngle; }
+    virtual void ResetActivityCount() {}
+    virtual void EnableRotaryInput() {}
+    virtual void ResetRotaryInput() {}
+    virtual void EnableFlickInput() {}
+    virtual void ResetFlickInput() {}
+    virtual bool IsViewInput() const { return false; }
+    virtual std::int32_t GetViewIndex() const { return -1; }
+    virtual bool IsLocked() const { return false; }
+    virtual void RequestVibration(std::uint32_t /*kind*/) {}
+    virtual void SetSyncSource(CVeskModuleInputBase* /*source*/) {}
+    virtual void ClearSyncSource() {}
+    virtual void GetSnapshot(S_INPUT_SNAPSHOT* /*out*/) const {}
+    virtual void ClearButtonBit(std::uint32_t /*action*/) {}
+    virtual void RequestReleasedAction(std::uint32_t /*action*/) {}
+    virtual void RequestLatchedAction(std::uint32_t /*action*/) {}
 
     CVeskModuleStatusBase* m_status = nullptr;
-    std::uint64_t m_buttons = 0;
-    std::int32_t m_inputValueA = 0;
-    std::int32_t m_inputValueB = 0;
-    float m_moveAngle = 6.2831855f;
-    float m_lookAngle = 6.2831855f;
+    InputHook m_inputHook = nullptr;
 };
 
 class CVeskModulePositionBase {
@@ -218,16 +246,40 @@ public:
     float m_turnGoalAngle = 0.0f;
 };
 
+class CVeskModuleModelBase;
+struct SEffectEntry;
+
+// The actor's only road to effects: play, move and stop operations over the
+// action-effect manager (game/action/effect/EffectModules.cpp); each class plays its
+// own effects in Update.
 class CVeskModuleEffectBase {
 public:
     virtual ~CVeskModuleEffectBase() = default;
     virtual void Init() {}
-    virtual void Term() {}
+    // Stops the unit's entry effects and (unless the stage world is being torn down)
+    // every request the actor owns.
+    virtual void Term();
     virtual void Update() {}
+    virtual void PlayHitEffect(const Matrix44& /*hit*/, std::int32_t /*kind*/, std::uint32_t /*condition*/) {}
+    virtual void PlayPickUpEffect(std::uint32_t /*effect*/, std::uint32_t /*value*/) {}
+    // Null when the manager refused the request.
+    virtual Effect::EffectHandle* PlayEffectOnJoint(std::int32_t id, const Vector4& position, const Vector4& rotation,
+                                                    const CVeskModuleModelBase* model, std::int32_t joint, float scale,
+                                                    float parameter, const Vector4* scaleVector);
+    virtual void MoveEffect(Effect::EffectHandle* handle, const Vector4& position, const Vector4& rotation,
+                            const Vector4* scaleVector);
+    virtual void MoveEffectById(std::int32_t id, const Vector4& position, const Vector4& rotation,
+                                const Vector4* scaleVector);
+    virtual void StopEffect(Effect::EffectHandle* handle, bool immediate);
+    virtual void StopEffectById(std::int32_t id, bool immediate);
+    virtual SEffectEntry* GetFreeEntry() { return nullptr; }
+
+    // The actor index of the owner; -1 without a status module.
+    std::int32_t GetOwnerIndex() const;
 
     CVeskModuleStatusBase* m_status = nullptr;
-    // One bit per effect kind 0..8.
-    std::uint32_t m_effectKinds = 0;
+    // Each class gives its bits a meaning; 0 after Term.
+    std::uint32_t m_flags = 0;
 };
 
 class CVeskModuleBehaviorBase {

@@ -313,7 +313,7 @@ void CVeskModuleActionMotNode::ChooseNextLink(std::int32_t frame) {
             m_input->ClearButtonBit(15);
         }
         // The clearing then happens on the next frame.
-        if ((m_requestFlags & Bit(21)) != 0 && m_input->m_buttons != 0) m_requestFlags |= Bit(22);
+        if ((m_requestFlags & Bit(21)) != 0 && m_input->GetButtons() != 0) m_requestFlags |= Bit(22);
     }
     m_randomPercent = static_cast<std::uint8_t>(RandomInt(100));
     if (frame != 0) return;
@@ -331,7 +331,7 @@ void CVeskModuleActionMotNode::UpdateChoiceSkip() {
     if (m_viewState == 0 || (m_requestFlags & kNoSkipRequests) != 0) return;
     const CVeskModulePositionBase* position = GetActivePosition();
     if (position != nullptr && position->GetVelocity().y < 0.0f) return;
-    if (m_input == nullptr || !m_input->AreButtonsUnchanged() || !m_input->IsMoveAngleSteady()) return;
+    if (m_input == nullptr || !m_input->AreButtonsUnchanged() || !m_input->IsTurnWithin(0.17453292f)) return;
     if (m_pendingLink != nullptr && (m_requestFlags & motreq::kPendingStored) != 0) {
         const float b = CVeskNodeLink(m_pendingLink).WindowEnd();
         if (m_actionClock <= b && b < m_actionClock + m_actionStep) return;
@@ -473,7 +473,7 @@ void CVeskModuleActionMotNode::StartNode(std::int32_t id) {
     } else {
         m_secondClock = 0.0f;
         m_counter = 0;
-        if (m_input != nullptr) m_input->ResetTimer();
+        if (m_input != nullptr) m_input->ResetActivityCount();
     }
     if (QueryNodeAttribute(18)) {
         m_previousStep = m_actionStep;

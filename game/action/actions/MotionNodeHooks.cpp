@@ -1,5 +1,7 @@
 #include "game/action/actions/MotionNodeHooks.h"
 
+#include "game/action/actions/ModuleBases.h"
+
 #include <atomic>
 
 namespace {
@@ -15,7 +17,8 @@ void SetMotionNodeConditionHook(MotionNodeConditionHook hook) { g_motionNodeCond
 
 bool TestAction(const CVeskModuleInputBase* input, std::uint32_t action, std::uint32_t mode, float facing) {
     const TestActionHook hook = g_testActionHook.load();
-    return hook != nullptr && hook(input, action, mode, facing);
+    if (hook != nullptr) return hook(input, action, mode, facing);
+    return input != nullptr && input->TestAction(action, mode, facing);
 }
 
 bool EvaluateMotionNodeCondition(const CVeskModuleActionMotNode& controller, std::uint32_t id,

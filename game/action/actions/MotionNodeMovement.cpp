@@ -131,11 +131,11 @@ void CVeskModuleActionMotNode::UpdatePositionPre(CVeskModulePositionBase* positi
     } else {
         TurnInputAndCategory(active, yaw);
     }
-    if (m_input != nullptr && m_input->m_lookAngle != kMoveNoAngle) {
+    if (m_input != nullptr && m_input->GetLookAngle() != kMoveNoAngle) {
         if (header.Category() != 0)
             m_input->SetLookAngle(kMoveNoAngle);
         else
-            yaw = TurnToward(yaw, m_input->m_lookAngle, GetNodeTurnRate());
+            yaw = TurnToward(yaw, m_input->GetLookAngle(), GetNodeTurnRate());
     }
     if (m_status != nullptr && !m_status->TestState(Bit(0) | Bit(1)) && QueryNodeAttribute(32) &&
         m_status->GetActor() != nullptr) {
@@ -246,7 +246,7 @@ void CVeskModuleActionMotNode::UpdatePositionPost(CVeskModulePositionBase* p) {
     if (header.Bit(38) && (QueryNodeAttribute(4) || QueryNodeAttribute(12))) {
         const float rate = MoveParam(18);
         float g = 0.0f;
-        const std::uint64_t buttons = m_input != nullptr ? m_input->m_buttons : 0;
+        const std::uint64_t buttons = m_input != nullptr ? m_input->GetButtons() : 0;
         if ((buttons & Bit(44)) != 0)
             g = rate;
         else if ((buttons & Bit(45)) != 0 && p->m_position.y > ground + figureHeight)

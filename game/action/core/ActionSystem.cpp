@@ -107,6 +107,7 @@ void ResetActionSystem() {
     system.m_shaders.Reset();
     system.m_modelSystem.Reset();
     system.m_actors.Reset();
+    system.m_commandState.Reset();
     ResetTimeState();
 }
 
@@ -126,6 +127,7 @@ void BeginActionFrame() {
     system.m_actors.FlushUnitActorList();
     system.m_modelSystem.BeginFrame();
     system.m_damage.Update();
+    system.m_commandState.Update();
     system.m_pairs.PrePass();
     if (IsAlternateUpdateMode()) {
         system.m_actors.UpdateActorsAlternate(system.m_pairs);

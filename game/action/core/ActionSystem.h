@@ -3,6 +3,7 @@
 // with the services its actors share, its lifecycle and its per-frame phases.
 #include "game/action/core/ActionServices.h"
 #include "game/action/core/ActorManager.h"
+#include "game/action/input/PlayerCommandState.h"
 
 class CVeskActionSystem {
 public:
@@ -20,6 +21,8 @@ public:
     CVeskFbIkSolverArea m_ikArea;
     CVeskDamageCollisionList m_damageObjects;
     CVeskCollideDamageManager m_damage;
+    // The player's command assist, one for both players.
+    CVeskPlayerCommandState m_commandState;
     // -1 outside a drawing pass; 0..4 while a pass entry point runs.
     std::int32_t m_drawPass = -1;
     // Per render slot 0..2: counters A and B, the ready flag, counters C and D.

@@ -6,6 +6,7 @@
 #include "engine/math/MathTypes.h"
 #include "game/data/UnitKey.h"
 
+#include <cmath>
 #include <cstdint>
 
 class CUnitType;
@@ -483,6 +484,90 @@ public:
     virtual std::int32_t GetViewTarget(std::uint32_t /*view*/) const { return -1; }
     virtual void ResetToNormalView(std::uint32_t /*view*/) {}
     virtual void ResetViewModuleTimer(std::uint32_t /*view*/) {}
+    // --- what the input modules, the command assist and the effect modules ask ---
+    // The battle environment's scene mode word (the face buttons swap in mode 0) and
+    // its stick-blocking state.
+    virtual std::uint32_t GetSceneModeWord() const { return 0; }
+    virtual bool IsBattleEnvStickBlocked() const { return false; }
+    // The scene's input filter of a player's action word.
+    virtual std::uint64_t FilterSceneInput(std::uint64_t word, std::uint32_t /*actorIndex*/) const { return word; }
+    // The camp screen's stick: true when it replaces x and y.
+    virtual bool GetCampStickOverride(float* /*x*/, float* /*y*/) const { return false; }
+    // The rotation a view turns a player's stick by; false without the view.
+    virtual bool GetViewStickRotation(std::int32_t /*view*/, Matrix44* /*rotation*/) const { return false; }
+    // Whether the running scenario is a combat scenario (the command assist works
+    // only there): one whose set-up type is not 0. And whether the position lies in an
+    // area without assist.
+    virtual bool IsCombatScenario() const { return HasBattleEnv() && GetScenarioSetupWord() != 0; }
+    virtual bool IsNoAssistArea(const Vector4& /*position*/) const { return false; }
+    // The battle world's target candidates, as unit slots; at most max. Until the
+    // battle keeps its list: the units with an actor on a side hostile to player 0's.
+    virtual std::uint32_t GetTargetCandidates(std::uint32_t* slots, std::uint32_t max) const;
+    // What the assist weighs of a candidate unit; false without the unit.
+    struct SAssistTarget {
+        bool active = false;
+        std::int32_t state = 0;
+        std::uint64_t flags = 0;
+        float hp = 0.0f;
+        float hpRatio = 0.0f;
+        std::int32_t actorIndex = 316;
+        Vector4 position = {0.0f, 0.0f, 0.0f, 1.0f};
+        std::uint32_t area = 160;
+        std::uint8_t areaState = 0;
+        std::int32_t priority = 0;
+        std::int32_t role = 0;
+        bool busy = false;
+    };
+    // Until the battle answers it: from the army's flags, hit points, area and actor.
+    virtual bool GetAssistTarget(std::uint32_t unitSlot, SAssistTarget* target) const;
+    // The bearing from view 0's eye to its point of interest; false without a camera.
+    virtual bool GetViewBearing(std::uint32_t /*view*/, float* /*bearing*/) const { return false; }
+    // The unit's body-part point nearest to the position; false keeps its position.
+    virtual bool PickNearestUnitPartPoint(std::uint32_t /*unitSlot*/, const Vector4& /*from*/, float /*a*/,
+                                          float /*b*/, Vector4* /*point*/) const {
+        return false;
+    }
+    // The AI's crowd value at the position.
+    virtual std::int32_t GetThreatLevel(const Vector4& /*position*/) const { return 0; }
+    // The nearest facing point of an enemy of the actor within the radius; until the
+    // battle's navigation answers, the nearest candidate's position.
+    virtual bool PickNavPointFacingUnit(std::uint32_t actorIndex, float radius, Vector4* point) const;
+    // The heading the probe picks from the position to the point; without a probe the
+    // plain bearing (0 when they coincide).
+    virtual float ProbeHeading(const Vector4& from, const Vector4& point, float /*value*/, bool /*mode*/) const {
+        const float dx = point.x - from.x;
+        const float dz = point.z - from.z;
+        return (dx == 0.0f && dz == 0.0f) ? 0.0f : std::atan2(dx, dz);
+    }
+    // Starts the skill for the actor (the first or second form).
+    virtual void RequestSkill(std::uint32_t /*actorIndex*/, std::int32_t /*skill*/, bool /*second*/) {}
+    virtual std::int32_t GetSkillMpCost(std::int32_t /*skill*/) const { return 0; }
+    // The scene director's 64-byte effect-set entry; false while no table is loaded.
+    virtual bool GetEffectSetEntry(std::uint32_t /*table*/, std::uint32_t /*index*/, std::uint8_t* /*entry*/) const {
+        return false;
+    }
+    // The ground kind under a position and the director's variant of an effect on it.
+    virtual std::int32_t GetGroundKind(const Vector4& /*position*/) const { return 0; }
+    virtual std::int32_t MapGroundEffect(std::int32_t id, std::int32_t /*groundKind*/) const { return id; }
+    // The switch and condition managers' entry effects of a unit: each request names a
+    // 26-byte attach record and what of it to start; the handles go back by token.
+    struct SEntryEffectRequest {
+        const std::uint8_t* record = nullptr;
+        bool playEffect = false;
+        bool playSound = false;
+        std::uint32_t token = 0;
+    };
+    virtual std::uint32_t CollectUnitEntryEffects(std::uint32_t /*actorIndex*/, SEntryEffectRequest* /*out*/,
+                                                  std::uint32_t /*max*/) {
+        return 0;
+    }
+    virtual void ReportUnitEntryEffect(std::uint32_t /*token*/, const void* /*handle*/, std::uint32_t /*sound*/) {}
+    virtual void StopUnitEntryEffects(std::uint32_t /*actorIndex*/) {}
+    // The palette position of the skill the HUD's palette has selected for the actor.
+    virtual std::int32_t GetSelectedSkillRank(std::uint32_t /*actorIndex*/) const { return 0; }
+    virtual bool IsPlayerWarpingOut(std::uint32_t /*player*/) const { return false; }
+    // Clears the AI army's flag bits; answers whether any was set.
+    virtual bool TakeAlgArmyFlags(std::uint32_t /*armyIndex*/, std::uint64_t /*mask*/) { return false; }
 };
 
 // Null removes the installed world; the neutral one answers then.

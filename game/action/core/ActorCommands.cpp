@@ -56,10 +56,10 @@ void SetActorInputButtons(std::int32_t id, std::uint64_t buttons) {
     if (CVeskModuleInputBase* input = UnlockedInput(id)) input->SetButtons(buttons);
 }
 void SetActorInputValue(std::int32_t id, std::int32_t value) {
-    if (CVeskModuleInputBase* input = UnlockedInput(id)) input->SetInputValueA(value);
+    if (CVeskModuleInputBase* input = UnlockedInput(id)) input->RequestReleasedAction(static_cast<std::uint32_t>(value));
 }
 void SetActorInputValueB(std::int32_t id, std::int32_t value) {
-    if (CVeskModuleInputBase* input = UnlockedInput(id)) input->SetInputValueB(value);
+    if (CVeskModuleInputBase* input = UnlockedInput(id)) input->RequestLatchedAction(static_cast<std::uint32_t>(value));
 }
 void SetActorMoveAngle(std::int32_t id, float angle) {
     if (CVeskModuleInputBase* input = UnlockedInput(id)) input->SetMoveAngle(angle);
@@ -250,7 +250,7 @@ void SetEffectMaskBit(std::int32_t id, std::uint32_t bit) {
     CVeskDataBase* actor = GetActorById(id);
     if (actor == nullptr || bit > 8) return;
     const std::int32_t kind = actor->GetStatusModule()->GetKind();
-    if (kind >= 0 && kind <= 8) actor->GetEffectModule()->m_effectKinds |= 1u << bit;
+    if (kind >= 0 && kind <= 8) actor->GetEffectModule()->m_flags |= 1u << bit;
 }
 
 void SetCursorVectorA(const Vector4& vector) {

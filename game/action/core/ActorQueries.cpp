@@ -182,11 +182,11 @@ bool IsAnyItemActorFlagged() {
 }
 std::uint64_t GetActorButtons(std::int32_t id) {
     CVeskDataBase* actor = GetActorById(id);
-    return actor != nullptr ? actor->GetInputModule()->m_buttons : 0;
+    return actor != nullptr ? actor->GetInputModule()->GetButtons() : 0;
 }
 float GetActorMoveAngle(std::int32_t id) {
     CVeskDataBase* actor = GetActorById(id);
-    return actor != nullptr ? actor->GetInputModule()->m_moveAngle : 0.0f;
+    return actor != nullptr ? actor->GetInputModule()->GetMoveAngle() : 0.0f;
 }
 bool TestActorCollisionBit8(std::int32_t id) {
     CVeskDataBase* actor = GetActorById(id);

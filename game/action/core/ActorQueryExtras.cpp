@@ -254,11 +254,11 @@ const Vector4& GetPlayerActorFourthPosition(std::uint32_t player) {
 Vector4 GetPlayerActorPathTarget(std::uint32_t player) { return GetActorPathTarget(ExtraPlayerId(player)); }
 bool GetPlayerActorAnalogA(std::uint32_t player) {
     CVeskDataBase* actor = GetActorById(ExtraPlayerId(player));
-    return actor != nullptr && actor->GetInputModule()->GetAnalogA();
+    return actor != nullptr && actor->GetInputModule()->GetAnalogA() != 0;
 }
 bool GetPlayerActorAnalogB(std::uint32_t player) {
     CVeskDataBase* actor = GetActorById(ExtraPlayerId(player));
-    return actor != nullptr && actor->GetInputModule()->GetAnalogB();
+    return actor != nullptr && actor->GetInputModule()->GetAnalogB() != 0;
 }
 void GetPlayerActorJointPosition(std::uint32_t player, Vector4* out) { GetActorJointPosition(ExtraPlayerId(player), out); }
 const Vector4& GetPlayerActorDrawPosition(std::uint32_t player) { return *GetActorDrawPosition(ExtraPlayerId(player)); }

@@ -315,3 +315,26 @@ TEST(MathVector, NormalizeSafeAndLaneTests) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MathErfTest, ComplementaryErrorFunctionValues) {
+    // Reference values of erfc.
+    const float cases[][2] = {{0.0f, 1.0f}, {0.5f, 0.47950012f}, {1.0f, 0.15729921f}, {2.0f, 0.0046777350f},
+                              {-1.0f, 1.8427008f}};
+    for (const auto& c : cases) EXPECT_NEAR(Erfc(c[0]), c[1], 1e-6f) << c[0];
+    EXPECT_NEAR(Erf(0.5f), 0.52049988f, 1e-6f);
+    EXPECT_NEAR(Erf(-0.5f), -0.52049988f, 1e-6f);
+}
+
+TEST(MathErfTest, GaussianIntervalProbabilityBounds) {
+    for (float s : {0.01f, 0.5f, 3.0f}) {
+        EXPECT_FLOAT_EQ(GaussianIntervalProbability(2.0f, 2.0f, 2.0f, s), 0.0f);
+        EXPECT_NEAR(GaussianIntervalProbability(2.0f - 100.0f * s, 2.0f + 100.0f * s, 2.0f, s), 1.0f, 1e-6f);
+    }
+    // Half the mass lies above the mean; the width is spread x 1.1892071, so one such
+    // width holds erf(1) / 2.
+    EXPECT_NEAR(GaussianIntervalProbability(0.0f, 1.1892071f, 0.0f, 1.0f), 0.42135039f, 1e-6f);
+}
+
+} // namespace

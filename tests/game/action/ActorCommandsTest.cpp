@@ -1,6 +1,7 @@
 // Commands by id, the unit histories with their ageing, the area request and the
 // input lock, over recording actors.
 #include "game/action/actions/ModuleBases.h"
+#include "game/action/input/InputModules.h"
 #include "game/action/core/ActorCommandInterface.h"
 #include "game/action/core/ActorCommands.h"
 #include "game/action/core/ActorLookup.h"
@@ -110,15 +111,20 @@ TEST_F(ActorCommandsTest, ALockedInputTakesOnlyTheLookAngle) {
     SetActorMoveAngle(0, 1.0f);
     SetActorInputValue(0, 4);
     SetActorLookAngle(0, 2.0f);
-    EXPECT_EQ(input->m_buttons, 0u);
-    EXPECT_EQ(input->m_moveAngle, 6.2831855f);
-    EXPECT_EQ(input->m_inputValueA, 0);
-    EXPECT_EQ(input->m_lookAngle, 2.0f);
+    auto* wishes = dynamic_cast<CVeskModuleInput*>(input);
+    ASSERT_NE(wishes, nullptr);
+    EXPECT_EQ(input->GetButtons(), 0u);
+    EXPECT_EQ(input->GetMoveAngle(), 6.2831855f);
+    EXPECT_EQ(input->GetLookAngle(), 2.0f);
+    wishes->UpdateButtons();
+    EXPECT_EQ(wishes->GetSet(CVeskModuleInput::kReleasedSet), 0u); // the released request was refused
     unit->GetStatusModule()->ClearState(std::uint64_t{1} << 10);
     SetActorInputButtons(0, 0x30);
     SetActorInputValueB(0, 6);
-    EXPECT_EQ(input->m_buttons, 0x30u);
-    EXPECT_EQ(input->m_inputValueB, 6);
+    EXPECT_EQ(input->GetButtons(), 0x30u);
+    wishes->UpdateButtons();
+    // Only a pad module keeps the requested actions.
+    EXPECT_EQ(wishes->GetSet(CVeskModuleInput::kLatchedSet), 0u);
     SetActorInputButtons(9, 1); // no actor: nothing
 }
 

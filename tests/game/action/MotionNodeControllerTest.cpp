@@ -46,7 +46,7 @@ public:
 class MotSteadyInput : public CVeskModuleInputBase {
 public:
     bool AreButtonsUnchanged() const override { return steady; }
-    bool IsMoveAngleSteady() const override { return steady; }
+    bool IsTurnWithin(float /*limit*/) const override { return steady; }
     bool steady = true;
 };
 

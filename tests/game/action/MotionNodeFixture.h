@@ -172,6 +172,26 @@ public:
     int skillUses = 0;
 };
 
+
+// An input module that keeps the angles and the word a test sets.
+class StoringInput : public CVeskModuleInputBase {
+public:
+    static constexpr float kNoAngle = 6.2831855f;
+    void SetMoveAngle(float angle) override { m_moveAngle = angle; }
+    void SetLookAngle(float angle) override { m_lookAngle = angle; }
+    void SetButtons(std::uint64_t buttons) override { m_buttons = buttons; }
+    float GetMoveAngle() const override { return m_moveAngle; }
+    bool HasMoveAngle() const override { return m_moveAngle != kNoAngle; }
+    float GetLookAngle() const override { return m_lookAngle; }
+    bool HasLookAngle() const override { return m_lookAngle != kNoAngle; }
+    std::uint64_t GetButtons() const override { return m_buttons; }
+    void ClearButtonBit(std::uint32_t action) override { m_buttons &= ~(std::uint64_t{1} << (action & 63u)); }
+
+    std::uint64_t m_buttons = 0;
+    float m_moveAngle = kNoAngle;
+    float m_lookAngle = kNoAngle;
+};
+
 class MotionNodeFixture : public ActionSystemTest {
 protected:
     void SetUp() override {
@@ -230,7 +250,7 @@ protected:
     std::int32_t* m_params = nullptr;
     RecordingWorld m_world;
     CVeskModuleStatusUnitCommon m_status;
-    CVeskModuleInputBase m_input;
+    StoringInput m_input;
     RecordingPosition m_position;
     Bytes m_bytes;
     CVeskMotionCartridgeData m_set;

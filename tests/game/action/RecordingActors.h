@@ -8,6 +8,7 @@
 #include "game/action/core/Compositions.h"
 #include "game/action/core/DataTmpl.h"
 #include "game/action/core/StatusVariants.h"
+#include "game/action/input/InputModules.h"
 #include "game/action/model/ModelModuleBases.h"
 
 #include <cstdint>
@@ -117,7 +118,7 @@ public:
     void UpdatePrimitives() override;
 };
 
-using RecordingUnit = CVeskDataTmpl<RecordingAction, RecordingCollision, CVeskModuleInputBase, CVeskModuleModelBase,
+using RecordingUnit = CVeskDataTmpl<RecordingAction, RecordingCollision, CVeskModuleInput, CVeskModuleModelBase,
                                     CVeskModuleMotionBase, CVeskModulePositionBase, CVeskModuleEffectBase,
                                     CVeskModuleBehaviorBase, CVeskModuleStatusUnitCommon>;
 using RecordingObject = CVeskDataTmpl<RecordingAction, RecordingCollision, CVeskModuleInputBase, CVeskModuleModelBase,

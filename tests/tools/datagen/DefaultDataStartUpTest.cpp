@@ -203,6 +203,8 @@ TEST_P(DefaultDataStartUp, LoadsEveryTableTextAndBlockWithoutAFailedRead) {
     EXPECT_EQ(blocks.Get(65, 14), 200); // equipment bag
     EXPECT_EQ(blocks.Get(65, 17), 999);
     EXPECT_EQ(blocks.Get(61, 38), 20); // carry-over skill points
+    EXPECT_EQ(blocks.Get(2, 315), 12);  // frames held through the input window
+    EXPECT_EQ(blocks.Get(62, 3), 2000); // the command assist's targeting distance
     GameParameterBlocks::Destroy();
     const std::set<std::int32_t> blockReads = TakeDatagenReads();
     EXPECT_EQ(blockReads.size(), 43u);

@@ -1,0 +1,153 @@
+#include "game/app/StandInPlayerPad.h"
+
+#include "game/action/actions/ModuleBases.h"
+#include "game/action/core/ActionSystem.h"
+#include "game/action/core/DataBase.h"
+#include "game/action/core/StateBits.h"
+#include "game/action/core/StatusModuleBase.h"
+#include "game/battle/BattleEnv.h"
+#include "game/battle/PlayerManager.h"
+#include "game/data/GameOptions.h"
+#include "game/data/GameSaveData.h"
+#include "game/effect/ActionEffectManager.h"
+#include "platform/InputHeadless.h"
+#include "platform/WindowHeadless.h"
+#include "source/system/LogFile.h"
+#include "source/system/PadHooks.h"
+#include "source/system/PadManager.h"
+
+#include <algorithm>
+
+namespace {
+
+SStandInPlayerReport g_lastStandInPlayer;
+PadGameHooks g_savedPadHooks{};
+CGameOptions g_standInOptions{};
+
+// The options the pad maps its buttons by: the game's, or the defaults before a
+// game exists.
+const std::uint8_t* StandInPadOptions() {
+    if (const CGameSaveData* game = GetCurrentGameData()) return game->options.bytes;
+    return g_standInOptions.bytes;
+}
+
+constexpr std::int64_t kStandInPadId = 4173;
+
+std::size_t CountVibrationLines() {
+    const std::string log = plat::HeadlessVibrationLog();
+    return static_cast<std::size_t>(std::count(log.begin(), log.end(), '\n'));
+}
+
+// Two presses of the first attack button and one of the second, the stick pushed to
+// the right between them: pad X gives action 0 and pad Y action 1 in the default map.
+void ScriptStandInPad() {
+    const int f = plat::HeadlessInputFrame();
+    plat::HeadlessInputPadConnect(f + 1, kStandInPadId, true);
+    const struct {
+        int at;
+        std::uint16_t buttons;
+        std::int16_t lx;
+    } steps[] = {{3, plat::kPadX, 0},     {5, 0, 32767}, {8, plat::kPadX, 32767}, {10, 0, 0},
+                 {13, plat::kPadY, 0},    {15, 0, 0}};
+    for (const auto& s : steps) {
+        plat::PadState state{};
+        state.buttons = s.buttons;
+        state.lx = s.lx;
+        plat::HeadlessInputPad(f + s.at, kStandInPadId, state);
+    }
+}
+
+} // namespace
+
+CStandInPlayerPad::CStandInPlayerPad() = default;
+CStandInPlayerPad::~CStandInPlayerPad() { End(); }
+
+void CStandInPlayerPad::Begin(std::uint32_t unitSlot) {
+    m_report = SStandInPlayerReport{};
+    m_running = true;
+    // The battle world made the player records; a scene without one gets its own.
+    if (CPlayerManager::GetInstance() == nullptr) {
+        CPlayerManager::Create();
+        m_ownsPlayers = true;
+    }
+    if (CPlayerManager* players = CPlayerManager::GetInstance()) players->SetPlayer(0, 0, unitSlot);
+    // The stand-in battle is a fight: the command assist works in it.
+    if (CBattleEnv* env = CBattleEnv::GetInstance()) {
+        m_savedSetupWord = env->GetScenarioSetupWord();
+        m_ownsEnvWord = true;
+        if (m_savedSetupWord == 0) env->SetScenarioSetupWord(1);
+    }
+    if (GetActionEffects() == nullptr) {
+        Effect::CreateActionEffectManager();
+        m_ownsEffects = true;
+    }
+    g_standInOptions.SetDefaults();
+    g_savedPadHooks = CurrentPadGameHooks();
+    PadGameHooks hooks = g_savedPadHooks;
+    hooks.optionSettings = &StandInPadOptions;
+    InstallPadGameHooks(hooks);
+    m_vibrationStart = CountVibrationLines();
+    if (plat::IsHeadlessWindows()) {
+        ScriptStandInPad();
+        m_report.padScripted = true;
+    }
+}
+
+void CStandInPlayerPad::Bind(CVeskDataBase* unit) {
+    m_unit = unit;
+    if (unit != nullptr) unit->GetStatusModule()->SetState(actorstate::kPlayerControlled);
+}
+
+void CStandInPlayerPad::Step() {
+    if (!m_running || m_unit == nullptr) return;
+    // The frame loop puts the pads in menu mode when a frame starts; a battle maps the
+    // buttons to actions.
+    if (CPadManager* pads = CPadManager::Instance()) {
+        pads->SetActionMapEnabled(1);
+        pads->SetMenuMode(0);
+    }
+    CVeskModuleInputBase* input = m_unit->GetInputModule();
+    const std::uint64_t word = input->GetButtons();
+    if (word != 0) {
+        ++m_report.framesWithActions;
+        m_report.lastActionWord = word;
+        // Until the hit judgement asks for it, the first attack shakes the pad.
+        if (!m_vibrated) {
+            input->RequestVibration(1);
+            m_vibrated = true;
+        }
+    }
+    if ((word & ((std::uint64_t{1} << 9) | (std::uint64_t{1} << 40))) != 0) ++m_report.assistTurns;
+    if (const CVeskActionSystem* system = GetActionSystem()) {
+        if (system->m_commandState.m_target != 536) m_report.assistTarget = system->m_commandState.m_target;
+    }
+}
+
+void CStandInPlayerPad::End() {
+    if (!m_running) return;
+    m_running = false;
+    const std::size_t lines = CountVibrationLines();
+    m_report.vibrationLines = static_cast<std::uint32_t>(lines > m_vibrationStart ? lines - m_vibrationStart : 0);
+    if (const Effect::CActionEffectManager* effects = Effect::GetActionEffectManager())
+        m_report.effectRequests = effects->GetPlayCount() + effects->GetPooledPlayCount();
+    if (m_ownsEffects) Effect::DestroyActionEffectManager();
+    m_ownsEffects = false;
+    InstallPadGameHooks(g_savedPadHooks);
+    if (m_ownsEnvWord) {
+        if (CBattleEnv* env = CBattleEnv::GetInstance()) env->SetScenarioSetupWord(m_savedSetupWord);
+    }
+    m_ownsEnvWord = false;
+    if (m_ownsPlayers) CPlayerManager::Destroy();
+    m_ownsPlayers = false;
+    m_unit = nullptr;
+    g_lastStandInPlayer = m_report;
+    if (CErrorLog* log = GetLog()) {
+        LogPrintf(log,
+                  "Stand-in player : %u frames with actions (last word %llx), assist target %u, %u turns, "
+                  "%u vibration changes, %u effect requests\n",
+                  m_report.framesWithActions, static_cast<unsigned long long>(m_report.lastActionWord),
+                  m_report.assistTarget, m_report.assistTurns, m_report.vibrationLines, m_report.effectRequests);
+    }
+}
+
+const SStandInPlayerReport& GetLastStandInPlayerReport() { return g_lastStandInPlayer; }

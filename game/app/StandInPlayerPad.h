@@ -1,0 +1,51 @@
+#pragma once
+// The stand-in battle's player: unit 0 runs the player character's composition and is
+// player 0's, so its pad module reads pad 0 every action frame, hands the presses to
+// the command assist and turns with it; its effect module plays through the
+// action-effect manager. In a headless run a scripted pad presses the two attack
+// buttons and steers, and the vibration the unit asks for goes to the pad's log.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class CPlayerManager;
+class CVeskDataBase;
+
+struct SStandInPlayerReport {
+    std::uint32_t framesWithActions = 0;
+    std::uint64_t lastActionWord = 0;
+    std::uint32_t assistTarget = 536;
+    std::uint32_t assistTurns = 0;
+    std::uint32_t vibrationLines = 0;
+    std::uint32_t effectRequests = 0;
+    bool padScripted = false;
+};
+
+class CStandInPlayerPad {
+public:
+    CStandInPlayerPad();
+    ~CStandInPlayerPad();
+    CStandInPlayerPad(const CStandInPlayerPad&) = delete;
+    CStandInPlayerPad& operator=(const CStandInPlayerPad&) = delete;
+
+    // Player 0 controls the unit of the slot; the pad and effect services are set up.
+    void Begin(std::uint32_t unitSlot);
+    void Bind(CVeskDataBase* unit);
+    // After each action frame: what the unit's input module made of the pad.
+    void Step();
+    // Logs and keeps the report; puts back what Begin changed.
+    void End();
+
+private:
+    bool m_ownsPlayers = false;
+    CVeskDataBase* m_unit = nullptr;
+    SStandInPlayerReport m_report;
+    std::size_t m_vibrationStart = 0;
+    std::uint32_t m_savedSetupWord = 0;
+    bool m_ownsEffects = false;
+    bool m_ownsEnvWord = false;
+    bool m_vibrated = false;
+    bool m_running = false;
+};
+
+const SStandInPlayerReport& GetLastStandInPlayerReport();

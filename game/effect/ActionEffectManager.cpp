@@ -1,0 +1,141 @@
+#include "game/effect/ActionEffectManager.h"
+
+#include <memory>
+
+namespace Effect {
+
+namespace {
+
+constexpr std::uint16_t kDeadId = 0xFFFF;
+std::unique_ptr<CActionEffectManager> g_actionEffectManager;
+
+} // namespace
+
+CActionEffectManager::CActionEffectManager() = default;
+
+EffectHandle* CActionEffectManager::Play(std::int32_t id, const SActionEffectParam& request, std::int32_t joint) {
+    if (id < 0 || id >= kEffectIdCount) {
+        ++m_refused;
+        return nullptr;
+    }
+    if (IsPooledEffect(id)) {
+        ++m_pooledPlays;
+        return nullptr;
+    }
+    for (SActionEffectRecord& r : m_records) {
+        if (r.used != 0) continue;
+        r = SActionEffectRecord{};
+        r.used = 1;
+        r.id = id;
+        r.owner = request.owner;
+        r.joint = joint;
+        r.attachObject = request.attachObject;
+        r.placement = request.placement;
+        r.side = request.side;
+        r.scale = request.scale;
+        r.parameter = request.parameter;
+        r.word = request.word;
+        r.flag = request.flag;
+        r.handle.id = static_cast<std::uint16_t>(id);
+        r.handle.instance = ++m_nextInstance;
+        ++m_plays;
+        return &r.handle;
+    }
+    ++m_refused;
+    return nullptr;
+}
+
+SActionEffectRecord* CActionEffectManager::RecordOf(const EffectHandle* handle) {
+    for (SActionEffectRecord& r : m_records)
+        if (&r.handle == handle) return r.used != 0 ? &r : nullptr;
+    return nullptr;
+}
+
+void CActionEffectManager::End(SActionEffectRecord& record) {
+    record.used = 0;
+    record.handle.id = kDeadId;
+    ++m_stops;
+}
+
+void CActionEffectManager::MoveByHandle(EffectHandle* handle, const Matrix44& placement) {
+    if (SActionEffectRecord* r = RecordOf(handle)) {
+        r->placement = placement;
+        ++r->moves;
+    }
+}
+
+void CActionEffectManager::MoveById(std::int32_t owner, std::int32_t id, const Matrix44& placement) {
+    for (SActionEffectRecord& r : m_records) {
+        if (r.used == 0 || r.owner != owner || r.id != id || r.attachObject != nullptr) continue;
+        r.placement = placement;
+        ++r.moves;
+        return;
+    }
+}
+
+void CActionEffectManager::Stop(EffectHandle* handle, bool /*immediate*/) {
+    if (SActionEffectRecord* r = RecordOf(handle)) End(*r);
+}
+
+void CActionEffectManager::StopById(std::int32_t owner, std::int32_t id, bool /*immediate*/) {
+    for (SActionEffectRecord& r : m_records) {
+        if (r.used == 0 || r.owner != owner || r.id != id) continue;
+        End(r);
+        return;
+    }
+}
+
+void CActionEffectManager::StopAllOfOwner(std::int32_t owner) {
+    for (SActionEffectRecord& r : m_records)
+        if (r.used != 0 && r.owner == owner) End(r);
+}
+
+void CActionEffectManager::Clear() {
+    for (SActionEffectRecord& r : m_records)
+        if (r.used != 0) End(r);
+}
+
+bool CActionEffectManager::IsPooledEffect(std::int32_t id) const {
+    return id >= 0 && id < kEffectIdCount && (m_pooled[id / 8] & (1u << (id % 8))) != 0;
+}
+
+void CActionEffectManager::SetPooledEffect(std::int32_t id, bool pooled) {
+    if (id < 0 || id >= kEffectIdCount) return;
+    const std::uint8_t bit = static_cast<std::uint8_t>(1u << (id % 8));
+    if (pooled)
+        m_pooled[id / 8] |= bit;
+    else
+        m_pooled[id / 8] &= static_cast<std::uint8_t>(~bit);
+}
+
+void CActionEffectManager::PlayPooledAt(std::int32_t id, const Vector4& /*position*/) {
+    if (id >= 0 && id < kEffectIdCount) ++m_pooledPlays;
+}
+
+std::uint32_t CActionEffectManager::CountActive() const {
+    std::uint32_t n = 0;
+    for (const SActionEffectRecord& r : m_records) n += r.used;
+    return n;
+}
+
+std::uint32_t CActionEffectManager::CountActiveOfOwner(std::int32_t owner) const {
+    std::uint32_t n = 0;
+    for (const SActionEffectRecord& r : m_records) n += r.used != 0 && r.owner == owner ? 1u : 0u;
+    return n;
+}
+
+void CreateActionEffectManager() {
+    if (g_actionEffectManager != nullptr) return;
+    g_actionEffectManager = std::make_unique<CActionEffectManager>();
+    SetActionEffects(g_actionEffectManager.get());
+}
+
+void DestroyActionEffectManager() {
+    if (g_actionEffectManager == nullptr) return;
+    SetActionEffects(nullptr);
+    g_actionEffectManager.reset();
+}
+
+CActionEffectManager* GetActionEffectManager() { return g_actionEffectManager.get(); }
+
+} // namespace Effect

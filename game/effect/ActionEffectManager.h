@@ -1,0 +1,75 @@
+#pragma once
+// The action-effect manager: the actors' play requests in 150 slots, each with the
+// handle word the requester keeps ({id, instance}; the id turns dead, above 2860, when
+// the request ends), its owner, placement and attachment. Pooled effects are played
+// and forgotten. The requests are kept as records; the effect engine draws them once
+// it exists.
+#include "game/action/effect/ActionEffects.h"
+
+#include <cstdint>
+
+namespace Effect {
+
+struct SActionEffectRecord {
+    EffectHandle handle;
+    std::int32_t id = -1;
+    std::int32_t owner = -1;
+    std::int32_t joint = -1;
+    const void* attachObject = nullptr;
+    Matrix44 placement;
+    std::int32_t side = -1;
+    float scale = 1.0f;
+    float parameter = 0.0f;
+    std::uint32_t word = 0;
+    std::uint8_t flag = 0;
+    std::uint8_t used = 0;
+    std::uint32_t moves = 0;
+};
+
+class CActionEffectManager final : public IActionEffects {
+public:
+    static constexpr std::uint32_t kSlots = 150;
+
+    CActionEffectManager();
+
+    EffectHandle* Play(std::int32_t id, const SActionEffectParam& request, std::int32_t joint) override;
+    void MoveByHandle(EffectHandle* handle, const Matrix44& placement) override;
+    void MoveById(std::int32_t owner, std::int32_t id, const Matrix44& placement) override;
+    void Stop(EffectHandle* handle, bool immediate) override;
+    void StopById(std::int32_t owner, std::int32_t id, bool immediate) override;
+    void StopAllOfOwner(std::int32_t owner) override;
+    bool IsPooledEffect(std::int32_t id) const override;
+    void PlayPooledAt(std::int32_t id, const Vector4& position) override;
+
+    void SetPooledEffect(std::int32_t id, bool pooled);
+    // Ends every request (the stage going down).
+    void Clear();
+
+    const SActionEffectRecord& GetRecord(std::uint32_t slot) const { return m_records[slot < kSlots ? slot : 0]; }
+    std::uint32_t CountActive() const;
+    std::uint32_t CountActiveOfOwner(std::int32_t owner) const;
+    // Totals since construction, for logs and tests.
+    std::uint32_t GetPlayCount() const { return m_plays; }
+    std::uint32_t GetPooledPlayCount() const { return m_pooledPlays; }
+    std::uint32_t GetRefusedCount() const { return m_refused; }
+    std::uint32_t GetStopCount() const { return m_stops; }
+
+private:
+    SActionEffectRecord* RecordOf(const EffectHandle* handle);
+    void End(SActionEffectRecord& record);
+
+    SActionEffectRecord m_records[kSlots];
+    std::uint8_t m_pooled[(kEffectIdCount + 7) / 8] = {};
+    std::uint16_t m_nextInstance = 0;
+    std::uint32_t m_plays = 0;
+    std::uint32_t m_pooledPlays = 0;
+    std::uint32_t m_refused = 0;
+    std::uint32_t m_stops = 0;
+};
+
+// The one manager of the running game, installed as the actors' road to effects.
+void CreateActionEffectManager();
+void DestroyActionEffectManager();
+CActionEffectManager* GetActionEffectManager();
+
+} // namespace Effect

@@ -1,0 +1,87 @@
+// The stand-in battle's player unit driven by a scripted pad through the real action
+// phases: the pad manager's action word reaches the unit's pad module, the command
+// assist sees the presses, the vibration the unit asks for reaches the pad's log, and
+// the effect requests go to the action-effect manager.
+#include "AppFixture.h"
+#include "game/app/BattleSceneStandIn.h"
+#include "game/app/Flows.h"
+#include "game/app/StandInPlayerPad.h"
+#include "game/battle/BattleEnv.h"
+#include "game/data/GameParameterBlocks.h"
+#include "game/data/GameSaveData.h"
+#include "platform/Input.h"
+#include "platform/InputHeadless.h"
+#include "platform/Message.h"
+#include "platform/Window.h"
+#include "platform/WindowHeadless.h"
+#include "source/system/GameWindow.h"
+#include "source/system/PadManager.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+CGameflow* StandInStoryThenQuit(std::int32_t number) {
+    if (number != kFlowStartup) {
+        CMain::Instance()->SetQuitFlag(1);
+        return nullptr;
+    }
+    return CreateGameflow(kFlowStoryMode);
+}
+
+class StandInPlayerTest : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        plat::ResetInputForTest();
+        plat::UseHeadlessWindows();
+        plat::HeadlessReset();
+        ASSERT_TRUE(plat::RegisterWindowClass("STAND_IN_PAD", plat::DefaultWindowProc));
+        GameWindow() = GameWindowState{};
+        GameWindow().window = plat::CreateWindow("STAND_IN_PAD", u"Pad", plat::kStyleVisible, 0);
+        GameWindow().active = true;
+        InitPadManager();
+        SetFrameStep(1);
+        CPrimDrawList::Create();
+    }
+    void TearDown() override {
+        CPrimDrawList::Destroy();
+        TermPadManager();
+        GameWindow() = GameWindowState{};
+        plat::HeadlessReset();
+        plat::ResetInputForTest();
+        SetGameflowFactory(nullptr);
+        CMain::Instance()->SetQuitFlag(0);
+        AppFixture::TearDown();
+    }
+};
+
+TEST_F(StandInPlayerTest, AScriptedPadDrivesThePlayerUnit) {
+    // A game with its default options (attack assist on) and the assist's turn radius.
+    auto game = std::make_unique<CGameSaveData>();
+    game->options.SetDefaults();
+    SetCurrentGameData(game.get());
+    CBattleEnv::Create();
+    GameParameterBlocks::Create();
+    std::int32_t* assist = const_cast<std::int32_t*>(GameParameterBlocks::GetInstance()->GetBlock(62));
+    ASSERT_NE(assist, nullptr);
+    assist[2] = 1000; // enemies within 1000 units are turned to
+    assist[13] = 50;
+    SetGameflowFactory(StandInStoryThenQuit);
+    CMain::Instance()->RunFlows();
+    GameParameterBlocks::Destroy();
+    CBattleEnv::Destroy();
+    SetCurrentGameData(nullptr);
+    const SStandInPlayerReport& report = GetLastStandInPlayerReport();
+    EXPECT_TRUE(report.padScripted);
+    // Pad X held for two frames twice and pad Y once: actions 0 and 1, pressed and held.
+    EXPECT_GE(report.framesWithActions, 3u);
+    EXPECT_NE(report.lastActionWord, 0u);
+    EXPECT_GE(report.vibrationLines, 1u);
+    // Each accepted press turned the unit towards the enemy unit 100 units away.
+    EXPECT_GE(report.assistTurns, 3u);
+}
+
+} // namespace

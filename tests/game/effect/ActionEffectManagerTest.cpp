@@ -1,0 +1,82 @@
+#include "engine/math/Math.h"
+#include "game/effect/ActionEffectManager.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+Effect::SActionEffectParam EffectRequest(std::int32_t owner, const void* attach = nullptr) {
+    Effect::SActionEffectParam r;
+    r.owner = owner;
+    r.attachObject = attach;
+    return r;
+}
+
+TEST(ActionEffectManagerTest, SlotsHandlesAndRefusals) {
+    auto manager = std::make_unique<Effect::CActionEffectManager>();
+    EXPECT_EQ(manager->Play(-1, EffectRequest(1), -1), nullptr);
+    EXPECT_EQ(manager->Play(2860, EffectRequest(1), -1), nullptr);
+    Effect::EffectHandle* first = manager->Play(2859, EffectRequest(1), 3);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->id, 2859);
+    EXPECT_EQ(manager->GetRecord(0).joint, 3);
+    for (std::uint32_t i = 1; i < Effect::CActionEffectManager::kSlots; ++i)
+        ASSERT_NE(manager->Play(5, EffectRequest(2), -1), nullptr);
+    EXPECT_EQ(manager->Play(5, EffectRequest(2), -1), nullptr); // full
+    EXPECT_EQ(manager->GetRefusedCount(), 3u);
+    // A stopped request's handle turns dead; its slot serves the next request anew.
+    const std::uint16_t instance = first->instance;
+    manager->Stop(first, true);
+    EXPECT_FALSE(Effect::IsHandleAlive(first));
+    Effect::EffectHandle* again = manager->Play(6, EffectRequest(3), -1);
+    EXPECT_EQ(again, first);
+    EXPECT_NE(again->instance, instance);
+}
+
+TEST(ActionEffectManagerTest, ByIdWorksPerOwnerOnFreeStandingRequests) {
+    auto manager = std::make_unique<Effect::CActionEffectManager>();
+    static const int model = 0;
+    Effect::EffectHandle* attached = manager->Play(9, EffectRequest(1, &model), 2);
+    Effect::EffectHandle* free = manager->Play(9, EffectRequest(1), -1);
+    Effect::EffectHandle* other = manager->Play(9, EffectRequest(2), -1);
+    Matrix44 m;
+    Matrix44Identity(&m);
+    m.m[3][0] = 42.0f;
+    manager->MoveById(1, 9, m);
+    EXPECT_EQ(manager->GetRecord(0).moves, 0u); // attached: not moved by id
+    EXPECT_EQ(manager->GetRecord(1).moves, 1u);
+    EXPECT_FLOAT_EQ(manager->GetRecord(1).placement.m[3][0], 42.0f);
+    EXPECT_EQ(manager->GetRecord(2).moves, 0u);
+    manager->StopById(1, 9, false); // the first of this owner
+    EXPECT_FALSE(Effect::IsHandleAlive(attached));
+    EXPECT_TRUE(Effect::IsHandleAlive(free));
+    manager->StopAllOfOwner(1);
+    EXPECT_FALSE(Effect::IsHandleAlive(free));
+    EXPECT_TRUE(Effect::IsHandleAlive(other));
+    EXPECT_EQ(manager->CountActive(), 1u);
+}
+
+TEST(ActionEffectManagerTest, PooledEffectsAreNeverTracked) {
+    auto manager = std::make_unique<Effect::CActionEffectManager>();
+    manager->SetPooledEffect(111, true);
+    EXPECT_TRUE(manager->IsPooledEffect(111));
+    EXPECT_FALSE(manager->IsPooledEffect(112));
+    EXPECT_FALSE(manager->IsPooledEffect(5000));
+    EXPECT_EQ(manager->Play(111, EffectRequest(1), -1), nullptr);
+    manager->PlayPooledAt(111, {0.0f, 0.0f, 0.0f, 1.0f});
+    EXPECT_EQ(manager->GetPooledPlayCount(), 2u);
+    EXPECT_EQ(manager->CountActive(), 0u);
+    EXPECT_EQ(manager->GetRefusedCount(), 0u);
+}
+
+TEST(ActionEffectManagerTest, TheInstalledManagerIsTheActorsRoad) {
+    EXPECT_EQ(GetActionEffects(), nullptr);
+    Effect::CreateActionEffectManager();
+    EXPECT_EQ(GetActionEffects(), Effect::GetActionEffectManager());
+    Effect::DestroyActionEffectManager();
+    EXPECT_EQ(GetActionEffects(), nullptr);
+}
+
+} // namespace
