@@ -433,7 +433,7 @@ void CShader::UploadTextureStageValues() {
 
 void CShader::CopyShadowTextures() {
     m_flags &= ~kShaderFlagShadowTextures;
-    CSceneContext* scene = m_stateManager->GetSceneContext();
+    S_SCENE_VIEW_BLOCK* scene = m_stateManager->GetSceneContext();
     CShadowMapper* mapper = scene ? scene->m_shadowMapper : nullptr;
     if (!mapper || m_samplerCounts[1] < 0) return;
     std::uint32_t slot = static_cast<std::uint32_t>(m_samplerCounts[1]);
