@@ -17,7 +17,6 @@ namespace fzgl {
 namespace {
 
 constexpr std::uint32_t kMaxStages = 8;
-constexpr std::uint32_t kEntryFields = 6;
 
 // Reads of the shader's copy of the material record, at the record's offsets.
 struct MaterialView {
