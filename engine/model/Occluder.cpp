@@ -365,22 +365,20 @@ bool COccluder::Query(float key, Inside inside) const {
     return false;
 }
 
-bool COccluder::IsBoxOccluded(const S_AABB& box) const {
+template <class Support>
+bool COccluder::IsConvexOccluded(Support support) const {
     if (!m_built || !m_activeCount) return false;
     const Vector4& n = m_frustum.planes[4].nd;
-    const float key = -(OccDot3(n, BoxSupport(box, n)) + n.w);
-    return Query(key, [&](const Vector4& plane) {
-        return IsSupportInside(plane, [&](const Vector4& d) { return BoxSupport(box, d); });
-    });
+    const float key = -(OccDot3(n, support(n)) + n.w);
+    return Query(key, [&](const Vector4& plane) { return IsSupportInside(plane, support); });
+}
+
+bool COccluder::IsBoxOccluded(const S_AABB& box) const {
+    return IsConvexOccluded([&](const Vector4& d) { return BoxSupport(box, d); });
 }
 
 bool COccluder::IsOrientedBoxOccluded(const S_ORIENTED_BOX& box) const {
-    if (!m_built || !m_activeCount) return false;
-    const Vector4& n = m_frustum.planes[4].nd;
-    const float key = -(OccDot3(n, OrientedSupport(box, n)) + n.w);
-    return Query(key, [&](const Vector4& plane) {
-        return IsSupportInside(plane, [&](const Vector4& d) { return OrientedSupport(box, d); });
-    });
+    return IsConvexOccluded([&](const Vector4& d) { return OrientedSupport(box, d); });
 }
 
 bool COccluder::IsCapsuleOccluded(const S_CAPSULE& capsule) const {

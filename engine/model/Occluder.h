@@ -74,6 +74,10 @@ private:
     // The nearest record deeper than key answers false; a record holding the shape true.
     template <class Inside>
     bool Query(float key, Inside inside) const;
+    // Boxes by their support points: nearest point for the depth key, deepest point
+    // outside each plane for the plane tests.
+    template <class Support>
+    bool IsConvexOccluded(Support support) const;
 };
 
 } // namespace fzgl
