@@ -184,11 +184,12 @@ bool FillInstanceTransform(S_MODEL_OBJECT*, S_INSTANCE_FILL_ARGS* args) {
     auto* base = static_cast<std::uint8_t*>(context->m_mapped[0]);
     if (!base || index >= context->StreamInstances() || stride < CModelInstanceContext::kRecordBytes) return false;
     const Matrix44& m = *args->world;
-    float rows[12];
+    // Straight into the stream, element by element: a staging array read back as whole
+    // rows stalls on store forwarding and costs several times the writes themselves.
+    std::uint8_t* out = base + std::size_t{index} * stride;
     for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 4; ++c) rows[4 * r + c] = m.m[c][r];
+        for (int c = 0; c < 4; ++c) std::memcpy(out + 16 * r + 4 * c, &m.m[c][r], 4);
     }
-    std::memcpy(base + std::size_t{index} * stride, rows, sizeof rows);
     return entry->remaining[section] == 0;
 }
 
