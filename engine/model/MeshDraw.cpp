@@ -10,6 +10,7 @@
 #include "engine/shader/BonePalette.h"
 #include "engine/shader/Shader.h"
 #include "engine/shader/ShaderConstantSet.h"
+#include "engine/shader/ShaderStateManager.h"
 
 #include <cstring>
 
@@ -53,11 +54,17 @@ bool MeshJointValue(const S_MODEL_OBJECT& object, std::uint16_t field, std::uint
 }
 
 void BindPaletteConstants(CShaderConstantSet* set, std::uint32_t n, const void* memory) {
-    if (set && set->BindExternal(0, memory, n * 48)) set->MarkDirty(0);
+    if (set && set->BindExternal(kL2W, memory, n * 48)) {
+        set->MarkDirty(kL2W);
+        set->WidenDirty(kL2W, 0, 3 * n);
+    }
 }
 
 void BindPreviousPaletteConstants(CShaderConstantSet* set, std::uint32_t n, const void* memory) {
-    if (set && set->BindExternal(4, memory, n * 48)) set->MarkDirty(4);
+    if (set && set->BindExternal(kL2WPrev, memory, n * 48)) {
+        set->MarkDirty(kL2WPrev);
+        set->WidenDirty(kL2WPrev, 0, 3 * n);
+    }
 }
 
 std::uint32_t S_SG_PRIMSET_DRAW_STATE::InstanceCount() const {
@@ -99,8 +106,11 @@ void S_SG_PRIMSET_DRAW_STATE::BindPalette(CShader* shader, const S_MODEL_SUBMESH
                                    rigid ? jointValue : 0);
     if (n == 0) return;
     if (primset == cachedPrimset && palette == cachedPalette && shader == cachedShader) return;
-    S_SKINNING_PALETTE& block = shader->GetSkinningPalette();
-    CShaderConstantSet* set = block.constants ? block.constants : shader->m_constantSet;
+    // A library shader's palette is the state manager's (constant 0 of the transform
+    // set); a shader of the direct form keeps its own block.
+    CShaderStateManager* manager = shader->m_stateManager;
+    S_SKINNING_PALETTE& own = shader->GetSkinningPalette();
+    CShaderConstantSet* set = manager ? manager->Set(kSetTransform) : own.constants;
     if (cursor) {
         if (!rigid && primset->historyKind == 2) n *= 2;
         const std::uint32_t bound = (shader->m_skinningVariant[0] & 0x80u) ? 2 * n : n;
@@ -111,7 +121,15 @@ void S_SG_PRIMSET_DRAW_STATE::BindPalette(CShader* shader, const S_MODEL_SUBMESH
         }
         cursor += 16ull * primset->rowsPerMatrix * n;
     } else if (primset) {
-        CommitBonePalette(block, 0, n);
+        Vector4* rows = manager ? manager->PaletteRows() : nullptr;
+        if (manager) {
+            if (set && set->BindExternal(kL2W, rows, kPaletteRegisters * 16)) {
+                set->MarkDirty(kL2W);
+                set->WidenDirty(kL2W, 0, 3 * n);
+            }
+        } else {
+            CommitBonePalette(own, 0, n);
+        }
         const CModelData* external = ExternalModel(*object);
         for (std::uint32_t i = 0; i < n; ++i) {
             const S_MODEL_PALETTE_ENTRY& e = palette->entries[i];
@@ -125,7 +143,11 @@ void S_SG_PRIMSET_DRAW_STATE::BindPalette(CShader* shader, const S_MODEL_SUBMESH
                 const std::uint32_t a = e.matrix & ~kExternalBit;
                 if (joint && owner && a < owner->m_matrixCount) Matrix44Multiply(&m, joint, &owner->m_matrices[a]);
             }
-            SetBonePaletteMatrix(block, i, m);
+            if (rows) {
+                for (int r = 0; r < 3; ++r) rows[3 * i + r] = Vector4{m.m[0][r], m.m[1][r], m.m[2][r], m.m[3][r]};
+            } else {
+                SetBonePaletteMatrix(own, i, m);
+            }
         }
     }
     cachedPalette = palette;

@@ -200,8 +200,9 @@ TEST_F(DrawRig, SkinnedDrawsRecordIndexedDrawsAndCachesSkipRebinding) {
     EXPECT_EQ(draws[2].words[2], 3u);
     EXPECT_EQ(shader->applies, 2);
     // Palette without a precomputed buffer: joint 0 as is, inverse-bind 1 then joint 1
-    // (translations 10 and 20 add); each entry stored as the matrix's three columns.
-    const float* palette = shader->GetSkinningPalette().block->matrices;
+    // (translations 10 and 20 add); each entry stored as the matrix's three columns in
+    // the state manager's palette.
+    const float* palette = &shader->m_stateManager->PaletteRows()[0].x;
     EXPECT_EQ(palette[3], 1.0f);
     EXPECT_EQ(palette[7], 2.0f);
     EXPECT_EQ(palette[12 + 3], 10.0f);
@@ -276,7 +277,7 @@ TEST_F(DrawRig, APaletteOfMoreThanTheBlockIsClampedTo128) {
     palettes[0] = {200, many.data()};
     const std::uint8_t* cursor = nullptr;
     state.BindSkinnedPalette(shader, submeshes[0], cursor); // ASan: nothing past the block
-    EXPECT_EQ(shader->GetSkinningPalette().block->matrices[127 * 12 + 3], 1.0f);
+    EXPECT_EQ(shader->m_stateManager->PaletteRows()[127 * 3].w, 1.0f);
 }
 
 TEST_F(DrawRig, ATessellatedMeshWithTheBaseShaderRecordsNoDraw) {
