@@ -195,6 +195,11 @@ void CScene::Release() { ReleaseRefLocked(this); }
 
 void CScene::Destroy() {
     if (IsOpen()) End();
+    EndForTarget();
+    // A target bound without an open scene leaves the manager on this block.
+    if (CShaderStateManager* state = CShaderStateManager::GetInstance()) {
+        if (state->GetSceneContext() == &m_viewBlock) state->SetSceneContext(nullptr);
+    }
     SetCoordinator(nullptr);
     for (std::uint32_t i = 0; i < kSlotCount; ++i) {
         if (m_slotObjects[i]) ReleaseRefLocked(m_slotObjects[i]);
@@ -229,8 +234,21 @@ bool CScene::Begin(const S_CAMERA& camera, const S_VIEW_RECORD* extra, CSceneCon
     return true;
 }
 
+void CScene::EndActiveState() {
+    if (!m_activeState) return;
+    m_activeState->EndState();
+    m_activeState = nullptr;
+}
+
+void CScene::SetActiveStateObject(ISceneStateObject* state) {
+    EndActiveState();
+    m_activeState = state;
+    if (state) state->BeginState();
+}
+
 void CScene::End() {
     if (!m_baseContext) return;
+    EndActiveState();
     if (m_activeContext && m_activeContext->Kind() == 1) {
         m_activeContext->RevertAdditive(&m_viewBlock, m_stateManager, m_baseContext);
     }
@@ -242,6 +260,53 @@ void CScene::End() {
     m_stateManager = nullptr;
     if (m_viewBlock.m_coordinator) m_viewBlock.m_coordinator->OnSceneEnd();
     m_historyActive = 0;
+}
+
+bool CScene::BeginForTarget(ISceneRenderTarget* target, CResource* surface, std::uint32_t argument,
+                            std::uint32_t surfaceParameter) {
+    if (m_target || !target) return false;
+    CShaderStateManager* state = CShaderStateManager::GetInstance();
+    if (state && state->GetSceneContext() != &m_viewBlock) {
+        m_camera = target->m_camera;
+        m_viewBlock.m_camera = &m_camera;
+        state->SetSceneContext(&m_viewBlock);
+    }
+    if (target->m_userCount == 0 && !target->BeginTarget(m_owner, argument)) return false;
+    ++target->m_userCount;
+    target->m_currentScene = this;
+    target->AddRef();
+    m_target = target;
+    if (surface) {
+        AddRefLocked(surface);
+        m_surface = surface;
+        m_defaultSurface = 0;
+        m_surfaceParameter = 256;
+    } else {
+        m_defaultSurface = 1;
+        m_surfaceParameter = surfaceParameter;
+    }
+    m_historyValue = ~std::uint64_t{0};
+    m_historyBytes[0] = m_historyBytes[1] = 1;
+    return true;
+}
+
+void CScene::EndForTarget() {
+    if (!m_target) return;
+    EndActiveState();
+    if (--m_target->m_userCount == 0) {
+        m_target->EndTarget(m_owner);
+        m_target->m_currentScene = nullptr;
+    }
+    m_target->Release();
+    m_target = nullptr;
+    if (m_surface) {
+        m_defaultSurface = 1;
+        ReleaseRefLocked(m_surface);
+        m_surface = nullptr;
+    }
+    m_surfaceParameter = 0;
+    m_historyValue = 0;
+    m_historyBytes[0] = m_historyBytes[1] = 0;
 }
 
 void CScene::SetSceneContext(CSceneContext* next) {
@@ -274,6 +339,7 @@ void CScene::SetCoordinator(ISceneCoordinator* coordinator) {
 
 void CScene::SetSlotObject(std::uint32_t slot, CResource* object) {
     OVT_ASSERT(slot < kSlotCount);
+    EndActiveState();
     if (object) AddRefLocked(object);
     if (m_slotObjects[slot]) ReleaseRefLocked(m_slotObjects[slot]);
     m_slotObjects[slot] = object;

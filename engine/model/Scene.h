@@ -26,6 +26,32 @@ public:
     virtual void OnSceneEnd() = 0;
 };
 
+// A state object a scene's owner makes active for a stretch of drawing; the scene ends
+// it before its slot table or its target changes and at its end.
+class ISceneStateObject {
+public:
+    virtual ~ISceneStateObject() = default;
+    virtual void BeginState() = 0;
+    virtual void EndState() = 0;
+};
+
+class CScene;
+
+// A render target object scenes record into: its camera, and a user count shared by the
+// scenes bound to it so that the first one begins it and the last one ends it.
+class ISceneRenderTarget {
+public:
+    virtual ~ISceneRenderTarget() = default;
+    virtual void AddRef() = 0;
+    virtual void Release() = 0;
+    virtual bool BeginTarget(CResource* owner, std::uint32_t argument) = 0;
+    virtual void EndTarget(CResource* owner) = 0;
+
+    S_CAMERA m_camera{};
+    std::uint32_t m_userCount = 0;
+    CScene* m_currentScene = nullptr;
+};
+
 class CSceneContext final : public CResource {
 public:
     // Descriptor and state words share one layout: counts (capacities) of the four light
@@ -91,6 +117,12 @@ public:
     // kind, or when no shader state manager exists.
     bool Begin(const S_CAMERA& camera, const S_VIEW_RECORD* extra, CSceneContext* context);
     void End();
+    // Refused while a target is bound or when the target's begin fails (the camera may
+    // already be loaded then).
+    bool BeginForTarget(ISceneRenderTarget* target, CResource* surface, std::uint32_t argument,
+                        std::uint32_t surfaceParameter);
+    void EndForTarget();
+    void SetActiveStateObject(ISceneStateObject* state);
     void SetSceneContext(CSceneContext* context);
     void SetCoordinator(ISceneCoordinator* coordinator);
     void SetSlotObject(std::uint32_t slot, CResource* object);
@@ -113,13 +145,19 @@ public:
     S_CAMERA m_camera{};
     CSceneContext* m_baseContext = nullptr;
     S_SCENE_VIEW_BLOCK m_viewBlock{};
+    std::uint64_t m_historyValue = 0;
+    std::uint8_t m_historyBytes[2] = {};
     std::uint8_t m_historyActive = 0;
+    ISceneRenderTarget* m_target = nullptr;
+    CResource* m_surface = nullptr;
+    ISceneStateObject* m_activeState = nullptr;
     CShaderStateManager* m_stateManager = nullptr;
     CSceneContext* m_activeContext = nullptr;
 
 private:
     CScene() = default;
     ~CScene() override = default;
+    void EndActiveState();
 };
 
 // Light description records filled for the game's light lists.

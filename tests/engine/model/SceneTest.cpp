@@ -203,3 +203,67 @@ TEST(SceneLights, SpotConeFalloffAndEqualAngles) {
 }
 
 } // namespace
+
+namespace {
+
+struct CountingTarget final : ISceneRenderTarget {
+    int refs = 1, begins = 0, ends = 0;
+    bool refuse = false;
+    void AddRef() override { ++refs; }
+    void Release() override { --refs; }
+    bool BeginTarget(CResource*, std::uint32_t argument) override {
+        lastArgument = argument;
+        if (refuse) return false;
+        ++begins;
+        return true;
+    }
+    void EndTarget(CResource*) override { ++ends; }
+    std::uint32_t lastArgument = 0;
+};
+
+struct CountingState final : ISceneStateObject {
+    int begins = 0, ends = 0;
+    void BeginState() override { ++begins; }
+    void EndState() override { ++ends; }
+};
+
+TEST(SceneLights, TargetsAreBegunByTheFirstSceneAndEndedByTheLast) {
+    SceneRig r;
+    CScene* second = CScene::Create(nullptr, nullptr);
+    CountingTarget target;
+    target.m_camera = r.camera;
+    target.m_camera.eye = {7, 7, 7, 1};
+    ASSERT_TRUE(r.scene->BeginForTarget(&target, nullptr, 3, 42));
+    EXPECT_EQ(r.scene->m_camera.eye.x, 7.0f) << "the target's camera, the state manager reading another view";
+    EXPECT_EQ(r.state->GetSceneContext(), &r.scene->m_viewBlock);
+    EXPECT_FALSE(r.scene->BeginForTarget(&target, nullptr, 3, 42)) << "one target at a time";
+    EXPECT_EQ(r.scene->m_surfaceParameter, 42u);
+    EXPECT_EQ(r.scene->m_historyValue, ~0ull);
+    ASSERT_TRUE(second->BeginForTarget(&target, nullptr, 4, 0));
+    EXPECT_EQ(target.begins, 1) << "shared by its users";
+    EXPECT_EQ(target.m_userCount, 2u);
+    EXPECT_EQ(target.m_currentScene, second);
+
+    CountingState pass;
+    r.scene->SetActiveStateObject(&pass);
+    r.scene->SetSlotObject(3, nullptr);
+    EXPECT_EQ(pass.ends, 1) << "a slot change ends the active state object";
+    r.scene->EndForTarget();
+    EXPECT_EQ(target.ends, 0);
+    second->EndForTarget();
+    EXPECT_EQ(target.ends, 1);
+    EXPECT_EQ(target.m_currentScene, nullptr);
+    EXPECT_EQ(target.refs, 1);
+    EXPECT_EQ(r.scene->m_historyValue, 0u);
+
+    target.refuse = true;
+    EXPECT_FALSE(r.scene->BeginForTarget(&target, nullptr, 9, 0));
+    EXPECT_EQ(target.m_userCount, 0u);
+    EXPECT_EQ(r.scene->m_target, nullptr);
+    second->Release();
+    r.scene->Release();
+    r.scene = CScene::Create(nullptr, nullptr);
+    EXPECT_EQ(r.state->GetSceneContext(), nullptr) << "a released scene leaves the manager no view of its own";
+}
+
+} // namespace
