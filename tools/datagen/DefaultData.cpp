@@ -11,6 +11,7 @@
 #include "tools/datagen/MusicFileWriter.h"
 #include "tools/datagen/ParameterWriter.h"
 #include "tools/datagen/ShaderLibraries.h"
+#include "tools/datagen/StageOccluders.h"
 #include "tools/datagen/SoundBankWriter.h"
 #include "tools/datagen/StreamVoiceWriter.h"
 #include "tools/datagen/TerrainWriter.h"
@@ -39,6 +40,7 @@ bool BuildDefaultData(const std::string& sourceFolder, EntrySink& sink) {
            WriteTextSet(sourceFolder, allyCount, sink) && WriteParameterBlocks(sourceFolder, sink) &&
            WriteTerrainHeightFields(sink) && WriteCollisionData(sink) && WriteCommonSoundBank(sink) && WriteEffectSoundBanks(sink) && WriteSoundTables(sink) && WriteStreamedVoices(sink) && WriteTestTextures(sink) &&
            WriteMoviePictures(sink) && WriteMotionCartridges(sink) && WriteShaderLibraries(sink) && WriteCharacterModels(sink) &&
+           WriteStageOccluders(sink) &&
            sink.CheckComplete();
 }
 

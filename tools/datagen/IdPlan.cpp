@@ -29,6 +29,7 @@ const char* WriterName(Writer writer) {
     case Writer::MotionCartridges: return "motion cartridges";
     case Writer::ShaderLibraries: return "shader libraries";
     case Writer::CharacterModels: return "character models";
+    case Writer::StageOccluders: return "stage occluders";
     }
     return "?";
 }

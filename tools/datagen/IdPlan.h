@@ -24,6 +24,7 @@ enum class Writer : std::uint8_t {
     MotionCartridges, // 2308..2310: the motion cartridges of motion packs 0..8
     ShaderLibraries,  // 173, 174: the pass-shader and character-shader libraries
     CharacterModels,  // 806: body-model resource 0, the generated character
+    StageOccluders,   // 6448: the stand-in stage's occluder file
 };
 
 struct IdRange {
@@ -50,6 +51,7 @@ inline constexpr IdRange kIdPlan[] = {
     {2308, 2310, Writer::MotionCartridges},
     {173, 174, Writer::ShaderLibraries},
     {806, 806, Writer::CharacterModels},
+    {6448, 6448, Writer::StageOccluders},
 };
 
 // Reserved, not yet written: the main motion pack, which the character's walk cycle
