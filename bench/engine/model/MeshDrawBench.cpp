@@ -4,18 +4,13 @@
 // of what the draws recorded). Ratio = copy time / our time, goal >= 0.5; the words of
 // both sides are compared, so both do the whole work.
 #include "bench/SideBySide.h"
-#include "engine/core/ByteArrayInputStream.h"
-#include "engine/core/System.h"
+#include "bench/StandardMaterialBench.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/model/MeshDraw.h"
 #include "engine/model/ModelData.h"
 #include "engine/model/ModelObject.h"
 #include "engine/shader/Shader.h"
-#include "engine/shader/ShaderAccessory.h"
-#include "engine/shader/ShaderFile.h"
-#include "engine/shader/StandardMaterialPrograms.h"
 #include "tools/fixtures/NullGraphics.h"
-#include "tools/fixtures/ShaderLibraryWriter.h"
 
 #include <cstring>
 #include <vector>
@@ -29,42 +24,20 @@ constexpr std::uint32_t kDrawSubmeshes = 6;
 constexpr std::uint32_t kDrawPaletteEntries = 8;
 constexpr std::uint32_t kDrawJoints = 48;
 
-fixtures::Bytes MeshDrawLibrary() {
-    fixtures::ShaderLibrary lib;
-    lib.techniques = {std::array<std::uint32_t, 12>{}};
-    lib.skinning = {{5, 0, 128, 0}};
-    for (std::uint32_t stage : {0u, 1u}) {
-        const S_EMBEDDED_FILE* f = FindStandardMaterialProgram(stage ? "StandardMaterial.ps.cso" : "StandardMaterial.vs.cso");
-        if (!f) return {};
-        lib.programs[stage] = {fixtures::Bytes(f->bytes, f->bytes + f->size)};
-    }
-    lib.samplerTables = {{}};
-    fixtures::ShaderPass pass;
-    pass.programs = {0, 0, -1, -1, -1, -1};
-    lib.passes = {pass};
-    return fixtures::WriteShaderLibrary(lib);
-}
-
 void BM_RecordSkinnedCharacters(benchmark::State& state) {
-    const fixtures::Bytes library = MeshDrawLibrary();
+    fixtures::ShaderLibrary tables;
+    tables.skinning = {{5, 0, 128, 0}};
+    const fixtures::Bytes library = benchshader::StandardMaterialLibrary(tables);
     if (library.empty()) {
         state.SkipWithError("a build without the shader tools carries no programs");
         return;
     }
     fixtures::NullGraphics rig(128ull << 20);
     CDX11GraphicsDevice* gfx = rig.gfx;
-    IMemoryAllocator* heap = GetSystem()->m_allocator;
-    CByteArrayInputStream stream;
-    stream.Attach(library.data(), 0, library.size());
-    CShaderFile* file = CShaderFile::CreateFromStream(&stream, heap, heap);
-    S_SHADER_FACTORY_ARGS args;
-    args.context = gfx;
-    args.file = file;
-    args.createPrograms = true;
-    CShader* shader = file ? CreateShaderFromFile<CStandardShader>(args) : nullptr;
+    CShaderFile* file = nullptr;
+    CShader* shader = benchshader::MakeStandardShader(library, gfx, &file);
     if (!shader) {
         state.SkipWithError("the shader could not be made");
-        if (file) file->Release();
         return;
     }
 
