@@ -12,6 +12,9 @@
 
 namespace fzgl {
 
+class CModelInstanceContext;
+class MaterialTextureList;
+
 class CModelData;
 class CResource;
 
@@ -36,6 +39,10 @@ struct S_MODEL_OBJECT {
     // What a lookup that finds no joint answers: the object's own storage, since the
     // joint arrays hold exactly P matrices.
     Matrix44 fallback{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+    // What the mesh draws bind with every material, and the instanced copies' streams.
+    CModelInstanceContext* instanceContext = nullptr;
+    MaterialTextureList* materialTextures = nullptr;
+    std::uint32_t textureIndexBase = 0;
 
     const S_MODEL_MESH_GROUP* Group() const;
     std::uint32_t PosedCount() const;

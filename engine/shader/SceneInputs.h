@@ -14,29 +14,30 @@ class CShader;
 class CShaderConstantSet;
 struct S_TEXTURE_BINDING;
 
-class CCamera {
-public:
+// The camera record that scenes copy whole and the shaders read: eye, target and up,
+// the view, the view turned by the roll, the projection and view-projection (rolled
+// view x projection), then the projection parameters. The camera object above fills it.
+struct S_CAMERA {
+    static constexpr std::uint32_t kOrthographic = 1;
     static constexpr std::uint32_t kReversedDepth = 2;
 
-    // Stores the values and rebuilds the view (left-handed look-at turned by -roll),
-    // the perspective projection (depth 0 at near, 1 at far; exchanged with reversed
-    // depth) and their product.
-    void Set(const Vector4& eye, const Vector4& target, const Vector4& up, float roll, float fieldOfView,
-             float nearDistance, float farDistance, float aspect, std::uint32_t flags);
-
-    Vector4 m_eye{0, 0, 0, 1};
-    Vector4 m_target{0, 0, 1, 1};
-    Vector4 m_up{0, 1, 0, 0};
-    Matrix44 m_worldToView{};
-    Matrix44 m_viewToProjection{};
-    Matrix44 m_worldToProjection{};
-    float m_near = 0.01f;
-    float m_far = 1.0f;
-    float m_fieldOfView = 0.7853982f;
-    float m_aspect = 1.0f;
-    float m_roll = 0.0f;
-    std::uint32_t m_flags = 0;
+    Vector4 eye{0, 0, 0, 1};
+    Vector4 target{0, 0, 1, 1};
+    Vector4 up{0, 1, 0, 0};
+    Matrix44 view{};
+    Matrix44 rolledView{};
+    Matrix44 projection{};
+    Matrix44 viewProjection{};
+    float nearDistance = 0.01f;
+    float farDistance = 1.0f;
+    float fieldOfView = 0.7853982f;
+    float aspect = 1.0f;
+    float roll = 0.0f;
+    float zoom = 1.0f;
+    std::uint32_t flags = 0;
+    std::uint32_t extra = 0;
 };
+static_assert(sizeof(S_CAMERA) == 336);
 
 // Light records: vectors of four floats.
 struct S_DIRECTIONAL_LIGHT {
@@ -73,15 +74,20 @@ struct S_VIEW_RECORD {
 };
 
 class CShadowMapper;
+class ISceneCoordinator;
 
-class CSceneContext {
+// The view block a scene fills from its light set and hands the state manager: light
+// counts and arrays of the four kinds, the ambient colour, the view record, the scene's
+// camera copy, the shadow mapper and coordinator, and the light sets' extra floats.
+class S_SCENE_VIEW_BLOCK {
 public:
     std::uint32_t m_lightCounts[kLightTypeCount] = {};
     const void* m_lights[kLightTypeCount] = {};
     Vector4 m_ambient{0, 0, 0, 0};
     S_VIEW_RECORD m_view{};
-    CCamera* m_camera = nullptr;
+    const S_CAMERA* m_camera = nullptr;
     CShadowMapper* m_shadowMapper = nullptr;
+    ISceneCoordinator* m_coordinator = nullptr;
     // Per light, directional, point and spot; null reads 1.0.
     const float* m_lightOcclusion[3] = {};
 

@@ -425,7 +425,7 @@ bool CShader::Begin() {
     CShaderStateManager* state = m_stateManager;
     state->SetCurrentShader(this);
     state->SetLightTypeMode(m_technique[5]);
-    CSceneContext* scene = state->GetSceneContext();
+    S_SCENE_VIEW_BLOCK* scene = state->GetSceneContext();
     if (m_technique[8] != 0 && scene && scene->m_shadowMapper) {
         scene->m_shadowMapper->ApplyToReceiver(this);
         m_flags |= kShaderFlagShadowTextures;

@@ -17,7 +17,6 @@ namespace fzgl {
 namespace {
 
 constexpr std::uint32_t kMaxStages = 8;
-constexpr std::uint32_t kEntryFields = 6;
 
 // Reads of the shader's copy of the material record, at the record's offsets.
 struct MaterialView {
@@ -433,7 +432,7 @@ void CShader::UploadTextureStageValues() {
 
 void CShader::CopyShadowTextures() {
     m_flags &= ~kShaderFlagShadowTextures;
-    CSceneContext* scene = m_stateManager->GetSceneContext();
+    S_SCENE_VIEW_BLOCK* scene = m_stateManager->GetSceneContext();
     CShadowMapper* mapper = scene ? scene->m_shadowMapper : nullptr;
     if (!mapper || m_samplerCounts[1] < 0) return;
     std::uint32_t slot = static_cast<std::uint32_t>(m_samplerCounts[1]);

@@ -262,7 +262,14 @@ void CShaderStateManager::Construct() {
     SetShaderParamInt(material, kBSpec, 0);
     const std::int32_t zero3[3] = {0, 0, 0};
     SetShaderParamIntArray(global, kBSM, 0, 3, zero3);
-    m_defaultCamera.Set({0, 0, 0, 1}, {0, 0, 1, 1}, {0, 1, 0, 0}, 0.0f, 0.7853982f, 0.01f, 1.0f, 1.0f, 0);
+    // Without a scene camera: at the origin looking along +z, a quarter turn of view,
+    // depth 0.01 to 1; the camera above would build the same matrices.
+    S_CAMERA& c = m_defaultCamera;
+    c.view = Matrix44{{{-1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, -1, 0}, {0, 0, 0, 1}}};
+    c.rolledView = c.view;
+    constexpr float kFocal = 2.4142135f; // 1 / tan(pi / 8)
+    c.projection = Matrix44{{{kFocal, 0, 0, 0}, {0, kFocal, 0, 0}, {0, 0, -1.0101010f, -1}, {0, 0, -0.01010101f, 0}}};
+    Matrix44Product(&c.viewProjection, &c.rolledView, &c.projection);
 }
 
 // ---- scene, shader and programs ---------------------------------------------------
@@ -278,20 +285,20 @@ void CShaderStateManager::WriteCountConstant(std::uint32_t type) {
     SetShaderParamInt(m_sets[kSetGlobal], kNDirLit + type, static_cast<std::int32_t>(n));
 }
 
-void CShaderStateManager::SetSceneContext(CSceneContext* scene) {
+void CShaderStateManager::SetSceneContext(S_SCENE_VIEW_BLOCK* scene) {
     m_sceneContext = scene;
     m_lightOcclusionSource = nullptr;
     RefreshFromSceneContext();
 }
 
-void CShaderStateManager::SetSceneContextWithOcclusion(CSceneContext* scene) {
+void CShaderStateManager::SetSceneContextWithOcclusion(S_SCENE_VIEW_BLOCK* scene) {
     m_sceneContext = scene;
     m_lightOcclusionSource = scene;
     RefreshFromSceneContext();
 }
 
 void CShaderStateManager::RefreshFromSceneContext() {
-    CSceneContext* scene = m_sceneContext;
+    S_SCENE_VIEW_BLOCK* scene = m_sceneContext;
     CShaderConstantSet* list = m_sets[kSetLightList];
     static constexpr std::uint32_t kRecordBytes[4] = {32, 64, 96, 48};
     for (std::uint32_t t = 0; t < 4; ++t) {
@@ -303,14 +310,14 @@ void CShaderStateManager::RefreshFromSceneContext() {
     m_lightListChanged = true;
     if (!scene) return;
     SetVector(m_sets[kSetLight], kAmbLit, scene->m_ambient);
-    const CCamera& camera = scene->m_camera ? *scene->m_camera : m_defaultCamera;
+    const S_CAMERA& camera = scene->m_camera ? *scene->m_camera : m_defaultCamera;
     CShaderConstantSet* eye = m_sets[kSetEye];
-    SetVector(eye, kEye, camera.m_eye);
-    const float range = camera.m_far - camera.m_near;
-    SetVector(eye, kCamD, {1.0f / range, -camera.m_near / range, range, camera.m_near});
-    SetConstantMatrixIfChanged(m_sets[kSetTransform], kW2P, camera.m_worldToProjection);
+    SetVector(eye, kEye, camera.eye);
+    const float range = camera.farDistance - camera.nearDistance;
+    SetVector(eye, kCamD, {1.0f / range, -camera.nearDistance / range, range, camera.nearDistance});
+    SetConstantMatrixIfChanged(m_sets[kSetTransform], kW2P, camera.viewProjection);
     Matrix44 wv;
-    Matrix44Transpose(&wv, &camera.m_worldToView);
+    Matrix44Transpose(&wv, &camera.rolledView);
     SetConstantMatrixIfChanged(m_sets[kSetGlobal], kWV, wv);
     SetViewParameters(scene->m_view);
 }
@@ -550,7 +557,7 @@ void CShaderStateManager::SetViewParameters(const S_VIEW_RECORD& view) {
 
 void CShaderStateManager::RunScattering() {
     static const float kMinusInvLn2 = static_cast<float>(-1.0 / std::log(2.0));
-    const CSceneContext* scene = m_sceneContext;
+    const S_SCENE_VIEW_BLOCK* scene = m_sceneContext;
     Vector4 sun{0, 0, 0, 0};
     if (scene && scene->m_lightCounts[0] && scene->Directional()) sun = scene->Directional()[0].color;
     Vector4 sky = m_view.fogColor;
@@ -612,7 +619,7 @@ void CShaderStateManager::BuildTerrainLightConstants(const std::uint32_t limits[
 
 void CShaderStateManager::BuildLights(const std::uint32_t limits[4], const Matrix44* local, bool normalize) {
     CShaderConstantSet* light = m_sets[kSetLight];
-    const CSceneContext* scene = m_sceneContext;
+    const S_SCENE_VIEW_BLOCK* scene = m_sceneContext;
     std::uint32_t counts[4];
     for (std::uint32_t t = 0; t < 4; ++t) {
         counts[t] = std::min(limits[t], TotalLights(t));

@@ -30,8 +30,8 @@ public:
     void Release();
     void Destroy() override;
 
-    void SetSceneContext(CSceneContext* scene);
-    void SetSceneContextWithOcclusion(CSceneContext* scene);
+    void SetSceneContext(S_SCENE_VIEW_BLOCK* scene);
+    void SetSceneContextWithOcclusion(S_SCENE_VIEW_BLOCK* scene);
     void SetCurrentShader(CShader* shader);
     void SetLightTypeMode(std::uint32_t mode);
     void SetVertexProgram(S_SHADER_PROGRAM_RECORD* record) { SetProgram(0, record); }
@@ -65,7 +65,7 @@ public:
 
     CShaderConstantSet* Set(std::uint32_t set) const { return m_sets[set]; }
     CShader* GetCurrentShader() const { return m_currentShader; }
-    CSceneContext* GetSceneContext() const { return m_sceneContext; }
+    S_SCENE_VIEW_BLOCK* GetSceneContext() const { return m_sceneContext; }
     S_SHADER_PROGRAM_RECORD* GetProgram(std::uint32_t stage) const { return m_programs[stage]; }
     Vector4* PaletteRows() { return m_data->palette; }
 
@@ -74,8 +74,8 @@ public:
     IMemoryAllocator* m_allocator = nullptr;
     CShader* m_currentShader = nullptr;
     S_SHADER_PROGRAM_RECORD* m_programs[6] = {};
-    CSceneContext* m_sceneContext = nullptr;
-    CSceneContext* m_lightOcclusionSource = nullptr;
+    S_SCENE_VIEW_BLOCK* m_sceneContext = nullptr;
+    S_SCENE_VIEW_BLOCK* m_lightOcclusionSource = nullptr;
     CShaderConstantSet* m_sets[kStateSetCount] = {};
     CShaderConstantSet* m_shaderSets[5] = {};
     CShaderRegisterTable* m_registerTable = nullptr;
@@ -98,7 +98,7 @@ public:
     Vector4 m_materialScale{1, 1, 1, 1};
     Vector4 m_storedDiffuse{1, 1, 1, 1};
     Vector4 m_storedAmbient{1, 1, 1, 1};
-    CCamera m_defaultCamera{};
+    S_CAMERA m_defaultCamera{};
 
     // Memory of the constants bound to fixed storage.
     struct S_GLOBAL_DATA {

@@ -13,6 +13,7 @@
 #include "game/battle/RegularCall.h"
 #include "game/battle/BattlePhysics.h"
 #include "game/battle/scene/BattleScene.h"
+#include "game/stage/StageFiles.h"
 #include "game/stage/StageManager.h"
 #include "source/system/FrameStep.h"
 #include "source/system/LogFile.h"
@@ -49,6 +50,8 @@ CBattleSceneStandIn::CBattleSceneStandIn()
         m_battle->GetSide(1)->hostileMask = 1;
     }
     m_stage->SetPlane(0.0f);
+    // Nothing draws 3D yet; the sets are there for the views that will ask them.
+    m_stage->LoadOccluders(kStandInOccluderFileId);
     m_stage->SetReady(true);
     SetActionWorld(m_world.get());
     BeginBattleSceneManagers();

@@ -1,5 +1,9 @@
 #include "game/stage/StageManager.h"
 
+#include "engine/core/ByteArrayInputStream.h"
+#include "engine/model/Occluder.h"
+#include "game/main/DataArchive.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,6 +18,10 @@ CStageManager::CStageManager() : m_areaKinds(kAreaCells * kAreaCells, 0) {
 }
 
 CStageManager::~CStageManager() {
+    for (fzgl::COccluder*& set : m_occluders) {
+        if (set) set->Release();
+        set = nullptr;
+    }
     if (g_stageManager == this) {
         g_stageManager = nullptr;
         SetActionStage(nullptr);
@@ -21,6 +29,26 @@ CStageManager::~CStageManager() {
 }
 
 CStageManager* CStageManager::GetInstance() { return g_stageManager; }
+
+bool CStageManager::LoadOccluders(std::int32_t fileId) {
+    for (fzgl::COccluder*& set : m_occluders) {
+        if (!set) set = fzgl::COccluder::Create(kOccluderCapacity, nullptr);
+        if (!set) return false;
+    }
+    const std::uint32_t size = GetArchiveFileSize(fileId);
+    if (size == 0) return true;
+    std::vector<std::uint8_t> bytes(size);
+    if (!ReadArchiveFile(fileId, bytes.data(), 0, size, nullptr)) return false;
+    // A header of no quads whose size says so is an empty stage, not a damaged file.
+    if (size == 16 && bytes[12] == 0 && bytes[13] == 0 && bytes[14] == 0 && bytes[15] == 0) return true;
+    bool loaded = true;
+    for (fzgl::COccluder* set : m_occluders) {
+        fzgl::CByteArrayInputStream stream;
+        stream.Attach(bytes.data(), 0, bytes.size());
+        loaded = set->Load(&stream) >= 0 && loaded;
+    }
+    return loaded;
+}
 
 void CStageManager::SetPlane(float height) {
     m_heights.clear();

@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <vector>
 
+namespace fzgl {
+class COccluder;
+}
+
 class CStageManager final : public IActionStage {
 public:
     static constexpr float kFieldSize = 64000.0f;
@@ -23,6 +27,14 @@ public:
     CStageManager(const CStageManager&) = delete;
     CStageManager& operator=(const CStageManager&) = delete;
     static CStageManager* GetInstance();
+
+    // One occluder set a view; the stand-in stage's occluder file is loaded into both.
+    static constexpr std::uint32_t kViews = 2;
+    static constexpr std::uint32_t kOccluderCapacity = 256;
+    // False when the sets cannot be made or the file is refused; an absent file or one
+    // of no quads is an empty, successful load.
+    bool LoadOccluders(std::int32_t fileId);
+    fzgl::COccluder* GetOccluders(std::uint32_t view) const { return view < kViews ? m_occluders[view] : nullptr; }
 
     void SetReady(bool ready) { m_ready = ready; }
     bool IsReady() const { return m_ready; }
@@ -75,6 +87,7 @@ private:
     };
     SWall m_walls[kMaxWalls] = {};
     std::uint32_t m_wallCount = 0;
+    fzgl::COccluder* m_occluders[kViews] = {};
 };
 
 // The ground height at a position: 0 while no stage is ready (see CStageManager).

@@ -25,6 +25,7 @@ enum class Writer : std::uint8_t {
     ShaderLibraries,  // 173, 174: the pass-shader and character-shader libraries
     CharacterModels,  // 806: body-model resource 0, the generated character
     TestBattle,       // 4644, 4844, 5144: scenario file 0, stage 0 and its area groups
+    StageOccluders,   // 6448: the stand-in stage's occluder file
 };
 
 struct IdRange {
@@ -54,6 +55,7 @@ inline constexpr IdRange kIdPlan[] = {
     {4644, 4644, Writer::TestBattle},
     {4844, 4844, Writer::TestBattle},
     {5144, 5144, Writer::TestBattle},
+    {6448, 6448, Writer::StageOccluders},
 };
 
 // Reserved, not yet written: the main motion pack, which the character's walk cycle

@@ -3,6 +3,7 @@
 // 2,000 draws a step on one core, beside copying the words those draws recorded. Both
 // sides are checked to leave the same words.
 #include "bench/SideBySide.h"
+#include "bench/StandardMaterialBench.h"
 #include "engine/core/ByteArrayInputStream.h"
 #include "engine/core/System.h"
 #include "engine/graphics/GraphicsDevice.h"
@@ -36,16 +37,7 @@ fixtures::Bytes ApplyBenchLibrary() {
     lib.colorSources = {{15, 0x3333}};
     lib.textureStages = {{1, 1, 0x10000, 0, 0, 0, 0, 0, 0, 0}};
     lib.globalMask = kGlobalMaskBits;
-    for (std::uint32_t stage : {0u, 1u}) {
-        const S_EMBEDDED_FILE* f = FindStandardMaterialProgram(stage ? "StandardMaterial.ps.cso" : "StandardMaterial.vs.cso");
-        if (!f) return {};
-        lib.programs[stage] = {fixtures::Bytes(f->bytes, f->bytes + f->size)};
-    }
-    lib.samplerTables = {{}};
-    fixtures::ShaderPass pass;
-    pass.programs = {0, 0, -1, -1, -1, -1};
-    lib.passes = {pass};
-    return fixtures::WriteShaderLibrary(lib);
+    return benchshader::StandardMaterialLibrary(lib);
 }
 
 void BM_ApplyTypicalMeshDraw(benchmark::State& state) {
@@ -56,18 +48,10 @@ void BM_ApplyTypicalMeshDraw(benchmark::State& state) {
     }
     fixtures::NullGraphics rig(128ull << 20);
     CDX11GraphicsDevice* gfx = rig.gfx;
-    IMemoryAllocator* heap = GetSystem()->m_allocator;
-    CByteArrayInputStream stream;
-    stream.Attach(library.data(), 0, library.size());
-    CShaderFile* file = CShaderFile::CreateFromStream(&stream, heap, heap);
-    S_SHADER_FACTORY_ARGS args;
-    args.context = gfx;
-    args.file = file;
-    args.createPrograms = true;
-    CShader* shader = file ? CreateShaderFromFile<CStandardShader>(args) : nullptr;
+    CShaderFile* file = nullptr;
+    CShader* shader = benchshader::MakeStandardShader(library, gfx, &file);
     if (!shader) {
         state.SkipWithError("the shader could not be made");
-        if (file) file->Release();
         return;
     }
     CShaderStateManager* sm = shader->m_stateManager;
@@ -80,7 +64,7 @@ void BM_ApplyTypicalMeshDraw(benchmark::State& state) {
         lists[i].m_textures[0] = &textures[i];
     }
     MeshMaterialRecord material{};
-    material.entryCount = 1;
+    material.textureCount = 1;
     material.stageCount = 1;
     material.sphereMapEntry = -1;
     const Vector4 colors[2][4] = {{{1, 0.5f, 0.25f, 1}, {0.2f, 0.2f, 0.2f, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}},

@@ -253,7 +253,7 @@ TEST_F(ShaderDrawInputsDraw, AShadowReceiverTakesTheMappersMapsAndJitterAfterIts
     S_TEXTURE_BINDING maps[4], jitter;
     for (int i = 0; i < 4; ++i) mapper.m_maps[i] = &maps[i];
     mapper.m_jitter = &jitter;
-    CSceneContext scene;
+    S_SCENE_VIEW_BLOCK scene;
     scene.m_shadowMapper = &mapper;
     shader->m_stateManager->SetSceneContext(&scene);
     ASSERT_TRUE(shader->Begin());

@@ -3,6 +3,7 @@
 // the derived matrices at commit, and the single instance under two threads.
 #include "engine/graphics/Shader.h"
 #include "engine/math/Math.h"
+#include "engine/model/Camera.h"
 #include "engine/shader/ShaderRegisterTable.h"
 #include "tests/engine/shader/ShaderRig.h"
 #include "tools/shaderlib/StandardMaterialLibrary.h"
@@ -142,7 +143,7 @@ TEST(ShaderState, SkinningModeWritesLoopSwitchesAndWeightMask) {
 TEST(ShaderState, MainLightTypeCountsOneLessAndModeFourIsNone) {
     StateManagerRig r;
     S_DIRECTIONAL_LIGHT dirs[3] = {};
-    CSceneContext scene;
+    S_SCENE_VIEW_BLOCK scene;
     scene.m_lightCounts[0] = 3;
     scene.m_lights[0] = dirs;
     r.state->SetSceneContext(&scene);
@@ -194,7 +195,7 @@ TEST_F(ShaderStateDraw, LightArraysCutToTheLimitsSceneLightsFirstThenFillers) {
     S_POINT_LIGHT points[1] = {{{5, 6, 7, 1}, {0.5f, 0.5f, 0.5f, 1}, {0.1f, 0.1f, 0.1f, 1}, {1, 0.5f, 0, 0}}};
     CCamera camera;
     camera.Set({0, 2, -10, 1}, {0, 0, 0, 1}, {0, 1, 0, 0}, 0, 0.8f, 1, 100, 1, 0);
-    CSceneContext scene;
+    S_SCENE_VIEW_BLOCK scene;
     scene.m_lightCounts[0] = 3;
     scene.m_lights[0] = dirs;
     scene.m_lightCounts[1] = 1;
@@ -327,7 +328,7 @@ TEST(ShaderState, SceneRefreshAndScatteringFromTheSceneLights) {
     camera.Set({1, 2, 3, 1}, {1, 2, 4, 1}, {0, 1, 0, 0}, 0, 0.8f, 1, 101, 1, 0);
     const S_DIRECTIONAL_LIGHT sun{{0, -1, 0, 0}, {2, 4, 8, 1}};
     const S_HEMISPHERE_LIGHT sky{{0, 1, 0, 0}, {0, 0, 0, 0}, {0.1f, 0.1f, 0.1f, 0}};
-    CSceneContext scene;
+    S_SCENE_VIEW_BLOCK scene;
     scene.m_lightCounts[kLightDirectional] = 1;
     scene.m_lights[kLightDirectional] = &sun;
     scene.m_lightCounts[kLightHemisphere] = 1;
@@ -352,9 +353,12 @@ TEST(ShaderState, SceneRefreshAndScatteringFromTheSceneLights) {
     EXPECT_FLOAT_EQ(camD.z, 100.0f);
     EXPECT_FLOAT_EQ(camD.w, 1.0f);
     EXPECT_EQ(StateSlotVector(r.state->Set(kSetEye), kEye).z, 3.0f);
-    // The view looks along +z from (1, 2, 3): its translation row, transposed, is column 3.
-    EXPECT_FLOAT_EQ(r.state->m_data->wv.m[0][3], -1.0f);
-    EXPECT_FLOAT_EQ(r.state->m_data->wv.m[2][3], -3.0f);
+    // The view looks along +z from (1, 2, 3) with right = (-1, 0, 0) and back = (0, 0, -1)
+    // (in front lies at negative view z): its translation row (1, -2, 3), transposed, is
+    // column 3.
+    EXPECT_FLOAT_EQ(r.state->m_data->wv.m[0][3], 1.0f);
+    EXPECT_FLOAT_EQ(r.state->m_data->wv.m[1][3], -2.0f);
+    EXPECT_FLOAT_EQ(r.state->m_data->wv.m[2][3], 3.0f);
     EXPECT_EQ(StateSlotVector(r.state->Set(kSetLight), kAmbLit).y, 0.2f);
     EXPECT_EQ(r.state->m_scatteringPending, 1u) << "fog on with formula 4";
 

@@ -73,14 +73,14 @@ TEST_F(StandardMaterialGl, ATexturedQuadIsLitFoggedAndPlacedAsWorkedOutByHand) {
 
     // Orthographic rows: clip x = world x / 2 - 0.25, y = world y / 2, z = 0.5, w = 1;
     // read as columns, the translation would land in w.
-    CCamera camera;
-    camera.m_eye = {1, 0, -10, 1};
-    camera.m_near = 1;
-    camera.m_far = 100;
-    camera.m_worldToProjection = Matrix44{{{0.5f, 0, 0, 0}, {0, 0.5f, 0, 0}, {0, 0, 0, 0}, {-0.25f, 0, 0.5f, 1}}};
+    S_CAMERA camera;
+    camera.eye = {1, 0, -10, 1};
+    camera.nearDistance = 1;
+    camera.farDistance = 100;
+    camera.viewProjection = Matrix44{{{0.5f, 0, 0, 0}, {0, 0.5f, 0, 0}, {0, 0, 0, 0}, {-0.25f, 0, 0.5f, 1}}};
     const S_DIRECTIONAL_LIGHT sun{{0, 0, 1, 0}, {0.5f, 0.5f, 0.5f, 1}};
     const S_POINT_LIGHT lamp{{1, 0, -1000, 1}, {0.25f, 0, 0, 1}, {0, 0, 0, 0}, {1, 0, 0, 0}};
-    CSceneContext scene;
+    S_SCENE_VIEW_BLOCK scene;
     scene.m_lightCounts[kLightDirectional] = 1;
     scene.m_lights[kLightDirectional] = &sun;
     scene.m_lightCounts[kLightPoint] = 1;

@@ -1,0 +1,83 @@
+#pragma once
+// Mesh draws of posed models: per sub-mesh the bone palette, vertex format, material and
+// shader parameters are bound (each guarded by a pointer-equality cache), the shader
+// applied and the geometry and draw command words recorded.
+#include "engine/math/MathTypes.h"
+#include "engine/model/ModelRecords.h"
+
+#include <cstdint>
+
+namespace fzgl {
+
+class CDX11SynergisticGraphicsContext;
+class CModelData;
+class CShader;
+class CShaderConstantSet;
+class MaterialTextureList;
+struct S_MODEL_OBJECT;
+
+// What the scene coordinator keeps per primitive set.
+struct S_SG_PRIMSET_RECORD {
+    const Matrix44* joints;
+    std::uint32_t jointCount;
+    const Matrix44* externalJoints;
+    std::uint32_t externalJointCount;
+    const std::uint8_t* palette; // precomputed palette matrices, or null
+    const void* parameterOverride;
+    std::uint16_t instanceCount0, firstInstance0;
+    std::uint16_t instanceCount1, firstInstance1;
+    std::uint8_t rowsPerMatrix;
+    std::uint8_t precomputed;
+    std::uint8_t historyKind; // 0 none, 1 previous palette beside, 2 twice the matrices
+    std::uint8_t historyFlags;
+    std::uint32_t historyDistance;
+};
+
+// The joint value of a rigid mesh's joint field: below 10000 the fourth word of a
+// 144-byte joint record, from 10000 on of a 136-byte record of the second table; bit 15
+// the external skeleton's tables. False when the record does not exist.
+bool MeshJointValue(const S_MODEL_OBJECT& object, std::uint16_t field, std::uint32_t* value);
+
+// Binds n matrices (48 bytes each) of caller memory as constant 0 (4 for the previous
+// palette) of the set.
+void BindPaletteConstants(CShaderConstantSet* set, std::uint32_t n, const void* memory);
+void BindPreviousPaletteConstants(CShaderConstantSet* set, std::uint32_t n, const void* memory);
+
+struct S_SG_PRIMSET_DRAW_STATE {
+    const S_MODEL_MESH* mesh = nullptr;
+    S_MODEL_OBJECT* object = nullptr;
+    const S_SG_PRIMSET_RECORD* primset = nullptr;
+    const S_SG_PRIMSET_RECORD* cachedPrimset = nullptr;
+    const S_MODEL_PALETTE* cachedPalette = nullptr;
+    const S_MODEL_VERTEX_FORMAT* cachedFormat = nullptr;
+    const MeshMaterialRecord* cachedMaterial = nullptr;
+    MaterialTextureList* cachedTextures = nullptr;
+    std::uint32_t cachedIndexBase = 0;
+    CShader* cachedShader = nullptr;
+    std::uint32_t passMode = 0;
+
+    void DrawRigidMesh(CDX11SynergisticGraphicsContext* context, CShader* shader);
+    void DrawSkinnedMesh(CDX11SynergisticGraphicsContext* context, CShader* shader);
+    void DrawTessellatedMesh(CDX11SynergisticGraphicsContext* context, CShader* shader, std::uint32_t outerPasses,
+                             std::uint32_t innerPasses);
+
+    // False when the current pass has no instances while the other has: nothing drawn.
+    bool BindInstanceStreams(CDX11SynergisticGraphicsContext* context);
+    void BindRigidPalette(CShader* shader, const S_MODEL_SUBMESH& submesh, std::uint32_t jointValue,
+                          const std::uint8_t*& cursor);
+    void BindSkinnedPalette(CShader* shader, const S_MODEL_SUBMESH& submesh, const std::uint8_t*& cursor);
+    void BindParameterSet(CShader* shader, const S_MODEL_SUBMESH& submesh);
+    void RecordMeshGeometry(CDX11SynergisticGraphicsContext* context, const S_MODEL_SUBMESH& submesh);
+    // The instances of the current pass mode; 0 without an instance context.
+    std::uint32_t InstanceCount() const;
+
+private:
+    void DrawPalettedMesh(CDX11SynergisticGraphicsContext* context, CShader* shader, bool rigid,
+                          std::uint32_t jointValue);
+    void BindPalette(CShader* shader, const S_MODEL_SUBMESH& submesh, bool rigid, std::uint32_t jointValue,
+                     const std::uint8_t*& cursor);
+    void BindMaterial(CShader* shader, const S_MODEL_SUBMESH& submesh);
+    const std::uint8_t* PaletteCursor() const;
+};
+
+} // namespace fzgl

@@ -1,0 +1,6 @@
+#pragma once
+// Archive entries of the stand-in stage, until the stage packages carry them.
+#include <cstdint>
+
+// The occluder file: one quad hidden behind a larger one across the field's centre.
+inline constexpr std::int32_t kStandInOccluderFileId = 6448;

@@ -1,0 +1,150 @@
+#include "engine/graphics/GraphicsDevice.h"
+#include "engine/graphics/VertexStream.h"
+#include "engine/model/ModelData.h"
+#include "engine/model/ModelInstanceContext.h"
+#include "tests/engine/model/ModelRig.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+using namespace fzgl;
+
+namespace {
+
+// A model record set up for instancing: one index stream, one instance stream of
+// 48-byte records at slot 31, room for `capacity` instances.
+struct InstancedModel {
+    fixtures::NullGraphics& device = ModelTestDevice();
+    S_MODEL_INDEX_BUFFER indexBuffer{0, nullptr};
+    CModelData* model = CModelData::CreateEmpty(nullptr);
+    explicit InstancedModel(std::uint16_t capacity, bool withIndexStream = true) {
+        const std::uint16_t indices[3] = {0, 1, 2};
+        if (withIndexStream) indexBuffer.stream = device.gfx->CreateIndexStream(indices, sizeof indices, 1, 0);
+        model->m_indexBufferCount = 1;
+        model->m_indexBuffers = &indexBuffer;
+        model->m_instanceStreamCount = 1;
+        model->m_instanceStreams[0] = 31;
+        model->m_instanceStrides[0] = 48;
+        model->m_instanceCapacity = capacity;
+    }
+    ~InstancedModel() { ReleaseRefLocked(model); }
+    CModelInstanceContext* Context(std::uint32_t extraCopies, std::uint32_t factorMinusOne = 0) {
+        return CModelInstanceContext::Create(device.gfx, model, 1, extraCopies, nullptr, factorMinusOne);
+    }
+};
+
+TEST(InstanceContext, CopiesRotateAndShareStreamsWhenNotExtra) {
+    InstancedModel m(4);
+    struct Case {
+        std::uint32_t extra;
+        std::uint8_t writes[4];
+    } const cases[] = {{0, {0, 0, 0, 0}}, {1, {0, 1, 0, 1}}, {2, {0, 1, 2, 0}}};
+    for (const Case& c : cases) {
+        CModelInstanceContext* context = m.Context(c.extra);
+        ASSERT_NE(context, nullptr);
+        EXPECT_EQ(context->m_slots[0], 31);
+        EXPECT_EQ(context->Stream(0, 0)->m_size, 4u * 48u);
+        // Copies past the extra count share the previous copy's stream.
+        EXPECT_EQ(context->Stream(1, 0) == context->Stream(0, 0), c.extra < 1);
+        EXPECT_EQ(context->Stream(2, 0) == context->Stream(1, 0), c.extra < 2);
+        EXPECT_FALSE(context->BeginFill()) << "no callback";
+        context->SetFillCallback(FillInstanceTransform, false);
+        for (int cycle = 0; cycle < 4; ++cycle) {
+            EXPECT_EQ(context->m_writeCopy, c.writes[cycle]) << "extra " << c.extra << " cycle " << cycle;
+            ASSERT_TRUE(context->BeginFill());
+            EXPECT_NE(context->m_mapped[0], nullptr);
+            EXPECT_FALSE(context->BeginFill()) << "already writing";
+            context->EndFill();
+            EXPECT_EQ(context->m_readCopy, c.writes[cycle]);
+            EXPECT_EQ(context->m_mapped[0], nullptr);
+        }
+        context->Release();
+    }
+    InstancedModel unbuilt(4, false);
+    EXPECT_EQ(unbuilt.Context(0), nullptr) << "no index stream yet";
+}
+
+TEST(InstanceContext, SectionsAreLaidOutAdjacentAndFilledLastToFirst) {
+    InstancedModel m(8);
+    CModelInstanceContext* context = m.Context(1);
+    ASSERT_NE(context, nullptr);
+    context->SetFillCallback(FillInstanceTransform, false);
+    ASSERT_TRUE(context->BeginFill());
+    S_INSTANCE_SECTION_ENTRY a{}, b{};
+    for (S_INSTANCE_SECTION_ENTRY* e : {&a, &b}) e->first[0] = S_INSTANCE_SECTION_ENTRY::kNotLaidOut;
+    context->AddEntry(1, &a);
+    context->AddEntry(2, &b);
+    EXPECT_EQ(context->FindEntry(1), &a);
+    EXPECT_EQ(a.owner, context);
+    a.remaining[0] = 1, a.remaining[9] = 3, a.total = 4;
+    b.remaining[2] = 2, b.total = 2;
+    ASSERT_TRUE(context->LayoutSections(&a));
+    ASSERT_TRUE(context->LayoutSections(&b));
+    EXPECT_EQ(a.first[0], 0);
+    EXPECT_EQ(a.first[9], 1);
+    EXPECT_EQ(a.first[15], 4);
+    EXPECT_EQ(b.first[2], 4) << "the second entry starts where the first ends";
+    EXPECT_EQ(context->m_counter, 6);
+
+    // Section 9 (group 1, index 1) of three instances: written at first + 2, + 1, + 0,
+    // complete on the third.
+    const auto* stream = static_cast<const float*>(context->m_mapped[0]);
+    for (int k = 0; k < 3; ++k) {
+        const Matrix44 world{{{1, 2, 3, 0}, {4, 5, 6, 0}, {7, 8, 9, 0}, {10.0f + k, 11, 12, 1}}};
+        --a.remaining[9];
+        --a.total;
+        S_INSTANCE_FILL_ARGS args{1, 1, &a, &world};
+        EXPECT_EQ(FillInstanceTransform(nullptr, &args), k == 2) << k;
+        const float* record = stream + 12 * (1 + 2 - k);
+        // Row r is column r of the matrix, translation in w.
+        const float expected[12] = {1, 4, 7, 10.0f + k, 2, 5, 8, 11, 3, 6, 9, 12};
+        EXPECT_EQ(std::memcmp(record, expected, sizeof expected), 0) << k;
+    }
+    context->RemoveEntry(1);
+    EXPECT_EQ(context->FindEntry(1), nullptr);
+    EXPECT_EQ(a.owner, nullptr);
+    EXPECT_EQ(context->FindEntry(2), &b);
+    context->RemoveEntry(7);
+    EXPECT_EQ(context->FindEntry(2), &b);
+    context->EndFill();
+    EXPECT_EQ(context->m_counter, 0);
+    context->Release();
+}
+
+TEST(InstanceContext, EntriesPastTheStreamsAreNotLaidOutAndIndicesPastThemRefused) {
+    InstancedModel m(2);
+    CModelInstanceContext* context = m.Context(0, 1); // 2 x 2 = 4 instances per stream
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(context->StreamInstances(), 4u);
+    context->SetFillCallback(FillInstanceTransform, false);
+    ASSERT_TRUE(context->BeginFill());
+    S_INSTANCE_SECTION_ENTRY fits{}, over{};
+    fits.first[0] = over.first[0] = S_INSTANCE_SECTION_ENTRY::kNotLaidOut;
+    context->AddEntry(1, &fits);
+    context->AddEntry(2, &over);
+    fits.remaining[0] = 3;
+    over.remaining[0] = 2;
+    EXPECT_TRUE(context->LayoutSections(&fits));
+    EXPECT_FALSE(context->LayoutSections(&over));
+    EXPECT_EQ(over.first[0], S_INSTANCE_SECTION_ENTRY::kNotLaidOut);
+    EXPECT_EQ(context->m_counter, 3);
+    const Matrix44 world{};
+    S_INSTANCE_FILL_ARGS args{0, 0, &over, &world};
+    EXPECT_FALSE(FillInstanceTransform(nullptr, &args)) << "not laid out: nothing written";
+    fits.remaining[0] = 7; // an owner that counted more than it laid out
+    args.entry = &fits;
+    EXPECT_FALSE(FillInstanceTransform(nullptr, &args)) << "index 7 lies past the 4 instances";
+    context->EndFill();
+    context->Release();
+}
+
+TEST(InstanceContext, InstanceVertexElements) {
+    S_VERTEX_ELEMENT_DESC e[3];
+    ASSERT_EQ(MakeInstanceVertexElements(e, 31, 5, 5, 5, 7, 4, 0), 3u);
+    const std::uint8_t expected[24] = {31, 0, 0, 0, 3, 0, 5, 5, 31, 0, 16, 0, 3, 0, 5, 7, 31, 0, 32, 0, 3, 0, 4, 0};
+    EXPECT_EQ(std::memcmp(e, expected, sizeof expected), 0);
+}
+
+} // namespace
