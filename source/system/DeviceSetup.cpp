@@ -1,6 +1,7 @@
 #include "source/system/DeviceSetup.h"
 
 #include "engine/core/System.h"
+#include "engine/shader/TexAnimationAccessory.h"
 #include "platform/Memory.h"
 #include "platform/Window.h"
 #include "source/system/DeviceSetupDisplay.h"
@@ -21,6 +22,12 @@ const fzgl::S_SYSTEM_CREATE_PARAM kEngineCreateRecord{{0x220007, 10, 64, 1, 0, 0
 
 fzgl::CDX11System* g_engineSystem = nullptr;
 
+// Every accessory kind a shader library record may name, before the first shader is
+// built; a kind left out here is simply absent. Each registration runs once.
+void RegisterShaderAccessories() {
+    fzgl::RegisterTexAnimationCreators();
+}
+
 } // namespace
 
 bool PrepareDevices() {
@@ -38,6 +45,7 @@ void DetectLargeMemory() {
 bool InitDevices() {
     LogPrintf(GetLog(), "Init Devices Start\n");
     GameSettings();
+    RegisterShaderAccessories();
     if (!g_engineSystem) {
         g_engineSystem = fzgl::CreateSystemInBlock(GetSystemMemoryBlocks().block1, kEngineBlockSize, &kEngineCreateRecord);
         if (!g_engineSystem) return false;
