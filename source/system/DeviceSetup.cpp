@@ -1,6 +1,11 @@
 #include "source/system/DeviceSetup.h"
 
 #include "engine/core/System.h"
+#include "engine/shader/EmissiveMapAccessory.h"
+#include "engine/shader/LightProbeAccessory.h"
+#include "engine/shader/MaterialScalerAccessory.h"
+#include "engine/shader/PrecomputedPixelLightAccessory.h"
+#include "engine/shader/RimLightingAccessory.h"
 #include "engine/shader/TexAnimationAccessory.h"
 #include "platform/Memory.h"
 #include "platform/Window.h"
@@ -26,6 +31,11 @@ fzgl::CDX11System* g_engineSystem = nullptr;
 // built; a kind left out here is simply absent. Each registration runs once.
 void RegisterShaderAccessories() {
     fzgl::RegisterTexAnimationCreators();
+    fzgl::RegisterRimLightingCreator();
+    fzgl::RegisterLightProbeCreator();
+    fzgl::RegisterEmissiveMapCreator();
+    fzgl::RegisterMaterialScalerCreator();
+    fzgl::RegisterPrecomputedPixelLightCreator();
 }
 
 } // namespace
