@@ -80,3 +80,37 @@ TCreator& RegisterCreatorOnce(Args... args) {
 }
 
 } // namespace fzgl
+
+namespace fzgl {
+
+// The system's resource lock for the time of a scope (nothing without a system).
+class CResourceLockHold {
+public:
+    CResourceLockHold();
+    ~CResourceLockHold();
+    CResourceLockHold(const CResourceLockHold&) = delete;
+    CResourceLockHold& operator=(const CResourceLockHold&) = delete;
+
+private:
+    void* m_lock = nullptr;
+};
+
+// The system's allocator when none is given.
+IMemoryAllocator* AccessoryAllocator(IMemoryAllocator* allocator);
+
+// A texture's binding record, the view shaders bind; null for no texture.
+template <class TTexture>
+const S_TEXTURE_BINDING* TextureView(const TTexture* texture) {
+    return texture ? &texture->m_binding : nullptr;
+}
+
+// The pending texture slot a resource id (its sampler code) has in bank A of the
+// shader's sampler map; kShaderTextureSlots when the pass does not sample it.
+inline std::uint32_t PendingSlotOfResource(const CShader* shader, std::uint32_t id) {
+    const std::uint32_t place = SamplerPlace(id);
+    if (place >= kSamplerBankEntries) return kShaderTextureSlots;
+    const std::uint32_t slot = shader->m_samplerBlock.banks[0][place].textureSlot;
+    return slot < kShaderTextureSlots ? slot : kShaderTextureSlots;
+}
+
+} // namespace fzgl

@@ -17,7 +17,7 @@ CPrecomputedPixelLightAccessory::~CPrecomputedPixelLightAccessory() {
 
 void CPrecomputedPixelLightAccessory::Apply(CShader* shader) {
     for (std::uint32_t i = 0; i < 2; ++i) {
-        const std::uint32_t slot = shader->m_samplerBlock.banks[0][SamplerPlace(kFirstId + i)].textureSlot;
+        const std::uint32_t slot = PendingSlotOfResource(shader, kFirstId + i);
         if (slot < kShaderTextureSlots) shader->m_pendingTextures[slot] = m_entries[i].texture;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/System.h"
 #include "engine/shader/EmissiveMapAccessory.h"
+#include "engine/shader/LPVAccessory.h"
 #include "engine/shader/LightProbeAccessory.h"
 #include "engine/shader/MaterialScalerAccessory.h"
 #include "engine/shader/PrecomputedPixelLightAccessory.h"
@@ -28,8 +29,10 @@ const fzgl::S_SYSTEM_CREATE_PARAM kEngineCreateRecord{{0x220007, 10, 64, 1, 0, 0
 fzgl::CDX11System* g_engineSystem = nullptr;
 
 // Every accessory kind a shader library record may name, before the first shader is
-// built; a kind left out here is simply absent. Each registration runs once.
+// built; a kind left out here is simply absent. Each registration runs once. "ToneMap"
+// is registered by the post effects' set-up.
 void RegisterShaderAccessories() {
+    fzgl::RegisterLPVCreator();
     fzgl::RegisterTexAnimationCreators();
     fzgl::RegisterRimLightingCreator();
     fzgl::RegisterLightProbeCreator();
