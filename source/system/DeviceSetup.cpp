@@ -2,6 +2,7 @@
 
 #include "engine/core/System.h"
 #include "engine/shader/EmissiveMapAccessory.h"
+#include "engine/shader/HeightFogAccessory.h"
 #include "engine/shader/LPVAccessory.h"
 #include "engine/shader/LightProbeAccessory.h"
 #include "engine/shader/MaterialScalerAccessory.h"
@@ -39,6 +40,7 @@ void RegisterShaderAccessories() {
     fzgl::RegisterEmissiveMapCreator();
     fzgl::RegisterMaterialScalerCreator();
     fzgl::RegisterPrecomputedPixelLightCreator();
+    fzgl::RegisterHeightFogCreator();
 }
 
 } // namespace
