@@ -1,6 +1,7 @@
 #include "source/system/DeviceSetup.h"
 
 #include "engine/core/System.h"
+#include "engine/shader/BillboardAccessory.h"
 #include "engine/shader/EmissiveMapAccessory.h"
 #include "engine/shader/HeightFogAccessory.h"
 #include "engine/shader/LPVAccessory.h"
@@ -33,6 +34,8 @@ fzgl::CDX11System* g_engineSystem = nullptr;
 // built; a kind left out here is simply absent. Each registration runs once. "ToneMap"
 // is registered by the post effects' set-up.
 void RegisterShaderAccessories() {
+    fzgl::RegisterVertexProcCreator();
+    fzgl::RegisterBillboardCreator();
     fzgl::RegisterLPVCreator();
     fzgl::RegisterTexAnimationCreators();
     fzgl::RegisterRimLightingCreator();
