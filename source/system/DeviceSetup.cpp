@@ -9,6 +9,7 @@
 #include "engine/shader/MaterialScalerAccessory.h"
 #include "engine/shader/PrecomputedPixelLightAccessory.h"
 #include "engine/shader/RimLightingAccessory.h"
+#include "engine/shader/SSSTransmitAccessory.h"
 #include "engine/shader/TexAnimationAccessory.h"
 #include "platform/Memory.h"
 #include "platform/Window.h"
@@ -36,6 +37,7 @@ fzgl::CDX11System* g_engineSystem = nullptr;
 void RegisterShaderAccessories() {
     fzgl::RegisterVertexProcCreator();
     fzgl::RegisterBillboardCreator();
+    fzgl::RegisterSSSTransmitCreator();
     fzgl::RegisterLPVCreator();
     fzgl::RegisterTexAnimationCreators();
     fzgl::RegisterRimLightingCreator();

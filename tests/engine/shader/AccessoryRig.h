@@ -59,6 +59,12 @@ inline AccessoryShader MakeAccessoryShader(ShaderRig& rig, const std::vector<fix
     return a;
 }
 
+// A texture owner whose references the test watches; never freed.
+struct CountedOwner final : fzgl::CResource {
+    void Destroy() override { ++destroyed; }
+    int destroyed = 0;
+};
+
 inline void ExpectNear4(const Float4& got, const Float4& want, float tolerance, const std::string& what) {
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], want[i], tolerance) << what << " component " << i;
 }

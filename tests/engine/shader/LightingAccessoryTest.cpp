@@ -14,6 +14,7 @@ namespace {
 
 using namespace fzgl;
 using shadertest::AccessoryShader;
+using shadertest::CountedOwner;
 using shadertest::Float4;
 using shadertest::ShaderRig;
 
@@ -127,11 +128,6 @@ TEST_F(LightingAccessory, MaterialScalerStartsAtOne) {
     a.Find("MaterialScaler")->Initialize(a.shader);
     EXPECT_EQ(a.shader->m_constantSet->m_dirtyMask, 0u);
 }
-
-struct CountedOwner final : CResource {
-    void Destroy() override { ++destroyed; }
-    int destroyed = 0;
-};
 
 TEST_F(LightingAccessory, PrecomputedLightKeepsItsOwnersAndBindsAtTheSampledSlots) {
     using fixtures::ShaderSampler;
