@@ -55,6 +55,11 @@ inline void SetSlotX(CShaderConstantSet* set, std::uint32_t index, float x) {
     SetConstantVectorCached(set, index, &v.x);
 }
 
+// Whether a bound program reads the constant.
+inline bool ConstantUsed(const CShaderConstantSet* set, std::uint32_t index) {
+    return (set->m_usedMask >> (index & 63)) & 1u;
+}
+
 inline CShaderConstantSet* GlobalSet(const CShader* shader) {
     return shader && shader->m_stateManager ? shader->m_stateManager->Set(kSetGlobal) : nullptr;
 }
@@ -112,5 +117,21 @@ inline std::uint32_t PendingSlotOfResource(const CShader* shader, std::uint32_t 
     const std::uint32_t slot = shader->m_samplerBlock.banks[0][place].textureSlot;
     return slot < kShaderTextureSlots ? slot : kShaderTextureSlots;
 }
+
+} // namespace fzgl
+
+namespace fzgl {
+
+// The bound material's textures whose entry kind (its sampler code A) is `kind`, in
+// entry order: up to `capacity` views (null for an index beyond the texture list);
+// the number found.
+std::uint32_t MaterialTexturesOfKind(const CShader* shader, std::uint32_t kind, const S_TEXTURE_BINDING** out,
+                                     std::uint32_t capacity);
+// Copies `count` elements into the storage a constant is bound to and marks them; the
+// source may be that storage itself. Nothing for a constant held in its slot.
+void CopyIntoBound(CShaderConstantSet* set, std::uint32_t index, const void* from, std::uint32_t count,
+                   std::uint32_t elementBytes);
+// Takes a reference on the new owner before dropping the held one.
+void ReplaceOwner(CResource** holder, CResource* owner);
 
 } // namespace fzgl

@@ -85,8 +85,6 @@ void Roll(Matrix44* m, float angle) {
     m->Row(1) = Vector4{c * r1.x - s * r0.x, c * r1.y - s * r0.y, c * r1.z - s * r0.z, c * r1.w - s * r0.w};
 }
 
-bool Used(const CShaderConstantSet* set, std::uint32_t index) { return (set->m_usedMask >> (index & 63)) & 1u; }
-
 float OwnX(const CShader* shader, std::uint32_t index) { return SlotFloat4(shader->m_constantSet, index).x; }
 
 // "BbDir" from a horizontal direction, with the fall-back to row 0 x row 2.
@@ -94,14 +92,14 @@ void WriteDirection(CShader* shader, const CBillboardLinkedAccessory& a, float x
     CShaderConstantSet* set = shader->m_constantSet;
     if (a.m_switchMode <= 0) return;
     const std::uint32_t dir = a.m_constants.First() + a.FixedCount();
-    if (!Used(set, dir)) return;
+    if (!ConstantUsed(set, dir)) return;
     if (x == 0.0f && z == 0.0f && fallback) {
         Vector4 c;
         Vector3Cross(&c, &fallback->Row(0), &fallback->Row(2));
         x = c.x;
         z = c.z;
     }
-    const bool stepUsed = a.m_switchMode == 4 && Used(set, dir + 1);
+    const bool stepUsed = a.m_switchMode == 4 && ConstantUsed(set, dir + 1);
     const float stepW = stepUsed ? SlotFloat4(set, dir + 1).w : 0.0f;
     float rx = 0, rz = 0;
     QuantizeBillboardDirection(x, z, a.m_switchMode, stepUsed, stepW, &rx, &rz);
@@ -114,7 +112,7 @@ void WriteDirection(CShader* shader, const CBillboardLinkedAccessory& a, float x
 bool Active(const CShader* shader, const CBillboardLinkedAccessory& a, std::uint32_t gate) {
     if (!shader->m_constantSet || !shader->m_stateManager || !shader->m_stateManager->m_data) return false;
     for (std::uint32_t i = 0; i < gate; ++i) {
-        if (Used(shader->m_constantSet, a.m_constants.First() + i)) return true;
+        if (ConstantUsed(shader->m_constantSet, a.m_constants.First() + i)) return true;
     }
     return false;
 }
@@ -171,7 +169,7 @@ void ApplyEyeOrient(CShader* shader, CBillboardLinkedAccessory& a) {
     const Vector4 y = Vector3NormalizeSafe(&in.axisY);
     const float axis[3] = {y.x, y.y, y.z};
     SetShaderParamFloat3(set, first + 1, axis);
-    if (Used(set, first + 2)) {
+    if (ConstantUsed(set, first + 2)) {
         const float s[3] = {in.scale.x, in.scale.y, in.scale.z};
         SetShaderParamFloat3(set, first + 2, s);
     }

@@ -9,10 +9,7 @@ constexpr std::uint32_t kFirstId = 22;
 } // namespace
 
 CPrecomputedPixelLightAccessory::~CPrecomputedPixelLightAccessory() {
-    for (S_ENTRY& e : m_entries) {
-        if (e.owner) ReleaseRefLocked(e.owner);
-        e.owner = nullptr;
-    }
+    for (S_ENTRY& e : m_entries) ReplaceOwner(&e.owner, nullptr);
 }
 
 void CPrecomputedPixelLightAccessory::Apply(CShader* shader) {
@@ -27,9 +24,7 @@ std::uint32_t CPrecomputedPixelLightAccessory::SetResource(std::uint32_t id, con
     if (id != kFirstId && id != kFirstId + 1) return 0;
     S_ENTRY& e = m_entries[id - kFirstId];
     // The new reference first: the same owner set twice stays alive.
-    if (owner) AddRefLocked(owner);
-    if (e.owner) ReleaseRefLocked(e.owner);
-    e.owner = owner;
+    ReplaceOwner(&e.owner, owner);
     e.texture = texture;
     return 0;
 }

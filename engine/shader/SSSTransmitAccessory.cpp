@@ -23,28 +23,7 @@ constexpr std::uint32_t kSssDepthResource = 28;
 
 bool ValidCascade(std::int32_t i) { return i >= 0 && i < 4; }
 
-// `count` elements from a field into the storage the constant is bound to (the field
-// itself, so the ranges may meet), marked for upload.
-void CopyIntoBound(CShaderConstantSet* set, std::uint32_t index, const void* from, std::uint32_t count,
-                   std::uint32_t elementBytes) {
-    S_SHADER_CONSTANT_SLOT* slot = set->Slot(index);
-    if (count == 0 || slot->storage == kStorageSlot || slot->storage == kStorageUnbound || !slot->value.bound.pointer) {
-        return;
-    }
-    count = std::min<std::uint32_t>(count, slot->value.bound.size / elementBytes);
-    if (count == 0) return;
-    std::memmove(slot->value.bound.pointer, from, std::size_t{count} * elementBytes);
-    set->WidenDirty(index, 0, count);
-    set->MarkDirty(index);
-}
-
 float SssScale(float a, float b) { return (1.0f - a) * 8.25f / b; }
-
-void Replace(CResource** holder, CResource* owner) {
-    if (owner) AddRefLocked(owner);
-    if (*holder) ReleaseRefLocked(*holder);
-    *holder = owner;
-}
 
 } // namespace
 
@@ -68,7 +47,7 @@ std::int32_t SssCascadeCount(std::uint32_t type) {
 }
 
 CSSSTransmitAccessory::~CSSSTransmitAccessory() {
-    for (CResource*& o : m_depthOwners) Replace(&o, nullptr);
+    for (CResource*& o : m_depthOwners) ReplaceOwner(&o, nullptr);
 }
 
 const CShaderConstantTable* CSSSTransmitAccessory::ReserveConstants(const CShaderConstantTable* chain) {
@@ -156,7 +135,7 @@ void CSSSTransmitAccessory::SetSssDepthToLightZ(const Vector4& a, const Vector4&
 
 void CSSSTransmitAccessory::SetSssDepthTexture(std::int32_t index, const S_TEXTURE_BINDING* view, CResource* owner) {
     if (!ValidCascade(index)) return;
-    Replace(&m_depthOwners[index], owner);
+    ReplaceOwner(&m_depthOwners[index], owner);
     m_depthViews[index] = view;
 }
 

@@ -25,11 +25,6 @@ CToneMapParameter* g_defaultToneMap = nullptr;
 std::int32_t g_toneMapType = -1;
 std::int32_t g_exposureMode = -1;
 
-void Drop(CResource** holder) {
-    if (*holder) ReleaseRefLocked(*holder);
-    *holder = nullptr;
-}
-
 } // namespace
 
 const CShaderConstantTable* ToneMapConstantTable() { return &kToneMapTable; }
@@ -84,8 +79,8 @@ void CToneMapParameter::Hold(CDX11Texture** slot, CDX11Texture* texture) {
 }
 
 CToneMapAccessory::~CToneMapAccessory() {
-    Drop(&m_holder13);
-    Drop(&m_holder15);
+    ReplaceOwner(&m_holder13, nullptr);
+    ReplaceOwner(&m_holder15, nullptr);
 }
 
 void CToneMapAccessory::ComputeConstants(CToneMapParameter* p, std::int32_t type, std::int32_t mode) {
@@ -152,9 +147,7 @@ std::uint32_t CToneMapAccessory::SetResource(std::uint32_t id, const S_TEXTURE_B
     } else {
         return 0;
     }
-    if (owner) AddRefLocked(owner);
-    Drop(holder);
-    *holder = owner;
+    ReplaceOwner(holder, owner);
     *view = texture;
     return 0;
 }

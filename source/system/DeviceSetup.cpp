@@ -3,10 +3,13 @@
 #include "engine/core/System.h"
 #include "engine/shader/BillboardAccessory.h"
 #include "engine/shader/EmissiveMapAccessory.h"
+#include "engine/shader/EnvMapAccessory.h"
 #include "engine/shader/HeightFogAccessory.h"
 #include "engine/shader/LPVAccessory.h"
 #include "engine/shader/LightProbeAccessory.h"
 #include "engine/shader/MaterialScalerAccessory.h"
+#include "engine/shader/NormalMapAccessory.h"
+#include "engine/shader/PatternMapAccessory.h"
 #include "engine/shader/PrecomputedPixelLightAccessory.h"
 #include "engine/shader/RimLightingAccessory.h"
 #include "engine/shader/SSSTransmitAccessory.h"
@@ -36,7 +39,10 @@ fzgl::CDX11System* g_engineSystem = nullptr;
 // is registered by the post effects' set-up.
 void RegisterShaderAccessories() {
     fzgl::RegisterVertexProcCreator();
+    fzgl::RegisterEnvMapCreator();
+    fzgl::RegisterPatternMapCreator();
     fzgl::RegisterBillboardCreator();
+    fzgl::RegisterNormalMapBlendCreator();
     fzgl::RegisterSSSTransmitCreator();
     fzgl::RegisterLPVCreator();
     fzgl::RegisterTexAnimationCreators();
