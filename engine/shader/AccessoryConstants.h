@@ -2,6 +2,7 @@
 // What the accessories that add constants to their shader share: their node in the
 // shader's constant-name chain, the record's keys, the shader's sets and the global
 // timer, and the registration of a creator as a process-lifetime static.
+#include "engine/core/MemoryAllocator.h"
 #include "engine/shader/GlobalConstants.h"
 #include "engine/shader/Shader.h"
 #include "engine/shader/ShaderConstantSet.h"
@@ -102,6 +103,26 @@ private:
 
 // The system's allocator when none is given.
 IMemoryAllocator* AccessoryAllocator(IMemoryAllocator* allocator);
+
+// A process-wide parameter object (tag 6) with one reference, initialised; null when the
+// allocation fails.
+template <class T>
+T* CreateParameterObject(IMemoryAllocator* allocator) {
+    allocator = AccessoryAllocator(allocator);
+    void* memory = allocator ? allocator->AllocAligned(sizeof(T), alignof(T), S_ALLOC_INFO{6, 0, 0}) : nullptr;
+    if (!memory) return nullptr;
+    T* p = new (memory) T();
+    p->m_refCount = 1;
+    p->Initialize(allocator);
+    return p;
+}
+// Runs the destructor and frees the object through the allocator it came from.
+template <class T>
+void DestroyParameterObject(T* p) {
+    IMemoryAllocator* allocator = p->m_allocator;
+    p->~T();
+    if (allocator) allocator->Free(p);
+}
 
 // A texture's binding record, the view shaders bind; null for no texture.
 template <class TTexture>

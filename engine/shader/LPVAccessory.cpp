@@ -20,7 +20,6 @@ constexpr S_SHADER_CONSTANT_DESC kLpvNames[kLpvConstantCount] = {
     {"bViewGIOnly", 2, kShaderBool, 0, 0},       {"fNormalDir", 2, kShaderFloat, 0, 0},
 };
 constexpr CShaderConstantTable kLpvTable{nullptr, 0, kLpvConstantCount, kLpvNames};
-constexpr S_ALLOC_INFO kLpvAllocInfo{6, 0, 0};
 constexpr float kBlendFloor = 1.1920929e-5f;
 constexpr float kInvPi = 0.31830987f;
 
@@ -42,16 +41,7 @@ CShaderConstantSet* CLPVAccessory::GetSharedSet(IMemoryAllocator* allocator) {
     return g_lpvSet;
 }
 
-CLPVParameter* CLPVParameter::Create(IMemoryAllocator* allocator) {
-    allocator = AccessoryAllocator(allocator);
-    void* memory = allocator ? allocator->AllocAligned(sizeof(CLPVParameter), alignof(CLPVParameter), kLpvAllocInfo)
-                             : nullptr;
-    if (!memory) return nullptr;
-    auto* p = new (memory) CLPVParameter();
-    p->m_refCount = 1;
-    p->Initialize(allocator);
-    return p;
-}
+CLPVParameter* CLPVParameter::Create(IMemoryAllocator* allocator) { return CreateParameterObject<CLPVParameter>(allocator); }
 
 bool CLPVParameter::Initialize(IMemoryAllocator* allocator) {
     m_allocator = AccessoryAllocator(allocator);
@@ -102,11 +92,7 @@ CLPVParameter::~CLPVParameter() {
     m_textureA = m_textureB = nullptr;
 }
 
-void CLPVParameter::Destroy() {
-    IMemoryAllocator* allocator = m_allocator;
-    this->~CLPVParameter();
-    if (allocator) allocator->Free(this);
-}
+void CLPVParameter::Destroy() { DestroyParameterObject(this); }
 
 void CLPVParameter::SetCascadeTransforms(std::uint32_t cascade, const Matrix44& transform, const Matrix44& transformSR) {
     if (cascade >= 4) return;

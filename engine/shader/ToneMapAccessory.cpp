@@ -16,7 +16,6 @@ constexpr S_SHADER_CONSTANT_DESC kToneMapNames[kToneMapConstantCount] = {
     {"vExposureRange", 2, kShaderFloat4, 0, 0},
 };
 constexpr CShaderConstantTable kToneMapTable{nullptr, 0, kToneMapConstantCount, kToneMapNames};
-constexpr S_ALLOC_INFO kToneMapAllocInfo{6, 0, 0};
 
 // Process-wide state.
 CShaderConstantSet* g_toneMapSet = nullptr;
@@ -35,17 +34,7 @@ CShaderConstantSet* CToneMapAccessory::GetSharedSet(IMemoryAllocator* allocator)
     return g_toneMapSet;
 }
 
-CToneMapParameter* CToneMapParameter::Create(IMemoryAllocator* allocator) {
-    allocator = AccessoryAllocator(allocator);
-    void* memory = allocator ? allocator->AllocAligned(sizeof(CToneMapParameter), alignof(CToneMapParameter),
-                                                       kToneMapAllocInfo)
-                             : nullptr;
-    if (!memory) return nullptr;
-    auto* p = new (memory) CToneMapParameter();
-    p->m_refCount = 1;
-    p->Initialize(allocator);
-    return p;
-}
+CToneMapParameter* CToneMapParameter::Create(IMemoryAllocator* allocator) { return CreateParameterObject<CToneMapParameter>(allocator); }
 
 void CToneMapParameter::Initialize(IMemoryAllocator* allocator) {
     m_allocator = AccessoryAllocator(allocator);
@@ -65,11 +54,7 @@ CToneMapParameter::~CToneMapParameter() {
     }
 }
 
-void CToneMapParameter::Destroy() {
-    IMemoryAllocator* allocator = m_allocator;
-    this->~CToneMapParameter();
-    if (allocator) allocator->Free(this);
-}
+void CToneMapParameter::Destroy() { DestroyParameterObject(this); }
 
 void CToneMapParameter::Hold(CDX11Texture** slot, CDX11Texture* texture) {
     if (texture) AddRefLocked(texture);

@@ -80,7 +80,7 @@ void BM_ApplyTypicalMeshDraw(benchmark::State& state) {
         lists[i].m_textures[0] = &textures[i];
     }
     MeshMaterialRecord material{};
-    material.entryCount = 1;
+    material.textureCount = 1;
     material.stageCount = 1;
     material.sphereMapEntry = -1;
     const Vector4 colors[2][4] = {{{1, 0.5f, 0.25f, 1}, {0.2f, 0.2f, 0.2f, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}},
