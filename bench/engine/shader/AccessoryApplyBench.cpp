@@ -3,6 +3,7 @@
 // same material without them. Both sides are checked to have drawn with their chain;
 // the row also carries the cost per accessory and draw.
 #include "bench/SideBySide.h"
+#include "bench/engine/shader/MaterialBenchLibrary.h"
 #include "engine/core/ByteArrayInputStream.h"
 #include "engine/core/System.h"
 #include "engine/graphics/GraphicsDevice.h"
@@ -11,7 +12,6 @@
 #include "engine/shader/RimLightingAccessory.h"
 #include "engine/shader/ShaderAccessory.h"
 #include "engine/shader/ShaderFile.h"
-#include "engine/shader/StandardMaterialPrograms.h"
 #include "engine/shader/TexAnimationAccessory.h"
 #include "tools/fixtures/NullGraphics.h"
 #include "tools/fixtures/ShaderLibraryWriter.h"
@@ -25,24 +25,6 @@ using namespace fzgl;
 constexpr int kAccessoryDraws = 2000;
 constexpr int kAccessoriesTimed = 4;
 
-fixtures::Bytes AccessoryBenchLibrary(bool withAccessories) {
-    fixtures::ShaderLibrary lib;
-    lib.techniques = {std::array<std::uint32_t, 12>{}};
-    for (std::uint32_t stage : {0u, 1u}) {
-        const S_EMBEDDED_FILE* f = FindStandardMaterialProgram(stage ? "StandardMaterial.ps.cso" : "StandardMaterial.vs.cso");
-        if (!f) return {};
-        lib.programs[stage] = {fixtures::Bytes(f->bytes, f->bytes + f->size)};
-    }
-    lib.samplerTables = {{}};
-    fixtures::ShaderPass pass;
-    pass.programs = {0, 0, -1, -1, -1, -1};
-    lib.passes = {pass};
-    if (withAccessories) {
-        lib.accessories = {{"TexAnimationColor0", 0, {}}, {"Rim", 0, {{"Target", 1}}}, {"EmiMap", 0, {}},
-                           {"MaterialScaler", 0, {}}};
-    }
-    return fixtures::WriteShaderLibrary(lib);
-}
 
 CShader* MakeBenchShader(CDX11GraphicsDevice* gfx, const fixtures::Bytes& bytes, CShaderFile** file) {
     IMemoryAllocator* heap = GetSystem()->m_allocator;
@@ -62,7 +44,10 @@ void BM_ApplyWithLightingAccessories(benchmark::State& state) {
     RegisterRimLightingCreator();
     RegisterEmissiveMapCreator();
     RegisterMaterialScalerCreator();
-    const fixtures::Bytes withLib = AccessoryBenchLibrary(true), plainLib = AccessoryBenchLibrary(false);
+    const fixtures::Bytes withLib = benchshader::MaterialBenchLibrary(
+                              {{"TexAnimationColor0", 0, {}}, {"Rim", 0, {{"Target", 1}}}, {"EmiMap", 0, {}},
+                               {"MaterialScaler", 0, {}}}),
+                          plainLib = benchshader::MaterialBenchLibrary();
     if (withLib.empty()) {
         state.SkipWithError("a build without the shader tools carries no programs");
         return;

@@ -3,6 +3,7 @@
 // 2,000 draws a step on one core, beside copying the words those draws recorded. Both
 // sides are checked to leave the same words.
 #include "bench/SideBySide.h"
+#include "bench/engine/shader/MaterialBenchLibrary.h"
 #include "engine/core/ByteArrayInputStream.h"
 #include "engine/core/System.h"
 #include "engine/graphics/GraphicsDevice.h"
@@ -12,7 +13,6 @@
 #include "engine/shader/ShaderAccessory.h"
 #include "engine/shader/ShaderFile.h"
 #include "engine/shader/ShaderStateManager.h"
-#include "engine/shader/StandardMaterialPrograms.h"
 #include "tools/fixtures/NullGraphics.h"
 #include "tools/fixtures/ShaderLibraryWriter.h"
 
@@ -27,29 +27,9 @@ using namespace fzgl;
 
 constexpr int kApplyDraws = 2000;
 
-fixtures::Bytes ApplyBenchLibrary() {
-    fixtures::ShaderLibrary lib;
-    std::array<std::uint32_t, 12> technique{};
-    technique[1] = 2, technique[2] = 2, technique[3] = 1, technique[4] = 1, technique[6] = 1, technique[7] = 1;
-    lib.techniques = {technique};
-    lib.skinning = {{5, 0, 128, 0}};
-    lib.colorSources = {{15, 0x3333}};
-    lib.textureStages = {{1, 1, 0x10000, 0, 0, 0, 0, 0, 0, 0}};
-    lib.globalMask = kGlobalMaskBits;
-    for (std::uint32_t stage : {0u, 1u}) {
-        const S_EMBEDDED_FILE* f = FindStandardMaterialProgram(stage ? "StandardMaterial.ps.cso" : "StandardMaterial.vs.cso");
-        if (!f) return {};
-        lib.programs[stage] = {fixtures::Bytes(f->bytes, f->bytes + f->size)};
-    }
-    lib.samplerTables = {{}};
-    fixtures::ShaderPass pass;
-    pass.programs = {0, 0, -1, -1, -1, -1};
-    lib.passes = {pass};
-    return fixtures::WriteShaderLibrary(lib);
-}
 
 void BM_ApplyTypicalMeshDraw(benchmark::State& state) {
-    const fixtures::Bytes library = ApplyBenchLibrary();
+    const fixtures::Bytes library = benchshader::MaterialBenchLibrary();
     if (library.empty()) {
         state.SkipWithError("a build without the shader tools carries no programs");
         return;
