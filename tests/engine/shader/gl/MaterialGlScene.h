@@ -3,16 +3,9 @@
 // by (1, 0, 0) through palette entry 0, an orthographic camera that puts it at pixels
 // x 32 .. 48, y 24 .. 40 of the 64 x 64 frame, a directional and a point light, ambient
 // light and linear fog; one texture of the given texels on stage 0.
-#include "engine/core/ByteArrayInputStream.h"
-#include "engine/graphics/VertexStream.h"
 #include "engine/model/MeshMaterialRecord.h"
-#include "engine/shader/ShaderAccessory.h"
-#include "engine/shader/ShaderFile.h"
 #include "engine/shader/ShaderStateManager.h"
-#include "tests/engine/graphics/gl/ReplayGlFixture.h"
-#include "tools/fixtures/ByteWriter.h"
-
-#include <gtest/gtest.h>
+#include "tests/engine/shader/gl/ShaderGlFrame.h"
 
 namespace gltest {
 
@@ -26,51 +19,26 @@ struct MaterialGlVertex {
 };
 static_assert(sizeof(MaterialGlVertex) == 68);
 
-class MaterialGlScene : public ReplayGlFrame {
+class MaterialGlScene : public ShaderGlFrame {
 protected:
-    // The library's shader, or null (a failure already reported).
-    fzgl::CShader* MakeShader(const fixtures::Bytes& library) {
-        fzgl::CByteArrayInputStream stream;
-        EXPECT_TRUE(stream.Attach(library.data(), 0, library.size()));
-        file = fzgl::CShaderFile::CreateFromStream(&stream, system->m_allocator, system->m_allocator);
-        EXPECT_NE(file, nullptr);
-        if (!file) return nullptr;
-        fzgl::S_SHADER_FACTORY_ARGS args;
-        args.context = gfx;
-        args.file = file;
-        args.createPrograms = true;
-        shader = fzgl::CreateShaderFromFile<fzgl::CStandardShader>(args);
-        EXPECT_NE(shader, nullptr);
-        return shader;
-    }
-
-    void TearDown() override {
-        if (shader) shader->Release();
-        if (file) file->Release();
-        if (vertexStream) fzgl::ReleaseRefLocked(vertexStream);
-        if (layout) fzgl::ReleaseRefLocked(layout);
-        ReplayGlFrame::TearDown();
-    }
+    fzgl::CShader* MakeShader(const fixtures::Bytes& library) { return MakeShaderFrom(library); }
 
     // One draw of the quad with a w x h texture; `beforeApply` runs after the inputs are
     // set, before Apply. The frame read back.
     template <class F>
     std::vector<std::uint8_t> DrawQuad(std::uint32_t w, std::uint32_t h, const std::uint8_t* texels, F beforeApply) {
         using namespace fzgl;
-        fzgl::CShaderStateManager* state = shader->m_stateManager;
+        CShaderStateManager* state = shader->m_stateManager;
         const MaterialGlVertex corner[4] = {
             {{-0.5f, 0.5f, 0}, {0, 0, -1}, {0, 0}, {255, 255, 255, 255}, {1, 0, 0, 0}, {0, 0, 0, 0}},
             {{0.5f, 0.5f, 0}, {0, 0, -1}, {1, 0}, {255, 255, 255, 255}, {1, 0, 0, 0}, {0, 0, 0, 0}},
             {{-0.5f, -0.5f, 0}, {0, 0, -1}, {0, 1}, {255, 255, 255, 255}, {1, 0, 0, 0}, {0, 0, 0, 0}},
             {{0.5f, -0.5f, 0}, {0, 0, -1}, {1, 1}, {255, 255, 255, 255}, {1, 0, 0, 0}, {0, 0, 0, 0}},
         };
-        const MaterialGlVertex vertices[6] = {corner[0], corner[1], corner[2], corner[1], corner[3], corner[2]};
-        vertexStream = gfx->CreateVertexStream(vertices, sizeof vertices, 0);
+        const MaterialGlVertex quad[6] = {corner[0], corner[1], corner[2], corner[1], corner[3], corner[2]};
         const S_VERTEX_ELEMENT elements[6] = {{0, 0, 2, 0, 0, 0},    {0, 12, 2, 0, 3, 0}, {0, 24, 1, 0, 5, 0},
                                               {0, 32, 13, 0, 10, 0}, {0, 36, 3, 0, 1, 0}, {0, 52, 3, 0, 2, 0}};
-        layout = gfx->CreateVertexDeclaration(elements, 6);
-        EXPECT_TRUE(vertexStream && layout);
-        if (!vertexStream || !layout) return {};
+        if (!MakeVertices(quad, sizeof quad, elements, 6)) return {};
         S_TEXTURE_BINDING texture;
         MakeTexture(w, h, texels, texture);
         MaterialTextureList list;
@@ -101,53 +69,24 @@ protected:
         scene.m_view.fogEnd = 40;
         scene.m_view.fogColor = {0, 0, 1, 1};
         state->SetSceneContext(&scene);
-
-        EXPECT_TRUE(gfx->BeginScene(0x31, 0xFF202020u, 1.0f, 0));
-        gfx->SetDefaultRenderStates();
-        gfx->SetVertexDeclaration(layout);
-        gfx->SetVertexStream(0, vertexStream, sizeof(MaterialGlVertex), 0);
-        EXPECT_TRUE(shader->Begin());
-        // Material diffuse (1, 1, 1) and ambient (0.5, 0.5, 0.5); no vertex colour.
-        const Vector4 colours[4] = {{1, 1, 1, 1}, {0.5f, 0.5f, 0.5f, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}};
-        shader->SetMaterialColors(0x0011, colours);
-        shader->SetMaterial(&material, &list, 0);
-        shader->SetSkinningMatrixCount(0, 1, 0, 0);
-        // Palette entry 0: identity with translation (1, 0, 0) in the rows' last column.
-        Vector4* palette = state->PaletteRows();
-        palette[0] = {1, 0, 0, 1};
-        palette[1] = {0, 1, 0, 0};
-        palette[2] = {0, 0, 1, 0};
-        CShaderConstantSet* transform = state->Set(kSetTransform);
-        transform->MarkDirty(kL2W);
-        transform->WidenDirty(kL2W, 0, 3);
-        EXPECT_EQ(shader->GetPassCount(), 1u);
-        EXPECT_TRUE(shader->BeginPass(0));
-        beforeApply();
-        shader->Apply();
-        std::uint32_t* p = gfx->Reserve(3);
-        EXPECT_NE(p, nullptr);
-        if (p) {
-            p[0] = GfxWord(kGfxDraw, 3);
-            p[1] = 0;
-            p[2] = 6;
-            gfx->Commit(p + 3);
-        }
-        shader->ResetPass();
-        shader->EndPass();
-        shader->End();
-        gfx->EndScene(0);
-        gfx->SubmitFrame(nullptr);
-        EXPECT_TRUE(gfx->IsDispatcherIdle());
-        std::vector<std::uint8_t> image = ReadBackBuffer();
-        EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
+        std::vector<std::uint8_t> image = DrawPass(0xFF202020u, sizeof(MaterialGlVertex), [&] {
+            // Material diffuse (1, 1, 1) and ambient (0.5, 0.5, 0.5); no vertex colour.
+            const Vector4 colours[4] = {{1, 1, 1, 1}, {0.5f, 0.5f, 0.5f, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}};
+            shader->SetMaterialColors(0x0011, colours);
+            shader->SetMaterial(&material, &list, 0);
+            shader->SetSkinningMatrixCount(0, 1, 0, 0);
+            // Palette entry 0: identity with translation (1, 0, 0) in the rows' last column.
+            Vector4* palette = state->PaletteRows();
+            palette[0] = {1, 0, 0, 1};
+            palette[1] = {0, 1, 0, 0};
+            palette[2] = {0, 0, 1, 0};
+            CShaderConstantSet* transform = state->Set(kSetTransform);
+            transform->MarkDirty(kL2W);
+            transform->WidenDirty(kL2W, 0, 3);
+        }, beforeApply);
         state->SetSceneContext(nullptr);
         return image;
     }
-
-    fzgl::CShaderFile* file = nullptr;
-    fzgl::CShader* shader = nullptr;
-    fzgl::CDX11VertexStream* vertexStream = nullptr;
-    fzgl::CDX11VertexDeclaration* layout = nullptr;
 };
 
 } // namespace gltest
