@@ -1,6 +1,19 @@
 #include "source/system/DeviceSetup.h"
 
 #include "engine/core/System.h"
+#include "engine/shader/BillboardAccessory.h"
+#include "engine/shader/EmissiveMapAccessory.h"
+#include "engine/shader/EnvMapAccessory.h"
+#include "engine/shader/HeightFogAccessory.h"
+#include "engine/shader/LPVAccessory.h"
+#include "engine/shader/LightProbeAccessory.h"
+#include "engine/shader/MaterialScalerAccessory.h"
+#include "engine/shader/NormalMapAccessory.h"
+#include "engine/shader/PatternMapAccessory.h"
+#include "engine/shader/PrecomputedPixelLightAccessory.h"
+#include "engine/shader/RimLightingAccessory.h"
+#include "engine/shader/SSSTransmitAccessory.h"
+#include "engine/shader/TexAnimationAccessory.h"
 #include "platform/Memory.h"
 #include "platform/Window.h"
 #include "source/system/DeviceSetupDisplay.h"
@@ -21,6 +34,26 @@ const fzgl::S_SYSTEM_CREATE_PARAM kEngineCreateRecord{{0x220007, 10, 64, 1, 0, 0
 
 fzgl::CDX11System* g_engineSystem = nullptr;
 
+// Every accessory kind a shader library record may name, before the first shader is
+// built; a kind left out here is simply absent. Each registration runs once. "ToneMap"
+// is registered by the post effects' set-up.
+void RegisterShaderAccessories() {
+    fzgl::RegisterVertexProcCreator();
+    fzgl::RegisterEnvMapCreator();
+    fzgl::RegisterPatternMapCreator();
+    fzgl::RegisterBillboardCreator();
+    fzgl::RegisterNormalMapBlendCreator();
+    fzgl::RegisterSSSTransmitCreator();
+    fzgl::RegisterLPVCreator();
+    fzgl::RegisterTexAnimationCreators();
+    fzgl::RegisterRimLightingCreator();
+    fzgl::RegisterLightProbeCreator();
+    fzgl::RegisterEmissiveMapCreator();
+    fzgl::RegisterMaterialScalerCreator();
+    fzgl::RegisterPrecomputedPixelLightCreator();
+    fzgl::RegisterHeightFogCreator();
+}
+
 } // namespace
 
 bool PrepareDevices() {
@@ -38,6 +71,7 @@ void DetectLargeMemory() {
 bool InitDevices() {
     LogPrintf(GetLog(), "Init Devices Start\n");
     GameSettings();
+    RegisterShaderAccessories();
     if (!g_engineSystem) {
         g_engineSystem = fzgl::CreateSystemInBlock(GetSystemMemoryBlocks().block1, kEngineBlockSize, &kEngineCreateRecord);
         if (!g_engineSystem) return false;

@@ -3,7 +3,7 @@
 // 2,000 draws a step on one core, beside copying the words those draws recorded. Both
 // sides are checked to leave the same words.
 #include "bench/SideBySide.h"
-#include "bench/StandardMaterialBench.h"
+#include "bench/engine/shader/MaterialBenchLibrary.h"
 #include "engine/core/ByteArrayInputStream.h"
 #include "engine/core/System.h"
 #include "engine/graphics/GraphicsDevice.h"
@@ -13,7 +13,6 @@
 #include "engine/shader/ShaderAccessory.h"
 #include "engine/shader/ShaderFile.h"
 #include "engine/shader/ShaderStateManager.h"
-#include "engine/shader/StandardMaterialPrograms.h"
 #include "tools/fixtures/NullGraphics.h"
 #include "tools/fixtures/ShaderLibraryWriter.h"
 
@@ -28,30 +27,27 @@ using namespace fzgl;
 
 constexpr int kApplyDraws = 2000;
 
-fixtures::Bytes ApplyBenchLibrary() {
-    fixtures::ShaderLibrary lib;
-    std::array<std::uint32_t, 12> technique{};
-    technique[1] = 2, technique[2] = 2, technique[3] = 1, technique[4] = 1, technique[6] = 1, technique[7] = 1;
-    lib.techniques = {technique};
-    lib.skinning = {{5, 0, 128, 0}};
-    lib.colorSources = {{15, 0x3333}};
-    lib.textureStages = {{1, 1, 0x10000, 0, 0, 0, 0, 0, 0, 0}};
-    lib.globalMask = kGlobalMaskBits;
-    return benchshader::StandardMaterialLibrary(lib);
-}
 
 void BM_ApplyTypicalMeshDraw(benchmark::State& state) {
-    const fixtures::Bytes library = ApplyBenchLibrary();
+    const fixtures::Bytes library = benchshader::MaterialBenchLibrary();
     if (library.empty()) {
         state.SkipWithError("a build without the shader tools carries no programs");
         return;
     }
     fixtures::NullGraphics rig(128ull << 20);
     CDX11GraphicsDevice* gfx = rig.gfx;
-    CShaderFile* file = nullptr;
-    CShader* shader = benchshader::MakeStandardShader(library, gfx, &file);
+    IMemoryAllocator* heap = GetSystem()->m_allocator;
+    CByteArrayInputStream stream;
+    stream.Attach(library.data(), 0, library.size());
+    CShaderFile* file = CShaderFile::CreateFromStream(&stream, heap, heap);
+    S_SHADER_FACTORY_ARGS args;
+    args.context = gfx;
+    args.file = file;
+    args.createPrograms = true;
+    CShader* shader = file ? CreateShaderFromFile<CStandardShader>(args) : nullptr;
     if (!shader) {
         state.SkipWithError("the shader could not be made");
+        if (file) file->Release();
         return;
     }
     CShaderStateManager* sm = shader->m_stateManager;

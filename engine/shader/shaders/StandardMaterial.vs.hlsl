@@ -1,5 +1,6 @@
 // The standard material's vertex program: rigid (palette entry 0) or palette skinning
-// over up to four weighted bones, world-space normal and position for the lights.
+// over up to four weighted bones, world-space normal and position for the lights, and
+// texture stage 0's coordinates moved by its animation offset.
 #include "ShaderGlobals.hlsli"
 
 struct StandardVertexIn {
@@ -42,7 +43,8 @@ StandardVertexOut main(StandardVertexIn v) {
     StandardVertexOut o;
     o.pos = mul(float4(world, 1.0), mW2P);
     o.col = v.col;
-    o.uv = v.uv;
+    // Stage 0's animated offset: the x and y of its transform pair.
+    o.uv = v.uv + txTrs01.xy;
     o.world = world;
     o.nrm = normal;
     return o;

@@ -96,9 +96,12 @@ TEST(ShaderAccessory, EqualHashesAreFoundByNameTheLaterRegisteredComparedFirst) 
     ASSERT_NE(first, second);
     ASSERT_EQ(ShaderNameHash(first.c_str()), ShaderNameHash(second.c_str()));
     LoggingCreator low("A", 16), a(first.c_str(), 16), b(second.c_str(), 16), high("zzzzzzz", 16);
-    // Ascending hashes, the later of equals first.
+    // Ascending hashes, the later of equals first (among these four: the process's
+    // registered accessory kinds may stand between them).
     std::vector<const CShaderAccessoryCreator*> order;
-    for (const CShaderAccessoryCreator* c = CShaderAccessoryCreator::First(); c; c = c->m_next) order.push_back(c);
+    for (const CShaderAccessoryCreator* c = CShaderAccessoryCreator::First(); c; c = c->m_next) {
+        if (c == &low || c == &a || c == &b || c == &high) order.push_back(c);
+    }
     ASSERT_EQ(order.size(), 4u);
     EXPECT_EQ(order[0], &low);
     EXPECT_EQ(order[1], &b);

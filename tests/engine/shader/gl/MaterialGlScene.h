@@ -1,0 +1,92 @@
+#pragma once
+// The standard material's lit quad on the OpenGL backend: a unit quad facing -z moved
+// by (1, 0, 0) through palette entry 0, an orthographic camera that puts it at pixels
+// x 32 .. 48, y 24 .. 40 of the 64 x 64 frame, a directional and a point light, ambient
+// light and linear fog; one texture of the given texels on stage 0.
+#include "engine/model/MeshMaterialRecord.h"
+#include "engine/shader/ShaderStateManager.h"
+#include "tests/engine/shader/gl/ShaderGlFrame.h"
+
+namespace gltest {
+
+struct MaterialGlVertex {
+    float position[3];
+    float normal[3];
+    float uv[2];
+    std::uint8_t colour[4];
+    float weights[4];
+    float bones[4];
+};
+static_assert(sizeof(MaterialGlVertex) == 68);
+
+class MaterialGlScene : public ShaderGlFrame {
+protected:
+    fzgl::CShader* MakeShader(const fixtures::Bytes& library) { return MakeShaderFrom(library); }
+
+    // One draw of the quad with a w x h texture; `beforeApply` runs after the inputs are
+    // set, before Apply. The frame read back.
+    template <class F>
+    std::vector<std::uint8_t> DrawQuad(std::uint32_t w, std::uint32_t h, const std::uint8_t* texels, F beforeApply) {
+        using namespace fzgl;
+        CShaderStateManager* state = shader->m_stateManager;
+        const MaterialGlVertex corner[4] = {
+            {{-0.5f, 0.5f, 0}, {0, 0, -1}, {0, 0}, {255, 255, 255, 255}, {1, 0, 0, 0}, {0, 0, 0, 0}},
+            {{0.5f, 0.5f, 0}, {0, 0, -1}, {1, 0}, {255, 255, 255, 255}, {1, 0, 0, 0}, {0, 0, 0, 0}},
+            {{-0.5f, -0.5f, 0}, {0, 0, -1}, {0, 1}, {255, 255, 255, 255}, {1, 0, 0, 0}, {0, 0, 0, 0}},
+            {{0.5f, -0.5f, 0}, {0, 0, -1}, {1, 1}, {255, 255, 255, 255}, {1, 0, 0, 0}, {0, 0, 0, 0}},
+        };
+        const MaterialGlVertex quad[6] = {corner[0], corner[1], corner[2], corner[1], corner[3], corner[2]};
+        const S_VERTEX_ELEMENT elements[6] = {{0, 0, 2, 0, 0, 0},    {0, 12, 2, 0, 3, 0}, {0, 24, 1, 0, 5, 0},
+                                              {0, 32, 13, 0, 10, 0}, {0, 36, 3, 0, 1, 0}, {0, 52, 3, 0, 2, 0}};
+        if (!MakeVertices(quad, sizeof quad, elements, 6)) return {};
+        S_TEXTURE_BINDING texture;
+        MakeTexture(w, h, texels, texture);
+        MaterialTextureList list;
+        list.m_count = 1;
+        list.m_textures[0] = &texture;
+        MeshMaterialRecord material{};
+        material.textureCount = 1;
+        material.stageCount = 1;
+        material.sphereMapEntry = -1;
+        // Orthographic rows: clip x = world x / 2 - 0.25, y = world y / 2, z = 0.5, w = 1;
+        // read as columns, the translation would land in w.
+        S_CAMERA camera;
+        camera.eye = {1, 0, -10, 1};
+        camera.nearDistance = 1;
+        camera.farDistance = 100;
+        camera.viewProjection = Matrix44{{{0.5f, 0, 0, 0}, {0, 0.5f, 0, 0}, {0, 0, 0, 0}, {-0.25f, 0, 0.5f, 1}}};
+        const S_DIRECTIONAL_LIGHT sun{{0, 0, 1, 0}, {0.5f, 0.5f, 0.5f, 1}};
+        const S_POINT_LIGHT lamp{{1, 0, -1000, 1}, {0.25f, 0, 0, 1}, {0, 0, 0, 0}, {1, 0, 0, 0}};
+        S_SCENE_VIEW_BLOCK scene;
+        scene.m_lightCounts[kLightDirectional] = 1;
+        scene.m_lights[kLightDirectional] = &sun;
+        scene.m_lightCounts[kLightPoint] = 1;
+        scene.m_lights[kLightPoint] = &lamp;
+        scene.m_ambient = {0.2f, 0.2f, 0.2f, 1};
+        scene.m_camera = &camera;
+        scene.m_view.fogMode = 1;
+        scene.m_view.fogStart = 0;
+        scene.m_view.fogEnd = 40;
+        scene.m_view.fogColor = {0, 0, 1, 1};
+        state->SetSceneContext(&scene);
+        std::vector<std::uint8_t> image = DrawPass(0xFF202020u, sizeof(MaterialGlVertex), [&] {
+            // Material diffuse (1, 1, 1) and ambient (0.5, 0.5, 0.5); no vertex colour.
+            const Vector4 colours[4] = {{1, 1, 1, 1}, {0.5f, 0.5f, 0.5f, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}};
+            shader->SetMaterialColors(0x0011, colours);
+            shader->SetMaterial(&material, &list, 0);
+            shader->SetSkinningMatrixCount(0, 1, 0, 0);
+            // Palette entry 0: identity with translation (1, 0, 0) in the rows' last column.
+            Vector4* palette = state->PaletteRows();
+            palette[0] = {1, 0, 0, 1};
+            palette[1] = {0, 1, 0, 0};
+            palette[2] = {0, 0, 1, 0};
+            CShaderConstantSet* transform = state->Set(kSetTransform);
+            transform->MarkDirty(kL2W);
+            transform->WidenDirty(kL2W, 0, 3);
+        }, beforeApply);
+        state->SetSceneContext(nullptr);
+        return image;
+    }
+};
+
+} // namespace gltest

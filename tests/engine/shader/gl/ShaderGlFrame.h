@@ -1,0 +1,94 @@
+#pragma once
+// One shader pass drawn into the 64 x 64 frame on the OpenGL backend: the shader from
+// library bytes, then a scene cleared, the vertex stream bound, the pass applied and six
+// vertices drawn, and the frame read back. The shader, its file and the vertex objects
+// are released with the test.
+#include "engine/core/ByteArrayInputStream.h"
+#include "engine/graphics/VertexStream.h"
+#include "engine/shader/ShaderAccessory.h"
+#include "engine/shader/ShaderFile.h"
+#include "tests/engine/graphics/gl/ReplayGlFixture.h"
+#include "tools/fixtures/ByteWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace gltest {
+
+class ShaderGlFrame : public ReplayGlFrame {
+protected:
+    // The library's shader, or null (a failure already reported).
+    fzgl::CShader* MakeShaderFrom(const fixtures::Bytes& library) {
+        fzgl::CByteArrayInputStream stream;
+        EXPECT_TRUE(stream.Attach(library.data(), 0, library.size()));
+        file = fzgl::CShaderFile::CreateFromStream(&stream, system->m_allocator, system->m_allocator);
+        EXPECT_NE(file, nullptr);
+        if (!file) return nullptr;
+        fzgl::S_SHADER_FACTORY_ARGS args;
+        args.context = gfx;
+        args.file = file;
+        args.createPrograms = true;
+        shader = fzgl::CreateShaderFromFile<fzgl::CStandardShader>(args);
+        EXPECT_NE(shader, nullptr);
+        return shader;
+    }
+
+    // The stream and its layout, kept until the test ends; false when either failed.
+    bool MakeVertices(const void* data, std::uint32_t bytes, const fzgl::S_VERTEX_ELEMENT* elements,
+                      std::uint32_t count) {
+        vertices = gfx->CreateVertexStream(data, bytes, 0);
+        layout = gfx->CreateVertexDeclaration(elements, count);
+        EXPECT_TRUE(vertices && layout);
+        return vertices && layout;
+    }
+
+    // `afterBegin` sets the draw inputs, `beforeApply` runs inside the pass.
+    template <class AfterBegin, class BeforeApply>
+    std::vector<std::uint8_t> DrawPass(std::uint32_t clear, std::uint32_t stride, AfterBegin afterBegin,
+                                       BeforeApply beforeApply) {
+        using namespace fzgl;
+        EXPECT_TRUE(gfx->BeginScene(0x31, clear, 1.0f, 0));
+        gfx->SetDefaultRenderStates();
+        gfx->SetVertexDeclaration(layout);
+        gfx->SetVertexStream(0, vertices, stride, 0);
+        EXPECT_TRUE(shader->Begin());
+        afterBegin();
+        EXPECT_EQ(shader->GetPassCount(), 1u);
+        EXPECT_TRUE(shader->BeginPass(0));
+        beforeApply();
+        shader->Apply();
+        std::uint32_t* p = gfx->Reserve(3);
+        EXPECT_NE(p, nullptr);
+        if (p) {
+            p[0] = GfxWord(kGfxDraw, 3);
+            p[1] = 0;
+            p[2] = 6;
+            gfx->Commit(p + 3);
+        }
+        shader->ResetPass();
+        shader->EndPass();
+        shader->End();
+        gfx->EndScene(0);
+        gfx->SubmitFrame(nullptr);
+        EXPECT_TRUE(gfx->IsDispatcherIdle());
+        std::vector<std::uint8_t> image = ReadBackBuffer();
+        EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
+        return image;
+    }
+
+    void TearDown() override {
+        if (shader) shader->Release();
+        if (file) file->Release();
+        if (vertices) fzgl::ReleaseRefLocked(vertices);
+        if (layout) fzgl::ReleaseRefLocked(layout);
+        ReplayGlFrame::TearDown();
+    }
+
+    fzgl::CShaderFile* file = nullptr;
+    fzgl::CShader* shader = nullptr;
+    fzgl::CDX11VertexStream* vertices = nullptr;
+    fzgl::CDX11VertexDeclaration* layout = nullptr;
+};
+
+} // namespace gltest
