@@ -1,8 +1,8 @@
 #include "game/app/Frame.h"
 
 #include "game/main/Main.h"
-#include "game/ui/PrimDrawList.h"
-#include "game/ui/ScreenFade.h"
+#include "game/ui/prim/PrimDrawList.h"
+#include "game/ui/prim/ScreenFade.h"
 #include "game/ui/UIWindow.h"
 #include "source/system/SystemHeap.h"
 
@@ -15,8 +15,8 @@ constexpr float kQuestionWidth = 960.0f;
 constexpr float kQuestionHeight = 240.0f;
 
 bool FadeHasTimeLeft() {
-    const CScreenFade* fade = CScreenFade::Get();
-    return fade && fade->HasTimeLeft();
+    const CScreenFade* fade = GetScreenFade();
+    return fade && fade->GetRemainingA() > 0.0f;
 }
 
 bool IsAnswer(std::int32_t code) { return code == 2 || code == 3 || code == 4; }
@@ -76,7 +76,7 @@ void CFrame::PreUpdate() {
         }
     }
 
-    if (CScreenFade* fade = CScreenFade::Get()) fade->Update(CMain::Instance()->GetDeltaFrames());
+    if (CScreenFade* fade = GetScreenFade()) fade->Update();
     UpdatePanels();
 
     Update();
@@ -120,7 +120,7 @@ void CFrame::Draw2D() {
         if (!window) break;
         if (!window->IsHidden()) window->Draw();
     }
-    if (CScreenFade* fade = CScreenFade::Get()) fade->Draw();
+    if (CScreenFade* fade = GetScreenFade()) fade->QueueDraw();
     m_panels[0].Draw();
     m_panels[1].Draw();
     SystemFreeWin(0).Draw();
@@ -166,7 +166,7 @@ void CFrame::ResetFreeWindows(bool alsoSystem, bool startFade) {
     if (alsoSystem) SystemFreeWin(0).Reset();
     CurrentPanel().Reset();
     if (startFade) {
-        if (CScreenFade* fade = CScreenFade::Get()) fade->Start(0.0f, CScreenFade::kBlackPreset, alsoSystem ? 1 : 0);
+        if (CScreenFade* fade = GetScreenFade()) fade->StartFadeFrames(alsoSystem ? 1 : 0, 0.0f, CScreenFade::kBlackPreset);
     }
 }
 

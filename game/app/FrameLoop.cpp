@@ -9,10 +9,11 @@
 #include "game/main/Gameflow.h"
 #include "game/main/Main.h"
 #include "game/main/TrophyManager.h"
-#include "game/ui/PrimDrawList.h"
-#include "game/ui/ScreenFade.h"
+#include "game/ui/prim/PrimDrawList.h"
+#include "game/ui/prim/ScreenFade.h"
 #include "game/ui/UIPrimPool.h"
 #include "source/system/FrameLimiter.h"
+#include "source/system/LogFile.h"
 #include "source/system/PadManager.h"
 #include "source/system/FrameStep.h"
 #include "game/sound/SoundManager.h"
@@ -37,8 +38,25 @@ void WaitBetweenPolls() {
 constexpr std::uint32_t kFrameLoopOpaqueBlack = 0xFF000000u;
 constexpr std::uint32_t kFrameLoopClearAll = 63;
 
+// Blocks still queued when a frame's draw ends would point at blocks their owners
+// reuse next step: the queue is emptied after every unthreaded draw, and what was
+// left (layers nobody drew) is told once per screen.
+bool g_drawListLeftoversTold = false;
+
+void EndFrameDrawList() {
+    CPrimDrawList* list = CPrimDrawList::Get();
+    if (!list) return;
+    if (list->Count() != 0 && !g_drawListLeftoversTold) {
+        g_drawListLeftoversTold = true;
+        LogPrintf(GetLog(), "Draw List : %u entries left undrawn\n", list->Count());
+    }
+    list->ResetQueue();
+}
+
+// A screen starts and ends with an empty queue and a fresh state cache.
 void EmptyDrawList() {
-    if (CPrimDrawList* list = CPrimDrawList::Get()) list->Clear();
+    g_drawListLeftoversTold = false;
+    if (CPrimDrawList* list = CPrimDrawList::Get()) list->ResetAll();
 }
 
 // Slot 5 and the two layers of the draw list inside the frame's scene.
@@ -48,12 +66,17 @@ bool DrawFrameScene(CFrame* frame, bool copyWorkTexture) {
     const std::uint32_t clearColor = frame->GetClearColor();
     const float clearDepth = frame->GetClearDepth();
     const std::uint32_t clearStencil = frame->GetClearStencil();
-    if (!BeginFrameScene(clearFlags, clearColor, clearDepth, clearStencil)) return false;
+    const bool threaded = GetDrawListSnapshots() != nullptr;
+    if (!BeginFrameScene(clearFlags, clearColor, clearDepth, clearStencil)) {
+        if (!threaded) EndFrameDrawList();
+        return false;
+    }
     frame->Draw();
     if (CPrimDrawList* list = CPrimDrawList::Get()) {
         list->DrawLayer(0);
         list->DrawLayer(1);
     }
+    if (!threaded) EndFrameDrawList();
     // The work-texture copy is a command of the graphics device, which comes later.
     (void)copyWorkTexture;
     EndFrameScene();
@@ -110,8 +133,8 @@ void CancelBackReads() {
 }
 
 void EndSequence(CMain* main, CFrame* frame) {
-    const CScreenFade* fade = CScreenFade::Get();
-    if (fade && fade->IsVisible() && fade->GetPreset() == CScreenFade::kBlackPreset) EndSequencePass(main, frame, true);
+    const CScreenFade* fade = GetScreenFade();
+    if (fade && fade->IsActiveA() && fade->AlphaA() > 0 && fade->GetPresetA() == CScreenFade::kBlackPreset) EndSequencePass(main, frame, true);
     CancelBackReads();
     // Shaders are unbound here once the graphics device exists.
     if (main->GetBlankFramesFlag()) EndSequencePass(main, frame, false);

@@ -15,6 +15,8 @@
 #include "tools/datagen/TerrainWriter.h"
 #include "tools/datagen/TextSetWriter.h"
 #include "tools/datagen/TextureWriter.h"
+#include "tools/datagen/UiShaderWriter.h"
+#include "tools/datagen/CommonSheetWriter.h"
 
 namespace datagen {
 
@@ -38,6 +40,7 @@ bool BuildDefaultData(const std::string& sourceFolder, EntrySink& sink) {
            WriteTextSet(sourceFolder, allyCount, sink) && WriteParameterBlocks(sourceFolder, sink) &&
            WriteTerrainHeightFields(sink) && WriteCollisionData(sink) && WriteCommonSoundBank(sink) && WriteEffectSoundBanks(sink) && WriteSoundTables(sink) && WriteStreamedVoices(sink) && WriteTestTextures(sink) &&
            WriteMoviePictures(sink) && WriteMotionCartridges(sink) && WriteShaderLibraries(sink) &&
+           WriteUiShaders(sink) && WriteCommonSheets(sourceFolder, sink) &&
            sink.CheckComplete();
 }
 

@@ -28,6 +28,8 @@ const char* WriterName(Writer writer) {
     case Writer::MoviePictures: return "movie pictures";
     case Writer::MotionCartridges: return "motion cartridges";
     case Writer::ShaderLibraries: return "shader libraries";
+    case Writer::UiShaders: return "UI shaders";
+    case Writer::CommonSheet: return "common sheet";
     }
     return "?";
 }

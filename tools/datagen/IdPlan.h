@@ -23,6 +23,8 @@ enum class Writer : std::uint8_t {
     MoviePictures,   // 5594 and 6992..6997: the staff-roll sheet and the opening logos
     MotionCartridges, // 2308..2310: the motion cartridges of motion packs 0..8
     ShaderLibraries,  // 173, 174: the pass-shader and character-shader libraries
+    UiShaders,        // 64: the UI's shader file
+    CommonSheet,      // 65..71: the common UI sprite sheet per language
 };
 
 struct IdRange {
@@ -48,6 +50,8 @@ inline constexpr IdRange kIdPlan[] = {
     {6992, 6997, Writer::MoviePictures},
     {2308, 2310, Writer::MotionCartridges},
     {173, 174, Writer::ShaderLibraries},
+    {64, 64, Writer::UiShaders},
+    {65, 71, Writer::CommonSheet},
 };
 
 // The writer the plan gives the id to; false for an id nobody owns.
