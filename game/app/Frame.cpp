@@ -21,7 +21,18 @@ bool FadeHasTimeLeft() {
 
 bool IsAnswer(std::int32_t code) { return code == 2 || code == 3 || code == 4; }
 
+// The window base reaches the running screen's slots and focus through these.
+const UIWindowFrameOps kFrameWindowOps = {
+    [](CFrame* frame, CUIWindow* window) { return frame->AddWindow(window); },
+    [](CFrame* frame, CUIWindow* window) { frame->RemoveWindow(window); },
+    [](const CFrame* frame, const CUIWindow* window) { return frame->HasWindow(window); },
+    [](const CFrame* frame) { return frame->GetFocusWindow(); },
+    [](CFrame* frame, CUIWindow* window) { frame->SetFocusWindow(window); },
+};
+
 } // namespace
+
+CFrame::CFrame() { SetUIWindowFrameOps(&kFrameWindowOps); }
 
 void* CFrame::operator new(std::size_t size) noexcept { return SystemHeapAllocAligned(16, size); }
 void CFrame::operator delete(void* block) noexcept { SystemHeapFree(block); }
@@ -70,7 +81,7 @@ void CFrame::PreUpdate() {
                               CurrentPanel().GetState() == CFreeWin::kClosed;
     if (!FadeHasTimeLeft() && panelsClosed) {
         if (m_focus) {
-            if (!m_focus->IsBusy() && !m_focus->IsHidden()) m_focus->UpdateInput();
+            if (!m_focus->IsBusy() && !m_focus->IsFrameSkip()) m_focus->UpdateInput();
         } else {
             UpdateInput();
         }
@@ -82,7 +93,7 @@ void CFrame::PreUpdate() {
     Update();
     for (CUIWindow* window : m_windows) {
         if (!window) break;
-        if (!window->IsHidden()) window->Update();
+        if (!window->IsFrameSkip()) window->Update();
     }
 }
 
@@ -118,7 +129,7 @@ void CFrame::Draw2D() {
     if (list) list->SetDefaultLayer(0);
     for (CUIWindow* window : m_windows) {
         if (!window) break;
-        if (!window->IsHidden()) window->Draw();
+        if (!window->IsFrameSkip()) window->Draw();
     }
     if (CScreenFade* fade = GetScreenFade()) fade->QueueDraw();
     m_panels[0].Draw();

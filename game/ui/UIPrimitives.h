@@ -102,6 +102,9 @@ public:
     static constexpr std::uint32_t kEntries = 5;
     static constexpr std::uint32_t kLinePlates = 6;
 
+    void Update() override {}
+    void Draw() override {}
+    bool IsBusy() override { return false; }
     virtual void OnOpen() {}
     virtual void OnClose() {}
     virtual const char* GetTitleText() const { return ""; }
