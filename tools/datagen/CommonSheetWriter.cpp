@@ -117,17 +117,24 @@ bool ReadSheetLayout(const std::string& path, bool asian, SheetLayout* layout, s
     return true;
 }
 
-std::vector<std::uint8_t> CommonSheetFile(const SheetLayout& layout) {
+std::vector<std::uint8_t> CommonSheetPixels(const SheetLayout& layout, std::uint32_t index) {
+    SheetCanvas canvas{layout.width[index], layout.height[index], {}};
+    canvas.rgba.assign(std::size_t{canvas.w} * canvas.h * 4, 0);
+    for (const SheetCell& cell : layout.cells) {
+        if (cell.texture == index) PaintSheetCell(canvas, cell);
+    }
+    return std::move(canvas.rgba);
+}
+
+std::vector<std::uint8_t> CommonSheetFile(const SheetLayout& layout, bool srgb) {
     fixtures::G1tFile file;
     for (std::uint32_t t = 0; t < 7; ++t) {
-        SheetCanvas canvas{layout.width[t], layout.height[t], {}};
-        canvas.rgba.assign(std::size_t{canvas.w} * canvas.h * 4, 0);
-        for (const SheetCell& cell : layout.cells) {
-            if (cell.texture == t) PaintSheetCell(canvas, cell);
-        }
         fixtures::G1tTexture texture =
-            fixtures::G1tPlainTexture(kSheetRgba8Code, SheetLog2(canvas.w), SheetLog2(canvas.h), 1);
-        texture.pixels = std::move(canvas.rgba);
+            fixtures::G1tPlainTexture(kSheetRgba8Code, SheetLog2(layout.width[t]), SheetLog2(layout.height[t]), 1);
+        texture.pixels = CommonSheetPixels(layout, t);
+        // The sRGB bit lives in the extended header.
+        texture.extended = srgb;
+        texture.srgb = srgb;
         file.textures.push_back(std::move(texture));
     }
     return fixtures::WriteG1t(file);

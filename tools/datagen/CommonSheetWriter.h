@@ -26,8 +26,12 @@ struct SheetLayout {
 // The layout one script class sees (asian: Korean and Traditional Chinese); false with
 // the reason when the file is unreadable or a cell lies outside its texture.
 bool ReadSheetLayout(const std::string& path, bool asian, SheetLayout* layout, std::string& error);
+// The RGBA8 pixels of texture `index` of a layout, rows from the top.
+std::vector<std::uint8_t> CommonSheetPixels(const SheetLayout& layout, std::uint32_t index);
 // The texture file of a layout: seven textures, every cell painted inside its rectangle.
-std::vector<std::uint8_t> CommonSheetFile(const SheetLayout& layout);
+// The textures carry the sRGB bit: their colours are authored, and the game draws
+// into sRGB targets.
+std::vector<std::uint8_t> CommonSheetFile(const SheetLayout& layout, bool srgb = true);
 
 bool WriteCommonSheets(const std::string& sourceFolder, EntrySink& sink);
 

@@ -27,10 +27,10 @@ using TextureHandle = fzgl::S_TEXTURE_BINDING*;
 // Four colour bytes, red first; red, green and blue gamma-expanded, alpha linear.
 struct Rgba8 {
     std::uint8_t r, g, b, a;
-    // The 2D vertex colour word: alpha, red, green, blue from the top byte down.
+    // The 2D vertex colour word: the four bytes in memory order, red lowest.
     std::uint32_t Word() const {
-        return static_cast<std::uint32_t>(a) << 24 | static_cast<std::uint32_t>(r) << 16 |
-               static_cast<std::uint32_t>(g) << 8 | b;
+        return static_cast<std::uint32_t>(a) << 24 | static_cast<std::uint32_t>(b) << 16 |
+               static_cast<std::uint32_t>(g) << 8 | r;
     }
     bool operator==(const Rgba8&) const = default;
 };

@@ -227,29 +227,43 @@ void CPrimDrawList::UpdateScreenSize() {
 
 void CPrimDrawList::LoadShaders() {
     UpdateScreenSize();
-    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
-    if (!device) return;
+    if (!fzgl::CDX11GraphicsDevice::GetInstance()) return;
     CPackedContainer file;
     if (!file.LoadFile(0, kShaderFileId)) return;
+    LoadShaderFile(nullptr, 0, &file);
+}
+
+void CPrimDrawList::LoadShaderFile(const void* bytes, std::uint64_t size, const CPackedContainer* loaded) {
+    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
+    CPackedContainer attached;
+    if (!loaded) {
+        // The view only reads: the caller's bytes are not written through it.
+        if (!bytes) return;
+        attached.Attach(0, const_cast<void*>(bytes), size);
+        loaded = &attached;
+    }
+    if (!device) return;
     ReleaseShaders();
-    const auto item = [&](std::uint32_t i, std::uint32_t* size) -> const void* {
-        *size = file.GetItemSize(i);
-        return file.GetItem(i);
+    const auto item = [&](std::uint32_t i, std::uint32_t* itemSize) -> const void* {
+        *itemSize = loaded->GetItemSize(i);
+        return loaded->GetItem(i);
     };
-    std::uint32_t size = 0;
-    if (const void* bytes = item(0, &size); bytes && size) {
-        defaultShader = device->CreateVertexShader(bytes, size);
+    std::uint32_t itemSize = 0;
+    if (const void* program = item(0, &itemSize); program && itemSize) {
+        defaultShader = device->CreateVertexShader(program, itemSize);
         if (defaultShader) screenSizeReg = defaultShader->FindConstant("ScreenSize");
     }
-    if (const void* bytes = item(1, &size); bytes && size) {
-        transformShader = device->CreateVertexShader(bytes, size);
+    if (const void* program = item(1, &itemSize); program && itemSize) {
+        transformShader = device->CreateVertexShader(program, itemSize);
         if (transformShader) {
             transformScreenSizeReg = transformShader->FindConstant("ScreenSize");
             transformMatReg = transformShader->FindConstant("mat");
         }
     }
     for (std::uint32_t i = 0; i < kLoadedPixelShaders; ++i) {
-        if (const void* bytes = item(2 + i, &size); bytes && size) pixelShaders[i] = device->CreatePixelShader(bytes, size);
+        if (const void* program = item(2 + i, &itemSize); program && itemSize) {
+            pixelShaders[i] = device->CreatePixelShader(program, itemSize);
+        }
     }
 }
 

@@ -16,6 +16,7 @@ class CDX11HLPixelShader;
 } // namespace fzgl
 
 class CPrimDrawList;
+class CPackedContainer;
 
 // What the draw list asks of the render manager in threaded drawing.
 class IDrawListSnapshots {
@@ -51,6 +52,8 @@ public:
     static CPrimDrawList* Get();
 
     void LoadShaders();
+    // The programs from the bytes of a shader file (or a container already loaded).
+    void LoadShaderFile(const void* bytes, std::uint64_t size, const CPackedContainer* loaded = nullptr);
     void ReleaseShaders();
     void UpdateScreenSize();
 

@@ -137,7 +137,7 @@ TEST_F(PrimRecordTest, SpritesLandOnWholeUnitsAndOutlinesGoFirst) {
             EXPECT_EQ(QuadColor(quads[i], 0) >> 24, i < c.softCopies ? 40u : 255u) << c.mode << " copy " << i;
         }
         const auto& main = quads.back();
-        EXPECT_EQ(QuadColor(main, 0), 0xC8010203u);
+        EXPECT_EQ(QuadColor(main, 0), 0xC8030201u) << "red in the lowest byte";
         EXPECT_EQ(QuadX(main, 0), 10.0f);
         EXPECT_EQ(QuadY(main, 0), 20.0f);
         EXPECT_EQ(QuadX(main, 3), 40.0f);
