@@ -1,5 +1,6 @@
 #include "game/ui/prim/Prim.h"
 
+#include "engine/graphics/GraphicsCommand.h"
 #include "engine/graphics/GraphicsContext.h"
 #include "engine/graphics/SynergisticContext.h"
 #include "engine/graphics/TextureContext.h"
@@ -9,6 +10,7 @@
 #include "source/system/VirtualScreen2D.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -18,10 +20,15 @@ constexpr Rgba8 kPrimClearBlack{0, 0, 0, 0};
 // Each rectangle lands on whole virtual units, cut toward zero.
 float PrimTrunc(float value) { return std::trunc(value); }
 
+// Straight to the virtual screen's quad, corners in strip order.
 void PrimRect(const float rect[4], float dx, float dy, const float uv[4], Rgba8 color, float depth) {
-    const float r[4] = {PrimTrunc(rect[0] + dx), PrimTrunc(rect[1] + dy), PrimTrunc(rect[2] + dx),
-                        PrimTrunc(rect[3] + dy)};
-    DrawRect2D(r, uv, color.Word(), depth);
+    const float x0 = PrimTrunc(rect[0] + dx), y0 = PrimTrunc(rect[1] + dy);
+    const float x1 = PrimTrunc(rect[2] + dx), y1 = PrimTrunc(rect[3] + dy);
+    const float corners[8] = {x0, y0, x1, y0, x0, y1, x1, y1};
+    const float uvs[8] = {uv[0], uv[1], uv[2], uv[1], uv[0], uv[3], uv[2], uv[3]};
+    const std::uint32_t word = color.Word();
+    const std::uint32_t words[4] = {word, word, word, word};
+    DrawQuad2D(corners, uvs, words, depth);
 }
 
 // The drop shadow, eight-way outline and the wide outline's soft ring.
@@ -48,22 +55,32 @@ TextureHandle TextureOfList(const TextureList* textures, std::uint32_t index) {
 
 bool PrimPrologue(const CPrim& prim, PrimContext* context, CPrimDrawList* list, TextureHandle texture,
                   bool withTexture) {
-    if (prim.IsHidden()) return false;
+    // Every glyph and sprite passes here: the checks against the caches are inline and
+    // only a change calls out to record.
+    const std::uint32_t flags = prim.Flags();
+    if (flags & kPrimHiddenBit) return false;
     if (!list->transformActive && list->defaultShader) {
-        RecordPrimVertexShader(context, list->defaultShader);
-        list->SetScreenSizeConstant(context);
+        if (context->m_vertexShader != list->defaultShader) RecordPrimVertexShader(context, list->defaultShader);
+        if (list->screenSizeReg != 0) {
+            if (std::uint32_t* p = context->Reserve(6)) {
+                p[0] = fzgl::GfxWord(fzgl::kGfxSetVsConstants, 4);
+                p[1] = list->screenSizeReg;
+                std::memcpy(p + 2, list->screenSize, 16);
+                context->Commit(p + 6);
+            }
+        }
     }
-    const std::uint32_t shader = prim.PixelShader();
+    const std::uint32_t shader = (flags >> 8) & 0xFFu;
     if (shader != list->cachedPixelShader) {
         RecordPrimPixelShader(context, list, shader);
         list->cachedPixelShader = shader;
     }
-    const std::uint32_t blend = prim.BlendMode();
+    const std::uint32_t blend = (flags >> 16) & 0xFu;
     if (blend != list->cachedBlendMode) {
         RecordPrimBlendMode(context, blend);
         list->cachedBlendMode = blend;
     }
-    const std::uint32_t func = prim.DepthFunc();
+    const std::uint32_t func = (flags >> 20) & 0xFu;
     if (func != list->cachedDepthFunc) {
         static constexpr std::uint32_t kPrimDepthCodes[7] = {7, 1, 2, 3, 4, 5, 6};
         // Indices the game never sets compare always.
@@ -74,7 +91,8 @@ bool PrimPrologue(const CPrim& prim, PrimContext* context, CPrimDrawList* list, 
         context->BindTextureCached(fzgl::kGfxPixelStage, 0, texture);
         list->cachedTexture = texture;
     }
-    RecordPrimDepthWrite(context, prim.DepthWrite());
+    const bool depthWrite = (flags & kPrimDepthWriteBit) != 0;
+    if ((context->m_states.depthWrite != 0) != depthWrite) RecordPrimDepthWrite(context, depthWrite);
     return true;
 }
 

@@ -12,16 +12,14 @@ constexpr Rgba8 kStretchWhite{255, 255, 255, 255};
 // One slice: axis-aligned, or turned about the box's centre as a free quad.
 void StretchSlice(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, Rgba8 color,
                   float depth, float rotation, PrimVec2 centre) {
-    if (rotation == 0.0f) {
-        const float r[4] = {x0, y0, x1, y1};
-        const float uv[4] = {u0, v0, u1, v1};
-        DrawRect2D(r, uv, color.Word(), depth);
-        return;
-    }
     float c[8] = {x0, y0, x1, y0, x0, y1, x1, y1};
-    for (int i = 0; i < 8; i += 2) RotatePointAbout(rotation, centre, &c[i], &c[i + 1]);
+    if (rotation != 0.0f) {
+        for (int i = 0; i < 8; i += 2) RotatePointAbout(rotation, centre, &c[i], &c[i + 1]);
+    }
     const float uv[8] = {u0, v0, u1, v0, u0, v1, u1, v1};
-    DrawQuad2DOneColour(c, uv, color.Word(), depth);
+    const std::uint32_t word = color.Word();
+    const std::uint32_t words[4] = {word, word, word, word};
+    DrawQuad2D(c, uv, words, depth);
 }
 
 // Slices draw only with the untextured shader or a texture.
