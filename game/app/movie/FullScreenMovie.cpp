@@ -363,11 +363,15 @@ std::int32_t RunFullScreenMovie(CFullScreenMovie* player) {
             // Over the picture: the staff roll and the opening logo placed this step.
             if (CUIStaffrollCtrl* roll = CUIStaffrollCtrl::Get()) roll->Render();
             if (CUIOPLogoCtrl* logo = CUIOPLogoCtrl::Get()) logo->Render();
+            // The screen fade and the dialog queued this step, over the picture.
+            if (CPrimDrawList* list = CPrimDrawList::Get()) list->DrawLayer(0);
             EndFrameScene();
         } else {
             // Without a graphics device the stream's events are still taken.
             CMovieStream::Instance()->Poll();
         }
+        // Nothing queued for one step outlives it.
+        if (CPrimDrawList* list = CPrimDrawList::Get()) list->ResetQueue();
         RunFrameSystemTick();
         UnlockGraphics();
     }
