@@ -16,6 +16,9 @@
 #include "source/system/Settings.h"
 #include "source/system/SystemHeap.h"
 
+#include "engine/math/MathMatrix.h"
+
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -147,6 +150,110 @@ bool ProjectToScreen(float out[4], const float point[4], const float matrix[16],
     else return keepFar;
     out[2] = std::fmax(0.0f, z);
     return true;
+}
+
+namespace {
+
+std::atomic<UIViewQuery> g_uiViewQuery{nullptr};
+
+bool ServiceView(UIViewInfo* info) {
+    const UIViewQuery query = g_uiViewQuery.load();
+    return query && query(info);
+}
+
+// (x, y, z, w) times the row-major matrix.
+void ServiceTransform(const float v[4], const float m[16], float out[4]) {
+    for (int c = 0; c < 4; ++c) out[c] = v[0] * m[c] + v[1] * m[4 + c] + v[2] * m[8 + c] + v[3] * m[12 + c];
+}
+
+void ServiceNormalisedDirection(const float from[4], const float to[4], float out[4]) {
+    const float d[3] = {to[0] - from[0], to[1] - from[1], to[2] - from[2]};
+    const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    for (int i = 0; i < 3; ++i) out[i] = length > 0.0f ? d[i] / length : 0.0f;
+    out[3] = 0.0f;
+}
+
+void ServiceSetVector(float out[4], float x, float y, float z, float w) {
+    out[0] = x;
+    out[1] = y;
+    out[2] = z;
+    out[3] = w;
+}
+
+} // namespace
+
+void SetUIViewQuery(UIViewQuery query) { g_uiViewQuery.store(query); }
+
+bool GetUIProjection(float matrix[16], float bounds[4]) {
+    ServiceSetVector(bounds, 0.0f, 1920.0f, 0.0f, 1080.0f);
+    UIViewInfo view;
+    if (!ServiceView(&view)) {
+        for (int i = 0; i < 16; ++i) matrix[i] = 0.0f;
+        return false;
+    }
+    for (int i = 0; i < 16; ++i) matrix[i] = view.worldToScreen[i];
+    return true;
+}
+
+bool ScreenToGround(const float screen[4], float height, float out[4]) {
+    UIViewInfo view;
+    if (!ServiceView(&view)) return false;
+    Matrix44 m, inverse;
+    Vector4 determinant;
+    for (int i = 0; i < 16; ++i) m.m[i / 4][i % 4] = view.worldToScreen[i];
+    Matrix44Inverse(&inverse, &determinant, &m);
+    const float nearPoint[4] = {screen[0], screen[1], 0.0f, screen[3]};
+    const float farPoint[4] = {screen[0], screen[1], 1.0f, screen[3]};
+    float n[4], f[4];
+    ServiceTransform(nearPoint, &inverse.m[0][0], n);
+    ServiceTransform(farPoint, &inverse.m[0][0], f);
+    if (n[3] == 0.0f || f[3] == 0.0f) return false;
+    for (int i = 0; i < 3; ++i) {
+        n[i] /= n[3];
+        f[i] /= f[3];
+    }
+    if (!(n[1] > height && height > f[1])) return false;
+    const float span = std::fabs(n[1] - f[1]);
+    const float t = span > 0.0f ? std::fabs(n[1] - height) / span : 0.0f;
+    for (int i = 0; i < 3; ++i) out[i] = (1.0f - t) * n[i] + t * f[i];
+    out[3] = 1.0f;
+    return true;
+}
+
+void GetCameraPosition(float out[4]) {
+    UIViewInfo view;
+    if (ServiceView(&view)) {
+        for (int i = 0; i < 4; ++i) out[i] = view.cameraPosition[i];
+    } else {
+        ServiceSetVector(out, 0.0f, 0.0f, 0.0f, 1.0f);
+    }
+}
+
+void GetCameraLookAt(float out[4]) {
+    UIViewInfo view;
+    if (ServiceView(&view)) {
+        for (int i = 0; i < 4; ++i) out[i] = view.lookAt[i];
+    } else {
+        ServiceSetVector(out, 0.0f, 0.0f, 0.0f, 1.0f);
+    }
+}
+
+void GetViewDirection(float out[4]) {
+    UIViewInfo view;
+    if (!ServiceView(&view)) {
+        ServiceSetVector(out, 0.0f, 0.0f, 1.0f, 0.0f);
+        return;
+    }
+    ServiceNormalisedDirection(view.cameraPosition, view.lookAt, out);
+}
+
+void GetDirectionFromCamera(const float point[4], float out[4]) {
+    UIViewInfo view;
+    if (!ServiceView(&view)) {
+        ServiceSetVector(out, 0.0f, 0.0f, 1.0f, 0.0f);
+        return;
+    }
+    ServiceNormalisedDirection(view.cameraPosition, point, out);
 }
 
 float WrapAdd(float value, float delta, float min, float max) {

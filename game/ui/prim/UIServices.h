@@ -32,6 +32,27 @@ bool IsPadButton8Pressed();
 bool ProjectToScreen(float out[4], const float point[4], const float matrix[16], const float bounds[4],
                      bool pullForward, bool keepFar);
 
+// The render side's first view, as the UI reads it: the world-to-screen matrix onto
+// the virtual screen (depth 0..1, row-major, row vectors), the camera position and the
+// point it looks at. The view manager answers through the query it installs (null:
+// no view manager, and every query below falls back).
+struct UIViewInfo {
+    float worldToScreen[16];
+    float cameraPosition[4];
+    float lookAt[4];
+};
+using UIViewQuery = bool (*)(UIViewInfo* out);
+void SetUIViewQuery(UIViewQuery query);
+
+// The first view's matrix (all zero without a view) and the bounds {0, 1920, 0, 1080}.
+bool GetUIProjection(float matrix[16], float bounds[4]);
+// The world point under a screen point (x, y, ignored, w) on the plane y = height.
+bool ScreenToGround(const float screen[4], float height, float out[4]);
+void GetCameraPosition(float out[4]);
+void GetCameraLookAt(float out[4]);
+void GetViewDirection(float out[4]);
+void GetDirectionFromCamera(const float point[4], float out[4]);
+
 float WrapAdd(float value, float delta, float min, float max);
 float JumpArc(float progress, float height);
 void BounceStep(float* value, float* velocity, float floor, float gravity, float restitution, float steps);

@@ -124,6 +124,44 @@ TEST(UIUtilityTest, MotionHelpers) {
     EXPECT_FALSE(ProjectToScreen(out, offside, identity, bounds, false, false));
 }
 
+// A view looking straight down: screen x is world x, screen y world z, and depth runs
+// from 0 at height 100 to 1 at height 0.
+bool DownwardView(UIViewInfo* out) {
+    const float m[16] = {1, 0, 0, 0, 0, 0, -0.01f, 0, 0, 1, 0, 0, 0, 0, 1, 1};
+    for (int i = 0; i < 16; ++i) out->worldToScreen[i] = m[i];
+    const float camera[4] = {300, 200, 400, 1}, target[4] = {300, 0, 400, 1};
+    for (int i = 0; i < 4; ++i) {
+        out->cameraPosition[i] = camera[i];
+        out->lookAt[i] = target[i];
+    }
+    return true;
+}
+
+TEST(UIUtilityTest, ViewQueriesFallBackWithoutAViewAndFindTheGround) {
+    float v[4], m[16], bounds[4];
+    const float screen[4] = {300, 400, 0, 1};
+    EXPECT_FALSE(GetUIProjection(m, bounds));
+    EXPECT_EQ(bounds[1], 1920.0f);
+    EXPECT_FALSE(ScreenToGround(screen, 25.0f, v));
+    GetViewDirection(v);
+    EXPECT_EQ(v[2], 1.0f);
+    GetCameraPosition(v);
+    EXPECT_EQ(v[3], 1.0f);
+
+    SetUIViewQuery(DownwardView);
+    ASSERT_TRUE(ScreenToGround(screen, 25.0f, v));
+    EXPECT_NEAR(v[0], 300.0f, 1e-3f);
+    EXPECT_NEAR(v[1], 25.0f, 1e-3f);
+    EXPECT_NEAR(v[2], 400.0f, 1e-3f);
+    EXPECT_FALSE(ScreenToGround(screen, 150.0f, v)) << "above the near plane";
+    GetViewDirection(v);
+    EXPECT_NEAR(v[1], -1.0f, 1e-6f);
+    const float point[4] = {300, 200, 500, 1};
+    GetDirectionFromCamera(point, v);
+    EXPECT_NEAR(v[2], 1.0f, 1e-6f);
+    SetUIViewQuery(nullptr);
+}
+
 TEST(UIUtilityTest, FilterSettingRewritesOnlyFilterAndAnisotropy) {
     const std::uint16_t word = 0x8000u | (5u << 8) | (3u << 11) | 0x11u;
     EXPECT_EQ(FilterSamplerBits(word, 0), 0x8000u | (5u << 8) | (7u << 11) | 0x22u);
