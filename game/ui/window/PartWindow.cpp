@@ -6,11 +6,13 @@
 #include "source/system/FrameStep.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
 
-const UIWindowFrameOps* g_windowFrameOps = nullptr;
+// Installed by every screen as it is made, read on the thread that steps it.
+std::atomic<const UIWindowFrameOps*> g_windowFrameOps{nullptr};
 
 constexpr float kWindowSlide[6] = {0.0f, 0.0f, -960.0f, -960.0f, 960.0f, 960.0f};
 
@@ -18,20 +20,21 @@ constexpr float kWindowSlide[6] = {0.0f, 0.0f, -960.0f, -960.0f, 960.0f, 960.0f}
 
 // --- the root ----------------------------------------------------------------------
 
-void SetUIWindowFrameOps(const UIWindowFrameOps* ops) { g_windowFrameOps = ops; }
+void SetUIWindowFrameOps(const UIWindowFrameOps* ops) { g_windowFrameOps.store(ops); }
 
 CFrame* CUIWindow::RunningFrame() {
     const CMain* main = CMain::Instance();
-    return main && g_windowFrameOps ? main->GetCurrentFrame() : nullptr;
+    return main && g_windowFrameOps.load() ? main->GetCurrentFrame() : nullptr;
 }
 
-const UIWindowFrameOps* CUIWindow::FrameOps() { return g_windowFrameOps; }
+const UIWindowFrameOps* CUIWindow::FrameOps() { return g_windowFrameOps.load(); }
 
 CUIWindow::~CUIWindow() {
     if (CFrame* frame = RunningFrame()) {
-        if (g_windowFrameOps->hasWindow(frame, this)) g_windowFrameOps->removeWindow(frame, this);
+        const UIWindowFrameOps* ops = FrameOps();
+        if (ops->hasWindow(frame, this)) ops->removeWindow(frame, this);
         // A focus pointer left on a window that is gone would be called next step.
-        if (g_windowFrameOps->focus(frame) == this) g_windowFrameOps->setFocus(frame, nullptr);
+        if (ops->focus(frame) == this) ops->setFocus(frame, nullptr);
     }
 }
 
@@ -39,21 +42,22 @@ void CUIWindow::SetInputFocus(bool take) {
     hasFocus = take;
     CFrame* frame = RunningFrame();
     if (!frame) return;
+    const UIWindowFrameOps* ops = FrameOps();
     if (take) {
-        g_windowFrameOps->setFocus(frame, this);
-    } else if (g_windowFrameOps->focus(frame) == this) {
-        g_windowFrameOps->setFocus(frame, nullptr);
+        ops->setFocus(frame, this);
+    } else if (ops->focus(frame) == this) {
+        ops->setFocus(frame, nullptr);
     }
 }
 
 bool CUIWindow::HasInputFocus() const {
     CFrame* frame = RunningFrame();
-    return frame ? g_windowFrameOps->focus(frame) == this : hasFocus;
+    return frame ? FrameOps()->focus(frame) == this : hasFocus;
 }
 
 bool CUIWindow::IsRegistered() const {
     CFrame* frame = RunningFrame();
-    return frame && g_windowFrameOps->hasWindow(frame, this);
+    return frame && FrameOps()->hasWindow(frame, this);
 }
 
 // --- the part window ---------------------------------------------------------------
