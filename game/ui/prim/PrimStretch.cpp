@@ -27,33 +27,6 @@ bool StretchDraws(const CPrim& prim, TextureHandle texture) {
     return prim.PixelShader() == kPixelShaderColor || texture != nullptr;
 }
 
-template <class T>
-void StretchSetUV(T& prim, const SpriteDef* def) {
-    const float sw = def->sheetWidth, sh = def->sheetHeight;
-    prim.uv[0] = def->x / sw;
-    prim.uv[1] = def->y / sh;
-    prim.uv[2] = def->x / sw + def->w / sw;
-    prim.uv[3] = def->y / sh + def->h / sh;
-}
-
-template <class T>
-void StretchSetSprite(T& prim, const SpriteDef* def, const TextureList* textures) {
-    if (!def || !textures) {
-        prim.texture = nullptr;
-        return;
-    }
-    prim.texture = TextureOfList(textures, def->textureIndex);
-    StretchSetUV(prim, def);
-}
-
-template <class T>
-void StretchSetRect(T& prim, float x, float y, float w, float h) {
-    prim.rect[0] = x;
-    prim.rect[1] = y;
-    prim.rect[2] = x + w;
-    prim.rect[3] = y + h;
-}
-
 } // namespace
 
 // --- three slices ------------------------------------------------------------------
@@ -63,19 +36,6 @@ CPrimStretch3::CPrimStretch3()
       rect{}, depth(0.0f), sheetWidth(1.0f), sheetHeight(1.0f), capA(0.0f), middle(0.0f), capB(0.0f),
       capScale(0.0f), horizontal(0), scale(1.0f), rotation(0.0f) {}
 
-void CPrimStretch3::SetUV(const SpriteDef* def) { StretchSetUV(*this, def); }
-void CPrimStretch3::SetSprite(const SpriteDef* def, const TextureList* textures) {
-    StretchSetSprite(*this, def, textures);
-}
-void CPrimStretch3::SetRectAt(const SpriteDef* def, PrimVec2 pos) { StretchSetRect(*this, pos.x, pos.y, def->w, def->h); }
-void CPrimStretch3::SetSpriteAt(const SpriteDef* def, const TextureList* textures, PrimVec2 pos) {
-    SetSprite(def, textures);
-    if (def) SetRectAt(def, pos);
-}
-void CPrimStretch3::SetSpriteRect(const SpriteDef* def, const TextureList* textures, PrimVec2 pos, PrimVec2 size) {
-    SetSprite(def, textures);
-    StretchSetRect(*this, pos.x, pos.y, size.x, size.y);
-}
 
 const CPrim* CPrimStretch3::DrawStretch(PrimContext* context, CPrimDrawList* list) const {
     if (!PrimPrologue(*this, context, list, texture, true) || !StretchDraws(*this, texture)) return this + 1;
@@ -114,19 +74,6 @@ CPrimStretch9::CPrimStretch9(std::uint32_t kind)
       color(kStretchWhite), sheetWidth(1.0f), sheetHeight(1.0f), left(0.0f), center(0.0f), right(0.0f), top(0.0f),
       middle(0.0f), bottom(0.0f), capScale(0.0f), scale(1.0f), rotation(0.0f) {}
 
-void CPrimStretch9::SetUV(const SpriteDef* def) { StretchSetUV(*this, def); }
-void CPrimStretch9::SetSprite(const SpriteDef* def, const TextureList* textures) {
-    StretchSetSprite(*this, def, textures);
-}
-void CPrimStretch9::SetRectAt(const SpriteDef* def, PrimVec2 pos) { StretchSetRect(*this, pos.x, pos.y, def->w, def->h); }
-void CPrimStretch9::SetSpriteAt(const SpriteDef* def, const TextureList* textures, PrimVec2 pos) {
-    SetSprite(def, textures);
-    if (def) SetRectAt(def, pos);
-}
-void CPrimStretch9::SetSpriteRect(const SpriteDef* def, const TextureList* textures, PrimVec2 pos, PrimVec2 size) {
-    SetSprite(def, textures);
-    StretchSetRect(*this, pos.x, pos.y, size.x, size.y);
-}
 
 const CPrim* CPrimStretch9::DrawStretch(PrimContext* context, CPrimDrawList* list) const {
     if (!PrimPrologue(*this, context, list, texture, true) || !StretchDraws(*this, texture)) return this + 1;
@@ -161,17 +108,6 @@ CPrimStretch25::CPrimStretch25()
     }
 }
 
-void CPrimStretch25::SetSprite(const SpriteDef* def, const TextureList* textures) {
-    StretchSetSprite(*this, def, textures);
-}
-void CPrimStretch25::SetSpriteAt(const SpriteDef* def, const TextureList* textures, PrimVec2 pos) {
-    SetSprite(def, textures);
-    if (def) StretchSetRect(*this, pos.x, pos.y, def->w, def->h);
-}
-void CPrimStretch25::SetSpriteRect(const SpriteDef* def, const TextureList* textures, PrimVec2 pos, PrimVec2 size) {
-    SetSprite(def, textures);
-    StretchSetRect(*this, pos.x, pos.y, size.x, size.y);
-}
 
 namespace {
 

@@ -4,7 +4,49 @@
 // bars, three by three for frames, five by five with per-corner alpha for plates.
 #include "game/ui/prim/Prim.h"
 
-class alignas(8) CPrimStretch3 : public CPrim {
+// The setters every slice box shares, over its texture, uv and rect fields; they leave
+// the slice sizes, sheet size, scales and rotation alone.
+template <class Box>
+class CStretchSetters {
+public:
+    void SetUV(const SpriteDef* def) {
+        Box& b = static_cast<Box&>(*this);
+        const float sw = def->sheetWidth, sh = def->sheetHeight;
+        b.uv[0] = def->x / sw;
+        b.uv[1] = def->y / sh;
+        b.uv[2] = def->x / sw + def->w / sw;
+        b.uv[3] = def->y / sh + def->h / sh;
+    }
+    void SetSprite(const SpriteDef* def, const TextureList* textures) {
+        Box& b = static_cast<Box&>(*this);
+        if (!def || !textures) {
+            b.texture = nullptr;
+            return;
+        }
+        b.texture = TextureOfList(textures, def->textureIndex);
+        SetUV(def);
+    }
+    void SetRectAt(const SpriteDef* def, PrimVec2 pos) { SetBoxRect(pos.x, pos.y, def->w, def->h); }
+    void SetSpriteAt(const SpriteDef* def, const TextureList* textures, PrimVec2 pos) {
+        SetSprite(def, textures);
+        if (def) SetRectAt(def, pos);
+    }
+    void SetSpriteRect(const SpriteDef* def, const TextureList* textures, PrimVec2 pos, PrimVec2 size) {
+        SetSprite(def, textures);
+        SetBoxRect(pos.x, pos.y, size.x, size.y);
+    }
+
+private:
+    void SetBoxRect(float x, float y, float w, float h) {
+        Box& b = static_cast<Box&>(*this);
+        b.rect[0] = x;
+        b.rect[1] = y;
+        b.rect[2] = x + w;
+        b.rect[3] = y + h;
+    }
+};
+
+class alignas(8) CPrimStretch3 : public CPrim, public CStretchSetters<CPrimStretch3> {
 public:
     CPrimStretch3();
 
@@ -21,16 +63,10 @@ public:
     float scale;
     float rotation;
 
-    void SetUV(const SpriteDef* def);
-    void SetSprite(const SpriteDef* def, const TextureList* textures);
-    void SetRectAt(const SpriteDef* def, PrimVec2 pos);
-    void SetSpriteAt(const SpriteDef* def, const TextureList* textures, PrimVec2 pos);
-    void SetSpriteRect(const SpriteDef* def, const TextureList* textures, PrimVec2 pos, PrimVec2 size);
-
     const CPrim* DrawStretch(PrimContext* context, CPrimDrawList* list) const;
 };
 
-class alignas(8) CPrimStretch9 : public CPrim {
+class alignas(8) CPrimStretch9 : public CPrim, public CStretchSetters<CPrimStretch9> {
 public:
     CPrimStretch9();
     explicit CPrimStretch9(std::uint32_t kind);
@@ -48,16 +84,10 @@ public:
     float scale;
     float rotation;
 
-    void SetUV(const SpriteDef* def);
-    void SetSprite(const SpriteDef* def, const TextureList* textures);
-    void SetRectAt(const SpriteDef* def, PrimVec2 pos);
-    void SetSpriteAt(const SpriteDef* def, const TextureList* textures, PrimVec2 pos);
-    void SetSpriteRect(const SpriteDef* def, const TextureList* textures, PrimVec2 pos, PrimVec2 size);
-
     const CPrim* DrawStretch(PrimContext* context, CPrimDrawList* list) const;
 };
 
-class alignas(8) CPrimStretch25 : public CPrim {
+class alignas(8) CPrimStretch25 : public CPrim, public CStretchSetters<CPrimStretch25> {
 public:
     CPrimStretch25();
 
@@ -73,10 +103,6 @@ public:
     float capScale;
     float scale;
     std::uint8_t cornerAlpha[25][4];
-
-    void SetSprite(const SpriteDef* def, const TextureList* textures);
-    void SetSpriteAt(const SpriteDef* def, const TextureList* textures, PrimVec2 pos);
-    void SetSpriteRect(const SpriteDef* def, const TextureList* textures, PrimVec2 pos, PrimVec2 size);
 
     const CPrim* DrawStretch(PrimContext* context, CPrimDrawList* list) const;
 };
