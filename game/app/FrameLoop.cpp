@@ -60,19 +60,22 @@ void EmptyDrawList() {
 }
 
 // Slot 5 and the two layers of the draw list inside the frame's scene.
-bool DrawFrameScene(CFrame* frame, bool copyWorkTexture) {
+// A threaded draw reads the draw list only through a render manager's snapshots: the
+// live queue belongs to the stepping thread then.
+bool DrawFrameScene(CFrame* frame, bool copyWorkTexture, bool threaded) {
     // Asked one by one: the order of a call's arguments is not fixed.
     const std::uint32_t clearFlags = frame->GetClearFlags();
     const std::uint32_t clearColor = frame->GetClearColor();
     const float clearDepth = frame->GetClearDepth();
     const std::uint32_t clearStencil = frame->GetClearStencil();
-    const bool threaded = GetDrawListSnapshots() != nullptr;
     if (!BeginFrameScene(clearFlags, clearColor, clearDepth, clearStencil)) {
         if (!threaded) EndFrameDrawList();
         return false;
     }
     frame->Draw();
-    if (CPrimDrawList* list = CPrimDrawList::Get()) {
+    const IDrawListSnapshots* snapshots = GetDrawListSnapshots();
+    CPrimDrawList* list = CPrimDrawList::Get();
+    if (list && (!threaded || (snapshots && snapshots->IsInsideDrawFrame()))) {
         list->DrawLayer(0);
         list->DrawLayer(1);
     }
@@ -86,7 +89,7 @@ bool DrawFrameScene(CFrame* frame, bool copyWorkTexture) {
 void InlineDraw(CFrame* frame) {
     const bool drawn = frame->DrawsWhileThreaded();
     LockGraphics();
-    DrawFrameScene(frame, false);
+    DrawFrameScene(frame, false, false);
     UnlockGraphics();
     if (drawn) frame->OnAfterDraw();
     frame->OnFrameEnd(drawn);
@@ -94,7 +97,7 @@ void InlineDraw(CFrame* frame) {
 
 void ThreadedDraw(CMain* main, CFrame* frame) {
     LockGraphics();
-    DrawFrameScene(frame, frame->PresentsWorkTexture());
+    DrawFrameScene(frame, frame->PresentsWorkTexture(), true);
     if (!frame->TakeSkipTick()) {
         main->IntervalMeter().Lap();
         OnFramePresent(main->GetFrameHookWord(), 2);
@@ -262,6 +265,14 @@ bool CMain::StepFrame(SFrameLimiter* limiter) {
     frame->PostUpdate();
     frame->Draw2D();
     if (pool) pool->Close();
+    // A step on the step thread hands its blocks to the render manager's snapshot; with
+    // none, nothing draws them and they go at once.
+    if (IsFrameStepThread()) {
+        if (CPrimDrawList* list = CPrimDrawList::Get()) {
+            if (GetDrawListSnapshots()) list->Snapshot();
+            else list->ResetQueue();
+        }
+    }
     // The online manager's update (its Destroy) and the census step of the battle world.
     UpdateOnlineLayer();
     CTrophyManager::Flush();
