@@ -130,6 +130,18 @@ void HandlerExecute(CReplayState& r, CDX11GraphicsContext* context, const std::u
     case kGfxDispatch: r.Dispatch(c[1], c[2], c[3]); break;
     case kGfxSetVsConstants: case kGfxSetPsConstants: case kGfxSetGsConstants:
     case kGfxSetHsConstants: case kGfxSetDsConstants: case kGfxSetCsConstants:
+        // The 2D batch is drawn with the constants of its flush: what it holds so far
+        // goes out before a constant changes under it (an equal value changes nothing).
+        if (context->m_in2D) {
+            const std::uint32_t stage = kHandlerConstantStages[op - kGfxSetVsConstants];
+            const std::uint32_t slot = c[1] >> 28, offset = c[1] & 0xFFFFu;
+            const std::uint8_t* copy = slot < kGfxConstantSlots ? context->m_stageScratch[stage][slot] : nullptr;
+            if (copy && std::uint64_t{offset} + 4ull * high <= context->m_stageScratchSize[stage][slot] &&
+                std::memcmp(copy + offset, c + 2, 4ull * high) == 0) {
+                break;
+            }
+            r.Flush2DBatch();
+        }
         r.WriteConstant(kHandlerConstantStages[op - kGfxSetVsConstants], c[1], c + 2, 4 * high);
         break;
     case kGfxSetVsConstantArray: case kGfxSetPsConstantArray: case kGfxSetGsConstantArray:

@@ -32,9 +32,10 @@
 #include "game/sound/SoundManager.h"
 #include "game/sound/SoundPlay.h"
 #include "game/ui/FreeWin.h"
-#include "game/ui/PrimDrawList.h"
+#include "game/ui/prim/PrimDrawList.h"
 #include "game/ui/UIPlayLog.h"
-#include "game/ui/ScreenFade.h"
+#include "game/ui/prim/ScreenFade.h"
+#include "game/ui/text/CommonSheet.h"
 #include "game/ui/TextDrawer.h"
 #include "game/ui/UIPrimPool.h"
 #include "source/system/DepthTexManager.h"
@@ -252,7 +253,7 @@ const AppStep kInitSubsystemsSteps[] = {
     {"LoadGameTextSet", Always<LoadGameTextSet>, true},
     {"CPrimDrawList", Always<CPrimDrawList::Create>, true},
     {"CScreenFade", Always<CScreenFade::Create>, true},
-    {"LanguageTextTexture", nullptr, true},
+    {"LanguageTextTexture", Always<LoadCommonSheet>, true},
     {"SystemFreeWin", StepResetSystemPanels, true},
     {"CTextDrawer", Always<CTextDrawer::Create>, true},
     {"CSaveDataJob", StepCreateSaveDataJob, false},
@@ -326,7 +327,7 @@ const AppStep kTermSubsystemsSteps[] = {
     {"CSaveDataJob", StepDestroySaveDataJob, false},
     {"CTextDrawer", Always<CTextDrawer::Destroy>, false},
     {"SystemFreeWin", StepShutdownSystemPanels, false},
-    {"LanguageTextTexture", nullptr, false},
+    {"LanguageTextTexture", Always<ReleaseCommonSheet>, false},
     {"CScreenFade", Always<CScreenFade::Destroy>, false},
     {"CPrimDrawList", Always<CPrimDrawList::Destroy>, false},
     {"UnloadGameTextSet", Always<UnloadGameTextSet>, false},

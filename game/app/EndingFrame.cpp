@@ -2,13 +2,13 @@
 
 #include "game/app/movie/MovieCallers.h"
 #include "game/main/Main.h"
-#include "game/ui/ScreenFade.h"
+#include "game/ui/prim/ScreenFade.h"
 #include "source/system/LogFile.h"
 
 void CEndingFrame::OnBegin() {
     ResetFreeWindows(false, true);
     // The screen starts black and stays so under the movie's own fades.
-    if (CScreenFade* fade = CScreenFade::Get()) fade->Start(0.0f, CScreenFade::kBlackPreset, 1);
+    if (CScreenFade* fade = GetScreenFade()) fade->StartFadeFrames(1, 0.0f, CScreenFade::kBlackPreset);
     m_state = kStarting;
 }
 
@@ -24,7 +24,7 @@ void CEndingFrame::Update() {
         break;
     case kSaving:
         // Without a save job saving is disabled: nothing to wait for.
-        if (CScreenFade* fade = CScreenFade::Get()) fade->Start(0.0f, CScreenFade::kBlackPreset, 1);
+        if (CScreenFade* fade = GetScreenFade()) fade->StartFadeFrames(1, 0.0f, CScreenFade::kBlackPreset);
         m_state = kDone;
         break;
     case kDone:

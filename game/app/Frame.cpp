@@ -1,8 +1,8 @@
 #include "game/app/Frame.h"
 
 #include "game/main/Main.h"
-#include "game/ui/PrimDrawList.h"
-#include "game/ui/ScreenFade.h"
+#include "game/ui/prim/PrimDrawList.h"
+#include "game/ui/prim/ScreenFade.h"
 #include "game/ui/UIWindow.h"
 #include "source/system/SystemHeap.h"
 
@@ -15,13 +15,24 @@ constexpr float kQuestionWidth = 960.0f;
 constexpr float kQuestionHeight = 240.0f;
 
 bool FadeHasTimeLeft() {
-    const CScreenFade* fade = CScreenFade::Get();
-    return fade && fade->HasTimeLeft();
+    const CScreenFade* fade = GetScreenFade();
+    return fade && fade->GetRemainingA() > 0.0f;
 }
 
 bool IsAnswer(std::int32_t code) { return code == 2 || code == 3 || code == 4; }
 
+// The window base reaches the running screen's slots and focus through these.
+const UIWindowFrameOps kFrameWindowOps = {
+    [](CFrame* frame, CUIWindow* window) { return frame->AddWindow(window); },
+    [](CFrame* frame, CUIWindow* window) { frame->RemoveWindow(window); },
+    [](const CFrame* frame, const CUIWindow* window) { return frame->HasWindow(window); },
+    [](const CFrame* frame) { return frame->GetFocusWindow(); },
+    [](CFrame* frame, CUIWindow* window) { frame->SetFocusWindow(window); },
+};
+
 } // namespace
+
+CFrame::CFrame() { SetUIWindowFrameOps(&kFrameWindowOps); }
 
 void* CFrame::operator new(std::size_t size) noexcept { return SystemHeapAllocAligned(16, size); }
 void CFrame::operator delete(void* block) noexcept { SystemHeapFree(block); }
@@ -70,19 +81,19 @@ void CFrame::PreUpdate() {
                               CurrentPanel().GetState() == CFreeWin::kClosed;
     if (!FadeHasTimeLeft() && panelsClosed) {
         if (m_focus) {
-            if (!m_focus->IsBusy() && !m_focus->IsHidden()) m_focus->UpdateInput();
+            if (!m_focus->IsBusy() && !m_focus->IsFrameSkip()) m_focus->UpdateInput();
         } else {
             UpdateInput();
         }
     }
 
-    if (CScreenFade* fade = CScreenFade::Get()) fade->Update(CMain::Instance()->GetDeltaFrames());
+    if (CScreenFade* fade = GetScreenFade()) fade->Update();
     UpdatePanels();
 
     Update();
     for (CUIWindow* window : m_windows) {
         if (!window) break;
-        if (!window->IsHidden()) window->Update();
+        if (!window->IsFrameSkip()) window->Update();
     }
 }
 
@@ -118,9 +129,9 @@ void CFrame::Draw2D() {
     if (list) list->SetDefaultLayer(0);
     for (CUIWindow* window : m_windows) {
         if (!window) break;
-        if (!window->IsHidden()) window->Draw();
+        if (!window->IsFrameSkip()) window->Draw();
     }
-    if (CScreenFade* fade = CScreenFade::Get()) fade->Draw();
+    if (CScreenFade* fade = GetScreenFade()) fade->QueueDraw();
     m_panels[0].Draw();
     m_panels[1].Draw();
     SystemFreeWin(0).Draw();
@@ -166,7 +177,7 @@ void CFrame::ResetFreeWindows(bool alsoSystem, bool startFade) {
     if (alsoSystem) SystemFreeWin(0).Reset();
     CurrentPanel().Reset();
     if (startFade) {
-        if (CScreenFade* fade = CScreenFade::Get()) fade->Start(0.0f, CScreenFade::kBlackPreset, alsoSystem ? 1 : 0);
+        if (CScreenFade* fade = GetScreenFade()) fade->StartFadeFrames(alsoSystem ? 1 : 0, 0.0f, CScreenFade::kBlackPreset);
     }
 }
 

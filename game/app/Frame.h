@@ -15,7 +15,7 @@ public:
     enum EndState : std::int32_t { kRunning = 0, kFinished = 1, kToTitle = 3, kQuit = 4 };
     static constexpr std::uint32_t kWindowSlots = 20;
 
-    CFrame() = default;
+    CFrame();
     virtual ~CFrame() = default;
     CFrame(const CFrame&) = delete;
     CFrame& operator=(const CFrame&) = delete;

@@ -9,10 +9,11 @@
 #include "game/main/Gameflow.h"
 #include "game/main/Main.h"
 #include "game/main/TrophyManager.h"
-#include "game/ui/PrimDrawList.h"
-#include "game/ui/ScreenFade.h"
+#include "game/ui/prim/PrimDrawList.h"
+#include "game/ui/prim/ScreenFade.h"
 #include "game/ui/UIPrimPool.h"
 #include "source/system/FrameLimiter.h"
+#include "source/system/LogFile.h"
 #include "source/system/PadManager.h"
 #include "source/system/FrameStep.h"
 #include "game/sound/SoundManager.h"
@@ -37,23 +38,48 @@ void WaitBetweenPolls() {
 constexpr std::uint32_t kFrameLoopOpaqueBlack = 0xFF000000u;
 constexpr std::uint32_t kFrameLoopClearAll = 63;
 
+// Blocks still queued when a frame's draw ends would point at blocks their owners
+// reuse next step: the queue is emptied after every unthreaded draw, and what was
+// left (layers nobody drew) is told once per screen.
+bool g_drawListLeftoversTold = false;
+
+void EndFrameDrawList() {
+    CPrimDrawList* list = CPrimDrawList::Get();
+    if (!list) return;
+    if (list->Count() != 0 && !g_drawListLeftoversTold) {
+        g_drawListLeftoversTold = true;
+        LogPrintf(GetLog(), "Draw List : %u entries left undrawn\n", list->Count());
+    }
+    list->ResetQueue();
+}
+
+// A screen starts and ends with an empty queue and a fresh state cache.
 void EmptyDrawList() {
-    if (CPrimDrawList* list = CPrimDrawList::Get()) list->Clear();
+    g_drawListLeftoversTold = false;
+    if (CPrimDrawList* list = CPrimDrawList::Get()) list->ResetAll();
 }
 
 // Slot 5 and the two layers of the draw list inside the frame's scene.
-bool DrawFrameScene(CFrame* frame, bool copyWorkTexture) {
+// A threaded draw reads the draw list only through a render manager's snapshots: the
+// live queue belongs to the stepping thread then.
+bool DrawFrameScene(CFrame* frame, bool copyWorkTexture, bool threaded) {
     // Asked one by one: the order of a call's arguments is not fixed.
     const std::uint32_t clearFlags = frame->GetClearFlags();
     const std::uint32_t clearColor = frame->GetClearColor();
     const float clearDepth = frame->GetClearDepth();
     const std::uint32_t clearStencil = frame->GetClearStencil();
-    if (!BeginFrameScene(clearFlags, clearColor, clearDepth, clearStencil)) return false;
+    if (!BeginFrameScene(clearFlags, clearColor, clearDepth, clearStencil)) {
+        if (!threaded) EndFrameDrawList();
+        return false;
+    }
     frame->Draw();
-    if (CPrimDrawList* list = CPrimDrawList::Get()) {
+    const IDrawListSnapshots* snapshots = GetDrawListSnapshots();
+    CPrimDrawList* list = CPrimDrawList::Get();
+    if (list && (!threaded || (snapshots && snapshots->IsInsideDrawFrame()))) {
         list->DrawLayer(0);
         list->DrawLayer(1);
     }
+    if (!threaded) EndFrameDrawList();
     // The work-texture copy is a command of the graphics device, which comes later.
     (void)copyWorkTexture;
     EndFrameScene();
@@ -63,7 +89,7 @@ bool DrawFrameScene(CFrame* frame, bool copyWorkTexture) {
 void InlineDraw(CFrame* frame) {
     const bool drawn = frame->DrawsWhileThreaded();
     LockGraphics();
-    DrawFrameScene(frame, false);
+    DrawFrameScene(frame, false, false);
     UnlockGraphics();
     if (drawn) frame->OnAfterDraw();
     frame->OnFrameEnd(drawn);
@@ -71,7 +97,7 @@ void InlineDraw(CFrame* frame) {
 
 void ThreadedDraw(CMain* main, CFrame* frame) {
     LockGraphics();
-    DrawFrameScene(frame, frame->PresentsWorkTexture());
+    DrawFrameScene(frame, frame->PresentsWorkTexture(), true);
     if (!frame->TakeSkipTick()) {
         main->IntervalMeter().Lap();
         OnFramePresent(main->GetFrameHookWord(), 2);
@@ -110,8 +136,8 @@ void CancelBackReads() {
 }
 
 void EndSequence(CMain* main, CFrame* frame) {
-    const CScreenFade* fade = CScreenFade::Get();
-    if (fade && fade->IsVisible() && fade->GetPreset() == CScreenFade::kBlackPreset) EndSequencePass(main, frame, true);
+    const CScreenFade* fade = GetScreenFade();
+    if (fade && fade->IsActiveA() && fade->AlphaA() > 0 && fade->GetPresetA() == CScreenFade::kBlackPreset) EndSequencePass(main, frame, true);
     CancelBackReads();
     // Shaders are unbound here once the graphics device exists.
     if (main->GetBlankFramesFlag()) EndSequencePass(main, frame, false);
@@ -239,6 +265,14 @@ bool CMain::StepFrame(SFrameLimiter* limiter) {
     frame->PostUpdate();
     frame->Draw2D();
     if (pool) pool->Close();
+    // A step on the step thread hands its blocks to the render manager's snapshot; with
+    // none, nothing draws them and they go at once.
+    if (IsFrameStepThread()) {
+        if (CPrimDrawList* list = CPrimDrawList::Get()) {
+            if (GetDrawListSnapshots()) list->Snapshot();
+            else list->ResetQueue();
+        }
+    }
     // The online manager's update (its Destroy) and the census step of the battle world.
     UpdateOnlineLayer();
     CTrophyManager::Flush();

@@ -10,7 +10,7 @@
 
 class CPlaceholderBattleFrame : public CPlaceholderFrame {
 public:
-    explicit CPlaceholderBattleFrame(std::uint32_t steps) : CPlaceholderFrame(steps) {}
+    explicit CPlaceholderBattleFrame(std::uint32_t steps) : CPlaceholderFrame(steps, false) {}
 
     void Update() override;
     void OnBegin() override;

@@ -3,7 +3,7 @@
 #include "game/app/StartupServices.h"
 #include "game/main/Main.h"
 #include "game/main/SaveDataJob.h"
-#include "game/ui/ScreenFade.h"
+#include "game/ui/prim/ScreenFade.h"
 #include "source/system/FailureExit.h"
 #include "source/system/FrameStep.h"
 #include "source/system/LogFile.h"
@@ -29,7 +29,7 @@ std::uint32_t StartupEmptyJob(void*) { return 0; }
 float StartupDeltaSeconds() { return CMain::Instance()->GetDeltaTime(); }
 
 void StartupFade(std::uint32_t direction) {
-    if (CScreenFade* fade = CScreenFade::Get()) fade->Start(0.0f, CScreenFade::kBlackPreset, direction);
+    if (CScreenFade* fade = GetScreenFade()) fade->StartFadeFrames(direction, 0.0f, CScreenFade::kBlackPreset);
 }
 
 } // namespace

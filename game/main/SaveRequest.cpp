@@ -6,6 +6,11 @@
 namespace {
 
 std::atomic<bool (*)()> g_saveJobBusyProbe{nullptr};
+std::atomic<CSaveRequest::OverlayHook> g_saveOverlayHook{nullptr};
+
+void ShowSaveOverlay(bool on) {
+    if (CSaveRequest::OverlayHook hook = g_saveOverlayHook.load()) hook(on);
+}
 
 bool SaveRequestJobBusy() {
     bool (*probe)() = g_saveJobBusyProbe.load();
@@ -26,6 +31,7 @@ CSaveRequest* CSaveRequest::Instance() {
 void CSaveRequest::Finish() {
     m_result.store(CSaveDataJob::Succeeded() ? kSucceeded : kFailed);
     SetSavePadsLocked(false);
+    ShowSaveOverlay(false);
 }
 
 void CSaveRequest::Start() {
@@ -36,6 +42,7 @@ void CSaveRequest::Start() {
     m_result.store(kFailed);
     if (!CSaveDataJob::IsLoaded()) return;
     SetSavePadsLocked(true);
+    ShowSaveOverlay(true);
     m_result.store(kRunning);
     CSaveDataJob::Start(CSaveDataJob::kWriteRequest);
 }
@@ -48,3 +55,5 @@ bool CSaveRequest::Poll() {
 }
 
 void CSaveRequest::SetJobBusyProbe(bool (*probe)()) { g_saveJobBusyProbe.store(probe); }
+
+void CSaveRequest::SetOverlayHook(OverlayHook hook) { g_saveOverlayHook.store(hook); }

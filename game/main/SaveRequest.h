@@ -23,6 +23,10 @@ public:
     void Begin() { m_result.store(kRunning); }
     // Tests stand in for the save-data job's busy answer; null restores the job's own.
     static void SetJobBusyProbe(bool (*probe)());
+    // The screen's half-dark overlay shown while a save runs: the UI installs it (null:
+    // none); called with true when a save starts and false when it is finished.
+    using OverlayHook = void (*)(bool on);
+    static void SetOverlayHook(OverlayHook hook);
 
 private:
     void Finish();

@@ -2,7 +2,7 @@
 
 #include "game/data/MusicFixData.h"
 #include "game/data/TextLanguage.h"
-#include "game/ui/PrimDrawList.h"
+#include "game/ui/prim/PrimDrawList.h"
 #include "game/ui/TextDrawer.h"
 #include "source/system/Settings.h"
 
@@ -146,7 +146,7 @@ void CMovieSubtitle::Layout(const char* text) {
 
 void CMovieSubtitle::Draw() {
     if (m_state == kHidden || m_glyphCount == 0) return;
-    if (CPrimDrawList* list = CPrimDrawList::Get()) list->Add(m_glyphCount, CPrimDrawList::kDefault);
+    if (CPrimDrawList* list = CPrimDrawList::Get()) list->AddPlaceholder(m_glyphCount, CPrimDrawList::kNoLayer);
 }
 
 void CMovieSubtitle::Term() {

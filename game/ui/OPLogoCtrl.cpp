@@ -2,7 +2,7 @@
 
 #include "game/main/PackedContainer.h"
 #include "game/ui/HeapInstance.h"
-#include "game/ui/PrimDrawList.h"
+#include "game/ui/prim/PrimDrawList.h"
 #include "source/system/LogFile.h"
 #include "source/system/Settings.h"
 
@@ -82,7 +82,7 @@ void CUIOPLogoCtrl::Draw() {
             m_logoSprite.SetCell(static_cast<std::int32_t>(i));
             m_logoSprite.SetHidden(false);
             m_shownLogo = static_cast<std::int32_t>(i);
-            if (list) list->Add(1, CPrimDrawList::kNoLayer);
+            if (list) list->AddPlaceholder(1, CPrimDrawList::kNoLayer);
         }
     }
     if (m_frame >= 3542.0f && m_frame <= 3608.0f) {
@@ -92,7 +92,7 @@ void CUIOPLogoCtrl::Draw() {
             m_fullScreen.SetCell(static_cast<std::int32_t>(i));
             m_fullScreen.SetHidden(false);
             m_shownAnimation = static_cast<std::int32_t>(i);
-            if (list) list->Add(1, CPrimDrawList::kNoLayer);
+            if (list) list->AddPlaceholder(1, CPrimDrawList::kNoLayer);
         }
     }
 }

@@ -4,7 +4,7 @@
 // localised logo of 191 pictures (6993 English, 6994 French, 6995 German, 6996
 // Italian, 6997 Spanish), one picture per item of the packed file, picked by the
 // movie's frame at 30 frames per second.
-#include "game/ui/PrimSprt.h"
+#include "game/ui/MovieSprite.h"
 #include "game/ui/UITextureFile.h"
 
 #include <cstdint>
@@ -51,6 +51,6 @@ private:
     CUITextureFile m_logo[kLogoPictures];
     std::int32_t m_shownAnimation = -1;
     std::int32_t m_shownLogo = -1;
-    CPrimSprt m_fullScreen;
-    CPrimSprt m_logoSprite;
+    CMovieSprite m_fullScreen;
+    CMovieSprite m_logoSprite;
 };

@@ -2,7 +2,7 @@
 
 #include "game/data/TextLanguage.h"
 #include "game/ui/HeapInstance.h"
-#include "game/ui/PrimDrawList.h"
+#include "game/ui/prim/PrimDrawList.h"
 #include "source/system/LogFile.h"
 
 #include <algorithm>
@@ -25,7 +25,7 @@ constexpr float kStaffrollClosingHold = 737.0f;
 
 std::uint8_t StaffrollAlpha(float a) { return static_cast<std::uint8_t>(std::clamp(a, 0.0f, 1.0f) * 255.0f); }
 
-bool StaffrollOnScreen(float y) { return y + kStaffrollPage >= 0.0f && y <= CPrimSprt::kScreenHeight; }
+bool StaffrollOnScreen(float y) { return y + kStaffrollPage >= 0.0f && y <= CMovieSprite::kScreenHeight; }
 
 } // namespace
 
@@ -48,14 +48,14 @@ void CUIStaffrollCtrl::Unload() {
     m_time = 0.0f;
 }
 
-std::uint32_t CUIStaffrollCtrl::Place(float t, bool latin, CPrimSprt* out) {
+std::uint32_t CUIStaffrollCtrl::Place(float t, bool latin, CMovieSprite* out) {
     std::uint32_t n = 0;
     if (t >= kStaffrollSlideStart && t < kStaffrollSlideStart + kSlides * kStaffrollSlideLength) {
         const auto i = static_cast<std::int32_t>(
             std::clamp(std::floor((t - kStaffrollSlideStart) / kStaffrollSlideLength), 0.0f, 2.0f));
         const float u = t - kStaffrollSlideStart - kStaffrollSlideLength * static_cast<float>(i);
         const float a = u < 1.0f ? u : u < 5.0f ? 1.0f : 6.0f - u;
-        CPrimSprt& s = out[n++];
+        CMovieSprite& s = out[n++];
         s.SetCell((latin ? 39 : 18) + i);
         s.SetRect(576.0f, 436.0f, 0.0f, 0.0f);
         s.SetAlpha(StaffrollAlpha(a));
@@ -65,9 +65,9 @@ std::uint32_t CUIStaffrollCtrl::Place(float t, bool latin, CPrimSprt* out) {
         const float offset = (t - kStaffrollScrollStart) * kStaffrollScrollSpeed;
         std::uint32_t scrolled = 0;
         for (std::uint32_t p = 0; p < kScrollPages && scrolled < 2; ++p) {
-            const float y = kStaffrollPage * static_cast<float>(p) + CPrimSprt::kScreenHeight - offset;
+            const float y = kStaffrollPage * static_cast<float>(p) + CMovieSprite::kScreenHeight - offset;
             if (!StaffrollOnScreen(y)) continue;
-            CPrimSprt& s = out[n++];
+            CMovieSprite& s = out[n++];
             s.SetCell((latin ? 21 : 0) + static_cast<std::int32_t>(p));
             s.SetRect(128.0f, y, 0.0f, 0.0f);
             s.SetAlpha(255);
@@ -79,9 +79,9 @@ std::uint32_t CUIStaffrollCtrl::Place(float t, bool latin, CPrimSprt* out) {
         const float offset = (std::min(t, kStaffrollClosingHold) - kStaffrollScrollEnd) * kStaffrollClosingSpeed;
         const float a = t < 741.0f ? 1.0f : kStaffrollClosingEnd - t;
         for (std::uint32_t p = 0; p < kClosingPages; ++p) {
-            const float y = kStaffrollPage * static_cast<float>(p) + CPrimSprt::kScreenHeight - offset;
+            const float y = kStaffrollPage * static_cast<float>(p) + CMovieSprite::kScreenHeight - offset;
             if (!StaffrollOnScreen(y)) continue;
-            CPrimSprt& s = out[n++];
+            CMovieSprite& s = out[n++];
             s.SetCell((latin ? 37 : 16) + static_cast<std::int32_t>(p));
             s.SetRect(320.0f, y, 0.0f, 0.0f);
             s.SetAlpha(StaffrollAlpha(a));
@@ -96,7 +96,7 @@ void CUIStaffrollCtrl::Draw() {
     if (!m_sheet.IsLoaded()) return;
     const std::uint32_t n = Place(m_time, IsLatinScriptLanguage(), m_placed);
     for (std::uint32_t i = 0; i < n; ++i) {
-        CPrimSprt& s = m_placed[i];
+        CMovieSprite& s = m_placed[i];
         float w = 0.0f, h = 0.0f;
         // A cell the sheet lacks stays in the count but draws nothing.
         m_sheet.GetCellSize(static_cast<std::uint32_t>(s.Cell()), &w, &h);
@@ -104,13 +104,13 @@ void CUIStaffrollCtrl::Draw() {
     }
     m_placedCount = n;
     if (n == 0) return;
-    if (CPrimDrawList* list = CPrimDrawList::Get()) list->Add(n, CPrimDrawList::kNoLayer);
+    if (CPrimDrawList* list = CPrimDrawList::Get()) list->AddPlaceholder(n, CPrimDrawList::kNoLayer);
 }
 
 std::uint32_t CUIStaffrollCtrl::Render() const {
     std::uint32_t drawn = 0;
     for (std::uint32_t i = 0; i < m_placedCount; ++i) {
-        const CPrimSprt& s = m_placed[i];
+        const CMovieSprite& s = m_placed[i];
         drawn += m_sheet.Draw(static_cast<std::uint32_t>(s.Cell()), s.X(), s.Y(), s.W(), s.H(), s.Alpha());
     }
     return drawn;

@@ -2,7 +2,7 @@
 // The staff roll drawn over the ending movie: three slides, sixteen pages scrolling
 // up and two closing pages, all cells of the staff-roll sheet (archive texture 5594),
 // placed by the movie's time in seconds.
-#include "game/ui/PrimSprt.h"
+#include "game/ui/MovieSprite.h"
 #include "game/ui/UITextureFile.h"
 
 #include <cstdint>
@@ -35,11 +35,11 @@ public:
     float GetTime() const { return m_time; }
     bool IsSheetLoaded() const { return m_sheet.IsLoaded(); }
     std::uint32_t GetPlacedCount() const { return m_placedCount; }
-    const CPrimSprt& GetPlaced(std::uint32_t i) const { return m_placed[i]; }
+    const CMovieSprite& GetPlaced(std::uint32_t i) const { return m_placed[i]; }
 
     // The sprites shown at time t, in drawing order (slides, scrolling, closing pages);
     // latin picks the cells of the Latin-script sheet. Answers how many were placed.
-    static std::uint32_t Place(float t, bool latin, CPrimSprt* out);
+    static std::uint32_t Place(float t, bool latin, CMovieSprite* out);
 
 private:
     CUIStaffrollCtrl() = default;
@@ -49,5 +49,5 @@ private:
     float m_time = 0.0f;
     CUITextureFile m_sheet;
     std::uint32_t m_placedCount = 0;
-    CPrimSprt m_placed[kMaxPlaced];
+    CMovieSprite m_placed[kMaxPlaced];
 };

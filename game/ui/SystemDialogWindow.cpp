@@ -1,6 +1,6 @@
 #include "game/ui/SystemDialogWindow.h"
 
-#include "game/ui/PrimDrawList.h"
+#include "game/ui/prim/PrimDrawList.h"
 
 SystemDialogWindow& SystemDialogWindow::Global() {
     static SystemDialogWindow dialog;
@@ -13,5 +13,5 @@ void SystemDialogWindow::Update() {
 
 void SystemDialogWindow::Draw() {
     if (m_state != kShown) return;
-    if (CPrimDrawList* list = CPrimDrawList::Get()) list->Add(1, CPrimDrawList::kDefault);
+    if (CPrimDrawList* list = CPrimDrawList::Get()) list->AddPlaceholder(1, CPrimDrawList::kNoLayer);
 }

@@ -1,6 +1,6 @@
 #include "game/ui/TalkWindow.h"
 
-#include "game/ui/PrimDrawList.h"
+#include "game/ui/prim/PrimDrawList.h"
 #include "game/ui/TextDrawer.h"
 
 void CTalkWindow::Reset() {
@@ -41,5 +41,5 @@ void CTalkWindow::Update() {
 void CTalkWindow::Draw() {
     if (!m_open) return;
     // The frame and one sprite per character shown.
-    if (CPrimDrawList* list = CPrimDrawList::Get()) list->Add(1 + m_shownCharacters, CPrimDrawList::kNoLayer);
+    if (CPrimDrawList* list = CPrimDrawList::Get()) list->AddPlaceholder(1 + m_shownCharacters, CPrimDrawList::kNoLayer);
 }

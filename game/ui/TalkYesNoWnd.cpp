@@ -1,6 +1,6 @@
 #include "game/ui/TalkYesNoWnd.h"
 
-#include "game/ui/PrimDrawList.h"
+#include "game/ui/prim/PrimDrawList.h"
 #include "source/system/PadManager.h"
 
 void CUITalkYesNoWnd::Init(void* owner, Decision decision) {
@@ -39,5 +39,5 @@ void CUITalkYesNoWnd::Tick(std::uint32_t pressed, std::uint32_t decideMask, std:
 void CUITalkYesNoWnd::Draw() {
     if (!m_registered || !m_shown) return;
     // The frame and the two buttons.
-    if (CPrimDrawList* list = CPrimDrawList::Get()) list->Add(3, CPrimDrawList::kNoLayer);
+    if (CPrimDrawList* list = CPrimDrawList::Get()) list->AddPlaceholder(3, CPrimDrawList::kNoLayer);
 }

@@ -14,6 +14,7 @@ public:
     void Init(void* owner, Decision decision);
     void Teardown();
     // Registers and shows (or only registers) the window, the yes button selected.
+    using CUIOperateWnd::Open;
     void Open(bool show);
     void Close();
     void SetInputFocus(bool focus) { m_focus = focus; }

@@ -1,26 +1,27 @@
 #pragma once
-// The primitive interface every 2D part derives from, and the message window's
-// composites built from it. A primitive's destructor only restores the interface, so
-// a composite takes its primitive arrays down element by element, in the reverse order
-// of its parts: the members below are declared in building order for that reason.
+// The message window's composites and the list controls, with stand-in parts: a
+// composite takes its part arrays down element by element, in the reverse order of
+// its parts, so the members below are declared in building order for that reason.
 #include "game/ui/UIWindow.h"
+#include "game/ui/prim/Prim.h"
 
 #include <cstdint>
 
-class CPrim {
+// A part of a composite that draws nothing yet; it reports its teardown to the
+// primitives' hook so the order composites take their parts down can be watched.
+class CTornDownPart : public CPrim {
 public:
-    // Tests watch the order parts are torn down in; null in the program.
-    using TeardownHook = void (*)(const CPrim* prim);
-    static void SetTeardownHook(TeardownHook hook);
+    CTornDownPart() : flags(kPrimDefaultFlags | kPrimHiddenBit | kPrimSprt) {}
+    ~CTornDownPart() { ReportTeardown(this); }
+    CTornDownPart(const CTornDownPart&) = default;
+    CTornDownPart& operator=(const CTornDownPart&) = default;
 
-    virtual ~CPrim();
-    virtual void Draw() {}
-    virtual CPrim* Next() { return nullptr; }
+    std::uint32_t flags;
 };
 
-class CPrimQuad : public CPrim {};
-class CPrimSprite : public CPrim {};
-class CPrimClip : public CPrim {};
+class CQuadPart : public CTornDownPart {};
+class CPrimSprite : public CTornDownPart {};
+class CPrimClip : public CTornDownPart {};
 
 // The message text body: two clip primitives, two pages of 1,152 glyph sprites and two
 // extra sprites; torn down extras first, clips last.
@@ -40,7 +41,7 @@ class CTalkBoxFrame {
 public:
     static constexpr std::uint32_t kNamePlateSprites = 90;
 
-    CPrimQuad quads[3];
+    CQuadPart quads[3];
     CPrimSprite namePlate[kNamePlateSprites];
     CPrimSprite box[9];
     CPrimSprite sprite;
@@ -90,7 +91,7 @@ public:
 // A text line of a list: its primitive, then its two quads, then the line base.
 class CListLineCtrlWithFont : public CListLineBase {
 public:
-    CPrimQuad quads[2];
+    CQuadPart quads[2];
     CPrimSprite text;
 };
 
@@ -101,6 +102,9 @@ public:
     static constexpr std::uint32_t kEntries = 5;
     static constexpr std::uint32_t kLinePlates = 6;
 
+    void Update() override {}
+    void Draw() override {}
+    bool IsBusy() override { return false; }
     virtual void OnOpen() {}
     virtual void OnClose() {}
     virtual const char* GetTitleText() const { return ""; }

@@ -1,17 +1,60 @@
 #pragma once
-// The base of every UI window a frame registers: updated and drawn by the frame in
-// its step, asked whether it is busy, and fed the input while it has the focus.
+// The root of every window the running screen manages: registration in the screen's
+// window slots, the input focus, and the update, draw, busy, input and open hooks.
+// The screen (`CFrame`, a higher layer) holds only non-owning pointers; it lends the
+// window its slot and focus operations through UIWindowFrameOps.
+#include <cstdint>
+
+class CFrame;
+class CUIWindow;
+
+// What a window asks of the running screen; the screen installs them.
+struct UIWindowFrameOps {
+    std::uint32_t (*addWindow)(CFrame* frame, CUIWindow* window);
+    void (*removeWindow)(CFrame* frame, CUIWindow* window);
+    bool (*hasWindow)(const CFrame* frame, const CUIWindow* window);
+    CUIWindow* (*focus)(const CFrame* frame);
+    void (*setFocus)(CFrame* frame, CUIWindow* window);
+};
+void SetUIWindowFrameOps(const UIWindowFrameOps* ops);
+
 class CUIWindow {
 public:
-    virtual ~CUIWindow() = default;
-    virtual void Update() {}
-    virtual void Draw() {}
-    virtual bool IsBusy() { return false; }
+    using NotifyCallback = void (*)(void* context);
+
+    virtual ~CUIWindow();
+    virtual void Update() = 0;
+    virtual void Draw() = 0;
+    virtual bool IsBusy() = 0;
     virtual void UpdateInput() {}
+    virtual void Open(bool open, bool immediate) {
+        (void)open;
+        (void)immediate;
+    }
+    virtual bool IsSame(const CUIWindow* other) const { return other == this; }
 
-    bool IsHidden() const { return m_hidden; }
-    void SetHidden(bool hidden) { m_hidden = hidden; }
+    // Takes or gives back the running screen's focus; the window's own record follows
+    // the request either way.
+    void SetInputFocus(bool take);
+    bool HasInputFocus() const;
+    bool IsRegistered() const;
 
-private:
-    bool m_hidden = false;
+    // While set the running screen neither updates, draws nor gives input to the
+    // window: its owner runs it.
+    bool IsFrameSkip() const { return frameSkip; }
+    void SetFrameSkip(bool skip) { frameSkip = skip; }
+    void SetNotify(void* context, NotifyCallback callback) {
+        notifyContext = context;
+        notifyCallback = callback;
+    }
+
+    void* notifyContext = nullptr;
+    NotifyCallback notifyCallback = nullptr;
+    bool hasFocus = false;
+    bool frameSkip = false;
+
+protected:
+    // The running screen and its operations, or null.
+    static CFrame* RunningFrame();
+    static const UIWindowFrameOps* FrameOps();
 };

@@ -53,6 +53,12 @@ void DisplayRebuildDepthCopy() {
     if (DepthTexManager* manager = DepthTexManager::Get()) manager->TakeDeviceDepthTarget();
 }
 
+void (*g_projection2DHook)() = nullptr;
+
+void DisplayUpdateProjection2D() {
+    if (g_projection2DHook) g_projection2DHook();
+}
+
 // The screen-size resources of the subsystems that hold them, in their order. The
 // steps of subsystems not built yet are named and do nothing until they land.
 struct DisplayRebuildStep {
@@ -70,7 +76,7 @@ constexpr DisplayRebuildStep kDisplayRebuildSteps[] = {
     {"RebuildScreenTargetSet", nullptr},
     {"CPostEffectManager::Rebuild", nullptr},
     {"RebuildEffectScreenTargets", nullptr},
-    {"UpdateProjection2D", nullptr},
+    {"UpdateProjection2D", DisplayUpdateProjection2D},
     {"SetViewClip", nullptr},
 };
 
@@ -233,3 +239,5 @@ bool ApplyDisplayMode() {
     if (GameWindow().windowed) ResizeWindowClient(GetResolutionWidth(), GetResolutionHeight(), plat::kMoveShowWindow);
     return true;
 }
+
+void SetProjection2DHook(void (*hook)()) { g_projection2DHook = hook; }

@@ -30,3 +30,6 @@ bool ResetDisplay();
 std::uint32_t DisplayResetCount();
 bool ToggleFullScreen();
 bool ApplyDisplayMode();
+// The 2D screen size follows every reset: the UI installs what recomputes it (null:
+// nothing), run as the reset's "UpdateProjection2D" step.
+void SetProjection2DHook(void (*hook)());

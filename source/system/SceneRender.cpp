@@ -90,6 +90,15 @@ void CopyMainTargetToBackBuffer() {
     if (!device || !main) return;
     if (!device->PushRenderTargetsWithDepth(nullptr, nullptr, 1, 1, 0, 0xFF000000u, 1.0f, 0)) return;
     device->SetDefaultRenderStates();
+    // The main target's alpha is whatever the 2D pass left (a fade writes its own): the
+    // copy replaces the back buffer's pixels rather than blending by it.
+    if (device->m_states.blendEnable[0]) {
+        if (std::uint32_t* p = device->Reserve(1)) {
+            p[0] = fzgl::GfxWord(fzgl::kGfxSetBlendEnable, 0);
+            device->Commit(p + 1);
+            device->m_states.SetBlendEnable(0, false);
+        }
+    }
     if (device->Begin2D()) {
         device->SetTexture(kPixelStage, 1, nullptr, 0);
         device->SetTexture(kPixelStage, 0, &main->m_binding, 0);

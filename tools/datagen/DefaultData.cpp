@@ -18,6 +18,8 @@
 #include "tools/datagen/TerrainWriter.h"
 #include "tools/datagen/TextSetWriter.h"
 #include "tools/datagen/TextureWriter.h"
+#include "tools/datagen/UiShaderWriter.h"
+#include "tools/datagen/CommonSheetWriter.h"
 
 namespace datagen {
 
@@ -41,7 +43,8 @@ bool BuildDefaultData(const std::string& sourceFolder, EntrySink& sink) {
            WriteTextSet(sourceFolder, allyCount, sink) && WriteParameterBlocks(sourceFolder, sink) &&
            WriteTerrainHeightFields(sink) && WriteCollisionData(sink) && WriteCommonSoundBank(sink) && WriteEffectSoundBanks(sink) && WriteSoundTables(sink) && WriteStreamedVoices(sink) && WriteTestTextures(sink) &&
            WriteMoviePictures(sink) && WriteMotionCartridges(sink) && WriteShaderLibraries(sink) && WriteCharacterModels(sink) &&
-           WriteTestBattle(sourceFolder, sink) && WriteStageOccluders(sink) && sink.CheckComplete();
+           WriteTestBattle(sourceFolder, sink) && WriteStageOccluders(sink) && WriteUiShaders(sink) &&
+           WriteCommonSheets(sourceFolder, sink) && sink.CheckComplete();
 }
 
 bool GenerateDefaultData(const std::string& sourceFolder, const std::string& outFolder, std::string& error) {

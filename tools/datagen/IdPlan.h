@@ -26,6 +26,8 @@ enum class Writer : std::uint8_t {
     CharacterModels,  // 806: body-model resource 0, the generated character
     TestBattle,       // 4644, 4844, 5144: scenario file 0, stage 0 and its area groups
     StageOccluders,   // 6448: the stand-in stage's occluder file
+    UiShaders,        // 64: the UI's shader file
+    CommonSheet,      // 65..71: the common UI sprite sheet per language
 };
 
 struct IdRange {
@@ -56,6 +58,8 @@ inline constexpr IdRange kIdPlan[] = {
     {4844, 4844, Writer::TestBattle},
     {5144, 5144, Writer::TestBattle},
     {6448, 6448, Writer::StageOccluders},
+    {64, 64, Writer::UiShaders},
+    {65, 71, Writer::CommonSheet},
 };
 
 // Reserved, not yet written: the main motion pack, which the character's walk cycle

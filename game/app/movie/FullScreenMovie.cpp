@@ -7,8 +7,8 @@
 #include "game/data/GameTextSet.h"
 #include "game/data/TextLanguage.h"
 #include "game/ui/OPLogoCtrl.h"
-#include "game/ui/PrimDrawList.h"
-#include "game/ui/ScreenFade.h"
+#include "game/ui/prim/PrimDrawList.h"
+#include "game/ui/prim/ScreenFade.h"
 #include "game/ui/StaffrollCtrl.h"
 #include "game/ui/SystemDialogWindow.h"
 #include "game/ui/UIPlayLog.h"
@@ -34,7 +34,7 @@ namespace {
 constexpr std::uint32_t kMovieClearAll = 63;
 constexpr std::uint32_t kMovieOpaqueBlack = 0xFF000000u;
 constexpr std::uint32_t kMovieFadeFrames = 8;
-constexpr std::uint32_t kMovieWhitePreset = 11;
+constexpr std::int32_t kMovieWhitePreset = 11;
 // Where the pause icon sits on the 1920 x 1080 screen.
 constexpr float kMoviePauseIconX = 1760.0f;
 constexpr float kMoviePauseIconY = 920.0f;
@@ -223,8 +223,8 @@ void CFullScreenMovie::Draw() {
     }
     if (CUIStaffrollCtrl* roll = CUIStaffrollCtrl::Get()) roll->Draw();
     if (CPrimDrawList* list = CPrimDrawList::Get()) {
-        list->Add(2, CPrimDrawList::kNoLayer); // the dim and fade sprites, hidden or not
-        if (o.pauseIconShown) list->Add(1, CPrimDrawList::kNoLayer);
+        list->AddPlaceholder(2, CPrimDrawList::kNoLayer); // the dim and fade sprites, hidden or not
+        if (o.pauseIconShown) list->AddPlaceholder(1, CPrimDrawList::kNoLayer);
     }
     m_talk.Draw();
     if (m_yesNo.IsRegistered()) m_yesNo.Draw();
@@ -330,7 +330,7 @@ std::int32_t RunFullScreenMovie(CFullScreenMovie* player) {
         SystemDialogWindow& dialog = SystemDialogWindow::Global();
         if (!dialog.IsHeld()) dialog.Update();
         if (dialog.GetState() == SystemDialogWindow::kShown) dialog.Close();
-        if (CScreenFade* fade = CScreenFade::Get()) fade->Update(static_cast<float>(GetFrameStep()));
+        if (CScreenFade* fade = GetScreenFade()) fade->Update();
         if (player) {
             player->Update();
             if (!player->IsStarted() && player->GetFadeOutCounter() == 0) result = player->IsSkipped() ? 2 : 1;
@@ -351,7 +351,7 @@ std::int32_t RunFullScreenMovie(CFullScreenMovie* player) {
         if (pool) pool->Open();
         if (CPrimDrawList* list = CPrimDrawList::Get()) {
             list->SetDefaultLayer(0);
-            if (CScreenFade* fade = CScreenFade::Get()) fade->Draw();
+            if (CScreenFade* fade = GetScreenFade()) fade->QueueDraw();
             dialog.Draw();
             list->ClearDefaultLayer();
         }
@@ -363,11 +363,15 @@ std::int32_t RunFullScreenMovie(CFullScreenMovie* player) {
             // Over the picture: the staff roll and the opening logo placed this step.
             if (CUIStaffrollCtrl* roll = CUIStaffrollCtrl::Get()) roll->Render();
             if (CUIOPLogoCtrl* logo = CUIOPLogoCtrl::Get()) logo->Render();
+            // The screen fade and the dialog queued this step, over the picture.
+            if (CPrimDrawList* list = CPrimDrawList::Get()) list->DrawLayer(0);
             EndFrameScene();
         } else {
             // Without a graphics device the stream's events are still taken.
             CMovieStream::Instance()->Poll();
         }
+        // Nothing queued for one step outlives it.
+        if (CPrimDrawList* list = CPrimDrawList::Get()) list->ResetQueue();
         RunFrameSystemTick();
         UnlockGraphics();
     }
@@ -378,12 +382,12 @@ std::int32_t RunFullScreenMovie(CFullScreenMovie* player) {
 bool PlayMovie(std::uint32_t movie, bool skippable, bool captions, bool confirmSkip) {
     if (CFrame* frame = CMain::Instance()->GetCurrentFrame()) frame->ResetFreeWindows(false, false);
     // The screen starts clear, in the colour the movie opens with.
-    if (CScreenFade* fade = CScreenFade::Get())
-        fade->Start(0.0f, IsWhiteStartMovie(movie) ? kMovieWhitePreset : CScreenFade::kBlackPreset, 0);
+    if (CScreenFade* fade = GetScreenFade())
+        fade->StartFadeFrames(0, 0.0f, IsWhiteStartMovie(movie) ? kMovieWhitePreset : CScreenFade::kBlackPreset);
     const std::uint32_t m = SelectProtagonistMovie(movie);
     if (!MovieFileExists(m)) return false;
     if (m >= 2) MarkMovieSeen(m);
-    if (CPrimDrawList* list = CPrimDrawList::Get()) list->Clear();
+    if (CPrimDrawList* list = CPrimDrawList::Get()) list->ResetQueue();
     StopVoices();
     PauseAllSE();
     std::int32_t result = 2;
@@ -400,14 +404,14 @@ bool PlayMovie(std::uint32_t movie, bool skippable, bool captions, bool confirmS
         player->Shutdown();
         delete player;
     }
-    if (CPrimDrawList* list = CPrimDrawList::Get()) list->Clear();
+    if (CPrimDrawList* list = CPrimDrawList::Get()) list->ResetQueue();
     CMain::Instance()->DrawBlankFrames(2, true, !IsWhiteEndMovie(m));
     ResumeAllSE();
     ResumeBGM(0);
     // Movies that end in white hand a white screen to what follows.
     if (m == 32 || m == 36) {
         if (CUIPlayLog* log = CUIPlayLog::Get()) log->SetWhiteOut(true);
-        if (CScreenFade* fade = CScreenFade::Get()) fade->Start(0.0f, kMovieWhitePreset, 1);
+        if (CScreenFade* fade = GetScreenFade()) fade->StartFadeFrames(1, 0.0f, kMovieWhitePreset);
     }
     return result != 1;
 }

@@ -5,7 +5,7 @@
 // and an 8-frame fade-out at the end.
 #include "game/app/movie/MovieSoundCues.h"
 #include "game/ui/MovieSubtitle.h"
-#include "game/ui/PrimSprt.h"
+#include "game/ui/MovieSprite.h"
 #include "game/ui/TalkWindow.h"
 #include "game/ui/TalkYesNoWnd.h"
 #include "game/ui/TextDrawer.h"
@@ -57,9 +57,9 @@ public:
     const CMovieSubtitle& Subtitle() const { return m_subtitle; }
     const CTalkWindow& TalkWindow() const { return m_talk; }
     const CUITalkYesNoWnd& YesNoWindow() const { return m_yesNo; }
-    const CPrimSprt& FadeSprite() const { return m_fadeSprite; }
-    const CPrimSprt& DimSprite() const { return m_dimSprite; }
-    const CPrimSprt& PauseIcon() const { return m_pauseIcon; }
+    const CMovieSprite& FadeSprite() const { return m_fadeSprite; }
+    const CMovieSprite& DimSprite() const { return m_dimSprite; }
+    const CMovieSprite& PauseIcon() const { return m_pauseIcon; }
     // The skip question's text row.
     static constexpr std::uint32_t kSkipQuestionRow = 2901;
     static constexpr std::int32_t kPauseIconDef = 241;
@@ -87,9 +87,9 @@ private:
     std::int32_t m_skipAnswer = -1;
     MovieSoundCues m_cues;
     CMovieSubtitle m_subtitle;
-    CPrimSprt m_fadeSprite;
-    CPrimSprt m_dimSprite;
-    CPrimSprt m_pauseIcon;
+    CMovieSprite m_fadeSprite;
+    CMovieSprite m_dimSprite;
+    CMovieSprite m_pauseIcon;
     CTalkWindow m_talk;
     CUITalkYesNoWnd m_yesNo;
     bool m_ownsGlyphCache = false;

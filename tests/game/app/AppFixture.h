@@ -4,7 +4,7 @@
 // instead of reaching a device: every scene begun and every system tick is counted.
 #include "game/main/FrameRender.h"
 #include "game/main/Main.h"
-#include "game/ui/PrimDrawList.h"
+#include "game/ui/prim/PrimDrawList.h"
 #include "source/system/FrameStep.h"
 #include "tests/game/main/ArchiveFixture.h"
 

@@ -11,8 +11,8 @@
 #include "game/main/Main.h"
 #include "game/online/OnlineCensus.h"
 #include "game/online/OnlineManager.h"
-#include "game/ui/PrimDrawList.h"
-#include "game/ui/ScreenFade.h"
+#include "game/ui/prim/PrimDrawList.h"
+#include "game/ui/prim/ScreenFade.h"
 #include "game/ui/TextDrawer.h"
 #include "game/ui/UIPrimPool.h"
 #include "source/system/KeyMapStore.h"
@@ -284,7 +284,7 @@ protected:
         EXPECT_EQ(CAppData::GetInstance(), nullptr);
         EXPECT_EQ(GameParameterBlocks::GetInstance(), nullptr);
         EXPECT_EQ(CPrimDrawList::Get(), nullptr);
-        EXPECT_EQ(CScreenFade::Get(), nullptr);
+        EXPECT_EQ(GetScreenFade(), nullptr);
         EXPECT_EQ(CTextDrawer::Get(), nullptr);
         EXPECT_EQ(CUIPrimPool::Get(), nullptr);
         EXPECT_EQ(CRealTimeUpdater::GetInstance(), nullptr);

@@ -2,7 +2,7 @@
 // allocations) and over the real placeholder flows.
 #include "AppFixture.h"
 #include "game/app/Flows.h"
-#include "game/ui/PrimDrawList.h"
+#include "game/ui/prim/PrimDrawList.h"
 #include "source/system/FrameStep.h"
 
 #include <gtest/gtest.h>

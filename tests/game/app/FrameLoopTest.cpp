@@ -5,7 +5,7 @@
 #include "game/app/Frame.h"
 #include "game/main/BackReadScheduler.h"
 #include "game/main/Gameflow.h"
-#include "game/ui/PrimDrawList.h"
+#include "game/ui/prim/PrimDrawList.h"
 #include "source/system/FrameStep.h"
 
 #include <gtest/gtest.h>

@@ -29,6 +29,7 @@ public:
     int inputs = 0;
     bool busy = false;
     void Update() override { ++updates; }
+    void Draw() override {}
     bool IsBusy() override { return busy; }
     void UpdateInput() override { ++inputs; }
 };
@@ -58,7 +59,7 @@ TEST_F(FrameWindowsTest, RegistryPacksFromTheFront) {
     EXPECT_EQ(frame.GetWindow(18), &windows[19]);
 
     // Hidden windows are not updated; the others are, after the frame.
-    windows[1].SetHidden(true);
+    windows[1].SetFrameSkip(true);
     frame.Steps(1);
     EXPECT_EQ(windows[0].updates, 1);
     EXPECT_EQ(windows[1].updates, 0);

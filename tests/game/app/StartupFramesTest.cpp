@@ -6,7 +6,7 @@
 #include "game/app/StartupFrames.h"
 #include "game/app/StartupServices.h"
 #include "game/main/SaveDataJob.h"
-#include "game/ui/PrimDrawList.h"
+#include "game/ui/prim/PrimDrawList.h"
 #include "platform/Clock.h"
 #include "platform/Thread.h"
 #include "source/system/FailureExit.h"

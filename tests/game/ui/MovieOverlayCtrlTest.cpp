@@ -1,6 +1,6 @@
 #include "game/ui/OPLogoCtrl.h"
-#include "game/ui/PrimDrawList.h"
-#include "game/ui/PrimSprt.h"
+#include "game/ui/prim/PrimDrawList.h"
+#include "game/ui/MovieSprite.h"
 #include "game/ui/StaffrollCtrl.h"
 
 #include "source/system/Settings.h"
@@ -43,7 +43,7 @@ TEST(StaffrollPlacement, SlidesScrollingAndClosingPagesFollowTheMovieSecond) {
         {720.0f, false, 1, 16, 320, 1080, 255},
     };
     for (const Case& c : cases) {
-        CPrimSprt placed[CUIStaffrollCtrl::kMaxPlaced];
+        CMovieSprite placed[CUIStaffrollCtrl::kMaxPlaced];
         const std::uint32_t n = CUIStaffrollCtrl::Place(c.t, c.latin, placed);
         ASSERT_EQ(n, c.count) << c.t;
         if (n == 0) continue;
@@ -52,21 +52,21 @@ TEST(StaffrollPlacement, SlidesScrollingAndClosingPagesFollowTheMovieSecond) {
         EXPECT_NEAR(placed[0].Y(), c.y, 0.05f) << c.t;
         EXPECT_EQ(placed[0].Alpha(), c.alpha) << c.t;
     }
-    CPrimSprt two[CUIStaffrollCtrl::kMaxPlaced];
+    CMovieSprite two[CUIStaffrollCtrl::kMaxPlaced];
     ASSERT_EQ(CUIStaffrollCtrl::Place(535.0f, true, two), 2u);
     EXPECT_EQ(two[1].Cell(), 22);
     EXPECT_NEAR(two[1].Y(), 2048 + 1080 - 2481, 0.05f);
 }
 
 TEST(PrimSprt, FullScreenColoursPassTheGammaCurve) {
-    CPrimSprt s;
+    CMovieSprite s;
     s.SetupFullScreen(0xFF8000, 128, true);
     EXPECT_EQ(s.W(), 1920.0f);
     EXPECT_EQ(s.H(), 1080.0f);
     // (128 / 255)^2.2 x 255 = 55.98, truncated to 55; 255 and 0 stay.
     EXPECT_EQ(s.Rgb(), 0xFF3700u);
-    EXPECT_EQ(CPrimSprt::GammaByte(1), 0);
-    EXPECT_EQ(CPrimSprt::GammaByte(64), 12);  // 0.25098^2.2 x 255 = 12.18
+    EXPECT_EQ(CMovieSprite::GammaByte(1), 0);
+    EXPECT_EQ(CMovieSprite::GammaByte(64), 12);  // 0.25098^2.2 x 255 = 12.18
     EXPECT_EQ(s.Alpha(), 128);
     EXPECT_TRUE(s.IsHidden());
 }
@@ -137,7 +137,7 @@ TEST_F(OverlayCtrlTest, TheLogoFollowsTheMovieFrameAndSkipsEmptyPictures) {
         EXPECT_EQ(logo->GetShownAnimation(), c.animation) << c.movieFrames;
         EXPECT_EQ(logo->GetShownLogo(), c.logo) << c.movieFrames;
     }
-    EXPECT_EQ(CPrimDrawList::Get()->GetQueued(CPrimDrawList::kNoLayer), 5u);
+    EXPECT_EQ(CPrimDrawList::Get()->GetPlaceholders(CPrimDrawList::kNoLayer), 5u);
     // Both pictures of a frame reach the device; none once unloaded.
     logo->SetTime(7216);
     logo->Draw();
@@ -202,7 +202,7 @@ TEST_F(OverlayCtrlTest, TheStaffRollDrawsOnlyWithItsSheet) {
     roll->SetTime(503 * 60);
     EXPECT_FLOAT_EQ(roll->GetTime(), 503.0f);
     roll->Draw();
-    EXPECT_EQ(CPrimDrawList::Get()->GetQueued(CPrimDrawList::kNoLayer), 0u);
+    EXPECT_EQ(CPrimDrawList::Get()->GetPlaceholders(CPrimDrawList::kNoLayer), 0u);
 }
 
 } // namespace

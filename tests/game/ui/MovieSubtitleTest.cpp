@@ -1,7 +1,7 @@
 #include "game/ui/MovieSubtitle.h"
 
 #include "game/data/MusicFixData.h"
-#include "game/ui/PrimDrawList.h"
+#include "game/ui/prim/PrimDrawList.h"
 #include "game/ui/TextDrawer.h"
 #include "source/system/Settings.h"
 #include "tests/game/main/ArchiveFixture.h"
@@ -138,10 +138,10 @@ TEST_F(MovieSubtitleTest, ShowsTheCaptionWhoseWindowHoldsTheTime) {
     CPrimDrawList* list = CPrimDrawList::Get();
     list->SetDefaultLayer(1);
     s.Draw();
-    EXPECT_EQ(list->GetQueued(1), 6u);
+    EXPECT_EQ(list->GetPlaceholders(1), 6u);
     s.Update(250, 1);
     s.Draw();
-    EXPECT_EQ(list->GetQueued(1), 6u); // nothing shown, nothing added
+    EXPECT_EQ(list->GetPlaceholders(1), 6u); // nothing shown, nothing added
 }
 
 TEST_F(MovieSubtitleTest, KoreanNeverGoesBackToAnEarlierCueAndCentresByWidth) {

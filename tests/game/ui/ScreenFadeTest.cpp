@@ -1,20 +1,14 @@
-#include "engine/graphics/GraphicsDevice.h"
-#include "engine/graphics/Texture.h"
-#include "game/ui/PrimDrawList.h"
-#include "game/ui/PrimSprt.h"
-#include "game/ui/ScreenFade.h"
-#include "source/system/Settings.h"
-#include "tests/engine/graphics/GfxDecoder.h"
+#include "game/main/SaveRequest.h"
+#include "game/ui/prim/PrimDrawList.h"
+#include "game/ui/prim/ScreenFade.h"
+#include "source/system/FrameStep.h"
 #include "tests/game/main/ArchiveFixture.h"
-#include "tools/fixtures/NullGraphics.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 namespace {
 
-class ScreenFadeQueue : public ArchiveFixture {
+class ScreenFadeTest : public ArchiveFixture {
 protected:
     void SetUp() override {
         ArchiveFixture::SetUp();
@@ -22,64 +16,99 @@ protected:
         fade = CScreenFade::Create();
         ASSERT_NE(list, nullptr);
         ASSERT_NE(fade, nullptr);
+        SetFrameStep(1);
     }
     void TearDown() override {
+        SetFrameStep(1);
         CScreenFade::Destroy();
         CPrimDrawList::Destroy();
         ArchiveFixture::TearDown();
+    }
+    // What the frame's 2D queue would queue now: the sprites and their alphas.
+    std::vector<std::uint8_t> Queued() {
+        list->ResetQueue();
+        fade->QueueDraw();
+        std::vector<std::uint8_t> alphas;
+        for (std::uint32_t i = 0; i < list->Count(); ++i)
+            alphas.push_back(static_cast<const CPrimSprt*>(list->Entries()[i].first)->color.a);
+        return alphas;
     }
     CPrimDrawList* list = nullptr;
     CScreenFade* fade = nullptr;
 };
 
-TEST_F(ScreenFadeQueue, TheVeilIsQueuedOnTheDefaultLayerOnlyWhileItShows) {
-    list->SetDefaultLayer(0);
-    fade->Draw();
-    EXPECT_EQ(list->GetQueued(0), 0u) << "a clear screen queues nothing";
-    fade->Start(4.0f, CScreenFade::kWhitePreset, 1);
-    fade->Update(1.0f); // a quarter of the way in
-    fade->Draw();
-    EXPECT_EQ(list->GetQueued(0), 1u);
-    fade->Start(0.0f, CScreenFade::kBlackPreset, 1);
-    fade->Draw();
-    EXPECT_EQ(list->GetQueued(0), 2u);
-    // Without a graphics device the blocks wait for the frame's list to be emptied.
-    list->DrawLayer(0);
-    EXPECT_EQ(list->GetQueued(0), 2u);
-    list->Clear();
-    EXPECT_EQ(list->GetQueued(0), 0u);
+TEST_F(ScreenFadeTest, AQuarterSecondFadeInAtEachFrameStep) {
+    // 15 frames: the alpha falls by 17 a frame, holds transparent for three frame
+    // steps and then the channel turns inactive.
+    struct Case {
+        std::uint32_t step;
+        std::uint32_t updatesToClear, updatesToInactive;
+    } cases[] = {{1, 15, 18}, {2, 8, 11}, {3, 5, 8}};
+    for (const Case& c : cases) {
+        SetFrameStep(c.step);
+        fade->StartFade(CScreenFade::kFadeIn, 0.25f, CScreenFade::kBlackPreset);
+        EXPECT_EQ(Queued(), std::vector<std::uint8_t>{255}) << c.step;
+        std::uint32_t updates = 0;
+        while (fade->IsActiveA() && updates < 100) {
+            fade->Update();
+            ++updates;
+            if (!fade->IsActiveA()) break;
+            const std::uint32_t frames = std::min(updates * c.step, 15u);
+            EXPECT_EQ(Queued(), std::vector<std::uint8_t>{static_cast<std::uint8_t>(255 - 17 * frames)})
+                << "step " << c.step << " update " << updates;
+            if (updates == c.updatesToClear) {
+                EXPECT_EQ(fade->AlphaA(), 0u) << c.step;
+            }
+        }
+        EXPECT_EQ(updates, c.updatesToInactive) << c.step;
+        EXPECT_TRUE(Queued().empty());
+    }
 }
 
-float FadeWordFloat(std::uint32_t word) {
-    float f;
-    std::memcpy(&f, &word, 4);
-    return f;
+TEST_F(ScreenFadeTest, AFadeOutHoldsAndStartsAreImmediateForNoTime) {
+    fade->StartFade(CScreenFade::kFadeOut, 0.0f, CScreenFade::kBlackPreset);
+    EXPECT_EQ(fade->GetRemainingA(), 0.0f);
+    for (int i = 0; i < 5; ++i) fade->Update();
+    EXPECT_EQ(Queued(), std::vector<std::uint8_t>{255}) << "covered at once and held";
+    EXPECT_EQ(fade->SpriteA().color, (Rgba8{0, 0, 0, 255}));
+    EXPECT_EQ(fade->SpriteA().BlendMode(), 0u);
+
+    fade->StartFade(CScreenFade::kFadeOut, 1.0f, CScreenFade::kWhitePreset);
+    EXPECT_EQ(fade->SpriteA().BlendMode(), 1u) << "white flashes add";
+    EXPECT_EQ(fade->SpriteA().color.r, 255);
+    for (int i = 0; i < 30; ++i) fade->Update();
+    EXPECT_EQ(fade->AlphaA(), 127u) << "half of the 60-frame ramp: trunc(0.5 x 255)";
+    for (int i = 0; i < 40; ++i) fade->Update();
+    EXPECT_EQ(fade->AlphaA(), 255u);
+    EXPECT_TRUE(fade->IsActiveA()) << "a fade-out holds";
+
+    fade->StartFade(CScreenFade::kFadeIn, 0.0f, CScreenFade::kBlackPreset);
+    EXPECT_FALSE(fade->IsActiveA()) << "an immediate fade-in only removes the cover";
+    fade->StartFadeFrames(CScreenFade::kFadeOut, 0.0f, 200);
+    EXPECT_EQ(fade->SpriteA().color, (Rgba8{0, 0, 0, 255})) << "a preset past the palette is black";
 }
 
-TEST(PrimSpriteDraw, AFullScreenSpriteCoversTheResolutionInOneQuad) {
-    fixtures::NullGraphics rig(64ull << 20);
-    GameSettings().Set(SettingId::Resolution, 3);
-    fzgl::CDX11Texture* target = rig.gfx->CreateRenderTexture(1280, 720, 1, 0, 0, 0);
-    ASSERT_NE(target, nullptr);
-    ASSERT_TRUE(rig.gfx->PushRenderTargets(&target->m_surfaces, 1, 1, 0, 0));
+TEST_F(ScreenFadeTest, TheDimOverlayShowsWhileASaveRunsAndAMainFadeEndsIt) {
+    fade->SetDimOverlay(true, 0.0f);
+    EXPECT_EQ(Queued(), std::vector<std::uint8_t>{128});
+    fade->StartFade(CScreenFade::kFadeOut, 0.0f, CScreenFade::kBlackPreset);
+    EXPECT_EQ(fade->GetDimState(), 0u);
+    EXPECT_EQ(Queued(), std::vector<std::uint8_t>{255});
 
-    CPrimSprt veil;
-    veil.SetupFullScreen(0x000000u, 0x80, true);
-    const std::uint32_t* from = rig.gfx->m_write;
-    veil.Draw();
-    EXPECT_EQ(rig.gfx->m_write, from) << "hidden";
-    veil.SetHidden(false);
-    veil.Draw();
-    const auto recorded = gfxtest::DecodeWords(from, rig.gfx->m_write);
-    ASSERT_EQ(recorded.size(), 1u);
-    ASSERT_EQ(recorded[0].op, fzgl::kGfxDrawQuad2DColors);
-    const float corners[8] = {0, 0, 1280, 0, 0, 720, 1280, 720};
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(FadeWordFloat(recorded[0].words[1 + i]), corners[i]) << i;
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(recorded[0].words[17 + i], 0x80000000u);
+    fade->SetDimOverlay(true, 8.0f);
+    fade->StartFade(CScreenFade::kFadeIn, 0.0f, CScreenFade::kBlackPreset);
+    fade->SetDimOverlay(true, 8.0f);
+    for (int i = 0; i < 4; ++i) fade->Update();
+    EXPECT_EQ(Queued(), std::vector<std::uint8_t>{64}) << "LerpInt(0, 128, 4, 8)";
+    for (int i = 0; i < 4; ++i) fade->Update();
+    EXPECT_EQ(fade->GetDimState(), 3u);
 
-    rig.gfx->PopRenderTargets(0);
-    fzgl::ReleaseRefLocked(target);
-    GameSettings().ResetToDefaults();
+    // The save request shows and hides it through the hook the fade installs.
+    CSaveRequest::SetJobBusyProbe([] { return false; });
+    CSaveRequest::Instance()->Begin();
+    EXPECT_FALSE(CSaveRequest::Instance()->Poll());
+    EXPECT_EQ(fade->GetDimState(), 0u);
+    CSaveRequest::SetJobBusyProbe(nullptr);
 }
 
 } // namespace

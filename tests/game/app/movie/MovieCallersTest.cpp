@@ -5,8 +5,8 @@
 #include "game/app/movie/MovieSoundCues.h"
 #include "game/data/SaveDataManager.h"
 #include "game/main/TrophyManager.h"
-#include "game/ui/PrimDrawList.h"
-#include "game/ui/ScreenFade.h"
+#include "game/ui/prim/PrimDrawList.h"
+#include "game/ui/prim/ScreenFade.h"
 #include "tests/game/app/movie/MovieFixture.h"
 
 #include <gtest/gtest.h>
@@ -69,8 +69,8 @@ TEST_F(MovieCallersTest, TheEndingFrameEndsBlackAfterTheMovie) {
     EXPECT_EQ(RunEndingFrame(), CFrame::kFinished);
     EXPECT_EQ(g_clearCheckerRuns, 1);
     EXPECT_TRUE(IsMovieSeen(42));
-    EXPECT_EQ(fade->GetPreset(), CScreenFade::kBlackPreset);
-    EXPECT_EQ(fade->GetOpacity(), 1.0f);
+    EXPECT_EQ(fade->GetPresetA(), CScreenFade::kBlackPreset);
+    EXPECT_EQ((fade->IsActiveA() ? fade->AlphaA() / 255.0f : 0.0f), 1.0f);
     CScreenFade::Destroy();
     CPrimDrawList::Destroy();
 }

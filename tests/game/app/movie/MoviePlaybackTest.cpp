@@ -6,7 +6,7 @@
 #include "platform/Thread.h"
 #include "platform/movie/MovieGraph.h"
 #include "game/app/movie/MovieCallers.h"
-#include "game/ui/ScreenFade.h"
+#include "game/ui/prim/ScreenFade.h"
 #include "game/ui/StaffrollCtrl.h"
 #include "game/ui/UIPlayLog.h"
 #include "game/ui/TextDrawer.h"
@@ -289,11 +289,11 @@ TEST_F(PlayMovieTest, TheScreenFadeOpensClearAndWhiteEndingsStayWhite) {
         {36, 11, 1.0f, true},  // white start and white end: the screen stays white
     };
     for (const Case& c : cases) {
-        fade->Start(0.0f, 10, 1); // covered before the movie
+        fade->StartFadeFrames(1, 0.0f, 10); // covered before the movie
         log->SetWhiteOut(false);
         PlayMovie(c.movie, true, false, false);
-        EXPECT_EQ(fade->GetPreset(), c.preset) << c.movie;
-        EXPECT_EQ(fade->GetOpacity(), c.opacity) << c.movie;
+        EXPECT_EQ(fade->GetPresetA(), static_cast<std::int32_t>(c.preset)) << c.movie;
+        EXPECT_EQ((fade->IsActiveA() ? fade->AlphaA() / 255.0f : 0.0f), c.opacity) << c.movie;
         EXPECT_EQ(log->IsWhiteOut(), c.whiteOut) << c.movie;
     }
     CUIPlayLog::Destroy();

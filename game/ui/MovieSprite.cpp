@@ -1,17 +1,17 @@
-#include "game/ui/PrimSprt.h"
+#include "game/ui/MovieSprite.h"
 
 #include "source/system/VirtualScreen2D.h"
 
 #include <cmath>
 
-std::uint8_t CPrimSprt::GammaByte(std::uint8_t value) {
+std::uint8_t CMovieSprite::GammaByte(std::uint8_t value) {
     // Single precision, truncated toward zero: 128 stores as 55 (55.98), as the
     // authored colours expect.
     const float linear = std::pow(static_cast<float>(value) / 255.0f, 2.2f);
     return static_cast<std::uint8_t>(linear * 255.0f);
 }
 
-void CPrimSprt::SetupFullScreen(std::uint32_t rgb, std::uint8_t alpha, bool hidden) {
+void CMovieSprite::SetupFullScreen(std::uint32_t rgb, std::uint8_t alpha, bool hidden) {
     SetRect(0.0f, 0.0f, kScreenWidth, kScreenHeight);
     const auto r = GammaByte(static_cast<std::uint8_t>(rgb >> 16));
     const auto g = GammaByte(static_cast<std::uint8_t>(rgb >> 8));
@@ -21,20 +21,20 @@ void CPrimSprt::SetupFullScreen(std::uint32_t rgb, std::uint8_t alpha, bool hidd
     m_hidden = hidden;
 }
 
-void CPrimSprt::SetRect(float x, float y, float w, float h) {
+void CMovieSprite::SetRect(float x, float y, float w, float h) {
     m_x = x;
     m_y = y;
     m_w = w;
     m_h = h;
 }
 
-void CPrimSprt::SetSpriteAt(std::int32_t def, float x, float y) {
+void CMovieSprite::SetSpriteAt(std::int32_t def, float x, float y) {
     m_def = def;
     m_x = x;
     m_y = y;
 }
 
-void CPrimSprt::Draw() const {
+void CMovieSprite::Draw() const {
     if (m_hidden) return;
     const float rect[4] = {m_x, m_y, m_x + m_w, m_y + m_h};
     const float uv[4] = {0.0f, 0.0f, 1.0f, 1.0f};

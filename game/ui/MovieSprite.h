@@ -4,7 +4,7 @@
 // given as authored and stored after the 2.2 gamma curve, like every UI colour.
 #include <cstdint>
 
-class CPrimSprt {
+class CMovieSprite {
 public:
     static constexpr float kScreenWidth = 1920.0f;
     static constexpr float kScreenHeight = 1080.0f;

@@ -1,4 +1,4 @@
-#include "game/ui/UIPrimitives.h"
+#include "game/ui/prim/Prim.h"
 
 namespace {
 
@@ -8,6 +8,6 @@ CPrim::TeardownHook g_primTeardownHook = nullptr;
 
 void CPrim::SetTeardownHook(TeardownHook hook) { g_primTeardownHook = hook; }
 
-CPrim::~CPrim() {
-    if (g_primTeardownHook != nullptr) g_primTeardownHook(this);
+void CPrim::ReportTeardown(const CPrim* prim) {
+    if (g_primTeardownHook != nullptr) g_primTeardownHook(prim);
 }

@@ -1,0 +1,159 @@
+#include "tools/datagen/CommonSheetWriter.h"
+
+#include "tools/datagen/EntrySink.h"
+#include "tools/datagen/SourceFile.h"
+#include "tools/fixtures/G1tWriter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace datagen {
+
+namespace {
+
+constexpr std::uint32_t kSheetRgba8Code = 0;
+constexpr std::uint32_t kSheetFrameBorder = 8;
+// Korean (4) and Traditional Chinese (6) take the wide language texture.
+bool SheetLanguageIsAsian(std::uint32_t language) { return language == 4 || language == 6; }
+
+std::uint32_t SheetLog2(std::uint32_t v) {
+    std::uint32_t n = 0;
+    while ((1u << n) < v) ++n;
+    return n;
+}
+
+struct SheetCanvas {
+    std::uint32_t w, h;
+    std::vector<std::uint8_t> rgba;
+    void Put(std::uint32_t x, std::uint32_t y, const std::uint8_t c[4]) {
+        std::uint8_t* p = &rgba[(std::size_t{y} * w + x) * 4];
+        for (int i = 0; i < 4; ++i) p[i] = c[i];
+    }
+};
+
+// A colour of its own for every sprite, so each shows which cell was drawn.
+void SheetHue(std::uint32_t number, std::uint8_t out[4]) {
+    out[0] = static_cast<std::uint8_t>(96 + (number * 53) % 160);
+    out[1] = static_cast<std::uint8_t>(96 + (number * 97) % 160);
+    out[2] = static_cast<std::uint8_t>(96 + (number * 151) % 160);
+    out[3] = 255;
+}
+
+// Whether texel (u, v) of a w x h sprite (inside its empty texel ring) is painted, and
+// how: 0 nothing, 1 the sprite's colour, 2 its light edge.
+int SheetArtTexel(const std::string& art, std::uint32_t u, std::uint32_t v, std::uint32_t w, std::uint32_t h) {
+    const float fx = (static_cast<float>(u) + 0.5f) / static_cast<float>(w) - 0.5f;
+    const float fy = (static_cast<float>(v) + 0.5f) / static_cast<float>(h) - 0.5f;
+    const std::uint32_t border = std::min({kSheetFrameBorder, w / 3, h / 3});
+    const bool edge = u < border || v < border || u + border >= w || v + border >= h;
+    if (art == "icon") return fx * fx + fy * fy <= 0.25f ? (fx * fx + fy * fy > 0.16f ? 2 : 1) : 0;
+    if (art == "cursor") return fy + 0.5f <= (0.5f - std::fabs(fx)) * 2.0f ? 1 : 0;
+    if (art == "digits") return (u * 10 / (w ? w : 1)) % 2 == 0 ? 1 : 2;
+    if (art == "loading") {
+        const float r = fx * fx + fy * fy;
+        return r <= 0.25f && r >= 0.09f && (fx >= 0.0f || fy <= 0.0f) ? 1 : 0;
+    }
+    if (art == "thumb" || art == "track") return edge ? 2 : 1;
+    return edge ? 2 : 1; // frame: a plate with its slice border
+}
+
+void PaintSheetCell(SheetCanvas& canvas, const SheetCell& cell) {
+    if (cell.w < 3 || cell.h < 3) return;
+    std::uint8_t base[4], light[4];
+    SheetHue(cell.number, base);
+    for (int i = 0; i < 3; ++i) light[i] = static_cast<std::uint8_t>(std::min(255, base[i] + 64));
+    light[3] = 255;
+    const std::uint32_t w = cell.w - 2, h = cell.h - 2;
+    for (std::uint32_t v = 0; v < h; ++v) {
+        for (std::uint32_t u = 0; u < w; ++u) {
+            const int texel = SheetArtTexel(cell.art, u, v, w, h);
+            if (texel != 0) canvas.Put(cell.x + 1 + u, cell.y + 1 + v, texel == 2 ? light : base);
+        }
+    }
+}
+
+} // namespace
+
+bool ReadSheetLayout(const std::string& path, bool asian, SheetLayout* layout, std::string& error) {
+    std::vector<SourceLine> lines;
+    if (!ReadSourceLines(path, lines, error)) return false;
+    *layout = SheetLayout{};
+    for (const SourceLine& line : lines) {
+        const std::vector<std::string>& f = line.fields;
+        const std::string scope = f.empty() ? "" : f.back();
+        const bool scoped = scope == "latin" || scope == "asian";
+        if (scoped && (scope == "asian") != asian) continue;
+        std::int64_t n[6] = {};
+        if (f.size() >= 4 && f[0] == "texture") {
+            if (!ParseSourceNumber(f[1], 0, 6, &n[0]) || !ParseSourceNumber(f[2], 1, 4096, &n[1]) ||
+                !ParseSourceNumber(f[3], 1, 4096, &n[2])) {
+                error = line.where + ": bad texture";
+                return false;
+            }
+            layout->width[n[0]] = static_cast<std::uint32_t>(n[1]);
+            layout->height[n[0]] = static_cast<std::uint32_t>(n[2]);
+            continue;
+        }
+        if (f.size() < 8 || f[0] != "cell") {
+            error = line.where + ": expected a texture or a cell";
+            return false;
+        }
+        const std::int64_t limits[6] = {65535, 6, 4096, 4096, 4096, 4096};
+        for (int i = 0; i < 6; ++i) {
+            if (!ParseSourceNumber(f[1 + i], 0, limits[i], &n[i])) {
+                error = line.where + ": bad number";
+                return false;
+            }
+        }
+        SheetCell cell{static_cast<std::uint32_t>(n[0]), static_cast<std::uint32_t>(n[1]),
+                       static_cast<std::uint32_t>(n[2]), static_cast<std::uint32_t>(n[3]),
+                       static_cast<std::uint32_t>(n[4]), static_cast<std::uint32_t>(n[5]), f[7]};
+        if (cell.x + cell.w > layout->width[cell.texture] || cell.y + cell.h > layout->height[cell.texture]) {
+            error = line.where + ": the cell lies outside its texture";
+            return false;
+        }
+        layout->cells.push_back(cell);
+    }
+    return true;
+}
+
+std::vector<std::uint8_t> CommonSheetPixels(const SheetLayout& layout, std::uint32_t index) {
+    SheetCanvas canvas{layout.width[index], layout.height[index], {}};
+    canvas.rgba.assign(std::size_t{canvas.w} * canvas.h * 4, 0);
+    for (const SheetCell& cell : layout.cells) {
+        if (cell.texture == index) PaintSheetCell(canvas, cell);
+    }
+    return std::move(canvas.rgba);
+}
+
+std::vector<std::uint8_t> CommonSheetFile(const SheetLayout& layout, bool srgb) {
+    fixtures::G1tFile file;
+    for (std::uint32_t t = 0; t < 7; ++t) {
+        fixtures::G1tTexture texture =
+            fixtures::G1tPlainTexture(kSheetRgba8Code, SheetLog2(layout.width[t]), SheetLog2(layout.height[t]), 1);
+        texture.pixels = CommonSheetPixels(layout, t);
+        // The sRGB bit lives in the extended header.
+        texture.extended = srgb;
+        texture.srgb = srgb;
+        file.textures.push_back(std::move(texture));
+    }
+    return fixtures::WriteG1t(file);
+}
+
+bool WriteCommonSheets(const std::string& sourceFolder, EntrySink& sink) {
+    std::vector<std::uint8_t> files[2];
+    for (int asian = 0; asian < 2; ++asian) {
+        SheetLayout layout;
+        std::string error;
+        if (!ReadSheetLayout(sourceFolder + "/sheets/common.txt", asian != 0, &layout, error)) return sink.Fail(error);
+        files[asian] = CommonSheetFile(layout);
+    }
+    for (std::uint32_t language = 0; language < kCommonSheetLanguages; ++language) {
+        if (!sink.PutCompressed(Writer::CommonSheet, kCommonSheetFirstId + language,
+                                files[SheetLanguageIsAsian(language) ? 1 : 0]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace datagen
