@@ -10,6 +10,7 @@
 #include "engine/model/ik/FootIk.h"
 #include "engine/model/ik/Pose.h"
 #include "tests/engine/model/ModelRig.h"
+#include "tests/engine/model/ik/IkSkeleton.h"
 #include "tools/datagen/CharacterModel.h"
 
 #include <cmath>
@@ -245,21 +246,10 @@ bool CharacterSlopeQuery(void* context, const Vector4& start, const Vector4& dir
 }
 
 TEST_F(CharacterIk, FootPlacementKeepsTheToesOnASlope) {
-    FbIkFootIkDesc desc{};
-    desc.up = Vector4{0, 1, 0, 0};
-    desc.forward = Vector4{0, 0, 1, 0};
+    // The character's bones are unrotated, y up, facing +z, as the hand-built one's.
+    FbIkFootIkDesc desc;
     const std::int32_t legs[2][4] = {{3, 5, 7, 23}, {4, 6, 8, 24}};
-    for (int l = 0; l < 2; ++l) {
-        FbIkLimbDesc& d = desc.legs[l];
-        d.forwardAxis = Vector4{0, 0, 1, 0};
-        d.lateralAxis = Vector4{1, 0, 0, 0};
-        d.referenceUp = Vector4{0, 1, 0, 0};
-        d.pole = Vector4{-1, 0, 0, 0};
-        d.kneeMinimum = -2.3561945f;
-        d.kneeMaximum = -0.23561947f;
-        d.hasKneeLimits = 1;
-        for (int k = 0; k < 4; ++k) d.bones[k] = legs[l][k];
-    }
+    iktest::MakeLegsDesc(&desc, legs);
     FbIkFootIk foot;
     FootIkInit(&foot);
     ASSERT_TRUE(FootIkSetup(&foot, pose_, desc));
