@@ -78,8 +78,8 @@ bool ReadPoseCommon(const CJointPose* const* sources, bool spline, float t, Line
             out.rotation = r[1]->rotation;
             SetRotationNormalized(&out, &q);
         } else {
-            // The game reads its motion buffers through this call only, so it keeps them
-            // normalised in place.
+            // Normalised in place: the rotations the model later draws from this buffer
+            // are the ones the pose was read with.
             S_JOINT_TRANSFORM& record = sources[0]->joints[j];
             Transform normalised{};
             if (SetRotationNormalized(&normalised, &record.rotation)) record.rotation = normalised.rotation;
