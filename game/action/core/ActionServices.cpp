@@ -1,5 +1,8 @@
 #include "game/action/core/ActionServices.h"
 
+#include "engine/model/ik/FbIkModule.h"
+#include "source/system/SystemHeap.h"
+
 #include <atomic>
 
 namespace {
@@ -123,9 +126,44 @@ void CVeskOcShader::PreparePass4(std::uint32_t) { TraceActionService("CVeskOcSha
 void CVeskOcShader::DrawPass4(std::uint32_t) { TraceActionService("CVeskOcShader::DrawPass4"); }
 
 CVeskFbIkSolverArea::CVeskFbIkSolverArea() { TraceActionService("CVeskFbIkSolverArea"); }
-CVeskFbIkSolverArea::~CVeskFbIkSolverArea() { TraceActionService("~CVeskFbIkSolverArea"); }
-void CVeskFbIkSolverArea::Init() { TraceActionService("CVeskFbIkSolverArea::Init"); }
-void CVeskFbIkSolverArea::Reset() { TraceActionService("CVeskFbIkSolverArea::Reset"); }
+CVeskFbIkSolverArea::~CVeskFbIkSolverArea() {
+    ReleaseEngineArena();
+    TraceActionService("~CVeskFbIkSolverArea");
+}
+void CVeskFbIkSolverArea::Init() {
+    ReleaseEngineArena();
+    m_engineBlock = SystemHeap::Alloc(16, kEngineArenaBytes, true);
+    if (m_engineBlock != nullptr) {
+        m_engine.Initialize(m_engineBlock, kEngineArenaBytes, 4, 4, 16);
+        fzgl::FbIkInitialize(&m_engine);
+        if (!m_engineRegistered) {
+            fzgl::FbIkSetWorkAllocator(&m_engine);
+            m_engineRegistered = true;
+        }
+    }
+    TraceActionService("CVeskFbIkSolverArea::Init");
+}
+void CVeskFbIkSolverArea::Reset() {
+    ReleaseEngineArena();
+    TraceActionService("CVeskFbIkSolverArea::Reset");
+}
+fzgl::IMemoryAllocator* CVeskFbIkSolverArea::GetEngineAllocator() {
+    return m_engineBlock != nullptr ? &m_engine : nullptr;
+}
+void CVeskFbIkSolverArea::ReleaseEngineArena() {
+    if (m_engineRegistered) {
+        fzgl::FbIkTerminate();
+        // The engine's end leaves its allocator set; the arena is about to go, so the IK
+        // falls back to the system's rather than allocating from freed memory.
+        fzgl::FbIkSetWorkAllocator(nullptr);
+        m_engineRegistered = false;
+    }
+    if (m_engineBlock != nullptr) {
+        m_engine.Terminate();
+        SystemHeap::Free(m_engineBlock, true);
+        m_engineBlock = nullptr;
+    }
+}
 
 CVeskDamageCollisionList::CVeskDamageCollisionList() { TraceActionService("CVeskDamageCollisionList"); }
 CVeskDamageCollisionList::~CVeskDamageCollisionList() { TraceActionService("~CVeskDamageCollisionList"); }

@@ -3,6 +3,8 @@
 // the pair manager, the IK area, damage collision and the resource loader. Only their
 // lifecycle and per-frame calls exist so far; each reports its calls to a trace that
 // tests install, so the order the action system calls them in can be seen.
+#include "engine/core/SafeMemoryAllocator.h"
+
 #include <cstdint>
 
 using ActionServiceTrace = void (*)(const char* call);
@@ -154,12 +156,25 @@ public:
     void DrawPass4(std::uint32_t view);
 };
 
+// The memory of the engine's full-body IK: Init gives the engine a locked arena of its
+// own for every IK allocation, Reset takes it away again.
 class CVeskFbIkSolverArea {
 public:
+    static constexpr std::uint64_t kEngineArenaBytes = 0x200000;
+
     CVeskFbIkSolverArea();
     ~CVeskFbIkSolverArea();
     void Init();
     void Reset();
+    // The arena the engine's IK allocates from, or null before Init.
+    fzgl::IMemoryAllocator* GetEngineAllocator();
+
+private:
+    void ReleaseEngineArena();
+
+    fzgl::CSafeMemoryAllocator m_engine;
+    void* m_engineBlock = nullptr;
+    bool m_engineRegistered = false;
 };
 
 class CVeskDamageCollisionList {

@@ -3,6 +3,8 @@
 
 #include "game/action/actions/ActionTimeState.h"
 #include "game/action/core/ActionWorld.h"
+#include "engine/model/ik/FbIkMatrix.h"
+#include "engine/model/ik/FbIkModule.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +65,27 @@ TEST_F(ActionLifecycleTest, TheSceneLifecycleCallsItsServicesInOrder) {
     DestroyFamilyModelResources();
     EXPECT_FALSE(HasFamilyModelResources());
     EXPECT_EQ(GetModelTextureRscInfo(), nullptr);
+}
+
+TEST_F(ActionLifecycleTest, TheIkAreaLendsTheEngineItsArenaUntilReset) {
+    InitActionSystem();
+    fzgl::IMemoryAllocator* arena = GetActionSystem()->m_ikArea.GetEngineAllocator();
+    ASSERT_NE(arena, nullptr);
+    EXPECT_EQ(fzgl::FbIkWorkAllocator(), arena);
+    // An IK matrix taken now comes from the arena and goes back to it.
+    const std::uint64_t before = arena->GetLargestFreeBlock();
+    {
+        fzgl::CFbIkMatrix m;
+        ASSERT_TRUE(m.Resize(8, 8));
+        EXPECT_LT(arena->GetLargestFreeBlock(), before);
+    }
+    EXPECT_EQ(arena->GetLargestFreeBlock(), before);
+    ResetActionSystem();
+    EXPECT_EQ(GetActionSystem()->m_ikArea.GetEngineAllocator(), nullptr);
+    EXPECT_NE(fzgl::FbIkWorkAllocator(), arena);
+    // A second start lends a fresh arena.
+    InitActionSystem();
+    EXPECT_EQ(fzgl::FbIkWorkAllocator(), GetActionSystem()->m_ikArea.GetEngineAllocator());
 }
 
 TEST_F(ActionLifecycleTest, AFrameRunsItsPhasesInOrder) {

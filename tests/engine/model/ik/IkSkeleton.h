@@ -129,12 +129,12 @@ inline void MakeSkeletonMasses(fzgl::FbIkLinkMass masses[kSkeletonLinks]) {
     }
 }
 
-// Both legs as the game describes them (hip, knee, ankle, toe), up y, forward z.
-inline void MakeSkeletonFeet(fzgl::FbIkFootIkDesc* desc) {
+// Both legs as the game describes them (hip, knee, ankle, toe per leg), up y, forward z,
+// for a skeleton whose bones are unrotated.
+inline void MakeLegsDesc(fzgl::FbIkFootIkDesc* desc, const int32_t (&bones)[2][4]) {
     *desc = fzgl::FbIkFootIkDesc{};
     desc->up = Vector4{0, 1, 0, 0};
     desc->forward = Vector4{0, 0, 1, 0};
-    const int32_t bones[2][4] = {{12, 13, 14, 18}, {15, 16, 17, 19}};
     for (int l = 0; l < 2; ++l) {
         fzgl::FbIkLimbDesc& d = desc->legs[l];
         d.forwardAxis = Vector4{0, 0, 1, 0};
@@ -146,6 +146,11 @@ inline void MakeSkeletonFeet(fzgl::FbIkFootIkDesc* desc) {
         d.hasKneeLimits = 1;
         for (int k = 0; k < 4; ++k) d.bones[k] = bones[l][k];
     }
+}
+
+inline void MakeSkeletonFeet(fzgl::FbIkFootIkDesc* desc) {
+    const int32_t bones[2][4] = {{12, 13, 14, 18}, {15, 16, 17, 19}};
+    MakeLegsDesc(desc, bones);
 }
 
 }  // namespace iktest
