@@ -3,9 +3,8 @@
 // limits and fog, skinning, colour sources and one texture stage, every global taking
 // part, one pass of the engine's embedded programs, and the given accessory records.
 // Empty in a build without the programs.
+#include "bench/StandardMaterialBench.h"
 #include "engine/shader/GlobalConstants.h"
-#include "engine/shader/StandardMaterialPrograms.h"
-#include "tools/fixtures/ShaderLibraryWriter.h"
 
 #include <vector>
 
@@ -20,18 +19,8 @@ inline fixtures::Bytes MaterialBenchLibrary(const std::vector<fixtures::ShaderAc
     lib.colorSources = {{15, 0x3333}};
     lib.textureStages = {{1, 1, 0x10000, 0, 0, 0, 0, 0, 0, 0}};
     lib.globalMask = fzgl::kGlobalMaskBits;
-    for (std::uint32_t stage : {0u, 1u}) {
-        const fzgl::S_EMBEDDED_FILE* f =
-            fzgl::FindStandardMaterialProgram(stage ? "StandardMaterial.ps.cso" : "StandardMaterial.vs.cso");
-        if (!f) return {};
-        lib.programs[stage] = {fixtures::Bytes(f->bytes, f->bytes + f->size)};
-    }
-    lib.samplerTables = {{}};
-    fixtures::ShaderPass pass;
-    pass.programs = {0, 0, -1, -1, -1, -1};
-    lib.passes = {pass};
     lib.accessories = accessories;
-    return fixtures::WriteShaderLibrary(lib);
+    return StandardMaterialLibrary(lib);
 }
 
 } // namespace benchshader

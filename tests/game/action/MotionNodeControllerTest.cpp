@@ -9,6 +9,7 @@
 #include "game/action/core/StatusModuleBase.h"
 #include "game/action/core/StatusUnit.h"
 #include "tools/fixtures/MotionCartridgeWriter.h"
+#include "tests/game/action/MotionNodeLoad.h"
 
 #include <gtest/gtest.h>
 
@@ -63,18 +64,8 @@ protected:
         SetTestActionHook(nullptr);
         SetMotionNodeConditionHook(nullptr);
     }
-    void Load(const MotionCartridgeWriter& writer) {
-        m_bytes = writer.Build();
-        ASSERT_TRUE(m_set.Read(m_bytes.data(), m_bytes.size(), CUnitKey{}));
-        m_ctl.SetNodeSet(&m_set);
-        m_ctl.Init();
-        m_ctl.m_requestFlags = 0;
-    }
-    void Enter(std::int32_t node, float clock, float step) {
-        m_ctl.StartNodeById(node, clock);
-        m_ctl.m_actionStep = step;
-        m_ctl.m_requestFlags = 0;
-    }
+    void Load(const MotionCartridgeWriter& writer) { ASSERT_TRUE(LoadMotionNodes(m_ctl, m_set, m_bytes, writer)); }
+    void Enter(std::int32_t node, float clock, float step) { EnterMotionNode(m_ctl, node, clock, step); }
     const std::uint8_t* Link(std::int32_t node, std::uint32_t i) const {
         return m_set.GetEntryTransition(*m_set.GetMotion(node), i);
     }

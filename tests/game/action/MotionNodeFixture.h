@@ -10,6 +10,7 @@
 #include "game/action/core/StatusUnit.h"
 #include "game/data/GameParameterBlocks.h"
 #include "tools/fixtures/MotionCartridgeWriter.h"
+#include "tests/game/action/MotionNodeLoad.h"
 #include "tests/game/action/ActorFixture.h"
 
 #include <gtest/gtest.h>
@@ -217,18 +218,8 @@ protected:
         m_status.SetIdentity(nullptr, kind, id, 0);
         m_ctl.m_status = &m_status;
     }
-    void Load(const MotionCartridgeWriter& writer) {
-        m_bytes = writer.Build();
-        ASSERT_TRUE(m_set.Read(m_bytes.data(), m_bytes.size(), CUnitKey{}));
-        m_ctl.SetNodeSet(&m_set);
-        m_ctl.Init();
-        m_ctl.m_requestFlags = 0;
-    }
-    void Enter(std::int32_t node, float clock, float step) {
-        m_ctl.StartNodeById(node, clock);
-        m_ctl.m_actionStep = step;
-        m_ctl.m_requestFlags = 0;
-    }
+    void Load(const MotionCartridgeWriter& writer) { ASSERT_TRUE(LoadMotionNodes(m_ctl, m_set, m_bytes, writer)); }
+    void Enter(std::int32_t node, float clock, float step) { EnterMotionNode(m_ctl, node, clock, step); }
     // Takes the first link of the current node.
     void TakeFirstLink() {
         const std::uint8_t* link = m_set.GetEntryTransition(*m_ctl.GetCurrentNode(), 0);

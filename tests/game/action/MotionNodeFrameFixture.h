@@ -12,6 +12,7 @@
 #include "tests/game/action/ActorFixture.h"
 #include "tests/game/action/RecordingActors.h"
 #include "tools/fixtures/MotionCartridgeWriter.h"
+#include "tests/game/action/MotionNodeLoad.h"
 
 #include <gtest/gtest.h>
 
@@ -215,18 +216,8 @@ protected:
         if (GameParameterBlocks::GetInstance() == nullptr) GameParameterBlocks::Create();
         const_cast<std::int32_t*>(GameParameterBlocks::GetInstance()->GetBlock(2))[word] = value;
     }
-    void Load(const fixtures::MotionCartridgeWriter& writer) {
-        m_bytes = writer.Build();
-        ASSERT_TRUE(m_set.Read(m_bytes.data(), m_bytes.size(), CUnitKey{}));
-        m_ctl.SetNodeSet(&m_set);
-        m_ctl.Init();
-        m_ctl.m_requestFlags = 0;
-    }
-    void Enter(std::int32_t node, float clock, float step) {
-        m_ctl.StartNodeById(node, clock);
-        m_ctl.m_actionStep = step;
-        m_ctl.m_requestFlags = 0;
-    }
+    void Load(const fixtures::MotionCartridgeWriter& writer) { ASSERT_TRUE(LoadMotionNodes(m_ctl, m_set, m_bytes, writer)); }
+    void Enter(std::int32_t node, float clock, float step) { EnterMotionNode(m_ctl, node, clock, step); }
     // One frame as the actor update runs it, without the input and movement steps.
     void Frame() {
         m_ctl.Update(1);
