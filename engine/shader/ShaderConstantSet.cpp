@@ -433,6 +433,10 @@ CShaderConstantSet* CShaderConstantSet::AttachEmbedded(void* embedding, const CS
     constexpr std::uint64_t kHeaderBytes = (sizeof(S_EMBEDDED_CONSTANT_HEADER) + 15) & ~std::uint64_t{15};
     CShaderConstantSet* set = Attach(static_cast<std::uint8_t*>(embedding) + kHeaderBytes, table);
     set->m_embedded = header;
+    // Attach counted every constant into the stages, but none takes part yet: without
+    // this a first shader whose mask is 0 never renumbers the set, and the sets bound
+    // after it start past the whole global set instead of right after the eye set.
+    set->SetActiveMask(0);
     return set;
 }
 

@@ -9,10 +9,12 @@
 #include "engine/shader/StandardMaterialPrograms.h"
 #include "platform/gpu/ShaderReflection.h"
 #include "tests/engine/shader/ShaderRig.h"
+#include "tools/fixtures/ShaderLibraryWriter.h"
 #include "tools/shaderlib/StandardMaterialLibrary.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -135,6 +137,32 @@ TEST_F(StandardMaterial, ASecondDrawChangingOnlyTheMaterialColourWritesOneConsta
     EXPECT_EQ(shadertest::F(second[0].words[3]), 1.0f);
     EXPECT_EQ(shadertest::F(second[0].words[2]), 0.0f);
     (void)state;
+}
+
+TEST_F(StandardMaterial, WithNoGlobalTakingPartTheOwnSetStillBindsAfterTheTransformSets) {
+    // The same programs in a library whose global mask is 0: the program records hold the
+    // transform to eye sets, then the own set at once. The own "cDiff" must take the
+    // pixel program's register.
+    fixtures::ShaderLibrary lib;
+    lib.techniques = {std::array<std::uint32_t, 12>{}};
+    for (std::uint32_t stage : {0u, 1u}) {
+        const S_EMBEDDED_FILE* f = FindStandardMaterialProgram(stage ? "StandardMaterial.ps.cso" : "StandardMaterial.vs.cso");
+        ASSERT_NE(f, nullptr);
+        lib.programs[stage] = {fixtures::Bytes(f->bytes, f->bytes + f->size)};
+    }
+    lib.samplerTables = {{}};
+    fixtures::ShaderPass pass;
+    pass.programs = {0, 0, -1, -1, -1, -1};
+    lib.passes = {pass};
+    lib.globalMask = 0;
+    static const S_SHADER_CONSTANT_DESC kOwn[] = {{"cDiff", 2, kShaderFloat4, 0, 0}};
+    static const CShaderConstantTable kOwnTable{nullptr, 0, 1, kOwn};
+    CShader* shader = rig.Make(fixtures::WriteShaderLibrary(lib), &kOwnTable, true);
+    ASSERT_NE(shader, nullptr);
+    rig.Draw(shader);
+    const std::uint32_t code = shader->m_programs[1][0]->program->FindConstant("cDiff");
+    ASSERT_NE(code, 0u);
+    EXPECT_EQ(shader->m_constantSet->Slot(0)->code[1], code);
 }
 
 TEST(MeshMaterialRecordLayout, TheShadersCopyReadsTheRecordsFields) {
