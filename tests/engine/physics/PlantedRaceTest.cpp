@@ -33,11 +33,17 @@ TEST(PlantedRaceTest, ARaceBetweenOpenMpBodiesIsStillReported) {
     GTEST_SKIP() << "needs the race detector and OpenMP";
 #else
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The detector misses a single planting of this race in about one run of three, so it
+    // is planted eight times: annotations that hid the race would hide it every time.
     EXPECT_EXIT(
         {
-            PlantedRace race;
-            fzgl::RunCollisionOpenMpLoop(2, 2, &PlantedRaceBody, &race);
-            std::exit(race.shared == 2 ? 0 : 1);
+            bool ran = true;
+            for (int attempt = 0; attempt < 8; ++attempt) {
+                PlantedRace race;
+                fzgl::RunCollisionOpenMpLoop(2, 2, &PlantedRaceBody, &race);
+                ran = ran && race.shared == 2;
+            }
+            std::exit(ran ? 0 : 1);
         },
         ::testing::ExitedWithCode(66), "data race");
 #endif
