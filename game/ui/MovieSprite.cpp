@@ -1,15 +1,9 @@
 #include "game/ui/MovieSprite.h"
 
+#include "game/ui/prim/Prim.h"
 #include "source/system/VirtualScreen2D.h"
 
-#include <cmath>
-
-std::uint8_t CMovieSprite::GammaByte(std::uint8_t value) {
-    // Single precision, truncated toward zero: 128 stores as 55 (55.98), as the
-    // authored colours expect.
-    const float linear = std::pow(static_cast<float>(value) / 255.0f, 2.2f);
-    return static_cast<std::uint8_t>(linear * 255.0f);
-}
+std::uint8_t CMovieSprite::GammaByte(std::uint8_t value) { return GammaExpand(value); }
 
 void CMovieSprite::SetupFullScreen(std::uint32_t rgb, std::uint8_t alpha, bool hidden) {
     SetRect(0.0f, 0.0f, kScreenWidth, kScreenHeight);
