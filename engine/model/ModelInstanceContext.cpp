@@ -193,11 +193,13 @@ bool FillInstanceTransform(S_MODEL_OBJECT*, S_INSTANCE_FILL_ARGS* args) {
     return entry->remaining[section] == 0;
 }
 
-std::uint32_t MakeInstanceVertexElements(S_VERTEX_ELEMENT_DESC* out, std::uint16_t stream, std::uint8_t usage0,
+std::uint32_t MakeInstanceVertexElements(S_VERTEX_ELEMENT* out, std::uint16_t stream, std::uint8_t usage0,
                                          std::uint8_t index0, std::uint8_t usage1, std::uint8_t index1,
                                          std::uint8_t usage2, std::uint8_t index2) {
     const std::uint8_t usages[3][2] = {{usage0, index0}, {usage1, index1}, {usage2, index2}};
-    for (std::uint16_t i = 0; i < 3; ++i) out[i] = {stream, static_cast<std::uint16_t>(16 * i), 3, 0, usages[i][0], usages[i][1]};
+    for (std::int16_t i = 0; i < 3; ++i) {
+        out[i] = {static_cast<std::int16_t>(stream), static_cast<std::int16_t>(16 * i), 3, 0, usages[i][0], usages[i][1]};
+    }
     return 3;
 }
 
