@@ -8,11 +8,13 @@
 #include "engine/model/ModelInstanceContext.h"
 #include "engine/model/ModelObject.h"
 #include "engine/shader/BonePalette.h"
+#include "engine/shader/MotionBlurShader.h"
 #include "engine/shader/Shader.h"
 #include "engine/shader/ShaderConstantSet.h"
 #include "engine/shader/ShaderStateManager.h"
 
 #include <cstring>
+#include <typeinfo>
 
 namespace fzgl {
 
@@ -116,8 +118,13 @@ void S_SG_PRIMSET_DRAW_STATE::BindPalette(CShader* shader, const S_MODEL_SUBMESH
         const std::uint32_t bound = (shader->m_skinningVariant[0] & 0x80u) ? 2 * n : n;
         BindPaletteConstants(set, bound, cursor);
         const bool history = rigid ? primset->historyKind != 0 : primset->historyKind == 1;
-        if (history && shader->TestFlag13()) {
-            BindPreviousPaletteConstants(set, n, cursor + 16ull * primset->rowsPerMatrix * primset->historyDistance);
+        const std::uint8_t* previous = cursor + 16ull * primset->rowsPerMatrix * primset->historyDistance;
+        // Exactly the motion-blur class: a decorated one (with accessories) binds as any shader.
+        if (history && typeid(*shader) == typeid(CMotionBlurShader)) {
+            static_cast<CMotionBlurShader*>(shader)->SetPreviousBoneMatrices(
+                (primset->historyFlags & 1u) ? previous : cursor, n);
+        } else if (history && shader->TestFlag13()) {
+            BindPreviousPaletteConstants(set, n, previous);
         }
         cursor += 16ull * primset->rowsPerMatrix * n;
     } else if (primset) {
