@@ -214,7 +214,8 @@ fixtures::G1mModel CharacterModel() {
         submesh.highestBone = static_cast<std::uint32_t>((part ? head : body).size() - 1);
         submesh.paramSet = part;
         submesh.material = part;
-        submesh.ranges.push_back({4, static_cast<std::int32_t>(firstIndex[part]),
+        // Kind 3: the indices are a triangle list (kind 4 would read them as a strip).
+        submesh.ranges.push_back({3, static_cast<std::int32_t>(firstIndex[part]),
                                   static_cast<std::int32_t>(indices[part].size())});
         g.submeshes.push_back(submesh);
     }

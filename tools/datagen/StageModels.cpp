@@ -69,7 +69,7 @@ fixtures::G1mModel RigidModel(const char* name, const std::vector<SStageVertex>&
     g.indexBuffers.push_back(indexBuffer);
     G1mSubmesh submesh;
     submesh.flags = 1;
-    submesh.ranges.push_back({4, 0, static_cast<std::int32_t>(indices.size())});
+    submesh.ranges.push_back({3, 0, static_cast<std::int32_t>(indices.size())}); // a triangle list
     g.submeshes.push_back(submesh);
     G1mMeshGroup group;
     group.meshesA = {G1mMesh{name, 0, 0, 0, 0, {0}}};
