@@ -4,6 +4,7 @@
 #include "engine/graphics/SynergisticContext.h"
 #include "engine/graphics/VertexStream.h"
 #include "engine/math/Math.h"
+#include "engine/math/MathColumns.h"
 #include "engine/model/ModelData.h"
 #include "engine/model/ModelInstanceContext.h"
 #include "engine/model/ModelObject.h"
@@ -151,7 +152,7 @@ void S_SG_PRIMSET_DRAW_STATE::BindPalette(CShader* shader, const S_MODEL_SUBMESH
                 if (joint && owner && a < owner->m_matrixCount) Matrix44Multiply(&m, joint, &owner->m_matrices[a]);
             }
             if (rows) {
-                for (int r = 0; r < 3; ++r) rows[3 * i + r] = Vector4{m.m[0][r], m.m[1][r], m.m[2][r], m.m[3][r]};
+                Matrix44StoreColumns3(m, &rows[3 * i]);
             } else {
                 SetBonePaletteMatrix(own, i, m);
             }

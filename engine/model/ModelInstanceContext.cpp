@@ -4,6 +4,7 @@
 #include "engine/core/System.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/VertexStream.h"
+#include "engine/math/MathColumns.h"
 #include "engine/model/ModelData.h"
 #include "platform/Assert.h"
 
@@ -183,13 +184,7 @@ bool FillInstanceTransform(S_MODEL_OBJECT*, S_INSTANCE_FILL_ARGS* args) {
     const std::uint32_t stride = context->m_strides[0];
     auto* base = static_cast<std::uint8_t*>(context->m_mapped[0]);
     if (!base || index >= context->StreamInstances() || stride < CModelInstanceContext::kRecordBytes) return false;
-    const Matrix44& m = *args->world;
-    // Straight into the stream, element by element: a staging array read back as whole
-    // rows stalls on store forwarding and costs several times the writes themselves.
-    std::uint8_t* out = base + std::size_t{index} * stride;
-    for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 4; ++c) std::memcpy(out + 16 * r + 4 * c, &m.m[c][r], 4);
-    }
+    Matrix44StoreColumns3(*args->world, base + std::size_t{index} * stride);
     return entry->remaining[section] == 0;
 }
 
