@@ -1,7 +1,8 @@
-// The generated character walking on the generated stage's ground, 320 x 180 on the
-// OpenGL backend: both models loaded from their generated files, the character posed
-// by its walk cycle, each mesh drawn by the mesh draws through a library shader, the
-// state manager's palette and camera, the dispatcher and replay. The reference image is
+// The generated character walking on the generated stage, 320 x 180 on the OpenGL
+// backend: the models loaded from their generated files, the rock set up for instancing
+// and drawn as copies from its instance context, the character posed by its walk cycle,
+// each mesh drawn by the mesh draws through a library shader, the state manager's
+// palette and camera, the dispatcher and replay. The reference image is
 // drawn on the CPU from the same files and joint matrices (skinned by hand, projected
 // by the camera's matrix, depth tested): away from the edges of its surfaces every
 // pixel must show the same surface, and on an edge pixel (a neighbour within one pixel
@@ -10,6 +11,7 @@
 #include "engine/model/Camera.h"
 #include "engine/model/MeshDraw.h"
 #include "engine/model/ModelData.h"
+#include "engine/model/ModelInstanceContext.h"
 #include "engine/model/ModelObject.h"
 #include "engine/model/MotionData.h"
 #include "engine/shader/Shader.h"
@@ -43,8 +45,16 @@ using namespace fzgl;
 constexpr std::uint32_t kFrameWidth = 320;
 constexpr std::uint32_t kFrameHeight = 180;
 // Surfaces of the frame, and the colour each is drawn in.
-enum Surface : std::uint8_t { kClear, kGround, kCharacter, kSurfaces };
-constexpr std::uint8_t kSurfaceColour[kSurfaces][3] = {{32, 32, 32}, {51, 153, 51}, {204, 51, 51}};
+enum Surface : std::uint8_t { kClear, kGround, kCharacter, kRock, kSurfaces };
+constexpr std::uint8_t kSurfaceColour[kSurfaces][3] = {{32, 32, 32}, {51, 153, 51}, {204, 51, 51}, {102, 102, 204}};
+// The rocks' copies: position on the ground and turn about y.
+constexpr float kRocks[][3] = {{-150, -100, 0.3f}, {120, -160, 1.1f}, {200, 90, 2.0f}, {-60, 170, 0.7f}};
+constexpr std::uint32_t kRockCount = sizeof kRocks / sizeof kRocks[0];
+
+Matrix44 RockWorld(std::uint32_t i) {
+    const float c = std::cos(kRocks[i][2]), s = std::sin(kRocks[i][2]);
+    return Matrix44{{{c, 0, -s, 0}, {0, 1, 0, 0}, {s, 0, c, 0}, {kRocks[i][0], 0, kRocks[i][1], 1}}};
+}
 
 fixtures::Bytes FrameProgram(const std::string& name) {
     const std::size_t dot = name.rfind(".hlsl");
@@ -173,10 +183,35 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         skinned = MakeShader(FrameLibrary("FrameSkinned.vs.hlsl"));
         rigid = MakeShader(FrameLibrary("FrameRigid.vs.hlsl"));
-        ASSERT_TRUE(skinned && rigid);
+        instanced = MakeShader(FrameLibrary("FrameInstanced.vs.hlsl"));
+        ASSERT_TRUE(skinned && rigid && instanced);
         character = LoadModel(fixtures::WriteG1m(datagen::CharacterModel()));
         ground = LoadModel(fixtures::WriteG1m(datagen::StageGroundModel()));
-        ASSERT_TRUE(character && ground);
+        rock = LoadModel(fixtures::WriteG1m(datagen::StageRockModel()));
+        ASSERT_TRUE(character && ground && rock);
+        // As the stage sets it up: three world rows at texture coordinates 5 to 7 of
+        // stream 31; the copies written through the fill callback.
+        S_VERTEX_ELEMENT elements[3];
+        ASSERT_TRUE(rock->SetUpInstancing(elements, MakeInstanceVertexElements(elements, 31, 5, 5, 5, 6, 5, 7), 8, 0));
+        rocks = CModelInstanceContext::Create(gfx, rock, 1, 0, system->m_allocator, 0);
+        ASSERT_NE(rocks, nullptr);
+        rocks->SetFillCallback(FillInstanceTransform, false);
+        ASSERT_TRUE(rocks->BeginFill());
+        S_INSTANCE_SECTION_ENTRY entry{};
+        entry.first[0] = S_INSTANCE_SECTION_ENTRY::kNotLaidOut;
+        entry.remaining[0] = kRockCount;
+        entry.total = kRockCount;
+        rocks->AddEntry(1, &entry);
+        ASSERT_TRUE(rocks->LayoutSections(&entry));
+        for (std::uint32_t i = 0; i < kRockCount; ++i) {
+            --entry.remaining[0];
+            --entry.total;
+            const Matrix44 world = RockWorld(kRockCount - 1 - i);
+            S_INSTANCE_FILL_ARGS args{0, 0, &entry, &world};
+            EXPECT_EQ(FillInstanceTransform(nullptr, &args), i + 1 == kRockCount);
+        }
+        rocks->EndFill();
+        rocks->RemoveEntry(1);
         const fixtures::Bytes walkBytes = fixtures::WriteG2a(datagen::CharacterWalkCycle());
         CByteArrayInputStream stream;
         stream.Attach(walkBytes.data(), 0, walkBytes.size());
@@ -190,10 +225,14 @@ protected:
 
     void TearDown() override {
         if (walk) ReleaseRefLocked(walk);
-        for (CModelData* model : {character, ground}) {
+        if (rocks) {
+            rocks->SetFillCallback(nullptr, false);
+            rocks->Release();
+        }
+        for (CModelData* model : {character, ground, rock}) {
             if (model) ReleaseRefLocked(model);
         }
-        for (CShader* shader : {skinned, rigid}) {
+        for (CShader* shader : {skinned, rigid, instanced}) {
             if (shader) shader->Release();
         }
         for (CShaderFile* file : files) file->Release();
@@ -240,12 +279,14 @@ protected:
 
     // Every mesh of the model's category-0 groups through the mesh draws, in one colour.
     void DrawModel(CModelData* model, CShader* shader, const Matrix44* joints, std::uint32_t jointCount,
-                   Surface surface) {
+                   Surface surface, CModelInstanceContext* instances = nullptr, std::uint16_t copies = 0) {
         CModelObject object;
         object.SetResources(model, nullptr, nullptr, nullptr);
+        object.instanceContext = instances;
         S_SG_PRIMSET_RECORD primset{};
         primset.joints = joints;
         primset.jointCount = jointCount;
+        primset.instanceCount0 = copies;
         const Vector4 colours[4] = {{kSurfaceColour[surface][0] / 255.0f, kSurfaceColour[surface][1] / 255.0f,
                                      kSurfaceColour[surface][2] / 255.0f, 1},
                                     {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}};
@@ -265,6 +306,7 @@ protected:
         shader->ResetPass();
         shader->EndPass();
         shader->End();
+        object.instanceContext = nullptr;
         object.ReleaseResources();
     }
 
@@ -280,6 +322,7 @@ protected:
         gfx->SetDefaultRenderStates();
         const Matrix44 identity{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
         DrawModel(ground, rigid, &identity, 1, kGround);
+        DrawModel(rock, instanced, &identity, 1, kRock, rocks, kRockCount);
         DrawModel(character, skinned, joints.data(), static_cast<std::uint32_t>(joints.size()), kCharacter);
         gfx->EndScene(0);
         gfx->SubmitFrame(nullptr);
@@ -294,12 +337,16 @@ protected:
     ReferenceFrame Reference(const std::vector<Matrix44>& joints) const {
         ReferenceFrame frame;
         RasteriseModel(frame, datagen::StageGroundModel(), nullptr, kGround);
+        for (std::uint32_t i = 0; i < kRockCount; ++i) {
+            const Matrix44 world = RockWorld(i);
+            RasteriseModel(frame, datagen::StageRockModel(), nullptr, kRock, &world);
+        }
         RasteriseModel(frame, datagen::CharacterModel(), &joints, kCharacter);
         return frame;
     }
 
     void RasteriseModel(ReferenceFrame& frame, const fixtures::G1mModel& file, const std::vector<Matrix44>* joints,
-                        Surface surface) const {
+                        Surface surface, const Matrix44* world = nullptr) const {
         const fixtures::G1mGeometry& g = file.geometry[0];
         const fixtures::G1mVertexBuffer& buffer = g.vertexBuffers[0];
         for (const fixtures::G1mSubmesh& submesh : g.submeshes) {
@@ -313,20 +360,21 @@ protected:
                         const std::uint8_t* v = buffer.data.data() + std::size_t{buffer.stride} * indices[range.first + i + k];
                         float p[3];
                         std::memcpy(p, v, 12);
-                        std::array<float, 3> world{p[0], p[1], p[2]};
+                        std::array<float, 3> placed{p[0], p[1], p[2]};
+                        if (world) placed = TransformPoint(*world, p);
                         if (joints) {
                             float weights[2];
                             std::memcpy(weights, v + 12, 8);
-                            world = {0, 0, 0};
+                            placed = {0, 0, 0};
                             for (int b = 0; b < 2; ++b) {
                                 const fixtures::G1mPaletteEntry& e = palette[v[20 + b]];
                                 const float* inverse = file.matrices[e.matrix].data();
                                 const float bound[3] = {p[0] + inverse[12], p[1] + inverse[13], p[2] + inverse[14]};
                                 const std::array<float, 3> posed = TransformPoint((*joints)[e.target], bound);
-                                for (int c = 0; c < 3; ++c) world[c] += weights[b] * posed[c];
+                                for (int c = 0; c < 3; ++c) placed[c] += weights[b] * posed[c];
                             }
                         }
-                        clip[k] = Project(camera.viewProjection, world[0], world[1], world[2]);
+                        clip[k] = Project(camera.viewProjection, placed[0], placed[1], placed[2]);
                     }
                     frame.Triangle(clip, surface);
                 }
@@ -388,24 +436,27 @@ protected:
         if (!std::getenv("OVT_DUMP_FRAME")) return;
         for (std::uint32_t y = 0; y < kFrameHeight; y += 3) {
             for (std::uint32_t x = 0; x < kFrameWidth; x += 2) {
-                std::printf("%c", ".gc"[SurfaceOf(image.data() + (std::size_t{y} * kFrameWidth + x) * 4)]);
+                std::printf("%c", ".gcr"[SurfaceOf(image.data() + (std::size_t{y} * kFrameWidth + x) * 4)]);
             }
             std::printf("   ");
-            for (std::uint32_t x = 0; x < kFrameWidth; x += 2) std::printf("%c", ".gc"[reference.ids[y * kFrameWidth + x]]);
+            for (std::uint32_t x = 0; x < kFrameWidth; x += 2) std::printf("%c", ".gcr"[reference.ids[y * kFrameWidth + x]]);
             std::printf("\n");
         }
     }
 
     CShader* skinned = nullptr;
     CShader* rigid = nullptr;
+    CShader* instanced = nullptr;
     std::vector<CShaderFile*> files;
     CModelData* character = nullptr;
     CModelData* ground = nullptr;
+    CModelData* rock = nullptr;
+    CModelInstanceContext* rocks = nullptr;
     CMotionData2* walk = nullptr;
     CCamera camera;
 };
 
-TEST_F(CharacterStageGlFrame, TheWalkingCharacterOnTheGroundMatchesTheReferenceAndMoves) {
+TEST_F(CharacterStageGlFrame, TheWalkingCharacterOnTheStageMatchesTheReferenceAndMoves) {
     std::vector<std::vector<std::uint8_t>> frames;
     for (float walkFrame : {4.0f, 20.0f}) {
         SCOPED_TRACE(testing::Message() << "walk frame " << walkFrame);
@@ -432,6 +483,7 @@ TEST_F(CharacterStageGlFrame, TheWalkingCharacterOnTheGroundMatchesTheReferenceA
         EXPECT_GT(counts[kCharacter], 500);
         EXPECT_GT(counts[kGround], 10000);
         EXPECT_GT(counts[kClear], 1000) << "the sky above the ground's far edge";
+        EXPECT_GT(counts[kRock], 4 * 30) << "the rock's copies";
         frames.push_back(image);
     }
     ASSERT_EQ(frames.size(), 2u);
