@@ -72,6 +72,9 @@ void ReleaseHairTables(CDX11Buffer*& deviations, CDX11Buffer*& jitters) {
     }
 }
 
+// The collider entries made with the object live right behind it, 16-byte aligned.
+constexpr std::size_t kHairObjectBytes = (sizeof(CHairObject) + 15) & ~std::size_t{15};
+
 template <class T>
 CDX11Buffer* StrandBuffer(CDX11GraphicsDevice* device, const std::vector<T>& data, bool writable) {
     const std::uint32_t bind = plat::kBindShaderResource | (writable ? std::uint32_t{plat::kBindUnorderedAccess} : 0u);
@@ -138,8 +141,7 @@ CHairObject* CHairObject::Create(CDX11GraphicsDevice* device, CModelData* model,
     if (shapes > 0xFFFFu) return nullptr;
     if (!allocator) allocator = GetSystem() ? GetSystem()->m_allocator : nullptr;
     if (!allocator) return nullptr;
-    const std::uint64_t head = (sizeof(CHairObject) + 15) & ~std::uint64_t{15};
-    void* block = allocator->AllocAlignedZeroed(head + shapes * sizeof(S_HAIR_COLLIDER), 16,
+    void* block = allocator->AllocAlignedZeroed(kHairObjectBytes + shapes * sizeof(S_HAIR_COLLIDER), 16,
                                                 S_ALLOC_INFO{kModelAllocTag, 0, 0});
     if (!block) return nullptr;
     CHairObject* hair = new (block) CHairObject();
@@ -150,7 +152,7 @@ CHairObject* CHairObject::Create(CDX11GraphicsDevice* device, CModelData* model,
     hair->m_model = model;
     AddRefLocked(model);
     hair->m_iterations = header.iterations;
-    hair->m_colliders = reinterpret_cast<S_HAIR_COLLIDER*>(static_cast<std::uint8_t*>(block) + head);
+    hair->m_colliders = hair->InlineColliders();
     hair->m_colliderCapacity = static_cast<std::uint32_t>(shapes);
     if (!hair->Initialize(device)) {
         hair->Release();
@@ -223,9 +225,12 @@ CHairObject::~CHairObject() {
                                  &m_stiffnesses, &m_distances, &m_normalizedLengths}) {
         DropBuffer(*buffer);
     }
-    const auto* inside = reinterpret_cast<const std::uint8_t*>(this) + ((sizeof(CHairObject) + 15) & ~std::size_t{15});
-    if (m_colliders && reinterpret_cast<const std::uint8_t*>(m_colliders) != inside) m_allocator->Free(m_colliders);
+    if (m_colliders && m_colliders != InlineColliders()) m_allocator->Free(m_colliders);
     if (m_model) ReleaseRefLocked(m_model);
+}
+
+S_HAIR_COLLIDER* CHairObject::InlineColliders() {
+    return reinterpret_cast<S_HAIR_COLLIDER*>(reinterpret_cast<std::uint8_t*>(this) + kHairObjectBytes);
 }
 
 void CHairObject::Destroy() {
@@ -276,8 +281,7 @@ S_HAIR_COLLIDER* CHairObject::AddCollider(IModelAttachment* attachment, const S_
             std::uint64_t{capacity} * sizeof(S_HAIR_COLLIDER), 16, S_ALLOC_INFO{kModelAllocTag, 0, 0}));
         if (!grown) return nullptr;
         if (m_colliderCount) std::memcpy(grown, m_colliders, m_colliderCount * sizeof(S_HAIR_COLLIDER));
-        const auto* inside = reinterpret_cast<const std::uint8_t*>(this) + ((sizeof(CHairObject) + 15) & ~std::size_t{15});
-        if (reinterpret_cast<const std::uint8_t*>(m_colliders) != inside) m_allocator->Free(m_colliders);
+        if (m_colliders != InlineColliders()) m_allocator->Free(m_colliders);
         m_colliders = grown;
         m_colliderCapacity = capacity;
     }

@@ -102,6 +102,7 @@ private:
     ~CHairObject() override;
     bool Initialize(CDX11GraphicsDevice* device);
     bool BuildStrandBuffers(CDX11GraphicsDevice* device);
+    S_HAIR_COLLIDER* InlineColliders();
 };
 
 } // namespace fzgl
