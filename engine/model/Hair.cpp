@@ -5,6 +5,7 @@
 #include "engine/graphics/Buffer.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/model/ModelData.h"
+#include "engine/model/ModelObject.h"
 #include "platform/gpu/GpuTypes.h"
 
 #include <algorithm>
@@ -288,6 +289,54 @@ S_HAIR_COLLIDER* CHairObject::AddCollider(IModelAttachment* attachment, const S_
     S_HAIR_COLLIDER& entry = m_colliders[m_colliderCount++];
     entry = {attachment, sphere, 1};
     return &entry;
+}
+
+CHairManager* CHairManager::Create(CDX11GraphicsDevice* device, CModelObject* object, IMemoryAllocator* allocator,
+                                   std::uint32_t extraColliders) {
+    CModelData* model = object ? object->modelData : nullptr;
+    if (!model || !model->m_hair || model->m_hair->count == 0) return nullptr;
+    if (!allocator) allocator = GetSystem() ? GetSystem()->m_allocator : nullptr;
+    if (!allocator) return nullptr;
+    const std::uint32_t count = model->m_hair->count;
+    const std::size_t head = (sizeof(CHairManager) + 15) & ~std::size_t{15};
+    void* block = allocator->AllocAlignedZeroed(head + sizeof(CHairObject*) * std::uint64_t{count}, 16,
+                                                S_ALLOC_INFO{kModelAllocTag, 0, 0});
+    if (!block) return nullptr;
+    CHairManager* manager = new (block) CHairManager();
+    manager->m_refCount = 1;
+    manager->m_allocator = allocator;
+    manager->m_hairs = reinterpret_cast<CHairObject**>(static_cast<std::uint8_t*>(block) + head);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        CHairObject* hair = CHairObject::Create(device, model, i, object, allocator, extraColliders);
+        if (!hair) {
+            manager->Release();
+            return nullptr;
+        }
+        manager->m_hairs[manager->m_hairCount++] = hair;
+    }
+    return manager;
+}
+
+CHairManager::~CHairManager() {
+    for (std::uint32_t i = 0; i < m_hairCount; ++i) m_hairs[i]->Release();
+}
+
+void CHairManager::Destroy() {
+    IMemoryAllocator* allocator = m_allocator;
+    this->~CHairManager();
+    allocator->Free(this);
+}
+
+void CHairManager::Release() {
+    if (m_refCount && --m_refCount == 0) Destroy();
+}
+
+void CHairManager::ResetSimulation() {
+    for (std::uint32_t i = 0; i < m_hairCount; ++i) m_hairs[i]->ResetSimulation();
+}
+
+void CHairManager::SetLod(std::uint32_t enabled, float nearDistance, float farDistance, float minimumDensity) {
+    for (std::uint32_t i = 0; i < m_hairCount; ++i) m_hairs[i]->SetLod(enabled, nearDistance, farDistance, minimumDensity);
 }
 
 } // namespace fzgl

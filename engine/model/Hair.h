@@ -17,6 +17,7 @@ class CDX11Buffer;
 class CDX11GraphicsDevice;
 class CModelData;
 class IMemoryAllocator;
+class CModelObject;
 class IModelAttachment;
 
 // f32 to half: overflow to infinity, denormals from the mantissa, tiny values to 0.
@@ -103,6 +104,30 @@ private:
     bool Initialize(CDX11GraphicsDevice* device);
     bool BuildStrandBuffers(CDX11GraphicsDevice* device);
     S_HAIR_COLLIDER* InlineColliders();
+};
+
+// The hair of one model object: a hair object per hair record of its model, in record
+// order, made and dropped together.
+class CHairManager final : public CResource {
+public:
+    // Null when the model has no hair records or any of them cannot be made (whatever
+    // was made is released). A null allocator is the system's.
+    static CHairManager* Create(CDX11GraphicsDevice* device, CModelObject* object, IMemoryAllocator* allocator,
+                                std::uint32_t extraColliders);
+    void Destroy() override;
+    void Release();
+    // Every hair restarts from its rest pose at the next simulation.
+    void ResetSimulation();
+    // The game sets (1, 200, 500, 0.05).
+    void SetLod(std::uint32_t enabled, float nearDistance, float farDistance, float minimumDensity);
+
+    IMemoryAllocator* m_allocator = nullptr;
+    CHairObject** m_hairs = nullptr; // behind the manager, in its block
+    std::uint32_t m_hairCount = 0;
+
+private:
+    CHairManager() = default;
+    ~CHairManager() override;
 };
 
 } // namespace fzgl

@@ -3,6 +3,7 @@
 // and level of detail.
 #include "engine/graphics/Buffer.h"
 #include "engine/model/Hair.h"
+#include "engine/model/ModelObject.h"
 #include "tests/engine/model/ModelRig.h"
 #include "tools/datagen/CharacterModel.h"
 #include "tools/datagen/StageModels.h"
@@ -150,6 +151,43 @@ TEST_F(Hair, LevelOfDetailAndTheColliderList) {
     EXPECT_EQ(hair->m_colliders[16].sphere, &shape);
     EXPECT_NE(hair->m_colliders[0].sphere, &shape) << "the first entries moved with the list";
     hair->Release();
+    ReleaseRefLocked(model);
+}
+
+TEST_F(Hair, AManagerMakesAHairPerRecordAndPassesResetAndLevelOfDetailOn) {
+    // Two records: the ponytail twice.
+    fixtures::G1mModel twice = datagen::CharacterModel();
+    twice.hair->objects.push_back(twice.hair->objects[0]);
+    CModelData* model = Load(twice);
+    ASSERT_NE(model, nullptr);
+    CModelObject object;
+    object.SetResources(model, nullptr, nullptr, nullptr);
+    CHairManager* manager = CHairManager::Create(ModelTestDevice().gfx, &object, &heap_, 0);
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(manager->m_hairCount, 2u);
+    EXPECT_EQ(manager->m_hairs[0]->m_record, &model->m_hair->Records<S_MODEL_HAIR>()[0]);
+    EXPECT_EQ(manager->m_hairs[1]->m_record, &model->m_hair->Records<S_MODEL_HAIR>()[1]);
+    EXPECT_EQ(manager->m_hairs[0]->m_colliders[0].attachment, &object) << "the model object's colliders";
+    EXPECT_EQ(manager->m_hairs[0]->m_deviations, manager->m_hairs[1]->m_deviations);
+    manager->m_hairs[1]->m_reset = 0;
+    manager->ResetSimulation();
+    EXPECT_EQ(manager->m_hairs[1]->m_reset, 1);
+    manager->SetLod(1, 200.0f, 500.0f, 0.05f);
+    EXPECT_EQ(manager->m_hairs[1]->m_farDistance, 500.0f);
+    EXPECT_EQ(manager->m_hairs[0]->m_minimumDensity, 0.05f);
+    manager->Release();
+
+    // A record that cannot be made fails the manager, and nothing it made stays.
+    fixtures::G1mModel bent = twice;
+    bent.hair->objects[1].headerWords[fzgl::kHairDispatchGroups / 4] = 9;
+    CModelData* broken = Load(bent);
+    ASSERT_NE(broken, nullptr);
+    CModelObject other;
+    other.SetResources(broken, nullptr, nullptr, nullptr);
+    EXPECT_EQ(CHairManager::Create(ModelTestDevice().gfx, &other, &heap_, 0), nullptr);
+    other.ReleaseResources();
+    object.ReleaseResources();
+    ReleaseRefLocked(broken);
     ReleaseRefLocked(model);
 }
 
