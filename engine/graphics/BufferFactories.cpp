@@ -1,6 +1,7 @@
 // The device's factories of buffers, streams and state objects.
 #include "engine/core/MemoryAllocator.h"
 #include "engine/graphics/Buffer.h"
+#include "engine/graphics/BufferLock.h"
 #include "engine/graphics/ConstantBuffer.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/GraphicsTags.h"
@@ -11,7 +12,9 @@
 #include "engine/graphics/VertexStream.h"
 #include "platform/gpu/GpuDevice.h"
 
+#include <cstring>
 #include <new>
+#include <vector>
 
 namespace fzgl {
 
@@ -229,6 +232,31 @@ CDX11IndexStream* CDX11GraphicsDevice::CreateIndexStream(const void* initial, st
     stream->m_indexCount = static_cast<std::uint32_t>(size / bytes);
     stream->m_dynamic = dynamic ? 1 : 0;
     return stream;
+}
+
+bool ReplicateIndexStream(CDX11IndexStream* stream, std::uint32_t instances, std::uint32_t usage) {
+    if (!stream || !stream->m_buffer || instances == 0 || usage > 1 || stream->m_lock.size != 0) return false;
+    const std::uint64_t copyBytes = stream->ByteSize() / (stream->m_copies ? stream->m_copies : 1u);
+    const std::uint64_t total = copyBytes * instances;
+    if (copyBytes == 0 || total > 0xFFFFFFFFu) return false;
+    // The indices are read back through a staging copy: an index buffer the GPU alone
+    // reads keeps no CPU copy.
+    const void* data = BufferLockRange({stream->m_buffer, stream->ByteSize(), false, false}, stream->m_lock, 0, 0,
+                                       stream->ByteSize());
+    if (!data) return false;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(total));
+    for (std::uint32_t i = 0; i < instances; ++i) std::memcpy(bytes.data() + copyBytes * i, data, copyBytes);
+    BufferUnlockRange(stream->m_buffer, stream->m_lock);
+    const FactoryUsage made = kFactoryBufferUsage[usage ? 2 : 0];
+    plat::GpuBuffer* buffer = FactoryMakeBuffer(stream->m_buffer->Device(), bytes.data(), total, made.usage,
+                                                made.cpuAccess, plat::kBindIndexBuffer, 0, 0);
+    if (!buffer) return false;
+    stream->m_buffer->Release();
+    stream->m_buffer = buffer;
+    stream->m_indexCount = static_cast<std::uint32_t>(total / (stream->m_format == plat::GpuFormat::R16Uint ? 2u : 4u));
+    stream->m_copies = instances;
+    stream->m_dynamic = usage ? 1 : 0;
+    return true;
 }
 
 CDX112DStreamset* CDX11GraphicsDevice::Create2DStreamset(std::uint32_t kind, std::uint32_t vertexCount,

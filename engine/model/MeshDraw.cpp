@@ -4,15 +4,18 @@
 #include "engine/graphics/SynergisticContext.h"
 #include "engine/graphics/VertexStream.h"
 #include "engine/math/Math.h"
+#include "engine/math/MathColumns.h"
 #include "engine/model/ModelData.h"
 #include "engine/model/ModelInstanceContext.h"
 #include "engine/model/ModelObject.h"
 #include "engine/shader/BonePalette.h"
+#include "engine/shader/MotionBlurShader.h"
 #include "engine/shader/Shader.h"
 #include "engine/shader/ShaderConstantSet.h"
 #include "engine/shader/ShaderStateManager.h"
 
 #include <cstring>
+#include <typeinfo>
 
 namespace fzgl {
 
@@ -116,8 +119,13 @@ void S_SG_PRIMSET_DRAW_STATE::BindPalette(CShader* shader, const S_MODEL_SUBMESH
         const std::uint32_t bound = (shader->m_skinningVariant[0] & 0x80u) ? 2 * n : n;
         BindPaletteConstants(set, bound, cursor);
         const bool history = rigid ? primset->historyKind != 0 : primset->historyKind == 1;
-        if (history && shader->TestFlag13()) {
-            BindPreviousPaletteConstants(set, n, cursor + 16ull * primset->rowsPerMatrix * primset->historyDistance);
+        const std::uint8_t* previous = cursor + 16ull * primset->rowsPerMatrix * primset->historyDistance;
+        // Exactly the motion-blur class: a decorated one (with accessories) binds as any shader.
+        if (history && typeid(*shader) == typeid(CMotionBlurShader)) {
+            static_cast<CMotionBlurShader*>(shader)->SetPreviousBoneMatrices(
+                (primset->historyFlags & 1u) ? previous : cursor, n);
+        } else if (history && shader->TestFlag13()) {
+            BindPreviousPaletteConstants(set, n, previous);
         }
         cursor += 16ull * primset->rowsPerMatrix * n;
     } else if (primset) {
@@ -144,7 +152,7 @@ void S_SG_PRIMSET_DRAW_STATE::BindPalette(CShader* shader, const S_MODEL_SUBMESH
                 if (joint && owner && a < owner->m_matrixCount) Matrix44Multiply(&m, joint, &owner->m_matrices[a]);
             }
             if (rows) {
-                for (int r = 0; r < 3; ++r) rows[3 * i + r] = Vector4{m.m[0][r], m.m[1][r], m.m[2][r], m.m[3][r]};
+                Matrix44StoreColumns3(m, &rows[3 * i]);
             } else {
                 SetBonePaletteMatrix(own, i, m);
             }

@@ -168,6 +168,107 @@ std::uint32_t CModelData::GetMaxInstanceCount() const {
     return most;
 }
 
+namespace {
+
+// Bytes of each vertex element type, by the element's type number.
+constexpr std::uint8_t kElementTypeBytes[31] = {4, 8, 12, 16, 2, 4, 4, 8, 8, 16, 4, 8, 4, 4, 4, 1,
+                                                2, 2, 4, 3, 6, 2, 2, 2, 3, 6, 3, 6, 9, 6, 4};
+constexpr std::uint32_t kMaxInstanceStreams = 4;
+constexpr std::uint32_t kStreamNumbers = 32;
+
+} // namespace
+
+void CModelData::UnsetInstancing() {
+    std::memset(m_instanceStreams, 0xFF, sizeof(m_instanceStreams));
+    std::memset(m_instanceStrides, 0, sizeof(m_instanceStrides));
+    m_instanceStreamCount = 0;
+}
+
+bool CModelData::SetUpInstancing(const S_VERTEX_ELEMENT* elements, std::uint32_t count, std::uint32_t capacity,
+                                 std::uint32_t usage) {
+    if (m_instanceStreamCount != 0 || !elements || count == 0 || count > kMaxVertexElements || capacity == 0 ||
+        capacity > 0xFFFFu) {
+        return false;
+    }
+    std::uint32_t strides[kStreamNumbers] = {};
+    bool marked[kStreamNumbers] = {};
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const S_VERTEX_ELEMENT& e = elements[i];
+        if (e.stream < 0 || static_cast<std::uint32_t>(e.stream) >= kStreamNumbers || e.offset < 0 ||
+            e.type >= sizeof(kElementTypeBytes)) {
+            return false;
+        }
+        marked[e.stream] = true;
+        const std::uint32_t end = static_cast<std::uint32_t>(e.offset) + kElementTypeBytes[e.type];
+        if (end > strides[e.stream]) strides[e.stream] = end;
+    }
+    std::uint32_t streams = 0;
+    for (std::uint32_t s = 0; s < kStreamNumbers; ++s) {
+        if (!marked[s]) continue;
+        if (streams == kMaxInstanceStreams) {
+            UnsetInstancing();
+            return false;
+        }
+        m_instanceStreams[streams] = static_cast<std::uint8_t>(s);
+        m_instanceStrides[streams] = static_cast<std::uint16_t>(strides[s]);
+        ++streams;
+    }
+    m_instanceStreamCount = static_cast<std::uint8_t>(streams);
+    for (std::uint32_t i = 0; i < m_indexBufferCount; ++i) {
+        CDX11IndexStream* stream = m_indexBuffers[i].stream;
+        if (stream && stream->m_copies < capacity && !ReplicateIndexStream(stream, capacity, usage)) {
+            UnsetInstancing();
+            return false;
+        }
+    }
+    CDX11GraphicsDevice* device = CDX11GraphicsDevice::GetInstance();
+    if (m_layoutCount && !device) {
+        UnsetInstancing();
+        return false;
+    }
+    S_MODEL_VERTEX_LAYOUT* layouts = nullptr;
+    if (m_layoutCount) {
+        layouts = static_cast<S_MODEL_VERTEX_LAYOUT*>(m_allocator->AllocAlignedZeroed(
+            sizeof(S_MODEL_VERTEX_LAYOUT) * m_layoutCount, 16, S_ALLOC_INFO{kModelAllocTag, 0, 0}));
+        if (!layouts) {
+            UnsetInstancing();
+            return false;
+        }
+    }
+    if (m_extraLayouts) m_allocator->Free(m_extraLayouts);
+    m_extraLayouts = layouts;
+    bool made = true;
+    for (std::uint32_t i = 0; i < m_layoutCount; ++i) {
+        layouts[i] = m_layouts[i];
+        layouts[i].declaration = nullptr;
+        const CDX11VertexDeclaration* own = m_layouts[i].declaration;
+        if (!own) continue;
+        S_VERTEX_ELEMENT ownElements[kMaxVertexElements];
+        const std::uint32_t ownCount = own->GetElements(ownElements);
+        for (std::uint32_t k = 0; k < ownCount; ++k) {
+            for (std::uint32_t s = 0; s < streams; ++s) made = made && ownElements[k].stream != m_instanceStreams[s];
+        }
+        if (made) layouts[i].declaration = device->ExtendVertexDeclaration(own, elements, count);
+        made = made && layouts[i].declaration;
+    }
+    if (!made) {
+        // The list stays allocated until the model goes; the declarations made go now.
+        for (std::uint32_t i = 0; i < m_layoutCount; ++i) {
+            if (layouts[i].declaration) ReleaseRefLocked(layouts[i].declaration);
+            layouts[i].declaration = nullptr;
+        }
+        UnsetInstancing();
+        return false;
+    }
+    // The new declarations come with their creator's reference, which the list keeps.
+    for (std::uint32_t i = 0; i < m_layoutCount; ++i) {
+        if (m_layouts[i].declaration) ReleaseRefLocked(m_layouts[i].declaration);
+    }
+    m_layouts = layouts;
+    m_instanceCapacity = static_cast<std::uint16_t>(capacity);
+    return true;
+}
+
 void CModelData::ReleaseGpuObjects() {
     for (std::uint32_t i = 0; i < m_indexBufferCount; ++i) {
         if (m_indexBuffers[i].stream) ReleaseRefLocked(m_indexBuffers[i].stream);
@@ -182,6 +283,7 @@ void CModelData::ReleaseGpuObjects() {
 
 CModelData::~CModelData() {
     ReleaseGpuObjects();
+    if (m_extraLayouts) m_allocator->Free(m_extraLayouts);
     if (m_source) ReleaseRefLocked(m_source);
 }
 

@@ -14,6 +14,7 @@ namespace fzgl {
 class IInputStream;
 class IMemoryAllocator;
 class CDX11GraphicsDevice;
+struct S_VERTEX_ELEMENT;
 
 constexpr std::uint16_t kModelAllocTag = 7;
 
@@ -63,6 +64,11 @@ public:
 
     // The fewest instances any index stream can address; 0xFFFFFFFF without one.
     std::uint32_t GetMaxInstanceCount() const;
+    // Extends every vertex layout with the per-instance elements (8-byte form, at most
+    // four streams none of the model's own elements use) and replicates the index
+    // streams for `capacity` instances. Once per model; false leaves instancing unset.
+    bool SetUpInstancing(const S_VERTEX_ELEMENT* elements, std::uint32_t count, std::uint32_t capacity,
+                         std::uint32_t usage);
 
     void Destroy() override;
 
@@ -127,6 +133,7 @@ private:
     CModelData() = default;
     ~CModelData() override;
     void ReleaseGpuObjects();
+    void UnsetInstancing();
 };
 
 } // namespace fzgl

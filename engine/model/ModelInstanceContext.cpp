@@ -4,6 +4,7 @@
 #include "engine/core/System.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/VertexStream.h"
+#include "engine/math/MathColumns.h"
 #include "engine/model/ModelData.h"
 #include "platform/Assert.h"
 
@@ -183,21 +184,17 @@ bool FillInstanceTransform(S_MODEL_OBJECT*, S_INSTANCE_FILL_ARGS* args) {
     const std::uint32_t stride = context->m_strides[0];
     auto* base = static_cast<std::uint8_t*>(context->m_mapped[0]);
     if (!base || index >= context->StreamInstances() || stride < CModelInstanceContext::kRecordBytes) return false;
-    const Matrix44& m = *args->world;
-    // Straight into the stream, element by element: a staging array read back as whole
-    // rows stalls on store forwarding and costs several times the writes themselves.
-    std::uint8_t* out = base + std::size_t{index} * stride;
-    for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 4; ++c) std::memcpy(out + 16 * r + 4 * c, &m.m[c][r], 4);
-    }
+    Matrix44StoreColumns3(*args->world, base + std::size_t{index} * stride);
     return entry->remaining[section] == 0;
 }
 
-std::uint32_t MakeInstanceVertexElements(S_VERTEX_ELEMENT_DESC* out, std::uint16_t stream, std::uint8_t usage0,
+std::uint32_t MakeInstanceVertexElements(S_VERTEX_ELEMENT* out, std::uint16_t stream, std::uint8_t usage0,
                                          std::uint8_t index0, std::uint8_t usage1, std::uint8_t index1,
                                          std::uint8_t usage2, std::uint8_t index2) {
     const std::uint8_t usages[3][2] = {{usage0, index0}, {usage1, index1}, {usage2, index2}};
-    for (std::uint16_t i = 0; i < 3; ++i) out[i] = {stream, static_cast<std::uint16_t>(16 * i), 3, 0, usages[i][0], usages[i][1]};
+    for (std::int16_t i = 0; i < 3; ++i) {
+        out[i] = {static_cast<std::int16_t>(stream), static_cast<std::int16_t>(16 * i), 3, 0, usages[i][0], usages[i][1]};
+    }
     return 3;
 }
 

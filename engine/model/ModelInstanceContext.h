@@ -3,6 +3,7 @@
 // copies of the model, written by their owners into the write copy while the read copy
 // (written one cycle earlier) is drawn. Up to three copies rotate.
 #include "engine/core/Resource.h"
+#include "engine/graphics/VertexDeclaration.h"
 #include "engine/math/MathTypes.h"
 
 #include <cstdint>
@@ -44,18 +45,8 @@ using InstanceFillCallback = bool (*)(S_MODEL_OBJECT* object, S_INSTANCE_FILL_AR
 // Refuses (false, nothing written) an entry not laid out or an index past the streams.
 bool FillInstanceTransform(S_MODEL_OBJECT* object, S_INSTANCE_FILL_ARGS* args);
 
-struct S_VERTEX_ELEMENT_DESC {
-    std::uint16_t stream;
-    std::uint16_t offset;
-    std::uint8_t type;
-    std::uint8_t method;
-    std::uint8_t usage;
-    std::uint8_t usageIndex;
-};
-static_assert(sizeof(S_VERTEX_ELEMENT_DESC) == 8);
-
 // Three four-float elements at offsets 0, 16, 32 of one stream; answers 3.
-std::uint32_t MakeInstanceVertexElements(S_VERTEX_ELEMENT_DESC* out, std::uint16_t stream, std::uint8_t usage0,
+std::uint32_t MakeInstanceVertexElements(S_VERTEX_ELEMENT* out, std::uint16_t stream, std::uint8_t usage0,
                                          std::uint8_t index0, std::uint8_t usage1, std::uint8_t index1,
                                          std::uint8_t usage2, std::uint8_t index2);
 

@@ -52,6 +52,7 @@ CBattleSceneStandIn::CBattleSceneStandIn()
     m_stage->SetPlane(0.0f);
     // Nothing draws 3D yet; the sets are there for the views that will ask them.
     m_stage->LoadOccluders(kStandInOccluderFileId);
+    m_stage->LoadStageModels(kStandInGroundModelId, kStandInRockModelId);
     m_stage->SetReady(true);
     SetActionWorld(m_world.get());
     BeginBattleSceneManagers();

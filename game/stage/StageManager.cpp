@@ -1,6 +1,9 @@
 #include "game/stage/StageManager.h"
 
 #include "engine/core/ByteArrayInputStream.h"
+#include "engine/graphics/GraphicsDevice.h"
+#include "engine/model/ModelData.h"
+#include "engine/model/ModelInstanceContext.h"
 #include "engine/model/Occluder.h"
 #include "game/main/DataArchive.h"
 
@@ -18,6 +21,7 @@ CStageManager::CStageManager() : m_areaKinds(kAreaCells * kAreaCells, 0) {
 }
 
 CStageManager::~CStageManager() {
+    ReleaseStageModels();
     for (fzgl::COccluder*& set : m_occluders) {
         if (set) set->Release();
         set = nullptr;
@@ -48,6 +52,43 @@ bool CStageManager::LoadOccluders(std::int32_t fileId) {
         loaded = set->Load(&stream) >= 0 && loaded;
     }
     return loaded;
+}
+
+namespace {
+
+fzgl::CModelData* LoadModelFile(std::int32_t fileId, fzgl::CDX11GraphicsDevice* device) {
+    const std::uint32_t size = GetArchiveFileSize(fileId);
+    if (size == 0) return nullptr;
+    std::vector<std::uint8_t> bytes(size);
+    if (!ReadArchiveFile(fileId, bytes.data(), 0, size, nullptr)) return nullptr;
+    fzgl::CByteArrayInputStream stream;
+    stream.Attach(bytes.data(), 0, bytes.size());
+    return fzgl::CModelData::CreateModelData(&stream, device, nullptr, nullptr);
+}
+
+} // namespace
+
+void CStageManager::ReleaseStageModels() {
+    for (fzgl::CModelData** model : {&m_ground, &m_rock}) {
+        if (*model) fzgl::ReleaseRefLocked(*model);
+        *model = nullptr;
+    }
+}
+
+bool CStageManager::LoadStageModels(std::int32_t groundId, std::int32_t rockId) {
+    ReleaseStageModels();
+    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
+    if (!device) return false;
+    m_ground = LoadModelFile(groundId, device);
+    m_rock = LoadModelFile(rockId, device);
+    // The rock's copies read their world rows as texture coordinates 5-7 of stream 31.
+    fzgl::S_VERTEX_ELEMENT elements[3];
+    const std::uint32_t count = fzgl::MakeInstanceVertexElements(elements, 31, 5, 5, 5, 6, 5, 7);
+    if (!m_ground || !m_rock || !m_rock->SetUpInstancing(elements, count, kRockInstances, 0)) {
+        ReleaseStageModels();
+        return false;
+    }
+    return true;
 }
 
 void CStageManager::SetPlane(float height) {

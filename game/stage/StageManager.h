@@ -10,8 +10,9 @@
 #include <vector>
 
 namespace fzgl {
+class CModelData;
 class COccluder;
-}
+} // namespace fzgl
 
 class CStageManager final : public IActionStage {
 public:
@@ -35,6 +36,14 @@ public:
     // of no quads is an empty, successful load.
     bool LoadOccluders(std::int32_t fileId);
     fzgl::COccluder* GetOccluders(std::uint32_t view) const { return view < kViews ? m_occluders[view] : nullptr; }
+
+    // The ground and rock models through the graphics device; the rock is set up for
+    // kRockInstances copies over one instance stream (slot 31, three world rows).
+    // False, nothing kept, without a device or when a file is absent or refused.
+    static constexpr std::uint32_t kRockInstances = 64;
+    bool LoadStageModels(std::int32_t groundId, std::int32_t rockId);
+    fzgl::CModelData* GetGroundModel() const { return m_ground; }
+    fzgl::CModelData* GetRockModel() const { return m_rock; }
 
     void SetReady(bool ready) { m_ready = ready; }
     bool IsReady() const { return m_ready; }
@@ -88,6 +97,9 @@ private:
     SWall m_walls[kMaxWalls] = {};
     std::uint32_t m_wallCount = 0;
     fzgl::COccluder* m_occluders[kViews] = {};
+    fzgl::CModelData* m_ground = nullptr;
+    fzgl::CModelData* m_rock = nullptr;
+    void ReleaseStageModels();
 };
 
 // The ground height at a position: 0 while no stage is ready (see CStageManager).

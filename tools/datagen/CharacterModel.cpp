@@ -1,5 +1,6 @@
 #include "tools/datagen/CharacterModel.h"
 
+#include "engine/model/HairRecord.h"
 #include "tools/datagen/EntrySink.h"
 #include "tools/fixtures/G1tWriter.h"
 #include "tools/fixtures/PackedContainerWriter.h"
@@ -54,7 +55,52 @@ fixtures::Bytes Float4Value(float a, float b, float c, float d) {
     return bytes;
 }
 
+template <class T>
+fixtures::Bytes RecordBytes(const T* records, std::size_t count) {
+    fixtures::Bytes bytes(sizeof(T) * count);
+    if (count) std::memcpy(bytes.data(), records, bytes.size());
+    return bytes;
+}
+
 } // namespace
+
+fixtures::G1mContainer CharacterPonytail() {
+    // Strands hang from the head joint (13, at the neck's top): roots on the back of the
+    // head, 4 apart, each particle 4 lower and 1.5 further back than the one before.
+    std::vector<fzgl::S_HAIR_PARTICLE> particles;
+    std::vector<fzgl::S_HAIR_STRAND> strands;
+    const float step = std::sqrt(4.0f * 4.0f + 1.5f * 1.5f);
+    for (std::uint32_t s = 0; s < kPonytailStrands; ++s) {
+        strands.push_back({s * kPonytailParticles, kPonytailParticles, step * (kPonytailParticles - 1)});
+        const float x = -6.0f + 4.0f * static_cast<float>(s);
+        for (std::uint32_t k = 0; k < kPonytailParticles; ++k) {
+            const float f = static_cast<float>(k);
+            const float stiffness = 1.0f - f / static_cast<float>(kPonytailParticles - 1);
+            particles.push_back({{x, 16.0f - 4.0f * f, -9.0f - 1.5f * f}, step * f, stiffness, s, k});
+        }
+    }
+    const std::uint32_t collisionGroups[1] = {0}; // the body's capsule
+    fzgl::S_HAIR_HEADER header{};
+    header.rootJoint = 13;
+    header.particleCount = static_cast<std::uint32_t>(particles.size());
+    header.collisionCount = 1;
+    header.strandCount = kPonytailStrands;
+    header.dispatchGroups = kPonytailStrands;
+    header.gravity = 9.8f; // the simulator scales it by 100: centimetres a second squared
+    header.rootStiffness = 0.9f;
+    header.tipStiffness = 0.1f;
+    header.attenuateStart = 0.2f;
+    header.attenuateEnd = 0.8f;
+    header.recoveryThreshold = 0.5f;
+    header.parameterSet = kPonytailParameterSet;
+    header.iterations = 0;
+    fixtures::G1mObject hair;
+    hair.headerWords.resize(fzgl::kHairHeaderBytes / 4);
+    std::memcpy(hair.headerWords.data(), &header, sizeof header);
+    hair.arrays = {RecordBytes(particles.data(), particles.size()), RecordBytes(collisionGroups, 1),
+                   RecordBytes(strands.data(), strands.size())};
+    return fixtures::G1mContainer{0x30303131, {hair}, {}, 0, {}, {}}; // "1100": the 52-byte header
+}
 
 std::int32_t CharacterParent(std::uint32_t joint) { return kCharacterJoints[joint].parent; }
 
@@ -140,6 +186,13 @@ fixtures::G1mModel CharacterModel() {
                                G1mParam{"vColor", 0, 0xFFFF, 4, 1, Float4Value(0.8f, 0.7f - 0.2f * m, 0.6f, 1.0f)}});
         g.paramSets.back()[0].value.resize(4);
     }
+    // The ponytail's parameter set: its strands' density, width and clump radii.
+    g.paramSets.push_back({G1mParam{"fDensity", 0, 0xFFFF, 1, 1, Float4Value(1.0f, 0, 0, 0)},
+                           G1mParam{"fWidth", 0, 0xFFFF, 1, 1, Float4Value(0.3f, 0, 0, 0)},
+                           G1mParam{"fRootRadius", 0, 0xFFFF, 1, 1, Float4Value(2.0f, 0, 0, 0)},
+                           G1mParam{"fTipRadius", 0, 0xFFFF, 1, 1, Float4Value(0.5f, 0, 0, 0)},
+                           G1mParam{"fDeviationScale", 0, 0xFFFF, 1, 1, Float4Value(0.2f, 0, 0, 0)}});
+    for (G1mParam& p : g.paramSets.back()) p.value.resize(4);
     // Two palettes: the body's joints 2..24 and the head's 12, 13, 22.
     std::vector<G1mPaletteEntry> body, head;
     for (std::uint32_t j = 2; j < kCharacterJointCount; ++j) body.push_back({j, 0, j});
@@ -214,7 +267,8 @@ fixtures::G1mModel CharacterModel() {
         submesh.highestBone = static_cast<std::uint32_t>((part ? head : body).size() - 1);
         submesh.paramSet = part;
         submesh.material = part;
-        submesh.ranges.push_back({4, static_cast<std::int32_t>(firstIndex[part]),
+        // Kind 3: the indices are a triangle list (kind 4 would read them as a strip).
+        submesh.ranges.push_back({3, static_cast<std::int32_t>(firstIndex[part]),
                                   static_cast<std::int32_t>(indices[part].size())});
         g.submeshes.push_back(submesh);
     }
@@ -237,6 +291,7 @@ fixtures::G1mModel CharacterModel() {
     std::memcpy(item.data(), joints, 8);
     std::memcpy(item.data() + 8, values, 40);
     model.extra.push_back(item);
+    model.hair = CharacterPonytail();
     return model;
 }
 

@@ -2,8 +2,8 @@
 // The generated character of the default archive: a 25-joint skeleton numbered as the
 // actor code expects (joint 1 the motion root and joint 2 the hips under joint 0; legs
 // 3/5/7/23 and 4/6/8/24; arms 14/16/18/20 and 15/17/19/21), capsule limbs skinned to
-// two bones per vertex, two materials with their parameter sets, an extra record and a
-// collision group; and its walk cycle with root motion on joint 1, bound for the main
+// two bones per vertex, two materials with their parameter sets, an extra record, a
+// collision group and a ponytail hair record; and its walk cycle with root motion on joint 1, bound for the main
 // motion pack (kMainMotionPackId).
 #include "tools/datagen/IdPlan.h"
 #include "tools/fixtures/G1mWriter.h"
@@ -25,6 +25,12 @@ constexpr std::uint16_t kWalkFrames = 32;
 constexpr std::uint16_t kWalkKeyStep = 4;
 
 fixtures::G1mModel CharacterModel();
+// A short ponytail on the head: kPonytailStrands strands of kPonytailParticles
+// particles, respecting the body's collision group, its parameters in set 2.
+constexpr std::uint32_t kPonytailStrands = 4;
+constexpr std::uint32_t kPonytailParticles = 8;
+constexpr std::uint32_t kPonytailParameterSet = 2;
+fixtures::G1mContainer CharacterPonytail();
 fixtures::G2aMotion CharacterWalkCycle();
 // The curve the walk cycle encodes: joint, track kind, frame -> value.
 std::array<float, 3> WalkCurve(std::uint16_t joint, std::uint16_t kind, float frame);

@@ -11,6 +11,7 @@
 #include "tools/datagen/MusicFileWriter.h"
 #include "tools/datagen/ParameterWriter.h"
 #include "tools/datagen/ShaderLibraries.h"
+#include "tools/datagen/StageModels.h"
 #include "tools/datagen/StageOccluders.h"
 #include "tools/datagen/SoundBankWriter.h"
 #include "tools/datagen/StreamVoiceWriter.h"
@@ -43,7 +44,7 @@ bool BuildDefaultData(const std::string& sourceFolder, EntrySink& sink) {
            WriteTextSet(sourceFolder, allyCount, sink) && WriteParameterBlocks(sourceFolder, sink) &&
            WriteTerrainHeightFields(sink) && WriteCollisionData(sink) && WriteCommonSoundBank(sink) && WriteEffectSoundBanks(sink) && WriteSoundTables(sink) && WriteStreamedVoices(sink) && WriteTestTextures(sink) &&
            WriteMoviePictures(sink) && WriteMotionCartridges(sink) && WriteShaderLibraries(sink) && WriteCharacterModels(sink) &&
-           WriteTestBattle(sourceFolder, sink) && WriteStageOccluders(sink) && WriteUiShaders(sink) &&
+           WriteTestBattle(sourceFolder, sink) && WriteStageOccluders(sink) && WriteStageModels(sink) && WriteUiShaders(sink) &&
            WriteCommonSheets(sourceFolder, sink) && sink.CheckComplete();
 }
 

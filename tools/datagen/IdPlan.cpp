@@ -31,6 +31,7 @@ const char* WriterName(Writer writer) {
     case Writer::CharacterModels: return "character models";
     case Writer::TestBattle: return "test battle";
     case Writer::StageOccluders: return "stage occluders";
+    case Writer::StageModels: return "stage models";
     case Writer::UiShaders: return "UI shaders";
     case Writer::CommonSheet: return "common sheet";
     }

@@ -26,6 +26,7 @@ enum class Writer : std::uint8_t {
     CharacterModels,  // 806: body-model resource 0, the generated character
     TestBattle,       // 4644, 4844, 5144: scenario file 0, stage 0 and its area groups
     StageOccluders,   // 6448: the stand-in stage's occluder file
+    StageModels,      // 6449, 6450: the stand-in stage's ground and rock models
     UiShaders,        // 64: the UI's shader file
     CommonSheet,      // 65..71: the common UI sprite sheet per language
 };
@@ -58,6 +59,7 @@ inline constexpr IdRange kIdPlan[] = {
     {4844, 4844, Writer::TestBattle},
     {5144, 5144, Writer::TestBattle},
     {6448, 6448, Writer::StageOccluders},
+    {6449, 6450, Writer::StageModels},
     {64, 64, Writer::UiShaders},
     {65, 71, Writer::CommonSheet},
 };

@@ -1,9 +1,11 @@
 // Untrusted bytes as a model file, read onto a device over the null backend from a
 // heap of its own. An accepted model is posed on every skeleton it has, its palettes
-// are built in every mode into buffers of exactly the size its totals give, and it is
-// released: nothing may stay allocated, on the heap or on the device.
+// are built in every mode into buffers of exactly the size its totals give, a hair
+// object is made of every hair record it accepts, and it is released: nothing may stay
+// allocated, on the heap or on the device.
 #include "engine/core/ByteArrayInputStream.h"
 #include "engine/core/SafeMemoryAllocator.h"
+#include "engine/model/Hair.h"
 #include "engine/model/ModelData.h"
 #include "engine/model/ModelObject.h"
 #include "fuzz/FuzzTarget.h"
@@ -11,6 +13,7 @@
 #include "tools/fixtures/G1mWriter.h"
 #include "tools/fixtures/NullGraphics.h"
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -69,6 +72,34 @@ void PoseEverySkeleton(fzgl::CModelData* model) {
     }
 }
 
+void MakeEveryHair(fzgl::CModelData* model, fzgl::IMemoryAllocator* heap, fzgl::CDX11GraphicsDevice* device) {
+    if (!model->m_hair) return;
+    fzgl::CModelObject owner;
+    owner.SetResources(model, nullptr, nullptr, nullptr);
+    for (std::uint32_t i = 0; i < model->m_hair->count; ++i) {
+        fzgl::CHairObject* hair = fzgl::CHairObject::Create(device, model, i, &owner, heap, 1);
+        if (!hair) continue;
+        for (auto p : {fzgl::CHairObject::kDensity, fzgl::CHairObject::kDeviationScale}) (void)hair->GetParameter(p, 1.0f);
+        hair->Release();
+    }
+    owner.ReleaseResources();
+}
+
+// A hair record of one strand of three particles hanging from joint 0.
+fixtures::G1mObject StrandSeed() {
+    const fzgl::S_HAIR_PARTICLE particles[3] = {{{0, 0, 0}, 0, 1, 0, 0}, {{0, -2, 0}, 2, 0.5f, 0, 1}, {{0, -4, 0}, 4, 0, 0, 2}};
+    const fzgl::S_HAIR_STRAND strand{0, 3, 4};
+    fzgl::S_HAIR_HEADER header{0, 3, 0, 1, 1, 9.8f, 0.9f, 0.1f, 0.2f, 0.8f, 0.5f, 0, 0};
+    fixtures::G1mObject hair;
+    hair.headerWords.resize(fzgl::kHairHeaderBytes / 4);
+    std::memcpy(hair.headerWords.data(), &header, sizeof header);
+    fixtures::Bytes p(sizeof particles), s(sizeof strand);
+    std::memcpy(p.data(), particles, sizeof particles);
+    std::memcpy(s.data(), &strand, sizeof strand);
+    hair.arrays = {p, {}, s};
+    return hair;
+}
+
 } // namespace
 
 // The device is made before the first input, so that a run's leak check never counts it.
@@ -85,6 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fzgl::CModelData* model = fzgl::CModelData::CreateModelData(&stream, rig.device.gfx, &rig.heap, nullptr);
     if (model) {
         PoseEverySkeleton(model);
+        MakeEveryHair(model, &rig.heap, rig.device.gfx);
         fzgl::ReleaseRefLocked(model);
     }
     if (rig.heap.CountUsedBlocks() != 0 || rig.device.gpu->LiveObjects() != live) __builtin_trap();
@@ -111,4 +143,7 @@ void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
     split.geometry[0].palettes[0][1].target = 0x80000002u;
     split.hair->objects.push_back(split.hair->objects[0]);
     seeds.push_back(fixtures::WriteG1m(split));
+    fixtures::G1mModel strands = fixtures::G1mSampleModel();
+    strands.hair->objects = {StrandSeed()};
+    seeds.push_back(fixtures::WriteG1m(strands));
 }

@@ -473,15 +473,33 @@ void GlBackend::Work::Draw(const GpuPipelineState& s, GpuOp op, const std::uint3
     }
     GlAttribValues attribs[GlDrawCache::kVertexSlots];
     std::uint32_t divisors[GlDrawCache::kVertexSlots] = {};
+    // The input slot whose buffer each GL binding takes. Slots past GL's bindings (the
+    // engine's instance streams sit at 31) borrow bindings no low slot of the layout
+    // uses; an element that finds none is not read.
+    std::uint32_t bindingSlot[GlDrawCache::kVertexSlots];
+    for (std::uint32_t b = 0; b < GlDrawCache::kVertexSlots; ++b) bindingSlot[b] = b;
     const GpuShader* vs = s.stages[0].shader;
     const auto* vsb = vs ? static_cast<const GlShaderBacking*>(vs->Backing()) : nullptr;
     const auto* layout = s.inputLayout ? static_cast<const GlLayoutBacking*>(s.inputLayout->Backing()) : nullptr;
     if (layout && vsb) {
+        bool lowSlotUsed[GlDrawCache::kVertexSlots] = {};
+        for (const GlLayoutBacking::Element& e : layout->elements) {
+            if (e.slot < GlDrawCache::kVertexSlots) lowSlotUsed[e.slot] = true;
+        }
         for (const GlLayoutBacking::Element& e : layout->elements) {
             const GlShaderBacking::Input* input = nullptr;
             for (const auto& in : vsb->inputs)
                 if (in.semantic == e.semantic && in.index == e.index) input = &in;
             if (!input || input->location >= GlDrawCache::kVertexSlots) continue; // an element the program does not read
+            std::uint32_t binding = e.slot;
+            if (binding >= GlDrawCache::kVertexSlots) {
+                binding = GlDrawCache::kVertexSlots;
+                for (std::uint32_t b = 0; b < GlDrawCache::kVertexSlots && binding == GlDrawCache::kVertexSlots; ++b) {
+                    if (bindingSlot[b] == e.slot || (!lowSlotUsed[b] && bindingSlot[b] == b)) binding = b;
+                }
+                if (binding == GlDrawCache::kVertexSlots) continue;
+                bindingSlot[binding] = e.slot;
+            }
             GlAttribValues& a = attribs[input->location];
             a.enabled = true;
             a.size = e.size;
@@ -489,8 +507,8 @@ void GlBackend::Work::Draw(const GpuPipelineState& s, GpuOp op, const std::uint3
             a.normalized = e.normalized;
             a.integer = e.integer;
             a.offset = e.offset;
-            a.binding = e.slot;
-            if (e.slot < GlDrawCache::kVertexSlots) divisors[e.slot] = e.divisor;
+            a.binding = binding;
+            divisors[binding] = e.divisor;
         }
     }
     for (GLuint location = 0; location < GlDrawCache::kVertexSlots; ++location) {
@@ -507,12 +525,13 @@ void GlBackend::Work::Draw(const GpuPipelineState& s, GpuOp op, const std::uint3
         else glVertexArrayAttribFormat(vertexArray, location, a.size, a.type, a.normalized, a.offset);
         glVertexArrayAttribBinding(vertexArray, location, a.binding);
     }
-    for (GLuint slot = 0; slot < GlDrawCache::kVertexSlots; ++slot) {
-        if (GlDrawCache::Differs(cache.divisors[slot], divisors[slot]))
-            glVertexArrayBindingDivisor(vertexArray, slot, divisors[slot]);
+    for (GLuint binding = 0; binding < GlDrawCache::kVertexSlots; ++binding) {
+        if (GlDrawCache::Differs(cache.divisors[binding], divisors[binding]))
+            glVertexArrayBindingDivisor(vertexArray, binding, divisors[binding]);
+        const std::uint32_t slot = bindingSlot[binding];
         const GlVertexBufferValues b{true, GlDrawName(s.vertexBuffers[slot]), s.offsets[slot], s.strides[slot]};
-        if (GlDrawCache::Differs(cache.vertexBuffers[slot], b))
-            glVertexArrayVertexBuffer(vertexArray, slot, b.name, b.offset, static_cast<GLsizei>(b.stride));
+        if (GlDrawCache::Differs(cache.vertexBuffers[binding], b))
+            glVertexArrayVertexBuffer(vertexArray, binding, b.name, b.offset, static_cast<GLsizei>(b.stride));
     }
     if (GlDrawCache::Differs(cache.elements, GlDrawName(s.indexBuffer))) glVertexArrayElementBuffer(vertexArray, cache.elements);
 

@@ -1,4 +1,6 @@
 #include "engine/graphics/GraphicsDevice.h"
+#include "engine/graphics/IndexStream.h"
+#include "engine/graphics/VertexDeclaration.h"
 #include "engine/graphics/VertexStream.h"
 #include "engine/model/ModelData.h"
 #include "engine/model/ModelInstanceContext.h"
@@ -6,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -141,10 +144,100 @@ TEST(InstanceContext, EntriesPastTheStreamsAreNotLaidOutAndIndicesPastThemRefuse
 }
 
 TEST(InstanceContext, InstanceVertexElements) {
-    S_VERTEX_ELEMENT_DESC e[3];
+    S_VERTEX_ELEMENT e[3];
     ASSERT_EQ(MakeInstanceVertexElements(e, 31, 5, 5, 5, 7, 4, 0), 3u);
     const std::uint8_t expected[24] = {31, 0, 0, 0, 3, 0, 5, 5, 31, 0, 16, 0, 3, 0, 5, 7, 31, 0, 32, 0, 3, 0, 4, 0};
     EXPECT_EQ(std::memcmp(e, expected, sizeof expected), 0);
+}
+
+class Instancing : public ModelRig {
+protected:
+    // The indices of an index stream, read back through its lock.
+    static std::vector<std::uint8_t> Indices(CDX11IndexStream* stream) {
+        void* data = nullptr;
+        stream->Lock(&data, 0, 0, 0);
+        std::vector<std::uint8_t> out(stream->ByteSize());
+        if (data) std::memcpy(out.data(), data, out.size());
+        if (data) stream->Unlock();
+        return out;
+    }
+};
+
+TEST_F(Instancing, ExtendsEveryLayoutAndReplicatesTheIndices) {
+    CModelData* model = Load(fixtures::G1mSampleModel());
+    ASSERT_NE(model, nullptr);
+    CDX11IndexStream* indices = model->m_indexBuffers[0].stream;
+    const std::vector<std::uint8_t> before = Indices(indices);
+    ASSERT_FALSE(before.empty());
+    std::vector<std::uint32_t> ownCounts;
+    for (std::uint32_t i = 0; i < model->m_layoutCount; ++i) ownCounts.push_back(model->m_layouts[i].declaration->m_elementCount);
+
+    S_VERTEX_ELEMENT e[3];
+    MakeInstanceVertexElements(e, 31, 5, 5, 5, 7, 4, 0);
+    ASSERT_TRUE(model->SetUpInstancing(e, 3, 4, 0));
+    EXPECT_EQ(model->m_instanceStreamCount, 1);
+    EXPECT_EQ(model->m_instanceStreams[0], 31);
+    EXPECT_EQ(model->m_instanceStreams[1], 0xFF);
+    EXPECT_EQ(model->m_instanceStrides[0], 48);
+    EXPECT_EQ(model->m_instanceCapacity, 4);
+    for (std::uint32_t i = 0; i < model->m_layoutCount; ++i) {
+        S_VERTEX_ELEMENT all[kMaxVertexElements];
+        const std::uint32_t n = model->m_layouts[i].declaration->GetElements(all);
+        ASSERT_EQ(n, ownCounts[i] + 3);
+        EXPECT_EQ(std::memcmp(&all[n - 3], e, sizeof e), 0) << "the instance elements follow the model's own";
+    }
+    // Four copies one after the other, the first where the indices were.
+    EXPECT_EQ(indices->m_copies, 4u);
+    const std::vector<std::uint8_t> after = Indices(indices);
+    ASSERT_EQ(after.size(), 4 * before.size());
+    for (std::size_t k = 0; k < 4; ++k) {
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin() + k * before.size())) << "copy " << k;
+    }
+    const std::uint32_t perInstance = indices->m_indexCount / 4;
+    EXPECT_EQ(model->GetMaxInstanceCount(), 0xFFFFFFFFu / perInstance);
+    EXPECT_FALSE(model->SetUpInstancing(e, 3, 8, 0)) << "a second set-up";
+    EXPECT_EQ(indices->m_copies, 4u);
+    ReleaseRefLocked(model);
+}
+
+TEST_F(Instancing, RefusalsLeaveInstancingUnset) {
+    auto element = [](std::int16_t stream, std::int16_t offset) { return S_VERTEX_ELEMENT{stream, offset, 3, 0, 5, 5}; };
+    const struct {
+        const char* name;
+        std::vector<S_VERTEX_ELEMENT> elements;
+    } cases[] = {
+        {"five streams", {element(5, 0), element(6, 0), element(7, 0), element(8, 0), element(9, 0)}},
+        {"a stream the model's own elements use", {element(0, 0)}},
+        {"a stream number past 31", {element(32, 0)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CModelData* model = Load(fixtures::G1mSampleModel());
+        ASSERT_NE(model, nullptr);
+        CDX11VertexDeclaration* own = model->m_layouts[0].declaration;
+        EXPECT_FALSE(model->SetUpInstancing(c.elements.data(), static_cast<std::uint32_t>(c.elements.size()), 2, 0));
+        EXPECT_EQ(model->m_instanceStreamCount, 0);
+        EXPECT_EQ(model->m_instanceStreams[0], 0xFF);
+        EXPECT_EQ(model->m_instanceCapacity, 1);
+        EXPECT_EQ(model->m_layouts[0].declaration, own) << "the model's layouts stay";
+        ReleaseRefLocked(model);
+    }
+}
+
+TEST_F(Instancing, AClonesSetUpLeavesItsSourceAlone) {
+    CModelData* model = Load(fixtures::G1mSampleModel());
+    ASSERT_NE(model, nullptr);
+    CModelData* clone = CModelData::Clone(model);
+    ASSERT_NE(clone, nullptr);
+    const std::uint32_t refs = model->m_layouts[0].declaration->m_refCount;
+    S_VERTEX_ELEMENT e[3];
+    MakeInstanceVertexElements(e, 31, 5, 5, 5, 6, 5, 7);
+    ASSERT_TRUE(clone->SetUpInstancing(e, 3, 2, 1));
+    EXPECT_NE(clone->m_layouts, model->m_layouts);
+    EXPECT_EQ(model->m_instanceStreamCount, 0);
+    EXPECT_EQ(model->m_layouts[0].declaration->m_refCount, refs - 1) << "the clone let go of its reference";
+    ReleaseRefLocked(clone);
+    ReleaseRefLocked(model);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "engine/model/ModelData.h"
 #include "engine/model/ModelInstanceContext.h"
 #include "engine/model/ModelObject.h"
+#include "engine/shader/MotionBlurShader.h"
+#include "engine/shader/ShaderConstantSet.h"
 #include "tests/engine/model/ModelRig.h"
 #include "tests/engine/shader/ShaderRig.h"
 
@@ -292,6 +294,57 @@ TEST_F(DrawRig, ATessellatedMeshWithTheBaseShaderRecordsNoDraw) {
     }
     EXPECT_EQ(shader->applies, 2) << "material, parameters and Apply per sub-mesh only";
     model->m_hair = nullptr;
+}
+
+TEST_F(DrawRig, AMotionBlurShaderTakesThePreviousPaletteAtTheHistoryDistanceOrTheCursor) {
+    CShaderFile* file = shadertest::ReadShaderFile(fixtures::WriteShaderLibrary(shadertest::StandardProgramLibrary()));
+    ASSERT_NE(file, nullptr);
+    rig.files.push_back(file);
+    S_SHADER_FACTORY_ARGS args;
+    args.context = rig.gfx;
+    args.file = file;
+    auto* blur = static_cast<CMotionBlurShader*>(CMotionBlurShader::Create(args));
+    ASSERT_NE(blur, nullptr);
+    rig.shaders.push_back(blur);
+    const S_SHADER_CONSTANT_SLOT& previous = blur->m_constantSet->m_slots[CMotionBlurShader::kPrevL2W];
+    EXPECT_EQ(previous.value.bound.pointer, blur->m_boneStorage) << "the shader's own storage until a draw";
+
+    std::vector<float> precomputed(4 * 3 * 16, 0.0f);
+    primset.palette = reinterpret_cast<const std::uint8_t*>(precomputed.data());
+    primset.precomputed = 1;
+    primset.rowsPerMatrix = 3;
+    primset.historyDistance = 5;
+    // {history kind, flag bit 0, rigid}: where the previous palette is read, in
+    // matrices past the cursor; -1 none.
+    const struct {
+        std::uint8_t kind, flags;
+        bool rigid;
+        int at;
+    } cases[] = {{1, 1, true, 5}, {1, 0, true, 0}, {2, 1, true, 5}, {1, 1, false, 5}, {2, 1, false, -1}, {0, 1, true, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << int(c.kind) << " flags " << int(c.flags) << " rigid " << c.rigid);
+        blur->m_constantSet->BindExternal(CMotionBlurShader::kPrevL2W, nullptr, 0);
+        primset.historyKind = c.kind;
+        primset.historyFlags = c.flags;
+        const std::uint8_t* cursor = primset.palette;
+        if (c.rigid) {
+            state.BindRigidPalette(blur, submeshes[0], 0, cursor);
+        } else {
+            state.BindSkinnedPalette(blur, submeshes[0], cursor);
+        }
+        state = S_SG_PRIMSET_DRAW_STATE{};
+        state.mesh = mesh;
+        state.object = &object;
+        state.primset = &primset;
+        if (c.at < 0) {
+            EXPECT_EQ(previous.value.bound.pointer, nullptr);
+            continue;
+        }
+        EXPECT_EQ(previous.value.bound.pointer, primset.palette + 48 * c.at);
+        EXPECT_EQ(previous.value.bound.size, 2u * 48u) << "the sub-mesh's two palette entries";
+        EXPECT_EQ(previous.dirtyFirst, 0u);
+        EXPECT_GE(previous.dirtyCount, 6u);
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // walk cycle gives the generator's curves within the format's quantisation.
 #include "engine/core/ByteArrayInputStream.h"
 #include "engine/core/SafeMemoryAllocator.h"
+#include "engine/model/HairRecord.h"
 #include "engine/model/ModelData.h"
 #include "engine/model/ModelObject.h"
 #include "engine/model/MotionData.h"
@@ -64,6 +65,12 @@ TEST_F(DefaultCharacterModel, ArchiveEntryLoadsAndPosesAWalkFrame) {
     EXPECT_EQ(model->m_paramSets[0].params[0].bindingKind, 2u); // "fBW"
     ASSERT_NE(model->m_extra, nullptr);
     ASSERT_NE(model->m_collision, nullptr);
+    // The ponytail loads as one hair record its hair object can simulate.
+    ASSERT_NE(model->m_hair, nullptr);
+    ASSERT_EQ(model->m_hair->count, 1u);
+    const fzgl::S_MODEL_HAIR& hair = model->m_hair->Records<fzgl::S_MODEL_HAIR>()[0];
+    EXPECT_TRUE(fzgl::CheckHairRecord(hair, datagen::kCharacterJointCount, model->m_collision->count));
+    EXPECT_EQ(fzgl::HairHeader(hair).parameterSet, model->m_paramSetCount - 1);
     const fixtures::Bytes walkBytes = fixtures::WriteG2a(datagen::CharacterWalkCycle());
     fzgl::CByteArrayInputStream walkStream;
     walkStream.Attach(walkBytes.data(), 0, walkBytes.size());

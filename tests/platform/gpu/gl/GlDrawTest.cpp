@@ -263,13 +263,18 @@ std::vector<FlatVertex> QuarterCorners(float r, float g, float b, float z) {
     return {{{r, g, b, 1}, {-1, 1, z}}, {{r, g, b, 1}, {0, 1, z}}, {{r, g, b, 1}, {-1, 0, z}}, {{r, g, b, 1}, {0, 0, z}}};
 }
 
-TEST_F(GlDrawTest, IndexedInstancedDrawsUseOffsetsBaseVertexAndInstanceData) {
+// The instance stream at slot 1, and at slot 31 past GL's sixteen bindings, where the
+// engine's model instances sit.
+class GlInstancedDrawTest : public GlDrawTest, public ::testing::WithParamInterface<std::uint32_t> {};
+
+TEST_P(GlInstancedDrawTest, IndexedInstancedDrawsUseOffsetsBaseVertexAndInstanceData) {
+    const std::uint32_t slot = GetParam();
     const std::vector<std::uint8_t> bytes = ShaderFile("instanced.vs.cso");
     GpuShader* ivs = Program(ShaderStage::kVertex, "instanced.vs.cso");
     const GpuInputElement elements[] = {
         {"COLOR", 0, GpuFormat::R32G32B32A32Float, 0, 0, 0, 0},
         {"POSITION", 0, GpuFormat::R32G32B32Float, 0, 16, 0, 0},
-        {"TEXCOORD", 1, GpuFormat::R32G32Float, 1, 0, 1, 1},
+        {"TEXCOORD", 1, GpuFormat::R32G32Float, slot, 0, 1, 1},
     };
     GpuInputLayout* ilayout = nullptr;
     ASSERT_EQ(device->CreateInputLayout(elements, 3, bytes.data(), bytes.size(), &ilayout), kGpuOk);
@@ -286,7 +291,7 @@ TEST_F(GlDrawTest, IndexedInstancedDrawsUseOffsetsBaseVertexAndInstanceData) {
     const float shifts[4] = {0, 0, 1, -1};
     GpuBuffer* instances = Buffer(sizeof(shifts), kUsageImmutable, kBindVertexBuffer, shifts);
     const std::uint32_t stride = 8, offset = 0;
-    immediate->SetVertexBuffers(1, 1, &instances, &stride, &offset);
+    immediate->SetVertexBuffers(slot, 1, &instances, &stride, &offset);
     immediate->SetIndexBuffer(ib, GpuFormat::R16Uint, 2);
     immediate->SetInputLayout(ilayout);
     immediate->SetShader(ShaderStage::kVertex, ivs);
@@ -310,6 +315,7 @@ TEST_F(GlDrawTest, IndexedInstancedDrawsUseOffsetsBaseVertexAndInstanceData) {
         EXPECT_EQ(Pixel(got, 16, 48), (Rgba{0, 0, 0, 255}));
     }
 }
+INSTANTIATE_TEST_SUITE_P(Slots, GlInstancedDrawTest, ::testing::Values(1u, 31u));
 
 TEST_F(GlDrawTest, DepthTestsAndBlendingFollowTheirStateObjects) {
     GpuTexture2D* depth = Texture(Tex2D(64, 64, GpuFormat::D24UnormS8Uint, kBindDepthStencil));
