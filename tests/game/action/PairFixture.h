@@ -56,6 +56,9 @@ using PairTestUnit = CVeskDataTmpl<PairTestAction, CVeskModuleCollisionBase, Pai
 using PairTestObject = CVeskDataTmpl<PairTestAction, CVeskModuleCollisionBase, PairTestInput, CVeskModuleModelBase,
                                      CVeskModuleMotionBase, CVeskModulePositionBase, CVeskModuleEffectBase,
                                      CVeskModuleBehaviorBase, CVeskModuleStatusObject>;
+using PairTestClone = CVeskDataTmpl<PairTestAction, CVeskModuleCollisionBase, PairTestInput, CVeskModuleModelBase,
+                                    CVeskModuleMotionBase, CVeskModulePositionBase, CVeskModuleEffectBase,
+                                    CVeskModuleBehaviorBase, CVeskModuleStatusCloneUnit>;
 const SActorFactory& PairTestActorFactory();
 
 class PairTestWorld : public IActionWorld {
@@ -114,6 +117,12 @@ protected:
     }
     CVeskPairManager& Pairs() { return GetActionSystem()->m_pairs; }
     CVeskDataBase* Object(std::int32_t kind) { return Actors().CreateFromSpawnRequest(Spawn(kind)); }
+    CVeskDataBase* Clone(std::int32_t kind) {
+        S_VESK_CREATE_REQUEST request;
+        request.kind = kind;
+        request.id = Actors().AllocateCloneId();
+        return Actors().CreateFromRequest(request);
+    }
     static PairTestAction& ActionOf(CVeskDataBase* actor) {
         return *static_cast<PairTestAction*>(actor->GetActionModule());
     }

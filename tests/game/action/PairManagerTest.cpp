@@ -15,15 +15,18 @@
 namespace {
 
 bool IsPairTestUnitKind(std::int32_t kind) { return (kind >= 0 && kind <= 23) || (kind >= 36 && kind <= 38); }
+bool IsPairTestCloneKind(std::int32_t kind) { return kind >= 25 && kind <= 33; }
 
 CVeskDataBase* ConstructPairTestActor(std::int32_t kind, void* block) {
     if (GetCompositionIndex(kind) < 0) return nullptr;
     if (IsPairTestUnitKind(kind)) return new (block) PairTestUnit;
+    if (IsPairTestCloneKind(kind)) return new (block) PairTestClone;
     return new (block) PairTestObject;
 }
 
 std::size_t SizeOfPairTestActor(std::int32_t kind) {
     if (GetCompositionIndex(kind) < 0) return 0;
+    if (IsPairTestCloneKind(kind)) return sizeof(PairTestClone);
     return IsPairTestUnitKind(kind) ? sizeof(PairTestUnit) : sizeof(PairTestObject);
 }
 
