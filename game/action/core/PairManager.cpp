@@ -3,12 +3,14 @@
 #include "game/action/core/ActionServices.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/action/core/DataBase.h"
+#include "game/action/core/PairClasses.h"
 #include "game/action/core/StateBits.h"
 #include "game/action/core/StatusModuleBase.h"
 #include "game/action/core/StatusVariants.h"
 #include "platform/Assert.h"
 #include "source/system/SystemHeap.h"
 
+#include <cstring>
 #include <mutex>
 #include <new>
 
@@ -38,16 +40,15 @@ bool AppendDense(CVeskPairBase* (&list)[N], CVeskPairBase* pair) {
 
 template <std::uint32_t N>
 bool RemoveDense(CVeskPairBase* (&list)[N], CVeskPairBase* pair) {
-    for (std::uint32_t i = 0; i + 1 < N && list[i] != nullptr; ++i) {
-        if (list[i] != pair) continue;
-        for (std::uint32_t j = i; j + 1 < N; ++j) {
-            list[j] = list[j + 1];
-            if (list[j] == nullptr) break;
-        }
-        list[N - 1] = nullptr;
-        return true;
-    }
-    return false;
+    std::uint32_t i = 0;
+    while (i + 1 < N && list[i] != nullptr && list[i] != pair) ++i;
+    if (i + 1 >= N || list[i] == nullptr) return false;
+    std::uint32_t end = i + 1;
+    while (end + 1 < N && list[end] != nullptr) ++end;
+    // The entries behind it move down by one; the end mark follows them.
+    std::memmove(&list[i], &list[i + 1], sizeof(CVeskPairBase*) * (end - i - 1));
+    list[end - 1] = nullptr;
+    return true;
 }
 
 bool IsActorAliveByHandle(ActorHandle handle) {
@@ -61,12 +62,20 @@ bool IsActorAliveByHandle(ActorHandle handle) {
 // --- the base ---
 
 bool CVeskPairBase::Involves(const CVeskDataBase* actor) const {
-    return actor != nullptr && m_first != nullptr && PairActorId(m_first) == PairActorId(actor);
+    return actor != nullptr && m_first != nullptr && m_firstId == PairActorId(actor);
 }
-std::int32_t CVeskPairBase::GetFirstActorId() const { return PairActorId(m_first); }
-std::int32_t CVeskPairBase::GetSecondActorId() const { return PairActorId(m_second); }
+std::int32_t CVeskPairBase::GetFirstActorId() const { return m_first != nullptr ? m_firstId : -1; }
+std::int32_t CVeskPairBase::GetSecondActorId() const { return m_second != nullptr ? m_secondId : -1; }
 bool CVeskPairBase::IsSecondActor(const CVeskDataBase* actor) const {
-    return actor != nullptr && m_second != nullptr && PairActorId(m_second) == PairActorId(actor);
+    return actor != nullptr && m_second != nullptr && m_secondId == PairActorId(actor);
+}
+void CVeskPairBase::SetFirstActor(CVeskDataBase* actor) {
+    m_first = actor;
+    m_firstId = PairActorId(actor);
+}
+void CVeskPairBase::SetSecondActor(CVeskDataBase* actor) {
+    m_second = actor;
+    m_secondId = PairActorId(actor);
 }
 bool CVeskPairBase::Names(const CVeskDataBase* actor) const { return Involves(actor) || IsSecondActor(actor); }
 
@@ -299,8 +308,8 @@ CVeskPairBase* CVeskPairManager::CreatePair(CVeskDataBase* first, CVeskDataBase*
     m_freeList = next;
     ++m_used;
     pair->m_kind = kind;
-    pair->m_first = first;
-    pair->m_second = second;
+    pair->SetFirstActor(first);
+    pair->SetSecondActor(second);
     const std::int32_t group = first != nullptr ? first->GetStatusModule()->GetUpdateGroup() : 0;
     pair->m_level = group >= 0 && group < static_cast<std::int32_t>(kLevelCount) ? group : 0;
     AppendDense(m_levels[pair->m_level], pair);
@@ -337,8 +346,9 @@ void CVeskPairManager::ClearPendingOf(const CVeskDataBase* actor) {
 
 void CVeskPairManager::DropPairsOfActor(const CVeskDataBase* actor) {
     if (actor == nullptr) return;
+    const std::int32_t id = PairActorId(actor);
     for (std::uint32_t i = 0; i < kCapacity && m_all[i] != nullptr;) {
-        if (m_all[i]->Names(actor)) {
+        if (m_all[i]->NamesId(id)) {
             TermAndRelease(m_all[i]);
         } else {
             ++i;
@@ -374,7 +384,7 @@ void CVeskPairManager::ReattachParkedPairs(CVeskDataBase* actor) {
     if (actor == nullptr || !actor->IsInitialized()) return;
     while (CVeskPairBase* pair = m_parked[0]) {
         RemoveDense(m_parked, pair);
-        pair->m_first = actor;
+        pair->SetFirstActor(actor);
         pair->OnFirstActorReplaced(actor);
         AppendDense(m_all, pair);
     }
@@ -497,10 +507,10 @@ void CVeskPairManager::ProcessRemovalRequests() {
         for (std::uint32_t r = 0; r < m_removalCounts[job].load(std::memory_order_acquire); ++r) {
             PairRemovalRequest& request = m_removalRequests[job][r];
             const CVeskDataBase* actor = request.actorId >= 0 ? system->m_actors.GetActor(request.actorId) : nullptr;
-            const std::int32_t filter = request.kindFilter;
+            const std::int32_t filter = request.kindFilter, id = PairActorId(actor);
             for (std::uint32_t i = 0; actor != nullptr && i < kCapacity && m_all[i] != nullptr;) {
                 CVeskPairBase* pair = m_all[i];
-                if (pair->Names(actor) && (filter < 0 || filter > 20 || pair->m_kind == filter)) {
+                if (pair->NamesId(id) && (filter < 0 || filter > 20 || pair->m_kind == filter)) {
                     TermAndRelease(pair);
                 } else {
                     ++i;

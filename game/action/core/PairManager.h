@@ -97,6 +97,13 @@ public:
     std::int32_t GetSecondActorId() const;
     bool IsSecondActor(const CVeskDataBase* actor) const;
     bool Names(const CVeskDataBase* actor) const;
+    // By an id read once: the removal scans ask it of every pair.
+    bool NamesId(std::int32_t id) const {
+        return (m_first != nullptr && m_firstId == id) || (m_second != nullptr && m_secondId == id);
+    }
+    // Sets an actor and remembers its id (ids never change during an actor's life).
+    void SetFirstActor(CVeskDataBase* actor);
+    void SetSecondActor(CVeskDataBase* actor);
     bool Step() {
         Update();
         return IsFinished();
@@ -104,6 +111,7 @@ public:
     void MarkFrameDone() { m_flags |= kFrameDone; }
     void Clear() {
         m_first = m_second = nullptr;
+        m_firstId = m_secondId = -1;
         m_kind = m_level = -1;
         m_flags = 0;
     }
@@ -113,6 +121,8 @@ public:
     std::int32_t m_kind = -1;
     std::int32_t m_level = -1;
     std::uint32_t m_flags = 0;
+    std::int32_t m_firstId = -1;
+    std::int32_t m_secondId = -1;
 };
 
 // The classes the factory builds; a kind without a class of its own holds its actors

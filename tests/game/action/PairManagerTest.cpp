@@ -90,7 +90,10 @@ protected:
         g_pairLog = nullptr;
         PairTest::TearDown();
     }
-    void Record() { Pairs().SetPairConstructor(&ConstructRecordingPair); }
+    void Record() {
+        ASSERT_LE(sizeof(RecordingPair), Pairs().GetBlockSize());
+        Pairs().SetPairConstructor(&ConstructRecordingPair);
+    }
     std::vector<std::string> Take(const char* prefix = nullptr) {
         std::vector<std::string> out;
         for (std::string& line : m_log) {
@@ -102,7 +105,6 @@ protected:
     std::vector<std::string> m_log;
 };
 
-static_assert(sizeof(RecordingPair) <= 48);
 
 // A level-3 actor (an attack object) queues, during its group's update, a pair for a
 // unit: it is made at pass 3 and first stepped at the next frame's pass 0.
