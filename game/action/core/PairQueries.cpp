@@ -68,31 +68,29 @@ bool CVeskPairManager::IsActorPaired(const CVeskDataBase* actor, std::int32_t ki
     return false;
 }
 
+namespace {
+// The other actor of the first listed pair that has the actor on the given side: the
+// first actor when the actor is its second, else the second when it involves the actor.
+std::int32_t FindPartnerOfKind(CVeskPairBase* const* list, const CVeskDataBase* actor, bool actorIsSecond) {
+    std::int32_t id = -1;
+    ForKind(list, [&](CVeskPairBase* pair) {
+        if (actorIsSecond ? pair->IsSecondActor(actor) : pair->Involves(actor)) {
+            id = actorIsSecond ? pair->GetFirstActorId() : pair->GetSecondActorId();
+        }
+        return id < 0;
+    });
+    return id;
+}
+} // namespace
+
 std::int32_t CVeskPairManager::FindHumanFirstActor(const CVeskDataBase* actor) const {
-    std::int32_t id = -1;
-    ForKind(m_kinds[1], [&](CVeskPairBase* pair) {
-        if (pair->IsSecondActor(actor)) id = pair->GetFirstActorId();
-        return id < 0;
-    });
-    return id;
+    return FindPartnerOfKind(m_kinds[1], actor, true);
 }
-
 std::int32_t CVeskPairManager::FindRideSecondActor(const CVeskDataBase* actor) const {
-    std::int32_t id = -1;
-    ForKind(m_kinds[4], [&](CVeskPairBase* pair) {
-        if (pair->Involves(actor)) id = pair->GetSecondActorId();
-        return id < 0;
-    });
-    return id;
+    return FindPartnerOfKind(m_kinds[4], actor, false);
 }
-
 std::int32_t CVeskPairManager::FindRideFirstActor(const CVeskDataBase* actor) const {
-    std::int32_t id = -1;
-    ForKind(m_kinds[4], [&](CVeskPairBase* pair) {
-        if (pair->IsSecondActor(actor)) id = pair->GetFirstActorId();
-        return id < 0;
-    });
-    return id;
+    return FindPartnerOfKind(m_kinds[4], actor, true);
 }
 
 namespace {
