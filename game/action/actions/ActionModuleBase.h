@@ -174,4 +174,14 @@ public:
     // A boomerang's thrower and state; -1 for every other action.
     virtual void SetThrower(CVeskDataBase* /*thrower*/) {}
     virtual std::int32_t GetBoomerangState() const { return -1; }
+    // The value the objects of one boomerang attack share; false for other actions.
+    virtual bool GetBoomerangShared(std::int32_t* /*value*/) const { return false; }
+    virtual void SetBoomerangShared(std::int32_t /*value*/) {}
+    virtual void SetBoomerangFlag(std::uint32_t /*value*/) {}
+    // The id of the source record the action was made from; -1 without one.
+    virtual std::int32_t GetSourceRecordId() const { return -1; }
+    // A bit of the flag word of the action's parameter record; false without one.
+    virtual bool HasParamFlag(std::uint32_t /*bit*/) const { return false; }
+    // The running node holds its actor (a caught actor may be moved).
+    virtual bool IsBindForbidden() const { return false; }
 };

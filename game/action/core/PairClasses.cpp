@@ -76,6 +76,8 @@ ActorHandle HandleOf(const CVeskDataBase* actor) {
     CVeskActionSystem* system = GetActionSystem();
     return system != nullptr ? system->m_actors.MakeHandle(actor) : kNoActorHandle;
 }
+// The arms state a mount takes under its rider: mounts know a single one so far.
+std::int32_t GetMountArmsState(const CVeskDataBase* /*mount*/) { return 0; }
 // The player whose actor this is: status bit 0 player 0, bit 1 player 1, else -1.
 std::int32_t PlayerOfActor(const CVeskDataBase* actor) {
     const CVeskModuleStatusBase* status = actor->GetStatusModule();
@@ -287,7 +289,8 @@ void CVeskPairLv1RevolutionUnit::UpdateCollision() {
     if (m_first == nullptr || m_second == nullptr) return;
     CVeskModuleActionBase* caught = m_second->GetActionModule();
     std::int32_t words[6] = {};
-    if (caught == nullptr || !ReadRevolutionWords(m_first, words)) return;
+    // Only a caught actor whose node holds it is turned.
+    if (caught == nullptr || !caught->IsBindForbidden() || !ReadRevolutionWords(m_first, words)) return;
     const float step = static_cast<float>(words[0]) * kDegree;
     const Vector4 centre = PositionOf(m_first);
     const Vector4 p = PositionOf(m_second);
@@ -506,7 +509,7 @@ void CVeskPairLv1RideUnit::Mount() {
     if (mountInput != nullptr) mountInput->SetSyncSource(m_first->GetInputModule());
     if (m_second->GetStatusModule()->GetKind() != 10) return;
     IActionWorld& world = GetActionWorld();
-    m_second->GetBehaviorModule()->SetArmsState(GetMountAttachId(), 0);
+    m_second->GetBehaviorModule()->SetArmsState(GetMountArmsState(m_second), 0);
     const std::int32_t player = PlayerOfActor(m_first);
     if (player >= 0) world.RequestRidingView(static_cast<std::uint32_t>(player));
     world.ShowMountPanel(IdOfActor(m_second) < 316 ? IndexOfActor(m_second) : kNoArmySlot);

@@ -227,7 +227,12 @@ public:
                                     std::uint32_t capacity) const;
     bool HasTrapOfCategory(const CVeskDataBase* actor, std::uint32_t category) const;
     Vector4 GetTrapPullPoint(const CVeskDataBase* actor) const;
+    bool IsTrapRecordFlagSet(const CVeskDataBase* actor, std::int32_t recordId) const;
+    // Both the caller's shared value and every matching boomerang's take the larger.
+    void SyncBoomerangValue(const CVeskDataBase* thrower, float key, std::int32_t* callerShared,
+                            const CVeskDataBase* source);
     bool IsBoomerangInState2(const CVeskDataBase* thrower, float key, const CVeskDataBase* source) const;
+    void SetBoomerangFlag(const CVeskDataBase* thrower, float key, const CVeskDataBase* source);
     std::uint32_t GetConsecutiveHitCount(const CVeskDataBase* attacker, const CVeskDataBase* target) const;
     void AddConsecutiveHit(const CVeskDataBase* attacker, const CVeskDataBase* target);
     std::uint32_t CountRevolutionPairs(const CVeskDataBase* actor) const;

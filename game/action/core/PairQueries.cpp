@@ -194,13 +194,53 @@ Vector4 CVeskPairManager::GetTrapPullPoint(const CVeskDataBase* actor) const {
     return point;
 }
 
-bool CVeskPairManager::IsBoomerangInState2(const CVeskDataBase* thrower, float key, const CVeskDataBase* source) const {
+bool CVeskPairManager::IsTrapRecordFlagSet(const CVeskDataBase* actor, std::int32_t recordId) const {
+    bool found = false;
+    ForKind(m_kinds[12], [&](CVeskPairBase* pair) {
+        const CVeskModuleActionBase* trap = pair->m_second != nullptr ? pair->m_second->GetActionModule() : nullptr;
+        found = pair->Involves(actor) && trap != nullptr && trap->GetSourceRecordId() == recordId &&
+                trap->HasParamFlag(20);
+        return !found;
+    });
+    return found;
+}
+
+namespace {
+// Every boomerang pair of the thrower with the key, the source's own left out.
+template <typename Visit>
+void ForBoomerangs(CVeskPairBase* const* list, const CVeskDataBase* thrower, float key, const CVeskDataBase* source,
+                   Visit visit) {
     const std::int32_t sourceId = IdOfPairActor(source);
-    bool inState2 = false;
-    ForKind(m_kinds[13], [&](CVeskPairBase* pair) {
+    ForKind(list, [&](CVeskPairBase* pair) {
         if (!pair->Involves(thrower) || pair->GetSecondActorId() == sourceId || !pair->HasKey(key)) return true;
-        // The first matching pair answers.
-        inState2 = pair->m_second->GetActionModule()->GetBoomerangState() == 2;
+        return visit(*pair->m_second->GetActionModule());
+    });
+}
+} // namespace
+
+void CVeskPairManager::SyncBoomerangValue(const CVeskDataBase* thrower, float key, std::int32_t* callerShared,
+                                          const CVeskDataBase* source) {
+    ForBoomerangs(m_kinds[13], thrower, key, source, [&](CVeskModuleActionBase& boomerang) {
+        std::int32_t shared = 0;
+        if (!boomerang.GetBoomerangShared(&shared)) return true;
+        if (shared < *callerShared) boomerang.SetBoomerangShared(*callerShared);
+        if (*callerShared < shared) *callerShared = shared;
+        return true;
+    });
+}
+
+void CVeskPairManager::SetBoomerangFlag(const CVeskDataBase* thrower, float key, const CVeskDataBase* source) {
+    ForBoomerangs(m_kinds[13], thrower, key, source, [](CVeskModuleActionBase& boomerang) {
+        boomerang.SetBoomerangFlag(1);
+        return true;
+    });
+}
+
+bool CVeskPairManager::IsBoomerangInState2(const CVeskDataBase* thrower, float key, const CVeskDataBase* source) const {
+    bool inState2 = false;
+    // The first matching pair answers.
+    ForBoomerangs(m_kinds[13], thrower, key, source, [&](CVeskModuleActionBase& boomerang) {
+        inState2 = boomerang.GetBoomerangState() == 2;
         return false;
     });
     return inState2;

@@ -263,6 +263,7 @@ TEST_F(PairClassesTest, AnOrbitKeepsItsMinimumRadiusAndAStillActorDoesNotMove) {
         std::copy(attack, attack + 6, words.m_attackWords);
         caught->GetPositionModule()->Place({100.0f, 0.0f, 0.0f, 1.0f});
         caught->GetActionModule()->m_actionStep = c.caughtStep;
+        ActionOf(caught).m_held = true;
         ASSERT_TRUE(Request(10, holder, caught));
         Pairs().RunPass(0);
         EXPECT_EQ(Pairs().CountRevolutionPairs(holder), 1u);
@@ -306,6 +307,27 @@ TEST_F(PairClassesTest, TheTrapWithTheLargestKeyPullsAndTheEarlierWinsATie) {
         Pairs().CreatePair(owner, trap, 12)->SetKey(t.key);
     }
     EXPECT_EQ(Pairs().GetTrapPullPoint(owner).x, 2.0f);
+}
+
+TEST_F(PairClassesTest, BoomerangsOfOneThrowShareTheLargerValueButNeverTheSources) {
+    CVeskDataBase* thrower = MakeUnit(0, 1);
+    CVeskDataBase* source = Object(47);
+    CVeskDataBase* other = Object(47);
+    CVeskDataBase* otherThrow = Object(47);
+    const float keys[3] = {5.0f, 5.0f, 6.0f};
+    CVeskDataBase* objects[3] = {source, other, otherThrow};
+    for (int i = 0; i < 3; ++i) {
+        ActionOf(objects[i]).m_shared = 3;
+        Pairs().CreatePair(thrower, objects[i], 13)->SetKey(keys[i]);
+    }
+    std::int32_t caller = 9;
+    Pairs().SyncBoomerangValue(thrower, 5.0f, &caller, source);
+    EXPECT_EQ(ActionOf(other).m_shared, 9);
+    EXPECT_EQ(ActionOf(source).m_shared, 3);
+    EXPECT_EQ(ActionOf(otherThrow).m_shared, 3);
+    ActionOf(other).m_shared = 12;
+    Pairs().SyncBoomerangValue(thrower, 5.0f, &caller, source);
+    EXPECT_EQ(caller, 12);
 }
 
 TEST_F(PairClassesTest, AConsecutiveHitWindowOfZeroEndsInTheFirstPass) {

@@ -28,6 +28,12 @@ public:
         return true;
     }
     void ResetToDefaultNode() override { ++m_defaultResets; }
+    bool IsBindForbidden() const override { return m_held; }
+    bool GetBoomerangShared(std::int32_t* value) const override {
+        *value = m_shared;
+        return true;
+    }
+    void SetBoomerangShared(std::int32_t value) override { m_shared = value; }
     void SetTraceNode(std::int32_t node, float time) override {
         m_traceNode = node;
         m_traceTime = time;
@@ -37,6 +43,8 @@ public:
     bool m_hasAttackWords = false;
     std::int32_t m_attackWords[6] = {};
     std::int32_t m_defaultResets = 0;
+    bool m_held = false;
+    std::int32_t m_shared = 0;
     std::int32_t m_traceNode = -1;
     float m_traceTime = 0.0f;
 };
