@@ -126,6 +126,7 @@ void CVeskPairManager::Reset() {
     }
     for (auto& entry : m_parked) entry = nullptr;
     for (auto& entry : m_pending) entry = {};
+    for (auto& count : m_unlisted) count = 0;
     if (m_pool != nullptr) SystemHeapFree(m_pool);
     m_pool = m_freeList = nullptr;
     m_capacity = m_blockSize = m_used = 0;
@@ -313,7 +314,7 @@ CVeskPairBase* CVeskPairManager::CreatePair(CVeskDataBase* first, CVeskDataBase*
     const std::int32_t group = first != nullptr ? first->GetStatusModule()->GetUpdateGroup() : 0;
     pair->m_level = group >= 0 && group < static_cast<std::int32_t>(kLevelCount) ? group : 0;
     AppendDense(m_levels[pair->m_level], pair);
-    AppendDense(m_kinds[kind], pair);
+    if (!AppendDense(m_kinds[kind], pair)) ++m_unlisted[kind];
     AppendDense(m_all, pair);
     return pair;
 }
@@ -322,7 +323,7 @@ void CVeskPairManager::ReleasePair(CVeskPairBase* pair) {
     OVT_ASSERT(pair != nullptr && pair->m_kind >= 0);
     RemoveDense(m_all, pair);
     if (pair->m_level >= 0) RemoveDense(m_levels[pair->m_level], pair);
-    RemoveDense(m_kinds[pair->m_kind], pair);
+    if (!RemoveDense(m_kinds[pair->m_kind], pair) && m_unlisted[pair->m_kind] > 0) --m_unlisted[pair->m_kind];
     pair->Clear();
     pair->~CVeskPairBase();
     *reinterpret_cast<void**>(pair) = m_freeList;
@@ -508,9 +509,24 @@ void CVeskPairManager::ProcessRemovalRequests() {
             PairRemovalRequest& request = m_removalRequests[job][r];
             const CVeskDataBase* actor = request.actorId >= 0 ? system->m_actors.GetActor(request.actorId) : nullptr;
             const std::int32_t filter = request.kindFilter, id = PairActorId(actor);
-            for (std::uint32_t i = 0; actor != nullptr && i < kCapacity && m_all[i] != nullptr;) {
+            // With a kind, its list holds every candidate (parked ones, not in the
+            // all-list, are passed over); without, the all-list.
+            const bool byKind = filter >= 0 && filter < static_cast<std::int32_t>(pairs::kKindCount);
+            CVeskPairBase* const* list = byKind ? m_kinds[filter] : m_all;
+            const std::uint32_t capacity = byKind ? kKindCapacity : kCapacity;
+            const bool kindListFull = byKind && m_unlisted[filter] > 0;
+            for (std::uint32_t i = 0; actor != nullptr && i < capacity && list[i] != nullptr;) {
+                CVeskPairBase* pair = list[i];
+                if (pair->m_first != nullptr && pair->NamesId(id) && (!byKind || pair->m_kind == filter)) {
+                    TermAndRelease(pair);
+                } else {
+                    ++i;
+                }
+            }
+            // Pairs a full kind list could not take are found in the all-list.
+            for (std::uint32_t i = 0; kindListFull && actor != nullptr && i < kCapacity && m_all[i] != nullptr;) {
                 CVeskPairBase* pair = m_all[i];
-                if (pair->NamesId(id) && (filter < 0 || filter > 20 || pair->m_kind == filter)) {
+                if (pair->m_kind == filter && pair->NamesId(id)) {
                     TermAndRelease(pair);
                 } else {
                     ++i;

@@ -269,6 +269,8 @@ private:
     CVeskPairBase* m_levels[kLevelCount][kCapacity + 1] = {};
     CVeskPairBase* m_kinds[pairs::kKindCount][kKindCapacity + 1] = {};
     CVeskPairBase* m_parked[kParkedCapacity + 1] = {};
+    // Live pairs of each kind that its full list could not take.
+    std::uint32_t m_unlisted[pairs::kKindCount] = {};
     std::uint32_t m_largestClass = 0;
     PairCreateRequest m_createRequests[kJobLists][kRequestCapacity];
     std::atomic<std::uint32_t> m_createCounts[kJobLists] = {};

@@ -173,6 +173,13 @@ TEST_F(PairManagerTest, RemovalByKindFilterAndEveryKind) {
     Pairs().ProcessRemovalRequests();
     EXPECT_EQ(Pairs().GetUsedCount(), 0u);
     EXPECT_EQ(Pairs().GetReleaseCount(0), 0u);
+    // Past a full kind list the filter still finds every pair of the kind, also once
+    // the list has room again.
+    for (int i = 0; i < 150; ++i) ASSERT_NE(Pairs().CreatePair(a, b, 5), nullptr);
+    for (int i = 0; i < 10; ++i) Pairs().ReleasePair(FirstOfKind(5));
+    ASSERT_TRUE(Pairs().QueueRemovalRequest(6, 5, 1));
+    Pairs().ProcessRemovalRequests();
+    EXPECT_EQ(Pairs().GetUsedCount(), 0u);
 }
 
 TEST_F(PairManagerTest, AFullPoolDropsTheRestOfTheListAndGivesEveryReservedIdBack) {
