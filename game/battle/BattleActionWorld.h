@@ -118,6 +118,12 @@ public:
     // Unit slots whose actor ended, as the battle's entry handler saw them.
     std::uint32_t GetEndedUnitCount() const { return m_endedUnits.load(); }
 
+    // Actor pairs: fusion's summon and fused monster, the units' kill flag.
+    void PushSummonRequest(std::uint32_t actorIndex, std::int32_t monster, const Vector4& point) override;
+    std::int32_t GetFusionMonsterId(std::uint32_t actorIndex) const override;
+    bool TestUnitFlag(std::uint32_t actorIndex, std::uint32_t bit) const override;
+    void SetUnitFlag(std::uint32_t actorIndex, std::uint32_t bit) override;
+
 private:
     bool m_viewEnabled[2] = {true, true};
     CMob m_mobs[kMobCount];

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class CVeskModuleStatusBase;
+class CVeskDataBase;
 class CVeskModuleInputBase;
 class CVeskModulePositionBase;
 class CVeskModuleModelBase;
@@ -156,4 +157,31 @@ public:
     // The value game code hands the action by id, and the cursor's float.
     std::int32_t m_valueB = 0;
     float m_cursorValue = 0.0f;
+
+    // Pair operations: the default node, and the replays that clones play of their source.
+    virtual void ResetToDefaultNode() {}
+    // A trailing clone plays the node at the time the source's trace recorded.
+    virtual void SetTraceNode(std::int32_t /*node*/, float /*time*/) {}
+    // A trace clone replays the source's node (-1 none) from the time, after the delay,
+    // at the rate.
+    virtual void StartTraceReplay(std::int32_t /*node*/, float /*time*/, float /*delay*/, float /*rate*/) {}
+    virtual bool HasNextReplayEntry() const { return false; }
+    // Word of parameter block (4 + attack kind) of the action's parameter record; false
+    // without a record or with a negative attack kind.
+    virtual bool GetAttackParamWord(std::uint32_t /*word*/, std::int32_t* /*out*/) const { return false; }
+    // An attack object takes a copy of the hit record its attack shares, and the owner.
+    virtual void TakeSharedHitRecord(const void* /*record*/, std::uint32_t /*value*/) {}
+    // A boomerang's thrower and state; -1 for every other action.
+    virtual void SetThrower(CVeskDataBase* /*thrower*/) {}
+    virtual std::int32_t GetBoomerangState() const { return -1; }
+    // The value the objects of one boomerang attack share; false for other actions.
+    virtual bool GetBoomerangShared(std::int32_t* /*value*/) const { return false; }
+    virtual void SetBoomerangShared(std::int32_t /*value*/) {}
+    virtual void SetBoomerangFlag(std::uint32_t /*value*/) {}
+    // The id of the source record the action was made from; -1 without one.
+    virtual std::int32_t GetSourceRecordId() const { return -1; }
+    // A bit of the flag word of the action's parameter record; false without one.
+    virtual bool HasParamFlag(std::uint32_t /*bit*/) const { return false; }
+    // The running node holds its actor (a caught actor may be moved).
+    virtual bool IsBindForbidden() const { return false; }
 };

@@ -39,6 +39,11 @@ public:
     virtual std::int32_t GetPrimitiveKind(std::int32_t /*primitive*/) const { return -1; }
     virtual bool IsPrimitiveEnabled(std::int32_t /*primitive*/) const { return false; }
 
+    // Stage contact answers the pairs ask; the unit modules know them.
+    virtual bool HasStagePush() const { return false; }
+    virtual bool WasLiftedThisFrame() const { return false; }
+    virtual void NotifyBlocked() {}
+
     CVeskModuleStatusBase* m_status = nullptr;
     std::uint64_t m_groupMask = 0;
     std::uint32_t m_flags = 0;
@@ -244,6 +249,19 @@ public:
     float m_turnGoalRate = 0.0f;
     std::int32_t m_turnGoalWords[3] = {0, 0, 0};
     float m_turnGoalAngle = 0.0f;
+
+    // The move target pairs and actions steer by; the unit modules move toward it.
+    virtual void SetMoveTarget(const Vector4& target) { m_moveTarget = target; }
+    virtual const Vector4& GetMoveTarget() const { return m_moveTarget; }
+    virtual void AddMoveTarget(const Vector4& delta) {
+        m_moveTarget.x += delta.x;
+        m_moveTarget.y += delta.y;
+        m_moveTarget.z += delta.z;
+    }
+    virtual void SetMoveTargetHeight(float y) { m_moveTarget.y = y; }
+    virtual void AddPosition(const Vector4& delta) { MoveBy(delta); }
+    virtual const Vector4& GetPreviousPosition() const { return m_previousPosition; }
+    Vector4 m_moveTarget = {0.0f, 0.0f, 0.0f, 1.0f};
 };
 
 class CVeskModuleModelBase;
@@ -295,6 +313,9 @@ public:
     // An order the behaviour carries out: its flag 4 and the order's id.
     virtual bool IsStateFlag4() const { return false; }
     virtual std::int32_t GetOrderId() const { return -1; }
+    // A mount's arms follow its rider; none here.
+    virtual void SetArmsState(std::int32_t /*state*/, std::int32_t /*value*/) {}
+    virtual void StopAim() {}
 
     CVeskModuleStatusBase* m_status = nullptr;
 };

@@ -38,7 +38,7 @@ bool IsMotionSetLoaded(const CVeskModuleStatusBase* status) {
 void LogRemoval(const CVeskModuleStatusBase* status) {
     CVeskActionSystem* system = GetActionSystem();
     if (system == nullptr) return;
-    system->m_pairs.QueuePairRelease(static_cast<std::uint32_t>(status->GetId()) & 0xFFFFu, kRemovalLogKind,
+    system->m_pairs.QueueRemovalRequest(static_cast<std::uint32_t>(status->GetId()) & 0xFFFFu, kRemovalLogKind,
                                      static_cast<std::uint32_t>(status->GetJobIndex()));
 }
 

@@ -48,7 +48,7 @@ void EntryRelease297IfHeld() {
 void EntryClearActors(const char* clearA, const char* clearB) {
     CVeskActionSystem* system = GetActionSystem();
     if (system != nullptr) {
-        system->m_pairs.ClearPairs();
+        system->m_pairs.ReleaseAllPairs();
         system->m_modelSystem.ReleaseAllPendingModelObjects();
         system->m_actors.FlushRemovals();
         system->m_actors.DeleteAllActors();

@@ -14,52 +14,6 @@ void TraceActionService(const char* call) {
     if (ActionServiceTrace trace = g_actionServiceTrace.load()) trace(call);
 }
 
-void CVeskPairManager::Init() {
-    DropRequests();
-    TraceActionService("CVeskPairManager::Init");
-}
-void CVeskPairManager::Reset() {
-    DropRequests();
-    TraceActionService("CVeskPairManager::Reset");
-}
-void CVeskPairManager::ClearPairs() {
-    DropRequests();
-    TraceActionService("CVeskPairManager::ClearPairs");
-}
-void CVeskPairManager::FinishClear() { TraceActionService("CVeskPairManager::FinishClear"); }
-void CVeskPairManager::PrePass() { TraceActionService("CVeskPairManager::PrePass"); }
-void CVeskPairManager::RunPass(std::uint32_t list) {
-    static const char* const kPassNames[] = {"PairPass0", "PairPass1", "PairPass2",
-                                             "PairPass3", "PairPass4", "PairPass5"};
-    // Requests are carried out at the pass; no pair exists yet to take them.
-    DropRequests();
-    if (list < 6) TraceActionService(kPassNames[list]);
-}
-void CVeskPairManager::UpdateDraw(std::uint32_t /*list*/) { TraceActionService("CVeskPairManager::UpdateDraw"); }
-void CVeskPairManager::UpdateB(std::uint32_t /*list*/) { TraceActionService("CVeskPairManager::UpdateB"); }
-void CVeskPairManager::ActiveMotion() { TraceActionService("CVeskPairManager::ActiveMotion"); }
-void CVeskPairManager::ActiveAfterMotion() { TraceActionService("CVeskPairManager::ActiveAfterMotion"); }
-void CVeskPairManager::ActiveThird() { TraceActionService("CVeskPairManager::ActiveThird"); }
-void CVeskPairManager::ActiveEndFrame() { TraceActionService("CVeskPairManager::ActiveEndFrame"); }
-void CVeskPairManager::MarkActivePairsDone() { TraceActionService("CVeskPairManager::MarkActivePairsDone"); }
-
-bool CVeskPairManager::QueuePairRequest(const SPairRequest& request, std::uint32_t job) {
-    if (job >= kJobLists || m_requestCounts[job] >= kRequestCapacity) return false;
-    m_requests[job][m_requestCounts[job]++] = request;
-    return true;
-}
-bool CVeskPairManager::QueuePairRelease(std::uint32_t actorId, std::uint8_t pairKind, std::uint32_t job) {
-    if (job >= kJobLists || m_releaseCounts[job] >= kReleaseCapacity) return false;
-    m_releases[job][m_releaseCounts[job]++] = (actorId & 0xFFFFu) | (static_cast<std::uint32_t>(pairKind) << 16);
-    return true;
-}
-void CVeskPairManager::DropActorPairs(std::int32_t) { TraceActionService("DropActorPairs"); }
-void CVeskPairManager::HoldActorPairs(std::int32_t) { TraceActionService("HoldActorPairs"); }
-void CVeskPairManager::RebindHeldPairs(std::int32_t) { TraceActionService("RebindHeldPairs"); }
-void CVeskPairManager::DropRequests() {
-    for (std::uint32_t i = 0; i < kJobLists; ++i) m_requestCounts[i] = m_releaseCounts[i] = 0;
-}
-
 CVeskModelResourceCache::CVeskModelResourceCache(const char* name) : m_name(name) { TraceActionService(m_name); }
 CVeskModelResourceCache::~CVeskModelResourceCache() { TraceActionService(m_name); }
 

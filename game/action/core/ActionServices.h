@@ -1,9 +1,10 @@
 #pragma once
 // The services the actors of one scene share: model system, resource caches, shaders,
-// the pair manager, the IK area, damage collision and the resource loader. Only their
+// the pair manager (PairManager.h), the IK area, damage collision and the resource loader. Only their
 // lifecycle and per-frame calls exist so far; each reports its calls to a trace that
 // tests install, so the order the action system calls them in can be seen.
 #include "engine/core/SafeMemoryAllocator.h"
+#include "game/action/core/PairManager.h"
 
 #include <cstdint>
 
@@ -11,86 +12,6 @@ using ActionServiceTrace = void (*)(const char* call);
 // Null removes the trace.
 void SetActionServiceTrace(ActionServiceTrace trace);
 void TraceActionService(const char* call);
-
-struct SPairRequest {
-    std::uint64_t valueA = 0;
-    std::uint64_t valueB = 0;
-    const void* data = nullptr;
-    std::uint32_t firstHandle = 0xFFFFFFFFu;
-    std::uint32_t secondHandle = 0xFFFFFFFFu;
-    float timeStamp = 0.0f;
-    std::uint16_t index = 0;
-    std::uint16_t sourceIndex = 0;
-    std::int16_t secondId = -1;
-    std::int16_t newActorId = -1;
-    std::int16_t number = -1;
-    std::int16_t spareWord = -1;
-    std::int16_t furtherWord = -1;
-    std::uint8_t firstSmallIndex = 255;
-    std::uint8_t secondSmallIndex = 255;
-    std::uint8_t pairKind = 0;
-    std::uint8_t newActorKind = 255;
-    std::uint8_t spareByte = 255;
-    std::uint8_t settingA = 0;
-    std::uint8_t settingB = 0;
-    std::uint8_t lastByte = 255;
-};
-
-class CVeskPairManager {
-public:
-    static constexpr std::uint32_t kJobLists = 5;
-    static constexpr std::uint32_t kRequestCapacity = 40;
-    static constexpr std::uint32_t kReleaseCapacity = 60;
-
-    void Init();
-    void Reset();
-    void ClearPairs();
-    void FinishClear();
-    void PrePass();
-    void RunPass(std::uint32_t list);
-    void UpdateDraw(std::uint32_t list);
-    void UpdateB(std::uint32_t list);
-    void ActiveMotion();
-    void ActiveAfterMotion();
-    void ActiveThird();
-    void ActiveEndFrame();
-    void MarkActivePairsDone();
-
-    // Each job writes only its own list, so neither takes a lock.
-    bool QueuePairRequest(const SPairRequest& request, std::uint32_t job);
-    bool QueuePairRelease(std::uint32_t actorId, std::uint8_t pairKind, std::uint32_t job);
-    std::uint32_t GetRequestCount(std::uint32_t job) const { return job < kJobLists ? m_requestCounts[job] : 0; }
-    std::uint32_t GetReleaseCount(std::uint32_t job) const { return job < kJobLists ? m_releaseCounts[job] : 0; }
-
-    // Immediate deletion drops the actor's pairs; re-creation holds the pairs that
-    // should survive, drops the rest and re-binds the held ones to the new actor.
-    // No pairs are made yet: each only reports its call.
-    void DropActorPairs(std::int32_t actorId);
-    void HoldActorPairs(std::int32_t actorId);
-    void RebindHeldPairs(std::int32_t actorId);
-    // The first active pair involving the actor with that attach index gets the data.
-    void RebindAttachment(std::int32_t /*actorId*/, std::uint8_t /*attachIndex*/, const void* /*data*/) {}
-    bool HasPairOfKind(std::int32_t /*actorId*/, std::uint8_t /*pairKind*/) const { return false; }
-    // The queued request (null past the count), for the pair pass and for tests.
-    const SPairRequest* GetRequest(std::uint32_t job, std::uint32_t index) const {
-        return job < kJobLists && index < m_requestCounts[job] ? &m_requests[job][index] : nullptr;
-    }
-
-    // Partner queries: 316 or more when the actor has no pair (no pairs are made yet).
-    std::uint32_t GetPairedActorIdA(std::int32_t /*actorId*/) const { return 316; }
-    // The first active pair involving the actor: its other actor's id; false without.
-    bool GetFirstPartnerId(std::int32_t /*actorId*/, std::int32_t* /*other*/) const { return false; }
-    bool IsInPairWithMotionTag(std::int32_t /*actorId*/, std::int32_t /*value*/) const { return false; }
-    std::uint32_t GetPairedActorIdB(std::int32_t /*actorId*/) const { return 316; }
-
-private:
-    void DropRequests();
-
-    SPairRequest m_requests[kJobLists][kRequestCapacity];
-    std::uint32_t m_requestCounts[kJobLists] = {};
-    std::uint32_t m_releases[kJobLists][kReleaseCapacity] = {};
-    std::uint32_t m_releaseCounts[kJobLists] = {};
-};
 
 class CVeskModelResourceCache {
 public:

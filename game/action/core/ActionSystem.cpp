@@ -72,7 +72,7 @@ void InitActionSystem() {
     system.m_shaders.InitFirst();
     system.m_shaders.InitSecond();
     system.m_shaders.SetShaderParameter();
-    system.m_pairs.Init();
+    system.m_pairs.SetupPool();
     system.m_ikArea.Init();
     system.m_damage.Init();
     if (g_modelTextureRscInfo != nullptr) g_modelTextureRscInfo->SceneSetup();
@@ -90,11 +90,11 @@ void ReleaseActionModelWork() {
 
 void ClearAllActors() {
     CVeskActionSystem& system = *g_actionSystem;
-    system.m_pairs.ClearPairs();
+    system.m_pairs.ReleaseAllPairs();
     system.m_actors.FlushRemovals();
     system.m_actors.DeleteAllActors();
     system.m_actors.ClearRequests();
-    system.m_pairs.FinishClear();
+    system.m_pairs.ClearRequests();
 }
 
 void ResetActionSystem() {
@@ -128,7 +128,7 @@ void BeginActionFrame() {
     system.m_modelSystem.BeginFrame();
     system.m_damage.Update();
     system.m_commandState.Update();
-    system.m_pairs.PrePass();
+    system.m_pairs.BeginFrame();
     if (IsAlternateUpdateMode()) {
         system.m_actors.UpdateActorsAlternate(system.m_pairs);
     } else {
@@ -147,7 +147,7 @@ void RunActionMotionPhase() {
     } else {
         system.m_actors.RegisterAllModels();
     }
-    system.m_pairs.ActiveMotion();
+    system.m_pairs.RunAfterMotion();
     system.m_modelSystem.DispatchModelObjects(0);
 }
 
@@ -159,10 +159,10 @@ void RunActionModelPhase() {
     } else {
         system.m_actors.UpdateAllModelTransforms();
     }
-    system.m_pairs.ActiveAfterMotion();
+    system.m_pairs.RunAfterModelTransform();
     system.m_modelSystem.RenderBufferSteps();
     system.m_modelSystem.SecondDispatch();
-    system.m_pairs.ActiveThird();
+    system.m_pairs.RunModelPhaseEnd();
 }
 
 void RunActionCollisionPhase() {
@@ -189,14 +189,14 @@ void EndActionFrame() {
     } else {
         system.m_actors.UpdateAllEffects();
     }
-    system.m_pairs.ActiveEndFrame();
+    system.m_pairs.RunEndFrame();
     EndFrameTimeState();
     if (alternate) {
         system.m_actors.EndFrameGroups();
     } else {
         system.m_actors.EndFrameAll();
     }
-    system.m_pairs.MarkActivePairsDone();
+    system.m_pairs.MarkAllFrameDone();
 }
 
 void RunAllActionPhases() {

@@ -568,6 +568,26 @@ public:
     virtual bool IsPlayerWarpingOut(std::uint32_t /*player*/) const { return false; }
     // Clears the AI army's flag bits; answers whether any was set.
     virtual bool TakeAlgArmyFlags(std::uint32_t /*armyIndex*/, std::uint64_t /*mask*/) { return false; }
+
+    // Actor pairs: riding views and panel, the event bit, fusion's summon and unit flags.
+    virtual void RequestRidingView(std::uint32_t /*player*/) {}
+    virtual void RequestNormalView(std::uint32_t /*player*/, std::int32_t /*mode*/) {}
+    // The mount panel of the unit slot (536 none), its timer restarted.
+    virtual void ShowMountPanel(std::uint32_t /*unitSlot*/) {}
+    virtual void HideMountPanel() {}
+    virtual void SetParagraphEventBit(std::uint32_t /*bit*/) {}
+    // The battle's summon request for the unit: the monster 0..199 at the point.
+    virtual void PushSummonRequest(std::uint32_t /*actorIndex*/, std::int32_t /*monster*/, const Vector4& /*point*/) {}
+    // The monster a fusion of the unit turns into (signed word at byte 68 of its
+    // monster record); -1 for other units.
+    virtual std::int32_t GetFusionMonsterId(std::uint32_t /*actorIndex*/) const { return -1; }
+    virtual bool TestUnitFlag(std::uint32_t /*actorIndex*/, std::uint32_t /*bit*/) const { return false; }
+    virtual void SetUnitFlag(std::uint32_t /*actorIndex*/, std::uint32_t /*bit*/) {}
+    // A status request joins the unit's request entries when one is free.
+    virtual void QueueUnitStatusRequest(std::uint32_t /*actorIndex*/, std::int32_t /*request*/, float /*rate*/,
+                                        std::int32_t /*a*/, std::int32_t /*b*/) {}
+    // The seat offset of a mount: its personal data's first flagged attach point.
+    virtual bool GetMountSeatOffset(std::uint32_t /*actorIndex*/, Vector4* /*offset*/) const { return false; }
 };
 
 // Null removes the installed world; the neutral one answers then.

@@ -3,6 +3,7 @@
 #include "game/action/actions/ActionModuleBase.h"
 #include "game/action/actions/ActionModules.h"
 #include "game/action/actions/ModuleBases.h"
+#include "game/action/core/ActionSystem.h"
 #include "game/action/core/ActionWorld.h"
 #include "game/action/core/ActorLists.h"
 #include "game/action/core/ActorManager.h"
@@ -302,6 +303,7 @@ void CVeskActorManager::FlushRemovals() {
         }
         const CVeskModuleStatusBase* status = actor->GetStatusModule();
         const std::int32_t kind = status->GetKind(), id = status->GetId(), group = status->GetUpdateGroup();
+        DropPairsBeforeFree(actor);
         actor->Term();
         FreeActor(kind, id, group, actor);
     }
@@ -311,8 +313,16 @@ void CVeskActorManager::DeleteActor(CVeskDataBase* actor) {
     RemoveFromRemovalTable(actor);
     const CVeskModuleStatusBase* status = actor->GetStatusModule();
     const std::int32_t kind = status->GetKind(), id = status->GetId(), group = status->GetUpdateGroup();
+    DropPairsBeforeFree(actor);
     actor->Term();
     FreeActor(kind, id, group, actor);
+}
+
+// No pair may step an actor whose memory went back, nor a composition that is reused
+// for the next actor: every free path ends the actor's pairs first.
+void CVeskActorManager::DropPairsBeforeFree(const CVeskDataBase* actor) {
+    CVeskActionSystem* system = GetActionSystem();
+    if (system != nullptr && &system->m_actors == this) system->m_pairs.DropPairsOfActor(actor);
 }
 
 void CVeskActorManager::FreeActor(std::int32_t kind, std::int32_t id, std::int32_t group, CVeskDataBase* actor) {

@@ -185,6 +185,7 @@ private:
     void EnterRemovalTable(CVeskDataBase* actor);
     void RemoveFromRemovalTable(CVeskDataBase* actor);
     void ReturnRequestId(std::int32_t kind, std::int32_t id);
+    void DropPairsBeforeFree(const CVeskDataBase* actor);
     void ComputeBlockSizes();
 
     CVeskBlockPool m_pools[kPoolCount];

@@ -75,7 +75,7 @@ void StartSpawnNode(std::int32_t id, std::int32_t node) {
 // loses it, yet the actor is marked all the same.
 void ReleaseAndMark(CVeskActionSystem& system, CVeskDataBase* actor) {
     const CVeskModuleStatusBase* status = actor->GetStatusModule();
-    system.m_pairs.QueuePairRelease(static_cast<std::uint32_t>(status->GetId()), kReleaseAllPairs,
+    system.m_pairs.QueueRemovalRequest(static_cast<std::uint32_t>(status->GetId()), kReleaseAllPairs,
                                     static_cast<std::uint32_t>(status->GetJobIndex()));
     system.m_actors.MarkActorForRemoval(actor);
 }
@@ -99,11 +99,8 @@ CUnitKey StatusUnitKey(const CVeskDataBase* actor) {
     return CUnitKey{};
 }
 
-// Pairs dropped, then the actor goes at once (and leaves the removal table).
-void DeleteNow(CVeskActionSystem& system, CVeskDataBase* actor) {
-    system.m_pairs.DropActorPairs(actor->GetStatusModule()->GetId());
-    system.m_actors.DeleteActor(actor);
-}
+// The actor goes at once (its pairs first, and it leaves the removal table).
+void DeleteNow(CVeskActionSystem& system, CVeskDataBase* actor) { system.m_actors.DeleteActor(actor); }
 
 } // namespace
 
@@ -244,11 +241,12 @@ void RecreateActor(std::int32_t id, const CUnitKey& key, std::int32_t node, floa
     const float startRate = rate == -1.0f ? actor->GetMotionModule()->GetRate(1) : rate;
     const float secondClock = start == current ? action->m_secondClock : 0.0f;
 
-    system->m_pairs.HoldActorPairs(id);
+    system->m_pairs.ParkPairsOfActor(actor);
     DeleteNow(*system, actor);
     CreateOnPath(id, key, position, yaw, false);
-    system->m_pairs.RebindHeldPairs(id);
     CVeskDataBase* made = system->m_actors.GetActor(id);
+    // Without the new actor the parked pairs end at the next begin phase.
+    system->m_pairs.ReattachParkedPairs(made);
     if (made == nullptr) return;
     CVeskModuleActionBase* madeAction = made->GetActionModule();
     madeAction->StartNode(start, 0.0f, startRate);
@@ -271,7 +269,7 @@ void RemoveActor(CVeskDataBase* actor, bool immediate, bool quiet) {
         return;
     }
     const CVeskModuleStatusBase* status = actor->GetStatusModule();
-    system->m_pairs.QueuePairRelease(static_cast<std::uint32_t>(status->GetId()), kReleaseAllPairs,
+    system->m_pairs.QueueRemovalRequest(static_cast<std::uint32_t>(status->GetId()), kReleaseAllPairs,
                                      static_cast<std::uint32_t>(status->GetJobIndex()));
     system->m_actors.MarkActorForRemovalQuiet(actor);
 }

@@ -125,7 +125,9 @@ void CVeskActorManager::UpdatePostCollisionMultiMain() {
 }
 
 void CVeskActorManager::UpdateActorsNormal(CVeskPairManager& pairs) {
+    pairs.SetParallelFlag(1);
     UpdateActionMultiMain(0);
+    pairs.SetParallelFlag(0);
     ProcessRequests();
     pairs.RunPass(0);
     FlushRemovals();
@@ -150,13 +152,13 @@ void CVeskActorManager::RunMotionPass(CVeskPairManager& pairs, bool alternate) {
     if (alternate) {
         for (std::uint32_t group = 4; group <= 5; ++group) {
             ForEach(m_groups[group], &UpdateStepPose);
-            pairs.UpdateDraw(group);
+            pairs.RunPoseLevel(group);
         }
         return;
     }
     for (std::uint32_t group = 0; group <= 3; ++group) {
         ForEach(m_groups[group], &UpdateStepPose);
-        pairs.UpdateDraw(group);
+        pairs.RunPoseLevel(group);
     }
 }
 
@@ -164,7 +166,7 @@ void CVeskActorManager::RunPreCollisionPhase(CVeskPairManager& pairs, bool alter
     const std::uint32_t first = alternate ? 4 : 0, last = alternate ? 5 : 3;
     for (std::uint32_t group = first; group <= last; ++group) {
         UpdatePreCollisionMultiMain(group);
-        pairs.UpdateB(group);
+        pairs.RunCollisionLevel(group);
     }
 }
 

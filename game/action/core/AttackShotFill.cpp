@@ -95,14 +95,12 @@ void QueueAttackPair(std::uint8_t pairKind, const CVeskDataBase* first, const CV
                      std::int32_t newId, AttackRecordList list, std::int32_t index, std::int32_t sourceIndex) {
     CVeskActionSystem* system = GetActionSystem();
     if (system == nullptr) return;
-    SPairRequest pair;
-    pair.pairKind = pairKind;
-    pair.firstHandle = first != nullptr ? system->m_actors.MakeHandle(first) : 0xFFFFFFFFu;
-    pair.secondId = static_cast<std::int16_t>(newId);
-    pair.data = list;
-    pair.index = static_cast<std::uint16_t>(index);
-    pair.sourceIndex = static_cast<std::uint16_t>(sourceIndex);
-    system->m_pairs.QueuePairRequest(pair, JobListOf(listActor));
+    PairCreateRequest pair(pairKind, first != nullptr ? system->m_actors.MakeHandle(first) : kNoActorHandle);
+    pair.secondActorId = static_cast<std::uint16_t>(newId);
+    pair.recordTable = list;
+    pair.recordIndex = static_cast<std::uint16_t>(index);
+    pair.recordOption = static_cast<std::uint16_t>(sourceIndex);
+    system->m_pairs.QueueCreateRequest(pair, JobListOf(listActor));
 }
 
 float ActorYawOf(const CVeskDataBase* actor) {

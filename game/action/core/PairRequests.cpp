@@ -20,19 +20,13 @@ std::uint32_t JobOf(const CVeskDataBase* actor) {
 std::int32_t IdOf(const CVeskDataBase* actor) { return actor->GetStatusModule()->GetId(); }
 
 // The request every operation starts from.
-SPairRequest BasePair(CVeskActionSystem& system, CVeskDataBase* first, std::int32_t secondId, std::uint8_t kind) {
-    SPairRequest request;
-    request.firstHandle = system.m_actors.MakeHandle(first);
+PairCreateRequest BasePair(CVeskActionSystem& system, CVeskDataBase* first, std::int32_t secondId, std::uint8_t kind) {
+    PairCreateRequest request(kind, system.m_actors.MakeHandle(first));
     // Only a unit (or no actor at 316) gets its handle; later ids are resolved by id.
     if (secondId >= 0 && secondId <= kPairSecondHandleLimit) {
-        request.secondHandle = system.m_actors.MakeHandle(system.m_actors.GetActor(secondId));
+        request.secondActorHandle = system.m_actors.MakeHandle(system.m_actors.GetActor(secondId));
     }
-    request.secondId = static_cast<std::int16_t>(secondId);
-    request.firstSmallIndex = 255;
-    request.pairKind = kind;
-    request.spareByte = 255;
-    request.settingB = 0;
-    request.lastByte = 255;
+    request.secondActorId = static_cast<std::uint16_t>(secondId);
     return request;
 }
 
@@ -44,9 +38,9 @@ void QueuePair(CVeskDataBase* first, CVeskDataBase* second, std::uint8_t kind, b
                std::uint32_t job) {
     CVeskActionSystem* system = GetActionSystem();
     if (system == nullptr || first == nullptr) return;
-    SPairRequest request = BasePair(*system, first, second != nullptr ? IdOf(second) : -1, kind);
-    if (timeStamp) request.timeStamp = PairTimeStamp(first);
-    system->m_pairs.QueuePairRequest(request, job);
+    PairCreateRequest request = BasePair(*system, first, second != nullptr ? IdOf(second) : -1, kind);
+    if (timeStamp) request.key = PairTimeStamp(first);
+    system->m_pairs.QueueCreateRequest(request, job);
 }
 
 void QueuePairPlain(CVeskDataBase* first, CVeskDataBase* second, std::uint8_t kind) {
@@ -85,7 +79,7 @@ std::int32_t QueueClone(CVeskActionSystem& system, CVeskDataBase* source, std::i
 void QueueRelease(CVeskDataBase* actor, std::uint8_t kind) {
     CVeskActionSystem* system = GetActionSystem();
     if (system == nullptr || actor == nullptr) return;
-    system->m_pairs.QueuePairRelease(static_cast<std::uint32_t>(IdOf(actor)), kind, JobOf(actor));
+    system->m_pairs.QueueRemovalRequest(static_cast<std::uint32_t>(IdOf(actor)), kind, JobOf(actor));
 }
 
 } // namespace
@@ -93,10 +87,10 @@ void QueueRelease(CVeskDataBase* actor, std::uint8_t kind) {
 void RequestHumanPair(CVeskDataBase* actor, CVeskDataBase* other, const void* data, std::uint16_t value) {
     CVeskActionSystem* system = GetActionSystem();
     if (system == nullptr || actor == nullptr) return;
-    SPairRequest request = BasePair(*system, actor, other != nullptr ? IdOf(other) : -1, 1);
-    request.data = data;
-    request.index = value;
-    system->m_pairs.QueuePairRequest(request, JobOf(actor));
+    PairCreateRequest request = BasePair(*system, actor, other != nullptr ? IdOf(other) : -1, 1);
+    request.recordTable = data;
+    request.recordIndex = value;
+    system->m_pairs.QueueCreateRequest(request, JobOf(actor));
 }
 
 void RequestLinkPair(CVeskDataBase* actor, CVeskDataBase* other) {
@@ -108,12 +102,12 @@ void RequestDeadUnitPair(CVeskDataBase* actor) {
     CVeskActionSystem* system = GetActionSystem();
     if (system == nullptr || actor == nullptr) return;
     const std::int32_t fadeKind = IsPartsKind(actor->GetStatusModule()->GetKind()) ? 35 : 34;
-    SPairRequest request = BasePair(*system, actor, -1, 9);
-    request.newActorId = static_cast<std::int16_t>(system->m_actors.AllocateActorId(fadeKind));
-    request.newActorKind = static_cast<std::uint8_t>(fadeKind);
+    PairCreateRequest request = BasePair(*system, actor, -1, 9);
+    request.createdActorId = static_cast<std::int16_t>(system->m_actors.AllocateActorId(fadeKind));
+    request.createdActorKind = static_cast<std::int8_t>(fadeKind);
     // A full list gives the fade actor's id back: nothing else would.
-    if (!system->m_pairs.QueuePairRequest(request, JobOf(actor)) && request.newActorId >= 0) {
-        system->m_actors.ReleaseActorId(fadeKind, request.newActorId);
+    if (!system->m_pairs.QueueCreateRequest(request, JobOf(actor)) && request.createdActorId >= 0) {
+        system->m_actors.ReleaseActorId(fadeKind, request.createdActorId);
     }
 }
 
@@ -131,9 +125,9 @@ void RequestConsecutiveHitPair(CVeskDataBase* actor, CVeskDataBase* other) { Que
 void RequestFusionPair(CVeskDataBase* leader, CVeskDataBase* member, std::int16_t number) {
     CVeskActionSystem* system = GetActionSystem();
     if (system == nullptr || leader == nullptr) return;
-    SPairRequest request = BasePair(*system, leader, member != nullptr ? IdOf(member) : -1, 15);
-    request.number = number;
-    system->m_pairs.QueuePairRequest(request, JobOf(leader));
+    PairCreateRequest request = BasePair(*system, leader, member != nullptr ? IdOf(member) : -1, 15);
+    request.shortParam = number;
+    system->m_pairs.QueueCreateRequest(request, JobOf(leader));
 }
 void RequestNormalBindPair(CVeskDataBase* actor, CVeskDataBase* other) { QueuePairPlain(actor, other, 16); }
 void RequestVelmorBindPair(CVeskDataBase* actor, CVeskDataBase* other) { QueuePairPlain(actor, other, 17); }
@@ -143,18 +137,18 @@ void SpawnCloneActor(CVeskDataBase* actor, std::int32_t cloneValueB, std::int16_
     if (system == nullptr || actor == nullptr) return;
     const CUnitKey key = SourceKey(actor);
     const std::int32_t cloneId = QueueClone(*system, actor, HasPartsModel(key) ? 27 : 26, key, cloneValueB);
-    SPairRequest request = BasePair(*system, actor, cloneId, 6);
-    request.spareWord = value;
-    system->m_pairs.QueuePairRequest(request, JobOf(actor));
+    PairCreateRequest request = BasePair(*system, actor, cloneId, 6);
+    request.indexParam = value;
+    system->m_pairs.QueueCreateRequest(request, JobOf(actor));
 }
 
 void SpawnPairClone(CVeskDataBase* actor, const CUnitKey& key, std::int32_t cloneValueB, std::uint64_t event) {
     CVeskActionSystem* system = GetActionSystem();
     if (system == nullptr || actor == nullptr) return;
     const std::int32_t cloneId = QueueClone(*system, actor, HasPartsModel(key) ? 33 : 32, key, cloneValueB);
-    SPairRequest request = BasePair(*system, actor, cloneId, 6);
-    request.valueB = event;
-    system->m_pairs.QueuePairRequest(request, JobOf(actor));
+    PairCreateRequest request = BasePair(*system, actor, cloneId, 6);
+    request.linkedObject = reinterpret_cast<const void*>(static_cast<std::uintptr_t>(event));
+    system->m_pairs.QueueCreateRequest(request, JobOf(actor));
 }
 
 void SpawnTraceClones(CVeskDataBase* actor, std::int32_t count, std::uint8_t value) {
@@ -165,10 +159,10 @@ void SpawnTraceClones(CVeskDataBase* actor, std::int32_t count, std::uint8_t val
     const std::int32_t node = actor->GetActionModule()->GetCurrentNodeId();
     for (std::int32_t k = 0; k < count; ++k) {
         const std::int32_t cloneId = QueueClone(*system, actor, kind, key, node);
-        SPairRequest request = BasePair(*system, actor, cloneId, 8);
-        request.number = static_cast<std::int16_t>(k);
-        request.lastByte = value;
-        system->m_pairs.QueuePairRequest(request, JobOf(actor));
+        PairCreateRequest request = BasePair(*system, actor, cloneId, 8);
+        request.shortParam = static_cast<std::int16_t>(k);
+        request.recycleValue = static_cast<std::int8_t>(value);
+        system->m_pairs.QueueCreateRequest(request, JobOf(actor));
     }
 }
 
@@ -176,10 +170,10 @@ void SpawnAfterImage(CVeskDataBase* actor) {
     CVeskActionSystem* system = GetActionSystem();
     if (system == nullptr || actor == nullptr) return;
     const std::int32_t cloneId = QueueClone(*system, actor, 28, SourceKey(actor), -1);
-    SPairRequest request = BasePair(*system, actor, cloneId, 7);
-    request.settingA = 4;
-    request.settingB = 20;
-    system->m_pairs.QueuePairRequest(request, JobOf(actor));
+    PairCreateRequest request = BasePair(*system, actor, cloneId, 7);
+    request.traceValueA = 4;
+    request.traceValueB = 20;
+    system->m_pairs.QueueCreateRequest(request, JobOf(actor));
 }
 
 void ReleaseClonePairs(CVeskDataBase* actor) { QueueRelease(actor, 6); }
@@ -199,7 +193,7 @@ bool RequestFusion(std::int32_t leaderId, const std::int32_t* memberIds, std::ui
         if (IsUnitAttrBit3(id)) return false;
         const CVeskModuleActionBase* action = actor->GetActionModule();
         if (action->QueryNodeAttribute(8) || action->QueryNodeAttribute(19)) return false;
-        if (system->m_pairs.HasPairOfKind(id, 15)) return false;
+        if (system->m_pairs.IsActorPaired(actor, 15)) return false;
         if (place > 0 && actor == leader) return false;
     }
     for (std::uint32_t i = 0; i < count; ++i) {

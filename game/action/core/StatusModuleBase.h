@@ -86,4 +86,8 @@ protected:
     std::int32_t m_id = -1;
     std::int32_t m_updateGroup = 0;
     std::atomic<std::int32_t> m_jobIndex{0};
+
+public:
+    // Pair operation: a body takes the model identity (part or whole ids, variant).
+    virtual void CopyModelIdentity(const CVeskModuleStatusBase& /*from*/) {}
 };

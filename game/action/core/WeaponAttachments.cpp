@@ -40,7 +40,7 @@ void RequestWeaponAttachments(CVeskDataBase* actor, const std::uint8_t* equipmen
     if (system == nullptr || actor == nullptr || equipment == nullptr) return;
     CVeskModuleStatusBase* base = actor->GetStatusModule();
     const std::uint32_t job = static_cast<std::uint32_t>(base->GetJobIndex());
-    system->m_pairs.QueuePairRelease(static_cast<std::uint32_t>(base->GetId()), 0, job);
+    system->m_pairs.QueueRemovalRequest(static_cast<std::uint32_t>(base->GetId()), 0, job);
     const std::int32_t kind = base->GetKind();
     if (kind < 0 || kind > 33) return;
     const auto& status = *static_cast<const CVeskModuleStatusUnitCommon*>(base);
@@ -53,19 +53,16 @@ void RequestWeaponAttachments(CVeskDataBase* actor, const std::uint8_t* equipmen
             const CBukataPartsData* part = parts->GetById(set->GetPartId(j));
             if (part == nullptr || part->id == 255) continue;
             if (WeaponPartModel(status, *part, slot) > 399) continue;
-            SPairRequest request;
-            request.firstHandle = system->m_actors.MakeHandle(actor);
-            request.data = equipment;
-            request.firstSmallIndex = slot;
-            request.secondSmallIndex = j;
-            request.pairKind = 0;
-            request.spareByte = 255;
-            request.lastByte = 255;
-            request.newActorKind = 41;
+            PairCreateRequest request(0, system->m_actors.MakeHandle(actor));
+            // The pair reads its weapon entry from the equipment record it is attached to.
+            request.attachObject = equipment;
+            request.byteA = static_cast<std::int8_t>(slot);
+            request.byteB = static_cast<std::int8_t>(j);
+            request.createdActorKind = 41;
             const std::int32_t id = system->m_actors.AllocateActorId(41);
-            request.newActorId = static_cast<std::int16_t>(id);
+            request.createdActorId = static_cast<std::int16_t>(id);
             // A full list gives the weapon id back: nothing else would.
-            if (!system->m_pairs.QueuePairRequest(request, job) && id >= 0) system->m_actors.ReleaseActorId(41, id);
+            if (!system->m_pairs.QueueCreateRequest(request, job) && id >= 0) system->m_actors.ReleaseActorId(41, id);
         }
     }
 }

@@ -60,6 +60,10 @@ public:
     virtual std::int32_t GetSpeedEntry() const { return -1; }
 
     CVeskModuleStatusBase* m_status = nullptr;
+
+    // Pair operations: the other module takes over this one's current motion and frame.
+    virtual void SetMotion(CVeskModuleMotionBase* /*other*/) {}
+    virtual void SetFlagC(std::int32_t /*value*/) {}
 };
 
 class CVeskModuleModelBase {
@@ -174,4 +178,10 @@ public:
     std::int32_t m_modelValueA = 0;
     Vector4 m_referenceA = {0.0f, 0.0f, 0.0f, 1.0f};
     Vector4 m_referenceB = {0.0f, 0.0f, 0.0f, 1.0f};
+
+    // Pair operations: a body takes over a falling unit's look; a rider leaves its mount.
+    virtual void CopyPartModelState(const CVeskModuleModelBase* /*from*/) {}
+    virtual void CopyWholeModelState(const CVeskModuleModelBase* /*from*/) {}
+    // No parent model, parent joint -1.
+    virtual void ClearParent() {}
 };

@@ -41,7 +41,7 @@ TEST_F(ActionLifecycleTest, TheSceneLifecycleCallsItsServicesInOrder) {
     InitActionSystem();
     EXPECT_EQ(Take(), (std::vector<std::string>{"CVeskModelSystem::Init", "CVeskOcShader::InitFirst",
                                                 "CVeskOcShader::InitSecond", "CVeskOcShader::SetShaderParameter",
-                                                "CVeskPairManager::Init", "CVeskFbIkSolverArea::Init",
+                                                "CVeskPairManager::SetupPool", "CVeskFbIkSolverArea::Init",
                                                 "CVeskCollideDamageManager::Init",
                                                 "CVeskModelTextureRscInfoMgr::SceneSetup"}));
     ResetActionSystem();
@@ -95,23 +95,23 @@ TEST_F(ActionLifecycleTest, AFrameRunsItsPhasesInOrder) {
     RunAllActionPhases();
     EXPECT_EQ(Take(),
               (std::vector<std::string>{
-                  "CVeskModelSystem::BeginFrame", "CVeskCollideDamageManager::Update", "CVeskPairManager::PrePass",
+                  "CVeskModelSystem::BeginFrame", "CVeskCollideDamageManager::Update", "CVeskPairManager::BeginFrame",
                   "PairPass0", "PairPass1", "PairPass2", "PairPass3",
                   // motion
-                  "CVeskPairManager::UpdateDraw", "CVeskPairManager::UpdateDraw", "CVeskPairManager::UpdateDraw",
-                  "CVeskPairManager::UpdateDraw", "CVeskPairManager::ActiveMotion", "CVeskModelSystem::Dispatch0",
+                  "CVeskPairManager::RunPoseLevel", "CVeskPairManager::RunPoseLevel", "CVeskPairManager::RunPoseLevel",
+                  "CVeskPairManager::RunPoseLevel", "CVeskPairManager::RunAfterMotion", "CVeskModelSystem::Dispatch0",
                   // model
-                  "CVeskModelSystem::SwapChannels", "CVeskPairManager::ActiveAfterMotion",
+                  "CVeskModelSystem::SwapChannels", "CVeskPairManager::RunAfterModelTransform",
                   "CVeskModelSystem::RenderBufferSteps", "CVeskModelSystem::SecondDispatch",
-                  "CVeskPairManager::ActiveThird",
+                  "CVeskPairManager::RunModelPhaseEnd",
                   // collision
-                  "CVeskPairManager::UpdateB", "CVeskPairManager::UpdateB", "CVeskPairManager::UpdateB",
-                  "CVeskPairManager::UpdateB",
+                  "CVeskPairManager::RunCollisionLevel", "CVeskPairManager::RunCollisionLevel", "CVeskPairManager::RunCollisionLevel",
+                  "CVeskPairManager::RunCollisionLevel",
                   // post-collision
                   "CVeskDamageCollisionList::Step", "CVeskModelSystem::Dispatch1", "CVeskModelSystem::SwapChannels",
                   "CVeskModelSystem::RenderBufferSteps", "CVeskModelSystem::FinalSteps",
                   // end
-                  "CVeskPairManager::ActiveEndFrame", "CVeskPairManager::MarkActivePairsDone"}));
+                  "CVeskPairManager::RunEndFrame", "CVeskPairManager::MarkAllFrameDone"}));
     EXPECT_EQ(GetTimeStateFrameCount(), 1u);
     EXPECT_EQ(GetActionSystem()->m_modelSystem.GetFrameIndex(), 1u);
 }

@@ -82,9 +82,9 @@ protected:
         }
         return out;
     }
-    std::vector<SPairRequest> Pairs(std::uint32_t list) {
-        std::vector<SPairRequest> out;
-        for (std::uint32_t i = 0; const SPairRequest* request = GetActionSystem()->m_pairs.GetRequest(list, i); ++i) {
+    std::vector<PairCreateRequest> Pairs(std::uint32_t list) {
+        std::vector<PairCreateRequest> out;
+        for (std::uint32_t i = 0; const PairCreateRequest* request = GetActionSystem()->m_pairs.GetRequest(list, i); ++i) {
             out.push_back(*request);
         }
         return out;
@@ -140,9 +140,9 @@ TEST_F(AttackSpawningTest, NodeVolleySpreadsOnTheActorsJobListWithAPairPerShot) 
     ASSERT_EQ(pairs.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(pairs[i].pairKind, 3);
-        EXPECT_EQ(pairs[i].firstHandle, MakeActorHandle(unit));
-        EXPECT_EQ(pairs[i].secondHandle, 0xFFFFFFFFu);
-        EXPECT_EQ(pairs[i].secondId, shots[i].id);
+        EXPECT_EQ(pairs[i].firstActor, MakeActorHandle(unit));
+        EXPECT_EQ(pairs[i].secondActorHandle, 0xFFFFFFFFu);
+        EXPECT_EQ(pairs[i].secondActorId, shots[i].id);
     }
 }
 
@@ -298,10 +298,10 @@ TEST_F(AttackSpawningTest, SuccessorsFollowTheSourcesRecordAndHits) {
     auto pairs = Pairs(3);
     ASSERT_EQ(pairs.size(), 4u); // owner pair then companion pair per shot
     EXPECT_EQ(pairs[0].pairKind, 5);
-    EXPECT_EQ(pairs[0].firstHandle, MakeActorHandle(owner));
-    EXPECT_EQ(pairs[0].sourceIndex, 2);
+    EXPECT_EQ(pairs[0].firstActor, MakeActorHandle(owner));
+    EXPECT_EQ(pairs[0].recordOption, 2);
     EXPECT_EQ(pairs[1].pairKind, 19);
-    EXPECT_EQ(pairs[1].firstHandle, MakeActorHandle(source));
+    EXPECT_EQ(pairs[1].firstActor, MakeActorHandle(source));
 
     // Life end after a hit with bit 26: nothing; hits with bit 25 set the count.
     Actors().ClearRequests();
@@ -381,7 +381,7 @@ TEST_F(AttackSpawningTest, ReflectionsAimAtTheOtherActorFromTheirModesPlace) {
         const auto pairs = Pairs(1);
         ASSERT_EQ(pairs.size(), 1u);
         EXPECT_EQ(pairs[0].pairKind, 3);
-        EXPECT_EQ(pairs[0].firstHandle, MakeActorHandle(owner));
+        EXPECT_EQ(pairs[0].firstActor, MakeActorHandle(owner));
     }
 }
 
@@ -527,8 +527,8 @@ void NodeAttackInJob(CVeskModuleActionBase& action) {
     g_jobFirstIds[id].store(first);
     const std::uint32_t job = static_cast<std::uint32_t>(action.m_status->GetJobIndex());
     const CVeskPairManager& pairs = GetActionSystem()->m_pairs;
-    const SPairRequest* pair = pairs.GetRequest(job, pairs.GetRequestCount(job) - 1);
-    if (pair != nullptr && pair->secondId == static_cast<std::int16_t>(first) &&
+    const PairCreateRequest* pair = pairs.GetRequest(job, pairs.GetRequestCount(job) - 1);
+    if (pair != nullptr && pair->secondActorId == static_cast<std::uint16_t>(first) &&
         GetActionSystem()->m_actors.GetSpawnCount(job) > 0) {
         g_jobPairsSeen.fetch_add(1);
     }

@@ -25,10 +25,10 @@ protected:
         ActionSystemTest::TearDown();
     }
     CVeskPairManager& Pairs() { return GetActionSystem()->m_pairs; }
-    const SPairRequest& Request(std::uint32_t index, std::uint32_t job = 0) {
-        const SPairRequest* request = Pairs().GetRequest(job, index);
+    const PairCreateRequest& Request(std::uint32_t index, std::uint32_t job = 0) {
+        const PairCreateRequest* request = Pairs().GetRequest(job, index);
         EXPECT_NE(request, nullptr);
-        static const SPairRequest kNone;
+        static const PairCreateRequest kNone;
         return request != nullptr ? *request : kNone;
     }
 };
@@ -43,14 +43,14 @@ TEST_F(PairRequestsTest, SecondHandleOnlyForUnitIdsAndJobOfTheNamedActor) {
     RequestConsecutiveHitPair(unit, shot);
     ASSERT_EQ(Pairs().GetRequestCount(0), 2u);
     EXPECT_EQ(Request(0).pairKind, 10);
-    EXPECT_EQ(Request(0).firstHandle, MakeActorHandle(unit));
-    EXPECT_EQ(Request(0).secondHandle, MakeActorHandle(other));
-    EXPECT_EQ(Request(0).secondId, 6);
-    EXPECT_EQ(Request(1).secondHandle, 0xFFFFFFFFu); // id above 316: resolved by id later
-    EXPECT_EQ(Request(1).secondId, shot->GetStatusModule()->GetId());
-    EXPECT_EQ(Request(1).spareByte, 255);
-    EXPECT_EQ(Request(1).lastByte, 255);
-    EXPECT_EQ(Request(1).newActorKind, 255);
+    EXPECT_EQ(Request(0).firstActor, MakeActorHandle(unit));
+    EXPECT_EQ(Request(0).secondActorHandle, MakeActorHandle(other));
+    EXPECT_EQ(Request(0).secondActorId, 6);
+    EXPECT_EQ(Request(1).secondActorHandle, 0xFFFFFFFFu); // id above 316: resolved by id later
+    EXPECT_EQ(Request(1).secondActorId, shot->GetStatusModule()->GetId());
+    EXPECT_EQ(Request(1).byteParam, 255);
+    EXPECT_EQ(Request(1).recycleValue, -1);
+    EXPECT_EQ(Request(1).createdActorKind, -1);
 
     RequestSyncHitPair(unit, shot); // the object's job list
     EXPECT_EQ(Pairs().GetRequestCount(3), 1u);
@@ -67,11 +67,11 @@ TEST_F(PairRequestsTest, DeadUnitFadeKindFollowsThePartsModel) {
     for (const SCase c : {SCase{14, 35}, SCase{12, 34}}) {
         CVeskDataBase* unit = MakeUnit(c.kind, 7);
         RequestDeadUnitPair(unit);
-        const SPairRequest& request = Request(Pairs().GetRequestCount(0) - 1);
+        const PairCreateRequest& request = Request(Pairs().GetRequestCount(0) - 1);
         EXPECT_EQ(request.pairKind, 9);
-        EXPECT_EQ(request.newActorKind, c.fadeKind);
-        EXPECT_GE(request.newActorId, 347);
-        EXPECT_LE(request.newActorId, 446);
+        EXPECT_EQ(request.createdActorKind, c.fadeKind);
+        EXPECT_GE(request.createdActorId, 347);
+        EXPECT_LE(request.createdActorId, 446);
         Actors().DeleteActor(unit);
     }
 }
@@ -92,22 +92,22 @@ TEST_F(PairRequestsTest, ClonesQueueTheirCreationAndPair) {
     SpawnCloneActor(unit, 9, 17);
     EXPECT_EQ(Actors().GetCreateQueueCount(), 1u);
     EXPECT_EQ(Request(0).pairKind, 6);
-    EXPECT_EQ(Request(0).spareWord, 17);
-    EXPECT_GE(Request(0).secondId, 317); // a clone id
-    EXPECT_EQ(Request(0).secondHandle, 0xFFFFFFFFu);
+    EXPECT_EQ(Request(0).indexParam, 17);
+    EXPECT_GE(Request(0).secondActorId, 317); // a clone id
+    EXPECT_EQ(Request(0).secondActorHandle, 0xFFFFFFFFu);
 
     SpawnTraceClones(unit, 3, 2);
     EXPECT_EQ(Actors().GetCreateQueueCount(), 4u);
     ASSERT_EQ(Pairs().GetRequestCount(0), 4u);
     for (std::uint32_t k = 0; k < 3; ++k) {
         EXPECT_EQ(Request(1 + k).pairKind, 8);
-        EXPECT_EQ(Request(1 + k).number, static_cast<std::int16_t>(k));
-        EXPECT_EQ(Request(1 + k).lastByte, 2);
+        EXPECT_EQ(Request(1 + k).shortParam, static_cast<std::int16_t>(k));
+        EXPECT_EQ(Request(1 + k).recycleValue, 2);
     }
     SpawnAfterImage(unit);
     EXPECT_EQ(Request(4).pairKind, 7);
-    EXPECT_EQ(Request(4).settingA, 4);
-    EXPECT_EQ(Request(4).settingB, 20);
+    EXPECT_EQ(Request(4).traceValueA, 4);
+    EXPECT_EQ(Request(4).traceValueB, 20);
 
     ReleaseClonePairs(unit);
     ReleaseTraceClonePairs(unit);
@@ -129,9 +129,9 @@ TEST_F(PairRequestsTest, FusionIsAllOrNothing) {
     ASSERT_EQ(Pairs().GetRequestCount(0), 2u);
     for (std::uint32_t i = 0; i < 2; ++i) {
         EXPECT_EQ(Request(i).pairKind, 15);
-        EXPECT_EQ(Request(i).firstHandle, MakeActorHandle(leader));
-        EXPECT_EQ(Request(i).secondId, members[i]);
-        EXPECT_EQ(Request(i).number, static_cast<std::int16_t>(i));
+        EXPECT_EQ(Request(i).firstActor, MakeActorHandle(leader));
+        EXPECT_EQ(Request(i).secondActorId, members[i]);
+        EXPECT_EQ(Request(i).shortParam, static_cast<std::int16_t>(i));
     }
 }
 
@@ -178,12 +178,12 @@ TEST_F(PairRequestsTest, WeaponSetsGiveOnePairPerPartWithAModel) {
     EXPECT_EQ(Pairs().GetReleaseCount(0), 1u);
     ASSERT_EQ(Pairs().GetRequestCount(0), 1u);
     EXPECT_EQ(Request(0).pairKind, 0);
-    EXPECT_EQ(Request(0).newActorKind, 41);
-    EXPECT_GE(Request(0).newActorId, 703);
-    EXPECT_LE(Request(0).newActorId, 762);
-    EXPECT_EQ(Request(0).firstSmallIndex, 0);
-    EXPECT_EQ(Request(0).secondSmallIndex, 0);
-    EXPECT_EQ(Request(0).data, equipment);
+    EXPECT_EQ(Request(0).createdActorKind, 41);
+    EXPECT_GE(Request(0).createdActorId, 703);
+    EXPECT_LE(Request(0).createdActorId, 762);
+    EXPECT_EQ(Request(0).byteA, 0);
+    EXPECT_EQ(Request(0).byteB, 0);
+    EXPECT_EQ(Request(0).attachObject, equipment);
 
     Actors().DeleteActor(unit);
     CAllBukataPartsData::Destroy();

@@ -20,7 +20,7 @@ namespace {
 
 std::vector<std::string> g_actionCalls;
 void RecordActionCall(const char* call) {
-    if (std::strcmp(call, "CVeskModelSystem::BeginFrame") == 0 || std::strcmp(call, "CVeskPairManager::Init") == 0 ||
+    if (std::strcmp(call, "CVeskModelSystem::BeginFrame") == 0 || std::strcmp(call, "CVeskPairManager::SetupPool") == 0 ||
         std::strcmp(call, "CVeskPairManager::Reset") == 0) {
         g_actionCalls.push_back(call);
     }
@@ -54,7 +54,7 @@ TEST_F(BattleStandInTest, TheStoryModeRunsOneActionFramePerStep) {
     CMain::Instance()->RunFlows();
     SetActionServiceTrace(nullptr);
 
-    std::vector<std::string> expected{"CVeskPairManager::Init"};
+    std::vector<std::string> expected{"CVeskPairManager::SetupPool"};
     for (std::uint32_t step = 0; step < kPlaceholderFrameSteps; ++step) expected.push_back("CVeskModelSystem::BeginFrame");
     expected.push_back("CVeskPairManager::Reset");
     EXPECT_EQ(g_actionCalls, expected);
