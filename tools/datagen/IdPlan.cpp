@@ -33,6 +33,8 @@ const char* WriterName(Writer writer) {
     case Writer::StageOccluders: return "stage occluders";
     case Writer::UiShaders: return "UI shaders";
     case Writer::CommonSheet: return "common sheet";
+    case Writer::MotionPacks: return "motion packs";
+    case Writer::CommonEvents: return "common events";
     }
     return "?";
 }
