@@ -13,7 +13,7 @@ namespace {
 
 std::vector<std::uint8_t> PackedMotion(const fixtures::G2aMotion& motion) {
     const fixtures::Bytes file = fixtures::WriteG2a(motion);
-    return fixtures::BuildChunkedZlib(file.data(), file.size(), 0x4000);
+    return fixtures::BuildChunkedZlib(file.data(), file.size(), 0x10000);
 }
 
 } // namespace
