@@ -368,7 +368,13 @@ CVeskMotionCartridgeData* CVeskMotionRscMgr::Create(void* data, std::uint32_t si
     SVeskCartridgeRecord* record = nullptr;
     for (std::uint32_t i = 0; i < m_recordCount && record == nullptr; ++i)
         if (!m_records[i].inUse) record = &m_records[i];
-    if (record == nullptr || !m_arena.OpenRegion(static_cast<std::uint32_t>(id))) return nullptr;
+    if (record == nullptr) return nullptr;
+    if (!m_arena.OpenRegion(static_cast<std::uint32_t>(id))) {
+        // Out of regions while released ones wait to be merged: compact at once.
+        while (m_arena.NeedsCompaction() && m_arena.Compact()) {
+        }
+        if (!m_arena.OpenRegion(static_cast<std::uint32_t>(id))) return nullptr;
+    }
     // The cartridge reads its records in place, from its own copy: the caller frees
     // the file bytes once the entry is built.
     record->bytes = size != 0 ? SystemHeap::Alloc(16, size, true) : nullptr;

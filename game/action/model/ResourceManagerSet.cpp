@@ -143,39 +143,37 @@ bool CVeskResourceManagerSet::PublishCartridge(std::int32_t packIndex, CVeskMoti
     return m_motion.AddBuilt(cartridge, packIndex);
 }
 
+// The entry leaves the list under the lock; its record is destroyed outside it.
+template <class TList>
+void CVeskResourceManagerSet::ReleaseFrom(TList* list, std::int32_t id) {
+    decltype(list->TakeBuilt(id)) record = nullptr;
+    {
+        plat::Lock lock(m_lock);
+        record = list->TakeBuilt(id);
+        if (record == nullptr) list->Release(id);
+    }
+    if (record != nullptr) list->Destroy(record, id);
+}
+
 void CVeskResourceManagerSet::ReleaseModel(std::int32_t modelId) {
     CVeskModelRscMgrBase* models = nullptr;
-    CVeskModelRscData* record = nullptr;
     {
         plat::Lock lock(m_lock);
         models = GetModelManager(modelId);
-        record = models->TakeBuilt(modelId);
-        if (record == nullptr) models->Release(modelId);
     }
-    if (record != nullptr) models->Destroy(record, modelId);
+    ReleaseFrom(models, modelId);
 }
 
 void CVeskResourceManagerSet::ReleaseTexture(std::int32_t textureId) {
     CVeskTextureRscMgrBase* textures = nullptr;
-    CVeskTextureRscData* record = nullptr;
     {
         plat::Lock lock(m_lock);
         textures = GetTextureManager(textureId);
-        record = textures->TakeBuilt(textureId);
-        if (record == nullptr) textures->Release(textureId);
     }
-    if (record != nullptr) textures->Destroy(record, textureId);
+    ReleaseFrom(textures, textureId);
 }
 
-void CVeskResourceManagerSet::ReleaseCartridge(std::int32_t packIndex) {
-    CVeskMotionCartridgeData* cartridge = nullptr;
-    {
-        plat::Lock lock(m_lock);
-        cartridge = m_motion.TakeBuilt(packIndex);
-        if (cartridge == nullptr) m_motion.Release(packIndex);
-    }
-    if (cartridge != nullptr) m_motion.Destroy(cartridge, packIndex);
-}
+void CVeskResourceManagerSet::ReleaseCartridge(std::int32_t packIndex) { ReleaseFrom(&m_motion, packIndex); }
 
 fzgl::CModelData* CVeskResourceManagerSet::FindModel(std::int32_t modelId) {
     plat::Lock lock(m_lock);

@@ -95,6 +95,9 @@ public:
     plat::CriticalSection& GetLock() { return m_lock; }
 
 private:
+    template <class TList>
+    void ReleaseFrom(TList* list, std::int32_t id);
+
     CVeskFamilyModelRscMgr m_familyModels;
     CVeskArmsModelRscMgr m_armsModels;
     CVeskWeaponModelRscMgr m_weaponModels;

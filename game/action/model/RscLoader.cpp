@@ -358,6 +358,11 @@ void CVeskRscLoader::Step() {
     if (!m_initialised) return;
     switch (m_state) {
     case 0:
+        // Released cartridges leave holes in the motion arena: one compaction step
+        // between loads, and no other work in a step that moved something.
+        if (m_set != nullptr && m_set->GetMotionManager().GetArena().NeedsCompaction() &&
+            m_set->GetMotionManager().GetArena().Compact())
+            break;
         if (m_waitTime > 0.0f) {
             m_waitTime -= static_cast<float>(GetFrameStep());
             if (m_waitTime <= 1e-5f) m_waitTime = 0.0f;
@@ -437,6 +442,11 @@ void CVeskRscLoader::OnBackgroundJobStatus(std::uint32_t status) {
 
 bool CVeskRscLoader::LoadQueuedNow() {
     if (!m_initialised || IsBatchRunning()) return false;
+    if (m_set != nullptr) {
+        CVeskMotionArena& arena = m_set->GetMotionManager().GetArena();
+        while (arena.NeedsCompaction() && arena.Compact()) {
+        }
+    }
     RunPendingOperations();
     plat::Lock lock(m_lock);
     bool any = false;

@@ -443,6 +443,28 @@ TEST_F(ActorResourcesTest, AMotionManagerWithoutCartridgesStaysEmpty) {
     EXPECT_EQ(GetMotionCartridgeList().Find(1), nullptr);
 }
 
+// A region per cartridge: released ones are merged back by compaction, so loads never
+// run out of the arena's 96 regions, also when batches follow each other with no step
+// between them to compact (the build then compacts itself).
+TEST_F(ActorResourcesTest, CompactionKeepsTheArenaFromRunningOutOfRegions) {
+    CVeskMotionRscMgr motion;
+    ASSERT_TRUE(motion.Initialize(2, 1 << 16));
+    std::uint8_t junk[16] = {};
+    for (bool stepped : {true, false}) {
+        for (int cycle = 0; cycle < 200; ++cycle) {
+            ASSERT_TRUE(motion.AddCartridgeData(junk, sizeof junk, 3)) << cycle;
+            ASSERT_TRUE(motion.Build()) << cycle;
+            motion.Release(3);
+            while (stepped && motion.GetArena().NeedsCompaction() && motion.GetArena().Compact()) {
+            }
+        }
+    }
+    EXPECT_LE(motion.GetArena().GetRegionCount(), CVeskMotionArena::kRegionCount);
+    while (motion.GetArena().Compact()) {
+    }
+    EXPECT_EQ(motion.GetArena().GetRegionCount(), 1u);
+}
+
 // Requests and queries while a batch runs on another thread: they are recorded and
 // replayed after it, and nothing they touch races with the batch.
 TEST_F(ActorResourcesTest, RscLoaderThreadedRequestsDuringABatchWaitForItsEnd) {

@@ -19,6 +19,7 @@
 #include "source/system/LogFile.h"
 #include "source/system/SystemHeap.h"
 #include "tests/engine/core/FsFixture.h"
+#include "tests/tools/datagen/CapturedLog.h"
 #include "tests/engine/graphics/NullGfxDevice.h"
 #include "tools/datagen/DefaultData.h"
 #include "tools/datagen/MotionPacks.h"
@@ -74,14 +75,7 @@ protected:
         FsFixture::TearDown();
     }
 
-    std::string LogText() const {
-        std::fflush(log_);
-        std::rewind(log_);
-        std::string text;
-        char chunk[512];
-        while (std::size_t n = std::fread(chunk, 1, sizeof chunk, log_)) text.append(chunk, n);
-        return text;
-    }
+    std::string LogText() const { return ReadCapturedLog(log_); }
 
     // One frame of the loader: its step, the main thread's hand-over and the pump.
     static void LoaderFrame(CVeskRscLoader& loader) {
