@@ -210,6 +210,21 @@ void CVeskMotionCartridgeData::AcquireMotions(IVeskMotionSource& source, std::ui
     }
 }
 
+void CVeskMotionCartridgeData::CloseTransitionsForVariant(std::uint32_t variant) {
+    constexpr std::uint16_t kNever = 142;
+    for (std::uint32_t i = 0; i < m_transitions.count; ++i) {
+        auto* transition = const_cast<std::uint8_t*>(GetTransitionRecord(i));
+        const CVeskMotionEntry* target = GetMotion(static_cast<std::int16_t>(motnode::ReadU16(transition + 26)));
+        if (target == nullptr) continue;
+        const std::uint8_t rule = target->nodeRecord[53];
+        const bool served = rule <= 2 ? variant == rule : rule == 3 ? (variant == 1 || variant == 2)
+                                                        : rule == 4 ? variant == 0 : true;
+        if (served) continue;
+        transition[0] = static_cast<std::uint8_t>(kNever & 0xFF);
+        transition[1] = static_cast<std::uint8_t>(kNever >> 8);
+    }
+}
+
 void CVeskMotionCartridgeData::ReleaseMotions(IVeskMotionSource& source) {
     for (std::uint32_t i = m_acquiredCount; i > 0; --i) source.Release(m_acquired[i - 1]);
     m_acquiredCount = 0;

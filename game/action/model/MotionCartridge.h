@@ -125,6 +125,11 @@ public:
     // (family ids 0 and 11 of a family unit type) picks the alternative id sets.
     void AcquireMotions(IVeskMotionSource& source, std::uint32_t familyVariant);
     void ReleaseMotions(IVeskMotionSource& source);
+    // Closes every transition whose target node serves other motion variants (node
+    // byte 53 at most 4) for the unit's variant: its condition 0 becomes 142, never
+    // met. Only for a cartridge read from bytes its owner may change (the motion
+    // manager's own copy).
+    void CloseTransitionsForVariant(std::uint32_t variant);
     std::uint32_t GetAcquiredCount() const { return m_acquiredCount; }
     static constexpr std::uint32_t kAcquiredCapacity = kEntryCapacity * 4;
 

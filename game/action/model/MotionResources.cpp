@@ -388,9 +388,13 @@ CVeskMotionCartridgeData* CVeskMotionRscMgr::Create(void* data, std::uint32_t si
     if (!cartridge.Read(static_cast<const std::uint8_t*>(record->bytes), size, m_unitKey)) {
         // A rejected file builds an empty cartridge, still counted as built.
         LogPrintf(GetLog(), "Motion Rsc : cartridge %d rejected\n", id);
-    } else if (m_main.OpenIndex()) {
-        cartridge.AcquireMotions(m_main, CartridgeFamilyVariant(m_unitKey));
-        m_main.CloseIndex();
+    } else {
+        const std::uint32_t variant = CartridgeFamilyVariant(m_unitKey);
+        cartridge.CloseTransitionsForVariant(variant);
+        if (m_main.OpenIndex()) {
+            cartridge.AcquireMotions(m_main, variant);
+            m_main.CloseIndex();
+        }
     }
     m_arena.CloseRegion(static_cast<std::uint32_t>(id));
     record->id = id;

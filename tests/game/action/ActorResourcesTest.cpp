@@ -14,6 +14,8 @@
 #include "game/main/BackReadScheduler.h"
 #include "source/system/BlockHeap.h"
 #include "source/system/SystemHeap.h"
+#include "engine/model/MotionData.h"
+#include "tools/fixtures/G2aWriter.h"
 #include "tools/fixtures/MotionCartridgeWriter.h"
 
 #include <gtest/gtest.h>
@@ -409,6 +411,46 @@ TEST_F(ActorResourcesTest, ACartridgeGivesBackExactlyTheMotionsItTook) {
         cartridge.ReleaseMotions(source);
         cartridge.Unload();
         EXPECT_EQ(source.Total(), 0u) << variant;
+    }
+}
+
+TEST_F(ActorResourcesTest, AMotionsLengthCountsSixtiethsLessTheEngineMargin) {
+    fixtures::G2aMotion file;
+    file.frameRate = 30.0f;
+    file.frameCount = 30;
+    file.joints.push_back({1, {}});
+    const fixtures::Bytes bytes = fixtures::WriteG2a(file);
+    CVeskMotionHeapAllocator heap;
+    fzgl::CMotionData2* motion = CreateMotionFromMemory(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &heap);
+    ASSERT_NE(motion, nullptr);
+    EXPECT_EQ(GetMotionLengthFrames(motion), 58.999287f);
+    EXPECT_EQ(GetMotionLengthFrames(nullptr), 0.0f);
+    motion->m_refCount = 0; // a motion without references has no length
+    EXPECT_EQ(GetMotionLengthFrames(motion), 0.0f);
+    motion->Destroy();
+    EXPECT_EQ(CreateMotionFromMemory(bytes.data(), 8, &heap), nullptr);
+}
+
+TEST_F(ActorResourcesTest, TransitionsToNodesOfOtherVariantsAreClosed) {
+    fixtures::MotionCartridgeWriter w;
+    const std::size_t idle = w.AddNode({.motionNumber = 0});
+    w.AddNode({.motionNumber = 1, .variantRule = 3});
+    w.AddNode({.motionNumber = 2, .variantRule = 4});
+    w.AddNode({.motionNumber = 3});
+    for (std::int16_t target = 1; target <= 3; ++target) w.AddLink(idle, {.conditions = {5, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}, .target = target});
+    const std::vector<std::uint8_t> bytes = w.Build();
+    // Variant 0 (any unit but families 0 and 11), 1 (family 11), 2 (family 0).
+    const std::uint16_t expected[3][3] = {{142, 5, 5}, {5, 142, 5}, {5, 142, 5}};
+    for (std::uint32_t variant = 0; variant < 3; ++variant) {
+        std::vector<std::uint8_t> copy = bytes;
+        CVeskMotionCartridgeData cartridge;
+        ASSERT_TRUE(cartridge.Read(copy.data(), copy.size(), CUnitKey{}));
+        cartridge.CloseTransitionsForVariant(variant);
+        const CVeskMotionEntry& entry = *cartridge.GetMotion(0);
+        for (std::uint32_t i = 0; i < 3; ++i) {
+            const std::uint8_t* transition = cartridge.GetEntryTransition(entry, i);
+            EXPECT_EQ(transition[0] | transition[1] << 8, expected[variant][i]) << variant << " " << i;
+        }
     }
 }
 
