@@ -48,6 +48,17 @@ void* RscReadWhole(std::int32_t fileId, std::uint32_t* size) {
 } // namespace
 
 CVeskRscLoader* GetRscLoader() { return g_rscLoader.load(); }
+
+std::uint32_t RequestUnitTypeResources(const CUnitKey& key, bool queueNow, std::uint32_t flags) {
+    if (key.kind > CUnitKey::kEnemyMonster && key.kind != CUnitKey::kArms) return 3;
+    if (CVeskRscLoader* loader = GetRscLoader()) loader->RequestUnitType(key, queueNow, flags);
+    return 0;
+}
+
+void ReleaseUnitTypeResources(const CUnitKey& key, std::uint32_t flags) {
+    if (key.kind > CUnitKey::kEnemyMonster && key.kind != CUnitKey::kArms) return;
+    if (CVeskRscLoader* loader = GetRscLoader()) loader->ReleaseUnitType(key, flags);
+}
 void SetRscLoader(CVeskRscLoader* loader) { g_rscLoader.store(loader); }
 
 // --- flag word ---

@@ -235,6 +235,12 @@ private:
     bool m_initialised = false;
 };
 
+// The game's way to the loader by the key's class: 0 family members, 1 and 2
+// monsters (4, arms, has no infos of its own here and loads nothing). Any other class
+// is not loaded and answers 3; 0 otherwise.
+std::uint32_t RequestUnitTypeResources(const CUnitKey& key, bool queueNow, std::uint32_t flags);
+void ReleaseUnitTypeResources(const CUnitKey& key, std::uint32_t flags);
+
 // The loader the action system runs; null before start-up.
 CVeskRscLoader* GetRscLoader();
 void SetRscLoader(CVeskRscLoader* loader);

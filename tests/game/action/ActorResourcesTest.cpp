@@ -507,6 +507,26 @@ TEST_F(ActorResourcesTest, CompactionKeepsTheArenaFromRunningOutOfRegions) {
     EXPECT_EQ(motion.GetArena().GetRegionCount(), 1u);
 }
 
+TEST_F(ActorResourcesTest, RequestsByClassLoadOnlyTheLoadersKinds) {
+    CVeskResourceManagerSet set;
+    CVeskRscLoader loader;
+    const CUnitKey family = CUnitKey::Make(0, CUnitKey::kFamilyMember, 0);
+    EXPECT_FALSE(loader.IsUnitTypeReady(family)); // before Init
+    loader.Init(1, &set);
+    CVeskRscLoader* previous = GetRscLoader();
+    SetRscLoader(&loader);
+    EXPECT_EQ(RequestUnitTypeResources(CUnitKey::Make(0, 3), true, 0x3), 3u);
+    EXPECT_EQ(loader.GetQueuedCount(), 0u);
+    EXPECT_EQ(RequestUnitTypeResources(family, true, 0x3), 0u);
+    EXPECT_EQ(RequestUnitTypeResources(CUnitKey::Make(5, CUnitKey::kEnemyMonster), true, 0x3), 0u);
+    EXPECT_EQ(loader.GetQueuedCount(), 2u);
+    // The same unit again, not at once: its info is found and nothing more is queued.
+    EXPECT_EQ(RequestUnitTypeResources(family, false, 0x3), 0u);
+    EXPECT_EQ(loader.GetQueuedCount(), 2u);
+    SetRscLoader(previous);
+    loader.Term();
+}
+
 // Requests and queries while a batch runs on another thread: they are recorded and
 // replayed after it, and nothing they touch races with the batch.
 TEST_F(ActorResourcesTest, RscLoaderThreadedRequestsDuringABatchWaitForItsEnd) {
