@@ -90,6 +90,49 @@ void CMemoryAllocator::Terminate() {
     m_heapSize = 0;
 }
 
+void CMemoryAllocator::TrimTail(void** start, std::uint64_t* bytes) {
+    *start = m_areaEnd;
+    *bytes = 0;
+    if (!m_block || m_areaEnd <= m_areaStart) return;
+    Header* last = FirstBlock();
+    for (Header* next = NextBlock(last); next != nullptr; next = NextBlock(next)) last = next;
+    if (last->size < 0) return;
+    Unlink(last);
+    const std::uint64_t cut = m_headerSize + static_cast<std::uint64_t>(last->size);
+    m_areaEnd = reinterpret_cast<unsigned char*>(last);
+    m_heapSize -= cut;
+    FindTopBucket();
+    *start = last;
+    *bytes = cut;
+}
+
+std::int64_t CMemoryAllocator::Relocate(void* newBase) {
+    if (!m_block) return 0;
+    auto* base = static_cast<unsigned char*>(newBase);
+    const std::int64_t distance = base - m_block;
+    if (distance == 0) return 0;
+    std::memmove(base, m_block, static_cast<std::size_t>(m_areaEnd - m_block));
+    auto shift = [distance](auto* p) {
+        using T = decltype(p);
+        return p != nullptr ? reinterpret_cast<T>(reinterpret_cast<unsigned char*>(p) + distance) : nullptr;
+    };
+    m_block = base;
+    m_buckets = reinterpret_cast<Header**>(base);
+    m_areaStart = shift(m_areaStart);
+    m_areaEnd = shift(m_areaEnd);
+    for (std::int32_t i = 0; i < m_bucketCount; ++i) m_buckets[i] = shift(m_buckets[i]);
+    if (m_areaEnd <= m_areaStart) return distance;
+    for (Header* block = FirstBlock(); block != nullptr; block = NextBlock(block)) {
+        block->prev = shift(block->prev);
+        // A used block's link words hold its allocation record, not addresses.
+        if (block->size >= 0) {
+            block->listPrev = shift(block->listPrev);
+            block->listNext = shift(block->listNext);
+        }
+    }
+    return distance;
+}
+
 CMemoryAllocator::Header* CMemoryAllocator::FirstBlock() const { return reinterpret_cast<Header*>(m_areaStart); }
 
 CMemoryAllocator::Header* CMemoryAllocator::NextBlock(Header* block) const {

@@ -44,6 +44,17 @@ public:
     // number of used blocks, or -1 (with a debug line naming the fault) when broken.
     std::int64_t CheckHeap();
 
+    // Cuts the free block that reaches the heap's end off the heap: the heap then ends
+    // where that block began. Answers the block's start and its bytes with header; the
+    // heap's end and 0 when the last block is in use.
+    void TrimTail(void** start, std::uint64_t* bytes);
+    // Moves the heap's bytes (from its block to its end) to a new base and shifts every
+    // address the heap keeps; answers the distance. The ranges may overlap.
+    std::int64_t Relocate(void* newBase);
+    // The address one past the heap's last block.
+    void* GetHeapEnd() const { return m_areaEnd; }
+    void* GetBlockStart() const { return m_block; }
+
     std::uint64_t GetAlignment() const { return m_alignment; }
     std::uint64_t GetHeaderSize() const { return m_headerSize; }
 

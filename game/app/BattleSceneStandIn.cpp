@@ -6,6 +6,10 @@
 #include "game/action/core/ActionSystem.h"
 #include "game/action/core/ActorLookup.h"
 #include "game/action/core/DataBase.h"
+#include "game/action/model/ResourceManagerSet.h"
+#include "game/action/model/RscLoader.h"
+#include "game/data/ModelResourceFixData.h"
+#include "game/data/UnitType.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleActionWorld.h"
 #include "game/battle/BattleCollisionWorld.h"
@@ -28,6 +32,12 @@ constexpr std::int32_t kStandInUnits[2] = {0, 1};
 float g_lastStandInSeparation = 0.0f;
 std::int32_t g_lastStandInGround = -1;
 std::int32_t g_lastStandInPlaced = -1;
+// The units' unit types: player 0's family member in party slot 0, and family 1;
+// both wear the generated character (body model 0).
+const CUnitKey kStandInUnitKeys[2] = {CUnitKey::Make(0, CUnitKey::kFamilyMember, 0),
+                                      CUnitKey::Make(1, CUnitKey::kFamilyMember)};
+// Body model, motion pack.
+constexpr std::uint32_t kStandInResourceFlags = 0x3;
 // The data's test battle.
 constexpr std::int32_t kStandInScenario = 0;
 // The flat stage's floor as one stage-ground box (group 2), its top at y 0.
@@ -101,6 +111,7 @@ void CBattleSceneStandIn::Step() {
     }
     if (CRegularCallManager* calls = CRegularCallManager::GetInstance()) calls->StepAll(static_cast<std::int32_t>(GetFrameStep()));
     m_player.Step();
+    ReportReadyUnits();
     UpdateBattleCollisionWorld();
     StepBattlePhysics(1.0f / GetFrameRate());
 }
@@ -139,6 +150,49 @@ void CBattleSceneStandIn::PlaceUnits() {
                                      Quaternion{0.0f, 0.0f, 0.0f, 1.0f},
                                      {kStandInFloorHalf, kStandInFloorHalf / 4.0f, kStandInFloorHalf, 0.0f});
     (void)RegisterOrientedBox(floor, kStandInGroundGroup, kBattleCollisionOnly);
+    RequestUnitResources();
+}
+
+void CBattleSceneStandIn::RequestUnitResources() {
+    CVeskRscLoader* loader = GetRscLoader();
+    CVeskResourceManagerSet* set = GetResourceManagerSet();
+    CUnitTypeManager* types = CUnitTypeManager::GetInstance();
+    if (loader == nullptr || set == nullptr || types == nullptr || !loader->IsInitialised()) return;
+    // The body's first secondary motion, read at once from its pack.
+    const ModelResourceRecord body = FindModelResource(0);
+    if (body.body != nullptr && body.body->HasResourceSlot(0)) {
+        const auto id = static_cast<std::uint32_t>(body.body->GetResourceSlot(0));
+        const bool loaded = set->GetMotionManager().LoadSecondaryMotion(id);
+        LogPrintf(GetLog(), "Actor Resources : secondary motion %u %s\n", id, loaded ? "loaded" : "not loaded");
+    }
+    for (const CUnitKey& key : kStandInUnitKeys) {
+        types->AddUnitType(key);
+        loader->RequestUnitType(key, true, kStandInResourceFlags);
+    }
+    loader->FlushQueuedOperations();
+}
+
+void CBattleSceneStandIn::ReportReadyUnits() {
+    const CVeskRscLoader* loader = GetRscLoader();
+    CVeskResourceManagerSet* set = GetResourceManagerSet();
+    if (loader == nullptr || set == nullptr) return;
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        const CUnitKey& key = kStandInUnitKeys[i];
+        if (m_unitReady[i] || !loader->IsUnitTypeReady(key)) continue;
+        m_unitReady[i] = true;
+        ++m_readyUnits;
+        SVeskUnitResourceIds ids;
+        GetUnitResourceIds(key, &ids);
+        const CVeskMotionCartridgeData* cartridge = set->FindCartridge(ids.packIndex);
+        const CVeskMotionEntry* idle = cartridge != nullptr ? cartridge->GetMotion(0) : nullptr;
+        LogPrintf(GetLog(),
+                  "Actor Resources : family %d ready: model %d %s, textures %s, motion pack %d with %u entries, "
+                  "idle motion %s\n",
+                  key.id, ids.modelId, set->FindModel(ids.modelId) != nullptr ? "built" : "empty",
+                  set->FindTexture(ids.textureId) != nullptr ? "built" : "empty", ids.packIndex,
+                  cartridge != nullptr ? cartridge->GetEntryCount() : 0u,
+                  idle != nullptr && idle->motionA != nullptr ? "loaded" : "missing");
+    }
 }
 
 float CBattleSceneStandIn::GetSeparation() const {

@@ -32,16 +32,24 @@ public:
     float GetSeparation() const;
     // Keeps the separation and the ground cast for the two getters below.
     void RecordSeparation() const;
+    // Units whose model, textures and motions the loader has made ready (a log line
+    // each when they become so).
+    std::uint32_t CountReadyUnits() const { return m_readyUnits; }
 
 private:
     // Loads scenario 0 and places its units; the number placed, or -1 when it did not load.
     std::int32_t LoadTestBattle();
+    // Asks the loader for the two units' resources by unit type, on "BackRead".
+    void RequestUnitResources();
+    void ReportReadyUnits();
 
     CBattle* m_battle = nullptr;
     std::unique_ptr<CBattleActionWorld> m_world;
     std::unique_ptr<CStageManager> m_stage;
     // Unit 0 is player 0's, driven by the pad.
     CStandInPlayerPad m_player;
+    std::uint32_t m_readyUnits = 0;
+    bool m_unitReady[2] = {};
 };
 
 // The separation of the stand-in's units when the last stand-in scene ended.

@@ -3,6 +3,7 @@
 #include "tools/datagen/CharacterModel.h"
 #include "tools/datagen/CollisionDataWriter.h"
 #include "tools/datagen/MotionCartridges.h"
+#include "tools/datagen/MotionPacks.h"
 #include "tools/datagen/DataGenPrograms.h"
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/FixTableWriter.h"
@@ -43,7 +44,7 @@ bool BuildDefaultData(const std::string& sourceFolder, EntrySink& sink) {
     return WriteDepthProgram(sink) && WriteFixTables(sourceFolder, sink, &allyCount) &&
            WriteTextSet(sourceFolder, allyCount, sink) && WriteParameterBlocks(sourceFolder, sink) &&
            WriteTerrainHeightFields(sink) && WriteCollisionData(sink) && WriteCommonSoundBank(sink) && WriteEffectSoundBanks(sink) && WriteSoundTables(sink) && WriteStreamedVoices(sink) && WriteTestTextures(sink) &&
-           WriteMoviePictures(sink) && WriteMotionCartridges(sink) && WriteShaderLibraries(sink) && WriteCharacterModels(sink) &&
+           WriteMoviePictures(sink) && WriteMotionCartridges(sink) && WriteMotionPacks(sink) && WriteShaderLibraries(sink) && WriteCharacterModels(sink) &&
            WriteTestBattle(sourceFolder, sink) && WriteStageOccluders(sink) && WriteStageModels(sink) && WriteUiShaders(sink) &&
            WriteCommonSheets(sourceFolder, sink) && sink.CheckComplete();
 }

@@ -34,6 +34,8 @@ const char* WriterName(Writer writer) {
     case Writer::StageModels: return "stage models";
     case Writer::UiShaders: return "UI shaders";
     case Writer::CommonSheet: return "common sheet";
+    case Writer::MotionPacks: return "motion packs";
+    case Writer::CommonEvents: return "common events";
     }
     return "?";
 }

@@ -29,6 +29,8 @@ enum class Writer : std::uint8_t {
     StageModels,      // 6449, 6450: the stand-in stage's ground and rock models
     UiShaders,        // 64: the UI's shader file
     CommonSheet,      // 65..71: the common UI sprite sheet per language
+    MotionPacks,      // 2306, 2307: the main and secondary motion packs
+    CommonEvents,     // 176: the common event records of the motion manager
 };
 
 struct IdRange {
@@ -62,10 +64,11 @@ inline constexpr IdRange kIdPlan[] = {
     {6449, 6450, Writer::StageModels},
     {64, 64, Writer::UiShaders},
     {65, 71, Writer::CommonSheet},
+    {2306, 2307, Writer::MotionPacks},
+    {176, 176, Writer::CommonEvents},
 };
 
-// Reserved, not yet written: the main motion pack, which the character's walk cycle
-// joins with the stand-in units' motion set.
+// The main motion pack: the character's walk cycle is its motion 0.
 inline constexpr std::uint32_t kMainMotionPackId = 2306;
 
 // The writer the plan gives the id to; false for an id nobody owns.

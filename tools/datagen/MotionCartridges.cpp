@@ -37,6 +37,10 @@ std::vector<std::uint8_t> MotionCartridge(std::uint32_t file) {
     w.AddLink(second, {.kind = 1, .target = 0, .flags = kDefault, .windowEnd = 32767});
     for (std::size_t reaction : reactions)
         w.AddLink(reaction, {.kind = 1, .target = 0, .flags = kDefault, .windowEnd = 32767});
+    // Motion A of each node from the main pack: 0 the walk cycle (idle), 1 and 2 the
+    // attacks, 3 the reactions.
+    w.MotionIds(idle, 0, 0).MotionIds(first, 0, 1).MotionIds(second, 0, 2);
+    for (std::size_t reaction : reactions) w.MotionIds(reaction, 0, 3);
     w.AddEvent(first, std::vector<std::uint8_t>(192, 0));
     w.AddEvent(second, std::vector<std::uint8_t>(192, 0));
     w.NodeData(fixtures::EmptyKeyframeBlock(1));

@@ -14,7 +14,7 @@ void AssignFields(CAllyMonsterData& r, FieldAssigner& f) {
 
 void AssignFields(CFamilyData& r, FieldAssigner& f) {
     f("id", r.id)("weapon", r.weaponIds[0])("guard", r.guardId)("bodyModel", r.bodyModelId)("personal", r.personalId)(
-        "motionDef", r.motionDefSelector)("jobRow", r.jobRow)("startLevel", r.startLevel)("modelScale", r.modelScale)(
+        "motionDef", r.motionDefSelector)("battleMotion", r.battleMotionCategory)("jobRow", r.jobRow)("startLevel", r.startLevel)("modelScale", r.modelScale)(
         "smallIcon", r.smallIcon);
 }
 
@@ -46,6 +46,10 @@ void AssignFields(CBtlSnFixData& r, FieldAssigner& f) {
 
 void AssignFields(CMonsterData& r, FieldAssigner& f) {
     f("id", r.id)("maxHp", r.maxHp)("heightMin", r.words[11 - 4])("heightMax", r.words[12 - 4]);
+}
+
+void AssignFields(CBodyModelResourceData& r, FieldAssigner& f) {
+    f("id", r.id)("model", r.firstModelRef)("texture", r.secondModelRef)("secondaryMotion0", r.resourceSlots[0]);
 }
 
 } // namespace datagen

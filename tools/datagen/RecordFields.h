@@ -5,6 +5,7 @@
 #include "game/data/CharacterFixData.h"
 #include "game/data/EventFixData.h"
 #include "game/data/ItemFixData.h"
+#include "game/data/ModelResourceFixData.h"
 #include "game/data/MonsterFixData.h"
 #include "game/data/MusicFixData.h"
 
@@ -77,6 +78,7 @@ void AssignFields(CTownEffectData& r, FieldAssigner& f);
 void AssignFields(CMoviecapFixData& r, FieldAssigner& f);
 void AssignFields(CBtlSnFixData& r, FieldAssigner& f);
 void AssignFields(CMonsterData& r, FieldAssigner& f);
+void AssignFields(CBodyModelResourceData& r, FieldAssigner& f);
 
 // Records that carry no id: every one files under id 0, so several are allowed.
 template <class Record>
@@ -105,6 +107,8 @@ template <>
 inline constexpr const char* kTableSourceFile<CAllBtlSnFixData> = "battle_scenarios.txt";
 template <>
 inline constexpr const char* kTableSourceFile<CAllMonsterData> = "monsters.txt";
+template <>
+inline constexpr const char* kTableSourceFile<CAllBodyModelResourceData> = "body_models.txt";
 // Both caption tables time the same captions; their texts differ by language.
 template <>
 inline constexpr const char* kTableSourceFile<CAllMoviecapFixData> = "movie_captions.txt";

@@ -5,6 +5,8 @@
 // tests install, so the order the action system calls them in can be seen.
 #include "engine/core/SafeMemoryAllocator.h"
 #include "game/action/core/PairManager.h"
+#include "game/action/model/ModelRscManagers.h"
+#include "game/action/model/RscLoader.h"
 
 #include <cstdint>
 
@@ -146,7 +148,12 @@ public:
     ~CVeskResourceLoader();
     void DestroyMembers();
     void Reset();
+    // The staged loader's step (stepping thread) and its hand-over to "BackRead"
+    // (main thread).
     void Step();
+    void KickBackgroundJob() { m_loader.KickBackgroundJob(); }
+    CVeskRscLoader& GetLoader() { return m_loader; }
+    const CVeskRscLoader& GetLoader() const { return m_loader; }
     bool IsQuiet() const { return m_busy < 2; }
     // One named step of the loader (a stage begin, request, check, wait, clear ...).
     void RunStep(const char* step);
@@ -164,17 +171,23 @@ public:
     std::uint32_t m_phase = 0;
     std::uint8_t m_hold = 0;
     std::uint32_t m_groupFlags[8] = {};
+
+private:
+    CVeskRscLoader m_loader;
 };
 
 struct SAttackRecordView;
 
-class CVeskFamilyModelRscMgr {
+// The family kind's model manager: its shared memory grows in non-combat scenes. It
+// also keeps the attack records that belong to no unit, read by the common spawns.
+class CVeskFamilyModelRscMgr : public CVeskModelRscMgrBase {
 public:
     static constexpr std::uint32_t kCommonAttackCount = 30;
 
     CVeskFamilyModelRscMgr();
-    ~CVeskFamilyModelRscMgr();
+    ~CVeskFamilyModelRscMgr() override;
     void Reset();
+    void Setup(std::uint32_t modelCount, std::uint32_t readSetCount, const void* streamSet) override;
     // The attack records that belong to no unit (0..29), read by the common spawns.
     const SAttackRecordView* const* GetCommonAttackList() const { return m_commonAttacks; }
     // Past 29 nothing changes.
@@ -186,12 +199,44 @@ private:
     const SAttackRecordView* m_commonAttacks[kCommonAttackCount] = {};
 };
 
+// Which pairs of model and texture resource ids each category uses, and how often:
+// the manager set asks it which manager kind owns an id, the loader counts in it.
 class CVeskModelTextureRscInfoMgr {
 public:
+    static constexpr std::uint32_t kListCount = 6;
+    static constexpr std::int32_t kListCapacity = 100;
+    enum : std::uint32_t { kFamily = 0, kMonster = 1, kWeapon = 2, kItem = 3, kArms = 4, kBillboard = 5 };
+    struct SPair {
+        std::uint16_t model = 0;
+        std::uint16_t texture = 0;
+        std::uint16_t count = 0;
+    };
+
     CVeskModelTextureRscInfoMgr();
     virtual ~CVeskModelTextureRscInfoMgr();
     void Setup();
     void SceneSetup();
+    // Every list emptied.
+    void Reset();
+    // Counts a pair in; a 101st distinct pair is not recorded.
+    void AddReference(std::uint32_t list, std::uint32_t model, std::uint32_t texture);
+    // Counts a pair out: a count of 1 removes it. The index + 1 when it stays.
+    std::uint32_t RemoveReference(std::uint32_t list, std::uint32_t model, std::uint32_t texture);
+    bool Contains(std::uint32_t list, std::uint32_t model, std::uint32_t texture) const;
+    // The first list holding the pair; -1 for none.
+    std::int32_t FindList(std::uint32_t model, std::uint32_t texture) const;
+    std::int32_t FindPair(std::uint32_t list, std::uint32_t model, std::uint32_t texture) const;
+    bool RemoveAt(std::uint32_t list, std::int32_t position);
+    bool IsModelInCategory(std::uint32_t list, std::uint32_t model) const;
+    bool IsTextureInCategory(std::uint32_t list, std::uint32_t texture) const;
+    std::int32_t GetUsedCount(std::uint32_t list) const { return list < kListCount ? m_used[list] : 0; }
+    std::uint32_t GetPairCount(std::uint32_t list, std::uint32_t model, std::uint32_t texture) const;
     // False while a model of that unit type and variant is not available.
     bool IsWorkDone() const { return true; }
+
+private:
+    SPair m_pairs[kListCount][kListCapacity] = {};
+    // One past the highest entry ever used: it keeps its highest value.
+    std::int32_t m_used[kListCount] = {};
+    std::int32_t m_count[kListCount] = {};
 };

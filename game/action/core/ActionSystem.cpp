@@ -3,6 +3,7 @@
 #include "game/action/actions/ActionTimeState.h"
 #include "game/action/core/ActorSpawning.h"
 #include "game/action/core/BodyContacts.h"
+#include "game/action/model/ResourceManagerSet.h"
 #include "game/main/Main.h"
 #include "source/system/SystemHeap.h"
 
@@ -16,7 +17,7 @@ constexpr std::uint32_t kModelWorkEntries = 1200;
 
 CVeskActionSystem* g_actionSystem = nullptr;
 CVeskResourceLoader* g_resourceLoader = nullptr;
-CVeskFamilyModelRscMgr* g_familyModelResources = nullptr;
+CVeskResourceManagerSet* g_resourceSet = nullptr;
 CVeskModelTextureRscInfoMgr* g_modelTextureRscInfo = nullptr;
 
 template <class T>
@@ -42,12 +43,15 @@ CVeskActionSystem::~CVeskActionSystem() = default;
 
 CVeskActionSystem* GetActionSystem() { return g_actionSystem; }
 CVeskResourceLoader* GetActionResourceLoader() { return g_resourceLoader; }
-CVeskFamilyModelRscMgr* GetFamilyModelResources() { return g_familyModelResources; }
+CVeskFamilyModelRscMgr* GetFamilyModelResources() {
+    return g_resourceSet != nullptr ? &g_resourceSet->GetFamilyModels() : nullptr;
+}
+CVeskResourceManagerSet* GetResourceManagerSet() { return g_resourceSet; }
 CVeskModelTextureRscInfoMgr* GetModelTextureRscInfo() { return g_modelTextureRscInfo; }
 
 // A second create keeps the existing object: replacing it would lose it and its memory.
 void CreateFamilyModelResources() {
-    if (g_familyModelResources == nullptr) g_familyModelResources = NewOnSystemHeap<CVeskFamilyModelRscMgr>();
+    if (g_resourceSet == nullptr) g_resourceSet = NewOnSystemHeap<CVeskResourceManagerSet>();
 }
 
 void CreateModelTextureRscInfo() {
@@ -56,8 +60,12 @@ void CreateModelTextureRscInfo() {
 }
 
 void DestroyModelTextureRscInfo() { DeleteOnSystemHeap(g_modelTextureRscInfo); }
-bool HasFamilyModelResources() { return g_familyModelResources != nullptr; }
-void DestroyFamilyModelResources() { DeleteOnSystemHeap(g_familyModelResources); }
+bool HasFamilyModelResources() { return g_resourceSet != nullptr; }
+void DestroyFamilyModelResources() {
+    // The loader gives back what it holds while the managers still exist.
+    if (g_resourceLoader != nullptr) g_resourceLoader->GetLoader().Term();
+    DeleteOnSystemHeap(g_resourceSet);
+}
 
 void CreateActionSystem() {
     if (g_actionSystem == nullptr) g_actionSystem = NewOnSystemHeap<CVeskActionSystem>();
@@ -76,6 +84,7 @@ void InitActionSystem() {
     system.m_ikArea.Init();
     system.m_damage.Init();
     if (g_modelTextureRscInfo != nullptr) g_modelTextureRscInfo->SceneSetup();
+    InitializeActionResources();
 }
 
 void PrepareActionModelWork() {
@@ -99,8 +108,9 @@ void ClearAllActors() {
 
 void ResetActionSystem() {
     CVeskActionSystem& system = *g_actionSystem;
+    TerminateActionResources();
     if (g_resourceLoader != nullptr) g_resourceLoader->Reset();
-    if (g_familyModelResources != nullptr) g_familyModelResources->Reset();
+    if (g_resourceSet != nullptr) g_resourceSet->GetFamilyModels().Reset();
     system.m_damageObjects.Reset();
     system.m_ikArea.Reset();
     system.m_pairs.Reset();
@@ -119,7 +129,22 @@ void DestroyActionSystem() {
     DeleteOnSystemHeap(g_actionSystem);
 }
 
-bool IsActionResourceWorkDone() { return g_modelTextureRscInfo == nullptr || g_modelTextureRscInfo->IsWorkDone(); }
+void InitializeActionResources() {
+    if (g_resourceSet == nullptr) return;
+    const std::uint32_t flags =
+        (TestStateFlags(1u << 0) ? 1u : 0u) | (TestStateFlags(1u << 1) ? 2u : 0u) | (TestStateFlags(1u << 2) ? 4u : 0u);
+    ActionResourceBudget budget = g_resourceSet->GetBudget();
+    ChooseActionResourceBudget(flags, &budget);
+    g_resourceSet->Initialize(budget);
+    if (g_resourceLoader != nullptr) g_resourceLoader->GetLoader().Init(flags, g_resourceSet);
+}
+
+void TerminateActionResources() {
+    if (g_resourceLoader != nullptr) g_resourceLoader->GetLoader().Term();
+    if (g_resourceSet != nullptr) g_resourceSet->Terminate();
+}
+
+bool IsActionResourceWorkDone() { return g_resourceSet == nullptr || g_resourceSet->ResolveAllShaders(); }
 
 void BeginActionFrame() {
     CVeskActionSystem& system = *g_actionSystem;
@@ -213,5 +238,8 @@ void UpdateActionBackground() {
         g_actionSystem->m_modelSystem.SetCurrentFrame(CMain::Instance()->GetCurrentFrame());
         g_actionSystem->m_modelSystem.ReleasePendingModelObjects();
     }
-    if (g_resourceLoader != nullptr) g_resourceLoader->Step();
+    if (g_resourceLoader != nullptr) {
+        g_resourceLoader->Step();
+        g_resourceLoader->KickBackgroundJob();
+    }
 }

@@ -50,6 +50,10 @@ void ClearAllActors();
 void ResetActionSystem();
 void DestroyActionSystem();
 bool IsActionResourceWorkDone();
+// The scene's actor resources: every manager set up by the budget of the action state
+// flags, and the staged loader started over them; the end releases everything.
+void InitializeActionResources();
+void TerminateActionResources();
 
 // The frame's phases, in calling order.
 void BeginActionFrame();

@@ -27,6 +27,9 @@ void CVeskMotionCartridgeData::Unload() {
     m_nodeData.Detach();
     m_nodeDataLength = 0;
     m_key = CUnitKey{};
+    m_motionIds = nullptr;
+    // Motions still acquired are the owner's to give back (ReleaseMotions) first.
+    m_acquiredCount = 0;
     for (const SAttackRecordView*& record : m_attackList) record = nullptr;
     m_inUse = 0;
 }
@@ -72,6 +75,13 @@ bool CVeskMotionCartridgeData::ReadAll(const std::uint8_t* data, std::size_t siz
         !CartridgeList(file, 4, m_item4.count, m_item4.size, &m_item4.base) ||
         !CartridgeList(file, 5, m_transitions.count, m_transitions.size, &m_transitions.base))
         return false;
+
+    // Motion ids: absent or empty, every entry has none; otherwise 15 per entry.
+    const std::uint32_t idsSize = file.GetItemSize(6);
+    if (idsSize != 0 && file.GetItem(6) != nullptr) {
+        if (idsSize < 60ull * n) return false;
+        m_motionIds = file.GetItem(6);
+    }
 
     // The node data block: absent or empty items leave it empty.
     const std::uint32_t blockSize = file.GetItemSize(7);
@@ -150,6 +160,80 @@ bool CVeskMotionCartridgeData::ReadAll(const std::uint8_t* data, std::size_t siz
     return true;
 }
 
+void CVeskMotionCartridgeData::AcquireMotions(IVeskMotionSource& source, std::uint32_t familyVariant) {
+    if (m_motionIds == nullptr) return;
+    constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    std::uint32_t fallback = kNone;
+    // One acquisition, recorded; the fallback id when the motion cannot be had.
+    auto acquire = [&](std::uint32_t id, std::uint32_t* usedId) -> const fzgl::CMotionData2* {
+        *usedId = id;
+        if (m_acquiredCount >= kAcquiredCapacity) return nullptr;
+        bool counted = false;
+        const fzgl::CMotionData2* motion = source.Acquire(id, &counted);
+        if (counted) m_acquired[m_acquiredCount++] = id;
+        if (motion != nullptr || fallback == kNone || fallback == id) return motion;
+        *usedId = fallback;
+        if (m_acquiredCount >= kAcquiredCapacity) return nullptr;
+        motion = source.Acquire(fallback, &counted);
+        if (counted) m_acquired[m_acquiredCount++] = fallback;
+        return motion;
+    };
+    for (std::uint32_t k = 0; k < m_entryCount; ++k) {
+        CVeskMotionEntry& entry = m_entries[k];
+        const std::uint8_t* ids = m_motionIds + 60ull * k;
+        auto value = [ids](std::uint32_t i) { return motnode::ReadU32(ids + 4 * i); };
+        std::uint32_t set = 0;
+        if (familyVariant == 2 && value(10) != kNone) set = 10;
+        if (familyVariant == 1 && value(5) != kNone) set = 5;
+        const std::uint32_t idA = value(set), idB = value(set + 1), idC = value(set + 3);
+        const std::uint32_t idD = entry.nodeRecord[53] == 4 ? value(5) : kNone;
+        std::uint32_t used = kNone;
+        if (idA != kNone) {
+            entry.motionA = acquire(idA, &used);
+            entry.motionIdA = static_cast<std::uint16_t>(used);
+        }
+        if (k == 0) fallback = idA;
+        if (idB != kNone) {
+            entry.motionB = acquire(idB, &used);
+            entry.motionIdB = used;
+            entry.blendB = static_cast<std::uint8_t>(value(set + 2));
+        }
+        if (idC != kNone) {
+            entry.motionC = acquire(idC, &used);
+            entry.motionIdC = used;
+            entry.blendC = static_cast<std::uint8_t>(value(set + 4));
+        }
+        if (idD != kNone) {
+            entry.motionD = acquire(idD, &used);
+            entry.motionIdD = static_cast<std::uint16_t>(used);
+        }
+    }
+}
+
+void CVeskMotionCartridgeData::CloseTransitionsForVariant(std::uint32_t variant) {
+    constexpr std::uint16_t kNever = 142;
+    for (std::uint32_t i = 0; i < m_transitions.count; ++i) {
+        auto* transition = const_cast<std::uint8_t*>(GetTransitionRecord(i));
+        const CVeskMotionEntry* target = GetMotion(static_cast<std::int16_t>(motnode::ReadU16(transition + 26)));
+        if (target == nullptr) continue;
+        const std::uint8_t rule = target->nodeRecord[53];
+        const bool served = rule <= 2 ? variant == rule : rule == 3 ? (variant == 1 || variant == 2)
+                                                        : rule == 4 ? variant == 0 : true;
+        if (served) continue;
+        transition[0] = static_cast<std::uint8_t>(kNever & 0xFF);
+        transition[1] = static_cast<std::uint8_t>(kNever >> 8);
+    }
+}
+
+void CVeskMotionCartridgeData::ReleaseMotions(IVeskMotionSource& source) {
+    for (std::uint32_t i = m_acquiredCount; i > 0; --i) source.Release(m_acquired[i - 1]);
+    m_acquiredCount = 0;
+    for (std::uint32_t k = 0; k < m_entryCount; ++k) {
+        CVeskMotionEntry& entry = m_entries[k];
+        entry.motionA = entry.motionB = entry.motionC = entry.motionD = nullptr;
+    }
+}
+
 const CVeskMotionEntry* CVeskMotionCartridgeData::GetMotion(std::int32_t number) const {
     if (number < 0 || number >= static_cast<std::int32_t>(kMotionNumberCount)) return nullptr;
     const std::int32_t index = m_map[number];
@@ -161,6 +245,40 @@ const std::uint8_t* CVeskMotionCartridgeData::GetEntryTransition(const CVeskMoti
                                                                  std::uint32_t i) const {
     if (i >= entry.transitions.count || entry.transitionIndices == nullptr) return nullptr;
     return GetTransitionRecord(motnode::ReadU16(entry.transitionIndices + 2 * i));
+}
+
+bool CVeskMotionCartridgeList::Add(const CVeskMotionCartridgeData* data, std::int32_t id) {
+    plat::Lock lock(m_lock);
+    if (data == nullptr || id < 0 || FindLocked(id) != nullptr) return false;
+    for (Slot& slot : m_slots) {
+        if (slot.id >= 0) continue;
+        slot.data = data;
+        slot.id = id;
+        ++m_count;
+        return true;
+    }
+    return false;
+}
+
+const CVeskMotionCartridgeData* CVeskMotionCartridgeList::Find(std::int32_t id) const {
+    plat::Lock lock(m_lock);
+    return FindLocked(id);
+}
+
+const CVeskMotionCartridgeData* CVeskMotionCartridgeList::FindLocked(std::int32_t id) const {
+    if (id < 0) return nullptr;
+    for (const Slot& slot : m_slots)
+        if (slot.id == id) return slot.data;
+    return nullptr;
+}
+
+void CVeskMotionCartridgeList::Release(std::int32_t id) {
+    plat::Lock lock(m_lock);
+    for (Slot& slot : m_slots) {
+        if (slot.id != id || id < 0) continue;
+        slot = Slot{};
+        --m_count;
+    }
 }
 
 CVeskMotionCartridgeList& GetMotionCartridgeList() {

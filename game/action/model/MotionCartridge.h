@@ -10,6 +10,7 @@
 #include "game/action/AttackRecordView.h"
 #include "game/action/KeyframeTracks.h"
 #include "game/data/UnitKey.h"
+#include "platform/Sync.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,17 @@
 namespace fzgl {
 class CMotionData2;
 }
+
+// Where a cartridge's motions come from: the main motion pack, by motion id, one
+// reference per acquisition.
+class IVeskMotionSource {
+public:
+    virtual ~IVeskMotionSource() = default;
+    // The motion with one more reference, or null; `counted` tells whether the call
+    // left a reference to give back (a failed load may still count one).
+    virtual const fzgl::CMotionData2* Acquire(std::uint32_t id, bool* counted) = 0;
+    virtual void Release(std::uint32_t id) = 0;
+};
 
 // A run of records of one of the cartridge's lists.
 struct SVeskRecordRange {
@@ -106,6 +118,21 @@ public:
     std::uint32_t GetNodeDataLength() const { return m_nodeDataLength; }
     const CUnitKey& GetUnitKey() const { return m_key; }
 
+    // Acquires every entry's motions (A, B, C, D of its motion ids, item 6) from the
+    // source; a motion that cannot be had falls back to entry 0's motion A. Each
+    // acquisition is recorded, and ReleaseMotions gives back exactly those, so the
+    // source's counts return to where they were. The motion variant of the unit key
+    // (family ids 0 and 11 of a family unit type) picks the alternative id sets.
+    void AcquireMotions(IVeskMotionSource& source, std::uint32_t familyVariant);
+    void ReleaseMotions(IVeskMotionSource& source);
+    // Closes every transition whose target node serves other motion variants (node
+    // byte 53 at most 4) for the unit's variant: its condition 0 becomes 142, never
+    // met. Only for a cartridge read from bytes its owner may change (the motion
+    // manager's own copy).
+    void CloseTransitionsForVariant(std::uint32_t variant);
+    std::uint32_t GetAcquiredCount() const { return m_acquiredCount; }
+    static constexpr std::uint32_t kAcquiredCapacity = kEntryCapacity * 4;
+
 private:
     struct RecordList {
         const std::uint8_t* base = nullptr;
@@ -130,6 +157,10 @@ private:
     KeyframeTrackSet m_nodeData;
     std::uint32_t m_nodeDataLength = 0;
     CUnitKey m_key;
+    // Item 6: 15 u32 motion ids per entry; null without the item.
+    const std::uint8_t* m_motionIds = nullptr;
+    std::uint32_t m_acquired[kAcquiredCapacity] = {};
+    std::uint32_t m_acquiredCount = 0;
     SAttackRecordView m_attacks[kEventCapacity];
     const SAttackRecordView* m_attackList[kEventCapacity] = {};
 };
@@ -138,49 +169,36 @@ private:
 // past a short record keep their "none" values.
 void DecodeAttackRecord(const std::uint8_t* record, std::uint32_t size, SAttackRecordView* out);
 
-// A keyed list of resources of fixed capacity: the motion resource manager's list of
-// cartridges by motion-set id.
-template <class T, std::uint32_t Capacity>
-class CVeskRscListTmpl {
+// The built cartridges the motion-node controllers find by motion-pack index: the
+// motion resource manager publishes each cartridge here once it is built and takes it
+// out before it unloads it.
+class CVeskMotionCartridgeList {
 public:
+    static constexpr std::uint32_t kCapacity = 64;
+    // Cartridges are published from "BackRead" while controllers look them up.
+    CVeskMotionCartridgeList() { m_lock.Initialize(); }
+    ~CVeskMotionCartridgeList() { m_lock.Delete(); }
+    CVeskMotionCartridgeList(const CVeskMotionCartridgeList&) = delete;
+    CVeskMotionCartridgeList& operator=(const CVeskMotionCartridgeList&) = delete;
     // False when full or when the id is taken.
-    bool Add(T* data, std::int32_t id) {
-        if (data == nullptr || id < 0 || Find(id) != nullptr) return false;
-        for (Slot& slot : m_slots) {
-            if (slot.id >= 0) continue;
-            slot.data = data;
-            slot.id = id;
-            ++m_count;
-            return true;
-        }
-        return false;
-    }
-    T* Find(std::int32_t id) const {
-        if (id < 0) return nullptr;
-        for (const Slot& slot : m_slots)
-            if (slot.id == id) return slot.data;
-        return nullptr;
-    }
-    void Release(std::int32_t id) {
-        for (Slot& slot : m_slots) {
-            if (slot.id != id || id < 0) continue;
-            slot = Slot{};
-            --m_count;
-        }
-    }
+    bool Add(const CVeskMotionCartridgeData* data, std::int32_t id);
+    const CVeskMotionCartridgeData* Find(std::int32_t id) const;
+    void Release(std::int32_t id);
     std::uint32_t GetCount() const { return m_count; }
 
 private:
     struct Slot {
-        T* data = nullptr;
+        const CVeskMotionCartridgeData* data = nullptr;
         std::int32_t id = -1;
     };
-    Slot m_slots[Capacity];
+    const CVeskMotionCartridgeData* FindLocked(std::int32_t id) const;
+
+    Slot m_slots[kCapacity];
     std::uint32_t m_count = 0;
+    mutable plat::CriticalSection m_lock;
 };
 
 // Motion-set ids lie below this.
 constexpr std::int32_t kMotionSetIdLimit = 3072;
-using CVeskMotionCartridgeList = CVeskRscListTmpl<const CVeskMotionCartridgeData, 64>;
 // The list the motion-node controllers find their node sets in.
 CVeskMotionCartridgeList& GetMotionCartridgeList();

@@ -128,17 +128,18 @@ TEST(MotionCartridge, FilesPastTheFormatsLimitsAreRefused) {
 }
 
 TEST(MotionCartridge, TheListFindsCartridgesById) {
-    CVeskRscListTmpl<const CVeskMotionCartridgeData, 2> list;
-    CVeskMotionCartridgeData a, b, c;
-    EXPECT_TRUE(list.Add(&a, 7));
-    EXPECT_FALSE(list.Add(&b, 7));
-    EXPECT_TRUE(list.Add(&b, 9));
-    EXPECT_FALSE(list.Add(&c, 11)); // full
-    EXPECT_EQ(list.Find(9), &b);
+    static CVeskMotionCartridgeList list;
+    static CVeskMotionCartridgeData sets[CVeskMotionCartridgeList::kCapacity + 1];
+    EXPECT_TRUE(list.Add(&sets[0], 7));
+    EXPECT_FALSE(list.Add(&sets[1], 7));
+    for (std::int32_t i = 1; i < static_cast<std::int32_t>(CVeskMotionCartridgeList::kCapacity); ++i)
+        EXPECT_TRUE(list.Add(&sets[i], 100 + i));
+    EXPECT_FALSE(list.Add(&sets[64], 11)); // full
+    EXPECT_EQ(list.Find(101), &sets[1]);
     EXPECT_EQ(list.Find(11), nullptr);
     list.Release(7);
     EXPECT_EQ(list.Find(7), nullptr);
-    EXPECT_TRUE(list.Add(&c, 11));
+    EXPECT_TRUE(list.Add(&sets[64], 11));
 }
 
 } // namespace

@@ -33,6 +33,7 @@
 #include "tests/sound/SoundTestRig.h"
 
 #include "tests/engine/core/FsFixture.h"
+#include "tests/tools/datagen/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
@@ -111,14 +112,7 @@ protected:
         FsFixture::TearDown();
     }
 
-    std::string LogText() const {
-        std::fflush(log_);
-        std::rewind(log_);
-        std::string text;
-        char chunk[512];
-        while (std::size_t n = std::fread(chunk, 1, sizeof chunk, log_)) text.append(chunk, n);
-        return text;
-    }
+    std::string LogText() const { return ReadCapturedLog(log_); }
 
     std::uint32_t savedLanguage_ = 0;
     std::FILE* log_ = nullptr;

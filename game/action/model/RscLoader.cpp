@@ -1,0 +1,690 @@
+#include "game/action/model/RscLoader.h"
+
+#include "game/action/core/ActionSystem.h"
+#include "game/action/model/ResourceManagerSet.h"
+#include "game/data/CharacterFixData.h"
+#include "game/data/ModelResourceFixData.h"
+#include "game/data/MotionFixData.h"
+#include "game/data/UnitType.h"
+#include "game/main/BackReadScheduler.h"
+#include "game/main/DataArchive.h"
+#include "game/main/PackedContainer.h"
+#include "source/system/FrameStep.h"
+#include "source/system/LogFile.h"
+#include "source/system/SystemHeap.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<CVeskRscLoader*> g_rscLoader{nullptr};
+
+constexpr std::uint32_t kRscNeverBlocks = (1u << RSC_PART_SOUND) | (1u << RSC_PART_WEAPON_ANY);
+constexpr std::uint32_t kRscBackgroundPriority = 32;
+constexpr float kRscIdleWait = 20.0f;
+
+void RscLoaderJob() {
+    if (CVeskRscLoader* loader = GetRscLoader()) loader->RunPendingOperations();
+}
+
+void RscLoaderJobStatus(std::uint32_t state, std::uint32_t) {
+    if (CVeskRscLoader* loader = GetRscLoader()) loader->OnBackgroundJobStatus(state);
+}
+
+std::uint32_t RscCategoryOfKind(std::uint8_t kind) {
+    return kind == CUnitKey::kFamilyMember ? 0u : kind == CUnitKey::kArms ? 4u : 1u;
+}
+
+bool RscSameKey(const CUnitKey& a, const CUnitKey& b) {
+    return a.id == b.id && a.kind == b.kind && a.partySlot == b.partySlot;
+}
+
+// The archive bytes of one file in a system-heap block; null when missing or unread.
+void* RscReadWhole(std::int32_t fileId, std::uint32_t* size) {
+    *size = fileId >= 0 ? GetArchiveFileSize(fileId) : 0;
+    return *size != 0 ? ReadArchiveFile(fileId, nullptr, 0, 0, nullptr) : nullptr;
+}
+
+} // namespace
+
+CVeskRscLoader* GetRscLoader() { return g_rscLoader.load(); }
+
+std::uint32_t RequestUnitTypeResources(const CUnitKey& key, bool queueNow, std::uint32_t flags) {
+    if (key.kind > CUnitKey::kEnemyMonster && key.kind != CUnitKey::kArms) return 3;
+    if (CVeskRscLoader* loader = GetRscLoader()) loader->RequestUnitType(key, queueNow, flags);
+    return 0;
+}
+
+void ReleaseUnitTypeResources(const CUnitKey& key, std::uint32_t flags) {
+    if (key.kind > CUnitKey::kEnemyMonster && key.kind != CUnitKey::kArms) return;
+    if (CVeskRscLoader* loader = GetRscLoader()) loader->ReleaseUnitType(key, flags);
+}
+void SetRscLoader(CVeskRscLoader* loader) { g_rscLoader.store(loader); }
+
+// --- flag word ---
+
+std::uint32_t CVeskRscFlag::TakeHeldLoads() {
+    std::uint32_t mask = 0;
+    for (std::uint32_t i = 0; i < 12; ++i) {
+        if (!Test(Bit(kRscGroupRequested, i)) || !Test(Bit(kRscGroupLoadHeld, i))) continue;
+        Clear(Bit(kRscGroupLoadHeld, i));
+        mask |= 1u << i;
+    }
+    return mask;
+}
+
+void CVeskRscFlag::RestoreHeldLoads(std::uint32_t mask) {
+    for (std::uint32_t i = 0; i < 12; ++i)
+        if ((mask >> i & 1) != 0 && Test(Bit(kRscGroupRequested, i))) Set(Bit(kRscGroupLoadHeld, i));
+}
+
+bool CVeskRscFlag::HasLoadCandidate(std::uint32_t pass) const {
+    for (std::uint32_t i = 0; i < 12; ++i)
+        if (IsPassBit(i, pass) && !Test(Bit(kRscGroupLoaded, i)) && Test(Bit(kRscGroupRequested, i)) &&
+            !Test(Bit(kRscGroupLoadHeld, i)))
+            return true;
+    return false;
+}
+
+bool CVeskRscFlag::HasReleaseCandidate(std::uint32_t pass) const {
+    for (std::uint32_t i = 0; i < 12; ++i)
+        if (IsPassBit(i, pass) && Test(Bit(kRscGroupLoaded, i)) && Test(Bit(kRscGroupRequested, i)) &&
+            !Test(Bit(kRscGroupReleaseHeld, i)))
+            return true;
+    return false;
+}
+
+bool CVeskRscFlag::IsReadyRange(std::uint32_t first, std::uint32_t end, bool skipHeld) const {
+    bool any = false;
+    const std::uint64_t word = Get();
+    auto bit = [word](std::uint32_t group, std::uint32_t i) { return (word & Bit(group, i)) != 0; };
+    for (std::uint32_t i = first; i < end && i < 12; ++i) {
+        if (!bit(kRscGroupRequested, i) || (skipHeld && bit(kRscGroupLoadHeld, i))) continue;
+        if (bit(kRscGroupLoaded, i)) {
+            any = true;
+        } else if ((kRscNeverBlocks >> i & 1) == 0) {
+            return false;
+        }
+    }
+    return any;
+}
+
+// --- reference tables ---
+
+template <std::uint32_t Entries, std::uint32_t Ids>
+bool CVeskRscRefTable<Entries, Ids>::AddRef(std::uint32_t id, bool* full) {
+    *full = false;
+    if (id >= Ids) {
+        *full = true;
+        return false;
+    }
+    if (IsReferenced(id)) {
+        for (Entry& entry : m_entries)
+            if (entry.id == static_cast<std::int32_t>(id)) ++entry.count;
+        return false;
+    }
+    for (Entry& entry : m_entries) {
+        if (entry.id >= 0) continue;
+        entry = {1, static_cast<std::int32_t>(id)};
+        m_bits[id / 64] |= std::uint64_t{1} << (id % 64);
+        return true;
+    }
+    *full = true;
+    return false;
+}
+
+template <std::uint32_t Entries, std::uint32_t Ids>
+bool CVeskRscRefTable<Entries, Ids>::ReleaseRef(std::uint32_t id) {
+    if (!IsReferenced(id)) return false;
+    for (Entry& entry : m_entries) {
+        if (entry.id != static_cast<std::int32_t>(id)) continue;
+        if (--entry.count != 0) return false;
+        entry = Entry{};
+        m_bits[id / 64] &= ~(std::uint64_t{1} << (id % 64));
+        return true;
+    }
+    return false;
+}
+
+template <std::uint32_t Entries, std::uint32_t Ids>
+std::uint32_t CVeskRscRefTable<Entries, Ids>::GetCount(std::uint32_t id) const {
+    for (const Entry& entry : m_entries)
+        if (entry.id == static_cast<std::int32_t>(id)) return entry.count;
+    return 0;
+}
+
+template <std::uint32_t Entries, std::uint32_t Ids>
+void CVeskRscRefTable<Entries, Ids>::Reset() {
+    for (Entry& entry : m_entries) entry = Entry{};
+    for (std::uint64_t& bits : m_bits) bits = 0;
+}
+
+template class CVeskRscRefTable<60, 3072>;
+template class CVeskRscRefTable<260, 1536>;
+template class CVeskRscRefTable<235, 1536>;
+
+// --- unit resources ---
+
+std::uint32_t GetMotionPackIndex(const CUnitKey& key) {
+    if (key.kind == CUnitKey::kNone || static_cast<std::int16_t>(key.id) < 0) return 0xFFFFFFFFu;
+    const CUnitType* type = GetUnitTypeOfKey(key);
+    const CFamilyData* family = type != nullptr ? type->GetFamilyRecord() : nullptr;
+    if (family == nullptr) return 0xFFFFFFFFu;
+    const std::int32_t set =
+        family->battleMotionCategory != 0xFFFF
+            ? family->battleMotionCategory
+            : GetMotionCategory(static_cast<std::uint32_t>(family->motionDefSelector),
+                                static_cast<std::uint32_t>(family->jobRow), 0);
+    if (set < 0 || set >= 1024) return 0xFFFFFFFFu;
+    std::uint32_t variant = 0;
+    if (key.kind == CUnitKey::kFamilyMember) variant = key.id == 0 ? 2 : key.id == 11 ? 1 : 0;
+    return static_cast<std::uint32_t>(set) * 3 + variant;
+}
+
+bool GetUnitResourceIds(const CUnitKey& key, SVeskUnitResourceIds* ids) {
+    *ids = SVeskUnitResourceIds{};
+    const CUnitType* type = GetUnitTypeOfKey(key);
+    if (type == nullptr) return false;
+    if (const CFamilyData* family = type->GetFamilyRecord()) {
+        if (family->bodyModelId >= 0 && family->bodyModelId < 300) {
+            ids->resourceId = family->bodyModelId;
+            ids->modelId = GetFirstRegistrationId(ids->resourceId);
+            ids->textureId = GetSecondRegistrationId(ids->resourceId);
+        }
+    }
+    const std::uint32_t pack = GetMotionPackIndex(key);
+    ids->packIndex = pack < 3072 ? static_cast<std::int32_t>(pack) : -1;
+    return true;
+}
+
+// --- loader ---
+
+CVeskRscLoader::CVeskRscLoader() { m_lock.Initialize(); }
+
+CVeskRscLoader::~CVeskRscLoader() {
+    Term();
+    m_lock.Delete();
+}
+
+void CVeskRscLoader::Init(std::uint32_t stateFlags, CVeskResourceManagerSet* set) {
+    Term();
+    const bool towns = (stateFlags & 0x5u) == 0 && (stateFlags & 0x2u) != 0;
+    m_characterCount = towns ? 70 : 12;
+    m_monsterCount = towns ? 1 : 40;
+    m_mode = (stateFlags & 0x2u) != 0 ? 7 : (stateFlags & 0x4u) != 0 ? 9 : 0;
+    m_set = set;
+    m_state = 0;
+    // Play runs the second pass: the background touches what queued requests chose.
+    m_pass = 1;
+    m_waitTime = 0.0f;
+    m_waitFrames = 0;
+    m_initialised = true;
+}
+
+void CVeskRscLoader::Term() {
+    if (!m_initialised) return;
+    // A batch still on "BackRead" finishes first: it works on these infos.
+    CBackReadScheduler::RemoveRequest(&RscLoaderJob);
+    if (CBackReadScheduler::HasRequest(&RscLoaderJob)) {
+        CBackReadScheduler::WaitFinished(true);
+        CBackReadScheduler::RemoveRequest(&RscLoaderJob);
+    }
+    for (std::uint32_t pass = 0; pass < 2; ++pass) {
+        m_pass = pass;
+        for (CVeskRscInfoDynamic& info : m_characters)
+            if (info.IsValid()) ReleaseInfo(info);
+        for (CVeskRscInfoDynamic& info : m_monsters)
+            if (info.IsValid()) ReleaseInfo(info);
+    }
+    plat::Lock lock(m_lock);
+    for (CVeskRscInfoDynamic& info : m_characters) info.Reset();
+    for (CVeskRscInfoDynamic& info : m_monsters) info.Reset();
+    for (RscPendingOp& op : m_pending) op = RscPendingOp{};
+    m_deferredCount = 0;
+    m_refs.Reset();
+    m_kickFlag = m_finishedFlag = m_cycleDoneFlag = 0;
+    m_state = -1;
+    m_mode = -1;
+    m_set = nullptr;
+    m_initialised = false;
+}
+
+bool CVeskRscLoader::IsBatchRunning() const { return m_state == 3; }
+
+CVeskRscInfoDynamic* CVeskRscLoader::FindInfo(const CUnitKey& key, bool freeToo) {
+    CVeskRscInfoDynamic* infos = key.kind == CUnitKey::kFamilyMember ? m_characters : m_monsters;
+    const std::uint32_t count = key.kind == CUnitKey::kFamilyMember ? m_characterCount : m_monsterCount;
+    CVeskRscInfoDynamic* free = nullptr;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (infos[i].IsValid()) {
+            if (RscSameKey(infos[i].key, key)) return &infos[i];
+        } else if (free == nullptr) {
+            free = &infos[i];
+        }
+    }
+    return freeToo ? free : nullptr;
+}
+
+const CVeskRscInfoDynamic* CVeskRscLoader::FindInfo(const CUnitKey& key) const {
+    return const_cast<CVeskRscLoader*>(this)->FindInfo(key, false);
+}
+
+bool CVeskRscLoader::QueueOp(std::uint32_t op, CVeskRscInfoDynamic* info) {
+    for (RscPendingOp& entry : m_pending) {
+        if (entry.op < 5) continue;
+        entry = {op, 0, info};
+        info->flags.Set(CVeskRscFlag::kQueued);
+        return true;
+    }
+    LogPrintf(GetLog(), "Rsc Loader : pending list full, operation %u not queued\n", op);
+    return false;
+}
+
+void CVeskRscLoader::RequestUnitType(const CUnitKey& key, bool queueNow, std::uint32_t flags) {
+    plat::Lock lock(m_lock);
+    if (!m_initialised) return;
+    if (!IsBatchRunning()) {
+        RequestNow(key, queueNow, flags);
+        return;
+    }
+    if (m_deferredCount < kDeferredCapacity) m_deferred[m_deferredCount++] = {key, flags, false, queueNow};
+}
+
+void CVeskRscLoader::ReleaseUnitType(const CUnitKey& key, std::uint32_t flags) {
+    plat::Lock lock(m_lock);
+    if (!m_initialised) return;
+    if (!IsBatchRunning()) {
+        ReleaseNow(key, flags);
+        return;
+    }
+    if (m_deferredCount < kDeferredCapacity) m_deferred[m_deferredCount++] = {key, flags, true, false};
+}
+
+void CVeskRscLoader::RequestNow(const CUnitKey& key, bool queueNow, std::uint32_t flags) {
+    if (key.kind > CUnitKey::kEnemyMonster || static_cast<std::int16_t>(key.id) < 0) return;
+    CVeskRscInfoDynamic* info = FindInfo(key, true);
+    if (info == nullptr) return;
+    if (!info->IsValid()) {
+        info->key = key;
+        info->kind = key.kind == CUnitKey::kFamilyMember ? RSC_KIND_CHARACTER : RSC_KIND_MONSTER;
+        for (std::uint32_t part : {RSC_PART_BODY, RSC_PART_MOTION}) {
+            if ((flags >> part & 1) == 0) continue;
+            info->flags.Set(CVeskRscFlag::Bit(kRscGroupRequested, part));
+            if (queueNow) info->flags.Set(CVeskRscFlag::Bit(kRscGroupPass, part));
+        }
+    }
+    if (queueNow) QueueOp(kOpLoad, info);
+}
+
+void CVeskRscLoader::ReleaseNow(const CUnitKey& key, std::uint32_t flags) {
+    CVeskRscInfoDynamic* info = FindInfo(key, false);
+    if (info == nullptr) return;
+    if (!QueueOp(kOpRelease, info)) return;
+    for (std::uint32_t part : {RSC_PART_BODY, RSC_PART_MOTION})
+        if ((flags >> part & 1) != 0 && info->flags.Test(CVeskRscFlag::Bit(kRscGroupRequested, part)))
+            info->flags.Set(CVeskRscFlag::Bit(kRscGroupPass, part));
+}
+
+void CVeskRscLoader::ReplayDeferred() {
+    plat::Lock lock(m_lock);
+    for (std::uint32_t i = 0; i < m_deferredCount; ++i) {
+        const Deferred& d = m_deferred[i];
+        if (d.release) {
+            ReleaseNow(d.key, d.flags);
+        } else {
+            RequestNow(d.key, d.queueNow, d.flags);
+        }
+    }
+    m_deferredCount = 0;
+}
+
+void CVeskRscLoader::FlushQueuedOperations() {
+    plat::Lock lock(m_lock);
+    // A flush during a batch waits for the next cycle: one job at a time.
+    if (!m_initialised || IsBatchRunning() || GetQueuedCount() == 0) return;
+    m_kickFlag = 1;
+    m_state = 3;
+}
+
+std::uint32_t CVeskRscLoader::GetQueuedCount() const {
+    plat::Lock lock(m_lock);
+    std::uint32_t count = 0;
+    for (const RscPendingOp& entry : m_pending) count += entry.op < 5 ? 1 : 0;
+    return count;
+}
+
+bool CVeskRscLoader::TakeFlag(std::uint8_t* flag) {
+    plat::Lock lock(m_lock);
+    const bool set = *flag != 0;
+    *flag = 0;
+    return set;
+}
+
+void CVeskRscLoader::SetFlag(std::uint8_t* flag) {
+    plat::Lock lock(m_lock);
+    *flag = 1;
+}
+
+void CVeskRscLoader::Step() {
+    if (!m_initialised) return;
+    switch (m_state) {
+    case 0:
+        // Released cartridges leave holes in the motion arena: one compaction step
+        // between loads, and no other work in a step that moved something.
+        if (m_set != nullptr && m_set->GetMotionManager().GetArena().NeedsCompaction() &&
+            m_set->GetMotionManager().GetArena().Compact())
+            break;
+        if (m_waitTime > 0.0f) {
+            m_waitTime -= static_cast<float>(GetFrameStep());
+            if (m_waitTime <= 1e-5f) m_waitTime = 0.0f;
+        }
+        if (m_waitTime == 0.0f) {
+            plat::Lock lock(m_lock);
+            m_cycleDoneFlag = 0;
+            m_state = 1;
+        }
+        break;
+    case 1: {
+        // Every info keeps priority -1, so the selection finds nothing of its own:
+        // the batch is what queued requests put into the pending list.
+        bool release = false;
+        std::uint32_t queued = 0;
+        {
+            plat::Lock lock(m_lock);
+            for (const RscPendingOp& entry : m_pending) {
+                if (entry.op >= 5) continue;
+                ++queued;
+                release = release || entry.op == kOpRelease;
+            }
+        }
+        plat::Lock lock(m_lock);
+        if (queued == 0) {
+            m_waitTime = kRscIdleWait;
+            m_state = 0;
+            m_cycleDoneFlag = 1;
+            break;
+        }
+        // Releases wait, so that what the actors still draw this frame stays alive.
+        m_waitFrames = release ? kReleaseWaitSteps : 0;
+        m_state = 2;
+        break;
+    }
+    case 2:
+        if (m_waitFrames == 0) {
+            plat::Lock lock(m_lock);
+            m_kickFlag = 1;
+            m_state = 3;
+        } else {
+            --m_waitFrames;
+        }
+        break;
+    case 3:
+        if (TakeFlag(&m_finishedFlag)) {
+            {
+                plat::Lock lock(m_lock);
+                for (RscPendingOp& entry : m_pending) {
+                    if (entry.op >= 5) continue;
+                    if (entry.info != nullptr) entry.info->flags.Clear(CVeskRscFlag::kQueued);
+                    entry = RscPendingOp{};
+                }
+                m_waitTime = 0.0f;
+                m_state = 0;
+                m_cycleDoneFlag = 1;
+                ++m_batches;
+            }
+            ReplayDeferred();
+        }
+        break;
+    default:
+        m_state = 0;
+        break;
+    }
+}
+
+void CVeskRscLoader::KickBackgroundJob() {
+    if (TakeFlag(&m_kickFlag)) CBackReadScheduler::AddRequest(&RscLoaderJob, &RscLoaderJobStatus, kRscBackgroundPriority);
+}
+
+void CVeskRscLoader::OnBackgroundJobStatus(std::uint32_t status) {
+    if (status != CBackReadScheduler::kFinished) return;
+    SetFlag(&m_finishedFlag);
+    CBackReadScheduler::RemoveRequest(&RscLoaderJob);
+}
+
+bool CVeskRscLoader::LoadQueuedNow() {
+    if (!m_initialised || IsBatchRunning()) return false;
+    if (m_set != nullptr) {
+        CVeskMotionArena& arena = m_set->GetMotionManager().GetArena();
+        while (arena.NeedsCompaction() && arena.Compact()) {
+        }
+    }
+    RunPendingOperations();
+    plat::Lock lock(m_lock);
+    bool any = false;
+    for (RscPendingOp& entry : m_pending) {
+        if (entry.op >= 5) continue;
+        any = any || entry.failed == 0;
+        if (entry.info != nullptr) entry.info->flags.Clear(CVeskRscFlag::kQueued);
+        entry = RscPendingOp{};
+    }
+    return any;
+}
+
+void CVeskRscLoader::RunPendingOperations() {
+    for (RscPendingOp& entry : m_pending) {
+        if (entry.op >= 5 || entry.info == nullptr) continue;
+        CVeskRscInfoDynamic& info = *entry.info;
+        if (entry.op == kOpLoad) {
+            const std::uint32_t failed = LoadInfo(info) ? 0 : 1;
+            info.flags.ClearGroup(kRscGroupPass);
+            plat::Lock lock(m_lock);
+            entry.failed = failed;
+        } else if (entry.op == kOpRelease) {
+            ReleaseInfo(info);
+            plat::Lock lock(m_lock);
+            entry.failed = 0;
+            info.Reset();
+        }
+    }
+}
+
+bool CVeskRscLoader::LoadInfo(CVeskRscInfoDynamic& info) {
+    SVeskUnitResourceIds ids;
+    GetUnitResourceIds(info.key, &ids);
+    for (std::uint32_t part : {RSC_PART_BODY, RSC_PART_MOTION}) {
+        const CVeskRscFlag& f = info.flags;
+        if (f.Test(CVeskRscFlag::Bit(kRscGroupLoaded, part)) || !f.IsPassBit(part, m_pass) ||
+            !f.Test(CVeskRscFlag::Bit(kRscGroupRequested, part)) || f.Test(CVeskRscFlag::Bit(kRscGroupLoadHeld, part)))
+            continue;
+        const bool loaded = part == RSC_PART_BODY
+                                ? LoadBodyModel(ids, RscCategoryOfKind(info.key.kind))
+                                : ids.packIndex >= 0 &&
+                                      ReadMotionPackFile(static_cast<std::uint32_t>(ids.packIndex), info.key);
+        if (!loaded) return false;
+        info.flags.Set(CVeskRscFlag::Bit(kRscGroupLoaded, part));
+    }
+    return true;
+}
+
+void CVeskRscLoader::ReleaseInfo(CVeskRscInfoDynamic& info) {
+    SVeskUnitResourceIds ids;
+    GetUnitResourceIds(info.key, &ids);
+    for (std::uint32_t part : {RSC_PART_MOTION, RSC_PART_BODY}) {
+        const CVeskRscFlag& f = info.flags;
+        if (!f.Test(CVeskRscFlag::Bit(kRscGroupLoaded, part)) || !f.IsPassBit(part, m_pass) ||
+            !f.Test(CVeskRscFlag::Bit(kRscGroupRequested, part)) ||
+            f.Test(CVeskRscFlag::Bit(kRscGroupReleaseHeld, part)))
+            continue;
+        if (part == RSC_PART_BODY) {
+            ReleaseBodyModel(ids, RscCategoryOfKind(info.key.kind));
+        } else if (ids.packIndex >= 0) {
+            ReleaseMotionPack(static_cast<std::uint32_t>(ids.packIndex));
+        }
+        info.flags.Clear(CVeskRscFlag::Bit(kRscGroupLoaded, part));
+    }
+}
+
+bool CVeskRscLoader::LoadBodyModel(const SVeskUnitResourceIds& ids, std::uint32_t category) {
+    if (m_set == nullptr || ids.resourceId < 0 || ids.resourceId >= 2000 || ids.modelId < 0 || ids.textureId < 0)
+        return false;
+    CVeskModelTextureRscInfoMgr* registry = GetModelTextureRscInfo();
+    const auto model = static_cast<std::uint32_t>(ids.modelId), texture = static_cast<std::uint32_t>(ids.textureId);
+    {
+        // Every user counts its pair, so a release by one leaves the others' pair.
+        plat::Lock lock(m_set->GetLock());
+        if (registry != nullptr) registry->AddReference(category, model, texture);
+    }
+    if (ReadModelFile(ids.resourceId, ids.modelId, ids.textureId)) return true;
+    plat::Lock lock(m_set->GetLock());
+    if (registry != nullptr) registry->RemoveReference(category, model, texture);
+    return false;
+}
+
+void CVeskRscLoader::ReleaseBodyModel(const SVeskUnitResourceIds& ids, std::uint32_t category) {
+    if (m_set == nullptr || ids.modelId < 0 || ids.textureId < 0) return;
+    ReleaseModelRefs(ids.modelId, ids.textureId);
+    CVeskModelTextureRscInfoMgr* registry = GetModelTextureRscInfo();
+    plat::Lock lock(m_set->GetLock());
+    if (registry != nullptr)
+        registry->RemoveReference(category, static_cast<std::uint32_t>(ids.modelId),
+                                  static_cast<std::uint32_t>(ids.textureId));
+}
+
+bool CVeskRscLoader::ReadModelFile(std::int32_t resourceId, std::int32_t modelId, std::int32_t textureId) {
+    bool newModel = false, newTexture = false;
+    {
+        plat::Lock lock(m_lock);
+        bool fullModels = false, fullTextures = false;
+        newModel = m_refs.models.AddRef(static_cast<std::uint32_t>(modelId), &fullModels);
+        newTexture = m_refs.textures.AddRef(static_cast<std::uint32_t>(textureId), &fullTextures);
+        if (fullModels || fullTextures) {
+            // Nothing is taken from a full table.
+            if (!fullModels) m_refs.models.ReleaseRef(static_cast<std::uint32_t>(modelId));
+            if (!fullTextures) m_refs.textures.ReleaseRef(static_cast<std::uint32_t>(textureId));
+            LogPrintf(GetLog(), "Rsc Loader : reference table full, model %d not loaded\n", modelId);
+            return false;
+        }
+    }
+    if (!newModel && !newTexture) return true;
+    std::uint32_t size = 0;
+    void* file = RscReadWhole(GetModelPackageFileId(resourceId), &size);
+    bool ok = file != nullptr;
+    bool modelPublished = false;
+    if (ok) {
+        CPackedContainer container;
+        container.Attach(0, file, size);
+        // Build outside every lock, then publish.
+        if (newModel) {
+            CVeskModelRscMgrBase* models = nullptr;
+            {
+                plat::Lock lock(m_set->GetLock());
+                models = m_set->GetModelManager(modelId);
+            }
+            CVeskModelRscData* record = container.GetItemSize(0) != 0 && container.GetItem(0) != nullptr
+                                            ? models->Create(container.GetItem(0), container.GetItemSize(0), modelId, 0)
+                                            : nullptr;
+            ok = record != nullptr && m_set->PublishModel(modelId, record);
+            if (record != nullptr && !ok) models->Destroy(record, modelId);
+            modelPublished = ok;
+        }
+        if (ok && newTexture) {
+            CVeskTextureRscMgrBase* textures = nullptr;
+            {
+                plat::Lock lock(m_set->GetLock());
+                textures = m_set->GetTextureManager(textureId);
+            }
+            CVeskTextureRscData* record =
+                container.GetItemSize(1) != 0 && container.GetItem(1) != nullptr
+                    ? textures->Create(container.GetItem(1), container.GetItemSize(1), textureId, 0)
+                    : nullptr;
+            ok = record != nullptr && m_set->PublishTexture(textureId, record);
+            if (record != nullptr && !ok) textures->Destroy(record, textureId);
+        }
+        container.Release();
+        SystemHeap::Free(file, true);
+    }
+    if (ok) return true;
+    // Both references go back; a model published by this call goes with its last one.
+    if (modelPublished) m_set->ReleaseModel(modelId);
+    plat::Lock lock(m_lock);
+    m_refs.models.ReleaseRef(static_cast<std::uint32_t>(modelId));
+    m_refs.textures.ReleaseRef(static_cast<std::uint32_t>(textureId));
+    return false;
+}
+
+void CVeskRscLoader::ReleaseModelRefs(std::int32_t modelId, std::int32_t textureId) {
+    bool lastModel = false, lastTexture = false;
+    {
+        plat::Lock lock(m_lock);
+        lastModel = m_refs.models.ReleaseRef(static_cast<std::uint32_t>(modelId));
+        lastTexture = m_refs.textures.ReleaseRef(static_cast<std::uint32_t>(textureId));
+    }
+    if (lastModel) m_set->ReleaseModel(modelId);
+    if (lastTexture) m_set->ReleaseTexture(textureId);
+}
+
+bool CVeskRscLoader::ReadMotionPackFile(std::uint32_t packIndex, const CUnitKey& key) {
+    if (m_set == nullptr || packIndex >= 3072) return false;
+    {
+        plat::Lock lock(m_lock);
+        bool full = false;
+        const bool first = m_refs.motion.AddRef(packIndex, &full);
+        if (full) {
+            LogPrintf(GetLog(), "Rsc Loader : reference table full, motion pack %u not loaded\n", packIndex);
+            return false;
+        }
+        if (!first) return true;
+    }
+    std::uint32_t size = 0;
+    void* file = RscReadWhole(static_cast<std::int32_t>(GetMotionPackFileId(packIndex)), &size);
+    CVeskMotionRscMgr& motion = m_set->GetMotionManager();
+    motion.SetUnitKey(key);
+    CVeskMotionCartridgeData* cartridge =
+        file != nullptr ? motion.Create(file, size, static_cast<std::int32_t>(packIndex), 0) : nullptr;
+    if (file != nullptr) SystemHeap::Free(file, true);
+    bool ok = cartridge != nullptr && m_set->PublishCartridge(static_cast<std::int32_t>(packIndex), cartridge);
+    if (cartridge != nullptr && !ok) motion.Destroy(cartridge, static_cast<std::int32_t>(packIndex));
+    if (ok) return true;
+    plat::Lock lock(m_lock);
+    m_refs.motion.ReleaseRef(packIndex);
+    return false;
+}
+
+void CVeskRscLoader::ReleaseMotionPack(std::uint32_t packIndex) {
+    bool last = false;
+    {
+        plat::Lock lock(m_lock);
+        last = m_refs.motion.ReleaseRef(packIndex);
+    }
+    if (last) m_set->ReleaseCartridge(static_cast<std::int32_t>(packIndex));
+}
+
+std::uint32_t CVeskRscLoader::GetMissingMask(const CUnitKey& key) const {
+    SVeskUnitResourceIds ids;
+    GetUnitResourceIds(key, &ids);
+    plat::Lock lock(m_lock);
+    std::uint32_t mask = 0;
+    if (ids.modelId < 0 || ids.textureId < 0 || !m_refs.models.IsReferenced(static_cast<std::uint32_t>(ids.modelId)) ||
+        !m_refs.textures.IsReferenced(static_cast<std::uint32_t>(ids.textureId)))
+        mask |= 0x1;
+    if (ids.packIndex < 0 || !m_refs.motion.IsReferenced(static_cast<std::uint32_t>(ids.packIndex))) mask |= 0x2;
+    if ((mask & 0x1) != 0) mask |= 0x40 | 0x200 | 0x800;
+    return mask;
+}
+
+bool CVeskRscLoader::IsUnitTypeReady(const CUnitKey& key) const {
+    plat::Lock lock(m_lock);
+    if (!m_initialised) return false;
+    const CVeskRscInfoDynamic* info = FindInfo(key);
+    return info != nullptr && !info->flags.Test(CVeskRscFlag::kQueued) && info->flags.IsReady();
+}
+
+std::uint32_t CVeskRscLoader::GetModelRefCount(std::uint32_t modelId) const {
+    plat::Lock lock(m_lock);
+    return m_refs.models.GetCount(modelId);
+}
+
+std::uint32_t CVeskRscLoader::GetMotionRefCount(std::uint32_t packIndex) const {
+    plat::Lock lock(m_lock);
+    return m_refs.motion.GetCount(packIndex);
+}

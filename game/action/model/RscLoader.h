@@ -1,0 +1,246 @@
+#pragma once
+// The staged actor resource loader. Game code asks for the resources of a unit type;
+// the loader records the request in a resource info and later reads the archive
+// files and builds models, textures and motion cartridges into the resource-manager
+// set, in a batch on "BackRead" or synchronously during scene set-up. Readiness is
+// asked, never waited for.
+#include "game/data/UnitKey.h"
+#include "platform/Sync.h"
+
+#include <atomic>
+#include <cstdint>
+
+class CVeskResourceManagerSet;
+
+// Sub-resources (bit positions in each 12-bit group of the flag word).
+enum : std::uint32_t {
+    RSC_PART_BODY = 0,
+    RSC_PART_MOTION = 1,
+    RSC_PART_WEAPON0 = 2,
+    RSC_PART_WEAPON1 = 3,
+    RSC_PART_EXTRA_MODEL = 4,
+    RSC_PART_SOUND = 5,
+    RSC_PART_ITEM = 6,
+    RSC_PART_WEAPON_ANY = 7,
+    RSC_PART_DIRECTOR = 9,
+    RSC_PART_BILLBOARD = 10,
+    RSC_PART_EXTRA_MOTIONS = 11,
+};
+enum : std::uint32_t { kRscGroupRequested = 0, kRscGroupPass = 1, kRscGroupLoaded = 2, kRscGroupLoadHeld = 3, kRscGroupReleaseHeld = 4 };
+enum : std::uint32_t { RSC_KIND_ITEM = 0, RSC_KIND_PLAYER = 1, RSC_KIND_TALK = 2, RSC_KIND_ARMS = 3, RSC_KIND_CHARACTER = 4, RSC_KIND_MONSTER = 5, RSC_KIND_WEAPON = 6 };
+
+// The 64-bit resource flag word. Atomic: "BackRead" sets loaded bits while the
+// stepping thread asks readiness.
+class CVeskRscFlag {
+public:
+    static constexpr std::uint64_t Bit(std::uint32_t group, std::uint32_t part) {
+        return std::uint64_t{1} << (4 + 12 * group + part);
+    }
+    std::uint64_t Get() const { return m_word.load(std::memory_order_acquire); }
+    void ClearFlags() { m_word.store(0, std::memory_order_release); }
+    bool Test(std::uint64_t bits) const { return (Get() & bits) != 0; }
+    void Set(std::uint64_t bits) { m_word.fetch_or(bits, std::memory_order_acq_rel); }
+    void Clear(std::uint64_t bits) { m_word.fetch_and(~bits, std::memory_order_acq_rel); }
+    void SetGroup(std::uint32_t group) { Set(std::uint64_t{0xFFF} << (4 + 12 * group)); }
+    void ClearGroup(std::uint32_t group) { Clear(std::uint64_t{0xFFF} << (4 + 12 * group)); }
+    std::uint32_t TakeHeldLoads();
+    void RestoreHeldLoads(std::uint32_t mask);
+    bool IsPassBit(std::uint32_t part, std::uint32_t pass) const { return Test(Bit(kRscGroupPass, part)) == (pass != 0); }
+    bool HasLoadCandidate(std::uint32_t pass) const;
+    bool HasReleaseCandidate(std::uint32_t pass) const;
+    // Each requested sub-resource in [first, end) must be loaded, but #5 and #7, which
+    // never block; and at least one must be. Held loads are passed over with skipHeld.
+    bool IsReadyRange(std::uint32_t first, std::uint32_t end, bool skipHeld) const;
+    bool IsReady() const { return IsReadyRange(0, 12, true); }
+    bool IsLoaded() const { return IsReadyRange(0, 12, false); }
+
+    static constexpr std::uint64_t kHasParts = 1u << 0;
+    static constexpr std::uint64_t kQueued = 1u << 1;
+    static constexpr std::uint64_t kHasBillboard = 1u << 3;
+
+private:
+    std::atomic<std::uint64_t> m_word{0};
+};
+
+// Priority -1 and the largest distance: nothing in this game sets them, so the
+// loader's own selection skips every info and loads come from queued requests.
+struct RscDynamicState {
+    std::int32_t priority = -1;
+    float distance = 3.4028235e38f;
+    std::uint32_t stateFlags = 0;
+};
+
+// A unit type's resource info (character or monster kinds).
+class CVeskRscInfoDynamic {
+public:
+    CVeskRscFlag flags;
+    RscDynamicState dynamic;
+    CUnitKey key;
+    std::uint32_t kind = RSC_KIND_CHARACTER;
+
+    bool IsValid() const { return key.kind != CUnitKey::kNone && static_cast<std::int16_t>(key.id) >= 0; }
+    void Reset() {
+        flags.ClearFlags();
+        dynamic = RscDynamicState{};
+        key = CUnitKey{};
+    }
+};
+
+// The model, texture and motion-pack ids of a unit type.
+struct SVeskUnitResourceIds {
+    std::int32_t modelId = -1;
+    std::int32_t textureId = -1;
+    std::int32_t resourceId = -1; // the model resource (table) id
+    std::int32_t packIndex = -1;
+};
+// False when the key has no unit type; ids the type has no record for stay -1.
+bool GetUnitResourceIds(const CUnitKey& key, SVeskUnitResourceIds* ids);
+// Motion set x 3 + variant (2 for family id 0, 1 for family id 11); ~0 without a set
+// below 1024.
+std::uint32_t GetMotionPackIndex(const CUnitKey& key);
+
+// A reference table: the ids taken and how often, with a "referenced" bitmap.
+template <std::uint32_t Entries, std::uint32_t Ids>
+class CVeskRscRefTable {
+public:
+    // Answers true for a first reference (create it); false for a further one or when
+    // the table is full (*full set: nothing taken).
+    bool AddRef(std::uint32_t id, bool* full);
+    // True for the last reference (destroy it); false when not referenced.
+    bool ReleaseRef(std::uint32_t id);
+    bool IsReferenced(std::uint32_t id) const { return id < Ids && (m_bits[id / 64] >> (id % 64) & 1) != 0; }
+    std::uint32_t GetCount(std::uint32_t id) const;
+    void Reset();
+
+private:
+    struct Entry {
+        std::uint32_t count = 0;
+        std::int32_t id = -1;
+    };
+    Entry m_entries[Entries];
+    std::uint64_t m_bits[(Ids + 63) / 64] = {};
+};
+
+struct CVeskRscRefTables {
+    CVeskRscRefTable<60, 3072> motion;
+    CVeskRscRefTable<260, 1536> models;
+    CVeskRscRefTable<235, 1536> textures;
+    void Reset() {
+        motion.Reset();
+        models.Reset();
+        textures.Reset();
+    }
+};
+
+struct RscPendingOp {
+    std::uint32_t op = 0xFFFFFFFFu;
+    std::uint32_t failed = 0xFFFFFFFFu;
+    CVeskRscInfoDynamic* info = nullptr;
+};
+
+class CVeskRscLoader {
+public:
+    static constexpr std::uint32_t kPendingCapacity = 30;
+    static constexpr std::uint32_t kDeferredCapacity = 32;
+    static constexpr std::uint32_t kCharacterCapacityMax = 70;
+    static constexpr std::uint32_t kMonsterCapacityMax = 40;
+    static constexpr std::uint32_t kReleaseWaitSteps = 30;
+    enum : std::uint32_t { kOpLoad = 0, kOpRelease = 1 };
+
+    CVeskRscLoader();
+    ~CVeskRscLoader();
+    CVeskRscLoader(const CVeskRscLoader&) = delete;
+    CVeskRscLoader& operator=(const CVeskRscLoader&) = delete;
+
+    // Capacities and mode by the action state flags; the set is where resources go.
+    void Init(std::uint32_t stateFlags, CVeskResourceManagerSet* set);
+    // Releases everything still loaded, synchronously, and forgets every info.
+    void Term();
+    bool IsInitialised() const { return m_initialised; }
+
+    // Requests of unit types (kinds 0, 1, 2); flags: 0x1 body, 0x2 motion pack.
+    // During a batch they are recorded and replayed by Step after it.
+    void RequestUnitType(const CUnitKey& key, bool queueNow, std::uint32_t flags);
+    void ReleaseUnitType(const CUnitKey& key, std::uint32_t flags);
+    // The queued operations run in the next background job.
+    void FlushQueuedOperations();
+
+    // Once per frame on the stepping thread.
+    void Step();
+    // Once per frame on the main thread: posts the batch to "BackRead".
+    void KickBackgroundJob();
+    // Runs the queued operations now on this thread (scene set-up and tear-down).
+    bool LoadQueuedNow();
+
+    // Request-flag bits of what the unit type still lacks.
+    std::uint32_t GetMissingMask(const CUnitKey& key) const;
+    bool IsUnitTypeReady(const CUnitKey& key) const;
+    std::int32_t GetState() const { return m_state; }
+    std::uint32_t GetQueuedCount() const;
+    std::uint32_t GetModelRefCount(std::uint32_t modelId) const;
+    std::uint32_t GetMotionRefCount(std::uint32_t packIndex) const;
+    std::uint32_t GetBatchCount() const { return m_batches; }
+
+    // The background job's work, public for the job routine and tests.
+    void RunPendingOperations();
+    void OnBackgroundJobStatus(std::uint32_t status);
+
+private:
+    struct Deferred {
+        CUnitKey key;
+        std::uint32_t flags = 0;
+        bool release = false;
+        bool queueNow = false;
+    };
+
+    CVeskRscInfoDynamic* FindInfo(const CUnitKey& key, bool freeToo);
+    const CVeskRscInfoDynamic* FindInfo(const CUnitKey& key) const;
+    bool QueueOp(std::uint32_t op, CVeskRscInfoDynamic* info);
+    void RequestNow(const CUnitKey& key, bool queueNow, std::uint32_t flags);
+    void ReleaseNow(const CUnitKey& key, std::uint32_t flags);
+    void ReplayDeferred();
+    bool LoadInfo(CVeskRscInfoDynamic& info);
+    void ReleaseInfo(CVeskRscInfoDynamic& info);
+    bool ReadModelFile(std::int32_t resourceId, std::int32_t modelId, std::int32_t textureId);
+    void ReleaseModelRefs(std::int32_t modelId, std::int32_t textureId);
+    bool LoadBodyModel(const SVeskUnitResourceIds& ids, std::uint32_t category);
+    void ReleaseBodyModel(const SVeskUnitResourceIds& ids, std::uint32_t category);
+    bool ReadMotionPackFile(std::uint32_t packIndex, const CUnitKey& key);
+    void ReleaseMotionPack(std::uint32_t packIndex);
+    bool TakeFlag(std::uint8_t* flag);
+    void SetFlag(std::uint8_t* flag);
+    bool IsBatchRunning() const;
+
+    CVeskRscInfoDynamic m_characters[kCharacterCapacityMax];
+    CVeskRscInfoDynamic m_monsters[kMonsterCapacityMax];
+    std::uint32_t m_characterCount = 0;
+    std::uint32_t m_monsterCount = 0;
+    CVeskRscRefTables m_refs;
+    RscPendingOp m_pending[kPendingCapacity];
+    Deferred m_deferred[kDeferredCapacity];
+    std::uint32_t m_deferredCount = 0;
+    std::int32_t m_state = -1;
+    std::uint32_t m_pass = 0;
+    std::int32_t m_mode = -1;
+    float m_waitTime = 0.0f;
+    std::uint32_t m_waitFrames = 0;
+    std::uint32_t m_batches = 0;
+    CVeskResourceManagerSet* m_set = nullptr;
+    // Guards the hand-over flags, the reference tables and the info and pending lists
+    // for short stretches, never across a file read or a build.
+    mutable plat::CriticalSection m_lock;
+    std::uint8_t m_kickFlag = 0;
+    std::uint8_t m_finishedFlag = 0;
+    std::uint8_t m_cycleDoneFlag = 0;
+    bool m_initialised = false;
+};
+
+// The game's way to the loader by the key's class: 0 family members, 1 and 2
+// monsters (4, arms, has no infos of its own here and loads nothing). Any other class
+// is not loaded and answers 3; 0 otherwise.
+std::uint32_t RequestUnitTypeResources(const CUnitKey& key, bool queueNow, std::uint32_t flags);
+void ReleaseUnitTypeResources(const CUnitKey& key, std::uint32_t flags);
+
+// The loader the action system runs; null before start-up.
+CVeskRscLoader* GetRscLoader();
+void SetRscLoader(CVeskRscLoader* loader);

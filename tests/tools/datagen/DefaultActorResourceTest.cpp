@@ -1,0 +1,218 @@
+// The generated character's resources from the default archive, by unit type: the
+// staged loader reads its container (model and textures), its motion cartridge and
+// the motions the cartridge names from the main pack, on the real "BackRead" thread,
+// and gives everything back when the two units that share the body release it.
+#include "game/action/core/ActionEntryPoints.h"
+#include "game/action/core/ActionSystem.h"
+#include "game/action/model/ResourceManagerSet.h"
+#include "game/action/model/RscLoader.h"
+#include "game/app/BattleSceneStandIn.h"
+#include "game/battle/Battle.h"
+#include "game/battle/BattleEnv.h"
+#include "game/data/AppData.h"
+#include "game/data/UnitType.h"
+#include "game/main/BackReadScheduler.h"
+#include "game/main/DataArchive.h"
+#include "game/main/Main.h"
+#include "platform/Memory.h"
+#include "source/system/BlockHeap.h"
+#include "source/system/LogFile.h"
+#include "source/system/SystemHeap.h"
+#include "tests/engine/core/FsFixture.h"
+#include "tests/tools/datagen/CapturedLog.h"
+#include "tests/engine/graphics/NullGfxDevice.h"
+#include "tools/datagen/DefaultData.h"
+#include "tools/datagen/MotionPacks.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+namespace {
+
+void EnsureActorResourceHeap() {
+    // The other default-data tests may have laid the heap already: it is shared.
+    static const bool ready = [] {
+        if (SystemHeap::Instance().GetTotalSize() != 0) return true;
+        constexpr std::size_t kSize = 256u << 20;
+        void* block = plat::AllocateProcessBlock(kSize);
+        return block != nullptr && SystemHeap::Instance().InitializeOverZeroedMemory(block, kSize);
+    }();
+    ASSERT_TRUE(ready);
+}
+
+const CUnitKey kFirstUnit = CUnitKey::Make(0, CUnitKey::kFamilyMember, 0);
+const CUnitKey kSecondUnit = CUnitKey::Make(1, CUnitKey::kFamilyMember);
+
+class DefaultActorResources : public FsFixture {
+protected:
+    void SetUp() override {
+        FsFixture::SetUp();
+        EnsureActorResourceHeap();
+        StartSystem();
+        CMain::Instance()->SetQuitFlag(0);
+        std::string error;
+        ASSERT_TRUE(datagen::GenerateDefaultData(OVT_DATAGEN_SOURCES, root_ + "/play/x", error)) << error;
+        log_ = std::tmpfile();
+        ASSERT_NE(log_, nullptr);
+        AttachLogStream(log_);
+        ASSERT_TRUE(OpenDataArchive());
+        CAppData::Create();
+        CAppData::GetInstance()->Initialize();
+        m_gfx.Start();
+        CBattleEnv::Create();
+    }
+    void TearDown() override {
+        CBattleEnv::Destroy();
+        m_gfx.Stop();
+        CAppData::Destroy();
+        CloseDataArchive();
+        ResetLogFileForNewRun();
+        if (log_ != nullptr) std::fclose(log_);
+        FsFixture::TearDown();
+    }
+
+    std::string LogText() const { return ReadCapturedLog(log_); }
+
+    // One frame of the loader: its step, the main thread's hand-over and the pump.
+    static void LoaderFrame(CVeskRscLoader& loader) {
+        loader.Step();
+        loader.KickBackgroundJob();
+        CBackReadScheduler::Update();
+    }
+    // Frames until the batch count grows; the frames it took, or -1.
+    static std::int32_t FramesToBatch(CVeskRscLoader& loader) {
+        const std::uint32_t before = loader.GetBatchCount();
+        for (std::int32_t frame = 1; frame < 5000; ++frame) {
+            LoaderFrame(loader);
+            if (loader.GetBatchCount() > before) return frame;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return -1;
+    }
+
+    NullGfxDevice m_gfx;
+    std::FILE* log_ = nullptr;
+};
+
+TEST_F(DefaultActorResources, TwoUnitsSharingTheCharacterLoadAndReleaseItByUnitType) {
+    CBattle::Create();
+    CBattle::GetInstance()->Init();
+    CUnitTypeManager& types = *CUnitTypeManager::GetInstance();
+    ASSERT_TRUE(types.AddUnitType(kFirstUnit));
+    ASSERT_TRUE(types.AddUnitType(kSecondUnit));
+    CreateModelTextureRscInfo();
+    {
+        CVeskResourceManagerSet set;
+        ActionResourceBudget budget;
+        ASSERT_TRUE(ChooseActionResourceBudget(1, &budget));
+        set.Initialize(budget);
+        EXPECT_EQ(set.GetMotionManager().GetCommonEventCount(), datagen::kCommonEventCount);
+        CVeskRscLoader loader;
+        SetRscLoader(&loader);
+        loader.Init(1, &set);
+
+        SVeskUnitResourceIds first, second;
+        ASSERT_TRUE(GetUnitResourceIds(kFirstUnit, &first));
+        ASSERT_TRUE(GetUnitResourceIds(kSecondUnit, &second));
+        EXPECT_EQ(first.modelId, 0);
+        EXPECT_EQ(second.modelId, 0);
+        EXPECT_EQ(first.packIndex, 2);  // family 0: variant 2
+        EXPECT_EQ(second.packIndex, 0); // the same file, 2308
+
+        loader.RequestUnitType(kFirstUnit, true, 0x3);
+        loader.RequestUnitType(kSecondUnit, true, 0x3);
+        loader.FlushQueuedOperations();
+        EXPECT_FALSE(loader.IsUnitTypeReady(kFirstUnit));
+        ASSERT_GT(FramesToBatch(loader), 0);
+        EXPECT_TRUE(loader.IsUnitTypeReady(kFirstUnit));
+        EXPECT_TRUE(loader.IsUnitTypeReady(kSecondUnit));
+        EXPECT_EQ(loader.GetMissingMask(kFirstUnit), 0u);
+        EXPECT_EQ(loader.GetModelRefCount(0), 2u);
+        ASSERT_NE(set.FindModel(0), nullptr);
+        EXPECT_NE(set.FindTexture(0), nullptr);
+        for (std::int32_t pack : {0, 2}) {
+            const CVeskMotionCartridgeData* cartridge = set.FindCartridge(pack);
+            ASSERT_NE(cartridge, nullptr) << pack;
+            EXPECT_EQ(cartridge->GetEntryCount(), 7u);
+            ASSERT_NE(cartridge->GetMotion(0), nullptr);
+            EXPECT_NE(cartridge->GetMotion(0)->motionA, nullptr) << pack; // the walk cycle, from 2306
+            EXPECT_NE(cartridge->GetMotion(10)->motionA, nullptr) << pack;
+            EXPECT_EQ(GetMotionCartridgeList().Find(pack), cartridge);
+        }
+        CVeskAllMotionRscPack& main = set.GetMotionManager().GetMainPack();
+        EXPECT_EQ(main.GetReferenceCount(0), 2u); // one per cartridge
+        EXPECT_EQ(main.GetReferenceCount(3), 8u); // four reaction nodes each
+        EXPECT_TRUE(set.GetMotionManager().LoadSecondaryMotion(0));
+        EXPECT_NE(set.GetMotionManager().GetSecondaryMotion(0), nullptr);
+
+        // A batch with a release waits 30 steps before it is posted; the shared body stays.
+        loader.ReleaseUnitType(kFirstUnit, 0x3);
+        const std::int32_t frames = FramesToBatch(loader);
+        EXPECT_GE(frames, 2 + 30);
+        EXPECT_EQ(loader.GetModelRefCount(0), 1u);
+        EXPECT_NE(set.FindModel(0), nullptr);
+        EXPECT_EQ(set.FindCartridge(2), nullptr);
+        EXPECT_EQ(main.GetReferenceCount(0), 1u);
+        loader.ReleaseUnitType(kSecondUnit, 0x3);
+        ASSERT_GT(FramesToBatch(loader), 0);
+        EXPECT_EQ(set.FindModel(0), nullptr);
+        EXPECT_EQ(set.CountModels(), 0u);
+        EXPECT_EQ(set.CountTextures(), 0u);
+        for (std::uint32_t i = 0; i < datagen::kMainPackMotionCount; ++i) {
+            EXPECT_EQ(main.GetReferenceCount(i), 0u) << i;
+            EXPECT_EQ(main.Find(i), nullptr) << i;
+        }
+        EXPECT_FALSE(GetModelTextureRscInfo()->Contains(0, 0, 0));
+        set.GetMotionManager().ReleaseSecondaryMotion(0);
+        loader.Term();
+        SetRscLoader(nullptr);
+    }
+    DestroyModelTextureRscInfo();
+    CBattle::Destroy();
+    EXPECT_EQ(LogText().find("Read Archive File Failed"), std::string::npos) << LogText();
+}
+
+// The stand-in battle's two units come to be drawn with the character: the action
+// system's scene set-up sizes the managers, the units' requests go to "BackRead", and
+// the frames report each unit ready.
+TEST_F(DefaultActorResources, TheStandInBattleLoadsTheCharacterForBothUnits) {
+    CreateFamilyModelResources();
+    CreateModelTextureRscInfo();
+    CreateActionSystem();
+    {
+        CBattleSceneStandIn standIn;
+        InitActionSystem();
+        BeginBattleActorResources();
+        RequestBattleActorResources();
+        PrepareActionModelWork();
+        standIn.PlaceUnits();
+        for (int frame = 0; frame < 5000 && standIn.CountReadyUnits() < 2; ++frame) {
+            UpdateActionBackground();
+            CBackReadScheduler::Update();
+            standIn.Step();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        EXPECT_EQ(standIn.CountReadyUnits(), 2u);
+        ReleaseActionModelWork();
+        ClearAllActors();
+    }
+    EndBattleActorResources();
+    ResetActionSystem();
+    EXPECT_EQ(GetResourceManagerSet()->CountModels(), 0u);
+    DestroyActionSystem();
+    DestroyFamilyModelResources();
+    DestroyModelTextureRscInfo();
+    const std::string log = LogText();
+    EXPECT_NE(log.find("Actor Resources : secondary motion 0 loaded"), std::string::npos) << log;
+    EXPECT_NE(log.find("Actor Resources : family 0 ready: model 0 built, textures built, motion pack 2 with 7 "
+                       "entries, idle motion loaded"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Actor Resources : family 1 ready: model 0 built"), std::string::npos) << log;
+}
+
+} // namespace
