@@ -4,9 +4,12 @@
 #include "engine/shader/BillboardAccessory.h"
 #include "engine/shader/EmissiveMapAccessory.h"
 #include "engine/shader/EnvMapAccessory.h"
+#include "engine/shader/FurAccessories.h"
+#include "engine/shader/GBufferAccessory.h"
 #include "engine/shader/HeightFogAccessory.h"
 #include "engine/shader/LPVAccessory.h"
 #include "engine/shader/LightProbeAccessory.h"
+#include "engine/shader/MaterialLightingAccessories.h"
 #include "engine/shader/MaterialScalerAccessory.h"
 #include "engine/shader/NormalMapAccessory.h"
 #include "engine/shader/PatternMapAccessory.h"
@@ -36,7 +39,7 @@ fzgl::CDX11System* g_engineSystem = nullptr;
 
 // Every accessory kind a shader library record may name, before the first shader is
 // built; a kind left out here is simply absent. Each registration runs once. "ToneMap"
-// is registered by the post effects' set-up.
+// is registered by the post effects' set-up; "BlendColor" by nothing.
 void RegisterShaderAccessories() {
     fzgl::RegisterVertexProcCreator();
     fzgl::RegisterEnvMapCreator();
@@ -44,7 +47,14 @@ void RegisterShaderAccessories() {
     fzgl::RegisterBillboardCreator();
     fzgl::RegisterNormalMapBlendCreator();
     fzgl::RegisterSSSTransmitCreator();
+    fzgl::RegisterFurDirectionMapCreator();
+    fzgl::RegisterGBufferCreator();
+    fzgl::RegisterClusterLightListCreator();
+    fzgl::RegisterClusterDecalListCreator();
+    fzgl::RegisterGlossinessFaderCreator();
     fzgl::RegisterLPVCreator();
+    fzgl::RegisterIndexedRimCreator();
+    fzgl::RegisterAmbientOcclusionCreator();
     fzgl::RegisterTexAnimationCreators();
     fzgl::RegisterRimLightingCreator();
     fzgl::RegisterLightProbeCreator();
