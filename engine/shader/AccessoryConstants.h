@@ -64,6 +64,12 @@ inline bool ConstantUsed(const CShaderConstantSet* set, std::uint32_t index) {
 inline CShaderConstantSet* GlobalSet(const CShader* shader) {
     return shader && shader->m_stateManager ? shader->m_stateManager->Set(kSetGlobal) : nullptr;
 }
+// The camera of the state manager's current view (its default camera without a scene).
+inline const S_CAMERA& CurrentViewCamera(const CShader* shader) {
+    const CShaderStateManager* state = shader->m_stateManager;
+    const S_SCENE_VIEW_BLOCK* scene = state->GetSceneContext();
+    return scene && scene->m_camera ? *scene->m_camera : state->m_defaultCamera;
+}
 // "vTimer": seconds within the cycle, completed cycles, cycle length, last step.
 inline S_FLOAT4 EngineTimer(const CShader* shader) { return SlotFloat4(GlobalSet(shader), kTimer); }
 

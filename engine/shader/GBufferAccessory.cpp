@@ -55,12 +55,6 @@ void RecordBufferView(CDX11SynergisticGraphicsContext* context, std::uint32_t st
     context->Commit(p + 3);
 }
 
-const S_CAMERA& ClusterCamera(const CShader* shader) {
-    CShaderStateManager* state = shader->m_stateManager;
-    const S_SCENE_VIEW_BLOCK* scene = state->GetSceneContext();
-    return scene && scene->m_camera ? *scene->m_camera : state->m_defaultCamera;
-}
-
 // Writes the pitch and Z parameters of the shader's current viewport and view.
 void WriteClusterGrid(CShader* shader, std::uint32_t pitchIndex, std::uint32_t clusterSize, std::uint32_t zCount,
                       float z1, float z2) {
@@ -68,7 +62,7 @@ void WriteClusterGrid(CShader* shader, std::uint32_t pitchIndex, std::uint32_t c
     if (!set || !shader->m_context || !shader->m_stateManager) return;
     S_VIEWPORT viewport{};
     shader->m_context->GetViewport(&viewport);
-    const S_CAMERA& camera = ClusterCamera(shader);
+    const S_CAMERA& camera = CurrentViewCamera(shader);
     const S_CLUSTER_GRID grid = ComputeClusterGrid(viewport.width, viewport.height, clusterSize, zCount, camera.nearDistance,
                                                    camera.farDistance, (camera.flags & S_CAMERA::kReversedDepth) != 0, z1, z2);
     SetShaderParamIntArray(set, pitchIndex, 0, 2, grid.pitch);
@@ -138,7 +132,7 @@ void CGBufferAccessory::Apply(CShader* shader) {
     CShaderConstantSet* set = shader->m_constantSet;
     if (!set || !shader->m_stateManager || !ConstantUsed(set, m_constants.First())) return;
     Matrix44 inverse;
-    Matrix44InverseCopy(&inverse, &ClusterCamera(shader).rolledView);
+    Matrix44InverseCopy(&inverse, &CurrentViewCamera(shader).rolledView);
     Matrix44Transpose(&m_matrix, &inverse);
     SetShaderParamMatrix(set, m_constants.First(), m_matrix);
 }
