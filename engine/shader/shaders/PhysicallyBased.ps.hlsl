@@ -1,0 +1,23 @@
+// The physically based material drawn forward: texture stage 0 times the material's
+// diffuse colour, lit by the light arrays' directional, hemisphere and point lights and
+// the ambient terms.
+#include "PhysicallyBased.hlsli"
+
+struct PbPixelIn {
+    float4 pos : SV_Position;
+    float4 col : COLOR0;
+    float2 uv : TEXCOORD0;
+    float3 world : TEXCOORD1;
+    float3 nrm : TEXCOORD2;
+};
+
+float4 main(PbPixelIn i) : SV_Target {
+    const float3 n = normalize(i.nrm);
+    const float4 texel = nStageNum > 0.5 ? sStage0.Sample(smpStage0, i.uv) : float4(1, 1, 1, 1);
+    const float3 albedo = texel.rgb * cDiff.rgb;
+    float3 light = PbDiffuseLight(n);
+    for (int p = 0; p < nPtLit && p < kMaxPointLights; ++p) {
+        light += PbPointLight(n, i.world, litPos[p].xyz, litCol[kMaxDirLights + p].rgb, litAtt[p]);
+    }
+    return float4(albedo * light, cDiff.a * texel.a);
+}

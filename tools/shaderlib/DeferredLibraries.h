@@ -1,0 +1,22 @@
+#pragma once
+// The deferred battle path's libraries over the engine's embedded programs: the physically
+// based material drawn forward or as a G-buffer writer (with "GBuffer"), and the deferred
+// shading pass reading depth, two G-buffer layers, the ambient map and the cluster light
+// lists (with "ClusterLightList"). The technique is the standard material's.
+#include "tools/shaderlib/ShaderLibraryBuilder.h"
+
+#include <string>
+
+namespace shaderlib {
+
+// Cluster lists of the deferred library: buffer slots 5 (indices), 6 (positions),
+// 7 (attributes), squares of this many pixels, one depth slice.
+inline constexpr std::uint32_t kDeferredClusterSize = 16;
+
+std::string PhysicallyBasedMaterialDescription(const std::string& name, bool gbufferWriter);
+std::string DeferredShadingDescription(const std::string& name);
+// Empty when the build carries no programs or the description fails.
+fixtures::Bytes BuildPhysicallyBasedLibrary(const std::string& name, bool gbufferWriter);
+fixtures::Bytes BuildDeferredShadingLibrary(const std::string& name);
+
+} // namespace shaderlib
