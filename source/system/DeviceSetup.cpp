@@ -16,6 +16,7 @@
 #include "engine/shader/PrecomputedPixelLightAccessory.h"
 #include "engine/shader/RimLightingAccessory.h"
 #include "engine/shader/SSSTransmitAccessory.h"
+#include "engine/shader/ShaderAccessory.h"
 #include "engine/shader/TexAnimationAccessory.h"
 #include "platform/Memory.h"
 #include "platform/Window.h"
@@ -64,6 +65,12 @@ void RegisterShaderAccessories() {
     fzgl::RegisterHeightFogCreator();
 }
 
+std::uint32_t CountShaderAccessoryKinds() {
+    std::uint32_t n = 0;
+    for (const fzgl::CShaderAccessoryCreator* c = fzgl::CShaderAccessoryCreator::First(); c; c = c->m_next) ++n;
+    return n;
+}
+
 } // namespace
 
 bool PrepareDevices() {
@@ -82,6 +89,7 @@ bool InitDevices() {
     LogPrintf(GetLog(), "Init Devices Start\n");
     GameSettings();
     RegisterShaderAccessories();
+    LogPrintf(GetLog(), "Shader Accessories : %u kinds\n", CountShaderAccessoryKinds());
     if (!g_engineSystem) {
         g_engineSystem = fzgl::CreateSystemInBlock(GetSystemMemoryBlocks().block1, kEngineBlockSize, &kEngineCreateRecord);
         if (!g_engineSystem) return false;
