@@ -70,13 +70,6 @@ void PlaceAt(CShader* shader, std::uint32_t id, const S_TEXTURE_BINDING* texture
     if (slot < kShaderTextureSlots) shader->m_pendingTextures[slot] = texture;
 }
 
-std::uint32_t ParameterWord(const CShader* shader, const std::uint8_t* block, std::uint32_t word) {
-    if (!block || !shader->m_shaderFile || shader->m_shaderFile->GetParameterSetSize() < 4 * (word + 1)) return 0;
-    std::uint32_t v = 0;
-    std::memcpy(&v, block + 4 * word, 4);
-    return v;
-}
-
 // The matrix into the memory its constant is bound to, dirty only when it changed.
 void StoreMatrix(CShaderConstantSet* set, std::uint32_t index, const Matrix44& m) {
     if (set && set->Slot(index)->storage != kStorageSlot && set->Slot(index)->storage != kStorageUnbound)
@@ -154,7 +147,7 @@ void CPhysicallyBasedGBufferEditShader::Apply() {
         Matrix44InverseOrthonormal(&m, &camera.rolledView);
         StoreMatrix(set, kV2W, m);
         StoreMatrix(set, kW2V, camera.rolledView);
-        if (ParameterWord(this, m_parameterBlock, 0) == 3) {
+        if (ParameterBlockWord(this, m_parameterBlock, 0) == 3) {
             // Palette entry 0 is three rows of a 3 x 4 matrix: its columns are the rows here.
             const Vector4* r = m_stateManager->PaletteRows();
             const Matrix44 local{{{r[0].x, r[1].x, r[2].x, 0}, {r[0].y, r[1].y, r[2].y, 0},
@@ -261,13 +254,7 @@ void CPhysicallyBasedDeferredDecalShader::SetResource(std::uint32_t id, const S_
     if (!SetOwnTexture(m_own, 132, 4, id, texture, owner)) CPhysicallyBasedGBufferEditShader::SetResource(id, texture, owner);
 }
 
-void CPhysicallyBasedDeferredDecalShader::SetParameterWord0(std::uint32_t value) {
-    if (!m_desiredParameters || ParameterWord(this, m_desiredParameters, 0) == value || !m_shaderFile ||
-        m_shaderFile->GetParameterSetSize() < 4)
-        return;
-    std::memcpy(m_desiredParameters, &value, 4);
-    m_flags |= kShaderFlagResolveParameters;
-}
+void CPhysicallyBasedDeferredDecalShader::SetParameterWord0(std::uint32_t value) { SetDesiredParameterWord(this, 0, value); }
 
 void CPhysicallyBasedDeferredDecalShader::Apply() {
     static constexpr std::uint32_t kIds[4] = {60, 61, 62, 63};

@@ -31,21 +31,6 @@ constexpr CShaderConstantTable kPropagationTable{nullptr, 0, 12, kPropagationNam
 constexpr std::uint32_t kLpvComputeStage = 5;
 constexpr std::uint32_t kLpvVertexStage = 0;
 
-std::uint32_t LpvWord(const CShader* shader, const std::uint8_t* block, std::uint32_t word) {
-    if (!block || !shader->m_shaderFile || shader->m_shaderFile->GetParameterSetSize() < 4 * (word + 1)) return 0;
-    std::uint32_t v = 0;
-    std::memcpy(&v, block + 4 * word, 4);
-    return v;
-}
-
-bool SetLpvWord(CShader* shader, std::uint32_t word, std::uint32_t value) {
-    if (!shader->m_desiredParameters || LpvWord(shader, shader->m_desiredParameters, word) == value) return false;
-    if (!shader->m_shaderFile || shader->m_shaderFile->GetParameterSetSize() < 4 * (word + 1)) return false;
-    std::memcpy(shader->m_desiredParameters + 4 * word, &value, 4);
-    shader->m_flags |= kShaderFlagResolveParameters;
-    return true;
-}
-
 // Point filtering with linear mips: the second sampler word (bits 16-31).
 void PointSampled(S_TEXTURE_BINDING* t) {
     if (!t) return;
@@ -75,6 +60,18 @@ bool BlockLargerThan(const CShader* shader, std::uint32_t bytes) {
 
 // --- injection ---
 
+void CLPVInjectionShader::WriteValues(CShaderConstantSet* set) {
+        SetShaderParamInt(set, kRSMWidth, m_rsmWidth);
+        SetShaderParamInt(set, kRSMHeight, m_rsmHeight);
+        SetShaderParamInt(set, kLPVWidth, m_volumeWidth);
+        SetShaderParamInt(set, kLPVHeight, m_volumeHeight);
+        SetShaderParamInt(set, kLPVDepth, m_volumeDepth);
+        SetShaderParamFloat(set, kDisplacement, m_displacement);
+        SetShaderParamFloat(set, kFluxScale, m_fluxScale);
+        SetShaderParamFloat(set, kScatterInjection, m_scatterInjection);
+        SetShaderParamInt(set, kCasLevel, m_cascadeLevel);
+}
+
 const CShaderConstantTable* CLPVInjectionShader::GetConstantTable() { return &kInjectionTable; }
 
 bool CLPVInjectionShader::Begin() {
@@ -88,15 +85,7 @@ bool CLPVInjectionShader::Setup() {
     Matrix44Identity(&m_projectionToVolume);
     if (CShaderConstantSet* set = m_constantSet) {
         set->BindExternalStatic(kP2LPV, &m_projectionToVolume, sizeof m_projectionToVolume);
-        SetShaderParamInt(set, kRSMWidth, m_rsmWidth);
-        SetShaderParamInt(set, kRSMHeight, m_rsmHeight);
-        SetShaderParamInt(set, kLPVWidth, m_volumeWidth);
-        SetShaderParamInt(set, kLPVHeight, m_volumeHeight);
-        SetShaderParamInt(set, kLPVDepth, m_volumeDepth);
-        SetShaderParamFloat(set, kDisplacement, m_displacement);
-        SetShaderParamFloat(set, kFluxScale, m_fluxScale);
-        SetShaderParamFloat(set, kScatterInjection, m_scatterInjection);
-        SetShaderParamInt(set, kCasLevel, m_cascadeLevel);
+        WriteValues(set);
     }
     for (std::uint32_t i = 0; i < 3; ++i) {
         const std::int32_t slot = m_shaderFile ? m_shaderFile->FindBindingSlot(0, static_cast<std::uint16_t>(128 + i)) : 16;
@@ -109,7 +98,7 @@ void CLPVInjectionShader::SetRSMTextures(S_TEXTURE_BINDING* a, S_TEXTURE_BINDING
     m_maps[0] = a, m_maps[1] = b, m_maps[2] = c;
 }
 
-void CLPVInjectionShader::SetParameterWord0(std::uint8_t on) { SetLpvWord(this, 0, on != 0); }
+void CLPVInjectionShader::SetParameterWord0(std::uint8_t on) { SetDesiredParameterWord(this, 0, on != 0); }
 
 void CLPVInjectionShader::Apply() {
     if (m_flags & kShaderFlagResolveParameters) ResolveParameterSet();
@@ -120,25 +109,30 @@ void CLPVInjectionShader::Apply() {
         if (m_context && m_mapSlots[i] < 16) m_context->BindTextureCached(kLpvVertexStage, m_mapSlots[i], m_maps[i]);
     }
     if (CShaderConstantSet* set = m_constantSet) {
-        SetShaderParamInt(set, kRSMWidth, m_rsmWidth);
-        SetShaderParamInt(set, kRSMHeight, m_rsmHeight);
-        SetShaderParamInt(set, kLPVWidth, m_volumeWidth);
-        SetShaderParamInt(set, kLPVHeight, m_volumeHeight);
-        SetShaderParamInt(set, kLPVDepth, m_volumeDepth);
-        SetShaderParamFloat(set, kDisplacement, m_displacement);
-        SetShaderParamFloat(set, kFluxScale, m_fluxScale);
-        SetShaderParamFloat(set, kScatterInjection, m_scatterInjection);
-        SetShaderParamInt(set, kCasLevel, m_cascadeLevel);
+        WriteValues(set);
         if (set->Slot(kP2LPV)->storage != kStorageSlot && set->Slot(kP2LPV)->storage != kStorageUnbound) set->MarkDirty(kP2LPV);
     }
     CShader::Apply();
 }
 
 bool CLPVInjectionShader::MatchesParameterSet(const std::uint8_t* candidate, const std::uint8_t* desired) {
-    return CShader::MatchesParameterSet(candidate, desired) && LpvWord(this, candidate, 0) == LpvWord(this, desired, 0);
+    return CShader::MatchesParameterSet(candidate, desired) && ParameterBlockWord(this, candidate, 0) == ParameterBlockWord(this, desired, 0);
 }
 
 // --- propagation ---
+
+void CLPVPropagationShader::WriteValues(CShaderConstantSet* set) {
+        SetShaderParamFloat(set, kFluxAmplifier, m_fluxAmplifier);
+        SetShaderParamFloat(set, kOcclusionAmplifier, m_occlusionAmplifier);
+        SetShaderParamFloat(set, kReflectAmplifier, m_reflectAmplifier);
+        SetShaderParamInt(set, kLPVDepth, m_volumeDepth);
+        SetShaderParamInt(set, kCasLevel, m_cascadeLevel);
+        SetShaderParamFloat(set, kInterpolate, m_interpolate);
+        SetShaderParamInt(set, kIterateCount, m_iterateCount);
+        SetShaderParamInt(set, kIterateMax, m_iterateMax);
+        SetShaderParamInt(set, kPrevUpdateLevel, m_previousUpdateLevel);
+        SetShaderParamBool(set, kUseVoxelInfo, m_useVoxelInfo);
+}
 
 const CShaderConstantTable* CLPVPropagationShader::GetConstantTable() { return &kPropagationTable; }
 
@@ -153,16 +147,7 @@ bool CLPVPropagationShader::Setup() {
     Matrix44Identity(&m_newToOld);
     Matrix44Identity(&m_volumeToVoxel);
     if (CShaderConstantSet* set = m_constantSet) {
-        SetShaderParamFloat(set, kFluxAmplifier, m_fluxAmplifier);
-        SetShaderParamFloat(set, kOcclusionAmplifier, m_occlusionAmplifier);
-        SetShaderParamFloat(set, kReflectAmplifier, m_reflectAmplifier);
-        SetShaderParamInt(set, kLPVDepth, m_volumeDepth);
-        SetShaderParamInt(set, kCasLevel, m_cascadeLevel);
-        SetShaderParamFloat(set, kInterpolate, m_interpolate);
-        SetShaderParamInt(set, kIterateCount, m_iterateCount);
-        SetShaderParamInt(set, kIterateMax, m_iterateMax);
-        SetShaderParamInt(set, kPrevUpdateLevel, m_previousUpdateLevel);
-        SetShaderParamBool(set, kUseVoxelInfo, m_useVoxelInfo);
+        WriteValues(set);
         set->BindExternalStatic(kTrsNew2Old, &m_newToOld, sizeof m_newToOld);
         set->BindExternalStatic(kLPV2Voxel, &m_volumeToVoxel, sizeof m_volumeToVoxel);
     }
@@ -174,7 +159,7 @@ bool CLPVPropagationShader::Setup() {
     return true;
 }
 
-void CLPVPropagationShader::SetSwitchWord(std::uint32_t word, std::uint8_t on) { SetLpvWord(this, word, on != 0); }
+void CLPVPropagationShader::SetSwitchWord(std::uint32_t word, std::uint8_t on) { SetDesiredParameterWord(this, word, on != 0); }
 
 void CLPVPropagationShader::SetInputs(S_TEXTURE_BINDING* a, S_TEXTURE_BINDING* b, S_TEXTURE_BINDING* c,
                                       S_TEXTURE_BINDING* occlusion) {
@@ -223,16 +208,7 @@ void CLPVPropagationShader::Apply() {
     }
     if (m_extraOutput) BindComputeUav(c, 4, m_extraOutput);
     if (CShaderConstantSet* set = m_constantSet) {
-        SetShaderParamFloat(set, kFluxAmplifier, m_fluxAmplifier);
-        SetShaderParamFloat(set, kOcclusionAmplifier, m_occlusionAmplifier);
-        SetShaderParamFloat(set, kReflectAmplifier, m_reflectAmplifier);
-        SetShaderParamInt(set, kLPVDepth, m_volumeDepth);
-        SetShaderParamInt(set, kCasLevel, m_cascadeLevel);
-        SetShaderParamFloat(set, kInterpolate, m_interpolate);
-        SetShaderParamInt(set, kIterateCount, m_iterateCount);
-        SetShaderParamInt(set, kIterateMax, m_iterateMax);
-        SetShaderParamInt(set, kPrevUpdateLevel, m_previousUpdateLevel);
-        SetShaderParamBool(set, kUseVoxelInfo, m_useVoxelInfo);
+        WriteValues(set);
         if (set->Slot(kTrsNew2Old)->storage != kStorageSlot && set->Slot(kTrsNew2Old)->storage != kStorageUnbound)
             set->MarkDirty(kTrsNew2Old);
     }
@@ -256,7 +232,7 @@ bool CLPVPropagationShader::GetComputeDispatch(std::uint32_t* x, std::uint32_t* 
     if (BlockLargerThan(this, 8)) {
         // A word of 0, or one past the library's block, keeps its default.
         for (std::uint32_t k = 0; k < 3; ++k) {
-            const std::uint32_t w = LpvWord(this, m_parameterBlock, 2 + k);
+            const std::uint32_t w = ParameterBlockWord(this, m_parameterBlock, 2 + k);
             if (w != 0) size[k] = w;
         }
     }
@@ -271,7 +247,7 @@ bool CLPVPropagationShader::GetComputeDispatch(std::uint32_t* x, std::uint32_t* 
 bool CLPVPropagationShader::MatchesParameterSet(const std::uint8_t* candidate, const std::uint8_t* desired) {
     if (!CShader::MatchesParameterSet(candidate, desired)) return false;
     for (std::uint32_t w : {0u, 1u, 5u, 6u})
-        if (LpvWord(this, candidate, w) != LpvWord(this, desired, w)) return false;
+        if (ParameterBlockWord(this, candidate, w) != ParameterBlockWord(this, desired, w)) return false;
     return true;
 }
 

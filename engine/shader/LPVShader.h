@@ -36,6 +36,10 @@ public:
     std::int32_t m_volumeWidth = 32, m_volumeHeight = 32, m_volumeDepth = 32;
     float m_displacement = 1.0f, m_fluxScale = 1.0f, m_scatterInjection = 0.0f;
     std::int32_t m_cascadeLevel = 0;
+
+private:
+    // The value fields into constants 1-9, each dirty only when it changed.
+    void WriteValues(CShaderConstantSet* set);
 };
 
 class CLPVPropagationShader : public CShader {
@@ -85,6 +89,8 @@ public:
 
 private:
     void SetSwitchWord(std::uint32_t word, std::uint8_t on);
+    // The value fields into constants 0-5, 7-9 and 11, each dirty only when it changed.
+    void WriteValues(CShaderConstantSet* set);
 };
 
 } // namespace fzgl

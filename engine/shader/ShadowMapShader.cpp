@@ -1,5 +1,6 @@
 #include "engine/shader/ShadowMapShader.h"
 
+#include "engine/shader/AccessoryConstants.h"
 #include "engine/graphics/SynergisticContext.h"
 #include "engine/shader/ShaderFile.h"
 #include "engine/shader/ShaderStateCommands.h"
@@ -12,12 +13,6 @@ namespace fzgl {
 namespace {
 constexpr std::uint32_t kKeepKind = 5;
 
-std::uint32_t BlockWord(const CShader* shader, const std::uint8_t* block, std::uint32_t word) {
-    if (!block || !shader->m_shaderFile || shader->m_shaderFile->GetParameterSetSize() < 4 * (word + 1)) return 0;
-    std::uint32_t v = 0;
-    std::memcpy(&v, block + 4 * word, 4);
-    return v;
-}
 } // namespace
 
 CShadowMapShader::CShadowMapShader() { m_flags |= kShaderFlagShadowMap; }
@@ -32,15 +27,9 @@ void CShadowMapShader::SetShadowMapContext(CShadowMapper* mapper) {
     m_mapper = mapper;
 }
 
-std::uint32_t CShadowMapShader::DesiredWord(std::uint32_t word) const { return BlockWord(this, m_desiredParameters, word); }
+std::uint32_t CShadowMapShader::DesiredWord(std::uint32_t word) const { return ParameterBlockWord(this, m_desiredParameters, word); }
 
-void CShadowMapShader::SetDesiredWord(std::uint32_t word, std::uint32_t value) {
-    // A library without room for the word keeps no such selection.
-    if (!m_desiredParameters || !m_shaderFile || m_shaderFile->GetParameterSetSize() < 4 * (word + 1)) return;
-    if (DesiredWord(word) == value) return;
-    std::memcpy(m_desiredParameters + 4 * word, &value, 4);
-    m_flags |= kShaderFlagResolveParameters;
-}
+void CShadowMapShader::SetDesiredWord(std::uint32_t word, std::uint32_t value) { SetDesiredParameterWord(this, word, value); }
 
 bool CShadowMapShader::Begin() {
     CShadowMapper* active = m_mapper && m_mapper->m_activeMapper ? *m_mapper->m_activeMapper : nullptr;
@@ -85,15 +74,15 @@ std::uint32_t CShadowMapShader::GetPassCount() {
 
 void CShadowMapShader::Apply() {
     if (m_flags & kShaderFlagResolveParameters) ResolveParameterSet();
-    if (BlockWord(this, m_parameterBlock, 0) != 0) PrepareDrawInputs();
+    if (ParameterBlockWord(this, m_parameterBlock, 0) != 0) PrepareDrawInputs();
     if (m_flags & kShaderFlagRebindPrograms) ApplyPass(static_cast<std::uint32_t>(m_currentPass < 0 ? 0 : m_currentPass));
     m_stateManager->Commit();
 }
 
 bool CShadowMapShader::MatchesParameterSet(const std::uint8_t* candidate, const std::uint8_t* desired) {
     if (!CShader::MatchesParameterSet(candidate, desired)) return false;
-    return (BlockWord(this, candidate, 0) != 0) == (BlockWord(this, desired, 0) != 0) &&
-           BlockWord(this, candidate, 1) == BlockWord(this, desired, 1);
+    return (ParameterBlockWord(this, candidate, 0) != 0) == (ParameterBlockWord(this, desired, 0) != 0) &&
+           ParameterBlockWord(this, candidate, 1) == ParameterBlockWord(this, desired, 1);
 }
 
 } // namespace fzgl

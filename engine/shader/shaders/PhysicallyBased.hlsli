@@ -14,6 +14,15 @@ cbuffer PhysicallyBasedConstants : register(b6) {
     float4 vAmbSpcScl;
 };
 
+// What the standard material's vertex program hands the pixel programs.
+struct PbPixelIn {
+    float4 pos : SV_Position;
+    float4 col : COLOR0;
+    float2 uv : TEXCOORD0;
+    float3 world : TEXCOORD1;
+    float3 nrm : TEXCOORD2;
+};
+
 Texture2D sAmbMap : register(t3);
 SamplerState smpAmbMap : register(s3);
 

@@ -3,14 +3,6 @@
 // the ambient terms.
 #include "PhysicallyBased.hlsli"
 
-struct PbPixelIn {
-    float4 pos : SV_Position;
-    float4 col : COLOR0;
-    float2 uv : TEXCOORD0;
-    float3 world : TEXCOORD1;
-    float3 nrm : TEXCOORD2;
-};
-
 float4 main(PbPixelIn i) : SV_Target {
     const float3 n = normalize(i.nrm);
     const float4 texel = nStageNum > 0.5 ? sStage0.Sample(smpStage0, i.uv) : float4(1, 1, 1, 1);

@@ -3,14 +3,6 @@
 // deferred pass reads as its depth input).
 #include "PhysicallyBased.hlsli"
 
-struct PbPixelIn {
-    float4 pos : SV_Position;
-    float4 col : COLOR0;
-    float2 uv : TEXCOORD0;
-    float3 world : TEXCOORD1;
-    float3 nrm : TEXCOORD2;
-};
-
 struct GBufferOut {
     float4 albedo : SV_Target0;
     float4 normal : SV_Target1;

@@ -77,23 +77,6 @@ protected:
         scene.m_camera = &camera;
     }
 
-    // The quad's inputs as MaterialGlScene sets them: white material over a texel of
-    // (0.8, 0.4, 0.2), palette entry 0 moved by (1, 0, 0).
-    void QuadInputs(CShader* s) {
-        static const Vector4 colours[4] = {{1, 1, 1, 1}, {0.5f, 0.5f, 0.5f, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}};
-        s->SetMaterialColors(0x0011, colours);
-        s->SetMaterial(&material, &list, 0);
-        s->SetSkinningMatrixCount(0, 1, 0, 0);
-        CShaderStateManager* state = s->m_stateManager;
-        Vector4* palette = state->PaletteRows();
-        palette[0] = {1, 0, 0, 1};
-        palette[1] = {0, 1, 0, 0};
-        palette[2] = {0, 0, 1, 0};
-        CShaderConstantSet* transform = state->Set(kSetTransform);
-        transform->MarkDirty(kL2W);
-        transform->WidenDirty(kL2W, 0, 3);
-    }
-
     bool QuadGeometry() {
         static const std::uint8_t texel[4] = {204, 102, 51, 255};
         MakeTexture(1, 1, texel, texture);
@@ -102,16 +85,7 @@ protected:
         material.textureCount = 1;
         material.stageCount = 1;
         material.sphereMapEntry = -1;
-        const gltest::MaterialGlVertex corner[4] = {
-            {{-0.5f, 0.5f, 0}, {0, 0, -1}, {0, 0}, {255, 255, 255, 255}, {1, 0, 0, 0}, {0, 0, 0, 0}},
-            {{0.5f, 0.5f, 0}, {0, 0, -1}, {1, 0}, {255, 255, 255, 255}, {1, 0, 0, 0}, {0, 0, 0, 0}},
-            {{-0.5f, -0.5f, 0}, {0, 0, -1}, {0, 1}, {255, 255, 255, 255}, {1, 0, 0, 0}, {0, 0, 0, 0}},
-            {{0.5f, -0.5f, 0}, {0, 0, -1}, {1, 1}, {255, 255, 255, 255}, {1, 0, 0, 0}, {0, 0, 0, 0}},
-        };
-        const gltest::MaterialGlVertex quad[6] = {corner[0], corner[1], corner[2], corner[1], corner[3], corner[2]};
-        const S_VERTEX_ELEMENT elements[6] = {{0, 0, 2, 0, 0, 0},    {0, 12, 2, 0, 3, 0}, {0, 24, 1, 0, 5, 0},
-                                              {0, 32, 13, 0, 10, 0}, {0, 36, 3, 0, 1, 0}, {0, 52, 3, 0, 2, 0}};
-        if (!MakeVertices(quad, sizeof quad, elements, 6)) return false;
+        if (!MakeQuadVertices()) return false;
         const float screen[6][3] = {{-1, 1, 0}, {1, 1, 0}, {-1, -1, 0}, {1, 1, 0}, {1, -1, 0}, {-1, -1, 0}};
         const S_VERTEX_ELEMENT screenElements[1] = {{0, 0, 2, 0, 0, 0}};
         screenQuad = gfx->CreateVertexStream(screen, sizeof screen, 0);
@@ -160,7 +134,7 @@ protected:
         gfx->SetDefaultRenderStates();
         gfx->SetVertexDeclaration(layout);
         gfx->SetVertexStream(0, vertices, sizeof(gltest::MaterialGlVertex), 0);
-        Pass(forward, [&] { QuadInputs(forward); });
+        Pass(forward, [&] { SetQuadInputs(forward, &material, &list); });
         std::vector<std::uint8_t> image = Finish();
         forward->m_stateManager->SetSceneContext(nullptr);
         return image;
@@ -182,7 +156,7 @@ protected:
         EXPECT_TRUE(gfx->PushRenderTargets(layers, 3, 1, 1, 0));
         gfx->SetVertexDeclaration(layout);
         gfx->SetVertexStream(0, vertices, sizeof(gltest::MaterialGlVertex), 0);
-        Pass(writer, [&] { QuadInputs(writer); });
+        Pass(writer, [&] { SetQuadInputs(writer, &material, &list); });
         gfx->PopRenderTargets(0);
         gfx->SetVertexDeclaration(screenLayout);
         gfx->SetVertexStream(0, screenQuad, 12, 0);
