@@ -32,4 +32,17 @@ void RecordStencilWriteMask(CDX11SynergisticGraphicsContext* context, std::uint3
     if (RecordStateWord(context, GfxWord(kGfxSetStencilWriteMask, mask))) context->m_states.SetStencilWriteMask(mask);
 }
 
+void RecordDepthTest(CDX11SynergisticGraphicsContext* context, bool on) {
+    if (!context || (context->m_states.depthTest != 0) == on) return;
+    if (RecordStateWord(context, GfxWord(kGfxSetDepthTest, on ? 1u : 0u))) context->m_states.SetDepthTest(on);
+}
+
+void RecordColorWrite(CDX11SynergisticGraphicsContext* context, std::uint32_t target, std::uint32_t rgbBits, bool alpha) {
+    if (!context || target >= 8) return;
+    const S_RENDER_STATE_MIRROR& s = context->m_states;
+    if (s.colorWrite[target] == (rgbBits & 7u) && (s.alphaWrite[target] != 0) == alpha) return;
+    if (RecordStateWord(context, S_RENDER_STATE_MIRROR::ColorWriteWord(target, rgbBits, alpha)))
+        context->m_states.SetColorWriteMask(target, rgbBits, alpha);
+}
+
 } // namespace fzgl
