@@ -25,7 +25,7 @@ fixtures::Bytes Build(const std::string& description) {
 std::string PhysicallyBasedMaterialDescription(const std::string& name, bool gbufferWriter) {
     const std::string ps = gbufferWriter ? "PhysicallyBasedGBuffer.ps.hlsl" : "PhysicallyBased.ps.hlsl";
     // Type 4 (the standard PB material) with three layers: albedo, normal, depth.
-    const std::string extra = gbufferWriter ? "accessory GBuffer 2 ShaderType=4 DepthInMRT=1 MRTNum=3\n" : "";
+    const std::string extra = gbufferWriter ? "accessory GBuffer 0 ShaderType=4 DepthInMRT=1 MRTNum=3\n" : "";
     // The writer leaves the ambient map to the deferred pass.
     return FromStandard(name, "pass vs=StandardMaterial.vs.hlsl ps=" + ps + (gbufferWriter ? "" : " tex=sAmbMap:26:0"),
                         extra);
@@ -38,6 +38,16 @@ std::string DeferredShadingDescription(const std::string& name) {
                         "pass vs=DeferredShading.vs.hlsl ps=DeferredShading.ps.hlsl tex=sDepth:8:0 tex=sGBuf0:128:0 "
                         "tex=sGBuf1:129:0 tex=sAmbMap:26:0",
                         extra);
+}
+
+std::string AmbientOcclusionDescription(const std::string& name) {
+    const std::string pass = "pass vs=DeferredShading.vs.hlsl ps=DeferredShading.ps.hlsl tex=sDepth:56:0 tex=sGBuf0:59:0\n";
+    std::string d = FromStandard(name, "", "");
+    d = d.substr(0, d.size() - 1);
+    const std::size_t at = d.find("passes 1");
+    d.replace(at, 8, "passes 7");
+    for (int i = 0; i < 7; ++i) d += pass;
+    return d;
 }
 
 fixtures::Bytes BuildPhysicallyBasedLibrary(const std::string& name, bool gbufferWriter) {

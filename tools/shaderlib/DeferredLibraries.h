@@ -2,7 +2,8 @@
 // The deferred battle path's libraries over the engine's embedded programs: the physically
 // based material drawn forward or as a G-buffer writer (with "GBuffer"), and the deferred
 // shading pass reading depth, two G-buffer layers, the ambient map and the cluster light
-// lists (with "ClusterLightList"). The technique is the standard material's.
+// lists (with "ClusterLightList"). The technique is the standard material's. The
+// "GBuffer" record is optional: a writer whose options table has no room still draws.
 #include "tools/shaderlib/ShaderLibraryBuilder.h"
 
 #include <string>
@@ -15,6 +16,9 @@ inline constexpr std::uint32_t kDeferredClusterSize = 16;
 
 std::string PhysicallyBasedMaterialDescription(const std::string& name, bool gbufferWriter);
 std::string DeferredShadingDescription(const std::string& name);
+// The ambient occlusion shader's seven program passes (one per pass kind); until its own
+// programs exist each draws with the deferred shading programs.
+std::string AmbientOcclusionDescription(const std::string& name);
 // Empty when the build carries no programs or the description fails.
 fixtures::Bytes BuildPhysicallyBasedLibrary(const std::string& name, bool gbufferWriter);
 fixtures::Bytes BuildDeferredShadingLibrary(const std::string& name);
