@@ -28,12 +28,7 @@ Ao* MakeAo(ShaderRig& rig, std::vector<std::uint32_t> words) {
         {}, {ShaderSampler{56, 0, 1, 1, "sDepth"}, ShaderSampler{59, 0, 2, 2, "sOcc"}});
     lib.passCount = 7;
     lib.passes.assign(7, lib.passes.front());
-    if (!words.empty()) {
-        lib.parameterSetSize = static_cast<std::uint32_t>(4 * words.size());
-        fixtures::Bytes block(lib.parameterSetSize);
-        std::memcpy(block.data(), words.data(), block.size());
-        lib.parameterSets = {block};
-    }
+    shadertest::SetParameterWords(lib, words);
     return static_cast<Ao*>(rig.Make<Ao>(fixtures::WriteShaderLibrary(lib), Ao::ConstantTable()));
 }
 

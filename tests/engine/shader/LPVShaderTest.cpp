@@ -26,12 +26,7 @@ CLPVPropagationShader* MakePropagation(ShaderRig& rig, std::vector<std::uint32_t
         table.samplers.push_back(ShaderSampler{static_cast<std::uint16_t>(128 + i), 0, static_cast<std::int16_t>(i), -1, "sLpv"});
     lib.samplerTables.push_back(table);
     lib.bindingTables[4] = 1;
-    if (!words.empty()) {
-        lib.parameterSetSize = static_cast<std::uint32_t>(4 * words.size());
-        fixtures::Bytes block(lib.parameterSetSize);
-        std::memcpy(block.data(), words.data(), block.size());
-        lib.parameterSets = {block};
-    }
+    shadertest::SetParameterWords(lib, words);
     return static_cast<CLPVPropagationShader*>(
         rig.Make<CLPVPropagationShader>(fixtures::WriteShaderLibrary(lib), CLPVPropagationShader::GetConstantTable()));
 }
