@@ -50,6 +50,16 @@ std::string AmbientOcclusionDescription(const std::string& name) {
     return d;
 }
 
+std::string ShadowMapDescription(const std::string& name) {
+    std::string d = FromStandard(name, "", "parameters 8\nblock 0 0\nblock 1 0\n");
+    d = d.substr(0, d.size() - 1);
+    d += "pass vs=StandardMaterial.vs.hlsl ps=ShadowMap.ps.hlsl\n";
+    d += "pass vs=StandardMaterial.vs.hlsl ps=ShadowMapAlphaTest.ps.hlsl\n";
+    return d;
+}
+
+fixtures::Bytes BuildShadowMapLibrary(const std::string& name) { return Build(ShadowMapDescription(name)); }
+
 fixtures::Bytes BuildPhysicallyBasedLibrary(const std::string& name, bool gbufferWriter) {
     return Build(PhysicallyBasedMaterialDescription(name, gbufferWriter));
 }
