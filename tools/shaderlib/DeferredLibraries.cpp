@@ -60,6 +60,12 @@ std::string ShadowMapDescription(const std::string& name) {
 
 fixtures::Bytes BuildShadowMapLibrary(const std::string& name) { return Build(ShadowMapDescription(name)); }
 
+std::string FurShellDescription(const std::string& name) {
+    return FromStandard(name, "pass vs=FurShell.vs.hlsl ps=FurShell.ps.hlsl", "");
+}
+
+fixtures::Bytes BuildFurShellLibrary(const std::string& name) { return Build(FurShellDescription(name)); }
+
 fixtures::Bytes BuildPhysicallyBasedLibrary(const std::string& name, bool gbufferWriter) {
     return Build(PhysicallyBasedMaterialDescription(name, gbufferWriter));
 }

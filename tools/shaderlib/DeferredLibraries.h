@@ -22,9 +22,12 @@ std::string AmbientOcclusionDescription(const std::string& name);
 // The shadow-map shader: parameter block word 0 selects the variant (0 plain depth, 1
 // alpha-tested by texture stage 0), word 1 the shadow kind (0).
 std::string ShadowMapDescription(const std::string& name);
+// Fur shells: one program pass that every shell draws with.
+std::string FurShellDescription(const std::string& name);
 // Empty when the build carries no programs or the description fails.
 fixtures::Bytes BuildPhysicallyBasedLibrary(const std::string& name, bool gbufferWriter);
 fixtures::Bytes BuildDeferredShadingLibrary(const std::string& name);
 fixtures::Bytes BuildShadowMapLibrary(const std::string& name);
+fixtures::Bytes BuildFurShellLibrary(const std::string& name);
 
 } // namespace shaderlib
