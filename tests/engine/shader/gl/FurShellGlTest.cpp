@@ -18,19 +18,8 @@ class FurShellGl : public gltest::MaterialGlScene {
 protected:
     // The frame after drawing `layers` shells over a (32, 32, 32) background.
     std::vector<std::uint8_t> DrawShells(std::int32_t layers) {
-        const fixtures::Bytes library = shaderlib::BuildFurShellLibrary("FurShell");
-        CByteArrayInputStream stream;
-        EXPECT_TRUE(stream.Attach(library.data(), 0, library.size()));
-        file = CShaderFile::CreateFromStream(&stream, system->m_allocator, system->m_allocator);
-        if (!file) return {};
-        S_SHADER_FACTORY_ARGS args;
-        args.context = gfx;
-        args.file = file;
-        args.table = CFurUtilShader::ConstantTable();
-        args.createPrograms = true;
-        auto* fur = static_cast<CFurUtilShader*>(CreateShaderFromFile<CFurUtilShader>(args));
+        auto* fur = MakeShaderFrom<CFurUtilShader>(shaderlib::BuildFurShellLibrary("FurShell"), CFurUtilShader::ConstantTable());
         if (!fur) return {};
-        shader = fur;
         SetShaderParamInt(fur->m_constantSet, kFurLayers, layers);
         const float straight[2] = {0.0f, 0.0f};
         SetShaderParamFloat2(fur->m_constantSet, kFurRoC, straight);

@@ -22,20 +22,9 @@ protected:
         mapper.m_constantSet = CShaderConstantSet::Attach(storage, &table);
         mapper.m_activeMapper = &active;
         mapper.m_refCount = 1;
-        const fixtures::Bytes library = shaderlib::BuildShadowMapLibrary("ShadowMap");
-        CByteArrayInputStream stream;
-        EXPECT_TRUE(stream.Attach(library.data(), 0, library.size()));
-        file = CShaderFile::CreateFromStream(&stream, system->m_allocator, system->m_allocator);
-        if (!file) return {};
-        S_SHADER_FACTORY_ARGS args;
-        args.context = gfx;
-        args.file = file;
-        args.extraSetCount = 1;
-        args.extraSets = &mapper.m_constantSet;
-        args.createPrograms = true;
-        auto* s = static_cast<CShadowMapShader*>(CreateShaderFromFile<CShadowMapShader>(args));
+        auto* s = MakeShaderFrom<CShadowMapShader>(shaderlib::BuildShadowMapLibrary("ShadowMap"), nullptr, 1,
+                                                   &mapper.m_constantSet);
         if (!s) return {};
-        shader = s;
         s->SetShadowMapContext(&mapper);
         if (!MakeQuadVertices()) return {};
         // Opaque left texel, transparent right one.
