@@ -64,6 +64,31 @@ inline bool ConstantUsed(const CShaderConstantSet* set, std::uint32_t index) {
 inline CShaderConstantSet* GlobalSet(const CShader* shader) {
     return shader && shader->m_stateManager ? shader->m_stateManager->Set(kSetGlobal) : nullptr;
 }
+// Word `word` of a parameter block of the shader's library; 0 for a word past the
+// library's block (or without a block).
+inline std::uint32_t ParameterBlockWord(const CShader* shader, const std::uint8_t* block, std::uint32_t word) {
+    if (!block || !shader->m_shaderFile || shader->m_shaderFile->GetParameterSetSize() < 4 * (word + 1)) return 0;
+    std::uint32_t v = 0;
+    std::memcpy(&v, block + 4 * word, 4);
+    return v;
+}
+// Sets a desired parameter word; only a change (within the library's block) asks for the
+// parameter set to be resolved again. True when it changed.
+inline bool SetDesiredParameterWord(CShader* shader, std::uint32_t word, std::uint32_t value) {
+    if (!shader->m_desiredParameters || !shader->m_shaderFile ||
+        shader->m_shaderFile->GetParameterSetSize() < 4 * (word + 1) ||
+        ParameterBlockWord(shader, shader->m_desiredParameters, word) == value)
+        return false;
+    std::memcpy(shader->m_desiredParameters + 4 * word, &value, 4);
+    shader->m_flags |= kShaderFlagResolveParameters;
+    return true;
+}
+// The camera of the state manager's current view (its default camera without a scene).
+inline const S_CAMERA& CurrentViewCamera(const CShader* shader) {
+    const CShaderStateManager* state = shader->m_stateManager;
+    const S_SCENE_VIEW_BLOCK* scene = state->GetSceneContext();
+    return scene && scene->m_camera ? *scene->m_camera : state->m_defaultCamera;
+}
 // "vTimer": seconds within the cycle, completed cycles, cycle length, last step.
 inline S_FLOAT4 EngineTimer(const CShader* shader) { return SlotFloat4(GlobalSet(shader), kTimer); }
 

@@ -491,6 +491,14 @@ void CShader::End() {
 
 void CShader::Apply() {
     if (m_flags & kShaderFlagResolveParameters) ResolveParameterSet();
+    PrepareDrawInputs();
+    if (m_flags & kShaderFlagRebindPrograms) ApplyPass(static_cast<std::uint32_t>(std::max(m_currentPass, 0)));
+    CShaderStateManager* state = m_stateManager;
+    if (state->LightsDirty()) state->BuildLightConstants(m_technique + 1);
+    state->Commit();
+}
+
+void CShader::PrepareDrawInputs() {
     if (m_flags & kShaderFlagBuildStages) {
         m_textureStageCount = (m_flags & kShaderFlagShadowMap) ? BuildShadowMapStageTable() : BuildTextureStageTable();
         m_flags = (m_flags & ~kShaderFlagBuildStages) | kShaderFlagUploadStages;
@@ -504,10 +512,6 @@ void CShader::Apply() {
             if (m_pendingTextures[i] != kNoPendingTexture) m_context->BindTextureCached(kGfxPixelStage, i, m_pendingTextures[i]);
         }
     }
-    if (m_flags & kShaderFlagRebindPrograms) ApplyPass(static_cast<std::uint32_t>(std::max(m_currentPass, 0)));
-    CShaderStateManager* state = m_stateManager;
-    if (state->LightsDirty()) state->BuildLightConstants(m_technique + 1);
-    state->Commit();
 }
 
 // ---- plain answers ------------------------------------------------------------------

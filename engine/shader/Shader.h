@@ -152,6 +152,9 @@ public:
     bool ApplyPass(std::uint32_t pass);
     void SelectPassSamplers(std::uint32_t pass);
     void RebuildShaderIfDirty();
+    // Apply's draw inputs: texture-stage tables, sampler mapping, shadow textures, the
+    // stage values and the pending textures bound.
+    void PrepareDrawInputs();
     bool ResolveParameterSet();
     bool AddConstantSet(CShaderConstantSet* set);
     CShaderConstantSet* FindConstantSetOfTable(const CShaderConstantTable* table) const;

@@ -4,15 +4,19 @@
 #include "engine/shader/BillboardAccessory.h"
 #include "engine/shader/EmissiveMapAccessory.h"
 #include "engine/shader/EnvMapAccessory.h"
+#include "engine/shader/FurAccessories.h"
+#include "engine/shader/GBufferAccessory.h"
 #include "engine/shader/HeightFogAccessory.h"
 #include "engine/shader/LPVAccessory.h"
 #include "engine/shader/LightProbeAccessory.h"
+#include "engine/shader/MaterialLightingAccessories.h"
 #include "engine/shader/MaterialScalerAccessory.h"
 #include "engine/shader/NormalMapAccessory.h"
 #include "engine/shader/PatternMapAccessory.h"
 #include "engine/shader/PrecomputedPixelLightAccessory.h"
 #include "engine/shader/RimLightingAccessory.h"
 #include "engine/shader/SSSTransmitAccessory.h"
+#include "engine/shader/ShaderAccessory.h"
 #include "engine/shader/TexAnimationAccessory.h"
 #include "platform/Memory.h"
 #include "platform/Window.h"
@@ -36,7 +40,7 @@ fzgl::CDX11System* g_engineSystem = nullptr;
 
 // Every accessory kind a shader library record may name, before the first shader is
 // built; a kind left out here is simply absent. Each registration runs once. "ToneMap"
-// is registered by the post effects' set-up.
+// is registered by the post effects' set-up; "BlendColor" by nothing.
 void RegisterShaderAccessories() {
     fzgl::RegisterVertexProcCreator();
     fzgl::RegisterEnvMapCreator();
@@ -44,7 +48,14 @@ void RegisterShaderAccessories() {
     fzgl::RegisterBillboardCreator();
     fzgl::RegisterNormalMapBlendCreator();
     fzgl::RegisterSSSTransmitCreator();
+    fzgl::RegisterFurDirectionMapCreator();
+    fzgl::RegisterGBufferCreator();
+    fzgl::RegisterClusterLightListCreator();
+    fzgl::RegisterClusterDecalListCreator();
+    fzgl::RegisterGlossinessFaderCreator();
     fzgl::RegisterLPVCreator();
+    fzgl::RegisterIndexedRimCreator();
+    fzgl::RegisterAmbientOcclusionCreator();
     fzgl::RegisterTexAnimationCreators();
     fzgl::RegisterRimLightingCreator();
     fzgl::RegisterLightProbeCreator();
@@ -52,6 +63,12 @@ void RegisterShaderAccessories() {
     fzgl::RegisterMaterialScalerCreator();
     fzgl::RegisterPrecomputedPixelLightCreator();
     fzgl::RegisterHeightFogCreator();
+}
+
+std::uint32_t CountShaderAccessoryKinds() {
+    std::uint32_t n = 0;
+    for (const fzgl::CShaderAccessoryCreator* c = fzgl::CShaderAccessoryCreator::First(); c; c = c->m_next) ++n;
+    return n;
 }
 
 } // namespace
@@ -72,6 +89,7 @@ bool InitDevices() {
     LogPrintf(GetLog(), "Init Devices Start\n");
     GameSettings();
     RegisterShaderAccessories();
+    LogPrintf(GetLog(), "Shader Accessories : %u kinds\n", CountShaderAccessoryKinds());
     if (!g_engineSystem) {
         g_engineSystem = fzgl::CreateSystemInBlock(GetSystemMemoryBlocks().block1, kEngineBlockSize, &kEngineCreateRecord);
         if (!g_engineSystem) return false;

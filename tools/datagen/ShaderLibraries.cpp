@@ -5,6 +5,7 @@
 #include "tools/datagen/DataGenPrograms.h"
 #include "tools/datagen/EntrySink.h"
 #include "tools/fixtures/PackedContainerWriter.h"
+#include "tools/shaderlib/DeferredLibraries.h"
 #include "tools/shaderlib/ShaderLibraryBuilder.h"
 #include "tools/shaderlib/StandardMaterialLibrary.h"
 
@@ -26,13 +27,18 @@ bool WriteFile(EntrySink& sink, std::uint32_t id, const char* prefix, std::uint3
     const bool withProgram = FindDataGenProgram("DepthCopy.ps.cso") != nullptr;
     // The character shaders are the standard material when the build carries its programs.
     const bool standard = standardMaterial && fzgl::FindStandardMaterialProgram("StandardMaterial.vs.cso") != nullptr;
+    const bool deferred = fzgl::FindStandardMaterialProgram("DeferredShading.ps.cso") != nullptr;
     fixtures::PackedContainerWriter container(0);
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::string name = prefix + std::to_string(i);
+        const std::string engine = !deferred                          ? std::string()
+                                   : id == kPassShaderFileId          ? PassShaderDescription(i, name)
+                                                                      : CharacterShaderDescription(i, name);
         shaderlib::BuildResult built =
-            standard ? shaderlib::BuildShaderLibrary(shaderlib::StandardMaterialDescription(name),
-                                                     shaderlib::StandardMaterialPrograms())
-                     : shaderlib::BuildShaderLibrary(TestShaderDescription(name, i, withProgram), EmbeddedProgram);
+            !engine.empty() ? shaderlib::BuildShaderLibrary(engine, shaderlib::StandardMaterialPrograms())
+            : standard      ? shaderlib::BuildShaderLibrary(shaderlib::StandardMaterialDescription(name),
+                                                            shaderlib::StandardMaterialPrograms())
+                            : shaderlib::BuildShaderLibrary(TestShaderDescription(name, i, withProgram), EmbeddedProgram);
         if (!built.ok) return sink.Fail("shader library " + name + ": " + built.message);
         container.Add(std::move(built.file));
     }
@@ -40,6 +46,45 @@ bool WriteFile(EntrySink& sink, std::uint32_t id, const char* prefix, std::uint3
 }
 
 } // namespace
+
+std::int32_t PassShaderKind(std::uint32_t index) {
+    struct Rows {
+        std::uint32_t first, last;
+        std::int32_t kind;
+    };
+    static constexpr Rows kRows[] = {
+        {0, 3, 8},    {4, 7, 9},    {8, 27, 8},   {28, 31, 9},  {32, 32, 14}, {33, 33, 5},  {34, 47, 8},
+        {48, 53, 12}, {54, 55, 13}, {56, 56, 7},  {57, 57, 6},  {58, 58, 19}, {59, 59, 20}, {60, 60, 22},
+        {61, 61, 23}, {62, 65, 16}, {66, 66, 17}, {67, 67, 18}, {68, 68, 21}, {69, 69, 24}, {70, 70, 25},
+        {71, 71, 26}, {72, 72, 27}, {73, 73, 28}, {74, 76, 29}, {77, 77, 13}};
+    for (const Rows& r : kRows)
+        if (index >= r.first && index <= r.last) return r.kind;
+    return -1;
+}
+
+std::uint32_t CharacterShaderType(std::uint32_t index) {
+    if (index < 112) return index % 4 == 3 ? 1u : index < 96 ? 4u : 5u;
+    static constexpr std::uint32_t kLast[10] = {9, 9, 9, 9, 3, 9, 9, 9, 4, 4};
+    return index < 122 ? kLast[index - 112] : 9u;
+}
+
+std::string PassShaderDescription(std::uint32_t index, const std::string& name) {
+    switch (PassShaderKind(index)) {
+    case 8: case 9: return shaderlib::PhysicallyBasedMaterialDescription(name, true);
+    // The eye and the volume passes draw with the standard programs until their own exist.
+    case 5: case 27: case 28: return shaderlib::StandardMaterialDescription(name);
+    case 16: case 19: case 20: case 22: case 23: return shaderlib::DeferredShadingDescription(name);
+    case 24: return shaderlib::AmbientOcclusionDescription(name);
+    default: return {};
+    }
+}
+
+std::string CharacterShaderDescription(std::uint32_t index, const std::string& name) {
+    switch (CharacterShaderType(index)) {
+    case 4: case 5: return shaderlib::PhysicallyBasedMaterialDescription(name, false);
+    default: return {};
+    }
+}
 
 std::string TestShaderDescription(const std::string& name, std::uint32_t index, bool withProgram) {
     std::string d = "library " + name + "\n";

@@ -1,8 +1,10 @@
 #pragma once
 // The shader libraries of the default data: archive file 173 (the pass shaders) and 174
 // (the character shaders), packed containers of layout kind 0 whose items the shader
-// library builder makes: the character shaders are the standard forward material, the
-// pass shaders small test libraries until the real ones exist.
+// library builder makes: the physically based, deferred shading and ambient occlusion
+// passes and the physically based character shaders are the engine's libraries, the
+// other character shaders the standard forward material, the other pass shaders small
+// test libraries until the real ones exist.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,6 +21,16 @@ inline constexpr std::uint32_t kCharacterShaderCount = 122;
 // The description of test library `index` of a file; it draws with the depth-copy
 // program when the build carries it.
 std::string TestShaderDescription(const std::string& name, std::uint32_t index, bool withProgram);
+
+// The kind of pass shader `index` of file 173 (its class), -1 past the 78 rows.
+std::int32_t PassShaderKind(std::uint32_t index);
+// The material type of character shader `index` of file 174 (9: no shader is made).
+std::uint32_t CharacterShaderType(std::uint32_t index);
+// The engine library of an item (the physically based, deferred shading and ambient
+// occlusion passes, the physically based character shaders); empty for the items that
+// stay test libraries or the standard material.
+std::string PassShaderDescription(std::uint32_t index, const std::string& name);
+std::string CharacterShaderDescription(std::uint32_t index, const std::string& name);
 
 bool WriteShaderLibraries(EntrySink& sink);
 

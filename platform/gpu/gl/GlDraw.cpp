@@ -124,7 +124,7 @@ GlAttachValues GlDrawAttachValues(std::uint32_t point, const GlViewBacking* v) {
     return a;
 }
 
-constexpr GLuint kGlDrawFirstUnordered = 24;
+constexpr GLuint kGlDrawFirstUnordered = kGlDrawFirstBufferUnordered;
 
 // A buffer view as a storage block: elements of the structure's stride, of the
 // format's size, or raw words.
@@ -409,6 +409,17 @@ void GlBackend::Work::Draw(const GpuPipelineState& s, GpuOp op, const std::uint3
         }
         glMemoryBarrier(GL_ALL_BARRIER_BITS);
         return;
+    }
+
+    // Buffer views of the draw's programs are storage blocks at their slot, below the
+    // unordered bindings; stages share the binding points, so at one slot the later
+    // stage (pixel last) wins.
+    for (int g = 0; g < kShaderStageCount; ++g) {
+        if (g == static_cast<int>(ShaderStage::kCompute) || !s.stages[g].shader) continue;
+        for (int slot = 0; slot < static_cast<int>(kGlDrawFirstUnordered); ++slot) {
+            const GpuShaderView* view = s.stages[g].views[slot];
+            if (view && view->Resource()->Kind() == GpuResourceKind::Buffer) GlDrawBindBufferView(slot, *view);
+        }
     }
 
     // Targets.

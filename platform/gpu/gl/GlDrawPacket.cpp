@@ -52,11 +52,20 @@ GlDrawPacket* GlDrawPack(const GpuCall& call, const GpuPipelineState& from) {
                 }
             }
         }
-        if (compute)
+        if (compute) {
             for (int slot = 0; slot < kMaxUnorderedViews * 2; ++slot) {
                 out.views[slot] = in.views[slot];
                 p->Hold(in.views[slot]);
             }
+        } else {
+            // Buffer views the draw binds as storage blocks (below the unordered bindings).
+            for (int slot = 0; slot < kGlDrawFirstBufferUnordered; ++slot) {
+                GpuShaderView* view = in.views[slot];
+                if (!view || out.views[slot] || view->Resource()->Kind() != GpuResourceKind::Buffer) continue;
+                out.views[slot] = view;
+                p->Hold(view);
+            }
+        }
     }
     if (compute) {
         for (int i = 0; i < kMaxUnorderedViews; ++i) {

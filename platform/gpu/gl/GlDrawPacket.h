@@ -6,10 +6,15 @@
 
 namespace plat {
 
+// Storage-block bindings: buffer views at their slot below this, unordered views at
+// this plus their slot.
+constexpr int kGlDrawFirstBufferUnordered = 24;
+
 // What one draw needs on the GL thread: the state as it was at the call, with a
 // reference held on every object the draw reads. Shader views and samplers are
-// copied only where the bound programs sample them; the other slots are left empty,
-// since counting every slot of every stage at each draw cost more than the draw.
+// copied only where the bound programs sample them, and buffer views below the
+// unordered bindings; the other slots are left empty, since counting every slot of
+// every stage at each draw cost more than the draw.
 struct GlDrawPacket {
     GpuPipelineState state;
     GpuOp op = GpuOp::Draw;

@@ -1,4 +1,7 @@
 #include "engine/graphics/ConstantBuffer.h"
+#include "engine/graphics/Surface.h"
+#include "engine/graphics/SurfaceView.h"
+#include "engine/graphics/Texture.h"
 #include "engine/graphics/TextureBinding.h"
 #include "engine/graphics/VertexStream.h"
 #include "tests/engine/graphics/GfxFixture.h"
@@ -143,6 +146,34 @@ TEST_F(GfxWords, StreamAndTextureWordsWithUnalignedPointers) {
     EXPECT_EQ(commands[4].words, (std::vector<std::uint32_t>{0x2Au, 0x778899AAu, 0x66u}));
     EXPECT_EQ(commands[5].words, (std::vector<std::uint32_t>{0x4Eu, 0x3FC00000u, 0x40000000u, 0x40400000u,
                                                              0xC0800000u, 0xAABBCCDDu, 0x3F000000u}));
+}
+
+TEST_F(GfxWords, SurfaceViewTakesThePlaceOfTheTexturesViewForTheBinding) {
+    auto* own = reinterpret_cast<plat::GpuShaderView*>(std::uintptr_t{0x1111ull});
+    auto* ofSurface = reinterpret_cast<plat::GpuShaderView*>(std::uintptr_t{0x2222ull});
+    CDX11Surface surface;
+    surface.m_textureView = ofSurface;
+    CDX11Texture texture;
+    texture.m_binding.m_views[0] = own;
+    texture.m_binding.m_samplerWord = 0x00110111ull;
+    texture.m_surfaces = &surface;
+    texture.m_surfaceCount = 1;
+    const std::uint32_t* from = gfx->m_write;
+    BindSurfaceView(gfx, 4, 2, &texture);
+    BindSurfaceView(gfx, 4, 2, &texture); // cached: nothing more
+    gfx->BindTextureCached(4, 2, &texture.m_binding);
+    surface.m_textureView = nullptr; // a mip chain's surface has no view of its own
+    BindSurfaceView(gfx, 4, 3, &texture);
+    BindSurfaceView(gfx, 4, 3, nullptr);
+    const auto commands = RecordedSince(from);
+    ASSERT_EQ(commands.size(), 4u);
+    EXPECT_EQ(commands[0].Operand64(3), 0x2222ull);
+    EXPECT_EQ(commands[1].Operand64(3), 0x1111ull) << "the texture's own view is unchanged";
+    EXPECT_EQ(commands[2].Operand64(3), 0x1111ull);
+    EXPECT_EQ(commands[3].Operand64(3), 0u);
+    texture.m_binding.m_views[0] = nullptr;
+    texture.m_surfaces = nullptr;
+    texture.m_surfaceCount = 0;
 }
 
 TEST_F(GfxWords, MarkerTextsAreZeroTerminatedWholeWords) {

@@ -4,9 +4,12 @@
 #include "engine/shader/BillboardAccessory.h"
 #include "engine/shader/EmissiveMapAccessory.h"
 #include "engine/shader/EnvMapAccessory.h"
+#include "engine/shader/FurAccessories.h"
+#include "engine/shader/GBufferAccessory.h"
 #include "engine/shader/HeightFogAccessory.h"
 #include "engine/shader/LPVAccessory.h"
 #include "engine/shader/LightProbeAccessory.h"
+#include "engine/shader/MaterialLightingAccessories.h"
 #include "engine/shader/MaterialScalerAccessory.h"
 #include "engine/shader/NormalMapAccessory.h"
 #include "engine/shader/PatternMapAccessory.h"
@@ -47,6 +50,14 @@ TEST(AccessoryKinds, ReservedConstantsStayWithinTheCreatorsCount) {
     RegisterFaceRobotCreator();
     RegisterNormalMapBlendCreator();
     RegisterHeightFogCreator();
+    RegisterClusterLightListCreator();
+    RegisterClusterDecalListCreator();
+    RegisterGlossinessFaderCreator();
+    RegisterIndexedRimCreator();
+    RegisterAmbientOcclusionCreator();
+    RegisterFurDirectionMapCreator();
+    const Keys clusters = {{"IndicesSlot", 1}, {"PositionsSlot", 2}, {"AttributesSlot", 3}, {"ClusterSize", 64},
+                           {"ClusterZNum", 16}, {"FadeOut", 1}};
     const Keys normal = {{"Mirror", 0}, {"TexCoord", 0}, {"SpecularMap", 0}, {"Compress", 0}};
     const Keys env = {{"MapType", 0}, {"Reflection", 0}, {"Transform", 1}, {"RGBS", 0}};
     Keys drop = env;
@@ -60,6 +71,9 @@ TEST(AccessoryKinds, ReservedConstantsStayWithinTheCreatorsCount) {
         {"TileLightList", 0, {{"IndicesSlot", 1}, {"PositionsSlot", 2}, {"AttributesSlot", 3}, {"TileSize", 8}}},
         {"EnvMap", 0, env}, {"WaterDrop", 0, drop}, {"PatternMap", 0, {{"MapType", 2}}}, {"NormalMap", 0, normal},
         {"FaceRobot", 0, normal}, {"NormalMapBlend", 0, normal}, {"HeightFog", 0, {{"LayerNum", 3}}},
+        {"ClusterLightList", 0, clusters}, {"ClusterDecalList", 0, Keys(clusters.begin(), clusters.end() - 1)},
+        {"GlossinessFader", 0, {}}, {"IndexedRim", 0, {}}, {"Dir", 0, {{"Type", 2}, {"DrawBase", 0}}},
+        {"AmbientOcc", 0, {{"Scaler", 1}, {"DiffuseOcclusionSub", 2}}}, {"AmbientOcc", 0, {{"DiffuseOcclusionMain", 2}}},
     };
     // Each kind beside a material scaler.
     for (const fixtures::ShaderAccessoryRecord& kind : kinds) {

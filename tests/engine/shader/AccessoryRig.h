@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,15 @@ struct AccessoryShader {
         return {v.x, v.y, v.z, v.w};
     }
 };
+
+// One parameter block of the given little-endian words (none when empty).
+inline void SetParameterWords(fixtures::ShaderLibrary& lib, const std::vector<std::uint32_t>& words) {
+    if (words.empty()) return;
+    lib.parameterSetSize = static_cast<std::uint32_t>(4 * words.size());
+    fixtures::Bytes block(lib.parameterSetSize);
+    std::memcpy(block.data(), words.data(), block.size());
+    lib.parameterSets = {block};
+}
 
 inline AccessoryShader MakeAccessoryShader(ShaderRig& rig, const std::vector<fixtures::ShaderAccessoryRecord>& records,
                                            const std::vector<fixtures::ShaderSampler>& samplers = {}) {

@@ -1,6 +1,7 @@
 // Start-up and teardown: the order of the step tables, recording steps that stop
 // start-up at each point, and the real start-up over an archive written to a
 // temporary folder, torn down to nothing whether or not it finished.
+#include "engine/shader/ShaderAccessory.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/app/AppSteps.h"
 #include "game/app/Flows.h"
@@ -345,6 +346,15 @@ TEST_F(RealStartUpTest, LoadsEveryTableRunsTheFlowsAndTearsDown) {
 
     const std::string log = Log();
     EXPECT_NE(log.find("Init Devices Start"), std::string::npos);
+    EXPECT_NE(log.find("Shader Accessories : "), std::string::npos);
+    // The deferred path's kinds are registered by the device start-up; "BlendColor" never is.
+    for (const char* kind : {"Dir", "GBuffer", "ClusterLightList", "ClusterDecalList", "GlossinessFader", "IndexedRim",
+                             "AmbientOcc", "BlendColor"}) {
+        bool found = false;
+        for (const fzgl::CShaderAccessoryCreator* c = fzgl::CShaderAccessoryCreator::First(); c; c = c->m_next)
+            found |= std::string(c->m_name) == kind;
+        EXPECT_EQ(found, std::string(kind) != "BlendColor") << kind;
+    }
     EXPECT_EQ(log.find("Read Archive File Failed"), std::string::npos) << log;
     ExpectNothingLeft("after a full run");
 }

@@ -3,12 +3,22 @@
 // shaders are the standard material.
 #include "engine/core/ByteArrayInputStream.h"
 #include "engine/core/MemoryHeap.h"
+#include "engine/core/System.h"
+#include "engine/graphics/GraphicsDevice.h"
+#include "engine/shader/AmbientOcclusionShader.h"
+#include "engine/shader/DeferredShadingShader.h"
+#include "engine/shader/EyeShader.h"
+#include "engine/shader/GBufferAccessory.h"
+#include "engine/shader/LPVShader.h"
 #include "engine/shader/ShaderFile.h"
 #include "engine/shader/StandardMaterialPrograms.h"
 #include "tools/datagen/DataGenPrograms.h"
 #include "tools/datagen/DefaultData.h"
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/ShaderLibraries.h"
+#include "tools/fixtures/NullGraphics.h"
+#include "tools/shaderlib/DeferredLibraries.h"
+#include "tools/shaderlib/StandardMaterialLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +53,10 @@ TEST(DefaultShaderLibraries, EveryItemReadsAsALibrary) {
         const std::uint8_t* file = body.data() + ShaderWord(record);
         const std::uint32_t fileSize = ShaderWord(record + 8);
         ASSERT_EQ(ShaderWord(file), c.count);
-        for (std::uint32_t i : {0u, c.count - 1}) {
+        // The first and last item; in file 173 rows 56 and 57, which stay test libraries.
+        const bool deferred = FindStandardMaterialProgram("DeferredShading.ps.cso") != nullptr;
+        const std::uint32_t first = c.id == 173 && deferred ? 56u : 0u, last = c.id == 173 && deferred ? 57u : c.count - 1;
+        for (std::uint32_t i : {first, last}) {
             const std::uint32_t offset = ShaderWord(file + 4 + 8 * i), size = ShaderWord(file + 8 + 8 * i);
             ASSERT_LE(std::uint64_t{offset} + size, fileSize);
             CByteArrayInputStream stream;
@@ -54,6 +67,7 @@ TEST(DefaultShaderLibraries, EveryItemReadsAsALibrary) {
             ASSERT_EQ(lib->GetPassRecordCount(), 1u);
             const S_SHADER_PASS_RECORD pass = lib->GetPassRecord(0);
             if (c.id == 174 && FindStandardMaterialProgram("StandardMaterial.vs.cso")) {
+                // The standard material or, for types 4 and 5, the physically based one.
                 // One technique with the standard limits, a vertex and a pixel program.
                 EXPECT_EQ(lib->GetAccessoryCount(), 0u);
                 EXPECT_EQ(pass.program[0], 0);
@@ -88,6 +102,74 @@ TEST(DefaultShaderLibraries, EveryItemReadsAsALibrary) {
             lib->Release();
         }
     }
+}
+
+// Every item of the kinds and types the engine's libraries fill builds the class the
+// game makes of it (the deferred path's accessories registered as at start-up).
+TEST(DefaultShaderLibraries, EngineLibrariesBuildTheirClasses) {
+    if (!FindStandardMaterialProgram("DeferredShading.ps.cso")) GTEST_SKIP() << "no programs in this build";
+    RegisterGBufferCreator();
+    RegisterClusterLightListCreator();
+    fixtures::NullGraphics rig{96ull << 20};
+    ASSERT_TRUE(ResetGBufferOptions(8));
+    const auto build = [&](const std::string& description, auto make) {
+        const shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(description, shaderlib::StandardMaterialPrograms());
+        if (!built.ok) return false;
+        CByteArrayInputStream stream;
+        stream.Attach(built.file.data(), 0, built.file.size());
+        CShaderFile* file = CShaderFile::CreateFromStream(&stream, GetSystem()->m_allocator, GetSystem()->m_allocator);
+        if (!file) return false;
+        S_SHADER_FACTORY_ARGS args;
+        args.context = rig.gfx;
+        args.file = file;
+        CShader* shader = make(args);
+        const bool ok = shader != nullptr;
+        if (shader) shader->Release();
+        file->Release();
+        return ok;
+    };
+    std::uint32_t built = 0;
+    for (std::uint32_t i = 0; i < datagen::kPassShaderCount; ++i) {
+        const std::string d = datagen::PassShaderDescription(i, "PassShader" + std::to_string(i));
+        if (d.empty()) continue;
+        ++built;
+        const auto make = [&](S_SHADER_FACTORY_ARGS args) -> CShader* {
+            switch (datagen::PassShaderKind(i)) {
+            case 5: args.table = CTwinkleEyeTranslucenceShader::ConstantTable(); return CreateShaderFromFile<CTwinkleEyeTranslucenceShader>(args);
+            case 8: args.table = CPhysicallyBasedStandardShader::ConstantTable(); return CreateShaderFromFile<CPhysicallyBasedStandardShader>(args);
+            case 9: args.table = CPhysicallyBasedAnisotropicShader::ConstantTable(); return CreateShaderFromFile<CPhysicallyBasedAnisotropicShader>(args);
+            case 16: args.table = CPhysicallyBasedDeferredShadingShader::ConstantTable(); return CreateShaderFromFile<CPhysicallyBasedDeferredShadingShader>(args);
+            case 19: args.table = CPhysicallyBasedDeferredDecalShader::ConstantTable(); return CreateShaderFromFile<CPhysicallyBasedDeferredDecalShader>(args);
+            case 20: args.table = CPhysicallyBasedGBufferEditShader::ConstantTable(); return CreateShaderFromFile<CPhysicallyBasedGBufferEditShader>(args);
+            case 22: args.table = CPhysicallyBasedSnowCoverShader::ConstantTable(); return CreateShaderFromFile<CPhysicallyBasedSnowCoverShader>(args);
+            case 23: args.table = CPhysicallyBasedRippleShader::ConstantTable(); return CreateShaderFromFile<CPhysicallyBasedRippleShader>(args);
+            case 24: args.table = CHorizonBasedAmbientOcclusionShader::ConstantTable(); return CreateShaderFromFile<CHorizonBasedAmbientOcclusionShader>(args);
+            case 27: args.table = CLPVInjectionShader::ConstantTable(); return CreateShaderFromFile<CLPVInjectionShader>(args);
+            case 28: args.table = CLPVPropagationShader::ConstantTable(); return CreateShaderFromFile<CLPVPropagationShader>(args);
+            default: return nullptr;
+            }
+        };
+        EXPECT_TRUE(build(d, make)) << "pass shader " << i << " of kind " << datagen::PassShaderKind(i);
+    }
+    // Kind 8: 38 rows, 9: 8, 16: 4, 19, 20, 22, 23, 24, 27, 28 and 5: one each.
+    EXPECT_EQ(built, 58u);
+    std::uint32_t characters = 0;
+    for (std::uint32_t i = 0; i < datagen::kCharacterShaderCount; ++i) {
+        const std::string d = datagen::CharacterShaderDescription(i, "CharacterShader" + std::to_string(i));
+        if (d.empty()) continue;
+        ++characters;
+        const bool anisotropic = datagen::CharacterShaderType(i) == 5;
+        EXPECT_TRUE(build(d, [&](S_SHADER_FACTORY_ARGS args) -> CShader* {
+            if (anisotropic) {
+                args.table = CPhysicallyBasedAnisotropicShader::ConstantTable();
+                return CreateShaderFromFile<CPhysicallyBasedAnisotropicShader>(args);
+            }
+            args.table = CPhysicallyBasedStandardShader::ConstantTable();
+            return CreateShaderFromFile<CPhysicallyBasedStandardShader>(args);
+        })) << "character shader " << i;
+    }
+    EXPECT_EQ(characters, 86u) << "72 + 12 of the groups, rows 120 and 121";
+    ResetGBufferOptions(0);
 }
 
 } // namespace

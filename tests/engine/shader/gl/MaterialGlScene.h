@@ -23,12 +23,10 @@ class MaterialGlScene : public ShaderGlFrame {
 protected:
     fzgl::CShader* MakeShader(const fixtures::Bytes& library) { return MakeShaderFrom(library); }
 
-    // One draw of the quad with a w x h texture; `beforeApply` runs after the inputs are
-    // set, before Apply. The frame read back.
-    template <class F>
-    std::vector<std::uint8_t> DrawQuad(std::uint32_t w, std::uint32_t h, const std::uint8_t* texels, F beforeApply) {
+    // The unit quad facing -z as two triangles, with its vertex layout; false (reported)
+    // when the stream or layout cannot be made.
+    bool MakeQuadVertices() {
         using namespace fzgl;
-        CShaderStateManager* state = shader->m_stateManager;
         const MaterialGlVertex corner[4] = {
             {{-0.5f, 0.5f, 0}, {0, 0, -1}, {0, 0}, {255, 255, 255, 255}, {1, 0, 0, 0}, {0, 0, 0, 0}},
             {{0.5f, 0.5f, 0}, {0, 0, -1}, {1, 0}, {255, 255, 255, 255}, {1, 0, 0, 0}, {0, 0, 0, 0}},
@@ -38,7 +36,36 @@ protected:
         const MaterialGlVertex quad[6] = {corner[0], corner[1], corner[2], corner[1], corner[3], corner[2]};
         const S_VERTEX_ELEMENT elements[6] = {{0, 0, 2, 0, 0, 0},    {0, 12, 2, 0, 3, 0}, {0, 24, 1, 0, 5, 0},
                                               {0, 32, 13, 0, 10, 0}, {0, 36, 3, 0, 1, 0}, {0, 52, 3, 0, 2, 0}};
-        if (!MakeVertices(quad, sizeof quad, elements, 6)) return {};
+        return MakeVertices(quad, sizeof quad, elements, 6);
+    }
+
+    // The quad's draw inputs: material diffuse (1, 1, 1) and ambient (0.5, 0.5, 0.5), no
+    // vertex colour, the material's textures, and palette entry 0 moved by (1, 0, 0).
+    static void SetQuadInputs(fzgl::CShader* s, const fzgl::MeshMaterialRecord* material,
+                              fzgl::MaterialTextureList* list) {
+        using namespace fzgl;
+        const Vector4 colours[4] = {{1, 1, 1, 1}, {0.5f, 0.5f, 0.5f, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}};
+        s->SetMaterialColors(0x0011, colours);
+        s->SetMaterial(material, list, 0);
+        s->SetSkinningMatrixCount(0, 1, 0, 0);
+        CShaderStateManager* state = s->m_stateManager;
+        // Identity with translation (1, 0, 0) in the rows' last column.
+        Vector4* palette = state->PaletteRows();
+        palette[0] = {1, 0, 0, 1};
+        palette[1] = {0, 1, 0, 0};
+        palette[2] = {0, 0, 1, 0};
+        CShaderConstantSet* transform = state->Set(kSetTransform);
+        transform->MarkDirty(kL2W);
+        transform->WidenDirty(kL2W, 0, 3);
+    }
+
+    // One draw of the quad with a w x h texture; `beforeApply` runs after the inputs are
+    // set, before Apply. The frame read back.
+    template <class F>
+    std::vector<std::uint8_t> DrawQuad(std::uint32_t w, std::uint32_t h, const std::uint8_t* texels, F beforeApply) {
+        using namespace fzgl;
+        CShaderStateManager* state = shader->m_stateManager;
+        if (!MakeQuadVertices()) return {};
         S_TEXTURE_BINDING texture;
         MakeTexture(w, h, texels, texture);
         MaterialTextureList list;
@@ -70,19 +97,7 @@ protected:
         scene.m_view.fogColor = {0, 0, 1, 1};
         state->SetSceneContext(&scene);
         std::vector<std::uint8_t> image = DrawPass(0xFF202020u, sizeof(MaterialGlVertex), [&] {
-            // Material diffuse (1, 1, 1) and ambient (0.5, 0.5, 0.5); no vertex colour.
-            const Vector4 colours[4] = {{1, 1, 1, 1}, {0.5f, 0.5f, 0.5f, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}};
-            shader->SetMaterialColors(0x0011, colours);
-            shader->SetMaterial(&material, &list, 0);
-            shader->SetSkinningMatrixCount(0, 1, 0, 0);
-            // Palette entry 0: identity with translation (1, 0, 0) in the rows' last column.
-            Vector4* palette = state->PaletteRows();
-            palette[0] = {1, 0, 0, 1};
-            palette[1] = {0, 1, 0, 0};
-            palette[2] = {0, 0, 1, 0};
-            CShaderConstantSet* transform = state->Set(kSetTransform);
-            transform->MarkDirty(kL2W);
-            transform->WidenDirty(kL2W, 0, 3);
+            SetQuadInputs(shader, &material, &list);
         }, beforeApply);
         state->SetSceneContext(nullptr);
         return image;

@@ -18,8 +18,11 @@ namespace gltest {
 
 class ShaderGlFrame : public ReplayGlFrame {
 protected:
-    // The library's shader, or null (a failure already reported).
-    fzgl::CShader* MakeShaderFrom(const fixtures::Bytes& library) {
+    // The library's shader of class T (its own constants from `table`, the caller's extra
+    // sets after them), or null (a failure already reported).
+    template <class T = fzgl::CStandardShader>
+    T* MakeShaderFrom(const fixtures::Bytes& library, const fzgl::CShaderConstantTable* table = nullptr,
+                      std::uint32_t extraSetCount = 0, fzgl::CShaderConstantSet* const* extraSets = nullptr) {
         fzgl::CByteArrayInputStream stream;
         EXPECT_TRUE(stream.Attach(library.data(), 0, library.size()));
         file = fzgl::CShaderFile::CreateFromStream(&stream, system->m_allocator, system->m_allocator);
@@ -28,10 +31,13 @@ protected:
         fzgl::S_SHADER_FACTORY_ARGS args;
         args.context = gfx;
         args.file = file;
+        args.table = table;
+        args.extraSetCount = extraSetCount;
+        args.extraSets = extraSets;
         args.createPrograms = true;
-        shader = fzgl::CreateShaderFromFile<fzgl::CStandardShader>(args);
+        shader = fzgl::CreateShaderFromFile<T>(args);
         EXPECT_NE(shader, nullptr);
-        return shader;
+        return static_cast<T*>(shader);
     }
 
     // The stream and its layout, kept until the test ends; false when either failed.

@@ -91,6 +91,32 @@ TEST_F(GlDrawTest, ATriangleLandsWithRowZeroAtTheTop) {
     EXPECT_EQ(Pixel(image, 40, 40), (Rgba{0, 0, 0, 255}));
 }
 
+TEST_F(GlDrawTest, PixelProgramsReadStructuredBuffersAtTheirSlots) {
+    const auto structured = [this](const std::vector<float>& values) {
+        const std::uint32_t bytes = static_cast<std::uint32_t>(values.size() * sizeof(float));
+        const GpuBufferDesc bd{bytes, kUsageImmutable, kBindShaderResource, 0, kMiscStructured, 16};
+        const GpuSubresourceData init{values.data(), 0, 0};
+        GpuBuffer* b = nullptr;
+        EXPECT_EQ(device->CreateBuffer(bd, &init, &b), kGpuOk);
+        Keep(b);
+        const GpuViewDesc vd{GpuFormat::Unknown, static_cast<std::uint32_t>(GpuShaderViewDim::Buffer), 0, 0, 0, 0,
+                             0, bytes / 16, 0};
+        GpuShaderView* v = nullptr;
+        EXPECT_EQ(device->CreateShaderView(b, &vd, &v), kGpuOk);
+        return Keep(v);
+    };
+    GpuShaderView* colours = structured({0, 0, 1, 1, 1, 0.5f, 0, 1});
+    GpuShaderView* scale = structured({1, 1, 1, 1});
+    Prepare(Program(ShaderStage::kPixel, "bufferread.ps.cso"), UpperLeft(0, 0, 0));
+    immediate->SetShaderViews(ShaderStage::kPixel, 5, 1, &colours);
+    immediate->SetShaderViews(ShaderStage::kPixel, 2, 1, &scale);
+    immediate->Draw(3, 0);
+    EXPECT_EQ(Pixel(ReadBack(target), 4, 4), (Rgba{255, 128, 0, 255}));
+    GpuShaderView* none = nullptr;
+    immediate->SetShaderViews(ShaderStage::kPixel, 5, 1, &none);
+    immediate->SetShaderViews(ShaderStage::kPixel, 2, 1, &none);
+}
+
 TEST_F(GlDrawTest, CullingFollowsTheWindingAndTheFrontFaceChoice) {
     struct Case {
         std::uint32_t cull;

@@ -1,0 +1,133 @@
+#pragma once
+// Physically based materials: a diffuse ambient map and up to eight weighted
+// ambient-specular maps, scaled by a small shared parameter object. The template adds
+// the ambient constants to a shader class (CShader for the material shaders, the fur
+// shaders' util class for fur); its constants follow the class's own from the first
+// index it is given.
+#include "engine/core/Resource.h"
+#include "engine/shader/AccessoryConstants.h"
+#include "engine/shader/Shader.h"
+#include "engine/shader/ShaderFile.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace fzgl {
+
+class CPhysicallyBasedShaderParameter final : public CResource {
+public:
+    // One reference; null when the allocation fails.
+    static CPhysicallyBasedShaderParameter* Create(IMemoryAllocator* allocator);
+    bool Initialize(IMemoryAllocator* allocator);
+    void Destroy() override;
+
+    IMemoryAllocator* m_allocator = nullptr;
+    float m_factor0 = 1.0f;
+    float m_factor1 = 1.0f;
+    float m_occlusionRatioA = 1.0f;
+    float m_occlusionRatioB = 1.0f;
+    float m_ambientDiffuseScale[4] = {1, 1, 1, 1};
+    float m_ambientSpecularScale[4] = {1, 1, 1, 1};
+};
+
+// Constants of the template, from its first index.
+enum E_PB_CONSTANT : std::uint32_t {
+    kPbAmbParam = 0, kPbAmbOccRat, kPbAmbSpcWgt, kPbAmbSpcNum, kPbAmbDifScl, kPbAmbSpcScl, kPbConstantCount
+};
+// The six names; `first` is where a class's table puts them.
+const S_SHADER_CONSTANT_DESC* PhysicallyBasedConstantNames();
+
+constexpr std::uint32_t kPbAmbientMapResource = 26;
+constexpr std::uint32_t kPbAmbientSpecularResource = 27;
+constexpr std::uint32_t kPbMaxSpecularMaps = 8;
+
+// The ambient state every PB class carries, and the steps of the template that need no
+// knowledge of the base class.
+struct S_PB_AMBIENT_STATE {
+    const S_TEXTURE_BINDING* ambientMap = nullptr;
+    CResource* ambientHolder = nullptr;
+    const S_TEXTURE_BINDING* specularMaps[kPbMaxSpecularMaps] = {};
+    CResource* specularHolders[kPbMaxSpecularMaps] = {};
+    float weights[kPbMaxSpecularMaps] = {};
+    float source[4] = {0, 1, 0, 0};
+    std::uint32_t first = 0;
+    std::int32_t specularCount = 1;
+    std::int32_t registerCount = 1;
+    std::uint8_t branch = 0;
+    std::uint8_t weightsChanged = 0;
+    CPhysicallyBasedShaderParameter* parameter = nullptr;
+
+    // Reads "MultiAmbientSpecularMap" (its "Count" clamped to 0-8) and binds the weights.
+    void Setup(CShader* shader, std::uint32_t firstConstant);
+    void Update(CShader* shader);
+    // 1 when the weight changed.
+    std::uint32_t SetTexture(std::uint32_t index, const S_TEXTURE_BINDING* texture, CResource* holder, float weight);
+    void SetAmbientMap(const S_TEXTURE_BINDING* texture, CResource* holder);
+    void SetParameter(CPhysicallyBasedShaderParameter* p);
+    void Clear();
+};
+
+// Words of two parameter blocks equal, as far as the library's block reaches.
+bool ParameterWordsEqual(const CShader* shader, const std::uint8_t* a, const std::uint8_t* b, std::uint32_t words);
+
+template <class TBase>
+class CPhysicallyBasedShaderBase : public TBase {
+public:
+    ~CPhysicallyBasedShaderBase() override { m_pb.Clear(); }
+
+    bool Setup() override {
+        if (!TBase::Setup()) return false;
+        m_pb.Setup(this, FirstPbConstant());
+        return true;
+    }
+    void Apply() override {
+        if (this->m_flags & kShaderFlagResolveParameters) this->ResolveParameterSet();
+        this->RebuildShaderIfDirty();
+        m_pb.Update(this);
+        TBase::Apply();
+    }
+    void SetResource(std::uint32_t id, const S_TEXTURE_BINDING* texture, CResource* owner) override {
+        if (id == kPbAmbientMapResource) {
+            m_pb.SetAmbientMap(texture, owner);
+        } else if (id == kPbAmbientSpecularResource) {
+            m_pb.SetTexture(0, texture, owner, 1.0f);
+        } else {
+            TBase::SetResource(id, texture, owner);
+        }
+    }
+    void SetResourceEx(std::uint32_t id, const S_TEXTURE_BINDING* texture, CResource* owner, std::uint32_t extra) override {
+        if (id == 6 || id == kPbAmbientSpecularResource) {
+            m_pb.SetTexture(0, texture, owner, 1.0f);
+        } else if (id == kPbAmbientMapResource) {
+            m_pb.SetAmbientMap(texture, owner);
+        } else {
+            (void)extra;
+            SetResource(id, texture, owner);
+        }
+    }
+    std::uint32_t SetTexture(std::uint32_t index, const S_TEXTURE_BINDING* texture, CResource* holder, float weight) {
+        return m_pb.SetTexture(index, texture, holder, weight);
+    }
+    void SetParameter(CPhysicallyBasedShaderParameter* parameter) { m_pb.SetParameter(parameter); }
+
+    S_PB_AMBIENT_STATE m_pb;
+
+protected:
+    // Index of "vAmbParam" in the class's table.
+    virtual std::uint32_t FirstPbConstant() const { return 0; }
+};
+
+class CPhysicallyBasedStandardShader : public CPhysicallyBasedShaderBase<CShader> {
+public:
+    static const CShaderConstantTable* ConstantTable();
+    bool MatchesParameterSet(const std::uint8_t* candidate, const std::uint8_t* desired) override;
+};
+
+class CPhysicallyBasedAnisotropicShader : public CPhysicallyBasedStandardShader {
+public:
+    static const CShaderConstantTable* ConstantTable();
+    void SetAnisotropicSpecular(float x, float y);
+};
+
+} // namespace fzgl

@@ -1,0 +1,247 @@
+// The deferred battle path on the OpenGL backend, 64 x 64: a lit quad drawn by the
+// physically based material forward, and the same quad written into a G-buffer (albedo,
+// normal, float depth) and lit by the full-screen deferred shading pass, which rebuilds
+// positions from depth and reads point lights from the cluster lists. The two share
+// their lighting code: they agree to rounding, and the forward picture matches the
+// values worked out by hand.
+#include "engine/graphics/Buffer.h"
+#include "engine/graphics/Texture.h"
+#include "engine/model/MeshMaterialRecord.h"
+#include "engine/shader/DeferredShadingShader.h"
+#include "engine/shader/GBufferAccessory.h"
+#include "engine/shader/ShaderStateManager.h"
+#include "tests/engine/shader/gl/MaterialGlScene.h"
+#include "tools/shaderlib/DeferredLibraries.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+using namespace fzgl;
+
+class DeferredShadingGl : public gltest::MaterialGlScene {
+protected:
+    void SetUp() override {
+        MaterialGlScene::SetUp();
+        RegisterGBufferCreator();
+        RegisterClusterLightListCreator();
+        ResetGBufferOptions(4);
+    }
+    void TearDown() override {
+        for (std::uint32_t b = 0; b < kClusterLightBufferCount; ++b)
+            SetClusterLightBuffer(static_cast<E_CLUSTER_LIGHT_BUFFER>(b), nullptr);
+        for (CShader* s : extraShaders) s->Release();
+        for (CShaderFile* f : extraFiles) f->Release();
+        for (CDX11Texture* t : targets) ReleaseRefLocked(t);
+        if (screenQuad) ReleaseRefLocked(screenQuad);
+        if (screenLayout) ReleaseRefLocked(screenLayout);
+        ResetGBufferOptions(0);
+        MaterialGlScene::TearDown();
+    }
+
+    template <class T>
+    T* Make(const fixtures::Bytes& library) {
+        CByteArrayInputStream stream;
+        EXPECT_TRUE(stream.Attach(library.data(), 0, library.size()));
+        CShaderFile* f = CShaderFile::CreateFromStream(&stream, system->m_allocator, system->m_allocator);
+        EXPECT_NE(f, nullptr);
+        if (!f) return nullptr;
+        extraFiles.push_back(f);
+        S_SHADER_FACTORY_ARGS args;
+        args.context = gfx;
+        args.file = f;
+        args.table = T::ConstantTable();
+        args.createPrograms = true;
+        CShader* s = CreateShaderFromFile<T>(args);
+        EXPECT_NE(s, nullptr);
+        if (s) extraShaders.push_back(s);
+        return static_cast<T*>(s);
+    }
+
+    // The scene of MaterialGlScene with a projection whose depth part is invertible
+    // (clip z = world z / 100 + 0.5) and the point light given.
+    void Scene(const S_POINT_LIGHT* lamp) {
+        camera.eye = {1, 0, -10, 1};
+        camera.nearDistance = 1;
+        camera.farDistance = 100;
+        camera.viewProjection = Matrix44{{{0.5f, 0, 0, 0}, {0, 0.5f, 0, 0}, {0, 0, 0.01f, 0}, {-0.25f, 0, 0.5f, 1}}};
+        sun = {{0, 0, 1, 0}, {0.5f, 0.5f, 0.5f, 1}};
+        scene = S_SCENE_VIEW_BLOCK{};
+        scene.m_lightCounts[kLightDirectional] = 1;
+        scene.m_lights[kLightDirectional] = &sun;
+        scene.m_lightCounts[kLightPoint] = lamp ? 1 : 0;
+        scene.m_lights[kLightPoint] = lamp;
+        scene.m_ambient = {0.2f, 0.2f, 0.2f, 1};
+        scene.m_camera = &camera;
+    }
+
+    bool QuadGeometry() {
+        static const std::uint8_t texel[4] = {204, 102, 51, 255};
+        MakeTexture(1, 1, texel, texture);
+        list.m_count = 1;
+        list.m_textures[0] = &texture;
+        material.textureCount = 1;
+        material.stageCount = 1;
+        material.sphereMapEntry = -1;
+        if (!MakeQuadVertices()) return false;
+        const float screen[6][3] = {{-1, 1, 0}, {1, 1, 0}, {-1, -1, 0}, {1, 1, 0}, {1, -1, 0}, {-1, -1, 0}};
+        const S_VERTEX_ELEMENT screenElements[1] = {{0, 0, 2, 0, 0, 0}};
+        screenQuad = gfx->CreateVertexStream(screen, sizeof screen, 0);
+        screenLayout = gfx->CreateVertexDeclaration(screenElements, 1);
+        return screenQuad && screenLayout;
+    }
+
+    void Draw6() {
+        std::uint32_t* p = gfx->Reserve(3);
+        ASSERT_NE(p, nullptr);
+        p[0] = GfxWord(kGfxDraw, 3);
+        p[1] = 0;
+        p[2] = 6;
+        gfx->Commit(p + 3);
+    }
+
+    // One pass of a shader over the bound stream; `inputs` after Begin.
+    template <class F>
+    void Pass(CShader* s, F inputs) {
+        ASSERT_TRUE(s->Begin());
+        inputs();
+        EXPECT_EQ(s->GetPassCount(), 1u);
+        ASSERT_TRUE(s->BeginPass(0));
+        s->Apply();
+        Draw6();
+        s->ResetPass();
+        s->EndPass();
+        s->End();
+    }
+
+    std::vector<std::uint8_t> Finish() {
+        gfx->EndScene(0);
+        gfx->SubmitFrame(nullptr);
+        EXPECT_TRUE(gfx->IsDispatcherIdle());
+        std::vector<std::uint8_t> image = ReadBackBuffer();
+        EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
+        return image;
+    }
+
+    std::vector<std::uint8_t> DrawForward(const S_POINT_LIGHT* lamp) {
+        auto* forward = Make<CPhysicallyBasedStandardShader>(shaderlib::BuildPhysicallyBasedLibrary("PbForward", false));
+        if (!forward) return {};
+        Scene(lamp);
+        forward->m_stateManager->SetSceneContext(&scene);
+        EXPECT_TRUE(gfx->BeginScene(0x31, 0xFF202020u, 1.0f, 0));
+        gfx->SetDefaultRenderStates();
+        gfx->SetVertexDeclaration(layout);
+        gfx->SetVertexStream(0, vertices, sizeof(gltest::MaterialGlVertex), 0);
+        Pass(forward, [&] { SetQuadInputs(forward, &material, &list); });
+        std::vector<std::uint8_t> image = Finish();
+        forward->m_stateManager->SetSceneContext(nullptr);
+        return image;
+    }
+
+    std::vector<std::uint8_t> DrawDeferred(const S_POINT_LIGHT* arrayLamp) {
+        auto* writer = Make<CPhysicallyBasedStandardShader>(shaderlib::BuildPhysicallyBasedLibrary("PbGBuffer", true));
+        auto* shading = Make<CPhysicallyBasedDeferredShadingShader>(shaderlib::BuildDeferredShadingLibrary("Deferred"));
+        if (!writer || !shading) return {};
+        for (std::uint32_t code : {0u, 3u, 2u}) {
+            targets.push_back(gfx->CreateRenderTexture(64, 64, 1, code, 0, 0));
+            if (!targets.back()) return {};
+        }
+        Scene(arrayLamp);
+        writer->m_stateManager->SetSceneContext(&scene);
+        EXPECT_TRUE(gfx->BeginScene(0x31, 0xFF202020u, 1.0f, 0));
+        gfx->SetDefaultRenderStates();
+        CDX11Surface* layers[3] = {targets[0]->m_surfaces, targets[1]->m_surfaces, targets[2]->m_surfaces};
+        EXPECT_TRUE(gfx->PushRenderTargets(layers, 3, 1, 1, 0));
+        gfx->SetVertexDeclaration(layout);
+        gfx->SetVertexStream(0, vertices, sizeof(gltest::MaterialGlVertex), 0);
+        Pass(writer, [&] { SetQuadInputs(writer, &material, &list); });
+        gfx->PopRenderTargets(0);
+        gfx->SetVertexDeclaration(screenLayout);
+        gfx->SetVertexStream(0, screenQuad, 12, 0);
+        Pass(shading, [&] {
+            shading->SetResource(8, &targets[2]->m_binding, targets[2]);
+            shading->SetResource(128, &targets[0]->m_binding, targets[0]);
+            shading->SetResource(129, &targets[1]->m_binding, targets[1]);
+        });
+        std::vector<std::uint8_t> image = Finish();
+        writer->m_stateManager->SetSceneContext(nullptr);
+        return image;
+    }
+
+    // Cluster lists holding light 0 in every cluster of the 64 x 64 frame.
+    void ClusterLamp(const S_POINT_LIGHT& lamp) {
+        constexpr std::uint32_t clusters = (64 / shaderlib::kDeferredClusterSize) * (64 / shaderlib::kDeferredClusterSize);
+        std::uint32_t indices[clusters * 8] = {};
+        for (std::uint32_t c = 0; c < clusters; ++c) indices[8 * c] = 1;
+        const Vector4 positions[1] = {lamp.position};
+        const Vector4 attributes[2] = {lamp.color, lamp.attenuation};
+        CDX11Buffer* b[3] = {gfx->CreateStructuredBuffer(indices, sizeof indices, 4, 1, plat::kBindShaderResource),
+                             gfx->CreateStructuredBuffer(positions, sizeof positions, 16, 1, plat::kBindShaderResource),
+                             gfx->CreateStructuredBuffer(attributes, sizeof attributes, 16, 1, plat::kBindShaderResource)};
+        for (std::uint32_t i = 0; i < 3; ++i) {
+            ASSERT_NE(b[i], nullptr);
+            SetClusterLightBuffer(static_cast<E_CLUSTER_LIGHT_BUFFER>(i), b[i]);
+            ReleaseRefLocked(b[i]);
+        }
+    }
+
+    static void ExpectAgree(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, int tolerance) {
+        ASSERT_EQ(a.size(), b.size());
+        int worst = 0;
+        for (std::size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::abs(int{a[i]} - int{b[i]}));
+        EXPECT_LE(worst, tolerance) << "largest channel difference over the frame";
+    }
+
+    S_CAMERA camera;
+    S_DIRECTIONAL_LIGHT sun{};
+    S_SCENE_VIEW_BLOCK scene;
+    S_TEXTURE_BINDING texture;
+    MaterialTextureList list;
+    MeshMaterialRecord material{};
+    std::vector<CShader*> extraShaders;
+    std::vector<CShaderFile*> extraFiles;
+    std::vector<CDX11Texture*> targets;
+    CDX11VertexStream* screenQuad = nullptr;
+    CDX11VertexDeclaration* screenLayout = nullptr;
+};
+
+TEST_F(DeferredShadingGl, ADirectionallyLitQuadMatchesTheForwardMaterial) {
+    if (shaderlib::BuildDeferredShadingLibrary("Deferred").empty()) GTEST_SKIP() << "no programs in this build";
+    ASSERT_TRUE(QuadGeometry());
+    const std::vector<std::uint8_t> forward = DrawForward(nullptr);
+    ASSERT_FALSE(forward.empty());
+    // Sun 0.5 facing plus ambient 0.2: 0.7 x (0.8, 0.4, 0.2) = bytes (143, 71, 36); the
+    // quad covers pixels x 32 .. 48, y 24 .. 40 of a (32, 32, 32) frame.
+    const gltest::GlFrameProbe probes[] = {
+        {"quad centre", 40, 32, {143, 71, 36, 255}, 2},
+        {"quad corner", 33, 25, {143, 71, 36, 255}, 2},
+        {"beside the quad", 24, 32, {32, 32, 32, 255}, 0},
+    };
+    ExpectProbes(forward, probes, 3);
+    const std::vector<std::uint8_t> deferred = DrawDeferred(nullptr);
+    ASSERT_FALSE(deferred.empty());
+    ExpectProbes(deferred, probes, 3);
+    ExpectAgree(forward, deferred, 2);
+}
+
+TEST_F(DeferredShadingGl, APointLightFromTheClusterListsMatchesTheSameLightDrawnForward) {
+    if (shaderlib::BuildDeferredShadingLibrary("Deferred").empty()) GTEST_SKIP() << "no programs in this build";
+    ASSERT_TRUE(QuadGeometry());
+    // Two in front of the quad's centre, falling off with the squared distance: 0.6 / 4
+    // at the centre, less towards the edges.
+    const S_POINT_LIGHT lamp{{1, 0, -2, 1}, {0.6f, 0.6f, 0.6f, 1}, {0, 0, 0, 0}, {0, 0, 1, 0}};
+    const std::vector<std::uint8_t> forward = DrawForward(&lamp);
+    ASSERT_FALSE(forward.empty());
+    // Centre: (0.7 + 0.15) x (0.8, 0.4, 0.2) = bytes (173, 87, 43).
+    const gltest::GlFrameProbe centre[] = {{"quad centre", 40, 32, {173, 87, 43, 255}, 2}};
+    ExpectProbes(forward, centre, 1);
+    ClusterLamp(lamp);
+    const std::vector<std::uint8_t> deferred = DrawDeferred(nullptr);
+    ASSERT_FALSE(deferred.empty());
+    ExpectProbes(deferred, centre, 1);
+    ExpectAgree(forward, deferred, 2);
+}
+
+} // namespace

@@ -1,0 +1,75 @@
+#include "tools/shaderlib/DeferredLibraries.h"
+
+#include "engine/shader/StandardMaterialPrograms.h"
+#include "tools/shaderlib/StandardMaterialLibrary.h"
+
+namespace shaderlib {
+
+namespace {
+
+// The standard material's description with its pixel program replaced and lines added.
+std::string FromStandard(const std::string& name, const std::string& pass, const std::string& extra) {
+    std::string d = StandardMaterialDescription(name);
+    const std::size_t at = d.find("pass ");
+    return d.substr(0, at) + extra + pass + "\n";
+}
+
+fixtures::Bytes Build(const std::string& description) {
+    if (!fzgl::FindStandardMaterialProgram("DeferredShading.ps.cso")) return {};
+    BuildResult built = BuildShaderLibrary(description, StandardMaterialPrograms());
+    return built.ok ? built.file : fixtures::Bytes{};
+}
+
+} // namespace
+
+std::string PhysicallyBasedMaterialDescription(const std::string& name, bool gbufferWriter) {
+    const std::string ps = gbufferWriter ? "PhysicallyBasedGBuffer.ps.hlsl" : "PhysicallyBased.ps.hlsl";
+    // Type 4 (the standard PB material) with three layers: albedo, normal, depth.
+    const std::string extra = gbufferWriter ? "accessory GBuffer 0 ShaderType=4 DepthInMRT=1 MRTNum=3\n" : "";
+    // The writer leaves the ambient map to the deferred pass.
+    return FromStandard(name, "pass vs=StandardMaterial.vs.hlsl ps=" + ps + (gbufferWriter ? "" : " tex=sAmbMap:26:0"),
+                        extra);
+}
+
+std::string DeferredShadingDescription(const std::string& name) {
+    const std::string extra = "accessory ClusterLightList 2 IndicesSlot=5 PositionsSlot=6 AttributesSlot=7 ClusterSize=" +
+                              std::to_string(kDeferredClusterSize) + " ClusterZNum=1 FadeOut=0\n";
+    return FromStandard(name,
+                        "pass vs=DeferredShading.vs.hlsl ps=DeferredShading.ps.hlsl tex=sDepth:8:0 tex=sGBuf0:128:0 "
+                        "tex=sGBuf1:129:0 tex=sAmbMap:26:0",
+                        extra);
+}
+
+std::string AmbientOcclusionDescription(const std::string& name) {
+    const std::string pass = "pass vs=DeferredShading.vs.hlsl ps=DeferredShading.ps.hlsl tex=sDepth:56:0 tex=sGBuf0:59:0\n";
+    std::string d = FromStandard(name, "", "");
+    d = d.substr(0, d.size() - 1);
+    const std::size_t at = d.find("passes 1");
+    d.replace(at, 8, "passes 7");
+    for (int i = 0; i < 7; ++i) d += pass;
+    return d;
+}
+
+std::string ShadowMapDescription(const std::string& name) {
+    std::string d = FromStandard(name, "", "parameters 8\nblock 0 0\nblock 1 0\n");
+    d = d.substr(0, d.size() - 1);
+    d += "pass vs=StandardMaterial.vs.hlsl ps=ShadowMap.ps.hlsl\n";
+    d += "pass vs=StandardMaterial.vs.hlsl ps=ShadowMapAlphaTest.ps.hlsl\n";
+    return d;
+}
+
+fixtures::Bytes BuildShadowMapLibrary(const std::string& name) { return Build(ShadowMapDescription(name)); }
+
+std::string FurShellDescription(const std::string& name) {
+    return FromStandard(name, "pass vs=FurShell.vs.hlsl ps=FurShell.ps.hlsl", "");
+}
+
+fixtures::Bytes BuildFurShellLibrary(const std::string& name) { return Build(FurShellDescription(name)); }
+
+fixtures::Bytes BuildPhysicallyBasedLibrary(const std::string& name, bool gbufferWriter) {
+    return Build(PhysicallyBasedMaterialDescription(name, gbufferWriter));
+}
+
+fixtures::Bytes BuildDeferredShadingLibrary(const std::string& name) { return Build(DeferredShadingDescription(name)); }
+
+} // namespace shaderlib

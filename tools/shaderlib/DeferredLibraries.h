@@ -1,0 +1,33 @@
+#pragma once
+// The deferred battle path's libraries over the engine's embedded programs: the physically
+// based material drawn forward or as a G-buffer writer (with "GBuffer"), and the deferred
+// shading pass reading depth, two G-buffer layers, the ambient map and the cluster light
+// lists (with "ClusterLightList"). The technique is the standard material's. The
+// "GBuffer" record is optional: a writer whose options table has no room still draws.
+#include "tools/shaderlib/ShaderLibraryBuilder.h"
+
+#include <string>
+
+namespace shaderlib {
+
+// Cluster lists of the deferred library: buffer slots 5 (indices), 6 (positions),
+// 7 (attributes), squares of this many pixels, one depth slice.
+inline constexpr std::uint32_t kDeferredClusterSize = 16;
+
+std::string PhysicallyBasedMaterialDescription(const std::string& name, bool gbufferWriter);
+std::string DeferredShadingDescription(const std::string& name);
+// The ambient occlusion shader's seven program passes (one per pass kind); until its own
+// programs exist each draws with the deferred shading programs.
+std::string AmbientOcclusionDescription(const std::string& name);
+// The shadow-map shader: parameter block word 0 selects the variant (0 plain depth, 1
+// alpha-tested by texture stage 0), word 1 the shadow kind (0).
+std::string ShadowMapDescription(const std::string& name);
+// Fur shells: one program pass that every shell draws with.
+std::string FurShellDescription(const std::string& name);
+// Empty when the build carries no programs or the description fails.
+fixtures::Bytes BuildPhysicallyBasedLibrary(const std::string& name, bool gbufferWriter);
+fixtures::Bytes BuildDeferredShadingLibrary(const std::string& name);
+fixtures::Bytes BuildShadowMapLibrary(const std::string& name);
+fixtures::Bytes BuildFurShellLibrary(const std::string& name);
+
+} // namespace shaderlib
