@@ -606,3 +606,24 @@ TEST_F(UnitRecordsTest, PlayerPositionComesFromThePlayerHoldingTheUnitsArmy) {
     ClearNextStateFlags(actionflags::kStageWorldInactive);
     SwapTimeState();
 }
+
+TEST_F(UnitRecordsTest, ConditionsAskedEveryFrameStayOneEntry) {
+    ASSERT_TRUE(LoadConditions({{68, 68}, {69, 69}, {16, 16}}));
+    CVeskDataBase* unit = PlaceUnit(1, 10, 0);
+    // The collision flags' requests of one frame, held for more frames than the
+    // army's list has entries.
+    for (std::int32_t frame = 0; frame < 40; ++frame) {
+        RequestCondition(1, 68);
+        RequestConditionWithRate(1, 69, 1.0f, frame, -1);
+        unit->GetStatusModule()->FinishFrame(1.0f);
+    }
+    EXPECT_EQ(m_conditions->GetMaxConditionValue(10, 69), 0); // the first rated add stands
+    CArmyConditionMgr::SRequest add;
+    add.conditionId = 16;
+    EXPECT_TRUE(m_conditions->AddCondition(10, add)); // room is left
+
+    // The direct add renews its entry: a lower value replaces the higher one.
+    ASSERT_TRUE(m_conditions->AddConditionDirect(10, {68, 536, 9, 1.0f}));
+    ASSERT_TRUE(m_conditions->AddConditionDirect(10, {68, 536, 3, 1.0f}));
+    EXPECT_EQ(m_conditions->GetMaxConditionValue(10, 68), 3);
+}
