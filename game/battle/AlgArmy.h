@@ -17,6 +17,10 @@ public:
     // Null for an index of 536 or more.
     CAlgArmy* GetArmy(std::uint32_t index) { return index < kArmyCount ? &m_armies[index] : nullptr; }
     const CAlgArmy* GetArmy(std::uint32_t index) const { return index < kArmyCount ? &m_armies[index] : nullptr; }
+    // A unit's record back to its empty state (defeat, removal, a new unit in the slot).
+    void ResetArmy(std::uint32_t index) {
+        if (index < kArmyCount) m_armies[index] = CAlgArmy{};
+    }
 
     // A unit used an item: its side word, where it stands and its army index.
     struct SItemUse {

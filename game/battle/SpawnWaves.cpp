@@ -1,0 +1,3 @@
+#include "game/battle/SpawnWaves.h"
+
+void OnWaveUnitDefeated(std::uint32_t /*wave*/) {}
