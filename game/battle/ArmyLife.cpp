@@ -68,6 +68,13 @@ CArmy* FindCommandSuccessor(const CArmy& army) {
     return players != nullptr ? world->GetArmyOrNull(players->GetPlayerArmy(0, 0)) : nullptr;
 }
 
+// A kill by a unit of the unit's own side pays nothing.
+bool IsKilledByOwnSide(const CArmy& army) {
+    const CBattle* world = CBattle::GetInstance();
+    const CArmy* killer = world != nullptr ? world->GetArmyOrNull(army.GetKillerSlot()) : nullptr;
+    return killer != nullptr && killer->GetSide() == army.GetSide();
+}
+
 } // namespace
 
 // --- the damage facet ---
@@ -168,7 +175,8 @@ void CArmy::OnDefeated(CArmy* killer) {
 
 void CArmy::Award() {
     if ((GetFlags() & Bit(10)) != 0) return;
-    if (!IsEnemyMonster() || m_killerSlot >= kNoSlot || !IsOnSide() || IsUnitOnPlayerSide(*this)) return;
+    if (!IsEnemyMonster() || m_killerSlot >= kNoSlot || !IsOnSide() || IsUnitOnPlayerSide(*this) || IsKilledByOwnSide(*this))
+        return;
     AwardGold(m_killerSlot, 100);
     AwardExperience();
     SetFlags(Bit(10));
@@ -207,7 +215,7 @@ void CArmy::DropRewards() {
     const CMonsterData* record = type != nullptr ? type->GetMonsterRecord() : nullptr;
     CArmy* killer = world != nullptr ? world->GetArmyOrNull(m_killerSlot) : nullptr;
     if ((env != nullptr && env->IsBattleFlagSet(27)) || !IsEnemyMonster() || killer == nullptr || !IsOnSide() ||
-        IsUnitOnPlayerSide(*this) || record == nullptr) {
+        IsUnitOnPlayerSide(*this) || record == nullptr || IsKilledByOwnSide(*this)) {
         SetFlags(Bit(11));
         return;
     }

@@ -220,4 +220,3 @@ std::int32_t CUnitTypeEnemyMonster::GetStat17() const { return m_monster != null
 std::int32_t CUnitTypeEnemyMonster::GetStat18() const { return m_monster != nullptr ? m_monster->GetClampedStat(17) : 0; }
 std::int32_t CUnitTypeEnemyMonster::GetStat19() const { return m_monster != nullptr ? m_monster->GetClampedStat(18) : 0; }
 std::int32_t CUnitTypeEnemyMonster::GetStat20() const { return m_monster != nullptr ? m_monster->GetClampedStat(20) : 0; }
-std::int32_t CUnitTypeEnemyMonster::GetStat21() const { return m_monster != nullptr ? m_monster->Word(21) : 0; }

@@ -106,12 +106,11 @@ public:
     std::int32_t GetHeightOffsetMin() const override;
     std::int32_t GetHeightOffsetMax() const override;
     std::int32_t GetBreakThreshold() const override;
-    // The record's stat words 16, 17, 18 and 20 and its movement word 21.
+    // The record's stat words 16, 17, 18 and 20.
     std::int32_t GetStat17() const override;
     std::int32_t GetStat18() const override;
     std::int32_t GetStat19() const override;
     std::int32_t GetStat20() const override;
-    std::int32_t GetStat21() const override;
 
 protected:
     const CMonsterData* m_monster = nullptr;

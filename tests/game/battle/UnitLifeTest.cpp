@@ -1,0 +1,393 @@
+#include "game/battle/ArmySpawn.h"
+#include "game/battle/BattleRewards.h"
+#include "game/battle/CrowdUnits.h"
+#include "game/battle/DamageCalc.h"
+#include "game/data/RewardFixData.h"
+#include "game/data/RewardManager.h"
+#include "source/system/Random.h"
+#include "tests/game/battle/UnitLifeFixture.h"
+#include "tools/fixtures/StoredRecords.h"
+
+namespace {
+
+const CUnitKey kMonster = CUnitKey::Make(20, CUnitKey::kEnemyMonster);
+const CUnitKey kHero = CUnitKey::Make(3, CUnitKey::kFamilyMember, 0);
+
+class UnitLife : public UnitLifeTest {
+protected:
+    void SetUp() override {
+        UnitLifeTest::SetUp();
+        m_monster = &AddType(kMonster, 100);
+        m_monster->SetRewards(100, 40);
+        m_hero = &AddType(kHero, 500);
+        SetRandomState(77);
+    }
+    SSpawnRequest Request(Vector4 at = {2000.0f, 0.0f, 2000.0f, 1.0f}) const {
+        SSpawnRequest request;
+        request.key = kMonster;
+        request.position = at;
+        return request;
+    }
+    // Money the reward manager holds as drops.
+    static std::int32_t DroppedMoney() {
+        std::int32_t sum = 0;
+        for (std::uint32_t i = 0; i < CRewardManager::kItemCount; ++i) {
+            const CRewardItem* item = CRewardManager::GetInstance()->GetItem(i);
+            if (item->kind == 0) sum += item->amount;
+        }
+        return sum;
+    }
+    LifeUnitType* m_monster = nullptr;
+    LifeUnitType* m_hero = nullptr;
+};
+
+} // namespace
+
+TEST_F(UnitLife, TheSpawnCursorTurnsOverAndGivesUpAfterItsTries) {
+    m_world->SetSpawnCursor(463);
+    EXPECT_EQ(SpawnUnit(Request()), 463u);
+    EXPECT_EQ(m_world->GetSpawnCursor(), 64u);
+    EXPECT_EQ(m_world->GetArmy(463).GetSide(), 1);
+
+    for (std::uint32_t slot = 64; slot < 464; ++slot) m_world->GetArmy(slot).SetFlags(1);
+    m_world->SetSpawnCursor(200);
+    EXPECT_EQ(SpawnUnit(Request()), 536u);
+    EXPECT_EQ(m_world->GetSpawnCursor(), 200u); // 400 tries come round to where they began
+
+    SSpawnRequest bad = Request();
+    bad.side = 2;
+    EXPECT_EQ(SpawnUnit(bad), 536u);
+    bad = Request();
+    bad.key = CUnitKey{};
+    EXPECT_EQ(SpawnUnit(bad), 536u);
+}
+
+TEST_F(UnitLife, SpawnedUnitsCarryTheirRequestAndMovesStayOnTheField) {
+    SSpawnRequest request = Request();
+    request.waveIndex = 5;
+    request.squadIndex = 7;
+    request.special = 1;
+    const std::uint32_t slot = SpawnUnit(request);
+    ASSERT_EQ(slot, 64u);
+    CArmy& army = m_world->GetArmy(slot);
+    EXPECT_EQ(army.GetWaveIndex(), 5);
+    EXPECT_EQ(army.GetLinkIndex(), 5);
+    EXPECT_EQ(army.GetSquadIndex(), 7);
+    EXPECT_NE(army.GetFlags() & (1ull << 29), 0u);
+    EXPECT_EQ(army.GetHp(), 100);
+
+    const std::uint32_t child = SpawnChildUnit(slot, kMonster, {2100.0f, 0.0f, 2000.0f, 1.0f}, 0.0f);
+    ASSERT_EQ(child, 65u);
+    EXPECT_EQ(m_world->GetArmy(child).GetControllerLinkSlot(), slot);
+    EXPECT_EQ(m_world->GetArmy(child).GetLinkIndex(), 5);
+    EXPECT_EQ(SpawnGuestUnit(0, {100.0f, 0.0f, 100.0f, 1.0f}, 0.0f, kMonster), 520u);
+
+    MoveUnitTo(slot, {64000.0f, 0.0f, 500.0f, 1.0f}, 1.0f);
+    EXPECT_EQ(army.GetPosition().x, 2000.0f);
+    MoveUnitTo(slot, {63999.0f, 0.0f, 500.0f, 1.0f}, 1.0f);
+    EXPECT_EQ(army.GetPosition().x, 63999.0f);
+    EXPECT_EQ(army.GetDirection(), 1.0f);
+}
+
+TEST_F(UnitLife, ADefeatRunsEachStageOnceAndFreesTheSlotForTheNextSpawn) {
+    CArmy& hero = Place(0, kHero, 0);
+    MakePlayer(0);
+    const std::uint32_t slot = SpawnUnit(Request());
+    CArmy& monster = m_world->GetArmy(slot);
+    monster.SetHp(0);
+    monster.OnDefeated(&hero);
+    monster.OnDefeated(&hero); // once only
+    EXPECT_EQ(monster.GetKillerSlot(), 0u);
+    EXPECT_EQ(CPlayerManager::GetInstance()->GetMonsterDefeats(20), 1u);
+
+    // Without an actor the next step finishes the defeat: award, death, records, drop.
+    Steps(1);
+    EXPECT_EQ(CPlayerManager::GetInstance()->GetExperience(), 40);
+    EXPECT_EQ(DroppedMoney(), 100);
+    const std::uint64_t done = (1ull << 3) | (1ull << 5) | (1ull << 6) | (1ull << 10) | (1ull << 11);
+    EXPECT_EQ(monster.GetFlags() & done, done);
+    Steps(1);
+    EXPECT_EQ(CPlayerManager::GetInstance()->GetExperience(), 40); // nothing twice
+    EXPECT_EQ(DroppedMoney(), 100);
+
+    // The regular call takes the unit off the field within its period.
+    Steps(10);
+    EXPECT_FALSE(monster.IsActive());
+    EXPECT_FALSE(m_world->GetSide(1)->units.Contains(slot));
+    EXPECT_FALSE(m_world->GetAllUnits().Contains(slot));
+    m_world->SetSpawnCursor(slot);
+    EXPECT_EQ(SpawnUnit(Request()), slot);
+    EXPECT_EQ(m_world->GetArmy(slot).GetHp(), 100);
+    EXPECT_EQ(m_world->GetArmy(slot).GetFlags() & done, 0u);
+}
+
+TEST_F(UnitLife, AMonsterKilledByItsOwnSidePaysNothing) {
+    MakePlayer(0);
+    Place(0, kHero, 0);
+    CArmy& ally = m_world->GetArmy(SpawnUnit(Request()));
+    CArmy& monster = m_world->GetArmy(SpawnUnit(Request()));
+    monster.OnDefeated(&ally);
+    Steps(2);
+    EXPECT_EQ(CPlayerManager::GetInstance()->GetExperience(), 0);
+    EXPECT_EQ(DroppedMoney(), 0);
+    EXPECT_EQ(CPlayerManager::GetInstance()->GetMonsterDefeats(20), 0u);
+}
+
+TEST_F(UnitLife, GoldGrowsByTheKillersBonusAndTheScenarioRate) {
+    m_hero->SetBonus(71, 50);
+    S_BATTLE_SCENARIO_SETUP setup = m_env.GetSetup();
+    setup.ratesActive = 1;
+    setup.goldBonusPercent = 10;
+    m_env.SetScenarioSetupUnchecked(setup);
+    CArmy& hero = Place(0, kHero, 0);
+    MakePlayer(0);
+    CArmy& monster = m_world->GetArmy(SpawnUnit(Request()));
+    monster.OnDefeated(&hero);
+    monster.FinishDefeat();
+    EXPECT_EQ(DroppedMoney(), 165); // 100 * 150 / 100 = 150, plus 10 percent
+}
+
+TEST_F(UnitLife, AMonsterWhoseDeathMotionNeverEndsIsFinishedAfterTheDelay) {
+    CArmy& hero = Place(0, kHero, 0);
+    MakePlayer(0);
+    CArmy& monster = m_world->GetArmy(SpawnUnit(Request()));
+    monster.SetActorId(5); // an actor that never reports its death motion
+    monster.OnDefeated(&hero);
+    Steps(1199);
+    EXPECT_EQ(monster.GetFlags() & (1ull << 6), 0u);
+    Steps(1);
+    EXPECT_NE(monster.GetFlags() & (1ull << 6), 0u);
+    EXPECT_EQ(CPlayerManager::GetInstance()->GetExperience(), 40);
+}
+
+TEST_F(UnitLife, APartyMemberWithAutoRevivalComesBack) {
+    m_hero->SetBonus(52, 100);
+    LoadParameterWordsForTest({{{1, 0}, 20}, {{1, 1}, 10}}); // 2 s revival, 1 s protection
+    CArmy& hero = Place(0, kHero, 0);
+    m_world->SetPartyUnitSlot(0, 0);
+    hero.OnDefeated(nullptr);
+    EXPECT_NE(hero.GetFlags() & (1ull << 25), 0u);
+    hero.StartDeath();
+    EXPECT_EQ(hero.GetHp(), 0);
+    EXPECT_NE(hero.GetFlags() & (1ull << 24), 0u); // the revival runs instead of a party switch
+    Steps(119);
+    EXPECT_EQ(hero.GetHp(), 0);
+    Steps(2);
+    EXPECT_EQ(hero.GetHp(), 250); // half the maximum after an auto-revival
+    EXPECT_EQ(hero.GetFlags() & ((1ull << 3) | (1ull << 5) | (1ull << 24)), 0u);
+}
+
+TEST_F(UnitLife, AFallenPartyCommanderHandsTheCommandOver) {
+    const CUnitKey second = CUnitKey::Make(4, CUnitKey::kFamilyMember, 1);
+    AddType(second, 300);
+    CArmy& hero = Place(0, kHero, 0);
+    CArmy& other = Place(1, second, 0);
+    m_world->SetPartyUnitSlot(0, 0);
+    m_world->SetPartyUnitSlot(1, 1);
+    MakePlayer(1);
+    hero.SetFlags2(1);
+    ASSERT_TRUE(m_world->GetSide(0)->AddKeyUnit(0));
+    hero.OnDefeated(nullptr);
+    EXPECT_NE(other.GetFlags2() & 1u, 0u);
+    EXPECT_EQ(hero.GetFlags2() & 1u, 0u);
+    EXPECT_TRUE(m_world->GetSide(0)->keyUnits.Contains(1));
+    EXPECT_FALSE(m_world->GetSide(0)->keyUnits.Contains(0));
+
+    // With a second key unit on the side nothing is handed over.
+    CArmy& third = Place(2, CUnitKey::Make(4, CUnitKey::kFamilyMember, 1), 0);
+    (void)third;
+    other.OnDefeated(nullptr);
+    EXPECT_NE(other.GetFlags2() & 1u, 0u);
+}
+
+TEST_F(UnitLife, AKillRequestWaitsWhileFlag20Holds) {
+    CArmy& monster = m_world->GetArmy(SpawnUnit(Request()));
+    m_env.SetFlags(1ull << 20);
+    monster.SetFlags(1ull << 12);
+    Steps(3);
+    EXPECT_EQ(monster.GetFlags() & (1ull << 3), 0u);
+    m_env.SetFlags(0);
+    Steps(1);
+    EXPECT_NE(monster.GetFlags() & (1ull << 3), 0u);
+    EXPECT_FALSE(monster.IsActive());
+}
+
+TEST_F(UnitLife, ACrowdBreaksUpSharingItsHitPointsAmongTheUnitsMade) {
+    CMonsterData record{};
+    record.Reset();
+    record.id = 20;
+    record.maxHp = 100;
+    CAllMonsterData::Create();
+    ASSERT_TRUE(fixtures::ReadInto(*CAllMonsterData::GetInstance(), fixtures::WriteRecord(record)));
+    EXPECT_EQ(SpawnMob({5000.0f, 0.0f, 5000.0f, 1.0f}, 0.0f, 20, 0), -1);
+    EXPECT_EQ(SpawnMob({5000.0f, 0.0f, 5000.0f, 1.0f}, 0.0f, 20, 257), -1);
+    EXPECT_EQ(SpawnMob({5000.0f, 0.0f, 5000.0f, 1.0f}, 0.0f, 200, 1), -1);
+    const std::int32_t index = SpawnMob({5000.0f, 0.0f, 5000.0f, 1.0f}, 0.0f, 20, 10);
+    ASSERT_EQ(index, 0);
+    CMob& mob = *GetMobUnit(0);
+    EXPECT_EQ(mob.GetHp(), 1000);
+    const Vector4 centre = mob.GetMemberPosition(-1);
+    EXPECT_EQ(mob.GetMemberPosition(10).x, centre.x);
+    EXPECT_EQ(mob.GetMemberPosition(0).x, centre.x); // member 0 stands at the centre
+    const Vector4 member = mob.GetMemberPosition(3);
+    EXPECT_LE(std::abs(member.x - centre.x), 500.0f);
+    EXPECT_LE(std::abs(member.z - centre.z), 500.0f);
+
+    // Two members find no slot: eight units of 1000 / 8.
+    for (std::uint32_t slot = 64; slot < 456; ++slot) m_world->GetArmy(slot).SetFlags(1);
+    mob.BreakUp();
+    EXPECT_FALSE(mob.IsActive());
+    std::int32_t made = 0;
+    for (std::uint32_t slot = 456; slot < 464; ++slot) {
+        const CArmy& unit = m_world->GetArmy(slot);
+        if (!unit.IsAlive()) continue;
+        ++made;
+        EXPECT_EQ(unit.GetHp(), 100); // the type's maximum caps the share of 125
+        EXPECT_EQ(unit.GetFollowSlot(), 456u);
+    }
+    EXPECT_EQ(made, 8);
+    EXPECT_FALSE(RemoveMob(0));
+    EXPECT_FALSE(RemoveMob(256));
+
+    // The pool itself has no floor.
+    ASSERT_EQ(SpawnMob({5000.0f, 0.0f, 5000.0f, 1.0f}, 0.0f, 20, 2), 0);
+    EXPECT_EQ(mob.AddHp(-5000), -4800);
+    EXPECT_EQ(mob.AddHp(99999), 200);
+    EXPECT_TRUE(RemoveMob(0));
+    CAllMonsterData::Destroy();
+}
+
+TEST_F(UnitLife, RewardRollsSubtractTheTableWeightAndVaryMoney) {
+    CAllRewardContentsData::Create();
+    CAllRewardTableData::Create();
+    fixtures::Bytes contents;
+    struct SContents {
+        std::int16_t id, a, b, c;
+        std::uint8_t kind;
+    };
+    for (const SContents c : {SContents{1, 100, 10, 5, 0}, SContents{2, 7, 1, 3, 1}, SContents{3, 150, 1, 3, 1}}) {
+        CRewardContentsData record{};
+        record.Reset();
+        record.id = c.id;
+        record.valueA = c.a;
+        record.valueB = c.b;
+        record.valueC = c.c;
+        record.kind = c.kind;
+        fixtures::Append(contents, fixtures::WriteRecord(record));
+    }
+    ASSERT_TRUE(fixtures::ReadInto(*CAllRewardContentsData::GetInstance(), contents));
+    CRewardItem item;
+    for (std::int32_t i = 0; i < 200; ++i) {
+        ASSERT_TRUE(SetupRewardItem(&item, 1));
+        EXPECT_GE(item.amount, 90);
+        EXPECT_LE(item.amount, 110);
+    }
+    EXPECT_FALSE(SetupRewardItem(&item, 3)); // item id 150 is past the limit
+
+    fixtures::Bytes tables;
+    struct STable {
+        std::int16_t id;
+        std::int16_t contents[3];
+        std::int16_t weights[3];
+        std::int8_t mode;
+    };
+    for (const STable t : {STable{1, {2, 1, 1}, {3000, 3000, 4000}, 0}, STable{2, {2, 2, 1}, {1000, 1000, 1000}, 2}}) {
+        CRewardTableData record{};
+        record.Reset();
+        record.id = t.id;
+        for (std::uint32_t i = 0; i < 3; ++i) {
+            record.contentIds[i] = t.contents[i];
+            record.weights[i] = t.weights[i];
+        }
+        record.mode = t.mode;
+        fixtures::Append(tables, fixtures::WriteRecord(record));
+    }
+    ASSERT_TRUE(fixtures::ReadInto(*CAllRewardTableData::GetInstance(), tables));
+    // A state whose first draw is 5999: the first entry fails (3000 <= 5999), the
+    // draw falls to 2999, the second (money) is chosen.
+    std::uint32_t state = 0;
+    for (; state < 1000000; ++state) {
+        SetRandomState(state);
+        if (RandomInt(10000) == 5999) break;
+    }
+    ASSERT_LT(state, 1000000u);
+    CRewardItem out[kMaxRewardResults];
+    SetRandomState(state);
+    ASSERT_EQ(RollBattleRewardTable(1, out, nullptr), 1u);
+    EXPECT_EQ(out[0].kind, 0);
+    // A bonus of 30 raises the item entry to 6000 (> 5999), so it is chosen.
+    const std::int32_t raised[6] = {30, 0, 0, 0, 0, 0};
+    SetRandomState(state);
+    ASSERT_EQ(RollBattleRewardTable(1, out, raised), 1u);
+    EXPECT_EQ(out[0].kind, 1);
+    // A bonus of 20 (5000 <= 5999) lowers the draw by 3000 only: the money comes.
+    const std::int32_t lesser[6] = {20, 0, 0, 0, 0, 0};
+    SetRandomState(state);
+    ASSERT_EQ(RollBattleRewardTable(1, out, lesser), 1u);
+    EXPECT_EQ(out[0].kind, 0);
+    EXPECT_EQ(RollBattleRewardTable(2, out, nullptr), 0u); // mode 2 yields nothing
+
+    // A money drop of three pieces is granted by its third pickup.
+    LoadParameterWordsForTest({{{1, 22}, 3}, {{1, 26}, 1000}});
+    CArmy& hero = Place(0, kHero, 0);
+    MakePlayer(0);
+    (void)hero;
+    CRewardItem money;
+    money.Init();
+    money.kind = 0;
+    money.amount = 50;
+    money.dropLook = 2;
+    EXPECT_FALSE(SpawnRewardDrop(&money, 0, {0.0f, 0.0f, 0.0f, 1.0f}, 0.0f, true, -1, 0, -1));
+    CRewardItem* held = CRewardManager::GetInstance()->GetItem(money.dropSlot);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->pieces, 3);
+    EXPECT_FALSE(CollectRewardDrop(held, 1));
+    EXPECT_FALSE(CollectRewardDrop(held, 1));
+    EXPECT_TRUE(CollectRewardDrop(held, 1));
+    EXPECT_EQ(CPlayerManager::GetInstance()->GetGold(), 50);
+    CAllRewardTableData::Destroy();
+    CAllRewardContentsData::Destroy();
+}
+
+TEST_F(UnitLife, TwoSeededBattlesOfSixHundredStepsEndAlike) {
+    auto run = [this]() {
+        m_world->Init();
+        OpenField();
+        (void)CUnitTypeManager::GetInstance()->Add(m_monster);
+        (void)CUnitTypeManager::GetInstance()->Add(m_hero);
+        SetRandomState(4242);
+        CArmy& hero = Place(0, kHero, 0, {30000.0f, 0.0f, 30000.0f, 1.0f});
+        MakePlayer(0);
+        std::uint64_t hash = 1469598103934665603ull;
+        auto mix = [&hash](std::uint64_t v) { hash = (hash ^ v) * 1099511628211ull; };
+        for (std::int32_t step = 0; step < 600; ++step) {
+            if (step % 20 == 0) {
+                SSpawnRequest request = Request({30000.0f + RandomSigned(4000.0f), 0.0f, 30000.0f + RandomSigned(4000.0f), 1.0f});
+                (void)SpawnUnit(request);
+            }
+            for (std::uint32_t slot = 64; slot < 464; ++slot) {
+                CArmy& unit = m_world->GetArmy(slot);
+                if (!unit.IsAlive() || RandomInt(4) != 0) continue;
+                m_monster->stats[0] = 300;
+                SDamageHit hit;
+                hit.power = 100;
+                const std::int32_t removed = ApplyDamage(&hero, &unit, hit, nullptr);
+                mix(static_cast<std::uint64_t>(removed));
+                if (unit.GetHp() < 1) unit.OnDefeated(&hero);
+            }
+            Steps(1);
+        }
+        for (std::uint32_t slot = 0; slot < 536; ++slot) {
+            const CArmy& unit = m_world->GetArmy(slot);
+            mix(unit.GetFlags());
+            mix(static_cast<std::uint64_t>(unit.GetHp()));
+        }
+        mix(static_cast<std::uint64_t>(CPlayerManager::GetInstance()->GetExperience()));
+        m_world->Term();
+        return hash;
+    };
+    const std::uint64_t first = run();
+    const std::uint64_t second = run();
+    EXPECT_EQ(first, second);
+    m_world->Init();
+}
