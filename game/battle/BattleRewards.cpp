@@ -254,3 +254,5 @@ std::int32_t CommitRewardItem(CRewardItem& item) {
 }
 
 void RegisterBattleRewardHooks() { SetRewardHooks(&g_battleRewardHooks); }
+
+void UnregisterBattleRewardHooks() { SetRewardHooks(nullptr); }

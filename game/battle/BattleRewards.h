@@ -29,3 +29,4 @@ bool GrantRewardItem(CRewardItem& item, std::uint32_t unitSlot, const CUnitKey& 
 std::int32_t CommitRewardItem(CRewardItem& item);
 // Registers the roll and the commit as the data tables' reward hooks.
 void RegisterBattleRewardHooks();
+void UnregisterBattleRewardHooks();

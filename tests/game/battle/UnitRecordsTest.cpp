@@ -353,9 +353,10 @@ TEST_F(UnitRecordsTest, AnAttackSetsTheReceivedValuesThenTakesTheDamage) {
     EXPECT_EQ(target.GetReceivedValueA(), -10); // -7 x 150 / 100 = -10.5, toward zero
     EXPECT_EQ(target.GetReceivedValueB(), 30);
     EXPECT_EQ(target.GetReceivedValueBCounter(), 0);
-    EXPECT_EQ(target.GetHp(), 70);
+    // The damage calculation: no stats and no scaling words leave the physical minimum.
+    EXPECT_EQ(target.GetHp(), 99);
     EXPECT_EQ(result, 1);
-    EXPECT_EQ(extra, 0);
+    EXPECT_EQ(extra, 1);
 
     // Switch 13 fills value A; switch 10 or 11 leaves both values alone.
     attack.switches[13 - 8] = true;
@@ -365,7 +366,9 @@ TEST_F(UnitRecordsTest, AnAttackSetsTheReceivedValuesThenTakesTheDamage) {
     EXPECT_EQ(target.GetReceivedValueB(), 20);
     attack.switches[11 - 8] = true;
     attack.amount = 50;
-    EXPECT_TRUE(ApplyUnitAttack(1, 2, attack, &result, &extra)); // 50 - 50: defeated
+    target.SetHp(1);
+    EXPECT_TRUE(ApplyUnitAttack(1, 2, attack, &result, &extra)); // a failed guard still takes 1: defeated
+    EXPECT_NE(target.GetFlags() & (1ull << 3), 0u);
     EXPECT_EQ(target.GetReceivedValueB(), 20);
 
     // A missing army: nothing at all.
