@@ -267,6 +267,9 @@ void CArmy::FinishDefeat() {
 void CArmy::ClearRecords() {
     if ((GetFlags() & Bit(6)) != 0) return;
     if (m_waveIndex >= 0 && m_waveIndex <= 63) OnWaveUnitDefeated(static_cast<std::uint32_t>(m_waveIndex));
+    if ((m_flags2 & Bit2(8)) != 0 && m_spawnPointIndex >= 0) {
+        if (S_SPAWN_POINT* point = GetSpawnPoint(static_cast<std::uint32_t>(m_spawnPointIndex))) point->SetState(2);
+    }
     CBattle* world = CBattle::GetInstance();
     const std::int16_t monster = static_cast<std::int16_t>(m_key.id);
     if (world != nullptr && IsEnemyMonster() && (m_waveIndex >= 0 || m_squadIndex >= 0) &&

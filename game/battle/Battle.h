@@ -3,6 +3,8 @@
 #include "engine/math/MathTypes.h"
 #include "game/battle/BattleActorEntry.h"
 #include "game/battle/CrowdUnits.h"
+#include "game/battle/SpawnWaves.h"
+#include "game/battle/UnitTimer.h"
 #include "game/battle/FieldAreas.h"
 #include "game/battle/ScenarioObjects.h"
 #include "game/battle/UnitGrid.h"
@@ -14,25 +16,6 @@
 
 #include <atomic>
 #include <cstdint>
-
-// A unit's timer: restarted with an interval, counted by the unit's update in seconds.
-struct SUnitTimer {
-    float elapsed = 0.0f;
-    float interval = -1.0f;
-    bool running = false;
-
-    void Start(float seconds) {
-        running = true;
-        elapsed = 0.0f;
-        interval = seconds;
-    }
-    void Stop() {
-        running = false;
-        elapsed = 0.0f;
-        interval = -1.0f;
-    }
-    bool HasElapsed() const { return running && interval >= 0.0f && elapsed >= interval; }
-};
 
 // An army slot: the unit type standing there, or none, with the figures the actors
 // read and change through it. Actors step on two threads and set flags of other
@@ -453,6 +436,7 @@ public:
     static constexpr std::int32_t kSummonRequests = 100;
     static constexpr std::int32_t kSharedHpUnits = 20;
     static constexpr std::int32_t kStuckUnits = 4;
+    static constexpr std::uint32_t kWaveCount = 64;
 
     struct SSummonRequest {
         std::uint32_t unitSlot = kArmyCount;
@@ -536,6 +520,8 @@ public:
     // The area's cells as (row * 128 + column), filled when the stage loads.
     std::uint32_t GetAreaCellCount(std::uint32_t area) const { return area < kAreaCount ? m_areas[area].entryCount : 0; }
     const S_SCENARIO_OBJECTS& GetScenarioObjects() const { return m_objects; }
+    // The tables as loaded; battle events and tests change records in place.
+    S_SCENARIO_OBJECTS& GetScenarioObjects() { return m_objects; }
     const std::uint8_t* GetAreaGroupTable() const { return m_areaGroups; }
     CUnitGrid& GetUnitGrid() { return m_unitGrid; }
     const CUnitGrid& GetUnitGrid() const { return m_unitGrid; }
@@ -587,6 +573,9 @@ public:
     // The crowd of the index; null above 255.
     CMob* GetMob(std::uint32_t index) { return index < CMob::kCount ? &m_mobs[index] : nullptr; }
     const CMob* GetMob(std::uint32_t index) const { return index < CMob::kCount ? &m_mobs[index] : nullptr; }
+    // The wave and the spawn point of an index; null above 63.
+    S_SPAWN_WAVE* GetWave(std::uint32_t index) { return index < kWaveCount ? &m_waves[index] : nullptr; }
+    S_SPAWN_POINT* GetSpawnPointRecord(std::uint32_t index) { return index < kWaveCount ? &m_spawnPoints[index] : nullptr; }
     // The next slot the rotating spawn search tries (64..463).
     std::uint32_t GetSpawnCursor() const { return m_spawnCursor; }
     void SetSpawnCursor(std::uint32_t slot) { m_spawnCursor = slot >= 64 && slot < 464 ? slot : 64; }
@@ -626,6 +615,8 @@ private:
     std::uint32_t m_frameCounter = 0;
     std::uint32_t m_spawnCursor = 64;
     CMob m_mobs[CMob::kCount];
+    S_SPAWN_WAVE m_waves[kWaveCount];
+    S_SPAWN_POINT m_spawnPoints[kWaveCount];
     std::uint32_t m_groupStates[kGroupCount] = {};
     FixedArray<std::uint32_t> m_allUnits{kArmyCount};
     std::uint32_t m_allUnitStorage[kArmyCount] = {};

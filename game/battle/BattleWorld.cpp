@@ -6,6 +6,7 @@
 #include "game/data/BattleFixData.h"
 #include "game/data/RewardManager.h"
 #include "game/main/DataArchive.h"
+#include "source/system/FrameStep.h"
 #include "source/system/SystemHeap.h"
 
 #include <cstring>
@@ -201,6 +202,10 @@ void CBattle::ResetTables() {
     m_frameCounter = 0;
     m_spawnCursor = 64;
     for (std::uint32_t i = 0; i < CMob::kCount; ++i) m_mobs[i].Reset(i);
+    for (std::uint32_t i = 0; i < kWaveCount; ++i) {
+        m_waves[i].Reset(static_cast<std::int32_t>(i));
+        m_spawnPoints[i].Reset();
+    }
     m_allUnits.Init(kArmyCount, kArmyCount, m_allUnitStorage);
     m_stuckUnits.Init(kStuckUnits, kArmyCount, m_stuckStorage);
     m_sharedHp.Init(kSharedHpUnits, kArmyCount, m_sharedHpStorage);
@@ -372,6 +377,7 @@ std::uint32_t CBattle::PostRegularCall(void (*callback)(std::uint32_t), std::uin
 }
 
 void CBattle::UpdateUnits() {
+    UpdateAllWaves(static_cast<float>(GetFrameStep()) / 60.0f);
     for (CArmy& army : m_armies) army.Update();
     for (CMob& mob : m_mobs) mob.UpdateEngagement();
     ++m_frameCounter;

@@ -2,6 +2,7 @@
 #include "game/battle/BattleRewards.h"
 #include "game/battle/CrowdUnits.h"
 #include "game/battle/DamageCalc.h"
+#include "game/battle/SpawnWaves.h"
 #include "game/data/RewardFixData.h"
 #include "game/data/RewardManager.h"
 #include "source/system/Random.h"
@@ -390,4 +391,97 @@ TEST_F(UnitLife, TwoSeededBattlesOfSixHundredStepsEndAlike) {
     const std::uint64_t second = run();
     EXPECT_EQ(first, second);
     m_world->Init();
+}
+
+namespace {
+
+class WaveLife : public UnitLife {
+protected:
+    // Wave 0 at spawn point 3: a monster entry of the count over the duration.
+    S_SPAWN_WAVE& MakeWave(std::int32_t count, std::int32_t duration, std::int32_t repeat) {
+        S_WAVE_RECORD& record = m_world->GetScenarioObjects().waves[0];
+        record.index = 0;
+        record.spawnPoint = 3;
+        record.duration = duration;
+        record.value4 = 300;
+        record.repeatCount = repeat;
+        record.pause = 2;
+        record.entries[0].key = kMonster;
+        record.entries[0].count = count;
+        record.entries[0].markedCount = 0;
+        S_SPAWN_POINT& point = *GetSpawnPoint(3);
+        EXPECT_TRUE(point.Setup(3, 0, {10000.0f, 0.0f, 10000.0f, 1.0f}, 90, 1));
+        point.SetState(1);
+        return *GetSpawnWave(0);
+    }
+    void Seconds(float seconds) { Steps(static_cast<std::int32_t>(seconds * 60.0f + 0.5f)); }
+};
+
+} // namespace
+
+TEST_F(WaveLife, SpawnPointAnglesComeIntoTheHalfTurnEitherSide) {
+    S_SPAWN_POINT point;
+    const std::pair<std::int32_t, float> cases[] = {{270, -1.5707964f}, {540, 0.0f}, {-30, 0.0f}, {180, 3.1415927f}};
+    for (const auto& [degrees, radians] : cases) {
+        ASSERT_TRUE(point.Setup(1, 0, {0.0f, 0.0f, 0.0f, 1.0f}, degrees, 1));
+        EXPECT_NEAR(point.direction, radians, 1e-6f) << degrees;
+    }
+    EXPECT_FALSE(point.Setup(64, 0, {0.0f, 0.0f, 0.0f, 1.0f}, 0, 1));
+}
+
+TEST_F(WaveLife, ElevenItemsOverTenSecondsComeOnePerSecondAndTheWaveRunsOnce) {
+    S_SPAWN_WAVE& wave = MakeWave(11, 10, 0);
+    ASSERT_TRUE(wave.Start({0, -1, 1}));
+    EXPECT_EQ(wave.placed, 1);
+    Seconds(0.98f);
+    EXPECT_EQ(wave.placed, 1);
+    Seconds(0.05f);
+    EXPECT_EQ(wave.placed, 2);
+    Seconds(9.0f);
+    EXPECT_EQ(wave.placed, 11);
+    EXPECT_FALSE(wave.IsRunning()); // repeat 0 runs once
+    EXPECT_NE(wave.flags & S_SPAWN_WAVE::kStopped, 0);
+    // The units carry the wave: their defeats count back and finish it.
+    EXPECT_EQ(wave.flags & S_SPAWN_WAVE::kFinished, 0);
+    for (std::uint32_t slot = 64; slot < 75; ++slot) {
+        EXPECT_EQ(m_world->GetArmy(slot).GetWaveIndex(), 0);
+        m_world->GetArmy(slot).KillNow();
+    }
+    EXPECT_EQ(wave.defeated, 11);
+    EXPECT_NE(wave.flags & S_SPAWN_WAVE::kFinished, 0);
+}
+
+TEST_F(WaveLife, AHundredAndOneItemsStepAtLeastHalfASecond) {
+    S_SPAWN_WAVE& wave = MakeWave(101, 10, 0);
+    ASSERT_TRUE(wave.Start({0, -1, 1}));
+    EXPECT_EQ(wave.placed, 5); // 0.1 s apart, five to a half-second step
+    Seconds(0.51f);
+    EXPECT_EQ(wave.placed, 10);
+}
+
+TEST_F(WaveLife, AWaveRepeatsWithoutEndAndStopsWhenItsSpawnPointFalls) {
+    S_SPAWN_WAVE& wave = MakeWave(2, 1, -1);
+    ASSERT_TRUE(wave.Start({0, -1, 1}));
+    Seconds(1.05f);
+    EXPECT_EQ(wave.runs, 1);
+    Seconds(2.1f); // the pause, then a new run
+    EXPECT_EQ(wave.placed, 3);
+    Seconds(1.1f);
+    EXPECT_EQ(wave.runs, 2);
+    EXPECT_TRUE(wave.IsRunning());
+    GetSpawnPoint(3)->SetState(2);
+    EXPECT_FALSE(wave.IsRunning());
+    EXPECT_TRUE(wave.Start({0, -1, 1})); // a destroyed point: stopped and finished at once
+    EXPECT_NE(wave.flags & S_SPAWN_WAVE::kFinished, 0);
+}
+
+TEST_F(WaveLife, AWaitingWaveStopsAtItsNextUpdateOnceItsPointIsDestroyed) {
+    S_SPAWN_WAVE& wave = MakeWave(3, 3, 0);
+    ASSERT_TRUE(wave.Start({5, -1, 1}));
+    EXPECT_NEAR(wave.GetTimeLeft(), 5.0f, 1e-6f);
+    EXPECT_EQ(wave.placed, 0);
+    GetSpawnPoint(3)->state = 2; // destroyed behind the wave's back
+    EXPECT_TRUE(wave.IsRunning());
+    Steps(1);
+    EXPECT_FALSE(wave.IsRunning());
 }
