@@ -5,6 +5,7 @@
 // step for the units, 1 us a hit.
 #include "../../SideBySide.h"
 
+#include "engine/core/System.h"
 #include "game/battle/AlgArmy.h"
 #include "game/battle/ArmyConditionMgr.h"
 #include "game/battle/Battle.h"
@@ -14,6 +15,8 @@
 #include "game/data/BonusValues.h"
 #include "source/system/FrameStep.h"
 #include "source/system/Random.h"
+#include "platform/Memory.h"
+#include "source/system/BlockHeap.h"
 #include "source/system/SystemHeap.h"
 
 #include <benchmark/benchmark.h>
@@ -47,7 +50,17 @@ struct BenchBattle {
     std::unique_ptr<BenchUnitType> type;
     bool ok = false;
 
+    static constexpr std::uint64_t kSystemBlock = 8 << 20;
+    void* systemBlock = nullptr;
+    fzgl::CDX11System* system = nullptr;
+
     BenchBattle() {
+        // The engine system gives the managers their locks.
+        static const fzgl::S_SYSTEM_CREATE_PARAM kNoFileSystem = {{0, 0, 0, 0, 0, 0}, nullptr};
+        systemBlock = plat::AllocateProcessBlock(kSystemBlock);
+        if (systemBlock == nullptr) return;
+        system = fzgl::CreateSystemInBlock(systemBlock, kSystemBlock, &kNoFileSystem);
+        if (system == nullptr) return;
         heap = std::aligned_alloc(64, kBenchHeap);
         if (heap == nullptr || !SystemHeap::Instance().Initialize(heap, kBenchHeap)) return;
         CBattleEnv::SetInstance(&env);
@@ -85,6 +98,8 @@ struct BenchBattle {
         CBattleEnv::SetInstance(nullptr);
         SystemHeap::Reset();
         std::free(heap);
+        if (system != nullptr) (void)fzgl::ReleaseRefLocked(system);
+        if (systemBlock != nullptr) plat::FreeProcessBlock(systemBlock, kSystemBlock);
     }
 };
 
