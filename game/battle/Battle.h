@@ -288,7 +288,36 @@ public:
     // One battle step of the unit's rules (the battle world runs it on every slot).
     void Update();
 
+    // --- plain queries for the actors, the AI and the events ---
+    // 0..2, or -1 for a unit that is no monster or has no class.
+    std::int32_t GetRoleClass() const;
+    bool IsSortedUnit() const;
+    bool IsPlainPlayerSideUnit() const;
+    std::int32_t GetLinkedGimmickId() const { return m_linkedGimmick; }
+    void SetLinkedGimmickId(std::int32_t id) { m_linkedGimmick = id; }
+    bool HasNoLinkedGimmick() const { return m_linkedGimmick < 0; }
+    bool IsSpecialFamilyOrArms() const;
+    // Whether the unit may pass from one area into another by the areas' tiers.
+    bool CanMoveBetweenAreas(std::uint32_t from, std::uint32_t to) const;
+    // A down party member near enough to revive; 536 when none.
+    std::uint32_t FindRevivablePartyMember() const;
+    float GetDelayedKillProgress() const { return TimerProgress(m_timers[10]); }
+    float GetReloadProgress() const { return TimerProgress(m_timers[3]); }
+    void LeaveSides() { m_side = 2; }
+    void StartIdleCounterB() {
+        SetFlags(1ull << 31);
+        m_idle[1] = 0;
+    }
+    void ClearIdleA() { m_idle[0] = 0; }
+    void SetDeathState23() {
+        ClearFlags((1ull << 21) | (1ull << 22));
+        SetFlags(1ull << 23);
+    }
+
 private:
+    static float TimerProgress(const SUnitTimer& timer) {
+        return timer.running && timer.interval > 0.0f ? timer.elapsed / timer.interval : 0.0f;
+    }
     void UpdatePositionCheck();
     void UpdateDeathMotionStates();
     void UpdateDeathDelay(float step);
@@ -349,6 +378,7 @@ private:
     std::uint8_t m_timerSet = 0;
     std::uint32_t m_groupSlot = 64;
     std::uint32_t m_secondGroupIndex = 64;
+    std::int32_t m_linkedGimmick = -1;
     std::int32_t m_waveIndex = -1;
     std::int32_t m_spawnPointIndex = -1;
     std::int32_t m_squadIndex = -1;

@@ -485,3 +485,62 @@ TEST_F(WaveLife, AWaitingWaveStopsAtItsNextUpdateOnceItsPointIsDestroyed) {
     Steps(1);
     EXPECT_FALSE(wave.IsRunning());
 }
+
+TEST_F(UnitLife, AreaTiersDecideWhereAUnitMayPass) {
+    MakePlayer(0);
+    SFieldTables field = m_world->GetFieldTables();
+    for (std::uint32_t a = 3; a <= 5; ++a) field.areas[a].state = 0;
+    field.areas[3].kind = 1;
+    field.areas[4].kind = 2;
+    field.areas[5].kind = 0;
+    CArmy& hero = Place(0, kHero, 0);
+    CArmy& enemy = m_world->GetArmy(SpawnUnit(Request()));
+    struct SCase {
+        const CArmy* unit;
+        std::uint32_t from, to;
+        bool allowed;
+    };
+    const SCase cases[] = {{&hero, 5, 5, true},     {&hero, 200, 3, true},  {&hero, 3, 200, false},
+                           {&hero, 3, 4, false},    {&hero, 4, 3, true},    {&enemy, 4, 5, false},
+                           {&enemy, 5, 3, true},    {&enemy, 3, 4, true},   {&hero, 3, 6, true}}; // 6 is unused
+    for (const SCase& c : cases) EXPECT_EQ(c.unit->CanMoveBetweenAreas(c.from, c.to), c.allowed) << c.from << "->" << c.to;
+}
+
+TEST_F(UnitLife, ARevivableMemberIsAnotherDownMemberWithinReach) {
+    LoadParameterWordsForTest({{{1, 8}, 500}, {{1, 9}, 100}});
+    CUnitTypeManager* types = CUnitTypeManager::GetInstance();
+    AddType(CUnitKey::Make(4, CUnitKey::kFamilyMember, 1), 300);
+    AddType(CUnitKey::Make(5, CUnitKey::kFamilyMember, 2), 300);
+    (void)types;
+    CArmy& hero = Place(0, kHero, 0, {1000.0f, 0.0f, 1000.0f, 1.0f});
+    CArmy& high = Place(1, CUnitKey::Make(4, CUnitKey::kFamilyMember, 1), 0, {1100.0f, 101.0f, 1000.0f, 1.0f});
+    CArmy& near = Place(2, CUnitKey::Make(5, CUnitKey::kFamilyMember, 2), 0, {1200.0f, 100.0f, 1000.0f, 1.0f});
+    for (std::uint32_t i = 0; i < 3; ++i) m_world->SetPartyUnitSlot(i, i);
+    CPlayerManager::GetInstance()->SetPlayer(0, 0, 0);
+    CPlayerManager::GetInstance()->SetRevivalsAllowed(1);
+    EXPECT_EQ(hero.FindRevivablePartyMember(), 536u); // nobody is down
+    hero.SetFlags(1ull << 5);
+    high.SetFlags(1ull << 5);
+    EXPECT_EQ(hero.FindRevivablePartyMember(), 536u); // never itself; 101 up is too high
+    near.SetFlags(1ull << 5);
+    EXPECT_EQ(hero.FindRevivablePartyMember(), 2u);
+    CPlayerManager::GetInstance()->SetRevivalsAllowed(0);
+    EXPECT_EQ(hero.FindRevivablePartyMember(), 536u);
+}
+
+TEST_F(UnitLife, RoleClassesOfMonsters) {
+    struct SCase {
+        CUnitKey key;
+        std::int32_t role;
+    };
+    const SCase cases[] = {{CUnitKey::Make(54, CUnitKey::kAllyMonster), 0}, {CUnitKey::Make(44, CUnitKey::kAllyMonster), 1},
+                           {CUnitKey::Make(24, CUnitKey::kEnemyMonster), 1}, {CUnitKey::Make(30, CUnitKey::kEnemyMonster), -1},
+                           {CUnitKey::Make(3, CUnitKey::kFamilyMember), -1}};
+    for (const SCase& c : cases) {
+        m_world->GetArmy(100).SetKey(c.key);
+        EXPECT_EQ(m_world->GetArmy(100).GetRoleClass(), c.role) << c.key.id;
+    }
+    m_world->GetArmy(100).SetKey(CUnitKey::Make(30, CUnitKey::kEnemyMonster));
+    m_world->GetArmy(100).SetFlags2(1u << 8); // a spawn-point guardian
+    EXPECT_EQ(m_world->GetArmy(100).GetRoleClass(), 1);
+}
