@@ -5,8 +5,33 @@
 
 #include <cstdint>
 
-// The record is what the actor layer reads of it, field for field.
-struct CAlgArmy : IActionWorld::SAlgArmyView {};
+// The record is what the actor layer reads of it, field for field, and the orders the
+// battle events give it (flag bit 0: the AI is on).
+struct CAlgArmy : IActionWorld::SAlgArmyView {
+    std::uint32_t command = 0;
+    std::int32_t requestKind = 0;
+    std::uint32_t targetSlot = 536;
+    Vector4 goalPosition = {0.0f, 0.0f, 0.0f, 1.0f};
+    std::uint32_t goalArea = 160;
+    float goalFacing = 6.2831855f;
+
+    bool IsAiOn() const { return (flags & 1u) != 0; }
+    void SetTargetRequest(std::int32_t kind, std::uint32_t target) {
+        requestKind = kind;
+        targetSlot = target;
+    }
+    void SetMoveRequest(std::int32_t kind, std::uint32_t area, const Vector4& position, float facing) {
+        requestKind = kind;
+        goalArea = area;
+        goalPosition = position;
+        goalFacing = facing;
+    }
+    void ClearRequestsAndLinks() {
+        requestKind = 0;
+        targetSlot = 536;
+        goalFacing = 6.2831855f;
+    }
+};
 
 class CAlgManager {
 public:

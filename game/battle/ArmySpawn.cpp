@@ -36,6 +36,7 @@ std::int32_t InitUnitAi(CArmy* army, bool /*applyAiData*/) {
     if (ai == nullptr || army == nullptr) return 0;
     ai->ResetArmy(army->GetSlot());
     CAlgArmy* record = ai->GetArmy(army->GetSlot());
+    record->flags |= 1u; // the AI takes the unit on
     const CBattle* world = SpawnWorld();
     const S_BATTLE_SIDE* side = world != nullptr && army->IsOnSide() ? world->GetSide(static_cast<std::uint32_t>(army->GetSide())) : nullptr;
     if (side != nullptr) {

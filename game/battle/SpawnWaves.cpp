@@ -5,6 +5,7 @@
 #include "game/battle/BattleServices.h"
 #include "game/battle/CrowdUnits.h"
 #include "game/battle/UnitCodes.h"
+#include "game/battle/UnitOrders.h"
 #include "game/data/GameParameterBlocks.h"
 #include "source/system/Random.h"
 
@@ -112,6 +113,8 @@ void S_SPAWN_WAVE::Reset(std::int32_t waveIndex) {
     released = 0;
     repeatMarked = 0;
     formationWords[0] = formationWords[1] = 0;
+    orderPosition = {0.0f, 0.0f, 0.0f, 1.0f};
+    holdOrder = persistentOrder = 0;
     listCount = 0;
     for (std::int32_t& total : monsterTotals) total = 0;
 }
@@ -305,6 +308,12 @@ std::int32_t PlaceWaveUnits(const S_WAVE_PLACEMENT& block) {
         const std::uint32_t slot = SpawnUnit(request);
         if (slot >= CBattle::kArmyCount) continue;
         ++placed;
+        // The wave's stored orders reach the units it places later.
+        if (const S_SPAWN_WAVE* wave = GetSpawnWave(static_cast<std::uint32_t>(block.waveIndex))) {
+            const bool persistent = wave->persistentOrder != 0;
+            if (wave->orderPosition.x > 0.0f && wave->orderPosition.z > 0.0f) (void)OrderUnitMove(slot, wave->orderPosition, persistent);
+            if (wave->holdOrder != 0) (void)OrderUnitHold(slot, persistent);
+        }
         if ((item.flags & 2u) == 0) CBattle::GetInstance()->GetArmy(slot).SetFlags2(1u << 13);
     }
     for (std::uint32_t id = 0; id < 200; ++id) {

@@ -3,6 +3,7 @@
 #include "game/battle/CrowdUnits.h"
 #include "game/battle/DamageCalc.h"
 #include "game/battle/SpawnWaves.h"
+#include "game/battle/UnitOrders.h"
 #include "game/data/RewardFixData.h"
 #include "game/data/RewardManager.h"
 #include "source/system/Random.h"
@@ -543,4 +544,33 @@ TEST_F(UnitLife, RoleClassesOfMonsters) {
     m_world->GetArmy(100).SetKey(CUnitKey::Make(30, CUnitKey::kEnemyMonster));
     m_world->GetArmy(100).SetFlags2(1u << 8); // a spawn-point guardian
     EXPECT_EQ(m_world->GetArmy(100).GetRoleClass(), 1);
+}
+
+TEST_F(WaveLife, UnitTestsAndWaveOrdersReachLaterUnits) {
+    EXPECT_TRUE(TestUnitState(300, 2)); // never placed: not active
+    EXPECT_FALSE(TestUnitState(300, 0));
+    EXPECT_FALSE(TestUnitState(536, 2));
+    S_SPAWN_WAVE& wave = MakeWave(3, 2, 0);
+    // An empty wave takes the order and keeps it.
+    EXPECT_TRUE(OrderWaveMove(0, {12000.0f, 0.0f, 12500.0f, 1.0f}, true));
+    EXPECT_FALSE(OrderWaveMove(64, {12000.0f, 0.0f, 12500.0f, 1.0f}, true));
+    ASSERT_TRUE(wave.Start({0, -1, 1}));
+    const CAlgArmy* record = m_ai->GetArmy(64);
+    EXPECT_EQ(record->requestKind, 7);
+    EXPECT_EQ(record->goalPosition.z, 12500.0f);
+    EXPECT_NE(record->flags & (1ull << 35), 0u);
+
+    CArmy& unit = m_world->GetArmy(64);
+    EXPECT_TRUE(TestUnitState(64, 0));
+    EXPECT_TRUE(TestUnitArea(64, 0, 0));
+    EXPECT_FALSE(TestUnitArea(64, 0, 1));
+    const std::uint32_t column = static_cast<std::uint32_t>(unit.GetPosition().x / 500.0f);
+    const std::uint32_t row = static_cast<std::uint32_t>(unit.GetPosition().z / 500.0f);
+    EXPECT_TRUE(TestUnitCellRect(64, {column, row, column + 1, row + 1}, 0));
+    EXPECT_FALSE(TestUnitCellRect(64, {column, row, column, row + 1}, 0)); // x0 = x1 holds nothing
+    EXPECT_TRUE(TestUnitCellRect(64, {column, row, column, row + 1}, 1));
+    EXPECT_TRUE(CancelWaveOrder(0));
+    EXPECT_EQ(record->requestKind, 0);
+    unit.SetFlags(1ull << 3);
+    EXPECT_FALSE(SetUnitAiCommand(64, 9)); // a defeated unit takes no order
 }
