@@ -58,11 +58,15 @@ public:
         ++m_itemUseCount;
     }
     const SItemUse& GetLastItemUse() const { return m_lastItemUse; }
+    // How far the AI has escalated the battle (raises the units' MP budget).
+    std::int32_t GetEscalation() const { return m_escalation; }
+    void SetEscalation(std::int32_t value) { m_escalation = value; }
     std::uint32_t GetItemUseCount() const { return m_itemUseCount; }
 
 private:
     static inline CAlgManager* s_instance = nullptr;
     SItemUse m_lastItemUse;
     std::uint32_t m_itemUseCount = 0;
+    std::int32_t m_escalation = 0;
     CAlgArmy m_armies[kArmyCount];
 };

@@ -1,5 +1,6 @@
 #include "game/battle/ArmySpawn.h"
 
+#include "game/battle/AiUnitQueries.h"
 #include "game/battle/AlgArmy.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
@@ -46,7 +47,7 @@ std::int32_t InitUnitAi(CArmy* army, bool /*applyAiData*/) {
     }
     if ((army->GetFlags2() & 2u) != 0) record->flags |= (1ull << 17) | (1ull << 18) | (1ull << 19);
     if ((army->GetFlags2() & 0xCu) != 0) record->flags |= 1ull << 17;
-    return 0;
+    return GetUnitAiRank(army->GetSlot());
 }
 
 bool SetupSpawnedUnit(CArmy* army, std::int32_t side, const Vector4& position, float facing, const CUnitKey& key) {

@@ -40,6 +40,8 @@ public:
     virtual std::int32_t GetValue27() const { return 0; }
     // The resistance id's value; 0 without one.
     virtual std::int32_t GetResistance(std::uint32_t /*id*/) const { return 0; }
+    // The allied monster's own record; null for the other kinds.
+    virtual const CAllyMonsterData* GetAllyMonsterRecord() const { return nullptr; }
     // Level 1..99 of a family member; 1 for the other kinds.
     virtual std::int32_t GetLevel() const { return 1; }
     // Bit 0: no damage is taken; bit 1: a hit never kills.
@@ -121,6 +123,7 @@ public:
     bool Init(std::uint32_t id, std::uint8_t partySlot, bool noList);
     std::int32_t GetAllyMonsterParam() const override;
     CHitPointRange GetMaxHp() const override;
+    const CAllyMonsterData* GetAllyMonsterRecord() const override { return m_ally; }
 
 private:
     const CAllyMonsterData* m_ally = nullptr;

@@ -1,3 +1,4 @@
+#include "game/battle/AiUnitQueries.h"
 #include "game/battle/ArmySpawn.h"
 #include "game/battle/BattleRewards.h"
 #include "game/battle/CrowdUnits.h"
@@ -573,4 +574,32 @@ TEST_F(WaveLife, UnitTestsAndWaveOrdersReachLaterUnits) {
     EXPECT_EQ(record->requestKind, 0);
     unit.SetFlags(1ull << 3);
     EXPECT_FALSE(SetUnitAiCommand(64, 9)); // a defeated unit takes no order
+}
+
+TEST_F(UnitLife, AiRanksAndMpBudgetsKeepToTheirRangesOverZeroTableWords) {
+    m_hero->level = 99;
+    Place(0, kHero, 0);
+    LoadParameterWordsForTest({{{60, 98}, 5}});
+    EXPECT_EQ(GetUnitAiRank(0), 15); // 19 clamped
+    LoadParameterWordsForTest({});
+    EXPECT_EQ(GetUnitAiRank(0), 0); // no divisor: no rank
+    EXPECT_EQ(GetUnitAiRank(300), 0);
+    EXPECT_EQ(RemapFamilyActionCode(0, 70), 70); // family 3 keeps its codes
+
+    CArmy& unit = m_world->GetArmy(0);
+    unit.SetMaxMp(200);
+    unit.SetMp(50);
+    m_ai->SetEscalation(7);
+    // r = clamp(50 percent of 200, 10, 200) = 100; k = min(7 / 2 * 10 + 40, 100) = 70.
+    LoadParameterWordsForTest({{{60, 196}, 10}, {{60, 197}, 50}, {{60, 198}, 40}, {{60, 199}, 10}, {{60, 200}, 2}});
+    EXPECT_EQ(GetUnitMpBudget(0, false), 70);
+    EXPECT_EQ(GetUnitMpBudget(0, true), 0); // 50 + 70 - 200 is below 0
+    // A zero escalation step leaves only the base share: k = 40.
+    LoadParameterWordsForTest({{{60, 196}, 10}, {{60, 197}, 50}, {{60, 198}, 40}, {{60, 199}, 10}});
+    EXPECT_EQ(GetUnitMpBudget(0, false), 40);
+
+    m_monster->stats[0] = 9999;
+    m_monster->stats[1] = 9999;
+    CArmy& monster = m_world->GetArmy(SpawnUnit(Request()));
+    EXPECT_EQ(GetUnitStrength(monster.GetSlot()), std::int64_t{100} * 9999 * 9999);
 }
