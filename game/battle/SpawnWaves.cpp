@@ -347,3 +347,99 @@ bool IsAnyWaveRunning() {
     }
     return false;
 }
+
+namespace {
+
+struct SSquadRect {
+    std::uint32_t xMin, zMin, xMax, zMax;
+};
+
+// z drawn before x.
+Vector4 RandomSquadPoint(const SSquadRect& r) {
+    const auto z = static_cast<float>(RandomRange(r.zMin, r.zMax));
+    const auto x = static_cast<float>(RandomRange(r.xMin, r.xMax));
+    return {x, 0.0f, z, 1.0f};
+}
+
+// Redraws a point over closed ground at most 100 times; the last draw stands.
+Vector4 FindSquadGround(Vector4 point, const SSquadRect& r) {
+    const IBattleServices& services = GetBattleServices();
+    for (std::int32_t i = 0; i < 100 && services.GetAreaCellValue(point.x, point.z) >= 30000.0f; ++i) point = RandomSquadPoint(r);
+    return point;
+}
+
+Vector4 SquadLeaderPoint(const SSquadRect& r, float a) {
+    const float midX = static_cast<float>((r.xMin + r.xMax) / 2);
+    const float midZ = static_cast<float>((r.zMin + r.zMax) / 2);
+    const auto xMin = static_cast<float>(r.xMin), xMax = static_cast<float>(r.xMax);
+    const auto zMin = static_cast<float>(r.zMin), zMax = static_cast<float>(r.zMax);
+    constexpr float k1 = 0.3926991f, k3 = 1.1780972f, k5 = 1.9634955f, k7 = 2.7488937f;
+    if (a >= -k1 && a < k1) return {midX, 0.0f, zMax, 1.0f};
+    if (a >= k1 && a < k3) return {xMax, 0.0f, zMax, 1.0f};
+    if (a >= k3 && a < k5) return {xMax, 0.0f, midZ, 1.0f};
+    if (a >= k5 && a < k7) return {xMax, 0.0f, zMin, 1.0f};
+    if (a >= k7 || a < -k7) return {midX, 0.0f, zMin, 1.0f};
+    if (a >= -k7 && a < -k5) return {xMin, 0.0f, zMin, 1.0f};
+    if (a >= -k5 && a < -k3) return {xMin, 0.0f, midZ, 1.0f};
+    return {xMin, 0.0f, zMax, 1.0f};
+}
+
+} // namespace
+
+std::int32_t PlaceSquad(std::int32_t squad) {
+    CBattle* world = CBattle::GetInstance();
+    if (world == nullptr || squad < 0 || squad > 31) return 0;
+    const S_LINK_RECORD& record = world->GetScenarioObjects().links[squad];
+    if (record.target < 0 || record.target > 31 || static_cast<std::uint32_t>(record.side) > 1) return 0;
+    const S_MONSTER_GROUP& group = world->GetScenarioObjects().groups[record.target];
+    auto cell = [](std::int32_t c) { return static_cast<std::uint32_t>(c < 0 ? 0 : (c > 127 ? 127 : c)); };
+    const SSquadRect rect = {cell(record.cellX0) * 500 + 100, cell(record.cellZ0) * 500 + 100, cell(record.cellX1) * 500 + 400,
+                             cell(record.cellZ1) * 500 + 400};
+    if (group.value == 1) {
+        std::int32_t crowds[200] = {};
+        for (const S_GROUP_ENTRY& entry : group.entries) {
+            const std::int16_t id = static_cast<std::int16_t>(entry.key.id);
+            if ((entry.key.kind == CUnitKey::kAllyMonster || entry.key.kind == CUnitKey::kEnemyMonster) && id >= 0 && id < 200)
+                crowds[id] += entry.count;
+        }
+        const Vector4 centre = {static_cast<float>((rect.xMin + rect.xMax) / 2), 0.0f, static_cast<float>((rect.zMin + rect.zMax) / 2), 1.0f};
+        for (std::uint32_t id = 0; id < 200; ++id) {
+            if (crowds[id] > 0) (void)SpawnMob(centre, record.angle, id, crowds[id]);
+        }
+        return 0;
+    }
+    SSpawnRequest request;
+    request.side = record.side;
+    request.facing = record.angle;
+    request.squadIndex = record.index;
+    std::int32_t count = 0;
+    if (IsWaveKeyValid(group.key)) {
+        request.key = group.key;
+        request.position = FindSquadGround(SquadLeaderPoint(rect, record.angle), rect);
+        count = SpawnUnit(request) < CBattle::kArmyCount ? 1 : 0;
+    }
+    for (const S_GROUP_ENTRY& entry : group.entries) {
+        if (!IsWaveKeyValid(entry.key)) continue;
+        std::int32_t given = 0;
+        for (std::int32_t k = 0; k < entry.count; ++k) {
+            CUnitKey key = entry.key;
+            if (key.kind == CUnitKey::kPlaceholder && !ResolvePlaceholderKey(&key)) continue;
+            request.key = key;
+            request.position = FindSquadGround(RandomSquadPoint(rect), rect);
+            const std::int32_t m = entry.markedCount - given;
+            bool special = false;
+            if (entry.count - k <= m)
+                special = true;
+            else if (m > 0)
+                special = RandomChance(entry.markedCount * 100 / entry.count);
+            request.special = special ? 1 : 0;
+            request.spawnValue = entry.value;
+            const std::uint32_t slot = SpawnUnit(request);
+            if (slot >= CBattle::kArmyCount) continue;
+            ++count;
+            if (special) ++given;
+            if (entry.flag == 0) world->GetArmy(slot).SetFlags2(1u << 13);
+        }
+    }
+    return count;
+}

@@ -119,3 +119,8 @@ S_SPAWN_WAVE* GetSpawnWave(std::uint32_t index);
 S_SPAWN_POINT* GetSpawnPoint(std::uint32_t index);
 void UpdateAllWaves(float seconds);
 bool IsAnyWaveRunning();
+
+// A squad of the scenario (link record 0..31 and its monster group) placed at random
+// points of its cell rectangle, the leader on the rectangle's edge its angle faces; a
+// crowd group becomes crowds instead. The units spawned (crowds not counted).
+std::int32_t PlaceSquad(std::int32_t squad);

@@ -603,3 +603,63 @@ TEST_F(UnitLife, AiRanksAndMpBudgetsKeepToTheirRangesOverZeroTableWords) {
     CArmy& monster = m_world->GetArmy(SpawnUnit(Request()));
     EXPECT_EQ(GetUnitStrength(monster.GetSlot()), std::int64_t{100} * 9999 * 9999);
 }
+
+TEST_F(UnitLife, ASquadStandsInItsCellRectangleWithItsLeaderOnTheFacedEdge) {
+    S_SCENARIO_OBJECTS& objects = m_world->GetScenarioObjects();
+    S_LINK_RECORD& squad = objects.links[2];
+    S_MONSTER_GROUP& group = objects.groups[4];
+    // The world's set-up empties the tables: the squad is written after it.
+    auto writeSquad = [&](float angle, std::int32_t mode) {
+        squad.index = 2;
+        squad.target = 4;
+        squad.side = 1;
+        squad.cellX0 = squad.cellX1 = 3;
+        squad.cellZ0 = squad.cellZ1 = 5;
+        squad.angle = angle;
+        group.value = mode;
+        group.key = kMonster;
+        group.entries[0].key = kMonster;
+        group.entries[0].count = 4;
+        group.entries[0].markedCount = 4;
+        group.entries[1].key = kMonster;
+        group.entries[1].count = 3;
+        group.entries[1].markedCount = 0;
+    };
+    struct SCase {
+        float angle, x, z;
+    };
+    for (const SCase c : {SCase{0.0f, 1750.0f, 2900.0f}, SCase{0.3926991f, 1900.0f, 2900.0f}, SCase{-3.0f, 1750.0f, 2600.0f}}) {
+        m_world->Init();
+        OpenField();
+        (void)CUnitTypeManager::GetInstance()->Add(m_monster);
+        writeSquad(c.angle, 0);
+        ASSERT_EQ(PlaceSquad(2), 8);
+        const CArmy& leader = m_world->GetArmy(64);
+        EXPECT_EQ(leader.GetPosition().x, c.x) << c.angle;
+        EXPECT_EQ(leader.GetPosition().z, c.z) << c.angle;
+        for (std::uint32_t slot = 65; slot < 72; ++slot) {
+            const CArmy& member = m_world->GetArmy(slot);
+            EXPECT_EQ(member.GetSquadIndex(), 2);
+            EXPECT_GE(member.GetPosition().x, 1600.0f);
+            EXPECT_LE(member.GetPosition().x, 1900.0f);
+            EXPECT_GE(member.GetPosition().z, 2600.0f);
+            EXPECT_LE(member.GetPosition().z, 2900.0f);
+            // The first entry marks all four, the second none.
+            EXPECT_EQ((member.GetFlags() & (1ull << 29)) != 0, slot < 69) << slot;
+        }
+    }
+    EXPECT_EQ(PlaceSquad(32), 0);
+
+    // A crowd group makes crowds and counts no unit.
+    CMonsterData record{};
+    record.Reset();
+    record.id = 20;
+    record.maxHp = 100;
+    CAllMonsterData::Create();
+    ASSERT_TRUE(fixtures::ReadInto(*CAllMonsterData::GetInstance(), fixtures::WriteRecord(record)));
+    writeSquad(0.0f, 1);
+    EXPECT_EQ(PlaceSquad(2), 0);
+    ASSERT_TRUE(GetMobUnit(0)->IsActive());
+    EXPECT_EQ(GetMobUnit(0)->GetMemberCount(), 7);
+    CAllMonsterData::Destroy();
+}
