@@ -63,6 +63,7 @@ void CArmy::Reset(std::uint32_t slot) {
     m_waveIndex = m_spawnPointIndex = m_squadIndex = m_spawnValue = m_linkIndex = m_linkedGimmick = -1;
     m_controllerLinkSlot = m_followSlot = m_killerSlot = m_reviverSlot = kNoSlot;
     m_counterBase = 100;
+    m_charges = m_chargeMax = 0;
     m_damageRatePercent = 0;
     m_perFrameWord = m_exposure = 0;
     m_deathDelay = 0;
@@ -275,6 +276,7 @@ bool CArmy::Place(std::int32_t side, const Vector4& position, float direction, c
         const std::int64_t start = static_cast<std::int64_t>(m_gaugeMax) * bonuses->GetInt(86) / 100;
         SetGauge(static_cast<std::int32_t>(start > m_gaugeMax ? m_gaugeMax : start));
     }
+    ResetCharges();
     if ((GetFlags() & kDetachedFlag) == 0) {
         CUnitGrid& grid = world->GetUnitGrid();
         (void)grid.Insert(static_cast<std::uint32_t>(side), m_slot, grid.GetCellIndex(m_position));

@@ -7,6 +7,8 @@
 #include "game/battle/ArmySpawn.h"
 #include "game/battle/BattleServices.h"
 #include "game/battle/PlayerManager.h"
+#include "game/battle/UnitTypes.h"
+#include "game/data/EquipmentFixData.h"
 #include "game/data/GameParameterBlocks.h"
 #include "source/system/FrameStep.h"
 #include "source/system/Random.h"
@@ -145,6 +147,40 @@ void CArmy::UpdateCrowdMerge() {
     }
 }
 
+namespace {
+// Word n (3..7) of the unit's arms record; 0 without one.
+std::int32_t ArmsWord(const CUnitType* type, std::uint32_t n) {
+    const auto* battleType = dynamic_cast<const CBattleUnitType*>(type);
+    const CArmsFixData* arms = battleType != nullptr ? battleType->GetArmsRecord() : nullptr;
+    return arms != nullptr && n >= 3 && n <= 7 ? static_cast<std::int16_t>(arms->words3to7[n - 3]) : 0;
+}
+} // namespace
+
+void CArmy::ResetCharges() {
+    if (!IsArms()) return;
+    const std::int32_t max = ArmsWord(m_unitType, 3);
+    m_chargeMax = max < 0 ? 0x7FFFFFFF : max;
+    m_charges = m_chargeMax;
+    m_timers[3].Stop();
+    m_timers[4].Stop();
+}
+
+void CArmy::UseCharge() {
+    if (m_charges == 0) return;
+    m_charges = m_charges - 1 < 0 ? 0 : (m_charges - 1 > m_chargeMax ? m_chargeMax : m_charges - 1);
+    m_timers[4].Start(static_cast<float>(ArmsWord(m_unitType, 4)) / 100.0f);
+}
+
+void CArmy::UpdateArmsTimers() {
+    if (!IsArms()) return;
+    if (m_timers[4].HasElapsed()) m_timers[4].Stop();
+    if (m_timers[3].running) {
+        if (m_timers[3].HasElapsed()) ResetCharges();
+    } else if (m_charges == 0 && (GetFlags() & UBit(32)) == 0) {
+        m_timers[3].Start(static_cast<float>(ArmsWord(m_unitType, 5)));
+    }
+}
+
 void CArmy::Update() {
     const std::uint32_t step = GetFrameStep();
     AdvanceTimers(static_cast<float>(step) / 60.0f);
@@ -178,6 +214,7 @@ void CArmy::Update() {
         CompleteRevival();
         m_timers[1].Stop();
     }
+    UpdateArmsTimers();
     const bool timeStopped = env != nullptr && (env->GetFlags() & CBattleEnv::kTimeStopMask) != 0;
     if (!timeStopped) {
         m_idle[0] = CountUp(m_idle[0], step);

@@ -288,6 +288,14 @@ public:
     // One battle step of the unit's rules (the battle world runs it on every slot).
     void Update();
 
+    // An arms unit's charges: the arms record's word 3 (negative: without limit),
+    // a cool-down of word 4 hundredths after each use, a reload of word 5 seconds once
+    // they run out.
+    void ResetCharges();
+    bool HasUsableCharge() const { return !m_timers[4].running && !m_timers[3].running && m_charges > 0; }
+    void UseCharge();
+    std::int32_t GetCharges() const { return m_charges; }
+
     // --- plain queries for the actors, the AI and the events ---
     // 0..2, or -1 for a unit that is no monster or has no class.
     std::int32_t GetRoleClass() const;
@@ -322,6 +330,7 @@ private:
     void UpdateDeathMotionStates();
     void UpdateDeathDelay(float step);
     void UpdateCrowdMerge();
+    void UpdateArmsTimers();
     void AdvanceTimers(float seconds);
 
     static std::int32_t Clamp(std::int32_t value, std::int32_t max) {
@@ -379,6 +388,8 @@ private:
     std::uint32_t m_groupSlot = 64;
     std::uint32_t m_secondGroupIndex = 64;
     std::int32_t m_linkedGimmick = -1;
+    std::int32_t m_charges = 0;
+    std::int32_t m_chargeMax = 0;
     std::int32_t m_waveIndex = -1;
     std::int32_t m_spawnPointIndex = -1;
     std::int32_t m_squadIndex = -1;

@@ -11,6 +11,7 @@
 #include "game/battle/RegularCall.h"
 #include "game/battle/UnitTypes.h"
 #include "game/data/BonusValues.h"
+#include "game/data/EquipmentFixData.h"
 #include "game/data/GameParameterBlocks.h"
 #include "game/data/MonsterFixData.h"
 #include "source/system/FrameStep.h"
@@ -68,6 +69,7 @@ public:
     std::int32_t GetValue27() const override { return guard; }
     std::int32_t GetResistance(std::uint32_t id) const override { return id < 12 ? resistances[id] : 0; }
     std::int32_t GetLevel() const override { return level; }
+    const CArmsFixData* GetArmsRecord() const override { return m_key.kind == CUnitKey::kArms ? &arms : nullptr; }
 
     // Gold and experience of the monster record (bytes 44 and 42).
     void SetRewards(std::int16_t gold, std::int16_t experience) {
@@ -84,6 +86,7 @@ public:
     std::int32_t guard = 0;
     std::int32_t resistances[12] = {};
     std::int32_t level = 1;
+    CArmsFixData arms{};
 
 private:
     std::int32_t m_hp;

@@ -663,3 +663,29 @@ TEST_F(UnitLife, ASquadStandsInItsCellRectangleWithItsLeaderOnTheFacedEdge) {
     EXPECT_EQ(GetMobUnit(0)->GetMemberCount(), 7);
     CAllMonsterData::Destroy();
 }
+
+TEST_F(UnitLife, AnArmsUnitReloadsAfterItsLastCharge) {
+    const CUnitKey key = CUnitKey::Make(2, CUnitKey::kArms);
+    LifeUnitType& type = AddType(key, 50);
+    type.arms.words3to7[0] = 2;   // charges
+    type.arms.words3to7[1] = 50;  // half a second between uses
+    type.arms.words3to7[2] = 3;   // three seconds to reload
+    CArmy& arms = Place(488, key, 0);
+    EXPECT_EQ(arms.GetCharges(), 2);
+    arms.UseCharge();
+    EXPECT_FALSE(arms.HasUsableCharge()); // cooling down
+    Steps(31);
+    EXPECT_TRUE(arms.HasUsableCharge());
+    arms.UseCharge();
+    EXPECT_EQ(arms.GetCharges(), 0);
+    Steps(1); // the reload starts on the next update
+    EXPECT_FALSE(arms.HasUsableCharge());
+    Steps(179);
+    EXPECT_EQ(arms.GetCharges(), 0);
+    Steps(2);
+    EXPECT_EQ(arms.GetCharges(), 2);
+    EXPECT_TRUE(arms.HasUsableCharge());
+    type.arms.words3to7[0] = static_cast<std::uint16_t>(-1);
+    arms.ResetCharges();
+    EXPECT_EQ(arms.GetCharges(), 0x7FFFFFFF); // a negative word: without limit
+}
