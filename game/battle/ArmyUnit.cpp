@@ -64,6 +64,7 @@ void CArmy::Reset(std::uint32_t slot) {
     m_controllerLinkSlot = m_followSlot = m_killerSlot = m_reviverSlot = kNoSlot;
     m_counterBase = 100;
     m_charges = m_chargeMax = 0;
+    m_mpFraction = 0.0f;
     m_damageRatePercent = 0;
     m_perFrameWord = m_exposure = 0;
     m_deathDelay = 0;

@@ -181,6 +181,21 @@ void CArmy::UpdateArmsTimers() {
     }
 }
 
+void CArmy::RegenerateMp() {
+    if (!IsPartyMember() || !IsAlive() || GetMaxMp() == GetMp()) return;
+    const std::int32_t baseWord = IsGaugeFullAndFlag30() ? 90 : (IsPlayerControlled() ? 88 : 89);
+    float gain = static_cast<float>(UpdateWord(2, baseWord)) / 1000.0f;
+    // A divisor word of 0 leaves the base alone instead of adding infinity.
+    const float divisor = static_cast<float>(UpdateWord(2, 91)) / 1000.0f;
+    if (divisor != 0.0f) gain += static_cast<float>(GetStatC()) / divisor / 100.0f / 1000.0f;
+    m_mpFraction += gain;
+    const auto whole = static_cast<std::int32_t>(m_mpFraction);
+    if (whole != 0) {
+        (void)AddMp(whole);
+        m_mpFraction -= static_cast<float>(whole);
+    }
+}
+
 void CArmy::Update() {
     const std::uint32_t step = GetFrameStep();
     AdvanceTimers(static_cast<float>(step) / 60.0f);
@@ -208,6 +223,7 @@ void CArmy::Update() {
         if (GetHp() < GetMaxHp()) SetFlags(UBit(53));
     }
     if (TakeFlags(UBit(9))) Award();
+    RegenerateMp();
     UpdateDeathMotionStates();
     if ((GetFlags() & UBit(24)) != 0 && m_timers[1].running &&
         m_timers[1].elapsed >= static_cast<float>(UpdateWord(1, 0)) / 10.0f) {

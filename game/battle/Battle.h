@@ -331,6 +331,7 @@ private:
     void UpdateDeathDelay(float step);
     void UpdateCrowdMerge();
     void UpdateArmsTimers();
+    void RegenerateMp();
     void AdvanceTimers(float seconds);
 
     static std::int32_t Clamp(std::int32_t value, std::int32_t max) {
@@ -389,6 +390,8 @@ private:
     std::uint32_t m_secondGroupIndex = 64;
     std::int32_t m_linkedGimmick = -1;
     std::int32_t m_charges = 0;
+    // The part of a magic point regenerated but not yet whole.
+    float m_mpFraction = 0.0f;
     std::int32_t m_chargeMax = 0;
     std::int32_t m_waveIndex = -1;
     std::int32_t m_spawnPointIndex = -1;

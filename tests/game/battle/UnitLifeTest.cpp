@@ -689,3 +689,19 @@ TEST_F(UnitLife, AnArmsUnitReloadsAfterItsLastCharge) {
     arms.ResetCharges();
     EXPECT_EQ(arms.GetCharges(), 0x7FFFFFFF); // a negative word: without limit
 }
+
+TEST_F(UnitLife, MagicPointsRegenerateFromTheBaseAndSpellPower) {
+    m_hero->stats[2] = 6250;
+    CArmy& hero = Place(0, kHero, 0); // player 0 controls party slot 0
+    hero.SetMaxMp(100);
+    hero.SetMp(0);
+    // Base 0.25 a step, plus 6250 / 1.0 / 100 / 1000 = 0.0625: 31.25 in 100 steps.
+    LoadParameterWordsForTest({{{2, 88}, 250}, {{2, 91}, 1000}});
+    Steps(100);
+    EXPECT_EQ(hero.GetMp(), 31);
+    hero.SetMp(0);
+    // A divisor word of 0 keeps the base only: 25 in 100 steps.
+    LoadParameterWordsForTest({{{2, 88}, 250}});
+    Steps(100);
+    EXPECT_EQ(hero.GetMp(), 25);
+}
