@@ -160,3 +160,31 @@ void UpdateUnitNow(std::uint32_t slot) {
     CArmy* army = world != nullptr ? world->GetArmyOrNull(slot) : nullptr;
     if (army != nullptr && army->IsActive() && army->IsOnSide()) army->Update();
 }
+
+std::uint32_t SpawnGuardianUnit(std::uint32_t spawnPoint) {
+    CBattle* world = SpawnWorld();
+    if (world == nullptr || spawnPoint > 63) return CBattle::kArmyCount;
+    const S_SPAWN_POINT_RECORD& record = world->GetScenarioObjects().spawnPoints[spawnPoint];
+    S_SPAWN_POINT* point = world->GetSpawnPointRecord(spawnPoint);
+    if (record.state == 1 || record.enabled != 1 || point == nullptr || point->index < 0) return CBattle::kArmyCount;
+    const std::uint32_t slot = FirstFreeSlot(504, 520);
+    if (slot >= CBattle::kArmyCount) return CBattle::kArmyCount;
+    const Vector4 at = point->GetFrontPoint();
+    CArmy& army = world->GetArmy(slot);
+    const CUnitKey key = CUnitKey::Make(static_cast<std::uint16_t>(record.monsterId), CUnitKey::kEnemyMonster);
+    if (record.monsterId < 0 || !SetupSpawnedUnit(&army, 1, at, point->direction, key)) return CBattle::kArmyCount;
+    army.SetFlags2(1u << 8);
+    army.SetSpawnFields(-1, static_cast<std::int32_t>(spawnPoint), -1, -1);
+    point->guardianSlot = slot;
+    const std::int64_t hp = static_cast<std::int64_t>(army.GetMaxHp()) * record.hpPercent / 100;
+    const std::int32_t m = static_cast<std::int32_t>(hp < 0 ? 0 : (hp > 999999 ? 999999 : hp));
+    army.SetMaxHp(m);
+    (void)army.SetHp(m);
+    if (CAlgManager* ai = CAlgManager::GetInstance()) {
+        CAlgArmy* guard = ai->GetArmy(slot);
+        guard->SetMoveRequest(0, point->area, at, point->direction);
+        guard->ClearRequestsAndLinks();
+        guard->flags |= 1ull << 17;
+    }
+    return slot;
+}

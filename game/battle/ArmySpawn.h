@@ -33,6 +33,9 @@ std::uint32_t SpawnIntoSlot(std::uint32_t slot, const S_PLACEMENT_RECORD& record
 std::uint32_t SpawnChildUnit(std::uint32_t parentSlot, const CUnitKey& key, const Vector4& position, float facing);
 // The first free slot of 520..535.
 std::uint32_t SpawnGuestUnit(std::int32_t side, const Vector4& position, float facing, const CUnitKey& key);
+// The guardian of spawn point 0..63 in the first free slot of 504..519, at the point's
+// front with the scenario record's monster and HP percent.
+std::uint32_t SpawnGuardianUnit(std::uint32_t spawnPoint);
 // An enemy of the packed key (id, kind << 16, party << 24).
 std::uint32_t SpawnEnemyAt(const Vector4& position, float facing, std::uint32_t packedKey);
 // Teleports an active unit on a side to a point inside the field.

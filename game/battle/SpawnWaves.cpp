@@ -55,6 +55,8 @@ void S_SPAWN_POINT::SetState(std::int32_t newState) {
     if (newState == state) return;
     state = newState;
     if (state != 1) guardianSlot = 536;
+    // An active point gets its guardian when it has none.
+    if (state == 1 && guardianSlot >= 536 && index >= 0) (void)SpawnGuardianUnit(static_cast<std::uint32_t>(index));
     if (state != 2) return;
     for (const std::int32_t wave : linkedWaves) {
         S_SPAWN_WAVE* record = wave >= 0 ? GetSpawnWave(static_cast<std::uint32_t>(wave)) : nullptr;

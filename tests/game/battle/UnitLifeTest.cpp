@@ -705,3 +705,30 @@ TEST_F(UnitLife, MagicPointsRegenerateFromTheBaseAndSpellPower) {
     Steps(100);
     EXPECT_EQ(hero.GetMp(), 25);
 }
+
+TEST_F(WaveLife, AnActivePointPlacesItsGuardianWhoseDefeatDestroysIt) {
+    S_SPAWN_POINT_RECORD& record = m_world->GetScenarioObjects().spawnPoints[3];
+    record.index = 3;
+    record.state = 0;
+    record.enabled = 1;
+    record.monsterId = 20;
+    record.hpPercent = 50;
+    S_SPAWN_WAVE& wave = MakeWave(5, 10, 0);
+    const std::uint32_t guardian = GetSpawnPoint(3)->guardianSlot;
+    ASSERT_EQ(guardian, 504u);
+    CArmy& unit = m_world->GetArmy(guardian);
+    EXPECT_EQ(unit.GetMaxHp(), 50);
+    // The front point: 400 ahead along the facing of 90 degrees, so x - 400.
+    EXPECT_NEAR(unit.GetPosition().x, 9600.0f, 1e-2f);
+    ASSERT_TRUE(wave.Start({0, -1, 1}));
+    EXPECT_TRUE(wave.IsRunning());
+    unit.KillNow();
+    EXPECT_EQ(GetSpawnPoint(3)->state, 2);
+    EXPECT_FALSE(wave.IsRunning());
+
+    // A percent of 0 leaves a guardian of no hit points.
+    record.hpPercent = 0;
+    GetSpawnPoint(3)->state = 0;
+    GetSpawnPoint(3)->SetState(1);
+    EXPECT_EQ(m_world->GetArmy(GetSpawnPoint(3)->guardianSlot).GetMaxHp(), 0);
+}
