@@ -5,6 +5,8 @@
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/BattleServices.h"
+#include "game/battle/UnitTypes.h"
+#include "engine/math/MathVector.h"
 #include "game/data/GameParameterBlocks.h"
 #include "source/system/Random.h"
 
@@ -186,5 +188,63 @@ std::uint32_t SpawnGuardianUnit(std::uint32_t spawnPoint) {
         guard->ClearRequestsAndLinks();
         guard->flags |= 1ull << 17;
     }
+    return slot;
+}
+
+namespace {
+
+// A companion's point is fit on first-tier ground not far above or below its owner.
+bool IsCompanionPointFit(const Vector4& point, float ownerHeight) {
+    const CBattle* world = SpawnWorld();
+    const std::uint32_t area = world != nullptr ? world->GetAreaIndexAt(point, true) : 160;
+    const S_BATTLE_AREA* record = area >= 1 && area < 160 ? world->GetArea(area) : nullptr;
+    if (record == nullptr || record->kind != 1) return false;
+    const GameParameterBlocks* blocks = GameParameterBlocks::GetInstance();
+    const float limit = blocks != nullptr ? static_cast<float>(blocks->Get(1, 18)) : 0.0f;
+    return std::fabs(GetBattleServices().GetAreaCellValue(point.x, point.z) - ownerHeight) <= limit;
+}
+
+float WrapHeading(float a) {
+    constexpr float kTwoPi = 6.2831855f;
+    if (a > 3.1415927f) a -= kTwoPi;
+    if (a < -3.1415927f) a += kTwoPi;
+    return a;
+}
+
+} // namespace
+
+std::uint32_t SpawnCompanionUnit(std::uint32_t ownerSlot, const CUnitKey& key) {
+    CBattle* world = SpawnWorld();
+    const CArmy* owner = world != nullptr ? world->GetArmyOrNull(ownerSlot) : nullptr;
+    const std::uint32_t slot = FirstFreeSlot(464, 488);
+    const CUnitTypeManager* types = CUnitTypeManager::GetInstance();
+    const auto* type = types != nullptr ? dynamic_cast<const CBattleUnitType*>(types->FindUnitType(key)) : nullptr;
+    if (owner == nullptr || slot >= CBattle::kArmyCount || type == nullptr) return CBattle::kArmyCount;
+    const Vector4 p = owner->GetPosition();
+    const float f = owner->GetDirection();
+    const Vector4 offset = {static_cast<float>(type->GetValue51()), static_cast<float>(type->GetValue52()),
+                            static_cast<float>(type->GetValue53()), 0.0f};
+    Vector4 turned;
+    (void)Vector4RotateY(&turned, &offset, f);
+    Vector4 point = {p.x + turned.x, p.y + turned.y, p.z + turned.z, 1.0f};
+    if (!IsCompanionPointFit(point, p.y)) {
+        const GameParameterBlocks* blocks = GameParameterBlocks::GetInstance();
+        const float distance = blocks != nullptr ? static_cast<float>(blocks->Get(1, 19)) : 0.0f;
+        bool found = false;
+        for (const float turn : {3.1415927f, 1.5707964f, -1.5707964f}) {
+            const float heading = WrapHeading(f + turn);
+            point = {p.x + distance * std::sin(heading), p.y, p.z + distance * std::cos(heading), 1.0f};
+            if (IsCompanionPointFit(point, p.y)) {
+                found = true;
+                break;
+            }
+        }
+        // Without the AI's passage test to fall back on, the owner's own point.
+        if (!found) point = p;
+    }
+    CArmy& army = world->GetArmy(slot);
+    if (!SetupSpawnedUnit(&army, owner->GetSide(), point, f, key)) return CBattle::kArmyCount;
+    army.SetFlags(1ull << 28);
+    army.SetControllerLinkSlot(ownerSlot);
     return slot;
 }

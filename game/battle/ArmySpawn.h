@@ -29,6 +29,9 @@ bool SetupSpawnedUnit(CArmy* army, std::int32_t side, const Vector4& position, f
 // The unit's AI rank after its AI records are set up.
 std::int32_t InitUnitAi(CArmy* army, bool applyAiData);
 std::uint32_t SpawnIntoSlot(std::uint32_t slot, const S_PLACEMENT_RECORD& record);
+// The first free slot of 464..487 beside the owner: the type's offset, else behind or
+// beside the owner where the ground is fit, else the owner's own point.
+std::uint32_t SpawnCompanionUnit(std::uint32_t ownerSlot, const CUnitKey& key);
 // The first free slot of 64..463, on the parent's side and link.
 std::uint32_t SpawnChildUnit(std::uint32_t parentSlot, const CUnitKey& key, const Vector4& position, float facing);
 // The first free slot of 520..535.

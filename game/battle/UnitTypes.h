@@ -38,6 +38,10 @@ public:
     virtual std::int32_t GetStat21() const { return 0; }
     // The guard value.
     virtual std::int32_t GetValue27() const { return 0; }
+    // The offset a companion of this type spawns at beside its owner (x, y, z).
+    virtual std::int32_t GetValue51() const { return 0; }
+    virtual std::int32_t GetValue52() const { return 0; }
+    virtual std::int32_t GetValue53() const { return 0; }
     // The resistance id's value; 0 without one.
     virtual std::int32_t GetResistance(std::uint32_t /*id*/) const { return 0; }
     // The allied monster's own record; null for the other kinds.

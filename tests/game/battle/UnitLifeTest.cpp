@@ -732,3 +732,24 @@ TEST_F(WaveLife, AnActivePointPlacesItsGuardianWhoseDefeatDestroysIt) {
     GetSpawnPoint(3)->SetState(1);
     EXPECT_EQ(m_world->GetArmy(GetSpawnPoint(3)->guardianSlot).GetMaxHp(), 0);
 }
+
+TEST_F(UnitLife, ACompanionFallsBackToItsOwnersPointWhenNoCandidateIsFit) {
+    CArmy& hero = Place(0, kHero, 0, {5000.0f, 0.0f, 5000.0f, 1.0f});
+    // Area 0 is no first-tier area (1..159): every candidate is unfit.
+    const std::uint32_t slot = SpawnCompanionUnit(0, kMonster);
+    ASSERT_EQ(slot, 464u);
+    const CArmy& companion = m_world->GetArmy(slot);
+    EXPECT_EQ(companion.GetPosition().x, hero.GetPosition().x);
+    EXPECT_EQ(companion.GetPosition().z, hero.GetPosition().z);
+    EXPECT_EQ(companion.GetControllerLinkSlot(), 0u);
+    EXPECT_NE(companion.GetFlags() & (1ull << 28), 0u);
+    // With the field in first-tier area 1 the type's offset point is fit at once.
+    SFieldTables field = m_world->GetFieldTables();
+    for (std::uint32_t i = 0; i < field::kCells * field::kCells; ++i) field.cells[i].bytes[0] = field.cells[i].bytes[1] = 1;
+    field.areas[1].state = 0;
+    field.areas[1].kind = 1;
+    LoadParameterWordsForTest({{{1, 19}, 300}});
+    const std::uint32_t second = SpawnCompanionUnit(0, kMonster);
+    ASSERT_EQ(second, 465u);
+    EXPECT_EQ(m_world->GetArmy(second).GetPosition().x, 5000.0f); // an offset of (0, 0, 0)
+}
