@@ -69,7 +69,19 @@ std::int32_t CBattleActionWorld::CalculateUnitDamage(std::uint32_t attackerSlot,
     hit.special = attack.Switch(13);
     hit.bonus90Allowed = attack.Switch(14);
     const std::int32_t removed = ApplyDamage(attacker, target, hit, extra);
-    if (target->GetHp() < 1) target->OnDefeated(attacker);
+    if (target->GetHp() < 1) {
+        // A unit with an actor is defeated through its actor entry, which credits the
+        // player who controls the killer.
+        CBattle* battle = CBattle::GetInstance();
+        const std::int32_t actor = target->GetActorId();
+        CBattleActorEntry* entry = actor >= 0 ? battle->GetActorEntry(static_cast<std::uint32_t>(actor)) : nullptr;
+        if (entry != nullptr && battle->GetActorArmySlot(static_cast<std::uint32_t>(actor)) == targetSlot) {
+            const std::int32_t killer = attacker->GetActorId();
+            entry->OnDefeated(killer >= 0 ? static_cast<std::uint32_t>(killer) : CBattle::kActorCount, 0);
+        } else {
+            target->OnDefeated(attacker);
+        }
+    }
     return removed;
 }
 
