@@ -40,6 +40,15 @@ protected:
         }
         return sum;
     }
+    // The monster table with monster 20 of 100 HP, for crowds (destroyed by the case).
+    static bool LoadMonster20() {
+        CMonsterData record{};
+        record.Reset();
+        record.id = 20;
+        record.maxHp = 100;
+        CAllMonsterData::Create();
+        return fixtures::ReadInto(*CAllMonsterData::GetInstance(), fixtures::WriteRecord(record));
+    }
     LifeUnitType* m_monster = nullptr;
     LifeUnitType* m_hero = nullptr;
 };
@@ -216,12 +225,7 @@ TEST_F(UnitLife, AKillRequestWaitsWhileFlag20Holds) {
 }
 
 TEST_F(UnitLife, ACrowdBreaksUpSharingItsHitPointsAmongTheUnitsMade) {
-    CMonsterData record{};
-    record.Reset();
-    record.id = 20;
-    record.maxHp = 100;
-    CAllMonsterData::Create();
-    ASSERT_TRUE(fixtures::ReadInto(*CAllMonsterData::GetInstance(), fixtures::WriteRecord(record)));
+    ASSERT_TRUE(LoadMonster20());
     EXPECT_EQ(SpawnMob({5000.0f, 0.0f, 5000.0f, 1.0f}, 0.0f, 20, 0), -1);
     EXPECT_EQ(SpawnMob({5000.0f, 0.0f, 5000.0f, 1.0f}, 0.0f, 20, 257), -1);
     EXPECT_EQ(SpawnMob({5000.0f, 0.0f, 5000.0f, 1.0f}, 0.0f, 200, 1), -1);
@@ -651,12 +655,7 @@ TEST_F(UnitLife, ASquadStandsInItsCellRectangleWithItsLeaderOnTheFacedEdge) {
     EXPECT_EQ(PlaceSquad(32), 0);
 
     // A crowd group makes crowds and counts no unit.
-    CMonsterData record{};
-    record.Reset();
-    record.id = 20;
-    record.maxHp = 100;
-    CAllMonsterData::Create();
-    ASSERT_TRUE(fixtures::ReadInto(*CAllMonsterData::GetInstance(), fixtures::WriteRecord(record)));
+    ASSERT_TRUE(LoadMonster20());
     writeSquad(0.0f, 1);
     EXPECT_EQ(PlaceSquad(2), 0);
     ASSERT_TRUE(GetMobUnit(0)->IsActive());
