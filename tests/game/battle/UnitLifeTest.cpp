@@ -2,6 +2,7 @@
 #include "game/battle/ArmySpawn.h"
 #include "game/battle/BattleRewards.h"
 #include "game/battle/CrowdUnits.h"
+#include "game/battle/HeadingProbe.h"
 #include "game/battle/DamageCalc.h"
 #include "game/battle/SpawnWaves.h"
 #include "game/battle/UnitOrders.h"
@@ -751,4 +752,27 @@ TEST_F(UnitLife, ACompanionFallsBackToItsOwnersPointWhenNoCandidateIsFit) {
     const std::uint32_t second = SpawnCompanionUnit(0, kMonster);
     ASSERT_EQ(second, 465u);
     EXPECT_EQ(m_world->GetArmy(second).GetPosition().x, 5000.0f); // an offset of (0, 0, 0)
+}
+
+TEST_F(UnitLife, HeadingProbesBearingsAndDistances) {
+    const Vector4 p = {10000.0f, 0.0f, 10000.0f, 1.0f};
+    // All three exclusions would leave nothing: undone; then the side filter and the
+    // back step leave forward and one side, so the heading stays as given.
+    EXPECT_FLOAT_EQ(ProbeHeading(p, p, 0.5f, 0, nullptr, 1, 1, 1), 0.5f);
+    // Approaching a goal within reach keeps only the forward candidate: the bearing.
+    LoadParameterWordsForTest({{{60, 37}, 1000}});
+    const Vector4 q = {10500.0f, 0.0f, 10000.0f, 1.0f};
+    EXPECT_FLOAT_EQ(ProbeHeading(p, q, 0.0f, 1, nullptr, 0, 0, 0), 1.5707964f);
+    // Without forward and back: the way back from the goal lies at -pi/2 from heading 0,
+    // which drops the 270-degree side; the 90-degree side is left: pi/2 + pi/2.
+    EXPECT_FLOAT_EQ(ProbeHeading(p, q, 0.0f, 0, nullptr, 1, 1, 0), 3.1415927f);
+
+    CArmy& a = m_world->GetArmy(SpawnUnit(Request({1000.0f, 0.0f, 1000.0f, 1.0f})));
+    CArmy& b = m_world->GetArmy(SpawnUnit(Request({1000.0f, 0.0f, 1300.0f, 1.0f})));
+    EXPECT_FLOAT_EQ(GetUnitDistance(a.GetSlot(), b.GetSlot()), 300.0f);
+    EXPECT_FLOAT_EQ(GetUnitBearing(a.GetSlot(), b.GetSlot()), 0.0f);
+    EXPECT_FLOAT_EQ(GetUnitBearing(b.GetSlot(), a.GetSlot()), 3.1415927f);
+    b.SetFlags(1ull << 3);
+    EXPECT_EQ(GetUnitDistance(a.GetSlot(), b.GetSlot()), 3.4028235e38f);
+    EXPECT_EQ(GetUnitBearing(a.GetSlot(), b.GetSlot()), 0.0f);
 }
