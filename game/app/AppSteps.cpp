@@ -9,6 +9,7 @@
 #include "game/action/core/ActionSystem.h"
 #include "game/effect/ActionEffectManager.h"
 #include "game/battle/BattleEnv.h"
+#include "game/battle/BattleRewards.h"
 #include "game/battle/BattlePhysics.h"
 #include "game/battle/BattlePhysicsTrial.h"
 #include "game/battle/scene/BattleScene.h"
@@ -226,6 +227,18 @@ bool StepLoadSoundData() {
     return true;
 }
 
+// The battle environment lives for the whole run, and so do the battle's reward
+// hooks that quests and the post office roll and commit through.
+bool StepCreateBattleEnv() {
+    CBattleEnv::Create();
+    RegisterBattleRewardHooks();
+    return true;
+}
+void DestroyBattleEnv() {
+    UnregisterBattleRewardHooks();
+    CBattleEnv::Destroy();
+}
+
 const AppStep kInitSteps[] = {
     {"PrepareDevices", PrepareDevices, false},
     {"PlatformSystemInit", StepPlatformSystemInit, false},
@@ -269,7 +282,7 @@ const AppStep kCreateSingletonsSteps[] = {
     {"CUIPrimPool", StepCreatePrimPool, false},
     {"CUIPlayLog", Always<CUIPlayLog::Create>, false},
     {"GameParameterBlocks::Create", Always<GameParameterBlocks::Create>, false},
-    {"CBattleEnv", Always<CBattleEnv::Create>, false},
+    {"CBattleEnv", StepCreateBattleEnv, false},
     {"CollisionData", StepLoadCollisionData, false},
     {"CollisionWorld", CreateAppCollisionWorld, false},
     {"BattlePhysics", StepCreateBattlePhysics, false},
@@ -311,7 +324,7 @@ const AppStep kDestroySingletonsSteps[] = {
     {"BattlePhysics", Always<DestroyBattlePhysics>, false},
     {"CollisionWorld", Always<DestroyAppCollisionWorld>, false},
     {"CollisionData", Always<ReleaseArchiveCollisionData>, false},
-    {"CBattleEnv", Always<CBattleEnv::Destroy>, false},
+    {"CBattleEnv", Always<DestroyBattleEnv>, false},
     {"CExhibitionManager", Always<CExhibitionManager::Destroy>, false},
     {"CSituVoiceManager", nullptr, false},
     {"CRealTimeUpdater", Always<DestroyRealTimeUpdater>, false},

@@ -13,7 +13,10 @@
 #include "game/battle/Battle.h"
 #include "game/battle/BattleActionWorld.h"
 #include "game/battle/BattleCollisionWorld.h"
+#include "game/battle/ArmySpawn.h"
 #include "game/battle/BattleEnv.h"
+#include "game/battle/DamageCalc.h"
+#include "game/battle/PlayerManager.h"
 #include "game/battle/RegularCall.h"
 #include "game/battle/BattlePhysics.h"
 #include "game/battle/scene/BattleScene.h"
@@ -38,6 +41,23 @@ const CUnitKey kStandInUnitKeys[2] = {CUnitKey::Make(0, CUnitKey::kFamilyMember,
                                       CUnitKey::Make(1, CUnitKey::kFamilyMember)};
 // Body model, motion pack.
 constexpr std::uint32_t kStandInResourceFlags = 0x3;
+CBattleSceneStandIn::SUnitLife g_lastStandInLife;
+// A spawn every so many steps, a hit every so many, and the hit's fixed damage.
+constexpr std::uint32_t kStandInSpawnPeriod = 15;
+constexpr std::uint32_t kStandInHitPeriod = 2;
+constexpr std::int32_t kStandInHitDamage = 60;
+// The test battle's monster 0 and where its enemies stand.
+constexpr std::uint32_t kStandInEnemyMonster = 0;
+constexpr Vector4 kStandInEnemyGround = {33400.0f, 0.0f, 32000.0f, 1.0f};
+
+// The battle's set-up gives its area groups a tier; the stand-in makes every area of
+// the test battle first tier so that its units stand on the field.
+void MarkStandInAreas(CBattle& battle) {
+    for (std::uint32_t a = 1; a < CBattle::kAreaCount; ++a) {
+        S_BATTLE_AREA* area = battle.GetArea(a);
+        if (area->IsValid() && area->kind == 0) area->kind = 1;
+    }
+}
 // The data's test battle.
 constexpr std::int32_t kStandInScenario = 0;
 // The flat stage's floor as one stage-ground box (group 2), its top at y 0.
@@ -97,6 +117,12 @@ std::int32_t CBattleSceneStandIn::LoadTestBattle() {
             placed += army.Place(record.side, record.position, record.direction, record.key) ? 1 : 0;
         }
     }
+    MarkStandInAreas(*m_battle);
+    // Player 0 fights on side 0 with the first unit.
+    if (CPlayerManager* players = CPlayerManager::GetInstance()) {
+        players->SetSideIndex(0, 0);
+        players->SetPlayerArmies(0, static_cast<std::uint32_t>(kStandInUnits[0]), CBattle::kArmyCount);
+    }
     LogPrintf(GetLog(), "Battle World : scenario %d %s, %d units placed\n", kStandInScenario,
               loaded ? "loaded" : "not loaded", placed);
     return loaded ? placed : -1;
@@ -109,6 +135,7 @@ void CBattleSceneStandIn::Step() {
         env->ApplyFlagMasks();
         env->CountFrame(static_cast<std::int32_t>(GetFrameStep()), true);
     }
+    StepUnitLife();
     if (CRegularCallManager* calls = CRegularCallManager::GetInstance()) calls->StepAll(static_cast<std::int32_t>(GetFrameStep()));
     m_player.Step();
     ReportReadyUnits();
@@ -195,6 +222,38 @@ void CBattleSceneStandIn::ReportReadyUnits() {
     }
 }
 
+void CBattleSceneStandIn::StepUnitLife() {
+    if (m_battle == nullptr) return;
+    if (m_lifeStep % kStandInSpawnPeriod == 0) {
+        SSpawnRequest request;
+        request.key = CUnitKey::Make(kStandInEnemyMonster, CUnitKey::kEnemyMonster);
+        request.position = kStandInEnemyGround;
+        request.facing = 3.1415927f;
+        m_life.spawned += SpawnUnit(request) < CBattle::kArmyCount ? 1 : 0;
+    }
+    if (m_lifeStep % kStandInHitPeriod == 0) {
+        // The first unit of the player's side that stands hits the first enemy that does.
+        CArmy* attacker = nullptr;
+        CArmy* target = nullptr;
+        for (std::uint32_t slot = 0; slot < CBattle::kArmyCount && (attacker == nullptr || target == nullptr); ++slot) {
+            CArmy& army = m_battle->GetArmy(slot);
+            if (!army.IsAlive() || army.GetUnitType() == nullptr) continue;
+            if (army.GetSide() == 0 && attacker == nullptr) attacker = &army;
+            if (army.GetSide() == 1 && target == nullptr) target = &army;
+        }
+        if (attacker != nullptr && target != nullptr) {
+            ++m_life.hits;
+            (void)ApplyPercentDamage(attacker, target, kStandInHitDamage, false, false, false, false, false, nullptr);
+            if (target->GetHp() < 1) {
+                target->OnDefeated(attacker);
+                ++m_life.defeated;
+            }
+        }
+    }
+    m_battle->UpdateUnits();
+    ++m_lifeStep;
+}
+
 float CBattleSceneStandIn::GetSeparation() const {
     const CVeskDataBase* a = GetActorById(kStandInUnits[0]);
     const CVeskDataBase* b = GetActorById(kStandInUnits[1]);
@@ -206,6 +265,14 @@ float CBattleSceneStandIn::GetSeparation() const {
 
 void CBattleSceneStandIn::RecordSeparation() const {
     g_lastStandInSeparation = GetSeparation();
+    g_lastStandInLife = m_life;
+    // Defeated units whose records are cleared and that left the field.
+    for (std::uint32_t slot = 0; m_battle != nullptr && slot < CBattle::kArmyCount; ++slot) {
+        const CArmy& army = m_battle->GetArmy(slot);
+        if ((army.GetFlags() & (1ull << 6)) != 0 && !army.IsActive()) ++g_lastStandInLife.removed;
+    }
+    LogPrintf(GetLog(), "Battle World : %d units spawned, %d hits, %d defeated, %d removed\n", m_life.spawned,
+              m_life.hits, m_life.defeated, g_lastStandInLife.removed);
     // What the actors' ground casts meet: the floor under the field's centre.
     g_lastStandInGround = CastCollisionRayDir(nullptr, nullptr, {32000.0f, 500.0f, 32000.0f, 1.0f},
                                               {0.0f, -1.0f, 0.0f, 0.0f}, 1000.0f, 1u << kStandInGroundGroup, nullptr);
@@ -214,3 +281,4 @@ void CBattleSceneStandIn::RecordSeparation() const {
 float GetLastStandInSeparation() { return g_lastStandInSeparation; }
 std::int32_t GetLastStandInGroundObject() { return g_lastStandInGround; }
 std::int32_t GetLastStandInPlacedUnits() { return g_lastStandInPlaced; }
+CBattleSceneStandIn::SUnitLife GetLastStandInUnitLife() { return g_lastStandInLife; }

@@ -6,7 +6,8 @@
 // every action frame's contact pass and the actor queries run over real actors. The
 // battle world is the scene's own: created and initialised with its managers, it loads
 // the data's test battle (scenario 0 on stage 0) when the archive holds it and places
-// the scenario's units, and is terminated and destroyed with the scene.
+// the scenario's units, and is terminated and destroyed with the scene. Each step the
+// units live: enemies spawn, the player's side hits them, and the defeated leave.
 // The first unit is the player's character, read from pad 0 (StandInPlayerPad.h).
 #include "game/app/StandInPlayerPad.h"
 
@@ -36,12 +37,26 @@ public:
     // each when they become so).
     std::uint32_t CountReadyUnits() const { return m_readyUnits; }
 
+    // What the battle's units went through in the scene.
+    struct SUnitLife {
+        std::int32_t spawned = 0;
+        std::int32_t hits = 0;
+        std::int32_t defeated = 0;
+        std::int32_t removed = 0;
+    };
+
 private:
     // Loads scenario 0 and places its units; the number placed, or -1 when it did not load.
     std::int32_t LoadTestBattle();
     // Asks the loader for the two units' resources by unit type, on "BackRead".
     void RequestUnitResources();
     void ReportReadyUnits();
+    // The units' share of the step: a spawn now and then near the test battle's
+    // enemies, a hit of the player's side on the nearest enemy, every unit's update.
+    void StepUnitLife();
+
+    SUnitLife m_life;
+    std::uint32_t m_lifeStep = 0;
 
     CBattle* m_battle = nullptr;
     std::unique_ptr<CBattleActionWorld> m_world;
@@ -56,6 +71,8 @@ private:
 float GetLastStandInSeparation();
 // The units the last stand-in scene placed from the test battle; -1 when it did not load.
 std::int32_t GetLastStandInPlacedUnits();
+// The spawns, hits, defeats and removals of the last stand-in scene's units.
+CBattleSceneStandIn::SUnitLife GetLastStandInUnitLife();
 // The collision object id a downward cast at the field's centre met then; -1 for none
 // (also without the battle physics' engine world).
 std::int32_t GetLastStandInGroundObject();

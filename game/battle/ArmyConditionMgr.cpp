@@ -2,11 +2,18 @@
 
 #include "game/data/ConditionFixData.h"
 
-bool CArmyConditionMgr::AddLocked(std::uint32_t armySlot, const SRequest& request) {
+bool CArmyConditionMgr::AddLocked(std::uint32_t armySlot, const SRequest& request, bool replace) {
     if (armySlot >= kArmyCount) return false;
     const CAllConditionData* table = CAllConditionData::GetInstance();
     const CConditionData* record = table != nullptr ? table->GetById(request.conditionId) : nullptr;
     if (record == nullptr) return false;
+    // A condition asked for every frame (a collision flag held) must stay one entry:
+    // the direct add renews the standing one, the rated add leaves it be.
+    for (SActive& active : m_active[armySlot]) {
+        if (active.record == nullptr || active.record->id != record->id) continue;
+        if (!replace) return false;
+        active = SActive{};
+    }
     for (SActive& active : m_active[armySlot]) {
         if (active.record != nullptr) continue;
         active = {record, request.value, m_clock};
@@ -20,12 +27,12 @@ bool CArmyConditionMgr::AddCondition(std::uint32_t armySlot, const SRequest& req
     SRequest scaled = request;
     scaled.value = static_cast<std::int32_t>(static_cast<float>(request.value) * request.rate);
     std::lock_guard<std::mutex> guard(m_lock);
-    return AddLocked(armySlot, scaled);
+    return AddLocked(armySlot, scaled, false);
 }
 
 bool CArmyConditionMgr::AddConditionDirect(std::uint32_t armySlot, const SRequest& request) {
     std::lock_guard<std::mutex> guard(m_lock);
-    return AddLocked(armySlot, request);
+    return AddLocked(armySlot, request, true);
 }
 
 void CArmyConditionMgr::AddConditionArgument(std::uint32_t armySlot, std::int32_t argument) {

@@ -24,9 +24,10 @@ public:
 
     void SetClock(std::uint32_t clock) { m_clock = clock; }
     // Adds the condition of the table to the army; false for an unknown condition, an
-    // army out of range or an army whose list is full.
+    // army out of range, an army whose list is full or one that holds the condition.
     bool AddCondition(std::uint32_t armySlot, const SRequest& request);
-    // The direct add: the request without its rate.
+    // The direct add: the request without its rate; it replaces an entry of the same
+    // condition the army holds.
     bool AddConditionDirect(std::uint32_t armySlot, const SRequest& request);
     // The argument add: records the argument of conditions 200 and up.
     void AddConditionArgument(std::uint32_t armySlot, std::int32_t argument);
@@ -60,7 +61,7 @@ private:
         std::int32_t value = 0;
         std::uint32_t start = 0;
     };
-    bool AddLocked(std::uint32_t armySlot, const SRequest& request);
+    bool AddLocked(std::uint32_t armySlot, const SRequest& request, bool replace);
 
     static inline CArmyConditionMgr* s_instance = nullptr;
     mutable std::mutex m_lock;

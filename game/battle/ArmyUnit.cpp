@@ -35,7 +35,7 @@ void CompleteUnitRemoval(std::uint32_t slot) {
     CArmy* army = world != nullptr ? world->GetArmyOrNull(slot) : nullptr;
     if (army == nullptr || !army->IsActive() || static_cast<std::uint32_t>(army->GetSide()) > 1) return;
     if ((army->GetFlags() & kRemovedFlag) == 0) return;
-    army->RemoveFromField();
+    army->RemoveFromBattle();
 }
 
 } // namespace
@@ -60,6 +60,20 @@ void CArmy::Reset(std::uint32_t slot) {
     m_heightOffset = 0;
     m_registrationId = 0xFFFFFFFFu;
     m_placementRecord = -1;
+    m_waveIndex = m_spawnPointIndex = m_squadIndex = m_spawnValue = m_linkIndex = m_linkedGimmick = -1;
+    m_controllerLinkSlot = m_followSlot = m_killerSlot = m_reviverSlot = kNoSlot;
+    m_counterBase = 100;
+    m_charges = m_chargeMax = 0;
+    m_mpFraction = 0.0f;
+    m_damageRatePercent = 0;
+    m_perFrameWord = m_exposure = 0;
+    m_deathDelay = 0;
+    m_idle[0] = m_idle[1] = 0;
+    m_stuckTimer = 0;
+    m_lastArea = 160;
+    m_freePosition = m_openGroundPosition = m_position;
+    for (SUnitTimer& timer : m_timers) timer.Stop();
+    m_secondFlags.store(0, std::memory_order_relaxed);
 }
 
 bool CArmy::IsPlayerControlled() const {
@@ -88,14 +102,16 @@ void CArmy::ForSharedHpMembers(Op op) {
     }
 }
 
-void CArmy::AddHp(std::int32_t amount) {
+std::int32_t CArmy::AddHp(std::int32_t amount) {
     AddOwnHp(amount);
     ForSharedHpMembers([amount](CArmy& member) { member.AddOwnHp(amount); });
+    return GetHp();
 }
 
-void CArmy::SetHp(std::int32_t value) {
+std::int32_t CArmy::SetHp(std::int32_t value) {
     SetOwnHp(value);
     ForSharedHpMembers([value](CArmy& member) { member.SetOwnHp(value); });
+    return GetHp();
 }
 
 bool CArmy::JoinSharedHp() {
@@ -261,6 +277,7 @@ bool CArmy::Place(std::int32_t side, const Vector4& position, float direction, c
         const std::int64_t start = static_cast<std::int64_t>(m_gaugeMax) * bonuses->GetInt(86) / 100;
         SetGauge(static_cast<std::int32_t>(start > m_gaugeMax ? m_gaugeMax : start));
     }
+    ResetCharges();
     if ((GetFlags() & kDetachedFlag) == 0) {
         CUnitGrid& grid = world->GetUnitGrid();
         (void)grid.Insert(static_cast<std::uint32_t>(side), m_slot, grid.GetCellIndex(m_position));

@@ -2,6 +2,9 @@
 // The battle's army slots and actor entries, so far as the data tables read them.
 #include "engine/math/MathTypes.h"
 #include "game/battle/BattleActorEntry.h"
+#include "game/battle/CrowdUnits.h"
+#include "game/battle/SpawnWaves.h"
+#include "game/battle/UnitTimer.h"
 #include "game/battle/FieldAreas.h"
 #include "game/battle/ScenarioObjects.h"
 #include "game/battle/UnitGrid.h"
@@ -16,9 +19,11 @@
 
 // An army slot: the unit type standing there, or none, with the figures the actors
 // read and change through it. Actors step on two threads and set flags of other
-// armies, so the flag words are atomic.
-class CArmy {
+// armies, so the flag words are atomic. Its damage facet is what the damage
+// calculation reads and changes.
+class CArmy : public IDamageCalcObject {
 public:
+    static constexpr std::uint32_t kTimerCount = 11;
     static constexpr std::uint32_t kNoSlot = 536;
     // Alive: active and none of detached, defeated, death processed, removed.
     static constexpr std::uint64_t kAliveBlockMask = 0x6A;
@@ -33,12 +38,17 @@ public:
     void ClearFlags2(std::uint32_t mask) { m_flags2 &= ~mask; }
     bool IsActive() const { return (GetFlags() & 1u) != 0; }
     bool IsAlive() const { return IsActive() && (GetFlags() & kAliveBlockMask) == 0; }
-    bool IsFamily() const { return m_key.kind == CUnitKey::kFamilyMember; }
-    bool IsMonster() const { return m_key.kind == CUnitKey::kAllyMonster || m_key.kind == CUnitKey::kEnemyMonster; }
-    bool IsArms() const { return m_key.kind == CUnitKey::kArms; }
+    bool IsFamily() const override { return m_key.kind == CUnitKey::kFamilyMember; }
+    bool IsMonster() const override { return m_key.kind == CUnitKey::kAllyMonster || m_key.kind == CUnitKey::kEnemyMonster; }
+    bool IsAllyMonster() const override { return m_key.kind == CUnitKey::kAllyMonster; }
+    bool IsEnemyMonster() const { return m_key.kind == CUnitKey::kEnemyMonster; }
+    bool IsArms() const override { return m_key.kind == CUnitKey::kArms; }
     // A party slot 0..3 outside the guest slots 520..535.
-    bool IsPartyMember() const { return m_key.partySlot < 4 && (m_slot < 520 || m_slot > 535); }
-    bool IsPlayerControlled() const;
+    bool IsPartyMember() const override { return m_key.partySlot < 4 && (m_slot < 520 || m_slot > 535); }
+    bool IsPlayerControlled() const override;
+    bool IsPlayerOrPlayerOwned() const override { return IsPlayerControlled(); }
+    // On side 0 or 1.
+    bool IsOnSide() const { return static_cast<std::uint32_t>(m_side) <= 1; }
     float GetDirection() const { return m_direction; }
     void SetDirection(float direction) { m_direction = direction; }
     std::int32_t GetHeightOffset() const { return m_heightOffset; }
@@ -77,7 +87,7 @@ public:
     std::int32_t GetGaugeMax() const { return m_gaugeMax; }
     std::uint16_t GetActivationCount() const { return m_activationCount; }
     void SetActivationCount(std::uint16_t count) { m_activationCount = count; }
-    const CUnitType* GetUnitType() const { return m_unitType; }
+    const CUnitType* GetUnitType() const override { return m_unitType; }
     void SetUnitType(const CUnitType* type) { m_unitType = type; }
 
     // The side word: 0 or 1; 2 none.
@@ -86,20 +96,26 @@ public:
     const CUnitKey& GetKey() const { return m_key; }
     void SetKey(const CUnitKey& key) { m_key = key; }
 
-    std::int32_t GetHp() const { return m_hp.load(std::memory_order_relaxed); }
-    std::int32_t GetMaxHp() const { return m_maxHp; }
-    // Changes keep HP within 0..max.
+    std::int32_t GetHp() const override { return m_hp.load(std::memory_order_relaxed); }
+    std::int32_t GetMaxHp() const override { return m_maxHp; }
+    // Changes keep HP within 0..max and answer the HP after them.
     // A unit sharing its hit points does the same (the same value or delta) to every
     // other alive member of the shared list, one level deep.
-    void AddHp(std::int32_t amount);
-    void SetHp(std::int32_t value);
+    std::int32_t AddHp(std::int32_t amount) override;
+    std::int32_t SetHp(std::int32_t value) override;
+    float GetHpRatio() const override {
+        return m_maxHp == 0 ? 0.0f : static_cast<float>(GetHp()) / static_cast<float>(m_maxHp);
+    }
     // Capped at 9999 for a commander, 999 for a family member, else 999999.
     void SetMaxHp(std::int32_t value);
     float GetSecondHp() const { return m_secondHp; }
     void SetSecondHp(float value) { m_secondHp = value; }
-    std::int32_t GetMp() const { return m_mp.load(std::memory_order_relaxed); }
+    std::int32_t GetMp() const override { return m_mp.load(std::memory_order_relaxed); }
     std::int32_t GetMaxMp() const { return m_maxMp; }
-    void AddMp(std::int32_t amount) { Change(m_mp, amount, m_maxMp); }
+    std::int32_t AddMp(std::int32_t amount) override {
+        Change(m_mp, amount, m_maxMp);
+        return GetMp();
+    }
     void SetMp(std::int32_t value) { m_mp.store(Clamp(value, m_maxMp), std::memory_order_relaxed); }
     void SetMaxMp(std::int32_t value) { m_maxMp = value < 0 ? 0 : (value > 999 ? 999 : value); }
 
@@ -124,7 +140,7 @@ public:
     void SetValueA(std::int32_t value) { m_valueA.store(value, std::memory_order_relaxed); }
     std::uint32_t GetAreaIndex() const { return m_areaIndex; }
     void SetAreaIndex(std::uint32_t area) { m_areaIndex = area; }
-    std::int32_t GetNavMode() const { return m_navMode; }
+    std::int32_t GetNavMode() const override { return m_navMode; }
     void SetNavMode(std::int32_t mode) { m_navMode = mode; }
     std::int32_t GetBattleEntryClass() const { return m_entryClass; }
     void SetBattleEntryClass(std::int32_t value) { m_entryClass = value; }
@@ -180,7 +196,7 @@ public:
     // The gauge holds at least G (common word 112).
     bool IsGaugeFull() const;
     // In the special state: the gauge is full and flag 30 is set.
-    bool IsGaugeFullAndFlag30() const;
+    bool IsGaugeFullAndFlag30() const override;
     // The value that the flag-42 countdown tests.
     float GetCountdownValue() const { return m_countdownValue; }
     void SetCountdownValue(float value) { m_countdownValue = value; }
@@ -191,7 +207,133 @@ public:
     bool IsAttrBit3() const { return m_attributes & 0x08u; }
     void SetAttributes(std::uint32_t attributes) { m_attributes = attributes; }
 
+    // --- the damage facet's own questions ---
+    std::int32_t GetStatA() const override;
+    std::int32_t GetStatB() const override;
+    std::int32_t GetStatC() const override;
+    std::int32_t GetUnitTypeValue27() const override;
+    std::int32_t GetResistance(std::uint32_t id) const override;
+    const CBonusValues* GetBonusValues() const override {
+        return m_unitType != nullptr ? m_unitType->GetBonusValues(m_key.partySlot) : nullptr;
+    }
+    float GetDamageRate() const override { return static_cast<float>(m_damageRatePercent) / 100.0f; }
+    bool TestFlag37() const override { return (GetFlags() & (1ull << 37)) != 0; }
+    bool TestFlag18() const override { return (GetFlags() & (1ull << 18)) != 0; }
+    bool TestFlagB5() const override { return (m_flags2 & (1u << 5)) != 0; }
+    bool TestFlagB7() const override { return (m_flags2 & (1u << 7)) != 0; }
+    // A hit resets the idle counters.
+    void OnDamagedBy(IDamageCalcObject* attacker) override;
+    // Level 1..99 of a family member's type; 1 otherwise.
+    std::int32_t GetLevel() const;
+
+    // --- the unit's life in battle: spawn fields, defeat, death and revival ---
+    std::int32_t GetWaveIndex() const { return m_waveIndex; }
+    std::int32_t GetSpawnPointIndex() const { return m_spawnPointIndex; }
+    std::int32_t GetSquadIndex() const { return m_squadIndex; }
+    std::int32_t GetSpawnValue() const { return m_spawnValue; }
+    std::int32_t GetLinkIndex() const { return m_linkIndex; }
+    void SetSpawnFields(std::int32_t wave, std::int32_t spawnPoint, std::int32_t squad, std::int32_t spawnValue) {
+        m_waveIndex = wave;
+        m_linkIndex = wave;
+        m_spawnPointIndex = spawnPoint;
+        m_squadIndex = squad;
+        m_spawnValue = spawnValue;
+    }
+    void SetSpawnValue(std::int32_t value) { m_spawnValue = value; }
+    void SetLinkIndex(std::int32_t value) { m_linkIndex = value; }
+    std::uint32_t GetControllerLinkSlot() const { return m_controllerLinkSlot; }
+    void SetControllerLinkSlot(std::uint32_t slot) { m_controllerLinkSlot = slot; }
+    // The crowd leader a unit of a broken-up crowd follows (536 none).
+    std::uint32_t GetFollowSlot() const { return m_followSlot; }
+    void SetFollowSlot(std::uint32_t slot) { m_followSlot = slot; }
+    std::uint32_t GetKillerSlot() const { return m_killerSlot; }
+    std::uint32_t GetReviverSlot() const { return m_reviverSlot; }
+    // The damage percent a hit on the unit is scaled by (100 after placement).
+    std::int32_t GetCounterBase() const { return m_counterBase; }
+    void SetCounterBase(std::int32_t percent) { m_counterBase = percent; }
+    void SetDamageRatePercent(std::int32_t percent) { m_damageRatePercent = percent; }
+    // The per-frame resistance boost in percent (signed 16 bits) and exposure value.
+    std::int16_t GetPerFrameWord() const { return m_perFrameWord; }
+    void SetPerFrameWord(std::int16_t value) { m_perFrameWord = value; }
+    std::int16_t GetExposure() const { return m_exposure; }
+    void SetExposure(std::int16_t value) { m_exposure = value; }
+    std::int32_t GetDeathDelay() const { return m_deathDelay; }
+    const Vector4& GetFreePosition() const { return m_freePosition; }
+    const Vector4& GetOpenGroundPosition() const { return m_openGroundPosition; }
+    SUnitTimer& GetTimer(std::uint32_t index) {
+        OVT_ASSERT(index < kTimerCount);
+        return m_timers[index < kTimerCount ? index : 0];
+    }
+    std::uint16_t GetIdleCounter(std::uint32_t which) const { return m_idle[which & 1u]; }
+
+    // Defeat bookkeeping, once: the killer, conditions, the commander hand-over, the
+    // statistics and the monster-defeat records.
+    void OnDefeated(CArmy* killer);
+    void RequestAward() { SetFlags(1ull << 9); }
+    void Award();
+    void AwardGold(std::uint32_t killerSlot, std::int32_t percent);
+    void AwardExperience();
+    void DropRewards();
+    void StartDeath();
+    void FinishDefeat();
+    void ClearRecords();
+    void RemoveFromBattle();
+    void KillNow();
+    void StartDelayedKill();
+    bool ReviveUnit(std::uint32_t targetSlot);
+    bool StartRevival();
+    void CompleteRevival();
+    // Adds to HP or MP; the amount gained. A unit without HP gains none.
+    std::int32_t ShowHpChange(std::int32_t amount, bool isMp, bool healStyle, bool display);
+    // One battle step of the unit's rules (the battle world runs it on every slot).
+    void Update();
+
+    // An arms unit's charges: the arms record's word 3 (negative: without limit),
+    // a cool-down of word 4 hundredths after each use, a reload of word 5 seconds once
+    // they run out.
+    void ResetCharges();
+    bool HasUsableCharge() const { return !m_timers[4].running && !m_timers[3].running && m_charges > 0; }
+    void UseCharge();
+    std::int32_t GetCharges() const { return m_charges; }
+
+    // --- plain queries for the actors, the AI and the events ---
+    // 0..2, or -1 for a unit that is no monster or has no class.
+    std::int32_t GetRoleClass() const;
+    bool IsSortedUnit() const;
+    bool IsPlainPlayerSideUnit() const;
+    std::int32_t GetLinkedGimmickId() const { return m_linkedGimmick; }
+    void SetLinkedGimmickId(std::int32_t id) { m_linkedGimmick = id; }
+    bool HasNoLinkedGimmick() const { return m_linkedGimmick < 0; }
+    bool IsSpecialFamilyOrArms() const;
+    // Whether the unit may pass from one area into another by the areas' tiers.
+    bool CanMoveBetweenAreas(std::uint32_t from, std::uint32_t to) const;
+    // A down party member near enough to revive; 536 when none.
+    std::uint32_t FindRevivablePartyMember() const;
+    float GetDelayedKillProgress() const { return TimerProgress(m_timers[10]); }
+    float GetReloadProgress() const { return TimerProgress(m_timers[3]); }
+    void LeaveSides() { m_side = 2; }
+    void StartIdleCounterB() {
+        SetFlags(1ull << 31);
+        m_idle[1] = 0;
+    }
+    void ClearIdleA() { m_idle[0] = 0; }
+    void SetDeathState23() {
+        ClearFlags((1ull << 21) | (1ull << 22));
+        SetFlags(1ull << 23);
+    }
+
 private:
+    static float TimerProgress(const SUnitTimer& timer) {
+        return timer.running && timer.interval > 0.0f ? timer.elapsed / timer.interval : 0.0f;
+    }
+    void UpdatePositionCheck();
+    void UpdateDeathMotionStates();
+    void UpdateDeathDelay(float step);
+    void UpdateCrowdMerge();
+    void UpdateArmsTimers();
+    void RegenerateMp();
+    void AdvanceTimers(float seconds);
+
     static std::int32_t Clamp(std::int32_t value, std::int32_t max) {
         return value < 0 ? 0 : (value > max ? max : value);
     }
@@ -246,6 +388,31 @@ private:
     std::uint8_t m_timerSet = 0;
     std::uint32_t m_groupSlot = 64;
     std::uint32_t m_secondGroupIndex = 64;
+    std::int32_t m_linkedGimmick = -1;
+    std::int32_t m_charges = 0;
+    // The part of a magic point regenerated but not yet whole.
+    float m_mpFraction = 0.0f;
+    std::int32_t m_chargeMax = 0;
+    std::int32_t m_waveIndex = -1;
+    std::int32_t m_spawnPointIndex = -1;
+    std::int32_t m_squadIndex = -1;
+    std::int32_t m_spawnValue = -1;
+    std::int32_t m_linkIndex = -1;
+    std::uint32_t m_controllerLinkSlot = kNoSlot;
+    std::uint32_t m_followSlot = kNoSlot;
+    std::uint32_t m_killerSlot = kNoSlot;
+    std::uint32_t m_reviverSlot = kNoSlot;
+    std::int32_t m_counterBase = 100;
+    std::int32_t m_damageRatePercent = 0;
+    std::int16_t m_perFrameWord = 0;
+    std::int16_t m_exposure = 0;
+    std::int32_t m_deathDelay = 0;
+    std::uint16_t m_idle[2] = {};
+    std::uint16_t m_stuckTimer = 0;
+    std::uint32_t m_lastArea = 160;
+    Vector4 m_freePosition = {0.0f, 0.0f, 0.0f, 1.0f};
+    Vector4 m_openGroundPosition = {0.0f, 0.0f, 0.0f, 1.0f};
+    SUnitTimer m_timers[kTimerCount];
 };
 
 // A side of the battle: its units, its key units (commanders and guards) with one as
@@ -313,6 +480,7 @@ public:
     static constexpr std::int32_t kSummonRequests = 100;
     static constexpr std::int32_t kSharedHpUnits = 20;
     static constexpr std::int32_t kStuckUnits = 4;
+    static constexpr std::uint32_t kWaveCount = 64;
 
     struct SSummonRequest {
         std::uint32_t unitSlot = kArmyCount;
@@ -396,6 +564,8 @@ public:
     // The area's cells as (row * 128 + column), filled when the stage loads.
     std::uint32_t GetAreaCellCount(std::uint32_t area) const { return area < kAreaCount ? m_areas[area].entryCount : 0; }
     const S_SCENARIO_OBJECTS& GetScenarioObjects() const { return m_objects; }
+    // The tables as loaded; battle events and tests change records in place.
+    S_SCENARIO_OBJECTS& GetScenarioObjects() { return m_objects; }
     const std::uint8_t* GetAreaGroupTable() const { return m_areaGroups; }
     CUnitGrid& GetUnitGrid() { return m_unitGrid; }
     const CUnitGrid& GetUnitGrid() const { return m_unitGrid; }
@@ -444,6 +614,19 @@ public:
     // Posts a unit's regular call: period 10, phase from the sequence 0..9.
     std::uint32_t PostRegularCall(void (*callback)(std::uint32_t), std::uint32_t argument);
 
+    // The crowd of the index; null above 255.
+    CMob* GetMob(std::uint32_t index) { return index < CMob::kCount ? &m_mobs[index] : nullptr; }
+    const CMob* GetMob(std::uint32_t index) const { return index < CMob::kCount ? &m_mobs[index] : nullptr; }
+    // The wave and the spawn point of an index; null above 63.
+    S_SPAWN_WAVE* GetWave(std::uint32_t index) { return index < kWaveCount ? &m_waves[index] : nullptr; }
+    S_SPAWN_POINT* GetSpawnPointRecord(std::uint32_t index) { return index < kWaveCount ? &m_spawnPoints[index] : nullptr; }
+    // The next slot the rotating spawn search tries (64..463).
+    std::uint32_t GetSpawnCursor() const { return m_spawnCursor; }
+    void SetSpawnCursor(std::uint32_t slot) { m_spawnCursor = slot >= 64 && slot < 464 ? slot : 64; }
+    // The battle step's unit part: every slot's unit update, then the frame count.
+    void UpdateUnits();
+    std::uint32_t GetFrameCounter() const { return m_frameCounter; }
+
     const CUnitType* GetActorUnitType(std::uint32_t actor) const override {
         const CArmy* army = GetActorArmy(actor);
         return army != nullptr ? army->GetUnitType() : nullptr;
@@ -474,6 +657,10 @@ private:
     std::uint32_t m_callSequence = 0;
     std::uint16_t m_attackSerial = 0xFFFF;
     std::uint32_t m_frameCounter = 0;
+    std::uint32_t m_spawnCursor = 64;
+    CMob m_mobs[CMob::kCount];
+    S_SPAWN_WAVE m_waves[kWaveCount];
+    S_SPAWN_POINT m_spawnPoints[kWaveCount];
     std::uint32_t m_groupStates[kGroupCount] = {};
     FixedArray<std::uint32_t> m_allUnits{kArmyCount};
     std::uint32_t m_allUnitStorage[kArmyCount] = {};

@@ -1,4 +1,5 @@
 #include "game/battle/BattleActionWorld.h"
+#include "game/battle/CrowdUnits.h"
 
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
@@ -132,18 +133,20 @@ bool CBattleActionWorld::IsActorEnemyOfPlayer(std::uint32_t actorId) const {
 }
 
 bool CBattleActionWorld::GetMob(std::uint32_t index, SMobState* state) const {
-    if (index >= kMobCount || CBattle::GetInstance() == nullptr) return false;
-    const CMob& mob = m_mobs[index];
-    state->jointCount = mob.jointCount;
-    state->crowdTypeId = mob.crowdTypeId;
-    state->center = mob.center;
-    state->direction = mob.direction;
-    state->state = mob.state;
-    state->unitKey = mob.unitKey;
+    // The battle world's crowd: its members are the actor's joints.
+    const CMob* mob = index < kMobCount ? GetMobUnit(index) : nullptr;
+    if (mob == nullptr) return false;
+    state->jointCount = mob->GetMemberCount();
+    state->crowdTypeId = mob->GetMonsterId();
+    state->center = mob->GetPosition();
+    state->direction = mob->GetDirection();
+    state->state = mob->IsActive() ? 1 : 0;
+    state->unitKey = mob->GetActorKey();
     return true;
 }
 
 Vector4 CBattleActionWorld::GetMobJoint(std::uint32_t index, std::uint32_t joint) const {
-    if (index >= kMobCount || joint >= CMob::kMaxJoints) return {0.0f, 0.0f, 0.0f, 1.0f};
-    return m_mobs[index].joints[joint];
+    const CMob* mob = index < kMobCount ? GetMobUnit(index) : nullptr;
+    if (mob == nullptr || joint >= static_cast<std::uint32_t>(CMob::kMaxMembers)) return {0.0f, 0.0f, 0.0f, 1.0f};
+    return mob->GetMemberPosition(static_cast<std::int32_t>(joint));
 }

@@ -3,7 +3,6 @@
 // the crowd records, the environment, the exhibition and the players. Installed for
 // the actor layer while a battle scene runs.
 #include "game/action/core/ActionWorld.h"
-#include "game/battle/Mob.h"
 
 #include <atomic>
 #include <cstdint>
@@ -114,7 +113,6 @@ public:
     void SetViewEnabled(std::uint32_t view, bool enabled) {
         if (view < 2) m_viewEnabled[view] = enabled;
     }
-    CMob& GetMobRecord(std::uint32_t index) { return m_mobs[index < kMobCount ? index : 0]; }
     // Unit slots whose actor ended, as the battle's entry handler saw them.
     std::uint32_t GetEndedUnitCount() const { return m_endedUnits.load(); }
 
@@ -126,7 +124,6 @@ public:
 
 private:
     bool m_viewEnabled[2] = {true, true};
-    CMob m_mobs[kMobCount];
     std::atomic<std::uint32_t> m_endedUnits{0};
     // Spawns on both job threads raise it; each takes its own value.
     std::atomic<std::uint16_t> m_conditionSerial{0};

@@ -6,6 +6,7 @@
 #include "game/battle/ArmyPicks.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleActionWorld.h"
+#include "game/battle/DamageCalc.h"
 #include "game/battle/BattleItemList.h"
 
 bool CBattleActionWorld::GetBattleItemRecord(std::uint32_t itemSlot, std::int32_t* kind,
@@ -47,14 +48,41 @@ void CBattleActionWorld::SetArmyReceivedValueB(std::uint32_t armySlot, std::int3
 
 std::int32_t CBattleActionWorld::CalculateUnitDamage(std::uint32_t attackerSlot, std::uint32_t targetSlot,
                                                      const SUnitAttack& attack, std::int32_t* extra) {
-    // The damage formula comes with the battle units; until then the amount is taken
-    // from the target's HP as it stands.
-    const CArmy* attacker = ItemsWorldArmy(attackerSlot);
+    CArmy* attacker = ItemsWorldArmy(attackerSlot);
     CArmy* target = ItemsWorldArmy(targetSlot);
     if (extra != nullptr) *extra = 0;
     if (attacker == nullptr || target == nullptr || attack.amount == 0) return 0;
-    target->AddHp(-attack.amount);
-    return 1;
+    // The hit's values: damage type, spell rank, body rate and recovery; its switches
+    // 8..14: critical, first critical, guarded, guard failed, cannot kill, special and
+    // bonus 90 allowed. A hit of the actors never takes MP.
+    SDamageHit hit;
+    hit.power = attack.amount;
+    hit.type = attack.values[0];
+    hit.spellRank = attack.values[1];
+    hit.bodyRate = attack.values[2];
+    hit.recovery = attack.values[3];
+    hit.critical = attack.Switch(8);
+    hit.firstCritical = attack.Switch(9);
+    hit.guarded = attack.Switch(10);
+    hit.guardFailed = attack.Switch(11);
+    hit.cannotKill = attack.Switch(12);
+    hit.special = attack.Switch(13);
+    hit.bonus90Allowed = attack.Switch(14);
+    const std::int32_t removed = ApplyDamage(attacker, target, hit, extra);
+    if (target->GetHp() < 1) {
+        // A unit with an actor is defeated through its actor entry, which credits the
+        // player who controls the killer.
+        CBattle* battle = CBattle::GetInstance();
+        const std::int32_t actor = target->GetActorId();
+        CBattleActorEntry* entry = actor >= 0 ? battle->GetActorEntry(static_cast<std::uint32_t>(actor)) : nullptr;
+        if (entry != nullptr && battle->GetActorArmySlot(static_cast<std::uint32_t>(actor)) == targetSlot) {
+            const std::int32_t killer = attacker->GetActorId();
+            entry->OnDefeated(killer >= 0 ? static_cast<std::uint32_t>(killer) : CBattle::kActorCount, 0);
+        } else {
+            target->OnDefeated(attacker);
+        }
+    }
+    return removed;
 }
 
 bool CBattleActionWorld::GetArmyTimer(std::uint32_t armySlot, SArmyTimer* timer) const {

@@ -80,7 +80,7 @@ void CBattleActorEntry::OnDefeated(std::uint32_t killerActor, std::uint64_t /*ar
         const std::int32_t player = types != nullptr ? types->GetControllingPlayerIndex(killerArmy->GetKey()) : -1;
         if (player >= 0) players->CountDefeat(static_cast<std::uint32_t>(player));
     }
-    army->SetFlags(kEntryDefeatedFlag);
+    army->OnDefeated(killer < kNoActor ? world->GetActorArmy(killer) : nullptr);
 }
 
 void CBattleActorEntry::UpdateRemoval() {

@@ -6,6 +6,7 @@
 #include "game/data/BattleFixData.h"
 #include "game/data/RewardManager.h"
 #include "game/main/DataArchive.h"
+#include "source/system/FrameStep.h"
 #include "source/system/SystemHeap.h"
 
 #include <cstring>
@@ -199,6 +200,12 @@ void CBattle::ResetTables() {
     m_callSequence = 0;
     m_attackSerial = 0xFFFF;
     m_frameCounter = 0;
+    m_spawnCursor = 64;
+    for (std::uint32_t i = 0; i < CMob::kCount; ++i) m_mobs[i].Reset(i);
+    for (std::uint32_t i = 0; i < kWaveCount; ++i) {
+        m_waves[i].Reset(static_cast<std::int32_t>(i));
+        m_spawnPoints[i].Reset();
+    }
     m_allUnits.Init(kArmyCount, kArmyCount, m_allUnitStorage);
     m_stuckUnits.Init(kStuckUnits, kArmyCount, m_stuckStorage);
     m_sharedHp.Init(kSharedHpUnits, kArmyCount, m_sharedHpStorage);
@@ -211,6 +218,7 @@ void CBattle::Init() {
     if (m_scenarioBuffer == nullptr)
         m_scenarioBuffer = static_cast<std::uint8_t*>(SystemHeapAllocAligned(16, kScenarioBufferSize));
     ResetTables();
+    FillCrowdOffsetTable();
     CUnitTypeManager::Create();
     if (CUnitTypeManager* types = CUnitTypeManager::GetInstance()) types->SetFactory(&GetBattleUnitTypeFactory());
     CPlayerManager::Create();
@@ -366,4 +374,11 @@ std::uint32_t CBattle::PostRegularCall(void (*callback)(std::uint32_t), std::uin
     if (calls == nullptr || !InitCall(&call, m_callSequence % 10, 10, callback, argument)) return CRegularCallManager::kNoId;
     m_callSequence = (m_callSequence + 1) % 10;
     return calls->AddCall(call);
+}
+
+void CBattle::UpdateUnits() {
+    UpdateAllWaves(static_cast<float>(GetFrameStep()) / 60.0f);
+    for (CArmy& army : m_armies) army.Update();
+    for (CMob& mob : m_mobs) mob.UpdateEngagement();
+    ++m_frameCounter;
 }

@@ -64,7 +64,49 @@ public:
         return -1;
     }
 
+    // The battle's records of the players: deaths of the party and of each player's
+    // unit, the defeats of each monster id, the experience and money the party gained,
+    // and the revivals (the party size value counts those still allowed).
+    void CountPartyDeath() { ++m_partyDeaths; }
+    std::uint32_t GetPartyDeaths() const { return m_partyDeaths; }
+    void CountPlayerDeath(std::uint32_t player) {
+        if (player < kPlayers) ++m_playerDeaths[player];
+    }
+    std::uint32_t GetPlayerDeaths(std::uint32_t player) const { return player < kPlayers ? m_playerDeaths[player] : 0; }
+    void CountMonsterDefeat(std::uint32_t monsterId) {
+        if (monsterId < kMonsterIds && m_monsterDefeats[monsterId] < 9999) ++m_monsterDefeats[monsterId];
+    }
+    std::uint32_t GetMonsterDefeats(std::uint32_t monsterId) const {
+        return monsterId < kMonsterIds ? m_monsterDefeats[monsterId] : 0;
+    }
+    void AddExperience(std::int32_t amount) {
+        const std::int64_t sum = static_cast<std::int64_t>(m_experience) + amount;
+        m_experience = static_cast<std::int32_t>(sum < 0 ? 0 : (sum > 9999999 ? 9999999 : sum));
+    }
+    std::int32_t GetExperience() const { return m_experience; }
+    void AddGold(std::int32_t amount) {
+        const std::int64_t sum = static_cast<std::int64_t>(m_gold) + amount;
+        m_gold = static_cast<std::int32_t>(sum < 0 ? 0 : (sum > 999999 ? 999999 : sum));
+    }
+    std::int32_t GetGold() const { return m_gold; }
+    std::int32_t GetRevivalsAllowed() const { return m_revivalsAllowed; }
+    void SetRevivalsAllowed(std::int32_t count) { m_revivalsAllowed = count; }
+    void CountRevival() {
+        if (m_revivalsAllowed > 0) --m_revivalsAllowed;
+    }
+    void CountRevivalDone() { ++m_revivals; }
+    std::uint32_t GetRevivals() const { return m_revivals; }
+
 private:
+    static constexpr std::uint32_t kMonsterIds = 200;
+
+    std::uint32_t m_partyDeaths = 0;
+    std::uint32_t m_playerDeaths[kPlayers] = {0, 0};
+    std::uint16_t m_monsterDefeats[kMonsterIds] = {};
+    std::int32_t m_experience = 0;
+    std::int32_t m_gold = 0;
+    std::int32_t m_revivalsAllowed = 0;
+    std::uint32_t m_revivals = 0;
     std::uint32_t m_count = 0;
     std::int32_t m_sides[kPlayers] = {-1, -1};
     std::uint32_t m_defeats[kPlayers] = {0, 0};

@@ -209,3 +209,14 @@ bool LoadBattleUnitTypes(CUnitTypeManager& types, const S_SCENARIO_OBJECTS& obje
     }
     return all;
 }
+
+namespace {
+std::int32_t ClampUnitStat(std::int32_t v) { return v < 0 ? 0 : (v > 9999 ? 9999 : v); }
+} // namespace
+
+std::int32_t CUnitTypeFamily::RowStat(std::uint32_t i) const { return m_row != nullptr && i < 4 ? ClampUnitStat(m_row->stats[i]) : 0; }
+
+std::int32_t CUnitTypeEnemyMonster::GetStat17() const { return m_monster != nullptr ? m_monster->GetClampedStat(16) : 0; }
+std::int32_t CUnitTypeEnemyMonster::GetStat18() const { return m_monster != nullptr ? m_monster->GetClampedStat(17) : 0; }
+std::int32_t CUnitTypeEnemyMonster::GetStat19() const { return m_monster != nullptr ? m_monster->GetClampedStat(18) : 0; }
+std::int32_t CUnitTypeEnemyMonster::GetStat20() const { return m_monster != nullptr ? m_monster->GetClampedStat(20) : 0; }

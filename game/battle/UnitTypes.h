@@ -29,6 +29,28 @@ public:
     virtual std::int32_t GetHeightOffsetMax() const { return 0; }
     virtual std::int32_t GetBreakThreshold() const { return 100; }
     virtual const CArmsFixData* GetArmsRecord() const { return nullptr; }
+    // The unit type's stats: 17 attack, 18 defence, 19 spell power, 20 critical, 21
+    // movement; 0 for a kind without them.
+    virtual std::int32_t GetStat17() const { return 0; }
+    virtual std::int32_t GetStat18() const { return 0; }
+    virtual std::int32_t GetStat19() const { return 0; }
+    virtual std::int32_t GetStat20() const { return 0; }
+    virtual std::int32_t GetStat21() const { return 0; }
+    // The guard value.
+    virtual std::int32_t GetValue27() const { return 0; }
+    // The offset a companion of this type spawns at beside its owner (x, y, z).
+    virtual std::int32_t GetValue51() const { return 0; }
+    virtual std::int32_t GetValue52() const { return 0; }
+    virtual std::int32_t GetValue53() const { return 0; }
+    // The resistance id's value; 0 without one.
+    virtual std::int32_t GetResistance(std::uint32_t /*id*/) const { return 0; }
+    // The allied monster's own record; null for the other kinds.
+    virtual const CAllyMonsterData* GetAllyMonsterRecord() const { return nullptr; }
+    // Level 1..99 of a family member; 1 for the other kinds.
+    virtual std::int32_t GetLevel() const { return 1; }
+    // Bit 0: no damage is taken; bit 1: a hit never kills.
+    std::uint32_t GetTypeFlags() const { return m_typeFlags; }
+    void SetTypeFlags(std::uint32_t flags) { m_typeFlags = flags; }
 
     // Appends the slot when absent and room remains.
     bool AddUnitSlot(std::uint32_t slot);
@@ -46,6 +68,7 @@ protected:
     std::uint32_t m_slotCapacity = 0;
     std::uint32_t m_slotCount = 0;
     std::uint32_t m_slots[kMaxSlots];
+    std::uint32_t m_typeFlags = 0;
 };
 
 class CUnitTypeFamily final : public CBattleUnitType {
@@ -57,8 +80,12 @@ public:
     CMagicPointRange GetMaxMp() const override;
     std::int32_t GetHeightOffsetMin() const override;
     std::int32_t GetHeightOffsetMax() const override;
-    std::int32_t GetLevel() const { return m_level; }
+    std::int32_t GetLevel() const override { return m_level; }
     std::int32_t GetExp() const { return m_exp; }
+    // The growth row's stats at the member's level: 17, 18 and 19 its first three.
+    std::int32_t GetStat17() const override { return RowStat(0); }
+    std::int32_t GetStat18() const override { return RowStat(1); }
+    std::int32_t GetStat19() const override { return RowStat(2); }
     // The growth row of the level the experience reaches; unchanged outside 0..9999999.
     void ApplyExperience(std::int32_t experience);
     // Experience within 0..9999999; true when it reaches the next level's row (never
@@ -66,6 +93,8 @@ public:
     bool AddExp(std::int32_t delta);
 
 private:
+    std::int32_t RowStat(std::uint32_t i) const;
+
     const CFamilyData* m_family = nullptr;
     const CGrowRow* m_row = nullptr;
     std::int32_t m_level = 1;
@@ -83,6 +112,11 @@ public:
     std::int32_t GetHeightOffsetMin() const override;
     std::int32_t GetHeightOffsetMax() const override;
     std::int32_t GetBreakThreshold() const override;
+    // The record's stat words 16, 17, 18 and 20.
+    std::int32_t GetStat17() const override;
+    std::int32_t GetStat18() const override;
+    std::int32_t GetStat19() const override;
+    std::int32_t GetStat20() const override;
 
 protected:
     const CMonsterData* m_monster = nullptr;
@@ -93,6 +127,7 @@ public:
     bool Init(std::uint32_t id, std::uint8_t partySlot, bool noList);
     std::int32_t GetAllyMonsterParam() const override;
     CHitPointRange GetMaxHp() const override;
+    const CAllyMonsterData* GetAllyMonsterRecord() const override { return m_ally; }
 
 private:
     const CAllyMonsterData* m_ally = nullptr;

@@ -191,3 +191,13 @@ bool CBonusValues::SumLearnedSkills(const CCharacterRecord& record) {
     }
     return true;
 }
+
+namespace {
+std::int32_t g_bonusTypeParams[CBonusValues::kTypes] = {};
+} // namespace
+
+std::int32_t GetBonusTypeParam(std::uint32_t type) { return type < CBonusValues::kTypes ? g_bonusTypeParams[type] : 0; }
+
+void SetBonusTypeParam(std::uint32_t type, std::int32_t value) {
+    if (type < CBonusValues::kTypes) g_bonusTypeParams[type] = value;
+}

@@ -44,3 +44,9 @@ private:
 
     std::int32_t m_values[kTypes];
 };
+
+// The fixed parameter of a bonus type (the chance or percent its effect uses beside
+// the bonus value); 0 for a type past 99 or one the table leaves empty.
+std::int32_t GetBonusTypeParam(std::uint32_t type);
+// Sets a type's parameter (the table's loader and tests).
+void SetBonusTypeParam(std::uint32_t type, std::int32_t value);

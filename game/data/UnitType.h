@@ -32,13 +32,46 @@ public:
     virtual std::int32_t GetAllyMonsterParam() const { return -1; }
 };
 
-// The damage facet of a unit.
+// The damage facet of a unit: what the damage calculation and the condition tables
+// ask of a battle unit or a crowd. Every question but the two below answers the empty
+// value unless a unit overrides it.
 class IDamageCalcObject {
 public:
     virtual ~IDamageCalcObject() = default;
+    virtual bool IsPlayerOrPlayerOwned() const { return false; }
+    virtual bool IsFamily() const { return false; }
+    virtual bool IsMonster() const { return false; }
+    virtual bool IsAllyMonster() const { return false; }
+    virtual bool IsArms() const { return false; }
+    virtual bool IsPlayerControlled() const { return false; }
+    virtual bool IsPartyMember() const { return false; }
     virtual const CUnitType* GetUnitType() const = 0;
+    // Attack, defence and spell power, each 0..9999.
+    virtual std::int32_t GetStatA() const { return 0; }
+    virtual std::int32_t GetStatB() const { return 0; }
+    virtual std::int32_t GetStatC() const { return 0; }
+    // The guard value a guarded hit is lowered by.
+    virtual std::int32_t GetUnitTypeValue27() const { return 0; }
     // The resist record's signed value at index 0..11; 0 when missing.
     virtual std::int32_t GetResistance(std::uint32_t index) const = 0;
+    virtual const CBonusValues* GetBonusValues() const { return nullptr; }
+    virtual std::int32_t GetNavMode() const { return 0; }
+    virtual float GetDamageRate() const { return 0.0f; }
+    virtual bool TestFlag37() const { return false; }
+    virtual bool TestFlag18() const { return false; }
+    virtual bool TestFlagB5() const { return false; }
+    virtual bool TestFlagB7() const { return false; }
+    virtual bool IsGaugeFullAndFlag30() const { return false; }
+    virtual bool IsMob() const { return false; }
+    virtual std::int32_t GetHp() const { return 0; }
+    virtual std::int32_t GetMaxHp() const { return 0; }
+    // The changes answer the hit points after them.
+    virtual std::int32_t AddHp(std::int32_t /*delta*/) { return 0; }
+    virtual std::int32_t SetHp(std::int32_t /*value*/) { return 0; }
+    virtual float GetHpRatio() const { return 0.0f; }
+    virtual std::int32_t GetMp() const { return 0; }
+    virtual std::int32_t AddMp(std::int32_t /*delta*/) { return 0; }
+    virtual void OnDamagedBy(IDamageCalcObject* /*attacker*/) {}
 };
 
 // What creates and destroys the battle's own unit types: the battle installs it, the

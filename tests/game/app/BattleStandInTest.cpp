@@ -61,6 +61,8 @@ TEST_F(BattleStandInTest, TheStoryModeRunsOneActionFramePerStep) {
     // The stand-in's two units, placed 100 apart inside each other's body reach, were
     // pushed apart by the frames' contact pass.
     EXPECT_GT(GetLastStandInSeparation(), 100.0f);
+    // Without the data's test battle no unit type stands ready: nothing spawns.
+    EXPECT_EQ(GetLastStandInUnitLife().spawned, 0);
     // The scene made its own action system (start-up did not run) and took it down.
     EXPECT_EQ(GetActionSystem(), nullptr);
     EXPECT_EQ(HeapUsed(), usedBefore);

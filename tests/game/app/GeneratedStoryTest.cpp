@@ -1,6 +1,8 @@
 // The game's own start-up over the generated default data: the story and town
 // managers come up with the singletons, and a new game's lines advance over the
 // generated story and town tables.
+#include "game/app/BattleSceneStandIn.h"
+#include "game/app/Flows.h"
 #include "game/app/story/StoryAdvanceMgr.h"
 #include "game/app/town/TownManager.h"
 #include "game/data/GameSaveData.h"
@@ -72,6 +74,28 @@ TEST_F(GeneratedStory, StartUpBringsTheManagersAndANewGamePlaysOnTheGeneratedTab
     CMain::Instance()->Term();
     EXPECT_EQ(CStoryAdvanceMgr::GetInstance(), nullptr);
     EXPECT_EQ(CTownManager::GetInstance(), nullptr);
+}
+
+CGameflow* GeneratedStoryThenQuit(std::int32_t number) {
+    if (number != kFlowStartup) {
+        CMain::Instance()->SetQuitFlag(1);
+        return nullptr;
+    }
+    return CreateGameflow(kFlowStoryMode);
+}
+
+TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle) {
+    ASSERT_TRUE(CMain::Instance()->Init());
+    SetGameflowFactory(GeneratedStoryThenQuit);
+    CMain::Instance()->RunFlows();
+    SetGameflowFactory(nullptr);
+    const CBattleSceneStandIn::SUnitLife life = GetLastStandInUnitLife();
+    EXPECT_EQ(life.spawned, 2); // at steps 0 and 15 of 30
+    EXPECT_EQ(life.hits, 15);
+    // 900 points in 60-point hits fell the test battle's first enemy (300 or 800 HP).
+    EXPECT_GE(life.defeated, 1);
+    EXPECT_GT(life.removed, 0);
+    CMain::Instance()->Term();
 }
 
 } // namespace

@@ -353,9 +353,10 @@ TEST_F(UnitRecordsTest, AnAttackSetsTheReceivedValuesThenTakesTheDamage) {
     EXPECT_EQ(target.GetReceivedValueA(), -10); // -7 x 150 / 100 = -10.5, toward zero
     EXPECT_EQ(target.GetReceivedValueB(), 30);
     EXPECT_EQ(target.GetReceivedValueBCounter(), 0);
-    EXPECT_EQ(target.GetHp(), 70);
+    // The damage calculation: no stats and no scaling words leave the physical minimum.
+    EXPECT_EQ(target.GetHp(), 99);
     EXPECT_EQ(result, 1);
-    EXPECT_EQ(extra, 0);
+    EXPECT_EQ(extra, 1);
 
     // Switch 13 fills value A; switch 10 or 11 leaves both values alone.
     attack.switches[13 - 8] = true;
@@ -365,7 +366,9 @@ TEST_F(UnitRecordsTest, AnAttackSetsTheReceivedValuesThenTakesTheDamage) {
     EXPECT_EQ(target.GetReceivedValueB(), 20);
     attack.switches[11 - 8] = true;
     attack.amount = 50;
-    EXPECT_TRUE(ApplyUnitAttack(1, 2, attack, &result, &extra)); // 50 - 50: defeated
+    target.SetHp(1);
+    EXPECT_TRUE(ApplyUnitAttack(1, 2, attack, &result, &extra)); // a failed guard still takes 1: defeated
+    EXPECT_NE(target.GetFlags() & (1ull << 3), 0u);
     EXPECT_EQ(target.GetReceivedValueB(), 20);
 
     // A missing army: nothing at all.
@@ -605,4 +608,25 @@ TEST_F(UnitRecordsTest, PlayerPositionComesFromThePlayerHoldingTheUnitsArmy) {
     EXPECT_EQ(value, 0);
     ClearNextStateFlags(actionflags::kStageWorldInactive);
     SwapTimeState();
+}
+
+TEST_F(UnitRecordsTest, ConditionsAskedEveryFrameStayOneEntry) {
+    ASSERT_TRUE(LoadConditions({{68, 68}, {69, 69}, {16, 16}}));
+    CVeskDataBase* unit = PlaceUnit(1, 10, 0);
+    // The collision flags' requests of one frame, held for more frames than the
+    // army's list has entries.
+    for (std::int32_t frame = 0; frame < 40; ++frame) {
+        RequestCondition(1, 68);
+        RequestConditionWithRate(1, 69, 1.0f, frame, -1);
+        unit->GetStatusModule()->FinishFrame(1.0f);
+    }
+    EXPECT_EQ(m_conditions->GetMaxConditionValue(10, 69), 0); // the first rated add stands
+    CArmyConditionMgr::SRequest add;
+    add.conditionId = 16;
+    EXPECT_TRUE(m_conditions->AddCondition(10, add)); // room is left
+
+    // The direct add renews its entry: a lower value replaces the higher one.
+    ASSERT_TRUE(m_conditions->AddConditionDirect(10, {68, 536, 9, 1.0f}));
+    ASSERT_TRUE(m_conditions->AddConditionDirect(10, {68, 536, 3, 1.0f}));
+    EXPECT_EQ(m_conditions->GetMaxConditionValue(10, 68), 3);
 }

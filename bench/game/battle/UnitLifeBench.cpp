@@ -1,0 +1,208 @@
+// The battle units' step and the damage of a hit. CArmy::Update over all 536 slots
+// (316 of them with actors) against the floor: a loop over 536 plain records copying
+// three resource histories and testing 11 timers. ApplyDamage with the attacker's bonus
+// runs against the floor: the bare physical formula with its spread. Goals: 0.5 ms a
+// step for the units, 1 us a hit.
+#include "../../SideBySide.h"
+
+#include "engine/core/System.h"
+#include "game/battle/AlgArmy.h"
+#include "game/battle/ArmyConditionMgr.h"
+#include "game/battle/Battle.h"
+#include "game/battle/BattleEnv.h"
+#include "game/battle/DamageCalc.h"
+#include "game/battle/UnitTypes.h"
+#include "game/data/BonusValues.h"
+#include "source/system/FrameStep.h"
+#include "source/system/Random.h"
+#include "platform/Memory.h"
+#include "source/system/BlockHeap.h"
+#include "source/system/SystemHeap.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+constexpr std::uint32_t kBenchUnits = 536;
+constexpr std::uint32_t kBenchActors = 316;
+constexpr std::size_t kBenchHeap = 16u << 20;
+
+class BenchUnitType final : public CBattleUnitType {
+public:
+    explicit BenchUnitType(const CUnitKey& key) { m_key = key; ResetList(); }
+    CHitPointRange GetMaxHp() const override { return CHitPointRange(5000.0f, 0.0f, 999999.0f); }
+    const CBonusValues* GetBonusValues(std::uint32_t) const override { return &bonuses; }
+    std::int32_t GetStat17() const override { return 900; }
+    std::int32_t GetStat18() const override { return 300; }
+    CBonusValues bonuses;
+};
+
+// A battle world of 536 placed units on an open field, with its managers.
+struct BenchBattle {
+    void* heap = nullptr;
+    CBattleEnv env;
+    std::unique_ptr<CBattle> world;
+    std::unique_ptr<CAlgManager> ai = std::make_unique<CAlgManager>();
+    std::unique_ptr<CArmyConditionMgr> conditions = std::make_unique<CArmyConditionMgr>();
+    std::unique_ptr<BenchUnitType> type;
+    bool ok = false;
+
+    static constexpr std::uint64_t kSystemBlock = 8 << 20;
+    void* systemBlock = nullptr;
+    fzgl::CDX11System* system = nullptr;
+
+    BenchBattle() {
+        // The engine system gives the managers their locks.
+        static const fzgl::S_SYSTEM_CREATE_PARAM kNoFileSystem = {{0, 0, 0, 0, 0, 0}, nullptr};
+        systemBlock = plat::AllocateProcessBlock(kSystemBlock);
+        if (systemBlock == nullptr) return;
+        system = fzgl::CreateSystemInBlock(systemBlock, kSystemBlock, &kNoFileSystem);
+        if (system == nullptr) return;
+        heap = std::aligned_alloc(64, kBenchHeap);
+        if (heap == nullptr || !SystemHeap::Instance().Initialize(heap, kBenchHeap)) return;
+        CBattleEnv::SetInstance(&env);
+        world = std::make_unique<CBattle>();
+        CBattle::SetInstance(world.get());
+        world->Init();
+        CAlgManager::SetInstance(ai.get());
+        CArmyConditionMgr::SetInstance(conditions.get());
+        SFieldTables field = world->GetFieldTables();
+        for (std::uint32_t i = 0; i < field::kCells * field::kCells; ++i) {
+            field.cells[i].bytes[0] = field.cells[i].bytes[1] = field.cells[i].bytes[10] = 0;
+        }
+        field.areas[0].state = 0;
+        field.areas[0].kind = 1;
+        type = std::make_unique<BenchUnitType>(CUnitKey::Make(20, CUnitKey::kEnemyMonster));
+        // The bonus runs of a hit: recovery, conditions and the hit bonuses all roll.
+        for (const std::int32_t bonus : {32, 33, 93, 94, 96, 98}) (void)type->bonuses.SetWhole(bonus, 5);
+        if (!CUnitTypeManager::GetInstance()->Add(type.get())) return;
+        ok = true;
+        for (std::uint32_t slot = 0; slot < kBenchUnits; ++slot) {
+            CArmy& army = world->GetArmy(slot);
+            const Vector4 at = {1000.0f + static_cast<float>(slot % 24) * 2500.0f, 0.0f,
+                                1000.0f + static_cast<float>(slot / 24) * 2500.0f, 1.0f};
+            ok = ok && army.Place(static_cast<std::int32_t>(slot % 2), at, 0.0f, type->GetKey());
+            if (slot < kBenchActors) army.SetActorId(static_cast<std::int32_t>(slot));
+            army.GetTimer(7).Start(3600.0f);
+        }
+    }
+    ~BenchBattle() {
+        if (world != nullptr) world->Term();
+        CBattle::SetInstance(nullptr);
+        world.reset();
+        CArmyConditionMgr::SetInstance(nullptr);
+        CAlgManager::SetInstance(nullptr);
+        CBattleEnv::SetInstance(nullptr);
+        SystemHeap::Reset();
+        std::free(heap);
+        if (system != nullptr) (void)fzgl::ReleaseRefLocked(system);
+        if (systemBlock != nullptr) plat::FreeProcessBlock(systemBlock, kSystemBlock);
+    }
+};
+
+// The floor's unit: three resources with two frames of history and 11 timers.
+struct FloorUnit {
+    std::int32_t hp[3], mp[3], gauge[3];
+    float elapsed[11];
+    float interval[11];
+    bool running[11];
+    std::uint32_t flags;
+};
+
+void BM_ArmyUpdate(benchmark::State& state) {
+    BenchBattle battle;
+    if (!battle.ok) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    (void)SetFrameStep(1);
+    auto floor = std::make_unique<FloorUnit[]>(kBenchUnits);
+    for (std::uint32_t i = 0; i < kBenchUnits; ++i) {
+        floor[i] = FloorUnit{};
+        floor[i].hp[0] = 5000;
+        for (std::uint32_t t = 0; t < 11; ++t) floor[i].interval[t] = -1.0f;
+        floor[i].running[7] = true;
+        floor[i].interval[7] = 3600.0f;
+    }
+    CBattle& world = *battle.world;
+    auto ours = [&world] {
+        for (std::uint32_t slot = 0; slot < kBenchUnits; ++slot) world.GetArmy(slot).Update();
+        // The work was done when every unit still stands.
+        std::uint32_t alive = 0;
+        for (std::uint32_t slot = 0; slot < kBenchUnits; ++slot) alive += world.GetArmy(slot).IsAlive() ? 1u : 0u;
+        return alive == kBenchUnits;
+    };
+    auto peer = [&floor] {
+        std::uint32_t due = 0;
+        for (std::uint32_t i = 0; i < kBenchUnits; ++i) {
+            FloorUnit& u = floor[i];
+            u.hp[2] = u.hp[1], u.hp[1] = u.hp[0];
+            u.mp[2] = u.mp[1], u.mp[1] = u.mp[0];
+            u.gauge[2] = u.gauge[1], u.gauge[1] = u.gauge[0];
+            for (std::uint32_t t = 0; t < 11; ++t) {
+                if (!u.running[t]) continue;
+                u.elapsed[t] += 1.0f / 60.0f;
+                if (u.interval[t] >= 0.0f && u.elapsed[t] >= u.interval[t]) ++due;
+            }
+            u.flags ^= due;
+        }
+        benchmark::DoNotOptimize(floor.get());
+        return due == 0;
+    };
+    benchside::RunPair(state, "floor", static_cast<double>(kBenchUnits), ours, peer);
+}
+BENCHMARK(BM_ArmyUpdate)->Unit(benchmark::kMicrosecond);
+
+void BM_ApplyDamage(benchmark::State& state) {
+    BenchBattle battle;
+    if (!battle.ok) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    constexpr std::int32_t kHits = 256;
+    CArmy& attacker = battle.world->GetArmy(0);
+    CArmy& target = battle.world->GetArmy(1);
+    SetRandomState(99);
+    std::int64_t oursRemoved = 0;
+    std::int64_t floorRemoved = 0;
+    std::int32_t floorHp = 0;
+    auto ours = [&] {
+        (void)target.SetHp(target.GetMaxHp());
+        std::int64_t removed = 0;
+        for (std::int32_t i = 0; i < kHits; ++i) {
+            SDamageHit hit;
+            hit.power = 100;
+            hit.recovery = 10;
+            hit.critical = (i & 7) == 0;
+            hit.firstCritical = hit.critical;
+            removed += ApplyDamage(&attacker, &target, hit, nullptr);
+            if (target.GetHp() < 100) (void)target.SetHp(target.GetMaxHp());
+        }
+        oursRemoved += removed;
+        return removed > 0;
+    };
+    auto peer = [&] {
+        floorHp = 5000;
+        std::int64_t removed = 0;
+        for (std::int32_t i = 0; i < kHits; ++i) {
+            std::int32_t d = (900 / 2 - 300 / 4) * 100 / 100;
+            const std::int32_t v = d / 16 + 1;
+            d = d - v + static_cast<std::int32_t>(RandomInt(2 * v + 1));
+            const std::int32_t before = floorHp;
+            floorHp = floorHp - d < 0 ? 0 : floorHp - d;
+            removed += before - floorHp;
+            if (floorHp < 100) floorHp = 5000;
+        }
+        floorRemoved += removed;
+        return removed > 0;
+    };
+    benchside::RunPair(state, "floor", static_cast<double>(kHits), ours, peer);
+    benchmark::DoNotOptimize(oursRemoved);
+    benchmark::DoNotOptimize(floorRemoved);
+}
+BENCHMARK(BM_ApplyDamage)->Unit(benchmark::kMicrosecond);
+
+} // namespace

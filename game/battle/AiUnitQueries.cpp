@@ -1,0 +1,118 @@
+#include "game/battle/AiUnitQueries.h"
+
+#include "game/battle/AlgArmy.h"
+#include "game/battle/Battle.h"
+#include "game/battle/BattleEnv.h"
+#include "game/battle/PlayerManager.h"
+#include "game/battle/UnitTypes.h"
+#include "game/data/BattleFixData.h"
+#include "game/data/GameParameterBlocks.h"
+#include "game/data/MonsterFixData.h"
+
+namespace {
+
+std::int32_t P60(std::uint32_t word) {
+    const GameParameterBlocks* blocks = GameParameterBlocks::GetInstance();
+    return blocks != nullptr ? blocks->Get(60, word) : 0;
+}
+
+const CArmy* AiUnit(std::uint32_t slot) {
+    const CBattle* world = CBattle::GetInstance();
+    return world != nullptr ? world->GetArmyOrNull(slot) : nullptr;
+}
+
+std::int32_t ClampRank(std::int64_t rank) { return static_cast<std::int32_t>(rank < 0 ? 0 : (rank > 15 ? 15 : rank)); }
+
+} // namespace
+
+bool IsUnitAvailableForAI(std::uint32_t slot) {
+    const CArmy* army = AiUnit(slot);
+    const CAlgManager* ai = CAlgManager::GetInstance();
+    const CAlgArmy* record = ai != nullptr ? ai->GetArmy(slot) : nullptr;
+    return army != nullptr && army->IsActive() && army->IsOnSide() &&
+           (army->GetFlags() & (CArmy::kBlockingMask | (1ull << 22))) == 0 && record != nullptr && record->IsAiOn();
+}
+
+bool IsUnitPlayerControlled(std::uint32_t slot) {
+    const CArmy* army = AiUnit(slot);
+    return army != nullptr && army->IsPlayerControlled();
+}
+
+std::uint32_t GetPlayer0UnitSlot() {
+    const CPlayerManager* players = CPlayerManager::GetInstance();
+    return players != nullptr ? players->GetPlayerArmy(0, 0) : 0;
+}
+
+bool IsUnitOfFamily49(std::uint32_t slot) {
+    const CArmy* army = AiUnit(slot);
+    return army != nullptr && army->GetUnitType() != nullptr && army->GetUnitType()->GetPersonalFamilyId() == 49;
+}
+
+bool IsSpecialMonsterLowHp(std::uint32_t slot) {
+    const CArmy* army = AiUnit(slot);
+    if (army == nullptr || !army->IsMonster()) return false;
+    const std::int16_t id = static_cast<std::int16_t>(army->GetKey().id);
+    return (id == 8 || id == 49) && army->GetHpRatio() <= static_cast<float>(P60(195)) / 100.0f;
+}
+
+std::int32_t GetUnitAiRank(std::uint32_t slot) {
+    const CArmy* army = AiUnit(slot);
+    if (army == nullptr || !army->IsActive()) return 0;
+    const auto* type = dynamic_cast<const CBattleUnitType*>(army->GetUnitType());
+    if (army->IsAllyMonster()) {
+        const CAllyMonsterData* ally = type != nullptr ? type->GetAllyMonsterRecord() : nullptr;
+        return ClampRank(ally != nullptr ? ally->bytes29to31[0] : 0);
+    }
+    if (army->IsEnemyMonster()) {
+        const CMonsterData* monster = type != nullptr ? type->GetMonsterRecord() : nullptr;
+        return ClampRank(monster != nullptr ? monster->bytes75to79[0] : 0);
+    }
+    if (army->IsPartyMember()) {
+        // A zero table word gives no rank rather than a division by zero.
+        const std::int32_t divisor = P60(98);
+        return ClampRank(divisor != 0 ? army->GetLevel() / divisor : 0);
+    }
+    if ((army->GetSecondFlags() & (1u << 3)) != 0) {
+        const CBattleEnv* env = CBattleEnv::GetInstance();
+        const CAllBtlSnFixData* scenarios = CAllBtlSnFixData::GetInstance();
+        const CBtlSnFixData* record = env != nullptr && scenarios != nullptr ? scenarios->GetById(env->GetScenarioId()) : nullptr;
+        return ClampRank(record != nullptr ? static_cast<std::uint8_t>(record->combatLevel) : 0);
+    }
+    return 15;
+}
+
+std::int64_t GetUnitStrength(std::uint32_t slot) {
+    const CArmy* army = AiUnit(slot);
+    if (army == nullptr || !army->IsActive()) return 0;
+    return static_cast<std::int64_t>(army->GetHp()) * army->GetStatB() * army->GetStatA();
+}
+
+std::int32_t RemapFamilyActionCode(std::uint32_t slot, std::int32_t code) {
+    const CArmy* army = AiUnit(slot);
+    if (army == nullptr || !army->IsFamily() || (code != 70 && code != 71)) return code;
+    const std::int16_t family = static_cast<std::int16_t>(army->GetKey().id);
+    if (family == 11) return code == 70 ? 72 : 4;
+    if (family == 7) return code == 70 ? 1 : 73;
+    return code;
+}
+
+std::int32_t GetUnitMpBudget(std::uint32_t slot, bool againstCurrent) {
+    const CArmy* army = AiUnit(slot);
+    if (army == nullptr || !army->IsActive()) return 0;
+    const std::int64_t m = army->GetMaxMp();
+    std::int64_t r = static_cast<std::int64_t>(static_cast<double>(P60(197)) / 100.0 * static_cast<double>(m));
+    const std::int64_t low = P60(196);
+    r = r < low ? low : r;
+    r = r > m ? m : r;
+    const CAlgManager* ai = CAlgManager::GetInstance();
+    const std::int64_t q = ai != nullptr ? ai->GetEscalation() : 0;
+    // A zero table word leaves out the escalation's share rather than divide by zero.
+    const std::int64_t steps = P60(200) != 0 ? q / P60(200) : 0;
+    std::int64_t k = steps * P60(199) + P60(198);
+    k = k > 100 ? 100 : k;
+    r = k * r / 100;
+    const std::int64_t budget = againstCurrent ? army->GetMp() + r - m : r;
+    return static_cast<std::int32_t>(budget < 0 ? 0 : budget);
+}
+
+std::int32_t ClampAiParam77(std::int32_t value) { return value < P60(77) ? value : 0; }

@@ -1,0 +1,18 @@
+#pragma once
+// The battle AI's questions about units by slot: whether the AI may drive a unit, its
+// rank and MP budget, its strength and the few type tests the AI rules ask.
+#include <cstdint>
+
+bool IsUnitAvailableForAI(std::uint32_t slot);
+bool IsUnitPlayerControlled(std::uint32_t slot);
+// The first player's unit slot; 0 without a player manager.
+std::uint32_t GetPlayer0UnitSlot();
+bool IsUnitOfFamily49(std::uint32_t slot);
+bool IsSpecialMonsterLowHp(std::uint32_t slot);
+// 0..15.
+std::int32_t GetUnitAiRank(std::uint32_t slot);
+// HP x defence x attack, in 64 bits (up to 999,999 x 9,999 x 9,999).
+std::int64_t GetUnitStrength(std::uint32_t slot);
+std::int32_t RemapFamilyActionCode(std::uint32_t slot, std::int32_t code);
+std::int32_t GetUnitMpBudget(std::uint32_t slot, bool againstCurrent);
+std::int32_t ClampAiParam77(std::int32_t value);

@@ -1,0 +1,375 @@
+// A unit's defeat, death, rewards and revival, and the answers of its damage facet.
+// Every stage is guarded by its flag bit, so each runs once however often it is asked.
+#include "game/battle/AlgArmy.h"
+#include "game/battle/ArmyConditionMgr.h"
+#include "game/battle/Battle.h"
+#include "game/battle/BattleEnv.h"
+#include "game/battle/BattleRewards.h"
+#include "game/battle/PlayerManager.h"
+#include "game/battle/RegularCall.h"
+#include "game/battle/SpawnWaves.h"
+#include "game/battle/UnitTypes.h"
+#include "game/data/BonusValues.h"
+#include "game/data/GameParameterBlocks.h"
+#include "game/data/MonsterFixData.h"
+#include "game/data/PlayRecord.h"
+#include "game/data/RewardItem.h"
+#include "source/system/Random.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr std::uint64_t Bit(std::uint32_t n) { return 1ull << n; }
+constexpr std::uint32_t Bit2(std::uint32_t n) { return 1u << n; }
+
+const CBattleUnitType* BattleTypeOf(const CUnitType* type) { return dynamic_cast<const CBattleUnitType*>(type); }
+
+std::int32_t LifeWord(std::uint32_t block, std::uint32_t word) {
+    const GameParameterBlocks* blocks = GameParameterBlocks::GetInstance();
+    return blocks != nullptr ? blocks->Get(block, word) : 0;
+}
+
+std::int32_t ClampStat(std::int32_t v) { return v < 0 ? 0 : (v > 9999 ? 9999 : v); }
+
+// The side record of a unit on side 0 or 1 is the player's side.
+bool IsUnitOnPlayerSide(const CArmy& army) {
+    const CBattle* world = CBattle::GetInstance();
+    const S_BATTLE_SIDE* side = world != nullptr && army.IsOnSide() ? world->GetSide(static_cast<std::uint32_t>(army.GetSide())) : nullptr;
+    return side != nullptr && side->IsPlayerSide();
+}
+
+void ResetUnitAi(std::uint32_t slot) {
+    if (CAlgManager* ai = CAlgManager::GetInstance()) ai->ResetArmy(slot);
+}
+
+// The monster record's 16-bit word at the byte offset; negative words read 0.
+std::int32_t MonsterRecordWord(const CArmy& army, std::uint32_t offset) {
+    const CUnitType* type = army.GetUnitType();
+    const CMonsterData* record = type != nullptr ? type->GetMonsterRecord() : nullptr;
+    const std::int32_t word = record != nullptr ? record->Word(offset / 2) : 0;
+    return word < 0 ? 0 : word;
+}
+
+// The unit to take the command over from a fallen party commander: the next party
+// member after it that stands, for a unit a player controls; player 0's unit else.
+CArmy* FindCommandSuccessor(const CArmy& army) {
+    CBattle* world = CBattle::GetInstance();
+    if (world == nullptr) return nullptr;
+    if (army.IsPlayerControlled()) {
+        const std::uint32_t own = army.GetKey().partySlot;
+        for (std::uint32_t step = 1; step < CBattle::kPartySize; ++step) {
+            CArmy* member = world->GetPartyArmy((own + step) % CBattle::kPartySize);
+            if (member != nullptr && member != &army && member->IsAlive()) return member;
+        }
+        return nullptr;
+    }
+    const CPlayerManager* players = CPlayerManager::GetInstance();
+    return players != nullptr ? world->GetArmyOrNull(players->GetPlayerArmy(0, 0)) : nullptr;
+}
+
+// A kill by a unit of the unit's own side pays nothing.
+bool IsKilledByOwnSide(const CArmy& army) {
+    const CBattle* world = CBattle::GetInstance();
+    const CArmy* killer = world != nullptr ? world->GetArmyOrNull(army.GetKillerSlot()) : nullptr;
+    return killer != nullptr && killer->GetSide() == army.GetSide();
+}
+
+} // namespace
+
+// --- the damage facet ---
+
+std::int32_t CArmy::GetStatA() const {
+    const CBattleUnitType* type = BattleTypeOf(m_unitType);
+    return type != nullptr ? ClampStat(type->GetStat17()) : 0;
+}
+std::int32_t CArmy::GetStatB() const {
+    const CBattleUnitType* type = BattleTypeOf(m_unitType);
+    return type != nullptr ? ClampStat(type->GetStat18()) : 0;
+}
+std::int32_t CArmy::GetStatC() const {
+    const CBattleUnitType* type = BattleTypeOf(m_unitType);
+    return type != nullptr ? ClampStat(type->GetStat19()) : 0;
+}
+std::int32_t CArmy::GetUnitTypeValue27() const {
+    const CBattleUnitType* type = BattleTypeOf(m_unitType);
+    return type != nullptr ? type->GetValue27() : 0;
+}
+std::int32_t CArmy::GetResistance(std::uint32_t id) const {
+    const CBattleUnitType* type = BattleTypeOf(m_unitType);
+    return type != nullptr ? type->GetResistance(id) : 0;
+}
+std::int32_t CArmy::GetLevel() const {
+    const CBattleUnitType* type = BattleTypeOf(m_unitType);
+    return type != nullptr ? type->GetLevel() : 1;
+}
+
+void CArmy::OnDamagedBy(IDamageCalcObject* /*attacker*/) {
+    // A hit ends the unit's idle state.
+    m_idle[0] = m_idle[1] = 0;
+}
+
+std::int32_t CArmy::ShowHpChange(std::int32_t amount, bool isMp, bool /*healStyle*/, bool display) {
+    std::int32_t gained = 0;
+    if (isMp) {
+        const std::int32_t before = GetMp();
+        gained = AddMp(amount) - before;
+    } else {
+        // The unit's HP before the add is what the gain is measured from.
+        const std::int32_t before = GetHp();
+        if (before < 1) return 0;
+        gained = AddHp(amount) - before;
+    }
+    if (!display) return gained;
+    SetFlags(isMp ? Bit(51) : Bit(49));
+    return gained;
+}
+
+// --- defeat ---
+
+void CArmy::OnDefeated(CArmy* killer) {
+    if ((GetFlags() & Bit(3)) != 0) return;
+    SetFlags(Bit(3));
+    if (killer != nullptr) m_killerSlot = killer->GetSlot();
+    if (CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance()) conditions->RemoveAll(m_slot);
+    ClearFlags(Bit(46));
+    if (IsGaugeFullAndFlag30()) ClearFlags(Bit(30));
+    ResetUnitAi(m_slot);
+
+    bool autoRevival = false;
+    const CBonusValues* bonuses = GetBonusValues();
+    if (IsPartyMember() && bonuses != nullptr && bonuses->Has(52) && RandomChance(bonuses->GetInt(52))) {
+        SetFlags(Bit(25));
+        autoRevival = true;
+    }
+
+    CBattle* world = CBattle::GetInstance();
+    S_BATTLE_SIDE* side = world != nullptr && IsOnSide() ? world->GetSide(static_cast<std::uint32_t>(m_side)) : nullptr;
+    if (side != nullptr && IsPartyMember() && (m_flags2 & Bit2(0)) != 0 && side->keyUnits.GetCount() == 1 && !autoRevival) {
+        CArmy* successor = FindCommandSuccessor(*this);
+        if (successor != nullptr && successor->IsActive() && successor->IsOnSide() && (successor->GetFlags2() & Bit2(0)) == 0) {
+            successor->SetFlags2(Bit2(0));
+            (void)side->AddKeyUnit(successor->GetSlot());
+            m_flags2 &= ~Bit2(0);
+            (void)side->RemoveKeyUnit(m_slot);
+        }
+    }
+    if (side != nullptr) side->RefreshTargetMarks();
+
+    if (CPlayerManager* players = CPlayerManager::GetInstance()) {
+        if (IsPartyMember()) players->CountPartyDeath();
+        if (IsPlayerControlled()) {
+            const std::int32_t player = players->GetControllingPlayer(m_key.partySlot);
+            if (player >= 0) players->CountPlayerDeath(static_cast<std::uint32_t>(player));
+        }
+    }
+    if ((GetFlags() & Bit(29)) != 0) SetFlags(Bit(21));
+
+    const std::int16_t monster = static_cast<std::int16_t>(m_key.id);
+    if (IsEnemyMonster() && killer != nullptr && killer->IsActive() && IsUnitOnPlayerSide(*killer) && monster >= 0 &&
+        monster <= 199) {
+        if (CPlayRecord* record = GetPlayRecordBlock()) record->IncrementDefeatCount(monster);
+        if (CPlayerManager* players = CPlayerManager::GetInstance()) players->CountMonsterDefeat(static_cast<std::uint32_t>(monster));
+    }
+}
+
+void CArmy::Award() {
+    if ((GetFlags() & Bit(10)) != 0) return;
+    if (!IsEnemyMonster() || m_killerSlot >= kNoSlot || !IsOnSide() || IsUnitOnPlayerSide(*this) || IsKilledByOwnSide(*this))
+        return;
+    AwardGold(m_killerSlot, 100);
+    AwardExperience();
+    SetFlags(Bit(10));
+}
+
+void CArmy::AwardGold(std::uint32_t killerSlot, std::int32_t percent) {
+    CBattle* world = CBattle::GetInstance();
+    std::int64_t gold = static_cast<std::int64_t>(MonsterRecordWord(*this, 44)) * percent / 100;
+    const CArmy* killer = world != nullptr ? world->GetArmyOrNull(killerSlot) : nullptr;
+    const CBonusValues* bonuses = killer != nullptr && killer->IsActive() && killer->IsOnSide() ? killer->GetBonusValues() : nullptr;
+    if (bonuses != nullptr && bonuses->Has(71)) gold = gold * (bonuses->GetInt(71) + 100) / 100;
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    if (env != nullptr && env->GetSetup().ratesActive != 0) gold += gold * env->GetSetup().goldBonusPercent / 100;
+    CRewardItem item;
+    item.Init();
+    item.kind = 0;
+    item.amount = static_cast<std::int32_t>(gold > 999999 ? 999999 : gold);
+    item.dropLook = 33;
+    const Vector4& at = m_actorId >= 0 && m_actorId < 316 ? m_position : m_freePosition;
+    (void)SpawnRewardDrop(&item, killerSlot, at, m_direction, true, -1, 0, -1);
+}
+
+void CArmy::AwardExperience() {
+    std::int64_t experience = MonsterRecordWord(*this, 42);
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    if (env != nullptr && env->GetSetup().ratesActive != 0) experience += experience * env->GetSetup().experienceBonusPercent / 100;
+    if (CPlayerManager* players = CPlayerManager::GetInstance())
+        players->AddExperience(static_cast<std::int32_t>(experience > 9999999 ? 9999999 : experience));
+}
+
+void CArmy::DropRewards() {
+    if ((GetFlags() & Bit(11)) != 0) return;
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    CBattle* world = CBattle::GetInstance();
+    const CUnitType* type = GetUnitType();
+    const CMonsterData* record = type != nullptr ? type->GetMonsterRecord() : nullptr;
+    CArmy* killer = world != nullptr ? world->GetArmyOrNull(m_killerSlot) : nullptr;
+    if ((env != nullptr && env->IsBattleFlagSet(27)) || !IsEnemyMonster() || killer == nullptr || !IsOnSide() ||
+        IsUnitOnPlayerSide(*this) || record == nullptr || IsKilledByOwnSide(*this)) {
+        SetFlags(Bit(11));
+        return;
+    }
+    std::int32_t rates[6] = {};
+    if (const CBonusValues* bonuses = killer->GetBonusValues()) {
+        rates[0] = bonuses->GetInt(73);
+        rates[1] = bonuses->GetInt(74);
+        rates[2] = bonuses->GetInt(21);
+    }
+    const std::int32_t tableId = env != nullptr && env->GetSetup().ratesActive != 0 && env->GetSetup().rewardTableOverride > 0
+                                     ? env->GetSetup().rewardTableOverride
+                                     : record->GetRewardTableId((m_flags2 & Bit2(14)) != 0 ? 1u : 0u);
+    CRewardItem rolled[kMaxRewardResults];
+    const std::uint32_t count = RollRewardTable(tableId, rolled, rates);
+    const Vector4 at = m_position;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (rolled[i].kind > 17 || (rolled[i].kind == 7 && (m_flags2 & Bit2(7)) != 0)) continue;
+        (void)SpawnRewardDrop(&rolled[i], m_killerSlot, at, RandomFloat(6.2831855f), true, m_key.id, 0, -1);
+    }
+    SetFlags(Bit(11));
+}
+
+void CArmy::StartDeath() {
+    if ((GetFlags() & Bit(5)) != 0) return;
+    SetFlags(Bit(3) | Bit(5));
+    (void)SetHp(0);
+    CBattleEnv* env = CBattleEnv::GetInstance();
+    if (IsPartyMember()) {
+        if (TakeFlags(Bit(25))) {
+            SetFlags(Bit(26));
+            (void)StartRevival();
+            return;
+        }
+        const CBattle* world = CBattle::GetInstance();
+        // Every party member down ends the battle as lost.
+        if (world != nullptr && world->AreAllPartyMembersDown() && env != nullptr) env->SetResultOnce(1);
+        return;
+    }
+    if ((m_flags2 & Bit2(0)) != 0 && env != nullptr && !env->IsBattleFlagSet(10) && env->GetScenarioId() != 69)
+        env->RequestSetFlags(Bit(21));
+}
+
+void CArmy::FinishDefeat() {
+    Award();
+    StartDeath();
+    if (!IsPartyMember() && !IsPlayerControlled() && (m_flags2 & Bit2(0)) == 0) ClearRecords();
+}
+
+void CArmy::ClearRecords() {
+    if ((GetFlags() & Bit(6)) != 0) return;
+    if (m_waveIndex >= 0 && m_waveIndex <= 63) OnWaveUnitDefeated(static_cast<std::uint32_t>(m_waveIndex));
+    if ((m_flags2 & Bit2(8)) != 0 && m_spawnPointIndex >= 0) {
+        if (S_SPAWN_POINT* point = GetSpawnPoint(static_cast<std::uint32_t>(m_spawnPointIndex))) point->SetState(2);
+    }
+    CBattle* world = CBattle::GetInstance();
+    const std::int16_t monster = static_cast<std::int16_t>(m_key.id);
+    if (world != nullptr && IsEnemyMonster() && (m_waveIndex >= 0 || m_squadIndex >= 0) &&
+        (m_flags2 & (Bit2(2) | Bit2(8))) == 0 && monster != 49 && monster >= 0)
+        (void)world->AddRecallCandidate(static_cast<std::uint32_t>(monster));
+    DropRewards();
+    ClearFlags(Bit(21) | Bit(22));
+    SetFlags(Bit(3) | Bit(5) | Bit(6));
+}
+
+void CArmy::RemoveFromBattle() {
+    if (!IsActive() || IsPlayerControlled() || (m_actorId >= 0 && m_actorId < 316)) return;
+    CBattle* world = CBattle::GetInstance();
+    if (world == nullptr || m_slot >= kNoSlot) return;
+    ResetUnitAi(m_slot);
+    if (S_BATTLE_SIDE* side = IsOnSide() ? world->GetSide(static_cast<std::uint32_t>(m_side)) : nullptr) {
+        (void)side->RemoveSideUnit(m_slot);
+        (void)side->RemoveKeyUnit(m_slot);
+        for (std::int32_t i = 0; i < side->units.GetCount(); ++i) {
+            CArmy* other = world->GetArmyOrNull(side->units.Get(i));
+            if (other == nullptr) continue;
+            if (other->m_controllerLinkSlot == m_slot) other->m_controllerLinkSlot = kNoSlot;
+            if (other->m_followSlot == m_slot) other->m_followSlot = kNoSlot;
+        }
+    }
+    (void)world->GetAllUnits().Remove(m_slot);
+    (void)world->GetSharedHpUnits().Remove(m_slot);
+    auto* type = dynamic_cast<CBattleUnitType*>(const_cast<CUnitType*>(m_unitType));
+    if (type != nullptr) type->RemoveUnitSlot(m_slot);
+    for (SUnitTimer& timer : m_timers) timer.Stop();
+    if ((GetFlags() & Bit(1)) == 0 && IsOnSide()) {
+        CUnitGrid& grid = world->GetUnitGrid();
+        (void)grid.Remove(static_cast<std::uint32_t>(m_side), m_slot, grid.GetCellIndex(m_position));
+    }
+    Unregister();
+}
+
+void CArmy::KillNow() {
+    if (!IsActive()) return;
+    CBattle* world = CBattle::GetInstance();
+    if (world != nullptr && m_actorId >= 0 && m_actorId < 316) {
+        if (world->GetActorArmySlot(static_cast<std::uint32_t>(m_actorId)) == m_slot)
+            world->SetActorArmySlot(static_cast<std::uint32_t>(m_actorId), CBattle::kArmyCount);
+        m_actorId = -1;
+    }
+    OnDefeated(nullptr);
+    ClearRecords();
+    RemoveFromBattle();
+}
+
+void CArmy::StartDelayedKill() {
+    if ((GetFlags() & Bit(8)) != 0) return;
+    m_timers[10].Start(0.5f);
+    SetFlags(Bit(8));
+}
+
+// --- revival ---
+
+bool CArmy::ReviveUnit(std::uint32_t targetSlot) {
+    CBattle* world = CBattle::GetInstance();
+    CArmy* target = world != nullptr ? world->GetArmyOrNull(targetSlot) : nullptr;
+    if (target == nullptr || !target->IsActive() || !target->IsOnSide() || !target->IsPartyMember()) return false;
+    // The voice's chance is drawn even with no voice to play, to keep the draw order.
+    (void)RandomChance(50);
+    target->m_reviverSlot = m_slot;
+    return target->StartRevival();
+}
+
+bool CArmy::StartRevival() {
+    if ((GetFlags() & Bit(24)) != 0) return false;
+    SetFlags(Bit(24));
+    m_timers[1].Start(static_cast<float>(LifeWord(1, 0)) / 10.0f);
+    return true;
+}
+
+void CArmy::CompleteRevival() {
+    CPlayerManager* players = CPlayerManager::GetInstance();
+    if (players == nullptr) return;
+    const std::uint64_t before = GetFlags();
+    SetFlags(Bit(24));
+    if ((before & Bit(27)) == 0) SetFlags(Bit(45));
+    const std::int32_t max = GetMaxHp();
+    (void)SetHp((before & Bit(26)) != 0 ? max / 2 : max);
+    m_timers[2].Start(static_cast<float>(LifeWord(1, 1)) / 10.0f);
+    ClearFlags(Bit(3) | Bit(5) | Bit(6) | Bit(21) | Bit(22) | Bit(23) | Bit(24) | Bit(25) | Bit(26) | Bit(27) | Bit(48));
+    m_deathDelay = 0;
+    std::int32_t chance = 100;
+    CBattle* world = CBattle::GetInstance();
+    CArmy* reviver = world != nullptr ? world->GetArmyOrNull(m_reviverSlot) : nullptr;
+    if (reviver != nullptr && reviver->IsActive() && reviver->IsOnSide()) {
+        const CBonusValues* bonuses = reviver->GetBonusValues();
+        CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance();
+        if (bonuses != nullptr && conditions != nullptr) {
+            if (bonuses->Has(40)) (void)conditions->AddCondition(m_slot, {61, reviver->GetSlot(), 0, 1.0f});
+            if (bonuses->Has(41)) (void)conditions->AddCondition(m_slot, {62, reviver->GetSlot(), 0, 1.0f});
+        }
+        if (bonuses != nullptr && bonuses->Has(46)) (void)reviver->ShowHpChange(bonuses->GetInt(46), false, true, true);
+        if (bonuses != nullptr && bonuses->Has(42)) chance = 100 - bonuses->GetInt(42);
+    }
+    m_reviverSlot = kNoSlot;
+    if ((before & (Bit(26) | Bit(27))) == 0 && RandomChance(chance)) players->CountRevival();
+    players->CountRevivalDone();
+}

@@ -1,0 +1,249 @@
+// A unit's rules moving every battle step without its actor: kill requests, the
+// position check, awards, death stages, revival, idle counters, the death delay, the
+// crowd merge of far followers and the unit's timers.
+#include "game/battle/Battle.h"
+#include "game/battle/BattleEnv.h"
+#include "game/battle/CrowdUnits.h"
+#include "game/battle/ArmySpawn.h"
+#include "game/battle/BattleServices.h"
+#include "game/battle/PlayerManager.h"
+#include "game/battle/UnitTypes.h"
+#include "game/data/EquipmentFixData.h"
+#include "game/data/GameParameterBlocks.h"
+#include "source/system/FrameStep.h"
+#include "source/system/Random.h"
+
+namespace {
+
+constexpr std::uint64_t UBit(std::uint32_t n) { return 1ull << n; }
+
+std::int32_t UpdateWord(std::uint32_t block, std::uint32_t word) {
+    const GameParameterBlocks* blocks = GameParameterBlocks::GetInstance();
+    return blocks != nullptr ? blocks->Get(block, word) : 0;
+}
+
+std::uint16_t CountUp(std::uint16_t counter, std::uint32_t step) {
+    const std::uint32_t sum = counter + step;
+    return static_cast<std::uint16_t>(sum > 0xFFFFu ? 0xFFFFu : sum);
+}
+
+std::uint32_t AreaKindAt(const CBattle& world, std::uint32_t area) {
+    const S_BATTLE_AREA* record = world.GetArea(area);
+    return record != nullptr ? record->kind : 0;
+}
+
+float HorizontalDistanceSquared(const Vector4& a, const Vector4& b) {
+    const float dx = a.x - b.x;
+    const float dz = a.z - b.z;
+    return dx * dx + dz * dz;
+}
+
+const CArmy* PlayerZeroArmy(const CBattle& world) {
+    const CPlayerManager* players = CPlayerManager::GetInstance();
+    return players != nullptr ? world.GetArmyOrNull(players->GetPlayerArmy(0, 0)) : nullptr;
+}
+
+} // namespace
+
+void CArmy::AdvanceTimers(float seconds) {
+    for (SUnitTimer& timer : m_timers) {
+        if (timer.running) timer.elapsed += seconds;
+    }
+}
+
+void CArmy::UpdatePositionCheck() {
+    const CBattle* world = CBattle::GetInstance();
+    if (world == nullptr) return;
+    // The actor moves the unit while it has one; the stand-ins read it here.
+    m_freePosition = m_position;
+    if (world->GetFrameCounter() % 10 == m_slot % 10 && AreaKindAt(*world, m_areaIndex) == 1) {
+        SetFlags(UBit(50));
+        m_openGroundPosition = m_position;
+    }
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    if (env != nullptr && (env->GetFlags() & CBattleEnv::kTimeStopMask) != 0) return;
+    if (IsEnemyMonster() && (GetFlags() & UBit(1)) == 0 && (m_flags2 & (1u << 1)) == 0) {
+        if (m_areaIndex != m_lastArea) m_stuckTimer = 0;
+    }
+    m_lastArea = m_areaIndex;
+}
+
+void CArmy::UpdateDeathMotionStates() {
+    const bool hasActor = m_actorId >= 0 && m_actorId < 316;
+    if (!hasActor && (GetFlags() & UBit(3)) != 0) {
+        if ((GetFlags() & UBit(21)) != 0) {
+            ClearFlags(UBit(21) | UBit(22));
+            SetFlags(UBit(23));
+        } else if ((GetFlags() & UBit(22)) == 0 && !IsPartyMember()) {
+            FinishDefeat();
+        }
+    }
+    if ((GetFlags() & UBit(22)) != 0) {
+        ClearFlags(UBit(21) | UBit(22));
+        SetFlags(UBit(23));
+    }
+}
+
+void CArmy::UpdateDeathDelay(float step) {
+    CBattle* world = CBattle::GetInstance();
+    if (world == nullptr) return;
+    const bool detached = (GetFlags() & UBit(1)) != 0;
+    if (IsEnemyMonster() && !detached && AreaKindAt(*world, m_areaIndex) == 0) {
+        // Off the areas: back to open ground when it lies in one, else gone.
+        const std::uint32_t open = world->GetAreaIndexAtXZ(m_openGroundPosition, true);
+        if (AreaKindAt(*world, open) != 0)
+            MoveUnitTo(m_slot, m_openGroundPosition, m_direction);
+        else
+            SetFlags(UBit(12));
+    }
+    if (IsEnemyMonster() && (m_flags2 & (1u << 1)) == 0 && !detached && m_stuckTimer > 3599) (void)world->AddStuckUnit(m_slot);
+    if (detached) return;
+    const std::uint64_t flags = GetFlags();
+    const bool defeated = (flags & UBit(3)) != 0;
+    const auto delayStep = static_cast<std::int32_t>(step);
+    if ((IsPlayerControlled() || IsPartyMember() || (m_flags2 & 1u) != 0) && defeated && (flags & UBit(5)) == 0) {
+        m_deathDelay += delayStep;
+        if (m_deathDelay >= 1200) StartDeath();
+    } else if (IsEnemyMonster() && defeated && (flags & UBit(6)) == 0) {
+        m_deathDelay += delayStep;
+        if (m_deathDelay >= 1200) FinishDefeat();
+    } else {
+        m_deathDelay = 0;
+    }
+}
+
+void CArmy::UpdateCrowdMerge() {
+    CBattle* world = CBattle::GetInstance();
+    if (world == nullptr || m_followSlot != m_slot || !IsAlive()) return;
+    const CArmy* player = PlayerZeroArmy(*world);
+    const float limit = static_cast<float>(UpdateWord(61, 8));
+    if (player == nullptr || HorizontalDistanceSquared(m_position, player->GetPosition()) <= limit * limit) return;
+    SetFlags(UBit(12));
+    std::int64_t total = GetHp();
+    std::int32_t count = 1;
+    const S_BATTLE_SIDE* side = world->GetSide(static_cast<std::uint32_t>(m_side));
+    for (std::int32_t i = 0; side != nullptr && i < side->units.GetCount(); ++i) {
+        CArmy* member = world->GetArmyOrNull(side->units.Get(i));
+        if (member == nullptr || member == this || member->m_followSlot != m_slot || !member->IsAlive()) continue;
+        if (HorizontalDistanceSquared(member->GetPosition(), player->GetPosition()) <= 2000.0f * 2000.0f) {
+            member->m_followSlot = kNoSlot;
+            continue;
+        }
+        total += member->GetHp();
+        member->SetFlags(UBit(12));
+        ++count;
+    }
+    Vector4 at = m_position;
+    const IBattleServices& services = GetBattleServices();
+    for (std::int32_t i = 1; i < 200 && services.GetAreaCellValue(at.x, at.z) >= 30000.0f; ++i) {
+        at.x = m_position.x + RandomSigned(static_cast<float>(i) * 15.0f);
+        at.z = m_position.z + RandomSigned(static_cast<float>(i) * 15.0f);
+    }
+    const std::int32_t monster = IsMonster() ? static_cast<std::int16_t>(m_key.id) : -1;
+    const std::int32_t crowd = SpawnMob(at, m_direction, static_cast<std::uint32_t>(monster), count);
+    if (crowd >= 0 && crowd < 256) {
+        if (CMob* mob = GetMobUnit(static_cast<std::uint32_t>(crowd)))
+            (void)mob->SetHp(static_cast<std::int32_t>(total > 0x7FFFFFFF ? 0x7FFFFFFF : total));
+    }
+}
+
+namespace {
+// Word n (3..7) of the unit's arms record; 0 without one.
+std::int32_t ArmsWord(const CUnitType* type, std::uint32_t n) {
+    const auto* battleType = dynamic_cast<const CBattleUnitType*>(type);
+    const CArmsFixData* arms = battleType != nullptr ? battleType->GetArmsRecord() : nullptr;
+    return arms != nullptr && n >= 3 && n <= 7 ? static_cast<std::int16_t>(arms->words3to7[n - 3]) : 0;
+}
+} // namespace
+
+void CArmy::ResetCharges() {
+    if (!IsArms()) return;
+    const std::int32_t max = ArmsWord(m_unitType, 3);
+    m_chargeMax = max < 0 ? 0x7FFFFFFF : max;
+    m_charges = m_chargeMax;
+    m_timers[3].Stop();
+    m_timers[4].Stop();
+}
+
+void CArmy::UseCharge() {
+    if (m_charges == 0) return;
+    m_charges = m_charges - 1 < 0 ? 0 : (m_charges - 1 > m_chargeMax ? m_chargeMax : m_charges - 1);
+    m_timers[4].Start(static_cast<float>(ArmsWord(m_unitType, 4)) / 100.0f);
+}
+
+void CArmy::UpdateArmsTimers() {
+    if (!IsArms()) return;
+    if (m_timers[4].HasElapsed()) m_timers[4].Stop();
+    if (m_timers[3].running) {
+        if (m_timers[3].HasElapsed()) ResetCharges();
+    } else if (m_charges == 0 && (GetFlags() & UBit(32)) == 0) {
+        m_timers[3].Start(static_cast<float>(ArmsWord(m_unitType, 5)));
+    }
+}
+
+void CArmy::RegenerateMp() {
+    if (!IsPartyMember() || !IsAlive() || GetMaxMp() == GetMp()) return;
+    const std::int32_t baseWord = IsGaugeFullAndFlag30() ? 90 : (IsPlayerControlled() ? 88 : 89);
+    float gain = static_cast<float>(UpdateWord(2, baseWord)) / 1000.0f;
+    // A divisor word of 0 leaves the base alone instead of adding infinity.
+    const float divisor = static_cast<float>(UpdateWord(2, 91)) / 1000.0f;
+    if (divisor != 0.0f) gain += static_cast<float>(GetStatC()) / divisor / 100.0f / 1000.0f;
+    m_mpFraction += gain;
+    const auto whole = static_cast<std::int32_t>(m_mpFraction);
+    if (whole != 0) {
+        (void)AddMp(whole);
+        m_mpFraction -= static_cast<float>(whole);
+    }
+}
+
+void CArmy::Update() {
+    const std::uint32_t step = GetFrameStep();
+    AdvanceTimers(static_cast<float>(step) / 60.0f);
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    if (env != nullptr && env->IsBattleFlagSet(20)) {
+        // Kills wait while the flag holds: only the position is kept up.
+        if (IsActive() && IsOnSide()) UpdatePositionCheck();
+        return;
+    }
+    m_perFrameWord = 0;
+    m_exposure = 0;
+    m_damageRatePercent = 0;
+    if (TakeFlags(UBit(12))) KillNow();
+    if ((GetFlags() & UBit(8)) != 0 && m_timers[10].HasElapsed()) {
+        ClearFlags(UBit(8));
+        m_timers[10].Stop();
+        KillNow();
+    }
+    if (!IsActive() || !IsOnSide()) return;
+    if (TakeFlags(UBit(2))) SetFlags(UBit(1));
+    UpdatePositionCheck();
+    const bool hasActor = m_actorId >= 0 && m_actorId < 316;
+    if (!hasActor) {
+        ClearFlags(UBit(41) | UBit(43) | UBit(44));
+        if (GetHp() < GetMaxHp()) SetFlags(UBit(53));
+    }
+    if (TakeFlags(UBit(9))) Award();
+    RegenerateMp();
+    UpdateDeathMotionStates();
+    if ((GetFlags() & UBit(24)) != 0 && m_timers[1].running &&
+        m_timers[1].elapsed >= static_cast<float>(UpdateWord(1, 0)) / 10.0f) {
+        CompleteRevival();
+        m_timers[1].Stop();
+    }
+    UpdateArmsTimers();
+    const bool timeStopped = env != nullptr && (env->GetFlags() & CBattleEnv::kTimeStopMask) != 0;
+    if (!timeStopped) {
+        m_idle[0] = CountUp(m_idle[0], step);
+        if ((GetFlags() & UBit(31)) != 0) m_idle[1] = CountUp(m_idle[1], step);
+        const std::int32_t limitA = UpdateWord(2, 125);
+        const std::int32_t limitB = UpdateWord(2, 126);
+        if (m_idle[0] > limitA || m_idle[1] > limitB) m_idle[0] = m_idle[1] = 0;
+    }
+    UpdateDeathDelay(static_cast<float>(step));
+    UpdateCrowdMerge();
+    if (m_timers[9].HasElapsed()) m_timers[9].Stop();
+    if (m_timers[2].HasElapsed()) {
+        m_timers[2].Stop();
+        ClearFlags(UBit(17));
+    }
+}

@@ -1,0 +1,258 @@
+#include "game/battle/BattleRewards.h"
+
+#include "game/battle/ArmyConditionMgr.h"
+#include "game/battle/ArmySpawn.h"
+#include "game/battle/Battle.h"
+#include "game/battle/BattleEnv.h"
+#include "game/battle/PlayerManager.h"
+#include "game/data/GameParameterBlocks.h"
+#include "game/data/GameSaveData.h"
+#include "game/data/RewardFixData.h"
+#include "game/data/RewardManager.h"
+#include "source/system/Random.h"
+
+namespace {
+
+// The kind's limit on value A; -1 for kinds whose set-up takes no id.
+struct SRewardKindRule {
+    std::int32_t idLimit;
+    bool variedAmount;
+};
+
+bool RewardLookValid(std::int32_t look) { return look >= -1 && look <= 99; }
+
+// "A varied by B percent", truncating towards zero.
+std::int64_t VariedAmount(std::int32_t a, std::int32_t b) {
+    if (b < 1) return a;
+    const std::int64_t swing = static_cast<std::int64_t>(RandomInt(2 * b + 1)) - b;
+    return a + a * swing / 100;
+}
+
+bool SetupFromValues(CRewardItem* item, std::uint8_t kind, std::int32_t a, std::int32_t b, std::int32_t c) {
+    auto idFrom = [&](std::int32_t limit, std::int32_t amount, std::int32_t look) {
+        if (a < 0 || a > limit || !RewardLookValid(look)) return false;
+        item->id = static_cast<std::uint16_t>(a);
+        item->amount = amount;
+        item->dropLook = static_cast<std::int16_t>(look);
+        return true;
+    };
+    switch (kind) {
+    case 0:
+    case 2: {
+        const std::int64_t limit = kind == 0 ? 999999 : 9999999;
+        const std::int64_t amount = VariedAmount(a, b);
+        if (amount < 0 || amount > limit) return false;
+        item->amount = static_cast<std::int32_t>(amount);
+        if (kind == 0) {
+            if (!RewardLookValid(c)) return false;
+            item->dropLook = static_cast<std::int16_t>(c);
+        }
+        return true;
+    }
+    case 1: return idFrom(149, b, c);
+    case 3: return idFrom(199, b, c);
+    case 4: return idFrom(49, b, c);
+    case 5:
+    case 15:
+        if (!RewardLookValid(b)) return false;
+        item->amount = a;
+        item->dropLook = static_cast<std::int16_t>(b);
+        return true;
+    case 6: return idFrom(199, 1, -1);
+    case 7: return idFrom(199, b, c);
+    case 8: return idFrom(99, b, -1);
+    case 9: return idFrom(199, b, -1);
+    case 10:
+    case 11:
+    case 12:
+    case 13: return true;
+    case 16: return idFrom(49, 0, -1);
+    default: return false; // 14 never sets up, 17 is not produced by tables
+    }
+}
+
+CArmy* RewardArmy(std::uint32_t slot) {
+    CBattle* world = CBattle::GetInstance();
+    return world != nullptr ? world->GetArmyOrNull(slot) : nullptr;
+}
+
+bool IsKindGrantedByPickup(const CRewardItem& item) {
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    return !(env != nullptr && env->IsNonCombatScene()) && !IsRewardItemPlainKind(item);
+}
+
+void FreeDropSlot(CRewardItem* item) {
+    CRewardManager* manager = CRewardManager::GetInstance();
+    if (manager == nullptr || item->dropSlot > 254) return;
+    if (CRewardItem* held = manager->GetItem(item->dropSlot)) held->Init();
+    item->dropSlot = 0xFFFF;
+}
+
+std::uint32_t RollHook(std::int32_t tableId, CRewardItem* out, const std::int32_t* rates) {
+    return RollBattleRewardTable(tableId, out, rates);
+}
+std::int32_t CommitHook(CRewardItem& item) { return CommitRewardItem(item); }
+const SRewardHooks g_battleRewardHooks = {&RollHook, &CommitHook};
+
+} // namespace
+
+bool SetupRewardItem(CRewardItem* item, std::int32_t contentsId) {
+    const CAllRewardContentsData* contents = CAllRewardContentsData::GetInstance();
+    const CRewardContentsData* record = contents != nullptr && contentsId >= 1 && contentsId <= 499 ? contents->GetById(contentsId) : nullptr;
+    if (record == nullptr || record->kind > 17) return false;
+    item->Init();
+    item->kind = record->kind;
+    return SetupFromValues(item, record->kind, record->valueA, record->valueB, record->valueC);
+}
+
+std::uint32_t RollBattleRewardTable(std::int32_t tableId, CRewardItem* out, const std::int32_t* rates) {
+    const CAllRewardTableData* tables = CAllRewardTableData::GetInstance();
+    const CRewardTableData* table = tables != nullptr && tableId >= 0 && tableId <= 499 ? tables->GetById(tableId) : nullptr;
+    if (table == nullptr) return 0;
+    std::int32_t r = static_cast<std::int32_t>(RandomInt(10000));
+    std::uint32_t count = 0;
+    for (std::uint32_t i = 0; i < CRewardTableData::kEntries && count < kMaxRewardResults; ++i) {
+        const std::int32_t contents = table->contentIds[i];
+        if (contents <= 0 || contents > 499) continue;
+        const std::int32_t weight = table->weights[i];
+        std::int64_t w = weight;
+        if (rates != nullptr) {
+            CRewardItem scratch;
+            if (!SetupRewardItem(&scratch, contents)) continue;
+            if (scratch.kind == 1) {
+                w += static_cast<std::int64_t>(rates[0]) * 100;
+                w += w * rates[3] / 100;
+            } else if (scratch.kind == 7 && (scratch.id == 50 || scratch.id == 51)) {
+                w += static_cast<std::int64_t>(rates[1]) * 100;
+            } else if (scratch.kind == 5) {
+                w += static_cast<std::int64_t>(rates[2]) * 100;
+            }
+        }
+        bool chosen = false;
+        if (table->mode == 0) {
+            chosen = w > r;
+            // The draw falls by the table's own weight, not the raised one.
+            if (!chosen) r -= weight;
+        } else if (table->mode == 1) {
+            chosen = w > static_cast<std::int64_t>(RandomInt(10000));
+        }
+        if (!chosen) continue;
+        if (SetupRewardItem(&out[count], contents)) {
+            ++count;
+            if (table->mode == 0) break;
+        }
+    }
+    return count;
+}
+
+bool SpawnRewardDrop(CRewardItem* item, std::uint32_t unitSlot, const Vector4& position, float facing, bool allowDrop,
+                     std::int32_t sourceValue, std::uint8_t forced, std::int8_t flagIndex) {
+    item->unitSlot = unitSlot;
+    item->unitKey = CUnitKey{};
+    item->unitNameIndex = -1;
+    const CArmy* army = RewardArmy(unitSlot);
+    if (army != nullptr && army->IsActive() && army->IsOnSide()) item->unitKey = army->GetKey();
+    item->forcedFlag = forced;
+    item->managerFlagIndex = flagIndex;
+    if (item->unitKey.kind == CUnitKey::kNone || static_cast<std::int16_t>(item->unitKey.id) < 0) {
+        const CPlayerManager* players = CPlayerManager::GetInstance();
+        const CArmy* first = players != nullptr ? RewardArmy(players->GetPlayerArmy(0, 0)) : nullptr;
+        if (first != nullptr && first->IsActive() && first->IsOnSide()) {
+            item->unitSlot = first->GetSlot();
+            item->unitKey = first->GetKey();
+        }
+    }
+    item->sourceValue = sourceValue;
+    if (item->kind == 6) {
+        SSpawnRequest request;
+        request.side = 1;
+        request.key = CUnitKey::Make(item->id, CUnitKey::kEnemyMonster);
+        request.position = position;
+        request.facing = facing;
+        const GameParameterBlocks* blocks = GameParameterBlocks::GetInstance();
+        request.special = RandomChance(blocks != nullptr ? blocks->Get(1, 21) : 0) ? 1 : 0;
+        return SpawnUnit(request) < CBattle::kArmyCount;
+    }
+    if (item->dropLook >= 0 && item->dropLook <= 99) {
+        if (allowDrop) (void)PlaceRewardDrop(item, position, facing);
+    } else {
+        (void)GrantRewardItem(*item, item->unitSlot, item->unitKey, item->unitNameIndex);
+        FreeDropSlot(item);
+    }
+    return false;
+}
+
+bool PlaceRewardDrop(CRewardItem* item, const Vector4& /*position*/, float /*facing*/) {
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    if (env != nullptr && env->IsBattleFlagSet(8)) {
+        (void)GrantRewardItem(*item, item->unitSlot, item->unitKey, item->unitNameIndex);
+        FreeDropSlot(item);
+        return false;
+    }
+    item->pieces = static_cast<std::int8_t>(GetRewardItemPieceCount(*item) > 0 ? GetRewardItemPieceCount(*item) : 1);
+    item->dropLifetime = IsKindGrantedByPickup(*item) ? 0 : 600;
+    CRewardManager* manager = CRewardManager::GetInstance();
+    if (manager == nullptr) return false;
+    for (std::uint32_t slot = 0; slot < CRewardManager::kItemCount; ++slot) {
+        CRewardItem* held = manager->GetItem(slot);
+        if (held->kind <= 17) continue;
+        item->dropSlot = static_cast<std::uint16_t>(slot);
+        *held = *item;
+        return true;
+    }
+    return false;
+}
+
+bool CollectRewardDrop(CRewardItem* item, std::int32_t pieces) {
+    if (item->pieces < 1) return false;
+    const std::int32_t left = item->pieces - pieces;
+    item->pieces = static_cast<std::int8_t>(left > 0 ? left : 0);
+    if (left > 0) return false;
+    if (!IsKindGrantedByPickup(*item) && item->unitSlot < CBattle::kArmyCount)
+        (void)GrantRewardItem(*item, item->unitSlot, item->unitKey, item->unitNameIndex);
+    FreeDropSlot(item);
+    return true;
+}
+
+bool ReleaseRewardDrop(CRewardItem* item) {
+    if (item->dropSlot > 254) return false;
+    FreeDropSlot(item);
+    return true;
+}
+
+bool GrantRewardItem(CRewardItem& item, std::uint32_t unitSlot, const CUnitKey& /*key*/, std::int16_t /*nameIndex*/) {
+    if (unitSlot >= CBattle::kArmyCount) return false;
+    if (item.kind > 17) return true;
+    CPlayerManager* players = CPlayerManager::GetInstance();
+    switch (item.kind) {
+    case 0:
+        if (players == nullptr) return false;
+        players->AddGold(item.amount);
+        return true;
+    case 2:
+        if (players == nullptr) return false;
+        players->AddExperience(item.amount);
+        return true;
+    case 7: {
+        CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance();
+        const CArmy* army = RewardArmy(unitSlot);
+        return conditions != nullptr && army != nullptr && army->IsActive() &&
+               conditions->AddCondition(unitSlot, {item.id, CBattle::kArmyCount, 0, 1.0f});
+    }
+    default: return false;
+    }
+}
+
+std::int32_t CommitRewardItem(CRewardItem& item) {
+    CGameSaveData* save = GetCurrentGameData();
+    if (item.kind > 17 || save == nullptr) return 0;
+    switch (item.kind) {
+    case 0: save->AddGold(item.amount); return 1;
+    case 14: return 1;
+    default: return 0;
+    }
+}
+
+void RegisterBattleRewardHooks() { SetRewardHooks(&g_battleRewardHooks); }
+
+void UnregisterBattleRewardHooks() { SetRewardHooks(nullptr); }

@@ -1,0 +1,32 @@
+#pragma once
+// The battle's rewards: a reward table's roll into reward items, the drops a defeated
+// unit leaves in the reward manager, and the grant of an item to the unit credited
+// with it. The roll and the commit to the save data are registered as the data
+// tables' reward hooks for the whole run (quests and the post office use them too).
+#include "engine/math/MathTypes.h"
+#include "game/data/RewardItem.h"
+
+#include <cstdint>
+
+// The contents record's reward set up into the item; false when the record is missing,
+// its kind has no set-up or a value lies outside the kind's limits.
+bool SetupRewardItem(CRewardItem* item, std::int32_t contentsId);
+// Up to kMaxRewardResults items; bonusRates (six words) may be null.
+std::uint32_t RollBattleRewardTable(std::int32_t tableId, CRewardItem* out, const std::int32_t* bonusRates);
+// Fills the producer fields and places the drop, or grants at once; true only when a
+// monster was spawned.
+bool SpawnRewardDrop(CRewardItem* item, std::uint32_t unitSlot, const Vector4& position, float facing, bool allowDrop,
+                     std::int32_t sourceValue, std::uint8_t forced, std::int8_t flagIndex);
+// Registers the item as a drop in the reward manager; false when granted at once or
+// when the manager is full.
+bool PlaceRewardDrop(CRewardItem* item, const Vector4& position, float facing);
+// Counts pickups down; true when the last one granted the item and freed its slot.
+bool CollectRewardDrop(CRewardItem* item, std::int32_t pieces);
+bool ReleaseRewardDrop(CRewardItem* item);
+// The kind's grant in battle to the unit slot.
+bool GrantRewardItem(CRewardItem& item, std::uint32_t unitSlot, const CUnitKey& key, std::int16_t nameIndex);
+// The kind's commit to the save data; the registered grant hook.
+std::int32_t CommitRewardItem(CRewardItem& item);
+// Registers the roll and the commit as the data tables' reward hooks.
+void RegisterBattleRewardHooks();
+void UnregisterBattleRewardHooks();

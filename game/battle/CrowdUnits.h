@@ -1,0 +1,88 @@
+#pragma once
+// Crowd units: up to 256 identical enemy monsters held as one cheap unit while the
+// player is far, with one centre, one direction, one pool of hit points and member
+// positions computed from one offset table shared by every crowd. When the player
+// comes near, the crowd breaks up into battle units that share its hit points.
+#include "engine/math/MathTypes.h"
+#include "game/data/UnitKey.h"
+#include "game/data/UnitType.h"
+
+#include <cstdint>
+
+class CMob final : public IDamageCalcObject {
+public:
+    static constexpr std::uint32_t kCount = 256;
+    static constexpr std::int32_t kMaxMembers = 256;
+    static constexpr std::uint32_t kActiveFlag = 1u;
+    static constexpr std::uint32_t kRemovalFlag = 1u << 4;
+
+    void Reset(std::uint32_t index);
+    // False for a monster the table lacks or a member count outside 1..256.
+    bool Setup(const Vector4& position, float direction, std::uint32_t monsterId, std::int32_t memberCount);
+    bool Deactivate() {
+        m_flags = 0;
+        return true;
+    }
+    bool IsActive() const { return (m_flags & kActiveFlag) != 0; }
+    std::uint32_t GetFlags() const { return m_flags; }
+    void RequestRemoval() { m_flags |= kRemovalFlag; }
+    std::int32_t GetIndex() const { return m_index; }
+    std::int32_t GetMonsterId() const { return m_monsterId; }
+    std::int32_t GetMemberCount() const { return m_memberCount; }
+    const Vector4& GetPosition() const { return m_position; }
+    float GetDirection() const { return m_direction; }
+    std::uint32_t GetAreaIndex() const { return m_area; }
+    float GetHeightOffset(std::uint32_t j) const { return m_heightOffsets[j % 8]; }
+    // Member j's place; the centre for a member outside 0..count-1.
+    Vector4 GetMemberPosition(std::int32_t member) const;
+    // Spawns the members as battle units sharing the hit points; the crowd is freed.
+    void BreakUp();
+    // The crowd's share of the battle step: breaking up near the player, removal.
+    void UpdateEngagement();
+    CUnitKey GetActorKey() const;
+
+    // --- the damage facet ---
+    bool IsMonster() const override { return true; }
+    bool IsMob() const override { return true; }
+    const CUnitType* GetUnitType() const override;
+    std::int32_t GetStatA() const override;
+    std::int32_t GetStatB() const override;
+    std::int32_t GetStatC() const override;
+    std::int32_t GetResistance(std::uint32_t id) const override;
+    float GetDamageRate() const override { return 1.0f; }
+    std::int32_t GetHp() const override { return m_hp; }
+    std::int32_t GetMaxHp() const override { return m_maxHp; }
+    // No lower bound: a crowd's pool may go below 0.
+    std::int32_t AddHp(std::int32_t delta) override;
+    std::int32_t SetHp(std::int32_t value) override {
+        m_hp = value;
+        return m_hp;
+    }
+    float GetHpRatio() const override {
+        return m_maxHp == 0 ? 0.0f : static_cast<float>(m_hp) / static_cast<float>(m_maxHp);
+    }
+
+private:
+    Vector4 m_position = {0.0f, 0.0f, 0.0f, 1.0f};
+    std::int32_t m_index = -1;
+    float m_direction = 0.0f;
+    std::uint32_t m_area = 160;
+    std::uint32_t m_flags = 0;
+    std::int32_t m_hp = 0;
+    std::int32_t m_maxHp = 0;
+    std::int32_t m_monsterId = -1;
+    std::int32_t m_memberCount = 0;
+    float m_facingRequest = 6.2831855f;
+    float m_heightOffsets[8] = {};
+};
+
+// The index of the crowd made, or -1.
+std::int32_t SpawnMob(const Vector4& position, float direction, std::uint32_t monsterId, std::int32_t memberCount);
+bool RemoveMob(std::uint32_t index);
+// The battle world's crowd, or null for an index above 255 or without a world.
+CMob* GetMobUnit(std::uint32_t index);
+// The shared offsets: entry 0 the centre, the others within 500 on both axes.
+void FillCrowdOffsetTable();
+const Vector4& GetCrowdOffset(std::uint32_t member);
+// Player 0's unit stands within the engagement distance of the crowd.
+bool IsMobNearPlayer(const CMob& mob);

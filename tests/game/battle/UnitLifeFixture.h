@@ -1,0 +1,167 @@
+#pragma once
+// A battle world for units' lives: its managers, an environment, the AI records and
+// the condition manager, one open area over the whole field, parameter words of any
+// block, and unit types made in code with the stats, bonuses and monster record a
+// case needs.
+#include "game/battle/AlgArmy.h"
+#include "game/battle/ArmyConditionMgr.h"
+#include "game/battle/Battle.h"
+#include "game/battle/BattleEnv.h"
+#include "game/battle/PlayerManager.h"
+#include "game/battle/RegularCall.h"
+#include "game/battle/UnitTypes.h"
+#include "game/data/BonusValues.h"
+#include "game/data/EquipmentFixData.h"
+#include "game/data/GameParameterBlocks.h"
+#include "game/data/MonsterFixData.h"
+#include "source/system/FrameStep.h"
+#include "source/system/SystemHeap.h"
+#include "tests/source/system/EngineSystemFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <utility>
+
+// Parameter words by (block, word); every other word 0.
+inline void LoadParameterWordsForTest(const std::map<std::pair<std::uint32_t, std::uint32_t>, std::int32_t>& words) {
+    static std::map<std::pair<std::uint32_t, std::uint32_t>, std::int32_t> s_words;
+    s_words = words;
+    GameParameterBlocks::Destroy();
+    GameParameterBlocks::Create();
+    GameParameterBlocks::GetInstance()->LoadBlocks([](std::uint32_t fileId, std::uint32_t* size) -> void* {
+        for (std::uint32_t b = 0; b < GameParameterBlocks::kBlockCount; ++b) {
+            if (GameParameterBlocks::GetBlockFileId(b) != fileId) continue;
+            const std::uint32_t bytes = GameParameterBlocks::GetBlockSize(b) * 4;
+            auto* block = static_cast<std::uint8_t*>(SystemHeapAllocAligned(16, bytes == 0 ? 16 : bytes));
+            if (block == nullptr) return nullptr;
+            std::memset(block, 0, bytes);
+            for (const auto& [key, value] : s_words) {
+                if (key.first != b || key.second * 4 + 4 > bytes) continue;
+                for (std::uint32_t k = 0; k < 4; ++k)
+                    block[key.second * 4 + k] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> (8 * k));
+            }
+            *size = bytes;
+            return block;
+        }
+        return nullptr;
+    });
+}
+
+// A unit type made in code.
+class LifeUnitType final : public CBattleUnitType {
+public:
+    LifeUnitType(const CUnitKey& key, std::int32_t hp) : m_hp(hp) {
+        m_key = key;
+        m_monster.Reset();
+        m_monster.id = static_cast<std::int16_t>(key.id);
+        ResetList();
+    }
+    CHitPointRange GetMaxHp() const override { return CHitPointRange(static_cast<float>(m_hp), 0.0f, 999999.0f); }
+    const CBonusValues* GetBonusValues(std::uint32_t) const override { return m_withBonuses ? &bonuses : nullptr; }
+    const CMonsterData* GetMonsterRecord() const override { return m_key.kind == CUnitKey::kEnemyMonster ? &m_monster : nullptr; }
+    std::int32_t GetStat17() const override { return stats[0]; }
+    std::int32_t GetStat18() const override { return stats[1]; }
+    std::int32_t GetStat19() const override { return stats[2]; }
+    std::int32_t GetStat20() const override { return stats[3]; }
+    std::int32_t GetValue27() const override { return guard; }
+    std::int32_t GetResistance(std::uint32_t id) const override { return id < 12 ? resistances[id] : 0; }
+    std::int32_t GetLevel() const override { return level; }
+    const CArmsFixData* GetArmsRecord() const override { return m_key.kind == CUnitKey::kArms ? &arms : nullptr; }
+
+    // Gold and experience of the monster record (bytes 44 and 42).
+    void SetRewards(std::int16_t gold, std::int16_t experience) {
+        m_monster.words[22 - 4] = gold;
+        m_monster.words[21 - 4] = experience;
+    }
+    void SetBonus(std::int32_t type, std::int32_t value) {
+        m_withBonuses = true;
+        (void)bonuses.SetWhole(type, value);
+    }
+
+    CBonusValues bonuses;
+    std::int32_t stats[4] = {};
+    std::int32_t guard = 0;
+    std::int32_t resistances[12] = {};
+    std::int32_t level = 1;
+    CArmsFixData arms{};
+
+private:
+    std::int32_t m_hp;
+    bool m_withBonuses = false;
+    CMonsterData m_monster{};
+};
+
+class UnitLifeTest : public SmallSystemHeapTest {
+protected:
+    void SetUp() override {
+        SmallSystemHeapTest::SetUp();
+        CBattleEnv::SetInstance(&m_env);
+        m_world = std::make_unique<CBattle>();
+        CBattle::SetInstance(m_world.get());
+        m_world->Init();
+        CAlgManager::SetInstance(m_ai.get());
+        CArmyConditionMgr::SetInstance(m_conditions.get());
+        m_world->GetSide(0)->hostileMask = 2;
+        m_world->GetSide(1)->id = 1;
+        m_world->GetSide(1)->hostileMask = 1;
+        OpenField();
+    }
+    void TearDown() override {
+        m_world->Term();
+        CBattle::SetInstance(nullptr);
+        m_world.reset();
+        CArmyConditionMgr::SetInstance(nullptr);
+        CAlgManager::SetInstance(nullptr);
+        CBattleEnv::SetInstance(nullptr);
+        GameParameterBlocks::Destroy();
+        SmallSystemHeapTest::TearDown();
+    }
+
+    // Area 0, of kind 1, covers every field cell.
+    void OpenField() {
+        SFieldTables field = m_world->GetFieldTables();
+        for (std::uint32_t i = 0; i < field::kCells * field::kCells; ++i) {
+            field.cells[i].bytes[0] = 0;
+            field.cells[i].bytes[1] = 0;
+            field.cells[i].bytes[10] = 0;
+        }
+        field.areas[0].state = 0;
+        field.areas[0].kind = 1;
+    }
+
+    LifeUnitType& AddType(const CUnitKey& key, std::int32_t hp) {
+        m_types[m_typeCount] = std::make_unique<LifeUnitType>(key, hp);
+        LifeUnitType& type = *m_types[m_typeCount++];
+        EXPECT_TRUE(CUnitTypeManager::GetInstance()->Add(&type));
+        return type;
+    }
+    CArmy& Place(std::uint32_t slot, const CUnitKey& key, std::int32_t side, Vector4 at = {1000.0f, 0.0f, 1000.0f, 1.0f}) {
+        CArmy& army = m_world->GetArmy(slot);
+        EXPECT_TRUE(army.Place(side, at, 0.0f, key));
+        return army;
+    }
+    // Player 0 plays side 0 with the unit in the slot.
+    void MakePlayer(std::uint32_t slot) {
+        CPlayerManager* players = CPlayerManager::GetInstance();
+        players->SetSideIndex(0, 0);
+        players->SetPlayerArmies(0, slot, 536);
+    }
+    // Battle steps of one sixtieth: the units, then their regular calls.
+    void Steps(std::int32_t n) {
+        (void)SetFrameStep(1);
+        for (std::int32_t i = 0; i < n; ++i) {
+            m_world->UpdateUnits();
+            CRegularCallManager::GetInstance()->StepAll(1);
+        }
+    }
+
+    CBattleEnv m_env;
+    std::unique_ptr<CBattle> m_world;
+    std::unique_ptr<CAlgManager> m_ai = std::make_unique<CAlgManager>();
+    std::unique_ptr<CArmyConditionMgr> m_conditions = std::make_unique<CArmyConditionMgr>();
+    std::unique_ptr<LifeUnitType> m_types[8];
+    std::uint32_t m_typeCount = 0;
+};
