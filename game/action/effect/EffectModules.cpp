@@ -79,6 +79,7 @@ void Effect::SActionEffectParam::Reset() {
 }
 
 void SetEffectEventReader(EffectEventReader reader) { g_effectEventReader.store(reader); }
+EffectEventReader GetEffectEventReader() { return g_effectEventReader.load(); }
 bool ReadEffectEvents(const CVeskModuleActionBase* action, SEffectEventList* list) {
     const EffectEventReader reader = g_effectEventReader.load();
     return action != nullptr && reader != nullptr && reader(action, list);

@@ -49,6 +49,7 @@ struct SEffectEventList {
 // The motion-node controller's node data installs it.
 using EffectEventReader = bool (*)(const CVeskModuleActionBase* action, SEffectEventList* list);
 void SetEffectEventReader(EffectEventReader reader);
+EffectEventReader GetEffectEventReader();
 bool ReadEffectEvents(const CVeskModuleActionBase* action, SEffectEventList* list);
 
 // The three window rules of the event walks.
