@@ -1,5 +1,6 @@
 #include "game/app/StandInPlayerPad.h"
 
+#include "game/app/AppPadHooks.h"
 #include "game/action/actions/ModuleBases.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/action/core/DataBase.h"
@@ -22,14 +23,6 @@ namespace {
 
 SStandInPlayerReport g_lastStandInPlayer;
 PadGameHooks g_savedPadHooks{};
-CGameOptions g_standInOptions{};
-
-// The options the pad maps its buttons by: the game's, or the defaults before a
-// game exists.
-const std::uint8_t* StandInPadOptions() {
-    if (const CGameSaveData* game = GetCurrentGameData()) return game->options.bytes;
-    return g_standInOptions.bytes;
-}
 
 constexpr std::int64_t kStandInPadId = 4173;
 
@@ -81,11 +74,9 @@ void CStandInPlayerPad::Begin(std::uint32_t unitSlot) {
         Effect::CreateActionEffectManager();
         m_ownsEffects = true;
     }
-    g_standInOptions.SetDefaults();
+    // Start-up installs the options hook; a scene run without start-up gets it here.
     g_savedPadHooks = CurrentPadGameHooks();
-    PadGameHooks hooks = g_savedPadHooks;
-    hooks.optionSettings = &StandInPadOptions;
-    InstallPadGameHooks(hooks);
+    if (g_savedPadHooks.optionSettings == nullptr) InstallAppPadHooks();
     m_vibrationStart = CountVibrationLines();
     if (plat::IsHeadlessWindows()) {
         ScriptStandInPad();

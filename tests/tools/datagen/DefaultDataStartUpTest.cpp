@@ -34,6 +34,8 @@
 
 #include "tests/engine/core/FsFixture.h"
 
+#include "game/data/AutoAttackFixData.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -175,6 +177,26 @@ TEST_P(DefaultDataStartUp, LoadsEveryTableTextAndBlockWithoutAFailedRead) {
     EXPECT_EQ(CAllAllyMonsterData::GetInstance()->GetCount(), 2);
     EXPECT_EQ(CAllAllyMonsterData::GetInstance()->validCount, 2u);
     EXPECT_EQ(CAllFamilyData::GetInstance()->GetActorId(1), 1u);
+    // The command and hold rows of the motion sets, as the command assist finds them.
+    for (std::int32_t set = 1; set <= 3; ++set) {
+        const CAutoAttackData* first = FindAutoAttack(set, 1);
+        ASSERT_NE(first, nullptr) << set;
+        EXPECT_EQ(first->conditionKinds[0], 1);
+        EXPECT_EQ(first->skillId, 250);
+        EXPECT_EQ(first->followUps[0], 2);
+        EXPECT_EQ(first->followUps[1], -1);
+        EXPECT_NE(FindAutoAttack(set, 2), nullptr);
+        EXPECT_EQ(FindAutoAttack(set, 3), nullptr);
+        const CHoldAttackData* hold = FindHoldAttack(set, 1);
+        ASSERT_NE(hold, nullptr) << set;
+        EXPECT_EQ(hold->countA, 1);
+        EXPECT_TRUE(hold->AllowsSlot(2));
+        EXPECT_FALSE(hold->AllowsSlot(1));
+        EXPECT_EQ(hold->countB, 1);
+        EXPECT_EQ(hold->listC[0], 1);
+        EXPECT_EQ(hold->listD[0], 1);
+    }
+    EXPECT_EQ(FindAutoAttack(4, 1), nullptr);
     // The save frame loads again: the same entries, the same tables.
     CAppData::GetInstance()->Initialize();
     EXPECT_EQ(TakeDatagenReads(), language.tableEntries);
