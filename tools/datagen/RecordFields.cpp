@@ -15,7 +15,7 @@ void AssignFields(CAllyMonsterData& r, FieldAssigner& f) {
 void AssignFields(CFamilyData& r, FieldAssigner& f) {
     f("id", r.id)("weapon", r.weaponIds[0])("guard", r.guardId)("bodyModel", r.bodyModelId)("personal", r.personalId)(
         "motionDef", r.motionDefSelector)("jobRow", r.jobRow)("startLevel", r.startLevel)("modelScale", r.modelScale)(
-        "smallIcon", r.smallIcon);
+        "smallIcon", r.smallIcon)("battleMotion", r.battleMotionCategory)("sceneMotion", r.sceneMotionCategory);
 }
 
 void AssignFields(CMoviecapFixData& r, FieldAssigner& f) {
