@@ -568,6 +568,8 @@ public:
     virtual bool IsPlayerWarpingOut(std::uint32_t /*player*/) const { return false; }
     // Clears the AI army's flag bits; answers whether any was set.
     virtual bool TakeAlgArmyFlags(std::uint32_t /*armyIndex*/, std::uint64_t /*mask*/) { return false; }
+    // How the unit is shown (0-3; 1 the state the human effects wait for).
+    virtual std::int32_t GetUnitDisplayState(std::uint32_t /*actorIndex*/) const { return 0; }
 };
 
 // Null removes the installed world; the neutral one answers then.

@@ -104,6 +104,7 @@ private:
     void ToggleAt(std::uint32_t bit, bool on, std::int32_t id, const Vector4& at, const Vector4& rotation);
     void PlayerBlock(bool suppressed);
     void UnitBlock(bool suppressed);
+    void SecondFlagBlock(const Vector4& at, const Vector4& draw);
     void FlaggedBlock();
 
     SEffectEntry m_entries[kEntries];
@@ -116,8 +117,8 @@ private:
     Effect::EffectHandle* m_ringB[7] = {};
     std::uint8_t m_flagByte = 0;
     std::uint8_t m_lastPalette = 0;
-    // The periodic sound timer of the second flag word's aura, which lands with it.
-    [[maybe_unused]] std::uint8_t m_periodicTimer = 0;
+    // The periodic sound timer of the second flag word's first aura.
+    std::uint8_t m_periodicTimer = 0;
 };
 
 class CVeskModuleEffectItem : public CVeskModuleEffectBase {

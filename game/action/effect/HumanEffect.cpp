@@ -334,6 +334,7 @@ void CVeskModuleEffectHuman::UnitBlock(bool suppressed) {
         ToggleAt(23, flag41, 2449, draw, {});
     }
     if (player) ToggleAt(22, hasBattle && ((battle >> 40) & 1u) != 0, 1897, at, rotation);
+    SecondFlagBlock(at, draw);
     // One-frame unit events: each plays once and clears its flag.
     static constexpr std::int32_t kEvents[6][4] = {{49, 1851, 1, 0}, {51, 1822, 1, 0}, {52, 749, 1, 0},
                                                    {43, 121, 1, 779}, {45, 747, 1, 0}, {41, 117, 0, 776}};
@@ -346,7 +347,52 @@ void CVeskModuleEffectHuman::UnitBlock(bool suppressed) {
     }
 }
 
+// The auras of the action's second flag word (bits 55-57); the first keeps a periodic
+// sound going while it is on.
+void CVeskModuleEffectHuman::SecondFlagBlock(const Vector4& at, const Vector4& draw) {
+    const std::int32_t actor = GetOwnerIndex();
+    const CVeskDataBase* self = HumanActor(this);
+    const std::uint64_t second = self != nullptr ? self->GetActionModule()->m_stateFlags : 0;
+    const bool on25 = ((second >> 55) & 1u) != 0;
+    constexpr std::uint32_t kBit25 = 1u << 25;
+    if ((m_flags & kBit25) == 0 && on25) {
+        (void)PlayOnJoint(439, 1);
+        (void)PlayOnJoint(440, 1);
+        PlaySoundAtActor(904, at, actor);
+        m_flags |= kBit25;
+    } else if ((m_flags & kBit25) != 0 && !on25) {
+        StopEffectById(439, false);
+        StopEffectById(440, false);
+        m_flags &= ~kBit25;
+    }
+    if (on25) {
+        const std::uint8_t before = m_periodicTimer;
+        const float advanced = static_cast<float>(before) + GetScaledFrameStep();
+        m_periodicTimer = static_cast<std::uint8_t>(static_cast<std::uint32_t>(advanced) & 0xFFu);
+        if (before <= 180 && m_periodicTimer > 180) PlaySoundAtActor(1215, at, actor);
+    } else {
+        m_periodicTimer = 0;
+    }
+    const bool on26 = ((second >> 56) & 1u) != 0;
+    if ((m_flags & (1u << 26)) == 0 && on26) PlaySoundAtActor(897, at, actor);
+    Toggle(26, on26, 441, 1);
+    const bool on27 = ((second >> 57) & 1u) != 0;
+    if ((m_flags & (1u << 27)) == 0 && on27) PlaySoundAtActor(772, at, actor);
+    ToggleAt(27, on27, 442, draw, {});
+}
+
 void CVeskModuleEffectHuman::FlaggedBlock() {
+    // Once: the shown unit whose action counts.
+    const std::int32_t actor = GetOwnerIndex();
+    const CVeskDataBase* self = HumanActor(this);
+    if ((m_flags & (1u << 6)) == 0 && m_status != nullptr && !m_status->TestState(kHumanBit << 36) && actor >= 0 &&
+        GetActionWorld().GetUnitDisplayState(static_cast<std::uint32_t>(actor)) == 1 && self != nullptr &&
+        self->GetActionModule()->m_counter > 0) {
+        const Vector4& draw = GetActorDrawPositionById(actor);
+        (void)PlayEffectOnJointEx(124, draw, {}, nullptr, 0, 1.0f, 0.0f);
+        PlaySoundAtActor(896, draw, actor);
+        m_flags |= 1u << 6;
+    }
     if ((m_flags & (1u << 7)) == 0 && NodeAttr(this, 61)) {
         CVeskDataBase* self = HumanActor(this);
         if (IActionEffects* effects = GetActionEffects())
@@ -381,7 +427,11 @@ void CVeskModuleEffectHuman::UpdateStateEffects() {
             m_flags &= ~(1u << 8);
         }
     }
-    WalkEvents(suppressed || NodeAttr(this, 14));
+    // A unit hidden from input (status bit 10) skips its events while it is shown in
+    // display state 1.
+    const bool hiddenShown = status->TestState(kHumanBit << 10) && actor >= 0 &&
+                             GetActionWorld().GetUnitDisplayState(static_cast<std::uint32_t>(actor)) == 1;
+    WalkEvents(suppressed || NodeAttr(this, 14) || hiddenShown);
     if (suppressed || NodeAttr(this, 14)) {
         // Everything stops once; the toggle bits stay, so an aura whose condition
         // still holds is not restarted until the condition has turned false.

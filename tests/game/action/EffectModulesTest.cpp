@@ -463,6 +463,47 @@ TEST_F(EffectModulesTest, OneFrameUnitEventsPlayOnceInOrderAndClearTheirFlags) {
     EXPECT_EQ(m_effects.plays.size(), 3u);
 }
 
+TEST_F(EffectModulesTest, TheSecondFlagWordsAurasFollowTheirBits) {
+    FxActor<CVeskModuleEffectHuman> actor;
+    UseNoEvents();
+    const std::uint64_t bit55 = std::uint64_t{1} << 55, bit56 = std::uint64_t{1} << 56, bit57 = std::uint64_t{1} << 57;
+    actor.action.m_stateFlags = bit55 | bit56 | bit57;
+    actor.effect.Update();
+    EXPECT_EQ(PlayedIds(), (std::vector<std::int32_t>{439, 440, 441, 442}));
+    EXPECT_EQ(m_effects.plays[2].joint, 1);
+    EXPECT_EQ(m_effects.plays[3].attach, nullptr); // at the draw position
+    actor.effect.Update();
+    EXPECT_EQ(m_effects.plays.size(), 4u);
+    actor.action.m_stateFlags = bit56;
+    actor.effect.Update();
+    EXPECT_EQ(m_effects.stopsById, (std::vector<std::pair<std::int32_t, std::int32_t>>{{7, 439}, {7, 440}, {7, 442}}));
+    EXPECT_EQ(m_effects.plays.size(), 4u);
+}
+
+TEST_F(EffectModulesTest, AFlaggedUnitShowsItsOneTimeEffectOnceWhileShownAndCounting) {
+    struct DisplayWorld : IActionWorld {
+        std::int32_t GetUnitDisplayState(std::uint32_t actor) const override { return actor == 7 ? state : 0; }
+        std::int32_t state = 0;
+    } world;
+    SetActionWorld(&world);
+    FxActor<CVeskModuleEffectHuman> actor;
+    actor.status.SetState(actorstate::kMonster);
+    UseNoEvents();
+    actor.action.m_counter = 1;
+    actor.effect.Update(); // display state 0
+    world.state = 1;
+    actor.status.SetState(std::uint64_t{1} << 36);
+    actor.effect.Update(); // status bit 36 holds it back
+    actor.action.m_counter = 0;
+    actor.status.ClearState(std::uint64_t{1} << 36);
+    actor.effect.Update(); // the action has not counted
+    EXPECT_TRUE(m_effects.plays.empty());
+    actor.action.m_counter = 3;
+    actor.effect.Update();
+    actor.effect.Update();
+    EXPECT_EQ(PlayedIds(), std::vector<std::int32_t>{124});
+}
+
 TEST_F(EffectModulesTest, ItemsShowByKindAndMoneyShowsNothing) {
     // The reward manager is a system-heap singleton: a small heap for its life here.
     constexpr std::size_t kHeapSize = 1 << 20;
