@@ -4,12 +4,15 @@
 #include "game/action/actions/ActionModuleBase.h"
 #include "game/action/actions/ActionTimeState.h"
 #include "game/action/core/ActionWorld.h"
+#include "game/action/core/ActorCasts.h"
 #include "game/action/core/ActorLookup.h"
 #include "game/action/core/DataBase.h"
+#include "game/action/core/StateBits.h"
 #include "game/action/core/StatusModuleBase.h"
 #include "game/action/core/StatusVariants.h"
 #include "game/action/core/UnitQueries.h"
 #include "game/action/model/ModelModuleBases.h"
+#include "game/action/AttackRecordView.h"
 #include "game/action/PackedTransforms.h"
 #include "game/data/GameParameterBlocks.h"
 #include "game/data/RewardManager.h"
@@ -489,12 +492,42 @@ void CVeskModuleEffectItem::Update() {
 
 // --- projectiles ---
 
+namespace {
+
+// The projectile's owner, resolved from its handle; null without one.
+const CVeskDataBase* ObjectOwner(const CVeskModuleStatusBase* status) {
+    const auto* object = dynamic_cast<const CVeskModuleStatusObject*>(status);
+    return object != nullptr ? object->ResolveOwner() : nullptr;
+}
+
+const SAttackRecordView* ObjectRecord(const CVeskModuleEffectBase* module) {
+    const CVeskModuleActionBase* action = EffectAction(module);
+    return action != nullptr ? action->GetAttackRecord() : nullptr;
+}
+
+std::int32_t ObjectMainEffectId(const SAttackRecordView& record, std::uint32_t entry) {
+    const std::int16_t number = record.mainEffectNumber[entry];
+    if (number < 0) return -1;
+    const std::uint32_t id = ToEffectResourceIndex(record.mainEffectCategory[entry], static_cast<std::uint32_t>(number));
+    return id < kEffectResourceCount ? static_cast<std::int32_t>(id) : -1;
+}
+
+} // namespace
+
 void CVeskModuleEffectObject::PlayMainEffect(std::uint32_t entry, std::int32_t id,
                                              const CVeskModulePositionBase* position, float scale, bool followGround,
                                              const Vector4* offset, const Vector4* scaleVector) {
     if (entry > 1 || position == nullptr) return;
-    if (IActionEffects* effects = GetActionEffects()) {
-        if (m_status != nullptr) id = effects->MapEffectIdForModel(m_status->GetModelResourceId(), id);
+    const CVeskDataBase* owner = ObjectOwner(m_status);
+    if (owner != nullptr) {
+        // Clones and objects of another actor (but kind 31) show no main effects.
+        const std::int32_t kind = owner->GetStatusModule()->GetKind();
+        if (kind >= 25 && kind <= 33 && kind != 31) return;
+    }
+    IActionEffects* effects = GetActionEffects();
+    if (effects != nullptr) {
+        const CVeskModuleStatusBase* modelOf = owner != nullptr ? owner->GetStatusModule() : m_status;
+        if (modelOf != nullptr) id = effects->MapEffectIdForModel(modelOf->GetModelResourceId(), id);
     }
     Vector4 at = position->GetPosition();
     if (offset != nullptr) at = {at.x + offset->x, at.y + offset->y, at.z + offset->z, 1.0f};
@@ -505,7 +538,14 @@ void CVeskModuleEffectObject::PlayMainEffect(std::uint32_t entry, std::int32_t i
     }
     m_mainIds[entry] = id;
     if (id == -1) return;
-    (void)followGround;
+    const SAttackRecordView* record = ObjectRecord(this);
+    if (followGround && record != nullptr && (record->flagsB & 1u) != 0) {
+        const std::int32_t ownerId = owner != nullptr ? owner->GetStatusModule()->GetId() : -1;
+        const float ground = GetUnitGroundHeight(ownerId, at, nullptr, nullptr, 100.0f);
+        const CVeskModuleActionBase* action = EffectAction(this);
+        at.y = ground + 5.0f * static_cast<float>(record->groundOffset) +
+               (action != nullptr ? action->GetShapeRadius() : 0.0f);
+    }
     (void)PlayEffectOnJoint(id, at, position->m_rotation, nullptr, -1, scale, 0.0f, scaleVector);
 }
 
@@ -522,12 +562,49 @@ void CVeskModuleEffectObject::Term() {
 }
 
 void CVeskModuleEffectObject::Update() {
-    // The action's parameter record lands with the projectile actions: until then an
-    // object moves only the main effects started on it.
     const CVeskModulePositionBase* position = EffectPosition(this);
-    if (position == nullptr) return;
+    const CVeskModuleActionBase* action = EffectAction(this);
+    if (position == nullptr || action == nullptr) return;
+    const SAttackRecordView* record = action->GetAttackRecord();
+    if (record == nullptr) {
+        // Without its parameter record an object only keeps its main effects with it.
+        for (std::int32_t id : m_mainIds)
+            if (id != -1) MoveEffectById(id, position->GetPosition(), position->m_rotation, nullptr);
+        return;
+    }
+    Vector4 offset = {0.0f, 0.0f, 0.0f, 0.0f};
+    if (5 * record->groundOffset > 0) offset.y = -5.0f * static_cast<float>(record->groundOffset);
+    const float s = static_cast<float>(record->effectSizeTenths) * 0.1f *
+                    (static_cast<float>(action->GetScalePercent()) / 100.0f);
+    Vector4 scale = s > 0.0f ? Vector4{s, s, s, 1.0f} : Vector4{1.0f, 1.0f, 1.0f, 1.0f};
+    const bool starting = (action->m_requestFlags & 1u) != 0;
+    if (starting) {
+        // An object thrown by an actor no player controls shows its effects smaller.
+        const CVeskDataBase* owner = ObjectOwner(m_status);
+        const CVeskModuleStatusBase* ownerStatus = owner != nullptr ? owner->GetStatusModule() : nullptr;
+        m_ownerNotPlayer = ownerStatus != nullptr &&
+                                   !ownerStatus->TestState(actorstate::kPlayerControlled | actorstate::kSecondPriority) &&
+                                   !ownerStatus->TestState(actorstate::kMonster)
+                               ? 1
+                               : 0;
+    }
+    if (m_ownerNotPlayer != 0 && s > 0.0f) {
+        scale.x *= 0.6f;
+        scale.y *= 0.6f;
+        scale.z *= 0.6f;
+    }
+    // Weapon parts 0..3 follow the ground; higher values (none) do not.
+    const bool followGround = record->weaponPart < 4;
+    if (starting) {
+        for (std::uint32_t entry = 0; entry < 2; ++entry)
+            PlayMainEffect(entry, ObjectMainEffectId(*record, entry), position,
+                           static_cast<float>(record->effectScaleTenths) * 0.1f, followGround, &offset, &scale);
+        return;
+    }
+    Vector4 at = position->GetPosition();
+    if (!followGround) at = {at.x + offset.x, at.y + offset.y, at.z + offset.z, 1.0f};
     for (std::int32_t id : m_mainIds)
-        if (id != -1) MoveEffectById(id, position->GetPosition(), position->m_rotation, nullptr);
+        if (id != -1) MoveEffectById(id, at, position->m_rotation, &scale);
 }
 
 // --- beams ---

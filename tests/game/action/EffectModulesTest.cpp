@@ -11,6 +11,8 @@
 #include "game/action/model/ModelModuleBases.h"
 #include "source/system/BlockHeap.h"
 
+#include "tests/game/action/ActorFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -90,7 +92,9 @@ public:
 class FxAction : public CVeskModuleActionBase {
 public:
     bool QueryNodeAttribute(std::int32_t code) const override { return attributes.count(code) != 0; }
+    const SAttackRecordView* GetAttackRecord() const override { return record; }
     std::set<std::int32_t> attributes;
+    const SAttackRecordView* record = nullptr;
 };
 
 class FxStatus : public CVeskModuleStatusBase {};
@@ -554,6 +558,57 @@ TEST_F(EffectModulesTest, GroundEffectsOfProjectilesTakeTheGroundsVariant) {
     actor.effect.Term();
     EXPECT_EQ(m_effects.stopsById.size(), 2u);
     EXPECT_EQ(actor.effect.m_mainIds[0], -1);
+}
+
+// A projectile's main effects from its parameter record, beside a real owner unit.
+class ObjectEffectTest : public ActionSystemTest {
+protected:
+    void SetUp() override {
+        ActionSystemTest::SetUp();
+        InitActionSystem();
+        SetActionEffects(&m_effects);
+        m_owner = MakeUnit(12, 3);
+        ASSERT_NE(m_owner, nullptr);
+        m_record.effectSizeTenths = 20;
+        m_record.effectScaleTenths = 15;
+        m_record.mainEffectNumber[0] = 5;
+        m_record.mainEffectCategory[0] = 0;
+        m_object.status.SetOwnerActor(m_owner);
+        m_object.action.record = &m_record;
+    }
+    void TearDown() override {
+        SetActionEffects(nullptr);
+        ActionSystemTest::TearDown();
+    }
+    // The x scale of the last placement started and of the last move.
+    float PlayedScale() const { return m_effects.plays.back().placement.m[0][0]; }
+
+    RecordingEffects m_effects;
+    SAttackRecordView m_record;
+    CVeskDataBase* m_owner = nullptr;
+    FxActor<CVeskModuleEffectObject, CVeskModuleStatusObject> m_object{47, 800};
+};
+
+TEST_F(ObjectEffectTest, AnObjectOfAnActorNoPlayerControlsShowsItsEffectsAtSixTenths) {
+    m_object.action.m_requestFlags = 1; // the start frame
+    m_object.effect.Update();
+    ASSERT_EQ(m_effects.plays.size(), 1u); // the second main effect names none
+    EXPECT_EQ(m_effects.plays[0].id, 5);
+    EXPECT_FLOAT_EQ(PlayedScale(), 2.0f * 0.6f);
+    m_object.action.m_requestFlags = 0;
+    m_object.effect.Update();
+    ASSERT_EQ(m_effects.movesById.size(), 1u);
+    EXPECT_FLOAT_EQ(m_effects.lastMove.m[0][0], 2.0f * 0.6f);
+    // The owner now controlled by a player: full size from the next start.
+    m_owner->GetStatusModule()->SetState(actorstate::kPlayerControlled);
+    m_object.action.m_requestFlags = 1;
+    m_object.effect.Update();
+    EXPECT_FLOAT_EQ(PlayedScale(), 2.0f);
+    // Without a size the scale stays 1, whoever owns it.
+    m_owner->GetStatusModule()->ClearState(actorstate::kPlayerControlled);
+    m_record.effectSizeTenths = 0;
+    m_object.effect.Update();
+    EXPECT_FLOAT_EQ(PlayedScale(), 1.0f);
 }
 
 } // namespace
