@@ -14,6 +14,7 @@
 #include "game/action/model/ModelModuleBases.h"
 #include "game/action/AttackRecordView.h"
 #include "game/action/PackedTransforms.h"
+#include "game/data/EquipmentFixData.h"
 #include "game/data/GameParameterBlocks.h"
 #include "game/data/RewardManager.h"
 #include "game/main/EffectResourceIndex.h"
@@ -699,8 +700,52 @@ void CVeskModuleEffectWeapon::Term() {
     CVeskModuleEffectBase::Term();
 }
 
+void CVeskModuleEffectWeapon::UpdateAuras() {
+    const auto* weapon = dynamic_cast<const CVeskModuleStatusWeaponCommon*>(m_status);
+    const CAllWeaponFixData* weapons = CAllWeaponFixData::GetInstance();
+    const CWeaponFixData* record = weapon != nullptr && weapon->m_weaponFixId >= 0 && weapon->m_weaponFixId < 200 &&
+                                           weapons != nullptr
+                                       ? weapons->GetById(weapon->m_weaponFixId)
+                                       : nullptr;
+    if (record == nullptr) return;
+    // The aura kind is the record's byte 30; the wielder's unit decides whether it shows.
+    const std::int32_t kind = record->weaponType;
+    const CVeskDataBase* wielder = ResolveActorHandle(weapon->m_owner);
+    const std::int32_t unit = wielder != nullptr ? wielder->GetStatusModule()->GetId() : -1;
+    const std::uint32_t slot = unit >= 0 && unit < 316 ? GetArmySlotOfUnit(unit) : 536;
+    const bool hasUnit = slot < 536;
+    struct SAura {
+        std::int32_t kind;
+        std::int32_t id;
+        std::uint32_t bit;
+        bool on;
+    };
+    const SAura auras[2] = {
+        {1, 845, 15, hasUnit && GetActionWorld().HasArmyCondition(slot, 21)},
+        {2, 2617, 28,
+         hasUnit && GetActionWorld().HasArmyCondition(slot, 44) && TestUnitArmyFlags(unit, std::uint64_t{1} << 57)},
+    };
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        const SAura& aura = auras[i];
+        if (aura.kind != kind) continue;
+        const std::uint32_t mask = 1u << aura.bit;
+        if ((m_flags & mask) == 0 && aura.on) {
+            const CVeskModulePositionBase* position = EffectPosition(this);
+            m_auras[i] = PlayEffectOnJoint(aura.id, kEffectOrigin,
+                                           position != nullptr ? position->m_rotation : kEffectNoRotation,
+                                           EffectModel(this), 1, 1.0f, 0.0f, nullptr);
+            m_flags |= mask;
+        } else if ((m_flags & mask) != 0 && !aura.on) {
+            StopEffectById(aura.id, false);
+            m_auras[i] = nullptr;
+            m_flags &= ~mask;
+        }
+    }
+}
+
 void CVeskModuleEffectWeapon::Update() {
-    if (!IsStageWorldActive()) return;
+    if (TestStateFlags((1u << 1) | actionflags::kStageWorldInactive)) return;
+    UpdateAuras();
     const CVeskModuleActionBase* action = EffectAction(this);
     const float step = action != nullptr ? action->m_actionStep : GetFrameStepAsFloat();
     CountDownEffectEntries(this, m_entries, kEntries, step, nullptr);

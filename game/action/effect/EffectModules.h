@@ -161,6 +161,11 @@ public:
     std::uint32_t FindKeyedEntry(std::uint16_t keyA, std::uint16_t keyB) const;
 
 private:
+    // The aura of the weapon record's kind: 845 (kind 1, flag bit 15) while the
+    // wielder's unit has condition 21, 2617 (kind 2, bit 28) with condition 44 and unit
+    // flag 57.
+    void UpdateAuras();
+
     SEffectEntry m_entries[kEntries];
     Effect::EffectHandle* m_auras[2] = {};
 };

@@ -6,6 +6,8 @@
 #include "game/action/core/StatusModuleBase.h"
 #include "game/action/core/StatusVariants.h"
 #include "game/data/RewardManager.h"
+#include "tools/fixtures/StoredRecords.h"
+#include "game/data/EquipmentFixData.h"
 #include "game/action/effect/EffectModules.h"
 #include "game/action/input/InputModules.h"
 #include "game/action/model/ModelModuleBases.h"
@@ -609,6 +611,56 @@ TEST_F(ObjectEffectTest, AnObjectOfAnActorNoPlayerControlsShowsItsEffectsAtSixTe
     m_record.effectSizeTenths = 0;
     m_object.effect.Update();
     EXPECT_FLOAT_EQ(PlayedScale(), 1.0f);
+}
+
+TEST_F(ObjectEffectTest, AWeaponsAuraOfItsKindFollowsItsWieldersCondition) {
+    struct AuraWorld : IActionWorld {
+        std::uint32_t GetArmySlotOfUnit(std::uint32_t unit) const override { return unit == 3 ? 30 : 536; }
+        bool HasArmyCondition(std::uint32_t slot, std::int32_t kind) const override {
+            return slot == 30 && conditions.count(kind) != 0;
+        }
+        bool GetArmyFlags(std::uint32_t slot, std::uint64_t* flags) const override {
+            *flags = slot == 30 ? armyFlags : 0;
+            return slot == 30;
+        }
+        std::set<std::int32_t> conditions;
+        std::uint64_t armyFlags = 0;
+    } world;
+    SetActionWorld(&world);
+    CAllWeaponFixData::Create();
+    CWeaponFixData records[2];
+    for (std::uint16_t i = 0; i < 2; ++i) {
+        records[i].Reset();
+        records[i].id = static_cast<std::uint16_t>(3 + i);
+        records[i].weaponType = static_cast<std::int8_t>(1 + i); // aura kinds 1 and 2
+    }
+    fixtures::Bytes bytes = fixtures::WriteRecord(records[0]);
+    fixtures::Append(bytes, fixtures::WriteRecord(records[1]));
+    ASSERT_TRUE(fixtures::ReadInto(*CAllWeaponFixData::GetInstance(), bytes));
+    FxActor<CVeskModuleEffectWeapon, CVeskModuleStatusWeaponCommon> weapon(39, 900);
+    weapon.status.SetOwner(m_owner);
+    weapon.status.m_weaponFixId = 3;
+    weapon.effect.Update();
+    EXPECT_TRUE(m_effects.plays.empty());
+    world.conditions = {21, 44};
+    weapon.effect.Update();
+    weapon.effect.Update();
+    ASSERT_EQ(m_effects.plays.size(), 1u);
+    EXPECT_EQ(m_effects.plays[0].id, 845);
+    EXPECT_EQ(m_effects.plays[0].joint, 1);
+    world.conditions = {44};
+    weapon.effect.Update();
+    EXPECT_EQ(m_effects.stopsById, (std::vector<std::pair<std::int32_t, std::int32_t>>{{900, 845}}));
+    // Kind 2 wants condition 44 and the unit's flag 57 together.
+    weapon.status.m_weaponFixId = 4;
+    weapon.effect.Update();
+    EXPECT_EQ(m_effects.plays.size(), 1u);
+    world.armyFlags = std::uint64_t{1} << 57;
+    weapon.effect.Update();
+    ASSERT_EQ(m_effects.plays.size(), 2u);
+    EXPECT_EQ(m_effects.plays[1].id, 2617);
+    CAllWeaponFixData::Destroy();
+    SetActionWorld(nullptr);
 }
 
 } // namespace
