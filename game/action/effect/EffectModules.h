@@ -85,6 +85,9 @@ public:
                                                       const Vector4& rotation, const CVeskModuleModelBase* model,
                                                       std::int32_t joint, float scale, float parameter);
 
+    // Colours a tracked effect: 1180 by the charge level the unit's skills allow,
+    // 1660-1665 by the colour index of the running node.
+    void UpdateEntryColor(Effect::EffectHandle* handle) const;
     std::uint32_t CountPendingEvents() const;
     bool HasEntryEnded(SEffectEntry* entry) const;
     std::uint32_t FindKeyedEntry(std::uint16_t keyA, std::uint16_t keyB) const;

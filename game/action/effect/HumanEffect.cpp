@@ -516,6 +516,33 @@ void CVeskModuleEffectHuman::CountDownEntries() {
     CVeskDataBase* self = HumanActor(this);
     const float step = self != nullptr ? self->GetActionModule()->m_actionStep : GetFrameStepAsFloat();
     CountDownEffectEntries(this, m_entries, kEntries, step, &HasEffectEntryEnded);
+    // The entries that run on take their colour for this frame.
+    for (SEffectEntry& e : m_entries)
+        if (e.handle != nullptr) UpdateEntryColor(e.handle);
+}
+
+void CVeskModuleEffectHuman::UpdateEntryColor(Effect::EffectHandle* handle) const {
+    IActionEffects* effects = GetActionEffects();
+    if (effects == nullptr || !Effect::IsHandleAlive(handle) || m_status == nullptr) return;
+    const std::int32_t actor = GetOwnerIndex();
+    if (handle->id == 1180) {
+        static constexpr Vector4 kLevels[4] = {
+            {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 0.15f, 0.1f, 1.0f}, {1.0f, 1.0f, 0.1f, 1.0f}, {0.1f, 0.15f, 1.0f, 1.0f}};
+        const float charge = m_status->GetChargeValue();
+        std::int32_t level = charge >= 3.0f ? 3 : (charge >= 0.0f ? static_cast<std::int32_t>(charge) : 0);
+        const auto learned = [actor](std::int32_t skill) {
+            return actor >= 0 && GetActionWorld().IsSkillLearnedByActor(skill, static_cast<std::uint32_t>(actor));
+        };
+        if (level > 1 && !learned(177)) level = 1;
+        if (level > 2 && !learned(179)) level = 2;
+        effects->SetColor(handle, kLevels[level]);
+    } else if (handle->id >= 1660 && handle->id <= 1665) {
+        const CVeskDataBase* self = HumanActor(this);
+        std::uint8_t index = 0xFF;
+        std::int16_t skill = 0;
+        if (self == nullptr || !self->GetActionModule()->GetNodeHeaderFields(&index, &skill) || index > 3) return;
+        effects->SetColor(handle, index == 0 ? Vector4{1.0f, 0.8f, 0.1f, 1.0f} : Vector4{0.1f, 0.5f, 1.0f, 1.0f});
+    }
 }
 
 void CVeskModuleEffectHuman::PlayHitEffect(const Matrix44& hit, std::int32_t kind, std::uint32_t condition) {

@@ -61,6 +61,7 @@ public:
     void StopAllOfOwner(std::int32_t owner) override { stopAll.push_back(owner); }
     bool IsPooledEffect(std::int32_t id) const override { return pooled.count(id) != 0; }
     void PlayPooledAt(std::int32_t id, const Vector4&) override { pooledAt.push_back(id); }
+    void SetColor(Effect::EffectHandle*, const Vector4& colour) override { colours.push_back(colour); }
 
     std::uint32_t Alive() const {
         std::uint32_t n = 0;
@@ -79,6 +80,7 @@ public:
     std::vector<std::pair<std::int32_t, std::int32_t>> stopsById;
     std::vector<std::int32_t> stopAll;
     std::vector<std::int32_t> pooledAt;
+    std::vector<Vector4> colours;
 };
 
 class FxModel : public CVeskModuleModelBase {
@@ -95,11 +97,21 @@ class FxAction : public CVeskModuleActionBase {
 public:
     bool QueryNodeAttribute(std::int32_t code) const override { return attributes.count(code) != 0; }
     const SAttackRecordView* GetAttackRecord() const override { return record; }
+    bool GetNodeHeaderFields(std::uint8_t* byte60, std::int16_t* word44) const override {
+        *byte60 = colourIndex;
+        *word44 = -1;
+        return true;
+    }
     std::set<std::int32_t> attributes;
+    std::uint8_t colourIndex = 0xFF;
     const SAttackRecordView* record = nullptr;
 };
 
-class FxStatus : public CVeskModuleStatusBase {};
+class FxStatus : public CVeskModuleStatusBase {
+public:
+    float GetChargeValue() const override { return charge; }
+    float charge = 0.0f;
+};
 
 // One actor of hand-built modules around the effect module under test.
 template <class Effect, class Status = FxStatus>
@@ -508,6 +520,47 @@ TEST_F(EffectModulesTest, AFlaggedUnitShowsItsOneTimeEffectOnceWhileShownAndCoun
     actor.effect.Update();
     actor.effect.Update();
     EXPECT_EQ(PlayedIds(), std::vector<std::int32_t>{124});
+}
+
+TEST_F(EffectModulesTest, EntryColoursFollowTheChargeTheSkillsAllowAndTheNodesIndex) {
+    struct SkillWorld : IActionWorld {
+        bool IsSkillLearnedByActor(std::int32_t skill, std::uint32_t) const override { return learned.count(skill) != 0; }
+        std::set<std::int32_t> learned;
+    } world;
+    SetActionWorld(&world);
+    FxActor<CVeskModuleEffectHuman> actor;
+    Effect::SActionEffectParam request;
+    Effect::EffectHandle* charge = m_effects.Play(1180, request, -1);
+    const struct {
+        float charge;
+        std::set<std::int32_t> learned;
+        Vector4 colour;
+    } cases[] = {
+        {-1.0f, {}, {1.0f, 1.0f, 1.0f, 1.0f}},      {2.7f, {}, {1.0f, 0.15f, 0.1f, 1.0f}},
+        {2.7f, {177}, {1.0f, 1.0f, 0.1f, 1.0f}},   {9.0f, {177}, {1.0f, 1.0f, 0.1f, 1.0f}},
+        {9.0f, {177, 179}, {0.1f, 0.15f, 1.0f, 1.0f}}, {9.0f, {179}, {1.0f, 0.15f, 0.1f, 1.0f}},
+    };
+    for (const auto& c : cases) {
+        actor.status.charge = c.charge;
+        world.learned = c.learned;
+        m_effects.colours.clear();
+        actor.effect.UpdateEntryColor(charge);
+        ASSERT_EQ(m_effects.colours.size(), 1u) << c.charge;
+        EXPECT_EQ(m_effects.colours[0].y, c.colour.y) << c.charge << " " << c.learned.size();
+        EXPECT_EQ(m_effects.colours[0].x, c.colour.x) << c.charge << " " << c.learned.size();
+    }
+    Effect::EffectHandle* skill = m_effects.Play(1663, request, -1);
+    m_effects.colours.clear();
+    actor.effect.UpdateEntryColor(skill); // no index in the node
+    actor.action.colourIndex = 0;
+    actor.effect.UpdateEntryColor(skill);
+    actor.action.colourIndex = 2;
+    actor.effect.UpdateEntryColor(skill);
+    ASSERT_EQ(m_effects.colours.size(), 2u);
+    EXPECT_EQ(m_effects.colours[0].y, 0.8f);
+    EXPECT_EQ(m_effects.colours[1].y, 0.5f);
+    actor.effect.UpdateEntryColor(m_effects.Play(1200, request, -1)); // other ids: nothing
+    EXPECT_EQ(m_effects.colours.size(), 2u);
 }
 
 TEST_F(EffectModulesTest, ItemsShowByKindAndMoneyShowsNothing) {
