@@ -771,11 +771,22 @@ void CVeskModuleEffectSimple::Term() {
 }
 
 void CVeskModuleEffectSimple::Update() {
-    // The action's four effect requests answer "none" until its special ids land:
-    // every kept effect is stopped then.
-    for (Effect::EffectHandle*& h : m_handles) {
-        if (h == nullptr) continue;
-        StopEffect(h, false);
-        h = nullptr;
+    const CVeskModuleActionBase* action = EffectAction(this);
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        Effect::EffectHandle*& handle = m_handles[i];
+        Vector4 position = {0.0f, 0.0f, 0.0f, 1.0f};
+        Vector4 rotation = {0.0f, 0.0f, 0.0f, 1.0f};
+        const CVeskModuleModelBase* model = nullptr;
+        std::int32_t joint = 0;
+        float scale = 1.0f;
+        const std::int32_t id =
+            action != nullptr ? action->GetSpecialId(i, &position, &rotation, &model, &joint, &scale) : kEffectResourceCount;
+        if (id >= 0 && id < static_cast<std::int32_t>(kEffectResourceCount)) {
+            if (handle == nullptr) handle = PlayEffectOnJoint(id, position, rotation, model, joint, scale, 0.0f, nullptr);
+            if (handle != nullptr) MoveEffect(handle, position, rotation, nullptr);
+        } else if (handle != nullptr) {
+            StopEffect(handle, false);
+            handle = nullptr;
+        }
     }
 }

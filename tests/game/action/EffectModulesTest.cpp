@@ -102,8 +102,15 @@ public:
         *word44 = -1;
         return true;
     }
+    std::int32_t GetSpecialId(std::uint32_t request, Vector4* position, Vector4*, const CVeskModuleModelBase**,
+                              std::int32_t* joint, float*) const override {
+        *position = {10.0f * static_cast<float>(request), 0.0f, 0.0f, 1.0f};
+        *joint = static_cast<std::int32_t>(request);
+        return specialIds[request];
+    }
     std::set<std::int32_t> attributes;
     std::uint8_t colourIndex = 0xFF;
+    std::int32_t specialIds[4] = {2860, 2860, 2860, 2860};
     const SAttackRecordView* record = nullptr;
 };
 
@@ -561,6 +568,26 @@ TEST_F(EffectModulesTest, EntryColoursFollowTheChargeTheSkillsAllowAndTheNodesIn
     EXPECT_EQ(m_effects.colours[1].y, 0.5f);
     actor.effect.UpdateEntryColor(m_effects.Play(1200, request, -1)); // other ids: nothing
     EXPECT_EQ(m_effects.colours.size(), 2u);
+}
+
+TEST_F(EffectModulesTest, ASimpleActionsFourRequestsPlayMoveAndStop) {
+    FxActor<CVeskModuleEffectSimple> actor;
+    actor.effect.Init();
+    actor.action.specialIds[0] = 300;
+    actor.action.specialIds[2] = 400;
+    actor.effect.Update();
+    EXPECT_EQ(PlayedIds(), (std::vector<std::int32_t>{300, 400}));
+    EXPECT_EQ(m_effects.plays[1].joint, -1); // no model: a world placement
+    EXPECT_EQ(m_effects.moves, (std::vector<std::uint16_t>{300, 400}));
+    actor.effect.Update(); // kept: moved, not played again
+    EXPECT_EQ(m_effects.plays.size(), 2u);
+    EXPECT_EQ(m_effects.moves.size(), 4u);
+    actor.action.specialIds[0] = 2860;
+    actor.effect.Update();
+    EXPECT_EQ(m_effects.stops, (std::vector<std::pair<std::uint16_t, bool>>{{300, false}}));
+    actor.effect.Term();
+    EXPECT_EQ(m_effects.stops.size(), 2u);
+    EXPECT_TRUE(m_effects.stopAll.empty()); // the base Term is not run
 }
 
 TEST_F(EffectModulesTest, ItemsShowByKindAndMoneyShowsNothing) {
