@@ -439,6 +439,27 @@ void CVeskModuleEffectVehicle::Term() {
 
 void CVeskModuleEffectVehicle::Update() { WalkOwnEffectEvents(this, &m_entry, 1, EffectWindowRule::kVehicle); }
 
+// --- talking characters ---
+
+void CVeskModuleEffectHumanTalk::ReleaseTalkEffect() {
+    if (Effect::IsHandleAlive(m_talkEffect) && m_talkEffect->id < kEffectResourceCount) StopEffect(m_talkEffect, false);
+    m_talkEffect = nullptr;
+}
+
+void CVeskModuleEffectHumanTalk::Term() {
+    ReleaseTalkEffect();
+    CVeskModuleEffectHumanCommon::Term();
+}
+
+void CVeskModuleEffectHumanTalk::UpdateOwnEffects() {
+    if (m_status != nullptr && IsModelShown(this) && !m_status->TestState(std::uint64_t{1} << 6)) {
+        if (!m_status->TestState(actorstate::kPlayerControlled | actorstate::kSecondPriority))
+            m_status->RefreshTalkState();
+        return;
+    }
+    ReleaseTalkEffect();
+}
+
 // --- items ---
 
 void CVeskModuleEffectItem::Update() {

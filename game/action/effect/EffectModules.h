@@ -124,6 +124,20 @@ private:
     std::uint8_t m_periodicTimer = 0;
 };
 
+// A talking character: no state effects; while shown it keeps its talk state fresh,
+// else it lets go of its one effect.
+class CVeskModuleEffectHumanTalk : public CVeskModuleEffectHumanCommon {
+public:
+    void Term() override;
+    void UpdateStateEffects() override {}
+    void UpdateOwnEffects() override;
+
+    Effect::EffectHandle* m_talkEffect = nullptr;
+
+private:
+    void ReleaseTalkEffect();
+};
+
 class CVeskModuleEffectItem : public CVeskModuleEffectBase {
 public:
     void Update() override;

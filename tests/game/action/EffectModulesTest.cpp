@@ -117,7 +117,9 @@ public:
 class FxStatus : public CVeskModuleStatusBase {
 public:
     float GetChargeValue() const override { return charge; }
+    void RefreshTalkState() override { ++talkRefreshes; }
     float charge = 0.0f;
+    std::uint32_t talkRefreshes = 0;
 };
 
 // One actor of hand-built modules around the effect module under test.
@@ -588,6 +590,25 @@ TEST_F(EffectModulesTest, ASimpleActionsFourRequestsPlayMoveAndStop) {
     actor.effect.Term();
     EXPECT_EQ(m_effects.stops.size(), 2u);
     EXPECT_TRUE(m_effects.stopAll.empty()); // the base Term is not run
+}
+
+TEST_F(EffectModulesTest, ATalkingCharacterRefreshesItsTalkOrLetsGoOfItsEffect) {
+    FxActor<CVeskModuleEffectHumanTalk> actor;
+    Effect::SActionEffectParam request;
+    actor.effect.m_talkEffect = m_effects.Play(500, request, -1);
+    actor.effect.Update();
+    EXPECT_EQ(actor.status.talkRefreshes, 1u);
+    actor.status.SetState(actorstate::kPlayerControlled); // a player's: neither
+    actor.effect.Update();
+    EXPECT_EQ(actor.status.talkRefreshes, 1u);
+    EXPECT_TRUE(m_effects.stops.empty());
+    actor.model.shown = false;
+    actor.effect.Update();
+    EXPECT_EQ(m_effects.stops, (std::vector<std::pair<std::uint16_t, bool>>{{500, false}}));
+    EXPECT_EQ(actor.effect.m_talkEffect, nullptr);
+    actor.effect.Term();
+    EXPECT_EQ(m_effects.stops.size(), 1u);
+    EXPECT_EQ(m_effects.stopAll, std::vector<std::int32_t>{7});
 }
 
 TEST_F(EffectModulesTest, ItemsShowByKindAndMoneyShowsNothing) {
