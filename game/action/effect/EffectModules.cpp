@@ -712,6 +712,33 @@ std::uint32_t CVeskModuleEffectWeapon::FindKeyedEntry(std::uint16_t keyA, std::u
     return kEntries;
 }
 
+void CVeskModuleEffectWeapon::PlayWeaponEvent(std::int32_t id, SEffectEntry* entry, const SWeaponEvent& event) {
+    IActionEffects* effects = GetActionEffects();
+    if (effects == nullptr || entry == nullptr || m_status == nullptr) return;
+    const std::int32_t attach = m_status->GetAttachId();
+    if (attach < 0 || attach > 127 || attach != event.target) return;
+    Effect::SActionEffectParam request;
+    request.owner = GetOwnerIndex();
+    request.word = entry->parameter;
+    const CVeskModuleModelBase* model = EffectModel(this);
+    if (effects->IsPooledEffect(id)) {
+        request.placement = event.placement;
+        const Matrix44* joint = model != nullptr ? model->GetJointMatrix(event.joint) : nullptr;
+        if (joint != nullptr) Matrix44Product(&request.placement, &request.placement, joint);
+        (void)effects->Play(id, request, -1);
+        return;
+    }
+    request.placement = event.placement;
+    if (model != nullptr && model->IsModelValid()) request.attachObject = model;
+    Effect::EffectHandle* handle = effects->Play(id, request, request.attachObject != nullptr ? event.joint : -1);
+    if (handle == nullptr) {
+        entry->Free();
+        return;
+    }
+    entry->handle = handle;
+    entry->fresh = 1;
+}
+
 void CVeskModuleEffectWeapon::Term() {
     for (Effect::EffectHandle*& aura : m_auras) {
         if (Effect::IsHandleAlive(aura)) StopEffect(aura, false);

@@ -24,6 +24,20 @@ struct SEffectEntry {
     void Free() { *this = SEffectEntry{}; }
 };
 
+// A human's event aimed at its held weapon, as the weapon-attach pair hands it over:
+// the placement, the effect, the joint on the weapon's model and the weapon it names;
+// a keyed event also carries the entries to refresh and the time left.
+struct SWeaponEvent {
+    Matrix44 placement;
+    std::int32_t effectId = -1;
+    std::int32_t secondEffectId = -1;
+    std::uint8_t joint = 0;
+    std::uint8_t target = 255;
+    bool keyed = false;
+    std::uint16_t keys[4][2] = {{0x7FFF, 0x7FFF}, {0x7FFF, 0x7FFF}, {0x7FFF, 0x7FFF}, {0x7FFF, 0x7FFF}};
+    float remaining = 0.0f;
+};
+
 // The running node's effect events as the effect modules read them: event i is
 // events[base + i] for i below count, each a 62-byte record.
 struct SEffectEventList {
@@ -89,6 +103,11 @@ public:
     // 1660-1665 by the colour index of the running node.
     void UpdateEntryColor(Effect::EffectHandle* handle) const;
     std::uint32_t CountPendingEvents() const;
+    // The pending event of that node index for the weapon of the attach id: the event
+    // and the entry the weapon keeps it in; false when it is not the weapon's or not in
+    // this frame's window.
+    bool PrepareWeaponEvent(std::int32_t index, SEffectEntry* entry, SWeaponEvent* event,
+                            std::int32_t weaponAttachId) const;
     bool HasEntryEnded(SEffectEntry* entry) const;
     std::uint32_t FindKeyedEntry(std::uint16_t keyA, std::uint16_t keyB) const;
     const SEffectEntry& GetEntry(std::uint32_t i) const { return m_entries[i]; }
@@ -176,6 +195,9 @@ public:
     void Update() override;
     SEffectEntry* GetFreeEntry() override;
     std::uint32_t FindKeyedEntry(std::uint16_t keyA, std::uint16_t keyB) const;
+    // Plays a human's weapon event on this weapon's model into the entry (a pooled id
+    // untracked); nothing unless the event names this weapon.
+    void PlayWeaponEvent(std::int32_t id, SEffectEntry* entry, const SWeaponEvent& event);
 
 private:
     // The aura of the weapon record's kind: 845 (kind 1, flag bit 15) while the

@@ -445,6 +445,44 @@ void CVeskModuleEffectHuman::UpdateStateEffects() {
     }
 }
 
+bool CVeskModuleEffectHuman::PrepareWeaponEvent(std::int32_t index, SEffectEntry* entry, SWeaponEvent* out,
+                                                std::int32_t weaponAttachId) const {
+    CVeskDataBase* self = HumanActor(this);
+    if (self == nullptr || m_status == nullptr || !self->GetModelModule()->TestFlag1() || NodeAttr(this, 14) ||
+        index < 0)
+        return false;
+    SEffectEventList list;
+    if (!ReadEffectEvents(self->GetActionModule(), &list)) return false;
+    const std::uint8_t* event = list.Event(static_cast<std::uint32_t>(index));
+    bool restarted = false;
+    if (event == nullptr || event[29] == 255 || event[29] != weaponAttachId ||
+        !IsEffectEventInWindow(list, event, EffectWindowRule::kHuman, -1.0f, &restarted))
+        return false;
+    const bool secondScale = !HumanPlayerControlled(m_status) && !m_status->TestState(actorstate::kMonster);
+    *out = SWeaponEvent{};
+    BuildMatrixFromPackedTransform(event, &out->placement, secondScale);
+    out->effectId = HumanEventEffectId(event);
+    out->joint = event[28];
+    out->target = event[29];
+    const float remaining = static_cast<float>(HumanU16(event + 24)) - list.clock;
+    if (event[30] == 1) {
+        out->keyed = true;
+        for (std::uint32_t j = 0; j < 4; ++j) {
+            out->keys[j][0] = HumanU16(event + 32 + 2 * j);
+            out->keys[j][1] = HumanU16(event + 40 + 2 * j);
+        }
+        out->remaining = remaining;
+    }
+    entry->ownerValue = static_cast<std::uint32_t>(m_status->GetValue12());
+    entry->nodeId = static_cast<std::uint32_t>(list.nodeId);
+    entry->stopAtOnce = static_cast<std::int8_t>(event[26]) != 0 ? 1 : 0;
+    entry->remaining = remaining;
+    entry->keyA = HumanU16(event + 48);
+    entry->keyB = HumanU16(event + 50);
+    entry->parameter = event[52];
+    return true;
+}
+
 void CVeskModuleEffectHuman::WalkEvents(bool suppressed) {
     for (std::int32_t& p : m_pending) p = -1;
     if (m_status != nullptr && m_status->TestState(kHumanBit << 26)) {

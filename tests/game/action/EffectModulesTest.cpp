@@ -611,6 +611,52 @@ TEST_F(EffectModulesTest, ATalkingCharacterRefreshesItsTalkOrLetsGoOfItsEffect) 
     EXPECT_EQ(m_effects.stopAll, std::vector<std::int32_t>{7});
 }
 
+TEST_F(EffectModulesTest, AWeaponEventGoesFromTheHumansPendingListToTheWeaponsEntry) {
+    FxActor<CVeskModuleEffectHuman> human;
+    human.status.SetState(actorstate::kPlayerControlled);
+    std::vector<FxEvent> events = {FxEvent(60, 0, 20), FxEvent(61, 2, 30)};
+    events[0].bytes[29] = 4; // aimed at the weapon of attach id 4
+    events[0].bytes[26] = 0xFF;
+    events[0].bytes[52] = 9;
+    events[0].Put(48, 5);
+    events[1].bytes[29] = 4; // starts outside this frame's window
+    UseEvents(events, 0.5f, 1.0f);
+    human.effect.Update();
+    EXPECT_TRUE(m_effects.plays.empty()); // not the human's to play
+    ASSERT_EQ(human.effect.CountPendingEvents(), 1u);
+    const std::int32_t index = human.effect.GetPendingEvent(0);
+    EXPECT_EQ(index, 0);
+    SEffectEntry prepared;
+    SWeaponEvent event;
+    EXPECT_FALSE(human.effect.PrepareWeaponEvent(index, &prepared, &event, 5)); // another weapon
+    EXPECT_FALSE(human.effect.PrepareWeaponEvent(1, &prepared, &event, 4));     // out of its window
+    EXPECT_FALSE(human.effect.PrepareWeaponEvent(2, &prepared, &event, 4));     // past the list
+    ASSERT_TRUE(human.effect.PrepareWeaponEvent(index, &prepared, &event, 4));
+    EXPECT_EQ(event.effectId, 60);
+    EXPECT_EQ(event.joint, 3);
+    EXPECT_FALSE(event.keyed);
+    EXPECT_EQ(prepared.stopAtOnce, 1);
+    EXPECT_FLOAT_EQ(prepared.remaining, 19.5f);
+    EXPECT_EQ(prepared.keyA, 5);
+    EXPECT_EQ(prepared.parameter, 9);
+
+    FxActor<CVeskModuleEffectWeapon, CVeskModuleStatusWeaponCommon> weapon(39, 900);
+    weapon.status.m_attachId = 3;
+    SEffectEntry* entry = weapon.effect.GetFreeEntry();
+    *entry = prepared;
+    weapon.effect.PlayWeaponEvent(event.effectId, entry, event); // names another weapon
+    EXPECT_TRUE(m_effects.plays.empty());
+    weapon.status.m_attachId = 4;
+    weapon.effect.PlayWeaponEvent(event.effectId, entry, event);
+    ASSERT_EQ(m_effects.plays.size(), 1u);
+    EXPECT_EQ(m_effects.plays[0].owner, 900);
+    EXPECT_EQ(m_effects.plays[0].joint, 3);
+    EXPECT_EQ(m_effects.plays[0].attach, &weapon.model);
+    EXPECT_EQ(m_effects.plays[0].word, 9u);
+    EXPECT_NE(entry->handle, nullptr);
+    EXPECT_EQ(weapon.effect.GetFreeEntry(), entry + 1);
+}
+
 TEST_F(EffectModulesTest, ItemsShowByKindAndMoneyShowsNothing) {
     // The reward manager is a system-heap singleton: a small heap for its life here.
     constexpr std::size_t kHeapSize = 1 << 20;
