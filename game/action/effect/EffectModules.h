@@ -115,6 +115,8 @@ public:
 
 private:
     void WalkEvents(bool suppressed);
+    // The pair partner's event list and clock in place of the own (none: unchanged).
+    void ReadPartnerEvents(std::int32_t actor, SEffectEventList* list, float* partnerClock) const;
     void CountDownEntries();
     void StopAllEntries();
     // A toggle bit owns its effect: started on the rise, stopped by id on the fall.

@@ -4,6 +4,8 @@
 #include "game/action/actions/ActionTimeState.h"
 #include "game/action/core/ActionStage.h"
 #include "game/action/core/ActionWorld.h"
+#include "game/action/core/ActorLookup.h"
+#include "game/action/core/ActionSystem.h"
 #include "game/action/core/ActorQueries.h"
 #include "game/action/core/DataBase.h"
 #include "game/action/core/StateBits.h"
@@ -445,6 +447,22 @@ void CVeskModuleEffectHuman::UpdateStateEffects() {
     }
 }
 
+void CVeskModuleEffectHuman::ReadPartnerEvents(std::int32_t actor, SEffectEventList* list, float* partnerClock) const {
+    const CVeskActionSystem* system = GetActionSystem();
+    std::int32_t other = -1;
+    if (system == nullptr || actor < 0 || !system->m_pairs.GetFirstPartnerId(actor, &other)) return;
+    const CVeskDataBase* partner = GetActorById(other);
+    SEffectEventList theirs;
+    if (partner == nullptr || !ReadEffectEvents(partner->GetActionModule(), &theirs)) return;
+    // The events and the clock are the partner's; the window flags and the node the
+    // entries are kept for stay this actor's.
+    list->events = theirs.events;
+    list->base = theirs.base;
+    list->count = theirs.count;
+    list->tableSize = theirs.tableSize;
+    *partnerClock = theirs.flag18 ? theirs.clock - 1.0f : theirs.clock;
+}
+
 bool CVeskModuleEffectHuman::PrepareWeaponEvent(std::int32_t index, SEffectEntry* entry, SWeaponEvent* out,
                                                 std::int32_t weaponAttachId) const {
     CVeskDataBase* self = HumanActor(this);
@@ -502,6 +520,9 @@ void CVeskModuleEffectHuman::WalkEvents(bool suppressed) {
     }
     const CVeskModuleModelBase* model = self->GetModelModule();
     const std::int32_t actor = GetOwnerIndex();
+    // A node with attribute 27 plays its pair partner's events on the partner's clock.
+    float partnerClock = -1.0f;
+    if (NodeAttr(this, 27)) ReadPartnerEvents(actor, &list, &partnerClock);
     const bool player = HumanPlayerControlled(m_status);
     const bool secondScale = !player && !m_status->TestState(actorstate::kMonster);
     const bool clone = m_status->GetKind() >= 25 && m_status->GetKind() <= 31;
@@ -512,7 +533,7 @@ void CVeskModuleEffectHuman::WalkEvents(bool suppressed) {
         if (!player && event[54] == 1) continue;
         bool restarted = false;
         const bool other = event[29] != 255;
-        if (!IsEffectEventInWindow(list, event, EffectWindowRule::kHuman, -1.0f, &restarted)) continue;
+        if (!IsEffectEventInWindow(list, event, EffectWindowRule::kHuman, partnerClock, &restarted)) continue;
         if (other) {
             for (std::int32_t& p : m_pending)
                 if (p == -1) {
