@@ -570,6 +570,8 @@ public:
     virtual bool TakeAlgArmyFlags(std::uint32_t /*armyIndex*/, std::uint64_t /*mask*/) { return false; }
     // How the unit is shown (0-3; 1 the state the human effects wait for).
     virtual std::int32_t GetUnitDisplayState(std::uint32_t /*actorIndex*/) const { return 0; }
+    // True without a unit type, else whether its family record's kind is not 5.
+    virtual bool IsFamilyKindNot5(std::uint32_t /*actorIndex*/) const { return true; }
 };
 
 // Null removes the installed world; the neutral one answers then.

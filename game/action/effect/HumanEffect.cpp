@@ -278,8 +278,15 @@ void CVeskModuleEffectHuman::PlayerBlock(bool suppressed) {
 void CVeskModuleEffectHuman::UnitBlock(bool suppressed) {
     const std::int32_t actor = GetOwnerIndex();
     const bool f = suppressed || NodeAttr(this, 14);
+    // Units of family kind 5 hear these auras without seeing them.
+    const bool shows = actor < 0 || GetActionWorld().IsFamilyKindNot5(static_cast<std::uint32_t>(actor));
     const bool bit1Before = (m_flags & 2u) != 0;
-    Toggle(1, NodeAttr(this, 10) && !f, 112, 1);
+    const bool aura1 = NodeAttr(this, 10) && !f;
+    if (shows) {
+        Toggle(1, aura1, 112, 1);
+    } else if (aura1 != bit1Before) {
+        m_flags ^= 2u;
+    }
     if (((m_flags & 2u) != 0) != bit1Before) {
         // The aura's looping sound follows its bit.
         m_flags ^= 2u;
@@ -287,10 +294,10 @@ void CVeskModuleEffectHuman::UnitBlock(bool suppressed) {
     }
     const Vector4& draw = GetActorDrawPositionById(actor);
     if (NodeAttr(this, 71)) {
-        PlayOnJoint(114, 1);
+        if (shows) PlayOnJoint(114, 1);
         PlaySoundAtActor(825, draw, actor);
     } else if (NodeAttr(this, 70)) {
-        PlayOnJoint(113, 1);
+        if (shows) PlayOnJoint(113, 1);
         PlaySoundAtActor(825, draw, actor);
     }
     Toggle(5, NodeAttr(this, 18) && !f, 156, 1);
@@ -298,6 +305,10 @@ void CVeskModuleEffectHuman::UnitBlock(bool suppressed) {
     const bool gaugeFull = GetActionWorld().IsArmyGaugeFull(slot);
     const bool special = QueryUnitSpecialStatus(actor, false);
     Toggle(11, gaugeFull && !special && !GetActionWorld().IsUnitAttrBit3(static_cast<std::uint32_t>(actor)) && !f, 154, 1);
+    if ((m_flags & (1u << 12)) == 0 && gaugeFull) {
+        const CVeskDataBase* self = HumanActor(this);
+        PlaySoundAtActor(776, self != nullptr ? self->GetPositionModule()->GetPosition() : draw, actor);
+    }
     Toggle(12, gaugeFull, 117, 1);
     // The special state's body aura: 120 on the body and 157 on thirteen joints.
     const bool body = special && !NodeAttr(this, 18) && !f;

@@ -490,6 +490,28 @@ TEST_F(EffectModulesTest, OneFrameUnitEventsPlayOnceInOrderAndClearTheirFlags) {
     EXPECT_EQ(m_effects.plays.size(), 3u);
 }
 
+TEST_F(EffectModulesTest, AFamilyKindFiveUnitShowsNoNodeAuras) {
+    struct KindWorld : IActionWorld {
+        bool IsFamilyKindNot5(std::uint32_t) const override { return notFive; }
+        bool notFive = false;
+    } world;
+    SetActionWorld(&world);
+    FxActor<CVeskModuleEffectHuman> actor;
+    UseNoEvents();
+    actor.action.attributes = {10, 71};
+    actor.effect.Update();
+    EXPECT_TRUE(m_effects.plays.empty());
+    EXPECT_NE(actor.effect.m_flags & 2u, 0u); // the aura's bit (and its sound) still follow
+    actor.action.attributes = {};
+    actor.effect.Update();
+    EXPECT_EQ(actor.effect.m_flags & 2u, 0u);
+    EXPECT_TRUE(m_effects.stopsById.empty());
+    world.notFive = true;
+    actor.action.attributes = {10, 71};
+    actor.effect.Update();
+    EXPECT_EQ(PlayedIds(), (std::vector<std::int32_t>{112, 114}));
+}
+
 TEST_F(EffectModulesTest, TheSecondFlagWordsAurasFollowTheirBits) {
     FxActor<CVeskModuleEffectHuman> actor;
     UseNoEvents();
