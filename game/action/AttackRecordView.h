@@ -57,6 +57,13 @@ struct SAttackRecordView {
     std::uint8_t counterByte = 0;
     // The skill a spell record names (250 or more: none).
     std::int16_t skillId = -1;
+    // The two main effects a projectile shows (category at 175 and 181, number at 126
+    // and 182; a negative number is none), their scale (byte 117) and the size (byte
+    // 180), both in tenths.
+    std::uint8_t mainEffectCategory[2] = {0, 0};
+    std::int16_t mainEffectNumber[2] = {-1, -1};
+    std::uint8_t effectScaleTenths = 0;
+    std::uint8_t effectSizeTenths = 0;
 };
 
 // Attack lists are arrays of records; a null entry is no record.

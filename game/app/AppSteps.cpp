@@ -2,6 +2,7 @@
 
 #include "game/app/AppCollisionWorld.h"
 #include "game/app/AppOnline.h"
+#include "game/app/AppPadHooks.h"
 #include "game/app/BattleSoundWorld.h"
 #include "game/app/TrophyCheckers.h"
 #include "game/app/story/StoryAdvanceMgr.h"
@@ -257,6 +258,7 @@ const AppStep kInitSteps[] = {
 
 const AppStep kInitSubsystemsSteps[] = {
     {"SystemHeap::InitSubHeap", StepInitSubHeap, false},
+    {"PadGameHooks", Always<InstallAppPadHooks>, false},
     {"InitPadManager", Always<InitPadManager>, false},
     {"WorkTexManager", Always<WorkTexManager::Create>, false},
     {"OpenDataArchive", OpenDataArchive, false},
@@ -350,6 +352,7 @@ const AppStep kTermSubsystemsSteps[] = {
     {"CloseDataArchive", Always<CloseDataArchive>, false},
     {"WorkTexManager::Destroy", Always<WorkTexManager::Destroy>, false},
     {"TermPadManager", Always<TermPadManager>, false},
+    {"PadGameHooks", Always<RemoveAppPadHooks>, false},
     {"UnloadSystemTextTables", Always<UnloadSystemTextTables>, false},
     {"SystemHeap::Terminate", Always<SystemHeap::Terminate>, false},
 };

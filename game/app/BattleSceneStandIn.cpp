@@ -156,13 +156,16 @@ void CBattleSceneStandIn::PlaceUnits() {
         army.SetHp(100);
         army.SetFlags(1); // active
         army.SetAreaIndex(0);
+        S_VESK_CREATE_REQUEST request;
         if (side == 0) {
+            // The first family's member: its family names the motion set it fights with.
             CUnitKey key = army.GetKey();
+            if (key.kind == CUnitKey::kNone) key = CUnitKey::Make(0, CUnitKey::kFamilyMember);
             key.partySlot = 0;
             army.SetKey(key);
+            request.unitKey = key;
         }
         m_battle->SetActorArmySlot(static_cast<std::uint32_t>(id), static_cast<std::uint32_t>(id));
-        S_VESK_CREATE_REQUEST request;
         request.kind = kStandInUnitKinds[side];
         request.id = id;
         CVeskDataBase* actor = system->m_actors.CreateFromRequest(request);

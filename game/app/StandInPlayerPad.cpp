@@ -1,6 +1,9 @@
 #include "game/app/StandInPlayerPad.h"
 
+#include "game/app/AppPadHooks.h"
 #include "game/action/actions/ModuleBases.h"
+#include "game/action/actions/MotionNodeController.h"
+#include "game/action/model/MotionCartridge.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/action/core/DataBase.h"
 #include "game/action/core/StateBits.h"
@@ -10,6 +13,7 @@
 #include "game/data/GameOptions.h"
 #include "game/data/GameSaveData.h"
 #include "game/effect/ActionEffectManager.h"
+#include "game/main/DataArchive.h"
 #include "platform/InputHeadless.h"
 #include "platform/WindowHeadless.h"
 #include "source/system/LogFile.h"
@@ -22,14 +26,6 @@ namespace {
 
 SStandInPlayerReport g_lastStandInPlayer;
 PadGameHooks g_savedPadHooks{};
-CGameOptions g_standInOptions{};
-
-// The options the pad maps its buttons by: the game's, or the defaults before a
-// game exists.
-const std::uint8_t* StandInPadOptions() {
-    if (const CGameSaveData* game = GetCurrentGameData()) return game->options.bytes;
-    return g_standInOptions.bytes;
-}
 
 constexpr std::int64_t kStandInPadId = 4173;
 
@@ -59,6 +55,9 @@ void ScriptStandInPad() {
 
 } // namespace
 
+// The cartridge of motion pack i is archive file 2308 + i / 3.
+constexpr std::int32_t kStandInFirstCartridgeFile = 2308;
+
 CStandInPlayerPad::CStandInPlayerPad() = default;
 CStandInPlayerPad::~CStandInPlayerPad() { End(); }
 
@@ -81,11 +80,9 @@ void CStandInPlayerPad::Begin(std::uint32_t unitSlot) {
         Effect::CreateActionEffectManager();
         m_ownsEffects = true;
     }
-    g_standInOptions.SetDefaults();
+    // Start-up installs the options hook; a scene run without start-up gets it here.
     g_savedPadHooks = CurrentPadGameHooks();
-    PadGameHooks hooks = g_savedPadHooks;
-    hooks.optionSettings = &StandInPadOptions;
-    InstallPadGameHooks(hooks);
+    if (g_savedPadHooks.optionSettings == nullptr) InstallAppPadHooks();
     m_vibrationStart = CountVibrationLines();
     if (plat::IsHeadlessWindows()) {
         ScriptStandInPad();
@@ -95,7 +92,34 @@ void CStandInPlayerPad::Begin(std::uint32_t unitSlot) {
 
 void CStandInPlayerPad::Bind(CVeskDataBase* unit) {
     m_unit = unit;
-    if (unit != nullptr) unit->GetStatusModule()->SetState(actorstate::kPlayerControlled);
+    if (unit == nullptr) return;
+    unit->GetStatusModule()->SetState(actorstate::kPlayerControlled);
+    BindNodeSet();
+}
+
+void CStandInPlayerPad::BindNodeSet() {
+    auto* controller = dynamic_cast<CVeskModuleActionMotNodeCommon*>(m_unit->GetActionModule());
+    const std::int32_t set = m_unit->GetStatusModule()->GetMotionSetId();
+    m_report.motionSet = set;
+    if (controller == nullptr || controller->GetNodeSet() != nullptr || set < 0 || set >= kMotionSetIdLimit) return;
+    CVeskMotionCartridgeList& list = GetMotionCartridgeList();
+    if (list.Find(set) == nullptr) {
+        const std::int32_t file = kStandInFirstCartridgeFile + set / 3;
+        const std::uint32_t size = GetArchiveFileSize(file);
+        if (size == 0) return;
+        m_nodeSetBytes = std::make_unique<std::uint8_t[]>(size);
+        m_nodeSet = std::make_unique<CVeskMotionCartridgeData>();
+        if (ReadArchiveFile(file, m_nodeSetBytes.get(), 0, size, nullptr) == nullptr ||
+            !m_nodeSet->Read(m_nodeSetBytes.get(), size, CUnitKey{}) || !list.Add(m_nodeSet.get(), set)) {
+            m_nodeSet.reset();
+            m_nodeSetBytes.reset();
+            return;
+        }
+        m_listedSet = set;
+        LogPrintf(GetLog(), "Stand-in player : motion set %d from file %d, %u nodes\n", set, file,
+                  m_nodeSet->GetEntryCount());
+    }
+    controller->BindNodeSet();
 }
 
 void CStandInPlayerPad::Step() {
@@ -119,7 +143,14 @@ void CStandInPlayerPad::Step() {
     }
     if ((word & ((std::uint64_t{1} << 9) | (std::uint64_t{1} << 40))) != 0) ++m_report.assistTurns;
     if (const CVeskActionSystem* system = GetActionSystem()) {
-        if (system->m_commandState.m_target != 536) m_report.assistTarget = system->m_commandState.m_target;
+        const CVeskPlayerCommandState& assist = system->m_commandState;
+        if (assist.m_target != 536) m_report.assistTarget = assist.m_target;
+        // A command issued in a node the assist had not issued in yet.
+        if (assist.m_issuedNode != -1 && assist.m_issuedNode != m_lastIssuedNode && !assist.m_nodeClosed) {
+            ++m_report.assistedCommands;
+            m_report.lastAssistedCommand = assist.m_lastCommand;
+        }
+        m_lastIssuedNode = assist.m_issuedNode;
     }
 }
 
@@ -140,13 +171,17 @@ void CStandInPlayerPad::End() {
     if (m_ownsPlayers) CPlayerManager::Destroy();
     m_ownsPlayers = false;
     m_unit = nullptr;
+    if (m_listedSet >= 0) GetMotionCartridgeList().Release(m_listedSet);
+    m_listedSet = -1;
+    m_lastIssuedNode = -1;
     g_lastStandInPlayer = m_report;
     if (CErrorLog* log = GetLog()) {
         LogPrintf(log,
                   "Stand-in player : %u frames with actions (last word %llx), assist target %u, %u turns, "
-                  "%u vibration changes, %u effect requests\n",
+                  "%u vibration changes, %u effect requests, %u assisted commands (last %d)\n",
                   m_report.framesWithActions, static_cast<unsigned long long>(m_report.lastActionWord),
-                  m_report.assistTarget, m_report.assistTurns, m_report.vibrationLines, m_report.effectRequests);
+                  m_report.assistTarget, m_report.assistTurns, m_report.vibrationLines, m_report.effectRequests,
+                  m_report.assistedCommands, m_report.lastAssistedCommand);
     }
 }
 

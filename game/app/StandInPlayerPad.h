@@ -10,6 +10,7 @@
 
 class CPlayerManager;
 class CVeskDataBase;
+class CVeskMotionCartridgeData;
 
 struct SStandInPlayerReport {
     std::uint32_t framesWithActions = 0;
@@ -18,6 +19,10 @@ struct SStandInPlayerReport {
     std::uint32_t assistTurns = 0;
     std::uint32_t vibrationLines = 0;
     std::uint32_t effectRequests = 0;
+    // Commands the assist issued from the unit's running node, and the last of them.
+    std::uint32_t assistedCommands = 0;
+    std::int32_t lastAssistedCommand = -1;
+    std::int32_t motionSet = -1;
     bool padScripted = false;
 };
 
@@ -46,6 +51,13 @@ private:
     bool m_ownsEnvWord = false;
     bool m_vibrated = false;
     bool m_running = false;
+    // The unit's node set when nothing loaded it: read from the archive and listed
+    // under its motion set while the stand-in runs.
+    void BindNodeSet();
+    std::unique_ptr<CVeskMotionCartridgeData> m_nodeSet;
+    std::unique_ptr<std::uint8_t[]> m_nodeSetBytes;
+    std::int32_t m_listedSet = -1;
+    std::int32_t m_lastIssuedNode = -1;
 };
 
 const SStandInPlayerReport& GetLastStandInPlayerReport();

@@ -110,6 +110,9 @@ public:
     bool GetMob(std::uint32_t index, SMobState* state) const override;
     Vector4 GetMobJoint(std::uint32_t index, std::uint32_t joint) const override;
 
+    // A unit's motion category (BattleActionWorldMotion.cpp).
+    std::int32_t GetMotionCategory(const CUnitKey& key) const override;
+
     void SetViewEnabled(std::uint32_t view, bool enabled) {
         if (view < 2) m_viewEnabled[view] = enabled;
     }

@@ -64,6 +64,13 @@ void CActionEffectManager::MoveByHandle(EffectHandle* handle, const Matrix44& pl
     }
 }
 
+void CActionEffectManager::SetColor(EffectHandle* handle, const Vector4& colour) {
+    if (SActionEffectRecord* r = RecordOf(handle)) {
+        r->colour = colour;
+        r->coloured = 1;
+    }
+}
+
 void CActionEffectManager::MoveById(std::int32_t owner, std::int32_t id, const Matrix44& placement) {
     for (SActionEffectRecord& r : m_records) {
         if (r.used == 0 || r.owner != owner || r.id != id || r.attachObject != nullptr) continue;

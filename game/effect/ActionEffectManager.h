@@ -24,6 +24,9 @@ struct SActionEffectRecord {
     std::uint8_t flag = 0;
     std::uint8_t used = 0;
     std::uint32_t moves = 0;
+    // The colour parameters and whether they are on.
+    Vector4 colour = {1.0f, 1.0f, 1.0f, 1.0f};
+    std::uint8_t coloured = 0;
 };
 
 class CActionEffectManager final : public IActionEffects {
@@ -40,6 +43,7 @@ public:
     void StopAllOfOwner(std::int32_t owner) override;
     bool IsPooledEffect(std::int32_t id) const override;
     void PlayPooledAt(std::int32_t id, const Vector4& position) override;
+    void SetColor(EffectHandle* handle, const Vector4& colour) override;
 
     void SetPooledEffect(std::int32_t id, bool pooled);
     // Ends every request (the stage going down).

@@ -43,7 +43,7 @@ bool StoredRecordsFromSource(const std::string& path, fixtures::Bytes& out, std:
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const SourceLine& line = lines[i];
         Record record;
-        record.Reset();
+        ResetSourceRecord(record);
         if (!AssignLineFields(line, header, record, [](Record& r, FieldAssigner& f) { AssignFields(r, f); }, error))
             return false;
         const std::int32_t id = kIdLessRecord<Record> ? static_cast<std::int32_t>(i) : record.Id();

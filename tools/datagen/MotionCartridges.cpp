@@ -8,15 +8,17 @@ namespace datagen {
 namespace {
 
 // Node ids of every generated set: 0 idle, 10 and 11 the attack string, 20..23 the
-// reaction family (front, back and the two sides).
+// reaction family (front, back and the two sides). The string's nodes are commands 1
+// and 2 (their special slots), which the command rows of the motion sets name; an
+// unused input slot has test 255, which the command assist reads as "no button".
 std::vector<std::uint8_t> MotionCartridge(std::uint32_t file) {
     using fixtures::MotionLinkFields;
     fixtures::MotionCartridgeWriter w;
     // The sets differ in pace, so each file is its own.
     const std::int16_t pace = static_cast<std::int16_t>(30 + 10 * file);
     const std::size_t idle = w.AddNode({.motionNumber = 0, .length = pace, .specialSlot = 0});
-    const std::size_t first = w.AddNode({.motionNumber = 10, .length = 24});
-    const std::size_t second = w.AddNode({.motionNumber = 11, .length = 30});
+    const std::size_t first = w.AddNode({.motionNumber = 10, .length = 24, .specialSlot = 1});
+    const std::size_t second = w.AddNode({.motionNumber = 11, .length = 30, .specialSlot = 2});
     std::size_t reactions[4] = {};
     for (std::int16_t i = 0; i < 4; ++i)
         reactions[i] = w.AddNode({.motionNumber = static_cast<std::int16_t>(20 + i), .length = 18, .category = 1});
@@ -24,11 +26,11 @@ std::vector<std::uint8_t> MotionCartridge(std::uint32_t file) {
     constexpr std::uint32_t kDefault = 1u << 1;
     constexpr std::uint32_t kFourWays = 1u << 5;
     // Input code 1 with test 1 is the attack button.
-    w.AddLink(idle, {.inputA = 1, .testA = 1, .target = 10, .blendFrames = 4, .blendKind = 0, .windowStart = 0,
+    w.AddLink(idle, {.inputA = 1, .testA = 1, .testB = -1, .target = 10, .blendFrames = 4, .blendKind = 0, .windowStart = 0,
                      .windowEnd = pace});
     w.AddLink(idle, {.target = 20, .flags = kReaction | kFourWays});
     w.AddLink(idle, {.kind = 1, .target = 0, .flags = kDefault, .windowEnd = 32767});
-    w.AddLink(first, {.kind = 2, .inputA = 1, .testA = 1, .target = 11, .priority = 1, .windowStart = 6,
+    w.AddLink(first, {.kind = 2, .inputA = 1, .testA = 1, .testB = -1, .target = 11, .priority = 1, .windowStart = 6,
                       .windowEnd = 18});
     w.AddLink(first, {.target = 20, .flags = kReaction | kFourWays});
     w.AddLink(first, {.kind = 1, .target = 0, .blendFrames = 6, .blendKind = 1, .flags = kDefault,

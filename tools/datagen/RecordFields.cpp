@@ -14,8 +14,8 @@ void AssignFields(CAllyMonsterData& r, FieldAssigner& f) {
 
 void AssignFields(CFamilyData& r, FieldAssigner& f) {
     f("id", r.id)("weapon", r.weaponIds[0])("guard", r.guardId)("bodyModel", r.bodyModelId)("personal", r.personalId)(
-        "motionDef", r.motionDefSelector)("battleMotion", r.battleMotionCategory)("jobRow", r.jobRow)("startLevel", r.startLevel)("modelScale", r.modelScale)(
-        "smallIcon", r.smallIcon);
+        "motionDef", r.motionDefSelector)("jobRow", r.jobRow)("startLevel", r.startLevel)("modelScale", r.modelScale)(
+        "smallIcon", r.smallIcon)("battleMotion", r.battleMotionCategory)("sceneMotion", r.sceneMotionCategory);
 }
 
 void AssignFields(CMoviecapFixData& r, FieldAssigner& f) {
@@ -50,6 +50,39 @@ void AssignFields(CMonsterData& r, FieldAssigner& f) {
 
 void AssignFields(CBodyModelResourceData& r, FieldAssigner& f) {
     f("id", r.id)("model", r.firstModelRef)("texture", r.secondModelRef)("secondaryMotion0", r.resourceSlots[0]);
+}
+
+void AssignFields(CAutoAttackData& r, FieldAssigner& f) {
+    f("id", r.id)("skill", r.skillId)("weight", r.weightAllHold)("weightFail", r.weightSomeFail)(
+        "cooldown", r.timeHundredths)("continue", r.latchPercent)("recast", r.byte26)("special", r.raisesFlag);
+    static const char* const kConditions[] = {"cond1", "cond2", "cond3", "cond4"};
+    static const char* const kParameters[] = {"param1", "param2", "param3", "param4"};
+    for (std::size_t i = 0; i < 4; ++i) f(kConditions[i], r.conditionKinds[i])(kParameters[i], r.conditionParams[i]);
+    static const char* const kNext[] = {"next0", "next1", "next2", "next3", "next4", "next5", "next6", "next7"};
+    for (std::size_t i = 0; i < 8; ++i) f(kNext[i], r.followUps[i]);
+}
+
+void AssignFields(CHoldAttackData& r, FieldAssigner& f) {
+    f("id", r.id);
+    static const char* const kAllowed[] = {"allowed0", "allowed1", "allowed2", "allowed3",
+                                           "allowed4", "allowed5", "allowed6", "allowed7"};
+    for (std::size_t i = 0; i < 8; ++i) f(kAllowed[i], r.listA[i]);
+    static const char* const kTrigger[] = {"trigger0", "trigger1", "trigger2", "trigger3"};
+    static const char* const kOutput[] = {"output0", "output1", "output2", "output3"};
+    static const char* const kKeep[] = {"keep0", "keep1", "keep2", "keep3"};
+    for (std::size_t i = 0; i < 4; ++i) f(kTrigger[i], r.listB[i])(kOutput[i], r.listC[i])(kKeep[i], r.listD[i]);
+}
+
+void ResetSourceRecord(CAutoAttackData& record) {
+    record.Reset();
+    record.skillId = 250;
+    for (std::int8_t& next : record.followUps) next = -1;
+}
+
+void ResetSourceRecord(CHoldAttackData& record) {
+    record.Reset();
+    for (std::uint8_t& slot : record.listA) slot = 255;
+    for (std::uint8_t& slot : record.listB) slot = 255;
 }
 
 } // namespace datagen

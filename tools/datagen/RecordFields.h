@@ -1,6 +1,7 @@
 #pragma once
 // The named fields of the records the table sources fill: a source column names a
 // field, and the value must fit the field's type.
+#include "game/data/AutoAttackFixData.h"
 #include "game/data/BattleFixData.h"
 #include "game/data/CharacterFixData.h"
 #include "game/data/EventFixData.h"
@@ -79,6 +80,17 @@ void AssignFields(CMoviecapFixData& r, FieldAssigner& f);
 void AssignFields(CBtlSnFixData& r, FieldAssigner& f);
 void AssignFields(CMonsterData& r, FieldAssigner& f);
 void AssignFields(CBodyModelResourceData& r, FieldAssigner& f);
+void AssignFields(CAutoAttackData& r, FieldAssigner& f);
+void AssignFields(CHoldAttackData& r, FieldAssigner& f);
+
+// What a source line starts from before its fields: the record's reset, then for the
+// command and hold rows every list entry "none", so a line names only what it uses.
+template <class Record>
+void ResetSourceRecord(Record& record) {
+    record.Reset();
+}
+void ResetSourceRecord(CAutoAttackData& record);
+void ResetSourceRecord(CHoldAttackData& record);
 
 // Records that carry no id: every one files under id 0, so several are allowed.
 template <class Record>
@@ -114,5 +126,11 @@ template <>
 inline constexpr const char* kTableSourceFile<CAllMoviecapFixData> = "movie_captions.txt";
 template <>
 inline constexpr const char* kTableSourceFile<CAllMoviecapEngFixData> = "movie_captions.txt";
+
+// The command rows of each motion set and the two hold rows of each.
+template <>
+inline constexpr const char* kTableSourceFile<CAllAutoAttackData> = "command_rows.txt";
+template <>
+inline constexpr const char* kTableSourceFile<CAllHoldAttackData> = "hold_rows.txt";
 
 } // namespace datagen

@@ -69,7 +69,13 @@ public:
     virtual float GetValue44() const { return 0.0f; }
     virtual void Reserved45(std::int32_t value) { m_valueB = value; }
     virtual void Reserved46() {}
-    virtual std::int32_t GetSpecialId() const { return -1; }
+    // Effect request 0..3 of the action: the effect id (2860 or more: none) and where it
+    // sits; the outputs come in as origin, no rotation, no model, joint 0, scale 1.
+    virtual std::int32_t GetSpecialId(std::uint32_t /*request*/, Vector4* /*position*/, Vector4* /*rotation*/,
+                                      const CVeskModuleModelBase** /*model*/, std::int32_t* /*joint*/,
+                                      float* /*scale*/) const {
+        return 2860;
+    }
     // Whether the running node answers the attribute code; none answer here.
     virtual bool QueryNodeAttribute(std::int32_t /*code*/) const { return false; }
     // The attack record an attack object carries; null for every other action.

@@ -1,6 +1,7 @@
 #include "game/action/core/ActionSystem.h"
 
 #include "game/action/actions/ActionTimeState.h"
+#include "game/action/actions/MotionNodeReaders.h"
 #include "game/action/core/ActorSpawning.h"
 #include "game/action/core/BodyContacts.h"
 #include "game/action/model/ResourceManagerSet.h"
@@ -69,6 +70,8 @@ void DestroyFamilyModelResources() {
 
 void CreateActionSystem() {
     if (g_actionSystem == nullptr) g_actionSystem = NewOnSystemHeap<CVeskActionSystem>();
+    // The assist and the effect modules read the running nodes while the system lives.
+    if (g_actionSystem != nullptr) InstallMotionNodeReaders();
     if (g_resourceLoader == nullptr) g_resourceLoader = NewOnSystemHeap<CVeskResourceLoader>();
 }
 
@@ -122,6 +125,7 @@ void ResetActionSystem() {
 }
 
 void DestroyActionSystem() {
+    RemoveMotionNodeReaders();
     if (g_resourceLoader != nullptr) {
         g_resourceLoader->DestroyMembers();
         DeleteOnSystemHeap(g_resourceLoader);

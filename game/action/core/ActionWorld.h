@@ -588,6 +588,10 @@ public:
                                         std::int32_t /*a*/, std::int32_t /*b*/) {}
     // The seat offset of a mount: its personal data's first flagged attach point.
     virtual bool GetMountSeatOffset(std::uint32_t /*actorIndex*/, Vector4* /*offset*/) const { return false; }
+    // How the unit is shown (0-3; 1 the state the human effects wait for).
+    virtual std::int32_t GetUnitDisplayState(std::uint32_t /*actorIndex*/) const { return 0; }
+    // True without a unit type, else whether its family record's kind is not 5.
+    virtual bool IsFamilyKindNot5(std::uint32_t /*actorIndex*/) const { return true; }
 };
 
 // Null removes the installed world; the neutral one answers then.

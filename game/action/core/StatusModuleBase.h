@@ -27,6 +27,10 @@ public:
     virtual std::int32_t GetModelVariant() const { return -1; }
     virtual std::int32_t GetMotionSetId() const { return -1; }
     virtual std::int32_t GetValue12() const { return -1; }
+    // The charge a unit builds up (0 for every other status).
+    virtual float GetChargeValue() const { return 0.0f; }
+    // A talking character's state, refreshed while its talk effects are shown.
+    virtual void RefreshTalkState() {}
     virtual std::int32_t GetVehicleId() const { return -1; }
     virtual std::int32_t GetShapeType() const { return 0; }
     virtual float GetShapeRadius() const { return 10.0f; }

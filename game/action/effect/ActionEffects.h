@@ -54,6 +54,8 @@ public:
     virtual void PlayPooledAt(std::int32_t id, const Vector4& position) = 0;
     // The variant of an effect a model resource uses.
     virtual std::int32_t MapEffectIdForModel(std::int32_t /*model*/, std::int32_t id) const { return id; }
+    // Colours a running request (its colour parameters, switched on).
+    virtual void SetColor(Effect::EffectHandle* /*handle*/, const Vector4& /*colour*/) {}
 };
 
 void SetActionEffects(IActionEffects* effects);

@@ -4,13 +4,17 @@
 #include "game/action/actions/ActionModuleBase.h"
 #include "game/action/actions/ActionTimeState.h"
 #include "game/action/core/ActionWorld.h"
+#include "game/action/core/ActorCasts.h"
 #include "game/action/core/ActorLookup.h"
 #include "game/action/core/DataBase.h"
+#include "game/action/core/StateBits.h"
 #include "game/action/core/StatusModuleBase.h"
 #include "game/action/core/StatusVariants.h"
 #include "game/action/core/UnitQueries.h"
 #include "game/action/model/ModelModuleBases.h"
+#include "game/action/AttackRecordView.h"
 #include "game/action/PackedTransforms.h"
+#include "game/data/EquipmentFixData.h"
 #include "game/data/GameParameterBlocks.h"
 #include "game/data/RewardManager.h"
 #include "game/main/EffectResourceIndex.h"
@@ -79,6 +83,7 @@ void Effect::SActionEffectParam::Reset() {
 }
 
 void SetEffectEventReader(EffectEventReader reader) { g_effectEventReader.store(reader); }
+EffectEventReader GetEffectEventReader() { return g_effectEventReader.load(); }
 bool ReadEffectEvents(const CVeskModuleActionBase* action, SEffectEventList* list) {
     const EffectEventReader reader = g_effectEventReader.load();
     return action != nullptr && reader != nullptr && reader(action, list);
@@ -434,6 +439,27 @@ void CVeskModuleEffectVehicle::Term() {
 
 void CVeskModuleEffectVehicle::Update() { WalkOwnEffectEvents(this, &m_entry, 1, EffectWindowRule::kVehicle); }
 
+// --- talking characters ---
+
+void CVeskModuleEffectHumanTalk::ReleaseTalkEffect() {
+    if (Effect::IsHandleAlive(m_talkEffect) && m_talkEffect->id < kEffectResourceCount) StopEffect(m_talkEffect, false);
+    m_talkEffect = nullptr;
+}
+
+void CVeskModuleEffectHumanTalk::Term() {
+    ReleaseTalkEffect();
+    CVeskModuleEffectHumanCommon::Term();
+}
+
+void CVeskModuleEffectHumanTalk::UpdateOwnEffects() {
+    if (m_status != nullptr && IsModelShown(this) && !m_status->TestState(std::uint64_t{1} << 6)) {
+        if (!m_status->TestState(actorstate::kPlayerControlled | actorstate::kSecondPriority))
+            m_status->RefreshTalkState();
+        return;
+    }
+    ReleaseTalkEffect();
+}
+
 // --- items ---
 
 void CVeskModuleEffectItem::Update() {
@@ -488,12 +514,42 @@ void CVeskModuleEffectItem::Update() {
 
 // --- projectiles ---
 
+namespace {
+
+// The projectile's owner, resolved from its handle; null without one.
+const CVeskDataBase* ObjectOwner(const CVeskModuleStatusBase* status) {
+    const auto* object = dynamic_cast<const CVeskModuleStatusObject*>(status);
+    return object != nullptr ? object->ResolveOwner() : nullptr;
+}
+
+const SAttackRecordView* ObjectRecord(const CVeskModuleEffectBase* module) {
+    const CVeskModuleActionBase* action = EffectAction(module);
+    return action != nullptr ? action->GetAttackRecord() : nullptr;
+}
+
+std::int32_t ObjectMainEffectId(const SAttackRecordView& record, std::uint32_t entry) {
+    const std::int16_t number = record.mainEffectNumber[entry];
+    if (number < 0) return -1;
+    const std::uint32_t id = ToEffectResourceIndex(record.mainEffectCategory[entry], static_cast<std::uint32_t>(number));
+    return id < kEffectResourceCount ? static_cast<std::int32_t>(id) : -1;
+}
+
+} // namespace
+
 void CVeskModuleEffectObject::PlayMainEffect(std::uint32_t entry, std::int32_t id,
                                              const CVeskModulePositionBase* position, float scale, bool followGround,
                                              const Vector4* offset, const Vector4* scaleVector) {
     if (entry > 1 || position == nullptr) return;
-    if (IActionEffects* effects = GetActionEffects()) {
-        if (m_status != nullptr) id = effects->MapEffectIdForModel(m_status->GetModelResourceId(), id);
+    const CVeskDataBase* owner = ObjectOwner(m_status);
+    if (owner != nullptr) {
+        // Clones and objects of another actor (but kind 31) show no main effects.
+        const std::int32_t kind = owner->GetStatusModule()->GetKind();
+        if (kind >= 25 && kind <= 33 && kind != 31) return;
+    }
+    IActionEffects* effects = GetActionEffects();
+    if (effects != nullptr) {
+        const CVeskModuleStatusBase* modelOf = owner != nullptr ? owner->GetStatusModule() : m_status;
+        if (modelOf != nullptr) id = effects->MapEffectIdForModel(modelOf->GetModelResourceId(), id);
     }
     Vector4 at = position->GetPosition();
     if (offset != nullptr) at = {at.x + offset->x, at.y + offset->y, at.z + offset->z, 1.0f};
@@ -504,7 +560,14 @@ void CVeskModuleEffectObject::PlayMainEffect(std::uint32_t entry, std::int32_t i
     }
     m_mainIds[entry] = id;
     if (id == -1) return;
-    (void)followGround;
+    const SAttackRecordView* record = ObjectRecord(this);
+    if (followGround && record != nullptr && (record->flagsB & 1u) != 0) {
+        const std::int32_t ownerId = owner != nullptr ? owner->GetStatusModule()->GetId() : -1;
+        const float ground = GetUnitGroundHeight(ownerId, at, nullptr, nullptr, 100.0f);
+        const CVeskModuleActionBase* action = EffectAction(this);
+        at.y = ground + 5.0f * static_cast<float>(record->groundOffset) +
+               (action != nullptr ? action->GetShapeRadius() : 0.0f);
+    }
     (void)PlayEffectOnJoint(id, at, position->m_rotation, nullptr, -1, scale, 0.0f, scaleVector);
 }
 
@@ -521,12 +584,49 @@ void CVeskModuleEffectObject::Term() {
 }
 
 void CVeskModuleEffectObject::Update() {
-    // The action's parameter record lands with the projectile actions: until then an
-    // object moves only the main effects started on it.
     const CVeskModulePositionBase* position = EffectPosition(this);
-    if (position == nullptr) return;
+    const CVeskModuleActionBase* action = EffectAction(this);
+    if (position == nullptr || action == nullptr) return;
+    const SAttackRecordView* record = action->GetAttackRecord();
+    if (record == nullptr) {
+        // Without its parameter record an object only keeps its main effects with it.
+        for (std::int32_t id : m_mainIds)
+            if (id != -1) MoveEffectById(id, position->GetPosition(), position->m_rotation, nullptr);
+        return;
+    }
+    Vector4 offset = {0.0f, 0.0f, 0.0f, 0.0f};
+    if (5 * record->groundOffset > 0) offset.y = -5.0f * static_cast<float>(record->groundOffset);
+    const float s = static_cast<float>(record->effectSizeTenths) * 0.1f *
+                    (static_cast<float>(action->GetScalePercent()) / 100.0f);
+    Vector4 scale = s > 0.0f ? Vector4{s, s, s, 1.0f} : Vector4{1.0f, 1.0f, 1.0f, 1.0f};
+    const bool starting = (action->m_requestFlags & 1u) != 0;
+    if (starting) {
+        // An object thrown by an actor no player controls shows its effects smaller.
+        const CVeskDataBase* owner = ObjectOwner(m_status);
+        const CVeskModuleStatusBase* ownerStatus = owner != nullptr ? owner->GetStatusModule() : nullptr;
+        m_ownerNotPlayer = ownerStatus != nullptr &&
+                                   !ownerStatus->TestState(actorstate::kPlayerControlled | actorstate::kSecondPriority) &&
+                                   !ownerStatus->TestState(actorstate::kMonster)
+                               ? 1
+                               : 0;
+    }
+    if (m_ownerNotPlayer != 0 && s > 0.0f) {
+        scale.x *= 0.6f;
+        scale.y *= 0.6f;
+        scale.z *= 0.6f;
+    }
+    // Weapon parts 0..3 follow the ground; higher values (none) do not.
+    const bool followGround = record->weaponPart < 4;
+    if (starting) {
+        for (std::uint32_t entry = 0; entry < 2; ++entry)
+            PlayMainEffect(entry, ObjectMainEffectId(*record, entry), position,
+                           static_cast<float>(record->effectScaleTenths) * 0.1f, followGround, &offset, &scale);
+        return;
+    }
+    Vector4 at = position->GetPosition();
+    if (!followGround) at = {at.x + offset.x, at.y + offset.y, at.z + offset.z, 1.0f};
     for (std::int32_t id : m_mainIds)
-        if (id != -1) MoveEffectById(id, position->GetPosition(), position->m_rotation, nullptr);
+        if (id != -1) MoveEffectById(id, at, position->m_rotation, &scale);
 }
 
 // --- beams ---
@@ -612,6 +712,33 @@ std::uint32_t CVeskModuleEffectWeapon::FindKeyedEntry(std::uint16_t keyA, std::u
     return kEntries;
 }
 
+void CVeskModuleEffectWeapon::PlayWeaponEvent(std::int32_t id, SEffectEntry* entry, const SWeaponEvent& event) {
+    IActionEffects* effects = GetActionEffects();
+    if (effects == nullptr || entry == nullptr || m_status == nullptr) return;
+    const std::int32_t attach = m_status->GetAttachId();
+    if (attach < 0 || attach > 127 || attach != event.target) return;
+    Effect::SActionEffectParam request;
+    request.owner = GetOwnerIndex();
+    request.word = entry->parameter;
+    const CVeskModuleModelBase* model = EffectModel(this);
+    if (effects->IsPooledEffect(id)) {
+        request.placement = event.placement;
+        const Matrix44* joint = model != nullptr ? model->GetJointMatrix(event.joint) : nullptr;
+        if (joint != nullptr) Matrix44Product(&request.placement, &request.placement, joint);
+        (void)effects->Play(id, request, -1);
+        return;
+    }
+    request.placement = event.placement;
+    if (model != nullptr && model->IsModelValid()) request.attachObject = model;
+    Effect::EffectHandle* handle = effects->Play(id, request, request.attachObject != nullptr ? event.joint : -1);
+    if (handle == nullptr) {
+        entry->Free();
+        return;
+    }
+    entry->handle = handle;
+    entry->fresh = 1;
+}
+
 void CVeskModuleEffectWeapon::Term() {
     for (Effect::EffectHandle*& aura : m_auras) {
         if (Effect::IsHandleAlive(aura)) StopEffect(aura, false);
@@ -621,8 +748,52 @@ void CVeskModuleEffectWeapon::Term() {
     CVeskModuleEffectBase::Term();
 }
 
+void CVeskModuleEffectWeapon::UpdateAuras() {
+    const auto* weapon = dynamic_cast<const CVeskModuleStatusWeaponCommon*>(m_status);
+    const CAllWeaponFixData* weapons = CAllWeaponFixData::GetInstance();
+    const CWeaponFixData* record = weapon != nullptr && weapon->m_weaponFixId >= 0 && weapon->m_weaponFixId < 200 &&
+                                           weapons != nullptr
+                                       ? weapons->GetById(weapon->m_weaponFixId)
+                                       : nullptr;
+    if (record == nullptr) return;
+    // The aura kind is the record's byte 30; the wielder's unit decides whether it shows.
+    const std::int32_t kind = record->weaponType;
+    const CVeskDataBase* wielder = ResolveActorHandle(weapon->m_owner);
+    const std::int32_t unit = wielder != nullptr ? wielder->GetStatusModule()->GetId() : -1;
+    const std::uint32_t slot = unit >= 0 && unit < 316 ? GetArmySlotOfUnit(unit) : 536;
+    const bool hasUnit = slot < 536;
+    struct SAura {
+        std::int32_t kind;
+        std::int32_t id;
+        std::uint32_t bit;
+        bool on;
+    };
+    const SAura auras[2] = {
+        {1, 845, 15, hasUnit && GetActionWorld().HasArmyCondition(slot, 21)},
+        {2, 2617, 28,
+         hasUnit && GetActionWorld().HasArmyCondition(slot, 44) && TestUnitArmyFlags(unit, std::uint64_t{1} << 57)},
+    };
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        const SAura& aura = auras[i];
+        if (aura.kind != kind) continue;
+        const std::uint32_t mask = 1u << aura.bit;
+        if ((m_flags & mask) == 0 && aura.on) {
+            const CVeskModulePositionBase* position = EffectPosition(this);
+            m_auras[i] = PlayEffectOnJoint(aura.id, kEffectOrigin,
+                                           position != nullptr ? position->m_rotation : kEffectNoRotation,
+                                           EffectModel(this), 1, 1.0f, 0.0f, nullptr);
+            m_flags |= mask;
+        } else if ((m_flags & mask) != 0 && !aura.on) {
+            StopEffectById(aura.id, false);
+            m_auras[i] = nullptr;
+            m_flags &= ~mask;
+        }
+    }
+}
+
 void CVeskModuleEffectWeapon::Update() {
-    if (!IsStageWorldActive()) return;
+    if (TestStateFlags((1u << 1) | actionflags::kStageWorldInactive)) return;
+    UpdateAuras();
     const CVeskModuleActionBase* action = EffectAction(this);
     const float step = action != nullptr ? action->m_actionStep : GetFrameStepAsFloat();
     CountDownEffectEntries(this, m_entries, kEntries, step, nullptr);
@@ -648,11 +819,22 @@ void CVeskModuleEffectSimple::Term() {
 }
 
 void CVeskModuleEffectSimple::Update() {
-    // The action's four effect requests answer "none" until its special ids land:
-    // every kept effect is stopped then.
-    for (Effect::EffectHandle*& h : m_handles) {
-        if (h == nullptr) continue;
-        StopEffect(h, false);
-        h = nullptr;
+    const CVeskModuleActionBase* action = EffectAction(this);
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        Effect::EffectHandle*& handle = m_handles[i];
+        Vector4 position = {0.0f, 0.0f, 0.0f, 1.0f};
+        Vector4 rotation = {0.0f, 0.0f, 0.0f, 1.0f};
+        const CVeskModuleModelBase* model = nullptr;
+        std::int32_t joint = 0;
+        float scale = 1.0f;
+        const std::int32_t id =
+            action != nullptr ? action->GetSpecialId(i, &position, &rotation, &model, &joint, &scale) : kEffectResourceCount;
+        if (id >= 0 && id < static_cast<std::int32_t>(kEffectResourceCount)) {
+            if (handle == nullptr) handle = PlayEffectOnJoint(id, position, rotation, model, joint, scale, 0.0f, nullptr);
+            if (handle != nullptr) MoveEffect(handle, position, rotation, nullptr);
+        } else if (handle != nullptr) {
+            StopEffect(handle, false);
+            handle = nullptr;
+        }
     }
 }

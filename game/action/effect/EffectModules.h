@@ -24,6 +24,20 @@ struct SEffectEntry {
     void Free() { *this = SEffectEntry{}; }
 };
 
+// A human's event aimed at its held weapon, as the weapon-attach pair hands it over:
+// the placement, the effect, the joint on the weapon's model and the weapon it names;
+// a keyed event also carries the entries to refresh and the time left.
+struct SWeaponEvent {
+    Matrix44 placement;
+    std::int32_t effectId = -1;
+    std::int32_t secondEffectId = -1;
+    std::uint8_t joint = 0;
+    std::uint8_t target = 255;
+    bool keyed = false;
+    std::uint16_t keys[4][2] = {{0x7FFF, 0x7FFF}, {0x7FFF, 0x7FFF}, {0x7FFF, 0x7FFF}, {0x7FFF, 0x7FFF}};
+    float remaining = 0.0f;
+};
+
 // The running node's effect events as the effect modules read them: event i is
 // events[base + i] for i below count, each a 62-byte record.
 struct SEffectEventList {
@@ -49,6 +63,7 @@ struct SEffectEventList {
 // The motion-node controller's node data installs it.
 using EffectEventReader = bool (*)(const CVeskModuleActionBase* action, SEffectEventList* list);
 void SetEffectEventReader(EffectEventReader reader);
+EffectEventReader GetEffectEventReader();
 bool ReadEffectEvents(const CVeskModuleActionBase* action, SEffectEventList* list);
 
 // The three window rules of the event walks.
@@ -84,7 +99,15 @@ public:
                                                       const Vector4& rotation, const CVeskModuleModelBase* model,
                                                       std::int32_t joint, float scale, float parameter);
 
+    // Colours a tracked effect: 1180 by the charge level the unit's skills allow,
+    // 1660-1665 by the colour index of the running node.
+    void UpdateEntryColor(Effect::EffectHandle* handle) const;
     std::uint32_t CountPendingEvents() const;
+    // The pending event of that node index for the weapon of the attach id: the event
+    // and the entry the weapon keeps it in; false when it is not the weapon's or not in
+    // this frame's window.
+    bool PrepareWeaponEvent(std::int32_t index, SEffectEntry* entry, SWeaponEvent* event,
+                            std::int32_t weaponAttachId) const;
     bool HasEntryEnded(SEffectEntry* entry) const;
     std::uint32_t FindKeyedEntry(std::uint16_t keyA, std::uint16_t keyB) const;
     const SEffectEntry& GetEntry(std::uint32_t i) const { return m_entries[i]; }
@@ -92,6 +115,8 @@ public:
 
 private:
     void WalkEvents(bool suppressed);
+    // The pair partner's event list and clock in place of the own (none: unchanged).
+    void ReadPartnerEvents(std::int32_t actor, SEffectEventList* list, float* partnerClock) const;
     void CountDownEntries();
     void StopAllEntries();
     // A toggle bit owns its effect: started on the rise, stopped by id on the fall.
@@ -103,6 +128,7 @@ private:
     void ToggleAt(std::uint32_t bit, bool on, std::int32_t id, const Vector4& at, const Vector4& rotation);
     void PlayerBlock(bool suppressed);
     void UnitBlock(bool suppressed);
+    void SecondFlagBlock(const Vector4& at, const Vector4& draw);
     void FlaggedBlock();
 
     SEffectEntry m_entries[kEntries];
@@ -115,8 +141,22 @@ private:
     Effect::EffectHandle* m_ringB[7] = {};
     std::uint8_t m_flagByte = 0;
     std::uint8_t m_lastPalette = 0;
-    // The periodic sound timer of the second flag word's aura, which lands with it.
-    [[maybe_unused]] std::uint8_t m_periodicTimer = 0;
+    // The periodic sound timer of the second flag word's first aura.
+    std::uint8_t m_periodicTimer = 0;
+};
+
+// A talking character: no state effects; while shown it keeps its talk state fresh,
+// else it lets go of its one effect.
+class CVeskModuleEffectHumanTalk : public CVeskModuleEffectHumanCommon {
+public:
+    void Term() override;
+    void UpdateStateEffects() override {}
+    void UpdateOwnEffects() override;
+
+    Effect::EffectHandle* m_talkEffect = nullptr;
+
+private:
+    void ReleaseTalkEffect();
 };
 
 class CVeskModuleEffectItem : public CVeskModuleEffectBase {
@@ -157,8 +197,16 @@ public:
     void Update() override;
     SEffectEntry* GetFreeEntry() override;
     std::uint32_t FindKeyedEntry(std::uint16_t keyA, std::uint16_t keyB) const;
+    // Plays a human's weapon event on this weapon's model into the entry (a pooled id
+    // untracked); nothing unless the event names this weapon.
+    void PlayWeaponEvent(std::int32_t id, SEffectEntry* entry, const SWeaponEvent& event);
 
 private:
+    // The aura of the weapon record's kind: 845 (kind 1, flag bit 15) while the
+    // wielder's unit has condition 21, 2617 (kind 2, bit 28) with condition 44 and unit
+    // flag 57.
+    void UpdateAuras();
+
     SEffectEntry m_entries[kEntries];
     Effect::EffectHandle* m_auras[2] = {};
 };

@@ -4,6 +4,8 @@
 #include "game/action/actions/ActionTimeState.h"
 #include "game/action/core/ActionStage.h"
 #include "game/action/core/ActionWorld.h"
+#include "game/action/core/ActorLookup.h"
+#include "game/action/core/ActionSystem.h"
 #include "game/action/core/ActorQueries.h"
 #include "game/action/core/DataBase.h"
 #include "game/action/core/StateBits.h"
@@ -276,8 +278,15 @@ void CVeskModuleEffectHuman::PlayerBlock(bool suppressed) {
 void CVeskModuleEffectHuman::UnitBlock(bool suppressed) {
     const std::int32_t actor = GetOwnerIndex();
     const bool f = suppressed || NodeAttr(this, 14);
+    // Units of family kind 5 hear these auras without seeing them.
+    const bool shows = actor < 0 || GetActionWorld().IsFamilyKindNot5(static_cast<std::uint32_t>(actor));
     const bool bit1Before = (m_flags & 2u) != 0;
-    Toggle(1, NodeAttr(this, 10) && !f, 112, 1);
+    const bool aura1 = NodeAttr(this, 10) && !f;
+    if (shows) {
+        Toggle(1, aura1, 112, 1);
+    } else if (aura1 != bit1Before) {
+        m_flags ^= 2u;
+    }
     if (((m_flags & 2u) != 0) != bit1Before) {
         // The aura's looping sound follows its bit.
         m_flags ^= 2u;
@@ -285,10 +294,10 @@ void CVeskModuleEffectHuman::UnitBlock(bool suppressed) {
     }
     const Vector4& draw = GetActorDrawPositionById(actor);
     if (NodeAttr(this, 71)) {
-        PlayOnJoint(114, 1);
+        if (shows) PlayOnJoint(114, 1);
         PlaySoundAtActor(825, draw, actor);
     } else if (NodeAttr(this, 70)) {
-        PlayOnJoint(113, 1);
+        if (shows) PlayOnJoint(113, 1);
         PlaySoundAtActor(825, draw, actor);
     }
     Toggle(5, NodeAttr(this, 18) && !f, 156, 1);
@@ -296,6 +305,10 @@ void CVeskModuleEffectHuman::UnitBlock(bool suppressed) {
     const bool gaugeFull = GetActionWorld().IsArmyGaugeFull(slot);
     const bool special = QueryUnitSpecialStatus(actor, false);
     Toggle(11, gaugeFull && !special && !GetActionWorld().IsUnitAttrBit3(static_cast<std::uint32_t>(actor)) && !f, 154, 1);
+    if ((m_flags & (1u << 12)) == 0 && gaugeFull) {
+        const CVeskDataBase* self = HumanActor(this);
+        PlaySoundAtActor(776, self != nullptr ? self->GetPositionModule()->GetPosition() : draw, actor);
+    }
     Toggle(12, gaugeFull, 117, 1);
     // The special state's body aura: 120 on the body and 157 on thirteen joints.
     const bool body = special && !NodeAttr(this, 18) && !f;
@@ -334,6 +347,7 @@ void CVeskModuleEffectHuman::UnitBlock(bool suppressed) {
         ToggleAt(23, flag41, 2449, draw, {});
     }
     if (player) ToggleAt(22, hasBattle && ((battle >> 40) & 1u) != 0, 1897, at, rotation);
+    SecondFlagBlock(at, draw);
     // One-frame unit events: each plays once and clears its flag.
     static constexpr std::int32_t kEvents[6][4] = {{49, 1851, 1, 0}, {51, 1822, 1, 0}, {52, 749, 1, 0},
                                                    {43, 121, 1, 779}, {45, 747, 1, 0}, {41, 117, 0, 776}};
@@ -346,7 +360,52 @@ void CVeskModuleEffectHuman::UnitBlock(bool suppressed) {
     }
 }
 
+// The auras of the action's second flag word (bits 55-57); the first keeps a periodic
+// sound going while it is on.
+void CVeskModuleEffectHuman::SecondFlagBlock(const Vector4& at, const Vector4& draw) {
+    const std::int32_t actor = GetOwnerIndex();
+    const CVeskDataBase* self = HumanActor(this);
+    const std::uint64_t second = self != nullptr ? self->GetActionModule()->m_stateFlags : 0;
+    const bool on25 = ((second >> 55) & 1u) != 0;
+    constexpr std::uint32_t kBit25 = 1u << 25;
+    if ((m_flags & kBit25) == 0 && on25) {
+        (void)PlayOnJoint(439, 1);
+        (void)PlayOnJoint(440, 1);
+        PlaySoundAtActor(904, at, actor);
+        m_flags |= kBit25;
+    } else if ((m_flags & kBit25) != 0 && !on25) {
+        StopEffectById(439, false);
+        StopEffectById(440, false);
+        m_flags &= ~kBit25;
+    }
+    if (on25) {
+        const std::uint8_t before = m_periodicTimer;
+        const float advanced = static_cast<float>(before) + GetScaledFrameStep();
+        m_periodicTimer = static_cast<std::uint8_t>(static_cast<std::uint32_t>(advanced) & 0xFFu);
+        if (before <= 180 && m_periodicTimer > 180) PlaySoundAtActor(1215, at, actor);
+    } else {
+        m_periodicTimer = 0;
+    }
+    const bool on26 = ((second >> 56) & 1u) != 0;
+    if ((m_flags & (1u << 26)) == 0 && on26) PlaySoundAtActor(897, at, actor);
+    Toggle(26, on26, 441, 1);
+    const bool on27 = ((second >> 57) & 1u) != 0;
+    if ((m_flags & (1u << 27)) == 0 && on27) PlaySoundAtActor(772, at, actor);
+    ToggleAt(27, on27, 442, draw, {});
+}
+
 void CVeskModuleEffectHuman::FlaggedBlock() {
+    // Once: the shown unit whose action counts.
+    const std::int32_t actor = GetOwnerIndex();
+    const CVeskDataBase* self = HumanActor(this);
+    if ((m_flags & (1u << 6)) == 0 && m_status != nullptr && !m_status->TestState(kHumanBit << 36) && actor >= 0 &&
+        GetActionWorld().GetUnitDisplayState(static_cast<std::uint32_t>(actor)) == 1 && self != nullptr &&
+        self->GetActionModule()->m_counter > 0) {
+        const Vector4& draw = GetActorDrawPositionById(actor);
+        (void)PlayEffectOnJointEx(124, draw, {}, nullptr, 0, 1.0f, 0.0f);
+        PlaySoundAtActor(896, draw, actor);
+        m_flags |= 1u << 6;
+    }
     if ((m_flags & (1u << 7)) == 0 && NodeAttr(this, 61)) {
         CVeskDataBase* self = HumanActor(this);
         if (IActionEffects* effects = GetActionEffects())
@@ -381,7 +440,11 @@ void CVeskModuleEffectHuman::UpdateStateEffects() {
             m_flags &= ~(1u << 8);
         }
     }
-    WalkEvents(suppressed || NodeAttr(this, 14));
+    // A unit hidden from input (status bit 10) skips its events while it is shown in
+    // display state 1.
+    const bool hiddenShown = status->TestState(kHumanBit << 10) && actor >= 0 &&
+                             GetActionWorld().GetUnitDisplayState(static_cast<std::uint32_t>(actor)) == 1;
+    WalkEvents(suppressed || NodeAttr(this, 14) || hiddenShown);
     if (suppressed || NodeAttr(this, 14)) {
         // Everything stops once; the toggle bits stay, so an aura whose condition
         // still holds is not restarted until the condition has turned false.
@@ -393,6 +456,60 @@ void CVeskModuleEffectHuman::UpdateStateEffects() {
     } else {
         m_flags &= ~1u;
     }
+}
+
+void CVeskModuleEffectHuman::ReadPartnerEvents(std::int32_t actor, SEffectEventList* list, float* partnerClock) const {
+    const CVeskActionSystem* system = GetActionSystem();
+    std::int32_t other = -1;
+    if (system == nullptr || actor < 0 || !system->m_pairs.GetFirstPartnerId(actor, &other)) return;
+    const CVeskDataBase* partner = GetActorById(other);
+    SEffectEventList theirs;
+    if (partner == nullptr || !ReadEffectEvents(partner->GetActionModule(), &theirs)) return;
+    // The events and the clock are the partner's; the window flags and the node the
+    // entries are kept for stay this actor's.
+    list->events = theirs.events;
+    list->base = theirs.base;
+    list->count = theirs.count;
+    list->tableSize = theirs.tableSize;
+    *partnerClock = theirs.flag18 ? theirs.clock - 1.0f : theirs.clock;
+}
+
+bool CVeskModuleEffectHuman::PrepareWeaponEvent(std::int32_t index, SEffectEntry* entry, SWeaponEvent* out,
+                                                std::int32_t weaponAttachId) const {
+    CVeskDataBase* self = HumanActor(this);
+    if (self == nullptr || m_status == nullptr || !self->GetModelModule()->TestFlag1() || NodeAttr(this, 14) ||
+        index < 0)
+        return false;
+    SEffectEventList list;
+    if (!ReadEffectEvents(self->GetActionModule(), &list)) return false;
+    const std::uint8_t* event = list.Event(static_cast<std::uint32_t>(index));
+    bool restarted = false;
+    if (event == nullptr || event[29] == 255 || event[29] != weaponAttachId ||
+        !IsEffectEventInWindow(list, event, EffectWindowRule::kHuman, -1.0f, &restarted))
+        return false;
+    const bool secondScale = !HumanPlayerControlled(m_status) && !m_status->TestState(actorstate::kMonster);
+    *out = SWeaponEvent{};
+    BuildMatrixFromPackedTransform(event, &out->placement, secondScale);
+    out->effectId = HumanEventEffectId(event);
+    out->joint = event[28];
+    out->target = event[29];
+    const float remaining = static_cast<float>(HumanU16(event + 24)) - list.clock;
+    if (event[30] == 1) {
+        out->keyed = true;
+        for (std::uint32_t j = 0; j < 4; ++j) {
+            out->keys[j][0] = HumanU16(event + 32 + 2 * j);
+            out->keys[j][1] = HumanU16(event + 40 + 2 * j);
+        }
+        out->remaining = remaining;
+    }
+    entry->ownerValue = static_cast<std::uint32_t>(m_status->GetValue12());
+    entry->nodeId = static_cast<std::uint32_t>(list.nodeId);
+    entry->stopAtOnce = static_cast<std::int8_t>(event[26]) != 0 ? 1 : 0;
+    entry->remaining = remaining;
+    entry->keyA = HumanU16(event + 48);
+    entry->keyB = HumanU16(event + 50);
+    entry->parameter = event[52];
+    return true;
 }
 
 void CVeskModuleEffectHuman::WalkEvents(bool suppressed) {
@@ -414,6 +531,9 @@ void CVeskModuleEffectHuman::WalkEvents(bool suppressed) {
     }
     const CVeskModuleModelBase* model = self->GetModelModule();
     const std::int32_t actor = GetOwnerIndex();
+    // A node with attribute 27 plays its pair partner's events on the partner's clock.
+    float partnerClock = -1.0f;
+    if (NodeAttr(this, 27)) ReadPartnerEvents(actor, &list, &partnerClock);
     const bool player = HumanPlayerControlled(m_status);
     const bool secondScale = !player && !m_status->TestState(actorstate::kMonster);
     const bool clone = m_status->GetKind() >= 25 && m_status->GetKind() <= 31;
@@ -424,7 +544,7 @@ void CVeskModuleEffectHuman::WalkEvents(bool suppressed) {
         if (!player && event[54] == 1) continue;
         bool restarted = false;
         const bool other = event[29] != 255;
-        if (!IsEffectEventInWindow(list, event, EffectWindowRule::kHuman, -1.0f, &restarted)) continue;
+        if (!IsEffectEventInWindow(list, event, EffectWindowRule::kHuman, partnerClock, &restarted)) continue;
         if (other) {
             for (std::int32_t& p : m_pending)
                 if (p == -1) {
@@ -466,6 +586,33 @@ void CVeskModuleEffectHuman::CountDownEntries() {
     CVeskDataBase* self = HumanActor(this);
     const float step = self != nullptr ? self->GetActionModule()->m_actionStep : GetFrameStepAsFloat();
     CountDownEffectEntries(this, m_entries, kEntries, step, &HasEffectEntryEnded);
+    // The entries that run on take their colour for this frame.
+    for (SEffectEntry& e : m_entries)
+        if (e.handle != nullptr) UpdateEntryColor(e.handle);
+}
+
+void CVeskModuleEffectHuman::UpdateEntryColor(Effect::EffectHandle* handle) const {
+    IActionEffects* effects = GetActionEffects();
+    if (effects == nullptr || !Effect::IsHandleAlive(handle) || m_status == nullptr) return;
+    const std::int32_t actor = GetOwnerIndex();
+    if (handle->id == 1180) {
+        static constexpr Vector4 kLevels[4] = {
+            {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 0.15f, 0.1f, 1.0f}, {1.0f, 1.0f, 0.1f, 1.0f}, {0.1f, 0.15f, 1.0f, 1.0f}};
+        const float charge = m_status->GetChargeValue();
+        std::int32_t level = charge >= 3.0f ? 3 : (charge >= 0.0f ? static_cast<std::int32_t>(charge) : 0);
+        const auto learned = [actor](std::int32_t skill) {
+            return actor >= 0 && GetActionWorld().IsSkillLearnedByActor(skill, static_cast<std::uint32_t>(actor));
+        };
+        if (level > 1 && !learned(177)) level = 1;
+        if (level > 2 && !learned(179)) level = 2;
+        effects->SetColor(handle, kLevels[level]);
+    } else if (handle->id >= 1660 && handle->id <= 1665) {
+        const CVeskDataBase* self = HumanActor(this);
+        std::uint8_t index = 0xFF;
+        std::int16_t skill = 0;
+        if (self == nullptr || !self->GetActionModule()->GetNodeHeaderFields(&index, &skill) || index > 3) return;
+        effects->SetColor(handle, index == 0 ? Vector4{1.0f, 0.8f, 0.1f, 1.0f} : Vector4{0.1f, 0.5f, 1.0f, 1.0f});
+    }
 }
 
 void CVeskModuleEffectHuman::PlayHitEffect(const Matrix44& hit, std::int32_t kind, std::uint32_t condition) {

@@ -73,6 +73,7 @@ bool IsAssistWindowOpen(float t, float d, float s, float e) {
 } // namespace
 
 void SetAssistNodeReader(AssistNodeReader reader) { g_assistNodeReader.store(reader); }
+AssistNodeReader GetAssistNodeReader() { return g_assistNodeReader.load(); }
 CVeskPlayerCommandState* GetPlayerCommandState() { return g_commandState; }
 
 void SAssistTimer::Restart(float seconds) {

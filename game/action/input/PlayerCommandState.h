@@ -67,6 +67,7 @@ struct SAssistNode {
 // installs one once the motion packs are there; tests install their own.
 using AssistNodeReader = bool (*)(const SAssistUnit& unit, SAssistNode* node);
 void SetAssistNodeReader(AssistNodeReader reader);
+AssistNodeReader GetAssistNodeReader();
 
 class CVeskPlayerCommandState {
 public:

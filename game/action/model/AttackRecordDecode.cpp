@@ -42,4 +42,10 @@ void DecodeAttackRecord(const std::uint8_t* record, std::uint32_t size, SAttackR
         out->searchInnerDistance = record[177];
     }
     if (r.Has(185, 1)) out->reflectSuccessor = static_cast<std::int8_t>(record[185]);
+    if (r.Has(117, 1)) out->effectScaleTenths = record[117];
+    if (r.Has(126, 2)) out->mainEffectNumber[0] = motnode::ReadI16(record + 126);
+    if (r.Has(175, 1)) out->mainEffectCategory[0] = record[175];
+    if (r.Has(180, 1)) out->effectSizeTenths = record[180];
+    if (r.Has(181, 1)) out->mainEffectCategory[1] = record[181];
+    if (r.Has(182, 2)) out->mainEffectNumber[1] = motnode::ReadI16(record + 182);
 }

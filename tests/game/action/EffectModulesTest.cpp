@@ -6,10 +6,14 @@
 #include "game/action/core/StatusModuleBase.h"
 #include "game/action/core/StatusVariants.h"
 #include "game/data/RewardManager.h"
+#include "tools/fixtures/StoredRecords.h"
+#include "game/data/EquipmentFixData.h"
 #include "game/action/effect/EffectModules.h"
 #include "game/action/input/InputModules.h"
 #include "game/action/model/ModelModuleBases.h"
 #include "source/system/BlockHeap.h"
+
+#include "tests/game/action/ActorFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +61,7 @@ public:
     void StopAllOfOwner(std::int32_t owner) override { stopAll.push_back(owner); }
     bool IsPooledEffect(std::int32_t id) const override { return pooled.count(id) != 0; }
     void PlayPooledAt(std::int32_t id, const Vector4&) override { pooledAt.push_back(id); }
+    void SetColor(Effect::EffectHandle*, const Vector4& colour) override { colours.push_back(colour); }
 
     std::uint32_t Alive() const {
         std::uint32_t n = 0;
@@ -75,6 +80,7 @@ public:
     std::vector<std::pair<std::int32_t, std::int32_t>> stopsById;
     std::vector<std::int32_t> stopAll;
     std::vector<std::int32_t> pooledAt;
+    std::vector<Vector4> colours;
 };
 
 class FxModel : public CVeskModuleModelBase {
@@ -90,10 +96,31 @@ public:
 class FxAction : public CVeskModuleActionBase {
 public:
     bool QueryNodeAttribute(std::int32_t code) const override { return attributes.count(code) != 0; }
+    const SAttackRecordView* GetAttackRecord() const override { return record; }
+    bool GetNodeHeaderFields(std::uint8_t* byte60, std::int16_t* word44) const override {
+        *byte60 = colourIndex;
+        *word44 = -1;
+        return true;
+    }
+    std::int32_t GetSpecialId(std::uint32_t request, Vector4* position, Vector4*, const CVeskModuleModelBase**,
+                              std::int32_t* joint, float*) const override {
+        *position = {10.0f * static_cast<float>(request), 0.0f, 0.0f, 1.0f};
+        *joint = static_cast<std::int32_t>(request);
+        return specialIds[request];
+    }
     std::set<std::int32_t> attributes;
+    std::uint8_t colourIndex = 0xFF;
+    std::int32_t specialIds[4] = {2860, 2860, 2860, 2860};
+    const SAttackRecordView* record = nullptr;
 };
 
-class FxStatus : public CVeskModuleStatusBase {};
+class FxStatus : public CVeskModuleStatusBase {
+public:
+    float GetChargeValue() const override { return charge; }
+    void RefreshTalkState() override { ++talkRefreshes; }
+    float charge = 0.0f;
+    std::uint32_t talkRefreshes = 0;
+};
 
 // One actor of hand-built modules around the effect module under test.
 template <class Effect, class Status = FxStatus>
@@ -463,6 +490,195 @@ TEST_F(EffectModulesTest, OneFrameUnitEventsPlayOnceInOrderAndClearTheirFlags) {
     EXPECT_EQ(m_effects.plays.size(), 3u);
 }
 
+TEST_F(EffectModulesTest, AFamilyKindFiveUnitShowsNoNodeAuras) {
+    struct KindWorld : IActionWorld {
+        bool IsFamilyKindNot5(std::uint32_t) const override { return notFive; }
+        bool notFive = false;
+    } world;
+    SetActionWorld(&world);
+    FxActor<CVeskModuleEffectHuman> actor;
+    UseNoEvents();
+    actor.action.attributes = {10, 71};
+    actor.effect.Update();
+    EXPECT_TRUE(m_effects.plays.empty());
+    EXPECT_NE(actor.effect.m_flags & 2u, 0u); // the aura's bit (and its sound) still follow
+    actor.action.attributes = {};
+    actor.effect.Update();
+    EXPECT_EQ(actor.effect.m_flags & 2u, 0u);
+    EXPECT_TRUE(m_effects.stopsById.empty());
+    world.notFive = true;
+    actor.action.attributes = {10, 71};
+    actor.effect.Update();
+    EXPECT_EQ(PlayedIds(), (std::vector<std::int32_t>{112, 114}));
+}
+
+TEST_F(EffectModulesTest, TheSecondFlagWordsAurasFollowTheirBits) {
+    FxActor<CVeskModuleEffectHuman> actor;
+    UseNoEvents();
+    const std::uint64_t bit55 = std::uint64_t{1} << 55, bit56 = std::uint64_t{1} << 56, bit57 = std::uint64_t{1} << 57;
+    actor.action.m_stateFlags = bit55 | bit56 | bit57;
+    actor.effect.Update();
+    EXPECT_EQ(PlayedIds(), (std::vector<std::int32_t>{439, 440, 441, 442}));
+    EXPECT_EQ(m_effects.plays[2].joint, 1);
+    EXPECT_EQ(m_effects.plays[3].attach, nullptr); // at the draw position
+    actor.effect.Update();
+    EXPECT_EQ(m_effects.plays.size(), 4u);
+    actor.action.m_stateFlags = bit56;
+    actor.effect.Update();
+    EXPECT_EQ(m_effects.stopsById, (std::vector<std::pair<std::int32_t, std::int32_t>>{{7, 439}, {7, 440}, {7, 442}}));
+    EXPECT_EQ(m_effects.plays.size(), 4u);
+}
+
+TEST_F(EffectModulesTest, AFlaggedUnitShowsItsOneTimeEffectOnceWhileShownAndCounting) {
+    struct DisplayWorld : IActionWorld {
+        std::int32_t GetUnitDisplayState(std::uint32_t actor) const override { return actor == 7 ? state : 0; }
+        std::int32_t state = 0;
+    } world;
+    SetActionWorld(&world);
+    FxActor<CVeskModuleEffectHuman> actor;
+    actor.status.SetState(actorstate::kMonster);
+    UseNoEvents();
+    actor.action.m_counter = 1;
+    actor.effect.Update(); // display state 0
+    world.state = 1;
+    actor.status.SetState(std::uint64_t{1} << 36);
+    actor.effect.Update(); // status bit 36 holds it back
+    actor.action.m_counter = 0;
+    actor.status.ClearState(std::uint64_t{1} << 36);
+    actor.effect.Update(); // the action has not counted
+    EXPECT_TRUE(m_effects.plays.empty());
+    actor.action.m_counter = 3;
+    actor.effect.Update();
+    actor.effect.Update();
+    EXPECT_EQ(PlayedIds(), std::vector<std::int32_t>{124});
+}
+
+TEST_F(EffectModulesTest, EntryColoursFollowTheChargeTheSkillsAllowAndTheNodesIndex) {
+    struct SkillWorld : IActionWorld {
+        bool IsSkillLearnedByActor(std::int32_t skill, std::uint32_t) const override { return learned.count(skill) != 0; }
+        std::set<std::int32_t> learned;
+    } world;
+    SetActionWorld(&world);
+    FxActor<CVeskModuleEffectHuman> actor;
+    Effect::SActionEffectParam request;
+    Effect::EffectHandle* charge = m_effects.Play(1180, request, -1);
+    const struct {
+        float charge;
+        std::set<std::int32_t> learned;
+        Vector4 colour;
+    } cases[] = {
+        {-1.0f, {}, {1.0f, 1.0f, 1.0f, 1.0f}},      {2.7f, {}, {1.0f, 0.15f, 0.1f, 1.0f}},
+        {2.7f, {177}, {1.0f, 1.0f, 0.1f, 1.0f}},   {9.0f, {177}, {1.0f, 1.0f, 0.1f, 1.0f}},
+        {9.0f, {177, 179}, {0.1f, 0.15f, 1.0f, 1.0f}}, {9.0f, {179}, {1.0f, 0.15f, 0.1f, 1.0f}},
+    };
+    for (const auto& c : cases) {
+        actor.status.charge = c.charge;
+        world.learned = c.learned;
+        m_effects.colours.clear();
+        actor.effect.UpdateEntryColor(charge);
+        ASSERT_EQ(m_effects.colours.size(), 1u) << c.charge;
+        EXPECT_EQ(m_effects.colours[0].y, c.colour.y) << c.charge << " " << c.learned.size();
+        EXPECT_EQ(m_effects.colours[0].x, c.colour.x) << c.charge << " " << c.learned.size();
+    }
+    Effect::EffectHandle* skill = m_effects.Play(1663, request, -1);
+    m_effects.colours.clear();
+    actor.effect.UpdateEntryColor(skill); // no index in the node
+    actor.action.colourIndex = 0;
+    actor.effect.UpdateEntryColor(skill);
+    actor.action.colourIndex = 2;
+    actor.effect.UpdateEntryColor(skill);
+    ASSERT_EQ(m_effects.colours.size(), 2u);
+    EXPECT_EQ(m_effects.colours[0].y, 0.8f);
+    EXPECT_EQ(m_effects.colours[1].y, 0.5f);
+    actor.effect.UpdateEntryColor(m_effects.Play(1200, request, -1)); // other ids: nothing
+    EXPECT_EQ(m_effects.colours.size(), 2u);
+}
+
+TEST_F(EffectModulesTest, ASimpleActionsFourRequestsPlayMoveAndStop) {
+    FxActor<CVeskModuleEffectSimple> actor;
+    actor.effect.Init();
+    actor.action.specialIds[0] = 300;
+    actor.action.specialIds[2] = 400;
+    actor.effect.Update();
+    EXPECT_EQ(PlayedIds(), (std::vector<std::int32_t>{300, 400}));
+    EXPECT_EQ(m_effects.plays[1].joint, -1); // no model: a world placement
+    EXPECT_EQ(m_effects.moves, (std::vector<std::uint16_t>{300, 400}));
+    actor.effect.Update(); // kept: moved, not played again
+    EXPECT_EQ(m_effects.plays.size(), 2u);
+    EXPECT_EQ(m_effects.moves.size(), 4u);
+    actor.action.specialIds[0] = 2860;
+    actor.effect.Update();
+    EXPECT_EQ(m_effects.stops, (std::vector<std::pair<std::uint16_t, bool>>{{300, false}}));
+    actor.effect.Term();
+    EXPECT_EQ(m_effects.stops.size(), 2u);
+    EXPECT_TRUE(m_effects.stopAll.empty()); // the base Term is not run
+}
+
+TEST_F(EffectModulesTest, ATalkingCharacterRefreshesItsTalkOrLetsGoOfItsEffect) {
+    FxActor<CVeskModuleEffectHumanTalk> actor;
+    Effect::SActionEffectParam request;
+    actor.effect.m_talkEffect = m_effects.Play(500, request, -1);
+    actor.effect.Update();
+    EXPECT_EQ(actor.status.talkRefreshes, 1u);
+    actor.status.SetState(actorstate::kPlayerControlled); // a player's: neither
+    actor.effect.Update();
+    EXPECT_EQ(actor.status.talkRefreshes, 1u);
+    EXPECT_TRUE(m_effects.stops.empty());
+    actor.model.shown = false;
+    actor.effect.Update();
+    EXPECT_EQ(m_effects.stops, (std::vector<std::pair<std::uint16_t, bool>>{{500, false}}));
+    EXPECT_EQ(actor.effect.m_talkEffect, nullptr);
+    actor.effect.Term();
+    EXPECT_EQ(m_effects.stops.size(), 1u);
+    EXPECT_EQ(m_effects.stopAll, std::vector<std::int32_t>{7});
+}
+
+TEST_F(EffectModulesTest, AWeaponEventGoesFromTheHumansPendingListToTheWeaponsEntry) {
+    FxActor<CVeskModuleEffectHuman> human;
+    human.status.SetState(actorstate::kPlayerControlled);
+    std::vector<FxEvent> events = {FxEvent(60, 0, 20), FxEvent(61, 2, 30)};
+    events[0].bytes[29] = 4; // aimed at the weapon of attach id 4
+    events[0].bytes[26] = 0xFF;
+    events[0].bytes[52] = 9;
+    events[0].Put(48, 5);
+    events[1].bytes[29] = 4; // starts outside this frame's window
+    UseEvents(events, 0.5f, 1.0f);
+    human.effect.Update();
+    EXPECT_TRUE(m_effects.plays.empty()); // not the human's to play
+    ASSERT_EQ(human.effect.CountPendingEvents(), 1u);
+    const std::int32_t index = human.effect.GetPendingEvent(0);
+    EXPECT_EQ(index, 0);
+    SEffectEntry prepared;
+    SWeaponEvent event;
+    EXPECT_FALSE(human.effect.PrepareWeaponEvent(index, &prepared, &event, 5)); // another weapon
+    EXPECT_FALSE(human.effect.PrepareWeaponEvent(1, &prepared, &event, 4));     // out of its window
+    EXPECT_FALSE(human.effect.PrepareWeaponEvent(2, &prepared, &event, 4));     // past the list
+    ASSERT_TRUE(human.effect.PrepareWeaponEvent(index, &prepared, &event, 4));
+    EXPECT_EQ(event.effectId, 60);
+    EXPECT_EQ(event.joint, 3);
+    EXPECT_FALSE(event.keyed);
+    EXPECT_EQ(prepared.stopAtOnce, 1);
+    EXPECT_FLOAT_EQ(prepared.remaining, 19.5f);
+    EXPECT_EQ(prepared.keyA, 5);
+    EXPECT_EQ(prepared.parameter, 9);
+
+    FxActor<CVeskModuleEffectWeapon, CVeskModuleStatusWeaponCommon> weapon(39, 900);
+    weapon.status.m_attachId = 3;
+    SEffectEntry* entry = weapon.effect.GetFreeEntry();
+    *entry = prepared;
+    weapon.effect.PlayWeaponEvent(event.effectId, entry, event); // names another weapon
+    EXPECT_TRUE(m_effects.plays.empty());
+    weapon.status.m_attachId = 4;
+    weapon.effect.PlayWeaponEvent(event.effectId, entry, event);
+    ASSERT_EQ(m_effects.plays.size(), 1u);
+    EXPECT_EQ(m_effects.plays[0].owner, 900);
+    EXPECT_EQ(m_effects.plays[0].joint, 3);
+    EXPECT_EQ(m_effects.plays[0].attach, &weapon.model);
+    EXPECT_EQ(m_effects.plays[0].word, 9u);
+    EXPECT_NE(entry->handle, nullptr);
+    EXPECT_EQ(weapon.effect.GetFreeEntry(), entry + 1);
+}
+
 TEST_F(EffectModulesTest, ItemsShowByKindAndMoneyShowsNothing) {
     // The reward manager is a system-heap singleton: a small heap for its life here.
     constexpr std::size_t kHeapSize = 1 << 20;
@@ -513,6 +729,107 @@ TEST_F(EffectModulesTest, GroundEffectsOfProjectilesTakeTheGroundsVariant) {
     actor.effect.Term();
     EXPECT_EQ(m_effects.stopsById.size(), 2u);
     EXPECT_EQ(actor.effect.m_mainIds[0], -1);
+}
+
+// A projectile's main effects from its parameter record, beside a real owner unit.
+class ObjectEffectTest : public ActionSystemTest {
+protected:
+    void SetUp() override {
+        ActionSystemTest::SetUp();
+        InitActionSystem();
+        SetActionEffects(&m_effects);
+        m_owner = MakeUnit(12, 3);
+        ASSERT_NE(m_owner, nullptr);
+        m_record.effectSizeTenths = 20;
+        m_record.effectScaleTenths = 15;
+        m_record.mainEffectNumber[0] = 5;
+        m_record.mainEffectCategory[0] = 0;
+        m_object.status.SetOwnerActor(m_owner);
+        m_object.action.record = &m_record;
+    }
+    void TearDown() override {
+        SetActionEffects(nullptr);
+        ActionSystemTest::TearDown();
+    }
+    // The x scale of the last placement started and of the last move.
+    float PlayedScale() const { return m_effects.plays.back().placement.m[0][0]; }
+
+    RecordingEffects m_effects;
+    SAttackRecordView m_record;
+    CVeskDataBase* m_owner = nullptr;
+    FxActor<CVeskModuleEffectObject, CVeskModuleStatusObject> m_object{47, 800};
+};
+
+TEST_F(ObjectEffectTest, AnObjectOfAnActorNoPlayerControlsShowsItsEffectsAtSixTenths) {
+    m_object.action.m_requestFlags = 1; // the start frame
+    m_object.effect.Update();
+    ASSERT_EQ(m_effects.plays.size(), 1u); // the second main effect names none
+    EXPECT_EQ(m_effects.plays[0].id, 5);
+    EXPECT_FLOAT_EQ(PlayedScale(), 2.0f * 0.6f);
+    m_object.action.m_requestFlags = 0;
+    m_object.effect.Update();
+    ASSERT_EQ(m_effects.movesById.size(), 1u);
+    EXPECT_FLOAT_EQ(m_effects.lastMove.m[0][0], 2.0f * 0.6f);
+    // The owner now controlled by a player: full size from the next start.
+    m_owner->GetStatusModule()->SetState(actorstate::kPlayerControlled);
+    m_object.action.m_requestFlags = 1;
+    m_object.effect.Update();
+    EXPECT_FLOAT_EQ(PlayedScale(), 2.0f);
+    // Without a size the scale stays 1, whoever owns it.
+    m_owner->GetStatusModule()->ClearState(actorstate::kPlayerControlled);
+    m_record.effectSizeTenths = 0;
+    m_object.effect.Update();
+    EXPECT_FLOAT_EQ(PlayedScale(), 1.0f);
+}
+
+TEST_F(ObjectEffectTest, AWeaponsAuraOfItsKindFollowsItsWieldersCondition) {
+    struct AuraWorld : IActionWorld {
+        std::uint32_t GetArmySlotOfUnit(std::uint32_t unit) const override { return unit == 3 ? 30 : 536; }
+        bool HasArmyCondition(std::uint32_t slot, std::int32_t kind) const override {
+            return slot == 30 && conditions.count(kind) != 0;
+        }
+        bool GetArmyFlags(std::uint32_t slot, std::uint64_t* flags) const override {
+            *flags = slot == 30 ? armyFlags : 0;
+            return slot == 30;
+        }
+        std::set<std::int32_t> conditions;
+        std::uint64_t armyFlags = 0;
+    } world;
+    SetActionWorld(&world);
+    CAllWeaponFixData::Create();
+    CWeaponFixData records[2];
+    for (std::uint16_t i = 0; i < 2; ++i) {
+        records[i].Reset();
+        records[i].id = static_cast<std::uint16_t>(3 + i);
+        records[i].weaponType = static_cast<std::int8_t>(1 + i); // aura kinds 1 and 2
+    }
+    fixtures::Bytes bytes = fixtures::WriteRecord(records[0]);
+    fixtures::Append(bytes, fixtures::WriteRecord(records[1]));
+    ASSERT_TRUE(fixtures::ReadInto(*CAllWeaponFixData::GetInstance(), bytes));
+    FxActor<CVeskModuleEffectWeapon, CVeskModuleStatusWeaponCommon> weapon(39, 900);
+    weapon.status.SetOwner(m_owner);
+    weapon.status.m_weaponFixId = 3;
+    weapon.effect.Update();
+    EXPECT_TRUE(m_effects.plays.empty());
+    world.conditions = {21, 44};
+    weapon.effect.Update();
+    weapon.effect.Update();
+    ASSERT_EQ(m_effects.plays.size(), 1u);
+    EXPECT_EQ(m_effects.plays[0].id, 845);
+    EXPECT_EQ(m_effects.plays[0].joint, 1);
+    world.conditions = {44};
+    weapon.effect.Update();
+    EXPECT_EQ(m_effects.stopsById, (std::vector<std::pair<std::int32_t, std::int32_t>>{{900, 845}}));
+    // Kind 2 wants condition 44 and the unit's flag 57 together.
+    weapon.status.m_weaponFixId = 4;
+    weapon.effect.Update();
+    EXPECT_EQ(m_effects.plays.size(), 1u);
+    world.armyFlags = std::uint64_t{1} << 57;
+    weapon.effect.Update();
+    ASSERT_EQ(m_effects.plays.size(), 2u);
+    EXPECT_EQ(m_effects.plays[1].id, 2617);
+    CAllWeaponFixData::Destroy();
+    SetActionWorld(nullptr);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "game/action/actions/MotionNodeReaders.h"
 #include "game/action/core/ActionWorld.h"
 #include "game/action/core/DataBase.h"
 #include "game/action/input/PlayerCommandState.h"
@@ -6,6 +7,7 @@
 #include "game/data/GameSaveData.h"
 #include "source/system/Random.h"
 #include "tests/game/action/ActorFixture.h"
+#include "tests/game/action/MotionNodeFrameFixture.h"
 #include "tools/fixtures/StoredRecords.h"
 
 #include <gtest/gtest.h>
@@ -227,6 +229,93 @@ TEST_F(PlayerCommandStateTest, TurningTowardsTheNearestSetsAForcedFacingOnce) {
     // The point (100, 100) from the origin: a quarter of pi.
     EXPECT_NEAR(m_state->GetAssistFacing(kAssistPlayer, 2.0f), 0.7853982f, 1e-5f);
     EXPECT_FALSE(m_state->m_forcedFacingPending);
+}
+
+// The running node of a real controller: its links are the branches, their targets'
+// special slots the commands, its kind-46 timed events the cancel windows.
+class PlayerCommandNodeTest : public PlayerCommandStateTest {
+protected:
+    void SetUp() override {
+        PlayerCommandStateTest::SetUp();
+        SetAssistNodeReader(&ReadMotionNodeAssist);
+        m_controller = dynamic_cast<CVeskModuleActionMotNode*>(m_player->GetActionModule());
+        ASSERT_NE(m_controller, nullptr);
+    }
+    void Load(const fixtures::MotionCartridgeWriter& writer) {
+        ASSERT_TRUE(LoadMotionNodes(*m_controller, m_set, m_bytes, writer));
+    }
+    SAssistUnit Unit() const {
+        SAssistUnit unit;
+        unit.action = m_controller;
+        unit.actorIndex = kAssistPlayer;
+        unit.motionSet = 1;
+        return unit;
+    }
+
+    CVeskModuleActionMotNode* m_controller = nullptr;
+    CVeskMotionCartridgeData m_set;
+    fixtures::Bytes m_bytes;
+};
+
+TEST_F(PlayerCommandNodeTest, TheRunningNodesLinksAreTheBranches) {
+    fixtures::MotionCartridgeWriter w;
+    const std::size_t idle = w.AddNode({.motionNumber = 3, .specialSlot = 2});
+    w.AddNode({.motionNumber = 10, .skillId = 12, .specialSlot = 5});
+    w.AddNode({.motionNumber = 11});
+    w.AddLink(idle, {.conditions = {116, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}, .inputA = 0, .testA = 1, .testB = -1,
+                     .target = 10, .windowStart = 4, .windowEnd = 9});
+    w.AddLink(idle, {.kind = 2, .target = 11, .blendKind = 1});
+    w.AddLinkReference(idle, 0);
+    w.AddItem3(idle, NodeEvent(6, 46, 3));
+    w.AddItem3(idle, NodeEvent(1, 45, 3));
+    Load(w);
+    EnterMotionNode(*m_controller, 3, 7.0f, 0.5f);
+    SAssistNode node;
+    ASSERT_TRUE(ReadMotionNodeAssist(Unit(), &node));
+    EXPECT_EQ(node.nodeId, 3);
+    EXPECT_EQ(node.command, 2);
+    EXPECT_FLOAT_EQ(node.step, 0.5f);
+    ASSERT_EQ(node.branchCount, 3u);
+    const SAssistBranch& first = node.branches[0];
+    EXPECT_EQ(first.branchId, 0);
+    EXPECT_EQ(first.targetCommand, 5);
+    EXPECT_EQ(first.targetSkill, 12);
+    EXPECT_EQ(first.buttons[0], 0);
+    EXPECT_EQ(first.buttonKinds[0], 1);
+    EXPECT_EQ(first.buttonKinds[1], 0xFF);
+    EXPECT_EQ(first.windowStart, 4);
+    EXPECT_EQ(first.windowLength, 9);
+    EXPECT_EQ(first.events[0], 116);
+    // A target without a special slot has no command, a node without a skill none.
+    EXPECT_EQ(node.branches[1].targetCommand, -1);
+    EXPECT_EQ(node.branches[1].targetSkill, 250);
+    EXPECT_EQ(node.branches[1].timingKind, 2);
+    EXPECT_EQ(node.branches[1].kind, 1);
+    EXPECT_EQ(node.branches[2].branchId, 0); // the same link named twice
+    ASSERT_EQ(node.cancelCount, 1u);
+    EXPECT_EQ(node.cancelWindows[0][0], 6);
+    EXPECT_EQ(node.cancelWindows[0][1], 3);
+    // No node set or no controller: no node data.
+    SAssistUnit none = Unit();
+    none.action = nullptr;
+    EXPECT_FALSE(ReadMotionNodeAssist(none, &node));
+    m_controller->SetNodeSet(nullptr);
+    EXPECT_FALSE(ReadMotionNodeAssist(Unit(), &node));
+}
+
+TEST_F(PlayerCommandNodeTest, APressIssuesTheCommandOfTheRunningNodesLink) {
+    SetRows({Row(5)});
+    fixtures::MotionCartridgeWriter w;
+    const std::size_t idle = w.AddNode({.motionNumber = 0, .specialSlot = 0});
+    w.AddNode({.motionNumber = 10, .specialSlot = 5});
+    w.AddLink(idle, {.target = 20});
+    w.AddLink(idle, {.inputA = 1, .testA = 1, .testB = -1, .target = 10});
+    Load(w);
+    EnterMotionNode(*m_controller, 0, 2.0f, 1.0f);
+    EXPECT_EQ(m_state->ProcessButtons(AssistPress(0), Unit()), AssistPress(1) | AssistPress(32));
+    EXPECT_EQ(m_state->m_issuedNode, 0);
+    EXPECT_EQ(m_state->m_issuedBranch, 1);
+    EXPECT_EQ(m_state->m_lastCommand, 5);
 }
 
 } // namespace

@@ -51,7 +51,7 @@ TEST(AppStepTablesTest, StepsComeInTheirFixedOrder) {
                                         "SystemHeap::Initialize", "InitDevices", "CreateSoundDevice", "InitSubsystems", "CreateSingletons",
                                         "CPadManager::SetActionMapEnabled", "StartFrameStepThread"}));
     EXPECT_EQ(Names(AppStepListId::InitSubsystems),
-              (std::vector<std::string>{"SystemHeap::InitSubHeap", "InitPadManager", "WorkTexManager",
+              (std::vector<std::string>{"SystemHeap::InitSubHeap", "PadGameHooks", "InitPadManager", "WorkTexManager",
                                         "OpenDataArchive", "CFileCacheManager", "DepthTexManager",
                                         "CreateWorkerThreadMgr", "LoadGameTextSet", "CPrimDrawList", "CScreenFade",
                                         "LanguageTextTexture", "SystemFreeWin", "CTextDrawer", "CSaveDataJob",
@@ -77,7 +77,7 @@ TEST(AppStepTablesTest, StepsComeInTheirFixedOrder) {
                                         "SystemFreeWin", "LanguageTextTexture", "CScreenFade", "CPrimDrawList",
                                         "UnloadGameTextSet", "ShutdownWorkerThreadMgr", "DepthTexManager::Destroy",
                                         "CFileCacheManager::Terminate", "CloseDataArchive", "WorkTexManager::Destroy",
-                                        "TermPadManager", "UnloadSystemTextTables", "SystemHeap::Terminate"}));
+                                        "TermPadManager", "PadGameHooks", "UnloadSystemTextTables", "SystemHeap::Terminate"}));
     // The quit flag is looked at after the steps from the common text to the text drawer.
     const AppStepList& sub = DefaultAppSteps(AppStepListId::InitSubsystems);
     std::vector<std::string> testsQuit;

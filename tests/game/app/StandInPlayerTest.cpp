@@ -7,7 +7,10 @@
 #include "game/app/Flows.h"
 #include "game/app/StandInPlayerPad.h"
 #include "game/battle/BattleEnv.h"
+#include "game/data/AutoAttackFixData.h"
+#include "game/data/CharacterFixData.h"
 #include "game/data/GameParameterBlocks.h"
+#include "game/main/DataArchive.h"
 #include "game/data/GameSaveData.h"
 #include "platform/Input.h"
 #include "platform/InputHeadless.h"
@@ -16,6 +19,9 @@
 #include "platform/WindowHeadless.h"
 #include "source/system/GameWindow.h"
 #include "source/system/PadManager.h"
+#include "tools/datagen/EntrySink.h"
+#include "tools/datagen/MotionCartridges.h"
+#include "tools/fixtures/StoredRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +88,56 @@ TEST_F(StandInPlayerTest, AScriptedPadDrivesThePlayerUnit) {
     EXPECT_GE(report.vibrationLines, 1u);
     // Each accepted press turned the unit towards the enemy unit 100 units away.
     EXPECT_GE(report.assistTurns, 3u);
+}
+
+// The generated node sets and the player's family naming motion set 1, whose command
+// row 1 the first hit of the attack string is: the first attack button, held and let
+// go, fires the hold, and the assist issues the idle node's link to the first hit.
+TEST_F(StandInPlayerTest, TheAssistIssuesACommandFromThePlayersRunningNode) {
+    datagen::EntrySink sink;
+    ASSERT_TRUE(datagen::WriteMotionCartridges(sink)) << sink.Error();
+    WriteArchive(sink.Archive());
+    ASSERT_TRUE(OpenDataArchive());
+    auto game = std::make_unique<CGameSaveData>();
+    game->options.SetDefaults();
+    SetCurrentGameData(game.get());
+    CBattleEnv::Create();
+    GameParameterBlocks::Create();
+    CAllFamilyData::Create();
+    CAllAutoAttackData::Create();
+    CAllHoldAttackData::Create();
+    CFamilyData family;
+    family.Reset();
+    family.id = 0;
+    family.battleMotionCategory = 1;
+    ASSERT_TRUE(fixtures::ReadInto(*CAllFamilyData::GetInstance(), fixtures::WriteRecord(family)));
+    CAutoAttackData row;
+    row.Reset();
+    row.id = 1; // set 1, command 1
+    row.skillId = 250;
+    row.conditionKinds[0] = 1;
+    row.weightAllHold = 10;
+    row.latchPercent = 100;
+    for (std::int8_t& next : row.followUps) next = -1;
+    ASSERT_TRUE(fixtures::ReadInto(*CAllAutoAttackData::GetInstance(), fixtures::WriteRecord(row)));
+    CHoldAttackData hold;
+    hold.Reset();
+    for (std::uint8_t& slot : hold.listA) slot = 255;
+    for (std::uint8_t& slot : hold.listB) slot = 255;
+    hold.listA[0] = 1; // the first hold button allows command 1
+    ASSERT_TRUE(fixtures::ReadInto(*CAllHoldAttackData::GetInstance(), fixtures::WriteRecord(hold)));
+    SetGameflowFactory(StandInStoryThenQuit);
+    CMain::Instance()->RunFlows();
+    CAllHoldAttackData::Destroy();
+    CAllAutoAttackData::Destroy();
+    CAllFamilyData::Destroy();
+    GameParameterBlocks::Destroy();
+    CBattleEnv::Destroy();
+    SetCurrentGameData(nullptr);
+    const SStandInPlayerReport& report = GetLastStandInPlayerReport();
+    EXPECT_EQ(report.motionSet, 1);
+    EXPECT_GE(report.assistedCommands, 1u);
+    EXPECT_EQ(report.lastAssistedCommand, 1);
 }
 
 } // namespace

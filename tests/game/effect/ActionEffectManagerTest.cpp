@@ -35,6 +35,22 @@ TEST(ActionEffectManagerTest, SlotsHandlesAndRefusals) {
     EXPECT_NE(again->instance, instance);
 }
 
+TEST(ActionEffectManagerTest, AColourGoesToTheLiveRequestOnly) {
+    auto manager = std::make_unique<Effect::CActionEffectManager>();
+    Effect::EffectHandle* handle = manager->Play(1180, EffectRequest(1), -1);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(manager->GetRecord(0).coloured, 0);
+    manager->SetColor(handle, {0.1f, 0.15f, 1.0f, 1.0f});
+    EXPECT_EQ(manager->GetRecord(0).coloured, 1);
+    EXPECT_EQ(manager->GetRecord(0).colour.y, 0.15f);
+    manager->Stop(handle, true);
+    manager->SetColor(handle, {1.0f, 0.0f, 0.0f, 1.0f}); // dead: nothing
+    EXPECT_EQ(manager->GetRecord(0).colour.y, 0.15f);
+    // A new request in the slot starts uncoloured.
+    ASSERT_EQ(manager->Play(1180, EffectRequest(1), -1), handle);
+    EXPECT_EQ(manager->GetRecord(0).coloured, 0);
+}
+
 TEST(ActionEffectManagerTest, ByIdWorksPerOwnerOnFreeStandingRequests) {
     auto manager = std::make_unique<Effect::CActionEffectManager>();
     static const int model = 0;

@@ -120,8 +120,8 @@ TEST_F(DefaultActorResources, TwoUnitsSharingTheCharacterLoadAndReleaseItByUnitT
         ASSERT_TRUE(GetUnitResourceIds(kSecondUnit, &second));
         EXPECT_EQ(first.modelId, 0);
         EXPECT_EQ(second.modelId, 0);
-        EXPECT_EQ(first.packIndex, 2);  // family 0: variant 2
-        EXPECT_EQ(second.packIndex, 0); // the same file, 2308
+        EXPECT_EQ(first.packIndex, 5);  // family 0: motion set 1, variant 2 (file 2309)
+        EXPECT_EQ(second.packIndex, 6); // family 1: motion set 2, variant 0 (file 2310)
 
         loader.RequestUnitType(kFirstUnit, true, 0x3);
         loader.RequestUnitType(kSecondUnit, true, 0x3);
@@ -134,7 +134,7 @@ TEST_F(DefaultActorResources, TwoUnitsSharingTheCharacterLoadAndReleaseItByUnitT
         EXPECT_EQ(loader.GetModelRefCount(0), 2u);
         ASSERT_NE(set.FindModel(0), nullptr);
         EXPECT_NE(set.FindTexture(0), nullptr);
-        for (std::int32_t pack : {0, 2}) {
+        for (std::int32_t pack : {5, 6}) {
             const CVeskMotionCartridgeData* cartridge = set.FindCartridge(pack);
             ASSERT_NE(cartridge, nullptr) << pack;
             EXPECT_EQ(cartridge->GetEntryCount(), 7u);
@@ -155,7 +155,7 @@ TEST_F(DefaultActorResources, TwoUnitsSharingTheCharacterLoadAndReleaseItByUnitT
         EXPECT_GE(frames, 2 + 30);
         EXPECT_EQ(loader.GetModelRefCount(0), 1u);
         EXPECT_NE(set.FindModel(0), nullptr);
-        EXPECT_EQ(set.FindCartridge(2), nullptr);
+        EXPECT_EQ(set.FindCartridge(5), nullptr);
         EXPECT_EQ(main.GetReferenceCount(0), 1u);
         loader.ReleaseUnitType(kSecondUnit, 0x3);
         ASSERT_GT(FramesToBatch(loader), 0);
@@ -208,7 +208,7 @@ TEST_F(DefaultActorResources, TheStandInBattleLoadsTheCharacterForBothUnits) {
     DestroyModelTextureRscInfo();
     const std::string log = LogText();
     EXPECT_NE(log.find("Actor Resources : secondary motion 0 loaded"), std::string::npos) << log;
-    EXPECT_NE(log.find("Actor Resources : family 0 ready: model 0 built, textures built, motion pack 2 with 7 "
+    EXPECT_NE(log.find("Actor Resources : family 0 ready: model 0 built, textures built, motion pack 5 with 7 "
                        "entries, idle motion loaded"),
               std::string::npos)
         << log;

@@ -35,6 +35,8 @@
 #include "tests/engine/core/FsFixture.h"
 #include "tests/tools/datagen/CapturedLog.h"
 
+#include "game/data/AutoAttackFixData.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -169,6 +171,26 @@ TEST_P(DefaultDataStartUp, LoadsEveryTableTextAndBlockWithoutAFailedRead) {
     EXPECT_EQ(CAllAllyMonsterData::GetInstance()->GetCount(), 2);
     EXPECT_EQ(CAllAllyMonsterData::GetInstance()->validCount, 2u);
     EXPECT_EQ(CAllFamilyData::GetInstance()->GetActorId(1), 1u);
+    // The command and hold rows of the motion sets, as the command assist finds them.
+    for (std::int32_t set = 1; set <= 3; ++set) {
+        const CAutoAttackData* first = FindAutoAttack(set, 1);
+        ASSERT_NE(first, nullptr) << set;
+        EXPECT_EQ(first->conditionKinds[0], 1);
+        EXPECT_EQ(first->skillId, 250);
+        EXPECT_EQ(first->followUps[0], 2);
+        EXPECT_EQ(first->followUps[1], -1);
+        EXPECT_NE(FindAutoAttack(set, 2), nullptr);
+        EXPECT_EQ(FindAutoAttack(set, 3), nullptr);
+        const CHoldAttackData* hold = FindHoldAttack(set, 1);
+        ASSERT_NE(hold, nullptr) << set;
+        EXPECT_EQ(hold->countA, 1);
+        EXPECT_TRUE(hold->AllowsSlot(2));
+        EXPECT_FALSE(hold->AllowsSlot(1));
+        EXPECT_EQ(hold->countB, 1);
+        EXPECT_EQ(hold->listC[0], 1);
+        EXPECT_EQ(hold->listD[0], 1);
+    }
+    EXPECT_EQ(FindAutoAttack(4, 1), nullptr);
     // The save frame loads again: the same entries, the same tables.
     CAppData::GetInstance()->Initialize();
     EXPECT_EQ(TakeDatagenReads(), language.tableEntries);
@@ -319,8 +341,12 @@ TEST_P(DefaultDataStartUp, TheStandInBattleLoadsTheTestBattle) {
         EXPECT_FALSE(loader.LoadAreaGroupTable(150));
         // A marked unit is taken off the field by its regular call within ten steps.
         CBattle::GetInstance()->GetArmy(11).SetFlags(1ull << 6);
+        const std::uint32_t sideCount = world.GetUnitGrid().GetCount(1);
         for (int step = 0; step < 10; ++step) standIn.Step();
-        EXPECT_EQ(world.GetUnitGrid().GetCount(1), 2u);
+        // The stand-in's own spawns and hits change the side's count too: the marked unit
+        // is the one that must be gone.
+        EXPECT_FALSE(CBattle::GetInstance()->GetArmy(11).IsActive());
+        EXPECT_LE(world.GetUnitGrid().GetCount(1), sideCount);
         EXPECT_GE(CBattleEnv::GetInstance()->GetFrameCount(), 10u);
     }
     EXPECT_FALSE(CBattle::Exists());

@@ -38,6 +38,9 @@ TEST(DefaultMotionCartridges, EachFileReadsAndItsAttackStringPlays) {
         ASSERT_TRUE(set.Read(file.data(), file.size(), CUnitKey{})) << i;
         EXPECT_EQ(set.GetEntryCount(), 7u);
         EXPECT_EQ(set.GetSpecialSlot(0), 0);
+        // The attack string's nodes are commands 1 and 2 of the command rows.
+        EXPECT_EQ(set.GetSpecialSlot(1), 10);
+        EXPECT_EQ(set.GetSpecialSlot(2), 11);
 
         // Idle, press: the first hit; press inside its window: the second follows at
         // the window's end.
