@@ -129,7 +129,7 @@ void CBattleSceneStandIn::PlaceUnits() {
         CVeskDataBase* actor = system->m_actors.CreateFromRequest(request);
         if (actor == nullptr) continue;
         // 100 apart at the field's centre: inside each other's body reach.
-        actor->GetPositionModule()->Place({32000.0f + 100.0f * static_cast<float>(side), 0.0f, 32000.0f, 1.0f});
+        actor->GetPositionModule()->Warp({32000.0f + 100.0f * static_cast<float>(side), 0.0f, 32000.0f, 1.0f});
         actor->GetCollisionModule()->m_groupMask = 8;
         if (side == 0) m_player.Bind(actor);
     }
