@@ -1,6 +1,7 @@
 // The actor layer's bodies in the battle collision world: registration, tags, masks,
 // moves and removal by object id, and the sphere sweep of the push-back.
 #include "engine/math/VectorOperators.h"
+#include "game/battle/Battle.h"
 #include "game/battle/BattleActionWorld.h"
 #include "game/battle/BattleCollisionWorld.h"
 
@@ -93,4 +94,11 @@ bool CBattleActionWorld::SweepCollisionWorld(const Vector4& from, const Vector4&
     if (normal != nullptr) *normal = n;
     if (objectId != nullptr) *objectId = static_cast<std::uint32_t>(id);
     return true;
+}
+
+// The area's stage byte: 1 where the stage lets a unit's bodies be pushed.
+std::int32_t CBattleActionWorld::GetAreaOwnerByte(std::uint32_t area) const {
+    const CBattle* battle = CBattle::GetInstance();
+    const S_BATTLE_AREA* record = battle != nullptr ? battle->GetArea(area) : nullptr;
+    return record != nullptr ? record->stageByte : -1;
 }

@@ -199,11 +199,12 @@ void EndActionFrame() {
     system.m_pairs.MarkActivePairsDone();
 }
 
-void RunAllActionPhases() {
+void RunAllActionPhases(void (*collisionWorldStep)()) {
     BeginActionFrame();
     RunActionMotionPhase();
     RunActionModelPhase();
     RunActionCollisionPhase();
+    if (collisionWorldStep != nullptr) collisionWorldStep();
     RunActionPostCollisionPhase();
     EndActionFrame();
 }
