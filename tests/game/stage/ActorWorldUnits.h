@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 namespace actorworld {
 
@@ -83,23 +84,55 @@ private:
     CUnitKey m_key = CUnitKey::Make(kPersonalId, CUnitKey::kEnemyMonster);
 };
 
-// One push body per unit: a sphere of the radius lifted by it, body-type bit 1.
-inline void AddUnitEntries(CAllPersonalData& table, float radius) {
+// A collision entry as the table stores it (the fields this layer reads).
+struct SEntry {
+    std::uint8_t bodyBits = 0x02;
+    std::uint8_t flags = 0;
+    std::uint8_t shape = 0;
+    std::int16_t sizeA = 40;
+    std::int16_t sizeB = 0;
+    std::int16_t offsetY = 40;
+    std::uint8_t partB = 0;
+};
+
+inline std::vector<std::uint8_t> EntryBytes(const std::vector<SEntry>& entries) {
+    std::vector<std::uint8_t> out;
+    std::uint8_t id = 0;
+    for (const SEntry& e : entries) {
+        std::uint8_t b[CJointData::kStoredSize] = {};
+        const auto put = [&b](std::uint32_t word, std::int16_t v) {
+            b[2 * word] = static_cast<std::uint8_t>(v & 0xFF);
+            b[2 * word + 1] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
+        };
+        put(1, e.offsetY);
+        put(3, e.sizeA);
+        put(4, e.sizeB);
+        b[30] = e.bodyBits;
+        b[31] = e.flags;
+        b[32] = id++;
+        b[33] = e.partB;
+        b[34] = e.shape;
+        out.insert(out.end(), b, b + sizeof(b));
+    }
+    return out;
+}
+
+// The personal record's collision table: the entries in order.
+inline void SetUnitEntries(CAllPersonalData& table, const std::vector<SEntry>& entries) {
     CPersonalData* data = table.TakeSlot(kPersonalId);
     if (data == nullptr) return;
     data->Reset();
     data->personalId = kPersonalId;
-    std::uint8_t bytes[CJointData::kStoredSize] = {};
-    const auto r = static_cast<std::int16_t>(radius);
-    bytes[2] = static_cast<std::uint8_t>(r & 0xFF);
-    bytes[3] = static_cast<std::uint8_t>(r >> 8);
-    bytes[6] = bytes[2];
-    bytes[7] = bytes[3];
-    bytes[30] = 0x02;
-    bytes[32] = 1;
+    std::vector<std::uint8_t> bytes = EntryBytes(entries);
     CArchive ar;
-    ar.Open(ArchiveMode::Read, sizeof(bytes), bytes);
-    (void)data->joint.ReadAll(ar, true);
+    ar.Open(ArchiveMode::Read, static_cast<std::uint32_t>(bytes.size()), bytes.data());
+    (void)data->joint.ReadAll(ar, false);
+}
+
+// One push body per unit: a sphere of the radius lifted by it, body-type bit 1.
+inline void AddUnitEntries(CAllPersonalData& table, float radius) {
+    const auto r = static_cast<std::int16_t>(radius);
+    SetUnitEntries(table, {SEntry{0x02, 0, 0, r, 0, r, 0}});
 }
 
 } // namespace actorworld
