@@ -155,5 +155,8 @@ void S_COLLISION_BODY::SyncBody() {
     default: break;
     }
     if (size.x == 0.0f && size.y == 0.0f && size.z == 0.0f) return;
+    // A sphere's sizes (A, 0, 0) never equal its extents (A, A, A): handing the world
+    // the size it has already would only mark the object changed for its broad phase.
+    if (size.x == current.x && size.y == current.y && size.z == current.z) return;
     world.SetCollisionObjectExtents(id, size);
 }

@@ -91,10 +91,15 @@ bool CVeskModuleCollisionPrim::IsUnit() const {
     return kind >= 0 && kind <= 23;
 }
 
-const CJointData* CVeskModuleCollisionPrim::Entry(std::int32_t index) const {
-    if (!IsUnit() || index < 0) return nullptr;
+const CAllJointData* CVeskModuleCollisionPrim::Entries() const {
+    if (!IsUnit()) return nullptr;
     const CPersonalData* data = GetUnitPersonalRecord(m_status->GetId());
-    return data != nullptr ? data->joint.GetByIndex(index) : nullptr;
+    return data != nullptr ? &data->joint : nullptr;
+}
+
+const CJointData* CVeskModuleCollisionPrim::Entry(std::int32_t index) const {
+    const CAllJointData* entries = index >= 0 ? Entries() : nullptr;
+    return entries != nullptr ? entries->GetByIndex(index) : nullptr;
 }
 
 std::int32_t CVeskModuleCollisionPrim::GetEntryCount() const {
@@ -246,14 +251,14 @@ Vector4 CVeskModuleCollisionPrim::GetCollisionRoot(const Vector4& p) const {
     return {p.x + s * oz + c * ox, p.y + oy, p.z + c * oz - s * ox, p.w};
 }
 
-void CVeskModuleCollisionPrim::MovePrimitive(std::int32_t i) {
+void CVeskModuleCollisionPrim::MovePrimitive(std::int32_t i, const CAllJointData* entries) {
     S_COLLISION_BODY& body = m_primitives[i];
     CVeskDataBase* actor = Actor();
     if (actor == nullptr) return;
     const CVeskModulePositionBase* position = actor->GetPositionModule();
     const bool resized = (body.bodyType & 5) != 0;
     if (IsUnit()) {
-        const CJointData* e = Entry(m_entryOf[i]);
+        const CJointData* e = entries != nullptr && m_entryOf[i] >= 0 ? entries->GetByIndex(m_entryOf[i]) : nullptr;
         if (e == nullptr) return;
         const Vector4 root = GetCollisionRoot(position->m_position);
         body.SetPendingPosition({root.x + EntryWord(*e, 0), root.y + EntryWord(*e, 1), root.z + EntryWord(*e, 2), root.w});
@@ -282,8 +287,9 @@ void CVeskModuleCollisionPrim::MovePrimitive(std::int32_t i) {
 }
 
 void CVeskModuleCollisionPrim::UpdatePrimitives() {
+    const CAllJointData* entries = Entries();
     for (std::int32_t i = 0; i < GetPrimitiveCount(); ++i) {
-        if (m_primitives[i].OwnsObject()) MovePrimitive(i);
+        if (m_primitives[i].OwnsObject()) MovePrimitive(i, entries);
     }
 }
 
@@ -486,9 +492,10 @@ void CVeskModuleCollisionPBPrim::RefreshScaleFlags() {
 void CVeskModuleCollisionPBPrim::FollowJoints() {
     CVeskDataBase* actor = Actor();
     const CVeskModulePositionBase* position = actor->GetPositionModule();
+    const CAllJointData* entries = Entries();
     for (std::int32_t i = 0; i < GetPrimitiveCount(); ++i) {
         S_COLLISION_BODY& body = m_primitives[i];
-        const CJointData* e = Entry(m_entryOf[i]);
+        const CJointData* e = entries != nullptr && m_entryOf[i] >= 0 ? entries->GetByIndex(m_entryOf[i]) : nullptr;
         if (e == nullptr) continue;
         const std::uint8_t code = EntryByte(*e, 34);
         if (code == 2) {
@@ -534,12 +541,13 @@ void CVeskModuleCollisionPBPrim::FollowRoot() {
 
 void CVeskModuleCollisionPBPrim::ResizeByFlags() {
     if (!IsUnit() || (m_flags & ((1u << 9) | (1u << 16))) == 0) return;
+    const CAllJointData* entries = Entries();
     for (std::int32_t i = 0; i < GetPrimitiveCount(); ++i) {
         S_COLLISION_BODY& body = m_primitives[i];
         if (body.bodyType != 0 && body.bodyType != 1 && body.bodyType != 10) continue;
         float m = 1.0f;
         if ((m_flags & (1u << 10)) != 0 && body.bodyType == 1) m = 2.0f;
-        const CJointData* e = Entry(m_entryOf[i]);
+        const CJointData* e = entries != nullptr && m_entryOf[i] >= 0 ? entries->GetByIndex(m_entryOf[i]) : nullptr;
         body.SetBodySizes(EntrySizeA(e) * m, EntrySizeB(m_entryOf[i], e) * m, (e != nullptr ? EntryWord(*e, 5) : 0.0f) * m);
     }
 }

@@ -57,10 +57,12 @@ protected:
     bool IsUnit() const;
     CVeskDataBase* Actor() const;
     const CJointData* Entry(std::int32_t index) const;
+    // The unit's collision table; null for other actors or without one.
+    const CAllJointData* Entries() const;
     float EntrySizeA(const CJointData* entry) const;
     float EntrySizeB(std::int32_t entryIndex, const CJointData* entry) const;
     std::int32_t PrimitiveOfObject(std::int32_t objectId) const;
-    void MovePrimitive(std::int32_t i);
+    void MovePrimitive(std::int32_t i, const CAllJointData* entries);
 
     S_COLLISION_BODY m_primitives[kMaxPrimitives];
     S_COLLISION_BODY m_attackBodies[kAttackBodies];

@@ -51,7 +51,13 @@ public:
         p->AccelerateFall(1.0f, false);
         if (p->m_verticalSpeed < 0.0f && p->IsAtGround(0)) p->m_verticalSpeed = 0.0f;
     }
+    bool QueryNodeAttribute(std::int32_t code) const override {
+        return code >= 0 && code < 128 && ((attributes[code / 64] >> (code % 64)) & 1u) != 0;
+    }
+    void SetAttribute(std::int32_t code) { attributes[code / 64] |= std::uint64_t{1} << (code % 64); }
     Vector4 velocity = {0.0f, 0.0f, 0.0f, 0.0f};
+    // The node attributes the action answers (bit n: attribute n).
+    std::uint64_t attributes[2] = {0, 0};
 };
 
 class CWalkStatus final : public CVeskModuleStatusUnitCommon {
