@@ -218,7 +218,7 @@ void CVeskModulePositionBase::FinishTimedMove() {
 
 void CVeskModulePositionBase::SnapToGroundHeight() { m_position.y = ClampHeight(GetGroundHeight(0)); }
 
-// --- Mot, MCol, Col ---
+// --- Mot ---
 
 void CVeskModulePositionMot::Term() {
     m_moveTarget = kPositionOrigin;
@@ -249,16 +249,6 @@ void CVeskModulePositionMot::RotateMoveTarget(float angle) {
 void CVeskModulePositionMot::AddLocalMove(const Vector4& v) {
     const float s = std::sin(m_rotation.y), c = std::cos(m_rotation.y);
     AddMoveTarget({s * -v.z + c * -v.x, 0.0f, c * -v.z - s * -v.x, 0.0f});
-}
-
-void CVeskModulePositionMCol::Term() {
-    m_colliding.Reset();
-    CVeskModulePositionMot::Term();
-}
-
-void CVeskModulePositionCol::Term() {
-    m_colliding.Reset();
-    CVeskModulePositionBase::Term();
 }
 
 // --- Trans, TransCeil ---

@@ -36,9 +36,14 @@ struct SCollidingPositions {
     void Reset() { *this = SCollidingPositions{}; }
 };
 
-class CVeskModulePositionMCol : public CVeskModulePositionMot {
+// The pre-collision position, motion position and sweep start over a position class.
+template <class Position>
+class CVeskCollidingPositionTmpl : public Position {
 public:
-    void Term() override;
+    void Term() override {
+        m_colliding.Reset();
+        Position::Term();
+    }
     void SetPreviousPosition(const Vector4& position) override { m_colliding.preCollision = position; }
     Vector4 GetPreviousPosition() const override { return m_colliding.preCollision; }
     void SetMotionPosition(const Vector4& position) override { m_colliding.motion = position; }
@@ -49,18 +54,8 @@ public:
     SCollidingPositions m_colliding;
 };
 
-class CVeskModulePositionCol : public CVeskModulePositionBase {
-public:
-    void Term() override;
-    void SetPreviousPosition(const Vector4& position) override { m_colliding.preCollision = position; }
-    Vector4 GetPreviousPosition() const override { return m_colliding.preCollision; }
-    void SetMotionPosition(const Vector4& position) override { m_colliding.motion = position; }
-    Vector4 GetMotionPosition() const override { return m_colliding.motion; }
-    void SetSweepStart(const Vector4& position) override { m_colliding.sweepStart = position; }
-    Vector4 GetSweepStart() const override { return m_colliding.sweepStart; }
-
-    SCollidingPositions m_colliding;
-};
+class CVeskModulePositionMCol : public CVeskCollidingPositionTmpl<CVeskModulePositionMot> {};
+class CVeskModulePositionCol : public CVeskCollidingPositionTmpl<CVeskModulePositionBase> {};
 
 class CVeskModulePositionTrans : public CVeskModulePositionBase {
 public:

@@ -10,9 +10,7 @@
 #include "game/data/WeaponCollisionFixData.h"
 #include "game/stage/StageManager.h"
 #include "source/system/MathUtil.h"
-#include "tests/game/battle/BattleCollisionScope.h"
-#include "tests/game/battle/BattleWorldFixture.h"
-#include "tests/game/stage/ActorWorldUnits.h"
+#include "tests/game/stage/ActorSceneFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,41 +20,18 @@ namespace {
 
 using HeightMCol = CVeskModulePositionHeightTmpl<CVeskModulePositionMCol, CVeskFuncPositionHeight>;
 
-class ActorModulesTest : public BattleWorldTest {
+class ActorModulesTest : public ActorSceneTest {
 protected:
     void SetUp() override {
-        BattleWorldTest::SetUp();
-        m_collision = std::make_unique<BattleCollisionScope>();
-        ASSERT_TRUE(m_collision->IsReady());
+        ActorSceneTest::SetUp();
         // Gravity -5, speeds within [-100, 100], acceleration -1 from speed 2, decay
         // base 0.5, rise +3, settle speed -20.
         SetCommonWords({{0, -10}, {1, 20}, {2, -50}, {12, 1000}, {13, -1000}, {19, 5}, {20, 30}, {21, -20},
                         {230, 30}, {232, 20}, {234, 20}, {143, 10}, {279, 50}, {280, 150}, {281, 100}, {282, 500}});
-        CAllPersonalData::Create();
-        m_stage.SetPlane(0.0f);
-        m_stage.SetReady(true);
-        SetActionStage(&m_stage);
-        m_battle->GetArea(0)->stageByte = 1;
-    }
-    void TearDown() override {
-        ClearAllActors();
-        SetActionStage(nullptr);
-        m_collision.reset();
-        CAllPersonalData::Destroy();
-        BattleWorldTest::TearDown();
-    }
-    const SActorFactory* ActorFactory() const override { return &actorworld::Factory(); }
-    CVeskDataBase* Unit(std::int32_t id, const Vector4& at = {1000.0f, 0.0f, 1000.0f, 1.0f}) {
-        m_battle->GetArmy(static_cast<std::uint32_t>(id)).SetUnitType(&m_type);
-        return PlaceUnit(id, static_cast<std::uint32_t>(id), 0, at, 12);
     }
     static CVeskModuleCollisionPBPrim& PushBack(CVeskDataBase* unit) {
         return *static_cast<CVeskModuleCollisionPBPrim*>(unit->GetCollisionModule());
     }
-
-    std::unique_ptr<BattleCollisionScope> m_collision;
-    CStageManager m_stage;
-    actorworld::CUnitTypeWithEntries m_type;
 };
 
 // ---------------------------------------------------------------- position

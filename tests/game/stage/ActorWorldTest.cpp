@@ -10,9 +10,7 @@
 #include "game/data/PersonalData.h"
 #include "game/data/UnitType.h"
 #include "game/stage/StageManager.h"
-#include "tests/game/battle/BattleCollisionScope.h"
-#include "tests/game/battle/BattleWorldFixture.h"
-#include "tests/game/stage/ActorWorldUnits.h"
+#include "tests/game/stage/ActorSceneFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,43 +19,21 @@
 
 namespace {
 
-class ActorWorldTest : public BattleWorldTest {
+class ActorWorldTest : public ActorSceneTest {
 protected:
     void SetUp() override {
-        BattleWorldTest::SetUp();
-        m_collision = std::make_unique<BattleCollisionScope>();
-        ASSERT_TRUE(m_collision->IsReady());
-        // Area 0, where every position falls without an area grid, lets bodies be pushed.
-        m_battle->GetArea(0)->stageByte = 1;
+        ActorSceneTest::SetUp();
         SetCommonWords(actorworld::kCommonWords);
-        CAllPersonalData::Create();
         actorworld::AddUnitEntries(*CAllPersonalData::GetInstance(), actorworld::kBodyRadius);
-        m_stage.SetPlane(0.0f);
-        m_stage.SetReady(true);
-        SetActionStage(&m_stage);
     }
-    void TearDown() override {
-        ClearAllActors();
-        SetActionStage(nullptr);
-        m_collision.reset();
-        CAllPersonalData::Destroy();
-        BattleWorldTest::TearDown();
-    }
-    const SActorFactory* ActorFactory() const override { return &actorworld::Factory(); }
-
     CVeskDataBase* Unit(std::int32_t id, const Vector4& at, const Vector4& velocity) {
-        m_battle->GetArmy(static_cast<std::uint32_t>(id)).SetUnitType(&m_type);
-        CVeskDataBase* unit = PlaceUnit(id, static_cast<std::uint32_t>(id), 0, at, 12);
+        CVeskDataBase* unit = ActorSceneTest::Unit(id, at);
         if (unit != nullptr) actorworld::WalkOf(unit).velocity = velocity;
         return unit;
     }
     static void Frames(std::uint32_t n) {
         for (std::uint32_t i = 0; i < n; ++i) RunAllActionPhases(&UpdateBattleCollisionWorld);
     }
-
-    std::unique_ptr<BattleCollisionScope> m_collision;
-    CStageManager m_stage;
-    actorworld::CUnitTypeWithEntries m_type;
 };
 
 TEST_F(ActorWorldTest, UnitsStandOnTheGroundAndKeepToItOverAHill) {
