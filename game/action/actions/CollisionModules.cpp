@@ -635,7 +635,10 @@ void CVeskModuleCollisionPBPrim::UpdateContactBits() {
     set(14, (c & 0x20u) != 0);
 }
 
+// The upper sweep: only for an actor pressed by two stage pushes or more that sweeps
+// every frame (status bit 27).
 void CVeskModuleCollisionPBPrim::RaisedSweep(CVeskModulePositionBase* position, float radius) {
+    if (m_contact.stagePushCount < 2 || !m_status->TestState(kStatusBit27)) return;
     const float raise = radius + 10.0f;
     const Vector4 from = position->GetSweepStart();
     const Vector4 a = {from.x, from.y + raise, from.z, 1.0f};
