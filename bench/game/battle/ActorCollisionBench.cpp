@@ -5,8 +5,8 @@
 // phase (bodies created, moved and synchronised), the collision world's update and the
 // post-collision phase (push-back and contact states) against a loop that hands the
 // same objects the same positions and rotations directly, updates the world and adds
-// each unit's push: the floor under the modules. The row also gives the push-back's
-// share of our time.
+// each unit's push: the floor under the modules. The row also gives the shares of our
+// time of the push-back (the post-collision phase) and of the world's update.
 #include "../../SideBySide.h"
 #include "../action/ActionBenchWorld.h"
 
@@ -115,6 +115,7 @@ void BM_ActorCollisionPhases(benchmark::State& state) {
     }
     std::uint32_t frame = 0;
     double pushBackSeconds = 0.0;
+    double worldSeconds = 0.0;
     const auto sway = [&scene](std::uint32_t f) {
         const float dx = (f & 1) != 0 ? 2.0f : -2.0f;
         for (CVeskDataBase* unit : scene->units) unit->GetPositionModule()->AddPosition({dx, 0.0f, 0.0f, 0.0f});
@@ -122,8 +123,10 @@ void BM_ActorCollisionPhases(benchmark::State& state) {
     const auto ours = [&]() {
         sway(++frame);
         RunActionCollisionPhase();
+        const auto w = benchside::Clock::now();
         UpdateBattleCollisionWorld();
         const auto t = benchside::Clock::now();
+        worldSeconds += benchside::Seconds(w, t);
         RunActionPostCollisionPhase();
         pushBackSeconds += benchside::Seconds(t, benchside::Clock::now());
         return true;
@@ -155,7 +158,10 @@ void BM_ActorCollisionPhases(benchmark::State& state) {
         if (!benchside::TimeStep(state, times, ours, floor)) break;
     }
     benchside::ReportPair(state, times, "world_calls", kBenchUnits);
-    if (times.ours > 0.0) state.counters["push_back_share"] = pushBackSeconds / times.ours;
+    if (times.ours > 0.0) {
+        state.counters["push_back_share"] = pushBackSeconds / times.ours;
+        state.counters["world_share"] = worldSeconds / times.ours;
+    }
 }
 
 } // namespace

@@ -51,6 +51,9 @@ void S_COLLISION_BODY::CreateBodyObject() {
     const std::uint32_t id = world.RegisterCollisionBody(shapeKind, sizes, static_cast<std::uint32_t>(bodyType));
     if (!IsCollisionId(id)) return;
     objectId = static_cast<std::int32_t>(id);
+    syncedSizes[0] = sizeA;
+    syncedSizes[1] = sizeB;
+    syncedSizes[2] = sizeC;
     world.SetCollisionObjectTag(id, tag);
     world.SetCollisionObjectMask(id, DefaultCollisionMask(bodyType));
 }
@@ -144,7 +147,11 @@ void S_COLLISION_BODY::SyncBody() {
         world.SetCollisionObjectRotation(id, pendingRotation);
         pendingRotation = {0.0f, 0.0f, 0.0f, 1.0f};
     }
+    if (syncedSizes[0] == sizeA && syncedSizes[1] == sizeB && syncedSizes[2] == sizeC) return;
     const Vector4 current = world.GetCollisionObjectExtent(id);
+    syncedSizes[0] = sizeA;
+    syncedSizes[1] = sizeB;
+    syncedSizes[2] = sizeC;
     if (current.x == sizeA && current.y == sizeB && current.z == sizeC) return;
     Vector4 size = {0.0f, 0.0f, 0.0f, 0.0f};
     switch (shapeKind) {

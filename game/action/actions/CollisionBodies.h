@@ -34,6 +34,9 @@ struct S_COLLISION_BODY {
     float appliedAngles[3] = {6.2831855f, 6.2831855f, 6.2831855f};
     // Bit 1 enabled, bit 2 re-sized every frame (created only under action attribute 87).
     std::uint8_t flags = 0;
+    // The sizes the world object was made or last re-sized with: while A, B and C still
+    // equal them the world's size needs no reading.
+    float syncedSizes[3] = {-1.0f, -1.0f, -1.0f};
 
     void ConstructBody() { *this = S_COLLISION_BODY{}; }
     bool OwnsObject() const { return objectId >= 0; }
