@@ -20,6 +20,9 @@
 #include "game/battle/RegularCall.h"
 #include "game/battle/BattlePhysics.h"
 #include "game/battle/scene/BattleScene.h"
+#include "game/data/Archive.h"
+#include "game/data/PersonalData.h"
+#include "game/data/UnitType.h"
 #include "game/stage/StageFiles.h"
 #include "game/stage/StageManager.h"
 #include "source/system/FrameStep.h"
@@ -63,6 +66,10 @@ constexpr std::int32_t kStandInScenario = 0;
 // The flat stage's floor as one stage-ground box (group 2), its top at y 0.
 constexpr std::uint32_t kStandInGroundGroup = 2;
 constexpr float kStandInFloorHalf = 2000.0f;
+// The units' personal record and the radius of their push body: placed 100 apart, the
+// two bodies overlap and the frames' contacts push them apart.
+constexpr std::uint16_t kStandInPersonalId = 149;
+constexpr float kStandInBodyRadius = 60.0f;
 
 } // namespace
 
@@ -92,6 +99,7 @@ CBattleSceneStandIn::CBattleSceneStandIn()
 
 CBattleSceneStandIn::~CBattleSceneStandIn() {
     m_player.End();
+    if (m_ownsPersonalData) CAllPersonalData::Destroy();
     EndBattleSceneManagers();
     SetActionWorld(nullptr);
     CBattle::Destroy();
@@ -139,13 +147,60 @@ void CBattleSceneStandIn::Step() {
     if (CRegularCallManager* calls = CRegularCallManager::GetInstance()) calls->StepAll(static_cast<std::int32_t>(GetFrameStep()));
     m_player.Step();
     ReportReadyUnits();
-    UpdateBattleCollisionWorld();
     StepBattlePhysics(1.0f / GetFrameRate());
 }
+
+void CBattleSceneStandIn::StepCollisionWorld() { UpdateBattleCollisionWorld(); }
+
+namespace {
+
+// The stand-in units' type: its personal record holds their collision entry.
+class CStandInUnitType final : public CUnitType {
+public:
+    std::uint32_t GetPersonalId() const override { return kStandInPersonalId; }
+    std::uint32_t GetPersonalFamilyId() const override { return 0; }
+    const CUnitKey& GetKey() const override { return m_key; }
+
+private:
+    CUnitKey m_key = CUnitKey::Make(kStandInPersonalId, CUnitKey::kEnemyMonster);
+};
+CStandInUnitType g_standInUnitType;
+
+// One push body: a sphere of radius kStandInBodyRadius lifted by its radius, body-type
+// bit 1 (group 0), shape code 0; the bytes as the collision table stores them.
+void AddStandInCollisionEntry(CPersonalData& data) {
+    std::uint8_t bytes[CJointData::kStoredSize] = {};
+    const auto put16 = [&bytes](std::uint32_t word, std::int16_t v) {
+        bytes[2 * word] = static_cast<std::uint8_t>(v & 0xFF);
+        bytes[2 * word + 1] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
+    };
+    put16(1, static_cast<std::int16_t>(kStandInBodyRadius));
+    put16(3, static_cast<std::int16_t>(kStandInBodyRadius));
+    bytes[30] = 0x02; // body-type bit 1: the push body
+    bytes[32] = 1;    // its id
+    bytes[33] = 0;    // body part 0: an accepted record
+    bytes[34] = 0;    // sphere
+    CArchive ar;
+    ar.Open(ArchiveMode::Read, sizeof(bytes), bytes);
+    (void)data.joint.ReadAll(ar, true);
+}
+
+} // namespace
 
 void CBattleSceneStandIn::PlaceUnits() {
     CVeskActionSystem* system = GetActionSystem();
     if (system == nullptr || m_battle == nullptr) return;
+    // The units' collision entry, read before their collision modules start.
+    if (CAllPersonalData::GetInstance() == nullptr) {
+        CAllPersonalData::Create();
+        m_ownsPersonalData = CAllPersonalData::GetInstance() != nullptr;
+    }
+    CAllPersonalData* personal = CAllPersonalData::GetInstance();
+    if (CPersonalData* data = personal != nullptr ? personal->TakeSlot(kStandInPersonalId) : nullptr) {
+        data->Reset();
+        data->personalId = kStandInPersonalId;
+        AddStandInCollisionEntry(*data);
+    }
     for (std::int32_t side = 0; side < 2; ++side) {
         const std::int32_t id = kStandInUnits[side];
         CArmy& army = m_battle->GetArmy(static_cast<std::uint32_t>(id));
@@ -165,13 +220,14 @@ void CBattleSceneStandIn::PlaceUnits() {
             army.SetKey(key);
             request.unitKey = key;
         }
+        army.SetUnitType(&g_standInUnitType);
         m_battle->SetActorArmySlot(static_cast<std::uint32_t>(id), static_cast<std::uint32_t>(id));
         request.kind = kStandInUnitKinds[side];
         request.id = id;
         CVeskDataBase* actor = system->m_actors.CreateFromRequest(request);
         if (actor == nullptr) continue;
         // 100 apart at the field's centre: inside each other's body reach.
-        actor->GetPositionModule()->Place({32000.0f + 100.0f * static_cast<float>(side), 0.0f, 32000.0f, 1.0f});
+        actor->GetPositionModule()->Warp({32000.0f + 100.0f * static_cast<float>(side), 0.0f, 32000.0f, 1.0f});
         actor->GetCollisionModule()->m_groupMask = 8;
         if (side == 0) m_player.Bind(actor);
     }

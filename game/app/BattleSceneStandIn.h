@@ -27,8 +27,11 @@ public:
 
     // Places the units and the stage floor; the action system must be initialised.
     void PlaceUnits();
-    // The battle step's collision update and physics step.
+    // The battle step's physics step and the rest that follows the action frame.
     void Step();
+    // The collision world's update between the action frame's pre- and post-collision
+    // phases.
+    static void StepCollisionWorld();
     // The x-z distance between the two units; 0 while they do not stand.
     float GetSeparation() const;
     // Keeps the separation and the ground cast for the two getters below.
@@ -61,6 +64,8 @@ private:
     CBattle* m_battle = nullptr;
     std::unique_ptr<CBattleActionWorld> m_world;
     std::unique_ptr<CStageManager> m_stage;
+    // The personal records the units' collision entry lives in, when the scene made them.
+    bool m_ownsPersonalData = false;
     // Unit 0 is player 0's, driven by the pad.
     CStandInPlayerPad m_player;
     std::uint32_t m_readyUnits = 0;

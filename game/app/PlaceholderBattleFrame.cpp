@@ -25,7 +25,7 @@ void CPlaceholderBattleFrame::OnBegin() {
 void CPlaceholderBattleFrame::Update() {
     CPlaceholderFrame::Update();
     if (!m_running) return;
-    RunAllActionPhases();
+    RunAllActionPhases(&CBattleSceneStandIn::StepCollisionWorld);
     m_scene->Step();
     UpdateActionBackground();
     StepBattleSceneSound();

@@ -124,6 +124,20 @@ public:
     std::int32_t GetFusionMonsterId(std::uint32_t actorIndex) const override;
     bool TestUnitFlag(std::uint32_t actorIndex, std::uint32_t bit) const override;
     void SetUnitFlag(std::uint32_t actorIndex, std::uint32_t bit) override;
+    // --- actor bodies in the battle collision world (BattleActionWorldBodies.cpp) ---
+    std::uint32_t RegisterCollisionBody(std::int32_t shapeKind, const Vector4& sizes, std::uint32_t group) override;
+    std::uint32_t RegisterCollisionTriangle(const Vector4& a, const Vector4& b, const Vector4& c,
+                                            std::uint32_t group) override;
+    void QueueCollisionObject(std::uint32_t objectId) override;
+    void SetCollisionObjectTag(std::uint32_t objectId, std::uint16_t value) override;
+    void SetCollisionObjectMask(std::uint32_t objectId, std::uint16_t mask) override;
+    std::uint16_t GetCollisionObjectMask(std::uint32_t objectId) const override;
+    void SetCollisionObjectPosition(std::uint32_t objectId, const Vector4& position) override;
+    void SetCollisionObjectRotation(std::uint32_t objectId, const Vector4& angles) override;
+    void SetCollisionObjectExtents(std::uint32_t objectId, const Vector4& extents) override;
+    bool SweepCollisionWorld(const Vector4& from, const Vector4& to, float radius, std::uint64_t groups, Vector4* hit,
+                             Vector4* normal, std::uint32_t* objectId) override;
+    std::int32_t GetAreaOwnerByte(std::uint32_t area) const override;
 
 private:
     bool m_viewEnabled[2] = {true, true};

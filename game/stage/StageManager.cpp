@@ -224,7 +224,9 @@ bool CStageManager::StageCollisionSweep(const Vector4& from, const Vector4& to, 
         const float hi[2] = {w.maxX + radius, w.maxZ + radius};
         const float o[2] = {from.x, from.z};
         const float d[2] = {dx, dz};
-        float enter = 0.0f;
+        // A start on the wall's face (one frame's stop) is still stopped by it; a start
+        // inside it is not.
+        float enter = -1.0f;
         float leave = 1.0f;
         std::int32_t axis = -1;
         bool missed = false;
@@ -244,7 +246,7 @@ bool CStageManager::StageCollisionSweep(const Vector4& from, const Vector4& to, 
             missed = enter > leave;
         }
         // A sweep that starts inside a wall is not stopped by it.
-        if (missed || axis < 0 || enter >= best) continue;
+        if (missed || axis < 0 || enter < 0.0f || enter >= best) continue;
         best = enter;
         const float sign = d[axis] > 0.0f ? -1.0f : 1.0f;
         bestNormal = axis == 0 ? Vector4{sign, 0.0f, 0.0f, 0.0f} : Vector4{0.0f, 0.0f, sign, 0.0f};
@@ -253,4 +255,24 @@ bool CStageManager::StageCollisionSweep(const Vector4& from, const Vector4& to, 
     *hit = {from.x + dx * best, from.y + (to.y - from.y) * best, from.z + dz * best, 1.0f};
     *normal = bestNormal;
     return true;
+}
+
+bool CStageManager::AddCeiling(float minX, float minZ, float maxX, float maxZ, float height) {
+    if (m_ceilingCount >= kMaxCeilings || !(minX < maxX) || !(minZ < maxZ) || !(height > 0.0f) ||
+        !(height < kMaxHeight)) {
+        return false;
+    }
+    m_ceilings[m_ceilingCount++] = {minX, minZ, maxX, maxZ, height};
+    return true;
+}
+
+float CStageManager::GetGroundHeightWithModels(const Vector4& position) const {
+    float lowest = kMaxHeight;
+    if (!m_ready) return lowest;
+    for (std::uint32_t i = 0; i < m_ceilingCount; ++i) {
+        const SCeiling& c = m_ceilings[i];
+        if (position.x < c.minX || position.x > c.maxX || position.z < c.minZ || position.z > c.maxZ) continue;
+        lowest = c.height < lowest ? c.height : lowest;
+    }
+    return lowest;
 }

@@ -79,8 +79,21 @@ public:
         return model < m_modelCount && m_modelShown[model] > 0;
     }
 
+    // Ceilings: the undersides of stage models over [minX, maxX] x [minZ, maxZ] at a
+    // height, met by actors that rise under them. False (nothing kept) when all
+    // kMaxCeilings are used, the box is empty or the height is outside (0, 30000).
+    static constexpr std::uint32_t kMaxCeilings = 16;
+    bool AddCeiling(float minX, float minZ, float maxX, float maxZ, float height);
+    void ClearCeilings() { m_ceilingCount = 0; }
+    float GetGroundHeightWithModels(const Vector4& position) const override;
+
 private:
     static bool IsInsideField(const Vector4& position);
+    struct SCeiling {
+        float minX, minZ, maxX, maxZ, height;
+    };
+    SCeiling m_ceilings[kMaxCeilings] = {};
+    std::uint32_t m_ceilingCount = 0;
 
     bool m_ready = false;
     float m_planeHeight = 0.0f;

@@ -118,7 +118,7 @@ void BM_FindHostileUnits(benchmark::State& state) {
             made = false;
             break;
         }
-        actor->GetPositionModule()->Place(position);
+        actor->GetPositionModule()->Warp(position);
         flat->positions[i] = position;
         flat->kinds[i] = kind;
         flat->sides[i] = side;

@@ -23,18 +23,3 @@ void CVeskModuleActionBase::GetCloneLink(Vector4* vector, float* a, float* b) co
     *a = 0.0f;
     *b = 0.0f;
 }
-
-void CVeskModuleCollisionBase::ResolveCollision(CVeskModulePositionBase* position, std::int32_t /*value*/) {
-    const Vector4 push = m_bodyPush;
-    m_bodyPush = {0.0f, 0.0f, 0.0f, 0.0f};
-    if (position == nullptr || (push.x == 0.0f && push.y == 0.0f && push.z == 0.0f)) return;
-    // The move rule: a fixed module (contact bit 0) only moves in height; the height
-    // stays within [0, 30000].
-    Vector4& at = position->m_position;
-    if ((position->m_contactFlags & 1u) == 0) {
-        at.x += push.x;
-        at.z += push.z;
-    }
-    const float y = at.y + push.y;
-    at.y = y > 30000.0f ? 30000.0f : (y >= 0.0f ? y : 0.0f);
-}

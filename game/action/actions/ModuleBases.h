@@ -3,6 +3,7 @@
 // modules: their links and the steps the actor update calls. Every step does nothing
 // here; the module classes of later work override what they need.
 #include "engine/math/MathTypes.h"
+#include "game/action/ActorInterpolators.h"
 #include "game/action/effect/ActionEffects.h"
 
 #include <cstdint>
@@ -10,48 +11,64 @@
 class CVeskModuleStatusBase;
 class CVeskModulePositionBase;
 
+// The actor's bodies in the battle collision world: hit primitives, push bodies and
+// attack bodies, and the push-back out of walls and other bodies. The base has none:
+// every answer is the empty one.
 class CVeskModuleCollisionBase {
 public:
+    static constexpr std::uint32_t kNoFacingPart = 4096;
+
     virtual ~CVeskModuleCollisionBase() = default;
-    virtual void Init() {}
-    virtual void Term() {}
+    virtual void Init() {
+        m_flags = 0;
+        m_state = 0;
+    }
+    virtual void Term() {
+        m_flags = 0;
+        m_state = 0;
+    }
     virtual void UpdateActive() {}
     virtual void UpdateInactive() {}
+    virtual bool IsHitEnabled() const { return false; }
+    virtual void EnableAttackBody(std::int32_t /*body*/) {}
+    virtual void DisableAttackBody(std::int32_t /*body*/) {}
+    virtual bool IsAttackBodyEnabled(std::int32_t /*body*/) const { return false; }
     virtual void UpdatePrimitives() {}
     virtual void UpdateAfterPrimitives() {}
-    // Applies the body push the last contact pass handed over, then forgets it.
-    virtual void ResolveCollision(CVeskModulePositionBase* position, std::int32_t /*value*/);
-    virtual void PrepareDraw(CVeskModulePositionBase* /*position*/) {}
-    // Body contacts hand their results here; the position step applies them.
-    virtual void SetBodyState(const Vector4& push) { m_bodyPush = push; }
-    virtual void SetBodyFlag(std::int32_t kind, const Vector4& vector) {
-        m_bodyFlagKind = kind;
-        m_bodyFlagVector = vector;
-    }
-    virtual void SetBodyValue(const Vector4& push) { m_bodyValue = push; }
-    virtual bool IsBodyA() const { return false; }
-    virtual bool IsBodyB() const { return false; }
-    // The push weight of the module's body.
-    virtual float GetGroupId() const { return m_pushWeight; }
-    virtual std::int32_t GetPrimitiveCount() const { return 0; }
-    // -1 ends the list.
-    virtual std::int32_t GetPrimitiveId(std::int32_t /*index*/) const { return -1; }
-    virtual std::int32_t GetPrimitiveKind(std::int32_t /*primitive*/) const { return -1; }
-    virtual bool IsPrimitiveEnabled(std::int32_t /*primitive*/) const { return false; }
-
-    // Stage contact answers the pairs ask; the unit modules know them.
+    virtual void NotifyBlocked() {}
+    virtual void ResolveCollision(CVeskModulePositionBase* /*position*/, bool /*skipGroundSweeps*/) {}
+    virtual void UpdateContactStates(CVeskModulePositionBase* /*position*/) {}
+    // The world's contacts of the frame: a body push, a stage part, another actor.
+    virtual void AddPush(const Vector4& /*push*/) {}
+    virtual void AddStageContact(std::int32_t /*part*/, const Vector4& /*vector*/) {}
+    virtual void AddActorPush(const Vector4& /*push*/) {}
     virtual bool HasStagePush() const { return false; }
     virtual bool WasLiftedThisFrame() const { return false; }
-    virtual void NotifyBlocked() {}
+    virtual bool HasFacingPart() const { return false; }
+    virtual bool HasAnyPush() const { return false; }
+    virtual bool HasWallHit() const { return false; }
+    virtual std::uint32_t GetFacingPart() const { return kNoFacingPart; }
+    virtual void SetContactOwner(std::int32_t /*id*/) {}
+    virtual std::int32_t GetContactOwner() const { return -1; }
+    virtual std::int32_t GetPrimitiveCount() const { return 0; }
+    // -1 (0xFFFFFFFF) for none.
+    virtual std::int32_t GetPrimitiveId(std::int32_t /*index*/) const { return -1; }
+    // By world object id: the primitive's body part, 255 for none.
+    virtual std::int32_t GetPrimitiveKind(std::int32_t /*objectId*/) const { return 255; }
+    virtual std::int32_t GetPrimitiveJoint(std::int32_t /*objectId*/) const { return -1; }
+    virtual bool IsPrimitiveEnabled(std::int32_t /*objectId*/) const { return false; }
+    virtual bool HasMultiplePrimitives() const { return false; }
+    virtual Vector4* GetCenter(Vector4* out) const {
+        *out = {0.0f, 0.0f, 0.0f, 1.0f};
+        return out;
+    }
 
     CVeskModuleStatusBase* m_status = nullptr;
+    // The extra group mask the action module writes each frame (flag bit 7 when it
+    // changed); 0 collides with nothing.
     std::uint64_t m_groupMask = 0;
     std::uint32_t m_flags = 0;
-    float m_pushWeight = 0.0f;
-    Vector4 m_bodyPush = {0.0f, 0.0f, 0.0f, 0.0f};
-    std::int32_t m_bodyFlagKind = -1;
-    Vector4 m_bodyFlagVector = {0.0f, 0.0f, 0.0f, 0.0f};
-    Vector4 m_bodyValue = {0.0f, 0.0f, 0.0f, 0.0f};
+    std::uint32_t m_state = 0;
 };
 
 struct S_INPUT_SNAPSHOT;
@@ -114,154 +131,159 @@ public:
     InputHook m_inputHook = nullptr;
 };
 
+// Where an actor stands and how it is turned, its two scalar speeds, timed turns, moves
+// and pushes; the height template adds the ground and ceiling under it. The virtual
+// operations keep their slot order; the base answers the empty values.
 class CVeskModulePositionBase {
 public:
+    static constexpr float kNoAngle = 6.2831855f;
+    static constexpr float kMaxHeight = 30000.0f;
+
     virtual ~CVeskModulePositionBase() = default;
     virtual void Init() {}
-    virtual void Term() {}
-    virtual void SetPreviousPosition(const Vector4& position) { m_previousPosition = position; }
-    virtual void SetDrawPosition(const Vector4& position) { m_drawPosition = position; }
-    virtual const Vector4& GetDrawPosition() const { return m_drawPosition; }
-    virtual const Vector4& GetPosition() const { return m_position; }
-    virtual void SetActorId(std::int32_t id) { m_actorId = id; }
-    // The set-position operation.
-    virtual void SetPosition(const Vector4& position) { m_position = position; }
-    // Adds a velocity; the unit modules resolve the move.
-    virtual void AddVelocity(const Vector4& /*velocity*/) {}
-    virtual Vector4 GetVelocity() const { return m_velocity; }
-    virtual void SetVelocity(const Vector4& velocity) { m_velocity = velocity; }
-    // The up vector of the ground under the actor.
+    virtual void Term();
+    virtual void SetMoveTarget(const Vector4& /*target*/) {}
+    virtual void SetMoveTargetHeight(float /*y*/) {}
+    virtual void LiftMoveTargetToGround() {}
+    virtual void SnapMoveTargetToGround() {}
+    virtual void AddMoveTarget(const Vector4& /*delta*/) {}
+    virtual void AddMoveTargetHeight(float /*dy*/) {}
+    virtual Vector4 GetMoveTarget() const { return m_position; }
+    virtual void SetPreviousPosition(const Vector4& /*position*/) {}
+    virtual Vector4 GetPreviousPosition() const { return m_position; }
+    virtual void SetMotionPosition(const Vector4& /*position*/) {}
+    virtual Vector4 GetMotionPosition() const { return m_position; }
+    virtual void SetSweepStart(const Vector4& /*position*/) {}
+    virtual Vector4 GetSweepStart() const { return m_position; }
+    virtual void SetAuxVectorB(const Vector4& /*vector*/) {}
+    virtual Vector4 GetAuxVectorB() const { return m_position; }
+    virtual void SetLinearVelocity(const Vector4& /*velocity*/) {}
+    virtual Vector4 GetLinearVelocity() const { return {0.0f, 0.0f, 0.0f, 0.0f}; }
+    virtual void SetStartPosition(const Vector4& /*position*/) {}
+    virtual Vector4 GetMoveRotation() const { return {0.0f, 0.0f, 0.0f, 0.0f}; }
+    virtual void UpdateMovement(float /*speed*/, float /*dpitch*/, float /*dyaw*/, float /*droll*/) {}
+    virtual void ScaleVelocity(float /*factor*/) {}
+    virtual Vector4 GetReferencePosition() const { return m_position; }
+    virtual Vector4 GetRotation() const { return m_rotation; }
     virtual Vector4 GetUpVector() const { return {0.0f, 1.0f, 0.0f, 0.0f}; }
-    // The stored ground height, within 0..30000.
-    virtual float GetGroundHeight() const { return m_groundHeight; }
-    virtual std::int32_t GetGroundMaterialId() const { return m_groundMaterialId; }
-    virtual void SetHeightOffset(float value) { m_heightOffset = value; }
-    virtual void SetVerticalVelocity(float value) { m_velocity.y = value; }
-    // With (0, 0): the position stands at, within a float step of, or below the stored
-    // ground height. The height modules weigh the vertical speed and height given.
-    virtual bool IsAtOrBelowGround(float /*verticalSpeed*/, float /*height*/) const {
-        return m_position.y <= m_groundHeight + 1.1920929e-5f;
+    // The mode is ignored by every class.
+    virtual float GetGroundHeight(std::int32_t /*mode*/ = 0) const { return 0.0f; }
+    virtual void SetGroundHeight(float /*h*/) {}
+    virtual float GetCeilingHeight() const { return kMaxHeight; }
+    virtual void AddLocalMove(const Vector4& /*v*/) {}
+    virtual void RotateMoveTarget(float /*angle*/) {}
+    virtual float GetSlopeAngle() const { return 0.0f; }
+    virtual float GetSlopeDirection() const { return 0.0f; }
+    virtual float GetSlopeAlongFacing() const { return 0.0f; }
+    virtual std::uint32_t GetGroundMaterialId() const { return 0xFFFFFFFFu; }
+    virtual bool IsGroundSampled() const { return false; }
+    virtual void ClearGroundSampled() {}
+    virtual void SetActorId(std::int32_t /*id*/) {}
+    virtual void RequestHeightRefresh() {}
+    virtual bool IsAtGroundFor(std::int32_t mode, float verticalSpeed, float y) const;
+    virtual bool IsAtGroundWithSpeed(std::int32_t mode, float verticalSpeed) const {
+        return IsAtGroundFor(mode, verticalSpeed, m_position.y);
     }
+    virtual bool IsAtGround(std::int32_t mode) const { return IsAtGroundWithSpeed(mode, m_verticalSpeed); }
+    virtual bool IsBelowGroundAfter(std::int32_t mode, float dy, float y) const;
+    virtual void DecaySpeed(float dt, float base);
+    virtual void SettleVerticalSpeed(float enable);
+    virtual void AccelerateSpeed(float dt);
+    virtual void AccelerateFall(float dt, bool upperOnly);
+    virtual void DecaySpeedByParameter(float dt);
+    virtual void AccelerateRise(float dt);
+    virtual void UpdateGroundHeight(const Vector4& /*point*/, const Vector4& /*rotation*/, float /*margin*/,
+                                    float /*dy*/) {}
+    virtual void AdvanceGroundHeight(float /*yaw*/, float /*distance*/, float /*dy*/) {}
+    virtual void RefreshGroundHeight(const Vector4& /*point*/) {}
+    virtual void CorrectGroundPosition() {}
+    virtual void ClampToCeiling(float /*margin*/) {}
 
-    // --- the movement the motion-node controller drives: it sets the speeds, the
-    // facing and the velocity contributions; how a module decays, falls, lands and
-    // turns over time is its own (the base keeps the values and moves nothing) ---
-    // Applies this frame's turn (a pending timed turn) with the action step.
-    virtual void ApplyTurn(float /*step*/, bool /*belowMoveMode11*/) {}
-    virtual void DecaySpeed(float /*amount*/, float /*fallScale*/) {}
-    virtual void DecaySpeedB(float /*amount*/) {}
-    virtual void DecayHorizontalSpeed(float /*amount*/) {}
-    virtual void ApplyFall(float /*enable*/) {}
-    virtual void AccelerateFall(float /*amount*/, bool /*verticalMode1*/) {}
-    virtual void AccelerateFallB(float /*amount*/) {}
-    // The slope frame under the actor: pitch and yaw of the ground.
-    virtual float GetSlopeValueA() const { return 0.0f; }
-    virtual float GetSlopeValueB() const { return 0.0f; }
-    virtual void StartJump() {}
-    // Places the module by a motion root sample.
-    virtual void ResolveGround(const Vector4& /*root*/) {}
-    virtual void EndFall() { m_fallStartHeight = 0.0f; }
-    void SnapToGroundHeight() {
-        const float ground = GetGroundHeight();
-        m_position.y = ground < 0.0f ? 0.0f : (ground > 30000.0f ? 30000.0f : ground);
-    }
-    // A turn toward the yaw over the frames; finishing it sets the yaw at once.
+    // --- plain operations ---
+    // Places the actor (set-up and relocation): position, move target, previous,
+    // pre-collision and motion positions and the sweep start.
+    void Warp(const Vector4& point);
+    // Adds a displacement (its height alone while flag bit 0 is set); y stays in [0, 30000].
+    void AddPosition(const Vector4& delta);
+    void UpdateHeight(float margin, bool useTarget);
+    void UpdateHeightOnly(float margin, bool useTarget);
+    void MoveAlongGround(const Vector4& vector, float margin);
+    void RefreshHeight(float margin);
+    void UpdateTimedTurns(float dt, bool rotateTarget);
+    void UpdateTimedMoves(float dt, bool toTarget);
+    void FinishPitchTurn();
+    void FinishYawTurn();
+    void FinishTimedMove();
+    // Position y := the ground height, held in [0, 30000].
+    void SnapToGroundHeight();
+    const Vector4& GetPosition() const { return m_position; }
+    void SetPosition(const Vector4& position) { m_position = position; }
+    // A yaw turn over the frames; FinishYawTurn sets the yaw at once.
     void StartTimedTurn(float frames, float yaw) {
-        m_turnGoalFrames = frames;
-        m_turnGoalAngle = yaw;
+        m_yawTurn.remaining = frames;
+        m_yawTurn.target = yaw;
     }
-    void FinishTimedTurn() {
-        if (m_turnGoalFrames <= 0.0f) return;
-        m_rotation.y = m_turnGoalAngle;
-        m_turnGoalFrames = 0.0f;
-    }
-    // Adds a displacement (its height alone while flag bit 0 is set); the height stays
-    // within [0, 30000].
-    void MoveBy(const Vector4& d) {
-        if ((m_contactFlags & 1u) == 0) {
-            m_position.x += d.x;
-            m_position.z += d.z;
-        }
-        m_position.y += d.y;
-        m_position.y = m_position.y < 0.0f ? 0.0f : (m_position.y > 30000.0f ? 30000.0f : m_position.y);
-    }
-    void StartPush(const Vector4& velocity, float frames, const Vector4& fourth) {
+    void StartPush(const Vector4& velocity, float frames, const Vector4& decay) {
         m_push = velocity;
         m_pushFrames = frames;
-        m_pushFourth = fourth;
+        m_pushFourth = decay;
     }
     void ClearPush() {
         m_push = {0.0f, 0.0f, 0.0f, 0.0f};
-        m_pushFrames = 0.0f;
+        m_pushFrames = -1.0f;
+        m_pushFourth = {0.0f, 0.0f, 0.0f, 1.0f};
     }
+
     float m_horizontalSpeed = 0.0f;
     float m_verticalSpeed = 0.0f;
     // The heading of the horizontal speed (radians).
-    float m_moveDirection = 0.0f;
-    float m_swayAngles[2] = {0.0f, 0.0f};
+    float m_moveDirection = kNoAngle;
     float m_fallStartHeight = 0.0f;
-    // The displacement the stage resolution gave this frame (zeroed when it failed).
-    Vector4 m_resolvedMove = {0.0f, 0.0f, 0.0f, 0.0f};
-    float m_targetHeight = 0.0f;
+    Vector4 m_position = {0.0f, 0.0f, 0.0f, 1.0f};
+    Vector4 m_previousPosition = {0.0f, 0.0f, 0.0f, 1.0f};
+    // For special-action objects of shape kind 6 the far end of their segment.
+    Vector4 m_auxVectorA = {0.0f, 0.0f, 0.0f, 1.0f};
+    // The displacement the action module applied this frame; its y feeds the height update.
+    Vector4 m_frameDisplacement = {0.0f, 0.0f, 0.0f, 1.0f};
+    Vector4 m_rotation = {0.0f, 0.0f, 0.0f, 0.0f};
+    Vector4 m_spare = {0.0f, 0.0f, 0.0f, 0.0f};
+    TurnInterpolator m_pitchTurn = {-1.0f, kNoAngle};
+    TurnInterpolator m_yawTurn = {-1.0f, kNoAngle};
+    Vector4 m_moveToTarget = {0.0f, 0.0f, 0.0f, 0.0f};
+    float m_moveToTime = -1.0f;
+    // The timed push: velocity, time left and per-axis decay.
     Vector4 m_push = {0.0f, 0.0f, 0.0f, 0.0f};
-    float m_pushFrames = 0.0f;
+    float m_pushFrames = -1.0f;
     Vector4 m_pushFourth = {0.0f, 0.0f, 0.0f, 1.0f};
+    // Bit 0: moves change only the height; bit 1: pressed against the ceiling.
+    std::uint8_t m_contactFlags = 0;
+
+    // --- what the actor framework keeps with the module ---
+    CVeskModuleStatusBase* m_status = nullptr;
+    Vector4 m_startPosition = {0.0f, 0.0f, 0.0f, 1.0f};
+    Vector4 m_startRotation = {0.0f, 0.0f, 0.0f, 0.0f};
+    std::int32_t m_actorId = 316;
+    float m_swayAngles[2] = {0.0f, 0.0f};
     // The root-motion record the movement offsets fill: four values and a vector.
     float m_rootMotion[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     Vector4 m_rootMotionVector = {0.0f, 0.0f, 0.0f, 1.0f};
-    // A pitch turn: frames left and the target pitch.
-    float m_pitchTimer = 0.0f;
-    float m_pitchTarget = 0.0f;
-
-    // The position setter: places the module at a position.
-    void Place(const Vector4& position) {
-        m_position = position;
-        m_previousPosition = position;
-        m_drawPosition = position;
-    }
-
-    CVeskModuleStatusBase* m_status = nullptr;
-    Vector4 m_position = {0.0f, 0.0f, 0.0f, 1.0f};
-    Vector4 m_previousPosition = {0.0f, 0.0f, 0.0f, 1.0f};
-    Vector4 m_drawPosition = {0.0f, 0.0f, 0.0f, 1.0f};
-    Vector4 m_startPosition = {0.0f, 0.0f, 0.0f, 1.0f};
-    Vector4 m_startRotation = {0.0f, 0.0f, 0.0f, 0.0f};
-    Vector4 m_rotation = {0.0f, 0.0f, 0.0f, 0.0f};
-    Vector4 m_velocity = {0.0f, 0.0f, 0.0f, 0.0f};
-    std::int32_t m_actorId = 316;
+    // The displacement the stage resolution gave this frame (zeroed when it failed).
+    Vector4 m_resolvedMove = {0.0f, 0.0f, 0.0f, 0.0f};
     // The throw angle of drop items and its two values (2 pi = none).
-    float m_angle = 6.2831855f;
+    float m_angle = kNoAngle;
     float m_angleValueA = 0.0f;
     float m_angleValueB = 0.0f;
-    // Bit 0: fixed (a pull leaves the position); bit 1: wall contact.
-    std::uint8_t m_contactFlags = 0;
-    float m_groundHeight = 0.0f;
-    std::int32_t m_groundMaterialId = -1;
-    float m_heightOffset = 0.0f;
     // Values that count down while a timed move or push runs.
     float m_timedValues[3] = {0.0f, 0.0f, 0.0f};
     Vector4 m_referencePoint = {0.0f, 0.0f, 0.0f, 1.0f};
     // The second stored vector: the beam's start point.
     Vector4 m_auxVectorD = {0.0f, 0.0f, 0.0f, 1.0f};
-    // The turn goal: its frame count and rate (60.0 when set), three goal words and
-    // the goal angle.
+    // The turn goal of the command layer: its frame count and rate (60.0 when set),
+    // three goal words and the goal angle.
     float m_turnGoalFrames = 0.0f;
     float m_turnGoalRate = 0.0f;
     std::int32_t m_turnGoalWords[3] = {0, 0, 0};
     float m_turnGoalAngle = 0.0f;
-
-    // The move target pairs and actions steer by; the unit modules move toward it.
-    virtual void SetMoveTarget(const Vector4& target) { m_moveTarget = target; }
-    virtual const Vector4& GetMoveTarget() const { return m_moveTarget; }
-    virtual void AddMoveTarget(const Vector4& delta) {
-        m_moveTarget.x += delta.x;
-        m_moveTarget.y += delta.y;
-        m_moveTarget.z += delta.z;
-    }
-    virtual void SetMoveTargetHeight(float y) { m_moveTarget.y = y; }
-    virtual void AddPosition(const Vector4& delta) { MoveBy(delta); }
-    virtual const Vector4& GetPreviousPosition() const { return m_previousPosition; }
-    Vector4 m_moveTarget = {0.0f, 0.0f, 0.0f, 1.0f};
 };
 
 class CVeskModuleModelBase;
@@ -300,22 +322,45 @@ public:
     std::uint32_t m_flags = 0;
 };
 
+// The character's interaction state the action module asks about: ride checks,
+// marker requests, aiming, and a climb-spot record nothing fills. The base answers
+// empty values.
 class CVeskModuleBehaviorBase {
 public:
     virtual ~CVeskModuleBehaviorBase() = default;
     virtual void Init() {}
     virtual void Term() {}
     virtual void Update() {}
-    // Re-plans the path from where the actor stands.
-    virtual void UpdatePathA(bool /*restart*/) {}
-    // The point the behaviour's path leads to; the origin without a path.
-    virtual Vector4 GetPathTarget() const { return {0.0f, 0.0f, 0.0f, 1.0f}; }
-    // An order the behaviour carries out: its flag 4 and the order's id.
-    virtual bool IsStateFlag4() const { return false; }
-    virtual std::int32_t GetOrderId() const { return -1; }
-    // A mount's arms follow its rider; none here.
-    virtual void SetArmsState(std::int32_t /*state*/, std::int32_t /*value*/) {}
+    virtual bool CanStartClimb() const { return false; }
+    virtual bool HasRideResult() const { return false; }
+    virtual bool IsRideAllowed() const { return false; }
+    virtual bool IsStateFlag7() const { return false; }
+    virtual bool IsMarkerAvailable() const { return false; }
+    virtual std::int32_t GetRideSide() const { return -1; }
+    virtual bool IsRideTargetInFront() const { return false; }
+    virtual bool IsAtClimbTop() const { return false; }
+    virtual bool IsAtClimbBottom() const { return false; }
+    virtual bool IsClimbBlocked() const { return false; }
+    virtual Vector4* ProjectOntoClimbSpot(Vector4* out, const Vector4& point) const {
+        *out = point;
+        return out;
+    }
+    virtual Vector4 GetClimbDirection() const { return {0.0f, 1.0f, 0.0f, 0.0f}; }
+    virtual void SetRideTarget(std::int32_t /*actorId*/) {}
+    virtual std::int32_t GetRideTarget() const { return -1; }
+    virtual std::int32_t GetOrderIdB() const { return -1; }
+    virtual void SetMarkerRequest(std::int32_t /*marker*/, std::uint32_t /*value*/) {}
+    virtual std::int32_t GetOrderValue() const { return -1; }
+    virtual Vector4 GetAimPoint() const { return {0.0f, 0.0f, 0.0f, 1.0f}; }
+    virtual Vector4 GetAimOrigin() const { return {0.0f, 0.0f, 0.0f, 1.0f}; }
+    virtual void StartAim(float /*rate*/, std::int32_t /*joint*/, std::uint8_t /*mode*/) {}
+    virtual void SetArmsState(std::int32_t /*value*/) {}
     virtual void StopAim() {}
+    virtual void ResetAim(bool /*apply*/) {}
+    virtual void AimAtPoint(float /*distance*/, const Vector4& /*point*/) {}
+    virtual bool GetAimMode() const { return false; }
+    virtual void AimToward(const Vector4& /*point*/, bool /*immediate*/) {}
 
     CVeskModuleStatusBase* m_status = nullptr;
 };
+

@@ -104,7 +104,7 @@ bool CVeskModuleActionMotNode::IsTouchingGround() const {
         const Matrix44* matrix = joint >= 1 ? m_model->GetJointMatrix(joint) : nullptr;
         if (matrix != nullptr && matrix->m[3][1] < h) h = matrix->m[3][1];
     }
-    return position->IsAtOrBelowGround(position->GetVelocity().y, h);
+    return position->IsAtGroundFor(0, position->GetMoveTarget().y, h);
 }
 
 void CVeskModuleActionMotNode::UpdateNodeState() {
@@ -126,7 +126,7 @@ void CVeskModuleActionMotNode::UpdateNodeState() {
             if (controller != nullptr) controller->Reset();
     const CVeskModulePositionBase* position = GetActivePosition();
     if (QueryNodeAttribute(34)) {
-        if (position != nullptr && position->GetVelocity().y < 0.0f &&
+        if (position != nullptr && position->GetMoveTarget().y < 0.0f &&
             std::fabs(position->GetPosition().y - position->GetGroundHeight()) <= 1.1920929e-05f)
             m_requestFlags |= Bit(8);
         if (IsActorBodyAorB(id)) m_requestFlags |= Bit(9);
@@ -181,7 +181,7 @@ void CVeskModuleActionMotNode::UpdateNodeState() {
         const std::int16_t homingEnd = nodefield::I16(header, nodefield::kHomingEnd);
         if ((homingEnd == -1 || homingEnd <= t) && m_behavior != nullptr) {
             CActionUiLock lock;
-            GetActionWorld().SetHudTargetPosition(m_behavior->GetPathTarget());
+            GetActionWorld().SetHudTargetPosition(m_behavior->GetAimPoint());
         }
     }
     if (m_model != nullptr) {
@@ -622,7 +622,7 @@ void CVeskModuleActionMotNode::UpdateDownedState() {
         place.y = place.y < 0.0f ? 0.0f : (place.y > 30000.0f ? 30000.0f : place.y);
         place.w = 1.0f;
         position->SetPosition(place);
-        position->SetVelocity(place);
+        position->SetMoveTarget(place);
     }
     OnSpawned();
     ServeImmediateLink();
@@ -645,7 +645,7 @@ void CVeskModuleActionMotNode::UpdateGroundState() {
         (m_model->m_motion == nullptr || !m_model->m_motion->IsInterpolating()) && m_model->GetModelValueB() < 2.0f)
         m_stateFlags = (m_stateFlags & ~Bit(42)) | Bit(43);
     const CVeskModulePositionBase* position = GetActivePosition();
-    if (position != nullptr && position->IsAtOrBelowGround(position->GetVelocity().y, position->GetPosition().y))
+    if (position != nullptr && position->IsAtGroundFor(0, position->GetMoveTarget().y, position->GetPosition().y))
         m_groundReference = position->GetUpVector();
 }
 

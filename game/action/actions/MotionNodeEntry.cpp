@@ -107,7 +107,7 @@ void CVeskModuleActionMotNode::ApplyNodeEntryEffects(const std::uint8_t* link, b
         if ((m_requestFlags & Bit(33)) != 0) m_status->SetState(Bit(21));
     }
     if (now.Bit(37) && !oldBit(37) && m_behavior != nullptr && m_status != nullptr) {
-        const std::int32_t order = m_behavior->GetOrderId();
+        const std::int32_t order = m_behavior->GetRideTarget();
         CVeskDataBase* other = order >= 0 ? GetActorById(order) : nullptr;
         if (other != nullptr) RequestLinkPair(m_status->GetActor(), other);
     }
@@ -208,7 +208,7 @@ void CVeskModuleActionMotNode::ApplyCategoryEntryEffects(const CVeskNodeHeader* 
     if (oldCategory == 14 && c != 14 && unitActor) world.EndArmyCategory14Mode(army);
 
     if (now.Bit(55) && !oldBit(55)) {
-        if (m_behavior != nullptr) m_behavior->UpdatePathA(false);
+        if (m_behavior != nullptr) m_behavior->ResetAim(false);
         const std::uint32_t playerArmy = world.GetPlayerArmySlot(0);
         const std::int32_t playerActor = playerArmy < 536 ? world.GetArmyActorId(playerArmy) : -1;
         CVeskDataBase* target = playerActor >= 0 ? GetActorById(playerActor) : nullptr;
@@ -218,7 +218,7 @@ void CVeskModuleActionMotNode::ApplyCategoryEntryEffects(const CVeskNodeHeader* 
             active->StartTimedTurn(EntryParam(47), Atan2Wrapped(to.x - active->m_position.x, to.z - active->m_position.z));
         }
     }
-    if (!oldBit(55) && TestNodeTag(16) && m_behavior != nullptr) m_behavior->UpdatePathA(true);
+    if (!oldBit(55) && TestNodeTag(16) && m_behavior != nullptr) m_behavior->ResetAim(true);
     if (c == 16) m_entryMoveValue = EntryParam(46);
     if (now.VerticalMode() == 0 && TestAction(m_input, 2, 0, 0.0f)) m_requestFlags |= Bit(24);
 
@@ -276,7 +276,7 @@ void CVeskModuleActionMotNode::ApplyEntryFacing(CVeskModulePositionBase* p) {
     const CVeskNodeHeader now(m_currentNode->nodeRecord);
     float& yaw = p->m_rotation.y;
     if (now.Bit(17) || now.Bit(18) || now.Bit(19)) {
-        p->FinishTimedTurn();
+        p->FinishYawTurn();
         yaw = WrapAngle(yaw + (now.Bit(17) ? mathconst::kPi : (now.Bit(18) ? mathconst::kHalfPi : -mathconst::kHalfPi)));
     }
     if ((m_requestFlags & Bit(12)) != 0 && m_input != nullptr && m_input->HasMoveAngle())
@@ -341,16 +341,16 @@ void CVeskModuleActionMotNode::ApplyEntryRoot(CVeskModulePositionBase* p) {
     const Vector4 rest{0.0f, 0.0f, 0.0f, 1.0f};
     if (!keepsPlace) {
         p->m_previousPosition = p->m_position;
-        p->ResolveGround(rest);
+        p->AddLocalMove(rest);
     }
     if ((m_requestFlags & Bit(19)) != 0) {
         if (now.Bit(7) || now.Bit(38) || now.Bit(10))
-            p->AddVelocity({0.0f, m_entryRootSample.y - rest.y, 0.0f, 0.0f});
+            p->AddMoveTarget({0.0f, m_entryRootSample.y - rest.y, 0.0f, 0.0f});
         else
-            p->StartJump();
+            p->LiftMoveTargetToGround();
     }
-    if (m_takenLink != nullptr && CVeskNodeLink(m_takenLink).Flag(0)) p->SetVerticalVelocity(p->GetGroundHeight());
-    if ((m_requestFlags & Bit(7)) != 0) p->m_velocity.y = 0.0f;
+    if (m_takenLink != nullptr && CVeskNodeLink(m_takenLink).Flag(0)) p->SetMoveTargetHeight(p->GetGroundHeight());
+    if ((m_requestFlags & Bit(7)) != 0) p->m_verticalSpeed = 0.0f;
     const CVeskModulePositionBase* active = GetActivePosition();
     if (active != nullptr) p->m_referencePoint = active->m_position;
 }

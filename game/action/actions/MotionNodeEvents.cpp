@@ -401,7 +401,7 @@ void CVeskModuleActionMotNode::RunEventInstant(const std::uint8_t* record, float
             placed.y = placed.y < 0.0f ? 0.0f : (placed.y > 30000.0f ? 30000.0f : placed.y);
             placed.w = 1.0f;
             position->SetPosition(placed);
-            position->SetVelocity(target);
+            position->SetMoveTarget(target);
         }
         m_requestFlags |= Bit(62);
         if (m_status != nullptr) m_status->SetState(Bit(39));

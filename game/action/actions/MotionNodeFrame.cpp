@@ -159,7 +159,7 @@ void CVeskModuleActionMotNode::UpdateModel(CVeskModuleModelBase* model) {
     const CVeskModulePositionBase* position = GetActivePosition();
     if (header != nullptr && CVeskNodeHeader(header).Variant() == 2 && m_status != nullptr && m_behavior != nullptr) {
         const Vector4* from = GetActorDrawPosition(m_status->GetId());
-        const Vector4 to = m_behavior->GetPathTarget();
+        const Vector4 to = m_behavior->GetAimPoint();
         Vector4 direction = {to.x - from->x, to.y - from->y, to.z - from->z, 0.0f};
         Vector4 angles{};
         DirectionToPitchYaw(&angles, &direction);

@@ -147,7 +147,7 @@ void CVeskModuleActionMotNode::UpdatePositionPre(CVeskModulePositionBase* positi
                              MoveParam(28) * kMoveDegToRad);
     }
     active->m_rotation.y = yaw;
-    position->ApplyTurn(m_actionStep, header.MoveMode() < 11);
+    position->UpdateTimedTurns(m_actionStep, header.MoveMode() < 11);
     if (QueryNodeAttribute(11)) {
         for (std::uint32_t i = 0; i < 2; ++i)
             position->m_swayAngles[i] = WrapAngle(position->m_swayAngles[i] + m_swayRates[i] * m_actionStep);
@@ -212,12 +212,12 @@ void CVeskModuleActionMotNode::UpdatePositionPost(CVeskModulePositionBase* p) {
     const float s = m_actionStep;
     const float yaw = active->m_rotation.y;
     p->m_previousPosition = active->m_position;
-    const bool touching = p->IsAtOrBelowGround(0.0f, p->m_position.y);
+    const bool touching = p->IsAtGroundFor(0, 0.0f, p->m_position.y);
     p->m_contactFlags = static_cast<std::uint8_t>((p->m_contactFlags & ~1u) | (header.Bit(48) && touching ? 1u : 0u));
 
     if (std::fabs(p->m_horizontalSpeed) > kMoveSpeedEpsilon) {
         const float v = p->m_horizontalSpeed * s;
-        p->AddVelocity({std::sin(p->m_moveDirection) * v, 0.0f, std::cos(p->m_moveDirection) * v, 0.0f});
+        p->AddMoveTarget({std::sin(p->m_moveDirection) * v, 0.0f, std::cos(p->m_moveDirection) * v, 0.0f});
     }
     const std::uint8_t mode = header.MoveMode();
     if (mode <= 10 && mode != 6 && mode != 7 && m_input != nullptr && m_input->HasMoveAngle()) {
@@ -226,21 +226,21 @@ void CVeskModuleActionMotNode::UpdatePositionPost(CVeskModulePositionBase* p) {
         float speed = mode == 0 ? MoveParam(33) / 10.0f : (mode == 2 ? MoveParam(34) / 10.0f : 0.0f);
         const float direction = header.Bit(5) ? m_input->GetMoveAngle() : yaw;
         if (!header.Bit(7) && !header.Bit(38) && !header.Bit(10))
-            speed = ScaleByViewAngles(speed, direction, p->GetSlopeValueA(), p->GetSlopeValueB());
-        if (speed != 0.0f) p->AddVelocity({std::sin(direction) * speed * s, 0.0f, std::cos(direction) * speed * s, 0.0f});
+            speed = ScaleByViewAngles(speed, direction, p->GetSlopeAngle(), p->GetSlopeDirection());
+        if (speed != 0.0f) p->AddMoveTarget({std::sin(direction) * speed * s, 0.0f, std::cos(direction) * speed * s, 0.0f});
     }
     if (mode == 7) {
         const float v = MoveParam(31) / 10.0f * s;
-        p->AddVelocity({std::sin(yaw) * v, 0.0f, std::cos(yaw) * v, 0.0f});
+        p->AddMoveTarget({std::sin(yaw) * v, 0.0f, std::cos(yaw) * v, 0.0f});
     }
     if (std::fabs(p->m_verticalSpeed) > kMoveSpeedEpsilon) {
         const bool unscaled = (m_rateTable[4] != nullptr && m_rateTable[4]->IsRunning()) ||
                               ((m_requestFlags & Bit(56)) != 0 && (QueryNodeAttribute(8) || QueryNodeAttribute(11)));
         float v = p->m_verticalSpeed * (unscaled ? 1.0f : s);
         if ((m_requestFlags & Bit(24)) != 0 && p->m_verticalSpeed > 0.0f) v *= MoveParam(32) / 100.0f;
-        p->AddVelocity({0.0f, v, 0.0f, 0.0f});
+        p->AddMoveTarget({0.0f, v, 0.0f, 0.0f});
     }
-    if (header.VerticalMode() <= 5) p->AddVelocity({0.0f, 0.0f, 0.0f, 0.0f});
+    if (header.VerticalMode() <= 5) p->AddMoveTarget({0.0f, 0.0f, 0.0f, 0.0f});
     const float figureHeight = m_status != nullptr ? m_status->GetShapeHeight() : 0.0f;
     const float ground = p->GetGroundHeight();
     if (header.Bit(38) && (QueryNodeAttribute(4) || QueryNodeAttribute(12))) {
@@ -252,20 +252,21 @@ void CVeskModuleActionMotNode::UpdatePositionPost(CVeskModulePositionBase* p) {
         else if ((buttons & Bit(45)) != 0 && p->m_position.y > ground + figureHeight)
             g = -rate;
         if (p->m_position.y < ground + figureHeight - 10.0f) g = rate;
-        p->AddVelocity({0.0f, g * s, 0.0f, 0.0f});
+        p->AddMoveTarget({0.0f, g * s, 0.0f, 0.0f});
     }
     if (header.Bit(10)) {
         const float limit = MoveParam(25) * s;
         const float move = std::clamp(ground + figureHeight - p->m_position.y, -limit, limit);
-        p->AddVelocity({0.0f, move, 0.0f, 0.0f});
+        p->AddMoveTarget({0.0f, move, 0.0f, 0.0f});
     }
     if (IsUnitActor() && UsesFlatGroundHeight(GetUnitId()) && p->m_position.y < MoveParam(284)) {
         const float difference = MoveParam(284) - p->m_position.y;
-        p->AddVelocity({0.0f, difference > MoveParam(286) ? MoveParam(285) : difference * 0.05f, 0.0f, 0.0f});
+        p->AddMoveTarget({0.0f, difference > MoveParam(286) ? MoveParam(285) : difference * 0.05f, 0.0f, 0.0f});
     }
     ApplySlideRequest(p);
     if (p->GetGroundHeight() >= p->m_position.y) {
-        p->EndFall();
+        p->m_fallStartHeight = 0.0f;
+        p->SnapMoveTargetToGround();
         p->SnapToGroundHeight();
     }
 }
@@ -301,9 +302,9 @@ void CVeskModuleActionMotNode::ApplyPosition(CVeskModulePositionBase* p, bool fr
     } else {
         const Vector4 r = QueryNodeAttribute(1) ? second : first;
         p->m_resolvedMove = r;
-        p->AddVelocity(r);
+        p->AddMoveTarget(r);
         // The resolved displacement takes the place of the raw one.
-        p->MoveBy({r.x - d.x, r.y - d.y, r.z - d.z, 0.0f});
+        p->AddPosition({r.x - d.x, r.y - d.y, r.z - d.z, 0.0f});
     }
 
     float factor = 1.0f;
@@ -318,8 +319,8 @@ void CVeskModuleActionMotNode::ApplyPosition(CVeskModulePositionBase* p, bool fr
     if ((m_stateFlags & (Bit(55) | Bit(56))) != 0) factor = 0.0f;
     if (factor == 1.0f) return;
     const Vector4 scaled{factor * d.x - d.x, slow4 ? 0.0f : factor * d.y - d.y, factor * d.z - d.z, 0.0f};
-    p->AddVelocity(scaled);
-    p->MoveBy(scaled);
+    p->AddMoveTarget(scaled);
+    p->AddPosition(scaled);
 }
 
 void CVeskModuleActionMotNode::UpdatePositionFinal(CVeskModulePositionBase* p) {
@@ -358,17 +359,17 @@ void CVeskModuleActionMotNode::UpdatePositionFinal(CVeskModulePositionBase* p) {
     const float keep = header.Bit(29) ? 0.0f : 1.0f;
     const bool damageSlow = IsDamageSlowActive();
     if (header.Bit(7) || (!header.Bit(38) && !header.Bit(10) && QueryNodeAttribute(34))) {
-        p->DecaySpeedB(decay * s * keep);
+        p->AccelerateSpeed(decay * s * keep);
         p->AccelerateFall(damageSlow ? 1.0f : fall * s, vertical == 1);
     } else if (header.Bit(38) || header.Bit(10)) {
-        p->DecayHorizontalSpeed(decay * s * keep);
+        p->DecaySpeedByParameter(decay * s * keep);
         if (damageSlow)
             p->AccelerateFall(1.0f, vertical == 1);
         else
-            p->AccelerateFallB(fall * s);
+            p->AccelerateRise(fall * s);
     } else {
         p->DecaySpeed(s * keep, m_storedFallScale == -1.0f ? 0.5f : m_storedFallScale);
-        p->ApplyFall(enable);
+        p->SettleVerticalSpeed(enable);
     }
     if (m_timers[6] > 0.0f) {
         const float t = (MoveParam(51) / 100.0f) * (MoveParam(13) / 10.0f);
@@ -382,7 +383,7 @@ void CVeskModuleActionMotNode::SetupPosition(CVeskModulePositionBase* position) 
     if (m_status != nullptr && !m_status->TestState(Bit(18)) && airborne) return;
     Vector4 probe = position->m_position;
     probe.y += 100.0f;
-    position->m_groundHeight = GetActionStage().GetGroundHeight(probe, nullptr, nullptr);
+    position->SetGroundHeight(GetActionStage().GetGroundHeight(probe, nullptr, nullptr));
     position->SnapToGroundHeight();
     if (m_status != nullptr) SetActorPositionChecked(m_status->GetId(), GetActivePosition()->m_position);
 }

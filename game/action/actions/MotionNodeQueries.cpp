@@ -52,7 +52,7 @@ bool CVeskModuleActionMotNode::QueryNodeAttribute(std::int32_t code) const {
     case 12: return c == 1;
     case 13: {
         const CVeskModulePositionBase* position = GetActivePosition();
-        return node(7) && position != nullptr && position->GetVelocity().y < 0.0f;
+        return node(7) && position != nullptr && position->GetMoveTarget().y < 0.0f;
     }
     case 14: return node(37);
     case 15: return request(17);

@@ -54,8 +54,8 @@ void CVeskModuleActionMotNode::ApplyPositionCorrection() {
     if (p == nullptr) return;
     const Vector4 target = p->m_previousPosition;
     Vector4 d{target.x - p->m_position.x, 0.0f, target.z - p->m_position.z, target.w};
-    p->AddVelocity(d);
-    p->MoveBy(d);
+    p->AddMoveTarget(d);
+    p->AddPosition(d);
 }
 
 const std::uint8_t* CVeskModuleActionMotNode::GetHandMotionSlot(std::uint32_t /*hand*/) const {
@@ -275,9 +275,9 @@ void CVeskModuleActionMotNode::ApplySlideRequest(CVeskModulePositionBase* positi
     const float s = m_actionStep;
     if (m_slideRequest.speed > 0.0f) {
         const float v = m_slideRequest.speed * s;
-        position->AddVelocity({std::sin(m_slideRequest.direction) * v, 0.0f, std::cos(m_slideRequest.direction) * v, 0.0f});
+        position->AddMoveTarget({std::sin(m_slideRequest.direction) * v, 0.0f, std::cos(m_slideRequest.direction) * v, 0.0f});
     }
-    if (m_slideRequest.rise > 0.0f) position->SetVerticalVelocity(position->GetVelocity().y + s * m_slideRequest.rise);
+    if (m_slideRequest.rise > 0.0f) position->SetMoveTargetHeight(position->GetMoveTarget().y + s * m_slideRequest.rise);
 }
 
 void CVeskModuleActionMotNode::DecaySlideRequest() {
@@ -301,8 +301,9 @@ void CVeskModuleActionMotNode::LandOnGround(CVeskModulePositionBase* position) {
     }
     const float height = position->m_position.y;
     const bool near = height + position->m_verticalSpeed <= position->GetGroundHeight() + tolerance;
-    const bool grounded = position->IsAtOrBelowGround(position->m_verticalSpeed, height);
+    const bool grounded = position->IsAtGroundFor(0, position->m_verticalSpeed, height);
     if (!grounded && !(slope && near)) return;
-    position->EndFall();
+    position->m_fallStartHeight = 0.0f;
+    position->SnapMoveTargetToGround();
     position->SnapToGroundHeight();
 }

@@ -1,4 +1,5 @@
 #include "game/action/core/ActionEntryPoints.h"
+#include "game/action/core/BodyContacts.h"
 
 #include "engine/math/MathVector.h"
 #include "engine/math/VectorOperators.h"
@@ -395,6 +396,7 @@ void StepResourceLoader() {
 void ReportCollisionContact(const std::int32_t* values, const Vector4* vector) {
     CVeskActionSystem* system = GetActionSystem();
     if (system == nullptr || values == nullptr) return;
+    RouteBodyContact(values, vector);
     const Vector4 v = vector != nullptr ? *vector : Vector4{0.0f, 0.0f, 0.0f, 0.0f};
     const float components[4] = {v.x, v.y, v.z, v.w};
     system->m_damageObjects.DispatchContact(values, components);

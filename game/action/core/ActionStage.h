@@ -54,6 +54,24 @@ public:
                                        const Vector4& /*displacement*/) const {
         return false;
     }
+
+    // --- what actors meet: ceilings and stage parts ---
+    // The area height lowered to the lowest downward-facing stage-model surface below
+    // 30000 over (x, z): the ceiling over an actor; 30000 without a stage.
+    virtual float GetGroundHeightWithModels(const Vector4& /*position*/) const { return 30000.0f; }
+    // The area grid's interpolated cell height; 30000 or more when it holds none.
+    virtual float GetAreaCellValueInterpolated(const Vector4& /*position*/) const { return 30000.0f; }
+    // A stage part (the tag of a stage collision object): its kind byte (0 plain wall,
+    // 1 and 10 walls for some actors, 5..9 zones) and gimmick code; false for none.
+    virtual bool GetStagePart(std::uint32_t /*part*/, std::uint8_t* /*kind*/, std::int32_t* /*gimmick*/) const {
+        return false;
+    }
+    // A sphere swept from one point to the other against the ground: true on a hit,
+    // with the hit point and whether the ground was met from its lower side.
+    virtual bool StageGroundSweep(const Vector4& /*from*/, const Vector4& /*to*/, float /*radius*/, Vector4* /*hit*/,
+                                  bool* /*fromBelow*/) const {
+        return false;
+    }
 };
 
 // Null removes the installed stage.

@@ -228,11 +228,12 @@ void EndActionFrame() {
     system.m_pairs.MarkAllFrameDone();
 }
 
-void RunAllActionPhases() {
+void RunAllActionPhases(void (*collisionWorldStep)()) {
     BeginActionFrame();
     RunActionMotionPhase();
     RunActionModelPhase();
     RunActionCollisionPhase();
+    if (collisionWorldStep != nullptr) collisionWorldStep();
     RunActionPostCollisionPhase();
     EndActionFrame();
 }

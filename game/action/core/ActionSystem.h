@@ -62,7 +62,9 @@ void RunActionModelPhase();
 void RunActionCollisionPhase();
 void RunActionPostCollisionPhase();
 void EndActionFrame();
-// The six phases back to back, for a host that runs nothing between them.
-void RunAllActionPhases();
+// The six phases back to back.
+// collisionWorldStep, when given, steps the collision world between the pre- and the
+// post-collision phases: the contacts it reports are resolved in the same frame.
+void RunAllActionPhases(void (*collisionWorldStep)() = nullptr);
 // Hands the model system the frame the main object runs (null between frames).
 void UpdateActionBackground();

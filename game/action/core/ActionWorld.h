@@ -592,6 +592,55 @@ public:
     virtual std::int32_t GetUnitDisplayState(std::uint32_t /*actorIndex*/) const { return 0; }
     // True without a unit type, else whether its family record's kind is not 5.
     virtual bool IsFamilyKindNot5(std::uint32_t /*actorIndex*/) const { return true; }
+    // --- actor bodies in the battle collision world (object ids 0..1023; above for none) ---
+    // A shape centred at the origin, axis along +y: kind 0 box (half extents x, y, z),
+    // 1 sphere (radius x), 2 cylinder and 3 capsule (radius x, half length y). The group
+    // field is 1 << group. Made under the world's lock, from any job thread.
+    virtual std::uint32_t RegisterCollisionBody(std::int32_t /*shapeKind*/, const Vector4& /*sizes*/,
+                                                std::uint32_t /*group*/) {
+        return 1024;
+    }
+    // A triangle (w 0 points) with its plane from the vertices.
+    virtual std::uint32_t RegisterCollisionTriangle(const Vector4& /*a*/, const Vector4& /*b*/, const Vector4& /*c*/,
+                                                    std::uint32_t /*group*/) {
+        return 1024;
+    }
+    // The object leaves the world at its next update.
+    virtual void QueueCollisionObject(std::uint32_t /*objectId*/) {}
+    virtual void SetCollisionObjectTag(std::uint32_t /*objectId*/, std::uint16_t /*value*/) {}
+    // The groups the object is left out of (the world's exclusion bits).
+    virtual void SetCollisionObjectMask(std::uint32_t /*objectId*/, std::uint16_t /*mask*/) {}
+    virtual std::uint16_t GetCollisionObjectMask(std::uint32_t /*objectId*/) const { return 0; }
+    virtual void SetCollisionObjectPosition(std::uint32_t /*objectId*/, const Vector4& /*position*/) {}
+    // Euler angles (x, y, z) in the engine's order.
+    virtual void SetCollisionObjectRotation(std::uint32_t /*objectId*/, const Vector4& /*angles*/) {}
+    virtual void SetCollisionObjectExtents(std::uint32_t /*objectId*/, const Vector4& /*extents*/) {}
+    // A sphere swept from one point to another against the groups: the first hit's
+    // point (pulled back along the path by the radius), normal and object.
+    virtual bool SweepCollisionWorld(const Vector4& /*from*/, const Vector4& /*to*/, float /*radius*/,
+                                     std::uint64_t /*groups*/, Vector4* /*hit*/, Vector4* /*normal*/,
+                                     std::uint32_t* /*objectId*/) {
+        return false;
+    }
+    // The battle HUD's prompts of actors meeting things: a mount to ride, a stone
+    // marker, a stage part to act on, a party member to switch to.
+    enum class EActorPrompt : std::int32_t { kRide = 0, kMarker = 1, kStagePart = 2, kPartySwitch = 3 };
+    virtual void RequestActorPrompt(EActorPrompt /*prompt*/, std::uint32_t /*a*/, std::uint32_t /*b*/,
+                                    std::int32_t /*value*/) {}
+    virtual bool IsHudBusy() const { return false; }
+    // A text of the battle message panel.
+    virtual void ShowBattlePanelText(std::int32_t /*textId*/) {}
+    // The unit is hostile to the first player's side.
+    virtual bool IsHostileToFirstPlayer(std::uint32_t /*actorIndex*/) const { return false; }
+    // An area's owner byte (1: the actor's own side may stand there); -1 for none.
+    virtual std::int32_t GetAreaOwnerByte(std::uint32_t /*area*/) const { return -1; }
+    // Stone markers 0..31: their state (1 usable) and a unit's touch.
+    virtual std::int32_t GetStoneMarkerState(std::int32_t /*marker*/) const { return 0; }
+    virtual void TouchStoneMarker(std::int32_t /*marker*/, std::uint32_t /*actorIndex*/) {}
+    // The battle environment's story mode C.
+    virtual bool IsStoryModeC() const { return false; }
+    // The 32-byte arms record of an arms unit's type; false without one.
+    virtual bool GetArmsRecord(std::uint32_t /*actorIndex*/, std::uint8_t* /*record32*/) const { return false; }
 };
 
 // Null removes the installed world; the neutral one answers then.

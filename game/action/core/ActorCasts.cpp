@@ -62,15 +62,15 @@ void SetActorPositionChecked(std::int32_t actorId, const Vector4& position) {
     CVeskDataBase* actor = GetActorById(actorId);
     if (actor == nullptr) return;
     CVeskModulePositionBase* module = actor->GetPositionModule();
-    const Vector4 kept = module->GetDrawPosition();
+    const Vector4 kept = module->GetSweepStart();
     module->SetPosition(position);
     if (TestStateFlags(actionflags::kStageWorldInactive) || actor->GetStatusModule()->GetKind() > 23) return;
     const std::uint32_t area = GetActionWorld().GetAreaIndexAt(WithW(position, 1.0f));
-    if (!IsAreaEnterableByUnit(actorId, area)) module->SetDrawPosition(kept);
+    if (!IsAreaEnterableByUnit(actorId, area)) module->SetSweepStart(kept);
 }
 
 void PullPositionTowards(CVeskModulePositionBase* module, const Vector4& target) {
-    const Vector4& draw = module->GetDrawPosition();
+    const Vector4& draw = module->GetSweepStart();
     const Vector4 d = {draw.x - target.x, 0.0f, draw.z - target.z, target.w};
     if ((module->m_contactFlags & 1u) == 0) {
         module->m_position.x += d.x;
@@ -79,7 +79,7 @@ void PullPositionTowards(CVeskModulePositionBase* module, const Vector4& target)
     float& height = module->m_position.y;
     // Written so that a NaN height ends at 0.
     height = height > 30000.0f ? 30000.0f : (height >= 0.0f ? height : 0.0f);
-    module->AddVelocity(d);
+    module->AddMoveTarget(d);
 }
 
 bool UsesFlatGroundHeight(std::int32_t unitId) {

@@ -279,13 +279,13 @@ void HideCursorMark() {
 }
 
 void SetActorHeightOffset(std::int32_t id, float value) {
-    if (CVeskDataBase* actor = GetActorById(id)) actor->GetPositionModule()->SetHeightOffset(value);
+    if (CVeskDataBase* actor = GetActorById(id)) actor->GetPositionModule()->SetGroundHeight(value);
 }
 void AddActorVerticalVelocity(std::int32_t id, float value) {
     CVeskDataBase* actor = GetActorById(id);
     if (actor == nullptr) return;
     CVeskModulePositionBase* position = actor->GetPositionModule();
-    position->SetVerticalVelocity(value + position->GetVelocity().y);
+    position->SetMoveTargetHeight(value + position->GetMoveTarget().y);
 }
 void SetCursorActionValue(float value) {
     CVeskDataBase* cursor = GetActorById(1092);

@@ -24,11 +24,11 @@ void CVeskActorManager::RestorePositionState(std::int32_t id, const Vector4& vel
     CVeskDataBase* actor = GetActor(id);
     if (actor == nullptr) return;
     CVeskModulePositionBase* mover = actor->GetPositionModule();
-    mover->SetVelocity(velocity);
+    mover->SetMoveTarget(velocity);
     Vector4 placed = position;
     placed.y = placed.y < 0.0f ? 0.0f : (placed.y > 30000.0f ? 30000.0f : placed.y);
     placed.w = 1.0f;
     mover->SetPosition(placed);
     mover->SetPreviousPosition(secondPosition);
-    mover->SetDrawPosition(drawPosition);
+    mover->SetSweepStart(drawPosition);
 }

@@ -55,16 +55,16 @@ bool ExtraPartner(std::uint32_t player, CVeskDataBase** partner, std::int32_t* p
 
 Vector4 GetActorMotionPosition(std::int32_t id) {
     const CVeskDataBase* actor = GetActorById(id);
-    return actor != nullptr ? actor->GetPositionModule()->GetVelocity() : kQueryOrigin;
+    return actor != nullptr ? actor->GetPositionModule()->GetMoveTarget() : kQueryOrigin;
 }
 bool GetActorMotionPositionChecked(Vector4* out, std::int32_t id) {
     const CVeskDataBase* actor = GetActorById(id);
-    *out = actor != nullptr ? actor->GetPositionModule()->GetVelocity() : kQueryOrigin;
+    *out = actor != nullptr ? actor->GetPositionModule()->GetMoveTarget() : kQueryOrigin;
     return actor != nullptr;
 }
 void GetActorMotionPositionAndYaw(std::int32_t id, Vector4* out, float* yaw) {
     const CVeskDataBase* actor = GetActorById(id);
-    *out = actor != nullptr ? actor->GetPositionModule()->GetVelocity() : kQueryOrigin;
+    *out = actor != nullptr ? actor->GetPositionModule()->GetMoveTarget() : kQueryOrigin;
     *yaw = actor != nullptr ? actor->GetPositionModule()->m_rotation.y : 0.0f;
 }
 bool IsActorPositionIdle(std::int32_t id) {
@@ -77,7 +77,7 @@ bool IsActorPositionIdle(std::int32_t id) {
 }
 Vector4 GetActorPathTarget(std::int32_t id) {
     CVeskDataBase* actor = GetActorById(id);
-    return actor != nullptr ? actor->GetBehaviorModule()->GetPathTarget() : kQueryOrigin;
+    return actor != nullptr ? actor->GetBehaviorModule()->GetAimPoint() : kQueryOrigin;
 }
 const Vector4& GetActorDrawPositionById(std::int32_t id) { return *GetActorDrawPosition(id); }
 void GetActorJointPosition(std::int32_t id, Vector4* out) {
@@ -233,7 +233,7 @@ bool IsPlayerOrderedTo(std::int32_t value) {
         CVeskDataBase* actor = GetActorById(ExtraPlayerId(player));
         if (actor == nullptr) continue;
         const CVeskModuleBehaviorBase* behavior = actor->GetBehaviorModule();
-        if (behavior->IsStateFlag4() && behavior->GetOrderId() == value) return true;
+        if (behavior->IsRideAllowed() && behavior->GetRideTarget() == value) return true;
     }
     return false;
 }
@@ -277,7 +277,7 @@ Vector4 GetPlayerPartnerPathTarget(std::uint32_t player) {
     std::int32_t partnerId = -1;
     if (!ExtraPartner(player, &partner, &partnerId) || partner == nullptr) return kQueryOrigin;
     if (partner->GetStatusModule()->GetKind() != 10) return kQueryOrigin;
-    return partner->GetBehaviorModule()->GetPathTarget();
+    return partner->GetBehaviorModule()->GetAimPoint();
 }
 bool IsPlayerPairedWith(std::uint32_t player, std::int32_t id) {
     CVeskDataBase* partner = nullptr;

@@ -232,9 +232,9 @@ void RecreateActor(std::int32_t id, const CUnitKey& key, std::int32_t node, floa
     const CVeskModulePositionBase* mover = actor->GetPositionModule();
     const Vector4 position = mover->GetPosition();
     const float yaw = mover->m_rotation.y;
-    const Vector4 velocity = mover->GetVelocity();
+    const Vector4 velocity = mover->GetMoveTarget();
     const Vector4 secondPosition = mover->m_previousPosition;
-    const Vector4 drawPosition = mover->GetDrawPosition();
+    const Vector4 drawPosition = mover->GetSweepStart();
     const CVeskModuleActionBase* action = actor->GetActionModule();
     const std::int32_t current = action->GetCurrentNodeId();
     const std::int32_t start = node >= 0 && node <= 1999 ? node : current;
@@ -253,7 +253,7 @@ void RecreateActor(std::int32_t id, const CUnitKey& key, std::int32_t node, floa
     madeAction->m_secondClock = secondClock;
     if (restorePose) {
         system->m_actors.RestorePositionState(id, velocity, position, secondPosition, drawPosition);
-        made->GetBehaviorModule()->UpdatePathA(true);
+        made->GetBehaviorModule()->ResetAim(true);
     }
 }
 

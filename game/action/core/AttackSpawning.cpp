@@ -188,7 +188,7 @@ void SpawnNodeAttack(CVeskDataBase* actor, AttackRecordList attackList, std::int
         }
         ComputeAttackLaunchAngles(r, NodeYawForward(yaw), &angles, at);
         if (NodeFlagA(r, 35)) {
-            Vector4 t = actor->GetBehaviorModule()->GetPathTarget();
+            Vector4 t = actor->GetBehaviorModule()->GetAimPoint();
             if (player) t = NodeViewAim(t);
             const Vector4 d = t - position;
             DirectionToPitchYaw(&angles, &d);
@@ -204,7 +204,7 @@ void SpawnNodeAttack(CVeskDataBase* actor, AttackRecordList attackList, std::int
     }
     if (objectKind >= 6 && objectKind <= 10) NodeAimAtArmyTarget(actor, r, &position, &angles);
     if (NodeFlagA(r, 40)) {
-        const Vector4 d = actor->GetBehaviorModule()->GetPathTarget() - position;
+        const Vector4 d = actor->GetBehaviorModule()->GetAimPoint() - position;
         DirectionToPitchYaw(&angles, &d);
     }
     if (pitchOffset != nullptr) angles.x += *pitchOffset;
@@ -284,7 +284,7 @@ void SpawnAttackObject(AttackRecordList attackList, std::int32_t index, CVeskDat
     const CVeskModulePositionBase* place = source->GetPositionModule();
 
     Vector4 direction = place->m_rotation;
-    const Vector4 velocity = place->GetVelocity();
+    const Vector4 velocity = place->GetMoveTarget();
     if (std::sqrt(velocity.x * velocity.x + velocity.y * velocity.y + velocity.z * velocity.z) >= 0.0000119f) {
         DirectionToPitchYaw(&direction, &velocity);
     }

@@ -181,17 +181,17 @@ void PushBodiesApart(std::int32_t actorA, std::int32_t actorB, std::int32_t prim
     CVeskModuleCollisionBase* collisionB = b->GetCollisionModule();
     if (collisionA->IsPrimitiveEnabled(primitiveA) && collisionB->IsPrimitiveEnabled(primitiveB)) return;
     const float base = ContactCommonWord(108);
-    float wA = collisionA->GetGroupId();
-    float wB = collisionB->GetGroupId();
+    float wA = static_cast<float>(collisionA->GetContactOwner());
+    float wB = static_cast<float>(collisionB->GetContactOwner());
     ApplyArmyWeights(a, b, base, &wA, &wB);
-    const bool bodyA = collisionA->IsBodyA();
-    const bool bodyB = collisionB->IsBodyA();
+    const bool bodyA = collisionA->HasStagePush();
+    const bool bodyB = collisionB->HasStagePush();
     if (bodyA && !bodyB) wA = wB + base;
     if (bodyB && !bodyA) wB = wA + base;
     ApplyRuleWeights(a, b, base, &wA, &wB);
     const float j = ContactShareOfB(wA, wB, base);
-    collisionA->SetBodyState(ContactScaled(contact, 1.0f - j));
-    collisionB->SetBodyState(ContactScaled(contact, -j));
+    collisionA->AddPush(ContactScaled(contact, 1.0f - j));
+    collisionB->AddPush(ContactScaled(contact, -j));
     if (IsContactPlayer(a)) {
         collisionB->m_flags |= 1u << 6;
     } else if (IsContactPlayer(b)) {
@@ -209,7 +209,7 @@ void ResolveBodyAgainstSurface(std::int32_t actorId, std::int32_t surfaceKind, s
     CVeskModuleCollisionBase* collision = actor->GetCollisionModule();
     if (stage.IsSurfaceKindIgnored(surfaceKind)) return;
     if (stage.IsSurfaceKindSpecial(surfaceKind)) {
-        collision->SetBodyFlag(surfaceKind, contact);
+        collision->AddStageContact(surfaceKind, contact);
         return;
     }
     const IActionWorld& world = GetActionWorld();
@@ -223,7 +223,7 @@ void ResolveBodyAgainstSurface(std::int32_t actorId, std::int32_t surfaceKind, s
     }
     const bool atRest = contact.x == 0.0f && contact.y == 0.0f && contact.z == 0.0f && contact.w == 1.0f;
     if (!unit || atRest) {
-        collision->SetBodyFlag(surfaceKind, contact);
+        collision->AddStageContact(surfaceKind, contact);
         return;
     }
     Vector4 d = {-contact.x, 0.0f, -contact.z, 0.0f};
@@ -262,21 +262,21 @@ void ResolveBodyAgainstSurface(std::int32_t actorId, std::int32_t surfaceKind, s
             return;
         }
     }
-    collision->SetBodyFlag(surfaceKind, contact);
+    collision->AddStageContact(surfaceKind, contact);
 }
 
 void SplitPushEvenly(std::int32_t actorA, std::int32_t actorB, const Vector4& contact) {
     CVeskDataBase* a = GetActorById(actorA);
     CVeskDataBase* b = GetActorById(actorB);
-    if (a != nullptr) a->GetCollisionModule()->SetBodyValue(ContactScaled(contact, 0.5f));
-    if (b != nullptr) b->GetCollisionModule()->SetBodyValue(ContactScaled(contact, -0.5f));
+    if (a != nullptr) a->GetCollisionModule()->AddActorPush(ContactScaled(contact, 0.5f));
+    if (b != nullptr) b->GetCollisionModule()->AddActorPush(ContactScaled(contact, -0.5f));
 }
 
 void PullTowardReference(std::int32_t actorId, std::int32_t contactKind) {
     CVeskDataBase* actor = GetActorById(actorId);
     if (actor == nullptr) return;
     const CVeskModulePositionBase* position = actor->GetPositionModule();
-    actor->GetCollisionModule()->SetBodyFlag(contactKind, position->m_referencePoint - position->GetPosition());
+    actor->GetCollisionModule()->AddStageContact(contactKind, position->m_referencePoint - position->GetPosition());
 }
 
 void DispatchBodyContacts() {
@@ -307,5 +307,21 @@ void DispatchBodyContacts() {
             const float overlap = (reach - distance) / distance;
             PushBodiesApart(bodies[i].id, bodies[j].id, 0, 0, {dx * overlap, 0.0f, dz * overlap, 0.0f});
         }
+    }
+}
+
+void RouteBodyContact(const std::int32_t* values, const Vector4* vector) {
+    if (values == nullptr || vector == nullptr) return;
+    const auto isActor = [](std::int32_t tag) { return tag >= 0 && tag < static_cast<std::int32_t>(kNoUnitId); };
+    const auto isStage = [](std::int32_t group) { return group == 3 || group == 4; };
+    const auto isBody = [](std::int32_t group) { return group == 0 || group == 12; };
+    const std::int32_t tagA = values[0], idA = values[1], groupA = values[2];
+    const std::int32_t tagB = values[3], idB = values[4], groupB = values[5];
+    if (groupA == 0 && groupB == 0 && isActor(tagA) && isActor(tagB)) {
+        PushBodiesApart(tagA, tagB, idA, idB, *vector);
+    } else if (isBody(groupA) && isStage(groupB) && isActor(tagA)) {
+        ResolveBodyAgainstSurface(tagA, tagB, static_cast<std::uint32_t>(idB), static_cast<std::uint32_t>(idA), *vector);
+    } else if (isStage(groupA) && isBody(groupB) && isActor(tagB)) {
+        ResolveBodyAgainstSurface(tagB, tagA, static_cast<std::uint32_t>(idA), static_cast<std::uint32_t>(idB), *vector);
     }
 }

@@ -26,3 +26,9 @@ bool IsGentleSlope(const Vector4& normal);
 // radius about the position, in x and z) overlap are pushed apart by the overlap.
 // Runs on the stepping thread after the post-collision update.
 void DispatchBodyContacts();
+
+// The battle collision world's contact report of a frame, as far as it moves actors:
+// two actor bodies of group 0 push apart, an actor body against a stage object (groups
+// 3 and 4, tagged with its stage part) meets the surface. values are {tag, object id,
+// group} of each side; the vector is the report's.
+void RouteBodyContact(const std::int32_t* values, const Vector4* vector);

@@ -32,7 +32,7 @@ void CVeskDataBase::Setup(std::int32_t kind, std::int32_t id, std::int32_t group
     place->m_status = status;
     place->m_startPosition = position;
     place->m_startRotation = rotation;
-    place->Place(position);
+    place->Warp(position);
     place->m_rotation = rotation;
 }
 
@@ -113,16 +113,16 @@ void CVeskDataBase::PrepareDraw() {
     const std::uint64_t state = status->GetState();
     if ((state & kFrozen) == 0) GetActionModule()->PrepareDraw(position);
     GetModelModule()->UpdateTransform(position);
-    if ((state & (kNoCollision | kNoCollisionDraw)) == 0) GetCollisionModule()->PrepareDraw(position);
+    if ((state & (kNoCollision | kNoCollisionDraw)) == 0) GetCollisionModule()->UpdateContactStates(position);
     if ((state & kNoCollision) == 0) {
         const bool collisionDrawn = (state & kNoCollisionDraw) == 0;
         bool bringUp = (state & kNoVisibilityTest) != 0;
         if (!bringUp && collisionDrawn) {
             bringUp = !IsStageWorldActive() ||
                       GetActionWorld().CanUnitPassBetween(status->GetId(), position->GetPosition(),
-                                                          position->GetDrawPosition());
+                                                          position->GetSweepStart());
         }
-        if (bringUp) position->SetDrawPosition(position->GetPosition());
+        if (bringUp) position->SetSweepStart(position->GetPosition());
     }
     GetActionModule()->FinishDraw(status);
 }
@@ -156,7 +156,7 @@ void CVeskDataBase::FinishCollisionPrimitives() {
 }
 void CVeskDataBase::UpdatePostCollision() {
     if (!GetStatusModule()->TestState(kNoCollision | kNoCollisionDraw)) {
-        GetCollisionModule()->ResolveCollision(GetPositionModule(), 0);
+        GetCollisionModule()->ResolveCollision(GetPositionModule(), false);
     }
     PrepareDraw();
 }

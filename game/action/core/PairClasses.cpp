@@ -260,7 +260,7 @@ void CVeskPairLv1DeadUnit::Init() {
         m_second->GetModelModule()->CopyWholeModelState(from);
     }
     CVeskModulePositionBase* position = m_second->GetPositionModule();
-    position->Place(PositionOf(m_first));
+    position->Warp(PositionOf(m_first));
     position->m_rotation.y = WrapAngle(YawOfActor(m_first));
 }
 
@@ -509,7 +509,7 @@ void CVeskPairLv1RideUnit::Mount() {
     if (mountInput != nullptr) mountInput->SetSyncSource(m_first->GetInputModule());
     if (m_second->GetStatusModule()->GetKind() != 10) return;
     IActionWorld& world = GetActionWorld();
-    m_second->GetBehaviorModule()->SetArmsState(GetMountArmsState(m_second), 0);
+    m_second->GetBehaviorModule()->SetArmsState(GetMountArmsState(m_second));
     const std::int32_t player = PlayerOfActor(m_first);
     if (player >= 0) world.RequestRidingView(static_cast<std::uint32_t>(player));
     world.ShowMountPanel(IdOfActor(m_second) < 316 ? IndexOfActor(m_second) : kNoArmySlot);

@@ -494,7 +494,7 @@ bool IsActorBodyAorB(std::int32_t actorId) {
     CVeskDataBase* actor = GetActorById(actorId);
     if (actor == nullptr) return false;
     const CVeskModuleCollisionBase* collision = actor->GetCollisionModule();
-    return collision->IsBodyA() || collision->IsBodyB();
+    return collision->HasStagePush() || collision->WasLiftedThisFrame();
 }
 
 bool IsActorFreeToLaunch(std::int32_t actorId) {
@@ -502,7 +502,7 @@ bool IsActorFreeToLaunch(std::int32_t actorId) {
     if (actor == nullptr) return true;
     const CVeskModuleActionBase* action = actor->GetActionModule();
     if (action->QueryNodeAttribute(2) || action->QueryNodeAttribute(36) || action->QueryNodeAttribute(54)) return false;
-    return actor->GetPositionModule()->IsAtOrBelowGround(0.0f, 0.0f);
+    return actor->GetPositionModule()->IsAtGroundWithSpeed(0, 0.0f);
 }
 
 void RequestConditionOnLinkedUnit(std::int32_t unit, std::int32_t conditionId, float rate, std::int32_t value,

@@ -504,7 +504,7 @@ void CVeskModuleEffectItem::Update() {
         const GameParameterBlocks* blocks = GameParameterBlocks::GetInstance();
         const float settle = blocks != nullptr ? static_cast<float>(blocks->Get(2, 244)) / 1000.0f * 3.0f : 0.0f;
         const CVeskModuleActionBase* action = EffectAction(this);
-        const Vector4 v = position != nullptr ? position->GetVelocity() : kEffectNoRotation;
+        const Vector4 v = position != nullptr ? position->GetMoveTarget() : kEffectNoRotation;
         const float step = action != nullptr ? action->m_actionStep : 1.0f;
         if (kind == 0 && !money && settle > step * std::sqrt(v.x * v.x + v.z * v.z))
             (void)PlayEffectOnJoint(746, at, kEffectNoRotation, nullptr, 0, 1.0f, 0.0f, nullptr);

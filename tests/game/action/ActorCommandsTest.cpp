@@ -26,7 +26,7 @@ protected:
     }
     CVeskDataBase* UnitAt(std::int32_t id, Vector4 position) {
         CVeskDataBase* unit = MakeUnit(0, id);
-        unit->GetPositionModule()->Place(position);
+        unit->GetPositionModule()->Warp(position);
         return unit;
     }
     std::vector<std::int32_t> SlowedIds() {
@@ -176,10 +176,10 @@ TEST_F(ActorCommandsTest, FacingLooksAndVerticalVelocity) {
     LookAtPointB(0, {1.0f, 2.0f, 3.0f, 1.0f});
     EXPECT_EQ(modelA.m_lookSet[1], 0);
 
-    a->GetPositionModule()->SetVelocity({0.0f, 3.0f, 0.0f, 0.0f});
+    a->GetPositionModule()->SetMoveTarget({0.0f, 3.0f, 0.0f, 0.0f});
     AddActorVerticalVelocity(0, 2.0f);
     AddActorVerticalVelocity(9, 2.0f);
-    EXPECT_EQ(a->GetPositionModule()->GetVelocity().y, 5.0f);
+    EXPECT_EQ(a->GetPositionModule()->GetMoveTarget().y, 5.0f);
     SetActionValueB(0, 12);
     EXPECT_EQ(a->GetActionModule()->m_valueB, 12);
 }

@@ -235,7 +235,7 @@ TEST_F(ActorQueryExtrasTest, SphereVisibilityPerView) {
 
 TEST_F(ActorQueryExtrasTest, AttackObjectSnapshotForStageGimmicks) {
     CVeskDataBase* owner = MakeUnit(0, 2);
-    owner->GetPositionModule()->Place({0.0f, 0.0f, 0.0f, 1.0f});
+    owner->GetPositionModule()->Warp({0.0f, 0.0f, 0.0f, 1.0f});
     CVeskDataBase* shot = Actors().CreateFromSpawnRequest(Spawn(50));
     ASSERT_NE(shot, nullptr);
     static_cast<CVeskModuleStatusObject*>(shot->GetStatusModule())->SetOwnerActor(owner);
@@ -245,7 +245,7 @@ TEST_F(ActorQueryExtrasTest, AttackObjectSnapshotForStageGimmicks) {
     action.m_attackRecord = &record;
     action.m_actionStep = 2.0f;
     CVeskModulePositionBase* position = shot->GetPositionModule();
-    position->Place({4.0f, 0.0f, 0.0f, 1.0f});
+    position->Warp({4.0f, 0.0f, 0.0f, 1.0f});
     position->SetPosition({10.0f, 0.0f, 0.0f, 1.0f});
     const std::int32_t id = shot->GetStatusModule()->GetId();
 

@@ -64,12 +64,12 @@ protected:
     CVeskDataBase* Unit(std::int32_t id, std::int32_t job, const Vector4& at) {
         CVeskDataBase* unit = MakeUnit(0, id);
         unit->GetStatusModule()->SetJobIndex(job);
-        unit->GetPositionModule()->Place(at);
+        unit->GetPositionModule()->Warp(at);
         return unit;
     }
     CVeskDataBase* Object(std::int32_t kind, const Vector4& at) {
         CVeskDataBase* object = Actors().CreateFromSpawnRequest(Spawn(kind));
-        object->GetPositionModule()->Place(at);
+        object->GetPositionModule()->Warp(at);
         return object;
     }
     static RecordingAction& Action(CVeskDataBase* actor) {

@@ -199,16 +199,16 @@ TEST_F(MotionNodeAttacksTest, AKnockBackPushLeadsTowardTheAttackerForThirtyFrame
         {{0.0f, 0.0f, 0.0f, 1.0f}, 1.0f, {0.0f, 0.0f, 0.0f, 0.0f}, false},            // on the actor: no way to go
     };
     for (const Case& c : cases) {
-        m_unit->GetPositionModule()->Place({0.0f, 0.0f, 0.0f, 1.0f});
+        m_unit->GetPositionModule()->Warp({0.0f, 0.0f, 0.0f, 1.0f});
         m_unit->GetPositionModule()->ClearPush();
-        attacker->GetPositionModule()->Place(c.attackerAt);
+        attacker->GetPositionModule()->Warp(c.attackerAt);
         m_unitCtl->m_requestFlags = 0;
         m_unitCtl->StartKnockbackPush(attacker, c.strength);
         const CVeskModulePositionBase& p = *m_unit->GetPositionModule();
         EXPECT_NEAR(p.m_push.x, c.push.x, 1e-5f) << c.attackerAt.x << " " << c.attackerAt.y << " " << c.attackerAt.z;
         EXPECT_NEAR(p.m_push.y, c.push.y, 1e-5f) << c.attackerAt.y;
         EXPECT_NEAR(p.m_push.z, c.push.z, 1e-5f) << c.attackerAt.z;
-        EXPECT_EQ(p.m_pushFrames, c.pushed ? 30.0f : 0.0f);
+        EXPECT_EQ(p.m_pushFrames, c.pushed ? 30.0f : -1.0f); // -1: no push
         EXPECT_EQ((m_unitCtl->m_requestFlags & AtkBit(55)) != 0, c.pushed);
     }
 }

@@ -178,7 +178,7 @@ TEST_F(MotionNodeEventsTest, RateEventsStartControllerZeroWithoutRunningThePassA
 
 TEST_F(MotionNodeEventsTest, ObjectEventsQueueAroundTheActor) {
     CVeskModulePositionBase position;
-    position.Place({100.0f, 0.0f, 200.0f, 1.0f});
+    position.Warp({100.0f, 0.0f, 200.0f, 1.0f});
     m_ctl.m_position = &position;
     LoadEvents({NodeEvent(10, 30, 0, {5, 1, 2, 3}), NodeEvent(10, 31, 0, {6, 2, 90, 3}), NodeEvent(10, 30, 0, {200})});
     Pass(10.0f, 1.0f);

@@ -92,19 +92,22 @@ struct EntryBytes {
 
 class RecordingPosition : public CVeskModulePositionBase {
 public:
-    void AddVelocity(const Vector4& v) override { velocities.push_back(v); }
+    void AddMoveTarget(const Vector4& v) override { velocities.push_back(v); }
     void DecaySpeed(float a, float b) override { Note("DecaySpeed", a, b); }
-    void DecaySpeedB(float a) override { Note("DecaySpeedB", a, 0.0f); }
-    void DecayHorizontalSpeed(float a) override { Note("DecayHorizontalSpeed", a, 0.0f); }
-    void ApplyFall(float a) override { Note("ApplyFall", a, 0.0f); }
+    void AccelerateSpeed(float a) override { Note("AccelerateSpeed", a, 0.0f); }
+    void DecaySpeedByParameter(float a) override { Note("DecaySpeedByParameter", a, 0.0f); }
+    void SettleVerticalSpeed(float a) override { Note("SettleVerticalSpeed", a, 0.0f); }
     void AccelerateFall(float a, bool mode1) override { Note("AccelerateFall", a, mode1 ? 1.0f : 0.0f); }
-    void AccelerateFallB(float a) override { Note("AccelerateFallB", a, 0.0f); }
-    void StartJump() override { Note("StartJump", 0.0f, 0.0f); }
-    void EndFall() override {
-        Note("EndFall", 0.0f, 0.0f);
-        CVeskModulePositionBase::EndFall();
+    void AccelerateRise(float a) override { Note("AccelerateRise", a, 0.0f); }
+    void LiftMoveTargetToGround() override { Note("LiftMoveTargetToGround", 0.0f, 0.0f); }
+    void SnapMoveTargetToGround() override {
+        Note("SnapMoveTargetToGround", 0.0f, 0.0f);
+        CVeskModulePositionBase::SnapMoveTargetToGround();
     }
     Vector4 GetUpVector() const override { return up; }
+    float GetGroundHeight(std::int32_t /*mode*/ = 0) const override { return m_groundHeight; }
+    void SetGroundHeight(float h) override { m_groundHeight = h; }
+    float m_groundHeight = 0.0f;
     void Note(const char* name, float a, float b) { calls.push_back(name + (" " + std::to_string(a) + " " + std::to_string(b))); }
     Vector4 SumVelocity() const {
         Vector4 sum{0.0f, 0.0f, 0.0f, 0.0f};

@@ -113,7 +113,7 @@ TEST_F(MotionNodeMovementTest, AnActorBelowTheGroundEndsOnItWithinTheHeightBound
         m_ctl.UpdatePositionPost(&m_position);
         EXPECT_EQ(m_position.m_position.y, g[1]);
         EXPECT_FALSE(m_position.calls.empty());
-        EXPECT_EQ(m_position.calls.back().rfind("EndFall", 0), 0u);
+        EXPECT_EQ(m_position.calls.back().rfind("SnapMoveTargetToGround", 0), 0u);
     }
 }
 
@@ -167,12 +167,12 @@ TEST_F(MotionNodeMovementTest, GravityPicksTheDecayAndFallOfTheNodeKind) {
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {MoveBit(7) | MoveBit(20), 20, 80, {"DecaySpeedB 1.000000 0.000000", "AccelerateFall 1.000000 1.000000"}},
+        {MoveBit(7) | MoveBit(20), 20, 80, {"AccelerateSpeed 1.000000 0.000000", "AccelerateFall 1.000000 1.000000"}},
         // A gravity parameter of 0 leaves the airborne scale at 1.
-        {MoveBit(7) | MoveBit(20), 0, 80, {"DecaySpeedB 1.000000 0.000000", "AccelerateFall 0.500000 1.000000"}},
-        {MoveBit(7) | MoveBit(29), 20, 80, {"DecaySpeedB 0.000000 0.000000", "AccelerateFall 1.000000 1.000000"}},
-        {MoveBit(38), 20, 80, {"DecayHorizontalSpeed 1.000000 0.000000", "AccelerateFallB 1.000000 0.000000"}},
-        {0, 20, 80, {"DecaySpeed 1.000000 0.500000", "ApplyFall 1.000000 0.000000"}},
+        {MoveBit(7) | MoveBit(20), 0, 80, {"AccelerateSpeed 1.000000 0.000000", "AccelerateFall 0.500000 1.000000"}},
+        {MoveBit(7) | MoveBit(29), 20, 80, {"AccelerateSpeed 0.000000 0.000000", "AccelerateFall 1.000000 1.000000"}},
+        {MoveBit(38), 20, 80, {"DecaySpeedByParameter 1.000000 0.000000", "AccelerateRise 1.000000 0.000000"}},
+        {0, 20, 80, {"DecaySpeed 1.000000 0.500000", "SettleVerticalSpeed 1.000000 0.000000"}},
     };
     for (const Case& c : cases) {
         m_params[2] = c.gravity;

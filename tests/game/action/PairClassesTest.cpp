@@ -229,7 +229,7 @@ TEST_F(PairClassesTest, ASecondRiderIsRefusedAndNeverChangesTheMount) {
     EXPECT_EQ(m_world.calls, (std::vector<std::string>{"RidingView0", "ShowMountPanel"}));
     EXPECT_EQ(Pairs().GetPairedActorIdA(3), 1u);
     EXPECT_EQ(Pairs().GetPairedActorIdB(1), 3u);
-    mount->GetPositionModule()->Place({10.0f, 20.0f, 30.0f, 1.0f});
+    mount->GetPositionModule()->Warp({10.0f, 20.0f, 30.0f, 1.0f});
     Pairs().RunCollisionLevel(0);
     const Vector4 seat = rider->GetPositionModule()->GetMoveTarget();
     EXPECT_EQ(seat.x, 10.0f); // no seat offset: exactly on the mount
@@ -261,7 +261,7 @@ TEST_F(PairClassesTest, AnOrbitKeepsItsMinimumRadiusAndAStillActorDoesNotMove) {
         words.m_hasAttackWords = true;
         const std::int32_t attack[6] = {0, 0, 10, 150, 3, 1}; // no turn, pull 10, at least 150, horizontal
         std::copy(attack, attack + 6, words.m_attackWords);
-        caught->GetPositionModule()->Place({100.0f, 0.0f, 0.0f, 1.0f});
+        caught->GetPositionModule()->Warp({100.0f, 0.0f, 0.0f, 1.0f});
         caught->GetActionModule()->m_actionStep = c.caughtStep;
         ActionOf(caught).m_held = true;
         ASSERT_TRUE(Request(10, holder, caught));
@@ -280,7 +280,7 @@ TEST_F(PairClassesTest, AnOrbitKeepsItsMinimumRadiusAndAStillActorDoesNotMove) {
 
 TEST_F(PairClassesTest, ABodyTakesOverItsFallenUnitAndThePairEndsInItsFirstPass) {
     CVeskDataBase* unit = MakeUnit(0, 1);
-    unit->GetPositionModule()->Place({5.0f, 6.0f, 7.0f, 1.0f});
+    unit->GetPositionModule()->Warp({5.0f, 6.0f, 7.0f, 1.0f});
     unit->GetPositionModule()->m_rotation.y = 4.0f;
     RequestDeadUnitPair(unit);
     const PairCreateRequest* request = Pairs().GetRequest(0, 0);
@@ -303,7 +303,7 @@ TEST_F(PairClassesTest, TheTrapWithTheLargestKeyPullsAndTheEarlierWinsATie) {
     } const traps[] = {{0.0f, 1.0f}, {2.0f, 2.0f}, {2.0f, 3.0f}, {1.0f, 4.0f}};
     for (const Trap& t : traps) {
         CVeskDataBase* trap = Object(47);
-        trap->GetPositionModule()->Place({t.x, 0.0f, 0.0f, 1.0f});
+        trap->GetPositionModule()->Warp({t.x, 0.0f, 0.0f, 1.0f});
         Pairs().CreatePair(owner, trap, 12)->SetKey(t.key);
     }
     EXPECT_EQ(Pairs().GetTrapPullPoint(owner).x, 2.0f);

@@ -1,7 +1,8 @@
 #pragma once
-// Actors whose action answers the node attributes and attack words a test sets, whose
+// Actors (with a move target) whose action answers the node attributes and attack words a test sets, whose
 // input presses what the test says, over the real action system; a world that records
 // what the pairs ask of the battle; and a recording pair kind for the schedule.
+#include "game/action/actions/PositionModules.h"
 #include "game/action/core/ActionWorld.h"
 #include "game/action/core/PairClasses.h"
 #include "game/data/GameParameterBlocks.h"
@@ -59,13 +60,13 @@ public:
 };
 
 using PairTestUnit = CVeskDataTmpl<PairTestAction, CVeskModuleCollisionBase, PairTestInput, CVeskModuleModelBase,
-                                   CVeskModuleMotionBase, CVeskModulePositionBase, CVeskModuleEffectBase,
+                                   CVeskModuleMotionBase, CVeskModulePositionMot, CVeskModuleEffectBase,
                                    CVeskModuleBehaviorBase, CVeskModuleStatusUnitCommon>;
 using PairTestObject = CVeskDataTmpl<PairTestAction, CVeskModuleCollisionBase, PairTestInput, CVeskModuleModelBase,
-                                     CVeskModuleMotionBase, CVeskModulePositionBase, CVeskModuleEffectBase,
+                                     CVeskModuleMotionBase, CVeskModulePositionMot, CVeskModuleEffectBase,
                                      CVeskModuleBehaviorBase, CVeskModuleStatusObject>;
 using PairTestClone = CVeskDataTmpl<PairTestAction, CVeskModuleCollisionBase, PairTestInput, CVeskModuleModelBase,
-                                    CVeskModuleMotionBase, CVeskModulePositionBase, CVeskModuleEffectBase,
+                                    CVeskModuleMotionBase, CVeskModulePositionMot, CVeskModuleEffectBase,
                                     CVeskModuleBehaviorBase, CVeskModuleStatusCloneUnit>;
 const SActorFactory& PairTestActorFactory();
 

@@ -4,6 +4,7 @@
 // unit status, the rest the object status.
 #include "game/action/actions/ActionModuleBase.h"
 #include "game/action/actions/ModuleBases.h"
+#include "game/action/actions/PositionModules.h"
 #include "game/action/core/ActorManager.h"
 #include "game/action/core/Compositions.h"
 #include "game/action/core/DataTmpl.h"
@@ -119,7 +120,7 @@ public:
 };
 
 using RecordingUnit = CVeskDataTmpl<RecordingAction, RecordingCollision, CVeskModuleInput, CVeskModuleModelBase,
-                                    CVeskModuleMotionBase, CVeskModulePositionBase, CVeskModuleEffectBase,
+                                    CVeskModuleMotionBase, CVeskModulePositionMot, CVeskModuleEffectBase,
                                     CVeskModuleBehaviorBase, CVeskModuleStatusUnitCommon>;
 using RecordingObject = CVeskDataTmpl<RecordingAction, RecordingCollision, CVeskModuleInputBase, CVeskModuleModelBase,
                                       CVeskModuleMotionBase, CVeskModulePositionBase, CVeskModuleEffectBase,

@@ -62,8 +62,8 @@ protected:
 TEST_F(UnitNotificationsTest, TargetsTurnToFaceTheirAttacker) {
     CVeskDataBase* unit = MakeUnit(0, 2);
     CVeskDataBase* target = MakeUnit(0, 3);
-    unit->GetPositionModule()->Place({10.0f, 0.0f, 0.0f, 1.0f});
-    target->GetPositionModule()->Place({0.0f, 0.0f, 0.0f, 1.0f});
+    unit->GetPositionModule()->Warp({10.0f, 0.0f, 0.0f, 1.0f});
+    target->GetPositionModule()->Warp({0.0f, 0.0f, 0.0f, 1.0f});
     NotifyUnitTarget(2, 3);
     EXPECT_EQ(m_world.targets, (std::vector<std::int32_t>{3}));
     EXPECT_NEAR(target->GetPositionModule()->m_rotation.y, 1.5707964f, 1e-6f); // atan2(10, 0)

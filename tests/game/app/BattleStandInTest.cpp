@@ -58,9 +58,10 @@ TEST_F(BattleStandInTest, TheStoryModeRunsOneActionFramePerStep) {
     for (std::uint32_t step = 0; step < kPlaceholderFrameSteps; ++step) expected.push_back("CVeskModelSystem::BeginFrame");
     expected.push_back("CVeskPairManager::Reset");
     EXPECT_EQ(g_actionCalls, expected);
-    // The stand-in's two units, placed 100 apart inside each other's body reach, were
-    // pushed apart by the frames' contact pass.
-    EXPECT_GT(GetLastStandInSeparation(), 100.0f);
+    // The stand-in's two units stand 100 apart inside each other's body reach; their
+    // bodies live in the collision world, which start-up did not make here, so no
+    // contact moved them (the next test pushes them apart over the world).
+    EXPECT_EQ(GetLastStandInSeparation(), 100.0f);
     // Without the data's test battle no unit type stands ready: nothing spawns.
     EXPECT_EQ(GetLastStandInUnitLife().spawned, 0);
     // The scene made its own action system (start-up did not run) and took it down.

@@ -157,7 +157,7 @@ TEST_F(ActorCastsTest, PositionsWithoutAModelAreThePositionModules) {
     // The pull moves x and z by draw - target unless the module is fixed; the height
     // is clamped either way.
     CVeskModulePositionBase* module = unit->GetPositionModule();
-    module->m_drawPosition = {10.0f, 0.0f, 10.0f, 1.0f};
+    module->SetSweepStart({10.0f, 0.0f, 10.0f, 1.0f});
     module->m_position.y = 40000.0f;
     PullPositionTowards(module, {4.0f, 0.0f, 7.0f, 1.0f});
     EXPECT_EQ(module->m_position.x, 7.0f);
@@ -175,11 +175,11 @@ TEST_F(ActorCastsTest, AUnitThatLandsInAClosedAreaKeepsItsDrawPosition) {
     // Area 0 (where positions fall without an area grid) has state 0: closed.
     SetActorPositionChecked(3, {5.0f, 0.0f, 5.0f, 1.0f});
     EXPECT_EQ(unit->GetPositionModule()->GetPosition().x, 5.0f);
-    EXPECT_EQ(unit->GetPositionModule()->GetDrawPosition().x, 1.0f);
+    EXPECT_EQ(unit->GetPositionModule()->GetSweepStart().x, 1.0f);
     m_battle->GetArea(0)->state = 1;
-    unit->GetPositionModule()->m_drawPosition = {2.0f, 0.0f, 2.0f, 1.0f};
+    unit->GetPositionModule()->SetSweepStart({2.0f, 0.0f, 2.0f, 1.0f});
     SetActorPositionChecked(3, {6.0f, 0.0f, 6.0f, 1.0f});
-    EXPECT_EQ(unit->GetPositionModule()->GetDrawPosition().x, 2.0f);
+    EXPECT_EQ(unit->GetPositionModule()->GetSweepStart().x, 2.0f);
     EXPECT_EQ(unit->GetPositionModule()->GetPosition().x, 6.0f);
 }
 

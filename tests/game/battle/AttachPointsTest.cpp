@@ -2,6 +2,7 @@
 // and attachment entries, body-part percentages, pushing primitives, and the matrix of
 // an attack shape riding on a body part.
 #include "game/action/core/AttachPoints.h"
+#include "game/action/actions/PositionModules.h"
 #include "game/action/AttackRecordView.h"
 #include "game/action/KeyframeTracks.h"
 #include "game/action/core/ActorCasts.h"
@@ -79,8 +80,10 @@ public:
     std::int32_t primitiveKind = -1;
 };
 
+// Units keep their ground in the height template.
+using AttachPosition = CVeskModulePositionHeightTmpl<CVeskModulePositionMCol, CVeskFuncPositionHeight>;
 using AttachUnit = CVeskDataTmpl<AttachAction, AttachCollision, CVeskModuleInputBase, AttachModel, CVeskModuleMotionBase,
-                                 CVeskModulePositionBase, CVeskModuleEffectBase, CVeskModuleBehaviorBase,
+                                 AttachPosition, CVeskModuleEffectBase, CVeskModuleBehaviorBase,
                                  CVeskModuleStatusUnitCommon>;
 
 CVeskDataBase* ConstructAttachUnit(std::int32_t kind, void* block) {
@@ -375,7 +378,7 @@ TEST_F(AttachPointsTest, FreeToLaunchOnTheGroundUnlessTheNodeHoldsTheActor) {
         {"another attribute", 4.0f, 3, true},
     };
     CVeskModulePositionBase* place = m_unit->GetPositionModule();
-    place->m_groundHeight = 4.0f;
+    place->SetGroundHeight(4.0f);
     for (const SCase& c : cases) {
         place->m_position.y = c.y;
         ActionOf(m_unit).answeredCode = c.code;

@@ -69,7 +69,7 @@ protected:
         army.SetHp(100);
         m_battle->SetActorArmySlot(static_cast<std::uint32_t>(id), armySlot);
         CVeskDataBase* actor = MakeUnit(kind, id);
-        if (actor != nullptr) actor->GetPositionModule()->Place(position);
+        if (actor != nullptr) actor->GetPositionModule()->Warp(position);
         return actor;
     }
     // An attack object of kind 47 owned by the actor.
@@ -79,7 +79,7 @@ protected:
         if (shot == nullptr) return nullptr;
         auto* status = static_cast<CVeskModuleStatusObject*>(shot->GetStatusModule());
         status->SetOwnerActor(owner);
-        shot->GetPositionModule()->Place(position);
+        shot->GetPositionModule()->Warp(position);
         return shot;
     }
 

@@ -1,6 +1,8 @@
 // Bodies pushed apart by their weights and the rules that change them, and bodies
 // against surfaces: stepped over when low, handed on otherwise.
 #include "game/action/actions/ActionTimeState.h"
+#include "game/action/actions/CollisionModules.h"
+#include "game/action/actions/PositionModules.h"
 #include "game/action/core/ActionStage.h"
 #include "game/action/core/BodyContacts.h"
 #include "game/action/core/StateBits.h"
@@ -23,7 +25,13 @@ protected:
         // cases start from a plain battle.
         SetActionStateFlags(0);
     }
-    Vector4 PushOf(CVeskDataBase* actor) { return actor->GetCollisionModule()->m_bodyPush; }
+    static const CVeskModuleCollisionPBPrim::SContactRecord& RecordOf(CVeskDataBase* actor) {
+        return static_cast<CVeskModuleCollisionPBPrim*>(actor->GetCollisionModule())->GetContactRecord();
+    }
+    Vector4 PushOf(CVeskDataBase* actor) { return RecordOf(actor).push; }
+    // The push-back keeps horizontal sums only, and clears them with each frame's
+    // UpdateActive.
+    static void ClearContacts(CVeskDataBase* actor) { actor->GetCollisionModule()->UpdateActive(); }
     void SetActionStateFlags(std::uint32_t flags) {
         ClearNextStateFlags(0xFFFFFFFFu);
         SetNextStateFlags(flags);
@@ -37,13 +45,12 @@ protected:
 TEST_F(BodyContactsTest, EqualWeightsMoveBothByHalfInOppositeDirections) {
     PushBodiesApart(1, 2, 0, 0, m_contact);
     EXPECT_EQ(PushOf(m_a).x, 5.0f);
-    EXPECT_EQ(PushOf(m_a).y, 2.0f);
-    EXPECT_EQ(PushOf(m_a).w, 1.0f);
+    EXPECT_EQ(PushOf(m_a).y, 0.0f);
     EXPECT_EQ(PushOf(m_b).x, -5.0f);
     EXPECT_EQ(PushOf(m_b).z, 1.0f);
-    EXPECT_EQ(PushOf(m_b).w, 1.0f);
+    EXPECT_EQ(RecordOf(m_a).pushCount, 1u);
     // The same actor twice: nothing.
-    m_a->GetCollisionModule()->m_bodyPush = {};
+    ClearContacts(m_a);
     PushBodiesApart(1, 1, 0, 0, m_contact);
     EXPECT_EQ(PushOf(m_a).x, 0.0f);
 }
@@ -53,8 +60,10 @@ TEST_F(BodyContactsTest, ADifferenceOfBaseOrMoreLeavesTheHeavierWhereItIs) {
         float wA, wB, shareA, shareB;
     } kCases[] = {{150.0f, 50.0f, 0.0f, -1.0f}, {0.0f, 300.0f, 1.0f, 0.0f}, {75.0f, 25.0f, 0.25f, -0.75f}};
     for (const auto& c : kCases) {
-        m_a->GetCollisionModule()->m_pushWeight = c.wA;
-        m_b->GetCollisionModule()->m_pushWeight = c.wB;
+        ClearContacts(m_a);
+        ClearContacts(m_b);
+        m_a->GetCollisionModule()->SetContactOwner(static_cast<std::int32_t>(c.wA));
+        m_b->GetCollisionModule()->SetContactOwner(static_cast<std::int32_t>(c.wB));
         PushBodiesApart(1, 2, 0, 0, {4.0f, 0.0f, 0.0f, 1.0f});
         EXPECT_EQ(PushOf(m_a).x, 4.0f * c.shareA) << c.wA << " " << c.wB;
         EXPECT_EQ(PushOf(m_b).x, 4.0f * c.shareB) << c.wA << " " << c.wB;
@@ -73,10 +82,14 @@ TEST_F(BodyContactsTest, APlayerPushingAFriendStaysUnlessActionStateBit1Reverses
     EXPECT_NE(m_b->GetCollisionModule()->m_flags & (1u << 6), 0u);
     // Against an enemy the player's weight stays its own.
     m_battle->GetArmy(2).SetSide(1);
+    ClearContacts(m_a);
+    ClearContacts(m_b);
     PushBodiesApart(1, 2, 0, 0, m_contact);
     EXPECT_EQ(PushOf(m_a).x, 5.0f);
     m_battle->GetArmy(2).SetSide(0);
     SetActionStateFlags(actionflags::kFlatScenario);
+    ClearContacts(m_a);
+    ClearContacts(m_b);
     PushBodiesApart(1, 2, 0, 0, m_contact);
     EXPECT_EQ(PushOf(m_a).x, 10.0f);
     EXPECT_EQ(PushOf(m_b).x, 0.0f);
@@ -85,15 +98,16 @@ TEST_F(BodyContactsTest, APlayerPushingAFriendStaysUnlessActionStateBit1Reverses
 
 TEST_F(BodyContactsTest, SplitAndPullHandTheirVectorsOn) {
     SplitPushEvenly(1, 2, m_contact);
-    EXPECT_EQ(m_a->GetCollisionModule()->m_bodyValue.x, 5.0f);
-    EXPECT_EQ(m_b->GetCollisionModule()->m_bodyValue.x, -5.0f);
+    EXPECT_EQ(RecordOf(m_a).actorPush.x, 5.0f);
+    EXPECT_EQ(RecordOf(m_b).actorPush.x, -5.0f);
     CVeskModulePositionBase* place = m_a->GetPositionModule();
     place->m_position = {1.0f, 2.0f, 3.0f, 1.0f};
     place->m_referencePoint = {4.0f, 2.0f, 1.0f, 1.0f};
     PullTowardReference(1, 7);
-    EXPECT_EQ(m_a->GetCollisionModule()->m_bodyFlagKind, 7);
-    EXPECT_EQ(m_a->GetCollisionModule()->m_bodyFlagVector.x, 3.0f);
-    EXPECT_EQ(m_a->GetCollisionModule()->m_bodyFlagVector.z, -2.0f);
+    // Without a stage every part is a plain wall: the pull is a stage push.
+    EXPECT_EQ(RecordOf(m_a).stagePushCount, 1u);
+    EXPECT_EQ(RecordOf(m_a).stagePush.x, 3.0f);
+    EXPECT_EQ(RecordOf(m_a).stagePush.z, -2.0f);
 }
 
 TEST_F(BodyContactsTest, ALowSurfaceIsSteppedOverAndAHighOneHandedOn) {
@@ -109,18 +123,18 @@ TEST_F(BodyContactsTest, ALowSurfaceIsSteppedOverAndAHighOneHandedOn) {
     box.centre.y = 40.0f;
     const std::uint32_t high = RegisterOrientedBox(box, 0, kBattleCollisionOnly); // top at 55
     UpdateBattleCollisionWorld();
-    m_a->GetPositionModule()->m_groundHeight = 0.0f;
+    m_a->GetPositionModule()->SetGroundHeight(0.0f);
     ResolveBodyAgainstSurface(1, 4, low, 0, m_contact);
-    EXPECT_EQ(m_a->GetCollisionModule()->m_bodyFlagKind, -1);
+    EXPECT_EQ(RecordOf(m_a).stagePushCount, 0u);
     // Above the tolerance: the probe finds nothing in the way and the contact goes on.
     ResolveBodyAgainstSurface(1, 4, high, 0, m_contact);
-    EXPECT_EQ(m_a->GetCollisionModule()->m_bodyFlagKind, 4);
-    EXPECT_EQ(m_a->GetCollisionModule()->m_bodyFlagVector.x, 10.0f);
+    EXPECT_EQ(RecordOf(m_a).stagePushCount, 1u);
+    EXPECT_EQ(RecordOf(m_a).stagePush.x, 10.0f);
     // A surface of the actor's own ground kind is left alone.
-    m_a->GetCollisionModule()->m_bodyFlagKind = -1;
-    m_a->GetPositionModule()->m_groundMaterialId = 4;
+    ClearContacts(m_a);
+    dynamic_cast<CVeskFuncPositionHeight*>(m_a->GetPositionModule())->m_groundMaterialId = 4;
     ResolveBodyAgainstSurface(1, 4, high, 0, m_contact);
-    EXPECT_EQ(m_a->GetCollisionModule()->m_bodyFlagKind, -1);
+    EXPECT_EQ(RecordOf(m_a).stagePushCount, 0u);
 }
 
 TEST(BodyContactSlopes, GentleMeansTiltedUnderFortyDegrees) {
@@ -136,8 +150,8 @@ namespace {
 
 TEST_F(BodyContactsTest, TheFramesContactPassPushesOverlappingBodiesApart) {
     // Unit shape radius is 200 at scale 100: two units 300 apart overlap by 100.
-    m_a->GetPositionModule()->Place({1000.0f, 0.0f, 1000.0f, 1.0f});
-    m_b->GetPositionModule()->Place({1300.0f, 0.0f, 1000.0f, 1.0f});
+    m_a->GetPositionModule()->Warp({1000.0f, 0.0f, 1000.0f, 1.0f});
+    m_b->GetPositionModule()->Warp({1300.0f, 0.0f, 1000.0f, 1.0f});
     CVeskDataBase* far = PlaceUnit(3, 3, 0, {5000.0f, 0.0f, 5000.0f, 1.0f});
     RunActionPostCollisionPhase();
     EXPECT_EQ(PushOf(m_a).x, 0.0f); // collides with nothing yet
