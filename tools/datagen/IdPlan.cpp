@@ -33,6 +33,7 @@ const char* WriterName(Writer writer) {
     case Writer::StageOccluders: return "stage occluders";
     case Writer::UiShaders: return "UI shaders";
     case Writer::CommonSheet: return "common sheet";
+    case Writer::FontPages: return "font pages";
     }
     return "?";
 }

@@ -28,6 +28,7 @@ enum class Writer : std::uint8_t {
     StageOccluders,   // 6448: the stand-in stage's occluder file
     UiShaders,        // 64: the UI's shader file
     CommonSheet,      // 65..71: the common UI sprite sheet per language
+    FontPages,        // 72..74: the Latin, Korean and Traditional Chinese font pages
 };
 
 struct IdRange {
@@ -60,6 +61,7 @@ inline constexpr IdRange kIdPlan[] = {
     {6448, 6448, Writer::StageOccluders},
     {64, 64, Writer::UiShaders},
     {65, 71, Writer::CommonSheet},
+    {72, 74, Writer::FontPages},
 };
 
 // Reserved, not yet written: the main motion pack, which the character's walk cycle
