@@ -705,6 +705,13 @@ const char* CTextDrawer::SkipAfterBreak(const char* p) const {
 float CTextDrawer::WordWidth(const char* from, float scale) {
     if (!*from || *from == '\n') return 0.0f;
     if (*from == ' ' && !FrenchSpaceJoins(from)) return spaceWidth * scale;
+    // A pending capital changes the first width: only a look-ahead without one, or one
+    // from inside the word that was measured with it spent, reads the cache.
+    if (m_word.start && from >= m_word.start && from < m_word.end && scale == m_word.scale && !IsGlyphSkipped() &&
+        !m_tags.capitalizeNext && (from != m_word.start || !m_word.capital))
+        return m_word.total - m_word.prefix[from - m_word.start];
+    const bool cacheable = !IsGlyphSkipped();
+    bool plain = cacheable;
     // The look-ahead gives back what it changes; the whole tag state is copied only
     // once a tag is met, as plain characters change the capital flag alone.
     const std::uint8_t capital = m_tags.capitalizeNext;
@@ -715,12 +722,16 @@ float CTextDrawer::WordWidth(const char* from, float scale) {
     float width = 0.0f;
     const char* p = from;
     while (*p && *p != '\n') {
+        const std::ptrdiff_t offset = p - from;
+        if (plain && offset <= static_cast<std::ptrdiff_t>(kWorkBytes)) m_word.prefix[offset] = width;
+        else plain = false;
         if (*p == ' ') {
             if (!FrenchSpaceJoins(p)) break;
             width += IsGlyphSkipped() ? 0.0f : spaceWidth * scale;
             ++p;
             continue;
         }
+        if (*p == kEsc) plain = false;
         if (*p == kEsc && !savedAll) {
             saved = m_tags;
             savedAll = true;
@@ -739,6 +750,15 @@ float CTextDrawer::WordWidth(const char* from, float scale) {
     if (savedAll) m_tags = saved;
     m_tags.capitalizeNext = capital;
     m_measuring = measuring;
+    if (plain) {
+        m_word.capital = capital;
+        m_word.start = from;
+        m_word.end = p;
+        m_word.scale = scale;
+        m_word.total = width;
+    } else {
+        m_word.start = nullptr;
+    }
     return width;
 }
 
@@ -773,6 +793,7 @@ std::uint32_t CTextDrawer::Measure(const char* text, const float size[2], float 
         text = work;
     }
     ResetTagState();
+    m_word.start = nullptr;
     if (latin) m_tags.capitalizeNext = capitalize ? 1 : 0;
     const bool measuring = m_measuring;
     m_measuring = true;
@@ -983,6 +1004,7 @@ std::uint32_t CTextDrawer::Draw(CPrimSprt* sprites, const char* text, std::uint3
             }
         }
         ResetTagState();
+        m_word.start = nullptr;
         if (latin) m_tags.capitalizeNext = capitalizeFirst;
         float blockWidth = extent[0];
         if (latin && centerEachLine && align == 1) blockWidth = MeasureLineWidth(text);

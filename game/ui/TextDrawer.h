@@ -221,6 +221,18 @@ private:
     TagState m_tags{};
     bool m_noFontLogged = false;
     bool m_measuring = false; // colour tags change nothing while measuring or looking ahead
+    // The look-ahead over a word of plain glyphs, kept so that each later position of
+    // the same word answers from it instead of walking the rest again. Emptied at the
+    // start of every Measure and Draw.
+    struct WordCache {
+        const char* start;
+        const char* end;
+        float scale;
+        float total;
+        std::uint8_t capital; // measured with a capital pending
+        float prefix[kWorkBytes + 1]; // width before each byte offset of a character
+    };
+    WordCache m_word{};
 
     void* m_glyphCache = nullptr;
     std::uint32_t m_glyphCacheEntries = 0;

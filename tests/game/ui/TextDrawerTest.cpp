@@ -147,6 +147,34 @@ TEST(TextDrawer, LatinLayoutBreaksWordsAndDropsTheBreakingSpace) {
     }
 }
 
+TEST(TextDrawer, WordLookAheadAnswersAlikeWithAndWithoutTags) {
+    // A reset tag before every word adds nothing but makes each look-ahead walk the
+    // word: the layout must not change (an over-long word would differ, the tag being
+    // one more place to break at).
+    TextDrawerLanguage t(kLanguageEnglish);
+    std::string plain, tagged;
+    for (int i = 0; i < 40; ++i) {
+        const std::string word(static_cast<std::size_t>(3 + i % 7), static_cast<char>('a' + i % 26));
+        plain += word + (i % 9 == 8 ? "\n" : " ");
+        tagged += "\x1BR" + word + (i % 9 == 8 ? "\n" : " ");
+    }
+    for (float size : {32.0f, 27.3f}) {
+        Sprites a, b;
+        static CPrimSprt bigA[512], bigB[512];
+        t.Begin(size);
+        t.drawer->wrapWidth = 700;
+        const std::uint32_t usedA = t.drawer->Draw(bigA, plain.c_str(), 512);
+        t.Begin(size);
+        t.drawer->wrapWidth = 700;
+        const std::uint32_t usedB = t.drawer->Draw(bigB, tagged.c_str(), 512);
+        ASSERT_EQ(usedA, usedB);
+        for (std::uint32_t i = 0; i < usedA; ++i) {
+            ASSERT_FLOAT_EQ(bigA[i].rect[0], bigB[i].rect[0]) << size << " sprite " << i;
+            ASSERT_FLOAT_EQ(bigA[i].rect[1], bigB[i].rect[1]) << size << " sprite " << i;
+        }
+    }
+}
+
 TEST(TextDrawer, FrenchPunctuationTakesABlankBeforeIt) {
     TextDrawerLanguage t(kLanguageFrench);
     Sprites out;
