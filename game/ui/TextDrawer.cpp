@@ -71,22 +71,7 @@ bool IsMarkScaledByTwelve(std::uint32_t code) { return code >= 30 && code <= 32;
 
 } // namespace
 
-void AppendBoundedText(char* dst, std::uint32_t capacity, const char* src) {
-    std::size_t used = std::strlen(dst);
-    for (; *src && used + 1 < capacity; ++src) dst[used++] = *src;
-    // A cut inside a UTF-8 sequence drops the partial character.
-    std::size_t j = used;
-    while (j > 0 && (static_cast<unsigned char>(dst[j - 1]) & 0xC0) == 0x80) --j;
-    if (j > 0 && static_cast<unsigned char>(dst[j - 1]) >= 0xC0 &&
-        j - 1 + DrawerUtf8Length(static_cast<unsigned char>(dst[j - 1])) > used)
-        used = j - 1;
-    dst[used] = '\0';
-}
-
-namespace {
-
-// The length that keeps the text's last character whole within `length` bytes.
-std::uint32_t CharacterBoundary(const char* text, std::uint32_t length) {
+std::uint32_t Utf8CutLength(const char* text, std::uint32_t length) {
     std::uint32_t j = length;
     while (j > 0 && (static_cast<unsigned char>(text[j - 1]) & 0xC0) == 0x80) --j;
     if (j > 0 && static_cast<unsigned char>(text[j - 1]) >= 0xC0 &&
@@ -94,6 +79,14 @@ std::uint32_t CharacterBoundary(const char* text, std::uint32_t length) {
         return j - 1;
     return length;
 }
+
+void AppendBoundedText(char* dst, std::uint32_t capacity, const char* src) {
+    std::uint32_t used = static_cast<std::uint32_t>(std::strlen(dst));
+    for (; *src && used + 1 < capacity; ++src) dst[used++] = *src;
+    dst[Utf8CutLength(dst, used)] = '\0';
+}
+
+namespace {
 
 } // namespace
 
@@ -788,7 +781,7 @@ std::uint32_t CTextDrawer::Measure(const char* text, const float size[2], float 
     if (latin && !raw) {
         std::memset(work, 0, sizeof work);
         std::strncpy(work, text, kWorkBytes - 1);
-        work[CharacterBoundary(work, static_cast<std::uint32_t>(std::strlen(work)))] = '\0';
+        work[Utf8CutLength(work, static_cast<std::uint32_t>(std::strlen(work)))] = '\0';
         PreprocessTags(work, kWorkBytes, nullptr);
         text = work;
     }
@@ -973,7 +966,7 @@ std::uint32_t CTextDrawer::Draw(CPrimSprt* sprites, const char* text, std::uint3
     if (text && latin && !raw) {
         std::memset(work, 0, sizeof work);
         std::strncpy(work, text, kWorkBytes - 1);
-        work[CharacterBoundary(work, static_cast<std::uint32_t>(std::strlen(work)))] = '\0';
+        work[Utf8CutLength(work, static_cast<std::uint32_t>(std::strlen(work)))] = '\0';
         PreprocessTags(work, kWorkBytes, nullptr);
         text = work;
     }

@@ -13,6 +13,8 @@
 
 // Appends src to dst (capacity bytes, terminated), a cut UTF-8 character dropped whole.
 void AppendBoundedText(char* dst, std::uint32_t capacity, const char* src);
+// The length at most `length` that ends on a whole UTF-8 character.
+std::uint32_t Utf8CutLength(const char* text, std::uint32_t length);
 
 // One decoded character; callers zero it first.
 struct DecodedChar {

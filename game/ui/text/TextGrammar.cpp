@@ -51,13 +51,7 @@ std::uint32_t PassLimit(std::uint32_t size) { return std::min(size, CTextDrawer:
 
 // Ends the output on a character boundary, terminated, and copies it back within size.
 void FinishPass(char* text, std::uint32_t size, char* work, std::uint32_t o) {
-    std::uint32_t j = o;
-    while (j > 0 && (static_cast<unsigned char>(work[j - 1]) & 0xC0) == 0x80) --j;
-    if (j > 0) {
-        const unsigned char lead = static_cast<unsigned char>(work[j - 1]);
-        const std::uint32_t length = lead >= 0xFC ? 6 : lead >= 0xF8 ? 5 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        if (j - 1 + length > o) o = j - 1;
-    }
+    o = Utf8CutLength(work, o);
     work[o] = '\0';
     std::memcpy(text, work, std::min<std::uint32_t>(o + 1, size));
 }
