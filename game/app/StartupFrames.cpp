@@ -57,6 +57,10 @@ void StartupLoadingIcon::Step(float deltaSeconds) {
     if (CPrimDrawList* list = CPrimDrawList::Get()) list->Add(sprites, CPrimDrawList::kNoLayer);
 }
 
+void CStartupFrame::Draw() {
+    if (CPrimDrawList* list = CPrimDrawList::Get()) list->DrawLayer(CPrimDrawList::kNoLayer);
+}
+
 // --- the empty back-read job ---
 
 CStartupBackReadFrame::~CStartupBackReadFrame() { m_thread.Stop(); }

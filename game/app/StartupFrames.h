@@ -29,7 +29,8 @@ public:
     virtual void StartupBegin() = 0;
     virtual void StartupEnd() {}
     bool IsFinished() override { return GetEndState() != kRunning; }
-    void Draw() override {}
+    // The loading icon is queued without a layer: the frame's own draw shows it.
+    void Draw() override;
     const StartupLoadingIcon& Icon() const { return m_icon; }
 
 protected:

@@ -315,16 +315,20 @@ bool BuildFontPage(std::uint32_t id, std::vector<std::uint8_t>* file, std::strin
     return false;
 }
 
-bool WriteFontPages(EntrySink& sink) {
+bool CachedFontPage(std::uint32_t id, std::vector<std::uint8_t>* file, std::string& error) {
     const std::string folder = FontPageCacheFolder();
+    const std::string path = folder + "/" + CacheName(id);
+    if (ReadCached(path, file)) return true;
+    if (!BuildFontPage(id, file, error)) return false;
+    WriteCached(folder, path, *file);
+    return true;
+}
+
+bool WriteFontPages(EntrySink& sink) {
     for (std::uint32_t id : {kLatinFontPageId, kKoreanFontPageId, kChineseFontPageId}) {
-        const std::string path = folder + "/" + CacheName(id);
         std::vector<std::uint8_t> bytes;
-        if (!ReadCached(path, &bytes)) {
-            std::string error;
-            if (!BuildFontPage(id, &bytes, error)) return sink.Fail(error);
-            WriteCached(folder, path, bytes);
-        }
+        std::string error;
+        if (!CachedFontPage(id, &bytes, error)) return sink.Fail(error);
         if (!sink.PutCompressed(Writer::FontPages, id, std::move(bytes))) return false;
     }
     return true;

@@ -20,6 +20,8 @@ constexpr std::uint32_t kChineseFontPageId = 74;
 // Draws one page (72, 73 or 74) into a texture file; false with a message when a font
 // is missing, a code does not convert or a glyph is found in no font.
 bool BuildFontPage(std::uint32_t id, std::vector<std::uint8_t>* file, std::string& error);
+// The page from the cache folder, drawn and kept there first when missing.
+bool CachedFontPage(std::uint32_t id, std::vector<std::uint8_t>* file, std::string& error);
 // The cache folder: OVT_FONT_CACHE when set, else the build's own.
 std::string FontPageCacheFolder();
 bool WriteFontPages(EntrySink& sink);
