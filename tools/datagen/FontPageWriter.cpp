@@ -4,6 +4,7 @@
 #include "platform/TextCodePage.h"
 #include "tools/datagen/EntrySink.h"
 #include "tools/fixtures/BlockEncoder.h"
+#include "tools/fixtures/ChunkedZlibWriter.h"
 #include "tools/fixtures/G1tWriter.h"
 
 #include <ft2build.h>
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #ifndef OVT_FONT_CACHE_DIR
 #define OVT_FONT_CACHE_DIR "/tmp"
@@ -325,11 +327,31 @@ bool CachedFontPage(std::uint32_t id, std::vector<std::uint8_t>* file, std::stri
 }
 
 bool WriteFontPages(EntrySink& sink) {
-    for (std::uint32_t id : {kLatinFontPageId, kKoreanFontPageId, kChineseFontPageId}) {
+    // Compressed once per process: programs and tests that build the archive again and
+    // again pay for the 36 MB of pages once.
+    struct Stored {
         std::vector<std::uint8_t> bytes;
-        std::string error;
-        if (!CachedFontPage(id, &bytes, error)) return sink.Fail(error);
-        if (!sink.PutCompressed(Writer::FontPages, id, std::move(bytes))) return false;
+        std::uint32_t size = 0;
+    };
+    static std::mutex lock;
+    static Stored stored[3];
+    const std::uint32_t ids[3] = {kLatinFontPageId, kKoreanFontPageId, kChineseFontPageId};
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        std::vector<std::uint8_t> entry;
+        std::uint32_t size = 0;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            if (stored[i].bytes.empty()) {
+                std::vector<std::uint8_t> page;
+                std::string error;
+                if (!CachedFontPage(ids[i], &page, error)) return sink.Fail(error);
+                stored[i].size = static_cast<std::uint32_t>(page.size());
+                stored[i].bytes = fixtures::BuildChunkedZlib(page.data(), page.size(), kEntryChunkSize);
+            }
+            entry = stored[i].bytes;
+            size = stored[i].size;
+        }
+        if (!sink.PutStored(Writer::FontPages, ids[i], std::move(entry), size)) return false;
     }
     return true;
 }
