@@ -1,9 +1,11 @@
 #include "game/ui/FreeWin.h"
 
 #include "game/data/GameTextSet.h"
+#include "game/sound/SoundPlay.h"
 #include "game/ui/TextDrawer.h"
 #include "game/ui/prim/PrimDrawList.h"
 #include "game/ui/text/CommonSheet.h"
+#include "source/system/PadManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +32,7 @@ void CFreeWin::Reset() {
 }
 
 void CFreeWin::Open(bool atOnce) {
+    if (!atOnce && m_state != kOpen) PlaySystemSE8();
     m_answer = 0;
     m_confirm = 0;
     m_step = 0;
@@ -48,6 +51,10 @@ void CFreeWin::CloseAtOnce() {
 }
 
 void CFreeWin::Update() {
+    if (m_state == kOpen) {
+        if (m_question) ReadChoice();
+        return;
+    }
     if (!IsAnimating()) return;
     if (++m_step < kAnimationSteps) return;
     m_step = 0;
@@ -57,6 +64,32 @@ void CFreeWin::Update() {
     }
     m_state = kClosed;
     if (m_callback) m_callback(m_userData);
+}
+
+// Pad 0's fresh presses answer a shown question: decide takes the choice under the
+// cursor (2 the first, 3 the second), cancel answers 4, left and right move the cursor.
+void CFreeWin::ReadChoice() {
+    if (m_answer == 2 || m_answer == 3 || m_answer == 4) return;
+    const CPadManager* pads = CPadManager::Instance();
+    if (!pads) return;
+    if (pads->IsDecidePressed(0)) {
+        m_answer = m_cursor == 1 ? 3 : 2;
+        if (m_answer == 2) PlayDecideSE();
+        else PlayCursorSE();
+        return;
+    }
+    if (pads->IsCancelPressed(0)) {
+        PlayCursorSE();
+        m_cursor = -1;
+        m_answer = 4;
+        return;
+    }
+    const std::uint32_t pressed = pads->GetPressed(0);
+    const std::int32_t to = (pressed & 0x80u) ? 0 : (pressed & 0x20u) ? 1 : m_cursor;
+    if (to != m_cursor) {
+        m_cursor = to;
+        PlaySystemSE0();
+    }
 }
 
 void CFreeWin::SetFrameRect(float x, float y, float width, float height) {

@@ -71,6 +71,8 @@ public:
     }
 
 private:
+    void ReadChoice();
+
     State m_state = kClosed;
     std::uint32_t m_step = 0;
     std::int32_t m_answer = 0;

@@ -99,3 +99,41 @@ TEST_F(FreeWinTest, MeasuresAndLaysTheMessageOut) {
 }
 
 } // namespace
+
+#include "tests/source/system/PadFixture.h"
+
+namespace {
+
+class FreeWinChoiceTest : public PadManagerTest {};
+
+TEST_F(FreeWinChoiceTest, TheKeyboardMovesTheCursorAndAnswers) {
+    static CFreeWin panel;
+    panel.Reset();
+    panel.SetChoiceTexts(false); // the cursor starts on the second answer
+    panel.Open(false);
+    plat::InputKeyEvent(28, true); // Return (decide) while the panel still opens: not read
+    Step();
+    panel.Update();
+    EXPECT_EQ(panel.GetAnswer(), 0);
+    plat::InputKeyEvent(28, false);
+    for (std::uint32_t i = 0; i < CFreeWin::kAnimationSteps; ++i) panel.Update();
+    ASSERT_EQ(panel.GetState(), CFreeWin::kOpen);
+    plat::InputKeyEvent(28, true);
+    Step();
+    panel.Update();
+    EXPECT_EQ(panel.GetAnswer(), 3) << "decide on the second answer";
+
+    panel.Open(true);
+    panel.SetChoiceTexts(true);
+    plat::InputKeyEvent(28, false);
+    plat::InputKeyEvent(14, true); // Backspace (cancel)
+    Step();
+    panel.Update();
+    EXPECT_EQ(panel.GetAnswer(), 4);
+    EXPECT_EQ(panel.GetCursor(), -1);
+    plat::InputKeyEvent(14, false);
+    Step();
+    panel.Reset();
+}
+
+} // namespace
