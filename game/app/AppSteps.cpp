@@ -106,6 +106,12 @@ bool StepCreateWorkers() {
     CreateWorkerThreadMgr();
     return true;
 }
+// The names' glyphs are decoded once the text tables and the save data are in; the
+// first protagonist leads until a slot says otherwise.
+bool StepTextDrawerLanguage() {
+    if (CTextDrawer* drawer = CTextDrawer::Get()) drawer->SetProtagonistNames(0);
+    return true;
+}
 bool StepResetSystemPanels() {
     for (std::uint32_t i = 0; i < 2; ++i) {
         SystemFreeWin(i).Reset();
@@ -300,7 +306,7 @@ const AppStep kCreateSingletonsSteps[] = {
     {"CStoryAdvanceMgr", Always<CStoryAdvanceMgr::CreateAndRegister>, false},
     {"CTownManager", Always<CTownManager::Create>, false},
     {"LoadAllyMonsterText", Always<LoadAllyMonsterText>, false},
-    {"TextDrawerLanguage", nullptr, false},
+    {"TextDrawerLanguage", StepTextDrawerLanguage, false},
 };
 
 const AppStep kTermSteps[] = {

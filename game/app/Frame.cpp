@@ -10,9 +10,6 @@ namespace {
 
 constexpr float kScreenWidth = 1920.0f;
 constexpr float kScreenHeight = 1080.0f;
-// The question layout until the text drawer measures text.
-constexpr float kQuestionWidth = 960.0f;
-constexpr float kQuestionHeight = 240.0f;
 
 bool FadeHasTimeLeft() {
     const CScreenFade* fade = GetScreenFade();
@@ -193,14 +190,16 @@ void CFrame::ShowQuestion(const char* text, std::int32_t argument, bool openAtOn
         m_pendingOpen = 1;
     }
 
-    float x = (kScreenWidth - kQuestionWidth) * 0.5f;
-    float y = (kScreenHeight - kQuestionHeight) * 0.5f;
+    float pos[2], size[2];
+    CFreeWin::MeasurePanel(text, true, pos, size);
     if (position) {
-        if (position->x < kScreenWidth) x = position->x;
-        if (position->y < kScreenHeight) y = position->y;
+        if (position->x < kScreenWidth) pos[0] = position->x;
+        if (position->y < kScreenHeight) pos[1] = position->y;
     }
-    panel.SetFrameRect(x, y, kQuestionWidth, kQuestionHeight);
-    panel.SetText(text);
+    panel.SetLayout(pos, size);
+    // Without the common sheet the layout keeps its rectangle: the panel still answers.
+    panel.SetFrameRect(pos[0], pos[1], size[0], size[1]);
+    panel.SetMessage(text, true);
     panel.SetQuestion(argument);
 
     if (wasClosed) panel.Open(openAtOnce);

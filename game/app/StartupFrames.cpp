@@ -3,7 +3,10 @@
 #include "game/app/StartupServices.h"
 #include "game/main/Main.h"
 #include "game/main/SaveDataJob.h"
+#include "game/ui/prim/PrimDrawList.h"
 #include "game/ui/prim/ScreenFade.h"
+#include "game/ui/text/CommonSheet.h"
+#include "game/ui/window/DrawHelpers.h"
 #include "source/system/FailureExit.h"
 #include "source/system/FrameStep.h"
 #include "source/system/LogFile.h"
@@ -42,10 +45,21 @@ float WrapStartupTimer(float seconds) {
 
 void StartupLoadingIcon::Reset() {
     timer = 0.0f;
-    state[0] = state[1] = 0;
+    height = velocity = 0.0f;
 }
 
-void StartupLoadingIcon::Step(float deltaSeconds) { timer = WrapStartupTimer(timer + deltaSeconds); }
+void StartupLoadingIcon::Step(float deltaSeconds) {
+    timer = WrapStartupTimer(timer + deltaSeconds);
+    // The icon needs the common sheet's sprites; without them it only keeps time.
+    if (!CommonSheet) return;
+    const float pos[2] = {1724.0f, 944.0f};
+    SetupLoadingIcon(sprites, 0, pos, timer, 1.0f / 60.0f, &height, &velocity);
+    if (CPrimDrawList* list = CPrimDrawList::Get()) list->Add(sprites, CPrimDrawList::kNoLayer);
+}
+
+void CStartupFrame::Draw() {
+    if (CPrimDrawList* list = CPrimDrawList::Get()) list->DrawLayer(CPrimDrawList::kNoLayer);
+}
 
 // --- the empty back-read job ---
 
@@ -107,6 +121,11 @@ void CStartupSavedataFrame::StartupBegin() {
     m_keepOnDisk = false;
     m_failedWrites = 0;
     StartupSaveServices().SetSavingEnabled(true);
+}
+
+void CStartupSavedataFrame::StartupEnd() {
+    m_step = 0;
+    SystemFreeWin(0).StartClose();
 }
 
 void CStartupSavedataFrame::AfterDialog() {
@@ -214,7 +233,7 @@ void CStartupDLCFrame::StartupBegin() {
     StartupDlcJob().Start(0);
     m_step = 1;
     m_waitTimer = 0.0f;
-    m_icon.state[0] = m_icon.state[1] = 0;
+    m_icon.height = m_icon.velocity = 0.0f;
     StartupFade(0);
 }
 

@@ -5,15 +5,18 @@
 // work is done. The flow calls StartupBegin just before running a frame and
 // StartupEnd just after.
 #include "game/app/Frame.h"
+#include "game/ui/prim/Prim.h"
 #include "source/system/ThreadObject.h"
 
 #include <cstdint>
 
-// The animated loading icon's clock and state. Its sprites come with the UI's icon;
-// until then it keeps time and draws nothing.
+// The animated loading icon in the lower right corner: its clock, the figure's jump
+// and its two sprites, queued without a layer at each step it is shown.
 struct StartupLoadingIcon {
     float timer = 0.0f;
-    std::uint32_t state[2] = {};
+    float height = 0.0f;
+    float velocity = 0.0f;
+    CPrimSprt sprites[2];
     void Reset();
     void Step(float deltaSeconds);
 };
@@ -26,7 +29,8 @@ public:
     virtual void StartupBegin() = 0;
     virtual void StartupEnd() {}
     bool IsFinished() override { return GetEndState() != kRunning; }
-    void Draw() override {}
+    // The loading icon is queued without a layer: the frame's own draw shows it.
+    void Draw() override;
     const StartupLoadingIcon& Icon() const { return m_icon; }
 
 protected:
@@ -63,7 +67,8 @@ public:
     static constexpr std::uint32_t kCurrentImageVersion = 0x15031903;
 
     void StartupBegin() override;
-    void StartupEnd() override { m_step = 0; }
+    // The panel that showed the question closes as the frame ends.
+    void StartupEnd() override;
     void Update() override;
     void PostUpdate() override;
     std::int32_t GetStep() const { return m_step; }

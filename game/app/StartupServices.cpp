@@ -1,5 +1,7 @@
 #include "game/app/StartupServices.h"
 
+#include "game/ui/FreeWin.h"
+
 #include "game/data/AppData.h"
 #include "game/data/DlcJob.h"
 #include "game/data/SaveDataManager.h"
@@ -11,6 +13,19 @@
 #include <atomic>
 
 namespace {
+
+// The question also shows on the first system panel, in the screen's own text; the
+// save frame closes it as it ends.
+void ShowStartupPanel(const char* text, bool question) {
+    CFreeWin& panel = SystemFreeWin(0);
+    float pos[2], size[2];
+    CFreeWin::MeasurePanel(text, question, pos, size);
+    panel.SetLayout(pos, size);
+    panel.SetFrameRect(pos[0], pos[1], size[0], size[1]);
+    panel.SetMessage(text, question);
+    if (question) panel.SetQuestion(0);
+    panel.Open(false);
+}
 
 class CStartupSaveDefaults final : public IStartupSaveServices {
 public:
@@ -34,6 +49,7 @@ public:
     void Ask(std::uint32_t row, bool question) override {
         const char* text = GetSystemText(row);
         SystemDialog::Instance().Show(text ? text : "", question ? SystemDialog::kYesNo : SystemDialog::kMessage);
+        ShowStartupPanel(text ? text : "", question);
     }
     bool IsDialogOpen() override { return SystemDialog::Instance().IsOpen(); }
     bool AnsweredYes() override { return SystemDialog::Instance().GetAnswer() != 0; }

@@ -1,5 +1,24 @@
 #include "game/ui/FreeWin.h"
 
+#include "game/data/GameTextSet.h"
+#include "game/sound/SoundPlay.h"
+#include "game/ui/TextDrawer.h"
+#include "game/ui/prim/PrimDrawList.h"
+#include "game/ui/text/CommonSheet.h"
+#include "source/system/PadManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr float kPanelLineGap = 24.0f;
+constexpr float kPanelWrap = 960.0f;
+constexpr std::int32_t kPanelFrameSprite = 40;
+
+} // namespace
+
 void CFreeWin::Reset() {
     m_state = kClosed;
     m_step = 0;
@@ -7,9 +26,13 @@ void CFreeWin::Reset() {
     m_confirm = 0;
     m_question = false;
     m_questionArgument = 0;
+    m_messageGlyphCount = 0;
+    m_prims.box.SetHidden(true);
+    m_prims.ackSprite.SetHidden(true);
 }
 
 void CFreeWin::Open(bool atOnce) {
+    if (!atOnce && m_state != kOpen) PlaySystemSE8();
     m_answer = 0;
     m_confirm = 0;
     m_step = 0;
@@ -28,6 +51,10 @@ void CFreeWin::CloseAtOnce() {
 }
 
 void CFreeWin::Update() {
+    if (m_state == kOpen) {
+        if (m_question) ReadChoice();
+        return;
+    }
     if (!IsAnimating()) return;
     if (++m_step < kAnimationSteps) return;
     m_step = 0;
@@ -37,6 +64,32 @@ void CFreeWin::Update() {
     }
     m_state = kClosed;
     if (m_callback) m_callback(m_userData);
+}
+
+// Pad 0's fresh presses answer a shown question: decide takes the choice under the
+// cursor (2 the first, 3 the second), cancel answers 4, left and right move the cursor.
+void CFreeWin::ReadChoice() {
+    if (m_answer == 2 || m_answer == 3 || m_answer == 4) return;
+    const CPadManager* pads = CPadManager::Instance();
+    if (!pads) return;
+    if (pads->IsDecidePressed(0)) {
+        m_answer = m_cursor == 1 ? 3 : 2;
+        if (m_answer == 2) PlayDecideSE();
+        else PlayCursorSE();
+        return;
+    }
+    if (pads->IsCancelPressed(0)) {
+        PlayCursorSE();
+        m_cursor = -1;
+        m_answer = 4;
+        return;
+    }
+    const std::uint32_t pressed = pads->GetPressed(0);
+    const std::int32_t to = (pressed & 0x80u) ? 0 : (pressed & 0x20u) ? 1 : m_cursor;
+    if (to != m_cursor) {
+        m_cursor = to;
+        PlaySystemSE0();
+    }
 }
 
 void CFreeWin::SetFrameRect(float x, float y, float width, float height) {
@@ -56,6 +109,101 @@ void CFreeWin::GetFrameRect(float* x, float* y, float* width, float* height) con
 void CFreeWin::SetQuestion(std::int32_t argument) {
     m_question = true;
     m_questionArgument = argument;
+}
+
+void CFreeWin::MeasurePanel(const char* text, bool withChoices, float pos[2], float size[2], const float* glyphSize) {
+    const float glyph[2] = {glyphSize ? glyphSize[0] : kMessageGlyphSize, glyphSize ? glyphSize[1] : kMessageGlyphSize};
+    float extent[2] = {0.0f, 0.0f};
+    if (CTextDrawer* drawer = CTextDrawer::Get()) drawer->Measure(text, glyph, kPanelLineGap, extent, kPanelWrap);
+    float w = extent[0] + 144.0f, h = extent[1] + 120.0f;
+    if (withChoices) {
+        w = std::max(w, 864.0f);
+        h += 132.0f;
+    } else {
+        w += 120.0f;
+    }
+    pos[0] = (1920.0f - w) / 2.0f;
+    pos[1] = (1080.0f - h) / 2.0f;
+    size[0] = w;
+    size[1] = h;
+}
+
+void CFreeWin::SetLayout(const float pos[2], const float size[2]) {
+    if (!CommonSheet) return;
+    // The state stays: a screen lays out the panel it will open once the one still
+    // closing has closed.
+    m_messageGlyphCount = 0;
+    SetFrameRect(pos[0], pos[1], size[0], size[1]);
+    m_prims.box.SetFrame(pos, size, kPanelFrameSprite, 0, 1.0f);
+}
+
+void CFreeWin::SetMessage(const char* text, bool withChoices) {
+    CTextDrawer* drawer = CTextDrawer::Get();
+    m_text = text ? text : "";
+    if (!drawer) return;
+    const float glyph[2] = {kMessageGlyphSize, kMessageGlyphSize};
+    float extent[2] = {0.0f, 0.0f};
+    drawer->Measure(m_text, glyph, kPanelLineGap, extent, kPanelWrap);
+    const float at[2] = {m_rect[0] + (m_rect[2] - extent[0]) / 2.0f, m_rect[1] + 60.0f};
+    drawer->Begin(at, glyph, 1, 15);
+    drawer->wrapGlyphs = 1;
+    drawer->wrapWidth = kPanelWrap;
+    drawer->lineGap = kPanelLineGap;
+    m_messageGlyphCount = drawer->Draw(m_messageGlyphs, m_text, kMessageGlyphs);
+    if (withChoices) SetChoiceTexts(true);
+}
+
+void CFreeWin::SetChoiceTexts(bool firstSelected) {
+    m_question = true;
+    m_cursor = firstSelected ? 0 : 1;
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        m_choiceText[i][0] = '\0';
+        AppendBoundedText(m_choiceText[i], sizeof m_choiceText[i], GameTextSet().GetGameText(2800 + i));
+    }
+}
+
+void CFreeWin::Draw() {
+    if (m_state == kClosed) return;
+    const float p = static_cast<float>(std::min(m_step, kAnimationSteps)) / static_cast<float>(kAnimationSteps);
+    constexpr float kHalfPi = 1.57079632679f;
+    if (m_state == kOpening) {
+        const float e = std::cos(p * kHalfPi);
+        m_enter.enabled = 1;
+        m_enter.alpha = 1.0f - e;
+        m_enter.scale = 1.0f - 0.2f * e;
+        m_enter.offset[0] = m_enter.offset[1] = 0.0f;
+    } else if (m_state == kClosing) {
+        const float e = 1.0f - std::cos(p * kHalfPi);
+        m_enter.enabled = 1;
+        m_enter.alpha = 1.0f - e;
+        m_enter.scale = 1.0f;
+        m_enter.offset[0] = m_enter.offset[1] = 0.0f;
+    } else {
+        m_enter.Reset();
+    }
+    m_exit.Reset();
+    CTextDrawer* drawer = CTextDrawer::Get();
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        CPrimSprt* glyphs = m_prims.choiceGlyphs + i * kChoiceGlyphs;
+        if (!m_question || !drawer) {
+            for (std::uint32_t g = 0; g < kChoiceGlyphs; ++g) glyphs[g].SetHidden(true);
+            continue;
+        }
+        const float at[2] = {m_rect[0] + m_rect[2] / 2.0f - 252.0f + 324.0f * static_cast<float>(i),
+                             m_rect[1] + m_rect[3] - 120.0f};
+        const float glyph[2] = {32.0f, 32.0f};
+        const bool onIt = m_cursor == static_cast<std::int32_t>(i);
+        drawer->Begin(at, glyph, onIt ? 21 : 14, onIt ? 22 : 15);
+        drawer->Draw(glyphs, m_choiceText[i], kChoiceGlyphs);
+    }
+    m_prims.ackSprite.SetHidden(true);
+    CPrimDrawList* list = CPrimDrawList::Get();
+    if (!list) return;
+    const std::uint32_t layer = list->GetDefaultLayer();
+    list->Add(m_enter, layer);
+    list->Add(m_prims, layer);
+    if (m_messageGlyphCount) list->Add(m_messageGlyphs, m_messageGlyphCount * static_cast<std::uint32_t>(sizeof(CPrimSprt)), layer);
+    list->Add(m_exit, layer);
 }
 
 CFreeWin& SystemFreeWin(std::uint32_t index) {

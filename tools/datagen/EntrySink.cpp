@@ -25,6 +25,12 @@ bool EntrySink::PutRaw(Writer writer, std::uint32_t id, std::vector<std::uint8_t
     return true;
 }
 
+bool EntrySink::PutStored(Writer writer, std::uint32_t id, std::vector<std::uint8_t> stored, std::uint32_t size) {
+    if (!Claim(writer, id)) return false;
+    archive_.SetStored(id, std::move(stored), size);
+    return true;
+}
+
 bool EntrySink::PutCompressed(Writer writer, std::uint32_t id, std::vector<std::uint8_t> bytes) {
     if (!Claim(writer, id)) return false;
     archive_.SetCompressed(id, std::move(bytes), kEntryChunkSize);

@@ -20,6 +20,8 @@ class EntrySink {
 public:
     bool PutRaw(Writer writer, std::uint32_t id, std::vector<std::uint8_t> bytes);
     bool PutCompressed(Writer writer, std::uint32_t id, std::vector<std::uint8_t> bytes);
+    // An entry compressed before (BuildChunkedZlib with kEntryChunkSize) of `size` bytes.
+    bool PutStored(Writer writer, std::uint32_t id, std::vector<std::uint8_t> stored, std::uint32_t size);
     // Records a failure of a writer (a bad source); the sink stays failed.
     bool Fail(const std::string& message);
 

@@ -36,6 +36,7 @@ const char* WriterName(Writer writer) {
     case Writer::CommonSheet: return "common sheet";
     case Writer::MotionPacks: return "motion packs";
     case Writer::CommonEvents: return "common events";
+    case Writer::FontPages: return "font pages";
     }
     return "?";
 }

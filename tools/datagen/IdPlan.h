@@ -31,6 +31,7 @@ enum class Writer : std::uint8_t {
     CommonSheet,      // 65..71: the common UI sprite sheet per language
     MotionPacks,      // 2306, 2307: the main and secondary motion packs
     CommonEvents,     // 176: the common event records of the motion manager
+    FontPages,        // 72..74: the Latin, Korean and Traditional Chinese font pages
 };
 
 struct IdRange {
@@ -66,6 +67,7 @@ inline constexpr IdRange kIdPlan[] = {
     {65, 71, Writer::CommonSheet},
     {2306, 2307, Writer::MotionPacks},
     {176, 176, Writer::CommonEvents},
+    {72, 74, Writer::FontPages},
 };
 
 // The main motion pack: the character's walk cycle is its motion 0.

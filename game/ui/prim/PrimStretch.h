@@ -63,6 +63,9 @@ public:
     float scale;
     float rotation;
 
+    // A bar of common sprite n from the position, length x k long and the sprite's
+    // height x k high, with the sheet's three-slice style s (window/DrawHelpers.cpp).
+    void SetFrame(const float pos[2], float length, std::int32_t number, std::uint32_t style, float k);
     const CPrim* DrawStretch(PrimContext* context, CPrimDrawList* list) const;
 };
 
@@ -84,6 +87,9 @@ public:
     float scale;
     float rotation;
 
+    // A box of common sprite n over position .. position + size x k with the sheet's
+    // nine-slice style s (window/DrawHelpers.cpp).
+    void SetFrame(const float pos[2], const float size[2], std::int32_t number, std::uint32_t style, float k);
     const CPrim* DrawStretch(PrimContext* context, CPrimDrawList* list) const;
 };
 

@@ -146,6 +146,9 @@ TEST_F(MovieSubtitleTest, ShowsTheCaptionWhoseWindowHoldsTheTime) {
 
 TEST_F(MovieSubtitleTest, KoreanNeverGoesBackToAnEarlierCueAndCentresByWidth) {
     SetTextLanguage(kLanguageKorean);
+    // The drawer keeps the language it was created in.
+    CTextDrawer::Destroy();
+    CTextDrawer::Create();
     ASSERT_TRUE(fixtures::ReadInto(*CAllMoviecapFixData::GetInstance(),
                                    CaptionRecords({{60, 120, 5, 2}, {100, 200, 5, 2}})));
     // The English table holds nothing for movie 5: Korean must not read it.
