@@ -83,9 +83,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
     const auto seed = [&seeds](std::uint8_t setup, const char* text) {
-        OvtFuzzInput input(1 + kFuzzParamBytes, 3);
+        // Sized once and filled by index: an insert at the end trips the optimiser's
+        // bounds warning in release builds.
+        const std::size_t length = std::strlen(text);
+        OvtFuzzInput input(1 + kFuzzParamBytes + length, 3);
         input[0] = setup;
-        input.insert(input.end(), text, text + std::strlen(text));
+        for (std::size_t i = 0; i < length; ++i) input[1 + kFuzzParamBytes + i] = static_cast<std::uint8_t>(text[i]);
         seeds.push_back(input);
     };
     seed(0, "Hello \x1B" "C3world\x1BR, \x1BPLpress\x1BMU!\n\x1BS0 and \x1BS1");
