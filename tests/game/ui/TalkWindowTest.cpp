@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -277,6 +278,34 @@ TEST_F(TalkBoxTest, TheWindowOpensShowsContinuesAndCloses) {
     EXPECT_EQ(window.state, CTalkWindow::kIdle);
     window.Close(); // an idle window stays idle
     EXPECT_EQ(window.state, CTalkWindow::kIdle);
+}
+
+TEST_F(TalkBoxTest, TheNamePlateFitsTheNameAndThePromptBobs) {
+    auto frame = std::make_unique<CTalkBoxFrame>();
+    const float pos[2] = {384, 844}, size[2] = {1152, 192};
+    struct Case {
+        const char* name;
+        float middle;
+    } cases[] = {
+        {"AB", 46.0f},                               // (24 + 22) at size 32
+        {"", 4.0f},                                  // never narrower than 4
+        {"ABABABABABABABABABABABABABABAB", 320.0f},  // a long Latin name is shrunk
+    };
+    for (const Case& c : cases) {
+        frame->SetStandard(pos, size, c.name, 0, false);
+        EXPECT_FLOAT_EQ(frame->plate[1].corners[2] - frame->plate[1].corners[0], c.middle) << c.name;
+        EXPECT_FLOAT_EQ(frame->plate[2].corners[0], 384 + 88 + c.middle);
+        EXPECT_FALSE(frame->plate[0].IsHidden());
+        EXPECT_TRUE(frame->prompt.IsHidden());
+    }
+    EXPECT_EQ(frame->plate[2].colors[1].a, 0); // the right cap fades out
+    frame->SetStandard(pos, size, nullptr, 0, true);
+    EXPECT_TRUE(frame->plate[1].IsHidden());
+    EXPECT_FALSE(frame->prompt.IsHidden());
+    EXPECT_FLOAT_EQ(frame->prompt.rect[0], 384 + (1152 - 64) / 2.0f);
+    EXPECT_FLOAT_EQ(frame->prompt.rect[1], 844 + 192 - 20);
+    frame->SetPlain(pos, size, 45 + 15, true); // a third of the 45-frame period
+    EXPECT_NEAR(frame->prompt.rect[1], 844 + 192 - 20 + 9 * std::sin(3.14159265f / 3), 0.01);
 }
 
 } // namespace
