@@ -188,19 +188,22 @@ void CTalkTextBox::SetText(const float pos[2], const float size[2], const float 
         }
         spareSprite[0].rect[1] += down;
         spareSprite[0].rect[3] += down;
-        if (limit == p.maxLines && limit > 0) {
-            StartScroll(0);
-            linesToScroll[0] = static_cast<std::int32_t>(p.maxLines) - 1;
-        } else {
-            linesToScroll[0] = static_cast<std::int32_t>(limit);
-        }
     }
+    // The scroll reference, recorded before a scroll that lands at once can move it.
     for (std::uint32_t i = 0; i < glyphCount[0]; ++i) {
         basePos[0][i][0] = glyphs[0][i].rect[0];
         basePos[0][i][1] = glyphs[0][i].rect[1];
     }
     spareBasePos[0][0] = spareSprite[0].rect[0];
     spareBasePos[0][1] = spareSprite[0].rect[1];
+    if (p.keepPrevious) {
+        if (visibleLineLimit > 0 && static_cast<std::uint32_t>(visibleLineLimit) == p.maxLines) {
+            StartScroll(0);
+            linesToScroll[0] = static_cast<std::int32_t>(p.maxLines) - 1;
+        } else {
+            linesToScroll[0] = visibleLineLimit;
+        }
+    }
 }
 
 void CTalkTextBox::StartScroll(std::uint32_t page) {
