@@ -1,29 +1,60 @@
 #pragma once
-// The talk window: one message typed out a few characters per step, with a flag that
-// the whole text is on screen (callers wait for it before they ask a question).
+// The message window in which characters speak and the game narrates: a framed box near
+// the bottom of the screen with an optional name plate, a text body that types itself
+// out, and a bobbing continue prompt on a finished page. Its owner updates and draws it.
+#include "game/ui/TalkTextBox.h"
+#include "game/ui/prim/PrimStretch.h"
+
 #include <cstdint>
+
+// The box, the name plate and its text, and the continue prompt; the primitives lie
+// back to back so the whole frame is one draw-list entry.
+class CTalkBoxFrame {
+public:
+    static constexpr std::uint32_t kNameGlyphs = 90;
+
+    CTalkBoxFrame();
+    void SetStandard(const float pos[2], const float size[2], const char* name, std::int32_t time, bool showPrompt);
+    void SetPlain(const float pos[2], const float size[2], std::int32_t time, bool showPrompt);
+    void Draw() const;
+
+    CPrimQuad plate[3];
+    CPrimSprt name[kNameGlyphs];
+    CPrimStretch9 box;
+    CPrimSprt prompt;
+
+private:
+    void SetPrompt(const float pos[2], const float size[2], std::int32_t time, bool showPrompt);
+    void HideNamePlate();
+};
 
 class CTalkWindow {
 public:
-    static constexpr std::uint32_t kCapacity = 512;
-    static constexpr std::uint32_t kCharactersPerStep = 2;
+    static constexpr std::int32_t kIdle = -1, kOpening = 0, kShown = 1, kClosing = 2;
 
+    CTalkWindow();
     void Reset();
-    void ShowMessage(const char* text);
-    void Update();
+    void Term() {}
+    void ShowMessage(std::int32_t speakerId, const char* text, std::uint8_t interactive, std::uint8_t clearPrevious,
+                     std::uint8_t showName, std::uint32_t blipKind, std::uint32_t talkMotion, std::uint8_t instant,
+                     float speed, std::uint8_t swapPadIcons, float wrapUnits, std::uint8_t rawText,
+                     std::uint32_t shrinkLines);
+    void Close();
+    void Update() { Step(ReadTalkTick()); }
+    void Step(const TalkTick& tick);
     void Draw();
-    void Close() { m_open = false; }
-    void Teardown() { Reset(); }
 
-    bool IsOpen() const { return m_open; }
-    bool IsWholeTextShown() const { return m_open && m_shownBytes >= m_length; }
-    const char* GetText() const { return m_text; }
-    std::uint32_t GetShownBytes() const { return m_shownBytes; }
+    // The standard box for the current language.
+    static void GetStandardRect(float pos[2], float size[2]);
 
-private:
-    char m_text[kCapacity] = {};
-    std::uint32_t m_length = 0;
-    std::uint32_t m_shownBytes = 0;
-    std::uint32_t m_shownCharacters = 0;
-    bool m_open = false;
+    std::int32_t state;
+    std::int32_t stateCounter;
+    CTalkTextBox textBox;
+    CTalkBoxFrame frame;
+    const char* speakerName;
+    float promptTime;
+    std::uint8_t interactive;
+    float customPos[2];
+    float customSize[2];
+    std::uint8_t useCustomRect;
 };

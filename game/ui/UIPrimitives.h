@@ -1,5 +1,5 @@
 #pragma once
-// The message window's composites and the list controls, with stand-in parts: a
+// The list controls, with stand-in parts: a
 // composite takes its part arrays down element by element, in the reverse order of
 // its parts, so the members below are declared in building order for that reason.
 #include "game/ui/UIWindow.h"
@@ -21,39 +21,6 @@ public:
 
 class CQuadPart : public CTornDownPart {};
 class CPrimSprite : public CTornDownPart {};
-class CPrimClip : public CTornDownPart {};
-
-// The message text body: two clip primitives, two pages of 1,152 glyph sprites and two
-// extra sprites; torn down extras first, clips last.
-class CTalkTextBox {
-public:
-    static constexpr std::uint32_t kPages = 2;
-    static constexpr std::uint32_t kGlyphsPerPage = 1152;
-
-    CPrimClip clips[2];
-    CPrimSprite glyphs[kPages][kGlyphsPerPage];
-    CPrimSprite extras[2];
-};
-
-// The message box frame: three quads, 90 name-plate sprites, a nine-slice box and one
-// sprite; torn down from the sprite to the quads.
-class CTalkBoxFrame {
-public:
-    static constexpr std::uint32_t kNamePlateSprites = 90;
-
-    CQuadPart quads[3];
-    CPrimSprite namePlate[kNamePlateSprites];
-    CPrimSprite box[9];
-    CPrimSprite sprite;
-};
-
-// The message window's primitives: its text body, then its frame, so the frame goes
-// first.
-class CTalkWindowPrims {
-public:
-    CTalkTextBox text;
-    CTalkBoxFrame frame;
-};
 
 // The list interfaces only restore themselves; the element control adds two
 // primitives, torn down before its interface.

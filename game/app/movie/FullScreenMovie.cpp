@@ -175,7 +175,7 @@ void CFullScreenMovie::Shutdown() {
     }
     m_subtitle.Term();
     m_yesNo.Teardown();
-    m_talk.Teardown();
+    m_talk.Reset();
     if (m_ownsGlyphCache) {
         if (CTextDrawer* drawer = CTextDrawer::Get()) drawer->TeardownGlyphCache();
         m_ownsGlyphCache = false;
@@ -261,7 +261,8 @@ void CFullScreenMovie::Step(std::uint32_t pressed, std::uint32_t decideMask, std
             if (m_confirmSkip) {
                 Pause();
                 if (m_skippable) {
-                    m_talk.ShowMessage(GameTextSet().GetGameText(kSkipQuestionRow));
+                    m_talk.ShowMessage(-1, GameTextSet().GetGameText(kSkipQuestionRow), 0, 1, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, 0,
+                                       1.0f, 0, 31.0f, 0, 0);
                     m_state = kAsking;
                 } else {
                     m_state = kPausedNoQuestion;
@@ -295,7 +296,7 @@ void CFullScreenMovie::Step(std::uint32_t pressed, std::uint32_t decideMask, std
                 m_state = kPlaying;
             }
             m_skipAnswer = -1;
-        } else if (m_talk.IsWholeTextShown() && !m_yesNo.IsRegistered()) {
+        } else if (m_talk.textBox.pageDone && !m_yesNo.IsRegistered()) {
             m_yesNo.Open(true);
             m_yesNo.SetInputFocus(true);
         }

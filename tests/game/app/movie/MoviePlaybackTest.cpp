@@ -185,20 +185,22 @@ TEST_F(MoviePlayerTest, TheYesNoButtonsAnswerTheSkipQuestionOnceTheTextIsShown) 
     EXPECT_EQ(player.GetState(), CFullScreenMovie::kPlaying);
     player.Step(CFullScreenMovie::kStartButton, kDecide, kCancel);
     ASSERT_EQ(player.GetState(), CFullScreenMovie::kAsking);
-    EXPECT_TRUE(player.TalkWindow().IsOpen());
+    EXPECT_NE(player.TalkWindow().state, CTalkWindow::kIdle);
     EXPECT_FALSE(player.YesNoWindow().IsRegistered());
     // The question's text is typed out first; then the buttons open with the focus.
     for (int i = 0; i < 300 && !player.YesNoWindow().IsRegistered(); ++i) player.Step(0, kDecide, kCancel);
     ASSERT_TRUE(player.YesNoWindow().IsRegistered());
     EXPECT_TRUE(player.YesNoWindow().HasInputFocus());
-    EXPECT_TRUE(player.TalkWindow().IsWholeTextShown());
+    EXPECT_TRUE(player.TalkWindow().textBox.pageDone);
     player.Step(kButtonRight, kDecide, kCancel);
     EXPECT_TRUE(player.YesNoWindow().IsNoSelected());
     player.Step(kDecide, kDecide, kCancel); // decides no
     EXPECT_FALSE(player.YesNoWindow().IsRegistered());
     player.Step(0, kDecide, kCancel);
     EXPECT_EQ(player.GetState(), CFullScreenMovie::kPlaying);
-    EXPECT_FALSE(player.TalkWindow().IsOpen());
+    // The window closes with its empty frame on screen for one more step.
+    EXPECT_EQ(player.TalkWindow().state, CTalkWindow::kClosing);
+    EXPECT_EQ(player.TalkWindow().textBox.glyphCount[0], 0u);
 
     player.Step(CFullScreenMovie::kStartButton, kDecide, kCancel);
     ASSERT_EQ(player.GetState(), CFullScreenMovie::kAsking);
