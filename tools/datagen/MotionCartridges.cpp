@@ -7,6 +7,29 @@ namespace datagen {
 
 namespace {
 
+// A 64-byte effect event: effect 1 of category 0 on joint 1 of the actor itself over
+// frames [start, end), unrotated at unit scale, fading when the node changes.
+std::vector<std::uint8_t> SwingEffectEvent(std::uint16_t start, std::uint16_t end) {
+    std::vector<std::uint8_t> event(64, 0);
+    auto put = [&event](std::size_t at, std::uint16_t value) {
+        event[at] = static_cast<std::uint8_t>(value);
+        event[at + 1] = static_cast<std::uint8_t>(value >> 8);
+    };
+    put(6, 10000); // quaternion w
+    put(14, 1);
+    put(16, 100);
+    put(18, 100);
+    put(20, 100);
+    put(22, start);
+    put(24, end);
+    event[28] = 1;
+    event[29] = 255;
+    for (std::size_t key = 32; key < 48; key += 2) put(key, 0x7FFF);
+    put(48, 0x7FFF);
+    put(50, 0x7FFF);
+    return event;
+}
+
 // Node ids of every generated set: 0 idle, 10 and 11 the attack string, 20..23 the
 // reaction family (front, back and the two sides). The string's nodes are commands 1
 // and 2 (their special slots), which the command rows of the motion sets name; an
@@ -45,6 +68,8 @@ std::vector<std::uint8_t> MotionCartridge(std::uint32_t file) {
     for (std::size_t reaction : reactions) w.MotionIds(reaction, 0, 3);
     w.AddEvent(first, std::vector<std::uint8_t>(192, 0));
     w.AddEvent(second, std::vector<std::uint8_t>(192, 0));
+    // The first swing of the first set trails an effect through its blow.
+    if (file == 0) w.AddEffectEvent(first, SwingEffectEvent(4, 16));
     w.NodeData(fixtures::EmptyKeyframeBlock(1));
     return w.Build();
 }

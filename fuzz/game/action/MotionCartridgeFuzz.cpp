@@ -1,13 +1,16 @@
 // Motion cartridge bytes, copied to a buffer of exactly their size and read: an accepted
 // cartridge is bound to a motion-node controller that runs 120 frames with buttons and
 // condition answers drawn from the input's own bytes, asking every attribute code and
-// display column on the way, so a record read past its list or a link scan without end
-// shows up under the sanitizers or as a hang.
+// display column and reading the running node's effect events on the way, so a record
+// read past its list or a link scan without end shows up under the sanitizers or as a
+// hang.
 #include "fuzz/FuzzTarget.h"
 
 #include "game/action/actions/ActionModules.h"
 #include "game/action/actions/ModuleBases.h"
 #include "game/action/actions/MotionNodeHooks.h"
+#include "game/action/actions/MotionNodeReaders.h"
+#include "game/action/effect/EffectModules.h"
 #include "tools/fixtures/MotionCartridgeWriter.h"
 
 #include <cstdlib>
@@ -69,6 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         float out = 0.0f;
         sink += controller.QueryIdB() + controller.QueryIdC(&out) + controller.QueryIdE();
         sink += controller.TestNodeTag(0xFF) ? 1 : 0;
+        // The running node's effect events, every byte of each.
+        SEffectEventList events;
+        if (ReadMotionNodeEffectEvents(&controller, &events))
+            for (std::uint32_t i = 0; i < events.count; ++i)
+                if (const std::uint8_t* event = events.Event(i)) sink += event[0] + event[63];
         g_cartridgeFuzzSink = sink;
     }
     controller.Term();
@@ -91,6 +99,7 @@ void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
     w.AddLink(hit, {.conditions = {4, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}, .kind = 1, .target = 0, .windowEnd = 32767});
     w.AddEvent(attack, fixtures::Bytes(192, 0));
     w.AddItem3(idle, fixtures::Bytes(12, 3));
+    w.AddEffectEvent(attack, fixtures::Bytes(64, 1));
     w.NodeData(fixtures::EmptyKeyframeBlock(2));
     seeds.push_back(w.Build());
     seeds.push_back(MotionCartridgeWriter().Build());

@@ -81,9 +81,13 @@ bool ReadMotionNodeEffectEvents(const CVeskModuleActionBase* action, SEffectEven
     const CVeskModuleActionMotNodeCommon* controller = RunningController(action);
     if (controller == nullptr) return false;
     *list = SEffectEventList{};
-    // The cartridge keeps no effect event records yet (its per-entry item 9): the list
-    // stays empty while the clock, step and window flags already come from the node.
-    list->nodeId = controller->GetCurrentNode()->motionNumber;
+    const CVeskMotionCartridgeData& set = *controller->GetNodeSet();
+    const CVeskMotionEntry& entry = *controller->GetCurrentNode();
+    list->events = set.GetEffectEventTable();
+    list->tableSize = set.GetEffectEventCount();
+    list->base = entry.effectEvents.start;
+    list->count = entry.effectEvents.count;
+    list->nodeId = entry.motionNumber;
     list->clock = controller->GetActionTime();
     list->step = controller->m_actionStep;
     const std::uint64_t flags = controller->m_requestFlags;

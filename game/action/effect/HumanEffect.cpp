@@ -444,7 +444,9 @@ void CVeskModuleEffectHuman::UpdateStateEffects() {
     // display state 1.
     const bool hiddenShown = status->TestState(kHumanBit << 10) && actor >= 0 &&
                              GetActionWorld().GetUnitDisplayState(static_cast<std::uint32_t>(actor)) == 1;
-    WalkEvents(suppressed || NodeAttr(this, 14) || hiddenShown);
+    // A unit under condition 16 plays no node events, though its auras carry on.
+    const bool condition16 = kind >= 0 && kind < 24 && HasUnitCondition16(actor);
+    WalkEvents(suppressed || NodeAttr(this, 14) || condition16 || hiddenShown);
     if (suppressed || NodeAttr(this, 14)) {
         // Everything stops once; the toggle bits stay, so an aura whose condition
         // still holds is not restarted until the condition has turned false.

@@ -31,6 +31,8 @@ void CVeskMotionCartridgeData::Unload() {
     // Motions still acquired are the owner's to give back (ReleaseMotions) first.
     m_acquiredCount = 0;
     for (const SAttackRecordView*& record : m_attackList) record = nullptr;
+    for (const std::uint8_t*& record : m_effectEvents) record = nullptr;
+    m_effectEventCount = 0;
     m_inUse = 0;
 }
 
@@ -134,6 +136,10 @@ bool CVeskMotionCartridgeData::ReadAll(const std::uint8_t* data, std::size_t siz
         m_map[number] = static_cast<std::int16_t>(k);
     }
     m_entryCount = n;
+    const std::uint32_t effectSize = file.GetItemSize(9);
+    if (effectSize != 0 && effectSize != kEffectEventPlaceholderSize && file.GetItem(9) != nullptr &&
+        !ReadEffectEvents(file.GetItem(9), effectSize))
+        return false;
     for (std::uint32_t i = 0; i < m_events.count; ++i) {
         DecodeAttackRecord(GetEventRecord(i), m_events.size, &m_attacks[i]);
         m_attackList[i] = &m_attacks[i];
@@ -156,6 +162,33 @@ bool CVeskMotionCartridgeData::ReadAll(const std::uint8_t* data, std::size_t siz
         const std::uint8_t slot = entry.nodeRecord[49];
         if (slot < kSpecialSlotCount && m_specialSlots[slot] == 0xFFFF)
             m_specialSlots[slot] = static_cast<std::uint16_t>(entry.motionNumber);
+    }
+    return true;
+}
+
+// Item 9: a container with one container per entry, whose items are the entry's
+// records. Containers past the entry count are read but belong to no entry.
+bool CVeskMotionCartridgeData::ReadEffectEvents(const std::uint8_t* item, std::uint32_t size) {
+    CPackedContainer outer;
+    outer.Attach(0, const_cast<std::uint8_t*>(item), size);
+    const std::uint32_t containers = outer.GetCount();
+    if (outer.GetCountHeld() != containers) return false;
+    for (std::uint32_t k = 0; k < containers; ++k) {
+        const std::uint32_t innerSize = outer.GetItemSize(k);
+        if (innerSize == 0) continue;
+        if (outer.GetItem(k) == nullptr) return false;
+        CPackedContainer inner;
+        inner.Attach(0, outer.GetItem(k), innerSize);
+        const std::uint32_t records = inner.GetCount();
+        if (inner.GetCountHeld() != records || m_effectEventCount + records > kEffectEventCapacity) return false;
+        const std::uint32_t start = m_effectEventCount;
+        for (std::uint32_t j = 0; j < records; ++j) {
+            const std::uint8_t* record = inner.GetItem(j);
+            if (record == nullptr || inner.GetItemSize(j) < kEffectEventBytes) return false;
+            m_effectEvents[m_effectEventCount++] = record;
+        }
+        if (k < m_entryCount)
+            m_entries[k].effectEvents = {static_cast<std::uint16_t>(start), static_cast<std::uint16_t>(records)};
     }
     return true;
 }

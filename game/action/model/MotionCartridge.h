@@ -1,8 +1,9 @@
 #pragma once
 // The motion cartridge: one motion set read from a packed container (layout kind 0) of
 // twelve items. This slice reads the header and entry tables (item 0), the 64-byte node
-// records (1), the event, item-3, item-4 and transition records (2-5) and the node data
-// block (7); the motions themselves stay null until the motion packs are loaded.
+// records (1), the event, item-3, item-4 and transition records (2-5), the node data
+// block (7) and each entry's 64-byte effect events (9); the motions themselves stay
+// null until the motion packs are loaded.
 //
 // Records are read in place: the cartridge keeps views into the bytes handed to Read,
 // which must outlive it (or be followed by Unload). Every count, size, range and index
@@ -62,6 +63,7 @@ struct CVeskMotionEntry {
     SVeskRecordRange item3;       // item-3 records (list 2)
     SVeskRecordRange item4;       // item-4 records (list 3)
     SVeskRecordRange transitions; // transition references (list 4)
+    SVeskRecordRange effectEvents; // 64-byte effect event records (list 8)
     // The entry's transition references: u16 indices into the transition records.
     const std::uint8_t* transitionIndices = nullptr;
 };
@@ -80,6 +82,10 @@ public:
     static constexpr std::uint32_t kNodeDataMax = 102400;
     // Item-3 records are read as timed events up to byte 11.
     static constexpr std::uint32_t kItem3RecordMin = 12;
+    static constexpr std::uint32_t kEffectEventBytes = 64;
+    static constexpr std::uint32_t kEffectEventCapacity = 2048;
+    // An effect event item of exactly this size stands for none.
+    static constexpr std::uint32_t kEffectEventPlaceholderSize = 1216;
 
     CVeskMotionCartridgeData() { Unload(); }
     CVeskMotionCartridgeData(const CVeskMotionCartridgeData&) = delete;
@@ -107,6 +113,10 @@ public:
     const std::uint8_t* GetItem3Record(std::uint32_t i) const { return Record(m_item3, i); }
     const std::uint8_t* GetItem4Record(std::uint32_t i) const { return Record(m_item4, i); }
     const std::uint8_t* GetTransitionRecord(std::uint32_t i) const { return Record(m_transitions, i); }
+    // The effect event records of all entries in file order, as one pointer table; an
+    // entry's run is its effectEvents range.
+    const std::uint8_t* const* GetEffectEventTable() const { return m_effectEvents; }
+    std::uint32_t GetEffectEventCount() const { return m_effectEventCount; }
     std::uint32_t GetEventRecordSize() const { return m_events.size; }
     std::uint32_t GetItem3RecordSize() const { return m_item3.size; }
     // The transition record that reference i of the entry names; null past the range.
@@ -143,6 +153,7 @@ private:
         return i < list.count ? list.base + static_cast<std::size_t>(i) * list.size : nullptr;
     }
     bool ReadAll(const std::uint8_t* data, std::size_t size);
+    bool ReadEffectEvents(const std::uint8_t* item, std::uint32_t size);
 
     CVeskMotionEntry m_entries[kEntryCapacity];
     std::uint32_t m_entryCount = 0;
@@ -163,6 +174,8 @@ private:
     std::uint32_t m_acquiredCount = 0;
     SAttackRecordView m_attacks[kEventCapacity];
     const SAttackRecordView* m_attackList[kEventCapacity] = {};
+    const std::uint8_t* m_effectEvents[kEffectEventCapacity] = {};
+    std::uint32_t m_effectEventCount = 0;
 };
 
 // The fields of an attack record that the spawns read, from the record's bytes; fields

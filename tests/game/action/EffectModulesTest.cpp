@@ -419,6 +419,37 @@ TEST_F(EffectModulesTest, SuppressionStopsOnceAndKeepsTheBits) {
     EXPECT_EQ(actor.effect.m_flags, 0u);
 }
 
+TEST_F(EffectModulesTest, AUnitUnderConditionSixteenPlaysNoNodeEventsButKeepsItsOtherEffects) {
+    struct ConditionWorld : IActionWorld {
+        bool held = false;
+        std::uint32_t GetArmySlotOfUnit(std::uint32_t unit) const override { return unit == 7 ? 4 : 300; }
+        bool HasArmyCondition(std::uint32_t slot, std::int32_t kind) const override {
+            return held && slot == 4 && kind == 16;
+        }
+    } world;
+    SetActionWorld(&world);
+    FxActor<CVeskModuleEffectHuman> actor;
+    actor.status.SetState(actorstate::kPlayerControlled);
+    std::vector<FxEvent> events = {FxEvent(50, 0, 20)};
+    UseEvents(events, 0.5f, 1.0f);
+    actor.effect.Update();
+    ASSERT_EQ(m_effects.Alive(), 1u);
+    // The condition stops the tracked entry (fading) but not the owner's other effects.
+    world.held = true;
+    actor.effect.Update();
+    EXPECT_EQ(m_effects.Alive(), 0u);
+    ASSERT_EQ(m_effects.stops.size(), 1u);
+    EXPECT_EQ(m_effects.stops[0], (std::pair<std::uint16_t, bool>{50, false}));
+    EXPECT_TRUE(m_effects.stopAll.empty());
+    EXPECT_EQ(actor.effect.m_flags & 1u, 0u);
+    actor.effect.Update();
+    EXPECT_EQ(m_effects.plays.size(), 1u);
+    // Without it the event plays again in its window.
+    world.held = false;
+    actor.effect.Update();
+    EXPECT_EQ(PlayedIds(), (std::vector<std::int32_t>{50, 50}));
+}
+
 TEST_F(EffectModulesTest, ChargeRingStepsEveryFiveFramesThroughSevenJoints) {
     FxActor<CVeskModuleEffectHuman> actor;
     actor.status.SetState(actorstate::kPlayerControlled);

@@ -2,6 +2,7 @@
 // record runs, links and flags, and the files the reader refuses.
 #include "game/action/model/MotionCartridge.h"
 #include "tools/fixtures/MotionCartridgeWriter.h"
+#include "tools/fixtures/PackedContainerWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,82 @@ TEST(MotionCartridge, FilesPastTheFormatsLimitsAreRefused) {
         EXPECT_FALSE(set.Read(c.file.data(), c.file.size(), CUnitKey{})) << c.what;
         EXPECT_FALSE(set.IsLoaded()) << c.what;
         EXPECT_EQ(set.GetEntryCount(), 0u) << c.what;
+    }
+}
+
+Bytes EffectEvent(std::uint8_t number) {
+    Bytes record(64, 0);
+    record[14] = number;
+    return record;
+}
+
+TEST(MotionCartridge, EachEntryKeepsItsEffectEventsInPlace) {
+    MotionCartridgeWriter w = ThreeNodeCartridge();
+    w.AddEffectEvent(0, EffectEvent(1)).AddEffectEvent(0, EffectEvent(2)).AddEffectEvent(2, EffectEvent(3));
+    const Bytes file = w.Build();
+    CVeskMotionCartridgeData set;
+    ASSERT_TRUE(set.Read(file.data(), file.size(), CUnitKey{}));
+    ASSERT_EQ(set.GetEffectEventCount(), 3u);
+    const CVeskMotionEntry* a = set.GetMotion(10);
+    const CVeskMotionEntry* b = set.GetMotion(20);
+    const CVeskMotionEntry* c = set.GetMotion(30);
+    EXPECT_EQ(a->effectEvents.start, 0);
+    EXPECT_EQ(a->effectEvents.count, 2);
+    EXPECT_EQ(b->effectEvents.count, 0);
+    EXPECT_EQ(c->effectEvents.start, 2);
+    EXPECT_EQ(c->effectEvents.count, 1);
+    EXPECT_EQ(set.GetEffectEventTable()[1][14], 2);
+    EXPECT_EQ(set.GetEffectEventTable()[2][14], 3);
+    // Records are views into the file's bytes.
+    EXPECT_GE(set.GetEffectEventTable()[0], file.data());
+    EXPECT_LT(set.GetEffectEventTable()[0], file.data() + file.size());
+    // Containers past the entries are read but belong to none.
+    MotionCartridgeWriter one;
+    one.AddNode({.motionNumber = 1});
+    fixtures::PackedContainerWriter extra(0);
+    extra.Add(fixtures::PackedContainerWriter(0).Add(EffectEvent(4)));
+    extra.Add(fixtures::PackedContainerWriter(0).Add(EffectEvent(5)));
+    one.RawEffectEvents(extra.Build());
+    const Bytes oneFile = one.Build();
+    ASSERT_TRUE(set.Read(oneFile.data(), oneFile.size(), CUnitKey{}));
+    EXPECT_EQ(set.GetEffectEventCount(), 2u);
+    EXPECT_EQ(set.GetMotion(1)->effectEvents.count, 1);
+    set.Unload();
+    EXPECT_EQ(set.GetEffectEventCount(), 0u);
+}
+
+TEST(MotionCartridge, EffectEventItemsAbsentOrDamaged) {
+    auto read = [](Bytes item, CVeskMotionCartridgeData* set) {
+        MotionCartridgeWriter w;
+        w.AddNode({.motionNumber = 1});
+        w.RawEffectEvents(std::move(item));
+        const Bytes file = w.Build();
+        return set->Read(file.data(), file.size(), CUnitKey{});
+    };
+    CVeskMotionCartridgeData set;
+    // An item of exactly 1216 bytes stands for none, whatever it holds.
+    EXPECT_TRUE(read(Bytes(1216, 0xFF), &set));
+    EXPECT_EQ(set.GetEffectEventCount(), 0u);
+    struct Case {
+        const char* what;
+        Bytes item;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"a record of 63 bytes",
+                     fixtures::PackedContainerWriter(0).Add(fixtures::PackedContainerWriter(0).Add(Bytes(63, 0))).Build()});
+    {
+        Bytes item = fixtures::PackedContainerWriter(0).Add(fixtures::PackedContainerWriter(0).Add(EffectEvent(1))).Build();
+        item[0] = 0xFF; // a count the table cannot hold
+        cases.push_back({"an outer count past its bytes", item});
+    }
+    {
+        fixtures::PackedContainerWriter inner(0);
+        for (int i = 0; i < 2049; ++i) inner.Add(EffectEvent(1));
+        cases.push_back({"2049 records", fixtures::PackedContainerWriter(0).Add(inner).Build()});
+    }
+    for (const Case& c : cases) {
+        EXPECT_FALSE(read(c.item, &set)) << c.what;
+        EXPECT_EQ(set.GetEffectEventCount(), 0u) << c.what;
     }
 }
 

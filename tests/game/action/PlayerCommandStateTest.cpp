@@ -1,6 +1,7 @@
 #include "game/action/actions/MotionNodeReaders.h"
 #include "game/action/core/ActionWorld.h"
 #include "game/action/core/DataBase.h"
+#include "game/action/effect/EffectModules.h"
 #include "game/action/input/PlayerCommandState.h"
 #include "game/data/AutoAttackFixData.h"
 #include "game/data/GameParameterBlocks.h"
@@ -301,6 +302,31 @@ TEST_F(PlayerCommandNodeTest, TheRunningNodesLinksAreTheBranches) {
     EXPECT_FALSE(ReadMotionNodeAssist(none, &node));
     m_controller->SetNodeSet(nullptr);
     EXPECT_FALSE(ReadMotionNodeAssist(Unit(), &node));
+}
+
+TEST_F(PlayerCommandNodeTest, TheRunningNodesEffectEventsReachTheEventReader) {
+    fixtures::MotionCartridgeWriter w;
+    const std::size_t idle = w.AddNode({.motionNumber = 3});
+    const std::size_t swing = w.AddNode({.motionNumber = 10});
+    fixtures::Bytes event(64, 0);
+    event[14] = 41;
+    w.AddEffectEvent(idle, event);
+    event[14] = 42;
+    w.AddEffectEvent(swing, event);
+    event[14] = 43;
+    w.AddEffectEvent(swing, event);
+    Load(w);
+    EnterMotionNode(*m_controller, 10, 7.0f, 0.5f);
+    SEffectEventList list;
+    ASSERT_TRUE(ReadMotionNodeEffectEvents(m_controller, &list));
+    EXPECT_EQ(list.nodeId, 10);
+    EXPECT_FLOAT_EQ(list.step, 0.5f);
+    ASSERT_EQ(list.count, 2u);
+    EXPECT_EQ(list.Event(0)[14], 42);
+    EXPECT_EQ(list.Event(1)[14], 43);
+    EXPECT_EQ(list.Event(2), nullptr);
+    m_controller->SetNodeSet(nullptr);
+    EXPECT_FALSE(ReadMotionNodeEffectEvents(m_controller, &list));
 }
 
 TEST_F(PlayerCommandNodeTest, APressIssuesTheCommandOfTheRunningNodesLink) {

@@ -2,6 +2,8 @@
 // attack string plays through a motion-node controller.
 #include "game/action/actions/ActionModules.h"
 #include "game/action/actions/MotionNodeHooks.h"
+#include "game/action/actions/MotionNodeReaders.h"
+#include "game/action/effect/EffectModules.h"
 #include "game/action/model/MotionCartridge.h"
 #include "game/main/PackedContainer.h"
 #include "tools/datagen/DefaultData.h"
@@ -52,6 +54,15 @@ TEST(DefaultMotionCartridges, EachFileReadsAndItsAttackStringPlays) {
         g_defaultCartridgeAttack = true;
         controller.Update(0);
         EXPECT_EQ(controller.GetCurrentNodeId(), 10);
+        // The first set's first swing hands its effect event to the effect modules.
+        SEffectEventList events;
+        ASSERT_TRUE(ReadMotionNodeEffectEvents(&controller, &events));
+        ASSERT_EQ(events.count, i == 0 ? 1u : 0u);
+        if (i == 0) {
+            EXPECT_EQ(events.Event(0)[14], 1);
+            EXPECT_EQ(events.Event(0)[22], 4);
+            EXPECT_EQ(events.Event(0)[29], 255);
+        }
         std::int32_t second = -1;
         for (int frame = 0; frame < 40 && second < 0; ++frame) {
             controller.UpdateFromMotion(nullptr);
