@@ -9,6 +9,7 @@
 #include "game/action/core/DataBase.h"
 #include "game/action/core/StatusModuleBase.h"
 #include "game/action/core/StatusUnit.h"
+#include "game/action/core/UnitQueries.h"
 #include "game/action/model/ModelModuleBases.h"
 #include "game/data/GameParameterBlocks.h"
 #include "source/system/MathUtil.h"
@@ -51,8 +52,8 @@ Vector4 S_AIM_STATE::Origin() const {
 
 bool S_AIM_STATE::IsPlayerSteered() const {
     if (status == nullptr) return false;
-    // A mount steered by its rider counts once the pair manager names the rider.
-    return status->TestState(3u);
+    // A vehicle is steered through its ride pair: it follows its player rider's input.
+    return status->TestState(3u) || HasPlayerRider(status->GetActor());
 }
 
 void S_AIM_STATE::UpdateInput() {
