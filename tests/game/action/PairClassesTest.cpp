@@ -279,6 +279,30 @@ TEST_F(PairClassesTest, AVehicleAimsByInputOnlyWhileItsRidePairHoldsAPlayerRider
     EXPECT_FALSE(beastAim.IsPlayerSteered());
 }
 
+TEST_F(PairClassesTest, ARideCheckAllowsAVehicleOnlyWhileNoRidePairSeatsSomeoneOnIt) {
+    CVeskDataBase* player = MakeUnit(0, 1);
+    CVeskDataBase* other = MakeUnit(0, 2);
+    CVeskDataBase* vehicle = MakeUnit(10, 3);
+    player->GetStatusModule()->SetState(Bit(0));
+    ActionOf(other).m_attributes.set(14);
+    CVeskModuleBehaviorNpc behavior;
+    behavior.m_status = player->GetStatusModule();
+    behavior.Init();
+    const auto allowed = [&] {
+        behavior.SetRideTarget(3);
+        behavior.Update();
+        return (behavior.GetRideCheck().flags & 0x10u) != 0;
+    };
+    EXPECT_TRUE(allowed());
+    ASSERT_TRUE(Request(4, other, vehicle));
+    Pairs().RunPass(0);
+    EXPECT_FALSE(allowed()); // taken by the other unit
+    ActionOf(other).m_attributes.reset(14);
+    Pairs().RunPass(0);
+    EXPECT_EQ(CountKind(4), 0u);
+    EXPECT_TRUE(allowed()); // free again once that ride ends
+}
+
 TEST_F(PairClassesTest, AnOrbitKeepsItsMinimumRadiusAndAStillActorDoesNotMove) {
     struct Case {
         float caughtStep;
