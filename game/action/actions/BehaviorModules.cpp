@@ -2,6 +2,7 @@
 
 #include "game/action/ActorAngles.h"
 #include "game/action/actions/ActionModuleBase.h"
+#include "game/action/core/ActionSystem.h"
 #include "game/action/core/ActionWorld.h"
 #include "game/action/core/ActorCasts.h"
 #include "game/action/core/ActorLookup.h"
@@ -9,6 +10,7 @@
 #include "game/action/core/DataBase.h"
 #include "game/action/core/StatusModuleBase.h"
 #include "game/action/core/StatusUnit.h"
+#include "game/action/core/UnitQueries.h"
 #include "game/action/model/ModelModuleBases.h"
 #include "game/data/GameParameterBlocks.h"
 #include "source/system/MathUtil.h"
@@ -51,8 +53,8 @@ Vector4 S_AIM_STATE::Origin() const {
 
 bool S_AIM_STATE::IsPlayerSteered() const {
     if (status == nullptr) return false;
-    // A mount steered by its rider counts once the pair manager names the rider.
-    return status->TestState(3u);
+    // A vehicle is steered through its ride pair: it follows its player rider's input.
+    return status->TestState(3u) || HasPlayerRider(status->GetActor());
 }
 
 void S_AIM_STATE::UpdateInput() {
@@ -193,7 +195,9 @@ void CVeskModuleBehaviorNpc::RideCheck() {
         const CVeskModuleStatusBase* ts = target->GetStatusModule();
         const CVeskModulePositionBase* tp = target->GetPositionModule();
         const std::uint32_t area = world.GetAreaIndexAt(tp->GetPosition());
-        const bool rider = HasActorRideTarget(ts->GetId());
+        // A mount already carries someone when a ride pair names it as the one ridden.
+        const CVeskActionSystem* system = GetActionSystem();
+        const bool rider = system != nullptr && system->m_pairs.FindRideFirstActor(target) >= 0;
         if (m_ride.enabled != 0 && ts->GetKind() == 10 && !rider &&
             !world.IsHostileToFirstPlayer(static_cast<std::uint32_t>(ts->GetId())) && IsAreaFreeForRide(area) &&
             m_status->TestState(3u)) {

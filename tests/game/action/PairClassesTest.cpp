@@ -1,5 +1,6 @@
 // The pair classes over the real manager and phases: fusion through the fusion
 // request, trailing clones through the clone request, binds, riding, orbit, hit links.
+#include "game/action/actions/BehaviorModules.h"
 #include "game/action/core/PairRequests.h"
 #include "game/action/core/StateBits.h"
 #include "game/action/core/UnitHistories.h"
@@ -247,6 +248,59 @@ TEST_F(PairClassesTest, ASecondRiderIsRefusedAndNeverChangesTheMount) {
     EXPECT_EQ(ActionOf(rider).m_defaultResets, 1);
     EXPECT_EQ(mountInput->m_source, nullptr);
     EXPECT_EQ(m_world.calls.back(), "HideMountPanel");
+}
+
+TEST_F(PairClassesTest, AVehicleAimsByInputOnlyWhileItsRidePairHoldsAPlayerRider) {
+    CVeskDataBase* rider = MakeUnit(0, 1);
+    CVeskDataBase* vehicle = MakeUnit(10, 3);
+    CVeskDataBase* beast = MakeUnit(0, 4); // a mount that is no vehicle
+    ActionOf(rider).m_attributes.set(14);
+    S_AIM_STATE vehicleAim, beastAim;
+    vehicleAim.status = vehicle->GetStatusModule();
+    beastAim.status = beast->GetStatusModule();
+    rider->GetStatusModule()->SetState(Bit(1)); // player 1's actor, not yet riding
+    EXPECT_FALSE(vehicleAim.IsPlayerSteered());
+    ASSERT_TRUE(Request(4, rider, vehicle));
+    Pairs().RunPass(0);
+    EXPECT_TRUE(vehicleAim.IsPlayerSteered());
+    rider->GetStatusModule()->ClearState(Bit(0) | Bit(1)); // a computer's rider steers nothing by pad
+    EXPECT_FALSE(vehicleAim.IsPlayerSteered());
+    rider->GetStatusModule()->SetState(Bit(0));
+    EXPECT_TRUE(vehicleAim.IsPlayerSteered());
+    ActionOf(rider).m_attributes.reset(14); // the ride ends with the riding attribute
+    Pairs().RunPass(0);
+    EXPECT_EQ(CountKind(4), 0u);
+    EXPECT_FALSE(vehicleAim.IsPlayerSteered());
+    // Only vehicles take their steering from the rider.
+    ActionOf(rider).m_attributes.set(14);
+    ASSERT_TRUE(Request(4, rider, beast));
+    Pairs().RunPass(0);
+    EXPECT_EQ(CountKind(4), 1u);
+    EXPECT_FALSE(beastAim.IsPlayerSteered());
+}
+
+TEST_F(PairClassesTest, ARideCheckAllowsAVehicleOnlyWhileNoRidePairSeatsSomeoneOnIt) {
+    CVeskDataBase* player = MakeUnit(0, 1);
+    CVeskDataBase* other = MakeUnit(0, 2);
+    CVeskDataBase* vehicle = MakeUnit(10, 3);
+    player->GetStatusModule()->SetState(Bit(0));
+    ActionOf(other).m_attributes.set(14);
+    CVeskModuleBehaviorNpc behavior;
+    behavior.m_status = player->GetStatusModule();
+    behavior.Init();
+    const auto allowed = [&] {
+        behavior.SetRideTarget(3);
+        behavior.Update();
+        return (behavior.GetRideCheck().flags & 0x10u) != 0;
+    };
+    EXPECT_TRUE(allowed());
+    ASSERT_TRUE(Request(4, other, vehicle));
+    Pairs().RunPass(0);
+    EXPECT_FALSE(allowed()); // taken by the other unit
+    ActionOf(other).m_attributes.reset(14);
+    Pairs().RunPass(0);
+    EXPECT_EQ(CountKind(4), 0u);
+    EXPECT_TRUE(allowed()); // free again once that ride ends
 }
 
 TEST_F(PairClassesTest, AnOrbitKeepsItsMinimumRadiusAndAStillActorDoesNotMove) {
