@@ -107,6 +107,7 @@ protected:
         pos[1] = 60.0f;
         panel.SetLayout(pos, size);
         panel.SetMessage(text.c_str(), true);
+        panel.SetChoices(true, true, true, true, true);
         panel.Open(true);
 
         // The sample: large, light grey with the eight-way outline in blue.
