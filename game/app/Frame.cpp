@@ -1,6 +1,7 @@
 #include "game/app/Frame.h"
 
 #include "game/main/Main.h"
+#include "game/sound/SoundPlay.h"
 #include "game/ui/prim/PrimDrawList.h"
 #include "game/ui/prim/ScreenFade.h"
 #include "game/ui/UIWindow.h"
@@ -104,12 +105,18 @@ void CFrame::UpdatePanels() {
             panel.Open(false);
         }
     } else if (panel.GetState() == CFreeWin::kOpen) {
-        // The decide sound joins the confirmed close when sound exists.
-        if (panel.GetAck() == CFreeWin::kAcknowledged || IsAnswer(panel.GetChoice())) panel.Close(false);
+        // An acknowledged message closes with the decide sound; an answer played its own.
+        if (panel.GetAck() == CFreeWin::kAcknowledged) {
+            PlayDecideSE();
+            panel.Close(false);
+        } else if (IsAnswer(panel.GetChoice())) {
+            panel.Close(false);
+        }
     }
     for (std::uint32_t i = 0; i < 2; ++i) {
         CFreeWin& system = SystemFreeWin(i);
         if (system.GetAck() == CFreeWin::kAcknowledged) {
+            PlayDecideSE();
             system.Close(false);
             system.ClearAck();
         }
