@@ -18,6 +18,22 @@ TalkTick Frames(float frames, std::uint32_t pressed = 0) {
     return {frames / 60.0f, static_cast<std::uint32_t>(frames), pressed, kCancel};
 }
 
+// The window's standard body; wrap is the line width in pixels.
+void SetStandardBody(CTalkTextBox& box, const char* text, bool keepPrevious, float wrap) {
+    const float pos[2] = {384, 844}, size[2] = {1152, 192}, glyph[2] = {32, 32}, margin[2] = {80, 40};
+    TalkTextParams p{};
+    p.text = text;
+    p.blipKind = -1;
+    p.lineGap = 8;
+    p.wrapWidth = wrap;
+    p.maxLines = 3;
+    p.keepPrevious = keepPrevious;
+    p.inputEnabled = 1;
+    p.speakerUnit = CTalkTextBox::kNoUnit;
+    p.talkMotion = -1;
+    box.SetText(pos, size, glyph, margin, p);
+}
+
 class TalkBoxTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -29,20 +45,8 @@ protected:
         box.reset();
         CTextDrawer::Destroy();
     }
-    // The window's standard body; wrap is the line width in pixels.
     void Set(const char* text, bool keepPrevious = false, float wrap = 992.0f) {
-        const float pos[2] = {384, 844}, size[2] = {1152, 192}, glyph[2] = {32, 32}, margin[2] = {80, 40};
-        TalkTextParams p{};
-        p.text = text;
-        p.blipKind = -1;
-        p.lineGap = 8;
-        p.wrapWidth = wrap;
-        p.maxLines = 3;
-        p.keepPrevious = keepPrevious;
-        p.inputEnabled = 1;
-        p.speakerUnit = CTalkTextBox::kNoUnit;
-        p.talkMotion = -1;
-        box->SetText(pos, size, glyph, margin, p);
+        SetStandardBody(*box, text, keepPrevious, wrap);
     }
     float Top(std::uint32_t page, std::uint32_t i) const { return box->glyphs[page][i].rect[1]; }
     void RunUntilDone() {
@@ -342,18 +346,7 @@ protected:
         ArchiveFixture::TearDown();
     }
     static void Set(CTalkTextBox& box, const char* text, bool keepPrevious, float wrap = 150.0f) {
-        const float pos[2] = {384, 844}, size[2] = {1152, 192}, glyph[2] = {32, 32}, margin[2] = {80, 40};
-        TalkTextParams p{};
-        p.text = text;
-        p.blipKind = -1;
-        p.lineGap = 8;
-        p.wrapWidth = wrap;
-        p.maxLines = 3;
-        p.keepPrevious = keepPrevious;
-        p.inputEnabled = 1;
-        p.speakerUnit = CTalkTextBox::kNoUnit;
-        p.talkMotion = -1;
-        box.SetText(pos, size, glyph, margin, p);
+        SetStandardBody(box, text, keepPrevious, wrap);
     }
 };
 
