@@ -185,7 +185,8 @@ void FormatBonusValue(char out[32], std::int32_t amount, float percent, bool isA
                      static_cast<std::uint32_t>(magnitude));
         return;
     }
-    const float magnitude = std::fabs(percent);
+    // Beyond any shown bonus (or not a number) the value would not convert.
+    const float magnitude = std::isfinite(percent) ? std::fmin(std::fabs(percent), 999999.0f) : 0.0f;
     const std::int64_t whole = static_cast<std::int64_t>(magnitude);
     const std::int64_t tenths = static_cast<std::int64_t>(10.0f * magnitude) - 10 * whole;
     const char* sign = percent < 0.0f ? Text(kMinusText) : percent > 0.0f && percent < 100.0f ? Text(kPlusText) : "";
@@ -291,9 +292,11 @@ void SetupSlider(SSlider& slider, const float pos[2], float width, std::int32_t 
 
 void SetupLoadingBar(SLoadingBar& bar, const float pos[2], float progress, float seconds, float alpha) {
     const float x = pos[0], y = pos[1];
+    // fmax takes a number over NaN: a NaN progress or alpha counts as 0.
     const float p = std::fmin(1.0f, std::fmax(0.0f, progress));
     const std::uint8_t a = static_cast<std::uint8_t>(std::fmin(1.0f, std::fmax(0.0f, alpha)) * 255.0f);
-    const std::int64_t frame = static_cast<std::int64_t>(seconds * 60.0f);
+    const float time = std::isfinite(seconds) ? std::fmin(std::fmax(seconds, 0.0f), 1.0e9f) : 0.0f;
+    const std::int64_t frame = static_cast<std::int64_t>(time * 60.0f);
     const Rgba8 white{255, 255, 255, a};
 
     const float frameSize[2] = {888.0f, 120.0f}, fillAt[2] = {x + 106.0f, y + 42.0f}, fillSize[2] = {746.0f, 28.0f};

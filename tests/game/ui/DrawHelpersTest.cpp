@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace drawhelperstest {
@@ -179,6 +180,8 @@ TEST_F(DrawHelpersTest, BonusValuesCarryTheirSignAndTenths) {
         {0, 0.0f, true, "+" + Wide("0")},
         {-7, 0.0f, true, "-" + Wide("7")},
         {-2147483647 - 1, 0.0f, true, "-" + Wide("2147483648")},
+        {0, std::nanf(""), false, Wide("0") + "." + Wide("0") + "%"},
+        {0, 1.0e30f, false, Wide("999999") + "." + Wide("0") + "%"},
     };
     for (const Case& c : cases) {
         char out[32];
@@ -345,6 +348,9 @@ TEST_F(DrawHelpersTest, LoadingBarMasksTheFillAndAnimates) {
     EXPECT_FLOAT_EQ(bar.animation.rect[0], 126);
     SetupLoadingBar(bar, pos, 0.5f, 1.0f, 1.0f);
     EXPECT_FALSE(Shown(bar.light)) << "the first frame of a sweep";
+    SetupLoadingBar(bar, pos, std::nanf(""), std::nanf(""), 1.0f); // taken as 0
+    EXPECT_FLOAT_EQ(bar.masks[1].corners[0], 206);
+    EXPECT_FALSE(Shown(bar.light));
 }
 
 TEST_F(DrawHelpersTest, CountPanelArrowsFollowTheEditedDigit) {
