@@ -100,6 +100,40 @@ TEST_F(FreeWinTest, MeasuresAndLaysTheMessageOut) {
     panel.Reset();
 }
 
+// The enter transform is the first entry the panel queues.
+TEST_F(FreeWinTest, OpeningGrowsAndFadesInClosingFadesOutWithinEightFrames) {
+    SetFrameStep(1);
+    static CFreeWin panel;
+    panel.Reset();
+    struct Case {
+        bool closing;
+        std::int32_t frames;
+        float alpha, scale;
+    } cases[] = {
+        {false, 0, 0.0f, 0.8f},
+        {false, 6, 1.0f - 0.70710678f, 1.0f - 0.2f * 0.70710678f}, // p 0.5: e = cos(pi / 4)
+        {true, 4, 0.70710678f, 1.0f},                              // p 0.5: e = 1 - cos(pi / 4)
+        {true, 8, 0.0f, 1.0f},
+        {true, 9, 0.0f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        panel.Close(true);
+        panel.Open(c.closing);
+        if (c.closing) panel.Close(false);
+        for (std::int32_t i = 0; i < c.frames; ++i) panel.Update();
+        ASSERT_EQ(panel.GetState(), c.closing ? CFreeWin::kClosing : CFreeWin::kOpening) << c.frames;
+        list->ResetQueue();
+        panel.Draw();
+        ASSERT_GE(list->Count(), 1u);
+        const auto* enter = reinterpret_cast<const CPrimVSTrans2D*>(list->Entries()[0].first);
+        EXPECT_EQ(enter->enabled, 1u);
+        EXPECT_NEAR(enter->alpha, c.alpha, 1e-5) << c.closing << " " << c.frames;
+        EXPECT_NEAR(enter->scale, c.scale, 1e-5) << c.closing << " " << c.frames;
+    }
+    list->ResetQueue();
+    panel.Reset();
+}
+
 } // namespace
 
 #include "tests/source/system/PadFixture.h"
