@@ -1,6 +1,7 @@
 #include "game/app/Frame.h"
 
 #include "game/main/Main.h"
+#include "game/sound/SoundPlay.h"
 #include "game/ui/prim/PrimDrawList.h"
 #include "game/ui/prim/ScreenFade.h"
 #include "game/ui/UIWindow.h"
@@ -16,7 +17,9 @@ bool FadeHasTimeLeft() {
     return fade && fade->GetRemainingA() > 0.0f;
 }
 
-bool IsAnswer(std::int32_t code) { return code == 2 || code == 3 || code == 4; }
+bool IsAnswer(std::uint32_t choice) {
+    return choice == CFreeWin::kFirstTaken || choice == CFreeWin::kSecondTaken || choice == CFreeWin::kCancelled;
+}
 
 // The window base reaches the running screen's slots and focus through these.
 const UIWindowFrameOps kFrameWindowOps = {
@@ -102,14 +105,20 @@ void CFrame::UpdatePanels() {
             panel.Open(false);
         }
     } else if (panel.GetState() == CFreeWin::kOpen) {
-        // The decide sound joins the confirmed close when sound exists.
-        if (panel.GetConfirmState() == CFreeWin::kConfirmed || IsAnswer(panel.GetAnswer())) panel.StartClose();
+        // An acknowledged message closes with the decide sound; an answer played its own.
+        if (panel.GetAck() == CFreeWin::kAcknowledged) {
+            PlayDecideSE();
+            panel.Close(false);
+        } else if (IsAnswer(panel.GetChoice())) {
+            panel.Close(false);
+        }
     }
     for (std::uint32_t i = 0; i < 2; ++i) {
         CFreeWin& system = SystemFreeWin(i);
-        if (system.GetConfirmState() == CFreeWin::kConfirmed) {
-            system.StartClose();
-            system.SetConfirmState(0);
+        if (system.GetAck() == CFreeWin::kAcknowledged) {
+            PlayDecideSE();
+            system.Close(false);
+            system.ClearAck();
         }
     }
 }
@@ -186,7 +195,7 @@ void CFrame::ShowQuestion(const char* text, std::int32_t argument, bool openAtOn
     // animation short, and leaving it closed would lose the question.
     const bool wasClosed = state == CFreeWin::kClosed;
     if (!wasClosed) {
-        panel.StartClose();
+        panel.Close(false);
         m_pendingOpen = 1;
     }
 
@@ -200,6 +209,7 @@ void CFrame::ShowQuestion(const char* text, std::int32_t argument, bool openAtOn
     // Without the common sheet the layout keeps its rectangle: the panel still answers.
     panel.SetFrameRect(pos[0], pos[1], size[0], size[1]);
     panel.SetMessage(text, true);
+    panel.SetChoices(true, true, true, true, true);
     panel.SetQuestion(argument);
 
     if (wasClosed) panel.Open(openAtOnce);
@@ -207,6 +217,6 @@ void CFrame::ShowQuestion(const char* text, std::int32_t argument, bool openAtOn
 
 void CFrame::CloseMessage(bool atOnce) {
     CFreeWin& panel = CurrentPanel();
-    if (atOnce) panel.CloseAtOnce();
-    else if (panel.GetState() != CFreeWin::kClosing) panel.StartClose();
+    if (atOnce) panel.Close(true);
+    else if (panel.GetState() != CFreeWin::kClosing) panel.Close(false);
 }

@@ -79,8 +79,10 @@ public:
     };
     void ShowQuestion(const char* text, std::int32_t argument, bool openAtOnce, const PanelPosition* position);
     void CloseMessage(bool atOnce);
-    std::int32_t GetMessageResult() const { return CurrentPanel().GetAnswer(); }
-    void SetMessageCallback(void* userData, CFreeWin::Callback callback) { CurrentPanel().SetCallback(userData, callback); }
+    std::int32_t GetMessageResult() const { return static_cast<std::int32_t>(CurrentPanel().GetChoice()); }
+    void SetMessageCallback(void* userData, CFreeWin::Callback callback) {
+        CurrentPanel().SetCloseCallback(userData, callback);
+    }
     bool IsMessageOpen() const { return CurrentPanel().GetState() != CFreeWin::kClosed; }
     CFreeWin& Panel(std::uint32_t index) { return m_panels[index & 1]; }
     std::uint32_t GetCurrentPanelIndex() const { return m_currentPanel; }

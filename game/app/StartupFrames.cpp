@@ -125,7 +125,7 @@ void CStartupSavedataFrame::StartupBegin() {
 
 void CStartupSavedataFrame::StartupEnd() {
     m_step = 0;
-    SystemFreeWin(0).StartClose();
+    SystemFreeWin(0).Close(false);
 }
 
 void CStartupSavedataFrame::AfterDialog() {

@@ -23,7 +23,10 @@ void ShowStartupPanel(const char* text, bool question) {
     panel.SetLayout(pos, size);
     panel.SetFrameRect(pos[0], pos[1], size[0], size[1]);
     panel.SetMessage(text, question);
-    if (question) panel.SetQuestion(0);
+    if (question) {
+        panel.SetChoices(true, true, true, true, true);
+        panel.SetQuestion(0);
+    }
     panel.Open(false);
 }
 

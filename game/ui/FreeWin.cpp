@@ -5,6 +5,7 @@
 #include "game/ui/TextDrawer.h"
 #include "game/ui/prim/PrimDrawList.h"
 #include "game/ui/text/CommonSheet.h"
+#include "source/system/FrameStep.h"
 #include "source/system/PadManager.h"
 
 #include <algorithm>
@@ -20,76 +21,112 @@ constexpr std::int32_t kPanelFrameSprite = 40;
 } // namespace
 
 void CFreeWin::Reset() {
+    if (CommonSheet) {
+        const float origin[2] = {0.0f, 0.0f};
+        SetLayout(origin, origin);
+    }
     m_state = kClosed;
-    m_step = 0;
-    m_answer = 0;
-    m_confirm = 0;
+    m_stateCounter = 0;
+    m_choiceState = kNoChoice;
+    m_ackState = kNoAck;
+    m_blinkTimer = 0;
     m_question = false;
     m_questionArgument = 0;
     m_messageGlyphCount = 0;
+    m_soundOnFirst = m_soundOnSecond = m_soundOnCancel = true;
     m_prims.box.SetHidden(true);
     m_prims.ackSprite.SetHidden(true);
 }
 
-void CFreeWin::Open(bool atOnce) {
-    if (!atOnce && m_state != kOpen) PlaySystemSE8();
-    m_answer = 0;
-    m_confirm = 0;
-    m_step = 0;
-    m_state = atOnce ? kOpen : kOpening;
-}
-
-void CFreeWin::StartClose() {
-    if (m_state != kOpening && m_state != kOpen) return;
-    m_state = kClosing;
-    m_step = 0;
-}
-
-void CFreeWin::CloseAtOnce() {
-    m_state = kClosed;
-    m_step = 0;
-}
-
-void CFreeWin::Update() {
-    if (m_state == kOpen) {
-        if (m_question) ReadChoice();
-        return;
-    }
-    if (!IsAnimating()) return;
-    if (++m_step < kAnimationSteps) return;
-    m_step = 0;
-    if (m_state == kOpening) {
+void CFreeWin::Open(bool immediate) {
+    if (m_state == kOpen) return;
+    m_closeContext = nullptr;
+    m_closeCallback = nullptr;
+    if (immediate) {
         m_state = kOpen;
         return;
     }
-    m_state = kClosed;
-    if (m_callback) m_callback(m_userData);
+    m_state = kOpening;
+    m_stateCounter = 0;
+    PlaySystemSE8();
 }
 
-// Pad 0's fresh presses answer a shown question: decide takes the choice under the
-// cursor (2 the first, 3 the second), cancel answers 4, left and right move the cursor.
+void CFreeWin::Close(bool immediate) {
+    if (m_state == kClosed) return;
+    if (immediate) {
+        m_state = kClosed;
+        return;
+    }
+    m_state = kClosing;
+    m_stateCounter = 0;
+}
+
+void CFreeWin::Update() {
+    const std::int32_t step = static_cast<std::int32_t>(GetFrameStep());
+    switch (m_state) {
+    case kClosed: return;
+    case kOpening:
+        m_stateCounter += step;
+        if (m_stateCounter >= kOpenFrames) m_state = kOpen;
+        break;
+    case kClosing:
+        m_stateCounter += step;
+        if (m_stateCounter >= kCloseFrames) {
+            m_state = kClosed;
+            if (m_closeCallback) m_closeCallback(m_closeContext);
+            return;
+        }
+        break;
+    case kOpen:
+        if (m_choiceState != kNoChoice) ReadChoice();
+        else if (m_ackState != kNoAck) ReadAck();
+        break;
+    }
+    m_blinkTimer = (m_blinkTimer + step) % 60;
+}
+
+// Fresh presses answer while the question is asked: decide takes the choice under the
+// cursor, cancel (when allowed) gives up, left and right move the cursor.
 void CFreeWin::ReadChoice() {
-    if (m_answer == 2 || m_answer == 3 || m_answer == 4) return;
     const CPadManager* pads = CPadManager::Instance();
-    if (!pads) return;
-    if (pads->IsDecidePressed(0)) {
-        m_answer = m_cursor == 1 ? 3 : 2;
-        if (m_answer == 2) PlayDecideSE();
-        else PlayCursorSE();
+    if (!pads || m_choiceState != kChoosing) return;
+    const std::uint32_t pressed = pads->GetPressed(m_choicePad);
+    ++m_choiceCounter;
+    if (pressed & pads->GetDecideMask()) {
+        if (m_cursor == 0) {
+            m_choiceState = kFirstTaken;
+            if (m_soundOnFirst) PlayDecideSE();
+        } else {
+            m_choiceState = kSecondTaken;
+            if (m_soundOnSecond) PlayCursorSE();
+        }
         return;
     }
-    if (pads->IsCancelPressed(0)) {
-        PlayCursorSE();
+    if ((pressed & pads->GetCancelMask()) && m_cancelAllowed) {
+        if (m_soundOnCancel) PlayCursorSE();
         m_cursor = -1;
-        m_answer = 4;
+        m_choiceState = kCancelled;
         return;
     }
-    const std::uint32_t pressed = pads->GetPressed(0);
     const std::int32_t to = (pressed & 0x80u) ? 0 : (pressed & 0x20u) ? 1 : m_cursor;
     if (to != m_cursor) {
         m_cursor = to;
         PlaySystemSE0();
     }
+}
+
+void CFreeWin::ReadAck() {
+    const CPadManager* pads = CPadManager::Instance();
+    if (!pads || m_ackState != kAckWaiting) return;
+    ++m_ackCounter;
+    const std::uint32_t pressed = pads->GetPressed(m_ackPad);
+    if (pressed & (pads->GetDecideMask() | pads->GetCancelMask())) m_ackState = kAcknowledged;
+}
+
+void CFreeWin::WaitAck(std::uint32_t pad) {
+    m_ackState = kAckWaiting;
+    m_ackCounter = 0;
+    m_ackPad = pad;
 }
 
 void CFreeWin::SetFrameRect(float x, float y, float width, float height) {
@@ -129,10 +166,15 @@ void CFreeWin::MeasurePanel(const char* text, bool withChoices, float pos[2], fl
 }
 
 void CFreeWin::SetLayout(const float pos[2], const float size[2]) {
+    // A new layout asks nothing yet: an answer or acknowledgement of the panel's last
+    // message would otherwise close the next one at once.
+    m_choiceState = kNoChoice;
+    m_ackState = kNoAck;
     if (!CommonSheet) return;
     // The state stays: a screen lays out the panel it will open once the one still
     // closing has closed.
     m_messageGlyphCount = 0;
+    m_blinkTimer = 0;
     SetFrameRect(pos[0], pos[1], size[0], size[1]);
     m_prims.box.SetFrame(pos, size, kPanelFrameSprite, 0, 1.0f);
 }
@@ -150,12 +192,19 @@ void CFreeWin::SetMessage(const char* text, bool withChoices) {
     drawer->wrapWidth = kPanelWrap;
     drawer->lineGap = kPanelLineGap;
     m_messageGlyphCount = drawer->Draw(m_messageGlyphs, m_text, kMessageGlyphs);
-    if (withChoices) SetChoiceTexts(true);
+    (void)withChoices; // the layout is the same; the panel's size made room for them
 }
 
-void CFreeWin::SetChoiceTexts(bool firstSelected) {
-    m_question = true;
+void CFreeWin::SetChoices(bool firstSelected, bool cancelAllowed, bool soundOnFirst, bool soundOnSecond,
+                          bool soundOnCancel) {
+    m_choiceState = kChoosing;
+    m_choiceCounter = 0;
+    m_choicePad = 0;
     m_cursor = firstSelected ? 0 : 1;
+    m_cancelAllowed = cancelAllowed;
+    m_soundOnFirst = soundOnFirst;
+    m_soundOnSecond = soundOnSecond;
+    m_soundOnCancel = soundOnCancel;
     for (std::uint32_t i = 0; i < 2; ++i) {
         m_choiceText[i][0] = '\0';
         AppendBoundedText(m_choiceText[i], sizeof m_choiceText[i], GameTextSet().GetGameText(2800 + i));
@@ -164,15 +213,17 @@ void CFreeWin::SetChoiceTexts(bool firstSelected) {
 
 void CFreeWin::Draw() {
     if (m_state == kClosed) return;
-    const float p = static_cast<float>(std::min(m_step, kAnimationSteps)) / static_cast<float>(kAnimationSteps);
     constexpr float kHalfPi = 1.57079632679f;
     if (m_state == kOpening) {
+        const float p = static_cast<float>(std::min(m_stateCounter, kOpenFrames)) / static_cast<float>(kOpenFrames);
         const float e = std::cos(p * kHalfPi);
         m_enter.enabled = 1;
         m_enter.alpha = 1.0f - e;
         m_enter.scale = 1.0f - 0.2f * e;
         m_enter.offset[0] = m_enter.offset[1] = 0.0f;
     } else if (m_state == kClosing) {
+        // The fade ends within 8 of the 10 closing frames.
+        const float p = static_cast<float>(std::min(m_stateCounter, 8)) * 0.125f;
         const float e = 1.0f - std::cos(p * kHalfPi);
         m_enter.enabled = 1;
         m_enter.alpha = 1.0f - e;
@@ -185,7 +236,7 @@ void CFreeWin::Draw() {
     CTextDrawer* drawer = CTextDrawer::Get();
     for (std::uint32_t i = 0; i < 2; ++i) {
         CPrimSprt* glyphs = m_prims.choiceGlyphs + i * kChoiceGlyphs;
-        if (!m_question || !drawer) {
+        if (m_choiceState == kNoChoice || !drawer) {
             for (std::uint32_t g = 0; g < kChoiceGlyphs; ++g) glyphs[g].SetHidden(true);
             continue;
         }
@@ -196,7 +247,7 @@ void CFreeWin::Draw() {
         drawer->Begin(at, glyph, onIt ? 21 : 14, onIt ? 22 : 15);
         drawer->Draw(glyphs, m_choiceText[i], kChoiceGlyphs);
     }
-    m_prims.ackSprite.SetHidden(true);
+    if (m_ackState == kNoAck) m_prims.ackSprite.SetHidden(true);
     CPrimDrawList* list = CPrimDrawList::Get();
     if (!list) return;
     const std::uint32_t layer = list->GetDefaultLayer();

@@ -15,21 +15,26 @@ public:
     static constexpr float kMessageGlyphSize = 36.0f;
 
     enum State : std::uint32_t { kClosed = 0, kOpening = 1, kClosing = 2, kOpen = 3 };
-    static constexpr std::uint32_t kConfirmed = 3;
-    static constexpr std::uint32_t kAnimationSteps = 8;
+    enum ChoiceState : std::uint32_t { kNoChoice = 0, kChoosing = 1, kFirstTaken = 2, kSecondTaken = 3, kCancelled = 4 };
+    enum AckState : std::uint32_t { kNoAck = 0, kAckWaiting = 2, kAcknowledged = 3 };
+    static constexpr std::int32_t kOpenFrames = 12;
+    static constexpr std::int32_t kCloseFrames = 10;
 
-    using Callback = void (*)(void* userData);
+    using Callback = void (*)(void* context);
 
+    // Closed and empty (the layout only while the common sheet is loaded); all three
+    // answer sounds on.
     void Reset();
     void SetDecideButton(std::uint32_t button) { m_decideButton = button; }
     std::uint32_t GetDecideButton() const { return m_decideButton; }
 
-    // At once: straight to open; else the opening animation.
-    void Open(bool atOnce);
-    // The closing animation; nothing unless the panel is opening or open.
-    void StartClose();
-    void CloseAtOnce();
-    // One step of the animation; a panel that reaches closed calls its callback.
+    // Nothing while shown; else the close callback is dropped and the panel opens, at
+    // once or with its 12-frame animation and the panel sound.
+    void Open(bool immediate);
+    // Nothing while closed; at once (no callback) or with the 10-frame animation, at
+    // whose end the close callback runs.
+    void Close(bool immediate);
+    // One step of the animation; a shown panel reads its answer or acknowledgement.
     void Update();
     // Queues the panel on the draw list's default layer: the opening and closing fade
     // and grow, the frame, the choices and the message glyphs.
@@ -39,51 +44,68 @@ public:
     // text measured with line gap 24 and wrap width 960.
     static void MeasurePanel(const char* text, bool withChoices, float pos[2], float size[2],
                              const float* glyphSize = nullptr);
-    // Closes the panel and sets its frame (common sprite 40, style 0) over the rectangle.
+    // Sets the frame (common sprite 40, style 0) over the rectangle; no choice, no
+    // acknowledgement.
     void SetLayout(const float pos[2], const float size[2]);
     // Lays the message out centred at the panel's top into its glyphs.
     void SetMessage(const char* text, bool withChoices);
-    // The two answers (game texts 2800 and 2801), cut to their 32 bytes.
-    void SetChoiceTexts(bool firstSelected);
+    // Asks the two answers (game texts 2800 and 2801, cut to their 32 bytes); the flags
+    // choose which takings and the cancel play a sound.
+    void SetChoices(bool firstSelected, bool cancelAllowed, bool soundOnFirst, bool soundOnSecond, bool soundOnCancel);
+    std::uint32_t GetChoice() const { return m_choiceState; }
+    // Waits for the decide or cancel buttons of a pad.
+    void WaitAck(std::uint32_t pad);
+    std::uint32_t GetAck() const { return m_ackState; }
+    void ClearAck() { m_ackState = kNoAck; }
+    void SetCloseCallback(void* context, Callback callback) {
+        m_closeContext = context;
+        m_closeCallback = callback;
+    }
+
     std::uint32_t GetMessageGlyphCount() const { return m_messageGlyphCount; }
     const CPrimSprt* MessageGlyphs() const { return m_messageGlyphs; }
+    const CPrimSprt* ChoiceGlyphs(std::uint32_t i) const { return m_prims.choiceGlyphs + (i & 1) * kChoiceGlyphs; }
     const char* GetChoiceText(std::uint32_t i) const { return m_choiceText[i & 1]; }
     std::int32_t GetCursor() const { return m_cursor; }
+    std::int32_t GetBlinkTimer() const { return m_blinkTimer; }
 
     void SetText(const char* text) { m_text = text; }
     const char* GetText() const { return m_text; }
     void SetFrameRect(float x, float y, float width, float height);
     void GetFrameRect(float* x, float* y, float* width, float* height) const;
-    // Question mode: the argument chooses the question's answers.
+    // The screen's question: the argument chooses the question's answers.
     void SetQuestion(std::int32_t argument);
     bool IsQuestion() const { return m_question; }
     std::int32_t GetQuestionArgument() const { return m_questionArgument; }
 
     State GetState() const { return m_state; }
     bool IsAnimating() const { return m_state == kOpening || m_state == kClosing; }
-    std::int32_t GetAnswer() const { return m_answer; }
-    void SetAnswer(std::int32_t answer) { m_answer = answer; }
-    std::uint32_t GetConfirmState() const { return m_confirm; }
-    void SetConfirmState(std::uint32_t state) { m_confirm = state; }
-    void SetCallback(void* userData, Callback callback) {
-        m_userData = userData;
-        m_callback = callback;
-    }
+    // Tests and screens that answer for the player.
+    void SetChoiceState(std::uint32_t state) { m_choiceState = state; }
+    void SetAckState(std::uint32_t state) { m_ackState = state; }
 
 private:
     void ReadChoice();
+    void ReadAck();
 
     State m_state = kClosed;
-    std::uint32_t m_step = 0;
-    std::int32_t m_answer = 0;
-    std::uint32_t m_confirm = 0;
+    std::int32_t m_stateCounter = 0;
+    std::uint32_t m_choiceState = kNoChoice;
+    std::uint32_t m_choiceCounter = 0;
+    std::uint32_t m_choicePad = 0;
+    bool m_cancelAllowed = false;
+    bool m_soundOnFirst = true, m_soundOnSecond = true, m_soundOnCancel = true;
+    std::uint32_t m_ackState = kNoAck;
+    std::uint32_t m_ackCounter = 0;
+    std::uint32_t m_ackPad = 0;
+    std::int32_t m_blinkTimer = 0;
     std::uint32_t m_decideButton = 0;
     bool m_question = false;
     std::int32_t m_questionArgument = 0;
     const char* m_text = "";
     float m_rect[4] = {};
-    void* m_userData = nullptr;
-    Callback m_callback = nullptr;
+    void* m_closeContext = nullptr;
+    Callback m_closeCallback = nullptr;
 
     // Queued by address: the frame, the choice glyphs and the acknowledgement sprite
     // form one block.

@@ -1,6 +1,7 @@
 #include "game/ui/TextDrawer.h"
 
 #include "game/data/NameText.h"
+#include "game/ui/item/ItemRef.h"
 #include "game/ui/prim/UIColor.h"
 #include "game/ui/prim/UIServices.h"
 #include "game/ui/text/CommonSheet.h"
@@ -97,6 +98,40 @@ void TagParams::Clear() {
         texts[i] = nullptr;
         suffixes[i] = nullptr;
         counts[i] = levels[i] = itemTypes[i] = nameSources[i] = -1;
+    }
+}
+
+void SetTagParamItem(TagParams& params, const ItemRef* item, std::uint32_t slot) {
+    if (!item || item->id < 0 || slot < 1 || slot >= TagParams::kSlots) return;
+    constexpr std::uint32_t kItemKind = 7, kRecipeKind = 9, kStoneKind = 10, kCostumeKind = 8;
+    ItemRef ref = *item;
+    std::int32_t level = -1;
+    if (ref.kind == kItemRefStoredPiece) {
+        ItemRef base;
+        level = ResolveStoredEquipment(&base, &ref);
+        ref = base;
+        if (ref.id < 0) return;
+    }
+    const auto id16 = static_cast<std::int16_t>(ref.id);
+    switch (ref.kind) {
+    case kItemRefWeapon:
+    case kItemRefGuard:
+    case kItemRefAccessory:
+    case kItemRefItem:
+        params.ids[kItemKind][slot] = id16;
+        params.itemTypes[slot] = static_cast<std::int32_t>(ref.kind - kItemRefWeapon);
+        if (ref.kind == kItemRefAccessory && item->kind == kItemRefStoredPiece) params.levels[slot] = level;
+        break;
+    case kItemRefRecoverStone: params.ids[kStoneKind][slot] = id16; break;
+    case kItemRefRecipe:
+        if (params.ids[kRecipeKind][slot] == -1) params.ids[kRecipeKind][slot] = id16;
+        if (params.itemTypes[slot] == -1 && params.ids[kItemKind][slot] == -1) {
+            params.ids[kItemKind][slot] = id16;
+            params.itemTypes[slot] = 4;
+        }
+        break;
+    case kItemRefCostume: params.ids[kCostumeKind][slot] = id16; break;
+    default: break; // medals and nothing name no word
     }
 }
 

@@ -39,6 +39,13 @@ struct TagParams {
     void Clear();
 };
 
+struct ItemRef;
+// Puts an item reference into slot 1..9 for the word tags: weapons, guards,
+// accessories and items as a kind-7 id with their type, a stored piece as what it
+// resolves to, stones, recipes and costumes under their own kinds. A null reference,
+// a negative id or a slot outside 1..9 changes nothing.
+void SetTagParamItem(TagParams& params, const ItemRef* item, std::uint32_t slot);
+
 class CTextDrawer final : public ICollationText {
 public:
     static constexpr std::uint32_t kWorkBytes = 1536;

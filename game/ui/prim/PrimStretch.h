@@ -66,6 +66,11 @@ public:
     // A bar of common sprite n from the position, length x k long and the sprite's
     // height x k high, with the sheet's three-slice style s (window/DrawHelpers.cpp).
     void SetFrame(const float pos[2], float length, std::int32_t number, std::uint32_t style, float k);
+    // A bar over the whole rectangle, plain blending, depth 0.001.
+    void SetFrameRect(std::int32_t number, std::uint32_t style, const float pos[2], const float size[2]);
+    // A horizontal bar of that width and the sprite's height, additive, depth 0; hidden
+    // for a width of 0 or less.
+    void SetBarWidth(std::int32_t number, std::uint32_t style, const float pos[2], float width);
     const CPrim* DrawStretch(PrimContext* context, CPrimDrawList* list) const;
 };
 

@@ -1,7 +1,11 @@
 #include "game/ui/window/DrawHelpers.h"
 
+#include "game/data/TextLanguage.h"
+#include "game/ui/TextDrawer.h"
+#include "game/ui/prim/UIColor.h"
 #include "game/ui/prim/UIServices.h"
 #include "game/ui/text/CommonSheet.h"
+#include "source/system/Easing.h"
 #include "source/system/FrameStep.h"
 #include "source/system/Random.h"
 
@@ -19,6 +23,17 @@ struct PromptCursorState {
     float countdown = 0.0f;
 };
 PromptCursorState g_promptCursor;
+bool g_rowHighlightPulse = true;
+
+// A 60-frame counter folded to 0..30 and eased: the glow of badges and highlights.
+float PulseOf(std::int64_t counter) {
+    std::int64_t q = counter % 60;
+    if (q < 0) q += 60;
+    if (q >= 30) q = 60 - q;
+    return EaseInOutCosine(0.0f, 0.99f, static_cast<float>(q) / 30.0f);
+}
+
+Rgba8 WhiteWithAlpha(std::uint8_t a) { return Rgba8{255, 255, 255, a}; }
 
 } // namespace
 
@@ -43,6 +58,37 @@ void CPrimStretch3::SetFrame(const float pos[2], float length, std::int32_t numb
     rect[2] = pos[0] + length * k;
     rect[3] = pos[1] + def.h * k;
     scale = k;
+    SetHidden(false);
+}
+
+void CPrimStretch3::SetFrameRect(std::int32_t number, std::uint32_t style, const float pos[2], const float size[2]) {
+    const SpriteDef& def = GetCommonSpriteDef(number);
+    SetSprite(&def, CommonSheet);
+    ApplyThreeSliceStyle(*this, style, def);
+    rect[0] = pos[0];
+    rect[1] = pos[1];
+    rect[2] = pos[0] + size[0];
+    rect[3] = pos[1] + size[1];
+    SetBlendMode(0);
+    depth = 0.001f;
+    SetHidden(false);
+}
+
+void CPrimStretch3::SetBarWidth(std::int32_t number, std::uint32_t style, const float pos[2], float width) {
+    if (width <= 0.0f) {
+        SetHidden(true);
+        return;
+    }
+    const SpriteDef& def = GetCommonSpriteDef(number);
+    SetSprite(&def, CommonSheet);
+    ApplyThreeSliceStyle(*this, style, def);
+    horizontal = 1;
+    rect[0] = pos[0];
+    rect[1] = pos[1];
+    rect[2] = pos[0] + width;
+    rect[3] = pos[1] + def.h;
+    SetBlendMode(1);
+    depth = 0.0f;
     SetHidden(false);
 }
 
@@ -106,4 +152,140 @@ void SetupLoadingIcon(CPrimSprt sprites[2], std::uint32_t style, const float pos
         BounceStep(height, velocity, 0.0f, 1.0f, 0.6f, deltaSeconds * 60.0f);
     }
     SetCommonSpriteAt(sprites[1], kFigure[style], pos[0] - 24.0f, pos[1] - 44.0f - *height);
+}
+
+void SetupSingleSprite(CPrimSprt pair[2], const float pos[2], std::int32_t number) {
+    SetCommonSpriteAt(pair[0], number, pos[0], pos[1]);
+    pair[1].SetHidden(true);
+}
+
+void SetupNewBadge(CPrimSprt pair[2], const float pos[2], std::uint32_t counter) {
+    constexpr std::int32_t kBadge = 191;
+    SetCommonSpriteAt(pair[0], kBadge, pos[0], pos[1]);
+    SetCommonSpriteAt(pair[1], kBadge, pos[0], pos[1]);
+    pair[1].SetBlendMode(1);
+    pair[1].color = WhiteWithAlpha(static_cast<std::uint8_t>(255.0f * PulseOf(counter)));
+}
+
+void SetupIconRow(CPrimSprt icons[kIconRowIcons], const float pos[2], std::int32_t current, std::int32_t count) {
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(kIconRowIcons); ++i) {
+        CPrimSprt& icon = icons[i];
+        if (i >= count) {
+            icon.SetHidden(true);
+            continue;
+        }
+        const SpriteDef& def = GetCommonSpriteDef(58 + i);
+        // The current marker grows about the same centre.
+        const bool big = i == current;
+        const float side = big ? 40.0f : 32.0f;
+        const float x = pos[0] + 20.0f + 32.0f * static_cast<float>(i) - (big ? 4.0f : 0.0f);
+        const float y = pos[1] + 20.0f - (big ? 4.0f : 0.0f);
+        icon.SetSpriteRect(&def, CommonSheet, {x, y}, {side, side});
+        icon.color = GetUIColor(big ? 54 : 55);
+        icon.SetHidden(false);
+    }
+}
+
+void SetRowHighlightPulse(bool on) { g_rowHighlightPulse = on; }
+bool IsRowHighlightPulseOn() { return g_rowHighlightPulse; }
+
+void SetupRowFrames(SRowFrames& frames, std::int32_t style, const float pos[2], const float size[2], bool isCursor,
+                    bool marked, std::int32_t blinkTimer, bool inactive) {
+    if (style != 0 && style != 1) return;
+    const std::int32_t sprite = style == 0 ? 10 : 142;
+    const std::uint32_t slices = style == 0 ? 7u : 8u;
+    if (isCursor) {
+        frames.frame.SetFrame(pos, size, sprite, slices, 1.0f);
+        frames.frame.SetBlendMode(0);
+        frames.frame.color = WhiteWithAlpha(inactive ? 96 : 255);
+        if (inactive) {
+            frames.highlight.SetHidden(true);
+        } else {
+            frames.highlight.SetFrame(pos, size, sprite, slices, 1.0f);
+            frames.highlight.SetBlendMode(1);
+            const float alpha = g_rowHighlightPulse ? std::trunc(PulseOf(blinkTimer) * 128.0f) : 128.0f;
+            frames.highlight.color = WhiteWithAlpha(static_cast<std::uint8_t>(alpha));
+        }
+    } else {
+        frames.frame.SetHidden(true);
+        frames.highlight.SetHidden(true);
+    }
+    if (marked) {
+        SetCommonSpriteAt(frames.mark, 221, pos[0] + 8.0f, pos[1]);
+        frames.mark.color = WhiteWithAlpha(inactive ? 96 : 255);
+    } else {
+        frames.mark.SetHidden(true);
+    }
+}
+
+void SetupTitleBar(STitleBar& title, const float pos[2], float length, const char* text) {
+    title.bar.SetFrame(pos, length, 62, 1, 1.0f);
+    CTextDrawer* drawer = CTextDrawer::Get();
+    if (!drawer) {
+        HideSprites(title.glyphs, STitleBar::kGlyphs);
+        return;
+    }
+    const float at[2] = {pos[0] + 156.0f, pos[1] + 12.0f}, glyph[2] = {32.0f, 32.0f};
+    float fit = 160.0f;
+    if (!IsLatinScriptLanguage()) {
+        float extent[2] = {0.0f, 0.0f};
+        drawer->Measure(text, glyph, 0.0f, extent, 1920.0f);
+        fit = extent[0];
+    }
+    drawer->Begin(at, glyph, 14, 15);
+    drawer->align = 1;
+    drawer->Draw(title.glyphs, text, STitleBar::kGlyphs, false, fit);
+}
+
+void SetFadedBar(CPrimStretch25& box, const float pos[2], const float size[2], std::int32_t number, std::uint32_t style,
+                 float k, float fadeLeft, float fadeRight) {
+    const float w = size[0];
+    if (w <= 0.0f) {
+        box.SetHidden(true);
+        return;
+    }
+    const SpriteDef& def = GetCommonSpriteDef(number);
+    const NineSliceStyle& s = GetNineSliceStyle(style);
+    box.SetSprite(&def, CommonSheet);
+    const float a = s.left, b = s.center, c = s.right;
+    // The fade zones take their share of the sheet's middle columns.
+    const float l = std::trunc(b * std::fmax(0.0f, fadeLeft - a) / w + 0.9999f);
+    const float r = std::trunc(b * std::fmax(0.0f, fadeRight - c) / w + 0.9999f);
+    const float middle = std::fmax(1.0f, b - l - r);
+    const float columns[5] = {a, l, middle, r, c};
+    const float rows[5] = {s.top, 0.0f, s.middle, 0.0f, s.bottom};
+    for (int i = 0; i < 5; ++i) {
+        box.columns[i] = columns[i];
+        box.rows[i] = rows[i];
+    }
+    box.capScale = s.scale;
+    box.scale = k;
+    box.sheetWidth = def.sheetWidth;
+    box.sheetHeight = def.sheetHeight;
+    box.rect[0] = pos[0];
+    box.rect[1] = pos[1];
+    box.rect[2] = pos[0] + size[0] * k;
+    box.rect[3] = pos[1] + size[1] * k;
+    const auto capAlpha = [](float cap, float fade) {
+        return fade > 0.0f ? static_cast<std::uint8_t>(std::fmin(255.0f, std::trunc(cap / fade * 255.0f))) : std::uint8_t{255};
+    };
+    const std::uint8_t leftCap = capAlpha(a, fadeLeft), rightCap = capAlpha(c, fadeRight);
+    // Alpha at the six column boundaries, from transparent at the ends to opaque.
+    const std::uint8_t edge[6] = {l > 0.0f ? std::uint8_t{0} : leftCap, leftCap, 255, 255, rightCap,
+                                  r > 0.0f ? std::uint8_t{0} : rightCap};
+    for (int row = 0; row < 5; ++row) {
+        for (int col = 0; col < 5; ++col) {
+            std::uint8_t* corner = box.cornerAlpha[row * 5 + col];
+            corner[0] = corner[2] = edge[col];
+            corner[1] = corner[3] = edge[col + 1];
+        }
+    }
+    box.SetHidden(false);
+}
+
+const SpriteDef& GetRecoverStoneIconDef(std::int32_t kind) {
+    static constexpr std::int32_t kFirst[4] = {36, 34, 35, 37};
+    if (kind >= 0 && kind < 4) return GetCommonSpriteDef(kFirst[kind]);
+    if (kind >= 4 && kind <= 9) return GetCommonSpriteDef(36);
+    return GetCommonSpriteDef(33);
 }

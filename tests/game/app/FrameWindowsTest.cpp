@@ -40,7 +40,8 @@ protected:
         SystemFreeWin(0).Reset();
         SystemFreeWin(1).Reset();
     }
-    static constexpr std::uint32_t kAnim = CFreeWin::kAnimationSteps;
+    static constexpr std::uint32_t kOpenFrames = CFreeWin::kOpenFrames;
+    static constexpr std::uint32_t kCloseFrames = CFreeWin::kCloseFrames;
 };
 
 TEST_F(FrameWindowsTest, RegistryPacksFromTheFront) {
@@ -83,7 +84,7 @@ TEST_F(FrameWindowsTest, IsBusyThroughOpeningAndClosing) {
     PanelFrame frame;
     EXPECT_FALSE(frame.IsBusy());
     frame.ShowQuestion("Save?", 0, false, nullptr);
-    for (std::uint32_t i = 0; i < kAnim; ++i) {
+    for (std::uint32_t i = 0; i < kOpenFrames; ++i) {
         EXPECT_TRUE(frame.IsBusy()) << "opening step " << i;
         frame.Steps(1);
     }
@@ -93,7 +94,7 @@ TEST_F(FrameWindowsTest, IsBusyThroughOpeningAndClosing) {
     EXPECT_EQ(frame.inputs, 0);
 
     frame.CloseMessage(false);
-    for (std::uint32_t i = 0; i < kAnim; ++i) {
+    for (std::uint32_t i = 0; i < kCloseFrames; ++i) {
         EXPECT_TRUE(frame.IsBusy()) << "closing step " << i;
         frame.Steps(1);
     }
@@ -120,7 +121,7 @@ TEST_F(FrameWindowsTest, QuestionsAlternatePanelsAndWaitForAClose) {
     EXPECT_EQ(frame.GetCurrentPanelIndex(), 1u);
     EXPECT_EQ(frame.Panel(1).GetState(), CFreeWin::kClosing);
     EXPECT_TRUE(frame.IsPendingOpen());
-    frame.Steps(kAnim);
+    frame.Steps(kCloseFrames);
     EXPECT_EQ(frame.Panel(1).GetState(), CFreeWin::kOpening);
     EXPECT_FALSE(frame.IsPendingOpen());
     EXPECT_EQ(std::string(frame.Panel(1).GetText()), "third");
@@ -134,7 +135,7 @@ TEST_F(FrameWindowsTest, QuestionForAPanelStillClosingIsShownAfterTheClose) {
     frame.ShowQuestion("second", 0, true, nullptr); // panel 0
     frame.ShowQuestion("third", 0, false, nullptr); // panel 1 again, still closing
     EXPECT_TRUE(frame.IsPendingOpen());
-    frame.Steps(kAnim + 1);
+    frame.Steps(kCloseFrames + 1);
     EXPECT_NE(frame.Panel(1).GetState(), CFreeWin::kClosed);
     EXPECT_EQ(std::string(frame.Panel(1).GetText()), "third");
 }
@@ -142,7 +143,7 @@ TEST_F(FrameWindowsTest, QuestionForAPanelStillClosingIsShownAfterTheClose) {
 TEST_F(FrameWindowsTest, AnswersAndConfirmationsClosePanels) {
     struct Case {
         const char* name;
-        std::int32_t answer;
+        std::uint32_t answer;
         std::uint32_t confirm;
         bool closes;
     };
@@ -153,18 +154,18 @@ TEST_F(FrameWindowsTest, AnswersAndConfirmationsClosePanels) {
     for (const Case& c : cases) {
         PanelFrame frame;
         frame.ShowQuestion("q", 0, true, nullptr);
-        frame.Panel(1).SetAnswer(c.answer);
-        frame.Panel(1).SetConfirmState(c.confirm);
+        frame.Panel(1).SetChoiceState(c.answer);
+        frame.Panel(1).SetAckState(c.confirm);
         frame.Steps(1);
         EXPECT_EQ(frame.Panel(1).GetState() == CFreeWin::kClosing, c.closes) << c.name;
     }
 
     SystemFreeWin(0).Open(true);
-    SystemFreeWin(0).SetConfirmState(CFreeWin::kConfirmed);
+    SystemFreeWin(0).SetAckState(CFreeWin::kAcknowledged);
     PanelFrame frame;
     frame.Steps(1);
     EXPECT_EQ(SystemFreeWin(0).GetState(), CFreeWin::kClosing);
-    EXPECT_EQ(SystemFreeWin(0).GetConfirmState(), 0u);
+    EXPECT_EQ(SystemFreeWin(0).GetAck(), CFreeWin::kNoAck);
 }
 
 TEST_F(FrameWindowsTest, QuestionPositionReplacesTheCentreOnlyOnScreen) {

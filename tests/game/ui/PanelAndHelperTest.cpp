@@ -4,6 +4,7 @@
 #include "game/ui/text/CommonSheet.h"
 #include "game/ui/window/DrawHelpers.h"
 #include "source/system/Settings.h"
+#include "source/system/FrameStep.h"
 #include "tests/game/ui/PrimFixture.h"
 
 #include <gtest/gtest.h>
@@ -83,10 +84,11 @@ TEST_F(FreeWinTest, MeasuresAndLaysTheMessageOut) {
     panel.Reset();
     panel.SetFrameRect(pos[0], pos[1], size[0], size[1]);
     panel.SetMessage("AB", true);
+    panel.SetChoices(true, true, true, true, true);
     ASSERT_EQ(panel.GetMessageGlyphCount(), 2u);
     EXPECT_FLOAT_EQ(panel.MessageGlyphs()[0].rect[0], pos[0] + (size[0] - width) / 2);
     EXPECT_FLOAT_EQ(panel.MessageGlyphs()[0].rect[1], pos[1] + 60);
-    EXPECT_TRUE(panel.IsQuestion());
+    EXPECT_EQ(panel.GetChoice(), CFreeWin::kChoosing);
 
     // Closed it queues nothing; open: the transforms, the frame block and the message.
     panel.Draw();
@@ -94,6 +96,40 @@ TEST_F(FreeWinTest, MeasuresAndLaysTheMessageOut) {
     panel.Open(true);
     panel.Draw();
     EXPECT_EQ(list->Count(), 4u);
+    list->ResetQueue();
+    panel.Reset();
+}
+
+// The enter transform is the first entry the panel queues.
+TEST_F(FreeWinTest, OpeningGrowsAndFadesInClosingFadesOutWithinEightFrames) {
+    SetFrameStep(1);
+    static CFreeWin panel;
+    panel.Reset();
+    struct Case {
+        bool closing;
+        std::int32_t frames;
+        float alpha, scale;
+    } cases[] = {
+        {false, 0, 0.0f, 0.8f},
+        {false, 6, 1.0f - 0.70710678f, 1.0f - 0.2f * 0.70710678f}, // p 0.5: e = cos(pi / 4)
+        {true, 4, 0.70710678f, 1.0f},                              // p 0.5: e = 1 - cos(pi / 4)
+        {true, 8, 0.0f, 1.0f},
+        {true, 9, 0.0f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        panel.Close(true);
+        panel.Open(c.closing);
+        if (c.closing) panel.Close(false);
+        for (std::int32_t i = 0; i < c.frames; ++i) panel.Update();
+        ASSERT_EQ(panel.GetState(), c.closing ? CFreeWin::kClosing : CFreeWin::kOpening) << c.frames;
+        list->ResetQueue();
+        panel.Draw();
+        ASSERT_GE(list->Count(), 1u);
+        const auto* enter = reinterpret_cast<const CPrimVSTrans2D*>(list->Entries()[0].first);
+        EXPECT_EQ(enter->enabled, 1u);
+        EXPECT_NEAR(enter->alpha, c.alpha, 1e-5) << c.closing << " " << c.frames;
+        EXPECT_NEAR(enter->scale, c.scale, 1e-5) << c.closing << " " << c.frames;
+    }
     list->ResetQueue();
     panel.Reset();
 }
@@ -106,33 +142,128 @@ namespace {
 
 class FreeWinChoiceTest : public PadManagerTest {};
 
-TEST_F(FreeWinChoiceTest, TheKeyboardMovesTheCursorAndAnswers) {
+void UpdateTimes(CFreeWin& panel, std::int32_t n) {
+    for (std::int32_t i = 0; i < n; ++i) panel.Update();
+}
+
+TEST_F(FreeWinChoiceTest, TheKeyboardAnswersOnlyOnceShown) {
     static CFreeWin panel;
     panel.Reset();
-    panel.SetChoiceTexts(false); // the cursor starts on the second answer
+    panel.SetChoices(false, true, true, true, true); // the cursor starts on the second answer
+    EXPECT_EQ(panel.GetCursor(), 1);
     panel.Open(false);
-    plat::InputKeyEvent(28, true); // Return (decide) while the panel still opens: not read
+    UpdateTimes(panel, CFreeWin::kOpenFrames - 1);
+    EXPECT_EQ(panel.GetState(), CFreeWin::kOpening);
+    plat::InputKeyEvent(28, true); // Return (decide) in the update that finishes opening: not read
     Step();
     panel.Update();
-    EXPECT_EQ(panel.GetAnswer(), 0);
-    plat::InputKeyEvent(28, false);
-    for (std::uint32_t i = 0; i < CFreeWin::kAnimationSteps; ++i) panel.Update();
     ASSERT_EQ(panel.GetState(), CFreeWin::kOpen);
+    EXPECT_EQ(panel.GetChoice(), CFreeWin::kChoosing);
+    plat::InputKeyEvent(28, false);
+    Step();
+    panel.Update();
     plat::InputKeyEvent(28, true);
     Step();
     panel.Update();
-    EXPECT_EQ(panel.GetAnswer(), 3) << "decide on the second answer";
-
-    panel.Open(true);
-    panel.SetChoiceTexts(true);
+    EXPECT_EQ(panel.GetChoice(), CFreeWin::kSecondTaken) << "decide on the second answer";
     plat::InputKeyEvent(28, false);
-    plat::InputKeyEvent(14, true); // Backspace (cancel)
     Step();
+    panel.Reset();
+}
+
+TEST_F(FreeWinChoiceTest, CancelAnswersOnlyWhereAllowed) {
+    static CFreeWin panel;
+    for (const bool allowed : {false, true}) {
+        panel.Reset();
+        panel.SetChoices(true, allowed, true, true, false);
+        panel.Open(true);
+        plat::InputKeyEvent(14, true); // Backspace (cancel)
+        Step();
+        panel.Update();
+        EXPECT_EQ(panel.GetChoice(), allowed ? CFreeWin::kCancelled : CFreeWin::kChoosing) << allowed;
+        EXPECT_EQ(panel.GetCursor(), allowed ? -1 : 0) << allowed;
+        plat::InputKeyEvent(14, false);
+        Step();
+    }
+    panel.Reset();
+}
+
+TEST_F(FreeWinChoiceTest, AnAcknowledgementWaitsForDecideOrCancel) {
+    static CFreeWin panel;
+    for (const std::uint32_t key : {28u, 14u}) {
+        panel.Reset();
+        panel.WaitAck(0);
+        panel.Open(true);
+        panel.Update();
+        EXPECT_EQ(panel.GetAck(), CFreeWin::kAckWaiting);
+        plat::InputKeyEvent(key, true);
+        Step();
+        panel.Update();
+        EXPECT_EQ(panel.GetAck(), CFreeWin::kAcknowledged) << key;
+        plat::InputKeyEvent(key, false);
+        Step();
+        panel.ClearAck();
+        EXPECT_EQ(panel.GetAck(), CFreeWin::kNoAck);
+    }
+    // A layout for the next message starts without the last one's answers.
+    panel.SetAckState(CFreeWin::kAcknowledged);
+    panel.SetChoiceState(CFreeWin::kFirstTaken);
+    const float pos[2] = {0, 0}, size[2] = {100, 100};
+    panel.SetLayout(pos, size);
+    EXPECT_EQ(panel.GetAck(), CFreeWin::kNoAck);
+    EXPECT_EQ(panel.GetChoice(), CFreeWin::kNoChoice);
+    panel.Reset();
+}
+
+} // namespace
+
+namespace {
+
+int g_closeCalls = 0;
+void CountClose(void* context) { ++*static_cast<int*>(context); }
+
+TEST(FreeWinStates, OpeningAndClosingTakeTwelveAndTenFrames) {
+    SetFrameStep(1);
+    static CFreeWin panel;
+    panel.Reset();
+    panel.SetCloseCallback(&g_closeCalls, CountClose);
+    panel.Open(false);
+    UpdateTimes(panel, CFreeWin::kOpenFrames - 1);
+    EXPECT_EQ(panel.GetState(), CFreeWin::kOpening);
     panel.Update();
-    EXPECT_EQ(panel.GetAnswer(), 4);
-    EXPECT_EQ(panel.GetCursor(), -1);
-    plat::InputKeyEvent(14, false);
-    Step();
+    EXPECT_EQ(panel.GetState(), CFreeWin::kOpen);
+    // Open on a closed panel dropped the callback set before it.
+    panel.Close(false);
+    UpdateTimes(panel, CFreeWin::kCloseFrames);
+    EXPECT_EQ(panel.GetState(), CFreeWin::kClosed);
+    EXPECT_EQ(g_closeCalls, 0);
+
+    g_closeCalls = 0;
+    panel.Open(true);
+    panel.SetCloseCallback(&g_closeCalls, CountClose);
+    panel.Open(false); // shown: nothing, the callback stays
+    EXPECT_EQ(panel.GetState(), CFreeWin::kOpen);
+    panel.Close(false);
+    UpdateTimes(panel, CFreeWin::kCloseFrames - 1);
+    EXPECT_EQ(panel.GetState(), CFreeWin::kClosing);
+    EXPECT_EQ(g_closeCalls, 0);
+    const std::int32_t blink = panel.GetBlinkTimer();
+    panel.Update();
+    EXPECT_EQ(panel.GetState(), CFreeWin::kClosed);
+    EXPECT_EQ(g_closeCalls, 1);
+    EXPECT_EQ(panel.GetBlinkTimer(), blink) << "the closing update does not blink";
+    panel.Update();
+    EXPECT_EQ(g_closeCalls, 1);
+
+    // An immediate close never calls back.
+    panel.Open(true);
+    panel.SetCloseCallback(&g_closeCalls, CountClose);
+    panel.Close(true);
+    EXPECT_EQ(panel.GetState(), CFreeWin::kClosed);
+    panel.Update();
+    EXPECT_EQ(g_closeCalls, 1);
+    panel.Close(false); // closed: nothing
+    EXPECT_EQ(panel.GetState(), CFreeWin::kClosed);
     panel.Reset();
 }
 

@@ -18,6 +18,22 @@ TalkTick Frames(float frames, std::uint32_t pressed = 0) {
     return {frames / 60.0f, static_cast<std::uint32_t>(frames), pressed, kCancel};
 }
 
+// The window's standard body; wrap is the line width in pixels.
+void SetStandardBody(CTalkTextBox& box, const char* text, bool keepPrevious, float wrap) {
+    const float pos[2] = {384, 844}, size[2] = {1152, 192}, glyph[2] = {32, 32}, margin[2] = {80, 40};
+    TalkTextParams p{};
+    p.text = text;
+    p.blipKind = -1;
+    p.lineGap = 8;
+    p.wrapWidth = wrap;
+    p.maxLines = 3;
+    p.keepPrevious = keepPrevious;
+    p.inputEnabled = 1;
+    p.speakerUnit = CTalkTextBox::kNoUnit;
+    p.talkMotion = -1;
+    box.SetText(pos, size, glyph, margin, p);
+}
+
 class TalkBoxTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -29,20 +45,8 @@ protected:
         box.reset();
         CTextDrawer::Destroy();
     }
-    // The window's standard body; wrap is the line width in pixels.
     void Set(const char* text, bool keepPrevious = false, float wrap = 992.0f) {
-        const float pos[2] = {384, 844}, size[2] = {1152, 192}, glyph[2] = {32, 32}, margin[2] = {80, 40};
-        TalkTextParams p{};
-        p.text = text;
-        p.blipKind = -1;
-        p.lineGap = 8;
-        p.wrapWidth = wrap;
-        p.maxLines = 3;
-        p.keepPrevious = keepPrevious;
-        p.inputEnabled = 1;
-        p.speakerUnit = CTalkTextBox::kNoUnit;
-        p.talkMotion = -1;
-        box->SetText(pos, size, glyph, margin, p);
+        SetStandardBody(*box, text, keepPrevious, wrap);
     }
     float Top(std::uint32_t page, std::uint32_t i) const { return box->glyphs[page][i].rect[1]; }
     void RunUntilDone() {
@@ -309,3 +313,72 @@ TEST_F(TalkBoxTest, TheNamePlateFitsTheNameAndThePromptBobs) {
 }
 
 } // namespace
+
+#include "game/data/GameParameterBlocks.h"
+#include "tests/game/main/ArchiveFixture.h"
+
+namespace talkpace {
+
+// Block 3 from the archive sets the pace: 500 ms of delay, 1.6 characters a frame and
+// a line scroll of length 0, which puts every line in place at once.
+class TalkPaceTest : public ArchiveFixture {
+protected:
+    void SetUp() override {
+        ArchiveFixture::SetUp();
+        const std::uint32_t words = GameParameterBlocks::GetBlockSize(3);
+        ASSERT_GE(words, 15u);
+        std::vector<std::uint8_t> block(words * 4, 0);
+        const std::int32_t pace[3] = {500, 16, 0};
+        for (int w = 0; w < 3; ++w) {
+            for (int b = 0; b < 4; ++b) block[(12 + w) * 4 + b] = static_cast<std::uint8_t>(pace[w] >> (8 * b));
+        }
+        fixtures::LinkDataWriter archive;
+        archive.SetRaw(GameParameterBlocks::GetBlockFileId(3), block);
+        WriteArchive(archive);
+        ASSERT_TRUE(OpenDataArchive());
+        GameParameterBlocks::Create();
+        SetTextLanguage(kLanguageEnglish);
+        CTextDrawer::Create();
+    }
+    void TearDown() override {
+        CTextDrawer::Destroy();
+        GameParameterBlocks::Destroy();
+        ArchiveFixture::TearDown();
+    }
+    static void Set(CTalkTextBox& box, const char* text, bool keepPrevious, float wrap = 150.0f) {
+        SetStandardBody(box, text, keepPrevious, wrap);
+    }
+};
+
+TEST_F(TalkPaceTest, TheParameterBlockSetsDelaySpeedAndAnInstantScroll) {
+    const TalkTimings timings = ReadTalkTimings();
+    EXPECT_EQ(timings.revealDelayMs, 500);
+    EXPECT_EQ(timings.revealSpeed, 16);
+    EXPECT_EQ(timings.scrollTenths, 0);
+
+    CTalkWindow window;
+    window.ShowMessage(-1, "ABCDEFGHIJ", 1, 1, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, 1.0f, 0, 31.0f, 0, 0);
+    EXPECT_FLOAT_EQ(window.textBox.startDelay, 30.0f);
+
+    auto box = std::make_unique<CTalkTextBox>();
+    Set(*box, "ABCDEFGHIJ", false, 992.0f);
+    box->Step(Frames(5));
+    EXPECT_EQ(box->revealedCount, 8u) << "1.6 a frame";
+
+    Set(*box, "AAAA BBBB CCCC", false);
+    for (int i = 0; i < 400 && !box->pageDone; ++i) box->Step(Frames(1));
+    const float oldTop = box->glyphs[0][0].rect[1];
+    Set(*box, "DDDD EEEE", true);
+    const float laidOut = box->basePos[0][0][1] - 3 * 40.0f;
+    EXPECT_EQ(box->scrollTimer[0], 0.0f) << "no timer that would never run";
+    // Typing starts at once: no line waits for a scroll.
+    box->Step(Frames(1));
+    EXPECT_GE(box->revealedCount, 1u);
+    for (int i = 0; i < 100; ++i) box->Step(Frames(1));
+    EXPECT_TRUE(box->pageDone);
+    EXPECT_EQ(box->linesToScroll[0], 0);
+    EXPECT_FLOAT_EQ(box->glyphs[0][0].rect[1], laidOut);
+    EXPECT_FLOAT_EQ(box->glyphs[1][0].rect[1], oldTop - 120.0f);
+}
+
+} // namespace talkpace

@@ -1,17 +1,22 @@
-// Text through OpenGL with the generated font pages: per language a system panel with
-// its message and answers over its frame, and below it a glyph sample drawn large with
-// an outline ("Ag", a Hangul syllable, a Chinese character), against golden images
-// kept beside this test. OVT_UPDATE_GOLDEN=1 writes the images anew; look at them
+// Text through OpenGL with the generated font pages and game text: per language a
+// system panel with its message and answers over its frame, and below it a glyph
+// sample drawn large with an outline ("Ag", a Hangul syllable, a Chinese character),
+// and a message-window page, against golden images kept beside this test. OVT_UPDATE_GOLDEN=1 writes the images anew; look at them
 // before committing them.
+#include "game/data/GameTextSet.h"
 #include "game/ui/FreeWin.h"
+#include "game/ui/TalkWindow.h"
 #include "game/ui/TextDrawer.h"
 #include "platform/TextCodePage.h"
 #include "tests/game/ui/gl/UiGlFixture.h"
+#include "tools/datagen/EntrySink.h"
 #include "tools/datagen/FontPageWriter.h"
+#include "tools/datagen/TextSetWriter.h"
 
 #include <zlib.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 namespace {
@@ -71,21 +76,40 @@ std::string GameBytes(std::uint32_t language, const char16_t* text) {
     return plat::Utf16ToMultiByte(page, text, out, sizeof out) >= 0 ? out : "";
 }
 
+// The generated game text, read in place by the text set's loader.
+const fixtures::LinkDataWriter& GeneratedText() {
+    static datagen::EntrySink sink;
+    static const bool written = datagen::WriteTextSet(OVT_DATAGEN_SOURCES, 2, sink);
+    (void)written;
+    return sink.Archive();
+}
+
+bool LoadGeneratedTextContainer(CPackedContainer& container, std::uint32_t resourceId) {
+    const std::vector<std::uint8_t>* bytes = GeneratedText().RawEntry(resourceId);
+    if (!bytes || bytes->empty()) return false;
+    container.Attach(0, const_cast<std::uint8_t*>(bytes->data()), bytes->size());
+    return true;
+}
+
 class TextGlTest : public uigltest::UiGlFixture {
 protected:
     void TearDown() override {
         CTextDrawer::Destroy();
+        GameTextSet().Unload();
         ReleaseTexture(&font);
         CommonSheet = nullptr;
         SetTextLanguage(kLanguageEnglish);
         UiGlFixture::TearDown();
     }
 
-    // Draws the scene of a language and compares it with its golden image.
-    void DrawAndCompare(std::uint32_t language, const char16_t* message, const char16_t* sample, const char* name) {
+    // The language's drawer over its generated font page, its game text and the sheet.
+    void UseLanguage(std::uint32_t language) {
         SetTextLanguage(language);
         CTextDrawer::Destroy();
-        CTextDrawer* drawer = CTextDrawer::Create();
+        GameTextSet().Unload();
+        GameTextSet().Load(language, LoadGeneratedTextContainer);
+        ASSERT_TRUE(GameTextSet().IsLoaded());
+        drawer = CTextDrawer::Create();
         ASSERT_NE(drawer, nullptr);
         const std::uint32_t page = language == kLanguageKorean            ? datagen::kKoreanFontPageId
                                    : language == kLanguageTraditionalChinese ? datagen::kChineseFontPageId
@@ -98,30 +122,14 @@ protected:
         ASSERT_NE(font, nullptr);
         drawer->UseFontTexture(TextureOfList(font, 0));
         CommonSheet = sheet;
+    }
 
-        const std::string text = GameBytes(language, message);
-        static CFreeWin panel;
-        panel.Reset();
-        float pos[2], size[2];
-        CFreeWin::MeasurePanel(text.c_str(), true, pos, size);
-        pos[1] = 60.0f;
-        panel.SetLayout(pos, size);
-        panel.SetMessage(text.c_str(), true);
-        panel.Open(true);
-
-        // The sample: large, light grey with the eight-way outline in blue.
-        static CPrimSprt glyphs[8];
-        const std::string sampleText = GameBytes(language, sample);
-        const float at[2] = {760.0f, 560.0f};
-        const float glyph[2] = {192.0f, 192.0f};
-        drawer->Begin(at, glyph, 14, 2);
-        drawer->outlineMode = 2;
-        ASSERT_GE(drawer->Draw(glyphs, sampleText.c_str(), 8), 1u);
-
+    // Draws what `queue` puts on the default layer and compares the frame with the
+    // golden image `name`; ink must show inside the box (x, y, w, h) of the screen.
+    void DrawAndCompare(const std::function<void()>& queue, const char* name, const int inkBox[4]) {
         ASSERT_TRUE(BeginSceneRender(15, 0xFF000000u, 1.0f, 0));
         list->SetDefaultLayer(0);
-        panel.Draw();
-        list->Add(glyphs, 0);
+        queue();
         list->DrawLayer(0);
         list->ClearDefaultLayer();
         Present();
@@ -136,11 +144,11 @@ protected:
                 p[0] = static_cast<std::uint8_t>(c.r);
                 p[1] = static_cast<std::uint8_t>(c.g);
                 p[2] = static_cast<std::uint8_t>(c.b);
-                // The sample's box: ink in it shows the glyphs reached the screen.
-                if (x >= 256 && x < 256 + 128 && y >= 188 && y < 188 + 64 && c.r + c.g + c.b > 300) ++lit;
+                const bool inBox = x >= inkBox[0] && x < inkBox[0] + inkBox[2] && y >= inkBox[1] && y < inkBox[1] + inkBox[3];
+                if (inBox && c.r + c.g + c.b > 300) ++lit;
             }
         }
-        EXPECT_GT(lit, 200u) << "the sample's glyphs show ink";
+        EXPECT_GT(lit, 200u) << name << ": the glyphs show ink";
         const std::string path = std::string(OVT_GOLDEN_DIR) + "/" + name + ".rgbz";
         if (const char* update = std::getenv("OVT_UPDATE_GOLDEN"); update && *update == '1') {
             WriteGolden(path, rgb);
@@ -157,19 +165,88 @@ protected:
                 }
             }
         }
-        // The rasteriser's edges may move a pixel here and there.
+        // The rasteriser's edges may move a pixel here and there: at most 64 pixels
+        // differ by more than the tolerance; otherwise the frame is written beside the run.
         EXPECT_LE(differing, 64u) << name;
         if (differing > 64u) WritePpm((std::string(name) + ".ppm").c_str());
     }
 
+    // A system panel with its message and the two answers of the game text over its
+    // frame, and below it a glyph sample drawn large with an outline.
+    void PanelScene(std::uint32_t language, const char16_t* message, const char16_t* sample, const char* name) {
+        UseLanguage(language);
+        if (HasFatalFailure()) return;
+        const std::string text = GameBytes(language, message);
+        static CFreeWin panel;
+        panel.Reset();
+        float pos[2], size[2];
+        CFreeWin::MeasurePanel(text.c_str(), true, pos, size);
+        pos[1] = 60.0f;
+        panel.SetLayout(pos, size);
+        panel.SetMessage(text.c_str(), true);
+        panel.SetChoices(true, true, true, true, true);
+        panel.Open(true);
+        EXPECT_STREQ(panel.GetChoiceText(0), GameTextSet().GetGameText(2800));
+
+        static CPrimSprt glyphs[8];
+        const std::string sampleText = GameBytes(language, sample);
+        const float at[2] = {760.0f, 560.0f};
+        const float glyph[2] = {192.0f, 192.0f};
+        drawer->Begin(at, glyph, 14, 2);
+        drawer->outlineMode = 2;
+        ASSERT_GE(drawer->Draw(glyphs, sampleText.c_str(), 8), 1u);
+        const int sampleBox[4] = {256, 188, 128, 64};
+        DrawAndCompare(
+            [&] {
+                panel.Draw();
+                list->Add(glyphs, 0);
+            },
+            name, sampleBox);
+        EXPECT_GE(CountShownGlyphs(panel.ChoiceGlyphs(0)), 1u) << name << ": the first answer";
+        EXPECT_GE(CountShownGlyphs(panel.ChoiceGlyphs(1)), 1u) << name << ": the second answer";
+    }
+
+    // A message-window page typed out, its continue prompt showing.
+    void TalkScene(std::uint32_t language, const char16_t* message, const char* name) {
+        UseLanguage(language);
+        if (HasFatalFailure()) return;
+        const std::string text = GameBytes(language, message);
+        static CTalkWindow window;
+        window.Reset();
+        window.ShowMessage(-1, text.c_str(), 1, 1, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, 1, 1.0f, 0, 31.0f, 0, 0);
+        for (int i = 0; i < 8; ++i) window.Step(TalkTick{1.0f / 60.0f, 1, 0, 0});
+        ASSERT_EQ(window.state, CTalkWindow::kShown);
+        ASSERT_TRUE(window.textBox.pageDone) << name;
+        float pos[2], size[2];
+        CTalkWindow::GetStandardRect(pos, size);
+        // The first line of the page, in 640 x 360 pixels.
+        const int lineBox[4] = {static_cast<int>(pos[0] / 3), static_cast<int>(pos[1] / 3), static_cast<int>(size[0] / 3), 40};
+        DrawAndCompare([&] { window.Draw(); }, name, lineBox);
+        window.Reset();
+    }
+
+    static std::uint32_t CountShownGlyphs(const CPrimSprt* glyphs) {
+        std::uint32_t shown = 0;
+        for (std::uint32_t i = 0; i < CFreeWin::kChoiceGlyphs; ++i) shown += glyphs[i].IsHidden() ? 0 : 1;
+        return shown;
+    }
+
+    CTextDrawer* drawer = nullptr;
     TextureList* font = nullptr;
 };
 
 TEST_F(TextGlTest, PanelsAndGlyphsInEnglishKoreanAndChinese) {
     if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
-    DrawAndCompare(kLanguageEnglish, u"No save data was found.\nCreate new save data?", u"Ag", "text_english");
-    DrawAndCompare(kLanguageKorean, u"저장 데이터가 없습니다.\n새 저장 데이터를 만드시겠습니까?", u"한", "text_korean");
-    DrawAndCompare(kLanguageTraditionalChinese, u"找不到存檔資料。\n要建立新的存檔資料嗎？", u"字", "text_chinese");
+    PanelScene(kLanguageEnglish, u"No save data was found.\nCreate new save data?", u"Ag", "text_english");
+    PanelScene(kLanguageKorean, u"저장 데이터가 없습니다.\n새 저장 데이터를 만드시겠습니까?", u"한", "text_korean");
+    PanelScene(kLanguageTraditionalChinese, u"找不到存檔資料。\n要建立新的存檔資料嗎？", u"字", "text_chinese");
+}
+
+TEST_F(TextGlTest, AMessageWindowPageInEnglishKoreanAndChinese) {
+    if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    TalkScene(kLanguageEnglish, u"The hills remember the old road, and the road\nremembers who walked it.", "talk_english");
+    TalkScene(kLanguageKorean, u"언덕은 옛길을 기억하고,\n길은 그 길을 걸은 이를 기억한다.", "talk_korean");
+    TalkScene(kLanguageTraditionalChinese, u"山丘記得那條舊路，\n而路記得走過它的人。", "talk_chinese");
 }
 
 } // namespace
