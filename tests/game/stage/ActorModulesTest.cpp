@@ -10,6 +10,8 @@
 #include "game/data/EquipmentFixData.h"
 #include "game/data/GameSaveData.h"
 #include "game/data/WeaponCollisionFixData.h"
+#include "game/battle/Battle.h"
+#include "game/battle/FieldAreas.h"
 #include "game/stage/StageManager.h"
 #include "source/system/MathUtil.h"
 #include "tests/game/stage/ActorSceneFixture.h"
@@ -326,6 +328,55 @@ TEST_F(ActorModulesTest, ZoneContactStatesNeedAStandingUnitAndLastWhileItReengag
         module.ResolveCollision(p, true);
         SetActionStage(&m_stage);
         EXPECT_EQ((module.m_flags >> 12) & 0xFu, c.states) << c.name;
+    }
+}
+
+TEST_F(ActorModulesTest, CrossingIntoAnotherAreaNeedsThePassageAndAnOpenGate) {
+    actorworld::AddUnitEntries(*CAllPersonalData::GetInstance(), 40.0f);
+    CVeskDataBase* unit = Unit(1);
+    RunAllActionPhases(&UpdateBattleCollisionWorld);
+    auto& module = PushBack(unit);
+    CVeskModulePositionBase* p = unit->GetPositionModule();
+    // Area 1 lies east of x 2000, area 0 west of it; a unit steps from 1900 to 2100.
+    SFieldTables field = m_battle->GetFieldTables();
+    for (std::uint32_t column = 0; column < field::kCells; ++column) {
+        for (std::uint32_t row = 0; row < field::kCells; ++row) {
+            SFieldCell& cell = field.cells[FieldRecordIndex(column, row)];
+            cell.bytes[1] = column >= 4 ? 1 : 0;
+            cell.bytes[10] = 0; // one area per cell
+        }
+    }
+    S_BATTLE_AREA& west = field.areas[0];
+    S_BATTLE_AREA& east = field.areas[1];
+    west.state = east.state = 1;
+    west.kind = east.kind = 1;
+    east.stageByte = 1;
+    const struct {
+        const char* name;
+        std::int8_t eastState;
+        bool gateOpen;
+        bool freeOfAreaPushes;
+        bool attribute43;
+        float x;
+    } cases[] = {
+        {"into an area the side may not enter", 0, true, false, false, 1900.0f},
+        {"through a shut gate", 1, false, false, false, 1900.0f},
+        {"through an open gate", 1, true, false, false, 2100.0f},
+        {"free of area pushes, past the shut gate", 1, false, true, false, 2100.0f},
+        {"attribute 43 passes everywhere", 0, false, false, true, 2100.0f},
+    };
+    for (const auto& c : cases) {
+        east.state = c.eastState;
+        west.links[0].neighbour = 1;
+        west.links[0].stateA[0] = c.gateOpen ? 2 : 0;
+        actorworld::WalkOf(unit).attributes[0] = c.attribute43 ? std::uint64_t{1} << 43 : 0;
+        module.m_flags = c.freeOfAreaPushes ? (module.m_flags | (1u << 8)) : (module.m_flags & ~(1u << 8));
+        p->Warp({1900.0f, 0.0f, 1000.0f, 1.0f});
+        p->SetPosition({2100.0f, 0.0f, 1000.0f, 1.0f});
+        p->SetMoveTarget({2100.0f, 0.0f, 1000.0f, 1.0f});
+        module.UpdateContactStates(p);
+        EXPECT_EQ(p->GetPosition().x, c.x) << c.name;
+        EXPECT_EQ(p->GetMoveTarget().x, c.x) << c.name;
     }
 }
 
