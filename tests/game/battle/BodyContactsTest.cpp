@@ -29,6 +29,16 @@ protected:
         return static_cast<CVeskModuleCollisionPBPrim*>(actor->GetCollisionModule())->GetContactRecord();
     }
     Vector4 PushOf(CVeskDataBase* actor) { return RecordOf(actor).push; }
+    // A 100 x 30 x 100 box about (0, y, 0) in the battle collision world.
+    static std::uint32_t RegisterSurface(float y) {
+        fzgl::S_ORIENTED_BOX box{};
+        box.axis[0] = {1.0f, 0.0f, 0.0f, 0.0f};
+        box.axis[1] = {0.0f, 1.0f, 0.0f, 0.0f};
+        box.axis[2] = {0.0f, 0.0f, 1.0f, 0.0f};
+        box.centre = {0.0f, y, 0.0f, 1.0f};
+        box.halfExtents = {50.0f, 15.0f, 50.0f, 0.0f};
+        return RegisterOrientedBox(box, 0, kBattleCollisionOnly);
+    }
     // The push-back keeps horizontal sums only, and clears them with each frame's
     // UpdateActive.
     static void ClearContacts(CVeskDataBase* actor) { actor->GetCollisionModule()->UpdateActive(); }
@@ -113,15 +123,8 @@ TEST_F(BodyContactsTest, SplitAndPullHandTheirVectorsOn) {
 TEST_F(BodyContactsTest, ALowSurfaceIsSteppedOverAndAHighOneHandedOn) {
     BattleCollisionScope collision;
     ASSERT_TRUE(collision.IsReady());
-    fzgl::S_ORIENTED_BOX box{};
-    box.axis[0] = {1.0f, 0.0f, 0.0f, 0.0f};
-    box.axis[1] = {0.0f, 1.0f, 0.0f, 0.0f};
-    box.axis[2] = {0.0f, 0.0f, 1.0f, 0.0f};
-    box.centre = {0.0f, 10.0f, 0.0f, 1.0f};
-    box.halfExtents = {50.0f, 15.0f, 50.0f, 0.0f};
-    const std::uint32_t low = RegisterOrientedBox(box, 0, kBattleCollisionOnly); // top at 25
-    box.centre.y = 40.0f;
-    const std::uint32_t high = RegisterOrientedBox(box, 0, kBattleCollisionOnly); // top at 55
+    const std::uint32_t low = RegisterSurface(10.0f);  // top at 25
+    const std::uint32_t high = RegisterSurface(40.0f); // top at 55
     UpdateBattleCollisionWorld();
     m_a->GetPositionModule()->SetGroundHeight(0.0f);
     ResolveBodyAgainstSurface(1, 4, low, 0, m_contact);
@@ -151,13 +154,7 @@ namespace {
 TEST_F(BodyContactsTest, TheWorldsContactReportReachesTheHandlerOfItsGroups) {
     BattleCollisionScope collision;
     ASSERT_TRUE(collision.IsReady());
-    fzgl::S_ORIENTED_BOX box{};
-    box.axis[0] = {1.0f, 0.0f, 0.0f, 0.0f};
-    box.axis[1] = {0.0f, 1.0f, 0.0f, 0.0f};
-    box.axis[2] = {0.0f, 0.0f, 1.0f, 0.0f};
-    box.centre = {0.0f, 40.0f, 0.0f, 1.0f};
-    box.halfExtents = {50.0f, 15.0f, 50.0f, 0.0f};
-    const auto wall = static_cast<std::int32_t>(RegisterOrientedBox(box, 0, kBattleCollisionOnly)); // top at 55
+    const auto wall = static_cast<std::int32_t>(RegisterSurface(40.0f)); // top at 55
     UpdateBattleCollisionWorld();
     m_a->GetPositionModule()->SetGroundHeight(0.0f);
     // Each row: {tag, object, group} of both sides; what reaches actors 1 and 2.

@@ -34,6 +34,13 @@ protected:
         SetCommonWords({{0, -10}, {1, 20}, {2, -50}, {12, 1000}, {13, -1000}, {19, 5}, {20, 30}, {21, -20},
                         {230, 30}, {232, 20}, {234, 20}, {143, 10}, {279, 50}, {280, 150}, {281, 100}, {282, 500}});
     }
+    // Unit 1 after a frame of the phases: its push body is in the world.
+    CVeskDataBase* UnitWithBody() {
+        actorworld::AddUnitEntries(*CAllPersonalData::GetInstance(), 40.0f);
+        CVeskDataBase* unit = Unit(1);
+        RunAllActionPhases(&UpdateBattleCollisionWorld);
+        return unit;
+    }
     static CVeskModuleCollisionPBPrim& PushBack(CVeskDataBase* unit) {
         return *static_cast<CVeskModuleCollisionPBPrim*>(unit->GetCollisionModule());
     }
@@ -222,9 +229,7 @@ TEST_F(ActorModulesTest, EntriesFillSlotsBitByBitUpToFortyNine) {
 }
 
 TEST_F(ActorModulesTest, MasksChangeOnlyWhenAsked) {
-    actorworld::AddUnitEntries(*CAllPersonalData::GetInstance(), 40.0f);
-    CVeskDataBase* unit = Unit(1);
-    RunAllActionPhases(&UpdateBattleCollisionWorld);
+    CVeskDataBase* unit = UnitWithBody();
     auto& module = PushBack(unit);
     const std::uint32_t id = static_cast<std::uint32_t>(module.GetPrimitiveId(0));
     module.m_groupMask = 0x0001;
@@ -239,9 +244,7 @@ TEST_F(ActorModulesTest, MasksChangeOnlyWhenAsked) {
 // ---------------------------------------------------------------- push-back
 
 TEST_F(ActorModulesTest, StageContactsCountByPartKindAndAWallCutsThePushIntoIt) {
-    actorworld::AddUnitEntries(*CAllPersonalData::GetInstance(), 40.0f);
-    CVeskDataBase* unit = Unit(1);
-    RunAllActionPhases(&UpdateBattleCollisionWorld);
+    CVeskDataBase* unit = UnitWithBody();
     auto& module = PushBack(unit);
     const struct {
         const char* name;
@@ -288,9 +291,7 @@ public:
 };
 
 TEST_F(ActorModulesTest, ZoneContactStatesNeedAStandingUnitAndLastWhileItReengages) {
-    actorworld::AddUnitEntries(*CAllPersonalData::GetInstance(), 40.0f);
-    CVeskDataBase* unit = Unit(1);
-    RunAllActionPhases(&UpdateBattleCollisionWorld);
+    CVeskDataBase* unit = UnitWithBody();
     auto& module = PushBack(unit);
     CVeskModulePositionBase* p = unit->GetPositionModule();
     PartAndSpotStage parts;
@@ -332,9 +333,7 @@ TEST_F(ActorModulesTest, ZoneContactStatesNeedAStandingUnitAndLastWhileItReengag
 }
 
 TEST_F(ActorModulesTest, CrossingIntoAnotherAreaNeedsThePassageAndAnOpenGate) {
-    actorworld::AddUnitEntries(*CAllPersonalData::GetInstance(), 40.0f);
-    CVeskDataBase* unit = Unit(1);
-    RunAllActionPhases(&UpdateBattleCollisionWorld);
+    CVeskDataBase* unit = UnitWithBody();
     auto& module = PushBack(unit);
     CVeskModulePositionBase* p = unit->GetPositionModule();
     // Area 1 lies east of x 2000, area 0 west of it; a unit steps from 1900 to 2100.
