@@ -1,5 +1,6 @@
 // The actor layer's bodies in the battle collision world: registration, tags, masks,
-// moves and removal by object id, and the sphere sweep of the push-back.
+// moves and removal by object id, the sphere sweep of the push-back, and what the
+// push-back and the ride check ask of areas and armies.
 #include "engine/math/VectorOperators.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleActionWorld.h"
@@ -101,4 +102,12 @@ std::int32_t CBattleActionWorld::GetAreaOwnerByte(std::uint32_t area) const {
     const CBattle* battle = CBattle::GetInstance();
     const S_BATTLE_AREA* record = battle != nullptr ? battle->GetArea(area) : nullptr;
     return record != nullptr ? record->stageByte : -1;
+}
+
+// An arms unit's charges left; never below 0.
+std::uint32_t CBattleActionWorld::GetArmyRecordValue(std::uint32_t actorIndex) const {
+    const CBattle* battle = CBattle::GetInstance();
+    const CArmy* army = battle != nullptr ? battle->GetActorArmy(actorIndex) : nullptr;
+    const std::int32_t charges = army != nullptr ? army->GetCharges() : 0;
+    return charges > 0 ? static_cast<std::uint32_t>(charges) : 0u;
 }

@@ -2,6 +2,8 @@
 
 #include "game/action/ActorAngles.h"
 #include "game/action/actions/ActionModuleBase.h"
+#include "game/action/actions/CollisionModules.h"
+#include "game/action/core/ActionStage.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/action/core/ActionWorld.h"
 #include "game/action/core/ActorCasts.h"
@@ -10,9 +12,12 @@
 #include "game/action/core/DataBase.h"
 #include "game/action/core/StatusModuleBase.h"
 #include "game/action/core/StatusUnit.h"
+#include "game/action/core/StatusVariants.h"
 #include "game/action/core/UnitQueries.h"
 #include "game/action/model/ModelModuleBases.h"
+#include "game/data/GameOptions.h"
 #include "game/data/GameParameterBlocks.h"
+#include "game/data/GameSaveData.h"
 #include "source/system/MathUtil.h"
 
 #include <algorithm>
@@ -22,6 +27,7 @@
 namespace {
 
 constexpr float kAimQuarterPi = 0.7853982f;
+constexpr std::uint32_t kCameraInversionOption = 18;
 const Vector4 kBehaviorOrigin = {0.0f, 0.0f, 0.0f, 1.0f};
 
 float BehaviorCommon(std::uint32_t word) {
@@ -35,6 +41,42 @@ CVeskDataBase* BehaviorActor(const CVeskModuleStatusBase* status) {
 
 bool IsAreaFreeForRide(std::uint32_t area) {
     return area >= 160 || GetActionWorld().GetAreaOwnerByte(area) == 1;
+}
+
+// A vehicle takes riders while its kind flag says it records them.
+bool IsRideFlagSet(const CVeskModuleStatusBase* status) {
+    const auto* arms = dynamic_cast<const CVeskModuleStatusArms*>(status);
+    return arms != nullptr && (arms->m_kindFlags & 1u) != 0;
+}
+
+// A mount pressed against a part that is solid only for it cannot be boarded.
+bool IsTouchingSolidPart(CVeskDataBase* mount) {
+    const auto* pushBack = dynamic_cast<const CVeskModuleCollisionPBPrim*>(mount->GetCollisionModule());
+    return pushBack != nullptr && pushBack->TestContactFlags(1u);
+}
+
+// Where a mount faces: the facing (third row) of its attach joint while its model is
+// valid, else its own yaw.
+float MountFacing(CVeskDataBase* mount) {
+    const CVeskModuleModelBase* model = mount->GetModelModule();
+    const std::int32_t joint = mount->GetStatusModule()->GetAttachId();
+    if (joint >= 0 && joint <= 127 && model->IsModelValid()) {
+        if (const Matrix44* m = model->GetJointMatrix(joint)) return std::atan2(m->m[2][0], m->m[2][2]);
+    }
+    return mount->GetPositionModule()->m_rotation.y;
+}
+
+// The options' camera-inversion switch; off while no game is loaded.
+bool IsCameraInverted() {
+    const CGameSaveData* game = GetCurrentGameData();
+    return game != nullptr && game->options.GetFlagOption(kCameraInversionOption) == 1;
+}
+
+// Player 0 or 1 aims through the actor: its own, or for a vehicle its rider's.
+bool IsAimByPlayer(const CVeskDataBase* actor) {
+    const CVeskDataBase* rider = actor->GetStatusModule()->GetKind() == 10 ? GetRiderOfVehicle(actor) : nullptr;
+    std::int32_t player = -1;
+    return GetControllingPlayerOfActor(rider != nullptr ? rider : actor, &player) && (player == 0 || player == 1);
 }
 
 } // namespace
@@ -71,6 +113,8 @@ void S_AIM_STATE::UpdateInput() {
                                     BehaviorCommon(280) / 100.0f);
         return;
     }
+    // A player who inverts the camera aims the way the camera turns.
+    if (IsAimByPlayer(actor) && IsCameraInverted()) step = -step;
     pitch = std::clamp(pitch + step, -0.5f * pitchLimit, 0.5f * pitchLimit);
 }
 
@@ -149,7 +193,11 @@ void CVeskModuleBehaviorNpc::Term() {
     m_marker = S_MARKER_REQUEST{};
     m_aim = S_AIM_STATE{};
     m_aiming = 0;
-    // No claim is ever taken, so there is none to hand back to the stage.
+    ReleaseClimbSpotIfAttached();
+}
+
+void CVeskModuleBehaviorNpc::ReleaseClimbSpotIfAttached() {
+    if (m_climb.state == 3 && m_climb.claim >= 0) GetActionStage().ReleaseClimbSpotClaim(m_climb.claim);
     m_climb = S_CLIMB_SPOT{};
 }
 
@@ -159,7 +207,9 @@ void CVeskModuleBehaviorNpc::Update() {
     if (m_aiming != 0) m_aim.Step();
 }
 
-bool CVeskModuleBehaviorNpc::IsClimbSpotClaimed() const { return false; }
+bool CVeskModuleBehaviorNpc::IsClimbSpotClaimed() const {
+    return m_climb.claim >= 0 && GetActionStage().GetClimbSpotClaims(m_climb.claim) != 0;
+}
 
 bool CVeskModuleBehaviorNpc::CanStartClimb() const { return m_climb.state == 2 && !IsClimbSpotClaimed(); }
 
@@ -198,14 +248,15 @@ void CVeskModuleBehaviorNpc::RideCheck() {
         // A mount already carries someone when a ride pair names it as the one ridden.
         const CVeskActionSystem* system = GetActionSystem();
         const bool rider = system != nullptr && system->m_pairs.FindRideFirstActor(target) >= 0;
-        if (m_ride.enabled != 0 && ts->GetKind() == 10 && !rider &&
-            !world.IsHostileToFirstPlayer(static_cast<std::uint32_t>(ts->GetId())) && IsAreaFreeForRide(area) &&
-            m_status->TestState(3u)) {
+        const std::uint32_t targetIndex = static_cast<std::uint32_t>(ts->GetId());
+        if (m_ride.enabled != 0 && ts->GetKind() == 10 && IsRideFlagSet(ts) && !rider &&
+            world.GetArmyRecordValue(targetIndex) > 0 && !world.IsHostileToFirstPlayer(targetIndex) &&
+            IsAreaFreeForRide(area) && m_status->TestState(3u)) {
             m_ride.flags |= 0x10u;
-        } else if (ts->GetKind() == 24 && !rider && IsAreaFreeForRide(area)) {
+        } else if (ts->GetKind() == 24 && !rider && !IsTouchingSolidPart(target) && IsAreaFreeForRide(area)) {
             const Vector4& a = self->GetPositionModule()->GetPosition();
             const float toSelf = std::atan2(a.x - tp->GetPosition().x, a.z - tp->GetPosition().z);
-            const float rel = WrapAngle(toSelf - tp->m_rotation.y);
+            const float rel = WrapAngle(toSelf - MountFacing(target));
             m_ride.flags |= rel >= 0.0f ? 4u : 2u;
             if (std::fabs(rel) < kAimQuarterPi) m_ride.flags |= 8u;
         }

@@ -97,7 +97,10 @@ public:
     S_AIM_STATE& GetAim() { return m_aim; }
 
 protected:
+    // Another climber holds the spot (the stage counts its claims).
     bool IsClimbSpotClaimed() const;
+    // Hands an attached spot's claim back to the stage and empties the record.
+    void ReleaseClimbSpotIfAttached();
 
     S_CLIMB_SPOT m_climb;
     S_RIDE_CHECK m_ride;

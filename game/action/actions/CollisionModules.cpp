@@ -396,12 +396,12 @@ bool CVeskModuleCollisionPBPrim::IsPlayerControlled() const {
     return m_status != nullptr && m_status->TestState(kPlayerBits);
 }
 
+// The contact flags go with the sums: they tell what was touched this frame (a lift,
+// a solid part, the zones), never what was touched once.
 void CVeskModuleCollisionPBPrim::ClearContactRecord() {
     const std::uint8_t response = m_contact.responseFlags;
-    const std::uint8_t contact = m_contact.contactFlags;
     m_contact = SContactRecord{};
     m_contact.responseFlags = response;
-    m_contact.contactFlags = contact;
 }
 
 void CVeskModuleCollisionPBPrim::Init() {
@@ -438,7 +438,6 @@ void CVeskModuleCollisionPBPrim::UpdateActive() {
 
 void CVeskModuleCollisionPBPrim::UpdateInactive() {
     ClearContactRecord();
-    m_contact.contactFlags = 0;
     CVeskModuleCollisionPrim::UpdateInactive();
 }
 
@@ -623,16 +622,32 @@ void CVeskModuleCollisionPBPrim::UpdateAfterPrimitives() {
     UpdateMasks();
 }
 
-void CVeskModuleCollisionPBPrim::UpdateContactBits() {
+void CVeskModuleCollisionPBPrim::UpdateContactBits(const CVeskModulePositionBase* position) {
     // The zone states: bit 15 the two no-entry zones, 12 and 13 the standing zones,
     // 14 the last zone kind.
     const std::uint8_t c = m_contact.contactFlags;
     const auto set = [this](std::uint32_t bit, bool on) { m_flags = on ? (m_flags | (1u << bit)) : (m_flags & ~(1u << bit)); };
+    CVeskDataBase* actor = Actor();
     const std::int32_t id = m_status->GetId();
-    if (!HasUnitCondition(id, 46) && !HasAttr(Actor(), 18)) set(15, (c & 0x44u) != 0);
-    set(12, (c & 0x08u) != 0);
-    set(13, (c & 0x10u) != 0);
-    set(14, (c & 0x20u) != 0);
+    const bool zone = IsUnitTimerRunningLong(id);
+    const bool onStage = HasAttr(actor, 62) && !GetActionStage().IsAreaKind14(position->m_position);
+    if (zone && !onStage && !HasAttr(actor, 18) && !HasUnitCondition(id, 46)) set(15, (c & 0x44u) != 0);
+    const bool bonus59 = GetUnitBonusInt(id, 59) != 0;
+    const bool standing = IsActorFreeToLaunch(id);
+    // A re-engaging unit keeps what it stood in until it is done.
+    const bool reengage = IsUnitArmyFlag54(id);
+    const auto standingZone = [&](std::uint32_t bit, std::uint8_t flag) {
+        if (bonus59) {
+            set(bit, false);
+        } else if ((c & flag) != 0 && standing) {
+            set(bit, true);
+        } else if (!reengage) {
+            set(bit, false);
+        }
+    };
+    standingZone(12, 0x08u);
+    standingZone(13, 0x10u);
+    if (zone) set(14, !bonus59 && (c & 0x20u) != 0 && standing);
 }
 
 // The upper sweep: only for an actor pressed by two stage pushes or more that sweeps
@@ -704,7 +719,7 @@ void CVeskModuleCollisionPBPrim::WallSweep(CVeskModulePositionBase* position, fl
 
 void CVeskModuleCollisionPBPrim::ResolveCollision(CVeskModulePositionBase* position, bool skipGroundSweeps) {
     if (position == nullptr || !AnyPrimitiveOwned()) return;
-    if (IsUnit()) UpdateContactBits();
+    if (IsUnit()) UpdateContactBits(position);
     const auto shift = [position](const Vector4& r) {
         position->AddMoveTarget(r);
         position->AddPosition(r);
@@ -765,10 +780,14 @@ void CVeskModuleCollisionPBPrim::KeepInsideAreas(CVeskModulePositionBase* positi
         position->m_position.z = start.z;
         position->AddMoveTarget(d);
     };
-    // The crossing tests of the battle: an area a unit may not enter, or whose gate
-    // is shut, sends it back to where it stood.
+    // The crossing rules are an army's: an actor without one, or one that stood and
+    // stands in no area, has no area to be kept inside.
     const std::int32_t id = m_status->GetId();
-    if (a != b && a < 160 && !IsAreaEnterableByUnit(id, a)) back();
+    if ((a >= 160 && b >= 160) || GetArmySlotOfUnit(id) >= 536) return;
+    // Passing from the sweep start's area into the position's, then through the gate
+    // between them, unless the unit stands free of area pushes.
+    if (!AreAreasConnectedForUnit(id, a, b)) back();
+    if ((m_flags & (1u << 8)) == 0 && !CanUnitPassBetweenAreas(id, a, b)) back();
 }
 
 void CVeskModuleCollisionPBPrim::UpdateFreeOfAreaPushes(CVeskModulePositionBase* position) {

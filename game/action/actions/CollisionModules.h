@@ -106,6 +106,8 @@ public:
         std::uint8_t contactFlags = 0;
     };
     const SContactRecord& GetContactRecord() const { return m_contact; }
+    // Any of the contact flags in the mask (bit 0: a part solid only for this actor).
+    bool TestContactFlags(std::uint8_t mask) const { return (m_contact.contactFlags & mask) != 0; }
 
 protected:
     void ClearContactRecord();
@@ -115,7 +117,7 @@ protected:
     void ResizeByFlags();
     void UpdateAttackBodiesPushBack();
     void UpdateGatedBodies();
-    void UpdateContactBits();
+    void UpdateContactBits(const CVeskModulePositionBase* position);
     void WallSweep(CVeskModulePositionBase* position, float radius);
     void RaisedSweep(CVeskModulePositionBase* position, float radius);
     void KeepInsideAreas(CVeskModulePositionBase* position);

@@ -72,6 +72,11 @@ public:
                                   bool* /*fromBelow*/) const {
         return false;
     }
+
+    // --- climb spots (0..64): how many climbers hold a spot (not 0: occupied), and a
+    // climber letting go of one ---
+    virtual std::int32_t GetClimbSpotClaims(std::int32_t /*spot*/) const { return 0; }
+    virtual void ReleaseClimbSpotClaim(std::int32_t /*spot*/) {}
 };
 
 // Null removes the installed stage.

@@ -3,7 +3,6 @@
 #include "game/action/actions/ActionTimeState.h"
 #include "game/action/actions/MotionNodeReaders.h"
 #include "game/action/core/ActorSpawning.h"
-#include "game/action/core/BodyContacts.h"
 #include "game/action/model/ResourceManagerSet.h"
 #include "game/main/Main.h"
 #include "source/system/SystemHeap.h"
@@ -203,7 +202,6 @@ void RunActionPostCollisionPhase() {
     CVeskActionSystem& system = *g_actionSystem;
     system.m_actors.UpdatePostCollisionMultiMain();
     system.m_damageObjects.Step();
-    DispatchBodyContacts();
     system.m_modelSystem.DispatchModelObjects(1);
     system.m_modelSystem.SwapChannels();
     system.m_modelSystem.RenderBufferSteps();

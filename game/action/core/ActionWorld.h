@@ -641,6 +641,9 @@ public:
     virtual bool IsStoryModeC() const { return false; }
     // The 32-byte arms record of an arms unit's type; false without one.
     virtual bool GetArmsRecord(std::uint32_t /*actorIndex*/, std::uint8_t* /*record32*/) const { return false; }
+    // The army record's value of the unit behind an actor (an arms unit's remaining
+    // charges); 0 without a unit or its army.
+    virtual std::uint32_t GetArmyRecordValue(std::uint32_t /*actorIndex*/) const { return 0; }
 };
 
 // Null removes the installed world; the neutral one answers then.

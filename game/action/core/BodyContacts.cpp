@@ -279,37 +279,6 @@ void PullTowardReference(std::int32_t actorId, std::int32_t contactKind) {
     actor->GetCollisionModule()->AddStageContact(contactKind, position->m_referencePoint - position->GetPosition());
 }
 
-void DispatchBodyContacts() {
-    CVeskActionSystem* system = GetActionSystem();
-    if (system == nullptr) return;
-    struct SBody {
-        std::int32_t id;
-        float x, z, radius;
-    };
-    // Group 0 holds at most 572 actors; units are the first 316 ids.
-    SBody bodies[kNoUnitId];
-    std::uint32_t count = 0;
-    for (CVeskDataBase* const* it = system->m_actors.GetGroupList(0); *it != nullptr && count < kNoUnitId; ++it) {
-        const CVeskDataBase* actor = *it;
-        const CVeskModuleStatusBase* status = actor->GetStatusModule();
-        if (!IsContactUnit(actor) || status->TestState(actorstate::kRemoved)) continue;
-        if (const_cast<CVeskDataBase*>(actor)->GetCollisionModule()->m_groupMask == 0) continue;
-        const Vector4& at = actor->GetPositionModule()->GetPosition();
-        bodies[count++] = {status->GetId(), at.x, at.z, status->GetShapeRadius()};
-    }
-    for (std::uint32_t i = 0; i < count; ++i) {
-        for (std::uint32_t j = i + 1; j < count; ++j) {
-            const float dx = bodies[i].x - bodies[j].x;
-            const float dz = bodies[i].z - bodies[j].z;
-            const float reach = bodies[i].radius + bodies[j].radius;
-            const float distance = std::sqrt(dx * dx + dz * dz);
-            if (!(distance < reach) || !(distance > 0.0f)) continue;
-            const float overlap = (reach - distance) / distance;
-            PushBodiesApart(bodies[i].id, bodies[j].id, 0, 0, {dx * overlap, 0.0f, dz * overlap, 0.0f});
-        }
-    }
-}
-
 void RouteBodyContact(const std::int32_t* values, const Vector4* vector) {
     if (values == nullptr || vector == nullptr) return;
     const auto isActor = [](std::int32_t tag) { return tag >= 0 && tag < static_cast<std::int32_t>(kNoUnitId); };

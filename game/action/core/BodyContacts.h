@@ -21,13 +21,8 @@ float ContactShareOfB(float weightA, float weightB, float base);
 // A slope that is neither level nor steeper than 40 degrees.
 bool IsGentleSlope(const Vector4& normal);
 
-// The damage-collision pass's body contacts so far: every two unit actors of group 0
-// whose collision modules collide with something and whose body circles (shape
-// radius about the position, in x and z) overlap are pushed apart by the overlap.
-// Runs on the stepping thread after the post-collision update.
-void DispatchBodyContacts();
-
-// The battle collision world's contact report of a frame, as far as it moves actors:
+// The battle collision world's contact report of a frame, as far as it moves actors
+// (the one source of their pushes):
 // two actor bodies of group 0 push apart, an actor body against a stage object (groups
 // 3 and 4, tagged with its stage part) meets the surface. values are {tag, object id,
 // group} of each side; the vector is the report's.

@@ -301,6 +301,13 @@ TEST_F(PairClassesTest, ARideCheckAllowsAVehicleOnlyWhileNoRidePairSeatsSomeoneO
     Pairs().RunPass(0);
     EXPECT_EQ(CountKind(4), 0u);
     EXPECT_TRUE(allowed()); // free again once that ride ends
+    // A vehicle with no charges left, or one whose kind flag takes no riders, is refused.
+    m_world.armyRecordValue = 0;
+    EXPECT_FALSE(allowed());
+    m_world.armyRecordValue = 3;
+    EXPECT_TRUE(allowed());
+    static_cast<CVeskModuleStatusArms*>(vehicle->GetStatusModule())->m_kindFlags = 0;
+    EXPECT_FALSE(allowed());
 }
 
 TEST_F(PairClassesTest, AnOrbitKeepsItsMinimumRadiusAndAStillActorDoesNotMove) {

@@ -68,6 +68,10 @@ using PairTestObject = CVeskDataTmpl<PairTestAction, CVeskModuleCollisionBase, P
 using PairTestClone = CVeskDataTmpl<PairTestAction, CVeskModuleCollisionBase, PairTestInput, CVeskModuleModelBase,
                                     CVeskModuleMotionBase, CVeskModulePositionMot, CVeskModuleEffectBase,
                                     CVeskModuleBehaviorBase, CVeskModuleStatusCloneUnit>;
+// Vehicles (kinds 9 and 10) carry the arms status, whose kind flag lets them take riders.
+using PairTestArms = CVeskDataTmpl<PairTestAction, CVeskModuleCollisionBase, PairTestInput, CVeskModuleModelBase,
+                                   CVeskModuleMotionBase, CVeskModulePositionMot, CVeskModuleEffectBase,
+                                   CVeskModuleBehaviorBase, CVeskModuleStatusArms>;
 const SActorFactory& PairTestActorFactory();
 
 class PairTestWorld : public IActionWorld {
@@ -97,7 +101,11 @@ public:
         calls.push_back("Status" + std::to_string(actor) + ":" + std::to_string(request));
     }
 
+    // A vehicle's charges left.
+    std::uint32_t GetArmyRecordValue(std::uint32_t) const override { return armyRecordValue; }
+
     std::uint64_t battleFlags = 0;
+    std::uint32_t armyRecordValue = 1;
     std::int32_t fusionMonster = -1;
     std::int32_t learnedSkill = -1;
     bool killFlags[316] = {};

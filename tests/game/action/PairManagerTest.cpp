@@ -19,6 +19,7 @@ bool IsPairTestCloneKind(std::int32_t kind) { return kind >= 25 && kind <= 33; }
 
 CVeskDataBase* ConstructPairTestActor(std::int32_t kind, void* block) {
     if (GetCompositionIndex(kind) < 0) return nullptr;
+    if (kind == 9 || kind == 10) return new (block) PairTestArms;
     if (IsPairTestUnitKind(kind)) return new (block) PairTestUnit;
     if (IsPairTestCloneKind(kind)) return new (block) PairTestClone;
     return new (block) PairTestObject;
@@ -26,6 +27,7 @@ CVeskDataBase* ConstructPairTestActor(std::int32_t kind, void* block) {
 
 std::size_t SizeOfPairTestActor(std::int32_t kind) {
     if (GetCompositionIndex(kind) < 0) return 0;
+    if (kind == 9 || kind == 10) return sizeof(PairTestArms);
     if (IsPairTestCloneKind(kind)) return sizeof(PairTestClone);
     return IsPairTestUnitKind(kind) ? sizeof(PairTestUnit) : sizeof(PairTestObject);
 }

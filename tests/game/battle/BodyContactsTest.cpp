@@ -29,6 +29,16 @@ protected:
         return static_cast<CVeskModuleCollisionPBPrim*>(actor->GetCollisionModule())->GetContactRecord();
     }
     Vector4 PushOf(CVeskDataBase* actor) { return RecordOf(actor).push; }
+    // A 100 x 30 x 100 box about (0, y, 0) in the battle collision world.
+    static std::uint32_t RegisterSurface(float y) {
+        fzgl::S_ORIENTED_BOX box{};
+        box.axis[0] = {1.0f, 0.0f, 0.0f, 0.0f};
+        box.axis[1] = {0.0f, 1.0f, 0.0f, 0.0f};
+        box.axis[2] = {0.0f, 0.0f, 1.0f, 0.0f};
+        box.centre = {0.0f, y, 0.0f, 1.0f};
+        box.halfExtents = {50.0f, 15.0f, 50.0f, 0.0f};
+        return RegisterOrientedBox(box, 0, kBattleCollisionOnly);
+    }
     // The push-back keeps horizontal sums only, and clears them with each frame's
     // UpdateActive.
     static void ClearContacts(CVeskDataBase* actor) { actor->GetCollisionModule()->UpdateActive(); }
@@ -113,15 +123,8 @@ TEST_F(BodyContactsTest, SplitAndPullHandTheirVectorsOn) {
 TEST_F(BodyContactsTest, ALowSurfaceIsSteppedOverAndAHighOneHandedOn) {
     BattleCollisionScope collision;
     ASSERT_TRUE(collision.IsReady());
-    fzgl::S_ORIENTED_BOX box{};
-    box.axis[0] = {1.0f, 0.0f, 0.0f, 0.0f};
-    box.axis[1] = {0.0f, 1.0f, 0.0f, 0.0f};
-    box.axis[2] = {0.0f, 0.0f, 1.0f, 0.0f};
-    box.centre = {0.0f, 10.0f, 0.0f, 1.0f};
-    box.halfExtents = {50.0f, 15.0f, 50.0f, 0.0f};
-    const std::uint32_t low = RegisterOrientedBox(box, 0, kBattleCollisionOnly); // top at 25
-    box.centre.y = 40.0f;
-    const std::uint32_t high = RegisterOrientedBox(box, 0, kBattleCollisionOnly); // top at 55
+    const std::uint32_t low = RegisterSurface(10.0f);  // top at 25
+    const std::uint32_t high = RegisterSurface(40.0f); // top at 55
     UpdateBattleCollisionWorld();
     m_a->GetPositionModule()->SetGroundHeight(0.0f);
     ResolveBodyAgainstSurface(1, 4, low, 0, m_contact);
@@ -148,20 +151,43 @@ TEST(BodyContactSlopes, GentleMeansTiltedUnderFortyDegrees) {
 
 namespace {
 
-TEST_F(BodyContactsTest, TheFramesContactPassPushesOverlappingBodiesApart) {
-    // Unit shape radius is 200 at scale 100: two units 300 apart overlap by 100.
+TEST_F(BodyContactsTest, TheWorldsContactReportReachesTheHandlerOfItsGroups) {
+    BattleCollisionScope collision;
+    ASSERT_TRUE(collision.IsReady());
+    const auto wall = static_cast<std::int32_t>(RegisterSurface(40.0f)); // top at 55
+    UpdateBattleCollisionWorld();
+    m_a->GetPositionModule()->SetGroundHeight(0.0f);
+    // Each row: {tag, object, group} of both sides; what reaches actors 1 and 2.
+    const struct {
+        const char* name;
+        std::int32_t values[6];
+        float pushA, pushB, stagePushA;
+    } kCases[] = {
+        {"two bodies", {1, 10, 0, 2, 11, 0}, 5.0f, -5.0f, 0.0f},
+        {"a body against a stage part", {1, 10, 0, 4, wall, 3}, 0.0f, 0.0f, 10.0f},
+        {"the stage part first", {4, wall, 4, 1, 10, 0}, 0.0f, 0.0f, 10.0f},
+        {"a body and a tag that is no actor", {1, 10, 0, 400, 11, 0}, 0.0f, 0.0f, 0.0f},
+        {"an attack body against a body", {1, 10, 13, 2, 11, 0}, 0.0f, 0.0f, 0.0f},
+    };
+    for (const auto& c : kCases) {
+        ClearContacts(m_a);
+        ClearContacts(m_b);
+        RouteBodyContact(c.values, &m_contact);
+        EXPECT_EQ(PushOf(m_a).x, c.pushA) << c.name;
+        EXPECT_EQ(PushOf(m_b).x, c.pushB) << c.name;
+        EXPECT_EQ(RecordOf(m_a).stagePush.x, c.stagePushA) << c.name;
+    }
+    // The frame's post-collision phase adds no pushes of its own: the report is their
+    // one source.
+    ClearContacts(m_a);
+    ClearContacts(m_b);
     m_a->GetPositionModule()->Warp({1000.0f, 0.0f, 1000.0f, 1.0f});
-    m_b->GetPositionModule()->Warp({1300.0f, 0.0f, 1000.0f, 1.0f});
-    CVeskDataBase* far = PlaceUnit(3, 3, 0, {5000.0f, 0.0f, 5000.0f, 1.0f});
-    RunActionPostCollisionPhase();
-    EXPECT_EQ(PushOf(m_a).x, 0.0f); // collides with nothing yet
+    m_b->GetPositionModule()->Warp({1100.0f, 0.0f, 1000.0f, 1.0f});
     m_a->GetCollisionModule()->m_groupMask = 8;
     m_b->GetCollisionModule()->m_groupMask = 8;
-    far->GetCollisionModule()->m_groupMask = 8;
     RunActionPostCollisionPhase();
-    EXPECT_EQ(PushOf(m_a).x, -50.0f);
-    EXPECT_EQ(PushOf(m_b).x, 50.0f);
-    EXPECT_EQ(PushOf(far).x, 0.0f);
+    EXPECT_EQ(RecordOf(m_a).pushCount, 0u);
+    EXPECT_EQ(RecordOf(m_b).pushCount, 0u);
 }
 
 } // namespace

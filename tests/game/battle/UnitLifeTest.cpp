@@ -1,5 +1,6 @@
 #include "game/battle/AiUnitQueries.h"
 #include "game/battle/ArmySpawn.h"
+#include "game/battle/BattleActionWorld.h"
 #include "game/battle/BattleRewards.h"
 #include "game/battle/CrowdUnits.h"
 #include "game/battle/HeadingProbe.h"
@@ -672,12 +673,18 @@ TEST_F(UnitLife, AnArmsUnitReloadsAfterItsLastCharge) {
     type.arms.words3to7[2] = 3;   // three seconds to reload
     CArmy& arms = Place(488, key, 0);
     EXPECT_EQ(arms.GetCharges(), 2);
+    // The actor layer reads the charges left as the army record's value.
+    CBattleActionWorld world;
+    m_world->SetActorArmySlot(40, 488);
+    EXPECT_EQ(world.GetArmyRecordValue(40), 2u);
+    EXPECT_EQ(world.GetArmyRecordValue(41), 0u); // no unit behind that actor
     arms.UseCharge();
     EXPECT_FALSE(arms.HasUsableCharge()); // cooling down
     Steps(31);
     EXPECT_TRUE(arms.HasUsableCharge());
     arms.UseCharge();
     EXPECT_EQ(arms.GetCharges(), 0);
+    EXPECT_EQ(world.GetArmyRecordValue(40), 0u);
     Steps(1); // the reload starts on the next update
     EXPECT_FALSE(arms.HasUsableCharge());
     Steps(179);

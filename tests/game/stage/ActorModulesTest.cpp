@@ -6,8 +6,12 @@
 #include "game/action/actions/CollisionModules.h"
 #include "game/action/actions/PositionModules.h"
 #include "game/action/core/ActionStage.h"
+#include "game/action/core/UnitQueries.h"
 #include "game/data/EquipmentFixData.h"
+#include "game/data/GameSaveData.h"
 #include "game/data/WeaponCollisionFixData.h"
+#include "game/battle/Battle.h"
+#include "game/battle/FieldAreas.h"
 #include "game/stage/StageManager.h"
 #include "source/system/MathUtil.h"
 #include "tests/game/stage/ActorSceneFixture.h"
@@ -15,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -28,6 +33,13 @@ protected:
         // base 0.5, rise +3, settle speed -20.
         SetCommonWords({{0, -10}, {1, 20}, {2, -50}, {12, 1000}, {13, -1000}, {19, 5}, {20, 30}, {21, -20},
                         {230, 30}, {232, 20}, {234, 20}, {143, 10}, {279, 50}, {280, 150}, {281, 100}, {282, 500}});
+    }
+    // Unit 1 after a frame of the phases: its push body is in the world.
+    CVeskDataBase* UnitWithBody() {
+        actorworld::AddUnitEntries(*CAllPersonalData::GetInstance(), 40.0f);
+        CVeskDataBase* unit = Unit(1);
+        RunAllActionPhases(&UpdateBattleCollisionWorld);
+        return unit;
     }
     static CVeskModuleCollisionPBPrim& PushBack(CVeskDataBase* unit) {
         return *static_cast<CVeskModuleCollisionPBPrim*>(unit->GetCollisionModule());
@@ -217,9 +229,7 @@ TEST_F(ActorModulesTest, EntriesFillSlotsBitByBitUpToFortyNine) {
 }
 
 TEST_F(ActorModulesTest, MasksChangeOnlyWhenAsked) {
-    actorworld::AddUnitEntries(*CAllPersonalData::GetInstance(), 40.0f);
-    CVeskDataBase* unit = Unit(1);
-    RunAllActionPhases(&UpdateBattleCollisionWorld);
+    CVeskDataBase* unit = UnitWithBody();
     auto& module = PushBack(unit);
     const std::uint32_t id = static_cast<std::uint32_t>(module.GetPrimitiveId(0));
     module.m_groupMask = 0x0001;
@@ -234,9 +244,7 @@ TEST_F(ActorModulesTest, MasksChangeOnlyWhenAsked) {
 // ---------------------------------------------------------------- push-back
 
 TEST_F(ActorModulesTest, StageContactsCountByPartKindAndAWallCutsThePushIntoIt) {
-    actorworld::AddUnitEntries(*CAllPersonalData::GetInstance(), 40.0f);
-    CVeskDataBase* unit = Unit(1);
-    RunAllActionPhases(&UpdateBattleCollisionWorld);
+    CVeskDataBase* unit = UnitWithBody();
     auto& module = PushBack(unit);
     const struct {
         const char* name;
@@ -267,6 +275,110 @@ TEST_F(ActorModulesTest, StageContactsCountByPartKindAndAWallCutsThePushIntoIt) 
     EXPECT_EQ(module.GetFacingPart(), CVeskModuleCollisionBase::kNoFacingPart);
 }
 
+// A stage whose parts 0..10 are of the kind of their number and whose climb spots
+// count their claims.
+class PartAndSpotStage final : public IActionStage {
+public:
+    bool GetStagePart(std::uint32_t part, std::uint8_t* kind, std::int32_t* gimmick) const override {
+        if (part > 10) return false;
+        *kind = static_cast<std::uint8_t>(part);
+        *gimmick = -1;
+        return true;
+    }
+    std::int32_t GetClimbSpotClaims(std::int32_t spot) const override { return claims[spot]; }
+    void ReleaseClimbSpotClaim(std::int32_t spot) override { --claims[spot]; }
+    std::int32_t claims[65] = {};
+};
+
+TEST_F(ActorModulesTest, ZoneContactStatesNeedAStandingUnitAndLastWhileItReengages) {
+    CVeskDataBase* unit = UnitWithBody();
+    auto& module = PushBack(unit);
+    CVeskModulePositionBase* p = unit->GetPositionModule();
+    PartAndSpotStage parts;
+    // Zone parts 5..9 mark contact bits 2, 3, 4, 6 and 5; states 12..15 are read off
+    // them as module bits 12 (part 6), 13 (part 7), 14 (part 9) and 15 (part 5 or 8).
+    const struct {
+        const char* name;
+        float y;
+        bool reengage;
+        bool attribute18;
+        std::vector<std::int32_t> parts;
+        std::uint32_t states;
+    } cases[] = {
+        {"standing in every zone", 0.0f, false, false, {5, 6, 7, 9}, 0xFu},
+        {"out of them", 0.0f, false, false, {}, 0x0u},
+        {"standing in the three", 0.0f, false, false, {6, 7, 9}, 0x7u},
+        {"re-engaging keeps the two standing zones", 0.0f, true, false, {}, 0x3u},
+        {"re-engaging in the air", 100.0f, true, false, {6, 7, 9}, 0x3u},
+        {"in the air", 100.0f, false, false, {6, 7, 9}, 0x0u},
+        {"attribute 18 keeps the no-entry state", 0.0f, false, true, {8}, 0x0u},
+        {"a no-entry zone", 0.0f, false, false, {8}, 0x8u},
+        {"attribute 18 keeps it set", 0.0f, false, true, {}, 0x8u},
+    };
+    for (const auto& c : cases) {
+        if (c.reengage) {
+            SetUnitArmyFlags(1, std::uint64_t{1} << 54);
+        } else {
+            ClearUnitArmyFlags(1, std::uint64_t{1} << 54);
+        }
+        actorworld::WalkOf(unit).attributes[0] = c.attribute18 ? std::uint64_t{1} << 18 : 0;
+        module.UpdateActive();
+        p->Warp({1000.0f, c.y, 1000.0f, 1.0f});
+        SetActionStage(&parts);
+        for (std::int32_t part : c.parts) module.AddStageContact(part, {0.0f, 0.0f, 0.0f, 0.0f});
+        module.ResolveCollision(p, true);
+        SetActionStage(&m_stage);
+        EXPECT_EQ((module.m_flags >> 12) & 0xFu, c.states) << c.name;
+    }
+}
+
+TEST_F(ActorModulesTest, CrossingIntoAnotherAreaNeedsThePassageAndAnOpenGate) {
+    CVeskDataBase* unit = UnitWithBody();
+    auto& module = PushBack(unit);
+    CVeskModulePositionBase* p = unit->GetPositionModule();
+    // Area 1 lies east of x 2000, area 0 west of it; a unit steps from 1900 to 2100.
+    SFieldTables field = m_battle->GetFieldTables();
+    for (std::uint32_t column = 0; column < field::kCells; ++column) {
+        for (std::uint32_t row = 0; row < field::kCells; ++row) {
+            SFieldCell& cell = field.cells[FieldRecordIndex(column, row)];
+            cell.bytes[1] = column >= 4 ? 1 : 0;
+            cell.bytes[10] = 0; // one area per cell
+        }
+    }
+    S_BATTLE_AREA& west = field.areas[0];
+    S_BATTLE_AREA& east = field.areas[1];
+    west.state = east.state = 1;
+    west.kind = east.kind = 1;
+    east.stageByte = 1;
+    const struct {
+        const char* name;
+        std::int8_t eastState;
+        bool gateOpen;
+        bool freeOfAreaPushes;
+        bool attribute43;
+        float x;
+    } cases[] = {
+        {"into an area the side may not enter", 0, true, false, false, 1900.0f},
+        {"through a shut gate", 1, false, false, false, 1900.0f},
+        {"through an open gate", 1, true, false, false, 2100.0f},
+        {"free of area pushes, past the shut gate", 1, false, true, false, 2100.0f},
+        {"attribute 43 passes everywhere", 0, false, false, true, 2100.0f},
+    };
+    for (const auto& c : cases) {
+        east.state = c.eastState;
+        west.links[0].neighbour = 1;
+        west.links[0].stateA[0] = c.gateOpen ? 2 : 0;
+        actorworld::WalkOf(unit).attributes[0] = c.attribute43 ? std::uint64_t{1} << 43 : 0;
+        module.m_flags = c.freeOfAreaPushes ? (module.m_flags | (1u << 8)) : (module.m_flags & ~(1u << 8));
+        p->Warp({1900.0f, 0.0f, 1000.0f, 1.0f});
+        p->SetPosition({2100.0f, 0.0f, 1000.0f, 1.0f});
+        p->SetMoveTarget({2100.0f, 0.0f, 1000.0f, 1.0f});
+        module.UpdateContactStates(p);
+        EXPECT_EQ(p->GetPosition().x, c.x) << c.name;
+        EXPECT_EQ(p->GetMoveTarget().x, c.x) << c.name;
+    }
+}
+
 // ---------------------------------------------------------------- behaviour
 
 TEST_F(ActorModulesTest, RideAndMarkerRequestsLastOneFrame) {
@@ -290,6 +402,122 @@ TEST_F(ActorModulesTest, RideAndMarkerRequestsLastOneFrame) {
     behavior.ProjectOntoClimbSpot(&out, {5.0f, 9.0f, 5.0f, 1.0f});
     EXPECT_EQ(out.y, 0.0f); // the empty spot: its bottom, not 0 / 0
     EXPECT_FALSE(behavior.CanStartClimb());
+}
+
+TEST_F(ActorModulesTest, ARideCheckPlacesTheRiderBesideTheMountsSeatUnlessTheMountIsPressedToAPart) {
+    actorworld::AddUnitEntries(*CAllPersonalData::GetInstance(), 40.0f);
+    CVeskDataBase* rider = Unit(1);
+    m_battle->GetArmy(2).SetUnitType(&m_type);
+    CVeskDataBase* mount = PlaceUnit(2, 2, 0, {1000.0f, 0.0f, 1000.0f, 1.0f}, actorworld::kMountKind);
+    ASSERT_NE(mount, nullptr);
+    // Kind 24 has no composition of its own yet: a unit takes its identity.
+    mount->GetStatusModule()->SetIdentity(mount, 24, 2, mount->GetStatusModule()->GetUpdateGroup());
+    auto& seat = *static_cast<actorworld::CMountModel*>(mount->GetModelModule());
+    auto& behavior = *static_cast<CVeskModuleBehaviorNpc*>(rider->GetBehaviorModule());
+    const struct {
+        const char* name;
+        Vector4 at;
+        bool model;
+        std::uint32_t flags; // bit 1 negative side, 2 positive side, 3 in front
+    } cases[] = {
+        {"ahead of the mount", {1000.0f, 0.0f, 1100.0f, 1.0f}, false, 0x0Cu},
+        {"on its -x side", {900.0f, 0.0f, 1000.0f, 1.0f}, false, 0x02u},
+        {"on its +x side", {1100.0f, 0.0f, 1000.0f, 1.0f}, false, 0x04u},
+        // With its model the mount's seat faces +x.
+        {"ahead of the seat", {1100.0f, 0.0f, 1000.0f, 1.0f}, true, 0x0Cu},
+        {"ahead of the mount, beside the seat", {1000.0f, 0.0f, 1100.0f, 1.0f}, true, 0x02u},
+    };
+    for (const auto& c : cases) {
+        seat.valid = c.model;
+        rider->GetPositionModule()->Warp(c.at);
+        behavior.SetRideTarget(2);
+        behavior.Update();
+        EXPECT_EQ(behavior.GetRideCheck().flags & 0x1Fu, c.flags) << c.name;
+        EXPECT_EQ(behavior.GetRideSide(), static_cast<std::int32_t>((c.flags >> 1) & 1u)) << c.name;
+        EXPECT_EQ(behavior.IsRideTargetInFront(), (c.flags & 8u) != 0) << c.name;
+    }
+    // A mount pressed against a part solid only for it cannot be boarded.
+    PartAndSpotStage parts;
+    SetActionStage(&parts);
+    PushBack(mount).UpdateActive();
+    PushBack(mount).AddStageContact(1, {1.0f, 0.0f, 0.0f, 0.0f});
+    SetActionStage(&m_stage);
+    ASSERT_TRUE(PushBack(mount).TestContactFlags(1u));
+    behavior.SetRideTarget(2);
+    behavior.Update();
+    EXPECT_EQ(behavior.GetRideCheck().flags & 0x1Fu, 0u);
+    EXPECT_FALSE(behavior.HasRideResult());
+}
+
+TEST_F(ActorModulesTest, ACameraInvertingPlayerAimsTheOtherWay) {
+    actorworld::AddUnitEntries(*CAllPersonalData::GetInstance(), 40.0f);
+    m_battle->GetArmy(2).SetUnitType(&m_type);
+    CVeskDataBase* unit = PlaceUnit(2, 2, 0, {1000.0f, 0.0f, 1000.0f, 1.0f}, actorworld::kMountKind);
+    ASSERT_NE(unit, nullptr);
+    static_cast<actorworld::CStickInput*>(unit->GetInputModule())->stick = 40;
+    auto game = std::make_unique<CGameSaveData>();
+    game->Reset();
+    SetCurrentGameData(game.get());
+    CVeskModuleBehaviorNpc behavior;
+    behavior.m_status = unit->GetStatusModule();
+    // Rate 0.1 at half of the full input 80: a step of 0.05.
+    const struct {
+        const char* name;
+        std::uint64_t player;
+        std::int32_t inverted;
+        float pitch;
+    } cases[] = {
+        {"player 0", 1u, 0, 0.05f},
+        {"player 0, inverted", 1u, 1, -0.05f},
+        {"player 1, inverted", 2u, 1, -0.05f},
+    };
+    for (const auto& c : cases) {
+        unit->GetStatusModule()->ClearState(3u);
+        unit->GetStatusModule()->SetState(c.player);
+        game->options.SetFlagOption(18, c.inverted);
+        behavior.StartAim(0.1f, -1, 0);
+        behavior.Update();
+        EXPECT_FLOAT_EQ(behavior.GetAim().pitch, c.pitch) << c.name;
+    }
+    SetCurrentGameData(nullptr);
+}
+
+// The climb spot is never filled by the game; a test fills it to see the stage's claims
+// answered and handed back.
+class ClimbingNpc final : public CVeskModuleBehaviorNpc {
+public:
+    S_CLIMB_SPOT& Climb() { return m_climb; }
+};
+
+TEST_F(ActorModulesTest, AClaimedClimbSpotBlocksAnotherClimberAndTermHandsAnAttachedClaimBack) {
+    PartAndSpotStage spots;
+    SetActionStage(&spots);
+    ClimbingNpc npc;
+    const struct {
+        std::uint32_t state;
+        std::int32_t claims;
+        bool npcStarts, npcBlocked;
+    } cases[] = {{2, 0, true, false}, {2, 1, false, false}, {3, 0, false, false}, {3, 2, false, true}};
+    for (const auto& c : cases) {
+        npc.Climb().state = c.state;
+        npc.Climb().claim = 5;
+        spots.claims[5] = c.claims;
+        EXPECT_EQ(npc.CanStartClimb(), c.npcStarts) << c.state << " " << c.claims;
+        EXPECT_EQ(npc.IsClimbBlocked(), c.npcBlocked) << c.state << " " << c.claims;
+    }
+    // Only an attached climber holds a claim to give back.
+    npc.Climb().state = 2;
+    spots.claims[5] = 1;
+    npc.Term();
+    EXPECT_EQ(spots.claims[5], 1);
+    EXPECT_EQ(npc.Climb().claim, -1);
+    npc.Climb().state = 3;
+    npc.Climb().claim = 5;
+    npc.Term();
+    EXPECT_EQ(spots.claims[5], 0);
+    EXPECT_EQ(npc.Climb().state, 0u);
+    EXPECT_FALSE(npc.IsClimbBlocked());
+    SetActionStage(&m_stage);
 }
 
 TEST_F(ActorModulesTest, AimStaysInItsLimitsAndAimTowardLandsFromEitherSide) {

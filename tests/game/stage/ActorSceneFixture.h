@@ -1,7 +1,8 @@
 #pragma once
 // A battle over the real collision world and a ready flat stage, for units made of the
-// real position, push-back and behaviour modules (ActorWorldUnits.h); area 0, where
-// every position falls without an area grid, lets their bodies be pushed.
+// real position, push-back and behaviour modules (ActorWorldUnits.h). Without an area
+// grid no position lies in an area, so no area rule stops them; a test that needs areas
+// fills the grid itself.
 #include "game/action/core/ActionStage.h"
 #include "game/stage/StageManager.h"
 #include "tests/game/battle/BattleCollisionScope.h"

@@ -69,14 +69,48 @@ using Position = CVeskModulePositionHeightTmpl<CVeskModulePositionMCol, CVeskFun
 using Unit = CVeskDataTmpl<CWalkAction, CVeskModuleCollisionPBPrim, CVeskModuleInputBase, CVeskModuleModelBase,
                            CVeskModuleMotionBase, Position, CVeskModuleEffectBase, CVeskModuleBehaviorNpc, CWalkStatus>;
 
+// A mount (made as kind 13): riders sit at its attach joint 2, whose model is fixed
+// joints; while the model is valid that joint faces +x, a quarter turn from the mount.
+inline constexpr std::int32_t kMountKind = 13;
+class CMountModel final : public CVeskModuleModelBase {
+public:
+    CMountModel() {
+        m_seat = {{{0.0f, 0.0f, -1.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}}};
+    }
+    bool IsModelValid() const override { return valid; }
+    const Matrix44* GetJointMatrix(std::int32_t joint) const override { return valid && joint == 2 ? &m_seat : nullptr; }
+    bool valid = false;
+
+private:
+    Matrix44 m_seat;
+};
+// A pad's aiming stick, set by the test.
+class CStickInput final : public CVeskModuleInputBase {
+public:
+    std::int32_t GetAnalogB() const override { return stick; }
+    std::int32_t stick = 0;
+};
+class CMountStatus final : public CVeskModuleStatusUnitCommon {
+public:
+    float GetShapeHeight() const override { return kShapeHeight; }
+    std::int32_t GetAttachId() const override { return 2; }
+};
+using Mount = CVeskDataTmpl<CWalkAction, CVeskModuleCollisionPBPrim, CStickInput, CMountModel,
+                            CVeskModuleMotionBase, Position, CVeskModuleEffectBase, CVeskModuleBehaviorNpc, CMountStatus>;
+
 inline CWalkAction& WalkOf(CVeskDataBase* unit) { return *static_cast<CWalkAction*>(unit->GetActionModule()); }
 
 inline const SActorFactory& Factory() {
     static const SActorFactory factory = {
         [](std::int32_t kind, void* block) -> CVeskDataBase* {
-            return GetCompositionIndex(kind) < 0 ? nullptr : new (block) Unit;
+            if (GetCompositionIndex(kind) < 0) return nullptr;
+            if (kind == kMountKind) return new (block) Mount;
+            return new (block) Unit;
         },
-        [](std::int32_t kind) -> std::size_t { return GetCompositionIndex(kind) < 0 ? 0 : sizeof(Unit); }};
+        [](std::int32_t kind) -> std::size_t {
+            if (GetCompositionIndex(kind) < 0) return 0;
+            return kind == kMountKind ? sizeof(Mount) : sizeof(Unit);
+        }};
     return factory;
 }
 
