@@ -377,7 +377,9 @@ std::uint32_t CBattle::PostRegularCall(void (*callback)(std::uint32_t), std::uin
 }
 
 void CBattle::UpdateUnits() {
-    UpdateAllWaves(static_cast<float>(GetFrameStep()) / 60.0f);
+    const float seconds = static_cast<float>(GetFrameStep()) / 60.0f;
+    UpdateAllWaves(seconds);
+    UpdateAllSpawnPoints(seconds);
     for (CArmy& army : m_armies) army.Update();
     for (CMob& mob : m_mobs) mob.UpdateEngagement();
     ++m_frameCounter;
