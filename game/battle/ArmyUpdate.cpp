@@ -54,11 +54,23 @@ void CArmy::AdvanceTimers(float seconds) {
 void CArmy::UpdatePositionCheck() {
     const CBattle* world = CBattle::GetInstance();
     if (world == nullptr) return;
-    // The actor moves the unit while it has one; the stand-ins read it here.
-    m_freePosition = m_position;
+    // The actor moves the unit while it has one; the stand-ins read it here. Squares of
+    // the stage's blocking grid keep the free and open-ground points off them.
+    const IBattleServices& services = GetBattleServices();
+    const auto cx = static_cast<std::int32_t>(m_position.x) / 100, cz = static_cast<std::int32_t>(m_position.z) / 100;
+    auto blocked = [&services](std::int32_t x, std::int32_t z) {
+        return x >= 0 && z >= 0 && x <= 639 && z <= 639 && services.IsAreaBitSet(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(z));
+    };
+    if (!blocked(cx, cz)) m_freePosition = m_position;
     if (world->GetFrameCounter() % 10 == m_slot % 10 && AreaKindAt(*world, m_areaIndex) == 1) {
-        SetFlags(UBit(50));
-        m_openGroundPosition = m_position;
+        bool open = true;
+        for (std::int32_t dz = -1; dz <= 1 && open; ++dz) {
+            for (std::int32_t dx = -1; dx <= 1 && open; ++dx) open = !blocked(cx + dx, cz + dz);
+        }
+        if (open) {
+            SetFlags(UBit(50));
+            m_openGroundPosition = m_position;
+        }
     }
     const CBattleEnv* env = CBattleEnv::GetInstance();
     if (env != nullptr && (env->GetFlags() & CBattleEnv::kTimeStopMask) != 0) return;

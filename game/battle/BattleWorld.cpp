@@ -201,6 +201,8 @@ void CBattle::ResetTables() {
     m_attackSerial = 0xFFFF;
     m_frameCounter = 0;
     m_spawnCursor = 64;
+    for (std::uint16_t& count : m_roleCounts) count = 0;
+    m_role4Counters[0] = m_role4Counters[1] = 0;
     for (std::uint32_t i = 0; i < CMob::kCount; ++i) m_mobs[i].Reset(i);
     for (std::uint32_t i = 0; i < kWaveCount; ++i) {
         m_waves[i].Reset(static_cast<std::int32_t>(i));

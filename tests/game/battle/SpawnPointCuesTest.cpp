@@ -1,49 +1,13 @@
-#include "game/action/effect/ActionEffects.h"
 #include "game/battle/ArmySpawn.h"
 #include "game/battle/BattleCues.h"
 #include "game/battle/SpawnWaves.h"
+#include "tests/game/battle/BattleCueRecorders.h"
 #include "tests/game/battle/UnitLifeFixture.h"
 
-#include <vector>
 
 namespace {
 
 const CUnitKey kPointMonster = CUnitKey::Make(20, CUnitKey::kEnemyMonster);
-
-// The effects asked for, by id, and which were stopped and how.
-class PointEffects final : public IActionEffects {
-public:
-    Effect::EffectHandle* Play(std::int32_t id, const Effect::SActionEffectParam& request, std::int32_t) override {
-        plays.push_back(id);
-        lastAt = request.placement.Row(3);
-        for (Effect::EffectHandle& h : handles) {
-            if (h.id <= Effect::kEffectIdCount) continue;
-            h.id = static_cast<std::uint16_t>(id);
-            return &h;
-        }
-        return nullptr;
-    }
-    void MoveByHandle(Effect::EffectHandle*, const Matrix44&) override {}
-    void MoveById(std::int32_t, std::int32_t, const Matrix44&) override {}
-    void Stop(Effect::EffectHandle* h, bool immediate) override {
-        stops.push_back({h->id, immediate});
-        h->id = 0xFFFF;
-    }
-    void StopById(std::int32_t, std::int32_t, bool) override {}
-    void StopAllOfOwner(std::int32_t) override {}
-    bool IsPooledEffect(std::int32_t) const override { return false; }
-    void PlayPooledAt(std::int32_t, const Vector4&) override {}
-    void SetFadeParameter(Effect::EffectHandle*, float fade) override { fades.push_back(fade); }
-
-    std::vector<std::int32_t> plays;
-    std::vector<std::pair<std::int32_t, bool>> stops;
-    std::vector<float> fades;
-    Vector4 lastAt{};
-    Effect::EffectHandle handles[8];
-};
-
-std::vector<std::uint32_t> g_pointSounds;
-void RecordPointSound(std::uint32_t id, const Vector4*) { g_pointSounds.push_back(id); }
 
 // A camera standing at a fixed place for view 0.
 class PointCamera final : public IBattleServices {
@@ -70,8 +34,9 @@ protected:
         LoadParameterWordsForTest({{{3, 10}, 20}, {{3, 11}, 5}, {{1, 11}, 50}, {{1, 10}, 10}, {{1, 12}, 1000},
                                    {{1, 13}, 3000}, {{1, 14}, 40}, {{1, 15}, 90}});
         SetActionEffects(&m_effects);
-        g_pointSounds.clear();
-        SetBattleSoundObserver(&RecordPointSound);
+        g_battleSounds.clear();
+        g_battleSoundsPlaced.clear();
+        SetBattleSoundObserver(&RecordBattleSound);
         m_point = GetSpawnPoint(3);
         ASSERT_TRUE(m_point->Setup(3, 0, {10000.0f, 0.0f, 10000.0f, 1.0f}, 90, 1));
     }
@@ -96,7 +61,7 @@ protected:
         return wave;
     }
 
-    PointEffects m_effects;
+    RecordingBattleEffects m_effects;
     S_SPAWN_POINT* m_point = nullptr;
 };
 
@@ -110,7 +75,7 @@ TEST_F(SpawnPointCues, TheLoopingEffectFollowsTheNextWavesTimeAndTheClosingOneFo
     EXPECT_EQ(m_point->level, 0);
     EXPECT_EQ(m_effects.plays, (std::vector<std::int32_t>{2435}));
     EXPECT_FLOAT_EQ(m_effects.lastAt.y, 50.0f);
-    EXPECT_EQ(g_pointSounds, (std::vector<std::uint32_t>{1196, 1197}));
+    EXPECT_EQ(g_battleSounds, (std::vector<std::uint32_t>{1196, 1197}));
     Steps(60 * 12);
     EXPECT_EQ(m_point->level, 1);
     EXPECT_EQ(m_point->previousLevel, 0);
@@ -138,13 +103,13 @@ TEST_F(SpawnPointCues, APointNeverActiveClosesWithoutAnEffectAndOtherKindsShowNo
     m_point->SetState(2);
     Steps(1);
     EXPECT_TRUE(m_effects.plays.empty());
-    EXPECT_TRUE(g_pointSounds.empty());
+    EXPECT_TRUE(g_battleSounds.empty());
 
     ASSERT_TRUE(m_point->Setup(3, 2, {10000.0f, 0.0f, 10000.0f, 1.0f}, 90, 1));
     m_point->SetState(1);
     Steps(3);
     EXPECT_TRUE(m_effects.plays.empty());
-    EXPECT_TRUE(g_pointSounds.empty());
+    EXPECT_TRUE(g_battleSounds.empty());
 }
 
 TEST_F(SpawnPointCues, EffectsNearTheCameraFadeByDistance) {

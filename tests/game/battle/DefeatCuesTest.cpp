@@ -1,0 +1,212 @@
+#include "game/battle/BattleCues.h"
+#include "game/battle/BattleServices.h"
+#include "game/data/BattleFixData.h"
+#include "game/data/IdExclusion.h"
+#include "game/data/RewardManager.h"
+#include "game/main/TrophyManager.h"
+#include "tests/game/battle/BattleCueRecorders.h"
+#include "tests/game/battle/UnitLifeFixture.h"
+#include "tools/fixtures/StoredRecords.h"
+
+namespace {
+
+const CUnitKey kFoe = CUnitKey::Make(20, CUnitKey::kEnemyMonster);
+const CUnitKey kKnight = CUnitKey::Make(3, CUnitKey::kFamilyMember, 0);
+
+// A stage whose blocking grid may be closed everywhere, and a HUD that records.
+class DefeatStage final : public IBattleServices {
+public:
+    bool IsAreaBitSet(std::uint32_t, std::uint32_t) const override { return blocked; }
+    void ShowDamagePopup(std::uint32_t slot, std::int32_t amount, const Vector4&, bool isMp, bool healStyle) const override {
+        popups.push_back({slot, amount, isMp, healStyle});
+    }
+    void ShowAllyMonsterDefeat(std::uint32_t killer) const override { allyDefeats.push_back(killer); }
+
+    struct SPopup {
+        std::uint32_t slot;
+        std::int32_t amount;
+        bool isMp, healStyle;
+        bool operator==(const SPopup&) const = default;
+    };
+    bool blocked = false;
+    mutable std::vector<SPopup> popups;
+    mutable std::vector<std::uint32_t> allyDefeats;
+};
+
+class DefeatCues : public UnitLifeTest {
+protected:
+    void SetUp() override {
+        UnitLifeTest::SetUp();
+        m_foe = &AddType(kFoe, 100);
+        AddType(kKnight, 500);
+        SetActionEffects(&m_effects);
+        SetBattleServices(&m_stage);
+        g_battleSounds.clear();
+        g_battleSoundsPlaced.clear();
+        SetBattleSoundObserver(&RecordBattleSound);
+        m_knight = &Place(0, kKnight, 0);
+        MakePlayer(0);
+    }
+    void TearDown() override {
+        SetBattleSoundObserver(nullptr);
+        SetBattleServices(nullptr);
+        SetActionEffects(nullptr);
+        UnitLifeTest::TearDown();
+    }
+    std::uint32_t CountDrops(std::uint8_t kind) const {
+        std::uint32_t n = 0;
+        for (std::uint32_t i = 0; i < CRewardManager::kItemCount; ++i) n += CRewardManager::GetInstance()->GetItem(i)->kind == kind ? 1 : 0;
+        return n;
+    }
+    CArmy& FallenFoe(std::uint32_t slot) {
+        CArmy& foe = Place(slot, kFoe, 1);
+        foe.OnDefeated(m_knight);
+        return foe;
+    }
+
+    RecordingBattleEffects m_effects;
+    DefeatStage m_stage;
+    LifeUnitType* m_foe = nullptr;
+    CArmy* m_knight = nullptr;
+};
+
+} // namespace
+
+TEST_F(DefeatCues, CoinsShowTheTierOfTheGoldPaid) {
+    // Tiers end below 50, 100 and 200 gold.
+    LoadParameterWordsForTest({{{1, 26}, 50}, {{1, 27}, 100}, {{1, 28}, 200}});
+    struct SCase {
+        std::int16_t gold;
+        std::int32_t effect;
+        std::uint32_t sound;
+    };
+    const SCase cases[] = {{0, 742, 34}, {49, 742, 34}, {50, 743, 35}, {199, 744, 35}, {200, 744, 36}, {900, 744, 36}};
+    for (const SCase& c : cases) {
+        m_foe->SetRewards(c.gold, 0);
+        m_effects.plays.clear();
+        g_battleSounds.clear();
+        CArmy& foe = Place(100, kFoe, 1);
+        foe.AwardGold(0, 100);
+        EXPECT_EQ(m_effects.plays, (std::vector<std::int32_t>{c.effect})) << c.gold;
+        EXPECT_EQ(g_battleSounds, (std::vector<std::uint32_t>{c.sound})) << c.gold;
+        foe.Reset(100);
+    }
+    // Money taken at once shows no coins.
+    m_env.SetFlags(m_env.GetFlags() | (1ull << 8));
+    m_effects.plays.clear();
+    Place(101, kFoe, 1).AwardGold(0, 100);
+    EXPECT_TRUE(m_effects.plays.empty());
+}
+
+TEST_F(DefeatCues, ARecruitDropFallsOnOpenGroundOrNowhere) {
+    CAllyMonsterData ally{};
+    ally.Reset();
+    ally.id = 20;
+    ally.word12 = 7;
+    m_foe->allyRecord = &ally;
+
+    // The drop point is blocked and no one has open ground: nothing drops.
+    m_stage.blocked = true;
+    CArmy& first = FallenFoe(100);
+    first.SetDeathState23();
+    first.DropRewards();
+    EXPECT_NE(first.GetFlags() & (1ull << 11), 0u);
+    EXPECT_EQ(CountDrops(17), 0u);
+
+    // The killer's open ground takes it: one recruit of the allied record's value.
+    m_knight->SetFlags(1ull << 50);
+    CArmy& second = FallenFoe(101);
+    second.SetDeathState23();
+    second.DropRewards();
+    ASSERT_EQ(CountDrops(17), 1u);
+    for (std::uint32_t i = 0; i < CRewardManager::kItemCount; ++i) {
+        const CRewardItem* item = CRewardManager::GetInstance()->GetItem(i);
+        if (item->kind != 17) continue;
+        EXPECT_EQ(item->id, 20);
+        EXPECT_EQ(item->extraValue, 7);
+        EXPECT_EQ(item->sourceValue, 20);
+    }
+    // Without death state 23 there is no recruit.
+    CArmy& third = FallenFoe(102);
+    third.DropRewards();
+    EXPECT_EQ(CountDrops(17), 1u);
+
+    // Open ground, but an arms unit stands within 300 and the killer has no open
+    // ground: nothing drops.
+    m_stage.blocked = false;
+    m_knight->ClearFlags(1ull << 50);
+    const CUnitKey arms = CUnitKey::Make(2, CUnitKey::kArms);
+    AddType(arms, 50);
+    Place(200, arms, 0, {1200.0f, 0.0f, 1000.0f, 1.0f});
+    CArmy& fourth = FallenFoe(103);
+    fourth.SetDeathState23();
+    fourth.DropRewards();
+    EXPECT_EQ(CountDrops(17), 1u);
+}
+
+TEST_F(DefeatCues, AMonsterDefeatAsksForItsTrophyUnlessItsIdIsExcluded) {
+    CTrophyManager::Create();
+    (void)FallenFoe(100);
+    EXPECT_TRUE(CTrophyManager::GetInstance()->IsRequested(2));
+    CTrophyManager::GetInstance()->ClearRequests();
+    g_monsterExclusionFlags[20] = 1;
+    (void)FallenFoe(101);
+    EXPECT_FALSE(CTrophyManager::GetInstance()->IsRequested(2));
+    g_monsterExclusionFlags[20] = 0;
+    // Killed by its own side: no record, no trophy.
+    CArmy& a = Place(102, kFoe, 1);
+    CArmy& b = Place(103, kFoe, 1);
+    b.OnDefeated(&a);
+    EXPECT_FALSE(CTrophyManager::GetInstance()->IsRequested(2));
+    CTrophyManager::Destroy();
+
+    // An allied monster's kill reaches the HUD.
+    const CUnitKey friendKey = CUnitKey::Make(30, CUnitKey::kAllyMonster);
+    AddType(friendKey, 80);
+    CArmy& helper = Place(104, friendKey, 0);
+    Place(105, kFoe, 1).OnDefeated(&helper);
+    EXPECT_EQ(m_stage.allyDefeats, (std::vector<std::uint32_t>{104}));
+}
+
+TEST_F(DefeatCues, RoleCountsFollowPlacementAndDefeat) {
+    CAllBattleEntryFixData::Create();
+    CBattleEntryFixData entry{};
+    entry.Reset();
+    entry.id = 5;
+    entry.scenarioId = 0;
+    entry.unitId = 20;
+    entry.kind = 1;
+    entry.role = 4;
+    entry.stance = 1;
+    ASSERT_TRUE(fixtures::ReadInto(*CAllBattleEntryFixData::GetInstance(), fixtures::WriteRecord(entry)));
+    ASSERT_TRUE(CAllBattleEntryFixData::GetInstance()->CollectScenarioEntries(0));
+    CArmy& foe = Place(100, kFoe, 1);
+    EXPECT_EQ(foe.GetRoleClass(), 1);
+    EXPECT_EQ(m_world->GetRoleCount(1), 1u);
+    EXPECT_EQ(m_world->GetRole4Standing(), 1u);
+    foe.OnDefeated(m_knight);
+    foe.ClearRecords();
+    foe.ClearRecords();
+    EXPECT_EQ(m_world->GetRoleCount(1), 0u);
+    EXPECT_EQ(m_world->GetRole4Standing(), 0u);
+    EXPECT_EQ(m_world->GetRole4Fallen(), 1u);
+    CAllBattleEntryFixData::Destroy();
+}
+
+TEST_F(DefeatCues, AShownChangeOfAUnitWithAnActorPopsUpAndSounds) {
+    CArmy& foe = Place(100, kFoe, 1);
+    (void)foe.AddHp(-50);
+    EXPECT_EQ(foe.ShowHpChange(20, false, true, true), 20);
+    EXPECT_TRUE(m_stage.popups.empty()); // no actor entry: only the flag
+    EXPECT_NE(foe.GetFlags() & (1ull << 49), 0u);
+    EXPECT_TRUE(g_battleSounds.empty());
+
+    foe.SetActorId(7);
+    m_world->SetActorArmySlot(7, 100);
+    EXPECT_EQ(foe.ShowHpChange(100, false, true, true), 30); // up to the maximum
+    ASSERT_EQ(m_stage.popups.size(), 1u);
+    EXPECT_EQ(m_stage.popups[0], (DefeatStage::SPopup{100, 100, false, true}));
+    EXPECT_EQ(g_battleSounds, (std::vector<std::uint32_t>{12}));
+    EXPECT_EQ(g_battleSoundsPlaced, (std::vector<bool>{true}));
+    m_world->SetActorArmySlot(7, CBattle::kArmyCount);
+}
