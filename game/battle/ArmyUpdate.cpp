@@ -1,6 +1,8 @@
 // A unit's rules moving every battle step without its actor: kill requests, the
 // position check, awards, death stages, revival, idle counters, the death delay, the
 // crowd merge of far followers and the unit's timers.
+#include "game/action/core/ActorLookup.h"
+#include "game/action/core/ActorQueries.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/CrowdUnits.h"
@@ -54,8 +56,14 @@ void CArmy::AdvanceTimers(float seconds) {
 void CArmy::UpdatePositionCheck() {
     const CBattle* world = CBattle::GetInstance();
     if (world == nullptr) return;
-    // The actor moves the unit while it has one; the stand-ins read it here. Squares of
-    // the stage's blocking grid keep the free and open-ground points off them.
+    // The actor moves the unit while it has one. Squares of the stage's blocking grid
+    // keep the free and open-ground points off them.
+    if (m_actorId >= 0 && m_actorId < 316 && GetActorById(m_actorId) != nullptr) {
+        Vector4 at = GetActorPosition(m_actorId);
+        at.w = 1.0f;
+        ApplyMove(at);
+        m_direction = GetActorYaw(m_actorId);
+    }
     const IBattleServices& services = GetBattleServices();
     const auto cx = static_cast<std::int32_t>(m_position.x) / 100, cz = static_cast<std::int32_t>(m_position.z) / 100;
     auto blocked = [&services](std::int32_t x, std::int32_t z) {

@@ -776,3 +776,41 @@ TEST_F(UnitLife, HeadingProbesBearingsAndDistances) {
     EXPECT_EQ(GetUnitDistance(a.GetSlot(), b.GetSlot()), 3.4028235e38f);
     EXPECT_EQ(GetUnitBearing(a.GetSlot(), b.GetSlot()), 0.0f);
 }
+
+TEST_F(UnitLife, AFarCrowdEngagesWhenTheRouteToThePlayerIsShort) {
+    ASSERT_TRUE(LoadMonster20());
+    // Block 61: engaged within 2000 in a straight line or a route cost under 100.
+    LoadParameterWordsForTest({{{61, 7}, 2000}, {{61, 9}, 100}});
+    SFieldTables field = m_world->GetFieldTables();
+    auto markCell = [&field](const Vector4& at, std::uint8_t area) {
+        SFieldCell& cell = field.cells[(static_cast<std::uint32_t>(at.x) / 500) * 128 + static_cast<std::uint32_t>(at.z) / 500];
+        cell.bytes[0] = cell.bytes[1] = area;
+        field.areas[area].state = 0;
+        field.areas[area].kind = 1;
+    };
+    const Vector4 home = {1000.0f, 0.0f, 1000.0f, 1.0f};
+    const Vector4 far = {40000.0f, 0.0f, 40000.0f, 1.0f};
+    markCell(home, 1);
+    markCell(far, 2);
+    (void)Place(0, kHero, 0, home);
+    MakePlayer(0);
+    ASSERT_EQ(SpawnMob(far, 0.0f, 20, 3), 0);
+    CMob& mob = *GetMobUnit(0);
+    ASSERT_EQ(mob.GetAreaIndex(), 2u);
+    mob.UpdateEngagement();
+    EXPECT_TRUE(mob.IsActive()); // no route known
+    field.areas[1].snapshotCosts[2][2] = 100;
+    mob.UpdateEngagement();
+    EXPECT_TRUE(mob.IsActive()); // the limit itself is too far
+    field.areas[1].snapshotCosts[2][2] = 99;
+    mob.UpdateEngagement();
+    EXPECT_FALSE(mob.IsActive());
+
+    // A crowd asked to leave is freed at its next update.
+    ASSERT_EQ(SpawnMob(far, 0.0f, 20, 3), 0);
+    field.areas[1].snapshotCosts[2][2] = 500;
+    mob.RequestRemoval();
+    mob.UpdateEngagement();
+    EXPECT_EQ(mob.GetFlags(), 0u);
+    CAllMonsterData::Destroy();
+}
