@@ -158,10 +158,7 @@ bool S_SPAWN_POINT::Setup(std::int32_t anchorIndex, std::int32_t kindValue, cons
     kind = kindValue;
     const float terrain = GetBattleServices().GetTerrainHeight(anchor.x, anchor.z);
     position = {anchor.x, terrain + anchor.y, anchor.z, 1.0f};
-    std::int32_t degrees = angleDegrees < 0 ? 0 : (angleDegrees > 360 ? 360 : angleDegrees);
-    if (degrees > 180) degrees -= 360;
-    if (degrees <= -180) degrees += 360;
-    direction = static_cast<float>(degrees) * 0.017453292f;
+    direction = AnchorAngleToRadians(angleDegrees);
     const CBattle* world = CBattle::GetInstance();
     area = world != nullptr ? world->GetAreaIndexAtXZ(position, true) : 160;
     value = valueWord;

@@ -1,3 +1,4 @@
+#include "game/battle/ArmySpawn.h"
 #include "game/battle/BattleCues.h"
 #include "game/battle/BattleServices.h"
 #include "game/data/BattleFixData.h"
@@ -6,6 +7,7 @@
 #include "game/main/TrophyManager.h"
 #include "tests/game/battle/BattleCueRecorders.h"
 #include "tests/game/battle/UnitLifeFixture.h"
+#include "tools/fixtures/BattleSetupWriter.h"
 #include "tools/fixtures/StoredRecords.h"
 
 namespace {
@@ -209,4 +211,40 @@ TEST_F(DefeatCues, AShownChangeOfAUnitWithAnActorPopsUpAndSounds) {
     EXPECT_EQ(g_battleSounds, (std::vector<std::uint32_t>{12}));
     EXPECT_EQ(g_battleSoundsPlaced, (std::vector<bool>{true}));
     m_world->SetActorArmySlot(7, CBattle::kArmyCount);
+}
+
+TEST_F(DefeatCues, AnArmsUnitStandsAtItsGuardAnchorForAnUsedEntry) {
+    const CUnitKey catapult = CUnitKey::Make(3, CUnitKey::kArms);
+    AddType(catapult, 400);
+    fixtures::AreaGroupWriter groups;
+    groups.GuardAnchor(2, 7000, 50, 9000, 270).GuardAnchor(3, 7500, 0, 9000, 90);
+    const fixtures::Bytes bytes = groups.Build();
+    ASSERT_TRUE(m_world->LoadAreaGroupBytes(bytes.data(), bytes.size()));
+    S_ARMS_ENTRY* arms = m_world->GetScenarioObjects().arms;
+    arms[2] = {2, 0, 3};
+    arms[3] = {3, 1, 3};  // state 1: not used
+    arms[4] = {4, 0, 10}; // no such arms id
+    ASSERT_EQ(SpawnArmsUnit(2), 490u);
+    const CArmy& unit = m_world->GetArmy(490);
+    EXPECT_TRUE(unit.IsArms());
+    EXPECT_EQ(unit.GetSide(), 0);
+    EXPECT_FLOAT_EQ(unit.GetPosition().x, 7000.0f);
+    EXPECT_FLOAT_EQ(unit.GetPosition().z, 9000.0f);
+    EXPECT_NEAR(unit.GetDirection(), -1.5707964f, 1e-6f); // 270 degrees is -90
+    EXPECT_EQ(SpawnArmsUnit(3), 536u);
+    EXPECT_EQ(SpawnArmsUnit(4), 536u);
+    EXPECT_EQ(SpawnArmsUnit(16), 536u);
+}
+
+TEST_F(DefeatCues, AFollowerKeepsItsHeightFirstThenTheGroundsUnderThePoint) {
+    SetBattleServices(nullptr); // a flat field at 0
+    CArmy& foe = Place(100, kFoe, 1, {1000.0f, 100.0f, 1000.0f, 1.0f});
+    foe.GetTimer(0).Start(10.0f);
+    foe.GetTimer(0).elapsed = 3.0f;
+    EXPECT_FLOAT_EQ(foe.GetFollowHeight({0.0f, -50.0f, 0.0f, 1.0f}), 100.0f);
+    foe.GetTimer(0).elapsed = 3.5f;
+    EXPECT_FLOAT_EQ(foe.GetFollowHeight({0.0f, -50.0f, 0.0f, 1.0f}), 0.0f); // ground above the point
+    EXPECT_FLOAT_EQ(foe.GetFollowHeight({0.0f, 10.0f, 0.0f, 1.0f}), 0.0f);  // terrain below it
+    foe.SetNavMode(2);
+    EXPECT_FLOAT_EQ(foe.GetFollowHeight({0.0f, 10.0f, 0.0f, 1.0f}), 100.0f); // a flyer keeps its own
 }
