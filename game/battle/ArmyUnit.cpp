@@ -70,6 +70,7 @@ void CArmy::Reset(std::uint32_t slot) {
     m_deathDelay = 0;
     m_idle[0] = m_idle[1] = 0;
     m_stuckTimer = 0;
+    m_proximityTimer = 0;
     m_lastArea = 160;
     m_freePosition = m_openGroundPosition = m_position;
     for (SUnitTimer& timer : m_timers) timer.Stop();

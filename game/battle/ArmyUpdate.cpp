@@ -259,9 +259,12 @@ void CArmy::Update() {
         const std::int32_t limitB = UpdateWord(2, 126);
         if (m_idle[0] > limitA || m_idle[1] > limitB) m_idle[0] = m_idle[1] = 0;
     }
+    UpdateProximityFlags(step);
+    UpdateSide1Proximity();
     UpdateDeathDelay(static_cast<float>(step));
     UpdateCrowdMerge();
     if (m_timers[9].HasElapsed()) m_timers[9].Stop();
+    UpdateLevelUpVoice();
     if (m_timers[2].HasElapsed()) {
         m_timers[2].Stop();
         ClearFlags(UBit(17));

@@ -342,6 +342,9 @@ private:
     void UpdateDeathDelay(float step);
     void UpdateCrowdMerge();
     void UpdateArmsTimers();
+    void UpdateProximityFlags(std::uint32_t step);
+    void UpdateSide1Proximity();
+    void UpdateLevelUpVoice();
     void RegenerateMp();
     void AdvanceTimers(float seconds);
 
@@ -420,6 +423,7 @@ private:
     std::int32_t m_deathDelay = 0;
     std::uint16_t m_idle[2] = {};
     std::uint16_t m_stuckTimer = 0;
+    std::uint16_t m_proximityTimer = 0;
     std::uint32_t m_lastArea = 160;
     Vector4 m_freePosition = {0.0f, 0.0f, 0.0f, 1.0f};
     Vector4 m_openGroundPosition = {0.0f, 0.0f, 0.0f, 1.0f};

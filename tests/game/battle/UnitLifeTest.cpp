@@ -814,3 +814,26 @@ TEST_F(UnitLife, AFarCrowdEngagesWhenTheRouteToThePlayerIsShort) {
     EXPECT_EQ(mob.GetFlags(), 0u);
     CAllMonsterData::Destroy();
 }
+
+TEST_F(UnitLife, ASide1UnitNoticesASide0CommanderWithinReachOncePerSecond) {
+    LoadParameterWordsForTest({{{61, 37}, 1500}});
+    CArmy& commander = Place(0, kHero, 0, {5000.0f, 0.0f, 5000.0f, 1.0f});
+    commander.SetFlags2(1);
+    ASSERT_TRUE(m_world->GetSide(0)->AddKeyUnit(0));
+    CArmy& foe = Place(100, kMonster, 1, {6000.0f, 0.0f, 5000.0f, 1.0f});
+    // The first look comes within a second (its start is drawn), then one a second.
+    Steps(61);
+    EXPECT_NE(foe.GetFlags2() & (1u << 10), 0u);
+    EXPECT_EQ(commander.GetFlags2() & (1u << 10), 0u); // side 0 never holds it
+    MoveUnitTo(0, {8000.0f, 0.0f, 5000.0f, 1.0f}, 0.0f);
+    Steps(61);
+    EXPECT_EQ(foe.GetFlags2() & (1u << 10), 0u);
+
+    // Outside the scenarios that hold units back nobody is far; bit 33 moves to 34.
+    foe.SetFlags(1ull << 33);
+    Steps(1);
+    EXPECT_EQ(foe.GetFlags() & ((1ull << 33) | (1ull << 35)), 0u);
+    EXPECT_NE(foe.GetFlags() & (1ull << 34), 0u);
+    Steps(1);
+    EXPECT_EQ(foe.GetFlags() & (1ull << 34), 0u);
+}
