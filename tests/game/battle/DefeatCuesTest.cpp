@@ -1,7 +1,9 @@
 #include "game/battle/ArmySpawn.h"
 #include "game/battle/BattleCues.h"
+#include "game/battle/BattleRewards.h"
 #include "game/battle/BattleServices.h"
 #include "game/data/BattleFixData.h"
+#include "game/data/GameSaveData.h"
 #include "game/data/IdExclusion.h"
 #include "game/data/RewardManager.h"
 #include "game/main/TrophyManager.h"
@@ -247,4 +249,30 @@ TEST_F(DefeatCues, AFollowerKeepsItsHeightFirstThenTheGroundsUnderThePoint) {
     EXPECT_FLOAT_EQ(foe.GetFollowHeight({0.0f, 10.0f, 0.0f, 1.0f}), 0.0f);  // terrain below it
     foe.SetNavMode(2);
     EXPECT_FLOAT_EQ(foe.GetFollowHeight({0.0f, 10.0f, 0.0f, 1.0f}), 100.0f); // a flyer keeps its own
+}
+
+TEST_F(DefeatCues, CommittedRewardsReachTheSaveData) {
+    auto save = std::make_unique<CGameSaveData>();
+    SetCurrentGameData(save.get());
+    auto reward = [](std::uint8_t kind, std::uint16_t id, std::int32_t amount) {
+        CRewardItem item;
+        item.Init();
+        item.kind = kind;
+        item.id = id;
+        item.amount = amount;
+        return item;
+    };
+    struct SCase {
+        CRewardItem item;
+        std::int32_t result;
+    };
+    SCase cases[] = {{reward(3, 12, 2), 1}, {reward(5, 0, 7), 1},   {reward(9, 37, 1), 1}, {reward(9, 200, 1), 0},
+                     {reward(16, 49, 1), 1}, {reward(16, 50, 1), 0}, {reward(17, 20, 1), 0}};
+    for (SCase& c : cases) EXPECT_EQ(CommitRewardItem(c.item), c.result) << int(c.item.kind) << " " << c.item.id;
+    EXPECT_EQ(save->equipmentBag.CountHeldWeapons(12), 2u); // one entry per piece
+    EXPECT_EQ(save->GetMedals(), 7u);
+    EXPECT_TRUE(save->IsRecipeKnown(37));
+    EXPECT_FALSE(save->IsRecipeKnown(36));
+    EXPECT_TRUE(save->GetContentFlag(49));
+    SetCurrentGameData(nullptr);
 }
