@@ -346,7 +346,7 @@ void CArmy::DropRewards() {
         recruit.extraValue = static_cast<std::uint16_t>(ally->word12);
         recruit.amount = 1;
         recruit.dropLook = 17;
-        (void)SpawnRewardDrop(&recruit, m_killerSlot, at, RandomFloat(6.2831855f), true, m_key.id, 0, -1);
+        (void)SpawnRewardDrop(&recruit, m_killerSlot, at, m_direction, true, m_key.id, 0, -1);
         recruited = true;
     }
     for (std::uint32_t i = 0; i < count; ++i) {

@@ -231,6 +231,8 @@ void CBattle::Init() {
 }
 
 void CBattle::Term() {
+    // The points' looping effects and sounds end with the battle.
+    for (S_SPAWN_POINT& point : m_spawnPoints) point.Reset();
     CRewardManager::Destroy();
     CRegularCallManager::Destroy();
     CPlayerManager::Destroy();

@@ -59,6 +59,8 @@ bool PointCameraDistance(const Vector4& at, float* distance) {
 
 void S_SPAWN_POINT::Reset() {
     StopEffects();
+    // A looping sound left behind would play on after its point is gone.
+    StopBattleSound(soundHandle);
     *this = S_SPAWN_POINT{};
     levelTimer.Start(0.0f);
 }

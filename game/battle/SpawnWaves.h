@@ -16,7 +16,7 @@ struct EffectHandle;
 struct S_SPAWN_POINT {
     static constexpr std::uint32_t kLinks = 10;
 
-    // Stops the effects at once before clearing the record.
+    // Stops the effects at once and the looping sound before clearing the record.
     void Reset();
     // The point at the anchor (x, y, z) facing its angle in whole degrees (clamped to
     // 0..360, then into (-180, 180]); false for an index above 63.

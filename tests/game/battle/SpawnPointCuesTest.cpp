@@ -158,3 +158,11 @@ TEST_F(SpawnPointCues, AGuardianStrayingTooFarIsCalledBackToTheFrontPoint) {
     EXPECT_NEAR(guardian.GetPosition().x, 9600.0f, 1e-2f);
     EXPECT_NEAR(guardian.GetDirection(), 1.5707964f, 1e-5f);
 }
+
+TEST_F(SpawnPointCues, TheBattlesEndStopsThePointsLoopingEffect) {
+    m_point->SetState(1);
+    Steps(1);
+    ASSERT_EQ(m_effects.plays, (std::vector<std::int32_t>{2435}));
+    m_world->Term();
+    EXPECT_EQ(m_effects.stops, (std::vector<std::pair<std::int32_t, bool>>{{2435, true}}));
+}
