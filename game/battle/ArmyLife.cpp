@@ -345,7 +345,7 @@ void CArmy::DropRewards() {
         recruit.id = static_cast<std::uint16_t>(ally->id);
         recruit.extraValue = static_cast<std::uint16_t>(ally->word12);
         recruit.amount = 1;
-        recruit.dropLook = 17;
+        recruit.dropLook = 0; // a drop, collected by its pickup
         (void)SpawnRewardDrop(&recruit, m_killerSlot, at, m_direction, true, m_key.id, 0, -1);
         recruited = true;
     }

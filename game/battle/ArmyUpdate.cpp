@@ -1,6 +1,6 @@
-// A unit's rules moving every battle step without its actor: kill requests, the
-// position check, awards, death stages, revival, idle counters, the death delay, the
-// crowd merge of far followers and the unit's timers.
+// A unit's rules every battle step: kill requests, the position check that follows its
+// actor, awards, death stages, revival, idle counters, the death delay, the crowd merge
+// of far followers and the unit's timers.
 #include "game/action/core/ActorLookup.h"
 #include "game/action/core/ActorQueries.h"
 #include "game/battle/Battle.h"

@@ -169,7 +169,8 @@ bool IsMobNearPlayer(const CMob& mob) {
     const float reach = static_cast<float>(CrowdWord(7));
     if (dx * dx + dz * dz <= reach * reach) return true;
     // Near by the field's routes though far in a straight line.
-    return IsAreaWithinRouteCostA(player->GetAreaIndex(), mob.GetAreaIndex(), 2, static_cast<std::uint32_t>(CrowdWord(9)));
+    const std::int32_t limit = CrowdWord(9);
+    return IsAreaWithinRouteCostA(player->GetAreaIndex(), mob.GetAreaIndex(), 2, static_cast<std::uint32_t>(limit < 0 ? 0 : limit));
 }
 
 CMob* GetMobUnit(std::uint32_t index) {
