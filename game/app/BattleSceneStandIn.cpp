@@ -15,6 +15,8 @@
 #include "game/battle/BattleCollisionWorld.h"
 #include "game/battle/ArmySpawn.h"
 #include "game/battle/BattleEnv.h"
+#include "game/battle/CrowdUnits.h"
+#include "game/battle/SpawnWaves.h"
 #include "game/battle/DamageCalc.h"
 #include "game/battle/PlayerManager.h"
 #include "game/battle/RegularCall.h"
@@ -52,6 +54,10 @@ constexpr std::int32_t kStandInHitDamage = 60;
 // The test battle's monster 0 and where its enemies stand.
 constexpr std::uint32_t kStandInEnemyMonster = 0;
 constexpr Vector4 kStandInEnemyGround = {33400.0f, 0.0f, 32000.0f, 1.0f};
+constexpr Vector4 kStandInPointAnchor = {33400.0f, 0.0f, 33500.0f, 1.0f};
+constexpr Vector4 kStandInCrowdCentre = {34000.0f, 0.0f, 32600.0f, 1.0f};
+constexpr std::uint32_t kStandInCrowdStep = 3;
+constexpr std::int32_t kStandInCrowdMembers = 4;
 
 // The battle's set-up gives its area groups a tier; the stand-in makes every area of
 // the test battle first tier so that its units stand on the field.
@@ -283,6 +289,12 @@ void CBattleSceneStandIn::ReportReadyUnits() {
 
 void CBattleSceneStandIn::StepUnitLife() {
     if (m_battle == nullptr) return;
+    S_SPAWN_POINT* point = m_battle->GetSpawnPointRecord(0);
+    if (m_lifeStep == 0 && point->Setup(0, 0, kStandInPointAnchor, 180, 1)) point->SetState(1);
+    if (m_lifeStep == kStandInCrowdStep) {
+        m_crowd = SpawnMob(kStandInCrowdCentre, 3.1415927f, kStandInEnemyMonster, kStandInCrowdMembers);
+        m_life.crowds += m_crowd >= 0 ? 1 : 0;
+    }
     if (m_lifeStep % kStandInSpawnPeriod == 0) {
         SSpawnRequest request;
         request.key = CUnitKey::Make(kStandInEnemyMonster, CUnitKey::kEnemyMonster);
@@ -310,6 +322,12 @@ void CBattleSceneStandIn::StepUnitLife() {
         }
     }
     m_battle->UpdateUnits();
+    if (m_crowd >= 0 && !m_battle->GetMob(static_cast<std::uint32_t>(m_crowd))->IsActive()) {
+        ++m_life.crowdsBrokenUp;
+        m_crowd = -1;
+    }
+    m_life.pointLevel = point->level;
+    m_life.pointEffectShown = point->effects[0] != nullptr || point->effects[1] != nullptr;
     ++m_lifeStep;
 }
 
@@ -332,6 +350,8 @@ void CBattleSceneStandIn::RecordSeparation() const {
     }
     LogPrintf(GetLog(), "Battle World : %d units spawned, %d hits, %d defeated, %d removed\n", m_life.spawned,
               m_life.hits, m_life.defeated, g_lastStandInLife.removed);
+    LogPrintf(GetLog(), "Battle World : spawn point 0 at level %d, effect %s; %d crowds, %d broken up\n",
+              m_life.pointLevel, m_life.pointEffectShown ? "shown" : "not shown", m_life.crowds, m_life.crowdsBrokenUp);
     // What the actors' ground casts meet: the floor under the field's centre.
     g_lastStandInGround = CastCollisionRayDir(nullptr, nullptr, {32000.0f, 500.0f, 32000.0f, 1.0f},
                                               {0.0f, -1.0f, 0.0f, 0.0f}, 1000.0f, 1u << kStandInGroundGroup, nullptr);

@@ -7,7 +7,9 @@
 // battle world is the scene's own: created and initialised with its managers, it loads
 // the data's test battle (scenario 0 on stage 0) when the archive holds it and places
 // the scenario's units, and is terminated and destroyed with the scene. Each step the
-// units live: enemies spawn, the player's side hits them, and the defeated leave.
+// units live: enemies spawn, the player's side hits them, and the defeated leave; a
+// spawn point beside the enemies shows its effect, and a crowd of enemies breaks up
+// into units as the player's side is near.
 // The first unit is the player's character, read from pad 0 (StandInPlayerPad.h).
 #include "game/app/StandInPlayerPad.h"
 
@@ -46,6 +48,13 @@ public:
         std::int32_t hits = 0;
         std::int32_t defeated = 0;
         std::int32_t removed = 0;
+        // Crowds made and broken up into units as the player came near.
+        std::int32_t crowds = 0;
+        std::int32_t crowdsBrokenUp = 0;
+        // The spawn point's level by its next wave (-1 before its first step) and
+        // whether its looping effect shows.
+        std::int32_t pointLevel = -1;
+        bool pointEffectShown = false;
     };
 
 private:
@@ -60,6 +69,8 @@ private:
 
     SUnitLife m_life;
     std::uint32_t m_lifeStep = 0;
+    // The crowd made, until it breaks up.
+    std::int32_t m_crowd = -1;
 
     CBattle* m_battle = nullptr;
     std::unique_ptr<CBattleActionWorld> m_world;

@@ -3,17 +3,25 @@
 #include "game/battle/AlgArmy.h"
 #include "game/battle/ArmyConditionMgr.h"
 #include "game/battle/Battle.h"
+#include "game/battle/ArmySpawn.h"
+#include "game/battle/BattleCues.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/BattleRewards.h"
+#include "game/battle/BattleServices.h"
 #include "game/battle/PlayerManager.h"
 #include "game/battle/RegularCall.h"
 #include "game/battle/SpawnWaves.h"
 #include "game/battle/UnitTypes.h"
+#include "game/data/BattleTally.h"
 #include "game/data/BonusValues.h"
+#include "game/data/GameSaveData.h"
+#include "game/data/IdExclusion.h"
 #include "game/data/GameParameterBlocks.h"
 #include "game/data/MonsterFixData.h"
 #include "game/data/PlayRecord.h"
 #include "game/data/RewardItem.h"
+#include "game/main/TrophyManager.h"
+#include "game/sound/SituVoiceManager.h"
 #include "source/system/Random.h"
 
 #include <cmath>
@@ -68,6 +76,65 @@ CArmy* FindCommandSuccessor(const CArmy& army) {
     return players != nullptr ? world->GetArmyOrNull(players->GetPlayerArmy(0, 0)) : nullptr;
 }
 
+// The speaker of a unit's situation voices: its family id; none for other kinds.
+std::uint32_t VoiceSpeaker(const CArmy& army) {
+    const auto id = static_cast<std::int16_t>(army.GetKey().id);
+    return army.IsFamily() && id >= 0 ? static_cast<std::uint32_t>(id) : 0xFFFFFFFFu;
+}
+
+void RequestUnitVoice(std::uint32_t kind, const CArmy& army) {
+    CSituVoiceManager* voices = CSituVoiceManager::GetInstance();
+    if (voices != nullptr && VoiceSpeaker(army) <= 99) voices->RequestSituationVoice(kind, VoiceSpeaker(army), army.GetSlot(), false);
+}
+
+// The stage's 100-unit square under the point is blocked.
+bool IsDropSquareBlocked(const Vector4& at) {
+    if (at.x < 0.0f || at.z < 0.0f) return true;
+    const auto cx = static_cast<std::uint32_t>(at.x) / 100u, cz = static_cast<std::uint32_t>(at.z) / 100u;
+    return cx > 639 || cz > 639 || GetBattleServices().IsAreaBitSet(cx, cz);
+}
+
+bool IsDropPointOpen(const CBattle& world, const Vector4& at) {
+    const S_BATTLE_AREA* area = world.GetArea(world.GetAreaIndexAt(at, true));
+    return area != nullptr && area->IsValid() && area->kind == 1 && !IsDropSquareBlocked(at);
+}
+
+// Units whose neighbourhood keeps drops away: role 5, arms and five family members.
+bool KeepsDropsAway(const CArmy& army) {
+    if (!army.IsAlive() || !army.IsOnSide()) return false;
+    const auto id = static_cast<std::int16_t>(army.GetKey().id);
+    return (army.GetFlags2() & Bit2(4)) != 0 || army.IsArms() ||
+           (army.IsFamily() && (id == 34 || id == 37 || id == 47 || id == 55 || id == 57));
+}
+
+// Where a defeated unit's rewards fall; false when nowhere fits.
+bool FindDropPosition(const CArmy& army, const CArmy& killer, Vector4* at) {
+    CBattle* world = CBattle::GetInstance();
+    if (world == nullptr) return false;
+    *at = army.GetPosition();
+    if (!IsDropPointOpen(*world, *at)) {
+        const CPlayerManager* players = CPlayerManager::GetInstance();
+        const CArmy* player = players != nullptr ? world->GetArmyOrNull(players->GetPlayerArmy(0, 0)) : nullptr;
+        const CArmy* candidates[3] = {&army, &killer, player};
+        for (const CArmy* candidate : candidates) {
+            if (candidate == nullptr || (candidate->GetFlags() & Bit(50)) == 0) continue;
+            *at = candidate->GetOpenGroundPosition();
+            return true;
+        }
+        return false;
+    }
+    for (std::int32_t i = 0; i < world->GetAllUnits().GetCount(); ++i) {
+        const CArmy* other = world->GetArmyOrNull(world->GetAllUnits().Get(i));
+        if (other == nullptr || !KeepsDropsAway(*other)) continue;
+        const float dx = other->GetPosition().x - at->x, dz = other->GetPosition().z - at->z;
+        if (dx * dx + dz * dz > 300.0f * 300.0f) continue;
+        if ((killer.GetFlags() & Bit(50)) == 0) return false;
+        *at = killer.GetOpenGroundPosition();
+        return true;
+    }
+    return true;
+}
+
 // A kill by a unit of the unit's own side pays nothing.
 bool IsKilledByOwnSide(const CArmy& army) {
     const CBattle* world = CBattle::GetInstance();
@@ -109,7 +176,7 @@ void CArmy::OnDamagedBy(IDamageCalcObject* /*attacker*/) {
     m_idle[0] = m_idle[1] = 0;
 }
 
-std::int32_t CArmy::ShowHpChange(std::int32_t amount, bool isMp, bool /*healStyle*/, bool display) {
+std::int32_t CArmy::ShowHpChange(std::int32_t amount, bool isMp, bool healStyle, bool display) {
     std::int32_t gained = 0;
     if (isMp) {
         const std::int32_t before = GetMp();
@@ -121,6 +188,13 @@ std::int32_t CArmy::ShowHpChange(std::int32_t amount, bool isMp, bool /*healStyl
         gained = AddHp(amount) - before;
     }
     if (!display) return gained;
+    CBattle* world = CBattle::GetInstance();
+    if (world != nullptr && m_actorId >= 0 && m_actorId < 316 && world->GetActorArmySlot(static_cast<std::uint32_t>(m_actorId)) == m_slot) {
+        GetBattleServices().ShowDamagePopup(m_slot, amount, m_position, isMp, healStyle);
+        const CPlayerManager* players = CPlayerManager::GetInstance();
+        const bool ownPlayer = IsPlayerControlled() && players != nullptr && players->GetControllingPlayer(m_key.partySlot) == 0;
+        (void)PlayBattleSound(12, ownPlayer ? nullptr : &m_position, nullptr);
+    }
     SetFlags(isMp ? Bit(51) : Bit(49));
     return gained;
 }
@@ -165,11 +239,21 @@ void CArmy::OnDefeated(CArmy* killer) {
     }
     if ((GetFlags() & Bit(29)) != 0) SetFlags(Bit(21));
 
+    if (killer != nullptr && killer->IsActive() && killer->IsOnSide() && (killer->GetFlags() & kBlockingMask) == 0 &&
+        killer->IsAllyMonster())
+        GetBattleServices().ShowAllyMonsterDefeat(killer->GetSlot());
+
     const std::int16_t monster = static_cast<std::int16_t>(m_key.id);
     if (IsEnemyMonster() && killer != nullptr && killer->IsActive() && IsUnitOnPlayerSide(*killer) && monster >= 0 &&
         monster <= 199) {
         if (CPlayRecord* record = GetPlayRecordBlock()) record->IncrementDefeatCount(monster);
         if (CPlayerManager* players = CPlayerManager::GetInstance()) players->CountMonsterDefeat(static_cast<std::uint32_t>(monster));
+        // The quests count the defeat as a battle's tally of one.
+        SBattleTally tally;
+        tally.Reset();
+        tally.perMonster[monster] = 1;
+        (void)UpdateFromBattle(tally);
+        if (!IsMonsterExcluded(monster)) CTrophyManager::RequestUnlock(2);
     }
 }
 
@@ -195,8 +279,24 @@ void CArmy::AwardGold(std::uint32_t killerSlot, std::int32_t percent) {
     item.kind = 0;
     item.amount = static_cast<std::int32_t>(gold > 999999 ? 999999 : gold);
     item.dropLook = 33;
-    const Vector4& at = m_actorId >= 0 && m_actorId < 316 ? m_position : m_freePosition;
+    const Vector4 at = m_actorId >= 0 && m_actorId < 316 ? m_position : m_freePosition;
     (void)SpawnRewardDrop(&item, killerSlot, at, m_direction, true, -1, 0, -1);
+    // A drop taken at once (battle flag 8) shows no coins.
+    if (env != nullptr && env->IsBattleFlagSet(8)) return;
+    std::uint32_t tier = 0;
+    if (item.amount > 0) {
+        tier = 4;
+        for (std::uint32_t t = 0; t < 3; ++t) {
+            if (item.amount < LifeWord(1, 26 + t)) {
+                tier = t + 1;
+                break;
+            }
+        }
+    }
+    static constexpr std::int32_t kCoinEffects[5] = {742, 742, 743, 744, 744};
+    static constexpr std::uint32_t kCoinSounds[5] = {34, 34, 35, 35, 36};
+    (void)PlayBattleEffect(kCoinEffects[tier], at);
+    (void)PlayBattleSound(kCoinSounds[tier], &at, nullptr);
 }
 
 void CArmy::AwardExperience() {
@@ -230,9 +330,29 @@ void CArmy::DropRewards() {
                                      : record->GetRewardTableId((m_flags2 & Bit2(14)) != 0 ? 1u : 0u);
     CRewardItem rolled[kMaxRewardResults];
     const std::uint32_t count = RollRewardTable(tableId, rolled, rates);
-    const Vector4 at = m_position;
+    Vector4 at;
+    if (!FindDropPosition(*this, *killer, &at)) {
+        SetFlags(Bit(11));
+        return;
+    }
+    bool recruited = false;
+    const auto* battleType = BattleTypeOf(type);
+    const CAllyMonsterData* ally = battleType != nullptr ? battleType->GetAllyMonsterRecord() : nullptr;
+    if ((GetFlags() & Bit(23)) != 0 && ally != nullptr && ally->id >= 0 && ally->id <= 199) {
+        CRewardItem recruit;
+        recruit.Init();
+        recruit.kind = 17;
+        recruit.id = static_cast<std::uint16_t>(ally->id);
+        recruit.extraValue = static_cast<std::uint16_t>(ally->word12);
+        recruit.amount = 1;
+        recruit.dropLook = 0; // a drop, collected by its pickup
+        (void)SpawnRewardDrop(&recruit, m_killerSlot, at, m_direction, true, m_key.id, 0, -1);
+        recruited = true;
+    }
     for (std::uint32_t i = 0; i < count; ++i) {
-        if (rolled[i].kind > 17 || (rolled[i].kind == 7 && (m_flags2 & Bit2(7)) != 0)) continue;
+        const std::uint8_t kind = rolled[i].kind;
+        if (kind > 17 || (kind == 7 && (m_flags2 & Bit2(7)) != 0)) continue;
+        if (recruited && (kind == 1 || kind == 5 || kind == 7 || kind == 17)) continue;
         (void)SpawnRewardDrop(&rolled[i], m_killerSlot, at, RandomFloat(6.2831855f), true, m_key.id, 0, -1);
     }
     SetFlags(Bit(11));
@@ -271,6 +391,17 @@ void CArmy::ClearRecords() {
         if (S_SPAWN_POINT* point = GetSpawnPoint(static_cast<std::uint32_t>(m_spawnPointIndex))) point->SetState(2);
     }
     CBattle* world = CBattle::GetInstance();
+    if (world != nullptr && (m_flags2 & Bit2(2)) != 0) {
+        world->UpdateRole4Counter(true);
+        const CArmy* killer = world->GetArmyOrNull(m_killerSlot);
+        if (killer != nullptr && killer->IsAlive() && killer->IsPlayerOrPlayerOwned() && VoiceSpeaker(*killer) <= 99 &&
+            CSituVoiceManager::SituationVoiceOf(7, VoiceSpeaker(*killer)) >= 0) {
+            if (CSituVoiceManager* voices = CSituVoiceManager::GetInstance())
+                voices->RequestRandomSituationVoice(7, 8, VoiceSpeaker(*killer), killer->GetSlot(), false);
+        }
+    }
+    const std::int32_t roleClass = GetRoleClass();
+    if (world != nullptr && roleClass >= 0) world->ChangeRoleCount(static_cast<std::uint32_t>(roleClass), -1);
     const std::int16_t monster = static_cast<std::int16_t>(m_key.id);
     if (world != nullptr && IsEnemyMonster() && (m_waveIndex >= 0 || m_squadIndex >= 0) &&
         (m_flags2 & (Bit2(2) | Bit2(8))) == 0 && monster != 49 && monster >= 0)
@@ -332,8 +463,7 @@ bool CArmy::ReviveUnit(std::uint32_t targetSlot) {
     CBattle* world = CBattle::GetInstance();
     CArmy* target = world != nullptr ? world->GetArmyOrNull(targetSlot) : nullptr;
     if (target == nullptr || !target->IsActive() || !target->IsOnSide() || !target->IsPartyMember()) return false;
-    // The voice's chance is drawn even with no voice to play, to keep the draw order.
-    (void)RandomChance(50);
+    if (RandomChance(50)) RequestUnitVoice(0, *this);
     target->m_reviverSlot = m_slot;
     return target->StartRevival();
 }
@@ -356,9 +486,14 @@ void CArmy::CompleteRevival() {
     m_timers[2].Start(static_cast<float>(LifeWord(1, 1)) / 10.0f);
     ClearFlags(Bit(3) | Bit(5) | Bit(6) | Bit(21) | Bit(22) | Bit(23) | Bit(24) | Bit(25) | Bit(26) | Bit(27) | Bit(48));
     m_deathDelay = 0;
-    std::int32_t chance = 100;
     CBattle* world = CBattle::GetInstance();
+    (void)InitUnitAi(this, false);
+    if (S_BATTLE_SIDE* side = world != nullptr && IsOnSide() ? world->GetSide(static_cast<std::uint32_t>(m_side)) : nullptr)
+        (void)S_BATTLE_SIDE::AddUniqueUnit(side->units, m_slot);
+    (void)PlayBattleSound(12, &m_position, nullptr);
+    std::int32_t chance = 100;
     CArmy* reviver = world != nullptr ? world->GetArmyOrNull(m_reviverSlot) : nullptr;
+    if (reviver != nullptr) RequestUnitVoice(1, *this);
     if (reviver != nullptr && reviver->IsActive() && reviver->IsOnSide()) {
         const CBonusValues* bonuses = reviver->GetBonusValues();
         CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance();

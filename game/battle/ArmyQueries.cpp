@@ -1,10 +1,26 @@
 // A battle unit's plain queries for the actors, the AI and the battle events.
+#include "game/battle/ArmyConditionMgr.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
+#include "game/battle/BattleServices.h"
 #include "game/battle/PlayerManager.h"
+#include "game/data/BattleFixData.h"
+#include "game/data/BonusValues.h"
 #include "game/data/GameParameterBlocks.h"
 
 #include <cmath>
+
+namespace {
+
+// The battle-entry record the unit was placed by, while its state is at most 2.
+const CBattleEntryFixData* PlacementEntryOf(std::int32_t record) {
+    const CAllBattleEntryFixData* entries = CAllBattleEntryFixData::GetInstance();
+    if (entries == nullptr || record < 0 || record >= 3000) return nullptr;
+    const CBattleEntryFixData* entry = entries->GetById(record);
+    return entry != nullptr && entry->stance <= 2 ? entry : nullptr;
+}
+
+} // namespace
 
 std::int32_t CArmy::GetRoleClass() const {
     if (!IsMonster()) return -1;
@@ -12,7 +28,33 @@ std::int32_t CArmy::GetRoleClass() const {
     const std::int16_t id = static_cast<std::int16_t>(m_key.id);
     if (id == 24 || id == 44) return 1;
     if (id == 54) return 0;
-    return -1;
+    // The entry's AI stance is the class it is counted under.
+    const CBattleEntryFixData* entry = PlacementEntryOf(m_placementRecord);
+    return entry != nullptr && entry->stance >= 0 ? entry->stance : -1;
+}
+
+std::int32_t CArmy::GetPlacementByte9() const {
+    const CBattleEntryFixData* entry = PlacementEntryOf(m_placementRecord);
+    return entry != nullptr ? entry->mode : 0;
+}
+
+std::int32_t CArmy::GetConditionScaledBonus70() const {
+    const CBonusValues* bonuses = GetBonusValues();
+    std::int64_t value = bonuses != nullptr ? bonuses->GetInt(70) : 0;
+    const CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance();
+    if (conditions != nullptr && conditions->HasCondition(m_slot, 52)) value *= conditions->GetMaxConditionValue(m_slot, 52);
+    return static_cast<std::int32_t>(value < 0 ? 0 : (value > 100 ? 100 : value));
+}
+
+float CArmy::GetFollowHeight(const Vector4& position) const {
+    if (m_timers[0].running && m_timers[0].elapsed <= 3.0f) return m_position.y;
+    const IBattleServices& services = GetBattleServices();
+    const auto offset = static_cast<float>(m_heightOffset);
+    float h = services.GetTerrainHeight(position.x, position.z) + offset;
+    if (h <= position.y && m_navMode == 2) h = m_position.y;
+    const float cell = services.GetAreaCellValue(position.x, position.z);
+    const float g = (cell >= 30000.0f ? services.GetGroundHeightFromAbove(position.x, position.z) : cell) + offset;
+    return g > position.y ? g : h;
 }
 
 bool CArmy::IsSortedUnit() const {

@@ -116,6 +116,50 @@ std::uint32_t SpawnGuestUnit(std::int32_t side, const Vector4& position, float f
     return slot;
 }
 
+namespace {
+
+constexpr std::uint32_t kGuardAnchorOffset = 3904;
+constexpr std::uint32_t kAnchorBytes = 24;
+
+std::int32_t AnchorWord(const std::uint8_t* bytes) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+                                     static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24);
+}
+
+bool ReadAreaGroupAnchor(std::uint32_t offset, std::uint32_t index, std::uint32_t count, SAreaGroupAnchor* out) {
+    const CBattle* world = SpawnWorld();
+    if (world == nullptr || index >= count || out == nullptr) return false;
+    const std::uint8_t* record = world->GetAreaGroupTable() + offset + index * kAnchorBytes;
+    out->x = AnchorWord(record);
+    out->y = AnchorWord(record + 4);
+    out->z = AnchorWord(record + 8);
+    out->angleDegrees = AnchorWord(record + 16);
+    return true;
+}
+
+} // namespace
+
+bool GetGuardAnchor(std::uint32_t index, SAreaGroupAnchor* out) { return ReadAreaGroupAnchor(kGuardAnchorOffset, index, 32, out); }
+
+float AnchorAngleToRadians(std::int32_t degrees) {
+    degrees = degrees < 0 ? 0 : (degrees > 360 ? 360 : degrees);
+    if (degrees > 180) degrees -= 360;
+    if (degrees <= -180) degrees += 360;
+    return static_cast<float>(degrees) * 0.017453292f;
+}
+
+std::uint32_t SpawnArmsUnit(std::uint32_t index) {
+    CBattle* world = SpawnWorld();
+    SAreaGroupAnchor anchor;
+    if (world == nullptr || index > 15 || !GetGuardAnchor(index, &anchor)) return CBattle::kArmyCount;
+    const S_ARMS_ENTRY& entry = world->GetScenarioObjects().arms[index];
+    if (entry.state == 1 || entry.armsId < 0 || entry.armsId > 9) return CBattle::kArmyCount;
+    const Vector4 at = {static_cast<float>(anchor.x), 0.0f, static_cast<float>(anchor.z), 1.0f};
+    const std::uint32_t slot = 488 + index;
+    const CUnitKey key = CUnitKey::Make(static_cast<std::uint16_t>(entry.armsId), CUnitKey::kArms);
+    return SetupSpawnedUnit(&world->GetArmy(slot), 0, at, AnchorAngleToRadians(anchor.angleDegrees), key) ? slot : CBattle::kArmyCount;
+}
+
 std::uint32_t SpawnEnemyAt(const Vector4& position, float facing, std::uint32_t packedKey) {
     SSpawnRequest request;
     request.side = 1;

@@ -39,6 +39,18 @@ std::uint32_t SpawnGuestUnit(std::int32_t side, const Vector4& position, float f
 // The guardian of spawn point 0..63 in the first free slot of 504..519, at the point's
 // front with the scenario record's monster and HP percent.
 std::uint32_t SpawnGuardianUnit(std::uint32_t spawnPoint);
+// An anchor point of the stage's area-group table: x, y, z and an angle in whole
+// degrees, read from the table's bytes.
+struct SAreaGroupAnchor {
+    std::int32_t x = 0, y = 0, z = 0, angleDegrees = 0;
+};
+// Guard anchors 0..31; false outside them or without a world.
+bool GetGuardAnchor(std::uint32_t index, SAreaGroupAnchor* out);
+// An anchor's angle clamped to 0..360 degrees, then into (-180, 180], in radians.
+float AnchorAngleToRadians(std::int32_t degrees);
+// Arms entry 0..15 of the scenario in slot 488 + index, at guard anchor index on side 0;
+// 536 for an unused entry, an arms id outside 0..9 or a failed set-up.
+std::uint32_t SpawnArmsUnit(std::uint32_t index);
 // An enemy of the packed key (id, kind << 16, party << 24).
 std::uint32_t SpawnEnemyAt(const Vector4& position, float facing, std::uint32_t packedKey);
 // Teleports an active unit on a side to a point inside the field.

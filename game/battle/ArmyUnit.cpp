@@ -70,6 +70,7 @@ void CArmy::Reset(std::uint32_t slot) {
     m_deathDelay = 0;
     m_idle[0] = m_idle[1] = 0;
     m_stuckTimer = 0;
+    m_proximityTimer = 0;
     m_lastArea = 160;
     m_freePosition = m_openGroundPosition = m_position;
     for (SUnitTimer& timer : m_timers) timer.Stop();
@@ -249,10 +250,14 @@ bool CArmy::Place(std::int32_t side, const Vector4& position, float direction, c
         case 2: m_flags2 |= 1u << 3; break;
         case 3:
         case 6: m_flags2 |= 1u << 1; record->AddKeyUnit(m_slot); break;
-        case 4: m_flags2 |= (1u << 2) | (1u << 14); break;
+        case 4:
+            m_flags2 |= (1u << 2) | (1u << 14);
+            world->UpdateRole4Counter(false);
+            break;
         case 5: m_flags2 |= 1u << 4; break;
         default: break;
         }
+        if (entry->stance >= 0) world->ChangeRoleCount(static_cast<std::uint32_t>(entry->stance), 1);
     }
 
     const std::int32_t hp = type != nullptr ? static_cast<std::int32_t>(type->GetMaxHp().Get()) : 0;

@@ -1,6 +1,8 @@
-// A unit's rules moving every battle step without its actor: kill requests, the
-// position check, awards, death stages, revival, idle counters, the death delay, the
-// crowd merge of far followers and the unit's timers.
+// A unit's rules every battle step: kill requests, the position check that follows its
+// actor, awards, death stages, revival, idle counters, the death delay, the crowd merge
+// of far followers and the unit's timers.
+#include "game/action/core/ActorLookup.h"
+#include "game/action/core/ActorQueries.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/CrowdUnits.h"
@@ -54,11 +56,29 @@ void CArmy::AdvanceTimers(float seconds) {
 void CArmy::UpdatePositionCheck() {
     const CBattle* world = CBattle::GetInstance();
     if (world == nullptr) return;
-    // The actor moves the unit while it has one; the stand-ins read it here.
-    m_freePosition = m_position;
+    // The actor moves the unit while it has one. Squares of the stage's blocking grid
+    // keep the free and open-ground points off them.
+    if (m_actorId >= 0 && m_actorId < 316 && GetActorById(m_actorId) != nullptr) {
+        Vector4 at = GetActorPosition(m_actorId);
+        at.w = 1.0f;
+        ApplyMove(at);
+        m_direction = GetActorYaw(m_actorId);
+    }
+    const IBattleServices& services = GetBattleServices();
+    const auto cx = static_cast<std::int32_t>(m_position.x) / 100, cz = static_cast<std::int32_t>(m_position.z) / 100;
+    auto blocked = [&services](std::int32_t x, std::int32_t z) {
+        return x >= 0 && z >= 0 && x <= 639 && z <= 639 && services.IsAreaBitSet(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(z));
+    };
+    if (!blocked(cx, cz)) m_freePosition = m_position;
     if (world->GetFrameCounter() % 10 == m_slot % 10 && AreaKindAt(*world, m_areaIndex) == 1) {
-        SetFlags(UBit(50));
-        m_openGroundPosition = m_position;
+        bool open = true;
+        for (std::int32_t dz = -1; dz <= 1 && open; ++dz) {
+            for (std::int32_t dx = -1; dx <= 1 && open; ++dx) open = !blocked(cx + dx, cz + dz);
+        }
+        if (open) {
+            SetFlags(UBit(50));
+            m_openGroundPosition = m_position;
+        }
     }
     const CBattleEnv* env = CBattleEnv::GetInstance();
     if (env != nullptr && (env->GetFlags() & CBattleEnv::kTimeStopMask) != 0) return;
@@ -239,9 +259,12 @@ void CArmy::Update() {
         const std::int32_t limitB = UpdateWord(2, 126);
         if (m_idle[0] > limitA || m_idle[1] > limitB) m_idle[0] = m_idle[1] = 0;
     }
+    UpdateProximityFlags(step);
+    UpdateSide1Proximity();
     UpdateDeathDelay(static_cast<float>(step));
     UpdateCrowdMerge();
     if (m_timers[9].HasElapsed()) m_timers[9].Stop();
+    UpdateLevelUpVoice();
     if (m_timers[2].HasElapsed()) {
         m_timers[2].Stop();
         ClearFlags(UBit(17));

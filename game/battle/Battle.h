@@ -305,6 +305,17 @@ public:
     void SetLinkedGimmickId(std::int32_t id) { m_linkedGimmick = id; }
     bool HasNoLinkedGimmick() const { return m_linkedGimmick < 0; }
     bool IsSpecialFamilyOrArms() const;
+    // The offset-9 byte of the unit's battle-entry record; 0 without one.
+    std::int32_t GetPlacementByte9() const;
+    // The type's bonus 70, scaled by condition 52 while the unit has it, within 0..100.
+    std::int32_t GetConditionScaledBonus70() const;
+    // The height a unit following the point keeps: its own during the first 3 s of
+    // timer 0, else the ground's under the point raised by its height offset.
+    float GetFollowHeight(const Vector4& position) const;
+    bool IsChargesEmpty() const { return m_charges <= 0; }
+    bool IsReloading() const { return m_timers[3].running; }
+    // Flag 42 set and timer 6 under 0.3 s.
+    bool IsInReleaseWindow() const { return (GetFlags() & (1ull << 42)) != 0 && m_timers[6].running && m_timers[6].elapsed < 0.3f; }
     // Whether the unit may pass from one area into another by the areas' tiers.
     bool CanMoveBetweenAreas(std::uint32_t from, std::uint32_t to) const;
     // A down party member near enough to revive; 536 when none.
@@ -331,6 +342,9 @@ private:
     void UpdateDeathDelay(float step);
     void UpdateCrowdMerge();
     void UpdateArmsTimers();
+    void UpdateProximityFlags(std::uint32_t step);
+    void UpdateSide1Proximity();
+    void UpdateLevelUpVoice();
     void RegenerateMp();
     void AdvanceTimers(float seconds);
 
@@ -409,6 +423,7 @@ private:
     std::int32_t m_deathDelay = 0;
     std::uint16_t m_idle[2] = {};
     std::uint16_t m_stuckTimer = 0;
+    std::uint16_t m_proximityTimer = 0;
     std::uint32_t m_lastArea = 160;
     Vector4 m_freePosition = {0.0f, 0.0f, 0.0f, 1.0f};
     Vector4 m_openGroundPosition = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -626,6 +641,25 @@ public:
     // The battle step's unit part: every slot's unit update, then the frame count.
     void UpdateUnits();
     std::uint32_t GetFrameCounter() const { return m_frameCounter; }
+    // Units per role class 0..2, counted at placement and dropped as they leave.
+    std::uint16_t GetRoleCount(std::uint32_t roleClass) const { return roleClass < 3 ? m_roleCounts[roleClass] : 0; }
+    void ChangeRoleCount(std::uint32_t roleClass, std::int32_t delta) {
+        if (roleClass >= 3) return;
+        const std::int32_t next = m_roleCounts[roleClass] + delta;
+        m_roleCounts[roleClass] = static_cast<std::uint16_t>(next < 0 ? 0 : (next > 0xFFFF ? 0xFFFF : next));
+    }
+    // The role-4 units standing (up at placement) and fallen (one moves to the other at
+    // a defeat).
+    std::uint16_t GetRole4Standing() const { return m_role4Counters[0]; }
+    std::uint16_t GetRole4Fallen() const { return m_role4Counters[1]; }
+    void UpdateRole4Counter(bool defeated) {
+        if (!defeated) {
+            if (m_role4Counters[0] < 0xFFFF) ++m_role4Counters[0];
+            return;
+        }
+        if (m_role4Counters[0] > 0) --m_role4Counters[0];
+        if (m_role4Counters[1] < 0xFFFF) ++m_role4Counters[1];
+    }
 
     const CUnitType* GetActorUnitType(std::uint32_t actor) const override {
         const CArmy* army = GetActorArmy(actor);
@@ -658,6 +692,8 @@ private:
     std::uint16_t m_attackSerial = 0xFFFF;
     std::uint32_t m_frameCounter = 0;
     std::uint32_t m_spawnCursor = 64;
+    std::uint16_t m_roleCounts[3] = {};
+    std::uint16_t m_role4Counters[2] = {};
     CMob m_mobs[CMob::kCount];
     S_SPAWN_WAVE m_waves[kWaveCount];
     S_SPAWN_POINT m_spawnPoints[kWaveCount];

@@ -243,12 +243,42 @@ bool GrantRewardItem(CRewardItem& item, std::uint32_t unitSlot, const CUnitKey& 
     }
 }
 
+namespace {
+
+// Each of the amount pieces as one equipment entry; false at the first the list refuses.
+template <typename Add>
+bool CommitEquipmentPieces(const CRewardItem& item, Add add) {
+    for (std::int32_t i = 0; i < item.amount; ++i) {
+        if (add(static_cast<std::uint32_t>(item.id)) < 0) return false;
+    }
+    return true;
+}
+
+} // namespace
+
 std::int32_t CommitRewardItem(CRewardItem& item) {
     CGameSaveData* save = GetCurrentGameData();
     if (item.kind > 17 || save == nullptr) return 0;
     switch (item.kind) {
     case 0: save->AddGold(item.amount); return 1;
+    case 1: return item.id <= 149 && save->AddItemById(item.id, item.amount) >= 0 ? 1 : 0;
+    case 2: save->AddExpToParty(item.amount); return 1;
+    case 3: return CommitEquipmentPieces(item, [save](std::uint32_t id) { return save->AddWeaponById(id); }) ? 1 : 0;
+    case 4: return CommitEquipmentPieces(item, [save](std::uint32_t id) { return save->AddGuardById(id); }) ? 1 : 0;
+    case 5: save->AddMedal(item.amount); return 1;
+    case 8: return CommitEquipmentPieces(item, [save](std::uint32_t id) { return save->AddAccessoryById(id); }) ? 1 : 0;
+    case 9:
+        if (item.id > 199) return 0;
+        save->recipeSet[item.id / 32] |= 1u << (item.id % 32);
+        return 1;
+    // The first upgrade level is the save data's upgrade value, the second its slot count.
+    case 10: save->UpgradeValue(); return 1;
+    case 11: save->UpgradeSlotCount(); return 1;
     case 14: return 1;
+    case 16:
+        if (item.id > 49) return 0;
+        save->SetContentFlag(item.id, true);
+        return 1;
     default: return 0;
     }
 }

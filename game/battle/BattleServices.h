@@ -42,6 +42,14 @@ public:
     // The gimmick the gimmick manager finds below a point dropped from high above; 999
     // for none.
     virtual std::uint32_t FindGimmickBelow(const Vector4& /*point*/, std::uint8_t /*option*/) const { return 999; }
+    // The stage's 640 x 640 blocking grid of 100-unit squares; nothing blocked without
+    // a stage.
+    virtual bool IsAreaBitSet(std::uint32_t /*cellX*/, std::uint32_t /*cellZ*/) const { return false; }
+    // The battle HUD: a unit's HP or MP change shown at a point, and an allied monster's
+    // defeat of an enemy. Nothing is shown without a HUD.
+    virtual void ShowDamagePopup(std::uint32_t /*unitSlot*/, std::int32_t /*amount*/, const Vector4& /*position*/,
+                                 bool /*isMp*/, bool /*healStyle*/) const {}
+    virtual void ShowAllyMonsterDefeat(std::uint32_t /*killerSlot*/) const {}
 };
 
 // Null puts the neutral answers back.

@@ -201,6 +201,8 @@ void CBattle::ResetTables() {
     m_attackSerial = 0xFFFF;
     m_frameCounter = 0;
     m_spawnCursor = 64;
+    for (std::uint16_t& count : m_roleCounts) count = 0;
+    m_role4Counters[0] = m_role4Counters[1] = 0;
     for (std::uint32_t i = 0; i < CMob::kCount; ++i) m_mobs[i].Reset(i);
     for (std::uint32_t i = 0; i < kWaveCount; ++i) {
         m_waves[i].Reset(static_cast<std::int32_t>(i));
@@ -229,6 +231,8 @@ void CBattle::Init() {
 }
 
 void CBattle::Term() {
+    // The points' looping effects and sounds end with the battle.
+    for (S_SPAWN_POINT& point : m_spawnPoints) point.Reset();
     CRewardManager::Destroy();
     CRegularCallManager::Destroy();
     CPlayerManager::Destroy();
@@ -377,7 +381,9 @@ std::uint32_t CBattle::PostRegularCall(void (*callback)(std::uint32_t), std::uin
 }
 
 void CBattle::UpdateUnits() {
-    UpdateAllWaves(static_cast<float>(GetFrameStep()) / 60.0f);
+    const float seconds = static_cast<float>(GetFrameStep()) / 60.0f;
+    UpdateAllWaves(seconds);
+    UpdateAllSpawnPoints(seconds);
     for (CArmy& army : m_armies) army.Update();
     for (CMob& mob : m_mobs) mob.UpdateEngagement();
     ++m_frameCounter;

@@ -1,9 +1,11 @@
 #include "game/battle/CrowdUnits.h"
 
 #include "engine/math/MathVector.h"
+#include "game/action/core/ActorSpawning.h"
 #include "game/battle/ArmySpawn.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleServices.h"
+#include "game/battle/FieldQueries.h"
 #include "game/battle/PlayerManager.h"
 #include "game/battle/UnitTypes.h"
 #include "game/data/GameParameterBlocks.h"
@@ -140,8 +142,21 @@ void CMob::BreakUp() {
 
 void CMob::UpdateEngagement() {
     if (!IsActive()) return;
-    if (IsMobNearPlayer(*this)) BreakUp();
-    if ((m_flags & kRemovalFlag) != 0) m_flags = 0;
+    // The crowd's one actor goes with it; its units bring their own.
+    const std::uint32_t index = static_cast<std::uint32_t>(m_index);
+    if (IsMobNearPlayer(*this)) {
+        BreakUp();
+        DestroyMobActor(index);
+    }
+    if ((m_flags & kRemovalFlag) != 0) {
+        m_flags = 0;
+        DestroyMobActor(index);
+    }
+}
+
+std::int32_t CMob::GetMoveStat() const {
+    const CBattleUnitType* type = CrowdBattleType(*this);
+    return type != nullptr ? type->GetStat21() : 0;
 }
 
 bool IsMobNearPlayer(const CMob& mob) {
@@ -152,7 +167,10 @@ bool IsMobNearPlayer(const CMob& mob) {
     const float dx = mob.GetPosition().x - player->GetPosition().x;
     const float dz = mob.GetPosition().z - player->GetPosition().z;
     const float reach = static_cast<float>(CrowdWord(7));
-    return dx * dx + dz * dz <= reach * reach;
+    if (dx * dx + dz * dz <= reach * reach) return true;
+    // Near by the field's routes though far in a straight line.
+    const std::int32_t limit = CrowdWord(9);
+    return IsAreaWithinRouteCostA(player->GetAreaIndex(), mob.GetAreaIndex(), 2, static_cast<std::uint32_t>(limit < 0 ? 0 : limit));
 }
 
 CMob* GetMobUnit(std::uint32_t index) {

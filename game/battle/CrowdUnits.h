@@ -30,8 +30,20 @@ public:
     std::int32_t GetMonsterId() const { return m_monsterId; }
     std::int32_t GetMemberCount() const { return m_memberCount; }
     const Vector4& GetPosition() const { return m_position; }
+    void SetPosition(const Vector4& position) { m_position = position; }
+    // A crowd moves without meeting the field.
+    void ApplyMove(const Vector4& position) { m_position = position; }
     float GetDirection() const { return m_direction; }
+    void SetDirection(float direction) { m_direction = direction; }
     std::uint32_t GetAreaIndex() const { return m_area; }
+    void SetAreaIndex(std::uint32_t area) { m_area = area; }
+    // The type's movement stat, unclamped; 0 without a type.
+    std::int32_t GetMoveStat() const;
+    // 2 pi when none is asked.
+    float GetFacingRequest() const { return m_facingRequest; }
+    void SetFacingRequest(float facing) { m_facingRequest = facing; }
+    float GetSizeRate() const { return 1.0f; }
+    std::int32_t GetNavMode() const override { return 0; }
     float GetHeightOffset(std::uint32_t j) const { return m_heightOffsets[j % 8]; }
     // Member j's place; the centre for a member outside 0..count-1.
     Vector4 GetMemberPosition(std::int32_t member) const;

@@ -1,11 +1,14 @@
 #include "game/battle/SpawnWaves.h"
 
+#include "game/action/BattleSetting.h"
 #include "game/battle/ArmySpawn.h"
 #include "game/battle/Battle.h"
+#include "game/battle/BattleCues.h"
 #include "game/battle/BattleServices.h"
 #include "game/battle/CrowdUnits.h"
 #include "game/battle/UnitCodes.h"
 #include "game/battle/UnitOrders.h"
+#include "game/action/effect/ActionEffects.h"
 #include "game/data/GameParameterBlocks.h"
 #include "source/system/Random.h"
 
@@ -31,7 +34,123 @@ bool IsWaveKeyValid(const CUnitKey& key) { return key.kind != CUnitKey::kNone &&
 
 // --- spawn points ---
 
-void S_SPAWN_POINT::Reset() { *this = S_SPAWN_POINT{}; }
+namespace {
+
+constexpr std::int32_t kPointEffectNear = 2435;
+constexpr std::int32_t kPointEffectSoon = 2434;
+constexpr std::int32_t kPointClosingNear = 2439;
+constexpr std::int32_t kPointClosingSoon = 2438;
+constexpr std::int32_t kGuardianWarpEffect = 155;
+constexpr std::uint32_t kPointOpenSound = 1196;
+constexpr std::uint32_t kPointLoopSound = 1197;
+constexpr std::uint64_t kPlainEffectsSetting = 0x100000u;
+
+// The camera of view 0 stands at its matrix's translation.
+bool PointCameraDistance(const Vector4& at, float* distance) {
+    Matrix44 camera;
+    if (!GetBattleServices().GetCameraMatrix(0, &camera)) return false;
+    const Vector4& eye = camera.Row(3);
+    const float dx = at.x - eye.x, dy = at.y - eye.y, dz = at.z - eye.z;
+    *distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+    return true;
+}
+
+} // namespace
+
+void S_SPAWN_POINT::Reset() {
+    StopEffects();
+    // A looping sound left behind would play on after its point is gone.
+    StopBattleSound(soundHandle);
+    *this = S_SPAWN_POINT{};
+    levelTimer.Start(0.0f);
+}
+
+void S_SPAWN_POINT::StopEffects() {
+    for (Effect::EffectHandle*& effect : effects) StopBattleEffect(&effect, true);
+}
+
+void S_SPAWN_POINT::Update(float seconds) {
+    if (levelTimer.running) levelTimer.elapsed += seconds;
+    const bool changed = UpdateLevel();
+    UpdateEffects(changed);
+    UpdateSound();
+    CheckGuardian();
+}
+
+bool S_SPAWN_POINT::UpdateLevel() {
+    const float t = GetNextWaveTime();
+    std::int32_t next = 0;
+    if (t >= 0.0f && t < static_cast<float>(WaveWord(3, 11)))
+        next = 2;
+    else if (t >= 0.0f && t < static_cast<float>(WaveWord(3, 10)))
+        next = 1;
+    if (next == level) return false;
+    previousLevel = level;
+    level = next;
+    levelTimer.Start(0.0f);
+    return true;
+}
+
+void S_SPAWN_POINT::UpdateEffects(bool levelChanged) {
+    if (!ShowsCues()) return;
+    IActionEffects* manager = GetActionEffects();
+    const std::int32_t nearFrom = WaveWord(1, 12), nearTo = WaveWord(1, 13);
+    float distance = 0.0f;
+    if (manager != nullptr && PointCameraDistance(position, &distance) && distance < static_cast<float>(nearTo)) {
+        const float low = static_cast<float>(WaveWord(1, 14)) / 100.0f;
+        const float high = static_cast<float>(WaveWord(1, 15)) / 100.0f;
+        float fade = high;
+        if (!TestBattleSettingFlags(kPlainEffectsSetting) && nearFrom != nearTo) {
+            float t = (distance - static_cast<float>(nearFrom)) / static_cast<float>(nearTo - nearFrom);
+            t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+            fade = low + (high - low) * t;
+        }
+        for (Effect::EffectHandle* effect : effects) {
+            if (effect != nullptr) manager->SetFadeParameter(effect, fade);
+        }
+    }
+    Vector4 raised = position;
+    raised.y += static_cast<float>(WaveWord(1, 11));
+    if (state == 1) {
+        if (!levelChanged || level < 0 || level > 2) return;
+        const bool wanted[2] = {level <= 1, level == 2};
+        const std::int32_t ids[2] = {kPointEffectNear, kPointEffectSoon};
+        for (std::uint32_t i = 0; i < 2; ++i) {
+            if (wanted[i] && effects[i] == nullptr) effects[i] = PlayBattleEffect(ids[i], raised);
+            if (!wanted[i]) StopBattleEffect(&effects[i], false);
+        }
+        return;
+    }
+    const bool wasPlaying = effects[0] != nullptr || effects[1] != nullptr;
+    StopEffects();
+    // The closing effect only follows effects that were showing.
+    if (wasPlaying) (void)PlayBattleEffect(level < 2 ? kPointClosingNear : kPointClosingSoon, raised);
+}
+
+void S_SPAWN_POINT::UpdateSound() {
+    if (!ShowsCues()) return;
+    if (state == 1) {
+        if (soundHandle != 0) return;
+        (void)PlayBattleSound(kPointOpenSound, &position, nullptr);
+        (void)PlayBattleSound(kPointLoopSound, &position, &soundHandle);
+        return;
+    }
+    StopBattleSound(soundHandle);
+    soundHandle = 0;
+}
+
+void S_SPAWN_POINT::CheckGuardian() {
+    CBattle* world = CBattle::GetInstance();
+    if (state != 1 || kind == -1 || world == nullptr) return;
+    CArmy* guardian = world->GetArmyOrNull(guardianSlot);
+    if (guardian == nullptr || !guardian->IsAlive()) return;
+    const float dx = guardian->GetPosition().x - position.x;
+    const float dz = guardian->GetPosition().z - position.z;
+    const float reach = static_cast<float>(WaveWord(1, 10)) * 100.0f;
+    if (dx * dx + dz * dz < reach * reach) return;
+    (void)PlayBattleEffect(kGuardianWarpEffect, guardian->GetPosition());
+    MoveUnitTo(guardianSlot, GetFrontPoint(), direction);
+}
 
 bool S_SPAWN_POINT::Setup(std::int32_t anchorIndex, std::int32_t kindValue, const Vector4& anchor, std::int32_t angleDegrees,
                           std::int32_t valueWord) {
@@ -41,10 +160,7 @@ bool S_SPAWN_POINT::Setup(std::int32_t anchorIndex, std::int32_t kindValue, cons
     kind = kindValue;
     const float terrain = GetBattleServices().GetTerrainHeight(anchor.x, anchor.z);
     position = {anchor.x, terrain + anchor.y, anchor.z, 1.0f};
-    std::int32_t degrees = angleDegrees < 0 ? 0 : (angleDegrees > 360 ? 360 : angleDegrees);
-    if (degrees > 180) degrees -= 360;
-    if (degrees <= -180) degrees += 360;
-    direction = static_cast<float>(degrees) * 0.017453292f;
+    direction = AnchorAngleToRadians(angleDegrees);
     const CBattle* world = CBattle::GetInstance();
     area = world != nullptr ? world->GetAreaIndexAtXZ(position, true) : 160;
     value = valueWord;
@@ -340,6 +456,10 @@ void OnWaveUnitDefeated(std::uint32_t wave) {
 
 void UpdateAllWaves(float seconds) {
     for (std::uint32_t i = 0; i < CBattle::kWaveCount; ++i) GetSpawnWave(i)->Update(seconds);
+}
+
+void UpdateAllSpawnPoints(float seconds) {
+    for (std::uint32_t i = 0; i < CBattle::kWaveCount; ++i) GetSpawnPoint(i)->Update(seconds);
 }
 
 bool IsAnyWaveRunning() {

@@ -9,9 +9,14 @@
 
 #include <cstdint>
 
+namespace Effect {
+struct EffectHandle;
+}
+
 struct S_SPAWN_POINT {
     static constexpr std::uint32_t kLinks = 10;
 
+    // Stops the effects at once and the looping sound before clearing the record.
     void Reset();
     // The point at the anchor (x, y, z) facing its angle in whole degrees (clamped to
     // 0..360, then into (-180, 180]); false for an index above 63.
@@ -25,6 +30,10 @@ struct S_SPAWN_POINT {
     Vector4 GetFrontPoint() const;
     // The least time left over the waiting linked waves; 0 while one spawns; -1 none.
     float GetNextWaveTime() const;
+    void StopEffects();
+    // Once per battle step: the level by the next wave's time, the looping effects and
+    // sound of kinds 0 and 1, and the guardian kept near.
+    void Update(float seconds);
 
     std::int32_t index = -1;
     std::int32_t kind = -1;
@@ -35,6 +44,19 @@ struct S_SPAWN_POINT {
     std::int32_t linkedWaves[kLinks] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     std::int32_t state = 0;
     std::int32_t value = 1;
+    Effect::EffectHandle* effects[2] = {nullptr, nullptr};
+    std::int32_t level = -1;
+    std::int32_t previousLevel = -1;
+    SUnitTimer levelTimer;
+    std::uint32_t soundHandle = 0;
+
+private:
+    bool ShowsCues() const { return kind == 0 || kind == 1; }
+    // Whether the level changed.
+    bool UpdateLevel();
+    void UpdateEffects(bool levelChanged);
+    void UpdateSound();
+    void CheckGuardian();
 };
 
 // One released item of a wave's spawn list.
@@ -118,6 +140,7 @@ std::int32_t PlaceWaveUnits(const S_WAVE_PLACEMENT& block);
 S_SPAWN_WAVE* GetSpawnWave(std::uint32_t index);
 S_SPAWN_POINT* GetSpawnPoint(std::uint32_t index);
 void UpdateAllWaves(float seconds);
+void UpdateAllSpawnPoints(float seconds);
 bool IsAnyWaveRunning();
 
 // A squad of the scenario (link record 0..31 and its monster group) placed at random

@@ -56,6 +56,8 @@ public:
     virtual std::int32_t MapEffectIdForModel(std::int32_t /*model*/, std::int32_t id) const { return id; }
     // Colours a running request (its colour parameters, switched on).
     virtual void SetColor(Effect::EffectHandle* /*handle*/, const Vector4& /*colour*/) {}
+    // The fade a running request is drawn with (0..1).
+    virtual void SetFadeParameter(Effect::EffectHandle* /*handle*/, float /*fade*/) {}
 };
 
 void SetActionEffects(IActionEffects* effects);

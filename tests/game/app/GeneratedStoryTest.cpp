@@ -95,6 +95,12 @@ TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle)
     // 900 points in 60-point hits fell the test battle's first enemy (300 or 800 HP).
     EXPECT_GE(life.defeated, 1);
     EXPECT_GT(life.removed, 0);
+    // The spawn point beside the enemies shows its effect; the crowd made at step 3
+    // stands by the player's side and breaks up.
+    EXPECT_EQ(life.pointLevel, 0);
+    EXPECT_TRUE(life.pointEffectShown);
+    EXPECT_EQ(life.crowds, 1);
+    EXPECT_EQ(life.crowdsBrokenUp, 1);
     CMain::Instance()->Term();
 }
 

@@ -70,6 +70,7 @@ public:
     std::int32_t GetResistance(std::uint32_t id) const override { return id < 12 ? resistances[id] : 0; }
     std::int32_t GetLevel() const override { return level; }
     const CArmsFixData* GetArmsRecord() const override { return m_key.kind == CUnitKey::kArms ? &arms : nullptr; }
+    const CAllyMonsterData* GetAllyMonsterRecord() const override { return allyRecord; }
 
     // Gold and experience of the monster record (bytes 44 and 42).
     void SetRewards(std::int16_t gold, std::int16_t experience) {
@@ -87,6 +88,7 @@ public:
     std::int32_t resistances[12] = {};
     std::int32_t level = 1;
     CArmsFixData arms{};
+    const CAllyMonsterData* allyRecord = nullptr;
 
 private:
     std::int32_t m_hp;

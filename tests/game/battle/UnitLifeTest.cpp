@@ -783,3 +783,64 @@ TEST_F(UnitLife, HeadingProbesBearingsAndDistances) {
     EXPECT_EQ(GetUnitDistance(a.GetSlot(), b.GetSlot()), 3.4028235e38f);
     EXPECT_EQ(GetUnitBearing(a.GetSlot(), b.GetSlot()), 0.0f);
 }
+
+TEST_F(UnitLife, AFarCrowdEngagesWhenTheRouteToThePlayerIsShort) {
+    ASSERT_TRUE(LoadMonster20());
+    // Block 61: engaged within 2000 in a straight line or a route cost under 100.
+    LoadParameterWordsForTest({{{61, 7}, 2000}, {{61, 9}, 100}});
+    SFieldTables field = m_world->GetFieldTables();
+    auto markCell = [&field](const Vector4& at, std::uint8_t area) {
+        SFieldCell& cell = field.cells[(static_cast<std::uint32_t>(at.x) / 500) * 128 + static_cast<std::uint32_t>(at.z) / 500];
+        cell.bytes[0] = cell.bytes[1] = area;
+        field.areas[area].state = 0;
+        field.areas[area].kind = 1;
+    };
+    const Vector4 home = {1000.0f, 0.0f, 1000.0f, 1.0f};
+    const Vector4 far = {40000.0f, 0.0f, 40000.0f, 1.0f};
+    markCell(home, 1);
+    markCell(far, 2);
+    (void)Place(0, kHero, 0, home);
+    MakePlayer(0);
+    ASSERT_EQ(SpawnMob(far, 0.0f, 20, 3), 0);
+    CMob& mob = *GetMobUnit(0);
+    ASSERT_EQ(mob.GetAreaIndex(), 2u);
+    mob.UpdateEngagement();
+    EXPECT_TRUE(mob.IsActive()); // no route known
+    field.areas[1].snapshotCosts[2][2] = 100;
+    mob.UpdateEngagement();
+    EXPECT_TRUE(mob.IsActive()); // the limit itself is too far
+    field.areas[1].snapshotCosts[2][2] = 99;
+    mob.UpdateEngagement();
+    EXPECT_FALSE(mob.IsActive());
+
+    // A crowd asked to leave is freed at its next update.
+    ASSERT_EQ(SpawnMob(far, 0.0f, 20, 3), 0);
+    field.areas[1].snapshotCosts[2][2] = 500;
+    mob.RequestRemoval();
+    mob.UpdateEngagement();
+    EXPECT_EQ(mob.GetFlags(), 0u);
+    CAllMonsterData::Destroy();
+}
+
+TEST_F(UnitLife, ASide1UnitNoticesASide0CommanderWithinReachOncePerSecond) {
+    LoadParameterWordsForTest({{{61, 37}, 1500}});
+    CArmy& commander = Place(0, kHero, 0, {5000.0f, 0.0f, 5000.0f, 1.0f});
+    commander.SetFlags2(1);
+    ASSERT_TRUE(m_world->GetSide(0)->AddKeyUnit(0));
+    CArmy& foe = Place(100, kMonster, 1, {6000.0f, 0.0f, 5000.0f, 1.0f});
+    // The first look comes within a second (its start is drawn), then one a second.
+    Steps(61);
+    EXPECT_NE(foe.GetFlags2() & (1u << 10), 0u);
+    EXPECT_EQ(commander.GetFlags2() & (1u << 10), 0u); // side 0 never holds it
+    MoveUnitTo(0, {8000.0f, 0.0f, 5000.0f, 1.0f}, 0.0f);
+    Steps(61);
+    EXPECT_EQ(foe.GetFlags2() & (1u << 10), 0u);
+
+    // Outside the scenarios that hold units back nobody is far; bit 33 moves to 34.
+    foe.SetFlags(1ull << 33);
+    Steps(1);
+    EXPECT_EQ(foe.GetFlags() & ((1ull << 33) | (1ull << 35)), 0u);
+    EXPECT_NE(foe.GetFlags() & (1ull << 34), 0u);
+    Steps(1);
+    EXPECT_EQ(foe.GetFlags() & (1ull << 34), 0u);
+}

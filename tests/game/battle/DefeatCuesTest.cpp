@@ -1,0 +1,278 @@
+#include "game/battle/ArmySpawn.h"
+#include "game/battle/BattleCues.h"
+#include "game/battle/BattleRewards.h"
+#include "game/battle/BattleServices.h"
+#include "game/data/BattleFixData.h"
+#include "game/data/GameSaveData.h"
+#include "game/data/IdExclusion.h"
+#include "game/data/RewardManager.h"
+#include "game/main/TrophyManager.h"
+#include "tests/game/battle/BattleCueRecorders.h"
+#include "tests/game/battle/UnitLifeFixture.h"
+#include "tools/fixtures/BattleSetupWriter.h"
+#include "tools/fixtures/StoredRecords.h"
+
+namespace {
+
+const CUnitKey kFoe = CUnitKey::Make(20, CUnitKey::kEnemyMonster);
+const CUnitKey kKnight = CUnitKey::Make(3, CUnitKey::kFamilyMember, 0);
+
+// A stage whose blocking grid may be closed everywhere, and a HUD that records.
+class DefeatStage final : public IBattleServices {
+public:
+    bool IsAreaBitSet(std::uint32_t, std::uint32_t) const override { return blocked; }
+    void ShowDamagePopup(std::uint32_t slot, std::int32_t amount, const Vector4&, bool isMp, bool healStyle) const override {
+        popups.push_back({slot, amount, isMp, healStyle});
+    }
+    void ShowAllyMonsterDefeat(std::uint32_t killer) const override { allyDefeats.push_back(killer); }
+
+    struct SPopup {
+        std::uint32_t slot;
+        std::int32_t amount;
+        bool isMp, healStyle;
+        bool operator==(const SPopup&) const = default;
+    };
+    bool blocked = false;
+    mutable std::vector<SPopup> popups;
+    mutable std::vector<std::uint32_t> allyDefeats;
+};
+
+class DefeatCues : public UnitLifeTest {
+protected:
+    void SetUp() override {
+        UnitLifeTest::SetUp();
+        m_foe = &AddType(kFoe, 100);
+        AddType(kKnight, 500);
+        SetActionEffects(&m_effects);
+        SetBattleServices(&m_stage);
+        g_battleSounds.clear();
+        g_battleSoundsPlaced.clear();
+        SetBattleSoundObserver(&RecordBattleSound);
+        m_knight = &Place(0, kKnight, 0);
+        MakePlayer(0);
+    }
+    void TearDown() override {
+        SetBattleSoundObserver(nullptr);
+        SetBattleServices(nullptr);
+        SetActionEffects(nullptr);
+        UnitLifeTest::TearDown();
+    }
+    std::uint32_t CountDrops(std::uint8_t kind) const {
+        std::uint32_t n = 0;
+        for (std::uint32_t i = 0; i < CRewardManager::kItemCount; ++i) n += CRewardManager::GetInstance()->GetItem(i)->kind == kind ? 1 : 0;
+        return n;
+    }
+    CArmy& FallenFoe(std::uint32_t slot) {
+        CArmy& foe = Place(slot, kFoe, 1);
+        foe.OnDefeated(m_knight);
+        return foe;
+    }
+
+    RecordingBattleEffects m_effects;
+    DefeatStage m_stage;
+    LifeUnitType* m_foe = nullptr;
+    CArmy* m_knight = nullptr;
+};
+
+} // namespace
+
+TEST_F(DefeatCues, CoinsShowTheTierOfTheGoldPaid) {
+    // Tiers end below 50, 100 and 200 gold.
+    LoadParameterWordsForTest({{{1, 26}, 50}, {{1, 27}, 100}, {{1, 28}, 200}});
+    struct SCase {
+        std::int16_t gold;
+        std::int32_t effect;
+        std::uint32_t sound;
+    };
+    const SCase cases[] = {{0, 742, 34}, {49, 742, 34}, {50, 743, 35}, {199, 744, 35}, {200, 744, 36}, {900, 744, 36}};
+    for (const SCase& c : cases) {
+        m_foe->SetRewards(c.gold, 0);
+        m_effects.plays.clear();
+        g_battleSounds.clear();
+        CArmy& foe = Place(100, kFoe, 1);
+        foe.AwardGold(0, 100);
+        EXPECT_EQ(m_effects.plays, (std::vector<std::int32_t>{c.effect})) << c.gold;
+        EXPECT_EQ(g_battleSounds, (std::vector<std::uint32_t>{c.sound})) << c.gold;
+        foe.Reset(100);
+    }
+    // Money taken at once shows no coins.
+    m_env.SetFlags(m_env.GetFlags() | (1ull << 8));
+    m_effects.plays.clear();
+    Place(101, kFoe, 1).AwardGold(0, 100);
+    EXPECT_TRUE(m_effects.plays.empty());
+}
+
+TEST_F(DefeatCues, ARecruitDropFallsOnOpenGroundOrNowhere) {
+    CAllyMonsterData ally{};
+    ally.Reset();
+    ally.id = 20;
+    ally.word12 = 7;
+    m_foe->allyRecord = &ally;
+
+    // The drop point is blocked and no one has open ground: nothing drops.
+    m_stage.blocked = true;
+    CArmy& first = FallenFoe(100);
+    first.SetDeathState23();
+    first.DropRewards();
+    EXPECT_NE(first.GetFlags() & (1ull << 11), 0u);
+    EXPECT_EQ(CountDrops(17), 0u);
+
+    // The killer's open ground takes it: one recruit of the allied record's value.
+    m_knight->SetFlags(1ull << 50);
+    CArmy& second = FallenFoe(101);
+    second.SetDeathState23();
+    second.DropRewards();
+    ASSERT_EQ(CountDrops(17), 1u);
+    for (std::uint32_t i = 0; i < CRewardManager::kItemCount; ++i) {
+        const CRewardItem* item = CRewardManager::GetInstance()->GetItem(i);
+        if (item->kind != 17) continue;
+        EXPECT_EQ(item->id, 20);
+        EXPECT_EQ(item->extraValue, 7);
+        EXPECT_EQ(item->sourceValue, 20);
+    }
+    // Without death state 23 there is no recruit.
+    CArmy& third = FallenFoe(102);
+    third.DropRewards();
+    EXPECT_EQ(CountDrops(17), 1u);
+
+    // Open ground, but an arms unit stands within 300 and the killer has no open
+    // ground: nothing drops.
+    m_stage.blocked = false;
+    m_knight->ClearFlags(1ull << 50);
+    const CUnitKey arms = CUnitKey::Make(2, CUnitKey::kArms);
+    AddType(arms, 50);
+    Place(200, arms, 0, {1200.0f, 0.0f, 1000.0f, 1.0f});
+    CArmy& fourth = FallenFoe(103);
+    fourth.SetDeathState23();
+    fourth.DropRewards();
+    EXPECT_EQ(CountDrops(17), 1u);
+}
+
+TEST_F(DefeatCues, AMonsterDefeatAsksForItsTrophyUnlessItsIdIsExcluded) {
+    CTrophyManager::Create();
+    (void)FallenFoe(100);
+    EXPECT_TRUE(CTrophyManager::GetInstance()->IsRequested(2));
+    CTrophyManager::GetInstance()->ClearRequests();
+    g_monsterExclusionFlags[20] = 1;
+    (void)FallenFoe(101);
+    EXPECT_FALSE(CTrophyManager::GetInstance()->IsRequested(2));
+    g_monsterExclusionFlags[20] = 0;
+    // Killed by its own side: no record, no trophy.
+    CArmy& a = Place(102, kFoe, 1);
+    CArmy& b = Place(103, kFoe, 1);
+    b.OnDefeated(&a);
+    EXPECT_FALSE(CTrophyManager::GetInstance()->IsRequested(2));
+    CTrophyManager::Destroy();
+
+    // An allied monster's kill reaches the HUD.
+    const CUnitKey friendKey = CUnitKey::Make(30, CUnitKey::kAllyMonster);
+    AddType(friendKey, 80);
+    CArmy& helper = Place(104, friendKey, 0);
+    Place(105, kFoe, 1).OnDefeated(&helper);
+    EXPECT_EQ(m_stage.allyDefeats, (std::vector<std::uint32_t>{104}));
+}
+
+TEST_F(DefeatCues, RoleCountsFollowPlacementAndDefeat) {
+    CAllBattleEntryFixData::Create();
+    CBattleEntryFixData entry{};
+    entry.Reset();
+    entry.id = 5;
+    entry.scenarioId = 0;
+    entry.unitId = 20;
+    entry.kind = 1;
+    entry.role = 4;
+    entry.stance = 1;
+    ASSERT_TRUE(fixtures::ReadInto(*CAllBattleEntryFixData::GetInstance(), fixtures::WriteRecord(entry)));
+    ASSERT_TRUE(CAllBattleEntryFixData::GetInstance()->CollectScenarioEntries(0));
+    CArmy& foe = Place(100, kFoe, 1);
+    EXPECT_EQ(foe.GetRoleClass(), 1);
+    EXPECT_EQ(m_world->GetRoleCount(1), 1u);
+    EXPECT_EQ(m_world->GetRole4Standing(), 1u);
+    foe.OnDefeated(m_knight);
+    foe.ClearRecords();
+    foe.ClearRecords();
+    EXPECT_EQ(m_world->GetRoleCount(1), 0u);
+    EXPECT_EQ(m_world->GetRole4Standing(), 0u);
+    EXPECT_EQ(m_world->GetRole4Fallen(), 1u);
+    CAllBattleEntryFixData::Destroy();
+}
+
+TEST_F(DefeatCues, AShownChangeOfAUnitWithAnActorPopsUpAndSounds) {
+    CArmy& foe = Place(100, kFoe, 1);
+    (void)foe.AddHp(-50);
+    EXPECT_EQ(foe.ShowHpChange(20, false, true, true), 20);
+    EXPECT_TRUE(m_stage.popups.empty()); // no actor entry: only the flag
+    EXPECT_NE(foe.GetFlags() & (1ull << 49), 0u);
+    EXPECT_TRUE(g_battleSounds.empty());
+
+    foe.SetActorId(7);
+    m_world->SetActorArmySlot(7, 100);
+    EXPECT_EQ(foe.ShowHpChange(100, false, true, true), 30); // up to the maximum
+    ASSERT_EQ(m_stage.popups.size(), 1u);
+    EXPECT_EQ(m_stage.popups[0], (DefeatStage::SPopup{100, 100, false, true}));
+    EXPECT_EQ(g_battleSounds, (std::vector<std::uint32_t>{12}));
+    EXPECT_EQ(g_battleSoundsPlaced, (std::vector<bool>{true}));
+    m_world->SetActorArmySlot(7, CBattle::kArmyCount);
+}
+
+TEST_F(DefeatCues, AnArmsUnitStandsAtItsGuardAnchorForAnUsedEntry) {
+    const CUnitKey catapult = CUnitKey::Make(3, CUnitKey::kArms);
+    AddType(catapult, 400);
+    fixtures::AreaGroupWriter groups;
+    groups.GuardAnchor(2, 7000, 50, 9000, 270).GuardAnchor(3, 7500, 0, 9000, 90);
+    const fixtures::Bytes bytes = groups.Build();
+    ASSERT_TRUE(m_world->LoadAreaGroupBytes(bytes.data(), bytes.size()));
+    S_ARMS_ENTRY* arms = m_world->GetScenarioObjects().arms;
+    arms[2] = {2, 0, 3};
+    arms[3] = {3, 1, 3};  // state 1: not used
+    arms[4] = {4, 0, 10}; // no such arms id
+    ASSERT_EQ(SpawnArmsUnit(2), 490u);
+    const CArmy& unit = m_world->GetArmy(490);
+    EXPECT_TRUE(unit.IsArms());
+    EXPECT_EQ(unit.GetSide(), 0);
+    EXPECT_FLOAT_EQ(unit.GetPosition().x, 7000.0f);
+    EXPECT_FLOAT_EQ(unit.GetPosition().z, 9000.0f);
+    EXPECT_NEAR(unit.GetDirection(), -1.5707964f, 1e-6f); // 270 degrees is -90
+    EXPECT_EQ(SpawnArmsUnit(3), 536u);
+    EXPECT_EQ(SpawnArmsUnit(4), 536u);
+    EXPECT_EQ(SpawnArmsUnit(16), 536u);
+}
+
+TEST_F(DefeatCues, AFollowerKeepsItsHeightFirstThenTheGroundsUnderThePoint) {
+    SetBattleServices(nullptr); // a flat field at 0
+    CArmy& foe = Place(100, kFoe, 1, {1000.0f, 100.0f, 1000.0f, 1.0f});
+    foe.GetTimer(0).Start(10.0f);
+    foe.GetTimer(0).elapsed = 3.0f;
+    EXPECT_FLOAT_EQ(foe.GetFollowHeight({0.0f, -50.0f, 0.0f, 1.0f}), 100.0f);
+    foe.GetTimer(0).elapsed = 3.5f;
+    EXPECT_FLOAT_EQ(foe.GetFollowHeight({0.0f, -50.0f, 0.0f, 1.0f}), 0.0f); // ground above the point
+    EXPECT_FLOAT_EQ(foe.GetFollowHeight({0.0f, 10.0f, 0.0f, 1.0f}), 0.0f);  // terrain below it
+    foe.SetNavMode(2);
+    EXPECT_FLOAT_EQ(foe.GetFollowHeight({0.0f, 10.0f, 0.0f, 1.0f}), 100.0f); // a flyer keeps its own
+}
+
+TEST_F(DefeatCues, CommittedRewardsReachTheSaveData) {
+    auto save = std::make_unique<CGameSaveData>();
+    SetCurrentGameData(save.get());
+    auto reward = [](std::uint8_t kind, std::uint16_t id, std::int32_t amount) {
+        CRewardItem item;
+        item.Init();
+        item.kind = kind;
+        item.id = id;
+        item.amount = amount;
+        return item;
+    };
+    struct SCase {
+        CRewardItem item;
+        std::int32_t result;
+    };
+    SCase cases[] = {{reward(3, 12, 2), 1}, {reward(5, 0, 7), 1},   {reward(9, 37, 1), 1}, {reward(9, 200, 1), 0},
+                     {reward(16, 49, 1), 1}, {reward(16, 50, 1), 0}, {reward(17, 20, 1), 0}};
+    for (SCase& c : cases) EXPECT_EQ(CommitRewardItem(c.item), c.result) << int(c.item.kind) << " " << c.item.id;
+    EXPECT_EQ(save->equipmentBag.CountHeldWeapons(12), 2u); // one entry per piece
+    EXPECT_EQ(save->GetMedals(), 7u);
+    EXPECT_TRUE(save->IsRecipeKnown(37));
+    EXPECT_FALSE(save->IsRecipeKnown(36));
+    EXPECT_TRUE(save->GetContentFlag(49));
+    SetCurrentGameData(nullptr);
+}
