@@ -41,14 +41,24 @@ std::string DeferredShadingDescription(const std::string& name) {
 }
 
 std::string AmbientOcclusionDescription(const std::string& name) {
-    const std::string pass = "pass vs=DeferredShading.vs.hlsl ps=DeferredShading.ps.hlsl tex=sDepth:56:0 tex=sGBuf0:59:0\n";
-    std::string d = FromStandard(name, "", "");
+    // One pass per kind: pre-passes A and B make view depth, 2 the occlusion, 3 and 4 the
+    // pixel blur, 5 and 6 the compute blur (its textures are binding table E).
+    const std::string screen = "pass vs=DeferredShading.vs.hlsl ps=";
+    const std::string blurInputs = " tex=sDepth:56:0 tex=sOcclusion:59:0\n";
+    std::string d = FromStandard(name, "", "parameters 24\nblock 0 0 0 0 0 0\n");
     d = d.substr(0, d.size() - 1);
-    const std::size_t at = d.find("passes 1");
-    d.replace(at, 8, "passes 7");
-    for (int i = 0; i < 7; ++i) d += pass;
+    d.replace(d.find("passes 1"), 8, "passes 7");
+    d += screen + "HbaoLinearDepth.ps.hlsl tex=sDepth:56:0\n";
+    d += screen + "HbaoLinearDepth.ps.hlsl tex=sDepth:56:0\n";
+    d += screen + "HbaoOcclusion.ps.hlsl tex=sDepth:56:0\n";
+    d += screen + "HbaoBlurX.ps.hlsl" + blurInputs;
+    d += screen + "HbaoBlurY.ps.hlsl" + blurInputs;
+    d += "pass cs=HbaoBlurX.cs.hlsl tex=sDepth:128:0 tex=sOcclusion:131:0\nbinding 4\n";
+    d += "pass cs=HbaoBlurY.cs.hlsl tex=sDepth:128:0 tex=sOcclusion:131:0\n";
     return d;
 }
+
+fixtures::Bytes BuildAmbientOcclusionLibrary(const std::string& name) { return Build(AmbientOcclusionDescription(name)); }
 
 std::string ShadowMapDescription(const std::string& name) {
     std::string d = FromStandard(name, "", "parameters 8\nblock 0 0\nblock 1 0\n");

@@ -16,8 +16,11 @@ inline constexpr std::uint32_t kDeferredClusterSize = 16;
 
 std::string PhysicallyBasedMaterialDescription(const std::string& name, bool gbufferWriter);
 std::string DeferredShadingDescription(const std::string& name);
-// The ambient occlusion shader's seven program passes (one per pass kind); until its own
-// programs exist each draws with the deferred shading programs.
+// The ambient occlusion shader's seven program passes, one per pass kind: pre-passes A
+// and B turn window depth into view depth, kind 2 searches the horizons over it, kinds 3
+// and 4 blur in two pixel passes, 5 and 6 in two compute passes (their textures are
+// binding table E). One parameter block of six words, all 0: directions and taps come
+// from the constants.
 std::string AmbientOcclusionDescription(const std::string& name);
 // The shadow-map shader: parameter block word 0 selects the variant (0 plain depth, 1
 // alpha-tested by texture stage 0), word 1 the shadow kind (0).
@@ -28,6 +31,7 @@ std::string FurShellDescription(const std::string& name);
 fixtures::Bytes BuildPhysicallyBasedLibrary(const std::string& name, bool gbufferWriter);
 fixtures::Bytes BuildDeferredShadingLibrary(const std::string& name);
 fixtures::Bytes BuildShadowMapLibrary(const std::string& name);
+fixtures::Bytes BuildAmbientOcclusionLibrary(const std::string& name);
 fixtures::Bytes BuildFurShellLibrary(const std::string& name);
 
 } // namespace shaderlib
