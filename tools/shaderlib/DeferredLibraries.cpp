@@ -14,6 +14,16 @@ std::string FromStandard(const std::string& name, const std::string& pass, const
     return d.substr(0, at) + extra + pass + "\n";
 }
 
+// The description's technique record with its shadow-receiver word (word 8) set: the
+// shader then takes the scene's shadow maps after its texture stages.
+std::string Receiving(std::string d) {
+    std::size_t at = d.find("technique ");
+    for (int word = 0; word <= 8 && at != std::string::npos; ++word) at = d.find(' ', at + 1);
+    if (at == std::string::npos) return d;
+    const std::size_t end = d.find(' ', at + 1);
+    return d.replace(at + 1, end - at - 1, "1");
+}
+
 fixtures::Bytes Build(const std::string& description) {
     if (!fzgl::FindStandardMaterialProgram("DeferredShading.ps.cso")) return {};
     BuildResult built = BuildShaderLibrary(description, StandardMaterialPrograms());
@@ -27,8 +37,8 @@ std::string PhysicallyBasedMaterialDescription(const std::string& name, bool gbu
     // Type 4 (the standard PB material) with three layers: albedo, normal, depth.
     const std::string extra = gbufferWriter ? "accessory GBuffer 0 ShaderType=4 DepthInMRT=1 MRTNum=3\n" : "";
     // The writer leaves the ambient map to the deferred pass.
-    return FromStandard(name, "pass vs=StandardMaterial.vs.hlsl ps=" + ps + (gbufferWriter ? "" : " tex=sAmbMap:26:0"),
-                        extra);
+    return Receiving(FromStandard(
+        name, "pass vs=StandardMaterial.vs.hlsl ps=" + ps + (gbufferWriter ? "" : " tex=sAmbMap:26:0"), extra));
 }
 
 std::string DeferredShadingDescription(const std::string& name) {
@@ -69,6 +79,31 @@ std::string ShadowMapDescription(const std::string& name) {
 }
 
 fixtures::Bytes BuildShadowMapLibrary(const std::string& name) { return Build(ShadowMapDescription(name)); }
+
+std::string EyeDescription(const std::string& name, bool translucent) {
+    return FromStandard(name,
+                        std::string("pass vs=EyeTwinkle.vs.hlsl ps=") +
+                            (translucent ? "EyeTwinkleTranslucent.ps.hlsl" : "EyeTwinkle.ps.hlsl"),
+                        "");
+}
+
+std::string LpvInjectionDescription(const std::string& name) {
+    return FromStandard(name,
+                        "pass vs=LpvInject.vs.hlsl gs=LpvInject.gs.hlsl ps=LpvInject.ps.hlsl tex=rsmPosition:128:0 "
+                        "tex=rsmNormal:129:0 tex=rsmFlux:130:0\nbinding 0",
+                        "");
+}
+
+std::string LpvPropagationDescription(const std::string& name) {
+    return FromStandard(name,
+                        "pass cs=LpvPropagate.cs.hlsl tex=lpvInR:128:0 tex=lpvInG:129:0 tex=lpvInB:130:0\nbinding 4", "");
+}
+
+fixtures::Bytes BuildLpvInjectionLibrary(const std::string& name) { return Build(LpvInjectionDescription(name)); }
+
+fixtures::Bytes BuildEyeLibrary(const std::string& name, bool translucent) {
+    return Build(EyeDescription(name, translucent));
+}
 
 std::string FurShellDescription(const std::string& name) {
     return FromStandard(name, "pass vs=FurShell.vs.hlsl ps=FurShell.ps.hlsl", "");

@@ -1,5 +1,5 @@
 #pragma once
-// The deferred battle path's libraries over the engine's embedded programs: the physically
+// The deferred battle path's libraries over the engine's embedded programs (and the eyes'): the physically
 // based material drawn forward or as a G-buffer writer (with "GBuffer"), and the deferred
 // shading pass reading depth, two G-buffer layers, the ambient map and the cluster light
 // lists (with "ClusterLightList"). The technique is the standard material's. The
@@ -25,6 +25,14 @@ std::string AmbientOcclusionDescription(const std::string& name);
 // The shadow-map shader: parameter block word 0 selects the variant (0 plain depth, 1
 // alpha-tested by texture stage 0), word 1 the shadow kind (0).
 std::string ShadowMapDescription(const std::string& name);
+// The twinkling eyes, plain or translucent: the standard placement and lighting with the
+// view-dependent highlight.
+std::string EyeDescription(const std::string& name, bool translucent);
+// Light propagation volumes: the injection draw (the three maps at binding codes 128-130
+// of binding table A) and the propagation step (the three volumes at codes 128-130 of
+// binding table E).
+std::string LpvInjectionDescription(const std::string& name);
+std::string LpvPropagationDescription(const std::string& name);
 // Fur shells: one program pass that every shell draws with.
 std::string FurShellDescription(const std::string& name);
 // Empty when the build carries no programs or the description fails.
@@ -33,5 +41,7 @@ fixtures::Bytes BuildDeferredShadingLibrary(const std::string& name);
 fixtures::Bytes BuildShadowMapLibrary(const std::string& name);
 fixtures::Bytes BuildAmbientOcclusionLibrary(const std::string& name);
 fixtures::Bytes BuildFurShellLibrary(const std::string& name);
+fixtures::Bytes BuildEyeLibrary(const std::string& name, bool translucent);
+fixtures::Bytes BuildLpvInjectionLibrary(const std::string& name);
 
 } // namespace shaderlib

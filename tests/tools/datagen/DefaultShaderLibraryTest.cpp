@@ -158,9 +158,13 @@ TEST(DefaultShaderLibraries, EngineLibrariesBuildTheirClasses) {
         const std::string d = datagen::CharacterShaderDescription(i, "CharacterShader" + std::to_string(i));
         if (d.empty()) continue;
         ++characters;
-        const bool anisotropic = datagen::CharacterShaderType(i) == 5;
+        const std::uint32_t type = datagen::CharacterShaderType(i);
         EXPECT_TRUE(build(d, [&](S_SHADER_FACTORY_ARGS args) -> CShader* {
-            if (anisotropic) {
+            if (type == 3) {
+                args.table = CTwinkleEyeTranslucenceShader::ConstantTable();
+                return CreateShaderFromFile<CTwinkleEyeTranslucenceShader>(args);
+            }
+            if (type == 5) {
                 args.table = CPhysicallyBasedAnisotropicShader::ConstantTable();
                 return CreateShaderFromFile<CPhysicallyBasedAnisotropicShader>(args);
             }
@@ -168,7 +172,7 @@ TEST(DefaultShaderLibraries, EngineLibrariesBuildTheirClasses) {
             return CreateShaderFromFile<CPhysicallyBasedStandardShader>(args);
         })) << "character shader " << i;
     }
-    EXPECT_EQ(characters, 86u) << "72 + 12 of the groups, rows 120 and 121";
+    EXPECT_EQ(characters, 87u) << "72 + 12 of the groups, row 116 (the eye), rows 120 and 121";
     ResetGBufferOptions(0);
 }
 
