@@ -14,6 +14,9 @@ std::string FromStandard(const std::string& name, const std::string& pass, const
     return d.substr(0, at) + extra + pass + "\n";
 }
 
+// "fOccScaler" of the programs that light the ambient term.
+const char* const kOcclusionScale = "accessory AmbientOcc 0 Scaler=1\n";
+
 // The description's technique record with its shadow-receiver word (word 8) set: the
 // shader then takes the scene's shadow maps after its texture stages.
 std::string Receiving(std::string d) {
@@ -34,8 +37,12 @@ fixtures::Bytes Build(const std::string& description) {
 
 std::string PhysicallyBasedMaterialDescription(const std::string& name, bool gbufferWriter) {
     const std::string ps = gbufferWriter ? "PhysicallyBasedGBuffer.ps.hlsl" : "PhysicallyBased.ps.hlsl";
-    // Type 4 (the standard PB material) with three layers: albedo, normal, depth.
-    const std::string extra = gbufferWriter ? "accessory GBuffer 0 ShaderType=4 DepthInMRT=1 MRTNum=3\n" : "";
+    // Type 4 (the standard PB material) with three layers: albedo, normal, depth. The
+    // forward material lights its ambient under the occlusion scale and adds the faded
+    // highlights and the rim light.
+    const std::string extra = gbufferWriter ? "accessory GBuffer 0 ShaderType=4 DepthInMRT=1 MRTNum=3\n"
+                                            : std::string(kOcclusionScale) +
+                                                  "accessory GlossinessFader 0\naccessory IndexedRim 0\n";
     // The writer leaves the ambient map to the deferred pass.
     return Receiving(FromStandard(
         name, "pass vs=StandardMaterial.vs.hlsl ps=" + ps + (gbufferWriter ? "" : " tex=sAmbMap:26:0"), extra));
@@ -43,7 +50,7 @@ std::string PhysicallyBasedMaterialDescription(const std::string& name, bool gbu
 
 std::string DeferredShadingDescription(const std::string& name) {
     const std::string extra = "accessory ClusterLightList 2 IndicesSlot=5 PositionsSlot=6 AttributesSlot=7 ClusterSize=" +
-                              std::to_string(kDeferredClusterSize) + " ClusterZNum=1 FadeOut=0\n";
+                              std::to_string(kDeferredClusterSize) + " ClusterZNum=1 FadeOut=0\n" + kOcclusionScale;
     return FromStandard(name,
                         "pass vs=DeferredShading.vs.hlsl ps=DeferredShading.ps.hlsl tex=sDepth:8:0 tex=sGBuf0:128:0 "
                         "tex=sGBuf1:129:0 tex=sAmbMap:26:0",

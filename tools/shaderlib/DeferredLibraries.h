@@ -4,6 +4,11 @@
 // shading pass reading depth, two G-buffer layers, the ambient map and the cluster light
 // lists (with "ClusterLightList"). The technique is the standard material's. The
 // "GBuffer" record is optional: a writer whose options table has no room still draws.
+// The forward material and the deferred pass carry "AmbientOcc" with its occlusion scale
+// ("fOccScaler", which the renderer sets by name): without that accessory registered they
+// would light no ambient term. The forward material also carries "GlossinessFader" and
+// "IndexedRim" (highlights and rim light, which the G-buffer has no channel for). The
+// physically based materials receive shadows.
 #include "tools/shaderlib/ShaderLibraryBuilder.h"
 
 #include <string>

@@ -14,6 +14,11 @@ cbuffer PhysicallyBasedConstants : register(b6) {
     float4 vAmbSpcScl;
 };
 
+// "AmbientOcc"'s occlusion scale: the renderer's hold on the ambient light (1 leaves it).
+cbuffer AmbientOccConstants : register(b8) {
+    float fOccScaler;
+};
+
 // What the standard material's vertex program hands the pixel programs.
 struct PbPixelIn {
     float4 pos : SV_Position;
@@ -42,11 +47,12 @@ float PbSunVisibility(float3 world) {
 }
 
 // Lambert light of the directional and hemisphere lights in the light arrays, the
-// scene's ambient light scaled by the ambient diffuse scale and occlusion ratio A, and
+// scene's ambient light scaled by the ambient diffuse scale, occlusion ratio A and the
+// occlusion scale, and
 // the ambient map (looked up by the normal's x and y) when one is bound. `sun` scales
 // directional light 0 (its shadow).
 float3 PbDiffuseLight(float3 n, float sun) {
-    float3 light = ambLit.rgb * vAmbDifScl.rgb * vAmbOccRat.x;
+    float3 light = ambLit.rgb * vAmbDifScl.rgb * vAmbOccRat.x * fOccScaler;
     if (vAmbParam.x > 0.5) light += sAmbMap.Sample(smpAmbMap, n.xy * 0.5 + 0.5).rgb * vAmbParam.y;
     for (int d = 0; d < nDirLit && d < kMaxDirLights; ++d) {
         light += litCol[d].rgb * max(dot(n, -litDir[d].xyz), 0.0) * (d == 0 ? sun : 1.0);

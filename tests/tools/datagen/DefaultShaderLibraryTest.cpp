@@ -67,9 +67,11 @@ TEST(DefaultShaderLibraries, EveryItemReadsAsALibrary) {
             ASSERT_EQ(lib->GetPassRecordCount(), 1u);
             const S_SHADER_PASS_RECORD pass = lib->GetPassRecord(0);
             if (c.id == 174 && FindStandardMaterialProgram("StandardMaterial.vs.cso")) {
-                // The standard material or, for types 4 and 5, the physically based one.
-                // One technique with the standard limits, a vertex and a pixel program.
-                EXPECT_EQ(lib->GetAccessoryCount(), 0u);
+                // The standard material or, for types 4 and 5, the physically based one
+                // (items 0 and 121 are type 4: its occlusion scale, glossiness fader and
+                // indexed rim). One technique with the standard limits, a vertex and a pixel
+                // program.
+                EXPECT_EQ(lib->GetAccessoryCount(), 3u);
                 EXPECT_EQ(pass.program[0], 0);
                 EXPECT_EQ(pass.program[1], 0);
                 EXPECT_EQ(lib->GetVariantCount(kShaderTechniques), 1u);

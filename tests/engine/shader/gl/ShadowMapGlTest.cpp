@@ -9,6 +9,7 @@
 #include "engine/shader/ShadowMapShader.h"
 #include "engine/graphics/Texture.h"
 #include "engine/shader/GlobalConstants.h"
+#include "engine/shader/MaterialLightingAccessories.h"
 #include "engine/shader/PhysicallyBasedShader.h"
 #include "tests/engine/shader/gl/MaterialGlScene.h"
 #include "tools/shaderlib/DeferredLibraries.h"
@@ -133,6 +134,7 @@ TEST_F(ShadowMapGl, AlphaTestingSelectsTheVariantThatDropsClearTexels) {
 
 TEST_F(ShadowMapGl, ACasterDarkensTheReceiverBeneathIt) {
     if (shaderlib::BuildShadowMapLibrary("ShadowMap").empty()) GTEST_SKIP() << "no programs in this build";
+    RegisterAmbientOcclusionCreator();
     static constexpr S_SHADER_CONSTANT_DESC names[1] = {{"sbias", 2, kShaderFloat4, 0, 0}};
     static constexpr CShaderConstantTable table{nullptr, 0, 1, names};
     mapper.m_constantSet = CShaderConstantSet::Attach(storage, &table);
