@@ -12,6 +12,7 @@
 #include "engine/shader/MaterialLightingAccessories.h"
 #include "engine/shader/ShaderStateManager.h"
 #include "tests/engine/shader/gl/MaterialGlScene.h"
+#include "tests/engine/shader/gl/OneMapMapper.h"
 #include "tools/shaderlib/DeferredLibraries.h"
 
 #include <gtest/gtest.h>
@@ -71,9 +72,7 @@ protected:
     // (clip z = world z / 100 + 0.5) and the point light given.
     void Scene(const S_POINT_LIGHT* lamp) {
         camera.eye = {1, 0, -10, 1};
-        camera.nearDistance = 1;
-        camera.farDistance = 100;
-        camera.viewProjection = Matrix44{{{0.5f, 0, 0, 0}, {0, 0.5f, 0, 0}, {0, 0, 0.01f, 0}, {-0.25f, 0, 0.5f, 1}}};
+        DepthCamera(camera);
         sun = {{0, 0, 1, 0}, {0.5f, 0.5f, 0.5f, 1}};
         scene = S_SCENE_VIEW_BLOCK{};
         scene.m_lightCounts[kLightDirectional] = 1;
@@ -82,16 +81,11 @@ protected:
         scene.m_lights[kLightPoint] = lamp;
         scene.m_ambient = {0.2f, 0.2f, 0.2f, 1};
         scene.m_camera = &camera;
+        scene.m_shadowMapper = shadows;
     }
 
     bool QuadGeometry() {
-        static const std::uint8_t texel[4] = {204, 102, 51, 255};
-        MakeTexture(1, 1, texel, texture);
-        list.m_count = 1;
-        list.m_textures[0] = &texture;
-        material.textureCount = 1;
-        material.stageCount = 1;
-        material.sphereMapEntry = -1;
+        AlbedoMaterial(texture, list, material);
         if (!MakeQuadVertices()) return false;
         const float screen[6][3] = {{-1, 1, 0}, {1, 1, 0}, {-1, -1, 0}, {1, 1, 0}, {1, -1, 0}, {-1, -1, 0}};
         const S_VERTEX_ELEMENT screenElements[1] = {{0, 0, 2, 0, 0, 0}};
@@ -216,6 +210,7 @@ protected:
         EXPECT_LE(worst, tolerance) << "largest channel difference over the frame";
     }
 
+    CShadowMapper* shadows = nullptr;     // the scene's shadow mapper
     std::optional<float> occlusionScale; // "fOccScaler" set by name, as the renderer does
     std::optional<Vector4> specular;     // the forward material's specular colour
     std::optional<std::int32_t> rimEntry; // "rmIndex", as the model code sets it
@@ -316,6 +311,32 @@ TEST_F(DeferredShadingGl, TheForwardHighlightFadesWithDistanceAndTheRimEntryAdds
     rimEntry = 4; // an entry at its default colour 2 and power 2: nothing where n.v is 1
     const gltest::GlFrameProbe other[] = {{"rim entry 4", 40, 32, {143, 71, 36, 255}, 2}};
     ExpectProbes(DrawForward(nullptr), other, 1);
+}
+
+// The receiver through both paths: a map of two texels across the quad, its left one a
+// caster at depth 0 in front of the quad (map depth 0.6), its right one clear (depth 1).
+// The G-buffer writer keeps the sun's share in the normal layer for the deferred pass.
+TEST_F(DeferredShadingGl, TheShadowMapDarkensTheSameHalfForwardAndDeferred) {
+    if (shaderlib::BuildDeferredShadingLibrary("Deferred").empty()) GTEST_SKIP() << "no programs in this build";
+    ASSERT_TRUE(QuadGeometry());
+    static const std::uint8_t depths[8] = {0, 0, 0, 255, 255, 255, 255, 255};
+    S_TEXTURE_BINDING map;
+    MakeTexture(2, 1, depths, map);
+    // World x 0.5 .. 1.5 to map u 0 .. 1, every point at depth 0.6.
+    gltest::OneMapMapper mapper(Matrix44{{{1, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {-0.5f, 0.5f, 0.6f, 1}}}, &map);
+    shadows = &mapper;
+    // In shadow the ambient light alone: 0.2 x (0.8, 0.4, 0.2); lit 0.7 x the same.
+    const gltest::GlFrameProbe probes[] = {
+        {"under the caster", 36, 32, {41, 20, 10, 255}, 2},
+        {"beside it", 44, 32, {143, 71, 36, 255}, 2},
+    };
+    const std::vector<std::uint8_t> forward = DrawForward(nullptr);
+    ASSERT_FALSE(forward.empty());
+    ExpectProbes(forward, probes, 2);
+    const std::vector<std::uint8_t> deferred = DrawDeferred(nullptr);
+    ASSERT_FALSE(deferred.empty());
+    ExpectProbes(deferred, probes, 2);
+    ExpectAgree(forward, deferred, 2);
 }
 
 } // namespace

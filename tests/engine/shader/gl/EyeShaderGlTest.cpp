@@ -21,16 +21,8 @@ protected:
         auto* eye = MakeShaderFrom<CTwinkleEyeTranslucenceShader>(shaderlib::BuildEyeLibrary("Eye", true),
                                                                   CTwinkleEyeTranslucenceShader::ConstantTable());
         if (!eye || !MakeQuadVertices()) return {};
-        static const std::uint8_t albedo[4] = {204, 102, 51, 255};
-        MakeTexture(1, 1, albedo, texture);
-        list.m_count = 1;
-        list.m_textures[0] = &texture;
-        material.textureCount = 1;
-        material.stageCount = 1;
-        material.sphereMapEntry = -1;
-        camera.nearDistance = 1;
-        camera.farDistance = 100;
-        camera.viewProjection = Matrix44{{{0.5f, 0, 0, 0}, {0, 0.5f, 0, 0}, {0, 0, 0.01f, 0}, {-0.25f, 0, 0.5f, 1}}};
+        AlbedoMaterial(texture, list, material);
+        DepthCamera(camera);
         Matrix44Identity(&camera.rolledView);
         scene.m_lightCounts[kLightDirectional] = 1;
         scene.m_lights[kLightDirectional] = &sun;

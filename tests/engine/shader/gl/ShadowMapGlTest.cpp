@@ -8,10 +8,10 @@
 #include "engine/shader/ShaderStateCommands.h"
 #include "engine/shader/ShadowMapShader.h"
 #include "engine/graphics/Texture.h"
-#include "engine/shader/GlobalConstants.h"
 #include "engine/shader/MaterialLightingAccessories.h"
 #include "engine/shader/PhysicallyBasedShader.h"
 #include "tests/engine/shader/gl/MaterialGlScene.h"
+#include "tests/engine/shader/gl/OneMapMapper.h"
 #include "tools/shaderlib/DeferredLibraries.h"
 
 #include <gtest/gtest.h>
@@ -20,27 +20,11 @@ namespace {
 
 using namespace fzgl;
 
-// A mapper that hands its receivers one map: world x, y to map coordinates u = x / 4 +
-// 0.5, v = 0.5 - y / 4, every point at map depth 0.6, a bias of 0.01.
-class OneMapMapper : public CShadowMapper {
-public:
-    void ApplyToReceiver(CShader* s) override {
-        CShaderStateManager* state = s->m_stateManager;
-        const Matrix44 toMap{{{0.25f, 0, 0, 0}, {0, -0.25f, 0, 0}, {0, 0, 0, 0}, {0.5f, 0.5f, 0.6f, 1}}};
-        state->Set(kSetTransform)->SetArray(kW2S, kShaderMatrix, 0, 1, &toMap);
-        state->Set(kSetTransform)->MarkDirty(kW2S);
-        const std::int32_t on[3] = {1, 0, 0};
-        state->Set(kSetGlobal)->SetArray(kBSM, kShaderInt, 0, 3, on);
-        state->Set(kSetGlobal)->MarkDirty(kBSM);
-        const Vector4 bias{0.01f, 0, 0, 0};
-        state->Set(kSetGlobal)->SetValue(kScSM, kShaderFloat4, &bias);
-        state->Set(kSetGlobal)->MarkDirty(kScSM);
-    }
-};
-
 class ShadowMapGl : public gltest::MaterialGlScene {
 protected:
-    std::vector<std::uint8_t> DrawCaster(bool alphaTest) {
+    // The shadow-map shader bound to `mapper`, whose one constant is "sbias"; null when it
+    // cannot be made (reported).
+    CShadowMapShader* MakeCaster() {
         static constexpr S_SHADER_CONSTANT_DESC names[1] = {{"sbias", 2, kShaderFloat4, 0, 0}};
         static constexpr CShaderConstantTable table{nullptr, 0, 1, names};
         mapper.m_constantSet = CShaderConstantSet::Attach(storage, &table);
@@ -48,8 +32,12 @@ protected:
         mapper.m_refCount = 1;
         auto* s = MakeShaderFrom<CShadowMapShader>(shaderlib::BuildShadowMapLibrary("ShadowMap"), nullptr, 1,
                                                    &mapper.m_constantSet);
+        if (s) s->SetShadowMapContext(&mapper);
+        return s;
+    }
+    std::vector<std::uint8_t> DrawCaster(bool alphaTest) {
+        auto* s = MakeCaster();
         if (!s) return {};
-        s->SetShadowMapContext(&mapper);
         if (!MakeQuadVertices()) return {};
         // Opaque left texel, transparent right one.
         static const std::uint8_t texels[8] = {255, 255, 255, 255, 255, 255, 255, 0};
@@ -135,33 +123,17 @@ TEST_F(ShadowMapGl, AlphaTestingSelectsTheVariantThatDropsClearTexels) {
 TEST_F(ShadowMapGl, ACasterDarkensTheReceiverBeneathIt) {
     if (shaderlib::BuildShadowMapLibrary("ShadowMap").empty()) GTEST_SKIP() << "no programs in this build";
     RegisterAmbientOcclusionCreator();
-    static constexpr S_SHADER_CONSTANT_DESC names[1] = {{"sbias", 2, kShaderFloat4, 0, 0}};
-    static constexpr CShaderConstantTable table{nullptr, 0, 1, names};
-    mapper.m_constantSet = CShaderConstantSet::Attach(storage, &table);
-    mapper.m_activeMapper = &active;
-    mapper.m_refCount = 1;
-    auto* shadow = MakeShaderFrom<CShadowMapShader>(shaderlib::BuildShadowMapLibrary("ShadowMap"), nullptr, 1,
-                                                    &mapper.m_constantSet);
-    ASSERT_NE(shadow, nullptr);
-    shadow->SetShadowMapContext(&mapper);
+    ASSERT_NE(MakeCaster(), nullptr);
     caster = shader, casterFile = file;
     shader = nullptr, file = nullptr;
     auto* receiver = MakeShaderFrom<CPhysicallyBasedStandardShader>(shaderlib::BuildPhysicallyBasedLibrary("Pb", false),
                                                                      CPhysicallyBasedStandardShader::ConstantTable());
     ASSERT_NE(receiver, nullptr);
     ASSERT_TRUE(MakeQuadVertices());
-    static const std::uint8_t albedo[4] = {204, 102, 51, 255};
-    MakeTexture(1, 1, albedo, texture);
-    list.m_count = 1;
-    list.m_textures[0] = &texture;
-    material.textureCount = 1;
-    material.stageCount = 1;
-    material.sphereMapEntry = -1;
+    AlbedoMaterial(texture, list, material);
     // The caster's camera gives the quad window depth 0.5 over map pixels x 32 .. 48,
     // y 24 .. 40; the receiver's camera puts the same quad there on the screen.
-    camera.nearDistance = 1;
-    camera.farDistance = 100;
-    camera.viewProjection = Matrix44{{{0.5f, 0, 0, 0}, {0, 0.5f, 0, 0}, {0, 0, 0.01f, 0}, {-0.25f, 0, 0.5f, 1}}};
+    DepthCamera(camera);
     const S_DIRECTIONAL_LIGHT sun{{0, 0, 1, 0}, {0.5f, 0.5f, 0.5f, 1}};
     scene.m_lightCounts[kLightDirectional] = 1;
     scene.m_lights[kLightDirectional] = &sun;
@@ -169,9 +141,9 @@ TEST_F(ShadowMapGl, ACasterDarkensTheReceiverBeneathIt) {
     scene.m_camera = &camera;
     map = gfx->CreateRenderTexture(64, 64, 1, 2, 0, 0);
     ASSERT_NE(map, nullptr);
-    OneMapMapper maps;
-    maps.m_refCount = 1;
-    maps.m_maps[0] = &map->m_binding;
+    // World x, y to map u = x / 4 + 0.5, v = 0.5 - y / 4, every point at map depth 0.6.
+    gltest::OneMapMapper maps(Matrix44{{{0.25f, 0, 0, 0}, {0, -0.25f, 0, 0}, {0, 0, 0, 0}, {0.5f, 0.5f, 0.6f, 1}}},
+                              &map->m_binding);
     CShaderStateManager* state = receiver->m_stateManager;
     state->SetSceneContext(&scene);
 
