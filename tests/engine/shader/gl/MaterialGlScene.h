@@ -63,7 +63,13 @@ protected:
     void AlbedoMaterial(fzgl::S_TEXTURE_BINDING& texture, fzgl::MaterialTextureList& list,
                         fzgl::MeshMaterialRecord& material) {
         static const std::uint8_t albedo[4] = {204, 102, 51, 255};
-        MakeTexture(1, 1, albedo, texture);
+        StageMaterial(1, albedo, texture, list, material);
+    }
+
+    // One texture stage: a row of `w` texels.
+    void StageMaterial(std::uint32_t w, const std::uint8_t* texels, fzgl::S_TEXTURE_BINDING& texture,
+                       fzgl::MaterialTextureList& list, fzgl::MeshMaterialRecord& material) {
+        MakeTexture(w, 1, texels, texture);
         list.m_count = 1;
         list.m_textures[0] = &texture;
         material.textureCount = 1;

@@ -41,16 +41,9 @@ protected:
         if (!MakeQuadVertices()) return {};
         // Opaque left texel, transparent right one.
         static const std::uint8_t texels[8] = {255, 255, 255, 255, 255, 255, 255, 0};
-        MakeTexture(2, 1, texels, texture);
-        list.m_count = 1;
-        list.m_textures[0] = &texture;
-        material.textureCount = 1;
-        material.stageCount = 1;
-        material.sphereMapEntry = -1;
+        StageMaterial(2, texels, texture, list, material);
         material.textures[0].samplerB = 1; // an alpha map: the shadow pass samples it
-        camera.nearDistance = 1;
-        camera.farDistance = 100;
-        camera.viewProjection = Matrix44{{{0.5f, 0, 0, 0}, {0, 0.5f, 0, 0}, {0, 0, 0.01f, 0}, {-0.25f, 0, 0.5f, 1}}};
+        DepthCamera(camera);
         scene.m_camera = &camera;
         s->m_stateManager->SetSceneContext(&scene);
         std::vector<std::uint8_t> image = DrawPass(0xFF202020u, sizeof(gltest::MaterialGlVertex), [&] {
