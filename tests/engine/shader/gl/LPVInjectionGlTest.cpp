@@ -1,9 +1,10 @@
-// One reflective-shadow-map texel injected into a light propagation volume on the OpenGL
+// Reflective-shadow-map texels injected into a light propagation volume on the OpenGL
 // backend: the injection shader's programs (maps read by the vertex program at the slots
 // of codes 128-130 of binding table A, the geometry program picking the slice) draw one
-// point into the red, green and blue volumes (32 cubed, every slice a layer of one
-// target); read back, the light sits in exactly the cell its position and displacement
-// give, as the coefficients of a cosine about its normal times its flux.
+// point a texel into the red, green and blue volumes (32 cubed, every slice a layer of
+// one target); read back, the light sits in exactly the cell its position and
+// displacement give, as the coefficients of a cosine about its normal times its flux,
+// and a texel outside the volume leaves nothing.
 #include "engine/graphics/GraphicsCommand.h"
 #include "engine/graphics/Surface.h"
 #include "engine/graphics/Texture.h"
@@ -27,16 +28,16 @@ protected:
         for (plat::GpuTexture3D* v : volumes) v->Release();
         ShaderGlFrame::TearDown();
     }
-    // A one-texel float map holding `value`.
-    S_TEXTURE_BINDING* Map(const float (&value)[4]) {
-        CDX11Texture* t = gfx->CreateUnorderedAccessTexture(1, 1, 1, 4, 0);
+    // A float map of two texels in a row.
+    S_TEXTURE_BINDING* Map(const float (&texels)[8]) {
+        CDX11Texture* t = gfx->CreateUnorderedAccessTexture(2, 1, 1, 4, 0);
         EXPECT_NE(t, nullptr);
         if (!t) return nullptr;
         maps.push_back(t);
         void* bits = nullptr;
         t->LockRect(&bits, 0, 1);
         EXPECT_NE(bits, nullptr);
-        if (bits) std::memcpy(bits, value, 16);
+        if (bits) std::memcpy(bits, texels, 32);
         t->UnlockRect(0);
         return &t->m_binding;
     }
@@ -96,11 +97,14 @@ TEST_F(LPVInjectionGl, OneTexelLandsInTheCellItsPositionAndDisplacementGive) {
                                                        CLPVInjectionShader::GetConstantTable());
     ASSERT_NE(inject, nullptr);
     for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(inject->m_mapSlots[i], i) << "map " << i;
-    // Volume coordinates (0.3, 0.6, 0.45) (the matrix is the identity): cell (9, 19, 14);
-    // one cell along the normal -z: cell (9, 19, 13). Flux red 1, blue 0.5.
-    const float position[4] = {0.3f, 0.6f, 0.45f, 1}, normal[4] = {0, 0, -1, 0}, flux[4] = {1, 0, 0.5f, 1};
+    // Texel 0 at volume coordinates (0.3, 0.6, 0.45) (the matrix is the identity): cell
+    // (9, 19, 14); one cell along the normal -z: cell (9, 19, 13). Flux red 1, blue 0.5.
+    // Texel 1 lies behind the volume (z 1.2, slice 38 of 32) and is dropped.
+    const float position[8] = {0.3f, 0.6f, 0.45f, 1, 0.3f, 0.6f, 1.2f, 1};
+    const float normal[8] = {0, 0, -1, 0, 0, 0, -1, 0}, flux[8] = {1, 0, 0.5f, 1, 1, 1, 1, 1};
     inject->SetRSMTextures(Map(position), Map(normal), Map(flux));
-    inject->m_rsmWidth = inject->m_rsmHeight = 1;
+    inject->m_rsmWidth = 2;
+    inject->m_rsmHeight = 1;
     inject->m_displacement = 1.0f;
     inject->m_fluxScale = 2.0f;
     inject->m_cascadeLevel = 0;
@@ -122,7 +126,7 @@ TEST_F(LPVInjectionGl, OneTexelLandsInTheCellItsPositionAndDisplacementGive) {
     EXPECT_EQ(inject->GetPassCount(), 1u);
     ASSERT_TRUE(inject->BeginPass(0));
     inject->Apply();
-    Raw({GfxWord(kGfxDraw, 0), 0, 1}); // one point per map texel
+    Raw({GfxWord(kGfxDraw, 0), 0, 2}); // one point per map texel
     inject->ResetPass();
     inject->EndPass();
     inject->End();
@@ -141,7 +145,7 @@ TEST_F(LPVInjectionGl, OneTexelLandsInTheCellItsPositionAndDisplacementGive) {
     EXPECT_NEAR(red[4 * cell + 1], 0.0f, 1e-6f);
     EXPECT_NEAR(red[4 * cell + 2], -2 * 1.023327f, 1e-5f);
     EXPECT_NEAR(red[4 * cell + 3], 0.0f, 1e-6f);
-    EXPECT_TRUE(Lit(green).empty()) << "no green flux";
+    EXPECT_TRUE(Lit(green).empty()) << "no green flux inside the volume";
     EXPECT_EQ(Lit(blue), std::vector<std::uint32_t>{cell});
     EXPECT_NEAR(blue[4 * cell], 0.886227f, 1e-5f);
 }
