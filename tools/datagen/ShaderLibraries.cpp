@@ -71,8 +71,9 @@ std::uint32_t CharacterShaderType(std::uint32_t index) {
 std::string PassShaderDescription(std::uint32_t index, const std::string& name) {
     switch (PassShaderKind(index)) {
     case 8: case 9: return shaderlib::PhysicallyBasedMaterialDescription(name, true);
-    // The eye and the volume passes draw with the standard programs until their own exist.
-    case 5: case 27: case 28: return shaderlib::StandardMaterialDescription(name);
+    case 5: return shaderlib::EyeDescription(name, true);
+    case 27: return shaderlib::LpvInjectionDescription(name);
+    case 28: return shaderlib::LpvPropagationDescription(name);
     case 16: case 19: case 20: case 22: case 23: return shaderlib::DeferredShadingDescription(name);
     case 24: return shaderlib::AmbientOcclusionDescription(name);
     default: return {};
@@ -81,6 +82,7 @@ std::string PassShaderDescription(std::uint32_t index, const std::string& name) 
 
 std::string CharacterShaderDescription(std::uint32_t index, const std::string& name) {
     switch (CharacterShaderType(index)) {
+    case 3: return shaderlib::EyeDescription(name, true);
     case 4: case 5: return shaderlib::PhysicallyBasedMaterialDescription(name, false);
     default: return {};
     }

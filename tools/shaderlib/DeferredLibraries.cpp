@@ -14,6 +14,19 @@ std::string FromStandard(const std::string& name, const std::string& pass, const
     return d.substr(0, at) + extra + pass + "\n";
 }
 
+// "fOccScaler" of the programs that light the ambient term.
+const char* const kOcclusionScale = "accessory AmbientOcc 0 Scaler=1\n";
+
+// The description's technique record with its shadow-receiver word (word 8) set: the
+// shader then takes the scene's shadow maps after its texture stages.
+std::string Receiving(std::string d) {
+    std::size_t at = d.find("technique ");
+    for (int word = 0; word <= 8 && at != std::string::npos; ++word) at = d.find(' ', at + 1);
+    if (at == std::string::npos) return d;
+    const std::size_t end = d.find(' ', at + 1);
+    return d.replace(at + 1, end - at - 1, "1");
+}
+
 fixtures::Bytes Build(const std::string& description) {
     if (!fzgl::FindStandardMaterialProgram("DeferredShading.ps.cso")) return {};
     BuildResult built = BuildShaderLibrary(description, StandardMaterialPrograms());
@@ -24,16 +37,20 @@ fixtures::Bytes Build(const std::string& description) {
 
 std::string PhysicallyBasedMaterialDescription(const std::string& name, bool gbufferWriter) {
     const std::string ps = gbufferWriter ? "PhysicallyBasedGBuffer.ps.hlsl" : "PhysicallyBased.ps.hlsl";
-    // Type 4 (the standard PB material) with three layers: albedo, normal, depth.
-    const std::string extra = gbufferWriter ? "accessory GBuffer 0 ShaderType=4 DepthInMRT=1 MRTNum=3\n" : "";
+    // Type 4 (the standard PB material) with three layers: albedo, normal, depth. The
+    // forward material lights its ambient under the occlusion scale and adds the faded
+    // highlights and the rim light.
+    const std::string extra = gbufferWriter ? "accessory GBuffer 0 ShaderType=4 DepthInMRT=1 MRTNum=3\n"
+                                            : std::string(kOcclusionScale) +
+                                                  "accessory GlossinessFader 0\naccessory IndexedRim 0\n";
     // The writer leaves the ambient map to the deferred pass.
-    return FromStandard(name, "pass vs=StandardMaterial.vs.hlsl ps=" + ps + (gbufferWriter ? "" : " tex=sAmbMap:26:0"),
-                        extra);
+    return Receiving(FromStandard(
+        name, "pass vs=StandardMaterial.vs.hlsl ps=" + ps + (gbufferWriter ? "" : " tex=sAmbMap:26:0"), extra));
 }
 
 std::string DeferredShadingDescription(const std::string& name) {
     const std::string extra = "accessory ClusterLightList 2 IndicesSlot=5 PositionsSlot=6 AttributesSlot=7 ClusterSize=" +
-                              std::to_string(kDeferredClusterSize) + " ClusterZNum=1 FadeOut=0\n";
+                              std::to_string(kDeferredClusterSize) + " ClusterZNum=1 FadeOut=0\n" + kOcclusionScale;
     return FromStandard(name,
                         "pass vs=DeferredShading.vs.hlsl ps=DeferredShading.ps.hlsl tex=sDepth:8:0 tex=sGBuf0:128:0 "
                         "tex=sGBuf1:129:0 tex=sAmbMap:26:0",
@@ -41,14 +58,24 @@ std::string DeferredShadingDescription(const std::string& name) {
 }
 
 std::string AmbientOcclusionDescription(const std::string& name) {
-    const std::string pass = "pass vs=DeferredShading.vs.hlsl ps=DeferredShading.ps.hlsl tex=sDepth:56:0 tex=sGBuf0:59:0\n";
-    std::string d = FromStandard(name, "", "");
+    // One pass per kind: pre-passes A and B make view depth, 2 the occlusion, 3 and 4 the
+    // pixel blur, 5 and 6 the compute blur (its textures are binding table E).
+    const std::string screen = "pass vs=DeferredShading.vs.hlsl ps=";
+    const std::string blurInputs = " tex=sDepth:56:0 tex=sOcclusion:59:0\n";
+    std::string d = FromStandard(name, "", "parameters 24\nblock 0 0 0 0 0 0\n");
     d = d.substr(0, d.size() - 1);
-    const std::size_t at = d.find("passes 1");
-    d.replace(at, 8, "passes 7");
-    for (int i = 0; i < 7; ++i) d += pass;
+    d.replace(d.find("passes 1"), 8, "passes 7");
+    d += screen + "HbaoLinearDepth.ps.hlsl tex=sDepth:56:0\n";
+    d += screen + "HbaoLinearDepth.ps.hlsl tex=sDepth:56:0\n";
+    d += screen + "HbaoOcclusion.ps.hlsl tex=sDepth:56:0\n";
+    d += screen + "HbaoBlurX.ps.hlsl" + blurInputs;
+    d += screen + "HbaoBlurY.ps.hlsl" + blurInputs;
+    d += "pass cs=HbaoBlurX.cs.hlsl tex=sDepth:128:0 tex=sOcclusion:131:0\nbinding 4\n";
+    d += "pass cs=HbaoBlurY.cs.hlsl tex=sDepth:128:0 tex=sOcclusion:131:0\n";
     return d;
 }
+
+fixtures::Bytes BuildAmbientOcclusionLibrary(const std::string& name) { return Build(AmbientOcclusionDescription(name)); }
 
 std::string ShadowMapDescription(const std::string& name) {
     std::string d = FromStandard(name, "", "parameters 8\nblock 0 0\nblock 1 0\n");
@@ -59,6 +86,31 @@ std::string ShadowMapDescription(const std::string& name) {
 }
 
 fixtures::Bytes BuildShadowMapLibrary(const std::string& name) { return Build(ShadowMapDescription(name)); }
+
+std::string EyeDescription(const std::string& name, bool translucent) {
+    return FromStandard(name,
+                        std::string("pass vs=EyeTwinkle.vs.hlsl ps=") +
+                            (translucent ? "EyeTwinkleTranslucent.ps.hlsl" : "EyeTwinkle.ps.hlsl"),
+                        "");
+}
+
+std::string LpvInjectionDescription(const std::string& name) {
+    return FromStandard(name,
+                        "pass vs=LpvInject.vs.hlsl gs=LpvInject.gs.hlsl ps=LpvInject.ps.hlsl tex=rsmPosition:128:0 "
+                        "tex=rsmNormal:129:0 tex=rsmFlux:130:0\nbinding 0",
+                        "");
+}
+
+std::string LpvPropagationDescription(const std::string& name) {
+    return FromStandard(name,
+                        "pass cs=LpvPropagate.cs.hlsl tex=lpvInR:128:0 tex=lpvInG:129:0 tex=lpvInB:130:0\nbinding 4", "");
+}
+
+fixtures::Bytes BuildLpvInjectionLibrary(const std::string& name) { return Build(LpvInjectionDescription(name)); }
+
+fixtures::Bytes BuildEyeLibrary(const std::string& name, bool translucent) {
+    return Build(EyeDescription(name, translucent));
+}
 
 std::string FurShellDescription(const std::string& name) {
     return FromStandard(name, "pass vs=FurShell.vs.hlsl ps=FurShell.ps.hlsl", "");

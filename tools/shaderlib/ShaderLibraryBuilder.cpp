@@ -186,6 +186,9 @@ struct Builder {
             lib.parameterSets.push_back(b.Take());
         } else if (op == "pass") {
             return Pass(w);
+        } else if (op == "binding" && w.size() == 2 && Number(w[1], &n) && n < 5) {
+            if (lib.passes.empty()) return (error = "binding before any pass", false);
+            lib.bindingTables[n] = static_cast<std::int32_t>(lib.passes.back().samplerTable);
         } else if (op == "accessory" && w.size() >= 3 && Number(w[2], &n)) {
             fixtures::ShaderAccessoryRecord a;
             a.creator = w[1];

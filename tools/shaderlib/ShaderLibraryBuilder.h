@@ -10,6 +10,7 @@
 //   parameters <bytes>                  size of every parameter block
 //   block <u32> ...                     one parameter block, little-endian words
 //   pass vs=<program> ps=<program> [hs= ds= gs= cs=] [tex=<name>:<codeA>:<codeB> ...]
+//   binding <0-4>                       binding table A .. E is the last pass's textures
 //   accessory <creator> <flags> [<key>=<value> ...]
 //
 // Pass lines are every combination's passes in row-major order (technique, variant 1,

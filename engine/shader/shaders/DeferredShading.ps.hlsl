@@ -1,8 +1,9 @@
 // Deferred shading: the G-buffer's albedo and normal and the depth input rebuild each
 // covered pixel's world position (the inverse world-to-projection matrix), which the
 // physically based lighting lights with the light arrays' directional and hemisphere
-// lights and the point lights of the pixel's cluster list. Uncovered pixels keep the
-// target's colour.
+// lights and the point lights of the pixel's cluster list; directional light 0 is
+// scaled by the shadow the writer kept in the normal layer's alpha. Uncovered pixels
+// keep the target's colour.
 //
 // Cluster lists: the screen is cut into squares of the cluster size ("nClstPtch" holds
 // the squares across and per slice) and the view depth into slices ("vClstZPrm": 1 / z =
@@ -62,12 +63,13 @@ float4 main(float4 pos : SV_Position) : SV_Target {
     const float2 uv = pos.xy / float2(w, h);
     const float4 albedo = sGBuf0.Sample(smpGBuf0, uv);
     if (albedo.a < 0.5) discard;
-    const float3 n = normalize(sGBuf1.Sample(smpGBuf1, uv).xyz);
+    const float4 normal = sGBuf1.Sample(smpGBuf1, uv);
+    const float3 n = normalize(normal.xyz);
     const float depth = sDepth.Sample(smpDepth, uv).x;
     // Window row 0 is the top: clip y grows upwards.
     const float4 clip = float4(uv.x * 2.0 - 1.0, 1.0 - uv.y * 2.0, depth, 1.0);
     const float4 world = mul(clip, mP2W);
     const float3 p = world.xyz / world.w;
-    const float3 light = PbDiffuseLight(n) + ClusterPointLights(pos.xy, depth, n, p);
+    const float3 light = PbDiffuseLight(n, normal.a) + ClusterPointLights(pos.xy, depth, n, p);
     return float4(albedo.rgb * light, 1.0);
 }

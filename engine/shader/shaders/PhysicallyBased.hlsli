@@ -14,6 +14,11 @@ cbuffer PhysicallyBasedConstants : register(b6) {
     float4 vAmbSpcScl;
 };
 
+// "AmbientOcc"'s occlusion scale: the renderer's hold on the ambient light (1 leaves it).
+cbuffer AmbientOccConstants : register(b8) {
+    float fOccScaler;
+};
+
 // What the standard material's vertex program hands the pixel programs.
 struct PbPixelIn {
     float4 pos : SV_Position;
@@ -25,15 +30,32 @@ struct PbPixelIn {
 
 Texture2D sAmbMap : register(t3);
 SamplerState smpAmbMap : register(s3);
+// A receiver's shadow map sits right after its one texture stage.
+Texture2D sShadow : register(t1);
+SamplerState smpShadow : register(s1);
+
+// How much of directional light 0 (the shadow mapper's light) reaches `world`: 1 unless
+// the mapper switched shadows on ("bSM"[0]); then "mW2S"[0] takes the point to the map's
+// coordinates and depth, and a caster nearer than the point less the bias ("scSM".x)
+// keeps the light off.
+float PbSunVisibility(float3 world) {
+    if (bSM[0] == 0) return 1.0;
+    const float4 s = mul(float4(world, 1.0), mW2S[0]);
+    const float3 m = s.xyz / s.w;
+    const float caster = sShadow.SampleLevel(smpShadow, m.xy, 0).x;
+    return m.z - scSM.x <= caster ? 1.0 : 0.0;
+}
 
 // Lambert light of the directional and hemisphere lights in the light arrays, the
-// scene's ambient light scaled by the ambient diffuse scale and occlusion ratio A, and
-// the ambient map (looked up by the normal's x and y) when one is bound.
-float3 PbDiffuseLight(float3 n) {
-    float3 light = ambLit.rgb * vAmbDifScl.rgb * vAmbOccRat.x;
+// scene's ambient light scaled by the ambient diffuse scale, occlusion ratio A and the
+// occlusion scale, and
+// the ambient map (looked up by the normal's x and y) when one is bound. `sun` scales
+// directional light 0 (its shadow).
+float3 PbDiffuseLight(float3 n, float sun) {
+    float3 light = ambLit.rgb * vAmbDifScl.rgb * vAmbOccRat.x * fOccScaler;
     if (vAmbParam.x > 0.5) light += sAmbMap.Sample(smpAmbMap, n.xy * 0.5 + 0.5).rgb * vAmbParam.y;
     for (int d = 0; d < nDirLit && d < kMaxDirLights; ++d) {
-        light += litCol[d].rgb * max(dot(n, -litDir[d].xyz), 0.0);
+        light += litCol[d].rgb * max(dot(n, -litDir[d].xyz), 0.0) * (d == 0 ? sun : 1.0);
     }
     for (int h = 0; h < nHemiLit && h < kMaxHemiLights; ++h) {
         const float up = 0.5 + 0.5 * dot(n, litDir[kMaxDirLights + kMaxSpotLights + h].xyz);

@@ -13,7 +13,11 @@ void GlAttachView(std::uint32_t fbo, std::uint32_t attachment, const GlViewBacki
         glNamedFramebufferTexture(fbo, attachment, 0, 0);
         return;
     }
-    if (view->ownTexture)
+    // A view over several slices of a 3D texture is layered: a geometry program picks the
+    // slice (it starts at slice 0 then).
+    if (view->ownTexture && view->target == GL_TEXTURE_3D && view->layers > 1 && view->firstLayer == 0)
+        glNamedFramebufferTexture(fbo, attachment, view->texture->value, view->mip);
+    else if (view->ownTexture)
         glNamedFramebufferTextureLayer(fbo, attachment, view->texture->value, view->mip, view->firstLayer + layer);
     else if (view->target == GL_TEXTURE_2D_ARRAY || view->target == GL_TEXTURE_2D_MULTISAMPLE_ARRAY)
         glNamedFramebufferTextureLayer(fbo, attachment, view->texture->value, 0, layer);

@@ -67,9 +67,11 @@ TEST(DefaultShaderLibraries, EveryItemReadsAsALibrary) {
             ASSERT_EQ(lib->GetPassRecordCount(), 1u);
             const S_SHADER_PASS_RECORD pass = lib->GetPassRecord(0);
             if (c.id == 174 && FindStandardMaterialProgram("StandardMaterial.vs.cso")) {
-                // The standard material or, for types 4 and 5, the physically based one.
-                // One technique with the standard limits, a vertex and a pixel program.
-                EXPECT_EQ(lib->GetAccessoryCount(), 0u);
+                // The standard material or, for types 4 and 5, the physically based one
+                // (items 0 and 121 are type 4: its occlusion scale, glossiness fader and
+                // indexed rim). One technique with the standard limits, a vertex and a pixel
+                // program.
+                EXPECT_EQ(lib->GetAccessoryCount(), 3u);
                 EXPECT_EQ(pass.program[0], 0);
                 EXPECT_EQ(pass.program[1], 0);
                 EXPECT_EQ(lib->GetVariantCount(kShaderTechniques), 1u);
@@ -158,9 +160,13 @@ TEST(DefaultShaderLibraries, EngineLibrariesBuildTheirClasses) {
         const std::string d = datagen::CharacterShaderDescription(i, "CharacterShader" + std::to_string(i));
         if (d.empty()) continue;
         ++characters;
-        const bool anisotropic = datagen::CharacterShaderType(i) == 5;
+        const std::uint32_t type = datagen::CharacterShaderType(i);
         EXPECT_TRUE(build(d, [&](S_SHADER_FACTORY_ARGS args) -> CShader* {
-            if (anisotropic) {
+            if (type == 3) {
+                args.table = CTwinkleEyeTranslucenceShader::ConstantTable();
+                return CreateShaderFromFile<CTwinkleEyeTranslucenceShader>(args);
+            }
+            if (type == 5) {
                 args.table = CPhysicallyBasedAnisotropicShader::ConstantTable();
                 return CreateShaderFromFile<CPhysicallyBasedAnisotropicShader>(args);
             }
@@ -168,7 +174,7 @@ TEST(DefaultShaderLibraries, EngineLibrariesBuildTheirClasses) {
             return CreateShaderFromFile<CPhysicallyBasedStandardShader>(args);
         })) << "character shader " << i;
     }
-    EXPECT_EQ(characters, 86u) << "72 + 12 of the groups, rows 120 and 121";
+    EXPECT_EQ(characters, 87u) << "72 + 12 of the groups, row 116 (the eye), rows 120 and 121";
     ResetGBufferOptions(0);
 }
 

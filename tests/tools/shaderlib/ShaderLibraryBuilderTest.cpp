@@ -95,6 +95,8 @@ TEST(ShaderLibraryBuilder, RefusesDescriptionsWithTheLine) {
         {"technique 1 0 0 0 0 0 0 0 0 0 0 0\ntechnique 2 0 0 0 0 0 0 0 0 0 0 0\npass vs=lit.vs.hlsl\n",
          "need 2 pass lines, found 1"},
         {"parameters 8\nblock 1\n", "block size"},
+        {"binding 4\npass vs=lit.vs.hlsl\n", "line 1: binding before any pass"},
+        {"pass vs=lit.vs.hlsl\nbinding 5\n", "line 2: unknown or malformed"},
     };
     const shaderlib::ProgramSource source = shaderlib::CompileFromFolder(OVT_SHADERLIB_SOURCES, OVT_SHADERLIB_WORK);
     for (const Case& c : cases) {
@@ -102,6 +104,26 @@ TEST(ShaderLibraryBuilder, RefusesDescriptionsWithTheLine) {
         EXPECT_FALSE(r.ok) << c.description;
         EXPECT_NE(r.message.find(c.message), std::string::npos) << r.message;
     }
+}
+
+// A binding table is the sampler table of the pass line above it: the engine finds a
+// texture's slot in it by code.
+TEST(ShaderLibraryBuilder, ABindingTableIsTheLastPassesTextures) {
+    const shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(
+        "pass ps=lit.ps.hlsl tex=texBase:0x81:0 tex=texNorm:0x82:0\nbinding 4\n",
+        shaderlib::CompileFromFolder(OVT_SHADERLIB_SOURCES, OVT_SHADERLIB_WORK));
+    ASSERT_TRUE(built.ok) << built.message;
+    Heap h;
+    CByteArrayInputStream stream;
+    stream.Attach(built.file.data(), 0, built.file.size());
+    CShaderFile* file = CShaderFile::CreateFromStream(&stream, &h.heap, &h.heap);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->GetBindingTable(4), static_cast<std::int32_t>(file->GetPassRecord(0).samplerTable));
+    EXPECT_EQ(file->GetBindingTable(0), -1);
+    EXPECT_EQ(file->FindBindingSlot(4, 0x81), 2); // t2, as the first test's lit pass
+    EXPECT_EQ(file->FindBindingSlot(4, 0x82), 5);
+    EXPECT_EQ(file->FindBindingSlot(0, 0x81), 16) << "no table A";
+    file->Release();
 }
 
 } // namespace

@@ -9,13 +9,16 @@
 #include "engine/model/MeshMaterialRecord.h"
 #include "engine/shader/DeferredShadingShader.h"
 #include "engine/shader/GBufferAccessory.h"
+#include "engine/shader/MaterialLightingAccessories.h"
 #include "engine/shader/ShaderStateManager.h"
 #include "tests/engine/shader/gl/MaterialGlScene.h"
+#include "tests/engine/shader/gl/OneMapMapper.h"
 #include "tools/shaderlib/DeferredLibraries.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -27,6 +30,9 @@ protected:
         MaterialGlScene::SetUp();
         RegisterGBufferCreator();
         RegisterClusterLightListCreator();
+        RegisterAmbientOcclusionCreator();
+        RegisterGlossinessFaderCreator();
+        RegisterIndexedRimCreator();
         ResetGBufferOptions(4);
     }
     void TearDown() override {
@@ -38,6 +44,8 @@ protected:
         if (screenQuad) ReleaseRefLocked(screenQuad);
         if (screenLayout) ReleaseRefLocked(screenLayout);
         ResetGBufferOptions(0);
+        CGlossinessFaderAccessory::SetDefaultParameter(nullptr);
+        CIndexedRimLightingAccessory::SetDefaultParameter(nullptr);
         MaterialGlScene::TearDown();
     }
 
@@ -64,9 +72,7 @@ protected:
     // (clip z = world z / 100 + 0.5) and the point light given.
     void Scene(const S_POINT_LIGHT* lamp) {
         camera.eye = {1, 0, -10, 1};
-        camera.nearDistance = 1;
-        camera.farDistance = 100;
-        camera.viewProjection = Matrix44{{{0.5f, 0, 0, 0}, {0, 0.5f, 0, 0}, {0, 0, 0.01f, 0}, {-0.25f, 0, 0.5f, 1}}};
+        DepthCamera(camera);
         sun = {{0, 0, 1, 0}, {0.5f, 0.5f, 0.5f, 1}};
         scene = S_SCENE_VIEW_BLOCK{};
         scene.m_lightCounts[kLightDirectional] = 1;
@@ -75,16 +81,11 @@ protected:
         scene.m_lights[kLightPoint] = lamp;
         scene.m_ambient = {0.2f, 0.2f, 0.2f, 1};
         scene.m_camera = &camera;
+        scene.m_shadowMapper = shadows;
     }
 
     bool QuadGeometry() {
-        static const std::uint8_t texel[4] = {204, 102, 51, 255};
-        MakeTexture(1, 1, texel, texture);
-        list.m_count = 1;
-        list.m_textures[0] = &texture;
-        material.textureCount = 1;
-        material.stageCount = 1;
-        material.sphereMapEntry = -1;
+        AlbedoMaterial(texture, list, material);
         if (!MakeQuadVertices()) return false;
         const float screen[6][3] = {{-1, 1, 0}, {1, 1, 0}, {-1, -1, 0}, {1, 1, 0}, {1, -1, 0}, {-1, -1, 0}};
         const S_VERTEX_ELEMENT screenElements[1] = {{0, 0, 2, 0, 0, 0}};
@@ -128,13 +129,25 @@ protected:
     std::vector<std::uint8_t> DrawForward(const S_POINT_LIGHT* lamp) {
         auto* forward = Make<CPhysicallyBasedStandardShader>(shaderlib::BuildPhysicallyBasedLibrary("PbForward", false));
         if (!forward) return {};
+        if (occlusionScale) {
+            EXPECT_TRUE(forward->SetConstantByName("fOccScaler", kShaderFloat, 1, &*occlusionScale));
+        }
         Scene(lamp);
         forward->m_stateManager->SetSceneContext(&scene);
         EXPECT_TRUE(gfx->BeginScene(0x31, 0xFF202020u, 1.0f, 0));
         gfx->SetDefaultRenderStates();
         gfx->SetVertexDeclaration(layout);
         gfx->SetVertexStream(0, vertices, sizeof(gltest::MaterialGlVertex), 0);
-        Pass(forward, [&] { SetQuadInputs(forward, &material, &list); });
+        Pass(forward, [&] {
+            SetQuadInputs(forward, &material, &list);
+            if (specular) {
+                const Vector4 colours[4] = {{1, 1, 1, 1}, {0.5f, 0.5f, 0.5f, 1}, *specular, {0, 0, 0, 1}};
+                forward->SetMaterialColors(0x0111, colours); // specular from the material too
+            }
+            if (rimEntry) {
+                EXPECT_TRUE(forward->SetConstantByName("rmIndex", kShaderInt, 1, &*rimEntry));
+            }
+        });
         std::vector<std::uint8_t> image = Finish();
         forward->m_stateManager->SetSceneContext(nullptr);
         return image;
@@ -144,6 +157,9 @@ protected:
         auto* writer = Make<CPhysicallyBasedStandardShader>(shaderlib::BuildPhysicallyBasedLibrary("PbGBuffer", true));
         auto* shading = Make<CPhysicallyBasedDeferredShadingShader>(shaderlib::BuildDeferredShadingLibrary("Deferred"));
         if (!writer || !shading) return {};
+        if (occlusionScale) {
+            EXPECT_TRUE(shading->SetConstantByName("fOccScaler", kShaderFloat, 1, &*occlusionScale));
+        }
         for (std::uint32_t code : {0u, 3u, 2u}) {
             targets.push_back(gfx->CreateRenderTexture(64, 64, 1, code, 0, 0));
             if (!targets.back()) return {};
@@ -194,6 +210,10 @@ protected:
         EXPECT_LE(worst, tolerance) << "largest channel difference over the frame";
     }
 
+    CShadowMapper* shadows = nullptr;     // the scene's shadow mapper
+    std::optional<float> occlusionScale; // "fOccScaler" set by name, as the renderer does
+    std::optional<Vector4> specular;     // the forward material's specular colour
+    std::optional<std::int32_t> rimEntry; // "rmIndex", as the model code sets it
     S_CAMERA camera;
     S_DIRECTIONAL_LIGHT sun{};
     S_SCENE_VIEW_BLOCK scene;
@@ -241,6 +261,81 @@ TEST_F(DeferredShadingGl, APointLightFromTheClusterListsMatchesTheSameLightDrawn
     const std::vector<std::uint8_t> deferred = DrawDeferred(nullptr);
     ASSERT_FALSE(deferred.empty());
     ExpectProbes(deferred, centre, 1);
+    ExpectAgree(forward, deferred, 2);
+}
+
+TEST_F(DeferredShadingGl, TheOcclusionScaleHoldsBackTheAmbientLightInBothPaths) {
+    if (shaderlib::BuildDeferredShadingLibrary("Deferred").empty()) GTEST_SKIP() << "no programs in this build";
+    ASSERT_TRUE(QuadGeometry());
+    occlusionScale = 0.5f;
+    // Sun 0.5 plus half the ambient 0.2: 0.6 x (0.8, 0.4, 0.2) = bytes (122, 61, 31).
+    const gltest::GlFrameProbe centre[] = {{"quad centre", 40, 32, {122, 61, 31, 255}, 2}};
+    const std::vector<std::uint8_t> forward = DrawForward(nullptr);
+    ASSERT_FALSE(forward.empty());
+    ExpectProbes(forward, centre, 1);
+    const std::vector<std::uint8_t> deferred = DrawDeferred(nullptr);
+    ASSERT_FALSE(deferred.empty());
+    ExpectProbes(deferred, centre, 1);
+}
+
+// Forward only (the G-buffer has no gloss or rim channel): the sun's highlight in the
+// specular colour 0.4, the eye 10 away; the fader from 5 to 15 at strength 1 halves it.
+TEST_F(DeferredShadingGl, TheForwardHighlightFadesWithDistanceAndTheRimEntryAddsItsColour) {
+    if (shaderlib::BuildDeferredShadingLibrary("Deferred").empty()) GTEST_SKIP() << "no programs in this build";
+    ASSERT_TRUE(QuadGeometry());
+    specular = Vector4{0.4f, 0.4f, 0.4f, 1};
+    // Lit (0.56, 0.28, 0.14) plus 0.4 x the sun 0.5 facing: + 0.2.
+    const gltest::GlFrameProbe full[] = {{"full highlight", 40, 32, {194, 122, 87, 255}, 2}};
+    ExpectProbes(DrawForward(nullptr), full, 1);
+    CGlossinessFaderParameter* fader = CGlossinessFaderParameter::Create(nullptr);
+    ASSERT_NE(fader, nullptr);
+    fader->SetRange(5, 15, 1);
+    CGlossinessFaderAccessory::SetDefaultParameter(fader);
+    ReleaseRefLocked(fader);
+    // Distance 10: fade (10 - 5) / 10 = 0.5, the highlight + 0.1.
+    const gltest::GlFrameProbe faded[] = {{"faded highlight", 40, 32, {168, 97, 61, 255}, 2}};
+    ExpectProbes(DrawForward(nullptr), faded, 1);
+
+    specular.reset();
+    CIndexedRimLightingParameter* rims = CIndexedRimLightingParameter::Create(nullptr);
+    ASSERT_NE(rims, nullptr);
+    // Power near 0: the rim shows even where the quad faces the eye (n.v within 2e-6 of 1:
+    // (1 - n.v) ^ 0.001 = 0.987).
+    const float colour[4] = {0.1f, 0.1f, 0.1f, 0.0f};
+    EXPECT_TRUE(rims->SetRimColor(5, colour));
+    CIndexedRimLightingAccessory::SetDefaultParameter(rims);
+    ReleaseRefLocked(rims);
+    rimEntry = 5;
+    const gltest::GlFrameProbe rim[] = {{"rim entry 5", 40, 32, {168, 96, 61, 255}, 2}};
+    ExpectProbes(DrawForward(nullptr), rim, 1);
+    rimEntry = 4; // an entry at its default colour 2 and power 2: nothing where n.v is 1
+    const gltest::GlFrameProbe other[] = {{"rim entry 4", 40, 32, {143, 71, 36, 255}, 2}};
+    ExpectProbes(DrawForward(nullptr), other, 1);
+}
+
+// The receiver through both paths: a map of two texels across the quad, its left one a
+// caster at depth 0 in front of the quad (map depth 0.6), its right one clear (depth 1).
+// The G-buffer writer keeps the sun's share in the normal layer for the deferred pass.
+TEST_F(DeferredShadingGl, TheShadowMapDarkensTheSameHalfForwardAndDeferred) {
+    if (shaderlib::BuildDeferredShadingLibrary("Deferred").empty()) GTEST_SKIP() << "no programs in this build";
+    ASSERT_TRUE(QuadGeometry());
+    static const std::uint8_t depths[8] = {0, 0, 0, 255, 255, 255, 255, 255};
+    S_TEXTURE_BINDING map;
+    MakeTexture(2, 1, depths, map);
+    // World x 0.5 .. 1.5 to map u 0 .. 1, every point at depth 0.6.
+    gltest::OneMapMapper mapper(Matrix44{{{1, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {-0.5f, 0.5f, 0.6f, 1}}}, &map);
+    shadows = &mapper;
+    // In shadow the ambient light alone: 0.2 x (0.8, 0.4, 0.2); lit 0.7 x the same.
+    const gltest::GlFrameProbe probes[] = {
+        {"under the caster", 36, 32, {41, 20, 10, 255}, 2},
+        {"beside it", 44, 32, {143, 71, 36, 255}, 2},
+    };
+    const std::vector<std::uint8_t> forward = DrawForward(nullptr);
+    ASSERT_FALSE(forward.empty());
+    ExpectProbes(forward, probes, 2);
+    const std::vector<std::uint8_t> deferred = DrawDeferred(nullptr);
+    ASSERT_FALSE(deferred.empty());
+    ExpectProbes(deferred, probes, 2);
     ExpectAgree(forward, deferred, 2);
 }
 

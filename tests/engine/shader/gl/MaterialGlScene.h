@@ -59,6 +59,33 @@ protected:
         transform->WidenDirty(kL2W, 0, 3);
     }
 
+    // Texture stage 0 one texel of (0.8, 0.4, 0.2), the albedo the lit tests work out.
+    void AlbedoMaterial(fzgl::S_TEXTURE_BINDING& texture, fzgl::MaterialTextureList& list,
+                        fzgl::MeshMaterialRecord& material) {
+        static const std::uint8_t albedo[4] = {204, 102, 51, 255};
+        StageMaterial(1, albedo, texture, list, material);
+    }
+
+    // One texture stage: a row of `w` texels.
+    void StageMaterial(std::uint32_t w, const std::uint8_t* texels, fzgl::S_TEXTURE_BINDING& texture,
+                       fzgl::MaterialTextureList& list, fzgl::MeshMaterialRecord& material) {
+        MakeTexture(w, 1, texels, texture);
+        list.m_count = 1;
+        list.m_textures[0] = &texture;
+        material.textureCount = 1;
+        material.stageCount = 1;
+        material.sphereMapEntry = -1;
+    }
+
+    // The orthographic camera of the quad with a depth part that can be inverted: clip z
+    // = world z / 100 + 0.5 (the quad at window depth 0.5).
+    static void DepthCamera(fzgl::S_CAMERA& camera) {
+        camera.nearDistance = 1;
+        camera.farDistance = 100;
+        camera.viewProjection =
+            Matrix44{{{0.5f, 0, 0, 0}, {0, 0.5f, 0, 0}, {0, 0, 0.01f, 0}, {-0.25f, 0, 0.5f, 1}}};
+    }
+
     // One draw of the quad with a w x h texture; `beforeApply` runs after the inputs are
     // set, before Apply. The frame read back.
     template <class F>

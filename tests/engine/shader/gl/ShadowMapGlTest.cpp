@@ -1,11 +1,17 @@
 // The shadow-map shader on the OpenGL backend: the quad of the material scene drawn as a
 // caster writes its window depth (0.5: byte 128) where it covers the map; with alpha
 // testing on, the shader selects its alpha-tested variant and the texels below half alpha
-// (the texture's right half) cast nothing.
+// (the texture's right half) cast nothing. Then the whole round: the caster drawn into a
+// float shadow map, and a physically based receiver lit by the sun outside the caster's
+// shadow and by the ambient light alone inside it.
 #include "engine/graphics/GraphicsCommand.h"
 #include "engine/shader/ShaderStateCommands.h"
 #include "engine/shader/ShadowMapShader.h"
+#include "engine/graphics/Texture.h"
+#include "engine/shader/MaterialLightingAccessories.h"
+#include "engine/shader/PhysicallyBasedShader.h"
 #include "tests/engine/shader/gl/MaterialGlScene.h"
+#include "tests/engine/shader/gl/OneMapMapper.h"
 #include "tools/shaderlib/DeferredLibraries.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +22,9 @@ using namespace fzgl;
 
 class ShadowMapGl : public gltest::MaterialGlScene {
 protected:
-    std::vector<std::uint8_t> DrawCaster(bool alphaTest) {
+    // The shadow-map shader bound to `mapper`, whose one constant is "sbias"; null when it
+    // cannot be made (reported).
+    CShadowMapShader* MakeCaster() {
         static constexpr S_SHADER_CONSTANT_DESC names[1] = {{"sbias", 2, kShaderFloat4, 0, 0}};
         static constexpr CShaderConstantTable table{nullptr, 0, 1, names};
         mapper.m_constantSet = CShaderConstantSet::Attach(storage, &table);
@@ -24,21 +32,18 @@ protected:
         mapper.m_refCount = 1;
         auto* s = MakeShaderFrom<CShadowMapShader>(shaderlib::BuildShadowMapLibrary("ShadowMap"), nullptr, 1,
                                                    &mapper.m_constantSet);
+        if (s) s->SetShadowMapContext(&mapper);
+        return s;
+    }
+    std::vector<std::uint8_t> DrawCaster(bool alphaTest) {
+        auto* s = MakeCaster();
         if (!s) return {};
-        s->SetShadowMapContext(&mapper);
         if (!MakeQuadVertices()) return {};
         // Opaque left texel, transparent right one.
         static const std::uint8_t texels[8] = {255, 255, 255, 255, 255, 255, 255, 0};
-        MakeTexture(2, 1, texels, texture);
-        list.m_count = 1;
-        list.m_textures[0] = &texture;
-        material.textureCount = 1;
-        material.stageCount = 1;
-        material.sphereMapEntry = -1;
+        StageMaterial(2, texels, texture, list, material);
         material.textures[0].samplerB = 1; // an alpha map: the shadow pass samples it
-        camera.nearDistance = 1;
-        camera.farDistance = 100;
-        camera.viewProjection = Matrix44{{{0.5f, 0, 0, 0}, {0, 0.5f, 0, 0}, {0, 0, 0.01f, 0}, {-0.25f, 0, 0.5f, 1}}};
+        DepthCamera(camera);
         scene.m_camera = &camera;
         s->m_stateManager->SetSceneContext(&scene);
         std::vector<std::uint8_t> image = DrawPass(0xFF202020u, sizeof(gltest::MaterialGlVertex), [&] {
@@ -63,8 +68,15 @@ protected:
     void TearDown() override {
         if (shader) shader->Release();
         shader = nullptr;
+        if (caster) caster->Release();
+        if (casterFile) casterFile->Release();
+        if (map) ReleaseRefLocked(map);
         MaterialGlScene::TearDown();
     }
+    void Draw6() { Raw({GfxWord(kGfxDraw, 3), 0, 6}); }
+    CShader* caster = nullptr;
+    CShaderFile* casterFile = nullptr;
+    CDX11Texture* map = nullptr;
     CShadowMapper mapper;
     CShadowMapper* active = &mapper;
     alignas(16) std::uint8_t storage[512] = {};
@@ -97,6 +109,76 @@ TEST_F(ShadowMapGl, AlphaTestingSelectsTheVariantThatDropsClearTexels) {
     const gltest::GlFrameProbe probes[] = {
         {"opaque half", 34, 32, {128, 0, 0, 255}, 1},
         {"clear half", 46, 32, {32, 32, 32, 255}, 0},
+    };
+    ExpectProbes(image, probes, 2);
+}
+
+TEST_F(ShadowMapGl, ACasterDarkensTheReceiverBeneathIt) {
+    if (shaderlib::BuildShadowMapLibrary("ShadowMap").empty()) GTEST_SKIP() << "no programs in this build";
+    RegisterAmbientOcclusionCreator();
+    ASSERT_NE(MakeCaster(), nullptr);
+    caster = shader, casterFile = file;
+    shader = nullptr, file = nullptr;
+    auto* receiver = MakeShaderFrom<CPhysicallyBasedStandardShader>(shaderlib::BuildPhysicallyBasedLibrary("Pb", false),
+                                                                     CPhysicallyBasedStandardShader::ConstantTable());
+    ASSERT_NE(receiver, nullptr);
+    ASSERT_TRUE(MakeQuadVertices());
+    AlbedoMaterial(texture, list, material);
+    // The caster's camera gives the quad window depth 0.5 over map pixels x 32 .. 48,
+    // y 24 .. 40; the receiver's camera puts the same quad there on the screen.
+    DepthCamera(camera);
+    const S_DIRECTIONAL_LIGHT sun{{0, 0, 1, 0}, {0.5f, 0.5f, 0.5f, 1}};
+    scene.m_lightCounts[kLightDirectional] = 1;
+    scene.m_lights[kLightDirectional] = &sun;
+    scene.m_ambient = {0.2f, 0.2f, 0.2f, 1};
+    scene.m_camera = &camera;
+    map = gfx->CreateRenderTexture(64, 64, 1, 2, 0, 0);
+    ASSERT_NE(map, nullptr);
+    // World x, y to map u = x / 4 + 0.5, v = 0.5 - y / 4, every point at map depth 0.6.
+    gltest::OneMapMapper maps(Matrix44{{{0.25f, 0, 0, 0}, {0, -0.25f, 0, 0}, {0, 0, 0, 0}, {0.5f, 0.5f, 0.6f, 1}}},
+                              &map->m_binding);
+    CShaderStateManager* state = receiver->m_stateManager;
+    state->SetSceneContext(&scene);
+
+    ASSERT_TRUE(gfx->BeginScene(0x31, 0xFF202020u, 1.0f, 0));
+    gfx->SetDefaultRenderStates();
+    gfx->SetVertexDeclaration(layout);
+    gfx->SetVertexStream(0, vertices, sizeof(gltest::MaterialGlVertex), 0);
+    // Nothing cast: depth 1 everywhere.
+    CDX11Surface* surface = map->m_surfaces;
+    ASSERT_TRUE(gfx->PushRenderTargets(&surface, 1, 1, 1, 0xFFFFFFFFu));
+    ASSERT_TRUE(caster->Begin());
+    SetQuadInputs(caster, &material, &list);
+    RecordBlendEnable(gfx, 0, false);
+    EXPECT_EQ(caster->GetPassCount(), 1u);
+    ASSERT_TRUE(caster->BeginPass(0));
+    caster->Apply();
+    Draw6();
+    caster->ResetPass();
+    caster->EndPass();
+    caster->End();
+    gfx->PopRenderTargets(0);
+    scene.m_shadowMapper = &maps;
+    ASSERT_TRUE(receiver->Begin());
+    SetQuadInputs(receiver, &material, &list);
+    EXPECT_EQ(receiver->GetPassCount(), 1u);
+    ASSERT_TRUE(receiver->BeginPass(0));
+    receiver->Apply();
+    Draw6();
+    receiver->ResetPass();
+    receiver->EndPass();
+    receiver->End();
+    gfx->EndScene(0);
+    gfx->SubmitFrame(nullptr);
+    EXPECT_TRUE(gfx->IsDispatcherIdle());
+    EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
+    const std::vector<std::uint8_t> image = ReadBackBuffer();
+    state->SetSceneContext(nullptr);
+    // World x 0.75 maps to map pixel 44 (the caster's), x 1.25 to pixel 52 (depth 1).
+    // Lit: (0.5 + 0.2) x (0.8, 0.4, 0.2); in shadow the ambient alone: 0.2 x the same.
+    const gltest::GlFrameProbe probes[] = {
+        {"receiver in the caster's shadow", 36, 32, {41, 20, 10, 255}, 2},
+        {"receiver outside it", 44, 32, {143, 71, 36, 255}, 2},
     };
     ExpectProbes(image, probes, 2);
 }
