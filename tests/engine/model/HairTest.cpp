@@ -3,6 +3,8 @@
 // and level of detail.
 #include "engine/graphics/Buffer.h"
 #include "engine/model/Hair.h"
+#include "engine/model/HairSimulator.h"
+#include "engine/model/HairTessellator.h"
 #include "engine/model/ModelObject.h"
 #include "tests/engine/model/ModelRig.h"
 #include "tools/datagen/CharacterModel.h"
@@ -64,8 +66,23 @@ TEST(HairTables, TablesComeFromTheLcgSequenceOfStateOne) {
 
 class Hair : public ModelRig {
 protected:
+    // The shared tables stay until the device shuts down; the rig's device outlives the
+    // tests, so each test lets them go as a shutdown would.
+    void TearDown() override {
+        ReleaseHairSharedTables();
+        ModelRig::TearDown();
+    }
     CModelData* Character() { return Load(datagen::CharacterModel()); }
 };
+
+TEST_F(Hair, SimulatorAndTessellatorFindTheirProgramsAndConstants) {
+    CHairSimulator* simulator = CHairSimulator::Create(ModelTestDevice().gfx, &heap_);
+    ASSERT_NE(simulator, nullptr);
+    CHairTessellator* tessellator = CHairTessellator::Create(ModelTestDevice().gfx, &heap_);
+    ASSERT_NE(tessellator, nullptr);
+    simulator->Release();
+    tessellator->Release();
+}
 
 TEST_F(Hair, ThePonytailBecomesAHairObjectWithItsBuffersParametersAndCollider) {
     CModelData* model = Character();
@@ -74,7 +91,7 @@ TEST_F(Hair, ThePonytailBecomesAHairObjectWithItsBuffersParametersAndCollider) {
     ASSERT_NE(hair, nullptr);
     EXPECT_EQ(hair->m_reset, 1);
     EXPECT_EQ(hair->m_positions->m_size, 32u * 16u);
-    EXPECT_EQ(hair->m_strandOffsets->m_size, 4u * 4u);
+    EXPECT_EQ(hair->m_strandOffsets->m_size, 5u * 4u) << "each strand's first particle and the end of the last";
     EXPECT_EQ(hair->m_deviations->m_size, 8192u);
     EXPECT_EQ(hair->m_jitters->m_size, 4096u);
     // The body's capsule (first word 0) is the one collider, its owner the given one.
@@ -85,8 +102,8 @@ TEST_F(Hair, ThePonytailBecomesAHairObjectWithItsBuffersParametersAndCollider) {
     EXPECT_FLOAT_EQ(hair->GetParameter(CHairObject::kTipRadius, 0.01f), 0.5f);
     EXPECT_FLOAT_EQ(hair->GetParameter(CHairObject::kWidth, 1.0f), 0.3f);
 
-    // A second hair shares the tables; both gone, the tables go too (the rig counts the
-    // GPU objects left).
+    // A second hair shares the tables, which outlive both until the device's shutdown
+    // releases them (the fixture's tear-down, where the rig counts the GPU objects left).
     CHairObject* second = CHairObject::Create(ModelTestDevice().gfx, model, 0, nullptr, &heap_, 0);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->m_deviations, hair->m_deviations);
