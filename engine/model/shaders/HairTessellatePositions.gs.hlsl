@@ -1,5 +1,5 @@
 // First pass: each tessellated vertex on the Catmull-Rom curve through its strand's
-// particles, with its length to the root (w), and its tangent with the clump radius at
+// particles (straight past the ends), with its length to the root (w), and its tangent with the clump radius at
 // that length (root radius to tip radius along the strand).
 #include "Hair.hlsli"
 
@@ -28,10 +28,11 @@ void main(point HairVertexId input[1], inout PointStream<HairTessellatedVertex> 
     if (input[0].id < count && v.w < particles && v.z <= v.x && v.x <= v.w) {
         const uint a = v.x;
         const float t = HairStep(v);
-        const float3 p0 = g_positions[a > v.z ? a - 1 : a].xyz;
+        // Past either end the curve runs on straight: the missing neighbour is mirrored.
         const float3 p1 = g_positions[a].xyz;
         const float3 p2 = g_positions[min(a + 1, v.w)].xyz;
-        const float3 p3 = g_positions[min(a + 2, v.w)].xyz;
+        const float3 p0 = a > v.z ? g_positions[a - 1].xyz : 2.0 * p1 - p2;
+        const float3 p3 = a + 2 <= v.w ? g_positions[a + 2].xyz : 2.0 * p2 - p1;
         const float t2 = t * t, t3 = t2 * t;
         const float3 p = 0.5 * (2.0 * p1 + (p2 - p0) * t + (2.0 * p0 - 5.0 * p1 + 4.0 * p2 - p3) * t2 +
                                 (3.0 * p1 - p0 - 3.0 * p2 + p3) * t3);
