@@ -7,6 +7,7 @@
 #include "engine/model/Hair.h"
 #include "engine/model/HairCommands.h"
 #include "engine/model/HairPrograms.h"
+#include "engine/model/ModelData.h"
 #include "engine/model/ModelObject.h"
 
 #include <cmath>

@@ -8,7 +8,8 @@
 // the data's test battle (scenario 0 on stage 0) when the archive holds it and places
 // the scenario's units, and is terminated and destroyed with the scene. Each step the
 // units live: enemies spawn, the player's side hits them, and the defeated leave.
-// The first unit is the player's character, read from pad 0 (StandInPlayerPad.h).
+// The first unit is the player's character, read from pad 0 (StandInPlayerPad.h). The
+// generated character's hair is simulated each step (StandInHair.h).
 #include "game/app/StandInPlayerPad.h"
 
 #include <cstdint>
@@ -17,6 +18,7 @@
 class CBattle;
 class CBattleActionWorld;
 class CStageManager;
+class CStandInHair;
 
 class CBattleSceneStandIn {
 public:
@@ -64,6 +66,8 @@ private:
     CBattle* m_battle = nullptr;
     std::unique_ptr<CBattleActionWorld> m_world;
     std::unique_ptr<CStageManager> m_stage;
+    // The generated character's hair, stepped with the battle (StandInHair.h).
+    std::unique_ptr<CStandInHair> m_hair;
     // The personal records the units' collision entry lives in, when the scene made them.
     bool m_ownsPersonalData = false;
     // Unit 0 is player 0's, driven by the pad.
