@@ -83,6 +83,9 @@ void MakeEveryHair(fzgl::CModelData* model, fzgl::IMemoryAllocator* heap, fzgl::
         hair->Release();
     }
     owner.ReleaseResources();
+    // The tables every hair shares stay until the device shuts down; the run lets them
+    // go each input, as a shutdown would, so that the count of GPU objects holds.
+    fzgl::ReleaseHairSharedTables();
 }
 
 // A hair record of one strand of three particles hanging from joint 0.
