@@ -85,6 +85,13 @@ CDX11Buffer* StrandBuffer(CDX11GraphicsDevice* device, const std::vector<T>& dat
     return device->CreateStructuredBuffer(data.data(), data.size() * sizeof(T), sizeof(T), 0, bind);
 }
 
+// The tables' halves back as floats (no half is an infinity or NaN there).
+float HalfToFloatForHair(std::uint16_t h) {
+    const int e = (h >> 10) & 31, m = h & 1023;
+    const float v = e == 0 ? std::ldexp(static_cast<float>(m), -24) : std::ldexp(1.0f + static_cast<float>(m) / 1024.0f, e - 15);
+    return (h & 0x8000) ? -v : v;
+}
+
 } // namespace
 
 void ReleaseHairSharedTables() {
@@ -134,7 +141,8 @@ void BuildHairJitterTable(std::uint32_t state, std::uint16_t out[kHairTableEntri
 }
 
 CHairObject* CHairObject::Create(CDX11GraphicsDevice* device, CModelData* model, std::uint32_t recordIndex,
-                                 IModelAttachment* owner, IMemoryAllocator* allocator, std::uint32_t extraColliders) {
+                                 IModelAttachment* owner, IMemoryAllocator* allocator, std::uint32_t extraColliders,
+                                 bool buildExpansion) {
     if (!device || !model || !model->m_hair || recordIndex >= model->m_hair->count) return nullptr;
     const S_MODEL_HAIR& record = model->m_hair->Records<S_MODEL_HAIR>()[recordIndex];
     const std::uint32_t joints = model->m_skeletonCount ? model->m_skeletons[0]->posedCount : 0;
@@ -164,7 +172,7 @@ CHairObject* CHairObject::Create(CDX11GraphicsDevice* device, CModelData* model,
     hair->m_iterations = header.iterations;
     hair->m_colliders = hair->InlineColliders();
     hair->m_colliderCapacity = static_cast<std::uint32_t>(shapes);
-    if (!hair->Initialize(device)) {
+    if (!hair->Initialize(device, buildExpansion)) {
         hair->Release();
         return nullptr;
     }
@@ -177,7 +185,7 @@ CHairObject* CHairObject::Create(CDX11GraphicsDevice* device, CModelData* model,
     return hair;
 }
 
-bool CHairObject::Initialize(CDX11GraphicsDevice* device) {
+bool CHairObject::Initialize(CDX11GraphicsDevice* device, bool buildExpansion) {
     if (!AcquireHairTables(device, &m_deviations, &m_jitters) || !BuildStrandBuffers(device) ||
         !BuildTessellationBuffers(device)) {
         return false;
@@ -201,7 +209,44 @@ bool CHairObject::Initialize(CDX11GraphicsDevice* device) {
         }
     }
     m_reset = 1;
-    return true;
+    return !buildExpansion || BuildExpansionInputs(device);
+}
+
+bool CHairObject::BuildExpansionInputs(CDX11GraphicsDevice* device) {
+    const S_HAIR_HEADER header = HairHeader(*m_record);
+    // The set's values come from the file: a density that is not a number counts as 1.
+    float density = GetParameter(kDensity, 1.0f);
+    if (!(density >= 0.0f && density <= static_cast<float>(kHairTableEntries))) density = 1.0f;
+    const auto hairs = std::clamp<std::uint32_t>(static_cast<std::uint32_t>(density * kHairsPerClump + 0.5f), 1,
+                                                 kHairTableEntries);
+    const float width = GetParameter(kWidth, 1.0f), spread = GetParameter(kDeviationScale, 1.0f);
+    struct SWidthLength {
+        float width, length;
+    };
+    struct SJitter {
+        float x, y;
+    };
+    std::vector<std::uint32_t> counts(header.strandCount, hairs);
+    std::vector<SWidthLength> widths(header.strandCount);
+    for (std::uint32_t s = 0; s < header.strandCount; ++s) widths[s] = {width, HairStrand(*m_record, s).length};
+    std::vector<std::uint16_t> deviation(kHairTableEntries * 4), jitter(kHairTableEntries * 2);
+    BuildHairDeviationTable(1, deviation.data());
+    BuildHairJitterTable(1, jitter.data());
+    std::vector<Vector4> offsets(kHairTableEntries), deviations(kHairTableEntries);
+    std::vector<SJitter> jitters(kHairTableEntries);
+    for (std::uint32_t i = 0; i < kHairTableEntries; ++i) {
+        const float dx = HalfToFloatForHair(deviation[4 * i]), dy = HalfToFloatForHair(deviation[4 * i + 1]);
+        const float length = HalfToFloatForHair(deviation[4 * i + 2]);
+        deviations[i] = {dx, dy, length, 0.0f};
+        offsets[i] = {dx * spread, 0.0f, dy * spread, length};
+        jitters[i] = {HalfToFloatForHair(jitter[2 * i]), HalfToFloatForHair(jitter[2 * i + 1])};
+    }
+    m_strandCounts = StrandBuffer(device, counts, false);
+    m_widthAndLengths = StrandBuffer(device, widths, false);
+    m_offsetAndLengthScales = StrandBuffer(device, offsets, false);
+    m_hairJitters = StrandBuffer(device, jitters, false);
+    m_hairDeviations = StrandBuffer(device, deviations, false);
+    return m_strandCounts && m_widthAndLengths && m_offsetAndLengthScales && m_hairJitters && m_hairDeviations;
 }
 
 bool CHairObject::BuildStrandBuffers(CDX11GraphicsDevice* device) {
@@ -298,7 +343,8 @@ CHairObject::~CHairObject() {
     for (CDX11Buffer** buffer : {&m_restPositions, &m_positions, &m_previousPositions, &m_frames, &m_strandOffsets,
                                  &m_stiffnesses, &m_distances, &m_normalizedLengths, &m_tessellationVertices,
                                  &m_lengthToRoots, &m_tessellatedPositions, &m_tessellatedTangents,
-                                 &m_tessellatedFrames}) {
+                                 &m_tessellatedFrames, &m_strandCounts, &m_widthAndLengths, &m_offsetAndLengthScales,
+                                 &m_hairJitters, &m_hairDeviations}) {
         DropBuffer(*buffer);
     }
     if (m_colliders && m_colliders != InlineColliders()) m_allocator->Free(m_colliders);
@@ -367,7 +413,7 @@ S_HAIR_COLLIDER* CHairObject::AddCollider(IModelAttachment* attachment, const S_
 }
 
 CHairManager* CHairManager::Create(CDX11GraphicsDevice* device, CModelObject* object, IMemoryAllocator* allocator,
-                                   std::uint32_t extraColliders) {
+                                   std::uint32_t extraColliders, bool buildExpansion) {
     CModelData* model = object ? object->modelData : nullptr;
     if (!model || !model->m_hair || model->m_hair->count == 0) return nullptr;
     if (!allocator) allocator = GetSystem() ? GetSystem()->m_allocator : nullptr;
@@ -382,7 +428,7 @@ CHairManager* CHairManager::Create(CDX11GraphicsDevice* device, CModelObject* ob
     manager->m_allocator = allocator;
     manager->m_hairs = reinterpret_cast<CHairObject**>(static_cast<std::uint8_t*>(block) + head);
     for (std::uint32_t i = 0; i < count; ++i) {
-        CHairObject* hair = CHairObject::Create(device, model, i, object, allocator, extraColliders);
+        CHairObject* hair = CHairObject::Create(device, model, i, object, allocator, extraColliders, buildExpansion);
         if (!hair) {
             manager->Release();
             return nullptr;

@@ -66,8 +66,10 @@ public:
     // The hair of record `recordIndex` of the model, or null: a missing or unsimulatable
     // record, or a failed allocation or buffer. Every collision shape of the groups the
     // record names (shapes whose first word is 0) is added as a collider of `owner`.
+    // `buildExpansion` also makes the inputs of the compute expansion.
     static CHairObject* Create(CDX11GraphicsDevice* device, CModelData* model, std::uint32_t recordIndex,
-                               IModelAttachment* owner, IMemoryAllocator* allocator, std::uint32_t extraColliders);
+                               IModelAttachment* owner, IMemoryAllocator* allocator, std::uint32_t extraColliders,
+                               bool buildExpansion);
     void Destroy() override;
     void Release();
 
@@ -132,13 +134,23 @@ public:
     std::int32_t m_parameterIndex[kParameters] = {-1, -1, -1, -1, -1};
     std::uint8_t m_computeExpanded = 0;
     IHairRadiusProvider* m_radiusProvider = nullptr;
+    // The compute expansion's inputs, made only when asked: hairs a clump (one a master
+    // strand) and its width and length; a hair's offset (w: length scale), tangent jitter
+    // and deviation, 1024 hairs from the shared tables' values.
+    static constexpr std::uint32_t kHairsPerClump = 16;
+    CDX11Buffer* m_strandCounts = nullptr;
+    CDX11Buffer* m_widthAndLengths = nullptr;
+    CDX11Buffer* m_offsetAndLengthScales = nullptr;
+    CDX11Buffer* m_hairJitters = nullptr;
+    CDX11Buffer* m_hairDeviations = nullptr;
 
 private:
     CHairObject() = default;
     ~CHairObject() override;
-    bool Initialize(CDX11GraphicsDevice* device);
+    bool Initialize(CDX11GraphicsDevice* device, bool buildExpansion);
     bool BuildStrandBuffers(CDX11GraphicsDevice* device);
     bool BuildTessellationBuffers(CDX11GraphicsDevice* device);
+    bool BuildExpansionInputs(CDX11GraphicsDevice* device);
     S_HAIR_COLLIDER* InlineColliders();
 };
 
@@ -149,7 +161,7 @@ public:
     // Null when the model has no hair records or any of them cannot be made (whatever
     // was made is released). A null allocator is the system's.
     static CHairManager* Create(CDX11GraphicsDevice* device, CModelObject* object, IMemoryAllocator* allocator,
-                                std::uint32_t extraColliders);
+                                std::uint32_t extraColliders, bool buildExpansion);
     void Destroy() override;
     void Release();
     // Every hair restarts from its rest pose at the next simulation.

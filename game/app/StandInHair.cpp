@@ -27,7 +27,7 @@ CStandInHair::CStandInHair() {
     if (m_model == nullptr) return;
     m_object = std::make_unique<fzgl::CModelObject>();
     m_object->SetResources(m_model, nullptr, nullptr, nullptr);
-    m_hair = fzgl::CHairManager::Create(device, m_object.get(), nullptr, 0);
+    m_hair = fzgl::CHairManager::Create(device, m_object.get(), nullptr, 0, false);
     if (m_hair != nullptr) m_hair->SetLod(1, 200.0f, 500.0f, 0.05f);
     LogPrintf(GetLog(), "Hair : body model %d has %u hair objects\n", kStandInHairBody, CountHairObjects());
 }

@@ -44,7 +44,7 @@ protected:
     void Make(const std::vector<hairtest::Strand>& strands, const hairtest::Constants& c) {
         model = Load(hairtest::Model(strands, c));
         ASSERT_NE(model, nullptr);
-        hair = CHairObject::Create(ModelTestDevice().gfx, model, 0, &attachment, &heap_, 0);
+        hair = CHairObject::Create(ModelTestDevice().gfx, model, 0, &attachment, &heap_, 0, false);
         ASSERT_NE(hair, nullptr);
     }
     std::vector<DecodedCommand> Step(bool tessellate) {
@@ -224,8 +224,8 @@ TEST_F(HairPasses, ManagersShareOneSimulatorAndTessellatorWhileAnyLives) {
     CModelObject a, b;
     a.SetResources(model, nullptr, nullptr, nullptr);
     b.SetResources(model, nullptr, nullptr, nullptr);
-    CHairManager* first = CHairManager::Create(ModelTestDevice().gfx, &a, &heap_, 0);
-    CHairManager* second = CHairManager::Create(ModelTestDevice().gfx, &b, &heap_, 0);
+    CHairManager* first = CHairManager::Create(ModelTestDevice().gfx, &a, &heap_, 0, false);
+    CHairManager* second = CHairManager::Create(ModelTestDevice().gfx, &b, &heap_, 0, false);
     ASSERT_TRUE(first && second);
     EXPECT_EQ(first->m_simulator, second->m_simulator);
     EXPECT_EQ(first->m_tessellator, second->m_tessellator);
@@ -253,7 +253,7 @@ TEST_F(HairPasses, ManagersShareOneSimulatorAndTessellatorWhileAnyLives) {
     second->Release();
     // The last release destroyed both; the rig's count of GPU objects shows their
     // programs gone at tear-down. A new manager makes a new pair.
-    CHairManager* third = CHairManager::Create(ModelTestDevice().gfx, &a, &heap_, 0);
+    CHairManager* third = CHairManager::Create(ModelTestDevice().gfx, &a, &heap_, 0, false);
     ASSERT_NE(third, nullptr);
     EXPECT_EQ(third->m_simulator->m_refCount, 2u);
     third->Release();

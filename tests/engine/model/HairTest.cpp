@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 using namespace fzgl;
@@ -87,7 +88,7 @@ TEST_F(Hair, SimulatorAndTessellatorFindTheirProgramsAndConstants) {
 TEST_F(Hair, ThePonytailBecomesAHairObjectWithItsBuffersParametersAndCollider) {
     CModelData* model = Character();
     ASSERT_NE(model, nullptr);
-    CHairObject* hair = CHairObject::Create(ModelTestDevice().gfx, model, 0, nullptr, &heap_, 0);
+    CHairObject* hair = CHairObject::Create(ModelTestDevice().gfx, model, 0, nullptr, &heap_, 0, false);
     ASSERT_NE(hair, nullptr);
     EXPECT_EQ(hair->m_reset, 1);
     EXPECT_EQ(hair->m_positions->m_size, 32u * 16u);
@@ -104,7 +105,7 @@ TEST_F(Hair, ThePonytailBecomesAHairObjectWithItsBuffersParametersAndCollider) {
 
     // A second hair shares the tables, which outlive both until the device's shutdown
     // releases them (the fixture's tear-down, where the rig counts the GPU objects left).
-    CHairObject* second = CHairObject::Create(ModelTestDevice().gfx, model, 0, nullptr, &heap_, 0);
+    CHairObject* second = CHairObject::Create(ModelTestDevice().gfx, model, 0, nullptr, &heap_, 0, false);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->m_deviations, hair->m_deviations);
     hair->Release();
@@ -112,19 +113,55 @@ TEST_F(Hair, ThePonytailBecomesAHairObjectWithItsBuffersParametersAndCollider) {
     ReleaseRefLocked(model);
 }
 
+TEST_F(Hair, TheBuildOptionMakesTheInputsOfTheComputeExpansion) {
+    CModelData* model = Character();
+    ASSERT_NE(model, nullptr);
+    CHairObject* plain = CHairObject::Create(ModelTestDevice().gfx, model, 0, nullptr, &heap_, 0, false);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->m_strandCounts, nullptr);
+    EXPECT_EQ(plain->m_hairDeviations, nullptr);
+    plain->Release();
+    CHairObject* hair = CHairObject::Create(ModelTestDevice().gfx, model, 0, nullptr, &heap_, 0, true);
+    ASSERT_NE(hair, nullptr);
+    ASSERT_NE(hair->m_strandCounts, nullptr);
+    EXPECT_EQ(hair->m_strandCounts->m_size, 4u * 4u) << "one count a master strand";
+    EXPECT_EQ(hair->m_widthAndLengths->m_size, 4u * 8u);
+    EXPECT_EQ(hair->m_offsetAndLengthScales->m_size, 1024u * 16u);
+    EXPECT_EQ(hair->m_hairJitters->m_size, 1024u * 8u);
+    EXPECT_EQ(hair->m_hairDeviations->m_size, 1024u * 16u);
+    // Density 1: 16 hairs a clump. The first hair's offset is the first deviation pair
+    // (0.0783, 0.1663) scaled by the set's deviation scale 0.2, its length scale 0.9223.
+    void* data = nullptr;
+    ASSERT_NE(hair->m_strandCounts->Lock(&data, 0, 0, 0), 0u);
+    std::uint32_t count = 0;
+    std::memcpy(&count, data, 4);
+    hair->m_strandCounts->Unlock();
+    EXPECT_EQ(count, 16u);
+    ASSERT_NE(hair->m_offsetAndLengthScales->Lock(&data, 0, 0, 0), 0u);
+    float offset[4] = {};
+    std::memcpy(offset, data, sizeof offset);
+    hair->m_offsetAndLengthScales->Unlock();
+    EXPECT_NEAR(offset[0], 0.2f * 0.0783f, 1e-4f);
+    EXPECT_EQ(offset[1], 0.0f);
+    EXPECT_NEAR(offset[2], 0.2f * 0.1663f, 1e-4f);
+    EXPECT_NEAR(offset[3], 0.9223f, 1e-3f);
+    hair->Release();
+    ReleaseRefLocked(model);
+}
+
 TEST_F(Hair, ModelsWithoutASimulatableRecordGetNone) {
     CModelData* ground = Load(datagen::StageGroundModel());
     CModelData* character = Character();
     ASSERT_TRUE(ground && character);
-    EXPECT_EQ(CHairObject::Create(ModelTestDevice().gfx, ground, 0, nullptr, &heap_, 0), nullptr);
-    EXPECT_EQ(CHairObject::Create(ModelTestDevice().gfx, character, 1, nullptr, &heap_, 0), nullptr);
-    EXPECT_EQ(CHairObject::Create(nullptr, character, 0, nullptr, &heap_, 0), nullptr);
+    EXPECT_EQ(CHairObject::Create(ModelTestDevice().gfx, ground, 0, nullptr, &heap_, 0, false), nullptr);
+    EXPECT_EQ(CHairObject::Create(ModelTestDevice().gfx, character, 1, nullptr, &heap_, 0, false), nullptr);
+    EXPECT_EQ(CHairObject::Create(nullptr, character, 0, nullptr, &heap_, 0, false), nullptr);
     // A parameter set without the names: the defaults.
     fixtures::G1mModel bent = datagen::CharacterModel();
     bent.geometry[0].paramSets[datagen::kPonytailParameterSet][2].name = "fOther";
     CModelData* other = Load(bent);
     ASSERT_NE(other, nullptr);
-    CHairObject* hair = CHairObject::Create(ModelTestDevice().gfx, other, 0, nullptr, &heap_, 0);
+    CHairObject* hair = CHairObject::Create(ModelTestDevice().gfx, other, 0, nullptr, &heap_, 0, false);
     ASSERT_NE(hair, nullptr);
     EXPECT_FLOAT_EQ(hair->GetParameter(CHairObject::kRootRadius, 5.0f), 5.0f);
     EXPECT_FLOAT_EQ(hair->GetParameter(CHairObject::kTipRadius, 0.01f), 0.5f);
@@ -135,7 +172,7 @@ TEST_F(Hair, ModelsWithoutASimulatableRecordGetNone) {
 TEST_F(Hair, LevelOfDetailAndTheColliderList) {
     CModelData* model = Character();
     ASSERT_NE(model, nullptr);
-    CHairObject* hair = CHairObject::Create(ModelTestDevice().gfx, model, 0, nullptr, &heap_, 0);
+    CHairObject* hair = CHairObject::Create(ModelTestDevice().gfx, model, 0, nullptr, &heap_, 0, false);
     ASSERT_NE(hair, nullptr);
     hair->SetLod(1, 200.0f, 500.0f, 0.05f);
     const struct {
@@ -179,7 +216,7 @@ TEST_F(Hair, AManagerMakesAHairPerRecordAndPassesResetAndLevelOfDetailOn) {
     ASSERT_NE(model, nullptr);
     CModelObject object;
     object.SetResources(model, nullptr, nullptr, nullptr);
-    CHairManager* manager = CHairManager::Create(ModelTestDevice().gfx, &object, &heap_, 0);
+    CHairManager* manager = CHairManager::Create(ModelTestDevice().gfx, &object, &heap_, 0, false);
     ASSERT_NE(manager, nullptr);
     ASSERT_EQ(manager->m_hairCount, 2u);
     EXPECT_EQ(manager->m_hairs[0]->m_record, &model->m_hair->Records<S_MODEL_HAIR>()[0]);
@@ -201,7 +238,7 @@ TEST_F(Hair, AManagerMakesAHairPerRecordAndPassesResetAndLevelOfDetailOn) {
     ASSERT_NE(broken, nullptr);
     CModelObject other;
     other.SetResources(broken, nullptr, nullptr, nullptr);
-    EXPECT_EQ(CHairManager::Create(ModelTestDevice().gfx, &other, &heap_, 0), nullptr);
+    EXPECT_EQ(CHairManager::Create(ModelTestDevice().gfx, &other, &heap_, 0, false), nullptr);
     other.ReleaseResources();
     object.ReleaseResources();
     ReleaseRefLocked(broken);

@@ -60,7 +60,7 @@ protected:
         ASSERT_TRUE(stream.Attach(bytes.data(), 0, bytes.size()));
         model = CModelData::CreateModelData(&stream, gfx, system->m_allocator, nullptr);
         ASSERT_NE(model, nullptr);
-        hair = CHairObject::Create(gfx, model, 0, &attachment, system->m_allocator, 0);
+        hair = CHairObject::Create(gfx, model, 0, &attachment, system->m_allocator, 0, false);
         ASSERT_NE(hair, nullptr);
     }
     // `steps` simulation steps recorded in one frame and replayed.
