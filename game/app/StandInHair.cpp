@@ -35,6 +35,10 @@ CStandInHair::CStandInHair() {
 CStandInHair::~CStandInHair() {
     if (m_hair != nullptr) {
         LogPrintf(GetLog(), "Hair : %u steps simulated and tessellated\n", m_steps);
+        // Replay reads the hair's buffers from the recorded words: what was recorded is
+        // replayed before they go.
+        fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
+        if (device != nullptr && m_steps != 0) device->WaitFence(device->InsertFence());
         m_hair->Release();
     }
     if (m_object != nullptr) m_object->ReleaseResources();
