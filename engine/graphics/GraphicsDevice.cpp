@@ -12,6 +12,7 @@
 #include "platform/gpu/GpuResource.h"
 
 #include <atomic>
+#include <iterator>
 #include <new>
 
 namespace fzgl {
@@ -63,7 +64,20 @@ CDX11GraphicsDevice* CDX11GraphicsDevice::Create(const S_GRAPHICS_DEVICE_SETUP& 
     return device;
 }
 
+bool CDX11GraphicsDevice::AddShutdownRelease(void (*release)(void*), void* argument) {
+    for (std::uint32_t i = 0; i < m_shutdownReleaseCount; ++i) {
+        if (m_shutdownReleases[i].release == release && m_shutdownReleases[i].argument == argument) return true;
+    }
+    if (m_shutdownReleaseCount == std::size(m_shutdownReleases)) return false;
+    m_shutdownReleases[m_shutdownReleaseCount++] = {release, argument};
+    return true;
+}
+
 void CDX11GraphicsDevice::Shutdown() {
+    while (m_shutdownReleaseCount) {
+        const S_SHUTDOWN_RELEASE entry = m_shutdownReleases[--m_shutdownReleaseCount];
+        entry.release(entry.argument);
+    }
     RestoreWindowProc();
     // Drops the device's counted hold on the HUD, which may end it.
     if (m_headUpDisplay) m_headUpDisplay->AttachDevice(nullptr);

@@ -318,6 +318,11 @@ public:
 
     void Destroy() override {}
 
+    // What a higher layer keeps for the process over this device (tables every model
+    // shares) goes at the start of Shutdown through `release(argument)`, last added
+    // first; a pair already added is not added twice. False when the places are taken.
+    bool AddShutdownRelease(void (*release)(void*), void* argument);
+
     plat::GpuDevice* m_gpu = nullptr;
     // Bit 0: every texture gets both its linear and its sRGB shader view.
     std::uint32_t m_creationOptions = 0;
@@ -395,6 +400,11 @@ private:
     plat::Window* m_subclassWindow = nullptr;
     plat::Window* m_subclassedWindow = nullptr;
     SavedWindowProc m_savedWindowProc = nullptr;
+    struct S_SHUTDOWN_RELEASE {
+        void (*release)(void*);
+        void* argument;
+    } m_shutdownReleases[4] = {};
+    std::uint32_t m_shutdownReleaseCount = 0;
     void SubclassWindow();
     void RestoreWindowProc();
 };

@@ -1,6 +1,7 @@
 #include "engine/graphics/ReplayShaderInfo.h"
 
 #include "platform/gpu/GpuResource.h"
+#include "platform/gpu/ShaderReflection.h"
 
 namespace fzgl {
 
@@ -28,6 +29,12 @@ bool InfoFromClasses(const void* shader, std::uint32_t stage, S_REPLAY_SHADER_IN
         out->bytecodeSize = vs->m_bytecodeSize;
         out->clipPlaneLocation = InfoLocation(vs->m_clipPlaneHandle);
         out->clipPlaneCount = vs->m_clipPlaneCount;
+        out->streamless = vs->m_reflection != nullptr;
+        if (vs->m_reflection) {
+            for (const plat::ShaderSignatureElement& e : vs->m_reflection->inputs) {
+                if (e.systemValue == plat::kShaderSvUndefined) out->streamless = false;
+            }
+        }
         return true;
     }
     case 1: {

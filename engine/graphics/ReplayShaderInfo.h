@@ -20,6 +20,9 @@ struct S_REPLAY_SHADER_INFO {
     CDX11InputLayoutSet* layoutSet = nullptr;                // vertex shaders
     const std::uint8_t* bytecode = nullptr;                  // vertex shaders; else the device shader's
     std::size_t bytecodeSize = 0;
+    // Vertex shaders that read no vertex stream, only system values (the vertex number):
+    // they draw without a declaration.
+    bool streamless = false;
     std::uint32_t clipPlaneLocation = kNoConstantLocation;
     std::uint32_t clipPlaneCount = 0;
     std::uint32_t alphaTestLocation = kNoConstantLocation;   // pixel shaders

@@ -174,8 +174,12 @@ bool CReplayState::PrepareDraw(std::uint32_t kind) {
     }
     S_RENDER_STATE_MIRROR& s = m_ctx.m_states;
     if (s.dirty != 0) {
+        const S_REPLAY_SHADER_INFO* vs = (s.dirty & kReplayDirtyInputLayout) ? Info(0) : nullptr;
+        if (vs && vs->shader && vs->streamless && !m_ctx.m_vertexDeclaration) {
+            dc->SetInputLayout(nullptr);
+            s.dirty &= ~kReplayDirtyInputLayout;
+        }
         if (s.dirty & kReplayDirtyInputLayout) {
-            const S_REPLAY_SHADER_INFO* vs = Info(0);
             if (!vs || !vs->layoutSet || !vs->shader) return false;
             const void* bytes = vs->bytecode ? static_cast<const void*>(vs->bytecode) : vs->shader->Bytes();
             const std::size_t size = vs->bytecode ? vs->bytecodeSize : vs->shader->Size();

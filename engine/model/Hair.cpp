@@ -5,6 +5,9 @@
 #include "engine/graphics/Buffer.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/model/ModelData.h"
+#include "engine/math/MathVector.h"
+#include "engine/model/HairSimulator.h"
+#include "engine/model/HairTessellator.h"
 #include "engine/model/ModelObject.h"
 #include "platform/gpu/GpuTypes.h"
 
@@ -24,22 +27,32 @@ constexpr const char* kHairParameterNames[CHairObject::kParameters] = {"fDensity
 constexpr std::uint32_t kDeviationFormat = 6;
 constexpr std::uint32_t kJitterFormat = 18;
 
-// The shared tables and how many hair objects hold them. Hair is made and dropped on
-// the thread that records the frame; the last holder releases them, so that no GPU
-// buffer outlives the hair (and the device) that used it.
+// The shared tables: built by the first hair, holding the creation reference, and
+// released when the device they were made on shuts down (no GPU buffer outlives its
+// device); each hair object takes a reference of its own.
 struct SHairTables {
     CDX11Buffer* deviations = nullptr;
     CDX11Buffer* jitters = nullptr;
-    std::uint32_t holders = 0;
+    CDX11GraphicsDevice* device = nullptr;
 };
 SHairTables g_hairTables;
+
+// The simulator and tessellator every manager shares, from the first manager to the
+// release of the last.
+CHairSimulator* g_hairSimulator = nullptr;
+CHairTessellator* g_hairTessellator = nullptr;
 
 void DropBuffer(CDX11Buffer*& buffer) {
     if (buffer) ReleaseRefLocked(buffer);
     buffer = nullptr;
 }
 
+void ReleaseHairTablesOfDevice(void* device) {
+    if (g_hairTables.device == device) ReleaseHairSharedTables();
+}
+
 bool AcquireHairTables(CDX11GraphicsDevice* device, CDX11Buffer** deviations, CDX11Buffer** jitters) {
+    if (g_hairTables.deviations && g_hairTables.device != device) return false;
     if (!g_hairTables.deviations) {
         std::vector<std::uint16_t> deviation(kHairTableEntries * 4), jitter(kHairTableEntries * 2);
         BuildHairDeviationTable(1, deviation.data());
@@ -50,27 +63,17 @@ bool AcquireHairTables(CDX11GraphicsDevice* device, CDX11Buffer** deviations, CD
                                                                               kJitterFormat, 0,
                                                                               plat::kBindShaderResource, false)
                                                        : nullptr;
-        if (!g_hairTables.jitters) {
-            DropBuffer(g_hairTables.deviations);
+        if (!g_hairTables.jitters || !device->AddShutdownRelease(ReleaseHairTablesOfDevice, device)) {
+            ReleaseHairSharedTables();
             return false;
         }
+        g_hairTables.device = device;
     }
     AddRefLocked(g_hairTables.deviations);
     AddRefLocked(g_hairTables.jitters);
-    ++g_hairTables.holders;
     *deviations = g_hairTables.deviations;
     *jitters = g_hairTables.jitters;
     return true;
-}
-
-void ReleaseHairTables(CDX11Buffer*& deviations, CDX11Buffer*& jitters) {
-    if (!deviations) return;
-    DropBuffer(deviations);
-    DropBuffer(jitters);
-    if (--g_hairTables.holders == 0) {
-        DropBuffer(g_hairTables.deviations);
-        DropBuffer(g_hairTables.jitters);
-    }
 }
 
 // The collider entries made with the object live right behind it, 16-byte aligned.
@@ -82,7 +85,20 @@ CDX11Buffer* StrandBuffer(CDX11GraphicsDevice* device, const std::vector<T>& dat
     return device->CreateStructuredBuffer(data.data(), data.size() * sizeof(T), sizeof(T), 0, bind);
 }
 
+// The tables' halves back as floats (no half is an infinity or NaN there).
+float HalfToFloatForHair(std::uint16_t h) {
+    const int e = (h >> 10) & 31, m = h & 1023;
+    const float v = e == 0 ? std::ldexp(static_cast<float>(m), -24) : std::ldexp(1.0f + static_cast<float>(m) / 1024.0f, e - 15);
+    return (h & 0x8000) ? -v : v;
+}
+
 } // namespace
+
+void ReleaseHairSharedTables() {
+    DropBuffer(g_hairTables.deviations);
+    DropBuffer(g_hairTables.jitters);
+    g_hairTables.device = nullptr;
+}
 
 std::uint16_t FloatToHalf(float value) {
     std::uint32_t bits;
@@ -125,7 +141,8 @@ void BuildHairJitterTable(std::uint32_t state, std::uint16_t out[kHairTableEntri
 }
 
 CHairObject* CHairObject::Create(CDX11GraphicsDevice* device, CModelData* model, std::uint32_t recordIndex,
-                                 IModelAttachment* owner, IMemoryAllocator* allocator, std::uint32_t extraColliders) {
+                                 IModelAttachment* owner, IMemoryAllocator* allocator, std::uint32_t extraColliders,
+                                 bool buildExpansion) {
     if (!device || !model || !model->m_hair || recordIndex >= model->m_hair->count) return nullptr;
     const S_MODEL_HAIR& record = model->m_hair->Records<S_MODEL_HAIR>()[recordIndex];
     const std::uint32_t joints = model->m_skeletonCount ? model->m_skeletons[0]->posedCount : 0;
@@ -155,7 +172,7 @@ CHairObject* CHairObject::Create(CDX11GraphicsDevice* device, CModelData* model,
     hair->m_iterations = header.iterations;
     hair->m_colliders = hair->InlineColliders();
     hair->m_colliderCapacity = static_cast<std::uint32_t>(shapes);
-    if (!hair->Initialize(device)) {
+    if (!hair->Initialize(device, buildExpansion)) {
         hair->Release();
         return nullptr;
     }
@@ -168,9 +185,17 @@ CHairObject* CHairObject::Create(CDX11GraphicsDevice* device, CModelData* model,
     return hair;
 }
 
-bool CHairObject::Initialize(CDX11GraphicsDevice* device) {
-    if (!AcquireHairTables(device, &m_deviations, &m_jitters) || !BuildStrandBuffers(device)) return false;
+bool CHairObject::Initialize(CDX11GraphicsDevice* device, bool buildExpansion) {
+    if (!AcquireHairTables(device, &m_deviations, &m_jitters) || !BuildStrandBuffers(device) ||
+        !BuildTessellationBuffers(device)) {
+        return false;
+    }
     const S_HAIR_HEADER header = HairHeader(*m_record);
+    // One group a strand: a dispatch of any other count would leave strands still or
+    // run groups over particles that are not theirs.
+    std::uint32_t built = 0;
+    m_strandOffsets->GetSize(&built);
+    if (header.dispatchGroups + 1 != built / 4) return false;
     if (header.parameterSet < m_model->m_paramSetCount) {
         const S_MODEL_PARAM_SET& set = m_model->m_paramSets[header.parameterSet];
         for (std::uint32_t p = 0; p < kParameters; ++p) {
@@ -184,14 +209,52 @@ bool CHairObject::Initialize(CDX11GraphicsDevice* device) {
         }
     }
     m_reset = 1;
-    return true;
+    return !buildExpansion || BuildExpansionInputs(device);
+}
+
+bool CHairObject::BuildExpansionInputs(CDX11GraphicsDevice* device) {
+    const S_HAIR_HEADER header = HairHeader(*m_record);
+    // The set's values come from the file: a density that is not a number counts as 1.
+    float density = GetParameter(kDensity, 1.0f);
+    if (!(density >= 0.0f && density <= static_cast<float>(kHairTableEntries))) density = 1.0f;
+    const auto hairs = std::clamp<std::uint32_t>(static_cast<std::uint32_t>(density * kHairsPerClump + 0.5f), 1,
+                                                 kHairTableEntries);
+    const float width = GetParameter(kWidth, 1.0f), spread = GetParameter(kDeviationScale, 1.0f);
+    struct SWidthLength {
+        float width, length;
+    };
+    struct SJitter {
+        float x, y;
+    };
+    std::vector<std::uint32_t> counts(header.strandCount, hairs);
+    std::vector<SWidthLength> widths(header.strandCount);
+    for (std::uint32_t s = 0; s < header.strandCount; ++s) widths[s] = {width, HairStrand(*m_record, s).length};
+    std::vector<std::uint16_t> deviation(kHairTableEntries * 4), jitter(kHairTableEntries * 2);
+    BuildHairDeviationTable(1, deviation.data());
+    BuildHairJitterTable(1, jitter.data());
+    std::vector<Vector4> offsets(kHairTableEntries), deviations(kHairTableEntries);
+    std::vector<SJitter> jitters(kHairTableEntries);
+    for (std::uint32_t i = 0; i < kHairTableEntries; ++i) {
+        const float dx = HalfToFloatForHair(deviation[4 * i]), dy = HalfToFloatForHair(deviation[4 * i + 1]);
+        const float length = HalfToFloatForHair(deviation[4 * i + 2]);
+        deviations[i] = {dx, dy, length, 0.0f};
+        offsets[i] = {dx * spread, 0.0f, dy * spread, length};
+        jitters[i] = {HalfToFloatForHair(jitter[2 * i]), HalfToFloatForHair(jitter[2 * i + 1])};
+    }
+    m_strandCounts = StrandBuffer(device, counts, false);
+    m_widthAndLengths = StrandBuffer(device, widths, false);
+    m_offsetAndLengthScales = StrandBuffer(device, offsets, false);
+    m_hairJitters = StrandBuffer(device, jitters, false);
+    m_hairDeviations = StrandBuffer(device, deviations, false);
+    return m_strandCounts && m_widthAndLengths && m_offsetAndLengthScales && m_hairJitters && m_hairDeviations;
 }
 
 bool CHairObject::BuildStrandBuffers(CDX11GraphicsDevice* device) {
     const S_HAIR_HEADER header = HairHeader(*m_record);
     std::vector<Vector4> rest(header.particleCount), frames(header.particleCount, Vector4{0, 0, 0, 1});
     std::vector<float> stiffness(header.particleCount), distance(header.particleCount), normalized(header.particleCount);
-    std::vector<std::uint32_t> offsets(header.strandCount);
+    // The first particle of each strand, and the end of the last.
+    std::vector<std::uint32_t> offsets(header.strandCount + 1, header.particleCount);
     for (std::uint32_t s = 0; s < header.strandCount; ++s) {
         const S_HAIR_STRAND strand = HairStrand(*m_record, s);
         offsets[s] = strand.firstParticle;
@@ -220,10 +283,68 @@ bool CHairObject::BuildStrandBuffers(CDX11GraphicsDevice* device) {
            m_distances && m_normalizedLengths;
 }
 
+bool CHairObject::BuildTessellationBuffers(CDX11GraphicsDevice* device) {
+    const S_HAIR_HEADER header = HairHeader(*m_record);
+    struct SVertex {
+        std::uint32_t particle, step, first, last;
+    };
+    std::vector<SVertex> vertices;
+    std::vector<float> lengths(header.particleCount);
+    for (std::uint32_t s = 0; s < header.strandCount; ++s) {
+        const S_HAIR_STRAND strand = HairStrand(*m_record, s);
+        const std::uint32_t last = strand.firstParticle + strand.particleCount - 1;
+        for (std::uint32_t i = strand.firstParticle; i <= last; ++i) {
+            lengths[i] = HairParticle(*m_record, i).lengthToRoot;
+            const std::uint32_t steps = i == last ? 1 : kHairSegmentSteps;
+            for (std::uint32_t k = 0; k < steps; ++k) vertices.push_back({i, k, strand.firstParticle, last});
+        }
+    }
+    m_vertexCount = static_cast<std::uint32_t>(vertices.size());
+    m_tessellationVertices = StrandBuffer(device, vertices, false);
+    m_lengthToRoots = StrandBuffer(device, lengths, false);
+    // Written by the passes, read by the second pass and the hair shader.
+    const std::uint64_t bytes = std::uint64_t{m_vertexCount} * 16;
+    const std::uint32_t bind = plat::kBindShaderResource | plat::kBindStreamOutput;
+    m_tessellatedPositions = device->CreateStructuredBuffer(nullptr, bytes, 16, 0, bind);
+    m_tessellatedTangents = device->CreateStructuredBuffer(nullptr, bytes, 16, 0, bind);
+    m_tessellatedFrames = device->CreateStructuredBuffer(nullptr, bytes, 16, 0, bind);
+    return m_tessellationVertices && m_lengthToRoots && m_tessellatedPositions && m_tessellatedTangents &&
+           m_tessellatedFrames;
+}
+
+void CHairObject::Simulate(CDX11SynergisticGraphicsContext* context, float timeStep, CHairSimulator* simulator,
+                           CHairTessellator* tessellator, const Vector4& viewer) {
+    Matrix44 current = m_previousTransform;
+    if (m_owner) m_owner->GetBoneMatrix(HairHeader(*m_record).rootJoint, &current);
+    if (std::fabs(current.m[3][3] - 1.0f) > 1.19e-5f) current = m_previousTransform;
+    if (!m_reset && m_teleportDistance > 0.0f) {
+        const float dx = current.m[3][0] - m_previousTransform.m[3][0];
+        const float dy = current.m[3][1] - m_previousTransform.m[3][1];
+        const float dz = current.m[3][2] - m_previousTransform.m[3][2];
+        if (std::sqrt(dx * dx + dy * dy + dz * dz) >= m_teleportDistance) m_reset = 1;
+    }
+    Vector4Transform(&m_worldCentre, &current, &m_localCentre);
+    if (simulator) {
+        simulator->Simulate(context, timeStep, this, current, m_reset ? current : m_previousTransform, m_reset,
+                            m_iterations);
+    }
+    m_previousTransform = current;
+    m_reset = 0;
+    if (tessellator) {
+        tessellator->Tessellate(context, this);
+        m_computeExpanded = 0;
+        UpdateLod(viewer);
+    }
+}
+
 CHairObject::~CHairObject() {
-    ReleaseHairTables(m_deviations, m_jitters);
+    DropBuffer(m_deviations);
+    DropBuffer(m_jitters);
     for (CDX11Buffer** buffer : {&m_restPositions, &m_positions, &m_previousPositions, &m_frames, &m_strandOffsets,
-                                 &m_stiffnesses, &m_distances, &m_normalizedLengths}) {
+                                 &m_stiffnesses, &m_distances, &m_normalizedLengths, &m_tessellationVertices,
+                                 &m_lengthToRoots, &m_tessellatedPositions, &m_tessellatedTangents,
+                                 &m_tessellatedFrames, &m_strandCounts, &m_widthAndLengths, &m_offsetAndLengthScales,
+                                 &m_hairJitters, &m_hairDeviations}) {
         DropBuffer(*buffer);
     }
     if (m_colliders && m_colliders != InlineColliders()) m_allocator->Free(m_colliders);
@@ -292,7 +413,7 @@ S_HAIR_COLLIDER* CHairObject::AddCollider(IModelAttachment* attachment, const S_
 }
 
 CHairManager* CHairManager::Create(CDX11GraphicsDevice* device, CModelObject* object, IMemoryAllocator* allocator,
-                                   std::uint32_t extraColliders) {
+                                   std::uint32_t extraColliders, bool buildExpansion) {
     CModelData* model = object ? object->modelData : nullptr;
     if (!model || !model->m_hair || model->m_hair->count == 0) return nullptr;
     if (!allocator) allocator = GetSystem() ? GetSystem()->m_allocator : nullptr;
@@ -307,18 +428,34 @@ CHairManager* CHairManager::Create(CDX11GraphicsDevice* device, CModelObject* ob
     manager->m_allocator = allocator;
     manager->m_hairs = reinterpret_cast<CHairObject**>(static_cast<std::uint8_t*>(block) + head);
     for (std::uint32_t i = 0; i < count; ++i) {
-        CHairObject* hair = CHairObject::Create(device, model, i, object, allocator, extraColliders);
+        CHairObject* hair = CHairObject::Create(device, model, i, object, allocator, extraColliders, buildExpansion);
         if (!hair) {
             manager->Release();
             return nullptr;
         }
         manager->m_hairs[manager->m_hairCount++] = hair;
     }
+    if (!g_hairSimulator) {
+        g_hairSimulator = CHairSimulator::Create(device, nullptr);
+        g_hairTessellator = g_hairSimulator ? CHairTessellator::Create(device, nullptr) : nullptr;
+        if (!g_hairTessellator) {
+            if (g_hairSimulator) g_hairSimulator->Release();
+            g_hairSimulator = nullptr;
+            manager->Release();
+            return nullptr;
+        }
+    }
+    manager->m_simulator = g_hairSimulator;
+    manager->m_tessellator = g_hairTessellator;
+    ++g_hairSimulator->m_refCount;
+    ++g_hairTessellator->m_refCount;
     return manager;
 }
 
 CHairManager::~CHairManager() {
     for (std::uint32_t i = 0; i < m_hairCount; ++i) m_hairs[i]->Release();
+    if (m_simulator) m_simulator->Release();
+    if (m_tessellator) m_tessellator->Release();
 }
 
 void CHairManager::Destroy() {
@@ -328,7 +465,22 @@ void CHairManager::Destroy() {
 }
 
 void CHairManager::Release() {
-    if (m_refCount && --m_refCount == 0) Destroy();
+    if (!m_refCount || --m_refCount != 0) return;
+    Destroy();
+    // Only the shared slot holds the simulator now: the last manager is gone.
+    if (g_hairSimulator && g_hairSimulator->m_refCount == 1) {
+        g_hairSimulator->Release();
+        g_hairSimulator = nullptr;
+        if (g_hairTessellator) g_hairTessellator->Release();
+        g_hairTessellator = nullptr;
+    }
+}
+
+void CHairManager::Simulate(CDX11SynergisticGraphicsContext* context, float timeStep, const Vector4& viewer,
+                            bool skipTessellation) {
+    for (std::uint32_t i = 0; i < m_hairCount; ++i) {
+        m_hairs[i]->Simulate(context, timeStep, m_simulator, skipTessellation ? nullptr : m_tessellator, viewer);
+    }
 }
 
 void CHairManager::ResetSimulation() {

@@ -2,9 +2,9 @@
 // Strand hair of a model: one hair object per hair record, holding its strands' GPU
 // buffers, its level of detail, the collision spheres it respects and the named values
 // of its parameter set; the lookup tables every hair shares (strand deviations and
-// tangent jitters as half floats) are built by the first hair and kept while any hair
-// holds them. The simulation and tessellation passes that move and expand the strands
-// are not here yet.
+// tangent jitters as half floats) are built by the first hair and kept until the
+// graphics device shuts down. The simulator and tessellator every manager shares move
+// and expand the strands on the GPU.
 #include "engine/core/Resource.h"
 #include "engine/math/MathTypes.h"
 #include "engine/model/HairRecord.h"
@@ -15,6 +15,9 @@ namespace fzgl {
 
 class CDX11Buffer;
 class CDX11GraphicsDevice;
+class CDX11SynergisticGraphicsContext;
+class CHairSimulator;
+class CHairTessellator;
 class CModelData;
 class IMemoryAllocator;
 class CModelObject;
@@ -33,6 +36,22 @@ void BuildHairDeviationTable(std::uint32_t state, std::uint16_t out[kHairTableEn
 // Two halves an entry, each in -0.5 .. 0.5.
 void BuildHairJitterTable(std::uint32_t state, std::uint16_t out[kHairTableEntries * 2]);
 
+// Releases the shared tables (a later hair builds them again); the graphics device
+// calls it as it shuts down.
+void ReleaseHairSharedTables();
+
+// Steps a strand segment is cut into by the tessellation: a strand of n particles gives
+// (n - 1) x steps + 1 tessellated vertices.
+constexpr std::uint32_t kHairSegmentSteps = 4;
+
+// Where a hair's clump radii come from when the parameter set should not decide them.
+class IHairRadiusProvider {
+public:
+    virtual ~IHairRadiusProvider() = default;
+    // Operation 0 the root radius, 1 the tip radius.
+    virtual float GetHairRadius(std::uint32_t operation) = 0;
+};
+
 struct S_HAIR_COLLIDER {
     IModelAttachment* attachment;
     const S_MODEL_COLL_SHAPE* sphere;
@@ -47,10 +66,18 @@ public:
     // The hair of record `recordIndex` of the model, or null: a missing or unsimulatable
     // record, or a failed allocation or buffer. Every collision shape of the groups the
     // record names (shapes whose first word is 0) is added as a collider of `owner`.
+    // `buildExpansion` also makes the inputs of the compute expansion.
     static CHairObject* Create(CDX11GraphicsDevice* device, CModelData* model, std::uint32_t recordIndex,
-                               IModelAttachment* owner, IMemoryAllocator* allocator, std::uint32_t extraColliders);
+                               IModelAttachment* owner, IMemoryAllocator* allocator, std::uint32_t extraColliders,
+                               bool buildExpansion);
     void Destroy() override;
     void Release();
+
+    // One frame: the root joint's transform (the previous one when it is not affine),
+    // a teleport check, the world centre, the simulation (from the rest pose after a
+    // reset), then with a tessellator the tessellation and the level of detail.
+    void Simulate(CDX11SynergisticGraphicsContext* context, float timeStep, CHairSimulator* simulator,
+                  CHairTessellator* tessellator, const Vector4& viewer);
 
     // The parameter's current value through its index, or the default when the set
     // has no such scalar float.
@@ -95,14 +122,35 @@ public:
     CDX11Buffer* m_stiffnesses = nullptr;
     CDX11Buffer* m_distances = nullptr;
     CDX11Buffer* m_normalizedLengths = nullptr;
+    // The tessellation's inputs (a uint4 a tessellated vertex: particle, step, the
+    // strand's first and last particle; lengths to the root a particle) and outputs
+    // (positions and tangents of the first pass, frames of the second).
+    CDX11Buffer* m_tessellationVertices = nullptr;
+    CDX11Buffer* m_lengthToRoots = nullptr;
+    CDX11Buffer* m_tessellatedPositions = nullptr;
+    CDX11Buffer* m_tessellatedTangents = nullptr;
+    CDX11Buffer* m_tessellatedFrames = nullptr;
+    std::uint32_t m_vertexCount = 0;
     std::int32_t m_parameterIndex[kParameters] = {-1, -1, -1, -1, -1};
     std::uint8_t m_computeExpanded = 0;
+    IHairRadiusProvider* m_radiusProvider = nullptr;
+    // The compute expansion's inputs, made only when asked: hairs a clump (one a master
+    // strand) and its width and length; a hair's offset (w: length scale), tangent jitter
+    // and deviation, 1024 hairs from the shared tables' values.
+    static constexpr std::uint32_t kHairsPerClump = 16;
+    CDX11Buffer* m_strandCounts = nullptr;
+    CDX11Buffer* m_widthAndLengths = nullptr;
+    CDX11Buffer* m_offsetAndLengthScales = nullptr;
+    CDX11Buffer* m_hairJitters = nullptr;
+    CDX11Buffer* m_hairDeviations = nullptr;
 
 private:
     CHairObject() = default;
     ~CHairObject() override;
-    bool Initialize(CDX11GraphicsDevice* device);
+    bool Initialize(CDX11GraphicsDevice* device, bool buildExpansion);
     bool BuildStrandBuffers(CDX11GraphicsDevice* device);
+    bool BuildTessellationBuffers(CDX11GraphicsDevice* device);
+    bool BuildExpansionInputs(CDX11GraphicsDevice* device);
     S_HAIR_COLLIDER* InlineColliders();
 };
 
@@ -113,17 +161,22 @@ public:
     // Null when the model has no hair records or any of them cannot be made (whatever
     // was made is released). A null allocator is the system's.
     static CHairManager* Create(CDX11GraphicsDevice* device, CModelObject* object, IMemoryAllocator* allocator,
-                                std::uint32_t extraColliders);
+                                std::uint32_t extraColliders, bool buildExpansion);
     void Destroy() override;
     void Release();
     // Every hair restarts from its rest pose at the next simulation.
     void ResetSimulation();
+    // Simulates every hair, tessellating it unless `skipTessellation` is set.
+    void Simulate(CDX11SynergisticGraphicsContext* context, float timeStep, const Vector4& viewer,
+                  bool skipTessellation);
     // The game sets (1, 200, 500, 0.05).
     void SetLod(std::uint32_t enabled, float nearDistance, float farDistance, float minimumDensity);
 
     IMemoryAllocator* m_allocator = nullptr;
     CHairObject** m_hairs = nullptr; // behind the manager, in its block
     std::uint32_t m_hairCount = 0;
+    CHairSimulator* m_simulator = nullptr;
+    CHairTessellator* m_tessellator = nullptr;
 
 private:
     CHairManager() = default;

@@ -8,6 +8,7 @@
 #include "game/action/core/DataBase.h"
 #include "game/action/model/ResourceManagerSet.h"
 #include "game/action/model/RscLoader.h"
+#include "game/app/StandInHair.h"
 #include "game/data/ModelResourceFixData.h"
 #include "game/data/UnitType.h"
 #include "game/battle/Battle.h"
@@ -97,6 +98,7 @@ CBattleSceneStandIn::CBattleSceneStandIn()
     m_stage->LoadOccluders(kStandInOccluderFileId);
     m_stage->LoadStageModels(kStandInGroundModelId, kStandInRockModelId);
     m_stage->SetReady(true);
+    m_hair = std::make_unique<CStandInHair>();
     SetActionWorld(m_world.get());
     BeginBattleSceneManagers();
     g_lastStandInPlaced = LoadTestBattle();
@@ -154,6 +156,7 @@ void CBattleSceneStandIn::Step() {
     m_player.Step();
     ReportReadyUnits();
     StepBattlePhysics(1.0f / GetFrameRate());
+    m_hair->Step(1.0f / GetFrameRate());
 }
 
 void CBattleSceneStandIn::StepCollisionWorld() { UpdateBattleCollisionWorld(); }

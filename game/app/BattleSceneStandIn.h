@@ -10,7 +10,8 @@
 // units live: enemies spawn, the player's side hits them, and the defeated leave; a
 // spawn point beside the enemies shows its effect, and a crowd of enemies breaks up
 // into units as the player's side is near.
-// The first unit is the player's character, read from pad 0 (StandInPlayerPad.h).
+// The first unit is the player's character, read from pad 0 (StandInPlayerPad.h). The
+// generated character's hair is simulated each step (StandInHair.h).
 #include "game/app/StandInPlayerPad.h"
 
 #include <cstdint>
@@ -19,6 +20,7 @@
 class CBattle;
 class CBattleActionWorld;
 class CStageManager;
+class CStandInHair;
 
 class CBattleSceneStandIn {
 public:
@@ -75,6 +77,8 @@ private:
     CBattle* m_battle = nullptr;
     std::unique_ptr<CBattleActionWorld> m_world;
     std::unique_ptr<CStageManager> m_stage;
+    // The generated character's hair, stepped with the battle (StandInHair.h).
+    std::unique_ptr<CStandInHair> m_hair;
     // The personal records the units' collision entry lives in, when the scene made them.
     bool m_ownsPersonalData = false;
     // Unit 0 is player 0's, driven by the pad.

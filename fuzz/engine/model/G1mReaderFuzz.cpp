@@ -77,12 +77,15 @@ void MakeEveryHair(fzgl::CModelData* model, fzgl::IMemoryAllocator* heap, fzgl::
     fzgl::CModelObject owner;
     owner.SetResources(model, nullptr, nullptr, nullptr);
     for (std::uint32_t i = 0; i < model->m_hair->count; ++i) {
-        fzgl::CHairObject* hair = fzgl::CHairObject::Create(device, model, i, &owner, heap, 1);
+        fzgl::CHairObject* hair = fzgl::CHairObject::Create(device, model, i, &owner, heap, 1, true);
         if (!hair) continue;
         for (auto p : {fzgl::CHairObject::kDensity, fzgl::CHairObject::kDeviationScale}) (void)hair->GetParameter(p, 1.0f);
         hair->Release();
     }
     owner.ReleaseResources();
+    // The tables every hair shares stay until the device shuts down; the run lets them
+    // go each input, as a shutdown would, so that the count of GPU objects holds.
+    fzgl::ReleaseHairSharedTables();
 }
 
 // A hair record of one strand of three particles hanging from joint 0.

@@ -549,7 +549,8 @@ void GlBackend::Work::Draw(const GpuPipelineState& s, GpuOp op, const std::uint3
     // Stream output: the last stage before rasterisation captures into the bound buffers.
     const GpuShader* last = s.stages[static_cast<int>(ShaderStage::kGeometry)].shader;
     const auto* lastBacking = last ? static_cast<const GlShaderBacking*>(last->Backing()) : nullptr;
-    const bool capture = lastBacking && lastBacking->capturePrimitive && s.streamOut[0];
+    // GL_POINTS is 0: whether the stage captures is its stream-output declaration's.
+    const bool capture = lastBacking && last->HasStreamOut() && s.streamOut[0];
     std::uint32_t captureOffsets[kMaxStreamOutTargets] = {};
     if (capture) {
         for (GLuint i = 0; i < kMaxStreamOutTargets; ++i) {

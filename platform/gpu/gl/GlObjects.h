@@ -54,7 +54,7 @@ struct GlShaderBacking final : GpuBacking {
     };
     std::vector<Input> inputs; // vertex programs
     // Stream output: the primitive the program captures, and whether it rasterizes.
-    std::uint32_t capturePrimitive = 0; // 0: no capture
+    std::uint32_t capturePrimitive = 0; // GL_POINTS is 0 too: the shader says whether it captures
     bool rasterizes = true;
     std::uint32_t captureStrides[4] = {}; // bytes of one vertex in each output buffer
 };

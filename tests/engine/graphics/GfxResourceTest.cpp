@@ -398,3 +398,24 @@ TEST_F(GfxResource, StreamSetsWriteVerticesAndStopAtCapacity) {
 }
 
 } // namespace
+
+namespace {
+
+std::vector<int> g_shutdownOrder;
+void RecordShutdownRelease(void* argument) { g_shutdownOrder.push_back(*static_cast<int*>(argument)); }
+
+} // namespace
+
+TEST_F(GfxResource, ShutdownReleasesRunLastAddedFirstEachPairOnce) {
+    g_shutdownOrder.clear();
+    int values[5] = {1, 2, 3, 4, 5};
+    EXPECT_TRUE(gfx->AddShutdownRelease(RecordShutdownRelease, &values[0]));
+    EXPECT_TRUE(gfx->AddShutdownRelease(RecordShutdownRelease, &values[1]));
+    EXPECT_TRUE(gfx->AddShutdownRelease(RecordShutdownRelease, &values[0])) << "already there";
+    EXPECT_TRUE(gfx->AddShutdownRelease(RecordShutdownRelease, &values[2]));
+    EXPECT_TRUE(gfx->AddShutdownRelease(RecordShutdownRelease, &values[3]));
+    EXPECT_FALSE(gfx->AddShutdownRelease(RecordShutdownRelease, &values[4])) << "four places";
+    gfx->Shutdown();
+    gfx = nullptr;
+    EXPECT_EQ(g_shutdownOrder, (std::vector<int>{4, 3, 2, 1}));
+}

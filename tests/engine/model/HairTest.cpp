@@ -3,6 +3,8 @@
 // and level of detail.
 #include "engine/graphics/Buffer.h"
 #include "engine/model/Hair.h"
+#include "engine/model/HairSimulator.h"
+#include "engine/model/HairTessellator.h"
 #include "engine/model/ModelObject.h"
 #include "tests/engine/model/ModelRig.h"
 #include "tools/datagen/CharacterModel.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 using namespace fzgl;
@@ -64,17 +67,32 @@ TEST(HairTables, TablesComeFromTheLcgSequenceOfStateOne) {
 
 class Hair : public ModelRig {
 protected:
+    // The shared tables stay until the device shuts down; the rig's device outlives the
+    // tests, so each test lets them go as a shutdown would.
+    void TearDown() override {
+        ReleaseHairSharedTables();
+        ModelRig::TearDown();
+    }
     CModelData* Character() { return Load(datagen::CharacterModel()); }
 };
+
+TEST_F(Hair, SimulatorAndTessellatorFindTheirProgramsAndConstants) {
+    CHairSimulator* simulator = CHairSimulator::Create(ModelTestDevice().gfx, &heap_);
+    ASSERT_NE(simulator, nullptr);
+    CHairTessellator* tessellator = CHairTessellator::Create(ModelTestDevice().gfx, &heap_);
+    ASSERT_NE(tessellator, nullptr);
+    simulator->Release();
+    tessellator->Release();
+}
 
 TEST_F(Hair, ThePonytailBecomesAHairObjectWithItsBuffersParametersAndCollider) {
     CModelData* model = Character();
     ASSERT_NE(model, nullptr);
-    CHairObject* hair = CHairObject::Create(ModelTestDevice().gfx, model, 0, nullptr, &heap_, 0);
+    CHairObject* hair = CHairObject::Create(ModelTestDevice().gfx, model, 0, nullptr, &heap_, 0, false);
     ASSERT_NE(hair, nullptr);
     EXPECT_EQ(hair->m_reset, 1);
     EXPECT_EQ(hair->m_positions->m_size, 32u * 16u);
-    EXPECT_EQ(hair->m_strandOffsets->m_size, 4u * 4u);
+    EXPECT_EQ(hair->m_strandOffsets->m_size, 5u * 4u) << "each strand's first particle and the end of the last";
     EXPECT_EQ(hair->m_deviations->m_size, 8192u);
     EXPECT_EQ(hair->m_jitters->m_size, 4096u);
     // The body's capsule (first word 0) is the one collider, its owner the given one.
@@ -85,9 +103,9 @@ TEST_F(Hair, ThePonytailBecomesAHairObjectWithItsBuffersParametersAndCollider) {
     EXPECT_FLOAT_EQ(hair->GetParameter(CHairObject::kTipRadius, 0.01f), 0.5f);
     EXPECT_FLOAT_EQ(hair->GetParameter(CHairObject::kWidth, 1.0f), 0.3f);
 
-    // A second hair shares the tables; both gone, the tables go too (the rig counts the
-    // GPU objects left).
-    CHairObject* second = CHairObject::Create(ModelTestDevice().gfx, model, 0, nullptr, &heap_, 0);
+    // A second hair shares the tables, which outlive both until the device's shutdown
+    // releases them (the fixture's tear-down, where the rig counts the GPU objects left).
+    CHairObject* second = CHairObject::Create(ModelTestDevice().gfx, model, 0, nullptr, &heap_, 0, false);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->m_deviations, hair->m_deviations);
     hair->Release();
@@ -95,19 +113,55 @@ TEST_F(Hair, ThePonytailBecomesAHairObjectWithItsBuffersParametersAndCollider) {
     ReleaseRefLocked(model);
 }
 
+TEST_F(Hair, TheBuildOptionMakesTheInputsOfTheComputeExpansion) {
+    CModelData* model = Character();
+    ASSERT_NE(model, nullptr);
+    CHairObject* plain = CHairObject::Create(ModelTestDevice().gfx, model, 0, nullptr, &heap_, 0, false);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->m_strandCounts, nullptr);
+    EXPECT_EQ(plain->m_hairDeviations, nullptr);
+    plain->Release();
+    CHairObject* hair = CHairObject::Create(ModelTestDevice().gfx, model, 0, nullptr, &heap_, 0, true);
+    ASSERT_NE(hair, nullptr);
+    ASSERT_NE(hair->m_strandCounts, nullptr);
+    EXPECT_EQ(hair->m_strandCounts->m_size, 4u * 4u) << "one count a master strand";
+    EXPECT_EQ(hair->m_widthAndLengths->m_size, 4u * 8u);
+    EXPECT_EQ(hair->m_offsetAndLengthScales->m_size, 1024u * 16u);
+    EXPECT_EQ(hair->m_hairJitters->m_size, 1024u * 8u);
+    EXPECT_EQ(hair->m_hairDeviations->m_size, 1024u * 16u);
+    // Density 1: 16 hairs a clump. The first hair's offset is the first deviation pair
+    // (0.0783, 0.1663) scaled by the set's deviation scale 0.2, its length scale 0.9223.
+    void* data = nullptr;
+    ASSERT_NE(hair->m_strandCounts->Lock(&data, 0, 0, 0), 0u);
+    std::uint32_t count = 0;
+    std::memcpy(&count, data, 4);
+    hair->m_strandCounts->Unlock();
+    EXPECT_EQ(count, 16u);
+    ASSERT_NE(hair->m_offsetAndLengthScales->Lock(&data, 0, 0, 0), 0u);
+    float offset[4] = {};
+    std::memcpy(offset, data, sizeof offset);
+    hair->m_offsetAndLengthScales->Unlock();
+    EXPECT_NEAR(offset[0], 0.2f * 0.0783f, 1e-4f);
+    EXPECT_EQ(offset[1], 0.0f);
+    EXPECT_NEAR(offset[2], 0.2f * 0.1663f, 1e-4f);
+    EXPECT_NEAR(offset[3], 0.9223f, 1e-3f);
+    hair->Release();
+    ReleaseRefLocked(model);
+}
+
 TEST_F(Hair, ModelsWithoutASimulatableRecordGetNone) {
     CModelData* ground = Load(datagen::StageGroundModel());
     CModelData* character = Character();
     ASSERT_TRUE(ground && character);
-    EXPECT_EQ(CHairObject::Create(ModelTestDevice().gfx, ground, 0, nullptr, &heap_, 0), nullptr);
-    EXPECT_EQ(CHairObject::Create(ModelTestDevice().gfx, character, 1, nullptr, &heap_, 0), nullptr);
-    EXPECT_EQ(CHairObject::Create(nullptr, character, 0, nullptr, &heap_, 0), nullptr);
+    EXPECT_EQ(CHairObject::Create(ModelTestDevice().gfx, ground, 0, nullptr, &heap_, 0, false), nullptr);
+    EXPECT_EQ(CHairObject::Create(ModelTestDevice().gfx, character, 1, nullptr, &heap_, 0, false), nullptr);
+    EXPECT_EQ(CHairObject::Create(nullptr, character, 0, nullptr, &heap_, 0, false), nullptr);
     // A parameter set without the names: the defaults.
     fixtures::G1mModel bent = datagen::CharacterModel();
     bent.geometry[0].paramSets[datagen::kPonytailParameterSet][2].name = "fOther";
     CModelData* other = Load(bent);
     ASSERT_NE(other, nullptr);
-    CHairObject* hair = CHairObject::Create(ModelTestDevice().gfx, other, 0, nullptr, &heap_, 0);
+    CHairObject* hair = CHairObject::Create(ModelTestDevice().gfx, other, 0, nullptr, &heap_, 0, false);
     ASSERT_NE(hair, nullptr);
     EXPECT_FLOAT_EQ(hair->GetParameter(CHairObject::kRootRadius, 5.0f), 5.0f);
     EXPECT_FLOAT_EQ(hair->GetParameter(CHairObject::kTipRadius, 0.01f), 0.5f);
@@ -118,7 +172,7 @@ TEST_F(Hair, ModelsWithoutASimulatableRecordGetNone) {
 TEST_F(Hair, LevelOfDetailAndTheColliderList) {
     CModelData* model = Character();
     ASSERT_NE(model, nullptr);
-    CHairObject* hair = CHairObject::Create(ModelTestDevice().gfx, model, 0, nullptr, &heap_, 0);
+    CHairObject* hair = CHairObject::Create(ModelTestDevice().gfx, model, 0, nullptr, &heap_, 0, false);
     ASSERT_NE(hair, nullptr);
     hair->SetLod(1, 200.0f, 500.0f, 0.05f);
     const struct {
@@ -162,7 +216,7 @@ TEST_F(Hair, AManagerMakesAHairPerRecordAndPassesResetAndLevelOfDetailOn) {
     ASSERT_NE(model, nullptr);
     CModelObject object;
     object.SetResources(model, nullptr, nullptr, nullptr);
-    CHairManager* manager = CHairManager::Create(ModelTestDevice().gfx, &object, &heap_, 0);
+    CHairManager* manager = CHairManager::Create(ModelTestDevice().gfx, &object, &heap_, 0, false);
     ASSERT_NE(manager, nullptr);
     ASSERT_EQ(manager->m_hairCount, 2u);
     EXPECT_EQ(manager->m_hairs[0]->m_record, &model->m_hair->Records<S_MODEL_HAIR>()[0]);
@@ -184,7 +238,7 @@ TEST_F(Hair, AManagerMakesAHairPerRecordAndPassesResetAndLevelOfDetailOn) {
     ASSERT_NE(broken, nullptr);
     CModelObject other;
     other.SetResources(broken, nullptr, nullptr, nullptr);
-    EXPECT_EQ(CHairManager::Create(ModelTestDevice().gfx, &other, &heap_, 0), nullptr);
+    EXPECT_EQ(CHairManager::Create(ModelTestDevice().gfx, &other, &heap_, 0, false), nullptr);
     other.ReleaseResources();
     object.ReleaseResources();
     ReleaseRefLocked(broken);
