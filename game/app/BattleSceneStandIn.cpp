@@ -10,6 +10,7 @@
 #include "game/action/model/RscLoader.h"
 #include "game/data/ModelResourceFixData.h"
 #include "game/data/UnitType.h"
+#include "game/battle/ArmyConditionMgr.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleActionWorld.h"
 #include "game/battle/BattleCollisionWorld.h"
@@ -27,6 +28,7 @@
 #include "game/stage/StageManager.h"
 #include "source/system/FrameStep.h"
 #include "source/system/LogFile.h"
+#include "source/system/RealTimeUpdater.h"
 
 #include <cmath>
 
@@ -49,6 +51,9 @@ CBattleSceneStandIn::SUnitLife g_lastStandInLife;
 constexpr std::uint32_t kStandInSpawnPeriod = 15;
 constexpr std::uint32_t kStandInHitPeriod = 2;
 constexpr std::int32_t kStandInHitDamage = 60;
+// The generated conditions the hits apply: damage and recovery over time.
+constexpr std::int32_t kStandInPoison = 0;
+constexpr std::int32_t kStandInRecovery = 1;
 // The test battle's monster 0 and where its enemies stand.
 constexpr std::uint32_t kStandInEnemyMonster = 0;
 constexpr Vector4 kStandInEnemyGround = {33400.0f, 0.0f, 32000.0f, 1.0f};
@@ -80,6 +85,8 @@ CBattleSceneStandIn::CBattleSceneStandIn()
     CreateBattleCollisionWorld();
     CBattle::Create();
     m_battle = CBattle::GetInstance();
+    // Battle time runs while the battle does: the conditions' clock counts it.
+    if (CRealTimeUpdater* updater = CRealTimeUpdater::GetInstance()) updater->SetBattleTimeRuns(true);
     if (m_battle != nullptr) {
         m_battle->Init();
         m_battle->GetSide(0)->hostileMask = 2;
@@ -104,6 +111,7 @@ CBattleSceneStandIn::~CBattleSceneStandIn() {
     SetActionWorld(nullptr);
     CBattle::Destroy();
     m_battle = nullptr;
+    if (CRealTimeUpdater* updater = CRealTimeUpdater::GetInstance()) updater->SetBattleTimeRuns(false);
     DestroyBattleCollisionWorld();
 }
 
@@ -306,6 +314,15 @@ void CBattleSceneStandIn::StepUnitLife() {
             if (target->GetHp() < 1) {
                 target->OnDefeated(attacker);
                 ++m_life.defeated;
+            } else if (CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance()) {
+                // The hit poisons the target and the attacker regains its breath.
+                ConditionRequest request;
+                request.conditionId = kStandInPoison;
+                request.source = attacker;
+                m_life.conditions += conditions->AddCondition(target, request, nullptr, nullptr) ? 1 : 0;
+                request.conditionId = kStandInRecovery;
+                request.source = nullptr;
+                m_life.conditions += conditions->AddCondition(attacker, request, nullptr, nullptr) ? 1 : 0;
             }
         }
     }
@@ -332,6 +349,11 @@ void CBattleSceneStandIn::RecordSeparation() const {
     }
     LogPrintf(GetLog(), "Battle World : %d units spawned, %d hits, %d defeated, %d removed\n", m_life.spawned,
               m_life.hits, m_life.defeated, g_lastStandInLife.removed);
+    const CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance();
+    for (std::uint32_t slot = 0; conditions != nullptr && slot < CBattle::kArmyCount; ++slot)
+        g_lastStandInLife.underCondition += conditions->GetListHead(slot) != nullptr ? 1 : 0;
+    LogPrintf(GetLog(), "Battle World : %d conditions applied, %d units under a condition (clock %.2f s)\n",
+              m_life.conditions, g_lastStandInLife.underCondition, conditions != nullptr ? conditions->GetClock() : 0.0f);
     // What the actors' ground casts meet: the floor under the field's centre.
     g_lastStandInGround = CastCollisionRayDir(nullptr, nullptr, {32000.0f, 500.0f, 32000.0f, 1.0f},
                                               {0.0f, -1.0f, 0.0f, 0.0f}, 1000.0f, 1u << kStandInGroundGroup, nullptr);

@@ -46,6 +46,9 @@ public:
         std::int32_t hits = 0;
         std::int32_t defeated = 0;
         std::int32_t removed = 0;
+        // Conditions the hits applied, and the units still under one at the end.
+        std::int32_t conditions = 0;
+        std::int32_t underCondition = 0;
     };
 
 private:

@@ -1,3 +1,4 @@
+#include "game/battle/ArmyConditionMgr.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/PlayerManager.h"
@@ -226,9 +227,13 @@ void CBattle::Init() {
     if (CRegularCallManager* calls = CRegularCallManager::GetInstance()) calls->Init();
     CRewardManager::Create();
     if (CRewardManager* rewards = CRewardManager::GetInstance()) rewards->Reset();
+    CArmyConditionMgr::Create();
+    if (CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance()) conditions->Init();
 }
 
 void CBattle::Term() {
+    if (CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance()) conditions->Term();
+    CArmyConditionMgr::Destroy();
     CRewardManager::Destroy();
     CRegularCallManager::Destroy();
     CPlayerManager::Destroy();

@@ -95,6 +95,9 @@ TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle)
     // 900 points in 60-point hits fell the test battle's first enemy (300 or 800 HP).
     EXPECT_GE(life.defeated, 1);
     EXPECT_GT(life.removed, 0);
+    // The hits on standing targets poison them and renew the attacker's recovery.
+    EXPECT_GT(life.conditions, 0);
+    EXPECT_GE(life.underCondition, 1);
     CMain::Instance()->Term();
 }
 
