@@ -10,6 +10,7 @@
 #include "game/action/model/RscLoader.h"
 #include "game/data/ModelResourceFixData.h"
 #include "game/data/UnitType.h"
+#include "game/battle/AreaRouteTable.h"
 #include "game/battle/ArmyConditionMgr.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleActionWorld.h"
@@ -134,6 +135,9 @@ std::int32_t CBattleSceneStandIn::LoadTestBattle() {
         }
     }
     MarkStandInAreas(*m_battle);
+    // The tiers changed every area's level: the tables are worked out again, a share
+    // per step.
+    if (AreaRouteTable* routes = GetAreaRouteTable()) routes->Invalidate();
     // Player 0 fights on side 0 with the first unit.
     if (CPlayerManager* players = CPlayerManager::GetInstance()) {
         players->SetSideIndex(0, 0);
@@ -327,6 +331,11 @@ void CBattleSceneStandIn::StepUnitLife() {
         }
     }
     m_battle->UpdateUnits();
+    // The AI worker's share of the distance tables (no worker runs in the stand-in).
+    if (AreaRouteTable* routes = GetAreaRouteTable()) {
+        routes->StepOnAlgoThread();
+        if (m_life.routesCompleteAt < 0 && routes->IsComplete()) m_life.routesCompleteAt = static_cast<std::int32_t>(m_lifeStep);
+    }
     ++m_lifeStep;
 }
 
@@ -352,6 +361,12 @@ void CBattleSceneStandIn::RecordSeparation() const {
     const CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance();
     for (std::uint32_t slot = 0; conditions != nullptr && slot < CBattle::kArmyCount; ++slot)
         g_lastStandInLife.underCondition += conditions->GetListHead(slot) != nullptr ? 1 : 0;
+    for (std::uint32_t a = 0; a < CBattle::kAreaCount; ++a) {
+        const S_BATTLE_AREA* area = m_battle != nullptr ? m_battle->GetArea(a) : nullptr;
+        g_lastStandInLife.areasReachingFirst += area != nullptr && area->liveCosts[0][1] < 65535 ? 1 : 0;
+    }
+    LogPrintf(GetLog(), "Area Routes : tables complete at step %d, %d areas reach area 1\n", m_life.routesCompleteAt,
+              g_lastStandInLife.areasReachingFirst);
     LogPrintf(GetLog(), "Battle World : %d conditions applied, %d units under a condition (clock %.2f s)\n",
               m_life.conditions, g_lastStandInLife.underCondition, conditions != nullptr ? conditions->GetClock() : 0.0f);
     // What the actors' ground casts meet: the floor under the field's centre.

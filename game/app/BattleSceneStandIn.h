@@ -49,6 +49,10 @@ public:
         // Conditions the hits applied, and the units still under one at the end.
         std::int32_t conditions = 0;
         std::int32_t underCondition = 0;
+        // The step at which the area distance tables were complete again (-1 never),
+        // and how many areas reach area 1 in class 0.
+        std::int32_t routesCompleteAt = -1;
+        std::int32_t areasReachingFirst = 0;
     };
 
 private:

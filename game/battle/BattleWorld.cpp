@@ -1,3 +1,4 @@
+#include "game/battle/AreaRouteTable.h"
 #include "game/battle/ArmyConditionMgr.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
@@ -227,6 +228,9 @@ void CBattle::Init() {
     if (CRegularCallManager* calls = CRegularCallManager::GetInstance()) calls->Init();
     CRewardManager::Create();
     if (CRewardManager* rewards = CRewardManager::GetInstance()) rewards->Reset();
+    // The distance tables belong to this world's areas.
+    DestroyAreaRouteTable();
+    CreateAreaRouteTable(m_areas);
     CArmyConditionMgr::Create();
     if (CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance()) conditions->Init();
 }
@@ -234,6 +238,7 @@ void CBattle::Init() {
 void CBattle::Term() {
     if (CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance()) conditions->Term();
     CArmyConditionMgr::Destroy();
+    DestroyAreaRouteTable();
     CRewardManager::Destroy();
     CRegularCallManager::Destroy();
     CPlayerManager::Destroy();
@@ -254,6 +259,7 @@ bool CBattle::Load() {
     const std::int32_t scenario = env != nullptr ? env->GetScenarioId() : -1;
     const std::int32_t stage = env != nullptr ? env->GetStageId() : -1;
     if (!LoadScenarioData(static_cast<std::uint32_t>(scenario), static_cast<std::uint32_t>(stage))) return false;
+    if (AreaRouteTable* routes = GetAreaRouteTable()) routes->ComputeAll();
     CUnitTypeManager* types = CUnitTypeManager::GetInstance();
     if (types == nullptr) return false;
     types->ResetAll();

@@ -98,6 +98,9 @@ TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle)
     // The hits on standing targets poison them and renew the attacker's recovery.
     EXPECT_GT(life.conditions, 0);
     EXPECT_GE(life.underCondition, 1);
+    // The stand-in's new tiers are routed again within the steps.
+    EXPECT_GE(life.routesCompleteAt, 0);
+    EXPECT_GE(life.areasReachingFirst, 1);
     CMain::Instance()->Term();
 }
 
