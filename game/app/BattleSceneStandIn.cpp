@@ -11,6 +11,7 @@
 #include "game/data/ModelResourceFixData.h"
 #include "game/data/UnitType.h"
 #include "game/battle/AreaRouteTable.h"
+#include "game/battle/ArmyUnitSorter.h"
 #include "game/battle/ArmyConditionMgr.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleActionWorld.h"
@@ -102,10 +103,14 @@ CBattleSceneStandIn::CBattleSceneStandIn()
     SetActionWorld(m_world.get());
     BeginBattleSceneManagers();
     g_lastStandInPlaced = LoadTestBattle();
+    m_sorter = std::make_unique<CArmyUnitSorter>();
+    (void)m_sorter->Start();
     m_player.Begin(static_cast<std::uint32_t>(kStandInUnits[0]));
 }
 
 CBattleSceneStandIn::~CBattleSceneStandIn() {
+    if (m_sorter != nullptr) m_sorter->Stop();
+    m_sorter.reset();
     m_player.End();
     if (m_ownsPersonalData) CAllPersonalData::Destroy();
     EndBattleSceneManagers();
@@ -295,6 +300,12 @@ void CBattleSceneStandIn::ReportReadyUnits() {
 
 void CBattleSceneStandIn::StepUnitLife() {
     if (m_battle == nullptr) return;
+    // The last step's sort: until the crowd hands actors out, nothing is asked of it.
+    if (m_sorter != nullptr) {
+        m_sorter->WaitIdle();
+        IArmyUnitSorterHooks crowd;
+        m_sorter->ApplyResults(crowd);
+    }
     if (m_lifeStep % kStandInSpawnPeriod == 0) {
         SSpawnRequest request;
         request.key = CUnitKey::Make(kStandInEnemyMonster, CUnitKey::kEnemyMonster);
@@ -336,6 +347,7 @@ void CBattleSceneStandIn::StepUnitLife() {
         routes->StepOnAlgoThread();
         if (m_life.routesCompleteAt < 0 && routes->IsComplete()) m_life.routesCompleteAt = static_cast<std::int32_t>(m_lifeStep);
     }
+    if (m_sorter != nullptr) m_sorter->Kick();
     ++m_lifeStep;
 }
 
@@ -364,6 +376,17 @@ void CBattleSceneStandIn::RecordSeparation() const {
     for (std::uint32_t a = 0; a < CBattle::kAreaCount; ++a) {
         const S_BATTLE_AREA* area = m_battle != nullptr ? m_battle->GetArea(a) : nullptr;
         g_lastStandInLife.areasReachingFirst += area != nullptr && area->liveCosts[0][1] < 65535 ? 1 : 0;
+    }
+    if (m_sorter != nullptr) {
+        m_sorter->WaitIdle();
+        const std::int32_t* units = m_sorter->GetUnitResults();
+        for (std::uint32_t k = 0; k < CArmyUnitSorter::kUnits && units[k] != -1; ++k)
+            g_lastStandInLife.fullUnits += (units[k] & CArmyUnitSorter::kFull) != 0 ? 1 : 0;
+        const std::int32_t* actors = m_sorter->GetActorResults();
+        for (std::uint32_t k = 0; k < CArmyUnitSorter::kActors && actors[k] != -1; ++k)
+            g_lastStandInLife.reducedActors += (actors[k] & CArmyUnitSorter::kReduced) != 0 ? 1 : 0;
+        LogPrintf(GetLog(), "Unit Sorter : %d units for full treatment, %d actors reduced\n",
+                  g_lastStandInLife.fullUnits, g_lastStandInLife.reducedActors);
     }
     LogPrintf(GetLog(), "Area Routes : tables complete at step %d, %d areas reach area 1\n", m_life.routesCompleteAt,
               g_lastStandInLife.areasReachingFirst);

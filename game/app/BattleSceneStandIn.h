@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 
+class CArmyUnitSorter;
 class CBattle;
 class CBattleActionWorld;
 class CStageManager;
@@ -53,6 +54,9 @@ public:
         // and how many areas reach area 1 in class 0.
         std::int32_t routesCompleteAt = -1;
         std::int32_t areasReachingFirst = 0;
+        // The last sort: units chosen for full treatment, actors for reduced.
+        std::int32_t fullUnits = 0;
+        std::int32_t reducedActors = 0;
     };
 
 private:
@@ -71,6 +75,8 @@ private:
     CBattle* m_battle = nullptr;
     std::unique_ptr<CBattleActionWorld> m_world;
     std::unique_ptr<CStageManager> m_stage;
+    // Sorted on its worker between one step's end and the next one's start.
+    std::unique_ptr<CArmyUnitSorter> m_sorter;
     // The personal records the units' collision entry lives in, when the scene made them.
     bool m_ownsPersonalData = false;
     // Unit 0 is player 0's, driven by the pad.

@@ -101,6 +101,8 @@ TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle)
     // The stand-in's new tiers are routed again within the steps.
     EXPECT_GE(life.routesCompleteAt, 0);
     EXPECT_GE(life.areasReachingFirst, 1);
+    // The sorter's worker chose the units near the player for full treatment.
+    EXPECT_GE(life.fullUnits, 1);
     CMain::Instance()->Term();
 }
 
