@@ -38,6 +38,7 @@ AreaRouteTable::AreaRouteTable(S_BATTLE_AREA* areas) : m_areas(areas) {
     m_budget = 0;
     m_lastSettled = kNone;
     m_runSteps = 0;
+    m_openCount = 0;
 }
 
 // The area's kind is its state byte (0..5; 6 and more no area), its level the kind
@@ -61,20 +62,31 @@ void AreaRouteTable::StartRun(std::uint32_t passageClass, std::uint32_t target) 
     m_exhausted = 0;
     m_lastSettled = kNone;
     m_runSteps = 0;
-    for (std::uint32_t a = 0; a < kAreas; ++a) m_areas[a].liveCosts[passageClass][target] = kUnreachable;
-    m_areas[target].liveCosts[passageClass][target] = 0;
+    for (std::uint32_t a = 0; a < kAreas; ++a) {
+        m_runDistances[a] = kUnreachable;
+        m_runUsable[a] = IsUsable(a) ? 1 : 0;
+        m_runEnterable[a] = IsEnterable(a) ? 1 : 0;
+    }
+    m_runDistances[target] = 0;
+    m_open[0] = static_cast<std::uint8_t>(target);
+    m_openCount = 1;
+    (void)passageClass;
 }
 
-void AreaRouteTable::RelaxFrom(std::uint32_t passageClass, std::uint32_t target, std::uint32_t from) {
-    if (from >= kAreas || m_exhausted != 0 || !IsUsable(from)) return;
+void AreaRouteTable::FinishRun(std::uint32_t passageClass, std::uint32_t target) {
+    for (std::uint32_t a = 0; a < kAreas; ++a) m_areas[a].liveCosts[passageClass][target] = m_runDistances[a];
+}
+
+void AreaRouteTable::RelaxFrom(std::uint32_t passageClass, std::uint32_t /*target*/, std::uint32_t from) {
+    if (from >= kAreas || m_exhausted != 0 || m_runUsable[from] == 0) return;
     const S_BATTLE_AREA& x = m_areas[from];
-    const std::uint32_t base = x.liveCosts[passageClass][target];
+    const std::uint32_t base = m_runDistances[from];
     for (const S_AREA_LINK& link : x.links) {
         const std::uint32_t n = link.neighbour;
-        if (n >= kAreas || m_settled[passageClass][n] != 0 || !IsEnterable(n)) continue;
+        if (n >= kAreas || m_settled[passageClass][n] != 0 || m_runEnterable[n] == 0) continue;
         const std::uint8_t passage = link.stateB[passageClass];
         if (passage != 2 && passage != 3) continue;
-        S_BATTLE_AREA& neighbour = m_areas[n];
+        const S_BATTLE_AREA& neighbour = m_areas[n];
         const double dx = static_cast<double>(neighbour.centre.x) - x.centre.x;
         const double dz = static_cast<double>(neighbour.centre.z) - x.centre.z;
         const double distance = std::sqrt(dx * dx + dz * dz);
@@ -83,26 +95,28 @@ void AreaRouteTable::RelaxFrom(std::uint32_t passageClass, std::uint32_t target,
         const std::uint64_t steps = static_cast<std::uint64_t>(distance) / 100;
         std::uint64_t cost = steps * kKindWeights[neighbour.state] + base;
         if (cost > kMaxCost) cost = kMaxCost;
-        if (cost < neighbour.liveCosts[passageClass][target])
-            neighbour.liveCosts[passageClass][target] = static_cast<std::uint16_t>(cost);
+        if (cost >= m_runDistances[n]) continue;
+        if (m_runDistances[n] == kUnreachable) m_open[m_openCount++] = static_cast<std::uint8_t>(n);
+        m_runDistances[n] = static_cast<std::uint16_t>(cost);
     }
 }
 
-bool AreaRouteTable::SettleNearest(std::uint32_t passageClass, std::uint32_t target) {
-    std::uint32_t best = kNone;
-    std::uint32_t bestCost = kUnreachable;
-    for (std::uint32_t a = 0; a < kAreas; ++a) {
-        if (m_settled[passageClass][a] != 0 || !IsUsable(a)) continue;
-        const std::uint32_t cost = m_areas[a].liveCosts[passageClass][target];
-        if (cost < bestCost) {
-            best = a;
-            bestCost = cost;
-        }
+bool AreaRouteTable::SettleNearest(std::uint32_t passageClass, std::uint32_t /*target*/) {
+    // The smallest distance, the lowest index among equals: the same area a scan of
+    // every area in index order would settle.
+    std::uint32_t bestAt = kAreas;
+    for (std::uint32_t k = 0; k < m_openCount; ++k) {
+        const std::uint32_t a = m_open[k];
+        if (bestAt == kAreas || m_runDistances[a] < m_runDistances[m_open[bestAt]] ||
+            (m_runDistances[a] == m_runDistances[m_open[bestAt]] && a < m_open[bestAt]))
+            bestAt = k;
     }
-    if (best == kNone) {
+    if (bestAt == kAreas) {
         m_exhausted = 1;
         return false;
     }
+    const std::uint32_t best = m_open[bestAt];
+    m_open[bestAt] = m_open[--m_openCount];
     m_settled[passageClass][best] = 1;
     m_lastSettled = static_cast<std::uint8_t>(best);
     return true;
@@ -122,6 +136,7 @@ void AreaRouteTable::ComputeTargetNow(std::uint32_t passageClass, std::uint32_t 
     m_runCursor = kNone;
     while (Step(passageClass, target)) {
     }
+    FinishRun(passageClass, target);
     m_done[passageClass][target] = 1;
 }
 
@@ -146,6 +161,7 @@ std::int32_t AreaRouteTable::ComputeTargetBudgeted(std::uint32_t passageClass, s
         }
     }
     if (m_runCursor < kNone) return 2;
+    FinishRun(passageClass, target);
     m_done[passageClass][target] = 1;
     ++m_budget;
     return m_budget >= kBlocksPerFrame ? 1 : 0;

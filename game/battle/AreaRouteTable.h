@@ -82,6 +82,15 @@ private:
     // relaxing from every settled area, since a settled area's distance is final.
     std::uint8_t m_lastSettled;
     std::uint8_t m_runSteps;
+    // The run's distances and the areas' tests, taken at its start: the area records
+    // are large, and a settle step would otherwise touch two lines of each.
+    void FinishRun(std::uint32_t passageClass, std::uint32_t target);
+    std::uint16_t m_runDistances[kAreas];
+    std::uint8_t m_runUsable[kAreas];
+    std::uint8_t m_runEnterable[kAreas];
+    // The reached, unsettled areas: the nearest is found among them alone.
+    std::uint8_t m_open[kAreas];
+    std::uint32_t m_openCount;
 };
 
 // The battle world's table, from the system heap; null before CBattle::Init.

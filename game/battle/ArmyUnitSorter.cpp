@@ -118,7 +118,7 @@ void CArmyUnitSorter::Sort() {
     // Units.
     for (std::uint32_t i = 0; i < kUnits; ++i) {
         const SUnitEntry& e = m_units[i];
-        for (std::uint32_t p = 0; p < 2; ++p) {
+        for (std::uint32_t p = 0; p < players; ++p) {
             std::uint32_t bucket = kNoPart;
             // A non-finite place takes no part, even for a unit a player controls.
             const bool finite = std::isfinite(e.position.x) && std::isfinite(e.position.z);
@@ -165,7 +165,7 @@ void CArmyUnitSorter::Sort() {
     // Actors.
     for (std::uint32_t i = 0; i < kActors; ++i) {
         const SActorEntry& e = m_actors[i];
-        for (std::uint32_t p = 0; p < 2; ++p)
+        for (std::uint32_t p = 0; p < players; ++p)
             m_buckets[p][i] = static_cast<std::uint8_t>((e.flags & kValid) != 0 ? DistanceBucket(e.position, m_players[p]) : kNoPart);
     }
     const std::uint32_t actorsTaking = OrderByBucket(m_buckets[0], kActors, m_orders[0]);
