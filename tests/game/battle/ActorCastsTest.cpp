@@ -7,7 +7,7 @@
 #include "game/action/core/ActorCasts.h"
 #include "game/action/core/ActorLookup.h"
 #include "game/data/ConditionFixData.h"
-#include "tests/game/battle/ConditionTables.h"
+#include "tools/fixtures/ConditionTables.h"
 #include "tests/game/battle/BattleCollisionScope.h"
 #include "tests/game/battle/BattleWorldFixture.h"
 #include "tools/fixtures/StoredRecords.h"

@@ -4,7 +4,7 @@
 #include "game/main/Main.h"
 #include "source/system/RealTimeUpdater.h"
 #include "source/system/Random.h"
-#include "tests/game/battle/ConditionTables.h"
+#include "tools/fixtures/ConditionTables.h"
 #include "tests/game/battle/UnitLifeFixture.h"
 
 #include <thread>

@@ -6,7 +6,7 @@
 #include "game/action/core/UnitQueries.h"
 #include "game/data/CharacterFixData.h"
 #include "game/data/ConditionFixData.h"
-#include "tests/game/battle/ConditionTables.h"
+#include "tools/fixtures/ConditionTables.h"
 #include "game/data/UnitType.h"
 #include "game/main/ExhibitionManager.h"
 #include "tests/game/battle/BattleWorldFixture.h"

@@ -18,7 +18,7 @@
 #include "game/data/UnitType.h"
 #include "source/system/Random.h"
 #include "tests/game/battle/BattleWorldFixture.h"
-#include "tests/game/battle/ConditionTables.h"
+#include "tools/fixtures/ConditionTables.h"
 #include "tools/fixtures/StoredRecords.h"
 
 #include <gtest/gtest.h>
