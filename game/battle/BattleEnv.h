@@ -103,6 +103,9 @@ public:
     std::uint64_t GetFlags() const { return m_flags; }
     void SetFlags(std::uint64_t flags) { m_flags = flags; }
     bool IsBattleFlagSet(std::uint32_t bit) const { return bit < 64 && ((m_flags >> bit) & 1u) != 0; }
+    // While set, 158 free actor indices are held back from ordinary units.
+    bool IsActorReserveSet() const { return m_actorReserve != 0; }
+    void SetActorReserve(bool set) { m_actorReserve = set ? 1 : 0; }
     void RequestSetFlags(std::uint64_t mask) { m_setMask |= mask; }
     void RequestClearFlags(std::uint64_t mask) { m_clearMask |= mask; }
     // A bit both set and cleared ends clear.
@@ -161,6 +164,7 @@ private:
     std::int32_t m_countdown = -1;
     std::int32_t m_count = 0;
     std::int32_t m_reservedId = -1;
+    std::uint8_t m_actorReserve = 0;
     std::int32_t m_result = -1;
     SBattleMovieRequest m_requests[kMaxRequests];
     std::uint32_t m_requestCount = 0;

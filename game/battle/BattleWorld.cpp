@@ -1,5 +1,6 @@
 #include "game/battle/AreaRouteTable.h"
 #include "game/battle/ArmyConditionMgr.h"
+#include "game/battle/ChangeUnitCtrl.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/PlayerManager.h"
@@ -228,6 +229,8 @@ void CBattle::Init() {
     if (CRegularCallManager* calls = CRegularCallManager::GetInstance()) calls->Init();
     CRewardManager::Create();
     if (CRewardManager* rewards = CRewardManager::GetInstance()) rewards->Reset();
+    CChangeUnitCtrl::Create();
+    if (CChangeUnitCtrl* actors = CChangeUnitCtrl::GetInstance()) actors->Init();
     // The distance tables belong to this world's areas.
     DestroyAreaRouteTable();
     CreateAreaRouteTable(m_areas);
@@ -239,6 +242,7 @@ void CBattle::Term() {
     if (CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance()) conditions->Term();
     CArmyConditionMgr::Destroy();
     DestroyAreaRouteTable();
+    CChangeUnitCtrl::Destroy();
     CRewardManager::Destroy();
     CRegularCallManager::Destroy();
     CPlayerManager::Destroy();

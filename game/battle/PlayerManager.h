@@ -38,6 +38,10 @@ public:
         return -1;
     }
     std::uint32_t GetPlayerUnitId(std::uint32_t player) const { return player < m_count ? m_unitSlots[player] : 316; }
+    // The actor index the player's record keeps for its unit (316 none).
+    void SetPlayerUnitId(std::uint32_t player, std::uint32_t actorIndex) {
+        if (player < m_count) m_unitSlots[player] = actorIndex;
+    }
     // The two army fields of a player's record (536 none).
     void SetPlayerArmies(std::uint32_t player, std::uint32_t first, std::uint32_t second) {
         if (player >= kPlayers) return;
