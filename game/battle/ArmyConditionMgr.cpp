@@ -456,30 +456,28 @@ bool CArmyConditionMgr::HasCondition(const CArmy* unit, std::int32_t type) const
     return FindConditionData(unit, type) != nullptr;
 }
 
-float CArmyConditionMgr::GetLongestRemainingOfType(const CArmy* unit, std::int32_t type) const {
+template <class Fn>
+float CArmyConditionMgr::LargestOfType(const CArmy* unit, std::int32_t type, Fn fn) const {
     Guard guard(m_lock);
     const std::int32_t slot = UnitSlotOf(unit);
     float best = 0.0f;
     for (const CConditionNode* node = slot >= 0 ? m_heads[slot] : nullptr; node != nullptr; node = node->next) {
         const CConditionData* record = node->GetRecord();
         if (node->IsDormant() || record == nullptr || record->typeId != type) continue;
-        const float remaining = node->GetRemaining(GetClock());
-        if (remaining > best) best = remaining;
+        const float value = fn(*node);
+        if (value > best) best = value;
     }
     return best;
 }
 
+float CArmyConditionMgr::GetLongestRemainingOfType(const CArmy* unit, std::int32_t type) const {
+    const float clock = GetClock();
+    return LargestOfType(unit, type, [clock](const CConditionNode& node) { return node.GetRemaining(clock); });
+}
+
 float CArmyConditionMgr::GetLongestElapsedOfType(const CArmy* unit, std::int32_t type) const {
-    Guard guard(m_lock);
-    const std::int32_t slot = UnitSlotOf(unit);
-    float best = 0.0f;
-    for (const CConditionNode* node = slot >= 0 ? m_heads[slot] : nullptr; node != nullptr; node = node->next) {
-        const CConditionData* record = node->GetRecord();
-        if (node->IsDormant() || record == nullptr || record->typeId != type) continue;
-        const float elapsed = node->GetElapsed(GetClock());
-        if (elapsed > best) best = elapsed;
-    }
-    return best;
+    const float clock = GetClock();
+    return LargestOfType(unit, type, [clock](const CConditionNode& node) { return node.GetElapsed(clock); });
 }
 
 std::int32_t CArmyConditionMgr::GetMaxConditionValue(const CArmy* unit, std::int32_t type) const {

@@ -172,6 +172,9 @@ private:
     void RunSourceTransfer(CConditionNode* node, CArmy* owner, const CConditionData* record);
     void AddStatModifiers(CArmy* owner, const CConditionData* record) const;
     CArmy* SlotArmy(std::int32_t slot) const;
+    // The largest value fn gives among the unit's active nodes of the type; 0 when none.
+    template <class Fn>
+    float LargestOfType(const CArmy* unit, std::int32_t type, Fn fn) const;
 
     static inline CArmyConditionMgr* s_instance = nullptr;
     static inline CArmyConditionMgr* s_owned = nullptr;
