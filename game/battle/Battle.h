@@ -264,6 +264,9 @@ public:
     void ClearConditionTotals() {
         for (std::int16_t& total : m_conditionTotals) total = 0;
     }
+    // The percent of its HP a cut condition takes.
+    std::int32_t GetHpCutRate() const { return m_hpCutRate; }
+    void SetHpCutRate(std::int32_t percent) { m_hpCutRate = percent; }
     // The unit type's five base stats (0..4) that the totals modify; 0 without a type.
     std::int32_t GetBaseStat(std::uint32_t index) const;
     std::int16_t GetPerFrameWord() const { return m_perFrameWord; }
@@ -419,6 +422,7 @@ private:
     std::int32_t m_damageRatePercent = 0;
     std::int16_t m_perFrameWord = 0;
     std::int16_t m_conditionTotals[kConditionTotals] = {};
+    std::int32_t m_hpCutRate = 0;
     std::int16_t m_exposure = 0;
     std::int32_t m_deathDelay = 0;
     std::uint16_t m_idle[2] = {};

@@ -9,6 +9,8 @@
 #include "game/battle/BattleEnv.h"
 #include "game/battle/BattleServices.h"
 #include "game/battle/DamageCalc.h"
+#include "game/battle/PlayerManager.h"
+#include "game/data/UnitType.h"
 #include "game/data/BonusValues.h"
 #include "game/data/ConditionFixData.h"
 #include "game/data/GameParameterBlocks.h"
@@ -236,10 +238,40 @@ bool CArmyConditionMgr::ApplyImmediateEffect(CArmy* unit, std::int32_t id, CArmy
             target->SetFlags(1ull << 49);
         }
         break;
+    case 25: {
+        const CUnitTypeManager* types = CUnitTypeManager::GetInstance();
+        const std::int32_t player = types != nullptr ? types->GetControllingPlayerIndex(target->GetKey()) : -1;
+        CPlayerManager* players = CPlayerManager::GetInstance();
+        if (player >= 0 && players != nullptr) players->RaiseConditionCounter(static_cast<std::uint32_t>(player));
+        break;
+    }
+    case 27: {
+        CPlayerManager* players = CPlayerManager::GetInstance();
+        const CBattleEnv* env = CBattleEnv::GetInstance();
+        const bool forbidden = env != nullptr && env->IsConditionGrowthForbidden();
+        if (players != nullptr && !forbidden && source != nullptr && source->IsMonster() &&
+            target->GetSide() == players->GetSideIndex(0))
+            players->GrowConditionValue(0, ValueOf(record, kA));
+        break;
+    }
+    case 28: {
+        if (data != nullptr && result != nullptr) *result = SConditionResult{};
+        const std::int32_t hp = target->GetHp();
+        if (hp <= 0) break;
+        std::int32_t cut = ClampToI32(static_cast<std::int64_t>(hp) * target->GetHpCutRate() / 100);
+        if (IsDamageImmune(source, target, false)) break;
+        if (IsTargetUnkillable(source, target, false, cut)) {
+            if (cut >= hp) cut = hp - 1;
+        } else if (source != nullptr && source->GetBonusValues() != nullptr && RandomChance(BonusOf(source, 95)) &&
+                   RandomChance(100 - target->GetResistance(9))) {
+            cut = target->GetMaxHp();
+        }
+        const std::int32_t after = target->SetHp(ClampToI32(static_cast<std::int64_t>(hp) - cut));
+        if (after < hp) target->OnDamagedBy(source);
+        break;
+    }
     default:
-        // Kinds 25 (a player's counter), 27 (a player's value) and 28 (the HP cut) wait
-        // for the player records and the unit's cut rate; the rest act through the
-        // code that asks for the unit's conditions.
+        // The rest act through the code that asks for the unit's conditions.
         break;
     }
     return instant;

@@ -1,6 +1,7 @@
 // The units' conditions: stacking by id and type, the pools, the clock's timeline of
 // expiry, ticks and dormant wake-ups, the thread guard, and what each effect kind does.
 #include "game/battle/ArmyConditionMgr.h"
+#include "game/battle/PlayerManager.h"
 #include "game/main/Main.h"
 #include "source/system/RealTimeUpdater.h"
 #include "source/system/Random.h"
@@ -388,6 +389,44 @@ TEST_F(ArmyConditionsTest, StatModifierKindsAddToTheTotalsEachFrame) {
     ASSERT_TRUE(Add(unit, 114));
     Advance(unit, 0.0f);
     EXPECT_EQ(unit.GetConditionTotal(0), 32767); // saturates at 16 bits
+}
+
+TEST_F(ArmyConditionsTest, PlayerRecordAndHpCutKinds) {
+    CConditionData counter = Condition(130, 0, 25);
+    CConditionData growth = Condition(131, 0, 27);
+    growth.params[0] = 10;
+    CConditionData cut = Condition(132, 0, 28);
+    ASSERT_TRUE(conditiontables::Load({counter, growth, cut}, {Type(0)}));
+    CArmy& member = Unit(0, CUnitKey::Make(3, CUnitKey::kFamilyMember, 0), 100, 0);
+    CArmy& enemy = Unit(100, kEnemy);
+    CPlayerManager& players = *CPlayerManager::GetInstance();
+    players.SetSideIndex(0, 0);
+    // The counter of the player controlling the member's party slot, 9 at most.
+    for (std::int32_t i = 0; i < 12; ++i) (void)Add(member, 130);
+    EXPECT_EQ(players.GetConditionCounter(0), 9u);
+    (void)Add(enemy, 130); // no player controls an enemy: nothing
+    EXPECT_EQ(players.GetConditionCounter(1), 0u);
+    // Player 0's value grows by 10 percent for a monster's condition on the player's side.
+    players.SetConditionValue(0, 1000);
+    (void)Add(member, 131, &enemy);
+    EXPECT_EQ(players.GetConditionValue(0), 1100);
+    (void)Add(member, 131, nullptr);
+    (void)Add(enemy, 131, &enemy); // not the player's side
+    m_env.SetConditionGrowthForbidden(true);
+    (void)Add(member, 131, &enemy);
+    m_env.SetConditionGrowthForbidden(false);
+    EXPECT_EQ(players.GetConditionValue(0), 1100);
+    players.SetConditionValue(0, 999000);
+    (void)Add(member, 131, &enemy);
+    EXPECT_EQ(players.GetConditionValue(0), 999999);
+    // The cut takes the unit's rate of its HP; a rate past 100 empties it, never wraps.
+    enemy.SetHp(80);
+    enemy.SetHpCutRate(50);
+    (void)Add(enemy, 132, &member);
+    EXPECT_EQ(enemy.GetHp(), 40);
+    enemy.SetHpCutRate(2000000000);
+    (void)Add(enemy, 132, &member);
+    EXPECT_EQ(enemy.GetHp(), 0);
 }
 
 TEST_F(ArmyConditionsTest, CleansingKindsAndTheSourcesDefeat) {
