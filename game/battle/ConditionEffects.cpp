@@ -17,6 +17,8 @@
 #include "game/data/PersonalData.h"
 #include "source/system/Random.h"
 
+#include <cmath>
+
 namespace {
 
 std::int32_t ClampToI32(std::int64_t value) {
@@ -52,7 +54,8 @@ std::int32_t RandomiseAmount(const CConditionData* record, std::int32_t amount) 
 }
 
 std::int32_t ScaleByRequest(std::int32_t amount, float factor, std::int32_t baseAmount) {
-    const double scaled = static_cast<double>(amount) * static_cast<double>(factor);
+    double scaled = static_cast<double>(amount) * static_cast<double>(factor);
+    if (std::isnan(scaled)) scaled = 0.0; // a factor that is no number scales to nothing
     const double clamped = scaled > 2147483647.0 ? 2147483647.0 : (scaled < -2147483648.0 ? -2147483648.0 : scaled);
     return ClampToI32(static_cast<std::int64_t>(clamped) + baseAmount);
 }

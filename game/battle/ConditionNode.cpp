@@ -6,6 +6,8 @@
 #include "game/data/ConditionFixData.h"
 #include "game/data/PersonalData.h"
 
+#include <cmath>
+
 namespace {
 
 const CArmy* NodeArmy(std::int32_t slot) {
@@ -70,7 +72,9 @@ float CConditionNode::GetRemaining(float clock) const {
         if (weakening != nullptr) b -= b * static_cast<std::int32_t>(weakening->params[0]) / 100;
         resist += b;
     }
-    std::int32_t lengthen = static_cast<std::int32_t>(factor * 100.0f - 100.0f);
+    // The request's factor as a whole percent, kept within what the sums can hold.
+    const double percent = static_cast<double>(factor) * 100.0 - 100.0;
+    std::int32_t lengthen = std::isnan(percent) ? 0 : static_cast<std::int32_t>(percent > 1.0e6 ? 1.0e6 : (percent < -1.0e6 ? -1.0e6 : percent));
     if (bonuses != nullptr && (record->byte29 & (1u << 2)) != 0) lengthen += bonuses->GetInt(80);
     const CArmy* from = NodeArmy(source);
     if (from != nullptr && from->IsAllyMonster()) lengthen += SumPartyBonus(89);

@@ -329,6 +329,7 @@ TEST_F(ArmyConditionsTest, EffectKinds) {
         {"damage on MP", 3, 20, 0, 0, 1, false, true, 1.0f, 80, 30, 50},
         {"damage without hit data does nothing", 3, 30, 0, 0, 0, false, false, 1.0f, 80, 50, 50},
         {"an overflowing product clamps, never wraps", 3, 30000, 0, 0, 0, false, true, 100000.0f, 0, 50, 50},
+        {"a factor that is no number scales to nothing", 3, 30, 0, 0, 0, false, true, std::nanf(""), 80, 50, 50},
         {"fixed recovery", 7, 15, 0, 0, 0, false, false, 1.0f, 95, 50, 50},
         {"percent recovery of max HP", 6, 10, 0, 0, 0, false, false, 1.0f, 90, 50, 50},
         {"recovery by the source's stat", 5, 10, 100, 200, 0, true, false, 1.0f, 95, 50, 50},
