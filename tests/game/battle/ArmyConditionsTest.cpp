@@ -133,6 +133,11 @@ TEST_F(ArmyConditionsTest, PoolOperationsGrowSaturateAndGiveBackMagicPoints) {
     EXPECT_EQ(node->poolAmount, 32267);
     EXPECT_EQ(unit.GetMp(), 600);
     EXPECT_EQ(CountNodes(unit), 1u);
+    // A second start releases what the first left in use.
+    m_conditions->Init();
+    EXPECT_EQ(CountNodes(unit), 0u);
+    EXPECT_EQ(m_conditions->CountFreeNodes(3), 600);
+    EXPECT_EQ(m_conditions->GetListHead(100), nullptr);
 }
 
 TEST_F(ArmyConditionsTest, EachPoolHasItsOwnRoom) {

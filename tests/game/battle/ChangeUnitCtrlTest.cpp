@@ -48,6 +48,12 @@ TEST_F(ChangeUnitCtrlTest, TheReserveHoldsBack158IndicesButNotTheFixedSlots) {
     EXPECT_EQ(Ctrl().AttachActorToUnitSlot(100, {1000.0f, 0.0f, 1000.0f, 1.0f}, 0.0f, &failed), 316u);
     EXPECT_EQ(Ctrl().GetFreeCount(), 157u);
     EXPECT_EQ(Ctrl().AttachActorToUnitSlot(536, {}, 0.0f, &failed), 316u);
+    // A player whose record names no unit gets nothing, and no index leaves the ring.
+    CPlayerManager::GetInstance()->SetPlayer(0, 0, 316);
+    CPlayerManager::GetInstance()->SetPlayerArmies(0, 536, 536);
+    Ctrl().AttachActorForPlayer(0);
+    EXPECT_EQ(Ctrl().GetFreeCount(), 157u);
+    EXPECT_EQ(CPlayerManager::GetInstance()->GetPlayerUnitId(0), 316u);
 }
 
 // Ground the stage marks unusable (30000) west of x 1000.
