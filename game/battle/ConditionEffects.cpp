@@ -302,12 +302,14 @@ bool CArmyConditionMgr::RunPeriodicEffect(CConditionNode* node, CArmy* owner, co
     return true;
 }
 
-void CArmyConditionMgr::RunSourceTransfer(CConditionNode* node, CArmy* owner, const CConditionData* /*record*/) {
+void CArmyConditionMgr::RunSourceTransfer(CConditionNode* node, CArmy* owner, const CConditionData* record) {
     const CArmy* source = SlotArmy(node->source);
     if (source == nullptr) return; // waits for its expiry
-    // The drop itself waits for the reward path that takes a percent for a source;
-    // the link ends either way, once.
-    (void)owner;
+    const CPlayerManager* players = CPlayerManager::GetInstance();
+    const std::int32_t playerSide = players != nullptr ? players->GetSideIndex(0) : 0;
+    const bool gives = source->GetSide() < 2 && source->GetSide() == playerSide && owner->IsMonster();
+    // Once, then the link ends: the owner drops that percent of its reward for the source.
+    if (gives) owner->AwardGold(source->GetSlot(), AllyMonsterBoost(ValueOf(record, kA), source));
     Unlink(node);
     ReleaseNode(node);
 }

@@ -435,6 +435,27 @@ TEST_F(ArmyConditionsTest, PlayerRecordAndHpCutKinds) {
     EXPECT_EQ(enemy.GetHp(), 0);
 }
 
+TEST_F(ArmyConditionsTest, AOneShotLinkWaitsForItsSourceAndEndsOnce) {
+    CConditionData link = Condition(140, 40, 26);
+    link.word2 = 60;
+    link.params[0] = 50;
+    ASSERT_TRUE(conditiontables::Load({link}, {Type(40)}));
+    CPlayerManager::GetInstance()->SetSideIndex(0, 0);
+    CArmy& monster = Unit(100, kEnemy);
+    CArmy& member = Unit(0, CUnitKey::Make(3, CUnitKey::kFamilyMember, 0), 100, 0);
+    ASSERT_TRUE(Add(monster, 140)); // no source: it stays until its second is over
+    Advance(monster, 0.5f);
+    EXPECT_TRUE(m_conditions->HasConditionId(&monster, 140));
+    Advance(monster, 0.5f);
+    EXPECT_FALSE(m_conditions->HasConditionId(&monster, 140));
+    ASSERT_TRUE(Add(monster, 140, &member)); // from the player's side: one drop, then gone
+    Advance(monster, 0.0f);
+    EXPECT_FALSE(m_conditions->HasConditionId(&monster, 140));
+    ASSERT_TRUE(Add(member, 140, &monster)); // the owner is no monster: ends at once
+    Advance(member, 0.0f);
+    EXPECT_EQ(CountNodes(member), 0u);
+}
+
 TEST_F(ArmyConditionsTest, CleansingKindsAndTheSourcesDefeat) {
     CConditionData byType = Condition(120, 0, 18);
     byType.params[0] = 30;
