@@ -11,6 +11,9 @@
 #include "game/app/StandInHair.h"
 #include "game/data/ModelResourceFixData.h"
 #include "game/data/UnitType.h"
+#include "game/battle/AreaRouteTable.h"
+#include "game/battle/ArmyUnitSorter.h"
+#include "game/battle/ArmyConditionMgr.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleActionWorld.h"
 #include "game/battle/BattleCollisionWorld.h"
@@ -30,6 +33,7 @@
 #include "game/stage/StageManager.h"
 #include "source/system/FrameStep.h"
 #include "source/system/LogFile.h"
+#include "source/system/RealTimeUpdater.h"
 
 #include <cmath>
 
@@ -52,6 +56,9 @@ CBattleSceneStandIn::SUnitLife g_lastStandInLife;
 constexpr std::uint32_t kStandInSpawnPeriod = 15;
 constexpr std::uint32_t kStandInHitPeriod = 2;
 constexpr std::int32_t kStandInHitDamage = 60;
+// The generated conditions the hits apply: damage and recovery over time.
+constexpr std::int32_t kStandInPoison = 0;
+constexpr std::int32_t kStandInRecovery = 1;
 // The test battle's monster 0 and where its enemies stand.
 constexpr std::uint32_t kStandInEnemyMonster = 0;
 constexpr Vector4 kStandInEnemyGround = {33400.0f, 0.0f, 32000.0f, 1.0f};
@@ -87,6 +94,8 @@ CBattleSceneStandIn::CBattleSceneStandIn()
     CreateBattleCollisionWorld();
     CBattle::Create();
     m_battle = CBattle::GetInstance();
+    // Battle time runs while the battle does: the conditions' clock counts it.
+    if (CRealTimeUpdater* updater = CRealTimeUpdater::GetInstance()) updater->SetBattleTimeRuns(true);
     if (m_battle != nullptr) {
         m_battle->Init();
         m_battle->GetSide(0)->hostileMask = 2;
@@ -102,16 +111,21 @@ CBattleSceneStandIn::CBattleSceneStandIn()
     SetActionWorld(m_world.get());
     BeginBattleSceneManagers();
     g_lastStandInPlaced = LoadTestBattle();
+    m_sorter = std::make_unique<CArmyUnitSorter>();
+    (void)m_sorter->Start();
     m_player.Begin(static_cast<std::uint32_t>(kStandInUnits[0]));
 }
 
 CBattleSceneStandIn::~CBattleSceneStandIn() {
+    if (m_sorter != nullptr) m_sorter->Stop();
+    m_sorter.reset();
     m_player.End();
     if (m_ownsPersonalData) CAllPersonalData::Destroy();
     EndBattleSceneManagers();
     SetActionWorld(nullptr);
     CBattle::Destroy();
     m_battle = nullptr;
+    if (CRealTimeUpdater* updater = CRealTimeUpdater::GetInstance()) updater->SetBattleTimeRuns(false);
     DestroyBattleCollisionWorld();
 }
 
@@ -134,6 +148,9 @@ std::int32_t CBattleSceneStandIn::LoadTestBattle() {
         }
     }
     MarkStandInAreas(*m_battle);
+    // The tiers changed every area's level: the tables are worked out again, a share
+    // per step.
+    if (AreaRouteTable* routes = GetAreaRouteTable()) routes->Invalidate();
     // Player 0 fights on side 0 with the first unit.
     if (CPlayerManager* players = CPlayerManager::GetInstance()) {
         players->SetSideIndex(0, 0);
@@ -298,6 +315,12 @@ void CBattleSceneStandIn::StepUnitLife() {
         m_crowd = SpawnMob(kStandInCrowdCentre, 3.1415927f, kStandInEnemyMonster, kStandInCrowdMembers);
         m_life.crowds += m_crowd >= 0 ? 1 : 0;
     }
+    // The last step's sort: until the crowd hands actors out, nothing is asked of it.
+    if (m_sorter != nullptr) {
+        m_sorter->WaitIdle();
+        IArmyUnitSorterHooks crowd;
+        m_sorter->ApplyResults(crowd);
+    }
     if (m_lifeStep % kStandInSpawnPeriod == 0) {
         SSpawnRequest request;
         request.key = CUnitKey::Make(kStandInEnemyMonster, CUnitKey::kEnemyMonster);
@@ -321,6 +344,15 @@ void CBattleSceneStandIn::StepUnitLife() {
             if (target->GetHp() < 1) {
                 target->OnDefeated(attacker);
                 ++m_life.defeated;
+            } else if (CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance()) {
+                // The hit poisons the target and the attacker regains its breath.
+                ConditionRequest request;
+                request.conditionId = kStandInPoison;
+                request.source = attacker;
+                m_life.conditions += conditions->AddCondition(target, request, nullptr, nullptr) ? 1 : 0;
+                request.conditionId = kStandInRecovery;
+                request.source = nullptr;
+                m_life.conditions += conditions->AddCondition(attacker, request, nullptr, nullptr) ? 1 : 0;
             }
         }
     }
@@ -331,6 +363,12 @@ void CBattleSceneStandIn::StepUnitLife() {
     }
     m_life.pointLevel = point->level;
     m_life.pointEffectShown = point->effects[0] != nullptr || point->effects[1] != nullptr;
+    // The AI worker's share of the distance tables (no worker runs in the stand-in).
+    if (AreaRouteTable* routes = GetAreaRouteTable()) {
+        routes->StepOnAlgoThread();
+        if (m_life.routesCompleteAt < 0 && routes->IsComplete()) m_life.routesCompleteAt = static_cast<std::int32_t>(m_lifeStep);
+    }
+    if (m_sorter != nullptr) m_sorter->Kick();
     ++m_lifeStep;
 }
 
@@ -355,6 +393,28 @@ void CBattleSceneStandIn::RecordSeparation() const {
               m_life.hits, m_life.defeated, g_lastStandInLife.removed);
     LogPrintf(GetLog(), "Battle World : spawn point 0 at level %d, effect %s; %d crowds, %d broken up\n",
               m_life.pointLevel, m_life.pointEffectShown ? "shown" : "not shown", m_life.crowds, m_life.crowdsBrokenUp);
+    const CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance();
+    for (std::uint32_t slot = 0; conditions != nullptr && slot < CBattle::kArmyCount; ++slot)
+        g_lastStandInLife.underCondition += conditions->GetListHead(slot) != nullptr ? 1 : 0;
+    for (std::uint32_t a = 0; a < CBattle::kAreaCount; ++a) {
+        const S_BATTLE_AREA* area = m_battle != nullptr ? m_battle->GetArea(a) : nullptr;
+        g_lastStandInLife.areasReachingFirst += area != nullptr && area->liveCosts[0][1] < 65535 ? 1 : 0;
+    }
+    if (m_sorter != nullptr) {
+        m_sorter->WaitIdle();
+        const std::int32_t* units = m_sorter->GetUnitResults();
+        for (std::uint32_t k = 0; k < CArmyUnitSorter::kUnits && units[k] != -1; ++k)
+            g_lastStandInLife.fullUnits += (units[k] & CArmyUnitSorter::kFull) != 0 ? 1 : 0;
+        const std::int32_t* actors = m_sorter->GetActorResults();
+        for (std::uint32_t k = 0; k < CArmyUnitSorter::kActors && actors[k] != -1; ++k)
+            g_lastStandInLife.reducedActors += (actors[k] & CArmyUnitSorter::kReduced) != 0 ? 1 : 0;
+        LogPrintf(GetLog(), "Unit Sorter : %d units for full treatment, %d actors reduced\n",
+                  g_lastStandInLife.fullUnits, g_lastStandInLife.reducedActors);
+    }
+    LogPrintf(GetLog(), "Area Routes : tables complete at step %d, %d areas reach area 1\n", m_life.routesCompleteAt,
+              g_lastStandInLife.areasReachingFirst);
+    LogPrintf(GetLog(), "Battle World : %d conditions applied, %d units under a condition (clock %.2f s)\n",
+              m_life.conditions, g_lastStandInLife.underCondition, conditions != nullptr ? conditions->GetClock() : 0.0f);
     // What the actors' ground casts meet: the floor under the field's centre.
     g_lastStandInGround = CastCollisionRayDir(nullptr, nullptr, {32000.0f, 500.0f, 32000.0f, 1.0f},
                                               {0.0f, -1.0f, 0.0f, 0.0f}, 1000.0f, 1u << kStandInGroundGroup, nullptr);

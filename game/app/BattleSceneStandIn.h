@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 
+class CArmyUnitSorter;
 class CBattle;
 class CBattleActionWorld;
 class CStageManager;
@@ -57,6 +58,16 @@ public:
         // whether its looping effect shows.
         std::int32_t pointLevel = -1;
         bool pointEffectShown = false;
+        // Conditions the hits applied, and the units still under one at the end.
+        std::int32_t conditions = 0;
+        std::int32_t underCondition = 0;
+        // The step at which the area distance tables were complete again (-1 never),
+        // and how many areas reach area 1 in class 0.
+        std::int32_t routesCompleteAt = -1;
+        std::int32_t areasReachingFirst = 0;
+        // The last sort: units chosen for full treatment, actors for reduced.
+        std::int32_t fullUnits = 0;
+        std::int32_t reducedActors = 0;
     };
 
 private:
@@ -79,6 +90,8 @@ private:
     std::unique_ptr<CStageManager> m_stage;
     // The generated character's hair, stepped with the battle (StandInHair.h).
     std::unique_ptr<CStandInHair> m_hair;
+    // Sorted on its worker between one step's end and the next one's start.
+    std::unique_ptr<CArmyUnitSorter> m_sorter;
     // The personal records the units' collision entry lives in, when the scene made them.
     bool m_ownsPersonalData = false;
     // Unit 0 is player 0's, driven by the pad.

@@ -166,14 +166,30 @@ std::int32_t CArmy::GetResistance(std::uint32_t id) const {
     const CBattleUnitType* type = BattleTypeOf(m_unitType);
     return type != nullptr ? type->GetResistance(id) : 0;
 }
+std::int32_t CArmy::GetBaseStat(std::uint32_t index) const {
+    const CBattleUnitType* type = BattleTypeOf(m_unitType);
+    if (type == nullptr) return 0;
+    switch (index) {
+    case 0: return type->GetStat17();
+    case 1: return type->GetStat18();
+    case 2: return type->GetStat19();
+    case 3: return type->GetStat20();
+    case 4: return type->GetStat21();
+    default: return 0;
+    }
+}
 std::int32_t CArmy::GetLevel() const {
     const CBattleUnitType* type = BattleTypeOf(m_unitType);
     return type != nullptr ? type->GetLevel() : 1;
 }
 
 void CArmy::OnDamagedBy(IDamageCalcObject* /*attacker*/) {
-    // A hit ends the unit's idle state.
+    // A hit ends the unit's idle state, and the conditions that idling grants.
     m_idle[0] = m_idle[1] = 0;
+    CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance();
+    if (conditions == nullptr || conditions->HasConditionId(this, 47)) return;
+    if (conditions->HasConditionId(this, 92)) (void)conditions->RemoveConditionsById(this, 92);
+    if (conditions->HasConditionId(this, 145)) (void)conditions->RemoveConditionsById(this, 145);
 }
 
 std::int32_t CArmy::ShowHpChange(std::int32_t amount, bool isMp, bool healStyle, bool display) {
@@ -205,7 +221,10 @@ void CArmy::OnDefeated(CArmy* killer) {
     if ((GetFlags() & Bit(3)) != 0) return;
     SetFlags(Bit(3));
     if (killer != nullptr) m_killerSlot = killer->GetSlot();
-    if (CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance()) conditions->RemoveAll(m_slot);
+    if (CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance()) {
+        conditions->RemoveAllOfUnit(this);
+        conditions->OnSourceDefeated(this);
+    }
     ClearFlags(Bit(46));
     if (IsGaugeFullAndFlag30()) ClearFlags(Bit(30));
     ResetUnitAi(m_slot);
@@ -498,8 +517,12 @@ void CArmy::CompleteRevival() {
         const CBonusValues* bonuses = reviver->GetBonusValues();
         CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance();
         if (bonuses != nullptr && conditions != nullptr) {
-            if (bonuses->Has(40)) (void)conditions->AddCondition(m_slot, {61, reviver->GetSlot(), 0, 1.0f});
-            if (bonuses->Has(41)) (void)conditions->AddCondition(m_slot, {62, reviver->GetSlot(), 0, 1.0f});
+            ConditionRequest request;
+            request.source = reviver;
+            request.conditionId = 61;
+            if (bonuses->Has(40)) (void)conditions->AddCondition(this, request, nullptr, nullptr);
+            request.conditionId = 62;
+            if (bonuses->Has(41)) (void)conditions->AddCondition(this, request, nullptr, nullptr);
         }
         if (bonuses != nullptr && bonuses->Has(46)) (void)reviver->ShowHpChange(bonuses->GetInt(46), false, true, true);
         if (bonuses != nullptr && bonuses->Has(42)) chance = 100 - bonuses->GetInt(42);

@@ -42,7 +42,7 @@ std::int32_t CArmy::GetConditionScaledBonus70() const {
     const CBonusValues* bonuses = GetBonusValues();
     std::int64_t value = bonuses != nullptr ? bonuses->GetInt(70) : 0;
     const CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance();
-    if (conditions != nullptr && conditions->HasCondition(m_slot, 52)) value *= conditions->GetMaxConditionValue(m_slot, 52);
+    if (conditions != nullptr && conditions->HasCondition(this, 52)) value *= conditions->GetMaxConditionValue(this, 52);
     return static_cast<std::int32_t>(value < 0 ? 0 : (value > 100 ? 100 : value));
 }
 

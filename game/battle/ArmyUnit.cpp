@@ -46,6 +46,7 @@ void CArmy::Reset(std::uint32_t slot) {
     m_key = CUnitKey{};
     m_unitType = nullptr;
     m_side = 2;
+    ClearConditionTotals();
     m_areaIndex = 160;
     m_direction = 0.0f;
     m_flags.store(0, std::memory_order_relaxed);
@@ -337,4 +338,10 @@ void CArmy::RemoveFromField() {
     if (type != nullptr) type->RemoveUnitSlot(m_slot);
     Unregister();
     SetFlags(kDetachedFlag);
+}
+
+void CArmy::AddConditionTotal(std::uint32_t index, std::int32_t amount) {
+    if (index >= kConditionTotals) return;
+    const std::int64_t sum = static_cast<std::int64_t>(m_conditionTotals[index]) + amount;
+    m_conditionTotals[index] = static_cast<std::int16_t>(sum > 32767 ? 32767 : (sum < -32768 ? -32768 : sum));
 }

@@ -3,6 +3,7 @@
 // of far followers and the unit's timers.
 #include "game/action/core/ActorLookup.h"
 #include "game/action/core/ActorQueries.h"
+#include "game/battle/ArmyConditionMgr.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/CrowdUnits.h"
@@ -228,6 +229,7 @@ void CArmy::Update() {
     m_perFrameWord = 0;
     m_exposure = 0;
     m_damageRatePercent = 0;
+    ClearConditionTotals();
     if (TakeFlags(UBit(12))) KillNow();
     if ((GetFlags() & UBit(8)) != 0 && m_timers[10].HasElapsed()) {
         ClearFlags(UBit(8));
@@ -236,6 +238,10 @@ void CArmy::Update() {
     }
     if (!IsActive() || !IsOnSide()) return;
     if (TakeFlags(UBit(2))) SetFlags(UBit(1));
+    if (CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance()) {
+        if (env != nullptr && (env->IsBattleFlagSet(11) || env->IsBattleFlagSet(12))) conditions->RemoveAllOfUnit(this);
+        conditions->UpdateUnit(this);
+    }
     UpdatePositionCheck();
     const bool hasActor = m_actorId >= 0 && m_actorId < 316;
     if (!hasActor) {

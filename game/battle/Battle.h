@@ -253,6 +253,22 @@ public:
     void SetCounterBase(std::int32_t percent) { m_counterBase = percent; }
     void SetDamageRatePercent(std::int32_t percent) { m_damageRatePercent = percent; }
     // The per-frame resistance boost in percent (signed 16 bits) and exposure value.
+    // The condition-modifier totals: nine signed 16-bit sums the unit's step clears and
+    // its conditions add to each frame (0-4 the five unit-type stats, 5-7 three more
+    // values, 8 the ailment chance scale); a sum saturates.
+    static constexpr std::uint32_t kConditionTotals = 9;
+    std::int16_t GetConditionTotal(std::uint32_t index) const {
+        return index < kConditionTotals ? m_conditionTotals[index] : 0;
+    }
+    void AddConditionTotal(std::uint32_t index, std::int32_t amount);
+    void ClearConditionTotals() {
+        for (std::int16_t& total : m_conditionTotals) total = 0;
+    }
+    // The percent of its HP a cut condition takes.
+    std::int32_t GetHpCutRate() const { return m_hpCutRate; }
+    void SetHpCutRate(std::int32_t percent) { m_hpCutRate = percent; }
+    // The unit type's five base stats (0..4) that the totals modify; 0 without a type.
+    std::int32_t GetBaseStat(std::uint32_t index) const;
     std::int16_t GetPerFrameWord() const { return m_perFrameWord; }
     void SetPerFrameWord(std::int16_t value) { m_perFrameWord = value; }
     std::int16_t GetExposure() const { return m_exposure; }
@@ -419,6 +435,8 @@ private:
     std::int32_t m_counterBase = 100;
     std::int32_t m_damageRatePercent = 0;
     std::int16_t m_perFrameWord = 0;
+    std::int16_t m_conditionTotals[kConditionTotals] = {};
+    std::int32_t m_hpCutRate = 0;
     std::int16_t m_exposure = 0;
     std::int32_t m_deathDelay = 0;
     std::uint16_t m_idle[2] = {};

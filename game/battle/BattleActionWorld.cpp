@@ -4,6 +4,7 @@
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/PlayerManager.h"
+#include "game/battle/UnitVitals.h"
 #include "game/main/ExhibitionManager.h"
 
 namespace {
@@ -81,36 +82,31 @@ bool CBattleActionWorld::IsUnitAttrBit3(std::uint32_t actorIndex) const {
     return army != nullptr && army->IsAttrBit3();
 }
 std::int32_t CBattleActionWorld::GetHpByActorIndex(std::uint32_t actorIndex) const {
-    const CArmy* army = ArmyOfActor(actorIndex);
-    return army != nullptr ? army->GetHp() : 0;
+    return ::GetHpByActorIndex(actorIndex);
 }
 std::int32_t CBattleActionWorld::GetMaxHpByActorIndex(std::uint32_t actorIndex) const {
-    const CArmy* army = ArmyOfActor(actorIndex);
-    return army != nullptr ? army->GetMaxHp() : 0;
+    return ::GetMaxHpByActorIndex(actorIndex);
 }
 float CBattleActionWorld::GetSecondHpByActorIndex(std::uint32_t actorIndex) const {
-    const CArmy* army = ArmyOfActor(actorIndex);
-    return army != nullptr ? army->GetSecondHp() : 0.0f;
+    return static_cast<float>(GetHpReferenceByActorIndex(actorIndex));
 }
 void CBattleActionWorld::AddHpByActorIndex(std::uint32_t actorIndex, std::int32_t amount) {
-    if (CArmy* army = ArmyOfActor(actorIndex)) army->AddHp(amount);
+    (void)::AddHpByActorIndex(actorIndex, amount);
 }
 void CBattleActionWorld::SetHpByActorIndex(std::uint32_t actorIndex, std::int32_t value) {
-    if (CArmy* army = ArmyOfActor(actorIndex)) army->SetHp(value);
+    ::SetHpByActorIndex(actorIndex, value);
 }
 std::int32_t CBattleActionWorld::GetMpByActorIndex(std::uint32_t actorIndex) const {
-    const CArmy* army = ArmyOfActor(actorIndex);
-    return army != nullptr ? army->GetMp() : 0;
+    return ::GetMpByActorIndex(actorIndex);
 }
 std::int32_t CBattleActionWorld::GetMaxMpByActorIndex(std::uint32_t actorIndex) const {
-    const CArmy* army = ArmyOfActor(actorIndex);
-    return army != nullptr ? army->GetMaxMp() : 0;
+    return ::GetMaxMpByActorIndex(actorIndex);
 }
 void CBattleActionWorld::AddMpByActorIndex(std::uint32_t actorIndex, std::int32_t amount) {
-    if (CArmy* army = ArmyOfActor(actorIndex)) army->AddMp(amount);
+    (void)::AddMpByActorIndex(actorIndex, amount);
 }
 void CBattleActionWorld::SetMpByActorIndex(std::uint32_t actorIndex, std::int32_t value) {
-    if (CArmy* army = ArmyOfActor(actorIndex)) army->SetMp(value);
+    ::SetMpByActorIndex(actorIndex, value);
 }
 
 void CBattleActionWorld::OnUnitActorEntry(std::uint32_t unitSlot) {

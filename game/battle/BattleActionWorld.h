@@ -64,6 +64,8 @@ public:
     bool HasArmyCondition(std::uint32_t armySlot, std::int32_t kind) const override;
     const CConditionData* FindArmyConditionData(std::uint32_t armySlot, std::int32_t kind) const override;
     std::int32_t GetMaxArmyConditionValue(std::uint32_t armySlot, std::int32_t kind) const override;
+    float GetMaxArmyConditionAge(std::uint32_t armySlot, std::int32_t kind) const override;
+    bool HasExpiringConditionOfType(std::uint32_t armySlot) const override;
     bool GetSideRecord(std::uint32_t side, std::uint32_t* id, std::uint32_t* hostileMask) const override;
     bool GetBattleEnvFlags(std::uint64_t* flags) const override;
     std::int32_t GetScenarioId() const override;

@@ -34,12 +34,15 @@ void CBattleActionWorld::ApplyConditionRequest(std::uint32_t actorIndex, const S
     if (target >= CBattle::kArmyCount) return;
     const std::uint32_t holder = battle->GetActorArmySlot(actorIndex);
     if (request.conditionId >= 0 && request.conditionId < 200) {
-        const CArmyConditionMgr::SRequest add = {request.conditionId, holder, request.value, request.rate};
-        if (request.remove == 1) {
-            conditions->AddCondition(target, add);
-        } else {
-            conditions->AddConditionDirect(target, add);
-        }
+        // Mode 1 scales by the rate; the direct add keeps the factor 1.0. Either way
+        // a condition asked for every frame renews the node it already has.
+        ConditionRequest add;
+        add.conditionId = request.conditionId;
+        add.source = battle->GetArmyOrNull(holder);
+        add.factor = request.remove == 1 ? request.rate : 1.0f;
+        add.baseAmount = request.remove == 1 ? static_cast<std::int32_t>(static_cast<float>(request.value) * request.rate)
+                                             : request.value;
+        (void)conditions->AddCondition(battle->GetArmyOrNull(target), add, nullptr, nullptr);
     } else if (request.conditionArg >= 0 && request.conditionArg <= 99 && request.remove == 0) {
         conditions->AddConditionArgument(target, request.conditionArg);
     }
@@ -116,20 +119,29 @@ std::int32_t CBattleActionWorld::GetArmyGroundStateCode(std::uint32_t armySlot) 
 
 bool CBattleActionWorld::HasArmyConditionMatching(std::uint32_t armySlot, std::int32_t conditionId) const {
     const CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance();
-    return conditions != nullptr && conditions->HasConditionMatching(armySlot, conditionId);
+    return conditions != nullptr && conditions->HasConditionId(BattleWorldArmy(armySlot), conditionId);
 }
 
+// The actor layer's "kind" of a condition is its condition type.
 bool CBattleActionWorld::HasArmyCondition(std::uint32_t armySlot, std::int32_t kind) const {
     const CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance();
-    return conditions != nullptr && conditions->HasCondition(armySlot, kind);
+    return conditions != nullptr && conditions->HasCondition(BattleWorldArmy(armySlot), kind);
 }
 const CConditionData* CBattleActionWorld::FindArmyConditionData(std::uint32_t armySlot, std::int32_t kind) const {
     const CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance();
-    return conditions != nullptr ? conditions->FindConditionData(armySlot, kind) : nullptr;
+    return conditions != nullptr ? conditions->FindConditionData(BattleWorldArmy(armySlot), kind) : nullptr;
 }
 std::int32_t CBattleActionWorld::GetMaxArmyConditionValue(std::uint32_t armySlot, std::int32_t kind) const {
     const CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance();
-    return conditions != nullptr ? conditions->GetMaxConditionValue(armySlot, kind) : 0;
+    return conditions != nullptr ? conditions->GetMaxConditionValue(BattleWorldArmy(armySlot), kind) : 0;
+}
+float CBattleActionWorld::GetMaxArmyConditionAge(std::uint32_t armySlot, std::int32_t kind) const {
+    const CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance();
+    return conditions != nullptr ? conditions->GetLongestElapsedOfType(BattleWorldArmy(armySlot), kind) : 0.0f;
+}
+bool CBattleActionWorld::HasExpiringConditionOfType(std::uint32_t armySlot) const {
+    const CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance();
+    return conditions != nullptr && conditions->HasExpiringConditionOfType(BattleWorldArmy(armySlot), 0, 0.0f);
 }
 
 bool CBattleActionWorld::GetSideRecord(std::uint32_t side, std::uint32_t* id, std::uint32_t* hostileMask) const {
@@ -310,10 +322,10 @@ std::int32_t CBattleActionWorld::AddArmyCondition(std::uint32_t armySlot, std::i
                                                   std::uint32_t giverSlot, float rate, std::int32_t value) {
     CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance();
     if (conditions == nullptr) return 0;
-    CArmyConditionMgr::SRequest request;
+    ConditionRequest request;
     request.conditionId = conditionId;
-    request.giverSlot = giverSlot;
-    request.value = value;
-    request.rate = rate;
-    return conditions->AddCondition(armySlot, request) ? 1 : 0;
+    request.source = BattleWorldArmyMutable(giverSlot);
+    request.factor = rate;
+    request.baseAmount = static_cast<std::int32_t>(static_cast<float>(value) * rate);
+    return conditions->AddCondition(BattleWorldArmyMutable(armySlot), request, nullptr, nullptr) ? 1 : 0;
 }

@@ -103,6 +103,14 @@ public:
     std::uint64_t GetFlags() const { return m_flags; }
     void SetFlags(std::uint64_t flags) { m_flags = flags; }
     bool IsBattleFlagSet(std::uint32_t bit) const { return bit < 64 && ((m_flags >> bit) & 1u) != 0; }
+    // The flag byte after the pending masks: bit 2 holds 158 free actor indices back
+    // from ordinary units, bit 3 forbids conditions to grow player 0's value.
+    bool IsActorReserveSet() const { return (m_flagByte & 4u) != 0; }
+    void SetActorReserve(bool set) { m_flagByte = static_cast<std::uint8_t>(set ? m_flagByte | 4u : m_flagByte & ~4u); }
+    bool IsConditionGrowthForbidden() const { return (m_flagByte & 8u) != 0; }
+    void SetConditionGrowthForbidden(bool set) {
+        m_flagByte = static_cast<std::uint8_t>(set ? m_flagByte | 8u : m_flagByte & ~8u);
+    }
     void RequestSetFlags(std::uint64_t mask) { m_setMask |= mask; }
     void RequestClearFlags(std::uint64_t mask) { m_clearMask |= mask; }
     // A bit both set and cleared ends clear.
@@ -161,6 +169,7 @@ private:
     std::int32_t m_countdown = -1;
     std::int32_t m_count = 0;
     std::int32_t m_reservedId = -1;
+    std::uint8_t m_flagByte = 0;
     std::int32_t m_result = -1;
     SBattleMovieRequest m_requests[kMaxRequests];
     std::uint32_t m_requestCount = 0;

@@ -235,9 +235,11 @@ bool GrantRewardItem(CRewardItem& item, std::uint32_t unitSlot, const CUnitKey& 
         return true;
     case 7: {
         CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance();
-        const CArmy* army = RewardArmy(unitSlot);
+        CArmy* army = RewardArmy(unitSlot);
+        ConditionRequest request;
+        request.conditionId = static_cast<std::int32_t>(item.id);
         return conditions != nullptr && army != nullptr && army->IsActive() &&
-               conditions->AddCondition(unitSlot, {item.id, CBattle::kArmyCount, 0, 1.0f});
+               conditions->AddCondition(army, request, nullptr, nullptr);
     }
     default: return false;
     }

@@ -50,6 +50,20 @@ public:
     virtual void ShowDamagePopup(std::uint32_t /*unitSlot*/, std::int32_t /*amount*/, const Vector4& /*position*/,
                                  bool /*isMp*/, bool /*healStyle*/) const {}
     virtual void ShowAllyMonsterDefeat(std::uint32_t /*killerSlot*/) const {}
+
+    // The condition visuals the effect module and the sound player started, by their
+    // handles, and what a condition shows: battle message texts, numbers at a point
+    // and its sound effect (the world's number when unpositioned).
+    virtual void StopEffect(std::int32_t /*effectHandle*/) {}
+    virtual void StopSE(std::int32_t /*seHandle*/) {}
+    virtual bool IsSEPlaying(std::int32_t /*seHandle*/) const { return false; }
+    virtual void SetSEPosition(std::int32_t /*seHandle*/, const Vector4& /*position*/) {}
+    virtual void PlaySE(std::int32_t /*id*/) {}
+    virtual void PlaySEAt(std::int32_t /*id*/, const Vector4& /*position*/) {}
+    virtual void ShowBattleMessage(std::int32_t /*textId*/) {}
+    virtual void AddDamagePopup(const Vector4& /*position*/, std::int32_t /*amount*/) {}
+    // An option of the option settings (25: damage numbers hidden).
+    virtual bool IsOptionOn(std::uint32_t /*option*/) const { return false; }
 };
 
 // Null puts the neutral answers back.

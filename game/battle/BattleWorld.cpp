@@ -1,3 +1,6 @@
+#include "game/battle/AreaRouteTable.h"
+#include "game/battle/ArmyConditionMgr.h"
+#include "game/battle/ChangeUnitCtrl.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/PlayerManager.h"
@@ -228,11 +231,22 @@ void CBattle::Init() {
     if (CRegularCallManager* calls = CRegularCallManager::GetInstance()) calls->Init();
     CRewardManager::Create();
     if (CRewardManager* rewards = CRewardManager::GetInstance()) rewards->Reset();
+    CChangeUnitCtrl::Create();
+    if (CChangeUnitCtrl* actors = CChangeUnitCtrl::GetInstance()) actors->Init();
+    // The distance tables belong to this world's areas.
+    DestroyAreaRouteTable();
+    CreateAreaRouteTable(m_areas);
+    CArmyConditionMgr::Create();
+    if (CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance()) conditions->Init();
 }
 
 void CBattle::Term() {
     // The points' looping effects and sounds end with the battle.
     for (S_SPAWN_POINT& point : m_spawnPoints) point.Reset();
+    if (CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance()) conditions->Term();
+    CArmyConditionMgr::Destroy();
+    DestroyAreaRouteTable();
+    CChangeUnitCtrl::Destroy();
     CRewardManager::Destroy();
     CRegularCallManager::Destroy();
     CPlayerManager::Destroy();
@@ -253,6 +267,7 @@ bool CBattle::Load() {
     const std::int32_t scenario = env != nullptr ? env->GetScenarioId() : -1;
     const std::int32_t stage = env != nullptr ? env->GetStageId() : -1;
     if (!LoadScenarioData(static_cast<std::uint32_t>(scenario), static_cast<std::uint32_t>(stage))) return false;
+    if (AreaRouteTable* routes = GetAreaRouteTable()) routes->ComputeAll();
     CUnitTypeManager* types = CUnitTypeManager::GetInstance();
     if (types == nullptr) return false;
     types->ResetAll();

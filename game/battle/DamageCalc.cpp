@@ -46,14 +46,20 @@ std::uint32_t DamageSlot(const IDamageCalcObject* unit) {
 bool DamageHasCondition(const IDamageCalcObject* unit, std::int32_t id) {
     const CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance();
     const std::uint32_t slot = DamageSlot(unit);
-    return conditions != nullptr && slot < CArmy::kNoSlot && conditions->HasConditionMatching(slot, id);
+    return conditions != nullptr && slot < CArmy::kNoSlot && conditions->HasConditionId(DamageArmy(unit), id);
 }
 
 void DamageAddCondition(const IDamageCalcObject* unit, std::int32_t id, const IDamageCalcObject* source) {
     CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance();
     const std::uint32_t slot = DamageSlot(unit);
     if (conditions == nullptr || slot >= CArmy::kNoSlot) return;
-    (void)conditions->AddCondition(slot, {id, DamageSlot(source), 0, 1.0f});
+    ConditionRequest request;
+    request.conditionId = id;
+    // The battle's own record of each unit: the facets reach here read-only.
+    CBattle* battle = CBattle::GetInstance();
+    if (battle == nullptr) return;
+    request.source = battle->GetArmyOrNull(DamageSlot(source));
+    (void)conditions->AddCondition(battle->GetArmyOrNull(slot), request, nullptr, nullptr);
 }
 
 const CBonusValues* BonusesOf(const IDamageCalcObject* unit) { return unit != nullptr ? unit->GetBonusValues() : nullptr; }

@@ -1,5 +1,7 @@
 #include "game/battle/FieldAreas.h"
 
+#include "game/battle/AreaRouteTable.h"
+
 #include <cmath>
 
 namespace {
@@ -216,5 +218,12 @@ bool IsAreaRoutable(const S_BATTLE_AREA* areas, std::uint32_t area) {
 
 std::uint16_t GetAreaRouteCost(const S_BATTLE_AREA& area, std::uint32_t c, std::uint32_t destination, bool compute) {
     if (c >= S_AREA_LINK::kClasses || destination >= S_BATTLE_AREA::kAreas) return S_BATTLE_AREA::kNoCost;
-    return compute ? area.liveCosts[c][destination] : area.snapshotCosts[c][destination];
+    // While the distance tables are being recomputed a reader sees the published ones,
+    // unless it may finish the target's run itself.
+    if (AreaRouteTable* table = GetAreaRouteTable(); table != nullptr && !table->IsComplete()) {
+        if (!compute) return area.snapshotCosts[c][destination];
+        table->ComputeTargetNow(c, destination);
+        return area.liveCosts[c][destination];
+    }
+    return compute || GetAreaRouteTable() != nullptr ? area.liveCosts[c][destination] : area.snapshotCosts[c][destination];
 }

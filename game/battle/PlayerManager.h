@@ -38,6 +38,10 @@ public:
         return -1;
     }
     std::uint32_t GetPlayerUnitId(std::uint32_t player) const { return player < m_count ? m_unitSlots[player] : 316; }
+    // The actor index the player's record keeps for its unit (316 none).
+    void SetPlayerUnitId(std::uint32_t player, std::uint32_t actorIndex) {
+        if (player < m_count) m_unitSlots[player] = actorIndex;
+    }
     // The two army fields of a player's record (536 none).
     void SetPlayerArmies(std::uint32_t player, std::uint32_t first, std::uint32_t second) {
         if (player >= kPlayers) return;
@@ -95,12 +99,29 @@ public:
         if (m_revivalsAllowed > 0) --m_revivalsAllowed;
     }
     void CountRevivalDone() { ++m_revivals; }
+    // A player's counter that conditions raise (9 at most), and a value they grow by a
+    // percent of itself (0..999999).
+    void RaiseConditionCounter(std::uint32_t player) {
+        if (player < kPlayers && m_conditionCounters[player] < 9) ++m_conditionCounters[player];
+    }
+    std::uint32_t GetConditionCounter(std::uint32_t player) const { return player < kPlayers ? m_conditionCounters[player] : 0; }
+    void GrowConditionValue(std::uint32_t player, std::int32_t percent) {
+        if (player >= kPlayers) return;
+        const std::int64_t grown = m_conditionValues[player] + static_cast<std::int64_t>(m_conditionValues[player]) * percent / 100;
+        m_conditionValues[player] = static_cast<std::int32_t>(grown < 0 ? 0 : (grown > 999999 ? 999999 : grown));
+    }
+    void SetConditionValue(std::uint32_t player, std::int32_t value) {
+        if (player < kPlayers) m_conditionValues[player] = value < 0 ? 0 : (value > 999999 ? 999999 : value);
+    }
+    std::int32_t GetConditionValue(std::uint32_t player) const { return player < kPlayers ? m_conditionValues[player] : 0; }
     std::uint32_t GetRevivals() const { return m_revivals; }
 
 private:
     static constexpr std::uint32_t kMonsterIds = 200;
 
     std::uint32_t m_partyDeaths = 0;
+    std::uint32_t m_conditionCounters[kPlayers] = {0, 0};
+    std::int32_t m_conditionValues[kPlayers] = {0, 0};
     std::uint32_t m_playerDeaths[kPlayers] = {0, 0};
     std::uint16_t m_monsterDefeats[kMonsterIds] = {};
     std::int32_t m_experience = 0;

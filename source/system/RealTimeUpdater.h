@@ -14,6 +14,7 @@ struct SRealTimeTimer {
     std::uint32_t kind = kRealTimeKindNone;
     std::uint8_t registered = 0;
     float elapsedSeconds = 0.0f;
+    float interval = -1.0f; // -1.0: none
     std::uint64_t stamp = 0; // frame time stamp of the last advance
 };
 

@@ -44,6 +44,19 @@ void AssignFields(CBtlSnFixData& r, FieldAssigner& f) {
     f("id", r.id)("fileNumber", r.fileNumber)("stage", r.stageNumber)("type", r.type)("music", r.music);
 }
 
+// Values A-E are parameters 0-4; duration and tick interval in sixtieths.
+void AssignFields(CConditionData& r, FieldAssigner& f) {
+    f("id", r.id)("type", r.typeId)("duration", r.word2)("interval", r.word3)("valueA", r.params[0])("valueB",
+                                                                                                  r.params[1])(
+        "valueC", r.params[2])("conditionFlags", r.byte28)("effectFlags", r.flags)("targetMessage", r.byte31)("sourceMessage", r.byte32)(
+        "priority", r.priority)("kind", r.kind);
+}
+
+void AssignFields(CConditionTypeData& r, FieldAssigner& f) {
+    f("id", r.id)("stacking", r.stackFlags)("cleanse", r.targetFlags)("resistIndex", r.resistIndex)("resistMode",
+                                                                                                    r.resistMode);
+}
+
 void AssignFields(CMonsterData& r, FieldAssigner& f) {
     f("id", r.id)("maxHp", r.maxHp)("heightMin", r.words[11 - 4])("heightMax", r.words[12 - 4]);
 }

@@ -4,6 +4,7 @@
 #include "game/data/AutoAttackFixData.h"
 #include "game/data/BattleFixData.h"
 #include "game/data/CharacterFixData.h"
+#include "game/data/ConditionFixData.h"
 #include "game/data/EventFixData.h"
 #include "game/data/ItemFixData.h"
 #include "game/data/ModelResourceFixData.h"
@@ -82,6 +83,8 @@ void AssignFields(CMonsterData& r, FieldAssigner& f);
 void AssignFields(CBodyModelResourceData& r, FieldAssigner& f);
 void AssignFields(CAutoAttackData& r, FieldAssigner& f);
 void AssignFields(CHoldAttackData& r, FieldAssigner& f);
+void AssignFields(CConditionData& r, FieldAssigner& f);
+void AssignFields(CConditionTypeData& r, FieldAssigner& f);
 
 // What a source line starts from before its fields: the record's reset, then for the
 // command and hold rows every list entry "none", so a line names only what it uses.
@@ -132,5 +135,11 @@ template <>
 inline constexpr const char* kTableSourceFile<CAllAutoAttackData> = "command_rows.txt";
 template <>
 inline constexpr const char* kTableSourceFile<CAllHoldAttackData> = "hold_rows.txt";
+
+// The units' conditions and their types.
+template <>
+inline constexpr const char* kTableSourceFile<CAllConditionData> = "conditions.txt";
+template <>
+inline constexpr const char* kTableSourceFile<CAllConditionTypeData> = "condition_types.txt";
 
 } // namespace datagen

@@ -13,6 +13,8 @@
 #include "game/battle/DamageCalc.h"
 #include "game/battle/UnitTypes.h"
 #include "game/data/BonusValues.h"
+#include "source/system/RealTimeUpdater.h"
+#include "tools/fixtures/ConditionTables.h"
 #include "source/system/FrameStep.h"
 #include "source/system/Random.h"
 #include "platform/Memory.h"
@@ -32,7 +34,11 @@ constexpr std::size_t kBenchHeap = 16u << 20;
 
 class BenchUnitType final : public CBattleUnitType {
 public:
-    explicit BenchUnitType(const CUnitKey& key) { m_key = key; ResetList(); }
+    explicit BenchUnitType(const CUnitKey& key) {
+        m_key = key;
+        m_personalId = 0; // the conditions' personal record
+        ResetList();
+    }
     CHitPointRange GetMaxHp() const override { return CHitPointRange(5000.0f, 0.0f, 999999.0f); }
     const CBonusValues* GetBonusValues(std::uint32_t) const override { return &bonuses; }
     std::int32_t GetStat17() const override { return 900; }
@@ -204,5 +210,148 @@ void BM_ApplyDamage(benchmark::State& state) {
     benchmark::DoNotOptimize(floorRemoved);
 }
 BENCHMARK(BM_ApplyDamage)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+namespace {
+
+// A plain node of the conditions' floor: the same clock arithmetic and adds.
+struct FloorConditionNode {
+    float start;
+    float seconds;
+    float interval;
+    std::uint16_t ticks;
+    std::uint16_t owner;
+    std::int8_t kind;
+    std::int16_t values[8];
+};
+
+// The unit conditions of a battle under load: 600 nodes (pool 3 full) on 536 units,
+// stat raises, percent raises, recovery ticks and dormant nodes of a shared type,
+// against a loop over 600 plain nodes doing the same expiry, tick and total sums.
+// Goal: 0.2 ms a frame.
+void BM_ConditionUpdate(benchmark::State& state) {
+    BenchBattle battle;
+    if (!battle.ok || !CreateRealTimeUpdater()) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    battle.env.SetScenarioSetupWord(1);
+    CRealTimeUpdater::GetInstance()->SetBattleTimeRuns(true);
+    battle.conditions->Init();
+    CConditionData raise = conditiontables::Condition(10, 20, 12);
+    CConditionData percent = conditiontables::Condition(11, 21, 13);
+    CConditionData regen = conditiontables::Condition(12, 22, 8);
+    regen.word3 = 30;
+    CConditionData weak = conditiontables::Condition(13, 23, 12);
+    CConditionData strong = conditiontables::Condition(14, 23, 12);
+    strong.priority = 3;
+    for (CConditionData* r : {&raise, &percent, &weak, &strong})
+        for (std::uint32_t k : {0u, 1u, 2u, 3u, 4u, 7u, 8u, 9u}) r->params[k] = static_cast<std::uint16_t>(k + 1);
+    regen.params[0] = 1;
+    bool ok = conditiontables::Load({raise, percent, regen, weak, strong},
+                                    {conditiontables::Type(20), conditiontables::Type(21), conditiontables::Type(22),
+                                     conditiontables::Type(23)});
+    auto floor = std::make_unique<FloorConditionNode[]>(600);
+    std::uint32_t nodes = 0;
+    for (std::uint32_t slot = 0; slot < kBenchUnits && ok; ++slot) {
+        // Slots 0..31 also hold a weak and a strong node of type 23, the weak one dormant.
+        const std::int32_t ids[3] = {10 + static_cast<std::int32_t>(slot % 3), slot < 32 ? 13 : -1, slot < 32 ? 14 : -1};
+        for (std::int32_t id : ids) {
+            if (id < 0 || nodes == 600) continue;
+            ConditionRequest request;
+            request.conditionId = id;
+            ok = battle.conditions->AddCondition(&battle.world->GetArmy(slot), request, nullptr, nullptr);
+            floor[nodes++] = {0.0f, 3.4e38f, id == 12 ? 0.5f : 0.0f, 0, static_cast<std::uint16_t>(slot),
+                              static_cast<std::int8_t>(id == 12 ? 8 : 12), {1, 2, 3, 4, 5, 8, 9, 10}};
+        }
+    }
+    if (!ok || nodes != 600 || battle.conditions->CountFreeNodes(3) != 0) {
+        state.SkipWithError("the 600 nodes were not made");
+    } else {
+        std::uint64_t stamp = 0;
+        float clock = 0.0f;
+        auto totals = std::make_unique<std::int16_t[]>(kBenchUnits * 9);
+        auto hp = std::make_unique<std::int32_t[]>(kBenchUnits);
+        CBattle& world = *battle.world;
+        CArmyConditionMgr& conditions = *battle.conditions;
+        auto ours = [&] {
+            CRealTimeUpdater::GetInstance()->Update(1.0f / 60.0f, ++stamp);
+            for (std::uint32_t slot = 0; slot < kBenchUnits; ++slot) {
+                CArmy& unit = world.GetArmy(slot);
+                unit.ClearConditionTotals();
+                conditions.UpdateUnit(&unit);
+            }
+            // Every unit carries its raise: the totals were added this frame.
+            return world.GetArmy(0).GetConditionTotal(0) != 0 && world.GetArmy(535).GetConditionTotal(7) != 0;
+        };
+        auto peer = [&] {
+            clock += 1.0f / 60.0f;
+            for (std::uint32_t i = 0; i < kBenchUnits * 9; ++i) totals[i] = 0;
+            for (std::uint32_t n = 0; n < 600; ++n) {
+                FloorConditionNode& node = floor[n];
+                if (node.seconds - (clock - node.start) <= 0.0f) continue;
+                if (node.kind == 8) {
+                    if (node.interval > 1.1920929e-05f && float(node.ticks) < (clock - node.start) / node.interval - 1.0f) {
+                        ++node.ticks;
+                        ++hp[node.owner];
+                    }
+                    continue;
+                }
+                for (std::uint32_t k = 0; k < 8; ++k) {
+                    std::int16_t& total = totals[node.owner * 9 + k];
+                    const std::int32_t sum = total + node.values[k];
+                    total = static_cast<std::int16_t>(sum > 32767 ? 32767 : sum);
+                }
+            }
+            benchmark::DoNotOptimize(totals.get());
+            return totals[0] != 0;
+        };
+        benchside::RunPair(state, "plain_node_loop", 600.0, ours, peer);
+    }
+    battle.conditions->Term();
+    conditiontables::Unload();
+    DestroyRealTimeUpdater();
+}
+BENCHMARK(BM_ConditionUpdate)->Unit(benchmark::kMicrosecond);
+
+// 600 applications into pool 3 in one frame and the removals that empty it again.
+// Goal: 0.5 ms for the adds.
+void BM_ConditionAdds(benchmark::State& state) {
+    BenchBattle battle;
+    if (!battle.ok) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    battle.env.SetScenarioSetupWord(1);
+    if (!conditiontables::Load({conditiontables::Condition(10, 20, 12), conditiontables::Condition(11, 21, 12)},
+                               {conditiontables::Type(20), conditiontables::Type(21)})) {
+        state.SkipWithError("tables refused");
+        return;
+    }
+    CArmyConditionMgr& conditions = *battle.conditions;
+    double addSeconds = 0.0;
+    std::uint64_t rounds = 0;
+    for (auto _ : state) {
+        const auto from = benchside::Clock::now();
+        std::uint32_t added = 0;
+        for (std::uint32_t n = 0; n < 600; ++n) {
+            ConditionRequest request;
+            request.conditionId = n < kBenchUnits ? 10 : 11;
+            added += conditions.AddCondition(&battle.world->GetArmy(n % kBenchUnits), request, nullptr, nullptr) ? 1 : 0;
+        }
+        addSeconds += benchside::Seconds(from, benchside::Clock::now());
+        ++rounds;
+        if (added != 600) {
+            state.SkipWithError("an add was refused");
+            break;
+        }
+        for (std::uint32_t slot = 0; slot < kBenchUnits; ++slot) conditions.RemoveAllOfUnit(&battle.world->GetArmy(slot));
+    }
+    state.counters["adds_us"] = rounds != 0 ? addSeconds / double(rounds) * 1e6 : 0.0;
+    benchside::AddMachineCounters(state);
+    conditiontables::Unload();
+}
+BENCHMARK(BM_ConditionAdds)->Unit(benchmark::kMicrosecond);
 
 } // namespace

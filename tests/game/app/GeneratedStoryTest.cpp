@@ -101,6 +101,14 @@ TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle)
     EXPECT_TRUE(life.pointEffectShown);
     EXPECT_EQ(life.crowds, 1);
     EXPECT_EQ(life.crowdsBrokenUp, 1);
+    // The hits on standing targets poison them and renew the attacker's recovery.
+    EXPECT_GT(life.conditions, 0);
+    EXPECT_GE(life.underCondition, 1);
+    // The stand-in's new tiers are routed again within the steps.
+    EXPECT_GE(life.routesCompleteAt, 0);
+    EXPECT_GE(life.areasReachingFirst, 1);
+    // The sorter's worker chose the units near the player for full treatment.
+    EXPECT_GE(life.fullUnits, 1);
     CMain::Instance()->Term();
 }
 

@@ -7,6 +7,7 @@
 #include "game/action/core/ActorCasts.h"
 #include "game/action/core/ActorLookup.h"
 #include "game/data/ConditionFixData.h"
+#include "tools/fixtures/ConditionTables.h"
 #include "tests/game/battle/BattleCollisionScope.h"
 #include "tests/game/battle/BattleWorldFixture.h"
 #include "tools/fixtures/StoredRecords.h"
@@ -136,15 +137,16 @@ TEST_F(ActorCastsTest, GroundHeightOfAUnitIsTheStagesOrTheFlatFieldUnderConditio
     m_env.SetFlags(0);
     EXPECT_FALSE(UsesFlatGroundHeight(200));
 
-    CAllConditionData::Create();
-    CConditionData record{};
-    record.Reset();
-    record.id = 26;
-    record.kind = 26;
-    ASSERT_TRUE(fixtures::ReadInto(*CAllConditionData::GetInstance(), fixtures::WriteRecord(record)));
-    ASSERT_TRUE(m_conditions->AddConditionDirect(10, {26, 536, 0, 1.0f}));
+    ASSERT_TRUE(conditiontables::Load({conditiontables::Condition(26, 26)}, {conditiontables::Type(26)}));
+    m_env.SetScenarioSetupWord(1);
+    conditiontables::CPlainUnitType type;
+    m_battle->GetArmy(10).SetUnitType(&type);
+    ConditionRequest request;
+    request.conditionId = 26;
+    ASSERT_TRUE(m_conditions->AddCondition(&m_battle->GetArmy(10), request, nullptr, nullptr));
     EXPECT_TRUE(UsesFlatGroundHeight(3));
-    CAllConditionData::Destroy();
+    m_battle->GetArmy(10).SetUnitType(nullptr);
+    conditiontables::Unload();
 }
 
 TEST_F(ActorCastsTest, PositionsWithoutAModelAreThePositionModules) {

@@ -36,6 +36,7 @@ TEST_F(BattleActorsTest, AUnitActorSpendsItsArmysHp) {
     army.SetMaxHp(100);
     army.SetHp(8);
     army.SetSide(0);
+    army.SetFlags(1); // active: only an available unit's HP changes
     m_battle->SetActorArmySlot(12, 40);
     S_VESK_CREATE_REQUEST request;
     request.kind = 12;

@@ -61,6 +61,7 @@ TEST_F(BattleActionWorldTest, UnitsAreReadAndChangedThroughTheirArmyAndMissingOn
     army.SetHp(20);
     army.SetMaxMp(10);
     army.SetMp(4);
+    army.SetFlags(1); // active: only an available unit's HP changes
     battle->SetActorArmySlot(5, 30);
     battle->SetActorArmySlot(6, 536);
     CBattleActionWorld world;

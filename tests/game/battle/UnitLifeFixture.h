@@ -77,6 +77,7 @@ public:
         m_monster.words[22 - 4] = gold;
         m_monster.words[21 - 4] = experience;
     }
+    void SetPersonalId(std::uint32_t id) { m_personalId = id; }
     void SetBonus(std::int32_t type, std::int32_t value) {
         m_withBonuses = true;
         (void)bonuses.SetWhole(type, value);

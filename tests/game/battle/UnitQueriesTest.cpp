@@ -6,6 +6,7 @@
 #include "game/action/core/UnitQueries.h"
 #include "game/data/CharacterFixData.h"
 #include "game/data/ConditionFixData.h"
+#include "tools/fixtures/ConditionTables.h"
 #include "game/data/UnitType.h"
 #include "game/main/ExhibitionManager.h"
 #include "tests/game/battle/BattleWorldFixture.h"
@@ -262,23 +263,18 @@ TEST_F(UnitQueriesTest, PersonalRecordsAndUnitTypesReachedByUnitAndByKey) {
 }
 
 TEST_F(UnitQueriesTest, PendingConditionsReachTheConditionManagerAtTheFrameEnd) {
-    CAllConditionData::Create();
-    CConditionData record{};
-    record.Reset();
-    record.id = 16;
-    record.kind = 16;
-    CConditionData other{};
-    other.Reset();
-    other.id = 17;
-    other.kind = 17;
+    // Types 16 and 17 as the actor layer asks for them; record 17's parameter 0 is its
+    // word.
+    CConditionData other = conditiontables::Condition(17, 17);
     other.params[0] = 5;
-    other.params[1] = 0;
-    fixtures::Bytes all = fixtures::WriteRecord(record);
-    fixtures::Append(all, fixtures::WriteRecord(other));
-    ASSERT_TRUE(fixtures::ReadInto(*CAllConditionData::GetInstance(), all));
-
+    ASSERT_TRUE(conditiontables::Load({conditiontables::Condition(16, 16), other},
+                                      {conditiontables::Type(16), conditiontables::Type(17)}));
+    m_env.SetScenarioSetupWord(1);
     CVeskDataBase* holder = PlaceUnit(1, 10, 0);
     PlaceUnit(2, 11, 1);
+    conditiontables::CPlainUnitType holderType, targetType;
+    m_battle->GetArmy(10).SetUnitType(&holderType);
+    m_battle->GetArmy(11).SetUnitType(&targetType);
     EXPECT_TRUE(RequestConditionWithRate(2, 16, 1.0f, 3, 1));
     EXPECT_TRUE(RequestCondition(2, 17)); // in the target's own list
     EXPECT_FALSE(HasUnitCondition16(2));
@@ -293,7 +289,9 @@ TEST_F(UnitQueriesTest, PendingConditionsReachTheConditionManagerAtTheFrameEnd) 
     EXPECT_EQ(GetUnitCondition17Word(2), 5);
     EXPECT_TRUE(IsUnitCondition17Open(2));
     EXPECT_FALSE(HasUnitCondition16(1));
-    EXPECT_EQ(m_conditions->GetMaxConditionValue(11, 16), 3);
+    // Each request renews the one node of condition 16: the last one's value stands.
+    EXPECT_EQ(m_conditions->GetMaxConditionValue(&m_battle->GetArmy(11), 16), 0);
+    EXPECT_EQ(m_conditions->CountFreeNodes(3), 600 - 2);
     // All eight entries are free again.
     EXPECT_TRUE(RequestConditionWithRate(2, 16, 1.0f, 0, 1));
 
@@ -302,7 +300,9 @@ TEST_F(UnitQueriesTest, PendingConditionsReachTheConditionManagerAtTheFrameEnd) 
     EXPECT_TRUE(IsUnitFreeOfCondition16(2));
     EXPECT_EQ(GetUnitCondition17Word(2), 0);
     CArmyConditionMgr::SetInstance(m_conditions.get());
-    CAllConditionData::Destroy();
+    m_battle->GetArmy(10).SetUnitType(nullptr);
+    m_battle->GetArmy(11).SetUnitType(nullptr);
+    conditiontables::Unload();
 }
 
 TEST_F(UnitQueriesTest, AreasByStateAndLinks) {

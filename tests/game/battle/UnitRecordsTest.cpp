@@ -18,6 +18,7 @@
 #include "game/data/UnitType.h"
 #include "source/system/Random.h"
 #include "tests/game/battle/BattleWorldFixture.h"
+#include "tools/fixtures/ConditionTables.h"
 #include "tools/fixtures/StoredRecords.h"
 
 #include <gtest/gtest.h>
@@ -59,23 +60,31 @@ protected:
         CUnitTypeManager::Create();
     }
     void TearDown() override {
-        CAllConditionData::Destroy();
+        conditiontables::Unload();
         CUnitTypeManager::Destroy();
         BattleWorldTest::TearDown();
     }
-    // The condition table with one record per {id, kind}.
-    static bool LoadConditions(std::initializer_list<std::pair<std::int16_t, std::int8_t>> records) {
-        CAllConditionData::Create();
-        fixtures::Bytes all;
-        for (const auto& [id, kind] : records) {
-            CConditionData record{};
-            record.Reset();
-            record.id = id;
-            record.kind = kind;
-            fixtures::Append(all, fixtures::WriteRecord(record));
+    // The condition table with one record per {id, type} (the actor layer's "kind" of
+    // a condition is its type), each type plain; a combat scene, so conditions apply.
+    bool LoadConditions(std::initializer_list<std::pair<std::int16_t, std::int8_t>> records) {
+        std::vector<CConditionData> conditions;
+        std::vector<CConditionTypeData> types;
+        for (const auto& [id, type] : records) {
+            conditions.push_back(conditiontables::Condition(id, static_cast<std::uint16_t>(type)));
+            types.push_back(conditiontables::Type(type));
         }
-        return fixtures::ReadInto(*CAllConditionData::GetInstance(), all);
+        m_env.SetScenarioSetupWord(1);
+        return conditiontables::Load(conditions, types);
     }
+    // Gives the armies unit types of their keys (the conditions need the personal
+    // record a type names).
+    void TypeArmies(std::initializer_list<std::uint32_t> slots) {
+        for (std::uint32_t slot : slots) {
+            m_owned[m_count] = std::make_unique<RecordsUnitType>(m_battle->GetArmy(slot).GetKey());
+            m_battle->GetArmy(slot).SetUnitType(m_owned[m_count++].get());
+        }
+    }
+    CArmy* Army(std::uint32_t slot) { return &m_battle->GetArmy(slot); }
     // A unit of the key placed as PlaceUnit does, its unit type registered.
     RecordsUnitType* PlaceTyped(std::int32_t id, std::uint32_t armySlot, CUnitKey key, std::int32_t side = 0) {
         PlaceUnit(id, armySlot, side);
@@ -87,7 +96,7 @@ protected:
         return type;
     }
 
-    std::unique_ptr<RecordsUnitType> m_owned[8];
+    std::unique_ptr<RecordsUnitType> m_owned[12];
     std::uint32_t m_count = 0;
 };
 
@@ -269,10 +278,10 @@ TEST_F(UnitRecordsTest, AnItemGivesThePartyItsConditionAndTellsTheAi) {
     EXPECT_EQ(m_ai->GetItemUseCount(), 0u);
 
     UseUnitItemOf(1, 3, 0); // as the damage collision's hook calls it
-    EXPECT_TRUE(m_conditions->HasCondition(40, 63)); // item slot 3: condition 168
+    EXPECT_TRUE(m_conditions->HasCondition(Army(40), 63)); // item slot 3: condition 168
     GetActorById(1)->GetStatusModule()->FinishFrame(1.0f);
-    EXPECT_EQ(m_conditions->GetMaxConditionValue(0, 20), 7);
-    EXPECT_EQ(m_conditions->GetMaxConditionValue(1, 20), 7);
+    EXPECT_EQ(m_conditions->GetMaxConditionValue(Army(0), 20), 7);
+    EXPECT_EQ(m_conditions->GetMaxConditionValue(Army(1), 20), 7);
     ASSERT_EQ(m_ai->GetItemUseCount(), 1u);
     EXPECT_EQ(m_ai->GetLastItemUse().armyIndex, 0u);
     EXPECT_EQ(m_ai->GetLastItemUse().side, 0);
@@ -281,7 +290,7 @@ TEST_F(UnitRecordsTest, AnItemGivesThePartyItsConditionAndTellsTheAi) {
     // Without an army of unit type 141 nobody answers; the party still receives.
     m_battle->GetArmy(40).SetUnitType(nullptr);
     UseUnitItem(1, 1);
-    EXPECT_FALSE(m_conditions->HasCondition(40, 61));
+    EXPECT_FALSE(m_conditions->HasCondition(Army(40), 61));
     EXPECT_EQ(m_ai->GetItemUseCount(), 2u);
 
     CBattleItemList::SetInstance(nullptr);
@@ -497,6 +506,7 @@ TEST_F(UnitRecordsTest, LinkedUnitsReceiveConditionsHeldByTheUnit) {
     CVeskDataBase* unit = PlaceUnit(1, 10, 0);
     PlaceUnit(2, 11, 0);
     PlaceUnit(3, 0, 0); // party slot 0
+    TypeArmies({10, 11, 0});
 
     RequestConditionOnLinkedUnit(1, 16, 1.0f, 4, false); // no linked army: nothing
     m_battle->GetArmy(10).SetLinkedArmySlot(11);
@@ -504,8 +514,8 @@ TEST_F(UnitRecordsTest, LinkedUnitsReceiveConditionsHeldByTheUnit) {
     RequestConditionOnLinkedUnit(1, 16, 1.0f, 6, true);
     EXPECT_EQ(m_conditions->GetAddCount(), 0u); // held until the unit's frame end
     unit->GetStatusModule()->FinishFrame(1.0f);
-    EXPECT_EQ(m_conditions->GetMaxConditionValue(11, 16), 5);
-    EXPECT_EQ(m_conditions->GetMaxConditionValue(0, 16), 6);
+    EXPECT_EQ(m_conditions->GetMaxConditionValue(Army(11), 16), 5);
+    EXPECT_EQ(m_conditions->GetMaxConditionValue(Army(0), 16), 6);
     EXPECT_EQ(m_conditions->GetAddCount(), 2u);
 }
 
@@ -524,9 +534,10 @@ TEST_F(UnitRecordsTest, ALeadersTargetIsHarmlessUnlessHostile) {
     record->grouped = 0;
     EXPECT_FALSE(IsAlgTargetHarmless(actor));
     ASSERT_TRUE(LoadConditions({{48, 48}}));
-    CArmyConditionMgr::SRequest add;
+    TypeArmies({10});
+    ConditionRequest add;
     add.conditionId = 48;
-    ASSERT_TRUE(m_conditions->AddCondition(10, add));
+    ASSERT_TRUE(m_conditions->AddCondition(Army(10), add, nullptr, nullptr));
     EXPECT_FALSE(IsAlgTargetHarmless(actor)); // monster 101, not 141
     m_battle->GetArmy(10).SetKey(CUnitKey::Make(141, CUnitKey::kEnemyMonster));
     EXPECT_TRUE(IsAlgTargetHarmless(actor));
@@ -552,9 +563,10 @@ TEST_F(UnitRecordsTest, ConditionsMatchByTheirTableRecordNotByKind) {
     ASSERT_TRUE(LoadConditions({{16, 16}, {17, 16}}));
     PlaceUnit(1, 10, 0);
     PlaceUnit(2, 11, 0);
-    CArmyConditionMgr::SRequest add;
+    TypeArmies({10, 11});
+    ConditionRequest add;
     add.conditionId = 16;
-    ASSERT_TRUE(m_conditions->AddCondition(10, add));
+    ASSERT_TRUE(m_conditions->AddCondition(Army(10), add, nullptr, nullptr));
     EXPECT_TRUE(HasUnitConditionMatching(1, 16));
     EXPECT_FALSE(HasUnitConditionMatching(1, 17)); // the same kind, another record
     EXPECT_FALSE(HasUnitConditionMatching(1, 99)); // not in the table
@@ -613,20 +625,26 @@ TEST_F(UnitRecordsTest, PlayerPositionComesFromThePlayerHoldingTheUnitsArmy) {
 TEST_F(UnitRecordsTest, ConditionsAskedEveryFrameStayOneEntry) {
     ASSERT_TRUE(LoadConditions({{68, 68}, {69, 69}, {16, 16}}));
     CVeskDataBase* unit = PlaceUnit(1, 10, 0);
-    // The collision flags' requests of one frame, held for more frames than the
-    // army's list has entries.
+    TypeArmies({10});
+    const std::int32_t freeBefore = m_conditions->CountFreeNodes(3);
+    // The collision flags' requests of one frame, held for more frames than a pool
+    // has nodes to spare: each add renews the unit's node of that condition.
     for (std::int32_t frame = 0; frame < 40; ++frame) {
         RequestCondition(1, 68);
         RequestConditionWithRate(1, 69, 1.0f, frame, -1);
         unit->GetStatusModule()->FinishFrame(1.0f);
     }
-    EXPECT_EQ(m_conditions->GetMaxConditionValue(10, 69), 0); // the first rated add stands
-    CArmyConditionMgr::SRequest add;
+    EXPECT_EQ(m_conditions->CountFreeNodes(3), freeBefore - 2);
+    EXPECT_EQ(m_conditions->GetMaxConditionValue(Army(10), 69), 39); // the newest add stands
+    ConditionRequest add;
     add.conditionId = 16;
-    EXPECT_TRUE(m_conditions->AddCondition(10, add)); // room is left
+    EXPECT_TRUE(m_conditions->AddCondition(Army(10), add, nullptr, nullptr)); // room is left
 
-    // The direct add renews its entry: a lower value replaces the higher one.
-    ASSERT_TRUE(m_conditions->AddConditionDirect(10, {68, 536, 9, 1.0f}));
-    ASSERT_TRUE(m_conditions->AddConditionDirect(10, {68, 536, 3, 1.0f}));
-    EXPECT_EQ(m_conditions->GetMaxConditionValue(10, 68), 3);
+    // A renewal with a lower value replaces the higher one.
+    add.conditionId = 68;
+    add.baseAmount = 9;
+    ASSERT_TRUE(m_conditions->AddCondition(Army(10), add, nullptr, nullptr));
+    add.baseAmount = 3;
+    ASSERT_TRUE(m_conditions->AddCondition(Army(10), add, nullptr, nullptr));
+    EXPECT_EQ(m_conditions->GetMaxConditionValue(Army(10), 68), 3);
 }
