@@ -3,6 +3,7 @@
 #include "engine/core/Resource.h"
 #include "engine/model/MotionData.h"
 #include "game/action/model/ModelRscManagers.h"
+#include "game/data/EffectResourceNeeds.h"
 #include "game/data/UnitType.h"
 #include "game/main/ChunkedZlib.h"
 #include "game/main/DataArchive.h"
@@ -390,7 +391,7 @@ CVeskMotionCartridgeData* CVeskMotionRscMgr::Create(void* data, std::uint32_t si
         LogPrintf(GetLog(), "Motion Rsc : cartridge %d rejected\n", id);
     } else {
         const std::uint32_t variant = CartridgeFamilyVariant(m_unitKey);
-        cartridge.CloseTransitionsForVariant(variant);
+        cartridge.FixTransitions(variant);
         if (m_main.OpenIndex()) {
             cartridge.AcquireMotions(m_main, variant);
             m_main.CloseIndex();
@@ -417,6 +418,10 @@ void CVeskMotionRscMgr::Destroy(CVeskMotionCartridgeData* cartridge, std::int32_
         m_arena.FreeRegion(static_cast<std::uint32_t>(id));
         return;
     }
+}
+
+void CVeskMotionRscMgr::PrepareCartridgeForUnit(std::int32_t packIndex, const CUnitKey& key) {
+    if (CVeskMotionCartridgeData* cartridge = FindBuilt(packIndex)) cartridge->PrepareForUnit(key);
 }
 
 bool CVeskMotionRscMgr::AddCartridgeData(void* data, std::uint32_t size, std::int32_t packIndex) {
@@ -463,6 +468,15 @@ void CVeskMotionRscMgr::LoadCommonEvents() {
     if (file != nullptr && m_commonEvents != nullptr) {
         std::memcpy(m_commonEvents, file, std::uint64_t{kEventBytes} * count);
         m_commonCount = count;
+        // Both effects every common event names are needed in every scene.
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::uint8_t* record = GetCommonEvent(i);
+            for (std::uint32_t at : {175u, 181u}) {
+                const std::uint32_t number = record[at == 175 ? 126 : 182] | (record[at == 175 ? 127 : 183] << 8);
+                const std::uint32_t index = ToEffectResourceIndex(record[at], number);
+                if (index != kEffectResourceNone) MarkEffectResourceNeeded(index);
+            }
+        }
     }
     if (file != nullptr) SystemHeap::Free(file, true);
 }

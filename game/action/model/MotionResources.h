@@ -181,6 +181,8 @@ public:
         return id < kSecondarySlots ? m_secondary[id] : nullptr;
     }
     void SetUnitKey(const CUnitKey& key) { m_unitKey = key; }
+    // Flags the built cartridge of a pack index for a unit that is to use it.
+    void PrepareCartridgeForUnit(std::int32_t packIndex, const CUnitKey& key);
     // The built cartridge of a pack index, null otherwise.
     const CVeskMotionCartridgeData* FindCartridge(std::int32_t packIndex) const { return FindBuilt(packIndex); }
 

@@ -501,6 +501,8 @@ bool CVeskRscLoader::LoadInfo(CVeskRscInfoDynamic& info) {
                                 : ids.packIndex >= 0 &&
                                       ReadMotionPackFile(static_cast<std::uint32_t>(ids.packIndex), info.key);
         if (!loaded) return false;
+        // Every unit that takes the pack flags its variant's event records once.
+        if (part == RSC_PART_MOTION) m_set->GetMotionManager().PrepareCartridgeForUnit(ids.packIndex, info.key);
         info.flags.Set(CVeskRscFlag::Bit(kRscGroupLoaded, part));
     }
     return true;

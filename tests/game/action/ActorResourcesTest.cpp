@@ -11,12 +11,14 @@
 #include "game/action/model/RscList.h"
 #include "game/action/model/RscLoader.h"
 #include "game/data/ModelResourceFixData.h"
+#include "game/data/SkillFixData.h"
 #include "game/main/BackReadScheduler.h"
 #include "source/system/BlockHeap.h"
 #include "source/system/SystemHeap.h"
 #include "engine/model/MotionData.h"
 #include "tools/fixtures/G2aWriter.h"
 #include "tools/fixtures/MotionCartridgeWriter.h"
+#include "tools/fixtures/StoredRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -388,6 +390,13 @@ TEST_F(ActorResourcesTest, ACartridgeGivesBackExactlyTheMotionsItTook) {
     w.MotionIds(a, 0, 7).MotionIds(b, 0, 8).MotionIds(b, 1, 150).MotionIds(b, 2, 3).MotionIds(b, 5, 9);
     w.MotionIds(c, 0, 1500); // cannot be had: entry 0's motion A instead
     w.MotionIds(a, 10, 11); // family id 0's alternative set
+    // Item-4 record 1 names motions 21 and 500 (counted, nothing loads) in its first two
+    // slots: no fallback, and entry 1's motion-A id takes the last one.
+    fixtures::Bytes item4(48, 0xFF);
+    std::fill(item4.begin(), item4.begin() + 16, std::uint8_t{0});
+    item4[16] = 21, item4[17] = item4[18] = item4[19] = item4[20] = item4[21] = item4[22] = item4[23] = 0;
+    item4[24] = 0xF4, item4[25] = 1, item4[26] = item4[27] = item4[28] = item4[29] = item4[30] = item4[31] = 0;
+    w.AddItem4(a, fixtures::Bytes(48, 0xFF)).AddItem4(b, item4);
     const std::vector<std::uint8_t> bytes = w.Build();
     CCountingMotionSource source;
     for (std::uint32_t variant : {0u, 2u}) {
@@ -405,6 +414,12 @@ TEST_F(ActorResourcesTest, ACartridgeGivesBackExactlyTheMotionsItTook) {
         EXPECT_EQ(source.counts[150], 1u);
         EXPECT_EQ(second.blendB, 3);
         EXPECT_EQ(second.motionIdD, 9); // rule 4: value 5 is motion D
+        EXPECT_EQ(second.motionIdA, 500);
+        EXPECT_EQ(cartridge.GetItem4Motion(1, 0), reinterpret_cast<const fzgl::CMotionData2*>(&source.motions[21]));
+        EXPECT_EQ(cartridge.GetItem4Motion(1, 1), nullptr);
+        EXPECT_EQ(cartridge.GetItem4Motion(0, 0), nullptr);
+        EXPECT_EQ(source.counts[21], 1u);
+        EXPECT_EQ(source.counts[500], 1u);
         EXPECT_EQ(third.motionIdA, first.motionIdA);
         EXPECT_EQ(third.motionA, first.motionA);
         EXPECT_GT(source.Total(), 0u);
@@ -445,13 +460,72 @@ TEST_F(ActorResourcesTest, TransitionsToNodesOfOtherVariantsAreClosed) {
         std::vector<std::uint8_t> copy = bytes;
         CVeskMotionCartridgeData cartridge;
         ASSERT_TRUE(cartridge.Read(copy.data(), copy.size(), CUnitKey{}));
-        cartridge.CloseTransitionsForVariant(variant);
+        cartridge.FixTransitions(variant);
         const CVeskMotionEntry& entry = *cartridge.GetMotion(0);
         for (std::uint32_t i = 0; i < 3; ++i) {
             const std::uint8_t* transition = cartridge.GetEntryTransition(entry, i);
             EXPECT_EQ(transition[0] | transition[1] << 8, expected[variant][i]) << variant << " " << i;
         }
     }
+}
+
+TEST_F(ActorResourcesTest, TransitionsTakeTheirTargetsSkillAndVariant) {
+    // Skill 40 of the "other" kind; skill 41 an active one with action reference 77.
+    CAllSkillFixData::Create();
+    fixtures::Bytes all;
+    for (std::int16_t id : {40, 41}) {
+        CSkillFixData skill{};
+        skill.Reset();
+        skill.id = id;
+        skill.kind = id == 40 ? 2 : 0;
+        skill.actionOrBonusType = 77;
+        fixtures::Append(all, fixtures::WriteRecord(skill));
+    }
+    ASSERT_TRUE(fixtures::ReadInto(*CAllSkillFixData::GetInstance(), all));
+    fixtures::MotionCartridgeWriter w;
+    const std::size_t idle = w.AddNode({.motionNumber = 0});
+    w.AddNode({.motionNumber = 1, .skillId = 40});
+    w.AddNode({.motionNumber = 2, .skillId = 41});
+    w.AddNode({.motionNumber = 3, .skillId = 40, .variantRule = 3});
+    struct Case {
+        std::int16_t target;
+        std::uint16_t c0, c1, p1;
+        std::uint32_t flags;
+        std::uint16_t c0After, c1After, c2After, p0After, p1After;
+    };
+    const Case cases[] = {
+        // The first empty condition becomes 102 with the skill as its parameter.
+        {1, 66, 0xFFFF, 0xFFFF, 0, 66, 102, 0xFFFF, 40, 40},
+        // 102 already there: no second one; a set parameter stays.
+        {1, 102, 70, 9, 0, 102, 70, 0xFFFF, 40, 9},
+        // An active skill: condition 70 takes its action reference, no 102 is added.
+        {2, 70, 0xFFFF, 0xFFFF, 0, 70, 0xFFFF, 0xFFFF, 77, 0xFFFF},
+        // Bit 18: no fix-up at all.
+        {1, 66, 0xFFFF, 0xFFFF, 1u << 18, 66, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF},
+        // Rule 3 closes the transition for variant 0 after the skill's fix-up.
+        {3, 5, 0xFFFF, 0xFFFF, 0, 142, 102, 0xFFFF, 0xFFFF, 40},
+    };
+    for (const Case& c : cases)
+        w.AddLink(idle, {.conditions = {c.c0, c.c1, 0xFFFF, 0xFFFF, 0xFFFF},
+                         .parameters = {-1, static_cast<std::int16_t>(c.p1), -1, -1, -1},
+                         .target = c.target,
+                         .flags = c.flags});
+    std::vector<std::uint8_t> file = w.Build();
+    CVeskMotionCartridgeData set;
+    ASSERT_TRUE(set.Read(file.data(), file.size(), CUnitKey{}));
+    const CVeskMotionEntry& entry = *set.GetMotion(0);
+    set.FixTransitions(0);
+    auto u16 = [](const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); };
+    for (std::uint32_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const std::uint8_t* record = set.GetEntryTransition(entry, i);
+        EXPECT_EQ(u16(record + 0), c.c0After) << i;
+        EXPECT_EQ(u16(record + 2), c.c1After) << i;
+        EXPECT_EQ(u16(record + 4), c.c2After) << i;
+        EXPECT_EQ(u16(record + 10), c.p0After) << i;
+        EXPECT_EQ(u16(record + 12), c.p1After) << i;
+    }
+    CAllSkillFixData::Destroy();
 }
 
 TEST_F(ActorResourcesTest, AMotionManagerWithoutCartridgesStaysEmpty) {
