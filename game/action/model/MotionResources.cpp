@@ -342,7 +342,10 @@ void CVeskMotionRscMgr::Terminate() {
         const SVeskRscEntry* entry = GetEntry(i);
         if (entry->id >= 0) Release(entry->id);
     }
-    for (std::uint32_t id = 0; id < kSecondarySlots; ++id) ReleaseSecondaryMotion(id);
+    for (std::uint32_t id = 0; id < kSecondarySlots; ++id) {
+        if (m_secondaryUsers[id] > 1) m_secondaryUsers[id] = 1;
+        ReleaseSecondaryMotion(id);
+    }
     if (m_records != nullptr) {
         for (std::uint32_t i = 0; i < m_recordCount; ++i) m_records[i].~SVeskCartridgeRecord();
         SystemHeap::Free(m_records, true);
@@ -438,12 +441,20 @@ bool CVeskMotionRscMgr::CanLoadMotionPack(std::int32_t packIndex) const {
 
 bool CVeskMotionRscMgr::LoadSecondaryMotion(std::uint32_t id) {
     if (id >= kSecondarySlots) return false;
+    // One pack reference per slot, and a user count beside it: units sharing a body
+    // record share its extra motions, and the last one to go releases them.
+    if (m_secondary[id] != nullptr) {
+        ++m_secondaryUsers[id];
+        return true;
+    }
     if (m_secondaryPack.OpenIndex()) {
         bool counted = false;
-        // One reference per slot: a slot already held keeps its reference.
-        if (m_secondary[id] == nullptr) m_secondary[id] = m_secondaryPack.Acquire(id, &counted);
+        m_secondary[id] = m_secondaryPack.Acquire(id, &counted);
+        // A load the reader refused still counted its reference: give it back.
+        if (m_secondary[id] == nullptr && counted) m_secondaryPack.Release(id);
         m_secondaryPack.CloseIndex();
     }
+    if (m_secondary[id] != nullptr) m_secondaryUsers[id] = 1;
     // A quit does not wait on loads.
     if (CMain::Instance()->GetQuitFlag() != 0) return true;
     return m_secondary[id] != nullptr;
@@ -451,6 +462,11 @@ bool CVeskMotionRscMgr::LoadSecondaryMotion(std::uint32_t id) {
 
 void CVeskMotionRscMgr::ReleaseSecondaryMotion(std::uint32_t id) {
     if (id >= kSecondarySlots || m_secondary[id] == nullptr) return;
+    if (m_secondaryUsers[id] > 1) {
+        --m_secondaryUsers[id];
+        return;
+    }
+    m_secondaryUsers[id] = 0;
     m_secondary[id] = nullptr;
     m_secondaryPack.Release(id);
 }

@@ -212,6 +212,12 @@ void CVeskRscLoader::Init(std::uint32_t stateFlags, CVeskResourceManagerSet* set
     m_characterCount = towns ? 70 : 12;
     m_monsterCount = towns ? 1 : 40;
     m_mode = (stateFlags & 0x2u) != 0 ? 7 : (stateFlags & 0x4u) != 0 ? 9 : 0;
+    // A battle's first collection takes mode 4.
+    m_pendingMode = m_mode == 0 ? 4 : -1;
+    m_combat = !towns;
+    m_workCount = 0;
+    m_compactFlag = 0;
+    m_suspended.store(false);
     m_set = set;
     m_state = 0;
     // Play runs the second pass: the background touches what queued requests chose.
@@ -242,9 +248,12 @@ void CVeskRscLoader::Term() {
     for (RscPendingOp& op : m_pending) op = RscPendingOp{};
     m_deferredCount = 0;
     m_refs.Reset();
-    m_kickFlag = m_finishedFlag = m_cycleDoneFlag = 0;
+    m_kickFlag = m_finishedFlag = m_cycleDoneFlag = m_compactFlag = 0;
+    m_suspended.store(false);
+    m_workCount = 0;
     m_state = -1;
     m_mode = -1;
+    m_pendingMode = -1;
     m_set = nullptr;
     m_initialised = false;
 }
@@ -307,11 +316,11 @@ void CVeskRscLoader::RequestNow(const CUnitKey& key, bool queueNow, std::uint32_
     if (!info->IsValid()) {
         info->key = key;
         info->kind = key.kind == CUnitKey::kFamilyMember ? RSC_KIND_CHARACTER : RSC_KIND_MONSTER;
-        for (std::uint32_t part : {RSC_PART_BODY, RSC_PART_MOTION}) {
-            if ((flags >> part & 1) == 0) continue;
-            info->flags.Set(CVeskRscFlag::Bit(kRscGroupRequested, part));
-            if (queueNow) info->flags.Set(CVeskRscFlag::Bit(kRscGroupPass, part));
-        }
+        SetRequestedBits(*info, queueNow, flags);
+    }
+    if ((flags & 0x800) != 0 && HasExtraMotions(key)) {
+        info->flags.Set(CVeskRscFlag::Bit(kRscGroupRequested, RSC_PART_EXTRA_MOTIONS));
+        if (queueNow) info->flags.Set(CVeskRscFlag::Bit(kRscGroupPass, RSC_PART_EXTRA_MOTIONS));
     }
     if (queueNow) QueueOp(kOpLoad, info);
 }
@@ -320,7 +329,7 @@ void CVeskRscLoader::ReleaseNow(const CUnitKey& key, std::uint32_t flags) {
     CVeskRscInfoDynamic* info = FindInfo(key, false);
     if (info == nullptr) return;
     if (!QueueOp(kOpRelease, info)) return;
-    for (std::uint32_t part : {RSC_PART_BODY, RSC_PART_MOTION})
+    for (std::uint32_t part : {RSC_PART_BODY, RSC_PART_MOTION, RSC_PART_SOUND, RSC_PART_DIRECTOR, RSC_PART_EXTRA_MOTIONS})
         if ((flags >> part & 1) != 0 && info->flags.Test(CVeskRscFlag::Bit(kRscGroupRequested, part)))
             info->flags.Set(CVeskRscFlag::Bit(kRscGroupPass, part));
 }
@@ -342,6 +351,7 @@ void CVeskRscLoader::FlushQueuedOperations() {
     plat::Lock lock(m_lock);
     // A flush during a batch waits for the next cycle: one job at a time.
     if (!m_initialised || IsBatchRunning() || GetQueuedCount() == 0) return;
+    SetManagersBusy(false);
     m_kickFlag = 1;
     m_state = 3;
 }
@@ -378,26 +388,34 @@ void CVeskRscLoader::Step() {
             m_waitTime -= static_cast<float>(GetFrameStep());
             if (m_waitTime <= 1e-5f) m_waitTime = 0.0f;
         }
-        if (m_waitTime == 0.0f) {
+        // Stream areas waiting to be compacted keep the loader idle.
+        if (m_waitTime == 0.0f && (m_set == nullptr || m_set->AreStreamsIdle())) {
             plat::Lock lock(m_lock);
             m_cycleDoneFlag = 0;
             m_state = 1;
         }
         break;
     case 1: {
-        // Every info keeps priority -1, so the selection finds nothing of its own:
-        // the batch is what queued requests put into the pending list.
+        plat::Lock lock(m_lock);
+        if (m_suspended.load()) {
+            m_waitTime = kRscIdleWait;
+            m_state = 0;
+            m_cycleDoneFlag = 1;
+            break;
+        }
+        if (m_compactFlag != 0) break;
+        // Every info keeps priority -1 unless an actor side sets it, so the selection
+        // mostly finds nothing of its own: the batch is then what queued requests put
+        // into the pending list.
+        CollectWork();
+        SelectWork();
         bool release = false;
         std::uint32_t queued = 0;
-        {
-            plat::Lock lock(m_lock);
-            for (const RscPendingOp& entry : m_pending) {
-                if (entry.op >= 5) continue;
-                ++queued;
-                release = release || entry.op == kOpRelease;
-            }
+        for (const RscPendingOp& entry : m_pending) {
+            if (entry.op >= 5) continue;
+            ++queued;
+            release = release || entry.op == kOpRelease;
         }
-        plat::Lock lock(m_lock);
         if (queued == 0) {
             m_waitTime = kRscIdleWait;
             m_state = 0;
@@ -442,7 +460,21 @@ void CVeskRscLoader::Step() {
 }
 
 void CVeskRscLoader::KickBackgroundJob() {
-    if (TakeFlag(&m_kickFlag)) CBackReadScheduler::AddRequest(&RscLoaderJob, &RscLoaderJobStatus, kRscBackgroundPriority);
+    ++m_kickFrames;
+    if (TakeFlag(&m_kickFlag)) {
+        CBackReadScheduler::AddRequest(&RscLoaderJob, &RscLoaderJobStatus, kRscBackgroundPriority);
+        return;
+    }
+    // Between cycles only: a batch may be building into the streams.
+    if (m_set == nullptr || !m_set->NeedsCompaction()) return;
+    {
+        plat::Lock lock(m_lock);
+        if (m_cycleDoneFlag == 0) return;
+        m_compactFlag = 1;
+    }
+    m_set->CompactAll(m_kickFrames);
+    plat::Lock lock(m_lock);
+    m_compactFlag = 0;
 }
 
 void CVeskRscLoader::OnBackgroundJobStatus(std::uint32_t status) {
@@ -491,15 +523,18 @@ void CVeskRscLoader::RunPendingOperations() {
 bool CVeskRscLoader::LoadInfo(CVeskRscInfoDynamic& info) {
     SVeskUnitResourceIds ids;
     GetUnitResourceIds(info.key, &ids);
-    for (std::uint32_t part : {RSC_PART_BODY, RSC_PART_MOTION}) {
+    for (std::uint32_t part : {RSC_PART_BODY, RSC_PART_MOTION, RSC_PART_SOUND, RSC_PART_DIRECTOR, RSC_PART_EXTRA_MOTIONS}) {
         const CVeskRscFlag& f = info.flags;
         if (f.Test(CVeskRscFlag::Bit(kRscGroupLoaded, part)) || !f.IsPassBit(part, m_pass) ||
             !f.Test(CVeskRscFlag::Bit(kRscGroupRequested, part)) || f.Test(CVeskRscFlag::Bit(kRscGroupLoadHeld, part)))
             continue;
-        const bool loaded = part == RSC_PART_BODY
-                                ? LoadBodyModel(ids, RscCategoryOfKind(info.key.kind))
-                                : ids.packIndex >= 0 &&
-                                      ReadMotionPackFile(static_cast<std::uint32_t>(ids.packIndex), info.key);
+        // No unit type names a sound bank or scene-director data here: both count as
+        // loaded with nothing taken.
+        bool loaded = true;
+        if (part == RSC_PART_BODY) loaded = LoadBodyModel(ids, RscCategoryOfKind(info.key.kind));
+        if (part == RSC_PART_MOTION)
+            loaded = ids.packIndex >= 0 && ReadMotionPackFile(static_cast<std::uint32_t>(ids.packIndex), info.key);
+        if (part == RSC_PART_EXTRA_MOTIONS) loaded = LoadExtraMotions(info.key);
         if (!loaded) return false;
         // Every unit that takes the pack flags its variant's event records once.
         if (part == RSC_PART_MOTION) m_set->GetMotionManager().PrepareCartridgeForUnit(ids.packIndex, info.key);
@@ -511,7 +546,7 @@ bool CVeskRscLoader::LoadInfo(CVeskRscInfoDynamic& info) {
 void CVeskRscLoader::ReleaseInfo(CVeskRscInfoDynamic& info) {
     SVeskUnitResourceIds ids;
     GetUnitResourceIds(info.key, &ids);
-    for (std::uint32_t part : {RSC_PART_MOTION, RSC_PART_BODY}) {
+    for (std::uint32_t part : {RSC_PART_MOTION, RSC_PART_BODY, RSC_PART_SOUND, RSC_PART_DIRECTOR, RSC_PART_EXTRA_MOTIONS}) {
         const CVeskRscFlag& f = info.flags;
         if (!f.Test(CVeskRscFlag::Bit(kRscGroupLoaded, part)) || !f.IsPassBit(part, m_pass) ||
             !f.Test(CVeskRscFlag::Bit(kRscGroupRequested, part)) ||
@@ -519,8 +554,10 @@ void CVeskRscLoader::ReleaseInfo(CVeskRscInfoDynamic& info) {
             continue;
         if (part == RSC_PART_BODY) {
             ReleaseBodyModel(ids, RscCategoryOfKind(info.key.kind));
-        } else if (ids.packIndex >= 0) {
+        } else if (part == RSC_PART_MOTION && ids.packIndex >= 0) {
             ReleaseMotionPack(static_cast<std::uint32_t>(ids.packIndex));
+        } else if (part == RSC_PART_EXTRA_MOTIONS) {
+            ReleaseExtraMotions(info.key);
         }
         info.flags.Clear(CVeskRscFlag::Bit(kRscGroupLoaded, part));
     }
@@ -674,9 +711,17 @@ std::uint32_t CVeskRscLoader::GetMissingMask(const CUnitKey& key) const {
     return mask;
 }
 
+bool CVeskRscLoader::IsIdle() const {
+    if (CBackReadScheduler::HasRequest(&RscLoaderJob)) return false;
+    plat::Lock lock(m_lock);
+    return m_state == 0 || m_state == 1;
+}
+
 bool CVeskRscLoader::IsUnitTypeReady(const CUnitKey& key) const {
     plat::Lock lock(m_lock);
     if (!m_initialised) return false;
+    // Family members are judged only in the modes of a settled scene.
+    if (key.kind == CUnitKey::kFamilyMember && m_mode != 0 && m_mode != 4 && (m_mode < 6 || m_mode > 9)) return false;
     const CVeskRscInfoDynamic* info = FindInfo(key);
     return info != nullptr && !info->flags.Test(CVeskRscFlag::kQueued) && info->flags.IsReady();
 }

@@ -48,6 +48,7 @@ public:
     bool IsPassBit(std::uint32_t part, std::uint32_t pass) const { return Test(Bit(kRscGroupPass, part)) == (pass != 0); }
     bool HasLoadCandidate(std::uint32_t pass) const;
     bool HasReleaseCandidate(std::uint32_t pass) const;
+    bool HasLoadedInPass(std::uint32_t pass) const;
     // Each requested sub-resource in [first, end) must be loaded, but #5 and #7, which
     // never block; and at least one must be. Held loads are passed over with skipHeld.
     bool IsReadyRange(std::uint32_t first, std::uint32_t end, bool skipHeld) const;
@@ -145,7 +146,10 @@ public:
     static constexpr std::uint32_t kCharacterCapacityMax = 70;
     static constexpr std::uint32_t kMonsterCapacityMax = 40;
     static constexpr std::uint32_t kReleaseWaitSteps = 30;
+    static constexpr std::uint32_t kWorkCapacity = kCharacterCapacityMax + kMonsterCapacityMax;
     enum : std::uint32_t { kOpLoad = 0, kOpRelease = 1 };
+    // Request-flag bits of the sub-resources this loader handles.
+    static constexpr std::uint32_t kHandledFlags = 0x1 | 0x2 | 0x20 | 0x200 | 0x800;
 
     CVeskRscLoader();
     ~CVeskRscLoader();
@@ -158,7 +162,8 @@ public:
     void Term();
     bool IsInitialised() const { return m_initialised; }
 
-    // Requests of unit types (kinds 0, 1, 2); flags: 0x1 body, 0x2 motion pack.
+    // Requests of unit types (kinds 0, 1, 2); flags: 0x1 body, 0x2 motion pack, 0x20
+    // sound bank (combat scenes), 0x200 scene-director data, 0x800 extra motions.
     // During a batch they are recorded and replayed by Step after it.
     void RequestUnitType(const CUnitKey& key, bool queueNow, std::uint32_t flags);
     void ReleaseUnitType(const CUnitKey& key, std::uint32_t flags);
@@ -174,6 +179,20 @@ public:
 
     // Request-flag bits of what the unit type still lacks.
     std::uint32_t GetMissingMask(const CUnitKey& key) const;
+    // While suspended no cycle starts.
+    void Suspend() { m_suspended.store(true); }
+    void Resume() { m_suspended.store(false); }
+    // False while a batch is posted or running, or while a cycle selects or waits.
+    bool IsIdle() const;
+    // Marks the 13 managers busy (false while a batch runs) and clears them again.
+    bool TryLockManagers();
+    void UnlockManagers();
+    std::int32_t GetMode() const { return m_mode; }
+    std::uint32_t GetWorkCount() const { return m_workCount; }
+    // Whether the unit type's body record lists extra motions for this kind of scene.
+    bool HasExtraMotions(const CUnitKey& key) const;
+    // The dynamic state the selection orders infos by, for the actor side that sets it.
+    RscDynamicState* GetDynamicState(const CUnitKey& key);
     bool IsUnitTypeReady(const CUnitKey& key) const;
     std::int32_t GetState() const { return m_state; }
     std::uint32_t GetQueuedCount() const;
@@ -207,6 +226,16 @@ private:
     void ReleaseBodyModel(const SVeskUnitResourceIds& ids, std::uint32_t category);
     bool ReadMotionPackFile(std::uint32_t packIndex, const CUnitKey& key);
     void ReleaseMotionPack(std::uint32_t packIndex);
+    bool LoadExtraMotions(const CUnitKey& key);
+    void ReleaseExtraMotions(const CUnitKey& key);
+    // The body record's extra motion slots of this scene kind: [*first, *end).
+    void ExtraMotionSlots(std::uint32_t* first, std::uint32_t* end) const;
+    void SetRequestedBits(CVeskRscInfoDynamic& info, bool queueNow, std::uint32_t flags);
+    // The selection of a cycle: infos by priority, then the load or release chosen.
+    void CollectWork();
+    bool SelectWork();
+    bool CanLoadNow(const CVeskRscInfoDynamic& info) const;
+    void SetManagersBusy(bool busy);
     bool TakeFlag(std::uint8_t* flag);
     void SetFlag(std::uint8_t* flag);
     bool IsBatchRunning() const;
@@ -232,7 +261,16 @@ private:
     std::uint8_t m_kickFlag = 0;
     std::uint8_t m_finishedFlag = 0;
     std::uint8_t m_cycleDoneFlag = 0;
+    std::uint8_t m_compactFlag = 0;
+    std::atomic<bool> m_suspended{false};
     bool m_initialised = false;
+    // Towns and camp: no sound banks, the later extra motion slots.
+    bool m_combat = true;
+    std::int32_t m_pendingMode = -1;
+    CVeskRscInfoDynamic* m_work[kWorkCapacity] = {};
+    std::uint32_t m_workCount = 0;
+    // Frames the main thread has kicked: the clock stream compaction waits on.
+    std::uint64_t m_kickFrames = 0;
 };
 
 // The game's way to the loader by the key's class: 0 family members, 1 and 2

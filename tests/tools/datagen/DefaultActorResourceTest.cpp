@@ -10,6 +10,7 @@
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
 #include "game/data/AppData.h"
+#include "game/data/EffectResourceNeeds.h"
 #include "game/data/UnitType.h"
 #include "game/main/BackReadScheduler.h"
 #include "game/main/DataArchive.h"
@@ -176,6 +177,74 @@ TEST_F(DefaultActorResources, TwoUnitsSharingTheCharacterLoadAndReleaseItByUnitT
     EXPECT_EQ(LogText().find("Read Archive File Failed"), std::string::npos) << LogText();
 }
 
+// Everything the loader handles for the two units: their shared body record's extra
+// motion has two users and goes with the second release; the cartridge flagged the
+// effect its event names, the family's event variants and its nested records.
+TEST_F(DefaultActorResources, TwoUnitsShareTheirBodysExtraMotionsAndTheFlaggedCartridge) {
+    CBattle::Create();
+    CBattle::GetInstance()->Init();
+    CUnitTypeManager& types = *CUnitTypeManager::GetInstance();
+    ASSERT_TRUE(types.AddUnitType(kFirstUnit));
+    ASSERT_TRUE(types.AddUnitType(kSecondUnit));
+    CreateModelTextureRscInfo();
+    ClearEffectResourcesNeeded();
+    {
+        CVeskResourceManagerSet set;
+        ActionResourceBudget budget;
+        ASSERT_TRUE(ChooseActionResourceBudget(1, &budget));
+        set.Initialize(budget);
+        CVeskRscLoader loader;
+        SetRscLoader(&loader);
+        loader.Init(1, &set);
+        EXPECT_EQ(loader.GetMode(), 0);
+        EXPECT_TRUE(loader.HasExtraMotions(kFirstUnit));
+        loader.RequestUnitType(kFirstUnit, true, CVeskRscLoader::kHandledFlags);
+        loader.RequestUnitType(kSecondUnit, true, CVeskRscLoader::kHandledFlags);
+        loader.FlushQueuedOperations();
+        ASSERT_GT(FramesToBatch(loader), 0);
+        EXPECT_TRUE(loader.IsUnitTypeReady(kFirstUnit));
+        EXPECT_TRUE(loader.IsUnitTypeReady(kSecondUnit));
+        CVeskMotionRscMgr& motion = set.GetMotionManager();
+        EXPECT_NE(motion.GetSecondaryMotion(0), nullptr);
+        EXPECT_EQ(motion.GetSecondaryUsers(0), 2u);
+        EXPECT_EQ(motion.GetSecondaryPack().GetReferenceCount(0), 1u);
+
+        // File 2309: the first swing's event names effect 1 of category 0.
+        const CVeskMotionCartridgeData* cartridge = set.FindCartridge(5);
+        ASSERT_NE(cartridge, nullptr);
+        EXPECT_EQ(cartridge->GetRequestedEffectCount(), 1u);
+        EXPECT_TRUE(IsEffectResourceNeeded(1));
+        EXPECT_EQ(cartridge->GetFlaggedVariants() & 1u, 1u);
+        EXPECT_EQ(cartridge->GetMotion(10)->members.count, 1);
+        EXPECT_EQ(cartridge->GetMemberGroup(0)[0], 1);
+        EXPECT_EQ(cartridge->GetMotion(11)->pairs.count, 1);
+        ASSERT_EQ(cartridge->GetMotion(0)->cameraValues.count, 1);
+        EXPECT_EQ(cartridge->GetCameraValue(cartridge->GetMotion(0)->cameraValues.start), 5u);
+
+        // The idle loader's first cycle takes the battle's mode 4 and selects nothing:
+        // every info keeps priority -1 and the largest distance.
+        for (int frame = 0; frame < 3; ++frame) LoaderFrame(loader);
+        EXPECT_EQ(loader.GetMode(), 4);
+        EXPECT_EQ(loader.GetWorkCount(), 2u);
+        EXPECT_EQ(loader.GetQueuedCount(), 0u);
+
+        loader.ReleaseUnitType(kFirstUnit, CVeskRscLoader::kHandledFlags);
+        ASSERT_GT(FramesToBatch(loader), 0);
+        EXPECT_EQ(motion.GetSecondaryUsers(0), 1u);
+        EXPECT_NE(motion.GetSecondaryMotion(0), nullptr);
+        loader.ReleaseUnitType(kSecondUnit, CVeskRscLoader::kHandledFlags);
+        ASSERT_GT(FramesToBatch(loader), 0);
+        EXPECT_EQ(motion.GetSecondaryMotion(0), nullptr);
+        EXPECT_EQ(motion.GetSecondaryPack().GetReferenceCount(0), 0u);
+        EXPECT_EQ(set.CountModels(), 0u);
+        loader.Term();
+        SetRscLoader(nullptr);
+    }
+    ClearEffectResourcesNeeded();
+    DestroyModelTextureRscInfo();
+    CBattle::Destroy();
+}
+
 // The stand-in battle's two units come to be drawn with the character: the action
 // system's scene set-up sizes the managers, the units' requests go to "BackRead", and
 // the frames report each unit ready.
@@ -213,6 +282,11 @@ TEST_F(DefaultActorResources, TheStandInBattleLoadsTheCharacterForBothUnits) {
               std::string::npos)
         << log;
     EXPECT_NE(log.find("Actor Resources : family 1 ready: model 0 built"), std::string::npos) << log;
+    EXPECT_NE(log.find("Actor Resources : family 0 motion pack 5: 1 effects flagged, 1 group members, 1 record pairs, "
+                       "1 camera motions, event variants flagged"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Actor Resources : secondary motion 0 loaded (2 users)"), std::string::npos) << log;
 }
 
 } // namespace
