@@ -24,7 +24,7 @@ constexpr std::uint32_t kRscBackgroundPriority = 32;
 constexpr float kRscIdleWait = 20.0f;
 
 void RscLoaderJob() {
-    if (CVeskRscLoader* loader = GetRscLoader()) loader->RunPendingOperations();
+    if (CVeskRscLoader* loader = GetRscLoader()) loader->RunBackgroundJob();
 }
 
 void RscLoaderJobStatus(std::uint32_t state, std::uint32_t) {
@@ -235,6 +235,8 @@ void CVeskRscLoader::Term() {
         CBackReadScheduler::WaitFinished(true);
         CBackReadScheduler::RemoveRequest(&RscLoaderJob);
     }
+    m_jobDone.store(false);
+    SetManagersBusy(false);
     for (std::uint32_t pass = 0; pass < 2; ++pass) {
         m_pass = pass;
         for (CVeskRscInfoDynamic& info : m_characters)
@@ -462,6 +464,7 @@ void CVeskRscLoader::Step() {
 void CVeskRscLoader::KickBackgroundJob() {
     ++m_kickFrames;
     if (TakeFlag(&m_kickFlag)) {
+        m_jobDone.store(false);
         CBackReadScheduler::AddRequest(&RscLoaderJob, &RscLoaderJobStatus, kRscBackgroundPriority);
         return;
     }
@@ -498,6 +501,142 @@ bool CVeskRscLoader::LoadQueuedNow() {
         any = any || entry.failed == 0;
         if (entry.info != nullptr) entry.info->flags.Clear(CVeskRscFlag::kQueued);
         entry = RscPendingOp{};
+    }
+    return any;
+}
+
+void CVeskRscLoader::RunBackgroundJob() {
+    RunPendingOperations();
+    m_jobDone.store(true);
+}
+
+void CVeskRscLoader::SettleBatch() {
+    if (m_state != 3) return;
+    // The posted job finishes first (or never starts); what it did not run runs here.
+    CBackReadScheduler::RemoveRequest(&RscLoaderJob);
+    if (CBackReadScheduler::HasRequest(&RscLoaderJob)) {
+        CBackReadScheduler::WaitFinished(true);
+        CBackReadScheduler::RemoveRequest(&RscLoaderJob);
+    }
+    TakeFlag(&m_kickFlag);
+    if (!m_jobDone.exchange(false)) RunPendingOperations();
+    TakeFlag(&m_finishedFlag);
+    {
+        plat::Lock lock(m_lock);
+        for (RscPendingOp& entry : m_pending) {
+            if (entry.op >= 5) continue;
+            if (entry.info != nullptr) entry.info->flags.Clear(CVeskRscFlag::kQueued);
+            entry = RscPendingOp{};
+        }
+        m_waitTime = 0.0f;
+        m_state = 0;
+        m_cycleDoneFlag = 1;
+        ++m_batches;
+    }
+    ReplayDeferred();
+}
+
+void CVeskRscLoader::LoadInfos(bool characters, bool monsters) {
+    for (std::uint32_t array = 0; array < 2; ++array) {
+        if ((array == 0 && !characters) || (array == 1 && !monsters)) continue;
+        CVeskRscInfoDynamic* infos = array == 0 ? m_characters : m_monsters;
+        const std::uint32_t count = array == 0 ? m_characterCount : m_monsterCount;
+        for (std::uint32_t i = 0; i < count; ++i)
+            if (infos[i].IsValid()) LoadInfo(infos[i]);
+    }
+}
+
+void CVeskRscLoader::ReleaseInfos(bool monstersFirst) {
+    for (std::uint32_t n = 0; n < 2; ++n) {
+        const bool monsters = (n == 0) == monstersFirst;
+        CVeskRscInfoDynamic* infos = monsters ? m_monsters : m_characters;
+        const std::uint32_t count = monsters ? m_monsterCount : m_characterCount;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            if (!infos[i].IsValid()) continue;
+            infos[i].flags.ClearGroup(kRscGroupLoadHeld);
+            infos[i].flags.ClearGroup(kRscGroupReleaseHeld);
+            ReleaseInfo(infos[i]);
+        }
+    }
+}
+
+void CVeskRscLoader::LoadBaseInfos() {
+    if (!m_initialised) return;
+    SettleBatch();
+    m_pass = 0;
+    LoadInfos(true, true);
+    SetManagersBusy(true);
+}
+
+void CVeskRscLoader::ReleaseBaseInfos() { ReleaseAllPasses(false); }
+
+void CVeskRscLoader::LoadSceneInfos() {
+    if (!m_initialised) return;
+    SettleBatch();
+    m_pass = 0;
+    SetManagersBusy(false);
+    LoadInfos(true, true);
+    SetManagersBusy(true);
+    m_pass = 1;
+    LoadWorkListNow();
+}
+
+void CVeskRscLoader::ReleaseSceneInfos() { ReleaseAllPasses(true); }
+
+void CVeskRscLoader::LoadAllInfos() {
+    if (!m_initialised) return;
+    SettleBatch();
+    m_pass = 0;
+    LoadInfos(true, true);
+    SetManagersBusy(true);
+    m_pass = 1;
+}
+
+void CVeskRscLoader::ReleaseAllInfos() { ReleaseAllPasses(true); }
+
+// The background's pass first, then the scene's own; every release ends in mode 6.
+void CVeskRscLoader::ReleaseAllPasses(bool monstersFirst) {
+    if (!m_initialised) return;
+    SettleBatch();
+    m_pass = 1;
+    m_mode = 6;
+    ReleaseInfos(monstersFirst);
+    SetManagersBusy(false);
+    m_pass = 0;
+    m_mode = 6;
+    ReleaseInfos(monstersFirst);
+}
+
+bool CVeskRscLoader::LoadWorkListNow() {
+    if (m_mode != 0 || m_pendingMode != 4) return false;
+    {
+        plat::Lock lock(m_lock);
+        CollectWork();
+    }
+    bool any = false;
+    for (std::uint32_t i = 0; i < m_workCount; ++i) {
+        CVeskRscInfoDynamic& info = *m_work[i];
+        const std::uint32_t held = info.flags.TakeHeldLoads();
+        if (!info.flags.HasLoadCandidate(m_pass)) {
+            info.flags.RestoreHeldLoads(held);
+            continue;
+        }
+        if (!CanLoadNow(info)) {
+            info.flags.RestoreHeldLoads(held);
+            break;
+        }
+        {
+            plat::Lock lock(m_lock);
+            if (!QueueOp(kOpLoad, &info)) break;
+        }
+        RunPendingOperations();
+        plat::Lock lock(m_lock);
+        for (RscPendingOp& entry : m_pending) {
+            if (entry.op >= 5) continue;
+            any = any || entry.failed == 0;
+            if (entry.info != nullptr) entry.info->flags.Clear(CVeskRscFlag::kQueued);
+            entry = RscPendingOp{};
+        }
     }
     return any;
 }

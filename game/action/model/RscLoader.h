@@ -176,6 +176,20 @@ public:
     void KickBackgroundJob();
     // Runs the queued operations now on this thread (scene set-up and tear-down).
     bool LoadQueuedNow();
+    // The synchronous passes around scene set-up and tear-down, on the calling thread
+    // (a batch in hand is finished first): pass 0 is the scene's own sub-resources,
+    // pass 1 what the background handles during play. Each load pass leaves pass 1 and
+    // the managers marked busy; each release pass ends in mode 6.
+    void LoadBaseInfos();
+    void ReleaseBaseInfos();
+    void LoadSceneInfos();
+    void ReleaseSceneInfos();
+    void LoadAllInfos();
+    void ReleaseAllInfos();
+    // The first cycle of a battle loads its work list at once; whether anything loaded.
+    bool LoadWorkListNow();
+    void SetPass(std::uint32_t pass) { m_pass = pass != 0 ? 1 : 0; }
+    std::uint32_t GetPass() const { return m_pass; }
 
     // Request-flag bits of what the unit type still lacks.
     std::uint32_t GetMissingMask(const CUnitKey& key) const;
@@ -191,8 +205,10 @@ public:
     std::uint32_t GetWorkCount() const { return m_workCount; }
     // Whether the unit type's body record lists extra motions for this kind of scene.
     bool HasExtraMotions(const CUnitKey& key) const;
-    // The dynamic state the selection orders infos by, for the actor side that sets it.
+    // The dynamic state the selection orders infos by, for the actor side that sets it,
+    // and the info's flag word; null without an info of the key.
     RscDynamicState* GetDynamicState(const CUnitKey& key);
+    CVeskRscFlag* GetInfoFlags(const CUnitKey& key);
     bool IsUnitTypeReady(const CUnitKey& key) const;
     std::int32_t GetState() const { return m_state; }
     std::uint32_t GetQueuedCount() const;
@@ -202,6 +218,7 @@ public:
 
     // The background job's work, public for the job routine and tests.
     void RunPendingOperations();
+    void RunBackgroundJob();
     void OnBackgroundJobStatus(std::uint32_t status);
 
 private:
@@ -236,6 +253,11 @@ private:
     bool SelectWork();
     bool CanLoadNow(const CVeskRscInfoDynamic& info) const;
     void SetManagersBusy(bool busy);
+    // Ends a batch in hand on this thread, as Step would after it.
+    void SettleBatch();
+    void LoadInfos(bool characters, bool monsters);
+    void ReleaseInfos(bool monstersFirst);
+    void ReleaseAllPasses(bool monstersFirst);
     bool TakeFlag(std::uint8_t* flag);
     void SetFlag(std::uint8_t* flag);
     bool IsBatchRunning() const;
@@ -263,6 +285,8 @@ private:
     std::uint8_t m_cycleDoneFlag = 0;
     std::uint8_t m_compactFlag = 0;
     std::atomic<bool> m_suspended{false};
+    // Set by the posted job once it ran the pending operations.
+    std::atomic<bool> m_jobDone{false};
     bool m_initialised = false;
     // Towns and camp: no sound banks, the later extra motion slots.
     bool m_combat = true;

@@ -100,6 +100,12 @@ RscDynamicState* CVeskRscLoader::GetDynamicState(const CUnitKey& key) {
     return info != nullptr ? &info->dynamic : nullptr;
 }
 
+CVeskRscFlag* CVeskRscLoader::GetInfoFlags(const CUnitKey& key) {
+    plat::Lock lock(m_lock);
+    CVeskRscInfoDynamic* info = FindInfo(key, false);
+    return info != nullptr ? &info->flags : nullptr;
+}
+
 void CVeskRscLoader::CollectWork() {
     m_workCount = 0;
     if (m_pendingMode >= 0 && m_pendingMode <= 9) {

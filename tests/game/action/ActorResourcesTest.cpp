@@ -601,6 +601,90 @@ TEST_F(ActorResourcesTest, RequestsByClassLoadOnlyTheLoadersKinds) {
     loader.Term();
 }
 
+// The cycle's own selection over infos whose actor side set their priority and
+// distance: near ones first, a far one only without a near one, nothing past 10000;
+// a suspended loader selects nothing.
+TEST_F(ActorResourcesTest, TheCycleSelectsNearInfosFirstAndNothingWhileSuspended) {
+    CVeskResourceManagerSet set;
+    CVeskRscLoader loader;
+    loader.Init(1, &set);
+    const CUnitKey far = CUnitKey::Make(1, CUnitKey::kFamilyMember);
+    const CUnitKey near = CUnitKey::Make(2, CUnitKey::kFamilyMember);
+    const CUnitKey away = CUnitKey::Make(3, CUnitKey::kFamilyMember);
+    // Not at once: the body is the scene pass's (pass 0), which the test runs.
+    for (const CUnitKey& key : {far, near, away}) loader.RequestUnitType(key, false, 0x1);
+    EXPECT_EQ(loader.GetQueuedCount(), 0u);
+    loader.SetPass(0);
+    struct Case {
+        float farDistance, nearDistance;
+        const CUnitKey* chosen;
+    };
+    const Case cases[] = {{9500.0f, 5000.0f, &near}, {9500.0f, 12000.0f, &far}, {10000.0f, 10000.0f, nullptr}};
+    for (const Case& c : cases) {
+        loader.GetDynamicState(far)->distance = c.farDistance;
+        loader.GetDynamicState(near)->distance = c.nearDistance;
+        loader.GetDynamicState(away)->distance = 20000.0f;
+        loader.Step(); // idle to select
+        loader.Step(); // select
+        if (c.chosen == nullptr) {
+            EXPECT_EQ(loader.GetQueuedCount(), 0u);
+            EXPECT_EQ(loader.GetState(), 0);
+            continue;
+        }
+        EXPECT_EQ(loader.GetWorkCount(), 3u);
+        ASSERT_EQ(loader.GetQueuedCount(), 1u);
+        EXPECT_TRUE(loader.GetInfoFlags(*c.chosen)->Test(CVeskRscFlag::kQueued));
+        EXPECT_EQ(loader.GetState(), 2);
+        // The load fails (no unit type): its info waits for a new request.
+        loader.LoadQueuedNow();
+        EXPECT_FALSE(loader.GetInfoFlags(*c.chosen)->Test(CVeskRscFlag::kQueued));
+        loader.Term();
+        loader.Init(1, &set);
+        for (const CUnitKey& key : {far, near, away}) loader.RequestUnitType(key, false, 0x1);
+        loader.SetPass(0);
+    }
+    loader.GetDynamicState(near)->distance = 100.0f;
+    loader.Suspend();
+    loader.Step();
+    loader.Step();
+    EXPECT_EQ(loader.GetQueuedCount(), 0u);
+    EXPECT_EQ(loader.GetState(), 0);
+    loader.Resume();
+    for (int frame = 0; frame < 2000 && loader.GetQueuedCount() == 0; ++frame) loader.Step();
+    EXPECT_EQ(loader.GetQueuedCount(), 1u);
+    loader.Term();
+}
+
+TEST_F(ActorResourcesTest, TheManagersAreMarkedBusyOutsideABatchOnly) {
+    CVeskResourceManagerSet set;
+    ActionResourceBudget budget;
+    ASSERT_TRUE(ChooseActionResourceBudget(1, &budget));
+    set.Initialize(budget);
+    CVeskRscLoader loader;
+    loader.Init(1, &set);
+    EXPECT_TRUE(loader.IsIdle());
+    ASSERT_TRUE(loader.TryLockManagers());
+    EXPECT_TRUE(set.GetMotionManager().IsBusy());
+    EXPECT_TRUE(set.GetModelManagerOfKind(kRscKindBillboard).IsBusy());
+    EXPECT_TRUE(set.GetTextureManagerOfKind(kRscKindFamily).IsBusy());
+    // A flush hands the managers to the batch.
+    loader.RequestUnitType(CUnitKey::Make(0, CUnitKey::kFamilyMember, 0), true, 0x1);
+    loader.FlushQueuedOperations();
+    EXPECT_FALSE(set.GetMotionManager().IsBusy());
+    EXPECT_EQ(loader.GetState(), 3);
+    EXPECT_FALSE(loader.IsIdle());
+    EXPECT_FALSE(loader.TryLockManagers());
+    EXPECT_FALSE(set.GetModelManagerOfKind(kRscKindFamily).IsBusy());
+    // Tear-down settles the batch in hand on this thread, then releases in both passes.
+    loader.ReleaseSceneInfos();
+    EXPECT_EQ(loader.GetState(), 0);
+    EXPECT_EQ(loader.GetMode(), 6);
+    EXPECT_EQ(loader.GetBatchCount(), 1u);
+    EXPECT_EQ(loader.GetQueuedCount(), 0u);
+    loader.Term();
+    set.Terminate();
+}
+
 // Requests and queries while a batch runs on another thread: they are recorded and
 // replayed after it, and nothing they touch races with the batch.
 TEST_F(ActorResourcesTest, RscLoaderThreadedRequestsDuringABatchWaitForItsEnd) {

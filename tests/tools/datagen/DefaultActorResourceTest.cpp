@@ -245,6 +245,52 @@ TEST_F(DefaultActorResources, TwoUnitsShareTheirBodysExtraMotionsAndTheFlaggedCa
     CBattle::Destroy();
 }
 
+// A battle's set-up loads what was asked before it on the calling thread, and its
+// tear-down releases it the same way.
+TEST_F(DefaultActorResources, TheScenePassesLoadAndReleaseOnTheCallingThread) {
+    CBattle::Create();
+    CBattle::GetInstance()->Init();
+    CUnitTypeManager& types = *CUnitTypeManager::GetInstance();
+    ASSERT_TRUE(types.AddUnitType(kFirstUnit));
+    ASSERT_TRUE(types.AddUnitType(kSecondUnit));
+    CreateModelTextureRscInfo();
+    {
+        CVeskResourceManagerSet set;
+        ActionResourceBudget budget;
+        ASSERT_TRUE(ChooseActionResourceBudget(1, &budget));
+        set.Initialize(budget);
+        CVeskRscLoader loader;
+        SetRscLoader(&loader);
+        loader.Init(1, &set);
+        loader.RequestUnitType(kFirstUnit, false, CVeskRscLoader::kHandledFlags);
+        loader.RequestUnitType(kSecondUnit, false, CVeskRscLoader::kHandledFlags);
+        EXPECT_EQ(loader.GetQueuedCount(), 0u);
+        loader.LoadBaseInfos();
+        loader.SetPass(1);
+        EXPECT_TRUE(loader.IsUnitTypeReady(kFirstUnit));
+        EXPECT_TRUE(loader.IsUnitTypeReady(kSecondUnit));
+        EXPECT_EQ(loader.GetModelRefCount(0), 2u);
+        EXPECT_TRUE(set.GetMotionManager().IsBusy());
+        // The scene pass finds everything loaded and takes the battle's mode.
+        loader.LoadSceneInfos();
+        EXPECT_EQ(loader.GetPass(), 1u);
+        EXPECT_EQ(loader.GetMode(), 4);
+        EXPECT_EQ(loader.GetModelRefCount(0), 2u);
+        EXPECT_EQ(set.GetMotionManager().GetSecondaryUsers(0), 2u);
+        loader.ReleaseSceneInfos();
+        EXPECT_EQ(loader.GetMode(), 6);
+        EXPECT_FALSE(loader.IsUnitTypeReady(kFirstUnit));
+        EXPECT_EQ(loader.GetModelRefCount(0), 0u);
+        EXPECT_EQ(set.CountModels(), 0u);
+        EXPECT_EQ(set.FindCartridge(5), nullptr);
+        EXPECT_EQ(set.GetMotionManager().GetSecondaryMotion(0), nullptr);
+        loader.Term();
+        SetRscLoader(nullptr);
+    }
+    DestroyModelTextureRscInfo();
+    CBattle::Destroy();
+}
+
 // The stand-in battle's two units come to be drawn with the character: the action
 // system's scene set-up sizes the managers, the units' requests go to "BackRead", and
 // the frames report each unit ready.
