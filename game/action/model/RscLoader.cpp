@@ -439,21 +439,7 @@ void CVeskRscLoader::Step() {
         }
         break;
     case 3:
-        if (TakeFlag(&m_finishedFlag)) {
-            {
-                plat::Lock lock(m_lock);
-                for (RscPendingOp& entry : m_pending) {
-                    if (entry.op >= 5) continue;
-                    if (entry.info != nullptr) entry.info->flags.Clear(CVeskRscFlag::kQueued);
-                    entry = RscPendingOp{};
-                }
-                m_waitTime = 0.0f;
-                m_state = 0;
-                m_cycleDoneFlag = 1;
-                ++m_batches;
-            }
-            ReplayDeferred();
-        }
+        if (TakeFlag(&m_finishedFlag)) EndBatch();
         break;
     default:
         m_state = 0;
@@ -495,14 +481,7 @@ bool CVeskRscLoader::LoadQueuedNow() {
     }
     RunPendingOperations();
     plat::Lock lock(m_lock);
-    bool any = false;
-    for (RscPendingOp& entry : m_pending) {
-        if (entry.op >= 5) continue;
-        any = any || entry.failed == 0;
-        if (entry.info != nullptr) entry.info->flags.Clear(CVeskRscFlag::kQueued);
-        entry = RscPendingOp{};
-    }
-    return any;
+    return FreePendingLocked();
 }
 
 void CVeskRscLoader::RunBackgroundJob() {
@@ -521,19 +500,30 @@ void CVeskRscLoader::SettleBatch() {
     TakeFlag(&m_kickFlag);
     if (!m_jobDone.exchange(false)) RunPendingOperations();
     TakeFlag(&m_finishedFlag);
+    EndBatch();
+}
+
+void CVeskRscLoader::EndBatch() {
     {
         plat::Lock lock(m_lock);
-        for (RscPendingOp& entry : m_pending) {
-            if (entry.op >= 5) continue;
-            if (entry.info != nullptr) entry.info->flags.Clear(CVeskRscFlag::kQueued);
-            entry = RscPendingOp{};
-        }
+        FreePendingLocked();
         m_waitTime = 0.0f;
         m_state = 0;
         m_cycleDoneFlag = 1;
         ++m_batches;
     }
     ReplayDeferred();
+}
+
+bool CVeskRscLoader::FreePendingLocked() {
+    bool any = false;
+    for (RscPendingOp& entry : m_pending) {
+        if (entry.op >= 5) continue;
+        any = any || entry.failed == 0;
+        if (entry.info != nullptr) entry.info->flags.Clear(CVeskRscFlag::kQueued);
+        entry = RscPendingOp{};
+    }
+    return any;
 }
 
 void CVeskRscLoader::LoadInfos(bool characters, bool monsters) {
@@ -631,12 +621,7 @@ bool CVeskRscLoader::LoadWorkListNow() {
         }
         RunPendingOperations();
         plat::Lock lock(m_lock);
-        for (RscPendingOp& entry : m_pending) {
-            if (entry.op >= 5) continue;
-            any = any || entry.failed == 0;
-            if (entry.info != nullptr) entry.info->flags.Clear(CVeskRscFlag::kQueued);
-            entry = RscPendingOp{};
-        }
+        any = FreePendingLocked() || any;
     }
     return any;
 }

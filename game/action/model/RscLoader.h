@@ -255,6 +255,11 @@ private:
     void SetManagersBusy(bool busy);
     // Ends a batch in hand on this thread, as Step would after it.
     void SettleBatch();
+    // The batch's end: its entries freed, the cycle idle, the deferred requests replayed.
+    void EndBatch();
+    // Frees every used pending entry (its info no longer queued), under the lock;
+    // whether one of them succeeded.
+    bool FreePendingLocked();
     void LoadInfos(bool characters, bool monsters);
     void ReleaseInfos(bool monstersFirst);
     void ReleaseAllPasses(bool monstersFirst);

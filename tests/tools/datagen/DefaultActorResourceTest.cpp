@@ -95,26 +95,47 @@ protected:
         return -1;
     }
 
+    // The two family units' types in a battle, and the registry their bodies go in.
+    static void BeginTwoUnits() {
+        CBattle::Create();
+        CBattle::GetInstance()->Init();
+        CUnitTypeManager& types = *CUnitTypeManager::GetInstance();
+        ASSERT_TRUE(types.AddUnitType(kFirstUnit));
+        ASSERT_TRUE(types.AddUnitType(kSecondUnit));
+        CreateModelTextureRscInfo();
+    }
+    static void EndTwoUnits() {
+        DestroyModelTextureRscInfo();
+        CBattle::Destroy();
+    }
+    // A battle's manager set and the loader over it, installed for the job routine.
+    struct SBattleLoader {
+        SBattleLoader() {
+            ActionResourceBudget budget;
+            ChooseActionResourceBudget(1, &budget);
+            set.Initialize(budget);
+            SetRscLoader(&loader);
+            loader.Init(1, &set);
+        }
+        ~SBattleLoader() {
+            loader.Term();
+            SetRscLoader(nullptr);
+        }
+        CVeskResourceManagerSet set;
+        CVeskRscLoader loader;
+    };
+
     NullGfxDevice m_gfx;
     std::FILE* log_ = nullptr;
 };
 
 TEST_F(DefaultActorResources, TwoUnitsSharingTheCharacterLoadAndReleaseItByUnitType) {
-    CBattle::Create();
-    CBattle::GetInstance()->Init();
-    CUnitTypeManager& types = *CUnitTypeManager::GetInstance();
-    ASSERT_TRUE(types.AddUnitType(kFirstUnit));
-    ASSERT_TRUE(types.AddUnitType(kSecondUnit));
-    CreateModelTextureRscInfo();
+    BeginTwoUnits();
     {
-        CVeskResourceManagerSet set;
-        ActionResourceBudget budget;
-        ASSERT_TRUE(ChooseActionResourceBudget(1, &budget));
-        set.Initialize(budget);
+        SBattleLoader battle;
+        CVeskResourceManagerSet& set = battle.set;
+        CVeskRscLoader& loader = battle.loader;
         EXPECT_EQ(set.GetMotionManager().GetCommonEventCount(), datagen::kCommonEventCount);
-        CVeskRscLoader loader;
-        SetRscLoader(&loader);
-        loader.Init(1, &set);
 
         SVeskUnitResourceIds first, second;
         ASSERT_TRUE(GetUnitResourceIds(kFirstUnit, &first));
@@ -169,11 +190,8 @@ TEST_F(DefaultActorResources, TwoUnitsSharingTheCharacterLoadAndReleaseItByUnitT
         }
         EXPECT_FALSE(GetModelTextureRscInfo()->Contains(0, 0, 0));
         set.GetMotionManager().ReleaseSecondaryMotion(0);
-        loader.Term();
-        SetRscLoader(nullptr);
     }
-    DestroyModelTextureRscInfo();
-    CBattle::Destroy();
+    EndTwoUnits();
     EXPECT_EQ(LogText().find("Read Archive File Failed"), std::string::npos) << LogText();
 }
 
@@ -181,21 +199,12 @@ TEST_F(DefaultActorResources, TwoUnitsSharingTheCharacterLoadAndReleaseItByUnitT
 // motion has two users and goes with the second release; the cartridge flagged the
 // effect its event names, the family's event variants and its nested records.
 TEST_F(DefaultActorResources, TwoUnitsShareTheirBodysExtraMotionsAndTheFlaggedCartridge) {
-    CBattle::Create();
-    CBattle::GetInstance()->Init();
-    CUnitTypeManager& types = *CUnitTypeManager::GetInstance();
-    ASSERT_TRUE(types.AddUnitType(kFirstUnit));
-    ASSERT_TRUE(types.AddUnitType(kSecondUnit));
-    CreateModelTextureRscInfo();
+    BeginTwoUnits();
     ClearEffectResourcesNeeded();
     {
-        CVeskResourceManagerSet set;
-        ActionResourceBudget budget;
-        ASSERT_TRUE(ChooseActionResourceBudget(1, &budget));
-        set.Initialize(budget);
-        CVeskRscLoader loader;
-        SetRscLoader(&loader);
-        loader.Init(1, &set);
+        SBattleLoader battle;
+        CVeskResourceManagerSet& set = battle.set;
+        CVeskRscLoader& loader = battle.loader;
         EXPECT_EQ(loader.GetMode(), 0);
         EXPECT_TRUE(loader.HasExtraMotions(kFirstUnit));
         loader.RequestUnitType(kFirstUnit, true, CVeskRscLoader::kHandledFlags);
@@ -237,31 +246,19 @@ TEST_F(DefaultActorResources, TwoUnitsShareTheirBodysExtraMotionsAndTheFlaggedCa
         EXPECT_EQ(motion.GetSecondaryMotion(0), nullptr);
         EXPECT_EQ(motion.GetSecondaryPack().GetReferenceCount(0), 0u);
         EXPECT_EQ(set.CountModels(), 0u);
-        loader.Term();
-        SetRscLoader(nullptr);
     }
     ClearEffectResourcesNeeded();
-    DestroyModelTextureRscInfo();
-    CBattle::Destroy();
+    EndTwoUnits();
 }
 
 // A battle's set-up loads what was asked before it on the calling thread, and its
 // tear-down releases it the same way.
 TEST_F(DefaultActorResources, TheScenePassesLoadAndReleaseOnTheCallingThread) {
-    CBattle::Create();
-    CBattle::GetInstance()->Init();
-    CUnitTypeManager& types = *CUnitTypeManager::GetInstance();
-    ASSERT_TRUE(types.AddUnitType(kFirstUnit));
-    ASSERT_TRUE(types.AddUnitType(kSecondUnit));
-    CreateModelTextureRscInfo();
+    BeginTwoUnits();
     {
-        CVeskResourceManagerSet set;
-        ActionResourceBudget budget;
-        ASSERT_TRUE(ChooseActionResourceBudget(1, &budget));
-        set.Initialize(budget);
-        CVeskRscLoader loader;
-        SetRscLoader(&loader);
-        loader.Init(1, &set);
+        SBattleLoader battle;
+        CVeskResourceManagerSet& set = battle.set;
+        CVeskRscLoader& loader = battle.loader;
         loader.RequestUnitType(kFirstUnit, false, CVeskRscLoader::kHandledFlags);
         loader.RequestUnitType(kSecondUnit, false, CVeskRscLoader::kHandledFlags);
         EXPECT_EQ(loader.GetQueuedCount(), 0u);
@@ -284,11 +281,8 @@ TEST_F(DefaultActorResources, TheScenePassesLoadAndReleaseOnTheCallingThread) {
         EXPECT_EQ(set.CountModels(), 0u);
         EXPECT_EQ(set.FindCartridge(5), nullptr);
         EXPECT_EQ(set.GetMotionManager().GetSecondaryMotion(0), nullptr);
-        loader.Term();
-        SetRscLoader(nullptr);
     }
-    DestroyModelTextureRscInfo();
-    CBattle::Destroy();
+    EndTwoUnits();
 }
 
 // The stand-in battle's two units come to be drawn with the character: the action
