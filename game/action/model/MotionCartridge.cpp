@@ -3,6 +3,8 @@
 #include "game/action/actions/MotionNodeRecords.h"
 #include "game/main/PackedContainer.h"
 
+#include <initializer_list>
+
 namespace {
 
 // A run of records inside an item: false when the item cannot hold count x size bytes.

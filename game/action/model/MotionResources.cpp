@@ -12,6 +12,7 @@
 #include "source/system/SystemHeap.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 namespace {

@@ -5,6 +5,8 @@
 #include "game/action/model/RscLoader.h"
 #include "game/data/ModelResourceFixData.h"
 
+#include <initializer_list>
+
 namespace {
 
 // Extra motions are secondary motions, numbered below 500.
