@@ -239,14 +239,14 @@ void CVeskRscLoader::Term() {
     SetManagersBusy(false);
     for (std::uint32_t pass = 0; pass < 2; ++pass) {
         m_pass = pass;
-        for (CVeskRscInfoDynamic& info : m_characters)
+        for (CVeskCharacterRscInfo& info : m_characters)
             if (info.IsValid()) ReleaseInfo(info);
-        for (CVeskRscInfoDynamic& info : m_monsters)
+        for (CVeskMonsterRscInfo& info : m_monsters)
             if (info.IsValid()) ReleaseInfo(info);
     }
     plat::Lock lock(m_lock);
-    for (CVeskRscInfoDynamic& info : m_characters) info.Reset();
-    for (CVeskRscInfoDynamic& info : m_monsters) info.Reset();
+    for (CVeskCharacterRscInfo& info : m_characters) info.Reset();
+    for (CVeskMonsterRscInfo& info : m_monsters) info.Reset();
     for (RscPendingOp& op : m_pending) op = RscPendingOp{};
     m_deferredCount = 0;
     m_refs.Reset();
@@ -262,25 +262,30 @@ void CVeskRscLoader::Term() {
 
 bool CVeskRscLoader::IsBatchRunning() const { return m_state == 3; }
 
-CVeskRscInfoDynamic* CVeskRscLoader::FindInfo(const CUnitKey& key, bool freeToo) {
-    CVeskRscInfoDynamic* infos = key.kind == CUnitKey::kFamilyMember ? m_characters : m_monsters;
-    const std::uint32_t count = key.kind == CUnitKey::kFamilyMember ? m_characterCount : m_monsterCount;
-    CVeskRscInfoDynamic* free = nullptr;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        if (infos[i].IsValid()) {
-            if (RscSameKey(infos[i].key, key)) return &infos[i];
+CVeskUnitRscInfo* CVeskRscLoader::UnitInfo(bool monsters, std::uint32_t i) {
+    if (i >= UnitInfoCount(monsters)) return nullptr;
+    return monsters ? static_cast<CVeskUnitRscInfo*>(&m_monsters[i]) : &m_characters[i];
+}
+
+CVeskUnitRscInfo* CVeskRscLoader::FindInfo(const CUnitKey& key, bool freeToo) {
+    const bool monsters = key.kind != CUnitKey::kFamilyMember;
+    CVeskUnitRscInfo* free = nullptr;
+    for (std::uint32_t i = 0; i < UnitInfoCount(monsters); ++i) {
+        CVeskUnitRscInfo* info = UnitInfo(monsters, i);
+        if (info->IsValid()) {
+            if (RscSameKey(info->key, key)) return info;
         } else if (free == nullptr) {
-            free = &infos[i];
+            free = info;
         }
     }
     return freeToo ? free : nullptr;
 }
 
-const CVeskRscInfoDynamic* CVeskRscLoader::FindInfo(const CUnitKey& key) const {
+const CVeskUnitRscInfo* CVeskRscLoader::FindInfo(const CUnitKey& key) const {
     return const_cast<CVeskRscLoader*>(this)->FindInfo(key, false);
 }
 
-bool CVeskRscLoader::QueueOp(std::uint32_t op, CVeskRscInfoDynamic* info) {
+bool CVeskRscLoader::QueueOp(std::uint32_t op, CVeskUnitRscInfo* info) {
     for (RscPendingOp& entry : m_pending) {
         if (entry.op < 5) continue;
         entry = {op, 0, info};
@@ -313,11 +318,10 @@ void CVeskRscLoader::ReleaseUnitType(const CUnitKey& key, std::uint32_t flags) {
 
 void CVeskRscLoader::RequestNow(const CUnitKey& key, bool queueNow, std::uint32_t flags) {
     if (key.kind > CUnitKey::kEnemyMonster || static_cast<std::int16_t>(key.id) < 0) return;
-    CVeskRscInfoDynamic* info = FindInfo(key, true);
+    CVeskUnitRscInfo* info = FindInfo(key, true);
     if (info == nullptr) return;
     if (!info->IsValid()) {
         info->key = key;
-        info->kind = key.kind == CUnitKey::kFamilyMember ? RSC_KIND_CHARACTER : RSC_KIND_MONSTER;
         SetRequestedBits(*info, queueNow, flags);
     }
     if ((flags & 0x800) != 0 && HasExtraMotions(key)) {
@@ -328,7 +332,7 @@ void CVeskRscLoader::RequestNow(const CUnitKey& key, bool queueNow, std::uint32_
 }
 
 void CVeskRscLoader::ReleaseNow(const CUnitKey& key, std::uint32_t flags) {
-    CVeskRscInfoDynamic* info = FindInfo(key, false);
+    CVeskUnitRscInfo* info = FindInfo(key, false);
     if (info == nullptr) return;
     if (!QueueOp(kOpRelease, info)) return;
     for (std::uint32_t part : {RSC_PART_BODY, RSC_PART_MOTION, RSC_PART_SOUND, RSC_PART_DIRECTOR, RSC_PART_EXTRA_MOTIONS})
@@ -529,23 +533,20 @@ bool CVeskRscLoader::FreePendingLocked() {
 void CVeskRscLoader::LoadInfos(bool characters, bool monsters) {
     for (std::uint32_t array = 0; array < 2; ++array) {
         if ((array == 0 && !characters) || (array == 1 && !monsters)) continue;
-        CVeskRscInfoDynamic* infos = array == 0 ? m_characters : m_monsters;
-        const std::uint32_t count = array == 0 ? m_characterCount : m_monsterCount;
-        for (std::uint32_t i = 0; i < count; ++i)
-            if (infos[i].IsValid()) LoadInfo(infos[i]);
+        for (std::uint32_t i = 0; i < UnitInfoCount(array == 1); ++i)
+            if (CVeskUnitRscInfo* info = UnitInfo(array == 1, i); info->IsValid()) LoadInfo(*info);
     }
 }
 
 void CVeskRscLoader::ReleaseInfos(bool monstersFirst) {
     for (std::uint32_t n = 0; n < 2; ++n) {
         const bool monsters = (n == 0) == monstersFirst;
-        CVeskRscInfoDynamic* infos = monsters ? m_monsters : m_characters;
-        const std::uint32_t count = monsters ? m_monsterCount : m_characterCount;
-        for (std::uint32_t i = 0; i < count; ++i) {
-            if (!infos[i].IsValid()) continue;
-            infos[i].flags.ClearGroup(kRscGroupLoadHeld);
-            infos[i].flags.ClearGroup(kRscGroupReleaseHeld);
-            ReleaseInfo(infos[i]);
+        for (std::uint32_t i = 0; i < UnitInfoCount(monsters); ++i) {
+            CVeskUnitRscInfo& info = *UnitInfo(monsters, i);
+            if (!info.IsValid()) continue;
+            info.flags.ClearGroup(kRscGroupLoadHeld);
+            info.flags.ClearGroup(kRscGroupReleaseHeld);
+            ReleaseInfo(info);
         }
     }
 }
@@ -605,7 +606,7 @@ bool CVeskRscLoader::LoadWorkListNow() {
     }
     bool any = false;
     for (std::uint32_t i = 0; i < m_workCount; ++i) {
-        CVeskRscInfoDynamic& info = *m_work[i];
+        CVeskUnitRscInfo& info = *m_work[i];
         const std::uint32_t held = info.flags.TakeHeldLoads();
         if (!info.flags.HasLoadCandidate(m_pass)) {
             info.flags.RestoreHeldLoads(held);
@@ -629,7 +630,7 @@ bool CVeskRscLoader::LoadWorkListNow() {
 void CVeskRscLoader::RunPendingOperations() {
     for (RscPendingOp& entry : m_pending) {
         if (entry.op >= 5 || entry.info == nullptr) continue;
-        CVeskRscInfoDynamic& info = *entry.info;
+        CVeskUnitRscInfo& info = *entry.info;
         if (entry.op == kOpLoad) {
             const std::uint32_t failed = LoadInfo(info) ? 0 : 1;
             info.flags.ClearGroup(kRscGroupPass);
@@ -644,7 +645,7 @@ void CVeskRscLoader::RunPendingOperations() {
     }
 }
 
-bool CVeskRscLoader::LoadInfo(CVeskRscInfoDynamic& info) {
+bool CVeskRscLoader::LoadInfo(CVeskUnitRscInfo& info) {
     SVeskUnitResourceIds ids;
     GetUnitResourceIds(info.key, &ids);
     for (std::uint32_t part : {RSC_PART_BODY, RSC_PART_MOTION, RSC_PART_SOUND, RSC_PART_DIRECTOR, RSC_PART_EXTRA_MOTIONS}) {
@@ -667,7 +668,7 @@ bool CVeskRscLoader::LoadInfo(CVeskRscInfoDynamic& info) {
     return true;
 }
 
-void CVeskRscLoader::ReleaseInfo(CVeskRscInfoDynamic& info) {
+void CVeskRscLoader::ReleaseInfo(CVeskUnitRscInfo& info) {
     SVeskUnitResourceIds ids;
     GetUnitResourceIds(info.key, &ids);
     for (std::uint32_t part : {RSC_PART_MOTION, RSC_PART_BODY, RSC_PART_SOUND, RSC_PART_DIRECTOR, RSC_PART_EXTRA_MOTIONS}) {
@@ -846,7 +847,7 @@ bool CVeskRscLoader::IsUnitTypeReady(const CUnitKey& key) const {
     if (!m_initialised) return false;
     // Family members are judged only in the modes of a settled scene.
     if (key.kind == CUnitKey::kFamilyMember && m_mode != 0 && m_mode != 4 && (m_mode < 6 || m_mode > 9)) return false;
-    const CVeskRscInfoDynamic* info = FindInfo(key);
+    const CVeskUnitRscInfo* info = FindInfo(key);
     return info != nullptr && !info->flags.Test(CVeskRscFlag::kQueued) && info->flags.IsReady();
 }
 

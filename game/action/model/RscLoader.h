@@ -4,6 +4,7 @@
 // files and builds models, textures and motion cartridges into the resource-manager
 // set, in a batch on "BackRead" or synchronously during scene set-up. Readiness is
 // asked, never waited for.
+#include "game/action/model/RscInfos.h"
 #include "game/data/UnitKey.h"
 #include "platform/Sync.h"
 
@@ -11,81 +12,6 @@
 #include <cstdint>
 
 class CVeskResourceManagerSet;
-
-// Sub-resources (bit positions in each 12-bit group of the flag word).
-enum : std::uint32_t {
-    RSC_PART_BODY = 0,
-    RSC_PART_MOTION = 1,
-    RSC_PART_WEAPON0 = 2,
-    RSC_PART_WEAPON1 = 3,
-    RSC_PART_EXTRA_MODEL = 4,
-    RSC_PART_SOUND = 5,
-    RSC_PART_ITEM = 6,
-    RSC_PART_WEAPON_ANY = 7,
-    RSC_PART_DIRECTOR = 9,
-    RSC_PART_BILLBOARD = 10,
-    RSC_PART_EXTRA_MOTIONS = 11,
-};
-enum : std::uint32_t { kRscGroupRequested = 0, kRscGroupPass = 1, kRscGroupLoaded = 2, kRscGroupLoadHeld = 3, kRscGroupReleaseHeld = 4 };
-enum : std::uint32_t { RSC_KIND_ITEM = 0, RSC_KIND_PLAYER = 1, RSC_KIND_TALK = 2, RSC_KIND_ARMS = 3, RSC_KIND_CHARACTER = 4, RSC_KIND_MONSTER = 5, RSC_KIND_WEAPON = 6 };
-
-// The 64-bit resource flag word. Atomic: "BackRead" sets loaded bits while the
-// stepping thread asks readiness.
-class CVeskRscFlag {
-public:
-    static constexpr std::uint64_t Bit(std::uint32_t group, std::uint32_t part) {
-        return std::uint64_t{1} << (4 + 12 * group + part);
-    }
-    std::uint64_t Get() const { return m_word.load(std::memory_order_acquire); }
-    void ClearFlags() { m_word.store(0, std::memory_order_release); }
-    bool Test(std::uint64_t bits) const { return (Get() & bits) != 0; }
-    void Set(std::uint64_t bits) { m_word.fetch_or(bits, std::memory_order_acq_rel); }
-    void Clear(std::uint64_t bits) { m_word.fetch_and(~bits, std::memory_order_acq_rel); }
-    void SetGroup(std::uint32_t group) { Set(std::uint64_t{0xFFF} << (4 + 12 * group)); }
-    void ClearGroup(std::uint32_t group) { Clear(std::uint64_t{0xFFF} << (4 + 12 * group)); }
-    std::uint32_t TakeHeldLoads();
-    void RestoreHeldLoads(std::uint32_t mask);
-    bool IsPassBit(std::uint32_t part, std::uint32_t pass) const { return Test(Bit(kRscGroupPass, part)) == (pass != 0); }
-    bool HasLoadCandidate(std::uint32_t pass) const;
-    bool HasReleaseCandidate(std::uint32_t pass) const;
-    bool HasLoadedInPass(std::uint32_t pass) const;
-    // Each requested sub-resource in [first, end) must be loaded, but #5 and #7, which
-    // never block; and at least one must be. Held loads are passed over with skipHeld.
-    bool IsReadyRange(std::uint32_t first, std::uint32_t end, bool skipHeld) const;
-    bool IsReady() const { return IsReadyRange(0, 12, true); }
-    bool IsLoaded() const { return IsReadyRange(0, 12, false); }
-
-    static constexpr std::uint64_t kHasParts = 1u << 0;
-    static constexpr std::uint64_t kQueued = 1u << 1;
-    static constexpr std::uint64_t kHasBillboard = 1u << 3;
-
-private:
-    std::atomic<std::uint64_t> m_word{0};
-};
-
-// Priority -1 and the largest distance: nothing in this game sets them, so the
-// loader's own selection skips every info and loads come from queued requests.
-struct RscDynamicState {
-    std::int32_t priority = -1;
-    float distance = 3.4028235e38f;
-    std::uint32_t stateFlags = 0;
-};
-
-// A unit type's resource info (character or monster kinds).
-class CVeskRscInfoDynamic {
-public:
-    CVeskRscFlag flags;
-    RscDynamicState dynamic;
-    CUnitKey key;
-    std::uint32_t kind = RSC_KIND_CHARACTER;
-
-    bool IsValid() const { return key.kind != CUnitKey::kNone && static_cast<std::int16_t>(key.id) >= 0; }
-    void Reset() {
-        flags.ClearFlags();
-        dynamic = RscDynamicState{};
-        key = CUnitKey{};
-    }
-};
 
 // The model, texture and motion-pack ids of a unit type.
 struct SVeskUnitResourceIds {
@@ -136,7 +62,7 @@ struct CVeskRscRefTables {
 struct RscPendingOp {
     std::uint32_t op = 0xFFFFFFFFu;
     std::uint32_t failed = 0xFFFFFFFFu;
-    CVeskRscInfoDynamic* info = nullptr;
+    CVeskUnitRscInfo* info = nullptr;
 };
 
 class CVeskRscLoader {
@@ -229,14 +155,17 @@ private:
         bool queueNow = false;
     };
 
-    CVeskRscInfoDynamic* FindInfo(const CUnitKey& key, bool freeToo);
-    const CVeskRscInfoDynamic* FindInfo(const CUnitKey& key) const;
-    bool QueueOp(std::uint32_t op, CVeskRscInfoDynamic* info);
+    // Info i of the character (false) or monster (true) array; its capacity.
+    CVeskUnitRscInfo* UnitInfo(bool monsters, std::uint32_t i);
+    std::uint32_t UnitInfoCount(bool monsters) const { return monsters ? m_monsterCount : m_characterCount; }
+    CVeskUnitRscInfo* FindInfo(const CUnitKey& key, bool freeToo);
+    const CVeskUnitRscInfo* FindInfo(const CUnitKey& key) const;
+    bool QueueOp(std::uint32_t op, CVeskUnitRscInfo* info);
     void RequestNow(const CUnitKey& key, bool queueNow, std::uint32_t flags);
     void ReleaseNow(const CUnitKey& key, std::uint32_t flags);
     void ReplayDeferred();
-    bool LoadInfo(CVeskRscInfoDynamic& info);
-    void ReleaseInfo(CVeskRscInfoDynamic& info);
+    bool LoadInfo(CVeskUnitRscInfo& info);
+    void ReleaseInfo(CVeskUnitRscInfo& info);
     bool ReadModelFile(std::int32_t resourceId, std::int32_t modelId, std::int32_t textureId);
     void ReleaseModelRefs(std::int32_t modelId, std::int32_t textureId);
     bool LoadBodyModel(const SVeskUnitResourceIds& ids, std::uint32_t category);
@@ -247,11 +176,11 @@ private:
     void ReleaseExtraMotions(const CUnitKey& key);
     // The body record's extra motion slots of this scene kind: [*first, *end).
     void ExtraMotionSlots(std::uint32_t* first, std::uint32_t* end) const;
-    void SetRequestedBits(CVeskRscInfoDynamic& info, bool queueNow, std::uint32_t flags);
+    void SetRequestedBits(CVeskUnitRscInfo& info, bool queueNow, std::uint32_t flags);
     // The selection of a cycle: infos by priority, then the load or release chosen.
     void CollectWork();
     bool SelectWork();
-    bool CanLoadNow(const CVeskRscInfoDynamic& info) const;
+    bool CanLoadNow(const CVeskUnitRscInfo& info) const;
     void SetManagersBusy(bool busy);
     // Ends a batch in hand on this thread, as Step would after it.
     void SettleBatch();
@@ -267,8 +196,8 @@ private:
     void SetFlag(std::uint8_t* flag);
     bool IsBatchRunning() const;
 
-    CVeskRscInfoDynamic m_characters[kCharacterCapacityMax];
-    CVeskRscInfoDynamic m_monsters[kMonsterCapacityMax];
+    CVeskCharacterRscInfo m_characters[kCharacterCapacityMax];
+    CVeskMonsterRscInfo m_monsters[kMonsterCapacityMax];
     std::uint32_t m_characterCount = 0;
     std::uint32_t m_monsterCount = 0;
     CVeskRscRefTables m_refs;
@@ -296,7 +225,7 @@ private:
     // Towns and camp: no sound banks, the later extra motion slots.
     bool m_combat = true;
     std::int32_t m_pendingMode = -1;
-    CVeskRscInfoDynamic* m_work[kWorkCapacity] = {};
+    CVeskUnitRscInfo* m_work[kWorkCapacity] = {};
     std::uint32_t m_workCount = 0;
     // Frames the main thread has kicked: the clock stream compaction waits on.
     std::uint64_t m_kickFrames = 0;

@@ -4,6 +4,7 @@
 #include "game/action/model/ResourceManagerSet.h"
 #include "game/action/model/RscLoader.h"
 #include "game/data/ModelResourceFixData.h"
+#include "game/data/UnitType.h"
 
 #include <initializer_list>
 
@@ -21,6 +22,44 @@ const CBodyModelResourceData* RscBodyRecord(const CUnitKey& key) {
 }
 
 } // namespace
+
+const CUnitType* CVeskUnitRscInfo::GetUnitType() const { return GetUnitTypeOfKey(key); }
+
+std::int32_t CVeskUnitRscInfo::GetModelResourceId() const {
+    SVeskUnitResourceIds ids;
+    return GetUnitResourceIds(key, &ids) ? ids.resourceId : -1;
+}
+
+bool CVeskCharacterRscInfo::MatchesUnit(const CUnitType* unitType) const {
+    if (unitType == nullptr) return false;
+    const CUnitKey& other = unitType->GetKey();
+    if (key.kind != CUnitKey::kFamilyMember)
+        return key.kind == other.kind && key.id == other.id && key.partySlot == other.partySlot;
+    return other.kind == CUnitKey::kFamilyMember && other.id == key.id && GetUnitType() != nullptr;
+}
+
+bool CVeskMonsterRscInfo::MatchesUnit(const CUnitType* unitType) const {
+    if (unitType == nullptr || GetUnitType() == nullptr) return false;
+    SVeskUnitResourceIds mine, theirs;
+    return GetUnitResourceIds(key, &mine) && GetUnitResourceIds(unitType->GetKey(), &theirs) &&
+           mine.resourceId == theirs.resourceId;
+}
+
+std::uint32_t GetRscUnitTypeIndex(const CUnitKey& key) {
+    if (key.partySlot <= 3) return key.partySlot;
+    switch (key.kind) {
+    case CUnitKey::kFamilyMember:
+        return key.id + 4u;
+    case CUnitKey::kAllyMonster:
+        return key.id + 104u;
+    case CUnitKey::kEnemyMonster:
+        return key.id + 304u;
+    case CUnitKey::kArms:
+        return key.id + 504u;
+    default:
+        return 515;
+    }
+}
 
 bool CVeskRscFlag::HasLoadedInPass(std::uint32_t pass) const {
     for (std::uint32_t i = 0; i < 12; ++i)
@@ -79,7 +118,7 @@ void CVeskRscLoader::ReleaseExtraMotions(const CUnitKey& key) {
     }
 }
 
-void CVeskRscLoader::SetRequestedBits(CVeskRscInfoDynamic& info, bool queueNow, std::uint32_t flags) {
+void CVeskRscLoader::SetRequestedBits(CVeskUnitRscInfo& info, bool queueNow, std::uint32_t flags) {
     struct Part {
         std::uint32_t part;
         std::uint32_t flag;
@@ -98,13 +137,13 @@ void CVeskRscLoader::SetRequestedBits(CVeskRscInfoDynamic& info, bool queueNow, 
 
 RscDynamicState* CVeskRscLoader::GetDynamicState(const CUnitKey& key) {
     plat::Lock lock(m_lock);
-    CVeskRscInfoDynamic* info = FindInfo(key, false);
+    CVeskUnitRscInfo* info = FindInfo(key, false);
     return info != nullptr ? &info->dynamic : nullptr;
 }
 
 CVeskRscFlag* CVeskRscLoader::GetInfoFlags(const CUnitKey& key) {
     plat::Lock lock(m_lock);
-    CVeskRscInfoDynamic* info = FindInfo(key, false);
+    CVeskUnitRscInfo* info = FindInfo(key, false);
     return info != nullptr ? &info->flags : nullptr;
 }
 
@@ -114,7 +153,7 @@ void CVeskRscLoader::CollectWork() {
         m_mode = m_pendingMode;
         m_pendingMode = -1;
     }
-    auto insert = [this](CVeskRscInfoDynamic* info) {
+    auto insert = [this](CVeskUnitRscInfo* info) {
         if (m_workCount >= kWorkCapacity) return;
         const bool marked = (info->dynamic.stateFlags & 1u) != 0;
         std::uint32_t at = m_workCount;
@@ -130,18 +169,18 @@ void CVeskRscLoader::CollectWork() {
         m_work[at] = info;
         ++m_workCount;
     };
-    for (CVeskRscInfoDynamic* infos : {m_characters, m_monsters}) {
-        const std::uint32_t count = infos == m_characters ? m_characterCount : m_monsterCount;
-        for (std::uint32_t i = 0; i < count; ++i) {
-            if (!infos[i].IsValid()) continue;
-            infos[i].flags.ClearGroup(kRscGroupLoadHeld);
-            infos[i].flags.ClearGroup(kRscGroupReleaseHeld);
-            insert(&infos[i]);
+    for (const bool monsters : {false, true}) {
+        for (std::uint32_t i = 0; i < UnitInfoCount(monsters); ++i) {
+            CVeskUnitRscInfo* info = UnitInfo(monsters, i);
+            if (!info->IsValid()) continue;
+            info->flags.ClearGroup(kRscGroupLoadHeld);
+            info->flags.ClearGroup(kRscGroupReleaseHeld);
+            insert(info);
         }
     }
 }
 
-bool CVeskRscLoader::CanLoadNow(const CVeskRscInfoDynamic& info) const {
+bool CVeskRscLoader::CanLoadNow(const CVeskUnitRscInfo& info) const {
     const CVeskRscFlag& f = info.flags;
     if (!f.IsPassBit(RSC_PART_MOTION, m_pass) || !f.Test(CVeskRscFlag::Bit(kRscGroupRequested, RSC_PART_MOTION)) ||
         f.Test(CVeskRscFlag::Bit(kRscGroupLoaded, RSC_PART_MOTION)) ||
@@ -154,10 +193,10 @@ bool CVeskRscLoader::CanLoadNow(const CVeskRscInfoDynamic& info) const {
 // Near infos (below 9000) load first; a near info the motion memory cannot take now
 // makes room by releasing a far one, or a nearer one of lower priority.
 bool CVeskRscLoader::SelectWork() {
-    CVeskRscInfoDynamic* near = nullptr;
-    CVeskRscInfoDynamic* far = nullptr;
+    CVeskUnitRscInfo* near = nullptr;
+    CVeskUnitRscInfo* far = nullptr;
     for (std::uint32_t i = 0; i < m_workCount && near == nullptr; ++i) {
-        CVeskRscInfoDynamic* info = m_work[i];
+        CVeskUnitRscInfo* info = m_work[i];
         if (info->flags.Test(CVeskRscFlag::kQueued) || !info->flags.HasLoadCandidate(m_pass)) continue;
         if (info->dynamic.distance >= kRscFarDistance) continue;
         if (info->dynamic.distance < kRscNearDistance) {
@@ -168,9 +207,9 @@ bool CVeskRscLoader::SelectWork() {
     }
     if (near == nullptr) return far != nullptr && QueueOp(kOpLoad, far);
     if (CanLoadNow(*near)) return QueueOp(kOpLoad, near);
-    CVeskRscInfoDynamic* lower = nullptr;
+    CVeskUnitRscInfo* lower = nullptr;
     for (std::uint32_t i = m_workCount; i > 0; --i) {
-        CVeskRscInfoDynamic* info = m_work[i - 1];
+        CVeskUnitRscInfo* info = m_work[i - 1];
         if (info == near || info->flags.Test(CVeskRscFlag::kQueued) || !info->flags.HasLoadedInPass(m_pass)) continue;
         if (info->dynamic.distance >= kRscNearDistance) {
             info->flags.ClearGroup(kRscGroupReleaseHeld);

@@ -601,6 +601,68 @@ TEST_F(ActorResourcesTest, RequestsByClassLoadOnlyTheLoadersKinds) {
     loader.Term();
 }
 
+TEST_F(ActorResourcesTest, EachInfoKindAnswersItsKindValidityAndUnsetValues) {
+    CVeskPlayerRscInfo player;
+    CVeskCharacterRscInfo character;
+    CVeskGalleryTavinRscInfo gallery;
+    CVeskMonsterRscInfo monster;
+    CVeskTalkRscInfo talk;
+    CVeskWeaponRscInfo weapon;
+    CVeskArmsRscInfo arms;
+    CVeskItemRscInfo item;
+    struct Case {
+        const CVeskRscInfoBase* info;
+        std::uint32_t kind;
+        bool validUnset;
+    };
+    const Case cases[] = {{&player, RSC_KIND_PLAYER, false},   {&character, RSC_KIND_CHARACTER, false},
+                          {&gallery, RSC_KIND_CHARACTER, false}, {&monster, RSC_KIND_MONSTER, false},
+                          {&talk, RSC_KIND_TALK, true},          {&weapon, RSC_KIND_WEAPON, false},
+                          {&arms, RSC_KIND_ARMS, false},         {&item, RSC_KIND_ITEM, false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.info->GetKind(), c.kind);
+        EXPECT_EQ(c.info->IsValid(), c.validUnset) << c.kind;
+        EXPECT_EQ(c.info->flags.Get(), 0u);
+    }
+    // Weapons below 200 and items up to 99 only.
+    weapon.weaponId = 199;
+    EXPECT_TRUE(weapon.IsValid());
+    EXPECT_EQ(weapon.GetWeaponId(0), 199);
+    EXPECT_EQ(weapon.GetWeaponId(1), -1);
+    weapon.weaponId = 200;
+    EXPECT_FALSE(weapon.IsValid());
+    item.itemId = 99;
+    EXPECT_TRUE(item.IsValid());
+    item.itemId = 100;
+    EXPECT_FALSE(item.IsValid());
+    // Reset frees: the kind's own storage goes back to its unset values.
+    monster.key = CUnitKey::Make(4, CUnitKey::kEnemyMonster);
+    monster.itemId = 7;
+    monster.dynamic.priority = 3;
+    monster.flags.Set(CVeskRscFlag::kQueued);
+    EXPECT_TRUE(monster.IsValid());
+    EXPECT_EQ(monster.GetItemId(), 7);
+    monster.Reset();
+    EXPECT_FALSE(monster.IsValid());
+    EXPECT_EQ(monster.GetItemId(), -1);
+    EXPECT_EQ(monster.GetDynamicState()->priority, -1);
+    EXPECT_EQ(monster.flags.Get(), 0u);
+    EXPECT_EQ(item.GetDynamicState(), nullptr);
+    talk.valid = 0;
+    talk.Reset();
+    EXPECT_TRUE(talk.IsValid());
+    gallery.modelVariant = 2;
+    EXPECT_EQ(gallery.GetModelVariant(), 2);
+    gallery.Reset();
+    EXPECT_EQ(gallery.GetModelVariant(), -1);
+    // The flat unit-type index of a key.
+    const std::pair<CUnitKey, std::uint32_t> indices[] = {
+        {CUnitKey::Make(9, CUnitKey::kFamilyMember, 2), 2u}, {CUnitKey::Make(9, CUnitKey::kFamilyMember), 13u},
+        {CUnitKey::Make(9, CUnitKey::kAllyMonster), 113u},    {CUnitKey::Make(9, CUnitKey::kEnemyMonster), 313u},
+        {CUnitKey::Make(9, CUnitKey::kArms), 513u},           {CUnitKey::Make(9, CUnitKey::kPlaceholder), 515u}};
+    for (const auto& [key, index] : indices) EXPECT_EQ(GetRscUnitTypeIndex(key), index) << index;
+}
+
 // The cycle's own selection over infos whose actor side set their priority and
 // distance: near ones first, a far one only without a near one, nothing past 10000;
 // a suspended loader selects nothing.
