@@ -243,10 +243,13 @@ void CVeskRscLoader::Term() {
             if (info.IsValid()) ReleaseInfo(info);
         for (CVeskMonsterRscInfo& info : m_monsters)
             if (info.IsValid()) ReleaseInfo(info);
+        for (CVeskWeaponRscInfo& info : m_weapons)
+            if (info.IsValid()) ReleaseInfo(info);
     }
     plat::Lock lock(m_lock);
     for (CVeskCharacterRscInfo& info : m_characters) info.Reset();
     for (CVeskMonsterRscInfo& info : m_monsters) info.Reset();
+    for (CVeskWeaponRscInfo& info : m_weapons) info.Reset();
     for (RscPendingOp& op : m_pending) op = RscPendingOp{};
     m_deferredCount = 0;
     m_refs.Reset();
@@ -285,7 +288,7 @@ const CVeskUnitRscInfo* CVeskRscLoader::FindInfo(const CUnitKey& key) const {
     return const_cast<CVeskRscLoader*>(this)->FindInfo(key, false);
 }
 
-bool CVeskRscLoader::QueueOp(std::uint32_t op, CVeskUnitRscInfo* info) {
+bool CVeskRscLoader::QueueOp(std::uint32_t op, CVeskRscInfoDynamic* info) {
     for (RscPendingOp& entry : m_pending) {
         if (entry.op < 5) continue;
         entry = {op, 0, info};
@@ -344,7 +347,13 @@ void CVeskRscLoader::ReplayDeferred() {
     plat::Lock lock(m_lock);
     for (std::uint32_t i = 0; i < m_deferredCount; ++i) {
         const Deferred& d = m_deferred[i];
-        if (d.release) {
+        if (d.weaponId >= 0) {
+            if (d.release) {
+                ReleaseWeaponNow(d.weaponId, d.flags);
+            } else {
+                RequestWeaponNow(d.weaponId, d.flags, d.queueNow);
+            }
+        } else if (d.release) {
             ReleaseNow(d.key, d.flags);
         } else {
             RequestNow(d.key, d.queueNow, d.flags);
@@ -606,7 +615,7 @@ bool CVeskRscLoader::LoadWorkListNow() {
     }
     bool any = false;
     for (std::uint32_t i = 0; i < m_workCount; ++i) {
-        CVeskUnitRscInfo& info = *m_work[i];
+        CVeskRscInfoDynamic& info = *m_work[i];
         const std::uint32_t held = info.flags.TakeHeldLoads();
         if (!info.flags.HasLoadCandidate(m_pass)) {
             info.flags.RestoreHeldLoads(held);
@@ -630,7 +639,7 @@ bool CVeskRscLoader::LoadWorkListNow() {
 void CVeskRscLoader::RunPendingOperations() {
     for (RscPendingOp& entry : m_pending) {
         if (entry.op >= 5 || entry.info == nullptr) continue;
-        CVeskUnitRscInfo& info = *entry.info;
+        CVeskRscInfoDynamic& info = *entry.info;
         if (entry.op == kOpLoad) {
             const std::uint32_t failed = LoadInfo(info) ? 0 : 1;
             info.flags.ClearGroup(kRscGroupPass);
@@ -645,7 +654,39 @@ void CVeskRscLoader::RunPendingOperations() {
     }
 }
 
-bool CVeskRscLoader::LoadInfo(CVeskUnitRscInfo& info) {
+bool CVeskRscLoader::LoadInfo(CVeskRscInfoDynamic& info) {
+    if (info.GetKind() == RSC_KIND_TALK) return false;
+    if (info.GetKind() != RSC_KIND_WEAPON) return LoadUnitInfo(static_cast<CVeskUnitRscInfo&>(info));
+    // A weapon info: its models for the slot it was asked for.
+    for (std::uint32_t part : {RSC_PART_WEAPON0, RSC_PART_WEAPON1}) {
+        const CVeskRscFlag& f = info.flags;
+        if (f.Test(CVeskRscFlag::Bit(kRscGroupLoaded, part)) || !f.IsPassBit(part, m_pass) ||
+            !f.Test(CVeskRscFlag::Bit(kRscGroupRequested, part)) || f.Test(CVeskRscFlag::Bit(kRscGroupLoadHeld, part)))
+            continue;
+        if (!LoadWeaponModels(info.GetOwnWeaponId())) return false;
+        info.flags.Set(CVeskRscFlag::Bit(kRscGroupLoaded, part));
+    }
+    return true;
+}
+
+void CVeskRscLoader::ReleaseInfo(CVeskRscInfoDynamic& info) {
+    if (info.GetKind() == RSC_KIND_TALK) return;
+    if (info.GetKind() != RSC_KIND_WEAPON) {
+        ReleaseUnitInfo(static_cast<CVeskUnitRscInfo&>(info));
+        return;
+    }
+    for (std::uint32_t part : {RSC_PART_WEAPON0, RSC_PART_WEAPON1}) {
+        const CVeskRscFlag& f = info.flags;
+        if (!f.Test(CVeskRscFlag::Bit(kRscGroupLoaded, part)) || !f.IsPassBit(part, m_pass) ||
+            !f.Test(CVeskRscFlag::Bit(kRscGroupRequested, part)) ||
+            f.Test(CVeskRscFlag::Bit(kRscGroupReleaseHeld, part)))
+            continue;
+        ReleaseWeaponModels(info.GetOwnWeaponId());
+        info.flags.Clear(CVeskRscFlag::Bit(kRscGroupLoaded, part));
+    }
+}
+
+bool CVeskRscLoader::LoadUnitInfo(CVeskUnitRscInfo& info) {
     SVeskUnitResourceIds ids;
     GetUnitResourceIds(info.key, &ids);
     for (std::uint32_t part : {RSC_PART_BODY, RSC_PART_MOTION, RSC_PART_SOUND, RSC_PART_DIRECTOR, RSC_PART_EXTRA_MOTIONS}) {
@@ -668,7 +709,7 @@ bool CVeskRscLoader::LoadInfo(CVeskUnitRscInfo& info) {
     return true;
 }
 
-void CVeskRscLoader::ReleaseInfo(CVeskUnitRscInfo& info) {
+void CVeskRscLoader::ReleaseUnitInfo(CVeskUnitRscInfo& info) {
     SVeskUnitResourceIds ids;
     GetUnitResourceIds(info.key, &ids);
     for (std::uint32_t part : {RSC_PART_MOTION, RSC_PART_BODY, RSC_PART_SOUND, RSC_PART_DIRECTOR, RSC_PART_EXTRA_MOTIONS}) {

@@ -62,7 +62,7 @@ struct CVeskRscRefTables {
 struct RscPendingOp {
     std::uint32_t op = 0xFFFFFFFFu;
     std::uint32_t failed = 0xFFFFFFFFu;
-    CVeskUnitRscInfo* info = nullptr;
+    CVeskRscInfoDynamic* info = nullptr;
 };
 
 class CVeskRscLoader {
@@ -72,7 +72,8 @@ public:
     static constexpr std::uint32_t kCharacterCapacityMax = 70;
     static constexpr std::uint32_t kMonsterCapacityMax = 40;
     static constexpr std::uint32_t kReleaseWaitSteps = 30;
-    static constexpr std::uint32_t kWorkCapacity = kCharacterCapacityMax + kMonsterCapacityMax;
+    static constexpr std::uint32_t kWeaponCapacity = 30;
+    static constexpr std::uint32_t kWorkCapacity = kCharacterCapacityMax + kMonsterCapacityMax + kWeaponCapacity;
     enum : std::uint32_t { kOpLoad = 0, kOpRelease = 1 };
     // Request-flag bits of the sub-resources this loader handles.
     static constexpr std::uint32_t kHandledFlags = 0x1 | 0x2 | 0x20 | 0x200 | 0x800;
@@ -95,6 +96,11 @@ public:
     void ReleaseUnitType(const CUnitKey& key, std::uint32_t flags);
     // The queued operations run in the next background job.
     void FlushQueuedOperations();
+    // A weapon's models for slot 0 (#2) or 1 (#3): one info per weapon id.
+    void RequestWeapon(std::int32_t weaponId, std::uint32_t slot, bool queueNow);
+    void ReleaseWeapon(std::int32_t weaponId, std::uint32_t slot);
+    bool IsWeaponReady(std::int32_t weaponId) const;
+    std::uint32_t CountWeaponInfos() const;
 
     // Once per frame on the stepping thread.
     void Step();
@@ -153,6 +159,8 @@ private:
         std::uint32_t flags = 0;
         bool release = false;
         bool queueNow = false;
+        // A weapon request (slot in flags) when not negative.
+        std::int32_t weaponId = -1;
     };
 
     // Info i of the character (false) or monster (true) array; its capacity.
@@ -160,12 +168,21 @@ private:
     std::uint32_t UnitInfoCount(bool monsters) const { return monsters ? m_monsterCount : m_characterCount; }
     CVeskUnitRscInfo* FindInfo(const CUnitKey& key, bool freeToo);
     const CVeskUnitRscInfo* FindInfo(const CUnitKey& key) const;
-    bool QueueOp(std::uint32_t op, CVeskUnitRscInfo* info);
+    bool QueueOp(std::uint32_t op, CVeskRscInfoDynamic* info);
     void RequestNow(const CUnitKey& key, bool queueNow, std::uint32_t flags);
     void ReleaseNow(const CUnitKey& key, std::uint32_t flags);
     void ReplayDeferred();
-    bool LoadInfo(CVeskUnitRscInfo& info);
-    void ReleaseInfo(CVeskUnitRscInfo& info);
+    bool LoadInfo(CVeskRscInfoDynamic& info);
+    void ReleaseInfo(CVeskRscInfoDynamic& info);
+    bool LoadUnitInfo(CVeskUnitRscInfo& info);
+    void ReleaseUnitInfo(CVeskUnitRscInfo& info);
+    // A weapon's models (up to four, resource 700 + model id) under the weapon category;
+    // at a failure the ones taken before are given back.
+    bool LoadWeaponModels(std::int32_t weaponId);
+    void ReleaseWeaponModels(std::int32_t weaponId);
+    void RequestWeaponNow(std::int32_t weaponId, std::uint32_t slot, bool queueNow);
+    void ReleaseWeaponNow(std::int32_t weaponId, std::uint32_t slot);
+    CVeskWeaponRscInfo* FindWeaponInfo(std::int32_t weaponId);
     bool ReadModelFile(std::int32_t resourceId, std::int32_t modelId, std::int32_t textureId);
     void ReleaseModelRefs(std::int32_t modelId, std::int32_t textureId);
     bool LoadBodyModel(const SVeskUnitResourceIds& ids, std::uint32_t category);
@@ -180,7 +197,7 @@ private:
     // The selection of a cycle: infos by priority, then the load or release chosen.
     void CollectWork();
     bool SelectWork();
-    bool CanLoadNow(const CVeskUnitRscInfo& info) const;
+    bool CanLoadNow(const CVeskRscInfoDynamic& info) const;
     void SetManagersBusy(bool busy);
     // Ends a batch in hand on this thread, as Step would after it.
     void SettleBatch();
@@ -198,6 +215,7 @@ private:
 
     CVeskCharacterRscInfo m_characters[kCharacterCapacityMax];
     CVeskMonsterRscInfo m_monsters[kMonsterCapacityMax];
+    CVeskWeaponRscInfo m_weapons[kWeaponCapacity];
     std::uint32_t m_characterCount = 0;
     std::uint32_t m_monsterCount = 0;
     CVeskRscRefTables m_refs;
@@ -225,7 +243,7 @@ private:
     // Towns and camp: no sound banks, the later extra motion slots.
     bool m_combat = true;
     std::int32_t m_pendingMode = -1;
-    CVeskUnitRscInfo* m_work[kWorkCapacity] = {};
+    CVeskRscInfoDynamic* m_work[kWorkCapacity] = {};
     std::uint32_t m_workCount = 0;
     // Frames the main thread has kicked: the clock stream compaction waits on.
     std::uint64_t m_kickFrames = 0;

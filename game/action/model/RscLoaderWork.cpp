@@ -153,7 +153,7 @@ void CVeskRscLoader::CollectWork() {
         m_mode = m_pendingMode;
         m_pendingMode = -1;
     }
-    auto insert = [this](CVeskUnitRscInfo* info) {
+    auto insert = [this](CVeskRscInfoDynamic* info) {
         if (m_workCount >= kWorkCapacity) return;
         const bool marked = (info->dynamic.stateFlags & 1u) != 0;
         std::uint32_t at = m_workCount;
@@ -178,25 +178,33 @@ void CVeskRscLoader::CollectWork() {
             insert(info);
         }
     }
+    for (CVeskWeaponRscInfo& weapon : m_weapons) {
+        if (!weapon.IsValid()) continue;
+        weapon.flags.ClearGroup(kRscGroupLoadHeld);
+        weapon.flags.ClearGroup(kRscGroupReleaseHeld);
+        insert(&weapon);
+    }
 }
 
-bool CVeskRscLoader::CanLoadNow(const CVeskUnitRscInfo& info) const {
+bool CVeskRscLoader::CanLoadNow(const CVeskRscInfoDynamic& info) const {
     const CVeskRscFlag& f = info.flags;
+    // Only unit infos have a motion pack.
+    if (info.GetKind() == RSC_KIND_WEAPON || info.GetKind() == RSC_KIND_TALK) return true;
     if (!f.IsPassBit(RSC_PART_MOTION, m_pass) || !f.Test(CVeskRscFlag::Bit(kRscGroupRequested, RSC_PART_MOTION)) ||
         f.Test(CVeskRscFlag::Bit(kRscGroupLoaded, RSC_PART_MOTION)) ||
         f.Test(CVeskRscFlag::Bit(kRscGroupLoadHeld, RSC_PART_MOTION)))
         return true;
-    const std::uint32_t pack = GetMotionPackIndex(info.key);
+    const std::uint32_t pack = GetMotionPackIndex(static_cast<const CVeskUnitRscInfo&>(info).key);
     return pack < 3072 && m_set != nullptr && m_set->CanLoadMotionPack(static_cast<std::int32_t>(pack));
 }
 
 // Near infos (below 9000) load first; a near info the motion memory cannot take now
 // makes room by releasing a far one, or a nearer one of lower priority.
 bool CVeskRscLoader::SelectWork() {
-    CVeskUnitRscInfo* near = nullptr;
-    CVeskUnitRscInfo* far = nullptr;
+    CVeskRscInfoDynamic* near = nullptr;
+    CVeskRscInfoDynamic* far = nullptr;
     for (std::uint32_t i = 0; i < m_workCount && near == nullptr; ++i) {
-        CVeskUnitRscInfo* info = m_work[i];
+        CVeskRscInfoDynamic* info = m_work[i];
         if (info->flags.Test(CVeskRscFlag::kQueued) || !info->flags.HasLoadCandidate(m_pass)) continue;
         if (info->dynamic.distance >= kRscFarDistance) continue;
         if (info->dynamic.distance < kRscNearDistance) {
@@ -207,9 +215,9 @@ bool CVeskRscLoader::SelectWork() {
     }
     if (near == nullptr) return far != nullptr && QueueOp(kOpLoad, far);
     if (CanLoadNow(*near)) return QueueOp(kOpLoad, near);
-    CVeskUnitRscInfo* lower = nullptr;
+    CVeskRscInfoDynamic* lower = nullptr;
     for (std::uint32_t i = m_workCount; i > 0; --i) {
-        CVeskUnitRscInfo* info = m_work[i - 1];
+        CVeskRscInfoDynamic* info = m_work[i - 1];
         if (info == near || info->flags.Test(CVeskRscFlag::kQueued) || !info->flags.HasLoadedInPass(m_pass)) continue;
         if (info->dynamic.distance >= kRscNearDistance) {
             info->flags.ClearGroup(kRscGroupReleaseHeld);

@@ -10,6 +10,7 @@
 #include "game/action/model/ResourceManagerSet.h"
 #include "game/action/model/RscList.h"
 #include "game/action/model/RscLoader.h"
+#include "game/data/EquipmentFixData.h"
 #include "game/data/ModelResourceFixData.h"
 #include "game/data/SkillFixData.h"
 #include "game/main/BackReadScheduler.h"
@@ -661,6 +662,39 @@ TEST_F(ActorResourcesTest, EachInfoKindAnswersItsKindValidityAndUnsetValues) {
         {CUnitKey::Make(9, CUnitKey::kAllyMonster), 113u},    {CUnitKey::Make(9, CUnitKey::kEnemyMonster), 313u},
         {CUnitKey::Make(9, CUnitKey::kArms), 513u},           {CUnitKey::Make(9, CUnitKey::kPlaceholder), 515u}};
     for (const auto& [key, index] : indices) EXPECT_EQ(GetRscUnitTypeIndex(key), index) << index;
+}
+
+// One info per weapon id: asked twice, one info; released, one operation, and the info
+// is free after it. A weapon without a record fails; one whose models name no list
+// entries loads nothing and is ready.
+TEST_F(ActorResourcesTest, AWeaponAskedTwiceHasOneInfoFreedByItsRelease) {
+    CAllWeaponFixData::Create();
+    CWeaponFixData record{};
+    record.Reset();
+    record.id = 5;
+    for (std::uint16_t& model : record.modelIds) model = 0xFFFF;
+    ASSERT_TRUE(fixtures::ReadInto(*CAllWeaponFixData::GetInstance(), fixtures::WriteRecord(record)));
+    CVeskResourceManagerSet set;
+    CVeskRscLoader loader;
+    loader.Init(1, &set);
+    loader.RequestWeapon(5, 0, true);
+    loader.RequestWeapon(5, 1, true);
+    loader.RequestWeapon(200, 0, true);
+    loader.RequestWeapon(6, 1, true);
+    EXPECT_EQ(loader.CountWeaponInfos(), 2u);
+    EXPECT_EQ(loader.GetQueuedCount(), 2u);
+    EXPECT_FALSE(loader.IsWeaponReady(5));
+    loader.LoadQueuedNow();
+    EXPECT_TRUE(loader.IsWeaponReady(5));
+    EXPECT_FALSE(loader.IsWeaponReady(6)); // no record
+    loader.ReleaseWeapon(5, 0);
+    EXPECT_EQ(loader.GetQueuedCount(), 1u);
+    loader.LoadQueuedNow();
+    EXPECT_EQ(loader.CountWeaponInfos(), 1u);
+    EXPECT_FALSE(loader.IsWeaponReady(5));
+    loader.Term();
+    EXPECT_EQ(loader.CountWeaponInfos(), 0u);
+    CAllWeaponFixData::Destroy();
 }
 
 // The cycle's own selection over infos whose actor side set their priority and
