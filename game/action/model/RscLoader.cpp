@@ -211,6 +211,7 @@ void CVeskRscLoader::Init(std::uint32_t stateFlags, CVeskResourceManagerSet* set
     const bool towns = (stateFlags & 0x5u) == 0 && (stateFlags & 0x2u) != 0;
     m_characterCount = towns ? 70 : 12;
     m_monsterCount = towns ? 1 : 40;
+    m_itemCount = towns ? kItemCapacityMax : 40;
     m_mode = (stateFlags & 0x2u) != 0 ? 7 : (stateFlags & 0x4u) != 0 ? 9 : 0;
     // A battle's first collection takes mode 4.
     m_pendingMode = m_mode == 0 ? 4 : -1;
@@ -245,11 +246,14 @@ void CVeskRscLoader::Term() {
             if (info.IsValid()) ReleaseInfo(info);
         for (CVeskWeaponRscInfo& info : m_weapons)
             if (info.IsValid()) ReleaseInfo(info);
+        for (CVeskItemRscInfo& info : m_items)
+            if (info.IsValid()) ReleaseItemInfo(info);
     }
     plat::Lock lock(m_lock);
     for (CVeskCharacterRscInfo& info : m_characters) info.Reset();
     for (CVeskMonsterRscInfo& info : m_monsters) info.Reset();
     for (CVeskWeaponRscInfo& info : m_weapons) info.Reset();
+    for (CVeskItemRscInfo& info : m_items) info.Reset();
     for (RscPendingOp& op : m_pending) op = RscPendingOp{};
     m_deferredCount = 0;
     m_refs.Reset();
@@ -539,17 +543,28 @@ bool CVeskRscLoader::FreePendingLocked() {
     return any;
 }
 
-void CVeskRscLoader::LoadInfos(bool characters, bool monsters) {
-    for (std::uint32_t array = 0; array < 2; ++array) {
-        if ((array == 0 && !characters) || (array == 1 && !monsters)) continue;
-        for (std::uint32_t i = 0; i < UnitInfoCount(array == 1); ++i)
-            if (CVeskUnitRscInfo* info = UnitInfo(array == 1, i); info->IsValid()) LoadInfo(*info);
+// Arrays by letter, in the order a pass names them: c characters, m monsters, i items.
+void CVeskRscLoader::LoadInfos(const char* order) {
+    for (const char* array = order; *array != 0; ++array) {
+        if (*array == 'i') {
+            for (std::uint32_t i = 0; i < m_itemCount; ++i)
+                if (m_items[i].IsValid()) LoadItemInfo(m_items[i]);
+            continue;
+        }
+        const bool monsters = *array == 'm';
+        for (std::uint32_t i = 0; i < UnitInfoCount(monsters); ++i)
+            if (CVeskUnitRscInfo* info = UnitInfo(monsters, i); info->IsValid()) LoadInfo(*info);
     }
 }
 
-void CVeskRscLoader::ReleaseInfos(bool monstersFirst) {
-    for (std::uint32_t n = 0; n < 2; ++n) {
-        const bool monsters = (n == 0) == monstersFirst;
+void CVeskRscLoader::ReleaseInfos(const char* order) {
+    for (const char* array = order; *array != 0; ++array) {
+        if (*array == 'i') {
+            for (std::uint32_t i = 0; i < m_itemCount; ++i)
+                if (m_items[i].IsValid()) ReleaseItemInfo(m_items[i]);
+            continue;
+        }
+        const bool monsters = *array == 'm';
         for (std::uint32_t i = 0; i < UnitInfoCount(monsters); ++i) {
             CVeskUnitRscInfo& info = *UnitInfo(monsters, i);
             if (!info.IsValid()) continue;
@@ -564,47 +579,47 @@ void CVeskRscLoader::LoadBaseInfos() {
     if (!m_initialised) return;
     SettleBatch();
     m_pass = 0;
-    LoadInfos(true, true);
+    LoadInfos("icm");
     SetManagersBusy(true);
 }
 
-void CVeskRscLoader::ReleaseBaseInfos() { ReleaseAllPasses(false); }
+void CVeskRscLoader::ReleaseBaseInfos() { ReleaseAllPasses("icm"); }
 
 void CVeskRscLoader::LoadSceneInfos() {
     if (!m_initialised) return;
     SettleBatch();
     m_pass = 0;
     SetManagersBusy(false);
-    LoadInfos(true, true);
+    LoadInfos("cm");
     SetManagersBusy(true);
     m_pass = 1;
     LoadWorkListNow();
 }
 
-void CVeskRscLoader::ReleaseSceneInfos() { ReleaseAllPasses(true); }
+void CVeskRscLoader::ReleaseSceneInfos() { ReleaseAllPasses("mc"); }
 
 void CVeskRscLoader::LoadAllInfos() {
     if (!m_initialised) return;
     SettleBatch();
     m_pass = 0;
-    LoadInfos(true, true);
+    LoadInfos("cim");
     SetManagersBusy(true);
     m_pass = 1;
 }
 
-void CVeskRscLoader::ReleaseAllInfos() { ReleaseAllPasses(true); }
+void CVeskRscLoader::ReleaseAllInfos() { ReleaseAllPasses("mic"); }
 
 // The background's pass first, then the scene's own; every release ends in mode 6.
-void CVeskRscLoader::ReleaseAllPasses(bool monstersFirst) {
+void CVeskRscLoader::ReleaseAllPasses(const char* order) {
     if (!m_initialised) return;
     SettleBatch();
     m_pass = 1;
     m_mode = 6;
-    ReleaseInfos(monstersFirst);
+    ReleaseInfos(order);
     SetManagersBusy(false);
     m_pass = 0;
     m_mode = 6;
-    ReleaseInfos(monstersFirst);
+    ReleaseInfos(order);
 }
 
 bool CVeskRscLoader::LoadWorkListNow() {

@@ -73,6 +73,7 @@ public:
     static constexpr std::uint32_t kMonsterCapacityMax = 40;
     static constexpr std::uint32_t kReleaseWaitSteps = 30;
     static constexpr std::uint32_t kWeaponCapacity = 30;
+    static constexpr std::uint32_t kItemCapacityMax = 100;
     static constexpr std::uint32_t kWorkCapacity = kCharacterCapacityMax + kMonsterCapacityMax + kWeaponCapacity;
     enum : std::uint32_t { kOpLoad = 0, kOpRelease = 1 };
     // Request-flag bits of the sub-resources this loader handles.
@@ -101,6 +102,9 @@ public:
     void ReleaseWeapon(std::int32_t weaponId, std::uint32_t slot);
     bool IsWeaponReady(std::int32_t weaponId) const;
     std::uint32_t CountWeaponInfos() const;
+    // An item's model (resource 1100 + id), loaded by the synchronous passes.
+    void RequestItem(std::int32_t itemId);
+    bool IsItemReady(std::int32_t itemId) const;
 
     // Once per frame on the stepping thread.
     void Step();
@@ -206,9 +210,11 @@ private:
     // Frees every used pending entry (its info no longer queued), under the lock;
     // whether one of them succeeded.
     bool FreePendingLocked();
-    void LoadInfos(bool characters, bool monsters);
-    void ReleaseInfos(bool monstersFirst);
-    void ReleaseAllPasses(bool monstersFirst);
+    void LoadInfos(const char* order);
+    void ReleaseInfos(const char* order);
+    void ReleaseAllPasses(const char* order);
+    bool LoadItemInfo(CVeskItemRscInfo& info);
+    void ReleaseItemInfo(CVeskItemRscInfo& info);
     bool TakeFlag(std::uint8_t* flag);
     void SetFlag(std::uint8_t* flag);
     bool IsBatchRunning() const;
@@ -216,6 +222,8 @@ private:
     CVeskCharacterRscInfo m_characters[kCharacterCapacityMax];
     CVeskMonsterRscInfo m_monsters[kMonsterCapacityMax];
     CVeskWeaponRscInfo m_weapons[kWeaponCapacity];
+    CVeskItemRscInfo m_items[kItemCapacityMax];
+    std::uint32_t m_itemCount = 0;
     std::uint32_t m_characterCount = 0;
     std::uint32_t m_monsterCount = 0;
     CVeskRscRefTables m_refs;

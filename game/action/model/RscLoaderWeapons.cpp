@@ -1,5 +1,6 @@
-// Weapon infos: one per weapon id, whatever slot asks for it; its models come from the
-// weapon record's model ids (resource 700 + id) and go into the weapon category.
+// Weapon and item infos: one per weapon id, whatever slot asks for it, its models from
+// the weapon record's model ids (resource 700 + id) in the weapon category; one per
+// item id, its model resource 1100 + id in the item category.
 #include "game/action/model/ResourceManagerSet.h"
 #include "game/action/model/RscLoader.h"
 #include "game/data/EquipmentFixData.h"
@@ -11,6 +12,18 @@ constexpr std::int32_t kWeaponIdLimit = 200;
 constexpr std::uint16_t kWeaponModelLimit = 400;
 constexpr std::int32_t kWeaponModelBase = 700;
 constexpr std::uint32_t kWeaponCategory = 2;
+constexpr std::uint32_t kItemCategory = 3;
+constexpr std::int32_t kItemModelBase = 1100;
+
+// The ids of item `itemId`'s model; false for an item past 99 or without list entries.
+bool ItemModelIds(std::int32_t itemId, SVeskUnitResourceIds* ids) {
+    *ids = SVeskUnitResourceIds{};
+    if (itemId < 0 || itemId > 99) return false;
+    ids->resourceId = kItemModelBase + itemId;
+    ids->modelId = GetFirstRegistrationId(ids->resourceId);
+    ids->textureId = GetSecondRegistrationId(ids->resourceId);
+    return ids->modelId >= 0 && ids->modelId < 1500 && ids->textureId >= 0 && ids->textureId < 1500;
+}
 
 std::uint32_t WeaponPart(std::uint32_t slot) { return slot == 0 ? RSC_PART_WEAPON0 : RSC_PART_WEAPON1; }
 
@@ -112,4 +125,48 @@ void CVeskRscLoader::ReleaseWeaponModels(std::int32_t weaponId) {
         SVeskUnitResourceIds ids;
         if (WeaponModelIds(*weapon, i, &ids)) ReleaseBodyModel(ids, kWeaponCategory);
     }
+}
+
+void CVeskRscLoader::RequestItem(std::int32_t itemId) {
+    plat::Lock lock(m_lock);
+    if (!m_initialised || itemId < 0 || itemId > 99) return;
+    for (std::uint32_t i = 0; i < m_itemCount; ++i)
+        if (m_items[i].IsValid() && m_items[i].itemId == itemId) return;
+    for (std::uint32_t i = 0; i < m_itemCount; ++i) {
+        if (m_items[i].IsValid()) continue;
+        m_items[i].itemId = itemId;
+        m_items[i].flags.Set(CVeskRscFlag::Bit(kRscGroupRequested, RSC_PART_ITEM));
+        return;
+    }
+}
+
+bool CVeskRscLoader::IsItemReady(std::int32_t itemId) const {
+    plat::Lock lock(m_lock);
+    for (std::uint32_t i = 0; i < m_itemCount; ++i)
+        if (m_items[i].IsValid() && m_items[i].itemId == itemId && !m_items[i].flags.Test(CVeskRscFlag::kQueued))
+            return m_items[i].flags.IsReady();
+    return false;
+}
+
+bool CVeskRscLoader::LoadItemInfo(CVeskItemRscInfo& info) {
+    const CVeskRscFlag& f = info.flags;
+    if (f.Test(CVeskRscFlag::Bit(kRscGroupLoaded, RSC_PART_ITEM)) || !f.IsPassBit(RSC_PART_ITEM, m_pass) ||
+        !f.Test(CVeskRscFlag::Bit(kRscGroupRequested, RSC_PART_ITEM)) ||
+        f.Test(CVeskRscFlag::Bit(kRscGroupLoadHeld, RSC_PART_ITEM)))
+        return true;
+    SVeskUnitResourceIds ids;
+    if (!ItemModelIds(info.itemId, &ids) || !LoadBodyModel(ids, kItemCategory)) return false;
+    info.flags.Set(CVeskRscFlag::Bit(kRscGroupLoaded, RSC_PART_ITEM));
+    return true;
+}
+
+void CVeskRscLoader::ReleaseItemInfo(CVeskItemRscInfo& info) {
+    const CVeskRscFlag& f = info.flags;
+    if (!f.Test(CVeskRscFlag::Bit(kRscGroupLoaded, RSC_PART_ITEM)) || !f.IsPassBit(RSC_PART_ITEM, m_pass) ||
+        !f.Test(CVeskRscFlag::Bit(kRscGroupRequested, RSC_PART_ITEM)) ||
+        f.Test(CVeskRscFlag::Bit(kRscGroupReleaseHeld, RSC_PART_ITEM)))
+        return;
+    SVeskUnitResourceIds ids;
+    if (ItemModelIds(info.itemId, &ids)) ReleaseBodyModel(ids, kItemCategory);
+    info.flags.Clear(CVeskRscFlag::Bit(kRscGroupLoaded, RSC_PART_ITEM));
 }

@@ -697,6 +697,27 @@ TEST_F(ActorResourcesTest, AWeaponAskedTwiceHasOneInfoFreedByItsRelease) {
     CAllWeaponFixData::Destroy();
 }
 
+// Items are asked once per id and loaded by the synchronous passes; an item whose
+// model resource has no list entries fails and holds nothing.
+TEST_F(ActorResourcesTest, AnItemIsAskedOncePerIdAndLoadedByThePasses) {
+    CVeskResourceManagerSet set;
+    CVeskRscLoader loader;
+    loader.Init(1, &set);
+    loader.RequestItem(3);
+    loader.RequestItem(3);
+    loader.RequestItem(100); // past the items
+    EXPECT_EQ(loader.GetQueuedCount(), 0u);
+    EXPECT_FALSE(loader.IsItemReady(3));
+    loader.LoadBaseInfos();
+    EXPECT_FALSE(loader.IsItemReady(3));
+    EXPECT_EQ(loader.GetModelRefCount(0), 0u);
+    EXPECT_FALSE(GetModelTextureRscInfo() != nullptr && GetModelTextureRscInfo()->GetUsedCount(3) != 0);
+    loader.ReleaseAllInfos();
+    EXPECT_EQ(loader.GetMode(), 6);
+    loader.Term();
+    EXPECT_FALSE(loader.IsItemReady(3));
+}
+
 // The cycle's own selection over infos whose actor side set their priority and
 // distance: near ones first, a far one only without a near one, nothing past 10000;
 // a suspended loader selects nothing.
