@@ -46,6 +46,16 @@ public:
     bool HasLoadCandidate(std::uint32_t pass) const;
     bool HasReleaseCandidate(std::uint32_t pass) const;
     bool HasLoadedInPass(std::uint32_t pass) const;
+    // A sub-resource a load or release of this pass handles: requested, in the pass,
+    // not yet loaded (loaded) and not held.
+    bool IsLoadDue(std::uint32_t part, std::uint32_t pass) const {
+        return !Test(Bit(kRscGroupLoaded, part)) && IsPassBit(part, pass) && Test(Bit(kRscGroupRequested, part)) &&
+               !Test(Bit(kRscGroupLoadHeld, part));
+    }
+    bool IsReleaseDue(std::uint32_t part, std::uint32_t pass) const {
+        return Test(Bit(kRscGroupLoaded, part)) && IsPassBit(part, pass) && Test(Bit(kRscGroupRequested, part)) &&
+               !Test(Bit(kRscGroupReleaseHeld, part));
+    }
     // Each requested sub-resource in [first, end) must be loaded, but #5 and #7, which
     // never block; and at least one must be. Held loads are passed over with skipHeld.
     bool IsReadyRange(std::uint32_t first, std::uint32_t end, bool skipHeld) const;

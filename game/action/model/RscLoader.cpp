@@ -674,10 +674,7 @@ bool CVeskRscLoader::LoadInfo(CVeskRscInfoDynamic& info) {
     if (info.GetKind() != RSC_KIND_WEAPON) return LoadUnitInfo(static_cast<CVeskUnitRscInfo&>(info));
     // A weapon info: its models for the slot it was asked for.
     for (std::uint32_t part : {RSC_PART_WEAPON0, RSC_PART_WEAPON1}) {
-        const CVeskRscFlag& f = info.flags;
-        if (f.Test(CVeskRscFlag::Bit(kRscGroupLoaded, part)) || !f.IsPassBit(part, m_pass) ||
-            !f.Test(CVeskRscFlag::Bit(kRscGroupRequested, part)) || f.Test(CVeskRscFlag::Bit(kRscGroupLoadHeld, part)))
-            continue;
+        if (!info.flags.IsLoadDue(part, m_pass)) continue;
         if (!LoadWeaponModels(info.GetOwnWeaponId())) return false;
         info.flags.Set(CVeskRscFlag::Bit(kRscGroupLoaded, part));
     }
@@ -691,11 +688,7 @@ void CVeskRscLoader::ReleaseInfo(CVeskRscInfoDynamic& info) {
         return;
     }
     for (std::uint32_t part : {RSC_PART_WEAPON0, RSC_PART_WEAPON1}) {
-        const CVeskRscFlag& f = info.flags;
-        if (!f.Test(CVeskRscFlag::Bit(kRscGroupLoaded, part)) || !f.IsPassBit(part, m_pass) ||
-            !f.Test(CVeskRscFlag::Bit(kRscGroupRequested, part)) ||
-            f.Test(CVeskRscFlag::Bit(kRscGroupReleaseHeld, part)))
-            continue;
+        if (!info.flags.IsReleaseDue(part, m_pass)) continue;
         ReleaseWeaponModels(info.GetOwnWeaponId());
         info.flags.Clear(CVeskRscFlag::Bit(kRscGroupLoaded, part));
     }
@@ -705,10 +698,7 @@ bool CVeskRscLoader::LoadUnitInfo(CVeskUnitRscInfo& info) {
     SVeskUnitResourceIds ids;
     GetUnitResourceIds(info.key, &ids);
     for (std::uint32_t part : {RSC_PART_BODY, RSC_PART_MOTION, RSC_PART_SOUND, RSC_PART_DIRECTOR, RSC_PART_EXTRA_MOTIONS}) {
-        const CVeskRscFlag& f = info.flags;
-        if (f.Test(CVeskRscFlag::Bit(kRscGroupLoaded, part)) || !f.IsPassBit(part, m_pass) ||
-            !f.Test(CVeskRscFlag::Bit(kRscGroupRequested, part)) || f.Test(CVeskRscFlag::Bit(kRscGroupLoadHeld, part)))
-            continue;
+        if (!info.flags.IsLoadDue(part, m_pass)) continue;
         // No unit type names a sound bank or scene-director data here: both count as
         // loaded with nothing taken.
         bool loaded = true;
@@ -728,11 +718,7 @@ void CVeskRscLoader::ReleaseUnitInfo(CVeskUnitRscInfo& info) {
     SVeskUnitResourceIds ids;
     GetUnitResourceIds(info.key, &ids);
     for (std::uint32_t part : {RSC_PART_MOTION, RSC_PART_BODY, RSC_PART_SOUND, RSC_PART_DIRECTOR, RSC_PART_EXTRA_MOTIONS}) {
-        const CVeskRscFlag& f = info.flags;
-        if (!f.Test(CVeskRscFlag::Bit(kRscGroupLoaded, part)) || !f.IsPassBit(part, m_pass) ||
-            !f.Test(CVeskRscFlag::Bit(kRscGroupRequested, part)) ||
-            f.Test(CVeskRscFlag::Bit(kRscGroupReleaseHeld, part)))
-            continue;
+        if (!info.flags.IsReleaseDue(part, m_pass)) continue;
         if (part == RSC_PART_BODY) {
             ReleaseBodyModel(ids, RscCategoryOfKind(info.key.kind));
         } else if (part == RSC_PART_MOTION && ids.packIndex >= 0) {

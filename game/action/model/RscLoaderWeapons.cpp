@@ -149,11 +149,7 @@ bool CVeskRscLoader::IsItemReady(std::int32_t itemId) const {
 }
 
 bool CVeskRscLoader::LoadItemInfo(CVeskItemRscInfo& info) {
-    const CVeskRscFlag& f = info.flags;
-    if (f.Test(CVeskRscFlag::Bit(kRscGroupLoaded, RSC_PART_ITEM)) || !f.IsPassBit(RSC_PART_ITEM, m_pass) ||
-        !f.Test(CVeskRscFlag::Bit(kRscGroupRequested, RSC_PART_ITEM)) ||
-        f.Test(CVeskRscFlag::Bit(kRscGroupLoadHeld, RSC_PART_ITEM)))
-        return true;
+    if (!info.flags.IsLoadDue(RSC_PART_ITEM, m_pass)) return true;
     SVeskUnitResourceIds ids;
     if (!ItemModelIds(info.itemId, &ids) || !LoadBodyModel(ids, kItemCategory)) return false;
     info.flags.Set(CVeskRscFlag::Bit(kRscGroupLoaded, RSC_PART_ITEM));
@@ -161,11 +157,7 @@ bool CVeskRscLoader::LoadItemInfo(CVeskItemRscInfo& info) {
 }
 
 void CVeskRscLoader::ReleaseItemInfo(CVeskItemRscInfo& info) {
-    const CVeskRscFlag& f = info.flags;
-    if (!f.Test(CVeskRscFlag::Bit(kRscGroupLoaded, RSC_PART_ITEM)) || !f.IsPassBit(RSC_PART_ITEM, m_pass) ||
-        !f.Test(CVeskRscFlag::Bit(kRscGroupRequested, RSC_PART_ITEM)) ||
-        f.Test(CVeskRscFlag::Bit(kRscGroupReleaseHeld, RSC_PART_ITEM)))
-        return;
+    if (!info.flags.IsReleaseDue(RSC_PART_ITEM, m_pass)) return;
     SVeskUnitResourceIds ids;
     if (ItemModelIds(info.itemId, &ids)) ReleaseBodyModel(ids, kItemCategory);
     info.flags.Clear(CVeskRscFlag::Bit(kRscGroupLoaded, RSC_PART_ITEM));
