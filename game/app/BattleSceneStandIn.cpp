@@ -49,8 +49,8 @@ std::int32_t g_lastStandInPlaced = -1;
 // both wear the generated character (body model 0).
 const CUnitKey kStandInUnitKeys[2] = {CUnitKey::Make(0, CUnitKey::kFamilyMember, 0),
                                       CUnitKey::Make(1, CUnitKey::kFamilyMember)};
-// Body model, motion pack.
-constexpr std::uint32_t kStandInResourceFlags = 0x3;
+// Body, motion pack, sound bank, scene-director data and extra motions.
+constexpr std::uint32_t kStandInResourceFlags = CVeskRscLoader::kHandledFlags;
 CBattleSceneStandIn::SUnitLife g_lastStandInLife;
 // A spawn every so many steps, a hit every so many, and the hit's fixed damage.
 constexpr std::uint32_t kStandInSpawnPeriod = 15;
@@ -270,13 +270,6 @@ void CBattleSceneStandIn::RequestUnitResources() {
     CVeskResourceManagerSet* set = GetResourceManagerSet();
     CUnitTypeManager* types = CUnitTypeManager::GetInstance();
     if (loader == nullptr || set == nullptr || types == nullptr || !loader->IsInitialised()) return;
-    // The body's first secondary motion, read at once from its pack.
-    const ModelResourceRecord body = FindModelResource(0);
-    if (body.body != nullptr && body.body->HasResourceSlot(0)) {
-        const auto id = static_cast<std::uint32_t>(body.body->GetResourceSlot(0));
-        const bool loaded = set->GetMotionManager().LoadSecondaryMotion(id);
-        LogPrintf(GetLog(), "Actor Resources : secondary motion %u %s\n", id, loaded ? "loaded" : "not loaded");
-    }
     for (const CUnitKey& key : kStandInUnitKeys) {
         types->AddUnitType(key);
         loader->RequestUnitType(key, true, kStandInResourceFlags);
@@ -304,6 +297,21 @@ void CBattleSceneStandIn::ReportReadyUnits() {
                   set->FindTexture(ids.textureId) != nullptr ? "built" : "empty", ids.packIndex,
                   cartridge != nullptr ? cartridge->GetEntryCount() : 0u,
                   idle != nullptr && idle->motionA != nullptr ? "loaded" : "missing");
+        if (cartridge != nullptr)
+            LogPrintf(GetLog(),
+                      "Actor Resources : family %d motion pack %d: %u effects flagged, %u group members, %u record "
+                      "pairs, %u camera motions, event variants %s\n",
+                      key.id, ids.packIndex, cartridge->GetRequestedEffectCount(), cartridge->GetMemberCount(),
+                      cartridge->GetPairCount(), cartridge->GetCameraValueCount(),
+                      (cartridge->GetFlaggedVariants() & 1u) != 0 ? "flagged" : "open");
+        // The body record's extra motions came with the unit (its first slot shown).
+        const ModelResourceRecord body = FindModelResource(ids.resourceId);
+        if (body.body != nullptr && body.body->HasResourceSlot(0)) {
+            const auto id = static_cast<std::uint32_t>(body.body->GetResourceSlot(0));
+            const bool loaded = set->GetMotionManager().GetSecondaryMotion(id) != nullptr;
+            LogPrintf(GetLog(), "Actor Resources : secondary motion %u %s (%u users)\n", id,
+                      loaded ? "loaded" : "not loaded", set->GetMotionManager().GetSecondaryUsers(id));
+        }
     }
 }
 

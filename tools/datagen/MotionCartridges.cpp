@@ -30,6 +30,16 @@ std::vector<std::uint8_t> SwingEffectEvent(std::uint16_t start, std::uint16_t en
     return event;
 }
 
+// An event record naming no effect in either of its two effect slots, or effect
+// `number` of category 0 in the first.
+std::vector<std::uint8_t> NodeEvent(std::int32_t number) {
+    std::vector<std::uint8_t> event(192, 0);
+    event[175] = number >= 0 ? 0 : 0xFF;
+    event[126] = static_cast<std::uint8_t>(number >= 0 ? number : 0);
+    event[181] = 0xFF;
+    return event;
+}
+
 // Node ids of every generated set: 0 idle, 10 and 11 the attack string, 20..23 the
 // reaction family (front, back and the two sides). The string's nodes are commands 1
 // and 2 (their special slots), which the command rows of the motion sets name; an
@@ -66,8 +76,13 @@ std::vector<std::uint8_t> MotionCartridge(std::uint32_t file) {
     // attacks, 3 the reactions.
     w.MotionIds(idle, 0, 0).MotionIds(first, 0, 1).MotionIds(second, 0, 2);
     for (std::size_t reaction : reactions) w.MotionIds(reaction, 0, 3);
-    w.AddEvent(first, std::vector<std::uint8_t>(192, 0));
-    w.AddEvent(second, std::vector<std::uint8_t>(192, 0));
+    // The first swing's event shows effect 1; the entries' groups, pairs and camera
+    // values give each nested item one record of its kind.
+    w.AddEvent(first, NodeEvent(1));
+    w.AddEvent(second, NodeEvent(-1));
+    w.AddGroup(first, std::vector<std::uint8_t>(32, 1), {std::vector<std::uint8_t>(24, 2)});
+    w.AddPair(second, std::vector<std::uint8_t>(32, 3), std::vector<std::uint8_t>(34, 4));
+    w.AddCameraValue(idle, 5);
     // The first swing of the first set trails an effect through its blow.
     if (file == 0) w.AddEffectEvent(first, SwingEffectEvent(4, 16));
     w.NodeData(fixtures::EmptyKeyframeBlock(1));

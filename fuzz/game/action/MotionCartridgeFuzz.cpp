@@ -39,10 +39,22 @@ std::uint64_t NextCartridgeFuzzWord(std::uint64_t& state) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::vector<std::uint8_t> bytes(data, data + size);
     CVeskMotionCartridgeData set;
-    if (!set.Read(bytes.data(), bytes.size(), CUnitKey{})) {
+    // The key sets the pointer capacity and the party rule: the last byte chooses it.
+    static constexpr std::uint8_t kKinds[4] = {CUnitKey::kNone, CUnitKey::kAllyMonster, CUnitKey::kEnemyMonster,
+                                               CUnitKey::kArms};
+    const std::uint8_t choice = size != 0 ? data[size - 1] : 0;
+    const CUnitKey key = CUnitKey::Make(0, kKinds[choice & 3], static_cast<std::uint8_t>((choice >> 2) & 7));
+    if (!set.Read(bytes.data(), bytes.size(), key)) {
         if (set.IsLoaded() || set.GetEntryCount() != 0) std::abort();
         return 0;
     }
+    // The nested items, every byte of each record the cartridge kept.
+    std::int32_t nested = 0;
+    for (std::uint32_t i = 0; i < set.GetMemberCount(); ++i)
+        nested += set.GetMemberRecord(i)[23] + set.GetMemberGroup(i)[31];
+    for (std::uint32_t i = 0; i < set.GetPairCount(); ++i) nested += set.GetPairFirst(i)[31] + set.GetPairSecond(i)[33];
+    for (std::uint32_t i = 0; i < set.GetCameraValueCount(); ++i) nested += static_cast<std::int32_t>(set.GetCameraValue(i) & 1);
+    g_cartridgeFuzzSink = nested;
     SetTestActionHook(&CartridgeFuzzAction);
     SetMotionNodeConditionHook(&CartridgeFuzzCondition);
     std::uint64_t state = size;
@@ -100,6 +112,9 @@ void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
     w.AddEvent(attack, fixtures::Bytes(192, 0));
     w.AddItem3(idle, fixtures::Bytes(12, 3));
     w.AddEffectEvent(attack, fixtures::Bytes(64, 1));
+    w.AddGroup(idle, fixtures::Bytes(32, 1), {fixtures::Bytes(24, 2), fixtures::Bytes(24, 3)});
+    w.AddPair(hit, fixtures::Bytes(32, 3), fixtures::Bytes(34, 4));
+    w.AddCameraValue(attack, 9);
     w.NodeData(fixtures::EmptyKeyframeBlock(2));
     seeds.push_back(w.Build());
     seeds.push_back(MotionCartridgeWriter().Build());

@@ -56,11 +56,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto* cartridge = const_cast<CVeskMotionCartridgeData*>(motion.FindCartridge(4));
     if (cartridge == nullptr) std::abort();
     CFuzzMotionSource source;
+    // The unit's flagging, twice: the second finds its variant done.
+    cartridge->PrepareForUnit(CUnitKey::Make(0, CUnitKey::kFamilyMember));
+    const std::uint8_t flagged = cartridge->GetFlaggedVariants();
+    cartridge->PrepareForUnit(CUnitKey::Make(0, CUnitKey::kFamilyMember));
+    if (cartridge->GetFlaggedVariants() != flagged) std::abort();
     for (std::uint32_t variant = 0; variant < 3; ++variant) {
+        cartridge->FixTransitions(variant);
         cartridge->AcquireMotions(source, variant);
         for (std::uint32_t k = 0; k < cartridge->GetEntryCount(); ++k) {
             const CVeskMotionEntry* entry = cartridge->GetEntry(k);
             if (entry->motionNumber < 0 || cartridge->GetMotion(entry->motionNumber) == nullptr) std::abort();
+            // Every run lies inside its list.
+            if (entry->members.start + entry->members.count > cartridge->GetMemberCount() ||
+                entry->pairs.start + entry->pairs.count > cartridge->GetPairCount() ||
+                entry->cameraValues.start + entry->cameraValues.count > cartridge->GetCameraValueCount())
+                std::abort();
         }
         cartridge->ReleaseMotions(source);
         if (!source.counts.empty()) std::abort();
@@ -83,6 +94,13 @@ void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
     w.AddLink(idle, {.target = 1});
     w.AddLink(attack, {.target = 2});
     w.AddEvent(attack, fixtures::Bytes(192, 0));
+    fixtures::Bytes item4(48, 0xFF);
+    for (std::size_t i = 0; i < 16; ++i) item4[i] = 0;
+    item4[16] = 3, item4[17] = item4[18] = item4[19] = item4[20] = item4[21] = item4[22] = item4[23] = 0;
+    w.AddItem4(attack, item4);
+    w.AddGroup(idle, fixtures::Bytes(32, 1), {fixtures::Bytes(24, 2)});
+    w.AddPair(attack, fixtures::Bytes(32, 3), fixtures::Bytes(34, 4));
+    w.AddCameraValue(hit, 9);
     seeds.push_back(w.Build());
     seeds.push_back(fixtures::MotionCartridgeWriter().Build());
 }

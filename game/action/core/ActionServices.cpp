@@ -5,6 +5,7 @@
 #include "source/system/SystemHeap.h"
 
 #include <atomic>
+#include <cstring>
 
 namespace {
 std::atomic<ActionServiceTrace> g_actionServiceTrace{nullptr};
@@ -183,7 +184,19 @@ void CVeskResourceLoader::Step() {
     m_loader.Step();
     TraceActionService("CVeskResourceLoader::Step");
 }
-void CVeskResourceLoader::RunStep(const char* step) { TraceActionService(step); }
+void CVeskResourceLoader::RunStep(const char* step) {
+    TraceActionService(step);
+    // A battle's set-up loads the scene's own sub-resources at once, its tear-down
+    // releases everything the same way.
+    if (std::strcmp(step, "LoaderBeginStage") == 0) {
+        m_loader.LoadBaseInfos();
+        m_loader.SetPass(1);
+    } else if (std::strcmp(step, "LoaderRequestStage") == 0) {
+        m_loader.LoadSceneInfos();
+    } else if (std::strcmp(step, "LoaderEndStage") == 0) {
+        m_loader.ReleaseSceneInfos();
+    }
+}
 
 CVeskFamilyModelRscMgr::CVeskFamilyModelRscMgr() { TraceActionService("CVeskFamilyModelRscMgr"); }
 CVeskFamilyModelRscMgr::~CVeskFamilyModelRscMgr() { TraceActionService("~CVeskFamilyModelRscMgr"); }

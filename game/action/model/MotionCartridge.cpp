@@ -3,6 +3,8 @@
 #include "game/action/actions/MotionNodeRecords.h"
 #include "game/main/PackedContainer.h"
 
+#include <initializer_list>
+
 namespace {
 
 // A run of records inside an item: false when the item cannot hold count x size bytes.
@@ -33,16 +35,24 @@ void CVeskMotionCartridgeData::Unload() {
     for (const SAttackRecordView*& record : m_attackList) record = nullptr;
     for (const std::uint8_t*& record : m_effectEvents) record = nullptr;
     m_effectEventCount = 0;
+    m_groupCount = m_memberCount = m_pairCount = m_cameraValueCount = 0;
+    for (const fzgl::CMotionData2*& motion : m_item4Motions) motion = nullptr;
+    for (std::uint8_t& bits : m_eventVariantBits) bits = 0;
+    m_flaggedVariants = 0;
+    m_requestedEffects = 0;
+    m_pointerTotal = 0;
     m_inUse = 0;
 }
 
 bool CVeskMotionCartridgeData::Read(const std::uint8_t* data, std::size_t size, const CUnitKey& key) {
     Unload();
+    m_key = key;
     if (data == nullptr || !ReadAll(data, size)) {
         Unload();
         return false;
     }
-    m_key = key;
+    // Only a cartridge that reads asks for the effects its records name.
+    RequestEffects();
     m_inUse = 1;
     return true;
 }
@@ -70,7 +80,7 @@ bool CVeskMotionCartridgeData::ReadAll(const std::uint8_t* data, std::size_t siz
     m_nodes.size = kNodeRecordBytes;
     if (m_events.count > kEventCapacity || m_events.size > kEventRecordMax) return false;
     if (m_item3.size > kItem3RecordMax || (m_item3.count != 0 && m_item3.size < kItem3RecordMin)) return false;
-    if (m_item4.size > kItem4RecordMax) return false;
+    if (m_item4.size > kItem4RecordMax || m_item4.count > kItem4Capacity) return false;
     if (!CartridgeList(file, 1, m_nodes.count, m_nodes.size, &m_nodes.base) ||
         !CartridgeList(file, 2, m_events.count, m_events.size, &m_events.base) ||
         !CartridgeList(file, 3, m_item3.count, m_item3.size, &m_item3.base) ||
@@ -140,6 +150,23 @@ bool CVeskMotionCartridgeData::ReadAll(const std::uint8_t* data, std::size_t siz
     if (effectSize != 0 && effectSize != kEffectEventPlaceholderSize && file.GetItem(9) != nullptr &&
         !ReadEffectEvents(file.GetItem(9), effectSize))
         return false;
+    // The nested items: absent or empty ones leave their lists empty.
+    struct Nested {
+        std::uint32_t item;
+        bool (CVeskMotionCartridgeData::*read)(const std::uint8_t*, std::uint32_t);
+    };
+    for (const Nested& nested : {Nested{8, &CVeskMotionCartridgeData::ReadGroups},
+                                 Nested{10, &CVeskMotionCartridgeData::ReadPairs},
+                                 Nested{11, &CVeskMotionCartridgeData::ReadCameraValues}}) {
+        const std::uint32_t nestedSize = file.GetItemSize(nested.item);
+        if (nestedSize == 0) continue;
+        if (file.GetItem(nested.item) == nullptr || !(this->*nested.read)(file.GetItem(nested.item), nestedSize))
+            return false;
+    }
+    // Every list's capacity laid end to end must fit the unit's pointer array.
+    m_pointerTotal = n + m_events.count + 1 + m_item3.count + m_item4.count + referenceTotal + m_transitions.count +
+                     m_groupCount + m_memberCount + m_effectEventCount + 2 * m_pairCount + m_cameraValueCount;
+    if (m_pointerTotal > GetPointerCapacity(m_key)) return false;
     for (std::uint32_t i = 0; i < m_events.count; ++i) {
         DecodeAttackRecord(GetEventRecord(i), m_events.size, &m_attacks[i]);
         m_attackList[i] = &m_attacks[i];
@@ -194,7 +221,6 @@ bool CVeskMotionCartridgeData::ReadEffectEvents(const std::uint8_t* item, std::u
 }
 
 void CVeskMotionCartridgeData::AcquireMotions(IVeskMotionSource& source, std::uint32_t familyVariant) {
-    if (m_motionIds == nullptr) return;
     constexpr std::uint32_t kNone = 0xFFFFFFFFu;
     std::uint32_t fallback = kNone;
     // One acquisition, recorded; the fallback id when the motion cannot be had.
@@ -211,7 +237,7 @@ void CVeskMotionCartridgeData::AcquireMotions(IVeskMotionSource& source, std::ui
         if (counted) m_acquired[m_acquiredCount++] = fallback;
         return motion;
     };
-    for (std::uint32_t k = 0; k < m_entryCount; ++k) {
+    for (std::uint32_t k = 0; k < m_entryCount && m_motionIds != nullptr; ++k) {
         CVeskMotionEntry& entry = m_entries[k];
         const std::uint8_t* ids = m_motionIds + 60ull * k;
         auto value = [ids](std::uint32_t i) { return motnode::ReadU32(ids + 4 * i); };
@@ -241,26 +267,25 @@ void CVeskMotionCartridgeData::AcquireMotions(IVeskMotionSource& source, std::ui
             entry.motionIdD = static_cast<std::uint16_t>(used);
         }
     }
-}
-
-void CVeskMotionCartridgeData::CloseTransitionsForVariant(std::uint32_t variant) {
-    constexpr std::uint16_t kNever = 142;
-    for (std::uint32_t i = 0; i < m_transitions.count; ++i) {
-        auto* transition = const_cast<std::uint8_t*>(GetTransitionRecord(i));
-        const CVeskMotionEntry* target = GetMotion(static_cast<std::int16_t>(motnode::ReadU16(transition + 26)));
-        if (target == nullptr) continue;
-        const std::uint8_t rule = target->nodeRecord[53];
-        const bool served = rule <= 2 ? variant == rule : rule == 3 ? (variant == 1 || variant == 2)
-                                                        : rule == 4 ? variant == 0 : true;
-        if (served) continue;
-        transition[0] = static_cast<std::uint8_t>(kNever & 0xFF);
-        transition[1] = static_cast<std::uint8_t>(kNever >> 8);
+    // Item-4 records name up to four motions (u64 ids from byte 16) with no fallback;
+    // each acquired id also stands as the motion-A id of the entry of the same index.
+    for (std::uint32_t i = 0; i < m_item4.count; ++i) {
+        const std::uint8_t* record = GetItem4Record(i);
+        for (std::uint32_t slot = 0; slot < 4 && 24 + 8 * slot <= m_item4.size; ++slot) {
+            const std::uint64_t id = motnode::ReadU64(record + 16 + 8 * slot);
+            if (id == ~std::uint64_t{0} || id >= kNone || m_acquiredCount >= kAcquiredCapacity) continue;
+            bool counted = false;
+            m_item4Motions[i * 4 + slot] = source.Acquire(static_cast<std::uint32_t>(id), &counted);
+            if (counted) m_acquired[m_acquiredCount++] = static_cast<std::uint32_t>(id);
+            if (i < m_entryCount) m_entries[i].motionIdA = static_cast<std::uint16_t>(id);
+        }
     }
 }
 
 void CVeskMotionCartridgeData::ReleaseMotions(IVeskMotionSource& source) {
     for (std::uint32_t i = m_acquiredCount; i > 0; --i) source.Release(m_acquired[i - 1]);
     m_acquiredCount = 0;
+    for (const fzgl::CMotionData2*& motion : m_item4Motions) motion = nullptr;
     for (std::uint32_t k = 0; k < m_entryCount; ++k) {
         CVeskMotionEntry& entry = m_entries[k];
         entry.motionA = entry.motionB = entry.motionC = entry.motionD = nullptr;

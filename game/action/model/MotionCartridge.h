@@ -1,9 +1,10 @@
 #pragma once
 // The motion cartridge: one motion set read from a packed container (layout kind 0) of
-// twelve items. This slice reads the header and entry tables (item 0), the 64-byte node
-// records (1), the event, item-3, item-4 and transition records (2-5), the node data
-// block (7) and each entry's 64-byte effect events (9); the motions themselves stay
-// null until the motion packs are loaded.
+// twelve items: the header and entry tables (item 0), the 64-byte node records (1), the
+// event, item-3, item-4 and transition records (2-5), the motion ids (6), the node data
+// block (7), each entry's groups of member records (8), 64-byte effect events (9),
+// record pairs (10) and camera motion values (11). The motions themselves stay null
+// until the owner acquires them from the main motion pack.
 //
 // Records are read in place: the cartridge keeps views into the bytes handed to Read,
 // which must outlive it (or be followed by Unload). Every count, size, range and index
@@ -64,6 +65,9 @@ struct CVeskMotionEntry {
     SVeskRecordRange item4;       // item-4 records (list 3)
     SVeskRecordRange transitions; // transition references (list 4)
     SVeskRecordRange effectEvents; // 64-byte effect event records (list 8)
+    SVeskRecordRange members;      // item-8 member records (list 7)
+    SVeskRecordRange pairs;        // item-10 record pairs (lists 9 and 10)
+    SVeskRecordRange cameraValues; // item-11 values (list 11)
     // The entry's transition references: u16 indices into the transition records.
     const std::uint8_t* transitionIndices = nullptr;
 };
@@ -86,6 +90,17 @@ public:
     static constexpr std::uint32_t kEffectEventCapacity = 2048;
     // An effect event item of exactly this size stands for none.
     static constexpr std::uint32_t kEffectEventPlaceholderSize = 1216;
+    // Item 8: a 32-byte group record, then 24-byte member records; item 10: a 32-byte
+    // record and a 34-byte one per pair. The capacities bound what one cartridge holds.
+    static constexpr std::uint32_t kGroupRecordBytes = 32;
+    static constexpr std::uint32_t kMemberRecordBytes = 24;
+    static constexpr std::uint32_t kPairFirstBytes = 32;
+    static constexpr std::uint32_t kPairSecondBytes = 34;
+    static constexpr std::uint32_t kGroupCapacity = 256;
+    static constexpr std::uint32_t kMemberCapacity = 1024;
+    static constexpr std::uint32_t kPairCapacity = 512;
+    static constexpr std::uint32_t kCameraValueCapacity = 512;
+    static constexpr std::uint32_t kItem4Capacity = 512;
 
     CVeskMotionCartridgeData() { Unload(); }
     CVeskMotionCartridgeData(const CVeskMotionCartridgeData&) = delete;
@@ -117,6 +132,30 @@ public:
     // entry's run is its effectEvents range.
     const std::uint8_t* const* GetEffectEventTable() const { return m_effectEvents; }
     std::uint32_t GetEffectEventCount() const { return m_effectEventCount; }
+    // Item 8: member record i (an entry's run is its members range) and the group
+    // record it belongs to; null past the count.
+    const std::uint8_t* GetMemberRecord(std::uint32_t i) const { return i < m_memberCount ? m_members[i].record : nullptr; }
+    const std::uint8_t* GetMemberGroup(std::uint32_t i) const { return i < m_memberCount ? m_members[i].group : nullptr; }
+    std::uint32_t GetMemberCount() const { return m_memberCount; }
+    std::uint32_t GetGroupCount() const { return m_groupCount; }
+    // Item 10: the 32-byte and the 34-byte record of pair i; null past the count.
+    const std::uint8_t* GetPairFirst(std::uint32_t i) const { return i < m_pairCount ? m_pairs[i].first : nullptr; }
+    const std::uint8_t* GetPairSecond(std::uint32_t i) const { return i < m_pairCount ? m_pairs[i].second : nullptr; }
+    std::uint32_t GetPairCount() const { return m_pairCount; }
+    // Item 11: value i; 0 past the count.
+    std::uint32_t GetCameraValue(std::uint32_t i) const { return i < m_cameraValueCount ? m_cameraValues[i] : 0; }
+    std::uint32_t GetCameraValueCount() const { return m_cameraValueCount; }
+    // The motions of item-4 record i's four slots; null for none or past the count.
+    const fzgl::CMotionData2* GetItem4Motion(std::uint32_t i, std::uint32_t slot) const {
+        return i < m_item4.count && slot < 4 ? m_item4Motions[i * 4 + slot] : nullptr;
+    }
+    // The effect resources the cartridge flagged as needed when it was read.
+    std::uint32_t GetRequestedEffectCount() const { return m_requestedEffects; }
+    // Pointers a cartridge of this unit may hold across all its record lists: the sum
+    // of the lists' capacities must fit.
+    static std::uint32_t GetPointerCapacity(const CUnitKey& key);
+    // The sum of the lists' capacities of the cartridge read.
+    std::uint32_t GetPointerTotal() const { return m_pointerTotal; }
     std::uint32_t GetEventRecordSize() const { return m_events.size; }
     std::uint32_t GetItem3RecordSize() const { return m_item3.size; }
     // The transition record that reference i of the entry names; null past the range.
@@ -135,13 +174,22 @@ public:
     // (family ids 0 and 11 of a family unit type) picks the alternative id sets.
     void AcquireMotions(IVeskMotionSource& source, std::uint32_t familyVariant);
     void ReleaseMotions(IVeskMotionSource& source);
-    // Closes every transition whose target node serves other motion variants (node
-    // byte 53 at most 4) for the unit's variant: its condition 0 becomes 142, never
-    // met. Only for a cartridge read from bytes its owner may change (the motion
-    // manager's own copy).
-    void CloseTransitionsForVariant(std::uint32_t variant);
+    // Fixes every transition record up for the unit: a target node's skill adds or
+    // fills the skill conditions (66, 69, 70, 102), and a transition to a node that
+    // serves other motion variants (node byte 53 at most 4) is closed for the unit's
+    // variant (condition 0 becomes 142, never met). Only for a cartridge read from bytes
+    // its owner may change (the motion manager's own copy).
+    void FixTransitions(std::uint32_t variant);
+    // Flags the event records of the unit's motion variant once per cartridge: for a
+    // family key (kind 0) the records of class-3 and class-4 nodes get variant bit 1.
+    // The in-use byte stands at 1 for the duration.
+    void PrepareForUnit(const CUnitKey& key);
+    // The variant bits of event record i (list 1); 0 past the count.
+    std::uint8_t GetEventVariantBits(std::uint32_t i) const { return i < m_events.count ? m_eventVariantBits[i] : 0; }
+    // Bit 0: the family rule ran; bit v: monster variant v ran.
+    std::uint8_t GetFlaggedVariants() const { return m_flaggedVariants; }
     std::uint32_t GetAcquiredCount() const { return m_acquiredCount; }
-    static constexpr std::uint32_t kAcquiredCapacity = kEntryCapacity * 4;
+    static constexpr std::uint32_t kAcquiredCapacity = (kEntryCapacity + kItem4Capacity) * 4;
 
 private:
     struct RecordList {
@@ -152,8 +200,22 @@ private:
     static const std::uint8_t* Record(const RecordList& list, std::uint32_t i) {
         return i < list.count ? list.base + static_cast<std::size_t>(i) * list.size : nullptr;
     }
+    struct MemberSlot {
+        const std::uint8_t* record = nullptr;
+        const std::uint8_t* group = nullptr;
+    };
+    struct PairSlot {
+        const std::uint8_t* first = nullptr;
+        const std::uint8_t* second = nullptr;
+    };
     bool ReadAll(const std::uint8_t* data, std::size_t size);
     bool ReadEffectEvents(const std::uint8_t* item, std::uint32_t size);
+    bool ReadGroups(const std::uint8_t* item, std::uint32_t size);
+    bool ReadPairs(const std::uint8_t* item, std::uint32_t size);
+    bool ReadCameraValues(const std::uint8_t* item, std::uint32_t size);
+    void RequestEffects();
+    void FixTransition(std::uint8_t* transition, std::uint32_t variant) const;
+    void FlagEntryEvents(const CVeskMotionEntry& entry, std::uint8_t bit);
 
     CVeskMotionEntry m_entries[kEntryCapacity];
     std::uint32_t m_entryCount = 0;
@@ -176,6 +238,19 @@ private:
     const SAttackRecordView* m_attackList[kEventCapacity] = {};
     const std::uint8_t* m_effectEvents[kEffectEventCapacity] = {};
     std::uint32_t m_effectEventCount = 0;
+    const std::uint8_t* m_groups[kGroupCapacity] = {};
+    std::uint32_t m_groupCount = 0;
+    MemberSlot m_members[kMemberCapacity] = {};
+    std::uint32_t m_memberCount = 0;
+    PairSlot m_pairs[kPairCapacity] = {};
+    std::uint32_t m_pairCount = 0;
+    std::uint32_t m_cameraValues[kCameraValueCapacity] = {};
+    std::uint32_t m_cameraValueCount = 0;
+    const fzgl::CMotionData2* m_item4Motions[kItem4Capacity * 4] = {};
+    std::uint8_t m_eventVariantBits[kEventCapacity] = {};
+    std::uint8_t m_flaggedVariants = 0;
+    std::uint32_t m_requestedEffects = 0;
+    std::uint32_t m_pointerTotal = 0;
 };
 
 // The fields of an attack record that the spawns read, from the record's bytes; fields

@@ -3,6 +3,7 @@
 #include "engine/core/Resource.h"
 #include "engine/model/MotionData.h"
 #include "game/action/model/ModelRscManagers.h"
+#include "game/data/EffectResourceNeeds.h"
 #include "game/data/UnitType.h"
 #include "game/main/ChunkedZlib.h"
 #include "game/main/DataArchive.h"
@@ -11,6 +12,7 @@
 #include "source/system/SystemHeap.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 namespace {
@@ -341,7 +343,10 @@ void CVeskMotionRscMgr::Terminate() {
         const SVeskRscEntry* entry = GetEntry(i);
         if (entry->id >= 0) Release(entry->id);
     }
-    for (std::uint32_t id = 0; id < kSecondarySlots; ++id) ReleaseSecondaryMotion(id);
+    for (std::uint32_t id = 0; id < kSecondarySlots; ++id) {
+        if (m_secondaryUsers[id] > 1) m_secondaryUsers[id] = 1;
+        ReleaseSecondaryMotion(id);
+    }
     if (m_records != nullptr) {
         for (std::uint32_t i = 0; i < m_recordCount; ++i) m_records[i].~SVeskCartridgeRecord();
         SystemHeap::Free(m_records, true);
@@ -390,7 +395,7 @@ CVeskMotionCartridgeData* CVeskMotionRscMgr::Create(void* data, std::uint32_t si
         LogPrintf(GetLog(), "Motion Rsc : cartridge %d rejected\n", id);
     } else {
         const std::uint32_t variant = CartridgeFamilyVariant(m_unitKey);
-        cartridge.CloseTransitionsForVariant(variant);
+        cartridge.FixTransitions(variant);
         if (m_main.OpenIndex()) {
             cartridge.AcquireMotions(m_main, variant);
             m_main.CloseIndex();
@@ -419,6 +424,10 @@ void CVeskMotionRscMgr::Destroy(CVeskMotionCartridgeData* cartridge, std::int32_
     }
 }
 
+void CVeskMotionRscMgr::PrepareCartridgeForUnit(std::int32_t packIndex, const CUnitKey& key) {
+    if (CVeskMotionCartridgeData* cartridge = FindBuilt(packIndex)) cartridge->PrepareForUnit(key);
+}
+
 bool CVeskMotionRscMgr::AddCartridgeData(void* data, std::uint32_t size, std::int32_t packIndex) {
     return IsInitialized() && Add(data, size, packIndex, 0xFFFFFFFFu);
 }
@@ -433,12 +442,20 @@ bool CVeskMotionRscMgr::CanLoadMotionPack(std::int32_t packIndex) const {
 
 bool CVeskMotionRscMgr::LoadSecondaryMotion(std::uint32_t id) {
     if (id >= kSecondarySlots) return false;
+    // One pack reference per slot, and a user count beside it: units sharing a body
+    // record share its extra motions, and the last one to go releases them.
+    if (m_secondary[id] != nullptr) {
+        ++m_secondaryUsers[id];
+        return true;
+    }
     if (m_secondaryPack.OpenIndex()) {
         bool counted = false;
-        // One reference per slot: a slot already held keeps its reference.
-        if (m_secondary[id] == nullptr) m_secondary[id] = m_secondaryPack.Acquire(id, &counted);
+        m_secondary[id] = m_secondaryPack.Acquire(id, &counted);
+        // A load the reader refused still counted its reference: give it back.
+        if (m_secondary[id] == nullptr && counted) m_secondaryPack.Release(id);
         m_secondaryPack.CloseIndex();
     }
+    if (m_secondary[id] != nullptr) m_secondaryUsers[id] = 1;
     // A quit does not wait on loads.
     if (CMain::Instance()->GetQuitFlag() != 0) return true;
     return m_secondary[id] != nullptr;
@@ -446,6 +463,11 @@ bool CVeskMotionRscMgr::LoadSecondaryMotion(std::uint32_t id) {
 
 void CVeskMotionRscMgr::ReleaseSecondaryMotion(std::uint32_t id) {
     if (id >= kSecondarySlots || m_secondary[id] == nullptr) return;
+    if (m_secondaryUsers[id] > 1) {
+        --m_secondaryUsers[id];
+        return;
+    }
+    m_secondaryUsers[id] = 0;
     m_secondary[id] = nullptr;
     m_secondaryPack.Release(id);
 }
@@ -463,6 +485,15 @@ void CVeskMotionRscMgr::LoadCommonEvents() {
     if (file != nullptr && m_commonEvents != nullptr) {
         std::memcpy(m_commonEvents, file, std::uint64_t{kEventBytes} * count);
         m_commonCount = count;
+        // Both effects every common event names are needed in every scene.
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::uint8_t* record = GetCommonEvent(i);
+            for (std::uint32_t at : {175u, 181u}) {
+                const std::uint32_t number = record[at == 175 ? 126 : 182] | (record[at == 175 ? 127 : 183] << 8);
+                const std::uint32_t index = ToEffectResourceIndex(record[at], number);
+                if (index != kEffectResourceNone) MarkEffectResourceNeeded(index);
+            }
+        }
     }
     if (file != nullptr) SystemHeap::Free(file, true);
 }

@@ -175,12 +175,16 @@ public:
     bool AddCartridgeData(void* data, std::uint32_t size, std::int32_t packIndex);
     // Whether the cartridge file of the pack index fits the arena's free tail now.
     bool CanLoadMotionPack(std::int32_t packIndex) const;
+    // Secondary motion `id` with one more user; false when it cannot be had.
     bool LoadSecondaryMotion(std::uint32_t id);
     void ReleaseSecondaryMotion(std::uint32_t id);
+    std::uint32_t GetSecondaryUsers(std::uint32_t id) const { return id < kSecondarySlots ? m_secondaryUsers[id] : 0; }
     const fzgl::CMotionData2* GetSecondaryMotion(std::uint32_t id) const {
         return id < kSecondarySlots ? m_secondary[id] : nullptr;
     }
     void SetUnitKey(const CUnitKey& key) { m_unitKey = key; }
+    // Flags the built cartridge of a pack index for a unit that is to use it.
+    void PrepareCartridgeForUnit(std::int32_t packIndex, const CUnitKey& key);
     // The built cartridge of a pack index, null otherwise.
     const CVeskMotionCartridgeData* FindCartridge(std::int32_t packIndex) const { return FindBuilt(packIndex); }
 
@@ -203,6 +207,7 @@ private:
     std::uint8_t* m_commonEvents = nullptr;
     std::uint32_t m_commonCount = 0;
     const fzgl::CMotionData2* m_secondary[kSecondarySlots] = {};
+    std::uint32_t m_secondaryUsers[kSecondarySlots] = {};
     CVeskAllMotionRscPack m_main;
     CVeskAllMotionRscPack m_secondaryPack;
     CUnitKey m_unitKey;

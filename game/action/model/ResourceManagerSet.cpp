@@ -51,6 +51,8 @@ void CVeskResourceManagerSet::Initialize(const ActionResourceBudget& budget) {
 }
 
 void CVeskResourceManagerSet::Terminate() {
+    for (CVeskVertexStreamAllocator& allocator : m_vertexStreams) allocator.TermStreamAllocator();
+    for (CVeskIndexStreamAllocator& allocator : m_indexStreams) allocator.TermStreamAllocator();
     m_motion.Terminate();
     // Entries still registered are released first, so no model outlives its memory.
     for (std::uint32_t k = kRscKindCount; k > 0; --k) {
@@ -66,6 +68,31 @@ void CVeskResourceManagerSet::Terminate() {
         models.Terminate();
     }
     m_budget = ActionResourceBudget{};
+}
+
+CVeskVertexStreamAllocator* CVeskResourceManagerSet::GetVertexStreamAllocator(std::uint32_t i) {
+    return i < kVertexStreamAllocators && m_vertexStreams[i].IsGiven() ? &m_vertexStreams[i] : nullptr;
+}
+
+CVeskIndexStreamAllocator* CVeskResourceManagerSet::GetIndexStreamAllocator(std::uint32_t i) {
+    return i < kIndexStreamAllocators && m_indexStreams[i].IsGiven() ? &m_indexStreams[i] : nullptr;
+}
+
+bool CVeskResourceManagerSet::NeedsCompaction() const {
+    for (const CVeskVertexStreamAllocator& allocator : m_vertexStreams)
+        if (allocator.IsBusy()) return true;
+    for (const CVeskIndexStreamAllocator& allocator : m_indexStreams)
+        if (allocator.IsBusy()) return true;
+    return false;
+}
+
+bool CVeskResourceManagerSet::CompactAll(std::uint64_t frameCount) {
+    bool changed = false;
+    for (CVeskVertexStreamAllocator& allocator : m_vertexStreams)
+        if (allocator.IsBusy()) changed = allocator.CompactStreams(frameCount) || changed;
+    for (CVeskIndexStreamAllocator& allocator : m_indexStreams)
+        if (allocator.IsBusy()) changed = allocator.CompactStreams(frameCount) || changed;
+    return changed;
 }
 
 std::uint32_t CVeskResourceManagerSet::GetModelManagerKind(std::int32_t modelId) const {

@@ -8,6 +8,7 @@
 #include "game/action/core/ActionServices.h"
 #include "game/action/model/ModelRscManagers.h"
 #include "game/action/model/MotionResources.h"
+#include "game/action/model/StreamAllocators.h"
 #include "platform/Sync.h"
 
 #include <cstdint>
@@ -94,6 +95,18 @@ public:
 
     plat::CriticalSection& GetLock() { return m_lock; }
 
+    // The stream allocators (four vertex, two index): null until given a buffer.
+    static constexpr std::uint32_t kVertexStreamAllocators = 4;
+    static constexpr std::uint32_t kIndexStreamAllocators = 2;
+    CVeskVertexStreamAllocator* GetVertexStreamAllocator(std::uint32_t i);
+    CVeskIndexStreamAllocator* GetIndexStreamAllocator(std::uint32_t i);
+    // Whether an allocator wants compaction; no compaction step runs while one does.
+    bool NeedsCompaction() const;
+    bool AreStreamsIdle() const { return !NeedsCompaction(); }
+    // One compaction step of every allocator that wants one (the main thread, between
+    // loader cycles); true when any changed.
+    bool CompactAll(std::uint64_t frameCount);
+
 private:
     template <class TList>
     void ReleaseFrom(TList* list, std::int32_t id);
@@ -111,6 +124,8 @@ private:
     CVeskMonsterTextureRscMgr m_monsterTextures;
     CVeskBillboardTextureRscMgr m_billboardTextures;
     CVeskMotionRscMgr m_motion;
+    CVeskVertexStreamAllocator m_vertexStreams[kVertexStreamAllocators];
+    CVeskIndexStreamAllocator m_indexStreams[kIndexStreamAllocators];
     CVeskModelRscMgrBase* m_models[kRscKindCount];
     CVeskTextureRscMgrBase* m_textures[kRscKindCount];
     ActionResourceBudget m_budget;

@@ -5,6 +5,7 @@
 // caller keeps them alive until the entry is built or released.
 #include "source/system/SystemHeap.h"
 
+#include <atomic>
 #include <cstdint>
 #include <new>
 
@@ -55,6 +56,9 @@ public:
         m_flags = 0;
     }
     bool IsInitialized() const { return (m_flags & 1) != 0; }
+    // Set while the loader changes the list's contents.
+    void SetBusy(bool busy) { m_busy.store(busy, std::memory_order_release); }
+    bool IsBusy() const { return m_busy.load(std::memory_order_acquire); }
 
     // False when the list is uninitialised or full.
     bool Add(void* data, std::uint32_t size, std::int32_t id, std::uint32_t tag) {
@@ -158,4 +162,5 @@ private:
     std::uint16_t m_capacity = 0;
     std::uint16_t m_count = 0;
     std::uint8_t m_flags = 0;
+    std::atomic<bool> m_busy{false};
 };

@@ -24,7 +24,7 @@ constexpr std::uint32_t kRscBackgroundPriority = 32;
 constexpr float kRscIdleWait = 20.0f;
 
 void RscLoaderJob() {
-    if (CVeskRscLoader* loader = GetRscLoader()) loader->RunPendingOperations();
+    if (CVeskRscLoader* loader = GetRscLoader()) loader->RunBackgroundJob();
 }
 
 void RscLoaderJobStatus(std::uint32_t state, std::uint32_t) {
@@ -211,7 +211,14 @@ void CVeskRscLoader::Init(std::uint32_t stateFlags, CVeskResourceManagerSet* set
     const bool towns = (stateFlags & 0x5u) == 0 && (stateFlags & 0x2u) != 0;
     m_characterCount = towns ? 70 : 12;
     m_monsterCount = towns ? 1 : 40;
+    m_itemCount = towns ? kItemCapacityMax : 40;
     m_mode = (stateFlags & 0x2u) != 0 ? 7 : (stateFlags & 0x4u) != 0 ? 9 : 0;
+    // A battle's first collection takes mode 4.
+    m_pendingMode = m_mode == 0 ? 4 : -1;
+    m_combat = !towns;
+    m_workCount = 0;
+    m_compactFlag = 0;
+    m_suspended.store(false);
     m_set = set;
     m_state = 0;
     // Play runs the second pass: the background touches what queued requests chose.
@@ -229,43 +236,59 @@ void CVeskRscLoader::Term() {
         CBackReadScheduler::WaitFinished(true);
         CBackReadScheduler::RemoveRequest(&RscLoaderJob);
     }
+    m_jobDone.store(false);
+    SetManagersBusy(false);
     for (std::uint32_t pass = 0; pass < 2; ++pass) {
         m_pass = pass;
-        for (CVeskRscInfoDynamic& info : m_characters)
+        for (CVeskCharacterRscInfo& info : m_characters)
             if (info.IsValid()) ReleaseInfo(info);
-        for (CVeskRscInfoDynamic& info : m_monsters)
+        for (CVeskMonsterRscInfo& info : m_monsters)
             if (info.IsValid()) ReleaseInfo(info);
+        for (CVeskWeaponRscInfo& info : m_weapons)
+            if (info.IsValid()) ReleaseInfo(info);
+        for (CVeskItemRscInfo& info : m_items)
+            if (info.IsValid()) ReleaseItemInfo(info);
     }
     plat::Lock lock(m_lock);
-    for (CVeskRscInfoDynamic& info : m_characters) info.Reset();
-    for (CVeskRscInfoDynamic& info : m_monsters) info.Reset();
+    for (CVeskCharacterRscInfo& info : m_characters) info.Reset();
+    for (CVeskMonsterRscInfo& info : m_monsters) info.Reset();
+    for (CVeskWeaponRscInfo& info : m_weapons) info.Reset();
+    for (CVeskItemRscInfo& info : m_items) info.Reset();
     for (RscPendingOp& op : m_pending) op = RscPendingOp{};
     m_deferredCount = 0;
     m_refs.Reset();
-    m_kickFlag = m_finishedFlag = m_cycleDoneFlag = 0;
+    m_kickFlag = m_finishedFlag = m_cycleDoneFlag = m_compactFlag = 0;
+    m_suspended.store(false);
+    m_workCount = 0;
     m_state = -1;
     m_mode = -1;
+    m_pendingMode = -1;
     m_set = nullptr;
     m_initialised = false;
 }
 
 bool CVeskRscLoader::IsBatchRunning() const { return m_state == 3; }
 
-CVeskRscInfoDynamic* CVeskRscLoader::FindInfo(const CUnitKey& key, bool freeToo) {
-    CVeskRscInfoDynamic* infos = key.kind == CUnitKey::kFamilyMember ? m_characters : m_monsters;
-    const std::uint32_t count = key.kind == CUnitKey::kFamilyMember ? m_characterCount : m_monsterCount;
-    CVeskRscInfoDynamic* free = nullptr;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        if (infos[i].IsValid()) {
-            if (RscSameKey(infos[i].key, key)) return &infos[i];
+CVeskUnitRscInfo* CVeskRscLoader::UnitInfo(bool monsters, std::uint32_t i) {
+    if (i >= UnitInfoCount(monsters)) return nullptr;
+    return monsters ? static_cast<CVeskUnitRscInfo*>(&m_monsters[i]) : &m_characters[i];
+}
+
+CVeskUnitRscInfo* CVeskRscLoader::FindInfo(const CUnitKey& key, bool freeToo) {
+    const bool monsters = key.kind != CUnitKey::kFamilyMember;
+    CVeskUnitRscInfo* free = nullptr;
+    for (std::uint32_t i = 0; i < UnitInfoCount(monsters); ++i) {
+        CVeskUnitRscInfo* info = UnitInfo(monsters, i);
+        if (info->IsValid()) {
+            if (RscSameKey(info->key, key)) return info;
         } else if (free == nullptr) {
-            free = &infos[i];
+            free = info;
         }
     }
     return freeToo ? free : nullptr;
 }
 
-const CVeskRscInfoDynamic* CVeskRscLoader::FindInfo(const CUnitKey& key) const {
+const CVeskUnitRscInfo* CVeskRscLoader::FindInfo(const CUnitKey& key) const {
     return const_cast<CVeskRscLoader*>(this)->FindInfo(key, false);
 }
 
@@ -302,25 +325,24 @@ void CVeskRscLoader::ReleaseUnitType(const CUnitKey& key, std::uint32_t flags) {
 
 void CVeskRscLoader::RequestNow(const CUnitKey& key, bool queueNow, std::uint32_t flags) {
     if (key.kind > CUnitKey::kEnemyMonster || static_cast<std::int16_t>(key.id) < 0) return;
-    CVeskRscInfoDynamic* info = FindInfo(key, true);
+    CVeskUnitRscInfo* info = FindInfo(key, true);
     if (info == nullptr) return;
     if (!info->IsValid()) {
         info->key = key;
-        info->kind = key.kind == CUnitKey::kFamilyMember ? RSC_KIND_CHARACTER : RSC_KIND_MONSTER;
-        for (std::uint32_t part : {RSC_PART_BODY, RSC_PART_MOTION}) {
-            if ((flags >> part & 1) == 0) continue;
-            info->flags.Set(CVeskRscFlag::Bit(kRscGroupRequested, part));
-            if (queueNow) info->flags.Set(CVeskRscFlag::Bit(kRscGroupPass, part));
-        }
+        SetRequestedBits(*info, queueNow, flags);
+    }
+    if ((flags & 0x800) != 0 && HasExtraMotions(key)) {
+        info->flags.Set(CVeskRscFlag::Bit(kRscGroupRequested, RSC_PART_EXTRA_MOTIONS));
+        if (queueNow) info->flags.Set(CVeskRscFlag::Bit(kRscGroupPass, RSC_PART_EXTRA_MOTIONS));
     }
     if (queueNow) QueueOp(kOpLoad, info);
 }
 
 void CVeskRscLoader::ReleaseNow(const CUnitKey& key, std::uint32_t flags) {
-    CVeskRscInfoDynamic* info = FindInfo(key, false);
+    CVeskUnitRscInfo* info = FindInfo(key, false);
     if (info == nullptr) return;
     if (!QueueOp(kOpRelease, info)) return;
-    for (std::uint32_t part : {RSC_PART_BODY, RSC_PART_MOTION})
+    for (std::uint32_t part : {RSC_PART_BODY, RSC_PART_MOTION, RSC_PART_SOUND, RSC_PART_DIRECTOR, RSC_PART_EXTRA_MOTIONS})
         if ((flags >> part & 1) != 0 && info->flags.Test(CVeskRscFlag::Bit(kRscGroupRequested, part)))
             info->flags.Set(CVeskRscFlag::Bit(kRscGroupPass, part));
 }
@@ -329,7 +351,13 @@ void CVeskRscLoader::ReplayDeferred() {
     plat::Lock lock(m_lock);
     for (std::uint32_t i = 0; i < m_deferredCount; ++i) {
         const Deferred& d = m_deferred[i];
-        if (d.release) {
+        if (d.weaponId >= 0) {
+            if (d.release) {
+                ReleaseWeaponNow(d.weaponId, d.flags);
+            } else {
+                RequestWeaponNow(d.weaponId, d.flags, d.queueNow);
+            }
+        } else if (d.release) {
             ReleaseNow(d.key, d.flags);
         } else {
             RequestNow(d.key, d.queueNow, d.flags);
@@ -342,6 +370,7 @@ void CVeskRscLoader::FlushQueuedOperations() {
     plat::Lock lock(m_lock);
     // A flush during a batch waits for the next cycle: one job at a time.
     if (!m_initialised || IsBatchRunning() || GetQueuedCount() == 0) return;
+    SetManagersBusy(false);
     m_kickFlag = 1;
     m_state = 3;
 }
@@ -378,26 +407,34 @@ void CVeskRscLoader::Step() {
             m_waitTime -= static_cast<float>(GetFrameStep());
             if (m_waitTime <= 1e-5f) m_waitTime = 0.0f;
         }
-        if (m_waitTime == 0.0f) {
+        // Stream areas waiting to be compacted keep the loader idle.
+        if (m_waitTime == 0.0f && (m_set == nullptr || m_set->AreStreamsIdle())) {
             plat::Lock lock(m_lock);
             m_cycleDoneFlag = 0;
             m_state = 1;
         }
         break;
     case 1: {
-        // Every info keeps priority -1, so the selection finds nothing of its own:
-        // the batch is what queued requests put into the pending list.
+        plat::Lock lock(m_lock);
+        if (m_suspended.load()) {
+            m_waitTime = kRscIdleWait;
+            m_state = 0;
+            m_cycleDoneFlag = 1;
+            break;
+        }
+        if (m_compactFlag != 0) break;
+        // Every info keeps priority -1 unless an actor side sets it, so the selection
+        // mostly finds nothing of its own: the batch is then what queued requests put
+        // into the pending list.
+        CollectWork();
+        SelectWork();
         bool release = false;
         std::uint32_t queued = 0;
-        {
-            plat::Lock lock(m_lock);
-            for (const RscPendingOp& entry : m_pending) {
-                if (entry.op >= 5) continue;
-                ++queued;
-                release = release || entry.op == kOpRelease;
-            }
+        for (const RscPendingOp& entry : m_pending) {
+            if (entry.op >= 5) continue;
+            ++queued;
+            release = release || entry.op == kOpRelease;
         }
-        plat::Lock lock(m_lock);
         if (queued == 0) {
             m_waitTime = kRscIdleWait;
             m_state = 0;
@@ -419,21 +456,7 @@ void CVeskRscLoader::Step() {
         }
         break;
     case 3:
-        if (TakeFlag(&m_finishedFlag)) {
-            {
-                plat::Lock lock(m_lock);
-                for (RscPendingOp& entry : m_pending) {
-                    if (entry.op >= 5) continue;
-                    if (entry.info != nullptr) entry.info->flags.Clear(CVeskRscFlag::kQueued);
-                    entry = RscPendingOp{};
-                }
-                m_waitTime = 0.0f;
-                m_state = 0;
-                m_cycleDoneFlag = 1;
-                ++m_batches;
-            }
-            ReplayDeferred();
-        }
+        if (TakeFlag(&m_finishedFlag)) EndBatch();
         break;
     default:
         m_state = 0;
@@ -442,7 +465,22 @@ void CVeskRscLoader::Step() {
 }
 
 void CVeskRscLoader::KickBackgroundJob() {
-    if (TakeFlag(&m_kickFlag)) CBackReadScheduler::AddRequest(&RscLoaderJob, &RscLoaderJobStatus, kRscBackgroundPriority);
+    ++m_kickFrames;
+    if (TakeFlag(&m_kickFlag)) {
+        m_jobDone.store(false);
+        CBackReadScheduler::AddRequest(&RscLoaderJob, &RscLoaderJobStatus, kRscBackgroundPriority);
+        return;
+    }
+    // Between cycles only: a batch may be building into the streams.
+    if (m_set == nullptr || !m_set->NeedsCompaction()) return;
+    {
+        plat::Lock lock(m_lock);
+        if (m_cycleDoneFlag == 0) return;
+        m_compactFlag = 1;
+    }
+    m_set->CompactAll(m_kickFrames);
+    plat::Lock lock(m_lock);
+    m_compactFlag = 0;
 }
 
 void CVeskRscLoader::OnBackgroundJobStatus(std::uint32_t status) {
@@ -460,12 +498,155 @@ bool CVeskRscLoader::LoadQueuedNow() {
     }
     RunPendingOperations();
     plat::Lock lock(m_lock);
+    return FreePendingLocked();
+}
+
+void CVeskRscLoader::RunBackgroundJob() {
+    RunPendingOperations();
+    m_jobDone.store(true);
+}
+
+void CVeskRscLoader::SettleBatch() {
+    if (m_state != 3) return;
+    // The posted job finishes first (or never starts); what it did not run runs here.
+    CBackReadScheduler::RemoveRequest(&RscLoaderJob);
+    if (CBackReadScheduler::HasRequest(&RscLoaderJob)) {
+        CBackReadScheduler::WaitFinished(true);
+        CBackReadScheduler::RemoveRequest(&RscLoaderJob);
+    }
+    TakeFlag(&m_kickFlag);
+    if (!m_jobDone.exchange(false)) RunPendingOperations();
+    TakeFlag(&m_finishedFlag);
+    EndBatch();
+}
+
+void CVeskRscLoader::EndBatch() {
+    {
+        plat::Lock lock(m_lock);
+        FreePendingLocked();
+        m_waitTime = 0.0f;
+        m_state = 0;
+        m_cycleDoneFlag = 1;
+        ++m_batches;
+    }
+    ReplayDeferred();
+}
+
+bool CVeskRscLoader::FreePendingLocked() {
     bool any = false;
     for (RscPendingOp& entry : m_pending) {
         if (entry.op >= 5) continue;
         any = any || entry.failed == 0;
         if (entry.info != nullptr) entry.info->flags.Clear(CVeskRscFlag::kQueued);
         entry = RscPendingOp{};
+    }
+    return any;
+}
+
+// Arrays by letter, in the order a pass names them: c characters, m monsters, i items.
+void CVeskRscLoader::LoadInfos(const char* order) {
+    for (const char* array = order; *array != 0; ++array) {
+        if (*array == 'i') {
+            for (std::uint32_t i = 0; i < m_itemCount; ++i)
+                if (m_items[i].IsValid()) LoadItemInfo(m_items[i]);
+            continue;
+        }
+        const bool monsters = *array == 'm';
+        for (std::uint32_t i = 0; i < UnitInfoCount(monsters); ++i)
+            if (CVeskUnitRscInfo* info = UnitInfo(monsters, i); info->IsValid()) LoadInfo(*info);
+    }
+}
+
+void CVeskRscLoader::ReleaseInfos(const char* order) {
+    for (const char* array = order; *array != 0; ++array) {
+        if (*array == 'i') {
+            for (std::uint32_t i = 0; i < m_itemCount; ++i)
+                if (m_items[i].IsValid()) ReleaseItemInfo(m_items[i]);
+            continue;
+        }
+        const bool monsters = *array == 'm';
+        for (std::uint32_t i = 0; i < UnitInfoCount(monsters); ++i) {
+            CVeskUnitRscInfo& info = *UnitInfo(monsters, i);
+            if (!info.IsValid()) continue;
+            info.flags.ClearGroup(kRscGroupLoadHeld);
+            info.flags.ClearGroup(kRscGroupReleaseHeld);
+            ReleaseInfo(info);
+        }
+    }
+}
+
+void CVeskRscLoader::LoadBaseInfos() {
+    if (!m_initialised) return;
+    SettleBatch();
+    m_pass = 0;
+    LoadInfos("icm");
+    SetManagersBusy(true);
+}
+
+void CVeskRscLoader::ReleaseBaseInfos() { ReleaseAllPasses("icm"); }
+
+void CVeskRscLoader::LoadSceneInfos() {
+    if (!m_initialised) return;
+    SettleBatch();
+    m_pass = 0;
+    SetManagersBusy(false);
+    LoadInfos("cm");
+    SetManagersBusy(true);
+    m_pass = 1;
+    LoadWorkListNow();
+}
+
+void CVeskRscLoader::ReleaseSceneInfos() { ReleaseAllPasses("mc"); }
+
+void CVeskRscLoader::LoadAllInfos() {
+    if (!m_initialised) return;
+    SettleBatch();
+    m_pass = 0;
+    LoadInfos("cim");
+    SetManagersBusy(true);
+    m_pass = 1;
+}
+
+void CVeskRscLoader::ReleaseAllInfos() { ReleaseAllPasses("mic"); }
+
+// The background's pass first, then the scene's own; every release ends in mode 6.
+void CVeskRscLoader::ReleaseAllPasses(const char* order) {
+    if (!m_initialised) return;
+    SettleBatch();
+    m_pass = 1;
+    m_mode = 6;
+    ReleaseInfos(order);
+    SetManagersBusy(false);
+    m_pass = 0;
+    m_mode = 6;
+    ReleaseInfos(order);
+}
+
+bool CVeskRscLoader::LoadWorkListNow() {
+    if (m_mode != 0 || m_pendingMode != 4) return false;
+    {
+        plat::Lock lock(m_lock);
+        CollectWork();
+    }
+    bool any = false;
+    for (std::uint32_t i = 0; i < m_workCount; ++i) {
+        CVeskRscInfoDynamic& info = *m_work[i];
+        const std::uint32_t held = info.flags.TakeHeldLoads();
+        if (!info.flags.HasLoadCandidate(m_pass)) {
+            info.flags.RestoreHeldLoads(held);
+            continue;
+        }
+        if (!CanLoadNow(info)) {
+            info.flags.RestoreHeldLoads(held);
+            break;
+        }
+        {
+            plat::Lock lock(m_lock);
+            if (!QueueOp(kOpLoad, &info)) break;
+        }
+        RunPendingOperations();
+        plat::Lock lock(m_lock);
+        any = FreePendingLocked() || any;
     }
     return any;
 }
@@ -489,36 +670,61 @@ void CVeskRscLoader::RunPendingOperations() {
 }
 
 bool CVeskRscLoader::LoadInfo(CVeskRscInfoDynamic& info) {
-    SVeskUnitResourceIds ids;
-    GetUnitResourceIds(info.key, &ids);
-    for (std::uint32_t part : {RSC_PART_BODY, RSC_PART_MOTION}) {
-        const CVeskRscFlag& f = info.flags;
-        if (f.Test(CVeskRscFlag::Bit(kRscGroupLoaded, part)) || !f.IsPassBit(part, m_pass) ||
-            !f.Test(CVeskRscFlag::Bit(kRscGroupRequested, part)) || f.Test(CVeskRscFlag::Bit(kRscGroupLoadHeld, part)))
-            continue;
-        const bool loaded = part == RSC_PART_BODY
-                                ? LoadBodyModel(ids, RscCategoryOfKind(info.key.kind))
-                                : ids.packIndex >= 0 &&
-                                      ReadMotionPackFile(static_cast<std::uint32_t>(ids.packIndex), info.key);
-        if (!loaded) return false;
+    if (info.GetKind() == RSC_KIND_TALK) return false;
+    if (info.GetKind() != RSC_KIND_WEAPON) return LoadUnitInfo(static_cast<CVeskUnitRscInfo&>(info));
+    // A weapon info: its models for the slot it was asked for.
+    for (std::uint32_t part : {RSC_PART_WEAPON0, RSC_PART_WEAPON1}) {
+        if (!info.flags.IsLoadDue(part, m_pass)) continue;
+        if (!LoadWeaponModels(info.GetOwnWeaponId())) return false;
         info.flags.Set(CVeskRscFlag::Bit(kRscGroupLoaded, part));
     }
     return true;
 }
 
 void CVeskRscLoader::ReleaseInfo(CVeskRscInfoDynamic& info) {
+    if (info.GetKind() == RSC_KIND_TALK) return;
+    if (info.GetKind() != RSC_KIND_WEAPON) {
+        ReleaseUnitInfo(static_cast<CVeskUnitRscInfo&>(info));
+        return;
+    }
+    for (std::uint32_t part : {RSC_PART_WEAPON0, RSC_PART_WEAPON1}) {
+        if (!info.flags.IsReleaseDue(part, m_pass)) continue;
+        ReleaseWeaponModels(info.GetOwnWeaponId());
+        info.flags.Clear(CVeskRscFlag::Bit(kRscGroupLoaded, part));
+    }
+}
+
+bool CVeskRscLoader::LoadUnitInfo(CVeskUnitRscInfo& info) {
     SVeskUnitResourceIds ids;
     GetUnitResourceIds(info.key, &ids);
-    for (std::uint32_t part : {RSC_PART_MOTION, RSC_PART_BODY}) {
-        const CVeskRscFlag& f = info.flags;
-        if (!f.Test(CVeskRscFlag::Bit(kRscGroupLoaded, part)) || !f.IsPassBit(part, m_pass) ||
-            !f.Test(CVeskRscFlag::Bit(kRscGroupRequested, part)) ||
-            f.Test(CVeskRscFlag::Bit(kRscGroupReleaseHeld, part)))
-            continue;
+    for (std::uint32_t part : {RSC_PART_BODY, RSC_PART_MOTION, RSC_PART_SOUND, RSC_PART_DIRECTOR, RSC_PART_EXTRA_MOTIONS}) {
+        if (!info.flags.IsLoadDue(part, m_pass)) continue;
+        // No unit type names a sound bank or scene-director data here: both count as
+        // loaded with nothing taken.
+        bool loaded = true;
+        if (part == RSC_PART_BODY) loaded = LoadBodyModel(ids, RscCategoryOfKind(info.key.kind));
+        if (part == RSC_PART_MOTION)
+            loaded = ids.packIndex >= 0 && ReadMotionPackFile(static_cast<std::uint32_t>(ids.packIndex), info.key);
+        if (part == RSC_PART_EXTRA_MOTIONS) loaded = LoadExtraMotions(info.key);
+        if (!loaded) return false;
+        // Every unit that takes the pack flags its variant's event records once.
+        if (part == RSC_PART_MOTION) m_set->GetMotionManager().PrepareCartridgeForUnit(ids.packIndex, info.key);
+        info.flags.Set(CVeskRscFlag::Bit(kRscGroupLoaded, part));
+    }
+    return true;
+}
+
+void CVeskRscLoader::ReleaseUnitInfo(CVeskUnitRscInfo& info) {
+    SVeskUnitResourceIds ids;
+    GetUnitResourceIds(info.key, &ids);
+    for (std::uint32_t part : {RSC_PART_MOTION, RSC_PART_BODY, RSC_PART_SOUND, RSC_PART_DIRECTOR, RSC_PART_EXTRA_MOTIONS}) {
+        if (!info.flags.IsReleaseDue(part, m_pass)) continue;
         if (part == RSC_PART_BODY) {
             ReleaseBodyModel(ids, RscCategoryOfKind(info.key.kind));
-        } else if (ids.packIndex >= 0) {
+        } else if (part == RSC_PART_MOTION && ids.packIndex >= 0) {
             ReleaseMotionPack(static_cast<std::uint32_t>(ids.packIndex));
+        } else if (part == RSC_PART_EXTRA_MOTIONS) {
+            ReleaseExtraMotions(info.key);
         }
         info.flags.Clear(CVeskRscFlag::Bit(kRscGroupLoaded, part));
     }
@@ -672,10 +878,18 @@ std::uint32_t CVeskRscLoader::GetMissingMask(const CUnitKey& key) const {
     return mask;
 }
 
+bool CVeskRscLoader::IsIdle() const {
+    if (CBackReadScheduler::HasRequest(&RscLoaderJob)) return false;
+    plat::Lock lock(m_lock);
+    return m_state == 0 || m_state == 1;
+}
+
 bool CVeskRscLoader::IsUnitTypeReady(const CUnitKey& key) const {
     plat::Lock lock(m_lock);
     if (!m_initialised) return false;
-    const CVeskRscInfoDynamic* info = FindInfo(key);
+    // Family members are judged only in the modes of a settled scene.
+    if (key.kind == CUnitKey::kFamilyMember && m_mode != 0 && m_mode != 4 && (m_mode < 6 || m_mode > 9)) return false;
+    const CVeskUnitRscInfo* info = FindInfo(key);
     return info != nullptr && !info->flags.Test(CVeskRscFlag::kQueued) && info->flags.IsReady();
 }
 

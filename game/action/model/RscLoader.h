@@ -4,6 +4,7 @@
 // files and builds models, textures and motion cartridges into the resource-manager
 // set, in a batch on "BackRead" or synchronously during scene set-up. Readiness is
 // asked, never waited for.
+#include "game/action/model/RscInfos.h"
 #include "game/data/UnitKey.h"
 #include "platform/Sync.h"
 
@@ -11,80 +12,6 @@
 #include <cstdint>
 
 class CVeskResourceManagerSet;
-
-// Sub-resources (bit positions in each 12-bit group of the flag word).
-enum : std::uint32_t {
-    RSC_PART_BODY = 0,
-    RSC_PART_MOTION = 1,
-    RSC_PART_WEAPON0 = 2,
-    RSC_PART_WEAPON1 = 3,
-    RSC_PART_EXTRA_MODEL = 4,
-    RSC_PART_SOUND = 5,
-    RSC_PART_ITEM = 6,
-    RSC_PART_WEAPON_ANY = 7,
-    RSC_PART_DIRECTOR = 9,
-    RSC_PART_BILLBOARD = 10,
-    RSC_PART_EXTRA_MOTIONS = 11,
-};
-enum : std::uint32_t { kRscGroupRequested = 0, kRscGroupPass = 1, kRscGroupLoaded = 2, kRscGroupLoadHeld = 3, kRscGroupReleaseHeld = 4 };
-enum : std::uint32_t { RSC_KIND_ITEM = 0, RSC_KIND_PLAYER = 1, RSC_KIND_TALK = 2, RSC_KIND_ARMS = 3, RSC_KIND_CHARACTER = 4, RSC_KIND_MONSTER = 5, RSC_KIND_WEAPON = 6 };
-
-// The 64-bit resource flag word. Atomic: "BackRead" sets loaded bits while the
-// stepping thread asks readiness.
-class CVeskRscFlag {
-public:
-    static constexpr std::uint64_t Bit(std::uint32_t group, std::uint32_t part) {
-        return std::uint64_t{1} << (4 + 12 * group + part);
-    }
-    std::uint64_t Get() const { return m_word.load(std::memory_order_acquire); }
-    void ClearFlags() { m_word.store(0, std::memory_order_release); }
-    bool Test(std::uint64_t bits) const { return (Get() & bits) != 0; }
-    void Set(std::uint64_t bits) { m_word.fetch_or(bits, std::memory_order_acq_rel); }
-    void Clear(std::uint64_t bits) { m_word.fetch_and(~bits, std::memory_order_acq_rel); }
-    void SetGroup(std::uint32_t group) { Set(std::uint64_t{0xFFF} << (4 + 12 * group)); }
-    void ClearGroup(std::uint32_t group) { Clear(std::uint64_t{0xFFF} << (4 + 12 * group)); }
-    std::uint32_t TakeHeldLoads();
-    void RestoreHeldLoads(std::uint32_t mask);
-    bool IsPassBit(std::uint32_t part, std::uint32_t pass) const { return Test(Bit(kRscGroupPass, part)) == (pass != 0); }
-    bool HasLoadCandidate(std::uint32_t pass) const;
-    bool HasReleaseCandidate(std::uint32_t pass) const;
-    // Each requested sub-resource in [first, end) must be loaded, but #5 and #7, which
-    // never block; and at least one must be. Held loads are passed over with skipHeld.
-    bool IsReadyRange(std::uint32_t first, std::uint32_t end, bool skipHeld) const;
-    bool IsReady() const { return IsReadyRange(0, 12, true); }
-    bool IsLoaded() const { return IsReadyRange(0, 12, false); }
-
-    static constexpr std::uint64_t kHasParts = 1u << 0;
-    static constexpr std::uint64_t kQueued = 1u << 1;
-    static constexpr std::uint64_t kHasBillboard = 1u << 3;
-
-private:
-    std::atomic<std::uint64_t> m_word{0};
-};
-
-// Priority -1 and the largest distance: nothing in this game sets them, so the
-// loader's own selection skips every info and loads come from queued requests.
-struct RscDynamicState {
-    std::int32_t priority = -1;
-    float distance = 3.4028235e38f;
-    std::uint32_t stateFlags = 0;
-};
-
-// A unit type's resource info (character or monster kinds).
-class CVeskRscInfoDynamic {
-public:
-    CVeskRscFlag flags;
-    RscDynamicState dynamic;
-    CUnitKey key;
-    std::uint32_t kind = RSC_KIND_CHARACTER;
-
-    bool IsValid() const { return key.kind != CUnitKey::kNone && static_cast<std::int16_t>(key.id) >= 0; }
-    void Reset() {
-        flags.ClearFlags();
-        dynamic = RscDynamicState{};
-        key = CUnitKey{};
-    }
-};
 
 // The model, texture and motion-pack ids of a unit type.
 struct SVeskUnitResourceIds {
@@ -145,7 +72,12 @@ public:
     static constexpr std::uint32_t kCharacterCapacityMax = 70;
     static constexpr std::uint32_t kMonsterCapacityMax = 40;
     static constexpr std::uint32_t kReleaseWaitSteps = 30;
+    static constexpr std::uint32_t kWeaponCapacity = 30;
+    static constexpr std::uint32_t kItemCapacityMax = 100;
+    static constexpr std::uint32_t kWorkCapacity = kCharacterCapacityMax + kMonsterCapacityMax + kWeaponCapacity;
     enum : std::uint32_t { kOpLoad = 0, kOpRelease = 1 };
+    // Request-flag bits of the sub-resources this loader handles.
+    static constexpr std::uint32_t kHandledFlags = 0x1 | 0x2 | 0x20 | 0x200 | 0x800;
 
     CVeskRscLoader();
     ~CVeskRscLoader();
@@ -158,12 +90,21 @@ public:
     void Term();
     bool IsInitialised() const { return m_initialised; }
 
-    // Requests of unit types (kinds 0, 1, 2); flags: 0x1 body, 0x2 motion pack.
+    // Requests of unit types (kinds 0, 1, 2); flags: 0x1 body, 0x2 motion pack, 0x20
+    // sound bank (combat scenes), 0x200 scene-director data, 0x800 extra motions.
     // During a batch they are recorded and replayed by Step after it.
     void RequestUnitType(const CUnitKey& key, bool queueNow, std::uint32_t flags);
     void ReleaseUnitType(const CUnitKey& key, std::uint32_t flags);
     // The queued operations run in the next background job.
     void FlushQueuedOperations();
+    // A weapon's models for slot 0 (#2) or 1 (#3): one info per weapon id.
+    void RequestWeapon(std::int32_t weaponId, std::uint32_t slot, bool queueNow);
+    void ReleaseWeapon(std::int32_t weaponId, std::uint32_t slot);
+    bool IsWeaponReady(std::int32_t weaponId) const;
+    std::uint32_t CountWeaponInfos() const;
+    // An item's model (resource 1100 + id), loaded by the synchronous passes.
+    void RequestItem(std::int32_t itemId);
+    bool IsItemReady(std::int32_t itemId) const;
 
     // Once per frame on the stepping thread.
     void Step();
@@ -171,9 +112,39 @@ public:
     void KickBackgroundJob();
     // Runs the queued operations now on this thread (scene set-up and tear-down).
     bool LoadQueuedNow();
+    // The synchronous passes around scene set-up and tear-down, on the calling thread
+    // (a batch in hand is finished first): pass 0 is the scene's own sub-resources,
+    // pass 1 what the background handles during play. Each load pass leaves pass 1 and
+    // the managers marked busy; each release pass ends in mode 6.
+    void LoadBaseInfos();
+    void ReleaseBaseInfos();
+    void LoadSceneInfos();
+    void ReleaseSceneInfos();
+    void LoadAllInfos();
+    void ReleaseAllInfos();
+    // The first cycle of a battle loads its work list at once; whether anything loaded.
+    bool LoadWorkListNow();
+    void SetPass(std::uint32_t pass) { m_pass = pass != 0 ? 1 : 0; }
+    std::uint32_t GetPass() const { return m_pass; }
 
     // Request-flag bits of what the unit type still lacks.
     std::uint32_t GetMissingMask(const CUnitKey& key) const;
+    // While suspended no cycle starts.
+    void Suspend() { m_suspended.store(true); }
+    void Resume() { m_suspended.store(false); }
+    // False while a batch is posted or running, or while a cycle selects or waits.
+    bool IsIdle() const;
+    // Marks the 13 managers busy (false while a batch runs) and clears them again.
+    bool TryLockManagers();
+    void UnlockManagers();
+    std::int32_t GetMode() const { return m_mode; }
+    std::uint32_t GetWorkCount() const { return m_workCount; }
+    // Whether the unit type's body record lists extra motions for this kind of scene.
+    bool HasExtraMotions(const CUnitKey& key) const;
+    // The dynamic state the selection orders infos by, for the actor side that sets it,
+    // and the info's flag word; null without an info of the key.
+    RscDynamicState* GetDynamicState(const CUnitKey& key);
+    CVeskRscFlag* GetInfoFlags(const CUnitKey& key);
     bool IsUnitTypeReady(const CUnitKey& key) const;
     std::int32_t GetState() const { return m_state; }
     std::uint32_t GetQueuedCount() const;
@@ -183,6 +154,7 @@ public:
 
     // The background job's work, public for the job routine and tests.
     void RunPendingOperations();
+    void RunBackgroundJob();
     void OnBackgroundJobStatus(std::uint32_t status);
 
 private:
@@ -191,28 +163,67 @@ private:
         std::uint32_t flags = 0;
         bool release = false;
         bool queueNow = false;
+        // A weapon request (slot in flags) when not negative.
+        std::int32_t weaponId = -1;
     };
 
-    CVeskRscInfoDynamic* FindInfo(const CUnitKey& key, bool freeToo);
-    const CVeskRscInfoDynamic* FindInfo(const CUnitKey& key) const;
+    // Info i of the character (false) or monster (true) array; its capacity.
+    CVeskUnitRscInfo* UnitInfo(bool monsters, std::uint32_t i);
+    std::uint32_t UnitInfoCount(bool monsters) const { return monsters ? m_monsterCount : m_characterCount; }
+    CVeskUnitRscInfo* FindInfo(const CUnitKey& key, bool freeToo);
+    const CVeskUnitRscInfo* FindInfo(const CUnitKey& key) const;
     bool QueueOp(std::uint32_t op, CVeskRscInfoDynamic* info);
     void RequestNow(const CUnitKey& key, bool queueNow, std::uint32_t flags);
     void ReleaseNow(const CUnitKey& key, std::uint32_t flags);
     void ReplayDeferred();
     bool LoadInfo(CVeskRscInfoDynamic& info);
     void ReleaseInfo(CVeskRscInfoDynamic& info);
+    bool LoadUnitInfo(CVeskUnitRscInfo& info);
+    void ReleaseUnitInfo(CVeskUnitRscInfo& info);
+    // A weapon's models (up to four, resource 700 + model id) under the weapon category;
+    // at a failure the ones taken before are given back.
+    bool LoadWeaponModels(std::int32_t weaponId);
+    void ReleaseWeaponModels(std::int32_t weaponId);
+    void RequestWeaponNow(std::int32_t weaponId, std::uint32_t slot, bool queueNow);
+    void ReleaseWeaponNow(std::int32_t weaponId, std::uint32_t slot);
+    CVeskWeaponRscInfo* FindWeaponInfo(std::int32_t weaponId);
     bool ReadModelFile(std::int32_t resourceId, std::int32_t modelId, std::int32_t textureId);
     void ReleaseModelRefs(std::int32_t modelId, std::int32_t textureId);
     bool LoadBodyModel(const SVeskUnitResourceIds& ids, std::uint32_t category);
     void ReleaseBodyModel(const SVeskUnitResourceIds& ids, std::uint32_t category);
     bool ReadMotionPackFile(std::uint32_t packIndex, const CUnitKey& key);
     void ReleaseMotionPack(std::uint32_t packIndex);
+    bool LoadExtraMotions(const CUnitKey& key);
+    void ReleaseExtraMotions(const CUnitKey& key);
+    // The body record's extra motion slots of this scene kind: [*first, *end).
+    void ExtraMotionSlots(std::uint32_t* first, std::uint32_t* end) const;
+    void SetRequestedBits(CVeskUnitRscInfo& info, bool queueNow, std::uint32_t flags);
+    // The selection of a cycle: infos by priority, then the load or release chosen.
+    void CollectWork();
+    bool SelectWork();
+    bool CanLoadNow(const CVeskRscInfoDynamic& info) const;
+    void SetManagersBusy(bool busy);
+    // Ends a batch in hand on this thread, as Step would after it.
+    void SettleBatch();
+    // The batch's end: its entries freed, the cycle idle, the deferred requests replayed.
+    void EndBatch();
+    // Frees every used pending entry (its info no longer queued), under the lock;
+    // whether one of them succeeded.
+    bool FreePendingLocked();
+    void LoadInfos(const char* order);
+    void ReleaseInfos(const char* order);
+    void ReleaseAllPasses(const char* order);
+    bool LoadItemInfo(CVeskItemRscInfo& info);
+    void ReleaseItemInfo(CVeskItemRscInfo& info);
     bool TakeFlag(std::uint8_t* flag);
     void SetFlag(std::uint8_t* flag);
     bool IsBatchRunning() const;
 
-    CVeskRscInfoDynamic m_characters[kCharacterCapacityMax];
-    CVeskRscInfoDynamic m_monsters[kMonsterCapacityMax];
+    CVeskCharacterRscInfo m_characters[kCharacterCapacityMax];
+    CVeskMonsterRscInfo m_monsters[kMonsterCapacityMax];
+    CVeskWeaponRscInfo m_weapons[kWeaponCapacity];
+    CVeskItemRscInfo m_items[kItemCapacityMax];
+    std::uint32_t m_itemCount = 0;
     std::uint32_t m_characterCount = 0;
     std::uint32_t m_monsterCount = 0;
     CVeskRscRefTables m_refs;
@@ -232,7 +243,18 @@ private:
     std::uint8_t m_kickFlag = 0;
     std::uint8_t m_finishedFlag = 0;
     std::uint8_t m_cycleDoneFlag = 0;
+    std::uint8_t m_compactFlag = 0;
+    std::atomic<bool> m_suspended{false};
+    // Set by the posted job once it ran the pending operations.
+    std::atomic<bool> m_jobDone{false};
     bool m_initialised = false;
+    // Towns and camp: no sound banks, the later extra motion slots.
+    bool m_combat = true;
+    std::int32_t m_pendingMode = -1;
+    CVeskRscInfoDynamic* m_work[kWorkCapacity] = {};
+    std::uint32_t m_workCount = 0;
+    // Frames the main thread has kicked: the clock stream compaction waits on.
+    std::uint64_t m_kickFrames = 0;
 };
 
 // The game's way to the loader by the key's class: 0 family members, 1 and 2

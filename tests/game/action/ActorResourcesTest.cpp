@@ -10,13 +10,16 @@
 #include "game/action/model/ResourceManagerSet.h"
 #include "game/action/model/RscList.h"
 #include "game/action/model/RscLoader.h"
+#include "game/data/EquipmentFixData.h"
 #include "game/data/ModelResourceFixData.h"
+#include "game/data/SkillFixData.h"
 #include "game/main/BackReadScheduler.h"
 #include "source/system/BlockHeap.h"
 #include "source/system/SystemHeap.h"
 #include "engine/model/MotionData.h"
 #include "tools/fixtures/G2aWriter.h"
 #include "tools/fixtures/MotionCartridgeWriter.h"
+#include "tools/fixtures/StoredRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -388,6 +391,13 @@ TEST_F(ActorResourcesTest, ACartridgeGivesBackExactlyTheMotionsItTook) {
     w.MotionIds(a, 0, 7).MotionIds(b, 0, 8).MotionIds(b, 1, 150).MotionIds(b, 2, 3).MotionIds(b, 5, 9);
     w.MotionIds(c, 0, 1500); // cannot be had: entry 0's motion A instead
     w.MotionIds(a, 10, 11); // family id 0's alternative set
+    // Item-4 record 1 names motions 21 and 500 (counted, nothing loads) in its first two
+    // slots: no fallback, and entry 1's motion-A id takes the last one.
+    fixtures::Bytes item4(48, 0xFF);
+    std::fill(item4.begin(), item4.begin() + 16, std::uint8_t{0});
+    item4[16] = 21, item4[17] = item4[18] = item4[19] = item4[20] = item4[21] = item4[22] = item4[23] = 0;
+    item4[24] = 0xF4, item4[25] = 1, item4[26] = item4[27] = item4[28] = item4[29] = item4[30] = item4[31] = 0;
+    w.AddItem4(a, fixtures::Bytes(48, 0xFF)).AddItem4(b, item4);
     const std::vector<std::uint8_t> bytes = w.Build();
     CCountingMotionSource source;
     for (std::uint32_t variant : {0u, 2u}) {
@@ -405,6 +415,12 @@ TEST_F(ActorResourcesTest, ACartridgeGivesBackExactlyTheMotionsItTook) {
         EXPECT_EQ(source.counts[150], 1u);
         EXPECT_EQ(second.blendB, 3);
         EXPECT_EQ(second.motionIdD, 9); // rule 4: value 5 is motion D
+        EXPECT_EQ(second.motionIdA, 500);
+        EXPECT_EQ(cartridge.GetItem4Motion(1, 0), reinterpret_cast<const fzgl::CMotionData2*>(&source.motions[21]));
+        EXPECT_EQ(cartridge.GetItem4Motion(1, 1), nullptr);
+        EXPECT_EQ(cartridge.GetItem4Motion(0, 0), nullptr);
+        EXPECT_EQ(source.counts[21], 1u);
+        EXPECT_EQ(source.counts[500], 1u);
         EXPECT_EQ(third.motionIdA, first.motionIdA);
         EXPECT_EQ(third.motionA, first.motionA);
         EXPECT_GT(source.Total(), 0u);
@@ -445,13 +461,72 @@ TEST_F(ActorResourcesTest, TransitionsToNodesOfOtherVariantsAreClosed) {
         std::vector<std::uint8_t> copy = bytes;
         CVeskMotionCartridgeData cartridge;
         ASSERT_TRUE(cartridge.Read(copy.data(), copy.size(), CUnitKey{}));
-        cartridge.CloseTransitionsForVariant(variant);
+        cartridge.FixTransitions(variant);
         const CVeskMotionEntry& entry = *cartridge.GetMotion(0);
         for (std::uint32_t i = 0; i < 3; ++i) {
             const std::uint8_t* transition = cartridge.GetEntryTransition(entry, i);
             EXPECT_EQ(transition[0] | transition[1] << 8, expected[variant][i]) << variant << " " << i;
         }
     }
+}
+
+TEST_F(ActorResourcesTest, TransitionsTakeTheirTargetsSkillAndVariant) {
+    // Skill 40 of the "other" kind; skill 41 an active one with action reference 77.
+    CAllSkillFixData::Create();
+    fixtures::Bytes all;
+    for (std::int16_t id : {40, 41}) {
+        CSkillFixData skill{};
+        skill.Reset();
+        skill.id = id;
+        skill.kind = id == 40 ? 2 : 0;
+        skill.actionOrBonusType = 77;
+        fixtures::Append(all, fixtures::WriteRecord(skill));
+    }
+    ASSERT_TRUE(fixtures::ReadInto(*CAllSkillFixData::GetInstance(), all));
+    fixtures::MotionCartridgeWriter w;
+    const std::size_t idle = w.AddNode({.motionNumber = 0});
+    w.AddNode({.motionNumber = 1, .skillId = 40});
+    w.AddNode({.motionNumber = 2, .skillId = 41});
+    w.AddNode({.motionNumber = 3, .skillId = 40, .variantRule = 3});
+    struct Case {
+        std::int16_t target;
+        std::uint16_t c0, c1, p1;
+        std::uint32_t flags;
+        std::uint16_t c0After, c1After, c2After, p0After, p1After;
+    };
+    const Case cases[] = {
+        // The first empty condition becomes 102 with the skill as its parameter.
+        {1, 66, 0xFFFF, 0xFFFF, 0, 66, 102, 0xFFFF, 40, 40},
+        // 102 already there: no second one; a set parameter stays.
+        {1, 102, 70, 9, 0, 102, 70, 0xFFFF, 40, 9},
+        // An active skill: condition 70 takes its action reference, no 102 is added.
+        {2, 70, 0xFFFF, 0xFFFF, 0, 70, 0xFFFF, 0xFFFF, 77, 0xFFFF},
+        // Bit 18: no fix-up at all.
+        {1, 66, 0xFFFF, 0xFFFF, 1u << 18, 66, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF},
+        // Rule 3 closes the transition for variant 0 after the skill's fix-up.
+        {3, 5, 0xFFFF, 0xFFFF, 0, 142, 102, 0xFFFF, 0xFFFF, 40},
+    };
+    for (const Case& c : cases)
+        w.AddLink(idle, {.conditions = {c.c0, c.c1, 0xFFFF, 0xFFFF, 0xFFFF},
+                         .parameters = {-1, static_cast<std::int16_t>(c.p1), -1, -1, -1},
+                         .target = c.target,
+                         .flags = c.flags});
+    std::vector<std::uint8_t> file = w.Build();
+    CVeskMotionCartridgeData set;
+    ASSERT_TRUE(set.Read(file.data(), file.size(), CUnitKey{}));
+    const CVeskMotionEntry& entry = *set.GetMotion(0);
+    set.FixTransitions(0);
+    auto u16 = [](const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); };
+    for (std::uint32_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const std::uint8_t* record = set.GetEntryTransition(entry, i);
+        EXPECT_EQ(u16(record + 0), c.c0After) << i;
+        EXPECT_EQ(u16(record + 2), c.c1After) << i;
+        EXPECT_EQ(u16(record + 4), c.c2After) << i;
+        EXPECT_EQ(u16(record + 10), c.p0After) << i;
+        EXPECT_EQ(u16(record + 12), c.p1After) << i;
+    }
+    CAllSkillFixData::Destroy();
 }
 
 TEST_F(ActorResourcesTest, AMotionManagerWithoutCartridgesStaysEmpty) {
@@ -525,6 +600,206 @@ TEST_F(ActorResourcesTest, RequestsByClassLoadOnlyTheLoadersKinds) {
     EXPECT_EQ(loader.GetQueuedCount(), 2u);
     SetRscLoader(previous);
     loader.Term();
+}
+
+TEST_F(ActorResourcesTest, EachInfoKindAnswersItsKindValidityAndUnsetValues) {
+    CVeskPlayerRscInfo player;
+    CVeskCharacterRscInfo character;
+    CVeskGalleryTavinRscInfo gallery;
+    CVeskMonsterRscInfo monster;
+    CVeskTalkRscInfo talk;
+    CVeskWeaponRscInfo weapon;
+    CVeskArmsRscInfo arms;
+    CVeskItemRscInfo item;
+    struct Case {
+        const CVeskRscInfoBase* info;
+        std::uint32_t kind;
+        bool validUnset;
+    };
+    const Case cases[] = {{&player, RSC_KIND_PLAYER, false},   {&character, RSC_KIND_CHARACTER, false},
+                          {&gallery, RSC_KIND_CHARACTER, false}, {&monster, RSC_KIND_MONSTER, false},
+                          {&talk, RSC_KIND_TALK, true},          {&weapon, RSC_KIND_WEAPON, false},
+                          {&arms, RSC_KIND_ARMS, false},         {&item, RSC_KIND_ITEM, false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.info->GetKind(), c.kind);
+        EXPECT_EQ(c.info->IsValid(), c.validUnset) << c.kind;
+        EXPECT_EQ(c.info->flags.Get(), 0u);
+    }
+    // Weapons below 200 and items up to 99 only.
+    weapon.weaponId = 199;
+    EXPECT_TRUE(weapon.IsValid());
+    EXPECT_EQ(weapon.GetWeaponId(0), 199);
+    EXPECT_EQ(weapon.GetWeaponId(1), -1);
+    weapon.weaponId = 200;
+    EXPECT_FALSE(weapon.IsValid());
+    item.itemId = 99;
+    EXPECT_TRUE(item.IsValid());
+    item.itemId = 100;
+    EXPECT_FALSE(item.IsValid());
+    // Reset frees: the kind's own storage goes back to its unset values.
+    monster.key = CUnitKey::Make(4, CUnitKey::kEnemyMonster);
+    monster.itemId = 7;
+    monster.dynamic.priority = 3;
+    monster.flags.Set(CVeskRscFlag::kQueued);
+    EXPECT_TRUE(monster.IsValid());
+    EXPECT_EQ(monster.GetItemId(), 7);
+    monster.Reset();
+    EXPECT_FALSE(monster.IsValid());
+    EXPECT_EQ(monster.GetItemId(), -1);
+    EXPECT_EQ(monster.GetDynamicState()->priority, -1);
+    EXPECT_EQ(monster.flags.Get(), 0u);
+    EXPECT_EQ(item.GetDynamicState(), nullptr);
+    talk.valid = 0;
+    talk.Reset();
+    EXPECT_TRUE(talk.IsValid());
+    gallery.modelVariant = 2;
+    EXPECT_EQ(gallery.GetModelVariant(), 2);
+    gallery.Reset();
+    EXPECT_EQ(gallery.GetModelVariant(), -1);
+    // The flat unit-type index of a key.
+    const std::pair<CUnitKey, std::uint32_t> indices[] = {
+        {CUnitKey::Make(9, CUnitKey::kFamilyMember, 2), 2u}, {CUnitKey::Make(9, CUnitKey::kFamilyMember), 13u},
+        {CUnitKey::Make(9, CUnitKey::kAllyMonster), 113u},    {CUnitKey::Make(9, CUnitKey::kEnemyMonster), 313u},
+        {CUnitKey::Make(9, CUnitKey::kArms), 513u},           {CUnitKey::Make(9, CUnitKey::kPlaceholder), 515u}};
+    for (const auto& [key, index] : indices) EXPECT_EQ(GetRscUnitTypeIndex(key), index) << index;
+}
+
+// One info per weapon id: asked twice, one info; released, one operation, and the info
+// is free after it. A weapon without a record fails; one whose models name no list
+// entries loads nothing and is ready.
+TEST_F(ActorResourcesTest, AWeaponAskedTwiceHasOneInfoFreedByItsRelease) {
+    CAllWeaponFixData::Create();
+    CWeaponFixData record{};
+    record.Reset();
+    record.id = 5;
+    for (std::uint16_t& model : record.modelIds) model = 0xFFFF;
+    ASSERT_TRUE(fixtures::ReadInto(*CAllWeaponFixData::GetInstance(), fixtures::WriteRecord(record)));
+    CVeskResourceManagerSet set;
+    CVeskRscLoader loader;
+    loader.Init(1, &set);
+    loader.RequestWeapon(5, 0, true);
+    loader.RequestWeapon(5, 1, true);
+    loader.RequestWeapon(200, 0, true);
+    loader.RequestWeapon(6, 1, true);
+    EXPECT_EQ(loader.CountWeaponInfos(), 2u);
+    EXPECT_EQ(loader.GetQueuedCount(), 2u);
+    EXPECT_FALSE(loader.IsWeaponReady(5));
+    loader.LoadQueuedNow();
+    EXPECT_TRUE(loader.IsWeaponReady(5));
+    EXPECT_FALSE(loader.IsWeaponReady(6)); // no record
+    loader.ReleaseWeapon(5, 0);
+    EXPECT_EQ(loader.GetQueuedCount(), 1u);
+    loader.LoadQueuedNow();
+    EXPECT_EQ(loader.CountWeaponInfos(), 1u);
+    EXPECT_FALSE(loader.IsWeaponReady(5));
+    loader.Term();
+    EXPECT_EQ(loader.CountWeaponInfos(), 0u);
+    CAllWeaponFixData::Destroy();
+}
+
+// Items are asked once per id and loaded by the synchronous passes; an item whose
+// model resource has no list entries fails and holds nothing.
+TEST_F(ActorResourcesTest, AnItemIsAskedOncePerIdAndLoadedByThePasses) {
+    CVeskResourceManagerSet set;
+    CVeskRscLoader loader;
+    loader.Init(1, &set);
+    loader.RequestItem(3);
+    loader.RequestItem(3);
+    loader.RequestItem(100); // past the items
+    EXPECT_EQ(loader.GetQueuedCount(), 0u);
+    EXPECT_FALSE(loader.IsItemReady(3));
+    loader.LoadBaseInfos();
+    EXPECT_FALSE(loader.IsItemReady(3));
+    EXPECT_EQ(loader.GetModelRefCount(0), 0u);
+    EXPECT_FALSE(GetModelTextureRscInfo() != nullptr && GetModelTextureRscInfo()->GetUsedCount(3) != 0);
+    loader.ReleaseAllInfos();
+    EXPECT_EQ(loader.GetMode(), 6);
+    loader.Term();
+    EXPECT_FALSE(loader.IsItemReady(3));
+}
+
+// The cycle's own selection over infos whose actor side set their priority and
+// distance: near ones first, a far one only without a near one, nothing past 10000;
+// a suspended loader selects nothing.
+TEST_F(ActorResourcesTest, TheCycleSelectsNearInfosFirstAndNothingWhileSuspended) {
+    CVeskResourceManagerSet set;
+    CVeskRscLoader loader;
+    loader.Init(1, &set);
+    const CUnitKey far = CUnitKey::Make(1, CUnitKey::kFamilyMember);
+    const CUnitKey near = CUnitKey::Make(2, CUnitKey::kFamilyMember);
+    const CUnitKey away = CUnitKey::Make(3, CUnitKey::kFamilyMember);
+    // Not at once: the body is the scene pass's (pass 0), which the test runs.
+    for (const CUnitKey& key : {far, near, away}) loader.RequestUnitType(key, false, 0x1);
+    EXPECT_EQ(loader.GetQueuedCount(), 0u);
+    loader.SetPass(0);
+    struct Case {
+        float farDistance, nearDistance;
+        const CUnitKey* chosen;
+    };
+    const Case cases[] = {{9500.0f, 5000.0f, &near}, {9500.0f, 12000.0f, &far}, {10000.0f, 10000.0f, nullptr}};
+    for (const Case& c : cases) {
+        loader.GetDynamicState(far)->distance = c.farDistance;
+        loader.GetDynamicState(near)->distance = c.nearDistance;
+        loader.GetDynamicState(away)->distance = 20000.0f;
+        loader.Step(); // idle to select
+        loader.Step(); // select
+        if (c.chosen == nullptr) {
+            EXPECT_EQ(loader.GetQueuedCount(), 0u);
+            EXPECT_EQ(loader.GetState(), 0);
+            continue;
+        }
+        EXPECT_EQ(loader.GetWorkCount(), 3u);
+        ASSERT_EQ(loader.GetQueuedCount(), 1u);
+        EXPECT_TRUE(loader.GetInfoFlags(*c.chosen)->Test(CVeskRscFlag::kQueued));
+        EXPECT_EQ(loader.GetState(), 2);
+        // The load fails (no unit type): its info waits for a new request.
+        loader.LoadQueuedNow();
+        EXPECT_FALSE(loader.GetInfoFlags(*c.chosen)->Test(CVeskRscFlag::kQueued));
+        loader.Term();
+        loader.Init(1, &set);
+        for (const CUnitKey& key : {far, near, away}) loader.RequestUnitType(key, false, 0x1);
+        loader.SetPass(0);
+    }
+    loader.GetDynamicState(near)->distance = 100.0f;
+    loader.Suspend();
+    loader.Step();
+    loader.Step();
+    EXPECT_EQ(loader.GetQueuedCount(), 0u);
+    EXPECT_EQ(loader.GetState(), 0);
+    loader.Resume();
+    for (int frame = 0; frame < 2000 && loader.GetQueuedCount() == 0; ++frame) loader.Step();
+    EXPECT_EQ(loader.GetQueuedCount(), 1u);
+    loader.Term();
+}
+
+TEST_F(ActorResourcesTest, TheManagersAreMarkedBusyOutsideABatchOnly) {
+    CVeskResourceManagerSet set;
+    ActionResourceBudget budget;
+    ASSERT_TRUE(ChooseActionResourceBudget(1, &budget));
+    set.Initialize(budget);
+    CVeskRscLoader loader;
+    loader.Init(1, &set);
+    EXPECT_TRUE(loader.IsIdle());
+    ASSERT_TRUE(loader.TryLockManagers());
+    EXPECT_TRUE(set.GetMotionManager().IsBusy());
+    EXPECT_TRUE(set.GetModelManagerOfKind(kRscKindBillboard).IsBusy());
+    EXPECT_TRUE(set.GetTextureManagerOfKind(kRscKindFamily).IsBusy());
+    // A flush hands the managers to the batch.
+    loader.RequestUnitType(CUnitKey::Make(0, CUnitKey::kFamilyMember, 0), true, 0x1);
+    loader.FlushQueuedOperations();
+    EXPECT_FALSE(set.GetMotionManager().IsBusy());
+    EXPECT_EQ(loader.GetState(), 3);
+    EXPECT_FALSE(loader.IsIdle());
+    EXPECT_FALSE(loader.TryLockManagers());
+    EXPECT_FALSE(set.GetModelManagerOfKind(kRscKindFamily).IsBusy());
+    // Tear-down settles the batch in hand on this thread, then releases in both passes.
+    loader.ReleaseSceneInfos();
+    EXPECT_EQ(loader.GetState(), 0);
+    EXPECT_EQ(loader.GetMode(), 6);
+    EXPECT_EQ(loader.GetBatchCount(), 1u);
+    EXPECT_EQ(loader.GetQueuedCount(), 0u);
+    loader.Term();
+    set.Terminate();
 }
 
 // Requests and queries while a batch runs on another thread: they are recorded and

@@ -1,6 +1,7 @@
 // Motion cartridges written by the fixture writer and read back: the entries, their
 // record runs, links and flags, and the files the reader refuses.
 #include "game/action/model/MotionCartridge.h"
+#include "game/data/EffectResourceNeeds.h"
 #include "tools/fixtures/MotionCartridgeWriter.h"
 #include "tools/fixtures/PackedContainerWriter.h"
 
@@ -202,6 +203,186 @@ TEST(MotionCartridge, EffectEventItemsAbsentOrDamaged) {
         EXPECT_FALSE(read(c.item, &set)) << c.what;
         EXPECT_EQ(set.GetEffectEventCount(), 0u) << c.what;
     }
+}
+
+TEST(MotionCartridge, GroupsPairsAndCameraValuesKeepTheirEntriesRuns) {
+    MotionCartridgeWriter w = ThreeNodeCartridge();
+    w.AddGroup(0, Bytes(32, 1), {Bytes(24, 2), Bytes(24, 3)}).AddGroup(0, Bytes(32, 4), {});
+    w.AddGroup(2, Bytes(32, 5), {Bytes(24, 6)});
+    w.AddPair(1, Bytes(32, 7), Bytes(34, 8)).AddPair(1, Bytes(32, 9), Bytes(34, 10));
+    w.AddCameraValue(0, 70001).AddCameraValue(2, 12).AddCameraValue(2, 13);
+    const Bytes file = w.Build();
+    CVeskMotionCartridgeData set;
+    ASSERT_TRUE(set.Read(file.data(), file.size(), CUnitKey{}));
+    const CVeskMotionEntry* a = set.GetMotion(10);
+    const CVeskMotionEntry* b = set.GetMotion(20);
+    const CVeskMotionEntry* c = set.GetMotion(30);
+    EXPECT_EQ(set.GetGroupCount(), 3u);
+    ASSERT_EQ(set.GetMemberCount(), 3u);
+    EXPECT_EQ(a->members.start, 0);
+    EXPECT_EQ(a->members.count, 2); // the empty group adds none
+    EXPECT_EQ(b->members.count, 0);
+    EXPECT_EQ(c->members.start, 2);
+    EXPECT_EQ(c->members.count, 1);
+    EXPECT_EQ(set.GetMemberRecord(1)[0], 3);
+    EXPECT_EQ(set.GetMemberGroup(1)[0], 1);
+    EXPECT_EQ(set.GetMemberGroup(2)[0], 5);
+    EXPECT_EQ(set.GetMemberRecord(3), nullptr);
+    ASSERT_EQ(set.GetPairCount(), 2u);
+    EXPECT_EQ(b->pairs.start, 0);
+    EXPECT_EQ(b->pairs.count, 2);
+    EXPECT_EQ(set.GetPairFirst(1)[0], 9);
+    EXPECT_EQ(set.GetPairSecond(1)[33], 10);
+    EXPECT_EQ(set.GetPairSecond(2), nullptr);
+    ASSERT_EQ(set.GetCameraValueCount(), 3u);
+    EXPECT_EQ(a->cameraValues.count, 1);
+    EXPECT_EQ(set.GetCameraValue(a->cameraValues.start), 70001u);
+    EXPECT_EQ(c->cameraValues.start, 1);
+    EXPECT_EQ(set.GetCameraValue(c->cameraValues.start + 1), 13u);
+    EXPECT_EQ(set.GetCameraValue(3), 0u);
+    // Nodes 3, events 3 + 1, item-3 1, item-4 1, references 3, transitions 3, groups
+    // 3, members 3, pairs 2 x 2, camera values 3.
+    EXPECT_EQ(set.GetPointerTotal(), 3u + 4 + 1 + 1 + 3 + 3 + 3 + 3 + 4 + 3);
+    set.Unload();
+    EXPECT_EQ(set.GetMemberCount() + set.GetPairCount() + set.GetCameraValueCount() + set.GetGroupCount(), 0u);
+}
+
+TEST(MotionCartridge, DamagedNestedItemsRefuseTheFile) {
+    using fixtures::PackedContainerWriter;
+    auto nested = [](Bytes leaf) {
+        return PackedContainerWriter(0).Add(PackedContainerWriter(0).Add(std::move(leaf))).Build();
+    };
+    auto group = [](Bytes record, Bytes member) {
+        PackedContainerWriter g(0);
+        g.Add(std::move(record)).Add(std::move(member));
+        return PackedContainerWriter(0).Add(PackedContainerWriter(0).Add(g)).Build();
+    };
+    struct Case {
+        const char* what;
+        std::size_t item;
+        Bytes bytes;
+    };
+    std::vector<Case> cases = {
+        {"a group record of 31 bytes", 8, group(Bytes(31, 0), Bytes(24, 0))},
+        {"a member of 23 bytes", 8, group(Bytes(32, 0), Bytes(24 - 1, 0))},
+        {"a group that is not a container", 8, nested(Bytes(3, 0))},
+        {"a pair's second record of 33 bytes",
+         10, PackedContainerWriter(0).Add(PackedContainerWriter(0).Add(Bytes(32, 0)).Add(Bytes(33, 0))).Build()},
+        {"a camera value of 3 bytes", 11, nested(Bytes(3, 0))},
+    };
+    {
+        Bytes bytes = nested(Bytes(4, 0));
+        bytes[0] = 0xFF; // an outer count its table cannot hold
+        cases.push_back({"a camera item's count past its bytes", 11, bytes});
+    }
+    {
+        PackedContainerWriter values(0);
+        for (std::uint32_t i = 0; i <= CVeskMotionCartridgeData::kCameraValueCapacity; ++i) values.Add(Bytes(4, 0));
+        cases.push_back({"more camera values than the cartridge keeps", 11, PackedContainerWriter(0).Add(values).Build()});
+    }
+    for (const Case& c : cases) {
+        MotionCartridgeWriter w;
+        w.AddNode({.motionNumber = 1});
+        w.RawItem(c.item, c.bytes);
+        const Bytes file = w.Build();
+        CVeskMotionCartridgeData set;
+        EXPECT_FALSE(set.Read(file.data(), file.size(), CUnitKey{})) << c.what;
+        EXPECT_EQ(set.GetMemberCount() + set.GetPairCount() + set.GetCameraValueCount(), 0u) << c.what;
+    }
+}
+
+TEST(MotionCartridge, APointerArrayTooSmallForTheListsRefusesTheFile) {
+    EXPECT_EQ(CVeskMotionCartridgeData::GetPointerCapacity(CUnitKey{}), 1000u);
+    EXPECT_EQ(CVeskMotionCartridgeData::GetPointerCapacity(CUnitKey::Make(3, CUnitKey::kAllyMonster)), 3000u);
+    EXPECT_EQ(CVeskMotionCartridgeData::GetPointerCapacity(CUnitKey::Make(3, CUnitKey::kEnemyMonster)), 3000u);
+    EXPECT_EQ(CVeskMotionCartridgeData::GetPointerCapacity(CUnitKey::Make(3, CUnitKey::kArms)), 200u);
+    // A family key without a unit type.
+    EXPECT_EQ(CVeskMotionCartridgeData::GetPointerCapacity(CUnitKey::Make(3, CUnitKey::kFamilyMember)), 1000u);
+    // 190 entries with one camera value each: 190 + 1 + 190 = 381 pointers, past an
+    // arms unit's 200 and within a monster's 3000.
+    MotionCartridgeWriter w;
+    for (std::int16_t i = 0; i < 190; ++i) w.AddCameraValue(w.AddNode({.motionNumber = i}), 1);
+    const Bytes file = w.Build();
+    CVeskMotionCartridgeData set;
+    EXPECT_FALSE(set.Read(file.data(), file.size(), CUnitKey::Make(3, CUnitKey::kArms)));
+    ASSERT_TRUE(set.Read(file.data(), file.size(), CUnitKey::Make(3, CUnitKey::kEnemyMonster)));
+    EXPECT_EQ(set.GetPointerTotal(), 381u);
+}
+
+TEST(MotionCartridge, ReadingFlagsTheEffectsItsRecordsName) {
+    ClearEffectResourcesNeeded();
+    Bytes event(192, 0);
+    event[175] = 1; // category 1 (base 780), number 7
+    event[126] = 7;
+    event[181] = 2; // category 2 (base 1660), number 3
+    event[182] = 3;
+    Bytes partyOnly(64, 0);
+    partyOnly[31] = 3; // category 3 (base 1940), number 5, party members only
+    partyOnly[14] = 5;
+    partyOnly[54] = 1;
+    Bytes everyone = partyOnly;
+    everyone[14] = 6;
+    everyone[54] = 0;
+    MotionCartridgeWriter w;
+    const std::size_t node = w.AddNode({.motionNumber = 1});
+    w.AddEvent(node, event).AddEffectEvent(node, partyOnly).AddEffectEvent(node, everyone);
+    const Bytes file = w.Build();
+    CVeskMotionCartridgeData set;
+    ASSERT_TRUE(set.Read(file.data(), file.size(), CUnitKey::Make(0, CUnitKey::kEnemyMonster, 0xFF)));
+    EXPECT_TRUE(IsEffectResourceNeeded(787));
+    EXPECT_TRUE(IsEffectResourceNeeded(1663));
+    EXPECT_FALSE(IsEffectResourceNeeded(1945)); // outside the party
+    EXPECT_TRUE(IsEffectResourceNeeded(1946));
+    EXPECT_EQ(set.GetRequestedEffectCount(), 3u);
+    ASSERT_TRUE(set.Read(file.data(), file.size(), CUnitKey::Make(0, CUnitKey::kFamilyMember, 2)));
+    EXPECT_TRUE(IsEffectResourceNeeded(1945));
+    EXPECT_EQ(set.GetRequestedEffectCount(), 4u);
+    // A refused file asks for nothing.
+    ClearEffectResourcesNeeded();
+    Bytes cut = file;
+    cut.resize(cut.size() / 2);
+    EXPECT_FALSE(set.Read(cut.data(), cut.size(), CUnitKey{}));
+    EXPECT_FALSE(IsEffectResourceNeeded(787));
+    ClearEffectResourcesNeeded();
+}
+
+Bytes EventForFlagging(std::uint32_t flags, std::uint16_t at84, std::uint16_t at170, std::uint8_t at87) {
+    Bytes record(192, 0);
+    for (int i = 0; i < 4; ++i) record[i] = static_cast<std::uint8_t>(flags >> (8 * i));
+    record[84] = static_cast<std::uint8_t>(at84);
+    record[170] = static_cast<std::uint8_t>(at170);
+    record[87] = at87;
+    return record;
+}
+
+TEST(MotionCartridge, AFamilyUnitFlagsTheEventsOfItsClassThreeAndFourNodesOnce) {
+    MotionCartridgeWriter w;
+    const std::size_t plain = w.AddNode({.motionNumber = 0});
+    const std::size_t three = w.AddNode({.motionNumber = 1, .category = 3});
+    const std::size_t four = w.AddNode({.motionNumber = 2, .category = 4});
+    w.AddEvent(plain, EventForFlagging(0, 0, 0, 0));
+    w.AddEvent(three, EventForFlagging(0, 1, 0, 0));       // flagged
+    w.AddEvent(three, EventForFlagging(1u << 18, 1, 0, 0)); // excluded by bit 18
+    w.AddEvent(four, EventForFlagging(0, 0, 200, 0));       // 84-85 zero and 170-171 above 199
+    w.AddEvent(four, EventForFlagging(0, 0, 199, 0));       // flagged
+    w.AddEvent(four, EventForFlagging(0, 1, 0, 2));         // byte 87 is 2
+    w.AddEvent(four, EventForFlagging(0, 1, 0, 3));         // byte 87 is 3
+    const Bytes file = w.Build();
+    CVeskMotionCartridgeData set;
+    ASSERT_TRUE(set.Read(file.data(), file.size(), CUnitKey{}));
+    set.PrepareForUnit(CUnitKey::Make(4, CUnitKey::kEnemyMonster));
+    EXPECT_EQ(set.GetFlaggedVariants(), 0);
+    const CUnitKey family = CUnitKey::Make(4, CUnitKey::kFamilyMember);
+    set.PrepareForUnit(family);
+    const std::uint8_t expected[7] = {0, 1, 0, 0, 1, 0, 0};
+    for (std::uint32_t i = 0; i < 7; ++i) EXPECT_EQ(set.GetEventVariantBits(i), expected[i]) << i;
+    EXPECT_EQ(set.GetFlaggedVariants(), 1);
+    set.PrepareForUnit(family);
+    for (std::uint32_t i = 0; i < 7; ++i) EXPECT_EQ(set.GetEventVariantBits(i), expected[i]) << i;
+    EXPECT_TRUE(set.IsLoaded());
+    set.Unload();
+    EXPECT_EQ(set.GetFlaggedVariants(), 0);
+    EXPECT_EQ(set.GetEventVariantBits(1), 0);
 }
 
 TEST(MotionCartridge, TheListFindsCartridgesById) {

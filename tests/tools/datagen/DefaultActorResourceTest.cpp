@@ -10,6 +10,7 @@
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
 #include "game/data/AppData.h"
+#include "game/data/EffectResourceNeeds.h"
 #include "game/data/UnitType.h"
 #include "game/main/BackReadScheduler.h"
 #include "game/main/DataArchive.h"
@@ -94,26 +95,47 @@ protected:
         return -1;
     }
 
+    // The two family units' types in a battle, and the registry their bodies go in.
+    static void BeginTwoUnits() {
+        CBattle::Create();
+        CBattle::GetInstance()->Init();
+        CUnitTypeManager& types = *CUnitTypeManager::GetInstance();
+        ASSERT_TRUE(types.AddUnitType(kFirstUnit));
+        ASSERT_TRUE(types.AddUnitType(kSecondUnit));
+        CreateModelTextureRscInfo();
+    }
+    static void EndTwoUnits() {
+        DestroyModelTextureRscInfo();
+        CBattle::Destroy();
+    }
+    // A battle's manager set and the loader over it, installed for the job routine.
+    struct SBattleLoader {
+        SBattleLoader() {
+            ActionResourceBudget budget;
+            ChooseActionResourceBudget(1, &budget);
+            set.Initialize(budget);
+            SetRscLoader(&loader);
+            loader.Init(1, &set);
+        }
+        ~SBattleLoader() {
+            loader.Term();
+            SetRscLoader(nullptr);
+        }
+        CVeskResourceManagerSet set;
+        CVeskRscLoader loader;
+    };
+
     NullGfxDevice m_gfx;
     std::FILE* log_ = nullptr;
 };
 
 TEST_F(DefaultActorResources, TwoUnitsSharingTheCharacterLoadAndReleaseItByUnitType) {
-    CBattle::Create();
-    CBattle::GetInstance()->Init();
-    CUnitTypeManager& types = *CUnitTypeManager::GetInstance();
-    ASSERT_TRUE(types.AddUnitType(kFirstUnit));
-    ASSERT_TRUE(types.AddUnitType(kSecondUnit));
-    CreateModelTextureRscInfo();
+    BeginTwoUnits();
     {
-        CVeskResourceManagerSet set;
-        ActionResourceBudget budget;
-        ASSERT_TRUE(ChooseActionResourceBudget(1, &budget));
-        set.Initialize(budget);
+        SBattleLoader battle;
+        CVeskResourceManagerSet& set = battle.set;
+        CVeskRscLoader& loader = battle.loader;
         EXPECT_EQ(set.GetMotionManager().GetCommonEventCount(), datagen::kCommonEventCount);
-        CVeskRscLoader loader;
-        SetRscLoader(&loader);
-        loader.Init(1, &set);
 
         SVeskUnitResourceIds first, second;
         ASSERT_TRUE(GetUnitResourceIds(kFirstUnit, &first));
@@ -168,12 +190,99 @@ TEST_F(DefaultActorResources, TwoUnitsSharingTheCharacterLoadAndReleaseItByUnitT
         }
         EXPECT_FALSE(GetModelTextureRscInfo()->Contains(0, 0, 0));
         set.GetMotionManager().ReleaseSecondaryMotion(0);
-        loader.Term();
-        SetRscLoader(nullptr);
     }
-    DestroyModelTextureRscInfo();
-    CBattle::Destroy();
+    EndTwoUnits();
     EXPECT_EQ(LogText().find("Read Archive File Failed"), std::string::npos) << LogText();
+}
+
+// Everything the loader handles for the two units: their shared body record's extra
+// motion has two users and goes with the second release; the cartridge flagged the
+// effect its event names, the family's event variants and its nested records.
+TEST_F(DefaultActorResources, TwoUnitsShareTheirBodysExtraMotionsAndTheFlaggedCartridge) {
+    BeginTwoUnits();
+    ClearEffectResourcesNeeded();
+    {
+        SBattleLoader battle;
+        CVeskResourceManagerSet& set = battle.set;
+        CVeskRscLoader& loader = battle.loader;
+        EXPECT_EQ(loader.GetMode(), 0);
+        EXPECT_TRUE(loader.HasExtraMotions(kFirstUnit));
+        loader.RequestUnitType(kFirstUnit, true, CVeskRscLoader::kHandledFlags);
+        loader.RequestUnitType(kSecondUnit, true, CVeskRscLoader::kHandledFlags);
+        loader.FlushQueuedOperations();
+        ASSERT_GT(FramesToBatch(loader), 0);
+        EXPECT_TRUE(loader.IsUnitTypeReady(kFirstUnit));
+        EXPECT_TRUE(loader.IsUnitTypeReady(kSecondUnit));
+        CVeskMotionRscMgr& motion = set.GetMotionManager();
+        EXPECT_NE(motion.GetSecondaryMotion(0), nullptr);
+        EXPECT_EQ(motion.GetSecondaryUsers(0), 2u);
+        EXPECT_EQ(motion.GetSecondaryPack().GetReferenceCount(0), 1u);
+
+        // File 2309: the first swing's event names effect 1 of category 0.
+        const CVeskMotionCartridgeData* cartridge = set.FindCartridge(5);
+        ASSERT_NE(cartridge, nullptr);
+        EXPECT_EQ(cartridge->GetRequestedEffectCount(), 1u);
+        EXPECT_TRUE(IsEffectResourceNeeded(1));
+        EXPECT_EQ(cartridge->GetFlaggedVariants() & 1u, 1u);
+        EXPECT_EQ(cartridge->GetMotion(10)->members.count, 1);
+        EXPECT_EQ(cartridge->GetMemberGroup(0)[0], 1);
+        EXPECT_EQ(cartridge->GetMotion(11)->pairs.count, 1);
+        ASSERT_EQ(cartridge->GetMotion(0)->cameraValues.count, 1);
+        EXPECT_EQ(cartridge->GetCameraValue(cartridge->GetMotion(0)->cameraValues.start), 5u);
+
+        // The idle loader's first cycle takes the battle's mode 4 and selects nothing:
+        // every info keeps priority -1 and the largest distance.
+        for (int frame = 0; frame < 3; ++frame) LoaderFrame(loader);
+        EXPECT_EQ(loader.GetMode(), 4);
+        EXPECT_EQ(loader.GetWorkCount(), 2u);
+        EXPECT_EQ(loader.GetQueuedCount(), 0u);
+
+        loader.ReleaseUnitType(kFirstUnit, CVeskRscLoader::kHandledFlags);
+        ASSERT_GT(FramesToBatch(loader), 0);
+        EXPECT_EQ(motion.GetSecondaryUsers(0), 1u);
+        EXPECT_NE(motion.GetSecondaryMotion(0), nullptr);
+        loader.ReleaseUnitType(kSecondUnit, CVeskRscLoader::kHandledFlags);
+        ASSERT_GT(FramesToBatch(loader), 0);
+        EXPECT_EQ(motion.GetSecondaryMotion(0), nullptr);
+        EXPECT_EQ(motion.GetSecondaryPack().GetReferenceCount(0), 0u);
+        EXPECT_EQ(set.CountModels(), 0u);
+    }
+    ClearEffectResourcesNeeded();
+    EndTwoUnits();
+}
+
+// A battle's set-up loads what was asked before it on the calling thread, and its
+// tear-down releases it the same way.
+TEST_F(DefaultActorResources, TheScenePassesLoadAndReleaseOnTheCallingThread) {
+    BeginTwoUnits();
+    {
+        SBattleLoader battle;
+        CVeskResourceManagerSet& set = battle.set;
+        CVeskRscLoader& loader = battle.loader;
+        loader.RequestUnitType(kFirstUnit, false, CVeskRscLoader::kHandledFlags);
+        loader.RequestUnitType(kSecondUnit, false, CVeskRscLoader::kHandledFlags);
+        EXPECT_EQ(loader.GetQueuedCount(), 0u);
+        loader.LoadBaseInfos();
+        loader.SetPass(1);
+        EXPECT_TRUE(loader.IsUnitTypeReady(kFirstUnit));
+        EXPECT_TRUE(loader.IsUnitTypeReady(kSecondUnit));
+        EXPECT_EQ(loader.GetModelRefCount(0), 2u);
+        EXPECT_TRUE(set.GetMotionManager().IsBusy());
+        // The scene pass finds everything loaded and takes the battle's mode.
+        loader.LoadSceneInfos();
+        EXPECT_EQ(loader.GetPass(), 1u);
+        EXPECT_EQ(loader.GetMode(), 4);
+        EXPECT_EQ(loader.GetModelRefCount(0), 2u);
+        EXPECT_EQ(set.GetMotionManager().GetSecondaryUsers(0), 2u);
+        loader.ReleaseSceneInfos();
+        EXPECT_EQ(loader.GetMode(), 6);
+        EXPECT_FALSE(loader.IsUnitTypeReady(kFirstUnit));
+        EXPECT_EQ(loader.GetModelRefCount(0), 0u);
+        EXPECT_EQ(set.CountModels(), 0u);
+        EXPECT_EQ(set.FindCartridge(5), nullptr);
+        EXPECT_EQ(set.GetMotionManager().GetSecondaryMotion(0), nullptr);
+    }
+    EndTwoUnits();
 }
 
 // The stand-in battle's two units come to be drawn with the character: the action
@@ -213,6 +322,11 @@ TEST_F(DefaultActorResources, TheStandInBattleLoadsTheCharacterForBothUnits) {
               std::string::npos)
         << log;
     EXPECT_NE(log.find("Actor Resources : family 1 ready: model 0 built"), std::string::npos) << log;
+    EXPECT_NE(log.find("Actor Resources : family 0 motion pack 5: 1 effects flagged, 1 group members, 1 record pairs, "
+                       "1 camera motions, event variants flagged"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Actor Resources : secondary motion 0 loaded (2 users)"), std::string::npos) << log;
 }
 
 } // namespace

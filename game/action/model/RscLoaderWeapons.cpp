@@ -1,0 +1,164 @@
+// Weapon and item infos: one per weapon id, whatever slot asks for it, its models from
+// the weapon record's model ids (resource 700 + id) in the weapon category; one per
+// item id, its model resource 1100 + id in the item category.
+#include "game/action/model/ResourceManagerSet.h"
+#include "game/action/model/RscLoader.h"
+#include "game/data/EquipmentFixData.h"
+#include "game/data/ModelResourceFixData.h"
+
+namespace {
+
+constexpr std::int32_t kWeaponIdLimit = 200;
+constexpr std::uint16_t kWeaponModelLimit = 400;
+constexpr std::int32_t kWeaponModelBase = 700;
+constexpr std::uint32_t kWeaponCategory = 2;
+constexpr std::uint32_t kItemCategory = 3;
+constexpr std::int32_t kItemModelBase = 1100;
+
+// The ids of item `itemId`'s model; false for an item past 99 or without list entries.
+bool ItemModelIds(std::int32_t itemId, SVeskUnitResourceIds* ids) {
+    *ids = SVeskUnitResourceIds{};
+    if (itemId < 0 || itemId > 99) return false;
+    ids->resourceId = kItemModelBase + itemId;
+    ids->modelId = GetFirstRegistrationId(ids->resourceId);
+    ids->textureId = GetSecondRegistrationId(ids->resourceId);
+    return ids->modelId >= 0 && ids->modelId < 1500 && ids->textureId >= 0 && ids->textureId < 1500;
+}
+
+std::uint32_t WeaponPart(std::uint32_t slot) { return slot == 0 ? RSC_PART_WEAPON0 : RSC_PART_WEAPON1; }
+
+// The ids of the weapon's model `i`; false when the record has none there.
+bool WeaponModelIds(const CWeaponFixData& weapon, std::uint32_t i, SVeskUnitResourceIds* ids) {
+    *ids = SVeskUnitResourceIds{};
+    if (weapon.modelIds[i] >= kWeaponModelLimit) return false;
+    ids->resourceId = kWeaponModelBase + weapon.modelIds[i];
+    ids->modelId = GetFirstRegistrationId(ids->resourceId);
+    ids->textureId = GetSecondRegistrationId(ids->resourceId);
+    return ids->modelId >= 0 && ids->modelId < 1500 && ids->textureId >= 0 && ids->textureId < 1500;
+}
+
+const CWeaponFixData* WeaponRecord(std::int32_t weaponId) {
+    const CAllWeaponFixData* weapons = CAllWeaponFixData::GetInstance();
+    return weaponId >= 0 && weaponId < kWeaponIdLimit && weapons != nullptr ? weapons->GetById(weaponId) : nullptr;
+}
+
+} // namespace
+
+CVeskWeaponRscInfo* CVeskRscLoader::FindWeaponInfo(std::int32_t weaponId) {
+    for (CVeskWeaponRscInfo& weapon : m_weapons)
+        if (weapon.IsValid() && weapon.weaponId == weaponId) return &weapon;
+    return nullptr;
+}
+
+void CVeskRscLoader::RequestWeapon(std::int32_t weaponId, std::uint32_t slot, bool queueNow) {
+    plat::Lock lock(m_lock);
+    if (!m_initialised || weaponId < 0 || weaponId >= kWeaponIdLimit) return;
+    if (!IsBatchRunning()) {
+        RequestWeaponNow(weaponId, slot, queueNow);
+        return;
+    }
+    if (m_deferredCount < kDeferredCapacity) m_deferred[m_deferredCount++] = {CUnitKey{}, slot, false, queueNow, weaponId};
+}
+
+void CVeskRscLoader::ReleaseWeapon(std::int32_t weaponId, std::uint32_t slot) {
+    plat::Lock lock(m_lock);
+    if (!m_initialised) return;
+    if (!IsBatchRunning()) {
+        ReleaseWeaponNow(weaponId, slot);
+        return;
+    }
+    if (m_deferredCount < kDeferredCapacity) m_deferred[m_deferredCount++] = {CUnitKey{}, slot, true, false, weaponId};
+}
+
+void CVeskRscLoader::RequestWeaponNow(std::int32_t weaponId, std::uint32_t slot, bool queueNow) {
+    if (FindWeaponInfo(weaponId) != nullptr) return;
+    for (CVeskWeaponRscInfo& weapon : m_weapons) {
+        if (weapon.IsValid()) continue;
+        weapon.weaponId = weaponId;
+        weapon.flags.Set(CVeskRscFlag::Bit(kRscGroupRequested, WeaponPart(slot)));
+        if (queueNow) {
+            weapon.flags.Set(CVeskRscFlag::Bit(kRscGroupPass, WeaponPart(slot)));
+            QueueOp(kOpLoad, &weapon);
+        }
+        return;
+    }
+}
+
+void CVeskRscLoader::ReleaseWeaponNow(std::int32_t weaponId, std::uint32_t slot) {
+    CVeskWeaponRscInfo* weapon = FindWeaponInfo(weaponId);
+    if (weapon == nullptr || !QueueOp(kOpRelease, weapon)) return;
+    weapon->flags.Set(CVeskRscFlag::Bit(kRscGroupPass, WeaponPart(slot)));
+}
+
+bool CVeskRscLoader::IsWeaponReady(std::int32_t weaponId) const {
+    plat::Lock lock(m_lock);
+    for (const CVeskWeaponRscInfo& weapon : m_weapons)
+        if (weapon.IsValid() && weapon.weaponId == weaponId && !weapon.flags.Test(CVeskRscFlag::kQueued))
+            return weapon.flags.IsReady();
+    return false;
+}
+
+std::uint32_t CVeskRscLoader::CountWeaponInfos() const {
+    plat::Lock lock(m_lock);
+    std::uint32_t count = 0;
+    for (const CVeskWeaponRscInfo& weapon : m_weapons) count += weapon.IsValid() ? 1 : 0;
+    return count;
+}
+
+bool CVeskRscLoader::LoadWeaponModels(std::int32_t weaponId) {
+    const CWeaponFixData* weapon = WeaponRecord(weaponId);
+    if (weapon == nullptr) return false;
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        SVeskUnitResourceIds ids;
+        if (!WeaponModelIds(*weapon, i, &ids) || LoadBodyModel(ids, kWeaponCategory)) continue;
+        for (std::uint32_t back = 0; back < i; ++back)
+            if (WeaponModelIds(*weapon, back, &ids)) ReleaseBodyModel(ids, kWeaponCategory);
+        return false;
+    }
+    return true;
+}
+
+void CVeskRscLoader::ReleaseWeaponModels(std::int32_t weaponId) {
+    const CWeaponFixData* weapon = WeaponRecord(weaponId);
+    if (weapon == nullptr) return;
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        SVeskUnitResourceIds ids;
+        if (WeaponModelIds(*weapon, i, &ids)) ReleaseBodyModel(ids, kWeaponCategory);
+    }
+}
+
+void CVeskRscLoader::RequestItem(std::int32_t itemId) {
+    plat::Lock lock(m_lock);
+    if (!m_initialised || itemId < 0 || itemId > 99) return;
+    for (std::uint32_t i = 0; i < m_itemCount; ++i)
+        if (m_items[i].IsValid() && m_items[i].itemId == itemId) return;
+    for (std::uint32_t i = 0; i < m_itemCount; ++i) {
+        if (m_items[i].IsValid()) continue;
+        m_items[i].itemId = itemId;
+        m_items[i].flags.Set(CVeskRscFlag::Bit(kRscGroupRequested, RSC_PART_ITEM));
+        return;
+    }
+}
+
+bool CVeskRscLoader::IsItemReady(std::int32_t itemId) const {
+    plat::Lock lock(m_lock);
+    for (std::uint32_t i = 0; i < m_itemCount; ++i)
+        if (m_items[i].IsValid() && m_items[i].itemId == itemId && !m_items[i].flags.Test(CVeskRscFlag::kQueued))
+            return m_items[i].flags.IsReady();
+    return false;
+}
+
+bool CVeskRscLoader::LoadItemInfo(CVeskItemRscInfo& info) {
+    if (!info.flags.IsLoadDue(RSC_PART_ITEM, m_pass)) return true;
+    SVeskUnitResourceIds ids;
+    if (!ItemModelIds(info.itemId, &ids) || !LoadBodyModel(ids, kItemCategory)) return false;
+    info.flags.Set(CVeskRscFlag::Bit(kRscGroupLoaded, RSC_PART_ITEM));
+    return true;
+}
+
+void CVeskRscLoader::ReleaseItemInfo(CVeskItemRscInfo& info) {
+    if (!info.flags.IsReleaseDue(RSC_PART_ITEM, m_pass)) return;
+    SVeskUnitResourceIds ids;
+    if (ItemModelIds(info.itemId, &ids)) ReleaseBodyModel(ids, kItemCategory);
+    info.flags.Clear(CVeskRscFlag::Bit(kRscGroupLoaded, RSC_PART_ITEM));
+}
