@@ -3,9 +3,15 @@
 // standard material on the null backend, beside a loop writing the same words (a copy
 // of what the draws recorded). Ratio = copy time / our time, goal >= 0.5; the words of
 // both sides are compared, so both do the whole work.
+//
+// Every 32nd draw kicks a segment to the dispatcher thread, which replays it from the
+// very words recorded. A step rewrites those words, so it begins only when the
+// dispatcher is idle, as the next frame does; the wait is outside both timings.
 #include "bench/SideBySide.h"
 #include "bench/StandardMaterialBench.h"
 #include "engine/graphics/GraphicsDevice.h"
+#include "engine/graphics/PollBackoff.h"
+#include "engine/graphics/ReplayState.h"
 #include "engine/model/MeshDraw.h"
 #include "engine/model/ModelData.h"
 #include "engine/model/ModelObject.h"
@@ -102,8 +108,16 @@ void BM_RecordSkinnedCharacters(benchmark::State& state) {
     draw.mesh = mesh;
     draw.object = &object;
     std::uint32_t* const start = gfx->m_write;
+    const CReplayState* replay = gfx->m_replay[0]->m_replayState;
+    const std::uint32_t stoppedBefore = replay->Counts().stoppedSegments;
+    // The segment start goes back with the write pointer, so that the next kick hands
+    // over the words this pass wrote and not a range beyond them.
+    auto rewind = [&] {
+        CPollBackoff backoff;
+        while (!gfx->IsDispatcherIdle()) backoff.Pause();
+        gfx->m_write = gfx->m_segmentStart = start;
+    };
     auto recordAll = [&] {
-        gfx->m_write = start;
         for (std::uint32_t c = 0; c < kDrawCharacters; ++c) {
             draw.primset = &primsets[c];
             draw.DrawSkinnedMesh(gfx, shader);
@@ -111,7 +125,9 @@ void BM_RecordSkinnedCharacters(benchmark::State& state) {
     };
     // The first pass binds the context's streams once; the second is the one every step
     // repeats.
+    rewind();
     recordAll();
+    rewind();
     recordAll();
     const std::uint64_t words = static_cast<std::uint64_t>(gfx->m_write - start);
     const std::vector<std::uint32_t> recorded(start, start + words);
@@ -127,12 +143,22 @@ void BM_RecordSkinnedCharacters(benchmark::State& state) {
         benchmark::ClobberMemory();
         return copy[words - 1] == recorded[words - 1];
     };
-    if (!state.error_occurred()) benchside::RunPair(state, "word loop", kDrawCharacters * kDrawSubmeshes, ours, peer);
+    if (!state.error_occurred()) {
+        benchside::PairTimes times;
+        for (auto _ : state) {
+            rewind();
+            if (!benchside::TimeStep(state, times, ours, peer)) break;
+        }
+        benchside::ReportPair(state, times, "word loop", kDrawCharacters * kDrawSubmeshes);
+    }
     if (!state.error_occurred() && std::memcmp(start, recorded.data(), words * 4) != 0) {
         state.SkipWithError("the words changed");
     }
     state.counters["words_per_submesh"] = static_cast<double>(words) / (kDrawCharacters * kDrawSubmeshes);
-    gfx->m_write = start;
+    rewind();
+    if (!state.error_occurred() && replay->Counts().stoppedSegments != stoppedBefore) {
+        state.SkipWithError("the dispatcher stopped a segment");
+    }
     shader->ResetPass();
     shader->EndPass();
     shader->End();

@@ -1,10 +1,12 @@
 #include "engine/graphics/GraphicsCommand.h"
+#include "engine/graphics/ReplayState.h"
 #include "engine/model/MeshDraw.h"
 #include "engine/model/ModelData.h"
 #include "engine/model/ModelInstanceContext.h"
 #include "engine/model/ModelObject.h"
 #include "engine/shader/MotionBlurShader.h"
 #include "engine/shader/ShaderConstantSet.h"
+#include "platform/Thread.h"
 #include "tests/engine/model/ModelRig.h"
 #include "tests/engine/shader/ShaderRig.h"
 
@@ -50,13 +52,14 @@ struct SDrawShaderRig {
         for (CShaderFile* f : files) f->Release();
     }
     template <class T>
-    CShader* Make(const fixtures::Bytes& bytes) {
+    CShader* Make(const fixtures::Bytes& bytes, bool createPrograms = false) {
         CShaderFile* file = shadertest::ReadShaderFile(bytes);
         if (!file) return nullptr;
         files.push_back(file);
         S_SHADER_FACTORY_ARGS args;
         args.context = gfx;
         args.file = file;
+        args.createPrograms = createPrograms;
         CShader* shader = CreateShaderFromFile<T>(args);
         if (shader) shaders.push_back(shader);
         return shader;
@@ -221,6 +224,57 @@ TEST_F(DrawRig, SkinnedDrawsRecordIndexedDrawsAndCachesSkipRebinding) {
     const auto second = Since(from);
     ASSERT_EQ(second.size(), 3u);
     for (const DecodedCommand& c : second) EXPECT_EQ(c.op, kGfxDrawIndexed);
+}
+
+// Kicks fall between the draws of a frame, and each character's palette goes out as one
+// array command: every segment handed to the dispatcher holds whole commands only.
+TEST_F(DrawRig, SkinnedCharactersAcrossKicksReplayWithNoSegmentStopped) {
+    fixtures::ShaderLibrary lib = shadertest::StandardProgramLibrary();
+    lib.skinning = {{5, 0, 128, 0}};
+    CShader* standard = rig.Make<CStandardShader>(fixtures::WriteShaderLibrary(lib), true);
+    ASSERT_NE(standard, nullptr);
+    CDX11GraphicsDevice* gfx = rig.gfx;
+    // The device is the process's: what earlier tests left is handed over first, so that
+    // the counts below are this test's alone.
+    auto replayAll = [gfx] {
+        gfx->Kick(false);
+        while (!gfx->IsDispatcherIdle()) plat::SleepMs(1);
+    };
+    replayAll();
+    const CReplayState* replay = gfx->m_replay[0]->m_replayState;
+    const S_REPLAY_COUNTS before = replay->Counts();
+    const std::uint32_t kicksBefore = gfx->m_stats.kicks;
+    // Two characters in turn, so that no palette is left cached from the draw before.
+    Matrix44 otherJoints[2] = {DrawTranslation(4, 5, 6), DrawTranslation(0, 30, 0)};
+    S_SG_PRIMSET_RECORD other = primset;
+    other.joints = otherJoints;
+    // Three draws a character: three kicks at least.
+    const std::uint32_t characters = gfx->m_deviceParam.kickInterval + 1;
+    const std::uint32_t* from = rig.Mark();
+    ASSERT_TRUE(standard->Begin());
+    ASSERT_TRUE(standard->BeginPass(0));
+    for (std::uint32_t c = 0; c < characters; ++c) {
+        state.primset = (c & 1) ? &other : &primset;
+        state.DrawSkinnedMesh(gfx, standard);
+    }
+    standard->ResetPass();
+    standard->EndPass();
+    standard->End();
+    EXPECT_GE(gfx->m_stats.kicks - kicksBefore, 3u);
+    std::uint32_t palettes = 0, draws = 0;
+    for (const DecodedCommand& c : Since(from)) {
+        // Two entries of three rows: six vectors of 16 bytes after the three head words.
+        if (c.op == kGfxSetVsConstantArray && c.High() == 16 && (c.words[2] >> 16) == 6) {
+            ++palettes;
+            EXPECT_EQ(c.words.size(), 27u);
+        }
+        if (c.op == kGfxDrawIndexed) ++draws;
+    }
+    EXPECT_EQ(palettes, characters);
+    EXPECT_EQ(draws, 3 * characters);
+    replayAll();
+    EXPECT_EQ(replay->Counts().stoppedSegments, before.stoppedSegments);
+    EXPECT_EQ(replay->Counts().skippedCommands, before.skippedCommands);
 }
 
 TEST_F(DrawRig, InstancedDrawsTakeThePassModesCountAndAnEmptyPassDrawsNothing) {
