@@ -117,6 +117,7 @@ public:
 private:
     static std::uint32_t PlayStartMain(void* self);
     static std::uint32_t PlayStartMainMovieSound(void* self);
+    void FinishStartInHand();
     bool Open(std::int32_t id);
     void ReleaseOpened();
     void ReleaseQueued();

@@ -54,10 +54,23 @@ void CBGMManager::WaitStartsIdle() {
     m_movieStartPending = 0;
 }
 
+// A start in hand reads the next request, plays it and then records it as current and
+// clears the next one: a request or stop made meanwhile would be undone, the new piece
+// lost and the started one left playing. Whatever changes the requests lets it finish
+// first. The caller holds the state lock once.
+void CBGMManager::FinishStartInHand() {
+    if (!m_startPending) return;
+    m_stateLock.Leave();
+    m_startThread.WaitIdle();
+    m_stateLock.Enter();
+    m_startPending = 0;
+}
+
 void CBGMManager::Request(std::uint32_t id, bool loop, bool crossFade, bool interrupt, const BGMPlayParams* params,
                           float musicVolume) {
     if (id >= kBGMIdCount || !m_initialized) return;
     BGMStateScope scope(m_stateLock);
+    FinishStartInHand();
     if (IsCurrentPlaying() && !m_stopping && BGMIsSpecialId(m_currentRequest.id)) return;
     BGMPlayParams p;
     if (params) {
@@ -91,14 +104,6 @@ void CBGMManager::Request(std::uint32_t id, bool loop, bool crossFade, bool inte
     request.channel1 = p.channel1;
     request.musicVolume = p.musicVolume;
     if (crossFade) {
-        // Both starts would share the opened set and the players: let a start in
-        // hand finish first.
-        if (m_startPending) {
-            m_stateLock.Leave();
-            m_startThread.WaitIdle();
-            m_stateLock.Enter();
-            m_startPending = 0;
-        }
         if (IsCurrentPlaying()) Stop(p.fadeOutMs);
         SwitchPlayer();
         m_currentRequest = request;
@@ -235,6 +240,7 @@ void CBGMManager::StopStream(std::uint32_t playerIndex, std::uint32_t fadeMs) {
 void CBGMManager::Stop(std::uint32_t fadeMs) {
     if (!m_initialized) return;
     BGMStateScope scope(m_stateLock);
+    FinishStartInHand();
     RestoreSE();
     if (m_paused) {
         SetFadeVolume(0.0f, 0);
