@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr std::uint32_t kWhitePreset = 87;
+constexpr std::uint32_t kTimerWhitePreset = 87;
 
 // Both halves of a timer glyph: the plain sprite and its additive copy.
 void SetTimerGlyph(CPrimSprt& sprite, CPrimSprt& glow, std::uint32_t cell, float x, float y,
@@ -27,7 +27,7 @@ void SetTimerGlyph(CPrimSprt& sprite, CPrimSprt& glow, std::uint32_t cell, float
     sprite.rect[2] = x + 36.0f;
     sprite.rect[3] = y + 48.0f;
     sprite.SetHidden(false);
-    const bool coloured = colourPreset <= kWhitePreset;
+    const bool coloured = colourPreset <= kTimerWhitePreset;
     sprite.color = coloured ? GetUIColor(colourPreset) : Rgba8{255, 255, 255, 255};
     glow = sprite;
     glow.SetBlendMode(1);

@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr std::uint32_t kDepthAlways = 0, kDepthLess = 1;
-constexpr std::uint32_t kBlendAdditive = 1, kBlendNoColour = 11;
-constexpr std::uint32_t kCutOutShader = 7;
+constexpr std::uint32_t kGaugeDepthAlways = 0, kGaugeDepthLess = 1;
+constexpr std::uint32_t kGaugeAdditive = 1, kGaugeNoColour = 11;
+constexpr std::uint32_t kGaugeCutOutShader = 7;
 constexpr std::int32_t kCompactFrameSprite = 70, kCompactFillSprite = 69;
 
 float GaugeClamp01(float v) { return std::clamp(std::isnan(v) ? 0.0f : v, 0.0f, 1.0f); }
@@ -20,8 +20,8 @@ float GaugeClamp01(float v) { return std::clamp(std::isnan(v) ? 0.0f : v, 0.0f, 
 void LayoutDepthReset(CPrimSprt& sprite, PrimVec2 pos, PrimVec2 size) {
     sprite.texture = nullptr;
     sprite.SetPixelShader(kPixelShaderColor);
-    sprite.SetBlendMode(kBlendNoColour);
-    sprite.SetDepthFunc(kDepthAlways);
+    sprite.SetBlendMode(kGaugeNoColour);
+    sprite.SetDepthFunc(kGaugeDepthAlways);
     sprite.SetDepthWrite(true);
     sprite.depth = 0.001f;
     sprite.rect[0] = pos.x;
@@ -84,7 +84,7 @@ void LayoutGaugeFrame(CPrimStretch3& bar, std::int32_t hudDef, std::uint32_t sty
     const SpriteDef& def = GetHudSheetSprite(hudDef);
     bar.SetSpriteRect(&def, HudSheet, pos, size);
     ApplyThreeSliceStyle(bar, style, def);
-    bar.SetDepthFunc(kDepthAlways);
+    bar.SetDepthFunc(kGaugeDepthAlways);
     bar.depth = 0.001f;
     bar.SetHidden(false);
 }
@@ -98,7 +98,7 @@ void LayoutGaugeFill(CPrimStretch3& bar, std::int32_t hudDef, std::uint32_t styl
     const SpriteDef& def = GetHudSheetSprite(hudDef);
     bar.SetSpriteRect(&def, HudSheet, pos, {length, static_cast<float>(def.h)});
     ApplyThreeSliceStyle(bar, style, def);
-    bar.SetDepthFunc(kDepthLess);
+    bar.SetDepthFunc(kGaugeDepthLess);
     bar.depth = 0.0f;
     bar.SetHidden(false);
 }
@@ -124,8 +124,8 @@ void LayoutGaugeMask(GaugeMask& mask, const CPrimStretch3& fill, float length, f
     edge.uv[1] = 0.0f;
     edge.uv[2] = 48.0f / 64.0f;
     edge.uv[3] = h / 64.0f;
-    edge.SetPixelShader(kCutOutShader);
-    edge.SetBlendMode(kBlendAdditive);
+    edge.SetPixelShader(kGaugeCutOutShader);
+    edge.SetBlendMode(kGaugeAdditive);
     // Black under additive blending: the mask only writes depth.
     edge.color = {0, 0, 0, 255};
     edge.depth = 0.0f;
@@ -137,7 +137,7 @@ void LayoutGaugeMask(GaugeMask& mask, const CPrimStretch3& fill, float length, f
     cover.rect[2] = x1;
     cover.rect[3] = y0 + h;
     cover.SetPixelShader(kPixelShaderColor);
-    cover.SetBlendMode(kBlendAdditive);
+    cover.SetBlendMode(kGaugeAdditive);
     cover.color = {0, 0, 0, 255};
     cover.depth = 0.0f;
     cover.SetHidden(!(x1 - edgeRight > 0.0f));
@@ -167,7 +167,7 @@ void LayoutCompactGauge(GaugeBlock& block, float ratio, std::int32_t value, floa
     const float at[2] = {pos.x, pos.y};
     const float size[2] = {length + 16.0f, 40.0f};
     block.frame.SetFrameRect(kCompactFrameSprite, 11, at, size);
-    block.frame.SetDepthFunc(kDepthAlways);
+    block.frame.SetDepthFunc(kGaugeDepthAlways);
     LayoutDepthReset(block.depthReset, pos, {size[0], size[1]});
     const float fillAt[2] = {pos.x + 4.0f, pos.y + 8.0f};
     const float r = GaugeClamp01(ratio), t = GaugeClamp01(trailRatio);
@@ -180,7 +180,7 @@ void LayoutCompactGauge(GaugeBlock& block, float ratio, std::int32_t value, floa
                   {block.main, block.mainMask, r, GetUIColor(static_cast<std::uint32_t>(GetGaugeColor(r, value)))}};
     for (const auto& f : fills) {
         f.fill.SetBarWidth(kCompactFillSprite, 12, fillAt, f.fraction > 0.0f ? length : 0.0f);
-        f.fill.SetDepthFunc(kDepthLess);
+        f.fill.SetDepthFunc(kGaugeDepthLess);
         f.fill.color = f.colour;
         LayoutGaugeMask(f.mask, f.fill, length, f.fraction);
     }

@@ -1,0 +1,185 @@
+#include "engine/graphics/TextureContext.h"
+#include "game/ui/hud/HudSheets.h"
+#include "game/ui/hud/PointerEffects.h"
+#include "game/ui/hud/SpecialGauge.h"
+#include "game/ui/prim/UIColor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <new>
+
+namespace {
+
+// An empty texture list in place of both sheets: sprites then take their definitions'
+// coordinates (with no texture), which shows which definition a piece chose.
+class HudSheetStandIn : public ::testing::Test {
+protected:
+    void SetUp() override {
+        alignas(TextureList) static unsigned char storage[sizeof(TextureList)];
+        static TextureList* empty = new (storage) TextureList();
+        HudSheet = HudGaugeSheet = empty;
+    }
+    void TearDown() override { HudSheet = HudGaugeSheet = nullptr; }
+};
+class PointerEffectsTest : public HudSheetStandIn {};
+class SpecialGaugeTest : public HudSheetStandIn {};
+
+float Side(const CPrimQuad& q) { return std::hypot(q.corners[2] - q.corners[0], q.corners[3] - q.corners[1]); }
+
+TEST_F(PointerEffectsTest, ThePointersHeadFlipsEvery20FramesAndKeepsItsDepth) {
+    TargetPointerPrims p;
+    struct Case {
+        std::uint32_t frame;
+        bool alternate;
+        std::uint16_t headX; // the gauge sheet's x of the head shown
+    } cases[] = {{19, false, 680}, {20, false, 776}, {40, false, 680}, {0, true, 488}, {20, true, 584}};
+    for (const Case& c : cases) {
+        LayoutTargetPointer(p, {500.0f, 400.0f}, 0.37f, c.frame, c.alternate);
+        EXPECT_FLOAT_EQ(p.head.uv[0], c.headX / 1024.0f) << c.frame;
+        EXPECT_FLOAT_EQ(p.head.depth, 0.37f);
+        EXPECT_FLOAT_EQ(p.base.depth, 0.37f);
+    }
+    EXPECT_EQ(p.head.rect[0], 452.0f);
+    EXPECT_EQ(p.head.rect[1], 282.0f) << "centred 70 above";
+    EXPECT_EQ(p.base.rect[1], 352.0f);
+    EXPECT_EQ(p.base.PixelShader(), 7u);
+}
+
+TEST_F(PointerEffectsTest, ThePulseRingBreathesOverItsPeriod) {
+    PulseRingPrims ring;
+    struct Case {
+        std::uint32_t frame, period;
+        float outerSide;
+        int outerAlpha, innerAlpha;
+    } cases[] = {{0, 180, 72.0f, 255, 64}, {90, 180, 90.0f, 76, 255}, {180, 180, 72.0f, 255, 64},
+                 {45, 180, 81.0f, 165, 159} /* (255 x 90 - 179 x 45) / 90 = 165 (integer), (191 x 45 + 64 x 90) / 90 = 159 */,
+                 {7, 0, 90.0f, 76, 255} /* a period of 0 counts as 1: t = 0 = h, the second half */};
+    for (const Case& c : cases) {
+        LayoutPulseRing(ring, {300.0f, 300.0f}, c.frame, c.period, 1.0f, 2.0f);
+        EXPECT_NEAR(Side(ring.outer), c.outerSide * 2.0f, 1e-3f) << c.frame;
+        EXPECT_EQ(ring.outer.colors[0].a, c.outerAlpha) << c.frame;
+        EXPECT_EQ(ring.inner.colors[3].a, c.innerAlpha) << c.frame;
+        EXPECT_NEAR(Side(ring.inner), 86.4f, 1e-3f);
+        EXPECT_EQ(ring.outer.BlendMode(), 1u);
+    }
+    LayoutPulseRing(ring, {300.0f, 300.0f}, 0, 180, 0.5f, 1.0f);
+    EXPECT_EQ(ring.outer.colors[0].a, 127);
+    EXPECT_NEAR(ring.outer.corners[0], 264.0f, 1e-3f) << "angle 0 at frame 0";
+}
+
+TEST_F(PointerEffectsTest, GlowSparkleStarAndFlash) {
+    GlowIconPrims glow;
+    LayoutGlowIcon(glow, {100.0f, 100.0f}, 5, 1.0f, 1.0f, 1.0f);
+    EXPECT_EQ(glow.icon.colors[0].a, 127);
+    EXPECT_NEAR(Side(glow.icon), 72.0f, 1e-3f) << "definition 28";
+    EXPECT_EQ(glow.glow.BlendMode(), 1u);
+    LayoutGlowIcon(glow, {100.0f, 100.0f}, 50, 1.0f, 0.5f, 0.5f);
+    EXPECT_NEAR(Side(glow.icon), 40.0f, 1e-3f) << "definition 27 at half size";
+    EXPECT_EQ(glow.icon.colors[2].a, 255);
+
+    CPrimSprt sparkle;
+    for (const auto& [frame, def] : {std::pair{0u, 52}, {4u, 53}, {29u, 59}, {34u, 53}}) {
+        LayoutSparkle(sparkle, {0.0f, 0.0f}, frame);
+        EXPECT_FLOAT_EQ(sparkle.uv[0], GetHudSheetSprite(def).x / 1024.0f) << frame;
+    }
+
+    CPrimQuad star;
+    LayoutSpinningStar(star, 20, {10.0f, 10.0f});
+    EXPECT_EQ(star.colors[0].a, 0);
+    EXPECT_EQ(star.corners[0], 10.0f) << "no rotation from frame 20";
+    LayoutSpinningStar(star, 10, {10.0f, 10.0f});
+    EXPECT_EQ(star.colors[0].a, 255);
+    EXPECT_NEAR(star.corners[0], 266.0f, 1e-3f) << "half a turn";
+
+    CPrimStretch3 flash;
+    const SliceStyle3 style{256.0f, 256.0f, 40.0f, 8.0f, 40.0f, 1.0f, 1};
+    LayoutExpandingFlash(flash, 1.0f, {100.0f, 100.0f}, {200.0f, 50.0f}, style, 100);
+    EXPECT_EQ(flash.color.a, 0);
+    EXPECT_FLOAT_EQ(flash.rect[2] - flash.rect[0], 506.0f);
+    EXPECT_FLOAT_EQ((flash.rect[0] + flash.rect[2]) / 2.0f, 200.0f);
+    EXPECT_EQ(flash.capA, 40.0f);
+    LayoutExpandingFlash(flash, 0.5f, {100.0f, 100.0f}, {200.0f, 50.0f}, style, 100);
+    EXPECT_EQ(flash.color.a, 80);
+    LayoutExpandingFlash(flash, -1.0f, {100.0f, 100.0f}, {200.0f, 50.0f}, style, 100);
+    EXPECT_EQ(flash.rect[0], 100.0f);
+    EXPECT_EQ(flash.color.a, 0);
+}
+
+// --- special gauge ------------------------------------------------------------------
+
+TEST_F(SpecialGaugeTest, ArcFansCoverTheUnfilledLeftHalf) {
+    ArcFans fans;
+    LayoutArcSegments(fans, {0.0f, 0.0f}, 0.3f, 0.0f, 135.0f);
+    EXPECT_FALSE(fans.segments[0].IsHidden());
+    EXPECT_FALSE(fans.segments[2].IsHidden());
+    EXPECT_TRUE(fans.segments[3].IsHidden());
+    // Segment 2 from 269 degrees with step 0.8 x 23.25 = 18.6: its far corner at 306.2.
+    const CPrimQuad& s = fans.segments[2];
+    EXPECT_EQ(s.corners[0], 120.0f);
+    EXPECT_EQ(s.corners[1], 124.0f);
+    EXPECT_NEAR(s.corners[6], 120.0f + 135.0f * std::sin(306.2f * 3.14159265f / 180.0f), 1e-2f);
+    EXPECT_NEAR(s.corners[7], 124.0f + 135.0f * std::cos(306.2f * 3.14159265f / 180.0f), 1e-2f);
+    EXPECT_EQ(s.BlendMode(), 11u);
+    EXPECT_TRUE(s.DepthWrite());
+    // Segment 0 whole: from 176 (straight up is 180) over 46.5 degrees.
+    EXPECT_NEAR(fans.segments[0].corners[2], 120.0f + 135.0f * std::sin(176.0f * 3.14159265f / 180.0f), 1e-2f);
+    LayoutArcSegments(fans, {0.0f, 0.0f}, 1.0f, 0.0f, 135.0f);
+    for (const CPrimQuad& q : fans.segments) EXPECT_TRUE(q.IsHidden());
+}
+
+TEST_F(SpecialGaugeTest, OrbBlinkAndFullGlow) {
+    SpecialGaugePrims gauge;
+    LayoutSpecialGauge(gauge, {50.0f, 60.0f}, 0.5f, 0, -1, 135.0f);
+    EXPECT_TRUE(gauge.orb.blink.IsHidden());
+    EXPECT_TRUE(gauge.fullGlow.IsHidden());
+    EXPECT_EQ(gauge.orb.empty.DepthFunc(), 0u);
+    EXPECT_EQ(gauge.orb.empty.depth, 1.0f);
+    EXPECT_FLOAT_EQ(gauge.orb.filled.depth, 0.01f);
+    EXPECT_EQ(gauge.orb.filled.rect[2], 210.0f);
+    // At the middle of its cycle the blink is at full strength: c stored gamma-expanded.
+    LayoutSpecialGauge(gauge, {50.0f, 60.0f}, 1.0f, 0, 15, 135.0f);
+    EXPECT_FALSE(gauge.orb.blink.IsHidden());
+    EXPECT_EQ(gauge.orb.blink.color, GammaColor(255, 248, 192, 255));
+    EXPECT_FALSE(gauge.fullGlow.IsHidden());
+    EXPECT_EQ(gauge.fullGlow.color.a, 255) << "cos 0";
+    LayoutSpecialGauge(gauge, {50.0f, 60.0f}, 1.0f, 0, 0, 135.0f);
+    EXPECT_EQ(gauge.orb.blink.color, (Rgba8{0, 0, 0, 255})) << "a cycle starts dark";
+}
+
+TEST_F(SpecialGaugeTest, FlashRingAndBonusPop) {
+    CPrimSprt ring;
+    LayoutFlashRing(ring, {500.0f, 500.0f}, 25, 25, false, 1.0f);
+    EXPECT_FALSE(ring.IsHidden());
+    EXPECT_FLOAT_EQ(ring.rect[2] - ring.rect[0], 224.0f);
+    EXPECT_EQ(ring.color.a, 0);
+    LayoutFlashRing(ring, {500.0f, 500.0f}, 0, 25, false, 1.0f);
+    EXPECT_NEAR(ring.rect[2] - ring.rect[0], 44.8f, 1e-3f);
+    EXPECT_EQ(ring.color.a, 178);
+    LayoutFlashRing(ring, {500.0f, 500.0f}, 26, 25, false, 1.0f);
+    EXPECT_TRUE(ring.IsHidden());
+    LayoutFlashRing(ring, {500.0f, 500.0f}, 0, 0, false, 1.0f);
+    EXPECT_FALSE(ring.IsHidden()) << "a zero length shows the end";
+
+    BonusPopPrims pop;
+    LayoutBonusPop(pop, {960.0f, 540.0f}, 4, 40);
+    EXPECT_EQ(pop.badge.color.a, 255);
+    EXPECT_FLOAT_EQ(pop.badge.rect[2] - pop.badge.rect[0], 96.0f);
+    EXPECT_EQ(pop.ring.color.a, 204);
+    for (const CPrimSprt& d : pop.digits) EXPECT_FALSE(d.IsHidden());
+    // 100: 1, 0, 0 from x - (24 + 32) / 2, top y - 15.
+    EXPECT_EQ(pop.digits[0].rect[0], 932.0f);
+    EXPECT_EQ(pop.digits[2].rect[0], 964.0f);
+    EXPECT_EQ(pop.digits[0].rect[1], 525.0f);
+    EXPECT_FLOAT_EQ(pop.digits[0].uv[0], 24.0f / 512.0f);
+    EXPECT_FLOAT_EQ(pop.digits[1].uv[0], 0.0f);
+    LayoutBonusPop(pop, {960.0f, 540.0f}, 1, 28);
+    EXPECT_FLOAT_EQ(pop.badge.rect[2] - pop.badge.rect[0], 96.0f * 1.75f);
+    EXPECT_FALSE(pop.digits[0].IsHidden());
+    EXPECT_TRUE(pop.digits[1].IsHidden()) << "5 is one digit";
+    LayoutBonusPop(pop, {960.0f, 540.0f}, 0, 40);
+    EXPECT_TRUE(pop.badge.IsHidden());
+    EXPECT_TRUE(pop.digits[0].IsHidden());
+}
+
+} // namespace
