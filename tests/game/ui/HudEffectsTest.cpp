@@ -1,4 +1,6 @@
 #include "engine/graphics/TextureContext.h"
+#include "game/ui/SlotMotion.h"
+#include "game/ui/hud/CommandBarSlots.h"
 #include "game/ui/hud/HudSheets.h"
 #include "game/ui/hud/PointerEffects.h"
 #include "game/ui/hud/SpecialGauge.h"
@@ -24,6 +26,7 @@ protected:
 };
 class PointerEffectsTest : public HudSheetStandIn {};
 class SpecialGaugeTest : public HudSheetStandIn {};
+class CommandBarSlotTest : public HudSheetStandIn {};
 
 float Side(const CPrimQuad& q) { return std::hypot(q.corners[2] - q.corners[0], q.corners[3] - q.corners[1]); }
 
@@ -180,6 +183,94 @@ TEST_F(SpecialGaugeTest, FlashRingAndBonusPop) {
     LayoutBonusPop(pop, {960.0f, 540.0f}, 0, 40);
     EXPECT_TRUE(pop.badge.IsHidden());
     EXPECT_TRUE(pop.digits[0].IsHidden());
+}
+
+// --- command bar -------------------------------------------------------------------
+
+TEST_F(CommandBarSlotTest, RowFrameSocketsAndBackgroundPieces) {
+    SlotRowFrame row;
+    LayoutSlotRowFrame(row, 3, {100.0f, 900.0f});
+    EXPECT_EQ(row.frame.rect[2] - row.frame.rect[0], 264.0f);
+    EXPECT_FALSE(row.sockets[2].IsHidden());
+    EXPECT_TRUE(row.sockets[3].IsHidden());
+    EXPECT_EQ(row.sockets[2].rect[0], 260.0f);
+    LayoutSlotRowFrame(row, 0, {100.0f, 900.0f});
+    EXPECT_TRUE(row.frame.IsHidden());
+    LayoutSlotRowFrame(row, 30, {0.0f, 0.0f});
+    EXPECT_FALSE(row.sockets[23].IsHidden()) << "entries beyond 24 get no socket";
+
+    SlotBackground back;
+    SlotState still;
+    EXPECT_EQ(LayoutSlotBackground(back, 1, 2, {100.0f, 900.0f}, still), 1u);
+    EXPECT_EQ(back.pieces[0].corners[0], 260.0f);
+    EXPECT_EQ(back.pieces[0].corners[2], 332.0f);
+    EXPECT_TRUE(back.pieces[1].IsHidden());
+    EXPECT_EQ(LayoutSlotBackground(back, 3, 0, {100.0f, 900.0f}, still), 4u);
+    EXPECT_EQ(back.pieces[3].corners[2], 132.0f + 200.0f) << "48 + 2 x 64 + 24 right of the cell";
+    EXPECT_EQ(back.pieces[0].colors[0], (Rgba8{255, 255, 255, 255})) << "healthy: white";
+    SlotState raised;
+    raised.raised = true;
+    LayoutSlotBackground(back, 1, 0, {100.0f, 900.0f}, raised);
+    EXPECT_EQ(back.pieces[0].corners[1], 892.0f) << "raised 24";
+}
+
+TEST_F(CommandBarSlotTest, IconsPlateCursorAndTheUseAnimation) {
+    MonsterSlotIcon icon;
+    SlotState state;
+    state.raised = true;
+    // Monster 3 (no record above 199 here, so its own base) has entry 3, 128 wide.
+    LayoutMonsterSlotIcon(icon, 3, 1, {0.0f, 0.0f}, state);
+    ASSERT_FALSE(icon.icon.IsHidden());
+    EXPECT_EQ(icon.icon.corners[2] - icon.icon.corners[0], 128.0f);
+    EXPECT_EQ(icon.icon.corners[5] - icon.icon.corners[1], 64.0f);
+    EXPECT_FALSE(icon.selection.IsHidden());
+    EXPECT_EQ(icon.selection.rect[2], 96.0f + 136.0f);
+    LayoutMonsterSlotIcon(icon, 10, 1, {0.0f, 0.0f}, state);
+    EXPECT_TRUE(icon.icon.IsHidden()) << "base 10 has no icon";
+    EXPECT_EQ(AllyIconIndexOfBase(112), 69);
+    EXPECT_EQ(AllyIconIndexOfBase(113), -1);
+
+    CPrimStretch9 cursor;
+    LayoutSlotCursor(cursor, 2, {100.0f, 900.0f}, -1.0f);
+    EXPECT_FALSE(cursor.IsHidden());
+    EXPECT_EQ(cursor.rect[0], 244.0f);
+    EXPECT_EQ(cursor.rect[3], 1004.0f);
+    LayoutSlotCursor(cursor, 2, {100.0f, 900.0f}, 0.3f);
+    EXPECT_TRUE(cursor.IsHidden());
+    LayoutSlotCursor(cursor, 2, {100.0f, 900.0f}, -1.0f);
+    EXPECT_FALSE(cursor.IsHidden());
+
+    CPrimStretch9 plate;
+    SlotState leaving;
+    leaving.leaveProgress = 0.5f;
+    LayoutSlotInfoPlate(plate, 1, 2, {0.0f, 0.0f}, leaving, false);
+    EXPECT_EQ(plate.color.a, 127);
+    EXPECT_EQ(plate.rect[2] - plate.rect[0], 160.0f);
+    EXPECT_EQ(plate.rect[1], 74.0f) << "24 + 100 x 0.5 lower";
+
+    EXPECT_FLOAT_EQ(SlotPopScale(0.0f), 1.0f);
+    EXPECT_FLOAT_EQ(SlotPopScale(0.4f), 1.5f);
+    EXPECT_FLOAT_EQ(SlotPopScale(0.41f), 1.2f);
+    EXPECT_FLOAT_EQ(SlotPopScale(1.0f), 0.6f);
+    SlotBackground back;
+    SlotState used;
+    used.useTimer = 0.9f;
+    LayoutSlotBackground(back, 1, 0, {0.0f, 0.0f}, used);
+    EXPECT_EQ(back.pieces[0].colors[0].a, SlotVanishAlpha(0.9f));
+    EXPECT_EQ(SlotVanishAlpha(0.9f), 127);
+}
+
+TEST(SlotMotionTest, LiftTiltHopAndPulse) {
+    EXPECT_EQ(SlotLiftOffset(true, false, -1.0f, false, -1.0f), -24.0f);
+    EXPECT_EQ(SlotLiftOffset(false, true, -1.0f, true, 0.035f), 15.0f) << "j = 3: 35 x 3 / 7";
+    EXPECT_EQ(SlotLiftOffset(false, true, -1.0f, true, 0.5f), 24.0f);
+    EXPECT_EQ(SlotTiltAngle(false, -1.0f, -1.0f), -1.0f);
+    EXPECT_NEAR(SlotTiltAngle(false, 2.0f, -1.0f), 0.6981317f, 1e-6f);
+    EXPECT_NEAR(SlotTiltAngle(true, -1.0f, 0.2f), 10.0f * 3.14159265f / 180.0f, 1e-6f);
+    EXPECT_EQ(SlotHopOffset(-1.0f), 0.0f);
+    EXPECT_NEAR(SlotHopOffset(0.2f), -45.0f, 1e-4f);
+    EXPECT_NEAR(SlotHopOffset(1.0f), 0.0f, 1e-4f);
+    EXPECT_EQ(SlotPulseColour(1.0f, 999999, 15), (Rgba8{255, 255, 255, 255}));
 }
 
 } // namespace
