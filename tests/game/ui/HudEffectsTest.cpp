@@ -1,7 +1,9 @@
 #include "engine/graphics/TextureContext.h"
 #include "game/ui/SlotMotion.h"
 #include "game/ui/hud/CommandBarSlots.h"
+#include "game/ui/hud/GuidePlates.h"
 #include "game/ui/hud/HudSheets.h"
+#include "game/ui/hud/MessagePanelPieces.h"
 #include "game/ui/hud/PointerEffects.h"
 #include "game/ui/hud/SpecialGauge.h"
 #include "game/ui/prim/UIColor.h"
@@ -27,6 +29,7 @@ protected:
 class PointerEffectsTest : public HudSheetStandIn {};
 class SpecialGaugeTest : public HudSheetStandIn {};
 class CommandBarSlotTest : public HudSheetStandIn {};
+class PanelPiecesTest : public HudSheetStandIn {};
 
 float Side(const CPrimQuad& q) { return std::hypot(q.corners[2] - q.corners[0], q.corners[3] - q.corners[1]); }
 
@@ -271,6 +274,77 @@ TEST(SlotMotionTest, LiftTiltHopAndPulse) {
     EXPECT_NEAR(SlotHopOffset(0.2f), -45.0f, 1e-4f);
     EXPECT_NEAR(SlotHopOffset(1.0f), 0.0f, 1e-4f);
     EXPECT_EQ(SlotPulseColour(1.0f, 999999, 15), (Rgba8{255, 255, 255, 255}));
+}
+
+// --- message panel pieces and guide plates ------------------------------------------
+
+TEST_F(PanelPiecesTest, LogLinesStackUpwardAndNoticePlatesClampTheirSlide) {
+    static LogLinePrims line;
+    LayoutLogLine(line, "", {1244.0f, 840.0f}, 0.0f, 2.0f, 33);
+    EXPECT_EQ(line.bar.rect[1], 776.0f) << "64 above the anchor row";
+    EXPECT_EQ(line.bar.rect[0], 1416.0f);
+    EXPECT_EQ(line.bar.rect[2], 1876.0f);
+    LayoutLogLine(line, "", {1244.0f, 840.0f}, 1.0f, 0.0f, 33);
+    EXPECT_EQ(line.bar.rect[0], 1416.0f + 632.0f);
+
+    static NoticePlatePrims plate;
+    struct Case {
+        float slide;
+        bool lower;
+        float x, y;
+    } cases[] = {{-2.0f, false, 1272.0f, 516.0f}, {0.5f, true, 1578.0f, 708.0f}, {7.0f, false, 1884.0f, 516.0f}};
+    for (const Case& c : cases) {
+        LayoutNoticePlate(plate, "", c.slide, c.lower);
+        EXPECT_EQ(plate.icon.rect[0], c.x) << c.slide;
+        EXPECT_EQ(plate.icon.rect[1], c.y) << c.slide;
+        EXPECT_EQ(plate.bar.rect[2], c.x + 648.0f) << c.slide;
+        EXPECT_EQ(plate.bar.rect[3] - plate.bar.rect[1], 160.0f);
+    }
+    CPrimStretch9 frame;
+    LayoutLogFrame(frame, {10.0f, 20.0f}, {300.0f, 200.0f});
+    EXPECT_EQ(frame.rect[3], 220.0f);
+    EXPECT_EQ(frame.left, 32.0f);
+}
+
+TEST_F(PanelPiecesTest, SpeechBubbleArrowBobsAndAnEmptyNameKeepsATab) {
+    static SpeechBubblePrims bubble;
+    LayoutSpeechBubble(bubble, {100.0f, 600.0f}, {500.0f, 200.0f}, "", false, 0, true);
+    const float atZero = bubble.arrow.rect[1];
+    EXPECT_EQ(bubble.tabMiddle.corners[2] - bubble.tabMiddle.corners[0], 4.0f);
+    EXPECT_EQ(bubble.tabFade.colors[0].a, 127);
+    EXPECT_EQ(bubble.tabFade.colors[1].a, 0);
+    EXPECT_EQ(bubble.body.color.a, 127);
+    EXPECT_EQ(bubble.tabLeft.corners[1], 552.0f);
+    LayoutSpeechBubble(bubble, {100.0f, 600.0f}, {500.0f, 200.0f}, "", true, 45, true);
+    EXPECT_FLOAT_EQ(bubble.arrow.rect[1], atZero);
+    EXPECT_FLOAT_EQ(atZero, 770.0f);
+    LayoutSpeechBubble(bubble, {100.0f, 600.0f}, {500.0f, 200.0f}, "", true, 22, true);
+    EXPECT_GT(bubble.arrow.rect[1], atZero + 8.0f) << "down by up to 9 half-way";
+    LayoutSpeechBubble(bubble, {100.0f, 600.0f}, {500.0f, 200.0f}, "", true, 0, false);
+    EXPECT_TRUE(bubble.arrow.IsHidden());
+}
+
+TEST_F(PanelPiecesTest, GuidePlates) {
+    ActionGuidePlate action;
+    LayoutActionGuide(action, {100.0f, 900.0f}, false, false);
+    EXPECT_EQ(action.bar.rect[2] - action.bar.rect[0], 800.0f);
+    EXPECT_TRUE(action.labels[2].IsHidden());
+    EXPECT_EQ(action.labels[1].rect[0], 316.0f);
+    LayoutActionGuide(action, {100.0f, 900.0f}, true, true);
+    EXPECT_EQ(action.bar.rect[2] - action.bar.rect[0], 972.0f);
+    ASSERT_FALSE(action.labels[2].IsHidden());
+    EXPECT_FLOAT_EQ(action.labels[2].uv[0], GetHudSheetSprite(160).x / 2048.0f);
+    EXPECT_EQ(action.labels[2].rect[0], 824.0f);
+    LayoutActionGuide(action, {100.0f, 900.0f}, false, true);
+    EXPECT_FLOAT_EQ(action.labels[2].uv[0], GetHudSheetSprite(161).x / 2048.0f);
+    GuidePlate ally, item;
+    LayoutAllyBarGuide(ally, {0.0f, 0.0f});
+    LayoutItemBarGuide(item, {0.0f, 0.0f});
+    EXPECT_EQ(ally.bar.rect[2], 846.0f);
+    EXPECT_EQ(ally.bar.capA, 112.0f);
+    EXPECT_EQ(item.bar.rect[2], 532.0f);
+    EXPECT_EQ(item.labels[1].rect[0], 204.0f);
+    EXPECT_EQ(item.labels[1].rect[2], 492.0f) << "288 wide";
 }
 
 } // namespace
