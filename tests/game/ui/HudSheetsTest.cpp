@@ -3,6 +3,7 @@
 #include "game/ui/hud/HudSheets.h"
 #include "source/system/Settings.h"
 #include "tests/game/ui/PrimFixture.h"
+#include "tests/game/ui/SheetLayoutCheck.h"
 #include "tools/datagen/CommonSheetWriter.h"
 #include "tools/datagen/HudSheetWriter.h"
 
@@ -22,27 +23,9 @@ datagen::SheetLayout ReadHudLayout(const char* name, bool asian) {
     return layout;
 }
 
-// The generator paints from its layouts: each must name every cell as the game's
-// tables have it, once.
-void ExpectLayoutMatches(const datagen::SheetLayout& layout, const SpriteDef* table, std::uint32_t count) {
-    std::vector<int> seen(count, 0);
-    for (const datagen::SheetCell& cell : layout.cells) {
-        ASSERT_LT(cell.number, count);
-        const SpriteDef& d = table[cell.number];
-        ++seen[cell.number];
-        EXPECT_EQ(d.cell, cell.number);
-        EXPECT_EQ(cell.texture, d.textureIndex) << cell.number;
-        EXPECT_EQ(cell.x, d.x) << cell.number;
-        EXPECT_EQ(cell.y, d.y) << cell.number;
-        EXPECT_EQ(cell.w, d.w) << cell.number;
-        EXPECT_EQ(cell.h, d.h) << cell.number;
-        EXPECT_EQ(layout.width[cell.texture], d.sheetWidth) << cell.number;
-        EXPECT_EQ(layout.height[cell.texture], d.sheetHeight) << cell.number;
-    }
-    for (std::uint32_t n = 0; n < count; ++n) EXPECT_EQ(seen[n], 1) << n;
-}
-
 TEST(HudSheetTablesTest, TheGeneratorsLayoutsMatchTheGamesTables) {
+    for (std::uint32_t i = 0; i < kHudGaugeSpriteCount; ++i) EXPECT_EQ(HudGaugeSpriteTable()[i].cell, i);
+    for (std::uint32_t i = 0; i < kHudSpriteCount; ++i) EXPECT_EQ(HudSpriteTable(false)[i].cell, i);
     ExpectLayoutMatches(ReadHudLayout("hud_gauge.txt", false), HudGaugeSpriteTable(), kHudGaugeSpriteCount);
     ExpectLayoutMatches(ReadHudLayout("hud.txt", false), HudSpriteTable(true), kHudSpriteCount);
     ExpectLayoutMatches(ReadHudLayout("hud.txt", true), HudSpriteTable(false), kHudSpriteCount);
