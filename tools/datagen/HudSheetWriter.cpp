@@ -3,9 +3,11 @@
 #include "tools/datagen/CommonSheetWriter.h"
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/FontPageWriter.h"
+#include "tools/fixtures/ChunkedZlibWriter.h"
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace datagen {
 
@@ -101,18 +103,41 @@ bool WriteHudSheets(const std::string& sourceFolder, EntrySink& sink) {
     } sheets[] = {{"hud_gauge.txt", kHudGaugeSheetFirstId, kHudLanguages, false},
                   {"hud.txt", kHudSheetFirstId, kHudLanguages, true},
                   {"ally_icons.txt", kAllyIconSheetId, 1, false}};
-    for (const Sheet& sheet : sheets) {
-        std::vector<std::uint8_t> files[2];
+    // Painted and compressed once per process and source folder: programs and tests
+    // that build the archive again and again pay for the 19 MB HUD sheet once.
+    struct Stored {
+        std::string folder;
+        std::vector<std::uint8_t> bytes;
+        std::uint32_t size = 0;
+    };
+    static std::mutex lock;
+    static Stored stored[3][2];
+    for (std::uint32_t k = 0; k < 3; ++k) {
+        const Sheet& sheet = sheets[k];
         for (int asian = 0; asian < (sheet.perScript ? 2 : 1); ++asian) {
+            std::lock_guard<std::mutex> guard(lock);
+            Stored& entry = stored[k][asian];
+            if (entry.folder == sourceFolder && !entry.bytes.empty()) continue;
             SheetLayout layout;
             std::string error;
+            std::vector<std::uint8_t> file;
             if (!ReadSheetLayout(sourceFolder + "/sheets/" + sheet.name, asian != 0, &layout, error) ||
-                !HudSheetFile(layout, true, &files[asian], error))
+                !HudSheetFile(layout, true, &file, error))
                 return sink.Fail(error);
+            entry.folder = sourceFolder;
+            entry.size = static_cast<std::uint32_t>(file.size());
+            entry.bytes = fixtures::BuildChunkedZlib(file.data(), file.size(), kEntryChunkSize);
         }
         for (std::uint32_t language = 0; language < sheet.count; ++language) {
             const bool asian = sheet.perScript && (language == 4 || language == 6);
-            if (!sink.PutCompressed(Writer::HudSheets, sheet.firstId + language, files[asian ? 1 : 0])) return false;
+            std::vector<std::uint8_t> bytes;
+            std::uint32_t size = 0;
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                bytes = stored[k][asian ? 1 : 0].bytes;
+                size = stored[k][asian ? 1 : 0].size;
+            }
+            if (!sink.PutStored(Writer::HudSheets, sheet.firstId + language, std::move(bytes), size)) return false;
         }
     }
     return true;
