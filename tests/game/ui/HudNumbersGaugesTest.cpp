@@ -1,7 +1,9 @@
+#include "game/data/GameParameterBlocks.h"
 #include "game/ui/hud/HudNumbers.h"
 #include "game/ui/hud/HudSheets.h"
 #include "game/ui/hud/UnitGauges.h"
 #include "game/ui/prim/UIColor.h"
+#include "tests/game/main/ArchiveFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +168,39 @@ TEST(UnitGaugeTest, OtherGaugeShapes) {
     EXPECT_EQ(block.main.rect[0], 4.0f);
     EXPECT_EQ(block.main.rect[2], 204.0f);
     EXPECT_EQ(block.main.DepthFunc(), 1u);
+}
+
+class DangerGaugeTest : public ArchiveFixture {
+protected:
+    void SetUp() override {
+        ArchiveFixture::SetUp();
+        GameParameterBlocks::Create();
+        auto* block = const_cast<std::int32_t*>(GameParameterBlocks::GetInstance()->GetBlock(3));
+        ASSERT_NE(block, nullptr);
+        block[0] = 50; // healthy above half
+        block[1] = 25; // danger at a quarter or below
+    }
+    void TearDown() override {
+        GameParameterBlocks::Destroy();
+        ArchiveFixture::TearDown();
+    }
+};
+
+TEST_F(DangerGaugeTest, TheDangerColourBlinksBetweenItsTwoPresets) {
+    GaugeBlock block;
+    const Rgba8 a = GetUIColor(17), b = GetUIColor(16);
+    LayoutLargeGauge(block, 0.2f, 100, 0.2f, 0.0f, {0.0f, 0.0f}, 0);
+    EXPECT_EQ(block.main.color, (Rgba8{a.r, a.g, a.b, 255})) << "frame 0: preset 17";
+    LayoutLargeGauge(block, 0.2f, 100, 0.2f, 0.0f, {0.0f, 0.0f}, 60);
+    EXPECT_EQ(block.main.color, (Rgba8{a.r, a.g, a.b, 255})) << "frame 60: back to preset 17";
+    LayoutLargeGauge(block, 0.2f, 100, 0.2f, 0.0f, {0.0f, 0.0f}, 30);
+    // 0.99 of preset 16 and 0.01 of preset 17, truncated.
+    EXPECT_EQ(block.main.color.r, static_cast<std::uint8_t>(a.r * 0.01 + b.r * 0.99));
+    EXPECT_EQ(block.main.color.g, static_cast<std::uint8_t>(a.g * 0.01 + b.g * 0.99));
+    LayoutLargeGauge(block, 0.4f, 100, 0.4f, 0.0f, {0.0f, 0.0f}, 30);
+    EXPECT_EQ(block.main.color, GetUIColor(15)) << "warning does not blink";
+    LayoutLargeGauge(block, 0.9f, 100, 0.9f, 0.0f, {0.0f, 0.0f}, 30);
+    EXPECT_EQ(block.main.color, GetUIColor(14));
 }
 
 } // namespace
