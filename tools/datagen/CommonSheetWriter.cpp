@@ -127,11 +127,18 @@ std::vector<std::uint8_t> CommonSheetPixels(const SheetLayout& layout, std::uint
 }
 
 std::vector<std::uint8_t> CommonSheetFile(const SheetLayout& layout, bool srgb) {
+    std::vector<std::uint8_t> pixels[7];
+    for (std::uint32_t t = 0; t < 7 && layout.width[t] != 0; ++t) pixels[t] = CommonSheetPixels(layout, t);
+    return SheetFileOf(layout, pixels, srgb);
+}
+
+std::vector<std::uint8_t> SheetFileOf(const SheetLayout& layout, std::vector<std::uint8_t>* pixels, bool srgb) {
     fixtures::G1tFile file;
-    for (std::uint32_t t = 0; t < 7; ++t) {
+    // Layouts of fewer textures leave the rest unsized.
+    for (std::uint32_t t = 0; t < 7 && layout.width[t] != 0; ++t) {
         fixtures::G1tTexture texture =
             fixtures::G1tPlainTexture(kSheetRgba8Code, SheetLog2(layout.width[t]), SheetLog2(layout.height[t]), 1);
-        texture.pixels = CommonSheetPixels(layout, t);
+        texture.pixels = std::move(pixels[t]);
         // The sRGB bit lives in the extended header.
         texture.extended = srgb;
         texture.srgb = srgb;

@@ -33,6 +33,9 @@ std::vector<std::uint8_t> CommonSheetPixels(const SheetLayout& layout, std::uint
 // into sRGB targets.
 std::vector<std::uint8_t> CommonSheetFile(const SheetLayout& layout, bool srgb = true);
 
+// The texture file of a layout's textures (as many as it sizes) from given pixels.
+std::vector<std::uint8_t> SheetFileOf(const SheetLayout& layout, std::vector<std::uint8_t>* pixels, bool srgb);
+
 bool WriteCommonSheets(const std::string& sourceFolder, EntrySink& sink);
 
 } // namespace datagen

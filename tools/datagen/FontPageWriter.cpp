@@ -326,6 +326,37 @@ bool CachedFontPage(std::uint32_t id, std::vector<std::uint8_t>* file, std::stri
     return true;
 }
 
+bool LatinGlyphTile(std::uint32_t cp, std::uint32_t pixels, std::uint32_t w, std::uint32_t h,
+                    std::vector<std::uint8_t>* alpha, std::string& error) {
+    FtLibrary ft;
+    FtFace face;
+    if (FT_Init_FreeType(&ft.library) != 0) {
+        error = "FreeType does not start";
+        return false;
+    }
+    if (!OpenFontFace(ft.library, kDejaVuPath, "", &face, error)) return false;
+    const FT_UInt index = FT_Get_Char_Index(face.face, cp);
+    if (index == 0 || FT_Set_Pixel_Sizes(face.face, 0, pixels) != 0 ||
+        FT_Load_Glyph(face.face, index, FT_LOAD_RENDER) != 0) {
+        error = "the Latin face has no glyph for a digit-strip character";
+        return false;
+    }
+    alpha->assign(std::size_t{w} * h, 0);
+    const FT_Bitmap& bitmap = face.face->glyph->bitmap;
+    // Centred on the ink: strip cells hold one glyph each, with no baseline to share.
+    const std::int32_t left = (static_cast<std::int32_t>(w) - static_cast<std::int32_t>(bitmap.width)) / 2;
+    const std::int32_t top = (static_cast<std::int32_t>(h) - static_cast<std::int32_t>(bitmap.rows)) / 2;
+    for (std::int32_t row = 0; row < static_cast<std::int32_t>(bitmap.rows); ++row) {
+        for (std::int32_t col = 0; col < static_cast<std::int32_t>(bitmap.width); ++col) {
+            const std::int32_t x = left + col, y = top + row;
+            if (x < 1 || y < 1 || x + 1 >= static_cast<std::int32_t>(w) || y + 1 >= static_cast<std::int32_t>(h)) continue;
+            (*alpha)[static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)] =
+                bitmap.buffer[row * bitmap.pitch + col];
+        }
+    }
+    return true;
+}
+
 bool WriteFontPages(EntrySink& sink) {
     // Compressed once per process: programs and tests that build the archive again and
     // again pay for the 36 MB of pages once.

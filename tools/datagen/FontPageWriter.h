@@ -25,5 +25,9 @@ bool CachedFontPage(std::uint32_t id, std::vector<std::uint8_t>* file, std::stri
 // The cache folder: OVT_FONT_CACHE when set, else the build's own.
 std::string FontPageCacheFolder();
 bool WriteFontPages(EntrySink& sink);
+// The Latin face's glyph of `cp` at `pixels`, its coverage centred in a w x h tile
+// (alpha, rows from the top); false with a message when the face or glyph is missing.
+bool LatinGlyphTile(std::uint32_t cp, std::uint32_t pixels, std::uint32_t w, std::uint32_t h,
+                    std::vector<std::uint8_t>* alpha, std::string& error);
 
 } // namespace datagen

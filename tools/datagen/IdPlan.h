@@ -32,6 +32,7 @@ enum class Writer : std::uint8_t {
     MotionPacks,      // 2306, 2307: the main and secondary motion packs
     CommonEvents,     // 176: the common event records of the motion manager
     FontPages,        // 72..74: the Latin, Korean and Traditional Chinese font pages
+    HudSheets,        // 5631..5644, 5650: the battle HUD's gauge and HUD sheets, the ally icons
 };
 
 struct IdRange {
@@ -68,6 +69,8 @@ inline constexpr IdRange kIdPlan[] = {
     {2306, 2307, Writer::MotionPacks},
     {176, 176, Writer::CommonEvents},
     {72, 74, Writer::FontPages},
+    {5631, 5644, Writer::HudSheets},
+    {5650, 5650, Writer::HudSheets},
 };
 
 // The main motion pack: the character's walk cycle is its motion 0.

@@ -4,6 +4,7 @@
 #include "game/ui/text/CommonSheet.h"
 #include "source/system/Settings.h"
 #include "tests/game/main/ArchiveFixture.h"
+#include "tests/game/ui/SheetLayoutCheck.h"
 #include "tools/datagen/CommonSheetWriter.h"
 
 #include <gtest/gtest.h>
@@ -202,21 +203,7 @@ TEST(CommonSheetTest, TheGeneratorsLayoutMatchesTheGamesTables) {
         ASSERT_TRUE(datagen::ReadSheetLayout(std::string(OVT_DATAGEN_SOURCES) + "/sheets/common.txt", asian, &layout,
                                              error))
             << error;
-        const SpriteDef* table = CommonSpriteTable(!asian);
-        std::uint32_t seen[kCommonSpriteCount] = {};
-        for (const datagen::SheetCell& cell : layout.cells) {
-            ASSERT_LT(cell.number, kCommonSpriteCount);
-            const SpriteDef& d = table[cell.number];
-            ++seen[cell.number];
-            EXPECT_EQ(cell.texture, d.textureIndex) << cell.number;
-            EXPECT_EQ(cell.x, d.x) << cell.number;
-            EXPECT_EQ(cell.y, d.y) << cell.number;
-            EXPECT_EQ(cell.w, d.w) << cell.number;
-            EXPECT_EQ(cell.h, d.h) << cell.number;
-            EXPECT_EQ(layout.width[cell.texture], d.sheetWidth) << cell.number;
-            EXPECT_EQ(layout.height[cell.texture], d.sheetHeight) << cell.number;
-        }
-        for (std::uint32_t n = 0; n < kCommonSpriteCount; ++n) EXPECT_EQ(seen[n], 1u) << n;
+        ExpectLayoutMatches(layout, CommonSpriteTable(!asian), kCommonSpriteCount);
     }
 }
 

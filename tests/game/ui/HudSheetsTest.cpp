@@ -1,0 +1,174 @@
+#include "engine/graphics/Texture.h"
+#include "engine/graphics/TextureContext.h"
+#include "game/ui/hud/HudSheets.h"
+#include "source/system/Settings.h"
+#include "tests/game/ui/PrimFixture.h"
+#include "tests/game/ui/SheetLayoutCheck.h"
+#include "tools/datagen/CommonSheetWriter.h"
+#include "tools/datagen/HudSheetWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+datagen::SheetLayout ReadHudLayout(const char* name, bool asian) {
+    datagen::SheetLayout layout;
+    std::string error;
+    EXPECT_TRUE(datagen::ReadSheetLayout(std::string(OVT_DATAGEN_SOURCES) + "/sheets/" + name, asian, &layout, error))
+        << error;
+    return layout;
+}
+
+TEST(HudSheetTablesTest, TheGeneratorsLayoutsMatchTheGamesTables) {
+    for (std::uint32_t i = 0; i < kHudGaugeSpriteCount; ++i) EXPECT_EQ(HudGaugeSpriteTable()[i].cell, i);
+    for (std::uint32_t i = 0; i < kHudSpriteCount; ++i) EXPECT_EQ(HudSpriteTable(false)[i].cell, i);
+    ExpectLayoutMatches(ReadHudLayout("hud_gauge.txt", false), HudGaugeSpriteTable(), kHudGaugeSpriteCount);
+    ExpectLayoutMatches(ReadHudLayout("hud.txt", false), HudSpriteTable(true), kHudSpriteCount);
+    ExpectLayoutMatches(ReadHudLayout("hud.txt", true), HudSpriteTable(false), kHudSpriteCount);
+    ExpectLayoutMatches(ReadHudLayout("ally_icons.txt", false), AllyIconSpriteTable(), kAllyIconCount);
+}
+
+TEST(HudSheetTablesTest, NamedRowsHaveTheirSizesAndOnlyTheLanguageRowsDiffer) {
+    struct Row {
+        std::uint32_t index, w, h, asianH;
+    } rows[] = {{0, 96, 104, 104},  {1, 96, 32, 32},    {2, 112, 56, 56},   {3, 76, 24, 24},   {4, 96, 48, 48},
+                {5, 160, 224, 224}, {6, 160, 224, 224}, {16, 104, 104, 104}, {24, 32, 40, 40}, {27, 80, 80, 80},
+                {28, 72, 72, 72},   {60, 144, 224, 224}, {100, 184, 64, 64}, {102, 172, 64, 64}, {104, 72, 72, 72},
+                {105, 72, 160, 128}, {108, 224, 224, 224}, {111, 256, 256, 256}, {128, 468, 40, 40},
+                {139, 128, 96, 96}, {157, 288, 40, 40}, {159, 508, 40, 40}, {162, 144, 40, 40}, {176, 48, 72, 72},
+                {177, 64, 72, 72},  {178, 24, 72, 72}};
+    const SpriteDef* latin = HudSpriteTable(true);
+    const SpriteDef* asian = HudSpriteTable(false);
+    for (const Row& r : rows) {
+        EXPECT_EQ(latin[r.index].w, r.w) << r.index;
+        EXPECT_EQ(latin[r.index].h, r.h) << r.index;
+        EXPECT_EQ(asian[r.index].h, r.asianH) << r.index;
+    }
+    const std::uint32_t own[] = {104, 105, 121, 122, 123, 126, 127, 134, 151, 154, 156, 158, 161, 165, 168, 169, 170};
+    for (std::uint32_t i = 0; i < kHudSpriteCount; ++i) {
+        const bool differs = std::memcmp(&latin[i], &asian[i], sizeof(SpriteDef)) != 0;
+        EXPECT_EQ(differs, std::find(std::begin(own), std::end(own), i) != std::end(own)) << i;
+    }
+    // Gauge rows the pieces name.
+    EXPECT_EQ(HudGaugeSpriteDef(6).w, 384);
+    EXPECT_EQ(HudGaugeSpriteDef(9).w, 864);
+    EXPECT_EQ(HudGaugeSpriteDef(30).sheetWidth, 64);
+    for (std::uint32_t i = 0; i < kAllyIconCount; ++i) {
+        const std::uint32_t w = AllyIconSpriteTable()[i].w;
+        EXPECT_TRUE(w == 64 || w == 128 || w == 192) << i;
+        EXPECT_EQ(AllyIconSpriteTable()[i].h, 64) << i;
+    }
+}
+
+TEST(HudSheetTablesTest, UnitFramesBySizeClass) {
+    struct Case {
+        std::uint32_t sizeClass;
+        bool emphasised;
+        std::uint32_t def;
+    } cases[] = {{0, false, 23}, {0, true, 24}, {1, false, 25}, {1, true, 26},
+                 {2, false, 27}, {2, true, 28}, {3, true, 23}, {9, false, 23}};
+    for (const Case& c : cases) EXPECT_EQ(SelectUnitFrameSprite(c.sizeClass, c.emphasised), c.def) << c.sizeClass;
+}
+
+// The gauge mask's soft edge: alpha rising over 48 texels, crossing one half between
+// columns 23 and 24, and white so the cut-out writes only depth.
+TEST(HudSheetTablesTest, TheMaskEdgeIsA48TexelRampAndTheDigitsAreInked) {
+    const datagen::SheetLayout layout = ReadHudLayout("hud_gauge.txt", false);
+    std::vector<std::uint8_t> ramp, strips;
+    std::string error;
+    ASSERT_TRUE(datagen::HudSheetPixels(layout, 4, &ramp, error)) << error;
+    const auto alpha = [&](std::uint32_t u, std::uint32_t v) { return ramp[(v * 64 + u) * 4 + 3]; };
+    EXPECT_EQ(alpha(0, 10), 0);
+    EXPECT_EQ(alpha(47, 10), 255);
+    EXPECT_LT(alpha(23, 0), 128);
+    EXPECT_GE(alpha(24, 47), 128);
+    for (std::uint32_t u = 1; u < 48; ++u) EXPECT_GT(alpha(u, 5), alpha(u - 1, 5)) << u;
+    EXPECT_EQ(alpha(50, 5), 0) << "outside the ramp";
+    ASSERT_TRUE(datagen::HudSheetPixels(layout, 0, &strips, error)) << error;
+    // Each of the ten digit cells of the small strip holds ink.
+    for (std::uint32_t c = 0; c < 10; ++c) {
+        int inked = 0;
+        for (std::uint32_t v = 0; v < 36; ++v)
+            for (std::uint32_t u = 0; u < 24; ++u) inked += strips[(v * 512 + 24 * c + u) * 4 + 3] > 128;
+        EXPECT_GT(inked, 12) << c;
+    }
+}
+
+class HudSheetLoadTest : public PrimFixture {
+protected:
+    void SetUp() override {
+        PrimFixture::SetUp();
+        fixtures::LinkDataWriter w;
+        w.SetRaw(datagen::kUiShaderFileId, datagen::UiShaderFile());
+        std::vector<std::uint8_t> gauge, hud;
+        std::string error;
+        ASSERT_TRUE(datagen::HudSheetFile(ReadHudLayout("hud_gauge.txt", false), false, &gauge, error)) << error;
+        // Six small blank textures stand for the HUD sheet: the fixture's heap holds no
+        // 2048 x 2048 texture.
+        datagen::SheetLayout small;
+        for (int t = 0; t < 6; ++t) small.width[t] = small.height[t] = 8;
+        ASSERT_TRUE(datagen::HudSheetFile(small, false, &hud, error)) << error;
+        // German files only: a load that picked another language would find nothing.
+        w.SetRaw(datagen::kHudGaugeSheetFirstId + kLanguageGerman, gauge);
+        w.SetRaw(datagen::kHudSheetFirstId + kLanguageGerman, hud);
+        SetTextLanguage(kLanguageGerman);
+        CPrimDrawList::Destroy();
+        WriteArchive(w);
+        ASSERT_TRUE(OpenDataArchive());
+        list = CPrimDrawList::Create();
+    }
+    void TearDown() override {
+        ReleaseBannerPatternTargets();
+        ReleaseHudGaugeSheet();
+        ReleaseHudSheet();
+        PrimFixture::TearDown();
+    }
+};
+
+TEST_F(HudSheetLoadTest, LoadsTheTextLanguagesFilesOnceAndReleasesOnce) {
+    LoadHudGaugeSheet();
+    LoadHudSheet();
+    ASSERT_NE(HudGaugeSheet, nullptr);
+    ASSERT_NE(HudSheet, nullptr);
+    EXPECT_EQ(HudGaugeSheet->m_count, 5u);
+    EXPECT_EQ(HudSheet->m_count, 6u);
+    TextureList* first = HudSheet;
+    LoadHudSheet();
+    EXPECT_EQ(HudSheet, first);
+    EXPECT_EQ(HudSheet->m_refCount, 1u);
+    // A language change shows only after a release.
+    SetTextLanguage(kLanguageEnglish);
+    LoadHudSheet();
+    EXPECT_EQ(HudSheet, first);
+    ReleaseHudSheet();
+    EXPECT_EQ(HudSheet, nullptr);
+    ReleaseHudSheet();
+    EXPECT_EQ(HudSheet, nullptr);
+    LoadHudSheet();
+    EXPECT_EQ(HudSheet, nullptr) << "no English file";
+}
+
+TEST_F(HudSheetLoadTest, BannerTargetsExistOnlyWhileTheHudSheetIsLoaded) {
+    CreateBannerPatternTargets();
+    EXPECT_EQ(BannerPatternTexture, nullptr);
+    EXPECT_EQ(BannerPatternSurface, nullptr);
+    LoadHudSheet();
+    ASSERT_NE(HudSheet, nullptr);
+    CreateBannerPatternTargets();
+    ASSERT_NE(BannerPatternTexture, nullptr);
+    ASSERT_NE(BannerPatternSurface, nullptr);
+    fzgl::CDX11Texture* texture = BannerPatternTexture;
+    CreateBannerPatternTargets();
+    EXPECT_EQ(BannerPatternTexture, texture) << "made once";
+    EXPECT_EQ(texture->m_binding.m_width, 1280u) << "the Resolution setting's size";
+    ReleaseBannerPatternTargets();
+    EXPECT_EQ(BannerPatternTexture, nullptr);
+    EXPECT_EQ(BannerPatternSurface, nullptr);
+    ReleaseBannerPatternTargets();
+}
+
+} // namespace

@@ -1,0 +1,146 @@
+#include "tools/datagen/HudSheetWriter.h"
+
+#include "tools/datagen/CommonSheetWriter.h"
+#include "tools/datagen/EntrySink.h"
+#include "tools/datagen/FontPageWriter.h"
+#include "tools/fixtures/ChunkedZlibWriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace datagen {
+
+namespace {
+
+constexpr std::uint32_t kHudLanguages = 7;
+
+// The glyphs of the strips, cell by cell: digits, then the strip's signs.
+constexpr char kSmallStripGlyphs[] = "0123456789+-%/x:";
+constexpr char kBigStripGlyphs[] = "0123456789:.";
+
+void HudPut(std::vector<std::uint8_t>& rgba, std::uint32_t width, std::uint32_t x, std::uint32_t y,
+            std::uint8_t alpha) {
+    std::uint8_t* p = &rgba[(std::size_t{y} * width + x) * 4];
+    p[0] = p[1] = p[2] = 255;
+    p[3] = alpha;
+}
+
+// Shapes in white: the pieces the HUD tints with its colours.
+void PaintHudShape(std::vector<std::uint8_t>& rgba, std::uint32_t width, const SheetCell& cell) {
+    for (std::uint32_t v = 0; v < cell.h; ++v) {
+        for (std::uint32_t u = 0; u < cell.w; ++u) {
+            std::uint8_t* p = &rgba[(std::size_t{cell.y + v} * width + cell.x + u) * 4];
+            p[0] = p[1] = p[2] = p[3] = 0;
+            const float fx = (static_cast<float>(u) + 0.5f) / static_cast<float>(cell.w) - 0.5f;
+            const float fy = (static_cast<float>(v) + 0.5f) / static_cast<float>(cell.h) - 0.5f;
+            const float r = fx * fx + fy * fy;
+            bool on = false;
+            if (cell.art == "ramp") {
+                // Alpha rises texel by texel over the 48 columns; the cut at one half
+                // falls between columns 23 and 24.
+                HudPut(rgba, width, cell.x + u, cell.y + v,
+                       static_cast<std::uint8_t>((u * 255 + 23) / 47 > 255 ? 255 : (u * 255 + 23) / 47));
+                continue;
+            }
+            if (cell.art == "white") on = u > 0 && v > 0 && u + 1 < cell.w && v + 1 < cell.h;
+            if (cell.art == "disc") on = r <= 0.24f;
+            if (cell.art == "ring") on = r <= 0.24f && r >= 0.14f;
+            if (on) HudPut(rgba, width, cell.x + u, cell.y + v, 255);
+        }
+    }
+}
+
+// A strip of equal cells (wide cells of the small strip are twice as wide).
+bool PaintHudStrip(std::vector<std::uint8_t>& rgba, std::uint32_t width, const SheetCell& cell, std::string& error) {
+    const bool small = cell.art == "smalldigits";
+    const char* glyphs = small ? kSmallStripGlyphs : kBigStripGlyphs;
+    const std::uint32_t step = small ? 24 : 72, pixels = small ? 28 : 84;
+    for (std::uint32_t c = 0; glyphs[c] != 0; ++c) {
+        const std::uint32_t w = small && (c == 12 || c == 14) ? 48 : step;
+        std::vector<std::uint8_t> tile;
+        if (!LatinGlyphTile(static_cast<unsigned char>(glyphs[c]), pixels, w, cell.h, &tile, error)) return false;
+        for (std::uint32_t v = 0; v < cell.h; ++v) {
+            for (std::uint32_t u = 0; u < w && c * step + u < cell.w; ++u) {
+                const std::uint8_t a = tile[std::size_t{v} * w + u];
+                if (a != 0) HudPut(rgba, width, cell.x + c * step + u, cell.y + v, a);
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool HudSheetPixels(const SheetLayout& layout, std::uint32_t index, std::vector<std::uint8_t>* pixels,
+                    std::string& error) {
+    *pixels = CommonSheetPixels(layout, index);
+    for (const SheetCell& cell : layout.cells) {
+        if (cell.texture != index) continue;
+        if (cell.art == "smalldigits" || cell.art == "bigdigits") {
+            if (!PaintHudStrip(*pixels, layout.width[index], cell, error)) return false;
+        } else if (cell.art == "ramp" || cell.art == "white" || cell.art == "disc" || cell.art == "ring") {
+            PaintHudShape(*pixels, layout.width[index], cell);
+        }
+    }
+    return true;
+}
+
+bool HudSheetFile(const SheetLayout& layout, bool srgb, std::vector<std::uint8_t>* file, std::string& error) {
+    std::vector<std::uint8_t> pixels[7];
+    for (std::uint32_t t = 0; t < 7 && layout.width[t] != 0; ++t) {
+        if (!HudSheetPixels(layout, t, &pixels[t], error)) return false;
+    }
+    *file = SheetFileOf(layout, pixels, srgb);
+    return true;
+}
+
+bool WriteHudSheets(const std::string& sourceFolder, EntrySink& sink) {
+    struct Sheet {
+        const char* name;
+        std::uint32_t firstId, count;
+        bool perScript;
+    } sheets[] = {{"hud_gauge.txt", kHudGaugeSheetFirstId, kHudLanguages, false},
+                  {"hud.txt", kHudSheetFirstId, kHudLanguages, true},
+                  {"ally_icons.txt", kAllyIconSheetId, 1, false}};
+    // Painted and compressed once per process and source folder: programs and tests
+    // that build the archive again and again pay for the 19 MB HUD sheet once.
+    struct Stored {
+        std::string folder;
+        std::vector<std::uint8_t> bytes;
+        std::uint32_t size = 0;
+    };
+    static std::mutex lock;
+    static Stored stored[3][2];
+    for (std::uint32_t k = 0; k < 3; ++k) {
+        const Sheet& sheet = sheets[k];
+        for (int asian = 0; asian < (sheet.perScript ? 2 : 1); ++asian) {
+            std::lock_guard<std::mutex> guard(lock);
+            Stored& entry = stored[k][asian];
+            if (entry.folder == sourceFolder && !entry.bytes.empty()) continue;
+            SheetLayout layout;
+            std::string error;
+            std::vector<std::uint8_t> file;
+            if (!ReadSheetLayout(sourceFolder + "/sheets/" + sheet.name, asian != 0, &layout, error) ||
+                !HudSheetFile(layout, true, &file, error))
+                return sink.Fail(error);
+            entry.folder = sourceFolder;
+            entry.size = static_cast<std::uint32_t>(file.size());
+            entry.bytes = fixtures::BuildChunkedZlib(file.data(), file.size(), kEntryChunkSize);
+        }
+        for (std::uint32_t language = 0; language < sheet.count; ++language) {
+            const bool asian = sheet.perScript && (language == 4 || language == 6);
+            std::vector<std::uint8_t> bytes;
+            std::uint32_t size = 0;
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                bytes = stored[k][asian ? 1 : 0].bytes;
+                size = stored[k][asian ? 1 : 0].size;
+            }
+            if (!sink.PutStored(Writer::HudSheets, sheet.firstId + language, std::move(bytes), size)) return false;
+        }
+    }
+    return true;
+}
+
+} // namespace datagen
