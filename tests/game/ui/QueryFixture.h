@@ -4,11 +4,13 @@
 // fixed tables the queries read, each record written in its stored form and read back
 // through its table (so a record reaches the queries exactly as a loaded one would).
 #include "game/data/BattleFixData.h"
+#include "game/data/CharacterFixData.h"
 #include "game/data/ConditionFixData.h"
 #include "game/data/EquipmentFixData.h"
 #include "game/data/GameSaveData.h"
 #include "game/data/ItemFixData.h"
 #include "tests/game/main/ArchiveFixture.h"
+#include "tools/fixtures/PackedContainerWriter.h"
 #include "tools/fixtures/StoredRecords.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +52,18 @@ inline CItemFixData Item(std::uint16_t id, std::uint8_t bag, std::int16_t buy, s
 // 4 (a negative price field); guard 5 (rare); accessories 7 (rank 4) and 8; items 10
 // (material, 35 gold), 11 (important), 12 (storage class 2); recovery stone 3 (price
 // 25 tens); recipe 6 making accessory 8.
+// The growth table keeps one sub-file per family: the family id is its index.
+inline void AddFixtureGrowth(std::uint32_t familyId, const CGrowFixData& growth) {
+    CAllGrowFixData::Create();
+    fixtures::PackedContainerWriter container(0);
+    for (std::uint32_t i = 0; i < familyId; ++i) container.Add(fixtures::Bytes{});
+    container.Add(fixtures::WriteRecord(growth));
+    fixtures::Bytes stored = container.Build();
+    CArchive ar;
+    ar.Open(ArchiveMode::Read, static_cast<std::uint32_t>(stored.size()), stored.data());
+    ASSERT_TRUE(CAllGrowFixData::GetInstance()->ReadAll(ar, true));
+}
+
 class QueryFixture : public ArchiveFixture {
 protected:
     void SetUp() override {
@@ -110,6 +124,8 @@ protected:
         CAllRecoverStoneFixData::Destroy();
         CAllHermeticRecipeFixData::Destroy();
         CAllBtlSnFixData::Destroy();
+        CAllFamilyData::Destroy();
+        CAllGrowFixData::Destroy();
         ArchiveFixture::TearDown();
     }
 
