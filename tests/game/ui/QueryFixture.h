@@ -9,6 +9,7 @@
 #include "game/data/EquipmentFixData.h"
 #include "game/data/GameSaveData.h"
 #include "game/data/ItemFixData.h"
+#include "game/data/QuestFixData.h"
 #include "tests/game/main/ArchiveFixture.h"
 #include "tools/fixtures/PackedContainerWriter.h"
 #include "tools/fixtures/StoredRecords.h"
