@@ -15,13 +15,7 @@ bool ScriptedStoryBattle(std::uint32_t* battle, std::uint8_t* flag) {
     return true;
 }
 
-CBtlSnFixData Scenario(std::int16_t id, bool fixed) {
-    CBtlSnFixData r;
-    r.Reset();
-    r.id = id;
-    r.protagonistOnly = fixed ? 1 : 0;
-    return r;
-}
+CBtlSnFixData StoryScenario(std::int16_t id, bool fixed) { return Scenario(id, 0, 1, 0, false, fixed); }
 } // namespace
 
 class PlayLogTest : public QueryFixture {
@@ -29,7 +23,7 @@ protected:
     void SetUp() override {
         QueryFixture::SetUp();
         // In table order: 40 fixed, 30 open, 68 fixed, 20 open.
-        for (const CBtlSnFixData& r : {Scenario(40, true), Scenario(30, false), Scenario(68, true), Scenario(20, false)})
+        for (const CBtlSnFixData& r : {StoryScenario(40, true), StoryScenario(30, false), StoryScenario(68, true), StoryScenario(20, false)})
             AddFixtureRecord<CAllBtlSnFixData>(r);
     }
     void TearDown() override {

@@ -7,20 +7,6 @@
 
 namespace querytest {
 
-namespace {
-CBtlSnFixData MapScenario(std::int16_t id, std::int16_t category, std::uint8_t kind, std::int16_t key,
-                          bool grouped = false) {
-    CBtlSnFixData r;
-    r.Reset();
-    r.id = id;
-    r.dungeonId = category;
-    r.type = kind;
-    r.displayOrder = key;
-    r.groupFlag = grouped ? 1 : 0;
-    return r;
-}
-} // namespace
-
 class ProgressQueryTest : public QueryFixture {
 protected:
     void TearDown() override {
@@ -40,10 +26,10 @@ TEST_F(ProgressQueryTest, AreaListsFilterAndSortByKey) {
     // In table order. Area 3: 10 (key 5), 11 cleared kind 1 (key 1), 53 cleared (key 5),
     // 12 kind 4 (key 2), 13 kind 7 (key 0), 14 locked, 15 open (key 5); specials 68 and
     // 20 grouped under 12; 21 in area 12 itself.
-    for (const CBtlSnFixData& r : {MapScenario(10, 3, 1, 5), MapScenario(11, 3, 1, 1), MapScenario(53, 3, 1, 5),
-                                   MapScenario(12, 3, 4, 2), MapScenario(13, 3, 7, 0), MapScenario(14, 3, 1, 0),
-                                   MapScenario(15, 3, 1, 5), MapScenario(68, 3, 1, 0, true),
-                                   MapScenario(20, 7, 1, 9, true), MapScenario(21, 12, 1, 3)})
+    for (const CBtlSnFixData& r : {Scenario(10, 3, 1, 5), Scenario(11, 3, 1, 1), Scenario(53, 3, 1, 5),
+                                   Scenario(12, 3, 4, 2), Scenario(13, 3, 7, 0), Scenario(14, 3, 1, 0),
+                                   Scenario(15, 3, 1, 5), Scenario(68, 3, 1, 0, true),
+                                   Scenario(20, 7, 1, 9, true), Scenario(21, 12, 1, 3)})
         AddFixtureRecord<CAllBtlSnFixData>(r);
     const std::uint8_t states[][2] = {{10, 1}, {11, 3}, {53, 3}, {12, 2}, {13, 1}, {14, 0}, {15, 2}, {68, 1}, {20, 1}, {21, 1}};
     for (const auto& s : states) block->scenarioStates[s[0]] = s[1];
@@ -68,7 +54,7 @@ TEST_F(ProgressQueryTest, AreaListsFilterAndSortByKey) {
 }
 
 TEST_F(ProgressQueryTest, Scenario251WaitsForProgress) {
-    AddFixtureRecord<CAllBtlSnFixData>(MapScenario(251, 4, 1, 0));
+    AddFixtureRecord<CAllBtlSnFixData>(Scenario(251, 4, 1, 0));
     block->scenarioStates[251] = 1;
     block->headBytes6196[6] = 4;
     EXPECT_FALSE(IsScenario251Open());

@@ -53,6 +53,20 @@ inline CItemFixData Item(std::uint16_t id, std::uint8_t bag, std::int16_t buy, s
 // 4 (a negative price field); guard 5 (rare); accessories 7 (rank 4) and 8; items 10
 // (material, 35 gold), 11 (important), 12 (storage class 2); recovery stone 3 (price
 // 25 tens); recipe 6 making accessory 8.
+// A scenario record: its area category, kind byte, sort key, grouped and fixed flags.
+inline CBtlSnFixData Scenario(std::int16_t id, std::int16_t category = 0, std::uint8_t kind = 1, std::int16_t key = 0,
+                              bool grouped = false, bool fixed = false) {
+    CBtlSnFixData r;
+    r.Reset();
+    r.id = id;
+    r.dungeonId = category;
+    r.type = kind;
+    r.displayOrder = key;
+    r.groupFlag = grouped ? 1 : 0;
+    r.protagonistOnly = fixed ? 1 : 0;
+    return r;
+}
+
 // The growth table keeps one sub-file per family: the family id is its index.
 inline void AddFixtureGrowth(std::uint32_t familyId, const CGrowFixData& growth) {
     CAllGrowFixData::Create();
