@@ -38,6 +38,18 @@ struct CBattle2D {
         SBattle2DNotice queue[kNoticeQueue];
         SBattle2DNotice shown;
     } noticePanel;
+    // The skill palette the shortcuts drive: slots 0..3 are panel rows 0..3.
+    struct SkillPalette {
+        std::uint8_t selectedColumn[4];
+        std::uint8_t rowFlag[4];
+        std::uint8_t activeRow; // 4 or more: every row
+        std::uint8_t lockByte;
+        std::int32_t messageHold;
+        std::uint8_t display[4][2]; // held, pressed
+        std::uint8_t shown;
+        std::uint8_t partShown[2];
+        std::int32_t firstPartEntries;
+    } skillPalette;
     struct MarkerView {
         float x, y, z;
         float value;

@@ -112,3 +112,131 @@ TEST_F(SkillQueryTest, CostsReductionsAndRowBytes) {
 }
 
 } // namespace querytest
+
+#include "game/ui/query/Battle2D.h"
+#include "game/ui/query/SkillShortcuts.h"
+
+#include <string>
+#include <vector>
+
+namespace querytest {
+
+namespace {
+// What the shortcut step asked of the battle, one line per request.
+std::vector<std::string> g_shortcutLog;
+std::int32_t g_shownMessage = -1;
+std::int32_t g_dungeonKind = -1;
+
+SSkillShortcutServices ScriptedShortcutServices() {
+    SSkillShortcutServices s{};
+    s.isBlocked = [](std::uint32_t) { return false; };
+    s.isLocked = [] { return false; };
+    s.acceptsSkillRequest = [](std::uint32_t) { return true; };
+    s.requestCharge = [](std::uint32_t, std::int32_t skill) { g_shortcutLog.push_back("charge " + std::to_string(skill)); };
+    s.requestUse = [](std::uint32_t, std::int32_t skill, std::int32_t row) {
+        g_shortcutLog.push_back("use " + std::to_string(skill) + " row " + std::to_string(row));
+    };
+    s.cancelCharge = [](std::uint32_t) { g_shortcutLog.push_back("cancel"); };
+    s.showMessage = [](std::int32_t row) {
+        if (row >= 0) g_shortcutLog.push_back("message " + std::to_string(row));
+        g_shownMessage = row;
+    };
+    s.shownMessage = [] { return g_shownMessage; };
+    s.playSound = [](std::uint32_t id) { g_shortcutLog.push_back("sound " + std::to_string(id)); };
+    s.dungeonKind = [] { return g_dungeonKind; };
+    s.gatePoints = [](bool) { return 1; };
+    return s;
+}
+
+constexpr std::uint64_t kPalette = 1ull << 35;
+std::uint64_t Held(std::uint32_t row) {
+    constexpr std::uint32_t bits[4] = {31, 32, 34, 33};
+    return 1ull << bits[row];
+}
+std::uint64_t Pressed(std::uint32_t row) {
+    constexpr std::uint32_t bits[4] = {0, 1, 3, 2};
+    return 1ull << bits[row];
+}
+} // namespace
+
+class SkillShortcutTest : public SkillQueryTest {
+protected:
+    static constexpr std::uint32_t kActor = 9;
+    void SetUp() override {
+        SkillQueryTest::SetUp();
+        Learn({0, 3, 6, 9});
+        battle->SetActorArmySlot(kActor, kUnit);
+        battle->GetArmy(kUnit).SetMp(100);
+        hud = CBattle2D{};
+        hud.skillPalette.activeRow = 4;
+        SetBattle2D(&hud);
+        services = ScriptedShortcutServices();
+        SetSkillShortcutServices(&services);
+        g_shortcutLog.clear();
+        g_shownMessage = -1;
+        g_dungeonKind = -1;
+        HandleSkillShortcuts(0, kActor); // clears the previous frame's held buttons
+    }
+    void TearDown() override {
+        SetSkillShortcutServices(nullptr);
+        SetBattle2D(nullptr);
+        SkillQueryTest::TearDown();
+    }
+    std::vector<std::string> Run(std::initializer_list<std::uint64_t> frames) {
+        g_shortcutLog.clear();
+        for (std::uint64_t buttons : frames) HandleSkillShortcuts(buttons, kActor);
+        return g_shortcutLog;
+    }
+    using Log = std::vector<std::string>;
+    CBattle2D hud;
+    SSkillShortcutServices services;
+};
+
+TEST_F(SkillShortcutTest, ChargedRowsFireOnReleaseOthersOnPress) {
+    // Row 1 (cells 3..5, skills 23..25) is charged: held for two frames, then released.
+    EXPECT_EQ(Run({kPalette | Held(1), kPalette | Held(1)}), (Log{"charge 23", "charge 23"}));
+    EXPECT_EQ(Run({kPalette}), (Log{"use 23 row 1"}));
+    EXPECT_EQ(Run({kPalette | Pressed(0)}), (Log{"use 20 row 0"}));
+    EXPECT_EQ(hud.skillPalette.display[0][1], 1);
+    EXPECT_EQ(hud.skillPalette.shown, 1);
+    EXPECT_EQ(Run({kPalette | Pressed(0) | Pressed(2)}), (Log{"use 20 row 0"})) << "the lower row only";
+    EXPECT_EQ(Run({Pressed(0)}), (Log{})) << "palette released, no row flag";
+    hud.skillPalette.rowFlag[0] = 1;
+    EXPECT_EQ(Run({Pressed(0)}), (Log{"use 20 row 0"}));
+}
+
+TEST_F(SkillShortcutTest, RefusalsAndTheMessageHold) {
+    CAllSkillSystemFixData::Destroy();
+    CSkillSystemFixData panel;
+    panel.Reset();
+    panel.row = 2;
+    panel.column = 2;
+    for (std::int32_t i = 0; i < 12; ++i) panel.entries[i].skillId = static_cast<std::int16_t>(20 + i);
+    panel.entries[6].skillId = 171;
+    panel.rowBytes[1] = 2;
+    AddFixtureRecord<CAllSkillSystemFixData>(panel);
+    g_dungeonKind = 2;
+    EXPECT_EQ(Run({kPalette | Pressed(2)}), (Log{"sound 1153", "message 2907"}));
+    EXPECT_EQ(Run({kPalette, kPalette | Pressed(2)}), (Log{})) << "2907 still shown";
+    g_dungeonKind = 1;
+    EXPECT_EQ(Run({kPalette | Pressed(2)}), (Log{"use 171 row 2"}));
+
+    // A charged row that cannot be paid on release: 2909 waits while the hold counts,
+    // and the pending charge goes either way.
+    battle->GetArmy(kUnit).SetMp(0);
+    CAllSkillFixData::Destroy();
+    CSkillFixData dear;
+    dear.Reset();
+    dear.id = 23;
+    dear.kind = 0;
+    dear.mpCostOrAmount = 40;
+    AddFixtureRecord<CAllSkillFixData>(dear);
+    hud.skillPalette.messageHold = 30;
+    EXPECT_EQ(Run({kPalette | Held(1), kPalette}), (Log{"cancel"}));
+    hud.skillPalette.messageHold = 0;
+    EXPECT_EQ(Run({kPalette | Held(1), kPalette}), (Log{"message 2909", "cancel"}));
+    NotifyPaletteSkillUsed(kUnit, 20);
+    EXPECT_EQ(hud.skillPalette.messageHold, 60);
+}
+
+} // namespace querytest
