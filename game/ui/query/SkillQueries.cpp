@@ -5,7 +5,9 @@
 #include "game/data/CharacterRecord.h"
 #include "game/data/SaveDataAccessors.h"
 #include "game/data/SkillFixData.h"
+#include "game/data/CharacterFixData.h"
 #include "game/data/UnitKey.h"
+#include "game/ui/query/Battle2D.h"
 #include "source/system/FrameStep.h"
 
 namespace {
@@ -159,4 +161,45 @@ bool CanPayPanelSkill(std::int32_t skillId, std::int32_t mp, std::int32_t reduct
 
 bool IsPanelRowUsable(std::uint32_t unitSlot, std::int32_t row) {
     return GetSkillPanelValue(unitSlot, row, 0) >= 0 && GetSkillPanelValue(unitSlot, row, 1) >= 0;
+}
+
+std::uint32_t GetActorUnit(std::uint32_t actor) {
+    const CBattle* battle = CBattle::GetInstance();
+    return battle && actor < 316 ? battle->GetActorArmySlot(actor) : 536;
+}
+
+std::int32_t GetActorFamilyId(std::uint32_t actor) { return GetUnitFamilyId(GetActorUnit(actor)); }
+
+std::int32_t GetUnitActorId(std::uint32_t unitSlot) {
+    const CAllFamilyData* families = CAllFamilyData::GetInstance();
+    const std::int32_t familyId = GetUnitFamilyId(unitSlot);
+    if (!families || familyId < 0) return -1;
+    const std::uint32_t actor = families->GetActorId(familyId);
+    return actor == CAllFamilyData::kNoActor ? -1 : static_cast<std::int32_t>(actor);
+}
+
+std::int32_t GetUnitSkillTreeRow(std::uint32_t unitSlot) {
+    const CCharacterRecord* record = FindSkillRecord(GetUnitFamilyId(unitSlot));
+    return record ? record->GetSkillTreeRow() : -1;
+}
+
+std::int32_t GetUnitSkillTreeColumn(std::uint32_t unitSlot) {
+    const CCharacterRecord* record = FindSkillRecord(GetUnitFamilyId(unitSlot));
+    return record ? record->GetSkillTreeColumn() : -1;
+}
+
+std::int32_t GetActorSkillTreeRow(std::uint32_t actor) { return GetUnitSkillTreeRow(GetActorUnit(actor)); }
+
+bool IsSkillLearnedByActor(std::int32_t skillId, std::uint32_t actor) {
+    return IsSkillLearnedByUnit(skillId, GetActorUnit(actor));
+}
+
+std::int32_t GetSkillPanelValueByActor(std::uint32_t actor, std::int32_t row, std::int32_t column) {
+    return GetSkillPanelValue(GetActorUnit(actor), row, column);
+}
+
+std::int32_t GetSelectedPanelSkill(std::uint32_t unitSlot, std::int32_t row) {
+    const CBattle2D* hud = GetBattle2D();
+    if (!hud || row < 0 || row > 3) return -1;
+    return GetSkillPanelValue(unitSlot, row, hud->skillPalette.selectedColumn[row]);
 }

@@ -23,3 +23,15 @@ bool IsSkillPanelRowCharged(std::uint32_t unitSlot, std::int32_t row);
 float GetPanelRowFillRate(std::uint32_t unitSlot, std::int32_t row, std::int32_t k);
 bool CanPayPanelSkill(std::int32_t skillId, std::int32_t mp, std::int32_t reduction, std::uint32_t unitSlot);
 bool IsPanelRowUsable(std::uint32_t unitSlot, std::int32_t row);
+
+// The same questions by actor index (0..315; 316 and more name no actor).
+std::uint32_t GetActorUnit(std::uint32_t actor);
+std::int32_t GetActorFamilyId(std::uint32_t actor);
+std::int32_t GetUnitActorId(std::uint32_t unitSlot);
+std::int32_t GetUnitSkillTreeRow(std::uint32_t unitSlot);
+std::int32_t GetUnitSkillTreeColumn(std::uint32_t unitSlot);
+std::int32_t GetActorSkillTreeRow(std::uint32_t actor);
+bool IsSkillLearnedByActor(std::int32_t skillId, std::uint32_t actor);
+std::int32_t GetSkillPanelValueByActor(std::uint32_t actor, std::int32_t row, std::int32_t column);
+// The skill at the column the battle HUD selected for the row; -1 without the HUD.
+std::int32_t GetSelectedPanelSkill(std::uint32_t unitSlot, std::int32_t row);

@@ -3,6 +3,7 @@
 #include "game/battle/Battle.h"
 #include "game/data/CharacterRecord.h"
 #include "game/data/SkillFixData.h"
+#include "game/ui/query/Battle2D.h"
 #include "game/ui/query/SkillQueries.h"
 #include "source/system/FrameStep.h"
 #include "tests/game/ui/QueryFixture.h"
@@ -91,6 +92,20 @@ TEST_F(SkillQueryTest, RowLevelsWithAndWithoutCosts) {
     EXPECT_EQ(GetUnitFamilyId(kUnit), 0);
     EXPECT_EQ(GetUnitFamilyId(kUnit + 1), -1) << "an inactive unit does not count";
     EXPECT_EQ(GetUnitFamilyId(536), -1);
+}
+
+TEST_F(SkillQueryTest, ActorsReachTheirUnitsPanel) {
+    Learn({0, 1});
+    battle->SetActorArmySlot(9, kUnit);
+    EXPECT_EQ(GetActorUnit(9), kUnit);
+    EXPECT_EQ(GetActorUnit(316), 536u);
+    EXPECT_EQ(GetActorFamilyId(9), 0);
+    EXPECT_EQ(GetActorSkillTreeRow(9), 2);
+    EXPECT_EQ(GetUnitSkillTreeColumn(kUnit), 2);
+    EXPECT_TRUE(IsSkillLearnedByActor(21, 9));
+    EXPECT_EQ(GetSkillPanelValueByActor(9, 0, 1), 21);
+    EXPECT_EQ(GetSkillPanelValueByActor(10, 0, 1), -1) << "an actor without a unit";
+    EXPECT_EQ(GetSelectedPanelSkill(kUnit, 0), -1) << "no battle HUD";
 }
 
 TEST_F(SkillQueryTest, CostsReductionsAndRowBytes) {
