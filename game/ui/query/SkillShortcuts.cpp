@@ -1,6 +1,9 @@
 #include "game/ui/query/SkillShortcuts.h"
 
 #include "game/battle/Battle.h"
+#include "game/battle/BattleEnv.h"
+#include "game/data/BattleFixData.h"
+#include "game/ui/query/CampScreens.h"
 #include "game/data/BonusValues.h"
 #include "game/ui/query/Battle2D.h"
 #include "game/ui/query/SkillQueries.h"
@@ -149,4 +152,39 @@ void NotifyPaletteSkillUsed(std::uint32_t unitSlot, std::int32_t skillId) {
         hud->skillPalette.messageHold = 60;
         return;
     }
+}
+
+bool IsCampWalkInRunning() {
+    const CUICampMain* camp = GetCampMain();
+    const CBattle* battle = CBattle::GetInstance();
+    if (!camp || !battle || camp->mode != 5 || camp->walkInStep != 5 || camp->keepers.playerUnit >= kUnitSlots) return false;
+    const CArmy& army = const_cast<CBattle*>(battle)->GetArmy(camp->keepers.playerUnit);
+    if (!army.IsActive()) return false;
+    const float dx = army.GetPosition().x - 9600.0f, dz = army.GetPosition().z - 15000.0f;
+    // Exactly 50 units away is arrived: the test is distance squared above 2500.
+    return dx * dx + dz * dz > 2500.0f;
+}
+
+bool IsCurrentDungeonKindOne() {
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    const CAllBtlSnFixData* scenarios = CAllBtlSnFixData::GetInstance();
+    const CAllDungeonFixData* dungeons = CAllDungeonFixData::GetInstance();
+    if (!env || !scenarios || !dungeons) return false;
+    const CBtlSnFixData* scenario = scenarios->GetById(env->GetScenarioId());
+    const std::int32_t dungeonId = scenario ? scenario->dungeonId : -1;
+    const CDungeonFixData* dungeon = dungeonId >= 0 && dungeonId < 50 ? dungeons->GetById(dungeonId) : nullptr;
+    return dungeon && dungeon->byte5 <= 49 && dungeon->flag6 == 1;
+}
+
+std::uint64_t FilterSkillShortcutInput(std::uint64_t buttons, std::uint32_t actor) {
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    if (env && env->IsBattleFlagSet(16)) buttons = 0;
+    if (env && env->GetScenarioSetupWord() == 0) return IsCampWalkInRunning() ? 0 : buttons;
+    const CBattle2D* hud = GetBattle2D();
+    if (hud && g_shortcutServices && g_shortcutServices->confirmTwoUnitPrompt) {
+        const CBattle2D::TwoUnitPrompt& prompt = hud->twoUnitPrompt;
+        if (!prompt.hidden && prompt.unitB < kUnitSlots && prompt.frames >= 1 && !prompt.flag && Bit(buttons, 2))
+            g_shortcutServices->confirmTwoUnitPrompt();
+    }
+    return HandleSkillShortcuts(buttons, actor);
 }

@@ -21,9 +21,19 @@ struct SSkillShortcutServices {
     // The current dungeon's kind byte, -1 without a dungeon; the gate-point counts.
     std::int32_t (*dungeonKind)();
     std::int32_t (*gatePoints)(bool active);
+    // The two-unit prompt's confirm step (its message when unit b counts).
+    void (*confirmTwoUnitPrompt)();
 };
 
 // Null uninstalls; the step then does nothing.
 void SetSkillShortcutServices(const SSkillShortcutServices* services);
 std::uint64_t HandleSkillShortcuts(std::uint64_t buttons, std::uint32_t actor);
+// The step's front: no shortcuts while the battle's flag 16 holds or outside combat (no
+// buttons at all while the camp's walk-in runs); the two-unit prompt's confirm first.
+std::uint64_t FilterSkillShortcutInput(std::uint64_t buttons, std::uint32_t actor);
+// The current scenario's dungeon (0..49) is of kind 1.
+bool IsCurrentDungeonKindOne();
+// The camp's walk-in: mode 5, step 5, the player's unit more than 50 units from the
+// point (9600, 15000) in the horizontal plane.
+bool IsCampWalkInRunning();
 void NotifyPaletteSkillUsed(std::uint32_t unitSlot, std::int32_t skillId);

@@ -255,3 +255,33 @@ TEST_F(SkillShortcutTest, RefusalsAndTheMessageHold) {
 }
 
 } // namespace querytest
+
+#include "game/ui/query/CampScreens.h"
+
+namespace querytest {
+
+TEST_F(SkillShortcutTest, NoButtonsWhileTheCampWalkInRuns) {
+    static CUICampMain camp{};
+    camp.mode = 5;
+    camp.walkInStep = 5;
+    camp.keepers.playerUnit = kUnit;
+    SetCampMain(&camp);
+    struct Case {
+        float x, z;
+        bool running;
+    } cases[] = {{9600.0f, 15050.0f, false}, {9650.0f, 15000.0f, false}, {9600.0f, 15051.0f, true}, {9000.0f, 0.0f, true}};
+    for (const Case& c : cases) {
+        battle->GetArmy(kUnit).SetPosition(Vector4{c.x, 0.0f, c.z, 1.0f});
+        EXPECT_EQ(IsCampWalkInRunning(), c.running) << c.x << " " << c.z;
+    }
+    camp.walkInStep = 4;
+    EXPECT_FALSE(IsCampWalkInRunning());
+    SetCampMain(nullptr);
+    EXPECT_FALSE(IsCampWalkInRunning());
+    EXPECT_FALSE(IsCurrentDungeonKindOne()) << "no battle environment";
+    // Without an environment the shortcuts run as in combat.
+    EXPECT_EQ(FilterSkillShortcutInput(kPalette | Pressed(0), kActor), kPalette | Pressed(0));
+    EXPECT_EQ(g_shortcutLog, (std::vector<std::string>{"use 20 row 0"}));
+}
+
+} // namespace querytest
