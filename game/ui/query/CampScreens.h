@@ -14,6 +14,14 @@ struct CampKeeperTable {
     std::int32_t unitTalkValue[kUnitSlots]; // -1 none; 0 once the player talked to the unit
 };
 
+// The camp's shop modules; which one is open is what the commands ask.
+enum class CampShopModule : std::uint8_t { kNone, kWeapon, kAlchemist, kShrine, kMedal, kChurch, kBar, kTheater };
+
+struct CUICampShop {
+    CampShopModule currentModule;
+    std::uint8_t churchAlternateMode; // the church opened in its second mode
+};
+
 struct CUICampMain {
     std::uint32_t mode;       // 0 field, 1 camp menu, 5 walk-in, 6 character select, 9, 10 menus
     std::uint32_t subState;
@@ -22,6 +30,7 @@ struct CUICampMain {
     std::uint8_t busyBytes[3];
     std::uint32_t busyValue;
     CampKeeperTable keepers;
+    CUICampShop shop;
 };
 
 // Null unpublishes. The record must outlive its publication.

@@ -1,11 +1,15 @@
 #include "game/ui/query/ScreenCommands.h"
 
 #include "engine/math/MathTypes.h"
+#include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
 #include "game/data/BattleFixData.h"
 #include "game/ui/query/Battle2D.h"
 #include "game/ui/query/CampScreens.h"
+#include "game/ui/query/SkillShortcuts.h"
 #include "game/ui/query/WorldMapShow.h"
+
+#include <cmath>
 
 namespace {
 
@@ -47,6 +51,46 @@ bool IsCampSubStateZero() {
 bool IsBarTalkOrCampMode9or10() {
     const CUICampMain* camp = GetCampMain();
     return camp && (camp->mode == 9 || camp->mode == 10);
+}
+
+namespace {
+bool IsShopModuleOpen(CampShopModule module, bool anyMode) {
+    const CUICampMain* camp = GetCampMain();
+    return camp && (anyMode || camp->mode != 0) && camp->shop.currentModule == module;
+}
+} // namespace
+
+bool IsWeaponShopOpen() { return IsShopModuleOpen(CampShopModule::kWeapon, false); }
+bool IsAlchemistOpen() { return IsShopModuleOpen(CampShopModule::kAlchemist, false); }
+bool IsShrineOpen() { return IsShopModuleOpen(CampShopModule::kShrine, false); }
+bool IsMedalShopOpen() { return IsShopModuleOpen(CampShopModule::kMedal, false); }
+bool IsBarOpen() { return IsShopModuleOpen(CampShopModule::kBar, false); }
+bool IsTheaterOpen() { return IsShopModuleOpen(CampShopModule::kTheater, false); }
+bool IsChurchOpen() { return IsShopModuleOpen(CampShopModule::kChurch, true); }
+
+bool IsChurchAlternateMode() {
+    const CUICampMain* camp = GetCampMain();
+    return camp && camp->shop.churchAlternateMode != 0;
+}
+
+void GetCampWalkStick(float* x, float* y, std::int16_t* x16, std::int16_t* y16) {
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    const CUICampMain* camp = GetCampMain();
+    if (!camp || !x || !y || !x16 || !y16 || (env && env->GetScenarioSetupWord() != 0)) return;
+    if (IsCampWalkInRunning()) {
+        const Vector4& at = CBattle::GetInstance()->GetArmy(camp->keepers.playerUnit).GetPosition();
+        const float angle = std::atan2(9600.0f - at.x, 15000.0f - at.z);
+        *x = std::sin(angle) * 127.0f;
+        *y = std::cos(angle) * 127.0f;
+        const auto clamp16 = [](float v) { return static_cast<std::int16_t>(v < -127.0f ? -127 : v > 127.0f ? 127 : v); };
+        *x16 = clamp16(*x);
+        *y16 = clamp16(*y);
+        return;
+    }
+    if (camp->subState == 1 || camp->subState == 6 || camp->subState == 11) {
+        *x = *y = 0.0f;
+        *x16 = *y16 = 0;
+    }
 }
 
 void OpenWorldMap() {

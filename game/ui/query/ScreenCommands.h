@@ -12,6 +12,17 @@ bool IsCampBusy();
 bool IsCampInFieldMode();
 bool IsCampSubStateZero();
 bool IsBarTalkOrCampMode9or10();
+bool IsWeaponShopOpen();
+bool IsAlchemistOpen();
+bool IsShrineOpen();
+bool IsMedalShopOpen();
+bool IsBarOpen();
+bool IsTheaterOpen();
+bool IsChurchOpen(); // whatever the camp's mode
+bool IsChurchAlternateMode();
+// In a scene without combat: the walk-in's stick toward (9600, 15000) (127 long); all
+// zero in sub-states 1, 6 and 11; otherwise left as they are.
+void GetCampWalkStick(float* x, float* y, std::int16_t* x16, std::int16_t* y16);
 
 void OpenWorldMap();
 void CloseWorldMap();

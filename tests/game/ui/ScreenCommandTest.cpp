@@ -133,3 +133,34 @@ TEST_F(ScreenCommandTest, WorldMapAndExhibitionValues) {
 }
 
 } // namespace querytest
+
+namespace querytest {
+
+TEST_F(ScreenCommandTest, ShopModules) {
+    EXPECT_FALSE(IsChurchOpen());
+    static CUICampMain camp{};
+    SetCampMain(&camp);
+    camp.shop.currentModule = CampShopModule::kWeapon;
+    EXPECT_FALSE(IsWeaponShopOpen()) << "field mode";
+    camp.mode = 1;
+    EXPECT_TRUE(IsWeaponShopOpen());
+    EXPECT_FALSE(IsBarOpen());
+    camp.mode = 0;
+    camp.shop.currentModule = CampShopModule::kChurch;
+    EXPECT_TRUE(IsChurchOpen()) << "the church whatever the mode";
+    EXPECT_FALSE(IsChurchAlternateMode());
+    camp.shop.churchAlternateMode = 1;
+    EXPECT_TRUE(IsChurchAlternateMode());
+    camp.subState = 6;
+    float x = 3, y = 3;
+    std::int16_t x16 = 3, y16 = 3;
+    GetCampWalkStick(&x, &y, &x16, &y16);
+    EXPECT_EQ(x, 0.0f);
+    EXPECT_EQ(y16, 0);
+    camp.subState = 2;
+    x = 3;
+    GetCampWalkStick(&x, &y, &x16, &y16);
+    EXPECT_EQ(x, 3.0f) << "other sub-states leave the stick";
+}
+
+} // namespace querytest

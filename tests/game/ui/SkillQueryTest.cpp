@@ -285,3 +285,28 @@ TEST_F(SkillShortcutTest, NoButtonsWhileTheCampWalkInRuns) {
 }
 
 } // namespace querytest
+
+#include "game/ui/query/ScreenCommands.h"
+
+namespace querytest {
+
+TEST_F(SkillShortcutTest, TheWalkInStickPointsAtTheCampPoint) {
+    static CUICampMain camp{};
+    camp.mode = 5;
+    camp.walkInStep = 5;
+    camp.keepers.playerUnit = kUnit;
+    SetCampMain(&camp);
+    battle->GetArmy(kUnit).SetPosition(Vector4{9600.0f, 0.0f, 14000.0f, 1.0f}); // due +z
+    float x = 0, y = 0;
+    std::int16_t x16 = 0, y16 = 0;
+    GetCampWalkStick(&x, &y, &x16, &y16);
+    EXPECT_NEAR(x, 0.0f, 1e-4f);
+    EXPECT_EQ(y, 127.0f);
+    EXPECT_EQ(y16, 127);
+    battle->GetArmy(kUnit).SetPosition(Vector4{9700.0f, 0.0f, 15000.0f, 1.0f}); // due -x
+    GetCampWalkStick(&x, &y, &x16, &y16);
+    EXPECT_EQ(x16, -127);
+    SetCampMain(nullptr);
+}
+
+} // namespace querytest
