@@ -69,6 +69,12 @@ std::int32_t GetSkillSlotId(std::uint32_t slot, std::int32_t treeRow, std::int32
     return GetSkillTreeSlotSkillId(treeRow, treeColumn, slot);
 }
 
+void GetSkillSlotCost(std::int16_t* out, std::uint32_t slot, std::int32_t treeRow, std::int32_t treeColumn) {
+    if (!out) return;
+    const std::int32_t cost = GetSkillTreeSlotCost(treeRow, treeColumn, slot);
+    *out = static_cast<std::int16_t>(cost < 0 ? 0 : cost);
+}
+
 std::int32_t SumLearnedSkillCosts(std::int32_t familyId) {
     const CCharacterRecord* record = FindSkillRecord(familyId);
     if (!record) return 0;

@@ -8,6 +8,8 @@ std::int32_t GetUnitFamilyId(std::uint32_t unitSlot);
 bool IsSkillLearnedByFamily(std::int32_t skillId, std::int32_t familyId);
 bool IsSkillLearnedByUnit(std::int32_t skillId, std::uint32_t unitSlot);
 std::int32_t GetSkillSlotId(std::uint32_t slot, std::int32_t treeRow, std::int32_t treeColumn);
+// The slot's skill-point cost, a negative one as 0.
+void GetSkillSlotCost(std::int16_t* out, std::uint32_t slot, std::int32_t treeRow, std::int32_t treeColumn);
 // The sum of the costs (1 or more) of the learned slots.
 std::int32_t SumLearnedSkillCosts(std::int32_t familyId);
 void UnlockAvailableSkillSlots(std::int32_t familyId);

@@ -26,6 +26,9 @@ protected:
         panel.row = 2;
         panel.column = 2;
         for (std::int32_t i = 0; i < 12; ++i) panel.entries[i].skillId = static_cast<std::int16_t>(20 + i);
+        panel.entries[0].cost = 3;
+        panel.entries[1].cost = -2;
+        panel.entries[2].cost = 4;
         panel.rowBytes[1] = 2;    // a charged row
         panel.pairBytes[2] = 40;  // row 1, k 0
         AddFixtureRecord<CAllSkillSystemFixData>(panel);
@@ -106,6 +109,20 @@ TEST_F(SkillQueryTest, ActorsReachTheirUnitsPanel) {
     EXPECT_EQ(GetSkillPanelValueByActor(9, 0, 1), 21);
     EXPECT_EQ(GetSkillPanelValueByActor(10, 0, 1), -1) << "an actor without a unit";
     EXPECT_EQ(GetSelectedPanelSkill(kUnit, 0), -1) << "no battle HUD";
+}
+
+TEST_F(SkillQueryTest, SlotCostsAndTheirSum) {
+    std::int16_t cost = 9;
+    GetSkillSlotCost(&cost, 0, 2, 2);
+    EXPECT_EQ(cost, 3);
+    GetSkillSlotCost(&cost, 1, 2, 2);
+    EXPECT_EQ(cost, 0) << "a negative cost reads 0";
+    GetSkillSlotCost(&cost, 0, 3, 2);
+    EXPECT_EQ(cost, 0) << "no tree there";
+    EXPECT_EQ(GetSkillSlotId(2, 2, 2), 22);
+    Learn({0, 1, 2});
+    EXPECT_EQ(SumLearnedSkillCosts(0), 7) << "3 + 4; the negative cost is left out";
+    EXPECT_EQ(SumLearnedSkillCosts(100), 0);
 }
 
 TEST_F(SkillQueryTest, CostsReductionsAndRowBytes) {
