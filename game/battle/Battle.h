@@ -564,6 +564,10 @@ public:
         const std::uint32_t slot = m_actorEntries[actor].GetUnitSlot();
         return slot < kArmyCount ? &m_armies[slot] : nullptr;
     }
+    // The unit slot holding a family member in the current scene; 536 when none.
+    std::uint32_t GetFamilyUnitSlot(std::uint32_t familyId) const {
+        return familyId < 100 ? m_familySlots[familyId] : kArmyCount;
+    }
     // The slot is the battle's own numbering, never read from data.
     CArmy& GetArmy(std::uint32_t slot) {
         OVT_ASSERT(slot < kArmyCount);

@@ -264,6 +264,11 @@ std::int32_t GetSkillTreeSlotSkillId(std::int32_t row, std::int32_t column, std:
     return ReadSkillSlot(row, column, slot).skillId;
 }
 
+std::int32_t GetSkillTreeSlotCost(std::int32_t row, std::int32_t column, std::uint32_t slot) {
+    const SkillSlotSource s = ReadSkillSlot(row, column, slot);
+    return s.found ? s.cost : -1;
+}
+
 std::int32_t CCharacterRecord::GetSkillSlotSkillId(std::uint32_t slot) const {
     return ReadSkillSlot(GetSkillTreeRow(), GetSkillTreeColumn(), slot).skillId;
 }

@@ -13,6 +13,8 @@ struct CBagItem;
 // The skill id at a skill-tree slot 0..62 of the tree at (row, column); -1 when the
 // row, column or record is missing.
 std::int32_t GetSkillTreeSlotSkillId(std::int32_t row, std::int32_t column, std::uint32_t slot);
+// The skill-point cost of that slot; -1 when the slot has no source.
+std::int32_t GetSkillTreeSlotCost(std::int32_t row, std::int32_t column, std::uint32_t slot);
 
 struct CCharacterRecord {
     static constexpr std::uint32_t kStoredSize = 140;

@@ -1,25 +1,51 @@
 #pragma once
-// The play log: what the adventure diary shows of the run. So far it holds the
-// start-story request and the white-out flag that a movie ending in white leaves for
-// the screen after it.
+// The play log: what the menus and screens remember across screen changes while the
+// program runs (cursors of the system menus and the quest list, the battles the story
+// runs next, how the camp is entered, the special fade-in). Never saved: every value
+// starts at its reset value with the program.
 #include <cstdint>
 
 class CUIPlayLog {
 public:
+    static constexpr std::uint32_t kMenuCursors = 10;
+
     static CUIPlayLog* Create(); // the existing one when there is one
     static void Destroy();
     static CUIPlayLog* Get();
 
-    bool IsWhiteOut() const { return m_whiteOut; }
-    void SetWhiteOut(bool on) { m_whiteOut = on; }
-    bool IsStartStoryRequested() const { return m_startStory; }
-    void SetStartStoryRequest(bool on) { m_startStory = on; }
+    virtual ~CUIPlayLog() = default;
+
+    // What the in-game display forgets when it sets up a battle scene.
+    void ResetForBattleScene();
+
+    std::int32_t questCursor = -1;
+    std::int32_t nextBattleId = -1;   // 0..499
+    std::int32_t followBattleId = -1; // takes nextBattleId's place once battle 68 is taken
+    std::uint32_t campEntryMode = 0;  // read once by the camp screen, then cleared
+    std::uint32_t campFlag = 0;
+    // 0 battle pause, 1 configuration, 2 battle, 3 camera, 4 sound, 5 system,
+    // 6 graphics, 7 keys, 8 mouse configuration, 9 the adventure diary.
+    std::int32_t menuCursor[kMenuCursors] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    // The next scene fades in with the special fade (a movie ended in white).
+    std::uint8_t useSpecialFade = 0;
 
 private:
     CUIPlayLog() = default;
     template <class T, class... Args>
     friend T* CreateHeapInstance(T*& slot, Args&&... args);
-
-    bool m_whiteOut = false;
-    bool m_startStory = false;
 };
+
+// The story's next battle as the story progress manager knows it: false while no
+// manager is installed. The manager sits above the UI and installs its answer.
+using StoryBattleSource = bool (*)(std::uint32_t* battle, std::uint8_t* flag);
+void SetStoryBattleSource(StoryBattleSource source);
+
+// The battle scenario to offer next, or -1: the story's battle 68 always; otherwise
+// the first scenario in table order that is not fixed and stands open (state 1).
+std::int32_t FindNextBattle();
+// The story's battle when the story must run it now (a fixed battle while no other is
+// offered), else -1.
+std::int32_t GetPendingStoryBattle();
+// The camp screen's pending request for a battle unit slot, handed over once; -1
+// without a camp screen or for slots of 536 or more.
+std::int32_t TakeCampUnitRequest(std::uint32_t unitSlot);

@@ -411,7 +411,7 @@ bool PlayMovie(std::uint32_t movie, bool skippable, bool captions, bool confirmS
     ResumeBGM(0);
     // Movies that end in white hand a white screen to what follows.
     if (m == 32 || m == 36) {
-        if (CUIPlayLog* log = CUIPlayLog::Get()) log->SetWhiteOut(true);
+        if (CUIPlayLog* log = CUIPlayLog::Get()) log->useSpecialFade = 1;
         if (CScreenFade* fade = GetScreenFade()) fade->StartFadeFrames(1, 0.0f, kMovieWhitePreset);
     }
     return result != 1;

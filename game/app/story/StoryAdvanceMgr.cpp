@@ -6,6 +6,7 @@
 #include "game/data/GameSaveData.h"
 #include "game/data/SaveDataManager.h"
 #include "game/data/StoryAdvanceHooks.h"
+#include "game/ui/UIPlayLog.h"
 #include "source/system/LogFile.h"
 
 namespace {
@@ -59,6 +60,15 @@ bool StoryHookQuestCompleted(std::uint32_t quest) {
 }
 
 const SStoryAdvanceHooks kStoryHooks = {StoryHookQuestAccepted, StoryHookQuestCompleted};
+
+// The menus' story battle pick reads the pending battle of the story's threads.
+bool ReadPendingStoryBattle(std::uint32_t* battle, std::uint8_t* flag) {
+    const CStoryAdvanceMgr* mgr = CStoryAdvanceMgr::GetInstance();
+    if (!mgr) return false;
+    *battle = mgr->GetPendingScenario();
+    *flag = mgr->GetPendingScenarioFlag();
+    return true;
+}
 
 } // namespace
 
@@ -273,11 +283,13 @@ void CStoryAdvanceMgr::CreateAndRegister() {
     if (CStoryAdvanceMgr* mgr = GetInstance()) {
         mgr->Init();
         SetStoryAdvanceHooks(&kStoryHooks);
+        SetStoryBattleSource(ReadPendingStoryBattle);
     }
 }
 
 void CStoryAdvanceMgr::UnregisterAndDestroy() {
     SetStoryAdvanceHooks(nullptr);
+    SetStoryBattleSource(nullptr);
     Destroy();
 }
 

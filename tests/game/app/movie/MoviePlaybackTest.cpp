@@ -292,11 +292,11 @@ TEST_F(PlayMovieTest, TheScreenFadeOpensClearAndWhiteEndingsStayWhite) {
     };
     for (const Case& c : cases) {
         fade->StartFadeFrames(1, 0.0f, 10); // covered before the movie
-        log->SetWhiteOut(false);
+        log->useSpecialFade = 0;
         PlayMovie(c.movie, true, false, false);
         EXPECT_EQ(fade->GetPresetA(), static_cast<std::int32_t>(c.preset)) << c.movie;
         EXPECT_EQ((fade->IsActiveA() ? fade->AlphaA() / 255.0f : 0.0f), c.opacity) << c.movie;
-        EXPECT_EQ(log->IsWhiteOut(), c.whiteOut) << c.movie;
+        EXPECT_EQ(log->useSpecialFade != 0, c.whiteOut) << c.movie;
     }
     CUIPlayLog::Destroy();
     CScreenFade::Destroy();

@@ -1,0 +1,38 @@
+#pragma once
+// What the menus' queries read and write of the camp screens, which live above the UI
+// foundation: plain records the camp screens own and publish while they exist (null
+// otherwise, and every query then gives its neutral answer).
+#include <cstdint>
+
+constexpr std::uint32_t kUnitSlots = 536; // 536 names no unit
+constexpr std::uint32_t kCampServices = 11;
+
+// The eleven characters who run the camp's services, and one talk value per unit slot.
+struct CampKeeperTable {
+    std::uint32_t playerUnit;
+    std::int32_t keeperFamilyId[kCampServices];
+    std::int32_t unitTalkValue[kUnitSlots]; // -1 none; 0 once the player talked to the unit
+};
+
+// The camp's shop modules; which one is open is what the commands ask.
+enum class CampShopModule : std::uint8_t { kNone, kWeapon, kAlchemist, kShrine, kMedal, kChurch, kBar, kTheater };
+
+struct CUICampShop {
+    CampShopModule currentModule;
+    std::uint8_t churchAlternateMode; // the church opened in its second mode
+};
+
+struct CUICampMain {
+    std::uint32_t mode;       // 0 field, 1 camp menu, 5 walk-in, 6 character select, 9, 10 menus
+    std::uint32_t subState;
+    std::uint32_t walkInStep; // 5 while the player's unit walks in
+    std::uint32_t unitSlot;   // the unit the camp works on, 536 none
+    std::uint8_t busyBytes[3];
+    std::uint32_t busyValue;
+    CampKeeperTable keepers;
+    CUICampShop shop;
+};
+
+// Null unpublishes. The record must outlive its publication.
+void SetCampMain(CUICampMain* camp);
+CUICampMain* GetCampMain();

@@ -1,0 +1,36 @@
+#pragma once
+// Money, buying and selling item references, the church's recovery-stone shelf, the
+// medal exchange and the monster-memo rewards, over the current game data. Gold stays
+// within 0..999,999 and medals within 0..999; earned totals cap at 99,999,999.
+#include <cstdint>
+
+struct ItemRef;
+
+std::int32_t GetGold();
+std::int32_t GetMedals();
+void AddGold(std::int32_t amount);
+void AddMedals(std::int32_t amount);
+
+// The entry index added, or -1 (nothing paid).
+std::int32_t BuyItemRef(const ItemRef* ref, std::int32_t count);
+void SellItemRef(const ItemRef* ref, std::int32_t count);
+bool CanAffordItemRef(const ItemRef* ref, std::int32_t count);
+bool CanSellItemRef(const ItemRef* ref, std::int32_t count);
+
+// The shelf's open slots (0..8).
+bool IsStoneShelfFull();
+bool IsStoneShelfEmpty();
+std::int32_t FindFreeStoneSlot();
+std::int32_t ListStoneShelf(std::int32_t* out, std::int32_t capacity);
+// The slot the stone went into (the shelf is then re-sorted), or -1.
+std::int32_t BuyRecoverStone(std::int32_t stoneId);
+void RemoveRecoverStone(std::int32_t slot);
+
+bool CanExchangeMedals(std::int32_t entryId);
+void ExchangeMedals(std::int32_t entryId);
+
+std::int32_t GetMemoRewardLevel(std::int32_t memo);
+std::int32_t GetMemoDefeatLevel(std::int32_t memo);
+// The medals paid for the levels reached since the last claim.
+std::int32_t ClaimMemoReward(std::int32_t memo);
+std::int32_t SumMemoRewardLevels();

@@ -1,0 +1,166 @@
+// The camp and battle-HUD commands, each with and without the screen object it needs.
+#include "engine/math/MathTypes.h"
+#include "game/ui/query/Battle2D.h"
+#include "game/ui/query/CampScreens.h"
+#include "game/ui/query/ScreenCommands.h"
+#include "game/ui/query/WorldMapShow.h"
+
+#include <gtest/gtest.h>
+
+namespace querytest {
+
+class ScreenCommandTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        SetCampMain(nullptr);
+        SetBattle2D(nullptr);
+        SetWorldMapShow(nullptr);
+    }
+    static CBattle2D FreshHud() {
+        CBattle2D hud{};
+        hud.targetPointer.unitSlot = -1;
+        for (SBattle2DNotice& n : hud.noticePanel.queue) n = SBattle2DNotice{2, -1};
+        return hud;
+    }
+};
+
+TEST_F(ScreenCommandTest, NothingHappensWithoutTheScreens) {
+    std::uint32_t unit = 7;
+    EXPECT_FALSE(GetCampSelectedUnit(&unit));
+    EXPECT_EQ(unit, 536u);
+    EXPECT_FALSE(IsCampBusy());
+    EXPECT_FALSE(IsCampInFieldMode());
+    EXPECT_FALSE(IsCampSubStateZero());
+    EXPECT_FALSE(SetTargetPointerUnit(5));
+    EXPECT_EQ(GetTargetPointerUnit(), -1);
+    AddNotice(3);
+    ShowTwoUnitPrompt(1, 2, 0);
+    ShowMessagePicture(2, true);
+    CapFirstPartFade();
+    OpenWorldMap();
+    CloseWorldMap();
+    Vector4 v{9, 9, 9, 9};
+    GetMarkerViewPosition(&v);
+    EXPECT_EQ(v.w, 1.0f);
+    EXPECT_EQ(GetMarkerViewValue(), 0.0f);
+    EXPECT_TRUE(TouchBattleScenario(600));
+}
+
+TEST_F(ScreenCommandTest, CampQueries) {
+    static CUICampMain camp{};
+    camp.unitSlot = 12;
+    SetCampMain(&camp);
+    struct Case {
+        std::uint32_t mode;
+        bool selected, menu, field, mode9or10;
+    } cases[] = {{1, false, true, false, false}, {6, true, false, false, false}, {0, false, false, true, false},
+                 {10, false, false, false, true}};
+    for (const Case& c : cases) {
+        camp.mode = c.mode;
+        std::uint32_t unit = 0;
+        EXPECT_EQ(GetCampSelectedUnit(&unit), c.selected) << c.mode;
+        EXPECT_EQ(unit, c.selected ? 12u : 536u) << c.mode;
+        EXPECT_EQ(GetCampMenuUnit(&unit), c.menu) << c.mode;
+        EXPECT_EQ(IsCampInFieldMode(), c.field) << c.mode;
+        EXPECT_EQ(IsBarTalkOrCampMode9or10(), c.mode9or10) << c.mode;
+    }
+    EXPECT_TRUE(IsCampBusy());
+    camp.unitSlot = 536;
+    EXPECT_FALSE(IsCampBusy());
+    camp.busyValue = 1;
+    EXPECT_TRUE(IsCampBusy());
+    camp.mode = 6;
+    std::uint32_t unit = 0;
+    EXPECT_FALSE(GetCampSelectedUnit(&unit)) << "no unit in the camp";
+}
+
+TEST_F(ScreenCommandTest, HudCommands) {
+    static CBattle2D hud;
+    hud = FreshHud();
+    SetBattle2D(&hud);
+    EXPECT_TRUE(SetTargetPointerUnit(5));
+    EXPECT_EQ(GetTargetPointerUnit(), 5);
+    EXPECT_EQ(hud.targetPointer.values[3], -1.0f);
+    hud.targetPointer.frames = 0;
+    EXPECT_FALSE(IsTargetPointerShown());
+
+    hud.noticePanel.state = 1; // busy: queued
+    AddNotice(4);
+    AddNotice(4);
+    AddNotice(6);
+    EXPECT_EQ(hud.noticePanel.queue[0].id, 4);
+    EXPECT_EQ(hud.noticePanel.queue[1].id, 6) << "the same notice is queued once";
+    EXPECT_EQ(hud.noticePanel.queue[2].kind, 2u);
+    for (std::int32_t id = 10; id < 20; ++id) AddNotice(id); // past the queue: dropped
+    EXPECT_EQ(hud.noticePanel.queue[7].id, 15);
+    hud.noticePanel.state = 2;
+    AddNotice(30);
+    EXPECT_EQ(hud.noticePanel.shown.id, 30) << "an idle panel shows it at once";
+
+    ShowTwoUnitPrompt(3, 536, 1); // both units needed
+    EXPECT_EQ(hud.twoUnitPrompt.frames, 0);
+    ShowTwoUnitPromptAlt(3, 4);
+    EXPECT_EQ(hud.twoUnitPrompt.frames, 10);
+    EXPECT_EQ(hud.twoUnitPrompt.flag, 1);
+    EXPECT_EQ(hud.twoUnitPrompt.secondFlag, 1);
+    ShowMessagePicture(2, true);
+    EXPECT_EQ(hud.messagePanel.holdBytes[1], 1);
+    ClearMessagePicture();
+    EXPECT_EQ(hud.messagePanel.pictureIndex, -1);
+    hud.partFadeCounters[0] = 40;
+    hud.partFadeCounters[1] = 7;
+    CapFirstPartFade();
+    CapSecondPartFade();
+    EXPECT_EQ(hud.partFadeCounters[0], 10);
+    EXPECT_EQ(hud.partFadeCounters[1], 7);
+    ShowGatePoint(3);
+    EXPECT_EQ(hud.mainPart.gateState, 2u);
+}
+
+TEST_F(ScreenCommandTest, WorldMapAndExhibitionValues) {
+    static CUIWorldMapShow display{};
+    SetWorldMapShow(&display);
+    OpenWorldMap();
+    EXPECT_EQ(display.openRequested, 0) << "opening not enabled";
+    display.openingEnabled = 1;
+    OpenWorldMap();
+    EXPECT_EQ(display.openRequested, 1);
+    CloseWorldMap();
+    EXPECT_EQ(display.openRequested, 0);
+    EXPECT_EQ(GetExhibitionBaseDistance(), 350.0f);
+    EXPECT_EQ(GetExhibitionHeight(0.5f), 115.0f);
+    EXPECT_EQ(GetExhibitionPitch(1.0f), -60.0f);
+}
+
+} // namespace querytest
+
+namespace querytest {
+
+TEST_F(ScreenCommandTest, ShopModules) {
+    EXPECT_FALSE(IsChurchOpen());
+    static CUICampMain camp{};
+    SetCampMain(&camp);
+    camp.shop.currentModule = CampShopModule::kWeapon;
+    EXPECT_FALSE(IsWeaponShopOpen()) << "field mode";
+    camp.mode = 1;
+    EXPECT_TRUE(IsWeaponShopOpen());
+    EXPECT_FALSE(IsBarOpen());
+    camp.mode = 0;
+    camp.shop.currentModule = CampShopModule::kChurch;
+    EXPECT_TRUE(IsChurchOpen()) << "the church whatever the mode";
+    EXPECT_FALSE(IsChurchAlternateMode());
+    camp.shop.churchAlternateMode = 1;
+    EXPECT_TRUE(IsChurchAlternateMode());
+    camp.subState = 6;
+    float x = 3, y = 3;
+    std::int16_t x16 = 3, y16 = 3;
+    GetCampWalkStick(&x, &y, &x16, &y16);
+    EXPECT_EQ(x, 0.0f);
+    EXPECT_EQ(y16, 0);
+    camp.subState = 2;
+    x = 3;
+    GetCampWalkStick(&x, &y, &x16, &y16);
+    EXPECT_EQ(x, 3.0f) << "other sub-states leave the stick";
+}
+
+} // namespace querytest
