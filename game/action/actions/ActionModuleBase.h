@@ -190,4 +190,7 @@ public:
     virtual bool HasParamFlag(std::uint32_t /*bit*/) const { return false; }
     // The running node holds its actor (a caught actor may be moved).
     virtual bool IsBindForbidden() const { return false; }
+    // An attack object of the actor's attack list started (record index); the
+    // motion-node controller keeps the notice.
+    virtual void NoteAttackRegistered(std::int32_t /*index*/) {}
 };

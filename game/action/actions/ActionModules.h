@@ -3,6 +3,7 @@
 // actions' own work; until then each keeps the base answers (the motion-node variants
 // those of the motion-node controller).
 #include "game/action/actions/ActionModuleBase.h"
+#include "game/action/actions/AttackObjectAction.h"
 #include "game/action/actions/MotionNodeController.h"
 
 class CVeskModuleActionMotNodeTalk : public CVeskModuleActionMotNode {};
@@ -13,12 +14,6 @@ class CVeskModuleActionTraceClone : public CVeskModuleActionMotNode {};
 class CVeskModuleActionReflectionClone : public CVeskModuleActionMotNode {};
 class CVeskModuleActionMotNodePlayer : public CVeskModuleActionMotNode {};
 
-// The attack object's action; its attack record comes with the attack-object work.
-class CVeskModuleActionAAD : public CVeskModuleActionBase {
-public:
-    // The current attack record; null while the action has none.
-    virtual const void* GetParam() const { return nullptr; }
-};
 class CVeskModuleActionAttraction : public CVeskModuleActionAAD {};
 class CVeskModuleActionBoomerang : public CVeskModuleActionAAD {};
 class CVeskModuleActionHoming : public CVeskModuleActionAAD {};
