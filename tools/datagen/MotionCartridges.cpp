@@ -1,6 +1,7 @@
 #include "tools/datagen/MotionCartridges.h"
 
 #include "tools/datagen/EntrySink.h"
+#include "tools/fixtures/AttackRecordWriter.h"
 #include "tools/fixtures/MotionCartridgeWriter.h"
 
 namespace datagen {
@@ -28,6 +29,51 @@ std::vector<std::uint8_t> SwingEffectEvent(std::uint16_t start, std::uint16_t en
     put(48, 0x7FFF);
     put(50, 0x7FFF);
     return event;
+}
+
+// Byte 10 is both an entry's start (tenths of a frame) and the object's life (frames).
+// A heavy stone thrown ahead at 10 a frame from 60 above the ground, falling at twice
+// the common gravity; where it lands it leaves record 2.
+SAttackRecordView ThrownStone() {
+    SAttackRecordView r;
+    r.lifeLength = 60;
+    r.size = 100;
+    r.launchSpeed = 10;
+    r.gravityScale = 72;
+    r.offset[1] = 60;
+    r.offset[2] = 50;
+    r.maxHits = 1;
+    r.damageValueA = 10;
+    r.groundSuccessor = 2;
+    return r;
+}
+
+// A wave flying level at 20 a frame for 90 frames, striking up to three times, each
+// unit again after 10 frames.
+SAttackRecordView SlashWave() {
+    SAttackRecordView r;
+    r.flagsA = std::uint64_t{1} << 20; // no gravity
+    r.lifeLength = 90;
+    r.size = 150;
+    r.launchSpeed = 20;
+    r.offset[1] = 100;
+    r.maxHits = 3;
+    r.rehitInterval = 10;
+    r.damageValueA = 6;
+    return r;
+}
+
+// A burst of one frame that shakes the view without attenuation; never a node's entry.
+SAttackRecordView LandingBurst() {
+    SAttackRecordView r;
+    r.lifeLength = 0xFFFF;
+    r.size = 300;
+    r.shapeKind = 0;
+    r.maxContactTime = 0;
+    r.damageValueA = 4;
+    r.shakeMode = 3;
+    r.shakeType = 0;
+    return r;
 }
 
 // Node ids of every generated set: 0 idle, 10 and 11 the attack string, 20..23 the
@@ -66,8 +112,11 @@ std::vector<std::uint8_t> MotionCartridge(std::uint32_t file) {
     // attacks, 3 the reactions.
     w.MotionIds(idle, 0, 0).MotionIds(first, 0, 1).MotionIds(second, 0, 2);
     for (std::size_t reaction : reactions) w.MotionIds(reaction, 0, 3);
-    w.AddEvent(first, std::vector<std::uint8_t>(192, 0));
-    w.AddEvent(second, std::vector<std::uint8_t>(192, 0));
+    // Attack records 0 and 1 are the swings' attack entries; record 2 (an entry that is
+    // off) is the burst the first swing's stone leaves where it lands.
+    w.AddEvent(first, fixtures::AttackRecordBytes(ThrownStone()));
+    w.AddEvent(second, fixtures::AttackRecordBytes(SlashWave()));
+    w.AddEvent(second, fixtures::AttackRecordBytes(LandingBurst()));
     // The first swing of the first set trails an effect through its blow.
     if (file == 0) w.AddEffectEvent(first, SwingEffectEvent(4, 16));
     w.NodeData(fixtures::EmptyKeyframeBlock(1));

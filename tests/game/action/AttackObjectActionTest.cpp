@@ -311,3 +311,49 @@ TEST_F(AttackObjectTest, GroundFollowingRidesItsOffsetAboveTheStageAndATetherHol
 }
 
 } // namespace
+
+namespace {
+
+// Through whole action frames over a stage plane at 200: a falling stone lands, ends,
+// and the next frame holds its ground successor where it came down.
+TEST_F(AttackObjectTest, ALandingObjectLeavesItsGroundSuccessorForTheNextFrame) {
+    AttackPlaneStage stage;
+    SetActionStage(&stage);
+    m_records[0].gravityScale = 36; // -1 a frame, per frame
+    m_records[0].launchSpeed = 5;
+    m_records[0].groundSuccessor = 1;
+    m_records[1].maxContactTime = 0; // a burst of one frame
+    CVeskDataBase* stone = Shot(0, {2000.0f, 260.0f, 2000.0f, 1.0f});
+    ASSERT_NE(stone, nullptr);
+    const std::int32_t stoneId = stone->GetStatusModule()->GetId();
+    const auto findBurst = [this]() -> CVeskDataBase* {
+        for (std::int32_t id = 763; id <= 1062; ++id) {
+            CVeskDataBase* actor = GetActorById(id);
+            if (actor != nullptr && Aad(actor).GetAttackObjectState()->recordIndex == 1) return actor;
+        }
+        return nullptr;
+    };
+    std::int32_t landedAt = -1;
+    std::int32_t burstAt = -1;
+    Vector4 burstPlace = {};
+    for (std::int32_t frame = 0; frame < 40 && burstAt < 0; ++frame) {
+        RunAllActionPhases();
+        if (landedAt < 0 && GetActorById(stoneId) == nullptr) landedAt = frame;
+        if (CVeskDataBase* burst = findBurst()) {
+            burstAt = frame;
+            burstPlace = burst->GetPositionModule()->GetPosition();
+        }
+    }
+    SetActionStage(nullptr);
+    // 60 above the plane, falling 1, 2, 3 ... a frame: 205 after ten frames of flight,
+    // 194 after the eleventh, where the stone touched the plane and its burst starts.
+    ASSERT_GE(landedAt, 0);
+    EXPECT_EQ(burstAt, landedAt);
+    EXPECT_NEAR(burstPlace.y, 194.0f, 1e-3f);
+    EXPECT_GT(burstPlace.z, 2000.0f); // it flew ahead before it came down
+    // The burst ends at its own first closing step.
+    RunAllActionPhases();
+    EXPECT_EQ(findBurst(), nullptr);
+}
+
+} // namespace
