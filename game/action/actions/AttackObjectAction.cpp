@@ -382,7 +382,10 @@ void CVeskModuleActionAAD::UpdateFromMotion(CVeskModuleMotionBase* /*motion*/) {
 }
 
 void CVeskModuleActionAAD::UpdateHitTimers() {
-    m_hits.Advance(m_actionStep, false);
+    // Most objects hold no victim: their counters have nothing to age.
+    std::uint32_t any = 0;
+    for (const std::uint32_t word : m_hits.mask) any |= word;
+    if (any != 0) m_hits.Advance(m_actionStep, false);
     if ((m_requestFlags & kHitThisFrame) != 0) {
         m_contactTime += m_actionStep;
         m_requestFlags &= ~kHitThisFrame;
@@ -420,10 +423,13 @@ bool CVeskModuleActionAAD::CanHit(std::int32_t unitSlot) const {
 
 void CVeskModuleActionAAD::CollectNewlyHitActors(std::uint32_t* count, std::int32_t* actors) const {
     *count = 0;
-    for (std::int32_t slot = 0; slot < UnitCountdownSet::kSlots; ++slot) {
-        const std::uint32_t bit = 1u << (slot & 31);
-        if ((m_hits.mask[slot >> 5] & bit) == 0 || (m_previousHits[slot >> 5] & bit) != 0) continue;
-        actors[(*count)++] = slot;
+    for (std::int32_t word = 0; word < 10; ++word) {
+        std::uint32_t fresh = m_hits.mask[word] & ~m_previousHits[word];
+        while (fresh != 0) {
+            const std::int32_t slot = word * 32 + __builtin_ctz(fresh);
+            fresh &= fresh - 1;
+            if (slot < UnitCountdownSet::kSlots) actors[(*count)++] = slot;
+        }
     }
 }
 
