@@ -4,6 +4,7 @@
 // those of the motion-node controller).
 #include "game/action/actions/ActionModuleBase.h"
 #include "game/action/actions/AttackObjectAction.h"
+#include "game/action/actions/HomingAction.h"
 #include "game/action/actions/MotionNodeController.h"
 
 class CVeskModuleActionMotNodeTalk : public CVeskModuleActionMotNode {};
@@ -16,7 +17,6 @@ class CVeskModuleActionMotNodePlayer : public CVeskModuleActionMotNode {};
 
 class CVeskModuleActionAttraction : public CVeskModuleActionAAD {};
 class CVeskModuleActionBoomerang : public CVeskModuleActionAAD {};
-class CVeskModuleActionHoming : public CVeskModuleActionAAD {};
 class CVeskModuleActionBlowInvolve : public CVeskModuleActionAAD {};
 class CVeskModuleActionBeam : public CVeskModuleActionAAD {};
 class CVeskModuleActionBurningBird : public CVeskModuleActionAAD {};
