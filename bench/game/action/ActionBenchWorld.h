@@ -1,6 +1,7 @@
 #pragma once
 // The engine system, a system heap of the bench's own and, when asked, the worker
 // threads: what every actor-layer benchmark stands on.
+#include "../../SideBySide.h"
 #include "engine/core/System.h"
 #include "platform/Memory.h"
 #include "source/system/BlockHeap.h"
@@ -34,3 +35,24 @@ struct BenchWorld {
         if (systemBlock) plat::FreeProcessBlock(systemBlock, kSystemBytes);
     }
 };
+
+// Times the scene's frame beside its floor's over the benchmark's iterations and
+// reports the pair with both times of a frame; a scene that was not made fails the row.
+template <class Scene, class Floor>
+void RunSceneBesideFloor(benchmark::State& state, Scene& scene, Floor& floor, const char* notMade, double items) {
+    if (!scene.ok) {
+        state.SkipWithError(notMade);
+        return;
+    }
+    benchside::PairTimes times;
+    auto ours = [&] { return scene.Frame(); };
+    auto peer = [&] { return floor.Frame(); };
+    for (auto _ : state) {
+        if (!benchside::TimeStep(state, times, ours, peer)) break;
+    }
+    benchside::ReportPair(state, times, "floor", items);
+    if (!state.error_occurred() && state.iterations() > 0) {
+        state.counters["ours_us"] = times.ours / static_cast<double>(state.iterations()) * 1e6;
+        state.counters["floor_us"] = times.peer / static_cast<double>(state.iterations()) * 1e6;
+    }
+}

@@ -7,11 +7,8 @@
 // action phase with the closing step (records read each time, hit memory aged, the end
 // and successor rules asked). The floor: the same motion on an array of positions and
 // velocities (gravity, homing turn, bounce, ground height, spin, tether).
-#include "../../SideBySide.h"
 #include "ActionBenchWorld.h"
 
-#include "engine/math/MathMatrix.h"
-#include "engine/math/MathQuaternion.h"
 #include "game/action/ActorAngles.h"
 #include "game/action/AttackRecordView.h"
 #include "game/action/actions/ModuleBases.h"
@@ -162,15 +159,9 @@ struct FloorAttackObjects {
             }
             if (flavour == 4) {
                 const float angles[3] = {0.0f, WrapAngle(clock * 12.0f * 0.017453292f), 0.0f};
-                Quaternion q;
-                QuaternionFromEuler(&q, angles);
-                Matrix44 turn;
-                Matrix44FromQuaternion(&turn, &q);
                 const float base[3] = {rotation[i].x, rotation[i].y, rotation[i].z};
-                Matrix44 combined;
-                Matrix44MultiplyEuler(&combined, &turn, base);
                 float out[3];
-                MatrixToEuler(out, &combined);
+                TurnEulerAngles(out, angles, base);
                 rotation[i] = {out[0], out[1], out[2], 0.0f};
             }
             Vector4 next = {p.x + v.x, p.y + v.y, p.z + v.z, 1.0f};
@@ -207,21 +198,7 @@ void BM_AttackObjectFrame(benchmark::State& state) {
     {
         AttackFrameScene scene;
         FloorAttackObjects floor;
-        if (!scene.ok) {
-            state.SkipWithError("the attack objects were not made");
-        } else {
-            benchside::PairTimes times;
-            auto ours = [&] { return scene.Frame(); };
-            auto peer = [&] { return floor.Frame(); };
-            for (auto _ : state) {
-                if (!benchside::TimeStep(state, times, ours, peer)) break;
-            }
-            benchside::ReportPair(state, times, "floor", static_cast<double>(kObjects));
-            if (!state.error_occurred() && state.iterations() > 0) {
-                state.counters["ours_us"] = times.ours / static_cast<double>(state.iterations()) * 1e6;
-                state.counters["floor_us"] = times.peer / static_cast<double>(state.iterations()) * 1e6;
-            }
-        }
+        RunSceneBesideFloor(state, scene, floor, "the attack objects were not made", static_cast<double>(kObjects));
     }
     ClearAllActors();
     GameParameterBlocks::Destroy();

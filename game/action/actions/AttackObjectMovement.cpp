@@ -3,8 +3,6 @@
 // following.
 #include "game/action/actions/AttackObjectAction.h"
 
-#include "engine/math/MathMatrix.h"
-#include "engine/math/MathQuaternion.h"
 #include "game/action/ActorAngles.h"
 #include "game/action/actions/ActionTimeState.h"
 #include "game/action/actions/ModuleBases.h"
@@ -84,15 +82,9 @@ void CVeskModuleActionAAD::UpdatePositionPre(CVeskModulePositionBase* position) 
         base = position->GetMoveRotation();
         for (std::uint32_t i = 0; i < 3; ++i) e[i] = WrapAngle(e[i] - launch[i]);
     }
-    Quaternion q;
-    QuaternionFromEuler(&q, e);
-    Matrix44 turnMatrix;
-    Matrix44FromQuaternion(&turnMatrix, &q);
     const float baseAngles[3] = {base.x, base.y, base.z};
-    Matrix44 combined;
-    Matrix44MultiplyEuler(&combined, &turnMatrix, baseAngles);
     float angles[3];
-    MatrixToEuler(angles, &combined);
+    TurnEulerAngles(angles, e, baseAngles);
     position->m_rotation = {angles[0], angles[1], angles[2], position->m_rotation.w};
 }
 
