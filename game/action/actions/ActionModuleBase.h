@@ -99,6 +99,8 @@ public:
     virtual void StartNode(std::int32_t /*node*/, float /*blend*/, float /*rate*/) {}
     // The running motion node; -1 when none runs.
     virtual std::int32_t GetCurrentNodeId() const { return -1; }
+    // The running node's category (its header's byte 52); -1 when none runs.
+    virtual std::int32_t GetCurrentNodeCategory() const { return -1; }
     // The kind of the running hit reaction; above every reaction kind when none runs.
     virtual std::int32_t GetReactionKind() const { return 255; }
     // The last requested hit reaction; false (out unchanged) without one.

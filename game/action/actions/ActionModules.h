@@ -4,6 +4,7 @@
 // those of the motion-node controller).
 #include "game/action/actions/ActionModuleBase.h"
 #include "game/action/actions/AttackObjectAction.h"
+#include "game/action/actions/FallArrowAction.h"
 #include "game/action/actions/HomingAction.h"
 #include "game/action/actions/MotionNodeController.h"
 
@@ -25,7 +26,6 @@ class CVeskModuleActionTrapField : public CVeskModuleActionAAD {};
 class CVeskModuleActionMultiAttack : public CVeskModuleActionAAD {};
 class CVeskModuleActionThunderbolt : public CVeskModuleActionAAD {};
 class CVeskModuleActionLockOn : public CVeskModuleActionAAD {};
-class CVeskModuleActionFallArrow : public CVeskModuleActionAAD {};
 class CVeskModuleActionOrbitalManeuver : public CVeskModuleActionAAD {};
 
 class CVeskModuleActionFade : public CVeskModuleActionBase {};

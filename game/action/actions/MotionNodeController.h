@@ -85,6 +85,7 @@ public:
     std::int32_t GetCurrentNodeId() const override {
         return m_currentNode != nullptr ? m_currentNode->motionNumber : -1;
     }
+    std::int32_t GetCurrentNodeCategory() const override;
     // Test and tool use: binds a node set directly.
     void SetNodeSet(const CVeskMotionCartridgeData* set) { m_nodeSet = set; }
 
