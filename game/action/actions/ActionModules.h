@@ -6,6 +6,7 @@
 #include "game/action/actions/AttackObjectAction.h"
 #include "game/action/actions/FallArrowAction.h"
 #include "game/action/actions/HomingAction.h"
+#include "game/action/actions/OrbitalManeuverAction.h"
 #include "game/action/actions/MotionNodeController.h"
 
 class CVeskModuleActionMotNodeTalk : public CVeskModuleActionMotNode {};
@@ -26,7 +27,6 @@ class CVeskModuleActionTrapField : public CVeskModuleActionAAD {};
 class CVeskModuleActionMultiAttack : public CVeskModuleActionAAD {};
 class CVeskModuleActionThunderbolt : public CVeskModuleActionAAD {};
 class CVeskModuleActionLockOn : public CVeskModuleActionAAD {};
-class CVeskModuleActionOrbitalManeuver : public CVeskModuleActionAAD {};
 
 class CVeskModuleActionFade : public CVeskModuleActionBase {};
 class CVeskModuleActionMotMobInstance : public CVeskModuleActionBase {};
