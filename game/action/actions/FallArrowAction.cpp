@@ -4,6 +4,7 @@
 #include "game/action/actions/ModuleBases.h"
 #include "game/action/core/AttackSpawning.h"
 #include "game/action/core/DataBase.h"
+#include "game/action/core/StatusModuleBase.h"
 #include "game/action/model/ModelModuleBases.h"
 #include "game/main/EffectResourceIndex.h"
 #include "source/system/MathUtil.h"
