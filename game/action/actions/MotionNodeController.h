@@ -218,7 +218,7 @@ public:
     float GetNodeTurnRate() const;
     void EndFrame() override;
     // An attack object of the global entry index came to life this frame.
-    virtual void NoteAttackRegistered(std::int32_t index);
+    void NoteAttackRegistered(std::int32_t index) override;
     virtual void NotifyAttackEntry(const std::uint8_t* entry);
     // The tail of TakeLink and of StartNode: the node's effects on the actor.
     void ApplyNodeEntryEffects(const std::uint8_t* link, bool withInput);
