@@ -357,3 +357,33 @@ TEST_F(AttackObjectTest, ALandingObjectLeavesItsGroundSuccessorForTheNextFrame) 
 }
 
 } // namespace
+
+namespace {
+
+// Homing turns by the record's rate over the global frame step: an object in slow
+// motion (action step 2 at frame step 1) still turns 10 degrees a frame, no more.
+TEST_F(AttackObjectTest, HomingTurnsByTheFrameStepNotTheActionStep) {
+    m_records[0].flagsA = FlagA(12) | FlagA(20);
+    m_records[0].turnRate = 10;
+    CVeskDataBase* target = MakeUnit(0, 9);
+    target->GetPositionModule()->Warp({3000.0f, 0.0f, 2000.0f, 1.0f}); // off to +x
+    S_VESK_SPAWN_REQUEST request = Spawn(SelectAttackObjectKind(m_records[0]));
+    request.paramList = m_list;
+    request.ownerActor = m_owner;
+    request.ownerHandle = Actors().MakeHandle(m_owner);
+    request.targetHandle = Actors().MakeHandle(target);
+    request.position = {2000.0f, 0.0f, 2000.0f, 1.0f};
+    CVeskDataBase* shot = Actors().CreateFromSpawnRequest(request);
+    ASSERT_NE(shot, nullptr);
+    ASSERT_EQ(GetFrameStepAsFloat(), 1.0f);
+    CVeskModuleActionAAD& aad = Aad(shot);
+    aad.AdvanceTime(2.0f);
+    CVeskModulePositionBase* place = shot->GetPositionModule();
+    place->SetLinearVelocity({0.0f, 0.0f, 10.0f, 0.0f}); // along +z
+    aad.UpdatePositionMain(place);
+    const Vector4 v = place->GetLinearVelocity();
+    EXPECT_NEAR(std::atan2(v.x, v.z), 10.0f * 0.017453292f, 1e-4f);
+    EXPECT_NEAR(std::sqrt(v.x * v.x + v.z * v.z), 10.0f, 1e-4f);
+}
+
+} // namespace
