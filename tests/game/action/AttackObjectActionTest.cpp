@@ -387,3 +387,26 @@ TEST_F(AttackObjectTest, HomingTurnsByTheFrameStepNotTheActionStep) {
 }
 
 } // namespace
+
+namespace {
+
+// An object out of successor budget may still spawn by the hit rule; its successor must
+// not come out with a budget of 255 (0 - 1 wrapped), which would let the chain go on.
+TEST_F(AttackObjectTest, ASuccessorOfAnObjectWithoutBudgetHasNoBudgetEither) {
+    m_records[0].flagsB = FlagB(25);
+    m_records[0].hitSuccessor = 1;
+    m_records[1].successorGenerations = 5;
+    CVeskDataBase* shot = Shot(0, {2000.0f, 500.0f, 2000.0f, 1.0f}, {}, 0);
+    ASSERT_NE(shot, nullptr);
+    Actors().ClearRequests();
+    CVeskModuleActionAAD& aad = Aad(shot);
+    aad.StartUp();
+    aad.RegisterHit(7);
+    aad.UpdateFromMotion(nullptr);
+    const S_VESK_SPAWN_REQUEST* successor = Actors().GetSpawnRequest(0, 0);
+    ASSERT_NE(successor, nullptr);
+    EXPECT_EQ(successor->paramIndex, 1);
+    EXPECT_EQ(successor->actionByteA, 0);
+}
+
+} // namespace
