@@ -3,6 +3,7 @@
 // threads: what every actor-layer benchmark stands on.
 #include "../../SideBySide.h"
 #include "engine/core/System.h"
+#include "game/action/core/ActionSystem.h"
 #include "platform/Memory.h"
 #include "source/system/BlockHeap.h"
 #include "source/system/SystemHeap.h"
@@ -33,6 +34,26 @@ struct BenchWorld {
         std::free(heap);
         if (system) fzgl::ReleaseRefLocked(system);
         if (systemBlock) plat::FreeProcessBlock(systemBlock, kSystemBytes);
+    }
+};
+
+// The bench world with an initialised action system, taken down with it (its actors
+// cleared first); ok is false when either could not be made.
+struct ActionBenchScope {
+    BenchWorld world;
+    bool ok = false;
+
+    explicit ActionBenchScope(bool workers) : world(workers) {
+        if (!world.ok) return;
+        CreateActionSystem();
+        ok = GetActionSystem() != nullptr;
+        if (ok) InitActionSystem();
+    }
+    ~ActionBenchScope() {
+        if (GetActionSystem() == nullptr) return;
+        ClearAllActors();
+        ResetActionSystem();
+        DestroyActionSystem();
     }
 };
 

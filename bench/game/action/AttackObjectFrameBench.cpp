@@ -182,13 +182,11 @@ struct FloorAttackObjects {
 };
 
 void BM_AttackObjectFrame(benchmark::State& state) {
-    BenchWorld world(false);
-    CreateActionSystem();
-    if (!world.ok || GetActionSystem() == nullptr) {
+    ActionBenchScope scope(false);
+    if (!scope.ok) {
         state.SkipWithError("set-up failed");
         return;
     }
-    InitActionSystem();
     GameParameterBlocks::Create();
     std::int32_t* common = const_cast<std::int32_t*>(GameParameterBlocks::GetInstance()->GetBlock(2));
     common[2] = -3;
@@ -202,8 +200,6 @@ void BM_AttackObjectFrame(benchmark::State& state) {
     }
     ClearAllActors();
     GameParameterBlocks::Destroy();
-    ResetActionSystem();
-    DestroyActionSystem();
 }
 BENCHMARK(BM_AttackObjectFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

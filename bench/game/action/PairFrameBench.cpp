@@ -125,21 +125,16 @@ struct FloorPairs {
 };
 
 void BM_PairFrame(benchmark::State& state) {
-    BenchWorld world(false);
-    CreateActionSystem();
-    if (!world.ok || GetActionSystem() == nullptr) {
+    ActionBenchScope scope(false);
+    if (!scope.ok) {
         state.SkipWithError("set-up failed");
         return;
     }
-    InitActionSystem();
     {
         PairFrameScene scene;
         FloorPairs floor;
         RunSceneBesideFloor(state, scene, floor, "the scene's pairs were not made", 1.0);
     }
-    ClearAllActors();
-    ResetActionSystem();
-    DestroyActionSystem();
 }
 BENCHMARK(BM_PairFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
