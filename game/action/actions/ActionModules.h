@@ -4,6 +4,7 @@
 // those of the motion-node controller).
 #include "game/action/actions/ActionModuleBase.h"
 #include "game/action/actions/AttackObjectAction.h"
+#include "game/action/actions/BoomerangAction.h"
 #include "game/action/actions/FallArrowAction.h"
 #include "game/action/actions/HomingAction.h"
 #include "game/action/actions/OrbitalManeuverAction.h"
@@ -18,11 +19,9 @@ class CVeskModuleActionReflectionClone : public CVeskModuleActionMotNode {};
 class CVeskModuleActionMotNodePlayer : public CVeskModuleActionMotNode {};
 
 class CVeskModuleActionAttraction : public CVeskModuleActionAAD {};
-class CVeskModuleActionBoomerang : public CVeskModuleActionAAD {};
 class CVeskModuleActionBlowInvolve : public CVeskModuleActionAAD {};
 class CVeskModuleActionBeam : public CVeskModuleActionAAD {};
-class CVeskModuleActionBurningBird : public CVeskModuleActionAAD {};
-class CVeskModuleActionDualBreaker : public CVeskModuleActionAAD {};
+class CVeskModuleActionDualBreaker : public CVeskModuleActionBoomerang {};
 class CVeskModuleActionTrapField : public CVeskModuleActionAAD {};
 class CVeskModuleActionMultiAttack : public CVeskModuleActionAAD {};
 class CVeskModuleActionThunderbolt : public CVeskModuleActionAAD {};
