@@ -8,11 +8,15 @@
 #include "game/action/core/ActorLookup.h"
 #include "game/action/core/DataBase.h"
 #include "game/action/core/StatusModuleBase.h"
+#include "game/action/core/StatusVariants.h"
+#include "game/action/actions/ActionTimeState.h"
+#include "game/action/model/ModelModuleBases.h"
 #include "game/data/GameParameterBlocks.h"
 #include "game/sound/SoundPlay.h"
 #include "source/system/MathUtil.h"
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -276,4 +280,169 @@ void CVeskModuleActionBurningBird::UpdatePositionPre(CVeskModulePositionBase* po
     PitchYawBetween(&pitch, &yaw, &from, &to);
     position->m_rotation.x = WrapAngle(pitch);
     position->m_rotation.y = WrapAngle(yaw);
+}
+
+// --- the boomerang ---
+
+void CVeskModuleActionBoomerang::Init() {
+    CVeskModuleActionAAD::Init();
+    if (CVeskModuleActionBase* owner = GetOwnerAction()) owner->m_requestFlags |= IsArcMode() ? kOwnerHoldArc : kOwnerHoldFlat;
+    ResetFlight();
+    CVeskModulePositionBase* position = GetActivePosition();
+    AddWaypoint(position->GetPosition(), -1);
+    if (!AcquireTarget(0, position)) BuildFreePath();
+    const CVeskDataBase* owner = ResolveOwner();
+    AddWaypoint(position->GetReferencePosition(), -1, owner != nullptr ? MakeActorHandle(owner) : kNoActorHandle);
+    MirrorWaypoints();
+    ClampWaypoints();
+    SweepWaypoints();
+    BuildFlightPath();
+}
+
+void CVeskModuleActionBoomerang::MirrorWaypoints() {
+    if (KindWord(1) == 0.0f) return;
+    const std::int32_t n = GetUsedWaypoints();
+    for (std::int32_t i = 1, j = n - 2; i < j; ++i, --j) {
+        SWaypoint& a = m_waypoints[i];
+        SWaypoint& b = m_waypoints[j];
+        std::swap(a.followHandle, b.followHandle);
+        std::swap(a.position, b.position);
+        std::swap(a.heightGroup, b.heightGroup);
+        std::swap(a.used, b.used);
+    }
+    if (m_flightState != kFreeThrow || !IsArcMode()) return;
+    const Vector4 first = m_waypoints[0].position;
+    for (std::int32_t i = 1; i <= 5 && i < kWaypointCount; ++i) {
+        m_waypoints[i].distance = BoomerangDistance(first, m_waypoints[i].position);
+        m_waypoints[i].bearing = BoomerangHeading(first, m_waypoints[i].position);
+    }
+}
+
+void CVeskModuleActionBoomerang::RetargetReturnPoint(const CVeskDataBase* newOwner) {
+    std::int32_t last = -1;
+    for (std::int32_t i = 0; i < kWaypointCount; ++i)
+        if (m_waypoints[i].used != 0) last = i;
+    SWaypoint& point = m_waypoints[last < 0 || last == kWaypointCount - 1 ? 0 : last];
+    point.used = 1;
+    point.followHandle = newOwner != nullptr ? MakeActorHandle(newOwner) : kNoActorHandle;
+}
+
+void CVeskModuleActionBoomerang::FollowWaypoints() {
+    const SAttackRecordView* r = GetParam();
+    const CVeskDataBase* owner = ResolveOwner();
+    for (SWaypoint& w : m_waypoints) {
+        CVeskDataBase* actor = ResolveActorHandle(w.followHandle);
+        if (w.used == 0 || actor == nullptr) continue;
+        const CVeskModuleModelBase* model = actor->GetModelModule();
+        if (model == nullptr || !model->IsModelValid()) continue;
+        const std::int32_t joint = actor == owner && r != nullptr ? r->launchJoint : 0;
+        if (const Matrix44* m = model->GetJointMatrix(joint)) w.position = {m->m[3][0], m->m[3][1], m->m[3][2], 1.0f};
+        ClampAboveGround(w);
+    }
+}
+
+void CVeskModuleActionBoomerang::UpdateFromMotion(CVeskModuleMotionBase* motion) {
+    if ((m_requestFlags & kNotStarted) != 0) {
+        if (const CVeskModuleActionBase* owner = GetOwnerAction())
+            m_ownerTimeStamp = GetAccumulatedTime() - owner->GetActionTime();
+    }
+    CVeskModuleActionAAD::UpdateFromMotion(motion);
+    FollowWaypoints();
+    if (!m_path.IsRunning()) return;
+    std::int32_t index = 0;
+    for (const SWaypoint& w : m_waypoints) {
+        if (w.used == 0) continue;
+        if (index < m_path.count) m_path.SetPoint(&w.position, index);
+        ++index;
+    }
+    m_path.AddTime(m_actionStep);
+    RecordLastSegmentRatio();
+}
+
+void CVeskModuleActionBoomerang::Update(std::int32_t frame) {
+    CVeskModuleActionAAD::Update(frame);
+    const CVeskModuleActionBase* owner = GetOwnerAction();
+    if (m_flightState == kReturning || owner == nullptr) return;
+    if (m_path.GetCurrentSegment() >= 2 && owner->QueryNodeAttribute(79)) StartReturn();
+}
+
+void CVeskModuleActionBoomerang::AddReturnBend() {
+    const CVeskDataBase* owner = ResolveOwner();
+    if (owner == nullptr) return;
+    const Vector4 from = GetActivePosition()->GetPosition();
+    const Vector4 to = owner->GetPositionModule()->GetPosition();
+    Vector4 m, c;
+    LerpVec3(&m, &from, &to, 0.5f);
+    LerpVec3(&c, &from, &to, 0.25f);
+    m.w = c.w = 1.0f;
+    const float bend = BoomerangCommonWord(150);
+    const bool arc = IsArcMode();
+    const float sign = KindWord(1) != 0.0f ? -1.0f : 1.0f;
+    Vector4 previous = m_waypoints[0].position;
+    for (const float degrees : {bend, 180.0f - bend}) {
+        const float angle = degrees * kBoomerangDegree;
+        const Vector4 turn = arc ? Vector4{0.0f, sign * angle, 0.0f, 0.0f} : Vector4{-angle, 0.0f, 0.0f, 0.0f};
+        Vector4 point;
+        RotatePointInFacing(&point, &m, &c, &turn);
+        SWaypoint* w = AddWaypoint(point, -1);
+        if (w == nullptr) return;
+        if (arc) {
+            w->distance = BoomerangDistance(m_waypoints[0].position, w->position);
+            w->bearing = BoomerangHeading(m_waypoints[0].position, w->position);
+        } else {
+            float pitch = 0.0f, yaw = 0.0f;
+            PitchYawBetween(&pitch, &yaw, &previous, &w->position);
+            w->distance = BoomerangDistance(previous, w->position);
+            w->bearing = pitch;
+        }
+        previous = w->position;
+    }
+}
+
+void CVeskModuleActionBoomerang::StartReturn() {
+    ResetFlight();
+    AddWaypoint(GetActivePosition()->GetPosition(), -1);
+    AddReturnBend();
+    if (const CVeskDataBase* owner = ResolveOwner()) {
+        AddWaypoint(owner->GetPositionModule()->GetPosition(), -1, MakeActorHandle(owner));
+    }
+    if (m_waypoints[3].used != 0) m_waypoints[2].position.y = (m_waypoints[1].position.y + m_waypoints[3].position.y) * 0.5f;
+    ClampWaypoints();
+    SweepWaypoints();
+    m_flightState = kReturning;
+    BuildFlightPath();
+    m_lastSegmentRatio = -1.0f;
+    m_hits.Clear();
+    m_groupTargetHit = 0;
+}
+
+bool CVeskModuleActionBoomerang::IsCaught() const {
+    if (IsPathTimeOver()) return true;
+    const CVeskDataBase* owner = ResolveOwner();
+    if (owner == nullptr) return false;
+    const Vector4* drawn = GetActorDrawPosition(owner->GetStatusModule()->GetId());
+    const Vector4 at = drawn != nullptr ? *drawn : owner->GetPositionModule()->GetPosition();
+    const float reach = owner->GetStatusModule()->GetShapeHeight() * BoomerangCommonWord(149) / 10.0f;
+    if (m_flightState != kReturning && !m_path.IsOnLastSegment()) return false;
+    return BoomerangDistance(GetActivePosition()->GetPosition(), at) < reach;
+}
+
+void CVeskModuleActionBoomerang::UpdateEarlyC() {
+    CVeskModuleActionAAD::UpdateEarlyC();
+    if (m_status->TestState(std::uint64_t{1} << 2)) return;
+    CVeskDataBase* owner = ResolveOwner();
+    if (owner == nullptr) {
+        RemoveAttackObject();
+        return;
+    }
+    if (!IsCaught()) return;
+    owner->GetActionModule()->m_stateFlags |= std::uint64_t{1} << (IsArcMode() ? 12 : 11);
+    RemoveAttackObject();
+}
+
+void CVeskModuleActionBoomerang::SetThrower(CVeskDataBase* thrower) {
+    const std::int32_t kind = thrower != nullptr ? thrower->GetStatusModule()->GetKind() : -1;
+    if (kind < 47 || kind > 73) return;
+    static_cast<CVeskModuleStatusObject*>(m_status)->SetOwnerActor(thrower);
+    RetargetReturnPoint(thrower);
 }

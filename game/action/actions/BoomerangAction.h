@@ -4,8 +4,7 @@
 // and ends. The waypoints, the free throw's layout from the kind block (words 0 arc
 // mode, 7 the radius, 8..17 five angles and radius factors), the height rules, the
 // sweep against the stage, the flight path and the trail scale are shared here. So far
-// only the burning bird flies them; the boomerang keeps the attack object's own flight
-// until its targeted layout, return and catch are built.
+// the free throw is laid out; a throw at a target flies the free curve too.
 #include "game/action/ActorCurvePaths.h"
 #include "game/action/actions/AttackObjectAction.h"
 #include "game/action/core/ActorHandle.h"
@@ -23,13 +22,27 @@ public:
     };
     enum EFlightState : std::int32_t { kFreeThrow = 0, kTargeted = 1, kReturning = 2 };
 
+    ~CVeskModuleActionBoomerang() override { m_path.Stop(); }
+    void Init() override;
     std::int32_t Term() override;
+    void Update(std::int32_t frame) override;
+    void UpdateEarlyC() override;
+    void UpdateFromMotion(CVeskModuleMotionBase* motion) override;
+    void UpdatePositionPost(CVeskModulePositionBase* position) override { MoveAlongPath(position); }
     float GetSkillBonusFactor2() const override;
+    // The boomerang pair hands the boomerang to a new thrower of kinds 47..73.
+    void SetThrower(CVeskDataBase* thrower) override;
+    std::int32_t GetBoomerangState() const override { return m_flightState; }
 
     virtual void BuildFlightPath();
     virtual bool AcquireTarget(std::int32_t /*waypoint*/, CVeskModulePositionBase* /*position*/) { return false; }
     virtual void BuildFreePath();
     virtual void RecordLastSegmentRatio();
+    virtual bool IsCaught() const;
+    void StartReturn();
+    // The return point follows the new thrower (none: it stays where it is).
+    void RetargetReturnPoint(const CVeskDataBase* newOwner);
+    void MirrorWaypoints();
     // True when it lifted at least one waypoint.
     bool ClampWaypoints();
     void SweepWaypoints();
@@ -46,6 +59,8 @@ protected:
     // The first free waypoint, or null when all ten are used.
     SWaypoint* AddWaypoint(const Vector4& position, std::int32_t heightGroup, ActorHandle follow = kNoActorHandle);
     bool ClampAboveGround(SWaypoint& waypoint) const;
+    void AddReturnBend();
+    void FollowWaypoints();
     // The path point at the normalized time; moves the position and keeps the velocity.
     void MoveAlongPath(CVeskModulePositionBase* position);
     float NormalizedPathTime() const;
@@ -70,6 +85,8 @@ class CVeskModuleActionBurningBird : public CVeskModuleActionBoomerang {
 public:
     ~CVeskModuleActionBurningBird() override { m_path.Stop(); }
     void Init() override;
+    // The bird never turns back.
+    void Update(std::int32_t frame) override { CVeskModuleActionAAD::Update(frame); }
     void UpdateEarlyC() override;
     void UpdateFromMotion(CVeskModuleMotionBase* motion) override;
     void UpdatePositionPre(CVeskModulePositionBase* position) override;

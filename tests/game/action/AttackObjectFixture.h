@@ -38,10 +38,11 @@ protected:
         ActionSystemTest::TearDown();
     }
     // An object of record index, budget and volley index at the place, launched along
-    // the rotation at the record's launch speed.
+    // the rotation at the record's launch speed; of the kind the record selects unless
+    // one is given.
     CVeskDataBase* Shot(std::int32_t index, const Vector4& at, const Vector4& rotation = {0.0f, 0.0f, 0.0f, 0.0f},
-                        std::uint8_t budget = 60, std::int8_t volley = -1) {
-        S_VESK_SPAWN_REQUEST request = Spawn(SelectAttackObjectKind(m_records[index]));
+                        std::uint8_t budget = 60, std::int8_t volley = -1, std::int32_t kind = -1) {
+        S_VESK_SPAWN_REQUEST request = Spawn(kind >= 0 ? kind : SelectAttackObjectKind(m_records[index]));
         request.paramList = m_list;
         request.paramIndex = index;
         request.ownerActor = m_owner;
