@@ -41,6 +41,21 @@ float BoomerangHeading(const Vector4& from, const Vector4& to) {
     return WrapAngle(std::atan2(dx, dz));
 }
 
+// Where a waypoint lies, kept for reshaping: in arc mode its distance and heading from
+// the first waypoint, in flat mode its distance and climb (pitch) from the one before.
+void StoreWaypointPlace(CVeskModuleActionBoomerang::SWaypoint& w, bool arc, const Vector4& first,
+                        const Vector4& previous) {
+    if (arc) {
+        w.distance = BoomerangDistance(first, w.position);
+        w.bearing = BoomerangHeading(first, w.position);
+        return;
+    }
+    float pitch = 0.0f, yaw = 0.0f;
+    PitchYawBetween(&pitch, &yaw, &previous, &w.position);
+    w.distance = BoomerangDistance(previous, w.position);
+    w.bearing = pitch;
+}
+
 } // namespace
 
 float CVeskModuleActionBoomerang::KindWord(std::uint32_t word) const {
@@ -105,15 +120,7 @@ void CVeskModuleActionBoomerang::BuildFreePath() {
         }
         SWaypoint* w = AddWaypoint(point, kGroups[i]);
         if (w == nullptr) break;
-        if (arc) {
-            w->distance = BoomerangDistance(first, w->position);
-            w->bearing = BoomerangHeading(first, w->position);
-        } else {
-            float pitch = 0.0f, yaw = 0.0f;
-            PitchYawBetween(&pitch, &yaw, &previous, &w->position);
-            w->distance = BoomerangDistance(previous, w->position);
-            w->bearing = pitch;
-        }
+        StoreWaypointPlace(*w, arc, first, previous);
         previous = w->position;
     }
     m_referenceDistance = radius;
@@ -386,15 +393,7 @@ void CVeskModuleActionBoomerang::AddReturnBend() {
         RotatePointInFacing(&point, &m, &c, &turn);
         SWaypoint* w = AddWaypoint(point, -1);
         if (w == nullptr) return;
-        if (arc) {
-            w->distance = BoomerangDistance(m_waypoints[0].position, w->position);
-            w->bearing = BoomerangHeading(m_waypoints[0].position, w->position);
-        } else {
-            float pitch = 0.0f, yaw = 0.0f;
-            PitchYawBetween(&pitch, &yaw, &previous, &w->position);
-            w->distance = BoomerangDistance(previous, w->position);
-            w->bearing = pitch;
-        }
+        StoreWaypointPlace(*w, arc, m_waypoints[0].position, previous);
         previous = w->position;
     }
 }
