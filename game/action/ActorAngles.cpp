@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/math/Math.h"
+#include "engine/math/MathMatrix.h"
+#include "engine/math/MathQuaternion.h"
 #include "engine/math/VectorOperators.h"
 #include "source/system/FrameStep.h"
 #include "source/system/MathUtil.h"
@@ -222,4 +224,14 @@ void FlattenLaunchDirection(Vector4* out, std::uint32_t recordFlags, const Vecto
     }
     d.y = 0.0f;
     DirectionToPitchYaw(out, &d);
+}
+
+void TurnEulerAngles(float* out, const float* turn, const float* base) {
+    Quaternion q;
+    QuaternionFromEuler(&q, turn);
+    Matrix44 turnMatrix;
+    Matrix44FromQuaternion(&turnMatrix, &q);
+    Matrix44 combined;
+    Matrix44MultiplyEuler(&combined, &turnMatrix, base);
+    MatrixToEuler(out, &combined);
 }

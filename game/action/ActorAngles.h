@@ -19,6 +19,8 @@ void DirectionToPolarYaw(float* polar, float* yaw, const Vector4* direction);
 void HeadingDeviation(float* angle, const Vector4* direction, float yaw);
 // (pitch, yaw, 0, 0); straight up and straight down both give pitch -pi/2.
 void DirectionToPitchYaw(Vector4* angles, const Vector4* direction);
+// The Euler angles of the rotation of turn (x, y, z) applied to the rotation of base.
+void TurnEulerAngles(float* out, const float* turn, const float* base);
 float ScaleByViewAngles(float value, float baseYaw, float pitch, float yaw);
 // Parallel or opposite; false when either has no length.
 bool AreDirectionsParallel(const Vector4* u, const Vector4* v);

@@ -1,12 +1,85 @@
 #pragma once
-// The fields of an attack parameter record that the unit queries, the spawns and the
-// searches read, by their names in the record. The attack object keeps its whole
-// record; these readers take this view of it.
+// The fields of an attack parameter record by their names in the record: what the attack
+// object, the unit queries, the spawns and the searches read. The stored record is
+// 192 bytes; AttackRecordLayout.h reads it into this view.
 #include <cstdint>
+
+// A sound reference as stored: category word and index word (its low byte the index).
+struct SAttackSoundRef {
+    std::uint16_t category = 0xFFFF;
+    std::uint16_t index = 0xFFFF;
+};
 
 struct SAttackRecordView {
     std::uint64_t flagsA = 0;
     std::uint32_t flagsB = 0;
+
+    // --- what the attack object's action reads ---
+    // Frames before a unit already hit may be hit again; 0 never again.
+    std::uint8_t rehitInterval = 0;
+    std::uint8_t damageValueB = 0;
+    std::int16_t valueC = 0;
+    std::uint8_t valueA = 0;
+    std::int8_t valueB = 0;
+    std::int16_t valueF = 0;
+    std::uint8_t valueD = 0;
+    std::int8_t valueE = 0;
+    // Negative: no limit.
+    std::int8_t maxHits = -1;
+    std::uint8_t tickPeriod = 0;
+    std::uint16_t maxContactTime = 0xFFFF;
+    // x 50 on the ground plane.
+    std::uint8_t minHitDistance = 0;
+    SAttackSoundRef startSound;
+    SAttackSoundRef hitSound;
+    std::int8_t groundSuccessor = -1;
+    std::uint16_t damageValueA = 0;
+    // Byte 87: 1 or 2 cancel creation for an owner under condition 5; 2 or 3 (with flagsB
+    // bit 28) keep the owner out of the unit set; 0 lets a counter-attack answer it.
+    std::uint8_t ownerLinkMode = 0;
+    std::uint8_t reactionValue = 0;
+    std::uint8_t damageValueC = 0;
+    std::int8_t companion = -1;
+    // Degrees per frame about x, y, z.
+    std::int8_t spin[3] = {0, 0, 0};
+    std::uint8_t growthPercent = 0;
+    // 0: no limit.
+    std::int16_t tetherDistance = 0;
+    // x 5 degrees about x, y, z.
+    std::int8_t launchAngles[3] = {0, 0, 0};
+    std::uint8_t scalePercent = 100;
+    std::int8_t ownerNotice = -1;
+    std::int16_t lifeSuccessor = -1;
+    // In 1/36 of the common gravity.
+    std::uint8_t gravityScale = 0;
+    // x 50: right, up, front of the homing target.
+    std::int8_t aimOffset[3] = {0, 0, 0};
+    std::int16_t hitSuccessor = -1;
+    // Degrees per frame.
+    std::uint8_t turnRate = 0;
+    std::uint16_t directorWindow[2] = {0xFFFF, 0};
+    std::int8_t shakeType = -1;
+    // Ids below 64 name action skill bonus records.
+    std::int8_t skillBonusA = -1;
+    std::int8_t reactionSuccessorA = -1;
+    std::int8_t reactionCodeA = -1;
+    std::uint8_t shakeMode = 0;
+    std::int8_t tickSuccessor = -1;
+    std::int8_t reactionCodeB = -1;
+    std::int8_t reactionSuccessorB = -1;
+    std::int8_t skillBonusB = -1;
+
+    // --- what the node's attack entry and the special actions read ---
+    // The entry's end in tenths of a frame (0xFFFF a single instant), its repeat
+    // interval in frames, its group and de-duplication group (negative none), a shot's
+    // pitch in degrees and the attack-object group.
+    std::uint16_t entryEnd = 0xFFFF;
+    std::uint8_t repeatInterval = 0;
+    std::int8_t group = -1;
+    std::int8_t dedupGroup = -1;
+    std::int16_t shotPitch = 0;
+    std::uint8_t objectGroup = 0;
+
     std::uint8_t shapeKind = 0;
     std::uint16_t size = 0;
     std::uint16_t height = 0;
@@ -53,8 +126,6 @@ struct SAttackRecordView {
     // Byte 19, the value stage gimmicks read, and byte 71, whose bits 0 and 1 they take.
     std::uint8_t gimmickValue = 0;
     std::uint8_t gimmickBits = 0;
-    // Byte 87: 0 lets a counter-attack answer it.
-    std::uint8_t counterByte = 0;
     // The skill a spell record names (250 or more: none).
     std::int16_t skillId = -1;
     // The two main effects a projectile shows (category at 175 and 181, number at 126

@@ -52,6 +52,7 @@ const CUnitKey kStandInUnitKeys[2] = {CUnitKey::Make(0, CUnitKey::kFamilyMember,
 // Body, motion pack, sound bank, scene-director data and extra motions.
 constexpr std::uint32_t kStandInResourceFlags = CVeskRscLoader::kHandledFlags;
 CBattleSceneStandIn::SUnitLife g_lastStandInLife;
+CBattleSceneStandIn::SAttackLife g_lastStandInAttacks;
 // A spawn every so many steps, a hit every so many, and the hit's fixed damage.
 constexpr std::uint32_t kStandInSpawnPeriod = 15;
 constexpr std::uint32_t kStandInHitPeriod = 2;
@@ -169,6 +170,7 @@ void CBattleSceneStandIn::Step() {
         env->CountFrame(static_cast<std::int32_t>(GetFrameStep()), true);
     }
     StepUnitLife();
+    CountAttackObjects();
     if (CRegularCallManager* calls = CRegularCallManager::GetInstance()) calls->StepAll(static_cast<std::int32_t>(GetFrameStep()));
     m_player.Step();
     ReportReadyUnits();
@@ -380,6 +382,22 @@ void CBattleSceneStandIn::StepUnitLife() {
     ++m_lifeStep;
 }
 
+void CBattleSceneStandIn::CountAttackObjects() {
+    constexpr std::int32_t kFirst = 763;
+    constexpr std::int32_t kCount = 300;
+    std::int32_t alive = 0;
+    for (std::int32_t i = 0; i < kCount; ++i) {
+        const std::uint32_t bit = 1u << (i & 31);
+        const bool now = GetActorById(kFirst + i) != nullptr;
+        const bool before = (m_attackIds[i >> 5] & bit) != 0;
+        if (now && !before) ++m_attacks.made;
+        if (!now && before) ++m_attacks.ended;
+        m_attackIds[i >> 5] = now ? (m_attackIds[i >> 5] | bit) : (m_attackIds[i >> 5] & ~bit);
+        alive += now ? 1 : 0;
+    }
+    if (alive > m_attacks.most) m_attacks.most = alive;
+}
+
 float CBattleSceneStandIn::GetSeparation() const {
     const CVeskDataBase* a = GetActorById(kStandInUnits[0]);
     const CVeskDataBase* b = GetActorById(kStandInUnits[1]);
@@ -423,6 +441,9 @@ void CBattleSceneStandIn::RecordSeparation() const {
               g_lastStandInLife.areasReachingFirst);
     LogPrintf(GetLog(), "Battle World : %d conditions applied, %d units under a condition (clock %.2f s)\n",
               m_life.conditions, g_lastStandInLife.underCondition, conditions != nullptr ? conditions->GetClock() : 0.0f);
+    g_lastStandInAttacks = m_attacks;
+    LogPrintf(GetLog(), "Attack Objects : %d made, %d ended, at most %d at once\n", m_attacks.made, m_attacks.ended,
+              m_attacks.most);
     // What the actors' ground casts meet: the floor under the field's centre.
     g_lastStandInGround = CastCollisionRayDir(nullptr, nullptr, {32000.0f, 500.0f, 32000.0f, 1.0f},
                                               {0.0f, -1.0f, 0.0f, 0.0f}, 1000.0f, 1u << kStandInGroundGroup, nullptr);
@@ -432,3 +453,4 @@ float GetLastStandInSeparation() { return g_lastStandInSeparation; }
 std::int32_t GetLastStandInGroundObject() { return g_lastStandInGround; }
 std::int32_t GetLastStandInPlacedUnits() { return g_lastStandInPlaced; }
 CBattleSceneStandIn::SUnitLife GetLastStandInUnitLife() { return g_lastStandInLife; }
+CBattleSceneStandIn::SAttackLife GetLastStandInAttackLife() { return g_lastStandInAttacks; }

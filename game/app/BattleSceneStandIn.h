@@ -70,7 +70,16 @@ public:
         std::int32_t reducedActors = 0;
     };
 
+    // The attack objects of the scene: made, ended and the most alive at once.
+    struct SAttackLife {
+        std::int32_t made = 0;
+        std::int32_t ended = 0;
+        std::int32_t most = 0;
+    };
+
 private:
+    // Counts the attack objects that came and went since the last step.
+    void CountAttackObjects();
     // Loads scenario 0 and places its units; the number placed, or -1 when it did not load.
     std::int32_t LoadTestBattle();
     // Asks the loader for the two units' resources by unit type, on "BackRead".
@@ -81,6 +90,9 @@ private:
     void StepUnitLife();
 
     SUnitLife m_life;
+    SAttackLife m_attacks;
+    // The attack-object ids alive at the last count.
+    std::uint32_t m_attackIds[10] = {};
     std::uint32_t m_lifeStep = 0;
     // The crowd made, until it breaks up.
     std::int32_t m_crowd = -1;
@@ -106,6 +118,8 @@ float GetLastStandInSeparation();
 std::int32_t GetLastStandInPlacedUnits();
 // The spawns, hits, defeats and removals of the last stand-in scene's units.
 CBattleSceneStandIn::SUnitLife GetLastStandInUnitLife();
+// The attack objects of the last stand-in scene.
+CBattleSceneStandIn::SAttackLife GetLastStandInAttackLife();
 // The collision object id a downward cast at the field's centre met then; -1 for none
 // (also without the battle physics' engine world).
 std::int32_t GetLastStandInGroundObject();

@@ -1,6 +1,7 @@
 #include "tools/datagen/MotionCartridges.h"
 
 #include "tools/datagen/EntrySink.h"
+#include "tools/fixtures/AttackRecordWriter.h"
 #include "tools/fixtures/MotionCartridgeWriter.h"
 
 namespace datagen {
@@ -30,14 +31,57 @@ std::vector<std::uint8_t> SwingEffectEvent(std::uint16_t start, std::uint16_t en
     return event;
 }
 
-// An event record naming no effect in either of its two effect slots, or effect
-// `number` of category 0 in the first.
-std::vector<std::uint8_t> NodeEvent(std::int32_t number) {
-    std::vector<std::uint8_t> event(192, 0);
-    event[175] = number >= 0 ? 0 : 0xFF;
-    event[126] = static_cast<std::uint8_t>(number >= 0 ? number : 0);
-    event[181] = 0xFF;
-    return event;
+// An event record's two effects are a category byte and a number; category 0xFF is
+// none. Only the stone names one: effect 1 of category 0.
+constexpr std::uint8_t kNoEffect = 0xFF;
+
+// Byte 10 is both an entry's start (tenths of a frame) and the object's life (frames).
+// A heavy stone thrown ahead at 10 a frame from 60 above the ground, falling at twice
+// the common gravity; where it lands it leaves record 2.
+SAttackRecordView ThrownStone() {
+    SAttackRecordView r;
+    r.lifeLength = 60;
+    r.size = 100;
+    r.launchSpeed = 10;
+    r.gravityScale = 72;
+    r.offset[1] = 60;
+    r.offset[2] = 50;
+    r.maxHits = 1;
+    r.damageValueA = 10;
+    r.groundSuccessor = 2;
+    r.mainEffectNumber[0] = 1;
+    r.mainEffectCategory[1] = kNoEffect;
+    return r;
+}
+
+// A wave flying level at 20 a frame for 90 frames, striking up to three times, each
+// unit again after 10 frames.
+SAttackRecordView SlashWave() {
+    SAttackRecordView r;
+    r.flagsA = std::uint64_t{1} << 20; // no gravity
+    r.lifeLength = 90;
+    r.size = 150;
+    r.launchSpeed = 20;
+    r.offset[1] = 100;
+    r.maxHits = 3;
+    r.rehitInterval = 10;
+    r.damageValueA = 6;
+    r.mainEffectCategory[0] = r.mainEffectCategory[1] = kNoEffect;
+    return r;
+}
+
+// A burst of one frame that shakes the view without attenuation; never a node's entry.
+SAttackRecordView LandingBurst() {
+    SAttackRecordView r;
+    r.lifeLength = 0xFFFF;
+    r.size = 300;
+    r.shapeKind = 0;
+    r.maxContactTime = 0;
+    r.damageValueA = 4;
+    r.shakeMode = 3;
+    r.shakeType = 0;
+    r.mainEffectCategory[0] = r.mainEffectCategory[1] = kNoEffect;
+    return r;
 }
 
 // Node ids of every generated set: 0 idle, 10 and 11 the attack string, 20..23 the
@@ -76,10 +120,12 @@ std::vector<std::uint8_t> MotionCartridge(std::uint32_t file) {
     // attacks, 3 the reactions.
     w.MotionIds(idle, 0, 0).MotionIds(first, 0, 1).MotionIds(second, 0, 2);
     for (std::size_t reaction : reactions) w.MotionIds(reaction, 0, 3);
-    // The first swing's event shows effect 1; the entries' groups, pairs and camera
-    // values give each nested item one record of its kind.
-    w.AddEvent(first, NodeEvent(1));
-    w.AddEvent(second, NodeEvent(-1));
+    // Attack records 0 and 1 are the swings' attack entries; record 2 (an entry that is
+    // off) is the burst the first swing's stone leaves where it lands. The entries'
+    // groups, pairs and camera values give each nested item one record of its kind.
+    w.AddEvent(first, fixtures::AttackRecordBytes(ThrownStone()));
+    w.AddEvent(second, fixtures::AttackRecordBytes(SlashWave()));
+    w.AddEvent(second, fixtures::AttackRecordBytes(LandingBurst()));
     w.AddGroup(first, std::vector<std::uint8_t>(32, 1), {std::vector<std::uint8_t>(24, 2)});
     w.AddPair(second, std::vector<std::uint8_t>(32, 3), std::vector<std::uint8_t>(34, 4));
     w.AddCameraValue(idle, 5);

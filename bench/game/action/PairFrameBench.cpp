@@ -125,35 +125,16 @@ struct FloorPairs {
 };
 
 void BM_PairFrame(benchmark::State& state) {
-    BenchWorld world(false);
-    CreateActionSystem();
-    if (!world.ok || GetActionSystem() == nullptr) {
+    ActionBenchScope scope(false);
+    if (!scope.ok) {
         state.SkipWithError("set-up failed");
         return;
     }
-    InitActionSystem();
     {
         PairFrameScene scene;
         FloorPairs floor;
-        if (!scene.ok) {
-            state.SkipWithError("the scene's pairs were not made");
-        } else {
-            benchside::PairTimes times;
-            auto ours = [&] { return scene.Frame(); };
-            auto peer = [&] { return floor.Frame(); };
-            for (auto _ : state) {
-                if (!benchside::TimeStep(state, times, ours, peer)) break;
-            }
-            benchside::ReportPair(state, times, "floor", 1.0);
-            if (!state.error_occurred() && state.iterations() > 0) {
-                state.counters["ours_us"] = times.ours / static_cast<double>(state.iterations()) * 1e6;
-                state.counters["floor_us"] = times.peer / static_cast<double>(state.iterations()) * 1e6;
-            }
-        }
+        RunSceneBesideFloor(state, scene, floor, "the scene's pairs were not made", 1.0);
     }
-    ClearAllActors();
-    ResetActionSystem();
-    DestroyActionSystem();
 }
 BENCHMARK(BM_PairFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

@@ -99,6 +99,8 @@ public:
     virtual void StartNode(std::int32_t /*node*/, float /*blend*/, float /*rate*/) {}
     // The running motion node; -1 when none runs.
     virtual std::int32_t GetCurrentNodeId() const { return -1; }
+    // The running node's category (its header's byte 52); -1 when none runs.
+    virtual std::int32_t GetCurrentNodeCategory() const { return -1; }
     // The kind of the running hit reaction; above every reaction kind when none runs.
     virtual std::int32_t GetReactionKind() const { return 255; }
     // The last requested hit reaction; false (out unchanged) without one.
@@ -190,4 +192,7 @@ public:
     virtual bool HasParamFlag(std::uint32_t /*bit*/) const { return false; }
     // The running node holds its actor (a caught actor may be moved).
     virtual bool IsBindForbidden() const { return false; }
+    // An attack object of the actor's attack list started (record index); the
+    // motion-node controller keeps the notice.
+    virtual void NoteAttackRegistered(std::int32_t /*index*/) {}
 };

@@ -3,6 +3,11 @@
 // actions' own work; until then each keeps the base answers (the motion-node variants
 // those of the motion-node controller).
 #include "game/action/actions/ActionModuleBase.h"
+#include "game/action/actions/AttackObjectAction.h"
+#include "game/action/actions/BoomerangAction.h"
+#include "game/action/actions/FallArrowAction.h"
+#include "game/action/actions/HomingAction.h"
+#include "game/action/actions/OrbitalManeuverAction.h"
 #include "game/action/actions/MotionNodeController.h"
 
 class CVeskModuleActionMotNodeTalk : public CVeskModuleActionMotNode {};
@@ -13,25 +18,14 @@ class CVeskModuleActionTraceClone : public CVeskModuleActionMotNode {};
 class CVeskModuleActionReflectionClone : public CVeskModuleActionMotNode {};
 class CVeskModuleActionMotNodePlayer : public CVeskModuleActionMotNode {};
 
-// The attack object's action; its attack record comes with the attack-object work.
-class CVeskModuleActionAAD : public CVeskModuleActionBase {
-public:
-    // The current attack record; null while the action has none.
-    virtual const void* GetParam() const { return nullptr; }
-};
 class CVeskModuleActionAttraction : public CVeskModuleActionAAD {};
-class CVeskModuleActionBoomerang : public CVeskModuleActionAAD {};
-class CVeskModuleActionHoming : public CVeskModuleActionAAD {};
 class CVeskModuleActionBlowInvolve : public CVeskModuleActionAAD {};
 class CVeskModuleActionBeam : public CVeskModuleActionAAD {};
-class CVeskModuleActionBurningBird : public CVeskModuleActionAAD {};
-class CVeskModuleActionDualBreaker : public CVeskModuleActionAAD {};
+class CVeskModuleActionDualBreaker : public CVeskModuleActionBoomerang {};
 class CVeskModuleActionTrapField : public CVeskModuleActionAAD {};
 class CVeskModuleActionMultiAttack : public CVeskModuleActionAAD {};
 class CVeskModuleActionThunderbolt : public CVeskModuleActionAAD {};
 class CVeskModuleActionLockOn : public CVeskModuleActionAAD {};
-class CVeskModuleActionFallArrow : public CVeskModuleActionAAD {};
-class CVeskModuleActionOrbitalManeuver : public CVeskModuleActionAAD {};
 
 class CVeskModuleActionFade : public CVeskModuleActionBase {};
 class CVeskModuleActionMotMobInstance : public CVeskModuleActionBase {};

@@ -85,6 +85,7 @@ public:
     std::int32_t GetCurrentNodeId() const override {
         return m_currentNode != nullptr ? m_currentNode->motionNumber : -1;
     }
+    std::int32_t GetCurrentNodeCategory() const override;
     // Test and tool use: binds a node set directly.
     void SetNodeSet(const CVeskMotionCartridgeData* set) { m_nodeSet = set; }
 
@@ -217,7 +218,7 @@ public:
     float GetNodeTurnRate() const;
     void EndFrame() override;
     // An attack object of the global entry index came to life this frame.
-    virtual void NoteAttackRegistered(std::int32_t index);
+    void NoteAttackRegistered(std::int32_t index) override;
     virtual void NotifyAttackEntry(const std::uint8_t* entry);
     // The tail of TakeLink and of StartNode: the node's effects on the actor.
     void ApplyNodeEntryEffects(const std::uint8_t* link, bool withInput);

@@ -265,3 +265,7 @@ bool CVeskModuleActionMotNode::GetNodeSetWord(std::uint32_t index, std::int32_t*
     *word = number == 0xFFFF ? -1 : number;
     return true;
 }
+
+std::int32_t CVeskModuleActionMotNodeCommon::GetCurrentNodeCategory() const {
+    return m_currentNode != nullptr ? CVeskNodeHeader(m_currentNode->nodeRecord).Category() : -1;
+}

@@ -8,8 +8,10 @@
 #include "game/action/core/ActorLists.h"
 #include "game/action/core/ActorManager.h"
 #include "game/action/core/DataBase.h"
+#include "game/action/core/PairRequests.h"
 #include "game/action/core/StateBits.h"
 #include "game/action/core/StatusVariants.h"
+#include "game/action/core/UnitQueries.h"
 #include "game/data/GameParameterBlocks.h"
 #include "source/system/EngineLock.h"
 
@@ -144,8 +146,21 @@ CVeskDataBase* CVeskActorManager::CreateFromSpawnRequest(const S_VESK_SPAWN_REQU
             DeleteActor(actor);
             return nullptr;
         }
-        // The attack record's own steps (owner link, pair requests) come with the
-        // attack-object action; without a record creation goes on to the last step.
+        // Without an attack record creation goes on to the last step.
+        if (const SAttackRecordView* p = action->GetAttackRecord()) {
+            if ((p->ownerLinkMode == 1 || p->ownerLinkMode == 2) && owner != nullptr &&
+                owner->GetStatusModule()->TestState(actorstate::kMonster) &&
+                HasUnitCondition(owner->GetStatusModule()->GetId(), 5)) {
+                DeleteActor(actor);
+                return nullptr;
+            }
+            CVeskDataBase* linked = object->ResolveOwner();
+            if (linked != nullptr && (((p->flagsA >> 42) & 1u) != 0 || request.actionGroup >= 0)) {
+                RequestSyncHitPair(linked, actor);
+            }
+            const auto objectKind = static_cast<std::int8_t>(p->objectKind);
+            if (linked != nullptr && objectKind >= 0 && objectKind <= 5) RequestBoomerangPair(linked, actor);
+        }
     } else if (IsItemKind(kind)) {
         auto* item = static_cast<CVeskModuleStatusItem*>(status);
         item->m_itemIndex = static_cast<std::uint16_t>(request.objectValueB);

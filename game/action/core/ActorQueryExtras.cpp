@@ -197,7 +197,7 @@ bool CanUnitCounterAttack(std::int32_t unitId, const SAttackRecordView* attackRe
     CUnitKey key;
     if (world.GetUnitKeyOfUnit(static_cast<std::uint32_t>(unitId), &key)) {
         const std::int32_t baseFlag = world.GetUnitTypeBaseFlag(key);
-        if (baseFlag == 1 || baseFlag == 2) return attackRecord->counterByte == 0;
+        if (baseFlag == 1 || baseFlag == 2) return attackRecord->ownerLinkMode == 0;
     }
     if ((attackRecord->flagsA & (std::uint64_t{1} << 54)) != 0) return false;
     if (spellRecord->skillId > 249) return true;

@@ -1,5 +1,6 @@
 #include "game/action/core/AttackShotFill.h"
 
+#include "game/action/actions/AttackObjectState.h"
 #include "game/action/actions/ModuleBases.h"
 #include "game/action/core/ActionStage.h"
 #include "game/action/core/ActionSystem.h"
@@ -148,4 +149,9 @@ float GroundFollowHeight(bool flat, const Vector4& position, std::int8_t groundO
         y = GetActionStage().GetGroundHeight(raised, nullptr, nullptr);
     }
     return y + static_cast<float>(groundOffset) * 5.0f;
+}
+
+std::uint8_t SuccessorBudgetFor(const SAttackRecordView& r, const SAttackObjectState& o) {
+    if (r.successorGenerations < o.successorBudget) return r.successorGenerations;
+    return o.successorBudget > 0 ? static_cast<std::uint8_t>(o.successorBudget - 1) : std::uint8_t{0};
 }

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+struct SAttackObjectState;
+
 class CVeskDataBase;
 class CVeskActorManager;
 
@@ -18,6 +20,10 @@ constexpr std::int32_t kNoShotWeapon = -2;
 // whose crowd parameter is negative) or 3.
 std::uint8_t AttackPairKindOf(const SAttackRecordView& record, std::int32_t kind);
 bool IsTargetedAttackRecord(const SAttackRecordView& record);
+// The budget a successor of record r takes from its source o: r's generations while
+// below o's budget, else one less than o's, never below 0 (a source already at 0, which
+// only the hit, tick and condition rules let spawn, passes on 0 rather than wrapping to 255).
+std::uint8_t SuccessorBudgetFor(const SAttackRecordView& r, const SAttackObjectState& o);
 
 // Fills request with the defaults, kind, a fresh id, the list and index, the successor
 // budget, a random spawn word, the weapon model of weaponValue (unless kNoShotWeapon)

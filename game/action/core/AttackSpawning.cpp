@@ -371,9 +371,7 @@ void SpawnAttackObject(AttackRecordList attackList, std::int32_t index, CVeskDat
         request.linkedRecord = o->skillRecord;
         request.actionValue = o->auxPointer;
         request.actionHalfA = o->spawnWord;
-        request.actionByteA = r.successorGenerations < o->successorBudget
-                                  ? r.successorGenerations
-                                  : static_cast<std::uint8_t>(o->successorBudget - 1);
+        request.actionByteA = SuccessorBudgetFor(r, *o);
         request.statusVector = {0.0f, 0.0f, 0.0f, 1.0f};
         request.actionFlagA = (action->m_requestFlags & (std::uint64_t{1} << 11)) != 0 ? 1 : 0;
         if (!QueueAttackShot(request, owner)) continue;

@@ -61,11 +61,6 @@ Vector4 ExtraJointPosition(CVeskDataBase* actor, std::int32_t joint) {
     return {m->m[3][0], m->m[3][1], m->m[3][2], 1.0f};
 }
 
-std::uint8_t ExtraSuccessorByte(const SAttackRecordView& r, const SAttackObjectState& o) {
-    return r.successorGenerations < o.successorBudget ? r.successorGenerations
-                                                      : static_cast<std::uint8_t>(o.successorBudget - 1);
-}
-
 // The aim from the new owner to the other actor: pitch by the height difference over
 // the distance (0 when they coincide), yaw by atan2.
 Vector4 ExtraReflectionAim(const CVeskDataBase* owner, const CVeskDataBase* other) {
@@ -345,7 +340,7 @@ void SpawnConditionFollowUp(AttackRecordList attackList, std::int32_t index, CVe
         }
         request.linkedRecord = o.skillRecord;
         request.actionValue = o.auxPointer;
-        request.actionByteA = ExtraSuccessorByte(r, o);
+        request.actionByteA = SuccessorBudgetFor(r, o);
         request.actionHalfA = o.spawnWord;
         request.ownerActor = owner;
         const std::int32_t armyActor = world.GetArmyActorId(a);

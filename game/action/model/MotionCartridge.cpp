@@ -1,5 +1,6 @@
 #include "game/action/model/MotionCartridge.h"
 
+#include "game/action/AttackRecordLayout.h"
 #include "game/action/actions/MotionNodeRecords.h"
 #include "game/main/PackedContainer.h"
 
@@ -168,7 +169,7 @@ bool CVeskMotionCartridgeData::ReadAll(const std::uint8_t* data, std::size_t siz
                      m_groupCount + m_memberCount + m_effectEventCount + 2 * m_pairCount + m_cameraValueCount;
     if (m_pointerTotal > GetPointerCapacity(m_key)) return false;
     for (std::uint32_t i = 0; i < m_events.count; ++i) {
-        DecodeAttackRecord(GetEventRecord(i), m_events.size, &m_attacks[i]);
+        ReadAttackRecord(GetEventRecord(i), m_events.size, &m_attacks[i]);
         m_attackList[i] = &m_attacks[i];
     }
 

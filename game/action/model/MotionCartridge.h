@@ -253,10 +253,6 @@ private:
     std::uint32_t m_pointerTotal = 0;
 };
 
-// The fields of an attack record that the spawns read, from the record's bytes; fields
-// past a short record keep their "none" values.
-void DecodeAttackRecord(const std::uint8_t* record, std::uint32_t size, SAttackRecordView* out);
-
 // The built cartridges the motion-node controllers find by motion-pack index: the
 // motion resource manager publishes each cartridge here once it is built and takes it
 // out before it unloads it.

@@ -102,9 +102,9 @@ TEST_F(ActorQueryExtrasTest, CounterAttacksFollowTheUnitTypeAndTheSpell) {
     // Unit types with base flag 1 or 2 ask only the attack's byte 87.
     world.baseFlag = 2;
     EXPECT_TRUE(CanUnitCounterAttack(3, &attack, &spell));
-    attack.counterByte = 1;
+    attack.ownerLinkMode = 1;
     EXPECT_FALSE(CanUnitCounterAttack(3, &attack, &spell));
-    attack.counterByte = 0;
+    attack.ownerLinkMode = 0;
     world.condition7 = false;
     EXPECT_FALSE(CanUnitCounterAttack(3, &attack, &spell));
     SetActionWorld(nullptr);

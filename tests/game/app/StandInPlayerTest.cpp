@@ -103,6 +103,11 @@ TEST_F(StandInPlayerTest, TheAssistIssuesACommandFromThePlayersRunningNode) {
     SetCurrentGameData(game.get());
     CBattleEnv::Create();
     GameParameterBlocks::Create();
+    // The generated flight words: gravity and the vertical speed bounds.
+    std::int32_t* common = const_cast<std::int32_t*>(GameParameterBlocks::GetInstance()->GetBlock(2));
+    common[2] = -3;
+    common[12] = 300;
+    common[13] = -600;
     CAllFamilyData::Create();
     CAllAutoAttackData::Create();
     CAllHoldAttackData::Create();
@@ -138,6 +143,10 @@ TEST_F(StandInPlayerTest, TheAssistIssuesACommandFromThePlayersRunningNode) {
     EXPECT_EQ(report.motionSet, 1);
     EXPECT_GE(report.assistedCommands, 1u);
     EXPECT_EQ(report.lastAssistedCommand, 1);
+    // The first hit throws its stone, which lands and leaves its burst of one frame.
+    const CBattleSceneStandIn::SAttackLife attacks = GetLastStandInAttackLife();
+    EXPECT_EQ(attacks.made, 2);
+    EXPECT_EQ(attacks.ended, 2);
 }
 
 } // namespace

@@ -1,0 +1,96 @@
+#pragma once
+// Thrown weapons that fly a curve through up to ten waypoints: the boomerang, which
+// comes back to its thrower, and the burning bird, which flies the same outbound curve
+// and ends. The waypoints, the free throw's layout from the kind block (words 0 arc
+// mode, 7 the radius, 8..17 five angles and radius factors), the height rules, the
+// sweep against the stage, the flight path and the trail scale are shared here. So far
+// the free throw is laid out; a throw at a target flies the free curve too.
+#include "game/action/ActorCurvePaths.h"
+#include "game/action/actions/AttackObjectAction.h"
+#include "game/action/core/ActorHandle.h"
+
+class CVeskModuleActionBoomerang : public CVeskModuleActionAAD {
+public:
+    static constexpr std::int32_t kWaypointCount = 10;
+    struct SWaypoint {
+        ActorHandle followHandle = kNoActorHandle;
+        Vector4 position = {0.0f, 0.0f, 0.0f, 1.0f};
+        std::int32_t heightGroup = -1;
+        std::uint8_t used = 0;
+        float distance = 0.0f;
+        float bearing = 0.0f;
+    };
+    enum EFlightState : std::int32_t { kFreeThrow = 0, kTargeted = 1, kReturning = 2 };
+
+    ~CVeskModuleActionBoomerang() override { m_path.Stop(); }
+    void Init() override;
+    std::int32_t Term() override;
+    void Update(std::int32_t frame) override;
+    void UpdateEarlyC() override;
+    void UpdateFromMotion(CVeskModuleMotionBase* motion) override;
+    void UpdatePositionPost(CVeskModulePositionBase* position) override { MoveAlongPath(position); }
+    float GetSkillBonusFactor2() const override;
+    // The boomerang pair hands the boomerang to a new thrower of kinds 47..73.
+    void SetThrower(CVeskDataBase* thrower) override;
+    std::int32_t GetBoomerangState() const override { return m_flightState; }
+
+    virtual void BuildFlightPath();
+    virtual bool AcquireTarget(std::int32_t /*waypoint*/, CVeskModulePositionBase* /*position*/) { return false; }
+    virtual void BuildFreePath();
+    virtual void RecordLastSegmentRatio();
+    virtual bool IsCaught() const;
+    void StartReturn();
+    // The return point follows the new thrower (none: it stays where it is).
+    void RetargetReturnPoint(const CVeskDataBase* newOwner);
+    void MirrorWaypoints();
+    // True when it lifted at least one waypoint.
+    bool ClampWaypoints();
+    void SweepWaypoints();
+
+    const SWaypoint& GetWaypoint(std::int32_t index) const { return m_waypoints[index]; }
+    std::int32_t GetUsedWaypoints() const;
+    const CatmullRomPath& GetPath() const { return m_path; }
+    std::int32_t GetFlightState() const { return m_flightState; }
+    float GetReferenceDistance() const { return m_referenceDistance; }
+
+protected:
+    float KindWord(std::uint32_t word) const;
+    bool IsArcMode() const { return KindWord(0) != 0.0f; }
+    // The first free waypoint, or null when all ten are used.
+    SWaypoint* AddWaypoint(const Vector4& position, std::int32_t heightGroup, ActorHandle follow = kNoActorHandle);
+    bool ClampAboveGround(SWaypoint& waypoint) const;
+    void AddReturnBend();
+    void FollowWaypoints();
+    // The path point at the normalized time; moves the position and keeps the velocity.
+    void MoveAlongPath(CVeskModulePositionBase* position);
+    float NormalizedPathTime() const;
+    bool IsPathTimeOver() const;
+    void ResetFlight();
+
+    CatmullRomPath m_path = {};
+    SWaypoint m_waypoints[kWaypointCount];
+    float m_heading = 0.0f;
+    float m_spread = 0.0f;
+    const CVeskDataBase* m_target = nullptr;
+    float m_referenceDistance = 0.0f;
+    std::int32_t m_flightState = -1;
+    float m_lastSegmentRatio = -1.0f;
+    std::uint8_t m_groupTargetHit = 0;
+    std::uint8_t m_aimAtBody = 0;
+};
+
+// Flies the free throw's curve once, facing along its way, and ends when the curve's
+// time is over or its owner is gone.
+class CVeskModuleActionBurningBird : public CVeskModuleActionBoomerang {
+public:
+    ~CVeskModuleActionBurningBird() override { m_path.Stop(); }
+    void Init() override;
+    // The bird never turns back.
+    void Update(std::int32_t frame) override { CVeskModuleActionAAD::Update(frame); }
+    void UpdateEarlyC() override;
+    void UpdateFromMotion(CVeskModuleMotionBase* motion) override;
+    void UpdatePositionPre(CVeskModulePositionBase* position) override;
+    void UpdatePositionPost(CVeskModulePositionBase* position) override { MoveAlongPath(position); }
+
+    std::uint8_t m_birdByte = 0;
+};

@@ -1,0 +1,153 @@
+// The burning bird: the free throw's five waypoints from the kind block, its curve's
+// time at the record's speed, the flight along it, the trail shrinking over the last
+// segment, and its end when the curve's time is over.
+#include "tests/game/action/AttackObjectFixture.h"
+
+#include "game/action/actions/BoomerangAction.h"
+#include "game/action/actions/ModuleBases.h"
+#include "game/action/core/ActionSystem.h"
+#include "game/action/core/ActorLookup.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+class BurningBirdActionTest : public AttackObjectTest {
+protected:
+    void SetUp() override {
+        AttackObjectTest::SetUp();
+        m_records[0].objectKind = 0; // kind block 4
+        m_records[0].launchSpeed = 10;
+        m_records[0].flagsB = 1u << 20; // no life limit: the curve decides
+        std::int32_t* block = const_cast<std::int32_t*>(GameParameterBlocks::GetInstance()->GetBlock(4));
+        ASSERT_NE(block, nullptr);
+        block[18] = 1; // a burning bird
+        block[0] = 1;  // arc mode
+        block[7] = 400;
+        const std::int32_t angles[5] = {-60, -30, 0, 30, 60};
+        for (std::uint32_t i = 0; i < 5; ++i) {
+            block[8 + 2 * i] = angles[i];
+            block[9 + 2 * i] = 100;
+        }
+        std::int32_t* common = const_cast<std::int32_t*>(GameParameterBlocks::GetInstance()->GetBlock(2));
+        common[151] = 20; // the trail never below 0.2
+    }
+};
+
+TEST_F(BurningBirdActionTest, TheFreeThrowFliesItsFiveWaypointsAndEndsWithItsCurve) {
+    CVeskDataBase* bird = Shot(0, {2000.0f, 100.0f, 2000.0f, 1.0f});
+    ASSERT_NE(bird, nullptr);
+    ASSERT_EQ(bird->GetStatusModule()->GetKind(), 65);
+    auto& flight = static_cast<CVeskModuleActionBurningBird&>(*bird->GetActionModule());
+    EXPECT_EQ(flight.GetFlightState(), CVeskModuleActionBoomerang::kFreeThrow);
+    EXPECT_EQ(flight.GetUsedWaypoints(), 6); // the start and the five of the throw, no return
+    // Waypoint 3 straight ahead at the radius; 1 and 5 at -60 and +60 degrees.
+    EXPECT_NEAR(flight.GetWaypoint(3).position.z, 2400.0f, 1e-2f);
+    EXPECT_NEAR(flight.GetWaypoint(1).position.x, 2000.0f - 400.0f * std::sin(60.0f * 0.017453292f), 1e-2f);
+    EXPECT_EQ(flight.GetWaypoint(2).heightGroup, 1);
+    EXPECT_EQ(flight.GetWaypoint(3).heightGroup, -1);
+    // Straight legs: 400 out, then four chords of 30 degrees, 2 x 400 x sin 15 each:
+    // 1228.22 at 10 a frame, 2.047 s.
+    EXPECT_NEAR(flight.GetPath().clock.duration, 1228.22f / 600.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(flight.GetSkillBonusFactor2(), 1.0f);
+
+    const std::int32_t id = bird->GetStatusModule()->GetId();
+    std::int32_t endedAt = -1;
+    float lowestTrail = 1.0f;
+    Vector4 last = {};
+    for (std::int32_t frame = 0; frame < 200 && endedAt < 0; ++frame) {
+        RunAllActionPhases();
+        if (GetActorById(id) == nullptr) {
+            endedAt = frame;
+            break;
+        }
+        last = bird->GetPositionModule()->GetPosition();
+        lowestTrail = std::min(lowestTrail, flight.GetSkillBonusFactor2());
+    }
+    // 122.8 frames of curve after the creation frame, then the removal.
+    EXPECT_GE(endedAt, 122);
+    EXPECT_LE(endedAt, 126);
+    EXPECT_NEAR(last.x, 2000.0f + 400.0f * std::sin(60.0f * 0.017453292f), 2.0f);
+    EXPECT_NEAR(last.z, 2000.0f + 400.0f * std::cos(60.0f * 0.017453292f), 2.0f);
+    EXPECT_FLOAT_EQ(lowestTrail, 0.2f); // the floor, reached over the last segment
+}
+
+} // namespace
+
+namespace {
+
+// A flat free throw of the boomerang: five points straight ahead and the return point,
+// flown out and back; its time over, the thrower catches it.
+class BoomerangActionTest : public AttackObjectTest {
+protected:
+    void SetUp() override {
+        AttackObjectTest::SetUp();
+        m_records[0].objectKind = 1; // kind block 5
+        m_records[0].launchSpeed = 10;
+        m_records[0].flagsB = 1u << 20;
+        m_block = const_cast<std::int32_t*>(GameParameterBlocks::GetInstance()->GetBlock(5));
+        ASSERT_NE(m_block, nullptr);
+        m_block[7] = 500;
+        for (std::uint32_t i = 0; i < 5; ++i) m_block[9 + 2 * i] = static_cast<std::int32_t>(20 * (i + 1));
+    }
+    std::int32_t* m_block = nullptr;
+};
+
+TEST_F(BoomerangActionTest, AFlatThrowGoesOutAndBackAndIsCaught) {
+    CVeskDataBase* shot = Shot(0, {2000.0f, 100.0f, 2000.0f, 1.0f}, {}, 60, -1, 61); // as a weapon shot makes it
+    ASSERT_NE(shot, nullptr);
+    ASSERT_EQ(shot->GetStatusModule()->GetKind(), 61);
+    auto& boomerang = static_cast<CVeskModuleActionBoomerang&>(*shot->GetActionModule());
+    ASSERT_EQ(boomerang.GetUsedWaypoints(), 7);
+    for (std::int32_t i = 1; i <= 5; ++i) {
+        EXPECT_NEAR(boomerang.GetWaypoint(i).position.z, 2000.0f + 100.0f * static_cast<float>(i), 1e-2f) << i;
+    }
+    EXPECT_NEAR(boomerang.GetWaypoint(6).position.z, 2000.0f, 1e-2f); // the return point
+    EXPECT_NE(boomerang.GetWaypoint(6).followHandle, kNoActorHandle);
+    // 500 out and 500 back at 10 a frame: 100 frames.
+    EXPECT_NEAR(boomerang.GetPath().clock.duration, 1000.0f / 600.0f, 1e-3f);
+
+    const std::int32_t id = shot->GetStatusModule()->GetId();
+    std::int32_t endedAt = -1;
+    float farthest = 0.0f;
+    for (std::int32_t frame = 0; frame < 200 && endedAt < 0; ++frame) {
+        RunAllActionPhases();
+        if (GetActorById(id) == nullptr) {
+            endedAt = frame;
+            break;
+        }
+        farthest = std::max(farthest, shot->GetPositionModule()->GetPosition().z);
+    }
+    EXPECT_GE(endedAt, 100);
+    EXPECT_LE(endedAt, 104);
+    EXPECT_GT(farthest, 2450.0f);
+}
+
+TEST_F(BoomerangActionTest, TheThrowerHearsTheCatchByItsStateBit) {
+    CVeskDataBase* shot = Shot(0, {2000.0f, 100.0f, 2000.0f, 1.0f}, {}, 60, -1, 61);
+    auto& boomerang = static_cast<CVeskModuleActionBoomerang&>(*shot->GetActionModule());
+    std::int32_t frames = 0;
+    for (; frames < 200 && !boomerang.IsCaught(); ++frames) boomerang.UpdateFromMotion(nullptr);
+    // Its time over after 100 frames of 1/60 s (101 when the sum of the steps rounds low).
+    EXPECT_GE(frames, 100);
+    EXPECT_LE(frames, 101);
+    boomerang.UpdateEarlyC();
+    EXPECT_TRUE(IsMarked(shot));
+    // Caught in the flat mode: state bit 11 of the thrower's action (the controller reads
+    // and clears it in its next frame).
+    EXPECT_NE(m_owner->GetActionModule()->m_stateFlags & (std::uint64_t{1} << 11), 0u);
+}
+
+TEST_F(BoomerangActionTest, AMirroredThrowLaysTheFivePointsOutInReverse) {
+    m_block[1] = 1;
+    CVeskDataBase* shot = Shot(0, {2000.0f, 100.0f, 2000.0f, 1.0f}, {}, 60, -1, 61);
+    auto& boomerang = static_cast<CVeskModuleActionBoomerang&>(*shot->GetActionModule());
+    for (std::int32_t i = 1; i <= 5; ++i) {
+        EXPECT_NEAR(boomerang.GetWaypoint(i).position.z, 2000.0f + 100.0f * static_cast<float>(6 - i), 1e-2f) << i;
+    }
+    EXPECT_NEAR(boomerang.GetWaypoint(6).position.z, 2000.0f, 1e-2f);
+}
+
+} // namespace
