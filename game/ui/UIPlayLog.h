@@ -15,6 +15,14 @@ public:
     bool IsStartStoryRequested() const { return m_startStory; }
     void SetStartStoryRequest(bool on) { m_startStory = on; }
 
+    // The battle the story runs next and the one that follows battle 68 (0..499, -1
+    // none); how the camp was entered (1 a new adventure, 2 a loaded one, from the
+    // diary) and the camp-side flag the story's stop reads.
+    std::int32_t nextBattleId = -1;
+    std::int32_t followBattleId = -1;
+    std::uint32_t campEntryMode = 0;
+    std::uint32_t campFlag = 0;
+
 private:
     CUIPlayLog() = default;
     template <class T, class... Args>

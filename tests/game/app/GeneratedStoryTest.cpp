@@ -2,6 +2,7 @@
 // managers come up with the singletons, and a new game's lines advance over the
 // generated story and town tables.
 #include "game/app/BattleSceneStandIn.h"
+#include "StoryThenQuit.h"
 #include "game/app/Flows.h"
 #include "game/app/story/StoryAdvanceMgr.h"
 #include "game/app/town/TownManager.h"
@@ -76,17 +77,9 @@ TEST_F(GeneratedStory, StartUpBringsTheManagersAndANewGamePlaysOnTheGeneratedTab
     EXPECT_EQ(CTownManager::GetInstance(), nullptr);
 }
 
-CGameflow* GeneratedStoryThenQuit(std::int32_t number) {
-    if (number != kFlowStartup) {
-        CMain::Instance()->SetQuitFlag(1);
-        return nullptr;
-    }
-    return CreateGameflow(kFlowStoryMode);
-}
-
 TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle) {
     ASSERT_TRUE(CMain::Instance()->Init());
-    SetGameflowFactory(GeneratedStoryThenQuit);
+    SetGameflowFactory(StoryThenQuit);
     CMain::Instance()->RunFlows();
     SetGameflowFactory(nullptr);
     const CBattleSceneStandIn::SUnitLife life = GetLastStandInUnitLife();
