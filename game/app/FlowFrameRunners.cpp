@@ -4,6 +4,7 @@
 #include "game/app/PlaceholderBattleFrame.h"
 #include "game/app/PlaceholderFrame.h"
 #include "game/app/StartupFrames.h"
+#include "game/app/TitleFrame.h"
 #include "game/app/movie/FullScreenMovie.h"
 #include "game/app/movie/MovieCallers.h"
 #include "game/battle/BattleEnv.h"
@@ -46,17 +47,14 @@ void RunOpeningSequenceDefault() {
     PlayMovie(2, true, false, false);
 }
 
-// The title's and the diary's music, as their screens request it once loaded.
-constexpr std::uint32_t kFlowTitleMusic = 61;
+// The diary's music, as its screen requests it once loaded.
 constexpr std::uint32_t kFlowDiaryMusic = 20;
 constexpr float kFlowMenuMusicVolume = 0.55875f;
 
 std::int32_t RunTitleScreenDefault() {
-    RequestBGM(kFlowTitleMusic, kFlowMenuMusicVolume, true, false, false, nullptr);
-    const std::int32_t state = RunPlaceholderScreen();
+    const std::int32_t answer = RunTitleScreen();
     LogBGMState("title");
-    if (state == 1) return 0;
-    return state == 2 || state == 3 ? 2 : 3;
+    return answer;
 }
 
 // The diary's screen is not built yet: it chooses no slot, so the title follows.

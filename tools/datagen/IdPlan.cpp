@@ -37,6 +37,7 @@ const char* WriterName(Writer writer) {
     case Writer::MotionPacks: return "motion packs";
     case Writer::CommonEvents: return "common events";
     case Writer::FontPages: return "font pages";
+    case Writer::TitleScreen: return "title screen";
     }
     return "?";
 }

@@ -32,6 +32,7 @@ enum class Writer : std::uint8_t {
     MotionPacks,      // 2306, 2307: the main and secondary motion packs
     CommonEvents,     // 176: the common event records of the motion manager
     FontPages,        // 72..74: the Latin, Korean and Traditional Chinese font pages
+    TitleScreen,      // 156..166: the title sheet per language and the title's four pictures
 };
 
 struct IdRange {
@@ -68,6 +69,7 @@ inline constexpr IdRange kIdPlan[] = {
     {2306, 2307, Writer::MotionPacks},
     {176, 176, Writer::CommonEvents},
     {72, 74, Writer::FontPages},
+    {156, 166, Writer::TitleScreen},
 };
 
 // The main motion pack: the character's walk cycle is its motion 0.

@@ -6,6 +6,7 @@
 #include "game/app/Flows.h"
 #include "game/data/GameSaveData.h"
 #include "game/data/SaveDataManager.h"
+#include "game/main/BackReadScheduler.h"
 #include "game/ui/UIPlayLog.h"
 #include "game/ui/prim/PrimDrawList.h"
 #include "source/system/FrameStep.h"
@@ -309,23 +310,25 @@ TEST_F(FlowChoicesTest, ADueTownEventRunsBeforeTheBattleOnTemporaryGameData) {
     EXPECT_TRUE(CSaveDataManager::GetInstance()->IsTemporary());
 }
 
-// The real flows, counted on their way through the factory; the fifth is created
-// with the quit flag set, so its frame never begins and the loop ends after it.
+// The real flows, counted on their way through the factory.
 std::vector<std::int32_t> g_created;
 CGameflow* CountingFactory(std::int32_t number) {
     g_created.push_back(number);
-    if (g_created.size() == 5) CMain::Instance()->SetQuitFlag(1);
     return CreateGameflow(number);
 }
 
-TEST_F(FlowsTest, PlaceholderFlowsRunStartupOpeningTitleAndDiary) {
+// Without an archive the title has no textures: its frame ends with 4, the program
+// with it.
+TEST_F(FlowsTest, TheRealFlowsRunStartupAndOpeningAndATitleWithoutTexturesEndsTheProgram) {
     SetFrameStep(1);
     const std::uint64_t usedBefore = HeapUsed();
     CPrimDrawList::Create();
+    ASSERT_TRUE(CBackReadScheduler::Initialize());
     g_created.clear();
     SetGameflowFactory(CountingFactory);
     CMain::Instance()->RunFlows();
-    EXPECT_EQ(g_created, (std::vector<std::int32_t>{0, 1, 2, 3, 2}));
+    CBackReadScheduler::Terminate();
+    EXPECT_EQ(g_created, (std::vector<std::int32_t>{0, 1, 2}));
     EXPECT_EQ(CMain::Instance()->GetPreviousFlowNumber(), 2);
     CPrimDrawList::Destroy();
     EXPECT_EQ(HeapUsed(), usedBefore);
