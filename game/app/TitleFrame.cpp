@@ -21,10 +21,12 @@ namespace {
 TextureList* g_titleSheet = nullptr;
 TextureList* g_titlePictures[kTitlePictures] = {};
 std::atomic<std::uint8_t> g_titleLoaded{0};
+constexpr STitleTextureOps kUiTitleTextureOps{LoadTextureById, ReleaseTexture};
+std::atomic<const STitleTextureOps*> g_titleTextureOps{&kUiTitleTextureOps};
 
 bool TitleLoadInto(TextureList*& slot, std::uint32_t fileId) {
     if (slot) return true;
-    slot = LoadTextureById(fileId);
+    slot = g_titleTextureOps.load()->load(fileId);
     if (slot) return true;
     LogPrintf(GetLog(), "Title : texture file %u could not be loaded\n", fileId);
     return false;
@@ -52,10 +54,13 @@ void LoadTitleTextures() {
 bool IsTitleLoaded() { return g_titleLoaded.load() != 0; }
 
 void ReleaseTitleTextures() {
-    for (TextureList*& picture : g_titlePictures) ReleaseTexture(&picture);
-    ReleaseTexture(&g_titleSheet);
+    const STitleTextureOps* ops = g_titleTextureOps.load();
+    for (TextureList*& picture : g_titlePictures) ops->release(&picture);
+    ops->release(&g_titleSheet);
     g_titleLoaded.store(0);
 }
+
+void SetTitleTextureOps(const STitleTextureOps* ops) { g_titleTextureOps.store(ops ? ops : &kUiTitleTextureOps); }
 
 void CTitleCreditFrame::OnBegin() {
     ResetFreeWindows(false, true);

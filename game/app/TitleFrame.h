@@ -52,6 +52,13 @@ void LoadTitleTextures();
 bool IsTitleLoaded();
 // Releases what the job loaded.
 void ReleaseTitleTextures();
+// How the job reads and releases a texture; tests count them. Null restores the UI's
+// LoadTextureById and ReleaseTexture.
+struct STitleTextureOps {
+    TextureList* (*load)(std::uint32_t fileId);
+    void (*release)(TextureList** list);
+};
+void SetTitleTextureOps(const STitleTextureOps* ops);
 
 // Runs the title screen; answers 0 after a start button, 2 after a timeout or back to
 // title, 3 for anything else (quit).
