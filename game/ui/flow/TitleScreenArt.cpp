@@ -18,37 +18,28 @@ constexpr SpriteDef TitleCell(std::uint16_t cell, std::uint16_t x, std::uint16_t
 // and the prompt under it, then two rows of sixteen 32 x 32 twinkle cells (cells
 // 22..37 above 6..21). The Korean and Traditional Chinese logo and prompt are
 // narrower and taller, in their own places.
-#define OVT_TITLE_TWINKLES(row, first)                                                                      \
-    TitleCell(first + 0, 0, row, 32, 32), TitleCell(first + 1, 40, row, 32, 32),                            \
-        TitleCell(first + 2, 80, row, 32, 32), TitleCell(first + 3, 120, row, 32, 32),                      \
-        TitleCell(first + 4, 160, row, 32, 32), TitleCell(first + 5, 200, row, 32, 32),                     \
-        TitleCell(first + 6, 240, row, 32, 32), TitleCell(first + 7, 280, row, 32, 32),                     \
-        TitleCell(first + 8, 320, row, 32, 32), TitleCell(first + 9, 360, row, 32, 32),                     \
-        TitleCell(first + 10, 400, row, 32, 32), TitleCell(first + 11, 440, row, 32, 32),                   \
-        TitleCell(first + 12, 480, row, 32, 32), TitleCell(first + 13, 520, row, 32, 32),                   \
-        TitleCell(first + 14, 560, row, 32, 32), TitleCell(first + 15, 600, row, 32, 32)
+struct TitleCellTableData {
+    SpriteDef cells[kTitleCellCount];
+};
 
-constexpr SpriteDef kTitleLatinCells[kTitleCellCount] = {
-    TitleCell(0, 0, 296, 960, 200),
-    TitleCell(1, 0, 0, 512, 288),
-    TitleCell(2, 0, 0, 0, 0),
-    TitleCell(3, 0, 0, 0, 0),
-    TitleCell(4, 0, 504, 640, 64),
-    TitleCell(5, 0, 0, 0, 0),
-    OVT_TITLE_TWINKLES(616, 6),
-    OVT_TITLE_TWINKLES(576, 22),
-};
-constexpr SpriteDef kTitleAsianCells[kTitleCellCount] = {
-    TitleCell(0, 0, 296, 720, 240),
-    TitleCell(1, 0, 0, 512, 288),
-    TitleCell(2, 0, 0, 0, 0),
-    TitleCell(3, 0, 0, 0, 0),
-    TitleCell(4, 0, 656, 480, 80),
-    TitleCell(5, 0, 0, 0, 0),
-    OVT_TITLE_TWINKLES(616, 6),
-    OVT_TITLE_TWINKLES(576, 22),
-};
-#undef OVT_TITLE_TWINKLES
+constexpr TitleCellTableData MakeTitleCells(SpriteDef logo, SpriteDef prompt) {
+    TitleCellTableData t{};
+    for (std::uint16_t i = 0; i < kTitleCellCount; ++i) t.cells[i] = TitleCell(i, 0, 0, 0, 0);
+    t.cells[kTitleLogoCell] = logo;
+    t.cells[kTitleBackgroundCell] = TitleCell(kTitleBackgroundCell, 0, 0, 512, 288);
+    t.cells[kTitlePromptCell] = prompt;
+    for (std::uint16_t i = 0; i < kTitleTwinkleFrames; ++i) {
+        const auto x = static_cast<std::uint16_t>(40 * i);
+        t.cells[kTitleSecondTwinkleCell + i] = TitleCell(static_cast<std::uint16_t>(kTitleSecondTwinkleCell + i), x, 616, 32, 32);
+        t.cells[kTitleFirstTwinkleCell + i] = TitleCell(static_cast<std::uint16_t>(kTitleFirstTwinkleCell + i), x, 576, 32, 32);
+    }
+    return t;
+}
+
+constexpr TitleCellTableData kTitleLatinCells =
+    MakeTitleCells(TitleCell(kTitleLogoCell, 0, 296, 960, 200), TitleCell(kTitlePromptCell, 0, 504, 640, 64));
+constexpr TitleCellTableData kTitleAsianCells =
+    MakeTitleCells(TitleCell(kTitleLogoCell, 0, 296, 720, 240), TitleCell(kTitlePromptCell, 0, 656, 480, 80));
 
 constexpr float kTitleScreenW = 1920.0f;
 constexpr float kTitleScreenH = 1080.0f;
@@ -83,7 +74,7 @@ void TitleCellAt(CPrimSprt& s, const SpriteDef& def, const TextureList* sheet, f
 
 } // namespace
 
-const SpriteDef* TitleCellTable(bool latin) { return latin ? kTitleLatinCells : kTitleAsianCells; }
+const SpriteDef* TitleCellTable(bool latin) { return latin ? kTitleLatinCells.cells : kTitleAsianCells.cells; }
 
 float NewTwinklePeriod() { return static_cast<float>(RandomInt(900)) / 100.0f + 1.0f; }
 
