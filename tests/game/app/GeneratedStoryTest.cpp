@@ -19,6 +19,8 @@
 #include "tests/engine/core/FsFixture.h"
 #include "tools/datagen/DefaultData.h"
 
+#include "tests/tools/datagen/CapturedLog.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -45,15 +47,7 @@ protected:
         std::fclose(log_);
         FsFixture::TearDown();
     }
-    std::string Log() {
-        std::fflush(log_);
-        std::rewind(log_);
-        std::string text;
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, log_)) > 0) text.append(buffer, n);
-        return text;
-    }
+    std::string Log() { return ReadCapturedLog(log_); }
     std::FILE* log_ = nullptr;
 };
 

@@ -6,6 +6,8 @@
 #include "source/system/FrameStep.h"
 #include "source/system/LogFile.h"
 
+#include "tests/tools/datagen/CapturedLog.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -58,15 +60,7 @@ protected:
             YieldShort();
         }
     }
-    std::string Log() {
-        std::fflush(log_);
-        std::rewind(log_);
-        std::string text;
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, log_)) > 0) text.append(buffer, n);
-        return text;
-    }
+    std::string Log() { return ReadCapturedLog(log_); }
     std::FILE* log_ = nullptr;
 };
 
