@@ -1,9 +1,6 @@
 #pragma once
-// The six flows of the program and the flow loop's factory. Only the start-up flow
-// (its four frames) and placeholder screens exist so far: each placeholder shows a
-// blank frame for a moment and then chooses its successor as the real screen would on
-// its default path (opening to title, title to diary, diary to title, story and
-// challenge back).
+// The five flows of the program and the flow loop's factory. Each flow runs its frames
+// through the runners of FlowFrames.h and chooses its successor by their results.
 #include "game/main/Gameflow.h"
 
 #include <cstdint>
@@ -14,11 +11,17 @@ enum : std::int32_t {
     kFlowTitle = 2,
     kFlowAdventureDiary = 3,
     kFlowStoryMode = 4,
-    kFlowChallenge = 5,
+    // Any number from here on (and -1, compared unsigned) ends the flow loop.
+    kFlowEnd = 5,
 };
 
 // How long a placeholder frame stays, in frame steps.
 constexpr std::uint32_t kPlaceholderFrameSteps = 30;
+
+// Scenario ids below this are scenarios; this or more (usually -1) means none.
+constexpr std::int32_t kNoScenario = 500;
+// The detour after which the play log's follow-up battle is played.
+constexpr std::int32_t kDetourScenario = 68;
 
 class CStartup : public CGameflow {
 public:
@@ -40,13 +43,23 @@ class CStoryModeFlow : public CGameflow {
 public:
     void Run() override;
 };
-class CChallengeFlow : public CGameflow {
-public:
-    void Run() override;
-};
 
-// The title's choice by the end state of its frame.
-std::int32_t NextFlowAfterTitle(std::int32_t endState);
+// The story-mode record, one for the program; all four -1 when story mode starts.
+struct StoryModeState {
+    enum Step : std::int32_t { kContinue = 0, kChosen = 1, kRunning = 2, kStopToTitle = 3, kStop = 4 };
+    std::int32_t result = -1;
+    std::int32_t stepState = -1;
+    std::int32_t scenario = -1;
+    std::int32_t previousScenario = -1;
+};
+StoryModeState& GetStoryModeState();
+
+// One story scenario: the town event when one is due, the battle, the ending after the
+// won last battle; leaves stepState at 0 (continue), 3 or 4 (stop).
+void RunStoryScenario(StoryModeState& state);
+
+// The title's answer (0 start, 2 timeout or back to title, other quit) as a flow number.
+std::int32_t NextFlowAfterTitle(std::int32_t answer);
 
 // Allocates the flow of the number; null when out of range or out of memory.
 using GameflowFactory = CGameflow* (*)(std::int32_t number);

@@ -91,7 +91,7 @@ public:
     std::uint32_t words3460[32];
     std::uint32_t words3588[500];
     std::uint32_t words5588[150];
-    std::uint32_t word6188;
+    std::uint32_t currentScenario; // the scenario story mode continues with, -1 none
     std::uint32_t descriptionIndex;
     std::uint8_t headBytes6196[8]; // 1: high-water value; 6: i8 -1 or 0..12
     std::uint32_t words6204[4];

@@ -129,7 +129,7 @@ void CGameSaveData::ClearFields() {
     BlockFill(words3460, 0u);
     BlockFill(words3588, 0u);
     BlockFill(words5588, 0u);
-    word6188 = 0xFFFFFFFFu;
+    currentScenario = 0xFFFFFFFFu;
     descriptionIndex = 0;
     BlockFill(headBytes6196, std::uint8_t{0});
     headBytes6196[6] = 0xFF;
@@ -205,7 +205,7 @@ void CGameSaveData::SerializeHead(CArchive& ar) {
     for (CQuestProgress& q : questProgress) q.Serialize(ar);
     SerializeFields(ar, scenarioStates, questStates, mailRead, mailUnseen, mailSeen, marks50Unseen, marks50Seen,
                     scenarioUnseen, scenarioSeen, questUnseen, questSeen, accessoryUnseen, accessorySeen, flagWords3388,
-                    scenarioField4Set, flagWords3428, words3460, words3588, words5588, word6188, descriptionIndex,
+                    scenarioField4Set, flagWords3428, words3460, words3588, words5588, currentScenario, descriptionIndex,
                     headBytes6196, words6204, bytes6220, marks10Unseen, marks10Seen, words6232, questUnseenHigh,
                     questSeenHigh, questStatesHigh, reserved6364);
 }

@@ -23,6 +23,7 @@
 #include "tools/datagen/UiShaderWriter.h"
 #include "tools/datagen/CommonSheetWriter.h"
 #include "tools/datagen/HudSheetWriter.h"
+#include "tools/datagen/TitleScreenWriter.h"
 #include "tools/datagen/FontPageWriter.h"
 
 namespace datagen {
@@ -48,7 +49,8 @@ bool BuildDefaultData(const std::string& sourceFolder, EntrySink& sink) {
            WriteTerrainHeightFields(sink) && WriteCollisionData(sink) && WriteCommonSoundBank(sink) && WriteEffectSoundBanks(sink) && WriteSoundTables(sink) && WriteStreamedVoices(sink) && WriteTestTextures(sink) &&
            WriteMoviePictures(sink) && WriteMotionCartridges(sink) && WriteMotionPacks(sink) && WriteShaderLibraries(sink) && WriteCharacterModels(sink) &&
            WriteTestBattle(sourceFolder, sink) && WriteStageOccluders(sink) && WriteStageModels(sink) && WriteUiShaders(sink) &&
-           WriteCommonSheets(sourceFolder, sink) && WriteHudSheets(sourceFolder, sink) && WriteFontPages(sink) && sink.CheckComplete();
+           WriteCommonSheets(sourceFolder, sink) && WriteHudSheets(sourceFolder, sink) && WriteFontPages(sink) &&
+           WriteTitleScreen(sink) && sink.CheckComplete();
 }
 
 bool GenerateDefaultData(const std::string& sourceFolder, const std::string& outFolder, std::string& error) {

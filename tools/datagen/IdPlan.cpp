@@ -38,6 +38,7 @@ const char* WriterName(Writer writer) {
     case Writer::CommonEvents: return "common events";
     case Writer::FontPages: return "font pages";
     case Writer::HudSheets: return "HUD sheets";
+    case Writer::TitleScreen: return "title screen";
     }
     return "?";
 }

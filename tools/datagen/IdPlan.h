@@ -33,6 +33,7 @@ enum class Writer : std::uint8_t {
     CommonEvents,     // 176: the common event records of the motion manager
     FontPages,        // 72..74: the Latin, Korean and Traditional Chinese font pages
     HudSheets,        // 5631..5644, 5650: the battle HUD's gauge and HUD sheets, the ally icons
+    TitleScreen,      // 156..166: the title sheet per language and the title's four pictures
 };
 
 struct IdRange {
@@ -71,6 +72,7 @@ inline constexpr IdRange kIdPlan[] = {
     {72, 74, Writer::FontPages},
     {5631, 5644, Writer::HudSheets},
     {5650, 5650, Writer::HudSheets},
+    {156, 166, Writer::TitleScreen},
 };
 
 // The main motion pack: the character's walk cycle is its motion 0.

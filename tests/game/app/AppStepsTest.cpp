@@ -337,7 +337,10 @@ TEST_F(RealStartUpTest, LoadsEveryTableRunsTheFlowsAndTearsDown) {
     g_realFlows.clear();
     SetGameflowFactory(QuitAtDiary);
     CMain::Instance()->RunFlows();
-    EXPECT_EQ(g_realFlows, (std::vector<std::int32_t>{0, 1, 2, 3}));
+    // Every entry of this archive is an empty container: the title cannot load its
+    // sheet, which ends the program (the generated archive's title is run in
+    // GeneratedStoryTest).
+    EXPECT_EQ(g_realFlows, (std::vector<std::int32_t>{0, 1, 2}));
     // The frame steps updated the online layer: the census met the manager and stopped.
     EXPECT_EQ(OnlineCensus::GetState(), OnlineCensus::kStopped);
     EXPECT_EQ(OnlineCensus::GetCurrentStep(), nullptr);
@@ -356,6 +359,7 @@ TEST_F(RealStartUpTest, LoadsEveryTableRunsTheFlowsAndTearsDown) {
         EXPECT_EQ(found, std::string(kind) != "BlendColor") << kind;
     }
     EXPECT_EQ(log.find("Read Archive File Failed"), std::string::npos) << log;
+    EXPECT_NE(log.find("Title : texture file 156 could not be loaded"), std::string::npos) << log;
     ExpectNothingLeft("after a full run");
 }
 

@@ -2,12 +2,14 @@
 // action frame per frame step, over a scene initialised at its start and reset at its
 // end, with nothing left behind.
 #include "AppFixture.h"
+#include "StoryThenQuit.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/app/BattleSceneStandIn.h"
 #include "game/app/Flows.h"
 #include "game/battle/BattleCollisionWorld.h"
 #include "game/battle/BattlePhysics.h"
 #include "engine/physics/CollisionContext.h"
+#include "game/ui/UIPlayLog.h"
 #include "game/ui/prim/PrimDrawList.h"
 #include "source/system/FrameStep.h"
 
@@ -26,17 +28,14 @@ void RecordActionCall(const char* call) {
     }
 }
 
-CGameflow* StoryThenQuit(std::int32_t number) {
-    if (number != kFlowStartup) {
-        CMain::Instance()->SetQuitFlag(1);
-        return nullptr;
-    }
-    return CreateGameflow(kFlowStoryMode);
-}
-
 class BattleStandInTest : public AppFixture {
 protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        CUIPlayLog::Create();
+    }
     void TearDown() override {
+        CUIPlayLog::Destroy();
         SetGameflowFactory(nullptr);
         SetActionServiceTrace(nullptr);
         CMain::Instance()->SetQuitFlag(0);

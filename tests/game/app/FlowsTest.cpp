@@ -1,13 +1,21 @@
 // The flow loop over scripted flows (which numbers follow which, quit, failed
-// allocations) and over the real placeholder flows.
+// allocations), each flow's choices over scripted frame results, and the real flows
+// over the placeholder screens.
 #include "AppFixture.h"
+#include "game/app/FlowFrames.h"
 #include "game/app/Flows.h"
+#include "game/data/GameSaveData.h"
+#include "game/data/SaveDataManager.h"
+#include "game/main/BackReadScheduler.h"
+#include "game/ui/UIPlayLog.h"
 #include "game/ui/prim/PrimDrawList.h"
 #include "source/system/FrameStep.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <string>
 
 namespace {
 
@@ -64,7 +72,9 @@ TEST_F(FlowsTest, ScriptedFlowsFollowTheirChoices) {
         {"chain to -1", {{0, 1}, {1, 2}, {2, 3}, {3, -1}}, -99, -99, {0, 1, 2, 3}, 3},
         {"out of range", {{0, 4}, {4, 6}}, -99, -99, {0, 4}, 4},
         {"quit in start-up", {{0, 1}}, -99, 0, {0}, 0},
-        {"failed allocation leads to title", {{0, 1}, {2, 5}, {5, -1}}, 1, -99, {0, 2, 5}, 5},
+        {"failed allocation leads to title", {{0, 1}, {2, 3}, {3, -1}}, 1, -99, {0, 2, 3}, 3},
+        // 5 and more end the loop like -1: there is no fifth flow.
+        {"five ends", {{0, 2}, {2, 5}}, -99, -99, {0, 2}, 2},
         // Without the title there is nowhere to go: the loop ends.
         {"failed title ends", {{0, 2}}, 2, -99, {0}, 0},
     };
@@ -86,31 +96,239 @@ TEST_F(FlowsTest, ScriptedFlowsFollowTheirChoices) {
     EXPECT_EQ(HeapUsed(), usedBefore) << "every flow is freed";
 }
 
-TEST_F(FlowsTest, TitleChoosesByTheEndStateOfItsFrame) {
-    EXPECT_EQ(NextFlowAfterTitle(1), 3);
-    EXPECT_EQ(NextFlowAfterTitle(2), 1);
-    EXPECT_EQ(NextFlowAfterTitle(3), 1);
-    EXPECT_EQ(NextFlowAfterTitle(4), -1);
-    EXPECT_EQ(NextFlowAfterTitle(0), -1);
+// Scripted frame results for the flows' own choices.
+struct FrameScript {
+    bool startupOk = true;
+    std::int32_t titleAnswer = 0;
+    std::int32_t diaryState = 1;
+    DiaryFrameResult diary;
+    std::uint32_t campEntryMode = 0;
+    bool townDue = false;
+    // Battle results in order (the last one repeats), the won flag of each.
+    std::vector<std::int32_t> battleResults{1};
+    bool won = false;
+    // The runner that sets the quit flag: "title", "diary", "battle", "ending".
+    std::string quitIn;
+    std::vector<std::string> calls;
+    std::vector<std::int32_t> battles;
+    std::vector<std::int32_t> previous;
+};
+FrameScript g_frames;
+
+void MaybeQuit(const char* runner) {
+    g_frames.calls.push_back(runner);
+    if (g_frames.quitIn == runner) CMain::Instance()->SetQuitFlag(1);
+}
+bool ScriptStartup() {
+    MaybeQuit("startup");
+    return g_frames.startupOk;
+}
+void ScriptOpening() { MaybeQuit("opening"); }
+std::int32_t ScriptTitle() {
+    MaybeQuit("title");
+    return g_frames.titleAnswer;
+}
+std::int32_t ScriptDiary(DiaryFrameResult& result) {
+    MaybeQuit("diary");
+    result = g_frames.diary;
+    if (CUIPlayLog* log = CUIPlayLog::Get()) log->campEntryMode = g_frames.campEntryMode;
+    return g_frames.diaryState;
+}
+bool ScriptTownDue() { return g_frames.townDue; }
+std::int32_t ScriptGossip() {
+    MaybeQuit("gossip");
+    return 1;
+}
+std::int32_t ScriptBattle(std::int32_t scenario, bool& won) {
+    MaybeQuit("battle");
+    const std::size_t i = g_frames.battles.size();
+    g_frames.battles.push_back(scenario);
+    g_frames.previous.push_back(GetStoryModeState().previousScenario);
+    won = g_frames.won;
+    return g_frames.battleResults[i < g_frames.battleResults.size() ? i : g_frames.battleResults.size() - 1];
+}
+std::int32_t ScriptEnding() {
+    MaybeQuit("ending");
+    return 1;
+}
+constexpr SFlowFrameRunners kScriptRunners{ScriptStartup, ScriptOpening, ScriptTitle,  ScriptDiary,
+                                           ScriptTownDue, ScriptGossip,  ScriptBattle, ScriptEnding};
+
+class FlowChoicesTest : public FlowsTest {
+protected:
+    void SetUp() override {
+        FlowsTest::SetUp();
+        CUIPlayLog::Create();
+        CSaveDataManager::Create();
+        CSaveDataManager::GetInstance()->Reset();
+        SetFlowFrameRunners(&kScriptRunners);
+    }
+    void TearDown() override {
+        SetFlowFrameRunners(nullptr);
+        CSaveDataManager::Destroy();
+        CUIPlayLog::Destroy();
+        CMain::Instance()->SetQuitFlag(0);
+        FlowsTest::TearDown();
+    }
+    // Runs one flow of the number once; answers its next-flow number.
+    static std::int32_t RunOne(std::int32_t number) {
+        CGameflow* flow = CreateGameflow(number);
+        flow->Run();
+        const std::int32_t next = flow->GetNextFlow();
+        delete flow;
+        return next;
+    }
+};
+
+TEST_F(FlowChoicesTest, StartupOpeningAndTitleChooseTheirSuccessors) {
+    struct Case {
+        const char* name;
+        std::int32_t flow;
+        bool startupOk;
+        std::int32_t titleAnswer;
+        const char* quitIn;
+        std::int32_t next;
+    };
+    const Case cases[] = {
+        {"start-up done", kFlowStartup, true, 0, "", 1},
+        {"start-up failed", kFlowStartup, false, 0, "", -1},
+        {"opening", kFlowOpening, true, 0, "", 2},
+        {"quit in the opening", kFlowOpening, true, 0, "opening", -1},
+        {"title start button", kFlowTitle, true, 0, "", 3},
+        {"title timeout", kFlowTitle, true, 2, "", 1},
+        {"title quit", kFlowTitle, true, 3, "", -1},
+        {"quit on the title", kFlowTitle, true, 0, "title", -1},
+    };
+    for (const Case& c : cases) {
+        g_frames = FrameScript{};
+        g_frames.startupOk = c.startupOk;
+        g_frames.titleAnswer = c.titleAnswer;
+        g_frames.quitIn = c.quitIn;
+        CMain::Instance()->SetQuitFlag(0);
+        EXPECT_EQ(RunOne(c.flow), c.next) << c.name;
+    }
+    // With the quit flag already set the opening runs nothing.
+    g_frames = FrameScript{};
+    CMain::Instance()->SetQuitFlag(1);
+    EXPECT_EQ(RunOne(kFlowOpening), -1);
+    EXPECT_TRUE(g_frames.calls.empty());
 }
 
-// The real flows, counted on their way through the factory; the fifth is created
-// with the quit flag set, so its frame never begins and the loop ends after it.
+TEST_F(FlowChoicesTest, TheDiaryLeadsToStoryModeOrBackToTheTitle) {
+    struct Case {
+        const char* name;
+        std::int32_t state;
+        std::int32_t slot;
+        std::int32_t requested;
+        std::uint32_t entryKind;
+        const char* quitIn;
+        std::int32_t next;
+        std::uint32_t entryKindAfter;
+    };
+    const Case cases[] = {
+        {"new adventure", 1, 0, -1, 1, "", 4, 0},
+        {"new adventure in the extra slot", 1, 10, -1, 1, "", 4, 0},
+        {"loaded adventure", 1, 3, 4, 2, "", 4, 2},
+        {"slot 11", 1, 11, 4, 1, "", 2, 1},
+        {"no slot", 1, -1, 4, 1, "", 2, 1},
+        {"second outcome", 2, 0, 4, 1, "", 2, 1},
+        {"back to title", 3, 0, 4, 1, "", 2, 1},
+        {"quit", 4, 0, 4, 1, "diary", -1, 1},
+    };
+    for (const Case& c : cases) {
+        g_frames = FrameScript{};
+        g_frames.diaryState = c.state;
+        g_frames.diary.slot = c.slot;
+        g_frames.diary.requestedFlow = c.requested;
+        g_frames.campEntryMode = c.entryKind;
+        g_frames.quitIn = c.quitIn;
+        CMain::Instance()->SetQuitFlag(0);
+        EXPECT_EQ(RunOne(kFlowAdventureDiary), c.next) << c.name;
+        EXPECT_EQ(CUIPlayLog::Get()->campEntryMode, c.entryKindAfter) << c.name;
+    }
+}
+
+TEST_F(FlowChoicesTest, StoryModePlaysScenariosWhileOneIsWaiting) {
+    struct Case {
+        const char* name;
+        std::int32_t nextScenario;
+        std::int32_t followScenario;
+        std::uint32_t saved;
+        std::vector<std::int32_t> results;
+        bool won;
+        std::uint32_t word6;
+        const char* quitIn;
+        std::vector<std::int32_t> battles;
+        std::vector<std::int32_t> previous;
+        bool ending;
+        std::int32_t stepState;
+        std::int32_t next;
+    };
+    const Case cases[] = {
+        {"nothing waiting, nothing saved", 500, -1, 500, {1}, false, 0, "", {}, {}, false, -1, 2},
+        {"nothing waiting, -1 saved", -1, -1, 0xFFFFFFFFu, {1}, false, 0, "", {}, {}, false, -1, 2},
+        {"the saved scenario", -1, -1, 9, {1}, false, 0, "", {9}, {-1}, false, 0, 2},
+        {"the waiting one first", 7, -1, 9, {1}, false, 0, "", {7}, {-1}, false, 0, 2},
+        {"the detour, then the follow-up", 68, 12, 9, {1}, false, 0, "", {68, 12}, {-1, 68}, false, 0, 2},
+        {"the second outcome continues", 68, 12, 9, {2}, false, 0, "", {68, 12}, {-1, 68}, false, 0, 2},
+        {"back to title stops", 68, 12, 9, {3}, false, 0, "", {68}, {-1}, false, 4, 2},
+        {"back to title with word 6", 68, 12, 9, {3}, false, 1, "", {68}, {-1}, false, 3, 2},
+        {"quit in the battle", 68, 12, 9, {4}, false, 0, "battle", {68}, {-1}, false, 4, -1},
+        {"won last battle", 53, -1, 9, {1}, true, 0, "", {53}, {-1}, true, 0, 2},
+        {"lost last battle", 53, -1, 9, {1}, false, 0, "", {53}, {-1}, false, 0, 2},
+        {"won another battle", 52, -1, 9, {1}, true, 0, "", {52}, {-1}, false, 0, 2},
+        {"quit in the ending", 53, -1, 9, {1}, true, 0, "ending", {53}, {-1}, true, 0, -1},
+    };
+    for (const Case& c : cases) {
+        g_frames = FrameScript{};
+        g_frames.battleResults = c.results;
+        g_frames.won = c.won;
+        g_frames.quitIn = c.quitIn;
+        CUIPlayLog* log = CUIPlayLog::Get();
+        log->nextBattleId = c.nextScenario;
+        log->followBattleId = c.followScenario;
+        log->campFlag = c.word6;
+        GetCurrentGameData()->currentScenario = c.saved;
+        CMain::Instance()->SetQuitFlag(0);
+        EXPECT_EQ(RunOne(kFlowStoryMode), c.next) << c.name;
+        EXPECT_EQ(g_frames.battles, c.battles) << c.name;
+        EXPECT_EQ(g_frames.previous, c.previous) << c.name;
+        const bool ended = std::find(g_frames.calls.begin(), g_frames.calls.end(), "ending") != g_frames.calls.end();
+        EXPECT_EQ(ended, c.ending) << c.name;
+        EXPECT_EQ(GetStoryModeState().stepState, c.stepState) << c.name;
+        EXPECT_EQ(GetStoryModeState().result, 2) << c.name;
+        EXPECT_EQ(log->campFlag, 0u) << c.name;
+    }
+}
+
+TEST_F(FlowChoicesTest, ADueTownEventRunsBeforeTheBattleOnTemporaryGameData) {
+    g_frames = FrameScript{};
+    g_frames.townDue = true;
+    CUIPlayLog::Get()->nextBattleId = 7;
+    EXPECT_EQ(RunOne(kFlowStoryMode), 2);
+    EXPECT_EQ(g_frames.calls, (std::vector<std::string>{"gossip", "battle"}));
+    EXPECT_TRUE(CSaveDataManager::GetInstance()->IsTemporary());
+}
+
+// The real flows, counted on their way through the factory.
 std::vector<std::int32_t> g_created;
 CGameflow* CountingFactory(std::int32_t number) {
     g_created.push_back(number);
-    if (g_created.size() == 5) CMain::Instance()->SetQuitFlag(1);
     return CreateGameflow(number);
 }
 
-TEST_F(FlowsTest, PlaceholderFlowsRunStartupOpeningTitleAndDiary) {
+// Without an archive the title has no textures: its frame ends with 4, the program
+// with it.
+TEST_F(FlowsTest, TheRealFlowsRunStartupAndOpeningAndATitleWithoutTexturesEndsTheProgram) {
     SetFrameStep(1);
     const std::uint64_t usedBefore = HeapUsed();
     CPrimDrawList::Create();
+    ASSERT_TRUE(CBackReadScheduler::Initialize());
     g_created.clear();
     SetGameflowFactory(CountingFactory);
     CMain::Instance()->RunFlows();
-    EXPECT_EQ(g_created, (std::vector<std::int32_t>{0, 1, 2, 3, 2}));
+    CBackReadScheduler::Terminate();
+    EXPECT_EQ(g_created, (std::vector<std::int32_t>{0, 1, 2}));
     EXPECT_EQ(CMain::Instance()->GetPreviousFlowNumber(), 2);
     CPrimDrawList::Destroy();
     EXPECT_EQ(HeapUsed(), usedBefore);

@@ -2,20 +2,31 @@
 // managers come up with the singletons, and a new game's lines advance over the
 // generated story and town tables.
 #include "game/app/BattleSceneStandIn.h"
+#include "StoryThenQuit.h"
 #include "game/app/Flows.h"
 #include "game/app/story/StoryAdvanceMgr.h"
 #include "game/app/town/TownManager.h"
 #include "game/data/GameSaveData.h"
 #include "game/data/StoryAdvanceHooks.h"
 #include "game/main/Main.h"
+#include "platform/InputHeadless.h"
+#include "platform/Window.h"
+#include "platform/WindowHeadless.h"
+#include "platform/Message.h"
+#include "source/system/GameWindow.h"
 #include "source/system/LogFile.h"
+#include "source/system/PadKeyMap.h"
 #include "tests/engine/core/FsFixture.h"
 #include "tools/datagen/DefaultData.h"
+
+#include "tests/tools/datagen/CapturedLog.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -36,6 +47,7 @@ protected:
         std::fclose(log_);
         FsFixture::TearDown();
     }
+    std::string Log() { return ReadCapturedLog(log_); }
     std::FILE* log_ = nullptr;
 };
 
@@ -76,17 +88,9 @@ TEST_F(GeneratedStory, StartUpBringsTheManagersAndANewGamePlaysOnTheGeneratedTab
     EXPECT_EQ(CTownManager::GetInstance(), nullptr);
 }
 
-CGameflow* GeneratedStoryThenQuit(std::int32_t number) {
-    if (number != kFlowStartup) {
-        CMain::Instance()->SetQuitFlag(1);
-        return nullptr;
-    }
-    return CreateGameflow(kFlowStoryMode);
-}
-
 TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle) {
     ASSERT_TRUE(CMain::Instance()->Init());
-    SetGameflowFactory(GeneratedStoryThenQuit);
+    SetGameflowFactory(StoryThenQuit);
     CMain::Instance()->RunFlows();
     SetGameflowFactory(nullptr);
     const CBattleSceneStandIn::SUnitLife life = GetLastStandInUnitLife();
@@ -110,6 +114,54 @@ TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle)
     // The sorter's worker chose the units near the player for full treatment.
     EXPECT_GE(life.fullUnits, 1);
     CMain::Instance()->Term();
+}
+
+// The flows the program runs, until the diary ends it.
+std::vector<std::int32_t> g_titleFlows;
+CGameflow* TitleFlowsUntilDiary(std::int32_t number) {
+    g_titleFlows.push_back(number);
+    if (number == kFlowAdventureDiary) {
+        CMain::Instance()->SetQuitFlag(1);
+        return nullptr;
+    }
+    return CreateGameflow(number);
+}
+
+// The program on the generated data, headless over the recording device: Return,
+// pressed and let go every ten steps, passes the title to the diary (presses before
+// the title waits are ignored or skip the movie). The timeout back to the opening
+// takes 1801 sixtieths on the title: TitleFrameTest steps it frame by frame.
+TEST_F(GeneratedStory, ReturnPassesTheTitleToTheDiary) {
+    const char* gpu = std::getenv("OVT_GPU");
+    const std::string savedGpu = gpu ? gpu : "";
+    setenv("OVT_GPU", "null", 1);
+    plat::UseHeadlessWindows();
+    plat::HeadlessReset();
+    plat::ResetInputForTest();
+    ASSERT_TRUE(plat::RegisterWindowClass("TITLE_RUN", plat::DefaultWindowProc));
+    GameWindow() = GameWindowState{};
+    GameWindow().window = plat::CreateWindow("TITLE_RUN", u"Title", plat::kStyleVisible, 0);
+    GameWindow().active = true;
+    for (int frame = 10; frame < 4000; frame += 10) {
+        plat::HeadlessInputKey(frame, kKeyReturn, true);
+        plat::HeadlessInputKey(frame + 2, kKeyReturn, false);
+    }
+    ASSERT_TRUE(CMain::Instance()->Init());
+    g_titleFlows.clear();
+    SetGameflowFactory(TitleFlowsUntilDiary);
+    CMain::Instance()->RunFlows();
+    SetGameflowFactory(nullptr);
+    CMain::Instance()->Term();
+    GameWindow() = GameWindowState{};
+    plat::HeadlessReset();
+    plat::ResetInputForTest();
+    if (gpu) setenv("OVT_GPU", savedGpu.c_str(), 1);
+    else unsetenv("OVT_GPU");
+
+    EXPECT_EQ(g_titleFlows, (std::vector<std::int32_t>{0, 1, 2, 3}));
+    const std::string log = Log();
+    EXPECT_EQ(log.find("could not be loaded"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Read Archive File Failed"), std::string::npos) << log;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // assist sees the presses, the vibration the unit asks for reaches the pad's log, and
 // the effect requests go to the action-effect manager.
 #include "AppFixture.h"
+#include "StoryThenQuit.h"
 #include "game/app/BattleSceneStandIn.h"
 #include "game/app/Flows.h"
 #include "game/app/StandInPlayerPad.h"
@@ -29,14 +30,6 @@
 
 namespace {
 
-CGameflow* StandInStoryThenQuit(std::int32_t number) {
-    if (number != kFlowStartup) {
-        CMain::Instance()->SetQuitFlag(1);
-        return nullptr;
-    }
-    return CreateGameflow(kFlowStoryMode);
-}
-
 class StandInPlayerTest : public AppFixture {
 protected:
     void SetUp() override {
@@ -59,6 +52,7 @@ protected:
         plat::HeadlessReset();
         plat::ResetInputForTest();
         SetGameflowFactory(nullptr);
+        CUIPlayLog::Destroy();
         CMain::Instance()->SetQuitFlag(0);
         AppFixture::TearDown();
     }
@@ -75,7 +69,7 @@ TEST_F(StandInPlayerTest, AScriptedPadDrivesThePlayerUnit) {
     ASSERT_NE(assist, nullptr);
     assist[2] = 1000; // enemies within 1000 units are turned to
     assist[13] = 50;
-    SetGameflowFactory(StandInStoryThenQuit);
+    SetGameflowFactory(StoryThenQuit);
     CMain::Instance()->RunFlows();
     GameParameterBlocks::Destroy();
     CBattleEnv::Destroy();
@@ -131,7 +125,7 @@ TEST_F(StandInPlayerTest, TheAssistIssuesACommandFromThePlayersRunningNode) {
     for (std::uint8_t& slot : hold.listB) slot = 255;
     hold.listA[0] = 1; // the first hold button allows command 1
     ASSERT_TRUE(fixtures::ReadInto(*CAllHoldAttackData::GetInstance(), fixtures::WriteRecord(hold)));
-    SetGameflowFactory(StandInStoryThenQuit);
+    SetGameflowFactory(StoryThenQuit);
     CMain::Instance()->RunFlows();
     CAllHoldAttackData::Destroy();
     CAllAutoAttackData::Destroy();

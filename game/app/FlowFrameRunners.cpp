@@ -1,0 +1,97 @@
+#include "game/app/EndingFrame.h"
+#include "game/app/FlowFrames.h"
+#include "game/app/Flows.h"
+#include "game/app/PlaceholderBattleFrame.h"
+#include "game/app/PlaceholderFrame.h"
+#include "game/app/StartupFrames.h"
+#include "game/app/TitleFrame.h"
+#include "game/app/movie/FullScreenMovie.h"
+#include "game/app/movie/MovieCallers.h"
+#include "game/battle/BattleEnv.h"
+#include "game/data/SaveDataManager.h"
+#include "game/main/Main.h"
+#include "game/sound/BGMPlay.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<const SFlowFrameRunners*> g_flowFrameRunners{nullptr};
+
+// Runs one frame made by `make`; -1 when it cannot be made.
+template <class F>
+std::int32_t RunFlowFrame(F* frame) {
+    if (!frame) return -1;
+    const std::int32_t state = CMain::Instance()->RunFrame(frame);
+    delete frame;
+    return state;
+}
+
+std::int32_t RunPlaceholderScreen() { return RunFlowFrame(new CPlaceholderFrame(kPlaceholderFrameSteps)); }
+
+// Whether any save slot has seen the second opening movie.
+bool AnySlotSawSecondOpening() {
+    CSaveDataManager* saves = CSaveDataManager::GetInstance();
+    if (!saves) return false;
+    for (std::uint32_t slot = 0; slot < CSaveDataManager::kSlots; ++slot)
+        if ((saves->GetBlock(slot).playRecord.flagWords[0] & 4u) != 0) return true;
+    return false;
+}
+
+void RunOpeningSequenceDefault() {
+    RunPlaceholderScreen();
+    if (CMain::Instance()->GetQuitFlag()) return;
+    // A skipped first movie ends the opening.
+    if (PlayMovie(1, true, false, false)) return;
+    if (!AnySlotSawSecondOpening() || CMain::Instance()->GetQuitFlag()) return;
+    PlayMovie(2, true, false, false);
+}
+
+// The diary's music, as its screen requests it once loaded.
+constexpr std::uint32_t kFlowDiaryMusic = 20;
+constexpr float kFlowMenuMusicVolume = 0.55875f;
+
+std::int32_t RunTitleScreenDefault() {
+    const std::int32_t answer = RunTitleScreen();
+    LogBGMState("title");
+    return answer;
+}
+
+// The diary's screen is not built yet: it chooses no slot, so the title follows.
+std::int32_t RunDiaryFrameDefault(DiaryFrameResult& result) {
+    (void)result;
+    RequestBGM(kFlowDiaryMusic, kFlowMenuMusicVolume, true, false, false, nullptr);
+    const std::int32_t state = RunPlaceholderScreen();
+    LogBGMState("diary");
+    return state;
+}
+
+bool IsTownEventDueDefault() { return false; }
+std::int32_t RunGossipFrameDefault() { return 1; }
+
+std::int32_t RunBattleSceneDefault(std::int32_t scenario, bool& won) {
+    (void)scenario;
+    const std::int32_t state = RunFlowFrame(new CPlaceholderBattleFrame(kPlaceholderFrameSteps));
+    // Movies the scene's event commands queued play once its battle frame has ended.
+    if (!CMain::Instance()->GetQuitFlag()) GetSceneMovieRequests().PlayAll();
+    GetSceneMovieRequests().Clear();
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    won = env && env->GetResult() == 0;
+    return state;
+}
+
+constexpr SFlowFrameRunners kDefaultFlowFrameRunners{
+    RunStartupFrames,     RunOpeningSequenceDefault, RunTitleScreenDefault, RunDiaryFrameDefault,
+    IsTownEventDueDefault, RunGossipFrameDefault,    RunBattleSceneDefault, RunEndingFrame,
+};
+
+} // namespace
+
+const SFlowFrameRunners& DefaultFlowFrameRunners() { return kDefaultFlowFrameRunners; }
+
+const SFlowFrameRunners& GetFlowFrameRunners() {
+    const SFlowFrameRunners* runners = g_flowFrameRunners.load();
+    return runners ? *runners : kDefaultFlowFrameRunners;
+}
+
+void SetFlowFrameRunners(const SFlowFrameRunners* runners) { g_flowFrameRunners.store(runners); }

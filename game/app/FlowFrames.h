@@ -1,0 +1,35 @@
+#pragma once
+// The frames the flows run, one runner each: each creates its frame, runs it to its
+// end and deletes it, answering the frame's result (1 finished, 2 the frame's second
+// outcome, 3 back to title, 4 quit; -1 when it could not be made). Tests install
+// runners that answer scripted results, so the flows' choices are checked without
+// the screens.
+#include <cstdint>
+
+// What the adventure diary hands its flow: the menu choice, the slot (0..10), the flow
+// it asks for and the hand-over flag.
+struct DiaryFrameResult {
+    std::int32_t menuChoice = -1;
+    std::int32_t slot = -1;
+    std::int32_t requestedFlow = -1;
+    std::uint8_t handOver = 0;
+};
+
+struct SFlowFrameRunners {
+    bool (*runStartupFrames)();
+    void (*runOpeningSequence)();
+    // The title's answer: 0 start, 2 timeout or back to title, 3 quit or anything else.
+    std::int32_t (*runTitleScreen)();
+    std::int32_t (*runDiaryFrame)(DiaryFrameResult& result);
+    // Whether a town (gossip) event is due before the battle, and its frame.
+    bool (*isTownEventDue)();
+    std::int32_t (*runGossipFrame)();
+    // The battle scene of the scenario; `won` tells whether the battle was won.
+    std::int32_t (*runBattleScene)(std::int32_t scenario, bool& won);
+    std::int32_t (*runEndingFrame)();
+};
+
+const SFlowFrameRunners& GetFlowFrameRunners();
+// Null restores the program's own runners.
+void SetFlowFrameRunners(const SFlowFrameRunners* runners);
+const SFlowFrameRunners& DefaultFlowFrameRunners();

@@ -1,0 +1,85 @@
+// Story mode: scenario after scenario while the play log names one to play.
+#include "game/app/EndingFrame.h"
+#include "game/app/FlowFrames.h"
+#include "game/app/Flows.h"
+#include "game/data/BattleFixData.h"
+#include "game/data/GameSaveData.h"
+#include "game/data/SaveDataManager.h"
+#include "game/main/Main.h"
+#include "game/ui/UIPlayLog.h"
+
+namespace {
+
+StoryModeState g_storyModeState;
+
+// The saved state of a main scenario the story reaches becomes "open" the first time.
+void MarkScenarioReached(std::int32_t scenario) {
+    CAllBtlSnFixData* table = CAllBtlSnFixData::GetInstance();
+    CGameSaveData* data = GetCurrentGameData();
+    const CBtlSnFixData* record = table ? table->GetById(scenario) : nullptr;
+    if (!record || !data) return;
+    if (record->type == 0 && data->GetScenarioState(static_cast<std::uint32_t>(scenario)) == 0)
+        data->SetScenarioState(scenario, 1);
+}
+
+bool StoryQuitRequested() { return CMain::Instance()->GetQuitFlag() != 0; }
+
+} // namespace
+
+StoryModeState& GetStoryModeState() { return g_storyModeState; }
+
+void RunStoryScenario(StoryModeState& state) {
+    const SFlowFrameRunners& runners = GetFlowFrameRunners();
+    MarkScenarioReached(state.scenario);
+    if (runners.isTownEventDue() && !StoryQuitRequested()) {
+        if (CSaveDataManager* saves = CSaveDataManager::GetInstance()) saves->SetTemporaryGameData(true);
+        runners.runGossipFrame();
+        CMain::Instance()->DrawBlankFrames(3, false, true);
+    }
+    bool won = false;
+    const std::int32_t result = runners.runBattleScene(state.scenario, won);
+    CMain::Instance()->DrawBlankFrames(3, false, true);
+    if (won && state.scenario == CEndingFrame::kLastStoryScenario) {
+        runners.runEndingFrame();
+        CMain::Instance()->DrawBlankFrames(3, false, true);
+    }
+    if (result == 1 || result == 2) {
+        state.stepState = StoryModeState::kContinue;
+        return;
+    }
+    // Back to title or quit: story mode stops, the camp flag telling which way.
+    CUIPlayLog* log = CUIPlayLog::Get();
+    const bool flagged = log && log->campFlag == 1;
+    state.stepState = flagged ? StoryModeState::kStopToTitle : StoryModeState::kStop;
+    if (log) log->campFlag = 0;
+}
+
+void CStoryModeFlow::Run() {
+    StoryModeState& state = g_storyModeState;
+    state = StoryModeState{};
+    CUIPlayLog* log = CUIPlayLog::Get();
+    std::int32_t none = -1;
+    std::int32_t& next = log ? log->nextBattleId : none;
+    std::int32_t& follow = log ? log->followBattleId : none;
+    if (static_cast<std::uint32_t>(next) >= kNoScenario) {
+        const CGameSaveData* data = GetCurrentGameData();
+        next = data ? static_cast<std::int32_t>(data->currentScenario) : -1;
+    }
+    while (static_cast<std::uint32_t>(next) < kNoScenario) {
+        state.stepState = StoryModeState::kChosen;
+        state.previousScenario = state.scenario;
+        state.scenario = next;
+        next = -1;
+        if (state.scenario == kDetourScenario) {
+            next = follow;
+            follow = -1;
+        }
+        // The stepper: a chosen scenario runs until its step leaves the running state.
+        state.stepState = StoryModeState::kRunning;
+        while (state.stepState == StoryModeState::kRunning) RunStoryScenario(state);
+        if (state.stepState != StoryModeState::kContinue) break;
+    }
+    state.result = 2;
+    SetNextFlow(StoryQuitRequested() ? -1 : kFlowTitle);
+    if (CSaveDataManager* saves = CSaveDataManager::GetInstance()) saves->CloseCurrentSlot();
+}
