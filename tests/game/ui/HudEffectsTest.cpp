@@ -3,9 +3,9 @@
 #include "game/ui/hud/CommandBarSlots.h"
 #include "game/ui/hud/GuidePlates.h"
 #include "game/ui/hud/HudSheets.h"
-#include "game/ui/hud/MessagePanelPieces.h"
+#include "game/ui/hud/MessagePanelParts.h"
 #include "game/ui/hud/PointerEffects.h"
-#include "game/ui/hud/SpecialGauge.h"
+#include "game/ui/hud/OrbGauge.h"
 #include "game/ui/prim/UIColor.h"
 
 #include <gtest/gtest.h>

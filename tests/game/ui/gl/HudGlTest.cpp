@@ -3,7 +3,7 @@
 // must show exactly up to where its mask puts the value, and the orb only where no fan
 // covers it.
 #include "game/ui/hud/HudSheets.h"
-#include "game/ui/hud/SpecialGauge.h"
+#include "game/ui/hud/OrbGauge.h"
 #include "game/ui/hud/UnitGauges.h"
 #include "tests/game/ui/gl/UiGlFixture.h"
 #include "tools/datagen/HudSheetWriter.h"

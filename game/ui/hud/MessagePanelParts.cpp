@@ -1,4 +1,4 @@
-#include "game/ui/hud/MessagePanelPieces.h"
+#include "game/ui/hud/MessagePanelParts.h"
 
 #include "engine/math/MathScalar.h"
 #include "game/data/TextLanguage.h"

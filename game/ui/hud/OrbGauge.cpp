@@ -1,4 +1,4 @@
-#include "game/ui/hud/SpecialGauge.h"
+#include "game/ui/hud/OrbGauge.h"
 
 #include "engine/math/MathScalar.h"
 #include "game/ui/hud/HudNumbers.h"
