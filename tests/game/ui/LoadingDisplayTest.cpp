@@ -2,6 +2,7 @@
 #include "game/main/DataArchive.h"
 #include "game/main/Main.h"
 #include "game/ui/flow/LoadingDisplay.h"
+#include "game/ui/prim/PrimDrawList.h"
 #include "source/system/FrameStep.h"
 #include "tests/game/main/ArchiveFixture.h"
 
@@ -166,6 +167,45 @@ TEST_F(LoadingDisplayTest, LifecycleAndQueriesWithAndWithoutTheInstance) {
     DestroyLoadingDisplay();
     EXPECT_EQ(CUILoadingDisp::Get(), nullptr);
     EXPECT_TRUE(IsLoadingDisplayFinished());
+}
+
+TEST_F(LoadingDisplayTest, BarRisesFromTheBottomAndTheIconHidesWhenFull) {
+    CPrimDrawList* list = CPrimDrawList::Create();
+    ASSERT_NE(list, nullptr);
+    CUILoadingDisp& display = OpenFullScreen();
+    display.displayedProgress = 5000;
+    struct Case {
+        float slide, frameTop;
+    };
+    // 836 + min(2 x slide, 1) x 244.
+    for (const Case c : {Case{0.5f, 1080.0f}, Case{0.25f, 958.0f}, Case{0.0f, 836.0f}}) {
+        display.slideTimer = c.slide;
+        list->ResetQueue();
+        display.DrawMain();
+        EXPECT_EQ(list->Count(), 1u) << c.slide;
+        EXPECT_FLOAT_EQ(display.bar.frame.rect[0], 516.0f);
+        EXPECT_FLOAT_EQ(display.bar.frame.rect[1], c.frameTop) << c.slide;
+    }
+    // Half full: the mask starts halfway along the 746-wide fill at 516 + 106.
+    EXPECT_FLOAT_EQ(display.bar.masks[1].corners[0], 516.0f + 106.0f + 373.0f);
+
+    for (std::int32_t style = 0; style < 3; ++style) {
+        SCOPED_TRACE(style);
+        display.mode = style;
+        display.displayedProgress = 9999;
+        list->ResetQueue();
+        display.DrawMain();
+        EXPECT_EQ(list->Count(), 1u);
+        display.displayedProgress = 10000;
+        list->ResetQueue();
+        display.DrawMain();
+        EXPECT_EQ(list->Count(), 0u);
+    }
+    display.mode = -1;
+    list->ResetQueue();
+    display.DrawMain();
+    EXPECT_EQ(list->Count(), 0u);
+    CPrimDrawList::Destroy();
 }
 
 // The display counts the archive's real reads while "BackRead"-like readers run on
