@@ -4,6 +4,7 @@
 #include "game/action/core/ActionSystem.h"
 #include "game/app/BattleSoundWorld.h"
 #include "game/battle/scene/BattleScene.h"
+#include "game/ui/flow/LoadingDisplay.h"
 
 void CPlaceholderBattleFrame::OnBegin() {
     // Start-up made the action system; a scene without one makes its own.
@@ -13,18 +14,28 @@ void CPlaceholderBattleFrame::OnBegin() {
     }
     m_running = GetActionSystem() != nullptr;
     if (!m_running) return;
+    // Made before the first read, so the bar counts every file the load reads.
+    CreateLoadingDisplay();
+    ShowLoadingDisplay(3, false);
+    constexpr std::uint32_t kLoadSteps = 5;
     m_scene = std::make_unique<CBattleSceneStandIn>();
     InitActionSystem();
+    SetLoadingProgress(1, kLoadSteps);
     BeginBattleActorResources();
     RequestBattleActorResources();
+    SetLoadingProgress(2, kLoadSteps);
     PrepareActionModelWork();
+    SetLoadingProgress(3, kLoadSteps);
     m_scene->PlaceUnits();
+    SetLoadingProgress(4, kLoadSteps);
     BeginBattleSceneSound();
+    SetLoadingProgress(kLoadSteps, kLoadSteps);
 }
 
 void CPlaceholderBattleFrame::Update() {
     CPlaceholderFrame::Update();
     if (!m_running) return;
+    if (IsLoadingDisplayOpen() && IsLoadingDisplayFinished()) HideLoadingDisplayNow();
     RunAllActionPhases(&CBattleSceneStandIn::StepCollisionWorld);
     m_scene->Step();
     UpdateActionBackground();
@@ -51,6 +62,7 @@ void CPlaceholderBattleFrame::RecordActorDrawing() {
 }
 
 void CPlaceholderBattleFrame::OnEnd() {
+    DestroyLoadingDisplay();
     if (!m_running) return;
     EndBattleSceneSound();
     ReleaseActionModelWork();

@@ -22,6 +22,13 @@ void* ReadArchiveFile(std::int32_t fileId, void* buffer, std::uint32_t offset, s
 using ArchiveReadObserver = void (*)(std::int32_t fileId);
 void SetArchiveReadObserver(ArchiveReadObserver observer);
 
+// Called with the file's size after every read by id that delivered its bytes, on the
+// thread that read (the main thread or "BackRead"); null (the default) turns it off.
+// A hook may still run once just after it was replaced, so it must not reach an object
+// its setter may delete.
+using ArchiveReadCompletedHook = void (*)(std::uint32_t size);
+void SetArchiveReadCompletedHook(ArchiveReadCompletedHook hook);
+
 // Loads the index and starts the decoding pipeline and the background-read thread;
 // false (start-up must end) when the index is missing or too short.
 bool OpenDataArchive();

@@ -4,6 +4,7 @@
 #include "game/main/BackReadScheduler.h"
 #include "game/main/ChunkedZlib.h"
 #include "game/main/ChunkedZlibPipeline.h"
+#include "game/main/DataArchive.h"
 #include "game/main/DlcFiles.h"
 #include "game/main/FileCacheManager.h"
 #include "game/main/Main.h"
@@ -11,10 +12,14 @@
 #include "source/system/LogFile.h"
 #include "source/system/SystemHeap.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
 namespace {
+
+// Set on the main thread while "BackRead" may be reading.
+std::atomic<ArchiveReadCompletedHook> g_readCompletedHook{nullptr};
 
 constexpr char kFolder[] = ".";
 constexpr char kBodyName[] = "LINKDATA.BIN";
@@ -43,6 +48,8 @@ void FreeBlock(fzgl::IMemoryAllocator* allocator, void* block) {
 }
 
 } // namespace
+
+void SetArchiveReadCompletedHook(ArchiveReadCompletedHook hook) { g_readCompletedHook.store(hook); }
 
 CLinkDataReader& CLinkDataReader::Instance() {
     static CLinkDataReader reader;
@@ -152,7 +159,11 @@ void* CLinkDataReader::ReadById(std::int32_t fileId, void* buffer, std::uint32_t
             block = nullptr;
         }
     }
-    if (!block) LogPrintf(GetLog(), "Read Archive File Failed : %d %s\n", fileId, reason ? reason : "unknown");
+    if (!block) {
+        LogPrintf(GetLog(), "Read Archive File Failed : %d %s\n", fileId, reason ? reason : "unknown");
+    } else if (const ArchiveReadCompletedHook hook = g_readCompletedHook.load()) {
+        hook(GetEntrySize(fileId));
+    }
     return block;
 }
 

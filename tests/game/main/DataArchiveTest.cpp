@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <fstream>
@@ -303,6 +304,49 @@ TEST_F(DataArchiveTest, OneFileIsReadOnTheBackgroundThread) {
     SystemHeapFree(result);
     RemoveBackReadFile();
     EXPECT_EQ(CBackReadScheduler::CountRequests(), 0u);
+}
+
+std::atomic<std::uint32_t> g_completedReads{0};
+std::atomic<std::uint32_t> g_completedSize{0};
+void CountCompletedRead(std::uint32_t size) {
+    g_completedSize.store(size);
+    g_completedReads.fetch_add(1);
+}
+
+TEST_F(DataArchiveTest, CompletedReadHookSeesDeliveredReadsOnEitherThread) {
+    WriteArchive(writer_);
+    ASSERT_TRUE(OpenDataArchive());
+    g_completedReads = 0;
+    SetArchiveReadCompletedHook(&CountCompletedRead);
+    EXPECT_TRUE(ReadWhole(0) == small_);
+    EXPECT_EQ(g_completedReads.load(), 1u);
+    EXPECT_EQ(g_completedSize.load(), 1000u);
+    // A part of a file reports the whole file's size.
+    std::uint8_t part[5];
+    ASSERT_NE(ReadArchiveFile(9, part, 10, 5, nullptr), nullptr);
+    EXPECT_EQ(g_completedReads.load(), 2u);
+    EXPECT_EQ(g_completedSize.load(), 0x280000u + 3);
+    // Failed reads deliver nothing and are not counted.
+    EXPECT_EQ(ReadArchiveFile(3, nullptr, 0, 0, nullptr), nullptr);
+    EXPECT_EQ(ReadArchiveFile(-1, nullptr, 0, 0, nullptr), nullptr);
+    EXPECT_EQ(g_completedReads.load(), 2u);
+
+    std::uint32_t state = 0;
+    void* result = nullptr;
+    RequestBackReadFile(2, nullptr);
+    CBackReadScheduler::Update();
+    CBackReadScheduler::WaitFinished(true);
+    CBackReadScheduler::Update();
+    ASSERT_TRUE(IsBackReadFileFinished(&state, &result));
+    ASSERT_NE(result, nullptr);
+    SystemHeapFree(result);
+    RemoveBackReadFile();
+    EXPECT_EQ(g_completedReads.load(), 3u);
+    EXPECT_EQ(g_completedSize.load(), 5000u);
+
+    SetArchiveReadCompletedHook(nullptr);
+    EXPECT_TRUE(ReadWhole(0) == small_);
+    EXPECT_EQ(g_completedReads.load(), 3u);
 }
 
 } // namespace
