@@ -148,19 +148,19 @@ bool IsKilledByOwnSide(const CArmy& army) {
 
 std::int32_t CArmy::GetStatA() const {
     const CBattleUnitType* type = BattleTypeOf(m_unitType);
-    return type != nullptr ? ClampStat(type->GetStat17()) : 0;
+    return type != nullptr ? ClampStat(type->GetStatA()) : 0;
 }
 std::int32_t CArmy::GetStatB() const {
     const CBattleUnitType* type = BattleTypeOf(m_unitType);
-    return type != nullptr ? ClampStat(type->GetStat18()) : 0;
+    return type != nullptr ? ClampStat(type->GetStatB()) : 0;
 }
 std::int32_t CArmy::GetStatC() const {
     const CBattleUnitType* type = BattleTypeOf(m_unitType);
-    return type != nullptr ? ClampStat(type->GetStat19()) : 0;
+    return type != nullptr ? ClampStat(type->GetStatC()) : 0;
 }
-std::int32_t CArmy::GetUnitTypeValue27() const {
+std::int32_t CArmy::GetUnitTypeValueA() const {
     const CBattleUnitType* type = BattleTypeOf(m_unitType);
-    return type != nullptr ? type->GetValue27() : 0;
+    return type != nullptr ? type->GetValueA() : 0;
 }
 std::int32_t CArmy::GetResistance(std::uint32_t id) const {
     const CBattleUnitType* type = BattleTypeOf(m_unitType);
@@ -170,11 +170,11 @@ std::int32_t CArmy::GetBaseStat(std::uint32_t index) const {
     const CBattleUnitType* type = BattleTypeOf(m_unitType);
     if (type == nullptr) return 0;
     switch (index) {
-    case 0: return type->GetStat17();
-    case 1: return type->GetStat18();
-    case 2: return type->GetStat19();
-    case 3: return type->GetStat20();
-    case 4: return type->GetStat21();
+    case 0: return type->GetStatA();
+    case 1: return type->GetStatB();
+    case 2: return type->GetStatC();
+    case 3: return type->GetStatD();
+    case 4: return type->GetMoveStat();
     default: return 0;
     }
 }

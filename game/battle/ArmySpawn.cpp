@@ -266,8 +266,8 @@ std::uint32_t SpawnCompanionUnit(std::uint32_t ownerSlot, const CUnitKey& key) {
     if (owner == nullptr || slot >= CBattle::kArmyCount || type == nullptr) return CBattle::kArmyCount;
     const Vector4 p = owner->GetPosition();
     const float f = owner->GetDirection();
-    const Vector4 offset = {static_cast<float>(type->GetValue51()), static_cast<float>(type->GetValue52()),
-                            static_cast<float>(type->GetValue53()), 0.0f};
+    const Vector4 offset = {static_cast<float>(type->GetAllyValueB()), static_cast<float>(type->GetAllyValueC()),
+                            static_cast<float>(type->GetAllyValueD()), 0.0f};
     Vector4 turned;
     (void)Vector4RotateY(&turned, &offset, f);
     Vector4 point = {p.x + turned.x, p.y + turned.y, p.z + turned.z, 1.0f};

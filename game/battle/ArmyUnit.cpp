@@ -224,8 +224,8 @@ bool CArmy::Place(std::int32_t side, const Vector4& position, float direction, c
     m_unitType = found;
     auto* type = dynamic_cast<CBattleUnitType*>(found);
 
-    const std::int32_t low = type != nullptr ? type->GetHeightOffsetMin() : 0;
-    const std::int32_t high = type != nullptr ? type->GetHeightOffsetMax() : 0;
+    const std::int32_t low = type != nullptr ? type->GetValueB() : 0;
+    const std::int32_t high = type != nullptr ? type->GetValueD() : 0;
     m_heightOffset = low > 0 ? low + static_cast<std::int32_t>(RandomInt(high - low)) : 0;
     const IBattleServices& services = GetBattleServices();
     float y = std::fmax(position.y, services.GetTerrainHeight(position.x, position.z));

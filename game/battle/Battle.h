@@ -211,7 +211,7 @@ public:
     std::int32_t GetStatA() const override;
     std::int32_t GetStatB() const override;
     std::int32_t GetStatC() const override;
-    std::int32_t GetUnitTypeValue27() const override;
+    std::int32_t GetUnitTypeValueA() const override;
     std::int32_t GetResistance(std::uint32_t id) const override;
     const CBonusValues* GetBonusValues() const override {
         return m_unitType != nullptr ? m_unitType->GetBonusValues(m_key.partySlot) : nullptr;

@@ -87,15 +87,15 @@ const CUnitType* CMob::GetUnitType() const {
 
 std::int32_t CMob::GetStatA() const {
     const CBattleUnitType* type = CrowdBattleType(*this);
-    return type != nullptr ? ClampCrowdStat(type->GetStat17()) : 0;
+    return type != nullptr ? ClampCrowdStat(type->GetStatA()) : 0;
 }
 std::int32_t CMob::GetStatB() const {
     const CBattleUnitType* type = CrowdBattleType(*this);
-    return type != nullptr ? ClampCrowdStat(type->GetStat18()) : 0;
+    return type != nullptr ? ClampCrowdStat(type->GetStatB()) : 0;
 }
 std::int32_t CMob::GetStatC() const {
     const CBattleUnitType* type = CrowdBattleType(*this);
-    return type != nullptr ? ClampCrowdStat(type->GetStat19()) : 0;
+    return type != nullptr ? ClampCrowdStat(type->GetStatC()) : 0;
 }
 std::int32_t CMob::GetResistance(std::uint32_t id) const {
     const CBattleUnitType* type = CrowdBattleType(*this);
@@ -121,7 +121,7 @@ void CMob::BreakUp() {
         request.side = 1;
         request.key = type->GetKey();
         request.position = GetMemberPosition(j);
-        request.position.y -= static_cast<float>(type->GetHeightOffsetMin());
+        request.position.y -= static_cast<float>(type->GetValueB());
         request.facing = m_direction;
         const Vector4 first = request.position;
         for (std::int32_t k = 1; k < 200 && services.GetAreaCellValue(request.position.x, request.position.z) >= 30000.0f; ++k) {
@@ -156,7 +156,7 @@ void CMob::UpdateEngagement() {
 
 std::int32_t CMob::GetMoveStat() const {
     const CBattleUnitType* type = CrowdBattleType(*this);
-    return type != nullptr ? type->GetStat21() : 0;
+    return type != nullptr ? type->GetMoveStat() : 0;
 }
 
 bool IsMobNearPlayer(const CMob& mob) {

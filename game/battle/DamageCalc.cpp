@@ -220,7 +220,7 @@ std::int32_t DealDamage(IDamageCalcObject* attacker, IDamageCalcObject* target, 
     if (guarded || guardFailed) {
         std::int32_t h = d / 2;
         if (guarded && !guardFailed) {
-            h -= target->GetUnitTypeValue27();
+            h -= target->GetUnitTypeValueA();
             if (h < 1) h = 0;
         }
         const CBonusValues* b = BonusesOf(attacker);
@@ -330,7 +330,7 @@ bool IsCriticalHit(const CArmy* attacker, const IDamageCalcObject* target, std::
                    float extra, bool skill) {
     if (attacker == nullptr || divisor == 0 || std::fabs(extra) < 1.1920929e-5f || P2(93) <= 0) return false;
     const auto* type = dynamic_cast<const CBattleUnitType*>(attacker->GetUnitType());
-    std::int32_t s = type != nullptr ? type->GetStat20() : 0;
+    std::int32_t s = type != nullptr ? type->GetStatD() : 0;
     s = s < 0 ? 0 : (s > 9999 ? 9999 : s);
     const std::int64_t limit = P2(93);
     float rate = static_cast<float>((s < limit ? s : limit) * P2(92) / limit);

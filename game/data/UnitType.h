@@ -21,8 +21,9 @@ public:
     virtual const CUnitKey& GetKey() const = 0;
     // Only family-member unit types carry bonus values; null for the others.
     virtual const CBonusValues* GetBonusValues(std::uint32_t /*partyPosition*/) const { return nullptr; }
-    // Word 41 of the unit type's record, its type code; -1 without a record.
-    virtual std::int32_t GetRecordWord41() const { return -1; }
+    // Slot 41: a monster's signed 16-bit field at byte 60, its type code;
+    // -1 for the other kinds.
+    virtual std::int32_t GetMonsterWord() const { return -1; }
     // The family member's row, the (enemy or allied) monster's row; null for the
     // kinds without one.
     virtual const CFamilyData* GetFamilyRecord() const { return nullptr; }
@@ -51,7 +52,7 @@ public:
     virtual std::int32_t GetStatB() const { return 0; }
     virtual std::int32_t GetStatC() const { return 0; }
     // The guard value a guarded hit is lowered by.
-    virtual std::int32_t GetUnitTypeValue27() const { return 0; }
+    virtual std::int32_t GetUnitTypeValueA() const { return 0; }
     // The resist record's signed value at index 0..11; 0 when missing.
     virtual std::int32_t GetResistance(std::uint32_t index) const = 0;
     virtual const CBonusValues* GetBonusValues() const { return nullptr; }

@@ -36,13 +36,14 @@ class BenchUnitType final : public CBattleUnitType {
 public:
     explicit BenchUnitType(const CUnitKey& key) {
         m_key = key;
-        m_personalId = 0; // the conditions' personal record
         ResetList();
     }
+    // The conditions' personal record.
+    std::uint32_t GetPersonalId() const override { return 0; }
     CHitPointRange GetMaxHp() const override { return CHitPointRange(5000.0f, 0.0f, 999999.0f); }
     const CBonusValues* GetBonusValues(std::uint32_t) const override { return &bonuses; }
-    std::int32_t GetStat17() const override { return 900; }
-    std::int32_t GetStat18() const override { return 300; }
+    std::int32_t GetStatA() const override { return 900; }
+    std::int32_t GetStatB() const override { return 300; }
     CBonusValues bonuses;
 };
 

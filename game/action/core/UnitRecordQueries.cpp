@@ -462,7 +462,7 @@ bool IsListedUnitTypeCode(const CUnitType* type) {
     static constexpr std::int32_t kCodes[] = {1,   3,   5,   10,  15,  16,  17,  19,  23,  58,
                                               59,  66,  72,  113, 121, 122, 124, 125, 129, 130,
                                               131, 134, 139, 140, 141, 155, 156, 161, 162};
-    const std::int32_t code = type->GetRecordWord41();
+    const std::int32_t code = type->GetMonsterWord();
     for (const std::int32_t listed : kCodes) {
         if (code == listed) return true;
     }

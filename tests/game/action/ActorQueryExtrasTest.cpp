@@ -116,7 +116,7 @@ public:
     std::uint32_t GetPersonalId() const override { return 0; }
     std::uint32_t GetPersonalFamilyId() const override { return 0; }
     const CUnitKey& GetKey() const override { return m_key; }
-    std::int32_t GetRecordWord41() const override { return m_code; }
+    std::int32_t GetMonsterWord() const override { return m_code; }
 
 private:
     std::int32_t m_code;

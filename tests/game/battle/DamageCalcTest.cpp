@@ -17,7 +17,7 @@ public:
     std::int32_t GetStatA() const override { return statA; }
     std::int32_t GetStatB() const override { return statB; }
     std::int32_t GetStatC() const override { return statC; }
-    std::int32_t GetUnitTypeValue27() const override { return guard; }
+    std::int32_t GetUnitTypeValueA() const override { return guard; }
     const CBonusValues* GetBonusValues() const override { return withBonuses ? &bonuses : nullptr; }
     std::int32_t GetHp() const override { return hp; }
     std::int32_t GetMaxHp() const override { return maxHp; }

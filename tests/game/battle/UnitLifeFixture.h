@@ -62,11 +62,11 @@ public:
     CHitPointRange GetMaxHp() const override { return CHitPointRange(static_cast<float>(m_hp), 0.0f, 999999.0f); }
     const CBonusValues* GetBonusValues(std::uint32_t) const override { return m_withBonuses ? &bonuses : nullptr; }
     const CMonsterData* GetMonsterRecord() const override { return m_key.kind == CUnitKey::kEnemyMonster ? &m_monster : nullptr; }
-    std::int32_t GetStat17() const override { return stats[0]; }
-    std::int32_t GetStat18() const override { return stats[1]; }
-    std::int32_t GetStat19() const override { return stats[2]; }
-    std::int32_t GetStat20() const override { return stats[3]; }
-    std::int32_t GetValue27() const override { return guard; }
+    std::int32_t GetStatA() const override { return stats[0]; }
+    std::int32_t GetStatB() const override { return stats[1]; }
+    std::int32_t GetStatC() const override { return stats[2]; }
+    std::int32_t GetStatD() const override { return stats[3]; }
+    std::int32_t GetValueA() const override { return guard; }
     std::int32_t GetResistance(std::uint32_t id) const override { return id < 12 ? resistances[id] : 0; }
     std::int32_t GetLevel() const override { return level; }
     const CArmsFixData* GetArmsRecord() const override { return m_key.kind == CUnitKey::kArms ? &arms : nullptr; }
@@ -77,6 +77,7 @@ public:
         m_monster.words[22 - 4] = gold;
         m_monster.words[21 - 4] = experience;
     }
+    std::uint32_t GetPersonalId() const override { return m_personalId; }
     void SetPersonalId(std::uint32_t id) { m_personalId = id; }
     void SetBonus(std::int32_t type, std::int32_t value) {
         m_withBonuses = true;
@@ -92,6 +93,7 @@ public:
     const CAllyMonsterData* allyRecord = nullptr;
 
 private:
+    std::uint32_t m_personalId = 0xFFFFFFFFu;
     std::int32_t m_hp;
     bool m_withBonuses = false;
     CMonsterData m_monster{};
