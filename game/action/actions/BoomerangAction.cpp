@@ -63,6 +63,8 @@ float CVeskModuleActionBoomerang::KindWord(std::uint32_t word) const {
     return GetAttackParamWord(word, &value) ? static_cast<float>(value) : 0.0f;
 }
 
+float CVeskModuleActionBoomerang::CommonWord(std::uint32_t word) { return BoomerangCommonWord(word); }
+
 std::int32_t CVeskModuleActionBoomerang::GetUsedWaypoints() const {
     std::int32_t n = 0;
     for (const SWaypoint& w : m_waypoints) n += w.used != 0 ? 1 : 0;
@@ -97,6 +99,10 @@ std::int32_t CVeskModuleActionBoomerang::Term() {
     m_groupTargetHit = m_aimAtBody = 0;
     return result;
 }
+
+void CVeskModuleActionBoomerang::BuildTargetPath() {}
+
+void CVeskModuleActionBoomerang::UpdateTargetPath() {}
 
 void CVeskModuleActionBoomerang::BuildFreePath() {
     const CVeskModulePositionBase* position = GetActivePosition();

@@ -36,7 +36,11 @@ public:
 
     virtual void BuildFlightPath();
     virtual bool AcquireTarget(std::int32_t /*waypoint*/, CVeskModulePositionBase* /*position*/) { return false; }
+    virtual void BuildTargetPath();
     virtual void BuildFreePath();
+    virtual void UpdateTargetPath();
+    virtual void UpdateFreePath() {}
+    virtual void UpdateReturnPath() {}
     virtual void RecordLastSegmentRatio();
     virtual bool IsCaught() const;
     void StartReturn();
@@ -55,6 +59,7 @@ public:
 
 protected:
     float KindWord(std::uint32_t word) const;
+    static float CommonWord(std::uint32_t word);
     bool IsArcMode() const { return KindWord(0) != 0.0f; }
     // The first free waypoint, or null when all ten are used.
     SWaypoint* AddWaypoint(const Vector4& position, std::int32_t heightGroup, ActorHandle follow = kNoActorHandle);
