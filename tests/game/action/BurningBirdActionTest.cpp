@@ -265,3 +265,28 @@ TEST_F(BoomerangTargetTest, AnArcThrowGrowsWithTheTargetsDistance) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BoomerangActionTest, TwoThrownInOneAttackFlyForTheLongerDurationAndTurnBackTogether) {
+    m_records[1] = m_records[0];
+    m_records[1].launchSpeed = 5; // twice as long: 200 frames
+    CVeskDataBase* fast = Shot(0, {2000.0f, 100.0f, 2000.0f, 1.0f}, {}, 60, -1, 61);
+    CVeskDataBase* slow = Shot(1, {2000.0f, 100.0f, 2000.0f, 1.0f}, {}, 60, -1, 61);
+    ASSERT_NE(fast, nullptr);
+    ASSERT_NE(slow, nullptr);
+    auto& a = static_cast<CVeskModuleActionBoomerang&>(*fast->GetActionModule());
+    auto& b = static_cast<CVeskModuleActionBoomerang&>(*slow->GetActionModule());
+    EXPECT_NEAR(a.GetPath().clock.duration, 1000.0f / 600.0f, 1e-3f);
+    EXPECT_NEAR(b.GetPath().clock.duration, 1000.0f / 300.0f, 1e-3f);
+    for (std::int32_t frame = 0; frame < 3; ++frame) RunAllActionPhases(); // the pairs are made at the frame end
+    EXPECT_NEAR(a.GetPath().clock.duration, 1000.0f / 300.0f, 1e-3f);
+    EXPECT_NEAR(b.GetPath().clock.duration, 1000.0f / 300.0f, 1e-3f);
+    // One turns back: the other follows in its next update.
+    a.StartReturn();
+    ASSERT_EQ(a.GetFlightState(), CVeskModuleActionBoomerang::kReturning);
+    b.Update(0);
+    EXPECT_EQ(b.GetFlightState(), CVeskModuleActionBoomerang::kReturning);
+}
+
+} // namespace
