@@ -5,6 +5,7 @@
 #include "game/action/actions/ActionModuleBase.h"
 #include "game/action/actions/AttackObjectAction.h"
 #include "game/action/actions/BoomerangAction.h"
+#include "game/action/actions/DualBreakerAction.h"
 #include "game/action/actions/FallArrowAction.h"
 #include "game/action/actions/HomingAction.h"
 #include "game/action/actions/OrbitalManeuverAction.h"
@@ -21,7 +22,6 @@ class CVeskModuleActionMotNodePlayer : public CVeskModuleActionMotNode {};
 class CVeskModuleActionAttraction : public CVeskModuleActionAAD {};
 class CVeskModuleActionBlowInvolve : public CVeskModuleActionAAD {};
 class CVeskModuleActionBeam : public CVeskModuleActionAAD {};
-class CVeskModuleActionDualBreaker : public CVeskModuleActionBoomerang {};
 class CVeskModuleActionTrapField : public CVeskModuleActionAAD {};
 class CVeskModuleActionMultiAttack : public CVeskModuleActionAAD {};
 class CVeskModuleActionThunderbolt : public CVeskModuleActionAAD {};

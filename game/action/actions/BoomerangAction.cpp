@@ -6,6 +6,9 @@
 #include "game/action/core/ActionWorld.h"
 #include "game/action/core/ActorCasts.h"
 #include "game/action/core/ActorLookup.h"
+#include "game/action/core/ActorSearches.h"
+#include "game/action/core/ActionSystem.h"
+#include "game/action/core/UnitQueries.h"
 #include "game/action/core/DataBase.h"
 #include "game/action/core/StatusModuleBase.h"
 #include "game/action/core/StatusVariants.h"
@@ -15,6 +18,7 @@
 #include "game/sound/SoundPlay.h"
 #include "source/system/MathUtil.h"
 
+#include <bit>
 #include <cmath>
 #include <utility>
 
@@ -63,6 +67,8 @@ float CVeskModuleActionBoomerang::KindWord(std::uint32_t word) const {
     return GetAttackParamWord(word, &value) ? static_cast<float>(value) : 0.0f;
 }
 
+float CVeskModuleActionBoomerang::CommonWord(std::uint32_t word) { return BoomerangCommonWord(word); }
+
 std::int32_t CVeskModuleActionBoomerang::GetUsedWaypoints() const {
     std::int32_t n = 0;
     for (const SWaypoint& w : m_waypoints) n += w.used != 0 ? 1 : 0;
@@ -96,6 +102,148 @@ std::int32_t CVeskModuleActionBoomerang::Term() {
     m_lastSegmentRatio = -1.0f;
     m_groupTargetHit = m_aimAtBody = 0;
     return result;
+}
+
+bool CVeskModuleActionBoomerang::AcquireTarget(std::int32_t /*waypoint*/, CVeskModulePositionBase* /*position*/) {
+    const CVeskDataBase* owner = ResolveOwner();
+    if (owner == nullptr) return false;
+    const float range = KindWord(2);
+    const float angle = KindWord(3) * 0.5f * kBoomerangDegree;
+    CVeskDataBase* target = nullptr;
+    CVeskDataBase* linked = owner->GetStatusModule()->TestState(3) ? GetPlayerLinkedActorA() : nullptr;
+    if (linked != nullptr) {
+        if (!IsActorInCone(owner, linked, 0.0f, range, angle)) return false;
+        target = linked;
+    } else {
+        CVeskDataBase* found[32] = {};
+        std::int32_t n = 0;
+        FindNearestTargets(owner, &n, found, 32, range, angle, static_cast<std::int32_t>(KindWord(6)), true);
+        SortByLateralOffset(owner, found, n);
+        if (n > 0) target = found[0];
+    }
+    if (target == nullptr) return false;
+    m_target = target;
+    BuildTargetPath();
+    m_flightState = kTargeted;
+    return true;
+}
+
+void CVeskModuleActionBoomerang::BuildTargetPath() {
+    const CVeskDataBase* owner = ResolveOwner();
+    if (owner == nullptr || m_target == nullptr) return;
+    const Vector4 from = owner->GetPositionModule()->GetPosition();
+    const Vector4 at = m_target->GetPositionModule()->GetPosition();
+    const Vector4* drawn = GetActorDrawPosition(m_target->GetStatusModule()->GetId());
+    const float drawnY = drawn != nullptr ? drawn->y : at.y;
+    m_aimAtBody = from.y + BoomerangCommonWord(154) > drawnY ? 1 : 0;
+    const float h = m_aimAtBody != 0 ? drawnY : at.y;
+    const float least = BoomerangCommonWord(146);
+    const std::int32_t firstNew = GetUsedWaypoints();
+    if (!IsArcMode()) {
+        float d = BoomerangDistance(from, at);
+        const float b = BoomerangHeading(from, at);
+        m_heading = b;
+        Vector4 aim = {at.x, h, at.z, 1.0f};
+        if (d < least) {
+            d = least;
+            aim = {from.x + std::sin(b) * d, h, from.z + std::cos(b) * d, 1.0f};
+        }
+        const float u = d * 0.25f;
+        AddWaypoint(aim, -1);
+        AddWaypoint({aim.x + std::sin(b) * u, h + u, aim.z + std::cos(b) * u, 1.0f}, -1);
+        AddWaypoint({aim.x, h + 2.0f * u, aim.z, 1.0f}, -1);
+        m_referenceDistance = d;
+    } else {
+        m_heading = owner->GetPositionModule()->m_rotation.y;
+        m_spread = KindWord(4) * 0.5f * kBoomerangDegree;
+        const float off = m_heading - YawFromActorToActor(owner, m_target);
+        if (std::fabs(off) > m_spread) m_spread = std::fabs(WrapAngle(off));
+        float w = BoomerangDistance(from, at);
+        if (w < least) w = least;
+        Vector4 left, right;
+        PointOnCircleXZ(&left, &from, m_heading - m_spread, w);
+        PointOnCircleXZ(&right, &from, m_heading + m_spread, w);
+        left.y = right.y = h;
+        // The owner's facing frame: side to +x and forward to +z at heading 0.
+        const float fx = std::sin(m_heading), fz = std::cos(m_heading);
+        const float sx = fz, sz = -fx;
+        const auto side = [&](const Vector4& p) { return (p.x - from.x) * sx + (p.z - from.z) * sz; };
+        const auto ahead = [&](const Vector4& p) { return (p.x - from.x) * fx + (p.z - from.z) * fz; };
+        const float halfGap = std::fabs(side(left) - side(right)) * 0.5f;
+        const auto outer = [&](const Vector4& p, const Vector4& other) {
+            const float away = side(p) >= side(other) ? halfGap : -halfGap;
+            const float back = -ahead(p) * 0.5f;
+            return Vector4{p.x + sx * away + fx * back, h, p.z + sz * away + fz * back, 1.0f};
+        };
+        AddWaypoint(outer(left, right), 0);
+        AddWaypoint(left, 1);
+        AddWaypoint(right, 1);
+        AddWaypoint(outer(right, left), 0);
+        m_referenceDistance = w;
+    }
+    const Vector4 first = m_waypoints[0].position;
+    for (std::int32_t i = firstNew > 1 ? firstNew : 1; i < GetUsedWaypoints() && i < kWaypointCount; ++i)
+        StoreWaypointPlace(m_waypoints[i], true, first, first);
+}
+
+void CVeskModuleActionBoomerang::UpdateTargetPath() {
+    if (m_target == nullptr || !m_target->IsInitialized() || IsTargetHit()) return;
+    const Vector4 p0 = m_waypoints[0].position;
+    Vector4 aim = m_target->GetPositionModule()->GetPosition();
+    if (m_aimAtBody != 0) {
+        if (const Vector4* drawn = GetActorDrawPosition(m_target->GetStatusModule()->GetId())) aim.y = drawn->y;
+    }
+    float reach = BoomerangDistance(p0, aim);
+    const float least = BoomerangCommonWord(146);
+    if (reach < least) reach = least;
+    // A path laid out with the target on the owner and no least distance keeps its size.
+    const float g = m_referenceDistance > 0.0f ? reach / m_referenceDistance : 1.0f;
+    if (IsArcMode()) {
+        float pitch = 0.0f, yaw = 0.0f;
+        PitchYawBetween(&pitch, &yaw, &p0, &aim);
+        for (std::int32_t i = 1; i <= 8; ++i) {
+            SWaypoint& w = m_waypoints[i];
+            if (w.used == 0) continue;
+            const Vector4 ahead = {p0.x, p0.y, p0.z + g * w.distance, 1.0f};
+            const Vector4 turn = {pitch, w.bearing, 0.0f, 0.0f};
+            RotatePointAbout(&w.position, &ahead, &p0, &turn);
+            w.position.w = 1.0f;
+        }
+    }
+    MirrorWaypoints();
+    ClampWaypoints();
+}
+
+bool CVeskModuleActionBoomerang::IsTargetHit() const {
+    if (m_groupTargetHit != 0) return true;
+    if (m_target == nullptr) return false;
+    return m_hits.Has(m_target->GetStatusModule()->GetId());
+}
+
+void CVeskModuleActionBoomerang::RegisterHit(std::int32_t unitSlot) {
+    CVeskModuleActionAAD::RegisterHit(unitSlot);
+    const CVeskDataBase* owner = ResolveOwner();
+    CVeskActionSystem* system = GetActionSystem();
+    if (m_target == nullptr || !m_target->IsInitialized() || owner == nullptr || system == nullptr) return;
+    if (m_target->GetStatusModule()->GetId() != unitSlot) return;
+    system->m_pairs.SetBoomerangFlag(owner, m_ownerTimeStamp, m_status->GetActor());
+}
+
+bool CVeskModuleActionBoomerang::GetBoomerangShared(std::int32_t* value) const {
+    if (!m_path.IsRunning()) return false;
+    *value = std::bit_cast<std::int32_t>(m_path.clock.duration);
+    return true;
+}
+
+void CVeskModuleActionBoomerang::SetBoomerangShared(std::int32_t value) {
+    if (m_path.IsRunning()) m_path.clock.duration = std::bit_cast<float>(value);
+}
+
+bool CVeskModuleActionBoomerang::IsGroupReturning() const {
+    const CVeskDataBase* owner = ResolveOwner();
+    const CVeskActionSystem* system = GetActionSystem();
+    return owner != nullptr && system != nullptr &&
+           system->m_pairs.IsBoomerangInState2(owner, m_ownerTimeStamp, m_status->GetActor());
 }
 
 void CVeskModuleActionBoomerang::BuildFreePath() {
@@ -353,7 +501,20 @@ void CVeskModuleActionBoomerang::UpdateFromMotion(CVeskModuleMotionBase* motion)
         if (const CVeskModuleActionBase* owner = GetOwnerAction())
             m_ownerTimeStamp = GetAccumulatedTime() - owner->GetActionTime();
     }
+    if (m_path.IsRunning() && NormalizedPathTime() == 0.0f) {
+        const bool returning = IsGroupReturning();
+        CVeskDataBase* owner = ResolveOwner();
+        CVeskActionSystem* system = GetActionSystem();
+        if (owner != nullptr && system != nullptr && (m_flightState == kReturning) == returning) {
+            std::int32_t shared = std::bit_cast<std::int32_t>(m_path.clock.duration);
+            system->m_pairs.SyncBoomerangValue(owner, m_ownerTimeStamp, &shared, m_status->GetActor());
+            SetBoomerangShared(shared);
+        }
+    }
     CVeskModuleActionAAD::UpdateFromMotion(motion);
+    if (m_flightState == kFreeThrow) UpdateFreePath();
+    else if (m_flightState == kTargeted) UpdateTargetPath();
+    else if (m_flightState == kReturning) UpdateReturnPath();
     FollowWaypoints();
     if (!m_path.IsRunning()) return;
     std::int32_t index = 0;
@@ -370,7 +531,7 @@ void CVeskModuleActionBoomerang::Update(std::int32_t frame) {
     CVeskModuleActionAAD::Update(frame);
     const CVeskModuleActionBase* owner = GetOwnerAction();
     if (m_flightState == kReturning || owner == nullptr) return;
-    if (m_path.GetCurrentSegment() >= 2 && owner->QueryNodeAttribute(79)) StartReturn();
+    if ((m_path.GetCurrentSegment() >= 2 && owner->QueryNodeAttribute(79)) || IsGroupReturning()) StartReturn();
 }
 
 void CVeskModuleActionBoomerang::AddReturnBend() {

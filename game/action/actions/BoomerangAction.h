@@ -3,8 +3,10 @@
 // comes back to its thrower, and the burning bird, which flies the same outbound curve
 // and ends. The waypoints, the free throw's layout from the kind block (words 0 arc
 // mode, 7 the radius, 8..17 five angles and radius factors), the height rules, the
-// sweep against the stage, the flight path and the trail scale are shared here. So far
-// the free throw is laid out; a throw at a target flies the free curve too.
+// sweep against the stage, the flight path and the trail scale are shared here. A throw
+// at a unit found in the thrower's cone is laid out around it and reshaped each frame
+// while the unit moves; a group thrown in one attack shares its duration, its turn back
+// and a hit on the target through the pair manager.
 #include "game/action/ActorCurvePaths.h"
 #include "game/action/actions/AttackObjectAction.h"
 #include "game/action/core/ActorHandle.h"
@@ -33,10 +35,22 @@ public:
     // The boomerang pair hands the boomerang to a new thrower of kinds 47..73.
     void SetThrower(CVeskDataBase* thrower) override;
     std::int32_t GetBoomerangState() const override { return m_flightState; }
+    void RegisterHit(std::int32_t unitSlot) override;
+    // The group shares its flight duration as the float's bits: for durations of 0 or
+    // more their order as signed integers is the order of the durations.
+    bool GetBoomerangShared(std::int32_t* value) const override;
+    void SetBoomerangShared(std::int32_t value) override;
+    void SetBoomerangFlag(std::uint32_t value) override { m_groupTargetHit = value != 0 ? 1 : 0; }
+    bool IsTargetHit() const;
+    const CVeskDataBase* GetTarget() const { return m_target; }
 
     virtual void BuildFlightPath();
-    virtual bool AcquireTarget(std::int32_t /*waypoint*/, CVeskModulePositionBase* /*position*/) { return false; }
+    virtual bool AcquireTarget(std::int32_t waypoint, CVeskModulePositionBase* position);
+    virtual void BuildTargetPath();
     virtual void BuildFreePath();
+    virtual void UpdateTargetPath();
+    virtual void UpdateFreePath() {}
+    virtual void UpdateReturnPath() {}
     virtual void RecordLastSegmentRatio();
     virtual bool IsCaught() const;
     void StartReturn();
@@ -55,6 +69,7 @@ public:
 
 protected:
     float KindWord(std::uint32_t word) const;
+    static float CommonWord(std::uint32_t word);
     bool IsArcMode() const { return KindWord(0) != 0.0f; }
     // The first free waypoint, or null when all ten are used.
     SWaypoint* AddWaypoint(const Vector4& position, std::int32_t heightGroup, ActorHandle follow = kNoActorHandle);
@@ -66,6 +81,7 @@ protected:
     float NormalizedPathTime() const;
     bool IsPathTimeOver() const;
     void ResetFlight();
+    bool IsGroupReturning() const;
 
     CatmullRomPath m_path = {};
     SWaypoint m_waypoints[kWaypointCount];

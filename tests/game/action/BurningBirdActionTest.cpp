@@ -6,6 +6,7 @@
 #include "game/action/actions/BoomerangAction.h"
 #include "game/action/actions/ModuleBases.h"
 #include "game/action/core/ActionSystem.h"
+#include "game/action/core/ActionWorld.h"
 #include "game/action/core/ActorLookup.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +149,144 @@ TEST_F(BoomerangActionTest, AMirroredThrowLaysTheFivePointsOutInReverse) {
         EXPECT_NEAR(boomerang.GetWaypoint(i).position.z, 2000.0f + 100.0f * static_cast<float>(6 - i), 1e-2f) << i;
     }
     EXPECT_NEAR(boomerang.GetWaypoint(6).position.z, 2000.0f, 1e-2f);
+}
+
+} // namespace
+
+namespace {
+
+// The thrower (unit 5) on side 0, the target (unit 9) on side 1.
+class BoomerangSidesWorld : public IActionWorld {
+public:
+    std::int32_t GetSideOfUnit(std::uint32_t index) const override { return index == 9 ? 1 : 0; }
+    bool GetSideRecord(std::uint32_t side, std::uint32_t* id, std::uint32_t* hostileMask) const override {
+        *id = side;
+        *hostileMask = side == 0 ? 2u : 1u; // each side hostile to the other
+        return true;
+    }
+};
+
+// A throw at a unit in front of the thrower: the direct layout's three points around
+// the aim point, and the arc layout reshaped each frame as the target moves.
+class BoomerangTargetTest : public AttackObjectTest {
+protected:
+    void SetUp() override {
+        AttackObjectTest::SetUp();
+        SetActionWorld(&m_world);
+        m_records[0].objectKind = 1; // kind block 5
+        m_records[0].launchSpeed = 10;
+        m_records[0].flagsB = 1u << 20;
+        m_block = const_cast<std::int32_t*>(GameParameterBlocks::GetInstance()->GetBlock(5));
+        m_common = const_cast<std::int32_t*>(GameParameterBlocks::GetInstance()->GetBlock(2));
+        m_block[2] = 3000; // search range
+        m_block[3] = 360;  // search angle: all round
+        m_block[6] = 1;
+        m_block[7] = 500;
+        m_target = MakeUnit(0, 9);
+    }
+    CVeskModuleActionBoomerang& Throw(const Vector4& targetAt) {
+        m_target->GetPositionModule()->Warp(targetAt);
+        RunAllActionPhases(); // the units join their update group, where searches look
+        CVeskDataBase* shot = Shot(0, {1000.0f, 0.0f, 1000.0f, 1.0f}, {}, 60, -1, 61);
+        EXPECT_NE(shot, nullptr);
+        return static_cast<CVeskModuleActionBoomerang&>(*shot->GetActionModule());
+    }
+    std::int32_t* m_block = nullptr;
+    void TearDown() override {
+        SetActionWorld(nullptr);
+        AttackObjectTest::TearDown();
+    }
+    BoomerangSidesWorld m_world;
+    std::int32_t* m_common = nullptr;
+    CVeskDataBase* m_target = nullptr;
+};
+
+TEST_F(BoomerangTargetTest, ADirectThrowAimsAtTheTargetOrTheLeastDistanceAlongItsBearing) {
+    struct Case {
+        float targetZ;
+        float aimZ, reference;
+    };
+    // The least distance 100: a target 400 ahead is aimed at itself, one 50 ahead at a
+    // point 100 ahead.
+    m_common[146] = 100;
+    const Case cases[] = {{1400.0f, 1400.0f, 400.0f}, {1050.0f, 1100.0f, 100.0f}};
+    for (const Case& c : cases) {
+        CVeskModuleActionBoomerang& boomerang = Throw({1000.0f, 0.0f, c.targetZ, 1.0f});
+        ASSERT_EQ(boomerang.GetFlightState(), CVeskModuleActionBoomerang::kTargeted) << c.targetZ;
+        EXPECT_EQ(boomerang.GetTarget(), m_target);
+        ASSERT_EQ(boomerang.GetUsedWaypoints(), 5); // start, three around the aim, return
+        EXPECT_FLOAT_EQ(boomerang.GetReferenceDistance(), c.reference);
+        const float u = c.reference * 0.25f;
+        const float h = boomerang.GetWaypoint(1).position.y;
+        EXPECT_NEAR(boomerang.GetWaypoint(1).position.z, c.aimZ, 1e-2f) << c.targetZ;
+        EXPECT_NEAR(boomerang.GetWaypoint(2).position.z, c.aimZ + u, 1e-2f) << c.targetZ;
+        EXPECT_NEAR(boomerang.GetWaypoint(2).position.y, h + u, 1e-2f) << c.targetZ;
+        EXPECT_NEAR(boomerang.GetWaypoint(3).position.z, c.aimZ, 1e-2f) << c.targetZ;
+        EXPECT_NEAR(boomerang.GetWaypoint(3).position.y, h + 2.0f * u, 1e-2f) << c.targetZ;
+        EXPECT_NEAR(boomerang.GetWaypoint(1).distance, c.reference, 1e-2f); // from waypoint 0 at the owner
+    }
+}
+
+TEST_F(BoomerangTargetTest, AnArcThrowAtATargetOnTheThrowerWithNoLeastDistanceKeepsFinitePoints) {
+    m_block[0] = 1; // arc mode
+    m_common[146] = 0;
+    CVeskModuleActionBoomerang& boomerang = Throw({1000.0f, 0.0f, 1000.0f, 1.0f});
+    ASSERT_EQ(boomerang.GetFlightState(), CVeskModuleActionBoomerang::kTargeted);
+    EXPECT_FLOAT_EQ(boomerang.GetReferenceDistance(), 0.0f);
+    m_target->GetPositionModule()->Warp({1000.0f, 0.0f, 1300.0f, 1.0f}); // it walks away
+    boomerang.UpdateFromMotion(nullptr);
+    for (std::int32_t i = 0; i < CVeskModuleActionBoomerang::kWaypointCount; ++i) {
+        const Vector4& p = boomerang.GetWaypoint(i).position;
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << i;
+    }
+}
+
+TEST_F(BoomerangTargetTest, AnArcThrowGrowsWithTheTargetsDistance) {
+    m_block[0] = 1;
+    m_block[4] = 60; // spread 30 degrees each side
+    m_common[146] = 100;
+    CVeskModuleActionBoomerang& boomerang = Throw({1000.0f, 0.0f, 1400.0f, 1.0f});
+    ASSERT_EQ(boomerang.GetFlightState(), CVeskModuleActionBoomerang::kTargeted);
+    ASSERT_EQ(boomerang.GetUsedWaypoints(), 6); // start, A, L, R, B, return
+    // L and R 400 out at -30 and +30 degrees; A and B half their gap further out and
+    // half their forward distance back.
+    const float s = 400.0f * std::sin(30.0f * 0.017453292f), f = 400.0f * std::cos(30.0f * 0.017453292f);
+    EXPECT_NEAR(boomerang.GetWaypoint(2).position.x, 1000.0f - s, 1e-2f);
+    EXPECT_NEAR(boomerang.GetWaypoint(2).position.z, 1000.0f + f, 1e-2f);
+    EXPECT_NEAR(boomerang.GetWaypoint(1).position.x, 1000.0f - 2.0f * s, 1e-2f);
+    EXPECT_NEAR(boomerang.GetWaypoint(1).position.z, 1000.0f + f * 0.5f, 1e-2f);
+    EXPECT_NEAR(boomerang.GetWaypoint(4).position.x, 1000.0f + 2.0f * s, 1e-2f);
+    // The target twice as far: the points twice as far from waypoint 0.
+    m_target->GetPositionModule()->Warp({1000.0f, 0.0f, 1800.0f, 1.0f});
+    boomerang.UpdateFromMotion(nullptr);
+    const Vector4& r = boomerang.GetWaypoint(3).position;
+    EXPECT_NEAR(r.x, 1000.0f + 2.0f * s, 1.0f);
+    EXPECT_NEAR(r.z, 1000.0f + 2.0f * f, 1.0f);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BoomerangActionTest, TwoThrownInOneAttackFlyForTheLongerDurationAndTurnBackTogether) {
+    m_records[1] = m_records[0];
+    m_records[1].launchSpeed = 5; // twice as long: 200 frames
+    CVeskDataBase* fast = Shot(0, {2000.0f, 100.0f, 2000.0f, 1.0f}, {}, 60, -1, 61);
+    CVeskDataBase* slow = Shot(1, {2000.0f, 100.0f, 2000.0f, 1.0f}, {}, 60, -1, 61);
+    ASSERT_NE(fast, nullptr);
+    ASSERT_NE(slow, nullptr);
+    auto& a = static_cast<CVeskModuleActionBoomerang&>(*fast->GetActionModule());
+    auto& b = static_cast<CVeskModuleActionBoomerang&>(*slow->GetActionModule());
+    EXPECT_NEAR(a.GetPath().clock.duration, 1000.0f / 600.0f, 1e-3f);
+    EXPECT_NEAR(b.GetPath().clock.duration, 1000.0f / 300.0f, 1e-3f);
+    for (std::int32_t frame = 0; frame < 3; ++frame) RunAllActionPhases(); // the pairs are made at the frame end
+    EXPECT_NEAR(a.GetPath().clock.duration, 1000.0f / 300.0f, 1e-3f);
+    EXPECT_NEAR(b.GetPath().clock.duration, 1000.0f / 300.0f, 1e-3f);
+    // One turns back: the other follows in its next update.
+    a.StartReturn();
+    ASSERT_EQ(a.GetFlightState(), CVeskModuleActionBoomerang::kReturning);
+    b.Update(0);
+    EXPECT_EQ(b.GetFlightState(), CVeskModuleActionBoomerang::kReturning);
 }
 
 } // namespace

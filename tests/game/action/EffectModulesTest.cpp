@@ -1,4 +1,5 @@
 #include "engine/math/Math.h"
+#include "game/action/AttackRecordView.h"
 #include "game/action/actions/ActionModuleBase.h"
 #include "game/action/core/ActionWorld.h"
 #include "game/action/core/DataBase.h"
