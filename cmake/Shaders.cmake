@@ -90,6 +90,26 @@ function(ovt_embed_programs target)
   set_source_files_properties(${ARG_OUTPUT} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
+# ovt_library_programs(<library> OUTPUT <file.cpp> HEADER <include path>
+#                      NAMESPACE <namespace> NAMES <name>... PROGRAMS <program>...)
+# Compiles the calling folder's shaders/ (when the shader tools are there) and carries
+# the named programs (file names such as "Hair.cs", in the order of NAMES) in
+# <library> as arrays of those names; a build without the tools carries empty ones.
+function(ovt_library_programs library)
+  cmake_parse_arguments(ARG "" "OUTPUT;HEADER;NAMESPACE" "NAMES;PROGRAMS" ${ARGN})
+  get_property(gpu_gl GLOBAL PROPERTY OVT_GPU_GL)
+  set(inputs "")
+  if(gpu_gl)
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    set(dir ${CMAKE_BINARY_DIR}/shaders/${folder})
+    ovt_shaders(${library}_shaders FOLDER ${CMAKE_CURRENT_SOURCE_DIR}/shaders OUTPUT_DIR ${dir})
+    list(TRANSFORM ARG_PROGRAMS PREPEND ${dir}/ OUTPUT_VARIABLE inputs)
+    list(TRANSFORM inputs APPEND .cso)
+  endif()
+  ovt_embed_programs(${library} OUTPUT ${ARG_OUTPUT} HEADER ${ARG_HEADER} NAMESPACE ${ARG_NAMESPACE}
+                     NAMES ${ARG_NAMES} PROGRAMS ${inputs})
+endfunction()
+
 # The properties of a test program that draws through OpenGL: one lock for all of
 # them (the software rasteriser fills every core), and under the thread sanitizer
 # the rasteriser's own threads off (they race at exit otherwise).
