@@ -6,7 +6,7 @@
 #include <cstdint>
 
 class CArmy;
-class CCharacterRecord;
+struct CCharacterRecord;
 struct CampKeeperTable;
 
 // Camp keepers.
