@@ -232,7 +232,7 @@ bool HasNewRecoverStone() {
     if (!data || (data->flagWords3388[0] >> kChurchShelfFeature & 1u) == 0) return false;
     for (std::int32_t id = 0; id <= 9; ++id) {
         const CRecoverStoneFixData* stone = FindRecoverStoneRecord(id);
-        if (stone && IsOnSale(stone->requiredProgress, *data) && !TestBit(data->marks10Seen, id)) return true;
+        if (stone && stone->IsAvailable(ShopLevel(*data)) && !TestBit(data->marks10Seen, id)) return true;
     }
     return false;
 }

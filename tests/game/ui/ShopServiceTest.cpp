@@ -53,7 +53,10 @@ protected:
         g.shopLevel = rank;
         g.bytes18to20[0] = 0x04;
         g.byte17 = 2;
-        if (bonusType != 0) g.bonusType = bonusType, g.bonusAmount = 2;
+        if (bonusType != 0) {
+            g.bonusType = bonusType;
+            g.bonusAmount = 2;
+        }
         return g;
     }
 };
@@ -259,7 +262,10 @@ TEST_F(ShopServiceTest, TotalsAndPreviewsOfTheSavedCharacter) {
     for (CWeaponFixData w : {Weapon(1, 2, 12, 5), Weapon(2, 0, 20, 8), Weapon(6, 1, 10, 10)}) {
         w.bytes36to38[0] = 0x0C;
         w.strength2 = w.id == 1 ? 7 : (w.id == 6 ? 9 : 5);
-        if (w.id == 6) w.bonusType = 6, w.bonusAmount = 4;
+        if (w.id == 6) {
+            w.bonusType = 6;
+            w.bonusAmount = 4;
+        }
         AddFixtureRecord<CAllWeaponFixData>(w);
     }
     CAllGuardFixData::Destroy();
@@ -384,9 +390,10 @@ TEST_F(ShopServiceTest, CommendationsAreTheEarnedTrophies) {
     CPlayRecord& record = block->playRecord;
     record.words1940[0] = (1u << 0) | (1u << 3) | (1u << 31);
     record.words1940[1] = 1u << (49 - 32);
-    record.words1948[0] = (1u << 0) | (1u << 3);
+    record.words1948[0] = 1u << 3;
+    EXPECT_EQ(CountPendingCommendations(), 2) << "31 and 49: commendation 0 never counts";
+    record.words1948[0] |= 1u << 0;
     EXPECT_EQ(CountReceivedCommendations(), 1) << "commendation 0 never counts";
-    EXPECT_EQ(CountPendingCommendations(), 2);
     EXPECT_TRUE(ReceiveCommendation(49));
     EXPECT_EQ(CountPendingCommendations(), 1);
     EXPECT_EQ(CountReceivedCommendations(), 2);
