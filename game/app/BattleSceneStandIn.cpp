@@ -31,6 +31,7 @@
 #include "game/data/UnitType.h"
 #include "game/stage/StageFiles.h"
 #include "game/stage/StageManager.h"
+#include "game/ui/UIPlayLog.h"
 #include "source/system/FrameStep.h"
 #include "source/system/LogFile.h"
 #include "source/system/RealTimeUpdater.h"
@@ -110,6 +111,8 @@ CBattleSceneStandIn::CBattleSceneStandIn()
     m_stage->SetReady(true);
     m_hair = std::make_unique<CStandInHair>();
     SetActionWorld(m_world.get());
+    // What the in-game display forgets when a battle scene is set up.
+    if (CUIPlayLog* log = CUIPlayLog::Get()) log->ResetForBattleScene();
     BeginBattleSceneManagers();
     g_lastStandInPlaced = LoadTestBattle();
     m_sorter = std::make_unique<CArmyUnitSorter>();

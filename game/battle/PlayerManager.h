@@ -115,6 +115,13 @@ public:
     }
     std::int32_t GetConditionValue(std::uint32_t player) const { return player < kPlayers ? m_conditionValues[player] : 0; }
     std::uint32_t GetRevivals() const { return m_revivals; }
+    // Bit 0..15 of a player record's state word.
+    void SetStateBit(std::uint32_t player, std::uint32_t bit, bool on) {
+        if (player >= kPlayers || bit >= 16) return;
+        const auto mask = static_cast<std::uint16_t>(1u << bit);
+        m_stateWords[player] = static_cast<std::uint16_t>(on ? m_stateWords[player] | mask : m_stateWords[player] & ~mask);
+    }
+    std::uint16_t GetStateWord(std::uint32_t player) const { return player < kPlayers ? m_stateWords[player] : 0; }
 
 private:
     static constexpr std::uint32_t kMonsterIds = 200;
@@ -136,4 +143,5 @@ private:
     std::uint32_t m_armyFields[kPlayers][2] = {{536, 536}, {536, 536}};
     Vector4 m_positions[kPlayers] = {{0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}};
     std::int32_t m_values[kPlayers] = {0, 0};
+    std::uint16_t m_stateWords[kPlayers] = {0, 0};
 };

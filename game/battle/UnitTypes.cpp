@@ -4,12 +4,14 @@
 #include "game/battle/BattleEnv.h"
 #include "game/battle/ScenarioObjects.h"
 #include "game/data/CharacterFixData.h"
+#include "game/data/CharacterRecord.h"
 #include "game/data/EquipmentFixData.h"
 #include "game/data/AlgoFixData.h"
 #include "game/data/ConditionFixData.h"
 #include "game/data/MonsterFixData.h"
 #include "game/data/MotionFixData.h"
 #include "game/data/NameText.h"
+#include "game/data/SaveDataAccessors.h"
 
 #include <new>
 
@@ -111,6 +113,26 @@ bool CUnitTypeFamily::Init(std::uint32_t familyId, std::uint8_t partySlot) {
     m_row = FindGrowRow(familyId, m_level);
     m_exp = m_row != nullptr ? static_cast<std::int32_t>(m_row->exp > 9999999u ? 9999999u : m_row->exp) : 0;
     return true;
+}
+
+bool CUnitTypeFamily::InitFromSavedRecord(std::uint32_t familyId) {
+    const CCharacterRecord* record = familyId < 100 ? GetCharacterRecordOfFamily(familyId) : nullptr;
+    if (record == nullptr || !Init(familyId, 0xFF)) return false;
+    m_equipment.FromRecord(*record);
+    RebuildBonuses(-1, -1);
+    m_level = record->level < 1 ? 1 : (record->level > 99 ? 99 : record->level);
+    m_row = FindGrowRow(familyId, m_level);
+    m_exp = static_cast<std::int32_t>(record->experience > 9999999u ? 9999999u : record->experience);
+    return true;
+}
+
+// The saved record already names the new piece: the whole table is summed again.
+void CUnitTypeFamily::RebuildBonuses(std::int32_t /*entry*/, std::int32_t /*id*/) {
+    const CCharacterRecord* record = m_tableId >= 0 ? GetCharacterRecordOfFamily(static_cast<std::uint32_t>(m_tableId)) : nullptr;
+    if (record == nullptr) return;
+    m_bonuses.Reset();
+    m_bonuses.SumEquipment(*record);
+    m_bonuses.SumLearnedSkills(*record);
 }
 
 void CUnitTypeFamily::ApplyExperience(std::int32_t experience) {

@@ -27,6 +27,9 @@ public:
     // none value (-1 for ids, 0 for values and stats, null for records, the shared
     // empty text for names) when it has nothing to report. Stats 17..26 are 0..9999.
     virtual const CEquipmentIds* GetEquipment() const { return nullptr; }      // 5, 6
+    // 7: a registered character's bonuses again from its saved record, after its
+    // equipment entry (0 the guard, -1 another) took the id; nothing for other types.
+    virtual void RebuildBonuses(std::int32_t /*entry*/, std::int32_t /*id*/) {}
     virtual std::int32_t GetLevel() const { return 1; }                        // 8
     virtual std::int32_t GetExp() const { return 0; }                          // 9
     virtual std::int32_t GetMotionSet() const { return -1; }                   // 10
@@ -110,6 +113,11 @@ protected:
 class CUnitTypeFamily final : public CBattleUnitType {
 public:
     bool Init(std::uint32_t familyId, std::uint8_t partySlot);
+    // The character as its save record stands: saved level, equipment and the bonuses
+    // of its pieces and learned skills. False without a family or a save record; the
+    // menus build one on the stack for their totals.
+    bool InitFromSavedRecord(std::uint32_t familyId);
+    void RebuildBonuses(std::int32_t entry, std::int32_t id) override;
     const CFamilyData* GetFamilyRecord() const override { return m_family; }
     const CBonusValues* GetBonusValues(std::uint32_t) const override { return &m_bonuses; }
     const CEquipmentIds* GetEquipment() const override { return &m_equipment; }

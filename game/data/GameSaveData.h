@@ -85,20 +85,20 @@ public:
     std::uint32_t questSeen[4];
     std::uint32_t accessoryUnseen[4];
     std::uint32_t accessorySeen[4];
-    std::uint32_t flagWords3388[8];
+    std::uint32_t flagWords3388[8]; // the story flags; word 0 bits 2..7 are the menus' feature bits
     std::uint32_t scenarioField4Set[2];
-    std::uint32_t flagWords3428[8];
+    std::uint32_t flagWords3428[8]; // word 0: progress bits (3: the world map was opened; 9, 10: town)
     std::uint32_t words3460[32];
     std::uint32_t words3588[500];
     std::uint32_t words5588[150];
     std::uint32_t currentScenario; // the scenario story mode continues with, -1 none
     std::uint32_t descriptionIndex;
-    std::uint8_t headBytes6196[8]; // 1: high-water value; 6: i8 -1 or 0..12
+    std::uint8_t headBytes6196[8]; // 1: high-water value (the shop level); 5, 6: progress bytes B, A (i8 -1 or 0..12)
     std::uint32_t words6204[4];
     std::uint8_t bytes6220[4];
     std::uint32_t marks10Unseen[1];
-    std::uint32_t marks10Seen[1];
-    std::uint32_t words6232[16];
+    std::uint32_t marks10Seen[1]; // the recovery stones seen on the church's shelf
+    std::uint32_t words6232[16]; // word 0: the camp's notice bits (first notices shown)
     std::uint32_t questUnseenHigh[2]; // quest ids 100..149
     std::uint32_t questSeenHigh[2];
     std::uint8_t questStatesHigh[52];

@@ -24,11 +24,13 @@ struct CPlayRecord {
     std::uint32_t accessoriesObtained[4];
     std::uint32_t itemsObtained[5];
     std::uint32_t questsCompleted[4]; // quest ids 0..99
+    // Trophies earned (the commendations available) and the trophy list's set (the
+    // commendations received), bit n = trophy n.
     std::uint32_t words1940[2];
     std::uint32_t words1948[2];
     std::uint32_t table1956[150][5];
     std::uint32_t flagWords[3];
-    std::uint32_t words4968[2];
+    std::uint32_t words4968[2]; // the notices seen, ids 0..49
     std::uint32_t words4976[16];
     std::uint32_t words5040[13];
     std::uint16_t flags5092;

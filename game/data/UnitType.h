@@ -137,6 +137,15 @@ public:
         return position >= 0 && static_cast<std::uint32_t>(position) < m_count ? m_types[position] : nullptr;
     }
     bool HasUnitType(const CUnitKey& key) const { return FindUnitType(key) != nullptr; }
+    // The first loaded family type of the family id in list order (party members
+    // too), or null.
+    CUnitType* FindFamilyType(std::int32_t familyId) const {
+        for (std::uint32_t i = 0; i < m_count; ++i) {
+            const CUnitKey& key = m_types[i]->GetKey();
+            if (key.kind == CUnitKey::kFamilyMember && static_cast<std::int32_t>(key.id) == familyId) return m_types[i];
+        }
+        return nullptr;
+    }
     const CUnitType* GetPartyUnitType(std::uint32_t partySlot) const {
         return partySlot < kPartySize ? FindUnitType(CUnitKey::Make(0, 0, static_cast<std::uint8_t>(partySlot))) : nullptr;
     }

@@ -40,6 +40,11 @@ struct STownServices {
     std::int32_t (*getActorCurrentNodeId)(std::uint32_t actor);                      // GetActorCurrentNodeId
 };
 
+// The play log's current id as the town rules compare it: the battle the story runs
+// next (CUIPlayLog::nextBattleId), -1 without a play log. What an installer puts into
+// getPlayLogId.
+std::int32_t GetTownPlayLogId();
+
 // Null uninstalls. The record is not copied: it must outlive its installation.
 void SetTownServices(const STownServices* services);
 const STownServices* GetTownServices();

@@ -66,6 +66,7 @@ std::int32_t GetItemRefGuardDefence(const ItemRef* ref);
 std::int32_t GetGuardRefDefence(const ItemRef* ref); // kind 2 only
 // 0 first weapon slot, 1 second (category-0 weapons), 2 guard, -1 none.
 std::int32_t GetItemRefEquipSlot(const ItemRef* ref);
+std::int32_t GetBaseItemRefEquipSlot(const ItemRef* ref); // does not resolve: -1 for kind 5
 bool IsItemRefFirstSlotWeapon(const ItemRef* ref);
 bool IsItemRefSecondSlotWeapon(const ItemRef* ref);
 bool IsItemRefGuard(const ItemRef* ref);

@@ -277,11 +277,16 @@ std::int32_t GetGuardRefDefence(const ItemRef* ref) {
     return r ? r->GetDefence() : 0;
 }
 
+std::int32_t GetBaseItemRefEquipSlot(const ItemRef* ref) {
+    if (!ref) return -1;
+    if (ref->kind == kItemRefWeapon) return GetWeaponMarkKind(ref->id) == 0 ? 1 : 0;
+    if (ref->kind == kItemRefGuard) return FindGuardRecord(ref->id) ? 2 : -1;
+    return -1;
+}
+
 std::int32_t GetItemRefEquipSlot(const ItemRef* ref) {
     const ItemRef base = ResolveItemRef(ref);
-    if (base.kind == kItemRefWeapon) return GetWeaponMarkKind(base.id) == 0 ? 1 : 0;
-    if (base.kind == kItemRefGuard) return FindGuardRecord(base.id) ? 2 : -1;
-    return -1;
+    return GetBaseItemRefEquipSlot(&base);
 }
 
 bool IsItemRefFirstSlotWeapon(const ItemRef* ref) {

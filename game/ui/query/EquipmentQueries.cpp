@@ -1,5 +1,6 @@
 #include "game/ui/query/EquipmentQueries.h"
 
+#include "game/battle/UnitTypes.h"
 #include "game/data/BagSaveData.h"
 #include "game/data/CharacterFixData.h"
 #include "game/data/CharacterIndex.h"
@@ -7,6 +8,7 @@
 #include "game/data/EquipmentFixData.h"
 #include "game/data/GameSaveData.h"
 #include "game/data/SaveDataAccessors.h"
+#include "game/data/UnitType.h"
 #include "game/sound/SoundPlay.h"
 #include "game/ui/item/ItemRef.h"
 #include "game/ui/item/ItemRefTables.h"
@@ -45,6 +47,79 @@ bool ClassMayWear(std::int32_t cls, std::uint32_t mask) {
 std::int32_t StoredEntryIndex(const ItemRef* ref) {
     if (!ref || ref->kind != kItemRefStoredPiece || ref->id < 0) return -1;
     return ref->id / kStoredPieceIdsPerBag == 1 ? ref->id - kStoredPieceIdsPerBag : -1;
+}
+
+// The character's family unit type in the scene, when it keeps an equipment record.
+CUnitTypeFamily* FindLiveUnitType(std::int32_t familyId) {
+    const CUnitTypeManager* types = CUnitTypeManager::GetInstance();
+    auto* live = types ? dynamic_cast<CUnitTypeFamily*>(types->FindFamilyType(familyId)) : nullptr;
+    return live && live->GetEquipment() ? live : nullptr;
+}
+
+// The live unit type takes a guard or accessory put into a slot (entry -1: the piece
+// went into a slot of another kind, and only the bonuses are summed again).
+void FollowOnLiveUnitType(std::int32_t familyId, const ItemRef& base, std::int32_t slot) {
+    CUnitTypeFamily* live = FindLiveUnitType(familyId);
+    if (!live) return;
+    if (base.kind == kItemRefGuard && base.id >= 0 && base.id < 50) {
+        if (slot == 2) live->Equipment().SetGuard(0, static_cast<std::int16_t>(base.id));
+        live->RebuildBonuses(slot == 2 ? 0 : -1, base.id);
+    } else if (base.kind == kItemRefAccessory && base.id >= 0 && base.id <= 99) {
+        const bool accessorySlot = slot >= 3 && slot <= 5;
+        if (accessorySlot) live->Equipment().SetAccessory(slot - 3, static_cast<std::int16_t>(base.id));
+        live->RebuildBonuses(accessorySlot ? slot - 3 : -1, base.id);
+    }
+}
+
+std::int32_t WeaponAttack(std::int32_t weaponId) {
+    const CWeaponFixData* w = FindWeaponRecord(weaponId);
+    return w ? w->GetAttack() : 0;
+}
+
+std::int32_t WeaponSecondaryAttack(std::int32_t weaponId) {
+    const CWeaponFixData* w = FindWeaponRecord(weaponId);
+    return w ? StatFromField(w->strength2) : 0;
+}
+
+std::int32_t GuardDefence(std::int32_t guardId) {
+    const CGuardFixData* g = FindGuardRecord(guardId);
+    return g ? g->GetDefence() : 0;
+}
+
+// The weapon entry a candidate would take: the second for category 0, else the first
+// (also for a weapon the table does not hold).
+std::int32_t CandidateWeaponEntry(std::int32_t weaponId) { return GetWeaponMarkKind(weaponId) == 0 ? 1 : 0; }
+
+// The saved character's total with the piece now in the candidate's entry (the guard,
+// or the weapon entry the candidate would take) swapped for the candidate.
+template <class Total, class Value>
+std::int32_t Swapped(std::int32_t familyId, std::int32_t candidate, bool guard, Total total, Value value) {
+    CUnitTypeFamily type;
+    if (familyId < 0 || familyId > 99 || !type.InitFromSavedRecord(static_cast<std::uint32_t>(familyId))) return 0;
+    const CEquipmentIds& worn = *type.GetEquipment();
+    const std::int32_t now = guard ? worn.GetGuard(0) : worn.GetWeapon(CandidateWeaponEntry(candidate));
+    return total(type) - value(now) + value(candidate);
+}
+
+std::int32_t AttackOf(const CUnitTypeFamily& type) { return type.GetStatA() + type.GetAttack(); }
+std::int32_t DefenceOf(const CUnitTypeFamily& type) { return type.GetStatB() + type.GetDefense(); }
+std::int32_t SecondaryAttackOf(const CUnitTypeFamily& type) {
+    std::int32_t sum = 0;
+    for (std::int32_t i = 0; i < 2; ++i) sum += WeaponSecondaryAttack(type.GetEquipment()->GetWeapon(i));
+    return sum + type.GetBonusValues(0)->GetInt(6);
+}
+
+template <class Total>
+std::int32_t SavedTotal(std::int32_t familyId, Total total) {
+    CUnitTypeFamily type;
+    if (familyId < 0 || familyId > 99 || !type.InitFromSavedRecord(static_cast<std::uint32_t>(familyId))) return 0;
+    return total(type);
+}
+
+// A weapon (or stored weapon) the character does not wear yet: its id, else -1.
+std::int32_t UnwornCandidate(std::int32_t familyId, const ItemRef* ref, std::uint32_t kind) {
+    const ItemRef base = ResolveItemRef(ref);
+    return base.kind == kind && !IsItemRefEquippedBy(familyId, ref) ? base.id : -1;
 }
 
 } // namespace
@@ -134,12 +209,19 @@ void EquipItemRef(std::int32_t familyId, const ItemRef* stored, std::int32_t slo
         return;
     const std::int32_t entry = stored->id >= 0 ? stored->id % kStoredPieceIdsPerBag : -1;
     record->EquipSlot(slot, entry >= 0 ? static_cast<std::uint32_t>(entry) : kEmptySlot);
+    FollowOnLiveUnitType(familyId, base, slot);
     if (playSound) PlaySE(kEquipSound, kEquipSoundPriority, nullptr, 1.0f, 0.0f, 0, 1.0f);
 }
 
 void UnequipSlot(std::int32_t familyId, std::int32_t slot) {
     CCharacterRecord* record = FindEquipRecord(familyId);
-    if (record && slot >= 2 && slot <= 5) record->EquipSlot(slot, kEmptySlot);
+    if (!record || slot < 2 || slot > 5) return;
+    record->EquipSlot(slot, kEmptySlot);
+    CUnitTypeFamily* live = FindLiveUnitType(familyId);
+    if (!live) return;
+    if (slot == 2) live->Equipment().SetGuard(0, -1);
+    else live->Equipment().SetAccessory(slot - 3, -1);
+    live->RebuildBonuses(slot == 2 ? 0 : slot - 3, -1);
 }
 
 void UnequipStoredPiece(std::int32_t familyId, const ItemRef* stored) {
@@ -184,4 +266,35 @@ void ReequipDefaultWeapon(std::int32_t familyId, const ItemRef* weapon) {
             return;
         }
     }
+}
+
+std::int32_t GetAttackTotal(std::int32_t familyId) { return SavedTotal(familyId, AttackOf); }
+std::int32_t GetDefenceTotal(std::int32_t familyId) { return SavedTotal(familyId, DefenceOf); }
+std::int32_t GetSecondaryAttackTotal(std::int32_t familyId) { return SavedTotal(familyId, SecondaryAttackOf); }
+
+std::int32_t AttackWithWeapon(std::int32_t familyId, std::int32_t weaponId) {
+    return Swapped(familyId, weaponId, false, AttackOf, WeaponAttack);
+}
+
+std::int32_t SecondaryAttackWithWeapon(std::int32_t familyId, std::int32_t weaponId) {
+    return Swapped(familyId, weaponId, false, SecondaryAttackOf, WeaponSecondaryAttack);
+}
+
+std::int32_t DefenceWithGuard(std::int32_t familyId, std::int32_t guardId) {
+    return Swapped(familyId, guardId, true, DefenceOf, GuardDefence);
+}
+
+std::int32_t PreviewAttackTotal(std::int32_t familyId, const ItemRef* ref) {
+    const std::int32_t weapon = UnwornCandidate(familyId, ref, kItemRefWeapon);
+    return weapon >= 0 ? AttackWithWeapon(familyId, weapon) : GetAttackTotal(familyId);
+}
+
+std::int32_t PreviewDefenceTotal(std::int32_t familyId, const ItemRef* ref) {
+    const std::int32_t guard = UnwornCandidate(familyId, ref, kItemRefGuard);
+    return guard >= 0 ? DefenceWithGuard(familyId, guard) : GetDefenceTotal(familyId);
+}
+
+std::int32_t PreviewSecondaryAttackTotal(std::int32_t familyId, const ItemRef* ref) {
+    const std::int32_t weapon = UnwornCandidate(familyId, ref, kItemRefWeapon);
+    return weapon >= 0 ? SecondaryAttackWithWeapon(familyId, weapon) : GetSecondaryAttackTotal(familyId);
 }

@@ -123,3 +123,28 @@ void SetScenarioMarkA(std::int32_t scenarioId, bool on) {
 void SetScenarioMarkB(std::int32_t scenarioId, bool on) {
     if (CGameSaveData* data = GetCurrentGameData()) WriteScenarioBit(data->scenarioSeen, scenarioId, on);
 }
+
+std::uint32_t GetFeatureBits() {
+    const CGameSaveData* data = GetCurrentGameData();
+    return data ? data->flagWords3388[0] : 0;
+}
+
+std::uint32_t GetNoticeBits() {
+    const CGameSaveData* data = GetCurrentGameData();
+    return data ? data->words6232[0] : 0;
+}
+
+namespace {
+bool NeedsNotice(std::uint32_t feature, std::uint32_t notice) {
+    return (GetFeatureBits() >> feature & 1u) != 0 && (GetNoticeBits() >> notice & 1u) == 0;
+}
+} // namespace
+
+bool NeedsNotice7() { return NeedsNotice(7, 1); }
+bool NeedsNotice5() { return NeedsNotice(5, 2); }
+bool NeedsNotice4() { return NeedsNotice(4, 5); }
+bool NeedsNotice3() { return NeedsNotice(3, 4); }
+bool NeedsNotice6() { return NeedsNotice(6, 3); }
+bool NeedsNotice2() { return NeedsNotice(2, 7); }
+bool IsNoticeBit0Clear() { return (GetNoticeBits() & 1u) == 0; }
+bool IsNoticeBit14Clear() { return (GetNoticeBits() >> 14 & 1u) == 0; }

@@ -3,7 +3,10 @@
 #include "engine/math/MathTypes.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
+#include "game/battle/PlayerManager.h"
 #include "game/data/BattleFixData.h"
+#include "game/data/GameSaveData.h"
+#include "game/ui/query/BarManager.h"
 #include "game/ui/query/Battle2D.h"
 #include "game/ui/query/CampScreens.h"
 #include "game/ui/query/SkillShortcuts.h"
@@ -14,6 +17,21 @@
 namespace {
 
 constexpr std::uint64_t kWorldMapBattleFlag = 1ull << 30;
+constexpr std::uint32_t kWorldMapOpenedBit = 1u << 3;
+constexpr std::int32_t kSeenNotices = 50;
+
+// The panel's show step: a notice of the first fifty counts as seen once shown.
+void ShowNotice(CBattle2D::NoticePanel& panel, std::int32_t noticeId) {
+    panel.shown = SBattle2DNotice{1, noticeId};
+    CPlayRecord* record = noticeId < kSeenNotices ? GetPlayRecordBlock() : nullptr;
+    if (record) record->words4968[noticeId / 32] |= 1u << (noticeId % 32);
+}
+
+void RaisePlayerStateBit(std::uint32_t bit, std::uint32_t part) {
+    if (CPlayerManager* players = CPlayerManager::GetInstance()) players->SetStateBit(0, bit, true);
+    CBattle2D* hud = GetBattle2D();
+    if (hud && hud->partFadeCounters[part] > 10) hud->partFadeCounters[part] = 10;
+}
 
 bool CampUnitInMode(std::uint32_t mode, std::uint32_t* unitSlot) {
     const CUICampMain* camp = GetCampMain();
@@ -49,6 +67,8 @@ bool IsCampSubStateZero() {
 }
 
 bool IsBarTalkOrCampMode9or10() {
+    const CBarManager* bar = GetBarManager();
+    if (bar && bar->state == CBarManager::kTalkScene) return true;
     const CUICampMain* camp = GetCampMain();
     return camp && (camp->mode == 9 || camp->mode == 10);
 }
@@ -96,6 +116,7 @@ void GetCampWalkStick(float* x, float* y, std::int16_t* x16, std::int16_t* y16) 
 void OpenWorldMap() {
     CUIWorldMapShow* display = GetWorldMapShow();
     if (!display || !display->openingEnabled) return;
+    if (CGameSaveData* data = GetCurrentGameData()) data->flagWords3428[0] |= kWorldMapOpenedBit;
     if (CBattleEnv* env = CBattleEnv::GetInstance()) env->RequestSetFlags(kWorldMapBattleFlag);
     display->openRequested = 1;
 }
@@ -112,7 +133,7 @@ void AddNotice(std::int32_t noticeId) {
     if (!hud || noticeId < 0) return;
     CBattle2D::NoticePanel& panel = hud->noticePanel;
     if (panel.state >= 2 && !panel.busy) {
-        panel.shown = SBattle2DNotice{1, noticeId};
+        ShowNotice(panel, noticeId);
         return;
     }
     for (const SBattle2DNotice& n : panel.queue)
@@ -170,6 +191,9 @@ void ShowMessagePicture(std::int32_t pictureIndex, bool hold) {
 void ClearMessagePicture() {
     if (CBattle2D* hud = GetBattle2D()) hud->messagePanel = CBattle2D::MessagePanel{-1, 0, {0, 0}};
 }
+
+void RaisePlayerStateBit0() { RaisePlayerStateBit(0, 0); }
+void RaisePlayerStateBit1() { RaisePlayerStateBit(1, 1); }
 
 void CapFirstPartFade() {
     if (CBattle2D* hud = GetBattle2D()) CapFade(hud->partFadeCounters[0]);

@@ -24,8 +24,10 @@ bool IsChurchAlternateMode();
 // zero in sub-states 1, 6 and 11; otherwise left as they are.
 void GetCampWalkStick(float* x, float* y, std::int16_t* x16, std::int16_t* y16);
 
+// Marks the world map as opened once in the game data's progress bits (bit 3).
 void OpenWorldMap();
 void CloseWorldMap();
+// Shown at once when the panel is idle (ids 0..49 then count as seen), else queued once.
 void AddNotice(std::int32_t noticeId);
 bool SetTargetPointerUnit(std::int32_t unitSlot);
 bool IsTargetPointerShown();
@@ -35,6 +37,9 @@ void ShowTwoUnitPrompt(std::uint32_t unitA, std::uint32_t unitB, std::uint8_t fl
 void ShowTwoUnitPromptAlt(std::uint32_t unitA, std::uint32_t unitB);
 void ShowMessagePicture(std::int32_t pictureIndex, bool hold);
 void ClearMessagePicture();
+// Player 0's state bit 0 / 1, and the first / second HUD part's fade cut to 10 frames.
+void RaisePlayerStateBit0();
+void RaisePlayerStateBit1();
 void CapFirstPartFade();
 void CapSecondPartFade();
 void GetMarkerViewPosition(Vector4* out);

@@ -1,8 +1,10 @@
 #include "game/ui/query/ShopServices.h"
 
 #include "game/data/BagItem.h"
+#include "game/data/CharacterIndex.h"
 #include "game/data/CharacterRecord.h"
 #include "game/data/ConditionFixData.h"
+#include "game/data/EquipmentFixData.h"
 #include "game/data/GameSaveData.h"
 #include "game/data/ItemFixData.h"
 #include "game/data/QuestFixData.h"
@@ -23,6 +25,15 @@ std::int32_t OpenShelfSlots(const CGameSaveData& data) {
 }
 
 bool IsStoneId(std::int32_t value) { return value >= 0 && value <= 9; }
+
+constexpr std::uint32_t kChurchShelfFeature = 7;
+
+// The highest shop rank on sale: the story's high-water progress byte.
+std::int32_t ShopLevel(const CGameSaveData& data) { return data.headBytes6196[1]; }
+
+bool IsOnSale(std::int32_t rank, const CGameSaveData& data) { return rank >= 0 && rank <= ShopLevel(data); }
+
+bool TestBit(const std::uint32_t* set, std::int32_t n) { return (set[n / 32] >> (n % 32) & 1u) != 0; }
 
 // The price of count pieces in 64 bits: a large count never wraps to a small price.
 std::int64_t PriceOf(const ItemRef* ref, std::int32_t count) {
@@ -215,3 +226,75 @@ std::int32_t SumMemoRewardLevels() {
     }
     return sum;
 }
+
+bool HasNewRecoverStone() {
+    const CGameSaveData* data = GetCurrentGameData();
+    if (!data || (data->flagWords3388[0] >> kChurchShelfFeature & 1u) == 0) return false;
+    for (std::int32_t id = 0; id <= 9; ++id) {
+        const CRecoverStoneFixData* stone = FindRecoverStoneRecord(id);
+        if (stone && stone->IsAvailable(ShopLevel(*data)) && !TestBit(data->marks10Seen, id)) return true;
+    }
+    return false;
+}
+
+std::int32_t CountReceivedCommendations() {
+    const CPlayRecord* record = GetPlayRecordBlock();
+    std::int32_t n = 0;
+    for (std::int32_t id = 1; record && id < 50; ++id) n += TestBit(record->words1948, id) ? 1 : 0;
+    return n;
+}
+
+std::int32_t CountPendingCommendations() {
+    const CPlayRecord* record = GetPlayRecordBlock();
+    std::int32_t n = 0;
+    for (std::int32_t id = 1; record && id < 50; ++id)
+        n += TestBit(record->words1940, id) && !TestBit(record->words1948, id) ? 1 : 0;
+    return n;
+}
+
+bool ReceiveCommendation(std::int32_t id) {
+    CPlayRecord* record = GetPlayRecordBlock();
+    if (!record || id < 0 || id >= 50) return false;
+    record->words1948[id / 32] |= 1u << (id % 32);
+    return true;
+}
+
+bool IsShopGoodAvailable(const ItemRef* ref) {
+    const CGameSaveData* data = GetCurrentGameData();
+    if (!data || !ref || (ref->kind != kItemRefWeapon && ref->kind != kItemRefGuard)) return false;
+    const bool weapon = ref->kind == kItemRefWeapon;
+    std::int32_t rank = -1;
+    if (weapon) {
+        const CWeaponFixData* r = FindWeaponRecord(ref->id);
+        if (!r) return false;
+        rank = r->shopLevel;
+    } else {
+        const CGuardFixData* r = FindGuardRecord(ref->id);
+        if (!r) return false;
+        rank = r->shopLevel;
+    }
+    if (!IsOnSale(rank, *data)) return false;
+    for (std::int32_t index = 0; index < CGameSaveData::kCharacters; ++index) {
+        if (data->characters[index].joined == 0) continue;
+        const std::int32_t familyId = CharacterIndexToFamilyId(static_cast<std::uint32_t>(index));
+        if (familyId < 0 || familyId >= 100) continue;
+        if (weapon ? CanEquipWeapon(familyId, ref->id) : CanEquipGuard(familyId, ref->id)) return true;
+    }
+    return false;
+}
+
+namespace {
+template <class Table>
+bool HasUnseenShopGood(std::uint32_t kind, std::int32_t limit) {
+    const Table* table = Table::GetInstance();
+    if (!table) return false;
+    for (auto it = table->Begin(); !(it == table->End()); ++it) {
+        const ItemRef good{kind, static_cast<std::int32_t>(it->id)};
+        if (good.id < limit && IsShopGoodAvailable(&good) && !GetItemRefSeenMark(&good)) return true;
+    }
+    return false;
+}
+} // namespace
+
+bool HasUnseenShopWeapon() { return HasUnseenShopGood<CAllWeaponFixData>(kItemRefWeapon, 200); }
+bool HasUnseenShopGuard() { return HasUnseenShopGood<CAllGuardFixData>(kItemRefGuard, 50); }

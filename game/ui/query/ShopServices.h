@@ -1,6 +1,7 @@
 #pragma once
 // Money, buying and selling item references, the church's recovery-stone shelf, the
-// medal exchange and the monster-memo rewards, over the current game data. Gold stays
+// medal exchange, the monster-memo rewards and commendations, and the shops' "new goods"
+// tests, over the current game data. Gold stays
 // within 0..999,999 and medals within 0..999; earned totals cap at 99,999,999.
 #include <cstdint>
 
@@ -25,6 +26,9 @@ std::int32_t ListStoneShelf(std::int32_t* out, std::int32_t capacity);
 // The slot the stone went into (the shelf is then re-sorted), or -1.
 std::int32_t BuyRecoverStone(std::int32_t stoneId);
 void RemoveRecoverStone(std::int32_t slot);
+// The shelf is open (feature bit 7) and a stone on sale at the shop level was never
+// seen there.
+bool HasNewRecoverStone();
 
 bool CanExchangeMedals(std::int32_t entryId);
 void ExchangeMedals(std::int32_t entryId);
@@ -34,3 +38,14 @@ std::int32_t GetMemoDefeatLevel(std::int32_t memo);
 // The medals paid for the levels reached since the last claim.
 std::int32_t ClaimMemoReward(std::int32_t memo);
 std::int32_t SumMemoRewardLevels();
+
+// Commendation n (1..49) is trophy n: available once earned, received once handed out.
+std::int32_t CountReceivedCommendations();
+std::int32_t CountPendingCommendations();
+// Ids 0..49 only.
+bool ReceiveCommendation(std::int32_t id);
+
+// A weapon or guard on sale at the shop level that some joined character may wear.
+bool IsShopGoodAvailable(const ItemRef* ref);
+bool HasUnseenShopWeapon();
+bool HasUnseenShopGuard();

@@ -1,5 +1,6 @@
 #include "game/ui/query/SkillQueries.h"
 
+#include "game/action/core/ActorQueries.h"
 #include "game/battle/Battle.h"
 #include "game/data/BonusValues.h"
 #include "game/data/CharacterRecord.h"
@@ -172,6 +173,21 @@ bool IsPanelRowUsable(std::uint32_t unitSlot, std::int32_t row) {
 std::uint32_t GetActorUnit(std::uint32_t actor) {
     const CBattle* battle = CBattle::GetInstance();
     return battle && actor < 316 ? battle->GetActorArmySlot(actor) : 536;
+}
+
+void GetUnitMarkerPosition(Vector4* out, std::uint32_t unitSlot) {
+    if (!out) return;
+    *out = Vector4{0.0f, 0.0f, 0.0f, 1.0f};
+    CBattle* battle = CBattle::GetInstance();
+    if (!battle || unitSlot >= 536) return;
+    const CArmy& army = battle->GetArmy(unitSlot);
+    const std::int32_t actor = army.GetActorId();
+    if (actor >= 0 && actor < 316 && battle->GetActorArmySlot(static_cast<std::uint32_t>(actor)) < 536) {
+        GetActorJointPosition(actor, out);
+        return;
+    }
+    const Vector4& at = army.GetPosition();
+    *out = Vector4{at.x, at.y + 180.0f, at.z, at.w};
 }
 
 std::int32_t GetActorFamilyId(std::uint32_t actor) { return GetUnitFamilyId(GetActorUnit(actor)); }

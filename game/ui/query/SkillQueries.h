@@ -4,6 +4,8 @@
 // count only while active and a family member; the neutral answers are -1, 0, false.
 #include <cstdint>
 
+struct Vector4;
+
 std::int32_t GetUnitFamilyId(std::uint32_t unitSlot);
 bool IsSkillLearnedByFamily(std::int32_t skillId, std::int32_t familyId);
 bool IsSkillLearnedByUnit(std::int32_t skillId, std::uint32_t unitSlot);
@@ -28,6 +30,10 @@ bool IsPanelRowUsable(std::uint32_t unitSlot, std::int32_t row);
 
 // The same questions by actor index (0..315; 316 and more name no actor).
 std::uint32_t GetActorUnit(std::uint32_t actor);
+// Where a unit's marker stands: its actor's joint position while the unit has an actor
+// whose entry still names a unit, else 180 above the unit's mover; (0, 0, 0, 1) for
+// slots of 536 or more or without a battle world.
+void GetUnitMarkerPosition(Vector4* out, std::uint32_t unitSlot);
 std::int32_t GetActorFamilyId(std::uint32_t actor);
 std::int32_t GetUnitActorId(std::uint32_t unitSlot);
 std::int32_t GetUnitSkillTreeRow(std::uint32_t unitSlot);

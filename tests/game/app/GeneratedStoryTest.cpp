@@ -9,6 +9,7 @@
 #include "game/data/GameSaveData.h"
 #include "game/data/StoryAdvanceHooks.h"
 #include "game/main/Main.h"
+#include "game/ui/UIPlayLog.h"
 #include "platform/InputHeadless.h"
 #include "platform/Window.h"
 #include "platform/WindowHeadless.h"
@@ -90,9 +91,13 @@ TEST_F(GeneratedStory, StartUpBringsTheManagersAndANewGamePlaysOnTheGeneratedTab
 
 TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle) {
     ASSERT_TRUE(CMain::Instance()->Init());
+    CUIPlayLog* log = CUIPlayLog::Get();
+    ASSERT_NE(log, nullptr);
+    log->menuCursor[9] = 4;
     SetGameflowFactory(StoryThenQuit);
     CMain::Instance()->RunFlows();
     SetGameflowFactory(nullptr);
+    EXPECT_EQ(log->menuCursor[9], -1) << "the battle scene's set-up forgets the menus' cursors";
     const CBattleSceneStandIn::SUnitLife life = GetLastStandInUnitLife();
     EXPECT_EQ(life.spawned, 2); // at steps 0 and 15 of 30
     EXPECT_EQ(life.hits, 15);

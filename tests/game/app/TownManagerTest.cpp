@@ -3,6 +3,7 @@
 #include "game/action/BattleSetting.h"
 #include "game/data/CharacterIndex.h"
 #include "game/main/TrophyManager.h"
+#include "game/ui/UIPlayLog.h"
 
 #include <functional>
 
@@ -320,3 +321,13 @@ TEST_F(TownWorld, GossipEventsAreCollectedOnceUpToTheListsEnd) {
 }
 
 } // namespace
+
+TEST_F(TownWorld, ThePlayLogIdAnInstallerGivesIsTheNextBattle) {
+    EXPECT_EQ(GetTownPlayLogId(), -1) << "no play log";
+    CUIPlayLog* log = CUIPlayLog::Create();
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(GetTownPlayLogId(), -1) << "a new play log names no battle";
+    log->nextBattleId = 77;
+    EXPECT_EQ(GetTownPlayLogId(), 77);
+    CUIPlayLog::Destroy();
+}

@@ -114,12 +114,15 @@ TEST_F(ItemRefQueryTest, PricesValuesAndSlots) {
         EXPECT_EQ(GetItemRefPrice(&c.ref), c.price) << c.ref.kind << " " << c.ref.id;
         EXPECT_EQ(GetItemRefSellPrice(&c.ref), c.sell) << c.ref.kind << " " << c.ref.id;
         EXPECT_EQ(GetItemRefEquipSlot(&c.ref), c.slot) << c.ref.kind << " " << c.ref.id;
+        // The form without resolution answers the same but for stored pieces.
+        EXPECT_EQ(GetBaseItemRefEquipSlot(&c.ref), c.ref.kind == kItemRefStoredPiece ? -1 : c.slot) << c.ref.kind;
         EXPECT_EQ(IsItemRefFirstSlotWeapon(&c.ref), c.first) << c.ref.kind << " " << c.ref.id;
         EXPECT_EQ(IsItemRefSecondSlotWeapon(&c.ref), c.second) << c.ref.kind << " " << c.ref.id;
         EXPECT_EQ(IsItemRefRareResolved(&c.ref), c.rare) << c.ref.kind << " " << c.ref.id;
     }
     const ItemRef stored{kItemRefStoredPiece, 999};
     EXPECT_FALSE(IsItemRefRare(&stored)) << "the plain form does not resolve";
+    EXPECT_EQ(GetBaseItemRefEquipSlot(nullptr), -1);
     EXPECT_EQ(GetItemRefWeaponAttack(&stored), 102);
     const ItemRef guard{kItemRefGuard, 5};
     EXPECT_EQ(GetItemRefGuardDefence(&guard), 40);

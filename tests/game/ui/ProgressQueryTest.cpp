@@ -88,4 +88,37 @@ TEST_F(ProgressQueryTest, NewQuests) {
     EXPECT_EQ(block->scenarioUnseen[15] >> 19 & 1u, 1u);
 }
 
+TEST_F(ProgressQueryTest, FeaturesWaitForTheirFirstNotice) {
+    struct Case {
+        bool (*test)();
+        std::uint32_t feature, notice;
+    } cases[] = {
+        {NeedsNotice7, 7, 1}, {NeedsNotice5, 5, 2}, {NeedsNotice4, 4, 5},
+        {NeedsNotice3, 3, 4}, {NeedsNotice6, 6, 3}, {NeedsNotice2, 2, 7},
+    };
+    for (const Case& c : cases) {
+        block->flagWords3388[0] = 0;
+        block->words6232[0] = 0;
+        EXPECT_FALSE(c.test()) << "feature " << c.feature << " not open";
+        block->flagWords3388[0] = 1u << c.feature;
+        EXPECT_TRUE(c.test()) << c.feature;
+        block->words6232[0] = ~(1u << c.notice);
+        EXPECT_TRUE(c.test()) << c.feature << ": only its own notice bit counts";
+        block->words6232[0] = 1u << c.notice;
+        EXPECT_FALSE(c.test()) << c.feature << ": notice shown";
+        block->flagWords3388[0] = ~(1u << c.feature);
+        block->words6232[0] = 0;
+        EXPECT_FALSE(c.test()) << c.feature << ": only its own feature bit counts";
+    }
+    block->words6232[0] = 0;
+    EXPECT_TRUE(IsNoticeBit0Clear());
+    EXPECT_TRUE(IsNoticeBit14Clear());
+    block->words6232[0] = (1u << 0) | (1u << 14);
+    EXPECT_FALSE(IsNoticeBit0Clear());
+    EXPECT_FALSE(IsNoticeBit14Clear());
+    SetCurrentGameData(nullptr);
+    EXPECT_FALSE(NeedsNotice7()) << "no game data: nothing opened";
+    EXPECT_TRUE(IsNoticeBit0Clear());
+}
+
 } // namespace querytest

@@ -1,5 +1,6 @@
 // The camp and battle-HUD commands, each with and without the screen object it needs.
 #include "engine/math/MathTypes.h"
+#include "game/ui/query/BarManager.h"
 #include "game/ui/query/Battle2D.h"
 #include "game/ui/query/CampScreens.h"
 #include "game/ui/query/ScreenCommands.h"
@@ -72,6 +73,16 @@ TEST_F(ScreenCommandTest, CampQueries) {
     camp.mode = 6;
     std::uint32_t unit = 0;
     EXPECT_FALSE(GetCampSelectedUnit(&unit)) << "no unit in the camp";
+
+    static CBarManager bar{};
+    SetBarManager(&bar);
+    bar.state = 3;
+    EXPECT_FALSE(IsBarTalkOrCampMode9or10());
+    bar.state = CBarManager::kTalkScene;
+    EXPECT_TRUE(IsBarTalkOrCampMode9or10()) << "the bar's talk scene";
+    SetCampMain(nullptr);
+    EXPECT_TRUE(IsBarTalkOrCampMode9or10()) << "without the camp too";
+    SetBarManager(nullptr);
 }
 
 TEST_F(ScreenCommandTest, HudCommands) {
@@ -161,6 +172,131 @@ TEST_F(ScreenCommandTest, ShopModules) {
     x = 3;
     GetCampWalkStick(&x, &y, &x16, &y16);
     EXPECT_EQ(x, 3.0f) << "other sub-states leave the stick";
+}
+
+} // namespace querytest
+
+// What the commands write into the game data and the player records, and the town
+// scenes' fixed points over an environment and a stage of the test's own.
+#include "game/action/core/ActionStage.h"
+#include "game/battle/BattleEnv.h"
+#include "game/battle/PlayerManager.h"
+#include "game/ui/query/TownPoints.h"
+#include "tests/game/ui/QueryFixture.h"
+
+namespace querytest {
+
+namespace {
+// Ground rising with x: a point's height tells where it was asked.
+class SlopeStage final : public IActionStage {
+public:
+    float GetGroundHeight(const Vector4& p, Vector4*, std::int32_t*) const override { return p.x / 100.0f; }
+};
+} // namespace
+
+class ScreenCommandDataTest : public QueryFixture {
+protected:
+    void TearDown() override {
+        SetBattle2D(nullptr);
+        SetWorldMapShow(nullptr);
+        SetActionStage(nullptr);
+        CBattleEnv::SetInstance(nullptr);
+        CPlayerManager::Destroy();
+        QueryFixture::TearDown();
+    }
+};
+
+TEST_F(ScreenCommandDataTest, TheWorldMapNoticesAndPlayerBitsReachTheirRecords) {
+    static CUIWorldMapShow display{};
+    display.openingEnabled = 1;
+    SetWorldMapShow(&display);
+    block->flagWords3428[0] = 1u << 9;
+    OpenWorldMap();
+    EXPECT_EQ(block->flagWords3428[0], (1u << 9) | (1u << 3));
+    CloseWorldMap();
+    EXPECT_EQ(block->flagWords3428[0], (1u << 9) | (1u << 3)) << "closing keeps the mark";
+
+    static CBattle2D hud{};
+    for (SBattle2DNotice& n : hud.noticePanel.queue) n = SBattle2DNotice{2, -1};
+    SetBattle2D(&hud);
+    hud.noticePanel.state = 2;
+    AddNotice(33);
+    AddNotice(50);
+    EXPECT_EQ(block->playRecord.words4968[1], 1u << 1) << "notice 33 seen, 50 outside the set";
+    hud.noticePanel.state = 1;
+    AddNotice(2);
+    EXPECT_EQ(block->playRecord.words4968[0], 0u) << "a queued notice is not seen yet";
+
+    hud.partFadeCounters[0] = 11;
+    hud.partFadeCounters[1] = 10;
+    RaisePlayerStateBit0(); // no player manager: only the cut
+    EXPECT_EQ(hud.partFadeCounters[0], 10);
+    CPlayerManager::Create();
+    hud.partFadeCounters[0] = 30;
+    RaisePlayerStateBit1();
+    EXPECT_EQ(CPlayerManager::GetInstance()->GetStateWord(0), 2u);
+    EXPECT_EQ(hud.partFadeCounters[0], 30);
+    EXPECT_EQ(hud.partFadeCounters[1], 10);
+    RaisePlayerStateBit0();
+    EXPECT_EQ(CPlayerManager::GetInstance()->GetStateWord(0), 3u);
+    EXPECT_EQ(CPlayerManager::GetInstance()->GetStateWord(1), 0u);
+    EXPECT_EQ(hud.partFadeCounters[0], 10);
+}
+
+TEST_F(ScreenCommandDataTest, TownPointsAnswerOnlyInTheirTownsWithoutCombat) {
+    Vector4 v{9, 9, 9, 9};
+    float angle = 5.0f;
+    EXPECT_FALSE(GetTownStartPoint(&v, &angle)) << "no environment";
+    EXPECT_EQ(v.x, 0.0f);
+    EXPECT_EQ(v.w, 1.0f);
+    EXPECT_EQ(angle, 0.0f);
+
+    static CBattleEnv env;
+    env.Reset();
+    CBattleEnv::SetInstance(&env);
+    static SlopeStage stage;
+    SetActionStage(&stage);
+    env.SetScenarioId(0);
+    env.SetStageId(52);
+    env.SetScenarioSetupWord(0);
+    ASSERT_TRUE(GetTownFocusPoint(&v));
+    EXPECT_EQ(v.x, 14000.0f);
+    EXPECT_EQ(v.y, 3050.0f);
+    ASSERT_TRUE(GetTownStartPoint(&v, &angle));
+    EXPECT_EQ(v.x, 16000.0f);
+    EXPECT_EQ(v.y, 160.0f) << "on the stage's ground";
+    EXPECT_EQ(v.z, 12750.0f);
+    EXPECT_EQ(angle, 1.5707964f);
+    ASSERT_TRUE(GetTownEntryPointA(&v, &angle, false));
+    EXPECT_EQ(v.x, 11255.0f);
+    EXPECT_EQ(v.y, 3100.0f);
+    ASSERT_TRUE(GetTownEntryPointB(&v, &angle, true));
+    EXPECT_EQ(v.x, 10700.0f);
+    EXPECT_EQ(v.y, 107.0f);
+    EXPECT_EQ(angle, -1.5707964f);
+    float a = 1, b = 1, c = 1, d = 1;
+    EXPECT_FALSE(GetTownDrawRange(&a, &b, &c, &d)) << "town 52 has no draw range";
+    EXPECT_EQ(b, 0.0f);
+
+    env.SetStageId(51);
+    ASSERT_TRUE(GetTownFocusPoint(&v));
+    EXPECT_EQ(v.y, -1200.0f);
+    ASSERT_TRUE(GetTownStartPoint(&v, &angle));
+    EXPECT_EQ(v.y, 101.0f);
+    EXPECT_EQ(angle, 1.7453293f);
+    ASSERT_TRUE(GetTownDrawRange(&a, &b, &c, &d));
+    EXPECT_EQ(b, 15200.0f);
+    EXPECT_EQ(d, 100000.0f);
+    EXPECT_FALSE(GetTownEntryPointA(&v, &angle, false)) << "town 52 only";
+
+    env.SetScenarioId(3);
+    EXPECT_FALSE(GetTownFocusPoint(&v)) << "the focus wants scenario 0";
+    EXPECT_EQ(v.x, 0.0f);
+    EXPECT_TRUE(GetTownStartPoint(&v, &angle));
+    env.SetScenarioSetupWord(1);
+    EXPECT_FALSE(GetTownStartPoint(&v, &angle)) << "a combat scene";
+    EXPECT_FALSE(GetTownDrawRange(&a, &b, &c, &d));
+    EXPECT_EQ(GetCurrentTownId(), -1);
 }
 
 } // namespace querytest

@@ -111,6 +111,31 @@ TEST_F(SkillQueryTest, ActorsReachTheirUnitsPanel) {
     EXPECT_EQ(GetSelectedPanelSkill(kUnit, 0), -1) << "no battle HUD";
 }
 
+TEST_F(SkillQueryTest, MarkersStandOnTheActorOrAboveTheMover) {
+    CArmy& army = battle->GetArmy(kUnit);
+    army.SetPosition(Vector4{10.0f, 20.0f, 30.0f, 1.0f});
+    Vector4 at{9, 9, 9, 9};
+    GetUnitMarkerPosition(&at, kUnit);
+    EXPECT_EQ(at.x, 10.0f);
+    EXPECT_EQ(at.y, 200.0f) << "180 above the mover without an actor";
+    EXPECT_EQ(at.z, 30.0f);
+    army.SetActorId(9);
+    GetUnitMarkerPosition(&at, kUnit);
+    EXPECT_EQ(at.y, 200.0f) << "actor 9's entry names no unit";
+    battle->SetActorArmySlot(9, kUnit);
+    GetUnitMarkerPosition(&at, kUnit);
+    EXPECT_EQ(at.y, 0.0f) << "the actor's joint (no actor stands: the origin)";
+    EXPECT_EQ(at.w, 1.0f);
+    at = Vector4{9, 9, 9, 9};
+    GetUnitMarkerPosition(&at, 536);
+    EXPECT_EQ(at.x, 0.0f);
+    EXPECT_EQ(at.w, 1.0f);
+    CBattle::SetInstance(nullptr);
+    at = Vector4{9, 9, 9, 9};
+    GetUnitMarkerPosition(&at, kUnit);
+    EXPECT_EQ(at.y, 0.0f) << "no battle world";
+}
+
 TEST_F(SkillQueryTest, SlotCostsAndTheirSum) {
     std::int16_t cost = 9;
     GetSkillSlotCost(&cost, 0, 2, 2);
