@@ -73,6 +73,12 @@ void CArmy::Reset(std::uint32_t slot) {
     m_stuckTimer = 0;
     m_proximityTimer = 0;
     m_lastArea = 160;
+    m_requestedFacing = kNoFacing;
+    m_sizeRate = 1.0f;
+    m_attackTimer = 0.0f;
+    m_pendingAttackMotion = -1;
+    m_attackPhaseFlags = 0;
+    for (std::int16_t& word : m_bonusWords) word = 0;
     m_freePosition = m_openGroundPosition = m_position;
     for (SUnitTimer& timer : m_timers) timer.Stop();
     m_secondFlags.store(0, std::memory_order_relaxed);

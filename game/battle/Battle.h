@@ -1,6 +1,7 @@
 #pragma once
 // The battle's army slots and actor entries, so far as the data tables read them.
 #include "engine/math/MathTypes.h"
+#include "game/battle/AbstractMover.h"
 #include "game/battle/BattleActorEntry.h"
 #include "game/battle/CrowdUnits.h"
 #include "game/battle/SpawnWaves.h"
@@ -20,8 +21,8 @@
 // An army slot: the unit type standing there, or none, with the figures the actors
 // read and change through it. Actors step on two threads and set flags of other
 // armies, so the flag words are atomic. Its damage facet is what the damage
-// calculation reads and changes.
-class CArmy : public IDamageCalcObject {
+// calculation reads and changes; its mover facet what movement and the AI steer.
+class CArmy : public IAbstractMover, public IDamageCalcObject {
 public:
     static constexpr std::uint32_t kTimerCount = 11;
     static constexpr std::uint32_t kNoSlot = 536;
@@ -49,8 +50,8 @@ public:
     bool IsPlayerOrPlayerOwned() const override { return IsPlayerControlled(); }
     // On side 0 or 1.
     bool IsOnSide() const { return static_cast<std::uint32_t>(m_side) <= 1; }
-    float GetDirection() const { return m_direction; }
-    void SetDirection(float direction) { m_direction = direction; }
+    float GetDirection() const override { return m_direction; }
+    void SetDirection(float direction) override { m_direction = direction; }
     std::int32_t GetHeightOffset() const { return m_heightOffset; }
     const Vector4& GetHomePosition() const { return m_homePosition; }
 
@@ -68,7 +69,7 @@ public:
     }
     // Moves the unit, its area and its unit-grid cell; a unit leaving the grid leaves
     // its cell and one coming back enters the new one.
-    void ApplyMove(const Vector4& position);
+    void ApplyMove(const Vector4& position) override;
     // The unit's regular call, which completes its removal once it is marked removed.
     void Register();
     void Unregister();
@@ -117,7 +118,11 @@ public:
         return GetMp();
     }
     void SetMp(std::int32_t value) { m_mp.store(Clamp(value, m_maxMp), std::memory_order_relaxed); }
-    void SetMaxMp(std::int32_t value) { m_maxMp = value < 0 ? 0 : (value > 999 ? 999 : value); }
+    // The current MP follows a lowered maximum down.
+    void SetMaxMp(std::int32_t value) {
+        m_maxMp = value < 0 ? 0 : (value > 999 ? 999 : value);
+        SetMp(GetMp());
+    }
 
     std::uint64_t GetFlags() const { return m_flags.load(std::memory_order_acquire); }
     void SetFlags(std::uint64_t mask) { m_flags.fetch_or(mask, std::memory_order_acq_rel); }
@@ -138,8 +143,8 @@ public:
     void SetChargeCounter(std::uint16_t value) { m_chargeCounter = value; }
     std::int32_t GetValueA() const { return m_valueA.load(std::memory_order_relaxed); }
     void SetValueA(std::int32_t value) { m_valueA.store(value, std::memory_order_relaxed); }
-    std::uint32_t GetAreaIndex() const { return m_areaIndex; }
-    void SetAreaIndex(std::uint32_t area) { m_areaIndex = area; }
+    std::uint32_t GetAreaIndex() const override { return m_areaIndex; }
+    void SetAreaIndex(std::uint32_t area) override { m_areaIndex = area; }
     std::int32_t GetNavMode() const override { return m_navMode; }
     void SetNavMode(std::int32_t mode) { m_navMode = mode; }
     std::int32_t GetBattleEntryClass() const { return m_entryClass; }
@@ -187,8 +192,8 @@ public:
     }
 
     // Where the army's mover stands.
-    const Vector4& GetPosition() const { return m_position; }
-    void SetPosition(const Vector4& position) { m_position = position; }
+    const Vector4& GetPosition() const override { return m_position; }
+    void SetPosition(const Vector4& position) override { m_position = position; }
 
     // The gauge (tension) points.
     std::int32_t GetGauge() const { return m_gauge.load(std::memory_order_relaxed); }
@@ -349,6 +354,48 @@ public:
         SetFlags(1ull << 23);
     }
 
+    // --- the mover facet and the simulation of a unit without an actor ---
+    std::int32_t GetMoveStat() const override;
+    // The second move stat the AI reads, made like the first.
+    std::int32_t GetAltMoveStat() const;
+    float GetRequestedFacing() const override { return m_requestedFacing; }
+    void SetRequestedFacing(float facing) override { m_requestedFacing = facing; }
+    float GetSizeRate() const override { return m_sizeRate; }
+    void SetSizeRate(float rate) { m_sizeRate = rate; }
+    bool IsMob() const override { return false; }
+    // A halted unit (flag 13) stays where it is.
+    bool CanMove() const override { return (GetFlags() & (1ull << 13)) == 0; }
+    // Its actor index stands for the actor binding: 0..315 is an actor on screen.
+    bool IsActorBacked() const { return m_actorId >= 0 && m_actorId < 316; }
+    float GetAttackTimer() const { return m_attackTimer; }
+    void SetAttackTimer(float seconds) { m_attackTimer = seconds; }
+    // The motion of an attack the unit's actor started, for the worker to resolve
+    // against units without actors; -1 none.
+    std::int32_t GetPendingAttackMotion() const { return m_pendingAttackMotion; }
+    void SetPendingAttackMotion(std::int32_t motion) { m_pendingAttackMotion = motion; }
+    // Bit 8: the next attack is the support skill.
+    std::uint32_t GetAttackPhaseFlags() const { return m_attackPhaseFlags; }
+    void SetAttackPhaseFlags(std::uint32_t flags) { m_attackPhaseFlags = flags; }
+    // The army's own bonus words added to the type's stats: attack, defence, move,
+    // stat C, stat D.
+    enum BonusWord : std::uint32_t { kBonusAttack, kBonusDefence, kBonusMove, kBonusStatC, kBonusStatD, kBonusWords };
+    std::int16_t GetBonusWord(std::uint32_t word) const { return word < kBonusWords ? m_bonusWords[word] : 0; }
+    void SetBonusWord(std::uint32_t word, std::int16_t value) {
+        if (word < kBonusWords) m_bonusWords[word] = value;
+    }
+    // The type's stat D plus the army's bonus, 0..9999.
+    std::int32_t GetStatD() const;
+    // The type's experience within 0..9999999 (0 without a type), and experience
+    // handed to the type (nothing without one).
+    std::int32_t GetExp() const;
+    void AddExp(std::int32_t amount);
+    // A gauge use, counted for the gauge's growth ramp.
+    void CountGaugeActivation() {
+        if (m_activationCount < 0xFFFF) ++m_activationCount;
+    }
+    // The highest level 0..4 whose points the gauge holds.
+    std::int32_t GetGaugeLevel() const;
+
 private:
     static float TimerProgress(const SUnitTimer& timer) {
         return timer.running && timer.interval > 0.0f ? timer.elapsed / timer.interval : 0.0f;
@@ -446,6 +493,12 @@ private:
     Vector4 m_freePosition = {0.0f, 0.0f, 0.0f, 1.0f};
     Vector4 m_openGroundPosition = {0.0f, 0.0f, 0.0f, 1.0f};
     SUnitTimer m_timers[kTimerCount];
+    float m_requestedFacing = kNoFacing;
+    float m_sizeRate = 1.0f;
+    float m_attackTimer = 0.0f;
+    std::int32_t m_pendingAttackMotion = -1;
+    std::uint32_t m_attackPhaseFlags = 0;
+    std::int16_t m_bonusWords[kBonusWords] = {};
 };
 
 // A side of the battle: its units, its key units (commanders and guards) with one as
