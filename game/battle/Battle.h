@@ -736,6 +736,42 @@ public:
         if (m_role4Counters[1] < 0xFFFF) ++m_role4Counters[1];
     }
 
+    // --- the world's accessors by index: null or none out of range ---
+    static constexpr std::uint32_t kFirstCharacterSlot = 488;
+    static constexpr std::uint32_t kCharacters = 16;
+    static constexpr std::uint32_t kCounters = 32;
+    static constexpr std::uint32_t kTableEntries = 100;
+    // Character i (0..15) stands in unit slot 488 + i.
+    CArmy* GetCharacterArmy(std::uint32_t character) {
+        return character < kCharacters ? &m_armies[kFirstCharacterSlot + character] : nullptr;
+    }
+    // The side of player 0, or of player i (0..1), by the player manager's side index.
+    S_BATTLE_SIDE* GetPlayerSide(std::uint32_t player);
+    S_BATTLE_SIDE* GetCurrentPlayerSide() { return GetPlayerSide(0); }
+    // The actor entry of player i's actor, when it is below 316.
+    CBattleActorEntry* GetPlayerActorEntry(std::uint32_t player);
+    CBattleActorEntry* GetCurrentPlayerActorEntry() { return GetPlayerActorEntry(0); }
+    // A slot below 536 joins the shared-HP list while it has room.
+    bool AddSharedHpUnit(std::uint32_t slot) { return slot < kArmyCount && m_sharedHp.Add(slot); }
+    // The first shared-HP unit; null for an empty list.
+    CArmy* GetFirstSharedHpArmy() { return GetArmyOrNull(m_sharedHp.Get(0)); }
+    // The 32 signed counters (reads past 31 answer 0) and the 100-entry table.
+    std::int32_t GetCounter(std::uint32_t i) const { return i < kCounters ? m_counters[i] : 0; }
+    void DecrementCounter(std::uint32_t i) {
+        if (i < kCounters && m_counters[i] > INT32_MIN) --m_counters[i];
+    }
+    void SetCounter(std::uint32_t i, std::int32_t value) {
+        if (i < kCounters) m_counters[i] = value;
+    }
+    std::int32_t GetTableEntry(std::uint32_t i) const { return i < kTableEntries ? m_tableEntries[i] : 0; }
+    void SetTableEntry(std::uint32_t i, std::int32_t value) {
+        if (i < kTableEntries) m_tableEntries[i] = value;
+    }
+    // The battle runs: its state word is 1, 2 or 3.
+    std::uint32_t GetStateWord() const { return m_stateWord; }
+    void SetStateWord(std::uint32_t state) { m_stateWord = state; }
+    bool IsBattleRunning() const { return m_stateWord >= 1 && m_stateWord <= 3; }
+
     const CUnitType* GetActorUnitType(std::uint32_t actor) const override {
         const CArmy* army = GetActorArmy(actor);
         return army != nullptr ? army->GetUnitType() : nullptr;
@@ -785,4 +821,7 @@ private:
     std::uint32_t m_recallStorage[kRecallCandidates] = {};
     FixedArray<SSummonRequest> m_summonRequests{SSummonRequest{}};
     SSummonRequest m_summonStorage[kSummonRequests] = {};
+    std::int32_t m_counters[kCounters] = {};
+    std::int32_t m_tableEntries[kTableEntries] = {};
+    std::uint32_t m_stateWord = 0;
 };
