@@ -5,7 +5,6 @@
 #include "game/battle/BattleRecords.h"
 #include "game/battle/UnitCodes.h"
 #include "tests/game/battle/UnitLifeFixture.h"
-#include "tools/fixtures/StoredRecords.h"
 
 namespace {
 
@@ -116,16 +115,8 @@ TEST_F(ArmyInterfaces, VitalsKeepTheirLimitsAndTheReservedBlockIsNoParty) {
 TEST_F(ArmyInterfaces, ACrowdAnswersItsOwnPlainValues) {
     InterfaceUnitType& type = Type(7);
     (void)type;
-    CMonsterData monster{};
-    monster.Reset();
-    monster.id = 7;
-    monster.maxHp = 100;
-    CAllMonsterData::Create();
-    ASSERT_TRUE(fixtures::ReadInto(*CAllMonsterData::GetInstance(), fixtures::WriteRecord(monster)));
     CMob& mob = *m_world->GetMob(0);
-    const bool made = mob.Setup({5000.0f, 0.0f, 5000.0f, 1.0f}, 0.0f, 7, 2);
-    CAllMonsterData::Destroy();
-    ASSERT_TRUE(made);
+    ASSERT_TRUE(SetupCrowdForTest(mob, {5000.0f, 0.0f, 5000.0f, 1.0f}, 7, 2));
     EXPECT_EQ(mob.GetMaxHp(), 200);
     EXPECT_EQ(mob.AddHp(1000000), 200);
     EXPECT_EQ(mob.AddHp(-250), -50); // no lower bound: the battle tests defeat itself

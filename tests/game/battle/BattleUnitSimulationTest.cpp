@@ -8,7 +8,6 @@
 #include "source/system/Random.h"
 #include "tests/game/battle/UnitLifeFixture.h"
 #include "tools/fixtures/ConditionTables.h"
-#include "tools/fixtures/StoredRecords.h"
 
 #include <cmath>
 
@@ -81,11 +80,7 @@ class BattleUnitSimTest : public UnitLifeTest {
 protected:
     void SetUp() override {
         UnitLifeTest::SetUp();
-        S_BATTLE_SCENARIO_SETUP setup;
-        setup.Reset();
-        setup.scenarioId = 1;
-        setup.sceneType = 1;
-        m_env.SetScenarioSetupUnchecked(setup);
+        UseCombatScene();
         LoadParameterWordsForTest({{{2, 83}, 100}, {{2, 82}, 100}, {{2, 84}, 100}});
         SetBattleAttackPacks(&m_packs);
         BuildStrips();
@@ -384,16 +379,8 @@ TEST_F(BattleUnitSimTest, ACrowdStrikesTheUnitsAroundItAndReloadsItsTimer) {
     SimUnitType& targetType = Type(2, 1000);
     CArmy& near = Unit(11, targetType, 0, {5500.0f, 0.0f, 5500.0f, 1.0f});
     CArmy& far = Unit(12, targetType, 0, {7000.0f, 0.0f, 5000.0f, 1.0f});
-    CMonsterData monster{};
-    monster.Reset();
-    monster.id = 7;
-    monster.maxHp = 100;
-    CAllMonsterData::Create();
-    ASSERT_TRUE(fixtures::ReadInto(*CAllMonsterData::GetInstance(), fixtures::WriteRecord(monster)));
     CMob& mob = *m_world->GetMob(0);
-    const bool made = mob.Setup({5000.0f, 0.0f, 5000.0f, 1.0f}, 0.0f, 7, 100);
-    CAllMonsterData::Destroy();
-    ASSERT_TRUE(made);
+    ASSERT_TRUE(SetupCrowdForTest(mob, {5000.0f, 0.0f, 5000.0f, 1.0f}, 7, 100));
     SAttackRecordView record = PhysicalRecord(100);
     m_packs.SetDrawn(&record);
     StepCrowdAttack(mob, 0.5f);

@@ -107,11 +107,7 @@ TEST_F(BattleUnitWorkerThreaded, TheWorkersRunsWalkTheUnitsWithoutActors) {
     BuildChain();
     SFieldTables field = m_world->GetFieldTables();
     for (std::uint32_t i = 0; i < field::kCells * field::kCells; ++i) field.cells[i].bytes[0] = field.cells[i].bytes[1] = 1;
-    S_BATTLE_SCENARIO_SETUP setup;
-    setup.Reset();
-    setup.scenarioId = 1;
-    setup.sceneType = 1;
-    m_env.SetScenarioSetupUnchecked(setup);
+    UseCombatScene();
     LifeUnitType& type = AddType(CUnitKey::Make(1, CUnitKey::kEnemyMonster), 100);
     (void)type;
     CArmy& unit = Place(0, CUnitKey::Make(1, CUnitKey::kEnemyMonster), 1, {5000.0f, 0.0f, 5000.0f, 1.0f});
