@@ -26,19 +26,23 @@ public:
     std::int32_t GetValueA() const override { return 37; }
     std::int32_t GetValueH() const override { return 12; }
     float GetScale() const override { return 1.5f; }
+    std::int32_t GetAllyMonsterParam() const override { return allyParam; }
+    const CBonusValues* GetBonusValues(std::uint32_t) const override { return &bonuses; }
 
+    CBonusValues bonuses;
+    std::int32_t allyParam = -1;
     std::int32_t statA = 0, statB = 0, statC = 0, statD = 0, move = 0, attack = 0, defence = 0, statCBonus = 0;
 };
 
 class ArmyInterfaces : public UnitLifeTest {
 protected:
-    InterfaceUnitType& Type(std::uint16_t id, std::uint8_t kind = CUnitKey::kEnemyMonster) {
-        m_interfaceTypes[m_count] = std::make_unique<InterfaceUnitType>(CUnitKey::Make(id, kind));
+    InterfaceUnitType& Type(std::uint16_t id, std::uint8_t kind = CUnitKey::kEnemyMonster, std::uint8_t partySlot = 255) {
+        m_interfaceTypes[m_count] = std::make_unique<InterfaceUnitType>(CUnitKey::Make(id, kind, partySlot));
         InterfaceUnitType& type = *m_interfaceTypes[m_count++];
         EXPECT_TRUE(CUnitTypeManager::GetInstance()->Add(&type));
         return type;
     }
-    std::unique_ptr<InterfaceUnitType> m_interfaceTypes[4];
+    std::unique_ptr<InterfaceUnitType> m_interfaceTypes[6];
     std::uint32_t m_count = 0;
 };
 
@@ -78,6 +82,17 @@ TEST_F(ArmyInterfaces, StatsJoinTheirTermsAsSumsHeldWithin0To9999) {
     type.move = -5;
     army.SetBonusWord(CArmy::kBonusMove, 0);
     EXPECT_EQ(army.GetMoveStat(), 0);
+    // An allied monster of parameter 0 gains the party's bonus 89 in percent of its
+    // stat C: 40 + 40 x (30 + 20) / 100 = 60, then its word and the type's bonus.
+    InterfaceUnitType& ally = Type(2, CUnitKey::kAllyMonster);
+    ally.statC = 40;
+    ally.allyParam = 0;
+    (void)Type(3, CUnitKey::kFamilyMember, 0).bonuses.SetWhole(89, 30);
+    (void)Type(4, CUnitKey::kFamilyMember, 1).bonuses.SetWhole(89, 20);
+    CArmy& allied = Place(11, ally.GetKey(), 0);
+    EXPECT_EQ(allied.GetStatC(), 60);
+    ally.allyParam = 2;
+    EXPECT_EQ(allied.GetStatC(), 40);
     // Without a type every stat is 0.
     army.SetUnitType(nullptr);
     EXPECT_EQ(army.GetStatA(), 0);
