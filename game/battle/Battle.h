@@ -109,8 +109,11 @@ public:
     }
     // Capped at 9999 for a commander, 999 for a family member, else 999999.
     void SetMaxHp(std::int32_t value);
+    // The HP and MP reference values: what HP and MP were two unit updates ago (full
+    // when the unit takes its maxima from its type), never above the maxima.
     float GetSecondHp() const { return m_secondHp; }
     void SetSecondHp(float value) { m_secondHp = value; }
+    float GetSecondMp() const { return m_secondMp; }
     std::int32_t GetMp() const override { return m_mp.load(std::memory_order_relaxed); }
     std::int32_t GetMaxMp() const { return m_maxMp; }
     std::int32_t AddMp(std::int32_t amount) override {
@@ -118,10 +121,11 @@ public:
         return GetMp();
     }
     void SetMp(std::int32_t value) { m_mp.store(Clamp(value, m_maxMp), std::memory_order_relaxed); }
-    // The current MP follows a lowered maximum down.
+    // The current MP and its reference follow a lowered maximum down.
     void SetMaxMp(std::int32_t value) {
         m_maxMp = value < 0 ? 0 : (value > 999 ? 999 : value);
         SetMp(GetMp());
+        if (m_secondMp > static_cast<float>(m_maxMp)) m_secondMp = static_cast<float>(m_maxMp);
     }
 
     std::uint64_t GetFlags() const { return m_flags.load(std::memory_order_acquire); }
@@ -409,6 +413,14 @@ private:
     void UpdateSide1Proximity();
     void UpdateLevelUpVoice();
     void RegenerateMp();
+    // The first step of every update: two frames ago takes the previous frame, the
+    // previous frame the current values.
+    void StepVitalsHistory() {
+        m_secondHp = m_previousHp > static_cast<float>(m_maxHp) ? static_cast<float>(m_maxHp) : m_previousHp;
+        m_previousHp = static_cast<float>(GetHp());
+        m_secondMp = m_previousMp > static_cast<float>(m_maxMp) ? static_cast<float>(m_maxMp) : m_previousMp;
+        m_previousMp = static_cast<float>(GetMp());
+    }
     void AdvanceTimers(float seconds);
 
     static std::int32_t Clamp(std::int32_t value, std::int32_t max) {
@@ -440,6 +452,9 @@ private:
     std::atomic<std::int32_t> m_hp{0};
     std::int32_t m_maxHp = 0;
     float m_secondHp = 0.0f;
+    float m_secondMp = 0.0f;
+    float m_previousHp = 0.0f;
+    float m_previousMp = 0.0f;
     std::atomic<std::int32_t> m_mp{0};
     std::int32_t m_maxMp = 0;
     std::atomic<std::uint64_t> m_flags{0};

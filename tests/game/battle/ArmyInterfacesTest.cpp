@@ -4,6 +4,7 @@
 #include "game/battle/ArmyForwarders.h"
 #include "game/battle/BattleRecords.h"
 #include "game/battle/UnitCodes.h"
+#include "game/battle/UnitVitals.h"
 #include "tests/game/battle/UnitLifeFixture.h"
 
 namespace {
@@ -102,6 +103,18 @@ TEST_F(ArmyInterfaces, StatsJoinTheirTermsAsSumsHeldWithin0To9999) {
 TEST_F(ArmyInterfaces, VitalsKeepTheirLimitsAndTheReservedBlockIsNoParty) {
     InterfaceUnitType& type = Type(1, CUnitKey::kFamilyMember);
     CArmy& army = Place(10, type.GetKey(), 0);
+    // The references are full once the unit takes its maxima, and follow them down.
+    m_world->SetActorArmySlot(7, 10);
+    EXPECT_EQ(GetHpReferenceByActorIndex(7), 500);
+    army.SetMaxHp(300);
+    EXPECT_EQ(GetHpReferenceByActorIndex(7), 300);
+    // The reference lags two unit updates behind.
+    (void)army.SetHp(100);
+    army.Update();
+    EXPECT_EQ(GetHpReferenceByActorIndex(7), 300);
+    army.Update();
+    EXPECT_EQ(GetHpReferenceByActorIndex(7), 100);
+    (void)army.SetHp(300);
     army.SetMaxMp(500);
     army.SetMp(400);
     army.SetMaxMp(300);
