@@ -8,6 +8,7 @@
 #include "engine/core/System.h"
 #include "game/battle/AbstractAttacks.h"
 #include "game/battle/AlgArmy.h"
+#include "game/battle/ArmyUnitSorter.h"
 #include "game/battle/ArmyConditionMgr.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
@@ -30,9 +31,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -503,5 +507,51 @@ void BM_UpdateBattleUnits(benchmark::State& state) {
     SetBattleAttackPacks(nullptr);
 }
 BENCHMARK(BM_UpdateBattleUnits)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+namespace {
+
+// The sorter's step as the battle runs it: the kick's snapshot of 536 units (316 with
+// actors), the sort on its "SortArmyUnit" worker, the wait and the apply, against the
+// same snapshot copied by hand and ordered by std::stable_sort on the caller. Goal:
+// kick plus apply under 0.2 ms.
+void BM_SorterKickApply(benchmark::State& state) {
+    BenchBattle battle;
+    auto sorter = std::make_unique<CArmyUnitSorter>();
+    if (!battle.ok || !sorter->Start()) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    CBattle& world = *battle.world;
+    const Vector4 player = world.GetArmy(0).GetPosition();
+    sorter->SetPlayers(1, player, player);
+    std::vector<Vector4> snapshot(kBenchUnits);
+    std::vector<std::uint8_t> buckets(kBenchUnits);
+    std::vector<std::uint32_t> order(kBenchUnits);
+    IArmyUnitSorterHooks crowd;
+    auto ours = [&] {
+        sorter->Kick();
+        sorter->WaitIdle();
+        sorter->ApplyResults(crowd);
+        // Every placed unit took part: the result list holds 536 entries before its end.
+        const std::int32_t* results = sorter->GetUnitResults();
+        std::uint32_t listed = 0;
+        while (listed < kBenchUnits && results[listed] != -1) ++listed;
+        return listed > 0;
+    };
+    auto peer = [&] {
+        for (std::uint32_t slot = 0; slot < kBenchUnits; ++slot) snapshot[slot] = world.GetArmy(slot).GetPosition();
+        for (std::uint32_t i = 0; i < kBenchUnits; ++i)
+            buckets[i] = static_cast<std::uint8_t>(CArmyUnitSorter::DistanceBucket(snapshot[i], player));
+        std::iota(order.begin(), order.end(), 0u);
+        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return buckets[a] < buckets[b]; });
+        benchmark::DoNotOptimize(order.data());
+        return true;
+    };
+    benchside::RunPair(state, "snapshot_stable_sort", 1.0, ours, peer);
+    sorter->Stop();
+}
+BENCHMARK(BM_SorterKickApply)->Unit(benchmark::kMicrosecond);
 
 } // namespace
