@@ -25,6 +25,7 @@
 #include "game/battle/PlayerManager.h"
 #include "game/battle/RegularCall.h"
 #include "game/battle/BattlePhysics.h"
+#include "game/battle/BattleUnitWorker.h"
 #include "game/battle/scene/BattleScene.h"
 #include "game/data/Archive.h"
 #include "game/data/PersonalData.h"
@@ -68,6 +69,8 @@ constexpr Vector4 kStandInPointAnchor = {33400.0f, 0.0f, 33500.0f, 1.0f};
 constexpr Vector4 kStandInCrowdCentre = {34000.0f, 0.0f, 32600.0f, 1.0f};
 constexpr std::uint32_t kStandInCrowdStep = 3;
 constexpr std::int32_t kStandInCrowdMembers = 4;
+// Enemies without actors walk towards player 0's unit until this near.
+constexpr float kStandInHoldDistance = 600.0f;
 
 // The battle's set-up gives its area groups a tier; the stand-in makes every area of
 // the test battle first tier so that its units stand on the field.
@@ -117,10 +120,14 @@ CBattleSceneStandIn::CBattleSceneStandIn()
     g_lastStandInPlaced = LoadTestBattle();
     m_sorter = std::make_unique<CArmyUnitSorter>();
     (void)m_sorter->Start();
+    m_unitWorker = std::make_unique<CBattleUnitWorker>();
+    (void)m_unitWorker->Start();
     m_player.Begin(static_cast<std::uint32_t>(kStandInUnits[0]));
 }
 
 CBattleSceneStandIn::~CBattleSceneStandIn() {
+    if (m_unitWorker != nullptr) m_unitWorker->Stop();
+    m_unitWorker.reset();
     if (m_sorter != nullptr) m_sorter->Stop();
     m_sorter.reset();
     m_player.End();
@@ -376,13 +383,42 @@ void CBattleSceneStandIn::StepUnitLife() {
     }
     m_life.pointLevel = point->level;
     m_life.pointEffectShown = point->effects[0] != nullptr || point->effects[1] != nullptr;
-    // The AI worker's share of the distance tables (no worker runs in the stand-in).
+    // The AI worker's run: the distance tables' share and the units without actors.
+    SteerUnitsWithoutActors();
+    RunUnitWorker();
     if (AreaRouteTable* routes = GetAreaRouteTable()) {
-        routes->StepOnAlgoThread();
         if (m_life.routesCompleteAt < 0 && routes->IsComplete()) m_life.routesCompleteAt = static_cast<std::int32_t>(m_lifeStep);
     }
     if (m_sorter != nullptr) m_sorter->Kick();
     ++m_lifeStep;
+}
+
+void CBattleSceneStandIn::SteerUnitsWithoutActors() {
+    const CArmy& player = m_battle->GetArmy(static_cast<std::uint32_t>(kStandInUnits[0]));
+    for (std::uint32_t slot = 0; slot < CBattle::kArmyCount; ++slot) {
+        CArmy& unit = m_battle->GetArmy(slot);
+        if (!unit.IsAlive() || unit.IsActorBacked() || unit.GetSide() != 1) continue;
+        const float dx = player.GetPosition().x - unit.GetPosition().x;
+        const float dz = player.GetPosition().z - unit.GetPosition().z;
+        // Near enough stands still.
+        unit.SetRequestedFacing(dx * dx + dz * dz > kStandInHoldDistance * kStandInHoldDistance ? std::atan2(dx, dz)
+                                                                                                  : IAbstractMover::kNoFacing);
+    }
+}
+
+void CBattleSceneStandIn::RunUnitWorker() {
+    if (m_unitWorker == nullptr) return;
+    Vector4 before[CBattle::kArmyCount];
+    for (std::uint32_t slot = 0; slot < CBattle::kArmyCount; ++slot) before[slot] = m_battle->GetArmy(slot).GetPosition();
+    m_unitWorker->Kick(static_cast<float>(GetFrameStep()) / 60.0f, m_sorter.get());
+    m_unitWorker->Wait();
+    m_life.workerRuns = static_cast<std::int32_t>(m_unitWorker->GetRunCount());
+    for (std::uint32_t slot = 0; slot < CBattle::kArmyCount; ++slot) {
+        const CArmy& unit = m_battle->GetArmy(slot);
+        if (unit.IsActorBacked() || !unit.IsAlive()) continue;
+        const Vector4& now = unit.GetPosition();
+        m_life.unitsWalked += now.x != before[slot].x || now.z != before[slot].z ? 1 : 0;
+    }
 }
 
 void CBattleSceneStandIn::CountAttackObjects() {
@@ -442,6 +478,7 @@ void CBattleSceneStandIn::RecordSeparation() const {
     }
     LogPrintf(GetLog(), "Area Routes : tables complete at step %d, %d areas reach area 1\n", m_life.routesCompleteAt,
               g_lastStandInLife.areasReachingFirst);
+    LogPrintf(GetLog(), "Unit Worker : %d runs, %d steps of units without actors\n", m_life.workerRuns, m_life.unitsWalked);
     LogPrintf(GetLog(), "Battle World : %d conditions applied, %d units under a condition (clock %.2f s)\n",
               m_life.conditions, g_lastStandInLife.underCondition, conditions != nullptr ? conditions->GetClock() : 0.0f);
     g_lastStandInAttacks = m_attacks;

@@ -18,6 +18,7 @@
 #include <memory>
 
 class CArmyUnitSorter;
+class CBattleUnitWorker;
 class CBattle;
 class CBattleActionWorld;
 class CStageManager;
@@ -68,6 +69,9 @@ public:
         // The last sort: units chosen for full treatment, actors for reduced.
         std::int32_t fullUnits = 0;
         std::int32_t reducedActors = 0;
+        // The AI worker's runs, and the units without actors that walked on them.
+        std::int32_t workerRuns = 0;
+        std::int32_t unitsWalked = 0;
     };
 
     // The attack objects of the scene: made, ended and the most alive at once.
@@ -88,6 +92,10 @@ private:
     // The units' share of the step: a spawn now and then near the test battle's
     // enemies, a hit of the player's side on the nearest enemy, every unit's update.
     void StepUnitLife();
+    // The AI's part until it exists: enemies without actors head for player 0's unit.
+    void SteerUnitsWithoutActors();
+    // The AI worker's run of the step, counting the units it moved.
+    void RunUnitWorker();
 
     SUnitLife m_life;
     SAttackLife m_attacks;
@@ -104,6 +112,9 @@ private:
     std::unique_ptr<CStandInHair> m_hair;
     // Sorted on its worker between one step's end and the next one's start.
     std::unique_ptr<CArmyUnitSorter> m_sorter;
+    // The AI worker, kicked after the units' update and waited for at once: nothing
+    // of the stand-in's step runs beside it yet.
+    std::unique_ptr<CBattleUnitWorker> m_unitWorker;
     // The personal records the units' collision entry lives in, when the scene made them.
     bool m_ownsPersonalData = false;
     // Unit 0 is player 0's, driven by the pad.

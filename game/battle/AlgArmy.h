@@ -14,8 +14,21 @@ struct CAlgArmy : IActionWorld::SAlgArmyView {
     Vector4 goalPosition = {0.0f, 0.0f, 0.0f, 1.0f};
     std::uint32_t goalArea = 160;
     float goalFacing = 6.2831855f;
+    // One-shot control bits the think step reads and clears (bit 3: snap onto the
+    // area's navigation points); the event word (bit 14: the army hit a unit) with its
+    // last victim, and the last unit that hit the army.
+    std::uint32_t controlFlags = 0;
+    std::uint32_t eventWord = 0;
+    std::uint32_t lastVictimSlot = 536;
+    std::uint32_t lastAttackerSlot = 536;
 
     bool IsAiOn() const { return (flags & 1u) != 0; }
+    void NoteAttacker(std::uint32_t attackerSlot) { lastAttackerSlot = attackerSlot; }
+    bool TakeControlFlag(std::uint32_t bit) {
+        const bool set = (controlFlags >> bit & 1u) != 0;
+        controlFlags &= ~(1u << bit);
+        return set;
+    }
     void SetTargetRequest(std::int32_t kind, std::uint32_t target) {
         requestKind = kind;
         targetSlot = target;
@@ -62,11 +75,15 @@ public:
     std::int32_t GetEscalation() const { return m_escalation; }
     void SetEscalation(std::int32_t value) { m_escalation = value; }
     std::uint32_t GetItemUseCount() const { return m_itemUseCount; }
+    // Counts the AI's updates; units without actors move when their slot mod 3 meets it.
+    std::uint32_t GetStepCounter() const { return m_stepCounter; }
+    void CountStep() { ++m_stepCounter; }
 
 private:
     static inline CAlgManager* s_instance = nullptr;
     SItemUse m_lastItemUse;
     std::uint32_t m_itemUseCount = 0;
+    std::uint32_t m_stepCounter = 0;
     std::int32_t m_escalation = 0;
     CAlgArmy m_armies[kArmyCount];
 };

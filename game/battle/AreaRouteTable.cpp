@@ -31,9 +31,9 @@ AreaRouteTable::AreaRouteTable(S_BATTLE_AREA* areas) : m_areas(areas) {
     std::memset(m_done, 0, sizeof m_done);
     std::memset(m_settled, 0, sizeof m_settled);
     m_pending = 0;
-    for (std::uint8_t& cursor : m_cursors) cursor = kNone;
+    for (auto& cursor : m_cursors) cursor.store(kNone, std::memory_order_relaxed);
     m_runCursor = kNone;
-    m_published = 0;
+    m_published.store(0, std::memory_order_relaxed);
     m_exhausted = 0;
     m_budget = 0;
     m_lastSettled = kNone;
@@ -52,9 +52,9 @@ bool AreaRouteTable::IsUsable(std::uint32_t area) const {
 bool AreaRouteTable::IsEnterable(std::uint32_t area) const { return IsUsable(area) && m_areas[area].mark != 3; }
 
 bool AreaRouteTable::IsComplete() const {
-    for (std::uint8_t cursor : m_cursors)
-        if (cursor != kNone) return false;
-    return m_published != 0;
+    for (const auto& cursor : m_cursors)
+        if (cursor.load(std::memory_order_acquire) != kNone) return false;
+    return m_published.load(std::memory_order_acquire) != 0;
 }
 
 void AreaRouteTable::StartRun(std::uint32_t passageClass, std::uint32_t target) {
@@ -74,7 +74,7 @@ void AreaRouteTable::StartRun(std::uint32_t passageClass, std::uint32_t target) 
 }
 
 void AreaRouteTable::FinishRun(std::uint32_t passageClass, std::uint32_t target) {
-    for (std::uint32_t a = 0; a < kAreas; ++a) m_areas[a].liveCosts[passageClass][target] = m_runDistances[a];
+    for (std::uint32_t a = 0; a < kAreas; ++a) StoreRouteCost(m_areas[a].liveCosts[passageClass][target], m_runDistances[a]);
 }
 
 void AreaRouteTable::RelaxFrom(std::uint32_t passageClass, std::uint32_t /*target*/, std::uint32_t from) {
@@ -168,29 +168,32 @@ std::int32_t AreaRouteTable::ComputeTargetBudgeted(std::uint32_t passageClass, s
 }
 
 void AreaRouteTable::Publish() {
-    for (std::uint32_t a = 0; a < kAreas; ++a) std::memcpy(m_areas[a].snapshotCosts, m_areas[a].liveCosts, sizeof m_areas[a].liveCosts);
-    m_published = 1;
+    // The copy goes out value by value, then the flag with release: a reader on another
+    // thread that sees the flag sees every value, and one that reads the base tables
+    // meanwhile sees each value whole, old or new.
+    for (std::uint32_t a = 0; a < kAreas; ++a) m_areas[a].SnapshotRouteCosts();
+    m_published.store(1, std::memory_order_release);
 }
 
 void AreaRouteTable::ComputeAll() {
     std::memset(m_done, 0, sizeof m_done);
     std::memset(m_settled, 0, sizeof m_settled);
-    for (std::uint8_t& cursor : m_cursors) cursor = 0;
+    for (auto& cursor : m_cursors) cursor.store(0, std::memory_order_release);
     m_runCursor = kNone;
-    m_published = 0;
+    m_published.store(0, std::memory_order_release);
     for (std::uint32_t c = 0; c < kClasses; ++c) {
         for (std::uint32_t t = 0; t < kAreas; ++t) ComputeTargetNow(c, t);
-        m_cursors[c] = kNone;
+        m_cursors[c].store(kNone, std::memory_order_release);
     }
     Publish();
     RegisterPeriodicResets();
 }
 
 void AreaRouteTable::Invalidate() {
-    for (std::uint8_t& cursor : m_cursors) cursor = 0;
+    for (auto& cursor : m_cursors) cursor.store(0, std::memory_order_release);
     std::memset(m_done, 0, sizeof m_done);
     m_runCursor = kNone;
-    m_published = 0;
+    m_published.store(0, std::memory_order_release);
     ++m_pending;
 }
 
@@ -198,13 +201,14 @@ void AreaRouteTable::StepOnAlgoThread() {
     m_budget = 0;
     for (std::uint32_t c = 0; c < kClasses; ++c) {
         bool frameSpent = false;
-        while (m_cursors[c] < kNone) {
-            if (m_done[c][m_cursors[c]] != 0) {
-                ++m_cursors[c];
+        std::uint8_t cursor = m_cursors[c].load(std::memory_order_relaxed);
+        while (cursor < kNone) {
+            if (m_done[c][cursor] != 0) {
+                m_cursors[c].store(++cursor, std::memory_order_release);
                 continue;
             }
-            const std::int32_t result = ComputeTargetBudgeted(c, m_cursors[c]);
-            if (result == 0 || result == 1) ++m_cursors[c];
+            const std::int32_t result = ComputeTargetBudgeted(c, cursor);
+            if (result == 0 || result == 1) m_cursors[c].store(++cursor, std::memory_order_release);
             if (result != 0) {
                 frameSpent = true;
                 break;
@@ -212,16 +216,16 @@ void AreaRouteTable::StepOnAlgoThread() {
         }
         if (frameSpent) return;
     }
-    if (!m_published) Publish();
+    if (m_published.load(std::memory_order_relaxed) == 0) Publish();
 }
 
 std::uint16_t AreaRouteTable::ReadDistance(std::uint32_t from, std::uint32_t passageClass, std::uint32_t target,
                                            bool mayCompute) {
     if (from >= kAreas || passageClass >= kClasses || target >= kAreas) return kUnreachable;
-    if (IsComplete()) return m_areas[from].liveCosts[passageClass][target];
-    if (!mayCompute) return m_areas[from].snapshotCosts[passageClass][target];
+    if (IsComplete()) return LoadRouteCost(m_areas[from].liveCosts[passageClass][target]);
+    if (!mayCompute) return LoadRouteCost(m_areas[from].snapshotCosts[passageClass][target]);
     ComputeTargetNow(passageClass, target);
-    return m_areas[from].liveCosts[passageClass][target];
+    return LoadRouteCost(m_areas[from].liveCosts[passageClass][target]);
 }
 
 void AreaRouteTable::SetRouteStatuses() {

@@ -5,6 +5,7 @@
 // AI worker; readers see the published (base) tables until a recomputation is done.
 // Each single-target run is a Dijkstra over the area links whose step cost is the
 // centres' distance in hundreds times the weight of the area entered.
+#include <atomic>
 #include <cstdint>
 
 struct S_BATTLE_AREA;
@@ -34,7 +35,7 @@ public:
 
     bool IsComplete() const;
     bool IsClassComplete(std::uint32_t passageClass) const {
-        return passageClass < kClasses && m_cursors[passageClass] == kNone;
+        return passageClass < kClasses && m_cursors[passageClass].load(std::memory_order_acquire) == kNone;
     }
     bool IsTargetDone(std::uint32_t passageClass, std::uint32_t target) const {
         return passageClass < kClasses && target < kAreas && m_done[passageClass][target] != 0;
@@ -42,10 +43,10 @@ public:
     void SetTargetDone(std::uint32_t passageClass, std::uint32_t target, bool value) {
         if (passageClass < kClasses && target < kAreas) m_done[passageClass][target] = value ? 1 : 0;
     }
-    bool IsPublished() const { return m_published != 0; }
+    bool IsPublished() const { return m_published.load(std::memory_order_acquire) != 0; }
     std::uint32_t GetPendingCount() const { return m_pending; }
     std::uint8_t GetClassCursor(std::uint32_t passageClass) const {
-        return passageClass < kClasses ? m_cursors[passageClass] : kNone;
+        return passageClass < kClasses ? m_cursors[passageClass].load(std::memory_order_acquire) : kNone;
     }
 
     // The distance from area `from` towards `target` as a reader sees it: the fresh
@@ -72,9 +73,11 @@ private:
     S_BATTLE_AREA* m_areas;
     std::uint8_t m_done[kClasses][kAreas];
     std::uint32_t m_pending;
-    std::uint8_t m_cursors[kClasses];
+    // The class cursors and the published flag are what readers on other threads look
+    // at before choosing a table; the worker moves them with release.
+    std::atomic<std::uint8_t> m_cursors[kClasses];
     std::uint8_t m_runCursor;
-    std::uint8_t m_published;
+    std::atomic<std::uint8_t> m_published;
     std::uint8_t m_settled[kClasses][kAreas];
     std::uint8_t m_exhausted;
     std::uint32_t m_budget;

@@ -39,6 +39,8 @@ std::int32_t LifeWord(std::uint32_t block, std::uint32_t word) {
 }
 
 std::int32_t ClampStat(std::int32_t v) { return v < 0 ? 0 : (v > 9999 ? 9999 : v); }
+// The terms are 0..9999 stats and 16-bit words: their sum fits 32 bits.
+std::int32_t AddClampedStat(std::int32_t stat, std::int32_t amount) { return ClampStat(stat + amount); }
 
 // The side record of a unit on side 0 or 1 is the player's side.
 bool IsUnitOnPlayerSide(const CArmy& army) {
@@ -146,17 +148,68 @@ bool IsKilledByOwnSide(const CArmy& army) {
 
 // --- the damage facet ---
 
+// Each term joins a 0..9999 sum made in 16 bits: a negative sum gives 0, one above
+// 9999 stops there, so one huge or negative term never wraps the stat.
 std::int32_t CArmy::GetStatA() const {
     const CBattleUnitType* type = BattleTypeOf(m_unitType);
-    return type != nullptr ? ClampStat(type->GetStatA()) : 0;
+    if (type == nullptr) return 0;
+    std::int32_t a = AddClampedStat(ClampStat(type->GetStatA()), m_bonusWords[kBonusAttack]);
+    a = AddClampedStat(a, ClampStat(type->GetAttack()));
+    return AddClampedStat(a, m_conditionTotals[0]);
 }
 std::int32_t CArmy::GetStatB() const {
     const CBattleUnitType* type = BattleTypeOf(m_unitType);
-    return type != nullptr ? ClampStat(type->GetStatB()) : 0;
+    if (type == nullptr) return 0;
+    const std::int32_t b = AddClampedStat(ClampStat(type->GetStatB()), m_bonusWords[kBonusDefence]);
+    return AddClampedStat(b, ClampStat(type->GetDefense()));
 }
 std::int32_t CArmy::GetStatC() const {
     const CBattleUnitType* type = BattleTypeOf(m_unitType);
-    return type != nullptr ? ClampStat(type->GetStatC()) : 0;
+    if (type == nullptr) return 0;
+    std::int32_t s = type->GetStatC();
+    if (IsAllyMonster() && type->GetAllyMonsterParam() == 0) {
+        // The party's bonus 89 raises an allied monster's stat C by its percent.
+        std::int64_t percent = 0;
+        if (const CUnitTypeManager* types = CUnitTypeManager::GetInstance()) {
+            for (std::uint32_t slot = 0; slot < CUnitTypeManager::kPartySize; ++slot) {
+                const CUnitType* member = types->GetPartyUnitType(slot);
+                const CBonusValues* bonuses = member != nullptr ? member->GetBonusValues(slot) : nullptr;
+                percent += bonuses != nullptr ? bonuses->GetInt(89) : 0;
+            }
+        }
+        const std::int64_t raised = s + static_cast<std::int64_t>(s) * percent / 100;
+        s = raised > 9999 ? 9999 : static_cast<std::int32_t>(raised < INT32_MIN ? INT32_MIN : raised);
+    }
+    s = AddClampedStat(ClampStat(s), m_bonusWords[kBonusStatC]);
+    return AddClampedStat(s, ClampStat(type->GetStatCBonus()));
+}
+std::int32_t CArmy::GetStatD() const {
+    const CBattleUnitType* type = BattleTypeOf(m_unitType);
+    return type != nullptr ? AddClampedStat(ClampStat(type->GetStatD()), m_bonusWords[kBonusStatD]) : 0;
+}
+// The gauge adds no move term in this build: the move stat is the type's with the
+// army's bonus.
+std::int32_t CArmy::GetMoveStat() const {
+    const CBattleUnitType* type = BattleTypeOf(m_unitType);
+    return type != nullptr ? AddClampedStat(ClampStat(type->GetMoveStat()), m_bonusWords[kBonusMove]) : 0;
+}
+std::int32_t CArmy::GetAltMoveStat() const {
+    const CBattleUnitType* type = BattleTypeOf(m_unitType);
+    return type != nullptr ? AddClampedStat(ClampStat(type->GetAltMoveStat()), m_bonusWords[kBonusMove]) : 0;
+}
+std::int32_t CArmy::GetExp() const {
+    const CBattleUnitType* type = BattleTypeOf(m_unitType);
+    const std::int32_t exp = type != nullptr ? type->GetExp() : 0;
+    return exp < 0 ? 0 : (exp > 9999999 ? 9999999 : exp);
+}
+void CArmy::AddExp(std::int32_t amount) {
+    // The battle owns its unit types; the unit holds them read-only.
+    if (auto* type = const_cast<CUnitTypeFamily*>(dynamic_cast<const CUnitTypeFamily*>(m_unitType))) (void)type->AddExp(amount);
+}
+std::int32_t CArmy::GetGaugeLevel() const {
+    std::int32_t level = 0;
+    while (level < 4 && GetGauge() >= GetGaugePointsForLevel(level + 1)) ++level;
+    return level;
 }
 std::int32_t CArmy::GetUnitTypeValueA() const {
     const CBattleUnitType* type = BattleTypeOf(m_unitType);
@@ -180,7 +233,8 @@ std::int32_t CArmy::GetBaseStat(std::uint32_t index) const {
 }
 std::int32_t CArmy::GetLevel() const {
     const CBattleUnitType* type = BattleTypeOf(m_unitType);
-    return type != nullptr ? type->GetLevel() : 1;
+    const std::int32_t level = type != nullptr ? type->GetLevel() : 1;
+    return level < 1 ? 1 : (level > 99 ? 99 : level);
 }
 
 void CArmy::OnDamagedBy(IDamageCalcObject* /*attacker*/) {

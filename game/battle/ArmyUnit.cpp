@@ -55,6 +55,7 @@ void CArmy::Reset(std::uint32_t slot) {
     m_maxHp = 0;
     m_mp.store(0, std::memory_order_relaxed);
     m_maxMp = 0;
+    m_secondHp = m_secondMp = m_previousHp = m_previousMp = 0.0f;
     m_gauge.store(0, std::memory_order_relaxed);
     m_gaugeMax = 9999;
     m_activationCount = 0;
@@ -73,6 +74,12 @@ void CArmy::Reset(std::uint32_t slot) {
     m_stuckTimer = 0;
     m_proximityTimer = 0;
     m_lastArea = 160;
+    m_requestedFacing = kNoFacing;
+    m_sizeRate = 1.0f;
+    m_attackTimer = 0.0f;
+    m_pendingAttackMotion = -1;
+    m_attackPhaseFlags = 0;
+    for (std::int16_t& word : m_bonusWords) word = 0;
     m_freePosition = m_openGroundPosition = m_position;
     for (SUnitTimer& timer : m_timers) timer.Stop();
     m_secondFlags.store(0, std::memory_order_relaxed);
@@ -87,6 +94,7 @@ void CArmy::SetMaxHp(std::int32_t value) {
     const std::int32_t cap = (m_flags2 & kCommanderFlag2) != 0 ? 9999 : (IsFamily() ? 999 : 999999);
     m_maxHp = value < 0 ? 0 : (value > cap ? cap : value);
     SetOwnHp(GetHp());
+    if (m_secondHp > static_cast<float>(m_maxHp)) m_secondHp = static_cast<float>(m_maxHp);
 }
 
 template <typename Op>
@@ -268,6 +276,8 @@ bool CArmy::Place(std::int32_t side, const Vector4& position, float direction, c
     const std::int32_t mp = type != nullptr ? static_cast<std::int32_t>(type->GetMaxMp().Get()) : 0;
     SetMaxMp(mp);
     SetMp(mp);
+    m_secondHp = m_previousHp = static_cast<float>(GetHp());
+    m_secondMp = m_previousMp = static_cast<float>(GetMp());
     ResetGauge();
     m_activationCount = 0;
 

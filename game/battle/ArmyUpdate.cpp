@@ -218,6 +218,7 @@ void CArmy::RegenerateMp() {
 }
 
 void CArmy::Update() {
+    StepVitalsHistory();
     const std::uint32_t step = GetFrameStep();
     AdvanceTimers(static_cast<float>(step) / 60.0f);
     const CBattleEnv* env = CBattleEnv::GetInstance();

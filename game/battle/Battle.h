@@ -1,6 +1,7 @@
 #pragma once
 // The battle's army slots and actor entries, so far as the data tables read them.
 #include "engine/math/MathTypes.h"
+#include "game/battle/AbstractMover.h"
 #include "game/battle/BattleActorEntry.h"
 #include "game/battle/CrowdUnits.h"
 #include "game/battle/SpawnWaves.h"
@@ -20,8 +21,8 @@
 // An army slot: the unit type standing there, or none, with the figures the actors
 // read and change through it. Actors step on two threads and set flags of other
 // armies, so the flag words are atomic. Its damage facet is what the damage
-// calculation reads and changes.
-class CArmy : public IDamageCalcObject {
+// calculation reads and changes; its mover facet what movement and the AI steer.
+class CArmy : public IAbstractMover, public IDamageCalcObject {
 public:
     static constexpr std::uint32_t kTimerCount = 11;
     static constexpr std::uint32_t kNoSlot = 536;
@@ -49,8 +50,8 @@ public:
     bool IsPlayerOrPlayerOwned() const override { return IsPlayerControlled(); }
     // On side 0 or 1.
     bool IsOnSide() const { return static_cast<std::uint32_t>(m_side) <= 1; }
-    float GetDirection() const { return m_direction; }
-    void SetDirection(float direction) { m_direction = direction; }
+    float GetDirection() const override { return m_direction; }
+    void SetDirection(float direction) override { m_direction = direction; }
     std::int32_t GetHeightOffset() const { return m_heightOffset; }
     const Vector4& GetHomePosition() const { return m_homePosition; }
 
@@ -68,7 +69,7 @@ public:
     }
     // Moves the unit, its area and its unit-grid cell; a unit leaving the grid leaves
     // its cell and one coming back enters the new one.
-    void ApplyMove(const Vector4& position);
+    void ApplyMove(const Vector4& position) override;
     // The unit's regular call, which completes its removal once it is marked removed.
     void Register();
     void Unregister();
@@ -108,8 +109,11 @@ public:
     }
     // Capped at 9999 for a commander, 999 for a family member, else 999999.
     void SetMaxHp(std::int32_t value);
+    // The HP and MP reference values: what HP and MP were two unit updates ago (full
+    // when the unit takes its maxima from its type), never above the maxima.
     float GetSecondHp() const { return m_secondHp; }
     void SetSecondHp(float value) { m_secondHp = value; }
+    float GetSecondMp() const { return m_secondMp; }
     std::int32_t GetMp() const override { return m_mp.load(std::memory_order_relaxed); }
     std::int32_t GetMaxMp() const { return m_maxMp; }
     std::int32_t AddMp(std::int32_t amount) override {
@@ -117,7 +121,12 @@ public:
         return GetMp();
     }
     void SetMp(std::int32_t value) { m_mp.store(Clamp(value, m_maxMp), std::memory_order_relaxed); }
-    void SetMaxMp(std::int32_t value) { m_maxMp = value < 0 ? 0 : (value > 999 ? 999 : value); }
+    // The current MP and its reference follow a lowered maximum down.
+    void SetMaxMp(std::int32_t value) {
+        m_maxMp = value < 0 ? 0 : (value > 999 ? 999 : value);
+        SetMp(GetMp());
+        if (m_secondMp > static_cast<float>(m_maxMp)) m_secondMp = static_cast<float>(m_maxMp);
+    }
 
     std::uint64_t GetFlags() const { return m_flags.load(std::memory_order_acquire); }
     void SetFlags(std::uint64_t mask) { m_flags.fetch_or(mask, std::memory_order_acq_rel); }
@@ -138,8 +147,8 @@ public:
     void SetChargeCounter(std::uint16_t value) { m_chargeCounter = value; }
     std::int32_t GetValueA() const { return m_valueA.load(std::memory_order_relaxed); }
     void SetValueA(std::int32_t value) { m_valueA.store(value, std::memory_order_relaxed); }
-    std::uint32_t GetAreaIndex() const { return m_areaIndex; }
-    void SetAreaIndex(std::uint32_t area) { m_areaIndex = area; }
+    std::uint32_t GetAreaIndex() const override { return m_areaIndex; }
+    void SetAreaIndex(std::uint32_t area) override { m_areaIndex = area; }
     std::int32_t GetNavMode() const override { return m_navMode; }
     void SetNavMode(std::int32_t mode) { m_navMode = mode; }
     std::int32_t GetBattleEntryClass() const { return m_entryClass; }
@@ -187,8 +196,8 @@ public:
     }
 
     // Where the army's mover stands.
-    const Vector4& GetPosition() const { return m_position; }
-    void SetPosition(const Vector4& position) { m_position = position; }
+    const Vector4& GetPosition() const override { return m_position; }
+    void SetPosition(const Vector4& position) override { m_position = position; }
 
     // The gauge (tension) points.
     std::int32_t GetGauge() const { return m_gauge.load(std::memory_order_relaxed); }
@@ -349,6 +358,48 @@ public:
         SetFlags(1ull << 23);
     }
 
+    // --- the mover facet and the simulation of a unit without an actor ---
+    std::int32_t GetMoveStat() const override;
+    // The second move stat the AI reads, made like the first.
+    std::int32_t GetAltMoveStat() const;
+    float GetRequestedFacing() const override { return m_requestedFacing; }
+    void SetRequestedFacing(float facing) override { m_requestedFacing = facing; }
+    float GetSizeRate() const override { return m_sizeRate; }
+    void SetSizeRate(float rate) { m_sizeRate = rate; }
+    bool IsMob() const override { return false; }
+    // A halted unit (flag 13) stays where it is.
+    bool CanMove() const override { return (GetFlags() & (1ull << 13)) == 0; }
+    // Its actor index stands for the actor binding: 0..315 is an actor on screen.
+    bool IsActorBacked() const { return m_actorId >= 0 && m_actorId < 316; }
+    float GetAttackTimer() const { return m_attackTimer; }
+    void SetAttackTimer(float seconds) { m_attackTimer = seconds; }
+    // The motion of an attack the unit's actor started, for the worker to resolve
+    // against units without actors; -1 none.
+    std::int32_t GetPendingAttackMotion() const { return m_pendingAttackMotion; }
+    void SetPendingAttackMotion(std::int32_t motion) { m_pendingAttackMotion = motion; }
+    // Bit 8: the next attack is the support skill.
+    std::uint32_t GetAttackPhaseFlags() const { return m_attackPhaseFlags; }
+    void SetAttackPhaseFlags(std::uint32_t flags) { m_attackPhaseFlags = flags; }
+    // The army's own bonus words added to the type's stats: attack, defence, move,
+    // stat C, stat D.
+    enum BonusWord : std::uint32_t { kBonusAttack, kBonusDefence, kBonusMove, kBonusStatC, kBonusStatD, kBonusWords };
+    std::int16_t GetBonusWord(std::uint32_t word) const { return word < kBonusWords ? m_bonusWords[word] : 0; }
+    void SetBonusWord(std::uint32_t word, std::int16_t value) {
+        if (word < kBonusWords) m_bonusWords[word] = value;
+    }
+    // The type's stat D plus the army's bonus, 0..9999.
+    std::int32_t GetStatD() const;
+    // The type's experience within 0..9999999 (0 without a type), and experience
+    // handed to the type (nothing without one).
+    std::int32_t GetExp() const;
+    void AddExp(std::int32_t amount);
+    // A gauge use, counted for the gauge's growth ramp.
+    void CountGaugeActivation() {
+        if (m_activationCount < 0xFFFF) ++m_activationCount;
+    }
+    // The highest level 0..4 whose points the gauge holds.
+    std::int32_t GetGaugeLevel() const;
+
 private:
     static float TimerProgress(const SUnitTimer& timer) {
         return timer.running && timer.interval > 0.0f ? timer.elapsed / timer.interval : 0.0f;
@@ -362,6 +413,14 @@ private:
     void UpdateSide1Proximity();
     void UpdateLevelUpVoice();
     void RegenerateMp();
+    // The first step of every update: two frames ago takes the previous frame, the
+    // previous frame the current values.
+    void StepVitalsHistory() {
+        m_secondHp = m_previousHp > static_cast<float>(m_maxHp) ? static_cast<float>(m_maxHp) : m_previousHp;
+        m_previousHp = static_cast<float>(GetHp());
+        m_secondMp = m_previousMp > static_cast<float>(m_maxMp) ? static_cast<float>(m_maxMp) : m_previousMp;
+        m_previousMp = static_cast<float>(GetMp());
+    }
     void AdvanceTimers(float seconds);
 
     static std::int32_t Clamp(std::int32_t value, std::int32_t max) {
@@ -393,6 +452,9 @@ private:
     std::atomic<std::int32_t> m_hp{0};
     std::int32_t m_maxHp = 0;
     float m_secondHp = 0.0f;
+    float m_secondMp = 0.0f;
+    float m_previousHp = 0.0f;
+    float m_previousMp = 0.0f;
     std::atomic<std::int32_t> m_mp{0};
     std::int32_t m_maxMp = 0;
     std::atomic<std::uint64_t> m_flags{0};
@@ -446,6 +508,12 @@ private:
     Vector4 m_freePosition = {0.0f, 0.0f, 0.0f, 1.0f};
     Vector4 m_openGroundPosition = {0.0f, 0.0f, 0.0f, 1.0f};
     SUnitTimer m_timers[kTimerCount];
+    float m_requestedFacing = kNoFacing;
+    float m_sizeRate = 1.0f;
+    float m_attackTimer = 0.0f;
+    std::int32_t m_pendingAttackMotion = -1;
+    std::uint32_t m_attackPhaseFlags = 0;
+    std::int16_t m_bonusWords[kBonusWords] = {};
 };
 
 // A side of the battle: its units, its key units (commanders and guards) with one as
@@ -683,6 +751,42 @@ public:
         if (m_role4Counters[1] < 0xFFFF) ++m_role4Counters[1];
     }
 
+    // --- the world's accessors by index: null or none out of range ---
+    static constexpr std::uint32_t kFirstCharacterSlot = 488;
+    static constexpr std::uint32_t kCharacters = 16;
+    static constexpr std::uint32_t kCounters = 32;
+    static constexpr std::uint32_t kTableEntries = 100;
+    // Character i (0..15) stands in unit slot 488 + i.
+    CArmy* GetCharacterArmy(std::uint32_t character) {
+        return character < kCharacters ? &m_armies[kFirstCharacterSlot + character] : nullptr;
+    }
+    // The side of player 0, or of player i (0..1), by the player manager's side index.
+    S_BATTLE_SIDE* GetPlayerSide(std::uint32_t player);
+    S_BATTLE_SIDE* GetCurrentPlayerSide() { return GetPlayerSide(0); }
+    // The actor entry of player i's actor, when it is below 316.
+    CBattleActorEntry* GetPlayerActorEntry(std::uint32_t player);
+    CBattleActorEntry* GetCurrentPlayerActorEntry() { return GetPlayerActorEntry(0); }
+    // A slot below 536 joins the shared-HP list while it has room.
+    bool AddSharedHpUnit(std::uint32_t slot) { return slot < kArmyCount && m_sharedHp.Add(slot); }
+    // The first shared-HP unit; null for an empty list.
+    CArmy* GetFirstSharedHpArmy() { return GetArmyOrNull(m_sharedHp.Get(0)); }
+    // The 32 signed counters (reads past 31 answer 0) and the 100-entry table.
+    std::int32_t GetCounter(std::uint32_t i) const { return i < kCounters ? m_counters[i] : 0; }
+    void DecrementCounter(std::uint32_t i) {
+        if (i < kCounters && m_counters[i] > INT32_MIN) --m_counters[i];
+    }
+    void SetCounter(std::uint32_t i, std::int32_t value) {
+        if (i < kCounters) m_counters[i] = value;
+    }
+    std::int32_t GetTableEntry(std::uint32_t i) const { return i < kTableEntries ? m_tableEntries[i] : 0; }
+    void SetTableEntry(std::uint32_t i, std::int32_t value) {
+        if (i < kTableEntries) m_tableEntries[i] = value;
+    }
+    // The battle runs: its state word is 1, 2 or 3.
+    std::uint32_t GetStateWord() const { return m_stateWord; }
+    void SetStateWord(std::uint32_t state) { m_stateWord = state; }
+    bool IsBattleRunning() const { return m_stateWord >= 1 && m_stateWord <= 3; }
+
     const CUnitType* GetActorUnitType(std::uint32_t actor) const override {
         const CArmy* army = GetActorArmy(actor);
         return army != nullptr ? army->GetUnitType() : nullptr;
@@ -732,4 +836,7 @@ private:
     std::uint32_t m_recallStorage[kRecallCandidates] = {};
     FixedArray<SSummonRequest> m_summonRequests{SSummonRequest{}};
     SSummonRequest m_summonStorage[kSummonRequests] = {};
+    std::int32_t m_counters[kCounters] = {};
+    std::int32_t m_tableEntries[kTableEntries] = {};
+    std::uint32_t m_stateWord = 0;
 };

@@ -99,6 +99,9 @@ void CBattleActionWorld::SetHpByActorIndex(std::uint32_t actorIndex, std::int32_
 std::int32_t CBattleActionWorld::GetMpByActorIndex(std::uint32_t actorIndex) const {
     return ::GetMpByActorIndex(actorIndex);
 }
+float CBattleActionWorld::GetSecondMpByActorIndex(std::uint32_t actorIndex) const {
+    return static_cast<float>(GetMpReferenceByActorIndex(actorIndex));
+}
 std::int32_t CBattleActionWorld::GetMaxMpByActorIndex(std::uint32_t actorIndex) const {
     return ::GetMaxMpByActorIndex(actorIndex);
 }

@@ -36,6 +36,7 @@ public:
     void SetHpByActorIndex(std::uint32_t actorIndex, std::int32_t value) override;
     std::int32_t GetMpByActorIndex(std::uint32_t actorIndex) const override;
     std::int32_t GetMaxMpByActorIndex(std::uint32_t actorIndex) const override;
+    float GetSecondMpByActorIndex(std::uint32_t actorIndex) const override;
     void AddMpByActorIndex(std::uint32_t actorIndex, std::int32_t amount) override;
     void SetMpByActorIndex(std::uint32_t actorIndex, std::int32_t value) override;
     void OnUnitActorEntry(std::uint32_t unitSlot) override;

@@ -198,3 +198,43 @@ CUnitKey CBattleEnv::GetPartySlotKey(std::uint32_t partySlot) const {
     const S_SCENARIO_PARTY_RECORD* record = GetPartyRecord(partySlot);
     return record != nullptr && record->IsValid() ? record->key : CUnitKey{};
 }
+
+std::uint64_t GetBattleEnvFlags() {
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    return env != nullptr ? env->GetFlags() : 0;
+}
+bool IsBattleEnvFlagByteBit(std::uint32_t bit) {
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    return env != nullptr && (bit == 0 || bit == 3) && (env->GetFlagByte() >> bit & 1u) != 0;
+}
+void MergeBattleEnvFlags(std::uint64_t mask) {
+    if (CBattleEnv* env = CBattleEnv::GetInstance()) env->MergeFlags(mask);
+}
+std::int32_t GetBattleElapsedSeconds() {
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    return env != nullptr ? static_cast<std::int32_t>(env->GetFrameCount()) / 60 : 0;
+}
+bool IsBattleResultFirst() {
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    return env != nullptr && env->GetResult() == 0;
+}
+bool IsBattleResultRecorded() {
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    return env != nullptr && env->HasResult();
+}
+bool IsBattleResultOneToFour() {
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    return env != nullptr && env->GetResult() >= 1 && env->GetResult() <= 4;
+}
+bool IsBattleScenarioKind4Or7() {
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    return env != nullptr && (env->GetSetup().sceneType == 4 || env->GetSetup().sceneType == 7);
+}
+std::int32_t GetBattleSetupFourthWord() {
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    return env != nullptr ? env->GetSetup().stageId : -1;
+}
+const S_SCENARIO_PARTY_RECORD* GetBattleSetupPartyRecord(std::uint32_t partySlot) {
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    return env != nullptr ? env->GetPartyRecord(partySlot) : nullptr;
+}

@@ -156,6 +156,9 @@ public:
     std::int32_t GetStageId() const { return m_setup.stageId; }
     void SetStageId(std::int32_t id) { m_setup.stageId = id; }
 
+    std::uint8_t GetFlagByte() const { return m_flagByte; }
+    void MergeFlags(std::uint64_t mask) { m_flags |= mask; }
+
 private:
     static inline CBattleEnv* s_instance = nullptr;
     static inline bool s_created = false;
@@ -175,3 +178,20 @@ private:
     std::uint32_t m_requestCount = 0;
     std::uint8_t m_modeByte = 0;
 };
+
+// The environment's answers for code that may run without one: each answers its none
+// value then (no flags, no result, word -1, no party record).
+std::uint64_t GetBattleEnvFlags();
+// Bit 0 or 3 of the flag byte after the pending masks.
+bool IsBattleEnvFlagByteBit(std::uint32_t bit);
+void MergeBattleEnvFlags(std::uint64_t mask);
+// The frame count in whole seconds.
+std::int32_t GetBattleElapsedSeconds();
+bool IsBattleResultFirst();
+bool IsBattleResultRecorded();
+bool IsBattleResultOneToFour();
+// The set-up's scene type is 4 or 7.
+bool IsBattleScenarioKind4Or7();
+// The set-up's fourth word, the stage.
+std::int32_t GetBattleSetupFourthWord();
+const S_SCENARIO_PARTY_RECORD* GetBattleSetupPartyRecord(std::uint32_t partySlot);

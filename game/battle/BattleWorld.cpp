@@ -187,6 +187,9 @@ void CBattle::Destroy() {
 
 void CBattle::ResetTables() {
     std::memset(m_areaGroups, 0, sizeof m_areaGroups);
+    std::memset(m_counters, 0, sizeof m_counters);
+    std::memset(m_tableEntries, 0, sizeof m_tableEntries);
+    m_stateWord = 0;
     for (std::uint32_t s = 0; s < kSideCount; ++s) m_sides[s].ResetSide(s);
     for (std::uint32_t a = 0; a < kActorCount; ++a) m_actorEntries[a].Reset(a);
     for (std::uint32_t slot = 0; slot < kArmyCount; ++slot) m_armies[slot].Reset(slot);
@@ -364,6 +367,17 @@ void CBattle::BuildAreaCellLists() {
             });
         }
     }
+}
+
+S_BATTLE_SIDE* CBattle::GetPlayerSide(std::uint32_t player) {
+    const CPlayerManager* players = CPlayerManager::GetInstance();
+    if (players == nullptr || player >= kSideCount) return nullptr;
+    return GetSide(static_cast<std::uint32_t>(players->GetSideIndex(player)));
+}
+
+CBattleActorEntry* CBattle::GetPlayerActorEntry(std::uint32_t player) {
+    const CPlayerManager* players = CPlayerManager::GetInstance();
+    return players != nullptr && player < kSideCount ? GetActorEntry(players->GetPlayerUnitId(player)) : nullptr;
 }
 
 std::uint32_t CBattle::GetControlledUnitSlot() const {

@@ -97,6 +97,10 @@ std::int32_t CMob::GetStatC() const {
     const CBattleUnitType* type = CrowdBattleType(*this);
     return type != nullptr ? ClampCrowdStat(type->GetStatC()) : 0;
 }
+std::int32_t CMob::GetUnitTypeValueA() const {
+    const CBattleUnitType* type = CrowdBattleType(*this);
+    return type != nullptr ? type->GetValueA() : 0;
+}
 std::int32_t CMob::GetResistance(std::uint32_t id) const {
     const CBattleUnitType* type = CrowdBattleType(*this);
     return type != nullptr ? type->GetResistance(id) : 0;

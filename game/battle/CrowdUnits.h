@@ -4,12 +4,13 @@
 // positions computed from one offset table shared by every crowd. When the player
 // comes near, the crowd breaks up into battle units that share its hit points.
 #include "engine/math/MathTypes.h"
+#include "game/battle/AbstractMover.h"
 #include "game/data/UnitKey.h"
 #include "game/data/UnitType.h"
 
 #include <cstdint>
 
-class CMob final : public IDamageCalcObject {
+class CMob final : public IAbstractMover, public IDamageCalcObject {
 public:
     static constexpr std::uint32_t kCount = 256;
     static constexpr std::int32_t kMaxMembers = 256;
@@ -29,21 +30,27 @@ public:
     std::int32_t GetIndex() const { return m_index; }
     std::int32_t GetMonsterId() const { return m_monsterId; }
     std::int32_t GetMemberCount() const { return m_memberCount; }
-    const Vector4& GetPosition() const { return m_position; }
-    void SetPosition(const Vector4& position) { m_position = position; }
+    const Vector4& GetPosition() const override { return m_position; }
+    void SetPosition(const Vector4& position) override { m_position = position; }
     // A crowd moves without meeting the field.
-    void ApplyMove(const Vector4& position) { m_position = position; }
-    float GetDirection() const { return m_direction; }
-    void SetDirection(float direction) { m_direction = direction; }
-    std::uint32_t GetAreaIndex() const { return m_area; }
-    void SetAreaIndex(std::uint32_t area) { m_area = area; }
+    void ApplyMove(const Vector4& position) override { SetPosition(position); }
+    float GetDirection() const override { return m_direction; }
+    void SetDirection(float direction) override { m_direction = direction; }
+    std::uint32_t GetAreaIndex() const override { return m_area; }
+    void SetAreaIndex(std::uint32_t area) override { m_area = area; }
     // The type's movement stat, unclamped; 0 without a type.
-    std::int32_t GetMoveStat() const;
-    // 2 pi when none is asked.
-    float GetFacingRequest() const { return m_facingRequest; }
-    void SetFacingRequest(float facing) { m_facingRequest = facing; }
-    float GetSizeRate() const { return 1.0f; }
+    std::int32_t GetMoveStat() const override;
+    // 2 pi when none is asked; the AI hands each crowd its mover's facing.
+    float GetRequestedFacing() const override { return m_facingRequest; }
+    void SetRequestedFacing(float facing) override { m_facingRequest = facing; }
+    float GetSizeRate() const override { return 1.0f; }
     std::int32_t GetNavMode() const override { return 0; }
+    bool CanMove() const override { return true; }
+    // Active and in neither inactive state (bits 2 and 3), not defeated.
+    bool IsSimulated() const { return (m_flags & (kActiveFlag | 0x0Cu)) == kActiveFlag; }
+    void MarkDefeated() { m_flags |= kRemovalFlag; }
+    float GetAttackTimer() const { return m_attackTimer; }
+    void SetAttackTimer(float seconds) { m_attackTimer = seconds; }
     float GetHeightOffset(std::uint32_t j) const { return m_heightOffsets[j % 8]; }
     // Member j's place; the centre for a member outside 0..count-1.
     Vector4 GetMemberPosition(std::int32_t member) const;
@@ -60,6 +67,7 @@ public:
     std::int32_t GetStatA() const override;
     std::int32_t GetStatB() const override;
     std::int32_t GetStatC() const override;
+    std::int32_t GetUnitTypeValueA() const override;
     std::int32_t GetResistance(std::uint32_t id) const override;
     float GetDamageRate() const override { return 1.0f; }
     std::int32_t GetHp() const override { return m_hp; }
@@ -84,7 +92,8 @@ private:
     std::int32_t m_maxHp = 0;
     std::int32_t m_monsterId = -1;
     std::int32_t m_memberCount = 0;
-    float m_facingRequest = 6.2831855f;
+    float m_facingRequest = kNoFacing;
+    float m_attackTimer = 0.0f;
     float m_heightOffsets[8] = {};
 };
 

@@ -65,14 +65,14 @@ void S_BATTLE_AREA::SetHopCount(std::uint32_t c, std::uint32_t d, std::uint16_t 
     if (c < kClasses && d < kAreas) hopCounts[c][d] = value;
 }
 std::uint16_t S_BATTLE_AREA::GetLiveRouteCost(std::uint32_t c, std::uint32_t d) const {
-    return c < kClasses && d < kAreas ? liveCosts[c][d] : kNoCost;
+    return c < kClasses && d < kAreas ? LoadRouteCost(liveCosts[c][d]) : kNoCost;
 }
 void S_BATTLE_AREA::SetLiveRouteCost(std::uint32_t c, std::uint32_t d, std::uint16_t value) {
-    if (c < kClasses && d < kAreas) liveCosts[c][d] = value;
+    if (c < kClasses && d < kAreas) StoreRouteCost(liveCosts[c][d], value);
 }
 void S_BATTLE_AREA::SnapshotRouteCosts() {
     for (std::uint32_t c = 0; c < kClasses; ++c)
-        for (std::uint32_t d = 0; d < kAreas; ++d) snapshotCosts[c][d] = liveCosts[c][d];
+        for (std::uint32_t d = 0; d < kAreas; ++d) StoreRouteCost(snapshotCosts[c][d], LoadRouteCost(liveCosts[c][d]));
 }
 void S_BATTLE_AREA::GetFirstEntry(std::uint32_t* column, std::uint32_t* row) const {
     const std::uint16_t entry = entryCount > 0 && entries != nullptr ? entries[0] : defaultEntry;
@@ -221,9 +221,10 @@ std::uint16_t GetAreaRouteCost(const S_BATTLE_AREA& area, std::uint32_t c, std::
     // While the distance tables are being recomputed a reader sees the published ones,
     // unless it may finish the target's run itself.
     if (AreaRouteTable* table = GetAreaRouteTable(); table != nullptr && !table->IsComplete()) {
-        if (!compute) return area.snapshotCosts[c][destination];
+        if (!compute) return LoadRouteCost(area.snapshotCosts[c][destination]);
         table->ComputeTargetNow(c, destination);
-        return area.liveCosts[c][destination];
+        return LoadRouteCost(area.liveCosts[c][destination]);
     }
-    return compute || GetAreaRouteTable() != nullptr ? area.liveCosts[c][destination] : area.snapshotCosts[c][destination];
+    return LoadRouteCost(compute || GetAreaRouteTable() != nullptr ? area.liveCosts[c][destination]
+                                                                   : area.snapshotCosts[c][destination]);
 }

@@ -6,6 +6,7 @@
 #include "engine/math/MathTypes.h"
 #include "game/battle/FieldGrid.h"
 
+#include <atomic>
 #include <cstdint>
 
 struct S_AREA_LINK {
@@ -61,6 +62,16 @@ struct S_BATTLE_AREA {
     // The first listed cell, else the default, as (column, row).
     void GetFirstEntry(std::uint32_t* column, std::uint32_t* row) const;
 };
+
+// A route cost read or written where another thread may write or read it (the AI
+// worker fills the tables while other threads read them): whole 16-bit values, no
+// order beyond the route table's own flags.
+inline std::uint16_t LoadRouteCost(const std::uint16_t& cost) {
+    return std::atomic_ref<std::uint16_t>(const_cast<std::uint16_t&>(cost)).load(std::memory_order_relaxed);
+}
+inline void StoreRouteCost(std::uint16_t& cost, std::uint16_t value) {
+    std::atomic_ref<std::uint16_t>(cost).store(value, std::memory_order_relaxed);
+}
 
 // The field's cell records and areas, as the battle world holds them.
 struct SFieldTables {

@@ -89,6 +89,18 @@ public:
     virtual std::int32_t GetResistId() const { return -1; }                    // 65
     const char* GetDisplayName() const;                                        // 66
 
+    // What the worker's simulation of a unit without an actor asks: stats E, F and G
+    // read as the hit, evade and guard rates in percent and stat H as the attack
+    // interval in tenths of a second; every type attacks with category bit 0 and has
+    // no support skill (ids 0..199 are skills) until a record names them.
+    virtual float GetAttackInterval() const { return static_cast<float>(GetStatH()) / 10.0f; }
+    virtual std::int32_t GetAttackCategory() const { return 0; }
+    virtual std::int32_t GetSupportSkillId() const { return -1; }
+    virtual float GetSupportSkillRadius() const { return 0.0f; }
+    virtual std::int32_t GetHitRate() const { return GetStatE(); }
+    virtual std::int32_t GetEvadeRate() const { return GetStatF(); }
+    virtual std::int32_t GetGuardRate() const { return GetStatG(); }
+
     // Bit 0: no damage is taken; bit 1: a hit never kills.
     std::uint32_t GetTypeFlags() const { return m_typeFlags; }
     void SetTypeFlags(std::uint32_t flags) { m_typeFlags = flags; }

@@ -54,6 +54,11 @@ std::int32_t GetHpReferenceByActorIndex(std::uint32_t actorIndex) {
     return army != nullptr ? static_cast<std::int32_t>(army->GetSecondHp()) : 0;
 }
 
+std::int32_t GetMpReferenceByActorIndex(std::uint32_t actorIndex) {
+    const CArmy* army = VitalsArmy(actorIndex);
+    return army != nullptr ? static_cast<std::int32_t>(army->GetSecondMp()) : 0;
+}
+
 std::int32_t GetMaxHpByActorIndex(std::uint32_t actorIndex) {
     const CArmy* army = VitalsArmy(actorIndex);
     return army != nullptr ? army->GetMaxHp() : 0;

@@ -18,6 +18,7 @@ void SetHpByActorIndex(std::uint32_t actorIndex, std::int32_t value);
 std::int32_t AddHpByActorIndex(std::uint32_t actorIndex, float amount);
 std::int32_t AddHpByActorIndex(std::uint32_t actorIndex, std::int32_t amount);
 std::int32_t GetMpByActorIndex(std::uint32_t actorIndex);
+std::int32_t GetMpReferenceByActorIndex(std::uint32_t actorIndex);
 std::int32_t GetMaxMpByActorIndex(std::uint32_t actorIndex);
 // MP is written on the unit itself, never shared; no activity test.
 void SetMpByActorIndex(std::uint32_t actorIndex, std::int32_t value);

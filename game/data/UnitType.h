@@ -161,8 +161,9 @@ public:
 
     // The party slot each player controls (-1 none).
     std::int32_t GetControlledPartySlot(std::uint32_t player) const { return player < kPlayers ? m_controlled[player] : -1; }
+    // Only a party slot 0..3 is taken.
     void SetControlledPartySlot(std::uint32_t player, std::int32_t partySlot) {
-        if (player < kPlayers) m_controlled[player] = partySlot;
+        if (player < kPlayers && static_cast<std::uint32_t>(partySlot) < kPartySize) m_controlled[player] = partySlot;
     }
     const CUnitType* GetControlledUnitType(std::uint32_t player) const {
         const std::int32_t slot = GetControlledPartySlot(player);

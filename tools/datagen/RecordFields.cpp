@@ -58,7 +58,7 @@ void AssignFields(CConditionTypeData& r, FieldAssigner& f) {
 }
 
 void AssignFields(CMonsterData& r, FieldAssigner& f) {
-    f("id", r.id)("maxHp", r.maxHp)("heightMin", r.words[11 - 4])("heightMax", r.words[12 - 4]);
+    f("id", r.id)("maxHp", r.maxHp)("move", r.words[5 - 4])("heightMin", r.words[11 - 4])("heightMax", r.words[12 - 4]);
 }
 
 void AssignFields(CBodyModelResourceData& r, FieldAssigner& f) {

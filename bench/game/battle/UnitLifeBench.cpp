@@ -6,12 +6,20 @@
 #include "../../SideBySide.h"
 
 #include "engine/core/System.h"
+#include "game/battle/AbstractAttacks.h"
 #include "game/battle/AlgArmy.h"
+#include "game/battle/ArmyUnitSorter.h"
 #include "game/battle/ArmyConditionMgr.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/DamageCalc.h"
+#include "game/battle/BattleUnitSimulation.h"
+#include "game/battle/FieldGrid.h"
+#include "game/battle/FieldQueries.h"
 #include "game/battle/UnitTypes.h"
+#include "game/data/AlgoFixData.h"
+#include "game/data/MonsterFixData.h"
+#include "tools/fixtures/StoredRecords.h"
 #include "game/data/BonusValues.h"
 #include "source/system/RealTimeUpdater.h"
 #include "tools/fixtures/ConditionTables.h"
@@ -23,8 +31,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -354,5 +366,192 @@ void BM_ConditionAdds(benchmark::State& state) {
     conditiontables::Unload();
 }
 BENCHMARK(BM_ConditionAdds)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+namespace {
+
+// The AI worker's simulation of units without actors: 220 of the 536 units (the 316
+// others have actors) with a half-second attack timer, a record to draw and a walk
+// towards the field's centre, and 256 crowds of 8, against a plain loop over as many
+// points doing the same timer counts and the same steps (sine, cosine, field clamp,
+// cell lookup). Goal: 1 ms a step on one thread.
+class SimBenchUnitType final : public CBattleUnitType {
+public:
+    explicit SimBenchUnitType(const CUnitKey& key) {
+        m_key = key;
+        ResetList();
+        algo.Reset();
+        algo.distance1 = 10;
+    }
+    std::uint32_t GetPersonalId() const override { return 0; }
+    CHitPointRange GetMaxHp() const override { return CHitPointRange(5000.0f, 0.0f, 999999.0f); }
+    std::int32_t GetStatA() const override { return 900; }
+    std::int32_t GetStatB() const override { return 300; }
+    std::int32_t GetMoveStat() const override { return 60; }
+    float GetAttackInterval() const override { return 0.5f; }
+    std::int32_t GetHitRate() const override { return 90; }
+    const CAlgoFixData* GetAlgoFixData() const override { return &algo; }
+    CAlgoFixData algo{};
+};
+
+class SimBenchPacks final : public IBattleAttackPacks {
+public:
+    SimBenchPacks() {
+        record.damageValueA = 10;
+        record.maxHits = 2;
+        pack.count = 1;
+        pack.packMask = 1;
+        pack.records[0] = &record;
+        pack.categoryMasks[0] = 1;
+    }
+    const SAbstractAttackPack* GetAttackPack(const CUnitType&) const override { return &pack; }
+    SAttackRecordView record;
+    SAbstractAttackPack pack;
+};
+
+struct FloorMover {
+    Vector4 position;
+    float direction;
+    float timer;
+};
+
+void BM_UpdateBattleUnits(benchmark::State& state) {
+    BenchBattle battle;
+    if (!battle.ok) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    battle.env.SetScenarioSetupWord(1);
+    CBattle& world = *battle.world;
+    SimBenchUnitType simType(CUnitKey::Make(21, CUnitKey::kEnemyMonster));
+    CMonsterData monster{};
+    monster.Reset();
+    monster.id = 21;
+    monster.maxHp = 100;
+    CAllMonsterData::Create();
+    bool ok = CUnitTypeManager::GetInstance()->Add(&simType) &&
+              fixtures::ReadInto(*CAllMonsterData::GetInstance(), fixtures::WriteRecord(monster));
+    SimBenchPacks packs;
+    SetBattleAttackPacks(&packs);
+    // One open area over the field, its cells the navigation points.
+    SFieldTables field = world.GetFieldTables();
+    static std::uint16_t cells[field::kCells * field::kCells];
+    for (std::uint32_t i = 0; i < field::kCells * field::kCells; ++i) {
+        field.cells[i].bytes[0] = field.cells[i].bytes[1] = 1;
+        cells[i] = static_cast<std::uint16_t>(i);
+    }
+    field.areas[1].state = 0;
+    field.areas[1].kind = 1;
+    field.areas[1].entries = cells;
+    field.areas[1].entryCount = field::kCells * field::kCells;
+    const Vector4 centre = {32000.0f, 0.0f, 32000.0f, 1.0f};
+    auto floor = std::make_unique<FloorMover[]>(kBenchUnits + CMob::kCount);
+    std::uint32_t movers = 0;
+    for (std::uint32_t slot = 0; slot < kBenchUnits; ++slot) {
+        CArmy& army = world.GetArmy(slot);
+        army.SetUnitType(&simType);
+        army.SetAreaIndex(1);
+        battle.ai->GetArmy(slot)->leaderCommand = 1;
+        if (army.IsActorBacked()) continue;
+        const Vector4& p = army.GetPosition();
+        army.SetRequestedFacing(std::atan2(centre.x - p.x, centre.z - p.z));
+        floor[movers++] = {p, army.GetRequestedFacing(), 0.0f};
+    }
+    for (std::uint32_t i = 0; i < CMob::kCount && ok; ++i) {
+        CMob& mob = *world.GetMob(i);
+        const Vector4 at = {2000.0f + static_cast<float>(i % 16) * 3800.0f, 0.0f, 2000.0f + static_cast<float>(i / 16) * 3800.0f, 1.0f};
+        ok = mob.Setup(at, 0.0f, 21, 8);
+        mob.SetRequestedFacing(std::atan2(centre.x - at.x, centre.z - at.z));
+        floor[movers++] = {at, mob.GetRequestedFacing(), 0.0f};
+    }
+    CAllMonsterData::Destroy();
+    if (!ok || movers != 220 + CMob::kCount) {
+        SetBattleAttackPacks(nullptr);
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    const float dt = 1.0f / 60.0f;
+    const Vector4 start = world.GetArmy(kBenchActors).GetPosition();
+    auto ours = [&] {
+        battle.ai->CountStep();
+        UpdateBattleUnits(dt, nullptr);
+        // The work was done when the first unit without an actor has left its place.
+        const Vector4& now = world.GetArmy(kBenchActors).GetPosition();
+        return battle.ai->GetStepCounter() < 3 || now.x != start.x || now.z != start.z;
+    };
+    std::uint32_t step = 0;
+    auto peer = [&] {
+        ++step;
+        std::uint32_t drawn = 0;
+        for (std::uint32_t i = 0; i < movers; ++i) {
+            FloorMover& m = floor[i];
+            m.timer -= dt;
+            if (m.timer <= 0.0f) {
+                m.timer = 0.5f;
+                ++drawn;
+            }
+            const bool crowd = i >= 220;
+            if (!crowd && i % 3 != step % 3) continue;
+            const float t = crowd ? dt : 3.0f * dt;
+            const float length = t * 60.0f * 60.0f / 10.0f;
+            Vector4 to = {m.position.x + length * std::sin(m.direction), m.position.y, m.position.z + length * std::cos(m.direction), 1.0f};
+            ClampToBattleField(&to);
+            const SFieldCell* cell = GetFieldCellAt(world.GetCells(), to);
+            if (cell != nullptr && cell->AreaA() == 1) m.position = to;
+        }
+        benchmark::DoNotOptimize(floor.get());
+        return drawn <= movers;
+    };
+    benchside::RunPair(state, "floor", static_cast<double>(movers), ours, peer);
+    SetBattleAttackPacks(nullptr);
+}
+BENCHMARK(BM_UpdateBattleUnits)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+namespace {
+
+// The sorter's step as the battle runs it: the kick's snapshot of 536 units (316 with
+// actors), the sort on its "SortArmyUnit" worker, the wait and the apply, against the
+// same snapshot copied by hand and ordered by std::stable_sort on the caller. Goal:
+// kick plus apply under 0.2 ms.
+void BM_SorterKickApply(benchmark::State& state) {
+    BenchBattle battle;
+    auto sorter = std::make_unique<CArmyUnitSorter>();
+    if (!battle.ok || !sorter->Start()) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    CBattle& world = *battle.world;
+    const Vector4 player = world.GetArmy(0).GetPosition();
+    sorter->SetPlayers(1, player, player);
+    std::vector<Vector4> snapshot(kBenchUnits);
+    std::vector<std::uint8_t> buckets(kBenchUnits);
+    std::vector<std::uint32_t> order(kBenchUnits);
+    IArmyUnitSorterHooks crowd;
+    auto ours = [&] {
+        sorter->Kick();
+        sorter->WaitIdle();
+        sorter->ApplyResults(crowd);
+        // Every placed unit took part: the result list holds 536 entries before its end.
+        const std::int32_t* results = sorter->GetUnitResults();
+        std::uint32_t listed = 0;
+        while (listed < kBenchUnits && results[listed] != -1) ++listed;
+        return listed > 0;
+    };
+    auto peer = [&] {
+        for (std::uint32_t slot = 0; slot < kBenchUnits; ++slot) snapshot[slot] = world.GetArmy(slot).GetPosition();
+        for (std::uint32_t i = 0; i < kBenchUnits; ++i)
+            buckets[i] = static_cast<std::uint8_t>(CArmyUnitSorter::DistanceBucket(snapshot[i], player));
+        std::iota(order.begin(), order.end(), 0u);
+        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return buckets[a] < buckets[b]; });
+        benchmark::DoNotOptimize(order.data());
+        return true;
+    };
+    benchside::RunPair(state, "snapshot_stable_sort", 1.0, ours, peer);
+    sorter->Stop();
+}
+BENCHMARK(BM_SorterKickApply)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -118,6 +118,10 @@ TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle)
     EXPECT_GE(life.areasReachingFirst, 1);
     // The sorter's worker chose the units near the player for full treatment.
     EXPECT_GE(life.fullUnits, 1);
+    // The AI worker ran once a step, and the enemies without actors walked on it
+    // towards the player.
+    EXPECT_EQ(life.workerRuns, 30);
+    EXPECT_GE(life.unitsWalked, 1);
     CMain::Instance()->Term();
 }
 

@@ -17,6 +17,7 @@
 #include "source/system/FrameStep.h"
 #include "source/system/SystemHeap.h"
 #include "tests/source/system/EngineSystemFixture.h"
+#include "tools/fixtures/StoredRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,20 @@ inline void LoadParameterWordsForTest(const std::map<std::pair<std::uint32_t, st
         }
         return nullptr;
     });
+}
+
+// A crowd of a monster that a one-record monster table (100 HP a member) holds while
+// the crowd is set up.
+inline bool SetupCrowdForTest(CMob& mob, const Vector4& at, std::int16_t monsterId, std::int32_t members) {
+    CMonsterData monster{};
+    monster.Reset();
+    monster.id = monsterId;
+    monster.maxHp = 100;
+    CAllMonsterData::Create();
+    const bool loaded = fixtures::ReadInto(*CAllMonsterData::GetInstance(), fixtures::WriteRecord(monster));
+    const bool made = loaded && mob.Setup(at, 0.0f, static_cast<std::uint32_t>(monsterId), members);
+    CAllMonsterData::Destroy();
+    return made;
 }
 
 // A unit type made in code.
@@ -147,6 +162,14 @@ protected:
         CArmy& army = m_world->GetArmy(slot);
         EXPECT_TRUE(army.Place(side, at, 0.0f, key));
         return army;
+    }
+    // A combat scene of scenario 1, without the scenario table.
+    void UseCombatScene() {
+        S_BATTLE_SCENARIO_SETUP setup;
+        setup.Reset();
+        setup.scenarioId = 1;
+        setup.sceneType = 1;
+        m_env.SetScenarioSetupUnchecked(setup);
     }
     // Player 0 plays side 0 with the unit in the slot.
     void MakePlayer(std::uint32_t slot) {

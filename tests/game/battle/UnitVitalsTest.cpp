@@ -64,6 +64,7 @@ TEST_F(UnitVitalsTest, MissingUnitsAnswerNeutrally) {
         EXPECT_EQ(GetHpByActorIndex(actor), 0);
         EXPECT_EQ(GetMaxHpByActorIndex(actor), 0);
         EXPECT_EQ(GetHpReferenceByActorIndex(actor), 0);
+        EXPECT_EQ(GetMpReferenceByActorIndex(actor), 0);
         EXPECT_EQ(AddHpByActorIndex(actor, 5), 0);
         EXPECT_EQ(AddMpByActorIndex(actor, 5), 0);
         EXPECT_EQ(GetSideByActorIndex(actor), 2);
