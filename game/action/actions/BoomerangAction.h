@@ -49,8 +49,9 @@ public:
     virtual void BuildTargetPath();
     virtual void BuildFreePath();
     virtual void UpdateTargetPath();
-    virtual void UpdateFreePath() {}
-    virtual void UpdateReturnPath() {}
+    // Both keep the flight's last bend on the thrower while it moves and turns.
+    virtual void UpdateFreePath();
+    virtual void UpdateReturnPath();
     virtual void RecordLastSegmentRatio();
     virtual bool IsCaught() const;
     void StartReturn();
@@ -82,6 +83,13 @@ protected:
     bool IsPathTimeOver() const;
     void ResetFlight();
     bool IsGroupReturning() const;
+    // The attack moment that names the group, taken once at launch with the same
+    // clocks the group's pair request is stamped with.
+    void StampOwnerTime();
+    // The thrower holds the weapon's throw pose while the object flies.
+    void HoldOwnerWeapon();
+    // Waypoints first and first + 1 kept towards the return point first + 2.
+    void ReshapeTowardOwner(std::int32_t first, bool freeFlight);
 
     CatmullRomPath m_path = {};
     SWaypoint m_waypoints[kWaypointCount];
