@@ -10,6 +10,8 @@
 #include "game/action/actions/HomingAction.h"
 #include "game/action/actions/OrbitalManeuverAction.h"
 #include "game/action/actions/MotionNodeController.h"
+#include "game/action/actions/MultiAttackAction.h"
+#include "game/action/actions/ThunderboltAction.h"
 
 class CVeskModuleActionMotNodeTalk : public CVeskModuleActionMotNode {};
 class CVeskModuleActionMotNodeUnMoved : public CVeskModuleActionMotNode {};
@@ -23,8 +25,6 @@ class CVeskModuleActionAttraction : public CVeskModuleActionAAD {};
 class CVeskModuleActionBlowInvolve : public CVeskModuleActionAAD {};
 class CVeskModuleActionBeam : public CVeskModuleActionAAD {};
 class CVeskModuleActionTrapField : public CVeskModuleActionAAD {};
-class CVeskModuleActionMultiAttack : public CVeskModuleActionAAD {};
-class CVeskModuleActionThunderbolt : public CVeskModuleActionAAD {};
 class CVeskModuleActionLockOn : public CVeskModuleActionAAD {};
 
 class CVeskModuleActionFade : public CVeskModuleActionBase {};

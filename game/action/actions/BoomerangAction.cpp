@@ -62,11 +62,6 @@ void StoreWaypointPlace(CVeskModuleActionBoomerang::SWaypoint& w, bool arc, cons
 
 } // namespace
 
-float CVeskModuleActionBoomerang::KindWord(std::uint32_t word) const {
-    std::int32_t value = 0;
-    return GetAttackParamWord(word, &value) ? static_cast<float>(value) : 0.0f;
-}
-
 float CVeskModuleActionBoomerang::CommonWord(std::uint32_t word) { return BoomerangCommonWord(word); }
 
 std::int32_t CVeskModuleActionBoomerang::GetUsedWaypoints() const {

@@ -69,7 +69,6 @@ public:
     float GetReferenceDistance() const { return m_referenceDistance; }
 
 protected:
-    float KindWord(std::uint32_t word) const;
     static float CommonWord(std::uint32_t word);
     bool IsArcMode() const { return KindWord(0) != 0.0f; }
     // The first free waypoint, or null when all ten are used.
