@@ -4,6 +4,7 @@
 // those of the motion-node controller).
 #include "game/action/actions/ActionModuleBase.h"
 #include "game/action/actions/AttackObjectAction.h"
+#include "game/action/actions/AttractionAction.h"
 #include "game/action/actions/BoomerangAction.h"
 #include "game/action/actions/DualBreakerAction.h"
 #include "game/action/actions/FallArrowAction.h"
@@ -12,6 +13,7 @@
 #include "game/action/actions/MotionNodeController.h"
 #include "game/action/actions/MultiAttackAction.h"
 #include "game/action/actions/ThunderboltAction.h"
+#include "game/action/actions/TrapFieldAction.h"
 
 class CVeskModuleActionMotNodeTalk : public CVeskModuleActionMotNode {};
 class CVeskModuleActionMotNodeUnMoved : public CVeskModuleActionMotNode {};
@@ -21,10 +23,8 @@ class CVeskModuleActionTraceClone : public CVeskModuleActionMotNode {};
 class CVeskModuleActionReflectionClone : public CVeskModuleActionMotNode {};
 class CVeskModuleActionMotNodePlayer : public CVeskModuleActionMotNode {};
 
-class CVeskModuleActionAttraction : public CVeskModuleActionAAD {};
 class CVeskModuleActionBlowInvolve : public CVeskModuleActionAAD {};
 class CVeskModuleActionBeam : public CVeskModuleActionAAD {};
-class CVeskModuleActionTrapField : public CVeskModuleActionAAD {};
 class CVeskModuleActionLockOn : public CVeskModuleActionAAD {};
 
 class CVeskModuleActionFade : public CVeskModuleActionBase {};
