@@ -6,6 +6,7 @@
 #include "game/action/actions/AttackObjectAction.h"
 #include "game/action/actions/AttractionAction.h"
 #include "game/action/actions/BeamAction.h"
+#include "game/action/actions/BlowInvolveAction.h"
 #include "game/action/actions/BoomerangAction.h"
 #include "game/action/actions/DualBreakerAction.h"
 #include "game/action/actions/FallArrowAction.h"
@@ -24,7 +25,6 @@ class CVeskModuleActionTraceClone : public CVeskModuleActionMotNode {};
 class CVeskModuleActionReflectionClone : public CVeskModuleActionMotNode {};
 class CVeskModuleActionMotNodePlayer : public CVeskModuleActionMotNode {};
 
-class CVeskModuleActionBlowInvolve : public CVeskModuleActionAAD {};
 class CVeskModuleActionLockOn : public CVeskModuleActionAAD {};
 
 class CVeskModuleActionFade : public CVeskModuleActionBase {};
