@@ -11,6 +11,7 @@
 #include "game/action/actions/DualBreakerAction.h"
 #include "game/action/actions/FallArrowAction.h"
 #include "game/action/actions/HomingAction.h"
+#include "game/action/actions/LockOnAction.h"
 #include "game/action/actions/OrbitalManeuverAction.h"
 #include "game/action/actions/MotionNodeController.h"
 #include "game/action/actions/MultiAttackAction.h"
@@ -25,7 +26,6 @@ class CVeskModuleActionTraceClone : public CVeskModuleActionMotNode {};
 class CVeskModuleActionReflectionClone : public CVeskModuleActionMotNode {};
 class CVeskModuleActionMotNodePlayer : public CVeskModuleActionMotNode {};
 
-class CVeskModuleActionLockOn : public CVeskModuleActionAAD {};
 
 class CVeskModuleActionFade : public CVeskModuleActionBase {};
 class CVeskModuleActionMotMobInstance : public CVeskModuleActionBase {};
