@@ -7,6 +7,7 @@
 #include "game/action/core/ActionSystem.h"
 #include "game/action/core/ActorLookup.h"
 #include "game/action/core/DataBase.h"
+#include "game/action/core/StatusModuleBase.h"
 #include "game/data/UnitKey.h"
 #include "source/system/MathUtil.h"
 

@@ -9,6 +9,7 @@
 #include "game/action/core/ActorCasts.h"
 #include "game/action/core/AttackSpawning.h"
 #include "game/action/core/DataBase.h"
+#include "game/action/core/StatusModuleBase.h"
 #include "game/action/model/ModelModuleBases.h"
 
 namespace {
@@ -85,7 +86,7 @@ void CVeskModuleActionBeam::UpdateFromMotion(CVeskModuleMotionBase* motion) {
     CVeskModuleActionAAD::UpdateFromMotion(motion);
     const SAttackRecordView* r = GetParam();
     const CVeskModulePositionBase* position = GetActivePosition();
-    if (r != nullptr && r->hitSuccessor >= 0 && position->IsAtGroundFor(0, 0.0f, position->GetPosition().y)) {
+    if (r != nullptr && r->hitSuccessor >= 0 && position->IsAtGroundWithSpeed(0, 0.0f)) {
         if (m_impactSpawned == 0) {
             SpawnAttackObject(m_state.attackList, r->hitSuccessor, m_status->GetActor(), ResolveOwner(), nullptr, false,
                               false, false);

@@ -3,6 +3,7 @@
 #include "game/action/actions/ModuleBases.h"
 #include "game/action/core/ActorCasts.h"
 #include "game/action/core/DataBase.h"
+#include "game/action/core/StatusModuleBase.h"
 #include "game/action/core/StatusUnit.h"
 #include "game/action/model/ModelModuleBases.h"
 

@@ -8,6 +8,7 @@
 #include "game/action/core/ActorSearches.h"
 #include "game/action/core/AttackSpawning.h"
 #include "game/action/core/DataBase.h"
+#include "game/action/core/StatusModuleBase.h"
 #include "game/action/core/UnitQueries.h"
 #include "source/system/Random.h"
 

@@ -3,6 +3,7 @@
 #include "game/action/actions/ModuleBases.h"
 #include "game/action/core/ActionWorld.h"
 #include "game/action/core/DataBase.h"
+#include "game/action/core/StatusModuleBase.h"
 #include "game/action/core/StatusVariants.h"
 #include "game/action/core/UnitQueries.h"
 #include "source/system/MathUtil.h"

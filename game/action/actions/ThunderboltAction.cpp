@@ -3,6 +3,7 @@
 #include "game/action/actions/ModuleBases.h"
 #include "game/action/core/AttackSpawning.h"
 #include "game/action/core/DataBase.h"
+#include "game/action/core/StatusModuleBase.h"
 #include "source/system/MathUtil.h"
 
 float CVeskModuleActionThunderbolt::MarkTime(std::int32_t mark) const {
