@@ -264,4 +264,24 @@ TEST_F(FieldActionsTest, TheTrapsOwnerPaysItsUpkeepUntilItCannotAndTheTrapGoes) 
     EXPECT_LE(frames, 36);
 }
 
+TEST_F(FieldActionsTest, ATrapThatSparesWhatIsNotFreeHitsOnlyUnitsStandingOnTheGround) {
+    CVeskDataBase* unit = MakeUnit(0, 9);
+    struct Case {
+        std::int32_t spare;
+        float y;
+        bool hits;
+    };
+    const Case cases[] = {{0, 0.0f, true}, {0, 500.0f, true}, {1, 0.0f, true}, {1, 500.0f, false}};
+    for (const Case& c : cases) {
+        std::int32_t* block = KindBlock(34);
+        block[0] = c.spare;
+        block[2] = -1;
+        unit->GetPositionModule()->Warp({1000.0f, c.y, 1100.0f, 1.0f});
+        CVeskDataBase* field = Field(67);
+        const auto& trap = static_cast<const CVeskModuleActionTrapField&>(*field->GetActionModule());
+        EXPECT_EQ(trap.CanHit(9), c.hits) << c.spare << " " << c.y;
+    }
+}
+
 } // namespace
+

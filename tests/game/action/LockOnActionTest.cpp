@@ -155,4 +155,30 @@ TEST_F(LockOnActionTest, ShotsFanOutToAlternatingSidesAndUnaimedShotsTakeHalfThe
     }
 }
 
+TEST_F(LockOnActionTest, TheGatherRunsOnceEvery60FramesAndTheObjectEndsOutsideItsOwnersCharge) {
+    PlaceTargets({0.0f, 20.0f, -20.0f});
+    // Out of reach when the volley starts; they come in after its first gather.
+    for (std::int32_t id = 10; id < 13; ++id) {
+        CVeskModulePositionBase* place = GetActorById(id)->GetPositionModule();
+        const Vector4 at = place->GetPosition();
+        place->Warp({at.x, at.y, at.z + 5000.0f, 1.0f});
+    }
+    CVeskModuleActionLockOn& lock = LockOn();
+    ASSERT_EQ(lock.GetCount(), 0);
+    for (std::int32_t id = 10; id < 13; ++id) {
+        CVeskModulePositionBase* place = GetActorById(id)->GetPositionModule();
+        const Vector4 at = place->GetPosition();
+        place->Warp({at.x, at.y, at.z - 5000.0f, 1.0f});
+    }
+    for (std::int32_t frame = 1; frame < 60; ++frame) lock.UpdateFromMotion(nullptr);
+    EXPECT_EQ(lock.GetCount(), 0); // frames 1..59 gather nothing
+    lock.UpdateFromMotion(nullptr);
+    EXPECT_EQ(lock.GetCount(), 3); // frame 60
+    // The owner runs no charging node (category 39 or 48) nor its release: the object goes.
+    const std::int32_t id = lock.m_status->GetId();
+    RunAllActionPhases();
+    RunAllActionPhases();
+    EXPECT_EQ(GetActorById(id), nullptr);
+}
+
 } // namespace
