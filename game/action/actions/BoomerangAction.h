@@ -110,6 +110,8 @@ public:
     void Init() override;
     // The bird never turns back.
     void Update(std::int32_t frame) override { CVeskModuleActionAAD::Update(frame); }
+    // The bird flies its free curve whatever stands in front of it.
+    bool AcquireTarget(std::int32_t /*waypoint*/, CVeskModulePositionBase* /*position*/) override { return false; }
     void UpdateEarlyC() override;
     void UpdateFromMotion(CVeskModuleMotionBase* motion) override;
     void UpdatePositionPre(CVeskModulePositionBase* position) override;

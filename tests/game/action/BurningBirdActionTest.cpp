@@ -280,6 +280,19 @@ protected:
     CVeskDataBase* m_target = nullptr;
 };
 
+TEST_F(BoomerangTargetTest, ABurningBirdFliesItsFreeCurveWithATargetInFront) {
+    m_block[18] = 1; // the record makes a burning bird
+    m_target->GetPositionModule()->Warp({1000.0f, 100.0f, 1400.0f, 1.0f});
+    RunAllActionPhases();
+    CVeskDataBase* bird = Shot(0, {1000.0f, 100.0f, 1000.0f, 1.0f});
+    ASSERT_NE(bird, nullptr);
+    ASSERT_EQ(bird->GetStatusModule()->GetKind(), 65);
+    const auto& flight = static_cast<const CVeskModuleActionBurningBird&>(*bird->GetActionModule());
+    EXPECT_EQ(flight.GetFlightState(), CVeskModuleActionBoomerang::kFreeThrow);
+    EXPECT_EQ(flight.GetTarget(), nullptr);
+    m_block[18] = 0;
+}
+
 TEST_F(BoomerangTargetTest, ADirectThrowAimsAtTheTargetOrTheLeastDistanceAlongItsBearing) {
     struct Case {
         float targetZ;
