@@ -10,6 +10,9 @@
 #include "game/action/core/ActionStage.h"
 #include "game/action/core/ActionWorld.h"
 #include "game/action/core/DataBase.h"
+#include "game/data/CharacterFixData.h"
+#include "game/data/UnitKey.h"
+#include "tools/fixtures/StoredRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +27,7 @@ struct SFieldArmy {
     std::int32_t moverMode = 2;
     std::int32_t navMode = 0;
     std::int32_t actorId = -1;
+    CUnitKey key = {0xFFFF, 0xFF, 0xFF}; // none
 };
 
 class FieldWorld : public IActionWorld {
@@ -82,6 +86,14 @@ public:
         lastRate = rate;
         return 1;
     }
+    bool GetArmyUnitKey(std::uint32_t slot, CUnitKey* key) const override {
+        const SFieldArmy* a = Find(slot);
+        if (a == nullptr) return false;
+        *key = a->key;
+        return true;
+    }
+    // Type id n has personal record n.
+    std::int32_t GetUnitTypePersonalId(const CUnitKey& key) const override { return key.id; }
     std::int32_t GetMpByActorIndex(std::uint32_t index) const override { return index == 5 ? mp : 0; }
     void AddMpByActorIndex(std::uint32_t index, std::int32_t amount) override {
         if (index == 5) mp += amount;
@@ -281,6 +293,43 @@ TEST_F(FieldActionsTest, ATrapThatSparesWhatIsNotFreeHitsOnlyUnitsStandingOnTheG
         const auto& trap = static_cast<const CVeskModuleActionTrapField&>(*field->GetActionModule());
         EXPECT_EQ(trap.CanHit(9), c.hits) << c.spare << " " << c.y;
     }
+}
+
+TEST_F(FieldActionsTest, LargeUnitsStandAndTheOneTypeFilterMovesOnlyUnitId8) {
+    // Personal records 8 and 20 of grades 1 and 2: a grade of 2 or more is large.
+    CAllPersonalFixData::Create();
+    fixtures::Bytes personal;
+    for (const auto& [id, grade] : {std::pair{8, 1}, std::pair{20, 2}}) {
+        CPersonalFixData p{};
+        p.Reset();
+        p.id = static_cast<std::int16_t>(id);
+        p.grade = static_cast<std::int8_t>(grade);
+        fixtures::Append(personal, fixtures::WriteRecord(p));
+    }
+    ASSERT_TRUE(fixtures::ReadInto(*CAllPersonalFixData::GetInstance(), personal));
+    struct Case {
+        CUnitKey key;
+        bool onlyId8;
+        bool moves;
+    };
+    const Case cases[] = {
+        {{8, 1, 0}, false, true},       {{20, 1, 0}, false, false}, // grade 2 stands
+        {{8, 2, 0}, true, true},        {{8, 3, 0}, true, false},   // kind 3 is not the type
+        {{0xFFFF, 0xFF, 0xFF}, false, true}, {{0xFFFF, 0xFF, 0xFF}, true, false},
+    };
+    m_records[0].valueA = 10;
+    for (const Case& c : cases) {
+        std::int32_t* block = KindBlock(21);
+        block[0] = 360;
+        block[2] = c.onlyId8 ? 1 : 0;
+        block[3] = -1;
+        SFieldArmy army{100, {1000.0f, 0.0f, 1200.0f, 1.0f}};
+        army.key = c.key;
+        m_world.armies = {army};
+        Field(69)->GetActionModule()->UpdateFromMotion(nullptr);
+        EXPECT_EQ(m_world.armies[0].position.z != 1200.0f, c.moves) << c.key.id << " " << int(c.key.kind) << c.onlyId8;
+    }
+    CAllPersonalFixData::Destroy();
 }
 
 } // namespace
