@@ -56,9 +56,16 @@ void CVeskModuleActionBeam::UpdatePositionPost(CVeskModulePositionBase* position
     if (joint == nullptr) return;
     Vector4 o;
     GetBeamOrigin(&o);
+    PlaceBeam(position, *joint, o);
+}
+
+void CVeskModuleActionBeam::PlaceBeam(CVeskModulePositionBase* position, const Matrix44& joint,
+                                      const Vector4& o) const {
+    const SAttackRecordView* r = GetParam();
+    if (r == nullptr) return;
     position->m_auxVectorA = o;
     position->m_auxVectorD = o;
-    Matrix44 m = *joint;
+    Matrix44 m = joint;
     m.m[3][0] = m.m[3][1] = m.m[3][2] = 0.0f;
     m.m[3][3] = 1.0f;
     const float pitch = WrapAngle(static_cast<float>(r->shotPitch) * 0.017453292f);

@@ -6,6 +6,8 @@
 // met, one follow-up object of its record (the hit successor) is kept alive.
 #include "game/action/actions/AttackObjectAction.h"
 
+struct Matrix44;
+
 class CVeskModuleActionBeam : public CVeskModuleActionAAD {
 public:
     void Init() override;
@@ -15,6 +17,9 @@ public:
     // The origin; (0, 0, 0, 1) without an owner with a valid model.
     void GetBeamOrigin(Vector4* out) const;
     float GetBeamLength() const;
+    // Lays the beam out along the joint (its matrix in the world) from the origin: the
+    // tip at the first body met, or on the terrain when it would pass below it.
+    void PlaceBeam(CVeskModulePositionBase* position, const Matrix44& joint, const Vector4& origin) const;
     bool IsImpactSpawned() const { return m_impactSpawned != 0; }
 
 private:
