@@ -58,6 +58,10 @@ public:
     void SetArmyValueA(std::uint32_t armySlot, std::int32_t value) override;
     std::int32_t GetArmyAreaIndex(std::uint32_t armySlot) const override;
     std::int32_t GetArmyNavMode(std::uint32_t armySlot) const override;
+    bool GetArmyPosition(std::uint32_t armySlot, Vector4* position) const override;
+    std::uint32_t GetSideUnitSlots(std::uint32_t side, std::uint32_t* slots, std::uint32_t max) const override;
+    std::int32_t GetArmyMoverMode(std::uint32_t armySlot) const override;
+    void ApplyArmyMove(std::uint32_t armySlot, const Vector4& position) override;
     std::int32_t GetArmyBattleEntryClass(std::uint32_t armySlot) const override;
     std::int32_t GetArmyGroundStateCode(std::uint32_t armySlot) const override;
     bool GetPlayerPlaceOfArmy(std::uint32_t armySlot, Vector4* position, std::int32_t* value) const override;

@@ -107,6 +107,28 @@ std::int32_t CBattleActionWorld::GetArmyNavMode(std::uint32_t armySlot) const {
     const CArmy* army = BattleWorldArmy(armySlot);
     return army != nullptr ? army->GetNavMode() : 0;
 }
+bool CBattleActionWorld::GetArmyPosition(std::uint32_t armySlot, Vector4* position) const {
+    const CArmy* army = BattleWorldArmy(armySlot);
+    *position = army != nullptr ? army->GetPosition() : Vector4{0.0f, 0.0f, 0.0f, 1.0f};
+    return army != nullptr;
+}
+std::uint32_t CBattleActionWorld::GetSideUnitSlots(std::uint32_t side, std::uint32_t* slots, std::uint32_t max) const {
+    const CBattle* battle = CBattle::GetInstance();
+    const S_BATTLE_SIDE* record = battle != nullptr ? battle->GetSide(side) : nullptr;
+    if (record == nullptr) return 0;
+    std::uint32_t n = 0;
+    for (std::int32_t i = 0; i < record->units.GetCount() && n < max; ++i) slots[n++] = record->units.Get(i);
+    return n;
+}
+// An army without an actor is moved through its mover alone.
+std::int32_t CBattleActionWorld::GetArmyMoverMode(std::uint32_t armySlot) const {
+    const CArmy* army = BattleWorldArmy(armySlot);
+    if (army == nullptr) return 0;
+    return army->GetActorId() < 0 ? 2 : 1;
+}
+void CBattleActionWorld::ApplyArmyMove(std::uint32_t armySlot, const Vector4& position) {
+    if (CArmy* army = BattleWorldArmyMutable(armySlot)) army->ApplyMove(position);
+}
 std::int32_t CBattleActionWorld::GetArmyBattleEntryClass(std::uint32_t armySlot) const {
     const CArmy* army = BattleWorldArmy(armySlot);
     return army != nullptr ? army->GetBattleEntryClass() : 0;

@@ -119,7 +119,7 @@ bool CStageManager::IsInsideField(const Vector4& position) {
     return position.x >= 0.0f && position.x < kFieldSize && position.z >= 0.0f && position.z < kFieldSize;
 }
 
-std::uint8_t CStageManager::GetAreaCellValue(const Vector4& position) const {
+float CStageManager::GetAreaCellValue(const Vector4& position) const {
     if (!IsInsideField(position)) return 0;
     const auto x = static_cast<std::uint32_t>(position.x / kAreaCellSize);
     const auto z = static_cast<std::uint32_t>(position.z / kAreaCellSize);

@@ -57,8 +57,9 @@ public:
 
     // The terrain height at (x, z); 0 outside the stage.
     float GetTerrainHeight(const Vector4& position, Vector4* normal) const;
+    float GetTerrainHeight(const Vector4& position) const override { return GetTerrainHeight(position, nullptr); }
     // The value of the area grid at the position; 0 outside it.
-    std::uint8_t GetAreaCellValue(const Vector4& position) const;
+    float GetAreaCellValue(const Vector4& position) const override;
 
     // Walls: upright boxes over [minX, maxX] x [minZ, maxZ] that bar horizontal moves.
     // False (nothing kept) when all kMaxWalls are used or the box is empty.

@@ -70,14 +70,20 @@ SAttackRecordView SlashWave() {
     return r;
 }
 
-// A burst of one frame that shakes the view without attenuation; never a node's entry.
-SAttackRecordView LandingBurst() {
+// A trap of 4 frames (the stand-in battle ends soon after the stone lands) laid where
+// the stone lands, shaking the view without attenuation as it opens: every 2 frames it
+// gives condition 1 to the hostile armies without an actor within 30 of it; it rests on
+// the ground without ending there (flagsB bit 8). Never a node's entry.
+SAttackRecordView LandingTrap() {
     SAttackRecordView r;
-    r.lifeLength = 0xFFFF;
+    r.objectKind = 34;
+    r.flagsB = 1u << 8;
+    r.lifeLength = 4;
     r.size = 300;
     r.shapeKind = 0;
-    r.maxContactTime = 0;
     r.damageValueA = 4;
+    r.rehitInterval = 2;
+    r.conditionId = 1;
     r.shakeMode = 3;
     r.shakeType = 0;
     r.mainEffectCategory[0] = r.mainEffectCategory[1] = kNoEffect;
@@ -121,11 +127,11 @@ std::vector<std::uint8_t> MotionCartridge(std::uint32_t file) {
     w.MotionIds(idle, 0, 0).MotionIds(first, 0, 1).MotionIds(second, 0, 2);
     for (std::size_t reaction : reactions) w.MotionIds(reaction, 0, 3);
     // Attack records 0 and 1 are the swings' attack entries; record 2 (an entry that is
-    // off) is the burst the first swing's stone leaves where it lands. The entries'
+    // off) is the trap the first swing's stone leaves where it lands. The entries'
     // groups, pairs and camera values give each nested item one record of its kind.
     w.AddEvent(first, fixtures::AttackRecordBytes(ThrownStone()));
     w.AddEvent(second, fixtures::AttackRecordBytes(SlashWave()));
-    w.AddEvent(second, fixtures::AttackRecordBytes(LandingBurst()));
+    w.AddEvent(second, fixtures::AttackRecordBytes(LandingTrap()));
     w.AddGroup(first, std::vector<std::uint8_t>(32, 1), {std::vector<std::uint8_t>(24, 2)});
     w.AddPair(second, std::vector<std::uint8_t>(32, 3), std::vector<std::uint8_t>(34, 4));
     w.AddCameraValue(idle, 5);

@@ -7,12 +7,18 @@
 // action phase with the closing step (records read each time, hit memory aged, the end
 // and successor rules asked). The floor: the same motion on an array of positions and
 // velocities (gravity, homing turn, bounce, ground height, spin, tether).
+//
+// The second row replaces a third of the objects by beams (their length grown each
+// frame) and four by attraction fields over a full army table of 536 armies without
+// an actor on the hostile side, each field pulling those in its reach; the floor adds
+// the beams' lengths and the fields' pull over the same array of army places.
 #include "ActionBenchWorld.h"
 
 #include "game/action/ActorAngles.h"
 #include "game/action/AttackRecordView.h"
 #include "game/action/actions/ModuleBases.h"
 #include "game/action/core/ActionSystem.h"
+#include "game/action/core/ActionWorld.h"
 #include "game/action/core/ActorLookup.h"
 #include "game/action/core/DataBase.h"
 #include "game/action/core/StatusModuleBase.h"
@@ -68,17 +74,83 @@ SAttackRecordView AttackBenchRecord(std::uint32_t flavour) {
     return r;
 }
 
+constexpr std::uint32_t kBeams = 100;
+constexpr std::uint32_t kFields = 4;
+constexpr std::uint32_t kArmies = 536;
+constexpr float kFieldReach = 3000.0f;
+
+SAttackRecordView BeamBenchRecord() {
+    SAttackRecordView r;
+    r.objectKind = 11;
+    r.size = 100;
+    r.flagsB = 1u << 20 | 1u << 8 | 1u << 9;
+    r.launchSpeed = 20;
+    r.tetherDistance = 800;
+    r.maxHits = -1;
+    return r;
+}
+
+SAttackRecordView FieldBenchRecord() {
+    SAttackRecordView r;
+    r.objectKind = 19;
+    r.size = static_cast<std::uint16_t>(kFieldReach * 10.0f);
+    r.flagsB = 1u << 20 | 1u << 8 | 1u << 9;
+    r.valueA = 2;
+    r.maxHits = -1;
+    return r;
+}
+
+Vector4 BenchArmyPlace(std::uint32_t a) {
+    const float ring = static_cast<float>(a) * 0.011722f;
+    return {kTargetPlace.x + 2000.0f * std::cos(ring), 0.0f, kTargetPlace.z + 2000.0f * std::sin(ring), 1.0f};
+}
+
+// The owner (unit 5) on side 0 and a full table of armies without an actor on side 1.
+class FieldBenchWorld : public IActionWorld {
+public:
+    FieldBenchWorld() {
+        for (std::uint32_t a = 0; a < kArmies; ++a) places[a] = BenchArmyPlace(a);
+    }
+    std::int32_t GetSideOfUnit(std::uint32_t index) const override { return index == kTargetUnit ? 0 : 1; }
+    bool GetSideRecord(std::uint32_t side, std::uint32_t* id, std::uint32_t* hostileMask) const override {
+        *id = side;
+        *hostileMask = side == 0 ? 2u : 1u;
+        return true;
+    }
+    std::uint32_t GetSideUnitSlots(std::uint32_t side, std::uint32_t* slots, std::uint32_t max) const override {
+        if (side != 1) return 0;
+        std::uint32_t n = 0;
+        for (; n < kArmies && n < max; ++n) slots[n] = n;
+        return n;
+    }
+    bool GetArmyFlags(std::uint32_t slot, std::uint64_t* flags) const override {
+        *flags = 1;
+        return slot < kArmies;
+    }
+    std::int32_t GetArmyMoverMode(std::uint32_t slot) const override { return slot < kArmies ? 2 : 0; }
+    bool GetArmyPosition(std::uint32_t slot, Vector4* position) const override {
+        if (slot >= kArmies) return false;
+        *position = places[slot];
+        return true;
+    }
+    void ApplyArmyMove(std::uint32_t slot, const Vector4& position) override {
+        if (slot < kArmies) places[slot] = position;
+    }
+    Vector4 places[kArmies];
+};
+
 Vector4 AttackBenchStart(std::uint32_t i) {
     const float ring = static_cast<float>(i % 60) * 0.10471976f;
     return {kTargetPlace.x + 1500.0f * std::cos(ring), 400.0f, kTargetPlace.z + 1500.0f * std::sin(ring), 1.0f};
 }
 
 struct AttackFrameScene {
-    SAttackRecordView records[kFlavours];
-    const SAttackRecordView* list[kFlavours] = {};
+    SAttackRecordView records[kFlavours + 2];
+    const SAttackRecordView* list[kFlavours + 2] = {};
     bool ok = false;
 
-    AttackFrameScene() {
+    // With fields: the first kBeams objects are beams, the last kFields attraction fields.
+    explicit AttackFrameScene(bool withFields) {
         CVeskActorManager& actors = GetActionSystem()->m_actors;
         S_VESK_CREATE_REQUEST unit;
         unit.kind = 12;
@@ -90,8 +162,14 @@ struct AttackFrameScene {
             records[f] = AttackBenchRecord(f);
             list[f] = &records[f];
         }
+        records[kFlavours] = BeamBenchRecord();
+        records[kFlavours + 1] = FieldBenchRecord();
+        list[kFlavours] = &records[kFlavours];
+        list[kFlavours + 1] = &records[kFlavours + 1];
         for (std::uint32_t i = 0; i < kObjects; ++i) {
-            const std::uint32_t flavour = i % kFlavours;
+            std::uint32_t flavour = i % kFlavours;
+            if (withFields && i < kBeams) flavour = kFlavours;
+            if (withFields && i >= kObjects - kFields) flavour = kFlavours + 1;
             S_VESK_SPAWN_REQUEST request;
             request.kind = SelectAttackObjectKind(records[flavour]);
             request.id = actors.AllocateActorId(request.kind);
@@ -121,13 +199,17 @@ struct AttackFrameScene {
 
 // The same motion on plain arrays.
 struct FloorAttackObjects {
+    bool withFields = false;
+    Vector4 armies[kArmies];
+    float beamLength[kBeams] = {};
     Vector4 position[kObjects];
     Vector4 velocity[kObjects];
     Vector4 start[kObjects];
     Vector4 rotation[kObjects];
     float clock = 0.0f;
 
-    FloorAttackObjects() {
+    explicit FloorAttackObjects(bool fields) : withFields(fields) {
+        for (std::uint32_t a = 0; a < kArmies; ++a) armies[a] = BenchArmyPlace(a);
         for (std::uint32_t i = 0; i < kObjects; ++i) {
             const SAttackRecordView r = AttackBenchRecord(i % kFlavours);
             const float yaw = static_cast<float>(i) * 0.7f;
@@ -176,6 +258,21 @@ struct FloorAttackObjects {
             moved += next.x != p.x || next.y != p.y || next.z != p.z ? 1u : 0u;
             p = next;
         }
+        if (withFields) {
+            for (float& length : beamLength) length = std::fmin(length + 20.0f, 800.0f);
+            for (std::uint32_t f = 0; f < kFields; ++f) {
+                const Vector4& c = position[kObjects - kFields + f];
+                for (Vector4& a : armies) {
+                    const float dx = c.x - a.x, dz = c.z - a.z;
+                    if (dx * dx + dz * dz > kFieldReach * kFieldReach) continue;
+                    const float b = std::atan2(dx, dz);
+                    a.x += std::sin(b) * 2.0f;
+                    a.z += std::cos(b) * 2.0f;
+                }
+            }
+            benchmark::DoNotOptimize(armies);
+            benchmark::DoNotOptimize(beamLength);
+        }
         benchmark::DoNotOptimize(position);
         return moved > 0;
     }
@@ -193,14 +290,29 @@ void BM_AttackObjectFrame(benchmark::State& state) {
     common[12] = 300;
     common[13] = -600;
     common[192] = 50;
+    // The fields reach all round.
+    const_cast<std::int32_t*>(GameParameterBlocks::GetInstance()->GetBlock(23))[0] = 360;
+    const bool withFields = state.range(0) != 0;
+    FieldBenchWorld world;
+    if (withFields) SetActionWorld(&world);
     {
-        AttackFrameScene scene;
-        FloorAttackObjects floor;
+        AttackFrameScene scene(withFields);
+        FloorAttackObjects floor(withFields);
         RunSceneBesideFloor(state, scene, floor, "the attack objects were not made", static_cast<double>(kObjects));
+        // The fields did their work: some army was drawn in.
+        if (withFields && !state.error_occurred()) {
+            bool moved = false;
+            for (std::uint32_t a = 0; a < kArmies && !moved; ++a) {
+                const Vector4 p = BenchArmyPlace(a);
+                moved = world.places[a].x != p.x || world.places[a].z != p.z;
+            }
+            if (!moved) state.SkipWithError("the fields moved no army");
+        }
     }
     ClearAllActors();
+    SetActionWorld(nullptr);
     GameParameterBlocks::Destroy();
 }
-BENCHMARK(BM_AttackObjectFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_AttackObjectFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace

@@ -117,6 +117,12 @@ public:
     virtual bool GetNodeHeaderFields(std::uint8_t* /*byte60*/, std::int16_t* /*word44*/) const { return false; }
     // The controller's pending link and its kind; false without one.
     virtual bool GetPendingLinkKind(std::int32_t* /*kind*/) const { return false; }
+    // A thrown weapon asks its thrower to hold its throw pose: the hold record that
+    // request bits 49 and 50 prefer is applied at once.
+    virtual void ApplyRequestedHoldRecord() {}
+    // The current node's first link with one of the flag bits becomes the pending link;
+    // false when none has them.
+    virtual bool TakeFlaggedLinkAsPending(std::uint32_t /*flags*/) { return false; }
     virtual bool TestNodeTag(std::uint32_t /*mask*/) const { return false; }
     virtual std::uint64_t GetControllerState() const { return 0; }
     virtual std::int32_t GetNodeEventValue() const { return -1; }

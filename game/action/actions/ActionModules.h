@@ -4,12 +4,19 @@
 // those of the motion-node controller).
 #include "game/action/actions/ActionModuleBase.h"
 #include "game/action/actions/AttackObjectAction.h"
+#include "game/action/actions/AttractionAction.h"
+#include "game/action/actions/BeamAction.h"
+#include "game/action/actions/BlowInvolveAction.h"
 #include "game/action/actions/BoomerangAction.h"
 #include "game/action/actions/DualBreakerAction.h"
 #include "game/action/actions/FallArrowAction.h"
 #include "game/action/actions/HomingAction.h"
+#include "game/action/actions/LockOnAction.h"
 #include "game/action/actions/OrbitalManeuverAction.h"
 #include "game/action/actions/MotionNodeController.h"
+#include "game/action/actions/MultiAttackAction.h"
+#include "game/action/actions/ThunderboltAction.h"
+#include "game/action/actions/TrapFieldAction.h"
 
 class CVeskModuleActionMotNodeTalk : public CVeskModuleActionMotNode {};
 class CVeskModuleActionMotNodeUnMoved : public CVeskModuleActionMotNode {};
@@ -19,13 +26,6 @@ class CVeskModuleActionTraceClone : public CVeskModuleActionMotNode {};
 class CVeskModuleActionReflectionClone : public CVeskModuleActionMotNode {};
 class CVeskModuleActionMotNodePlayer : public CVeskModuleActionMotNode {};
 
-class CVeskModuleActionAttraction : public CVeskModuleActionAAD {};
-class CVeskModuleActionBlowInvolve : public CVeskModuleActionAAD {};
-class CVeskModuleActionBeam : public CVeskModuleActionAAD {};
-class CVeskModuleActionTrapField : public CVeskModuleActionAAD {};
-class CVeskModuleActionMultiAttack : public CVeskModuleActionAAD {};
-class CVeskModuleActionThunderbolt : public CVeskModuleActionAAD {};
-class CVeskModuleActionLockOn : public CVeskModuleActionAAD {};
 
 class CVeskModuleActionFade : public CVeskModuleActionBase {};
 class CVeskModuleActionMotMobInstance : public CVeskModuleActionBase {};

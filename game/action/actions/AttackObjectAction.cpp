@@ -79,6 +79,24 @@ bool CVeskModuleActionAAD::GetAttackParamWord(std::uint32_t word, std::int32_t* 
     return true;
 }
 
+float CVeskModuleActionAAD::KindWord(std::uint32_t word) const {
+    std::int32_t value = 0;
+    return GetAttackParamWord(word, &value) ? static_cast<float>(value) : 0.0f;
+}
+
+std::int32_t CVeskModuleActionAAD::CommonParamWord(std::uint32_t word) {
+    const GameParameterBlocks* blocks = GameParameterBlocks::GetInstance();
+    return blocks != nullptr && word < GameParameterBlocks::GetBlockSize(2) ? blocks->Get(2, word) : 0;
+}
+
+std::uint32_t CVeskModuleActionAAD::HitSoundIdOf(const SAttackRecordView& record) { return AttackSoundId(record.hitSound); }
+bool CVeskModuleActionAAD::IsHitSoundValidOf(const SAttackRecordView& record) { return AttackSoundValid(record.hitSound); }
+
+CVeskDataBase* CVeskModuleActionAAD::LiveLinkedTarget() const {
+    CVeskDataBase* target = ResolveActorHandle(static_cast<const CVeskModuleStatusObject*>(m_status)->m_linkedTarget);
+    return target != nullptr && target->IsInitialized() ? target : nullptr;
+}
+
 float CVeskModuleActionAAD::GetParamValueA() const { return GetParam() != nullptr ? GetParam()->valueA : 0.0f; }
 float CVeskModuleActionAAD::GetParamValueB() const { return GetParam() != nullptr ? GetParam()->valueB : 0.0f; }
 std::int32_t CVeskModuleActionAAD::GetParamValueC() const { return GetParam() != nullptr ? GetParam()->valueC : 0; }
@@ -395,9 +413,13 @@ void CVeskModuleActionAAD::UpdateHitTimers() {
 
 // --- hit memory ---
 
+std::uint8_t CVeskModuleActionAAD::RehitCounter(std::int32_t interval) {
+    if (interval < 1) return UnitCountdownSet::kForever;
+    return static_cast<std::uint8_t>(interval < UnitCountdownSet::kForever ? interval : UnitCountdownSet::kForever - 1);
+}
+
 void CVeskModuleActionAAD::RegisterHit(std::int32_t unitSlot) {
-    const std::int32_t interval = GetRehitInterval();
-    m_hits.Set(unitSlot, interval >= 1 ? static_cast<std::uint8_t>(interval) : UnitCountdownSet::kForever);
+    m_hits.Set(unitSlot, RehitCounter(GetRehitInterval()));
     ++m_state.hitCount;
     m_requestFlags |= kHitThisFrame;
     CVeskActionSystem* system = GetActionSystem();

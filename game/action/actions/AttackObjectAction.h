@@ -167,9 +167,22 @@ public:
     std::int32_t GetReactionCode() const { return m_reactionCode; }
     std::uint32_t GetAuxCount() const { return m_auxCount; }
 
+    // The hit memory's counter for a re-hit interval: at most 254 frames (255 is never
+    // again, as is an interval below 1).
+    static std::uint8_t RehitCounter(std::int32_t interval);
+
 protected:
     bool FlagA(std::uint32_t bit) const;
     bool FlagB(std::uint32_t bit) const;
+    // Word of the record's kind block; 0 without it.
+    float KindWord(std::uint32_t word) const;
+    // Integer n of the common parameter block; 0 without it.
+    static std::int32_t CommonParamWord(std::uint32_t word);
+    // A record's hit sound and whether it names a sound.
+    static std::uint32_t HitSoundIdOf(const SAttackRecordView& record);
+    static bool IsHitSoundValidOf(const SAttackRecordView& record);
+    // The status module's linked target while it is alive and initialised.
+    CVeskDataBase* LiveLinkedTarget() const;
     CVeskDataBase* ResolveOwner() const;
     // The owner's unit slot, 316 without an owner unit.
     std::int32_t OwnerUnitSlot() const;

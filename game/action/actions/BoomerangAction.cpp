@@ -62,11 +62,6 @@ void StoreWaypointPlace(CVeskModuleActionBoomerang::SWaypoint& w, bool arc, cons
 
 } // namespace
 
-float CVeskModuleActionBoomerang::KindWord(std::uint32_t word) const {
-    std::int32_t value = 0;
-    return GetAttackParamWord(word, &value) ? static_cast<float>(value) : 0.0f;
-}
-
 float CVeskModuleActionBoomerang::CommonWord(std::uint32_t word) { return BoomerangCommonWord(word); }
 
 std::int32_t CVeskModuleActionBoomerang::GetUsedWaypoints() const {
@@ -246,6 +241,67 @@ bool CVeskModuleActionBoomerang::IsGroupReturning() const {
            system->m_pairs.IsBoomerangInState2(owner, m_ownerTimeStamp, m_status->GetActor());
 }
 
+void CVeskModuleActionBoomerang::StampOwnerTime() {
+    if (const CVeskModuleActionBase* owner = GetOwnerAction())
+        m_ownerTimeStamp = GetAccumulatedTime() - owner->GetActionTime();
+}
+
+void CVeskModuleActionBoomerang::HoldOwnerWeapon() {
+    CVeskModuleActionBase* owner = GetOwnerAction();
+    if (owner == nullptr) return;
+    owner->m_requestFlags |= IsArcMode() ? kOwnerHoldArc : kOwnerHoldFlat;
+    owner->ApplyRequestedHoldRecord();
+}
+
+void CVeskModuleActionBoomerang::ReshapeTowardOwner(std::int32_t first, bool freeFlight) {
+    const CVeskDataBase* owner = ResolveOwner();
+    if (owner == nullptr || !owner->IsInitialized()) return;
+    SWaypoint& back = m_waypoints[first + 2];
+    if (m_waypoints[first].used == 0 || m_waypoints[first + 1].used == 0 || back.used == 0) return;
+    if (!IsArcMode()) {
+        // The second point keeps its distance and climb from the first, turned to face
+        // the return point.
+        SWaypoint& from = m_waypoints[first];
+        SWaypoint& w = m_waypoints[first + 1];
+        const float h = BoomerangHeading(from.position, back.position);
+        const Vector4 ahead = {from.position.x, from.position.y, from.position.z + w.distance, 1.0f};
+        const Vector4 turn = {w.bearing, h, 0.0f, 0.0f};
+        RotatePointAbout(&w.position, &ahead, &from.position, &turn);
+        w.position.w = 1.0f;
+        ClampAboveGround(w);
+        return;
+    }
+    // A throw from a node of categories 7 and 20 bends around its return point, the
+    // others around the thrower.
+    const auto* header = static_cast<const std::uint8_t*>(m_state.skillRecord);
+    const std::uint8_t category = header != nullptr ? header[52] : 0;
+    const Vector4 centre = category == 7 || category == 20 ? back.position : owner->GetPositionModule()->GetPosition();
+    const float y0 = GetActivePosition()->m_startRotation.y;
+    const bool mirror = KindWord(1) != 0.0f;
+    for (std::int32_t i = first; i <= first + 1; ++i) {
+        SWaypoint& w = m_waypoints[i];
+        const float a = WrapAngle(w.bearing - y0);
+        const float b = WrapAngle(BoomerangHeading(centre, w.position) - y0);
+        if (!(mirror ? b > a : a >= b)) continue;
+        const float y = w.position.y;
+        PointOnCircleXZ(&w.position, &centre, w.bearing, w.distance);
+        w.position.y = y;
+        if (freeFlight && w.heightGroup != -1) {
+            for (std::int32_t j = 0; j < i; ++j) {
+                if (m_waypoints[j].used != 0 && m_waypoints[j].heightGroup == w.heightGroup) {
+                    w.position.y = m_waypoints[j].position.y;
+                    break;
+                }
+            }
+        }
+        ClampAboveGround(w);
+    }
+}
+
+void CVeskModuleActionBoomerang::UpdateFreePath() { ReshapeTowardOwner(4, true); }
+
+void CVeskModuleActionBoomerang::UpdateReturnPath() { ReshapeTowardOwner(1, false); }
+
 void CVeskModuleActionBoomerang::BuildFreePath() {
     const CVeskModulePositionBase* position = GetActivePosition();
     const Vector4 origin = position->GetPosition();
@@ -405,6 +461,8 @@ float CVeskModuleActionBoomerang::GetSkillBonusFactor2() const {
 
 void CVeskModuleActionBurningBird::Init() {
     CVeskModuleActionAAD::Init();
+    StampOwnerTime();
+    HoldOwnerWeapon();
     ResetFlight();
     CVeskModulePositionBase* position = GetActivePosition();
     AddWaypoint(position->GetPosition(), -1);
@@ -441,7 +499,8 @@ void CVeskModuleActionBurningBird::UpdatePositionPre(CVeskModulePositionBase* po
 
 void CVeskModuleActionBoomerang::Init() {
     CVeskModuleActionAAD::Init();
-    if (CVeskModuleActionBase* owner = GetOwnerAction()) owner->m_requestFlags |= IsArcMode() ? kOwnerHoldArc : kOwnerHoldFlat;
+    StampOwnerTime();
+    HoldOwnerWeapon();
     ResetFlight();
     CVeskModulePositionBase* position = GetActivePosition();
     AddWaypoint(position->GetPosition(), -1);
@@ -497,10 +556,8 @@ void CVeskModuleActionBoomerang::FollowWaypoints() {
 }
 
 void CVeskModuleActionBoomerang::UpdateFromMotion(CVeskModuleMotionBase* motion) {
-    if ((m_requestFlags & kNotStarted) != 0) {
-        if (const CVeskModuleActionBase* owner = GetOwnerAction())
-            m_ownerTimeStamp = GetAccumulatedTime() - owner->GetActionTime();
-    }
+    // The attack moment was taken at launch: taken again here it would part from the
+    // group's pair key whenever the thrower's clock does not run with the frame's.
     if (m_path.IsRunning() && NormalizedPathTime() == 0.0f) {
         const bool returning = IsGroupReturning();
         CVeskDataBase* owner = ResolveOwner();

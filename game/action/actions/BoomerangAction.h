@@ -49,8 +49,9 @@ public:
     virtual void BuildTargetPath();
     virtual void BuildFreePath();
     virtual void UpdateTargetPath();
-    virtual void UpdateFreePath() {}
-    virtual void UpdateReturnPath() {}
+    // Both keep the flight's last bend on the thrower while it moves and turns.
+    virtual void UpdateFreePath();
+    virtual void UpdateReturnPath();
     virtual void RecordLastSegmentRatio();
     virtual bool IsCaught() const;
     void StartReturn();
@@ -68,7 +69,6 @@ public:
     float GetReferenceDistance() const { return m_referenceDistance; }
 
 protected:
-    float KindWord(std::uint32_t word) const;
     static float CommonWord(std::uint32_t word);
     bool IsArcMode() const { return KindWord(0) != 0.0f; }
     // The first free waypoint, or null when all ten are used.
@@ -82,6 +82,13 @@ protected:
     bool IsPathTimeOver() const;
     void ResetFlight();
     bool IsGroupReturning() const;
+    // The attack moment that names the group, taken once at launch with the same
+    // clocks the group's pair request is stamped with.
+    void StampOwnerTime();
+    // The thrower holds the weapon's throw pose while the object flies.
+    void HoldOwnerWeapon();
+    // Waypoints first and first + 1 kept towards the return point first + 2.
+    void ReshapeTowardOwner(std::int32_t first, bool freeFlight);
 
     CatmullRomPath m_path = {};
     SWaypoint m_waypoints[kWaypointCount];
@@ -103,6 +110,8 @@ public:
     void Init() override;
     // The bird never turns back.
     void Update(std::int32_t frame) override { CVeskModuleActionAAD::Update(frame); }
+    // The bird flies its free curve whatever stands in front of it.
+    bool AcquireTarget(std::int32_t /*waypoint*/, CVeskModulePositionBase* /*position*/) override { return false; }
     void UpdateEarlyC() override;
     void UpdateFromMotion(CVeskModuleMotionBase* motion) override;
     void UpdatePositionPre(CVeskModulePositionBase* position) override;

@@ -25,7 +25,12 @@ void CVeskModuleActionDualBreaker::Init() {
     ResetFlight();
     m_lapCount = 0;
     m_touchedGround = 0;
-    if (CVeskModuleActionBase* ownerAction = GetOwnerAction()) ownerAction->m_requestFlags |= std::uint64_t{1} << (IsArcMode() ? 49 : 50);
+    StampOwnerTime();
+    if (CVeskModuleActionBase* ownerAction = GetOwnerAction()) {
+        ownerAction->m_requestFlags |= std::uint64_t{1} << (IsArcMode() ? 49 : 50);
+        // The thrower's node is to go on by its flagged link, not by its input.
+        ownerAction->TakeFlaggedLinkAsPending(0x20u);
+    }
     if (const CVeskDataBase* owner = ResolveOwner()) {
         m_ringCentre = owner->GetPositionModule()->GetPosition();
         m_ringCentre.w = 1.0f;

@@ -55,17 +55,7 @@ bool HomingArmyOpens(std::int32_t unitSlot) {
 
 } // namespace
 
-float CVeskModuleActionHoming::KindWord(std::uint32_t word) const {
-    std::int32_t value = 0;
-    return GetAttackParamWord(word, &value) ? static_cast<float>(value) : 0.0f;
-}
-
 std::int32_t CVeskModuleActionHoming::GetLegCount() const { return KindWord(6) != 0.0f ? 1 : 2; }
-
-CVeskDataBase* CVeskModuleActionHoming::LiveTarget() const {
-    CVeskDataBase* target = ResolveActorHandle(static_cast<const CVeskModuleStatusObject*>(m_status)->m_linkedTarget);
-    return target != nullptr && target->IsInitialized() ? target : nullptr;
-}
 
 void CVeskModuleActionHoming::StartLeg(std::int32_t leg) {
     BezierPath& path = m_legs[leg];
@@ -76,7 +66,7 @@ void CVeskModuleActionHoming::StartLeg(std::int32_t leg) {
 void CVeskModuleActionHoming::Init() {
     CVeskModuleActionAAD::Init();
     const Vector4 s = GetActivePosition()->GetPosition();
-    CVeskDataBase* target = LiveTarget();
+    CVeskDataBase* target = LiveLinkedTarget();
     if (target == nullptr) return;
     const ActorHandle follow = static_cast<const CVeskModuleStatusObject*>(m_status)->m_linkedTarget;
     const Vector4 b = HomingBodyPoint(target);
@@ -165,7 +155,7 @@ void CVeskModuleActionHoming::UpdateFromMotion(CVeskModuleMotionBase* /*motion*/
 void CVeskModuleActionHoming::UpdateEarlyC() {
     CVeskModuleActionAAD::UpdateEarlyC();
     if (m_status->TestState(actorstate::kRemoved)) return;
-    CVeskDataBase* target = LiveTarget();
+    CVeskDataBase* target = LiveLinkedTarget();
     if (target == nullptr || target->GetStatusModule()->TestState(kHomingTargetShielded)) {
         RemoveAttackObject();
         return;
@@ -180,7 +170,7 @@ void CVeskModuleActionHoming::UpdateEarlyC() {
 }
 
 bool CVeskModuleActionHoming::CanHit(std::int32_t unitSlot) const {
-    const CVeskDataBase* target = LiveTarget();
+    const CVeskDataBase* target = LiveLinkedTarget();
     if (target == nullptr) return false;
     const CVeskModuleStatusBase* status = target->GetStatusModule();
     if (status->TestState(actorstate::kMonster) && !HomingArmyOpens(status->GetId())) return false;

@@ -35,8 +35,6 @@ public:
     float GetSpeedFactor() const { return m_speedFactor; }
 
 private:
-    float KindWord(std::uint32_t word) const;
-    CVeskDataBase* LiveTarget() const;
     void StartLeg(std::int32_t leg);
 
     BezierPath m_legs[kMaxLegs] = {};

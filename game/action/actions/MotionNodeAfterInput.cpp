@@ -227,24 +227,11 @@ void CVeskModuleActionMotNode::UpdateHoldRecord() {
         m_stateFlags &= ~Bit(53);
         return;
     }
-    const std::uint8_t* chosen = nullptr;
     if ((m_requestFlags & (Bit(49) | Bit(50))) != 0 && (m_stateFlags & Bit(52)) == 0) {
-        for (std::uint32_t i = 0; m_nodeSet != nullptr; ++i) {
-            const std::uint8_t* record = m_nodeSet->GetItem4Record(i);
-            if (record == nullptr) break;
-            if ((record[10] & 0x20u) != 0) {
-                chosen = record;
-                break;
-            }
-        }
-        if (chosen != nullptr && HoldRecordsDiffer(chosen, m_holdRecords[0])) {
-            m_holdRecords[1] = m_holdRecords[0];
-            m_holdRecords[0] = chosen;
-            apply(chosen);
-        }
+        ApplyRequestedHoldRecord();
         return;
     }
-    chosen = m_holdRecords[2];
+    const std::uint8_t* chosen = m_holdRecords[2];
     if (!QueryNodeAttribute(27) && m_currentNode != nullptr && m_nodeSet != nullptr) {
         const float t = m_actionClock;
         const float s = m_actionStep;
@@ -263,6 +250,23 @@ void CVeskModuleActionMotNode::UpdateHoldRecord() {
     m_holdRecords[1] = m_holdRecords[0];
     m_holdRecords[0] = chosen;
     apply(chosen);
+}
+
+void CVeskModuleActionMotNode::ApplyRequestedHoldRecord() {
+    if (m_status != nullptr && (m_status->GetKind() == 9 || m_status->GetKind() == 10)) return;
+    const std::uint8_t* chosen = nullptr;
+    for (std::uint32_t i = 0; m_nodeSet != nullptr; ++i) {
+        const std::uint8_t* record = m_nodeSet->GetItem4Record(i);
+        if (record == nullptr) break;
+        if ((record[10] & 0x20u) != 0) {
+            chosen = record;
+            break;
+        }
+    }
+    if (chosen == nullptr || !HoldRecordsDiffer(chosen, m_holdRecords[0])) return;
+    m_holdRecords[1] = m_holdRecords[0];
+    m_holdRecords[0] = chosen;
+    if (CVeskDataBase* actor = m_status != nullptr ? m_status->GetActor() : nullptr) RequestWeaponAttachments(actor, chosen + 2);
 }
 
 void CVeskModuleActionMotNode::UpdateConditionEffects() {

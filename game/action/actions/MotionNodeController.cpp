@@ -383,6 +383,17 @@ std::int32_t CVeskModuleActionMotNode::SetPendingLink(const std::uint8_t* link) 
     return 0;
 }
 
+bool CVeskModuleActionMotNode::TakeFlaggedLinkAsPending(std::uint32_t flags) {
+    if (m_currentNode == nullptr) return false;
+    for (std::uint32_t i = 0; i < m_currentNode->transitions.count; ++i) {
+        const std::uint8_t* link = GetNodeLink(m_currentNode, i);
+        if (link == nullptr || (CVeskNodeLink(link).Flags() & flags) == 0) continue;
+        SetPendingLink(link);
+        return true;
+    }
+    return false;
+}
+
 bool CVeskModuleActionMotNode::GetPendingLinkKind(std::int32_t* kind) const {
     if (m_pendingLink == nullptr || (m_requestFlags & motreq::kPendingStored) == 0) return false;
     *kind = CVeskNodeLink(m_pendingLink).Kind();

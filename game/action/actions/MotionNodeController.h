@@ -161,6 +161,8 @@ public:
     bool QueryNodeAttribute(std::int32_t code) const override;
     std::int32_t CheckPendingLink(const std::uint8_t* link) override;
     std::int32_t SetPendingLink(const std::uint8_t* link) override;
+    bool TakeFlaggedLinkAsPending(std::uint32_t flags) override;
+    void ApplyRequestedHoldRecord() override;
     void StartNode(std::int32_t id) override;
     void Reserved56() override {}
     bool EvaluateCondition(std::uint32_t id, std::uint32_t parameter, bool withInput) const override;
@@ -430,6 +432,7 @@ public:
     float GetNodeEntryTime() const { return m_nodeEntryTime; }
     void SetNodeEntryTime(float time) { m_nodeEntryTime = time; }
     const std::uint8_t* GetCurrentHoldRecord() const { return m_holdRecords[0]; }
+    const std::uint8_t* GetPreviousHoldRecord() const { return m_holdRecords[1]; }
     void SetAlternateMotion(std::uint8_t value) { m_alternateMotion = value; }
     std::uint8_t GetAlternateMotion() const { return m_alternateMotion; }
     void SetDownedTimer(float value) { m_downedTimer = value; }

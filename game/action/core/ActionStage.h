@@ -59,6 +59,10 @@ public:
     // The area height lowered to the lowest downward-facing stage-model surface below
     // 30000 over (x, z): the ceiling over an actor; 30000 without a stage.
     virtual float GetGroundHeightWithModels(const Vector4& /*position*/) const { return 30000.0f; }
+    // The stage data's own ground height (0 outside the stage) and the value of its
+    // 256 x 256 area grid at the position (0 without a stage).
+    virtual float GetTerrainHeight(const Vector4& /*position*/) const { return 0.0f; }
+    virtual float GetAreaCellValue(const Vector4& /*position*/) const { return 0.0f; }
     // The area grid's interpolated cell height; 30000 or more when it holds none.
     virtual float GetAreaCellValueInterpolated(const Vector4& /*position*/) const { return 30000.0f; }
     // A stage part (the tag of a stage collision object): its kind byte (0 plain wall,

@@ -644,6 +644,18 @@ public:
     // The army record's value of the unit behind an actor (an arms unit's remaining
     // charges); 0 without a unit or its army.
     virtual std::uint32_t GetArmyRecordValue(std::uint32_t /*actorIndex*/) const { return 0; }
+    // What the fields reach: the army slots of side 0 or 1's unit list (at most max;
+    // the count), an army's mover mode (2: moved through its mover alone, having no
+    // actor; 0 without the army) and a move through its mover.
+    virtual std::uint32_t GetSideUnitSlots(std::uint32_t /*side*/, std::uint32_t* /*slots*/,
+                                           std::uint32_t /*max*/) const {
+        return 0;
+    }
+    virtual std::int32_t GetArmyMoverMode(std::uint32_t /*armySlot*/) const { return 0; }
+    virtual void ApplyArmyMove(std::uint32_t /*armySlot*/, const Vector4& /*position*/) {}
+    // The battle HUD's lock-on part: whether it exists, and its marker over a place.
+    virtual bool GetHudBlinkPart() const { return false; }
+    virtual void SetHudLockMarker(std::uint32_t /*marker*/, const Vector4& /*position*/) {}
 };
 
 // Null removes the installed world; the neutral one answers then.

@@ -99,14 +99,17 @@ std::int32_t CVeskModuleStatusUnitCommon::GetMotionSetId() const {
     return IsUnitKeyValid(m_unitKey) ? GetActionWorld().GetMotionCategory(m_unitKey) : -1;
 }
 
-float CVeskModuleStatusUnitCommon::GetShapeHeight() const {
-    // The height of the unit's body model; the node-attribute height comes with the
-    // motion-node controller.
+std::int32_t CVeskModuleStatusUnitCommon::GetBodyCollisionHeight() const {
     const std::int32_t costume = IsUnitKeyValid(m_unitKey) ? GetActionWorld().GetCostumeValue(m_unitKey) : -1;
     const CAllBodyModelResourceData* table = CAllBodyModelResourceData::GetInstance();
     const CBodyModelResourceData* record = table != nullptr ? table->GetById(costume) : nullptr;
-    if (record == nullptr) return 0.0f;
-    const float height = static_cast<float>(record->collisionHeight);
+    return record != nullptr ? record->collisionHeight : 0;
+}
+
+float CVeskModuleStatusUnitCommon::GetShapeHeight() const {
+    // The height of the unit's body model; the node-attribute height comes with the
+    // motion-node controller.
+    const float height = static_cast<float>(GetBodyCollisionHeight());
     return TestStateFlags(actionflags::kFlatScenario) ? height * 0.5f : height;
 }
 

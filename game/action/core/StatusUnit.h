@@ -32,6 +32,8 @@ public:
     std::int32_t GetMotionSetId() const override;
     std::int32_t GetShapeType() const override { return 3; }
     float GetShapeRadius() const override { return static_cast<float>(m_scalePercent) * 0.01f * 200.0f; }
+    // The collision height of the unit's body model; 0 without one.
+    std::int32_t GetBodyCollisionHeight() const;
     float GetShapeHeight() const override;
     float GetShapeDepth() const override { return 0.0f; }
     std::int32_t GetScalePercent() const override { return m_scalePercent; }

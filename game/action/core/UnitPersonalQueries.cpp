@@ -21,6 +21,7 @@ bool HasPersonalRank(std::int32_t id) {
     const CPersonalFixData* record = PersonalFixOf(GetPersonalIdOfUnit(id));
     return record != nullptr && record->grade > 0;
 }
+bool HasPersonalRankAbove1(const CUnitKey& key) { return PersonalRankOfKey(key) > 1; }
 bool HasPersonalRankAbove2(const CUnitKey& key) { return PersonalRankOfKey(key) > 2; }
 bool HasPersonalRankAbove3(const CUnitKey& key) { return PersonalRankOfKey(key) > 3; }
 

@@ -144,6 +144,7 @@ std::int32_t GetPersonalIdOfUnit(std::int32_t id);
 // --- the personal fixed record and the unit type, by unit or by key ---
 // Rank byte above 0 / above 2 / above 3.
 bool HasPersonalRank(std::int32_t id);
+bool HasPersonalRankAbove1(const CUnitKey& key);
 bool HasPersonalRankAbove2(const CUnitKey& key);
 bool HasPersonalRankAbove3(const CUnitKey& key);
 // The signed bytes 16 and 13 of the record; -1 without one.

@@ -5,6 +5,7 @@
 // (words 12, 13), bounce 0.5 (word 192).
 #include "game/action/AttackRecordView.h"
 #include "game/action/actions/AttackObjectAction.h"
+#include "game/action/core/ActorLookup.h"
 #include "game/action/core/ActorManager.h"
 #include "game/data/GameParameterBlocks.h"
 #include "tests/game/action/ActorFixture.h"
@@ -42,6 +43,12 @@ protected:
     // one is given.
     CVeskDataBase* Shot(std::int32_t index, const Vector4& at, const Vector4& rotation = {0.0f, 0.0f, 0.0f, 0.0f},
                         std::uint8_t budget = 60, std::int8_t volley = -1, std::int32_t kind = -1) {
+        return Actors().CreateFromSpawnRequest(ShotRequest(index, at, rotation, budget, volley, kind));
+    }
+    // Shot's request, for a test to add a target or handed-over values to.
+    S_VESK_SPAWN_REQUEST ShotRequest(std::int32_t index, const Vector4& at,
+                                     const Vector4& rotation = {0.0f, 0.0f, 0.0f, 0.0f}, std::uint8_t budget = 60,
+                                     std::int8_t volley = -1, std::int32_t kind = -1) {
         S_VESK_SPAWN_REQUEST request = Spawn(kind >= 0 ? kind : SelectAttackObjectKind(m_records[index]));
         request.paramList = m_list;
         request.paramIndex = index;
@@ -51,7 +58,16 @@ protected:
         request.rotation = rotation;
         request.actionByteA = budget;
         request.actionGroup = volley;
-        return Actors().CreateFromSpawnRequest(request);
+        return request;
+    }
+    // Live actors of the kind.
+    std::int32_t CountActorsOfKind(std::int32_t kind) {
+        std::int32_t n = 0;
+        for (std::int32_t id = 0; id < static_cast<std::int32_t>(kActorIdCount); ++id) {
+            const CVeskDataBase* actor = GetActorById(id);
+            n += actor != nullptr && actor->GetStatusModule()->GetKind() == kind ? 1 : 0;
+        }
+        return n;
     }
     static CVeskModuleActionAAD& Aad(CVeskDataBase* actor) {
         return static_cast<CVeskModuleActionAAD&>(*actor->GetActionModule());

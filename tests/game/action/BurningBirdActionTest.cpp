@@ -109,6 +109,9 @@ TEST_F(BoomerangActionTest, AFlatThrowGoesOutAndBackAndIsCaught) {
     EXPECT_NE(boomerang.GetWaypoint(6).followHandle, kNoActorHandle);
     // 500 out and 500 back at 10 a frame: 100 frames.
     EXPECT_NEAR(boomerang.GetPath().clock.duration, 1000.0f / 600.0f, 1e-3f);
+    // A flat throw: the thrower holds its throw pose by request bit 50 while it flies.
+    const std::uint64_t hold = std::uint64_t{1} << 50;
+    EXPECT_EQ(m_owner->GetActionModule()->m_requestFlags & (hold | hold >> 1), hold);
 
     const std::int32_t id = shot->GetStatusModule()->GetId();
     std::int32_t endedAt = -1;
@@ -123,7 +126,83 @@ TEST_F(BoomerangActionTest, AFlatThrowGoesOutAndBackAndIsCaught) {
     }
     EXPECT_GE(endedAt, 100);
     EXPECT_LE(endedAt, 104);
-    EXPECT_GT(farthest, 2450.0f);
+    EXPECT_EQ(m_owner->GetActionModule()->m_requestFlags & (hold | hold >> 1), 0u);
+    // The fifth point is turned from the fourth towards the thrower from the first
+    // frame on: the flight goes out to the fourth, 400 ahead.
+    EXPECT_NEAR(farthest, 2400.0f, 1.0f);
+}
+
+TEST_F(BoomerangActionTest, AFlatThrowsLastBendKeepsItsLengthAndPointsAtTheReturnPoint) {
+    // Points 100 apart along a climb of 30 degrees from the fourth point on: the fifth
+    // lies beyond the fourth, away from the return point at the start.
+    const std::int32_t pitches[5] = {0, -10, -20, -30, -30};
+    for (std::uint32_t i = 0; i < 5; ++i) m_block[8 + 2 * i] = pitches[i];
+    CVeskDataBase* shot = Shot(0, {2000.0f, 100.0f, 2000.0f, 1.0f}, {}, 60, -1, 61);
+    auto& boomerang = static_cast<CVeskModuleActionBoomerang&>(*shot->GetActionModule());
+    ASSERT_EQ(boomerang.GetUsedWaypoints(), 7);
+    const auto length = [&](std::int32_t a, std::int32_t b) {
+        const Vector4 p = boomerang.GetWaypoint(a).position, q = boomerang.GetWaypoint(b).position;
+        return std::sqrt((q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y) + (q.z - p.z) * (q.z - p.z));
+    };
+    const float before = length(4, 5);
+    const float climb = boomerang.GetWaypoint(5).position.y - boomerang.GetWaypoint(4).position.y;
+    boomerang.UpdateFromMotion(nullptr);
+    EXPECT_NEAR(length(4, 5), before, 1e-2f);
+    EXPECT_NEAR(boomerang.GetWaypoint(5).position.y - boomerang.GetWaypoint(4).position.y, climb, 1e-2f);
+    EXPECT_NEAR(before, 100.0f, 1e-2f);
+    EXPECT_GT(std::fabs(climb), 10.0f);
+    // The return point lies behind the fourth point: the fifth now lies behind it too.
+    EXPECT_LT(boomerang.GetWaypoint(5).position.z, boomerang.GetWaypoint(4).position.z - 50.0f);
+    EXPECT_NEAR(boomerang.GetWaypoint(5).position.x, 2000.0f, 1e-2f);
+}
+
+TEST_F(BoomerangActionTest, AnArcThrowsLastBendFollowsAThrowerWhoStepsBackButNotOneWhoStepsOn) {
+    m_block[0] = 1;
+    const std::int32_t angles[5] = {-60, -30, 0, 30, 60};
+    for (std::uint32_t i = 0; i < 5; ++i) {
+        m_block[8 + 2 * i] = angles[i];
+        m_block[9 + 2 * i] = 80;
+    }
+    struct Case {
+        float ownerZ, shift;
+    };
+    // Points 4 and 5 lie 400 out at 30 and 60 degrees from the throw's start at the
+    // thrower. A step 200 back leaves both ahead of their bearing from the thrower: they
+    // are put back at their bearing and distance around it. A step on leaves them.
+    const Case cases[] = {{800.0f, -200.0f}, {1200.0f, 0.0f}, {1000.0f, 0.0f}};
+    for (const Case& c : cases) {
+        m_owner->GetPositionModule()->Warp({1000.0f, 100.0f, 1000.0f, 1.0f});
+        CVeskDataBase* shot = Shot(0, {1000.0f, 100.0f, 1000.0f, 1.0f}, {}, 60, -1, 61);
+        auto& boomerang = static_cast<CVeskModuleActionBoomerang&>(*shot->GetActionModule());
+        const Vector4 p4 = boomerang.GetWaypoint(4).position, p5 = boomerang.GetWaypoint(5).position;
+        EXPECT_NEAR(p4.x, 1000.0f + 400.0f * 0.5f, 1e-2f);
+        m_owner->GetPositionModule()->Warp({1000.0f, 100.0f, c.ownerZ, 1.0f});
+        boomerang.UpdateFromMotion(nullptr);
+        EXPECT_NEAR(boomerang.GetWaypoint(4).position.x, p4.x, 1e-2f) << c.ownerZ;
+        EXPECT_NEAR(boomerang.GetWaypoint(4).position.z, p4.z + c.shift, 1e-2f) << c.ownerZ;
+        EXPECT_NEAR(boomerang.GetWaypoint(5).position.z, p5.z + c.shift, 1e-2f) << c.ownerZ;
+        EXPECT_NEAR(boomerang.GetWaypoint(5).position.y, 100.0f, 1e-2f) << c.ownerZ;
+    }
+}
+
+TEST_F(BoomerangActionTest, TheReturnBendPointsItsSecondPointAtTheThrower) {
+    CVeskDataBase* shot = Shot(0, {2000.0f, 100.0f, 2000.0f, 1.0f}, {}, 60, -1, 61);
+    auto& boomerang = static_cast<CVeskModuleActionBoomerang&>(*shot->GetActionModule());
+    std::int32_t* common = const_cast<std::int32_t*>(GameParameterBlocks::GetInstance()->GetBlock(2));
+    common[150] = 30;
+    shot->GetPositionModule()->Warp({2300.0f, 100.0f, 2400.0f, 1.0f}); // out to the side and ahead
+    boomerang.StartReturn();
+    ASSERT_EQ(boomerang.GetUsedWaypoints(), 4);
+    const Vector4 p1 = boomerang.GetWaypoint(1).position;
+    // The length it was laid out with, before its height was evened between its
+    // neighbours.
+    const float d = boomerang.GetWaypoint(2).distance;
+    boomerang.UpdateFromMotion(nullptr);
+    const Vector4 q2 = boomerang.GetWaypoint(2).position, back = boomerang.GetWaypoint(3).position;
+    const float e = std::sqrt((q2.x - p1.x) * (q2.x - p1.x) + (q2.y - p1.y) * (q2.y - p1.y) + (q2.z - p1.z) * (q2.z - p1.z));
+    EXPECT_NEAR(e, d, 1e-2f);
+    // Its heading from the first bend point is that point's heading to the thrower.
+    EXPECT_NEAR(std::atan2(q2.x - p1.x, q2.z - p1.z), std::atan2(back.x - p1.x, back.z - p1.z), 1e-3f);
 }
 
 TEST_F(BoomerangActionTest, TheThrowerHearsTheCatchByItsStateBit) {
@@ -200,6 +279,19 @@ protected:
     std::int32_t* m_common = nullptr;
     CVeskDataBase* m_target = nullptr;
 };
+
+TEST_F(BoomerangTargetTest, ABurningBirdFliesItsFreeCurveWithATargetInFront) {
+    m_block[18] = 1; // the record makes a burning bird
+    m_target->GetPositionModule()->Warp({1000.0f, 100.0f, 1400.0f, 1.0f});
+    RunAllActionPhases();
+    CVeskDataBase* bird = Shot(0, {1000.0f, 100.0f, 1000.0f, 1.0f});
+    ASSERT_NE(bird, nullptr);
+    ASSERT_EQ(bird->GetStatusModule()->GetKind(), 65);
+    const auto& flight = static_cast<const CVeskModuleActionBurningBird&>(*bird->GetActionModule());
+    EXPECT_EQ(flight.GetFlightState(), CVeskModuleActionBoomerang::kFreeThrow);
+    EXPECT_EQ(flight.GetTarget(), nullptr);
+    m_block[18] = 0;
+}
 
 TEST_F(BoomerangTargetTest, ADirectThrowAimsAtTheTargetOrTheLeastDistanceAlongItsBearing) {
     struct Case {
@@ -287,6 +379,64 @@ TEST_F(BoomerangActionTest, TwoThrownInOneAttackFlyForTheLongerDurationAndTurnBa
     ASSERT_EQ(a.GetFlightState(), CVeskModuleActionBoomerang::kReturning);
     b.Update(0);
     EXPECT_EQ(b.GetFlightState(), CVeskModuleActionBoomerang::kReturning);
+}
+
+} // namespace
+
+namespace {
+
+// A thrown object resting on the ground has touched it: the attack object's end rule
+// takes it at its first closing step unless its record leaves the ground test out. A
+// real throw starts at the thrower's hand, above the ground.
+TEST_F(BoomerangTargetTest, AThrowFromTheGroundEndsByTheGroundRuleUnlessTheRecordLeavesItOut) {
+    struct Case {
+        float y;
+        std::uint32_t flagsB;
+        bool lives;
+    };
+    const Case cases[] = {{0.0f, 1u << 20, false}, {0.0f, (1u << 20) | (1u << 8), true}, {100.0f, 1u << 20, true}};
+    for (const Case& c : cases) {
+        m_records[0].flagsB = c.flagsB;
+        m_owner->GetPositionModule()->Warp({1000.0f, c.y, 1000.0f, 1.0f});
+        m_target->GetPositionModule()->Warp({1000.0f, c.y, 1400.0f, 1.0f});
+        RunAllActionPhases();
+        CVeskDataBase* shot = Shot(0, {1000.0f, c.y, 1000.0f, 1.0f}, {}, 60, -1, 61);
+        ASSERT_NE(shot, nullptr);
+        ASSERT_EQ(static_cast<CVeskModuleActionBoomerang&>(*shot->GetActionModule()).GetFlightState(),
+                  CVeskModuleActionBoomerang::kTargeted);
+        const std::int32_t id = shot->GetStatusModule()->GetId();
+        for (std::int32_t frame = 0; frame < 5; ++frame) RunAllActionPhases();
+        EXPECT_EQ(GetActorById(id) != nullptr, c.lives) << c.y << " " << c.flagsB;
+    }
+}
+
+// A hit on the locked target by one boomerang of an attack counts for every member:
+// the others stop reshaping towards it.
+TEST_F(BoomerangTargetTest, AHitOnTheTargetMarksEveryBoomerangOfTheAttack) {
+    m_block[0] = 1; // arc mode, reshaped as the target moves
+    m_block[4] = 60;
+    m_common[146] = 100;
+    m_owner->GetPositionModule()->Warp({1000.0f, 100.0f, 1000.0f, 1.0f});
+    m_target->GetPositionModule()->Warp({1000.0f, 100.0f, 1400.0f, 1.0f});
+    RunAllActionPhases();
+    CVeskDataBase* first = Shot(0, {1000.0f, 100.0f, 1000.0f, 1.0f}, {}, 60, -1, 61);
+    CVeskDataBase* second = Shot(0, {1000.0f, 100.0f, 1000.0f, 1.0f}, {}, 60, -1, 61);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    auto& a = static_cast<CVeskModuleActionBoomerang&>(*first->GetActionModule());
+    auto& b = static_cast<CVeskModuleActionBoomerang&>(*second->GetActionModule());
+    for (std::int32_t frame = 0; frame < 3; ++frame) RunAllActionPhases(); // the pairs are made at the frame end
+    ASSERT_NE(GetActorById(second->GetStatusModule()->GetId()), nullptr);
+    a.RegisterHit(5); // not the target: nothing for the group
+    EXPECT_FALSE(b.IsTargetHit());
+    a.RegisterHit(9);
+    EXPECT_TRUE(a.IsTargetHit());
+    EXPECT_TRUE(b.IsTargetHit());
+    // Marked, the second no longer follows the target.
+    const Vector4 before = b.GetWaypoint(3).position;
+    m_target->GetPositionModule()->Warp({1000.0f, 100.0f, 1800.0f, 1.0f});
+    b.UpdateFromMotion(nullptr);
+    EXPECT_NEAR(b.GetWaypoint(3).position.z, before.z, 1e-3f);
 }
 
 } // namespace

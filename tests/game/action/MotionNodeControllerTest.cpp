@@ -181,6 +181,29 @@ TEST_F(MotionNodeTest, HoldRestartsTheNodeAndTheFallThroughPrefersATestedLink) {
     EXPECT_EQ(m_ctl.GetCurrentNodeId(), 3);
 }
 
+TEST_F(MotionNodeTest, AThrownWeaponMakesTheNodesFirstFlaggedLinkPending) {
+    MotionCartridgeWriter w;
+    const std::size_t n = w.AddNode({.motionNumber = 0});
+    w.AddLink(n, {.kind = 1, .target = 1, .flags = 0x40});
+    w.AddLink(n, {.kind = 0, .target = 2, .flags = 0x21});
+    w.AddLink(n, {.kind = 0, .target = 3, .flags = 0x20});
+    const std::size_t bare = w.AddNode({.motionNumber = 1});
+    w.AddLink(bare, {.kind = 1, .target = 0, .flags = 0x40});
+    for (std::int16_t id : {2, 3}) w.AddNode({.motionNumber = id});
+    Load(w);
+    Enter(0, 3.0f, 1.0f);
+    EXPECT_TRUE(m_ctl.TakeFlaggedLinkAsPending(0x20u));
+    EXPECT_EQ(m_ctl.GetPendingLink(), Link(0, 1));
+    std::int32_t kind = -1;
+    EXPECT_TRUE(m_ctl.GetPendingLinkKind(&kind));
+    EXPECT_EQ(kind, 0);
+    // A node without one leaves the pending link as it was.
+    Enter(1, 3.0f, 1.0f);
+    const std::uint8_t* before = m_ctl.GetPendingLink();
+    EXPECT_FALSE(m_ctl.TakeFlaggedLinkAsPending(0x20u));
+    EXPECT_EQ(m_ctl.GetPendingLink(), before);
+}
+
 TEST_F(MotionNodeTest, AReservedLinkWaitsForItsWindowEndOrTheNodeEnd) {
     MotionCartridgeWriter w;
     const std::size_t n = w.AddNode({.motionNumber = 0});

@@ -137,6 +137,16 @@ TEST_F(MotionNodePartsTest, TheHoldRecordFollowsTheClock) {
     m_ctl.m_requestFlags |= FrameBit(49);
     m_ctl.UpdateHoldRecord();
     EXPECT_EQ(m_ctl.GetCurrentHoldRecord()[2], 3);
+
+    // A thrown weapon applies the flagged record at once; the one it replaced is kept
+    // as the one before.
+    m_ctl.m_requestFlags &= ~FrameBit(49);
+    m_ctl.UpdateHoldRecord();
+    ASSERT_EQ(m_ctl.GetCurrentHoldRecord()[2], 2);
+    m_ctl.ApplyRequestedHoldRecord();
+    EXPECT_EQ(m_ctl.GetCurrentHoldRecord()[2], 3);
+    ASSERT_NE(m_ctl.GetPreviousHoldRecord(), nullptr);
+    EXPECT_EQ(m_ctl.GetPreviousHoldRecord()[2], 2);
 }
 
 } // namespace

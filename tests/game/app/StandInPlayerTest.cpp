@@ -137,7 +137,7 @@ TEST_F(StandInPlayerTest, TheAssistIssuesACommandFromThePlayersRunningNode) {
     EXPECT_EQ(report.motionSet, 1);
     EXPECT_GE(report.assistedCommands, 1u);
     EXPECT_EQ(report.lastAssistedCommand, 1);
-    // The first hit throws its stone, which lands and leaves its burst of one frame.
+    // The first hit throws its stone, which lands and leaves its trap for 4 frames.
     const CBattleSceneStandIn::SAttackLife attacks = GetLastStandInAttackLife();
     EXPECT_EQ(attacks.made, 2);
     EXPECT_EQ(attacks.ended, 2);

@@ -53,4 +53,25 @@ TEST_F(BattleActorsTest, AUnitActorSpendsItsArmysHp) {
     EXPECT_EQ(m_world.GetEndedUnitCount(), 1u);
 }
 
+TEST_F(BattleActorsTest, TheFieldsSeeASidesArmiesAndMoveThoseWithoutAnActorThroughTheirMover) {
+    S_BATTLE_SIDE& side = *m_battle->GetSide(1);
+    ASSERT_TRUE(S_BATTLE_SIDE::AddUniqueUnit(side.units, 60));
+    ASSERT_TRUE(S_BATTLE_SIDE::AddUniqueUnit(side.units, 61));
+    m_battle->GetArmy(61).SetActorId(20);
+    std::uint32_t slots[4] = {};
+    ASSERT_EQ(m_world.GetSideUnitSlots(1, slots, 4), 2u);
+    EXPECT_EQ(slots[0], 60u);
+    EXPECT_EQ(slots[1], 61u);
+    EXPECT_EQ(m_world.GetSideUnitSlots(1, slots, 1), 1u); // never beyond the room given
+    EXPECT_EQ(m_world.GetArmyMoverMode(60), 2);
+    EXPECT_EQ(m_world.GetArmyMoverMode(61), 1);
+    EXPECT_EQ(m_world.GetArmyMoverMode(536), 0);
+    m_world.ApplyArmyMove(60, {750.0f, 0.0f, 500.0f, 1.0f});
+    Vector4 at;
+    ASSERT_TRUE(m_world.GetArmyPosition(60, &at));
+    EXPECT_FLOAT_EQ(at.x, 750.0f);
+    EXPECT_FLOAT_EQ(at.z, 500.0f);
+    EXPECT_FALSE(m_world.GetArmyPosition(536, &at));
+}
+
 } // namespace
