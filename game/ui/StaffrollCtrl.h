@@ -4,6 +4,7 @@
 // placed by the movie's time in seconds.
 #include "game/ui/MovieSprite.h"
 #include "game/ui/UITextureFile.h"
+#include "game/ui/prim/Prim.h"
 
 #include <cstdint>
 
@@ -26,16 +27,14 @@ public:
     void Unload();
     void SetTime(std::uint32_t movieFrames) { m_time = static_cast<float>(movieFrames) / 60.0f; }
     // Places the sprites for the time, each at its cell's size, and queues them on the
-    // draw list.
+    // draw list as one block, which the movie's scene draws over the picture.
     void Draw();
-    // Records the sprites the last Draw placed; inside the scene, under the graphics
-    // lock. Answers how many were recorded.
-    std::uint32_t Render() const;
 
     float GetTime() const { return m_time; }
     bool IsSheetLoaded() const { return m_sheet.IsLoaded(); }
     std::uint32_t GetPlacedCount() const { return m_placedCount; }
     const CMovieSprite& GetPlaced(std::uint32_t i) const { return m_placed[i]; }
+    const CPrimSprt& GetSprite(std::uint32_t i) const { return m_sprites[i]; }
 
     // The sprites shown at time t, in drawing order (slides, scrolling, closing pages);
     // latin picks the cells of the Latin-script sheet. Answers how many were placed.
@@ -50,4 +49,5 @@ private:
     CUITextureFile m_sheet;
     std::uint32_t m_placedCount = 0;
     CMovieSprite m_placed[kMaxPlaced];
+    CPrimSprt m_sprites[kMaxPlaced];
 };

@@ -183,7 +183,13 @@ TEST_F(OverlayCtrlTest, TheGeneratedStaffRollSheetDrawsEachCellAtItsSize) {
             EXPECT_EQ(roll->GetPlaced(i).W(), c.w) << c.second;
             EXPECT_EQ(roll->GetPlaced(i).H(), c.h) << c.second;
         }
-        EXPECT_EQ(Records([&] { return roll->Render(); }, c.placed), c.placed != 0) << c.second;
+        for (std::uint32_t i = 0; i < c.placed; ++i) {
+            const CPrimSprt& sprite = roll->GetSprite(i);
+            EXPECT_FALSE(sprite.IsHidden()) << c.second;
+            EXPECT_NE(sprite.texture, nullptr) << c.second;
+            EXPECT_FLOAT_EQ(sprite.rect[2] - sprite.rect[0], c.w) << c.second;
+            EXPECT_FLOAT_EQ(sprite.rect[3] - sprite.rect[1], c.h) << c.second;
+        }
     }
     // The generated logo files load whole in every Latin-script language.
     SetTextLanguage(kLanguageItalian);
@@ -202,7 +208,7 @@ TEST_F(OverlayCtrlTest, TheStaffRollDrawsOnlyWithItsSheet) {
     roll->SetTime(503 * 60);
     EXPECT_FLOAT_EQ(roll->GetTime(), 503.0f);
     roll->Draw();
-    EXPECT_EQ(CPrimDrawList::Get()->GetPlaceholders(CPrimDrawList::kNoLayer), 0u);
+    EXPECT_EQ(CPrimDrawList::Get()->GetQueued(CPrimDrawList::kNoLayer), 0u);
 }
 
 } // namespace

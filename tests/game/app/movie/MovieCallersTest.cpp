@@ -4,7 +4,13 @@
 #include "game/app/movie/MovieCallers.h"
 #include "game/app/movie/MovieSoundCues.h"
 #include "game/data/SaveDataManager.h"
+#include "game/data/BattleFixData.h"
 #include "game/main/TrophyManager.h"
+#include "game/ui/UIPlayLog.h"
+#include "game/ui/flow/LoadingDisplay.h"
+#include "source/system/LogFile.h"
+#include "tests/tools/datagen/CapturedLog.h"
+#include "tools/fixtures/StoredRecords.h"
 #include "game/ui/prim/PrimDrawList.h"
 #include "game/ui/prim/ScreenFade.h"
 #include "tests/game/app/movie/MovieFixture.h"
@@ -72,6 +78,41 @@ TEST_F(MovieCallersTest, TheEndingFrameEndsBlackAfterTheMovie) {
     EXPECT_EQ(fade->GetPresetA(), CScreenFade::kBlackPreset);
     EXPECT_EQ((fade->IsActiveA() ? fade->AlphaA() / 255.0f : 0.0f), 1.0f);
     CScreenFade::Destroy();
+    CPrimDrawList::Destroy();
+}
+
+// Without saving (no save job here) the ending starts no save and shows no loading
+// display, yet the play log gets the next main scenario; a missing movie is named.
+TEST_F(MovieCallersTest, TheEndingHandsTheNextScenarioOnEvenWithoutASave) {
+    CPrimDrawList::Create();
+    CUIPlayLog* log = CUIPlayLog::Create();
+    CBtlSnFixData side, main;
+    side.Reset();
+    side.id = 54;
+    side.type = 1;
+    main.Reset();
+    main.id = 55;
+    main.type = 0; // a main scenario; any other value is a side one
+    CAllBtlSnFixData::Create();
+    for (const CBtlSnFixData& r : {side, main})
+        ASSERT_TRUE(fixtures::ReadInto(*CAllBtlSnFixData::GetInstance(), fixtures::WriteRecord(r), true));
+    CGameSaveData* data = CSaveDataManager::GetInstance()->GetCurrent();
+    ASSERT_NE(data, nullptr);
+    data->SetScenarioState(54, 1);
+    data->SetScenarioState(55, 1);
+    std::FILE* captured = std::tmpfile();
+    AttachLogStream(captured);
+    CEndingFrame frame;
+    EXPECT_EQ(CMain::Instance()->RunFrame(&frame), CFrame::kFinished);
+    EXPECT_FALSE(frame.StartedSave());
+    EXPECT_EQ(frame.GetNextScenario(), 55);
+    EXPECT_EQ(log->nextBattleId, 55);
+    EXPECT_EQ(CUILoadingDisp::Get(), nullptr) << "the display lives only as long as the frame";
+    EXPECT_NE(ReadCapturedLog(captured).find("Ending : movie 42 is missing"), std::string::npos);
+    ResetLogFileForNewRun();
+    std::fclose(captured);
+    CAllBtlSnFixData::Destroy();
+    CUIPlayLog::Destroy();
     CPrimDrawList::Destroy();
 }
 
