@@ -361,9 +361,8 @@ std::int32_t RunFullScreenMovie(CFullScreenMovie* player) {
         LockGraphics();
         if (BeginFrameScene(kMovieClearAll, kMovieOpaqueBlack, 1.0f, 0)) {
             CMovieStream::Instance()->Poll();
-            // Over the picture: the opening logo, then what the player queued without a
-            // layer (subtitles, staff roll), then the screen fade and the dialog.
-            if (CUIOPLogoCtrl* logo = CUIOPLogoCtrl::Get()) logo->Render();
+            // Over the picture: what the player queued without a layer (subtitles, the
+            // opening logo, the staff roll), then the screen fade and the dialog.
             if (CPrimDrawList* list = CPrimDrawList::Get()) {
                 list->DrawLayer(CPrimDrawList::kNoLayer);
                 list->DrawLayer(0);
