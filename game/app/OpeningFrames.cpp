@@ -33,19 +33,13 @@ float OpeningProgress(float time, float duration) {
 
 std::uint8_t OpeningAlpha(float a) { return static_cast<std::uint8_t>(std::clamp(a, 0.0f, 1.0f) * 255.0f); }
 
-void OpeningRect(CPrimSprt& s, float x0, float y0, float x1, float y1) {
-    s.rect[0] = x0;
-    s.rect[1] = y0;
-    s.rect[2] = x1;
-    s.rect[3] = y1;
-}
-
 // A full-screen sprite of one colour, drawn without a texture: the draw list keeps the
 // last texture bound, so the textured shader would tint by the picture.
 void OpeningFlat(CPrimSprt& s, std::uint8_t grey, float alpha) {
     s = CPrimSprt{};
     s.SetPixelShader(kPixelShaderColor);
-    OpeningRect(s, 0.0f, 0.0f, kOpeningScreenW, kOpeningScreenH);
+    s.rect[2] = kOpeningScreenW;
+    s.rect[3] = kOpeningScreenH;
     s.color = Rgba8{grey, grey, grey, OpeningAlpha(alpha)};
     s.SetHidden(alpha <= 0.0f);
 }
@@ -167,19 +161,17 @@ void COpeningPictureFrame::SetupSprites() {
     OpeningFlat(s.background, 255, m_pictureIndex == 1 && texture ? 1.0f : 0.0f);
     if (texture && texture->m_width > 0 && texture->m_height > 0) {
         const float w = texture->m_width, h = texture->m_height;
-        s.picture.texture = texture;
-        s.picture.color = Rgba8{255, 255, 255, 255};
-        s.picture.uv[0] = s.picture.uv[1] = 0.0f;
+        // Picture 1 is the texture's top-left 1200 x 144 texels, centred; the others fill
+        // the screen.
         if (m_pictureIndex == 1) {
-            s.picture.uv[2] = 1200.0f / w;
-            s.picture.uv[3] = 144.0f / h;
-            OpeningRect(s.picture, 360.0f, 468.0f, 360.0f + 1200.0f, 468.0f + 144.0f);
+            const float screen[4] = {360.0f, 468.0f, 360.0f + 1200.0f, 468.0f + 144.0f};
+            const float uv[4] = {0.0f, 0.0f, 1200.0f / w, 144.0f / h};
+            s.picture.SetPicture(texture, screen, uv, 255);
         } else {
-            s.picture.uv[2] = std::min(kOpeningScreenW / w, 1.0f);
-            s.picture.uv[3] = std::min(kOpeningScreenH / h, 1.0f);
-            OpeningRect(s.picture, 0.0f, 0.0f, kOpeningScreenW, kOpeningScreenH);
+            const float screen[4] = {0.0f, 0.0f, kOpeningScreenW, kOpeningScreenH};
+            const float uv[4] = {0.0f, 0.0f, std::min(kOpeningScreenW / w, 1.0f), std::min(kOpeningScreenH / h, 1.0f)};
+            s.picture.SetPicture(texture, screen, uv, 255);
         }
-        s.picture.SetHidden(false);
     }
     OpeningFlat(s.cover, IsCoverWhite() ? 255 : 0, m_cover);
 }

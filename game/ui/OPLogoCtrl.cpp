@@ -65,16 +65,10 @@ namespace {
 
 // A picture of one texture file over the rectangle, fully opaque.
 void LogoPictureSprite(CPrimSprt& s, const CUITextureFile& picture, float x, float y, float w, float h) {
-    s = CPrimSprt{};
-    s.texture = picture.GetTexture(0);
     const float uv[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     const float rect[4] = {x, y, x + w, y + h};
-    for (int i = 0; i < 4; ++i) {
-        s.uv[i] = uv[i];
-        s.rect[i] = rect[i];
-    }
-    s.color = Rgba8{255, 255, 255, 255};
-    s.SetHidden(s.texture == nullptr);
+    s = CPrimSprt{};
+    s.SetPicture(picture.GetTexture(0), rect, uv, 255);
 }
 
 } // namespace

@@ -102,17 +102,10 @@ void CUIStaffrollCtrl::Draw() {
         // A cell the sheet lacks stays in the count but draws nothing.
         m_sheet.GetCellSize(cell, &w, &h);
         placed.SetRect(placed.X(), placed.Y(), w, h);
-        CPrimSprt& s = m_sprites[i];
-        s = CPrimSprt{};
-        s.texture = m_sheet.GetTexture(cell);
         const float uv[4] = {0.0f, 0.0f, 1.0f, 1.0f};
         const float rect[4] = {placed.X(), placed.Y(), placed.X() + w, placed.Y() + h};
-        for (int k = 0; k < 4; ++k) {
-            s.uv[k] = uv[k];
-            s.rect[k] = rect[k];
-        }
-        s.color = Rgba8{255, 255, 255, placed.Alpha()};
-        s.SetHidden(s.texture == nullptr || w <= 0.0f);
+        m_sprites[i] = CPrimSprt{};
+        m_sprites[i].SetPicture(m_sheet.GetTexture(cell), rect, uv, placed.Alpha());
     }
     m_placedCount = n;
     if (n == 0) return;

@@ -191,13 +191,7 @@ void CUILoadingDisp::SetupPicture() {
     const float scale = 1.0f + 4.0f * t;
     const float rect[4] = {960.0f - 960.0f * scale, 540.0f - 540.0f * scale, 960.0f + 960.0f * scale,
                            540.0f + 540.0f * scale};
-    for (int i = 0; i < 4; ++i) {
-        picture.uv[i] = uv[i];
-        picture.rect[i] = rect[i];
-    }
-    picture.texture = texture;
-    picture.color = Rgba8{255, 255, 255, 255};
-    picture.SetHidden(texture == nullptr);
+    picture.SetPicture(texture, rect, uv, 255);
 }
 
 void SetLoadingMovieSource(ILoadingMovieSource* source) { g_loadingMovieSource.store(source); }
