@@ -24,6 +24,9 @@ public:
     // Time 0; reads the sheet onto the graphics device when the staff-roll slot is
     // empty. False without it.
     bool Load();
+    // The sheet from a texture file in memory in place of the archive's (pictures
+    // compared across runs); false for bytes the texture reader refuses.
+    bool UseSheet(const void* bytes, std::uint64_t size) { return m_sheet.LoadBytes(bytes, size); }
     void Unload();
     void SetTime(std::uint32_t movieFrames) { m_time = static_cast<float>(movieFrames) / 60.0f; }
     // Places the sprites for the time, each at its cell's size, and queues them on the
