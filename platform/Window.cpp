@@ -52,13 +52,14 @@ bool DisplayReachable() {
 
 // A run with no display must still end by itself: the headless backend closes the
 // window after a number of pumped frames unless OVT_HEADLESS_FRAMES says otherwise
-// (0 keeps it open).
+// (0 keeps it open). The default lets a run pass the opening and reach the title.
+constexpr int kAutoCloseDefault = 900;
 int AutoCloseFrames() {
     const char* text = std::getenv("OVT_HEADLESS_FRAMES");
-    if (!text || !*text) return 300;
+    if (!text || !*text) return kAutoCloseDefault;
     char* end = nullptr;
     const long n = std::strtol(text, &end, 10);
-    if (*end != 0 || n < 0 || n > 100000000) return 300;
+    if (*end != 0 || n < 0 || n > 100000000) return kAutoCloseDefault;
     return static_cast<int>(n);
 }
 

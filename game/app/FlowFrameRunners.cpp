@@ -1,6 +1,7 @@
 #include "game/app/EndingFrame.h"
 #include "game/app/FlowFrames.h"
 #include "game/app/Flows.h"
+#include "game/app/OpeningFrames.h"
 #include "game/app/PlaceholderBattleFrame.h"
 #include "game/app/PlaceholderFrame.h"
 #include "game/app/StartupFrames.h"
@@ -8,7 +9,6 @@
 #include "game/app/movie/FullScreenMovie.h"
 #include "game/app/movie/MovieCallers.h"
 #include "game/battle/BattleEnv.h"
-#include "game/data/SaveDataManager.h"
 #include "game/main/Main.h"
 #include "game/sound/BGMPlay.h"
 
@@ -28,24 +28,6 @@ std::int32_t RunFlowFrame(F* frame) {
 }
 
 std::int32_t RunPlaceholderScreen() { return RunFlowFrame(new CPlaceholderFrame(kPlaceholderFrameSteps)); }
-
-// Whether any save slot has seen the second opening movie.
-bool AnySlotSawSecondOpening() {
-    CSaveDataManager* saves = CSaveDataManager::GetInstance();
-    if (!saves) return false;
-    for (std::uint32_t slot = 0; slot < CSaveDataManager::kSlots; ++slot)
-        if ((saves->GetBlock(slot).playRecord.flagWords[0] & 4u) != 0) return true;
-    return false;
-}
-
-void RunOpeningSequenceDefault() {
-    RunPlaceholderScreen();
-    if (CMain::Instance()->GetQuitFlag()) return;
-    // A skipped first movie ends the opening.
-    if (PlayMovie(1, true, false, false)) return;
-    if (!AnySlotSawSecondOpening() || CMain::Instance()->GetQuitFlag()) return;
-    PlayMovie(2, true, false, false);
-}
 
 // The diary's music, as its screen requests it once loaded.
 constexpr std::uint32_t kFlowDiaryMusic = 20;
@@ -81,7 +63,7 @@ std::int32_t RunBattleSceneDefault(std::int32_t scenario, bool& won) {
 }
 
 constexpr SFlowFrameRunners kDefaultFlowFrameRunners{
-    RunStartupFrames,     RunOpeningSequenceDefault, RunTitleScreenDefault, RunDiaryFrameDefault,
+    RunStartupFrames,     RunOpeningSequence, RunTitleScreenDefault, RunDiaryFrameDefault,
     IsTownEventDueDefault, RunGossipFrameDefault,    RunBattleSceneDefault, RunEndingFrame,
 };
 

@@ -1,10 +1,12 @@
 #include "game/app/Flows.h"
 
+#include "engine/graphics/GraphicsDevice.h"
 #include "game/app/FlowFrames.h"
 #include "game/app/movie/MovieStream.h"
 #include "game/main/Main.h"
 #include "game/ui/UIPlayLog.h"
 #include "sound/MusicRequests.h"
+#include "source/system/GraphicsLock.h"
 
 #include <atomic>
 
@@ -40,9 +42,19 @@ void CTitle::Run() {
     ChooseNext(this, next);
 }
 
+void EndSceneFrames(bool blankFrames) {
+    if (blankFrames) CMain::Instance()->DrawBlankFrames(3, false, true);
+    if (fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance()) {
+        LockGraphics();
+        device->UnbindAllShaders();
+        UnlockGraphics();
+    }
+}
+
 void CAdventureDiaryFlow::Run() {
     DiaryFrameResult result;
     const std::int32_t state = GetFlowFrameRunners().runDiaryFrame(result);
+    EndSceneFrames(false);
     std::int32_t next = kFlowTitle;
     if (state == 1 && static_cast<std::uint32_t>(result.slot) <= 10) {
         CUIPlayLog* log = CUIPlayLog::Get();

@@ -18,6 +18,10 @@ enum : std::int32_t {
 // How long a placeholder frame stays, in frame steps.
 constexpr std::uint32_t kPlaceholderFrameSteps = 30;
 
+// After a frame that drew 3D scenes: three blank frames (when `blankFrames`), then
+// no shader left bound on the main graphics context.
+void EndSceneFrames(bool blankFrames);
+
 // Scenario ids below this are scenarios; this or more (usually -1) means none.
 constexpr std::int32_t kNoScenario = 500;
 // The detour after which the play log's follow-up battle is played.

@@ -3,6 +3,8 @@
 #include "game/action/core/ActionEntryPoints.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/app/BattleSoundWorld.h"
+#include "game/app/movie/LoadingMovieSource.h"
+#include "game/app/movie/MovieStream.h"
 #include "game/battle/scene/BattleScene.h"
 #include "game/ui/flow/LoadingDisplay.h"
 
@@ -15,8 +17,9 @@ void CPlaceholderBattleFrame::OnBegin() {
     m_running = GetActionSystem() != nullptr;
     if (!m_running) return;
     // Made before the first read, so the bar counts every file the load reads.
+    InstallLoadingMovieSource();
     CreateLoadingDisplay();
-    ShowLoadingDisplay(3, false);
+    ShowLoadingDisplay(3, IsSceneMovieOpen());
     constexpr std::uint32_t kLoadSteps = 5;
     m_scene = std::make_unique<CBattleSceneStandIn>();
     InitActionSystem();
@@ -35,6 +38,7 @@ void CPlaceholderBattleFrame::OnBegin() {
 void CPlaceholderBattleFrame::Update() {
     CPlaceholderFrame::Update();
     if (!m_running) return;
+    UpdateLoadingDisplayMovie(CUILoadingDisp::Get());
     if (IsLoadingDisplayOpen() && IsLoadingDisplayFinished()) HideLoadingDisplayNow();
     RunAllActionPhases(&CBattleSceneStandIn::StepCollisionWorld);
     m_scene->Step();
@@ -63,6 +67,7 @@ void CPlaceholderBattleFrame::RecordActorDrawing() {
 
 void CPlaceholderBattleFrame::OnEnd() {
     DestroyLoadingDisplay();
+    RemoveLoadingMovieSource();
     if (!m_running) return;
     EndBattleSceneSound();
     ReleaseActionModelWork();

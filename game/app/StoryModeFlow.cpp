@@ -34,14 +34,14 @@ void RunStoryScenario(StoryModeState& state) {
     if (runners.isTownEventDue() && !StoryQuitRequested()) {
         if (CSaveDataManager* saves = CSaveDataManager::GetInstance()) saves->SetTemporaryGameData(true);
         runners.runGossipFrame();
-        CMain::Instance()->DrawBlankFrames(3, false, true);
+        EndSceneFrames(true);
     }
     bool won = false;
     const std::int32_t result = runners.runBattleScene(state.scenario, won);
-    CMain::Instance()->DrawBlankFrames(3, false, true);
+    EndSceneFrames(true);
     if (won && state.scenario == CEndingFrame::kLastStoryScenario) {
         runners.runEndingFrame();
-        CMain::Instance()->DrawBlankFrames(3, false, true);
+        EndSceneFrames(true);
     }
     if (result == 1 || result == 2) {
         state.stepState = StoryModeState::kContinue;

@@ -99,7 +99,9 @@ bool CTitleCreditFrame::TestLoaded() {
     return IsTitleLoaded();
 }
 
-void CTitleCreditFrame::Update() {
+void CTitleCreditFrame::Update() { Step(IsPadPressed(kStartButtons), IsBGMPlaying()); }
+
+void CTitleCreditFrame::Step(bool startPressed, bool musicPlaying) {
     switch (m_state) {
     case kLoading:
         if (TestLoaded()) {
@@ -116,7 +118,7 @@ void CTitleCreditFrame::Update() {
         }
         break;
     case kWaiting: {
-        if (IsPadPressed(kStartButtons)) {
+        if (startPressed) {
             PlayDecideSE();
             TitleStartFade(CScreenFade::kFadeOut);
             m_state = kFadingOut;
@@ -125,7 +127,7 @@ void CTitleCreditFrame::Update() {
         }
         const std::uint32_t step = GetFrameStep();
         m_idleTime += step;
-        m_silentTime = IsBGMPlaying() ? 0 : m_silentTime + step;
+        m_silentTime = musicPlaying ? 0 : m_silentTime + step;
         if (m_idleTime >= kIdleTimeout && m_silentTime >= kSilentTimeout) {
             TitleStartFade(CScreenFade::kFadeOut);
             m_state = kFadingOut;

@@ -25,6 +25,9 @@ public:
     void Draw() override;
     void OnBegin() override;
     void OnEnd() override;
+    // One step with what Update reads: a start button newly pressed on pad 0, and
+    // whether the music plays.
+    void Step(bool startPressed, bool musicPlaying);
 
     std::uint32_t GetState() const { return m_state; }
     std::uint32_t GetIdleTime() const { return m_idleTime; }

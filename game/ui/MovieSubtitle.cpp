@@ -11,11 +11,10 @@ namespace {
 constexpr float kSubtitleGlyphSize = 48.0f;
 constexpr float kSubtitleLine = 930.0f;
 constexpr float kSubtitleScreenWidth = 1920.0f;
-
-const char* SubtitleDecode(const char* p, DecodedChar& out) {
-    if (const CTextDrawer* drawer = CTextDrawer::Get()) return drawer->DecodeChar(p, out);
-    return CTextDrawer::DecodeUtf8Char(p, out);
-}
+constexpr float kSubtitleLatinWidth = 1632.0f;
+// The drawer's colour list: the caption's top and bottom colours.
+constexpr std::int32_t kSubtitleTopColor = 41;
+constexpr std::int32_t kSubtitleBottomColor = 42;
 
 } // namespace
 
@@ -107,46 +106,29 @@ void CMovieSubtitle::Update(std::uint32_t time, std::uint32_t advance) {
 
 void CMovieSubtitle::Layout(const char* text) {
     const bool latin = IsLatinScriptLanguage();
-    const float maxWidth = latin ? 1632.0f : kSubtitleScreenWidth;
-    float lineWidth = 0.0f;
-    float widest = 0.0f;
-    std::uint32_t lines = 1;
-    std::uint32_t glyphs = 0;
-    for (const char* p = text; p && *p;) {
-        DecodedChar c{};
-        const char* next = SubtitleDecode(p, c);
-        if (c.byteCount == 0 || next == p) {
-            ++p;
-            continue;
-        }
-        p = next;
-        if (c.code == '\n') {
-            widest = lineWidth > widest ? lineWidth : widest;
-            lineWidth = 0.0f;
-            ++lines;
-            continue;
-        }
-        // Single-byte characters are half-width.
-        const float advance = c.byteCount == 1 ? kSubtitleGlyphSize * 0.5f : kSubtitleGlyphSize;
-        if (lineWidth + advance > maxWidth) {
-            widest = lineWidth > widest ? lineWidth : widest;
-            lineWidth = 0.0f;
-            ++lines;
-        }
-        lineWidth += advance;
-        if (c.code != ' ' && glyphs < kMaxGlyphs) ++glyphs;
+    const float maxWidth = latin ? kSubtitleLatinWidth : kSubtitleScreenWidth;
+    const float size[2] = {kSubtitleGlyphSize, kSubtitleGlyphSize};
+    float extent[2] = {0.0f, kSubtitleGlyphSize};
+    CTextDrawer* drawer = CTextDrawer::Get();
+    if (drawer) drawer->Measure(text, size, 0.0f, extent, maxWidth);
+    // One block centred on the screen that grows upwards around line 930.
+    m_blockX = latin ? kSubtitleScreenWidth * 0.5f : (kSubtitleScreenWidth - extent[0]) * 0.5f;
+    m_blockY = kSubtitleLine - (extent[1] - kSubtitleGlyphSize) * 0.5f;
+    m_glyphCount = 0;
+    if (drawer) {
+        const float at[2] = {m_blockX, m_blockY};
+        drawer->Begin(at, size, kSubtitleTopColor, kSubtitleBottomColor);
+        drawer->wrapWidth = maxWidth;
+        if (latin) drawer->align = 1;
+        m_glyphCount = drawer->Draw(m_glyphs, text, kMaxGlyphs);
     }
-    widest = lineWidth > widest ? lineWidth : widest;
-    const float height = static_cast<float>(lines) * kSubtitleGlyphSize;
-    m_blockX = latin ? kSubtitleScreenWidth * 0.5f : (kSubtitleScreenWidth - widest) * 0.5f;
-    m_blockY = kSubtitleLine - (height - kSubtitleGlyphSize) * 0.5f;
-    m_glyphCount = glyphs;
     m_state = kShown;
 }
 
 void CMovieSubtitle::Draw() {
     if (m_state == kHidden || m_glyphCount == 0) return;
-    if (CPrimDrawList* list = CPrimDrawList::Get()) list->AddPlaceholder(m_glyphCount, CPrimDrawList::kNoLayer);
+    if (CPrimDrawList* list = CPrimDrawList::Get())
+        list->Add(m_glyphs, m_glyphCount * static_cast<std::uint32_t>(sizeof(CPrimSprt)), CPrimDrawList::kNoLayer);
 }
 
 void CMovieSubtitle::Term() {

@@ -1,10 +1,11 @@
 #pragma once
 // The subtitles of a full-screen movie: the caption cues of the movie being played
 // (from the caption table of the current language), the caption whose time window
-// holds the playback time, laid out as one centred block around line 930 and queued
-// on the UI draw list. Caption texts are rows of the language's caption text file.
+// holds the playback time, laid out by the text drawer as one centred block around
+// line 930 into its glyph sprites and queued on the UI draw list. Caption texts are rows of the language's caption text file.
 #include "game/main/PackedContainer.h"
 #include "game/main/XLSBinary.h"
+#include "game/ui/prim/Prim.h"
 
 #include <cstdint>
 
@@ -42,12 +43,14 @@ public:
     float GetBlockX() const { return m_blockX; }
     float GetBlockY() const { return m_blockY; }
     bool IsTextLoaded() const { return m_textLoaded; }
+    const CPrimSprt& GetGlyph(std::uint32_t i) const { return m_glyphs[i < kMaxGlyphs ? i : 0]; }
 
 private:
     bool LoadText();
     void CollectCues(std::uint32_t movie);
     void Layout(const char* text);
 
+    CPrimSprt m_glyphs[kMaxGlyphs];
     std::uint32_t m_glyphCount = 0;
     std::uint32_t m_state = kHidden;
     std::int32_t m_nextCue = 0;

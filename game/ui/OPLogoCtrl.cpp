@@ -61,38 +61,36 @@ void CUIOPLogoCtrl::Unload() {
     m_shownAnimation = m_shownLogo = -1;
 }
 
-std::uint32_t CUIOPLogoCtrl::Render() const {
-    std::uint32_t drawn = 0;
-    if (m_shownLogo >= 0)
-        drawn += m_logo[m_shownLogo].Draw(0, m_logoSprite.X(), m_logoSprite.Y(), m_logoSprite.W(), m_logoSprite.H(),
-                                          m_logoSprite.Alpha());
-    if (m_shownAnimation >= 0)
-        drawn += m_animation[m_shownAnimation].Draw(0, m_fullScreen.X(), m_fullScreen.Y(), m_fullScreen.W(),
-                                                    m_fullScreen.H(), m_fullScreen.Alpha());
-    return drawn;
+namespace {
+
+// A picture of one texture file over the rectangle, fully opaque.
+void LogoPictureSprite(CPrimSprt& s, const CUITextureFile& picture, float x, float y, float w, float h) {
+    const float uv[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    const float rect[4] = {x, y, x + w, y + h};
+    s = CPrimSprt{};
+    s.SetPicture(picture.GetTexture(0), rect, uv, 255);
 }
+
+} // namespace
 
 void CUIOPLogoCtrl::Draw() {
     m_shownAnimation = m_shownLogo = -1;
     CPrimDrawList* list = CPrimDrawList::Get();
+    // The logo is queued before the full-screen picture.
     if (m_frame >= 3543.0f && m_frame <= 3733.0f) {
         const auto i = static_cast<std::uint32_t>(std::floor(m_frame - 3543.0f));
         if (HasLogoPicture(i)) {
-            m_logoSprite.SetRect(310.0f, 602.0f, 2048.0f, 256.0f);
-            m_logoSprite.SetCell(static_cast<std::int32_t>(i));
-            m_logoSprite.SetHidden(false);
+            LogoPictureSprite(m_logoSprite, m_logo[i], 310.0f, 602.0f, 2048.0f, 256.0f);
             m_shownLogo = static_cast<std::int32_t>(i);
-            if (list) list->AddPlaceholder(1, CPrimDrawList::kNoLayer);
+            if (list) list->Add(m_logoSprite, CPrimDrawList::kNoLayer);
         }
     }
     if (m_frame >= 3542.0f && m_frame <= 3608.0f) {
         const auto i = static_cast<std::uint32_t>(std::floor(m_frame - 3542.0f));
         if (HasAnimationPicture(i)) {
-            m_fullScreen.SetRect(0.0f, 0.0f, 2048.0f, 2048.0f);
-            m_fullScreen.SetCell(static_cast<std::int32_t>(i));
-            m_fullScreen.SetHidden(false);
+            LogoPictureSprite(m_fullScreen, m_animation[i], 0.0f, 0.0f, 2048.0f, 2048.0f);
             m_shownAnimation = static_cast<std::int32_t>(i);
-            if (list) list->AddPlaceholder(1, CPrimDrawList::kNoLayer);
+            if (list) list->Add(m_fullScreen, CPrimDrawList::kNoLayer);
         }
     }
 }

@@ -4,7 +4,7 @@
 // localised logo of 191 pictures (6993 English, 6994 French, 6995 German, 6996
 // Italian, 6997 Spanish), one picture per item of the packed file, picked by the
 // movie's frame at 30 frames per second.
-#include "game/ui/MovieSprite.h"
+#include "game/ui/prim/Prim.h"
 #include "game/ui/UITextureFile.h"
 
 #include <cstdint>
@@ -28,11 +28,9 @@ public:
     std::uint32_t Load();
     void Unload();
     void SetTime(std::uint32_t movieFrames) { m_frame = static_cast<float>(movieFrames) * 0.5f; }
-    // Places and queues the logo, then the full-screen picture, for this frame.
+    // Places and queues the logo, then the full-screen picture, for this frame, on the
+    // draw list without a layer, which the movie's scene draws over the picture.
     void Draw();
-    // Records the pictures the last Draw placed; inside the scene, under the graphics
-    // lock. Answers how many were recorded.
-    std::uint32_t Render() const;
 
     float GetFrame() const { return m_frame; }
     bool HasAnimationPicture(std::uint32_t i) const { return i < kAnimationPictures && m_animation[i].IsLoaded(); }
@@ -40,6 +38,8 @@ public:
     // The pictures queued by the last Draw (-1: none).
     std::int32_t GetShownAnimation() const { return m_shownAnimation; }
     std::int32_t GetShownLogo() const { return m_shownLogo; }
+    const CPrimSprt& GetLogoSprite() const { return m_logoSprite; }
+    const CPrimSprt& GetFullScreenSprite() const { return m_fullScreen; }
 
 private:
     CUIOPLogoCtrl() = default;
@@ -51,6 +51,6 @@ private:
     CUITextureFile m_logo[kLogoPictures];
     std::int32_t m_shownAnimation = -1;
     std::int32_t m_shownLogo = -1;
-    CMovieSprite m_fullScreen;
-    CMovieSprite m_logoSprite;
+    CPrimSprt m_fullScreen;
+    CPrimSprt m_logoSprite;
 };

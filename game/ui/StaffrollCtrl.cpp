@@ -96,22 +96,19 @@ void CUIStaffrollCtrl::Draw() {
     if (!m_sheet.IsLoaded()) return;
     const std::uint32_t n = Place(m_time, IsLatinScriptLanguage(), m_placed);
     for (std::uint32_t i = 0; i < n; ++i) {
-        CMovieSprite& s = m_placed[i];
+        CMovieSprite& placed = m_placed[i];
+        const auto cell = static_cast<std::uint32_t>(placed.Cell());
         float w = 0.0f, h = 0.0f;
         // A cell the sheet lacks stays in the count but draws nothing.
-        m_sheet.GetCellSize(static_cast<std::uint32_t>(s.Cell()), &w, &h);
-        s.SetRect(s.X(), s.Y(), w, h);
+        m_sheet.GetCellSize(cell, &w, &h);
+        placed.SetRect(placed.X(), placed.Y(), w, h);
+        const float uv[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+        const float rect[4] = {placed.X(), placed.Y(), placed.X() + w, placed.Y() + h};
+        m_sprites[i] = CPrimSprt{};
+        m_sprites[i].SetPicture(m_sheet.GetTexture(cell), rect, uv, placed.Alpha());
     }
     m_placedCount = n;
     if (n == 0) return;
-    if (CPrimDrawList* list = CPrimDrawList::Get()) list->AddPlaceholder(n, CPrimDrawList::kNoLayer);
-}
-
-std::uint32_t CUIStaffrollCtrl::Render() const {
-    std::uint32_t drawn = 0;
-    for (std::uint32_t i = 0; i < m_placedCount; ++i) {
-        const CMovieSprite& s = m_placed[i];
-        drawn += m_sheet.Draw(static_cast<std::uint32_t>(s.Cell()), s.X(), s.Y(), s.W(), s.H(), s.Alpha());
-    }
-    return drawn;
+    if (CPrimDrawList* list = CPrimDrawList::Get())
+        list->Add(m_sprites, n * static_cast<std::uint32_t>(sizeof(CPrimSprt)), CPrimDrawList::kNoLayer);
 }

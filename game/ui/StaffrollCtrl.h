@@ -4,6 +4,7 @@
 // placed by the movie's time in seconds.
 #include "game/ui/MovieSprite.h"
 #include "game/ui/UITextureFile.h"
+#include "game/ui/prim/Prim.h"
 
 #include <cstdint>
 
@@ -23,19 +24,20 @@ public:
     // Time 0; reads the sheet onto the graphics device when the staff-roll slot is
     // empty. False without it.
     bool Load();
+    // The sheet from a texture file in memory in place of the archive's (pictures
+    // compared across runs); false for bytes the texture reader refuses.
+    bool UseSheet(const void* bytes, std::uint64_t size) { return m_sheet.LoadBytes(bytes, size); }
     void Unload();
     void SetTime(std::uint32_t movieFrames) { m_time = static_cast<float>(movieFrames) / 60.0f; }
     // Places the sprites for the time, each at its cell's size, and queues them on the
-    // draw list.
+    // draw list as one block, which the movie's scene draws over the picture.
     void Draw();
-    // Records the sprites the last Draw placed; inside the scene, under the graphics
-    // lock. Answers how many were recorded.
-    std::uint32_t Render() const;
 
     float GetTime() const { return m_time; }
     bool IsSheetLoaded() const { return m_sheet.IsLoaded(); }
     std::uint32_t GetPlacedCount() const { return m_placedCount; }
     const CMovieSprite& GetPlaced(std::uint32_t i) const { return m_placed[i]; }
+    const CPrimSprt& GetSprite(std::uint32_t i) const { return m_sprites[i]; }
 
     // The sprites shown at time t, in drawing order (slides, scrolling, closing pages);
     // latin picks the cells of the Latin-script sheet. Answers how many were placed.
@@ -50,4 +52,5 @@ private:
     CUITextureFile m_sheet;
     std::uint32_t m_placedCount = 0;
     CMovieSprite m_placed[kMaxPlaced];
+    CPrimSprt m_sprites[kMaxPlaced];
 };

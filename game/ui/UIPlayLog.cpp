@@ -54,6 +54,19 @@ std::int32_t FindNextBattle() {
     return -1;
 }
 
+std::int32_t GetNextStoryScenario() {
+    const CGameSaveData* data = GetCurrentGameData();
+    if (!data) return -1;
+    if (data->currentScenario == static_cast<std::uint32_t>(kAlwaysOfferedBattle)) return kAlwaysOfferedBattle;
+    const CAllBtlSnFixData* table = CAllBtlSnFixData::GetInstance();
+    if (!table) return -1;
+    for (auto it = table->Begin(); !(it == table->End()); ++it) {
+        if (it->type != 0 || it->id < 0) continue;
+        if (data->GetScenarioState(static_cast<std::uint32_t>(it->id)) == 1) return it->id;
+    }
+    return -1;
+}
+
 std::int32_t GetPendingStoryBattle() {
     if (FindNextBattle() != -1) return -1;
     std::uint32_t battle = 500;

@@ -43,6 +43,10 @@ void SetStoryBattleSource(StoryBattleSource source);
 // The battle scenario to offer next, or -1: the story's battle 68 always; otherwise
 // the first scenario in table order that is not fixed and stands open (state 1).
 std::int32_t FindNextBattle();
+// The next main story scenario: 68 while it is the current game's scenario, else the
+// first scenario in table order that is no side scenario and stands open (state 1);
+// -1 for none.
+std::int32_t GetNextStoryScenario();
 // The story's battle when the story must run it now (a fixed battle while no other is
 // offered), else -1.
 std::int32_t GetPendingStoryBattle();

@@ -73,17 +73,3 @@ bool CUITextureFile::GetCellSize(std::uint32_t index, float* width, float* heigh
     }
     return true;
 }
-
-bool CUITextureFile::Draw(std::uint32_t index, float x, float y, float width, float height,
-                          std::uint8_t alpha) const {
-    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
-    fzgl::S_TEXTURE_BINDING* texture = GetTexture(index);
-    if (!device || !texture || !texture->m_resource || !device->Begin2D()) return false;
-    const float screen[4] = {x, y, x + width, y + height};
-    const float uv[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-    device->SetTexture(fzgl::kGfxPixelStage, 0, texture, texture->FormatKind());
-    device->DrawRect2D(screen, uv, (std::uint32_t{alpha} << 24) | 0x00FFFFFFu, 0.0f);
-    device->End2D();
-    device->SetTexture(fzgl::kGfxPixelStage, 0, nullptr, 0);
-    return true;
-}

@@ -33,11 +33,6 @@ public:
     // The size texture `index` is drawn at; false when there is no such texture.
     bool GetCellSize(std::uint32_t index, float* width, float* height) const;
 
-    // Records texture `index` over the rectangle, white with the alpha, on the device's
-    // 2D pass. False when nothing was recorded. Call inside the scene, under the
-    // graphics lock.
-    bool Draw(std::uint32_t index, float x, float y, float width, float height, std::uint8_t alpha) const;
-
 private:
     fzgl::CDX11TexContext* m_context = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "tools/datagen/FixTableWriter.h"
 #include "tools/datagen/MovieFileWriter.h"
 #include "tools/datagen/MoviePictureWriter.h"
+#include "tools/datagen/OpeningPictureWriter.h"
 #include "tools/datagen/MusicFileWriter.h"
 #include "tools/datagen/ParameterWriter.h"
 #include "tools/datagen/ShaderLibraries.h"
@@ -50,7 +51,7 @@ bool BuildDefaultData(const std::string& sourceFolder, EntrySink& sink) {
            WriteMoviePictures(sink) && WriteMotionCartridges(sink) && WriteMotionPacks(sink) && WriteShaderLibraries(sink) && WriteCharacterModels(sink) &&
            WriteTestBattle(sourceFolder, sink) && WriteStageOccluders(sink) && WriteStageModels(sink) && WriteUiShaders(sink) &&
            WriteCommonSheets(sourceFolder, sink) && WriteHudSheets(sourceFolder, sink) && WriteFontPages(sink) &&
-           WriteTitleScreen(sink) && sink.CheckComplete();
+           WriteTitleScreen(sink) && WriteOpeningPictures(sink) && sink.CheckComplete();
 }
 
 bool GenerateDefaultData(const std::string& sourceFolder, const std::string& outFolder, std::string& error) {

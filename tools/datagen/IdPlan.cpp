@@ -39,6 +39,7 @@ const char* WriterName(Writer writer) {
     case Writer::FontPages: return "font pages";
     case Writer::HudSheets: return "HUD sheets";
     case Writer::TitleScreen: return "title screen";
+    case Writer::OpeningPictures: return "opening pictures";
     }
     return "?";
 }

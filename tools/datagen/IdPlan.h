@@ -34,6 +34,7 @@ enum class Writer : std::uint8_t {
     FontPages,        // 72..74: the Latin, Korean and Traditional Chinese font pages
     HudSheets,        // 5631..5644, 5650: the battle HUD's gauge and HUD sheets, the ally icons
     TitleScreen,      // 156..166: the title sheet per language and the title's four pictures
+    OpeningPictures,  // 148..155: the opening's first picture and its second per language
 };
 
 struct IdRange {
@@ -73,6 +74,7 @@ inline constexpr IdRange kIdPlan[] = {
     {5631, 5644, Writer::HudSheets},
     {5650, 5650, Writer::HudSheets},
     {156, 166, Writer::TitleScreen},
+    {148, 155, Writer::OpeningPictures},
 };
 
 // The main motion pack: the character's walk cycle is its motion 0.

@@ -40,9 +40,10 @@ bool WriteMovieFiles(const std::string& outFolder, std::string& error) {
     }
     for (const char* quality : {"Low", "High"}) {
         const std::string folder = mdat + "/" + quality;
-        // The opening's two movies; the second in its file for the Latin-script languages.
+        // The opening's two movies (the second in its file for the Latin-script languages)
+        // and the ending's, which the staff roll plays over.
         if (!MovieMakeFolder(folder) || !MovieWriteWhole(folder + "/m001.dat", bytes) ||
-            !MovieWriteWhole(folder + "/m002_WEST.dat", bytes)) {
+            !MovieWriteWhole(folder + "/m002_WEST.dat", bytes) || !MovieWriteWhole(folder + "/m042.dat", bytes)) {
             error = "cannot write the movie into " + folder;
             return false;
         }

@@ -1,7 +1,8 @@
 #pragma once
 // The movie files beside the archive: short opening movies in both quality folders
 // ("mdat/Low/m001.dat", "mdat/High/m001.dat", and the second opening movie of the
-// Latin-script languages, "m002_WEST.dat").
+// Latin-script languages, "m002_WEST.dat") and the ending movie the staff roll plays
+// over ("m042.dat").
 #include <string>
 
 namespace datagen {

@@ -361,11 +361,12 @@ std::int32_t RunFullScreenMovie(CFullScreenMovie* player) {
         LockGraphics();
         if (BeginFrameScene(kMovieClearAll, kMovieOpaqueBlack, 1.0f, 0)) {
             CMovieStream::Instance()->Poll();
-            // Over the picture: the staff roll and the opening logo placed this step.
-            if (CUIStaffrollCtrl* roll = CUIStaffrollCtrl::Get()) roll->Render();
-            if (CUIOPLogoCtrl* logo = CUIOPLogoCtrl::Get()) logo->Render();
-            // The screen fade and the dialog queued this step, over the picture.
-            if (CPrimDrawList* list = CPrimDrawList::Get()) list->DrawLayer(0);
+            // Over the picture: what the player queued without a layer (subtitles, the
+            // opening logo, the staff roll), then the screen fade and the dialog.
+            if (CPrimDrawList* list = CPrimDrawList::Get()) {
+                list->DrawLayer(CPrimDrawList::kNoLayer);
+                list->DrawLayer(0);
+            }
             EndFrameScene();
         } else {
             // Without a graphics device the stream's events are still taken.

@@ -17,6 +17,16 @@ std::int64_t MovieRaiseToPow2(std::int64_t value) {
     return p;
 }
 
+// Replay reads the texture through the words recorded with it: what was recorded is
+// replayed before the texture goes.
+void MovieReleaseTexture(fzgl::CDX11Texture*& texture) {
+    if (!texture) return;
+    if (fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance())
+        device->WaitFence(device->InsertFence());
+    fzgl::ReleaseRefLocked(texture);
+    texture = nullptr;
+}
+
 } // namespace
 
 void SetTexturePow2Restricted(bool restricted) { g_texturePow2Restricted.store(restricted); }
@@ -57,10 +67,7 @@ CVideoTextureRenderer::CVideoTextureRenderer(plat::MovieResult* result) {
     if (result) *result = plat::kMovieOk;
 }
 
-CVideoTextureRenderer::~CVideoTextureRenderer() {
-    if (m_texture) fzgl::ReleaseRefLocked(m_texture);
-    m_texture = nullptr;
-}
+CVideoTextureRenderer::~CVideoTextureRenderer() { MovieReleaseTexture(m_texture); }
 
 plat::MovieResult CVideoTextureRenderer::CheckMediaType(const plat::MovieMediaType* type) {
     if (!type) return plat::kMovieNullPointer;
@@ -86,7 +93,7 @@ plat::MovieResult CVideoTextureRenderer::SetMediaType(const plat::MovieMediaType
         static_cast<std::uint32_t>(texWidth), static_cast<std::uint32_t>(texHeight), 1, 1, 1);
     if (!texture) return plat::kMovieFail;
     plat::Lock guard(m_lock);
-    if (m_texture) fzgl::ReleaseRefLocked(m_texture);
+    MovieReleaseTexture(m_texture);
     m_texture = texture;
     m_videoWidth = width;
     m_videoHeight = height;

@@ -1,5 +1,6 @@
 #include "game/ui/flow/LoadingDisplay.h"
 
+#include "engine/graphics/Texture.h"
 #include "game/battle/BattleEnv.h"
 #include "game/main/DataArchive.h"
 #include "game/main/Main.h"
@@ -7,6 +8,7 @@
 #include "game/ui/prim/PrimDrawList.h"
 #include "game/ui/window/DrawHelpers.h"
 #include "source/system/FrameStep.h"
+#include "source/system/WorkTexManager.h"
 
 #include <algorithm>
 #include <atomic>
@@ -18,6 +20,7 @@ namespace {
 
 // Counted by the archive's reading threads, read by the window on the main thread.
 std::atomic<std::uint32_t> g_loadingFilesRead{0};
+std::atomic<ILoadingMovieSource*> g_loadingMovieSource{nullptr};
 
 // Lives for the run in memory only: each load replaces its cell with what it measured.
 std::uint16_t g_loadSizes[CUILoadingDisp::kScenarios][CUILoadingDisp::kKinds];
@@ -161,11 +164,42 @@ void CUILoadingDisp::DrawMain() {
         return;
     }
     if (mode != 3) return;
+    SetupPicture();
+    if (!picture.IsHidden()) list->Add(picture);
     const float fraction = ClampUnit(static_cast<float>(displayedProgress) / 10000.0f);
     float pos[2] = {516.0f, 836.0f};
     if (slideTimer > 0.0f) pos[1] = 836.0f + std::fmin(2.0f * slideTimer, 1.0f) * 244.0f;
     SetupLoadingBar(bar, pos, fraction, elapsed, 1.0f);
     list->Add(bar);
+}
+
+void CUILoadingDisp::SetupPicture() {
+    picture = CPrimSprt{};
+    float uv[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    TextureHandle texture = nullptr;
+    if (useMovie) {
+        if (ILoadingMovieSource* source = g_loadingMovieSource.load()) {
+            texture = source->GetVideoTexture();
+            if (texture) source->GetTexCoords(uv);
+        }
+    } else if (const WorkTexManager* work = WorkTexManager::Get()) {
+        if (fzgl::CDX11Texture* capture = work->FixedTarget()) texture = &capture->m_binding;
+    }
+    // The picture grows from the full screen to five times its size in the first
+    // second of the zoom.
+    const float t = zoomTimer < 0.0f ? 0.0f : std::clamp(zoomTimer / 60.0f, 0.0f, 1.0f);
+    const float scale = 1.0f + 4.0f * t;
+    const float rect[4] = {960.0f - 960.0f * scale, 540.0f - 540.0f * scale, 960.0f + 960.0f * scale,
+                           540.0f + 540.0f * scale};
+    picture.SetPicture(texture, rect, uv, 255);
+}
+
+void SetLoadingMovieSource(ILoadingMovieSource* source) { g_loadingMovieSource.store(source); }
+ILoadingMovieSource* GetLoadingMovieSource() { return g_loadingMovieSource.load(); }
+
+void UpdateLoadingDisplayMovie(CUILoadingDisp* display) {
+    if (!display || display->mode != 3 || !display->useMovie) return;
+    if (ILoadingMovieSource* source = g_loadingMovieSource.load()) source->PlatformUpdate();
 }
 
 void ShowLoadingDisplay(std::int32_t mode, bool useMovie) {

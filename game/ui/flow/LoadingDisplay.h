@@ -9,6 +9,23 @@
 
 #include <cstdint>
 
+// The in-scene movie as the full loading screen shows it. The movie manager sits in
+// game/app, above this library, and installs its answers while a scene may play one.
+class ILoadingMovieSource {
+public:
+    // The movie's picture, or null while none plays.
+    virtual TextureHandle GetVideoTexture() = 0;
+    // The picture's texture coordinates {u0, v0, u1, v1}.
+    virtual void GetTexCoords(float uv[4]) = 0;
+    // The movie's per-frame platform step.
+    virtual void PlatformUpdate() = 0;
+
+protected:
+    ~ILoadingMovieSource() = default;
+};
+void SetLoadingMovieSource(ILoadingMovieSource* source);
+ILoadingMovieSource* GetLoadingMovieSource();
+
 class CUILoadingDisp : public CPartWindow {
 public:
     static constexpr std::uint32_t kScenarios = 500;
@@ -27,6 +44,9 @@ public:
     void UpdateMain() override;
     void DrawMain() override;
     void Show(std::int32_t mode, bool atOnce, bool useMovie);
+    // Mode 3's picture for this frame: the in-scene movie's when use-movie is set, else
+    // the captured screen (the fixed 1920 x 1080 work target); hidden without one.
+    void SetupPicture();
 
     // The completed-read hook: it counts into process-wide storage, never into the
     // instance, since a read on "BackRead" may finish after Destroy.
@@ -62,6 +82,8 @@ void ClearLoadingProgress();
 void SetLoadingKind(std::uint32_t kind);
 bool IsLoadingDisplayOpen();
 bool IsLoadingDisplayFinished();
+// In mode 3 with use-movie set, the in-scene movie's per-frame platform step.
+void UpdateLoadingDisplayMovie(CUILoadingDisp* display);
 void CreateLoadingDisplay();
 void DestroyLoadingDisplay();
 // Archive files completely read since the last Setup.

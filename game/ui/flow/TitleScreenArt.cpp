@@ -54,16 +54,11 @@ std::uint8_t TitleAlpha(float a) {
 }
 
 void TitleLayer(CPrimSprt& s, const TextureList* textures, float x0, float y0, float x1, float y1, float alpha) {
-    s = CPrimSprt{};
-    s.texture = TextureOfList(textures, 0);
-    s.SetHidden(s.texture == nullptr || alpha <= 0.0f);
     const float uv[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     const float rect[4] = {x0, y0, x1, y1};
-    for (int i = 0; i < 4; ++i) {
-        s.uv[i] = uv[i];
-        s.rect[i] = rect[i];
-    }
-    s.color = Rgba8{255, 255, 255, TitleAlpha(alpha)};
+    s = CPrimSprt{};
+    s.SetPicture(TextureOfList(textures, 0), rect, uv, TitleAlpha(alpha));
+    s.SetHidden(s.texture == nullptr || alpha <= 0.0f);
 }
 
 void TitleCellAt(CPrimSprt& s, const SpriteDef& def, const TextureList* sheet, float x, float y) {

@@ -110,6 +110,16 @@ void CPrimSprt::SetUV(const SpriteDef* def) {
     uv[3] = def->y / sh + def->h / sh;
 }
 
+void CPrimSprt::SetPicture(TextureHandle picture, const float screen[4], const float texCoords[4], std::uint8_t alpha) {
+    texture = picture;
+    for (int i = 0; i < 4; ++i) {
+        rect[i] = screen[i];
+        uv[i] = texCoords[i];
+    }
+    color = Rgba8{255, 255, 255, alpha};
+    SetHidden(picture == nullptr);
+}
+
 void CPrimSprt::SetSprite(const SpriteDef* def, const TextureList* textures) {
     if (!def || !textures) {
         texture = nullptr;

@@ -123,6 +123,9 @@ public:
     Rgba8 outlineColor;
 
     void SetUV(const SpriteDef* def);
+    // A picture: the texture's rectangle uv {u0, v0, u1, v1} over the screen rectangle
+    // {x0, y0, x1, y1}, white with the alpha; hidden without a texture.
+    void SetPicture(TextureHandle picture, const float screen[4], const float texCoords[4], std::uint8_t alpha);
     void SetSprite(const SpriteDef* def, const TextureList* textures);
     void SetRectAt(const SpriteDef* def, PrimVec2 pos);
     void SetSpriteAt(const SpriteDef* def, const TextureList* textures, PrimVec2 pos);
@@ -155,6 +158,9 @@ public:
     Rgba8 colors[4];
 
     void SetUV(const SpriteDef* def);
+    // A picture: the texture's rectangle uv {u0, v0, u1, v1} over the screen rectangle
+    // {x0, y0, x1, y1}, white with the alpha; hidden without a texture.
+    void SetPicture(TextureHandle picture, const float screen[4], const float texCoords[4], std::uint8_t alpha);
     void SetSprite(const SpriteDef* def, const TextureList* textures);
     void SetRectAt(const SpriteDef* def, PrimVec2 pos);
     void SetSpriteAt(const SpriteDef* def, const TextureList* textures, PrimVec2 pos);

@@ -3,6 +3,7 @@
 #include "AppFixture.h"
 #include "game/app/TitleFrame.h"
 #include "game/main/BackReadScheduler.h"
+#include "game/ui/prim/ScreenFade.h"
 #include "source/system/FrameStep.h"
 #include "source/system/LogFile.h"
 
@@ -10,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -123,6 +126,75 @@ TEST_F(TitleFrameTest, ATextureThatCannotBeReadEndsTheFrameWith4AndNamesTheFile)
         std::snprintf(line, sizeof line, "Title : texture file %u could not be loaded", failing);
         EXPECT_NE(Log().find(line), std::string::npos) << failing;
     }
+}
+
+// Buttons count only while the title waits; while the music plays it never times out.
+TEST_F(TitleFrameTest, StartButtonsCountOnlyWhileWaitingAndMusicHoldsTheTimeout) {
+    CScreenFade* fade = CScreenFade::Create();
+    ASSERT_NE(fade, nullptr);
+    CTitleCreditFrame frame;
+    frame.Begin();
+    UpdateWhileLoading(frame);
+    ASSERT_EQ(frame.GetState(), CTitleCreditFrame::kFadingIn);
+    // A quarter second of fade-in: 15 steps, every one with a press.
+    int steps = 0;
+    while (frame.GetState() == CTitleCreditFrame::kFadingIn && steps < 100) {
+        fade->Update();
+        frame.Step(true, true);
+        ++steps;
+    }
+    EXPECT_GE(steps, 15);
+    ASSERT_EQ(frame.GetState(), CTitleCreditFrame::kWaiting) << "presses during the fade-in are ignored";
+    for (int i = 0; i < 4000; ++i) frame.Step(false, true);
+    EXPECT_EQ(frame.GetState(), CTitleCreditFrame::kWaiting) << "the music still plays";
+    EXPECT_EQ(frame.GetSilentTime(), 0u);
+    // Silence after the long wait: 180 sixtieths more.
+    for (int i = 0; i < 179; ++i) frame.Step(false, false);
+    EXPECT_EQ(frame.GetState(), CTitleCreditFrame::kWaiting);
+    frame.Step(true, false);
+    EXPECT_EQ(frame.GetState(), CTitleCreditFrame::kFadingOut);
+    while (frame.GetState() == CTitleCreditFrame::kFadingOut && steps < 1000) {
+        fade->Update();
+        frame.Step(false, false);
+        ++steps;
+    }
+    frame.Step(false, false);
+    EXPECT_EQ(frame.GetEndState(), CFrame::kFinished) << "a button, not a timeout";
+    frame.End();
+    CScreenFade::Destroy();
+}
+
+// The end step cancels the reads and waits for a job already running to finish.
+std::atomic<bool> g_titleJobRelease{false};
+std::atomic<bool> g_titleJobInside{false};
+std::atomic<bool> g_titleJobDone{false};
+TextureList* HeldTitleLoad(std::uint32_t fileId) {
+    g_titleJobInside = true;
+    while (!g_titleJobRelease) YieldShort();
+    g_titleJobDone = fileId != 0;
+    return nullptr;
+}
+constexpr STitleTextureOps kHeldTitleOps{HeldTitleLoad, FakeTitleRelease};
+
+TEST_F(TitleFrameTest, TheEndStepWaitsForAJobStillRunning) {
+    SetTitleTextureOps(&kHeldTitleOps);
+    g_titleJobRelease = false;
+    g_titleJobInside = false;
+    g_titleJobDone = false;
+    CTitleCreditFrame frame;
+    frame.Begin();
+    for (int i = 0; i < 20000 && !g_titleJobInside; ++i) {
+        CBackReadScheduler::Update();
+        YieldShort();
+    }
+    ASSERT_TRUE(g_titleJobInside);
+    std::thread releaser([] {
+        SleepMs(50);
+        g_titleJobRelease = true;
+    });
+    frame.End();
+    EXPECT_TRUE(g_titleJobDone) << "End returned while the job still ran";
+    releaser.join();
 }
 
 } // namespace

@@ -208,6 +208,76 @@ TEST_F(LoadingDisplayTest, BarRisesFromTheBottomAndTheIconHidesWhenFull) {
     CPrimDrawList::Destroy();
 }
 
+// A scripted in-scene movie: its picture, coordinates and platform steps.
+alignas(16) std::uint8_t g_loadingMovieTexture[16];
+class LoadingTestMovie final : public ILoadingMovieSource {
+public:
+    TextureHandle GetVideoTexture() override {
+        return playing ? reinterpret_cast<TextureHandle>(g_loadingMovieTexture) : nullptr;
+    }
+    void GetTexCoords(float uv[4]) override {
+        const float coords[4] = {0.0f, 1.0f, 0.75f, 0.0f};
+        for (int i = 0; i < 4; ++i) uv[i] = coords[i];
+    }
+    void PlatformUpdate() override { ++updates; }
+    bool playing = true;
+    int updates = 0;
+};
+
+// Mode 3's picture: the movie's with its coordinates when use-movie is set, nothing
+// without a playing movie or a captured screen; it grows to five times the screen in
+// the first second of the zoom. Only mode 3 with use-movie steps the movie.
+TEST_F(LoadingDisplayTest, TheFullScreenPictureIsTheMoviesAndZoomsToFiveTimes) {
+    CPrimDrawList* list = CPrimDrawList::Create();
+    ASSERT_NE(list, nullptr);
+    LoadingTestMovie movie;
+    SetLoadingMovieSource(&movie);
+    CreateLoadingDisplay();
+    CUILoadingDisp& display = *CUILoadingDisp::Get();
+    display.Show(3, true, true);
+    list->ResetQueue();
+    display.DrawMain();
+    EXPECT_EQ(list->Count(), 2u) << "picture and bar";
+    EXPECT_EQ(display.picture.texture, reinterpret_cast<TextureHandle>(g_loadingMovieTexture));
+    EXPECT_FLOAT_EQ(display.picture.uv[1], 1.0f);
+    EXPECT_FLOAT_EQ(display.picture.uv[2], 0.75f);
+    const struct {
+        float zoom;
+        float x0, y0, x1, y1;
+    } cases[] = {
+        {-1.0f, 0.0f, 0.0f, 1920.0f, 1080.0f},         // not zooming
+        {30.0f, -1920.0f, -1080.0f, 3840.0f, 2160.0f}, // half a second: three times
+        {600.0f, -3840.0f, -2160.0f, 5760.0f, 3240.0f}, // held at five times
+    };
+    for (const auto& c : cases) {
+        display.zoomTimer = c.zoom;
+        display.SetupPicture();
+        EXPECT_FLOAT_EQ(display.picture.rect[0], c.x0) << c.zoom;
+        EXPECT_FLOAT_EQ(display.picture.rect[1], c.y0) << c.zoom;
+        EXPECT_FLOAT_EQ(display.picture.rect[2], c.x1) << c.zoom;
+        EXPECT_FLOAT_EQ(display.picture.rect[3], c.y1) << c.zoom;
+    }
+    UpdateLoadingDisplayMovie(&display);
+    EXPECT_EQ(movie.updates, 1);
+    movie.playing = false;
+    list->ResetQueue();
+    display.DrawMain();
+    EXPECT_EQ(list->Count(), 1u) << "no movie picture: the bar alone";
+    // Without use-movie the picture is the captured screen, which needs the work
+    // targets (none here); nor does the movie step.
+    display.Show(3, true, false);
+    list->ResetQueue();
+    display.DrawMain();
+    EXPECT_EQ(list->Count(), 1u);
+    UpdateLoadingDisplayMovie(&display);
+    display.Show(1, true, true);
+    UpdateLoadingDisplayMovie(&display);
+    EXPECT_EQ(movie.updates, 1);
+    UpdateLoadingDisplayMovie(nullptr);
+    SetLoadingMovieSource(nullptr);
+    CPrimDrawList::Destroy();
+}
+
 // The display counts the archive's real reads while "BackRead"-like readers run on
 // their own thread, and is made and destroyed between their reads.
 TEST_F(LoadingDisplayTest, LoadingDisplayThreadedCountsReadsOfAnotherThread) {

@@ -97,14 +97,6 @@ protected:
             w.Add(i == emptyItem ? fixtures::Bytes{} : i == foreignItem ? fixtures::Bytes{1, 2} : texture);
         return w.Build();
     }
-    // Whether recording the overlay wrote commands for the device.
-    template <class F>
-    bool Records(F render, std::uint32_t expected) {
-        const std::uint32_t* before = device.gfx->m_write;
-        EXPECT_EQ(render(), expected);
-        return device.gfx->m_write != before;
-    }
-
     NullGfxDevice device;
 };
 
@@ -137,11 +129,18 @@ TEST_F(OverlayCtrlTest, TheLogoFollowsTheMovieFrameAndSkipsEmptyPictures) {
         EXPECT_EQ(logo->GetShownAnimation(), c.animation) << c.movieFrames;
         EXPECT_EQ(logo->GetShownLogo(), c.logo) << c.movieFrames;
     }
-    EXPECT_EQ(CPrimDrawList::Get()->GetPlaceholders(CPrimDrawList::kNoLayer), 5u);
-    // Both pictures of a frame reach the device; none once unloaded.
+    EXPECT_EQ(CPrimDrawList::Get()->GetQueued(CPrimDrawList::kNoLayer), 5u);
+    // Both pictures of a frame are queued with their textures, the logo first; none
+    // once unloaded.
+    CPrimDrawList::Get()->ResetQueue();
     logo->SetTime(7216);
     logo->Draw();
-    EXPECT_TRUE(Records([&] { return logo->Render(); }, 2));
+    EXPECT_EQ(CPrimDrawList::Get()->GetQueued(CPrimDrawList::kNoLayer), 2u);
+    EXPECT_NE(logo->GetLogoSprite().texture, nullptr);
+    EXPECT_FLOAT_EQ(logo->GetLogoSprite().rect[0], 310.0f);
+    EXPECT_FLOAT_EQ(logo->GetLogoSprite().rect[3], 602.0f + 256.0f);
+    EXPECT_NE(logo->GetFullScreenSprite().texture, nullptr);
+    EXPECT_FLOAT_EQ(logo->GetFullScreenSprite().rect[2], 2048.0f);
     // French has no logo file here; Korean has none at all.
     SetTextLanguage(kLanguageFrench);
     logo->Load();
@@ -154,7 +153,9 @@ TEST_F(OverlayCtrlTest, TheLogoFollowsTheMovieFrameAndSkipsEmptyPictures) {
     logo->SetTime(7084);
     logo->Draw();
     EXPECT_EQ(logo->GetShownAnimation(), -1);
-    EXPECT_FALSE(Records([&] { return logo->Render(); }, 0));
+    CPrimDrawList::Get()->ResetQueue();
+    logo->Draw();
+    EXPECT_EQ(CPrimDrawList::Get()->GetQueued(CPrimDrawList::kNoLayer), 0u);
 }
 
 // The generated sheet: every cell is drawn at its screen size, whatever its texels.
@@ -183,7 +184,13 @@ TEST_F(OverlayCtrlTest, TheGeneratedStaffRollSheetDrawsEachCellAtItsSize) {
             EXPECT_EQ(roll->GetPlaced(i).W(), c.w) << c.second;
             EXPECT_EQ(roll->GetPlaced(i).H(), c.h) << c.second;
         }
-        EXPECT_EQ(Records([&] { return roll->Render(); }, c.placed), c.placed != 0) << c.second;
+        for (std::uint32_t i = 0; i < c.placed; ++i) {
+            const CPrimSprt& sprite = roll->GetSprite(i);
+            EXPECT_FALSE(sprite.IsHidden()) << c.second;
+            EXPECT_NE(sprite.texture, nullptr) << c.second;
+            EXPECT_FLOAT_EQ(sprite.rect[2] - sprite.rect[0], c.w) << c.second;
+            EXPECT_FLOAT_EQ(sprite.rect[3] - sprite.rect[1], c.h) << c.second;
+        }
     }
     // The generated logo files load whole in every Latin-script language.
     SetTextLanguage(kLanguageItalian);
@@ -202,7 +209,7 @@ TEST_F(OverlayCtrlTest, TheStaffRollDrawsOnlyWithItsSheet) {
     roll->SetTime(503 * 60);
     EXPECT_FLOAT_EQ(roll->GetTime(), 503.0f);
     roll->Draw();
-    EXPECT_EQ(CPrimDrawList::Get()->GetPlaceholders(CPrimDrawList::kNoLayer), 0u);
+    EXPECT_EQ(CPrimDrawList::Get()->GetQueued(CPrimDrawList::kNoLayer), 0u);
 }
 
 } // namespace

@@ -121,7 +121,7 @@ TEST_F(MovieSubtitleTest, ShowsTheCaptionWhoseWindowHoldsTheTime) {
         {60, 1, 0, 5},   // 60 > 60 - 1
         {60, 0, -1, 0},  // not yet without an advance
         {110, 1, 0, 5},  // both hold: the earlier cue wins
-        {150, 1, 1, 2},  // the space draws no glyph
+        {150, 1, 1, 3},  // the drawer lays the space out as a sprite too
         {250, 1, -1, 0}, // between captions
         {290, 20, 2, 6}, // the advance reaches the start
     };
@@ -138,10 +138,10 @@ TEST_F(MovieSubtitleTest, ShowsTheCaptionWhoseWindowHoldsTheTime) {
     CPrimDrawList* list = CPrimDrawList::Get();
     list->SetDefaultLayer(1);
     s.Draw();
-    EXPECT_EQ(list->GetPlaceholders(1), 6u);
+    EXPECT_EQ(list->GetQueued(1), 1u) << "the six glyph sprites as one block";
     s.Update(250, 1);
     s.Draw();
-    EXPECT_EQ(list->GetPlaceholders(1), 6u); // nothing shown, nothing added
+    EXPECT_EQ(list->GetQueued(1), 1u); // nothing shown, nothing added
 }
 
 TEST_F(MovieSubtitleTest, KoreanNeverGoesBackToAnEarlierCueAndCentresByWidth) {

@@ -111,4 +111,20 @@ TEST_F(PlayLogTest, CampUnitRequestsAreTakenOnce) {
     EXPECT_EQ(TakeCampUnitRequest(536), -1);
 }
 
+// The ending's next scenario: the first open main scenario in table order (side
+// scenarios, byte 30 not 0, pass), or 68 while it is the current one.
+TEST_F(PlayLogTest, TheNextStoryScenarioIsTheFirstOpenMainOne) {
+    CAllBtlSnFixData::Destroy();
+    for (const CBtlSnFixData& r : {Scenario(54, 0, 1), Scenario(55, 0, 0), Scenario(56, 0, 0)})
+        AddFixtureRecord<CAllBtlSnFixData>(r);
+    EXPECT_EQ(GetNextStoryScenario(), -1) << "nothing open";
+    block->SetScenarioState(54, 1);
+    block->SetScenarioState(56, 1);
+    EXPECT_EQ(GetNextStoryScenario(), 56) << "54 is a side scenario";
+    block->SetScenarioState(55, 1);
+    EXPECT_EQ(GetNextStoryScenario(), 55);
+    block->currentScenario = 68;
+    EXPECT_EQ(GetNextStoryScenario(), 68);
+}
+
 } // namespace querytest

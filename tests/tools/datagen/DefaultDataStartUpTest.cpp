@@ -17,6 +17,7 @@
 #include "game/main/Main.h"
 #include "game/main/PackedContainer.h"
 #include "game/ui/MovieSubtitle.h"
+#include "game/ui/TextDrawer.h"
 #include "platform/Memory.h"
 #include "source/system/LogFile.h"
 #include "source/system/BlockHeap.h"
@@ -38,6 +39,8 @@
 #include "game/data/AutoAttackFixData.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include <cstdio>
 #include <set>
@@ -257,6 +260,8 @@ TEST_P(DefaultDataStartUp, TheSoundManagersLoadEveryCommonBankAndTheSoundTables)
 
 TEST_P(DefaultDataStartUp, TheOpeningMovieHasItsCaptionsInTheLanguage) {
     CAppData::GetInstance()->Initialize();
+    // The captions are laid out by the text drawer, which reads its font page.
+    CTextDrawer::Create();
     TakeDatagenReads();
     CMovieSubtitle subtitle;
     ASSERT_TRUE(subtitle.Load(1));
@@ -266,9 +271,18 @@ TEST_P(DefaultDataStartUp, TheOpeningMovieHasItsCaptionsInTheLanguage) {
     EXPECT_EQ(subtitle.GetShownRow(), 1);
     EXPECT_EQ(subtitle.GetState(), CMovieSubtitle::kShown);
     EXPECT_GT(subtitle.GetGlyphCount(), 0u);
-    // Korean has its own captions; Traditional Chinese falls back to the English text.
-    if (GetParam().id != 4) EXPECT_STREQ(subtitle.GetCaptionText(1), "And the road remembers who walked it.");
+    // Korean and Traditional Chinese have their own captions; the other Latin-script
+    // languages fall back to the English text.
+    if (GetParam().id != 4 && GetParam().id != 6) EXPECT_STREQ(subtitle.GetCaptionText(1), "And the road remembers who walked it.");
     else EXPECT_STRNE(subtitle.GetCaptionText(1), "And the road remembers who walked it.");
+    // The ending movie has its two captions too.
+    ASSERT_TRUE(subtitle.Load(42));
+    EXPECT_EQ(subtitle.GetCueCount(), 2u);
+    subtitle.Update(40, 1);
+    EXPECT_EQ(subtitle.GetShownRow(), 5);
+    EXPECT_GT(std::strlen(subtitle.GetCaptionText(5)), 0u);
+    subtitle.Term();
+    CTextDrawer::Destroy();
     EXPECT_EQ(LogText().find("Read Archive File Failed"), std::string::npos) << LogText();
 }
 

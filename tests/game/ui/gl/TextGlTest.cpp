@@ -8,50 +8,18 @@
 #include "game/ui/TalkWindow.h"
 #include "game/ui/TextDrawer.h"
 #include "platform/TextCodePage.h"
-#include "tests/game/ui/gl/UiGlFixture.h"
+#include "tests/game/ui/gl/UiGolden.h"
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/FontPageWriter.h"
 #include "tools/datagen/TextSetWriter.h"
 
-#include <zlib.h>
-
-#include <fstream>
 #include <functional>
-#include <iterator>
 
 namespace {
 
 using uigltest::kUiHeight;
 using uigltest::kUiWidth;
 using uigltest::UiRgb;
-
-// Golden images: "RGBZ", width and height (u32, little-endian), then the RGB rows
-// deflated.
-bool ReadGolden(const std::string& path, std::vector<std::uint8_t>* rgb) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RGBZ", 4) != 0) return false;
-    const auto u32 = [&bytes](std::size_t at) {
-        return static_cast<std::uint32_t>(bytes[at]) | static_cast<std::uint32_t>(bytes[at + 1]) << 8 |
-               static_cast<std::uint32_t>(bytes[at + 2]) << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
-    };
-    if (u32(4) != static_cast<std::uint32_t>(kUiWidth) || u32(8) != static_cast<std::uint32_t>(kUiHeight)) return false;
-    rgb->assign(std::size_t{kUiWidth} * kUiHeight * 3, 0);
-    uLongf size = static_cast<uLongf>(rgb->size());
-    return uncompress(rgb->data(), &size, bytes.data() + 12, static_cast<uLong>(bytes.size() - 12)) == Z_OK &&
-           size == rgb->size();
-}
-
-void WriteGolden(const std::string& path, const std::vector<std::uint8_t>& rgb) {
-    std::vector<std::uint8_t> packed(compressBound(static_cast<uLong>(rgb.size())));
-    uLongf size = static_cast<uLongf>(packed.size());
-    if (compress2(packed.data(), &size, rgb.data(), static_cast<uLong>(rgb.size()), 9) != Z_OK) return;
-    std::ofstream out(path, std::ios::binary);
-    const std::uint8_t header[12] = {'R', 'G', 'B', 'Z', kUiWidth & 0xFF, kUiWidth >> 8, 0, 0,
-                                     kUiHeight & 0xFF, kUiHeight >> 8, 0, 0};
-    out.write(reinterpret_cast<const char*>(header), sizeof header);
-    out.write(reinterpret_cast<const char*>(packed.data()), static_cast<std::streamsize>(size));
-}
 
 // The game's own bytes of a text: UTF-8, or code page 949 / 950.
 std::string GameBytes(std::uint32_t language, const char16_t* text) {
@@ -135,40 +103,17 @@ protected:
         Present();
         ASSERT_EQ(shown.width, static_cast<std::uint32_t>(kUiWidth));
 
-        std::vector<std::uint8_t> rgb(std::size_t{kUiWidth} * kUiHeight * 3);
         std::uint32_t lit = 0;
-        for (int y = 0; y < kUiHeight; ++y) {
-            for (int x = 0; x < kUiWidth; ++x) {
+        for (int y = inkBox[1]; y < inkBox[1] + inkBox[3]; ++y) {
+            for (int x = inkBox[0]; x < inkBox[0] + inkBox[2]; ++x) {
                 const UiRgb c = Pixel(x, y);
-                std::uint8_t* p = &rgb[(std::size_t{static_cast<std::uint32_t>(y)} * kUiWidth + x) * 3];
-                p[0] = static_cast<std::uint8_t>(c.r);
-                p[1] = static_cast<std::uint8_t>(c.g);
-                p[2] = static_cast<std::uint8_t>(c.b);
-                const bool inBox = x >= inkBox[0] && x < inkBox[0] + inkBox[2] && y >= inkBox[1] && y < inkBox[1] + inkBox[3];
-                if (inBox && c.r + c.g + c.b > 300) ++lit;
+                if (c.r + c.g + c.b > 300) ++lit;
             }
         }
         EXPECT_GT(lit, 200u) << name << ": the glyphs show ink";
-        const std::string path = std::string(OVT_GOLDEN_DIR) + "/" + name + ".rgbz";
-        if (const char* update = std::getenv("OVT_UPDATE_GOLDEN"); update && *update == '1') {
-            WriteGolden(path, rgb);
-            return;
-        }
-        std::vector<std::uint8_t> golden;
-        ASSERT_TRUE(ReadGolden(path, &golden)) << path << " is missing: run with OVT_UPDATE_GOLDEN=1";
-        std::uint32_t differing = 0;
-        for (std::size_t i = 0; i < rgb.size(); i += 3) {
-            for (int k = 0; k < 3; ++k) {
-                if (std::abs(static_cast<int>(rgb[i + k]) - static_cast<int>(golden[i + k])) > uigltest::kUiTolerance) {
-                    ++differing;
-                    break;
-                }
-            }
-        }
         // The rasteriser's edges may move a pixel here and there: at most 64 pixels
-        // differ by more than the tolerance; otherwise the frame is written beside the run.
-        EXPECT_LE(differing, 64u) << name;
-        if (differing > 64u) WritePpm((std::string(name) + ".ppm").c_str());
+        // differ by more than the tolerance.
+        uigltest::CompareWithGolden(*this, OVT_GOLDEN_DIR, name, 64u);
     }
 
     // A system panel with its message and the two answers of the game text over its

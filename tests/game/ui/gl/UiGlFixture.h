@@ -158,6 +158,12 @@ protected:
         backend->Drain();
         shown = backend->LastPresent();
     }
+public:
+    // What the golden comparison reads of the shown frame.
+    UiRgb ShownPixel(int x, int y) const { return Pixel(x, y); }
+    void WriteShownPpm(const char* name) const { WritePpm(name); }
+
+protected:
     UiRgb Pixel(int x, int y) const {
         const std::uint8_t* p = shown.image.data() + y * shown.rowPitch + x * 4;
         return {p[2], p[1], p[0]};
