@@ -10,20 +10,25 @@ namespace fzgl {
 namespace {
 
 constexpr float kTiny = 1.1920929e-5f;
-constexpr std::uint8_t kVertex = 1;
+constexpr std::uint8_t kWaveVertex = 1;
 
 const S_SHADER_CONSTANT_DESC kWavingNames[kWavingConstantCount] = {
-    {"waTatt", kVertex, kShaderFloat4, 0, 0}, {"waLatt", kVertex, kShaderFloat3, 0, 0},
-    {"waUV", kVertex, kShaderFloat4, 0, 0},   {"waMrg", kVertex, kShaderFloat2, 0, 0},
-    {"waWNum", kVertex, kShaderFloat4, 0, 0}, {"waTrnk", 0, kShaderFloat4, 0, 0},
+    {"waTatt", kWaveVertex, kShaderFloat4, 0, 0}, {"waLatt", kWaveVertex, kShaderFloat3, 0, 0},
+    {"waUV", kWaveVertex, kShaderFloat4, 0, 0},   {"waMrg", kWaveVertex, kShaderFloat2, 0, 0},
+    {"waWNum", kWaveVertex, kShaderFloat4, 0, 0}, {"waTrnk", 0, kShaderFloat4, 0, 0},
     {"waLeaf", 0, kShaderFloat3, 0, 0},       {"waTex", 0, kShaderFloat4, 0, 0},
 };
 const CShaderConstantTable kWavingTable{nullptr, 0, kWavingConstantCount, kWavingNames};
+const S_SHADER_CONSTANT_DESC kWavingDepthNames[kWavingConstantCount + 1] = {
+    kWavingNames[0], kWavingNames[1], kWavingNames[2], kWavingNames[3], kWavingNames[4],
+    kWavingNames[5], kWavingNames[6], kWavingNames[7], {"atest", 2, kShaderFloat, 0, 0},
+};
+const CShaderConstantTable kWavingDepthTable{nullptr, 0, kWavingConstantCount + 1, kWavingDepthNames};
 
 const S_SHADER_CONSTANT_DESC kWaveNames[6] = {
-    {"waWind", kVertex, kShaderFloat4, 0, 0}, {"waPhs", kVertex, kShaderFloat, 0, 0},
-    {"animF", kVertex, kShaderFloat4, 16, 0}, {"osciF", kVertex, kShaderFloat4, 16, 0},
-    {"waMask", kVertex, kShaderFloat4, 4, 0}, {"waCycle", 0, kShaderFloat, 0, 0},
+    {"waWind", kWaveVertex, kShaderFloat4, 0, 0}, {"waPhs", kWaveVertex, kShaderFloat, 0, 0},
+    {"animF", kWaveVertex, kShaderFloat4, 16, 0}, {"osciF", kWaveVertex, kShaderFloat4, 16, 0},
+    {"waMask", kWaveVertex, kShaderFloat4, 4, 0}, {"waCycle", 0, kShaderFloat, 0, 0},
 };
 const CShaderConstantTable kWaveTable{nullptr, 0, 6, kWaveNames};
 
@@ -55,6 +60,7 @@ CShaderConstantSet* HoldWaveSet(CShader* shader) {
 
 const CShaderConstantTable& WavingConstantTable() { return kWavingTable; }
 const CShaderConstantTable& WaveSetTable() { return kWaveTable; }
+const CShaderConstantTable& WavingDepthConstantTable() { return kWavingDepthTable; }
 
 std::uint8_t* WaveSetStorage(CShaderConstantSet* wave) {
     return reinterpret_cast<std::uint8_t*>(wave) + CShaderConstantSet::StorageSize(&kWaveTable);

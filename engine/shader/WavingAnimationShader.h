@@ -7,6 +7,7 @@
 #include "engine/shader/AccessoryConstants.h"
 #include "engine/shader/Shader.h"
 #include "engine/shader/ShadowMapShader.h"
+#include "engine/shader/WriteDepthShader.h"
 
 #include <cstdint>
 
@@ -22,6 +23,8 @@ constexpr std::uint32_t kWaveSetStorageBytes = 528;
 constexpr std::uint32_t kWaveSetTimerOffset = 512;
 
 const CShaderConstantTable& WavingConstantTable();
+// The depth forms' table: the waving constants, then "atest" (index 8).
+const CShaderConstantTable& WavingDepthConstantTable();
 const CShaderConstantTable& WaveSetTable();
 
 // A wave set at rest (no wind, phase 0, cycle 1, the curves bound to its storage),
@@ -52,6 +55,19 @@ public:
     std::uint32_t GetWavingMode();
     float GetWaveCycle() const;
     CShaderConstantSet* m_waveSet = nullptr;
+};
+
+// The depth forms keep the cut-out in word 2 (words 0 and 1 are the waving mode and
+// switch) and the alpha reference behind the waving constants.
+template <>
+struct S_WRITE_DEPTH_LAYOUT<CWavingAnimationShader> {
+    static constexpr std::uint32_t kCutoutWord = 2;
+    static constexpr std::uint32_t kAlphaReference = kWavingConstantCount;
+};
+
+class CWavingAnimationDepthShader : public CWriteDepthShaderTemplate<CWavingAnimationShader> {
+public:
+    ~CWavingAnimationDepthShader() override = default;
 };
 
 class CWavingAnimationShadowMapShader : public CShadowMapShader {

@@ -1,4 +1,5 @@
 // Texture arrays: made all at once or not at all, each texture held once.
+#include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/Texture.h"
 #include "engine/shader/TextureArray.h"
 #include "platform/gpu/GpuDevice.h"
