@@ -26,8 +26,8 @@ constexpr float kQuad[8] = {0, 0, 1, 0, 0, 1, 1, 1};
 constexpr std::uint32_t kTriangleStrip = 4;
 constexpr std::uint32_t kPermutationSampler = 128;
 
-std::uint32_t Word(const CShader* s, std::uint32_t i) { return ParameterBlockWord(s, s->m_parameterBlock, i); }
-std::uint32_t BlockSize(const CShader* s) { return s->m_shaderFile ? s->m_shaderFile->GetParameterSetSize() : 0; }
+std::uint32_t NoiseWord(const CShader* s, std::uint32_t i) { return ParameterBlockWord(s, s->m_parameterBlock, i); }
+std::uint32_t NoiseBlockSize(const CShader* s) { return s->m_shaderFile ? s->m_shaderFile->GetParameterSetSize() : 0; }
 
 } // namespace
 
@@ -189,10 +189,10 @@ void CNoiseShader::SetNoiseWord1(bool on) { SetDesiredParameterWord(this, 1, on 
 void CNoiseShader::SetNoiseWord2(std::uint32_t v) { SetDesiredParameterWord(this, 2, v); }
 void CNoiseShader::SetNoiseWord3(bool on) { SetDesiredParameterWord(this, 3, on ? 1u : 0u); }
 void CNoiseShader::SetNoiseWord4(std::uint32_t v) { SetDesiredParameterWord(this, 4, v); }
-std::uint32_t CNoiseShader::GetNoiseWord0() const { return Word(this, 0); }
-std::uint32_t CNoiseShader::GetNoiseWord2() const { return Word(this, 2); }
-bool CNoiseShader::IsNoiseWord1Set() const { return Word(this, 1) != 0; }
-bool CNoiseShader::IsNoiseWord3Set() const { return BlockSize(this) >= 16 && Word(this, 3) != 0; }
-std::uint32_t CNoiseShader::GetNoiseWord4() const { return Word(this, 4); }
+std::uint32_t CNoiseShader::GetNoiseWord0() const { return NoiseWord(this, 0); }
+std::uint32_t CNoiseShader::GetNoiseWord2() const { return NoiseWord(this, 2); }
+bool CNoiseShader::IsNoiseWord1Set() const { return NoiseWord(this, 1) != 0; }
+bool CNoiseShader::IsNoiseWord3Set() const { return NoiseBlockSize(this) >= 16 && NoiseWord(this, 3) != 0; }
+std::uint32_t CNoiseShader::GetNoiseWord4() const { return NoiseWord(this, 4); }
 
 } // namespace fzgl
