@@ -97,6 +97,10 @@ TEST(ShaderLibraryBuilder, RefusesDescriptionsWithTheLine) {
         {"parameters 8\nblock 1\n", "block size"},
         {"binding 4\npass vs=lit.vs.hlsl\n", "line 1: binding before any pass"},
         {"pass vs=lit.vs.hlsl\nbinding 5\n", "line 2: unknown or malformed"},
+        {"constant cTint 8 0 0\n", "line 1: constant <name> <type 1-7>"},
+        {"constant cTint 4 0 0 1 x\n", "bad default x"},
+        {"resource rBase 0x81 0 slot 0\n", "line 1: resource <name>"},
+        {"resource rBase 0x81 0 -1 0 256\n", "line 1: resource <name>"},
     };
     const shaderlib::ProgramSource source = shaderlib::CompileFromFolder(OVT_SHADERLIB_SOURCES, OVT_SHADERLIB_WORK);
     for (const Case& c : cases) {
@@ -104,6 +108,44 @@ TEST(ShaderLibraryBuilder, RefusesDescriptionsWithTheLine) {
         EXPECT_FALSE(r.ok) << c.description;
         EXPECT_NE(r.message.find(c.message), std::string::npos) << r.message;
     }
+}
+
+// The initial-value statements write the block the general shader reads: its version,
+// counts, then each entry's fields where the format puts them.
+TEST(ShaderLibraryBuilder, InitialValueStatementsWriteTheBlock) {
+    const shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(
+        "initial 5000\nconstant cTint 4 0 2 0.5 0.25 1 1\nresource rDetail 0x81 7 -1 0xFF 16\npass vs=lit.vs.hlsl\n",
+        shaderlib::CompileFromFolder(OVT_SHADERLIB_SOURCES, OVT_SHADERLIB_WORK));
+    ASSERT_TRUE(built.ok) << built.message;
+    Heap h;
+    CByteArrayInputStream stream;
+    stream.Attach(built.file.data(), 0, built.file.size());
+    CShaderFile* file = CShaderFile::CreateFromStream(&stream, &h.heap, &h.heap);
+    ASSERT_NE(file, nullptr);
+    const std::uint32_t block = file->GetInitialValues();
+    ASSERT_NE(block, 0u);
+    const std::uint8_t* b = file->Image() + block;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b + 4), 4), "5000");
+    EXPECT_EQ(file->U32(block + 8), 1u) << "one constant";
+    EXPECT_EQ(file->U32(block + 12), 1u) << "one resource";
+    const std::uint32_t constants = block + file->U32(block + 20);
+    const std::uint32_t constant = constants + file->U32(constants);
+    EXPECT_EQ(file->U32(constant + 4), 4u) << "float4";
+    EXPECT_EQ(file->U32(constant + 8), 0u);
+    EXPECT_EQ(file->U32(constant), 2u) << "the flags";
+    EXPECT_STREQ(reinterpret_cast<const char*>(file->Image() + constant + file->U32(constant + 16)), "cTint");
+    const std::uint32_t defaults = constant + file->U32(constant + 32);
+    EXPECT_EQ(file->U32(defaults), 0x3F000000u) << "0.5";
+    EXPECT_EQ(file->U32(defaults + 12), 0x3F800000u) << "1.0";
+    const std::uint32_t resources = block + file->U32(block + 24);
+    const std::uint32_t resource = resources + file->U32(resources);
+    EXPECT_EQ(file->U32(resource), 0xFFu);
+    EXPECT_EQ(file->U32(resource + 4), 0x81u);
+    EXPECT_EQ(file->U32(resource + 8), 7u);
+    EXPECT_EQ(file->Image()[resource + 20], 16u);
+    EXPECT_EQ(file->U32(resource + 24), 0xFFFFFFFFu) << "no fixed slot";
+    EXPECT_STREQ(reinterpret_cast<const char*>(file->Image() + resource + file->U32(resource + 28)), "rDetail");
+    file->Release();
 }
 
 // A binding table is the sampler table of the pass line above it: the engine finds a
