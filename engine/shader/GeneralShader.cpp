@@ -300,9 +300,7 @@ void CGeneralShader::Apply() {
 
 void CGeneralShader::Hold(std::uint32_t i, const S_TEXTURE_BINDING* data, CResource* object) {
     m_resourceData[i] = data;
-    if (object) AddRefLocked(object);
-    if (m_resourceObjects[i]) ReleaseRefLocked(m_resourceObjects[i]);
-    m_resourceObjects[i] = object;
+    ReplaceOwner(&m_resourceObjects[i], object);
 }
 
 void CGeneralShader::SetResource(std::uint32_t key, const S_TEXTURE_BINDING* data, CResource* object) {

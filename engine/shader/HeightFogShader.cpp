@@ -27,8 +27,8 @@ constexpr std::uint32_t kDepthSampler = 128, kSecondSampler = 129;
 Matrix44 FogIdentity() { return Matrix44{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}}; }
 
 void HoldFogTexture(CDX11Texture** held, CDX11Texture* texture) {
-    if (texture) AddRefLocked(texture);
-    if (*held) ReleaseRefLocked(*held);
+    CResource* owner = *held;
+    ReplaceOwner(&owner, texture);
     *held = texture;
 }
 

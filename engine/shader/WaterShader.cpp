@@ -32,12 +32,6 @@ const CShaderConstantTable kDepthRangeTable{nullptr, 0, 1, kDepthRangeNames};
 constexpr float kNoShare = -3.4028235e38f;
 constexpr float kWaterIndex = 1.33299f;
 
-void HoldResource(CResource** held, CResource* object) {
-    if (object) AddRefLocked(object);
-    if (*held) ReleaseRefLocked(*held);
-    *held = object;
-}
-
 // A chunk's flag word and value, when the chunk holds both and flag bit 0 is set.
 bool WaterChunk(const S_TEXTURE_BINDING* texture, std::uint32_t id, std::uint32_t* value) {
     const std::uint32_t* payload = nullptr;
@@ -70,7 +64,7 @@ const CShaderConstantTable& CWaterShaderBase::ConstantTable() { return kWaterTab
 CWaterShaderBase::~CWaterShaderBase() {
     if (m_depthRangeSet) m_depthRangeSet->Release();
     m_depthRangeSet = nullptr;
-    HoldResource(&m_reflectionOwner, nullptr);
+    ReplaceOwner(&m_reflectionOwner, nullptr);
     if (m_secondOwner) ReleaseRefLocked(m_secondOwner);
     m_secondOwner = nullptr;
     m_reflectionTexture = nullptr;
@@ -257,7 +251,7 @@ void CWaterShaderBase::SetResourceEx(std::uint32_t id, const S_TEXTURE_BINDING* 
     }
     (void)extra;
     m_reflectionTexture = texture;
-    HoldResource(&m_reflectionOwner, owner);
+    ReplaceOwner(&m_reflectionOwner, owner);
     if (texture) {
         m_reflectionScale = GetTextureWaterScale(texture);
         SetDesiredParameterWord(this, 3, m_reflectionScale != 1.0f ? 1u : 0u);

@@ -19,6 +19,19 @@ struct Heap {
     Heap() { heap.Initialize(memory.data(), memory.size(), 4, 4, 16); }
 };
 
+// The library a description builds, read back; null (a failure reported) when either fails.
+CShaderFile* BuildAndRead(const char* description, Heap& h) {
+    const shaderlib::BuildResult built =
+        shaderlib::BuildShaderLibrary(description, shaderlib::CompileFromFolder(OVT_SHADERLIB_SOURCES, OVT_SHADERLIB_WORK));
+    EXPECT_TRUE(built.ok) << built.message;
+    if (!built.ok) return nullptr;
+    CByteArrayInputStream stream;
+    stream.Attach(built.file.data(), 0, built.file.size());
+    CShaderFile* file = CShaderFile::CreateFromStream(&stream, &h.heap, &h.heap);
+    EXPECT_NE(file, nullptr);
+    return file;
+}
+
 const char kTwoTechniques[] = R"(# a lit surface, and its depth-only pass
 library Lit
 globals vEye mL2W vTint mW2P
@@ -113,14 +126,9 @@ TEST(ShaderLibraryBuilder, RefusesDescriptionsWithTheLine) {
 // The initial-value statements write the block the general shader reads: its version,
 // counts, then each entry's fields where the format puts them.
 TEST(ShaderLibraryBuilder, InitialValueStatementsWriteTheBlock) {
-    const shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(
-        "initial 5000\nconstant cTint 4 0 2 0.5 0.25 1 1\nresource rDetail 0x81 7 -1 0xFF 16\npass vs=lit.vs.hlsl\n",
-        shaderlib::CompileFromFolder(OVT_SHADERLIB_SOURCES, OVT_SHADERLIB_WORK));
-    ASSERT_TRUE(built.ok) << built.message;
     Heap h;
-    CByteArrayInputStream stream;
-    stream.Attach(built.file.data(), 0, built.file.size());
-    CShaderFile* file = CShaderFile::CreateFromStream(&stream, &h.heap, &h.heap);
+    CShaderFile* file = BuildAndRead(
+        "initial 5000\nconstant cTint 4 0 2 0.5 0.25 1 1\nresource rDetail 0x81 7 -1 0xFF 16\npass vs=lit.vs.hlsl\n", h);
     ASSERT_NE(file, nullptr);
     const std::uint32_t block = file->GetInitialValues();
     ASSERT_NE(block, 0u);
@@ -151,14 +159,8 @@ TEST(ShaderLibraryBuilder, InitialValueStatementsWriteTheBlock) {
 // A binding table is the sampler table of the pass line above it: the engine finds a
 // texture's slot in it by code.
 TEST(ShaderLibraryBuilder, ABindingTableIsTheLastPassesTextures) {
-    const shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(
-        "pass ps=lit.ps.hlsl tex=texBase:0x81:0 tex=texNorm:0x82:0\nbinding 4\n",
-        shaderlib::CompileFromFolder(OVT_SHADERLIB_SOURCES, OVT_SHADERLIB_WORK));
-    ASSERT_TRUE(built.ok) << built.message;
     Heap h;
-    CByteArrayInputStream stream;
-    stream.Attach(built.file.data(), 0, built.file.size());
-    CShaderFile* file = CShaderFile::CreateFromStream(&stream, &h.heap, &h.heap);
+    CShaderFile* file = BuildAndRead("pass ps=lit.ps.hlsl tex=texBase:0x81:0 tex=texNorm:0x82:0\nbinding 4\n", h);
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->GetBindingTable(4), static_cast<std::int32_t>(file->GetPassRecord(0).samplerTable));
     EXPECT_EQ(file->GetBindingTable(0), -1);
