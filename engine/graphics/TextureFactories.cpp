@@ -103,7 +103,8 @@ bool TextureMakeSurface(CDX11Texture& texture, plat::GpuDevice* gpu, plat::GpuRe
         texture.m_binding.m_resource->AddRef();
         surface->m_resolveResource = texture.m_binding.m_resource;
     }
-    // A slice of an array gets a view of its own, which sampling can bind alone.
+    // A slice of an array gets a view of its own: an array of that one slice, which a
+    // program reads at layer 0.
     const plat::GpuFormat sliceFormat = GetTextureFormat(shape.code).view[shape.srgbMode & 1u];
     if (sliceSurface && shape.multisampleLevel == 0 && sliceFormat != plat::GpuFormat::Unknown) {
         const plat::GpuViewDesc desc = TextureViewDesc(sliceFormat, TextureShaderDim(true, false), mip, 1, slice, 1);
