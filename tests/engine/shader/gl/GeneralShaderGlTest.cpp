@@ -19,7 +19,7 @@ TEST_F(GeneralShaderGl, TheQuadIsTheTintTimesTheDetailTexel) {
     lib.techniques = {std::array<std::uint32_t, 12>{}};
     lib.globalMask = kGlobalMaskBits;
     lib.programs[0] = {TestProgram("Flat.vs.cso")};
-    lib.programs[1] = {TestProgram("GeneralFlat.ps.cso")};
+    lib.programs[1] = {EmbeddedProgram("General.ps.cso")};
     ASSERT_FALSE(lib.programs[0][0].empty() || lib.programs[1][0].empty());
     lib.samplerTables = {{0, {{0x81, 0, 0, 0, "sDetail"}}}};
     fixtures::ShaderPass pass;

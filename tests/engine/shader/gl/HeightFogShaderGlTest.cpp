@@ -7,7 +7,6 @@
 #include "engine/shader/SceneInputs.h"
 #include "engine/shader/ShaderStateCommands.h"
 #include "engine/shader/ShaderStateManager.h"
-#include "engine/shader/StandardMaterialPrograms.h"
 #include "tests/engine/shader/gl/ShaderGlFrame.h"
 #include "tools/fixtures/ShaderLibraryWriter.h"
 
@@ -22,16 +21,11 @@ using namespace fzgl;
 
 using HeightFogShaderGl = gltest::ShaderGlFrame;
 
-fixtures::Bytes Embedded(const char* name) {
-    const S_EMBEDDED_FILE* f = FindStandardMaterialProgram(name);
-    return f ? fixtures::Bytes(f->bytes, f->bytes + f->size) : fixtures::Bytes{};
-}
-
 TEST_F(HeightFogShaderGl, TheFogOverAKnownDepthMatchesTheCameraWorkedOutHere) {
     fixtures::ShaderLibrary lib;
     lib.techniques = {std::array<std::uint32_t, 12>{}};
-    lib.programs[0] = {Embedded("DeferredShading.vs.cso")};
-    lib.programs[1] = {Embedded("HeightFog.ps.cso")};
+    lib.programs[0] = {EmbeddedProgram("DeferredShading.vs.cso")};
+    lib.programs[1] = {EmbeddedProgram("HeightFog.ps.cso")};
     ASSERT_FALSE(lib.programs[0][0].empty() || lib.programs[1][0].empty());
     lib.samplerTables = {{0, {{128, 0, 0, 0, "sDepth"}}}};
     fixtures::ShaderPass pass;

@@ -3,7 +3,6 @@
 // same noise evaluated here.
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/shader/NoiseShader.h"
-#include "engine/shader/StandardMaterialPrograms.h"
 #include "tests/engine/shader/gl/ShaderGlFrame.h"
 #include "tools/fixtures/ShaderLibraryWriter.h"
 
@@ -16,11 +15,6 @@ namespace {
 using namespace fzgl;
 
 using NoiseShaderGl = gltest::ShaderGlFrame;
-
-fixtures::Bytes Embedded(const char* name) {
-    const S_EMBEDDED_FILE* f = FindStandardMaterialProgram(name);
-    return f ? fixtures::Bytes(f->bytes, f->bytes + f->size) : fixtures::Bytes{};
-}
 
 struct ReferenceNoise {
     std::uint8_t p[256];
@@ -50,8 +44,8 @@ struct ReferenceNoise {
 TEST_F(NoiseShaderGl, FourLayersMatchTheNoiseEvaluatedHere) {
     fixtures::ShaderLibrary lib;
     lib.techniques = {std::array<std::uint32_t, 12>{}};
-    lib.programs[0] = {Embedded("Noise.vs.cso")};
-    lib.programs[1] = {Embedded("Noise.ps.cso")};
+    lib.programs[0] = {EmbeddedProgram("Noise.vs.cso")};
+    lib.programs[1] = {EmbeddedProgram("Noise.ps.cso")};
     ASSERT_FALSE(lib.programs[0][0].empty() || lib.programs[1][0].empty());
     lib.samplerTables = {{0, {{128, 0, 0, 0, "sPermutation"}}}};
     fixtures::ShaderPass pass;

@@ -7,6 +7,7 @@
 #include "engine/graphics/VertexStream.h"
 #include "engine/shader/ShaderAccessory.h"
 #include "engine/shader/ShaderFile.h"
+#include "engine/shader/StandardMaterialPrograms.h"
 #include "tests/engine/graphics/gl/ReplayGlFixture.h"
 #include "tools/fixtures/ByteWriter.h"
 
@@ -18,6 +19,12 @@ namespace gltest {
 
 class ShaderGlFrame : public ReplayGlFrame {
 protected:
+    // One of the engine's embedded programs; empty when the build carries none.
+    static fixtures::Bytes EmbeddedProgram(const char* name) {
+        const fzgl::S_EMBEDDED_FILE* f = fzgl::FindStandardMaterialProgram(name);
+        return f ? fixtures::Bytes(f->bytes, f->bytes + f->size) : fixtures::Bytes{};
+    }
+
     // The library's shader of class T (its own constants from `table`, the caller's extra
     // sets after them), or null (a failure already reported).
     template <class T = fzgl::CStandardShader>
