@@ -22,26 +22,15 @@ using namespace fzgl;
 using HeightFogShaderGl = gltest::ShaderGlFrame;
 
 TEST_F(HeightFogShaderGl, TheFogOverAKnownDepthMatchesTheCameraWorkedOutHere) {
-    fixtures::ShaderLibrary lib;
-    lib.techniques = {std::array<std::uint32_t, 12>{}};
-    lib.programs[0] = {EmbeddedProgram("DeferredShading.vs.cso")};
-    lib.programs[1] = {EmbeddedProgram("HeightFog.ps.cso")};
-    ASSERT_FALSE(lib.programs[0][0].empty() || lib.programs[1][0].empty());
-    lib.samplerTables = {{0, {{128, 0, 0, 0, "sDepth"}}}};
-    fixtures::ShaderPass pass;
-    pass.programs = {0, 0, -1, -1, -1, -1};
-    lib.passes = {pass};
+    const fixtures::ShaderLibrary lib = OnePassLibrary(EmbeddedProgram("DeferredShading.vs.cso"),
+                                                       EmbeddedProgram("HeightFog.ps.cso"), {{128, 0, 0, 0, "sDepth"}});
     auto* fog = MakeShaderFrom<CHeightFogShader>(fixtures::WriteShaderLibrary(lib), &CHeightFogShader::ConstantTable());
     ASSERT_NE(fog, nullptr);
 
     // Window depth 128/255 everywhere.
-    CDX11Texture* depth = gfx->CreateShaderTexture(64, 64, 1, 0, 0);
+    const std::uint8_t texel[4] = {128, 128, 128, 128};
+    CDX11Texture* depth = MakeFilledTexture(64, 64, texel);
     ASSERT_NE(depth, nullptr);
-    void* bits = nullptr;
-    const std::uint32_t pitch = depth->LockRect(&bits, 0, 1);
-    ASSERT_NE(bits, nullptr);
-    for (std::uint32_t y = 0; y < 64; ++y) std::fill_n(static_cast<std::uint8_t*>(bits) + y * pitch, 256, 128);
-    depth->UnlockRect(0);
     fog->SetDepthTexture(depth);
     ReleaseRefLocked(depth);
 

@@ -42,15 +42,8 @@ struct ReferenceNoise {
 };
 
 TEST_F(NoiseShaderGl, FourLayersMatchTheNoiseEvaluatedHere) {
-    fixtures::ShaderLibrary lib;
-    lib.techniques = {std::array<std::uint32_t, 12>{}};
-    lib.programs[0] = {EmbeddedProgram("Noise.vs.cso")};
-    lib.programs[1] = {EmbeddedProgram("Noise.ps.cso")};
-    ASSERT_FALSE(lib.programs[0][0].empty() || lib.programs[1][0].empty());
-    lib.samplerTables = {{0, {{128, 0, 0, 0, "sPermutation"}}}};
-    fixtures::ShaderPass pass;
-    pass.programs = {0, 0, -1, -1, -1, -1};
-    lib.passes = {pass};
+    const fixtures::ShaderLibrary lib = OnePassLibrary(EmbeddedProgram("Noise.vs.cso"), EmbeddedProgram("Noise.ps.cso"),
+                                                       {{128, 0, 0, 0, "sPermutation"}});
     auto* noise = MakeShaderFrom<CNoiseShader>(fixtures::WriteShaderLibrary(lib), &CNoiseShader::ConstantTable());
     ASSERT_NE(noise, nullptr);
 
