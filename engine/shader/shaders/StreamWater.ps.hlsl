@@ -1,8 +1,9 @@
 // Flowing water: two flow textures scrolled by "swTrs" (x, y the tiling, z and w the
-// offsets the timer moves) and averaged, tinting the water's colour terms.
-Texture2D<float4> sFlow0 : register(t2);
-Texture2D<float4> sFlow1 : register(t3);
-SamplerState smpFlow : register(s2);
+// offsets the timer moves) and averaged, tinting the water's colour terms. The flow
+// textures come after the entry's texture stage and the two water slots: t3 and t4.
+Texture2D<float4> sFlow0 : register(t3);
+Texture2D<float4> sFlow1 : register(t4);
+SamplerState smpFlow : register(s3);
 
 cbuffer StreamWaterConstants : register(b6) {
     float4 wtCol0;

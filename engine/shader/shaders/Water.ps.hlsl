@@ -1,9 +1,10 @@
 // A water surface: the reflection texture looked up at the world point through "wtW2T"
 // (three rows) and scaled by "wtRGBS", mixed by the Fresnel terms ("wtF0" the share of
 // reflection, "wtF1" the rest) with the water's own colour, the direct and ambient terms
-// "wtCol0" + "wtCol1" faded by the extinction "wtFad" over the water's depth.
-Texture2D<float4> sReflection : register(t0);
-SamplerState smpReflection : register(s0);
+// "wtCol0" + "wtCol1" faded by the extinction "wtFad" over the water's depth. The water
+// textures follow the entry's one texture stage: the reflection is t1.
+Texture2D<float4> sReflection : register(t1);
+SamplerState smpReflection : register(s1);
 
 cbuffer WaterConstants : register(b6) {
     float4 wtCol0;
