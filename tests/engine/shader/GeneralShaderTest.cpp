@@ -4,6 +4,7 @@
 #include "engine/graphics/GraphicsCommand.h"
 #include "engine/graphics/Texture.h"
 #include "engine/graphics/TextureBinding.h"
+#include "engine/shader/EmissiveMapAccessory.h"
 #include "engine/shader/GeneralShader.h"
 #include "engine/shader/TextureArray.h"
 #include "tests/engine/shader/AccessoryRig.h"
@@ -118,6 +119,25 @@ TEST(GeneralShader, TheBlocksConstantsChainAfterTheOwnTableWithStorageAndDefault
     const float v[4] = {0.1f, 0.2f, 0.3f, 0.4f};
     EXPECT_TRUE(s->SetConstantByName("cTint", kShaderFloat4, 1, v));
     EXPECT_EQ(shadertest::AccessoryShader::Get(set, 1), (shadertest::Float4{0.1f, 0.2f, 0.3f, 0.4f}));
+}
+
+TEST(GeneralShader, TheDecoratedFormChainsTheBlockAfterItsAccessories) {
+    RegisterEmissiveMapCreator();
+    ShaderRig rig;
+    fixtures::ShaderLibrary lib = AccessoryShader::Library({{"EmiMap", 0, {}}});
+    InitialValueBlock b;
+    b.constants = {{0, kShaderFloat, 0, "emScl", {7}}, {0, kShaderFloat4, 0, "cTint", {1, 2, 3, 4}}};
+    lib.initialValues = fixtures::WriteInitialValues(b);
+    CShader* s = rig.Make<CGeneralShader>(fixtures::WriteShaderLibrary(lib), &kOwnTable);
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s->FindAccessory("EmiMap"), nullptr) << "the decorated class";
+    auto* general = static_cast<CGeneralShader*>(s);
+    // The own constant, the accessory's five, then the block's one new name.
+    EXPECT_EQ(general->GetAddedBase(), 6u);
+    EXPECT_EQ(general->GetAddedCount(), 1u) << "emScl is the accessory's";
+    EXPECT_EQ(IndexOf(s, "cTint"), 6u);
+    EXPECT_EQ(AccessoryShader::Get(s->m_constantSet, IndexOf(s, "emScl"))[0], 1.0f) << "the accessory's default";
+    EXPECT_EQ(AccessoryShader::Get(s->m_constantSet, 6), (shadertest::Float4{1, 2, 3, 4}));
 }
 
 TEST(GeneralShader, OnlyVersions4000And5000AreRead) {
