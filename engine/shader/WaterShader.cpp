@@ -7,6 +7,7 @@
 #include "engine/shader/GlobalConstants.h"
 #include "engine/shader/SceneInputs.h"
 #include "engine/shader/ShaderStateManager.h"
+#include "engine/shader/TextureArray.h"
 
 #include <cmath>
 #include <cstring>
@@ -338,6 +339,10 @@ bool CStreamWaterShader::AreFlowTexturesCompatible(const CDX11Texture* a, const 
     const std::uint32_t kind = ParameterBlockWord(this, m_parameterBlock, 2);
     return kind == 4 || (static_cast<std::uint32_t>(GetTextureWaterKind(&a->m_binding)) == kind &&
                          static_cast<std::uint32_t>(GetTextureWaterKind(&b->m_binding)) == kind);
+}
+
+bool CStreamWaterShader::AreFlowTexturesCompatible(const CTextureArray* textures, std::int32_t a, std::int32_t b) const {
+    return textures && AreFlowTexturesCompatible(textures->Get(a), textures->Get(b));
 }
 
 } // namespace fzgl

@@ -12,6 +12,7 @@
 namespace fzgl {
 
 class CDX11Texture;
+class CTextureArray;
 
 // The float of user chunk 0 when its flag bit 0 is set, else 1.0.
 float GetTextureWaterScale(const S_TEXTURE_BINDING* texture);
@@ -77,6 +78,8 @@ public:
     void SetFlowTextures(CDX11Texture* texture0, CDX11Texture* texture1);
     // Both given, and parameter word 2 is 4 (any) or both carry its kind.
     bool AreFlowTexturesCompatible(const CDX11Texture* a, const CDX11Texture* b) const;
+    // Textures a and b of the array (none outside it).
+    bool AreFlowTexturesCompatible(const CTextureArray* textures, std::int32_t a, std::int32_t b) const;
 
     CDX11Texture* m_flowTextures[2] = {};
 };

@@ -6,6 +6,7 @@
 #include "engine/graphics/TextureBinding.h"
 #include "engine/shader/GlobalConstants.h"
 #include "engine/shader/SceneInputs.h"
+#include "engine/shader/TextureArray.h"
 #include "engine/shader/WaterShader.h"
 #include "tests/engine/shader/AccessoryRig.h"
 
@@ -170,6 +171,34 @@ TEST(WaterShader, WaterSlotsStayInsideTheSixteen) {
         w->End();
         ReleaseRefLocked(flow);
     }
+}
+
+TEST(WaterShader, FlowTexturesMatchTheKindOfWordTwo) {
+    ShaderRig rig;
+    fixtures::ShaderLibrary lib = AccessoryShader::Library({});
+    lib.parameterSetSize = 16;
+    lib.parameterSets = {fixtures::Bytes{0, 0, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0}};
+    auto* w = static_cast<CStreamWaterShader*>(
+        rig.Make<CStreamWaterShader>(fixtures::WriteShaderLibrary(lib), &CStreamWaterShader::ConstantTable()));
+    ASSERT_NE(w, nullptr);
+    CTextureArray* array = CTextureArray::Create(rig.gfx, 2, 4, 4, 1, 0, 0, nullptr);
+    ASSERT_NE(array, nullptr);
+    // Texture 0 carries kind 7 in user chunk 3, texture 1 none.
+    const std::uint32_t kind7[3] = {3u | (2u << 16) | (1u << 24), 1, 7};
+    array->Get(0)->m_binding.m_userChunks = kind7;
+    EXPECT_TRUE(w->AreFlowTexturesCompatible(array, 0, 0));
+    EXPECT_FALSE(w->AreFlowTexturesCompatible(array, 0, 1)) << "kind 0 is not word 2's 7";
+    EXPECT_FALSE(w->AreFlowTexturesCompatible(array, 0, 2)) << "past the array";
+    EXPECT_FALSE(w->AreFlowTexturesCompatible(nullptr, 0, 0));
+    array->Get(0)->m_binding.m_userChunks = nullptr;
+    ReleaseRefLocked(array);
+    CStreamWaterShader* any = MakeWater<CStreamWaterShader>(rig);
+    ASSERT_NE(any, nullptr);
+    CDX11Texture* plain = rig.gfx->CreateShaderTexture(4, 4, 1, 0, 0);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_TRUE(any->AreFlowTexturesCompatible(plain, plain)) << "word 2 is 4: any kind";
+    EXPECT_FALSE(any->AreFlowTexturesCompatible(plain, nullptr));
+    ReleaseRefLocked(plain);
 }
 
 TEST(WaterShader, StreamScrollComesFromTheSpeedWhenItChanges) {
