@@ -5,8 +5,6 @@
 #include "engine/shader/ShaderStateManager.h"
 #include "engine/shader/WaterShader.h"
 #include "tests/engine/shader/gl/MaterialGlScene.h"
-#include "tools/shaderlib/ShaderLibraryBuilder.h"
-#include "tools/shaderlib/StandardMaterialLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +17,9 @@ using namespace fzgl;
 using WaterShaderGl = gltest::MaterialGlScene;
 
 TEST_F(WaterShaderGl, TheWaterPlaneMixesItsReflectionAndBodyAsWorkedOutHere) {
-    std::string description = shaderlib::StandardMaterialDescription("Water");
-    const std::string standardPs = "ps=StandardMaterial.ps.hlsl";
-    description.replace(description.find(standardPs), standardPs.size(), "ps=Water.ps.hlsl");
-    const shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(description, shaderlib::StandardMaterialPrograms());
-    ASSERT_TRUE(built.ok) << built.message;
-    auto* water = MakeShaderFrom<CWaterShaderBase>(built.file, &CWaterShaderBase::ConstantTable());
+    const fixtures::Bytes library = StandardLibraryWith("StandardMaterial.ps.hlsl", "Water.ps.hlsl");
+    ASSERT_FALSE(library.empty());
+    auto* water = MakeShaderFrom<CWaterShaderBase>(library, &CWaterShaderBase::ConstantTable());
     ASSERT_NE(water, nullptr);
     // The reflection looked up at (0.5, 0.5) wherever the point lies: rows (0, 0, 0, 0.5),
     // (0, 0, 0, 0.5), (0, 0, 0, 1).

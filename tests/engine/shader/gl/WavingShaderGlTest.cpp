@@ -5,8 +5,6 @@
 #include "engine/shader/GlobalConstants.h"
 #include "engine/shader/WavingAnimationShader.h"
 #include "tests/engine/shader/gl/MaterialGlScene.h"
-#include "tools/shaderlib/ShaderLibraryBuilder.h"
-#include "tools/shaderlib/StandardMaterialLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +15,9 @@ using namespace fzgl;
 using WavingShaderGl = gltest::MaterialGlScene;
 
 TEST_F(WavingShaderGl, TheTrunkBendMovesTheQuadByTheOffsetWorkedOutHere) {
-    std::string description = shaderlib::StandardMaterialDescription("Waving");
-    const std::string standardVs = "vs=StandardMaterial.vs.hlsl";
-    description.replace(description.find(standardVs), standardVs.size(), "vs=WavingAnimation.vs.hlsl");
-    const shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(description, shaderlib::StandardMaterialPrograms());
-    ASSERT_TRUE(built.ok) << built.message;
-    auto* waving = MakeShaderFrom<CWavingAnimationShader>(built.file, &WavingConstantTable());
+    const fixtures::Bytes library = StandardLibraryWith("StandardMaterial.vs.hlsl", "WavingAnimation.vs.hlsl");
+    ASSERT_FALSE(library.empty());
+    auto* waving = MakeShaderFrom<CWavingAnimationShader>(library, &WavingConstantTable());
     ASSERT_NE(waving, nullptr);
     ASSERT_NE(waving->m_waveSet, nullptr);
 
