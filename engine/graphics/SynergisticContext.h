@@ -26,6 +26,7 @@ struct Thread;
 namespace fzgl {
 
 struct S_TEXTURE_BINDING;
+class CDX11Texture;
 class IGfxOutputStream;
 
 // A replay handler executes one command and answers the word after it.
@@ -122,6 +123,9 @@ public:
 
     // --- textures and shaders ---
     void BindTextureCached(std::uint32_t stage, std::uint32_t slot, const S_TEXTURE_BINDING* texture);
+    // One slice of an array texture made with per-slice surfaces, through its own view;
+    // nothing for a texture or slice without one.
+    void SetTextureSlice(std::uint32_t stage, std::uint32_t slot, CDX11Texture* texture, std::uint32_t slice);
     void SetTexture(std::uint32_t stage, std::uint32_t slot, S_TEXTURE_BINDING* texture, std::uint32_t viewFormat);
     void SetGeometryShader(CDX11HLGeometryShader* shader);
     void SetHullShader(CDX11HLHullShader* shader);

@@ -6,6 +6,7 @@
 #include "engine/graphics/GraphicsLog.h"
 #include "engine/graphics/Surface.h"
 #include "engine/graphics/SynergisticContext.h"
+#include "engine/graphics/Texture.h"
 #include "engine/graphics/TextureBinding.h"
 #include "platform/Thread.h"
 #include "platform/gpu/GpuResource.h"
@@ -281,6 +282,24 @@ void CDX11SynergisticGraphicsContext::BindTextureCached(std::uint32_t stage, std
     m_views[stage][slot] = view;
     m_samplerKeys[stage][slot] = key;
     m_boundTextures[stage][slot] = texture ? texture->m_resource : nullptr;
+}
+
+void CDX11SynergisticGraphicsContext::SetTextureSlice(std::uint32_t stage, std::uint32_t slot, CDX11Texture* texture,
+                                                      std::uint32_t slice) {
+    if (!texture || !texture->m_surfacePerSlice || !texture->m_surfaces || slice >= texture->SliceCount()) return;
+    // Surfaces: one a mip over the whole array, then one a mip of every slice.
+    const std::uint32_t mips = texture->m_binding.MipCount();
+    const std::uint64_t index = mips + std::uint64_t{slice} * mips;
+    if (index >= texture->m_surfaceCount) return;
+    plat::GpuShaderView* view = texture->m_surfaces[index].m_sliceView;
+    if (!view) return;
+    // The slice's view stands in for the texture's for this one binding.
+    S_TEXTURE_BINDING& binding = texture->m_binding;
+    plat::GpuShaderView*& active = binding.m_views[binding.Variant()];
+    plat::GpuShaderView* own = active;
+    active = view;
+    BindTextureCached(stage, slot, &binding);
+    active = own;
 }
 
 void CDX11SynergisticGraphicsContext::SetTexture(std::uint32_t stage, std::uint32_t slot, S_TEXTURE_BINDING* texture,

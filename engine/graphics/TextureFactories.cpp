@@ -103,6 +103,14 @@ bool TextureMakeSurface(CDX11Texture& texture, plat::GpuDevice* gpu, plat::GpuRe
         texture.m_binding.m_resource->AddRef();
         surface->m_resolveResource = texture.m_binding.m_resource;
     }
+    // A slice of an array gets a view of its own: an array of that one slice, which a
+    // program reads at layer 0.
+    const plat::GpuFormat sliceFormat = GetTextureFormat(shape.code).view[shape.srgbMode & 1u];
+    if (sliceSurface && shape.multisampleLevel == 0 && sliceFormat != plat::GpuFormat::Unknown) {
+        const plat::GpuViewDesc desc = TextureViewDesc(sliceFormat, TextureShaderDim(true, false), mip, 1, slice, 1);
+        if (plat::GpuFailed(gpu->CreateShaderView(texture.m_binding.m_resource, &desc, &surface->m_sliceView)))
+            surface->m_sliceView = nullptr;
+    }
     if (shape.mips == 1 && !array && texture.m_binding.m_views[shape.srgbMode & 1u]) {
         surface->m_textureView = texture.m_binding.m_views[shape.srgbMode & 1u];
         surface->m_textureView->AddRef();

@@ -89,7 +89,7 @@ bool CGBufferAccOptions::Init(std::uint32_t capacity, IMemoryAllocator* allocato
 }
 
 S_GBUFFER_OPTIONS_ENTRY* CGBufferAccOptions::Add(std::uint32_t shaderType) {
-    if (Find(shaderType) || m_count >= m_capacity) return nullptr;
+    if (shaderType == 0 || Find(shaderType) || m_count >= m_capacity) return nullptr;
     S_GBUFFER_OPTIONS_ENTRY* entry = m_entries + m_count++;
     std::memset(entry, 0, sizeof *entry);
     entry->shaderType = shaderType;

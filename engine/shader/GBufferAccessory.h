@@ -32,9 +32,8 @@ public:
     void Destroy() override { Clear(); }
     // False when entries exist already or the allocation fails.
     bool Init(std::uint32_t capacity, IMemoryAllocator* allocator);
-    // The new entry, null for a key already present or a full table. A key of 0 is a
-    // key like any other: the next entry is the one behind the used ones, so an entry of
-    // type 0 is never handed out twice.
+    // The new entry, null for a key already present, a full table or key 0 (which marks
+    // a free entry: an entry of type 0 would stay free and be handed out again).
     S_GBUFFER_OPTIONS_ENTRY* Add(std::uint32_t shaderType);
     S_GBUFFER_OPTIONS_ENTRY* Find(std::uint32_t shaderType) const;
     S_GBUFFER_OPTIONS_ENTRY* GetByIndex(std::uint32_t index) const { return index < m_count ? m_entries + index : nullptr; }

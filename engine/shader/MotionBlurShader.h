@@ -1,7 +1,8 @@
 #pragma once
 // The motion-blur shader: models drawn a second time with their previous frame's bone
-// matrices and cameras, so that its programs can write each pixel's motion. So far its
-// constants and the previous-frame palette the mesh draws hand it.
+// matrices and cameras, so that its programs can write each pixel's motion. Its one
+// pass blends target 0 with a fixed word and gives the blend state back exactly as it
+// found it; its Apply binds its one texture and commits, without the base's texture work.
 #include "engine/math/MathTypes.h"
 #include "engine/shader/Shader.h"
 #include "engine/shader/ShaderAccessory.h"
@@ -9,6 +10,9 @@
 #include <cstdint>
 
 namespace fzgl {
+
+class CDX11Texture;
+struct S_CAMERA;
 
 class CMotionBlurShader : public CShader {
 public:
@@ -20,7 +24,7 @@ public:
     static constexpr std::uint32_t kBoneStorageMatrices = 128;
 
     CMotionBlurShader() { m_flags &= ~1u; }
-    ~CMotionBlurShader() override = default;
+    ~CMotionBlurShader() override;
 
     // The table the creator hands in: "mPrevL2W", "mPrevW2P", "mCurW2V", "mPrevW2V".
     static const CShaderConstantTable& ConstantTable();
@@ -32,8 +36,19 @@ public:
     // Binds "mPrevL2W" to n matrices of three float4 rows at `matrices` and widens its
     // dirty range to the 3n registers.
     void SetPreviousBoneMatrices(const void* matrices, std::uint32_t n);
+    // The previous camera's view-projection and view, the current camera's view.
+    void SetCameraMatrices(const S_CAMERA& current, const S_CAMERA& previous);
+    void SetMotionTexture(CDX11Texture* texture);
+    // Parameter word 0, clamped to 1-8.
+    void SetSampleCount(std::uint32_t n);
+    std::uint32_t GetSampleCount() const;
 
-    const void* m_texture = nullptr;
+    std::uint32_t GetPassCount() override;
+    void EndPass() override;
+    void Apply() override;
+    bool MatchesParameterSet(const std::uint8_t* candidate, const std::uint8_t* desired) override;
+
+    CDX11Texture* m_texture = nullptr;
     alignas(16) std::uint8_t m_boneStorage[kBoneStorageMatrices * 48] = {};
     Matrix44 m_prevViewProjection{};
     Matrix44 m_curView{};

@@ -37,6 +37,26 @@ void RecordDepthTest(CDX11SynergisticGraphicsContext* context, bool on) {
     if (RecordStateWord(context, GfxWord(kGfxSetDepthTest, on ? 1u : 0u))) context->m_states.SetDepthTest(on);
 }
 
+void RecordAlphaTest(CDX11SynergisticGraphicsContext* context, bool on) {
+    if (!context || (context->m_states.alphaTest != 0) == on) return;
+    if (RecordStateWord(context, GfxWord(kGfxSetAlphaTest, on ? 1u : 0u))) context->m_states.SetAlphaTest(on);
+}
+
+void RecordCullMode(CDX11SynergisticGraphicsContext* context, std::uint32_t mode) {
+    if (!context || context->m_states.cullMode == mode) return;
+    if (RecordStateWord(context, GfxWord(kGfxSetCullMode, mode))) context->m_states.SetCullMode(mode);
+}
+
+void RecordBlendWordAllTargets(CDX11SynergisticGraphicsContext* context, std::uint32_t word) {
+    if (!context) return;
+    std::uint32_t* p = context->Reserve(2);
+    if (!p) return;
+    p[0] = GfxWord(kGfxSetBlendFunc, 0xFF);
+    p[1] = word;
+    context->Commit(p + 2);
+    context->m_states.SetBlendFunc(0xFF, word);
+}
+
 void RecordColorWrite(CDX11SynergisticGraphicsContext* context, std::uint32_t target, std::uint32_t rgbBits, bool alpha) {
     if (!context || target >= 8) return;
     const S_RENDER_STATE_MIRROR& s = context->m_states;

@@ -2,11 +2,13 @@
 
 #include "platform/gpu/ShaderContainerReader.h"
 #include "platform/gpu/ShaderReflection.h"
+#include "tools/fixtures/ShaderInitialValues.h"
 #include "tools/fixtures/ShaderLibraryWriter.h"
 #include "tools/shadertool/ShaderTool.h"
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -25,6 +27,24 @@ bool Number(const std::string& text, std::uint32_t* out) {
     if (errno != 0 || *end != '\0' || v > 0xFFFFFFFFull || text[0] == '-') return false;
     *out = static_cast<std::uint32_t>(v);
     return true;
+}
+
+bool SignedNumber(const std::string& text, std::int32_t* out) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(text.c_str(), &end, 0);
+    if (errno != 0 || *end != '\0' || v < INT32_MIN || v > INT32_MAX) return false;
+    *out = static_cast<std::int32_t>(v);
+    return true;
+}
+
+bool FloatNumber(const std::string& text, float* out) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    *out = std::strtof(text.c_str(), &end);
+    return errno == 0 && *end == '\0';
 }
 
 template <std::size_t N>
@@ -48,6 +68,8 @@ struct Builder {
     std::array<std::map<std::string, std::int16_t>, 6> programIndex;
     std::array<std::vector<Program>, 6> programs;
     std::string error;
+    fixtures::InitialValueBlock initial;
+    bool hasInitial = false;
 
     // Index of the named program of a stage, compiled or fetched once; -1 on failure.
     std::int16_t ProgramOf(const std::string& name, std::uint32_t stage) {
@@ -189,6 +211,33 @@ struct Builder {
         } else if (op == "binding" && w.size() == 2 && Number(w[1], &n) && n < 5) {
             if (lib.passes.empty()) return (error = "binding before any pass", false);
             lib.bindingTables[n] = static_cast<std::int32_t>(lib.passes.back().samplerTable);
+        } else if (op == "initial" && w.size() == 2 && w[1].size() == 4) {
+            initial.version = w[1];
+            hasInitial = true;
+        } else if (op == "constant" && w.size() >= 5) {
+            fixtures::InitialConstant c;
+            c.name = w[1];
+            std::uint32_t type = 0;
+            if (!Number(w[2], &type) || type < 1 || type > 7 || !Number(w[3], &c.count) || !Number(w[4], &c.flags))
+                return (error = "constant <name> <type 1-7> <count> <flags> [<default> ...]", false);
+            c.type = static_cast<std::int32_t>(type);
+            for (std::size_t i = 5; i < w.size(); ++i) {
+                float f = 0;
+                if (!FloatNumber(w[i], &f)) return (error = "bad default " + w[i], false);
+                c.defaults.push_back(f);
+            }
+            initial.constants.push_back(std::move(c));
+            hasInitial = true;
+        } else if (op == "resource" && (w.size() == 6 || w.size() == 7)) {
+            fixtures::InitialResource r;
+            r.name = w[1];
+            std::uint32_t byte20 = 0;
+            if (!SignedNumber(w[2], &r.key) || !SignedNumber(w[3], &r.secondKey) || !SignedNumber(w[4], &r.fixedSlot) ||
+                !Number(w[5], &r.flags) || (w.size() == 7 && (!Number(w[6], &byte20) || byte20 > 0xFF)))
+                return (error = "resource <name> <key> <second key> <slot> <flags> [<byte 20>]", false);
+            r.byte20 = static_cast<std::uint8_t>(byte20);
+            initial.resources.push_back(std::move(r));
+            hasInitial = true;
         } else if (op == "accessory" && w.size() >= 3 && Number(w[2], &n)) {
             fixtures::ShaderAccessoryRecord a;
             a.creator = w[1];
@@ -243,7 +292,7 @@ ProgramSource CompileFromFolder(const std::string& folder, const std::string& wo
 
 BuildResult BuildShaderLibrary(const std::string& description, const ProgramSource& programs) {
     BuildResult result;
-    Builder b{programs, {}, {}, {}, {}, {}};
+    Builder b{programs, {}, {}, {}, {}, {}, {}, false};
     std::istringstream in(description);
     std::string line;
     for (std::uint32_t number = 1; std::getline(in, line); ++number) {
@@ -273,6 +322,7 @@ BuildResult BuildShaderLibrary(const std::string& description, const ProgramSour
         return result;
     }
     b.lib.globalMask = b.GlobalMask();
+    if (b.hasInitial) b.lib.initialValues = fixtures::WriteInitialValues(b.initial);
     result.file = fixtures::WriteShaderLibrary(b.lib);
     result.ok = true;
     return result;

@@ -12,6 +12,9 @@
 //   pass vs=<program> ps=<program> [hs= ds= gs= cs=] [tex=<name>:<codeA>:<codeB> ...]
 //   binding <0-4>                       binding table A .. E is the last pass's textures
 //   accessory <creator> <flags> [<key>=<value> ...]
+//   initial <version>                   the initial-value block's version (default "4000")
+//   constant <name> <type> <count> <flags> [<default> ...]   one named constant of the block
+//   resource <name> <key> <second key> <slot> <flags> [<byte 20>]   one named resource
 //
 // Pass lines are every combination's passes in row-major order (technique, variant 1,
 // skinning, colour source, texture stage, variant 5, parameter block, pass); their

@@ -296,3 +296,28 @@ TEST_F(GfxTextureSet, FactoriesAndReleasesOnFourThreads) {
 }
 
 } // namespace
+
+TEST_F(GfxTextureSet, ASliceOfAnArrayIsBoundThroughItsOwnView) {
+    fzgl::CDX11Texture* array = gfx->CreateRenderTextureArray(8, 8, 3, 1, 0, 0, 0, true);
+    ASSERT_NE(array, nullptr);
+    plat::GpuShaderView* whole = array->m_binding.m_views[0];
+    for (std::uint32_t s = 0; s < 3; ++s) {
+        const plat::GpuShaderView* view = array->m_surfaces[1 + s].m_sliceView;
+        ASSERT_NE(view, nullptr) << s;
+        EXPECT_EQ(view->Desc().firstSlice, s);
+        EXPECT_EQ(view->Desc().arraySize, 1u);
+    }
+    gfx->SetTextureSlice(fzgl::kGfxPixelStage, 4, array, 1);
+    EXPECT_EQ(gfx->m_views[fzgl::kGfxPixelStage][4], array->m_surfaces[2].m_sliceView);
+    EXPECT_EQ(array->m_binding.m_views[0], whole) << "the texture's own view is given back";
+    const std::uint32_t* mark = gfx->m_write;
+    gfx->SetTextureSlice(fzgl::kGfxPixelStage, 4, array, 3);
+    gfx->SetTextureSlice(fzgl::kGfxPixelStage, 4, nullptr, 0);
+    fzgl::CDX11Texture* plain = gfx->CreateRenderTextureArray(8, 8, 3, 1, 0, 0, 0, false);
+    ASSERT_NE(plain, nullptr);
+    gfx->SetTextureSlice(fzgl::kGfxPixelStage, 4, plain, 0);
+    EXPECT_EQ(gfx->m_write, mark) << "past the slices, no texture or no slice views: nothing recorded";
+    gfx->BindTextureCached(fzgl::kGfxPixelStage, 4, nullptr);
+    fzgl::ReleaseRefLocked(plain);
+    fzgl::ReleaseRefLocked(array);
+}

@@ -80,13 +80,14 @@ TEST_F(DeferredAccessory, OptionsTableKeysEntriesAndRefusals) {
     EXPECT_EQ(t.Find(9), b);
     EXPECT_EQ(t.GetByIndex(1), b);
     EXPECT_EQ(t.GetByIndex(2), nullptr);
-    // Type 0 is a key like any other: it is neither handed out twice nor overwritten.
-    S_GBUFFER_OPTIONS_ENTRY* zero = t.Add(0);
-    ASSERT_NE(zero, nullptr);
+    // Type 0 marks a free entry: refused, and the count stays within the capacity.
     EXPECT_EQ(t.Add(0), nullptr);
-    EXPECT_EQ(t.Add(11), zero + 1);
-    EXPECT_EQ(t.Find(0), zero);
-    EXPECT_EQ(t.Add(12), nullptr) << "full";
+    EXPECT_EQ(t.Count(), 2u);
+    S_GBUFFER_OPTIONS_ENTRY* c = t.Add(11);
+    EXPECT_EQ(c, b + 1);
+    EXPECT_EQ(t.Add(12), c + 1);
+    EXPECT_EQ(t.Add(13), nullptr) << "full";
+    EXPECT_EQ(t.GetByIndex(4), nullptr);
     t.Clear();
     EXPECT_EQ(t.Find(7), nullptr);
     EXPECT_TRUE(t.Init(2, nullptr));
@@ -108,7 +109,7 @@ TEST_F(DeferredAccessory, GBufferRecordsFillTheOptionsTableOncePerType) {
 
 TEST_F(DeferredAccessory, GBufferWritesTheInverseTransposedViewOnlyWhileUsed) {
     ASSERT_TRUE(ResetGBufferOptions(1));
-    AccessoryShader a = Make({{"GBuffer", 0, {}}});
+    AccessoryShader a = Make({{"GBuffer", 0, {{"ShaderType", 4}}}});
     ASSERT_NE(a.shader, nullptr);
     // A view that scales x by 2 and moves by (1, 2, 3): its inverse scales by 1/2.
     S_CAMERA& camera = a.shader->m_stateManager->m_defaultCamera;

@@ -19,6 +19,19 @@ struct Heap {
     Heap() { heap.Initialize(memory.data(), memory.size(), 4, 4, 16); }
 };
 
+// The library a description builds, read back; null (a failure reported) when either fails.
+CShaderFile* BuildAndRead(const char* description, Heap& h) {
+    const shaderlib::BuildResult built =
+        shaderlib::BuildShaderLibrary(description, shaderlib::CompileFromFolder(OVT_SHADERLIB_SOURCES, OVT_SHADERLIB_WORK));
+    EXPECT_TRUE(built.ok) << built.message;
+    if (!built.ok) return nullptr;
+    CByteArrayInputStream stream;
+    stream.Attach(built.file.data(), 0, built.file.size());
+    CShaderFile* file = CShaderFile::CreateFromStream(&stream, &h.heap, &h.heap);
+    EXPECT_NE(file, nullptr);
+    return file;
+}
+
 const char kTwoTechniques[] = R"(# a lit surface, and its depth-only pass
 library Lit
 globals vEye mL2W vTint mW2P
@@ -97,6 +110,10 @@ TEST(ShaderLibraryBuilder, RefusesDescriptionsWithTheLine) {
         {"parameters 8\nblock 1\n", "block size"},
         {"binding 4\npass vs=lit.vs.hlsl\n", "line 1: binding before any pass"},
         {"pass vs=lit.vs.hlsl\nbinding 5\n", "line 2: unknown or malformed"},
+        {"constant cTint 8 0 0\n", "line 1: constant <name> <type 1-7>"},
+        {"constant cTint 4 0 0 1 x\n", "bad default x"},
+        {"resource rBase 0x81 0 slot 0\n", "line 1: resource <name>"},
+        {"resource rBase 0x81 0 -1 0 256\n", "line 1: resource <name>"},
     };
     const shaderlib::ProgramSource source = shaderlib::CompileFromFolder(OVT_SHADERLIB_SOURCES, OVT_SHADERLIB_WORK);
     for (const Case& c : cases) {
@@ -106,17 +123,44 @@ TEST(ShaderLibraryBuilder, RefusesDescriptionsWithTheLine) {
     }
 }
 
+// The initial-value statements write the block the general shader reads: its version,
+// counts, then each entry's fields where the format puts them.
+TEST(ShaderLibraryBuilder, InitialValueStatementsWriteTheBlock) {
+    Heap h;
+    CShaderFile* file = BuildAndRead(
+        "initial 5000\nconstant cTint 4 0 2 0.5 0.25 1 1\nresource rDetail 0x81 7 -1 0xFF 16\npass vs=lit.vs.hlsl\n", h);
+    ASSERT_NE(file, nullptr);
+    const std::uint32_t block = file->GetInitialValues();
+    ASSERT_NE(block, 0u);
+    const std::uint8_t* b = file->Image() + block;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b + 4), 4), "5000");
+    EXPECT_EQ(file->U32(block + 8), 1u) << "one constant";
+    EXPECT_EQ(file->U32(block + 12), 1u) << "one resource";
+    const std::uint32_t constants = block + file->U32(block + 20);
+    const std::uint32_t constant = constants + file->U32(constants);
+    EXPECT_EQ(file->U32(constant + 4), 4u) << "float4";
+    EXPECT_EQ(file->U32(constant + 8), 0u);
+    EXPECT_EQ(file->U32(constant), 2u) << "the flags";
+    EXPECT_STREQ(reinterpret_cast<const char*>(file->Image() + constant + file->U32(constant + 16)), "cTint");
+    const std::uint32_t defaults = constant + file->U32(constant + 32);
+    EXPECT_EQ(file->U32(defaults), 0x3F000000u) << "0.5";
+    EXPECT_EQ(file->U32(defaults + 12), 0x3F800000u) << "1.0";
+    const std::uint32_t resources = block + file->U32(block + 24);
+    const std::uint32_t resource = resources + file->U32(resources);
+    EXPECT_EQ(file->U32(resource), 0xFFu);
+    EXPECT_EQ(file->U32(resource + 4), 0x81u);
+    EXPECT_EQ(file->U32(resource + 8), 7u);
+    EXPECT_EQ(file->Image()[resource + 20], 16u);
+    EXPECT_EQ(file->U32(resource + 24), 0xFFFFFFFFu) << "no fixed slot";
+    EXPECT_STREQ(reinterpret_cast<const char*>(file->Image() + resource + file->U32(resource + 28)), "rDetail");
+    file->Release();
+}
+
 // A binding table is the sampler table of the pass line above it: the engine finds a
 // texture's slot in it by code.
 TEST(ShaderLibraryBuilder, ABindingTableIsTheLastPassesTextures) {
-    const shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(
-        "pass ps=lit.ps.hlsl tex=texBase:0x81:0 tex=texNorm:0x82:0\nbinding 4\n",
-        shaderlib::CompileFromFolder(OVT_SHADERLIB_SOURCES, OVT_SHADERLIB_WORK));
-    ASSERT_TRUE(built.ok) << built.message;
     Heap h;
-    CByteArrayInputStream stream;
-    stream.Attach(built.file.data(), 0, built.file.size());
-    CShaderFile* file = CShaderFile::CreateFromStream(&stream, &h.heap, &h.heap);
+    CShaderFile* file = BuildAndRead("pass ps=lit.ps.hlsl tex=texBase:0x81:0 tex=texNorm:0x82:0\nbinding 4\n", h);
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->GetBindingTable(4), static_cast<std::int32_t>(file->GetPassRecord(0).samplerTable));
     EXPECT_EQ(file->GetBindingTable(0), -1);

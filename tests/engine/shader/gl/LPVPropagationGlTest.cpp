@@ -8,6 +8,7 @@
 #include "engine/shader/LPVShader.h"
 #include "engine/shader/StandardMaterialPrograms.h"
 #include "tests/engine/shader/gl/ShaderGlFrame.h"
+#include "tools/fixtures/ShaderLibraryWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,10 @@
 #include "engine/model/MeshMaterialRecord.h"
 #include "engine/shader/ShaderStateManager.h"
 #include "tests/engine/shader/gl/ShaderGlFrame.h"
+#include "tools/shaderlib/ShaderLibraryBuilder.h"
+#include "tools/shaderlib/StandardMaterialLibrary.h"
+
+#include <string>
 
 namespace gltest {
 
@@ -22,6 +26,20 @@ static_assert(sizeof(MaterialGlVertex) == 68);
 class MaterialGlScene : public ShaderGlFrame {
 protected:
     fzgl::CShader* MakeShader(const fixtures::Bytes& library) { return MakeShaderFrom(library); }
+
+    // The standard material's library with one of its programs ("StandardMaterial.vs.hlsl"
+    // or "StandardMaterial.ps.hlsl") replaced by another embedded one; empty (reported)
+    // when it cannot be built.
+    static fixtures::Bytes StandardLibraryWith(const std::string& standardProgram, const std::string& program) {
+        std::string description = shaderlib::StandardMaterialDescription("Variant");
+        const std::size_t at = description.find(standardProgram);
+        EXPECT_NE(at, std::string::npos) << standardProgram;
+        if (at == std::string::npos) return {};
+        description.replace(at, standardProgram.size(), program);
+        const shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(description, shaderlib::StandardMaterialPrograms());
+        EXPECT_TRUE(built.ok) << built.message;
+        return built.ok ? built.file : fixtures::Bytes{};
+    }
 
     // The unit quad facing -z as two triangles, with its vertex layout; false (reported)
     // when the stream or layout cannot be made.

@@ -7,17 +7,59 @@
 #include "engine/graphics/VertexStream.h"
 #include "engine/shader/ShaderAccessory.h"
 #include "engine/shader/ShaderFile.h"
+#include "engine/shader/StandardMaterialPrograms.h"
 #include "tests/engine/graphics/gl/ReplayGlFixture.h"
+#include "engine/graphics/GraphicsDevice.h"
+#include "engine/graphics/Texture.h"
 #include "tools/fixtures/ByteWriter.h"
+#include "tools/fixtures/ShaderLibraryWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace gltest {
 
 class ShaderGlFrame : public ReplayGlFrame {
 protected:
+    // One technique and one pass of a vertex and a pixel program with the pass's
+    // samplers; a failure reported when either program is missing.
+    static fixtures::ShaderLibrary OnePassLibrary(fixtures::Bytes vertex, fixtures::Bytes pixel,
+                                                  std::vector<fixtures::ShaderSampler> samplers = {}) {
+        EXPECT_FALSE(vertex.empty() || pixel.empty()) << "a program is missing";
+        fixtures::ShaderLibrary lib;
+        lib.techniques = {std::array<std::uint32_t, 12>{}};
+        lib.programs[0] = {std::move(vertex)};
+        lib.programs[1] = {std::move(pixel)};
+        lib.samplerTables = {{0, std::move(samplers)}};
+        fixtures::ShaderPass pass;
+        pass.programs = {0, 0, -1, -1, -1, -1};
+        lib.passes = {pass};
+        return lib;
+    }
+
+    // A w x h texture of one texel value (bytes in channel order), or null (reported).
+    fzgl::CDX11Texture* MakeFilledTexture(std::uint32_t w, std::uint32_t h, const std::uint8_t texel[4]) {
+        fzgl::CDX11Texture* texture = gfx->CreateShaderTexture(w, h, 1, 0, 0);
+        EXPECT_NE(texture, nullptr);
+        if (!texture) return nullptr;
+        void* bits = nullptr;
+        const std::uint32_t pitch = texture->LockRect(&bits, 0, 1);
+        EXPECT_NE(bits, nullptr);
+        for (std::uint32_t y = 0; bits && y < h; ++y) {
+            for (std::uint32_t x = 0; x < w; ++x) std::memcpy(static_cast<std::uint8_t*>(bits) + y * pitch + 4 * x, texel, 4);
+        }
+        if (bits) texture->UnlockRect(0);
+        return texture;
+    }
+
+    // One of the engine's embedded programs; empty when the build carries none.
+    static fixtures::Bytes EmbeddedProgram(const char* name) {
+        const fzgl::S_EMBEDDED_FILE* f = fzgl::FindStandardMaterialProgram(name);
+        return f ? fixtures::Bytes(f->bytes, f->bytes + f->size) : fixtures::Bytes{};
+    }
+
     // The library's shader of class T (its own constants from `table`, the caller's extra
     // sets after them), or null (a failure already reported).
     template <class T = fzgl::CStandardShader>
