@@ -3,6 +3,7 @@
 // composite takes its part arrays down element by element, in the reverse order of
 // its parts, so the members below are declared in building order for that reason.
 #include "game/ui/UIWindow.h"
+#include "game/ui/list/ListBase.h"
 #include "game/ui/prim/Prim.h"
 
 #include <cstdint>
@@ -22,29 +23,9 @@ public:
 class CQuadPart : public CTornDownPart {};
 class CPrimSprite : public CTornDownPart {};
 
-// The list interfaces only restore themselves; the element control adds two
-// primitives, torn down before its interface.
-class CListElement {
-public:
-    virtual ~CListElement() = default;
-};
-
-class CListLineBase {
-public:
-    virtual ~CListLineBase() = default;
-    virtual void Reset() {}
-};
-
-class CListElementCtrl : public CListElement {
-public:
-    virtual void Reset() {}
-
-    CPrimSprite elementPrims[2];
-};
-
 // A list control: torn down from its last three members to its first 20 sprites, then
-// the element control it extends.
-class CListCtrl : public CListElementCtrl {
+// the list model it extends (whose clip records are plain and report nothing).
+class CListCtrl : public CListBase {
 public:
     static constexpr std::uint32_t kHeadSprites = 20;
     static constexpr std::uint32_t kRowSprites = 144;
@@ -58,6 +39,10 @@ public:
 // A text line of a list: its primitive, then its two quads, then the line base.
 class CListLineCtrlWithFont : public CListLineBase {
 public:
+    void SetData(const void*) override {}
+    void Draw() override {}
+    void DrawOverlay() override {}
+
     CQuadPart quads[2];
     CPrimSprite text;
 };

@@ -14,7 +14,7 @@ void RecordTeardown(const CPrim* prim) { g_tornDown.push_back(prim); }
 
 // Written out from the parts: the five entries from the last (each its text, then its
 // quads), the list (its last three members, 144 row sprites, two members, 20 head
-// sprites, then the element control's two), then the six plates.
+// sprites), then the six plates.
 std::vector<const CPrim*> OperateWindowTeardown(const CUIOperateWnd& w) {
     std::vector<const CPrim*> order;
     for (int e = 4; e >= 0; --e) {
@@ -26,7 +26,6 @@ std::vector<const CPrim*> OperateWindowTeardown(const CUIOperateWnd& w) {
     for (int i = 143; i >= 0; --i) order.push_back(&l.rowSprites[i]);
     for (int i = 1; i >= 0; --i) order.push_back(&l.headPrims[i]);
     for (int i = 19; i >= 0; --i) order.push_back(&l.headSprites[i]);
-    for (int i = 1; i >= 0; --i) order.push_back(&l.elementPrims[i]);
     for (int i = 5; i >= 0; --i) order.push_back(&w.linePlates[i]);
     return order;
 }
@@ -34,7 +33,7 @@ std::vector<const CPrim*> OperateWindowTeardown(const CUIOperateWnd& w) {
 TEST(UIPrimitivesTest, OperationWindowsTearDownEntriesListThenPlates) {
     auto operate = std::make_unique<CUIOperateWnd>();
     std::vector<const CPrim*> expected = OperateWindowTeardown(*operate);
-    ASSERT_EQ(expected.size(), 5u * 3 + 3 + 144 + 2 + 20 + 2 + 6);
+    ASSERT_EQ(expected.size(), 5u * 3 + 3 + 144 + 2 + 20 + 6);
     g_tornDown.clear();
     CPrim::SetTeardownHook(RecordTeardown);
     operate.reset();
