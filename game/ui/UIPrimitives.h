@@ -1,9 +1,10 @@
 #pragma once
-// The list controls, with stand-in parts: a
-// composite takes its part arrays down element by element, in the reverse order of
-// its parts, so the members below are declared in building order for that reason.
+// The operation window with stand-in parts: a composite takes its part arrays down
+// element by element, in the reverse order of its parts, so the members below are
+// declared in building order for that reason.
 #include "game/ui/UIWindow.h"
-#include "game/ui/list/ListBase.h"
+#include "game/ui/list/ListCtrl.h"
+#include "game/ui/list/ListLine.h"
 #include "game/ui/prim/Prim.h"
 
 #include <cstdint>
@@ -20,32 +21,7 @@ public:
     std::uint32_t flags;
 };
 
-class CQuadPart : public CTornDownPart {};
 class CPrimSprite : public CTornDownPart {};
-
-// A list control: torn down from its last three members to its first 20 sprites, then
-// the list model it extends (whose clip records are plain and report nothing).
-class CListCtrl : public CListBase {
-public:
-    static constexpr std::uint32_t kHeadSprites = 20;
-    static constexpr std::uint32_t kRowSprites = 144;
-
-    CPrimSprite headSprites[kHeadSprites];
-    CPrimSprite headPrims[2];
-    CPrimSprite rowSprites[kRowSprites];
-    CPrimSprite tailPrims[3];
-};
-
-// A text line of a list: its primitive, then its two quads, then the line base.
-class CListLineCtrlWithFont : public CListLineBase {
-public:
-    void SetData(const void*) override {}
-    void Draw() override {}
-    void DrawOverlay() override {}
-
-    CQuadPart quads[2];
-    CPrimSprite text;
-};
 
 // A small operation window: its five entries, its list, its six line plates, then the
 // window base.

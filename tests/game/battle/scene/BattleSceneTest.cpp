@@ -146,7 +146,7 @@ TEST_F(BattleSceneTest, GossipManagerTearsItsWindowsDownSecondPairFirst) {
     EXPECT_EQ(gossip->GetScriptContext().GetCommand(255)->words[5], 0xFFFF);
     EXPECT_EQ(gossip->GetScriptContext().GetCommand(256), nullptr);
 
-    // The first and the last primitive of each yes/no window mark where it went down.
+    // The first and the last stand-in plate of each yes/no window mark where it went down.
     const CUITalkYesNoWnd& first = gossip->GetYesNoWindow(0);
     const CUITalkYesNoWnd& second = gossip->GetYesNoWindow(1);
     g_gossipTornDown.clear();
@@ -155,9 +155,9 @@ TEST_F(BattleSceneTest, GossipManagerTearsItsWindowsDownSecondPairFirst) {
     CPrim::SetTeardownHook(nullptr);
     const std::size_t perWindow = g_gossipTornDown.size() / 2;
     ASSERT_EQ(g_gossipTornDown.size(), perWindow * 2);
-    EXPECT_EQ(g_gossipTornDown.front(), &second.entries[4].text);
+    EXPECT_EQ(g_gossipTornDown.front(), &second.linePlates[5]);
     EXPECT_EQ(g_gossipTornDown[perWindow - 1], &second.linePlates[0]);
-    EXPECT_EQ(g_gossipTornDown[perWindow], &first.entries[4].text);
+    EXPECT_EQ(g_gossipTornDown[perWindow], &first.linePlates[5]);
     EXPECT_EQ(g_gossipTornDown.back(), &first.linePlates[0]);
 }
 
