@@ -32,7 +32,7 @@ protected:
     }
     void TearDown() override {
         SetFixedSoundObserver(nullptr);
-        for (std::uint32_t key : {200u, 203u, 205u, 208u, 28u}) plat::InputKeyEvent(static_cast<std::uint8_t>(key), false);
+        for (std::uint32_t key : {200u, 203u, 205u, 208u, 28u, 14u}) plat::InputKeyEvent(static_cast<std::uint8_t>(key), false);
         list.Clear();
         CloseListElementSubPool();
         SetListElementSubPoolMode(false);
@@ -83,4 +83,4 @@ protected:
     TestListLine line[kMaxLines];
 };
 
-constexpr std::uint8_t kUp = 200, kLeft = 203, kRight = 205, kDown = 208, kReturn = 28;
+constexpr std::uint8_t kUp = 200, kLeft = 203, kRight = 205, kDown = 208, kReturn = 28, kBackspace = 14;
