@@ -6,6 +6,7 @@
 #include "game/ui/list/ListElement.h"
 #include "game/ui/window/MenuValuePool.h"
 #include "game/ui/window/MenuWindow.h"
+#include "source/system/BlockHeap.h"
 #include "source/system/SystemHeap.h"
 
 #include <benchmark/benchmark.h>

@@ -66,7 +66,6 @@ CListBase::CListBase() { ClearLayoutFields(); }
 void CListBase::ClearLayoutFields() {
     firstLine = nullptr;
     lineCount = 0;
-    previousTop = 0;
     rectLeft = 0;
     rectTop = 0;
     rectRight = 1920;
@@ -76,22 +75,13 @@ void CListBase::ClearLayoutFields() {
     gapSize = 0.0f;
     sortPending = false;
     layoutPending = false;
-    inactive = false;
-    decisionValid = false;
     cursorLocked = false;
     decideDisabled = false;
     cursorHidden = false;
     scrollOnly = false;
     noWrap = false;
     markLimit = 0;
-    markedCount = 0;
-    blinkTimer = 0;
-    jumping = false;
-    jumpTargetTop = -1;
-    scrollDirection = kScrollIdle;
-    scrollTimer = 0.0f;
-    scrollFrom = 0.0f;
-    scrollTo = 0.0f;
+    ResetScroll();
     clipOn.enabled = 0;
     clipOff.enabled = 0;
     decideContext = nullptr;

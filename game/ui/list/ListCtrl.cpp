@@ -136,18 +136,9 @@ bool CListCtrl::AddValueItem(std::int32_t value) {
 void CListCtrl::ClearItems() {
     for (std::uint32_t i = 0; items != nullptr && i < capacity; ++i) items[i].Reset();
     storedCount = count = top = cursor = 0;
-    previousTop = 0;
-    markedCount = 0;
     recordCount = 0;
     layoutPending = true;
-    inactive = false;
-    decisionValid = false;
-    blinkTimer = 0;
-    jumping = false;
-    jumpTargetTop = -1;
-    scrollDirection = kScrollIdle;
-    scrollTimer = 0.0f;
-    scrollFrom = scrollTo = 0.0f;
+    ResetScroll();
 }
 
 bool CListCtrl::SelectByData(const void* record, std::uint32_t length) {

@@ -125,29 +125,25 @@ void CMenuWindow::Rebuild() {
     list.LayoutLines(list.top);
 }
 
+void CMenuWindow::StartTransition(bool immediate, std::uint32_t busy, std::uint32_t settled, std::int32_t fadeKind,
+                                  std::int32_t slideKind, std::int32_t fadeFrames) {
+    const std::int32_t frames = slideTransition ? kSlideFrames : fadeFrames;
+    if (immediate) {
+        state = settled;
+        transitionKind = -1;
+        transitionCounter = frames;
+    } else if (state != busy) {
+        state = busy;
+        transitionKind = slideTransition ? slideKind : fadeKind;
+        transitionCounter = 0;
+    }
+    // A transition already running goes on, only its length follows the mode.
+    transitionLength = frames;
+}
+
 void CMenuWindow::BeginOpening(bool immediate) {
     const std::uint32_t before = state;
-    if (slideTransition) {
-        if (immediate) {
-            state = kOpen;
-            transitionKind = -1;
-            transitionCounter = kSlideFrames;
-        } else if (state != kOpening) {
-            state = kOpening;
-            transitionKind = kEnterFromLeft;
-            transitionCounter = 0;
-        }
-        transitionLength = kSlideFrames;
-    } else if (immediate) {
-        state = kOpen;
-        transitionKind = -1;
-        transitionCounter = transitionLength = kOpenFrames;
-    } else if (state != kOpening) {
-        state = kOpening;
-        transitionKind = 0;
-        transitionCounter = 0;
-        transitionLength = kOpenFrames;
-    }
+    StartTransition(immediate, kOpening, kOpen, 0, kEnterFromLeft, kOpenFrames);
     if (state != before) {
         inputDone = false;
         dimState = kNormal;
@@ -162,27 +158,7 @@ void CMenuWindow::BeginOpening(bool immediate) {
 void CMenuWindow::BeginClosing(bool immediate) {
     OnClose();
     closing = true;
-    if (slideTransition) {
-        if (immediate) {
-            state = kClosed;
-            transitionKind = -1;
-            transitionCounter = kSlideFrames;
-        } else if (state != kClosing) {
-            state = kClosing;
-            transitionKind = kLeaveToLeft;
-            transitionCounter = 0;
-        }
-        transitionLength = kSlideFrames;
-    } else if (immediate) {
-        state = kClosed;
-        transitionKind = -1;
-        transitionCounter = transitionLength = kCloseFrames;
-    } else if (state != kClosing) {
-        state = kClosing;
-        transitionKind = 1;
-        transitionCounter = 0;
-        transitionLength = kCloseFrames;
-    }
+    StartTransition(immediate, kClosing, kClosed, 1, kLeaveToLeft, kCloseFrames);
 }
 
 void CMenuWindow::Open(bool open, bool immediate) {

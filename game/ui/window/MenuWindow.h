@@ -103,6 +103,8 @@ public:
 private:
     void ResetForItems();
     void Refresh();
+    void StartTransition(bool immediate, std::uint32_t busy, std::uint32_t settled, std::int32_t fadeKind,
+                         std::int32_t slideKind, std::int32_t fadeFrames);
     void BeginOpening(bool immediate);
     void BeginClosing(bool immediate);
 };
