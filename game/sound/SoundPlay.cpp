@@ -19,7 +19,12 @@ float PlayCategoryVolume(std::uint32_t id, const CSEManager& manager) {
 
 float PlayClampPitch(float pitch) { return pitch < -2.0f ? -2.0f : pitch > 1.0f ? 1.0f : pitch; }
 
-bool PlayFixed(std::uint32_t id) { return PlaySE(id, 0, nullptr, 1.0f, 0.0f, 60, 0.0f); }
+FixedSoundObserver g_fixedSoundObserver = nullptr;
+
+bool PlayFixed(std::uint32_t id) {
+    if (g_fixedSoundObserver != nullptr) g_fixedSoundObserver(id);
+    return PlaySE(id, 0, nullptr, 1.0f, 0.0f, 60, 0.0f);
+}
 
 } // namespace
 
@@ -152,6 +157,8 @@ void DestroySEManager() { CSEManager::DestroyObject(); }
 void UpdateSEManager() {
     if (CSEManager* m = GetSEManager()) m->Update();
 }
+
+void SetFixedSoundObserver(FixedSoundObserver observer) { g_fixedSoundObserver = observer; }
 
 bool PlaySystemSE0() { return PlayFixed(0); }
 bool PlayDecideSE() { return PlayFixed(1); }

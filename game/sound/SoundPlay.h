@@ -62,7 +62,10 @@ bool LoadCommonSEBanks();
 void DestroySEManager();
 void UpdateSEManager();
 
-// The menu and system sounds.
+// The menu and system sounds. An observer hears each one's id as it is asked for,
+// with or without a manager (tests, a menu's sound trace; null: nobody listens).
+using FixedSoundObserver = void (*)(std::uint32_t id);
+void SetFixedSoundObserver(FixedSoundObserver observer);
 bool PlaySystemSE0();
 bool PlayDecideSE();
 bool PlaySystemSE1();

@@ -1,7 +1,41 @@
 #include "game/ui/TalkYesNoWnd.h"
 
+#include "game/data/GameTextSet.h"
+#include "game/data/TextLanguage.h"
+#include "game/sound/SoundPlay.h"
 #include "game/ui/prim/PrimDrawList.h"
 #include "source/system/PadManager.h"
+
+void CUITalkYesNoWnd::Setup() {
+    CUIOperateWnd::Setup();
+    silentDecide = true;
+    position[0] = 1140.0f;
+    position[1] = IsLatinScriptLanguage() ? 756.0f : 760.0f;
+    ApplyPosition();
+    list.ClearItems();
+    list.AddValueItem(0);
+    list.AddValueItem(1);
+    list.Update();
+    noIsDecide = false;
+}
+
+const char* CUITalkYesNoWnd::GetItemText(const MenuValueRecord* record) {
+    if (record == nullptr || (record->value != 0 && record->value != 1)) return "";
+    const char* text = GameTextSet().GetGameText(record->value == 0 ? 2800 : 2801);
+    return text != nullptr ? text : "";
+}
+
+void CUITalkYesNoWnd::OnOpen() { PlaySystemSE8(); }
+
+void CUITalkYesNoWnd::OnDecide() {
+    CUIOperateWnd::OnDecide();
+    if (!resultReady) return;
+    if (result != 0 && !noIsDecide) {
+        PlayCursorSE();
+    } else {
+        PlayDecideSE();
+    }
+}
 
 void CUITalkYesNoWnd::Init(void* owner, Decision decision) {
     Teardown();
@@ -37,7 +71,11 @@ void CUITalkYesNoWnd::Tick(std::uint32_t pressed, std::uint32_t decideMask, std:
 }
 
 void CUITalkYesNoWnd::Draw() {
-    if (!m_registered || !m_shown) return;
+    if (!m_registered) {
+        CUIOperateWnd::Draw();
+        return;
+    }
+    if (!m_shown) return;
     // The frame and the two buttons.
     if (CPrimDrawList* list = CPrimDrawList::Get()) list->AddPlaceholder(3, CPrimDrawList::kNoLayer);
 }

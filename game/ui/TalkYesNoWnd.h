@@ -1,15 +1,26 @@
 #pragma once
-// The yes/no buttons under the talk window: the left and right directions move between
-// them, decide answers the selected one and cancel answers no. The owner hears the
-// answer through its callback.
+// The yes/no question window: an operation window of two answers, game texts 2800 and
+// 2801, at the lower right of the screen. The second answer sounds like a cancel
+// unless the question's second answer is a positive one (`noIsDecide`).
+//
+// The movie's skip question and the battle's talk events still drive it through the
+// older calls below (Init, Open(show), Tick with left and right between the answers);
+// while opened that way it draws as its placeholder. Its SetInputFocus is the older
+// one too: the running screen's focus goes through CUIWindow::SetInputFocus.
 #include "game/ui/UIPrimitives.h"
 
 #include <cstdint>
 
-// Its parts are an operation window's and go down the same way.
 class CUITalkYesNoWnd : public CUIOperateWnd {
 public:
     using Decision = void (*)(void* owner, bool yes);
+
+    void Setup() override;
+    void OnOpen() override;
+    void OnDecide() override;
+    const char* GetItemText(const MenuValueRecord* record) override;
+
+    bool noIsDecide = false;
 
     void Init(void* owner, Decision decision);
     void Teardown();

@@ -1,7 +1,11 @@
 #pragma once
-// The pool of UI sprites the step writes into. It is opened around the part of the
-// step that draws 2D and closed after it.
+// The pool of UI sprites the step writes into: screens that only know while drawing how
+// many sprites they need (a measured text, a row of icons) borrow a consecutive run for
+// the frame. It is opened around the part of the step that draws 2D and closed after
+// it; opening takes every run back, after the draw list that used them was drawn.
 #include <cstdint>
+
+class CPrimSprt;
 
 class CUIPrimPool {
 public:
@@ -11,16 +15,25 @@ public:
     static void Destroy();
     static CUIPrimPool* Get();
 
-    void Open() { m_open = true; }
+    void Open() {
+        m_used = 0;
+        m_open = true;
+    }
     void Close() { m_open = false; }
     bool IsOpen() const { return m_open; }
     std::uint32_t GetCapacity() const { return m_capacity; }
+    // n consecutive sprites, or null: closed, no block, n 0, or not n left (never part).
+    CPrimSprt* Alloc(std::uint32_t n);
+
+    ~CUIPrimPool();
 
 private:
-    explicit CUIPrimPool(std::uint32_t sprites) : m_capacity(sprites) {}
+    explicit CUIPrimPool(std::uint32_t sprites);
     template <class T, class... Args>
     friend T* CreateHeapInstance(T*& slot, Args&&... args);
 
-    std::uint32_t m_capacity;
+    CPrimSprt* m_sprites = nullptr;
+    std::uint32_t m_capacity = 0;
+    std::uint32_t m_used = 0;
     bool m_open = false;
 };

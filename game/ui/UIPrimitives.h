@@ -1,82 +1,47 @@
 #pragma once
-// The list controls, with stand-in parts: a
-// composite takes its part arrays down element by element, in the reverse order of
-// its parts, so the members below are declared in building order for that reason.
-#include "game/ui/UIWindow.h"
-#include "game/ui/prim/Prim.h"
+// The small operation window: a framed list of up to five commands that answers the
+// chosen command's value, or -1 for cancel, through the owner's notify callback. The
+// yes/no question window derives from it; the shop and equipment windows replace only
+// the item texts.
+#include "game/ui/list/ListCtrl.h"
+#include "game/ui/list/ListLine.h"
+#include "game/ui/window/PartWindow.h"
 
 #include <cstdint>
 
-// A part of a composite that draws nothing yet; it reports its teardown to the
-// primitives' hook so the order composites take their parts down can be watched.
-class CTornDownPart : public CPrim {
+class CUIOperateWnd : public CPartWindow {
 public:
-    CTornDownPart() : flags(kPrimDefaultFlags | kPrimHiddenBit | kPrimSprt) {}
-    ~CTornDownPart() { ReportTeardown(this); }
-    CTornDownPart(const CTornDownPart&) = default;
-    CTornDownPart& operator=(const CTornDownPart&) = default;
+    static constexpr std::uint32_t kItems = 5;
+    static constexpr std::uint32_t kLines = 6;
 
-    std::uint32_t flags;
-};
-
-class CQuadPart : public CTornDownPart {};
-class CPrimSprite : public CTornDownPart {};
-
-// The list interfaces only restore themselves; the element control adds two
-// primitives, torn down before its interface.
-class CListElement {
-public:
-    virtual ~CListElement() = default;
-};
-
-class CListLineBase {
-public:
-    virtual ~CListLineBase() = default;
-    virtual void Reset() {}
-};
-
-class CListElementCtrl : public CListElement {
-public:
-    virtual void Reset() {}
-
-    CPrimSprite elementPrims[2];
-};
-
-// A list control: torn down from its last three members to its first 20 sprites, then
-// the element control it extends.
-class CListCtrl : public CListElementCtrl {
-public:
-    static constexpr std::uint32_t kHeadSprites = 20;
-    static constexpr std::uint32_t kRowSprites = 144;
-
-    CPrimSprite headSprites[kHeadSprites];
-    CPrimSprite headPrims[2];
-    CPrimSprite rowSprites[kRowSprites];
-    CPrimSprite tailPrims[3];
-};
-
-// A text line of a list: its primitive, then its two quads, then the line base.
-class CListLineCtrlWithFont : public CListLineBase {
-public:
-    CQuadPart quads[2];
-    CPrimSprite text;
-};
-
-// A small operation window: its five entries, its list, its six line plates, then the
-// window base.
-class CUIOperateWnd : public CUIWindow {
-public:
-    static constexpr std::uint32_t kEntries = 5;
-    static constexpr std::uint32_t kLinePlates = 6;
-
-    void Update() override {}
-    void Draw() override {}
-    bool IsBusy() override { return false; }
+    void UpdateInput() override;
+    void Open(bool open, bool immediate) override;
+    void Setup() override;
+    void Clear() override { list.Clear(); }
+    void UpdateMain() override;
+    void DrawMain() override { list.Draw(); }
     virtual void OnOpen() {}
     virtual void OnClose() {}
-    virtual const char* GetTitleText() const { return ""; }
+    virtual void OnDecide();
+    virtual const char* GetItemText(const MenuValueRecord* record) {
+        (void)record;
+        return "";
+    }
 
-    CPrimSprite linePlates[kLinePlates];
+    void ResetDefaults();
+    // Owners that move or resize the window after Setup call these.
+    void ApplyPosition();
+    void ApplySize();
+    bool SelectValue(std::int32_t value) { return list.SelectValue(value); }
+
+    float position[2] = {0.0f, 0.0f};
+    float width = 192.0f, height = 128.0f;
+    float marginX = 8.0f, marginY = 16.0f;
+    std::int32_t result = -1;
+    CListLineCtrlWithFont lines[kLines];
     CListCtrl list;
-    CListLineCtrlWithFont entries[kEntries];
+    MenuValueRecord records[kItems] = {};
+    bool resultReady = false;
+    bool silentDecide = false;
+    bool silentCancel = false;
 };

@@ -1,56 +1,119 @@
-#include "game/ui/UIPrimitives.h"
+#include "ListFixture.h"
+
+#include "game/data/TextLanguage.h"
 #include "game/ui/TalkYesNoWnd.h"
+#include "game/ui/UIPrimitives.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
 namespace {
 
-std::vector<const CPrim*> g_tornDown;
-
-void RecordTeardown(const CPrim* prim) { g_tornDown.push_back(prim); }
-
-// Written out from the parts: the five entries from the last (each its text, then its
-// quads), the list (its last three members, 144 row sprites, two members, 20 head
-// sprites, then the element control's two), then the six plates.
-std::vector<const CPrim*> OperateWindowTeardown(const CUIOperateWnd& w) {
-    std::vector<const CPrim*> order;
-    for (int e = 4; e >= 0; --e) {
-        order.push_back(&w.entries[e].text);
-        for (int q = 1; q >= 0; --q) order.push_back(&w.entries[e].quads[q]);
+class OperateWindowTest : public ListFixture {
+protected:
+    void TearDown() override {
+        window.Terminate();
+        ListFixture::TearDown();
     }
-    const CListCtrl& l = w.list;
-    for (int i = 2; i >= 0; --i) order.push_back(&l.tailPrims[i]);
-    for (int i = 143; i >= 0; --i) order.push_back(&l.rowSprites[i]);
-    for (int i = 1; i >= 0; --i) order.push_back(&l.headPrims[i]);
-    for (int i = 19; i >= 0; --i) order.push_back(&l.headSprites[i]);
-    for (int i = 1; i >= 0; --i) order.push_back(&l.elementPrims[i]);
-    for (int i = 5; i >= 0; --i) order.push_back(&w.linePlates[i]);
-    return order;
+    void Show() {
+        window.Initialize();
+        window.SetNotify(this, [](void* c) { ++static_cast<OperateWindowTest*>(c)->notified; });
+        window.Open(true, true);
+        static_cast<CUIWindow&>(window).SetInputFocus(true);
+        window.Update();
+    }
+    void Tap(std::uint8_t key) {
+        Key(key, true);
+        Step();
+        window.UpdateInput();
+        window.Update();
+        Key(key, false);
+        Step();
+        window.UpdateInput();
+        window.Update();
+    }
+
+    CUITalkYesNoWnd window;
+    int notified = 0;
+};
+
+TEST_F(OperateWindowTest, TheDefaultLayoutIsTwoRowsOf48InA192By128Box) {
+    CUIOperateWnd operate;
+    operate.Initialize();
+    EXPECT_EQ(operate.list.frameWidth, 192.0f);
+    EXPECT_EQ(operate.list.frameHeight, 128.0f);
+    EXPECT_EQ(operate.list.rectLeft, 8);
+    EXPECT_EQ(operate.list.rectTop, 16);
+    EXPECT_EQ(operate.list.rectRight - operate.list.rectLeft, 176);
+    EXPECT_EQ(operate.list.rectBottom - operate.list.rectTop, 96);
+    EXPECT_EQ(operate.lines[0].pitch, 48.0f);
+    EXPECT_EQ(operate.lines[5].width, 176.0f);
+    EXPECT_EQ(operate.list.lineCount, 6u);
+    EXPECT_EQ(operate.records[4].value, -1);
+    // A width set without ApplySize keeps the layout; a moved position moves it.
+    operate.width = 300.0f;
+    operate.position[0] = 100.0f;
+    operate.Open(true, true);
+    operate.Update();
+    EXPECT_EQ(operate.list.frameWidth, 192.0f);
+    EXPECT_EQ(operate.list.rectLeft, 108);
+    EXPECT_EQ(operate.list.rectRight - operate.list.rectLeft, 176);
+    CListElement* storage = operate.list.items;
+    operate.Setup();
+    EXPECT_EQ(operate.list.items, storage) << "the storage is taken once";
+    operate.Terminate();
 }
 
-TEST(UIPrimitivesTest, OperationWindowsTearDownEntriesListThenPlates) {
-    auto operate = std::make_unique<CUIOperateWnd>();
-    std::vector<const CPrim*> expected = OperateWindowTeardown(*operate);
-    ASSERT_EQ(expected.size(), 5u * 3 + 3 + 144 + 2 + 20 + 2 + 6);
-    g_tornDown.clear();
-    CPrim::SetTeardownHook(RecordTeardown);
-    operate.reset();
-    CPrim::SetTeardownHook(nullptr);
-    EXPECT_EQ(g_tornDown, expected);
+TEST_F(OperateWindowTest, YesNoAnswersAndTheirSounds) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> keys;
+        bool noIsDecide, silentCancel;
+        std::int32_t result;
+        std::vector<std::uint32_t> sounds;
+    };
+    const Case cases[] = {
+        {"yes", {kReturn}, false, false, 0, {1}},
+        {"no sounds as a cancel", {kDown, kReturn}, false, false, 1, {0, 4}},
+        {"no as a positive answer", {kDown, kReturn}, true, false, 1, {0, 1}},
+        {"cancel", {kBackspace}, false, false, -1, {4}},
+        {"a silent cancel", {kBackspace}, false, true, -1, {}},
+    };
+    for (const Case& c : cases) {
+        window.Terminate();
+        sounds().clear();
+        Show();
+        EXPECT_EQ(sounds(), std::vector<std::uint32_t>{8}) << "the opening sound: " << c.name;
+        ASSERT_EQ(window.list.count, 2u);
+        EXPECT_STREQ(window.GetItemText(&window.records[1]), "") << "no game text loaded";
+        window.noIsDecide = c.noIsDecide;
+        window.silentCancel = c.silentCancel;
+        sounds().clear();
+        notified = 0;
+        for (std::uint8_t key : c.keys) Tap(key);
+        EXPECT_EQ(window.result, c.result) << c.name;
+        EXPECT_EQ(sounds(), c.sounds) << c.name;
+        EXPECT_EQ(notified, 1) << c.name;
+        EXPECT_EQ(window.resultReady, c.result >= 0) << c.name;
+    }
+    EXPECT_EQ(window.position[0], 1140.0f);
+    EXPECT_EQ(window.position[1], IsLatinScriptLanguage() ? 756.0f : 760.0f);
+}
 
-    // The yes/no window goes down exactly as the operation window it is, also through
-    // the window base.
-    std::unique_ptr<CUIWindow> yesNo = std::make_unique<CUITalkYesNoWnd>();
-    expected = OperateWindowTeardown(static_cast<const CUITalkYesNoWnd&>(*yesNo));
-    g_tornDown.clear();
-    CPrim::SetTeardownHook(RecordTeardown);
-    yesNo.reset();
-    CPrim::SetTeardownHook(nullptr);
-    EXPECT_EQ(g_tornDown, expected);
-    EXPECT_STREQ(CUIOperateWnd().GetTitleText(), "");
+TEST_F(OperateWindowTest, ADisabledCommandAnswersNothing) {
+    Show();
+    window.list.Update();
+    window.lines[0].SetItemEnabled(false);
+    sounds().clear();
+    Tap(kReturn);
+    EXPECT_EQ(notified, 0);
+    EXPECT_FALSE(window.resultReady);
+    EXPECT_TRUE(sounds().empty());
+    // Without the focus nothing is read.
+    static_cast<CUIWindow&>(window).SetInputFocus(false);
+    Tap(kBackspace);
+    EXPECT_EQ(notified, 0);
 }
 
 } // namespace

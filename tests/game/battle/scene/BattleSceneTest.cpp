@@ -4,11 +4,13 @@
 #include "game/battle/scene/ParagraphRecords.h"
 #include "game/battle/scene/TssStorage.h"
 #include "game/online/OnlineManager.h"
-#include "game/ui/UIPrimitives.h"
+#include "game/main/Main.h"
+#include "game/ui/TalkYesNoWnd.h"
 #include "tests/game/main/SystemHeapScope.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -130,7 +132,23 @@ TEST_F(BattleSceneTest, InitialiseAndFinishCyclesKeepHeapUseFlat) {
     EXPECT_EQ(UsedBytes(), before);
 }
 
-std::vector<const CPrim*> g_gossipTornDown;
+// A running screen that records the order windows leave it in.
+std::vector<const CUIWindow*> g_gossipSlots, g_gossipRemoved;
+const UIWindowFrameOps kGossipScreenOps = {
+    [](CFrame*, CUIWindow* w) {
+        g_gossipSlots.push_back(w);
+        return static_cast<std::uint32_t>(g_gossipSlots.size() - 1);
+    },
+    [](CFrame*, CUIWindow* w) {
+        std::erase(g_gossipSlots, w);
+        g_gossipRemoved.push_back(w);
+    },
+    [](const CFrame*, const CUIWindow* w) {
+        return std::find(g_gossipSlots.begin(), g_gossipSlots.end(), w) != g_gossipSlots.end();
+    },
+    [](const CFrame*) -> CUIWindow* { return nullptr; },
+    [](CFrame*, CUIWindow*) {},
+};
 
 TEST_F(BattleSceneTest, GossipManagerTearsItsWindowsDownSecondPairFirst) {
     CGossipEventMgr::Create();
@@ -146,19 +164,20 @@ TEST_F(BattleSceneTest, GossipManagerTearsItsWindowsDownSecondPairFirst) {
     EXPECT_EQ(gossip->GetScriptContext().GetCommand(255)->words[5], 0xFFFF);
     EXPECT_EQ(gossip->GetScriptContext().GetCommand(256), nullptr);
 
-    // The first and the last primitive of each yes/no window mark where it went down.
-    const CUITalkYesNoWnd& first = gossip->GetYesNoWindow(0);
-    const CUITalkYesNoWnd& second = gossip->GetYesNoWindow(1);
-    g_gossipTornDown.clear();
-    CPrim::SetTeardownHook([](const CPrim* prim) { g_gossipTornDown.push_back(prim); });
+    // Each yes/no window leaves the running screen as it goes down: the order shows
+    // which pair went first.
+    CUITalkYesNoWnd& first = const_cast<CUITalkYesNoWnd&>(gossip->GetYesNoWindow(0));
+    CUITalkYesNoWnd& second = const_cast<CUITalkYesNoWnd&>(gossip->GetYesNoWindow(1));
+    g_gossipSlots.clear();
+    g_gossipRemoved.clear();
+    SetUIWindowFrameOps(&kGossipScreenOps);
+    CMain::Instance()->SetCurrentFrame(reinterpret_cast<CFrame*>(&g_gossipSlots));
+    first.CPartWindow::Open(true, true);
+    second.CPartWindow::Open(true, true);
     CGossipEventMgr::Destroy();
-    CPrim::SetTeardownHook(nullptr);
-    const std::size_t perWindow = g_gossipTornDown.size() / 2;
-    ASSERT_EQ(g_gossipTornDown.size(), perWindow * 2);
-    EXPECT_EQ(g_gossipTornDown.front(), &second.entries[4].text);
-    EXPECT_EQ(g_gossipTornDown[perWindow - 1], &second.linePlates[0]);
-    EXPECT_EQ(g_gossipTornDown[perWindow], &first.entries[4].text);
-    EXPECT_EQ(g_gossipTornDown.back(), &first.linePlates[0]);
+    CMain::Instance()->SetCurrentFrame(nullptr);
+    SetUIWindowFrameOps(nullptr);
+    EXPECT_EQ(g_gossipRemoved, (std::vector<const CUIWindow*>{&second, &first}));
 }
 
 TEST_F(BattleSceneTest, GossipOrTownManagerPresence) {

@@ -7,6 +7,10 @@
 #include "game/ui/FreeWin.h"
 #include "game/ui/TalkWindow.h"
 #include "game/ui/TextDrawer.h"
+#include "game/ui/UIPrimPool.h"
+#include "game/ui/list/ListElement.h"
+#include "game/ui/window/MenuValuePool.h"
+#include "game/ui/window/MenuWindow.h"
 #include "platform/TextCodePage.h"
 #include "tests/game/ui/gl/UiGolden.h"
 #include "tools/datagen/EntrySink.h"
@@ -20,6 +24,21 @@ namespace {
 using uigltest::kUiHeight;
 using uigltest::kUiWidth;
 using uigltest::UiRgb;
+
+// Twelve rows named by their value over six line objects.
+class GlTestMenu : public CMenuWindow {
+public:
+    GlTestMenu() : CMenuWindow(12, 6) {}
+    void BuildItems() override {
+        for (std::int32_t v = 0; v < 12; ++v) list.AddValueItem(v);
+    }
+    const char* GetItemText(const MenuValueRecord* r) override {
+        static const char* const kNames[12] = {"Sword", "Spear", "Axe",   "Bow",    "Staff", "Shield",
+                                               "Helm",  "Boots", "Cloak", "Gloves", "Ring",  "Amulet"};
+        return r != nullptr && r->value >= 0 && r->value < 12 ? kNames[r->value] : nullptr;
+    }
+    const char* GetTitleText() override { return "Weapons"; }
+};
 
 // The game's own bytes of a text: UTF-8, or code page 949 / 950.
 std::string GameBytes(std::uint32_t language, const char16_t* text) {
@@ -176,6 +195,48 @@ protected:
         return shown;
     }
 
+    // A menu halfway through a one-row scroll down: the sliding rows cut by the list's
+    // clip, the cursor row highlighted, the title over its bar.
+    void MenuScene(const char* name) {
+        UseLanguage(kLanguageEnglish);
+        if (HasFatalFailure()) return;
+        static CListElement elements[64];
+        SetListElementPool(64, elements);
+        ASSERT_TRUE(CreateMenuValuePool(64));
+        ASSERT_NE(CUIPrimPool::Create(CUIPrimPool::kDefaultSprites), nullptr);
+        CUIPrimPool::Get()->Open();
+        static GlTestMenu menu;
+        menu.Initialize();
+        menu.list.frameX = 300.0f;
+        menu.list.frameY = 60.0f;
+        menu.list.frameWidth = 640.0f;
+        menu.list.frameHeight = 520.0f;
+        menu.list.rectLeft = 316;
+        menu.list.rectTop = 140;
+        menu.list.rectRight = 924;
+        menu.SetLinePitch(72.0f);
+        menu.list.rectBottom = 140 + 5 * 72;
+        menu.Open(true, true);
+        menu.SetInputFocus(true);
+        menu.list.PlaceCursor(4);
+        menu.Update();
+        // Drawn once at rest: the row frames keep that setting while the rows slide.
+        menu.Draw();
+        list->ResetQueue();
+        ASSERT_TRUE(menu.list.MoveDown());
+        menu.Update();
+        menu.Update(); // two of the scroll's four frames
+        ASSERT_TRUE(menu.list.IsScrolling());
+        const int rowsBox[4] = {316 / 3, 140 / 3, 600 / 3, 360 / 3};
+        DrawAndCompare([&] { menu.Draw(); }, name, rowsBox);
+        EXPECT_FALSE(menu.list.promptCursor.IsHidden());
+        menu.Open(false, true);
+        menu.Terminate();
+        CUIPrimPool::Destroy();
+        DestroyMenuValuePool();
+        ClearListElementPool();
+    }
+
     CTextDrawer* drawer = nullptr;
     TextureList* font = nullptr;
 };
@@ -192,6 +253,11 @@ TEST_F(TextGlTest, AMessageWindowPageInEnglishKoreanAndChinese) {
     TalkScene(kLanguageEnglish, u"The hills remember the old road, and the road\nremembers who walked it.", "talk_english");
     TalkScene(kLanguageKorean, u"언덕은 옛길을 기억하고,\n길은 그 길을 걸은 이를 기억한다.", "talk_korean");
     TalkScene(kLanguageTraditionalChinese, u"山丘記得那條舊路，\n而路記得走過它的人。", "talk_chinese");
+}
+
+TEST_F(TextGlTest, AMenuHalfwayThroughARowScroll) {
+    if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    MenuScene("menu_scroll_english");
 }
 
 } // namespace
