@@ -54,6 +54,17 @@ void CArmy::AdvanceTimers(float seconds) {
     }
 }
 
+void CArmy::UpdateResourceHistory() {
+    m_hpHistory[0] = m_hpHistory[1];
+    m_hpHistory[1] = GetHp();
+    m_mpHistory[0] = m_mpHistory[1];
+    m_mpHistory[1] = GetMp();
+    m_gaugeHistory[0] = m_gaugeHistory[1];
+    m_gaugeHistory[1] = GetGauge();
+    m_previousBreakRatio = m_breakRatio;
+    m_breakRatio = GetBreakRatio();
+}
+
 void CArmy::UpdatePositionCheck() {
     const CBattle* world = CBattle::GetInstance();
     if (world == nullptr) return;
@@ -226,9 +237,11 @@ void CArmy::Update() {
         if (IsActive() && IsOnSide()) UpdatePositionCheck();
         return;
     }
+    UpdateResourceHistory();
     m_perFrameWord = 0;
     m_exposure = 0;
     m_damageRatePercent = 0;
+    m_attackSizePercent = 0;
     ClearConditionTotals();
     if (TakeFlags(UBit(12))) KillNow();
     if ((GetFlags() & UBit(8)) != 0 && m_timers[10].HasElapsed()) {
@@ -269,7 +282,11 @@ void CArmy::Update() {
     UpdateSide1Proximity();
     UpdateDeathDelay(static_cast<float>(step));
     UpdateCrowdMerge();
-    if (m_timers[9].HasElapsed()) m_timers[9].Stop();
+    if (m_comboCount > 0) {
+        m_comboPause = CountUp(m_comboPause, step);
+        if (m_comboPause > UpdateWord(2, 87)) ResetCombo();
+    }
+    if (m_timers[9].HasElapsed()) EndWarp();
     UpdateLevelUpVoice();
     if (m_timers[2].HasElapsed()) {
         m_timers[2].Stop();

@@ -4,6 +4,7 @@
 #include "game/battle/BattleActorEntry.h"
 #include "game/battle/CrowdUnits.h"
 #include "game/battle/SpawnWaves.h"
+#include "game/battle/StoneMarkers.h"
 #include "game/battle/UnitTimer.h"
 #include "game/battle/FieldAreas.h"
 #include "game/battle/ScenarioObjects.h"
@@ -349,6 +350,40 @@ public:
         SetFlags(1ull << 23);
     }
 
+    // The AI record's stance byte of the unit's role class; -1 without class or record.
+    std::int32_t GetAlgoValueForRole() const;
+    // An allied monster's own name line (slots 464..487 or flag 29), else its type's name.
+    void GetDisplayName(char* buffer, std::uint32_t size) const;
+    // Warps to stone marker 0..31 for a while (timer 9); never a party member.
+    bool UseWarpPoint(std::int32_t marker);
+    void EndWarp();
+    std::int32_t GetWarpPoint() const { return m_warpPoint; }
+
+    // Consecutive hits; a pause longer than block 2 word 87 ends the run.
+    std::int32_t GetComboCount() const { return m_comboCount; }
+    void AddComboHits(std::int32_t hits);
+    void ResetCombo() {
+        m_comboCount = 0;
+        m_comboPause = 0;
+    }
+    // Hits towards a break up to the type's threshold (none: never full).
+    void ResetBreak();
+    void AddBreakHits(std::int32_t hits);
+    void FillBreak() { m_breakCount = m_breakMax; }
+    bool IsBroken() const { return m_breakCount == m_breakMax; }
+    std::int32_t GetBreakThreshold() const;
+    float GetBreakRatio() const;
+    float GetStoredBreakRatio() const { return m_breakRatio; }
+    float GetPreviousBreakRatio() const { return GetBreakThreshold() < 0 ? 0.0f : m_previousBreakRatio; }
+    // The gauge now, or as it stood at the end of the previous step.
+    std::int32_t GetGaugePoints(bool previous) const { return previous ? m_gaugeHistory[1] : GetGauge(); }
+    std::int32_t GetHpHistory(std::uint32_t stepsAgo) const { return m_hpHistory[stepsAgo == 2 ? 0 : 1]; }
+    std::int32_t GetMpHistory(std::uint32_t stepsAgo) const { return m_mpHistory[stepsAgo == 2 ? 0 : 1]; }
+    // Per step: the attack size percent the unit's conditions and moves add.
+    void AddAttackSizePercent(std::int32_t percent);
+    float GetAttackSizeRate() const;
+    std::uint16_t GetReengageTimer() const { return m_reengageTimer; }
+
 private:
     static float TimerProgress(const SUnitTimer& timer) {
         return timer.running && timer.interval > 0.0f ? timer.elapsed / timer.interval : 0.0f;
@@ -361,6 +396,11 @@ private:
     void UpdateProximityFlags(std::uint32_t step);
     void UpdateSide1Proximity();
     void UpdateLevelUpVoice();
+    void UpdateResourceHistory();
+    void UpdateBonusConditions();
+    void UpdatePersonalAbilities();
+    void UpdateReengage(std::uint32_t step);
+    void UpdateIdleCounters(std::uint32_t step);
     void RegenerateMp();
     void AdvanceTimers(float seconds);
 
@@ -446,6 +486,19 @@ private:
     Vector4 m_freePosition = {0.0f, 0.0f, 0.0f, 1.0f};
     Vector4 m_openGroundPosition = {0.0f, 0.0f, 0.0f, 1.0f};
     SUnitTimer m_timers[kTimerCount];
+    std::int32_t m_warpPoint = -1;
+    std::int32_t m_comboCount = 0;
+    std::uint16_t m_comboPause = 0;
+    std::uint16_t m_reengageTimer = 0;
+    std::int32_t m_breakCount = 0;
+    std::int32_t m_breakMax = 0x7FFFFFFF;
+    float m_breakRatio = 0.0f;
+    float m_previousBreakRatio = 0.0f;
+    std::int16_t m_attackSizePercent = 0;
+    // Two steps ago, then the previous step.
+    std::int32_t m_hpHistory[2] = {};
+    std::int32_t m_mpHistory[2] = {};
+    std::int32_t m_gaugeHistory[2] = {};
 };
 
 // A side of the battle: its units, its key units (commanders and guards) with one as
@@ -657,6 +710,10 @@ public:
     // The wave and the spawn point of an index; null above 63.
     S_SPAWN_WAVE* GetWave(std::uint32_t index) { return index < kWaveCount ? &m_waves[index] : nullptr; }
     S_SPAWN_POINT* GetSpawnPointRecord(std::uint32_t index) { return index < kWaveCount ? &m_spawnPoints[index] : nullptr; }
+    // The stone marker of an index; null above 31.
+    CStoneMarker* GetStoneMarker(std::uint32_t index) { return index < CStoneMarker::kCount ? &m_stoneMarkers[index] : nullptr; }
+    // The squad's two spawner counters (A, B), as a wave keeps its own; null above 31.
+    std::int32_t* GetSquadCounters(std::uint32_t squad) { return squad < 32 ? m_squadCounters[squad] : nullptr; }
     // The next slot the rotating spawn search tries (64..463).
     std::uint32_t GetSpawnCursor() const { return m_spawnCursor; }
     void SetSpawnCursor(std::uint32_t slot) { m_spawnCursor = slot >= 64 && slot < 464 ? slot : 64; }
@@ -719,6 +776,8 @@ private:
     CMob m_mobs[CMob::kCount];
     S_SPAWN_WAVE m_waves[kWaveCount];
     S_SPAWN_POINT m_spawnPoints[kWaveCount];
+    CStoneMarker m_stoneMarkers[CStoneMarker::kCount];
+    std::int32_t m_squadCounters[32][2] = {};
     std::uint32_t m_groupStates[kGroupCount] = {};
     FixedArray<std::uint32_t> m_allUnits{kArmyCount};
     std::uint32_t m_allUnitStorage[kArmyCount] = {};

@@ -2,6 +2,7 @@
 #include "game/battle/ArmyConditionMgr.h"
 #include "game/battle/ChangeUnitCtrl.h"
 #include "game/battle/Battle.h"
+#include "game/battle/MonsterNames.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/PlayerManager.h"
 #include "game/battle/RegularCall.h"
@@ -207,6 +208,9 @@ void CBattle::ResetTables() {
     for (std::uint16_t& count : m_roleCounts) count = 0;
     m_role4Counters[0] = m_role4Counters[1] = 0;
     for (std::uint32_t i = 0; i < CMob::kCount; ++i) m_mobs[i].Reset(i);
+    for (CStoneMarker& marker : m_stoneMarkers) marker.Reset();
+    for (std::int32_t* counters : m_squadCounters) counters[0] = counters[1] = 0;
+    CMonsterNameMgr::Get().Reset();
     for (std::uint32_t i = 0; i < kWaveCount; ++i) {
         m_waves[i].Reset(static_cast<std::int32_t>(i));
         m_spawnPoints[i].Reset();

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+struct CAlgoFixData;
+
 class CMob final : public IDamageCalcObject {
 public:
     static constexpr std::uint32_t kCount = 256;
@@ -57,6 +59,8 @@ public:
     bool IsMonster() const override { return true; }
     bool IsMob() const override { return true; }
     const CUnitType* GetUnitType() const override;
+    // The AI record of the crowd's unit type; null without one.
+    const CAlgoFixData* GetAlgoFixData() const;
     std::int32_t GetStatA() const override;
     std::int32_t GetStatB() const override;
     std::int32_t GetStatC() const override;

@@ -71,6 +71,9 @@ public:
     std::int32_t GetLevel() const override { return level; }
     const CArmsFixData* GetArmsRecord() const override { return m_key.kind == CUnitKey::kArms ? &arms : nullptr; }
     const CAllyMonsterData* GetAllyMonsterRecord() const override { return allyRecord; }
+    const CAlgoFixData* GetAlgoFixData() const override { return algo; }
+    std::int32_t GetValueG() const override { return breakThreshold; }
+    const char* GetName() const override { return name; }
 
     // Gold and experience of the monster record (bytes 44 and 42).
     void SetRewards(std::int16_t gold, std::int16_t experience) {
@@ -91,6 +94,9 @@ public:
     std::int32_t level = 1;
     CArmsFixData arms{};
     const CAllyMonsterData* allyRecord = nullptr;
+    const CAlgoFixData* algo = nullptr;
+    std::int32_t breakThreshold = -1;
+    const char* name = "";
 
 private:
     std::uint32_t m_personalId = 0xFFFFFFFFu;

@@ -1,0 +1,155 @@
+// A unit's counters and its named records: the AI value by role, the display name, the
+// warp to a stone marker, the combo, the break, the resource history and attack size.
+#include "game/battle/MonsterNames.h"
+#include "game/data/AlgoFixData.h"
+#include "tests/game/battle/UnitLifeFixture.h"
+
+#include <cstring>
+
+namespace {
+
+const CUnitKey kSlime = CUnitKey::Make(20, CUnitKey::kEnemyMonster);
+const CUnitKey kGuard44 = CUnitKey::Make(44, CUnitKey::kEnemyMonster);
+const CUnitKey kAlly54 = CUnitKey::Make(54, CUnitKey::kAllyMonster);
+const CUnitKey kKnight = CUnitKey::Make(3, CUnitKey::kFamilyMember, 0);
+
+using UnitCounters = UnitLifeTest;
+
+TEST_F(UnitCounters, TheAiValueIsTheStanceByteOfTheRoleClass) {
+    CAlgoFixData algo{};
+    algo.Reset();
+    algo.stanceBehaviour[0] = 7;
+    algo.stanceBehaviour[1] = 8;
+    algo.stanceBehaviour[2] = 9;
+    AddType(kGuard44, 100).algo = &algo;
+    AddType(kAlly54, 100).algo = &algo;
+    AddType(kKnight, 100).algo = &algo;
+    LifeUnitType& plain = AddType(kSlime, 100);
+    EXPECT_EQ(Place(100, kGuard44, 1).GetAlgoValueForRole(), 8); // class 1
+    EXPECT_EQ(Place(101, kAlly54, 0).GetAlgoValueForRole(), 7);  // class 0
+    EXPECT_EQ(Place(102, kKnight, 0).GetAlgoValueForRole(), -1); // no monster, no class
+    plain.algo = &algo;
+    EXPECT_EQ(Place(103, kSlime, 1).GetAlgoValueForRole(), -1); // no battle entry: no class
+    m_types[0]->algo = nullptr;
+    EXPECT_EQ(m_world->GetArmy(100).GetAlgoValueForRole(), -1); // no AI record
+}
+
+TEST_F(UnitCounters, AnAllyMonsterKeepsOneNameLineOthersTakeTheirTypesName) {
+    LifeUnitType& slime = AddType(kSlime, 100);
+    slime.name = "Slime";
+    CArmy& plain = Place(100, kSlime, 1);
+    char text[16] = "x";
+    plain.GetDisplayName(text, sizeof(text));
+    EXPECT_STREQ(text, "Slime");
+    plain.GetDisplayName(text, 3);
+    EXPECT_STREQ(text, "Sl"); // cut to the buffer
+    EXPECT_EQ(CMonsterNameMgr::Get().GetLine(100), -1);
+
+    // In the allied-monster slots the unit is named by a line of its own; without the
+    // monster texts loaded the line's text is empty.
+    CArmy& first = Place(470, kSlime, 0);
+    CArmy& second = Place(471, kSlime, 0);
+    first.GetDisplayName(text, sizeof(text));
+    EXPECT_STREQ(text, "");
+    second.GetDisplayName(text, sizeof(text));
+    first.GetDisplayName(text, sizeof(text));
+    EXPECT_EQ(CMonsterNameMgr::Get().GetLine(470), 0);
+    EXPECT_EQ(CMonsterNameMgr::Get().GetLine(471), 1);
+    // Flag 29 names a unit outside those slots the same way.
+    plain.SetFlags(1ull << 29);
+    plain.GetDisplayName(text, sizeof(text));
+    EXPECT_EQ(CMonsterNameMgr::Get().GetLine(100), 2);
+    CMonsterNameMgr::Get().ReleaseLine(470);
+    EXPECT_EQ(CMonsterNameMgr::Get().AssignLine(472), 0); // a freed line serves again
+    EXPECT_EQ(CMonsterNameMgr::Get().AssignLine(536), -1);
+}
+
+TEST_F(UnitCounters, AWarpMovesToThePlacedMarkerForItsTime) {
+    LoadParameterWordsForTest({{{1, 7}, 5}}); // half a second
+    AddType(kSlime, 100);
+    AddType(kKnight, 100);
+    CArmy& slime = Place(100, kSlime, 1);
+    CArmy& knight = Place(0, kKnight, 0);
+    ASSERT_TRUE(m_world->GetStoneMarker(3)->Place(3, {2400.0f, 0.0f, 3100.0f, 1.0f}, 1.25f, 0));
+    EXPECT_FALSE(slime.UseWarpPoint(4));  // never placed
+    EXPECT_FALSE(slime.UseWarpPoint(32)); // no such marker
+    EXPECT_FALSE(slime.UseWarpPoint(-1));
+    EXPECT_FALSE(knight.UseWarpPoint(3)); // party members walk
+    ASSERT_TRUE(slime.UseWarpPoint(3));
+    EXPECT_EQ(slime.GetPosition().x, 2400.0f);
+    EXPECT_EQ(slime.GetPosition().z, 3100.0f);
+    EXPECT_EQ(slime.GetDirection(), 1.25f);
+    EXPECT_EQ(slime.GetWarpPoint(), 3);
+    Steps(29);
+    EXPECT_EQ(slime.GetWarpPoint(), 3);
+    Steps(2);
+    EXPECT_EQ(slime.GetWarpPoint(), -1);
+    EXPECT_FALSE(slime.GetTimer(9).running);
+    m_world->Init(); // a new battle forgets its markers
+    EXPECT_FALSE(slime.UseWarpPoint(3));
+}
+
+TEST_F(UnitCounters, AComboEndsAfterItsPauseAndAHitRestartsThePause) {
+    LoadParameterWordsForTest({{{2, 87}, 10}});
+    AddType(kSlime, 100);
+    CArmy& slime = Place(100, kSlime, 1);
+    slime.AddComboHits(3);
+    Steps(8);
+    slime.AddComboHits(2); // the pause starts again
+    Steps(10);
+    EXPECT_EQ(slime.GetComboCount(), 5);
+    Steps(1);
+    EXPECT_EQ(slime.GetComboCount(), 0); // 11 frames without a hit
+    slime.AddComboHits(0x7FFFFFFF);
+    slime.AddComboHits(5);
+    EXPECT_EQ(slime.GetComboCount(), 0x7FFFFFFF);
+}
+
+TEST_F(UnitCounters, TheBreakRatioIsStoredEachStepAndRemembersThePreviousOne) {
+    LifeUnitType& type = AddType(kSlime, 100);
+    type.breakThreshold = 4;
+    CArmy& slime = Place(100, kSlime, 1);
+    EXPECT_EQ(slime.GetBreakThreshold(), 4);
+    slime.AddBreakHits(3);
+    Steps(1);
+    EXPECT_EQ(slime.GetStoredBreakRatio(), 0.75f);
+    EXPECT_EQ(slime.GetPreviousBreakRatio(), 0.0f);
+    slime.AddBreakHits(5); // held at the threshold
+    Steps(1);
+    EXPECT_TRUE(slime.IsBroken());
+    EXPECT_EQ(slime.GetStoredBreakRatio(), 1.0f);
+    EXPECT_EQ(slime.GetPreviousBreakRatio(), 0.75f);
+
+    // A type without a threshold never breaks and answers no previous ratio.
+    type.breakThreshold = -1;
+    CArmy& other = Place(101, kSlime, 1);
+    other.AddBreakHits(100);
+    Steps(1);
+    EXPECT_FALSE(other.IsBroken());
+    EXPECT_EQ(other.GetBreakRatio(), 0.0f);
+    EXPECT_EQ(slime.GetPreviousBreakRatio(), 0.0f);
+}
+
+TEST_F(UnitCounters, HistoriesLagOneAndTwoStepsAndAttackSizeLastsOneStep) {
+    AddType(kSlime, 100);
+    CArmy& slime = Place(100, kSlime, 1);
+    Steps(1);
+    (void)slime.AddHp(-30);
+    Steps(1);
+    EXPECT_EQ(slime.GetHpHistory(1), 70);
+    EXPECT_EQ(slime.GetHpHistory(2), 100);
+    Steps(1);
+    EXPECT_EQ(slime.GetHpHistory(2), 70);
+    slime.SetGauge(40);
+    EXPECT_EQ(slime.GetGaugePoints(true), 0);
+    Steps(1);
+    EXPECT_EQ(slime.GetGaugePoints(true), 40);
+
+    slime.AddAttackSizePercent(50);
+    slime.AddAttackSizePercent(-20);
+    EXPECT_FLOAT_EQ(slime.GetAttackSizeRate(), 1.3f);
+    Steps(1);
+    EXPECT_FLOAT_EQ(slime.GetAttackSizeRate(), 1.0f);
+}
+
+} // namespace
