@@ -689,6 +689,19 @@ public:
     }
     std::uint32_t GetControlledUnitSlot() const;
     bool AreAllPartyMembersDown() const;
+    // The one pending party switch: both indices below 4 while it waits.
+    struct SPartySwitch {
+        std::int32_t source = -1;
+        std::int32_t target = -1;
+        std::uint8_t option = 0;
+    };
+    bool CanRequestPartySwitch() const;
+    // The party index after the controlled one whose unit stands and may take control; -1.
+    std::int32_t FindNextSwitchablePartyMember() const;
+    bool RequestPartySwitch(std::uint32_t source, std::uint32_t target, std::uint8_t option);
+    bool IsPartySwitchPending() const { return m_partySwitch.source >= 0 && m_partySwitch.source < 4 && m_partySwitch.target >= 0 && m_partySwitch.target < 4; }
+    const SPartySwitch& GetPendingPartySwitch() const { return m_partySwitch; }
+    void ClearPartySwitch() { m_partySwitch = SPartySwitch{}; }
     std::uint32_t GetGuestUnitSlot(std::uint32_t index) const { return index < 2 ? m_guestSlots[index] : kArmyCount; }
 
     bool AddExtraResourceId(std::uint32_t id);
@@ -763,6 +776,7 @@ private:
     SFieldCell m_cells[field::kCells * field::kCells];
     CUnitGrid m_unitGrid;
     std::uint32_t m_partyCount = 0;
+    SPartySwitch m_partySwitch;
     std::uint32_t m_partySlots[kPartySize] = {kArmyCount, kArmyCount, kArmyCount, kArmyCount};
     std::uint32_t m_familySlots[100] = {};
     std::uint32_t m_guestSlots[2] = {kArmyCount, kArmyCount};

@@ -7,6 +7,7 @@
 #include "game/battle/PlayerManager.h"
 #include "game/data/GameParameterBlocks.h"
 #include "game/data/GameSaveData.h"
+#include "game/data/ItemFixData.h"
 #include "game/data/RewardFixData.h"
 #include "game/data/RewardManager.h"
 #include "source/system/Random.h"
@@ -120,8 +121,14 @@ std::uint32_t RollBattleRewardTable(std::int32_t tableId, CRewardItem* out, cons
             CRewardItem scratch;
             if (!SetupRewardItem(&scratch, contents)) continue;
             if (scratch.kind == 1) {
-                w += static_cast<std::int64_t>(rates[0]) * 100;
-                w += w * rates[3] / 100;
+                // Only items of the normal bag are raised, rare ones by their own rate.
+                const CAllItemFixData* items = CAllItemFixData::GetInstance();
+                const CItemFixData* record = items != nullptr && scratch.id <= 149 ? items->GetById(scratch.id) : nullptr;
+                if (record != nullptr && record->bag == 0) {
+                    w += static_cast<std::int64_t>(rates[0]) * 100;
+                    w += w * rates[3] / 100;
+                    w += w * (record->rank < 3 ? rates[4] : rates[5]) / 100;
+                }
             } else if (scratch.kind == 7 && (scratch.id == 50 || scratch.id == 51)) {
                 w += static_cast<std::int64_t>(rates[1]) * 100;
             } else if (scratch.kind == 5) {

@@ -198,6 +198,7 @@ void CBattle::ResetTables() {
     m_objects.Reset();
     m_unitGrid.Reset();
     m_partyCount = 0;
+    m_partySwitch = SPartySwitch{};
     for (std::uint32_t& slot : m_partySlots) slot = kArmyCount;
     for (std::uint32_t& slot : m_familySlots) slot = kArmyCount;
     for (std::uint32_t& slot : m_guestSlots) slot = kArmyCount;

@@ -508,6 +508,17 @@ Vector4 SquadLeaderPoint(const SSquadRect& r, float a) {
 
 } // namespace
 
+void ReleaseSpawnerCounterB(std::int32_t wave, std::int32_t squad) {
+    CBattle* world = CBattle::GetInstance();
+    if (world == nullptr) return;
+    if (S_SPAWN_WAVE* record = wave >= 0 ? world->GetWave(static_cast<std::uint32_t>(wave)) : nullptr) {
+        --record->formationWords[1];
+        return;
+    }
+    if (std::int32_t* counters = squad >= 0 ? world->GetSquadCounters(static_cast<std::uint32_t>(squad)) : nullptr)
+        --counters[1];
+}
+
 std::int32_t PlaceSquad(std::int32_t squad) {
     CBattle* world = CBattle::GetInstance();
     if (world == nullptr || squad < 0 || squad > 31) return 0;
@@ -529,6 +540,11 @@ std::int32_t PlaceSquad(std::int32_t squad) {
             if (crowds[id] > 0) (void)SpawnMob(centre, record.angle, id, crowds[id]);
         }
         return 0;
+    }
+    // The squad's spawner counters start as a wave's do.
+    if (std::int32_t* counters = world->GetSquadCounters(static_cast<std::uint32_t>(squad))) {
+        counters[0] = WaveWord(1, 16);
+        counters[1] = WaveWord(1, 17);
     }
     SSpawnRequest request;
     request.side = record.side;

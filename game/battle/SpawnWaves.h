@@ -134,6 +134,9 @@ private:
 
 // A unit of the wave was defeated: its wave's defeat count.
 void OnWaveUnitDefeated(std::uint32_t wave);
+// A spawner's two counters (the formation words of a wave, the squad's pair for a unit
+// of a squad): counter B goes down by one for a unit of wave 0..63, else of squad 0..31.
+void ReleaseSpawnerCounterB(std::int32_t wave, std::int32_t squad);
 // The items spread in a ring round the wave's spawn point; the units spawned.
 std::int32_t PlaceWaveUnits(const S_WAVE_PLACEMENT& block);
 // The battle world's wave and spawn point of an index (null above 63 or without one).

@@ -5,6 +5,8 @@
 #include "game/data/BattleFixData.h"
 #include "game/data/GameSaveData.h"
 #include "game/data/IdExclusion.h"
+#include "game/data/ItemFixData.h"
+#include "game/data/RewardFixData.h"
 #include "game/data/RewardManager.h"
 #include "game/main/TrophyManager.h"
 #include "tests/game/battle/BattleCueRecorders.h"
@@ -275,4 +277,141 @@ TEST_F(DefeatCues, CommittedRewardsReachTheSaveData) {
     EXPECT_FALSE(save->IsRecipeKnown(36));
     EXPECT_TRUE(save->GetContentFlag(49));
     SetCurrentGameData(nullptr);
+}
+
+TEST_F(DefeatCues, TheDropRuleRaisesItemWeightsExceptForGuardians) {
+    // One item entry of weight 1 is drawn only when its weight is raised past the draw.
+    LoadParameterWordsForTest({{{1, 20}, 1000000}});
+    CAllItemFixData::Create();
+    CAllRewardContentsData::Create();
+    CAllRewardTableData::Create();
+    CItemFixData item{};
+    item.Reset();
+    item.id = 7;
+    item.bag = 0;
+    item.rank = 0;
+    ASSERT_TRUE(fixtures::ReadInto(*CAllItemFixData::GetInstance(), fixtures::WriteRecord(item)));
+    CRewardContentsData contents{};
+    contents.Reset();
+    contents.id = 1;
+    contents.kind = 1;
+    contents.valueA = 7;
+    contents.valueB = 1;
+    contents.valueC = 3;
+    ASSERT_TRUE(fixtures::ReadInto(*CAllRewardContentsData::GetInstance(), fixtures::WriteRecord(contents)));
+    CRewardTableData table{};
+    table.Reset();
+    table.id = 1;
+    table.contentIds[0] = 1;
+    table.weights[0] = 1;
+    table.mode = 0;
+    ASSERT_TRUE(fixtures::ReadInto(*CAllRewardTableData::GetInstance(), fixtures::WriteRecord(table)));
+    m_foe->SetRewardTable(1);
+    RegisterBattleRewardHooks();
+    auto save = std::make_unique<CGameSaveData>();
+    SetCurrentGameData(save.get());
+    struct SCase {
+        std::uint8_t dropRule;
+        bool guardian;
+        bool saved;
+        std::uint32_t drops;
+    };
+    const SCase cases[] = {{0, false, true, 1}, {2, false, true, 1}, {3, false, true, 0}, {0, true, true, 0}, {0, false, false, 0}};
+    std::uint32_t slot = 100;
+    for (const SCase& c : cases) {
+        save->dropRule = c.dropRule;
+        SetCurrentGameData(c.saved ? save.get() : nullptr);
+        for (std::uint32_t i = 0; i < CRewardManager::kItemCount; ++i) CRewardManager::GetInstance()->GetItem(i)->Init();
+        SetRandomState(5); // a first draw other than 0
+        CArmy& foe = FallenFoe(slot++);
+        if (c.guardian) foe.SetFlags2(1u << 8);
+        foe.DropRewards();
+        EXPECT_EQ(CountDrops(1), c.drops) << int(c.dropRule) << " " << c.guardian << " " << c.saved;
+    }
+    SetCurrentGameData(nullptr);
+    UnregisterBattleRewardHooks();
+    CAllRewardTableData::Destroy();
+    CAllRewardContentsData::Destroy();
+    CAllItemFixData::Destroy();
+}
+
+TEST_F(DefeatCues, AFallenCommanderPostsItsEventOnlyWithAParagraphManager) {
+    struct SScene final : IBattleServices {
+        bool HasParagraphManager() const override { return present; }
+        bool PostParagraphEvent(const SParagraphEventRecord& record) override {
+            posted.push_back(record);
+            return true;
+        }
+        void NotifyCommanderDown(std::uint32_t slot) override { told.push_back(slot); }
+        bool present = false;
+        std::vector<SParagraphEventRecord> posted;
+        std::vector<std::uint32_t> told;
+    } scene;
+    SetBattleServices(&scene);
+    CArmy& first = Place(100, kFoe, 1);
+    first.SetFlags2(1u);
+    first.StartDeath();
+    EXPECT_TRUE(scene.posted.empty());
+    m_env.ApplyFlagMasks();
+    EXPECT_FALSE(m_env.IsBattleFlagSet(21));
+
+    scene.present = true;
+    CArmy& second = Place(101, kFoe, 1);
+    second.SetFlags2(1u);
+    second.StartDeath();
+    second.StartDeath(); // once
+    ASSERT_EQ(scene.posted.size(), 1u);
+    const SParagraphEventRecord& record = scene.posted[0];
+    EXPECT_EQ(record.id, -1);
+    EXPECT_EQ(record.code, 257);
+    EXPECT_EQ(record.value, 7000);
+    EXPECT_EQ(record.parameters[0][0], 300);
+    EXPECT_EQ(record.parameters[0][1], 1);
+    EXPECT_EQ(record.parameters[1][0], 310);
+    EXPECT_EQ(record.parameters[1][1], 2);
+    EXPECT_EQ(record.size, 96u);
+    EXPECT_EQ(scene.told, (std::vector<std::uint32_t>{101}));
+    m_env.ApplyFlagMasks();
+    EXPECT_TRUE(m_env.IsBattleFlagSet(21));
+
+    // Battle flag 10 holds the battle's end back: nothing is posted.
+    m_env.SetFlags(m_env.GetFlags() | (1ull << 10));
+    CArmy& third = Place(102, kFoe, 1);
+    third.SetFlags2(1u);
+    third.StartDeath();
+    EXPECT_EQ(scene.posted.size(), 1u);
+    SetBattleServices(&m_stage);
+}
+
+TEST_F(DefeatCues, ADownPlayerAsksToSwitchToTheNextStandingMember) {
+    const CUnitKey second = CUnitKey::Make(4, CUnitKey::kFamilyMember, 1);
+    const CUnitKey third = CUnitKey::Make(5, CUnitKey::kFamilyMember, 2);
+    AddType(second, 300);
+    AddType(third, 300);
+    S_BATTLE_SCENARIO_SETUP setup = m_env.GetSetup();
+    setup.scenarioWord30 = 1;
+    m_env.SetScenarioSetupUnchecked(setup);
+    CArmy& b = Place(1, second, 0);
+    CArmy& c = Place(2, third, 0);
+    m_world->SetPartyUnitSlot(0, 0);
+    m_world->SetPartyUnitSlot(1, 1);
+    m_world->SetPartyUnitSlot(2, 2);
+    ASSERT_TRUE(m_knight->IsPlayerControlled());
+    b.SetFlags2(1u << 15); // kept from taking control
+    EXPECT_EQ(m_world->FindNextSwitchablePartyMember(), 2);
+    m_knight->OnDefeated(nullptr);
+    m_knight->StartDeath();
+    ASSERT_TRUE(m_world->IsPartySwitchPending());
+    EXPECT_EQ(m_world->GetPendingPartySwitch().source, 0);
+    EXPECT_EQ(m_world->GetPendingPartySwitch().target, 2);
+    EXPECT_FALSE(m_world->RequestPartySwitch(0, 1, 0)); // one waits already
+    m_world->ClearPartySwitch();
+
+    // Nobody left standing: no request.
+    c.OnDefeated(nullptr);
+    EXPECT_EQ(m_world->FindNextSwitchablePartyMember(), -1);
+    // Without scenario word 30 the party cannot switch.
+    setup.scenarioWord30 = 0;
+    m_env.SetScenarioSetupUnchecked(setup);
+    EXPECT_FALSE(m_world->CanRequestPartySwitch());
 }

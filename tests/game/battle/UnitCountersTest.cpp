@@ -1,5 +1,6 @@
 // A unit's counters and its named records: the AI value by role, the display name, the
 // warp to a stone marker, the combo, the break, the resource history and attack size.
+#include "game/battle/BattleActionWorld.h"
 #include "game/battle/MonsterNames.h"
 #include "game/data/AlgoFixData.h"
 #include "tests/game/battle/UnitLifeFixture.h"
@@ -150,6 +151,59 @@ TEST_F(UnitCounters, HistoriesLagOneAndTwoStepsAndAttackSizeLastsOneStep) {
     EXPECT_FLOAT_EQ(slime.GetAttackSizeRate(), 1.3f);
     Steps(1);
     EXPECT_FLOAT_EQ(slime.GetAttackSizeRate(), 1.0f);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(UnitCounters, ASummonerUsesUpCounterBOfItsWaveOrElseItsSquad) {
+    AddType(kSlime, 100);
+    CArmy& ofWave = Place(100, kSlime, 1);
+    CArmy& ofSquad = Place(101, kSlime, 1);
+    CArmy& ofNone = Place(102, kSlime, 1);
+    ofWave.SetSpawnFields(3, -1, 4, -1);
+    ofSquad.SetSpawnFields(-1, -1, 4, -1);
+    ofNone.SetSpawnFields(-1, -1, 32, -1);
+    m_world->SetActorArmySlot(5, 100);
+    m_world->SetActorArmySlot(6, 101);
+    m_world->SetActorArmySlot(7, 102);
+    m_world->GetWave(3)->formationWords[1] = 2;
+    m_world->GetSquadCounters(4)[1] = 1;
+    CBattleActionWorld actions;
+    actions.ReleaseMonsterSlotCount(5);
+    actions.ReleaseMonsterSlotCount(6);
+    actions.ReleaseMonsterSlotCount(7);   // squad 32: no counter
+    actions.ReleaseMonsterSlotCount(316); // no actor
+    EXPECT_EQ(m_world->GetWave(3)->formationWords[1], 1);
+    EXPECT_EQ(m_world->GetSquadCounters(4)[1], 0); // the wave's unit left the squad's alone
+    EXPECT_EQ(m_world->GetSquadCounters(32), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(UnitCounters, ARevivedUnitWithoutAnActorIsGivenOneWhereItLies) {
+    // The change-unit control places actors in areas 1 and up only.
+    SFieldTables field = m_world->GetFieldTables();
+    for (std::uint32_t i = 0; i < field::kCells * field::kCells; ++i) field.cells[i].bytes[0] = field.cells[i].bytes[1] = 1;
+    field.areas[1].state = 0;
+    field.areas[1].kind = 1;
+    AddType(kKnight, 400);
+    CArmy& knight = Place(0, kKnight, 0, {1500.0f, 0.0f, 1700.0f, 1.0f});
+    m_world->SetPartyUnitSlot(0, 0);
+    ASSERT_EQ(knight.GetAreaIndex(), 1u);
+    knight.OnDefeated(nullptr);
+    knight.StartDeath();
+    ASSERT_TRUE(knight.StartRevival());
+    knight.CompleteRevival();
+    EXPECT_EQ(knight.GetHp(), 400);
+    ASSERT_GE(knight.GetActorId(), 0);
+    ASSERT_LT(knight.GetActorId(), 300);
+    EXPECT_EQ(m_world->GetActorArmySlot(static_cast<std::uint32_t>(knight.GetActorId())), 0u);
+    EXPECT_EQ(knight.GetPosition().x, 1500.0f);
+    EXPECT_EQ(knight.GetPosition().z, 1700.0f);
 }
 
 } // namespace

@@ -80,6 +80,8 @@ public:
         m_monster.words[22 - 4] = gold;
         m_monster.words[21 - 4] = experience;
     }
+    // The monster record's first reward table (byte 46).
+    void SetRewardTable(std::int16_t table) { m_monster.words[23 - 4] = table; }
     std::uint32_t GetPersonalId() const override { return m_personalId; }
     void SetPersonalId(std::uint32_t id) { m_personalId = id; }
     void SetBonus(std::int32_t type, std::int32_t value) {

@@ -7,6 +7,7 @@
 #include "game/battle/DamageCalc.h"
 #include "game/battle/SpawnWaves.h"
 #include "game/battle/UnitOrders.h"
+#include "game/data/ItemFixData.h"
 #include "game/data/RewardFixData.h"
 #include "game/data/RewardManager.h"
 #include "source/system/Random.h"
@@ -320,6 +321,14 @@ TEST_F(UnitLife, RewardRollsSubtractTheTableWeightAndVaryMoney) {
         if (RandomInt(10000) == 5999) break;
     }
     ASSERT_LT(state, 1000000u);
+    // Item 7 of the normal bag, not rare: the item raises apply to it.
+    CAllItemFixData::Create();
+    CItemFixData item7{};
+    item7.Reset();
+    item7.id = 7;
+    item7.bag = 0;
+    item7.rank = 1;
+    ASSERT_TRUE(fixtures::ReadInto(*CAllItemFixData::GetInstance(), fixtures::WriteRecord(item7)));
     CRewardItem out[kMaxRewardResults];
     SetRandomState(state);
     ASSERT_EQ(RollBattleRewardTable(1, out, nullptr), 1u);
@@ -335,6 +344,23 @@ TEST_F(UnitLife, RewardRollsSubtractTheTableWeightAndVaryMoney) {
     ASSERT_EQ(RollBattleRewardTable(1, out, lesser), 1u);
     EXPECT_EQ(out[0].kind, 0);
     EXPECT_EQ(RollBattleRewardTable(2, out, nullptr), 0u); // mode 2 yields nothing
+    // The percent raises: 3000 doubled by the common items' rate is chosen; the rare
+    // items' rate leaves a common item alone.
+    struct SRaise {
+        std::int32_t rates[6];
+        std::uint8_t kind;
+    };
+    for (const SRaise r : {SRaise{{0, 0, 0, 100, 0, 0}, 1}, SRaise{{0, 0, 0, 0, 100, 0}, 1}, SRaise{{0, 0, 0, 0, 0, 100}, 0},
+                           SRaise{{0, 0, 0, 50, 34, 0}, 1}, SRaise{{0, 0, 0, 50, 33, 0}, 0}}) {
+        SetRandomState(state);
+        ASSERT_EQ(RollBattleRewardTable(1, out, r.rates), 1u);
+        EXPECT_EQ(out[0].kind, r.kind) << r.rates[3] << " " << r.rates[4] << " " << r.rates[5];
+    }
+    CAllItemFixData::Destroy();
+    // An item without its record, or of the second bag, is never raised.
+    SetRandomState(state);
+    ASSERT_EQ(RollBattleRewardTable(1, out, raised), 1u);
+    EXPECT_EQ(out[0].kind, 0);
 
     // A money drop of three pieces is granted by its third pickup.
     LoadParameterWordsForTest({{{1, 22}, 3}, {{1, 26}, 1000}});
