@@ -14,6 +14,8 @@ struct CAlgArmy : IActionWorld::SAlgArmyView {
     Vector4 goalPosition = {0.0f, 0.0f, 0.0f, 1.0f};
     std::uint32_t goalArea = 160;
     float goalFacing = 6.2831855f;
+    // The unit whose aura last reached this one: the AI's aggressor (536 none).
+    std::uint32_t aggressorSlot = 536;
 
     bool IsAiOn() const { return (flags & 1u) != 0; }
     void SetTargetRequest(std::int32_t kind, std::uint32_t target) {
@@ -58,6 +60,10 @@ public:
         ++m_itemUseCount;
     }
     const SItemUse& GetLastItemUse() const { return m_lastItemUse; }
+    // An aura of the owner reached the unit: its AI takes the owner as aggressor.
+    void NotifyAura(std::uint32_t index, std::uint32_t ownerSlot) {
+        if (index < kArmyCount) m_armies[index].aggressorSlot = ownerSlot;
+    }
     // How far the AI has escalated the battle (raises the units' MP budget).
     std::int32_t GetEscalation() const { return m_escalation; }
     void SetEscalation(std::int32_t value) { m_escalation = value; }

@@ -181,11 +181,13 @@ std::int32_t CArmy::GetLevel() const {
     return type != nullptr ? type->GetLevel() : 1;
 }
 
-void CArmy::OnDamagedBy(IDamageCalcObject* /*attacker*/) {
-    // A hit ends the unit's idle state, and the conditions that idling grants.
+void CArmy::OnDamagedBy(IDamageCalcObject* /*attacker*/) { ResetIdle(false); }
+
+void CArmy::ResetIdle(bool keepConditions) {
+    // The idle state ends, and with it the conditions that idling grants.
     m_idle[0] = m_idle[1] = 0;
     CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance();
-    if (conditions == nullptr || conditions->HasConditionId(this, 47)) return;
+    if (keepConditions || conditions == nullptr || conditions->HasConditionId(this, 47)) return;
     if (conditions->HasConditionId(this, 92)) (void)conditions->RemoveConditionsById(this, 92);
     if (conditions->HasConditionId(this, 145)) (void)conditions->RemoveConditionsById(this, 145);
 }

@@ -83,6 +83,7 @@ void CArmy::Reset(std::uint32_t slot) {
     m_breakMax = 0x7FFFFFFF;
     m_breakRatio = m_previousBreakRatio = 0.0f;
     m_attackSizePercent = 0;
+    m_auraInterval = 0.0f;
     for (std::uint32_t i = 0; i < 2; ++i) m_hpHistory[i] = m_mpHistory[i] = m_gaugeHistory[i] = 0;
 }
 
@@ -294,6 +295,7 @@ bool CArmy::Place(std::int32_t side, const Vector4& position, float direction, c
     ResetCharges();
     ResetBreak();
     ResetCombo();
+    StartAura();
     m_hpHistory[0] = m_hpHistory[1] = GetHp();
     m_mpHistory[0] = m_mpHistory[1] = GetMp();
     m_gaugeHistory[0] = m_gaugeHistory[1] = GetGauge();

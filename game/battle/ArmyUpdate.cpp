@@ -235,6 +235,7 @@ void CArmy::Update() {
     if (env != nullptr && env->IsBattleFlagSet(20)) {
         // Kills wait while the flag holds: only the position is kept up.
         if (IsActive() && IsOnSide()) UpdatePositionCheck();
+        UpdatePersonalAbilities();
         return;
     }
     UpdateResourceHistory();
@@ -251,10 +252,6 @@ void CArmy::Update() {
     }
     if (!IsActive() || !IsOnSide()) return;
     if (TakeFlags(UBit(2))) SetFlags(UBit(1));
-    if (CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance()) {
-        if (env != nullptr && (env->IsBattleFlagSet(11) || env->IsBattleFlagSet(12))) conditions->RemoveAllOfUnit(this);
-        conditions->UpdateUnit(this);
-    }
     UpdatePositionCheck();
     const bool hasActor = m_actorId >= 0 && m_actorId < 316;
     if (!hasActor) {
@@ -269,15 +266,15 @@ void CArmy::Update() {
         CompleteRevival();
         m_timers[1].Stop();
     }
-    UpdateArmsTimers();
-    const bool timeStopped = env != nullptr && (env->GetFlags() & CBattleEnv::kTimeStopMask) != 0;
-    if (!timeStopped) {
-        m_idle[0] = CountUp(m_idle[0], step);
-        if ((GetFlags() & UBit(31)) != 0) m_idle[1] = CountUp(m_idle[1], step);
-        const std::int32_t limitA = UpdateWord(2, 125);
-        const std::int32_t limitB = UpdateWord(2, 126);
-        if (m_idle[0] > limitA || m_idle[1] > limitB) m_idle[0] = m_idle[1] = 0;
+    UpdatePersonalAbilities();
+    UpdateBonusConditions();
+    if (CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance()) {
+        if (env != nullptr && (env->IsBattleFlagSet(11) || env->IsBattleFlagSet(12))) conditions->RemoveAllOfUnit(this);
+        conditions->UpdateUnit(this);
     }
+    UpdateArmsTimers();
+    UpdateIdleCounters(step);
+    UpdateReengage(step);
     UpdateProximityFlags(step);
     UpdateSide1Proximity();
     UpdateDeathDelay(static_cast<float>(step));

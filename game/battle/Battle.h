@@ -345,6 +345,9 @@ public:
         m_idle[1] = 0;
     }
     void ClearIdleA() { m_idle[0] = 0; }
+    // The idle counters to 0 and, unless kept (or condition 47 holds), the conditions
+    // 92 and 145 that idling grants removed.
+    void ResetIdle(bool keepConditions);
     void SetDeathState23() {
         ClearFlags((1ull << 21) | (1ull << 22));
         SetFlags(1ull << 23);
@@ -383,6 +386,9 @@ public:
     void AddAttackSizePercent(std::int32_t percent);
     float GetAttackSizeRate() const;
     std::uint16_t GetReengageTimer() const { return m_reengageTimer; }
+    // Seconds between the pulses of the unit's aura (bonus 26); 0 without one.
+    float GetAuraInterval() const { return m_auraInterval; }
+    void StartAura();
 
 private:
     static float TimerProgress(const SUnitTimer& timer) {
@@ -499,6 +505,7 @@ private:
     std::int32_t m_hpHistory[2] = {};
     std::int32_t m_mpHistory[2] = {};
     std::int32_t m_gaugeHistory[2] = {};
+    float m_auraInterval = 0.0f;
 };
 
 // A side of the battle: its units, its key units (commanders and guards) with one as
@@ -732,6 +739,8 @@ public:
     void SetSpawnCursor(std::uint32_t slot) { m_spawnCursor = slot >= 64 && slot < 464 ? slot : 64; }
     // The battle step's unit part: every slot's unit update, then the frame count.
     void UpdateUnits();
+    // Units whose actor stands, counted at the start of the step's unit part.
+    std::uint32_t GetActorUnitCount() const { return m_actorUnitCount; }
     std::uint32_t GetFrameCounter() const { return m_frameCounter; }
     // Units per role class 0..2, counted at placement and dropped as they leave.
     std::uint16_t GetRoleCount(std::uint32_t roleClass) const { return roleClass < 3 ? m_roleCounts[roleClass] : 0; }
@@ -784,6 +793,7 @@ private:
     std::uint32_t m_callSequence = 0;
     std::uint16_t m_attackSerial = 0xFFFF;
     std::uint32_t m_frameCounter = 0;
+    std::uint32_t m_actorUnitCount = 0;
     std::uint32_t m_spawnCursor = 64;
     std::uint16_t m_roleCounts[3] = {};
     std::uint16_t m_role4Counters[2] = {};

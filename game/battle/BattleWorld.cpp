@@ -404,6 +404,11 @@ void CBattle::UpdateUnits() {
     const float seconds = static_cast<float>(GetFrameStep()) / 60.0f;
     UpdateAllWaves(seconds);
     UpdateAllSpawnPoints(seconds);
+    m_actorUnitCount = 0;
+    for (std::uint32_t actor = 0; actor < kActorCount; ++actor) {
+        const std::uint32_t slot = m_actorEntries[actor].GetUnitSlot();
+        if (slot < kArmyCount && m_armies[slot].GetActorId() == static_cast<std::int32_t>(actor)) ++m_actorUnitCount;
+    }
     for (CArmy& army : m_armies) army.Update();
     for (CMob& mob : m_mobs) mob.UpdateEngagement();
     ++m_frameCounter;

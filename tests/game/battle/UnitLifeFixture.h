@@ -74,6 +74,7 @@ public:
     const CAlgoFixData* GetAlgoFixData() const override { return algo; }
     std::int32_t GetValueG() const override { return breakThreshold; }
     const char* GetName() const override { return name; }
+    std::int32_t GetWeaponValue() const override { return weaponValue; }
 
     // Gold and experience of the monster record (bytes 44 and 42).
     void SetRewards(std::int16_t gold, std::int16_t experience) {
@@ -99,6 +100,7 @@ public:
     const CAlgoFixData* algo = nullptr;
     std::int32_t breakThreshold = -1;
     const char* name = "";
+    std::int32_t weaponValue = -1;
 
 private:
     std::uint32_t m_personalId = 0xFFFFFFFFu;
