@@ -4,11 +4,15 @@
 #include "game/battle/ArmySpawn.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleCues.h"
+#include "game/battle/BattleEnv.h"
 #include "game/battle/BattleServices.h"
 #include "game/battle/CrowdUnits.h"
+#include "game/battle/Formations.h"
 #include "game/battle/UnitCodes.h"
 #include "game/battle/UnitOrders.h"
 #include "game/action/effect/ActionEffects.h"
+#include "game/data/BattleFixData.h"
+#include "game/data/BonusValues.h"
 #include "game/data/GameParameterBlocks.h"
 #include "source/system/Random.h"
 
@@ -394,6 +398,7 @@ std::int32_t PlaceWaveUnits(const S_WAVE_PLACEMENT& block) {
     const float spread = static_cast<float>(record->value4);
     std::int32_t crowds[200] = {};
     std::int32_t placed = 0;
+    SFormationBatch formation;
     const auto n = static_cast<float>(block.count);
     for (std::uint32_t i = 0; i < block.count; ++i) {
         const SSpawnItem& item = block.items[i];
@@ -432,7 +437,10 @@ std::int32_t PlaceWaveUnits(const S_WAVE_PLACEMENT& block) {
             if (wave->orderPosition.x > 0.0f && wave->orderPosition.z > 0.0f) (void)OrderUnitMove(slot, wave->orderPosition, persistent);
             if (wave->holdOrder != 0) (void)OrderUnitHold(slot, persistent);
         }
-        if ((item.flags & 2u) == 0) CBattle::GetInstance()->GetArmy(slot).SetFlags2(1u << 13);
+        if ((item.flags & 2u) == 0)
+            CBattle::GetInstance()->GetArmy(slot).SetFlags2(1u << 13);
+        else if (HasFormation(item.key))
+            ApplyFormationStep(&formation, slot);
     }
     for (std::uint32_t id = 0; id < 200; ++id) {
         if (crowds[id] > 0) (void)SpawnMob(point->position, point->direction, id, crowds[id]);
@@ -556,12 +564,27 @@ std::int32_t PlaceSquad(std::int32_t squad) {
         request.position = FindSquadGround(SquadLeaderPoint(rect, record.angle), rect);
         count = SpawnUnit(request) < CBattle::kArmyCount ? 1 : 0;
     }
+    SFormationBatch formation;
+    std::uint32_t groupCell[2] = {0, 0};
     for (const S_GROUP_ENTRY& entry : group.entries) {
         if (!IsWaveKeyValid(entry.key)) continue;
         std::int32_t given = 0;
+        // Placeholders of one entry resolve once per formation: the batch key.
+        bool batchHeld = false;
+        CUnitKey batchKey;
         for (std::int32_t k = 0; k < entry.count; ++k) {
             CUnitKey key = entry.key;
-            if (key.kind == CUnitKey::kPlaceholder && !ResolvePlaceholderKey(&key)) continue;
+            if (key.kind == CUnitKey::kPlaceholder) {
+                if (batchHeld) {
+                    key = batchKey;
+                } else {
+                    if (!ResolvePlaceholderKey(&key)) continue;
+                    if (key.kind == CUnitKey::kEnemyMonster && HasFormation(key)) {
+                        batchKey = key;
+                        batchHeld = true;
+                    }
+                }
+            }
             request.key = key;
             request.position = FindSquadGround(RandomSquadPoint(rect), rect);
             const std::int32_t m = entry.markedCount - given;
@@ -576,7 +599,48 @@ std::int32_t PlaceSquad(std::int32_t squad) {
             if (slot >= CBattle::kArmyCount) continue;
             ++count;
             if (special) ++given;
-            if (entry.flag == 0) world->GetArmy(slot).SetFlags2(1u << 13);
+            CArmy& unit = world->GetArmy(slot);
+            const std::int32_t size = key.kind == CUnitKey::kEnemyMonster ? GetFormationSize(key) : 0;
+            if (entry.flag == 0) {
+                unit.SetFlags2(1u << 13);
+            } else if (size > 0 && formation.group != nullptr && formation.members < size) {
+                // A follower first comes to its group's cell, then takes its place.
+                const float cx = static_cast<float>(groupCell[0] * 500 + 250), cz = static_cast<float>(groupCell[1] * 500 + 250);
+                Vector4 at = {cx, unit.GetPosition().y, cz, 1.0f};
+                const IBattleServices& services = GetBattleServices();
+                for (std::int32_t tries = 0; tries < 100; ++tries) {
+                    at.x = cx + RandomFloatRange(-249.0f, 249.0f);
+                    at.z = cz + RandomFloatRange(-249.0f, 249.0f);
+                    if (services.GetAreaCellValue(at.x, at.z) < 30000.0f) break;
+                }
+                unit.ApplyMove(at);
+                (void)JoinFormationGroup(*formation.group, slot);
+                if (++formation.members >= size) batchHeld = false;
+            } else if (size > 0) {
+                formation.group = AssignFormationGroup(slot);
+                if (formation.group != nullptr) {
+                    formation.members = 1;
+                    groupCell[0] = static_cast<std::uint32_t>(request.position.x < 0.0f ? 0.0f : request.position.x) / 500u;
+                    groupCell[1] = static_cast<std::uint32_t>(request.position.z < 0.0f ? 0.0f : request.position.z) / 500u;
+                }
+            }
+        }
+    }
+    // A flagged squad may bring one special monster more, uncounted, from the scenario.
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    const CAllBtlSnFixData* scenarios = CAllBtlSnFixData::GetInstance();
+    const CBtlSnFixData* scenario = env != nullptr && scenarios != nullptr && env->GetScenarioId() >= 0 && env->GetScenarioId() < 500
+                                        ? scenarios->GetById(env->GetScenarioId())
+                                        : nullptr;
+    if (count >= 1 && record.flag != 0 && scenario != nullptr && scenario->id >= 0 && scenario->id < 500) {
+        const std::int32_t extra = scenario->RollSpecialMonster(SumPartyBonus(99));
+        if (extra >= 0 && extra < 200) {
+            request.key = CUnitKey::Make(static_cast<std::uint16_t>(extra), CUnitKey::kEnemyMonster);
+            request.position = FindSquadGround(RandomSquadPoint(rect), rect);
+            request.squadIndex = -1;
+            request.special = 0;
+            request.spawnValue = -1;
+            (void)SpawnUnit(request);
         }
     }
     return count;
