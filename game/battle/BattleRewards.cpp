@@ -8,6 +8,8 @@
 #include "game/data/GameParameterBlocks.h"
 #include "game/data/GameSaveData.h"
 #include "game/data/ItemFixData.h"
+#include "game/data/MonsterFixData.h"
+#include "game/data/PlayRecord.h"
 #include "game/data/RewardFixData.h"
 #include "game/data/RewardManager.h"
 #include "source/system/Random.h"
@@ -227,11 +229,136 @@ bool ReleaseRewardDrop(CRewardItem* item) {
     return true;
 }
 
+namespace {
+
+// The player a unit's rewards go to: the one controlling its party slot, else player 0.
+std::uint32_t RewardPlayerOf(std::uint32_t unitSlot) {
+    const CPlayerManager* players = CPlayerManager::GetInstance();
+    const CArmy* army = RewardArmy(unitSlot);
+    const std::int32_t player = players != nullptr && army != nullptr ? players->GetControllingPlayer(army->GetKey().partySlot) : -1;
+    return player == 1 ? 1u : 0u;
+}
+
+bool IsNormalBagItem(std::uint32_t id) {
+    const CAllItemFixData* items = CAllItemFixData::GetInstance();
+    const CItemFixData* record = items != nullptr && id <= 149 ? items->GetById(static_cast<std::int32_t>(id)) : nullptr;
+    return record != nullptr && record->id <= 149 && record->bag == 0;
+}
+
+// A recipe the player holds already (in the save data or among this battle's pending
+// rewards) is granted without a second entry.
+bool IsRecipeHeld(const CPlayerManager& players, std::uint32_t player, const CRewardItem& item) {
+    const CGameSaveData* save = GetCurrentGameData();
+    if (save != nullptr && save->IsRecipeKnown(item.id)) return true;
+    for (std::uint32_t i = 0; i < players.GetCollectedCount(player); ++i) {
+        const CRewardItem* held = players.GetCollectedItem(player, i);
+        if (held->kind == 9 && held->id == item.id) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool CPlayerManager::AddCollectedItem(std::uint32_t player, const CRewardItem& item) {
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    if (player >= kPlayers || (env != nullptr && (env->GetTraits() & 8u) != 0)) return false;
+    if (item.kind == 5) {
+        if (CPlayRecord* record = GetPlayRecordBlock()) (void)record->AddTotal(CPlayRecord::kTotalSecond, item.amount);
+    }
+    if (env != nullptr && env->GetSetup().scenarioWord30 == 0) return true;
+    if (m_collectedCounts[player] >= kCollectedItems) return false;
+    m_collected[player][m_collectedCounts[player]++] = item;
+    return true;
+}
+
+void RecordItemDropper(std::uint32_t itemId, std::uint32_t monsterId) {
+    CPlayRecord* record = GetPlayRecordBlock();
+    if (record == nullptr || itemId >= 150 || monsterId > 199) return;
+    std::uint32_t* memo = record->monsterMemo[itemId];
+    for (std::uint32_t i = 0; i < 5; ++i) {
+        if (memo[i] == monsterId) return;
+    }
+    for (std::uint32_t i = 0; i < 5; ++i) {
+        if (memo[i] <= 199) continue;
+        memo[i] = monsterId;
+        return;
+    }
+}
+
+void RecordMonsterDropFound(std::uint32_t itemId, std::uint32_t monsterId) {
+    CPlayRecord* record = GetPlayRecordBlock();
+    const CAllMonsterData* monsters = CAllMonsterData::GetInstance();
+    const CMonsterData* monster = monsters != nullptr && monsterId <= 199 ? monsters->GetById(static_cast<std::int32_t>(monsterId)) : nullptr;
+    if (record == nullptr || monster == nullptr) return;
+    std::uint16_t ids[CRewardTableData::kEntries];
+    const std::uint32_t count = ListRewardTableItemIds(monster->GetRewardTableId(0), ids);
+    std::uint32_t position = 0;
+    for (std::uint32_t i = 0; i < count && position < 2; ++i) {
+        if (!IsNormalBagItem(ids[i])) continue;
+        if (ids[i] == itemId) {
+            const std::uint32_t bit = monsterId * 2 + position;
+            record->dropFoundBits[bit / 32] |= 1u << (bit % 32);
+            return;
+        }
+        ++position;
+    }
+}
+
+std::uint32_t ListRewardTableItemIds(std::int32_t tableId, std::uint16_t* out) {
+    const CAllRewardTableData* tables = CAllRewardTableData::GetInstance();
+    const CRewardTableData* table = tables != nullptr && tableId >= 0 && tableId <= 499 ? tables->GetById(tableId) : nullptr;
+    std::uint32_t count = 0;
+    for (std::uint32_t i = 0; table != nullptr && i < CRewardTableData::kEntries; ++i) {
+        CRewardItem item;
+        if (SetupRewardItem(&item, table->contentIds[i]) && item.kind == 1 && item.id < 150) out[count++] = item.id;
+    }
+    return count;
+}
+
+std::uint32_t ListRewardTableDropLooks(std::int32_t tableId, std::int16_t* out) {
+    const CAllRewardTableData* tables = CAllRewardTableData::GetInstance();
+    const CRewardTableData* table = tables != nullptr && tableId >= 0 && tableId <= 499 ? tables->GetById(tableId) : nullptr;
+    std::uint32_t count = 0;
+    for (std::uint32_t i = 0; table != nullptr && i < CRewardTableData::kEntries; ++i) {
+        CRewardItem item;
+        if (SetupRewardItem(&item, table->contentIds[i]) && item.dropLook >= 0 && item.dropLook <= 99) out[count++] = item.dropLook;
+    }
+    return count;
+}
+
 bool GrantRewardItem(CRewardItem& item, std::uint32_t unitSlot, const CUnitKey& /*key*/, std::int16_t /*nameIndex*/) {
+    if (item.managerFlagIndex >= 0 && item.managerFlagIndex <= 31) {
+        if (CRewardManager* manager = CRewardManager::GetInstance()) manager->SetFlag(static_cast<std::uint32_t>(item.managerFlagIndex));
+    }
     if (unitSlot >= CBattle::kArmyCount) return false;
     if (item.kind > 17) return true;
     CPlayerManager* players = CPlayerManager::GetInstance();
     switch (item.kind) {
+    case 1:
+    case 3:
+    case 4:
+    case 5:
+    case 8:
+    case 9: {
+        if (players == nullptr) return false;
+        const std::uint32_t player = RewardPlayerOf(unitSlot);
+        if (item.kind == 9 && IsRecipeHeld(*players, player, item)) return true;
+        if (!players->AddCollectedItem(player, item)) return false;
+        if (item.kind == 1 && item.sourceValue >= 0 && item.sourceValue <= 199) {
+            RecordItemDropper(item.id, static_cast<std::uint32_t>(item.sourceValue));
+            RecordMonsterDropFound(item.id, static_cast<std::uint32_t>(item.sourceValue));
+        }
+        return true;
+    }
+    case 15: {
+        // Only a unit a player controls raises that player's counter, one per amount.
+        const CArmy* army = RewardArmy(unitSlot);
+        const std::int32_t player = players != nullptr && army != nullptr ? players->GetControllingPlayer(army->GetKey().partySlot) : -1;
+        if (player < 0) return false;
+        const std::uint32_t before = players->GetConditionCounter(static_cast<std::uint32_t>(player));
+        for (std::int32_t i = 0; i < item.amount; ++i) players->RaiseConditionCounter(static_cast<std::uint32_t>(player));
+        return players->GetConditionCounter(static_cast<std::uint32_t>(player)) > before;
+    }
     case 0:
         if (players == nullptr) return false;
         players->AddGold(item.amount);

@@ -415,3 +415,110 @@ TEST_F(DefeatCues, ADownPlayerAsksToSwitchToTheNextStandingMember) {
     m_env.SetScenarioSetupUnchecked(setup);
     EXPECT_FALSE(m_world->CanRequestPartySwitch());
 }
+
+TEST_F(DefeatCues, PendingRewardsWaitInThePlayersCollectedItems) {
+    auto save = std::make_unique<CGameSaveData>();
+    save->Reset();
+    SetCurrentGameData(save.get());
+    S_BATTLE_SCENARIO_SETUP setup = m_env.GetSetup();
+    setup.scenarioWord30 = 1; // a combat scene
+    m_env.SetScenarioSetupUnchecked(setup);
+    CPlayerManager* players = CPlayerManager::GetInstance();
+    players->SetPlayer(0, 0, 0);
+    // Monster 20's table lists item 9 (second bag), then 7 and 8 of the normal bag.
+    CAllItemFixData::Create();
+    CAllRewardContentsData::Create();
+    CAllRewardTableData::Create();
+    CAllMonsterData::Create();
+    fixtures::Bytes items, contents;
+    for (const auto& [id, bag] : {std::pair<std::uint16_t, std::uint8_t>{7, 0}, {8, 0}, {9, 1}}) {
+        CItemFixData item{};
+        item.Reset();
+        item.id = id;
+        item.bag = bag;
+        fixtures::Append(items, fixtures::WriteRecord(item));
+        CRewardContentsData record{};
+        record.Reset();
+        record.id = static_cast<std::int16_t>(id);
+        record.kind = 1;
+        record.valueA = static_cast<std::int16_t>(id);
+        record.valueB = 1;
+        record.valueC = static_cast<std::int16_t>(id - 4);
+        fixtures::Append(contents, fixtures::WriteRecord(record));
+    }
+    ASSERT_TRUE(fixtures::ReadInto(*CAllItemFixData::GetInstance(), items));
+    ASSERT_TRUE(fixtures::ReadInto(*CAllRewardContentsData::GetInstance(), contents));
+    CRewardTableData table{};
+    table.Reset();
+    table.id = 3;
+    table.mode = 0;
+    table.contentIds[0] = 9;
+    table.contentIds[1] = 7;
+    table.contentIds[2] = 8;
+    ASSERT_TRUE(fixtures::ReadInto(*CAllRewardTableData::GetInstance(), fixtures::WriteRecord(table)));
+    CMonsterData monster{};
+    monster.Reset();
+    monster.id = 20;
+    monster.words[23 - 4] = 3;
+    ASSERT_TRUE(fixtures::ReadInto(*CAllMonsterData::GetInstance(), fixtures::WriteRecord(monster)));
+    std::uint16_t ids[8];
+    EXPECT_EQ(ListRewardTableItemIds(3, ids), 3u);
+    std::int16_t looks[8];
+    ASSERT_EQ(ListRewardTableDropLooks(3, looks), 3u);
+    EXPECT_EQ(looks[0], 5);
+
+    auto reward = [](std::uint8_t kind, std::uint16_t id, std::int32_t amount, std::int32_t source = -1) {
+        CRewardItem item;
+        item.Init();
+        item.kind = kind;
+        item.id = id;
+        item.amount = amount;
+        item.sourceValue = source;
+        return item;
+    };
+    CRewardItem weapon = reward(3, 12, 1);
+    weapon.managerFlagIndex = 3;
+    EXPECT_TRUE(GrantRewardItem(weapon, 0, kKnight, -1));
+    EXPECT_TRUE(CRewardManager::GetInstance()->TestFlag(3));
+    CRewardItem item8 = reward(1, 8, 2, 20);
+    EXPECT_TRUE(GrantRewardItem(item8, 0, kKnight, -1));
+    EXPECT_TRUE(GrantRewardItem(item8, 0, kKnight, -1));
+    CRewardItem recipe = reward(9, 37, 1);
+    EXPECT_TRUE(GrantRewardItem(recipe, 0, kKnight, -1));
+    EXPECT_TRUE(GrantRewardItem(recipe, 0, kKnight, -1)); // held: granted without a second entry
+    CRewardItem medals = reward(5, 0, 40);
+    EXPECT_TRUE(GrantRewardItem(medals, 0, kKnight, -1));
+    ASSERT_EQ(players->GetCollectedCount(0), 5u);
+    EXPECT_EQ(players->GetCollectedItem(0, 0)->id, 12);
+    EXPECT_EQ(players->GetCollectedItem(0, 3)->kind, 9);
+    EXPECT_EQ(save->playRecord.GetTotal(CPlayRecord::kTotalSecond), 40u);
+    // Monster 20 is remembered once for item 8, and item 8 is its table's second item of
+    // the normal bag (item 9 of the second bag does not count).
+    EXPECT_EQ(save->playRecord.monsterMemo[8][0], 20u);
+    EXPECT_GT(save->playRecord.monsterMemo[8][1], 199u);
+    EXPECT_NE(save->playRecord.dropFoundBits[(20 * 2 + 1) / 32] & (1u << ((20 * 2 + 1) % 32)), 0u);
+    EXPECT_EQ(save->playRecord.dropFoundBits[(20 * 2) / 32] & (1u << ((20 * 2) % 32)), 0u);
+
+    // The counter kind rises by its amount up to 9, only for a unit a player controls.
+    CRewardItem counter = reward(15, 0, 4);
+    EXPECT_TRUE(GrantRewardItem(counter, 0, kKnight, -1));
+    EXPECT_EQ(players->GetConditionCounter(0), 4u);
+    counter.amount = 20;
+    EXPECT_TRUE(GrantRewardItem(counter, 0, kKnight, -1));
+    EXPECT_EQ(players->GetConditionCounter(0), 9u);
+    EXPECT_FALSE(GrantRewardItem(counter, 0, kKnight, -1)); // no rise left
+    Place(100, kFoe, 1);
+    EXPECT_FALSE(GrantRewardItem(counter, 100, kFoe, -1));
+
+    // Outside a combat scene the kind is granted but nothing waits; under trait bit 3
+    // nothing is taken.
+    setup.scenarioWord30 = 0;
+    m_env.SetScenarioSetupUnchecked(setup);
+    EXPECT_TRUE(GrantRewardItem(weapon, 0, kKnight, -1));
+    EXPECT_EQ(players->GetCollectedCount(0), 5u);
+    SetCurrentGameData(nullptr);
+    CAllMonsterData::Destroy();
+    CAllRewardTableData::Destroy();
+    CAllRewardContentsData::Destroy();
+    CAllItemFixData::Destroy();
+}
