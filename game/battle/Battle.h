@@ -18,6 +18,12 @@
 #include <atomic>
 #include <cstdint>
 
+struct CVeskMotionEntry;
+class CVeskMotionCartridgeData;
+namespace fzgl {
+class CMotionData2;
+}
+
 // An army slot: the unit type standing there, or none, with the figures the actors
 // read and change through it. Actors step on two threads and set flags of other
 // armies, so the flag words are atomic. Its damage facet is what the damage
@@ -386,6 +392,19 @@ public:
     void AddAttackSizePercent(std::int32_t percent);
     float GetAttackSizeRate() const;
     std::uint16_t GetReengageTimer() const { return m_reengageTimer; }
+    // The unit's motion pack (found by its key) and its entries by motion id 0..1999;
+    // null or false for a larger id or without the pack.
+    const CVeskMotionCartridgeData* GetMotionPack() const;
+    const CVeskMotionEntry* GetMotionEntry(std::int32_t id) const;
+    const std::uint8_t* GetMotionRecord(std::int32_t id) const;
+    const fzgl::CMotionData2* GetMotionEntryBlockA(std::int32_t id) const;
+    const fzgl::CMotionData2* GetMotionEntryBlockB(std::int32_t id) const;
+    const fzgl::CMotionData2* GetMotionEntryBlockC(std::int32_t id) const;
+    bool IsMotionKind1(std::int32_t id) const;
+    bool IsMotionUsable(std::int32_t id) const;
+    bool HasUsableLinkedMotion(std::int32_t id) const;
+    bool IsMotionFlag6(std::int32_t id) const;
+    bool IsMotionFlag7(std::int32_t id) const;
     // Seconds between the pulses of the unit's aura (bonus 26); 0 without one.
     float GetAuraInterval() const { return m_auraInterval; }
     void StartAura();

@@ -207,3 +207,22 @@ TEST_F(UnitCounters, ARevivedUnitWithoutAnActorIsGivenOneWhereItLies) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(UnitCounters, MotionQueriesWithoutThePackAnswerNothing) {
+    AddType(kSlime, 100);
+    const CArmy& slime = Place(100, kSlime, 1);
+    EXPECT_EQ(slime.GetMotionPack(), nullptr);
+    for (const std::int32_t id : {0, 1999, 2000, -1}) {
+        EXPECT_EQ(slime.GetMotionEntry(id), nullptr) << id;
+        EXPECT_EQ(slime.GetMotionRecord(id), nullptr) << id;
+        EXPECT_EQ(slime.GetMotionEntryBlockA(id), nullptr) << id;
+        EXPECT_FALSE(slime.IsMotionUsable(id)) << id;
+        EXPECT_FALSE(slime.HasUsableLinkedMotion(id)) << id;
+        EXPECT_FALSE(slime.IsMotionKind1(id)) << id;
+        EXPECT_FALSE(slime.IsMotionFlag6(id) || slime.IsMotionFlag7(id)) << id;
+    }
+}
+
+} // namespace
