@@ -68,6 +68,9 @@ public:
         // The last sort: units chosen for full treatment, actors for reduced.
         std::int32_t fullUnits = 0;
         std::int32_t reducedActors = 0;
+        // Units warped to the stone marker, and the longest run of hits on one unit.
+        std::int32_t warps = 0;
+        std::int32_t longestCombo = 0;
     };
 
     // The attack objects of the scene: made, ended and the most alive at once.

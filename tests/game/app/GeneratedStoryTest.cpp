@@ -113,6 +113,9 @@ TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle)
     EXPECT_GE(life.areasReachingFirst, 1);
     // The sorter's worker chose the units near the player for full treatment.
     EXPECT_GE(life.fullUnits, 1);
+    // The second enemy warps to the stone marker; hits run up combos.
+    EXPECT_EQ(life.warps, 1);
+    EXPECT_GE(life.longestCombo, 1);
     CMain::Instance()->Term();
 }
 
