@@ -4,6 +4,7 @@
 #include "game/battle/ArmySpawn.h"
 #include "game/battle/Battle.h"
 #include "game/battle/MonsterNames.h"
+#include "game/battle/UnitRuleWords.h"
 #include "game/battle/UnitTypes.h"
 #include "game/data/AlgoFixData.h"
 #include "game/data/GameParameterBlocks.h"
@@ -13,11 +14,6 @@
 #include <cstring>
 
 namespace {
-
-std::int32_t RecordQueryWord(std::uint32_t block, std::uint32_t word) {
-    const GameParameterBlocks* blocks = GameParameterBlocks::GetInstance();
-    return blocks != nullptr ? blocks->Get(block, word) : 0;
-}
 
 void CopyDisplayText(char* buffer, std::uint32_t size, const char* text) {
     if (buffer == nullptr || size == 0) return;
@@ -64,7 +60,7 @@ bool CArmy::UseWarpPoint(std::int32_t marker) {
     if (record == nullptr || !record->IsPlaced() || IsPlayerControlled() || IsPartyMember()) return false;
     MoveUnitTo(m_slot, record->position, record->angle);
     m_warpPoint = marker;
-    m_timers[9].Start(static_cast<float>(RecordQueryWord(1, 7)) / 10.0f);
+    m_timers[9].Start(static_cast<float>(UnitRuleWord(1, 7)) / 10.0f);
     return true;
 }
 
@@ -112,6 +108,6 @@ float CArmy::GetAttackSizeRate() const {
     float rate = static_cast<float>(m_attackSizePercent + 100) / 100.0f;
     // The special state grows the attack, except in moves that keep their own size.
     if (IsGaugeFullAndFlag30() && m_actorId >= 0 && m_actorId < 316 && !TestActorActionAttr(m_actorId, 18))
-        rate *= static_cast<float>(RecordQueryWord(2, 132)) / 100.0f;
+        rate *= static_cast<float>(UnitRuleWord(2, 132)) / 100.0f;
     return rate;
 }

@@ -10,6 +10,7 @@
 #include "game/battle/ArmySpawn.h"
 #include "game/battle/BattleServices.h"
 #include "game/battle/PlayerManager.h"
+#include "game/battle/UnitRuleWords.h"
 #include "game/battle/UnitTypes.h"
 #include "game/data/EquipmentFixData.h"
 #include "game/data/GameParameterBlocks.h"
@@ -19,16 +20,6 @@
 namespace {
 
 constexpr std::uint64_t UBit(std::uint32_t n) { return 1ull << n; }
-
-std::int32_t UpdateWord(std::uint32_t block, std::uint32_t word) {
-    const GameParameterBlocks* blocks = GameParameterBlocks::GetInstance();
-    return blocks != nullptr ? blocks->Get(block, word) : 0;
-}
-
-std::uint16_t CountUp(std::uint16_t counter, std::uint32_t step) {
-    const std::uint32_t sum = counter + step;
-    return static_cast<std::uint16_t>(sum > 0xFFFFu ? 0xFFFFu : sum);
-}
 
 std::uint32_t AreaKindAt(const CBattle& world, std::uint32_t area) {
     const S_BATTLE_AREA* record = world.GetArea(area);
@@ -148,7 +139,7 @@ void CArmy::UpdateCrowdMerge() {
     CBattle* world = CBattle::GetInstance();
     if (world == nullptr || m_followSlot != m_slot || !IsAlive()) return;
     const CArmy* player = PlayerZeroArmy(*world);
-    const float limit = static_cast<float>(UpdateWord(61, 8));
+    const float limit = static_cast<float>(UnitRuleWord(61, 8));
     if (player == nullptr || HorizontalDistanceSquared(m_position, player->GetPosition()) <= limit * limit) return;
     SetFlags(UBit(12));
     std::int64_t total = GetHp();
@@ -216,9 +207,9 @@ void CArmy::UpdateArmsTimers() {
 void CArmy::RegenerateMp() {
     if (!IsPartyMember() || !IsAlive() || GetMaxMp() == GetMp()) return;
     const std::int32_t baseWord = IsGaugeFullAndFlag30() ? 90 : (IsPlayerControlled() ? 88 : 89);
-    float gain = static_cast<float>(UpdateWord(2, baseWord)) / 1000.0f;
+    float gain = static_cast<float>(UnitRuleWord(2, baseWord)) / 1000.0f;
     // A divisor word of 0 leaves the base alone instead of adding infinity.
-    const float divisor = static_cast<float>(UpdateWord(2, 91)) / 1000.0f;
+    const float divisor = static_cast<float>(UnitRuleWord(2, 91)) / 1000.0f;
     if (divisor != 0.0f) gain += static_cast<float>(GetStatC()) / divisor / 100.0f / 1000.0f;
     m_mpFraction += gain;
     const auto whole = static_cast<std::int32_t>(m_mpFraction);
@@ -262,7 +253,7 @@ void CArmy::Update() {
     RegenerateMp();
     UpdateDeathMotionStates();
     if ((GetFlags() & UBit(24)) != 0 && m_timers[1].running &&
-        m_timers[1].elapsed >= static_cast<float>(UpdateWord(1, 0)) / 10.0f) {
+        m_timers[1].elapsed >= static_cast<float>(UnitRuleWord(1, 0)) / 10.0f) {
         CompleteRevival();
         m_timers[1].Stop();
     }
@@ -280,8 +271,8 @@ void CArmy::Update() {
     UpdateDeathDelay(static_cast<float>(step));
     UpdateCrowdMerge();
     if (m_comboCount > 0) {
-        m_comboPause = CountUp(m_comboPause, step);
-        if (m_comboPause > UpdateWord(2, 87)) ResetCombo();
+        m_comboPause = CountUpFrames(m_comboPause, step);
+        if (m_comboPause > UnitRuleWord(2, 87)) ResetCombo();
     }
     if (m_timers[9].HasElapsed()) EndWarp();
     UpdateLevelUpVoice();

@@ -11,6 +11,7 @@
 #include "game/battle/BattleEnv.h"
 #include "game/battle/BattleServices.h"
 #include "game/battle/PlayerManager.h"
+#include "game/battle/UnitRuleWords.h"
 #include "game/battle/UnitTypes.h"
 #include "game/data/BonusValues.h"
 #include "game/data/GameParameterBlocks.h"
@@ -19,16 +20,6 @@
 namespace {
 
 constexpr std::uint64_t StepBit(std::uint32_t n) { return 1ull << n; }
-
-std::int32_t StepWord(std::uint32_t block, std::uint32_t word) {
-    const GameParameterBlocks* blocks = GameParameterBlocks::GetInstance();
-    return blocks != nullptr ? blocks->Get(block, word) : 0;
-}
-
-std::uint16_t StepCountUp(std::uint16_t counter, std::uint32_t step) {
-    const std::uint32_t sum = counter + step;
-    return static_cast<std::uint16_t>(sum > 0xFFFFu ? 0xFFFFu : sum);
-}
 
 bool HasActorEntry(const CBattle& world, const CArmy& army) {
     const std::int32_t actor = army.GetActorId();
@@ -44,8 +35,8 @@ std::int32_t HudHpState(const CArmy& army) {
     auto hpLimit = [](std::int32_t word) { return word < 0 ? 0 : (word > 999999 ? 999999 : word); };
     const float ratio = army.GetHpRatio();
     const std::int32_t hp = army.GetHp();
-    if (ratio <= 0.0f || ratio <= ratioLimit(StepWord(3, 1)) || hp <= hpLimit(StepWord(3, 3))) return 2;
-    if (ratio <= ratioLimit(StepWord(3, 0)) || hp <= hpLimit(StepWord(3, 2))) return 1;
+    if (ratio <= 0.0f || ratio <= ratioLimit(UnitRuleWord(3, 1)) || hp <= hpLimit(UnitRuleWord(3, 3))) return 2;
+    if (ratio <= ratioLimit(UnitRuleWord(3, 0)) || hp <= hpLimit(UnitRuleWord(3, 2))) return 1;
     return 0;
 }
 
@@ -70,7 +61,7 @@ void CArmy::StartAura() {
     const std::int32_t kind = bonuses != nullptr ? bonuses->GetInt(26) : 0;
     if (kind == 0) return;
     const std::uint32_t word = kind == 1 ? 17 : (kind == 2 ? 18 : (kind == 3 ? 19 : 20));
-    const float seconds = static_cast<float>(StepWord(61, word)) / 10.0f;
+    const float seconds = static_cast<float>(UnitRuleWord(61, word)) / 10.0f;
     if (!(seconds > 0.0f)) return;
     m_auraInterval = seconds;
     m_timers[7].Start(seconds);
@@ -117,11 +108,11 @@ void CArmy::UpdateBonusConditions() {
     }
     const auto* type = dynamic_cast<const CBattleUnitType*>(m_unitType);
     const std::int32_t weapon = type != nullptr ? type->GetWeaponValue() : -1;
-    if (weapon == 5 && m_activationCount >= StepWord(2, 228)) AddMissingCondition(*conditions, this, 92);
+    if (weapon == 5 && m_activationCount >= UnitRuleWord(2, 228)) AddMissingCondition(*conditions, this, 92);
     if (m_timers[7].HasElapsed()) {
         m_timers[7].Start(m_auraInterval);
         const std::uint32_t other = m_side == 0 ? 1u : 0u;
-        const float reach = static_cast<float>(StepWord(61, 21));
+        const float reach = static_cast<float>(UnitRuleWord(61, 21));
         std::uint32_t near[CUnitGrid::kSlots];
         const std::uint32_t count = world->GetUnitGrid().CollectUnits(other, m_position, reach, near, CUnitGrid::kSlots);
         for (std::uint32_t i = 0; i < count; ++i) {
@@ -138,7 +129,7 @@ void CArmy::UpdateBonusConditions() {
             if (CAlgManager* ai = CAlgManager::GetInstance()) ai->NotifyAura(target->GetSlot(), m_slot);
         }
     }
-    if (weapon == 2 && m_activationCount >= StepWord(2, 231)) {
+    if (weapon == 2 && m_activationCount >= UnitRuleWord(2, 231)) {
         if (!conditions->HasConditionId(this, 145)) AddMissingCondition(*conditions, this, 153);
         AddMissingCondition(*conditions, this, 145);
     }
@@ -147,16 +138,16 @@ void CArmy::UpdateBonusConditions() {
 void CArmy::UpdateIdleCounters(std::uint32_t step) {
     const CBattleEnv* env = CBattleEnv::GetInstance();
     if (env != nullptr && (env->GetFlags() & CBattleEnv::kTimeStopMask) != 0) return;
-    m_idle[0] = StepCountUp(m_idle[0], step);
-    if ((GetFlags() & StepBit(31)) != 0) m_idle[1] = StepCountUp(m_idle[1], step);
-    std::int32_t limitA = StepWord(2, 125);
-    std::int32_t limitB = StepWord(2, 126);
+    m_idle[0] = CountUpFrames(m_idle[0], step);
+    if ((GetFlags() & StepBit(31)) != 0) m_idle[1] = CountUpFrames(m_idle[1], step);
+    std::int32_t limitA = UnitRuleWord(2, 125);
+    std::int32_t limitB = UnitRuleWord(2, 126);
     // Idling grants its conditions longer to a unit that learned to wait.
     const CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance();
     if (m_actorId >= 0 && m_actorId < 316 && conditions != nullptr && conditions->HasConditionId(this, 92) &&
         GetActionWorld().IsSkillLearnedByActor(135, static_cast<std::uint32_t>(m_actorId))) {
-        limitA += StepWord(2, 314);
-        limitB += StepWord(2, 314);
+        limitA += UnitRuleWord(2, 314);
+        limitB += UnitRuleWord(2, 314);
     }
     if (m_idle[0] > limitA || m_idle[1] > limitB) ResetIdle(false);
 }
@@ -164,14 +155,14 @@ void CArmy::UpdateIdleCounters(std::uint32_t step) {
 void CArmy::UpdateReengage(std::uint32_t step) {
     CBattle* world = CBattle::GetInstance();
     if (world == nullptr) return;
-    if (world->GetActorUnitCount() < static_cast<std::uint32_t>(StepWord(61, 15) < 0 ? 0 : StepWord(61, 15))) {
+    if (world->GetActorUnitCount() < static_cast<std::uint32_t>(UnitRuleWord(61, 15) < 0 ? 0 : UnitRuleWord(61, 15))) {
         m_reengageTimer = 0;
         ClearFlags(StepBit(54));
         return;
     }
     if ((GetFlags() & StepBit(54)) != 0) {
-        m_reengageTimer = StepCountUp(m_reengageTimer, step);
-        if (StepWord(61, 14) < m_reengageTimer) {
+        m_reengageTimer = CountUpFrames(m_reengageTimer, step);
+        if (UnitRuleWord(61, 14) < m_reengageTimer) {
             ClearFlags(StepBit(54));
             return;
         }
@@ -190,7 +181,7 @@ void CArmy::UpdateReengage(std::uint32_t step) {
                            : player != nullptr ? player->GetPosition()
                                                : m_position;
         const float dx = at.x - m_position.x, dz = at.z - m_position.z;
-        const float limit = static_cast<float>(StepWord(61, 13));
+        const float limit = static_cast<float>(UnitRuleWord(61, 13));
         far = player != nullptr && dx * dx + dz * dz > limit * limit;
     }
     if (!far) {

@@ -91,6 +91,11 @@ void FreeDropSlot(CRewardItem* item) {
     item->dropSlot = 0xFFFF;
 }
 
+const CRewardTableData* RewardTableOf(std::int32_t tableId) {
+    const CAllRewardTableData* tables = CAllRewardTableData::GetInstance();
+    return tables != nullptr && tableId >= 0 && tableId <= 499 ? tables->GetById(tableId) : nullptr;
+}
+
 std::uint32_t RollHook(std::int32_t tableId, CRewardItem* out, const std::int32_t* rates) {
     return RollBattleRewardTable(tableId, out, rates);
 }
@@ -109,8 +114,7 @@ bool SetupRewardItem(CRewardItem* item, std::int32_t contentsId) {
 }
 
 std::uint32_t RollBattleRewardTable(std::int32_t tableId, CRewardItem* out, const std::int32_t* rates) {
-    const CAllRewardTableData* tables = CAllRewardTableData::GetInstance();
-    const CRewardTableData* table = tables != nullptr && tableId >= 0 && tableId <= 499 ? tables->GetById(tableId) : nullptr;
+    const CRewardTableData* table = RewardTableOf(tableId);
     if (table == nullptr) return 0;
     std::int32_t r = static_cast<std::int32_t>(RandomInt(10000));
     std::uint32_t count = 0;
@@ -305,8 +309,7 @@ void RecordMonsterDropFound(std::uint32_t itemId, std::uint32_t monsterId) {
 }
 
 std::uint32_t ListRewardTableItemIds(std::int32_t tableId, std::uint16_t* out) {
-    const CAllRewardTableData* tables = CAllRewardTableData::GetInstance();
-    const CRewardTableData* table = tables != nullptr && tableId >= 0 && tableId <= 499 ? tables->GetById(tableId) : nullptr;
+    const CRewardTableData* table = RewardTableOf(tableId);
     std::uint32_t count = 0;
     for (std::uint32_t i = 0; table != nullptr && i < CRewardTableData::kEntries; ++i) {
         CRewardItem item;
@@ -316,8 +319,7 @@ std::uint32_t ListRewardTableItemIds(std::int32_t tableId, std::uint16_t* out) {
 }
 
 std::uint32_t ListRewardTableDropLooks(std::int32_t tableId, std::int16_t* out) {
-    const CAllRewardTableData* tables = CAllRewardTableData::GetInstance();
-    const CRewardTableData* table = tables != nullptr && tableId >= 0 && tableId <= 499 ? tables->GetById(tableId) : nullptr;
+    const CRewardTableData* table = RewardTableOf(tableId);
     std::uint32_t count = 0;
     for (std::uint32_t i = 0; table != nullptr && i < CRewardTableData::kEntries; ++i) {
         CRewardItem item;
