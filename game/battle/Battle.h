@@ -405,6 +405,11 @@ public:
     bool HasUsableLinkedMotion(std::int32_t id) const;
     bool IsMotionFlag6(std::int32_t id) const;
     bool IsMotionFlag7(std::int32_t id) const;
+    // The pack's entry count and its node data block (the two fields the unit forwards),
+    // and whether event index 0..190 has the variant bit the pack enables.
+    std::uint32_t GetPackWord24() const;
+    const void* GetPackPointer16() const;
+    bool TestPackBit(std::uint32_t index, std::uint32_t bit) const;
     // Seconds between the pulses of the unit's aura (bonus 26); 0 without one.
     float GetAuraInterval() const { return m_auraInterval; }
     void StartAura();

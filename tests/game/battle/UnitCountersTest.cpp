@@ -1,6 +1,7 @@
 // A unit's counters and its named records: the AI value by role, the display name, the
 // warp to a stone marker, the combo, the break, the resource history and attack size.
 #include "game/battle/BattleActionWorld.h"
+#include "game/battle/CrowdUnits.h"
 #include "game/battle/MonsterNames.h"
 #include "game/data/AlgoFixData.h"
 #include "tests/game/battle/UnitLifeFixture.h"
@@ -214,6 +215,10 @@ TEST_F(UnitCounters, MotionQueriesWithoutThePackAnswerNothing) {
     AddType(kSlime, 100);
     const CArmy& slime = Place(100, kSlime, 1);
     EXPECT_EQ(slime.GetMotionPack(), nullptr);
+    EXPECT_EQ(slime.GetPackWord24(), 0u);
+    EXPECT_EQ(slime.GetPackPointer16(), nullptr);
+    EXPECT_FALSE(slime.TestPackBit(0, 0));
+    EXPECT_FALSE(TestMotionPackBit(nullptr, 0, 0));
     for (const std::int32_t id : {0, 1999, 2000, -1}) {
         EXPECT_EQ(slime.GetMotionEntry(id), nullptr) << id;
         EXPECT_EQ(slime.GetMotionRecord(id), nullptr) << id;
