@@ -421,6 +421,35 @@ std::int32_t CommitRewardItem(CRewardItem& item) {
     }
 }
 
+bool CanReceiveRewardItem(const CRewardItem& item) {
+    if (item.kind > 17) return false;
+    const CGameSaveData* save = GetCurrentGameData();
+    switch (item.kind) {
+    case 1: {
+        // Items of the normal bag need room on their stack or a free entry.
+        if (!IsNormalBagItem(item.id)) return true;
+        if (save == nullptr) return false;
+        const std::int32_t index = save->materialBag.FindItemIndex(item.id);
+        const CBagEntry* entry = index >= 0 ? save->materialBag.GetEntry(index) : nullptr;
+        if (entry != nullptr) return static_cast<std::int32_t>(entry->item.count) + item.amount <= 99;
+        return save->materialBag.CountFree(true) > 0;
+    }
+    case 3:
+    case 4:
+    case 8: return save != nullptr && save->equipmentBag.CountFree(true) >= item.amount;
+    default: return true;
+    }
+}
+
+bool CanReceiveRewardTable(std::int32_t tableId) {
+    CRewardItem rolled[kMaxRewardResults];
+    const std::uint32_t count = RollBattleRewardTable(tableId, rolled, nullptr);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (!CanReceiveRewardItem(rolled[i])) return false;
+    }
+    return true;
+}
+
 void RegisterBattleRewardHooks() { SetRewardHooks(&g_battleRewardHooks); }
 
 void UnregisterBattleRewardHooks() { SetRewardHooks(nullptr); }

@@ -35,6 +35,11 @@ void RecordItemDropper(std::uint32_t itemId, std::uint32_t monsterId);
 void RecordMonsterDropFound(std::uint32_t itemId, std::uint32_t monsterId);
 // The kind's commit to the save data; the registered grant hook.
 std::int32_t CommitRewardItem(CRewardItem& item);
+// Whether the save data has room for the item (a stack or free entry for items of the
+// normal bag, free equipment entries for equipment pieces); false for no kind. A table
+// is rolled without bonus rates and every item it gives must fit.
+bool CanReceiveRewardItem(const CRewardItem& item);
+bool CanReceiveRewardTable(std::int32_t tableId);
 // Registers the roll and the commit as the data tables' reward hooks.
 void RegisterBattleRewardHooks();
 void UnregisterBattleRewardHooks();

@@ -522,3 +522,43 @@ TEST_F(DefeatCues, PendingRewardsWaitInThePlayersCollectedItems) {
     CAllRewardContentsData::Destroy();
     CAllItemFixData::Destroy();
 }
+
+TEST_F(DefeatCues, ARewardCanBeReceivedWhileItsBagHasRoom) {
+    auto save = std::make_unique<CGameSaveData>();
+    save->Reset();
+    SetCurrentGameData(save.get());
+    CAllItemFixData::Create();
+    fixtures::Bytes items;
+    for (const auto& [id, bag] : {std::pair<std::uint16_t, std::uint8_t>{7, 0}, {9, 1}}) {
+        CItemFixData item{};
+        item.Reset();
+        item.id = id;
+        item.bag = bag;
+        fixtures::Append(items, fixtures::WriteRecord(item));
+    }
+    ASSERT_TRUE(fixtures::ReadInto(*CAllItemFixData::GetInstance(), items));
+    auto reward = [](std::uint8_t kind, std::uint16_t id, std::int32_t amount) {
+        CRewardItem item;
+        item.Init();
+        item.kind = kind;
+        item.id = id;
+        item.amount = amount;
+        return item;
+    };
+    ASSERT_GE(save->materialBag.AddItem(7, 98), 0);
+    EXPECT_TRUE(CanReceiveRewardItem(reward(1, 7, 1)));  // 99 on the stack
+    EXPECT_FALSE(CanReceiveRewardItem(reward(1, 7, 2))); // 100 would not fit
+    EXPECT_TRUE(CanReceiveRewardItem(reward(1, 8, 5)));  // no record: no bag to fill
+    EXPECT_TRUE(CanReceiveRewardItem(reward(1, 9, 50))); // the second bag is not counted
+    save->equipmentBag.SetUsableCapacity(10);
+    const std::int32_t free = save->equipmentBag.CountFree(true);
+    EXPECT_EQ(free, 10);
+    EXPECT_TRUE(CanReceiveRewardItem(reward(3, 12, free)));
+    EXPECT_FALSE(CanReceiveRewardItem(reward(8, 12, free + 1)));
+    EXPECT_TRUE(CanReceiveRewardItem(reward(0, 0, 500)));
+    EXPECT_FALSE(CanReceiveRewardItem(reward(18, 0, 1)));
+    EXPECT_TRUE(CanReceiveRewardTable(499)); // no table: nothing to refuse
+    SetCurrentGameData(nullptr);
+    EXPECT_FALSE(CanReceiveRewardItem(reward(1, 7, 1))); // nothing to put it in
+    CAllItemFixData::Destroy();
+}
