@@ -5,6 +5,8 @@
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/PlayerManager.h"
+#include "game/data/BonusValues.h"
+#include "game/data/ConditionFixData.h"
 #include "game/data/GameParameterBlocks.h"
 #include "game/data/GameSaveData.h"
 #include "game/data/ItemFixData.h"
@@ -372,10 +374,29 @@ bool GrantRewardItem(CRewardItem& item, std::uint32_t unitSlot, const CUnitKey& 
     case 7: {
         CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance();
         CArmy* army = RewardArmy(unitSlot);
+        const CAllConditionData* table = CAllConditionData::GetInstance();
+        const CConditionData* record = table != nullptr ? table->GetById(static_cast<std::int32_t>(item.id)) : nullptr;
+        if (conditions == nullptr || army == nullptr || !army->IsActive() || record == nullptr) return false;
+        // A gauge about to fill refuses the conditions of the special-state categories.
+        const GameParameterBlocks* blocks = GameParameterBlocks::GetInstance();
+        const std::int32_t full = (blocks != nullptr ? blocks->Get(2, 112) : 0) - 1;
+        if ((record->typeId == 22 || record->typeId == 23) && army->GetGauge() >= full) return false;
+        const CBonusValues* bonuses = army->GetBonusValues();
         ConditionRequest request;
         request.conditionId = static_cast<std::int32_t>(item.id);
-        return conditions != nullptr && army != nullptr && army->IsActive() &&
-               conditions->AddCondition(army, request, nullptr, nullptr);
+        request.factor = (record->flags & 2u) != 0 && bonuses != nullptr && bonuses->GetInt(45) != 0 ? 2.0f : 1.0f;
+        const bool added = conditions->AddCondition(army, request, nullptr, nullptr);
+        // A shared condition reaches the rest of the party too.
+        CBattle* world = CBattle::GetInstance();
+        if ((record->flags & 1u) != 0 && bonuses != nullptr && bonuses->GetInt(44) != 0 && world != nullptr) {
+            for (std::uint32_t party = 0; party < CBattle::kPartySize; ++party) {
+                CArmy* member = world->GetArmyOrNull(world->GetPartyUnitSlot(party));
+                if (member == nullptr || member == army || !member->IsActive() || (member->GetFlags() & CArmy::kBlockingMask) != 0)
+                    continue;
+                (void)conditions->AddCondition(member, request, nullptr, nullptr);
+            }
+        }
+        return added;
     }
     default: return false;
     }

@@ -1,6 +1,7 @@
 // The conditions a unit's bonuses grant in its step (HP state, weapon, aura), its
 // personal abilities through the battle-condition evaluator, the idle limits and the
 // re-engage check of far units.
+#include "game/battle/BattleRewards.h"
 #include "game/battle/BattleServices.h"
 #include "source/system/RealTimeUpdater.h"
 #include "source/system/Random.h"
@@ -42,8 +43,9 @@ protected:
         m_conditions->Init();
         m_env.SetScenarioSetupWord(1);
         std::vector<CConditionData> records;
-        for (const std::int16_t id : {63, 64, 65, 66, 74, 92, 137, 145, 153, 160})
+        for (const std::int16_t id : {63, 64, 65, 66, 74, 92, 112, 137, 145, 153, 160})
             records.push_back(Condition(id, static_cast<std::uint16_t>(id % 90)));
+        records.back().flags = 3; // 160: shared with the party, doubled by bonus 45
         std::vector<CConditionTypeData> types;
         for (std::int8_t t = 0; t < 90; ++t) types.push_back(Type(t));
         ASSERT_TRUE(conditiontables::Load(records, types));
@@ -220,6 +222,35 @@ TEST_F(UnitBonusConditions, AFarUnitKeepsItsReengageFlagForItsTimeThenChecksAgai
     m_ai->GetArmy(100)->flags |= 4u;
     Steps(1);
     EXPECT_EQ(far.GetFlags() & kReengage, 0u);
+}
+
+TEST_F(UnitBonusConditions, AConditionRewardReachesThePartyAndWaitsForAFillingGauge) {
+    LoadParameterWordsForTest({{{2, 112}, 100}});
+    m_target->SetBonus(44, 1);
+    const CUnitKey second = CUnitKey::Make(32, CUnitKey::kFamilyMember, 1);
+    AddType(second, 100).SetPersonalId(0);
+    CArmy& hero = Place(0, kTarget, 0);
+    CArmy& friendUnit = Place(1, second, 0);
+    m_world->SetPartyUnitSlot(0, 0);
+    m_world->SetPartyUnitSlot(1, 1);
+    CRewardItem item;
+    item.Init();
+    item.kind = 7;
+    item.id = 160;
+    item.amount = 1;
+    EXPECT_TRUE(GrantRewardItem(item, 0, kTarget, -1));
+    EXPECT_TRUE(Has(hero, 160));
+    EXPECT_TRUE(Has(friendUnit, 160)); // bonus 44 shares it
+    // Type 22 waits while the gauge stands one short of full or more.
+    item.id = 112;
+    hero.SetGauge(99);
+    EXPECT_FALSE(GrantRewardItem(item, 0, kTarget, -1));
+    hero.SetGauge(98);
+    EXPECT_TRUE(GrantRewardItem(item, 0, kTarget, -1));
+    EXPECT_TRUE(Has(hero, 112));
+    EXPECT_FALSE(Has(friendUnit, 112)); // not a shared condition
+    item.id = 199; // no record
+    EXPECT_FALSE(GrantRewardItem(item, 0, kTarget, -1));
 }
 
 } // namespace
