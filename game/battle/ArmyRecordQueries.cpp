@@ -10,6 +10,7 @@
 #include "game/data/GameParameterBlocks.h"
 #include "game/data/GameTextSet.h"
 #include "game/data/MonsterFixData.h"
+#include "game/data/PersonalData.h"
 
 #include <cstring>
 
@@ -110,4 +111,33 @@ float CArmy::GetAttackSizeRate() const {
     if (IsGaugeFullAndFlag30() && m_actorId >= 0 && m_actorId < 316 && !TestActorActionAttr(m_actorId, 18))
         rate *= static_cast<float>(UnitRuleWord(2, 132)) / 100.0f;
     return rate;
+}
+
+std::int32_t CArmy::GetPersonalMinRate() const {
+    const CAllPersonalData* personals = CAllPersonalData::GetInstance();
+    const std::uint32_t id = m_unitType != nullptr ? m_unitType->GetPersonalId() : 0xFFFFFFFFu;
+    const CPersonalData* personal = personals != nullptr && id < 150 ? personals->GetById(static_cast<std::int32_t>(id)) : nullptr;
+    std::int32_t rate = 100;
+    for (std::int32_t i = 0; personal != nullptr && i < personal->conditionChange.GetCount(); ++i) {
+        const CConditionChangeData* entry = personal->conditionChange.GetByIndex(i);
+        if (entry != nullptr && entry->value < rate) rate = entry->value;
+    }
+    return rate;
+}
+
+std::int32_t CArmy::GetPersonalWord4() const {
+    const auto* type = dynamic_cast<const CBattleUnitType*>(m_unitType);
+    return type != nullptr ? type->GetPersonalValueA() : -1;
+}
+
+std::int32_t CArmy::GetAllyMonsterParam() const { return m_unitType != nullptr ? m_unitType->GetAllyMonsterParam() : -1; }
+
+std::int32_t CArmy::GetMoveStat2() const {
+    const auto* type = dynamic_cast<const CBattleUnitType*>(m_unitType);
+    if (type == nullptr) return 0;
+    const std::int64_t base = type->GetAltMoveStat();
+    std::int64_t stat = base;
+    // The special state quickens the unit by block 2 word 130 percent of its base.
+    if (IsGaugeFullAndFlag30()) stat += static_cast<std::int64_t>((static_cast<double>(UnitRuleWord(2, 130)) / 100.0 - 1.0) * static_cast<double>(base));
+    return static_cast<std::int32_t>(stat < 0 ? 0 : (stat > 9999 ? 9999 : stat));
 }

@@ -410,6 +410,20 @@ public:
     std::uint32_t GetPackWord24() const;
     const void* GetPackPointer16() const;
     bool TestPackBit(std::uint32_t index, std::uint32_t bit) const;
+    // The smallest second word of the personal record's entries, from 100; 100 without.
+    std::int32_t GetPersonalMinRate() const;
+    std::int32_t GetPersonalWord4() const;
+    std::int32_t GetAllyMonsterParam() const;
+    // The type's second movement stat, raised in the special state, within 0..9999.
+    std::int32_t GetMoveStat2() const;
+    // The facing the unit is asked to turn to (2 pi none) and the two values beside it.
+    float GetFacingRequest() const { return m_facingRequest[0]; }
+    void SetFacingRequest(float facing, float a, float b) {
+        m_facingRequest[0] = facing;
+        m_facingRequest[1] = a;
+        m_facingRequest[2] = b;
+    }
+    void ClearFacingRequest() { SetFacingRequest(6.2831855f, 0.0f, 0.0f); }
     // Seconds between the pulses of the unit's aura (bonus 26); 0 without one.
     float GetAuraInterval() const { return m_auraInterval; }
     void StartAura();
@@ -530,6 +544,7 @@ private:
     std::int32_t m_mpHistory[2] = {};
     std::int32_t m_gaugeHistory[2] = {};
     float m_auraInterval = 0.0f;
+    float m_facingRequest[3] = {6.2831855f, 0.0f, 0.0f};
 };
 
 // A side of the battle: its units, its key units (commanders and guards) with one as

@@ -253,4 +253,26 @@ TEST_F(UnitBonusConditions, AConditionRewardReachesThePartyAndWaitsForAFillingGa
     EXPECT_FALSE(GrantRewardItem(item, 0, kTarget, -1));
 }
 
+TEST_F(UnitBonusConditions, PersonalRatesAndTheSecondMoveStatFollowTheirRecords) {
+    m_owner->altMoveStat = 600;
+    CArmy& unit = Place(100, kOwner, 1);
+    EXPECT_EQ(unit.GetPersonalMinRate(), 100); // no entries
+    std::vector<CConditionData> records = {Condition(63, 63)};
+    std::vector<CConditionTypeData> types = {Type(63)};
+    ASSERT_TRUE(conditiontables::Load(records, types, {{1, 80, 100}, {2, 60, 100}, {3, 120, 100}}));
+    EXPECT_EQ(unit.GetPersonalMinRate(), 60);
+    EXPECT_EQ(unit.GetAllyMonsterParam(), -1); // not an allied monster
+
+    // The special state (a full gauge and flag 30) adds block 2 word 130 percent less 100.
+    LoadParameterWordsForTest({{{2, 112}, 100}, {{2, 130}, 150}});
+    EXPECT_EQ(unit.GetMoveStat2(), 600);
+    unit.SetGauge(100);
+    unit.SetFlags(1ull << 30);
+    EXPECT_EQ(unit.GetMoveStat2(), 900);
+    m_owner->altMoveStat = 9000;
+    EXPECT_EQ(unit.GetMoveStat2(), 9999);
+    unit.ClearFacingRequest();
+    EXPECT_EQ(unit.GetFacingRequest(), 6.2831855f);
+}
+
 } // namespace

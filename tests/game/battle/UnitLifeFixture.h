@@ -75,6 +75,7 @@ public:
     std::int32_t GetValueG() const override { return breakThreshold; }
     const char* GetName() const override { return name; }
     std::int32_t GetWeaponValue() const override { return weaponValue; }
+    std::int32_t GetAltMoveStat() const override { return altMoveStat; }
 
     // Gold and experience of the monster record (bytes 44 and 42).
     void SetRewards(std::int16_t gold, std::int16_t experience) {
@@ -101,6 +102,7 @@ public:
     std::int32_t breakThreshold = -1;
     const char* name = "";
     std::int32_t weaponValue = -1;
+    std::int32_t altMoveStat = 0;
 
 private:
     std::uint32_t m_personalId = 0xFFFFFFFFu;
