@@ -184,10 +184,14 @@ std::int32_t CArmy::GetLevel() const {
 void CArmy::OnDamagedBy(IDamageCalcObject* /*attacker*/) { ResetIdle(false); }
 
 void CArmy::ResetIdle(bool keepConditions) {
-    // The idle state ends, and with it the conditions that idling grants.
-    m_idle[0] = m_idle[1] = 0;
+    // The idle state ends, and with it the conditions that idling grants; condition 47
+    // keeps the unit idle.
     CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance();
-    if (keepConditions || conditions == nullptr || conditions->HasConditionId(this, 47)) return;
+    if (conditions != nullptr && conditions->HasConditionId(this, 47)) return;
+    m_activationCount = 0;
+    m_idle[0] = 0;
+    ClearFlags(Bit(31));
+    if (keepConditions || conditions == nullptr) return;
     if (conditions->HasConditionId(this, 92)) (void)conditions->RemoveConditionsById(this, 92);
     if (conditions->HasConditionId(this, 145)) (void)conditions->RemoveConditionsById(this, 145);
 }
@@ -227,7 +231,7 @@ void CArmy::OnDefeated(CArmy* killer) {
     }
     GetBattleServices().DropUnitSwitches(m_slot);
     ClearFlags(Bit(46));
-    if (IsGaugeFullAndFlag30()) ClearFlags(Bit(30));
+    if (IsGaugeFullAndFlag30()) EndSpecialState();
     ResetUnitAi(m_slot);
 
     bool autoRevival = false;

@@ -9,6 +9,7 @@
 #include "game/battle/CrowdUnits.h"
 #include "game/battle/ArmySpawn.h"
 #include "game/battle/BattleServices.h"
+#include "game/battle/ChangeUnitCtrl.h"
 #include "game/battle/PlayerManager.h"
 #include "game/battle/UnitRuleWords.h"
 #include "game/battle/UnitTypes.h"
@@ -242,7 +243,12 @@ void CArmy::Update() {
         KillNow();
     }
     if (!IsActive() || !IsOnSide()) return;
-    if (TakeFlags(UBit(2))) SetFlags(UBit(1));
+    if (TakeFlags(UBit(2))) {
+        // The actor's removal goes through the change-unit control, which detaches it.
+        CChangeUnitCtrl* change = CChangeUnitCtrl::GetInstance();
+        if (change != nullptr && m_actorId >= 0 && m_actorId < 316) change->DetachActor(static_cast<std::uint32_t>(m_actorId));
+        SetFlags(UBit(1));
+    }
     UpdatePositionCheck();
     const bool hasActor = m_actorId >= 0 && m_actorId < 316;
     if (!hasActor) {
@@ -264,6 +270,7 @@ void CArmy::Update() {
         conditions->UpdateUnit(this);
     }
     UpdateArmsTimers();
+    if (IsPartyMember()) UpdateGauge(step);
     UpdateIdleCounters(step);
     UpdateReengage(step);
     UpdateProximityFlags(step);
@@ -279,5 +286,10 @@ void CArmy::Update() {
     if (m_timers[2].HasElapsed()) {
         m_timers[2].Stop();
         ClearFlags(UBit(17));
+    }
+    CBattle* world = CBattle::GetInstance();
+    if (world != nullptr && m_actorId >= 0 && m_actorId < 316 && world->GetActorArmySlot(static_cast<std::uint32_t>(m_actorId)) == m_slot) {
+        if (CBattleActorEntry* entry = world->GetActorEntry(static_cast<std::uint32_t>(m_actorId)))
+            (void)entry->AdvanceRemovalTimer(static_cast<float>(step) / 60.0f);
     }
 }

@@ -424,6 +424,18 @@ public:
         m_facingRequest[2] = b;
     }
     void ClearFacingRequest() { SetFacingRequest(6.2831855f, 0.0f, 0.0f); }
+    // The special state a full gauge brings: entered once, held for block 2 word 129 (plus
+    // bonus 43) frames, ended with the gauge emptied and the release window of timer 6.
+    void StartSpecialState();
+    void EndSpecialState();
+    // The gauge fills by itself over block 2 word 133 frames (flag 37).
+    void StartGaugeAutoFill() {
+        SetFlags(1ull << 37);
+        m_fillTimer = 0;
+    }
+    std::uint16_t GetHoldTimer() const { return m_holdTimer; }
+    // Level L while the gauge (or its previous step's value) counts as full; else 0.
+    std::int32_t GetFullGaugeLevel(bool previous) const;
     // Seconds between the pulses of the unit's aura (bonus 26); 0 without one.
     float GetAuraInterval() const { return m_auraInterval; }
     void StartAura();
@@ -445,6 +457,7 @@ private:
     void UpdatePersonalAbilities();
     void UpdateReengage(std::uint32_t step);
     void UpdateIdleCounters(std::uint32_t step);
+    void UpdateGauge(std::uint32_t step);
     void RegenerateMp();
     void AdvanceTimers(float seconds);
 
@@ -545,6 +558,8 @@ private:
     std::int32_t m_gaugeHistory[2] = {};
     float m_auraInterval = 0.0f;
     float m_facingRequest[3] = {6.2831855f, 0.0f, 0.0f};
+    std::uint16_t m_holdTimer = 0;
+    std::uint16_t m_fillTimer = 0;
 };
 
 // A side of the battle: its units, its key units (commanders and guards) with one as

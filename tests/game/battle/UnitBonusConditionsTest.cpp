@@ -275,4 +275,37 @@ TEST_F(UnitBonusConditions, PersonalRatesAndTheSecondMoveStatFollowTheirRecords)
     EXPECT_EQ(unit.GetFacingRequest(), 6.2831855f);
 }
 
+TEST_F(UnitBonusConditions, AFullGaugeHoldsTheSpecialStateForItsTimeAndAutoFillRefillsIt) {
+    LoadParameterWordsForTest({{{2, 112}, 100}, {{2, 129}, 10}, {{2, 133}, 60}, {{2, 125}, 1000}, {{2, 126}, 1000}});
+    m_env.SetScenarioId(65); // gauge level 2 unlocked
+    CArmy& hero = Place(0, kTarget, 0);
+    m_world->SetPartyUnitSlot(0, 0);
+    constexpr std::uint64_t kSpecial = 1ull << 30;
+    Steps(1);
+    EXPECT_EQ(hero.GetFlags() & kSpecial, 0u);
+    hero.SetGauge(100);
+    Steps(1);
+    ASSERT_NE(hero.GetFlags() & kSpecial, 0u);
+    Steps(8);
+    EXPECT_NE(hero.GetFlags() & kSpecial, 0u);
+    EXPECT_EQ(hero.GetHoldTimer(), 9);
+    Steps(1); // 10 frames held: the state ends and the gauge empties
+    EXPECT_EQ(hero.GetFlags() & kSpecial, 0u);
+    EXPECT_EQ(hero.GetGauge(), 0);
+    EXPECT_NE(hero.GetFlags() & (1ull << 42), 0u);
+    EXPECT_TRUE(hero.IsInReleaseWindow());
+    Steps(20);
+    EXPECT_FALSE(hero.IsInReleaseWindow());
+
+    // Auto-fill: 99 points (G - 1) over 60 frames, never lowering the gauge.
+    hero.StartGaugeAutoFill();
+    Steps(30);
+    EXPECT_EQ(hero.GetGauge(), 49);
+    EXPECT_EQ(hero.AddGaugePoints(30), 49); // no points while it fills by itself
+    // A stopped battle empties it.
+    m_env.SetFlags(m_env.GetFlags() | (1ull << 8));
+    Steps(1);
+    EXPECT_EQ(hero.GetGauge(), 0);
+}
+
 } // namespace

@@ -728,13 +728,15 @@ TEST_F(UnitLife, MagicPointsRegenerateFromTheBaseAndSpellPower) {
     CArmy& hero = Place(0, kHero, 0); // player 0 controls party slot 0
     hero.SetMaxMp(100);
     hero.SetMp(0);
-    // Base 0.25 a step, plus 6250 / 1.0 / 100 / 1000 = 0.0625: 31.25 in 100 steps.
-    LoadParameterWordsForTest({{{2, 88}, 250}, {{2, 91}, 1000}});
+    // Base 0.25 a step, plus 6250 / 1.0 / 100 / 1000 = 0.0625: 31.25 in 100 steps. A
+    // gauge of 100 points keeps the empty gauge from counting as full (the special
+    // state regenerates by its own word).
+    LoadParameterWordsForTest({{{2, 88}, 250}, {{2, 91}, 1000}, {{2, 112}, 100}});
     Steps(100);
     EXPECT_EQ(hero.GetMp(), 31);
     hero.SetMp(0);
     // A divisor word of 0 keeps the base only: 25 in 100 steps.
-    LoadParameterWordsForTest({{{2, 88}, 250}});
+    LoadParameterWordsForTest({{{2, 88}, 250}, {{2, 112}, 100}});
     Steps(100);
     EXPECT_EQ(hero.GetMp(), 25);
 }
