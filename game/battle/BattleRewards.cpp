@@ -252,10 +252,11 @@ bool IsNormalBagItem(std::uint32_t id) {
 }
 
 // A recipe the player holds already (in the save data or among this battle's pending
-// rewards) is granted without a second entry.
+// rewards) is granted without a second entry, as is any before the story's progress
+// byte reaches 2.
 bool IsRecipeHeld(const CPlayerManager& players, std::uint32_t player, const CRewardItem& item) {
     const CGameSaveData* save = GetCurrentGameData();
-    if (save != nullptr && save->IsRecipeKnown(item.id)) return true;
+    if (save != nullptr && (save->IsRecipeKnown(item.id) || static_cast<std::int8_t>(save->headBytes6196[6]) < 2)) return true;
     for (std::uint32_t i = 0; i < players.GetCollectedCount(player); ++i) {
         const CRewardItem* held = players.GetCollectedItem(player, i);
         if (held->kind == 9 && held->id == item.id) return true;

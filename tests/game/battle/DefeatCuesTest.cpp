@@ -484,6 +484,9 @@ TEST_F(DefeatCues, PendingRewardsWaitInThePlayersCollectedItems) {
     EXPECT_TRUE(GrantRewardItem(item8, 0, kKnight, -1));
     EXPECT_TRUE(GrantRewardItem(item8, 0, kKnight, -1));
     CRewardItem recipe = reward(9, 37, 1);
+    EXPECT_TRUE(GrantRewardItem(recipe, 0, kKnight, -1)); // progress byte -1: no entry
+    ASSERT_EQ(players->GetCollectedCount(0), 3u);
+    save->headBytes6196[6] = 2;
     EXPECT_TRUE(GrantRewardItem(recipe, 0, kKnight, -1));
     EXPECT_TRUE(GrantRewardItem(recipe, 0, kKnight, -1)); // held: granted without a second entry
     CRewardItem medals = reward(5, 0, 40);
