@@ -235,6 +235,7 @@ void S_SPAWN_WAVE::Reset(std::int32_t waveIndex) {
     released = 0;
     repeatMarked = 0;
     formationWords[0] = formationWords[1] = 0;
+    orderKey = CUnitKey{};
     orderPosition = {0.0f, 0.0f, 0.0f, 1.0f};
     holdOrder = persistentOrder = 0;
     listCount = 0;
@@ -434,6 +435,8 @@ std::int32_t PlaceWaveUnits(const S_WAVE_PLACEMENT& block) {
         // The wave's stored orders reach the units it places later.
         if (const S_SPAWN_WAVE* wave = GetSpawnWave(static_cast<std::uint32_t>(block.waveIndex))) {
             const bool persistent = wave->persistentOrder != 0;
+            if (wave->orderKey.kind != CUnitKey::kNone && static_cast<std::int16_t>(wave->orderKey.id) >= 0)
+                (void)OrderUnitAttackNearest(slot, wave->orderKey, persistent);
             if (wave->orderPosition.x > 0.0f && wave->orderPosition.z > 0.0f) (void)OrderUnitMove(slot, wave->orderPosition, persistent);
             if (wave->holdOrder != 0) (void)OrderUnitHold(slot, persistent);
         }

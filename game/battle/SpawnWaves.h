@@ -118,8 +118,10 @@ struct S_SPAWN_WAVE {
     std::uint32_t released = 0;
     std::int32_t repeatMarked = 0;
     std::int32_t formationWords[2] = {0, 0};
-    // The orders given to the wave, for the units it places later: a move position
-    // (x and z above 0), a hold, and whether they persist.
+    // The orders given to the wave, for the units it places later: a unit type to attack
+    // (a key with a kind), a move position (x and z above 0), a hold, and whether they
+    // persist.
+    CUnitKey orderKey;
     Vector4 orderPosition = {0.0f, 0.0f, 0.0f, 1.0f};
     std::uint8_t holdOrder = 0;
     std::uint8_t persistentOrder = 0;

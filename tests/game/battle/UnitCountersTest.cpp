@@ -3,6 +3,7 @@
 #include "game/battle/BattleActionWorld.h"
 #include "game/battle/CrowdUnits.h"
 #include "game/battle/MonsterNames.h"
+#include "game/battle/UnitOrders.h"
 #include "game/data/AlgoFixData.h"
 #include "tests/game/battle/UnitLifeFixture.h"
 
@@ -228,6 +229,38 @@ TEST_F(UnitCounters, MotionQueriesWithoutThePackAnswerNothing) {
         EXPECT_FALSE(slime.IsMotionKind1(id)) << id;
         EXPECT_FALSE(slime.IsMotionFlag6(id) || slime.IsMotionFlag7(id)) << id;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(UnitCounters, AnAttackOrderPicksTheNearestUnitOfTheKeyTheLastOfEqualOnes) {
+    // On ground of kind 2 every candidate costs 65535: the distance decides.
+    m_world->GetFieldTables().areas[0].kind = 2;
+    const CUnitKey kStray = CUnitKey::Make(21, CUnitKey::kEnemyMonster);
+    AddType(kKnight, 100);
+    AddType(kSlime, 100);
+    AddType(kStray, 100);
+    Place(0, kKnight, 0, {1000.0f, 0.0f, 1000.0f, 1.0f});
+    Place(100, kSlime, 1, {4000.0f, 0.0f, 1000.0f, 1.0f});
+    Place(101, kSlime, 1, {2500.0f, 0.0f, 1000.0f, 1.0f});
+    Place(102, kStray, 1, {1200.0f, 0.0f, 1000.0f, 1.0f});
+    Place(103, kSlime, 1, {1000.0f, 0.0f, 2500.0f, 1.0f});
+    CAlgArmy* record = m_ai->GetArmy(0);
+    EXPECT_FALSE(OrderUnitAttackNearest(0, kSlime, false)); // the AI is off
+    record->flags |= 1u;
+    EXPECT_FALSE(OrderUnitAttackNearest(0, CUnitKey{}, false));
+    EXPECT_FALSE(OrderUnitAttackNearest(0, CUnitKey::Make(22, CUnitKey::kEnemyMonster), false)); // nobody of it
+    ASSERT_TRUE(OrderUnitAttackNearest(0, kSlime, true));
+    EXPECT_EQ(record->requestKind, 1);
+    EXPECT_EQ(record->targetSlot, 103u); // 1500 away as 101 is, and listed after it
+    EXPECT_NE(record->flags & (1ull << 35), 0u);
+
+    // A wave keeps the order for the units it places later, even without units now.
+    EXPECT_TRUE(OrderWaveAttackNearest(5, kSlime, true));
+    EXPECT_TRUE(m_world->GetWave(5)->orderKey.id == kSlime.id && m_world->GetWave(5)->orderKey.kind == kSlime.kind);
+    EXPECT_FALSE(OrderWaveAttackNearest(64, kSlime, true));
 }
 
 } // namespace
