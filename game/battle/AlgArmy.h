@@ -18,6 +18,18 @@ struct CAlgArmy : IActionWorld::SAlgArmyView {
     std::uint32_t aggressorSlot = 536;
     // The formation group the unit marches in (128 none); its leader has flag bit 25.
     std::uint32_t groupIndex = 128;
+    // Two lists of areas the unit's moves keep to (160 a free entry).
+    std::uint32_t areaLists[2][8] = {{160, 160, 160, 160, 160, 160, 160, 160}, {160, 160, 160, 160, 160, 160, 160, 160}};
+    // Into the first free entry of list 0 or 1; false when it is full.
+    bool AddArea(std::uint32_t list, std::uint32_t area) {
+        if (list > 1) return false;
+        for (std::uint32_t& entry : areaLists[list]) {
+            if (entry != 160) continue;
+            entry = area;
+            return true;
+        }
+        return false;
+    }
 
     bool IsAiOn() const { return (flags & 1u) != 0; }
     void SetTargetRequest(std::int32_t kind, std::uint32_t target) {

@@ -1,6 +1,7 @@
 #include "game/battle/SpawnWaves.h"
 
 #include "game/action/BattleSetting.h"
+#include "game/battle/AlgArmy.h"
 #include "game/battle/ArmySpawn.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleCues.h"
@@ -236,6 +237,8 @@ void S_SPAWN_WAVE::Reset(std::int32_t waveIndex) {
     repeatMarked = 0;
     formationWords[0] = formationWords[1] = 0;
     orderKey = CUnitKey{};
+    for (auto& list : areaLists)
+        for (std::uint32_t& area : list) area = 160;
     orderPosition = {0.0f, 0.0f, 0.0f, 1.0f};
     holdOrder = persistentOrder = 0;
     listCount = 0;
@@ -439,6 +442,14 @@ std::int32_t PlaceWaveUnits(const S_WAVE_PLACEMENT& block) {
                 (void)OrderUnitAttackNearest(slot, wave->orderKey, persistent);
             if (wave->orderPosition.x > 0.0f && wave->orderPosition.z > 0.0f) (void)OrderUnitMove(slot, wave->orderPosition, persistent);
             if (wave->holdOrder != 0) (void)OrderUnitHold(slot, persistent);
+            // The wave's areas join the unit's AI lists; a full list drops the rest.
+            CAlgManager* ai = CAlgManager::GetInstance();
+            CAlgArmy* record = ai != nullptr ? ai->GetArmy(slot) : nullptr;
+            for (std::uint32_t list = 0; record != nullptr && list < 2; ++list) {
+                for (const std::uint32_t area : wave->areaLists[list]) {
+                    if (area != 160) (void)record->AddArea(list, area);
+                }
+            }
         }
         if ((item.flags & 2u) == 0)
             CBattle::GetInstance()->GetArmy(slot).SetFlags2(1u << 13);

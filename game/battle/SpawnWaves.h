@@ -125,6 +125,9 @@ struct S_SPAWN_WAVE {
     Vector4 orderPosition = {0.0f, 0.0f, 0.0f, 1.0f};
     std::uint8_t holdOrder = 0;
     std::uint8_t persistentOrder = 0;
+    // Areas the battle events give the wave's units, for their AI records' two lists
+    // (160 a free entry).
+    std::uint32_t areaLists[2][8] = {{160, 160, 160, 160, 160, 160, 160, 160}, {160, 160, 160, 160, 160, 160, 160, 160}};
     SSpawnItem list[kItems];
     std::uint32_t listCount = 0;
     std::int32_t monsterTotals[kMonsterIds] = {};

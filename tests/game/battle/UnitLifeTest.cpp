@@ -587,11 +587,18 @@ TEST_F(WaveLife, UnitTestsAndWaveOrdersReachLaterUnits) {
     // An empty wave takes the order and keeps it.
     EXPECT_TRUE(OrderWaveMove(0, {12000.0f, 0.0f, 12500.0f, 1.0f}, true));
     EXPECT_FALSE(OrderWaveMove(64, {12000.0f, 0.0f, 12500.0f, 1.0f}, true));
+    // Areas the events gave the wave go into the first list of its units' AI records.
+    wave.areaLists[0][0] = 7;
+    wave.areaLists[0][1] = 9;
     ASSERT_TRUE(wave.Start({0, -1, 1}));
     const CAlgArmy* record = m_ai->GetArmy(64);
     EXPECT_EQ(record->requestKind, 7);
     EXPECT_EQ(record->goalPosition.z, 12500.0f);
     EXPECT_NE(record->flags & (1ull << 35), 0u);
+    EXPECT_EQ(record->areaLists[0][0], 7u);
+    EXPECT_EQ(record->areaLists[0][1], 9u);
+    EXPECT_EQ(record->areaLists[0][2], 160u);
+    EXPECT_EQ(record->areaLists[1][0], 160u);
 
     CArmy& unit = m_world->GetArmy(64);
     EXPECT_TRUE(TestUnitState(64, 0));
