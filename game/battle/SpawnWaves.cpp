@@ -1,6 +1,8 @@
 #include "game/battle/SpawnWaves.h"
 
 #include "game/action/BattleSetting.h"
+#include "game/action/core/ActionSystem.h"
+#include "game/action/core/ActorRequests.h"
 #include "game/battle/AlgArmy.h"
 #include "game/battle/ArmySpawn.h"
 #include "game/battle/Battle.h"
@@ -393,6 +395,20 @@ void S_SPAWN_WAVE::Update(float seconds) {
     }
 }
 
+void QueueSpawnPointArrival(const S_SPAWN_POINT& point, const CUnitKey& key) {
+    CVeskActionSystem* system = GetActionSystem();
+    if (system == nullptr) return;
+    S_VESK_CREATE_REQUEST request;
+    request.kind = 75;
+    request.id = system->m_actors.AllocateActorId(75);
+    if (request.id < 0) return;
+    request.position = point.position;
+    request.position.y += static_cast<float>(WaveWord(1, 11));
+    request.rotation = {0.0f, point.direction, 0.0f, 0.0f};
+    request.unitKey = key;
+    system->m_actors.QueueCreateRequest(request);
+}
+
 std::int32_t PlaceWaveUnits(const S_WAVE_PLACEMENT& block) {
     const S_WAVE_RECORD* record = WaveRecord(block.waveIndex);
     if (static_cast<std::uint32_t>(block.side) > 1 || record == nullptr || block.count == 0 || block.items == nullptr) return 0;
@@ -435,6 +451,8 @@ std::int32_t PlaceWaveUnits(const S_WAVE_PLACEMENT& block) {
         const std::uint32_t slot = SpawnUnit(request);
         if (slot >= CBattle::kArmyCount) continue;
         ++placed;
+        // A point that shows its cues also shows each unit coming out of it.
+        if (point->kind == 0 || point->kind == 1) QueueSpawnPointArrival(*point, item.key);
         // The wave's stored orders reach the units it places later.
         if (const S_SPAWN_WAVE* wave = GetSpawnWave(static_cast<std::uint32_t>(block.waveIndex))) {
             const bool persistent = wave->persistentOrder != 0;

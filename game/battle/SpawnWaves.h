@@ -142,6 +142,10 @@ void OnWaveUnitDefeated(std::uint32_t wave);
 // A spawner's two counters (the formation words of a wave, the squad's pair for a unit
 // of a squad): counter B goes down by one for a unit of wave 0..63, else of squad 0..31.
 void ReleaseSpawnerCounterB(std::int32_t wave, std::int32_t squad);
+// The actor of kind 75 the action layer creates for a unit coming out of the point,
+// raised by block 1 word 11 and turned to the point's direction; nothing without the
+// action system or a free actor id.
+void QueueSpawnPointArrival(const S_SPAWN_POINT& point, const CUnitKey& key);
 // The items spread in a ring round the wave's spawn point; the units spawned.
 std::int32_t PlaceWaveUnits(const S_WAVE_PLACEMENT& block);
 // The battle world's wave and spawn point of an index (null above 63 or without one).
