@@ -66,6 +66,8 @@ constexpr std::int32_t kStandInRecovery = 1;
 constexpr std::uint32_t kStandInEnemyMonster = 0;
 constexpr Vector4 kStandInEnemyGround = {33400.0f, 0.0f, 32000.0f, 1.0f};
 constexpr Vector4 kStandInPointAnchor = {33400.0f, 0.0f, 33500.0f, 1.0f};
+// A stone marker beside the enemies' ground: the second enemy spawned warps there.
+constexpr Vector4 kStandInMarker = {33400.0f, 0.0f, 32400.0f, 1.0f};
 constexpr Vector4 kStandInCrowdCentre = {34000.0f, 0.0f, 32600.0f, 1.0f};
 constexpr std::uint32_t kStandInCrowdStep = 3;
 constexpr std::int32_t kStandInCrowdMembers = 4;
@@ -331,6 +333,10 @@ void CBattleSceneStandIn::StepUnitLife() {
     if (m_battle == nullptr) return;
     S_SPAWN_POINT* point = m_battle->GetSpawnPointRecord(0);
     if (m_lifeStep == 0 && point->Setup(0, 0, kStandInPointAnchor, 180, 1)) point->SetState(1);
+    if (m_lifeStep == 0) {
+        if (CStoneMarker* marker = m_battle->GetStoneMarker(0))
+            (void)marker->Place(0, kStandInMarker, 3.1415927f, m_battle->GetAreaIndexAtXZ(kStandInMarker, true));
+    }
     if (m_lifeStep == kStandInCrowdStep) {
         m_crowd = SpawnMob(kStandInCrowdCentre, 3.1415927f, kStandInEnemyMonster, kStandInCrowdMembers);
         m_life.crowds += m_crowd >= 0 ? 1 : 0;
@@ -346,7 +352,9 @@ void CBattleSceneStandIn::StepUnitLife() {
         request.key = CUnitKey::Make(kStandInEnemyMonster, CUnitKey::kEnemyMonster);
         request.position = kStandInEnemyGround;
         request.facing = 3.1415927f;
-        m_life.spawned += SpawnUnit(request) < CBattle::kArmyCount ? 1 : 0;
+        const std::uint32_t slot = SpawnUnit(request);
+        m_life.spawned += slot < CBattle::kArmyCount ? 1 : 0;
+        if (slot < CBattle::kArmyCount && m_life.spawned == 2) m_life.warps += m_battle->GetArmy(slot).UseWarpPoint(0) ? 1 : 0;
     }
     if (m_lifeStep % kStandInHitPeriod == 0) {
         // The first unit of the player's side that stands hits the first enemy that does.
@@ -360,6 +368,8 @@ void CBattleSceneStandIn::StepUnitLife() {
         }
         if (attacker != nullptr && target != nullptr) {
             ++m_life.hits;
+            target->AddComboHits(1);
+            if (target->GetComboCount() > m_life.longestCombo) m_life.longestCombo = target->GetComboCount();
             (void)ApplyPercentDamage(attacker, target, kStandInHitDamage, false, false, false, false, false, nullptr);
             if (target->GetHp() < 1) {
                 target->OnDefeated(attacker);
@@ -456,6 +466,7 @@ void CBattleSceneStandIn::RecordSeparation() const {
     }
     LogPrintf(GetLog(), "Battle World : %d units spawned, %d hits, %d defeated, %d removed\n", m_life.spawned,
               m_life.hits, m_life.defeated, g_lastStandInLife.removed);
+    LogPrintf(GetLog(), "Battle World : %d warped to stone marker 0, longest combo %d\n", m_life.warps, m_life.longestCombo);
     LogPrintf(GetLog(), "Battle World : spawn point 0 at level %d, effect %s; %d crowds, %d broken up\n",
               m_life.pointLevel, m_life.pointEffectShown ? "shown" : "not shown", m_life.crowds, m_life.crowdsBrokenUp);
     const CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance();

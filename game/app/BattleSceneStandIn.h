@@ -72,6 +72,9 @@ public:
         // The AI worker's runs, and the units without actors that walked on them.
         std::int32_t workerRuns = 0;
         std::int32_t unitsWalked = 0;
+        // Units warped to the stone marker, and the longest run of hits on one unit.
+        std::int32_t warps = 0;
+        std::int32_t longestCombo = 0;
     };
 
     // The attack objects of the scene: made, ended and the most alive at once.

@@ -21,6 +21,22 @@ struct CAlgArmy : IActionWorld::SAlgArmyView {
     std::uint32_t eventWord = 0;
     std::uint32_t lastVictimSlot = 536;
     std::uint32_t lastAttackerSlot = 536;
+    // The unit whose aura last reached this one: the AI's aggressor (536 none).
+    std::uint32_t aggressorSlot = 536;
+    // The formation group the unit marches in (128 none); its leader has flag bit 25.
+    std::uint32_t groupIndex = 128;
+    // Two lists of areas the unit's moves keep to (160 a free entry).
+    std::uint32_t areaLists[2][8] = {{160, 160, 160, 160, 160, 160, 160, 160}, {160, 160, 160, 160, 160, 160, 160, 160}};
+    // Into the first free entry of list 0 or 1; false when it is full.
+    bool AddArea(std::uint32_t list, std::uint32_t area) {
+        if (list > 1) return false;
+        for (std::uint32_t& entry : areaLists[list]) {
+            if (entry != 160) continue;
+            entry = area;
+            return true;
+        }
+        return false;
+    }
 
     bool IsAiOn() const { return (flags & 1u) != 0; }
     void NoteAttacker(std::uint32_t attackerSlot) { lastAttackerSlot = attackerSlot; }
@@ -46,6 +62,52 @@ struct CAlgArmy : IActionWorld::SAlgArmyView {
     }
 };
 
+// An AI formation group: a leader (member 0) and up to seven followers keeping one of
+// the five formation kinds; 536 marks a free member place.
+struct CAlgGroup {
+    static constexpr std::uint32_t kMembers = 8;
+    static constexpr std::uint32_t kNoSlot = 536;
+
+    void Init(std::uint32_t groupIndex) {
+        index = groupIndex;
+        flags = 0;
+        leaderTypeId = -1;
+        for (std::uint32_t& member : members) member = kNoSlot;
+        formation = -1;
+    }
+    // The leader's type id is its key's id for a monster, else -1.
+    void Form(std::uint32_t leaderSlot, std::int32_t formationKind, std::int32_t leaderType) {
+        members[0] = leaderSlot;
+        flags |= 1u;
+        formation = formationKind;
+        leaderTypeId = leaderType;
+    }
+    // Into the first free place; a full group ignores it.
+    bool AddMember(std::uint32_t slot) {
+        for (std::uint32_t& member : members) {
+            if (member != kNoSlot) continue;
+            member = slot;
+            return true;
+        }
+        return false;
+    }
+    bool IsActive() const { return (flags & 1u) != 0; }
+    std::uint32_t GetMember(std::uint32_t i) const { return i < kMembers ? members[i] : kNoSlot; }
+    // The place of the slot among the members; -1 when absent.
+    std::int32_t FindMember(std::uint32_t slot) const {
+        for (std::uint32_t i = 0; i < kMembers; ++i) {
+            if (members[i] == slot) return static_cast<std::int32_t>(i);
+        }
+        return -1;
+    }
+
+    std::uint32_t index = 0;
+    std::uint64_t flags = 0;
+    std::int32_t leaderTypeId = -1;
+    std::uint32_t members[kMembers] = {kNoSlot, kNoSlot, kNoSlot, kNoSlot, kNoSlot, kNoSlot, kNoSlot, kNoSlot};
+    std::int32_t formation = -1;
+};
+
 class CAlgManager {
 public:
     static constexpr std::uint32_t kArmyCount = 536;
@@ -55,6 +117,19 @@ public:
     // Null for an index of 536 or more.
     CAlgArmy* GetArmy(std::uint32_t index) { return index < kArmyCount ? &m_armies[index] : nullptr; }
     const CAlgArmy* GetArmy(std::uint32_t index) const { return index < kArmyCount ? &m_armies[index] : nullptr; }
+    static constexpr std::uint32_t kGroupCount = 128;
+    CAlgManager() {
+        for (std::uint32_t i = 0; i < kGroupCount; ++i) m_groups[i].Init(i);
+    }
+    // Null for an index of 128 or more.
+    CAlgGroup* GetGroup(std::uint32_t index) { return index < kGroupCount ? &m_groups[index] : nullptr; }
+    // The first group not in use; null when all 128 are.
+    CAlgGroup* FindFreeGroup() {
+        for (CAlgGroup& group : m_groups) {
+            if (!group.IsActive()) return &group;
+        }
+        return nullptr;
+    }
     // A unit's record back to its empty state (defeat, removal, a new unit in the slot).
     void ResetArmy(std::uint32_t index) {
         if (index < kArmyCount) m_armies[index] = CAlgArmy{};
@@ -71,6 +146,10 @@ public:
         ++m_itemUseCount;
     }
     const SItemUse& GetLastItemUse() const { return m_lastItemUse; }
+    // An aura of the owner reached the unit: its AI takes the owner as aggressor.
+    void NotifyAura(std::uint32_t index, std::uint32_t ownerSlot) {
+        if (index < kArmyCount) m_armies[index].aggressorSlot = ownerSlot;
+    }
     // How far the AI has escalated the battle (raises the units' MP budget).
     std::int32_t GetEscalation() const { return m_escalation; }
     void SetEscalation(std::int32_t value) { m_escalation = value; }
@@ -86,4 +165,5 @@ private:
     std::uint32_t m_stepCounter = 0;
     std::int32_t m_escalation = 0;
     CAlgArmy m_armies[kArmyCount];
+    CAlgGroup m_groups[kGroupCount];
 };

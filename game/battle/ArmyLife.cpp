@@ -1,5 +1,6 @@
 // A unit's defeat, death, rewards and revival, and the answers of its damage facet.
 // Every stage is guarded by its flag bit, so each runs once however often it is asked.
+#include "game/action/core/ActorSpawning.h"
 #include "game/battle/AlgArmy.h"
 #include "game/battle/ArmyConditionMgr.h"
 #include "game/battle/Battle.h"
@@ -8,6 +9,7 @@
 #include "game/battle/BattleEnv.h"
 #include "game/battle/BattleRewards.h"
 #include "game/battle/BattleServices.h"
+#include "game/battle/ChangeUnitCtrl.h"
 #include "game/battle/PlayerManager.h"
 #include "game/battle/RegularCall.h"
 #include "game/battle/SpawnWaves.h"
@@ -67,12 +69,8 @@ CArmy* FindCommandSuccessor(const CArmy& army) {
     CBattle* world = CBattle::GetInstance();
     if (world == nullptr) return nullptr;
     if (army.IsPlayerControlled()) {
-        const std::uint32_t own = army.GetKey().partySlot;
-        for (std::uint32_t step = 1; step < CBattle::kPartySize; ++step) {
-            CArmy* member = world->GetPartyArmy((own + step) % CBattle::kPartySize);
-            if (member != nullptr && member != &army && member->IsAlive()) return member;
-        }
-        return nullptr;
+        const std::int32_t next = world->FindNextSwitchablePartyMember();
+        return next >= 0 ? world->GetPartyArmy(static_cast<std::uint32_t>(next)) : nullptr;
     }
     const CPlayerManager* players = CPlayerManager::GetInstance();
     return players != nullptr ? world->GetArmyOrNull(players->GetPlayerArmy(0, 0)) : nullptr;
@@ -193,10 +191,6 @@ std::int32_t CArmy::GetMoveStat() const {
     const CBattleUnitType* type = BattleTypeOf(m_unitType);
     return type != nullptr ? AddClampedStat(ClampStat(type->GetMoveStat()), m_bonusWords[kBonusMove]) : 0;
 }
-std::int32_t CArmy::GetAltMoveStat() const {
-    const CBattleUnitType* type = BattleTypeOf(m_unitType);
-    return type != nullptr ? AddClampedStat(ClampStat(type->GetAltMoveStat()), m_bonusWords[kBonusMove]) : 0;
-}
 std::int32_t CArmy::GetExp() const {
     const CBattleUnitType* type = BattleTypeOf(m_unitType);
     const std::int32_t exp = type != nullptr ? type->GetExp() : 0;
@@ -237,11 +231,17 @@ std::int32_t CArmy::GetLevel() const {
     return level < 1 ? 1 : (level > 99 ? 99 : level);
 }
 
-void CArmy::OnDamagedBy(IDamageCalcObject* /*attacker*/) {
-    // A hit ends the unit's idle state, and the conditions that idling grants.
-    m_idle[0] = m_idle[1] = 0;
+void CArmy::OnDamagedBy(IDamageCalcObject* /*attacker*/) { ResetIdle(false); }
+
+void CArmy::ResetIdle(bool keepConditions) {
+    // The idle state ends, and with it the conditions that idling grants; condition 47
+    // keeps the unit idle.
     CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance();
-    if (conditions == nullptr || conditions->HasConditionId(this, 47)) return;
+    if (conditions != nullptr && conditions->HasConditionId(this, 47)) return;
+    m_activationCount = 0;
+    m_idle[0] = 0;
+    ClearFlags(Bit(31));
+    if (keepConditions || conditions == nullptr) return;
     if (conditions->HasConditionId(this, 92)) (void)conditions->RemoveConditionsById(this, 92);
     if (conditions->HasConditionId(this, 145)) (void)conditions->RemoveConditionsById(this, 145);
 }
@@ -279,8 +279,9 @@ void CArmy::OnDefeated(CArmy* killer) {
         conditions->RemoveAllOfUnit(this);
         conditions->OnSourceDefeated(this);
     }
+    GetBattleServices().DropUnitSwitches(m_slot);
     ClearFlags(Bit(46));
-    if (IsGaugeFullAndFlag30()) ClearFlags(Bit(30));
+    if (IsGaugeFullAndFlag30()) EndSpecialState();
     ResetUnitAi(m_slot);
 
     bool autoRevival = false;
@@ -398,6 +399,9 @@ void CArmy::DropRewards() {
         rates[1] = bonuses->GetInt(74);
         rates[2] = bonuses->GetInt(21);
     }
+    // The drop rule's raise of item weights; a spawn point's guardian drops by its table.
+    const CGameSaveData* save = GetCurrentGameData();
+    if ((m_flags2 & Bit2(8)) == 0 && save != nullptr && save->dropRule <= 2) rates[3] = LifeWord(1, 20);
     const std::int32_t tableId = env != nullptr && env->GetSetup().ratesActive != 0 && env->GetSetup().rewardTableOverride > 0
                                      ? env->GetSetup().rewardTableOverride
                                      : record->GetRewardTableId((m_flags2 & Bit2(14)) != 0 ? 1u : 0u);
@@ -442,13 +446,35 @@ void CArmy::StartDeath() {
             (void)StartRevival();
             return;
         }
-        const CBattle* world = CBattle::GetInstance();
+        CBattle* world = CBattle::GetInstance();
+        if (world != nullptr && IsPlayerControlled()) {
+            // The control goes to the next member that stands.
+            const std::int32_t next = world->FindNextSwitchablePartyMember();
+            for (std::uint32_t own = 0; next >= 0 && own < CBattle::kPartySize; ++own) {
+                if (world->GetPartyUnitSlot(own) == m_slot) (void)world->RequestPartySwitch(own, static_cast<std::uint32_t>(next), 0);
+            }
+        }
         // Every party member down ends the battle as lost.
         if (world != nullptr && world->AreAllPartyMembersDown() && env != nullptr) env->SetResultOnce(1);
         return;
     }
-    if ((m_flags2 & Bit2(0)) != 0 && env != nullptr && !env->IsBattleFlagSet(10) && env->GetScenarioId() != 69)
-        env->RequestSetFlags(Bit(21));
+    IBattleServices& services = GetBattleServices();
+    if ((m_flags2 & Bit2(0)) == 0 || env == nullptr || env->IsBattleFlagSet(10) || !services.HasParagraphManager() ||
+        env->GetScenarioId() == 69)
+        return;
+    // A fallen commander ends the fight through the paragraphs' event 7000.
+    services.NotifyCommanderDown(m_slot);
+    env->RequestSetFlags(Bit(21));
+    SParagraphEventRecord record;
+    record.id = -1;
+    record.code = 257;
+    record.value = 7000;
+    record.parameters[0][0] = 300;
+    record.parameters[0][1] = 1;
+    record.parameters[1][0] = 310;
+    record.parameters[1][1] = 2;
+    record.size = 96;
+    (void)services.PostParagraphEvent(record);
 }
 
 void CArmy::FinishDefeat() {
@@ -554,6 +580,13 @@ void CArmy::CompleteRevival() {
     const std::uint64_t before = GetFlags();
     SetFlags(Bit(24));
     if ((before & Bit(27)) == 0) SetFlags(Bit(45));
+    // The unit stands up again: its actor anew where it lies, or an actor given back.
+    if (m_actorId >= 0 && m_actorId < 316) {
+        RecreateUnitActor(m_actorId, false);
+    } else if (CChangeUnitCtrl* change = CChangeUnitCtrl::GetInstance()) {
+        bool failed = false;
+        (void)change->AttachActorToUnitSlot(m_slot, m_position, m_direction, &failed);
+    }
     const std::int32_t max = GetMaxHp();
     (void)SetHp((before & Bit(26)) != 0 ? max / 2 : max);
     m_timers[2].Start(static_cast<float>(LifeWord(1, 1)) / 10.0f);

@@ -74,7 +74,6 @@ void CArmy::Reset(std::uint32_t slot) {
     m_stuckTimer = 0;
     m_proximityTimer = 0;
     m_lastArea = 160;
-    m_requestedFacing = kNoFacing;
     m_sizeRate = 1.0f;
     m_attackTimer = 0.0f;
     m_pendingAttackMotion = -1;
@@ -83,6 +82,17 @@ void CArmy::Reset(std::uint32_t slot) {
     m_freePosition = m_openGroundPosition = m_position;
     for (SUnitTimer& timer : m_timers) timer.Stop();
     m_secondFlags.store(0, std::memory_order_relaxed);
+    m_warpPoint = -1;
+    m_comboCount = 0;
+    m_comboPause = m_reengageTimer = 0;
+    m_breakCount = 0;
+    m_breakMax = 0x7FFFFFFF;
+    m_breakRatio = m_previousBreakRatio = 0.0f;
+    m_attackSizePercent = 0;
+    m_auraInterval = 0.0f;
+    ClearFacingRequest();
+    m_holdTimer = m_fillTimer = 0;
+    for (std::uint32_t i = 0; i < 2; ++i) m_hpHistory[i] = m_mpHistory[i] = m_gaugeHistory[i] = 0;
 }
 
 bool CArmy::IsPlayerControlled() const {
@@ -294,6 +304,12 @@ bool CArmy::Place(std::int32_t side, const Vector4& position, float direction, c
         SetGauge(static_cast<std::int32_t>(start > m_gaugeMax ? m_gaugeMax : start));
     }
     ResetCharges();
+    ResetBreak();
+    ResetCombo();
+    StartAura();
+    m_hpHistory[0] = m_hpHistory[1] = GetHp();
+    m_mpHistory[0] = m_mpHistory[1] = GetMp();
+    m_gaugeHistory[0] = m_gaugeHistory[1] = GetGauge();
     if ((GetFlags() & kDetachedFlag) == 0) {
         CUnitGrid& grid = world->GetUnitGrid();
         (void)grid.Insert(static_cast<std::uint32_t>(side), m_slot, grid.GetCellIndex(m_position));

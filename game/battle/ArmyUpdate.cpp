@@ -9,7 +9,9 @@
 #include "game/battle/CrowdUnits.h"
 #include "game/battle/ArmySpawn.h"
 #include "game/battle/BattleServices.h"
+#include "game/battle/ChangeUnitCtrl.h"
 #include "game/battle/PlayerManager.h"
+#include "game/battle/UnitRuleWords.h"
 #include "game/battle/UnitTypes.h"
 #include "game/data/EquipmentFixData.h"
 #include "game/data/GameParameterBlocks.h"
@@ -19,16 +21,6 @@
 namespace {
 
 constexpr std::uint64_t UBit(std::uint32_t n) { return 1ull << n; }
-
-std::int32_t UpdateWord(std::uint32_t block, std::uint32_t word) {
-    const GameParameterBlocks* blocks = GameParameterBlocks::GetInstance();
-    return blocks != nullptr ? blocks->Get(block, word) : 0;
-}
-
-std::uint16_t CountUp(std::uint16_t counter, std::uint32_t step) {
-    const std::uint32_t sum = counter + step;
-    return static_cast<std::uint16_t>(sum > 0xFFFFu ? 0xFFFFu : sum);
-}
 
 std::uint32_t AreaKindAt(const CBattle& world, std::uint32_t area) {
     const S_BATTLE_AREA* record = world.GetArea(area);
@@ -52,6 +44,17 @@ void CArmy::AdvanceTimers(float seconds) {
     for (SUnitTimer& timer : m_timers) {
         if (timer.running) timer.elapsed += seconds;
     }
+}
+
+void CArmy::UpdateResourceHistory() {
+    m_hpHistory[0] = m_hpHistory[1];
+    m_hpHistory[1] = GetHp();
+    m_mpHistory[0] = m_mpHistory[1];
+    m_mpHistory[1] = GetMp();
+    m_gaugeHistory[0] = m_gaugeHistory[1];
+    m_gaugeHistory[1] = GetGauge();
+    m_previousBreakRatio = m_breakRatio;
+    m_breakRatio = GetBreakRatio();
 }
 
 void CArmy::UpdatePositionCheck() {
@@ -137,7 +140,7 @@ void CArmy::UpdateCrowdMerge() {
     CBattle* world = CBattle::GetInstance();
     if (world == nullptr || m_followSlot != m_slot || !IsAlive()) return;
     const CArmy* player = PlayerZeroArmy(*world);
-    const float limit = static_cast<float>(UpdateWord(61, 8));
+    const float limit = static_cast<float>(UnitRuleWord(61, 8));
     if (player == nullptr || HorizontalDistanceSquared(m_position, player->GetPosition()) <= limit * limit) return;
     SetFlags(UBit(12));
     std::int64_t total = GetHp();
@@ -205,9 +208,9 @@ void CArmy::UpdateArmsTimers() {
 void CArmy::RegenerateMp() {
     if (!IsPartyMember() || !IsAlive() || GetMaxMp() == GetMp()) return;
     const std::int32_t baseWord = IsGaugeFullAndFlag30() ? 90 : (IsPlayerControlled() ? 88 : 89);
-    float gain = static_cast<float>(UpdateWord(2, baseWord)) / 1000.0f;
+    float gain = static_cast<float>(UnitRuleWord(2, baseWord)) / 1000.0f;
     // A divisor word of 0 leaves the base alone instead of adding infinity.
-    const float divisor = static_cast<float>(UpdateWord(2, 91)) / 1000.0f;
+    const float divisor = static_cast<float>(UnitRuleWord(2, 91)) / 1000.0f;
     if (divisor != 0.0f) gain += static_cast<float>(GetStatC()) / divisor / 100.0f / 1000.0f;
     m_mpFraction += gain;
     const auto whole = static_cast<std::int32_t>(m_mpFraction);
@@ -225,11 +228,14 @@ void CArmy::Update() {
     if (env != nullptr && env->IsBattleFlagSet(20)) {
         // Kills wait while the flag holds: only the position is kept up.
         if (IsActive() && IsOnSide()) UpdatePositionCheck();
+        UpdatePersonalAbilities();
         return;
     }
+    UpdateResourceHistory();
     m_perFrameWord = 0;
     m_exposure = 0;
     m_damageRatePercent = 0;
+    m_attackSizePercent = 0;
     ClearConditionTotals();
     if (TakeFlags(UBit(12))) KillNow();
     if ((GetFlags() & UBit(8)) != 0 && m_timers[10].HasElapsed()) {
@@ -238,10 +244,11 @@ void CArmy::Update() {
         KillNow();
     }
     if (!IsActive() || !IsOnSide()) return;
-    if (TakeFlags(UBit(2))) SetFlags(UBit(1));
-    if (CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance()) {
-        if (env != nullptr && (env->IsBattleFlagSet(11) || env->IsBattleFlagSet(12))) conditions->RemoveAllOfUnit(this);
-        conditions->UpdateUnit(this);
+    if (TakeFlags(UBit(2))) {
+        // The actor's removal goes through the change-unit control, which detaches it.
+        CChangeUnitCtrl* change = CChangeUnitCtrl::GetInstance();
+        if (change != nullptr && m_actorId >= 0 && m_actorId < 316) change->DetachActor(static_cast<std::uint32_t>(m_actorId));
+        SetFlags(UBit(1));
     }
     UpdatePositionCheck();
     const bool hasActor = m_actorId >= 0 && m_actorId < 316;
@@ -253,27 +260,37 @@ void CArmy::Update() {
     RegenerateMp();
     UpdateDeathMotionStates();
     if ((GetFlags() & UBit(24)) != 0 && m_timers[1].running &&
-        m_timers[1].elapsed >= static_cast<float>(UpdateWord(1, 0)) / 10.0f) {
+        m_timers[1].elapsed >= static_cast<float>(UnitRuleWord(1, 0)) / 10.0f) {
         CompleteRevival();
         m_timers[1].Stop();
     }
-    UpdateArmsTimers();
-    const bool timeStopped = env != nullptr && (env->GetFlags() & CBattleEnv::kTimeStopMask) != 0;
-    if (!timeStopped) {
-        m_idle[0] = CountUp(m_idle[0], step);
-        if ((GetFlags() & UBit(31)) != 0) m_idle[1] = CountUp(m_idle[1], step);
-        const std::int32_t limitA = UpdateWord(2, 125);
-        const std::int32_t limitB = UpdateWord(2, 126);
-        if (m_idle[0] > limitA || m_idle[1] > limitB) m_idle[0] = m_idle[1] = 0;
+    UpdatePersonalAbilities();
+    UpdateBonusConditions();
+    if (CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance()) {
+        if (env != nullptr && (env->IsBattleFlagSet(11) || env->IsBattleFlagSet(12))) conditions->RemoveAllOfUnit(this);
+        conditions->UpdateUnit(this);
     }
+    UpdateArmsTimers();
+    if (IsPartyMember()) UpdateGauge(step);
+    UpdateIdleCounters(step);
+    UpdateReengage(step);
     UpdateProximityFlags(step);
     UpdateSide1Proximity();
     UpdateDeathDelay(static_cast<float>(step));
     UpdateCrowdMerge();
-    if (m_timers[9].HasElapsed()) m_timers[9].Stop();
+    if (m_comboCount > 0) {
+        m_comboPause = CountUpFrames(m_comboPause, step);
+        if (m_comboPause > UnitRuleWord(2, 87)) ResetCombo();
+    }
+    if (m_timers[9].HasElapsed()) EndWarp();
     UpdateLevelUpVoice();
     if (m_timers[2].HasElapsed()) {
         m_timers[2].Stop();
         ClearFlags(UBit(17));
+    }
+    CBattle* world = CBattle::GetInstance();
+    if (world != nullptr && m_actorId >= 0 && m_actorId < 316 && world->GetActorArmySlot(static_cast<std::uint32_t>(m_actorId)) == m_slot) {
+        if (CBattleActorEntry* entry = world->GetActorEntry(static_cast<std::uint32_t>(m_actorId)))
+            (void)entry->AdvanceRemovalTimer(static_cast<float>(step) / 60.0f);
     }
 }

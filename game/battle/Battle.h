@@ -5,6 +5,7 @@
 #include "game/battle/BattleActorEntry.h"
 #include "game/battle/CrowdUnits.h"
 #include "game/battle/SpawnWaves.h"
+#include "game/battle/StoneMarkers.h"
 #include "game/battle/UnitTimer.h"
 #include "game/battle/FieldAreas.h"
 #include "game/battle/ScenarioObjects.h"
@@ -17,6 +18,12 @@
 
 #include <atomic>
 #include <cstdint>
+
+struct CVeskMotionEntry;
+class CVeskMotionCartridgeData;
+namespace fzgl {
+class CMotionData2;
+}
 
 // An army slot: the unit type standing there, or none, with the figures the actors
 // read and change through it. Actors step on two threads and set flags of other
@@ -353,6 +360,9 @@ public:
         m_idle[1] = 0;
     }
     void ClearIdleA() { m_idle[0] = 0; }
+    // The idle counters to 0 and, unless kept (or condition 47 holds), the conditions
+    // 92 and 145 that idling grants removed.
+    void ResetIdle(bool keepConditions);
     void SetDeathState23() {
         ClearFlags((1ull << 21) | (1ull << 22));
         SetFlags(1ull << 23);
@@ -360,10 +370,8 @@ public:
 
     // --- the mover facet and the simulation of a unit without an actor ---
     std::int32_t GetMoveStat() const override;
-    // The second move stat the AI reads, made like the first.
-    std::int32_t GetAltMoveStat() const;
-    float GetRequestedFacing() const override { return m_requestedFacing; }
-    void SetRequestedFacing(float facing) override { m_requestedFacing = facing; }
+    float GetRequestedFacing() const override { return m_facingRequest[0]; }
+    void SetRequestedFacing(float facing) override { m_facingRequest[0] = facing; }
     float GetSizeRate() const override { return m_sizeRate; }
     void SetSizeRate(float rate) { m_sizeRate = rate; }
     bool IsMob() const override { return false; }
@@ -399,6 +407,86 @@ public:
     }
     // The highest level 0..4 whose points the gauge holds.
     std::int32_t GetGaugeLevel() const;
+    // The AI record's stance byte of the unit's role class; -1 without class or record.
+    std::int32_t GetAlgoValueForRole() const;
+    // An allied monster's own name line (slots 464..487 or flag 29), else its type's name.
+    void GetDisplayName(char* buffer, std::uint32_t size) const;
+    // Warps to stone marker 0..31 for a while (timer 9); never a party member.
+    bool UseWarpPoint(std::int32_t marker);
+    void EndWarp();
+    std::int32_t GetWarpPoint() const { return m_warpPoint; }
+
+    // Consecutive hits; a pause longer than block 2 word 87 ends the run.
+    std::int32_t GetComboCount() const { return m_comboCount; }
+    void AddComboHits(std::int32_t hits);
+    void ResetCombo() {
+        m_comboCount = 0;
+        m_comboPause = 0;
+    }
+    // Hits towards a break up to the type's threshold (none: never full).
+    void ResetBreak();
+    void AddBreakHits(std::int32_t hits);
+    void FillBreak() { m_breakCount = m_breakMax; }
+    bool IsBroken() const { return m_breakCount == m_breakMax; }
+    std::int32_t GetBreakThreshold() const;
+    float GetBreakRatio() const;
+    float GetStoredBreakRatio() const { return m_breakRatio; }
+    float GetPreviousBreakRatio() const { return GetBreakThreshold() < 0 ? 0.0f : m_previousBreakRatio; }
+    // The gauge now, or as it stood at the end of the previous step.
+    std::int32_t GetGaugePoints(bool previous) const { return previous ? m_gaugeHistory[1] : GetGauge(); }
+    std::int32_t GetHpHistory(std::uint32_t stepsAgo) const { return m_hpHistory[stepsAgo == 2 ? 0 : 1]; }
+    std::int32_t GetMpHistory(std::uint32_t stepsAgo) const { return m_mpHistory[stepsAgo == 2 ? 0 : 1]; }
+    // Per step: the attack size percent the unit's conditions and moves add.
+    void AddAttackSizePercent(std::int32_t percent);
+    float GetAttackSizeRate() const;
+    std::uint16_t GetReengageTimer() const { return m_reengageTimer; }
+    // The unit's motion pack (found by its key) and its entries by motion id 0..1999;
+    // null or false for a larger id or without the pack.
+    const CVeskMotionCartridgeData* GetMotionPack() const;
+    const CVeskMotionEntry* GetMotionEntry(std::int32_t id) const;
+    const std::uint8_t* GetMotionRecord(std::int32_t id) const;
+    const fzgl::CMotionData2* GetMotionEntryBlockA(std::int32_t id) const;
+    const fzgl::CMotionData2* GetMotionEntryBlockB(std::int32_t id) const;
+    const fzgl::CMotionData2* GetMotionEntryBlockC(std::int32_t id) const;
+    bool IsMotionKind1(std::int32_t id) const;
+    bool IsMotionUsable(std::int32_t id) const;
+    bool HasUsableLinkedMotion(std::int32_t id) const;
+    bool IsMotionFlag6(std::int32_t id) const;
+    bool IsMotionFlag7(std::int32_t id) const;
+    // The pack's entry count and its node data block (the two fields the unit forwards),
+    // and whether event index 0..190 has the variant bit the pack enables.
+    std::uint32_t GetPackWord24() const;
+    const void* GetPackPointer16() const;
+    bool TestPackBit(std::uint32_t index, std::uint32_t bit) const;
+    // The smallest second word of the personal record's entries, from 100; 100 without.
+    std::int32_t GetPersonalMinRate() const;
+    std::int32_t GetPersonalWord4() const;
+    std::int32_t GetAllyMonsterParam() const;
+    // The type's second movement stat, raised in the special state, plus the army's move
+    // bonus word, within 0..9999.
+    std::int32_t GetMoveStat2() const;
+    // The requested facing (2 pi none) with the two values beside it.
+    void SetRequestedFacing(float facing, float a, float b) {
+        m_facingRequest[0] = facing;
+        m_facingRequest[1] = a;
+        m_facingRequest[2] = b;
+    }
+    void ClearFacingRequest() { SetRequestedFacing(6.2831855f, 0.0f, 0.0f); }
+    // The special state a full gauge brings: entered once, held for block 2 word 129 (plus
+    // bonus 43) frames, ended with the gauge emptied and the release window of timer 6.
+    void StartSpecialState();
+    void EndSpecialState();
+    // The gauge fills by itself over block 2 word 133 frames (flag 37).
+    void StartGaugeAutoFill() {
+        SetFlags(1ull << 37);
+        m_fillTimer = 0;
+    }
+    std::uint16_t GetHoldTimer() const { return m_holdTimer; }
+    // Level L while the gauge (or its previous step's value) counts as full; else 0.
+    std::int32_t GetFullGaugeLevel(bool previous) const;
+    // Seconds between the pulses of the unit's aura (bonus 26); 0 without one.
+    float GetAuraInterval() const { return m_auraInterval; }
+    void StartAura();
 
 private:
     static float TimerProgress(const SUnitTimer& timer) {
@@ -412,6 +500,12 @@ private:
     void UpdateProximityFlags(std::uint32_t step);
     void UpdateSide1Proximity();
     void UpdateLevelUpVoice();
+    void UpdateResourceHistory();
+    void UpdateBonusConditions();
+    void UpdatePersonalAbilities();
+    void UpdateReengage(std::uint32_t step);
+    void UpdateIdleCounters(std::uint32_t step);
+    void UpdateGauge(std::uint32_t step);
     void RegenerateMp();
     // The first step of every update: two frames ago takes the previous frame, the
     // previous frame the current values.
@@ -508,12 +602,28 @@ private:
     Vector4 m_freePosition = {0.0f, 0.0f, 0.0f, 1.0f};
     Vector4 m_openGroundPosition = {0.0f, 0.0f, 0.0f, 1.0f};
     SUnitTimer m_timers[kTimerCount];
-    float m_requestedFacing = kNoFacing;
     float m_sizeRate = 1.0f;
     float m_attackTimer = 0.0f;
     std::int32_t m_pendingAttackMotion = -1;
     std::uint32_t m_attackPhaseFlags = 0;
     std::int16_t m_bonusWords[kBonusWords] = {};
+    std::int32_t m_warpPoint = -1;
+    std::int32_t m_comboCount = 0;
+    std::uint16_t m_comboPause = 0;
+    std::uint16_t m_reengageTimer = 0;
+    std::int32_t m_breakCount = 0;
+    std::int32_t m_breakMax = 0x7FFFFFFF;
+    float m_breakRatio = 0.0f;
+    float m_previousBreakRatio = 0.0f;
+    std::int16_t m_attackSizePercent = 0;
+    // Two steps ago, then the previous step.
+    std::int32_t m_hpHistory[2] = {};
+    std::int32_t m_mpHistory[2] = {};
+    std::int32_t m_gaugeHistory[2] = {};
+    float m_auraInterval = 0.0f;
+    float m_facingRequest[3] = {6.2831855f, 0.0f, 0.0f};
+    std::uint16_t m_holdTimer = 0;
+    std::uint16_t m_fillTimer = 0;
 };
 
 // A side of the battle: its units, its key units (commanders and guards) with one as
@@ -704,6 +814,19 @@ public:
     }
     std::uint32_t GetControlledUnitSlot() const;
     bool AreAllPartyMembersDown() const;
+    // The one pending party switch: both indices below 4 while it waits.
+    struct SPartySwitch {
+        std::int32_t source = -1;
+        std::int32_t target = -1;
+        std::uint8_t option = 0;
+    };
+    bool CanRequestPartySwitch() const;
+    // The party index after the controlled one whose unit stands and may take control; -1.
+    std::int32_t FindNextSwitchablePartyMember() const;
+    bool RequestPartySwitch(std::uint32_t source, std::uint32_t target, std::uint8_t option);
+    bool IsPartySwitchPending() const { return m_partySwitch.source >= 0 && m_partySwitch.source < 4 && m_partySwitch.target >= 0 && m_partySwitch.target < 4; }
+    const SPartySwitch& GetPendingPartySwitch() const { return m_partySwitch; }
+    void ClearPartySwitch() { m_partySwitch = SPartySwitch{}; }
     std::uint32_t GetGuestUnitSlot(std::uint32_t index) const { return index < 2 ? m_guestSlots[index] : kArmyCount; }
 
     bool AddExtraResourceId(std::uint32_t id);
@@ -725,11 +848,17 @@ public:
     // The wave and the spawn point of an index; null above 63.
     S_SPAWN_WAVE* GetWave(std::uint32_t index) { return index < kWaveCount ? &m_waves[index] : nullptr; }
     S_SPAWN_POINT* GetSpawnPointRecord(std::uint32_t index) { return index < kWaveCount ? &m_spawnPoints[index] : nullptr; }
+    // The stone marker of an index; null above 31.
+    CStoneMarker* GetStoneMarker(std::uint32_t index) { return index < CStoneMarker::kCount ? &m_stoneMarkers[index] : nullptr; }
+    // The squad's two spawner counters (A, B), as a wave keeps its own; null above 31.
+    std::int32_t* GetSquadCounters(std::uint32_t squad) { return squad < 32 ? m_squadCounters[squad] : nullptr; }
     // The next slot the rotating spawn search tries (64..463).
     std::uint32_t GetSpawnCursor() const { return m_spawnCursor; }
     void SetSpawnCursor(std::uint32_t slot) { m_spawnCursor = slot >= 64 && slot < 464 ? slot : 64; }
     // The battle step's unit part: every slot's unit update, then the frame count.
     void UpdateUnits();
+    // Units whose actor stands, counted at the start of the step's unit part.
+    std::uint32_t GetActorUnitCount() const { return m_actorUnitCount; }
     std::uint32_t GetFrameCounter() const { return m_frameCounter; }
     // Units per role class 0..2, counted at placement and dropped as they leave.
     std::uint16_t GetRoleCount(std::uint32_t roleClass) const { return roleClass < 3 ? m_roleCounts[roleClass] : 0; }
@@ -810,6 +939,7 @@ private:
     SFieldCell m_cells[field::kCells * field::kCells];
     CUnitGrid m_unitGrid;
     std::uint32_t m_partyCount = 0;
+    SPartySwitch m_partySwitch;
     std::uint32_t m_partySlots[kPartySize] = {kArmyCount, kArmyCount, kArmyCount, kArmyCount};
     std::uint32_t m_familySlots[100] = {};
     std::uint32_t m_guestSlots[2] = {kArmyCount, kArmyCount};
@@ -817,12 +947,15 @@ private:
     std::uint32_t m_callSequence = 0;
     std::uint16_t m_attackSerial = 0xFFFF;
     std::uint32_t m_frameCounter = 0;
+    std::uint32_t m_actorUnitCount = 0;
     std::uint32_t m_spawnCursor = 64;
     std::uint16_t m_roleCounts[3] = {};
     std::uint16_t m_role4Counters[2] = {};
     CMob m_mobs[CMob::kCount];
     S_SPAWN_WAVE m_waves[kWaveCount];
     S_SPAWN_POINT m_spawnPoints[kWaveCount];
+    CStoneMarker m_stoneMarkers[CStoneMarker::kCount];
+    std::int32_t m_squadCounters[32][2] = {};
     std::uint32_t m_groupStates[kGroupCount] = {};
     FixedArray<std::uint32_t> m_allUnits{kArmyCount};
     std::uint32_t m_allUnitStorage[kArmyCount] = {};

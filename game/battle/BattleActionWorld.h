@@ -113,6 +113,8 @@ public:
     std::int32_t CalculateUnitDamage(std::uint32_t attackerSlot, std::uint32_t targetSlot, const SUnitAttack& attack,
                                      std::int32_t* extra) override;
     void NotifyAlgItemUse(std::uint32_t armySlot) override;
+    // A summoner of its own kind (monsters 31 and 68) uses up one of its spawner's counter B.
+    void ReleaseMonsterSlotCount(std::uint32_t actorIndex) override;
 
     bool GetMob(std::uint32_t index, SMobState* state) const override;
     Vector4 GetMobJoint(std::uint32_t index, std::uint32_t joint) const override;

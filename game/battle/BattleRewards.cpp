@@ -5,8 +5,13 @@
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/PlayerManager.h"
+#include "game/data/BonusValues.h"
+#include "game/data/ConditionFixData.h"
 #include "game/data/GameParameterBlocks.h"
 #include "game/data/GameSaveData.h"
+#include "game/data/ItemFixData.h"
+#include "game/data/MonsterFixData.h"
+#include "game/data/PlayRecord.h"
 #include "game/data/RewardFixData.h"
 #include "game/data/RewardManager.h"
 #include "source/system/Random.h"
@@ -88,6 +93,11 @@ void FreeDropSlot(CRewardItem* item) {
     item->dropSlot = 0xFFFF;
 }
 
+const CRewardTableData* RewardTableOf(std::int32_t tableId) {
+    const CAllRewardTableData* tables = CAllRewardTableData::GetInstance();
+    return tables != nullptr && tableId >= 0 && tableId <= 499 ? tables->GetById(tableId) : nullptr;
+}
+
 std::uint32_t RollHook(std::int32_t tableId, CRewardItem* out, const std::int32_t* rates) {
     return RollBattleRewardTable(tableId, out, rates);
 }
@@ -106,8 +116,7 @@ bool SetupRewardItem(CRewardItem* item, std::int32_t contentsId) {
 }
 
 std::uint32_t RollBattleRewardTable(std::int32_t tableId, CRewardItem* out, const std::int32_t* rates) {
-    const CAllRewardTableData* tables = CAllRewardTableData::GetInstance();
-    const CRewardTableData* table = tables != nullptr && tableId >= 0 && tableId <= 499 ? tables->GetById(tableId) : nullptr;
+    const CRewardTableData* table = RewardTableOf(tableId);
     if (table == nullptr) return 0;
     std::int32_t r = static_cast<std::int32_t>(RandomInt(10000));
     std::uint32_t count = 0;
@@ -120,8 +129,14 @@ std::uint32_t RollBattleRewardTable(std::int32_t tableId, CRewardItem* out, cons
             CRewardItem scratch;
             if (!SetupRewardItem(&scratch, contents)) continue;
             if (scratch.kind == 1) {
-                w += static_cast<std::int64_t>(rates[0]) * 100;
-                w += w * rates[3] / 100;
+                // Only items of the normal bag are raised, rare ones by their own rate.
+                const CAllItemFixData* items = CAllItemFixData::GetInstance();
+                const CItemFixData* record = items != nullptr && scratch.id <= 149 ? items->GetById(scratch.id) : nullptr;
+                if (record != nullptr && record->bag == 0) {
+                    w += static_cast<std::int64_t>(rates[0]) * 100;
+                    w += w * rates[3] / 100;
+                    w += w * (record->rank < 3 ? rates[4] : rates[5]) / 100;
+                }
             } else if (scratch.kind == 7 && (scratch.id == 50 || scratch.id == 51)) {
                 w += static_cast<std::int64_t>(rates[1]) * 100;
             } else if (scratch.kind == 5) {
@@ -220,11 +235,135 @@ bool ReleaseRewardDrop(CRewardItem* item) {
     return true;
 }
 
+namespace {
+
+// The player a unit's rewards go to: the one controlling its party slot, else player 0.
+std::uint32_t RewardPlayerOf(std::uint32_t unitSlot) {
+    const CPlayerManager* players = CPlayerManager::GetInstance();
+    const CArmy* army = RewardArmy(unitSlot);
+    const std::int32_t player = players != nullptr && army != nullptr ? players->GetControllingPlayer(army->GetKey().partySlot) : -1;
+    return player == 1 ? 1u : 0u;
+}
+
+bool IsNormalBagItem(std::uint32_t id) {
+    const CAllItemFixData* items = CAllItemFixData::GetInstance();
+    const CItemFixData* record = items != nullptr && id <= 149 ? items->GetById(static_cast<std::int32_t>(id)) : nullptr;
+    return record != nullptr && record->id <= 149 && record->bag == 0;
+}
+
+// A recipe the player holds already (in the save data or among this battle's pending
+// rewards) is granted without a second entry, as is any before the story's progress
+// byte reaches 2.
+bool IsRecipeHeld(const CPlayerManager& players, std::uint32_t player, const CRewardItem& item) {
+    const CGameSaveData* save = GetCurrentGameData();
+    if (save != nullptr && (save->IsRecipeKnown(item.id) || static_cast<std::int8_t>(save->headBytes6196[6]) < 2)) return true;
+    for (std::uint32_t i = 0; i < players.GetCollectedCount(player); ++i) {
+        const CRewardItem* held = players.GetCollectedItem(player, i);
+        if (held->kind == 9 && held->id == item.id) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool CPlayerManager::AddCollectedItem(std::uint32_t player, const CRewardItem& item) {
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    if (player >= kPlayers || (env != nullptr && (env->GetTraits() & 8u) != 0)) return false;
+    if (item.kind == 5) {
+        if (CPlayRecord* record = GetPlayRecordBlock()) (void)record->AddTotal(CPlayRecord::kTotalSecond, item.amount);
+    }
+    if (env != nullptr && env->GetSetup().scenarioWord30 == 0) return true;
+    if (m_collectedCounts[player] >= kCollectedItems) return false;
+    m_collected[player][m_collectedCounts[player]++] = item;
+    return true;
+}
+
+void RecordItemDropper(std::uint32_t itemId, std::uint32_t monsterId) {
+    CPlayRecord* record = GetPlayRecordBlock();
+    if (record == nullptr || itemId >= 150 || monsterId > 199) return;
+    std::uint32_t* memo = record->monsterMemo[itemId];
+    for (std::uint32_t i = 0; i < 5; ++i) {
+        if (memo[i] == monsterId) return;
+    }
+    for (std::uint32_t i = 0; i < 5; ++i) {
+        if (memo[i] <= 199) continue;
+        memo[i] = monsterId;
+        return;
+    }
+}
+
+void RecordMonsterDropFound(std::uint32_t itemId, std::uint32_t monsterId) {
+    CPlayRecord* record = GetPlayRecordBlock();
+    const CAllMonsterData* monsters = CAllMonsterData::GetInstance();
+    const CMonsterData* monster = monsters != nullptr && monsterId <= 199 ? monsters->GetById(static_cast<std::int32_t>(monsterId)) : nullptr;
+    if (record == nullptr || monster == nullptr) return;
+    std::uint16_t ids[CRewardTableData::kEntries];
+    const std::uint32_t count = ListRewardTableItemIds(monster->GetRewardTableId(0), ids);
+    std::uint32_t position = 0;
+    for (std::uint32_t i = 0; i < count && position < 2; ++i) {
+        if (!IsNormalBagItem(ids[i])) continue;
+        if (ids[i] == itemId) {
+            const std::uint32_t bit = monsterId * 2 + position;
+            record->dropFoundBits[bit / 32] |= 1u << (bit % 32);
+            return;
+        }
+        ++position;
+    }
+}
+
+std::uint32_t ListRewardTableItemIds(std::int32_t tableId, std::uint16_t* out) {
+    const CRewardTableData* table = RewardTableOf(tableId);
+    std::uint32_t count = 0;
+    for (std::uint32_t i = 0; table != nullptr && i < CRewardTableData::kEntries; ++i) {
+        CRewardItem item;
+        if (SetupRewardItem(&item, table->contentIds[i]) && item.kind == 1 && item.id < 150) out[count++] = item.id;
+    }
+    return count;
+}
+
+std::uint32_t ListRewardTableDropLooks(std::int32_t tableId, std::int16_t* out) {
+    const CRewardTableData* table = RewardTableOf(tableId);
+    std::uint32_t count = 0;
+    for (std::uint32_t i = 0; table != nullptr && i < CRewardTableData::kEntries; ++i) {
+        CRewardItem item;
+        if (SetupRewardItem(&item, table->contentIds[i]) && item.dropLook >= 0 && item.dropLook <= 99) out[count++] = item.dropLook;
+    }
+    return count;
+}
+
 bool GrantRewardItem(CRewardItem& item, std::uint32_t unitSlot, const CUnitKey& /*key*/, std::int16_t /*nameIndex*/) {
+    if (item.managerFlagIndex >= 0 && item.managerFlagIndex <= 31) {
+        if (CRewardManager* manager = CRewardManager::GetInstance()) manager->SetFlag(static_cast<std::uint32_t>(item.managerFlagIndex));
+    }
     if (unitSlot >= CBattle::kArmyCount) return false;
     if (item.kind > 17) return true;
     CPlayerManager* players = CPlayerManager::GetInstance();
     switch (item.kind) {
+    case 1:
+    case 3:
+    case 4:
+    case 5:
+    case 8:
+    case 9: {
+        if (players == nullptr) return false;
+        const std::uint32_t player = RewardPlayerOf(unitSlot);
+        if (item.kind == 9 && IsRecipeHeld(*players, player, item)) return true;
+        if (!players->AddCollectedItem(player, item)) return false;
+        if (item.kind == 1 && item.sourceValue >= 0 && item.sourceValue <= 199) {
+            RecordItemDropper(item.id, static_cast<std::uint32_t>(item.sourceValue));
+            RecordMonsterDropFound(item.id, static_cast<std::uint32_t>(item.sourceValue));
+        }
+        return true;
+    }
+    case 15: {
+        // Only a unit a player controls raises that player's counter, one per amount.
+        const CArmy* army = RewardArmy(unitSlot);
+        const std::int32_t player = players != nullptr && army != nullptr ? players->GetControllingPlayer(army->GetKey().partySlot) : -1;
+        if (player < 0) return false;
+        const std::uint32_t before = players->GetConditionCounter(static_cast<std::uint32_t>(player));
+        for (std::int32_t i = 0; i < item.amount; ++i) players->RaiseConditionCounter(static_cast<std::uint32_t>(player));
+        return players->GetConditionCounter(static_cast<std::uint32_t>(player)) > before;
+    }
     case 0:
         if (players == nullptr) return false;
         players->AddGold(item.amount);
@@ -236,10 +375,29 @@ bool GrantRewardItem(CRewardItem& item, std::uint32_t unitSlot, const CUnitKey& 
     case 7: {
         CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance();
         CArmy* army = RewardArmy(unitSlot);
+        const CAllConditionData* table = CAllConditionData::GetInstance();
+        const CConditionData* record = table != nullptr ? table->GetById(static_cast<std::int32_t>(item.id)) : nullptr;
+        if (conditions == nullptr || army == nullptr || !army->IsActive() || record == nullptr) return false;
+        // A gauge about to fill refuses the conditions of the special-state categories.
+        const GameParameterBlocks* blocks = GameParameterBlocks::GetInstance();
+        const std::int32_t full = (blocks != nullptr ? blocks->Get(2, 112) : 0) - 1;
+        if ((record->typeId == 22 || record->typeId == 23) && army->GetGauge() >= full) return false;
+        const CBonusValues* bonuses = army->GetBonusValues();
         ConditionRequest request;
         request.conditionId = static_cast<std::int32_t>(item.id);
-        return conditions != nullptr && army != nullptr && army->IsActive() &&
-               conditions->AddCondition(army, request, nullptr, nullptr);
+        request.factor = (record->flags & 2u) != 0 && bonuses != nullptr && bonuses->GetInt(45) != 0 ? 2.0f : 1.0f;
+        const bool added = conditions->AddCondition(army, request, nullptr, nullptr);
+        // A shared condition reaches the rest of the party too.
+        CBattle* world = CBattle::GetInstance();
+        if ((record->flags & 1u) != 0 && bonuses != nullptr && bonuses->GetInt(44) != 0 && world != nullptr) {
+            for (std::uint32_t party = 0; party < CBattle::kPartySize; ++party) {
+                CArmy* member = world->GetArmyOrNull(world->GetPartyUnitSlot(party));
+                if (member == nullptr || member == army || !member->IsActive() || (member->GetFlags() & CArmy::kBlockingMask) != 0)
+                    continue;
+                (void)conditions->AddCondition(member, request, nullptr, nullptr);
+            }
+        }
+        return added;
     }
     default: return false;
     }
@@ -283,6 +441,35 @@ std::int32_t CommitRewardItem(CRewardItem& item) {
         return 1;
     default: return 0;
     }
+}
+
+bool CanReceiveRewardItem(const CRewardItem& item) {
+    if (item.kind > 17) return false;
+    const CGameSaveData* save = GetCurrentGameData();
+    switch (item.kind) {
+    case 1: {
+        // Items of the normal bag need room on their stack or a free entry.
+        if (!IsNormalBagItem(item.id)) return true;
+        if (save == nullptr) return false;
+        const std::int32_t index = save->materialBag.FindItemIndex(item.id);
+        const CBagEntry* entry = index >= 0 ? save->materialBag.GetEntry(index) : nullptr;
+        if (entry != nullptr) return static_cast<std::int32_t>(entry->item.count) + item.amount <= 99;
+        return save->materialBag.CountFree(true) > 0;
+    }
+    case 3:
+    case 4:
+    case 8: return save != nullptr && save->equipmentBag.CountFree(true) >= item.amount;
+    default: return true;
+    }
+}
+
+bool CanReceiveRewardTable(std::int32_t tableId) {
+    CRewardItem rolled[kMaxRewardResults];
+    const std::uint32_t count = RollBattleRewardTable(tableId, rolled, nullptr);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (!CanReceiveRewardItem(rolled[i])) return false;
+    }
+    return true;
 }
 
 void RegisterBattleRewardHooks() { SetRewardHooks(&g_battleRewardHooks); }

@@ -25,8 +25,21 @@ bool CollectRewardDrop(CRewardItem* item, std::int32_t pieces);
 bool ReleaseRewardDrop(CRewardItem* item);
 // The kind's grant in battle to the unit slot.
 bool GrantRewardItem(CRewardItem& item, std::uint32_t unitSlot, const CUnitKey& key, std::int16_t nameIndex);
+// The table's entries that set up as items (ids below 150), and the drop looks 0..99 its
+// entries may show; each writes at most eight and answers the count.
+std::uint32_t ListRewardTableItemIds(std::int32_t tableId, std::uint16_t* out);
+std::uint32_t ListRewardTableDropLooks(std::int32_t tableId, std::int16_t* out);
+// The monster memo: up to five monsters seen dropping each item, and for the first two
+// items of a monster's table whether they were found.
+void RecordItemDropper(std::uint32_t itemId, std::uint32_t monsterId);
+void RecordMonsterDropFound(std::uint32_t itemId, std::uint32_t monsterId);
 // The kind's commit to the save data; the registered grant hook.
 std::int32_t CommitRewardItem(CRewardItem& item);
+// Whether the save data has room for the item (a stack or free entry for items of the
+// normal bag, free equipment entries for equipment pieces); false for no kind. A table
+// is rolled without bonus rates and every item it gives must fit.
+bool CanReceiveRewardItem(const CRewardItem& item);
+bool CanReceiveRewardTable(std::int32_t tableId);
 // Registers the roll and the commit as the data tables' reward hooks.
 void RegisterBattleRewardHooks();
 void UnregisterBattleRewardHooks();

@@ -7,6 +7,16 @@
 
 #include <cstdint>
 
+// An event record posted to the paragraph manager: its id and code, the value the
+// paragraphs test, two (key, value) parameter pairs and the record's size in bytes.
+struct SParagraphEventRecord {
+    std::int32_t id = -1;
+    std::int32_t code = 0;
+    std::int32_t value = 0;
+    std::int32_t parameters[2][2] = {{0, 0}, {0, 0}};
+    std::uint32_t size = 0;
+};
+
 class IBattleServices {
 public:
     virtual ~IBattleServices() = default;
@@ -62,6 +72,17 @@ public:
     virtual void PlaySEAt(std::int32_t /*id*/, const Vector4& /*position*/) {}
     virtual void ShowBattleMessage(std::int32_t /*textId*/) {}
     virtual void AddDamagePopup(const Vector4& /*position*/, std::int32_t /*amount*/) {}
+    // The scene's paragraph manager: whether one stands and an event posted to it; the
+    // event-script manager told that a commander fell. Nothing without a scene.
+    virtual bool HasParagraphManager() const { return false; }
+    virtual bool PostParagraphEvent(const SParagraphEventRecord& /*record*/) { return false; }
+    virtual void NotifyCommanderDown(std::uint32_t /*unitSlot*/) {}
+    // The battle-condition evaluator's answer for a unit: 1 on, 0 off, 2 or more
+    // undecided (the neutral answer); and the unit-switch manager's entries of a unit.
+    virtual std::int32_t EvaluateBattleCondition(std::uint32_t /*unitSlot*/, std::int32_t /*conditionSet*/) const { return 2; }
+    virtual void SetUnitSwitch(std::uint32_t /*unitSlot*/, std::int32_t /*entry*/, bool /*on*/) {}
+    virtual void RefreshUnitSwitches(std::uint32_t /*unitSlot*/) {}
+    virtual void DropUnitSwitches(std::uint32_t /*unitSlot*/) {}
     // An option of the option settings (25: damage numbers hidden).
     virtual bool IsOptionOn(std::uint32_t /*option*/) const { return false; }
 };

@@ -2,6 +2,7 @@
 #include "game/battle/ArmyConditionMgr.h"
 #include "game/battle/ChangeUnitCtrl.h"
 #include "game/battle/Battle.h"
+#include "game/battle/MonsterNames.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/PlayerManager.h"
 #include "game/battle/RegularCall.h"
@@ -200,6 +201,7 @@ void CBattle::ResetTables() {
     m_objects.Reset();
     m_unitGrid.Reset();
     m_partyCount = 0;
+    m_partySwitch = SPartySwitch{};
     for (std::uint32_t& slot : m_partySlots) slot = kArmyCount;
     for (std::uint32_t& slot : m_familySlots) slot = kArmyCount;
     for (std::uint32_t& slot : m_guestSlots) slot = kArmyCount;
@@ -210,6 +212,9 @@ void CBattle::ResetTables() {
     for (std::uint16_t& count : m_roleCounts) count = 0;
     m_role4Counters[0] = m_role4Counters[1] = 0;
     for (std::uint32_t i = 0; i < CMob::kCount; ++i) m_mobs[i].Reset(i);
+    for (CStoneMarker& marker : m_stoneMarkers) marker.Reset();
+    for (std::int32_t* counters : m_squadCounters) counters[0] = counters[1] = 0;
+    CMonsterNameMgr::Get().Reset();
     for (std::uint32_t i = 0; i < kWaveCount; ++i) {
         m_waves[i].Reset(static_cast<std::int32_t>(i));
         m_spawnPoints[i].Reset();
@@ -413,6 +418,11 @@ void CBattle::UpdateUnits() {
     const float seconds = static_cast<float>(GetFrameStep()) / 60.0f;
     UpdateAllWaves(seconds);
     UpdateAllSpawnPoints(seconds);
+    m_actorUnitCount = 0;
+    for (std::uint32_t actor = 0; actor < kActorCount; ++actor) {
+        const std::uint32_t slot = m_actorEntries[actor].GetUnitSlot();
+        if (slot < kArmyCount && m_armies[slot].GetActorId() == static_cast<std::int32_t>(actor)) ++m_actorUnitCount;
+    }
     for (CArmy& army : m_armies) army.Update();
     for (CMob& mob : m_mobs) mob.UpdateEngagement();
     ++m_frameCounter;

@@ -200,3 +200,8 @@ bool RemoveMob(std::uint32_t index) {
     if (mob == nullptr || !mob->IsActive()) return false;
     return mob->Deactivate();
 }
+
+const CAlgoFixData* CMob::GetAlgoFixData() const {
+    const auto* type = dynamic_cast<const CBattleUnitType*>(GetUnitType());
+    return type != nullptr ? type->GetAlgoFixData() : nullptr;
+}

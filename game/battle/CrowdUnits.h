@@ -10,6 +10,12 @@
 
 #include <cstdint>
 
+struct CAlgoFixData;
+class CVeskMotionCartridgeData;
+
+// A motion pack's variant bit of an event index (0..190) that its mask enables.
+bool TestMotionPackBit(const CVeskMotionCartridgeData* pack, std::uint32_t index, std::uint32_t bit);
+
 class CMob final : public IAbstractMover, public IDamageCalcObject {
 public:
     static constexpr std::uint32_t kCount = 256;
@@ -64,6 +70,12 @@ public:
     bool IsMonster() const override { return true; }
     bool IsMob() const override { return true; }
     const CUnitType* GetUnitType() const override;
+    // The AI record of the crowd's unit type; null without one.
+    const CAlgoFixData* GetAlgoFixData() const;
+    // The motion pack of the crowd's actor key, and whether its motion 0..190 has the
+    // attribute bit the pack enables.
+    const CVeskMotionCartridgeData* GetMotionPack() const;
+    bool HasMotionAttribute(std::uint32_t motion, std::uint32_t bit) const;
     std::int32_t GetStatA() const override;
     std::int32_t GetStatB() const override;
     std::int32_t GetStatC() const override;

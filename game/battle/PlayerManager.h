@@ -2,6 +2,7 @@
 // The player manager: how many players play and which party slot and unit each one
 // controls.
 #include "engine/math/MathTypes.h"
+#include "game/data/RewardItem.h"
 #include "game/main/Singleton.h"
 
 #include <cstdint>
@@ -123,6 +124,17 @@ public:
     }
     std::uint16_t GetStateWord(std::uint32_t player) const { return player < kPlayers ? m_stateWords[player] : 0; }
 
+    // The rewards a player collected in battle, committed to the save data at its end.
+    static constexpr std::uint32_t kCollectedItems = 255;
+    // False while the scenario's trait bit 3 holds, and for a full list in a combat scene;
+    // a second currency also counts into the play record's money and its trophy.
+    bool AddCollectedItem(std::uint32_t player, const CRewardItem& item);
+    std::uint32_t GetCollectedCount(std::uint32_t player) const { return player < kPlayers ? m_collectedCounts[player] : 0; }
+    // Null past the count.
+    const CRewardItem* GetCollectedItem(std::uint32_t player, std::uint32_t i) const {
+        return player < kPlayers && i < m_collectedCounts[player] ? &m_collected[player][i] : nullptr;
+    }
+
 private:
     static constexpr std::uint32_t kMonsterIds = 200;
 
@@ -135,6 +147,8 @@ private:
     std::int32_t m_gold = 0;
     std::int32_t m_revivalsAllowed = 0;
     std::uint32_t m_revivals = 0;
+    CRewardItem m_collected[kPlayers][kCollectedItems] = {};
+    std::uint32_t m_collectedCounts[kPlayers] = {0, 0};
     std::uint32_t m_count = 0;
     std::int32_t m_sides[kPlayers] = {-1, -1};
     std::uint32_t m_defeats[kPlayers] = {0, 0};

@@ -1,14 +1,21 @@
 #include "game/battle/SpawnWaves.h"
 
 #include "game/action/BattleSetting.h"
+#include "game/action/core/ActionSystem.h"
+#include "game/action/core/ActorRequests.h"
+#include "game/battle/AlgArmy.h"
 #include "game/battle/ArmySpawn.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleCues.h"
+#include "game/battle/BattleEnv.h"
 #include "game/battle/BattleServices.h"
 #include "game/battle/CrowdUnits.h"
+#include "game/battle/Formations.h"
 #include "game/battle/UnitCodes.h"
 #include "game/battle/UnitOrders.h"
 #include "game/action/effect/ActionEffects.h"
+#include "game/data/BattleFixData.h"
+#include "game/data/BonusValues.h"
 #include "game/data/GameParameterBlocks.h"
 #include "source/system/Random.h"
 
@@ -231,6 +238,9 @@ void S_SPAWN_WAVE::Reset(std::int32_t waveIndex) {
     released = 0;
     repeatMarked = 0;
     formationWords[0] = formationWords[1] = 0;
+    orderKey = CUnitKey{};
+    for (auto& list : areaLists)
+        for (std::uint32_t& area : list) area = 160;
     orderPosition = {0.0f, 0.0f, 0.0f, 1.0f};
     holdOrder = persistentOrder = 0;
     listCount = 0;
@@ -385,6 +395,20 @@ void S_SPAWN_WAVE::Update(float seconds) {
     }
 }
 
+void QueueSpawnPointArrival(const S_SPAWN_POINT& point, const CUnitKey& key) {
+    CVeskActionSystem* system = GetActionSystem();
+    if (system == nullptr) return;
+    S_VESK_CREATE_REQUEST request;
+    request.kind = 75;
+    request.id = system->m_actors.AllocateActorId(75);
+    if (request.id < 0) return;
+    request.position = point.position;
+    request.position.y += static_cast<float>(WaveWord(1, 11));
+    request.rotation = {0.0f, point.direction, 0.0f, 0.0f};
+    request.unitKey = key;
+    system->m_actors.QueueCreateRequest(request);
+}
+
 std::int32_t PlaceWaveUnits(const S_WAVE_PLACEMENT& block) {
     const S_WAVE_RECORD* record = WaveRecord(block.waveIndex);
     if (static_cast<std::uint32_t>(block.side) > 1 || record == nullptr || block.count == 0 || block.items == nullptr) return 0;
@@ -394,6 +418,7 @@ std::int32_t PlaceWaveUnits(const S_WAVE_PLACEMENT& block) {
     const float spread = static_cast<float>(record->value4);
     std::int32_t crowds[200] = {};
     std::int32_t placed = 0;
+    SFormationBatch formation;
     const auto n = static_cast<float>(block.count);
     for (std::uint32_t i = 0; i < block.count; ++i) {
         const SSpawnItem& item = block.items[i];
@@ -426,13 +451,28 @@ std::int32_t PlaceWaveUnits(const S_WAVE_PLACEMENT& block) {
         const std::uint32_t slot = SpawnUnit(request);
         if (slot >= CBattle::kArmyCount) continue;
         ++placed;
+        // A point that shows its cues also shows each unit coming out of it.
+        if (point->kind == 0 || point->kind == 1) QueueSpawnPointArrival(*point, item.key);
         // The wave's stored orders reach the units it places later.
         if (const S_SPAWN_WAVE* wave = GetSpawnWave(static_cast<std::uint32_t>(block.waveIndex))) {
             const bool persistent = wave->persistentOrder != 0;
+            if (wave->orderKey.kind != CUnitKey::kNone && static_cast<std::int16_t>(wave->orderKey.id) >= 0)
+                (void)OrderUnitAttackNearest(slot, wave->orderKey, persistent);
             if (wave->orderPosition.x > 0.0f && wave->orderPosition.z > 0.0f) (void)OrderUnitMove(slot, wave->orderPosition, persistent);
             if (wave->holdOrder != 0) (void)OrderUnitHold(slot, persistent);
+            // The wave's areas join the unit's AI lists; a full list drops the rest.
+            CAlgManager* ai = CAlgManager::GetInstance();
+            CAlgArmy* record = ai != nullptr ? ai->GetArmy(slot) : nullptr;
+            for (std::uint32_t list = 0; record != nullptr && list < 2; ++list) {
+                for (const std::uint32_t area : wave->areaLists[list]) {
+                    if (area != 160) (void)record->AddArea(list, area);
+                }
+            }
         }
-        if ((item.flags & 2u) == 0) CBattle::GetInstance()->GetArmy(slot).SetFlags2(1u << 13);
+        if ((item.flags & 2u) == 0)
+            CBattle::GetInstance()->GetArmy(slot).SetFlags2(1u << 13);
+        else if (HasFormation(item.key))
+            ApplyFormationStep(&formation, slot);
     }
     for (std::uint32_t id = 0; id < 200; ++id) {
         if (crowds[id] > 0) (void)SpawnMob(point->position, point->direction, id, crowds[id]);
@@ -508,6 +548,17 @@ Vector4 SquadLeaderPoint(const SSquadRect& r, float a) {
 
 } // namespace
 
+void ReleaseSpawnerCounterB(std::int32_t wave, std::int32_t squad) {
+    CBattle* world = CBattle::GetInstance();
+    if (world == nullptr) return;
+    if (S_SPAWN_WAVE* record = wave >= 0 ? world->GetWave(static_cast<std::uint32_t>(wave)) : nullptr) {
+        --record->formationWords[1];
+        return;
+    }
+    if (std::int32_t* counters = squad >= 0 ? world->GetSquadCounters(static_cast<std::uint32_t>(squad)) : nullptr)
+        --counters[1];
+}
+
 std::int32_t PlaceSquad(std::int32_t squad) {
     CBattle* world = CBattle::GetInstance();
     if (world == nullptr || squad < 0 || squad > 31) return 0;
@@ -530,6 +581,11 @@ std::int32_t PlaceSquad(std::int32_t squad) {
         }
         return 0;
     }
+    // The squad's spawner counters start as a wave's do.
+    if (std::int32_t* counters = world->GetSquadCounters(static_cast<std::uint32_t>(squad))) {
+        counters[0] = WaveWord(1, 16);
+        counters[1] = WaveWord(1, 17);
+    }
     SSpawnRequest request;
     request.side = record.side;
     request.facing = record.angle;
@@ -540,12 +596,27 @@ std::int32_t PlaceSquad(std::int32_t squad) {
         request.position = FindSquadGround(SquadLeaderPoint(rect, record.angle), rect);
         count = SpawnUnit(request) < CBattle::kArmyCount ? 1 : 0;
     }
+    SFormationBatch formation;
+    std::uint32_t groupCell[2] = {0, 0};
     for (const S_GROUP_ENTRY& entry : group.entries) {
         if (!IsWaveKeyValid(entry.key)) continue;
         std::int32_t given = 0;
+        // Placeholders of one entry resolve once per formation: the batch key.
+        bool batchHeld = false;
+        CUnitKey batchKey;
         for (std::int32_t k = 0; k < entry.count; ++k) {
             CUnitKey key = entry.key;
-            if (key.kind == CUnitKey::kPlaceholder && !ResolvePlaceholderKey(&key)) continue;
+            if (key.kind == CUnitKey::kPlaceholder) {
+                if (batchHeld) {
+                    key = batchKey;
+                } else {
+                    if (!ResolvePlaceholderKey(&key)) continue;
+                    if (key.kind == CUnitKey::kEnemyMonster && HasFormation(key)) {
+                        batchKey = key;
+                        batchHeld = true;
+                    }
+                }
+            }
             request.key = key;
             request.position = FindSquadGround(RandomSquadPoint(rect), rect);
             const std::int32_t m = entry.markedCount - given;
@@ -560,7 +631,48 @@ std::int32_t PlaceSquad(std::int32_t squad) {
             if (slot >= CBattle::kArmyCount) continue;
             ++count;
             if (special) ++given;
-            if (entry.flag == 0) world->GetArmy(slot).SetFlags2(1u << 13);
+            CArmy& unit = world->GetArmy(slot);
+            const std::int32_t size = key.kind == CUnitKey::kEnemyMonster ? GetFormationSize(key) : 0;
+            if (entry.flag == 0) {
+                unit.SetFlags2(1u << 13);
+            } else if (size > 0 && formation.group != nullptr && formation.members < size) {
+                // A follower first comes to its group's cell, then takes its place.
+                const float cx = static_cast<float>(groupCell[0] * 500 + 250), cz = static_cast<float>(groupCell[1] * 500 + 250);
+                Vector4 at = {cx, unit.GetPosition().y, cz, 1.0f};
+                const IBattleServices& services = GetBattleServices();
+                for (std::int32_t tries = 0; tries < 100; ++tries) {
+                    at.x = cx + RandomFloatRange(-249.0f, 249.0f);
+                    at.z = cz + RandomFloatRange(-249.0f, 249.0f);
+                    if (services.GetAreaCellValue(at.x, at.z) < 30000.0f) break;
+                }
+                unit.ApplyMove(at);
+                (void)JoinFormationGroup(*formation.group, slot);
+                if (++formation.members >= size) batchHeld = false;
+            } else if (size > 0) {
+                formation.group = AssignFormationGroup(slot);
+                if (formation.group != nullptr) {
+                    formation.members = 1;
+                    groupCell[0] = static_cast<std::uint32_t>(request.position.x < 0.0f ? 0.0f : request.position.x) / 500u;
+                    groupCell[1] = static_cast<std::uint32_t>(request.position.z < 0.0f ? 0.0f : request.position.z) / 500u;
+                }
+            }
+        }
+    }
+    // A flagged squad may bring one special monster more, uncounted, from the scenario.
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    const CAllBtlSnFixData* scenarios = CAllBtlSnFixData::GetInstance();
+    const CBtlSnFixData* scenario = env != nullptr && scenarios != nullptr && env->GetScenarioId() >= 0 && env->GetScenarioId() < 500
+                                        ? scenarios->GetById(env->GetScenarioId())
+                                        : nullptr;
+    if (count >= 1 && record.flag != 0 && scenario != nullptr && scenario->id >= 0 && scenario->id < 500) {
+        const std::int32_t extra = scenario->RollSpecialMonster(SumPartyBonus(99));
+        if (extra >= 0 && extra < 200) {
+            request.key = CUnitKey::Make(static_cast<std::uint16_t>(extra), CUnitKey::kEnemyMonster);
+            request.position = FindSquadGround(RandomSquadPoint(rect), rect);
+            request.squadIndex = -1;
+            request.special = 0;
+            request.spawnValue = -1;
+            (void)SpawnUnit(request);
         }
     }
     return count;

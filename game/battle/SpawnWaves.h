@@ -118,11 +118,16 @@ struct S_SPAWN_WAVE {
     std::uint32_t released = 0;
     std::int32_t repeatMarked = 0;
     std::int32_t formationWords[2] = {0, 0};
-    // The orders given to the wave, for the units it places later: a move position
-    // (x and z above 0), a hold, and whether they persist.
+    // The orders given to the wave, for the units it places later: a unit type to attack
+    // (a key with a kind), a move position (x and z above 0), a hold, and whether they
+    // persist.
+    CUnitKey orderKey;
     Vector4 orderPosition = {0.0f, 0.0f, 0.0f, 1.0f};
     std::uint8_t holdOrder = 0;
     std::uint8_t persistentOrder = 0;
+    // Areas the battle events give the wave's units, for their AI records' two lists
+    // (160 a free entry).
+    std::uint32_t areaLists[2][8] = {{160, 160, 160, 160, 160, 160, 160, 160}, {160, 160, 160, 160, 160, 160, 160, 160}};
     SSpawnItem list[kItems];
     std::uint32_t listCount = 0;
     std::int32_t monsterTotals[kMonsterIds] = {};
@@ -134,6 +139,13 @@ private:
 
 // A unit of the wave was defeated: its wave's defeat count.
 void OnWaveUnitDefeated(std::uint32_t wave);
+// A spawner's two counters (the formation words of a wave, the squad's pair for a unit
+// of a squad): counter B goes down by one for a unit of wave 0..63, else of squad 0..31.
+void ReleaseSpawnerCounterB(std::int32_t wave, std::int32_t squad);
+// The actor of kind 75 the action layer creates for a unit coming out of the point,
+// raised by block 1 word 11 and turned to the point's direction; nothing without the
+// action system or a free actor id.
+void QueueSpawnPointArrival(const S_SPAWN_POINT& point, const CUnitKey& key);
 // The items spread in a ring round the wave's spawn point; the units spawned.
 std::int32_t PlaceWaveUnits(const S_WAVE_PLACEMENT& block);
 // The battle world's wave and spawn point of an index (null above 63 or without one).

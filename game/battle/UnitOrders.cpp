@@ -3,6 +3,9 @@
 #include "game/battle/AlgArmy.h"
 #include "game/battle/Battle.h"
 #include "game/battle/FieldGrid.h"
+#include "game/battle/HeadingProbe.h"
+#include "game/battle/UnitTypes.h"
+#include "game/data/AlgoFixData.h"
 
 namespace {
 
@@ -88,6 +91,57 @@ bool SetUnitAiCommand(std::uint32_t slot, std::uint32_t command) {
     return true;
 }
 
+bool SetUnitAiCommandFromType(std::uint32_t slot) {
+    const CArmy* army = OrderedUnit(slot);
+    const auto* type = IsUsable(army) ? dynamic_cast<const CBattleUnitType*>(army->GetUnitType()) : nullptr;
+    const CAlgoFixData* algo = type != nullptr ? type->GetAlgoFixData() : nullptr;
+    return algo != nullptr && SetUnitAiCommand(slot, algo->program);
+}
+
+bool OrderUnitAttackNearest(std::uint32_t slot, const CUnitKey& key, bool persistent) {
+    const CArmy* army = OrderedUnit(slot);
+    CBattle* world = CBattle::GetInstance();
+    if (!IsUsable(army) || world == nullptr || key.kind == CUnitKey::kNone || static_cast<std::int16_t>(key.id) < 0) return false;
+    const S_BATTLE_AREA* own = world->GetArea(army->GetAreaIndex());
+    CAlgArmy* record = OrderedRecord(slot);
+    if (own == nullptr || !own->IsValid() || record == nullptr || !army->IsOnSide()) return false;
+    const S_BATTLE_SIDE* other = world->GetSide(army->GetSide() == 0 ? 1u : 0u);
+    const std::uint32_t passage = static_cast<std::uint32_t>(army->GetNavMode()) & 3u;
+    std::uint32_t best = CBattle::kArmyCount;
+    std::uint32_t bestCost = 0;
+    float bestDistance = 0.0f;
+    for (std::int32_t i = 0; other != nullptr && i < other->units.GetCount(); ++i) {
+        const std::uint32_t candidate = other->units.Get(i);
+        const CArmy& unit = world->GetArmy(candidate);
+        if (!unit.HasKey(key)) continue;
+        // On the player's ground the route decides; elsewhere only the distance does.
+        const S_BATTLE_AREA* from = world->GetArea(unit.GetAreaIndex());
+        const std::uint32_t cost =
+            own->kind == 1 && from != nullptr ? GetAreaRouteCost(*from, passage, army->GetAreaIndex(), false) : 65535u;
+        const float distance = GetUnitDistance(slot, candidate);
+        if (best == CBattle::kArmyCount || cost < bestCost || (cost == bestCost && distance <= bestDistance)) {
+            best = candidate;
+            bestCost = cost;
+            bestDistance = distance;
+        }
+    }
+    if (best == CBattle::kArmyCount) return false;
+    record->SetTargetRequest(1, best);
+    if (persistent) record->flags |= 1ull << 35;
+    return true;
+}
+
+bool OrderUnitMoveFacing(std::uint32_t slot, const Vector4& position, float facing, bool persistent) {
+    CAlgArmy* record = OrderedRecord(slot);
+    const CBattle* world = CBattle::GetInstance();
+    if (record == nullptr || world == nullptr) return false;
+    const std::uint32_t area = world->GetAreaIndexAt(position, true);
+    if (area >= 160) return false;
+    record->SetMoveRequest(13, area, position, facing);
+    if (persistent) record->flags |= 1ull << 35;
+    return true;
+}
+
 bool OrderUnitAttack(std::uint32_t slot, std::uint32_t target, bool persistent) {
     CAlgArmy* record = OrderedRecord(slot);
     if (record == nullptr || !IsUsable(OrderedUnit(target))) return false;
@@ -125,6 +179,12 @@ bool CancelUnitOrder(std::uint32_t slot) {
 bool SetSquadAiCommand(std::int32_t squad, std::uint32_t command) {
     return ForSquad(squad, [command](std::uint32_t slot) { return SetUnitAiCommand(slot, command); });
 }
+bool SetSquadAiCommandFromType(std::int32_t squad) {
+    return ForSquad(squad, [](std::uint32_t slot) { return SetUnitAiCommandFromType(slot); });
+}
+bool OrderSquadAttackNearest(std::int32_t squad, const CUnitKey& key, bool persistent) {
+    return ForSquad(squad, [&](std::uint32_t slot) { return OrderUnitAttackNearest(slot, key, persistent); });
+}
 bool OrderSquadMove(std::int32_t squad, const Vector4& position, bool persistent) {
     return ForSquad(squad, [&](std::uint32_t slot) { return OrderUnitMove(slot, position, persistent); });
 }
@@ -132,6 +192,13 @@ bool OrderSquadHold(std::int32_t squad, bool persistent) {
     return ForSquad(squad, [persistent](std::uint32_t slot) { return OrderUnitHold(slot, persistent); });
 }
 bool CancelSquadOrder(std::int32_t squad) { return ForSquad(squad, [](std::uint32_t slot) { return CancelUnitOrder(slot); }); }
+bool OrderWaveAttackNearest(std::int32_t wave, const CUnitKey& key, bool persistent) {
+    if (!ForWave(wave, [&](std::uint32_t slot) { return OrderUnitAttackNearest(slot, key, persistent); })) return false;
+    S_SPAWN_WAVE* record = GetSpawnWave(static_cast<std::uint32_t>(wave));
+    record->orderKey = key;
+    record->persistentOrder = persistent ? 1 : 0;
+    return true;
+}
 bool OrderWaveMove(std::int32_t wave, const Vector4& position, bool persistent) {
     if (!ForWave(wave, [&](std::uint32_t slot) { return OrderUnitMove(slot, position, persistent); })) return false;
     S_SPAWN_WAVE* record = GetSpawnWave(static_cast<std::uint32_t>(wave));

@@ -129,7 +129,7 @@ public:
     std::uint8_t upgradeValue;
     std::uint8_t carriedOver;
     char namesKorean[2][kNameBytes + 1];
-    std::uint8_t reserved57326;
+    std::uint8_t dropRule;
     char namesChinese[2][kNameBytes + 1];
     char namesOther[2][kNameBytes + 1];
     std::uint8_t reserved57455[929];

@@ -167,7 +167,7 @@ void CGameSaveData::ClearFields() {
     std::memset(namesKorean, 0, sizeof namesKorean);
     std::memset(namesChinese, 0, sizeof namesChinese);
     std::memset(namesOther, 0, sizeof namesOther);
-    reserved57326 = 0;
+    dropRule = 0;
     BlockFill(reserved57455, std::uint8_t{0});
 }
 
@@ -229,7 +229,7 @@ void CGameSaveData::Serialize(CArchive& ar) {
     SerializeFields(ar, recipeSet, costumeSet, slotList);
     SerializeFields(ar, reservedText, gold, medals, locationValue, protagonistChoice, slotCount, upgradeValue, carriedOver);
     for (auto& name : namesKorean) BlockSerializeName(ar, name);
-    ::Serialize(ar, reserved57326);
+    ::Serialize(ar, dropRule);
     for (auto& name : namesChinese) BlockSerializeName(ar, name);
     for (auto& name : namesOther) BlockSerializeName(ar, name);
     ::Serialize(ar, reserved57455);

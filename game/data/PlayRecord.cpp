@@ -49,7 +49,7 @@ void CPlayRecord::Reset() {
     saveYear = 1900;
     saveMonth = 1;
     saveDay = 1;
-    for (auto& row : table1956)
+    for (auto& row : monsterMemo)
         for (std::uint32_t& w : row) w = 0xFFFFFFFFu;
 }
 
@@ -57,8 +57,8 @@ void CPlayRecord::Serialize(CArchive& ar) {
     SerializeFields(ar, saveYear, saveMonth, saveDay, saveHour, saveMinute, saveSecond, reserved7, playSeconds, counters,
                     defeatCounts, allyCounts, perMonsterBytes, words1844, weaponsObtained, guardsObtained,
                     accessoriesObtained, itemsObtained, questsCompleted, words1940, words1948);
-    for (auto& row : table1956) ::Serialize(ar, row);
-    SerializeFields(ar, flagWords, words4968, words4976, words5040, flags5092, playTimeMilestones, characterCounters,
+    for (auto& row : monsterMemo) ::Serialize(ar, row);
+    SerializeFields(ar, flagWords, words4968, words4976, dropFoundBits, flags5092, playTimeMilestones, characterCounters,
                     characterValues, smallCounters, smallValues, bytes5186, words5188, questsCompletedHigh, reserved);
 }
 

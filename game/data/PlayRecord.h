@@ -28,11 +28,13 @@ struct CPlayRecord {
     // commendations received), bit n = trophy n.
     std::uint32_t words1940[2];
     std::uint32_t words1948[2];
-    std::uint32_t table1956[150][5];
+    // Five monster ids that dropped each item (200 or more free).
+    std::uint32_t monsterMemo[150][5];
     std::uint32_t flagWords[3];
     std::uint32_t words4968[2]; // the notices seen, ids 0..49
     std::uint32_t words4976[16];
-    std::uint32_t words5040[13];
+    // Bit (monster id * 2 + n): the monster's n-th listed item was found dropped.
+    std::uint32_t dropFoundBits[13];
     std::uint16_t flags5092;
     std::uint16_t playTimeMilestones;
     std::uint16_t characterCounters[16];

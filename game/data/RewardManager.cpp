@@ -4,6 +4,7 @@
 
 void CRewardManager::Reset() {
     for (CRewardItem& item : m_items) item.Init();
+    m_flags = 0;
 }
 
 CRewardItem* CRewardManager::GetItem(std::uint32_t index) { return index < kItemCount ? &m_items[index] : nullptr; }

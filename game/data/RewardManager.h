@@ -15,9 +15,15 @@ public:
     void Reset();
     // Null for an index above 254.
     CRewardItem* GetItem(std::uint32_t index);
+    // Flags 0..31 a granted reward may set for the paragraphs to test.
+    void SetFlag(std::uint32_t index) {
+        if (index < 32) m_flags |= 1u << index;
+    }
+    bool TestFlag(std::uint32_t index) const { return index < 32 && (m_flags >> index & 1u) != 0; }
 
 private:
     CRewardItem m_items[kItemCount];
+    std::uint32_t m_flags = 0;
 };
 
 // Money: kind 0 and not forced.

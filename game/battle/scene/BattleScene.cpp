@@ -15,6 +15,13 @@ bool CBattleSceneServices::IsParagraphManagerBusy() const {
     return manager != nullptr && manager->IsBusy();
 }
 
+bool CBattleSceneServices::HasParagraphManager() const { return CParagraphManager::GetInstance() != nullptr; }
+
+bool CBattleSceneServices::PostParagraphEvent(const SParagraphEventRecord& record) {
+    CParagraphManager* manager = CParagraphManager::GetInstance();
+    return manager != nullptr && manager->PostEvent(record);
+}
+
 void BeginBattleSceneManagers() {
     CParagraphManager::Create();
     CGossipEventMgr::Create();

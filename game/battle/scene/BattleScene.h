@@ -8,6 +8,8 @@
 class CBattleSceneServices final : public IBattleServices {
 public:
     bool IsParagraphManagerBusy() const override;
+    bool HasParagraphManager() const override;
+    bool PostParagraphEvent(const SParagraphEventRecord& record) override;
 };
 
 // Creates the paragraph manager and the event managers, opens the online storage

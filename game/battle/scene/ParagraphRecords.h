@@ -3,6 +3,7 @@
 // type stamps its code into the record's first field, and the reader, the evaluator
 // and the executor agree on these values. Paragraphs are filed by id ranges; the
 // runner lets some ranges run on while the paragraph manager is busy.
+#include "game/battle/BattleServices.h"
 #include "game/main/Singleton.h"
 
 #include <cstdint>
@@ -65,8 +66,29 @@ public:
     bool IsBusy() const { return m_busy; }
     void SetBusy(bool busy) { m_busy = busy; }
 
+    // Events posted by the battle for the paragraphs to take, oldest first; a full
+    // queue refuses the newest.
+    static constexpr std::uint32_t kEventCapacity = 8;
+    bool PostEvent(const SParagraphEventRecord& record) {
+        if (m_eventCount >= kEventCapacity) return false;
+        m_events[m_eventCount++] = record;
+        return true;
+    }
+    std::uint32_t GetEventCount() const { return m_eventCount; }
+    // Null past the count.
+    const SParagraphEventRecord* GetEvent(std::uint32_t index) const { return index < m_eventCount ? &m_events[index] : nullptr; }
+    bool TakeEvent(SParagraphEventRecord* out) {
+        if (m_eventCount == 0) return false;
+        *out = m_events[0];
+        for (std::uint32_t i = 1; i < m_eventCount; ++i) m_events[i - 1] = m_events[i];
+        --m_eventCount;
+        return true;
+    }
+
 private:
     std::uint32_t m_flags = 0;
     std::uint32_t m_secondFlags = 0;
     bool m_busy = false;
+    SParagraphEventRecord m_events[kEventCapacity];
+    std::uint32_t m_eventCount = 0;
 };

@@ -122,6 +122,9 @@ TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle)
     // towards the player.
     EXPECT_EQ(life.workerRuns, 30);
     EXPECT_GE(life.unitsWalked, 1);
+    // The second enemy warps to the stone marker; hits run up combos.
+    EXPECT_EQ(life.warps, 1);
+    EXPECT_GE(life.longestCombo, 1);
     CMain::Instance()->Term();
 }
 

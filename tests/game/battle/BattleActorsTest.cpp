@@ -6,6 +6,8 @@
 #include "game/action/core/StatusUnit.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleActionWorld.h"
+#include "game/battle/SpawnWaves.h"
+#include "game/action/core/ActorRequests.h"
 #include "tests/game/action/ActorFixture.h"
 
 #include <gtest/gtest.h>
@@ -72,6 +74,27 @@ TEST_F(BattleActorsTest, TheFieldsSeeASidesArmiesAndMoveThoseWithoutAnActorThrou
     EXPECT_FLOAT_EQ(at.x, 750.0f);
     EXPECT_FLOAT_EQ(at.z, 500.0f);
     EXPECT_FALSE(m_world.GetArmyPosition(536, &at));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BattleActorsTest, AUnitLeavingASpawnPointAsksForItsArrivalActor) {
+    S_SPAWN_POINT point;
+    point.position = {1200.0f, 40.0f, 3300.0f, 1.0f};
+    point.direction = 1.5f;
+    const CUnitKey key = CUnitKey::Make(20, CUnitKey::kEnemyMonster);
+    const std::uint32_t before = GetActionSystem()->m_actors.GetCreateQueueCount();
+    QueueSpawnPointArrival(point, key);
+    ASSERT_EQ(GetActionSystem()->m_actors.GetCreateQueueCount(), before + 1);
+    const S_VESK_CREATE_REQUEST* request = GetActionSystem()->m_actors.GetCreateRequest(before);
+    EXPECT_EQ(request->kind, 75);
+    EXPECT_GE(request->id, 0);
+    EXPECT_EQ(request->position.x, 1200.0f);
+    EXPECT_EQ(request->position.y, 40.0f); // without the parameter blocks no lift
+    EXPECT_EQ(request->rotation.y, 1.5f);
+    EXPECT_EQ(request->unitKey.id, 20);
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "game/data/BattleFixData.h"
 #include "game/data/GameSaveData.h"
 #include "game/data/IdExclusion.h"
+#include "game/data/ItemFixData.h"
+#include "game/data/RewardFixData.h"
 #include "game/data/RewardManager.h"
 #include "game/main/TrophyManager.h"
 #include "tests/game/battle/BattleCueRecorders.h"
@@ -275,4 +277,291 @@ TEST_F(DefeatCues, CommittedRewardsReachTheSaveData) {
     EXPECT_FALSE(save->IsRecipeKnown(36));
     EXPECT_TRUE(save->GetContentFlag(49));
     SetCurrentGameData(nullptr);
+}
+
+TEST_F(DefeatCues, TheDropRuleRaisesItemWeightsExceptForGuardians) {
+    // One item entry of weight 1 is drawn only when its weight is raised past the draw.
+    LoadParameterWordsForTest({{{1, 20}, 1000000}});
+    CAllItemFixData::Create();
+    CAllRewardContentsData::Create();
+    CAllRewardTableData::Create();
+    CItemFixData item{};
+    item.Reset();
+    item.id = 7;
+    item.bag = 0;
+    item.rank = 0;
+    ASSERT_TRUE(fixtures::ReadInto(*CAllItemFixData::GetInstance(), fixtures::WriteRecord(item)));
+    CRewardContentsData contents{};
+    contents.Reset();
+    contents.id = 1;
+    contents.kind = 1;
+    contents.valueA = 7;
+    contents.valueB = 1;
+    contents.valueC = 3;
+    ASSERT_TRUE(fixtures::ReadInto(*CAllRewardContentsData::GetInstance(), fixtures::WriteRecord(contents)));
+    CRewardTableData table{};
+    table.Reset();
+    table.id = 1;
+    table.contentIds[0] = 1;
+    table.weights[0] = 1;
+    table.mode = 0;
+    ASSERT_TRUE(fixtures::ReadInto(*CAllRewardTableData::GetInstance(), fixtures::WriteRecord(table)));
+    m_foe->SetRewardTable(1);
+    RegisterBattleRewardHooks();
+    auto save = std::make_unique<CGameSaveData>();
+    SetCurrentGameData(save.get());
+    struct SCase {
+        std::uint8_t dropRule;
+        bool guardian;
+        bool saved;
+        std::uint32_t drops;
+    };
+    const SCase cases[] = {{0, false, true, 1}, {2, false, true, 1}, {3, false, true, 0}, {0, true, true, 0}, {0, false, false, 0}};
+    std::uint32_t slot = 100;
+    for (const SCase& c : cases) {
+        save->dropRule = c.dropRule;
+        SetCurrentGameData(c.saved ? save.get() : nullptr);
+        for (std::uint32_t i = 0; i < CRewardManager::kItemCount; ++i) CRewardManager::GetInstance()->GetItem(i)->Init();
+        SetRandomState(5); // a first draw other than 0
+        CArmy& foe = FallenFoe(slot++);
+        if (c.guardian) foe.SetFlags2(1u << 8);
+        foe.DropRewards();
+        EXPECT_EQ(CountDrops(1), c.drops) << int(c.dropRule) << " " << c.guardian << " " << c.saved;
+    }
+    SetCurrentGameData(nullptr);
+    UnregisterBattleRewardHooks();
+    CAllRewardTableData::Destroy();
+    CAllRewardContentsData::Destroy();
+    CAllItemFixData::Destroy();
+}
+
+TEST_F(DefeatCues, AFallenCommanderPostsItsEventOnlyWithAParagraphManager) {
+    struct SScene final : IBattleServices {
+        bool HasParagraphManager() const override { return present; }
+        bool PostParagraphEvent(const SParagraphEventRecord& record) override {
+            posted.push_back(record);
+            return true;
+        }
+        void NotifyCommanderDown(std::uint32_t slot) override { told.push_back(slot); }
+        bool present = false;
+        std::vector<SParagraphEventRecord> posted;
+        std::vector<std::uint32_t> told;
+    } scene;
+    SetBattleServices(&scene);
+    CArmy& first = Place(100, kFoe, 1);
+    first.SetFlags2(1u);
+    first.StartDeath();
+    EXPECT_TRUE(scene.posted.empty());
+    m_env.ApplyFlagMasks();
+    EXPECT_FALSE(m_env.IsBattleFlagSet(21));
+
+    scene.present = true;
+    CArmy& second = Place(101, kFoe, 1);
+    second.SetFlags2(1u);
+    second.StartDeath();
+    second.StartDeath(); // once
+    ASSERT_EQ(scene.posted.size(), 1u);
+    const SParagraphEventRecord& record = scene.posted[0];
+    EXPECT_EQ(record.id, -1);
+    EXPECT_EQ(record.code, 257);
+    EXPECT_EQ(record.value, 7000);
+    EXPECT_EQ(record.parameters[0][0], 300);
+    EXPECT_EQ(record.parameters[0][1], 1);
+    EXPECT_EQ(record.parameters[1][0], 310);
+    EXPECT_EQ(record.parameters[1][1], 2);
+    EXPECT_EQ(record.size, 96u);
+    EXPECT_EQ(scene.told, (std::vector<std::uint32_t>{101}));
+    m_env.ApplyFlagMasks();
+    EXPECT_TRUE(m_env.IsBattleFlagSet(21));
+
+    // Battle flag 10 holds the battle's end back: nothing is posted.
+    m_env.SetFlags(m_env.GetFlags() | (1ull << 10));
+    CArmy& third = Place(102, kFoe, 1);
+    third.SetFlags2(1u);
+    third.StartDeath();
+    EXPECT_EQ(scene.posted.size(), 1u);
+    SetBattleServices(&m_stage);
+}
+
+TEST_F(DefeatCues, ADownPlayerAsksToSwitchToTheNextStandingMember) {
+    const CUnitKey second = CUnitKey::Make(4, CUnitKey::kFamilyMember, 1);
+    const CUnitKey third = CUnitKey::Make(5, CUnitKey::kFamilyMember, 2);
+    AddType(second, 300);
+    AddType(third, 300);
+    S_BATTLE_SCENARIO_SETUP setup = m_env.GetSetup();
+    setup.scenarioWord30 = 1;
+    m_env.SetScenarioSetupUnchecked(setup);
+    CArmy& b = Place(1, second, 0);
+    CArmy& c = Place(2, third, 0);
+    m_world->SetPartyUnitSlot(0, 0);
+    m_world->SetPartyUnitSlot(1, 1);
+    m_world->SetPartyUnitSlot(2, 2);
+    ASSERT_TRUE(m_knight->IsPlayerControlled());
+    b.SetFlags2(1u << 15); // kept from taking control
+    EXPECT_EQ(m_world->FindNextSwitchablePartyMember(), 2);
+    m_knight->OnDefeated(nullptr);
+    m_knight->StartDeath();
+    ASSERT_TRUE(m_world->IsPartySwitchPending());
+    EXPECT_EQ(m_world->GetPendingPartySwitch().source, 0);
+    EXPECT_EQ(m_world->GetPendingPartySwitch().target, 2);
+    EXPECT_FALSE(m_world->RequestPartySwitch(0, 1, 0)); // one waits already
+    m_world->ClearPartySwitch();
+
+    // Nobody left standing: no request.
+    c.OnDefeated(nullptr);
+    EXPECT_EQ(m_world->FindNextSwitchablePartyMember(), -1);
+    // Without scenario word 30 the party cannot switch.
+    setup.scenarioWord30 = 0;
+    m_env.SetScenarioSetupUnchecked(setup);
+    EXPECT_FALSE(m_world->CanRequestPartySwitch());
+}
+
+TEST_F(DefeatCues, PendingRewardsWaitInThePlayersCollectedItems) {
+    auto save = std::make_unique<CGameSaveData>();
+    save->Reset();
+    SetCurrentGameData(save.get());
+    S_BATTLE_SCENARIO_SETUP setup = m_env.GetSetup();
+    setup.scenarioWord30 = 1; // a combat scene
+    m_env.SetScenarioSetupUnchecked(setup);
+    CPlayerManager* players = CPlayerManager::GetInstance();
+    players->SetPlayer(0, 0, 0);
+    // Monster 20's table lists item 9 (second bag), then 7 and 8 of the normal bag.
+    CAllItemFixData::Create();
+    CAllRewardContentsData::Create();
+    CAllRewardTableData::Create();
+    CAllMonsterData::Create();
+    fixtures::Bytes items, contents;
+    for (const auto& [id, bag] : {std::pair<std::uint16_t, std::uint8_t>{7, 0}, {8, 0}, {9, 1}}) {
+        CItemFixData item{};
+        item.Reset();
+        item.id = id;
+        item.bag = bag;
+        fixtures::Append(items, fixtures::WriteRecord(item));
+        CRewardContentsData record{};
+        record.Reset();
+        record.id = static_cast<std::int16_t>(id);
+        record.kind = 1;
+        record.valueA = static_cast<std::int16_t>(id);
+        record.valueB = 1;
+        record.valueC = static_cast<std::int16_t>(id - 4);
+        fixtures::Append(contents, fixtures::WriteRecord(record));
+    }
+    ASSERT_TRUE(fixtures::ReadInto(*CAllItemFixData::GetInstance(), items));
+    ASSERT_TRUE(fixtures::ReadInto(*CAllRewardContentsData::GetInstance(), contents));
+    CRewardTableData table{};
+    table.Reset();
+    table.id = 3;
+    table.mode = 0;
+    table.contentIds[0] = 9;
+    table.contentIds[1] = 7;
+    table.contentIds[2] = 8;
+    ASSERT_TRUE(fixtures::ReadInto(*CAllRewardTableData::GetInstance(), fixtures::WriteRecord(table)));
+    CMonsterData monster{};
+    monster.Reset();
+    monster.id = 20;
+    monster.words[23 - 4] = 3;
+    ASSERT_TRUE(fixtures::ReadInto(*CAllMonsterData::GetInstance(), fixtures::WriteRecord(monster)));
+    std::uint16_t ids[8];
+    EXPECT_EQ(ListRewardTableItemIds(3, ids), 3u);
+    std::int16_t looks[8];
+    ASSERT_EQ(ListRewardTableDropLooks(3, looks), 3u);
+    EXPECT_EQ(looks[0], 5);
+
+    auto reward = [](std::uint8_t kind, std::uint16_t id, std::int32_t amount, std::int32_t source = -1) {
+        CRewardItem item;
+        item.Init();
+        item.kind = kind;
+        item.id = id;
+        item.amount = amount;
+        item.sourceValue = source;
+        return item;
+    };
+    CRewardItem weapon = reward(3, 12, 1);
+    weapon.managerFlagIndex = 3;
+    EXPECT_TRUE(GrantRewardItem(weapon, 0, kKnight, -1));
+    EXPECT_TRUE(CRewardManager::GetInstance()->TestFlag(3));
+    CRewardItem item8 = reward(1, 8, 2, 20);
+    EXPECT_TRUE(GrantRewardItem(item8, 0, kKnight, -1));
+    EXPECT_TRUE(GrantRewardItem(item8, 0, kKnight, -1));
+    CRewardItem recipe = reward(9, 37, 1);
+    EXPECT_TRUE(GrantRewardItem(recipe, 0, kKnight, -1)); // progress byte -1: no entry
+    ASSERT_EQ(players->GetCollectedCount(0), 3u);
+    save->headBytes6196[6] = 2;
+    EXPECT_TRUE(GrantRewardItem(recipe, 0, kKnight, -1));
+    EXPECT_TRUE(GrantRewardItem(recipe, 0, kKnight, -1)); // held: granted without a second entry
+    CRewardItem medals = reward(5, 0, 40);
+    EXPECT_TRUE(GrantRewardItem(medals, 0, kKnight, -1));
+    ASSERT_EQ(players->GetCollectedCount(0), 5u);
+    EXPECT_EQ(players->GetCollectedItem(0, 0)->id, 12);
+    EXPECT_EQ(players->GetCollectedItem(0, 3)->kind, 9);
+    EXPECT_EQ(save->playRecord.GetTotal(CPlayRecord::kTotalSecond), 40u);
+    // Monster 20 is remembered once for item 8, and item 8 is its table's second item of
+    // the normal bag (item 9 of the second bag does not count).
+    EXPECT_EQ(save->playRecord.monsterMemo[8][0], 20u);
+    EXPECT_GT(save->playRecord.monsterMemo[8][1], 199u);
+    EXPECT_NE(save->playRecord.dropFoundBits[(20 * 2 + 1) / 32] & (1u << ((20 * 2 + 1) % 32)), 0u);
+    EXPECT_EQ(save->playRecord.dropFoundBits[(20 * 2) / 32] & (1u << ((20 * 2) % 32)), 0u);
+
+    // The counter kind rises by its amount up to 9, only for a unit a player controls.
+    CRewardItem counter = reward(15, 0, 4);
+    EXPECT_TRUE(GrantRewardItem(counter, 0, kKnight, -1));
+    EXPECT_EQ(players->GetConditionCounter(0), 4u);
+    counter.amount = 20;
+    EXPECT_TRUE(GrantRewardItem(counter, 0, kKnight, -1));
+    EXPECT_EQ(players->GetConditionCounter(0), 9u);
+    EXPECT_FALSE(GrantRewardItem(counter, 0, kKnight, -1)); // no rise left
+    Place(100, kFoe, 1);
+    EXPECT_FALSE(GrantRewardItem(counter, 100, kFoe, -1));
+
+    // Outside a combat scene the kind is granted but nothing waits; under trait bit 3
+    // nothing is taken.
+    setup.scenarioWord30 = 0;
+    m_env.SetScenarioSetupUnchecked(setup);
+    EXPECT_TRUE(GrantRewardItem(weapon, 0, kKnight, -1));
+    EXPECT_EQ(players->GetCollectedCount(0), 5u);
+    SetCurrentGameData(nullptr);
+    CAllMonsterData::Destroy();
+    CAllRewardTableData::Destroy();
+    CAllRewardContentsData::Destroy();
+    CAllItemFixData::Destroy();
+}
+
+TEST_F(DefeatCues, ARewardCanBeReceivedWhileItsBagHasRoom) {
+    auto save = std::make_unique<CGameSaveData>();
+    save->Reset();
+    SetCurrentGameData(save.get());
+    CAllItemFixData::Create();
+    fixtures::Bytes items;
+    for (const auto& [id, bag] : {std::pair<std::uint16_t, std::uint8_t>{7, 0}, {9, 1}}) {
+        CItemFixData item{};
+        item.Reset();
+        item.id = id;
+        item.bag = bag;
+        fixtures::Append(items, fixtures::WriteRecord(item));
+    }
+    ASSERT_TRUE(fixtures::ReadInto(*CAllItemFixData::GetInstance(), items));
+    auto reward = [](std::uint8_t kind, std::uint16_t id, std::int32_t amount) {
+        CRewardItem item;
+        item.Init();
+        item.kind = kind;
+        item.id = id;
+        item.amount = amount;
+        return item;
+    };
+    ASSERT_GE(save->materialBag.AddItem(7, 98), 0);
+    EXPECT_TRUE(CanReceiveRewardItem(reward(1, 7, 1)));  // 99 on the stack
+    EXPECT_FALSE(CanReceiveRewardItem(reward(1, 7, 2))); // 100 would not fit
+    EXPECT_TRUE(CanReceiveRewardItem(reward(1, 8, 5)));  // no record: no bag to fill
+    EXPECT_TRUE(CanReceiveRewardItem(reward(1, 9, 50))); // the second bag is not counted
+    save->equipmentBag.SetUsableCapacity(10);
+    const std::int32_t free = save->equipmentBag.CountFree(true);
+    EXPECT_EQ(free, 10);
+    EXPECT_TRUE(CanReceiveRewardItem(reward(3, 12, free)));
+    EXPECT_FALSE(CanReceiveRewardItem(reward(8, 12, free + 1)));
+    EXPECT_TRUE(CanReceiveRewardItem(reward(0, 0, 500)));
+    EXPECT_FALSE(CanReceiveRewardItem(reward(18, 0, 1)));
+    EXPECT_TRUE(CanReceiveRewardTable(499)); // no table: nothing to refuse
+    SetCurrentGameData(nullptr);
+    EXPECT_FALSE(CanReceiveRewardItem(reward(1, 7, 1))); // nothing to put it in
+    CAllItemFixData::Destroy();
 }

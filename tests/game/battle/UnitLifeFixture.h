@@ -86,12 +86,19 @@ public:
     std::int32_t GetLevel() const override { return level; }
     const CArmsFixData* GetArmsRecord() const override { return m_key.kind == CUnitKey::kArms ? &arms : nullptr; }
     const CAllyMonsterData* GetAllyMonsterRecord() const override { return allyRecord; }
+    const CAlgoFixData* GetAlgoFixData() const override { return algo; }
+    std::int32_t GetValueG() const override { return breakThreshold; }
+    const char* GetName() const override { return name; }
+    std::int32_t GetWeaponValue() const override { return weaponValue; }
+    std::int32_t GetAltMoveStat() const override { return altMoveStat; }
 
     // Gold and experience of the monster record (bytes 44 and 42).
     void SetRewards(std::int16_t gold, std::int16_t experience) {
         m_monster.words[22 - 4] = gold;
         m_monster.words[21 - 4] = experience;
     }
+    // The monster record's first reward table (byte 46).
+    void SetRewardTable(std::int16_t table) { m_monster.words[23 - 4] = table; }
     std::uint32_t GetPersonalId() const override { return m_personalId; }
     void SetPersonalId(std::uint32_t id) { m_personalId = id; }
     void SetBonus(std::int32_t type, std::int32_t value) {
@@ -106,6 +113,11 @@ public:
     std::int32_t level = 1;
     CArmsFixData arms{};
     const CAllyMonsterData* allyRecord = nullptr;
+    const CAlgoFixData* algo = nullptr;
+    std::int32_t breakThreshold = -1;
+    const char* name = "";
+    std::int32_t weaponValue = -1;
+    std::int32_t altMoveStat = 0;
 
 private:
     std::uint32_t m_personalId = 0xFFFFFFFFu;

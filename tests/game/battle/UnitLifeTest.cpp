@@ -7,6 +7,7 @@
 #include "game/battle/DamageCalc.h"
 #include "game/battle/SpawnWaves.h"
 #include "game/battle/UnitOrders.h"
+#include "game/data/ItemFixData.h"
 #include "game/data/RewardFixData.h"
 #include "game/data/RewardManager.h"
 #include "source/system/Random.h"
@@ -320,6 +321,14 @@ TEST_F(UnitLife, RewardRollsSubtractTheTableWeightAndVaryMoney) {
         if (RandomInt(10000) == 5999) break;
     }
     ASSERT_LT(state, 1000000u);
+    // Item 7 of the normal bag, not rare: the item raises apply to it.
+    CAllItemFixData::Create();
+    CItemFixData item7{};
+    item7.Reset();
+    item7.id = 7;
+    item7.bag = 0;
+    item7.rank = 1;
+    ASSERT_TRUE(fixtures::ReadInto(*CAllItemFixData::GetInstance(), fixtures::WriteRecord(item7)));
     CRewardItem out[kMaxRewardResults];
     SetRandomState(state);
     ASSERT_EQ(RollBattleRewardTable(1, out, nullptr), 1u);
@@ -335,6 +344,23 @@ TEST_F(UnitLife, RewardRollsSubtractTheTableWeightAndVaryMoney) {
     ASSERT_EQ(RollBattleRewardTable(1, out, lesser), 1u);
     EXPECT_EQ(out[0].kind, 0);
     EXPECT_EQ(RollBattleRewardTable(2, out, nullptr), 0u); // mode 2 yields nothing
+    // The percent raises: 3000 doubled by the common items' rate is chosen; the rare
+    // items' rate leaves a common item alone.
+    struct SRaise {
+        std::int32_t rates[6];
+        std::uint8_t kind;
+    };
+    for (const SRaise r : {SRaise{{0, 0, 0, 100, 0, 0}, 1}, SRaise{{0, 0, 0, 0, 100, 0}, 1}, SRaise{{0, 0, 0, 0, 0, 100}, 0},
+                           SRaise{{0, 0, 0, 50, 34, 0}, 1}, SRaise{{0, 0, 0, 50, 33, 0}, 0}}) {
+        SetRandomState(state);
+        ASSERT_EQ(RollBattleRewardTable(1, out, r.rates), 1u);
+        EXPECT_EQ(out[0].kind, r.kind) << r.rates[3] << " " << r.rates[4] << " " << r.rates[5];
+    }
+    CAllItemFixData::Destroy();
+    // An item without its record, or of the second bag, is never raised.
+    SetRandomState(state);
+    ASSERT_EQ(RollBattleRewardTable(1, out, raised), 1u);
+    EXPECT_EQ(out[0].kind, 0);
 
     // A money drop of three pieces is granted by its third pickup.
     LoadParameterWordsForTest({{{1, 22}, 3}, {{1, 26}, 1000}});
@@ -561,11 +587,18 @@ TEST_F(WaveLife, UnitTestsAndWaveOrdersReachLaterUnits) {
     // An empty wave takes the order and keeps it.
     EXPECT_TRUE(OrderWaveMove(0, {12000.0f, 0.0f, 12500.0f, 1.0f}, true));
     EXPECT_FALSE(OrderWaveMove(64, {12000.0f, 0.0f, 12500.0f, 1.0f}, true));
+    // Areas the events gave the wave go into the first list of its units' AI records.
+    wave.areaLists[0][0] = 7;
+    wave.areaLists[0][1] = 9;
     ASSERT_TRUE(wave.Start({0, -1, 1}));
     const CAlgArmy* record = m_ai->GetArmy(64);
     EXPECT_EQ(record->requestKind, 7);
     EXPECT_EQ(record->goalPosition.z, 12500.0f);
     EXPECT_NE(record->flags & (1ull << 35), 0u);
+    EXPECT_EQ(record->areaLists[0][0], 7u);
+    EXPECT_EQ(record->areaLists[0][1], 9u);
+    EXPECT_EQ(record->areaLists[0][2], 160u);
+    EXPECT_EQ(record->areaLists[1][0], 160u);
 
     CArmy& unit = m_world->GetArmy(64);
     EXPECT_TRUE(TestUnitState(64, 0));
@@ -702,13 +735,15 @@ TEST_F(UnitLife, MagicPointsRegenerateFromTheBaseAndSpellPower) {
     CArmy& hero = Place(0, kHero, 0); // player 0 controls party slot 0
     hero.SetMaxMp(100);
     hero.SetMp(0);
-    // Base 0.25 a step, plus 6250 / 1.0 / 100 / 1000 = 0.0625: 31.25 in 100 steps.
-    LoadParameterWordsForTest({{{2, 88}, 250}, {{2, 91}, 1000}});
+    // Base 0.25 a step, plus 6250 / 1.0 / 100 / 1000 = 0.0625: 31.25 in 100 steps. A
+    // gauge of 100 points keeps the empty gauge from counting as full (the special
+    // state regenerates by its own word).
+    LoadParameterWordsForTest({{{2, 88}, 250}, {{2, 91}, 1000}, {{2, 112}, 100}});
     Steps(100);
     EXPECT_EQ(hero.GetMp(), 31);
     hero.SetMp(0);
     // A divisor word of 0 keeps the base only: 25 in 100 steps.
-    LoadParameterWordsForTest({{{2, 88}, 250}});
+    LoadParameterWordsForTest({{{2, 88}, 250}, {{2, 112}, 100}});
     Steps(100);
     EXPECT_EQ(hero.GetMp(), 25);
 }

@@ -141,7 +141,7 @@ TEST(GameSaveDataBlock, EveryFieldAtItsOffset) {
         {57258, [](CGameSaveData& d) { d.protagonistChoice = 1; }, {1}},
         {57261, [](CGameSaveData& d) { d.carriedOver = 1; }, {1}},
         {57294, [](CGameSaveData& d) { std::strcpy(d.namesKorean[1], "K"); }, {'K'}},
-        {57326, [](CGameSaveData& d) { d.reserved57326 = 0x70; }, {0x70}},
+        {57326, [](CGameSaveData& d) { d.dropRule = 0x70; }, {0x70}},
         {57359, [](CGameSaveData& d) { std::strcpy(d.namesChinese[1], "C"); }, {'C'}},
         {57391, [](CGameSaveData& d) { std::strcpy(d.namesOther[0], "A"); }, {'A'}},
         {57423, [](CGameSaveData& d) { std::strcpy(d.namesOther[1], "B"); }, {'B'}},
