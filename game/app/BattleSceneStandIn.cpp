@@ -9,6 +9,7 @@
 #include "game/action/model/ResourceManagerSet.h"
 #include "game/action/model/RscLoader.h"
 #include "game/app/StandInHair.h"
+#include "game/app/StandInNavigation.h"
 #include "game/data/ModelResourceFixData.h"
 #include "game/data/UnitType.h"
 #include "game/battle/AreaRouteTable.h"
@@ -112,6 +113,7 @@ CBattleSceneStandIn::CBattleSceneStandIn()
     SetActionWorld(m_world.get());
     BeginBattleSceneManagers();
     g_lastStandInPlaced = LoadTestBattle();
+    BeginStandInNavigation(*m_stage);
     m_sorter = std::make_unique<CArmyUnitSorter>();
     (void)m_sorter->Start();
     m_player.Begin(static_cast<std::uint32_t>(kStandInUnits[0]));
@@ -124,6 +126,7 @@ CBattleSceneStandIn::~CBattleSceneStandIn() {
     if (m_ownsPersonalData) CAllPersonalData::Destroy();
     EndBattleSceneManagers();
     SetActionWorld(nullptr);
+    EndStandInNavigation();
     CBattle::Destroy();
     m_battle = nullptr;
     if (CRealTimeUpdater* updater = CRealTimeUpdater::GetInstance()) updater->SetBattleTimeRuns(false);
@@ -170,6 +173,7 @@ void CBattleSceneStandIn::Step() {
         env->CountFrame(static_cast<std::int32_t>(GetFrameStep()), true);
     }
     StepUnitLife();
+    StepStandInNavigation();
     CountAttackObjects();
     if (CRegularCallManager* calls = CRegularCallManager::GetInstance()) calls->StepAll(static_cast<std::int32_t>(GetFrameStep()));
     m_player.Step();

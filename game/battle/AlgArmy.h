@@ -2,6 +2,8 @@
 // The battle AI's army records, by army index: the group leader's target and command,
 // the army's own goal, the grouped flag, the engagement value and the flag word.
 #include "game/action/core/ActionWorld.h"
+#include "game/battle/ai/navigation/NavGrid.h"
+#include "game/battle/ai/navigation/PathSearchPool.h"
 
 #include <cstdint>
 
@@ -14,6 +16,8 @@ struct CAlgArmy : IActionWorld::SAlgArmyView {
     Vector4 goalPosition = {0.0f, 0.0f, 0.0f, 1.0f};
     std::uint32_t goalArea = 160;
     float goalFacing = 6.2831855f;
+    // The army's AI data record (byte 17 its crowd weight), null without one.
+    const std::uint8_t* algoRecord = nullptr;
 
     bool IsAiOn() const { return (flags & 1u) != 0; }
     void SetTargetRequest(std::int32_t kind, std::uint32_t target) {
@@ -62,6 +66,10 @@ public:
     std::int32_t GetEscalation() const { return m_escalation; }
     void SetEscalation(std::int32_t value) { m_escalation = value; }
     std::uint32_t GetItemUseCount() const { return m_itemUseCount; }
+
+    // The navigation layers and the path-search pool of the battle.
+    CAlgNavGrid m_pathHelper;
+    CAlgPathSearchPool m_pathSearch;
 
 private:
     static inline CAlgManager* s_instance = nullptr;

@@ -1,5 +1,6 @@
 #include "game/battle/AreaRouteTable.h"
 
+#include "game/battle/AlgArmy.h"
 #include "game/battle/FieldAreas.h"
 #include "game/battle/RegularCall.h"
 #include "source/system/SystemHeap.h"
@@ -170,6 +171,8 @@ std::int32_t AreaRouteTable::ComputeTargetBudgeted(std::uint32_t passageClass, s
 void AreaRouteTable::Publish() {
     for (std::uint32_t a = 0; a < kAreas; ++a) std::memcpy(m_areas[a].snapshotCosts, m_areas[a].liveCosts, sizeof m_areas[a].liveCosts);
     m_published = 1;
+    // The crossings the pool keeps were chosen on the old distances.
+    if (CAlgManager* ai = CAlgManager::GetInstance()) ai->m_pathSearch.Init();
 }
 
 void AreaRouteTable::ComputeAll() {
