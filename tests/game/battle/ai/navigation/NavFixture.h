@@ -8,15 +8,17 @@
 #include "game/battle/BattleEnv.h"
 #include "game/battle/ai/navigation/StageAreaData.h"
 #include "tools/fixtures/BattleSetupWriter.h"
+#include "tests/source/system/EngineSystemFixture.h"
 #include "tools/fixtures/StageAreaWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-class NavTest : public ::testing::Test {
+class NavTest : public SmallSystemHeapTest {
 protected:
     void SetUp() override {
+        SmallSystemHeapTest::SetUp();
         CBattle::SetInstance(m_battle.get());
         CBattleEnv::SetInstance(&m_env);
         CAlgManager::SetInstance(m_ai.get());
@@ -30,6 +32,7 @@ protected:
         CAlgManager::SetInstance(nullptr);
         CBattleEnv::SetInstance(nullptr);
         CBattle::SetInstance(nullptr);
+        SmallSystemHeapTest::TearDown();
     }
     // The field's areas and cells; every area in use gets level 1 and its links their
     // opened states.
