@@ -58,6 +58,9 @@ public:
     bool IsFineFlagged(std::uint32_t x, std::uint32_t z) const;
     bool IsFineFlaggedAt(const Vector4& position) const;
     const std::uint8_t* GetCoarseSummary() const { return m_coarseSummary; }
+    // The summaries' storage for the raw bit operations.
+    std::uint8_t* GetCoarseSummaryBits() { return m_coarseSummary; }
+    std::uint8_t* GetFineSummaryBits() { return m_fineSummary; }
 
     // One step of the density pass over the manager's armies.
     void StepDensity(const CAlgManager& ai);
