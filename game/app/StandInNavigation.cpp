@@ -3,6 +3,7 @@
 #include "game/battle/AlgArmy.h"
 #include "game/battle/Battle.h"
 #include "game/battle/ai/navigation/AreaRouting.h"
+#include "game/battle/ai/navigation/CoarseCells.h"
 #include "game/battle/ai/navigation/RouteCells.h"
 #include "game/stage/StageManager.h"
 #include "source/system/LogFile.h"
@@ -49,12 +50,12 @@ void BeginStandInNavigation(CStageManager& stage) {
         rules.checkObstacles = 1;
         SAlgCell step;
         nav.routed = NextRouteCell(ai.m_pathSearch, ai.m_pathHelper, a, from->GetPosition(), b, to->GetPosition(),
-                                   kStandInNavFrom, rules, &step);
+                                   kNoCrossingSeed, rules, &step);
         nav.routeX = step.x;
         nav.routeZ = step.z;
         nav.routeArea = step.area;
     }
-    LogPrintf(GetLog(), "AI Navigation : area package %s, %u raised cells, next area %u, %s, route cell (%u, %u) area %u%s\n",
+    LogPrintf(GetLog(), "AI Navigation : area package %s, raised cells %u, next area %u, %s, route cell (%u, %u) area %u%s\n",
               packaged ? "loaded" : "absent", nav.obstacleCells, nav.nextArea, nav.reachable ? "reachable" : "not reachable",
               nav.routeX, nav.routeZ, nav.routeArea, nav.routed ? "" : " (no step)");
 }

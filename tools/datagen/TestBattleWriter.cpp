@@ -18,7 +18,7 @@ struct STestBattleRecordKind {
 };
 
 constexpr STestBattleRecordKind kTestBattleKinds[] = {
-    {"placement", 6}, {"area", 4}, {"link", 11}, {"cells", 7}, {"masks", 12}, {"heights", 5}, {"bit", 2}, {"connection", 9},
+    {"placement", 6}, {"area", 4}, {"link", 11}, {"cells", 7}, {"masks", 12}, {"heights", 5}, {"bit", 2}, {"wall", 4}, {"connection", 9},
 };
 
 bool ParseTestBattleNumbers(const SourceLine& line, std::size_t first, std::vector<std::int64_t>& out, std::string& error) {
@@ -84,6 +84,9 @@ bool BuildTestBattle(const std::string& sourceFolder, STestBattleFiles* files, s
         } else if (kind == "heights") {
             areaData->Heights(static_cast<std::uint32_t>(v[0]), static_cast<std::uint32_t>(v[1]), static_cast<std::uint32_t>(v[2]),
                               static_cast<std::uint32_t>(v[3]), static_cast<std::uint16_t>(v[4]));
+        } else if (kind == "wall") {
+            areaData->Wall(static_cast<std::uint32_t>(v[0]), static_cast<std::uint32_t>(v[1]), static_cast<std::uint32_t>(v[2]),
+                           static_cast<std::uint32_t>(v[3]));
         } else if (kind == "bit") {
             areaData->Bit(static_cast<std::uint32_t>(v[0]), static_cast<std::uint32_t>(v[1]));
         } else if (kind == "connection") {
