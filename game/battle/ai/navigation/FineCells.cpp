@@ -6,6 +6,7 @@
 #include "game/battle/ai/navigation/NavGrid.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
