@@ -70,8 +70,13 @@ SCellAreas GetCellAreasAt(const Vector4& position) {
     const SFieldCell& cell = nav::Cell(c.x, c.z);
     SCellAreas out;
     out.second = cell.AreaB();
-    const auto u = static_cast<std::int32_t>(position.x - static_cast<float>(c.x * 500));
-    const auto v = static_cast<std::int32_t>(position.z - static_cast<float>(c.z * 500));
+    // Offsets inside the cell as the battle world's lookup takes them: an
+    // unrepresentable coordinate reads 0.
+    std::int64_t tx = 0, tz = 0;
+    if (!TruncateFieldCoordinate(position.x, &tx)) tx = 0;
+    if (!TruncateFieldCoordinate(position.z, &tz)) tz = 0;
+    const auto u = static_cast<std::int32_t>(tx % field::kCellSize);
+    const auto v = static_cast<std::int32_t>(tz % field::kCellSize);
     if (IsInCellFirstArea(cell, u, v)) out.first = cell.AreaA();
     return out;
 }

@@ -3,6 +3,7 @@
 #include "game/battle/ai/navigation/AreaRouting.h"
 #include "game/battle/ai/navigation/NavGrid.h"
 
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -38,6 +39,13 @@ TEST_F(NavTest, CellAreasFollowTheSplitRule) {
         EXPECT_EQ(GetCellAreasAt(place.position).first, c.first) << c.x << "," << c.z;
     }
     EXPECT_FALSE(IsPositionInArea({RouteAt(10.0f, 10.0f), 0}));
+    // Coordinates with no integer value read cell 0 at offset 0 (a huge one once
+    // overflowed the split rule's sum).
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const float bad : {nan, -1e30f, 1e30f}) {
+        EXPECT_EQ(GetCellAreasAt(RouteAt(bad, bad)).second, 160) << bad;
+        EXPECT_FALSE(IsPositionInArea({RouteAt(bad, 10.0f), 5}));
+    }
     EXPECT_TRUE(IsCellInArea(3, 3, 4));
     EXPECT_FALSE(IsCellInArea(3, 3, 200));
     EXPECT_TRUE(IsFineCellInArea(7, 6, 5));
