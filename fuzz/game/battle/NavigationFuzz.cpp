@@ -56,14 +56,16 @@ void QueryTheField(SNavFuzzWorld& world, const std::uint8_t* data, std::size_t s
     const CAlgNavGrid& grid = world.ai->m_pathHelper;
     std::uint32_t sum = 0;
     const float edges[] = {-1.0f, 0.0f, 63999.9f, 64000.0f, std::numeric_limits<float>::quiet_NaN(), 1e30f};
-    std::uint32_t words[64] = {};
-    for (std::size_t i = 0; i < 64; ++i) {
+    std::uint32_t words[16] = {};
+    for (std::size_t i = 0; i < 16; ++i) {
         const std::size_t at = size > 4 ? (i * 4 * 7919) % (size - 3) : 0;
         if (size >= 4) std::memcpy(&words[i], data + at, 4);
     }
-    for (std::uint32_t q = 0; q < 16; ++q) {
+    // Four rounds, each from an edge of the field or a point of the input; the last
+    // word picks the edge.
+    for (std::uint32_t q = 0; q < 4; ++q) {
         const std::uint32_t* w = &words[q * 4];
-        const Vector4 a = q < 6 ? Vector4{edges[q], 0.0f, edges[5 - q], 1.0f}
+        const Vector4 a = (w[3] & 4) != 0 ? Vector4{edges[w[0] % 6], 0.0f, edges[w[1] % 6], 1.0f}
                                 : Vector4{NavFuzzFloat(reinterpret_cast<const std::uint8_t*>(&w[0])), 0.0f,
                                           NavFuzzFloat(reinterpret_cast<const std::uint8_t*>(&w[1])), 1.0f};
         const Vector4 b = {static_cast<float>(w[2] % 64000), 0.0f, static_cast<float>(w[3] % 64000), 1.0f};

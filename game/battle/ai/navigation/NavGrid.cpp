@@ -71,12 +71,24 @@ std::uint16_t CAlgNavGrid::ComputeObstacleHeight(std::uint32_t cx, std::uint32_t
 void CAlgNavGrid::BuildAreaSummaries() {
     std::memset(m_coarseSummary, 0, sizeof m_coarseSummary);
     std::memset(m_fineSummary, 0, sizeof m_fineSummary);
+    const CStageAreaData* stage = GetStageAreaData();
+    if (stage == nullptr) return;
+    // The cells whose squares never count, looked up once: the fine pass asks nine
+    // squares of every one of its 65536 cells.
+    static_assert(CStageAreaData::kSquares == 5 * kCoarse);
+    std::uint8_t decided[kCoarse * kCoarse];
+    for (std::uint32_t cz = 0; cz < kCoarse; ++cz)
+        for (std::uint32_t cx = 0; cx < kCoarse; ++cx) decided[cz * kCoarse + cx] = SplitOf(cx, cz) == 5 ? 1 : 0;
+    auto square = [stage](std::uint32_t sx, std::uint32_t sz) {
+        const std::uint32_t i = sz * CStageAreaData::kSquares + sx;
+        return sx < CStageAreaData::kSquares && sz < CStageAreaData::kSquares && ((stage->blockBits[i >> 3] >> (i & 7)) & 1) != 0;
+    };
     for (std::uint32_t cz = 0; cz < kCoarse; ++cz) {
         for (std::uint32_t cx = 0; cx < kCoarse; ++cx) {
-            if (IsCellExcluded(cx, cz) || SplitOf(cx, cz) == 5) continue;
+            if (decided[cz * kCoarse + cx] != 0 || IsCellExcluded(cx, cz)) continue;
             std::uint32_t count = 0;
             for (std::uint32_t j = 0; j < 5; ++j)
-                for (std::uint32_t i = 0; i < 5; ++i) count += IsAreaBitSet(5 * cx + i, 5 * cz + j) ? 1 : 0;
+                for (std::uint32_t i = 0; i < 5; ++i) count += square(5 * cx + i, 5 * cz + j) ? 1 : 0;
             if (count >= 3) SetBit128(m_coarseSummary, cx, cz);
         }
     }
@@ -87,10 +99,10 @@ void CAlgNavGrid::BuildAreaSummaries() {
             bool flagged = false;
             for (std::uint32_t j = 0; j < 3 && !flagged; ++j) {
                 for (std::uint32_t i = 0; i < 3 && !flagged; ++i) {
-                    const std::uint32_t sx = sx0 + i;
-                    const std::uint32_t sz = sz0 + j;
-                    if (SplitOf(sx * 100 / 500, sz * 100 / 500) == 5) continue;
-                    flagged = IsAreaBitSet(sx, sz);
+                    const std::uint32_t sx = sx0 + i, sz = sz0 + j;
+                    if (sx >= CStageAreaData::kSquares || sz >= CStageAreaData::kSquares) continue;
+                    if (decided[(sz / 5) * kCoarse + sx / 5] != 0) continue;
+                    flagged = square(sx, sz);
                 }
             }
             if (flagged) SetBit256(m_fineSummary, x, z);
