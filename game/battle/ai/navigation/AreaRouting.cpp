@@ -183,10 +183,13 @@ bool IsAreaReachable(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
 }
 
 bool IsCellLineWalkable(std::uint32_t ax, std::uint32_t az, std::uint32_t bx, std::uint32_t bz) {
-    auto clear = [](std::int64_t x0, std::int64_t z0, std::int64_t x1, std::int64_t z1) {
-        if (!nav::InFine(x0, z0) || !nav::InFine(x1, z1)) return false;
-        return IsAreaLineClearCells(static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(z0),
-                                    static_cast<std::uint32_t>(x1), static_cast<std::uint32_t>(z1));
+    const CStageAreaData* stage = GetStageAreaData();
+    if (stage == nullptr || !nav::InFine(ax, az) || !nav::InFine(bx, bz)) return false;
+    // The data is read once for the walk rather than once a cell.
+    auto clear = [stage](std::int64_t x0, std::int64_t z0, std::int64_t x1, std::int64_t z1) {
+        return nav::InFine(x0, z0) && nav::InFine(x1, z1) &&
+               AreStageCellsLinked(*stage, static_cast<std::uint32_t>(x0), static_cast<std::uint32_t>(z0),
+                                   static_cast<std::uint32_t>(x1), static_cast<std::uint32_t>(z1));
     };
     auto corner = [&](std::int64_t cx, std::int64_t cz, std::int64_t nx, std::int64_t nz) {
         return clear(cx, cz, nx, cz) || clear(cx, cz, cx, nz);

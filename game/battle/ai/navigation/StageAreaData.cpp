@@ -146,14 +146,7 @@ bool IsStageTileFlagB(std::uint32_t x, std::uint32_t z) {
 bool IsAreaLineClearCells(std::uint32_t x0, std::uint32_t z0, std::uint32_t x1, std::uint32_t z1) {
     const CStageAreaData* d = g_stageAreaData;
     if (d == nullptr || x0 >= CStageAreaData::kCells || z0 >= CStageAreaData::kCells) return false;
-    if (x0 == x1 && z0 == z1) return true;
-    const std::int64_t dx = static_cast<std::int64_t>(x1) - x0;
-    const std::int64_t dz = static_cast<std::int64_t>(z1) - z0;
-    // Bit of each (dx + 1, dz + 1); -1 for a pair that is not neighbours.
-    static constexpr std::int8_t kLinkBits[3][3] = {{5, 3, 7}, {0, -1, 1}, {4, 2, 6}};
-    if (dx < -1 || dx > 1 || dz < -1 || dz > 1) return false;
-    const std::int8_t bit = kLinkBits[dx + 1][dz + 1];
-    return (d->links[z0 * CStageAreaData::kCells + x0] & (1u << bit)) != 0;
+    return AreStageCellsLinked(*d, x0, z0, x1, z1);
 }
 
 bool IsAreaLineClear(const Vector4& from, const Vector4& to) {

@@ -91,6 +91,17 @@ bool IsStageTileFlagB(std::uint32_t x, std::uint32_t z);
 // Between two 250-unit cells: true for the same cell, the first cell's link bit for
 // one of its eight neighbours, false for any other pair. Directed.
 bool IsAreaLineClearCells(std::uint32_t x0, std::uint32_t z0, std::uint32_t x1, std::uint32_t z1);
+// The same over given data, for walks that ask it cell after cell; both cells must lie
+// in the grid.
+inline bool AreStageCellsLinked(const CStageAreaData& data, std::uint32_t x0, std::uint32_t z0, std::uint32_t x1,
+                                std::uint32_t z1) {
+    // The link bit of each (dx + 1, dz + 1); -1 for a pair that is not neighbours.
+    static constexpr std::int8_t kLinkBits[3][3] = {{5, 3, 7}, {0, -1, 1}, {4, 2, 6}};
+    const std::int64_t dx = static_cast<std::int64_t>(x1) - x0, dz = static_cast<std::int64_t>(z1) - z0;
+    if (dx == 0 && dz == 0) return true;
+    if (dx < -1 || dx > 1 || dz < -1 || dz > 1) return false;
+    return (data.links[z0 * CStageAreaData::kCells + x0] & (1u << kLinkBits[dx + 1][dz + 1])) != 0;
+}
 bool IsAreaLineClear(const Vector4& from, const Vector4& to);
 // The terrain at (x, z); 0 outside the field or over area kind 14.
 float GetTerrainHeight(const Vector4& position);
