@@ -1,6 +1,7 @@
 #include "tests/game/battle/ai/navigation/NavFixture.h"
 
 #include "game/battle/ai/navigation/CoarseCells.h"
+#include "game/battle/ai/navigation/FineCells.h"
 #include "game/battle/ai/navigation/NavGrid.h"
 #include "game/battle/ai/navigation/PathSearchPool.h"
 #include "game/battle/ai/navigation/RouteCells.h"
@@ -145,6 +146,44 @@ TEST_F(NavPoolTest, BorderCellsAreKeptByExactCells) {
     EXPECT_EQ(Pool().GetComputeCount(), 1u);
     ASSERT_TRUE(Pool().LookupBorderCellFor(Grid(), {5, 6, 1}, {15, 5, 1}, rules, &cell));
     EXPECT_EQ(Pool().GetComputeCount(), 2u);
+}
+
+TEST_F(NavPoolTest, StraightStepsCrossingsAroundAnAreaAndItsExit) {
+    S_ALG_CELL_RULES rules;
+    rules.checkObstacles = 1;
+    SAlgCell step;
+    // The longer axis first: down column 5 to row 30, then along it.
+    ASSERT_TRUE(PlanCoarseStraightStep(Grid(), {5, 5, 1}, {15, 30, 1}, rules, &step));
+    EXPECT_EQ(step.x, 15u);
+    EXPECT_EQ(step.z, 30u);
+    // A blocked cell in column 10 cuts that column's run: the corner stops before it.
+    Grid().BlockCell(20, 40);
+    ASSERT_TRUE(PlanCoarseStraightStep(Grid(), {5, 5, 1}, {15, 30, 1}, rules, &step));
+    EXPECT_EQ(step.x, 9u);
+    EXPECT_EQ(step.z, 30u);
+    // Around area 1's centre (10, 10): the seed picks the first offset tried.
+    EXPECT_EQ(FindCrossingAroundArea(Grid(), 1, 0, rules).z, 10u);
+    const SAlgCell seeded = FindCrossingAroundArea(Grid(), 1, 5, rules);
+    EXPECT_EQ(seeded.x, 9u);
+    EXPECT_EQ(seeded.z, 11u);
+    Grid().BlockCell(20, 20);
+    EXPECT_EQ(FindCrossingAroundArea(Grid(), 1, 0, rules).z, 11u);
+    // A level-1 area has no exit; at level 2 its exit is the crossing towards area 2
+    // nearest both centres.
+    SAlgPlace exit;
+    EXPECT_FALSE(ChooseExitCrossing(Grid(), 1, kNoCrossingSeed, rules, &exit));
+    AreaRecord(1).kind = 2;
+    ASSERT_TRUE(ChooseExitCrossing(Grid(), 1, kNoCrossingSeed, rules, &exit));
+    EXPECT_EQ(exit.area, 2u);
+    EXPECT_EQ(exit.position.x, 19 * 500 + 250.0f);
+    EXPECT_EQ(exit.position.z, 10 * 500 + 250.0f);
+    SAlgCell into;
+    ASSERT_TRUE(FindCrossingStepInto(Grid(), {19, 10, 1}, 2, rules, &into));
+    EXPECT_EQ(into.x, 20u);
+    EXPECT_EQ(into.area, 2u);
+    // A box is clear inside its area and not once it reaches over the border.
+    EXPECT_TRUE(IsBoxClear(Grid(), {{3250.0f, 0.0f, 3250.0f, 1.0f}, 1}, 300.0f, rules));
+    EXPECT_FALSE(IsBoxClear(Grid(), {{9900.0f, 0.0f, 3250.0f, 1.0f}, 1}, 300.0f, rules));
 }
 
 } // namespace
