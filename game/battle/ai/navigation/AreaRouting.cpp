@@ -1,6 +1,7 @@
 #include "game/battle/ai/navigation/AreaRouting.h"
 
 #include "game/battle/AreaRouteTable.h"
+#include "game/battle/Battle.h"
 #include "game/battle/ai/navigation/FineCells.h"
 #include "game/battle/ai/navigation/LineWalk.h"
 #include "game/battle/ai/navigation/NavGrid.h"
@@ -178,6 +179,21 @@ bool IsAreaReachable(std::uint32_t a, std::uint32_t b, std::uint32_t c) {
         at = NextAreaToward(at, b, false, c);
         if (!nav::IsArea(at)) return false;
         if (at == b) return true;
+    }
+    return false;
+}
+
+bool IsRouteHeldByOtherSide(std::uint32_t a, std::uint32_t b, std::uint32_t side, std::uint32_t c) {
+    const CBattle* battle = CBattle::GetInstance();
+    const S_BATTLE_SIDE* record = battle != nullptr ? battle->GetSide(side) : nullptr;
+    if (a == 0 || b == 0 || a == b || record == nullptr) return false;
+    std::uint32_t at = a;
+    for (std::uint32_t step = 0; step < kRouteSteps; ++step) {
+        at = NextAreaToward(at, b, false, c);
+        if (!nav::IsArea(at)) return true;
+        if (at == b) return false;
+        const S_BATTLE_AREA* area = nav::Area(at);
+        if (area != nullptr && area->held != 0 && area->holdingSide != record->id) return true;
     }
     return false;
 }

@@ -30,6 +30,8 @@ bool IsConnectorLink(std::uint32_t a, std::uint32_t b, std::uint32_t moveClass);
 // 160 for none.
 std::uint32_t NextAreaToward(std::uint32_t from, std::uint32_t to, bool forceCompute, std::uint32_t moveClass);
 bool IsAreaReachable(std::uint32_t a, std::uint32_t b, std::uint32_t moveClass);
+// Along the route from A to B: a step without a next area, or an area held by the
+// side other than battle side `side` (0 or 1).
 bool IsRouteHeldByOtherSide(std::uint32_t a, std::uint32_t b, std::uint32_t side, std::uint32_t moveClass);
 // The walk over 250-unit stage cells from A to B, at most 100 steps.
 bool IsCellLineWalkable(std::uint32_t ax, std::uint32_t az, std::uint32_t bx, std::uint32_t bz);

@@ -90,6 +90,22 @@ TEST_F(NavRoutesTest, NextAreasAlongTheRowAndTheirDeadEnds) {
     EXPECT_FALSE(AreasLinked(1, 3, 0));
 }
 
+TEST_F(NavRoutesTest, ARouteIsHeldWhereTheOtherSideHoldsAnAreaOnIt) {
+    Compute();
+    m_battle->GetSide(1)->id = 1;
+    EXPECT_FALSE(IsRouteHeldByOtherSide(1, 4, 0, 0));
+    AreaRecord(3).held = 1;
+    AreaRecord(3).holdingSide = 1;
+    EXPECT_TRUE(IsRouteHeldByOtherSide(1, 4, 0, 0));
+    EXPECT_FALSE(IsRouteHeldByOtherSide(1, 4, 1, 0));
+    // The goal itself held does not count: the walk stops on arriving.
+    EXPECT_FALSE(IsRouteHeldByOtherSide(1, 3, 0, 0));
+    // No way on counts as held; no route asked (A = B, area 0) does not.
+    EXPECT_TRUE(IsRouteHeldByOtherSide(1, 5, 0, 0));
+    EXPECT_FALSE(IsRouteHeldByOtherSide(2, 2, 0, 0));
+    EXPECT_FALSE(IsRouteHeldByOtherSide(0, 4, 0, 0));
+}
+
 TEST_F(NavRoutesTest, AClosedDirectLinkIsRoutedRoundByTheTables) {
     // 1 - 6 - 2 beside the closed 1 - 2.
     m_field.Area(6, 0, 15, 20);
