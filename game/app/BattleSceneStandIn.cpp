@@ -9,6 +9,7 @@
 #include "game/action/model/ResourceManagerSet.h"
 #include "game/action/model/RscLoader.h"
 #include "game/app/StandInHair.h"
+#include "game/app/StandInNavigation.h"
 #include "game/data/ModelResourceFixData.h"
 #include "game/data/UnitType.h"
 #include "game/battle/AreaRouteTable.h"
@@ -120,6 +121,7 @@ CBattleSceneStandIn::CBattleSceneStandIn()
     if (CUIPlayLog* log = CUIPlayLog::Get()) log->ResetForBattleScene();
     BeginBattleSceneManagers();
     g_lastStandInPlaced = LoadTestBattle();
+    BeginStandInNavigation(*m_stage);
     m_sorter = std::make_unique<CArmyUnitSorter>();
     (void)m_sorter->Start();
     m_unitWorker = std::make_unique<CBattleUnitWorker>();
@@ -136,6 +138,7 @@ CBattleSceneStandIn::~CBattleSceneStandIn() {
     if (m_ownsPersonalData) CAllPersonalData::Destroy();
     EndBattleSceneManagers();
     SetActionWorld(nullptr);
+    EndStandInNavigation();
     CBattle::Destroy();
     m_battle = nullptr;
     if (CRealTimeUpdater* updater = CRealTimeUpdater::GetInstance()) updater->SetBattleTimeRuns(false);
@@ -182,6 +185,7 @@ void CBattleSceneStandIn::Step() {
         env->CountFrame(static_cast<std::int32_t>(GetFrameStep()), true);
     }
     StepUnitLife();
+    StepStandInNavigation();
     CountAttackObjects();
     if (CRegularCallManager* calls = CRegularCallManager::GetInstance()) calls->StepAll(static_cast<std::int32_t>(GetFrameStep()));
     m_player.Step();

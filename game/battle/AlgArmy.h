@@ -2,6 +2,8 @@
 // The battle AI's army records, by army index: the group leader's target and command,
 // the army's own goal, the grouped flag, the engagement value and the flag word.
 #include "game/action/core/ActionWorld.h"
+#include "game/battle/ai/navigation/NavGrid.h"
+#include "game/battle/ai/navigation/PathSearchPool.h"
 
 #include <cstdint>
 
@@ -37,6 +39,8 @@ struct CAlgArmy : IActionWorld::SAlgArmyView {
         }
         return false;
     }
+    // The army's AI data record (byte 17 its crowd weight), null without one.
+    const std::uint8_t* algoRecord = nullptr;
 
     bool IsAiOn() const { return (flags & 1u) != 0; }
     void NoteAttacker(std::uint32_t attackerSlot) { lastAttackerSlot = attackerSlot; }
@@ -157,6 +161,10 @@ public:
     // Counts the AI's updates; units without actors move when their slot mod 3 meets it.
     std::uint32_t GetStepCounter() const { return m_stepCounter; }
     void CountStep() { ++m_stepCounter; }
+
+    // The navigation layers and the path-search pool of the battle.
+    CAlgNavGrid m_pathHelper;
+    CAlgPathSearchPool m_pathSearch;
 
 private:
     static inline CAlgManager* s_instance = nullptr;

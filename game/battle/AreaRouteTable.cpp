@@ -1,5 +1,6 @@
 #include "game/battle/AreaRouteTable.h"
 
+#include "game/battle/AlgArmy.h"
 #include "game/battle/FieldAreas.h"
 #include "game/battle/RegularCall.h"
 #include "source/system/SystemHeap.h"
@@ -173,6 +174,8 @@ void AreaRouteTable::Publish() {
     // meanwhile sees each value whole, old or new.
     for (std::uint32_t a = 0; a < kAreas; ++a) m_areas[a].SnapshotRouteCosts();
     m_published.store(1, std::memory_order_release);
+    // The crossings the pool keeps were chosen on the old distances.
+    if (CAlgManager* ai = CAlgManager::GetInstance()) ai->m_pathSearch.Init();
 }
 
 void AreaRouteTable::ComputeAll() {

@@ -84,6 +84,7 @@ public:
                                     std::uint32_t max) const override;
     bool GetPartyMemberUnit(std::uint32_t member, std::uint32_t* actorIndex) const override;
     bool GetAlgArmy(std::uint32_t armyIndex, SAlgArmyView* view) const override;
+    bool GetAlgGroundValue(const Vector4& point, std::uint32_t* value) const override;
     std::int32_t GetUnitTypeClass(const CUnitKey& key) const override;
     std::int32_t GetUnitTypePersonalId(const CUnitKey& key) const override;
 

@@ -241,6 +241,14 @@ bool CBattleActionWorld::GetAlgArmy(std::uint32_t armyIndex, SAlgArmyView* view)
     return true;
 }
 
+// The AI's ground grid is its crowd density map.
+bool CBattleActionWorld::GetAlgGroundValue(const Vector4& point, std::uint32_t* value) const {
+    const CAlgManager* ai = CAlgManager::GetInstance();
+    if (ai == nullptr) return false;
+    *value = ai->m_pathHelper.GetDensityAt(point);
+    return true;
+}
+
 std::uint32_t CBattleActionWorld::GetAreaIndexAt(const Vector4& position) const {
     const CBattle* battle = CBattle::GetInstance();
     return battle != nullptr ? battle->GetAreaIndexAt(position, true) : 160;

@@ -45,6 +45,7 @@ void S_BATTLE_AREA::Reset() {
     for (auto& row : hopCounts)
         for (std::uint16_t& hops : row) hops = 8;
     stageByte = 255;
+    held = holdingSide = 0;
     counter = 0;
     mark = 4;
     override = 2;

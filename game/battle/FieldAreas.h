@@ -35,6 +35,9 @@ struct S_BATTLE_AREA {
     std::uint8_t counter = 0;
     std::uint8_t stageByte = 255;
     std::uint8_t smallValues[4] = {2, 0, 60, 0};
+    // Whether a side holds the area, and which (0 or 1).
+    std::uint8_t held = 0;
+    std::uint8_t holdingSide = 0;
     Vector4 centre = {0.0f, 0.0f, 0.0f, 1.0f};
     S_AREA_LINK links[kLinks];
     // The area's cells (row * 128 + column), a run of the battle's shared cell pool.

@@ -5,6 +5,7 @@
 #include "engine/model/ModelData.h"
 #include "engine/model/ModelInstanceContext.h"
 #include "engine/model/Occluder.h"
+#include "game/battle/ai/navigation/StageAreaData.h"
 #include "game/main/DataArchive.h"
 
 #include <algorithm>
@@ -15,9 +16,11 @@ CStageManager* g_stageManager = nullptr;
 constexpr Vector4 kStageDefaultNormal = {0.0f, 1.0f, 0.0f, 0.0f};
 } // namespace
 
-CStageManager::CStageManager() : m_areaKinds(kAreaCells * kAreaCells, 0) {
+CStageManager::CStageManager() : m_areaData(std::make_unique<CStageAreaData>()) {
+    ResetStageAreaData(m_areaData.get());
     g_stageManager = this;
     SetActionStage(this);
+    SetStageAreaData(m_areaData.get());
 }
 
 CStageManager::~CStageManager() {
@@ -26,6 +29,7 @@ CStageManager::~CStageManager() {
         if (set) set->Release();
         set = nullptr;
     }
+    if (GetStageAreaData() == m_areaData.get()) SetStageAreaData(nullptr);
     if (g_stageManager == this) {
         g_stageManager = nullptr;
         SetActionStage(nullptr);
@@ -95,6 +99,24 @@ void CStageManager::SetPlane(float height) {
     m_heights.clear();
     m_countX = m_countZ = 0;
     m_planeHeight = height;
+    PublishTerrain();
+}
+
+void CStageManager::PublishTerrain() {
+    m_areaData->planeHeight = m_planeHeight;
+    m_areaData->terrain = m_heights.empty() ? nullptr : m_heights.data();
+    m_areaData->terrainX = m_countX;
+    m_areaData->terrainZ = m_countZ;
+    m_areaData->terrainCell = m_cellSize;
+}
+
+bool CStageManager::LoadAreaData(std::uint32_t stageId) {
+    const std::uint32_t fileId = kStageAreaPackageBase + (stageId <= kStageAreaPackageLast ? stageId : 0);
+    const std::uint32_t size = GetArchiveFileSize(static_cast<std::int32_t>(fileId));
+    if (size == 0) return false;
+    std::vector<std::uint8_t> bytes(size);
+    if (!ReadArchiveFile(static_cast<std::int32_t>(fileId), bytes.data(), 0, size, nullptr)) return false;
+    return LoadStageAreaPackage(m_areaData.get(), bytes.data(), bytes.size());
 }
 
 bool CStageManager::SetHeightGrid(const float* heights, std::uint32_t countX, std::uint32_t countZ, float cellSize) {
@@ -103,11 +125,12 @@ bool CStageManager::SetHeightGrid(const float* heights, std::uint32_t countX, st
     m_countX = countX;
     m_countZ = countZ;
     m_cellSize = cellSize;
+    PublishTerrain();
     return true;
 }
 
 void CStageManager::SetAreaCellKind(std::uint32_t cellX, std::uint32_t cellZ, std::uint8_t kind) {
-    if (cellX < kAreaCells && cellZ < kAreaCells) m_areaKinds[cellZ * kAreaCells + cellX] = kind;
+    if (cellX < kAreaCells && cellZ < kAreaCells) m_areaData->kinds[cellZ * kAreaCells + cellX] = kind;
 }
 
 void CStageManager::SetStageModelShown(std::uint32_t model, std::int8_t shown) {
@@ -119,47 +142,28 @@ bool CStageManager::IsInsideField(const Vector4& position) {
     return position.x >= 0.0f && position.x < kFieldSize && position.z >= 0.0f && position.z < kFieldSize;
 }
 
-float CStageManager::GetAreaCellValue(const Vector4& position) const {
+std::uint8_t CStageManager::GetAreaCellKind(const Vector4& position) const {
     if (!IsInsideField(position)) return 0;
     const auto x = static_cast<std::uint32_t>(position.x / kAreaCellSize);
     const auto z = static_cast<std::uint32_t>(position.z / kAreaCellSize);
-    return m_areaKinds[z * kAreaCells + x];
+    return m_areaData->kinds[z * kAreaCells + x];
+}
+
+float CStageManager::GetAreaCellValue(const Vector4& position) const {
+    if (!IsInsideField(position)) return 0.0f;
+    const auto x = static_cast<std::uint32_t>(position.x / kAreaCellSize);
+    const auto z = static_cast<std::uint32_t>(position.z / kAreaCellSize);
+    return static_cast<float>(m_areaData->heights[z * kAreaCells + x]);
 }
 
 bool CStageManager::IsAreaKind14(const Vector4& position) const {
-    return !IsInsideField(position) || GetAreaCellValue(position) == kAreaKindOutside;
+    return !IsInsideField(position) || GetAreaCellKind(position) == kAreaKindOutside;
 }
 
 float CStageManager::GetTerrainHeight(const Vector4& position, Vector4* normal) const {
     if (normal != nullptr) *normal = kStageDefaultNormal;
     if (!IsInsideField(position)) return 0.0f;
-    if (m_heights.empty()) return m_planeHeight;
-    // Bilinear over the grid cell; beyond the grid the border cells carry on flat.
-    const float gx = position.x / m_cellSize;
-    const float gz = position.z / m_cellSize;
-    const float maxX = static_cast<float>(m_countX - 1);
-    const float maxZ = static_cast<float>(m_countZ - 1);
-    const float cx = gx < maxX ? gx : maxX;
-    const float cz = gz < maxZ ? gz : maxZ;
-    std::uint32_t ix = static_cast<std::uint32_t>(cx);
-    std::uint32_t iz = static_cast<std::uint32_t>(cz);
-    if (ix >= m_countX - 1) ix = m_countX - 2;
-    if (iz >= m_countZ - 1) iz = m_countZ - 2;
-    const float fx = cx - static_cast<float>(ix);
-    const float fz = cz - static_cast<float>(iz);
-    const float h00 = m_heights[iz * m_countX + ix];
-    const float h10 = m_heights[iz * m_countX + ix + 1];
-    const float h01 = m_heights[(iz + 1) * m_countX + ix];
-    const float h11 = m_heights[(iz + 1) * m_countX + ix + 1];
-    const float h0 = h00 + (h10 - h00) * fx;
-    const float h1 = h01 + (h11 - h01) * fx;
-    if (normal != nullptr) {
-        const float dx = ((h10 - h00) * (1.0f - fz) + (h11 - h01) * fz) / m_cellSize;
-        const float dz = ((h01 - h00) * (1.0f - fx) + (h11 - h10) * fx) / m_cellSize;
-        const float length = std::sqrt(dx * dx + 1.0f + dz * dz);
-        *normal = {-dx / length, 1.0f / length, -dz / length, 0.0f};
-    }
-    return h0 + (h1 - h0) * fz;
+    return SampleStageTerrain(*m_areaData, position.x, position.z, normal);
 }
 
 float CStageManager::GetGroundHeight(const Vector4& position, Vector4* normal, std::int32_t* surfaceKind) const {

@@ -1,18 +1,22 @@
 #pragma once
 // The stage as the actors read it so far: whether it is ready, the terrain of the
-// field (a flat plane or a small height grid), the 256 x 256 area grid of 250-unit
-// cells and the shown state of the stage models. While it exists it answers the actor
-// layer's stage queries.
+// field (a flat plane or a small height grid), the stage's area data (the 256 x 256
+// grid of 250-unit cells with heights, kinds and links, the bit layers and the
+// connections, game/battle/ai/navigation/StageAreaData.h) and the shown state of the
+// stage models. While it exists it answers the actor layer's stage queries and its
+// area data is the one the battle and its AI read.
 #include "engine/math/MathTypes.h"
 #include "game/action/core/ActionStage.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace fzgl {
 class CModelData;
 class COccluder;
 } // namespace fzgl
+struct CStageAreaData;
 
 class CStageManager final : public IActionStage {
 public:
@@ -52,14 +56,20 @@ public:
     // False (and nothing kept) for fewer than 2 x 2 heights or a cell size not above 0.
     bool SetHeightGrid(const float* heights, std::uint32_t countX, std::uint32_t countZ, float cellSize);
     void SetAreaCellKind(std::uint32_t cellX, std::uint32_t cellZ, std::uint8_t kind);
+    // The area package of the stage into the area data; false (the data as it was) when
+    // the package is absent or refused.
+    bool LoadAreaData(std::uint32_t stageId);
+    const CStageAreaData& GetAreaData() const { return *m_areaData; }
     void SetStageModelShown(std::uint32_t model, std::int8_t shown);
     void SetStageModelCount(std::uint32_t count) { m_modelCount = count < kMaxStageModels ? count : kMaxStageModels; }
 
     // The terrain height at (x, z); 0 outside the stage.
     float GetTerrainHeight(const Vector4& position, Vector4* normal) const;
     float GetTerrainHeight(const Vector4& position) const override { return GetTerrainHeight(position, nullptr); }
-    // The value of the area grid at the position; 0 outside it.
+    // The height grid's value at the position (30000 and above: no ground); 0 outside it.
     float GetAreaCellValue(const Vector4& position) const override;
+    // The area kind of the 250-unit cell at the position; 0 outside the field.
+    std::uint8_t GetAreaCellKind(const Vector4& position) const;
 
     // Walls: upright boxes over [minX, maxX] x [minZ, maxZ] that bar horizontal moves.
     // False (nothing kept) when all kMaxWalls are used or the box is empty.
@@ -102,7 +112,8 @@ private:
     std::uint32_t m_countX = 0;
     std::uint32_t m_countZ = 0;
     float m_cellSize = 0.0f;
-    std::vector<std::uint8_t> m_areaKinds;
+    std::unique_ptr<CStageAreaData> m_areaData;
+    void PublishTerrain();
     std::uint32_t m_modelCount = 0;
     std::int8_t m_modelShown[kMaxStageModels] = {};
     struct SWall {

@@ -24,7 +24,7 @@ enum class Writer : std::uint8_t {
     MotionCartridges, // 2308..2310: the motion cartridges of motion packs 0..8
     ShaderLibraries,  // 173, 174: the pass-shader and character-shader libraries
     CharacterModels,  // 806: body-model resource 0, the generated character
-    TestBattle,       // 4644, 4844, 5144: scenario file 0, stage 0 and its area groups
+    TestBattle,       // 4644, 4844, 5144, 206: scenario file 0, stage 0, its area groups and area package
     StageOccluders,   // 6448: the stand-in stage's occluder file
     StageModels,      // 6449, 6450: the stand-in stage's ground and rock models
     UiShaders,        // 64: the UI's shader file
@@ -64,6 +64,7 @@ inline constexpr IdRange kIdPlan[] = {
     {4644, 4644, Writer::TestBattle},
     {4844, 4844, Writer::TestBattle},
     {5144, 5144, Writer::TestBattle},
+    {206, 206, Writer::TestBattle},
     {6448, 6448, Writer::StageOccluders},
     {6449, 6450, Writer::StageModels},
     {64, 64, Writer::UiShaders},

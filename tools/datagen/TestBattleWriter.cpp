@@ -3,6 +3,9 @@
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/SourceFile.h"
 #include "tools/fixtures/BattleSetupWriter.h"
+#include "tools/fixtures/StageAreaWriter.h"
+
+#include <memory>
 
 
 namespace datagen {
@@ -15,7 +18,7 @@ struct STestBattleRecordKind {
 };
 
 constexpr STestBattleRecordKind kTestBattleKinds[] = {
-    {"placement", 6}, {"area", 4}, {"link", 11}, {"cells", 7},
+    {"placement", 6}, {"area", 4}, {"link", 11}, {"cells", 7}, {"masks", 12}, {"heights", 5}, {"bit", 2}, {"wall", 4}, {"connection", 9},
 };
 
 bool ParseTestBattleNumbers(const SourceLine& line, std::size_t first, std::vector<std::int64_t>& out, std::string& error) {
@@ -41,6 +44,7 @@ bool BuildTestBattle(const std::string& sourceFolder, STestBattleFiles* files, s
     fixtures::ScenarioWriter scenario;
     fixtures::StageWriter stage;
     fixtures::AreaGroupWriter groups;
+    auto areaData = std::make_unique<fixtures::StageAreaWriter>();
     std::vector<std::int64_t> v;
     for (const SourceLine& line : lines) {
         if (line.fields.empty()) continue;
@@ -72,6 +76,23 @@ bool BuildTestBattle(const std::string& sourceFolder, STestBattleFiles* files, s
             stage.Link(static_cast<std::uint32_t>(v[0]), static_cast<std::uint32_t>(v[1]), TestBattleByte(v[2]),
                        {TestBattleByte(v[3]), TestBattleByte(v[4]), TestBattleByte(v[5]), TestBattleByte(v[6])},
                        {TestBattleByte(v[7]), TestBattleByte(v[8]), TestBattleByte(v[9]), TestBattleByte(v[10])});
+        } else if (kind == "masks") {
+            stage.CellMasks(static_cast<std::uint32_t>(v[0]), static_cast<std::uint32_t>(v[1]), static_cast<std::uint32_t>(v[2]),
+                            static_cast<std::uint32_t>(v[3]),
+                            {TestBattleByte(v[4]), TestBattleByte(v[5]), TestBattleByte(v[6]), TestBattleByte(v[7])},
+                            {TestBattleByte(v[8]), TestBattleByte(v[9]), TestBattleByte(v[10]), TestBattleByte(v[11])});
+        } else if (kind == "heights") {
+            areaData->Heights(static_cast<std::uint32_t>(v[0]), static_cast<std::uint32_t>(v[1]), static_cast<std::uint32_t>(v[2]),
+                              static_cast<std::uint32_t>(v[3]), static_cast<std::uint16_t>(v[4]));
+        } else if (kind == "wall") {
+            areaData->Wall(static_cast<std::uint32_t>(v[0]), static_cast<std::uint32_t>(v[1]), static_cast<std::uint32_t>(v[2]),
+                           static_cast<std::uint32_t>(v[3]));
+        } else if (kind == "bit") {
+            areaData->Bit(static_cast<std::uint32_t>(v[0]), static_cast<std::uint32_t>(v[1]));
+        } else if (kind == "connection") {
+            areaData->Connection(TestBattleByte(v[0]), TestBattleByte(v[1]), v[2] != 0, TestBattleByte(v[3]),
+                                 static_cast<float>(v[4]), static_cast<float>(v[5]), static_cast<float>(v[6]),
+                                 static_cast<float>(v[7]), static_cast<float>(v[8]));
         } else {
             stage.Cells(static_cast<std::uint32_t>(v[0]), static_cast<std::uint32_t>(v[1]), static_cast<std::uint32_t>(v[2]),
                         static_cast<std::uint32_t>(v[3]), TestBattleByte(v[4]), TestBattleByte(v[5]), TestBattleByte(v[6]));
@@ -80,6 +101,7 @@ bool BuildTestBattle(const std::string& sourceFolder, STestBattleFiles* files, s
     files->scenario = scenario.Build();
     files->stage = stage.Build();
     files->areaGroups = groups.Build();
+    files->areaPackage = areaData->Build();
     return true;
 }
 
@@ -89,7 +111,8 @@ bool WriteTestBattle(const std::string& sourceFolder, EntrySink& sink) {
     if (!BuildTestBattle(sourceFolder, &files, error)) return sink.Fail(error);
     return sink.PutRaw(Writer::TestBattle, kTestScenarioEntry, std::move(files.scenario)) &&
            sink.PutRaw(Writer::TestBattle, kTestStageEntry, std::move(files.stage)) &&
-           sink.PutRaw(Writer::TestBattle, kTestAreaGroupEntry, std::move(files.areaGroups));
+           sink.PutRaw(Writer::TestBattle, kTestAreaGroupEntry, std::move(files.areaGroups)) &&
+           sink.PutRaw(Writer::TestBattle, kTestAreaPackageEntry, std::move(files.areaPackage));
 }
 
 } // namespace datagen

@@ -1,7 +1,8 @@
 #pragma once
 // The test battle of the default data, from its readable source (battle/test_battle.txt):
 // scenario file 0 (entry 4644) with its placements, stage 0 (entry 4844) with linked
-// areas and their cells, and the stage's area groups (entry 5144).
+// areas and their cells, the stage's area groups (entry 5144) and its area package
+// (entry 206: fine-cell heights, block bits, a connection between areas).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,11 +14,13 @@ class EntrySink;
 inline constexpr std::uint32_t kTestScenarioEntry = 4644;
 inline constexpr std::uint32_t kTestStageEntry = 4844;
 inline constexpr std::uint32_t kTestAreaGroupEntry = 5144;
+inline constexpr std::uint32_t kTestAreaPackageEntry = 206;
 
 struct STestBattleFiles {
     std::vector<std::uint8_t> scenario;
     std::vector<std::uint8_t> stage;
     std::vector<std::uint8_t> areaGroups;
+    std::vector<std::uint8_t> areaPackage;
 };
 
 // False, with the reason in error, for a source it cannot read or a record it does

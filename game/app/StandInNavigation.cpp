@@ -1,0 +1,75 @@
+#include "game/app/StandInNavigation.h"
+
+#include "game/battle/AlgArmy.h"
+#include "game/battle/Battle.h"
+#include "game/battle/ai/navigation/AreaRouting.h"
+#include "game/battle/ai/navigation/CoarseCells.h"
+#include "game/battle/ai/navigation/RouteCells.h"
+#include "game/stage/StageManager.h"
+#include "source/system/LogFile.h"
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<CAlgManager> g_standInAi;
+SStandInNavigation g_standInNavigation;
+// The test battle's player-side unit and the first enemy.
+constexpr std::uint32_t kStandInNavFrom = 13;
+constexpr std::uint32_t kStandInNavTo = 10;
+
+SAlgCell StandInNavCell(const CArmy& army) {
+    const SFieldCellPos c = PositionToFieldCell(army.GetPosition().x, army.GetPosition().z);
+    return {c.x, c.z, GetAreaIndexAtPosition(army.GetPosition())};
+}
+
+} // namespace
+
+void BeginStandInNavigation(CStageManager& stage) {
+    g_standInNavigation = SStandInNavigation{};
+    const bool packaged = stage.LoadAreaData(0);
+    if (CAlgManager::GetInstance() == nullptr) {
+        g_standInAi = std::make_unique<CAlgManager>();
+        CAlgManager::SetInstance(g_standInAi.get());
+    }
+    CAlgManager& ai = *CAlgManager::GetInstance();
+    ai.m_pathHelper.Build();
+    ai.m_pathSearch.Init();
+    SStandInNavigation& nav = g_standInNavigation;
+    nav.built = true;
+    for (std::uint32_t z = 0; z < CAlgNavGrid::kCoarse; ++z)
+        for (std::uint32_t x = 0; x < CAlgNavGrid::kCoarse; ++x) nav.obstacleCells += ai.m_pathHelper.GetObstacleHeight(x, z) != 0 ? 1 : 0;
+    const CBattle* battle = CBattle::GetInstance();
+    const CArmy* from = battle != nullptr ? battle->GetArmyOrNull(kStandInNavFrom) : nullptr;
+    const CArmy* to = battle != nullptr ? battle->GetArmyOrNull(kStandInNavTo) : nullptr;
+    if (from != nullptr && to != nullptr && from->IsActive() && to->IsActive()) {
+        const SAlgCell a = StandInNavCell(*from), b = StandInNavCell(*to);
+        nav.nextArea = NextAreaToward(a.area, b.area, true, 0);
+        nav.reachable = IsAreaReachable(a.area, b.area, 0);
+        S_ALG_CELL_RULES rules;
+        rules.checkObstacles = 1;
+        SAlgCell step;
+        nav.routed = NextRouteCell(ai.m_pathSearch, ai.m_pathHelper, a, from->GetPosition(), b, to->GetPosition(),
+                                   kNoCrossingSeed, rules, &step);
+        nav.routeX = step.x;
+        nav.routeZ = step.z;
+        nav.routeArea = step.area;
+    }
+    LogPrintf(GetLog(), "AI Navigation : area package %s, raised cells %u, next area %u, %s, route cell (%u, %u) area %u%s\n",
+              packaged ? "loaded" : "absent", nav.obstacleCells, nav.nextArea, nav.reachable ? "reachable" : "not reachable",
+              nav.routeX, nav.routeZ, nav.routeArea, nav.routed ? "" : " (no step)");
+}
+
+void StepStandInNavigation() {
+    if (CAlgManager* ai = CAlgManager::GetInstance()) {
+        ai->m_pathHelper.StepDensity(*ai);
+        ++g_standInNavigation.densitySteps;
+    }
+}
+
+void EndStandInNavigation() {
+    if (g_standInAi != nullptr && CAlgManager::GetInstance() == g_standInAi.get()) CAlgManager::SetInstance(nullptr);
+    g_standInAi.reset();
+}
+
+SStandInNavigation GetLastStandInNavigation() { return g_standInNavigation; }

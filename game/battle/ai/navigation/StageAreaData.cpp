@@ -1,0 +1,242 @@
+#include "game/battle/ai/navigation/StageAreaData.h"
+
+#include "game/main/PackedContainer.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+const CStageAreaData* g_stageAreaData = nullptr;
+constexpr Vector4 kStageAreaUp = {0.0f, 1.0f, 0.0f, 0.0f};
+constexpr std::uint32_t kGridItems = 6;
+constexpr std::uint32_t kHeightGridBytes = 0x20000;
+constexpr std::uint32_t kLinkGridBytes = 0x10000;
+constexpr std::uint32_t kConnectionBytes = 4 + 2 * 32;
+constexpr std::uint8_t kStageKindVoid = 14;
+
+std::uint32_t StageU32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+float StageF32(const std::uint8_t* p) {
+    const std::uint32_t bits = StageU32(p);
+    float value = 0.0f;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+bool StageInsideField(float x, float z) { return x >= 0.0f && x < 64000.0f && z >= 0.0f && z < 64000.0f; }
+
+bool TestStageBit(const std::uint8_t* layer, std::uint32_t x, std::uint32_t z) {
+    if (x >= CStageAreaData::kSquares || z >= CStageAreaData::kSquares) return false;
+    const std::uint32_t i = z * CStageAreaData::kSquares + x;
+    return (layer[i >> 3] & (1u << (i & 7))) != 0;
+}
+
+std::uint32_t StageCellOf(const Vector4& position) {
+    const auto x = static_cast<std::uint32_t>(position.x / 250.0f);
+    const auto z = static_cast<std::uint32_t>(position.z / 250.0f);
+    return z * CStageAreaData::kCells + x;
+}
+
+// A connection item's records; false (nothing kept) when the item is short or claims
+// more than 32.
+bool ReadStageConnections(CStageAreaData* data, const std::uint8_t* item, std::uint32_t size) {
+    if (item == nullptr || size < 4) return false;
+    const std::uint32_t count = StageU32(item);
+    if (count > CStageAreaData::kConnections || size < 4 + static_cast<std::uint64_t>(count) * kConnectionBytes) return false;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint8_t* r = item + 4 + i * kConnectionBytes;
+        CStageConnection& c = data->connections[i];
+        c.areaA = r[0];
+        c.areaB = r[1];
+        c.oneWay = r[2];
+        c.classMask = r[3];
+        for (std::uint32_t e = 0; e < 2; ++e) {
+            const std::uint8_t* w = r + 4 + e * 32;
+            CStageConnection::SWaypoint& p = c.waypoints[e];
+            p.position = {StageF32(w), StageF32(w + 4), StageF32(w + 8), 1.0f};
+            p.sizeX = StageF32(w + 12);
+            p.sizeZ = StageF32(w + 16);
+            p.kind = w[20];
+            p.side = w[21];
+        }
+    }
+    data->connectionCount = count;
+    return true;
+}
+
+bool IsInWaypointBox(const CStageConnection::SWaypoint& w, const Vector4& p) {
+    // Written so that a NaN coordinate or size is outside.
+    return std::fabs(p.x - w.position.x) <= w.sizeX * 0.5f && std::fabs(p.z - w.position.z) <= w.sizeZ * 0.5f;
+}
+
+} // namespace
+
+void ResetStageAreaData(CStageAreaData* data) {
+    std::memset(data->heights, 0, sizeof data->heights);
+    std::memset(data->kinds, 0, sizeof data->kinds);
+    std::memset(data->links, CStageAreaData::kAllLinks, sizeof data->links);
+    std::memset(data->groundBits, 0, sizeof data->groundBits);
+    std::memset(data->obstacleBits, 0, sizeof data->obstacleBits);
+    std::memset(data->blockBits, 0, sizeof data->blockBits);
+    std::memset(data->connections, 0, sizeof data->connections);
+    data->connectionCount = 0;
+    data->planeHeight = 0.0f;
+    data->terrain = nullptr;
+    data->terrainX = data->terrainZ = 0;
+    data->terrainCell = 0.0f;
+}
+
+void SetStageAreaData(const CStageAreaData* data) { g_stageAreaData = data; }
+const CStageAreaData* GetStageAreaData() { return g_stageAreaData; }
+
+bool LoadStageAreaPackage(CStageAreaData* data, const std::uint8_t* bytes, std::uint64_t size) {
+    CPackedContainer package;
+    (void)package.Attach(0, const_cast<std::uint8_t*>(bytes), size);
+    if (bytes == nullptr || package.GetCountHeld() < 3) return false;
+    CPackedContainer grids;
+    (void)grids.Attach(0, package.GetItem(2), package.GetItemSize(2));
+    if (package.GetItem(2) == nullptr || grids.GetCountHeld() < kGridItems) return false;
+    const std::uint32_t sizes[kGridItems] = {kHeightGridBytes, CStageAreaData::kBitBytes, CStageAreaData::kBitBytes,
+                                             CStageAreaData::kBitBytes, kLinkGridBytes, kHeightGridBytes};
+    for (std::uint32_t i = 0; i < kGridItems; ++i)
+        if (grids.GetItem(i) == nullptr || grids.GetItemSize(i) < sizes[i]) return false;
+    const std::uint8_t* h = grids.GetItem(0);
+    for (std::uint32_t i = 0; i < CStageAreaData::kCellCount; ++i)
+        data->heights[i] = static_cast<std::uint16_t>(h[2 * i] | h[2 * i + 1] << 8);
+    std::memcpy(data->groundBits, grids.GetItem(1), CStageAreaData::kBitBytes);
+    std::memcpy(data->obstacleBits, grids.GetItem(2), CStageAreaData::kBitBytes);
+    std::memcpy(data->blockBits, grids.GetItem(3), CStageAreaData::kBitBytes);
+    std::memcpy(data->links, grids.GetItem(4), kLinkGridBytes);
+    data->connectionCount = 0;
+    if (package.GetCountHeld() > 4) (void)ReadStageConnections(data, package.GetItem(4), package.GetItemSize(4));
+    return true;
+}
+
+std::uint16_t GetAreaCellValue(const Vector4& position) {
+    const CStageAreaData* d = g_stageAreaData;
+    if (d == nullptr || !StageInsideField(position.x, position.z)) return 0;
+    return d->heights[StageCellOf(position)];
+}
+
+std::uint16_t GetAreaCellHeight(std::uint32_t x, std::uint32_t z) {
+    const CStageAreaData* d = g_stageAreaData;
+    if (d == nullptr || x >= CStageAreaData::kCells || z >= CStageAreaData::kCells) return 0;
+    return d->heights[z * CStageAreaData::kCells + x];
+}
+
+std::uint8_t GetAreaCellKind(const Vector4& position) {
+    const CStageAreaData* d = g_stageAreaData;
+    if (d == nullptr || !StageInsideField(position.x, position.z)) return 0;
+    return d->kinds[StageCellOf(position)];
+}
+
+bool IsAreaBitSet(std::uint32_t x, std::uint32_t z) {
+    return g_stageAreaData != nullptr && TestStageBit(g_stageAreaData->blockBits, x, z);
+}
+bool IsStageTileFlagA(std::uint32_t x, std::uint32_t z) {
+    return g_stageAreaData != nullptr && TestStageBit(g_stageAreaData->groundBits, x, z);
+}
+bool IsStageTileFlagB(std::uint32_t x, std::uint32_t z) {
+    return g_stageAreaData != nullptr && TestStageBit(g_stageAreaData->obstacleBits, x, z);
+}
+
+bool IsAreaLineClearCells(std::uint32_t x0, std::uint32_t z0, std::uint32_t x1, std::uint32_t z1) {
+    const CStageAreaData* d = g_stageAreaData;
+    if (d == nullptr || x0 >= CStageAreaData::kCells || z0 >= CStageAreaData::kCells) return false;
+    return AreStageCellsLinked(*d, x0, z0, x1, z1);
+}
+
+bool IsAreaLineClear(const Vector4& from, const Vector4& to) {
+    if (!StageInsideField(from.x, from.z) || !StageInsideField(to.x, to.z)) return false;
+    return IsAreaLineClearCells(static_cast<std::uint32_t>(from.x / 250.0f), static_cast<std::uint32_t>(from.z / 250.0f),
+                                static_cast<std::uint32_t>(to.x / 250.0f), static_cast<std::uint32_t>(to.z / 250.0f));
+}
+
+float SampleStageTerrain(const CStageAreaData& d, float x, float z, Vector4* normal) {
+    if (normal != nullptr) *normal = kStageAreaUp;
+    if (d.terrain == nullptr || d.terrainX < 2 || d.terrainZ < 2 || !(d.terrainCell > 0.0f)) return d.planeHeight;
+    const float gx = x / d.terrainCell;
+    const float gz = z / d.terrainCell;
+    const float maxX = static_cast<float>(d.terrainX - 1);
+    const float maxZ = static_cast<float>(d.terrainZ - 1);
+    const float cx = gx < maxX ? gx : maxX;
+    const float cz = gz < maxZ ? gz : maxZ;
+    std::uint32_t ix = static_cast<std::uint32_t>(cx);
+    std::uint32_t iz = static_cast<std::uint32_t>(cz);
+    if (ix >= d.terrainX - 1) ix = d.terrainX - 2;
+    if (iz >= d.terrainZ - 1) iz = d.terrainZ - 2;
+    const float fx = cx - static_cast<float>(ix);
+    const float fz = cz - static_cast<float>(iz);
+    const float h00 = d.terrain[iz * d.terrainX + ix];
+    const float h10 = d.terrain[iz * d.terrainX + ix + 1];
+    const float h01 = d.terrain[(iz + 1) * d.terrainX + ix];
+    const float h11 = d.terrain[(iz + 1) * d.terrainX + ix + 1];
+    const float h0 = h00 + (h10 - h00) * fx;
+    const float h1 = h01 + (h11 - h01) * fx;
+    if (normal != nullptr) {
+        const float sx = ((h10 - h00) * (1.0f - fz) + (h11 - h01) * fz) / d.terrainCell;
+        const float sz = ((h01 - h00) * (1.0f - fx) + (h11 - h10) * fx) / d.terrainCell;
+        const float length = std::sqrt(sx * sx + 1.0f + sz * sz);
+        *normal = {-sx / length, 1.0f / length, -sz / length, 0.0f};
+    }
+    return h0 + (h1 - h0) * fz;
+}
+
+float GetTerrainHeight(const Vector4& position) {
+    const CStageAreaData* d = g_stageAreaData;
+    if (d == nullptr || !StageInsideField(position.x, position.z)) return 0.0f;
+    if (d->kinds[StageCellOf(position)] == kStageKindVoid) return 0.0f;
+    const float h = SampleStageTerrain(*d, position.x, position.z, nullptr);
+    if (!(h > 0.0f)) return 0.0f;
+    return h < 30000.0f ? h : 30000.0f;
+}
+
+void GetFineCellEdgeFlags(std::uint32_t /*x*/, std::uint32_t /*z*/, std::uint8_t flags[4]) {
+    const std::uint8_t open = g_stageAreaData != nullptr ? 1 : 0;
+    for (std::uint32_t i = 0; i < 4; ++i) flags[i] = open;
+}
+
+std::int32_t FindConnectionAt(const Vector4& position) {
+    const CStageAreaData* d = g_stageAreaData;
+    if (d == nullptr) return -1;
+    for (std::uint32_t i = 0; i < d->connectionCount; ++i)
+        for (const CStageConnection::SWaypoint& w : d->connections[i].waypoints)
+            if (IsInWaypointBox(w, position)) return static_cast<std::int32_t>(i);
+    return -1;
+}
+
+bool ConnectionLinksAreas(std::uint32_t a, std::uint32_t b, std::uint32_t moveClass, bool countOneWay) {
+    const CStageAreaData* d = g_stageAreaData;
+    if (d == nullptr || moveClass > 7) return false;
+    for (std::uint32_t i = 0; i < d->connectionCount; ++i) {
+        const CStageConnection& c = d->connections[i];
+        if ((c.classMask & (1u << moveClass)) == 0) continue;
+        if (c.areaA == a && c.areaB == b && (c.oneWay == 0 || countOneWay)) return true;
+        if (c.areaB == a && c.areaA == b && c.oneWay == 0) return true;
+    }
+    return false;
+}
+
+std::int32_t GetConnectionRouteIndex(const Vector4& from, const Vector4& to, std::uint32_t toArea) {
+    const CStageAreaData* d = g_stageAreaData;
+    const std::int32_t at = FindConnectionAt(from);
+    if (d == nullptr || at < 0) return -1;
+    const CStageConnection& c = d->connections[at];
+    if (c.areaA == toArea || c.areaB == toArea || FindConnectionAt(to) == at) return at;
+    return -1;
+}
+
+std::uint8_t GetConnectionFarArea(std::int32_t connection, const Vector4& position, std::uint32_t area) {
+    const CStageAreaData* d = g_stageAreaData;
+    if (d == nullptr || connection < 0 || static_cast<std::uint32_t>(connection) >= d->connectionCount) return 160;
+    const CStageConnection& c = d->connections[connection];
+    for (std::uint32_t e = 0; e < 2; ++e) {
+        const std::uint8_t nearArea = e == 0 ? c.areaA : c.areaB;
+        const std::uint8_t farArea = e == 0 ? c.areaB : c.areaA;
+        if (nearArea == area && IsInWaypointBox(c.waypoints[e], position) && farArea < 160) return farArea;
+    }
+    return 160;
+}

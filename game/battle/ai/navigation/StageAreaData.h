@@ -1,0 +1,123 @@
+#pragma once
+// The stage's area data as the battle and its AI read it: the 256 x 256 grid of
+// 250-unit cells (walkable height, 30000 or more none; the stage's area kind; the
+// eight neighbour links), the three 640 x 640 bit layers of 100-unit squares, the
+// terrain and the stage's connections between areas. A plain record: the stage
+// (above this layer) fills it at load and installs it; the AI's walks read it
+// directly, cell after cell, without a call through an interface.
+#include "engine/math/MathTypes.h"
+
+#include <cstdint>
+
+struct CStageConnection {
+    // Entry 0 stands in area A, entry 1 in area B.
+    struct SWaypoint {
+        Vector4 position;
+        float sizeX;
+        float sizeZ;
+        std::uint8_t kind;
+        std::uint8_t side;
+    };
+    std::uint8_t areaA;
+    std::uint8_t areaB;
+    // 0: both ways; 1: only from A to B.
+    std::uint8_t oneWay;
+    // Bit c: movement class c may take it.
+    std::uint8_t classMask;
+    SWaypoint waypoints[2];
+};
+
+struct CStageAreaData {
+    static constexpr std::uint32_t kCells = 256;
+    static constexpr std::uint32_t kCellCount = kCells * kCells;
+    static constexpr std::uint32_t kSquares = 640;
+    static constexpr std::uint32_t kBitCount = kSquares * kSquares;
+    static constexpr std::uint32_t kBitBytes = kBitCount / 8;
+    static constexpr std::uint32_t kConnections = 32;
+    static constexpr std::uint16_t kNoGround = 30000;
+    static constexpr std::uint8_t kAllLinks = 0xFF;
+
+    // Index row * 256 + column.
+    std::uint16_t heights[kCellCount];
+    std::uint8_t kinds[kCellCount];
+    // Bit 0 (column, row - 1), 1 (column, row + 1), 2 (column + 1, row), 3 (column - 1,
+    // row), 4 (+1, -1), 5 (-1, -1), 6 (+1, +1), 7 (-1, +1).
+    std::uint8_t links[kCellCount];
+    // Bit index row * 640 + column: squares where stage objects give ground, stand in
+    // the way, and where units may not stand (the area bits).
+    std::uint8_t groundBits[kBitBytes];
+    std::uint8_t obstacleBits[kBitBytes];
+    std::uint8_t blockBits[kBitBytes];
+    CStageConnection connections[kConnections];
+    std::uint32_t connectionCount;
+    // The terrain: a plane, or countX x countZ heights cellSize apart (the stage keeps
+    // the storage).
+    float planeHeight;
+    const float* terrain;
+    std::uint32_t terrainX;
+    std::uint32_t terrainZ;
+    float terrainCell;
+};
+
+// Open flat ground: heights, kinds and bits 0, every link open, no connection, a
+// plane at 0.
+void ResetStageAreaData(CStageAreaData* data);
+// Null uninstalls: every query then answers as without a stage.
+void SetStageAreaData(const CStageAreaData* data);
+const CStageAreaData* GetStageAreaData();
+
+// The area package of a stage: a packed container (kind 0) whose item 2 is an item
+// list of six grids (the height grid of 0x20000 bytes, the ground, obstacle and block
+// bits of 51200 bytes each, the link grid of 0x10000 bytes, a second grid of 0x20000
+// bytes that nothing reads) and whose item 4, when present, holds the connections:
+// a u32 count (at most 32), then per connection 4 bytes {area A, area B, one way,
+// class mask} and two waypoints of 32 bytes {x, y, z, size x, size z as f32, kind,
+// side, 10 bytes kept}. False, data untouched, for a container or grid item that is
+// short or damaged; a connection item that is short or over-counted is refused alone.
+bool LoadStageAreaPackage(CStageAreaData* data, const std::uint8_t* bytes, std::uint64_t size);
+inline constexpr std::uint32_t kStageAreaPackageBase = 206;
+inline constexpr std::uint32_t kStageAreaPackageLast = 149;
+
+// --- the stage queries, 0 / false / none without installed data ---
+// The height grid at the position's 250-unit cell; 0 outside the field.
+std::uint16_t GetAreaCellValue(const Vector4& position);
+// The same at a cell; cells outside the grid read 0.
+std::uint16_t GetAreaCellHeight(std::uint32_t x, std::uint32_t z);
+std::uint8_t GetAreaCellKind(const Vector4& position);
+// The block bit of the 100-unit square; false outside 0-639.
+bool IsAreaBitSet(std::uint32_t x, std::uint32_t z);
+bool IsStageTileFlagA(std::uint32_t x, std::uint32_t z);
+bool IsStageTileFlagB(std::uint32_t x, std::uint32_t z);
+// Between two 250-unit cells: true for the same cell, the first cell's link bit for
+// one of its eight neighbours, false for any other pair. Directed.
+bool IsAreaLineClearCells(std::uint32_t x0, std::uint32_t z0, std::uint32_t x1, std::uint32_t z1);
+// The same over given data, for walks that ask it cell after cell; both cells must lie
+// in the grid.
+inline bool AreStageCellsLinked(const CStageAreaData& data, std::uint32_t x0, std::uint32_t z0, std::uint32_t x1,
+                                std::uint32_t z1) {
+    // The link bit of each (dx + 1, dz + 1); -1 for a pair that is not neighbours.
+    static constexpr std::int8_t kLinkBits[3][3] = {{5, 3, 7}, {0, -1, 1}, {4, 2, 6}};
+    const std::int64_t dx = static_cast<std::int64_t>(x1) - x0, dz = static_cast<std::int64_t>(z1) - z0;
+    if (dx == 0 && dz == 0) return true;
+    if (dx < -1 || dx > 1 || dz < -1 || dz > 1) return false;
+    return (data.links[z0 * CStageAreaData::kCells + x0] & (1u << kLinkBits[dx + 1][dz + 1])) != 0;
+}
+bool IsAreaLineClear(const Vector4& from, const Vector4& to);
+// The terrain at (x, z); 0 outside the field or over area kind 14.
+float GetTerrainHeight(const Vector4& position);
+// The four edges of a fine cell towards z - 1, z + 1, x + 1 and x - 1: all open with a
+// stage, all closed without.
+void GetFineCellEdgeFlags(std::uint32_t x, std::uint32_t z, std::uint8_t flags[4]);
+// The connection whose waypoint box holds the position (boxes of size x by size z
+// centred on the waypoint); -1 for none.
+std::int32_t FindConnectionAt(const Vector4& position);
+// Some connection links A to B for the class (one-way ones only when asked).
+bool ConnectionLinksAreas(std::uint32_t a, std::uint32_t b, std::uint32_t moveClass, bool countOneWay);
+// The route index of the connection a position stands on that reaches the area: the
+// connection's index; -1 for none.
+std::int32_t GetConnectionRouteIndex(const Vector4& from, const Vector4& to, std::uint32_t toArea);
+// The far area of a connection at a position touching the area; 160 for none.
+std::uint8_t GetConnectionFarArea(std::int32_t connection, const Vector4& position, std::uint32_t area);
+// The terrain of the record at (x, z), the plane or bilinear over its grid (the
+// border cells carry on flat beyond it); the normal when asked.
+float SampleStageTerrain(const CStageAreaData& data, float x, float z, Vector4* normal);

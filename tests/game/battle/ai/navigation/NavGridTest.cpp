@@ -1,0 +1,248 @@
+#include "tests/game/battle/ai/navigation/NavFixture.h"
+
+#include "game/battle/ai/navigation/NavGrid.h"
+
+namespace {
+
+Vector4 NavAt(float x, float z) { return {x, 0.0f, z, 1.0f}; }
+
+TEST_F(NavTest, TheAreaPackageFillsTheStageQueries) {
+    auto writer = std::make_unique<fixtures::StageAreaWriter>();
+    writer->Heights(3, 4, 3, 4, 700).Bit(10, 20).Wall(5, 5, 6, 5);
+    writer->Connection(1, 3, false, 1, 1000.0f, 1000.0f, 5000.0f, 1000.0f, 200.0f);
+    writer->Connection(2, 4, true, 15, 9000.0f, 9000.0f, 9500.0f, 9000.0f, 200.0f);
+    LoadStage(*writer);
+    EXPECT_EQ(GetAreaCellHeight(3, 4), 700);
+    EXPECT_EQ(GetAreaCellValue(NavAt(3 * 250 + 10, 4 * 250 + 240)), 700);
+    EXPECT_EQ(GetAreaCellHeight(256, 0), 0);
+    EXPECT_TRUE(IsAreaBitSet(10, 20));
+    EXPECT_FALSE(IsAreaBitSet(11, 20));
+    EXPECT_FALSE(IsAreaBitSet(640, 0));
+    // Links are directed, both closed by the wall; cells two apart are never linked.
+    EXPECT_FALSE(IsAreaLineClearCells(5, 5, 6, 5));
+    EXPECT_FALSE(IsAreaLineClearCells(6, 5, 5, 5));
+    EXPECT_TRUE(IsAreaLineClearCells(5, 5, 5, 6));
+    EXPECT_TRUE(IsAreaLineClearCells(5, 5, 6, 6));
+    EXPECT_TRUE(IsAreaLineClearCells(5, 5, 5, 5));
+    EXPECT_FALSE(IsAreaLineClearCells(5, 5, 7, 5));
+    // The connection boxes are 200 wide around their ends.
+    EXPECT_EQ(FindConnectionAt(NavAt(1090.0f, 1000.0f)), 0);
+    EXPECT_EQ(FindConnectionAt(NavAt(1110.0f, 1000.0f)), -1);
+    EXPECT_EQ(FindConnectionAt(NavAt(9500.0f, 9050.0f)), 1);
+    EXPECT_TRUE(ConnectionLinksAreas(1, 3, 0, false));
+    EXPECT_TRUE(ConnectionLinksAreas(3, 1, 0, false));
+    EXPECT_FALSE(ConnectionLinksAreas(1, 3, 1, false));
+    EXPECT_FALSE(ConnectionLinksAreas(2, 4, 1, false));
+    EXPECT_TRUE(ConnectionLinksAreas(2, 4, 1, true));
+    EXPECT_FALSE(ConnectionLinksAreas(4, 2, 1, true));
+    EXPECT_EQ(GetConnectionFarArea(0, NavAt(1000.0f, 1000.0f), 1), 3);
+    EXPECT_EQ(GetConnectionFarArea(0, NavAt(1000.0f, 1000.0f), 3), 160);
+}
+
+TEST_F(NavTest, ADamagedPackageIsRefusedAndLeavesTheDataAsItWas) {
+    auto writer = std::make_unique<fixtures::StageAreaWriter>();
+    writer->Heights(0, 0, 0, 0, 900);
+    LoadStage(*writer);
+    fixtures::Bytes bytes = writer->Heights(0, 0, 0, 0, 100).Build();
+    for (const std::size_t keep : {std::size_t{0}, std::size_t{20}, bytes.size() / 2, bytes.size() - 200000}) {
+        const fixtures::Bytes cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(keep));
+        EXPECT_FALSE(LoadStageAreaPackage(m_stage.get(), cut.data(), cut.size())) << keep;
+        EXPECT_EQ(GetAreaCellHeight(0, 0), 900) << keep;
+    }
+    // A connection item claiming more records than it holds, or more than 32, is
+    // refused alone: the grids still load.
+    for (const std::uint32_t count : {2u, 33u}) {
+        auto damaged = std::make_unique<fixtures::StageAreaWriter>();
+        damaged->Heights(0, 0, 0, 0, 400).Connection(1, 2, false, 1, 0.0f, 0.0f, 500.0f, 0.0f, 100.0f);
+        const fixtures::Bytes over = damaged->ConnectionCountWord(count).Build();
+        EXPECT_TRUE(LoadStageAreaPackage(m_stage.get(), over.data(), over.size()));
+        EXPECT_EQ(GetAreaCellHeight(0, 0), 400);
+        EXPECT_EQ(m_stage->connectionCount, 0u);
+    }
+}
+
+TEST_F(NavTest, WithoutStageDataTheQueriesAnswerAsWithoutAStage) {
+    SetStageAreaData(nullptr);
+    std::uint8_t edges[4] = {9, 9, 9, 9};
+    GetFineCellEdgeFlags(3, 3, edges);
+    EXPECT_EQ(edges[0] + edges[1] + edges[2] + edges[3], 0);
+    EXPECT_FALSE(IsAreaLineClearCells(3, 3, 3, 3));
+    EXPECT_EQ(GetAreaCellValue(NavAt(100.0f, 100.0f)), 0);
+    EXPECT_EQ(FindConnectionAt(NavAt(100.0f, 100.0f)), -1);
+    SetStageAreaData(m_stage.get());
+    GetFineCellEdgeFlags(3, 3, edges);
+    EXPECT_EQ(edges[0] + edges[1] + edges[2] + edges[3], 4);
+}
+
+// Coarse cell (10, 10) of one area over fine cells (20..21, 20..21) raised to 500;
+// (12, 10) split along a diagonal; (14, 10) decided by the position (kind 5).
+class NavGridTest : public NavTest {
+protected:
+    void SetUp() override {
+        NavTest::SetUp();
+        fixtures::StageWriter field;
+        field.Area(1, 0, 10, 10).Area(2, 0, 12, 10);
+        field.Cells(0, 0, 127, 127, 1, 1, 0).Cell(12, 10, 2, 1, 2).Cell(14, 10, 1, 1, 5);
+        LoadField(field);
+        m_writer->Heights(20, 20, 21, 21, 500).Heights(24, 20, 24, 20, 300).Heights(28, 20, 29, 21, 800);
+    }
+    void Build() {
+        LoadStage(*m_writer);
+        Grid().Build();
+    }
+    std::unique_ptr<fixtures::StageAreaWriter> m_writer = std::make_unique<fixtures::StageAreaWriter>();
+};
+
+TEST_F(NavGridTest, ObstacleHeightsOfFlatOpenSplitAndWalledCells) {
+    Build();
+    // Mutually connected fine cells keep a kind-0 cell flat whatever their heights.
+    EXPECT_EQ(Grid().GetObstacleHeight(10, 10), 0);
+    // A split cell always stores its highest fine cell; kind 5 counts each as 0.
+    EXPECT_EQ(Grid().GetObstacleHeight(12, 10), 300);
+    EXPECT_EQ(Grid().GetObstacleHeight(14, 10), 0);
+    m_writer->Wall(20, 21, 21, 20);
+    Build();
+    EXPECT_EQ(Grid().GetObstacleHeight(10, 10), 500);
+    EXPECT_EQ(Grid().GetCellHeightOrTerrain(10, 10), 500u);
+    EXPECT_TRUE(Grid().IsObstacleAboveAt(NavAt(5100.0f, 5100.0f), 499));
+    EXPECT_FALSE(Grid().IsObstacleAbove(10, 10, 500));
+    EXPECT_EQ(CAlgNavGrid::GetFineGroundValue(28, 20), 0u);
+    EXPECT_EQ(CAlgNavGrid::GetFineGroundValue(20, 21), 500u);
+}
+
+TEST_F(NavGridTest, BlockedCellsAndSquaresStayInsideTheGrid) {
+    Build();
+    Grid().BlockSquare(0, 0, 2);
+    for (std::uint32_t z = 0; z < 4; ++z)
+        for (std::uint32_t x = 0; x < 4; ++x) EXPECT_EQ(Grid().IsFineBlocked(x, z), x < 3 && z < 3) << x << "," << z;
+    Grid().BlockCell(256, 3);
+    Grid().BlockCell(3, 1000);
+    Grid().BlockSquare(255, 255, 1);
+    EXPECT_TRUE(Grid().IsFineBlocked(254, 254));
+    EXPECT_TRUE(Grid().IsCoarseCellBlocked(1, 1));
+    EXPECT_FALSE(Grid().IsCoarseCellBlocked(2, 2));
+    Grid().UnblockCell(2, 2);
+    EXPECT_FALSE(Grid().IsCoarseCellBlocked(1, 1));
+    EXPECT_FALSE(Grid().IsCoarseCellBlocked(128, 0));
+}
+
+TEST_F(NavGridTest, SummariesCountTheStagesAreaBits) {
+    // Coarse cell (20, 20) covers squares 100..104: three bits flag it, two do not.
+    m_writer->Bit(100, 100).Bit(104, 104).Bit(102, 100);
+    m_writer->Bit(110, 100).Bit(111, 100);
+    // Kind 5 cells never count theirs.
+    Build();
+    EXPECT_TRUE(Grid().IsCoarseFlagged(20, 20));
+    EXPECT_FALSE(Grid().IsCoarseFlagged(22, 20));
+    // Fine cell (40, 40) looks at squares 100..102, (41, 40) at 102..104, (42, 40) at 105..107.
+    EXPECT_TRUE(Grid().IsFineFlagged(40, 40));
+    EXPECT_TRUE(Grid().IsFineFlagged(41, 40));
+    EXPECT_FALSE(Grid().IsFineFlagged(42, 40));
+    EXPECT_TRUE(Grid().IsFineFlaggedAt(NavAt(10300.0f, 10000.0f)));
+    // Squares 70..74 x 50..54 lie in the kind-5 cell (14, 10).
+    for (std::uint32_t i = 0; i < 5; ++i) m_writer->Bit(70 + i, 50);
+    Build();
+    EXPECT_FALSE(Grid().IsCoarseFlagged(14, 10));
+    EXPECT_FALSE(Grid().IsFineFlagged(28, 20));
+}
+
+TEST_F(NavGridTest, CellsAreExcludedOnlyWithBattleFlag50) {
+    // Cell (30, 30)'s second area 5 has its centre over cell (40, 40), whose second
+    // area 6 is of kind 5.
+    fixtures::StageWriter field;
+    field.Area(5, 0, 40, 40).Area(6, 5, 90, 90);
+    field.Cells(0, 0, 127, 127, 1, 1, 0).Cell(30, 30, 5, 5, 0).Cell(40, 40, 6, 6, 0);
+    LoadField(field);
+    m_writer->Heights(60, 60, 61, 61, 700).Wall(60, 60, 61, 60);
+    Build();
+    EXPECT_FALSE(CAlgNavGrid::IsCellExcluded(30, 30));
+    EXPECT_EQ(Grid().GetObstacleHeight(30, 30), 700);
+    SetBattleFlag(50);
+    EXPECT_TRUE(CAlgNavGrid::IsCellExcluded(30, 30));
+    EXPECT_FALSE(CAlgNavGrid::IsCellExcluded(31, 30));
+    Grid().Build();
+    EXPECT_EQ(Grid().GetObstacleHeight(30, 30), 0);
+}
+
+TEST_F(NavGridTest, ACliffNeedsAHighCellAClosedEdgeAndANeighbourAtTheLimit) {
+    m_writer->Heights(50, 50, 50, 50, 600).Wall(50, 49, 50, 50);
+    Build();
+    EXPECT_TRUE(CAlgNavGrid::IsCliffCell(50, 50, 0));
+    EXPECT_FALSE(CAlgNavGrid::IsCliffCell(50, 50, 600));
+    // The neighbour must reach the limit: at limit 100 the open-ground neighbour is too low.
+    EXPECT_FALSE(CAlgNavGrid::IsCliffCell(50, 50, 100));
+    EXPECT_FALSE(CAlgNavGrid::IsCliffCell(51, 50, 0));
+}
+
+// Armies with their AI on and a record whose byte 17 is the weight less one.
+class NavDensityTest : public NavGridTest {
+protected:
+    void Place(std::uint32_t slot, float x, float z, std::int8_t weightByte, std::uint64_t flags = 1) {
+        m_records[slot][17] = static_cast<std::uint8_t>(weightByte);
+        CAlgArmy* army = m_ai->GetArmy(slot);
+        army->flags = flags;
+        army->algoRecord = m_records[slot];
+        m_battle->GetArmy(slot).SetPosition(NavAt(x, z));
+    }
+    std::uint32_t RunPass() {
+        std::uint32_t steps = 0;
+        do {
+            Grid().StepDensity(*m_ai);
+            ++steps;
+        } while (Grid().GetDensityCursor() != 0);
+        return steps;
+    }
+    std::uint8_t m_records[536][32] = {};
+};
+
+TEST_F(NavDensityTest, WeightsSpreadToOpenNeighboursAndPublishAfterThePass) {
+    Build();
+    Place(0, 10 * 250 + 5, 10 * 250 + 5, 0);    // weight 1, spread 1
+    Place(1, 20 * 250 + 5, 10 * 250 + 5, 9);    // weight 10, spread 5
+    Place(2, 0 * 250 + 5, 30 * 250 + 5, 9);     // column 0: three neighbours
+    Place(3, 40 * 250 + 5, 10 * 250 + 5, -3);   // weight -2, spread 1
+    Place(4, 40 * 250 + 5, 10 * 250 + 5, 2);    // weight 3 onto the same cell
+    Place(5, -10.0f, 5.0f, 9);                  // outside: not counted
+    Place(6, 50 * 250 + 5, 10 * 250 + 5, 9, 1 | 4); // the player's side: not counted
+    Place(7, 60 * 250 + 5, 10 * 250 + 5, 9, 0);     // AI off
+    // Five counting armies: one update runs the pass to its end.
+    EXPECT_EQ(RunPass(), 1u);
+    EXPECT_EQ(Grid().GetDensity(10, 10), 1);
+    EXPECT_EQ(Grid().GetDensity(10, 11), 1);
+    EXPECT_EQ(Grid().GetDensity(9, 10), 1);
+    EXPECT_EQ(Grid().GetDensity(20, 10), 10);
+    EXPECT_EQ(Grid().GetDensity(21, 10), 5);
+    EXPECT_EQ(Grid().GetDensity(20, 9), 5);
+    EXPECT_EQ(Grid().GetDensity(0, 30), 10);
+    EXPECT_EQ(Grid().GetDensity(1, 30), 5);
+    EXPECT_EQ(Grid().GetDensity(0, 29), 5);
+    EXPECT_EQ(Grid().GetDensity(0, 31), 5);
+    // -2 held at 0, then +3; each neighbour gets 1 and 1.
+    EXPECT_EQ(Grid().GetDensity(40, 10), 3);
+    EXPECT_EQ(Grid().GetDensity(41, 10), 2);
+    EXPECT_EQ(Grid().GetDensity(50, 10), 0);
+    EXPECT_EQ(Grid().GetDensity(60, 10), 0);
+    EXPECT_EQ(Grid().GetDensityAt(NavAt(20 * 250 + 100, 10 * 250 + 100)), 10);
+    EXPECT_EQ(Grid().GetDensity(256, 0), 0);
+}
+
+TEST_F(NavDensityTest, FifteenArmiesAnUpdateAndSumsHeldAt255) {
+    Build();
+    for (std::uint32_t slot = 0; slot < 60; ++slot) Place(slot, 5.0f + 250.0f * 100, 5.0f + 250.0f * 100, 126);
+    Grid().StepDensity(*m_ai);
+    EXPECT_EQ(Grid().GetDensityCursor(), 15u);
+    // Nothing is published until the cursor has passed slot 535.
+    EXPECT_EQ(Grid().GetDensity(100, 100), 0);
+    Grid().StepDensity(*m_ai);
+    EXPECT_EQ(Grid().GetDensityCursor(), 30u);
+    // 60 armies take four updates, the fifth runs out at 536 and publishes.
+    EXPECT_EQ(RunPass(), 3u);
+    EXPECT_EQ(Grid().GetDensity(100, 100), 255);
+    EXPECT_EQ(Grid().GetDensity(101, 100), 255);
+    // The next pass starts from an empty accumulating grid.
+    for (std::uint32_t slot = 0; slot < 60; ++slot) m_ai->GetArmy(slot)->flags = 0;
+    RunPass();
+    EXPECT_EQ(Grid().GetDensity(100, 100), 0);
+}
+
+} // namespace
