@@ -39,5 +39,9 @@ std::array<float, 3> CharacterBindTranslation(std::uint32_t joint);
 std::int32_t CharacterParent(std::uint32_t joint);
 
 bool WriteCharacterModels(EntrySink& sink);
+// The models the character wears and carries beside its body: part model 0 (resource
+// 300), weapon models 0 and 1 (700, 701) and item model 30 (1130, the common model),
+// each a rigid rock with one texture in the container of its resource id + 806.
+bool WriteActorModels(EntrySink& sink);
 
 } // namespace datagen

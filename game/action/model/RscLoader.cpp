@@ -1,6 +1,8 @@
 #include "game/action/model/RscLoader.h"
 
+#include "game/action/core/ActionPresentation.h"
 #include "game/action/core/ActionSystem.h"
+#include "game/action/core/ActionWorld.h"
 #include "game/action/model/ResourceManagerSet.h"
 #include "game/data/CharacterFixData.h"
 #include "game/data/ModelResourceFixData.h"
@@ -29,10 +31,6 @@ void RscLoaderJob() {
 
 void RscLoaderJobStatus(std::uint32_t state, std::uint32_t) {
     if (CVeskRscLoader* loader = GetRscLoader()) loader->OnBackgroundJobStatus(state);
-}
-
-std::uint32_t RscCategoryOfKind(std::uint8_t kind) {
-    return kind == CUnitKey::kFamilyMember ? 0u : kind == CUnitKey::kArms ? 4u : 1u;
 }
 
 bool RscSameKey(const CUnitKey& a, const CUnitKey& b) {
@@ -168,13 +166,19 @@ template class CVeskRscRefTable<235, 1536>;
 std::uint32_t GetMotionPackIndex(const CUnitKey& key) {
     if (key.kind == CUnitKey::kNone || static_cast<std::int16_t>(key.id) < 0) return 0xFFFFFFFFu;
     const CUnitType* type = GetUnitTypeOfKey(key);
-    const CFamilyData* family = type != nullptr ? type->GetFamilyRecord() : nullptr;
-    if (family == nullptr) return 0xFFFFFFFFu;
-    const std::int32_t set =
-        family->battleMotionCategory != 0xFFFF
-            ? family->battleMotionCategory
-            : GetMotionCategory(static_cast<std::uint32_t>(family->motionDefSelector),
-                                static_cast<std::uint32_t>(family->jobRow), 0);
+    if (type == nullptr) return 0xFFFFFFFFu;
+    // The unit type's motion category; a family type the world does not answer for
+    // reads its family record.
+    SUnitTypeRscValues values;
+    std::int32_t set = -1;
+    if (GetActionWorld().GetUnitTypeRscValues(key, &values)) {
+        set = values.sceneDirectorId;
+    } else if (const CFamilyData* family = type->GetFamilyRecord()) {
+        set = family->battleMotionCategory != 0xFFFF
+                  ? family->battleMotionCategory
+                  : GetMotionCategory(static_cast<std::uint32_t>(family->motionDefSelector),
+                                      static_cast<std::uint32_t>(family->jobRow), 0);
+    }
     if (set < 0 || set >= 1024) return 0xFFFFFFFFu;
     std::uint32_t variant = 0;
     if (key.kind == CUnitKey::kFamilyMember) variant = key.id == 0 ? 2 : key.id == 11 ? 1 : 0;
@@ -183,14 +187,12 @@ std::uint32_t GetMotionPackIndex(const CUnitKey& key) {
 
 bool GetUnitResourceIds(const CUnitKey& key, SVeskUnitResourceIds* ids) {
     *ids = SVeskUnitResourceIds{};
-    const CUnitType* type = GetUnitTypeOfKey(key);
-    if (type == nullptr) return false;
-    if (const CFamilyData* family = type->GetFamilyRecord()) {
-        if (family->bodyModelId >= 0 && family->bodyModelId < 300) {
-            ids->resourceId = family->bodyModelId;
-            ids->modelId = GetFirstRegistrationId(ids->resourceId);
-            ids->textureId = GetSecondRegistrationId(ids->resourceId);
-        }
+    SUnitTypeRscValues values;
+    if (!GetRscUnitValues(key, &values)) return false;
+    if (values.modelResourceId >= 0 && values.modelResourceId < 300) {
+        ids->resourceId = values.modelResourceId;
+        ids->modelId = GetFirstRegistrationId(ids->resourceId);
+        ids->textureId = GetSecondRegistrationId(ids->resourceId);
     }
     const std::uint32_t pack = GetMotionPackIndex(key);
     ids->packIndex = pack < 3072 ? static_cast<std::int32_t>(pack) : -1;
@@ -216,6 +218,8 @@ void CVeskRscLoader::Init(std::uint32_t stateFlags, CVeskResourceManagerSet* set
     // A battle's first collection takes mode 4.
     m_pendingMode = m_mode == 0 ? 4 : -1;
     m_combat = !towns;
+    m_stateFlags = stateFlags;
+    for (std::uint16_t& bits : m_playerNotify) bits = 0;
     m_workCount = 0;
     m_compactFlag = 0;
     m_suspended.store(false);
@@ -238,8 +242,12 @@ void CVeskRscLoader::Term() {
     }
     m_jobDone.store(false);
     SetManagersBusy(false);
+    ReleaseCommonModel();
+    ReleaseCommonMotion();
     for (std::uint32_t pass = 0; pass < 2; ++pass) {
         m_pass = pass;
+        for (CVeskPlayerRscInfo& info : m_players)
+            if (info.IsValid()) ReleasePlayerInfo(info);
         for (CVeskCharacterRscInfo& info : m_characters)
             if (info.IsValid()) ReleaseInfo(info);
         for (CVeskMonsterRscInfo& info : m_monsters)
@@ -250,6 +258,8 @@ void CVeskRscLoader::Term() {
             if (info.IsValid()) ReleaseItemInfo(info);
     }
     plat::Lock lock(m_lock);
+    for (CVeskPlayerRscInfo& info : m_players) info.Reset();
+    m_talk.Reset();
     for (CVeskCharacterRscInfo& info : m_characters) info.Reset();
     for (CVeskMonsterRscInfo& info : m_monsters) info.Reset();
     for (CVeskWeaponRscInfo& info : m_weapons) info.Reset();
@@ -342,7 +352,8 @@ void CVeskRscLoader::ReleaseNow(const CUnitKey& key, std::uint32_t flags) {
     CVeskUnitRscInfo* info = FindInfo(key, false);
     if (info == nullptr) return;
     if (!QueueOp(kOpRelease, info)) return;
-    for (std::uint32_t part : {RSC_PART_BODY, RSC_PART_MOTION, RSC_PART_SOUND, RSC_PART_DIRECTOR, RSC_PART_EXTRA_MOTIONS})
+    // The flag bit of a sub-resource is its request bit (#7 and #10 go with theirs).
+    for (std::uint32_t part = 0; part < 12; ++part)
         if ((flags >> part & 1) != 0 && info->flags.Test(CVeskRscFlag::Bit(kRscGroupRequested, part)))
             info->flags.Set(CVeskRscFlag::Bit(kRscGroupPass, part));
 }
@@ -351,7 +362,17 @@ void CVeskRscLoader::ReplayDeferred() {
     plat::Lock lock(m_lock);
     for (std::uint32_t i = 0; i < m_deferredCount; ++i) {
         const Deferred& d = m_deferred[i];
-        if (d.weaponId >= 0) {
+        if (d.target == 1) {
+            if (d.release) {
+                ReleasePlayerNow(d.key);
+            } else {
+                RequestPlayerNow(d.key, d.queueNow, d.flags);
+            }
+        } else if (d.target == 2) {
+            if (CVeskPlayerRscInfo* info = FindPlayerInfo(d.key); info != nullptr && info->IsValid()) QueueOp(d.flags, info);
+        } else if (d.target == 3) {
+            m_talk.flags.Set(CVeskRscFlag::Bit(kRscGroupRequested, RSC_PART_BODY));
+        } else if (d.weaponId >= 0) {
             if (d.release) {
                 ReleaseWeaponNow(d.weaponId, d.flags);
             } else {
@@ -415,8 +436,10 @@ void CVeskRscLoader::Step() {
         }
         break;
     case 1: {
+        // An open battle menu holds the cycle, except in towns and camp.
+        const bool menu = m_mode != 7 && GetActionPresentation().IsBattleMenuOpen();
         plat::Lock lock(m_lock);
-        if (m_suspended.load()) {
+        if (menu || m_suspended.load()) {
             m_waitTime = kRscIdleWait;
             m_state = 0;
             m_cycleDoneFlag = 1;
@@ -428,21 +451,13 @@ void CVeskRscLoader::Step() {
         // into the pending list.
         CollectWork();
         SelectWork();
-        bool release = false;
-        std::uint32_t queued = 0;
-        for (const RscPendingOp& entry : m_pending) {
-            if (entry.op >= 5) continue;
-            ++queued;
-            release = release || entry.op == kOpRelease;
-        }
-        if (queued == 0) {
+        if (GetQueuedCount() == 0) {
             m_waitTime = kRscIdleWait;
             m_state = 0;
             m_cycleDoneFlag = 1;
             break;
         }
-        // Releases wait, so that what the actors still draw this frame stays alive.
-        m_waitFrames = release ? kReleaseWaitSteps : 0;
+        PrepareBatch();
         m_state = 2;
         break;
     }
@@ -537,6 +552,11 @@ bool CVeskRscLoader::FreePendingLocked() {
     for (RscPendingOp& entry : m_pending) {
         if (entry.op >= 5) continue;
         any = any || entry.failed == 0;
+        if (entry.op == kOpReloadPlayer && entry.info != nullptr) {
+            const std::int32_t player = entry.info->GetPlayerIndex();
+            if (player >= 0 && static_cast<std::uint32_t>(player) < kPlayerCount)
+                m_playerNotify[player] |= m_mode == 7 ? kNotifyReloadedTown : kNotifyReloaded;
+        }
         if (entry.info != nullptr) entry.info->flags.Clear(CVeskRscFlag::kQueued);
         entry = RscPendingOp{};
     }
@@ -655,22 +675,32 @@ void CVeskRscLoader::RunPendingOperations() {
     for (RscPendingOp& entry : m_pending) {
         if (entry.op >= 5 || entry.info == nullptr) continue;
         CVeskRscInfoDynamic& info = *entry.info;
+        auto* player = info.GetKind() == RSC_KIND_PLAYER ? static_cast<CVeskPlayerRscInfo*>(&info) : nullptr;
+        std::uint32_t failed = 0;
         if (entry.op == kOpLoad) {
-            const std::uint32_t failed = LoadInfo(info) ? 0 : 1;
+            failed = LoadInfo(info) ? 0 : 1;
             info.flags.ClearGroup(kRscGroupPass);
-            plat::Lock lock(m_lock);
-            entry.failed = failed;
         } else if (entry.op == kOpRelease) {
             ReleaseInfo(info);
-            plat::Lock lock(m_lock);
-            entry.failed = 0;
-            info.Reset();
+        } else if (player == nullptr) {
+            // The player operations of an info of another kind: nothing to run.
+            failed = 1;
+        } else if (entry.op == kOpReloadPlayer) {
+            failed = LoadPlayerInfo(*player) ? 0 : 1;
+        } else if (entry.op == kOpLoadPlayerEquipment) {
+            failed = LoadPlayerEquipment(*player) ? 0 : 1;
+        } else {
+            ReleasePlayerEquipment(*player);
         }
+        plat::Lock lock(m_lock);
+        entry.failed = failed;
+        if (entry.op == kOpRelease) info.Reset();
     }
 }
 
 bool CVeskRscLoader::LoadInfo(CVeskRscInfoDynamic& info) {
     if (info.GetKind() == RSC_KIND_TALK) return false;
+    if (info.GetKind() == RSC_KIND_PLAYER) return LoadPlayerInfo(static_cast<CVeskPlayerRscInfo&>(info));
     if (info.GetKind() != RSC_KIND_WEAPON) return LoadUnitInfo(static_cast<CVeskUnitRscInfo&>(info));
     // A weapon info: its models for the slot it was asked for.
     for (std::uint32_t part : {RSC_PART_WEAPON0, RSC_PART_WEAPON1}) {
@@ -683,6 +713,10 @@ bool CVeskRscLoader::LoadInfo(CVeskRscInfoDynamic& info) {
 
 void CVeskRscLoader::ReleaseInfo(CVeskRscInfoDynamic& info) {
     if (info.GetKind() == RSC_KIND_TALK) return;
+    if (info.GetKind() == RSC_KIND_PLAYER) {
+        ReleasePlayerInfo(static_cast<CVeskPlayerRscInfo&>(info));
+        return;
+    }
     if (info.GetKind() != RSC_KIND_WEAPON) {
         ReleaseUnitInfo(static_cast<CVeskUnitRscInfo&>(info));
         return;
@@ -695,37 +729,21 @@ void CVeskRscLoader::ReleaseInfo(CVeskRscInfoDynamic& info) {
 }
 
 bool CVeskRscLoader::LoadUnitInfo(CVeskUnitRscInfo& info) {
-    SVeskUnitResourceIds ids;
-    GetUnitResourceIds(info.key, &ids);
-    for (std::uint32_t part : {RSC_PART_BODY, RSC_PART_MOTION, RSC_PART_SOUND, RSC_PART_DIRECTOR, RSC_PART_EXTRA_MOTIONS}) {
+    for (std::uint32_t part : {RSC_PART_BODY, RSC_PART_MOTION, RSC_PART_WEAPON0, RSC_PART_WEAPON1, RSC_PART_EXTRA_MODEL,
+                               RSC_PART_SOUND, RSC_PART_ITEM, RSC_PART_DIRECTOR, RSC_PART_EXTRA_MOTIONS}) {
         if (!info.flags.IsLoadDue(part, m_pass)) continue;
-        // No unit type names a sound bank or scene-director data here: both count as
-        // loaded with nothing taken.
-        bool loaded = true;
-        if (part == RSC_PART_BODY) loaded = LoadBodyModel(ids, RscCategoryOfKind(info.key.kind));
-        if (part == RSC_PART_MOTION)
-            loaded = ids.packIndex >= 0 && ReadMotionPackFile(static_cast<std::uint32_t>(ids.packIndex), info.key);
-        if (part == RSC_PART_EXTRA_MOTIONS) loaded = LoadExtraMotions(info.key);
-        if (!loaded) return false;
-        // Every unit that takes the pack flags its variant's event records once.
-        if (part == RSC_PART_MOTION) m_set->GetMotionManager().PrepareCartridgeForUnit(ids.packIndex, info.key);
-        info.flags.Set(CVeskRscFlag::Bit(kRscGroupLoaded, part));
+        bool done = true;
+        if (!LoadUnitPart(info, part, &done)) return false;
+        if (done) info.flags.Set(CVeskRscFlag::Bit(kRscGroupLoaded, part));
     }
     return true;
 }
 
 void CVeskRscLoader::ReleaseUnitInfo(CVeskUnitRscInfo& info) {
-    SVeskUnitResourceIds ids;
-    GetUnitResourceIds(info.key, &ids);
-    for (std::uint32_t part : {RSC_PART_MOTION, RSC_PART_BODY, RSC_PART_SOUND, RSC_PART_DIRECTOR, RSC_PART_EXTRA_MOTIONS}) {
+    for (std::uint32_t part : {RSC_PART_WEAPON0, RSC_PART_WEAPON1, RSC_PART_EXTRA_MODEL, RSC_PART_MOTION, RSC_PART_BODY,
+                               RSC_PART_SOUND, RSC_PART_ITEM, RSC_PART_DIRECTOR, RSC_PART_EXTRA_MOTIONS}) {
         if (!info.flags.IsReleaseDue(part, m_pass)) continue;
-        if (part == RSC_PART_BODY) {
-            ReleaseBodyModel(ids, RscCategoryOfKind(info.key.kind));
-        } else if (part == RSC_PART_MOTION && ids.packIndex >= 0) {
-            ReleaseMotionPack(static_cast<std::uint32_t>(ids.packIndex));
-        } else if (part == RSC_PART_EXTRA_MOTIONS) {
-            ReleaseExtraMotions(info.key);
-        }
+        ReleaseUnitPart(info, part);
         info.flags.Clear(CVeskRscFlag::Bit(kRscGroupLoaded, part));
     }
 }

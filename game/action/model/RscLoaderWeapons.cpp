@@ -145,6 +145,9 @@ bool CVeskRscLoader::IsItemReady(std::int32_t itemId) const {
     for (std::uint32_t i = 0; i < m_itemCount; ++i)
         if (m_items[i].IsValid() && m_items[i].itemId == itemId && !m_items[i].flags.Test(CVeskRscFlag::kQueued))
             return m_items[i].flags.IsReady();
+    for (std::uint32_t i = 0; i < m_monsterCount; ++i)
+        if (m_monsters[i].IsValid() && m_monsters[i].itemId == itemId && !m_monsters[i].flags.Test(CVeskRscFlag::kQueued))
+            return m_monsters[i].flags.IsReady();
     return false;
 }
 

@@ -11,6 +11,8 @@
 #include "game/battle/BattleEnv.h"
 #include "game/data/AppData.h"
 #include "game/data/EffectResourceNeeds.h"
+#include "game/data/EquipmentFixData.h"
+#include "game/data/ModelResourceFixData.h"
 #include "game/data/UnitType.h"
 #include "game/main/BackReadScheduler.h"
 #include "game/main/DataArchive.h"
@@ -217,6 +219,12 @@ TEST_F(DefaultActorResources, TwoUnitsShareTheirBodysExtraMotionsAndTheFlaggedCa
         EXPECT_NE(motion.GetSecondaryMotion(0), nullptr);
         EXPECT_EQ(motion.GetSecondaryUsers(0), 2u);
         EXPECT_EQ(motion.GetSecondaryPack().GetReferenceCount(0), 1u);
+        // Each wears the body's part model and its family's weapon (0 and 1).
+        EXPECT_EQ(loader.GetModelRefCount(300), 2u);
+        EXPECT_EQ(loader.GetModelRefCount(700), 1u);
+        EXPECT_EQ(loader.GetModelRefCount(701), 1u);
+        EXPECT_NE(set.FindModel(300), nullptr);
+        EXPECT_NE(set.FindModel(701), nullptr);
 
         // File 2309: the first swing's event names effect 1 of category 0.
         const CVeskMotionCartridgeData* cartridge = set.FindCartridge(5);
@@ -234,7 +242,8 @@ TEST_F(DefaultActorResources, TwoUnitsShareTheirBodysExtraMotionsAndTheFlaggedCa
         // every info keeps priority -1 and the largest distance.
         for (int frame = 0; frame < 3; ++frame) LoaderFrame(loader);
         EXPECT_EQ(loader.GetMode(), 4);
-        EXPECT_EQ(loader.GetWorkCount(), 2u);
+        // The two units and the talk info.
+        EXPECT_EQ(loader.GetWorkCount(), 3u);
         EXPECT_EQ(loader.GetQueuedCount(), 0u);
 
         loader.ReleaseUnitType(kFirstUnit, CVeskRscLoader::kHandledFlags);
@@ -281,6 +290,62 @@ TEST_F(DefaultActorResources, TheScenePassesLoadAndReleaseOnTheCallingThread) {
         EXPECT_EQ(set.CountModels(), 0u);
         EXPECT_EQ(set.FindCartridge(5), nullptr);
         EXPECT_EQ(set.GetMotionManager().GetSecondaryMotion(0), nullptr);
+    }
+    EndTwoUnits();
+}
+
+// A weapon info and an item info read their generated models; the common model (item
+// model 30) and the common motions (pack 297, file 2407) load at once and go back.
+TEST_F(DefaultActorResources, WeaponItemAndCommonResourcesReadTheirModels) {
+    BeginTwoUnits();
+    {
+        SBattleLoader battle;
+        CVeskResourceManagerSet& set = battle.set;
+        CVeskRscLoader& loader = battle.loader;
+        ASSERT_NE(CAllWeaponFixData::GetInstance(), nullptr);
+        ASSERT_NE(CAllWeaponFixData::GetInstance()->GetById(1), nullptr);
+        EXPECT_EQ(GetFirstRegistrationId(701), 701);
+        EXPECT_EQ(GetModelPackageFileId(701), 1507);
+        EXPECT_NE(GetArchiveFileSize(1507), 0u);
+        loader.RequestWeapon(1, 0, true);
+        loader.FlushQueuedOperations();
+        ASSERT_GT(FramesToBatch(loader), 0);
+        EXPECT_TRUE(loader.IsWeaponReady(1));
+        EXPECT_EQ(loader.GetModelRefCount(701), 1u);
+        EXPECT_NE(set.FindModel(701), nullptr);
+        // Weapon 7 has no record: its info never gets ready.
+        loader.RequestWeapon(7, 1, true);
+        loader.FlushQueuedOperations();
+        ASSERT_GT(FramesToBatch(loader), 0);
+        EXPECT_FALSE(loader.IsWeaponReady(7));
+
+        loader.RequestItem(30);
+        loader.RequestItem(31);
+        loader.LoadBaseInfos();
+        loader.SetPass(1);
+        EXPECT_TRUE(loader.IsItemReady(30));
+        EXPECT_FALSE(loader.IsItemReady(31));
+        EXPECT_EQ(loader.GetModelRefCount(1130), 1u);
+
+        // The common model shares the item's model and the pass keeps its own use.
+        EXPECT_TRUE(loader.LoadCommonModel());
+        EXPECT_EQ(loader.GetModelRefCount(1130), 2u);
+        EXPECT_TRUE(loader.LoadCommonMotion());
+        EXPECT_EQ(loader.GetMotionRefCount(CVeskRscLoader::kCommonMotionPack), 1u);
+        EXPECT_NE(set.FindCartridge(static_cast<std::int32_t>(CVeskRscLoader::kCommonMotionPack)), nullptr);
+        loader.ReleaseCommonMotion();
+        EXPECT_EQ(set.FindCartridge(static_cast<std::int32_t>(CVeskRscLoader::kCommonMotionPack)), nullptr);
+        loader.ReleaseCommonModel();
+        EXPECT_EQ(loader.GetModelRefCount(1130), 1u);
+        // Play's releases are the background's (pass 1), before the scene's tear-down.
+        loader.ReleaseWeapon(1, 0);
+        loader.ReleaseWeapon(7, 1);
+        ASSERT_GT(FramesToBatch(loader), 0);
+        EXPECT_EQ(loader.CountWeaponInfos(), 0u);
+        EXPECT_EQ(loader.GetModelRefCount(701), 0u);
+        loader.ReleaseBaseInfos();
+        EXPECT_EQ(loader.GetModelRefCount(1130), 0u);
+        EXPECT_EQ(set.CountModels(), 0u);
     }
     EndTwoUnits();
 }
