@@ -1,5 +1,6 @@
 #include "game/app/AppSteps.h"
 
+#include "game/app/AppActionPresentation.h"
 #include "game/app/AppCollisionWorld.h"
 #include "game/app/AppOnline.h"
 #include "game/app/AppPadHooks.h"
@@ -188,6 +189,7 @@ bool StepCreateBattlePhysics() {
 }
 bool StepCreateActionSystem() {
     CreateActionSystem();
+    InstallAppActionPresentation();
     return true;
 }
 
@@ -195,6 +197,7 @@ bool StepCreateActionSystem() {
 // The action system, then the model-resource managers that outlive every scene.
 bool StepDestroyActionSystem() {
     DestroyActionSystem();
+    RemoveAppActionPresentation();
     DestroyModelTextureRscInfo();
     if (HasFamilyModelResources()) DestroyFamilyModelResources();
     return true;

@@ -2,6 +2,7 @@
 
 #include "game/action/core/ActionEntryPoints.h"
 #include "game/action/core/ActionSystem.h"
+#include "game/app/AppActionPresentation.h"
 #include "game/app/BattleSoundWorld.h"
 #include "game/battle/scene/BattleScene.h"
 #include "game/ui/flow/LoadingDisplay.h"
@@ -11,6 +12,7 @@ void CPlaceholderBattleFrame::OnBegin() {
     if (GetActionSystem() == nullptr) {
         CreateActionSystem();
         m_ownsActionSystem = GetActionSystem() != nullptr;
+        if (m_ownsActionSystem) InstallAppActionPresentation();
     }
     m_running = GetActionSystem() != nullptr;
     if (!m_running) return;
@@ -72,7 +74,10 @@ void CPlaceholderBattleFrame::OnEnd() {
     m_scene.reset();
     EndBattleActorResources();
     ResetActionSystem();
-    if (m_ownsActionSystem) DestroyActionSystem();
+    if (m_ownsActionSystem) {
+        DestroyActionSystem();
+        RemoveAppActionPresentation();
+    }
     m_running = false;
     m_ownsActionSystem = false;
 }

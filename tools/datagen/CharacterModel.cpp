@@ -316,4 +316,14 @@ bool WriteActorModels(EntrySink& sink) {
     return true;
 }
 
+bool WriteDirectorActorData(EntrySink& sink) {
+    fixtures::PackedContainerWriter container(0);
+    for (std::uint8_t id = 0; id < 3; ++id) {
+        fixtures::Bytes item(16, 0);
+        item[0] = id;
+        container.Add(std::move(item));
+    }
+    return sink.PutRaw(Writer::DirectorData, 3438, container.Build());
+}
+
 } // namespace datagen

@@ -35,6 +35,7 @@ enum class Writer : std::uint8_t {
     HudSheets,        // 5631..5644, 5650: the battle HUD's gauge and HUD sheets, the ally icons
     TitleScreen,      // 156..166: the title sheet per language and the title's four pictures
     ActorModels,      // 1106, 1506, 1507, 1936: part model 0, weapon models 0 and 1, item model 30
+    DirectorData,     // 3438: the scene director's actor data by director id
 };
 
 struct IdRange {
@@ -78,6 +79,7 @@ inline constexpr IdRange kIdPlan[] = {
     {1106, 1106, Writer::ActorModels},
     {1506, 1507, Writer::ActorModels},
     {1936, 1936, Writer::ActorModels},
+    {3438, 3438, Writer::DirectorData},
 };
 
 // The main motion pack: the character's walk cycle is its motion 0.

@@ -4,9 +4,7 @@
 #include "game/action/core/ActionSystem.h"
 #include "game/action/core/ActionWorld.h"
 #include "game/action/model/ResourceManagerSet.h"
-#include "game/data/CharacterFixData.h"
 #include "game/data/ModelResourceFixData.h"
-#include "game/data/MotionFixData.h"
 #include "game/data/UnitType.h"
 #include "game/main/BackReadScheduler.h"
 #include "game/main/DataArchive.h"
@@ -165,20 +163,10 @@ template class CVeskRscRefTable<235, 1536>;
 
 std::uint32_t GetMotionPackIndex(const CUnitKey& key) {
     if (key.kind == CUnitKey::kNone || static_cast<std::int16_t>(key.id) < 0) return 0xFFFFFFFFu;
-    const CUnitType* type = GetUnitTypeOfKey(key);
-    if (type == nullptr) return 0xFFFFFFFFu;
-    // The unit type's motion category; a family type the world does not answer for
-    // reads its family record.
+    // The unit type's motion category is its motion set.
     SUnitTypeRscValues values;
-    std::int32_t set = -1;
-    if (GetActionWorld().GetUnitTypeRscValues(key, &values)) {
-        set = values.sceneDirectorId;
-    } else if (const CFamilyData* family = type->GetFamilyRecord()) {
-        set = family->battleMotionCategory != 0xFFFF
-                  ? family->battleMotionCategory
-                  : GetMotionCategory(static_cast<std::uint32_t>(family->motionDefSelector),
-                                      static_cast<std::uint32_t>(family->jobRow), 0);
-    }
+    if (!GetRscUnitValues(key, &values)) return 0xFFFFFFFFu;
+    const std::int32_t set = values.sceneDirectorId;
     if (set < 0 || set >= 1024) return 0xFFFFFFFFu;
     std::uint32_t variant = 0;
     if (key.kind == CUnitKey::kFamilyMember) variant = key.id == 0 ? 2 : key.id == 11 ? 1 : 0;

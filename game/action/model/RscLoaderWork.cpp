@@ -6,6 +6,7 @@
 #include "game/action/model/RscLoader.h"
 #include "game/data/CharacterFixData.h"
 #include "game/data/ModelResourceFixData.h"
+#include "game/data/MotionFixData.h"
 #include "game/data/UnitType.h"
 
 #include <initializer_list>
@@ -45,6 +46,12 @@ bool GetRscUnitValues(const CUnitKey& key, SUnitTypeRscValues* values) {
     *values = SUnitTypeRscValues{};
     if (const CFamilyData* family = type->GetFamilyRecord()) {
         if (family->bodyModelId >= 0 && family->bodyModelId < 300) values->modelResourceId = family->bodyModelId;
+        // The battle's motion category, or the motion-definition tables'.
+        values->sceneDirectorId =
+            family->battleMotionCategory != 0xFFFF
+                ? family->battleMotionCategory
+                : GetMotionCategory(static_cast<std::uint32_t>(family->motionDefSelector),
+                                    static_cast<std::uint32_t>(family->jobRow), 0);
         for (std::uint32_t i = 0; i < 2; ++i)
             values->weaponIds[i] = family->weaponIds[i] < 200 ? family->weaponIds[i] : -1;
     }

@@ -6,6 +6,7 @@
 #include "game/action/core/ActionSystem.h"
 #include "game/action/model/ResourceManagerSet.h"
 #include "game/action/model/RscLoader.h"
+#include "game/app/AppActionPresentation.h"
 #include "game/app/BattleSceneStandIn.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
@@ -17,6 +18,7 @@
 #include "game/main/BackReadScheduler.h"
 #include "game/main/DataArchive.h"
 #include "game/main/Main.h"
+#include "game/render/ViewSceneDirector.h"
 #include "platform/Memory.h"
 #include "source/system/BlockHeap.h"
 #include "source/system/LogFile.h"
@@ -203,6 +205,7 @@ TEST_F(DefaultActorResources, TwoUnitsSharingTheCharacterLoadAndReleaseItByUnitT
 TEST_F(DefaultActorResources, TwoUnitsShareTheirBodysExtraMotionsAndTheFlaggedCartridge) {
     BeginTwoUnits();
     ClearEffectResourcesNeeded();
+    InstallAppActionPresentation();
     {
         SBattleLoader battle;
         CVeskResourceManagerSet& set = battle.set;
@@ -225,6 +228,17 @@ TEST_F(DefaultActorResources, TwoUnitsShareTheirBodysExtraMotionsAndTheFlaggedCa
         EXPECT_EQ(loader.GetModelRefCount(701), 1u);
         EXPECT_NE(set.FindModel(300), nullptr);
         EXPECT_NE(set.FindModel(701), nullptr);
+        // Their director data (by motion set 1 and 2), and the camera motion of the
+        // party member's cartridge.
+        const CViewSceneDirector& director = *CViewSceneDirector::GetInstance();
+        EXPECT_EQ(director.GetActorDataUsers(1), 1u);
+        EXPECT_EQ(director.GetActorDataUsers(2), 1u);
+        std::uint32_t size = 0;
+        ASSERT_NE(director.FindActorData(2, &size), nullptr);
+        EXPECT_EQ(size, 16u);
+        EXPECT_EQ(director.FindActorData(2, &size)[0], 2);
+        EXPECT_EQ(director.GetCameraMotionCount(0), 1u);
+        EXPECT_EQ(director.GetCameraMotion(0, 0), 5u);
 
         // File 2309: the first swing's event names effect 1 of category 0.
         const CVeskMotionCartridgeData* cartridge = set.FindCartridge(5);
@@ -255,7 +269,9 @@ TEST_F(DefaultActorResources, TwoUnitsShareTheirBodysExtraMotionsAndTheFlaggedCa
         EXPECT_EQ(motion.GetSecondaryMotion(0), nullptr);
         EXPECT_EQ(motion.GetSecondaryPack().GetReferenceCount(0), 0u);
         EXPECT_EQ(set.CountModels(), 0u);
+        EXPECT_EQ(CViewSceneDirector::GetInstance()->GetActorDataUsers(1), 0u);
     }
+    RemoveAppActionPresentation();
     ClearEffectResourcesNeeded();
     EndTwoUnits();
 }
