@@ -6,6 +6,8 @@
 #include "game/app/AppPadHooks.h"
 #include "game/app/BattleSoundWorld.h"
 #include "game/app/TrophyCheckers.h"
+#include "game/app/exhibition/ExhibitionHost.h"
+#include "game/app/exhibition/ExhibitionServices.h"
 #include "game/app/story/StoryAdvanceMgr.h"
 #include "game/app/town/TownManager.h"
 #include "game/action/core/ActionSystem.h"
@@ -190,12 +192,15 @@ bool StepCreateBattlePhysics() {
 bool StepCreateActionSystem() {
     CreateActionSystem();
     InstallAppActionPresentation();
+    // The exhibition reaches the loader, the unit types and the action frames.
+    SetExhibitionServices(&GetAppExhibitionServices());
     return true;
 }
 
 // --- teardown: every step tests what it tears down ---
 // The action system, then the model-resource managers that outlive every scene.
 bool StepDestroyActionSystem() {
+    SetExhibitionServices(nullptr);
     DestroyActionSystem();
     RemoveAppActionPresentation();
     DestroyModelTextureRscInfo();
