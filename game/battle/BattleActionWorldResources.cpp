@@ -26,7 +26,11 @@ bool CBattleActionWorld::GetUnitTypeRscValues(const CUnitKey& key, SUnitTypeRscV
     values->extraModelId = type->GetFamilyWord();
     values->sceneDirectorId = type->GetMotionCategory();
     values->weaponValue = type->GetWeaponValue();
-    for (std::int32_t i = 0; i < 2; ++i) values->weaponIds[i] = type->GetEquipmentPairEntry(i);
+    // An empty weapon slot (0xFFFF) is none.
+    for (std::int32_t i = 0; i < 2; ++i) {
+        const std::int32_t weapon = type->GetEquipmentPairEntry(i);
+        values->weaponIds[i] = weapon >= 0 && weapon < 200 ? weapon : -1;
+    }
     values->variantNumber = type->GetPersonalValueB();
     values->soundBankId = type->GetPersonalValueA();
     if (const CAllyMonsterData* ally = type->GetAllyMonsterRecord()) values->carriedItemId = ally->itemId;

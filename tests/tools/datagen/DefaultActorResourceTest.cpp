@@ -408,6 +408,10 @@ TEST_F(DefaultActorResources, TheStandInBattleLoadsTheCharacterForBothUnits) {
               std::string::npos)
         << log;
     EXPECT_NE(log.find("Actor Resources : secondary motion 0 loaded (2 users)"), std::string::npos) << log;
+    EXPECT_NE(log.find("Actor Resources : common model 1130 loaded, common motion pack 297 loaded"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Actor Resources : family 0 wears part models loaded, weapons loaded/none"), std::string::npos)
+        << log;
 }
 
 } // namespace
