@@ -880,6 +880,14 @@ std::uint32_t CVeskRscLoader::GetMissingMask(const CUnitKey& key) const {
         !m_refs.textures.IsReferenced(static_cast<std::uint32_t>(ids.textureId)))
         mask |= 0x1;
     if (ids.packIndex < 0 || !m_refs.motion.IsReferenced(static_cast<std::uint32_t>(ids.packIndex))) mask |= 0x2;
+    SUnitTypeRscValues values;
+    GetRscUnitValues(key, &values);
+    for (std::uint32_t slot = 0; slot < 2; ++slot)
+        if (values.weaponIds[slot] >= 0 && values.weaponIds[slot] < 200 && !AreWeaponModelsReferenced(values.weaponIds[slot]))
+            mask |= 0x4u << slot;
+    if ((m_stateFlags & 1u) != 0 && values.extraModelId >= 0 && values.extraModelId < 400 &&
+        !IsModelReferenced(700 + values.extraModelId))
+        mask |= 0x10;
     if ((mask & 0x1) != 0) mask |= 0x40 | 0x200 | 0x800;
     return mask;
 }

@@ -254,6 +254,10 @@ private:
     void RequestWeaponNow(std::int32_t weaponId, std::uint32_t slot, bool queueNow);
     void ReleaseWeaponNow(std::int32_t weaponId, std::uint32_t slot);
     CVeskWeaponRscInfo* FindWeaponInfo(std::int32_t weaponId);
+    // Whether a model resource's model and texture, and every model of a weapon, are
+    // referenced (the lock held or taken).
+    bool IsModelReferenced(std::int32_t resourceId) const;
+    bool AreWeaponModelsReferenced(std::int32_t weaponId) const;
     bool ReadModelFile(std::int32_t resourceId, std::int32_t modelId, std::int32_t textureId);
     void ReleaseModelRefs(std::int32_t modelId, std::int32_t textureId);
     bool LoadBodyModel(const SVeskUnitResourceIds& ids, std::uint32_t category);

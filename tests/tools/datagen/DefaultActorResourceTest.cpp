@@ -156,7 +156,8 @@ TEST_F(DefaultActorResources, TwoUnitsSharingTheCharacterLoadAndReleaseItByUnitT
         ASSERT_GT(FramesToBatch(loader), 0);
         EXPECT_TRUE(loader.IsUnitTypeReady(kFirstUnit));
         EXPECT_TRUE(loader.IsUnitTypeReady(kSecondUnit));
-        EXPECT_EQ(loader.GetMissingMask(kFirstUnit), 0u);
+        // Asked for body and motions only: the family's weapon is still missing.
+        EXPECT_EQ(loader.GetMissingMask(kFirstUnit), 0x4u);
         EXPECT_EQ(loader.GetModelRefCount(0), 2u);
         ASSERT_NE(set.FindModel(0), nullptr);
         EXPECT_NE(set.FindTexture(0), nullptr);
@@ -228,6 +229,9 @@ TEST_F(DefaultActorResources, TwoUnitsShareTheirBodysExtraMotionsAndTheFlaggedCa
         EXPECT_EQ(loader.GetModelRefCount(701), 1u);
         EXPECT_NE(set.FindModel(300), nullptr);
         EXPECT_NE(set.FindModel(701), nullptr);
+        // Without a weapon info of its own, a weapon a ready unit holds is ready.
+        EXPECT_TRUE(loader.IsWeaponReady(0));
+        EXPECT_EQ(loader.GetMissingMask(kFirstUnit), 0u);
         // Their director data (by motion set 1 and 2), and the camera motion of the
         // party member's cartridge.
         const CViewSceneDirector& director = *CViewSceneDirector::GetInstance();
@@ -262,6 +266,9 @@ TEST_F(DefaultActorResources, TwoUnitsShareTheirBodysExtraMotionsAndTheFlaggedCa
 
         loader.ReleaseUnitType(kFirstUnit, CVeskRscLoader::kHandledFlags);
         ASSERT_GT(FramesToBatch(loader), 0);
+        // The shared body stays; the first family's motion pack and weapon went.
+        EXPECT_EQ(loader.GetMissingMask(kFirstUnit), 0x2u | 0x4u);
+        EXPECT_FALSE(loader.IsWeaponReady(0));
         EXPECT_EQ(motion.GetSecondaryUsers(0), 1u);
         EXPECT_NE(motion.GetSecondaryMotion(0), nullptr);
         loader.ReleaseUnitType(kSecondUnit, CVeskRscLoader::kHandledFlags);
