@@ -488,6 +488,12 @@ void CVeskRscLoader::KickBackgroundJob() {
 
 void CVeskRscLoader::OnBackgroundJobStatus(std::uint32_t status) {
     if (status != CBackReadScheduler::kFinished) return;
+    // The models the batch built get their shaders here, on the main thread, unless
+    // an exhibition showing its subject owns that work.
+    std::uint32_t mode = 0;
+    std::uint8_t option = 0;
+    const bool exhibition = GetActionWorld().GetExhibitionState(&mode, &option);
+    if (!exhibition || (mode != 2 && option != 0)) (void)IsActionResourceWorkDone();
     SetFlag(&m_finishedFlag);
     CBackReadScheduler::RemoveRequest(&RscLoaderJob);
 }
