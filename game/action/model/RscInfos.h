@@ -247,11 +247,17 @@ public:
     void Reset() override {
         CVeskRscInfoBase::Reset();
         key = CUnitKey{};
+        loaded = SRscLoadedIds{};
     }
     bool IsValid() const override { return key.kind != CUnitKey::kNone && static_cast<std::int16_t>(key.id) >= 0; }
     std::uint32_t GetKind() const override { return RSC_KIND_ARMS; }
+    const CUnitType* GetUnitType() const override;
+    std::int32_t GetModelResourceId() const override;
+    std::uint32_t GetPartModelIds(std::int32_t* out) const override { return CollectPartModelIds(key, out); }
+    std::int32_t GetSceneDirectorId() const override;
 
     CUnitKey key;
+    SRscLoadedIds loaded;
 };
 
 class CVeskItemRscInfo final : public CVeskRscInfoBase {

@@ -202,6 +202,7 @@ void CVeskRscLoader::Init(std::uint32_t stateFlags, CVeskResourceManagerSet* set
     m_characterCount = towns ? 70 : 12;
     m_monsterCount = towns ? 1 : 40;
     m_itemCount = towns ? kItemCapacityMax : 40;
+    m_armsCount = towns ? kArmsCapacityMax : 2;
     m_mode = (stateFlags & 0x2u) != 0 ? 7 : (stateFlags & 0x4u) != 0 ? 9 : 0;
     // A battle's first collection takes mode 4.
     m_pendingMode = m_mode == 0 ? 4 : -1;
@@ -244,6 +245,8 @@ void CVeskRscLoader::Term() {
             if (info.IsValid()) ReleaseInfo(info);
         for (CVeskItemRscInfo& info : m_items)
             if (info.IsValid()) ReleaseItemInfo(info);
+        for (CVeskArmsRscInfo& info : m_arms)
+            if (info.IsValid()) ReleaseInfo(info);
     }
     plat::Lock lock(m_lock);
     for (CVeskPlayerRscInfo& info : m_players) info.Reset();
@@ -252,6 +255,7 @@ void CVeskRscLoader::Term() {
     for (CVeskMonsterRscInfo& info : m_monsters) info.Reset();
     for (CVeskWeaponRscInfo& info : m_weapons) info.Reset();
     for (CVeskItemRscInfo& info : m_items) info.Reset();
+    for (CVeskArmsRscInfo& info : m_arms) info.Reset();
     for (RscPendingOp& op : m_pending) op = RscPendingOp{};
     m_deferredCount = 0;
     m_refs.Reset();
@@ -290,7 +294,7 @@ const CVeskUnitRscInfo* CVeskRscLoader::FindInfo(const CUnitKey& key) const {
     return const_cast<CVeskRscLoader*>(this)->FindInfo(key, false);
 }
 
-bool CVeskRscLoader::QueueOp(std::uint32_t op, CVeskRscInfoDynamic* info) {
+bool CVeskRscLoader::QueueOp(std::uint32_t op, CVeskRscInfoBase* info) {
     for (RscPendingOp& entry : m_pending) {
         if (entry.op < 5) continue;
         entry = {op, 0, info};
@@ -322,6 +326,10 @@ void CVeskRscLoader::ReleaseUnitType(const CUnitKey& key, std::uint32_t flags) {
 }
 
 void CVeskRscLoader::RequestNow(const CUnitKey& key, bool queueNow, std::uint32_t flags) {
+    if (key.kind == CUnitKey::kArms && static_cast<std::int16_t>(key.id) >= 0) {
+        RequestArmsNow(key, queueNow, flags);
+        return;
+    }
     if (key.kind > CUnitKey::kEnemyMonster || static_cast<std::int16_t>(key.id) < 0) return;
     CVeskUnitRscInfo* info = FindInfo(key, true);
     if (info == nullptr) return;
@@ -337,6 +345,10 @@ void CVeskRscLoader::RequestNow(const CUnitKey& key, bool queueNow, std::uint32_
 }
 
 void CVeskRscLoader::ReleaseNow(const CUnitKey& key, std::uint32_t flags) {
+    if (key.kind == CUnitKey::kArms) {
+        ReleaseArmsNow(key, flags);
+        return;
+    }
     CVeskUnitRscInfo* info = FindInfo(key, false);
     if (info == nullptr) return;
     if (!QueueOp(kOpRelease, info)) return;
@@ -557,9 +569,15 @@ bool CVeskRscLoader::FreePendingLocked() {
     return any;
 }
 
-// Arrays by letter, in the order a pass names them: c characters, m monsters, i items.
+// Arrays by letter, in the order a pass names them: c characters, m monsters, i items,
+// a arms.
 void CVeskRscLoader::LoadInfos(const char* order) {
     for (const char* array = order; *array != 0; ++array) {
+        if (*array == 'a') {
+            for (std::uint32_t i = 0; i < m_armsCount; ++i)
+                if (m_arms[i].IsValid()) LoadInfo(m_arms[i]);
+            continue;
+        }
         if (*array == 'i') {
             for (std::uint32_t i = 0; i < m_itemCount; ++i)
                 if (m_items[i].IsValid()) LoadItemInfo(m_items[i]);
@@ -573,6 +591,11 @@ void CVeskRscLoader::LoadInfos(const char* order) {
 
 void CVeskRscLoader::ReleaseInfos(const char* order) {
     for (const char* array = order; *array != 0; ++array) {
+        if (*array == 'a') {
+            for (std::uint32_t i = 0; i < m_armsCount; ++i)
+                if (m_arms[i].IsValid()) ReleaseInfo(m_arms[i]);
+            continue;
+        }
         if (*array == 'i') {
             for (std::uint32_t i = 0; i < m_itemCount; ++i)
                 if (m_items[i].IsValid()) ReleaseItemInfo(m_items[i]);
@@ -593,35 +616,35 @@ void CVeskRscLoader::LoadBaseInfos() {
     if (!m_initialised) return;
     SettleBatch();
     m_pass = 0;
-    LoadInfos("icm");
+    LoadInfos("icma");
     SetManagersBusy(true);
 }
 
-void CVeskRscLoader::ReleaseBaseInfos() { ReleaseAllPasses("icm"); }
+void CVeskRscLoader::ReleaseBaseInfos() { ReleaseAllPasses("icma"); }
 
 void CVeskRscLoader::LoadSceneInfos() {
     if (!m_initialised) return;
     SettleBatch();
     m_pass = 0;
     SetManagersBusy(false);
-    LoadInfos("cm");
+    LoadInfos("cma");
     SetManagersBusy(true);
     m_pass = 1;
     LoadWorkListNow();
 }
 
-void CVeskRscLoader::ReleaseSceneInfos() { ReleaseAllPasses("mc"); }
+void CVeskRscLoader::ReleaseSceneInfos() { ReleaseAllPasses("mca"); }
 
 void CVeskRscLoader::LoadAllInfos() {
     if (!m_initialised) return;
     SettleBatch();
     m_pass = 0;
-    LoadInfos("cim");
+    LoadInfos("cima");
     SetManagersBusy(true);
     m_pass = 1;
 }
 
-void CVeskRscLoader::ReleaseAllInfos() { ReleaseAllPasses("mic"); }
+void CVeskRscLoader::ReleaseAllInfos() { ReleaseAllPasses("amic"); }
 
 // The background's pass first, then the scene's own; every release ends in mode 6.
 void CVeskRscLoader::ReleaseAllPasses(const char* order) {
@@ -668,7 +691,7 @@ bool CVeskRscLoader::LoadWorkListNow() {
 void CVeskRscLoader::RunPendingOperations() {
     for (RscPendingOp& entry : m_pending) {
         if (entry.op >= 5 || entry.info == nullptr) continue;
-        CVeskRscInfoDynamic& info = *entry.info;
+        CVeskRscInfoBase& info = *entry.info;
         auto* player = info.GetKind() == RSC_KIND_PLAYER ? static_cast<CVeskPlayerRscInfo*>(&info) : nullptr;
         std::uint32_t failed = 0;
         if (entry.op == kOpLoad) {
@@ -692,8 +715,18 @@ void CVeskRscLoader::RunPendingOperations() {
     }
 }
 
-bool CVeskRscLoader::LoadInfo(CVeskRscInfoDynamic& info) {
+bool CVeskRscLoader::LoadInfo(CVeskRscInfoBase& info) {
     if (info.GetKind() == RSC_KIND_TALK) return false;
+    if (info.GetKind() == RSC_KIND_ARMS) {
+        auto& arms = static_cast<CVeskArmsRscInfo&>(info);
+        for (std::uint32_t part : {RSC_PART_BODY, RSC_PART_MOTION}) {
+            if (!info.flags.IsLoadDue(part, m_pass)) continue;
+            bool done = true;
+            if (!LoadUnitPart(info, arms.key, arms.loaded, part, &done)) return false;
+            info.flags.Set(CVeskRscFlag::Bit(kRscGroupLoaded, part));
+        }
+        return true;
+    }
     if (info.GetKind() == RSC_KIND_PLAYER) return LoadPlayerInfo(static_cast<CVeskPlayerRscInfo&>(info));
     if (info.GetKind() != RSC_KIND_WEAPON) return LoadUnitInfo(static_cast<CVeskUnitRscInfo&>(info));
     // A weapon info: its models for the slot it was asked for.
@@ -705,8 +738,17 @@ bool CVeskRscLoader::LoadInfo(CVeskRscInfoDynamic& info) {
     return true;
 }
 
-void CVeskRscLoader::ReleaseInfo(CVeskRscInfoDynamic& info) {
+void CVeskRscLoader::ReleaseInfo(CVeskRscInfoBase& info) {
     if (info.GetKind() == RSC_KIND_TALK) return;
+    if (info.GetKind() == RSC_KIND_ARMS) {
+        auto& arms = static_cast<CVeskArmsRscInfo&>(info);
+        for (std::uint32_t part : {RSC_PART_MOTION, RSC_PART_BODY}) {
+            if (!info.flags.IsReleaseDue(part, m_pass)) continue;
+            ReleaseUnitPart(info, arms.key, arms.loaded, part);
+            info.flags.Clear(CVeskRscFlag::Bit(kRscGroupLoaded, part));
+        }
+        return;
+    }
     if (info.GetKind() == RSC_KIND_PLAYER) {
         ReleasePlayerInfo(static_cast<CVeskPlayerRscInfo&>(info));
         return;
@@ -909,7 +951,9 @@ bool CVeskRscLoader::IsUnitTypeReady(const CUnitKey& key) const {
     if (!m_initialised) return false;
     // Family members are judged only in the modes of a settled scene.
     if (key.kind == CUnitKey::kFamilyMember && m_mode != 0 && m_mode != 4 && (m_mode < 6 || m_mode > 9)) return false;
-    const CVeskUnitRscInfo* info = FindInfo(key);
+    const CVeskRscInfoBase* info = key.kind == CUnitKey::kArms
+                                       ? const_cast<CVeskRscLoader*>(this)->FindArmsInfo(key, false)
+                                       : static_cast<const CVeskRscInfoBase*>(FindInfo(key));
     return info != nullptr && !info->flags.Test(CVeskRscFlag::kQueued) && info->flags.IsReady();
 }
 

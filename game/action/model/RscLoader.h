@@ -62,7 +62,7 @@ struct CVeskRscRefTables {
 struct RscPendingOp {
     std::uint32_t op = 0xFFFFFFFFu;
     std::uint32_t failed = 0xFFFFFFFFu;
-    CVeskRscInfoDynamic* info = nullptr;
+    CVeskRscInfoBase* info = nullptr;
 };
 
 class CVeskRscLoader {
@@ -103,7 +103,7 @@ public:
     void Term();
     bool IsInitialised() const { return m_initialised; }
 
-    // Requests of unit types (kinds 0, 1, 2); flags: 0x1 body (with its part models
+    // Requests of unit types (kinds 0, 1, 2, and 4 with body and motion only); flags: 0x1 body (with its part models
     // and a monster's billboard 0x400), 0x2 motion pack, 0x4 / 0x8 weapon 0 / 1 (0x80
     // marks them), 0x10 extra model (battles), 0x20 sound bank (combat scenes), 0x40 a
     // monster's item, 0x200 scene-director data, 0x800 extra motions. During a batch
@@ -217,15 +217,24 @@ private:
     std::uint32_t UnitInfoCount(bool monsters) const { return monsters ? m_monsterCount : m_characterCount; }
     CVeskUnitRscInfo* FindInfo(const CUnitKey& key, bool freeToo);
     const CVeskUnitRscInfo* FindInfo(const CUnitKey& key) const;
-    bool QueueOp(std::uint32_t op, CVeskRscInfoDynamic* info);
+    bool QueueOp(std::uint32_t op, CVeskRscInfoBase* info);
+    // The arms infos: body (with its parts) and motion pack, by key.
+    CVeskArmsRscInfo* FindArmsInfo(const CUnitKey& key, bool freeToo);
+    void RequestArmsNow(const CUnitKey& key, bool queueNow, std::uint32_t flags);
+    void ReleaseArmsNow(const CUnitKey& key, std::uint32_t flags);
     void RequestNow(const CUnitKey& key, bool queueNow, std::uint32_t flags);
     void RequestPlayerNow(const CUnitKey& key, bool queueNow, std::uint32_t flags);
     void ReleasePlayerNow(const CUnitKey& key);
     CVeskPlayerRscInfo* FindPlayerInfo(const CUnitKey& key);
     // One sub-resource of a unit or player info: loaded (true) or failed; *done false
     // when it stays not loaded without a failure.
-    bool LoadUnitPart(CVeskUnitRscInfo& info, std::uint32_t part, bool* done);
-    void ReleaseUnitPart(CVeskUnitRscInfo& info, std::uint32_t part);
+    bool LoadUnitPart(CVeskRscInfoBase& info, const CUnitKey& key, SRscLoadedIds& loaded, std::uint32_t part,
+                      bool* done);
+    void ReleaseUnitPart(CVeskRscInfoBase& info, const CUnitKey& key, SRscLoadedIds& loaded, std::uint32_t part);
+    bool LoadUnitPart(CVeskUnitRscInfo& info, std::uint32_t part, bool* done) {
+        return LoadUnitPart(info, info.key, info.loaded, part, done);
+    }
+    void ReleaseUnitPart(CVeskUnitRscInfo& info, std::uint32_t part) { ReleaseUnitPart(info, info.key, info.loaded, part); }
     bool LoadPlayerInfo(CVeskPlayerRscInfo& info);
     void ReleasePlayerInfo(CVeskPlayerRscInfo& info);
     bool LoadPlayerEquipment(CVeskPlayerRscInfo& info);
@@ -234,8 +243,8 @@ private:
     // item models): references, registration and the read, all given back on failure.
     bool LoadCategoryModel(std::int32_t resourceId, std::uint32_t category);
     void ReleaseCategoryModel(std::int32_t resourceId, std::uint32_t category);
-    bool LoadBodyParts(CVeskUnitRscInfo& info, std::uint32_t category);
-    void ReleaseBodyParts(CVeskUnitRscInfo& info, std::uint32_t category);
+    bool LoadBodyParts(CVeskRscInfoBase& info, SRscLoadedIds& loaded, std::uint32_t category);
+    void ReleaseBodyParts(SRscLoadedIds& loaded, std::uint32_t category);
     bool AreBillboardsEnabled() const;
     // Whether weapons and the extra model belong to a character's request now: in
     // combat scenes, else only while the exhibition shows it (release: `release`).
@@ -243,8 +252,8 @@ private:
     void PrepareBatch();
     void ReleaseNow(const CUnitKey& key, std::uint32_t flags);
     void ReplayDeferred();
-    bool LoadInfo(CVeskRscInfoDynamic& info);
-    void ReleaseInfo(CVeskRscInfoDynamic& info);
+    bool LoadInfo(CVeskRscInfoBase& info);
+    void ReleaseInfo(CVeskRscInfoBase& info);
     bool LoadUnitInfo(CVeskUnitRscInfo& info);
     void ReleaseUnitInfo(CVeskUnitRscInfo& info);
     // A weapon's models (up to four, resource 700 + model id) under the weapon category;
@@ -297,6 +306,9 @@ private:
     bool m_commonMotion = false;
     // Bit 0: a battle, when the extra model belongs to a request.
     std::uint32_t m_stateFlags = 0;
+    static constexpr std::uint32_t kArmsCapacityMax = 10;
+    CVeskArmsRscInfo m_arms[kArmsCapacityMax];
+    std::uint32_t m_armsCount = 0;
     CVeskCharacterRscInfo m_characters[kCharacterCapacityMax];
     CVeskMonsterRscInfo m_monsters[kMonsterCapacityMax];
     CVeskWeaponRscInfo m_weapons[kWeaponCapacity];
@@ -337,8 +349,8 @@ private:
 };
 
 // The game's way to the loader by the key's class: 0 family members, 1 and 2
-// monsters (4, arms, has no infos of its own here and loads nothing). Any other class
-// is not loaded and answers 3; 0 otherwise.
+// monsters, 4 arms (body and motion pack). Any other class is not loaded and answers
+// 3; 0 otherwise.
 std::uint32_t RequestUnitTypeResources(const CUnitKey& key, bool queueNow, std::uint32_t flags);
 void ReleaseUnitTypeResources(const CUnitKey& key, std::uint32_t flags);
 

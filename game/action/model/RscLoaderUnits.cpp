@@ -71,39 +71,39 @@ bool CVeskRscLoader::CharacterWeaponsApply(bool release) const {
     return mode <= 1 && option == 0;
 }
 
-bool CVeskRscLoader::LoadBodyParts(CVeskUnitRscInfo& info, std::uint32_t category) {
+bool CVeskRscLoader::LoadBodyParts(CVeskRscInfoBase& info, SRscLoadedIds& loaded, std::uint32_t category) {
     std::int32_t ids[SRscLoadedIds::kPartCapacity] = {};
     const std::uint32_t count = info.GetPartModelIds(ids);
-    info.loaded.partCount = 0;
+    loaded.partCount = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
         if (LoadCategoryModel(ids[i], category)) {
-            info.loaded.parts[info.loaded.partCount++] = ids[i];
+            loaded.parts[loaded.partCount++] = ids[i];
             continue;
         }
-        ReleaseBodyParts(info, category);
+        ReleaseBodyParts(loaded, category);
         return false;
     }
     return true;
 }
 
-void CVeskRscLoader::ReleaseBodyParts(CVeskUnitRscInfo& info, std::uint32_t category) {
-    for (std::uint32_t i = info.loaded.partCount; i > 0; --i) ReleaseCategoryModel(info.loaded.parts[i - 1], category);
-    info.loaded.partCount = 0;
+void CVeskRscLoader::ReleaseBodyParts(SRscLoadedIds& loaded, std::uint32_t category) {
+    for (std::uint32_t i = loaded.partCount; i > 0; --i) ReleaseCategoryModel(loaded.parts[i - 1], category);
+    loaded.partCount = 0;
 }
 
-bool CVeskRscLoader::LoadUnitPart(CVeskUnitRscInfo& info, std::uint32_t part, bool* done) {
+bool CVeskRscLoader::LoadUnitPart(CVeskRscInfoBase& info, const CUnitKey& key, SRscLoadedIds& loaded,
+                                  std::uint32_t part, bool* done) {
     *done = true;
-    SRscLoadedIds& loaded = info.loaded;
     const bool player = info.GetKind() == RSC_KIND_PLAYER;
-    const std::uint32_t category = RscKindCategory(info.key.kind);
+    const std::uint32_t category = RscKindCategory(key.kind);
     switch (part) {
     case RSC_PART_BODY: {
         SVeskUnitResourceIds ids;
-        GetUnitResourceIds(info.key, &ids);
+        GetUnitResourceIds(key, &ids);
         if (!LoadBodyModel(ids, category)) return false;
         loaded.body = ids.resourceId;
         // The parts and the billboard go with the body: a failure gives all back.
-        if (info.flags.Test(CVeskRscFlag::kHasParts) && !LoadBodyParts(info, category)) {
+        if (info.flags.Test(CVeskRscFlag::kHasParts) && !LoadBodyParts(info, loaded, category)) {
             ReleaseBodyModel(ids, category);
             loaded.body = -1;
             return false;
@@ -112,7 +112,7 @@ bool CVeskRscLoader::LoadUnitPart(CVeskUnitRscInfo& info, std::uint32_t part, bo
             const std::int32_t billboard = info.GetBillboardModelId();
             if (billboard < 0 || billboard >= kRscBillboardLimit ||
                 !LoadCategoryModel(kRscBillboardBase + billboard, kRscBillboardCategory)) {
-                ReleaseBodyParts(info, category);
+                ReleaseBodyParts(loaded, category);
                 ReleaseBodyModel(ids, category);
                 loaded.body = -1;
                 return false;
@@ -123,16 +123,16 @@ bool CVeskRscLoader::LoadUnitPart(CVeskUnitRscInfo& info, std::uint32_t part, bo
         return true;
     }
     case RSC_PART_MOTION: {
-        const std::uint32_t pack = GetMotionPackIndex(info.key);
-        if (pack >= 3072 || !ReadMotionPackFile(pack, info.key)) return false;
+        const std::uint32_t pack = GetMotionPackIndex(key);
+        if (pack >= 3072 || !ReadMotionPackFile(pack, key)) return false;
         // A player holds its pack twice: its equipment operations give one back.
-        if (player && !ReadMotionPackFile(pack, info.key)) {
+        if (player && !ReadMotionPackFile(pack, key)) {
             ReleaseMotionPack(pack);
             return false;
         }
         loaded.pack = static_cast<std::int32_t>(pack);
         // Every unit that takes the pack flags its variant's event records once.
-        m_set->GetMotionManager().PrepareCartridgeForUnit(static_cast<std::int32_t>(pack), info.key);
+        m_set->GetMotionManager().PrepareCartridgeForUnit(static_cast<std::int32_t>(pack), key);
         return true;
     }
     case RSC_PART_WEAPON0:
@@ -174,22 +174,22 @@ bool CVeskRscLoader::LoadUnitPart(CVeskUnitRscInfo& info, std::uint32_t part, bo
         return true;
     }
     case RSC_PART_EXTRA_MOTIONS:
-        return LoadExtraMotions(info.key);
+        return LoadExtraMotions(key);
     default:
         // The sound bank: no sound-effect bank belongs to a unit type here.
         return true;
     }
 }
 
-void CVeskRscLoader::ReleaseUnitPart(CVeskUnitRscInfo& info, std::uint32_t part) {
-    SRscLoadedIds& loaded = info.loaded;
-    const std::uint32_t category = RscKindCategory(info.key.kind);
+void CVeskRscLoader::ReleaseUnitPart(CVeskRscInfoBase& info, const CUnitKey& key, SRscLoadedIds& loaded,
+                                     std::uint32_t part) {
+    const std::uint32_t category = RscKindCategory(key.kind);
     switch (part) {
     case RSC_PART_BODY: {
         if (loaded.billboard >= 0) ReleaseCategoryModel(loaded.billboard, kRscBillboardCategory);
         loaded.billboard = -1;
         info.flags.Clear(CVeskRscFlag::Bit(kRscGroupLoaded, RSC_PART_BILLBOARD));
-        ReleaseBodyParts(info, category);
+        ReleaseBodyParts(loaded, category);
         SVeskUnitResourceIds ids;
         if (loaded.body >= 0 && RscModelIds(loaded.body, &ids)) ReleaseBodyModel(ids, category);
         loaded.body = -1;
@@ -222,11 +222,48 @@ void CVeskRscLoader::ReleaseUnitPart(CVeskUnitRscInfo& info, std::uint32_t part)
         loaded.director = -1;
         break;
     case RSC_PART_EXTRA_MOTIONS:
-        ReleaseExtraMotions(info.key);
+        ReleaseExtraMotions(key);
         break;
     default:
         break;
     }
+}
+
+// --- arms ---
+
+CVeskArmsRscInfo* CVeskRscLoader::FindArmsInfo(const CUnitKey& key, bool freeToo) {
+    CVeskArmsRscInfo* free = nullptr;
+    for (std::uint32_t i = 0; i < m_armsCount; ++i) {
+        CVeskArmsRscInfo& info = m_arms[i];
+        if (info.IsValid()) {
+            if (info.key.id == key.id && info.key.kind == key.kind && info.key.partySlot == key.partySlot) return &info;
+        } else if (free == nullptr) {
+            free = &info;
+        }
+    }
+    return freeToo ? free : nullptr;
+}
+
+void CVeskRscLoader::RequestArmsNow(const CUnitKey& key, bool queueNow, std::uint32_t flags) {
+    CVeskArmsRscInfo* info = FindArmsInfo(key, true);
+    if (info == nullptr) return;
+    if (!info->IsValid()) {
+        info->key = key;
+        for (std::uint32_t part : {RSC_PART_BODY, RSC_PART_MOTION}) {
+            if ((flags >> part & 1) != 0) info->flags.Set(CVeskRscFlag::Bit(kRscGroupRequested, part));
+            if (queueNow) info->flags.Set(CVeskRscFlag::Bit(kRscGroupPass, part));
+        }
+        if (info->GetPartModelIds(m_partScratch) != 0) info->flags.Set(CVeskRscFlag::kHasParts);
+    }
+    if (queueNow) QueueOp(kOpLoad, info);
+}
+
+void CVeskRscLoader::ReleaseArmsNow(const CUnitKey& key, std::uint32_t flags) {
+    CVeskArmsRscInfo* info = FindArmsInfo(key, false);
+    if (info == nullptr || !QueueOp(kOpRelease, info)) return;
+    for (std::uint32_t part : {RSC_PART_BODY, RSC_PART_MOTION})
+        if ((flags >> part & 1) != 0 && info->flags.Test(CVeskRscFlag::Bit(kRscGroupRequested, part)))
+            info->flags.Set(CVeskRscFlag::Bit(kRscGroupPass, part));
 }
 
 // --- players ---

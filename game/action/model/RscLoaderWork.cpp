@@ -86,6 +86,12 @@ std::int32_t CVeskUnitRscInfo::GetSceneDirectorId() const {
     return key.kind == CUnitKey::kNone ? -1 : RscValuesOf(key).sceneDirectorId;
 }
 
+const CUnitType* CVeskArmsRscInfo::GetUnitType() const { return GetUnitTypeOfKey(key); }
+std::int32_t CVeskArmsRscInfo::GetModelResourceId() const { return RscValuesOf(key).modelResourceId; }
+std::int32_t CVeskArmsRscInfo::GetSceneDirectorId() const {
+    return key.kind == CUnitKey::kNone ? -1 : RscValuesOf(key).sceneDirectorId;
+}
+
 std::int32_t CVeskPlayerRscInfo::GetWeaponId(std::uint32_t slot) const {
     return slot < 2 ? RscValuesOf(key).weaponIds[slot] : -1;
 }

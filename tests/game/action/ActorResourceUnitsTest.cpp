@@ -384,4 +384,26 @@ TEST_F(ActorResourceUnitsTest, EquipmentSwapsOnlyBetweenExistingUnitTypes) {
     EXPECT_EQ(world.swaps, expected);
 }
 
+TEST_F(ActorResourceUnitsTest, ArmsInfosAskForBodyAndMotionByKey) {
+    const CUnitKey arms = CUnitKey::Make(1, CUnitKey::kArms);
+    AddUnit(arms, SUnitTypeRscValues{});
+    CVeskRscLoader loader;
+    loader.Init(1, nullptr);
+    EXPECT_EQ(RequestUnitTypeResources(arms, true, 0xEFF), 0u); // no loader installed: nothing
+    loader.RequestUnitType(arms, true, 0xEFF);
+    loader.RequestUnitType(arms, true, 0xEFF); // the same info, queued twice
+    EXPECT_EQ(loader.GetQueuedCount(), 2u);
+    loader.RequestUnitType(CUnitKey::Make(2, CUnitKey::kArms), false, 0x1);
+    loader.RequestUnitType(CUnitKey::Make(3, CUnitKey::kArms), false, 0x1); // a battle keeps two
+    // Only the body and the motion pack, whatever else the flags ask.
+    loader.LoadQueuedNow();
+    EXPECT_FALSE(loader.IsUnitTypeReady(arms)); // no manager set: nothing loads
+    loader.ReleaseUnitType(arms, 0x3);
+    EXPECT_EQ(loader.GetQueuedCount(), 1u);
+    loader.LoadQueuedNow();
+    loader.RequestUnitType(CUnitKey::Make(3, CUnitKey::kArms), true, 0x3); // room again
+    EXPECT_EQ(loader.GetQueuedCount(), 1u);
+    loader.Term();
+}
+
 } // namespace
