@@ -135,6 +135,8 @@ public:
     // The talk info asks for #0; its operations have no load of their own.
     void RequestTalk();
     bool HasNoTalkRequest() const;
+    // The gallery array has no room in any scene of this game: never ready.
+    bool IsAnyGalleryReady() const { return false; }
     const CVeskTalkRscInfo& GetTalkInfo() const { return m_talk; }
     // Model resource 1130 and motion pack 297, read at once on the calling thread.
     bool LoadCommonModel();
