@@ -719,13 +719,7 @@ bool CVeskRscLoader::LoadInfo(CVeskRscInfoBase& info) {
     if (info.GetKind() == RSC_KIND_TALK) return false;
     if (info.GetKind() == RSC_KIND_ARMS) {
         auto& arms = static_cast<CVeskArmsRscInfo&>(info);
-        for (std::uint32_t part : {RSC_PART_BODY, RSC_PART_MOTION}) {
-            if (!info.flags.IsLoadDue(part, m_pass)) continue;
-            bool done = true;
-            if (!LoadUnitPart(info, arms.key, arms.loaded, part, &done)) return false;
-            info.flags.Set(CVeskRscFlag::Bit(kRscGroupLoaded, part));
-        }
-        return true;
+        return LoadPartsInOrder(info, arms.key, arms.loaded, {RSC_PART_BODY, RSC_PART_MOTION});
     }
     if (info.GetKind() == RSC_KIND_PLAYER) return LoadPlayerInfo(static_cast<CVeskPlayerRscInfo&>(info));
     if (info.GetKind() != RSC_KIND_WEAPON) return LoadUnitInfo(static_cast<CVeskUnitRscInfo&>(info));
@@ -742,11 +736,7 @@ void CVeskRscLoader::ReleaseInfo(CVeskRscInfoBase& info) {
     if (info.GetKind() == RSC_KIND_TALK) return;
     if (info.GetKind() == RSC_KIND_ARMS) {
         auto& arms = static_cast<CVeskArmsRscInfo&>(info);
-        for (std::uint32_t part : {RSC_PART_MOTION, RSC_PART_BODY}) {
-            if (!info.flags.IsReleaseDue(part, m_pass)) continue;
-            ReleaseUnitPart(info, arms.key, arms.loaded, part);
-            info.flags.Clear(CVeskRscFlag::Bit(kRscGroupLoaded, part));
-        }
+        ReleasePartsInOrder(info, arms.key, arms.loaded, {RSC_PART_MOTION, RSC_PART_BODY});
         return;
     }
     if (info.GetKind() == RSC_KIND_PLAYER) {
@@ -764,24 +754,36 @@ void CVeskRscLoader::ReleaseInfo(CVeskRscInfoBase& info) {
     }
 }
 
-bool CVeskRscLoader::LoadUnitInfo(CVeskUnitRscInfo& info) {
-    for (std::uint32_t part : {RSC_PART_BODY, RSC_PART_MOTION, RSC_PART_WEAPON0, RSC_PART_WEAPON1, RSC_PART_EXTRA_MODEL,
-                               RSC_PART_SOUND, RSC_PART_ITEM, RSC_PART_DIRECTOR, RSC_PART_EXTRA_MOTIONS}) {
+bool CVeskRscLoader::LoadPartsInOrder(CVeskRscInfoBase& info, const CUnitKey& key, SRscLoadedIds& loaded,
+                                      std::initializer_list<std::uint32_t> order) {
+    for (std::uint32_t part : order) {
         if (!info.flags.IsLoadDue(part, m_pass)) continue;
         bool done = true;
-        if (!LoadUnitPart(info, part, &done)) return false;
+        if (!LoadUnitPart(info, key, loaded, part, &done)) return false;
         if (done) info.flags.Set(CVeskRscFlag::Bit(kRscGroupLoaded, part));
     }
     return true;
 }
 
-void CVeskRscLoader::ReleaseUnitInfo(CVeskUnitRscInfo& info) {
-    for (std::uint32_t part : {RSC_PART_WEAPON0, RSC_PART_WEAPON1, RSC_PART_EXTRA_MODEL, RSC_PART_MOTION, RSC_PART_BODY,
-                               RSC_PART_SOUND, RSC_PART_ITEM, RSC_PART_DIRECTOR, RSC_PART_EXTRA_MOTIONS}) {
+void CVeskRscLoader::ReleasePartsInOrder(CVeskRscInfoBase& info, const CUnitKey& key, SRscLoadedIds& loaded,
+                                         std::initializer_list<std::uint32_t> order) {
+    for (std::uint32_t part : order) {
         if (!info.flags.IsReleaseDue(part, m_pass)) continue;
-        ReleaseUnitPart(info, part);
+        ReleaseUnitPart(info, key, loaded, part);
         info.flags.Clear(CVeskRscFlag::Bit(kRscGroupLoaded, part));
     }
+}
+
+bool CVeskRscLoader::LoadUnitInfo(CVeskUnitRscInfo& info) {
+    return LoadPartsInOrder(info, info.key, info.loaded,
+                            {RSC_PART_BODY, RSC_PART_MOTION, RSC_PART_WEAPON0, RSC_PART_WEAPON1, RSC_PART_EXTRA_MODEL,
+                             RSC_PART_SOUND, RSC_PART_ITEM, RSC_PART_DIRECTOR, RSC_PART_EXTRA_MOTIONS});
+}
+
+void CVeskRscLoader::ReleaseUnitInfo(CVeskUnitRscInfo& info) {
+    ReleasePartsInOrder(info, info.key, info.loaded,
+                        {RSC_PART_WEAPON0, RSC_PART_WEAPON1, RSC_PART_EXTRA_MODEL, RSC_PART_MOTION, RSC_PART_BODY,
+                         RSC_PART_SOUND, RSC_PART_ITEM, RSC_PART_DIRECTOR, RSC_PART_EXTRA_MOTIONS});
 }
 
 bool CVeskRscLoader::LoadBodyModel(const SVeskUnitResourceIds& ids, std::uint32_t category) {

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
 
 class CVeskResourceManagerSet;
 
@@ -237,6 +238,12 @@ private:
         return LoadUnitPart(info, info.key, info.loaded, part, done);
     }
     void ReleaseUnitPart(CVeskUnitRscInfo& info, std::uint32_t part) { ReleaseUnitPart(info, info.key, info.loaded, part); }
+    // The sub-resources in the given order, each only when its pass has it due; a load
+    // stops at the first failure.
+    bool LoadPartsInOrder(CVeskRscInfoBase& info, const CUnitKey& key, SRscLoadedIds& loaded,
+                          std::initializer_list<std::uint32_t> order);
+    void ReleasePartsInOrder(CVeskRscInfoBase& info, const CUnitKey& key, SRscLoadedIds& loaded,
+                             std::initializer_list<std::uint32_t> order);
     bool LoadPlayerInfo(CVeskPlayerRscInfo& info);
     void ReleasePlayerInfo(CVeskPlayerRscInfo& info);
     bool LoadPlayerEquipment(CVeskPlayerRscInfo& info);

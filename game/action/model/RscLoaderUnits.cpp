@@ -330,23 +330,15 @@ std::uint16_t CVeskRscLoader::TakePlayerNotifications(std::uint32_t player) {
 }
 
 bool CVeskRscLoader::LoadPlayerInfo(CVeskPlayerRscInfo& info) {
-    for (std::uint32_t part : {RSC_PART_BODY, RSC_PART_WEAPON0, RSC_PART_WEAPON1, RSC_PART_EXTRA_MODEL, RSC_PART_MOTION,
-                               RSC_PART_SOUND, RSC_PART_DIRECTOR, RSC_PART_EXTRA_MOTIONS}) {
-        if (!info.flags.IsLoadDue(part, m_pass)) continue;
-        bool done = true;
-        if (!LoadUnitPart(info, part, &done)) return false;
-        if (done) info.flags.Set(CVeskRscFlag::Bit(kRscGroupLoaded, part));
-    }
-    return true;
+    return LoadPartsInOrder(info, info.key, info.loaded,
+                            {RSC_PART_BODY, RSC_PART_WEAPON0, RSC_PART_WEAPON1, RSC_PART_EXTRA_MODEL, RSC_PART_MOTION,
+                             RSC_PART_SOUND, RSC_PART_DIRECTOR, RSC_PART_EXTRA_MOTIONS});
 }
 
 void CVeskRscLoader::ReleasePlayerInfo(CVeskPlayerRscInfo& info) {
-    for (std::uint32_t part : {RSC_PART_MOTION, RSC_PART_WEAPON0, RSC_PART_WEAPON1, RSC_PART_EXTRA_MODEL, RSC_PART_BODY,
-                               RSC_PART_SOUND, RSC_PART_DIRECTOR, RSC_PART_EXTRA_MOTIONS}) {
-        if (!info.flags.IsReleaseDue(part, m_pass)) continue;
-        ReleaseUnitPart(info, part);
-        info.flags.Clear(CVeskRscFlag::Bit(kRscGroupLoaded, part));
-    }
+    ReleasePartsInOrder(info, info.key, info.loaded,
+                        {RSC_PART_MOTION, RSC_PART_WEAPON0, RSC_PART_WEAPON1, RSC_PART_EXTRA_MODEL, RSC_PART_BODY,
+                         RSC_PART_SOUND, RSC_PART_DIRECTOR, RSC_PART_EXTRA_MOTIONS});
 }
 
 // The weapons and the extra model whatever was requested, then the motion pack.
