@@ -1,10 +1,13 @@
 #include "game/app/AppSteps.h"
 
+#include "game/app/AppActionPresentation.h"
 #include "game/app/AppCollisionWorld.h"
 #include "game/app/AppOnline.h"
 #include "game/app/AppPadHooks.h"
 #include "game/app/BattleSoundWorld.h"
 #include "game/app/TrophyCheckers.h"
+#include "game/app/exhibition/ExhibitionHost.h"
+#include "game/app/exhibition/ExhibitionServices.h"
 #include "game/app/story/StoryAdvanceMgr.h"
 #include "game/app/town/TownManager.h"
 #include "game/action/core/ActionSystem.h"
@@ -188,13 +191,18 @@ bool StepCreateBattlePhysics() {
 }
 bool StepCreateActionSystem() {
     CreateActionSystem();
+    InstallAppActionPresentation();
+    // The exhibition reaches the loader, the unit types and the action frames.
+    SetExhibitionServices(&GetAppExhibitionServices());
     return true;
 }
 
 // --- teardown: every step tests what it tears down ---
 // The action system, then the model-resource managers that outlive every scene.
 bool StepDestroyActionSystem() {
+    SetExhibitionServices(nullptr);
     DestroyActionSystem();
+    RemoveAppActionPresentation();
     DestroyModelTextureRscInfo();
     if (HasFamilyModelResources()) DestroyFamilyModelResources();
     return true;

@@ -293,6 +293,11 @@ void CBattleSceneStandIn::RequestUnitResources() {
         loader->RequestUnitType(key, true, kStandInResourceFlags);
     }
     loader->FlushQueuedOperations();
+    // The common model and motions every scene may show, read at once.
+    const bool model = loader->LoadCommonModel(), motion = loader->LoadCommonMotion();
+    LogPrintf(GetLog(), "Actor Resources : common model %d %s, common motion pack %u %s\n",
+              CVeskRscLoader::kCommonModelId, model ? "loaded" : "missing", CVeskRscLoader::kCommonMotionPack,
+              motion ? "loaded" : "missing");
 }
 
 void CBattleSceneStandIn::ReportReadyUnits() {
@@ -322,6 +327,13 @@ void CBattleSceneStandIn::ReportReadyUnits() {
                       key.id, ids.packIndex, cartridge->GetRequestedEffectCount(), cartridge->GetMemberCount(),
                       cartridge->GetPairCount(), cartridge->GetCameraValueCount(),
                       (cartridge->GetFlaggedVariants() & 1u) != 0 ? "flagged" : "open");
+        if (const CVeskRscFlag* flags = GetRscLoader()->GetInfoFlags(key)) {
+            auto loaded = [flags](std::uint32_t part) { return flags->Test(CVeskRscFlag::Bit(kRscGroupLoaded, part)); };
+            LogPrintf(GetLog(), "Actor Resources : family %d wears part models %s, weapons %s/%s, director data %s\n",
+                      key.id, flags->Test(CVeskRscFlag::kHasParts) ? "loaded" : "none",
+                      loaded(RSC_PART_WEAPON0) ? "loaded" : "none", loaded(RSC_PART_WEAPON1) ? "loaded" : "none",
+                      loaded(RSC_PART_DIRECTOR) ? "in" : "out");
+        }
         // The body record's extra motions came with the unit (its first slot shown).
         const ModelResourceRecord body = FindModelResource(ids.resourceId);
         if (body.body != nullptr && body.body->HasResourceSlot(0)) {

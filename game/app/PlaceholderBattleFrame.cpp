@@ -2,6 +2,7 @@
 
 #include "game/action/core/ActionEntryPoints.h"
 #include "game/action/core/ActionSystem.h"
+#include "game/app/AppActionPresentation.h"
 #include "game/app/BattleSoundWorld.h"
 #include "game/app/movie/LoadingMovieSource.h"
 #include "game/app/movie/MovieStream.h"
@@ -13,6 +14,7 @@ void CPlaceholderBattleFrame::OnBegin() {
     if (GetActionSystem() == nullptr) {
         CreateActionSystem();
         m_ownsActionSystem = GetActionSystem() != nullptr;
+        if (m_ownsActionSystem) InstallAppActionPresentation();
     }
     m_running = GetActionSystem() != nullptr;
     if (!m_running) return;
@@ -77,7 +79,10 @@ void CPlaceholderBattleFrame::OnEnd() {
     m_scene.reset();
     EndBattleActorResources();
     ResetActionSystem();
-    if (m_ownsActionSystem) DestroyActionSystem();
+    if (m_ownsActionSystem) {
+        DestroyActionSystem();
+        RemoveAppActionPresentation();
+    }
     m_running = false;
     m_ownsActionSystem = false;
 }

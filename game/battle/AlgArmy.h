@@ -166,8 +166,23 @@ public:
     CAlgNavGrid m_pathHelper;
     CAlgPathSearchPool m_pathSearch;
 
+    // The combo sets by id (0..63), whose combos the owner of their bytes keeps alive;
+    // an empty view removes one. False for an id outside the table.
+    static constexpr std::uint32_t kComboSetCount = 64;
+    bool SetComboSet(std::int32_t id, const SAiComboSetView& set) {
+        if (id < 0 || static_cast<std::uint32_t>(id) >= kComboSetCount) return false;
+        m_comboSets[id] = set;
+        return true;
+    }
+    bool FindComboSet(std::int32_t id, SAiComboSetView* set) const {
+        if (id < 0 || static_cast<std::uint32_t>(id) >= kComboSetCount || m_comboSets[id].combos == nullptr) return false;
+        *set = m_comboSets[id];
+        return true;
+    }
+
 private:
     static inline CAlgManager* s_instance = nullptr;
+    SAiComboSetView m_comboSets[kComboSetCount];
     SItemUse m_lastItemUse;
     std::uint32_t m_itemUseCount = 0;
     std::uint32_t m_stepCounter = 0;

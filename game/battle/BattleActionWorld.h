@@ -87,6 +87,9 @@ public:
     bool GetAlgGroundValue(const Vector4& point, std::uint32_t* value) const override;
     std::int32_t GetUnitTypeClass(const CUnitKey& key) const override;
     std::int32_t GetUnitTypePersonalId(const CUnitKey& key) const override;
+    bool GetUnitTypeRscValues(const CUnitKey& key, SUnitTypeRscValues* values) const override;
+    bool SwapEquipmentAppearance(const CUnitKey& a, const CUnitKey& b) override;
+    bool GetAiComboSet(std::int32_t comboSetId, SAiComboSetView* view) const override;
 
     std::uint32_t CastCollisionRay(Vector4* hit, SCollisionHitInfo* info, const Vector4& start,
                                    const Vector4& direction, float length, std::uint64_t groupMask,

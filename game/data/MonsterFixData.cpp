@@ -24,7 +24,7 @@ std::int32_t CMonsterData::GetClampedStat(std::uint32_t n) const {
 void CAllyMonsterData::Reset() {
     maxHp = 0;
     id = -1;
-    word3 = 0;
+    itemId = -1;
     for (std::int16_t& s : stats) s = 0;
     word7 = 0;
     for (std::int16_t& w : words8to11) w = 0;
@@ -36,7 +36,7 @@ void CAllyMonsterData::Reset() {
 }
 
 void CAllyMonsterData::Serialize(CArchive& ar) {
-    SerializeFields(ar, maxHp, id, word3, stats, word7, words8to11, word12, category, byte27, byte28, bytes29to31);
+    SerializeFields(ar, maxHp, id, itemId, stats, word7, words8to11, word12, category, byte27, byte28, bytes29to31);
 }
 
 void CBukataData::Reset() {

@@ -30,7 +30,7 @@ struct CAllyMonsterData {
     static constexpr std::uint32_t kStoredSize = 32;
     std::uint32_t maxHp;
     std::int16_t id;
-    std::uint16_t word3;
+    std::int16_t itemId; // the item model the monster carries (0..99); -1 none
     std::int16_t stats[3]; // stand in for the monster's stat words 16..18
     std::int16_t word7;
     std::int16_t words8to11[4];

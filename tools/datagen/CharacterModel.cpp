@@ -2,11 +2,13 @@
 
 #include "engine/model/HairRecord.h"
 #include "tools/datagen/EntrySink.h"
+#include "tools/datagen/StageModels.h"
 #include "tools/fixtures/G1tWriter.h"
 #include "tools/fixtures/PackedContainerWriter.h"
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 namespace datagen {
 
@@ -301,6 +303,27 @@ bool WriteCharacterModels(EntrySink& sink) {
     fixtures::PackedContainerWriter container(0);
     container.Add(fixtures::WriteG1m(CharacterModel())).Add(fixtures::WriteG1t(textures));
     return sink.PutRaw(Writer::CharacterModels, kCharacterModelId, container.Build());
+}
+
+bool WriteActorModels(EntrySink& sink) {
+    fixtures::G1tFile textures;
+    textures.textures = {fixtures::G1tPlainTexture(0, 2, 2, 1)};
+    for (std::uint32_t resource : {300u, 700u, 701u, 1130u}) {
+        fixtures::PackedContainerWriter container(0);
+        container.Add(fixtures::WriteG1m(StageRockModel())).Add(fixtures::WriteG1t(textures));
+        if (!sink.PutRaw(Writer::ActorModels, resource + kCharacterModelId, container.Build())) return false;
+    }
+    return true;
+}
+
+bool WriteDirectorActorData(EntrySink& sink) {
+    fixtures::PackedContainerWriter container(0);
+    for (std::uint8_t id = 0; id < 3; ++id) {
+        fixtures::Bytes item(16, 0);
+        item[0] = id;
+        container.Add(std::move(item));
+    }
+    return sink.PutRaw(Writer::DirectorData, 3438, container.Build());
 }
 
 } // namespace datagen

@@ -29,6 +29,8 @@ const char* WriterName(Writer writer) {
     case Writer::MotionCartridges: return "motion cartridges";
     case Writer::ShaderLibraries: return "shader libraries";
     case Writer::CharacterModels: return "character models";
+    case Writer::ActorModels: return "actor models";
+    case Writer::DirectorData: return "director data";
     case Writer::TestBattle: return "test battle";
     case Writer::StageOccluders: return "stage occluders";
     case Writer::StageModels: return "stage models";

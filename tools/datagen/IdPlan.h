@@ -21,7 +21,7 @@ enum class Writer : std::uint8_t {
     Textures,        // 7005: the generated test atlas
     CaptionText,     // 188..194: movie caption text per language
     MoviePictures,   // 5594 and 6992..6997: the staff-roll sheet and the opening logos
-    MotionCartridges, // 2308..2310: the motion cartridges of motion packs 0..8
+    MotionCartridges, // 2308..2310, 2407: the motion cartridges of motion packs 0..8 and 297
     ShaderLibraries,  // 173, 174: the pass-shader and character-shader libraries
     CharacterModels,  // 806: body-model resource 0, the generated character
     TestBattle,       // 4644, 4844, 5144, 206: scenario file 0, stage 0, its area groups and area package
@@ -35,6 +35,8 @@ enum class Writer : std::uint8_t {
     HudSheets,        // 5631..5644, 5650: the battle HUD's gauge and HUD sheets, the ally icons
     TitleScreen,      // 156..166: the title sheet per language and the title's four pictures
     OpeningPictures,  // 148..155: the opening's first picture and its second per language
+    ActorModels,      // 1106, 1506, 1507, 1936: part model 0, weapon models 0 and 1, item model 30
+    DirectorData,     // 3438: the scene director's actor data by director id
 };
 
 struct IdRange {
@@ -59,6 +61,7 @@ inline constexpr IdRange kIdPlan[] = {
     {5594, 5594, Writer::MoviePictures},
     {6992, 6997, Writer::MoviePictures},
     {2308, 2310, Writer::MotionCartridges},
+    {2407, 2407, Writer::MotionCartridges},
     {173, 174, Writer::ShaderLibraries},
     {806, 806, Writer::CharacterModels},
     {4644, 4644, Writer::TestBattle},
@@ -76,6 +79,10 @@ inline constexpr IdRange kIdPlan[] = {
     {5650, 5650, Writer::HudSheets},
     {156, 166, Writer::TitleScreen},
     {148, 155, Writer::OpeningPictures},
+    {1106, 1106, Writer::ActorModels},
+    {1506, 1507, Writer::ActorModels},
+    {1936, 1936, Writer::ActorModels},
+    {3438, 3438, Writer::DirectorData},
 };
 
 // The main motion pack: the character's walk cycle is its motion 0.

@@ -147,7 +147,8 @@ bool WriteMotionCartridges(EntrySink& sink) {
     for (std::uint32_t i = 0; i < kMotionCartridgeCount; ++i) {
         if (!sink.PutRaw(Writer::MotionCartridges, kFirstMotionCartridgeId + i, MotionCartridge(i))) return false;
     }
-    return true;
+    return sink.PutRaw(Writer::MotionCartridges, kFirstMotionCartridgeId + kCommonMotionSet,
+                       MotionCartridge(kCommonMotionSet));
 }
 
 } // namespace datagen

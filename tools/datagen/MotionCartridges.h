@@ -11,6 +11,8 @@ class EntrySink;
 // The cartridge of motion pack i is file 2308 + i / 3.
 inline constexpr std::uint32_t kFirstMotionCartridgeId = 2308;
 inline constexpr std::uint32_t kMotionCartridgeCount = 3;
+// The common motions: motion pack 297 of motion set 99.
+inline constexpr std::uint32_t kCommonMotionSet = 99;
 
 bool WriteMotionCartridges(EntrySink& sink);
 

@@ -62,7 +62,16 @@ void AssignFields(CMonsterData& r, FieldAssigner& f) {
 }
 
 void AssignFields(CBodyModelResourceData& r, FieldAssigner& f) {
-    f("id", r.id)("model", r.firstModelRef)("texture", r.secondModelRef)("secondaryMotion0", r.resourceSlots[0]);
+    f("id", r.id)("model", r.firstModelRef)("texture", r.secondModelRef)("secondaryMotion0", r.resourceSlots[0])(
+        "attributes", r.attributes)("part0", r.partsModelIds[0]);
+}
+
+void AssignFields(CModelResourceData& r, FieldAssigner& f) {
+    f("id", r.id)("model", r.firstModelRef)("texture", r.secondModelRef);
+}
+
+void AssignFields(CWeaponFixData& r, FieldAssigner& f) {
+    f("id", r.id)("attack", r.attack)("model0", r.modelIds[0])("weaponType", r.weaponType);
 }
 
 void AssignFields(CAutoAttackData& r, FieldAssigner& f) {

@@ -5,6 +5,7 @@
 #include "game/data/BattleFixData.h"
 #include "game/data/CharacterFixData.h"
 #include "game/data/ConditionFixData.h"
+#include "game/data/EquipmentFixData.h"
 #include "game/data/EventFixData.h"
 #include "game/data/ItemFixData.h"
 #include "game/data/ModelResourceFixData.h"
@@ -81,6 +82,8 @@ void AssignFields(CMoviecapFixData& r, FieldAssigner& f);
 void AssignFields(CBtlSnFixData& r, FieldAssigner& f);
 void AssignFields(CMonsterData& r, FieldAssigner& f);
 void AssignFields(CBodyModelResourceData& r, FieldAssigner& f);
+void AssignFields(CModelResourceData& r, FieldAssigner& f);
+void AssignFields(CWeaponFixData& r, FieldAssigner& f);
 void AssignFields(CAutoAttackData& r, FieldAssigner& f);
 void AssignFields(CHoldAttackData& r, FieldAssigner& f);
 void AssignFields(CConditionData& r, FieldAssigner& f);
@@ -124,6 +127,15 @@ template <>
 inline constexpr const char* kTableSourceFile<CAllMonsterData> = "monsters.txt";
 template <>
 inline constexpr const char* kTableSourceFile<CAllBodyModelResourceData> = "body_models.txt";
+// The part, weapon and item models actors wear, and the weapons that name theirs.
+template <>
+inline constexpr const char* kTableSourceFile<CAllPartsModelResourceData> = "part_models.txt";
+template <>
+inline constexpr const char* kTableSourceFile<CAllWeaponModelResourceData> = "weapon_models.txt";
+template <>
+inline constexpr const char* kTableSourceFile<CAllItemModelResourceData> = "item_models.txt";
+template <>
+inline constexpr const char* kTableSourceFile<CAllWeaponFixData> = "weapons.txt";
 // Both caption tables time the same captions; their texts differ by language.
 template <>
 inline constexpr const char* kTableSourceFile<CAllMoviecapFixData> = "movie_captions.txt";

@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CFuzzMotionSource source;
     // The unit's flagging, twice: the second finds its variant done.
     cartridge->PrepareForUnit(CUnitKey::Make(0, CUnitKey::kFamilyMember));
-    const std::uint8_t flagged = cartridge->GetFlaggedVariants();
+    const std::uint32_t flagged = cartridge->GetFlaggedVariants();
     cartridge->PrepareForUnit(CUnitKey::Make(0, CUnitKey::kFamilyMember));
     if (cartridge->GetFlaggedVariants() != flagged) std::abort();
     for (std::uint32_t variant = 0; variant < 3; ++variant) {

@@ -34,6 +34,29 @@ struct SUnitAttack {
     bool Switch(std::uint32_t n) const { return n >= 8 && n <= 14 && switches[n - 8]; }
 };
 
+// The unit type's answers the actor resource loader resolves sub-resources by.
+struct SUnitTypeRscValues {
+    std::int32_t modelResourceId = -1;  // the body model (slot 40)
+    std::int32_t billboardModelId = -1; // slot 41
+    std::int32_t extraModelId = -1;     // slot 42
+    std::int32_t sceneDirectorId = -1;  // slot 43
+    std::int32_t weaponValue = -1;      // weapon 0's type (slot 35)
+    std::int32_t weaponIds[2] = {-1, -1};
+    std::int32_t variantNumber = -1;    // slot 39
+    std::int32_t soundBankId = -1;      // slot 56
+    std::int32_t carriedItemId = -1;    // the allied-monster record's item
+    std::int32_t appearance = -1;       // the equipment record's appearance value
+    std::int32_t comboSetId = -1;       // the AI record's combo set
+};
+
+// An AI combo set: its combos, each a record whose u16 at 10 counts its steps (112
+// bytes each from byte 20) and whose u16 at 12 holds its excluded variant bits.
+struct SAiComboSetView {
+    const std::uint8_t* const* combos = nullptr;
+    const std::uint32_t* sizes = nullptr;
+    std::uint32_t count = 0;
+};
+
 class IActionWorld {
 public:
     virtual ~IActionWorld() = default;
@@ -656,6 +679,16 @@ public:
     // The battle HUD's lock-on part: whether it exists, and its marker over a place.
     virtual bool GetHudBlinkPart() const { return false; }
     virtual void SetHudLockMarker(std::uint32_t /*marker*/, const Vector4& /*position*/) {}
+
+    // --- what the actor resource loader and the motion cartridges ask of unit types ---
+    // The unit type's answers the loader resolves sub-resources by; false without a
+    // unit type of the key (the fields then keep their none values).
+    virtual bool GetUnitTypeRscValues(const CUnitKey& /*key*/, SUnitTypeRscValues* /*values*/) const { return false; }
+    // Exchanges the two unit types' equipment appearance values; false (nothing
+    // changed) when either type or its equipment is missing.
+    virtual bool SwapEquipmentAppearance(const CUnitKey& /*a*/, const CUnitKey& /*b*/) { return false; }
+    // An AI combo set by its id; false without one.
+    virtual bool GetAiComboSet(std::int32_t /*comboSetId*/, SAiComboSetView* /*view*/) const { return false; }
 };
 
 // Null removes the installed world; the neutral one answers then.

@@ -38,8 +38,9 @@ void CVeskMotionCartridgeData::Unload() {
     m_effectEventCount = 0;
     m_groupCount = m_memberCount = m_pairCount = m_cameraValueCount = 0;
     for (const fzgl::CMotionData2*& motion : m_item4Motions) motion = nullptr;
-    for (std::uint8_t& bits : m_eventVariantBits) bits = 0;
+    for (std::uint32_t& bits : m_eventVariantBits) bits = 0;
     m_flaggedVariants = 0;
+    m_cameraMotionsAdded = 0;
     m_requestedEffects = 0;
     m_pointerTotal = 0;
     m_inUse = 0;
@@ -52,8 +53,9 @@ bool CVeskMotionCartridgeData::Read(const std::uint8_t* data, std::size_t size, 
         Unload();
         return false;
     }
-    // Only a cartridge that reads asks for the effects its records name.
+    // Only a cartridge that reads asks for the effects and camera motions it names.
     RequestEffects();
+    AddCameraMotions();
     m_inUse = 1;
     return true;
 }
@@ -221,7 +223,8 @@ bool CVeskMotionCartridgeData::ReadEffectEvents(const std::uint8_t* item, std::u
     return true;
 }
 
-void CVeskMotionCartridgeData::AcquireMotions(IVeskMotionSource& source, std::uint32_t familyVariant) {
+void CVeskMotionCartridgeData::AcquireMotions(IVeskMotionSource& source, std::uint32_t familyVariant,
+                                              bool zeroClassMotions) {
     constexpr std::uint32_t kNone = 0xFFFFFFFFu;
     std::uint32_t fallback = kNone;
     // One acquisition, recorded; the fallback id when the motion cannot be had.
@@ -245,8 +248,9 @@ void CVeskMotionCartridgeData::AcquireMotions(IVeskMotionSource& source, std::ui
         std::uint32_t set = 0;
         if (familyVariant == 2 && value(10) != kNone) set = 10;
         if (familyVariant == 1 && value(5) != kNone) set = 5;
-        const std::uint32_t idA = value(set), idB = value(set + 1), idC = value(set + 3);
+        std::uint32_t idA = value(set), idB = value(set + 1), idC = value(set + 3);
         const std::uint32_t idD = entry.nodeRecord[53] == 4 ? value(5) : kNone;
+        if (zeroClassMotions && entry.nodeRecord[52] != 0) idA = idB = idC = 0;
         std::uint32_t used = kNone;
         if (idA != kNone) {
             entry.motionA = acquire(idA, &used);

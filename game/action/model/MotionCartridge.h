@@ -172,7 +172,9 @@ public:
     // acquisition is recorded, and ReleaseMotions gives back exactly those, so the
     // source's counts return to where they were. The motion variant of the unit key
     // (family ids 0 and 11 of a family unit type) picks the alternative id sets.
-    void AcquireMotions(IVeskMotionSource& source, std::uint32_t familyVariant);
+    // In the alternate game state a monster's node records of a class other than 0 all
+    // play motion 0 (`zeroClassMotions`).
+    void AcquireMotions(IVeskMotionSource& source, std::uint32_t familyVariant, bool zeroClassMotions = false);
     void ReleaseMotions(IVeskMotionSource& source);
     // Fixes every transition record up for the unit: a target node's skill adds or
     // fills the skill conditions (66, 69, 70, 102), and a transition to a node that
@@ -181,13 +183,17 @@ public:
     // its owner may change (the motion manager's own copy).
     void FixTransitions(std::uint32_t variant);
     // Flags the event records of the unit's motion variant once per cartridge: for a
-    // family key (kind 0) the records of class-3 and class-4 nodes get variant bit 1.
-    // The in-use byte stands at 1 for the duration.
+    // family key (kind 0) the records of class-3 and class-4 nodes get variant bit 1;
+    // for a monster key (kinds 1, 2) the records of the nodes its AI combos walk to get
+    // the bit of the unit type's variant number. The in-use byte stands at 1 for the
+    // duration.
     void PrepareForUnit(const CUnitKey& key);
     // The variant bits of event record i (list 1); 0 past the count.
-    std::uint8_t GetEventVariantBits(std::uint32_t i) const { return i < m_events.count ? m_eventVariantBits[i] : 0; }
+    std::uint32_t GetEventVariantBits(std::uint32_t i) const { return i < m_events.count ? m_eventVariantBits[i] : 0; }
     // Bit 0: the family rule ran; bit v: monster variant v ran.
-    std::uint8_t GetFlaggedVariants() const { return m_flaggedVariants; }
+    std::uint32_t GetFlaggedVariants() const { return m_flaggedVariants; }
+    // Camera motions the cartridge handed to the view director when it was read.
+    std::uint32_t GetCameraMotionsAdded() const { return m_cameraMotionsAdded; }
     std::uint32_t GetAcquiredCount() const { return m_acquiredCount; }
     static constexpr std::uint32_t kAcquiredCapacity = (kEntryCapacity + kItem4Capacity) * 4;
 
@@ -215,7 +221,10 @@ private:
     bool ReadCameraValues(const std::uint8_t* item, std::uint32_t size);
     void RequestEffects();
     void FixTransition(std::uint8_t* transition, std::uint32_t variant) const;
-    void FlagEntryEvents(const CVeskMotionEntry& entry, std::uint8_t bit);
+    void FlagEntryEvents(const CVeskMotionEntry& entry, std::uint32_t bit);
+    void FlagMonsterVariant(const CUnitKey& key);
+    void WalkCombo(const std::uint8_t* combo, std::uint32_t size, std::uint32_t bit);
+    void AddCameraMotions();
 
     CVeskMotionEntry m_entries[kEntryCapacity];
     std::uint32_t m_entryCount = 0;
@@ -247,8 +256,9 @@ private:
     std::uint32_t m_cameraValues[kCameraValueCapacity] = {};
     std::uint32_t m_cameraValueCount = 0;
     const fzgl::CMotionData2* m_item4Motions[kItem4Capacity * 4] = {};
-    std::uint8_t m_eventVariantBits[kEventCapacity] = {};
-    std::uint8_t m_flaggedVariants = 0;
+    std::uint32_t m_eventVariantBits[kEventCapacity] = {};
+    std::uint32_t m_flaggedVariants = 0;
+    std::uint32_t m_cameraMotionsAdded = 0;
     std::uint32_t m_requestedEffects = 0;
     std::uint32_t m_pointerTotal = 0;
 };

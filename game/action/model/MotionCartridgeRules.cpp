@@ -2,8 +2,11 @@
 // the transition fix-up by the target node's skill and motion variant, and the event
 // flagging of a unit's variant.
 #include "game/action/actions/MotionNodeRecords.h"
+#include "game/action/core/ActionPresentation.h"
+#include "game/action/core/ActionWorld.h"
 #include "game/action/model/MotionCartridge.h"
 #include "game/action/model/RscLoader.h"
+#include "game/data/BattleFixData.h"
 #include "game/data/SkillFixData.h"
 #include "game/data/UnitType.h"
 
@@ -16,6 +19,13 @@ constexpr std::uint16_t kParameterUnset = 0xFFFF;
 constexpr std::int32_t kSkillLimit = 250;
 constexpr std::uint32_t kLinkNoSkillFixUp = 1u << 18;
 constexpr std::uint32_t kEventNoVariantFlag = 1u << 18;
+// The monster rule's walk: at most this many entries a combo, its steps 112 bytes
+// apart from byte 20, codes above 41 naming no transition.
+constexpr std::uint32_t kComboWalkLimit = 51;
+constexpr std::uint32_t kComboStepBytes = 112;
+constexpr std::uint32_t kComboFirstStep = 20;
+constexpr std::uint8_t kComboCodeLimit = 41;
+constexpr std::uint32_t kLinkNoComboWalk = 1u << 3;
 
 void WriteU16(std::uint8_t* p, std::uint16_t value) {
     p[0] = static_cast<std::uint8_t>(value);
@@ -80,7 +90,7 @@ void CVeskMotionCartridgeData::FixTransition(std::uint8_t* transition, std::uint
     if (!served) WriteU16(transition, kConditionNever);
 }
 
-void CVeskMotionCartridgeData::FlagEntryEvents(const CVeskMotionEntry& entry, std::uint8_t bit) {
+void CVeskMotionCartridgeData::FlagEntryEvents(const CVeskMotionEntry& entry, std::uint32_t bit) {
     for (std::uint32_t i = 0; i < entry.events.count; ++i) {
         const std::uint32_t index = entry.events.start + i;
         const std::uint8_t* record = GetEventRecord(index);
@@ -103,5 +113,78 @@ void CVeskMotionCartridgeData::PrepareForUnit(const CUnitKey& key) {
         }
         m_flaggedVariants |= 1u;
     }
+    if (key.kind == CUnitKey::kAllyMonster || key.kind == CUnitKey::kEnemyMonster) FlagMonsterVariant(key);
     m_inUse = inUse;
+}
+
+void CVeskMotionCartridgeData::FlagMonsterVariant(const CUnitKey& key) {
+    SUnitTypeRscValues values;
+    // A unit type without a variant number has no bit to flag.
+    if (!GetRscUnitValues(key, &values) || values.variantNumber < 0) return;
+    const std::uint32_t bit = 1u << (values.variantNumber % 32);
+    if ((m_flaggedVariants & bit) != 0) return;
+    SAiComboSetView set;
+    if (values.comboSetId >= 0 && GetActionWorld().GetAiComboSet(values.comboSetId, &set)) {
+        for (std::uint32_t c = 0; c < set.count; ++c) {
+            const std::uint8_t* combo = set.combos[c];
+            const std::uint32_t size = set.sizes != nullptr ? set.sizes[c] : 0;
+            if (combo == nullptr || size < kComboFirstStep) continue;
+            if ((motnode::ReadU16(combo + 12) & bit) != 0) continue;
+            WalkCombo(combo, size, bit);
+        }
+    }
+    m_flaggedVariants |= bit;
+}
+
+// From the entry of motion number 0 along the transitions the combo's step codes
+// name, else the monster's way out (byte 20 = 1, bytes 21 and 23 above 41), else the
+// first way to another motion, until the walk comes back to its start.
+void CVeskMotionCartridgeData::WalkCombo(const std::uint8_t* combo, std::uint32_t size, std::uint32_t bit) {
+    const CVeskMotionEntry* start = GetMotion(0);
+    if (start == nullptr) return;
+    const std::uint32_t steps = motnode::ReadU16(combo + 10);
+    std::uint32_t step = 0;
+    const CVeskMotionEntry* current = start;
+    for (std::uint32_t n = 0; n < kComboWalkLimit; ++n) {
+        const std::uint64_t at = kComboFirstStep + static_cast<std::uint64_t>(kComboStepBytes) * step;
+        const bool stepLeft = step < steps && at < size;
+        const std::uint8_t code = stepLeft ? combo[at] : 0;
+        const bool search = stepLeft && !(current == start && code > kComboCodeLimit);
+        const CVeskMotionEntry* matched = nullptr;
+        const CVeskMotionEntry* wayOut = nullptr;
+        const CVeskMotionEntry* first = nullptr;
+        for (std::uint32_t i = 0; i < current->transitions.count; ++i) {
+            const std::uint8_t* link = GetEntryTransition(*current, i);
+            if (link == nullptr || (motnode::ReadU32(link + 32) & kLinkNoComboWalk) != 0) continue;
+            const CVeskMotionEntry* target = GetMotion(static_cast<std::int16_t>(motnode::ReadU16(link + 26)));
+            if (target == nullptr) continue;
+            if (search && matched == nullptr && (link[21] == code || link[23] == code)) matched = target;
+            if (target->motionNumber == current->motionNumber) continue;
+            if (link[20] == 1 && link[21] > kComboCodeLimit && link[23] > kComboCodeLimit) wayOut = target;
+            if (first == nullptr) first = target;
+        }
+        const CVeskMotionEntry* next = matched != nullptr ? matched : wayOut != nullptr ? wayOut : first;
+        if (matched != nullptr) ++step;
+        if (next == nullptr || next == start) return;
+        if (next != current) FlagEntryEvents(*next, bit);
+        current = next;
+    }
+}
+
+// Item 11's camera motions go to the view director for party members, and for
+// monsters whose battle entry casts them in role 3 or 6.
+void CVeskMotionCartridgeData::AddCameraMotions() {
+    if (m_cameraValueCount == 0) return;
+    bool wanted = m_key.partySlot <= 3;
+    if (!wanted && (m_key.kind == CUnitKey::kAllyMonster || m_key.kind == CUnitKey::kEnemyMonster)) {
+        const CAllBattleEntryFixData* entries = CAllBattleEntryFixData::GetInstance();
+        const CBattleEntryFixData* entry = entries != nullptr ? entries->FindScenarioEntryByKey(m_key) : nullptr;
+        wanted = entry != nullptr && (entry->role == 3 || entry->role == 6);
+    }
+    if (!wanted) return;
+    IActionPresentation& presentation = GetActionPresentation();
+    for (std::uint32_t i = 0; i < m_cameraValueCount; ++i) {
+        presentation.AddCameraMotion(m_cameraValues[i] & 0xFFFFu, 0);
+        ++m_cameraMotionsAdded;
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/Resource.h"
 #include "engine/model/MotionData.h"
+#include "game/action/core/ActorManager.h"
 #include "game/action/model/ModelRscManagers.h"
 #include "game/data/EffectResourceNeeds.h"
 #include "game/data/UnitType.h"
@@ -29,7 +30,8 @@ std::uint32_t CartridgeFamilyVariant(const CUnitKey& key) {
     if (key.kind != 0 || static_cast<std::int16_t>(key.id) < 0) return 0;
     const CUnitType* type = GetUnitTypeOfKey(key);
     if (type == nullptr || type->GetKey().kind != 0) return 0;
-    const std::uint32_t family = type->GetPersonalFamilyId();
+    // A family unit type's key holds its family id.
+    const std::uint16_t family = type->GetKey().id;
     return family == 0 ? 2 : family == 11 ? 1 : 0;
 }
 
@@ -397,7 +399,9 @@ CVeskMotionCartridgeData* CVeskMotionRscMgr::Create(void* data, std::uint32_t si
         const std::uint32_t variant = CartridgeFamilyVariant(m_unitKey);
         cartridge.FixTransitions(variant);
         if (m_main.OpenIndex()) {
-            cartridge.AcquireMotions(m_main, variant);
+            // The alternate game state plays a monster's classed nodes on motion 0.
+            const bool monster = m_unitKey.kind == CUnitKey::kAllyMonster || m_unitKey.kind == CUnitKey::kEnemyMonster;
+            cartridge.AcquireMotions(m_main, variant, monster && IsAlternateUpdateMode());
             m_main.CloseIndex();
         }
     }

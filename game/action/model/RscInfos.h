@@ -8,6 +8,17 @@
 #include <cstdint>
 
 class CUnitType;
+struct SUnitTypeRscValues;
+
+// The unit type's resource values: the world's answers, else (a family unit type the
+// world does not know) the family record's body model and default weapons; false
+// without a unit type.
+bool GetRscUnitValues(const CUnitKey& key, SUnitTypeRscValues* values);
+// The part models of a unit type's body-model record (parts attribute, bit 0) as
+// model resource ids 300 + part id into out (20 entries); the count.
+std::uint32_t CollectPartModelIds(const CUnitKey& key, std::int32_t* out);
+// The body-model values (unit-type slot 41) that have a billboard model.
+bool RscHasBillboardValue(std::int32_t value);
 
 // Sub-resources (bit positions in each 12-bit group of the flag word).
 enum : std::uint32_t {
@@ -121,6 +132,21 @@ public:
     RscDynamicState dynamic;
 };
 
+// What a unit info's loads took, so that its releases give back exactly that even
+// when the unit type's equipment changed in between; -1 for none.
+struct SRscLoadedIds {
+    static constexpr std::uint32_t kPartCapacity = 20;
+    std::int32_t body = -1;
+    std::int32_t parts[kPartCapacity] = {};
+    std::uint32_t partCount = 0;
+    std::int32_t billboard = -1;
+    std::int32_t weapons[2] = {-1, -1};
+    std::int32_t extraModel = -1;
+    std::int32_t item = -1;
+    std::int32_t director = -1;
+    std::int32_t pack = -1;
+};
+
 // The dynamic infos of a unit key (players, characters, monsters): valid while the key
 // names a kind and a non-negative id; their unit type is the key's.
 class CVeskUnitRscInfo : public CVeskRscInfoDynamic {
@@ -128,26 +154,37 @@ public:
     void Reset() override {
         CVeskRscInfoDynamic::Reset();
         key = CUnitKey{};
+        loaded = SRscLoadedIds{};
     }
     bool IsValid() const override { return key.kind != CUnitKey::kNone && static_cast<std::int16_t>(key.id) >= 0; }
     const CUnitType* GetUnitType() const override;
     std::int32_t GetModelResourceId() const override;
+    std::int32_t GetSoundBankId() const override;
+    std::int32_t GetSceneDirectorId() const override;
 
     CUnitKey key;
+    SRscLoadedIds loaded;
 };
 
 class CVeskPlayerRscInfo final : public CVeskUnitRscInfo {
 public:
     std::uint32_t GetKind() const override { return RSC_KIND_PLAYER; }
     std::int32_t GetWeaponVariant() const override { return 0; }
+    std::int32_t GetWeaponId(std::uint32_t slot) const override;
+    std::int32_t GetExtraModelId() const override;
+    std::int32_t GetPlayerIndex() const override;
 };
 
 class CVeskCharacterRscInfo : public CVeskUnitRscInfo {
 public:
     std::uint32_t GetKind() const override { return RSC_KIND_CHARACTER; }
     std::int32_t GetWeaponVariant() const override { return 0; }
-    // A unit of another kind by its whole key; a family member by its id (the
-    // appearance values a unit type would add are not kept here).
+    std::uint32_t GetPartModelIds(std::int32_t* out) const override { return CollectPartModelIds(key, out); }
+    std::int32_t GetWeaponValue() const override;
+    std::int32_t GetWeaponId(std::uint32_t slot) const override;
+    std::int32_t GetExtraModelId() const override;
+    // A unit of another kind by its whole key; a family member by its id, extra
+    // model, weapons and equipment appearance.
     bool MatchesUnit(const CUnitType* unitType) const override;
 };
 
@@ -170,7 +207,9 @@ public:
     }
     std::uint32_t GetKind() const override { return RSC_KIND_MONSTER; }
     std::int32_t GetItemId() const override { return itemId; }
-    // The same body model as the given unit type's.
+    std::uint32_t GetPartModelIds(std::int32_t* out) const override { return CollectPartModelIds(key, out); }
+    std::int32_t GetBillboardModelId() const override;
+    // The same body model and scene-director id as the given unit type's.
     bool MatchesUnit(const CUnitType* unitType) const override;
 
     std::int32_t itemId = -1;
@@ -208,11 +247,17 @@ public:
     void Reset() override {
         CVeskRscInfoBase::Reset();
         key = CUnitKey{};
+        loaded = SRscLoadedIds{};
     }
     bool IsValid() const override { return key.kind != CUnitKey::kNone && static_cast<std::int16_t>(key.id) >= 0; }
     std::uint32_t GetKind() const override { return RSC_KIND_ARMS; }
+    const CUnitType* GetUnitType() const override;
+    std::int32_t GetModelResourceId() const override;
+    std::uint32_t GetPartModelIds(std::int32_t* out) const override { return CollectPartModelIds(key, out); }
+    std::int32_t GetSceneDirectorId() const override;
 
     CUnitKey key;
+    SRscLoadedIds loaded;
 };
 
 class CVeskItemRscInfo final : public CVeskRscInfoBase {

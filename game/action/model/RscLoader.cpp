@@ -1,10 +1,10 @@
 #include "game/action/model/RscLoader.h"
 
+#include "game/action/core/ActionPresentation.h"
 #include "game/action/core/ActionSystem.h"
+#include "game/action/core/ActionWorld.h"
 #include "game/action/model/ResourceManagerSet.h"
-#include "game/data/CharacterFixData.h"
 #include "game/data/ModelResourceFixData.h"
-#include "game/data/MotionFixData.h"
 #include "game/data/UnitType.h"
 #include "game/main/BackReadScheduler.h"
 #include "game/main/DataArchive.h"
@@ -29,10 +29,6 @@ void RscLoaderJob() {
 
 void RscLoaderJobStatus(std::uint32_t state, std::uint32_t) {
     if (CVeskRscLoader* loader = GetRscLoader()) loader->OnBackgroundJobStatus(state);
-}
-
-std::uint32_t RscCategoryOfKind(std::uint8_t kind) {
-    return kind == CUnitKey::kFamilyMember ? 0u : kind == CUnitKey::kArms ? 4u : 1u;
 }
 
 bool RscSameKey(const CUnitKey& a, const CUnitKey& b) {
@@ -167,14 +163,10 @@ template class CVeskRscRefTable<235, 1536>;
 
 std::uint32_t GetMotionPackIndex(const CUnitKey& key) {
     if (key.kind == CUnitKey::kNone || static_cast<std::int16_t>(key.id) < 0) return 0xFFFFFFFFu;
-    const CUnitType* type = GetUnitTypeOfKey(key);
-    const CFamilyData* family = type != nullptr ? type->GetFamilyRecord() : nullptr;
-    if (family == nullptr) return 0xFFFFFFFFu;
-    const std::int32_t set =
-        family->battleMotionCategory != 0xFFFF
-            ? family->battleMotionCategory
-            : GetMotionCategory(static_cast<std::uint32_t>(family->motionDefSelector),
-                                static_cast<std::uint32_t>(family->jobRow), 0);
+    // The unit type's motion category is its motion set.
+    SUnitTypeRscValues values;
+    if (!GetRscUnitValues(key, &values)) return 0xFFFFFFFFu;
+    const std::int32_t set = values.sceneDirectorId;
     if (set < 0 || set >= 1024) return 0xFFFFFFFFu;
     std::uint32_t variant = 0;
     if (key.kind == CUnitKey::kFamilyMember) variant = key.id == 0 ? 2 : key.id == 11 ? 1 : 0;
@@ -183,14 +175,12 @@ std::uint32_t GetMotionPackIndex(const CUnitKey& key) {
 
 bool GetUnitResourceIds(const CUnitKey& key, SVeskUnitResourceIds* ids) {
     *ids = SVeskUnitResourceIds{};
-    const CUnitType* type = GetUnitTypeOfKey(key);
-    if (type == nullptr) return false;
-    if (const CFamilyData* family = type->GetFamilyRecord()) {
-        if (family->bodyModelId >= 0 && family->bodyModelId < 300) {
-            ids->resourceId = family->bodyModelId;
-            ids->modelId = GetFirstRegistrationId(ids->resourceId);
-            ids->textureId = GetSecondRegistrationId(ids->resourceId);
-        }
+    SUnitTypeRscValues values;
+    if (!GetRscUnitValues(key, &values)) return false;
+    if (values.modelResourceId >= 0 && values.modelResourceId < 300) {
+        ids->resourceId = values.modelResourceId;
+        ids->modelId = GetFirstRegistrationId(ids->resourceId);
+        ids->textureId = GetSecondRegistrationId(ids->resourceId);
     }
     const std::uint32_t pack = GetMotionPackIndex(key);
     ids->packIndex = pack < 3072 ? static_cast<std::int32_t>(pack) : -1;
@@ -212,10 +202,13 @@ void CVeskRscLoader::Init(std::uint32_t stateFlags, CVeskResourceManagerSet* set
     m_characterCount = towns ? 70 : 12;
     m_monsterCount = towns ? 1 : 40;
     m_itemCount = towns ? kItemCapacityMax : 40;
+    m_armsCount = towns ? kArmsCapacityMax : 2;
     m_mode = (stateFlags & 0x2u) != 0 ? 7 : (stateFlags & 0x4u) != 0 ? 9 : 0;
     // A battle's first collection takes mode 4.
     m_pendingMode = m_mode == 0 ? 4 : -1;
     m_combat = !towns;
+    m_stateFlags = stateFlags;
+    for (std::uint16_t& bits : m_playerNotify) bits = 0;
     m_workCount = 0;
     m_compactFlag = 0;
     m_suspended.store(false);
@@ -238,8 +231,12 @@ void CVeskRscLoader::Term() {
     }
     m_jobDone.store(false);
     SetManagersBusy(false);
+    ReleaseCommonModel();
+    ReleaseCommonMotion();
     for (std::uint32_t pass = 0; pass < 2; ++pass) {
         m_pass = pass;
+        for (CVeskPlayerRscInfo& info : m_players)
+            if (info.IsValid()) ReleasePlayerInfo(info);
         for (CVeskCharacterRscInfo& info : m_characters)
             if (info.IsValid()) ReleaseInfo(info);
         for (CVeskMonsterRscInfo& info : m_monsters)
@@ -248,12 +245,17 @@ void CVeskRscLoader::Term() {
             if (info.IsValid()) ReleaseInfo(info);
         for (CVeskItemRscInfo& info : m_items)
             if (info.IsValid()) ReleaseItemInfo(info);
+        for (CVeskArmsRscInfo& info : m_arms)
+            if (info.IsValid()) ReleaseInfo(info);
     }
     plat::Lock lock(m_lock);
+    for (CVeskPlayerRscInfo& info : m_players) info.Reset();
+    m_talk.Reset();
     for (CVeskCharacterRscInfo& info : m_characters) info.Reset();
     for (CVeskMonsterRscInfo& info : m_monsters) info.Reset();
     for (CVeskWeaponRscInfo& info : m_weapons) info.Reset();
     for (CVeskItemRscInfo& info : m_items) info.Reset();
+    for (CVeskArmsRscInfo& info : m_arms) info.Reset();
     for (RscPendingOp& op : m_pending) op = RscPendingOp{};
     m_deferredCount = 0;
     m_refs.Reset();
@@ -292,7 +294,7 @@ const CVeskUnitRscInfo* CVeskRscLoader::FindInfo(const CUnitKey& key) const {
     return const_cast<CVeskRscLoader*>(this)->FindInfo(key, false);
 }
 
-bool CVeskRscLoader::QueueOp(std::uint32_t op, CVeskRscInfoDynamic* info) {
+bool CVeskRscLoader::QueueOp(std::uint32_t op, CVeskRscInfoBase* info) {
     for (RscPendingOp& entry : m_pending) {
         if (entry.op < 5) continue;
         entry = {op, 0, info};
@@ -324,6 +326,10 @@ void CVeskRscLoader::ReleaseUnitType(const CUnitKey& key, std::uint32_t flags) {
 }
 
 void CVeskRscLoader::RequestNow(const CUnitKey& key, bool queueNow, std::uint32_t flags) {
+    if (key.kind == CUnitKey::kArms && static_cast<std::int16_t>(key.id) >= 0) {
+        RequestArmsNow(key, queueNow, flags);
+        return;
+    }
     if (key.kind > CUnitKey::kEnemyMonster || static_cast<std::int16_t>(key.id) < 0) return;
     CVeskUnitRscInfo* info = FindInfo(key, true);
     if (info == nullptr) return;
@@ -339,10 +345,15 @@ void CVeskRscLoader::RequestNow(const CUnitKey& key, bool queueNow, std::uint32_
 }
 
 void CVeskRscLoader::ReleaseNow(const CUnitKey& key, std::uint32_t flags) {
+    if (key.kind == CUnitKey::kArms) {
+        ReleaseArmsNow(key, flags);
+        return;
+    }
     CVeskUnitRscInfo* info = FindInfo(key, false);
     if (info == nullptr) return;
     if (!QueueOp(kOpRelease, info)) return;
-    for (std::uint32_t part : {RSC_PART_BODY, RSC_PART_MOTION, RSC_PART_SOUND, RSC_PART_DIRECTOR, RSC_PART_EXTRA_MOTIONS})
+    // The flag bit of a sub-resource is its request bit (#7 and #10 go with theirs).
+    for (std::uint32_t part = 0; part < 12; ++part)
         if ((flags >> part & 1) != 0 && info->flags.Test(CVeskRscFlag::Bit(kRscGroupRequested, part)))
             info->flags.Set(CVeskRscFlag::Bit(kRscGroupPass, part));
 }
@@ -351,7 +362,17 @@ void CVeskRscLoader::ReplayDeferred() {
     plat::Lock lock(m_lock);
     for (std::uint32_t i = 0; i < m_deferredCount; ++i) {
         const Deferred& d = m_deferred[i];
-        if (d.weaponId >= 0) {
+        if (d.target == 1) {
+            if (d.release) {
+                ReleasePlayerNow(d.key);
+            } else {
+                RequestPlayerNow(d.key, d.queueNow, d.flags);
+            }
+        } else if (d.target == 2) {
+            if (CVeskPlayerRscInfo* info = FindPlayerInfo(d.key); info != nullptr && info->IsValid()) QueueOp(d.flags, info);
+        } else if (d.target == 3) {
+            m_talk.flags.Set(CVeskRscFlag::Bit(kRscGroupRequested, RSC_PART_BODY));
+        } else if (d.weaponId >= 0) {
             if (d.release) {
                 ReleaseWeaponNow(d.weaponId, d.flags);
             } else {
@@ -415,8 +436,10 @@ void CVeskRscLoader::Step() {
         }
         break;
     case 1: {
+        // An open battle menu holds the cycle, except in towns and camp.
+        const bool menu = m_mode != 7 && GetActionPresentation().IsBattleMenuOpen();
         plat::Lock lock(m_lock);
-        if (m_suspended.load()) {
+        if (menu || m_suspended.load()) {
             m_waitTime = kRscIdleWait;
             m_state = 0;
             m_cycleDoneFlag = 1;
@@ -428,21 +451,13 @@ void CVeskRscLoader::Step() {
         // into the pending list.
         CollectWork();
         SelectWork();
-        bool release = false;
-        std::uint32_t queued = 0;
-        for (const RscPendingOp& entry : m_pending) {
-            if (entry.op >= 5) continue;
-            ++queued;
-            release = release || entry.op == kOpRelease;
-        }
-        if (queued == 0) {
+        if (GetQueuedCount() == 0) {
             m_waitTime = kRscIdleWait;
             m_state = 0;
             m_cycleDoneFlag = 1;
             break;
         }
-        // Releases wait, so that what the actors still draw this frame stays alive.
-        m_waitFrames = release ? kReleaseWaitSteps : 0;
+        PrepareBatch();
         m_state = 2;
         break;
     }
@@ -485,6 +500,12 @@ void CVeskRscLoader::KickBackgroundJob() {
 
 void CVeskRscLoader::OnBackgroundJobStatus(std::uint32_t status) {
     if (status != CBackReadScheduler::kFinished) return;
+    // The models the batch built get their shaders here, on the main thread, unless
+    // an exhibition showing its subject owns that work.
+    std::uint32_t mode = 0;
+    std::uint8_t option = 0;
+    const bool exhibition = GetActionWorld().GetExhibitionState(&mode, &option);
+    if (!exhibition || (mode != 2 && option != 0)) (void)IsActionResourceWorkDone();
     SetFlag(&m_finishedFlag);
     CBackReadScheduler::RemoveRequest(&RscLoaderJob);
 }
@@ -537,15 +558,26 @@ bool CVeskRscLoader::FreePendingLocked() {
     for (RscPendingOp& entry : m_pending) {
         if (entry.op >= 5) continue;
         any = any || entry.failed == 0;
+        if (entry.op == kOpReloadPlayer && entry.info != nullptr) {
+            const std::int32_t player = entry.info->GetPlayerIndex();
+            if (player >= 0 && static_cast<std::uint32_t>(player) < kPlayerCount)
+                m_playerNotify[player] |= m_mode == 7 ? kNotifyReloadedTown : kNotifyReloaded;
+        }
         if (entry.info != nullptr) entry.info->flags.Clear(CVeskRscFlag::kQueued);
         entry = RscPendingOp{};
     }
     return any;
 }
 
-// Arrays by letter, in the order a pass names them: c characters, m monsters, i items.
+// Arrays by letter, in the order a pass names them: c characters, m monsters, i items,
+// a arms.
 void CVeskRscLoader::LoadInfos(const char* order) {
     for (const char* array = order; *array != 0; ++array) {
+        if (*array == 'a') {
+            for (std::uint32_t i = 0; i < m_armsCount; ++i)
+                if (m_arms[i].IsValid()) LoadInfo(m_arms[i]);
+            continue;
+        }
         if (*array == 'i') {
             for (std::uint32_t i = 0; i < m_itemCount; ++i)
                 if (m_items[i].IsValid()) LoadItemInfo(m_items[i]);
@@ -559,6 +591,11 @@ void CVeskRscLoader::LoadInfos(const char* order) {
 
 void CVeskRscLoader::ReleaseInfos(const char* order) {
     for (const char* array = order; *array != 0; ++array) {
+        if (*array == 'a') {
+            for (std::uint32_t i = 0; i < m_armsCount; ++i)
+                if (m_arms[i].IsValid()) ReleaseInfo(m_arms[i]);
+            continue;
+        }
         if (*array == 'i') {
             for (std::uint32_t i = 0; i < m_itemCount; ++i)
                 if (m_items[i].IsValid()) ReleaseItemInfo(m_items[i]);
@@ -579,35 +616,35 @@ void CVeskRscLoader::LoadBaseInfos() {
     if (!m_initialised) return;
     SettleBatch();
     m_pass = 0;
-    LoadInfos("icm");
+    LoadInfos("icma");
     SetManagersBusy(true);
 }
 
-void CVeskRscLoader::ReleaseBaseInfos() { ReleaseAllPasses("icm"); }
+void CVeskRscLoader::ReleaseBaseInfos() { ReleaseAllPasses("icma"); }
 
 void CVeskRscLoader::LoadSceneInfos() {
     if (!m_initialised) return;
     SettleBatch();
     m_pass = 0;
     SetManagersBusy(false);
-    LoadInfos("cm");
+    LoadInfos("cma");
     SetManagersBusy(true);
     m_pass = 1;
     LoadWorkListNow();
 }
 
-void CVeskRscLoader::ReleaseSceneInfos() { ReleaseAllPasses("mc"); }
+void CVeskRscLoader::ReleaseSceneInfos() { ReleaseAllPasses("mca"); }
 
 void CVeskRscLoader::LoadAllInfos() {
     if (!m_initialised) return;
     SettleBatch();
     m_pass = 0;
-    LoadInfos("cim");
+    LoadInfos("cima");
     SetManagersBusy(true);
     m_pass = 1;
 }
 
-void CVeskRscLoader::ReleaseAllInfos() { ReleaseAllPasses("mic"); }
+void CVeskRscLoader::ReleaseAllInfos() { ReleaseAllPasses("amic"); }
 
 // The background's pass first, then the scene's own; every release ends in mode 6.
 void CVeskRscLoader::ReleaseAllPasses(const char* order) {
@@ -654,23 +691,37 @@ bool CVeskRscLoader::LoadWorkListNow() {
 void CVeskRscLoader::RunPendingOperations() {
     for (RscPendingOp& entry : m_pending) {
         if (entry.op >= 5 || entry.info == nullptr) continue;
-        CVeskRscInfoDynamic& info = *entry.info;
+        CVeskRscInfoBase& info = *entry.info;
+        auto* player = info.GetKind() == RSC_KIND_PLAYER ? static_cast<CVeskPlayerRscInfo*>(&info) : nullptr;
+        std::uint32_t failed = 0;
         if (entry.op == kOpLoad) {
-            const std::uint32_t failed = LoadInfo(info) ? 0 : 1;
+            failed = LoadInfo(info) ? 0 : 1;
             info.flags.ClearGroup(kRscGroupPass);
-            plat::Lock lock(m_lock);
-            entry.failed = failed;
         } else if (entry.op == kOpRelease) {
             ReleaseInfo(info);
-            plat::Lock lock(m_lock);
-            entry.failed = 0;
-            info.Reset();
+        } else if (player == nullptr) {
+            // The player operations of an info of another kind: nothing to run.
+            failed = 1;
+        } else if (entry.op == kOpReloadPlayer) {
+            failed = LoadPlayerInfo(*player) ? 0 : 1;
+        } else if (entry.op == kOpLoadPlayerEquipment) {
+            failed = LoadPlayerEquipment(*player) ? 0 : 1;
+        } else {
+            ReleasePlayerEquipment(*player);
         }
+        plat::Lock lock(m_lock);
+        entry.failed = failed;
+        if (entry.op == kOpRelease) info.Reset();
     }
 }
 
-bool CVeskRscLoader::LoadInfo(CVeskRscInfoDynamic& info) {
+bool CVeskRscLoader::LoadInfo(CVeskRscInfoBase& info) {
     if (info.GetKind() == RSC_KIND_TALK) return false;
+    if (info.GetKind() == RSC_KIND_ARMS) {
+        auto& arms = static_cast<CVeskArmsRscInfo&>(info);
+        return LoadPartsInOrder(info, arms.key, arms.loaded, {RSC_PART_BODY, RSC_PART_MOTION});
+    }
+    if (info.GetKind() == RSC_KIND_PLAYER) return LoadPlayerInfo(static_cast<CVeskPlayerRscInfo&>(info));
     if (info.GetKind() != RSC_KIND_WEAPON) return LoadUnitInfo(static_cast<CVeskUnitRscInfo&>(info));
     // A weapon info: its models for the slot it was asked for.
     for (std::uint32_t part : {RSC_PART_WEAPON0, RSC_PART_WEAPON1}) {
@@ -681,8 +732,17 @@ bool CVeskRscLoader::LoadInfo(CVeskRscInfoDynamic& info) {
     return true;
 }
 
-void CVeskRscLoader::ReleaseInfo(CVeskRscInfoDynamic& info) {
+void CVeskRscLoader::ReleaseInfo(CVeskRscInfoBase& info) {
     if (info.GetKind() == RSC_KIND_TALK) return;
+    if (info.GetKind() == RSC_KIND_ARMS) {
+        auto& arms = static_cast<CVeskArmsRscInfo&>(info);
+        ReleasePartsInOrder(info, arms.key, arms.loaded, {RSC_PART_MOTION, RSC_PART_BODY});
+        return;
+    }
+    if (info.GetKind() == RSC_KIND_PLAYER) {
+        ReleasePlayerInfo(static_cast<CVeskPlayerRscInfo&>(info));
+        return;
+    }
     if (info.GetKind() != RSC_KIND_WEAPON) {
         ReleaseUnitInfo(static_cast<CVeskUnitRscInfo&>(info));
         return;
@@ -694,40 +754,36 @@ void CVeskRscLoader::ReleaseInfo(CVeskRscInfoDynamic& info) {
     }
 }
 
-bool CVeskRscLoader::LoadUnitInfo(CVeskUnitRscInfo& info) {
-    SVeskUnitResourceIds ids;
-    GetUnitResourceIds(info.key, &ids);
-    for (std::uint32_t part : {RSC_PART_BODY, RSC_PART_MOTION, RSC_PART_SOUND, RSC_PART_DIRECTOR, RSC_PART_EXTRA_MOTIONS}) {
+bool CVeskRscLoader::LoadPartsInOrder(CVeskRscInfoBase& info, const CUnitKey& key, SRscLoadedIds& loaded,
+                                      std::initializer_list<std::uint32_t> order) {
+    for (std::uint32_t part : order) {
         if (!info.flags.IsLoadDue(part, m_pass)) continue;
-        // No unit type names a sound bank or scene-director data here: both count as
-        // loaded with nothing taken.
-        bool loaded = true;
-        if (part == RSC_PART_BODY) loaded = LoadBodyModel(ids, RscCategoryOfKind(info.key.kind));
-        if (part == RSC_PART_MOTION)
-            loaded = ids.packIndex >= 0 && ReadMotionPackFile(static_cast<std::uint32_t>(ids.packIndex), info.key);
-        if (part == RSC_PART_EXTRA_MOTIONS) loaded = LoadExtraMotions(info.key);
-        if (!loaded) return false;
-        // Every unit that takes the pack flags its variant's event records once.
-        if (part == RSC_PART_MOTION) m_set->GetMotionManager().PrepareCartridgeForUnit(ids.packIndex, info.key);
-        info.flags.Set(CVeskRscFlag::Bit(kRscGroupLoaded, part));
+        bool done = true;
+        if (!LoadUnitPart(info, key, loaded, part, &done)) return false;
+        if (done) info.flags.Set(CVeskRscFlag::Bit(kRscGroupLoaded, part));
     }
     return true;
 }
 
-void CVeskRscLoader::ReleaseUnitInfo(CVeskUnitRscInfo& info) {
-    SVeskUnitResourceIds ids;
-    GetUnitResourceIds(info.key, &ids);
-    for (std::uint32_t part : {RSC_PART_MOTION, RSC_PART_BODY, RSC_PART_SOUND, RSC_PART_DIRECTOR, RSC_PART_EXTRA_MOTIONS}) {
+void CVeskRscLoader::ReleasePartsInOrder(CVeskRscInfoBase& info, const CUnitKey& key, SRscLoadedIds& loaded,
+                                         std::initializer_list<std::uint32_t> order) {
+    for (std::uint32_t part : order) {
         if (!info.flags.IsReleaseDue(part, m_pass)) continue;
-        if (part == RSC_PART_BODY) {
-            ReleaseBodyModel(ids, RscCategoryOfKind(info.key.kind));
-        } else if (part == RSC_PART_MOTION && ids.packIndex >= 0) {
-            ReleaseMotionPack(static_cast<std::uint32_t>(ids.packIndex));
-        } else if (part == RSC_PART_EXTRA_MOTIONS) {
-            ReleaseExtraMotions(info.key);
-        }
+        ReleaseUnitPart(info, key, loaded, part);
         info.flags.Clear(CVeskRscFlag::Bit(kRscGroupLoaded, part));
     }
+}
+
+bool CVeskRscLoader::LoadUnitInfo(CVeskUnitRscInfo& info) {
+    return LoadPartsInOrder(info, info.key, info.loaded,
+                            {RSC_PART_BODY, RSC_PART_MOTION, RSC_PART_WEAPON0, RSC_PART_WEAPON1, RSC_PART_EXTRA_MODEL,
+                             RSC_PART_SOUND, RSC_PART_ITEM, RSC_PART_DIRECTOR, RSC_PART_EXTRA_MOTIONS});
+}
+
+void CVeskRscLoader::ReleaseUnitInfo(CVeskUnitRscInfo& info) {
+    ReleasePartsInOrder(info, info.key, info.loaded,
+                        {RSC_PART_WEAPON0, RSC_PART_WEAPON1, RSC_PART_EXTRA_MODEL, RSC_PART_MOTION, RSC_PART_BODY,
+                         RSC_PART_SOUND, RSC_PART_ITEM, RSC_PART_DIRECTOR, RSC_PART_EXTRA_MOTIONS});
 }
 
 bool CVeskRscLoader::LoadBodyModel(const SVeskUnitResourceIds& ids, std::uint32_t category) {
@@ -874,6 +930,14 @@ std::uint32_t CVeskRscLoader::GetMissingMask(const CUnitKey& key) const {
         !m_refs.textures.IsReferenced(static_cast<std::uint32_t>(ids.textureId)))
         mask |= 0x1;
     if (ids.packIndex < 0 || !m_refs.motion.IsReferenced(static_cast<std::uint32_t>(ids.packIndex))) mask |= 0x2;
+    SUnitTypeRscValues values;
+    GetRscUnitValues(key, &values);
+    for (std::uint32_t slot = 0; slot < 2; ++slot)
+        if (values.weaponIds[slot] >= 0 && values.weaponIds[slot] < 200 && !AreWeaponModelsReferenced(values.weaponIds[slot]))
+            mask |= 0x4u << slot;
+    if ((m_stateFlags & 1u) != 0 && values.extraModelId >= 0 && values.extraModelId < 400 &&
+        !IsModelReferenced(700 + values.extraModelId))
+        mask |= 0x10;
     if ((mask & 0x1) != 0) mask |= 0x40 | 0x200 | 0x800;
     return mask;
 }
@@ -889,7 +953,9 @@ bool CVeskRscLoader::IsUnitTypeReady(const CUnitKey& key) const {
     if (!m_initialised) return false;
     // Family members are judged only in the modes of a settled scene.
     if (key.kind == CUnitKey::kFamilyMember && m_mode != 0 && m_mode != 4 && (m_mode < 6 || m_mode > 9)) return false;
-    const CVeskUnitRscInfo* info = FindInfo(key);
+    const CVeskRscInfoBase* info = key.kind == CUnitKey::kArms
+                                       ? const_cast<CVeskRscLoader*>(this)->FindArmsInfo(key, false)
+                                       : static_cast<const CVeskRscInfoBase*>(FindInfo(key));
     return info != nullptr && !info->flags.Test(CVeskRscFlag::kQueued) && info->flags.IsReady();
 }
 

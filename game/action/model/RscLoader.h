@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
 
 class CVeskResourceManagerSet;
 
@@ -62,7 +63,7 @@ struct CVeskRscRefTables {
 struct RscPendingOp {
     std::uint32_t op = 0xFFFFFFFFu;
     std::uint32_t failed = 0xFFFFFFFFu;
-    CVeskRscInfoDynamic* info = nullptr;
+    CVeskRscInfoBase* info = nullptr;
 };
 
 class CVeskRscLoader {
@@ -74,10 +75,23 @@ public:
     static constexpr std::uint32_t kReleaseWaitSteps = 30;
     static constexpr std::uint32_t kWeaponCapacity = 30;
     static constexpr std::uint32_t kItemCapacityMax = 100;
-    static constexpr std::uint32_t kWorkCapacity = kCharacterCapacityMax + kMonsterCapacityMax + kWeaponCapacity;
-    enum : std::uint32_t { kOpLoad = 0, kOpRelease = 1 };
-    // Request-flag bits of the sub-resources this loader handles.
-    static constexpr std::uint32_t kHandledFlags = 0x1 | 0x2 | 0x20 | 0x200 | 0x800;
+    static constexpr std::uint32_t kWorkCapacity = kCharacterCapacityMax + kMonsterCapacityMax + kWeaponCapacity + 1;
+    static constexpr std::uint32_t kPlayerCount = 2;
+    enum : std::uint32_t {
+        kOpLoad = 0,
+        kOpRelease = 1,
+        kOpReloadPlayer = 2,
+        kOpLoadPlayerEquipment = 3,
+        kOpReleasePlayerEquipment = 4
+    };
+    // Request-flag bits of the sub-resources this loader handles: all twelve.
+    static constexpr std::uint32_t kHandledFlags = 0xEFF;
+    // The item model every scene may show and the motion pack of the common motions.
+    static constexpr std::int32_t kCommonModelId = 1130;
+    static constexpr std::uint32_t kCommonMotionPack = 297;
+    // What a player's actor is told: its equipment is about to go (1); its resources
+    // were reloaded (4, or 64 in towns and camp).
+    enum : std::uint16_t { kNotifyEquipmentRelease = 1, kNotifyReloaded = 4, kNotifyReloadedTown = 64 };
 
     CVeskRscLoader();
     ~CVeskRscLoader();
@@ -90,9 +104,11 @@ public:
     void Term();
     bool IsInitialised() const { return m_initialised; }
 
-    // Requests of unit types (kinds 0, 1, 2); flags: 0x1 body, 0x2 motion pack, 0x20
-    // sound bank (combat scenes), 0x200 scene-director data, 0x800 extra motions.
-    // During a batch they are recorded and replayed by Step after it.
+    // Requests of unit types (kinds 0, 1, 2, and 4 with body and motion only); flags: 0x1 body (with its part models
+    // and a monster's billboard 0x400), 0x2 motion pack, 0x4 / 0x8 weapon 0 / 1 (0x80
+    // marks them), 0x10 extra model (battles), 0x20 sound bank (combat scenes), 0x40 a
+    // monster's item, 0x200 scene-director data, 0x800 extra motions. During a batch
+    // they are recorded and replayed by Step after it.
     void RequestUnitType(const CUnitKey& key, bool queueNow, std::uint32_t flags);
     void ReleaseUnitType(const CUnitKey& key, std::uint32_t flags);
     // The queued operations run in the next background job.
@@ -104,7 +120,32 @@ public:
     std::uint32_t CountWeaponInfos() const;
     // An item's model (resource 1100 + id), loaded by the synchronous passes.
     void RequestItem(std::int32_t itemId);
+    // The item info of the id, else a monster info carrying the item, answers.
     bool IsItemReady(std::int32_t itemId) const;
+
+    // The player info of the player controlling the key (nothing when none does):
+    // the same sub-resources as a character, the sound bank in any scene, the motion
+    // pack held twice. The player operations queue the reload (2), the equipment load
+    // (3) and the equipment release (4) of that player's info.
+    void RequestPlayer(const CUnitKey& key, bool queueNow, std::uint32_t flags);
+    void ReleasePlayer(const CUnitKey& key);
+    bool QueuePlayerOperation(const CUnitKey& key, std::uint32_t op);
+    const CVeskPlayerRscInfo& GetPlayerInfo(std::uint32_t player) const { return m_players[player < kPlayerCount ? player : 0]; }
+    // The notification bits gathered for a player's actor, cleared by the reading.
+    std::uint16_t TakePlayerNotifications(std::uint32_t player);
+    // The talk info asks for #0; its operations have no load of their own.
+    void RequestTalk();
+    bool HasNoTalkRequest() const;
+    // The gallery array has no room in any scene of this game: never ready.
+    bool IsAnyGalleryReady() const { return false; }
+    const CVeskTalkRscInfo& GetTalkInfo() const { return m_talk; }
+    // Model resource 1130 and motion pack 297, read at once on the calling thread.
+    bool LoadCommonModel();
+    void ReleaseCommonModel();
+    bool LoadCommonMotion();
+    void ReleaseCommonMotion();
+    // Exchanges the two units' equipment appearance; nothing when either is missing.
+    void SwapEquipmentAppearance(const CUnitKey& a, const CUnitKey& b);
 
     // Once per frame on the stepping thread.
     void Step();
@@ -146,6 +187,11 @@ public:
     RscDynamicState* GetDynamicState(const CUnitKey& key);
     CVeskRscFlag* GetInfoFlags(const CUnitKey& key);
     bool IsUnitTypeReady(const CUnitKey& key) const;
+    // A unit of the running battle by its actor index (below 316): a family unit by the
+    // first unqueued character info of its type's director id, weapon value and body
+    // model (loaded); monster and arms units always; others and missing units never.
+    // The model variant takes no part.
+    bool IsUnitSlotReady(std::uint32_t unitSlot, std::int32_t modelVariant) const;
     std::int32_t GetState() const { return m_state; }
     std::uint32_t GetQueuedCount() const;
     std::uint32_t GetModelRefCount(std::uint32_t modelId) const;
@@ -165,6 +211,8 @@ private:
         bool queueNow = false;
         // A weapon request (slot in flags) when not negative.
         std::int32_t weaponId = -1;
+        // 0 a unit, 1 a player, 2 a player operation (op in flags), 3 the talk info.
+        std::uint8_t target = 0;
     };
 
     // Info i of the character (false) or monster (true) array; its capacity.
@@ -172,12 +220,49 @@ private:
     std::uint32_t UnitInfoCount(bool monsters) const { return monsters ? m_monsterCount : m_characterCount; }
     CVeskUnitRscInfo* FindInfo(const CUnitKey& key, bool freeToo);
     const CVeskUnitRscInfo* FindInfo(const CUnitKey& key) const;
-    bool QueueOp(std::uint32_t op, CVeskRscInfoDynamic* info);
+    bool QueueOp(std::uint32_t op, CVeskRscInfoBase* info);
+    // The arms infos: body (with its parts) and motion pack, by key.
+    CVeskArmsRscInfo* FindArmsInfo(const CUnitKey& key, bool freeToo);
+    void RequestArmsNow(const CUnitKey& key, bool queueNow, std::uint32_t flags);
+    void ReleaseArmsNow(const CUnitKey& key, std::uint32_t flags);
     void RequestNow(const CUnitKey& key, bool queueNow, std::uint32_t flags);
+    void RequestPlayerNow(const CUnitKey& key, bool queueNow, std::uint32_t flags);
+    void ReleasePlayerNow(const CUnitKey& key);
+    CVeskPlayerRscInfo* FindPlayerInfo(const CUnitKey& key);
+    // One sub-resource of a unit or player info: loaded (true) or failed; *done false
+    // when it stays not loaded without a failure.
+    bool LoadUnitPart(CVeskRscInfoBase& info, const CUnitKey& key, SRscLoadedIds& loaded, std::uint32_t part,
+                      bool* done);
+    void ReleaseUnitPart(CVeskRscInfoBase& info, const CUnitKey& key, SRscLoadedIds& loaded, std::uint32_t part);
+    bool LoadUnitPart(CVeskUnitRscInfo& info, std::uint32_t part, bool* done) {
+        return LoadUnitPart(info, info.key, info.loaded, part, done);
+    }
+    void ReleaseUnitPart(CVeskUnitRscInfo& info, std::uint32_t part) { ReleaseUnitPart(info, info.key, info.loaded, part); }
+    // The sub-resources in the given order, each only when its pass has it due; a load
+    // stops at the first failure.
+    bool LoadPartsInOrder(CVeskRscInfoBase& info, const CUnitKey& key, SRscLoadedIds& loaded,
+                          std::initializer_list<std::uint32_t> order);
+    void ReleasePartsInOrder(CVeskRscInfoBase& info, const CUnitKey& key, SRscLoadedIds& loaded,
+                             std::initializer_list<std::uint32_t> order);
+    bool LoadPlayerInfo(CVeskPlayerRscInfo& info);
+    void ReleasePlayerInfo(CVeskPlayerRscInfo& info);
+    bool LoadPlayerEquipment(CVeskPlayerRscInfo& info);
+    void ReleasePlayerEquipment(CVeskPlayerRscInfo& info);
+    // A model resource by id under a registry category (parts, billboards, extra and
+    // item models): references, registration and the read, all given back on failure.
+    bool LoadCategoryModel(std::int32_t resourceId, std::uint32_t category);
+    void ReleaseCategoryModel(std::int32_t resourceId, std::uint32_t category);
+    bool LoadBodyParts(CVeskRscInfoBase& info, SRscLoadedIds& loaded, std::uint32_t category);
+    void ReleaseBodyParts(SRscLoadedIds& loaded, std::uint32_t category);
+    bool AreBillboardsEnabled() const;
+    // Whether weapons and the extra model belong to a character's request now: in
+    // combat scenes, else only while the exhibition shows it (release: `release`).
+    bool CharacterWeaponsApply(bool release) const;
+    void PrepareBatch();
     void ReleaseNow(const CUnitKey& key, std::uint32_t flags);
     void ReplayDeferred();
-    bool LoadInfo(CVeskRscInfoDynamic& info);
-    void ReleaseInfo(CVeskRscInfoDynamic& info);
+    bool LoadInfo(CVeskRscInfoBase& info);
+    void ReleaseInfo(CVeskRscInfoBase& info);
     bool LoadUnitInfo(CVeskUnitRscInfo& info);
     void ReleaseUnitInfo(CVeskUnitRscInfo& info);
     // A weapon's models (up to four, resource 700 + model id) under the weapon category;
@@ -187,6 +272,10 @@ private:
     void RequestWeaponNow(std::int32_t weaponId, std::uint32_t slot, bool queueNow);
     void ReleaseWeaponNow(std::int32_t weaponId, std::uint32_t slot);
     CVeskWeaponRscInfo* FindWeaponInfo(std::int32_t weaponId);
+    // Whether a model resource's model and texture, and every model of a weapon, are
+    // referenced (the lock held or taken).
+    bool IsModelReferenced(std::int32_t resourceId) const;
+    bool AreWeaponModelsReferenced(std::int32_t weaponId) const;
     bool ReadModelFile(std::int32_t resourceId, std::int32_t modelId, std::int32_t textureId);
     void ReleaseModelRefs(std::int32_t modelId, std::int32_t textureId);
     bool LoadBodyModel(const SVeskUnitResourceIds& ids, std::uint32_t category);
@@ -219,6 +308,16 @@ private:
     void SetFlag(std::uint8_t* flag);
     bool IsBatchRunning() const;
 
+    CVeskPlayerRscInfo m_players[kPlayerCount];
+    CVeskTalkRscInfo m_talk;
+    std::uint16_t m_playerNotify[kPlayerCount] = {};
+    bool m_commonModel = false;
+    bool m_commonMotion = false;
+    // Bit 0: a battle, when the extra model belongs to a request.
+    std::uint32_t m_stateFlags = 0;
+    static constexpr std::uint32_t kArmsCapacityMax = 10;
+    CVeskArmsRscInfo m_arms[kArmsCapacityMax];
+    std::uint32_t m_armsCount = 0;
     CVeskCharacterRscInfo m_characters[kCharacterCapacityMax];
     CVeskMonsterRscInfo m_monsters[kMonsterCapacityMax];
     CVeskWeaponRscInfo m_weapons[kWeaponCapacity];
@@ -252,14 +351,15 @@ private:
     bool m_combat = true;
     std::int32_t m_pendingMode = -1;
     CVeskRscInfoDynamic* m_work[kWorkCapacity] = {};
+    std::int32_t m_partScratch[SRscLoadedIds::kPartCapacity] = {};
     std::uint32_t m_workCount = 0;
     // Frames the main thread has kicked: the clock stream compaction waits on.
     std::uint64_t m_kickFrames = 0;
 };
 
 // The game's way to the loader by the key's class: 0 family members, 1 and 2
-// monsters (4, arms, has no infos of its own here and loads nothing). Any other class
-// is not loaded and answers 3; 0 otherwise.
+// monsters, 4 arms (body and motion pack). Any other class is not loaded and answers
+// 3; 0 otherwise.
 std::uint32_t RequestUnitTypeResources(const CUnitKey& key, bool queueNow, std::uint32_t flags);
 void ReleaseUnitTypeResources(const CUnitKey& key, std::uint32_t flags);
 

@@ -95,7 +95,30 @@ bool CVeskRscLoader::IsWeaponReady(std::int32_t weaponId) const {
     for (const CVeskWeaponRscInfo& weapon : m_weapons)
         if (weapon.IsValid() && weapon.weaponId == weaponId && !weapon.flags.Test(CVeskRscFlag::kQueued))
             return weapon.flags.IsReady();
+    // Else a character that holds the weapon with all its models in memory.
+    for (std::uint32_t i = 0; i < m_characterCount; ++i) {
+        const CVeskCharacterRscInfo& info = m_characters[i];
+        if (!info.IsValid() || info.flags.Test(CVeskRscFlag::kQueued)) continue;
+        if ((info.loaded.weapons[0] == weaponId || info.loaded.weapons[1] == weaponId) &&
+            AreWeaponModelsReferenced(weaponId))
+            return info.flags.IsReady();
+    }
     return false;
+}
+
+bool CVeskRscLoader::IsModelReferenced(std::int32_t resourceId) const {
+    const std::int32_t model = GetFirstRegistrationId(resourceId), texture = GetSecondRegistrationId(resourceId);
+    return model >= 0 && texture >= 0 && m_refs.models.IsReferenced(static_cast<std::uint32_t>(model)) &&
+           m_refs.textures.IsReferenced(static_cast<std::uint32_t>(texture));
+}
+
+bool CVeskRscLoader::AreWeaponModelsReferenced(std::int32_t weaponId) const {
+    const CWeaponFixData* weapon = WeaponRecord(weaponId);
+    if (weapon == nullptr) return false;
+    for (std::uint32_t i = 0; i < 4; ++i)
+        if (weapon->modelIds[i] < kWeaponModelLimit && !IsModelReferenced(kWeaponModelBase + weapon->modelIds[i]))
+            return false;
+    return true;
 }
 
 std::uint32_t CVeskRscLoader::CountWeaponInfos() const {
@@ -145,6 +168,9 @@ bool CVeskRscLoader::IsItemReady(std::int32_t itemId) const {
     for (std::uint32_t i = 0; i < m_itemCount; ++i)
         if (m_items[i].IsValid() && m_items[i].itemId == itemId && !m_items[i].flags.Test(CVeskRscFlag::kQueued))
             return m_items[i].flags.IsReady();
+    for (std::uint32_t i = 0; i < m_monsterCount; ++i)
+        if (m_monsters[i].IsValid() && m_monsters[i].itemId == itemId && !m_monsters[i].flags.Test(CVeskRscFlag::kQueued))
+            return m_monsters[i].flags.IsReady();
     return false;
 }
 

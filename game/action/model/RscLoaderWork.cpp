@@ -1,9 +1,12 @@
 // The loader's choices: which sub-resources a request asks for, the extra motions of a
 // unit's body record, and the selection of a cycle's work by the infos' priorities and
 // distances.
+#include "game/action/core/ActionWorld.h"
 #include "game/action/model/ResourceManagerSet.h"
 #include "game/action/model/RscLoader.h"
+#include "game/data/CharacterFixData.h"
 #include "game/data/ModelResourceFixData.h"
+#include "game/data/MotionFixData.h"
 #include "game/data/UnitType.h"
 
 #include <initializer_list>
@@ -14,6 +17,8 @@ namespace {
 constexpr std::int32_t kExtraMotionLimit = 500;
 constexpr float kRscNearDistance = 9000.0f;
 constexpr float kRscFarDistance = 10000.0f;
+constexpr std::int32_t kRscPartModelBase = 300;
+constexpr std::int32_t kRscPartModelLimit = 400;
 
 const CBodyModelResourceData* RscBodyRecord(const CUnitKey& key) {
     SVeskUnitResourceIds ids;
@@ -23,26 +28,104 @@ const CBodyModelResourceData* RscBodyRecord(const CUnitKey& key) {
 
 } // namespace
 
+bool RscHasBillboardValue(std::int32_t value) {
+    static constexpr std::int32_t kValues[] = {1,   3,   5,   10,  15,  16,  17,  19,  23,  58,  59,  66,  72,  113, 121,
+                                               122, 124, 125, 129, 130, 131, 134, 139, 140, 141, 155, 156, 161, 162};
+    for (std::int32_t v : kValues)
+        if (v == value) return true;
+    return false;
+}
+
 const CUnitType* CVeskUnitRscInfo::GetUnitType() const { return GetUnitTypeOfKey(key); }
 
-std::int32_t CVeskUnitRscInfo::GetModelResourceId() const {
-    SVeskUnitResourceIds ids;
-    return GetUnitResourceIds(key, &ids) ? ids.resourceId : -1;
+bool GetRscUnitValues(const CUnitKey& key, SUnitTypeRscValues* values) {
+    *values = SUnitTypeRscValues{};
+    const CUnitType* type = GetUnitTypeOfKey(key);
+    if (type == nullptr) return false;
+    if (GetActionWorld().GetUnitTypeRscValues(key, values)) return true;
+    *values = SUnitTypeRscValues{};
+    if (const CFamilyData* family = type->GetFamilyRecord()) {
+        if (family->bodyModelId >= 0 && family->bodyModelId < 300) values->modelResourceId = family->bodyModelId;
+        // The battle's motion category, or the motion-definition tables'.
+        values->sceneDirectorId =
+            family->battleMotionCategory != 0xFFFF
+                ? family->battleMotionCategory
+                : GetMotionCategory(static_cast<std::uint32_t>(family->motionDefSelector),
+                                    static_cast<std::uint32_t>(family->jobRow), 0);
+        for (std::uint32_t i = 0; i < 2; ++i)
+            values->weaponIds[i] = family->weaponIds[i] < 200 ? family->weaponIds[i] : -1;
+    }
+    return true;
 }
+
+std::uint32_t CollectPartModelIds(const CUnitKey& key, std::int32_t* out) {
+    SUnitTypeRscValues values;
+    if (!GetRscUnitValues(key, &values) || values.modelResourceId < 0 || values.modelResourceId >= 300) return 0;
+    const CBodyModelResourceData* body = FindModelResource(values.modelResourceId).body;
+    if (body == nullptr || (body->attributes & 1u) == 0) return 0;
+    std::uint32_t count = 0;
+    for (std::uint32_t i = 0; i < CBodyModelResourceData::kPartsModels; ++i) {
+        const std::int32_t part = body->GetPartsModelId(i);
+        if (part >= 0 && part < kRscPartModelLimit) out[count++] = kRscPartModelBase + part;
+    }
+    return count;
+}
+
+namespace {
+SUnitTypeRscValues RscValuesOf(const CUnitKey& key) {
+    SUnitTypeRscValues values;
+    GetRscUnitValues(key, &values);
+    return values;
+}
+} // namespace
+
+std::int32_t CVeskUnitRscInfo::GetModelResourceId() const { return RscValuesOf(key).modelResourceId; }
+std::int32_t CVeskUnitRscInfo::GetSoundBankId() const { return RscValuesOf(key).soundBankId; }
+std::int32_t CVeskUnitRscInfo::GetSceneDirectorId() const {
+    // Answered by the type the key finds, but only for a key that is set.
+    return key.kind == CUnitKey::kNone ? -1 : RscValuesOf(key).sceneDirectorId;
+}
+
+const CUnitType* CVeskArmsRscInfo::GetUnitType() const { return GetUnitTypeOfKey(key); }
+std::int32_t CVeskArmsRscInfo::GetModelResourceId() const { return RscValuesOf(key).modelResourceId; }
+std::int32_t CVeskArmsRscInfo::GetSceneDirectorId() const {
+    return key.kind == CUnitKey::kNone ? -1 : RscValuesOf(key).sceneDirectorId;
+}
+
+std::int32_t CVeskPlayerRscInfo::GetWeaponId(std::uint32_t slot) const {
+    return slot < 2 ? RscValuesOf(key).weaponIds[slot] : -1;
+}
+std::int32_t CVeskPlayerRscInfo::GetExtraModelId() const { return RscValuesOf(key).extraModelId; }
+std::int32_t CVeskPlayerRscInfo::GetPlayerIndex() const {
+    const CUnitTypeManager* types = CUnitTypeManager::GetInstance();
+    return types != nullptr ? types->GetControllingPlayerIndex(key) : -1;
+}
+
+std::int32_t CVeskCharacterRscInfo::GetWeaponValue() const { return RscValuesOf(key).weaponValue; }
+std::int32_t CVeskCharacterRscInfo::GetWeaponId(std::uint32_t slot) const {
+    return slot < 2 ? RscValuesOf(key).weaponIds[slot] : -1;
+}
+std::int32_t CVeskCharacterRscInfo::GetExtraModelId() const { return RscValuesOf(key).extraModelId; }
 
 bool CVeskCharacterRscInfo::MatchesUnit(const CUnitType* unitType) const {
     if (unitType == nullptr) return false;
     const CUnitKey& other = unitType->GetKey();
     if (key.kind != CUnitKey::kFamilyMember)
         return key.kind == other.kind && key.id == other.id && key.partySlot == other.partySlot;
-    return other.kind == CUnitKey::kFamilyMember && other.id == key.id && GetUnitType() != nullptr;
+    if (other.kind != CUnitKey::kFamilyMember || other.id != key.id || GetUnitType() == nullptr) return false;
+    const SUnitTypeRscValues mine = RscValuesOf(key), theirs = RscValuesOf(other);
+    // A missing appearance on either side does not tell the two apart.
+    return mine.extraModelId == theirs.extraModelId && mine.weaponIds[0] == theirs.weaponIds[0] &&
+           mine.weaponIds[1] == theirs.weaponIds[1] &&
+           (mine.appearance < 0 || theirs.appearance < 0 || mine.appearance == theirs.appearance);
 }
+
+std::int32_t CVeskMonsterRscInfo::GetBillboardModelId() const { return RscValuesOf(key).billboardModelId; }
 
 bool CVeskMonsterRscInfo::MatchesUnit(const CUnitType* unitType) const {
     if (unitType == nullptr || GetUnitType() == nullptr) return false;
-    SVeskUnitResourceIds mine, theirs;
-    return GetUnitResourceIds(key, &mine) && GetUnitResourceIds(unitType->GetKey(), &theirs) &&
-           mine.resourceId == theirs.resourceId;
+    const SUnitTypeRscValues mine = RscValuesOf(key), theirs = RscValuesOf(unitType->GetKey());
+    return mine.modelResourceId == theirs.modelResourceId && mine.sceneDirectorId == theirs.sceneDirectorId;
 }
 
 std::uint32_t GetRscUnitTypeIndex(const CUnitKey& key) {
@@ -119,20 +202,44 @@ void CVeskRscLoader::ReleaseExtraMotions(const CUnitKey& key) {
 }
 
 void CVeskRscLoader::SetRequestedBits(CVeskUnitRscInfo& info, bool queueNow, std::uint32_t flags) {
-    struct Part {
-        std::uint32_t part;
-        std::uint32_t flag;
-        bool wanted;
-    };
-    const Part parts[] = {{RSC_PART_BODY, 0x1, true},
-                          {RSC_PART_MOTION, 0x2, true},
-                          {RSC_PART_SOUND, 0x20, m_combat},
-                          {RSC_PART_DIRECTOR, 0x200, true}};
-    for (const Part& p : parts) {
-        if ((flags & p.flag) != 0 && p.wanted) info.flags.Set(CVeskRscFlag::Bit(kRscGroupRequested, p.part));
+    const bool player = info.GetKind() == RSC_KIND_PLAYER;
+    const bool monster = info.GetKind() == RSC_KIND_MONSTER;
+    SUnitTypeRscValues values;
+    GetRscUnitValues(info.key, &values);
+    auto request = [&](std::uint32_t part, bool wanted, bool pass) {
+        if (wanted) info.flags.Set(CVeskRscFlag::Bit(kRscGroupRequested, part));
         // An immediate request names its pass: the background handles exactly these.
-        if (queueNow) info.flags.Set(CVeskRscFlag::Bit(kRscGroupPass, p.part));
+        if (queueNow && pass) info.flags.Set(CVeskRscFlag::Bit(kRscGroupPass, part));
+    };
+    request(RSC_PART_BODY, (flags & 0x1) != 0, true);
+    request(RSC_PART_MOTION, (flags & 0x2) != 0, true);
+    request(RSC_PART_SOUND, (flags & 0x20) != 0 && (player || m_combat), true);
+    request(RSC_PART_DIRECTOR, (flags & 0x200) != 0, true);
+    if (!monster) {
+        const bool equipment = player || CharacterWeaponsApply(false);
+        for (std::uint32_t slot = 0; slot < 2; ++slot) {
+            const bool has = equipment && values.weaponIds[slot] >= 0 && values.weaponIds[slot] < 200;
+            const std::uint32_t part = slot == 0 ? RSC_PART_WEAPON0 : RSC_PART_WEAPON1;
+            request(part, has && (flags & (0x4u << slot)) != 0, has);
+            request(RSC_PART_WEAPON_ANY, has && (flags & (0x4u << slot)) != 0 && (flags & 0x80) != 0, has);
+        }
+        const bool extra = equipment && values.extraModelId >= 0 && values.extraModelId < 400 && (m_stateFlags & 1u) != 0;
+        request(RSC_PART_EXTRA_MODEL, extra && (flags & 0x10) != 0, extra);
+        request(RSC_PART_WEAPON_ANY, extra && (flags & 0x10) != 0 && (flags & 0x80) != 0, extra);
     }
+    if (info.GetPartModelIds(m_partScratch) != 0) info.flags.Set(CVeskRscFlag::kHasParts);
+    if (monster) {
+        auto& carrier = static_cast<CVeskMonsterRscInfo&>(info);
+        const bool item = values.carriedItemId >= 0 && values.carriedItemId < 100;
+        if (item) carrier.itemId = values.carriedItemId;
+        request(RSC_PART_ITEM, item && (flags & 0x40) != 0, true);
+        if (AreBillboardsEnabled() && RscHasBillboardValue(values.billboardModelId) && (flags & 0x400) != 0) {
+            info.flags.Set(CVeskRscFlag::kHasBillboard);
+            request(RSC_PART_BILLBOARD, true, true);
+        }
+    }
+    if (queueNow && RscHasBillboardValue(values.billboardModelId))
+        info.flags.Set(CVeskRscFlag::Bit(kRscGroupPass, RSC_PART_BILLBOARD));
 }
 
 RscDynamicState* CVeskRscLoader::GetDynamicState(const CUnitKey& key) {
@@ -184,6 +291,11 @@ void CVeskRscLoader::CollectWork() {
         weapon.flags.ClearGroup(kRscGroupReleaseHeld);
         insert(&weapon);
     }
+    if (m_talk.IsValid()) {
+        m_talk.flags.ClearGroup(kRscGroupLoadHeld);
+        m_talk.flags.ClearGroup(kRscGroupReleaseHeld);
+        insert(&m_talk);
+    }
 }
 
 bool CVeskRscLoader::CanLoadNow(const CVeskRscInfoDynamic& info) const {
@@ -201,11 +313,17 @@ bool CVeskRscLoader::CanLoadNow(const CVeskRscInfoDynamic& info) const {
 // Near infos (below 9000) load first; a near info the motion memory cannot take now
 // makes room by releasing a far one, or a nearer one of lower priority.
 bool CVeskRscLoader::SelectWork() {
+    // The talk info first: its load, else its release, of this pass.
+    if (m_talk.IsValid() && !m_talk.flags.Test(CVeskRscFlag::kQueued)) {
+        if (m_talk.flags.HasLoadCandidate(m_pass)) return QueueOp(kOpLoad, &m_talk);
+        if (m_talk.flags.HasReleaseCandidate(m_pass)) return QueueOp(kOpRelease, &m_talk);
+    }
     CVeskRscInfoDynamic* near = nullptr;
     CVeskRscInfoDynamic* far = nullptr;
     for (std::uint32_t i = 0; i < m_workCount && near == nullptr; ++i) {
         CVeskRscInfoDynamic* info = m_work[i];
-        if (info->flags.Test(CVeskRscFlag::kQueued) || !info->flags.HasLoadCandidate(m_pass)) continue;
+        if (info == &m_talk || info->flags.Test(CVeskRscFlag::kQueued) || !info->flags.HasLoadCandidate(m_pass))
+            continue;
         if (info->dynamic.distance >= kRscFarDistance) continue;
         if (info->dynamic.distance < kRscNearDistance) {
             near = info;

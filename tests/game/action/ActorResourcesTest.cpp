@@ -748,7 +748,8 @@ TEST_F(ActorResourcesTest, TheCycleSelectsNearInfosFirstAndNothingWhileSuspended
             EXPECT_EQ(loader.GetState(), 0);
             continue;
         }
-        EXPECT_EQ(loader.GetWorkCount(), 3u);
+        // The three units and the talk info, which every cycle collects.
+        EXPECT_EQ(loader.GetWorkCount(), 4u);
         ASSERT_EQ(loader.GetQueuedCount(), 1u);
         EXPECT_TRUE(loader.GetInfoFlags(*c.chosen)->Test(CVeskRscFlag::kQueued));
         EXPECT_EQ(loader.GetState(), 2);

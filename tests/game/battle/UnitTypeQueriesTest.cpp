@@ -1,5 +1,6 @@
 // Every unit-type operation by class, as one slot x class table, and the
 // family member's bonus arithmetic.
+#include "game/battle/BattleActionWorld.h"
 #include "game/battle/UnitTypes.h"
 #include "game/data/CharacterFixData.h"
 #include "game/data/ConditionFixData.h"
@@ -83,6 +84,7 @@ protected:
         for (int i = 0; i < 4; ++i) a.words8to11[i] = static_cast<std::int16_t>(16 + 2 * i);
         a.category = 0;
         a.byte28 = 9;
+        a.itemId = 12;
         ASSERT_TRUE(fixtures::ReadInto(*CAllAllyMonsterData::GetInstance(), fixtures::WriteRecord(a)));
 
         CAllArmsFixData::Create();
@@ -288,6 +290,58 @@ TEST_F(UnitTypeQueriesTest, AFamilyMembersMoveStatSaturatesWithALargeBonus81) {
     m_family.Bonuses().SetWhole(81, 1000);
     EXPECT_EQ(m_family.GetMoveStat(), 9999);
     CAllUnitMotionData::Destroy();
+}
+
+// What the actor resource loader asks of a unit type through the battle world: its
+// slots 35, 36, 39..43, 56, the allied record's item, the costume and the AI record.
+TEST_F(UnitTypeQueriesTest, TheLoadersQuestionsAnswerFromTheUnitTypesSlots) {
+    CUnitTypeManager::Create();
+    CUnitTypeManager& types = *CUnitTypeManager::GetInstance();
+    CUnitTypeFamily second;
+    ASSERT_TRUE(second.Init(3, 1));
+    ASSERT_TRUE(types.Add(&m_family));
+    ASSERT_TRUE(types.Add(&second));
+    ASSERT_TRUE(types.Add(&m_ally));
+    CBattleActionWorld world;
+    SUnitTypeRscValues family, ally;
+    ASSERT_TRUE(world.GetUnitTypeRscValues(m_family.GetKey(), &family));
+    ASSERT_TRUE(world.GetUnitTypeRscValues(m_ally.GetKey(), &ally));
+    EXPECT_FALSE(world.GetUnitTypeRscValues(CUnitKey::Make(20, CUnitKey::kEnemyMonster), &ally));
+    EXPECT_EQ(ally.modelResourceId, -1); // cleared by the failed question
+    ASSERT_TRUE(world.GetUnitTypeRscValues(m_ally.GetKey(), &ally));
+    struct Case {
+        const char* name;
+        std::int32_t family, ally;
+    };
+    const Case cases[] = {
+        {"model (costume value)", family.modelResourceId, 280},
+        {"billboard (monster word)", family.billboardModelId, -1},
+        {"extra model (family word)", family.extraModelId, 300},
+        {"director (motion category)", family.sceneDirectorId, -1},
+        {"variant (personal byte 10)", family.variantNumber, 10},
+        {"sound bank (personal word 8)", family.soundBankId, 808},
+        {"weapon 0", family.weaponIds[0], -1},
+        {"carried item", family.carriedItemId, -1},
+        {"appearance (no costume)", family.appearance, -1},
+        {"ally model", ally.modelResourceId, static_cast<std::int32_t>(M(60))},
+        {"ally billboard", ally.billboardModelId, static_cast<std::int32_t>(M(60))},
+        {"ally director", ally.sceneDirectorId, static_cast<std::int32_t>(M(62))},
+        {"ally variant (personal of family 100)", ally.variantNumber, -1},
+        {"ally item", ally.carriedItemId, 12},
+        {"ally combo set (algorithm out of range)", ally.comboSetId, -1},
+        {"ally appearance (no equipment)", ally.appearance, -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.family, c.ally) << c.name;
+
+    m_family.Equipment().costume = 5;
+    second.Equipment().costume = 7;
+    EXPECT_TRUE(world.SwapEquipmentAppearance(m_family.GetKey(), second.GetKey()));
+    EXPECT_EQ(m_family.Equipment().costume, 7);
+    EXPECT_EQ(second.Equipment().costume, 5);
+    // Only family members carry equipment.
+    EXPECT_FALSE(world.SwapEquipmentAppearance(m_family.GetKey(), m_ally.GetKey()));
+    EXPECT_EQ(m_family.Equipment().costume, 7);
+    CUnitTypeManager::Destroy();
 }
 
 } // namespace

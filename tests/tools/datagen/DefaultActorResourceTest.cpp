@@ -6,15 +6,19 @@
 #include "game/action/core/ActionSystem.h"
 #include "game/action/model/ResourceManagerSet.h"
 #include "game/action/model/RscLoader.h"
+#include "game/app/AppActionPresentation.h"
 #include "game/app/BattleSceneStandIn.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
 #include "game/data/AppData.h"
 #include "game/data/EffectResourceNeeds.h"
+#include "game/data/EquipmentFixData.h"
+#include "game/data/ModelResourceFixData.h"
 #include "game/data/UnitType.h"
 #include "game/main/BackReadScheduler.h"
 #include "game/main/DataArchive.h"
 #include "game/main/Main.h"
+#include "game/render/ViewSceneDirector.h"
 #include "platform/Memory.h"
 #include "source/system/BlockHeap.h"
 #include "source/system/LogFile.h"
@@ -152,7 +156,8 @@ TEST_F(DefaultActorResources, TwoUnitsSharingTheCharacterLoadAndReleaseItByUnitT
         ASSERT_GT(FramesToBatch(loader), 0);
         EXPECT_TRUE(loader.IsUnitTypeReady(kFirstUnit));
         EXPECT_TRUE(loader.IsUnitTypeReady(kSecondUnit));
-        EXPECT_EQ(loader.GetMissingMask(kFirstUnit), 0u);
+        // Asked for body and motions only: the family's weapon is still missing.
+        EXPECT_EQ(loader.GetMissingMask(kFirstUnit), 0x4u);
         EXPECT_EQ(loader.GetModelRefCount(0), 2u);
         ASSERT_NE(set.FindModel(0), nullptr);
         EXPECT_NE(set.FindTexture(0), nullptr);
@@ -201,6 +206,7 @@ TEST_F(DefaultActorResources, TwoUnitsSharingTheCharacterLoadAndReleaseItByUnitT
 TEST_F(DefaultActorResources, TwoUnitsShareTheirBodysExtraMotionsAndTheFlaggedCartridge) {
     BeginTwoUnits();
     ClearEffectResourcesNeeded();
+    InstallAppActionPresentation();
     {
         SBattleLoader battle;
         CVeskResourceManagerSet& set = battle.set;
@@ -217,6 +223,26 @@ TEST_F(DefaultActorResources, TwoUnitsShareTheirBodysExtraMotionsAndTheFlaggedCa
         EXPECT_NE(motion.GetSecondaryMotion(0), nullptr);
         EXPECT_EQ(motion.GetSecondaryUsers(0), 2u);
         EXPECT_EQ(motion.GetSecondaryPack().GetReferenceCount(0), 1u);
+        // Each wears the body's part model and its family's weapon (0 and 1).
+        EXPECT_EQ(loader.GetModelRefCount(300), 2u);
+        EXPECT_EQ(loader.GetModelRefCount(700), 1u);
+        EXPECT_EQ(loader.GetModelRefCount(701), 1u);
+        EXPECT_NE(set.FindModel(300), nullptr);
+        EXPECT_NE(set.FindModel(701), nullptr);
+        // Without a weapon info of its own, a weapon a ready unit holds is ready.
+        EXPECT_TRUE(loader.IsWeaponReady(0));
+        EXPECT_EQ(loader.GetMissingMask(kFirstUnit), 0u);
+        // Their director data (by motion set 1 and 2), and the camera motion of the
+        // party member's cartridge.
+        const CViewSceneDirector& director = *CViewSceneDirector::GetInstance();
+        EXPECT_EQ(director.GetActorDataUsers(1), 1u);
+        EXPECT_EQ(director.GetActorDataUsers(2), 1u);
+        std::uint32_t size = 0;
+        ASSERT_NE(director.FindActorData(2, &size), nullptr);
+        EXPECT_EQ(size, 16u);
+        EXPECT_EQ(director.FindActorData(2, &size)[0], 2);
+        EXPECT_EQ(director.GetCameraMotionCount(0), 1u);
+        EXPECT_EQ(director.GetCameraMotion(0, 0), 5u);
 
         // File 2309: the first swing's event names effect 1 of category 0.
         const CVeskMotionCartridgeData* cartridge = set.FindCartridge(5);
@@ -234,11 +260,15 @@ TEST_F(DefaultActorResources, TwoUnitsShareTheirBodysExtraMotionsAndTheFlaggedCa
         // every info keeps priority -1 and the largest distance.
         for (int frame = 0; frame < 3; ++frame) LoaderFrame(loader);
         EXPECT_EQ(loader.GetMode(), 4);
-        EXPECT_EQ(loader.GetWorkCount(), 2u);
+        // The two units and the talk info.
+        EXPECT_EQ(loader.GetWorkCount(), 3u);
         EXPECT_EQ(loader.GetQueuedCount(), 0u);
 
         loader.ReleaseUnitType(kFirstUnit, CVeskRscLoader::kHandledFlags);
         ASSERT_GT(FramesToBatch(loader), 0);
+        // The shared body stays; the first family's motion pack and weapon went.
+        EXPECT_EQ(loader.GetMissingMask(kFirstUnit), 0x2u | 0x4u);
+        EXPECT_FALSE(loader.IsWeaponReady(0));
         EXPECT_EQ(motion.GetSecondaryUsers(0), 1u);
         EXPECT_NE(motion.GetSecondaryMotion(0), nullptr);
         loader.ReleaseUnitType(kSecondUnit, CVeskRscLoader::kHandledFlags);
@@ -246,7 +276,9 @@ TEST_F(DefaultActorResources, TwoUnitsShareTheirBodysExtraMotionsAndTheFlaggedCa
         EXPECT_EQ(motion.GetSecondaryMotion(0), nullptr);
         EXPECT_EQ(motion.GetSecondaryPack().GetReferenceCount(0), 0u);
         EXPECT_EQ(set.CountModels(), 0u);
+        EXPECT_EQ(CViewSceneDirector::GetInstance()->GetActorDataUsers(1), 0u);
     }
+    RemoveAppActionPresentation();
     ClearEffectResourcesNeeded();
     EndTwoUnits();
 }
@@ -281,6 +313,62 @@ TEST_F(DefaultActorResources, TheScenePassesLoadAndReleaseOnTheCallingThread) {
         EXPECT_EQ(set.CountModels(), 0u);
         EXPECT_EQ(set.FindCartridge(5), nullptr);
         EXPECT_EQ(set.GetMotionManager().GetSecondaryMotion(0), nullptr);
+    }
+    EndTwoUnits();
+}
+
+// A weapon info and an item info read their generated models; the common model (item
+// model 30) and the common motions (pack 297, file 2407) load at once and go back.
+TEST_F(DefaultActorResources, WeaponItemAndCommonResourcesReadTheirModels) {
+    BeginTwoUnits();
+    {
+        SBattleLoader battle;
+        CVeskResourceManagerSet& set = battle.set;
+        CVeskRscLoader& loader = battle.loader;
+        ASSERT_NE(CAllWeaponFixData::GetInstance(), nullptr);
+        ASSERT_NE(CAllWeaponFixData::GetInstance()->GetById(1), nullptr);
+        EXPECT_EQ(GetFirstRegistrationId(701), 701);
+        EXPECT_EQ(GetModelPackageFileId(701), 1507);
+        EXPECT_NE(GetArchiveFileSize(1507), 0u);
+        loader.RequestWeapon(1, 0, true);
+        loader.FlushQueuedOperations();
+        ASSERT_GT(FramesToBatch(loader), 0);
+        EXPECT_TRUE(loader.IsWeaponReady(1));
+        EXPECT_EQ(loader.GetModelRefCount(701), 1u);
+        EXPECT_NE(set.FindModel(701), nullptr);
+        // Weapon 7 has no record: its info never gets ready.
+        loader.RequestWeapon(7, 1, true);
+        loader.FlushQueuedOperations();
+        ASSERT_GT(FramesToBatch(loader), 0);
+        EXPECT_FALSE(loader.IsWeaponReady(7));
+
+        loader.RequestItem(30);
+        loader.RequestItem(31);
+        loader.LoadBaseInfos();
+        loader.SetPass(1);
+        EXPECT_TRUE(loader.IsItemReady(30));
+        EXPECT_FALSE(loader.IsItemReady(31));
+        EXPECT_EQ(loader.GetModelRefCount(1130), 1u);
+
+        // The common model shares the item's model and the pass keeps its own use.
+        EXPECT_TRUE(loader.LoadCommonModel());
+        EXPECT_EQ(loader.GetModelRefCount(1130), 2u);
+        EXPECT_TRUE(loader.LoadCommonMotion());
+        EXPECT_EQ(loader.GetMotionRefCount(CVeskRscLoader::kCommonMotionPack), 1u);
+        EXPECT_NE(set.FindCartridge(static_cast<std::int32_t>(CVeskRscLoader::kCommonMotionPack)), nullptr);
+        loader.ReleaseCommonMotion();
+        EXPECT_EQ(set.FindCartridge(static_cast<std::int32_t>(CVeskRscLoader::kCommonMotionPack)), nullptr);
+        loader.ReleaseCommonModel();
+        EXPECT_EQ(loader.GetModelRefCount(1130), 1u);
+        // Play's releases are the background's (pass 1), before the scene's tear-down.
+        loader.ReleaseWeapon(1, 0);
+        loader.ReleaseWeapon(7, 1);
+        ASSERT_GT(FramesToBatch(loader), 0);
+        EXPECT_EQ(loader.CountWeaponInfos(), 0u);
+        EXPECT_EQ(loader.GetModelRefCount(701), 0u);
+        loader.ReleaseBaseInfos();
+        EXPECT_EQ(loader.GetModelRefCount(1130), 0u);
+        EXPECT_EQ(set.CountModels(), 0u);
     }
     EndTwoUnits();
 }
@@ -327,6 +415,10 @@ TEST_F(DefaultActorResources, TheStandInBattleLoadsTheCharacterForBothUnits) {
               std::string::npos)
         << log;
     EXPECT_NE(log.find("Actor Resources : secondary motion 0 loaded (2 users)"), std::string::npos) << log;
+    EXPECT_NE(log.find("Actor Resources : common model 1130 loaded, common motion pack 297 loaded"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Actor Resources : family 0 wears part models loaded, weapons loaded/none"), std::string::npos)
+        << log;
 }
 
 } // namespace

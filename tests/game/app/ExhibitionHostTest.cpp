@@ -1,0 +1,57 @@
+// The program's exhibition services: every entry is there, and the loader entries
+// reach the actor resource loader's weapon infos and unit types.
+#include "game/action/model/RscLoader.h"
+#include "game/app/exhibition/ExhibitionHost.h"
+#include "game/app/exhibition/ExhibitionServices.h"
+#include "game/data/UnitType.h"
+#include "source/system/BlockHeap.h"
+#include "source/system/SystemHeap.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+TEST(ExhibitionHost, EveryServiceIsFilled) {
+    const SExhibitionServices& services = GetAppExhibitionServices();
+    // The table is a run of function pointers: none of them may be null.
+    static_assert(sizeof(SExhibitionServices) % sizeof(void (*)()) == 0);
+    void (*entries[sizeof(SExhibitionServices) / sizeof(void (*)())])();
+    std::memcpy(entries, &services, sizeof(services));
+    for (std::size_t i = 0; i < sizeof(entries) / sizeof(entries[0]); ++i) EXPECT_NE(entries[i], nullptr) << i;
+}
+
+TEST(ExhibitionHost, TheLoaderEntriesReachWeaponInfosAndUnitTypes) {
+    constexpr std::size_t kHeapSize = 8u << 20;
+    void* heap = std::aligned_alloc(64, kHeapSize);
+    ASSERT_TRUE(SystemHeap::Instance().Initialize(heap, kHeapSize));
+    const SExhibitionServices& s = GetAppExhibitionServices();
+    {
+        CVeskRscLoader loader;
+        // No loader: nothing is busy, loaded or asked for.
+        EXPECT_FALSE(s.isLoaderBusy());
+        EXPECT_FALSE(s.isModelLoaded(3));
+        SetRscLoader(&loader);
+        loader.Init(1, nullptr);
+        s.requestModel(3);
+        s.requestModel(3);
+        EXPECT_EQ(loader.CountWeaponInfos(), 1u);
+        EXPECT_EQ(loader.GetQueuedCount(), 1u);
+        s.cancelLoaderRequests();
+        EXPECT_EQ(loader.GetState(), 3); // the queued load goes to the next job
+        EXPECT_TRUE(s.isLoaderBusy());
+        EXPECT_FALSE(s.isModelLoaded(3));
+        const SExhibitionKey unknown{4, CUnitKey::kFamilyMember, 0xFF};
+        EXPECT_FALSE(s.hasUnitType(unknown));
+        EXPECT_EQ(s.getPairedEquipment(unknown, 0), -1);
+        EXPECT_EQ(s.requestUnitTypeResources(unknown), 0);
+        loader.Term();
+        SetRscLoader(nullptr);
+    }
+    SystemHeap::Reset();
+    std::free(heap);
+}
+
+} // namespace
