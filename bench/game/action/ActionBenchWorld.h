@@ -4,6 +4,7 @@
 #include "../../SideBySide.h"
 #include "engine/core/System.h"
 #include "game/action/core/ActionSystem.h"
+#include "game/action/core/Compositions.h"
 #include "platform/Memory.h"
 #include "source/system/BlockHeap.h"
 #include "source/system/SystemHeap.h"
@@ -43,10 +44,12 @@ struct ActionBenchScope {
     BenchWorld world;
     bool ok = false;
 
-    explicit ActionBenchScope(bool workers) : world(workers) {
+    // A factory of the bench's own builds some kinds its way (before the pools exist).
+    explicit ActionBenchScope(bool workers, const SActorFactory* factory = nullptr) : world(workers) {
         if (!world.ok) return;
         CreateActionSystem();
         ok = GetActionSystem() != nullptr;
+        if (ok && factory != nullptr) GetActionSystem()->m_actors.SetActorFactory(factory);
         if (ok) InitActionSystem();
     }
     ~ActionBenchScope() {

@@ -1,17 +1,21 @@
 // A full pool of attack objects through whole action frames against a plain array
 // loop that moves the same objects the same way.
 //
-// 300 objects (the pool of ids 763..1062), 60 each of: ballistic (gravity), ground
-// following, homing on a unit, bouncing on the ground, and spinning on a tether; every
-// one held by a tether so it stays in the field, none with a life limit. Ours: every
-// action phase with the closing step (records read each time, hit memory aged, the end
-// and successor rules asked). The floor: the same motion on an array of positions and
-// velocities (gravity, homing turn, bounce, ground height, spin, tether).
+// 300 objects (the pool of ids 763..1062), 50 each of: ballistic (gravity), ground
+// following, homing on a unit, bouncing on the ground, spinning on a tether, and
+// boomerangs thrown by the unit; every other one held by a tether so it stays in the
+// field, none with a life limit, the boomerangs thrown wide and flown slowly so that
+// none comes back within a run. Ours: every action phase with the closing step
+// (records read each time, hit memory aged, the end and successor rules asked, the
+// boomerangs' curves reshaped). The floor: the same motion on an array of positions
+// and velocities (gravity, homing turn, bounce, ground height, spin, tether, an out
+// and back swing).
 //
-// The second row replaces a third of the objects by beams (their length grown each
-// frame) and four by attraction fields over a full army table of 536 armies without
-// an actor on the hostile side, each field pulling those in its reach; the floor adds
-// the beams' lengths and the fields' pull over the same array of army places.
+// The second row replaces a third of the objects by beams from a joint of the unit's
+// posed model, each casting one ray a frame to its tip, and four by attraction fields
+// over a full army table of 536 armies without an actor on the hostile side, each
+// field pulling those in its reach; the floor adds the beams' tips and the fields'
+// pull over the same array of army places.
 #include "ActionBenchWorld.h"
 
 #include "game/action/ActorAngles.h"
@@ -19,10 +23,17 @@
 #include "game/action/actions/ModuleBases.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/action/core/ActionWorld.h"
+#include "game/action/actions/ActionModules.h"
+#include "game/action/actions/ModuleClasses.h"
 #include "game/action/core/ActorLookup.h"
+#include "game/action/core/Compositions.h"
 #include "game/action/core/DataBase.h"
+#include "game/action/core/DataTmpl.h"
 #include "game/action/core/StatusModuleBase.h"
+#include "game/action/core/StatusVariants.h"
+#include "game/action/model/ModelModules.h"
 #include "game/data/GameParameterBlocks.h"
+#include "engine/math/MathMatrix.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,9 +42,15 @@
 namespace {
 
 constexpr std::uint32_t kObjects = 300;
-constexpr std::uint32_t kFlavours = 5;
+constexpr std::uint32_t kFlavours = 6;
+constexpr std::uint32_t kBoomerangFlavour = 5;
 constexpr std::int32_t kTargetUnit = 5;
 const Vector4 kTargetPlace = {20000.0f, 0.0f, 20000.0f, 1.0f};
+// The boomerangs' throw: five points straight ahead out to the reach (kind block 5).
+constexpr float kBoomerangReach = 10000.0f;
+// The unit's launch joint, where the beams start.
+constexpr std::int8_t kBeamJoint = 1;
+constexpr float kJointHeight = 100.0f;
 
 SAttackRecordView AttackBenchRecord(std::uint32_t flavour) {
     SAttackRecordView r;
@@ -64,10 +81,16 @@ SAttackRecordView AttackBenchRecord(std::uint32_t flavour) {
         r.launchSpeed = 6;
         r.flagsB |= 1u << 6;
         break;
-    default: // spinning on its tether
+    case 4: // spinning on its tether
         r.flagsA = std::uint64_t{1} << 20;
         r.spin[1] = 12;
         r.launchSpeed = 5;
+        r.flagsB |= 1u << 8 | 1u << 9;
+        break;
+    default: // a boomerang's free throw, out along its facing and back to the thrower
+        r.objectKind = 1;
+        r.launchSpeed = 1;
+        r.tetherDistance = 0;
         r.flagsB |= 1u << 8 | 1u << 9;
         break;
     }
@@ -86,6 +109,7 @@ SAttackRecordView BeamBenchRecord() {
     r.flagsB = 1u << 20 | 1u << 8 | 1u << 9;
     r.launchSpeed = 20;
     r.tetherDistance = 800;
+    r.launchJoint = kBeamJoint;
     r.maxHits = -1;
     return r;
 }
@@ -136,8 +160,53 @@ public:
     void ApplyArmyMove(std::uint32_t slot, const Vector4& position) override {
         if (slot < kArmies) places[slot] = position;
     }
+    // Nothing stands in the way; the rays from the unit's launch joint are the beams'.
+    std::uint32_t CastCollisionRay(Vector4* /*hit*/, SCollisionHitInfo* /*info*/, const Vector4& start,
+                                   const Vector4& /*direction*/, float /*length*/, std::uint64_t /*groupMask*/,
+                                   ICollisionObjectVisitor* /*visitor*/) override {
+        if (start.x == kTargetPlace.x && start.y == kJointHeight && start.z == kTargetPlace.z) ++beamCasts;
+        return 1024;
+    }
     Vector4 places[kArmies];
+    std::uint64_t beamCasts = 0;
 };
+
+// The unit's model, posed: every joint stands kJointHeight over the unit's place,
+// facing +z.
+class BenchPosedModel : public CVeskModuleModel {
+public:
+    BenchPosedModel() {
+        Matrix44Identity(&m_joint);
+        m_joint.m[3][0] = kTargetPlace.x;
+        m_joint.m[3][1] = kJointHeight;
+        m_joint.m[3][2] = kTargetPlace.z;
+    }
+    bool IsModelValid() const override { return true; }
+    const Matrix44* GetJointMatrix(std::int32_t joint) const override { return joint >= 0 ? &m_joint : nullptr; }
+    Matrix44 m_joint;
+};
+
+// The unit's kind (12) with the posed model in place of its model module; every other
+// kind as the game builds it.
+using BenchUnitStatus =
+    CVeskModuleStatusUnitTmpl<CVeskFuncStatusParam, CVeskFuncStatusModel, CVeskFuncStatusWeapon,
+                              CVeskFuncStatusHitTarget, CVeskFuncStatusFightBase, CVeskFuncStatusTalkBase>;
+using BenchUnit =
+    CVeskDataTmpl<CVeskModuleActionMotNode, CVeskModuleCollisionPBPrim, CVeskModuleInput, BenchPosedModel,
+                  CVeskModuleMotionInter,
+                  CVeskModulePositionHeightTmpl<CVeskModulePositionMCol, CVeskFuncPositionHeight>,
+                  CVeskModuleEffectHuman, CVeskModuleBehaviorNpc, BenchUnitStatus>;
+constexpr std::int32_t kBenchUnitKind = 12;
+
+CVeskDataBase* ConstructBenchActor(std::int32_t kind, void* block) {
+    if (kind == kBenchUnitKind) return new (block) BenchUnit;
+    return GetDefaultActorFactory().construct(kind, block);
+}
+std::size_t SizeOfBenchActor(std::int32_t kind) {
+    if (kind == kBenchUnitKind) return sizeof(BenchUnit);
+    return GetDefaultActorFactory().sizeOfKind(kind);
+}
+const SActorFactory kBenchActorFactory = {&ConstructBenchActor, &SizeOfBenchActor};
 
 Vector4 AttackBenchStart(std::uint32_t i) {
     const float ring = static_cast<float>(i % 60) * 0.10471976f;
@@ -153,7 +222,7 @@ struct AttackFrameScene {
     explicit AttackFrameScene(bool withFields) {
         CVeskActorManager& actors = GetActionSystem()->m_actors;
         S_VESK_CREATE_REQUEST unit;
-        unit.kind = 12;
+        unit.kind = kBenchUnitKind;
         unit.id = kTargetUnit;
         CVeskDataBase* target = actors.CreateFromRequest(unit);
         if (target == nullptr) return;
@@ -171,7 +240,8 @@ struct AttackFrameScene {
             if (withFields && i < kBeams) flavour = kFlavours;
             if (withFields && i >= kObjects - kFields) flavour = kFlavours + 1;
             S_VESK_SPAWN_REQUEST request;
-            request.kind = SelectAttackObjectKind(records[flavour]);
+            // A boomerang is thrown as a weapon shot.
+            request.kind = flavour == kBoomerangFlavour ? 61 : SelectAttackObjectKind(records[flavour]);
             request.id = actors.AllocateActorId(request.kind);
             request.paramList = list;
             request.paramIndex = static_cast<std::int32_t>(flavour);
@@ -190,11 +260,24 @@ struct AttackFrameScene {
         for (std::int32_t id = 763; id <= 1062; ++id) n += GetActorById(id) != nullptr ? 1u : 0u;
         return n;
     }
-    bool Frame() {
+    // The beams' casts of the last frame (none while they have no length yet).
+    bool Frame(const FieldBenchWorld& world) {
+        const std::uint64_t before = world.beamCasts;
         RunAllActionPhases();
-        // Every object still flies, and each moved.
+        const std::uint64_t casts = world.beamCasts - before;
+        ++frames;
+        if (frames > kWarmFrames) {
+            fewestCasts = casts < fewestCasts ? casts : fewestCasts;
+            mostCasts = casts > mostCasts ? casts : mostCasts;
+        }
+        // Every object still flies.
         return Alive() == kObjects;
     }
+    // A beam has no length on its creation frame and the next.
+    static constexpr std::uint32_t kWarmFrames = 2;
+    std::uint32_t frames = 0;
+    std::uint64_t fewestCasts = ~std::uint64_t{0};
+    std::uint64_t mostCasts = 0;
 };
 
 // The same motion on plain arrays.
@@ -202,6 +285,7 @@ struct FloorAttackObjects {
     bool withFields = false;
     Vector4 armies[kArmies];
     float beamLength[kBeams] = {};
+    Vector4 beamTip[kBeams];
     Vector4 position[kObjects];
     Vector4 velocity[kObjects];
     Vector4 start[kObjects];
@@ -209,6 +293,7 @@ struct FloorAttackObjects {
     float clock = 0.0f;
 
     explicit FloorAttackObjects(bool fields) : withFields(fields) {
+        for (Vector4& tip : beamTip) tip = {kTargetPlace.x, kJointHeight, kTargetPlace.z, 1.0f};
         for (std::uint32_t a = 0; a < kArmies; ++a) armies[a] = BenchArmyPlace(a);
         for (std::uint32_t i = 0; i < kObjects; ++i) {
             const SAttackRecordView r = AttackBenchRecord(i % kFlavours);
@@ -239,6 +324,15 @@ struct FloorAttackObjects {
                 const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
                 v = {v.x / length * speed, -v.y / length * speed, v.z / length * speed, 0.0f};
             }
+            if (flavour == kBoomerangFlavour) {
+                // Out to the reach and back at one unit a frame.
+                const float swing = kBoomerangReach * std::sin(clock * 3.1415927f / (2.0f * kBoomerangReach));
+                const float yaw = rotation[i].y;
+                const Vector4 next = {start[i].x + std::sin(yaw) * swing, p.y, start[i].z + std::cos(yaw) * swing, 1.0f};
+                moved += next.x != p.x || next.z != p.z ? 1u : 0u;
+                p = next;
+                continue;
+            }
             if (flavour == 4) {
                 const float angles[3] = {0.0f, WrapAngle(clock * 12.0f * 0.017453292f), 0.0f};
                 const float base[3] = {rotation[i].x, rotation[i].y, rotation[i].z};
@@ -259,7 +353,12 @@ struct FloorAttackObjects {
             p = next;
         }
         if (withFields) {
-            for (float& length : beamLength) length = std::fmin(length + 20.0f, 800.0f);
+            for (std::uint32_t b = 0; b < kBeams; ++b) {
+                beamLength[b] = std::fmin(beamLength[b] + 20.0f, 800.0f);
+                Vector4& tip = beamTip[b];
+                tip.z = kTargetPlace.z + beamLength[b];
+                tip.y = tip.y < 0.0f ? 0.0f : tip.y;
+            }
             for (std::uint32_t f = 0; f < kFields; ++f) {
                 const Vector4& c = position[kObjects - kFields + f];
                 for (Vector4& a : armies) {
@@ -272,6 +371,7 @@ struct FloorAttackObjects {
             }
             benchmark::DoNotOptimize(armies);
             benchmark::DoNotOptimize(beamLength);
+            benchmark::DoNotOptimize(beamTip);
         }
         benchmark::DoNotOptimize(position);
         return moved > 0;
@@ -279,12 +379,16 @@ struct FloorAttackObjects {
 };
 
 void BM_AttackObjectFrame(benchmark::State& state) {
-    ActionBenchScope scope(false);
+    ActionBenchScope scope(false, &kBenchActorFactory);
     if (!scope.ok) {
         state.SkipWithError("set-up failed");
         return;
     }
     GameParameterBlocks::Create();
+    // The boomerangs' free throw: points at 20 % to 100 % of the reach.
+    std::int32_t* throwBlock = const_cast<std::int32_t*>(GameParameterBlocks::GetInstance()->GetBlock(5));
+    throwBlock[7] = static_cast<std::int32_t>(kBoomerangReach);
+    for (std::uint32_t i = 0; i < 5; ++i) throwBlock[9 + 2 * i] = static_cast<std::int32_t>(20 * (i + 1));
     std::int32_t* common = const_cast<std::int32_t*>(GameParameterBlocks::GetInstance()->GetBlock(2));
     common[2] = -3;
     common[12] = 300;
@@ -294,11 +398,33 @@ void BM_AttackObjectFrame(benchmark::State& state) {
     const_cast<std::int32_t*>(GameParameterBlocks::GetInstance()->GetBlock(23))[0] = 360;
     const bool withFields = state.range(0) != 0;
     FieldBenchWorld world;
-    if (withFields) SetActionWorld(&world);
+    SetActionWorld(&world);
     {
         AttackFrameScene scene(withFields);
         FloorAttackObjects floor(withFields);
-        RunSceneBesideFloor(state, scene, floor, "the attack objects were not made", static_cast<double>(kObjects));
+        struct SceneInWorld {
+            AttackFrameScene& scene;
+            const FieldBenchWorld& world;
+            bool ok;
+            bool Frame() { return scene.Frame(world); }
+        } inWorld{scene, world, scene.ok};
+        RunSceneBesideFloor(state, inWorld, floor, "the attack objects were not made", static_cast<double>(kObjects));
+        // Each beam cast its one ray every frame once it had a length.
+        if (withFields && !state.error_occurred() && scene.frames > AttackFrameScene::kWarmFrames) {
+            if (scene.fewestCasts != kBeams || scene.mostCasts != kBeams)
+                state.SkipWithError("the beams did not cast one ray each a frame");
+            state.counters["beam_casts_per_frame"] = static_cast<double>(scene.mostCasts);
+        }
+        // The boomerangs are still out on their curves.
+        if (!state.error_occurred()) {
+            std::uint32_t thrown = 0;
+            for (std::int32_t id = 763; id <= 1062; ++id) {
+                const CVeskDataBase* actor = GetActorById(id);
+                thrown += actor != nullptr && const_cast<CVeskDataBase*>(actor)->GetStatusModule()->GetKind() == 61 ? 1u : 0u;
+            }
+            if (thrown == 0) state.SkipWithError("no boomerang flew");
+            state.counters["boomerangs"] = static_cast<double>(thrown);
+        }
         // The fields did their work: some army was drawn in.
         if (withFields && !state.error_occurred()) {
             bool moved = false;

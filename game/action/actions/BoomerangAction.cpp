@@ -657,6 +657,15 @@ void CVeskModuleActionBoomerang::UpdateEarlyC() {
     RemoveAttackObject();
 }
 
+void CVeskModuleActionBoomerang::ApplyMotion(CVeskModuleMotionBase* motion, bool /*frozen*/) {
+    if (motion == nullptr) return;
+    const fzgl::CMotionData2* played = static_cast<const CVeskModuleStatusObject*>(m_status)->GetModelObjectMotion();
+    if (played != nullptr)
+        motion->UpdateEvents(played, GetActionTime(), true);
+    else
+        motion->SetFlagB(true);
+}
+
 void CVeskModuleActionBoomerang::SetThrower(CVeskDataBase* thrower) {
     const std::int32_t kind = thrower != nullptr ? thrower->GetStatusModule()->GetKind() : -1;
     if (kind < 47 || kind > 73) return;

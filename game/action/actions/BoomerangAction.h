@@ -31,6 +31,8 @@ public:
     void UpdateEarlyC() override;
     void UpdateFromMotion(CVeskModuleMotionBase* motion) override;
     void UpdatePositionPost(CVeskModulePositionBase* position) override { MoveAlongPath(position); }
+    // The thrown weapon plays its model's motion at the action clock, looping.
+    void ApplyMotion(CVeskModuleMotionBase* motion, bool frozen) override;
     float GetSkillBonusFactor2() const override;
     // The boomerang pair hands the boomerang to a new thrower of kinds 47..73.
     void SetThrower(CVeskDataBase* thrower) override;
@@ -116,6 +118,8 @@ public:
     void UpdateFromMotion(CVeskModuleMotionBase* motion) override;
     void UpdatePositionPre(CVeskModulePositionBase* position) override;
     void UpdatePositionPost(CVeskModulePositionBase* position) override { MoveAlongPath(position); }
+    // The bird is an effect: no model motion to play.
+    void ApplyMotion(CVeskModuleMotionBase* /*motion*/, bool /*frozen*/) override {}
 
     std::uint8_t m_birdByte = 0;
 };

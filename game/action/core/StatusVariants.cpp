@@ -206,6 +206,11 @@ bool CVeskModuleStatusObject::HasValidTargetPoint() const {
     return p.x >= 0.0f && p.x < 64000.0f && p.z >= 0.0f && p.z < 64000.0f && p.y >= 0.0f;
 }
 
+const fzgl::CMotionData2* CVeskModuleStatusObject::GetModelObjectMotion() const {
+    if (m_statusPointer == 0) return nullptr;
+    return *reinterpret_cast<const fzgl::CMotionData2* const*>(static_cast<std::uintptr_t>(m_statusPointer));
+}
+
 void CVeskModuleStatusWeaponCommon::SetOwner(const CVeskDataBase* owner) { m_owner = MakeActorHandle(owner); }
 
 void CVeskModuleStatusWeaponCommon::Init() {

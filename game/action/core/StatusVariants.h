@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+namespace fzgl {
+class CMotionData2;
+}
+
 using CVeskStatusUnitAnimalBase =
     CVeskModuleStatusUnitTmpl<CVeskFuncStatusParam, CVeskFuncStatusModel, CVeskFuncStatusWeaponBase,
                               CVeskFuncStatusHitTargetBase, CVeskFuncStatusFightBase, CVeskFuncStatusTalkBase>;
@@ -152,6 +156,9 @@ public:
     void SetLinkedTarget(CVeskDataBase* actor);
     void ValidateLinkedTarget();
     bool HasValidTargetPoint() const;
+    // The model object's motion the status pointer refers to (a hand slot begins with
+    // its motion reference): null while the pointer is unset or the reference empty.
+    const fzgl::CMotionData2* GetModelObjectMotion() const;
 
     std::int32_t m_weaponModelId = -1;
     std::int32_t m_statusValueB = -1;

@@ -40,6 +40,8 @@ public:
     virtual void BindNodeMotion(const fzgl::CMotionData2* /*motion*/, const std::uint8_t* /*header*/,
                                 CVeskModuleStatusBase* /*status*/, CVeskModuleModelBase* /*model*/,
                                 CVeskModulePositionBase* /*position*/, const std::uint8_t* /*previousHeader*/) {}
+    // Plays the motion at the clock, wrapping by its length when looping, else clamping.
+    virtual void UpdateEvents(const fzgl::CMotionData2* /*motion*/, float /*clock*/, bool /*loop*/) {}
     // Moves the playing motion on by the step.
     virtual void Advance(float /*step*/) {}
     // The motion ended within the step.
@@ -48,6 +50,8 @@ public:
     virtual bool IsLayerActive() const { return false; }
     // The loop bit of the motion's flag word.
     virtual void SetFlagA(bool /*on*/) {}
+    // A play flag: the motion stays as it is while nothing names one to play.
+    virtual void SetFlagB(bool /*on*/) {}
     // Bits 0, 3, 4, 5 and 6 of the motion's flag word.
     virtual void SetPlayFlag(std::uint32_t /*bit*/, bool /*on*/) {}
     virtual void SetLoopRange(float /*start*/, std::uint32_t /*kind*/) {}

@@ -8,6 +8,7 @@
 #include "game/action/core/ActionSystem.h"
 #include "game/action/core/ActionWorld.h"
 #include "game/action/core/ActorLookup.h"
+#include "game/action/model/ModelModuleBases.h"
 
 #include <gtest/gtest.h>
 
@@ -218,6 +219,56 @@ TEST_F(BoomerangActionTest, TheThrowerHearsTheCatchByItsStateBit) {
     // Caught in the flat mode: state bit 11 of the thrower's action (the controller reads
     // and clears it in its next frame).
     EXPECT_NE(m_owner->GetActionModule()->m_stateFlags & (std::uint64_t{1} << 11), 0u);
+}
+
+// What the thrown weapon asks of its motion module.
+class MotionEventsRecorder : public CVeskModuleMotionBase {
+public:
+    void UpdateEvents(const fzgl::CMotionData2* motion, float clock, bool loop) override {
+        played = motion;
+        playedAt = clock;
+        looped = loop;
+        ++events;
+    }
+    void SetFlagB(bool on) override { flagB = on ? 1 : 0; }
+    const fzgl::CMotionData2* played = nullptr;
+    float playedAt = -1.0f;
+    bool looped = false;
+    std::int32_t events = 0;
+    std::int32_t flagB = -1;
+};
+
+TEST_F(BoomerangActionTest, TheWeaponPlaysTheMotionItsStatusReferenceNamesAtTheActionClock) {
+    // Only its address is compared: the module under test never reads the motion.
+    static const std::uint64_t motionStandIn = 0;
+    const auto* motion = reinterpret_cast<const fzgl::CMotionData2*>(&motionStandIn);
+    const fzgl::CMotionData2* const slotWithMotion = motion;
+    const fzgl::CMotionData2* const emptySlot = nullptr;
+    struct Case {
+        const fzgl::CMotionData2* const* slot;
+        bool plays;
+    } const cases[] = {{nullptr, false}, {&emptySlot, false}, {&slotWithMotion, true}};
+    for (const Case& c : cases) {
+        S_VESK_SPAWN_REQUEST request = ShotRequest(0, {2000.0f, 100.0f, 2000.0f, 1.0f}, {}, 60, -1, 61);
+        request.statusPointer = reinterpret_cast<std::uintptr_t>(c.slot);
+        CVeskDataBase* shot = Actors().CreateFromSpawnRequest(request);
+        ASSERT_NE(shot, nullptr);
+        auto& boomerang = static_cast<CVeskModuleActionBoomerang&>(*shot->GetActionModule());
+        for (std::int32_t i = 0; i < 12; ++i) boomerang.UpdateFromMotion(nullptr);
+        MotionEventsRecorder recorder;
+        boomerang.ApplyMotion(&recorder, false);
+        if (c.plays) {
+            EXPECT_EQ(recorder.events, 1);
+            EXPECT_EQ(recorder.played, motion);
+            EXPECT_FLOAT_EQ(recorder.playedAt, boomerang.GetActionTime());
+            EXPECT_GT(recorder.playedAt, 0.0f);
+            EXPECT_TRUE(recorder.looped);
+            EXPECT_EQ(recorder.flagB, -1);
+        } else {
+            EXPECT_EQ(recorder.events, 0);
+            EXPECT_EQ(recorder.flagB, 1);
+        }
+    }
 }
 
 TEST_F(BoomerangActionTest, AMirroredThrowLaysTheFivePointsOutInReverse) {
