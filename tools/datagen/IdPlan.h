@@ -35,6 +35,7 @@ enum class Writer : std::uint8_t {
     HudSheets,        // 5631..5644, 5650: the battle HUD's gauge and HUD sheets, the ally icons
     TitleScreen,      // 156..166: the title sheet per language and the title's four pictures
     OpeningPictures,  // 148..155: the opening's first picture and its second per language
+    SkillSheet,       // 5611..5616: the church's skill sheet per language
 };
 
 struct IdRange {
@@ -75,6 +76,7 @@ inline constexpr IdRange kIdPlan[] = {
     {5650, 5650, Writer::HudSheets},
     {156, 166, Writer::TitleScreen},
     {148, 155, Writer::OpeningPictures},
+    {5611, 5616, Writer::SkillSheet},
 };
 
 // The main motion pack: the character's walk cycle is its motion 0.

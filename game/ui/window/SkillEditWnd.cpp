@@ -8,6 +8,7 @@
 #include "game/data/TextLanguage.h"
 #include "game/sound/SoundPlay.h"
 #include "game/ui/TextDrawer.h"
+#include "game/ui/prim/Prim.h"
 #include "game/ui/prim/UIServices.h"
 #include "game/ui/query/PartyQueries.h"
 #include "game/ui/query/SkillQueries.h"
@@ -45,6 +46,17 @@ std::uint32_t RefusalText(std::int32_t code) {
 const char* Text(std::uint32_t row) { return GameTextSet().GetGameText(row); }
 
 fzgl::CDX11TexContext* g_skillSheet = nullptr;
+
+struct SkillSheetTable {
+    SpriteDef defs[CUISkillEditWnd::kSheetSprites];
+    constexpr SkillSheetTable() : defs{} {
+        for (std::int32_t n = 0; n < CUISkillEditWnd::kSheetSprites; ++n) {
+            const auto x = static_cast<std::uint16_t>(n % 16 * 64), y = static_cast<std::uint16_t>(n / 16 * 64);
+            defs[n] = SpriteDef{0, static_cast<std::uint16_t>(n), x, y, 64, 64, 1024, 1024};
+        }
+    }
+};
+constexpr SkillSheetTable kSkillSheet;
 
 } // namespace
 
@@ -563,6 +575,8 @@ bool AnyPartyMemberCanLearnSkill() {
 }
 
 // --- sheet -----------------------------------------------------------------------------
+
+const SpriteDef* SkillSheetSpriteTable() { return kSkillSheet.defs; }
 
 fzgl::CDX11TexContext* LoadSkillSheet() {
     if (g_skillSheet != nullptr) return g_skillSheet;

@@ -109,6 +109,10 @@ private:
 bool AnyPartyMemberCanLearnSkill();
 bool CanMemberLearnSkill(std::int32_t familyId);
 
+// The skill sheet's sprites: kSheetSprites cells of 64 x 64, 16 to a row of one
+// 1024 x 1024 texture, the same in every language's file.
+struct SpriteDef;
+const SpriteDef* SkillSheetSpriteTable();
 // The skill sheet's texture for the text language, loaded once and kept.
 fzgl::CDX11TexContext* LoadSkillSheet();
 void ReleaseSkillSheet();

@@ -10,12 +10,17 @@
 #include "game/ui/list/ListElement.h"
 #include "game/ui/window/SkillEditWnd.h"
 #include "tests/game/ui/QueryFixture.h"
+#include "tests/game/ui/SheetLayoutCheck.h"
 #include "tests/source/system/PadFixture.h"
+#include "tools/datagen/CommonSheetWriter.h"
+#include "tools/datagen/SkillSheetWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -362,6 +367,33 @@ TEST_F(SkillEditWndTest, ShoulderButtonsSwitchMembersOnlyWithTwo) {
     EXPECT_EQ(window->memberIndex, 1);
     EXPECT_EQ(window->memberId, 1);
     EXPECT_EQ(g_skillSounds, std::vector<std::uint32_t>{0});
+}
+
+} // namespace
+
+namespace {
+
+TEST(SkillSheetTest, TheGeneratorsLayoutMatchesTheTableAndEveryCellIsItsOwnColour) {
+    datagen::SheetLayout layout;
+    std::string error;
+    ASSERT_TRUE(datagen::ReadSheetLayout(std::string(OVT_DATAGEN_SOURCES) + "/sheets/skill.txt", false, &layout, error))
+        << error;
+    ExpectLayoutMatches(layout, SkillSheetSpriteTable(), CUISkillEditWnd::kSheetSprites);
+    // A probe at each cell's centre, in every file, finds a colour no other cell or
+    // file has.
+    std::set<std::uint32_t> seen;
+    for (std::uint32_t file = 5611; file <= 5616; ++file) {
+        const std::vector<std::uint8_t> pixels = datagen::SkillSheetPixels(layout, file);
+        ASSERT_EQ(pixels.size(), 1024u * 1024u * 4u);
+        for (std::uint32_t n : {0u, 15u, 16u, 164u, 166u, 191u}) {
+            const SpriteDef& d = SkillSheetSpriteTable()[n];
+            const std::uint8_t* p = &pixels[((d.y + 32u) * 1024u + d.x + 32u) * 4u];
+            EXPECT_EQ(p[3], 255);
+            EXPECT_TRUE(seen.insert(p[0] | p[1] << 8 | p[2] << 16).second) << file << " cell " << n;
+            // Flat: the cell's corner has the centre's colour.
+            EXPECT_EQ(std::memcmp(p, &pixels[(d.y * 1024u + d.x) * 4u], 4), 0);
+        }
+    }
 }
 
 } // namespace
