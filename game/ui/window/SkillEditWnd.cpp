@@ -145,72 +145,29 @@ bool CUISkillEditWnd::IsCellSelectable(std::int32_t col, std::int32_t row) const
 bool CUISkillEditWnd::IsAnimating() const { return learnSlot >= 0 || highlightSlot >= 0 || resetTimer > 0; }
 
 // Each search clamps at the grid's edge and looks at the edge cell again, so a move
-// from an edge keeps the cursor where it is.
-void CUISkillEditWnd::MoveUp() {
-    const std::int32_t startRow = cursorRow;
-    std::int32_t col = cursorCol;
-    for (std::int32_t c = 0; c < kColumns; ++c) {
-        std::int32_t row = startRow;
-        for (std::int32_t i = 0; i < kRows; ++i) {
-            row = std::max(row - 1, 0);
-            if (IsCellSelectable(col, row)) {
-                cursorCol = col;
-                cursorRow = row;
+// from an edge keeps the cursor where it is. A column (row) without a cell is left for
+// the next one, searched from the row (column) the move started on.
+void CUISkillEditWnd::Search(std::int32_t dCol, std::int32_t dRow) {
+    const bool vertical = dRow != 0;
+    const std::int32_t lanes = vertical ? kColumns : kRows;
+    const std::int32_t steps = vertical ? kRows : kColumns;
+    std::int32_t col = cursorCol, row = cursorRow;
+    for (std::int32_t lane = 0; lane < lanes; ++lane) {
+        std::int32_t c = col, r = row;
+        for (std::int32_t i = 0; i < steps; ++i) {
+            c = std::clamp(c + dCol, 0, kColumns - 1);
+            r = std::clamp(r + dRow, 0, kRows - 1);
+            if (IsCellSelectable(c, r)) {
+                cursorCol = c;
+                cursorRow = r;
                 return;
             }
         }
-        col = (col + 1) % kColumns;
-    }
-}
-
-void CUISkillEditWnd::MoveDown() {
-    const std::int32_t startRow = cursorRow;
-    std::int32_t col = cursorCol;
-    for (std::int32_t c = 0; c < kColumns; ++c) {
-        std::int32_t row = startRow;
-        for (std::int32_t i = 0; i < kRows; ++i) {
-            row = std::min(row + 1, kRows - 1);
-            if (IsCellSelectable(col, row)) {
-                cursorCol = col;
-                cursorRow = row;
-                return;
-            }
+        if (vertical) {
+            col = (col + 1) % kColumns;
+        } else {
+            row = (row + 1) % kRows;
         }
-        col = (col + 1) % kColumns;
-    }
-}
-
-void CUISkillEditWnd::MoveRight() {
-    const std::int32_t startCol = cursorCol;
-    std::int32_t row = cursorRow;
-    for (std::int32_t r = 0; r < kRows; ++r) {
-        std::int32_t col = startCol;
-        for (std::int32_t i = 0; i < kColumns; ++i) {
-            col = std::min(col + 1, kColumns - 1);
-            if (IsCellSelectable(col, row)) {
-                cursorCol = col;
-                cursorRow = row;
-                return;
-            }
-        }
-        row = (row + 1) % kRows;
-    }
-}
-
-void CUISkillEditWnd::MoveLeft() {
-    const std::int32_t startCol = cursorCol;
-    std::int32_t row = cursorRow;
-    for (std::int32_t r = 0; r < kRows; ++r) {
-        std::int32_t col = startCol;
-        for (std::int32_t i = 0; i < kColumns; ++i) {
-            col = std::max(col - 1, 0);
-            if (IsCellSelectable(col, row)) {
-                cursorCol = col;
-                cursorRow = row;
-                return;
-            }
-        }
-        row = (row + 1) % kRows;
     }
 }
 

@@ -56,10 +56,10 @@ public:
     };
     CostBadge GetSlotCostBadge(std::int32_t slot) const;
 
-    void MoveUp();
-    void MoveDown();
-    void MoveRight();
-    void MoveLeft();
+    void MoveUp() { Search(0, -1); }
+    void MoveDown() { Search(0, 1); }
+    void MoveRight() { Search(1, 0); }
+    void MoveLeft() { Search(-1, 0); }
     void SnapCursor();
     bool CollectNewSkills(bool silent);
     void OnConfirm();
@@ -100,6 +100,7 @@ public:
 private:
     CCharacterRecord* Record() const;
     std::int32_t CursorSlot() const { return GetCellSlot(cursorCol, cursorRow); }
+    void Search(std::int32_t dCol, std::int32_t dRow);
     void EnterState(std::int32_t state);
     void StateStep();
     void ShowText(const char* text, bool wait);
