@@ -197,6 +197,8 @@ void CUISkillEditWnd::PlaceCursorOnFirstLearned() {
     }
 }
 
+void CUISkillEditWnd::TerminateConfirm() { confirmWindow.Terminate(); }
+
 // --- cell look -------------------------------------------------------------------------
 
 std::int32_t CUISkillEditWnd::GetSlotIconType(std::int32_t slot) const {

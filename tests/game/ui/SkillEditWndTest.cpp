@@ -335,6 +335,13 @@ TEST_F(SkillEditWndTest, CellIconsBadgesAndMembers) {
     EXPECT_EQ(window->GetSlotCostBadge(6).number, 5);
     EXPECT_EQ(window->GetSlotCostBadge(12).number, -1);
 
+    Place(0, 4);
+    window->PlaceCursorOnFirstLearned();
+    EXPECT_EQ(Slot(), 0);
+    EXPECT_EQ(window->infoPanel.slot, 0);
+    window->TerminateConfirm();
+    EXPECT_EQ(window->confirmWindow.state, CPartWindow::kNotSetUp);
+
     std::int32_t many[20];
     for (std::int32_t i = 0; i < 20; ++i) many[i] = i % 2 == 0 ? 0 : 1;
     window->ShowMembers(many, 20, 0);
