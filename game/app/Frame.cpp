@@ -28,6 +28,7 @@ const UIWindowFrameOps kFrameWindowOps = {
     [](const CFrame* frame, const CUIWindow* window) { return frame->HasWindow(window); },
     [](const CFrame* frame) { return frame->GetFocusWindow(); },
     [](CFrame* frame, CUIWindow* window) { frame->SetFocusWindow(window); },
+    [](const CFrame* frame) { return frame->IsMessageOpen(); },
 };
 
 } // namespace

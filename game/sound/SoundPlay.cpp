@@ -173,6 +173,7 @@ bool PlaySystemSE9To11(std::uint32_t level) { return level <= 2 && PlayFixed(9 +
 bool PlaySystemSE14() { return PlayFixed(14); }
 bool PlaySystemSE16Or15(bool flag) { return PlayFixed(flag ? 16 : 15); }
 bool PlaySystemSE21() { return PlayFixed(21); }
+bool PlaySystemSE23() { return PlayFixed(23); }
 bool PlaySystemSE24() { return PlayFixed(24); }
 bool PlaySystemSE25() { return PlayFixed(25); }
 bool PlaySystemSE28Or30(bool flag) { return PlayFixed(flag ? 28 : 30); }

@@ -78,6 +78,7 @@ bool PlaySystemSE9To11(std::uint32_t level);
 bool PlaySystemSE14();
 bool PlaySystemSE16Or15(bool flag);
 bool PlaySystemSE21();
+bool PlaySystemSE23();
 bool PlaySystemSE24();
 bool PlaySystemSE25();
 bool PlaySystemSE28Or30(bool flag);

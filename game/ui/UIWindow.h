@@ -15,6 +15,8 @@ struct UIWindowFrameOps {
     bool (*hasWindow)(const CFrame* frame, const CUIWindow* window);
     CUIWindow* (*focus)(const CFrame* frame);
     void (*setFocus)(CFrame* frame, CUIWindow* window);
+    // Whether the screen's current message panel is shown; null: the screen has none.
+    bool (*isPanelShown)(const CFrame* frame);
 };
 void SetUIWindowFrameOps(const UIWindowFrameOps* ops);
 
@@ -38,6 +40,8 @@ public:
     void SetInputFocus(bool take);
     bool HasInputFocus() const;
     bool IsRegistered() const;
+    // Whether the running screen shows its message panel over the windows.
+    static bool IsPanelShown();
 
     // While set the running screen neither updates, draws nor gives input to the
     // window: its owner runs it.

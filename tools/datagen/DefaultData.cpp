@@ -24,6 +24,7 @@
 #include "tools/datagen/UiShaderWriter.h"
 #include "tools/datagen/CommonSheetWriter.h"
 #include "tools/datagen/HudSheetWriter.h"
+#include "tools/datagen/SkillSheetWriter.h"
 #include "tools/datagen/TitleScreenWriter.h"
 #include "tools/datagen/FontPageWriter.h"
 
@@ -51,7 +52,8 @@ bool BuildDefaultData(const std::string& sourceFolder, EntrySink& sink) {
            WriteMoviePictures(sink) && WriteMotionCartridges(sink) && WriteMotionPacks(sink) && WriteShaderLibraries(sink) && WriteCharacterModels(sink) && WriteActorModels(sink) && WriteDirectorActorData(sink) &&
            WriteTestBattle(sourceFolder, sink) && WriteStageOccluders(sink) && WriteStageModels(sink) && WriteUiShaders(sink) &&
            WriteCommonSheets(sourceFolder, sink) && WriteHudSheets(sourceFolder, sink) && WriteFontPages(sink) &&
-           WriteTitleScreen(sink) && WriteOpeningPictures(sink) && sink.CheckComplete();
+           WriteTitleScreen(sink) && WriteOpeningPictures(sink) && WriteSkillSheets(sourceFolder, sink) &&
+           sink.CheckComplete();
 }
 
 bool GenerateDefaultData(const std::string& sourceFolder, const std::string& outFolder, std::string& error) {

@@ -42,6 +42,7 @@ const char* WriterName(Writer writer) {
     case Writer::HudSheets: return "HUD sheets";
     case Writer::TitleScreen: return "title screen";
     case Writer::OpeningPictures: return "opening pictures";
+    case Writer::SkillSheet: return "skill sheet";
     }
     return "?";
 }

@@ -37,6 +37,7 @@ enum class Writer : std::uint8_t {
     OpeningPictures,  // 148..155: the opening's first picture and its second per language
     ActorModels,      // 1106, 1506, 1507, 1936: part model 0, weapon models 0 and 1, item model 30
     DirectorData,     // 3438: the scene director's actor data by director id
+    SkillSheet,       // 5611..5616: the church's skill sheet per language
 };
 
 struct IdRange {
@@ -83,6 +84,7 @@ inline constexpr IdRange kIdPlan[] = {
     {1506, 1507, Writer::ActorModels},
     {1936, 1936, Writer::ActorModels},
     {3438, 3438, Writer::DirectorData},
+    {5611, 5616, Writer::SkillSheet},
 };
 
 // The main motion pack: the character's walk cycle is its motion 0.

@@ -186,7 +186,8 @@ void CMenuWindow::UpdateInput() {
 }
 
 void CMenuWindow::UpdateMain() {
-    list.inactive = !HasInputFocus();
+    // A shown message panel takes the input from every menu under it.
+    list.inactive = !HasInputFocus() || IsPanelShown();
     list.Update();
     const void* cursorData = list.count > 0 ? list.GetCursorData() : nullptr;
     helpBoard.text = GetHelpText(RecordOf(cursorData));

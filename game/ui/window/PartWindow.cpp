@@ -55,6 +55,11 @@ bool CUIWindow::HasInputFocus() const {
     return frame ? FrameOps()->focus(frame) == this : hasFocus;
 }
 
+bool CUIWindow::IsPanelShown() {
+    CFrame* frame = RunningFrame();
+    return frame && FrameOps()->isPanelShown != nullptr && FrameOps()->isPanelShown(frame);
+}
+
 bool CUIWindow::IsRegistered() const {
     CFrame* frame = RunningFrame();
     return frame && FrameOps()->hasWindow(frame, this);

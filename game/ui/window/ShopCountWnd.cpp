@@ -106,13 +106,16 @@ void CUIShopCountWnd::UpdateInput() {
     if (quantity != oldQuantity || digit != oldDigit) PlaySystemSE0();
 }
 
+std::int32_t CUIShopCountWnd::TotalPrice() const {
+    // A large unit price times 99 would not fit the panel's number.
+    const std::int64_t total = static_cast<std::int64_t>(unitPrice) * quantity;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(total, INT32_MIN, INT32_MAX));
+}
+
 void CUIShopCountWnd::UpdateMain() { frameCounter += GetFrameStep(); }
 
 void CUIShopCountWnd::DrawMain() {
     if (state == kClosed || state == kNotSetUp) return;
-    // A large unit price times 99 would not fit the panel's number.
-    const std::int64_t total = static_cast<std::int64_t>(unitPrice) * quantity;
-    const std::int32_t shown = static_cast<std::int32_t>(std::clamp<std::int64_t>(total, INT32_MIN, INT32_MAX));
-    SetupCountPanel(panel, position, quantity, shown, digit, frameCounter);
+    SetupCountPanel(panel, position, quantity, TotalPrice(), digit, frameCounter);
     if (CPrimDrawList* list = CPrimDrawList::Get()) list->Add(panel);
 }

@@ -18,6 +18,8 @@ public:
     void SetParams(std::int32_t unitPrice, std::int32_t minimum, std::int32_t maximum, std::int32_t initial);
     void ClampQuantity();
     void StepDigit(bool up);
+    // unitPrice x quantity, held to what the panel's number can show.
+    std::int32_t TotalPrice() const;
 
     SCountPanel panel;
     float position[2] = {0.0f, 0.0f};

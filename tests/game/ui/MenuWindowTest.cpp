@@ -15,6 +15,7 @@ namespace {
 struct MenuTestScreen {
     std::vector<CUIWindow*> slots;
     CUIWindow* focus = nullptr;
+    bool panelShown = false;
 };
 MenuTestScreen g_menuScreen;
 
@@ -29,6 +30,7 @@ const UIWindowFrameOps kMenuTestOps = {
     },
     [](const CFrame*) { return g_menuScreen.focus; },
     [](CFrame*, CUIWindow* w) { g_menuScreen.focus = w; },
+    [](const CFrame*) { return g_menuScreen.panelShown; },
 };
 
 // Items of values first..first + n - 1; value 12 may not be chosen.
@@ -116,6 +118,22 @@ TEST_F(MenuWindowTest, DecideReportsTheValueAndADisabledItemOnlyTheErrorSound) {
     EXPECT_TRUE(menu.resultReady);
     EXPECT_FALSE(menu.valueChanged);
     menu.Terminate();
+}
+
+TEST_F(MenuWindowTest, AShownMessagePanelTakesTheInput) {
+    TestMenu menu(6, 7);
+    Show(menu);
+    g_menuScreen.panelShown = true;
+    Tick(menu);
+    EXPECT_TRUE(menu.list.inactive);
+    const void* before = menu.list.GetCursorData();
+    Tap(menu, kDown);
+    EXPECT_EQ(menu.list.GetCursorData(), before);
+    g_menuScreen.panelShown = false;
+    Tick(menu);
+    EXPECT_FALSE(menu.list.inactive);
+    Tap(menu, kDown);
+    EXPECT_NE(menu.list.GetCursorData(), before);
 }
 
 TEST_F(MenuWindowTest, CancelStopsInputUntilTheNextOpeningAndStartCancelsToo) {

@@ -130,3 +130,26 @@ TEST_F(ShopCountWndTest, RandomPressesAndHoldsStayWithinTheLimits) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ShopCountTotalTest, TheTotalIsFiguredIn64BitsAndHeldToThePanelsNumber) {
+    struct Case {
+        std::int32_t price, quantity, total;
+    } const cases[] = {
+        {250, 7, 1750},
+        {21691754, 99, 2147483646},   // 99 x 21,691,754 just fits
+        {21691755, 99, 2147483647},   // one more would wrap in 32 bits
+        {2147483647, 99, 2147483647},
+        {-2147483647 - 1, 99, -2147483647 - 1},
+        {2147483647, 0, 0},
+    };
+    CUIShopCountWnd window;
+    window.Reset();
+    for (const Case& c : cases) {
+        window.SetParams(c.price, 0, 99, c.quantity);
+        EXPECT_EQ(window.TotalPrice(), c.total) << c.price << " x " << c.quantity;
+    }
+}
+
+} // namespace
