@@ -81,7 +81,13 @@ std::string StageShaderDescription(std::uint32_t row, const std::string& name) {
 }
 
 std::string SceneShaderDescription(std::uint32_t row, const std::string& name) {
-    return row == kSceneMotionBlur ? shaderlib::MotionBlurDescription(name) : std::string();
+    switch (row) {
+    case kSceneMotionBlur: return shaderlib::MotionBlurDescription(name);
+    case kSceneCalmWater: return shaderlib::CalmWaterDescription(name);
+    case kSceneCalmWater2: return shaderlib::CalmWater2Description(name);
+    case kSceneLightSaber: return shaderlib::LightSaberDescription(name);
+    default: return {};
+    }
 }
 
 std::int32_t PassShaderKind(std::uint32_t index) {

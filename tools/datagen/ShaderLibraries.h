@@ -5,7 +5,7 @@
 // passes and the physically based character shaders are the engine's libraries, the
 // other character shaders the standard forward material, the other pass shaders small
 // test libraries until the real ones exist. Files 177 (the stage's engine shaders) and
-// 178 (the scene files' engine shaders) hold the libraries their readers will take by
+// 178 (the scene files' engine shaders: the motion pass, calm water, the light saber) hold the libraries their readers will take by
 // row; nothing reads them yet.
 #include <cstdint>
 #include <string>
@@ -29,7 +29,9 @@ enum E_STAGE_SHADER_ROW : std::uint32_t {
     kStageWaving, kStageWavingDepth, kStageWavingShadowMap, kStageShaderCount
 };
 // The rows of file 178.
-enum E_SCENE_SHADER_ROW : std::uint32_t { kSceneMotionBlur, kSceneShaderCount };
+enum E_SCENE_SHADER_ROW : std::uint32_t {
+    kSceneMotionBlur, kSceneCalmWater, kSceneCalmWater2, kSceneLightSaber, kSceneShaderCount
+};
 
 // The engine library of row `row` of file 177 or 178 (empty past the rows).
 std::string StageShaderDescription(std::uint32_t row, const std::string& name);

@@ -104,4 +104,16 @@ std::string WavingShadowMapDescription(const std::string& name) {
     return Standard(name, blocks, passes);
 }
 
+std::string CalmWaterDescription(const std::string& name) {
+    return Standard(name, "", "pass vs=StandardMaterial.vs.hlsl ps=CalmWater.ps.hlsl\n");
+}
+
+std::string CalmWater2Description(const std::string& name) {
+    return Standard(name, "", "pass vs=StandardMaterial.vs.hlsl ps=CalmWater2.ps.hlsl\n");
+}
+
+std::string LightSaberDescription(const std::string& name) {
+    return Standard(name, "", "pass vs=LightSaber.vs.hlsl ps=StandardMaterial.ps.hlsl\n");
+}
+
 } // namespace shaderlib

@@ -6,7 +6,8 @@
 // second texture is on), the motion pass (one block per sample count), the depth-only
 // shader (cut-out off and on), the noise quad and the waving vegetation in its colour,
 // depth and shadow-map forms (one block per waving mode; the shadow form's plain and
-// alpha-tested variants). The placement and technique are the standard material's.
+// alpha-tested variants); and the scene files' calm water (looped texture, scrolled pair)
+// and light saber. The placement and technique are the standard material's.
 #include <string>
 
 namespace shaderlib {
@@ -21,5 +22,8 @@ std::string NoiseDescription(const std::string& name);
 std::string WavingDescription(const std::string& name);
 std::string WavingDepthDescription(const std::string& name);
 std::string WavingShadowMapDescription(const std::string& name);
+std::string CalmWaterDescription(const std::string& name);
+std::string CalmWater2Description(const std::string& name);
+std::string LightSaberDescription(const std::string& name);
 
 } // namespace shaderlib

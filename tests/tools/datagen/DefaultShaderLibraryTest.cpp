@@ -6,9 +6,11 @@
 #include "engine/core/System.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/shader/AmbientOcclusionShader.h"
+#include "engine/shader/CalmWaterShader.h"
 #include "engine/shader/DeferredShadingShader.h"
 #include "engine/shader/EyeShader.h"
 #include "engine/shader/GeneralShader.h"
+#include "engine/shader/HairSaberShaders.h"
 #include "engine/shader/HeightFogShader.h"
 #include "engine/shader/GBufferAccessory.h"
 #include "engine/shader/LPVShader.h"
@@ -247,6 +249,18 @@ TEST(DefaultShaderLibraries, StageAndSceneShaderFilesHoldTheirEngineLibraries) {
              a.table = &CMotionBlurShader::ConstantTable();
              return CreateShaderFromFile<CMotionBlurShader>(a);
          }},
+        {178, 1, "SceneShader1", 1, [](W a, S) -> CShader* {
+             a.table = &CCalmWaterShader::ConstantTable();
+             return CreateShaderFromFile<CCalmWaterShader>(a);
+         }},
+        {178, 2, "SceneShader2", 1, [](W a, S) -> CShader* {
+             a.table = &CCalmWaterShader2::ConstantTable();
+             return CreateShaderFromFile<CCalmWaterShader2>(a);
+         }},
+        {178, 3, "SceneShader3", 1, [](W a, S) -> CShader* {
+             a.table = &CLightSaberShader::ConstantTable();
+             return CreateShaderFromFile<CLightSaberShader>(a);
+         }},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -254,7 +268,7 @@ TEST(DefaultShaderLibraries, StageAndSceneShaderFilesHoldTheirEngineLibraries) {
         ASSERT_EQ(ShaderWord(record + 24), 0u); // stored raw
         const std::uint8_t* file = body.data() + ShaderWord(record);
         const std::uint32_t fileSize = ShaderWord(record + 8);
-        ASSERT_EQ(ShaderWord(file), r.file == 177 ? 9u : 1u);
+        ASSERT_EQ(ShaderWord(file), r.file == 177 ? 9u : 4u);
         const std::uint32_t offset = ShaderWord(file + 4 + 8 * r.row), size = ShaderWord(file + 8 + 8 * r.row);
         ASSERT_LE(std::uint64_t{offset} + size, fileSize);
         CByteArrayInputStream stream;
