@@ -2,6 +2,7 @@
 // from its cycle only when the cycle changes, the texture kinds, the slots after the water
 // base's two and the references held.
 #include "engine/graphics/GraphicsDevice.h"
+#include "engine/graphics/Texture.h"
 #include "engine/graphics/TextureBinding.h"
 #include "engine/shader/CalmWaterShader.h"
 #include "engine/shader/GlobalConstants.h"

@@ -3,6 +3,7 @@
 // data, the water slots kept inside the sixteen, and stream water's scroll.
 #include "engine/graphics/GraphicsCommand.h"
 #include "engine/graphics/GraphicsDevice.h"
+#include "engine/graphics/Texture.h"
 #include "engine/graphics/TextureBinding.h"
 #include "engine/shader/GlobalConstants.h"
 #include "engine/shader/SceneInputs.h"
