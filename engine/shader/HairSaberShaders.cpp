@@ -6,7 +6,6 @@
 #include "engine/shader/ShaderStateCommands.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace fzgl {
 
@@ -76,10 +75,7 @@ void CLightSaberShader::End() {
 void CLightSaberShader::Apply() {
     if (CShaderConstantSet* set = m_constantSet) {
         const S_FLOAT4 params = SlotFloat4(set, kParams);
-        // The pulse is an integer held in its slot's first word.
-        const S_FLOAT4 pulseSlot = SlotFloat4(set, kPulse);
-        std::int32_t pulse = 0;
-        std::memcpy(&pulse, &pulseSlot.x, sizeof pulse);
+        const std::int32_t pulse = SlotInt(set, kPulse);
         const float time = static_cast<float>(m_hours) * 3600.0f + m_seconds;
         SetShaderParamFloat(set, kAmplitude,
                             params.y * SinApprox(SignedFrac(time) * static_cast<float>(pulse) * 3.1415927f) + params.x);

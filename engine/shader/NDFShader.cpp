@@ -12,13 +12,6 @@ const S_SHADER_CONSTANT_DESC kNDFNames[CNDFShader::kNDFConstantCount] = {{"Nsc",
                                                                          {"NDFNum", 2, kShaderInt, 0, 0}};
 const CShaderConstantTable kNDFTable{nullptr, 0, CNDFShader::kNDFConstantCount, kNDFNames};
 
-std::int32_t SlotInt(const CShaderConstantSet* set, std::uint32_t index) {
-    const S_FLOAT4 slot = SlotFloat4(set, index);
-    std::int32_t v = 0;
-    std::memcpy(&v, &slot.x, sizeof v);
-    return v;
-}
-
 } // namespace
 
 const CShaderConstantTable& CNDFShader::ConstantTable() { return kNDFTable; }

@@ -1,5 +1,6 @@
 // The NDF material: its defaults, and the count and word 1 following the material's
 // code-129 and code-130 textures, only where there are parameter sets to choose from.
+#include "engine/shader/AccessoryConstants.h"
 #include "engine/shader/NDFShader.h"
 #include "tests/engine/shader/AccessoryRig.h"
 
@@ -41,12 +42,7 @@ void SetMaterialCodes(CNDFShader* s, std::uint16_t count, std::initializer_list<
     s->m_flags |= kShaderFlagMapSamplers;
 }
 
-std::int32_t NDFNum(const CNDFShader* s) {
-    const shadertest::Float4 v = AccessoryShader::Get(s->m_constantSet, CNDFShader::kNDFNum);
-    std::int32_t n;
-    std::memcpy(&n, &v[0], sizeof n);
-    return n;
-}
+std::int32_t NDFNum(const CNDFShader* s) { return SlotInt(s->m_constantSet, CNDFShader::kNDFNum); }
 
 void Draw(CNDFShader* s) {
     ASSERT_TRUE(s->Begin());
