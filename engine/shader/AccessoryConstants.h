@@ -49,6 +49,13 @@ inline S_FLOAT4 SlotFloat4(const CShaderConstantSet* set, std::uint32_t index) {
     }
     return v;
 }
+// The integer a constant holds in its slot's first word (0 for one held elsewhere).
+inline std::int32_t SlotInt(const CShaderConstantSet* set, std::uint32_t index) {
+    const S_FLOAT4 slot = SlotFloat4(set, index);
+    std::int32_t v = 0;
+    std::memcpy(&v, &slot.x, sizeof v);
+    return v;
+}
 // x alone, when only x is compared and written.
 inline void SetSlotX(CShaderConstantSet* set, std::uint32_t index, float x) {
     S_FLOAT4 v = SlotFloat4(set, index);

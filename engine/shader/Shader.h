@@ -175,6 +175,9 @@ public:
     std::uint32_t BuildTextureStageTable();
     std::uint32_t BuildShadowMapStageTable();
     void MapMaterialSamplers();
+    // Whether bank A's entry for `code` names an entry of the current material that carries
+    // `code` as its code A (the entry index may be left from another material).
+    bool MaterialEntryHasCode(std::uint32_t code) const;
     void UploadTextureStageValues();
     void CopyShadowTextures();
     void BuildShaderSamplerNames();

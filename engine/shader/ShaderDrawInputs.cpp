@@ -415,6 +415,14 @@ void CShader::MapMaterialSamplers() {
     m_flags &= ~kShaderFlagMapSamplers;
 }
 
+bool CShader::MaterialEntryHasCode(std::uint32_t code) const {
+    const std::uint32_t place = SamplerPlace(code);
+    if (place >= kSamplerBankEntries) return false;
+    const MaterialView m{m_materialRecord};
+    const std::uint32_t entry = m_samplerBlock.banks[0][place].materialEntry;
+    return entry < m.Count() && m.Field(entry, 2) == code;
+}
+
 void CShader::UploadTextureStageValues() {
     m_flags &= ~kShaderFlagUploadStages;
     const std::uint32_t k = m_textureStageVariant[0];

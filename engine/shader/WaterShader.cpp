@@ -268,13 +268,21 @@ bool CWaterShaderBase::MatchesParameterSet(const std::uint8_t* candidate, const 
 
 void CWaterShaderBase::SetWaterKind(std::uint32_t kind) { SetDesiredParameterWord(this, 0, kind); }
 
+namespace {
+WaterTextureBinding g_waterTextureBinding = nullptr;
+} // namespace
+
+void InstallWaterTextureBinding(WaterTextureBinding binding) { g_waterTextureBinding = binding; }
+
 void CWaterShaderBase::SetWaterFromRecord(const S_WATER_RECORD_ENTRY* record, std::uint32_t i) {
-    // The record's texture goes to the stage's water binding, which the stage code owns.
-    if (!record) return;
-    const S_WATER_RECORD_ENTRY& entry = record[i];
-    SetDesiredParameterWord(this, 3, entry.scale > 0 ? 1u : 0u);
-    m_reflectionScale = entry.scale > 0 ? entry.scale : 1.0f;
-    SetDesiredParameterWord(this, 0, entry.kind);
+    if (record) {
+        const S_WATER_RECORD_ENTRY& entry = record[i];
+        SetDesiredParameterWord(this, 3, entry.scale > 0 ? 1u : 0u);
+        m_reflectionScale = entry.scale > 0 ? entry.scale : 1.0f;
+        SetDesiredParameterWord(this, 0, entry.kind);
+    }
+    // The texture record is the stage's, and so is the binding that reads it.
+    if (g_waterTextureBinding) g_waterTextureBinding(this, record, i);
 }
 
 // --- stream water ---

@@ -28,6 +28,14 @@ struct S_WATER_RECORD_ENTRY {
     std::uint32_t reserved[2];
 };
 
+class CWaterShaderBase;
+
+// The stage's water binding: hands entry `i`'s texture of a water record (none for a null
+// record) to the shader. The stage installs it; until then a record's texture goes nowhere.
+using WaterTextureBinding = void (*)(CWaterShaderBase* shader, const S_WATER_RECORD_ENTRY* record, std::uint32_t i);
+// Null uninstalls.
+void InstallWaterTextureBinding(WaterTextureBinding binding);
+
 class CWaterShaderBase : public CShader {
 public:
     enum : std::uint32_t {
@@ -45,7 +53,8 @@ public:
     bool MatchesParameterSet(const std::uint8_t* candidate, const std::uint8_t* desired) override;
 
     void SetWaterKind(std::uint32_t kind);
-    // Entry i of the record's scale and kind; a null record changes nothing here.
+    // Entry i of the record's scale and kind, then its texture through the stage's water
+    // binding; a null record only reaches the binding.
     void SetWaterFromRecord(const S_WATER_RECORD_ENTRY* record, std::uint32_t i);
 
     Matrix44 m_eyeMatrixStorage{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};

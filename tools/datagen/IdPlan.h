@@ -22,7 +22,8 @@ enum class Writer : std::uint8_t {
     CaptionText,     // 188..194: movie caption text per language
     MoviePictures,   // 5594 and 6992..6997: the staff-roll sheet and the opening logos
     MotionCartridges, // 2308..2310, 2407: the motion cartridges of motion packs 0..8 and 297
-    ShaderLibraries,  // 173, 174: the pass-shader and character-shader libraries
+    ShaderLibraries,  // 173, 174: the pass-shader and character-shader libraries; 177, 178:
+                      // the stage's and the scene files' engine shaders, reserved for their readers
     CharacterModels,  // 806: body-model resource 0, the generated character
     TestBattle,       // 4644, 4844, 5144, 206: scenario file 0, stage 0, its area groups and area package
     StageOccluders,   // 6448: the stand-in stage's occluder file
@@ -64,6 +65,7 @@ inline constexpr IdRange kIdPlan[] = {
     {2308, 2310, Writer::MotionCartridges},
     {2407, 2407, Writer::MotionCartridges},
     {173, 174, Writer::ShaderLibraries},
+    {177, 178, Writer::ShaderLibraries},
     {806, 806, Writer::CharacterModels},
     {4644, 4644, Writer::TestBattle},
     {4844, 4844, Writer::TestBattle},

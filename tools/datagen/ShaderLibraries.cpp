@@ -7,6 +7,7 @@
 #include "tools/fixtures/PackedContainerWriter.h"
 #include "tools/shaderlib/DeferredLibraries.h"
 #include "tools/shaderlib/ShaderLibraryBuilder.h"
+#include "tools/shaderlib/StageLibraries.h"
 #include "tools/shaderlib/StandardMaterialLibrary.h"
 
 namespace datagen {
@@ -45,7 +46,49 @@ bool WriteFile(EntrySink& sink, std::uint32_t id, const char* prefix, std::uint3
     return sink.PutRaw(Writer::ShaderLibraries, id, container.Build());
 }
 
+// A file of engine libraries by row; test libraries when the build carries no programs.
+bool WriteEngineFile(EntrySink& sink, std::uint32_t id, const char* prefix, std::uint32_t count,
+                     std::string (*describe)(std::uint32_t, const std::string&)) {
+    const bool programs = fzgl::FindStandardMaterialProgram("DeferredShading.ps.cso") != nullptr;
+    const bool withProgram = FindDataGenProgram("DepthCopy.ps.cso") != nullptr;
+    fixtures::PackedContainerWriter container(0);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::string name = prefix + std::to_string(i);
+        shaderlib::BuildResult built =
+            programs ? shaderlib::BuildShaderLibrary(describe(i, name), shaderlib::StandardMaterialPrograms())
+                     : shaderlib::BuildShaderLibrary(TestShaderDescription(name, i, withProgram), EmbeddedProgram);
+        if (!built.ok) return sink.Fail("shader library " + name + ": " + built.message);
+        container.Add(std::move(built.file));
+    }
+    return sink.PutRaw(Writer::ShaderLibraries, id, container.Build());
+}
+
 } // namespace
+
+std::string StageShaderDescription(std::uint32_t row, const std::string& name) {
+    switch (row) {
+    case kStageGeneral: return shaderlib::GeneralDescription(name);
+    case kStageWater: return shaderlib::WaterDescription(name);
+    case kStageStreamWater: return shaderlib::StreamWaterDescription(name);
+    case kStageHeightFog: return shaderlib::HeightFogDescription(name);
+    case kStageWriteDepth: return shaderlib::WriteDepthDescription(name);
+    case kStageNoise: return shaderlib::NoiseDescription(name);
+    case kStageWaving: return shaderlib::WavingDescription(name);
+    case kStageWavingDepth: return shaderlib::WavingDepthDescription(name);
+    case kStageWavingShadowMap: return shaderlib::WavingShadowMapDescription(name);
+    default: return {};
+    }
+}
+
+std::string SceneShaderDescription(std::uint32_t row, const std::string& name) {
+    switch (row) {
+    case kSceneMotionBlur: return shaderlib::MotionBlurDescription(name);
+    case kSceneCalmWater: return shaderlib::CalmWaterDescription(name);
+    case kSceneCalmWater2: return shaderlib::CalmWater2Description(name);
+    case kSceneLightSaber: return shaderlib::LightSaberDescription(name);
+    default: return {};
+    }
+}
 
 std::int32_t PassShaderKind(std::uint32_t index) {
     struct Rows {
@@ -98,7 +141,9 @@ std::string TestShaderDescription(const std::string& name, std::uint32_t index, 
 
 bool WriteShaderLibraries(EntrySink& sink) {
     return WriteFile(sink, kPassShaderFileId, "PassShader", kPassShaderCount, false) &&
-           WriteFile(sink, kCharacterShaderFileId, "CharacterShader", kCharacterShaderCount, true);
+           WriteFile(sink, kCharacterShaderFileId, "CharacterShader", kCharacterShaderCount, true) &&
+           WriteEngineFile(sink, kStageShaderFileId, "StageShader", kStageShaderCount, StageShaderDescription) &&
+           WriteEngineFile(sink, kSceneShaderFileId, "SceneShader", kSceneShaderCount, SceneShaderDescription);
 }
 
 } // namespace datagen

@@ -4,7 +4,9 @@
 // library builder makes: the physically based, deferred shading and ambient occlusion
 // passes and the physically based character shaders are the engine's libraries, the
 // other character shaders the standard forward material, the other pass shaders small
-// test libraries until the real ones exist.
+// test libraries until the real ones exist. Files 177 (the stage's engine shaders) and
+// 178 (the scene files' engine shaders: the motion pass, calm water, the light saber) hold the libraries their readers will take by
+// row; nothing reads them yet.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +19,23 @@ inline constexpr std::uint32_t kPassShaderFileId = 173;
 inline constexpr std::uint32_t kPassShaderCount = 78;
 inline constexpr std::uint32_t kCharacterShaderFileId = 174;
 inline constexpr std::uint32_t kCharacterShaderCount = 122;
+
+inline constexpr std::uint32_t kStageShaderFileId = 177;
+inline constexpr std::uint32_t kSceneShaderFileId = 178;
+
+// The rows of file 177.
+enum E_STAGE_SHADER_ROW : std::uint32_t {
+    kStageGeneral, kStageWater, kStageStreamWater, kStageHeightFog, kStageWriteDepth, kStageNoise,
+    kStageWaving, kStageWavingDepth, kStageWavingShadowMap, kStageShaderCount
+};
+// The rows of file 178.
+enum E_SCENE_SHADER_ROW : std::uint32_t {
+    kSceneMotionBlur, kSceneCalmWater, kSceneCalmWater2, kSceneLightSaber, kSceneShaderCount
+};
+
+// The engine library of row `row` of file 177 or 178 (empty past the rows).
+std::string StageShaderDescription(std::uint32_t row, const std::string& name);
+std::string SceneShaderDescription(std::uint32_t row, const std::string& name);
 
 // The description of test library `index` of a file; it draws with the depth-copy
 // program when the build carries it.

@@ -3,6 +3,7 @@
 // data, the water slots kept inside the sixteen, and stream water's scroll.
 #include "engine/graphics/GraphicsCommand.h"
 #include "engine/graphics/GraphicsDevice.h"
+#include "engine/graphics/Texture.h"
 #include "engine/graphics/TextureBinding.h"
 #include "engine/shader/GlobalConstants.h"
 #include "engine/shader/SceneInputs.h"
@@ -11,6 +12,8 @@
 #include "tests/engine/shader/AccessoryRig.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include <cstring>
 
@@ -148,6 +151,26 @@ TEST(WaterShader, TheReflectionTexturesScaleComesFromItsUserData) {
     w->SetWaterFromRecord(record, 0);
     EXPECT_EQ(w->m_reflectionScale, 1.0f) << "no scale: 1";
     EXPECT_EQ(ParameterBlockWord(w, w->m_desiredParameters, 3), 0u);
+
+    // The texture goes on through the stage's binding, a null record's too (with none).
+    struct Call {
+        CWaterShaderBase* shader;
+        const S_WATER_RECORD_ENTRY* record;
+        std::uint32_t i;
+    };
+    static std::vector<Call> calls;
+    calls.clear();
+    InstallWaterTextureBinding([](CWaterShaderBase* s, const S_WATER_RECORD_ENTRY* r, std::uint32_t i) {
+        calls.push_back({s, r, i});
+    });
+    w->SetWaterFromRecord(record, 1);
+    w->SetWaterFromRecord(nullptr, 5);
+    EXPECT_EQ(w->m_reflectionScale, 1.5f) << "a null record keeps the scale";
+    InstallWaterTextureBinding(nullptr);
+    w->SetWaterFromRecord(record, 1);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_TRUE(calls[0].shader == w && calls[0].record == record && calls[0].i == 1u);
+    EXPECT_TRUE(calls[1].shader == w && calls[1].record == nullptr && calls[1].i == 5u);
 }
 
 TEST(WaterShader, WaterSlotsStayInsideTheSixteen) {

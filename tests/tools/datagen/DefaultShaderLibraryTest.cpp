@@ -6,12 +6,21 @@
 #include "engine/core/System.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/shader/AmbientOcclusionShader.h"
+#include "engine/shader/CalmWaterShader.h"
 #include "engine/shader/DeferredShadingShader.h"
 #include "engine/shader/EyeShader.h"
+#include "engine/shader/GeneralShader.h"
+#include "engine/shader/HairSaberShaders.h"
+#include "engine/shader/HeightFogShader.h"
 #include "engine/shader/GBufferAccessory.h"
 #include "engine/shader/LPVShader.h"
+#include "engine/shader/MotionBlurShader.h"
+#include "engine/shader/NoiseShader.h"
 #include "engine/shader/ShaderFile.h"
 #include "engine/shader/StandardMaterialPrograms.h"
+#include "engine/shader/WaterShader.h"
+#include "engine/shader/WavingAnimationShader.h"
+#include "engine/shader/WriteDepthShader.h"
 #include "tools/datagen/DataGenPrograms.h"
 #include "tools/datagen/DefaultData.h"
 #include "tools/datagen/EntrySink.h"
@@ -176,6 +185,111 @@ TEST(DefaultShaderLibraries, EngineLibrariesBuildTheirClasses) {
     }
     EXPECT_EQ(characters, 87u) << "72 + 12 of the groups, row 116 (the eye), rows 120 and 121";
     ResetGBufferOptions(0);
+}
+
+// Files 177 and 178: every row reads back as the library it was built as, and with the
+// build's programs makes the engine class its reader will make of it.
+TEST(DefaultShaderLibraries, StageAndSceneShaderFilesHoldTheirEngineLibraries) {
+    datagen::EntrySink sink;
+    ASSERT_TRUE(datagen::BuildDefaultData(OVT_DATAGEN_SOURCES, sink)) << sink.Error();
+    std::vector<std::uint8_t> index, body;
+    sink.Archive().Build(index, body);
+    const bool programs = FindStandardMaterialProgram("DeferredShading.ps.cso") != nullptr;
+    fixtures::NullGraphics rig{96ull << 20};
+    CShaderConstantSet* wave = CreateWaveSet(GetSystem()->m_allocator);
+    ASSERT_NE(wave, nullptr);
+    struct Row {
+        std::uint32_t file, row;
+        const char* name;
+        std::uint32_t passRecords; // with the build's programs
+        CShader* (*make)(S_SHADER_FACTORY_ARGS, CShaderConstantSet*);
+    };
+    using W = S_SHADER_FACTORY_ARGS;
+    using S = CShaderConstantSet*;
+    const Row rows[] = {
+        {177, 0, "StageShader0", 1, [](W a, S) -> CShader* { return CreateShaderFromFile<CGeneralShader>(a); }},
+        {177, 1, "StageShader1", 1, [](W a, S) -> CShader* {
+             a.table = &CWaterShaderBase::ConstantTable();
+             return CreateShaderFromFile<CWaterShaderBase>(a);
+         }},
+        {177, 2, "StageShader2", 1, [](W a, S) -> CShader* {
+             a.table = &CStreamWaterShader::ConstantTable();
+             return CreateShaderFromFile<CStreamWaterShader>(a);
+         }},
+        // Four layers, the fade and the second texture: 64 blocks of one pass.
+        {177, 3, "StageShader3", 64, [](W a, S) -> CShader* {
+             a.table = &CHeightFogShader::ConstantTable();
+             return CreateShaderFromFile<CHeightFogShader>(a);
+         }},
+        {177, 4, "StageShader4", 2, [](W a, S) -> CShader* {
+             a.table = &WriteDepthConstantTable();
+             return CreateShaderFromFile<CWriteDepthShader>(a);
+         }},
+        {177, 5, "StageShader5", 1, [](W a, S) -> CShader* {
+             a.table = &CNoiseShader::ConstantTable();
+             return CreateShaderFromFile<CNoiseShader>(a);
+         }},
+        {177, 6, "StageShader6", 3, [](W a, S) -> CShader* {
+             a.table = &WavingConstantTable();
+             return CreateShaderFromFile<CWavingAnimationShader>(a);
+         }},
+        {177, 7, "StageShader7", 6, [](W a, S) -> CShader* {
+             a.table = &WavingDepthConstantTable();
+             return CreateShaderFromFile<CWavingAnimationDepthShader>(a);
+         }},
+        // Plain and alpha-tested, three waving modes each; the wave set is its owner's.
+        {177, 8, "StageShader8", 6, [](W a, S wave) -> CShader* {
+             a.table = &WavingConstantTable();
+             a.extraSetCount = 1;
+             a.extraSets = &wave;
+             return CreateShaderFromFile<CWavingAnimationShadowMapShader>(a);
+         }},
+        // One block per sample count.
+        {178, 0, "SceneShader0", 8, [](W a, S) -> CShader* {
+             a.table = &CMotionBlurShader::ConstantTable();
+             return CreateShaderFromFile<CMotionBlurShader>(a);
+         }},
+        {178, 1, "SceneShader1", 1, [](W a, S) -> CShader* {
+             a.table = &CCalmWaterShader::ConstantTable();
+             return CreateShaderFromFile<CCalmWaterShader>(a);
+         }},
+        {178, 2, "SceneShader2", 1, [](W a, S) -> CShader* {
+             a.table = &CCalmWaterShader2::ConstantTable();
+             return CreateShaderFromFile<CCalmWaterShader2>(a);
+         }},
+        {178, 3, "SceneShader3", 1, [](W a, S) -> CShader* {
+             a.table = &CLightSaberShader::ConstantTable();
+             return CreateShaderFromFile<CLightSaberShader>(a);
+         }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::uint8_t* record = index.data() + 32u * r.file;
+        ASSERT_EQ(ShaderWord(record + 24), 0u); // stored raw
+        const std::uint8_t* file = body.data() + ShaderWord(record);
+        const std::uint32_t fileSize = ShaderWord(record + 8);
+        ASSERT_EQ(ShaderWord(file), r.file == 177 ? 9u : 4u);
+        const std::uint32_t offset = ShaderWord(file + 4 + 8 * r.row), size = ShaderWord(file + 8 + 8 * r.row);
+        ASSERT_LE(std::uint64_t{offset} + size, fileSize);
+        CByteArrayInputStream stream;
+        stream.Attach(file + offset, 0, size);
+        CShaderFile* lib = CShaderFile::CreateFromStream(&stream, GetSystem()->m_allocator, GetSystem()->m_allocator);
+        ASSERT_NE(lib, nullptr);
+        EXPECT_EQ(std::string(lib->GetName()), r.name);
+        if (!programs) {
+            lib->Release();
+            continue;
+        }
+        EXPECT_EQ(lib->GetPassRecordCount(), r.passRecords);
+        W args;
+        args.context = rig.gfx;
+        args.file = lib;
+        CShader* shader = r.make(args, wave);
+        EXPECT_NE(shader, nullptr);
+        if (shader) shader->Release();
+        lib->Release();
+    }
+    wave->Release();
 }
 
 } // namespace

@@ -10,11 +10,17 @@
 #include "engine/graphics/Texture.h"
 #include "engine/shader/MaterialLightingAccessories.h"
 #include "engine/shader/PhysicallyBasedShader.h"
+#include "engine/shader/WavingAnimationShader.h"
 #include "tests/engine/shader/gl/MaterialGlScene.h"
 #include "tests/engine/shader/gl/OneMapMapper.h"
 #include "tools/shaderlib/DeferredLibraries.h"
+#include "tools/shaderlib/ShaderLibraryBuilder.h"
+#include "tools/shaderlib/StageLibraries.h"
+#include "tools/shaderlib/StandardMaterialLibrary.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -24,20 +30,32 @@ class ShadowMapGl : public gltest::MaterialGlScene {
 protected:
     // The shadow-map shader bound to `mapper`, whose one constant is "sbias"; null when it
     // cannot be made (reported).
-    CShadowMapShader* MakeCaster() {
+    // The swaying form, from the stage's library, takes the wave set `wave` after the
+    // mapper's set.
+    template <class T = CShadowMapShader>
+    T* MakeCaster(CShaderConstantSet* wave = nullptr) {
         static constexpr S_SHADER_CONSTANT_DESC names[1] = {{"sbias", 2, kShaderFloat4, 0, 0}};
         static constexpr CShaderConstantTable table{nullptr, 0, 1, names};
         mapper.m_constantSet = CShaderConstantSet::Attach(storage, &table);
         mapper.m_activeMapper = &active;
         mapper.m_refCount = 1;
-        auto* s = MakeShaderFrom<CShadowMapShader>(shaderlib::BuildShadowMapLibrary("ShadowMap"), nullptr, 1,
-                                                   &mapper.m_constantSet);
+        CShaderConstantSet* extra[2] = {mapper.m_constantSet, wave};
+        fixtures::Bytes library = shaderlib::BuildShadowMapLibrary("ShadowMap");
+        if (wave) {
+            const shaderlib::BuildResult built = shaderlib::BuildShaderLibrary(
+                shaderlib::WavingShadowMapDescription("WavingShadow"), shaderlib::StandardMaterialPrograms());
+            EXPECT_TRUE(built.ok) << built.message;
+            library = built.file;
+        }
+        auto* s = MakeShaderFrom<T>(library, wave ? &WavingConstantTable() : nullptr, wave ? 2 : 1, extra);
         if (s) s->SetShadowMapContext(&mapper);
         return s;
     }
-    std::vector<std::uint8_t> DrawCaster(bool alphaTest) {
-        auto* s = MakeCaster();
+    template <class T = CShadowMapShader>
+    std::vector<std::uint8_t> DrawCaster(bool alphaTest, CShaderConstantSet* wave = nullptr) {
+        auto* s = MakeCaster<T>(wave);
         if (!s) return {};
+        if (wave) before(s);
         if (!MakeQuadVertices()) return {};
         // Opaque left texel, transparent right one.
         static const std::uint8_t texels[8] = {255, 255, 255, 255, 255, 255, 255, 0};
@@ -86,6 +104,7 @@ protected:
     S_CAMERA camera;
     S_SCENE_VIEW_BLOCK scene;
     std::uint32_t variant = 99;
+    std::function<void(CShader*)> before = [](CShader*) {};
 };
 
 TEST_F(ShadowMapGl, ACasterWritesItsDepthWhereItCoversTheMap) {
@@ -111,6 +130,33 @@ TEST_F(ShadowMapGl, AlphaTestingSelectsTheVariantThatDropsClearTexels) {
         {"clear half", 46, 32, {32, 32, 32, 255}, 0},
     };
     ExpectProbes(image, probes, 2);
+}
+
+// The swaying caster writes its depth where the trunk bend moved it: the waving GL test's
+// bend (top corners 0.7 world units along x, bottom ones 0.5, at 16 pixels a unit), with
+// the phase the colour form's draw would have left in the shared wave set.
+TEST_F(ShadowMapGl, TheWavingCasterWritesItsDepthWhereTheBendMovedIt) {
+    if (shaderlib::BuildShadowMapLibrary("ShadowMap").empty()) GTEST_SKIP() << "no programs in this build";
+    CShaderConstantSet* wave = CreateWaveSet(system->m_allocator);
+    ASSERT_NE(wave, nullptr);
+    const float wind[4] = {1, 0, 0, 0};
+    SetConstantVectorCached(wave, kWaWind, wind);
+    UpdateWavePhase(wave, S_FLOAT4{0.125f, 0, 0, 0});
+    before = [](CShader* s) {
+        const float trunk[4] = {1, 1, 4.8f, 1};
+        SetConstantVectorCached(s->m_constantSet, kWaTrnk, trunk);
+    };
+    const std::vector<std::uint8_t> image = DrawCaster<CWavingAnimationShadowMapShader>(false, wave);
+    wave->Release();
+    ASSERT_FALSE(image.empty());
+    EXPECT_EQ(variant, 0u);
+    const gltest::GlFrameProbe probes[] = {
+        {"inside, near the top right", 58, 25, {128, 0, 0, 255}, 1},
+        {"inside, near the bottom right", 55, 39, {128, 0, 0, 255}, 1},
+        {"left of the moved top edge", 41, 25, {32, 32, 32, 255}, 0},
+        {"where the unmoved quad's left edge was", 34, 32, {32, 32, 32, 255}, 0},
+    };
+    ExpectProbes(image, probes, 4);
 }
 
 TEST_F(ShadowMapGl, ACasterDarkensTheReceiverBeneathIt) {
