@@ -341,28 +341,22 @@ std::uint32_t DamageContactList::RunPass() {
         const bool owned = ResolveAttackOwner(attacker) != nullptr;
         const bool masterless = IsContactMasterless(attacker);
         const std::uint32_t targetIndex = static_cast<std::uint32_t>(target->GetStatusModule()->GetId());
-        bool applied = false;
-        std::int32_t reaction = -1;
-        HitReactionResult result;
+        const auto run = [&](CVeskCollideDamageNoMasterObj2Unit& hit) {
+            hit.Run();
+            ++hits;
+            if (hit.m_reactionApplied && hit.m_reaction <= 34 && targetIndex < kUnitCount) {
+                m_reactionResults[targetIndex] = {hit.m_knockbackDistance, hit.m_knockbackHeight, hit.m_knockbackAngle,
+                                                  hit.m_knockbackRate};
+            }
+        };
         if (masterless) {
             CVeskCollideDamageNoMasterObj2Unit hit(attacker, target, object);
-            hit.Run();
-            applied = hit.m_reactionApplied;
-            reaction = hit.m_reaction;
-            result = {hit.m_knockbackDistance, hit.m_knockbackHeight, hit.m_knockbackAngle, hit.m_knockbackRate};
-        } else if (owned && !unriddenMount) {
-            // A clone owner whose source unit is gone credits nobody: no hit.
-            if (ResolveDamageMaster(attacker) == nullptr) continue;
+            run(hit);
+        } else if (owned && !unriddenMount && ResolveDamageMaster(attacker) != nullptr) {
+            // (A clone owner whose source unit is gone credits nobody: no hit.)
             CVeskCollideDamageObj2Unit hit(attacker, target, object);
-            hit.Run();
-            applied = hit.m_reactionApplied;
-            reaction = hit.m_reaction;
-            result = {hit.m_knockbackDistance, hit.m_knockbackHeight, hit.m_knockbackAngle, hit.m_knockbackRate};
-        } else {
-            continue;
+            run(hit);
         }
-        ++hits;
-        if (applied && reaction <= 34 && targetIndex < kUnitCount) m_reactionResults[targetIndex] = result;
     }
     m_contactCount = 0;
     for (ActorBitRow& row : m_contactMemory) row = ActorBitRow{};
