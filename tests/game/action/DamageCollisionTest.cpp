@@ -4,6 +4,7 @@
 #include "game/action/core/ActionSystem.h"
 #include "game/action/core/ActionWorld.h"
 #include "game/action/core/DamageContacts.h"
+#include "game/action/core/DamageHits.h"
 #include "game/action/core/StateBits.h"
 #include "tests/game/action/AttackObjectFixture.h"
 
@@ -223,6 +224,43 @@ TEST_F(DamageCollisionTest, TheFirstPlayersAttacksAreJudgedFirst) {
     Touch(second, 7);
     Damage().Step();
     EXPECT_EQ(m_world.m_hits, (std::vector<DamageWorld::Hit>{{4, 7, 40}, {5, 6, 40}}));
+}
+
+TEST_F(DamageCollisionTest, AHitJudgesDefeatedTargetsAndHarmlessBlows) {
+    const struct {
+        const char* name;
+        std::int32_t hp;
+        bool flag23;
+        std::uint16_t power;
+        std::int32_t result, outcome;
+        std::size_t damageCalls;
+    } kCases[] = {
+        {"a plain hit lands", 500, false, 40, 2, 0, 1},
+        {"the killing blow", 30, false, 40, 0, 0, 1},
+        {"a fallen target is ignored", 0, false, 40, 1, 0, 0},
+        {"flag 23 hits the fallen too", 0, true, 40, 0, 0, 1},
+        {"no damage is a plain outcome", 500, false, 0, 2, 0, 1},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        m_world.m_hits.clear();
+        m_world.m_hp[6] = c.hp;
+        m_records[0].damageValueA = c.power;
+        m_records[0].flagsA = c.flag23 ? std::uint64_t{1} << 23 : 0;
+        CVeskDataBase* stone = Stone();
+        ASSERT_NE(stone, nullptr);
+        CVeskCollideDamageObj2Unit hit(stone, m_units[0], 40);
+        EXPECT_EQ(hit.m_master, m_owner);
+        hit.Run();
+        EXPECT_EQ(hit.m_result, c.result);
+        EXPECT_EQ(hit.m_outcome, c.outcome);
+        EXPECT_EQ(m_world.m_hits.size(), c.damageCalls);
+        // The attack comes from the owner at (1000, 1000), straight down -x from unit 6.
+        EXPECT_NEAR(hit.m_attackAngle, -1.5707964f, 1e-5f);
+        EXPECT_NEAR(hit.m_knockbackAngle, c.result == 1 ? 6.2831855f : 1.5707964f, 1e-5f);
+        EXPECT_EQ(hit.m_hitTransform.m[3][0], 1300.0f);
+        Actors().ClearRequests();
+    }
 }
 
 } // namespace
