@@ -150,16 +150,10 @@ public:
     std::int32_t GetFilterValue(std::uint32_t index) const { return index < kFilterCapacity ? m_filter[index] : -1; }
     std::uint32_t GetFilterCount() const { return m_filterCount; }
 
-    // Per attack object (index = actor id - 763): the owner registry (a bit and the
-    // owner's unit slot) and the 320-bit set of units the object does not hit. Each
-    // object writes only its own entry; indices past the pool are ignored.
-    static constexpr std::uint32_t kObjectCount = 300;
-    void RegisterObjectOwner(std::uint32_t object, std::uint16_t unitSlot);
-    bool GetObjectOwner(std::uint32_t object, std::uint16_t* unitSlot) const;
-    void AddToObjectUnitSet(std::uint32_t object, std::int32_t unitSlot);
-    void AddBitsToObjectUnitSet(std::uint32_t object, const std::uint32_t* bits);
-    bool IsInObjectUnitSet(std::uint32_t object, std::int32_t unitSlot) const;
-    void ClearObjectSets(std::uint32_t object);
+    // The unit credited with a clash of the attack object this step; 0xFFFF none.
+    std::uint16_t GetClashOwner(std::uint32_t attackObject) const {
+        return IsAttackObjectId(attackObject) ? m_clashOwners[attackObject - kFirstAttackObjectId] : 0xFFFF;
+    }
 
 private:
     void AddTouch(std::uint32_t first, std::uint32_t second, std::int32_t object, std::uint8_t flags,
@@ -176,9 +170,6 @@ private:
     std::uint32_t m_judgedHits = 0;
     std::int32_t m_filter[kFilterCapacity] = {-1, -1, -1, -1, -1, -1, -1, -1};
     std::uint32_t m_filterCount = 0;
-    std::uint32_t m_ownerBits[10] = {};
-    std::uint16_t m_objectOwners[kObjectCount] = {};
-    std::uint32_t m_objectUnitSets[kObjectCount][10] = {};
 };
 
 // The actor layer's resource loader: its busy word (below 2 = quiet), phase word,
