@@ -509,8 +509,11 @@ void CBattleSceneStandIn::RecordSeparation() const {
     LogPrintf(GetLog(), "Battle World : %d conditions applied, %d units under a condition (clock %.2f s)\n",
               m_life.conditions, g_lastStandInLife.underCondition, conditions != nullptr ? conditions->GetClock() : 0.0f);
     g_lastStandInAttacks = m_attacks;
+    if (const CVeskActionSystem* system = GetActionSystem())
+        g_lastStandInAttacks.judgedHits = static_cast<std::int32_t>(system->m_damage.GetJudgedHitCount());
     LogPrintf(GetLog(), "Attack Objects : %d made, %d ended, at most %d at once\n", m_attacks.made, m_attacks.ended,
               m_attacks.most);
+    LogPrintf(GetLog(), "Damage Collision : %d hits judged\n", g_lastStandInAttacks.judgedHits);
     // What the actors' ground casts meet: the floor under the field's centre.
     g_lastStandInGround = CastCollisionRayDir(nullptr, nullptr, {32000.0f, 500.0f, 32000.0f, 1.0f},
                                               {0.0f, -1.0f, 0.0f, 0.0f}, 1000.0f, 1u << kStandInGroundGroup, nullptr);

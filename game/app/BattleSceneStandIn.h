@@ -82,6 +82,8 @@ public:
         std::int32_t made = 0;
         std::int32_t ended = 0;
         std::int32_t most = 0;
+        // Hits the damage collision judged from the attack objects' contacts.
+        std::int32_t judgedHits = 0;
     };
 
 private:

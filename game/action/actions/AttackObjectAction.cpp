@@ -20,13 +20,8 @@
 
 namespace {
 
-constexpr std::int32_t kFirstAttackObjectId = 763;
 constexpr std::uint32_t kVolleyScanCapacity = 300;
 constexpr std::uint32_t kReleaseAllKinds = 255;
-
-std::uint32_t AttackObjectIndex(const CVeskModuleStatusBase* status) {
-    return static_cast<std::uint32_t>(status->GetId() - kFirstAttackObjectId);
-}
 
 bool IsUnitKind(std::int32_t kind) { return kind >= 0 && kind <= 23; }
 
@@ -204,7 +199,6 @@ void CVeskModuleActionAAD::Init() {
     m_state.successorBudget = static_cast<std::uint8_t>(m_spawnByteA);
     m_state.spawnWord = m_spawnHalfA;
     m_state.newHitCount = 0;
-    if (CVeskActionSystem* system = GetActionSystem()) system->m_damage.ClearObjectSets(AttackObjectIndex(m_status));
     CVeskDataBase* owner = ResolveOwner();
     const bool ownerReady = owner != nullptr && owner->IsInitialized();
     if (ownerReady) {
@@ -491,10 +485,10 @@ void CVeskModuleActionAAD::UpdateCollision(CVeskModuleCollisionBase* collision) 
     if (r == nullptr || collision == nullptr) return;
     if (FlagB(0)) collision->m_flags |= 2u;
     CVeskActionSystem* system = GetActionSystem();
-    const std::uint32_t object = AttackObjectIndex(m_status);
+    const std::uint32_t object = static_cast<std::uint32_t>(m_status->GetId());
     if (system != nullptr) {
         const std::int32_t unit = OwnerUnitSlot();
-        if (FlagB(4)) system->m_damage.RegisterObjectOwner(object, static_cast<std::uint16_t>(unit));
+        if (FlagB(4)) system->m_damage.MarkClash(object, static_cast<std::uint16_t>(unit));
         const CVeskDataBase* owner = ResolveOwner();
         const std::int32_t ownerKind = owner != nullptr ? owner->GetStatusModule()->GetKind() : -1;
         const bool ownerOut = ownerKind == 31 || (FlagB(28) && (r->ownerLinkMode == 2 || r->ownerLinkMode == 3));
@@ -505,9 +499,9 @@ void CVeskModuleActionAAD::UpdateCollision(CVeskModuleCollisionBase* collision) 
                 const CVeskModuleStatusBase* source = clone->ResolveSource();
                 entered = source != nullptr ? source->GetId() : 316;
             }
-            system->m_damage.AddToObjectUnitSet(object, entered);
+            system->m_damage.ExcludeTouch(object, static_cast<std::uint32_t>(entered));
         }
-        if (!FlagA(46)) system->m_damage.AddBitsToObjectUnitSet(object, m_hits.mask);
+        if (!FlagA(46)) system->m_damage.ExcludeTouches(object, m_hits.mask);
     }
     const std::uint64_t group = (FlagB(27) ? 0u : 8u) + (FlagB(29) ? 0u : 0x20u);
     if (group != collision->m_groupMask) collision->m_flags |= 0x80u;

@@ -396,14 +396,15 @@ void StepResourceLoader() {
 void ReportCollisionContact(const std::int32_t* values, const Vector4* vector) {
     CVeskActionSystem* system = GetActionSystem();
     if (system == nullptr || values == nullptr) return;
-    RouteBodyContact(values, vector);
     const Vector4 v = vector != nullptr ? *vector : Vector4{0.0f, 0.0f, 0.0f, 0.0f};
-    const float components[4] = {v.x, v.y, v.z, v.w};
-    system->m_damageObjects.DispatchContact(values, components);
+    const auto u = [values](int i) { return static_cast<std::uint32_t>(values[i]); };
+    system->m_damage.ReportContact(u(0), values[1], u(2), u(3), values[4], u(5), v);
 }
 bool CanActorsCollide(std::int32_t a, std::int32_t b) {
     const CVeskActionSystem* system = GetActionSystem();
-    return system != nullptr && !system->m_damageObjects.IsExcluded(a, b);
+    if (system == nullptr) return false;
+    const auto u = [](std::int32_t id) { return static_cast<std::uint32_t>(id); };
+    return !system->m_damage.IsTouchBlocked(u(a), u(b)) && !system->m_damageObjects.IsExcluded(a, b);
 }
 void RequestImpactEffect(const void* unitRecord, const Vector4& position, std::int32_t value) {
     const float components[4] = {position.x, position.y, position.z, position.w};

@@ -128,9 +128,6 @@ void CVeskDamageCollisionList::Reset() {
     TraceActionService("CVeskDamageCollisionList::Reset");
 }
 void CVeskDamageCollisionList::Step() { TraceActionService("CVeskDamageCollisionList::Step"); }
-void CVeskDamageCollisionList::DispatchContact(const std::int32_t*, const float*) {
-    TraceActionService("CVeskDamageCollisionList::DispatchContact");
-}
 void CVeskDamageCollisionList::AddExclusion(std::int32_t a, std::int32_t b) {
     if (m_exclusionCount >= kExclusionCapacity) return;
     m_exclusions[m_exclusionCount][0] = a;
@@ -147,10 +144,12 @@ bool CVeskDamageCollisionList::IsExcluded(std::int32_t a, std::int32_t b) const 
     return false;
 }
 
-CVeskCollideDamageManager::CVeskCollideDamageManager() { TraceActionService("CVeskCollideDamageManager"); }
+CVeskCollideDamageManager::CVeskCollideDamageManager() {
+    ClearStepTables();
+    TraceActionService("CVeskCollideDamageManager");
+}
 CVeskCollideDamageManager::~CVeskCollideDamageManager() { TraceActionService("~CVeskCollideDamageManager"); }
 void CVeskCollideDamageManager::Init() { TraceActionService("CVeskCollideDamageManager::Init"); }
-void CVeskCollideDamageManager::Reset() { TraceActionService("CVeskCollideDamageManager::Reset"); }
 void CVeskCollideDamageManager::Update() { TraceActionService("CVeskCollideDamageManager::Update"); }
 void CVeskCollideDamageManager::RequestImpact(const void*, const float*, std::int32_t) {
     TraceActionService("CVeskCollideDamageManager::RequestImpact");

@@ -4,6 +4,7 @@
 // lifecycle and per-frame calls exist so far; each reports its calls to a trace that
 // tests install, so the order the action system calls them in can be seen.
 #include "engine/core/SafeMemoryAllocator.h"
+#include "game/action/core/DamageContacts.h"
 #include "game/action/core/PairManager.h"
 #include "game/action/model/ModelRscManagers.h"
 #include "game/action/model/RscLoader.h"
@@ -106,8 +107,6 @@ public:
     ~CVeskDamageCollisionList();
     void Reset();
     void Step();
-    // The contact dispatch of the collision world's hook.
-    void DispatchContact(const std::int32_t* values, const float* vector);
     // Actors a and b may not hurt each other; an actor never hurts itself.
     void AddExclusion(std::int32_t a, std::int32_t b);
     bool IsExcluded(std::int32_t a, std::int32_t b) const;
@@ -121,12 +120,29 @@ private:
 class CVeskCollideDamageManager {
 public:
     static constexpr std::uint32_t kFilterCapacity = 8;
+    static constexpr std::uint32_t kTouchCapacity = 200;
 
     CVeskCollideDamageManager();
     ~CVeskCollideDamageManager();
     void Init();
     void Reset();
     void Update();
+    // Routes one contact of the collision world's step by the two primitives' categories.
+    void ReportContact(std::uint32_t actorA, std::int32_t objectA, std::uint32_t categoryA, std::uint32_t actorB,
+                       std::int32_t objectB, std::uint32_t categoryB, const Vector4& contact);
+    bool IsTouchBlocked(std::uint32_t actorA, std::uint32_t actorB) const;
+    // The post-collision work of a battle step: touch events, then the damage pass; the
+    // per-step tables are cleared afterwards. Answers the hits the pass ran.
+    std::uint32_t Step();
+    void MarkClash(std::uint32_t attackObject, std::uint16_t ownerIndex);
+    void ExcludeTouch(std::uint32_t attackObject, std::uint32_t actorId);
+    void ExcludeTouches(std::uint32_t attackObject, const std::uint32_t* mask);
+    DamageContactList& GetDamageContacts() { return m_damageContacts; }
+    const DamageContactList& GetDamageContacts() const { return m_damageContacts; }
+    std::uint32_t GetTouchCount() const { return m_touchCount; }
+    const TouchEvent& GetTouchEvent(std::uint32_t i) const { return m_touchEvents[i]; }
+    // Hits the damage passes ran since the battle began.
+    std::uint32_t GetJudgedHitCount() const { return m_judgedHits; }
     void RequestImpact(const void* unitRecord, const float* position, std::int32_t value);
     // Appended while fewer than 8 are held.
     void AddFilterValue(std::int32_t value);
@@ -134,23 +150,26 @@ public:
     std::int32_t GetFilterValue(std::uint32_t index) const { return index < kFilterCapacity ? m_filter[index] : -1; }
     std::uint32_t GetFilterCount() const { return m_filterCount; }
 
-    // Per attack object (index = actor id - 763): the owner registry (a bit and the
-    // owner's unit slot) and the 320-bit set of units the object does not hit. Each
-    // object writes only its own entry; indices past the pool are ignored.
-    static constexpr std::uint32_t kObjectCount = 300;
-    void RegisterObjectOwner(std::uint32_t object, std::uint16_t unitSlot);
-    bool GetObjectOwner(std::uint32_t object, std::uint16_t* unitSlot) const;
-    void AddToObjectUnitSet(std::uint32_t object, std::int32_t unitSlot);
-    void AddBitsToObjectUnitSet(std::uint32_t object, const std::uint32_t* bits);
-    bool IsInObjectUnitSet(std::uint32_t object, std::int32_t unitSlot) const;
-    void ClearObjectSets(std::uint32_t object);
+    // The unit credited with a clash of the attack object this step; 0xFFFF none.
+    std::uint16_t GetClashOwner(std::uint32_t attackObject) const {
+        return IsAttackObjectId(attackObject) ? m_clashOwners[attackObject - kFirstAttackObjectId] : 0xFFFF;
+    }
 
 private:
+    void AddTouch(std::uint32_t first, std::uint32_t second, std::int32_t object, std::uint8_t flags,
+                  const Vector4* position);
+    void RunTouchEvents();
+    void ClearStepTables();
+
+    TouchEvent m_touchEvents[kTouchCapacity];
+    std::uint32_t m_touchCount = 0;
+    DamageContactList m_damageContacts;
+    ActorBitRow m_touchExclusion[kAttackObjectRows];
+    std::uint64_t m_clashSet[5] = {};
+    std::uint16_t m_clashOwners[kAttackObjectRows] = {};
+    std::uint32_t m_judgedHits = 0;
     std::int32_t m_filter[kFilterCapacity] = {-1, -1, -1, -1, -1, -1, -1, -1};
     std::uint32_t m_filterCount = 0;
-    std::uint32_t m_ownerBits[10] = {};
-    std::uint16_t m_objectOwners[kObjectCount] = {};
-    std::uint32_t m_objectUnitSets[kObjectCount][10] = {};
 };
 
 // The actor layer's resource loader: its busy word (below 2 = quiet), phase word,

@@ -114,6 +114,7 @@ void ResetActionSystem() {
     if (g_resourceLoader != nullptr) g_resourceLoader->Reset();
     if (g_resourceSet != nullptr) g_resourceSet->GetFamilyModels().Reset();
     system.m_damageObjects.Reset();
+    system.m_damage.Reset();
     system.m_ikArea.Reset();
     system.m_pairs.Reset();
     system.m_shaders.Reset();
@@ -202,6 +203,7 @@ void RunActionPostCollisionPhase() {
     CVeskActionSystem& system = *g_actionSystem;
     system.m_actors.UpdatePostCollisionMultiMain();
     system.m_damageObjects.Step();
+    system.m_damage.Step();
     system.m_modelSystem.DispatchModelObjects(1);
     system.m_modelSystem.SwapChannels();
     system.m_modelSystem.RenderBufferSteps();

@@ -278,19 +278,3 @@ void PullTowardReference(std::int32_t actorId, std::int32_t contactKind) {
     const CVeskModulePositionBase* position = actor->GetPositionModule();
     actor->GetCollisionModule()->AddStageContact(contactKind, position->m_referencePoint - position->GetPosition());
 }
-
-void RouteBodyContact(const std::int32_t* values, const Vector4* vector) {
-    if (values == nullptr || vector == nullptr) return;
-    const auto isActor = [](std::int32_t tag) { return tag >= 0 && tag < static_cast<std::int32_t>(kNoUnitId); };
-    const auto isStage = [](std::int32_t group) { return group == 3 || group == 4; };
-    const auto isBody = [](std::int32_t group) { return group == 0 || group == 12; };
-    const std::int32_t tagA = values[0], idA = values[1], groupA = values[2];
-    const std::int32_t tagB = values[3], idB = values[4], groupB = values[5];
-    if (groupA == 0 && groupB == 0 && isActor(tagA) && isActor(tagB)) {
-        PushBodiesApart(tagA, tagB, idA, idB, *vector);
-    } else if (isBody(groupA) && isStage(groupB) && isActor(tagA)) {
-        ResolveBodyAgainstSurface(tagA, tagB, static_cast<std::uint32_t>(idB), static_cast<std::uint32_t>(idA), *vector);
-    } else if (isStage(groupA) && isBody(groupB) && isActor(tagB)) {
-        ResolveBodyAgainstSurface(tagB, tagA, static_cast<std::uint32_t>(idA), static_cast<std::uint32_t>(idB), *vector);
-    }
-}

@@ -20,10 +20,3 @@ void PullTowardReference(std::int32_t actorId, std::int32_t contactKind);
 float ContactShareOfB(float weightA, float weightB, float base);
 // A slope that is neither level nor steeper than 40 degrees.
 bool IsGentleSlope(const Vector4& normal);
-
-// The battle collision world's contact report of a frame, as far as it moves actors
-// (the one source of their pushes):
-// two actor bodies of group 0 push apart, an actor body against a stage object (groups
-// 3 and 4, tagged with its stage part) meets the surface. values are {tag, object id,
-// group} of each side; the vector is the report's.
-void RouteBodyContact(const std::int32_t* values, const Vector4* vector);

@@ -46,7 +46,8 @@ TEST_F(ActionLifecycleTest, TheSceneLifecycleCallsItsServicesInOrder) {
                                                 "CVeskModelTextureRscInfoMgr::SceneSetup"}));
     ResetActionSystem();
     EXPECT_EQ(Take(), (std::vector<std::string>{"CVeskResourceLoader::Reset", "CVeskFamilyModelRscMgr::Reset",
-                                                "CVeskDamageCollisionList::Reset", "CVeskFbIkSolverArea::Reset",
+                                                "CVeskDamageCollisionList::Reset", "CVeskCollideDamageManager::Reset",
+                                                "CVeskFbIkSolverArea::Reset",
                                                 "CVeskPairManager::Reset", "CVeskOcShader::Reset",
                                                 "CVeskModelSystem::Reset"}));
     DestroyActionSystem();
@@ -108,7 +109,7 @@ TEST_F(ActionLifecycleTest, AFrameRunsItsPhasesInOrder) {
                   "CVeskPairManager::RunCollisionLevel", "CVeskPairManager::RunCollisionLevel", "CVeskPairManager::RunCollisionLevel",
                   "CVeskPairManager::RunCollisionLevel",
                   // post-collision
-                  "CVeskDamageCollisionList::Step", "CVeskModelSystem::Dispatch1", "CVeskModelSystem::SwapChannels",
+                  "CVeskDamageCollisionList::Step", "CVeskCollideDamageManager::Step", "CVeskModelSystem::Dispatch1", "CVeskModelSystem::SwapChannels",
                   "CVeskModelSystem::RenderBufferSteps", "CVeskModelSystem::FinalSteps",
                   // end
                   "CVeskPairManager::RunEndFrame", "CVeskPairManager::MarkAllFrameDone"}));

@@ -170,16 +170,14 @@ TEST_F(AttackObjectTest, FlagA46HitsEveryFrameAndKeepsItsVictimsOutOfTheUnitSet)
         Aad(shot).UpdateCollision(shot->GetCollisionModule());
     }
     const CVeskCollideDamageManager& damage = GetActionSystem()->m_damage;
-    const auto index = [](const CVeskDataBase* shot) {
-        return static_cast<std::uint32_t>(shot->GetStatusModule()->GetId() - 763);
-    };
+    const auto id = [](const CVeskDataBase* shot) { return static_cast<std::uint32_t>(shot->GetStatusModule()->GetId()); };
     EXPECT_FALSE(Aad(blocking).CanHit(7));
-    EXPECT_TRUE(damage.IsInObjectUnitSet(index(blocking), 7));
+    EXPECT_TRUE(damage.IsTouchBlocked(id(blocking), 7));
     EXPECT_TRUE(Aad(open).CanHit(7));
-    EXPECT_FALSE(damage.IsInObjectUnitSet(index(open), 7));
+    EXPECT_FALSE(damage.IsTouchBlocked(id(open), 7));
     // The owner never hits itself either way.
-    EXPECT_TRUE(damage.IsInObjectUnitSet(index(blocking), 5));
-    EXPECT_TRUE(damage.IsInObjectUnitSet(index(open), 5));
+    EXPECT_TRUE(damage.IsTouchBlocked(id(blocking), 5));
+    EXPECT_TRUE(damage.IsTouchBlocked(id(open), 5));
     EXPECT_EQ(blocking->GetCollisionModule()->m_groupMask, 0x28u);
 }
 

@@ -3,6 +3,7 @@
 #include "game/action/actions/ActionTimeState.h"
 #include "game/action/actions/CollisionModules.h"
 #include "game/action/actions/PositionModules.h"
+#include "game/action/core/ActionEntryPoints.h"
 #include "game/action/core/ActionStage.h"
 #include "game/action/core/BodyContacts.h"
 #include "game/action/core/StateBits.h"
@@ -172,7 +173,7 @@ TEST_F(BodyContactsTest, TheWorldsContactReportReachesTheHandlerOfItsGroups) {
     for (const auto& c : kCases) {
         ClearContacts(m_a);
         ClearContacts(m_b);
-        RouteBodyContact(c.values, &m_contact);
+        ReportCollisionContact(c.values, &m_contact);
         EXPECT_EQ(PushOf(m_a).x, c.pushA) << c.name;
         EXPECT_EQ(PushOf(m_b).x, c.pushB) << c.name;
         EXPECT_EQ(RecordOf(m_a).stagePush.x, c.stagePushA) << c.name;

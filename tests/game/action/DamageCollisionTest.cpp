@@ -1,0 +1,266 @@
+// Damage collision over real attack objects and units: the routing of contacts, the
+// touch filter, the recording of damage contacts and the damage pass's hits.
+#include "game/action/core/ActionEntryPoints.h"
+#include "game/action/core/ActionSystem.h"
+#include "game/action/core/ActionWorld.h"
+#include "game/action/core/DamageContacts.h"
+#include "game/action/core/DamageHits.h"
+#include "game/action/core/StateBits.h"
+#include "tests/game/action/AttackObjectFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// Units 0..9: side 0 below 6, side 1 from 6; each side hostile to the other. The
+// damage takes the attack's amount from the target's HP and remembers who hit whom.
+class DamageWorld final : public IActionWorld {
+public:
+    DamageWorld() {
+        for (std::int32_t& hp : m_hp) hp = 500;
+    }
+    std::int32_t GetSideOfUnit(std::uint32_t index) const override { return index < 6 ? 0 : 1; }
+    bool GetSideRecord(std::uint32_t side, std::uint32_t* id, std::uint32_t* hostileMask) const override {
+        *id = side;
+        *hostileMask = side == 0 ? 2u : 1u;
+        return side < 2;
+    }
+    std::uint32_t GetArmySlotOfUnit(std::uint32_t index) const override { return index < 10 ? index : 536; }
+    bool GetArmyFlags(std::uint32_t slot, std::uint64_t* flags) const override {
+        if (slot >= 10) return false;
+        *flags = m_flags[slot];
+        return true;
+    }
+    std::int32_t GetHpByActorIndex(std::uint32_t index) const override { return index < 10 ? m_hp[index] : 0; }
+    bool HasBattleEnv() const override { return true; }
+    bool GetBattleEnvFlags(std::uint64_t* flags) const override {
+        *flags = m_battleFlags;
+        return true;
+    }
+    Vector4 GetCollisionObjectPosition(std::uint32_t object) const override {
+        return {static_cast<float>(object), 0.0f, 0.0f, 1.0f};
+    }
+    std::int32_t CalculateUnitDamage(std::uint32_t attacker, std::uint32_t target, const SUnitAttack& attack,
+                                     std::int32_t* extra) override {
+        m_hits.push_back({attacker, target, attack.amount});
+        m_hp[target] -= attack.amount;
+        *extra = attack.amount;
+        return attack.amount;
+    }
+
+    struct Hit {
+        std::uint32_t attacker, target;
+        std::int32_t amount;
+        bool operator==(const Hit&) const = default;
+    };
+    std::int32_t m_hp[10];
+    std::uint64_t m_flags[10] = {};
+    std::uint64_t m_battleFlags = 0;
+    std::vector<Hit> m_hits;
+};
+
+class DamageCollisionTest : public AttackObjectTest {
+protected:
+    void SetUp() override {
+        AttackObjectTest::SetUp();
+        SetActionWorld(&m_world);
+        for (std::int32_t id : {6, 7, 8}) m_units[id - 6] = MakeUnit(0, id);
+        m_units[0]->GetPositionModule()->Warp({1300.0f, 0.0f, 1000.0f, 1.0f});
+        m_units[1]->GetPositionModule()->Warp({1100.0f, 0.0f, 1000.0f, 1.0f});
+        m_units[2]->GetPositionModule()->Warp({1200.0f, 0.0f, 1000.0f, 1.0f});
+        m_records[0].damageValueA = 40;
+    }
+    void TearDown() override {
+        SetActionWorld(nullptr);
+        AttackObjectTest::TearDown();
+    }
+    CVeskCollideDamageManager& Damage() { return GetActionSystem()->m_damage; }
+    std::uint32_t IdOf(const CVeskDataBase* actor) {
+        return static_cast<std::uint32_t>(actor->GetStatusModule()->GetId());
+    }
+    CVeskDataBase* Stone() {
+        CVeskDataBase* shot = Shot(0, {1000.0f, 0.0f, 1000.0f, 1.0f});
+        if (shot != nullptr) Aad(shot).StartUp();
+        return shot;
+    }
+    // The report of a category-5 primitive of the object against a body primitive.
+    void Touch(const CVeskDataBase* object, std::uint32_t target, std::int32_t primitive = 40) {
+        const std::int32_t values[6] = {static_cast<std::int32_t>(IdOf(object)), 3, 5,
+                                        static_cast<std::int32_t>(target), primitive, 1};
+        const Vector4 contact{0.0f, 0.0f, 0.0f, 0.0f};
+        ReportCollisionContact(values, &contact);
+    }
+
+    DamageWorld m_world;
+    CVeskDataBase* m_units[3] = {};
+};
+
+TEST(DamageContactRouting, TheFirstMatchingRuleDecides) {
+    const struct {
+        std::uint32_t a, b;
+        ContactRoute route;
+    } kCases[] = {
+        {0, 0, ContactRoute::Body},          {10, 11, ContactRoute::Body},
+        {0, 3, ContactRoute::StageAB},       {12, 4, ContactRoute::StageAB},
+        {4, 12, ContactRoute::StageBA},      {1, 5, ContactRoute::DamageBA},
+        {5, 1, ContactRoute::DamageAB},      {10, 7, ContactRoute::TouchAB},
+        {7, 11, ContactRoute::TouchBA},      {7, 7, ContactRoute::Category7},
+        {7, 3, ContactRoute::StageAB},       {8, 8, ContactRoute::Body},
+        {3, 7, ContactRoute::StageBA},       {5, 5, ContactRoute::TouchBA},
+        {4, 5, ContactRoute::StageTouchBA},  {5, 3, ContactRoute::StageTouchAB},
+        {9, 0, ContactRoute::TouchBA},       {0, 9, ContactRoute::TouchAB},
+        {11, 13, ContactRoute::Category13AB}, {13, 10, ContactRoute::Category13BA},
+        {14, 14, ContactRoute::Category14BA}, {3, 15, ContactRoute::Category15BA},
+        {15, 3, ContactRoute::Category15AB},  {15, 0, ContactRoute::Category15AB},
+        {1, 1, ContactRoute::Drop},          {12, 12, ContactRoute::Drop},
+        {5, 0, ContactRoute::Drop},          {13, 13, ContactRoute::Drop},
+    };
+    for (const auto& c : kCases) EXPECT_EQ(RouteContact(c.a, c.b), c.route) << c.a << " against " << c.b;
+}
+
+TEST_F(DamageCollisionTest, TheTouchFilterKeepsAttackObjectsApartUnlessOneClashes) {
+    CVeskCollideDamageManager& damage = Damage();
+    EXPECT_TRUE(damage.IsTouchBlocked(6, 6));
+    EXPECT_FALSE(damage.IsTouchBlocked(6, 7));
+    EXPECT_FALSE(damage.IsTouchBlocked(800, 7));
+    damage.ExcludeTouch(800, 7);
+    EXPECT_TRUE(damage.IsTouchBlocked(800, 7));
+    EXPECT_TRUE(damage.IsTouchBlocked(7, 800));
+    const std::uint32_t mask[10] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 1u << 31}; // actor 319
+    damage.ExcludeTouches(801, mask);
+    EXPECT_TRUE(damage.IsTouchBlocked(801, 319));
+    EXPECT_FALSE(damage.IsTouchBlocked(801, 320));
+    EXPECT_TRUE(damage.IsTouchBlocked(800, 801));
+    damage.MarkClash(801, 6);
+    EXPECT_FALSE(damage.IsTouchBlocked(800, 801));
+    EXPECT_FALSE(damage.IsTouchBlocked(801, 800));
+    // The step clears every per-step table; the entry point answers the negation.
+    damage.Step();
+    EXPECT_FALSE(damage.IsTouchBlocked(800, 7));
+    EXPECT_TRUE(damage.IsTouchBlocked(800, 801));
+    EXPECT_FALSE(CanActorsCollide(800, 801));
+    EXPECT_TRUE(CanActorsCollide(800, 7));
+}
+
+TEST_F(DamageCollisionTest, RecordingKeepsOneContactAPairAndSkipsShieldedOrBadIds) {
+    DamageContactList& list = Damage().GetDamageContacts();
+    list.Record(800, 6, 40);
+    list.Record(800, 6, 41); // a single-primitive body: the second contact is ignored
+    list.Record(800, 7, 42);
+    m_world.m_flags[8] = std::uint64_t{1} << 17;
+    list.Record(800, 8, 43); // flag 17 shields the unit
+    list.Record(762, 6, 44); // no attack object
+    list.Record(1063, 6, 45);
+    list.Record(800, 320, 46); // no bit in the row
+    ASSERT_EQ(list.GetContactCount(), 2u);
+    EXPECT_EQ(list.GetContact(0).collisionObject, 40);
+    EXPECT_EQ(list.GetContact(1).target, 7);
+    // The 451st contact of a step is lost.
+    for (std::uint32_t object = 763; object < 763 + 150; ++object)
+        for (std::uint32_t target : {100u, 101u, 102u}) list.Record(object, target, 1);
+    EXPECT_EQ(list.GetContactCount(), 450u);
+    list.Record(1000, 103, 1);
+    EXPECT_EQ(list.GetContactCount(), 450u);
+}
+
+TEST_F(DamageCollisionTest, AnOwnedStoneHurtsTheHostileUnitItTouchesOnce) {
+    CVeskDataBase* stone = Stone();
+    ASSERT_NE(stone, nullptr);
+    Touch(stone, 6);
+    Touch(stone, 6); // the same pair again in the step: one hit
+    Touch(stone, 5); // the owner's own side
+    EXPECT_EQ(Damage().Step(), 2u);
+    EXPECT_EQ(m_world.m_hits, (std::vector<DamageWorld::Hit>{{5, 6, 40}}));
+    EXPECT_EQ(m_world.m_hp[6], 460);
+    // A unit already hit is not hit again by the same object.
+    Touch(stone, 6);
+    Damage().Step();
+    EXPECT_EQ(m_world.m_hits.size(), 1u);
+    EXPECT_EQ(Damage().GetJudgedHitCount(), 3u);
+}
+
+TEST_F(DamageCollisionTest, BattleFlagsEightAndTenStopEveryDamageContact) {
+    CVeskDataBase* stone = Stone();
+    ASSERT_NE(stone, nullptr);
+    for (const std::uint64_t flag : {std::uint64_t{1} << 8, std::uint64_t{1} << 10}) {
+        m_world.m_battleFlags = flag;
+        Touch(stone, 6);
+        EXPECT_EQ(Damage().Step(), 0u);
+    }
+    EXPECT_TRUE(m_world.m_hits.empty());
+}
+
+TEST_F(DamageCollisionTest, AnOwnerlessStoneHitsNobody) {
+    CVeskDataBase* stone = Stone();
+    ASSERT_NE(stone, nullptr);
+    m_owner->GetStatusModule()->SetState(actorstate::kRemoved);
+    Touch(stone, 6);
+    EXPECT_EQ(Damage().Step(), 0u);
+    EXPECT_TRUE(m_world.m_hits.empty());
+}
+
+TEST_F(DamageCollisionTest, AStoneOfFlag45HitsOnlyTheUnitNearestItsOwner) {
+    m_records[0].flagsA = std::uint64_t{1} << 45;
+    CVeskDataBase* stone = Stone();
+    ASSERT_NE(stone, nullptr);
+    // Units 6, 7 and 8 stand 300, 100 and 200 from the owner.
+    for (std::uint32_t target : {6u, 7u, 8u}) Touch(stone, target);
+    Damage().Step();
+    EXPECT_EQ(m_world.m_hits, (std::vector<DamageWorld::Hit>{{5, 7, 40}}));
+}
+
+TEST_F(DamageCollisionTest, TheFirstPlayersAttacksAreJudgedFirst) {
+    CVeskDataBase* other = MakeUnit(0, 4);
+    other->GetPositionModule()->Warp({1000.0f, 0.0f, 1100.0f, 1.0f});
+    CVeskDataBase* first = Stone();
+    m_owner = other;
+    CVeskDataBase* second = Stone();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    other->GetStatusModule()->SetState(actorstate::kPlayerControlled);
+    Touch(first, 6);
+    Touch(second, 7);
+    Damage().Step();
+    EXPECT_EQ(m_world.m_hits, (std::vector<DamageWorld::Hit>{{4, 7, 40}, {5, 6, 40}}));
+}
+
+TEST_F(DamageCollisionTest, AHitJudgesDefeatedTargetsAndHarmlessBlows) {
+    const struct {
+        const char* name;
+        std::int32_t hp;
+        bool flag23;
+        std::uint16_t power;
+        std::int32_t result, outcome;
+        std::size_t damageCalls;
+    } kCases[] = {
+        {"a plain hit lands", 500, false, 40, 2, 0, 1},
+        {"the killing blow", 30, false, 40, 0, 0, 1},
+        {"a fallen target is ignored", 0, false, 40, 1, 0, 0},
+        {"flag 23 hits the fallen too", 0, true, 40, 0, 0, 1},
+        {"no damage is a plain outcome", 500, false, 0, 2, 0, 1},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        m_world.m_hits.clear();
+        m_world.m_hp[6] = c.hp;
+        m_records[0].damageValueA = c.power;
+        m_records[0].flagsA = c.flag23 ? std::uint64_t{1} << 23 : 0;
+        CVeskDataBase* stone = Stone();
+        ASSERT_NE(stone, nullptr);
+        CVeskCollideDamageObj2Unit hit(stone, m_units[0], 40);
+        EXPECT_EQ(hit.m_master, m_owner);
+        hit.Run();
+        EXPECT_EQ(hit.m_result, c.result);
+        EXPECT_EQ(hit.m_outcome, c.outcome);
+        EXPECT_EQ(m_world.m_hits.size(), c.damageCalls);
+        // The attack comes from the owner at (1000, 1000), straight down -x from unit 6.
+        EXPECT_NEAR(hit.m_attackAngle, -1.5707964f, 1e-5f);
+        EXPECT_NEAR(hit.m_knockbackAngle, c.result == 1 ? 6.2831855f : 1.5707964f, 1e-5f);
+        EXPECT_EQ(hit.m_hitTransform.m[3][0], 1300.0f);
+        Actors().ClearRequests();
+    }
+}
+
+} // namespace
