@@ -103,7 +103,9 @@ bool WriteHudSheets(const std::string& sourceFolder, EntrySink& sink) {
     } sheets[] = {{"hud_gauge.txt", kHudGaugeSheetFirstId, kHudLanguages, false},
                   {"hud.txt", kHudSheetFirstId, kHudLanguages, true},
                   {"ally_icons.txt", kAllyIconSheetId, 1, false},
-                  {"faces.txt", kFaceIconSheetId, 1, false}};
+                  {"faces.txt", kFaceIconSheetId, 1, false},
+                  {"monster_icons.txt", kMonsterIconSheetId, 1, false},
+                  {"guest_icons.txt", kGuestIconSheetId, 1, false}};
     // Painted and compressed once per process and source folder: programs and tests
     // that build the archive again and again pay for the 19 MB HUD sheet once.
     struct Stored {

@@ -5,6 +5,8 @@
 #include <array>
 
 TextureList* FaceIconSheet = nullptr;
+TextureList* MonsterIconSheet = nullptr;
+TextureList* GuestIconSheet = nullptr;
 
 namespace {
 
@@ -21,11 +23,47 @@ constexpr std::array<SpriteDef, kFaceIconCount> kFaceDefs = [] {
     return table;
 }();
 
+// Square icons in rows of `perRow` from `top`, numbered on from `first`.
+template <std::size_t N>
+constexpr void PlaceIcons(std::array<SpriteDef, N>& table, std::uint16_t first, std::uint16_t count,
+                          std::uint16_t side, std::uint16_t perRow, std::uint16_t top, std::uint16_t sheetHeight) {
+    for (std::uint16_t i = 0; i < count; ++i) {
+        const std::uint16_t n = static_cast<std::uint16_t>(first + i);
+        table[n] = {0, n, static_cast<std::uint16_t>(side * (i % perRow)),
+                    static_cast<std::uint16_t>(top + side * (i / perRow)), side, side, 1024, sheetHeight};
+    }
+}
+
+// Small icons (48) in three rows, medium (72) in five under them, large (96) in three.
+constexpr std::array<SpriteDef, kMonsterIconCount> kMonsterIconDefs = [] {
+    std::array<SpriteDef, kMonsterIconCount> table{};
+    PlaceIcons(table, 0, 57, 48, 21, 0, 1024);
+    PlaceIcons(table, 57, 63, 72, 14, 144, 1024);
+    PlaceIcons(table, 120, 26, 96, 10, 504, 1024);
+    return table;
+}();
+
+constexpr std::array<SpriteDef, kGuestIconCount> kGuestIconDefs = [] {
+    std::array<SpriteDef, kGuestIconCount> table{};
+    PlaceIcons(table, 0, 34, 72, 14, 0, 256);
+    return table;
+}();
+
 } // namespace
 
 const SpriteDef* FaceIconSpriteTable() { return kFaceDefs.data(); }
+const SpriteDef* MonsterIconSpriteTable() { return kMonsterIconDefs.data(); }
+const SpriteDef* GuestIconSpriteTable() { return kGuestIconDefs.data(); }
 
 void LoadFaceIconSheet() {
     if (!FaceIconSheet) FaceIconSheet = LoadTextureById(kFaceIconSheetFileId);
 }
 void ReleaseFaceIconSheet() { ReleaseTexture(&FaceIconSheet); }
+void LoadMonsterIconSheet() {
+    if (!MonsterIconSheet) MonsterIconSheet = LoadTextureById(kMonsterIconSheetFileId);
+}
+void ReleaseMonsterIconSheet() { ReleaseTexture(&MonsterIconSheet); }
+void LoadGuestIconSheet() {
+    if (!GuestIconSheet) GuestIconSheet = LoadTextureById(kGuestIconSheetFileId);
+}
+void ReleaseGuestIconSheet() { ReleaseTexture(&GuestIconSheet); }

@@ -63,3 +63,50 @@ void LayoutLeaderPanel(LeaderPanelPrims& block, const UnitStatusView& view, Prim
 // The ring that replaces the gauge while it is spent; the orb's sprites fade out into it.
 void LayoutBurstRing(BurstRingPrims& ring, SpecialOrbPrims& orb, PrimVec2 position, float burstRatio,
                      std::uint32_t burstFlash);
+
+// A monster's icon in the monster icon sheet and its size class (0 small, 1 medium,
+// 2 large); icon -1 for none.
+struct MonsterIcon {
+    std::int32_t icon;
+    std::uint32_t sizeClass;
+};
+// From the monster's base id, the large table first.
+MonsterIcon FindMonsterIcon(std::int32_t monsterId);
+
+struct MemberPanelPrims {
+    CPrimSprt face;
+    GaugeBlock hp;
+    CPrimSprt name[34]; // the name uses the first 10
+    CPrimSprt levelLabel;
+    CPrimSprt level[2];
+    CPrimSprt status;
+};
+void LayoutMemberPanel(MemberPanelPrims& block, const UnitStatusView& view, PrimVec2 position);
+
+struct GuestPanelPrims {
+    CPrimSprt base;
+    CPrimSprt icon;
+    CPrimSprt mark;
+    GaugeBlock hp;
+    CPrimSprt name[81];
+};
+void LayoutGuestPanel(GuestPanelPrims& block, const UnitStatusView& view, PrimVec2 position);
+
+// A plate sliding in beside the guest panel with a line of the character's; frame
+// counts from the call-out's start.
+struct GuestCalloutPrims {
+    CPrimStretch3 plate;
+    CPrimStretch3 flashes[2];
+    CPrimSprt text[180];
+};
+void LayoutGuestCallout(GuestCalloutPrims& block, PrimVec2 position, std::int32_t characterId, std::uint32_t frame,
+                        bool secondLine);
+
+struct TargetPanelPrims {
+    CPrimSprt frame;
+    CPrimSprt icon;
+    GaugeBlock hp;
+    CPrimSprt name[40];
+};
+// Reads the view's monster, name and HP fill and trail only.
+void LayoutTargetPanel(TargetPanelPrims& block, const UnitStatusView& view, PrimVec2 position);

@@ -32,6 +32,8 @@ TEST(HudSheetTablesTest, TheGeneratorsLayoutsMatchTheGamesTables) {
     ExpectLayoutMatches(ReadHudLayout("hud.txt", true), HudSpriteTable(false), kHudSpriteCount);
     ExpectLayoutMatches(ReadHudLayout("ally_icons.txt", false), AllyIconSpriteTable(), kAllyIconCount);
     ExpectLayoutMatches(ReadHudLayout("faces.txt", false), FaceIconSpriteTable(), kFaceIconCount);
+    ExpectLayoutMatches(ReadHudLayout("monster_icons.txt", false), MonsterIconSpriteTable(), kMonsterIconCount);
+    ExpectLayoutMatches(ReadHudLayout("guest_icons.txt", false), GuestIconSpriteTable(), kGuestIconCount);
 }
 
 TEST(HudSheetTablesTest, NamedRowsHaveTheirSizesAndOnlyTheLanguageRowsDiffer) {
