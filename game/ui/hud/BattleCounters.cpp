@@ -15,23 +15,6 @@ namespace {
 
 constexpr std::uint32_t kGlowBlend = 1;
 constexpr std::uint32_t kCaptionOptionByte = 26;
-// The common digit strip's cells are 36 wide; the multiplication sign is cell 11.
-constexpr std::int32_t kTimesCell = 11;
-
-void SetStripSprite(CPrimSprt& sprite, std::uint32_t def, DigitCellUV c, PrimVec2 pos, PrimVec2 size,
-                    Rgba8 colour) {
-    sprite.SetSprite(&HudGaugeSpriteDef(def), HudGaugeSheet);
-    sprite.uv[0] = c.u;
-    sprite.uv[1] = c.v;
-    sprite.uv[2] = c.u + c.w;
-    sprite.uv[3] = c.v + c.h;
-    sprite.rect[0] = pos.x;
-    sprite.rect[1] = pos.y;
-    sprite.rect[2] = pos.x + size.x;
-    sprite.rect[3] = pos.y + size.y;
-    sprite.color = colour;
-    sprite.SetHidden(false);
-}
 
 // Character 0..13 to its HUD definition; -1 for none.
 constexpr std::int8_t kMapIcons[14] = {87, -1, 88, 89, 90, 91, 92, 93, 94, 95, -1, 96, 97, 98};
@@ -52,7 +35,7 @@ void LayoutGoldCounter(GoldCounterPrims& block, PrimVec2 position, std::uint32_t
     const Rgba8 colour = GetUIColor(48);
     for (std::uint32_t i = 0; i < n; ++i) {
         const float at = x + 56.0f + 18.0f * static_cast<float>(6 - n) + 18.0f * static_cast<float>(i);
-        SetStripSprite(block.digits[i], 6, GetSmallDigitCell(split[i]), {at, y + 8.0f}, {24.0f, 36.0f}, colour);
+        SetDigitStripSprite(block.digits[i], 6, GetSmallDigitCell(split[i]), {at, y + 8.0f}, {24.0f, 36.0f}, colour);
     }
     block.unit.SetSpriteRect(&HudGaugeSpriteDef(5), HudGaugeSheet,
                              {x + 166.0f + 18.0f * static_cast<float>(n > 6 ? n - 6 : 0), y + 8.0f}, {24.0f, 36.0f});
@@ -81,7 +64,7 @@ void LayoutComboCounter(ComboCounterPrims& block, PrimVec2 position, std::uint32
     for (std::uint32_t i = 0; i < n; ++i) {
         CPrimSprt& d = block.digits[i];
         const float left = x - 112.0f + 36.0f * static_cast<float>(3 - n) + 36.0f * static_cast<float>(i);
-        SetStripSprite(d, 9, GetBigDigitCell(split[i]), {left, y - 20.0f}, {54.0f, 72.0f}, colour);
+        SetDigitStripSprite(d, 9, GetBigDigitCell(split[i]), {left, y - 20.0f}, {54.0f, 72.0f}, colour);
         if (i + changedDigits >= n) {
             const float cx = left + 27.0f, cy = y + 16.0f;
             for (int c = 0; c < 4; c += 2) {
@@ -102,7 +85,7 @@ void LayoutStockBadge(StockBadgePrims& block, std::uint32_t count, PrimVec2 posi
     block.caption.SetSpriteAt(&GetHudSheetSprite(164), HudSheet, {x + 4.0f, y});
     const CGameOptions* options = GetCurrentOptions();
     block.caption.SetHidden(options && options->GetFlagOption(kCaptionOptionByte) != 0);
-    SetDigitCell(block.times, kTimesCell, x + 76.0f, y + 52.0f, 36.0f, 40.0f);
+    SetDigitCell(block.times, kDigitStripTimesCell, x + 76.0f, y + 52.0f, 36.0f, 40.0f);
     // The count's setters keep it within 0..9; a wider one shows 9 rather than reading
     // past the digit cells.
     SetDigitCell(block.digit, static_cast<std::int32_t>(std::min<std::uint32_t>(count, 9)), x + 100.0f, y + 52.0f,

@@ -33,27 +33,10 @@ FaceEntry FaceOf(std::int32_t characterId) {
     return {-1, -1};
 }
 
-std::int32_t ClampToInt(std::uint32_t v) { return static_cast<std::int32_t>(std::min<std::uint32_t>(v, 0x7FFFFFFF)); }
-
 // (max - 10) / 989 within 0..1: the gauge grows with the maximum up to 999.
 float LengthFactor(std::uint32_t max) {
     const std::int64_t over = std::clamp<std::int64_t>(static_cast<std::int64_t>(max) - 10, 0, 989);
     return static_cast<float>(over) / 989.0f;
-}
-
-void SetSmallDigitSprite(CPrimSprt& sprite, std::uint32_t cell, PrimVec2 pos, PrimVec2 size, Rgba8 colour) {
-    sprite.SetSprite(&HudGaugeSpriteDef(6), HudGaugeSheet);
-    const DigitCellUV c = GetSmallDigitCell(cell);
-    sprite.uv[0] = c.u;
-    sprite.uv[1] = c.v;
-    sprite.uv[2] = c.u + c.w;
-    sprite.uv[3] = c.v + c.h;
-    sprite.rect[0] = pos.x;
-    sprite.rect[1] = pos.y;
-    sprite.rect[2] = pos.x + size.x;
-    sprite.rect[3] = pos.y + size.y;
-    sprite.color = colour;
-    sprite.SetHidden(false);
 }
 
 // The lowest four digits, right-aligned to end at `right`, 18 apart.
@@ -63,7 +46,7 @@ void LayoutGaugeValue(CPrimSprt digits[4], std::uint32_t value, float right, flo
     const std::uint32_t n = SplitDecimalDigits(split, 4, value);
     for (std::uint32_t i = 0; i < n; ++i) {
         const float x = right - 24.0f - 18.0f * static_cast<float>(n - 1 - i);
-        SetSmallDigitSprite(digits[i], split[i], {x, top}, {24.0f, 36.0f}, colour);
+        SetDigitStripSprite(digits[i], 6, GetSmallDigitCell(split[i]), {x, top}, {24.0f, 36.0f}, colour);
     }
 }
 
@@ -81,6 +64,8 @@ void HideBurstRing(BurstRingPrims& ring) {
 }
 
 } // namespace
+
+std::int32_t ClampToInt32(std::uint32_t v) { return static_cast<std::int32_t>(std::min<std::uint32_t>(v, 0x7FFFFFFF)); }
 
 std::int32_t GetLargeFace(std::int32_t characterId) { return FaceOf(characterId).large; }
 std::int32_t GetSmallFace(std::int32_t characterId) { return FaceOf(characterId).small; }
@@ -152,11 +137,11 @@ void LayoutLeaderPanel(LeaderPanelPrims& block, const UnitStatusView& view, Prim
         LayoutBurstRing(block.ring, block.gauge.orb, position, view.burstRatio, view.burstFlash);
     }
 
-    LayoutLargeGauge(block.hp, view.hpFill, ClampToInt(view.hp), view.hpTrail, LengthFactor(view.hpMax),
+    LayoutLargeGauge(block.hp, view.hpFill, ClampToInt32(view.hp), view.hpTrail, LengthFactor(view.hpMax),
                      {x + 188.0f, y + 128.0f}, view.frame);
     LayoutSecondGauge(block.mp, view.mpFill, view.mpTrail, LengthFactor(view.mpMax), {x + 168.0f, y + 172.0f});
 
-    const std::int32_t c = GetHpTextColor(view.hpFill, ClampToInt(view.hp));
+    const std::int32_t c = GetHpTextColor(view.hpFill, ClampToInt32(view.hp));
     const Rgba8 textColour = GetTextColor(static_cast<std::uint32_t>(c));
     HideSprites(block.name, 10);
     if (CTextDrawer* drawer = CTextDrawer::Get()) {
@@ -172,14 +157,14 @@ void LayoutLeaderPanel(LeaderPanelPrims& block, const UnitStatusView& view, Prim
     block.levelLabel.color = textColour;
     const float levelAt[2] = {x + 252.0f, y + 100.0f};
     const SDigitStyle levelStyle{{36.0f, 40.0f}, 20.0f, static_cast<std::uint32_t>(c), kUIPaletteSize, false};
-    DrawDigitSprites(block.level, 2, ClampToInt(view.level), levelAt, levelStyle);
+    DrawDigitSprites(block.level, 2, ClampToInt32(view.level), levelAt, levelStyle);
 
     const float hpRight = block.hp.frame.rect[2], hpTop = block.hp.frame.rect[1];
-    SetSmallDigitSprite(block.hpLabel, 12, {hpRight - 68.0f, hpTop + 16.0f}, {48.0f, 36.0f}, textColour);
+    SetDigitStripSprite(block.hpLabel, 6, GetSmallDigitCell(12), {hpRight - 68.0f, hpTop + 16.0f}, {48.0f, 36.0f}, textColour);
     LayoutGaugeValue(block.hpDigits, view.hp % 10000, hpRight + 28.0f, hpTop + 16.0f, textColour);
     const float mpRight = block.mp.frame.rect[2], mpTop = block.mp.frame.rect[1];
     const Rgba8 white{255, 255, 255, 255};
-    SetSmallDigitSprite(block.mpLabel, 14, {mpRight - 66.0f, mpTop + 8.0f}, {48.0f, 36.0f}, white);
+    SetDigitStripSprite(block.mpLabel, 6, GetSmallDigitCell(14), {mpRight - 66.0f, mpTop + 8.0f}, {48.0f, 36.0f}, white);
     LayoutGaugeValue(block.mpDigits, view.mp % 10000, mpRight + 30.0f, mpTop + 8.0f, white);
 
     // Block order holds rings 1, 2 and 0; their places on screen run 0, 1, 2.

@@ -15,9 +15,9 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-constexpr std::uint32_t kAdditive = 1, kNoColour = 11, kAlways = 0;
-constexpr std::uint32_t kCutOutShader = 7;
+constexpr float kPalettePi = 3.14159265358979f;
+constexpr std::uint32_t kPaletteAdditive = 1, kPaletteNoColour = 11, kPaletteAlways = 0;
+constexpr std::uint32_t kPaletteGlowShader = 7;
 constexpr std::uint32_t kMissingCostText = 2862;
 constexpr float kSmallFrame = 0.65625f;
 
@@ -47,14 +47,6 @@ void SetCentredRect(float rect[4], PrimVec2 c, float w, float h) {
     rect[3] = c.y + h / 2.0f;
 }
 
-// A HUD sprite scaled from its definition's size, centred.
-void SetHudSpriteCentred(CPrimSprt& sprite, std::int32_t def, PrimVec2 c, float scale) {
-    const SpriteDef& d = GetHudSheetSprite(def);
-    sprite.SetSprite(&d, HudSheet);
-    SetCentredRect(sprite.rect, c, static_cast<float>(d.w) * scale, static_cast<float>(d.h) * scale);
-    sprite.SetHidden(false);
-}
-
 void HideRecast(SkillSlotPrims& slot) {
     slot.underlay.SetHidden(true);
     for (CPrimQuad& q : slot.sweep) q.SetHidden(true);
@@ -74,8 +66,8 @@ void LayoutRecastDisplay(SkillSlotPrims& slot, float ratio, std::uint32_t frame,
     CPrimSprt& back = slot.backdrop;
     back.texture = nullptr;
     back.SetPixelShader(kPixelShaderColor);
-    back.SetBlendMode(kNoColour);
-    back.SetDepthFunc(kAlways);
+    back.SetBlendMode(kPaletteNoColour);
+    back.SetDepthFunc(kPaletteAlways);
     back.depth = 1.0f;
     SetCentredRect(back.rect, p, 192.0f, 192.0f);
     back.SetHidden(false);
@@ -91,9 +83,9 @@ void LayoutRecastDisplay(SkillSlotPrims& slot, float ratio, std::uint32_t frame,
     CPrimQuad& ring = slot.readyRing;
     const SpriteDef& d = GetHudSheetSprite(107);
     ring.SetSpriteRect(&d, HudSheet, {p.x - d.w / 4.0f, p.y - d.h / 4.0f}, {d.w / 2.0f, d.h / 2.0f});
-    ring.SetBlendMode(kAdditive);
+    ring.SetBlendMode(kPaletteAdditive);
     const float degrees = static_cast<float>(359 - (3 * (frame % 360)) % 360);
-    const float angle = degrees * kPi / 180.0f;
+    const float angle = degrees * kPalettePi / 180.0f;
     ring.RotateAbout(angle, p);
     const std::uint8_t a =
         static_cast<std::uint8_t>(128 + static_cast<std::int32_t>((std::cos(angle * 1.8f) * 0.5f + 0.5f) * 127.0f));
@@ -170,12 +162,12 @@ void LayoutQuarterFans(CPrimQuad quads[4], PrimVec2 centre, float radius, float 
         q.corners[1] = centre.y;
         const float angles[3] = {a0, a0 + 45.0f * f, a0 + 90.0f * f};
         for (int k = 0; k < 3; ++k) {
-            const float a = angles[k] * kPi / 180.0f;
+            const float a = angles[k] * kPalettePi / 180.0f;
             q.corners[2 + 2 * k] = centre.x + radius * std::sin(a);
             q.corners[3 + 2 * k] = centre.y + radius * std::cos(a);
         }
         q.SetPixelShader(kPixelShaderColor);
-        q.SetBlendMode(kNoColour);
+        q.SetBlendMode(kPaletteNoColour);
         q.depth = depth;
         q.SetHidden(false);
     }
@@ -195,7 +187,7 @@ void LayoutSkillSlot(SkillSlotPrims& slot, std::uint32_t index, const SkillPalet
     slot.plate.SetSpriteRect(&plate, HudSheet, Add(origin, empty ? row.emptyPlateOffset : row.plateOffset),
                              {empty ? 120.0f : row.plateWidth, static_cast<float>(plate.h)});
     ApplyThreeSliceStyle(slot.plate, row.plateStyle, plate);
-    slot.plate.SetBlendMode(kAdditive);
+    slot.plate.SetBlendMode(kPaletteAdditive);
     slot.plate.color.a = alpha;
     slot.plate.SetHidden(false);
 
@@ -258,8 +250,8 @@ void LayoutSkillPalette(SkillPalettePrims& block, const SkillPaletteView& view, 
     CPrimSprt& h = block.highlight;
     h.SetSprite(&GetHudSheetSprite(144), HudSheet);
     SetCentredRect(h.rect, centre, 136.0f, 136.0f);
-    h.SetPixelShader(kCutOutShader);
-    h.SetBlendMode(kAdditive);
+    h.SetPixelShader(kPaletteGlowShader);
+    h.SetBlendMode(kPaletteAdditive);
     h.color.a = 216;
     h.SetHidden(false);
 }

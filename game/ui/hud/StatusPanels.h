@@ -30,6 +30,9 @@ struct UnitStatusView {
     std::int8_t ringStart[3] = {0, 0, 0};
 };
 
+// A count as a signed value, at most the largest one.
+std::int32_t ClampToInt32(std::uint32_t v);
+
 // Faces of characters 0..43 as face-sheet definitions; -1 for none.
 std::int32_t GetLargeFace(std::int32_t characterId);
 std::int32_t GetSmallFace(std::int32_t characterId);

@@ -66,8 +66,6 @@ bool LookUp(const IconTable<N>& table, std::uint32_t base, std::int32_t* icon) {
     return true;
 }
 
-std::int32_t ClampToInt(std::uint32_t v) { return static_cast<std::int32_t>(std::min<std::uint32_t>(v, 0x7FFFFFFF)); }
-
 CTextDrawer* BeginName(CPrimSprt* glyphs, std::uint32_t slots, PrimVec2 at, float glyph, std::int32_t colour,
                        std::uint32_t outlineMode) {
     HideSprites(glyphs, slots);
@@ -110,7 +108,7 @@ MonsterIcon FindMonsterIcon(std::int32_t monsterId) {
 void LayoutMemberPanel(MemberPanelPrims& block, const UnitStatusView& view, PrimVec2 position) {
     const float x = position.x, y = position.y;
     ShowSheetSprite(block.face, FaceIconSheet, FaceIconSpriteTable(), GetSmallFace(view.characterId), {x, y});
-    const std::int32_t hp = ClampToInt(view.hp);
+    const std::int32_t hp = ClampToInt32(view.hp);
     LayoutCompactGauge(block.hp, view.hpFill, hp, view.hpTrail, {x + 72.0f, y + 68.0f}, 208.0f);
     const std::int32_t c = GetHpTextColor(view.hpFill, hp);
     if (CTextDrawer* drawer = BeginName(block.name, 34, {x + 104.0f, y + 20.0f}, 24.0f, c, 3))
@@ -121,7 +119,7 @@ void LayoutMemberPanel(MemberPanelPrims& block, const UnitStatusView& view, Prim
     block.levelLabel.color = GetTextColor(static_cast<std::uint32_t>(c));
     const float levelAt[2] = {x + 139.0f, y + 44.0f};
     const SDigitStyle levelStyle{{28.0f, 32.0f}, 16.0f, static_cast<std::uint32_t>(c), kUIPaletteSize, false};
-    DrawDigitSprites(block.level, 2, ClampToInt(view.level), levelAt, levelStyle);
+    DrawDigitSprites(block.level, 2, ClampToInt32(view.level), levelAt, levelStyle);
 
     // A member who is down shows the down mark whatever its ring holds.
     const std::int32_t status = FirstStatusOfRing(view, 0);
@@ -147,7 +145,7 @@ void LayoutGuestPanel(GuestPanelPrims& block, const UnitStatusView& view, PrimVe
     block.mark.SetSpriteAt(&GetHudSheetSprite(132), HudSheet, {x + 100.0f, y + 24.0f});
     block.mark.color = GetUIColor(29);
     block.mark.SetHidden(false);
-    const std::int32_t hp = ClampToInt(view.hp);
+    const std::int32_t hp = ClampToInt32(view.hp);
     LayoutCompactGauge(block.hp, view.hpFill, hp, view.hpTrail, {x + 68.0f, y + 60.0f}, 316.0f);
     if (CTextDrawer* drawer =
             BeginName(block.name, 81, {x + 140.0f, y + 36.0f}, 28.0f, GetHpTextColor(view.hpFill, hp), 3))

@@ -42,7 +42,7 @@ protected:
     }
 };
 
-float Width(const CPrimSprt& s) { return s.rect[2] - s.rect[0]; }
+float SlotWidth(const CPrimSprt& s) { return s.rect[2] - s.rect[0]; }
 
 TEST_F(SkillPaletteTest, TheCentreGrowsThenSettlesWhileTheSlotsFadeIn) {
     struct Case {
@@ -55,7 +55,7 @@ TEST_F(SkillPaletteTest, TheCentreGrowsThenSettlesWhileTheSlotsFadeIn) {
         SkillPaletteView view;
         view.skillId[1] = 3;
         LayoutSkillPalette(block, view, {960.0f, 628.0f}, c.frame);
-        EXPECT_NEAR(Width(block.centre), c.centreSide, 1e-3f) << c.frame;
+        EXPECT_NEAR(SlotWidth(block.centre), c.centreSide, 1e-3f) << c.frame;
         EXPECT_FLOAT_EQ((block.centre.rect[0] + block.centre.rect[2]) / 2.0f, 960.0f);
         EXPECT_EQ(block.slots[1].plate.color.a, c.alpha) << c.frame;
         EXPECT_EQ(block.slots[1].iconFrame.color.a, c.alpha) << c.frame;
@@ -128,7 +128,7 @@ TEST_F(SkillPaletteTest, AnEmptySlotShowsASmallMarkerOnANarrowPlate) {
     view.sincePressed[0] = 3;
     SkillSlotPrims slot;
     LayoutSkillSlot(slot, 0, view, {960.0f, 628.0f}, 255);
-    EXPECT_FLOAT_EQ(Width(slot.iconFrame), GetHudSheetSprite(12).w * 0.65625f);
+    EXPECT_FLOAT_EQ(SlotWidth(slot.iconFrame), GetHudSheetSprite(12).w * 0.65625f);
     EXPECT_FLOAT_EQ((slot.iconFrame.rect[0] + slot.iconFrame.rect[2]) / 2.0f, 920.0f);
     EXPECT_FLOAT_EQ(slot.plate.rect[2] - slot.plate.rect[0], 120.0f);
     EXPECT_FLOAT_EQ(slot.plate.rect[0], 960.0f - 344.0f + 216.0f);
@@ -173,7 +173,7 @@ TEST_F(SkillPaletteTest, TheFrameShrinksAfterUseUnlessRechargingOrKeptLarge) {
         view.keepLarge[3] = c.keep;
         SkillSlotPrims slot;
         LayoutSkillSlot(slot, 3, view, {960.0f, 628.0f}, 255);
-        EXPECT_NEAR(Width(slot.iconFrame), GetHudSheetSprite(11).w * c.factor, 1e-3f) << c.pressed;
+        EXPECT_NEAR(SlotWidth(slot.iconFrame), GetHudSheetSprite(11).w * c.factor, 1e-3f) << c.pressed;
         EXPECT_FLOAT_EQ((slot.iconFrame.rect[1] + slot.iconFrame.rect[3]) / 2.0f, 668.0f);
     }
 }
@@ -182,7 +182,7 @@ TEST_F(SkillPaletteTest, TheRecastIndicatorShowsAFullFrameWithoutRingOrTexts) {
     SkillSlotPrims slot;
     LayoutRecastIndicator(slot, {300.0f, 200.0f}, 0.0f);
     EXPECT_TRUE(slot.plate.IsHidden());
-    EXPECT_FLOAT_EQ(Width(slot.iconFrame), GetHudSheetSprite(11).w);
+    EXPECT_FLOAT_EQ(SlotWidth(slot.iconFrame), GetHudSheetSprite(11).w);
     EXPECT_TRUE(slot.readyRing.IsHidden());
     EXPECT_FALSE(slot.backdrop.IsHidden());
     EXPECT_EQ(slot.backdrop.DepthFunc(), 0u);
