@@ -20,6 +20,16 @@ constexpr std::uint32_t kArmsAdditive = 1, kArmsAlways = 0, kArmsGlowShader = 7;
 // Centred at half its definition's size.
 void SetHalfSize(CPrimSprt& sprite, std::int32_t def, PrimVec2 centre) { SetHudSpriteCentred(sprite, def, centre, 0.5f); }
 
+// A sprite of any sheet centred at half its definition's size.
+void SetHalfSizeOf(CPrimSprt& sprite, const SpriteDef& def, const TextureList* sheet, PrimVec2 centre) {
+    sprite.SetSprite(&def, sheet);
+    sprite.rect[0] = centre.x - def.w / 4.0f;
+    sprite.rect[1] = centre.y - def.h / 4.0f;
+    sprite.rect[2] = centre.x + def.w / 4.0f;
+    sprite.rect[3] = centre.y + def.h / 4.0f;
+    sprite.SetHidden(false);
+}
+
 } // namespace
 
 void LayoutArmsScreenFrame(CPrimStretch9& frame) {
@@ -67,24 +77,12 @@ void LayoutArmsTargetArrow(ArmsTargetArrowPrims& block, bool toLeft, std::int32_
 
     const MonsterIcon found = FindMonsterIcon(monsterId);
     const PrimVec2 at{toLeft ? 184.0f : 1736.0f, 444.0f};
-    const SpriteDef& frameDef = HudGaugeSpriteDef(SelectUnitFrameSprite(found.sizeClass, true));
-    block.rankFrame.SetSprite(&frameDef, HudGaugeSheet);
-    block.rankFrame.rect[0] = at.x - frameDef.w / 4.0f;
-    block.rankFrame.rect[1] = at.y - frameDef.h / 4.0f;
-    block.rankFrame.rect[2] = at.x + frameDef.w / 4.0f;
-    block.rankFrame.rect[3] = at.y + frameDef.h / 4.0f;
-    block.rankFrame.SetHidden(false);
+    SetHalfSizeOf(block.rankFrame, HudGaugeSpriteDef(SelectUnitFrameSprite(found.sizeClass, true)), HudGaugeSheet, at);
     if (found.icon < 0 || !MonsterIconSheet) {
         block.icon.SetHidden(true);
         return;
     }
-    const SpriteDef& icon = MonsterIconSpriteTable()[found.icon];
-    block.icon.SetSprite(&icon, MonsterIconSheet);
-    block.icon.rect[0] = at.x - icon.w / 4.0f;
-    block.icon.rect[1] = at.y - icon.h / 4.0f;
-    block.icon.rect[2] = at.x + icon.w / 4.0f;
-    block.icon.rect[3] = at.y + icon.h / 4.0f;
-    block.icon.SetHidden(false);
+    SetHalfSizeOf(block.icon, MonsterIconSpriteTable()[found.icon], MonsterIconSheet, at);
 }
 
 void LayoutArmsReticle(ArmsReticlePrims& block, PrimVec2 centre, bool notReady, float charge) {

@@ -1,4 +1,4 @@
-#include "engine/graphics/TextureContext.h"
+#include "tests/game/ui/HudSheetStandIn.h"
 #include "game/ui/hud/ArmsHud.h"
 #include "game/ui/hud/HudSheets.h"
 #include "game/ui/hud/StatusIconSheets.h"
@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <new>
 #include <vector>
 
 namespace {
@@ -15,9 +14,7 @@ namespace {
 class ArmsHudTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        alignas(TextureList) static unsigned char storage[sizeof(TextureList)];
-        static TextureList* empty = new (storage) TextureList();
-        HudSheet = HudGaugeSheet = MonsterIconSheet = empty;
+        HudSheet = HudGaugeSheet = MonsterIconSheet = EmptyHudSheet();
     }
     void TearDown() override { HudSheet = HudGaugeSheet = MonsterIconSheet = nullptr; }
 };

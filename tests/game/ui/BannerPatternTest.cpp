@@ -1,3 +1,4 @@
+#include "tests/game/ui/HudSheetStandIn.h"
 #include "engine/graphics/GraphicsCommand.h"
 #include "engine/graphics/Texture.h"
 #include "game/ui/hud/BannerPattern.h"
@@ -8,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <new>
 
 namespace {
 
@@ -16,9 +16,7 @@ class BannerPatternTest : public PrimFixture {
 protected:
     void SetUp() override {
         PrimFixture::SetUp();
-        alignas(TextureList) static unsigned char storage[sizeof(TextureList)];
-        static TextureList* empty = new (storage) TextureList();
-        HudSheet = empty;
+        HudSheet = EmptyHudSheet();
     }
     void TearDown() override {
         Flush(); // the replay still reads the targets

@@ -1,4 +1,4 @@
-#include "engine/graphics/TextureContext.h"
+#include "tests/game/ui/HudSheetStandIn.h"
 #include "game/data/SkillFixData.h"
 #include "game/ui/hud/HudSheets.h"
 #include "game/ui/hud/SkillPalette.h"
@@ -9,22 +9,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <new>
 
 namespace {
-
-TextureList* EmptySheet() {
-    alignas(TextureList) static unsigned char storage[sizeof(TextureList)];
-    static TextureList* empty = new (storage) TextureList();
-    return empty;
-}
 
 // The tables live on the system heap the archive fixture starts.
 class SkillPaletteTest : public ArchiveFixture {
 protected:
     void SetUp() override {
         ArchiveFixture::SetUp();
-        HudSheet = HudGaugeSheet = EmptySheet();
+        HudSheet = HudGaugeSheet = EmptyHudSheet();
     }
     void TearDown() override {
         HudSheet = HudGaugeSheet = nullptr;
@@ -197,7 +190,7 @@ class SkillPaletteQueueTest : public PrimFixture {
 protected:
     void SetUp() override {
         PrimFixture::SetUp();
-        HudSheet = HudGaugeSheet = EmptySheet();
+        HudSheet = HudGaugeSheet = EmptyHudSheet();
     }
     void TearDown() override {
         HudSheet = HudGaugeSheet = nullptr;

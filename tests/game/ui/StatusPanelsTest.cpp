@@ -1,4 +1,4 @@
-#include "engine/graphics/TextureContext.h"
+#include "tests/game/ui/HudSheetStandIn.h"
 #include "game/ui/hud/HudSheets.h"
 #include "game/ui/hud/StatusIconSheets.h"
 #include "game/ui/hud/StatusPanels.h"
@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <vector>
-#include <new>
 
 namespace {
 
@@ -16,9 +15,7 @@ namespace {
 class StatusPanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        alignas(TextureList) static unsigned char storage[sizeof(TextureList)];
-        static TextureList* empty = new (storage) TextureList();
-        HudSheet = HudGaugeSheet = FaceIconSheet = MonsterIconSheet = GuestIconSheet = empty;
+        HudSheet = HudGaugeSheet = FaceIconSheet = MonsterIconSheet = GuestIconSheet = EmptyHudSheet();
     }
     void TearDown() override { HudSheet = HudGaugeSheet = FaceIconSheet = MonsterIconSheet = GuestIconSheet = nullptr; }
 };
