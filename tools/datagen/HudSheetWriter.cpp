@@ -102,7 +102,10 @@ bool WriteHudSheets(const std::string& sourceFolder, EntrySink& sink) {
         bool perScript;
     } sheets[] = {{"hud_gauge.txt", kHudGaugeSheetFirstId, kHudLanguages, false},
                   {"hud.txt", kHudSheetFirstId, kHudLanguages, true},
-                  {"ally_icons.txt", kAllyIconSheetId, 1, false}};
+                  {"ally_icons.txt", kAllyIconSheetId, 1, false},
+                  {"faces.txt", kFaceIconSheetId, 1, false},
+                  {"monster_icons.txt", kMonsterIconSheetId, 1, false},
+                  {"guest_icons.txt", kGuestIconSheetId, 1, false}};
     // Painted and compressed once per process and source folder: programs and tests
     // that build the archive again and again pay for the 19 MB HUD sheet once.
     struct Stored {
@@ -111,8 +114,8 @@ bool WriteHudSheets(const std::string& sourceFolder, EntrySink& sink) {
         std::uint32_t size = 0;
     };
     static std::mutex lock;
-    static Stored stored[3][2];
-    for (std::uint32_t k = 0; k < 3; ++k) {
+    static Stored stored[sizeof sheets / sizeof sheets[0]][2];
+    for (std::uint32_t k = 0; k < std::size(sheets); ++k) {
         const Sheet& sheet = sheets[k];
         for (int asian = 0; asian < (sheet.perScript ? 2 : 1); ++asian) {
             std::lock_guard<std::mutex> guard(lock);

@@ -33,7 +33,7 @@ enum class Writer : std::uint8_t {
     MotionPacks,      // 2306, 2307: the main and secondary motion packs
     CommonEvents,     // 176: the common event records of the motion manager
     FontPages,        // 72..74: the Latin, Korean and Traditional Chinese font pages
-    HudSheets,        // 5631..5644, 5650: the battle HUD's gauge and HUD sheets, the ally icons
+    HudSheets,        // 5631..5644, 5650, 184, 5646, 5649: the battle HUD's sheets, ally icons, faces, monster and guest icons
     TitleScreen,      // 156..166: the title sheet per language and the title's four pictures
     OpeningPictures,  // 148..155: the opening's first picture and its second per language
     ActorModels,      // 1106, 1506, 1507, 1936: part model 0, weapon models 0 and 1, item model 30
@@ -80,6 +80,9 @@ inline constexpr IdRange kIdPlan[] = {
     {72, 74, Writer::FontPages},
     {5631, 5644, Writer::HudSheets},
     {5650, 5650, Writer::HudSheets},
+    {184, 184, Writer::HudSheets},
+    {5646, 5646, Writer::HudSheets},
+    {5649, 5649, Writer::HudSheets},
     {156, 166, Writer::TitleScreen},
     {148, 155, Writer::OpeningPictures},
     {1106, 1106, Writer::ActorModels},

@@ -54,6 +54,21 @@ DigitCellUV GetBigDigitCell(std::uint32_t cell) {
     return {72.0f * static_cast<float>(cell) / 1024.0f, 0.0f, 72.0f / 1024.0f, 96.0f / 512.0f};
 }
 
+void SetDigitStripSprite(CPrimSprt& sprite, std::uint32_t def, DigitCellUV c, PrimVec2 pos, PrimVec2 size,
+                         Rgba8 colour) {
+    sprite.SetSprite(&HudGaugeSpriteDef(def), HudGaugeSheet);
+    sprite.uv[0] = c.u;
+    sprite.uv[1] = c.v;
+    sprite.uv[2] = c.u + c.w;
+    sprite.uv[3] = c.v + c.h;
+    sprite.rect[0] = pos.x;
+    sprite.rect[1] = pos.y;
+    sprite.rect[2] = pos.x + size.x;
+    sprite.rect[3] = pos.y + size.y;
+    sprite.color = colour;
+    sprite.SetHidden(false);
+}
+
 std::uint32_t SplitDecimalDigits(std::uint8_t out[8], std::uint32_t maxDigits, std::uint32_t value) {
     std::uint32_t n = 0;
     std::uint32_t divisor = 10000000;

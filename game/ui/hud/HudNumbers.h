@@ -14,6 +14,13 @@ DigitCellUV GetSmallDigitCell(std::uint32_t cell);
 // Big strip (definition 9): cells 0..11 of 72 x 96; 10 and 11 are the timer's separators.
 DigitCellUV GetBigDigitCell(std::uint32_t cell);
 
+// The multiplication sign's cell of the common sheet's digit strip.
+constexpr std::int32_t kDigitStripTimesCell = 11;
+
+// One cell of a gauge-sheet strip (definition `def`) over the rectangle, coloured; shown.
+void SetDigitStripSprite(CPrimSprt& sprite, std::uint32_t def, DigitCellUV cell, PrimVec2 pos, PrimVec2 size,
+                         Rgba8 colour);
+
 // The decimal digits of `value`, most significant first and without leading zeros,
 // into out[0..7]; at most maxDigits of them, the highest dropped. Zero is one digit 0.
 std::uint32_t SplitDecimalDigits(std::uint8_t out[8], std::uint32_t maxDigits, std::uint32_t value);

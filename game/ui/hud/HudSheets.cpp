@@ -53,6 +53,17 @@ void ReleaseHudSheet() { ReleaseTexture(&HudSheet); }
 void LoadAllyIconSheet() { LoadHudList(&AllyMonsterIconSheet, kAllyIconSheetFileId); }
 void ReleaseAllyIconSheet() { ReleaseTexture(&AllyMonsterIconSheet); }
 
+void SetHudSpriteCentred(CPrimSprt& sprite, std::int32_t def, PrimVec2 centre, float scale) {
+    const SpriteDef& d = GetHudSheetSprite(def);
+    sprite.SetSprite(&d, HudSheet);
+    const float hw = static_cast<float>(d.w) * scale / 2.0f, hh = static_cast<float>(d.h) * scale / 2.0f;
+    sprite.rect[0] = centre.x - hw;
+    sprite.rect[1] = centre.y - hh;
+    sprite.rect[2] = centre.x + hw;
+    sprite.rect[3] = centre.y + hh;
+    sprite.SetHidden(false);
+}
+
 std::uint32_t SelectUnitFrameSprite(std::uint32_t sizeClass, bool emphasised) {
     switch (sizeClass) {
     case 0: return emphasised ? 24 : 23;

@@ -46,6 +46,9 @@ void ReleaseHudSheet();
 void LoadAllyIconSheet();
 void ReleaseAllyIconSheet();
 
+// A HUD-sheet sprite at its definition's size times `scale`, centred on a point; shown.
+void SetHudSpriteCentred(CPrimSprt& sprite, std::int32_t def, PrimVec2 centre, float scale);
+
 // The unit-mark frame of a size class (0 small, 1 medium, 2 large; others small).
 std::uint32_t SelectUnitFrameSprite(std::uint32_t sizeClass, bool emphasised);
 

@@ -157,14 +157,8 @@ void LayoutBonusPop(BonusPopPrims& block, PrimVec2 centre, std::uint32_t level, 
             d.SetHidden(true);
             continue;
         }
-        d.SetSpriteRect(&HudGaugeSpriteDef(6), HudGaugeSheet, {left + 16.0f * p * static_cast<float>(i), centre.y - 15.0f * p},
-                        {24.0f * p, 36.0f * p});
-        const DigitCellUV c = GetSmallDigitCell(digits[i]);
-        d.uv[0] = c.u;
-        d.uv[1] = c.v;
-        d.uv[2] = c.u + c.w;
-        d.uv[3] = c.v + c.h;
-        d.color = colour;
-        d.SetHidden(false);
+        SetDigitStripSprite(d, 6, GetSmallDigitCell(digits[i]),
+                            {left + 16.0f * p * static_cast<float>(i), centre.y - 15.0f * p}, {24.0f * p, 36.0f * p},
+                            colour);
     }
 }

@@ -1,6 +1,7 @@
 #include "engine/graphics/Texture.h"
 #include "engine/graphics/TextureContext.h"
 #include "game/ui/hud/HudSheets.h"
+#include "game/ui/hud/StatusIconSheets.h"
 #include "source/system/Settings.h"
 #include "tests/game/ui/PrimFixture.h"
 #include "tests/game/ui/SheetLayoutCheck.h"
@@ -30,6 +31,9 @@ TEST(HudSheetTablesTest, TheGeneratorsLayoutsMatchTheGamesTables) {
     ExpectLayoutMatches(ReadHudLayout("hud.txt", false), HudSpriteTable(true), kHudSpriteCount);
     ExpectLayoutMatches(ReadHudLayout("hud.txt", true), HudSpriteTable(false), kHudSpriteCount);
     ExpectLayoutMatches(ReadHudLayout("ally_icons.txt", false), AllyIconSpriteTable(), kAllyIconCount);
+    ExpectLayoutMatches(ReadHudLayout("faces.txt", false), FaceIconSpriteTable(), kFaceIconCount);
+    ExpectLayoutMatches(ReadHudLayout("monster_icons.txt", false), MonsterIconSpriteTable(), kMonsterIconCount);
+    ExpectLayoutMatches(ReadHudLayout("guest_icons.txt", false), GuestIconSpriteTable(), kGuestIconCount);
 }
 
 TEST(HudSheetTablesTest, NamedRowsHaveTheirSizesAndOnlyTheLanguageRowsDiffer) {

@@ -2,6 +2,7 @@
 // 0.7 and the special orb at fill 0.3, drawn with the generated HUD sheets. Each fill
 // must show exactly up to where its mask puts the value, and the orb only where no fan
 // covers it.
+#include "game/ui/hud/ArmsHud.h"
 #include "game/ui/hud/HudSheets.h"
 #include "game/ui/hud/OrbGauge.h"
 #include "game/ui/hud/UnitGauges.h"
@@ -105,6 +106,41 @@ TEST_F(HudGlTest, GaugeFillsAndTheOrbShowExactlyUpToTheirValues) {
                                        << p.want.b;
     }
     if (HasFailure()) WritePpm("hud.ppm");
+}
+
+// The arms reticle at charge 0.6: quarter fans cover 180..324 degrees about the centre,
+// so the ring overlay shows right of the centre (charged) and not left of it (still
+// charging). Each probe must match the same reticle drawn fully charged (overlay
+// everywhere) or just fired (no overlay), which must differ there.
+TEST_F(HudGlTest, TheReticlesOverlayShowsOnlyOverTheChargedPart) {
+    if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    HudSheet = MakeSheet("hud.txt", &hudPixels);
+    ASSERT_NE(HudSheet, nullptr);
+    const PrimVec2 centre{960.0f, 540.0f};
+    const int left = 308, right = 331, row = 180; // virtual 925 and 995, 540
+    const auto draw = [&](float charge, UiRgb* atLeft, UiRgb* atRight) {
+        ArmsReticlePrims reticle;
+        LayoutArmsReticle(reticle, centre, false, charge);
+        // The additive reticle and glow lie over the same square and would saturate it:
+        // the probes watch the ring and its overlay alone.
+        reticle.reticle.SetHidden(true);
+        reticle.centreGlow.SetHidden(true);
+        ASSERT_TRUE(BeginSceneRender(15, 0xFF000000u, 1.0f, 0));
+        list->Add(reticle, 0);
+        list->DrawLayer(0);
+        Present();
+        *atLeft = Pixel(left, row);
+        *atRight = Pixel(right, row);
+    };
+    UiRgb fullLeft, fullRight, noneLeft, noneRight, partLeft, partRight;
+    draw(1.0f, &fullLeft, &fullRight);
+    draw(0.0f, &noneLeft, &noneRight);
+    draw(0.6f, &partLeft, &partRight);
+    EXPECT_FALSE(Near(fullRight, noneRight)) << "the overlay adds to the ring";
+    EXPECT_FALSE(Near(fullLeft, noneLeft));
+    EXPECT_TRUE(Near(partLeft, noneLeft)) << partLeft.r << " " << partLeft.g << " " << partLeft.b;
+    EXPECT_TRUE(Near(partRight, fullRight)) << partRight.r << " " << partRight.g << " " << partRight.b;
+    if (HasFailure()) WritePpm("reticle.ppm");
 }
 
 } // namespace
