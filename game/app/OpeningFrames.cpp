@@ -10,6 +10,7 @@
 #include "game/ui/prim/ScreenFade.h"
 #include "game/ui/prim/UIServices.h"
 #include "platform/Assert.h"
+#include "sound/MusicRequests.h"
 #include "source/system/FrameStep.h"
 #include "source/system/LogFile.h"
 

@@ -2,6 +2,7 @@
 // handlers, touch events and damage contacts, and the damage pass that turns the
 // surviving damage contacts into hits.
 #include "game/action/AttackRecordView.h"
+#include "game/action/actions/ActionModuleBase.h"
 #include "game/action/actions/ModuleBases.h"
 #include "game/action/core/ActionServices.h"
 #include "game/action/core/ActionWorld.h"
