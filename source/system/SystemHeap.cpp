@@ -31,6 +31,9 @@ CBlockHeap& Instance() { return Get().heap; }
 bool Initialize() {
     SSystemMemoryBlocks& blocks = GetSystemMemoryBlocks();
     if (!blocks.block3) return false;
+    // Laying the heap again over its block would bury a live sub-heap's allocator, which
+    // the old heap holds: it ends first.
+    DestroySubHeapAllocator(&Get().subHeap);
     const bool laid = blocks.block3Fresh ? Get().heap.InitializeOverZeroedMemory(blocks.block3, blocks.block3Size)
                                          : Get().heap.Initialize(blocks.block3, blocks.block3Size);
     blocks.block3Fresh = false;
@@ -71,6 +74,7 @@ void DestroySubHeapAllocator(SSubHeapRecord* subHeap) {
         subHeap->allocatorMemory = nullptr;
     }
     if (subHeap->lock) ReleaseEngineLock(subHeap->lock);
+    subHeap->lock = nullptr;
     subHeap->state = kSubHeapNotReady;
 }
 

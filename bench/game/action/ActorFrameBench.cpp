@@ -62,6 +62,16 @@ void EndBenchScene() {
 // instances.
 bool PopulateActors(std::uint32_t count, bool withProjectiles = true) {
     CVeskActorManager& actors = GetActionSystem()->m_actors;
+    // Projectiles rest where they are made for the whole run: no life limit, kept off
+    // the ground test (a projectile without its record ends at its first closing step).
+    static SAttackRecordView restingShot = [] {
+        SAttackRecordView r;
+        r.size = 100;
+        r.flagsB = 1u << 20 | 1u << 8 | 1u << 9;
+        r.maxHits = -1;
+        return r;
+    }();
+    static const SAttackRecordView* const kShotList[1] = {&restingShot};
     struct Block {
         std::int32_t kind, first, last;
     };
@@ -81,6 +91,10 @@ bool PopulateActors(std::uint32_t count, bool withProjectiles = true) {
                 request.id = id;
             } else {
                 request.id = actors.AllocateActorId(block.kind);
+            }
+            if (block.kind == 53) {
+                request.paramList = kShotList;
+                request.paramIndex = 0;
             }
             if (actors.CreateFromSpawnRequest(request) == nullptr) return false;
             ++made;
