@@ -26,6 +26,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -37,8 +38,22 @@ namespace {
 const CUnitKey kBenchUnit = CUnitKey::Make(0, CUnitKey::kFamilyMember, 0);
 constexpr std::int32_t kBenchFiles[] = {806, 2308, 2306};
 
+// The default data is generated once for the program; each benchmark run builds the
+// rest of its world over it and takes it down again, so the benchmarks after it find
+// the system heap, the archive and the singletons as a fresh start leaves them.
+const std::string& BenchDataFolder() {
+    static const std::string root = [] {
+        std::string folder = benchside::MakeScratchFolder("ovt_actorresourcebench");
+        std::string error;
+        if (!datagen::GenerateDefaultData(OVT_DATAGEN_SOURCES, folder, error)) folder.clear();
+        return folder;
+    }();
+    return root;
+}
+
 struct ResourceWorld {
     std::string root;
+    std::string previousFolder;
     std::vector<std::uint8_t> systemBlock;
     fzgl::CDX11System* system = nullptr;
     plat::GpuDevice* gpu = nullptr;
@@ -48,11 +63,16 @@ struct ResourceWorld {
     CVeskRscLoader* loader = nullptr;
     std::vector<std::uint8_t> buffer;
     bool ready = false;
+    bool archiveOpen = false;
+    bool singletons = false;
 
     ResourceWorld() {
-        root = benchside::MakeScratchFolder("ovt_actorresourcebench");
-        std::string error;
-        if (!datagen::GenerateDefaultData(OVT_DATAGEN_SOURCES, root, error)) return;
+        root = BenchDataFolder();
+        if (root.empty()) return;
+        if (char* here = getcwd(nullptr, 0)) {
+            previousFolder = here;
+            std::free(here);
+        }
         plat::MapDrive('B', root.c_str(), plat::DriveType::Fixed);
         if (chdir(root.c_str()) != 0) return;
         systemBlock.resize(4 << 20);
@@ -60,8 +80,10 @@ struct ResourceWorld {
         SetLargeMemoryFlag(false);
         system = fzgl::CreateSystemInBlock(systemBlock.data(), systemBlock.size(), &param);
         if (!system || !SystemMemoryBlocks() || !SystemHeap::Initialize() ||
-            !SystemHeap::InitSubHeap(GetSystemMemoryBlocks().block2) || !OpenDataArchive())
+            !SystemHeap::InitSubHeap(GetSystemMemoryBlocks().block2))
             return;
+        archiveOpen = OpenDataArchive();
+        if (!archiveOpen) return;
         if (plat::GpuDevice::Create(nullptr, &gpu, &immediate) != plat::kGpuOk) return;
         fzgl::S_GRAPHICS_DEVICE_SETUP setup{gpu, immediate, system->m_allocator, 4, fzgl::kDefaultContextInitParam,
                                             fzgl::kDefaultContextDeviceParam};
@@ -71,6 +93,7 @@ struct ResourceWorld {
         setup.deviceParam.submissionEntriesPerFrame = 64;
         setup.deviceParam.timestampQueriesPerFrame = 4;
         gfx = fzgl::CDX11GraphicsDevice::Create(setup);
+        singletons = true;
         CAppData::Create();
         CAppData::GetInstance()->Initialize();
         CBattle::Create();
@@ -85,6 +108,28 @@ struct ResourceWorld {
         SetRscLoader(loader);
         loader->Init(1, set);
         ready = true;
+    }
+    ~ResourceWorld() {
+        if (loader != nullptr) {
+            loader->Term();
+            SetRscLoader(nullptr);
+        }
+        delete loader;
+        delete set;
+        if (singletons) {
+            DestroyModelTextureRscInfo();
+            CBattle::Destroy();
+            CAppData::Destroy();
+        }
+        if (archiveOpen) CloseDataArchive();
+        if (gfx != nullptr) gfx->Shutdown();
+        if (immediate != nullptr) immediate->Release();
+        if (gpu != nullptr) gpu->Release();
+        SystemHeap::Terminate();
+        SystemHeap::Reset();
+        FreeSystemMemoryBlocks();
+        if (system != nullptr) fzgl::ReleaseRefLocked(system);
+        if (!previousFolder.empty() && chdir(previousFolder.c_str()) != 0) std::perror("chdir");
     }
 
     // A whole load and release, on this thread.
@@ -127,13 +172,8 @@ struct ResourceWorld {
     }
 };
 
-ResourceWorld& TheResourceWorld() {
-    static ResourceWorld world;
-    return world;
-}
-
 void BM_UnitLoadSynchronous(benchmark::State& state) {
-    ResourceWorld& world = TheResourceWorld();
+    ResourceWorld world;
     if (!world.ready) {
         state.SkipWithError("the bench world did not start");
         return;
@@ -143,7 +183,7 @@ void BM_UnitLoadSynchronous(benchmark::State& state) {
 }
 
 void BM_UnitLoadBatch(benchmark::State& state) {
-    ResourceWorld& world = TheResourceWorld();
+    ResourceWorld world;
     if (!world.ready) {
         state.SkipWithError("the bench world did not start");
         return;

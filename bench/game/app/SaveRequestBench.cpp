@@ -62,6 +62,7 @@ struct SaveWorld {
         CSaveDataJob::Destroy();
         ShutdownWorkerThreadMgr();
         SystemHeap::Terminate();
+        SystemHeap::Reset();
         FreeSystemMemoryBlocks();
         if (system) fzgl::ReleaseRefLocked(system);
         plat::SetDocumentsFolderOverride(nullptr);
@@ -69,10 +70,6 @@ struct SaveWorld {
     }
 };
 
-SaveWorld& TheSaveWorld() {
-    static SaveWorld world;
-    return world;
-}
 
 bool Zlib6(std::vector<std::uint8_t>& out, uLongf& size) {
     size = static_cast<uLongf>(out.size());
@@ -81,7 +78,8 @@ bool Zlib6(std::vector<std::uint8_t>& out, uLongf& size) {
 
 // Both packed forms are unpacked once and compared with the image before any timing.
 void BM_SavePack_VsZlib6(benchmark::State& state) {
-    if (!TheSaveWorld().ready) {
+    SaveWorld world;
+    if (!world.ready) {
         state.SkipWithError("set-up failed");
         return;
     }
@@ -110,7 +108,7 @@ void BM_SavePack_VsZlib6(benchmark::State& state) {
 // Start to done of a save request; the peer packs with zlib level 6 and writes through
 // the same whole-file replacement with its flush.
 void BM_SaveRequest_VsZlib6Write(benchmark::State& state) {
-    SaveWorld& world = TheSaveWorld();
+    SaveWorld world;
     if (!world.ready) {
         state.SkipWithError("set-up failed");
         return;

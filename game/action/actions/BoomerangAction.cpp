@@ -460,16 +460,8 @@ float CVeskModuleActionBoomerang::GetSkillBonusFactor2() const {
 // --- the burning bird ---
 
 void CVeskModuleActionBurningBird::Init() {
-    CVeskModuleActionAAD::Init();
-    StampOwnerTime();
-    HoldOwnerWeapon();
-    ResetFlight();
-    CVeskModulePositionBase* position = GetActivePosition();
-    AddWaypoint(position->GetPosition(), -1);
-    if (!AcquireTarget(0, position)) BuildFreePath();
-    ClampWaypoints();
-    SweepWaypoints();
-    BuildFlightPath();
+    BeginFlight();
+    FinishFlightPath();
 }
 
 void CVeskModuleActionBurningBird::UpdateEarlyC() {
@@ -497,7 +489,7 @@ void CVeskModuleActionBurningBird::UpdatePositionPre(CVeskModulePositionBase* po
 
 // --- the boomerang ---
 
-void CVeskModuleActionBoomerang::Init() {
+CVeskModulePositionBase* CVeskModuleActionBoomerang::BeginFlight() {
     CVeskModuleActionAAD::Init();
     StampOwnerTime();
     HoldOwnerWeapon();
@@ -505,12 +497,21 @@ void CVeskModuleActionBoomerang::Init() {
     CVeskModulePositionBase* position = GetActivePosition();
     AddWaypoint(position->GetPosition(), -1);
     if (!AcquireTarget(0, position)) BuildFreePath();
-    const CVeskDataBase* owner = ResolveOwner();
-    AddWaypoint(position->GetReferencePosition(), -1, owner != nullptr ? MakeActorHandle(owner) : kNoActorHandle);
-    MirrorWaypoints();
+    return position;
+}
+
+void CVeskModuleActionBoomerang::FinishFlightPath() {
     ClampWaypoints();
     SweepWaypoints();
     BuildFlightPath();
+}
+
+void CVeskModuleActionBoomerang::Init() {
+    CVeskModulePositionBase* position = BeginFlight();
+    const CVeskDataBase* owner = ResolveOwner();
+    AddWaypoint(position->GetReferencePosition(), -1, owner != nullptr ? MakeActorHandle(owner) : kNoActorHandle);
+    MirrorWaypoints();
+    FinishFlightPath();
 }
 
 void CVeskModuleActionBoomerang::MirrorWaypoints() {

@@ -83,6 +83,11 @@ protected:
     float NormalizedPathTime() const;
     bool IsPathTimeOver() const;
     void ResetFlight();
+    // The launch both flights share: the stamp, the held pose, the start point and the
+    // way out (towards a target, or the free throw's); the active position.
+    CVeskModulePositionBase* BeginFlight();
+    // The waypoints kept above ground and clear of walls, then the curve through them.
+    void FinishFlightPath();
     bool IsGroupReturning() const;
     // The attack moment that names the group, taken once at launch with the same
     // clocks the group's pair request is stamped with.
