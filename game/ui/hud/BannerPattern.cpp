@@ -67,6 +67,9 @@ void RenderBannerPattern() {
     if (!PushRenderTargets(colours, depth, 1, 1, kClearAll, 0, 1.0f, 0)) return;
     context->SetViewport(fzgl::S_VIEWPORT{rw, rh, 0, 0, 0.0f, 1.0f});
     context->Begin2D();
+    // A fresh target starts from the 2D defaults, as the list's own scene changes do:
+    // without blending the tiles would cover the target whole, mask or not.
+    list->ApplyDefault2DStates(context);
     if (list->defaultShader) {
         if (context->m_vertexShader != list->defaultShader) RecordPrimVertexShader(context, list->defaultShader);
         list->SetScreenSizeConstant(context);

@@ -2,9 +2,12 @@
 // 0.7 and the special orb at fill 0.3, drawn with the generated HUD sheets. Each fill
 // must show exactly up to where its mask puts the value, and the orb only where no fan
 // covers it.
+#include "engine/graphics/Texture.h"
 #include "game/ui/hud/ArmsHud.h"
+#include "game/ui/hud/BannerPattern.h"
 #include "game/ui/hud/HudSheets.h"
 #include "game/ui/hud/OrbGauge.h"
+#include "game/ui/hud/SkillPalette.h"
 #include "game/ui/hud/UnitGauges.h"
 #include "tests/game/ui/gl/UiGlFixture.h"
 #include "tools/datagen/HudSheetWriter.h"
@@ -17,6 +20,7 @@ using uigltest::UiRgb;
 class HudGlTest : public uigltest::UiGlFixture {
 protected:
     void TearDown() override {
+        ReleaseBannerPatternTargets();
         ReleaseTexture(&HudSheet);
         ReleaseTexture(&HudGaugeSheet);
         UiGlFixture::TearDown();
@@ -141,6 +145,93 @@ TEST_F(HudGlTest, TheReticlesOverlayShowsOnlyOverTheChargedPart) {
     EXPECT_TRUE(Near(partLeft, noneLeft)) << partLeft.r << " " << partLeft.g << " " << partLeft.b;
     EXPECT_TRUE(Near(partRight, fullRight)) << partRight.r << " " << partRight.g << " " << partRight.b;
     if (HasFailure()) WritePpm("reticle.ppm");
+}
+
+// A recharging palette slot at 0.3. The fans are laid out with angle 0 straight down
+// and 90 to the right; from 180 (straight up) they cover 0.7 of the turn, through the
+// left and the bottom to 72 degrees (right, a little below). The overlay shows only over
+// the rest, 72..180: right of the centre and above it. Each probe must match the slot
+// drawn recharged (1.0: overlay everywhere) or just used (0.0: underlay everywhere).
+TEST_F(HudGlTest, APaletteSlotAtAThirdShowsItsOverlayOnlyOverTheRechargedPart) {
+    if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    HudSheet = MakeSheet("hud.txt", &hudPixels);
+    ASSERT_NE(HudSheet, nullptr);
+    const PrimVec2 centre{960.0f, 540.0f};
+    // Inside the display (100 x 24 virtual units about the centre, at half size). Pixel
+    // (x, y) is virtual (3x + 1.5, 3y + 1.5); the angles are atan2(dx, dy).
+    struct Spot {
+        const char* what;
+        int x, y;
+        bool recharged;
+    } spots[] = {{"right, 87 degrees", 330, 180, true},
+                 {"upper right, 114 degrees", 325, 177, true},
+                 {"lower right, 54 degrees", 323, 182, false},
+                 {"left, 279 degrees", 310, 181, false},
+                 {"below, 329 degrees", 318, 182, false}};
+    constexpr int kSpots = sizeof(spots) / sizeof(spots[0]);
+    const auto draw = [&](float sweep, UiRgb out[kSpots]) {
+        SkillSlotPrims slot;
+        LayoutRecastIndicator(slot, centre, sweep);
+        // The frame lies over the whole display: the probes watch underlay and overlay.
+        slot.iconFrame.SetHidden(true);
+        ASSERT_TRUE(BeginSceneRender(15, 0xFF000000u, 1.0f, 0));
+        list->Add(slot, 0);
+        list->DrawLayer(0);
+        Present();
+        for (int i = 0; i < kSpots; ++i) out[i] = Pixel(spots[i].x, spots[i].y);
+    };
+    UiRgb full[kSpots], none[kSpots], part[kSpots];
+    draw(1.0f, full);
+    draw(0.0f, none);
+    draw(0.3f, part);
+    for (int i = 0; i < kSpots; ++i) {
+        EXPECT_FALSE(Near(full[i], none[i])) << spots[i].what << ": the overlay must differ from the underlay";
+        const UiRgb want = spots[i].recharged ? full[i] : none[i];
+        EXPECT_TRUE(Near(part[i], want)) << spots[i].what << ": " << part[i].r << " " << part[i].g << " "
+                                         << part[i].b << " against " << want.r << " " << want.g << " " << want.b;
+    }
+    if (HasFailure()) WritePpm("palette.ppm");
+}
+
+// The banner pattern drawn into its target and the target shown over the screen: the
+// pattern lies only where the mask (HUD definition 138, a disc in its cell, stretched
+// over virtual 0..1320 x 0..184) has alpha; elsewhere the target keeps its clear black.
+TEST_F(HudGlTest, TheBannerTargetHoldsThePatternOnlyUnderItsMask) {
+    if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    HudSheet = MakeSheet("hud.txt", &hudPixels);
+    ASSERT_NE(HudSheet, nullptr);
+    CreateBannerPatternTargets();
+    ASSERT_NE(BannerPatternTexture, nullptr);
+    ASSERT_TRUE(BeginSceneRender(15, 0xFF000000u, 1.0f, 0));
+    RenderBannerPattern();
+    CPrimSprt shown;
+    const float screen[4] = {0.0f, 0.0f, 1920.0f, 1080.0f}, whole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    shown.SetPicture(&BannerPatternTexture->m_binding, screen, whole, 255);
+    shown.SetBlendMode(5);
+    list->Add(shown, 0);
+    list->DrawLayer(0);
+    Present();
+    const UiRgb black{0, 0, 0};
+    struct Probe {
+        const char* what;
+        int x, y;
+        bool pattern;
+    } probes[] = {
+        {"the mask's middle", 220, 30, true},
+        {"left of the middle", 150, 30, true},
+        {"right of the middle", 290, 30, true},
+        {"the mask cell's top-left corner", 2, 2, false},
+        {"the mask cell's bottom-right corner", 437, 58, false},
+        {"below the mask", 220, 80, false},
+        {"right of the mask", 500, 30, false},
+        {"the screen's far corner", 630, 350, false},
+    };
+    for (const Probe& p : probes) {
+        const UiRgb got = Pixel(p.x, p.y);
+        EXPECT_EQ(!Near(got, black), p.pattern) << p.what << " (" << p.x << ", " << p.y << "): " << got.r << " "
+                                                << got.g << " " << got.b;
+    }
+    if (HasFailure()) WritePpm("banner.ppm");
 }
 
 } // namespace
