@@ -99,15 +99,20 @@ void CSettingsMenu::BindPlates() {
 
 void CSettingsMenu::PassSeparatorRow(std::int32_t separatorA, std::int32_t separatorB) {
     const std::int32_t row = GetCursorValue();
-    if ((row == separatorA || row == separatorB) && !list.IsScrolling()) {
-        if (m_lastCursor < row) {
-            list.MoveDown();
-        } else {
-            list.MoveUp();
-        }
-        BindPlates();
+    if (row != separatorA && row != separatorB) {
+        m_lastCursor = row;
+        return;
     }
-    m_lastCursor = GetCursorValue();
+    // While the list still scrolls onto the separator the cursor waits there; the row
+    // it came from tells the direction.
+    if (list.IsScrolling()) return;
+    if (m_lastCursor < row) {
+        list.MoveDown();
+    } else {
+        list.MoveUp();
+    }
+    BindPlates();
+    m_lastCursor = row;
 }
 
 void CSettingsMenu::BindLines() {
