@@ -225,7 +225,7 @@ void CBindingConfigMenu::UpdateMain() {
     PassSeparatorRow(m_layout.separatorRow, m_layout.separatorRow);
     RefreshNames();
     messageWindow.Update();
-    if (captureState == kQuestionOpen && yesNo.HasInputFocus() && !yesNo.IsBusy()) yesNo.UpdateInput();
+    if (captureState == kQuestionOpen && yesNo.CUIWindow::HasInputFocus() && !yesNo.IsBusy()) yesNo.UpdateInput();
     yesNo.Update();
 }
 
