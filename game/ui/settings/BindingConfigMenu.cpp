@@ -160,6 +160,18 @@ void CBindingConfigMenu::StoreMap() {
     if (GetSaveFolderPath(nullptr, folder, sizeof folder) != nullptr) pads->WriteKeyMapFile(folder);
 }
 
+CBindingConfigMenu::CaptureOutputs CBindingConfigMenu::PollCaptureOutputs() {
+    CaptureOutputs out{kNoAction, kNoAction, kNoAction};
+    CaptureKeyForConfig(0, &out.pad, &out.key, &out.mouse);
+    return out;
+}
+
+void CBindingConfigMenu::StoreAndClose() {
+    StoreMap();
+    RequestClose();
+    PlayDecideSE();
+}
+
 void CBindingConfigMenu::StepCapture() {
     const std::uint8_t code = PollCapture();
     if (code == kNoAction) return;

@@ -92,6 +92,13 @@ public:
     CUITalkYesNoWnd yesNo;
 
 protected:
+    struct CaptureOutputs {
+        std::uint8_t pad, key, mouse;
+    };
+    // What the pad manager's capture reports for pad 0 this step (255: nothing).
+    static CaptureOutputs PollCaptureOutputs();
+    // The confirm row: the map stored, the close asked for, the decide sound once more.
+    void StoreAndClose();
     void BeginCapture(std::int32_t row);
     void ResetLayoutToConfirm();
     std::int32_t ConfirmRow() const { return static_cast<std::int32_t>(m_layout.rows) - 1; }

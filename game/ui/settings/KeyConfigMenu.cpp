@@ -27,9 +27,7 @@ void CMenuKeyConfig::OnDecideRow(std::int32_t row) {
         PlayDecideSE();
         ResetLayoutToConfirm();
     } else if (row == ConfirmRow()) {
-        StoreMap();
-        RequestClose();
-        PlayDecideSE();
+        StoreAndClose();
     }
 }
 
@@ -49,11 +47,7 @@ std::uint8_t CMenuKeyConfig::ActionWith(std::uint8_t code) const { return FindKe
 
 void CMenuKeyConfig::Bind(std::uint8_t action, std::uint8_t code) { SetKeyboardBinding(map, action, 0, code); }
 
-std::uint8_t CMenuKeyConfig::PollCapture() const {
-    std::uint8_t pad = kNoAction, key = kNoAction, mouse = kNoAction;
-    CaptureKeyForConfig(0, &pad, &key, &mouse);
-    return key;
-}
+std::uint8_t CMenuKeyConfig::PollCapture() const { return PollCaptureOutputs().key; }
 
 bool CMenuKeyConfig::StopsSoundOnBinding(bool ownInput) const {
     if (!ownInput) return false;

@@ -33,9 +33,7 @@ void CMenuMouseConfig::OnDecideRow(std::int32_t row) {
         PlayDecideSE();
         ResetLayoutToConfirm();
     } else if (row == ConfirmRow()) {
-        StoreMap();
-        RequestClose();
-        PlayDecideSE();
+        StoreAndClose();
     }
 }
 
@@ -55,11 +53,7 @@ std::uint8_t CMenuMouseConfig::ActionWith(std::uint8_t code) const { return Find
 
 void CMenuMouseConfig::Bind(std::uint8_t action, std::uint8_t code) { SetMouseBinding(map, action, code); }
 
-std::uint8_t CMenuMouseConfig::PollCapture() const {
-    std::uint8_t pad = kNoAction, key = kNoAction, mouse = kNoAction;
-    CaptureKeyForConfig(0, &pad, &key, &mouse);
-    return mouse;
-}
+std::uint8_t CMenuMouseConfig::PollCapture() const { return PollCaptureOutputs().mouse; }
 
 void CMenuMouseConfig::FormatButtonName(std::uint8_t code, char* out, std::uint32_t capacity) {
     if (capacity == 0) return;
