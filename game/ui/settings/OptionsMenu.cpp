@@ -21,7 +21,11 @@ COptionsMenu::COptionsMenu(std::uint32_t optionRows, std::uint32_t playLogField,
 
 void COptionsMenu::Setup() {
     CMenuWindow::Setup();
-    SetupWindow(kOptionsWindowWidth, kOptionsWindowHeight, windowY + 70.0f, 516.0f, 32.0f, 60.0f, 20.0f, 16.0f);
+    // Every row shows: the camera menu's ten rows and the gap reach past the 516 pixels
+    // of the smaller menus, still inside the window.
+    const float rowsHeight = static_cast<float>(ConfirmRow() + 1) * 60.0f + 36.0f;
+    SetupWindow(kOptionsWindowWidth, kOptionsWindowHeight, windowY + 70.0f, std::max(516.0f, rowsHeight), 32.0f, 60.0f,
+                20.0f, 16.0f);
     SetupPlates();
     heading.Layout(m_headingRow, windowX, windowY, kOptionsWindowWidth);
     LoadValues();
