@@ -1,6 +1,7 @@
 #include "game/ui/settings/CameraConfigMenu.h"
 
 #include "game/data/GameOptions.h"
+#include "game/data/SaveDataManager.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ void CMenuCameraConfig::ShowValue(std::int32_t row, std::int32_t v) {
 }
 
 void CMenuCameraConfig::LoadValues() {
-    const CGameOptions* options = OptionsInUse();
+    const CGameOptions* options = GetCurrentOptions();
     if (options == nullptr) {
         ResetValues();
         return;
@@ -53,7 +54,7 @@ void CMenuCameraConfig::LoadValues() {
 }
 
 void CMenuCameraConfig::StoreValues() {
-    CGameOptions* options = OptionsInUse();
+    CGameOptions* options = GetCurrentOptions();
     if (options == nullptr) return;
     for (std::int32_t i = 0; i < kSpeedRow; ++i)
         options->SetFlagOption(kCameraChoiceBytes[i], IsInvertedCameraRow(i) ? 1 - values[i] : values[i]);

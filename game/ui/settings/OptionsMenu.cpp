@@ -1,6 +1,5 @@
 #include "game/ui/settings/OptionsMenu.h"
 
-#include "game/data/SaveDataManager.h"
 #include "game/sound/SoundPlay.h"
 
 #include <algorithm>
@@ -9,8 +8,6 @@
 namespace {
 constexpr float kOptionsWindowWidth = 840.0f, kOptionsWindowHeight = 780.0f;
 } // namespace
-
-CGameOptions* OptionsInUse() { return GetCurrentOptions(); }
 
 COptionsMenu::COptionsMenu(std::uint32_t optionRows, std::uint32_t playLogField, std::uint32_t headingRow, float x,
                            float y)

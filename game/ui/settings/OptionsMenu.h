@@ -9,8 +9,6 @@
 
 #include <cstdint>
 
-struct CGameOptions;
-
 class COptionsMenu : public CSettingsMenu {
 public:
     static constexpr std::uint32_t kMaxOptionRows = 8;
@@ -49,7 +47,3 @@ private:
     std::uint32_t m_optionRows;
     std::uint32_t m_headingRow;
 };
-
-// The options record in use (the save-data manager's copy while no slot is current);
-// null without a save-data manager.
-CGameOptions* OptionsInUse();

@@ -2,6 +2,7 @@
 
 #include "game/battle/Battle.h"
 #include "game/data/GameOptions.h"
+#include "game/data/SaveDataManager.h"
 #include "game/data/GameSaveData.h"
 #include "game/sound/SituVoiceManager.h"
 #include "game/sound/SoundPlay.h"
@@ -43,7 +44,7 @@ void CMenuSoundConfig::ShowValue(std::int32_t row, std::int32_t v) {
 }
 
 void CMenuSoundConfig::LoadValues() {
-    const CGameOptions* options = OptionsInUse();
+    const CGameOptions* options = GetCurrentOptions();
     if (options == nullptr) {
         ResetValues();
         return;
@@ -52,7 +53,7 @@ void CMenuSoundConfig::LoadValues() {
 }
 
 void CMenuSoundConfig::StoreValues() {
-    CGameOptions* options = OptionsInUse();
+    CGameOptions* options = GetCurrentOptions();
     if (options == nullptr) return;
     for (std::uint32_t i = 0; i < kOptionRows; ++i) options->SetSoundVolume(i, values[i]);
 }

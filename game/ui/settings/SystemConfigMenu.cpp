@@ -1,6 +1,7 @@
 #include "game/ui/settings/SystemConfigMenu.h"
 
 #include "game/data/GameOptions.h"
+#include "game/data/SaveDataManager.h"
 #include "game/data/TextLanguage.h"
 #include "source/system/Settings.h"
 
@@ -32,7 +33,7 @@ void CMenuSystemConfig::ShowValue(std::int32_t row, std::int32_t v) {
 }
 
 void CMenuSystemConfig::LoadValues() {
-    const CGameOptions* options = OptionsInUse();
+    const CGameOptions* options = GetCurrentOptions();
     if (options == nullptr) {
         ResetValues();
         return;
@@ -44,7 +45,7 @@ void CMenuSystemConfig::LoadValues() {
 }
 
 void CMenuSystemConfig::StoreValues() {
-    CGameOptions* options = OptionsInUse();
+    CGameOptions* options = GetCurrentOptions();
     if (options == nullptr) return;
     for (std::uint32_t i = 0; i < kOptionRows; ++i) {
         const std::int32_t v = values[i];
