@@ -44,6 +44,8 @@ void CMenuBtlConfig::Setup() {
         CSettingsMenu* menu = MenuOf(item);
         if (menu->state != CPartWindow::kNotSetUp) continue;
         menu->Setup();
+        // Set up and closed: a later set-up of the hub leaves it (and its values) alone.
+        menu->state = CPartWindow::kClosed;
         menu->SetNotify(this, [](void* c) { HubOf(c)->OnSubMenuClosed(); });
     }
 }

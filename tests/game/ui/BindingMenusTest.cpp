@@ -309,8 +309,9 @@ TEST_F(SettingsHubTest, ValuesLoadOncePerSetUpWhileKeyMapsAreTakenAtEachOpening)
     OpenHub();
     EXPECT_EQ(hub->systemMenu.Value(0), 1);
     Options().bytes[25] = 0;
+    OpenHub(); // set up and opened again, not cleared
     Enter(0);
-    EXPECT_EQ(hub->systemMenu.Value(0), 1) << "not read again at the opening";
+    EXPECT_EQ(hub->systemMenu.Value(0), 1) << "not read again by a set-up without a clear, nor at the opening";
     Tap(kBackspace); // stores 1 back
     EXPECT_EQ(Options().bytes[25], 1);
 
