@@ -6,6 +6,7 @@
 #include "game/ui/settings/SoundConfigMenu.h"
 #include "game/ui/settings/SystemConfigMenu.h"
 #include "sound/SoundVolumes.h"
+#include "source/system/Random.h"
 
 #include <gtest/gtest.h>
 
@@ -192,6 +193,27 @@ TEST_F(OptionsMenuTest, SoundLevelsReachTheSoundSideAtEachStep) {
     EXPECT_EQ(Options().bytes[27], 8);
     EXPECT_EQ(Options().bytes[28], 6);
     EXPECT_EQ(GetSoundVolumeSetting(3), 6);
+    menu.Terminate();
+}
+
+TEST_F(OptionsMenuTest, AVoiceLevelChangeAsksForOneSampleLineAndNothingElseDoes) {
+    // Each sample line draws its situation from the game's random sequence once.
+    constexpr std::uint32_t kSeed = 0x1234567u;
+    SetRandomState(kSeed);
+    GameRandom();
+    const std::uint32_t afterOneDraw = GetRandomState();
+    Options().bytes[30] = 9;
+    CMenuSoundConfig menu;
+    Show(menu);
+    SetRandomState(kSeed);
+    StepRow(menu, 0, +1);
+    StepRow(menu, 2, -1);
+    EXPECT_EQ(GetRandomState(), kSeed) << "other rows ask for no voice";
+    StepRow(menu, 3, +1);
+    EXPECT_EQ(GetRandomState(), afterOneDraw);
+    SetRandomState(kSeed);
+    StepRow(menu, 3, +1); // at 10 already
+    EXPECT_EQ(GetRandomState(), kSeed) << "no change, no voice";
     menu.Terminate();
 }
 
