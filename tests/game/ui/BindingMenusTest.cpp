@@ -363,6 +363,10 @@ protected:
             Plug(kPadId);
             Ticks(2);
         }
+        // A slot in play: the options edited are the slot's, which travel with the save.
+        CSaveDataManager* saves = CSaveDataManager::GetInstance();
+        saves->GetBlock(2).options.SetDefaults();
+        ASSERT_TRUE(saves->LoadSlot(2, false));
         GameSettings().Set(SettingId::Vsync, 0);
         OpenHub();
         EnterByScript(0);
@@ -380,6 +384,15 @@ protected:
         Do(Press::kCancel);
         ASSERT_EQ(hub->openMenu, nullptr);
 
+        ASSERT_TRUE(saves->SaveSlot(2));
+        std::vector<std::uint8_t> image(CSaveDataManager::kImageSize);
+        ASSERT_TRUE(saves->WriteSaveImage(image.data(), static_cast<std::uint32_t>(image.size())));
+        hub->Clear();
+        CSaveDataManager::Destroy();
+        CSaveDataManager::Create();
+        saves = CSaveDataManager::GetInstance();
+        ASSERT_TRUE(saves->ReadSaveImage(image.data(), static_cast<std::uint32_t>(image.size()), 0));
+        ASSERT_TRUE(saves->LoadSlot(2, false));
         EXPECT_EQ(Options().bytes[25], 1);
         GameSettings().ResetToDefaults();
         EXPECT_EQ(ReadSettingValue(SettingId::Vsync), 1u);
