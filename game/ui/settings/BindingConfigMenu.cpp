@@ -80,7 +80,10 @@ void CBindingConfigMenu::ResetCapture() {
     messageWindow.textBox.Clear();
     pendingAction = pendingCode = kNoAction;
     answerYes = false;
-    if (yesNo.state == CPartWindow::kNotSetUp) yesNo.Setup();
+    if (yesNo.state == CPartWindow::kNotSetUp) {
+        yesNo.Setup();
+        yesNo.state = CPartWindow::kClosed;
+    }
 }
 
 void CBindingConfigMenu::CloseQuestion() {
