@@ -95,6 +95,20 @@ TEST_F(BindingMenuTest, AFreeKeyBindsAtOnceAndTheFileHoldsTheNewMap) {
     menu.Terminate();
 }
 
+TEST_F(BindingMenuTest, TheRowsOwnKeyEndsTheCaptureAndChangesNothing) {
+    CMenuKeyConfig menu;
+    OpenMenu(menu);
+    menu.map[kKeyMapKeyboardOffset + 17] = kKeyA;
+    const KeyMap before = std::to_array(menu.map);
+    Capture(menu, 0);
+    sounds().clear();
+    Tap(kKeyA);
+    EXPECT_EQ(menu.captureState, CBindingConfigMenu::kBrowsing);
+    EXPECT_EQ(sounds(), std::vector<std::uint32_t>{1});
+    EXPECT_EQ(KeyMap(std::to_array(menu.map)), before);
+    menu.Terminate();
+}
+
 TEST_F(BindingMenuTest, AnotherActionsKeyAsksToSwapAndOnlyYesSwaps) {
     for (bool yes : {false, true}) {
         SCOPED_TRACE(yes ? "yes" : "no");

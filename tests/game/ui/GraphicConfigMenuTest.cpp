@@ -2,6 +2,7 @@
 // writes and rebuilds, and the scrolling list with its separators.
 #include "SettingsFixture.h"
 
+#include "game/ui/flow/ListSortOrders.h"
 #include "game/ui/settings/GraphicConfigMenu.h"
 #include "source/system/Settings.h"
 
@@ -176,6 +177,12 @@ TEST_F(GraphicConfigMenuTest, TheCursorPassesTheSeparatorsAndEveryLineShowsItsOw
         menu.Terminate();
     }
     SetFrameStep(1);
+}
+
+TEST_F(GraphicConfigMenuTest, AResolutionOutsideThePresetsMapsToTheLargestThatFits) {
+    SetPrimaryScreenMetrics(1366, 768); // 1360 x 765 is the largest that fits
+    const std::pair<std::int32_t, std::uint32_t> cases[] = {{0, 0}, {3, 3}, {6, 6}, {-1, 4}, {7, 4}, {1000, 4}};
+    for (const auto& [setting, index] : cases) EXPECT_EQ(ResolutionSettingToIndex(setting), index) << setting;
 }
 
 } // namespace
