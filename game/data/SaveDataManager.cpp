@@ -26,8 +26,10 @@ CGameOptions* GetCurrentOptions() {
 void ApplySoundVolumes() {
     const CGameOptions* options = GetCurrentOptions();
     if (options == nullptr) return;
-    std::int32_t volumes[kSoundVolumeCount];
-    for (std::uint32_t i = 0; i < kSoundVolumeCount; ++i) volumes[i] = options->GetSoundVolume(i);
+    // The record keeps music, special music, effects, voices (bytes 27..30); the sound
+    // side keeps music, effects, voices, special music.
+    const std::int32_t volumes[kSoundVolumeCount] = {options->GetSoundVolume(0), options->GetSoundVolume(2),
+                                                     options->GetSoundVolume(3), options->GetSoundVolume(1)};
     SetSoundVolumes(volumes);
 }
 

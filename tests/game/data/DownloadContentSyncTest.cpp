@@ -143,11 +143,17 @@ TEST(DownloadContentSync, ItemScenarioStatesAreKeptOrReset) {
 
 TEST(DownloadContentSync, LoadingAppliesTheVolumesAndClosingRestoresTheDefaults) {
     ContentWorld w;
+    // Bytes 27..30 are music, special music, effects and voices; the sound side's
+    // slots are music, effects, voices and special music.
     w.M().GetBlock(3).options.bytes[27] = 3;
+    w.M().GetBlock(3).options.bytes[28] = 4;
+    w.M().GetBlock(3).options.bytes[29] = 6;
     w.M().GetBlock(3).options.bytes[30] = 9;
     ASSERT_TRUE(w.M().LoadSlot(3, false));
     EXPECT_EQ(GetSoundVolumeSetting(0), 3);
-    EXPECT_EQ(GetSoundVolumeSetting(3), 9);
+    EXPECT_EQ(GetSoundVolumeSetting(1), 6);
+    EXPECT_EQ(GetSoundVolumeSetting(2), 9);
+    EXPECT_EQ(GetSoundVolumeSetting(3), 4);
     ASSERT_TRUE(w.M().CloseCurrentSlot());
     CGameOptions defaults{};
     defaults.SetDefaults();

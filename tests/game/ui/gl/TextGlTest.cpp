@@ -9,6 +9,7 @@
 #include "game/ui/TextDrawer.h"
 #include "game/ui/UIPrimPool.h"
 #include "game/ui/list/ListElement.h"
+#include "game/ui/settings/BtlConfigMenu.h"
 #include "game/ui/window/MenuValuePool.h"
 #include "game/ui/window/MenuWindow.h"
 #include "platform/TextCodePage.h"
@@ -237,6 +238,36 @@ protected:
         ClearListElementPool();
     }
 
+    // A settings menu open at once with the cursor on a row, stepped `steps` times after
+    // `prepare` (a capture, a question, a scroll), against its golden image.
+    void SettingsScene(CSettingsMenu& menu, std::int32_t row, const char* name,
+                       const std::function<void()>& prepare = {}, int steps = 2) {
+        UseLanguage(kLanguageEnglish);
+        if (HasFatalFailure()) return;
+        static CListElement elements[256];
+        SetListElementPool(256, elements);
+        ASSERT_TRUE(CreateMenuValuePool(64));
+        ASSERT_NE(CUIPrimPool::Create(CUIPrimPool::kDefaultSprites), nullptr);
+        CUIPrimPool::Get()->Open();
+        menu.Initialize();
+        menu.Setup();
+        menu.Open(true, true);
+        menu.SetInputFocus(true);
+        menu.list.SelectValue(row);
+        menu.Update();
+        menu.Draw();
+        list->ResetQueue();
+        if (prepare) prepare();
+        for (int i = 0; i < steps; ++i) menu.Update();
+        const int windowBox[4] = {static_cast<int>(menu.windowX / 3), static_cast<int>(menu.windowY / 3), 200, 150};
+        DrawAndCompare([&] { menu.Draw(); }, name, windowBox);
+        menu.Open(false, true);
+        menu.Terminate();
+        CUIPrimPool::Destroy();
+        DestroyMenuValuePool();
+        ClearListElementPool();
+    }
+
     CTextDrawer* drawer = nullptr;
     TextureList* font = nullptr;
 };
@@ -261,3 +292,34 @@ TEST_F(TextGlTest, AMenuHalfwayThroughARowScroll) {
 }
 
 } // namespace
+
+// Each settings menu with the cursor on a middle row; the key menu waiting for a key
+// (its row lit) and asking to swap; the graphics menu halfway through a row scroll.
+TEST_F(TextGlTest, TheSettingsMenusWithTheirPlates) {
+    if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    static CMenuBtlConfig hub; // the six menus as the hub holds them
+    SettingsScene(hub.systemMenu, 3, "settings_system");
+    SettingsScene(hub.cameraMenu, 4, "settings_camera");
+    SettingsScene(hub.soundMenu, 2, "settings_sound");
+    SettingsScene(hub.mouseMenu, 7, "settings_mouse");
+    SettingsScene(hub.keyMenu, 6, "settings_key_waiting", [] {
+        hub.keyMenu.OnDecideRow(6);
+    });
+    ASSERT_EQ(hub.keyMenu.captureState, CBindingConfigMenu::kWaiting);
+    hub.keyMenu.EndCapture();
+    SettingsScene(
+        hub.keyMenu, 6, "settings_key_question",
+        [] {
+            hub.keyMenu.AskSwap("Guard", "Q", "Jump", "Space");
+            for (int i = 0; i < 240 && !hub.keyMenu.messageWindow.textBox.pageDone; ++i)
+                hub.keyMenu.messageWindow.Step(TalkTick{1.0f / 60.0f, 1, 0, 0});
+        },
+        CPartWindow::kOpenFrames + 2);
+    hub.keyMenu.CloseQuestion();
+    SettingsScene(
+        hub.graphicMenu, 10, "settings_graphics_scroll",
+        [] {
+            ASSERT_TRUE(hub.graphicMenu.list.MoveDown());
+        },
+        2);
+}
