@@ -228,6 +228,8 @@ void CSkinShader::ComputeBlurWeights() {
 void CSkinShader::SetChannelWeights(float variance, std::uint32_t c) {
     if (c >= 4) return;
     const std::uint32_t n = ActiveTapWord() + 1;
+    // The programs always read eight taps: those past the count weigh nothing.
+    for (std::uint32_t k = n; k < kTaps; ++k) m_weights[k][c] = 0.0f;
     if (std::fabs(variance) <= kTiny) {
         for (std::uint32_t k = 0; k < n; ++k) m_weights[k][c] = k == 0 ? 1.0f : 0.0f;
         return;

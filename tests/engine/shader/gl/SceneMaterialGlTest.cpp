@@ -5,6 +5,7 @@
 // laid over a quad against the shells' colours and alphas blended on the processor.
 #include "engine/graphics/CubeVolumeTexture.h"
 #include "engine/graphics/GraphicsCommand.h"
+#include "engine/shader/AccessoryConstants.h"
 #include "engine/shader/EnvMapShader.h"
 #include "engine/shader/MultiBRDFShader.h"
 #include "engine/shader/ShaderStateCommands.h"
@@ -112,6 +113,175 @@ TEST_F(SceneMaterialGl, TheEnvironmentsOwnIntensityScalesItsReflection) {
         ReleaseRefLocked(layout);
         layout = nullptr;
     }
+}
+
+// The Part's kernel for one channel: weight k = exp(-x^2 / 2v), x = (256 / width) k,
+// normalised by 1 + 2 x (the other weights); variance 0 keeps the centre alone.
+std::vector<double> Kernel(double variance, double width) {
+    std::vector<double> w(8, 0.0);
+    w[0] = 1;
+    if (variance == 0) return w;
+    double sum = 1;
+    for (int k = 1; k < 8; ++k) {
+        const double x = 256.0 / width * k;
+        w[k] = std::exp(-0.5 * x * x / variance);
+        sum += 2 * w[k];
+    }
+    for (double& v : w) v /= sum;
+    return w;
+}
+
+TEST_F(SceneMaterialGl, OneBrightTexelThroughTheSkinBlurIsTheSeparableConvolution) {
+    auto* s = MakeShaderFrom<CSkinShader>(Build(shaderlib::SkinDescription("Skin")), &CSkinShader::ConstantTable());
+    ASSERT_NE(s, nullptr);
+    CDX11Texture* targets[3];
+    for (CDX11Texture*& t : targets) {
+        t = gfx->CreateRenderTexture(64, 64, 1, 0, 0, 1);
+        ASSERT_NE(t, nullptr);
+    }
+    ASSERT_TRUE(s->SetRenderTargets(targets[0], targets[1], targets[2]));
+    // The lighting pass draws one texel, (40, 32), of full white: ambient 2 x material
+    // ambient 0.5, no other light.
+    const float p = 1.0f / 16;
+    const gltest::MaterialGlVertex c[4] = {
+        {{0, 0, 0}, {0, 0, -1}, {0, 0}, {255, 255, 255, 255}, {1, 0, 0, 0}, {0, 0, 0, 0}},
+        {{p, 0, 0}, {0, 0, -1}, {1, 0}, {255, 255, 255, 255}, {1, 0, 0, 0}, {0, 0, 0, 0}},
+        {{0, -p, 0}, {0, 0, -1}, {0, 1}, {255, 255, 255, 255}, {1, 0, 0, 0}, {0, 0, 0, 0}},
+        {{p, -p, 0}, {0, 0, -1}, {1, 1}, {255, 255, 255, 255}, {1, 0, 0, 0}, {0, 0, 0, 0}},
+    };
+    const gltest::MaterialGlVertex texel[6] = {c[0], c[1], c[2], c[1], c[3], c[2]};
+    CDX11VertexStream* one = gfx->CreateVertexStream(texel, sizeof texel, 0);
+    ASSERT_NE(one, nullptr);
+    ASSERT_TRUE(MakeQuadVertices());
+    S_TEXTURE_BINDING white;
+    MaterialTextureList list;
+    MeshMaterialRecord material{};
+    const std::uint8_t full[4] = {255, 255, 255, 255};
+    StageMaterial(1, full, white, list, material);
+    S_CAMERA camera;
+    camera.eye = {1, 0, -10, 1};
+    camera.nearDistance = 1;
+    camera.farDistance = 100;
+    camera.viewProjection = Matrix44{{{0.5f, 0, 0, 0}, {0, 0.5f, 0, 0}, {0, 0, 0, 0}, {-0.25f, 0, 0.5f, 1}}};
+    S_SCENE_VIEW_BLOCK scene;
+    scene.m_ambient = {2, 2, 2, 1};
+    scene.m_camera = &camera;
+    s->m_stateManager->SetSceneContext(&scene);
+    const auto draw = [this] {
+        std::uint32_t* w = gfx->Reserve(3);
+        ASSERT_NE(w, nullptr);
+        w[0] = GfxWord(kGfxDraw, 3);
+        w[1] = 0;
+        w[2] = 6;
+        gfx->Commit(w + 3);
+    };
+    ASSERT_TRUE(gfx->BeginScene(0x31, 0xFF000000u, 1.0f, 0));
+    gfx->SetDefaultRenderStates();
+    // The first target starts black.
+    ASSERT_TRUE(gfx->PushRenderTargets(&targets[0]->m_surfaces, 1, 1, 1, 0));
+    gfx->PopRenderTargets(0);
+    gfx->SetVertexDeclaration(layout);
+    gfx->SetVertexStream(0, one, sizeof(gltest::MaterialGlVertex), 0);
+    ASSERT_TRUE(s->Begin());
+    SetQuadInputs(s, &material, &list);
+    ASSERT_EQ(s->GetPassCount(), 2u);
+    ASSERT_TRUE(s->BeginPass(0));
+    s->Apply();
+    draw();
+    s->ResetPass();
+    // The second pass over the whole quad shows the blurred light under it.
+    gfx->SetVertexStream(0, vertices, sizeof(gltest::MaterialGlVertex), 0);
+    ASSERT_TRUE(s->BeginPass(1));
+    s->Apply();
+    draw();
+    s->ResetPass();
+    s->EndPass();
+    s->End();
+    gfx->EndScene(0);
+    gfx->SubmitFrame(nullptr);
+    EXPECT_TRUE(gfx->IsDispatcherIdle());
+    const std::vector<std::uint8_t> image = ReadBackBuffer();
+    EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
+    s->m_stateManager->SetSceneContext(nullptr);
+    ReleaseRefLocked(one);
+    for (CDX11Texture* t : targets) ReleaseRefLocked(t);
+    ASSERT_FALSE(image.empty());
+
+    // Across into the second target (8 bits a channel), then down into the third.
+    const std::vector<double> kernels[3] = {Kernel(25, 64), Kernel(5, 64), Kernel(0, 64)};
+    for (const auto& [dx, dy] : {std::pair{0, 0}, {1, 0}, {0, 1}, {2, 1}, {3, 3}, {-4, 2}, {0, -6}}) {
+        int want[3];
+        for (int ch = 0; ch < 3; ++ch) {
+            const double across = std::round(255 * kernels[ch][std::abs(dx)]);
+            want[ch] = static_cast<int>(std::lround(across * kernels[ch][std::abs(dy)]));
+        }
+        ExpectPixel(image, 40 + dx, 32 + dy, want, 2, "offset " + std::to_string(dx) + "," + std::to_string(dy));
+    }
+}
+
+TEST_F(SceneMaterialGl, TwelveFurShellsReachTheBlendedAlpha) {
+    auto* s = MakeShaderFrom<CWiiFurShader>(Build(shaderlib::ShellFurDescription("Fur")), &CWiiFurShader::ConstantTable());
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(MakeQuadVertices());
+    S_TEXTURE_BINDING white, pore;
+    MaterialTextureList list;
+    MeshMaterialRecord material{};
+    const std::uint8_t full[4] = {255, 255, 255, 255};
+    StageMaterial(1, full, white, list, material);
+    MakeTexture(1, 1, full, pore);
+    S_CAMERA camera;
+    DepthCamera(camera);
+    camera.eye = {1, 0, -10, 1};
+    S_SCENE_VIEW_BLOCK scene;
+    scene.m_ambient = {0, 0, 0, 1};
+    scene.m_camera = &camera;
+    s->m_stateManager->SetSceneContext(&scene);
+    ASSERT_TRUE(gfx->BeginScene(0x31, 0xFF202020u, 1.0f, 0));
+    gfx->SetDefaultRenderStates();
+    // The default blend word is source alpha over one minus source alpha.
+    RecordBlendEnable(gfx, 0, true);
+    gfx->SetVertexDeclaration(layout);
+    gfx->SetVertexStream(0, vertices, sizeof(gltest::MaterialGlVertex), 0);
+    ASSERT_TRUE(s->Begin());
+    SetQuadInputs(s, &material, &list);
+    ASSERT_EQ(s->GetPassCount(), 65535u);
+    std::uint32_t passes = 0;
+    for (; s->BeginPass(passes); ++passes) {
+        // The pore pattern (code 128) white: pores are off.
+        const std::uint32_t slot = PendingSlotOfResource(s, 128);
+        if (slot < kShaderTextureSlots) s->m_pendingTextures[slot] = &pore;
+        s->Apply();
+        std::uint32_t* w = gfx->Reserve(3);
+        ASSERT_NE(w, nullptr);
+        w[0] = GfxWord(kGfxDraw, 3);
+        w[1] = 0;
+        w[2] = 6;
+        gfx->Commit(w + 3);
+        s->ResetPass();
+    }
+    s->EndPass();
+    s->End();
+    gfx->EndScene(0);
+    gfx->SubmitFrame(nullptr);
+    EXPECT_TRUE(gfx->IsDispatcherIdle());
+    const std::vector<std::uint8_t> image = ReadBackBuffer();
+    s->m_stateManager->SetSceneContext(nullptr);
+    ASSERT_FALSE(image.empty());
+    EXPECT_EQ(passes, 13u);
+
+    // The base pass lays the quad black and opaque (no light, no emission). Shell i of 12:
+    // t = (i / 12)^0.6, colour t (root black, tip white), alpha (1 - a) 48/255 + a with
+    // a = t^exp(5.5 x 0.44 x 0.44), blended over the frame at 8 bits a step.
+    double value = 0;
+    for (int i = 1; i <= 12; ++i) {
+        const double t = std::pow(i / 12.0, 0.6), a = std::pow(t, std::exp(5.5 * 0.44 * 0.44));
+        const double alpha = (1 - a) * (48.0 / 255.0) + a;
+        value = std::round(value * (1 - alpha) + 255 * t * alpha);
+    }
+    const int want[3] = {static_cast<int>(value), static_cast<int>(value), static_cast<int>(value)};
+    ExpectPixel(image, 40, 32, want, 2, "quad centre");
+    const int background[3] = {32, 32, 32};
+    ExpectPixel(image, 24, 32, background, 0, "beside the quad");
 }
 
 } // namespace
