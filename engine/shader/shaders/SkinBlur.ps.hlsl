@@ -3,6 +3,8 @@
 // at the quad's offsets, each weighted per colour channel by "gbW" (x, y, z; w for
 // alpha). Taps are kept within half a texel of the source's edge; those past the tap
 // count carry weight 0.
+#include "SkinQuad.hlsli"
+
 Texture2D<float4> sBlurSource : register(t0);
 SamplerState smpBlurSource : register(s0);
 
@@ -10,14 +12,6 @@ cbuffer SkinBlurConstants : register(b6) {
     float4 gbW[8];
 };
 
-struct SkinQuadOut {
-    float4 pos : SV_Position;
-    nointerpolation float4 pix : TEXCOORD0;
-    nointerpolation float4 off01 : TEXCOORD1;
-    nointerpolation float4 off23 : TEXCOORD2;
-    nointerpolation float4 off45 : TEXCOORD3;
-    nointerpolation float4 off6 : TEXCOORD4;
-};
 
 float4 Pair(float2 uv, float2 offset, float2 pix, float4 weight) {
     const float2 high = 1.0 - pix;

@@ -233,17 +233,7 @@ TEST(MultiBRDFShader, TheMaterialsMapsSetWordsOneAndTwo) {
     CMultiBRDFShader* s = Make(rig, fixtures::WriteBrdfTable(Table(1)), false, sets);
     ASSERT_NE(s, nullptr);
     const auto material = [s](std::uint16_t firstCoords, std::uint16_t code, std::uint16_t coords) {
-        std::memset(s->m_materialRecord, 0, sizeof s->m_materialRecord);
-        const auto put = [s](std::uint32_t at, std::uint16_t v) {
-            s->m_materialRecord[at] = static_cast<std::uint8_t>(v);
-            s->m_materialRecord[at + 1] = static_cast<std::uint8_t>(v >> 8);
-        };
-        put(0, 2);
-        put(2, 1);
-        put(8 + 2, firstCoords);
-        put(8 + 12 + 2, coords);
-        put(8 + 12 + 4, code);
-        s->m_flags |= kShaderFlagMapSamplers;
+        shadertest::SetMaterialEntries(s, 2, 1, {{0, firstCoords, 0, 0}, {1, coords, code, 0}});
     };
     const auto desired = [s](std::uint32_t w) { return ParameterBlockWord(s, s->m_parameterBlock, w); };
     material(0, 128, 0);

@@ -49,17 +49,7 @@ fixtures::ShaderLibrary SetLibrary(std::uint32_t size, std::initializer_list<std
 // A material of one stage entry and a normal map (entry 1: code A 3) on `coordinates`,
 // its second code `codeB`.
 void SetNormalMap(CShader* s, std::uint16_t coordinates, std::uint16_t codeB, std::uint16_t codeA = 3) {
-    std::memset(s->m_materialRecord, 0, sizeof s->m_materialRecord);
-    const auto put = [s](std::uint32_t at, std::uint16_t v) {
-        s->m_materialRecord[at] = static_cast<std::uint8_t>(v);
-        s->m_materialRecord[at + 1] = static_cast<std::uint8_t>(v >> 8);
-    };
-    put(0, 2);
-    put(2, 1);
-    put(8 + 12 + 2, coordinates);
-    put(8 + 12 + 4, codeA);
-    put(8 + 12 + 6, codeB);
-    s->m_flags |= kShaderFlagMapSamplers;
+    shadertest::SetMaterialEntries(s, 2, 1, {{1, coordinates, codeA, codeB}});
 }
 
 void Draw(CShader* s) {

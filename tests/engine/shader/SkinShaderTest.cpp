@@ -51,6 +51,16 @@ std::vector<shadertest::DecodedCommand> LightingPass(ShaderRig& rig, CSkinShader
     return rig.Since(from);
 }
 
+// A skin shader of `taps` whose three w x h targets are set, after one lighting pass.
+struct BlurredSkin {
+    ShaderRig rig;
+    CSkinShader* s;
+    Targets t;
+    BlurredSkin(std::uint32_t taps, std::uint32_t w, std::uint32_t h) : s(MakeSkin(rig, taps)), t(rig, w, h) {
+        if (s && s->SetRenderTargets(t.t[0], t.t[1], t.t[2])) LightingPass(rig, s);
+    }
+};
+
 TEST(SkinShader, TapCountsAreKeptToSevenEachSide) {
     ShaderRig rig;
     CSkinShader* s = MakeSkin(rig);
@@ -62,12 +72,9 @@ TEST(SkinShader, TapCountsAreKeptToSevenEachSide) {
 }
 
 TEST(SkinShader, KernelWeightsPerChannelAtWidth1024) {
-    ShaderRig rig;
-    CSkinShader* s = MakeSkin(rig);
+    BlurredSkin b(7, 1024, 512);
+    CSkinShader* s = b.s;
     ASSERT_NE(s, nullptr);
-    Targets t(rig);
-    ASSERT_TRUE(s->SetRenderTargets(t.t[0], t.t[1], t.t[2]));
-    LightingPass(rig, s);
     ASSERT_EQ(s->m_cachedWidth, 1024u);
     // s = 256 / 1024 = 0.25: red before normalising 1, exp(-0.00125), exp(-0.005), ...
     float sum = 1;
@@ -86,30 +93,24 @@ TEST(SkinShader, KernelWeightsPerChannelAtWidth1024) {
 }
 
 TEST(SkinShader, TapOffsetsWithAndWithoutBilinearTaps) {
-    ShaderRig rig;
-    CSkinShader* s = MakeSkin(rig);
+    BlurredSkin b(7, 1024, 512);
+    CSkinShader* s = b.s;
     ASSERT_NE(s, nullptr);
-    Targets t(rig);
-    ASSERT_TRUE(s->SetRenderTargets(t.t[0], t.t[1], t.t[2]));
-    LightingPass(rig, s);
     EXPECT_FLOAT_EQ(s->m_offsets[0][0], 1.0f / 1024);
     EXPECT_FLOAT_EQ(s->m_offsets[1][0], 2.0f / 1024);
     EXPECT_FLOAT_EQ(s->m_offsets[8 + 1][1], 2.0f / 512) << "vertical";
     s->SetBilinearTaps(true);
     EXPECT_EQ(s->m_cachedWidth, 0u) << "rebuilt at the next blur";
-    LightingPass(rig, s);
+    LightingPass(b.rig, s);
     EXPECT_FLOAT_EQ(s->m_offsets[0][0], 1.5f / 1024);
     EXPECT_FLOAT_EQ(s->m_offsets[1][0], 3.5f / 1024);
     EXPECT_FLOAT_EQ(s->m_offsets[6][0], 13.5f / 1024);
 }
 
 TEST(SkinShader, AWordZeroPastSevenIsReadAsSeven) {
-    ShaderRig rig;
-    CSkinShader* s = MakeSkin(rig, 20); // a library's own word is not clamped by SetTapCount
+    BlurredSkin b(20, 256, 256); // a library's own word is not clamped by SetTapCount
+    CSkinShader* s = b.s;
     ASSERT_NE(s, nullptr);
-    Targets t(rig, 256, 256);
-    ASSERT_TRUE(s->SetRenderTargets(t.t[0], t.t[1], t.t[2]));
-    LightingPass(rig, s);
     EXPECT_FLOAT_EQ(s->m_offsets[6][0], 7.0f / 256);
     EXPECT_GT(s->m_weights[7][0], 0.0f);
 }

@@ -31,6 +31,26 @@ protected:
         EXPECT_TRUE(built.ok) << built.message;
         return built.ok ? built.file : fixtures::Bytes{};
     }
+    // The shader, its file and the quad, so that the next case makes its own.
+    void ReleaseDraw() {
+        shader->Release();
+        shader = nullptr;
+        file->Release();
+        file = nullptr;
+        ReleaseRefLocked(vertices);
+        vertices = nullptr;
+        ReleaseRefLocked(layout);
+        layout = nullptr;
+    }
+    // Six vertices of the bound stream as a triangle list.
+    void DrawSix() {
+        std::uint32_t* w = gfx->Reserve(3);
+        ASSERT_NE(w, nullptr);
+        w[0] = GfxWord(kGfxDraw, 3);
+        w[1] = 0;
+        w[2] = 6;
+        gfx->Commit(w + 3);
+    }
     void ExpectPixel(const std::vector<std::uint8_t>& image, int x, int y, const int rgb[3], int tolerance,
                      const std::string& what) const {
         const std::uint8_t* p = image.data() + (std::size_t{width} * y + x) * 4;
@@ -55,14 +75,7 @@ TEST_F(SceneMaterialGl, MultiBRDFReadsItsRowsLookupTexel) {
         ASSERT_FALSE(image.empty());
         const int want[3] = {253, static_cast<int>(std::lround(64.0 * row + 12.75)), 141};
         ExpectPixel(image, 40, 32, want, 2, "row " + std::to_string(row));
-        shader->Release();
-        shader = nullptr;
-        file->Release();
-        file = nullptr;
-        ReleaseRefLocked(vertices);
-        vertices = nullptr;
-        ReleaseRefLocked(layout);
-        layout = nullptr;
+        ReleaseDraw();
     }
 }
 
@@ -104,14 +117,7 @@ TEST_F(SceneMaterialGl, TheEnvironmentsOwnIntensityScalesItsReflection) {
         s->SetResource(6, nullptr, nullptr);
         cube->m_binding.m_userChunks = nullptr;
         ReleaseRefLocked(cube);
-        shader->Release();
-        shader = nullptr;
-        file->Release();
-        file = nullptr;
-        ReleaseRefLocked(vertices);
-        vertices = nullptr;
-        ReleaseRefLocked(layout);
-        layout = nullptr;
+        ReleaseDraw();
     }
 }
 
@@ -167,14 +173,6 @@ TEST_F(SceneMaterialGl, OneBrightTexelThroughTheSkinBlurIsTheSeparableConvolutio
     scene.m_ambient = {2, 2, 2, 1};
     scene.m_camera = &camera;
     s->m_stateManager->SetSceneContext(&scene);
-    const auto draw = [this] {
-        std::uint32_t* w = gfx->Reserve(3);
-        ASSERT_NE(w, nullptr);
-        w[0] = GfxWord(kGfxDraw, 3);
-        w[1] = 0;
-        w[2] = 6;
-        gfx->Commit(w + 3);
-    };
     ASSERT_TRUE(gfx->BeginScene(0x31, 0xFF000000u, 1.0f, 0));
     gfx->SetDefaultRenderStates();
     // The first target starts black.
@@ -187,13 +185,13 @@ TEST_F(SceneMaterialGl, OneBrightTexelThroughTheSkinBlurIsTheSeparableConvolutio
     ASSERT_EQ(s->GetPassCount(), 2u);
     ASSERT_TRUE(s->BeginPass(0));
     s->Apply();
-    draw();
+    DrawSix();
     s->ResetPass();
     // The second pass over the whole quad shows the blurred light under it.
     gfx->SetVertexStream(0, vertices, sizeof(gltest::MaterialGlVertex), 0);
     ASSERT_TRUE(s->BeginPass(1));
     s->Apply();
-    draw();
+    DrawSix();
     s->ResetPass();
     s->EndPass();
     s->End();
@@ -251,12 +249,7 @@ TEST_F(SceneMaterialGl, TwelveFurShellsReachTheBlendedAlpha) {
         const std::uint32_t slot = PendingSlotOfResource(s, 128);
         if (slot < kShaderTextureSlots) s->m_pendingTextures[slot] = &pore;
         s->Apply();
-        std::uint32_t* w = gfx->Reserve(3);
-        ASSERT_NE(w, nullptr);
-        w[0] = GfxWord(kGfxDraw, 3);
-        w[1] = 0;
-        w[2] = 6;
-        gfx->Commit(w + 3);
+        DrawSix();
         s->ResetPass();
     }
     s->EndPass();
