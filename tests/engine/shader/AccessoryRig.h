@@ -85,6 +85,15 @@ inline void SetMaterialEntries(fzgl::CShader* s, std::uint16_t count, std::uint1
     s->m_flags |= fzgl::kShaderFlagMapSamplers;
 }
 
+// Begin, pass 0 applied, its end: one draw's inputs without the draw.
+inline void ApplyPassZero(fzgl::CShader* s) {
+    ASSERT_TRUE(s->Begin());
+    ASSERT_TRUE(s->BeginPass(0));
+    s->Apply();
+    s->EndPass();
+    s->End();
+}
+
 inline AccessoryShader MakeAccessoryShader(ShaderRig& rig, const std::vector<fixtures::ShaderAccessoryRecord>& records,
                                            const std::vector<fixtures::ShaderSampler>& samplers = {}) {
     AccessoryShader a{rig};

@@ -62,13 +62,7 @@ CMultiBRDFShader* Make(ShaderRig& rig, const fixtures::Bytes& table, bool names,
         rig.Make<CMultiBRDFShader>(fixtures::WriteShaderLibrary(lib), &CMultiBRDFShader::ConstantTable()));
 }
 
-void Draw(CShader* s) {
-    ASSERT_TRUE(s->Begin());
-    ASSERT_TRUE(s->BeginPass(0));
-    s->Apply();
-    s->EndPass();
-    s->End();
-}
+void Draw(CShader* s) { shadertest::ApplyPassZero(s); }
 
 TEST(MultiBRDFData, RowsNamesAndTheLookupTextureReadBack) {
     ShaderRig rig;

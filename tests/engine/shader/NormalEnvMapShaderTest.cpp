@@ -52,13 +52,7 @@ void SetNormalMap(CShader* s, std::uint16_t coordinates, std::uint16_t codeB, st
     shadertest::SetMaterialEntries(s, 2, 1, {{1, coordinates, codeA, codeB}});
 }
 
-void Draw(CShader* s) {
-    ASSERT_TRUE(s->Begin());
-    ASSERT_TRUE(s->BeginPass(0));
-    s->Apply();
-    s->EndPass();
-    s->End();
-}
+void Draw(CShader* s) { shadertest::ApplyPassZero(s); }
 
 std::uint32_t Active(const CShader* s, std::uint32_t word) { return ParameterBlockWord(s, s->m_parameterBlock, word); }
 std::uint32_t Desired(const CShader* s, std::uint32_t word) { return ParameterBlockWord(s, s->m_desiredParameters, word); }

@@ -51,6 +51,18 @@ protected:
         w[2] = 6;
         gfx->Commit(w + 3);
     }
+    // The draw's end, the frame submitted and read back; the scene context dropped.
+    std::vector<std::uint8_t> EndFrame(CShader* s) {
+        s->EndPass();
+        s->End();
+        gfx->EndScene(0);
+        gfx->SubmitFrame(nullptr);
+        EXPECT_TRUE(gfx->IsDispatcherIdle());
+        std::vector<std::uint8_t> image = ReadBackBuffer();
+        EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
+        s->m_stateManager->SetSceneContext(nullptr);
+        return image;
+    }
     void ExpectPixel(const std::vector<std::uint8_t>& image, int x, int y, const int rgb[3], int tolerance,
                      const std::string& what) const {
         const std::uint8_t* p = image.data() + (std::size_t{width} * y + x) * 4;
@@ -193,14 +205,7 @@ TEST_F(SceneMaterialGl, OneBrightTexelThroughTheSkinBlurIsTheSeparableConvolutio
     s->Apply();
     DrawSix();
     s->ResetPass();
-    s->EndPass();
-    s->End();
-    gfx->EndScene(0);
-    gfx->SubmitFrame(nullptr);
-    EXPECT_TRUE(gfx->IsDispatcherIdle());
-    const std::vector<std::uint8_t> image = ReadBackBuffer();
-    EXPECT_EQ(gfx->m_replay[0]->m_replayState->Counts().skippedCommands, 0u);
-    s->m_stateManager->SetSceneContext(nullptr);
+    const std::vector<std::uint8_t> image = EndFrame(s);
     ReleaseRefLocked(one);
     for (CDX11Texture* t : targets) ReleaseRefLocked(t);
     ASSERT_FALSE(image.empty());
@@ -252,13 +257,7 @@ TEST_F(SceneMaterialGl, TwelveFurShellsReachTheBlendedAlpha) {
         DrawSix();
         s->ResetPass();
     }
-    s->EndPass();
-    s->End();
-    gfx->EndScene(0);
-    gfx->SubmitFrame(nullptr);
-    EXPECT_TRUE(gfx->IsDispatcherIdle());
-    const std::vector<std::uint8_t> image = ReadBackBuffer();
-    s->m_stateManager->SetSceneContext(nullptr);
+    const std::vector<std::uint8_t> image = EndFrame(s);
     ASSERT_FALSE(image.empty());
     EXPECT_EQ(passes, 13u);
 
