@@ -47,6 +47,14 @@ void RunNormalMapRule(CShader* shader, std::uint32_t coordinateWord, std::uint32
     }
 }
 
+void SetNormalMapWord(CShader* shader, std::uint32_t word, std::uint32_t value) {
+    SetDesiredParameterWord(shader, word, value);
+}
+
+std::uint32_t ActiveNormalMapWord(const CShader* shader, std::uint32_t word) {
+    return ParameterBlockWord(shader, shader->m_parameterBlock, word);
+}
+
 bool NormalMapWordsMatch(const CShader* shader, const std::uint8_t* candidate, const std::uint8_t* desired,
                          std::uint32_t exactWord, std::uint32_t coordinateWord, std::uint32_t codeWord) {
     const auto word = [shader](const std::uint8_t* block, std::uint32_t i) { return ParameterBlockWord(shader, block, i); };

@@ -3,8 +3,10 @@
 // brightness and the environment texture's owner.
 #include "engine/shader/AccessoryConstants.h"
 #include "engine/shader/EnvMapShader.h"
+#include "engine/shader/MultiBRDFShader.h"
 #include "engine/shader/NDFShader.h"
 #include "engine/shader/NormalMapShader.h"
+#include "engine/shader/SkinShader.h"
 #include "tests/engine/shader/AccessoryRig.h"
 
 #include <gtest/gtest.h>
@@ -28,13 +30,15 @@ fixtures::Bytes Words(std::initializer_list<std::uint32_t> words) {
 }
 
 // Every on/off combination of the words `bits` (others 0) of a block of `size` words.
-fixtures::ShaderLibrary SetLibrary(std::uint32_t size, std::initializer_list<std::uint32_t> bits, bool stageBit3) {
+fixtures::ShaderLibrary SetLibrary(std::uint32_t size, std::initializer_list<std::uint32_t> bits, bool stageBit3,
+                                   std::uint32_t others = 0) {
     fixtures::ShaderLibrary lib = AccessoryShader::Library({}, {{3, 0, 0, 0, "sNormal"}, {6, 0, 1, 1, "sEnv"}});
     lib.parameterSetSize = 4 * size;
     lib.parameterSets.clear();
     const std::uint32_t n = 1u << bits.size();
     for (std::uint32_t c = 0; c < n; ++c) {
-        std::vector<std::uint32_t> w(size, 0);
+        std::vector<std::uint32_t> w(size, others);
+        w[0] = 0;
         std::uint32_t k = 0;
         for (std::uint32_t bit : bits) w[bit] = (c >> k++) & 1u;
         fixtures::Bytes b(4 * size);
@@ -110,18 +114,44 @@ TEST(NormalMapShader, ASetForItsOwnCoordinatesServesSetZero) {
     }
 }
 
-TEST(NDFNormalMapShader, ItsNormalMapWordsAreThreeAndFour) {
-    ShaderRig rig;
-    CShader* s = rig.Make<CNDFNormalMapShader>(fixtures::WriteShaderLibrary(SetLibrary(5, {3, 4}, false)),
-                                               &CNDFShader::ConstantTable());
-    ASSERT_NE(s, nullptr);
-    SetNormalMap(s, 1, 2);
-    Draw(s);
-    EXPECT_EQ(Active(s, 3), 1u);
-    EXPECT_EQ(Active(s, 4), 1u);
-    const fixtures::Bytes a = Words({0, 0, 0, 1, 2}), b = Words({0, 0, 0, 0, 1}), c = Words({0, 0, 1, 1, 2});
-    EXPECT_TRUE(s->MatchesParameterSet(a.data(), b.data()));
-    EXPECT_FALSE(s->MatchesParameterSet(c.data(), b.data())) << "word 2 exact";
+// The normal map's words sit where each base class has room: (coordinate set, code) at
+// (3, 4) over the NDF shader, (4, 5) over skin and multi-BRDF; the word before them is
+// compared exactly.
+TEST(NormalMapShader, EachBaseClassKeepsTheWordsInItsOwnPlace) {
+    struct Case {
+        const char* what;
+        CShader* (*make)(ShaderRig&, const fixtures::Bytes&);
+        std::uint32_t size, coordinates, code, others;
+    } cases[] = {
+        {"NDF", [](ShaderRig& r, const fixtures::Bytes& b) { return r.Make<CNDFNormalMapShader>(b, &CNDFShader::ConstantTable()); }, 5, 3, 4, 0},
+        {"skin", [](ShaderRig& r, const fixtures::Bytes& b) { return r.Make<CSkinNormalMapShader>(b, &CSkinShader::ConstantTable()); }, 6, 4, 5, 0},
+        // Without code-128 and code-129 maps its words 1 and 2 are all ones.
+        {"multi-BRDF", [](ShaderRig& r, const fixtures::Bytes& b) {
+             return r.Make<CMultiBRDFNormalMapShader>(b, &CMultiBRDFShader::ConstantTable());
+         }, 6, 4, 5, 0xFFFFFFFFu},
+    };
+    for (const Case& c : cases) {
+        ShaderRig rig;
+        CShader* s = c.make(rig, fixtures::WriteShaderLibrary(SetLibrary(c.size, {c.coordinates, c.code}, false, c.others)));
+        ASSERT_NE(s, nullptr) << c.what;
+        SetNormalMap(s, 1, 2);
+        // The rule runs in Apply, outside a pass (the skin's first pass needs its targets).
+        ASSERT_TRUE(s->Begin());
+        s->Apply();
+        s->End();
+        EXPECT_EQ(Active(s, c.coordinates), 1u) << c.what;
+        EXPECT_EQ(Active(s, c.code), 1u) << c.what;
+        std::vector<std::uint32_t> a(c.size, c.others), b(c.size, c.others);
+        a[0] = b[0] = 0;
+        a[c.coordinates] = 1;
+        b[c.coordinates] = 0;
+        b[c.code] = 1;
+        a[c.code] = 2;
+        const auto bytes = [](const std::vector<std::uint32_t>& w) { return reinterpret_cast<const std::uint8_t*>(w.data()); };
+        EXPECT_TRUE(s->MatchesParameterSet(bytes(a), bytes(b))) << c.what << ": set 1 serves 0, code as true/false";
+        a[c.coordinates - 1] = 9;
+        EXPECT_FALSE(s->MatchesParameterSet(bytes(a), bytes(b))) << c.what << ": the word before exact";
+    }
 }
 
 // --- environment map ---
