@@ -74,8 +74,8 @@ public:
     void SetIntensityFromTexture(bool on) { m_env.intensityFromTexture = on ? 1 : 0; }
     // Single words for the game (their meaning is the library entry's): the desired value
     // set, the active one read.
-    void SetEnvMapWord(std::uint32_t word, std::uint32_t value) { SetNormalMapWord(this, word, value); }
-    std::uint32_t GetEnvMapWord(std::uint32_t word) const { return ActiveNormalMapWord(this, word); }
+    void SetEnvMapWord(std::uint32_t word, std::uint32_t value) { SetDesiredShaderWord(this, word, value); }
+    std::uint32_t GetEnvMapWord(std::uint32_t word) const { return ActiveShaderWord(this, word); }
 
     S_ENV_MAP_STATE m_env;
 };

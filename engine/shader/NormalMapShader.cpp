@@ -47,11 +47,11 @@ void RunNormalMapRule(CShader* shader, std::uint32_t coordinateWord, std::uint32
     }
 }
 
-void SetNormalMapWord(CShader* shader, std::uint32_t word, std::uint32_t value) {
+void SetDesiredShaderWord(CShader* shader, std::uint32_t word, std::uint32_t value) {
     SetDesiredParameterWord(shader, word, value);
 }
 
-std::uint32_t ActiveNormalMapWord(const CShader* shader, std::uint32_t word) {
+std::uint32_t ActiveShaderWord(const CShader* shader, std::uint32_t word) {
     return ParameterBlockWord(shader, shader->m_parameterBlock, word);
 }
 

@@ -32,8 +32,8 @@ void SettleParameterSet(CShader* shader);
 
 void RunNormalMapRule(CShader* shader, std::uint32_t coordinateWord, std::uint32_t codeWord);
 // A desired word set and an active word read, for the classes' single-word members.
-void SetNormalMapWord(CShader* shader, std::uint32_t word, std::uint32_t value);
-std::uint32_t ActiveNormalMapWord(const CShader* shader, std::uint32_t word);
+void SetDesiredShaderWord(CShader* shader, std::uint32_t word, std::uint32_t value);
+std::uint32_t ActiveShaderWord(const CShader* shader, std::uint32_t word);
 // The words the rule keeps: the exact word equal, the code word equal as true/false and
 // the coordinate word equal, or 1 in the candidate where 0 is wanted (a set made for a
 // map on its own coordinates also serves one on set 0).
@@ -55,10 +55,10 @@ public:
                NormalMapWordsMatch(this, candidate, desired, W::kExact, W::kCoordinateSet, W::kCode);
     }
     // The words for the game, without the rule: desired values set, active ones read.
-    void SetNormalMapCoordinateWord(std::uint32_t v) { SetNormalMapWord(this, W::kCoordinateSet, v); }
-    void SetNormalMapCodeWord(bool on) { SetNormalMapWord(this, W::kCode, on ? 1u : 0u); }
-    bool IsNormalMapOnOwnCoordinates() const { return ActiveNormalMapWord(this, W::kCoordinateSet) == 1; }
-    bool IsNormalMapCodeOn() const { return ActiveNormalMapWord(this, W::kCode) != 0; }
+    void SetNormalMapCoordinateWord(std::uint32_t v) { SetDesiredShaderWord(this, W::kCoordinateSet, v); }
+    void SetNormalMapCodeWord(bool on) { SetDesiredShaderWord(this, W::kCode, on ? 1u : 0u); }
+    bool IsNormalMapOnOwnCoordinates() const { return ActiveShaderWord(this, W::kCoordinateSet) == 1; }
+    bool IsNormalMapCodeOn() const { return ActiveShaderWord(this, W::kCode) != 0; }
 };
 
 class CNormalMapShader : public CNormalMapShaderTemplate<CStandardShader> {
