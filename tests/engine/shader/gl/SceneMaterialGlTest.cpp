@@ -133,7 +133,7 @@ TEST_F(SceneMaterialGl, TheEnvironmentsOwnIntensityScalesItsReflection) {
     }
 }
 
-// The Part's kernel for one channel: weight k = exp(-x^2 / 2v), x = (256 / width) k,
+// The skin's kernel for one channel, as designed: weight k = exp(-x^2 / 2v), x = (256 / width) k,
 // normalised by 1 + 2 x (the other weights); variance 0 keeps the centre alone.
 std::vector<double> Kernel(double variance, double width) {
     std::vector<double> w(8, 0.0);
