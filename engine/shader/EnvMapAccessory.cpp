@@ -29,13 +29,25 @@ bool BindEnvMatrix(CShader* shader, Matrix44* matrix, std::uint32_t index) {
     return true;
 }
 
-// R for one refraction index, squared unless the old Fresnel is asked for.
-float Fresnel(float n, bool old) {
+// R for one refraction index, squared unless asked otherwise.
+float Fresnel(float n, bool unsquared) {
     const float r = (n - 1.0f) / (n + 1.0f);
-    return old ? r : r * r;
+    return unsquared ? r : r * r;
 }
 
 } // namespace
+
+void EnvironmentFresnel(const S_FLOAT4& n, bool unsquared, float f0[4]) {
+    if (n.w != 1.0f) {
+        f0[0] = f0[1] = f0[2] = Fresnel(n.w, unsquared);
+        f0[3] = 1.0f / n.w;
+    } else {
+        f0[0] = Fresnel(n.x, unsquared);
+        f0[1] = Fresnel(n.y, unsquared);
+        f0[2] = Fresnel(n.z, unsquared);
+        f0[3] = 3.0f / (n.x + n.y + n.z);
+    }
+}
 
 CEnvMapAccessory::~CEnvMapAccessory() { ReplaceOwner(&m_envOwner, nullptr); }
 
@@ -61,18 +73,8 @@ void CEnvMapAccessory::Apply(CShader* shader) {
     const std::uint32_t first = m_constants.First();
     if (ConstantUsed(set, first + kEnvF0) && set->IsDirty(first + kEnvRefIdx)) {
         const S_FLOAT4 n = SlotFloat4(set, first + kEnvRefIdx);
-        const bool old = m_oldFresnel != 0;
         float f0[4];
-        if (n.w != 1.0f) {
-            const float r = Fresnel(n.w, old);
-            f0[0] = f0[1] = f0[2] = r;
-            f0[3] = 1.0f / n.w;
-        } else {
-            f0[0] = Fresnel(n.x, old);
-            f0[1] = Fresnel(n.y, old);
-            f0[2] = Fresnel(n.z, old);
-            f0[3] = 3.0f / (n.x + n.y + n.z);
-        }
+        EnvironmentFresnel(n, m_oldFresnel != 0, f0);
         SetConstantVectorCached(set, first + kEnvF0, f0);
         if (ConstantUsed(set, first + kEnvRRefIdx)) {
             const float r[4] = {1.0f / n.x, 1.0f / n.y, 1.0f / n.z, f0[3]};

@@ -10,6 +10,10 @@
 
 namespace fzgl {
 
+// Fresnel terms of a refractive index (x, y, z per channel, or w alone when not 1): R per
+// channel, squared unless `unsquared`, and w the reciprocal index.
+void EnvironmentFresnel(const S_FLOAT4& n, bool unsquared, float f0[4]);
+
 class CEnvMapAccessory : public CShaderAccessory {
 public:
     ~CEnvMapAccessory() override;

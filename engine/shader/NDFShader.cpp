@@ -37,13 +37,7 @@ void CNDFShader::SetNDFWord1(bool on) { SetDesiredParameterWord(this, 1, on ? 1u
 void CNDFShader::Apply() {
     // The words follow the material only where there are parameter sets to choose from.
     if (m_featureBits & (2u << 12)) {
-        const auto settle = [this] {
-            if (m_flags & kShaderFlagResolveParameters) ResolveParameterSet();
-            RebuildShaderIfDirty();
-            if (m_flags & kShaderFlagMapSamplers) MapMaterialSamplers();
-            m_flags &= ~kShaderFlagMapSamplers;
-        };
-        settle();
+        SettleParameterSet(this);
         SetNDFCount(MaterialEntryHasCode(129) ? SlotInt(m_constantSet, kNDFNum) : 0);
         const std::uint32_t word1 = ParameterBlockWord(this, m_desiredParameters, 1);
         if (MaterialEntryHasCode(130)) {
@@ -51,7 +45,7 @@ void CNDFShader::Apply() {
         } else if (word1 != 0) {
             SetDesiredParameterWord(this, 1, 0);
         }
-        settle();
+        SettleParameterSet(this);
     }
     CShader::Apply();
 }

@@ -522,7 +522,7 @@ bool CShader::TestFlag13() { return (m_flags & kShaderFlag13) != 0; }
 bool CShader::IsFurShader() { return false; }
 CShaderAccessory* CShader::FindAccessory(const char*) { return nullptr; }
 
-std::uint32_t CShader::CountParameterChoices(const char* choices) {
+std::uint32_t CShader::CountParameterChoices(const char*, const char* choices) {
     if (!choices) return 0;
     std::uint32_t n = 1;
     std::size_t length = 0;
@@ -531,7 +531,8 @@ std::uint32_t CShader::CountParameterChoices(const char* choices) {
     return n;
 }
 
-std::uint32_t CShader::GetParameterChoice(char* buffer, std::uint32_t capacity, const char* choices, std::uint32_t index) {
+std::uint32_t CShader::GetParameterChoice(char* buffer, std::uint32_t capacity, const char*, const char* choices,
+                                          std::uint32_t index) {
     if (buffer && capacity) buffer[0] = 0;
     if (!choices) return 0;
     const char* start = choices;

@@ -70,7 +70,9 @@ struct S_PARAMETER_BINDING {
     std::uint16_t id;
     std::uint16_t reserved[3];
     const char* name;
-    std::uint8_t rest[16];
+    std::uint32_t valueCount; // elements, or bytes of a text value
+    std::uint32_t reserved2;
+    void* values;
 };
 struct S_PARAMETER_BINDING_LIST {
     std::uint32_t count;
@@ -117,9 +119,10 @@ public:
     virtual bool TestFlag13();
     virtual bool IsFurShader();
     virtual CShaderAccessory* FindAccessory(const char* name);
-    // Over a parameter record's choice string (null: the record has none).
-    virtual std::uint32_t CountParameterChoices(const char* choices);
-    virtual std::uint32_t GetParameterChoice(char* buffer, std::uint32_t capacity, const char* choices, std::uint32_t index);
+    // Over a parameter record: its name and its choice string (null: the record has none).
+    virtual std::uint32_t CountParameterChoices(const char* name, const char* choices);
+    virtual std::uint32_t GetParameterChoice(char* buffer, std::uint32_t capacity, const char* name, const char* choices,
+                                             std::uint32_t index);
     virtual const char* GetName();
     virtual void ResolveParameterIds(S_PARAMETER_BINDING_LIST* list);
     virtual void SetResource(std::uint32_t id, const S_TEXTURE_BINDING* texture, CResource* owner);

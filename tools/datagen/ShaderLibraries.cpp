@@ -86,6 +86,15 @@ std::string SceneShaderDescription(std::uint32_t row, const std::string& name) {
     case kSceneCalmWater: return shaderlib::CalmWaterDescription(name);
     case kSceneCalmWater2: return shaderlib::CalmWater2Description(name);
     case kSceneLightSaber: return shaderlib::LightSaberDescription(name);
+    case kSceneNormalMap: return shaderlib::NormalMapDescription(name);
+    case kSceneStandardEnvMap:
+    case kScenePerPixelEnvMap: return shaderlib::EnvMapDescription(name, false);
+    case kSceneNormalMapEnvMap: return shaderlib::EnvMapDescription(name, true);
+    case kSceneSkin: return shaderlib::SkinDescription(name);
+    case kSceneMultiBRDF: return shaderlib::MultiBRDFDescription(name);
+    case kSceneHair: return shaderlib::HairDescription(name);
+    case kSceneNDF: return shaderlib::NDFDescription(name);
+    case kSceneShellFur: return shaderlib::ShellFurDescription(name);
     default: return {};
     }
 }

@@ -5,7 +5,8 @@
 // passes and the physically based character shaders are the engine's libraries, the
 // other character shaders the standard forward material, the other pass shaders small
 // test libraries until the real ones exist. Files 177 (the stage's engine shaders) and
-// 178 (the scene files' engine shaders: the motion pass, calm water, the light saber) hold the libraries their readers will take by
+// 178 (the scene files' engine shaders: the motion pass, calm water, the light saber, normal and
+// environment maps, skin, multi-BRDF, hair, NDF, shell fur) hold the libraries their readers will take by
 // row; nothing reads them yet.
 #include <cstdint>
 #include <string>
@@ -30,7 +31,9 @@ enum E_STAGE_SHADER_ROW : std::uint32_t {
 };
 // The rows of file 178.
 enum E_SCENE_SHADER_ROW : std::uint32_t {
-    kSceneMotionBlur, kSceneCalmWater, kSceneCalmWater2, kSceneLightSaber, kSceneShaderCount
+    kSceneMotionBlur, kSceneCalmWater, kSceneCalmWater2, kSceneLightSaber, kSceneNormalMap, kSceneStandardEnvMap,
+    kScenePerPixelEnvMap, kSceneNormalMapEnvMap, kSceneSkin, kSceneMultiBRDF, kSceneHair, kSceneNDF, kSceneShellFur,
+    kSceneShaderCount
 };
 
 // The engine library of row `row` of file 177 or 178 (empty past the rows).

@@ -238,6 +238,12 @@ struct Builder {
             r.byte20 = static_cast<std::uint8_t>(byte20);
             initial.resources.push_back(std::move(r));
             hasInitial = true;
+        } else if (op == "embedded" && w.size() == 2 && w[1].size() % 2 == 0) {
+            for (std::size_t i = 0; i < w[1].size(); i += 2) {
+                std::uint32_t byte = 0;
+                if (!Number("0x" + w[1].substr(i, 2), &byte)) return (error = "embedded <hex bytes>", false);
+                lib.embedded.push_back(static_cast<std::uint8_t>(byte));
+            }
         } else if (op == "accessory" && w.size() >= 3 && Number(w[2], &n)) {
             fixtures::ShaderAccessoryRecord a;
             a.creator = w[1];

@@ -12,6 +12,7 @@
 //   pass vs=<program> ps=<program> [hs= ds= gs= cs=] [tex=<name>:<codeA>:<codeB> ...]
 //   binding <0-4>                       binding table A .. E is the last pass's textures
 //   accessory <creator> <flags> [<key>=<value> ...]
+//   embedded <hex bytes>                the entry's embedded data (appended to)
 //   initial <version>                   the initial-value block's version (default "4000")
 //   constant <name> <type> <count> <flags> [<default> ...]   one named constant of the block
 //   resource <name> <key> <second key> <slot> <flags> [<byte 20>]   one named resource

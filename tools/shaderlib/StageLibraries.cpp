@@ -1,6 +1,10 @@
 #include "tools/shaderlib/StageLibraries.h"
 
+#include "tools/fixtures/BrdfTableWriter.h"
+#include "tools/fixtures/G1tWriter.h"
 #include "tools/shaderlib/StandardMaterialLibrary.h"
+
+#include <cstdio>
 
 namespace shaderlib {
 
@@ -114,6 +118,110 @@ std::string CalmWater2Description(const std::string& name) {
 
 std::string LightSaberDescription(const std::string& name) {
     return Standard(name, "", "pass vs=LightSaber.vs.hlsl ps=StandardMaterial.ps.hlsl\n");
+}
+
+std::string NormalMapDescription(const std::string& name) {
+    // Words 1 (the map's own coordinates) and 2 (its code B is 2) in every combination.
+    std::string blocks = "parameters 12\n", passes;
+    for (unsigned m = 0; m < 4; ++m) {
+        blocks += Words({0, m & 1, m >> 1});
+        passes += "pass vs=StandardMaterial.vs.hlsl ps=NormalMap.ps.hlsl tex=sNormal:3:0\n";
+    }
+    return Standard(name, blocks, passes);
+}
+
+std::string EnvMapDescription(const std::string& name, bool overNormalMap) {
+    // The intensity word (3, or 6 over the normal map) off and on; the normal-map words of
+    // the second form in every combination.
+    const unsigned maps = overNormalMap ? 4 : 1;
+    std::string blocks = overNormalMap ? "parameters 28\n" : "parameters 16\n", passes;
+    for (unsigned m = 0; m < maps; ++m) {
+        for (unsigned intensity = 0; intensity < 2; ++intensity) {
+            blocks += overNormalMap ? Words({0, m & 1, m >> 1, 0, 0, 0, intensity}) : Words({0, 0, 0, intensity});
+            passes += "pass vs=StandardMaterial.vs.hlsl ps=EnvMap.ps.hlsl tex=sEnv:6:0\n";
+        }
+    }
+    return Standard(name, blocks, passes);
+}
+
+std::string SkinDescription(const std::string& name) {
+    // Seven taps a side; the lighting pass, the two blur passes and the lit pass.
+    std::string d = Standard(name, "parameters 24\n" + Words({7, 0, 0, 0, 0, 0}),
+                             "pass vs=StandardMaterial.vs.hlsl ps=StandardMaterial.ps.hlsl\n"
+                             "pass vs=SkinQuad.vs.hlsl ps=SkinBlur.ps.hlsl\n"
+                             "pass vs=SkinQuad.vs.hlsl ps=SkinBlur.ps.hlsl\n"
+                             "pass vs=StandardMaterial.vs.hlsl ps=SkinLit.ps.hlsl tex=sBlurredLight:128:0\n");
+    d.replace(d.find("passes 1"), 8, "passes 4");
+    return d;
+}
+
+fixtures::Bytes DefaultBrdfTable() {
+    // Four rows, each a band of a 16 x 4 lookup texture read along u; red rises along u,
+    // green marks the band.
+    static const char* const kNames[4] = {"Matte", "Satin", "Gloss", "Velvet"};
+    fixtures::BrdfTable t;
+    for (unsigned r = 0; r < 4; ++r) {
+        fixtures::BrdfRow row;
+        row.offset = {0.03125f, (static_cast<float>(r) + 0.5f) / 4, 0, 0};
+        row.size = {0.9375f, 0, 0, 0};
+        row.ambient = {0.05f, 0.05f, 0.05f, 0};
+        t.rows.push_back(row);
+        t.names.push_back(kNames[r]);
+    }
+    fixtures::G1tTexture texture = fixtures::G1tPlainTexture(0, 4, 2, 1);
+    fixtures::Bytes pixels;
+    for (unsigned y = 0; y < 4; ++y) {
+        for (unsigned x = 0; x < 16; ++x) pixels.insert(pixels.end(), {static_cast<std::uint8_t>(16 * x), static_cast<std::uint8_t>(64 * y), 128, 255});
+    }
+    texture.pixels = pixels;
+    fixtures::G1tFile file;
+    file.textures = {texture};
+    t.texture = fixtures::WriteG1t(file);
+    return fixtures::WriteBrdfTable(t);
+}
+
+std::string MultiBRDFDescription(const std::string& name) {
+    // One block per slot count with neither code-128 nor code-129 map; the table's names
+    // are loaded (the entry has an initial-value block).
+    std::string blocks = "parameters 24\n", passes;
+    for (unsigned n = 0; n <= 4; ++n) {
+        blocks += Words({n, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, 0, 0});
+        passes += "pass vs=StandardMaterial.vs.hlsl ps=MultiBRDF.ps.hlsl tex=sBRDF:130:0\n";
+    }
+    std::string hex;
+    for (std::uint8_t b : DefaultBrdfTable()) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02x", b);
+        hex += two;
+    }
+    return Standard(name, blocks + "initial 4000\nembedded " + hex + "\n", passes);
+}
+
+std::string HairDescription(const std::string& name) {
+    const std::string pass = "pass vs=StandardMaterial.vs.hlsl ps=Hair.ps.hlsl\n";
+    return Standard(name, "parameters 4\n" + Words({0}) + Words({1}), pass + pass);
+}
+
+std::string NDFDescription(const std::string& name) {
+    // Word 0 the distribution count 0-4, word 1 the code-130 texture.
+    std::string blocks = "parameters 8\n", passes;
+    for (unsigned n = 0; n <= 4; ++n) {
+        for (unsigned mask = 0; mask < 2; ++mask) {
+            blocks += Words({n, mask});
+            passes += "pass vs=StandardMaterial.vs.hlsl ps=NDF.ps.hlsl tex=sNDF:129:0\n";
+        }
+    }
+    return Standard(name, blocks, passes);
+}
+
+std::string ShellFurDescription(const std::string& name) {
+    // One parameter block: with two the shader would match none. The base pass, then the
+    // shell pass every layer draws with.
+    std::string d = Standard(name, "parameters 4\n" + Words({0}),
+                             "pass vs=StandardMaterial.vs.hlsl ps=StandardMaterial.ps.hlsl\n"
+                             "pass vs=ShellFur.vs.hlsl ps=ShellFur.ps.hlsl tex=sPore:128:0\n");
+    d.replace(d.find("passes 1"), 8, "passes 2");
+    return d;
 }
 
 } // namespace shaderlib

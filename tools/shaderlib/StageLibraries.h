@@ -7,7 +7,12 @@
 // shader (cut-out off and on), the noise quad and the waving vegetation in its colour,
 // depth and shadow-map forms (one block per waving mode; the shadow form's plain and
 // alpha-tested variants); and the scene files' calm water (looped texture, scrolled pair)
-// and light saber. The placement and technique are the standard material's.
+// and light saber, the normal-mapped and environment-mapped standard variants, skin
+// (lighting, two blur passes, lit pass), multi-BRDF with its reflectance table as the
+// entry's embedded data, hair, NDF and shell fur. The placement and technique are the
+// standard material's.
+#include "tools/fixtures/ByteWriter.h"
+
 #include <string>
 
 namespace shaderlib {
@@ -25,5 +30,15 @@ std::string WavingShadowMapDescription(const std::string& name);
 std::string CalmWaterDescription(const std::string& name);
 std::string CalmWater2Description(const std::string& name);
 std::string LightSaberDescription(const std::string& name);
+std::string NormalMapDescription(const std::string& name);
+std::string EnvMapDescription(const std::string& name, bool overNormalMap);
+std::string SkinDescription(const std::string& name);
+// The default reflectance table: rows "Matte", "Satin", "Gloss", "Velvet" over a 16 x 4
+// lookup texture.
+fixtures::Bytes DefaultBrdfTable();
+std::string MultiBRDFDescription(const std::string& name);
+std::string HairDescription(const std::string& name);
+std::string NDFDescription(const std::string& name);
+std::string ShellFurDescription(const std::string& name);
 
 } // namespace shaderlib

@@ -62,6 +62,38 @@ inline void SetParameterWords(fixtures::ShaderLibrary& lib, const std::vector<st
     lib.parameterSets = {block};
 }
 
+// One entry of the shader's copy of a material record: its coordinate set and codes.
+struct MaterialEntryFields {
+    std::uint16_t entry, coordinates, codeA, codeB;
+};
+// The record: `count` entries, the first `stages` of them texture stages, and the fields
+// given; the samplers are mapped again at the next draw.
+inline void SetMaterialEntries(fzgl::CShader* s, std::uint16_t count, std::uint16_t stages,
+                               std::initializer_list<MaterialEntryFields> entries) {
+    std::memset(s->m_materialRecord, 0, sizeof s->m_materialRecord);
+    const auto put = [s](std::uint32_t at, std::uint16_t v) {
+        s->m_materialRecord[at] = static_cast<std::uint8_t>(v);
+        s->m_materialRecord[at + 1] = static_cast<std::uint8_t>(v >> 8);
+    };
+    put(0, count);
+    put(2, stages);
+    for (const MaterialEntryFields& e : entries) {
+        put(8 + 12 * e.entry + 2, e.coordinates);
+        put(8 + 12 * e.entry + 4, e.codeA);
+        put(8 + 12 * e.entry + 6, e.codeB);
+    }
+    s->m_flags |= fzgl::kShaderFlagMapSamplers;
+}
+
+// Begin, pass 0 applied, its end: one draw's inputs without the draw.
+inline void ApplyPassZero(fzgl::CShader* s) {
+    ASSERT_TRUE(s->Begin());
+    ASSERT_TRUE(s->BeginPass(0));
+    s->Apply();
+    s->EndPass();
+    s->End();
+}
+
 inline AccessoryShader MakeAccessoryShader(ShaderRig& rig, const std::vector<fixtures::ShaderAccessoryRecord>& records,
                                            const std::vector<fixtures::ShaderSampler>& samplers = {}) {
     AccessoryShader a{rig};

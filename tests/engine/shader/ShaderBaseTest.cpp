@@ -215,13 +215,13 @@ TEST(ShaderBase, ParameterChoicesAndIdsWithoutAnOwnSet) {
         const char* choices;
         std::uint32_t count;
     } const counts[] = {{nullptr, 0}, {"", 1}, {"Low", 1}, {"Low;High", 2}, {"Low;High;", 2}, {";", 1}};
-    for (const Case& c : counts) EXPECT_EQ(shader.CountParameterChoices(c.choices), c.count) << (c.choices ? c.choices : "null");
+    for (const Case& c : counts) EXPECT_EQ(shader.CountParameterChoices("Quality", c.choices), c.count) << (c.choices ? c.choices : "null");
     char buffer[8] = "x";
-    EXPECT_EQ(shader.GetParameterChoice(buffer, sizeof buffer, "Low;High", 1), 4u);
+    EXPECT_EQ(shader.GetParameterChoice(buffer, sizeof buffer, "Quality", "Low;High", 1), 4u);
     EXPECT_STREQ(buffer, "High");
-    EXPECT_EQ(shader.GetParameterChoice(buffer, sizeof buffer, "Low;High", 2), 0u);
+    EXPECT_EQ(shader.GetParameterChoice(buffer, sizeof buffer, "Quality", "Low;High", 2), 0u);
     EXPECT_STREQ(buffer, "") << "past the last choice: empty";
-    EXPECT_EQ(shader.GetParameterChoice(buffer, 4, "Low;High", 1), 4u) << "the length even when it does not fit";
+    EXPECT_EQ(shader.GetParameterChoice(buffer, 4, "Quality", "Low;High", 1), 4u) << "the length even when it does not fit";
     EXPECT_STREQ(buffer, "");
 
     S_PARAMETER_BINDING_LIST list{};

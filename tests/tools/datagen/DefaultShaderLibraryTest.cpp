@@ -8,6 +8,7 @@
 #include "engine/shader/AmbientOcclusionShader.h"
 #include "engine/shader/CalmWaterShader.h"
 #include "engine/shader/DeferredShadingShader.h"
+#include "engine/shader/EnvMapShader.h"
 #include "engine/shader/EyeShader.h"
 #include "engine/shader/GeneralShader.h"
 #include "engine/shader/HairSaberShaders.h"
@@ -15,8 +16,14 @@
 #include "engine/shader/GBufferAccessory.h"
 #include "engine/shader/LPVShader.h"
 #include "engine/shader/MotionBlurShader.h"
+#include "engine/shader/MultiBRDFData.h"
+#include "engine/shader/MultiBRDFShader.h"
+#include "engine/shader/NDFShader.h"
+#include "engine/shader/NormalMapShader.h"
 #include "engine/shader/NoiseShader.h"
 #include "engine/shader/ShaderFile.h"
+#include "engine/shader/ShellFurShader.h"
+#include "engine/shader/SkinShader.h"
 #include "engine/shader/StandardMaterialPrograms.h"
 #include "engine/shader/WaterShader.h"
 #include "engine/shader/WavingAnimationShader.h"
@@ -261,6 +268,45 @@ TEST(DefaultShaderLibraries, StageAndSceneShaderFilesHoldTheirEngineLibraries) {
              a.table = &CLightSaberShader::ConstantTable();
              return CreateShaderFromFile<CLightSaberShader>(a);
          }},
+        // The normal map's two words in every combination.
+        {178, 4, "SceneShader4", 4, [](W a, S) -> CShader* { return CreateShaderFromFile<CNormalMapShader>(a); }},
+        {178, 5, "SceneShader5", 2, [](W a, S) -> CShader* {
+             a.table = &S_ENV_MAP_STATE::ConstantTable();
+             return CreateShaderFromFile<CStandardEnvMapShader>(a);
+         }},
+        {178, 6, "SceneShader6", 2, [](W a, S) -> CShader* {
+             a.table = &S_ENV_MAP_STATE::ConstantTable();
+             return CreateShaderFromFile<CPerPixelEnvMapShader>(a);
+         }},
+        {178, 7, "SceneShader7", 8, [](W a, S) -> CShader* {
+             a.table = &S_ENV_MAP_STATE::ConstantTable();
+             return CreateShaderFromFile<CNormalMapEnvMapShader>(a);
+         }},
+        // Lighting, two blur passes and the lit pass.
+        {178, 8, "SceneShader8", 4, [](W a, S) -> CShader* {
+             a.table = &CSkinShader::ConstantTable();
+             return CreateShaderFromFile<CSkinShader>(a);
+         }},
+        // One block per slot count; the table loads with its names.
+        {178, 9, "SceneShader9", 5, [](W a, S) -> CShader* {
+             a.table = &CMultiBRDFShader::ConstantTable();
+             auto* s = static_cast<CMultiBRDFShader*>(CreateShaderFromFile<CMultiBRDFShader>(a));
+             const bool named = s && s->m_brdfData && s->m_brdfData->FindRowIndex("Velvet") == 3;
+             EXPECT_TRUE(named);
+             return s;
+         }},
+        {178, 10, "SceneShader10", 2, [](W a, S) -> CShader* {
+             a.table = &CHairShader::ConstantTable();
+             return CreateShaderFromFile<CHairShader>(a);
+         }},
+        {178, 11, "SceneShader11", 10, [](W a, S) -> CShader* {
+             a.table = &CNDFShader::ConstantTable();
+             return CreateShaderFromFile<CNDFShader>(a);
+         }},
+        {178, 12, "SceneShader12", 2, [](W a, S) -> CShader* {
+             a.table = &CWiiFurShader::ConstantTable();
+             return CreateShaderFromFile<CWiiFurShader>(a);
+         }},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -268,7 +314,7 @@ TEST(DefaultShaderLibraries, StageAndSceneShaderFilesHoldTheirEngineLibraries) {
         ASSERT_EQ(ShaderWord(record + 24), 0u); // stored raw
         const std::uint8_t* file = body.data() + ShaderWord(record);
         const std::uint32_t fileSize = ShaderWord(record + 8);
-        ASSERT_EQ(ShaderWord(file), r.file == 177 ? 9u : 4u);
+        ASSERT_EQ(ShaderWord(file), r.file == 177 ? 9u : 13u);
         const std::uint32_t offset = ShaderWord(file + 4 + 8 * r.row), size = ShaderWord(file + 8 + 8 * r.row);
         ASSERT_LE(std::uint64_t{offset} + size, fileSize);
         CByteArrayInputStream stream;
