@@ -113,6 +113,12 @@ public:
     CVeskModuleModelBase* GetModelModule() const;
     // The actor kind through the status link; -1 without one.
     std::int32_t GetActorKind() const;
+    // The pending references in use: the leading ones that are set.
+    std::uint32_t CountMotionEntries() const {
+        std::uint32_t n = 0;
+        while (n < kPendingOperations && m_pending[n].value != nullptr) ++n;
+        return n;
+    }
 
     CVeskModuleStatusBase* m_status = nullptr;
     fzgl::S_BONE_OPERATION m_rootRotationEntry{0, 0, nullptr};

@@ -57,18 +57,12 @@ void CVeskModuleMotionInter::StartInterpolatedMotion(MotionHolder holder, const 
                                                      float elapsed, float start, float end) {
     const float e = EndFrameToStart(holder, node, end);
     if (m_blendState == kInterpolating) {
-        m_from.secondary = m_to.primary;
-        m_from.secondaryFrame = m_to.primaryFrame;
-        m_from.secondaryEnd = m_to.primaryEnd;
+        m_from.SetSecondary(m_to.primary, m_to.primaryFrame, m_to.primaryEnd);
         m_from.weight = BlendProgress();
     } else if (m_blendState == kNoBlend) {
-        m_from.primary = m_motion;
-        m_from.primaryFrame = m_frame;
-        m_from.primaryEnd = m_endFrame;
+        m_from.SetPrimary(m_motion, m_frame, m_endFrame);
     }
-    m_to.primary = holder;
-    m_to.primaryFrame = start;
-    m_to.primaryEnd = e;
+    m_to.SetPrimary(holder, start, e);
     m_blendElapsed = elapsed;
     m_blendLength = std::max(elapsed, frames);
     m_blendState = kInterpolating;
@@ -78,17 +72,11 @@ void CVeskModuleMotionInter::StartCrossMotion(MotionHolder holder, const std::ui
                                               float end) {
     const float e = EndFrameToStart(holder, node, end);
     if (m_blendState == kInterpolating) {
-        m_to.secondary = holder;
-        m_to.secondaryFrame = start;
-        m_to.secondaryEnd = e;
+        m_to.SetSecondary(holder, start, e);
         m_blendState = kCrossMotion;
     } else if (m_blendState == kNoBlend) {
-        m_from.primary = m_motion;
-        m_from.primaryFrame = m_frame;
-        m_from.primaryEnd = m_endFrame;
-        m_to.primary = holder;
-        m_to.primaryFrame = start;
-        m_to.primaryEnd = e;
+        m_from.SetPrimary(m_motion, m_frame, m_endFrame);
+        m_to.SetPrimary(holder, start, e);
         m_blendElapsed = start;
         m_blendLength = e - start;
         m_blendState = kCrossMotion;

@@ -17,6 +17,16 @@ struct SVeskMotionBlendSlot {
     float weight = 0.0f;
 
     void Clear() { *this = SVeskMotionBlendSlot{}; }
+    void SetPrimary(MotionHolder holder, float frame, float end) {
+        primary = holder;
+        primaryFrame = frame;
+        primaryEnd = end;
+    }
+    void SetSecondary(MotionHolder holder, float frame, float end) {
+        secondary = holder;
+        secondaryFrame = frame;
+        secondaryEnd = end;
+    }
     // The primary and the secondary move on together; true while the primary runs.
     bool Advance(float step);
 };

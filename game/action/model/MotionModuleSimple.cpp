@@ -53,6 +53,26 @@ void SampleJointOf(Quaternion* rotation, Vector4* translation, MotionHolder hold
     *translation = Vector4{joint.translation.x, joint.translation.y, joint.translation.z, 1.0f};
 }
 
+// The root translation with its height taken out; (0, 0, 0, 1) less the height when
+// it is not found.
+Vector4 SampleFlatRoot(MotionHolder holder, float frame) {
+    Vector4 t;
+    if (!SampleRootTranslationOf(holder, frame, &t)) t = Vector4{0.0f, 0.0f, 0.0f, 1.0f};
+    t.y = 0.0f;
+    return t;
+}
+
+// The other module takes over the main motion where it is, held rather than looped.
+void CopyMainMotion(const CVeskModuleMotionBase* from, MotionHolder holder, float frame,
+                    CVeskModuleMotionBase* other) {
+    other->SetMotion(holder, frame, false);
+    other->SetRootHeightScaling(from->TestFlagBit(motionflag::kRootHeightScaling));
+}
+
+bool ReachesEnd(MotionHolder holder, float frame, float step) {
+    return IsMotionUsable(holder) && frame + step >= GetHolderLength(holder);
+}
+
 // The root entry that keeps only what the flags' mask lets through.
 void AddRootMaskOperation(const CVeskModuleMotionBase* module, CVeskBoneOperationRing* ring) {
     if (IsRootTranslationSuppressed(module)) AddBoneOperation(ring, kRootJointId, 3, module->GetRootMask());
@@ -104,8 +124,7 @@ void CVeskModuleMotionSimple::Reset() {
 }
 
 void CVeskModuleMotionSimple::CopyMotionTo(CVeskModuleMotionBase* other) {
-    other->SetMotion(m_motion, m_frame, false);
-    other->SetRootHeightScaling(TestFlagBit(motionflag::kRootHeightScaling));
+    CopyMainMotion(this, m_motion, m_frame, other);
 }
 
 void CVeskModuleMotionSimple::SetMotion(MotionHolder holder, float frame, bool loop) {
@@ -120,9 +139,7 @@ void CVeskModuleMotionSimple::SetSubMotion(MotionHolder holder, float weight) {
     m_subFrame = 0.0f;
 }
 
-bool CVeskModuleMotionSimple::HasReachedEnd(float step) const {
-    return IsMotionUsable(m_motion) && m_frame + step >= GetHolderLength(m_motion);
-}
+bool CVeskModuleMotionSimple::HasReachedEnd(float step) const { return ReachesEnd(m_motion, m_frame, step); }
 
 void CVeskModuleMotionSimple::RecordPose(IMocOpRecorder* recorder, std::uint32_t layer) {
     if (IsMotionUsable(m_motion)) recorder->RecordApplyMotion(layer, m_motion, m_frame * kMotionSecondsPerFrame);
@@ -139,8 +156,7 @@ Vector4 CVeskModuleMotionSimple::SampleRoot(MotionHolder holder, float frame) {
 }
 
 void CVeskModuleMotionSimple::SampleRootTranslation(Vector4* out, MotionHolder holder, float frame) const {
-    *out = SampleRoot(holder, frame);
-    out->y = 0.0f;
+    *out = SampleFlatRoot(holder, frame);
 }
 
 void CVeskModuleMotionSimple::SampleJoint(Quaternion* rotation, Vector4* translation, MotionHolder holder,
@@ -171,10 +187,7 @@ void CVeskModuleMotionSimple::ApplyToPosition(CVeskModulePositionBase* position)
     }
     Vector4 d = {0.0f, 0.0f, 0.0f, 1.0f};
     const CVeskModuleModelBase* model = GetModelModule();
-    if (m_motion != nullptr && model != nullptr && model->GetModelData() != nullptr) {
-        d = SampleRoot(m_motion, m_frame);
-        d.y = 0.0f;
-    }
+    if (m_motion != nullptr && model != nullptr && model->GetModelData() != nullptr) d = SampleFlatRoot(m_motion, m_frame);
     PlaceByRootDisplacement(position, d);
 }
 
@@ -219,25 +232,25 @@ void CVeskModuleMotionSimpleInter::RecordPose(IMocOpRecorder* recorder, std::uin
 
 // --- crowd instances ---
 
-void CVeskModuleMotionMobInstance::Term() {
+void CVeskModuleMotionMobInstance::ClearMotions() {
     m_motion = nullptr;
     m_subMotion = nullptr;
     m_frame = -1.0f;
     m_subWeight = -1.0f;
+}
+
+void CVeskModuleMotionMobInstance::Term() {
+    ClearMotions();
     CVeskModuleMotionBase::Term();
 }
 
 void CVeskModuleMotionMobInstance::Reset() {
-    m_motion = nullptr;
-    m_subMotion = nullptr;
-    m_frame = -1.0f;
-    m_subWeight = -1.0f;
+    ClearMotions();
     CVeskModuleMotionBase::Reset();
 }
 
 void CVeskModuleMotionMobInstance::CopyMotionTo(CVeskModuleMotionBase* other) {
-    other->SetMotion(m_motion, m_frame, false);
-    other->SetRootHeightScaling(TestFlagBit(motionflag::kRootHeightScaling));
+    CopyMainMotion(this, m_motion, m_frame, other);
 }
 
 void CVeskModuleMotionMobInstance::SetMotion(MotionHolder holder, float frame, bool loop) {
@@ -245,9 +258,7 @@ void CVeskModuleMotionMobInstance::SetMotion(MotionHolder holder, float frame, b
     m_frame = PlaceMotionFrame(frame, GetHolderLength(holder), loop);
 }
 
-bool CVeskModuleMotionMobInstance::HasReachedEnd(float step) const {
-    return IsMotionUsable(m_motion) && m_frame + step >= GetHolderLength(m_motion);
-}
+bool CVeskModuleMotionMobInstance::HasReachedEnd(float step) const { return ReachesEnd(m_motion, m_frame, step); }
 
 void CVeskModuleMotionMobInstance::ApplyToPosition(CVeskModulePositionBase* position) {
     if (position != nullptr && TestFlagBit(motionflag::kKeepPosition)) KeepBasePosition(position);
@@ -272,9 +283,7 @@ void CVeskModuleMotionMobInstance::RecordSubMotion(IMocOpRecorder* recorder, std
 }
 
 void CVeskModuleMotionMobInstance::SampleRootTranslation(Vector4* out, MotionHolder holder, float frame) const {
-    Vector4 t;
-    *out = SampleRootTranslationOf(holder, frame, &t) ? t : Vector4{0.0f, 0.0f, 0.0f, 1.0f};
-    out->y = 0.0f;
+    *out = SampleFlatRoot(holder, frame);
 }
 
 void CVeskModuleMotionMobInstance::SampleJoint(Quaternion* rotation, Vector4* translation, MotionHolder holder,

@@ -106,6 +106,8 @@ public:
     float GetSubMotionWeight() const { return m_subWeight; }
 
 private:
+    void ClearMotions();
+
     MotionHolder m_motion = nullptr;
     float m_frame = -1.0f;
     MotionHolder m_subMotion = nullptr;
