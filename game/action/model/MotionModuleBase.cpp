@@ -36,7 +36,11 @@ const fzgl::CMotionData2* UsableMotion(MotionHolder holder) {
     return motion != nullptr && motion->m_refCount > 0 ? motion : nullptr;
 }
 
-float GetHolderLength(MotionHolder holder) { return GetMotionLengthFrames(UsableMotion(holder)); }
+float GetHolderLength(MotionHolder holder) {
+    // A motion of no frames measures -1.000715: it counts as no length at all.
+    const float length = GetMotionLengthFrames(UsableMotion(holder));
+    return length > 0.0f ? length : 0.0f;
+}
 
 void CVeskModuleMotionBase::Term() {
     m_status = nullptr;

@@ -22,7 +22,7 @@ constexpr std::int32_t kLastUnitActorKind = 23;
 // it to be used; null otherwise.
 const fzgl::CMotionData2* UsableMotion(MotionHolder holder);
 inline bool IsMotionUsable(MotionHolder holder) { return UsableMotion(holder) != nullptr; }
-// The length L in frames of the held motion; 0 when it cannot be used.
+// The length L in frames of the held motion; 0 when it cannot be used or has no frames.
 float GetHolderLength(MotionHolder holder);
 
 // Motion flag bits.

@@ -35,6 +35,18 @@ TEST_F(MotionModuleTest, SetMotionWrapsALoopIntoTheLengthAndStopsAOneShotAtItsEn
     CVeskModuleMotionSimple simple;
     simple.SetMotion(Walk(), 130.0f, true);
     EXPECT_NEAR(simple.GetFrame(false), 12.001427f, 1e-4f);
+
+    // A motion of no frames measures 0 - 1.000715: it has no length, so a one-shot
+    // stops at 0 rather than before its start.
+    fzgl::CMotionData2* const still = MakeMotion(&m_heap, 0);
+    ASSERT_NE(still, nullptr);
+    const MotionHolder stillHolder = &still;
+    simple.SetMotion(stillHolder, 3.0f, false);
+    EXPECT_EQ(simple.GetFrame(false), 0.0f);
+    EXPECT_EQ(simple.GetEndFrame(), 0.0f);
+    simple.SetMotion(stillHolder, 3.0f, true);
+    EXPECT_EQ(simple.GetFrame(false), 3.0f);
+    still->Destroy();
 }
 
 TEST_F(MotionModuleTest, AnUnusableHolderRecordsNothingAndHasNoLength) {
