@@ -1,6 +1,9 @@
 // The bone animations: timers, the blink and the blink after damage with their
 // closures and eyelid operations, and the head trace's return.
+#include "game/action/core/DataTmpl.h"
+#include "game/action/core/StatusUnit.h"
 #include "game/action/model/BoneAnimations.h"
+#include "game/action/model/MotionModule.h"
 #include "game/action/model/BoneOperationRing.h"
 #include "game/data/GameParameterBlocks.h"
 #include "game/data/ModelResourceFixData.h"
@@ -10,6 +13,7 @@
 #include "tools/fixtures/StoredRecords.h"
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -198,6 +202,57 @@ TEST_F(BoneAnimationsTest, TheHeadTraceReturnsAtTheRateItsSpeedKindChooses) {
         EXPECT_EQ(trace.m_yaw, 0.0f);
         EXPECT_EQ(trace.m_mode, tracemode::kRest);
         m_ring.Clear();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The full motion module with its blink reachable, on a unit whose model stands at a
+// chosen distance from view 0's camera.
+class FaceMotion : public CVeskModuleMotion {
+public:
+    CVeskBlinkAnime& Blink() { return m_blink; }
+};
+class FaceModel : public StandingModel {
+public:
+    float GetViewDistance(std::uint32_t /*view*/) const override { return distance; }
+    float distance = 100.0f;
+};
+using FaceUnit = CVeskDataTmpl<CVeskModuleActionBase, CVeskModuleCollisionBase, CVeskModuleInputBase, FaceModel,
+                               FaceMotion, CVeskModulePositionBase, CVeskModuleEffectBase, CVeskModuleBehaviorBase,
+                               CVeskModuleStatusUnitCommon>;
+
+TEST_F(BoneAnimationsTest, AUnitBlinksOnlyNearTheCameraAndWhenItsNodeAllows) {
+    struct Case {
+        const char* name;
+        std::int32_t kind;
+        float distance;
+        std::uint32_t flags;
+        std::uint32_t entries;
+    } const cases[] = {
+        {"near", 0, 100.0f, 0, 6},
+        {"at 2000", 0, 2000.0f, 0, 6},
+        {"beyond 2000", 0, 2000.5f, 0, 0},
+        {"no blinking", 0, 100.0f, 1u << 4, 0},
+        {"root in place first", 0, 100.0f, 1u << 0, 7},
+        {"not a unit: the root mask only", 30, 100.0f, 1u << 0, 1},
+    };
+    for (const Case& c : cases) {
+        auto unit = std::make_unique<FaceUnit>();
+        unit->Setup(c.kind, 3, 0, Vector4{0, 0, 0, 1}, Vector4{0, 0, 0, 0});
+        auto& motion = static_cast<FaceMotion&>(*unit->GetMotionModule());
+        static_cast<FaceModel&>(*unit->GetModelModule()).distance = c.distance;
+        motion.Blink().Start(unit->GetModelModule(), 5);
+        motion.Blink().SnapClosed();
+        motion.m_flags = c.flags;
+        CVeskBoneOperationRing ring;
+        motion.AddBoneOperations(&ring);
+        EXPECT_EQ(ring.write, c.entries) << c.name;
+        if (c.entries == 7) {
+            EXPECT_EQ(ring.entries[0].kind, 3u) << "the root mask comes first";
+        }
     }
 }
 
