@@ -38,6 +38,12 @@ protected:
             body.eyelidRotation1[0] = 9000;
             body.eyelidVector1[1] = 50;
             body.eyelidJoint2 = 31;
+            // Head joint 40; eye 0 on joint 41, pitch within +-10 degrees, yaw +-30.
+            body.eyeTraceJoint0 = 40;
+            body.eyeTraceJoint1 = 41;
+            const std::int16_t limits[4] = {10, -10, 30, -30};
+            for (std::uint32_t i = 0; i < 4; ++i) body.eyeTraceLimits1[i] = limits[i];
+            body.eyeTraceJoint2 = -1;
             body.blinkBits = id == 6 ? 0x11 : 0x00;
             fixtures::Append(all, fixtures::WriteRecord(body));
         }
@@ -254,6 +260,50 @@ TEST_F(BoneAnimationsTest, AUnitBlinksOnlyNearTheCameraAndWhenItsNodeAllows) {
             EXPECT_EQ(ring.entries[0].kind, 3u) << "the root mask comes first";
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// A battle whose one army's group leader targets the army in slot 7, far to the side.
+class TargetWorld : public IActionWorld {
+public:
+    bool HasBattleEnv() const override { return true; }
+    std::uint32_t GetArmySlotOfUnit(std::uint32_t /*actorIndex*/) const override { return 0; }
+    std::uint32_t GetArmyIndexOfSlot(std::uint32_t /*armySlot*/) const override { return 0; }
+    bool GetAlgArmy(std::uint32_t /*armyIndex*/, SAlgArmyView* view) const override {
+        view->leaderTargetSlot = 7;
+        return true;
+    }
+    bool GetArmyPosition(std::uint32_t armySlot, Vector4* position) const override {
+        *position = Vector4{1000.0f, 0.0f, 10.0f, 1.0f};
+        return armySlot == 7;
+    }
+};
+
+TEST_F(BoneAnimationsTest, AnEyeFollowsTheTargetAtItsSpeedWithinItsYawLimits) {
+    m_common[201] = 50; // 5 degrees an application
+    TargetWorld world;
+    SetActionWorld(&world);
+    auto unit = std::make_unique<FaceUnit>();
+    unit->Setup(0, 3, 0, Vector4{0, 0, 0, 1}, Vector4{0, 0, 0, 0});
+    CVeskEyeTrace trace;
+    trace.Start(unit->GetModelModule(), 5);
+    const float degree = 0.017453292f;
+    float before = 0.0f;
+    for (int i = 0; i < 12; ++i) {
+        CVeskBoneOperationRing ring;
+        trace.Apply(&ring);
+        ASSERT_EQ(ring.write, 1u) << i;
+        EXPECT_EQ(ring.entries[0].jointId, 41u);
+        EXPECT_EQ(trace.m_mode, tracemode::kTracking);
+        EXPECT_LE(trace.m_yaw[0] - before, 5.0f * degree + 1e-6f) << i;
+        EXPECT_LE(trace.m_yaw[0], 30.0f * degree + 1e-6f) << i;
+        before = trace.m_yaw[0];
+    }
+    EXPECT_NEAR(trace.m_yaw[0], 30.0f * degree, 1e-5f); // the target lies near 89 degrees
+    SetActionWorld(nullptr);
 }
 
 } // namespace
