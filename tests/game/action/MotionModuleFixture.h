@@ -45,6 +45,13 @@ public:
     std::vector<RecordedOp> ops;
 };
 
+inline fzgl::CMotionData2* MakeMotionFrom(fzgl::IMemoryAllocator* heap, const fixtures::G2aMotion& motion) {
+    const fixtures::Bytes bytes = fixtures::WriteG2a(motion);
+    fzgl::CByteArrayInputStream stream;
+    stream.Attach(bytes.data(), 0, bytes.size());
+    return fzgl::CMotionData2::CreateFromStream(&stream, heap);
+}
+
 // A motion of `frames` frames at 60 a second whose root (joint id 1) stands at a
 // fixed translation.
 inline fzgl::CMotionData2* MakeMotion(fzgl::IMemoryAllocator* heap, std::uint16_t frames,
@@ -57,10 +64,7 @@ inline fzgl::CMotionData2* MakeMotion(fzgl::IMemoryAllocator* heap, std::uint16_
     translation.keyFrames = {0};
     translation.segments = {fixtures::G2aConstant(root)};
     m.joints = {{1, {translation}}};
-    const fixtures::Bytes bytes = fixtures::WriteG2a(m);
-    fzgl::CByteArrayInputStream stream;
-    stream.Attach(bytes.data(), 0, bytes.size());
-    return fzgl::CMotionData2::CreateFromStream(&stream, heap);
+    return MakeMotionFrom(heap, m);
 }
 
 // A model module with a skeleton of identity joints standing at the origin.
