@@ -660,11 +660,11 @@ void CVeskModuleActionBoomerang::UpdateEarlyC() {
 
 void CVeskModuleActionBoomerang::ApplyMotion(CVeskModuleMotionBase* motion, bool /*frozen*/) {
     if (motion == nullptr) return;
-    const fzgl::CMotionData2* played = static_cast<const CVeskModuleStatusObject*>(m_status)->GetModelObjectMotion();
-    if (played != nullptr)
-        motion->UpdateEvents(played, GetActionTime(), true);
+    const MotionHolder played = static_cast<const CVeskModuleStatusObject*>(m_status)->GetModelObjectMotion();
+    if (played != nullptr && *played != nullptr)
+        motion->SetMotion(played, GetActionTime(), true);
     else
-        motion->SetFlagB(true);
+        motion->SetKeepPosition(true);
 }
 
 void CVeskModuleActionBoomerang::SetThrower(CVeskDataBase* thrower) {

@@ -7,6 +7,7 @@
 #include "game/action/actions/ActionModuleBase.h"
 #include "game/action/actions/FrameRateControllers.h"
 #include "game/action/model/MotionCartridge.h"
+#include "game/action/model/MocOpRecorder.h"
 
 #include "game/action/core/ActorHandle.h"
 
@@ -376,9 +377,14 @@ public:
     void UpdateCollision(CVeskModuleCollisionBase* collision) override;
     void UpdateFromMotion(CVeskModuleMotionBase* motion) override;
     void ApplyMotionSpeed(CVeskModuleMotionBase* motion);
+    // The body's secondary-motion slot the current node plays as the sub-motion (-1:
+    // none) and the frames it fades in over.
+    std::int32_t SelectSubMotionEntry(float* fadeFrames) const;
     // The motion the current node plays: the alternate one while the alternate-motion
     // byte is set (none when the node has no alternate), else the primary one.
     const fzgl::CMotionData2* GetNodeMotion(const CVeskMotionEntry* node) const;
+    // The entry's slot of that motion, which the motion module holds.
+    MotionHolder GetNodeMotionHolder(const CVeskMotionEntry* node) const;
     void FireNodeAiCues();
 
     void StartDefeat();

@@ -13,6 +13,7 @@
 #include "game/action/core/StatusUnit.h"
 #include "game/action/core/UnitQueries.h"
 #include "game/action/model/ModelModuleBases.h"
+#include "game/action/model/ResourceManagerSet.h"
 #include "game/data/GameParameterBlocks.h"
 #include "game/data/ModelResourceFixData.h"
 
@@ -31,7 +32,6 @@ float FrameCommonWord(std::uint32_t word) {
 
 // The alternate motion id above this means the node has none.
 constexpr std::uint16_t kLastAlternateMotionId = 9999;
-constexpr std::uint32_t kUnitPlayMode = 0x90002;
 // The frame-end clean-up after a node set was bound: the status module's
 // resource-unavailable and hidden masks.
 constexpr std::uint64_t kResourceMask = 0x75880;
@@ -43,20 +43,25 @@ CActionUiLock::CActionUiLock() { g_actionUiMutex.lock(); }
 CActionUiLock::~CActionUiLock() { g_actionUiMutex.unlock(); }
 
 const fzgl::CMotionData2* CVeskModuleActionMotNode::GetNodeMotion(const CVeskMotionEntry* node) const {
-    if (node == nullptr) return nullptr;
-    if (m_alternateMotion == 0) return node->motionA;
-    return node->motionIdD > kLastAlternateMotionId ? nullptr : node->motionD;
+    const MotionHolder holder = GetNodeMotionHolder(node);
+    return holder != nullptr ? *holder : nullptr;
 }
 
-void CVeskModuleActionMotNode::ApplyMotion(CVeskModuleMotionBase* motion, bool frozen) {
+MotionHolder CVeskModuleActionMotNode::GetNodeMotionHolder(const CVeskMotionEntry* node) const {
+    if (node == nullptr) return nullptr;
+    if (m_alternateMotion == 0) return &node->motionA;
+    return node->motionIdD > kLastAlternateMotionId ? nullptr : &node->motionD;
+}
+
+void CVeskModuleActionMotNode::ApplyMotion(CVeskModuleMotionBase* motion, bool /*frozen*/) {
     if (motion == nullptr) return;
     if ((m_requestFlags & motreq::kNewNodeMotion) == 0) {
         if ((m_stateFlags & Bit(54)) != 0) ApplyMotionSpeed(motion);
     } else if (m_currentNode != nullptr && m_currentNode->nodeRecord != nullptr) {
         const std::uint8_t* header = m_currentNode->nodeRecord;
         const CVeskNodeHeader view(header);
-        const fzgl::CMotionData2* nodeMotion = GetNodeMotion(m_currentNode);
-        motion->ResetPlaySettings(IsUnitActor() ? kUnitPlayMode : 0);
+        const MotionHolder nodeMotion = GetNodeMotionHolder(m_currentNode);
+        motion->Reset();
         const std::uint8_t blendKind = m_takenLink != nullptr ? CVeskNodeLink(m_takenLink).BlendKind() : 0xFF;
         if (blendKind <= 3) {
             const float blend = CVeskNodeLink(m_takenLink).BlendFrames();
@@ -65,39 +70,35 @@ void CVeskModuleActionMotNode::ApplyMotion(CVeskModuleMotionBase* motion, bool f
             const std::uint8_t* previousHeader = m_previousNode != nullptr ? m_previousNode->nodeRecord : nullptr;
             if (blendKind == 3) {
                 const float blendStart = m_nodeEntryTime + (followsEntry ? blend : 0.0f);
-                motion->StartInterpolatedMotionB(nodeMotion, header, blendStart, clock + blend);
-                motion->SetBlendRate(m_entryClock);
+                motion->StartCrossMotion(nodeMotion, header, blendStart, clock + blend);
+                motion->SetCrossReferenceFrame(m_entryClock);
             } else {
-                motion->SetMotionByNumber(GetNodeMotion(m_previousNode), previousHeader, m_entryClock, -1.0f, false);
+                motion->PlayMotion(GetNodeMotionHolder(m_previousNode), previousHeader, m_entryClock, -1.0f, false);
                 motion->StartInterpolatedMotion(nodeMotion, header, blend, m_actionStep, clock, -1.0f);
             }
-            motion->BindNodeMotion(nodeMotion, header, m_status, m_model, GetActivePosition(), previousHeader);
+            UpdateTurnRootRotation(motion, header, m_status, m_model, GetActivePosition(), previousHeader, nodeMotion);
         } else {
-            motion->SetMotionByNumber(nodeMotion, header, m_actionClock, -1.0f, true);
+            motion->PlayMotion(nodeMotion, header, m_actionClock, -1.0f, true);
         }
-        motion->SetFlagA(!(QueryNodeAttribute(14) || !view.Bit(35) || QueryNodeAttribute(1)));
-        motion->SetPlayFlag(0, view.Bit(26));
-        motion->SetPlayFlag(3, view.Bit(36));
-        motion->SetPlayFlag(6, view.Bit(58));
-        motion->SetPlayFlag(4, view.Bit(22));
-        motion->SetPlayFlag(5, false);
-        const std::uint8_t loopKind = header[nodefield::kLoopKind];
-        if (loopKind > 3)
-            motion->ClearLoopRange();
+        motion->SetRootHeightScaling(!(QueryNodeAttribute(14) || !view.Bit(35) || QueryNodeAttribute(1)));
+        motion->SetFlagBit(motionflag::kRootInPlace, view.Bit(26));
+        motion->SetFlagBit(motionflag::kNoEyeTrace, view.Bit(36));
+        motion->SetFlagBit(motionflag::kIgnoreModelScale, view.Bit(58));
+        motion->SetFlagBit(motionflag::kNoBlink, view.Bit(22));
+        motion->SetFlagBit(motionflag::kRootTranslationOff, false);
+        // The header's trace joint and speed kind; a kind above 3 lets the joint go.
+        const std::uint8_t traceKind = header[nodefield::kLoopKind];
+        if (traceKind > 3)
+            motion->ReleaseBoneDirTrace();
         else
-            motion->SetLoopRange(nodefield::I8(header, nodefield::kLoopStart), loopKind);
+            motion->StartBoneDirTrace(nodefield::I8(header, nodefield::kLoopStart), traceKind);
         ApplyMotionSpeed(motion);
     }
-    // The motion runs on by the action step; the frame end reads its frame back.
-    if (!frozen) motion->Advance(m_actionStep);
 }
 
-void CVeskModuleActionMotNode::ApplyMotionSpeed(CVeskModuleMotionBase* motion) {
-    if (motion == nullptr || m_status == nullptr) return;
-    const std::int32_t kind = m_status->GetKind();
-    if ((kind >= 5 && kind <= 8) || !IsUnitActor()) return;
+std::int32_t CVeskModuleActionMotNode::SelectSubMotionEntry(float* fadeFrames) const {
     std::int32_t entry = 3;
-    float base = FrameCommonWord(197);
+    *fadeFrames = FrameCommonWord(197);
     if (QueryNodeAttribute(19) && QueryNodeAttribute(16)) {
         entry = 0;
     } else if (QueryNodeAttribute(19) && QueryNodeAttribute(18)) {
@@ -106,18 +107,31 @@ void CVeskModuleActionMotNode::ApplyMotionSpeed(CVeskModuleMotionBase* motion) {
         entry = 1;
     } else if (QueryNodeAttribute(8)) {
         entry = 2;
-        base = FrameCommonWord(198);
+        *fadeFrames = FrameCommonWord(198);
     }
-    if (m_motionSpeedIndex <= 21) entry = m_motionSpeedIndex;
-    if (motion->GetSpeedEntry() == entry) return;
+    return m_motionSpeedIndex <= 21 ? m_motionSpeedIndex : entry;
+}
+
+void CVeskModuleActionMotNode::ApplyMotionSpeed(CVeskModuleMotionBase* motion) {
+    if (motion == nullptr || m_status == nullptr) return;
+    const std::int32_t kind = m_status->GetKind();
+    if ((kind >= 5 && kind <= 8) || !IsUnitActor()) return;
+    float frames = 0.0f;
+    const std::int32_t entry = SelectSubMotionEntry(&frames);
+    // The body's secondary motion of the entry plays as the sub-motion.
+    const auto* unit = static_cast<const CVeskModuleStatusUnitCommon*>(m_status);
+    const std::int32_t body =
+        IsValidUnitKeyForQuery(unit->m_unitKey) ? GetActionWorld().GetCostumeValue(unit->m_unitKey) : -1;
+    const CVeskResourceManagerSet* resources = GetResourceManagerSet();
+    const MotionHolder secondary =
+        entry >= 0 && resources != nullptr ? resources->GetBodySecondaryMotion(body, entry) : nullptr;
+    if (secondary != nullptr && motion->GetSubMotion() == secondary) return;
     const bool special = QueryUnitSpecialStatus(GetUnitId(), false);
-    if (special || (m_currentNode != nullptr && CVeskNodeHeader(m_currentNode->nodeRecord).Bit(14))) {
-        motion->ResetLayers();
-        motion->SetSpeedDefault();
-    } else if (entry >= 0) {
-        motion->SetSpeed(entry, base);
+    if (special || (m_currentNode != nullptr && CVeskNodeHeader(m_currentNode->nodeRecord).Bit(14)) || entry < 0) {
+        motion->StopSubMotionFade();
+        motion->SetSubMotion(nullptr, 0.0f);
     } else {
-        motion->SetSpeedDefault();
+        motion->FadeSubMotion(secondary, frames);
     }
 }
 
@@ -133,7 +147,7 @@ void CVeskModuleActionMotNode::UpdateModel(CVeskModuleModelBase* model) {
     if (newNode && header != nullptr && m_previousNode != nullptr) {
         model->SetFunctionValueA(GetNodeMotion(m_previousNode), m_currentNode->motionNumber);
         model->SetFunctionValueB(m_entryClock);
-        model->SetFunctionValueC(model->m_motion != nullptr ? model->m_motion->GetRate(0) : 1.0f);
+        model->SetFunctionValueC(model->m_motion != nullptr ? model->m_motion->GetFrame(false) : 1.0f);
         model->SetFunctionValueE(GetNodeMotion(m_currentNode));
         model->SetFlag20(true);
         model->SetFunctionValueD(CVeskNodeHeader(header).Variant() == 0);
@@ -230,8 +244,8 @@ void CVeskModuleActionMotNode::UpdateCollision(CVeskModuleCollisionBase* collisi
 
 void CVeskModuleActionMotNode::UpdateFromMotion(CVeskModuleMotionBase* motion) {
     if (motion != nullptr) {
-        if (motion->IsAtFrame(m_actionStep)) m_requestFlags |= motreq::kNodeEnd;
-        m_actionClock = motion->GetRate(1);
+        if (motion->Advance(m_actionStep)) m_requestFlags |= motreq::kNodeEnd;
+        m_actionClock = motion->GetFrame(true);
     } else if (m_currentNode != nullptr) {
         // Without a motion module the clock runs by the action step and a node with a
         // length of its own ends there.
@@ -242,7 +256,7 @@ void CVeskModuleActionMotNode::UpdateFromMotion(CVeskModuleMotionBase* motion) {
     }
     const float second = m_secondClock + m_actionStep;
     m_secondClock = second < kAccumulatedTimeCap ? second : kAccumulatedTimeCap;
-    if (motion != nullptr && !motion->IsInterpolating() && !motion->IsLayerActive())
+    if (motion != nullptr && !motion->IsInterpolating() && !motion->IsCrossMotion())
         m_requestFlags &= ~(Bit(18) | Bit(28));
     if ((m_requestFlags & Bit(8)) != 0) m_requestFlags &= ~(Bit(8) | Bit(41));
     if ((m_requestFlags & Bit(9)) != 0) m_requestFlags &= ~(Bit(9) | Bit(41));

@@ -238,7 +238,7 @@ void RecreateActor(std::int32_t id, const CUnitKey& key, std::int32_t node, floa
     const CVeskModuleActionBase* action = actor->GetActionModule();
     const std::int32_t current = action->GetCurrentNodeId();
     const std::int32_t start = node >= 0 && node <= 1999 ? node : current;
-    const float startRate = rate == -1.0f ? actor->GetMotionModule()->GetRate(1) : rate;
+    const float startRate = rate == -1.0f ? actor->GetMotionModule()->GetFrame(true) : rate;
     const float secondClock = start == current ? action->m_secondClock : 0.0f;
 
     system->m_pairs.ParkPairsOfActor(actor);

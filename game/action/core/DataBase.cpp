@@ -67,7 +67,7 @@ void CVeskDataBase::UpdateFirstHalf(std::int32_t arg) {
     CVeskModuleStatusBase* status = GetStatusModule();
     CVeskModuleActionBase* action = GetActionModule();
     status->ClearPerFrameState();
-    GetMotionModule()->ClearFrameSlots();
+    ClearPendingBoneOperations(GetMotionModule());
     action->BeginFrame();
     if (!status->TestState(kTimeFrozen)) action->AdvanceTime(GetScaledFrameStep());
     action->UpdateEarlyA();

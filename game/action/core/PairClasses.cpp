@@ -361,8 +361,8 @@ void CVeskPairLv1FusionUnit::Term() {
 void CVeskPairLv1FusionUnit::UpdateAfterMotion() {
     if (m_first == nullptr || m_second == nullptr || IsDefeated(m_second)) return;
     if ((m_second->GetActionModule()->m_stateFlags & (PairBit(2) | PairBit(3))) == 0) return;
-    m_first->GetMotionModule()->SetMotion(m_second->GetMotionModule());
-    m_second->GetMotionModule()->SetFlagC(1);
+    m_first->GetMotionModule()->CopyMotionTo(m_second->GetMotionModule());
+    m_second->GetMotionModule()->SetRootTranslationOff(true);
 }
 
 void CVeskPairLv1FusionUnit::UpdateCollision() {
@@ -694,7 +694,7 @@ void CVeskPairLv1CloneUnitTrace::Init() {
     m_clone = HandleOf(m_second);
     const CVeskModuleActionBase* source = m_first->GetActionModule();
     const float time = std::max(0.0f, source->GetActionTime());
-    m_traceScale *= m_first->GetMotionModule()->GetRate(1);
+    m_traceScale *= m_first->GetMotionModule()->GetFrame(true);
     CVeskModuleActionBase* clone = m_second->GetActionModule();
     const std::int32_t node = source->GetCurrentNodeId();
     const bool hidden = m_traceDelay > 0.0f || clone->HasNextReplayEntry();

@@ -206,9 +206,9 @@ bool CVeskModuleStatusObject::HasValidTargetPoint() const {
     return p.x >= 0.0f && p.x < 64000.0f && p.z >= 0.0f && p.z < 64000.0f && p.y >= 0.0f;
 }
 
-const fzgl::CMotionData2* CVeskModuleStatusObject::GetModelObjectMotion() const {
+MotionHolder CVeskModuleStatusObject::GetModelObjectMotion() const {
     if (m_statusPointer == 0) return nullptr;
-    return *reinterpret_cast<const fzgl::CMotionData2* const*>(static_cast<std::uintptr_t>(m_statusPointer));
+    return reinterpret_cast<MotionHolder>(static_cast<std::uintptr_t>(m_statusPointer));
 }
 
 void CVeskModuleStatusWeaponCommon::SetOwner(const CVeskDataBase* owner) { m_owner = MakeActorHandle(owner); }

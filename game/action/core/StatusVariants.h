@@ -3,6 +3,7 @@
 // over the unit template, clones over their source, and the item, object, weapon,
 // after-image, crowd, cursor and ruler-stone modules.
 #include "game/action/core/StatusUnit.h"
+#include "game/action/model/MocOpRecorder.h"
 
 #include <cstdint>
 
@@ -158,7 +159,8 @@ public:
     bool HasValidTargetPoint() const;
     // The model object's motion the status pointer refers to (a hand slot begins with
     // its motion reference): null while the pointer is unset or the reference empty.
-    const fzgl::CMotionData2* GetModelObjectMotion() const;
+    // The holder of the motion the status reference names; null without one.
+    MotionHolder GetModelObjectMotion() const;
 
     std::int32_t m_weaponModelId = -1;
     std::int32_t m_statusValueB = -1;

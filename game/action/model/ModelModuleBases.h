@@ -2,73 +2,18 @@
 // The base classes of an actor's model and motion modules: their links and the steps
 // the actor update calls. Every step does nothing here.
 #include "engine/math/MathTypes.h"
+#include "game/action/model/MotionModuleBase.h"
 
 #include <cstdint>
 
 class CVeskModuleStatusBase;
 class CVeskModulePositionBase;
 class CVeskModuleModelBase;
+class CVeskMainModelObject;
 namespace fzgl {
 class CMotionData2;
-}
-
-class CVeskModuleMotionBase {
-public:
-    virtual ~CVeskModuleMotionBase() = default;
-    virtual void Init() {}
-    virtual void Term() {}
-    virtual void ClearFrameSlots() {}
-    virtual void ApplyToPosition(CVeskModulePositionBase* /*position*/) {}
-    // The play rate of a motion layer; 1.0 while no motion plays. The playing modules
-    // answer the layer's current frame.
-    virtual float GetRate(std::uint32_t /*layer*/) const { return 1.0f; }
-
-    // --- the play slots the motion-node controller drives; nothing plays here ---
-    // Units reset to mode 0x90002 with an empty layer list, other actors to mode 0.
-    virtual void ResetPlaySettings(std::uint32_t /*mode*/) {}
-    // Sets the motion at the clock; end -1 takes the motion's own length (or the
-    // header's length override).
-    virtual void SetMotionByNumber(const fzgl::CMotionData2* /*motion*/, const std::uint8_t* /*header*/,
-                                   float /*clock*/, float /*end*/, bool /*loop*/) {}
-    // Blends from the playing motion into the new one over the blend length.
-    virtual void StartInterpolatedMotion(const fzgl::CMotionData2* /*motion*/, const std::uint8_t* /*header*/,
-                                         float /*blend*/, float /*step*/, float /*clock*/, float /*end*/) {}
-    virtual void StartInterpolatedMotionB(const fzgl::CMotionData2* /*motion*/, const std::uint8_t* /*header*/,
-                                          float /*blendStart*/, float /*clock*/) {}
-    virtual void SetBlendRate(float /*rate*/) {}
-    // Binds a node's motion data for the model.
-    virtual void BindNodeMotion(const fzgl::CMotionData2* /*motion*/, const std::uint8_t* /*header*/,
-                                CVeskModuleStatusBase* /*status*/, CVeskModuleModelBase* /*model*/,
-                                CVeskModulePositionBase* /*position*/, const std::uint8_t* /*previousHeader*/) {}
-    // Plays the motion at the clock, wrapping by its length when looping, else clamping.
-    virtual void UpdateEvents(const fzgl::CMotionData2* /*motion*/, float /*clock*/, bool /*loop*/) {}
-    // Moves the playing motion on by the step.
-    virtual void Advance(float /*step*/) {}
-    // The motion ended within the step.
-    virtual bool IsAtFrame(float /*step*/) const { return false; }
-    virtual bool IsInterpolating() const { return false; }
-    virtual bool IsLayerActive() const { return false; }
-    // The loop bit of the motion's flag word.
-    virtual void SetFlagA(bool /*on*/) {}
-    // A play flag: the motion stays as it is while nothing names one to play.
-    virtual void SetFlagB(bool /*on*/) {}
-    // Bits 0, 3, 4, 5 and 6 of the motion's flag word.
-    virtual void SetPlayFlag(std::uint32_t /*bit*/, bool /*on*/) {}
-    virtual void SetLoopRange(float /*start*/, std::uint32_t /*kind*/) {}
-    virtual void ClearLoopRange() {}
-    virtual void ResetLayers() {}
-    // The motion speed entry (0..21 of the model record's row) with its speed base; -1
-    // while the default speed plays.
-    virtual void SetSpeed(std::int32_t /*entry*/, float /*base*/) {}
-    virtual void SetSpeedDefault() {}
-    virtual std::int32_t GetSpeedEntry() const { return -1; }
-
-    CVeskModuleStatusBase* m_status = nullptr;
-
-    // Pair operations: the other module takes over this one's current motion and frame.
-    virtual void SetMotion(CVeskModuleMotionBase* /*other*/) {}
-    virtual void SetFlagC(std::int32_t /*value*/) {}
-};
+class CModelData;
+} // namespace fzgl
 
 class CVeskModuleModelBase {
 public:
@@ -188,4 +133,13 @@ public:
     virtual void CopyWholeModelState(const CVeskModuleModelBase* /*from*/) {}
     // No parent model, parent joint -1.
     virtual void ClearParent() {}
+
+    // What the motion modules ask of the model.
+    virtual const fzgl::CModelData* GetModelData() const { return nullptr; }
+    virtual CVeskMainModelObject* GetMainModelObject() const { return nullptr; }
+    virtual float GetViewDistance(std::uint32_t /*view*/) const { return 0.0f; }
+    // The body scale is loaded.
+    virtual bool TestFlag10() const { return false; }
+    virtual float GetHeightScale() const { return 1.0f; }
+    virtual float GetCombinedScale() const { return 1.0f; }
 };

@@ -1,7 +1,9 @@
 #pragma once
 // The model and motion module classes of the actor kinds, with the model function
-// objects the modifying templates combine. Their behaviour comes with the model work.
+// objects the modifying templates combine. The model modules' behaviour comes with the
+// model work.
 #include "game/action/model/ModelModuleBases.h"
+#include "game/action/model/MotionModuleInter.h"
 
 class CVeskModuleModel : public CVeskModuleModelBase {};
 class CVeskModuleModelParts : public CVeskModuleModelBase {};
@@ -56,55 +58,3 @@ public:
     Weapon m_weapon;
 };
 
-class CVeskModuleMotion : public CVeskModuleMotionBase {};
-// The blending motion module. So far only its clock: the current frame runs by the
-// action step between the start clock and the length (the header's override while the
-// motions are not loaded), wraps into the loop range or stops at the end, and reports
-// the step in which the end was reached.
-class CVeskModuleMotionInter : public CVeskModuleMotion {
-public:
-    float GetRate(std::uint32_t layer) const override;
-    void ResetPlaySettings(std::uint32_t mode) override;
-    void SetMotionByNumber(const fzgl::CMotionData2* motion, const std::uint8_t* header, float clock, float end,
-                           bool loop) override;
-    void StartInterpolatedMotion(const fzgl::CMotionData2* motion, const std::uint8_t* header, float blend,
-                                 float step, float clock, float end) override;
-    void StartInterpolatedMotionB(const fzgl::CMotionData2* motion, const std::uint8_t* header, float blendStart,
-                                  float clock) override;
-    void Advance(float step) override;
-    bool IsAtFrame(float step) const override;
-    bool IsInterpolating() const override { return m_blendLeft > 0.0f; }
-    void SetFlagA(bool on) override { m_loop = on; }
-    void SetPlayFlag(std::uint32_t bit, bool on) override;
-    void SetLoopRange(float start, std::uint32_t kind) override;
-    void ClearLoopRange() override { m_loopStart = -1.0f; }
-    void SetSpeed(std::int32_t entry, float base) override {
-        m_speedEntry = entry;
-        m_speedBase = base;
-    }
-    void SetSpeedDefault() override { m_speedEntry = -1; }
-    std::int32_t GetSpeedEntry() const override { return m_speedEntry; }
-
-    float GetLength() const { return m_length; }
-    float GetLoopStart() const { return m_loopStart; }
-    std::uint32_t GetPlayFlags() const { return m_playFlags; }
-    std::uint32_t GetPlayMode() const { return m_playMode; }
-    bool IsLooping() const { return m_loop; }
-
-private:
-    void Place(const std::uint8_t* header, float clock, float end);
-
-    float m_frame = 0.0f;
-    float m_length = 0.0f;
-    float m_loopStart = -1.0f;
-    float m_blendLeft = 0.0f;
-    float m_speedBase = 0.0f;
-    std::int32_t m_speedEntry = -1;
-    std::uint32_t m_playMode = 0;
-    std::uint32_t m_playFlags = 0;
-    bool m_loop = false;
-    bool m_endedInStep = false;
-};
-class CVeskModuleMotionSimple : public CVeskModuleMotionBase {};
-class CVeskModuleMotionSimpleInter : public CVeskModuleMotionSimple {};
-class CVeskModuleMotionMobInstance : public CVeskModuleMotionBase {};

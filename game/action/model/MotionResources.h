@@ -179,6 +179,11 @@ public:
     bool LoadSecondaryMotion(std::uint32_t id);
     void ReleaseSecondaryMotion(std::uint32_t id);
     std::uint32_t GetSecondaryUsers(std::uint32_t id) const { return id < kSecondarySlots ? m_secondaryUsers[id] : 0; }
+    // The slot of secondary motion `id`, read through as a motion holder; null for an
+    // id out of range.
+    const fzgl::CMotionData2* const* GetSecondarySlot(std::uint32_t id) const {
+        return id < kSecondarySlots ? &m_secondary[id] : nullptr;
+    }
     const fzgl::CMotionData2* GetSecondaryMotion(std::uint32_t id) const {
         return id < kSecondarySlots ? m_secondary[id] : nullptr;
     }

@@ -1,6 +1,7 @@
 #include "game/action/model/ResourceManagerSet.h"
 
 #include "game/action/core/ActionSystem.h"
+#include "game/data/ModelResourceFixData.h"
 #include "game/main/PackedContainer.h"
 
 namespace {
@@ -229,4 +230,16 @@ std::uint32_t CVeskResourceManagerSet::CountTextures() {
     std::uint32_t count = 0;
     for (CVeskTextureRscMgrBase* textures : m_textures) count += textures->GetCount();
     return count;
+}
+
+const fzgl::CMotionData2* const* CVeskResourceManagerSet::GetBodySecondaryMotion(std::int32_t bodyId,
+                                                                                 std::int32_t slot) const {
+    constexpr std::int32_t kBodies = 300;
+    constexpr std::int32_t kLastSlot = 21;
+    if (bodyId < 0 || bodyId >= kBodies || slot < 0 || slot > kLastSlot) return nullptr;
+    const CAllBodyModelResourceData* table = CAllBodyModelResourceData::GetInstance();
+    const CBodyModelResourceData* body = table != nullptr ? table->GetById(bodyId) : nullptr;
+    if (body == nullptr || !body->HasResourceSlot(static_cast<std::uint32_t>(slot))) return nullptr;
+    const auto id = static_cast<std::uint16_t>(body->GetResourceSlot(static_cast<std::uint32_t>(slot)));
+    return m_motion.GetSecondarySlot(id);
 }

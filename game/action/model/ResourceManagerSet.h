@@ -64,6 +64,9 @@ public:
     }
     CVeskFamilyModelRscMgr& GetFamilyModels() { return m_familyModels; }
     CVeskMotionRscMgr& GetMotionManager() { return m_motion; }
+    // The secondary-motion slot of a body's slot 0..21 (null while the body has no
+    // motion there); what it holds is null while that motion is not loaded.
+    const fzgl::CMotionData2* const* GetBodySecondaryMotion(std::int32_t bodyId, std::int32_t slot) const;
 
     // Registers item 0 (model) and item 1 (textures) of a resource container: bit 0
     // and bit 1 for what was registered. The bytes must outlive the build.

@@ -148,11 +148,12 @@ TEST_F(ActorSpawningTest, StaleHandleRemovesNothingAndImmediateDeletionLeavesRem
 TEST_F(ActorSpawningTest, RecreateActorResumesOrRestarts) {
     SpawnActorAt(4, kKey, {5.0f, 6.0f, 7.0f, 1.0f}, 0.75f, false, 12);
     ActionAt(4).m_secondClock = 3.0f;
-    // Node 2000 and rate -1: the current node at the motion's rate (1.0), clock kept.
+    // Node 2000 and rate -1: the current node at the motion's rate, clock kept; a
+    // motion module that plays nothing answers frame 0.
     RecreateActor(4, CUnitKey::Make(2, 0, 255), 2000, -1.0f, false);
     ASSERT_NE(GetActorById(4), nullptr);
     EXPECT_EQ(ActionAt(4).m_node, 12);
-    EXPECT_EQ(ActionAt(4).m_rate, 1.0f);
+    EXPECT_EQ(ActionAt(4).m_rate, 0.0f);
     EXPECT_EQ(ActionAt(4).m_secondClock, 3.0f);
     EXPECT_EQ(GetActorById(4)->GetPositionModule()->GetPosition().z, 7.0f);
     EXPECT_EQ(static_cast<const CVeskModuleStatusUnitCommon*>(GetActorById(4)->GetStatusModule())->m_unitKey.id, 2);

@@ -224,13 +224,13 @@ TEST_F(BoomerangActionTest, TheThrowerHearsTheCatchByItsStateBit) {
 // What the thrown weapon asks of its motion module.
 class MotionEventsRecorder : public CVeskModuleMotionBase {
 public:
-    void UpdateEvents(const fzgl::CMotionData2* motion, float clock, bool loop) override {
-        played = motion;
-        playedAt = clock;
+    void SetMotion(MotionHolder holder, float frame, bool loop) override {
+        played = holder != nullptr ? *holder : nullptr;
+        playedAt = frame;
         looped = loop;
         ++events;
     }
-    void SetFlagB(bool on) override { flagB = on ? 1 : 0; }
+    void SetKeepPosition(bool on) override { flagB = on ? 1 : 0; }
     const fzgl::CMotionData2* played = nullptr;
     float playedAt = -1.0f;
     bool looped = false;

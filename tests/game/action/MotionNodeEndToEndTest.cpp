@@ -60,7 +60,9 @@ TEST_F(MotionNodeEndToEndTest, APressBecomesAnAttackObjectAndAHitFromBehindABack
     for (CVeskDataBase* actor : {player, victim}) {
         Controller(actor).SetNodeSet(&m_set);
         Controller(actor).StartNodeById(0, 0.0f);
-        Controller(actor).m_requestFlags = 0;
+        // Only the new node's motion start is left of the start's requests: the motion
+        // module plays nothing until a motion is started on it.
+        Controller(actor).m_requestFlags = motreq::kNewNodeMotion;
     }
     // The link fields the entry reads are "none" in these links.
     for (std::uint32_t i = 0; i < 2; ++i) EntryLinkOf(0, i);

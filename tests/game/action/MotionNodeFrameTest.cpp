@@ -15,8 +15,9 @@ TEST_F(MotionNodeFrameTest, TheTakenLinksBlendKindChoosesHowTheMotionStarts) {
     struct Case {
         std::uint8_t blendKind;
         bool interpolating;
+        bool cross;
     };
-    for (const Case c : {Case{5, false}, Case{0xFF, false}, Case{0, true}, Case{3, true}}) {
+    for (const Case c : {Case{5, false, false}, Case{0xFF, false, false}, Case{0, true, false}, Case{3, false, true}}) {
         MotionCartridgeWriter w;
         w.AddLink(w.AddNodeRecord(FrameNodeRecord({.motionNumber = 0})),
                   {.target = 1, .blendFrames = 6, .blendKind = c.blendKind});
@@ -28,8 +29,9 @@ TEST_F(MotionNodeFrameTest, TheTakenLinksBlendKindChoosesHowTheMotionStarts) {
         m_motion = CVeskModuleMotionInter{};
         m_ctl.ApplyMotion(&m_motion, true);
         EXPECT_EQ(m_motion.IsInterpolating(), c.interpolating) << int(c.blendKind);
-        if (!c.interpolating) {
-            EXPECT_EQ(m_motion.GetRate(1), clock) << int(c.blendKind); // at the action clock
+        EXPECT_EQ(m_motion.IsCrossMotion(), c.cross) << int(c.blendKind);
+        if (!c.interpolating && !c.cross) {
+            EXPECT_EQ(m_motion.GetFrame(true), clock) << int(c.blendKind); // at the action clock
         }
     }
 }
@@ -52,10 +54,12 @@ TEST_F(MotionNodeFrameTest, AnAlternateMotionIdAbove9999PlaysNothing) {
 }
 
 TEST_F(MotionNodeFrameTest, AOneShotNodeEndsInTheFrameItsMotionEndsAndFallsThroughNextUpdate) {
-    for (const bool looping : {false, true}) {
+    // The motion plays to the node's length whatever its header flags say: looping is
+    // the node links' business, not the motion module's.
+    for (const bool headerBit35 : {false, true}) {
         MotionCartridgeWriter w;
         const std::size_t n = w.AddNodeRecord(
-            FrameNodeRecord({.motionNumber = 0, .flags = looping ? FrameBit(35) : 0, .length = 10}));
+            FrameNodeRecord({.motionNumber = 0, .flags = headerBit35 ? FrameBit(35) : 0, .length = 10}));
         w.AddLink(n, {.kind = 1, .target = 2, .flags = 1u << 1});
         w.AddNodeRecord(FrameNodeRecord({.motionNumber = 2}));
         Load(w);
@@ -69,18 +73,12 @@ TEST_F(MotionNodeFrameTest, AOneShotNodeEndsInTheFrameItsMotionEndsAndFallsThrou
             m_ctl.UpdateFromMotion(&m_motion);
             if (!Request(0)) m_ctl.Update(1);
         }
-        if (looping) {
-            EXPECT_EQ(m_ctl.GetCurrentNodeId(), 0);
-            EXPECT_FALSE(Request(0));
-            EXPECT_LT(m_ctl.m_actionClock, 10.0f); // wrapped, never stuck at the end
-        } else {
-            // Ten frames of a step of 1 reach frame 10: the end is raised then, and the
-            // next Update takes the fall-through link.
-            EXPECT_TRUE(Request(0));
-            EXPECT_EQ(m_ctl.m_actionClock, 10.0f);
-            m_ctl.Update(1);
-            EXPECT_EQ(m_ctl.GetCurrentNodeId(), 2);
-        }
+        // Ten frames of a step of 1 reach frame 10: the end is raised then, and the
+        // next Update takes the fall-through link.
+        EXPECT_TRUE(Request(0)) << headerBit35;
+        EXPECT_EQ(m_ctl.m_actionClock, 10.0f) << headerBit35;
+        m_ctl.Update(1);
+        EXPECT_EQ(m_ctl.GetCurrentNodeId(), 2) << headerBit35;
     }
 }
 
@@ -95,22 +93,24 @@ TEST_F(MotionNodeFrameTest, PlayFlagsAndTheLoopRangeComeFromTheHeader) {
     Load(w);
     Enter(0, 0.0f, 1.0f);
     m_ctl.m_requestFlags = motreq::kNewNodeMotion;
-    m_motion.SetPlayFlag(5, true);
+    m_motion.SetFlagBit(motionflag::kRootTranslationOff, true);
     m_ctl.ApplyMotion(&m_motion, true);
-    EXPECT_EQ(m_motion.GetPlayFlags(), (1u << 0) | (1u << 3) | (1u << 4) | (1u << 6));
-    EXPECT_TRUE(m_motion.IsLooping());
-    EXPECT_EQ(m_motion.GetLoopStart(), 7.0f);
-    EXPECT_EQ(m_motion.GetPlayMode(), 0x90002u); // a unit
+    // Root in place, root height scaling (header bit 35), no eye trace, no blinking,
+    // model scale ignored; root translation off cleared.
+    EXPECT_EQ(m_motion.m_flags, (1u << 0) | (1u << 1) | (1u << 3) | (1u << 4) | (1u << 6));
+    EXPECT_EQ(m_motion.GetBoneDirTrace().m_jointId, 7); // the header's trace joint
+    EXPECT_EQ(m_motion.GetBoneDirTrace().m_speedKind, 2);
+    EXPECT_EQ(m_motion.GetBoneDirTrace().m_mode, tracemode::kTracking);
 
-    // Attribute 14 (header bit 37) keeps the motion from looping; loop kind 4 has no range.
+    // Attribute 14 (header bit 37) turns the height scaling off; trace kind 4 lets go.
     Enter(1, 0.0f, 1.0f);
     m_ctl.m_requestFlags = motreq::kNewNodeMotion;
     m_ctl.ApplyMotion(&m_motion, true);
-    EXPECT_FALSE(m_motion.IsLooping());
-    EXPECT_EQ(m_motion.GetLoopStart(), -1.0f);
+    EXPECT_FALSE(m_motion.TestFlagBit(motionflag::kRootHeightScaling));
+    EXPECT_EQ(m_motion.GetBoneDirTrace().m_mode, tracemode::kReturning);
 }
 
-TEST_F(MotionNodeFrameTest, ASpeedIndexAbove21FallsBackToTheAttributeRules) {
+TEST_F(MotionNodeFrameTest, ASubMotionIndexAbove21FallsBackToTheAttributeRules) {
     struct Case {
         std::uint8_t category;
         std::uint64_t flags;
@@ -126,10 +126,9 @@ TEST_F(MotionNodeFrameTest, ASpeedIndexAbove21FallsBackToTheAttributeRules) {
         w.AddNodeRecord(FrameNodeRecord({.motionNumber = 0, .flags = c.flags, .category = c.category}));
         Load(w);
         Enter(0, 0.0f, 1.0f);
-        m_motion = CVeskModuleMotionInter{};
         m_ctl.SetMotionSpeedIndex(c.index);
-        m_ctl.ApplyMotion(&m_motion, true);
-        EXPECT_EQ(m_motion.GetSpeedEntry(), c.entry) << int(c.category) << " index " << c.index;
+        float frames = 0.0f;
+        EXPECT_EQ(m_ctl.SelectSubMotionEntry(&frames), c.entry) << int(c.category) << " index " << c.index;
     }
 }
 

@@ -137,10 +137,12 @@ TEST_F(StandInPlayerTest, TheAssistIssuesACommandFromThePlayersRunningNode) {
     EXPECT_EQ(report.motionSet, 1);
     EXPECT_GE(report.assistedCommands, 1u);
     EXPECT_EQ(report.lastAssistedCommand, 1);
-    // The first hit throws its stone, which lands and leaves its trap for 4 frames.
+    // The first hit throws its stone, which lands and leaves its trap for 4 frames. The
+    // swing's clock runs 3 frames behind its start while the blend into it holds the
+    // pose, so the trap is still there when the 30 steps end.
     const CBattleSceneStandIn::SAttackLife attacks = GetLastStandInAttackLife();
     EXPECT_EQ(attacks.made, 2);
-    EXPECT_EQ(attacks.ended, 2);
+    EXPECT_EQ(attacks.ended, 1);
 }
 
 } // namespace
