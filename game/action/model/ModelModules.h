@@ -1,9 +1,35 @@
 #pragma once
 // The model and motion module classes of the actor kinds, with the model function
 // objects the modifying templates combine. Their behaviour comes with the model work.
-#include "game/action/model/ModelModuleBases.h"
+#include "game/action/model/ModelModuleCommon.h"
 
-class CVeskModuleModel : public CVeskModuleModelBase {};
+// The model of an actor drawn with one model: its source (the resource table, or a
+// generated weapon or item model) chosen at Init from the status module's ids, its
+// main model object taken from the model system while the actor is shown.
+class CVeskModuleModel : public CVeskModuleModelCommon {
+public:
+    void Init() override;
+    void Term() override;
+    CVeskMainModelObject* GetMainModelObject() const override { return m_mainObject; }
+    void CreateModelObject() override;
+    void ReleaseModelObjects() override;
+    void ResolveModelData() override;
+    void ChooseActiveModels() override;
+    // The per-buffer draw indices of the main model object; nothing without one.
+    void SetStencilBits(std::uint8_t bits);
+    void SetOcBlendIndex(std::uint8_t index);
+    void SetOcScalerIndex(std::uint8_t index);
+    void SetRimIndex(std::uint8_t index);
+    void SetRgIndex(std::uint8_t index);
+    void SetScarBlendIndex(std::uint8_t index);
+
+    CVeskMainModelObject* m_mainObject = nullptr;
+    CVeskMainModelObject* m_secondaryObject = nullptr;
+    std::uint32_t m_resourceValueA = 0xFFFFFFFFu;
+    std::uint32_t m_resourceValueB = 0xFFFFFFFFu;
+    std::uint8_t m_mainActive = 0;
+    std::uint8_t m_secondaryActive = 0;
+};
 class CVeskModuleModelParts : public CVeskModuleModelBase {};
 class CVeskModuleModelInstance : public CVeskModuleModel {};
 class CVeskModuleModelPartsInstance : public CVeskModuleModelParts {};
