@@ -7,6 +7,7 @@
 // the joint matrices of both sides are compared bit for bit before timing.
 #include "bench/SideBySide.h"
 #include "engine/core/ByteArrayInputStream.h"
+#include "engine/core/SafeMemoryAllocator.h"
 #include "engine/model/ModelData.h"
 #include "engine/model/ModelObject.h"
 #include "engine/model/MotionData.h"

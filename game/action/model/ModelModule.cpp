@@ -16,31 +16,33 @@ bool ActiveAt(std::uint32_t value, std::uint32_t skeletonChoice) { return value 
 void CVeskModuleModel::Init() {
     CVeskModuleModelCommon::Init();
     m_modelSource = -1;
-    if (m_status == nullptr) return;
+    ChooseSource();
+}
+
+// The source by the status module's ids; an actor whose status answers no ids yet at
+// Init settles it at the first frame that does.
+bool CVeskModuleModel::ChooseSource() {
+    if (m_status == nullptr) return false;
     const std::int32_t r = m_status->GetModelResourceId(), w = m_status->GetWeaponModelId(),
                        t = m_status->GetItemModelId(), v = m_status->GetModelVariant();
     const auto scale = static_cast<std::uint16_t>(m_status->GetScalePercent());
     if (r >= 0 && r <= kLastTableResource && v <= kLastVariant) {
-        m_bodyScalePercent = scale;
         // The resource's model type: every model this far has one skeleton level.
-        m_resourceValueA = 0;
         m_modelSource = 0;
     } else if (w >= 0 && w <= kLastWeapon) {
         m_modelSource = 3;
     } else if (w > kLastWeapon && t >= 0 && t <= kLastItem) {
         m_modelSource = 4;
     } else {
-        return;
+        return false;
     }
-    if (m_modelSource >= 3) {
-        m_bodyScalePercent = scale;
-        m_resourceValueA = 0;
-    }
-    m_resourceValueB = m_resourceValueA;
-    if ((m_actorFlags & kActorRemovedModel) == 0) ResolveModelData();
+    m_bodyScalePercent = scale;
+    m_resourceValueA = m_resourceValueB = 0;
     if (m_modelSource < 3) m_modelFlags |= kFlagBlendingPalette;
     m_skeletonChoice = 0;
     m_far = 0;
+    if ((m_actorFlags & kActorRemovedModel) == 0) ResolveModelData();
+    return true;
 }
 
 void CVeskModuleModel::Term() {
@@ -55,6 +57,7 @@ void CVeskModuleModel::ResolveModelData() {
         return;
     }
     if (HasModelObjects() || m_status == nullptr) return;
+    if (m_modelSource < 0 && !ChooseSource()) return;
     CVeskResourceManagerSet* set = GetResourceManagerSet();
     if (set == nullptr) return;
     switch (m_modelSource) {

@@ -82,6 +82,35 @@ void ScalePaletteCache::Clear() {
     m_entriesUsed = 0;
 }
 
+std::int32_t CopySlotTable::AcquireCopySlot() {
+    for (std::uint32_t i = kFirstCopySlot; i < kSlots; ++i) {
+        const std::uint64_t bit = std::uint64_t{1} << (i % 64);
+        if ((m_used[i / 64] & bit) == 0) {
+            m_used[i / 64] |= bit;
+            return static_cast<std::int32_t>(i);
+        }
+    }
+    return -1;
+}
+
+void CopySlotTable::Release(std::uint32_t slot) {
+    if (slot >= kSlots) return;
+    m_used[slot / 64] &= ~(std::uint64_t{1} << (slot % 64));
+    SJointRecord* records = SlotAddress(slot);
+    const std::uint32_t count = slot < kFirstCopySlot ? kLongJoints : kCopyJoints;
+    for (std::uint32_t i = 0; i < count; ++i) records[i] = SJointRecord{{0, 0, 0, 1}, {0, 0, 0, 1}};
+}
+
+CopySlotTable::SJointRecord* CopySlotTable::SlotAddress(std::uint32_t slot) {
+    if (slot >= kSlots) return nullptr;
+    return slot < kFirstCopySlot ? &m_entries[kLongJoints * slot]
+                                 : &m_entries[kFirstCopySlot * kLongJoints + kCopyJoints * (slot - kFirstCopySlot)];
+}
+
+void CopySlotTable::Clear() {
+    for (std::uint32_t i = 0; i < kSlots; ++i) Release(i);
+}
+
 CVeskModelSystem::CVeskModelSystem() {
     InstallModelSystem(this);
     TraceActionService("CVeskModelSystem");
@@ -98,10 +127,11 @@ void CVeskModelSystem::Initialize() {
     if (m_pool != nullptr) return;
     m_pool = new (std::nothrow) SPoolSlot[kPoolSlots];
     m_palettes = new (std::nothrow) ScalePaletteCache;
+    m_copySlots = new (std::nothrow) CopySlotTable;
     m_boneOperations = new (std::nothrow) fzgl::S_BONE_OPERATION[kBoneOperations];
     m_frameMemory = static_cast<std::uint8_t*>(
         ::operator new(kFrameBufferBytes * CVeskMainModelObject::kBuffers, std::align_val_t{16}, std::nothrow));
-    if (m_pool == nullptr || m_palettes == nullptr || m_boneOperations == nullptr || m_frameMemory == nullptr) {
+    if (m_pool == nullptr || m_palettes == nullptr || m_copySlots == nullptr || m_boneOperations == nullptr || m_frameMemory == nullptr) {
         Reset();
         return;
     }
@@ -112,6 +142,7 @@ void CVeskModelSystem::Initialize() {
     for (std::uint32_t i = 0; i < kBoneOperations; ++i) m_boneOperations[i] = fzgl::S_BONE_OPERATION{};
     m_palettes->Clear();
     m_palettes->CreateDefaults();
+    m_copySlots->Clear();
     for (std::uint32_t b = 0; b < CVeskMainModelObject::kBuffers; ++b)
         m_frameBuffers[b].Attach(m_frameMemory + b * kFrameBufferBytes, kFrameBufferBytes);
     (void)m_recorder.AllocateArea();
@@ -133,6 +164,8 @@ void CVeskModelSystem::Release() {
     m_recorder.FreeArea();
     delete[] m_pool;
     delete m_palettes;
+    delete m_copySlots;
+    m_copySlots = nullptr;
     delete[] m_boneOperations;
     if (m_frameMemory != nullptr) ::operator delete(m_frameMemory, std::align_val_t{16});
     m_pool = m_poolFree = nullptr;
@@ -174,6 +207,7 @@ void CVeskModelSystem::BeginFrame() {
     TraceActionService("CVeskModelSystem::BeginFrame");
     m_frameCount = 0;
     m_visibleCount = 0;
+    m_posedModels = 0;
     // Every frame reserves afresh; one buffer serves while the render manager's update
     // index stays (the stand-in's answers 0).
     m_frameBufferIndex = 0xFFFFFFFFu;
@@ -209,7 +243,6 @@ void CVeskModelSystem::DispatchModelObjects(std::uint32_t mode) {
     CRenderFrameBuffer* frame = GetUpdateFrameBuffer();
     std::uint32_t queued = 0;
     bool signalled = false;
-    m_posedModels = 0;
     for (std::uint32_t i = 0; i < n; ++i) {
         CVeskModuleModelBase* module = list[i];
         if (!PassesViewTest(mode, module)) continue;

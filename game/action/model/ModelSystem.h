@@ -69,6 +69,31 @@ private:
     Vector4 m_entries[kEntries];
 };
 
+// The still poses of copy actors: slots 0-15 of 128 joint records, slots 16-99 of 85;
+// a record is a rotation quaternion and a translation.
+class CopySlotTable {
+public:
+    static constexpr std::uint32_t kSlots = 100;
+    static constexpr std::uint32_t kFirstCopySlot = 16;
+    static constexpr std::uint32_t kLongJoints = 128;
+    static constexpr std::uint32_t kCopyJoints = 85;
+    static constexpr std::uint32_t kEntries = kFirstCopySlot * kLongJoints + (kSlots - kFirstCopySlot) * kCopyJoints;
+    struct SJointRecord {
+        Quaternion rotation;
+        Vector4 translation;
+    };
+
+    // The first free slot of 16-99, -1 when all are taken.
+    std::int32_t AcquireCopySlot();
+    void Release(std::uint32_t slot);
+    SJointRecord* SlotAddress(std::uint32_t slot);
+    void Clear();
+
+private:
+    std::uint64_t m_used[2] = {};
+    SJointRecord m_entries[kEntries];
+};
+
 class CVeskModelSystem {
 public:
     static constexpr std::uint32_t kPoolSlots = 4000;
@@ -120,11 +145,13 @@ public:
     CVeskMocOpRecorder& GetRecorder() { return m_recorder; }
     const CVeskMocOpRecorder& GetRecorder() const { return m_recorder; }
     ScalePaletteCache& GetScalePalettes() { return *m_palettes; }
+    // Null before Initialize.
+    CopySlotTable* GetCopySlots() { return m_copySlots; }
     CRenderFrameBuffer* GetUpdateFrameBuffer();
     std::uint32_t GetUsedMainModelObjects() const { return m_poolUsed; }
     std::uint32_t GetFrameListCount() const { return m_frameCount; }
     std::uint32_t GetVisibleListCount() const { return m_visibleCount; }
-    // Models handed to the workers by the last pose and hierarchy passes.
+    // Models with a pose of their own handed to the workers in this frame's pose passes.
     std::uint32_t GetPosedModels() const { return m_posedModels; }
     std::uint32_t GetReleaseKey() const { return m_releaseKey; }
     // The frame count the release key follows (none: the key counts its own calls).
@@ -164,6 +191,7 @@ private:
     std::uint32_t m_visibleCount = 0;
     std::uint32_t m_posedModels = 0;
     ScalePaletteCache* m_palettes = nullptr;
+    CopySlotTable* m_copySlots = nullptr;
     fzgl::S_BONE_OPERATION* m_boneOperations = nullptr;
     std::uint32_t m_boneWrite = 0, m_boneRead = 0;
     std::uint8_t* m_frameMemory = nullptr;

@@ -2,7 +2,10 @@
 // fifth of the models, parents encoded first into their parent's stream, scale
 // palettes, deferred release by frame keys, and the whole frame through three worker
 // channels against the pose operations called directly.
+#include "game/action/core/StateBits.h"
+#include "game/action/core/StatusModuleBase.h"
 #include "game/action/model/ModelModuleCommon.h"
+#include "game/action/model/ModelModules.h"
 #include "game/action/model/ModelSystem.h"
 #include "tests/game/action/WalkerModelRig.h"
 
@@ -225,6 +228,33 @@ TEST_F(ModelSystem, ReleasedObjectsWaitFiveFramesOfTheirKey) {
     system_->DisableDeferredRelease();
     system_->ReleaseMainModelObject(system_->AcquireMainModelObject());
     EXPECT_EQ(system_->GetUsedMainModelObjects(), 0u) << "no deferral after the scene";
+}
+
+TEST_F(ModelSystem, CopyActorsTakeSlotsSixteenToNinetyNineAndTheEightyFifthIsRemoved) {
+    CopySlotTable& slots = *system_->GetCopySlots();
+    // Slots below 16 hold 128 joints, the copy slots 85.
+    EXPECT_EQ(slots.SlotAddress(1) - slots.SlotAddress(0), 128);
+    EXPECT_EQ(slots.SlotAddress(16) - slots.SlotAddress(0), 2048);
+    EXPECT_EQ(slots.SlotAddress(99) - slots.SlotAddress(16), 83 * 85);
+    std::vector<std::unique_ptr<CVeskModuleStatusBase>> statuses;
+    std::vector<std::unique_ptr<CVeskModuleModelCopy>> copies;
+    for (int i = 0; i < 85; ++i) {
+        statuses.push_back(std::make_unique<CVeskModuleStatusBase>());
+        copies.push_back(std::make_unique<CVeskModuleModelCopy>());
+        copies.back()->m_status = statuses.back().get();
+        copies.back()->Init();
+    }
+    EXPECT_EQ(copies[0]->GetCopySlot(), 16);
+    EXPECT_EQ(copies[83]->GetCopySlot(), 99);
+    EXPECT_EQ(copies[84]->GetCopySlot(), -1);
+    EXPECT_EQ(statuses[83]->GetState() & actorstate::kRemovalMask, 0u);
+    EXPECT_EQ(statuses[84]->GetState() & actorstate::kRemovalMask, actorstate::kRemovalMask);
+    // A slot given back is the next one taken, its records reset.
+    slots.SlotAddress(40)->translation = {1, 2, 3, 1};
+    copies[24]->Term();
+    EXPECT_EQ(slots.SlotAddress(40)->translation.x, 0.0f);
+    EXPECT_EQ(slots.AcquireCopySlot(), 40);
+    for (auto& copy : copies) copy->Term();
 }
 
 // Twenty walking models through the passes on three workers equal the same operations

@@ -394,6 +394,13 @@ TEST_F(DefaultActorResources, TheStandInBattleLoadsTheCharacterForBothUnits) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         EXPECT_EQ(standIn.CountReadyUnits(), 2u);
+        // The next frames pose both units on the model workers.
+        for (int frame = 0; frame < 3; ++frame) {
+            RunAllActionPhases(&CBattleSceneStandIn::StepCollisionWorld);
+            standIn.Step();
+            UpdateActionBackground();
+        }
+        EXPECT_EQ(GetActionSystem()->m_modelSystem.GetPosedModels(), 1u) << "player 0's unit, the one with a unit key";
         ReleaseActionModelWork();
         ClearAllActors();
     }
@@ -410,6 +417,7 @@ TEST_F(DefaultActorResources, TheStandInBattleLoadsTheCharacterForBothUnits) {
               std::string::npos)
         << log;
     EXPECT_NE(log.find("Actor Resources : family 1 ready: model 0 built"), std::string::npos) << log;
+    EXPECT_NE(log.find("Model System : 1 models posed on 3 workers (1 model objects"), std::string::npos) << log;
     EXPECT_NE(log.find("Actor Resources : family 0 motion pack 5: 1 effects flagged, 1 group members, 1 record pairs, "
                        "1 camera motions, event variants flagged"),
               std::string::npos)
