@@ -72,12 +72,14 @@ void CClothChannel::PostWork(CClothObjectSet* set, float timeStep, void* palette
         }
     }
     Run(job);
-    m_completed.fetch_add(1, std::memory_order_acq_rel);
 }
 
+// Counted complete before the pending count drops, so a poster that sees it at zero
+// sees every job counted.
 void CClothChannel::Run(const SJob& job) {
     if (ClothStep step = g_clothStep.load(std::memory_order_acquire); step != nullptr && job.set != nullptr)
         step(job.set, job.timeStep, job.palette);
+    m_completed.fetch_add(1, std::memory_order_acq_rel);
     if (job.pending != nullptr) job.pending->fetch_sub(1, std::memory_order_acq_rel);
 }
 
@@ -93,8 +95,7 @@ std::uint32_t CClothChannel::WorkerMain(void* self) {
             channel->m_head = (channel->m_head + 1) % channel->m_capacity;
             --channel->m_size;
         }
-        Run(job);
-        channel->m_completed.fetch_add(1, std::memory_order_acq_rel);
+        channel->Run(job);
     }
 }
 

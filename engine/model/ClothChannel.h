@@ -47,7 +47,7 @@ private:
     CClothChannel() = default;
     ~CClothChannel() override = default;
     static std::uint32_t WorkerMain(void* self);
-    static void Run(const SJob& job);
+    void Run(const SJob& job);
 
     plat::CriticalSection m_lock;
     plat::ConditionVariable m_wake;
