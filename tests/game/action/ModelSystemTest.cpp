@@ -230,6 +230,25 @@ TEST_F(ModelSystem, ReleasedObjectsWaitFiveFramesOfTheirKey) {
     EXPECT_EQ(system_->GetUsedMainModelObjects(), 0u) << "no deferral after the scene";
 }
 
+TEST_F(ModelSystem, AModelWhoseFrameArraysDoNotFitSitsTheFrameOut) {
+    UseHalves(1);
+    TestModel* model = Add();
+    // Room for the 80 joint matrices but not for the palette after them.
+    alignas(16) static std::uint8_t memory[80 * 64 + 256];
+    CRenderFrameBuffer frame;
+    frame.Attach(memory, sizeof(memory));
+    model->PrepareFrame(&frame);
+    EXPECT_TRUE(model->IsFrameSkipped());
+    model->AssignWorker(0, false);
+    model->RecordPoseOperations(&system_->GetRecorder());
+    model->RecordOperations(&system_->GetRecorder(), &frame, &system_->GetScalePalettes());
+    EXPECT_EQ(halves_[0].count.load(), 0u) << "nothing of it reaches the stream";
+    std::vector<std::uint8_t> enough(1 << 16);
+    frame.Attach(enough.data(), enough.size());
+    model->PrepareFrame(&frame);
+    EXPECT_FALSE(model->IsFrameSkipped());
+}
+
 TEST_F(ModelSystem, CopyActorsTakeSlotsSixteenToNinetyNineAndTheEightyFifthIsRemoved) {
     CopySlotTable& slots = *system_->GetCopySlots();
     // Slots below 16 hold 128 joints, the copy slots 85.
