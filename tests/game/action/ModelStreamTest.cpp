@@ -85,6 +85,13 @@ protected:
         object_.ReleaseResources();
         WalkerModelRig::TearDown();
     }
+    // A second model object of the character hung at a joint of the body.
+    void BindWeapon(CVeskMainModelObject* weapon, Matrix44* joints, std::int32_t joint) {
+        weapon->Setup(model_);
+        weapon->jointMatrices = joints;
+        weapon->external = &object_;
+        weapon->m_attachJoint = joint;
+    }
     void Begin(fzgl::CModelObject* object) {
         ASSERT_TRUE(recorder_.SetCurrentWorker(0));
         recorder_.SetModelObject(object, 0);
@@ -146,11 +153,8 @@ TEST_F(ModelStream, HeadsNameTheModelAndItsParentAndHierarchyBlocksTheRoot) {
     // A weapon at joint 12 of the body, with a scale palette: code 8 with the parent's
     // joint as its root.
     CVeskMainModelObject weapon;
-    weapon.Setup(model_);
     Matrix44 weaponJoints[fixtures::kWalkerJoints] = {};
-    weapon.jointMatrices = weaponJoints;
-    weapon.external = &object_;
-    weapon.m_attachJoint = 12;
+    BindWeapon(&weapon, weaponJoints, 12);
     const Vector4 palette[fixtures::kWalkerJoints] = {};
     Begin(&weapon);
     recorder_.RecordCalcHierarchy(&world, palette);
@@ -231,11 +235,8 @@ TEST_F(ModelStream, ModelChannelsThreadedWorkerPosesEqualTheDirectOperations) {
     object_.m_paletteMode = fzgl::kPaletteDualQuaternions;
     object_.m_paletteBuffer = palette.data();
     CVeskMainModelObject weapon;
-    weapon.Setup(model_);
     Matrix44 weaponJoints[fixtures::kWalkerJoints] = {};
-    weapon.jointMatrices = weaponJoints;
-    weapon.external = &object_;
-    weapon.m_attachJoint = 30;
+    BindWeapon(&weapon, weaponJoints, 30);
     const std::uint8_t modes[fixtures::kWalkerJoints] = {1, 1, 0, 1};
 
     for (std::uint32_t frame = 0; frame < 3; ++frame) {
