@@ -230,6 +230,29 @@ TEST_F(ModelSystem, ReleasedObjectsWaitFiveFramesOfTheirKey) {
     EXPECT_EQ(system_->GetUsedMainModelObjects(), 0u) << "no deferral after the scene";
 }
 
+TEST(ModelModuleCommon, DistanceLevelsScalesAndTheFarChoice) {
+    struct Level {
+        float distance;
+        std::uint8_t level;
+    };
+    for (const Level& c : {Level{5000.0f, 63}, Level{10000.0f, 127}, Level{25000.0f, 127}, Level{-3.0f, 0},
+                           Level{0.0f, 0}, Level{9999.0f, 126}})
+        EXPECT_EQ(CVeskModuleModelCommon::DistanceLevel(c.distance), c.level) << c.distance;
+    CVeskModuleModelCommon model;
+    for (const auto& [scale, percent] : {std::pair{0.004f, 1}, std::pair{1.1f, 110}, std::pair{0.5f, 50}}) {
+        model.SetScale(scale);
+        EXPECT_EQ(model.m_scalePercent, percent) << scale;
+    }
+    for (const auto& [distance, far] : {std::pair{4000.0f, false}, std::pair{4000.1f, true}}) {
+        model.SetCameraDistances(distance, distance);
+        model.ChooseSkeleton();
+        EXPECT_EQ(model.IsFar(), far) << distance;
+    }
+    model.SetCameraDistances(4000.1f, 100.0f);
+    model.ChooseSkeleton();
+    EXPECT_FALSE(model.IsFar()) << "near in one view";
+}
+
 TEST_F(ModelSystem, AModelWhoseFrameArraysDoNotFitSitsTheFrameOut) {
     UseHalves(1);
     TestModel* model = Add();
