@@ -190,8 +190,23 @@ void CBattleSceneStandIn::Step() {
     if (CRegularCallManager* calls = CRegularCallManager::GetInstance()) calls->StepAll(static_cast<std::int32_t>(GetFrameStep()));
     m_player.Step();
     ReportReadyUnits();
+    ReportPosedModels();
     StepBattlePhysics(1.0f / GetFrameRate());
     m_hair->Step(1.0f / GetFrameRate());
+}
+
+void CBattleSceneStandIn::ReportPosedModels() {
+    CVeskActionSystem* system = GetActionSystem();
+    if (m_posedReported || system == nullptr) return;
+    const CVeskModelSystem& models = system->m_modelSystem;
+    const CVeskMocOpRecorder& recorder = models.GetRecorder();
+    if (models.GetPosedModels() == 0 || !recorder.HasChannels()) return;
+    m_posedReported = true;
+    std::uint64_t commands = 0;
+    for (std::uint32_t w = 0; w < recorder.GetWorkerCount(); ++w) commands += recorder.GetChannel(w)->ExecutedCommands();
+    LogPrintf(GetLog(), "Model System : %u models posed on %u workers (%u model objects, %llu commands run)\n",
+              models.GetPosedModels(), recorder.GetWorkerCount(), models.GetUsedMainModelObjects(),
+              static_cast<unsigned long long>(commands));
 }
 
 void CBattleSceneStandIn::StepCollisionWorld() { UpdateBattleCollisionWorld(); }

@@ -94,6 +94,7 @@ private:
     // Asks the loader for the two units' resources by unit type, on "BackRead".
     void RequestUnitResources();
     void ReportReadyUnits();
+    void ReportPosedModels();
     // The units' share of the step: a spawn now and then near the test battle's
     // enemies, a hit of the player's side on the nearest enemy, every unit's update.
     void StepUnitLife();
@@ -126,6 +127,8 @@ private:
     CStandInPlayerPad m_player;
     std::uint32_t m_readyUnits = 0;
     bool m_unitReady[2] = {};
+    // The first frame whose models the workers posed, reported once.
+    bool m_posedReported = false;
 };
 
 // The separation of the stand-in's units when the last stand-in scene ended.

@@ -88,6 +88,8 @@ public:
     std::int32_t GetUnitTypeClass(const CUnitKey& key) const override;
     std::int32_t GetUnitTypePersonalId(const CUnitKey& key) const override;
     bool GetUnitTypeRscValues(const CUnitKey& key, SUnitTypeRscValues* values) const override;
+    // The body model resource the unit type answers (the loader's own reading of it).
+    std::int32_t GetCostumeValue(const CUnitKey& key) const override;
     bool SwapEquipmentAppearance(const CUnitKey& a, const CUnitKey& b) override;
     bool GetAiComboSet(std::int32_t comboSetId, SAiComboSetView* view) const override;
 

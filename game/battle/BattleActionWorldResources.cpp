@@ -1,6 +1,7 @@
 // What the actor resource loader and the motion cartridges ask of a unit type: the
 // slots its sub-resources resolve by, the costume the equipment shows, and the combo
 // set its AI record names.
+#include "game/action/model/RscInfos.h"
 #include "game/battle/AlgArmy.h"
 #include "game/battle/BattleActionWorld.h"
 #include "game/battle/UnitTypes.h"
@@ -38,6 +39,11 @@ bool CBattleActionWorld::GetUnitTypeRscValues(const CUnitKey& key, SUnitTypeRscV
     if (const CEquipmentIds* equipment = type->GetEquipment()) values->appearance = equipment->costume;
     if (const CAlgoFixData* algo = type->GetAlgoFixData()) values->comboSetId = algo->program;
     return true;
+}
+
+std::int32_t CBattleActionWorld::GetCostumeValue(const CUnitKey& key) const {
+    SUnitTypeRscValues values;
+    return GetRscUnitValues(key, &values) ? values.modelResourceId : -1;
 }
 
 bool CBattleActionWorld::SwapEquipmentAppearance(const CUnitKey& a, const CUnitKey& b) {

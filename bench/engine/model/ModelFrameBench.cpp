@@ -14,6 +14,7 @@
 #include "tools/fixtures/G1mWriter.h"
 #include "tools/fixtures/G2aWriter.h"
 #include "tools/fixtures/NullGraphics.h"
+#include "tools/fixtures/WalkerRig.h"
 
 #include <cmath>
 #include <cstring>
@@ -24,8 +25,6 @@ namespace {
 
 constexpr std::uint32_t kBenchJoints = 80;
 constexpr std::uint32_t kBenchCharacters = 100;
-constexpr std::uint16_t kBenchFrames = 64;
-constexpr std::uint16_t kBenchKeyStep = 4;
 
 // A spine of 20 joints with three limbs of 20 branching off it.
 std::int32_t BenchParent(std::uint32_t j) {
@@ -34,62 +33,9 @@ std::int32_t BenchParent(std::uint32_t j) {
     return static_cast<std::int32_t>(j - 1);
 }
 
-fixtures::G1mModel BenchModel() {
-    fixtures::G1mModel m;
-    fixtures::G1mSkeleton s;
-    s.segments = {kBenchJoints - 1};
-    for (std::uint32_t j = 0; j < kBenchJoints; ++j) {
-        s.idMap.push_back(static_cast<std::uint16_t>(j));
-        fixtures::G1mJoint joint;
-        joint.parent = BenchParent(j);
-        joint.translation[0] = j % 20 == 0 && j ? 5.0f : 0.0f;
-        joint.translation[1] = j ? 4.0f : 0.0f;
-        s.joints.push_back(joint);
-        m.matrices.push_back({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -4.0f * j, 0, 1});
-    }
-    m.skeletons.push_back(s);
-    fixtures::G1mGeometry g;
-    g.formats.resize(1);
-    g.materials.resize(1);
-    g.paramSets.resize(1);
-    g.vertexBuffers.push_back({12, 0, fixtures::Bytes(36, 0)});
-    g.layouts.push_back({{0}, {fixtures::G1mVertexElement{}}});
-    std::vector<fixtures::G1mPaletteEntry> palette;
-    for (std::uint32_t j = 0; j < kBenchJoints; ++j) palette.push_back({j, j == 0 ? 1u : 0u, j});
-    g.palettes.push_back(palette);
-    g.indexBuffers.push_back({16, 0, {0, 1, 2}});
-    fixtures::G1mSubmesh submesh;
-    submesh.highestBone = kBenchJoints - 1;
-    submesh.ranges.push_back({4, 0, 3});
-    g.submeshes.push_back(submesh);
-    fixtures::G1mMeshGroup group;
-    group.meshesA.push_back({"body", 0, 0, 0, 0, {0}});
-    g.groups.push_back(group);
-    m.geometry.push_back(g);
-    return m;
-}
-
-fixtures::G2aMotion BenchMotion() {
-    fixtures::G2aMotion m;
-    m.frameRate = 30.0f;
-    m.frameCount = kBenchFrames;
-    for (std::uint16_t j = 0; j < kBenchJoints; ++j) {
-        fixtures::G2aJoint joint{j, {}};
-        fixtures::G2aTrack rotation{0, {}, {}};
-        for (std::uint16_t f = 0; f < kBenchFrames; f = static_cast<std::uint16_t>(f + kBenchKeyStep)) {
-            const float a = 0.3f * std::sin(0.1f * f + j), b = 0.3f * std::sin(0.1f * (f + kBenchKeyStep) + j);
-            rotation.keyFrames.push_back(f);
-            rotation.segments.push_back(fixtures::G2aHermite({a, 0.5f * a, 0}, {b, 0.5f * b, 0}, {0, 0, 0}, {0, 0, 0}));
-        }
-        joint.tracks.push_back(rotation);
-        if (j == 0) {
-            fixtures::G2aTrack translation{1, {0}, {fixtures::G2aHermite({0, 0, 0}, {0, 0, 100}, {0, 0, 100}, {0, 0, 100})}};
-            joint.tracks.push_back(translation);
-        }
-        m.joints.push_back(joint);
-    }
-    return m;
-}
+// The shared walking character (its parents are the ones above) and its walk.
+fixtures::G1mModel BenchModel() { return fixtures::WalkerModel(); }
+fixtures::G2aMotion BenchMotion() { return fixtures::WalkerMotion(); }
 
 // The plain side: everything spelled out the direct way.
 float PlainComponent(std::uint64_t word, int shift) {

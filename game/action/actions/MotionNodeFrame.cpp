@@ -212,7 +212,7 @@ void CVeskModuleActionMotNode::UpdateModel(CVeskModuleModelBase* model) {
             height = ratio < m_fadeFloor ? m_fadeFloor : (ratio > 1.0f ? 1.0f : ratio);
         }
     }
-    model->SetScalePercent(height * scale);
+    model->SetScale(height * scale);
 }
 
 void CVeskModuleActionMotNode::UpdateCollision(CVeskModuleCollisionBase* collision) {

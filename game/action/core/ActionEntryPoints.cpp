@@ -50,7 +50,7 @@ void EntryClearActors(const char* clearA, const char* clearB) {
     CVeskActionSystem* system = GetActionSystem();
     if (system != nullptr) {
         system->m_pairs.ReleaseAllPairs();
-        system->m_modelSystem.ReleaseAllPendingModelObjects();
+        system->m_modelSystem.DisableDeferredRelease();
         system->m_actors.FlushRemovals();
         system->m_actors.DeleteAllActors();
     }

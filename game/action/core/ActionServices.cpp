@@ -19,43 +19,6 @@ void TraceActionService(const char* call) {
 CVeskModelResourceCache::CVeskModelResourceCache(const char* name) : m_name(name) { TraceActionService(m_name); }
 CVeskModelResourceCache::~CVeskModelResourceCache() { TraceActionService(m_name); }
 
-CVeskModelSystem::CVeskModelSystem() { TraceActionService("CVeskModelSystem"); }
-CVeskModelSystem::~CVeskModelSystem() { TraceActionService("~CVeskModelSystem"); }
-void CVeskModelSystem::Init() { TraceActionService("CVeskModelSystem::Init"); }
-void CVeskModelSystem::Reset() {
-    m_currentFrame = nullptr;
-    m_frameIndex = 0;
-    TraceActionService("CVeskModelSystem::Reset");
-}
-void CVeskModelSystem::BeginFrame() {
-    m_frameIndex = (m_frameIndex + 1) % 3;
-    TraceActionService("CVeskModelSystem::BeginFrame");
-}
-void CVeskModelSystem::DispatchModelObjects(std::uint32_t mode) {
-    TraceActionService(mode == 0 ? "CVeskModelSystem::Dispatch0" : "CVeskModelSystem::Dispatch1");
-}
-void CVeskModelSystem::SwapChannels() { TraceActionService("CVeskModelSystem::SwapChannels"); }
-void CVeskModelSystem::SecondDispatch() { TraceActionService("CVeskModelSystem::SecondDispatch"); }
-void CVeskModelSystem::FinalSteps(std::uint32_t /*mode*/) { TraceActionService("CVeskModelSystem::FinalSteps"); }
-void CVeskModelSystem::RenderBufferSteps() { TraceActionService("CVeskModelSystem::RenderBufferSteps"); }
-void CVeskModelSystem::ReleasePendingModelObjects() { TraceActionService("CVeskModelSystem::ReleasePending"); }
-void CVeskModelSystem::ReleaseAllPendingModelObjects() {
-    TraceActionService("CVeskModelSystem::ReleaseAllPending");
-}
-std::uint64_t CVeskModelSystem::StepDeferredReleases() {
-    TraceActionService("CVeskModelSystem::StepDeferredReleases");
-    return 0;
-}
-void CVeskModelSystem::SetupWorkArea(std::uint32_t buffers, std::uint32_t entries) {
-    m_workBuffers = buffers;
-    m_workEntries = entries;
-    TraceActionService("CVeskModelSystem::SetupWorkArea");
-}
-void CVeskModelSystem::ReleaseWorkArea() {
-    m_workBuffers = m_workEntries = 0;
-    TraceActionService("CVeskModelSystem::ReleaseWorkArea");
-}
-
 CVeskOcShader::CVeskOcShader() { TraceActionService("CVeskOcShader"); }
 CVeskOcShader::~CVeskOcShader() { TraceActionService("~CVeskOcShader"); }
 void CVeskOcShader::InitFirst() { TraceActionService("CVeskOcShader::InitFirst"); }

@@ -1,5 +1,5 @@
 #pragma once
-// The services the actors of one scene share: model system, resource caches, shaders,
+// The services the actors of one scene share: model system (model/ModelSystem.h), resource caches, shaders,
 // the pair manager (PairManager.h), the IK area, damage collision and the resource loader. Only their
 // lifecycle and per-frame calls exist so far; each reports its calls to a trace that
 // tests install, so the order the action system calls them in can be seen.
@@ -7,6 +7,7 @@
 #include "game/action/core/DamageContacts.h"
 #include "game/action/core/PairManager.h"
 #include "game/action/model/ModelRscManagers.h"
+#include "game/action/model/ModelSystem.h"
 #include "game/action/model/RscLoader.h"
 
 #include <cstdint>
@@ -23,36 +24,6 @@ public:
 
 private:
     const char* m_name;
-};
-
-class CVeskModelSystem {
-public:
-    CVeskModelSystem();
-    ~CVeskModelSystem();
-    void Init();
-    void Reset();
-    void BeginFrame();
-    void DispatchModelObjects(std::uint32_t mode);
-    void SwapChannels();
-    void SecondDispatch();
-    void FinalSteps(std::uint32_t mode);
-    void RenderBufferSteps();
-    void SetCurrentFrame(const void* frame) { m_currentFrame = frame; }
-    const void* GetCurrentFrame() const { return m_currentFrame; }
-    void ReleasePendingModelObjects();
-    // Frees the model objects of all six pending-release lists and clears the flag.
-    void ReleaseAllPendingModelObjects();
-    // The deferred release step; the count of objects released.
-    std::uint64_t StepDeferredReleases();
-    void SetupWorkArea(std::uint32_t buffers, std::uint32_t entries);
-    void ReleaseWorkArea();
-    std::uint32_t GetFrameIndex() const { return m_frameIndex; }
-
-private:
-    const void* m_currentFrame = nullptr;
-    std::uint32_t m_frameIndex = 0;
-    std::uint32_t m_workBuffers = 0;
-    std::uint32_t m_workEntries = 0;
 };
 
 class CVeskOcShader {

@@ -12,8 +12,8 @@
 namespace {
 
 constexpr std::uint32_t kActionHeapAlignment = 16;
-constexpr std::uint32_t kModelWorkBuffers = 3;
-constexpr std::uint32_t kModelWorkEntries = 1200;
+constexpr std::uint32_t kModelWorkers = CVeskModelSystem::kWorkers;
+constexpr std::uint32_t kModelChannelModels = CVeskModelSystem::kChannelModels;
 
 CVeskActionSystem* g_actionSystem = nullptr;
 CVeskResourceLoader* g_resourceLoader = nullptr;
@@ -78,7 +78,7 @@ void InitActionSystem() {
     BeginStageTimeState();
     CVeskActionSystem& system = *g_actionSystem;
     system.m_actors.SetupPools();
-    system.m_modelSystem.Init();
+    system.m_modelSystem.Initialize();
     system.m_shaders.InitFirst();
     system.m_shaders.InitSecond();
     system.m_shaders.SetShaderParameter();
@@ -90,13 +90,13 @@ void InitActionSystem() {
 }
 
 void PrepareActionModelWork() {
-    g_actionSystem->m_modelSystem.SetupWorkArea(kModelWorkBuffers, kModelWorkEntries);
+    (void)g_actionSystem->m_modelSystem.CreateChannels(kModelWorkers, kModelChannelModels);
     g_actionSystem->m_shaders.PrepareDraw();
 }
 
 void ReleaseActionModelWork() {
     g_actionSystem->m_shaders.ReleaseDraw();
-    g_actionSystem->m_modelSystem.ReleaseWorkArea();
+    g_actionSystem->m_modelSystem.DestroyChannels();
 }
 
 void ClearAllActors() {
@@ -182,15 +182,17 @@ void RunActionMotionPhase() {
 
 void RunActionModelPhase() {
     CVeskActionSystem& system = *g_actionSystem;
-    system.m_modelSystem.SwapChannels();
+    system.m_modelSystem.FinishPoses(0);
     if (IsAlternateUpdateMode()) {
         system.m_actors.UpdateGroupModelTransforms();
     } else {
         system.m_actors.UpdateAllModelTransforms();
     }
     system.m_pairs.RunAfterModelTransform();
-    system.m_modelSystem.RenderBufferSteps();
-    system.m_modelSystem.SecondDispatch();
+    system.m_modelSystem.RunFunctionsPre(0);
+    system.m_modelSystem.DispatchHierarchy(0);
+    system.m_modelSystem.RunFunctionsPost(0);
+    system.m_modelSystem.CaptureHairSimulations(0);
     system.m_pairs.RunModelPhaseEnd();
 }
 
@@ -205,9 +207,11 @@ void RunActionPostCollisionPhase() {
     system.m_damageObjects.Step();
     system.m_damage.Step();
     system.m_modelSystem.DispatchModelObjects(1);
-    system.m_modelSystem.SwapChannels();
-    system.m_modelSystem.RenderBufferSteps();
-    system.m_modelSystem.FinalSteps(1);
+    system.m_modelSystem.FinishPoses(1);
+    system.m_modelSystem.RunFunctionsPre(1);
+    system.m_modelSystem.DispatchHierarchy(1);
+    system.m_modelSystem.RunFunctionsPost(1);
+    system.m_modelSystem.CaptureHairSimulations(1);
 }
 
 void EndActionFrame() {
@@ -240,8 +244,7 @@ void RunAllActionPhases(void (*collisionWorldStep)()) {
 
 void UpdateActionBackground() {
     if (g_actionSystem != nullptr) {
-        g_actionSystem->m_modelSystem.SetCurrentFrame(CMain::Instance()->GetCurrentFrame());
-        g_actionSystem->m_modelSystem.ReleasePendingModelObjects();
+        g_actionSystem->m_modelSystem.UpdateReleaseKey();
     }
     if (g_resourceLoader != nullptr) {
         g_resourceLoader->Step();

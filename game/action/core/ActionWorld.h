@@ -398,6 +398,8 @@ public:
     // --- the render manager, for the actors' drawing passes ---
     // The render buffer slot (0..2) being filled.
     virtual std::uint32_t GetRenderUpdateIndex() const { return 0; }
+    // The render buffer the drawing thread reads.
+    virtual std::uint32_t GetRenderDrawIndex() const { return 0; }
     virtual void SetRenderTechniques(std::uint32_t /*view*/, const char* const* /*names*/, std::uint32_t /*count*/) {}
 
     // --- sound ---

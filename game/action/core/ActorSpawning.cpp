@@ -208,7 +208,7 @@ void RecreateUnitActor(std::int32_t id, bool keep) {
                 const CVeskDataBase* attacker = ResolveActorHandle(static_cast<ActorHandle>(reaction.attacker));
                 reaction.attacker = attacker != nullptr ? attacker->GetStatusModule()->GetId() : -1;
             }
-        } else if (actor->GetModelModule()->TestFlag1()) {
+        } else if (actor->GetModelModule()->IsMotionApplied()) {
             hasNode = true;
             node = action->GetCurrentNodeId();
             phase = actor->GetModelModule()->GetMotionPhase();

@@ -71,7 +71,7 @@ void GetAttachPointPosition(Vector4* out, const CVeskDataBase* actor, std::int32
     CVeskDataBase* a = const_cast<CVeskDataBase*>(actor);
     const CVeskModuleModelBase* model = a->GetModelModule();
     const CPersonalData* data = GetUnitPersonalRecord(AttachUnitId(actor));
-    if (model->TestFlag1() && model->IsModelValid() && data != nullptr) {
+    if (model->IsMotionApplied() && model->IsModelValid() && data != nullptr) {
         const SAttachPoint* point = data->attachPoints.At(part);
         const Matrix44* joint = model->GetJointMatrix(point != nullptr ? point->joint : 1);
         if (joint != nullptr) {

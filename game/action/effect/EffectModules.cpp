@@ -50,7 +50,7 @@ const CVeskModuleActionBase* EffectAction(const CVeskModuleEffectBase* module) {
 
 bool IsModelShown(const CVeskModuleEffectBase* module) {
     const CVeskModuleModelBase* model = EffectModel(module);
-    return model != nullptr && model->TestFlag1();
+    return model != nullptr && model->IsMotionApplied();
 }
 
 std::uint16_t EffectU16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
@@ -179,7 +179,7 @@ void CVeskModuleEffectBase::Term() {
 bool AreEffectsSuppressed(const CVeskModuleStatusBase* status) {
     if (status == nullptr || status->GetActor() == nullptr) return true;
     const CVeskModuleModelBase* model = status->GetActor()->GetModelModule();
-    if (model == nullptr || !model->TestFlag1()) return true;
+    if (model == nullptr || !model->IsMotionApplied()) return true;
     std::uint64_t flags = 0;
     constexpr std::uint64_t kHidingFlags =
         (std::uint64_t{1} << 11) | (std::uint64_t{1} << 12) | (std::uint64_t{1} << 37) | (std::uint64_t{1} << 41);

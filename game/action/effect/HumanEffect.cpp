@@ -479,7 +479,7 @@ void CVeskModuleEffectHuman::ReadPartnerEvents(std::int32_t actor, SEffectEventL
 bool CVeskModuleEffectHuman::PrepareWeaponEvent(std::int32_t index, SEffectEntry* entry, SWeaponEvent* out,
                                                 std::int32_t weaponAttachId) const {
     CVeskDataBase* self = HumanActor(this);
-    if (self == nullptr || m_status == nullptr || !self->GetModelModule()->TestFlag1() || NodeAttr(this, 14) ||
+    if (self == nullptr || m_status == nullptr || !self->GetModelModule()->IsMotionApplied() || NodeAttr(this, 14) ||
         index < 0)
         return false;
     SEffectEventList list;

@@ -12,6 +12,9 @@ struct S_BONE_OPERATION;
 // The address of a motion pointer (a motion entry's slot): a motion loaded or released
 // later is seen at once.
 using MotionHolder = const fzgl::CMotionData2* const*;
+// The held motion when the holder, its pointer and the motion's reference count allow
+// it to be used; null otherwise (the recording side writes nothing for it).
+const fzgl::CMotionData2* UsableMotion(MotionHolder holder);
 
 class IMocOpRecorder {
 public:

@@ -9,33 +9,79 @@
 class CVeskModuleStatusBase;
 class CVeskModulePositionBase;
 class CVeskModuleModelBase;
+class CVeskMocOpRecorder;
 class CVeskMainModelObject;
+class CVeskHairSimulateModelObject;
+class CRenderFrameBuffer;
+class ScalePaletteCache;
 namespace fzgl {
 class CMotionData2;
 class CModelData;
 } // namespace fzgl
 
+// Every model module's steps, in the order the model system and the actor update call
+// them; each answers a neutral value here.
 class CVeskModuleModelBase {
 public:
     virtual ~CVeskModuleModelBase() = default;
     virtual void Init() {}
     virtual void Term() {}
-    virtual void RegisterForFrame() {}
     virtual void UpdateTransform(CVeskModulePositionBase* /*position*/) {}
+    virtual void RegisterForFrame() {}
+    virtual void PrepareFrame(CRenderFrameBuffer* /*frame*/) {}
+    virtual void RecordPoseOperations(CVeskMocOpRecorder* /*recorder*/) {}
+    // The function objects' hooks before and after the hierarchy pass.
+    virtual void RunFunctionsPre(CRenderFrameBuffer* /*frame*/) {}
+    virtual void RunFunctionsPost(CRenderFrameBuffer* /*frame*/) {}
+    // The hierarchy list.
+    virtual void RecordOperations(CVeskMocOpRecorder* /*recorder*/, CRenderFrameBuffer* /*frame*/,
+                                  ScalePaletteCache* /*palettes*/) {}
+    virtual bool CaptureHairSimulation(CVeskHairSimulateModelObject* /*record*/) { return false; }
+    virtual void AfterHairCapture() {}
+    virtual void AfterPoseList() {}
+    virtual void AfterPose() {}
+    virtual void SetScale(float value) {
+        const float percent = value * 100.0f;
+        m_scalePercent = percent >= 1.0f ? static_cast<std::int32_t>(percent) : 1;
+    }
+    virtual void ResetScalePercent() { m_scalePercent = 100; }
+    // The model's uniform scale.
+    virtual float GetScale() const { return 1.0f; }
+    // With parent affinity a module attached to another takes its parent's worker.
+    virtual void AssignWorker(std::uint32_t /*worker*/, bool /*parentAffinity*/) {}
+    virtual std::uint32_t GetWorkerIndex() const { return 0; }
+    // Joints the workers pose for this model.
+    virtual std::uint32_t GetPoseLoad() const { return 1; }
+    virtual fzgl::CModelData* GetModelData() const { return nullptr; }
+    virtual std::uint32_t GetJointIndex(std::uint32_t /*jointId*/) const { return 0xFFFFFFFFu; }
+    // The joint's world matrix (joint 1 is the root); null while the model is not valid.
+    virtual const Matrix44* GetJointMatrix(std::int32_t /*joint*/) const { return nullptr; }
+    // Whether a motion has been applied to the model this frame.
+    virtual bool IsMotionApplied() const { return false; }
+    virtual bool HasOwnPose() const { return false; }
+    // A model with its joints in place; none here.
+    virtual bool IsModelValid() const { return false; }
+    virtual CVeskMainModelObject* GetMainModelObject() const { return nullptr; }
+    virtual void CopySharedPose() {}
+    virtual void MarkMotionApplied() {}
+    // Shown in one of the views.
+    virtual bool IsVisible() const { return false; }
     virtual void UpdatePose(CVeskModulePositionBase* /*position*/) {}
     virtual void ApplyPose(CVeskModuleStatusBase* /*status*/, CVeskModulePositionBase* /*position*/) {}
+
+    // The module this one hangs from (weapons and parts), the model state flags and
+    // the model source (-1 until Init: 0 resource table, 3 and 4 generated models).
+    CVeskModuleModelBase* m_parent = nullptr;
+    std::uint32_t m_modelFlags = 0;
+    std::int32_t m_modelSource = -1;
+    // The actor's draw state as the model reads it: removed model (0x40000), culled in
+    // both views (0x30), bit 7, recreate request (0x80000).
+    std::uint32_t m_actorFlags = 0;
+
     void SetFlagBit(std::uint32_t bit, bool on) {
         const std::uint64_t mask = std::uint64_t{1} << bit;
         m_drawFlags = on ? (m_drawFlags | mask) : (m_drawFlags & ~mask);
     }
-    // A model with its joints in place; none here.
-    virtual bool IsModelValid() const { return false; }
-    // The joint's world matrix (joint 1 is the root); null while the model is not valid.
-    virtual const Matrix44* GetJointMatrix(std::int32_t /*joint*/) const { return nullptr; }
-    // Whether a motion has been applied to the model; none here.
-    virtual bool TestFlag1() const { return false; }
-    // The model's uniform scale.
-    virtual float GetScale() const { return 1.0f; }
     // The phase of the model's current motion (the parts model's for the parts kinds).
     virtual float GetMotionPhase() const { return 0.0f; }
 
@@ -94,11 +140,6 @@ public:
         SetFlagBit(9, a);
         SetFlagBit(10, b);
     }
-    // Stores value x 100 as a whole percentage of at least 1.
-    virtual void SetScalePercent(float value) {
-        const float percent = value * 100.0f;
-        m_scalePercent = percent >= 1.0f ? static_cast<std::int32_t>(percent) : 1;
-    }
     virtual void SetModelVectorA(const Vector4& colour) {
         m_modelVectorA = colour;
         m_modelVectorASet = 1;
@@ -134,9 +175,7 @@ public:
     // No parent model, parent joint -1.
     virtual void ClearParent() {}
 
-    // What the motion modules ask of the model.
-    virtual const fzgl::CModelData* GetModelData() const { return nullptr; }
-    virtual CVeskMainModelObject* GetMainModelObject() const { return nullptr; }
+    // What the motion modules ask of the model beyond its data and main object.
     virtual float GetViewDistance(std::uint32_t /*view*/) const { return 0.0f; }
     // The body scale is loaded.
     virtual bool TestFlag10() const { return false; }

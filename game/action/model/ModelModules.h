@@ -1,19 +1,88 @@
 #pragma once
 // The model and motion module classes of the actor kinds, with the model function
-// objects the modifying templates combine. The model modules' behaviour comes with the
-// model work.
-#include "game/action/model/ModelModuleBases.h"
+// objects the modifying templates combine. Their behaviour comes with the model work.
+#include "game/action/model/ModelModuleCommon.h"
 #include "game/action/model/MotionModuleInter.h"
 
-class CVeskModuleModel : public CVeskModuleModelBase {};
+// The model of an actor drawn with one model: its source (the resource table, or a
+// generated weapon or item model) chosen at Init from the status module's ids, its
+// main model object taken from the model system while the actor is shown.
+class CVeskModuleModel : public CVeskModuleModelCommon {
+public:
+    void Init() override;
+    void Term() override;
+    CVeskMainModelObject* GetMainModelObject() const override { return m_mainObject; }
+    void CreateModelObject() override;
+    void ReleaseModelObjects() override;
+    void ResolveModelData() override;
+    void ChooseActiveModels() override;
+    bool ChooseSource();
+    // The per-buffer draw indices of the main model object; nothing without one.
+    void SetStencilBits(std::uint8_t bits);
+    void SetOcBlendIndex(std::uint8_t index);
+    void SetOcScalerIndex(std::uint8_t index);
+    void SetRimIndex(std::uint8_t index);
+    void SetRgIndex(std::uint8_t index);
+    void SetScarBlendIndex(std::uint8_t index);
+
+    CVeskMainModelObject* m_mainObject = nullptr;
+    CVeskMainModelObject* m_secondaryObject = nullptr;
+    std::uint32_t m_resourceValueA = 0xFFFFFFFFu;
+    std::uint32_t m_resourceValueB = 0xFFFFFFFFu;
+    std::uint8_t m_mainActive = 0;
+    std::uint8_t m_secondaryActive = 0;
+};
 class CVeskModuleModelParts : public CVeskModuleModelBase {};
-class CVeskModuleModelInstance : public CVeskModuleModel {};
+// Draws through a model object several actors share once a holder is assigned; nothing
+// assigns one yet, so it draws as its base.
+class CVeskModuleModelInstance : public CVeskModuleModel {
+public:
+    void Init() override;
+};
 class CVeskModuleModelPartsInstance : public CVeskModuleModelParts {};
-class CVeskModuleModelCopy : public CVeskModuleModel {};
+// A still copy of another actor's pose: the source's local joints stored in a copy
+// slot of the model system and laid on this model every frame.
+class CVeskModuleModelCopy : public CVeskModuleModel {
+public:
+    void Init() override;
+    void Term() override;
+    void PrepareFrame(CRenderFrameBuffer* frame) override;
+    void RecordPoseOperations(CVeskMocOpRecorder*) override {}
+    void RecordOperations(CVeskMocOpRecorder* recorder, CRenderFrameBuffer* frame, ScalePaletteCache* palettes) override;
+    // Stores the source's pose (up to 85 joints); a source whose model is not ready
+    // leaves the copy without storage, showing its own model's pose.
+    void CopyPose(const CVeskModuleModelBase* source);
+    std::int32_t GetCopySlot() const { return m_copySlot; }
+    std::uint32_t GetCopyJointCount() const { return m_copyJointCount; }
+
+private:
+    std::int32_t m_copySlot = -1;
+    void* m_copyJoints = nullptr;
+    std::uint32_t m_copyJointCount = 0;
+};
 class CVeskModuleModelPartsCopy : public CVeskModuleModelParts {};
-class CVeskModuleModelMobInstance : public CVeskModuleModel {};
-class CVeskModuleModelMobPartsInstance : public CVeskModuleModelParts {};
-class CVeskModuleModelMobBillboard : public CVeskModuleModel {};
+
+// A crowd of up to 256 members moving as one: a matrix per member and a frame matrix
+// while the members hold model objects. The members' holders are filled by no one yet,
+// so a mob records nothing and draws nothing.
+class CVeskModuleModelMobInstance : public CVeskModuleModelCommon {
+public:
+    static constexpr std::uint32_t kMembers = 256;
+    static constexpr std::uint32_t kFlagMembersHold = 1u << 18;
+    void Init() override;
+    void Term() override;
+    void PrepareFrame(CRenderFrameBuffer* frame) override;
+    void RecordPoseOperations(CVeskMocOpRecorder*) override {}
+    void RecordOperations(CVeskMocOpRecorder*, CRenderFrameBuffer*, ScalePaletteCache*) override {}
+    std::uint32_t GetPoseLoad() const override { return 0; }
+    const Matrix44* GetFrameMatrix() const { return m_frameMatrix; }
+
+    Matrix44 m_memberMatrices[kMembers];
+    Matrix44* m_frameMatrix = nullptr;
+    std::uint32_t m_level = 0;
+};
+class CVeskModuleModelMobPartsInstance : public CVeskModuleModelMobInstance {};
+class CVeskModuleModelMobBillboard : public CVeskModuleModelMobInstance {};
 
 class CVeskFuncModelRtRigBase {
 public:

@@ -18,9 +18,6 @@ constexpr float kMotionSecondsPerFrame = 0.016666668f;
 // Actor kinds up to this one are units.
 constexpr std::int32_t kLastUnitActorKind = 23;
 
-// The held motion when the holder, its pointer and the motion's reference count allow
-// it to be used; null otherwise.
-const fzgl::CMotionData2* UsableMotion(MotionHolder holder);
 inline bool IsMotionUsable(MotionHolder holder) { return UsableMotion(holder) != nullptr; }
 // The length L in frames of the held motion; 0 when it cannot be used or has no frames.
 float GetHolderLength(MotionHolder holder);

@@ -39,7 +39,7 @@ TEST_F(ActionLifecycleTest, TheSceneLifecycleCallsItsServicesInOrder) {
     CreateFamilyModelResources();
     Take();
     InitActionSystem();
-    EXPECT_EQ(Take(), (std::vector<std::string>{"CVeskModelSystem::Init", "CVeskOcShader::InitFirst",
+    EXPECT_EQ(Take(), (std::vector<std::string>{"CVeskModelSystem::Initialize", "CVeskOcShader::InitFirst",
                                                 "CVeskOcShader::InitSecond", "CVeskOcShader::SetShaderParameter",
                                                 "CVeskPairManager::SetupPool", "CVeskFbIkSolverArea::Init",
                                                 "CVeskCollideDamageManager::Init",
@@ -100,21 +100,21 @@ TEST_F(ActionLifecycleTest, AFrameRunsItsPhasesInOrder) {
                   "PairPass0", "PairPass1", "PairPass2", "PairPass3",
                   // motion
                   "CVeskPairManager::RunPoseLevel", "CVeskPairManager::RunPoseLevel", "CVeskPairManager::RunPoseLevel",
-                  "CVeskPairManager::RunPoseLevel", "CVeskPairManager::RunAfterMotion", "CVeskModelSystem::Dispatch0",
+                  "CVeskPairManager::RunPoseLevel", "CVeskPairManager::RunAfterMotion", "CVeskModelSystem::DispatchModelObjects0",
                   // model
-                  "CVeskModelSystem::SwapChannels", "CVeskPairManager::RunAfterModelTransform",
-                  "CVeskModelSystem::RenderBufferSteps", "CVeskModelSystem::SecondDispatch",
+                  "CVeskModelSystem::FinishPoses", "CVeskPairManager::RunAfterModelTransform",
+                  "CVeskModelSystem::DispatchHierarchy", "CVeskModelSystem::CaptureHairSimulations",
                   "CVeskPairManager::RunModelPhaseEnd",
                   // collision
                   "CVeskPairManager::RunCollisionLevel", "CVeskPairManager::RunCollisionLevel", "CVeskPairManager::RunCollisionLevel",
                   "CVeskPairManager::RunCollisionLevel",
                   // post-collision
-                  "CVeskDamageCollisionList::Step", "CVeskCollideDamageManager::Step", "CVeskModelSystem::Dispatch1", "CVeskModelSystem::SwapChannels",
-                  "CVeskModelSystem::RenderBufferSteps", "CVeskModelSystem::FinalSteps",
+                  "CVeskDamageCollisionList::Step", "CVeskCollideDamageManager::Step", "CVeskModelSystem::DispatchModelObjects1", "CVeskModelSystem::FinishPoses",
+                  "CVeskModelSystem::DispatchHierarchy", "CVeskModelSystem::CaptureHairSimulations",
                   // end
                   "CVeskPairManager::RunEndFrame", "CVeskPairManager::MarkAllFrameDone"}));
     EXPECT_EQ(GetTimeStateFrameCount(), 1u);
-    EXPECT_EQ(GetActionSystem()->m_modelSystem.GetFrameIndex(), 1u);
+    EXPECT_EQ(GetActionSystem()->m_modelSystem.GetFrameListCount(), 0u);
 }
 
 TEST_F(ActionLifecycleTest, ClearingEmptiesTheSceneAndAResetOneIsUsableAgain) {

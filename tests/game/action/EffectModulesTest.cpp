@@ -87,7 +87,7 @@ public:
 class FxModel : public CVeskModuleModelBase {
 public:
     bool IsModelValid() const override { return valid; }
-    bool TestFlag1() const override { return shown; }
+    bool IsMotionApplied() const override { return shown; }
     const Matrix44* GetJointMatrix(std::int32_t) const override { return valid ? &joint : nullptr; }
     bool valid = true;
     bool shown = true;

@@ -1,5 +1,6 @@
 // The simple, interpolating, crowd and full motion modules: where a motion is set,
 // what they record, their root and bone operations.
+#include "engine/math/MathVector.h"
 #include "game/action/actions/ModuleBases.h"
 #include "game/action/core/StatusModuleBase.h"
 #include "game/action/model/MotionModuleInter.h"

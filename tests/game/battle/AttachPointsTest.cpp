@@ -53,7 +53,7 @@ public:
         }
     }
     bool IsModelValid() const override { return valid; }
-    bool TestFlag1() const override { return valid; }
+    bool IsMotionApplied() const override { return valid; }
     const Matrix44* GetJointMatrix(std::int32_t joint) const override {
         return valid && joint >= 0 && joint < 8 ? &m_joints[joint] : nullptr;
     }

@@ -4,7 +4,11 @@
 // and gives everything back when the two units that share the body release it.
 #include "game/action/core/ActionEntryPoints.h"
 #include "game/action/core/ActionSystem.h"
+#include "game/action/actions/ModuleBases.h"
+#include "game/action/core/DataBase.h"
+#include "game/action/model/ModelModuleCommon.h"
 #include "game/action/model/ResourceManagerSet.h"
+#include "engine/model/ModelObject.h"
 #include "game/action/model/RscLoader.h"
 #include "game/app/AppActionPresentation.h"
 #include "game/app/BattleSceneStandIn.h"
@@ -32,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -394,6 +399,48 @@ TEST_F(DefaultActorResources, TheStandInBattleLoadsTheCharacterForBothUnits) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         EXPECT_EQ(standIn.CountReadyUnits(), 2u);
+        // The next frames pose both units on the model workers.
+        for (int frame = 0; frame < 3; ++frame) {
+            RunAllActionPhases(&CBattleSceneStandIn::StepCollisionWorld);
+            standIn.Step();
+            UpdateActionBackground();
+        }
+        EXPECT_EQ(GetActionSystem()->m_modelSystem.GetPosedModels(), 1u) << "player 0's unit, the one with a unit key";
+        // Its joints are the pose operations' in order: the default pose (no motion
+        // module records one yet), the local joints, the hierarchy under its world matrix.
+        CVeskDataBase* unit = GetActionSystem()->m_actors.GetActor(0);
+        ASSERT_NE(unit, nullptr);
+        auto* model = dynamic_cast<CVeskModuleModelCommon*>(unit->GetModelModule());
+        ASSERT_NE(model, nullptr);
+        // The collision phase moves the unit after its hierarchy: one more pass of the
+        // model system at its place now.
+        CVeskModelSystem& models = GetActionSystem()->m_modelSystem;
+        models.BeginFrame();
+        model->UpdateTransform(unit->GetPositionModule());
+        model->RegisterForFrame();
+        models.DispatchModelObjects(0);
+        models.FinishPoses(0);
+        models.DispatchHierarchy(0);
+        models.CaptureHairSimulations(0);
+        const CVeskMainModelObject* posed = model->GetMainModelObject();
+        ASSERT_NE(posed, nullptr);
+        ASSERT_TRUE(model->IsModelValid());
+        const std::uint32_t joints = posed->PosedCount();
+        ASSERT_GT(joints, 0u);
+        fzgl::CModelObject twin;
+        twin.modelData = posed->modelData;
+        twin.m_scaledJoints = posed->m_scaledJoints;
+        std::vector<Matrix44> matrices(joints);
+        twin.jointMatrices = matrices.data();
+        std::vector<fzgl::S_JOINT_TRANSFORM> pose(joints);
+        fzgl::CJointPose working;
+        fzgl::CJointPose::Attach(&working, &twin, pose.data());
+        twin.ApplyDefaultMotion(&working);
+        twin.ApplySkeleton(&working);
+        twin.CalcHierarchy(&model->GetWorldMatrix());
+        EXPECT_EQ(std::memcmp(matrices.data(), posed->jointMatrices, joints * sizeof(Matrix44)), 0);
+        EXPECT_EQ(model->GetWorldMatrix().m[3][0], unit->GetPositionModule()->GetPosition().x);
+        twin.modelData = nullptr;
         ReleaseActionModelWork();
         ClearAllActors();
     }
@@ -410,6 +457,7 @@ TEST_F(DefaultActorResources, TheStandInBattleLoadsTheCharacterForBothUnits) {
               std::string::npos)
         << log;
     EXPECT_NE(log.find("Actor Resources : family 1 ready: model 0 built"), std::string::npos) << log;
+    EXPECT_NE(log.find("Model System : 1 models posed on 3 workers (1 model objects"), std::string::npos) << log;
     EXPECT_NE(log.find("Actor Resources : family 0 motion pack 5: 1 effects flagged, 1 group members, 1 record pairs, "
                        "1 camera motions, event variants flagged"),
               std::string::npos)

@@ -1,0 +1,69 @@
+#pragma once
+// The model object of every drawn actor model: the engine's cloth and hair model
+// object plus the draw indices the update side writes into the slot of the render
+// update buffer and the draw side reads from the draw buffer's slot. Also the record
+// that captures a model's joint matrices and hair on the update side, so that the
+// drawing thread simulates the hair against the pose of the frame it draws.
+#include "engine/model/ClothHairModelObject.h"
+
+#include <cstdint>
+
+class CVeskMainModelObject : public fzgl::CClothHairModelObject {
+public:
+    static constexpr std::uint32_t kBuffers = 3;
+    static constexpr std::uint8_t kNoIndex = 255;
+
+    CVeskMainModelObject();
+    ~CVeskMainModelObject() override = default;
+    // Binds the model data: the engine object over its first skeleton, dual-quaternion
+    // palettes in their second variant.
+    void Setup(fzgl::CModelData* modelData);
+    void ReleaseResources() override;
+    // The hook the engine class offers; nothing here.
+    virtual void OnResourcesChanged(std::uint32_t /*flag*/) {}
+
+    // Each writes the entry of the render update buffer.
+    void SetStencilBits(std::uint8_t bits);
+    void SetOcBlendIndex(std::uint8_t index);
+    void SetOcScalerIndex(std::uint8_t index);
+    void SetRimIndex(std::uint8_t index);
+    void SetRgIndex(std::uint8_t index);
+    void SetScarBlendIndex(std::uint8_t index);
+
+    fzgl::CModelData* GetModelData() const { return m_modelData; }
+
+    CVeskMainModelObject* m_releaseLink = nullptr;
+    std::uint8_t m_stencilBits[kBuffers] = {0, 0, 0};
+    std::uint8_t m_ocBlendIndex[kBuffers] = {kNoIndex, kNoIndex, kNoIndex};
+    std::uint8_t m_ocScalerIndex[kBuffers] = {kNoIndex, kNoIndex, kNoIndex};
+    std::uint8_t m_rimIndex[kBuffers] = {0, 0, 0};
+    std::uint8_t m_rgIndex[kBuffers] = {kNoIndex, kNoIndex, kNoIndex};
+    std::uint8_t m_scarBlendIndex[kBuffers] = {kNoIndex, kNoIndex, kNoIndex};
+    std::uint8_t m_hairReset = 0;
+    fzgl::CModelData* m_modelData = nullptr;
+};
+
+class CVeskHairSimulateModelObject : public fzgl::IModelAttachment {
+public:
+    static constexpr std::uint32_t kMaxJoints = 178;
+
+    CVeskHairSimulateModelObject() { Reset(); }
+    // Kind -1, nothing held, identity matrices.
+    void Reset();
+    // False without hair, or when the skeleton has more joints than the record holds
+    // (a partial copy would pose the hair against missing joints).
+    bool Capture(CVeskMainModelObject* object, std::int32_t kind, bool reset);
+
+    Matrix44* GetBoneMatrix(std::uint32_t jointId, Matrix44* out) override;
+    void GetBoneMatrixInverse(std::uint32_t, Matrix44*) override {}
+    void TransformByBone(std::uint32_t, Matrix44*, const Matrix44*) override {}
+    void GetAttachPointMatrix(std::uint32_t, Matrix44*) override {}
+    Matrix44* GetBoneMatrixPointer(std::uint32_t) override { return nullptr; }
+    void ReleaseResources() override {}
+
+    std::int32_t m_kind = -1;
+    std::uint32_t m_skeletonIndex = 0;
+    CVeskMainModelObject* m_object = nullptr;
+    fzgl::CHairManager* m_hair = nullptr;
+    Matrix44 m_joints[kMaxJoints];
+};

@@ -1,0 +1,228 @@
+#include "game/action/model/ModelModuleCommon.h"
+
+#include "engine/math/Math.h"
+#include "engine/model/ModelData.h"
+#include "game/action/actions/ActionTimeState.h"
+#include "game/action/actions/ModuleBases.h"
+#include "game/action/model/ModelSystem.h"
+
+#include <cstring>
+
+namespace {
+
+
+// A reservation that does not fit leaves the model without its frame's arrays.
+template <class T> T* ReserveArray(CRenderFrameBuffer* frame, std::uint64_t bytes) {
+    return bytes != 0 && frame != nullptr ? static_cast<T*>(frame->Reserve(static_cast<std::size_t>(bytes), 16))
+                                          : nullptr;
+}
+
+} // namespace
+
+void CVeskModuleModelCommon::Init() { m_countdown[0] = m_countdown[1] = 0.0f; }
+
+void CVeskModuleModelCommon::Term() {
+    if (HasModelObjects()) ReleaseModelObjects();
+    m_status = nullptr;
+    m_motion = nullptr;
+    m_parent = nullptr;
+    m_modelFlags = 0;
+}
+
+void CVeskModuleModelCommon::SetWorldMatrix(const Vector4& position, const Vector4& rotation) {
+    const float angles[3] = {rotation.x, rotation.y, rotation.z};
+    const Vector4 translation{position.x, position.y, position.z, 1.0f};
+    Matrix44FromEulerTranslation(&m_world, angles, &translation);
+}
+
+void CVeskModuleModelCommon::UpdateTransform(CVeskModulePositionBase* position) {
+    if (position == nullptr) return;
+    SetWorldMatrix(position->GetPosition(), position->GetRotation());
+    m_draw = m_world;
+}
+
+void CVeskModuleModelCommon::RecreateModel() {
+    if (!HasModelObjects()) return;
+    ReleaseModelObjects();
+    CreateModelObject();
+    m_modelFlags |= kFlagHierarchyRedo;
+}
+
+void CVeskModuleModelCommon::RegisterForFrame() {
+    const std::uint32_t f = m_actorFlags;
+    const bool shown = (f & kActorRemovedModel) == 0 && (f & kActorCulledBoth) != kActorCulledBoth && (f & kActorBit7) == 0;
+    if (shown) {
+        if (HasModelObjects()) {
+            if ((f & kActorRecreate) != 0) {
+                m_actorFlags &= ~kActorRecreate;
+                RecreateModel();
+            }
+        } else {
+            CreateModelObject();
+        }
+        if (HasModelObjects()) {
+            if (CVeskModelSystem* system = GetModelSystem()) system->RegisterModelModule(this);
+            if (m_registrations < 255) ++m_registrations;
+        }
+    } else if (HasModelObjects() || m_modelData != nullptr) {
+        ReleaseModelObjects();
+        m_registrations = 0;
+    }
+    ResolveModelData();
+    m_modelFlags &= ~kFlagPoseRecorded;
+    if (m_countdown[0] > 0.0f) {
+        m_countdown[1] -= GetFrameStepAsFloat();
+        if (m_countdown[1] <= 0.0f) m_countdown[0] = m_countdown[1] = 0.0f;
+    }
+}
+
+void CVeskModuleModelCommon::SetCameraDistances(float view0, float view1) {
+    m_cameraDistances[0] = view0;
+    m_cameraDistances[1] = view1;
+    m_distanceLevels[0] = DistanceLevel(view0);
+    m_distanceLevels[1] = DistanceLevel(view1);
+}
+
+std::uint8_t CVeskModuleModelCommon::DistanceLevel(float distance) {
+    if (!(distance > 0.0f)) return 0;
+    if (distance >= 10000.0f) return 127;
+    return static_cast<std::uint8_t>(127.0f * distance / 10000.0f);
+}
+
+void CVeskModuleModelCommon::ChooseSkeleton() {
+    m_skeletonChoice = 0;
+    m_far = m_cameraDistances[0] > kFarDistance && m_cameraDistances[1] > kFarDistance ? 1 : 0;
+    ChooseActiveModels();
+}
+
+void CVeskModuleModelCommon::PrepareFrame(CRenderFrameBuffer* frame) {
+    CVeskMainModelObject* object = GetMainModelObject();
+    if (object == nullptr) return;
+    ChooseSkeleton();
+    object->skeletonIndex = m_skeletonChoice;
+    const std::uint32_t posed = object->PosedCount();
+    object->jointMatrices = ReserveArray<Matrix44>(frame, std::uint64_t{posed} * sizeof(Matrix44));
+    object->m_paletteBuffer = ReserveArray<void>(frame, object->PaletteBytes(object->m_scaledJoints, object->m_paletteMode));
+    const fzgl::S_MODEL_EXTR_SET* extra = object->modelData != nullptr ? object->modelData->m_extra : nullptr;
+    object->m_blendBuffer = (m_modelFlags & kFlagBlendingPalette) != 0 && extra != nullptr && extra->count != 0
+                                ? ReserveArray<Vector4>(frame, std::uint64_t{extra->count} * sizeof(Vector4))
+                                : nullptr;
+    m_frameSkipped = posed == 0 || object->jointMatrices == nullptr ||
+                     (object->PaletteBytes(object->m_scaledJoints, object->m_paletteMode) != 0 &&
+                      object->m_paletteBuffer == nullptr);
+    m_modelFlags &= ~kFlagMotionApplied;
+}
+
+void CVeskModuleModelCommon::PoseOnCallingThread(CVeskMainModelObject* object) {
+    // The bind pose: the motion is sampled into the joints where the motion module
+    // answers one (the motion modules' sampling joins here).
+    object->ResetToBindPose();
+}
+
+void CVeskModuleModelCommon::RecordPoseOperations(CVeskMocOpRecorder* recorder) {
+    CVeskMainModelObject* object = GetMainModelObject();
+    if (object == nullptr || m_frameSkipped) return;
+    if (object->PosedCount() > CVeskModelSystem::kPosedJointsOnWorkers) {
+        PoseOnCallingThread(object);
+        return;
+    }
+    if (!HasOwnPose()) return;
+    (void)recorder->SetCurrentWorker(m_workerIndex);
+    recorder->SetModelObject(object, 0);
+    recorder->RecordApplyDefaultMotion();
+    if (m_motion != nullptr) {
+        m_motion->RecordPose(recorder, m_motionLayer);
+        m_motion->RecordSubMotion(recorder, m_motionLayer);
+    }
+    if (CVeskModelSystem* system = GetModelSystem()) system->RecordBoneOperations();
+    recorder->RecordApplySkeleton();
+    recorder->EncodeOperationList();
+    recorder->ClearCurrentWorker();
+    m_modelFlags |= kFlagPoseRecorded;
+}
+
+void CVeskModuleModelCommon::RecordClothAndPalettes(CVeskMainModelObject* object, CVeskMocOpRecorder* recorder) {
+    m_modelFlags &= ~kFlagFirstHierarchy;
+    m_clothWarmUp = 0.0f;
+    if (object->m_clothSet != nullptr) {
+        const float step = 0.016666668f * GetFrameStepAsFloat();
+        if (object->m_paletteBuffer != nullptr) {
+            recorder->RecordSimulateClothAndCalcDrawMatrixPalette(object->m_clothSet, step);
+        } else {
+            recorder->RecordSimulateCloth(object->m_clothSet, step);
+        }
+    } else if (object->m_paletteBuffer != nullptr) {
+        recorder->RecordCalcDrawMatrixPalette();
+    }
+    if (object->m_blendBuffer != nullptr) recorder->RecordCalcDrawBlendingPalette();
+}
+
+void CVeskModuleModelCommon::HierarchyOnCallingThread(CVeskMainModelObject* object, ScalePaletteCache* palettes) {
+    const Vector4* palette =
+        palettes != nullptr ? palettes->FindOrCreate(GetScalePalettePercent(), object->PosedCount()) : nullptr;
+    if (palette != nullptr) {
+        object->CalcHierarchyScaled(&m_world, palette);
+    } else {
+        object->CalcHierarchy(&m_world);
+    }
+    if (object->m_paletteBuffer != nullptr)
+        object->CalcDrawMatrixPalette(object->m_paletteBuffer, object->m_scaledJoints, object->m_paletteMode);
+    if (object->m_blendBuffer != nullptr) object->CalcDrawBlendingPalette(object->m_blendBuffer);
+}
+
+void CVeskModuleModelCommon::RecordOperations(CVeskMocOpRecorder* recorder, CRenderFrameBuffer* /*frame*/,
+                                              ScalePaletteCache* palettes) {
+    m_modelFlags &= ~kFlagHierarchyRedo;
+    CVeskMainModelObject* object = GetMainModelObject();
+    if (object == nullptr || m_frameSkipped) return;
+    if (object->PosedCount() > CVeskModelSystem::kPosedJointsOnWorkers) {
+        HierarchyOnCallingThread(object, palettes);
+        return;
+    }
+    (void)recorder->SetCurrentWorker(m_workerIndex);
+    recorder->SetModelObject(object, 1);
+    const Vector4* palette =
+        palettes != nullptr ? palettes->FindOrCreate(GetScalePalettePercent(), object->PosedCount()) : nullptr;
+    recorder->RecordCalcHierarchy(&m_world, palette);
+    RecordClothAndPalettes(object, recorder);
+    recorder->EncodeOperationList();
+    recorder->ClearCurrentWorker();
+    m_modelFlags &= ~kClothRequestFlags;
+}
+
+bool CVeskModuleModelCommon::CaptureHairSimulation(CVeskHairSimulateModelObject* record) {
+    const bool reset = (m_modelFlags & kFlagHairReset) != 0;
+    m_modelFlags &= ~kFlagHairReset;
+    const std::int32_t kind = m_cameraDistances[1] < m_cameraDistances[0] ? 1 : 0;
+    return record->Capture(GetMainModelObject(), kind, reset);
+}
+
+void CVeskModuleModelCommon::SetScale(float value) {
+    const float percent = value * 100.0f;
+    m_scalePercent = percent >= 1.0f ? static_cast<std::int32_t>(percent) : 1;
+}
+
+void CVeskModuleModelCommon::AssignWorker(std::uint32_t worker, bool parentAffinity) {
+    m_workerIndex = static_cast<std::uint8_t>(parentAffinity && m_parent != nullptr ? m_parent->GetWorkerIndex()
+                                                                                    : worker);
+}
+
+std::uint32_t CVeskModuleModelCommon::GetPoseLoad() const {
+    const CVeskMainModelObject* object = GetMainModelObject();
+    return object != nullptr ? object->PosedCount() : 0;
+}
+
+std::uint32_t CVeskModuleModelCommon::GetJointIndex(std::uint32_t jointId) const {
+    const CVeskMainModelObject* object = GetMainModelObject();
+    if (jointId == 0xFFFFFFFFu) return jointId;
+    const fzgl::S_MODEL_MESH_GROUP* group = object != nullptr ? object->Group() : nullptr;
+    if (group == nullptr) return 0xFFFFFFFFu;
+    const std::int32_t index = group->skeleton->JointOfId(jointId);
+    return index >= 0 ? static_cast<std::uint32_t>(index) : 0xFFFFFFFFu;
+}
+
+const Matrix44* CVeskModuleModelCommon::GetJointMatrix(std::int32_t joint) const {
+    CVeskMainModelObject* object = GetMainModelObject();
+    if (!IsModelValid() || object == nullptr || joint < 0) return &kIdentityMatrix44;
+    return object->JointMatrixById(static_cast<std::uint32_t>(joint));
+}

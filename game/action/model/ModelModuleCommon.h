@@ -1,0 +1,103 @@
+#pragma once
+// The common actor model: registers its model objects with the model system while the
+// actor is shown, reserves their frame matrices and palettes, records the pose list
+// (default pose, the motion module's operations, the local joints) and the hierarchy
+// list (world matrix, scale palette, palettes) for the worker it was given, and keeps
+// the per-view values the draw side reads. A model above 128 posed joints never
+// reaches the workers: it is posed on the calling thread.
+#include "game/action/model/ModelModuleBases.h"
+
+#include <cstdint>
+
+class CVeskModuleModelCommon : public CVeskModuleModelBase {
+public:
+    static constexpr Matrix44 kIdentityMatrix44{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+    // Model state flags by bit.
+    static constexpr std::uint32_t kFlagMotionApplied = 1u << 0;
+    static constexpr std::uint32_t kFlagObjectsExist = 1u << 1;
+    static constexpr std::uint32_t kFlagCreatedOnDraw = 1u << 3;
+    static constexpr std::uint32_t kFlagHierarchyRedo = 1u << 4;
+    static constexpr std::uint32_t kFlagBlendingPalette = 1u << 8;
+    static constexpr std::uint32_t kFlagBodyScale = 1u << 10;
+    static constexpr std::uint32_t kClothRequestFlags = 0xFu << 14;
+    static constexpr std::uint32_t kFlagHairReset = 1u << 23;
+    static constexpr std::uint32_t kFlagPoseRecorded = 1u << 25;
+    static constexpr std::uint32_t kFlagInVisibleList = 1u << 26;
+    static constexpr std::uint32_t kFlagFirstHierarchy = 1u << 30;
+    // Actor draw-state bits.
+    static constexpr std::uint32_t kActorCulledBoth = 0x30;
+    static constexpr std::uint32_t kActorBit7 = 0x80;
+    static constexpr std::uint32_t kActorRemovedModel = 0x40000;
+    static constexpr std::uint32_t kActorRecreate = 0x80000;
+    static constexpr float kFarDistance = 4000.0f;
+
+    void Init() override;
+    void Term() override;
+    void UpdateTransform(CVeskModulePositionBase* position) override;
+    void RegisterForFrame() override;
+    void PrepareFrame(CRenderFrameBuffer* frame) override;
+    void RecordPoseOperations(CVeskMocOpRecorder* recorder) override;
+    void RecordOperations(CVeskMocOpRecorder* recorder, CRenderFrameBuffer* frame, ScalePaletteCache* palettes) override;
+    bool CaptureHairSimulation(CVeskHairSimulateModelObject* record) override;
+    void SetScale(float value) override;
+    void ResetScalePercent() override { m_scalePercent = 100; }
+    float GetScale() const override { return static_cast<float>(m_scalePercent) / 100.0f; }
+    void AssignWorker(std::uint32_t worker, bool parentAffinity) override;
+    std::uint32_t GetWorkerIndex() const override { return m_workerIndex; }
+    std::uint32_t GetPoseLoad() const override;
+    fzgl::CModelData* GetModelData() const override { return m_modelData; }
+    std::uint32_t GetJointIndex(std::uint32_t jointId) const override;
+    const Matrix44* GetJointMatrix(std::int32_t joint) const override;
+    bool IsMotionApplied() const override { return (m_modelFlags & kFlagMotionApplied) != 0; }
+    bool HasOwnPose() const override { return m_poseGroup < 0; }
+    bool IsModelValid() const override { return HasModelObjects() && IsMotionApplied(); }
+    void CopySharedPose() override { m_poseGroup = -1; }
+    void MarkMotionApplied() override { m_modelFlags |= kFlagMotionApplied; }
+    bool IsVisible() const override { return (m_actorFlags & kActorCulledBoth) != kActorCulledBoth; }
+
+    bool HasModelObjects() const { return (m_modelFlags & kFlagObjectsExist) != 0; }
+    // 127 x distance / 10000, 127 from 10000 on, 0 below 0.
+    static std::uint8_t DistanceLevel(float distance);
+    // The skeleton choice, the far flag, then the model's own activity decision.
+    void ChooseSkeleton();
+    // The percentage of the two scales the hierarchy's palette uses (100: none).
+    std::uint32_t GetScalePalettePercent() const { return m_scalePercent * m_bodyScalePercent / 100u; }
+    void SetWorldMatrix(const Vector4& position, const Vector4& rotation);
+    const Matrix44& GetWorldMatrix() const { return m_world; }
+    void SetCameraDistances(float view0, float view1);
+    bool IsFar() const { return m_far == 1; }
+    std::uint8_t GetRegistrationCount() const { return m_registrations; }
+    // The frame's reservations did not fit: the model sits the frame's passes out.
+    bool IsFrameSkipped() const { return m_frameSkipped; }
+
+    // --- what the model classes fill ---
+    virtual void CreateModelObject() {}
+    virtual void ReleaseModelObjects() {}
+    virtual void RecreateModel();
+    virtual void ResolveModelData() {}
+    virtual void ChooseActiveModels() {}
+    virtual void RecordClothAndPalettes(CVeskMainModelObject* object, CVeskMocOpRecorder* recorder);
+
+    Matrix44 m_world = kIdentityMatrix44;
+    Matrix44 m_draw = kIdentityMatrix44;
+    Vector4 m_viewColours[2] = {{1, 1, 1, 1}, {1, 1, 1, 1}};
+    std::uint32_t m_skeletonChoice = 0xFFFFFFFFu;
+    std::uint32_t m_motionLayer = 0;
+    std::uint32_t m_far = 0xFFFFFFFFu;
+    float m_cameraDistances[2] = {15000.0f, 15000.0f};
+    fzgl::CModelData* m_modelData = nullptr;
+    std::uint16_t m_bodyScalePercent = 100;
+    std::uint8_t m_distanceLevels[2] = {0, 0};
+    std::uint8_t m_workerIndex = 0;
+    std::uint8_t m_registrations = 0;
+    float m_bodyHeightScale = 1.0f;
+    float m_clothWarmUp = 0.0f;
+    std::int32_t m_poseGroup = -1;
+    Vector4 m_clothExternal = {0, 0, 0, 1};
+    float m_countdown[2] = {0.0f, 0.0f};
+    bool m_frameSkipped = false;
+
+private:
+    void PoseOnCallingThread(CVeskMainModelObject* object);
+    void HierarchyOnCallingThread(CVeskMainModelObject* object, ScalePaletteCache* palettes);
+};

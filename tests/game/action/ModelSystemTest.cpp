@@ -1,0 +1,351 @@
+// The model system's passes over common model modules: the early hand-over after a
+// fifth of the models, parents encoded first into their parent's stream, scale
+// palettes, deferred release by frame keys, and the whole frame through three worker
+// channels against the pose operations called directly.
+#include "game/action/core/StateBits.h"
+#include "game/action/core/StatusModuleBase.h"
+#include "game/action/model/ModelModuleCommon.h"
+#include "game/action/model/ModelModules.h"
+#include "game/action/model/ModelSystem.h"
+#include "tests/game/action/WalkerModelRig.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A motion module that records the walk at its frame.
+class WalkMotion final : public CVeskModuleMotionBase {
+public:
+    void RecordPose(IMocOpRecorder* recorder, std::uint32_t layer) override {
+        recorder->RecordApplyMotion(layer, holder, seconds);
+    }
+    MotionHolder holder = nullptr;
+    float seconds = 0.0f;
+};
+
+// A common module over a model object of its own, registered by the test.
+class TestModel final : public CVeskModuleModelCommon {
+public:
+    explicit TestModel(fzgl::CModelData* data) {
+        object.Setup(data);
+        m_modelData = data;
+        m_modelFlags |= kFlagObjectsExist;
+    }
+    ~TestModel() override { object.ReleaseResources(); }
+    CVeskMainModelObject* GetMainModelObject() const override { return const_cast<CVeskMainModelObject*>(&object); }
+    void AfterPoseList() override { signalsSeen = signalSource->GetSignalCount(); }
+
+    CVeskMainModelObject object;
+    const CVeskMocOpRecorder* signalSource = nullptr;
+    std::uint32_t signalsSeen = 0;
+};
+
+class ModelSystemRig : public WalkerModelRig {
+protected:
+    void SetUp() override {
+        WalkerModelRig::SetUp();
+        if (HasFatalFailure()) return;
+        system_ = std::make_unique<CVeskModelSystem>();
+        system_->Initialize();
+        ASSERT_TRUE(system_->IsInitialised());
+    }
+    void TearDown() override {
+        modules_.clear();
+        system_.reset();
+        WalkerModelRig::TearDown();
+    }
+    TestModel* Add() {
+        modules_.push_back(std::make_unique<TestModel>(model_));
+        modules_.back()->signalSource = &system_->GetRecorder();
+        return modules_.back().get();
+    }
+    void UseHalves(std::uint32_t n) {
+        fzgl::ModelCommandHalf* halves[3];
+        for (std::uint32_t i = 0; i < n; ++i) {
+            buffers_[i].assign(1 << 16, 0);
+            halves_[i].buffer = buffers_[i].data();
+            halves_[i].capacity = 1 << 16;
+            halves[i] = &halves_[i];
+        }
+        system_->GetRecorder().UseWriteHalves(halves, n);
+    }
+    // Joint arrays named by the heads of a half, in stream order.
+    std::vector<std::uint64_t> HeadJoints(std::uint32_t worker) const {
+        std::vector<std::uint64_t> out;
+        const std::uint8_t* p = halves_[worker].buffer;
+        const std::uint8_t* end = p + halves_[worker].used.load();
+        while (p < end) {
+            std::uint64_t joints;
+            std::memcpy(&joints, p + 16, 8);
+            out.push_back(joints);
+            std::uint32_t bytes = 48;
+            for (int k = 0; k < 8 && p[40 + k] != 0; ++k) bytes += fzgl::ModelOperandBytes(p[40 + k]);
+            p += bytes;
+        }
+        return out;
+    }
+
+    std::unique_ptr<CVeskModelSystem> system_;
+    std::vector<std::unique_ptr<TestModel>> modules_;
+    std::vector<std::uint8_t> buffers_[3];
+    fzgl::ModelCommandHalf halves_[3];
+};
+
+using ModelSystem = ModelSystemRig;
+using ModelSystemThreaded = ModelSystemRig;
+
+TEST_F(ModelSystem, TheWorkersStartAfterAFifthOfTheModels) {
+    UseHalves(3);
+    // Four models: the threshold is 0, so the hand-over follows the first model; ten:
+    // after the second. Either way once early and once at the end of the pass.
+    for (const auto& [count, first] : {std::pair{4u, 1u}, std::pair{10u, 2u}}) {
+        modules_.clear();
+        system_->BeginFrame();
+        for (std::uint32_t i = 0; i < count; ++i) system_->RegisterModelModule(Add());
+        const std::uint32_t before = system_->GetRecorder().GetSignalCount();
+        system_->DispatchModelObjects(0);
+        for (std::uint32_t i = 0; i < count; ++i)
+            EXPECT_EQ(modules_[i]->signalsSeen - before, i < first ? 0u : 1u) << count << " models, model " << i;
+        EXPECT_EQ(system_->GetRecorder().GetSignalCount() - before, 2u);
+        EXPECT_EQ(system_->GetPosedModels(), count);
+    }
+}
+
+TEST_F(ModelSystem, ParentsAreEncodedFirstIntoTheirParentsStream) {
+    UseHalves(3);
+    system_->BeginFrame();
+    TestModel* body = Add();
+    TestModel* weapon = Add();
+    TestModel* part = Add();
+    weapon->m_parent = body;
+    part->m_parent = weapon;
+    TestModel* others[4] = {Add(), Add(), Add(), Add()};
+    // Children listed before their parents, others between.
+    for (CVeskModuleModelBase* m : {static_cast<CVeskModuleModelBase*>(part), static_cast<CVeskModuleModelBase*>(others[0]),
+                                    static_cast<CVeskModuleModelBase*>(weapon), static_cast<CVeskModuleModelBase*>(others[1]),
+                                    static_cast<CVeskModuleModelBase*>(others[2]), static_cast<CVeskModuleModelBase*>(body),
+                                    static_cast<CVeskModuleModelBase*>(others[3])})
+        system_->RegisterModelModule(m);
+    system_->DispatchModelObjects(0);
+    for (auto& h : halves_) h.used = 0, h.count = 0;
+    system_->DispatchHierarchy(0);
+    const std::uint32_t worker = body->GetWorkerIndex();
+    EXPECT_EQ(weapon->GetWorkerIndex(), worker);
+    EXPECT_EQ(part->GetWorkerIndex(), worker);
+    const std::vector<std::uint64_t> order = HeadJoints(worker);
+    auto at = [&order](const TestModel* m) {
+        const auto joints = reinterpret_cast<std::uintptr_t>(m->object.jointMatrices);
+        for (std::size_t i = 0; i < order.size(); ++i)
+            if (order[i] == joints) return static_cast<int>(i);
+        return -1;
+    };
+    ASSERT_GE(at(body), 0);
+    EXPECT_LT(at(body), at(weapon));
+    EXPECT_LT(at(weapon), at(part));
+    // Seven models of 80 joints over three workers: the loads stay within one model.
+    std::uint32_t lo = ~0u, hi = 0;
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        lo = std::min(lo, system_->GetRecorder().GetLoad(i));
+        hi = std::max(hi, system_->GetRecorder().GetLoad(i));
+    }
+    EXPECT_GE(hi, 240u) << "the parent chain shares one worker";
+    EXPECT_GE(lo, 80u);
+}
+
+TEST_F(ModelSystem, ScalePalettesAreKeptForTheCommonScalesOnly) {
+    ScalePaletteCache& cache = system_->GetScalePalettes();
+    EXPECT_EQ(cache.GetRecordsUsed(), 9u);
+    EXPECT_EQ(cache.GetEntriesUsed(), 9u * 128u);
+    EXPECT_EQ(cache.FindOrCreate(100, 80), nullptr) << "100 x 100 / 100: no palette";
+    const Vector4* kept = cache.FindOrCreate(110, 80);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_FLOAT_EQ(kept[79].x, 1.1f);
+    EXPECT_EQ(kept[79].w, 1.0f);
+    const Vector4* made = cache.FindOrCreate(105, 80);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(cache.GetRecordsUsed(), 10u);
+    EXPECT_EQ(cache.FindOrCreate(105, 40), made) << "a longer palette serves a shorter skeleton";
+    cache.Purge();
+    EXPECT_EQ(cache.GetRecordsUsed(), 9u);
+    EXPECT_EQ(cache.GetEntriesUsed(), 9u * 128u);
+    EXPECT_EQ(cache.FindOrCreate(110, 80), kept);
+    // The model asks with its two percentages: 110 x 100 gets the kept palette (code 8).
+    UseHalves(1);
+    system_->BeginFrame();
+    TestModel* scaled = Add();
+    scaled->m_scalePercent = 110;
+    TestModel* plain = Add();
+    system_->RegisterModelModule(scaled);
+    system_->RegisterModelModule(plain);
+    system_->DispatchModelObjects(0);
+    halves_[0].used = 0;
+    halves_[0].count = 0;
+    system_->DispatchHierarchy(0);
+    const std::uint8_t* head = halves_[0].buffer;
+    EXPECT_EQ(head[40], 8u);
+    const Vector4* palette;
+    std::memcpy(&palette, head + 48 + 16, 8);
+    EXPECT_EQ(palette, kept);
+    EXPECT_EQ(head[40 + 1], 10u) << "then the palette";
+    EXPECT_EQ(head[48 + 24 + 16 + 40], 7u) << "the unscaled model's hierarchy";
+}
+
+TEST_F(ModelSystem, ReleasedObjectsWaitFiveFramesOfTheirKey) {
+    std::uint32_t now = 0;
+    static std::uint32_t* clock;
+    clock = &now;
+    system_->SetFrameCountSource([] { return *clock; });
+    auto releaseAt = [&](std::uint32_t key) {
+        now = key;
+        system_->UpdateReleaseKey();
+        system_->ReleaseMainModelObject(system_->AcquireMainModelObject());
+    };
+    auto step = [&](std::uint32_t key) {
+        now = key;
+        system_->UpdateReleaseKey();
+        return system_->GetUsedMainModelObjects();
+    };
+    releaseAt(10);
+    EXPECT_EQ(step(14), 1u);
+    EXPECT_EQ(step(15), 0u);
+    // Across the wrap: key 0xFFFFFFFF is old from 5 on.
+    releaseAt(0xFFFFFFFFu);
+    EXPECT_EQ(step(3), 1u);
+    EXPECT_EQ(step(4), 1u);
+    EXPECT_EQ(step(5), 0u);
+    // Six frames of releases around the wrap fill the six groups; the oldest goes
+    // first, five frames after its key.
+    for (std::uint32_t key : {0xFFFFFFFEu, 0xFFFFFFFFu, 0u, 1u, 2u, 3u}) releaseAt(key);
+    EXPECT_EQ(system_->GetUsedMainModelObjects(), 6u);
+    EXPECT_EQ(step(4), 5u);
+    EXPECT_EQ(step(5), 3u);
+    EXPECT_EQ(step(7), 1u);
+    EXPECT_EQ(step(8), 0u);
+    system_->DisableDeferredRelease();
+    system_->ReleaseMainModelObject(system_->AcquireMainModelObject());
+    EXPECT_EQ(system_->GetUsedMainModelObjects(), 0u) << "no deferral after the scene";
+}
+
+TEST(ModelModuleCommon, DistanceLevelsScalesAndTheFarChoice) {
+    struct Level {
+        float distance;
+        std::uint8_t level;
+    };
+    for (const Level& c : {Level{5000.0f, 63}, Level{10000.0f, 127}, Level{25000.0f, 127}, Level{-3.0f, 0},
+                           Level{0.0f, 0}, Level{9999.0f, 126}})
+        EXPECT_EQ(CVeskModuleModelCommon::DistanceLevel(c.distance), c.level) << c.distance;
+    CVeskModuleModelCommon model;
+    for (const auto& [scale, percent] : {std::pair{0.004f, 1}, std::pair{1.1f, 110}, std::pair{0.5f, 50}}) {
+        model.SetScale(scale);
+        EXPECT_EQ(model.m_scalePercent, percent) << scale;
+    }
+    for (const auto& [distance, far] : {std::pair{4000.0f, false}, std::pair{4000.1f, true}}) {
+        model.SetCameraDistances(distance, distance);
+        model.ChooseSkeleton();
+        EXPECT_EQ(model.IsFar(), far) << distance;
+    }
+    model.SetCameraDistances(4000.1f, 100.0f);
+    model.ChooseSkeleton();
+    EXPECT_FALSE(model.IsFar()) << "near in one view";
+}
+
+TEST_F(ModelSystem, AModelWhoseFrameArraysDoNotFitSitsTheFrameOut) {
+    UseHalves(1);
+    TestModel* model = Add();
+    // Room for the 80 joint matrices but not for the palette after them.
+    alignas(16) static std::uint8_t memory[80 * 64 + 256];
+    CRenderFrameBuffer frame;
+    frame.Attach(memory, sizeof(memory));
+    model->PrepareFrame(&frame);
+    EXPECT_TRUE(model->IsFrameSkipped());
+    model->AssignWorker(0, false);
+    model->RecordPoseOperations(&system_->GetRecorder());
+    model->RecordOperations(&system_->GetRecorder(), &frame, &system_->GetScalePalettes());
+    EXPECT_EQ(halves_[0].count.load(), 0u) << "nothing of it reaches the stream";
+    std::vector<std::uint8_t> enough(1 << 16);
+    frame.Attach(enough.data(), enough.size());
+    model->PrepareFrame(&frame);
+    EXPECT_FALSE(model->IsFrameSkipped());
+}
+
+TEST_F(ModelSystem, CopyActorsTakeSlotsSixteenToNinetyNineAndTheEightyFifthIsRemoved) {
+    CopySlotTable& slots = *system_->GetCopySlots();
+    // Slots below 16 hold 128 joints, the copy slots 85.
+    EXPECT_EQ(slots.SlotAddress(1) - slots.SlotAddress(0), 128);
+    EXPECT_EQ(slots.SlotAddress(16) - slots.SlotAddress(0), 2048);
+    EXPECT_EQ(slots.SlotAddress(99) - slots.SlotAddress(16), 83 * 85);
+    std::vector<std::unique_ptr<CVeskModuleStatusBase>> statuses;
+    std::vector<std::unique_ptr<CVeskModuleModelCopy>> copies;
+    for (int i = 0; i < 85; ++i) {
+        statuses.push_back(std::make_unique<CVeskModuleStatusBase>());
+        copies.push_back(std::make_unique<CVeskModuleModelCopy>());
+        copies.back()->m_status = statuses.back().get();
+        copies.back()->Init();
+    }
+    EXPECT_EQ(copies[0]->GetCopySlot(), 16);
+    EXPECT_EQ(copies[83]->GetCopySlot(), 99);
+    EXPECT_EQ(copies[84]->GetCopySlot(), -1);
+    EXPECT_EQ(statuses[83]->GetState() & actorstate::kRemovalMask, 0u);
+    EXPECT_EQ(statuses[84]->GetState() & actorstate::kRemovalMask, actorstate::kRemovalMask);
+    // A slot given back is the next one taken, its records reset.
+    slots.SlotAddress(40)->translation = {1, 2, 3, 1};
+    copies[24]->Term();
+    EXPECT_EQ(slots.SlotAddress(40)->translation.x, 0.0f);
+    EXPECT_EQ(slots.AcquireCopySlot(), 40);
+    for (auto& copy : copies) copy->Term();
+}
+
+// Twenty walking models through the passes on three workers equal the same operations
+// called in order.
+TEST_F(ModelSystemThreaded, AFrameOnTheWorkersEqualsTheDirectOperations) {
+    fzgl::CMotionData2* walk = motion_;
+    ASSERT_TRUE(system_->CreateChannels(3, 60));
+    std::vector<WalkMotion> motions(20);
+    for (std::uint32_t frame = 0; frame < 3; ++frame) {
+        if (frame == 0)
+            for (std::uint32_t i = 0; i < 20; ++i) Add()->m_motion = &motions[i];
+        system_->BeginFrame();
+        for (std::uint32_t i = 0; i < 20; ++i) {
+            motions[i].holder = &walk;
+            motions[i].seconds = 0.05f * i + 0.3f * frame;
+            modules_[i]->SetWorldMatrix({10.0f * i, 0, 0, 1}, {0, 0.1f * i, 0, 0});
+            system_->RegisterModelModule(modules_[i].get());
+        }
+        system_->DispatchModelObjects(0);
+        system_->FinishPoses(0);
+        system_->DispatchHierarchy(0);
+        system_->CaptureHairSimulations(0);
+        for (std::uint32_t i = 0; i < 20; ++i) {
+            TestModel& m = *modules_[i];
+            EXPECT_TRUE(m.IsModelValid());
+            fzgl::CModelObject twin;
+            twin.modelData = model_;
+            twin.m_scaledJoints = 1;
+            Matrix44 joints[fixtures::kWalkerJoints];
+            twin.jointMatrices = joints;
+            std::vector<fzgl::S_JOINT_TRANSFORM> pose(fixtures::kWalkerJoints);
+            fzgl::CJointPose working;
+            fzgl::CJointPose::Attach(&working, &twin, pose.data());
+            twin.ApplyDefaultMotion(&working);
+            twin.ApplyMotion(&working, walk, motions[i].seconds);
+            twin.ApplySkeleton(&working);
+            twin.CalcHierarchy(&m.GetWorldMatrix());
+            EXPECT_EQ(std::memcmp(m.object.jointMatrices, joints, sizeof(joints)), 0) << "model " << i << " frame " << frame;
+            EXPECT_EQ(std::memcmp(m.GetJointMatrix(7), &joints[7], sizeof(Matrix44)), 0);
+            twin.modelData = nullptr;
+        }
+    }
+    std::uint64_t executed = 0;
+    for (std::uint32_t w = 0; w < 3; ++w) {
+        EXPECT_GT(system_->GetRecorder().GetChannel(w)->ExecutedCommands(), 0u) << "worker " << w;
+        executed += system_->GetRecorder().GetChannel(w)->ExecutedCommands();
+    }
+    EXPECT_EQ(executed, 3u * 20u * 2u);
+    system_->DestroyChannels();
+}
+
+} // namespace
