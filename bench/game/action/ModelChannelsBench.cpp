@@ -11,6 +11,7 @@
 #include "engine/model/ModelData.h"
 #include "engine/model/ModelObject.h"
 #include "engine/model/MotionData.h"
+#include "game/action/model/BoneOperationRing.h"
 #include "game/action/model/ModelModuleCommon.h"
 #include "game/action/model/ModelSystem.h"
 #include "tools/fixtures/NullGraphics.h"
@@ -28,22 +29,21 @@ constexpr float kSubWeight = 0.3f;
 const Vector4 kBoneScale{1.2f, 1.2f, 1.2f, 0.0f};
 const Vector4 kBoneTurn{0.0f, 0.2f, 0.0f, 0.0f};
 
-// The walk and a sub-motion, plus two bone operations through the model system.
+// The walk and a sub-motion, plus two bone operations through the model system's ring.
 class BenchMotion final : public CVeskModuleMotionBase {
 public:
-    void RecordPose(CVeskMocOpRecorder* recorder, std::uint32_t layer) override {
+    void RecordPose(IMocOpRecorder* recorder, std::uint32_t layer) override {
         recorder->RecordApplyMotion(layer, walk, seconds);
     }
-    void RecordSubMotion(CVeskMocOpRecorder* recorder, std::uint32_t layer) override {
+    void RecordSubMotion(IMocOpRecorder* recorder, std::uint32_t layer) override {
         recorder->RecordApplyLinearInterpolateMotion(layer, sub, seconds, kSubWeight);
-        CVeskModelSystem* system = GetModelSystem();
-        for (const auto& [joint, kind, value] : {std::tuple{12, 4, &kBoneScale}, std::tuple{40, 8, &kBoneTurn}}) {
-            if (fzgl::S_BONE_OPERATION* op = system->AddBoneOperation())
-                *op = fzgl::S_BONE_OPERATION{static_cast<std::uint16_t>(joint), static_cast<std::uint8_t>(kind), value};
-        }
     }
-    fzgl::CMotionData2* const* walk = nullptr;
-    fzgl::CMotionData2* const* sub = nullptr;
+    void AddBoneOperations(CVeskBoneOperationRing* ring) override {
+        for (const auto& [joint, kind, value] : {std::tuple{12, 4, &kBoneScale}, std::tuple{40, 8, &kBoneTurn}})
+            AddBoneOperation(ring, static_cast<std::uint16_t>(joint), static_cast<std::uint8_t>(kind), *value);
+    }
+    MotionHolder walk = nullptr;
+    MotionHolder sub = nullptr;
     float seconds = 0.0f;
 };
 

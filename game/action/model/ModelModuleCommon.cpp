@@ -4,6 +4,7 @@
 #include "engine/model/ModelData.h"
 #include "game/action/actions/ActionTimeState.h"
 #include "game/action/actions/ModuleBases.h"
+#include "game/action/model/BoneOperationRing.h"
 #include "game/action/model/ModelSystem.h"
 
 #include <cstring>
@@ -133,8 +134,9 @@ void CVeskModuleModelCommon::RecordPoseOperations(CVeskMocOpRecorder* recorder) 
     if (m_motion != nullptr) {
         m_motion->RecordPose(recorder, m_motionLayer);
         m_motion->RecordSubMotion(recorder, m_motionLayer);
+        if (CVeskModelSystem* system = GetModelSystem())
+            RecordMotionBoneOperations(m_motion, recorder, system->GetBoneOperationRing());
     }
-    if (CVeskModelSystem* system = GetModelSystem()) system->RecordBoneOperations();
     recorder->RecordApplySkeleton();
     recorder->EncodeOperationList();
     recorder->ClearCurrentWorker();

@@ -1,3 +1,4 @@
+#include "game/action/model/BoneOperationRing.h"
 #include "game/action/model/ModelSystem.h"
 
 #include "engine/model/Hair.h"
@@ -128,10 +129,10 @@ void CVeskModelSystem::Initialize() {
     m_pool = new (std::nothrow) SPoolSlot[kPoolSlots];
     m_palettes = new (std::nothrow) ScalePaletteCache;
     m_copySlots = new (std::nothrow) CopySlotTable;
-    m_boneOperations = new (std::nothrow) fzgl::S_BONE_OPERATION[kBoneOperations];
+    m_boneRing = new (std::nothrow) CVeskBoneOperationRing;
     m_frameMemory = static_cast<std::uint8_t*>(
         ::operator new(kFrameBufferBytes * CVeskMainModelObject::kBuffers, std::align_val_t{16}, std::nothrow));
-    if (m_pool == nullptr || m_palettes == nullptr || m_copySlots == nullptr || m_boneOperations == nullptr || m_frameMemory == nullptr) {
+    if (m_pool == nullptr || m_palettes == nullptr || m_copySlots == nullptr || m_boneRing == nullptr || m_frameMemory == nullptr) {
         Reset();
         return;
     }
@@ -139,7 +140,6 @@ void CVeskModelSystem::Initialize() {
     m_poolFree = m_pool;
     m_poolUsed = 0;
     m_initialised = true;
-    for (std::uint32_t i = 0; i < kBoneOperations; ++i) m_boneOperations[i] = fzgl::S_BONE_OPERATION{};
     m_palettes->Clear();
     m_palettes->CreateDefaults();
     m_copySlots->Clear();
@@ -166,11 +166,11 @@ void CVeskModelSystem::Release() {
     delete m_palettes;
     delete m_copySlots;
     m_copySlots = nullptr;
-    delete[] m_boneOperations;
+    delete m_boneRing;
     if (m_frameMemory != nullptr) ::operator delete(m_frameMemory, std::align_val_t{16});
     m_pool = m_poolFree = nullptr;
     m_palettes = nullptr;
-    m_boneOperations = nullptr;
+    m_boneRing = nullptr;
     m_frameMemory = nullptr;
     for (CRenderFrameBuffer& buffer : m_frameBuffers) buffer.Attach(nullptr, 0);
     m_poolUsed = 0;
@@ -233,7 +233,7 @@ bool CVeskModelSystem::PassesViewTest(std::uint32_t mode, CVeskModuleModelBase* 
 
 void CVeskModelSystem::DispatchModelObjects(std::uint32_t mode) {
     TraceActionService(mode == 0 ? "CVeskModelSystem::DispatchModelObjects0" : "CVeskModelSystem::DispatchModelObjects1");
-    m_boneWrite = m_boneRead = 0;
+    if (m_boneRing != nullptr) m_boneRing->Clear();
     m_recorder.ClearLoads();
     m_recorder.BeginPass();
     std::uint32_t n = 0;
@@ -463,15 +463,3 @@ void CVeskModelSystem::DisableDeferredRelease() {
     m_deferring = false;
 }
 
-fzgl::S_BONE_OPERATION* CVeskModelSystem::AddBoneOperation() {
-    if (m_boneOperations == nullptr || m_boneWrite >= kBoneOperations) return nullptr;
-    return &m_boneOperations[m_boneWrite++];
-}
-
-void CVeskModelSystem::RecordBoneOperations() {
-    if (m_boneWrite == m_boneRead) return;
-    m_recorder.RecordApplyBoneOperationList(&m_boneOperations[m_boneRead], m_boneWrite - m_boneRead);
-    // Lists start at an even entry.
-    if ((m_boneWrite & 1u) != 0 && m_boneWrite < kBoneOperations) ++m_boneWrite;
-    m_boneRead = m_boneWrite;
-}

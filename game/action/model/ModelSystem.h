@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+struct CVeskBoneOperationRing;
 class CVeskModuleModelBase;
 
 namespace fzgl {
@@ -105,7 +106,6 @@ public:
     static constexpr std::uint32_t kPosedJointsOnWorkers = 128;
     static constexpr std::uint32_t kWorkers = 3;
     static constexpr std::uint32_t kChannelModels = 1200;
-    static constexpr std::uint32_t kBoneOperations = 200;
 
     CVeskModelSystem();
     ~CVeskModelSystem();
@@ -138,9 +138,9 @@ public:
     CVeskHairSimulateModelObject* const* HairListOf(std::uint32_t buffer) const;
     float CaptureTimeForDraw() const;
     CVeskHairSimulateModelObject* FirstFreeHairRecord() const { return m_hairFree[0]; }
-    // Bone-operation entries the motion modules add before the model system records them.
-    fzgl::S_BONE_OPERATION* AddBoneOperation();
-    void RecordBoneOperations();
+    // The bone operations the motion modules add while a pass records their pose lists;
+    // null before Initialize.
+    CVeskBoneOperationRing* GetBoneOperationRing() const { return m_boneRing; }
 
     CVeskMocOpRecorder& GetRecorder() { return m_recorder; }
     const CVeskMocOpRecorder& GetRecorder() const { return m_recorder; }
@@ -192,8 +192,7 @@ private:
     std::uint32_t m_posedModels = 0;
     ScalePaletteCache* m_palettes = nullptr;
     CopySlotTable* m_copySlots = nullptr;
-    fzgl::S_BONE_OPERATION* m_boneOperations = nullptr;
-    std::uint32_t m_boneWrite = 0, m_boneRead = 0;
+    CVeskBoneOperationRing* m_boneRing = nullptr;
     std::uint8_t* m_frameMemory = nullptr;
     CRenderFrameBuffer m_frameBuffers[CVeskMainModelObject::kBuffers];
     std::uint32_t m_frameBufferIndex = 0xFFFFFFFFu;
