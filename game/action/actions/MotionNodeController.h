@@ -205,6 +205,18 @@ public:
         m_queryKeyD = keyD;
         m_queryValueE = e;
     }
+    // What the node conditions read beside the node state: two selectors (250 and
+    // above: none), the panel row (0-3) and a 7-bit mode set, and the tracked actor.
+    struct SConditionSelection {
+        std::uint16_t selectorA = 0xFFFF;
+        std::uint16_t selectorB = 0xFFFF;
+        std::int8_t panelRow = -1;
+        std::uint8_t modeSet = 0;
+    };
+    SConditionSelection& GetConditionSelection() { return m_selection; }
+    const SConditionSelection& GetConditionSelection() const { return m_selection; }
+    ActorHandle GetTrackedActor() const { return m_targetHandle; }
+    void SetTrackedActor(ActorHandle handle) { m_targetHandle = handle; }
     void SetHitAngle(float angle) { m_hitAngle = angle; }
     void SetMoveValue(std::int32_t value) { m_moveValue = value; }
 
@@ -338,6 +350,7 @@ private:
     float m_value44 = 0.0f;
     std::uint16_t m_reservedIndex = 0xFFFF;
     std::uint8_t m_motionSpeedIndex = 255;
+    SConditionSelection m_selection;
 
 
     // --- movement, attack spawning, node entry and the services ---
