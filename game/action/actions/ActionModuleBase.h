@@ -3,6 +3,7 @@
 // action clock and step, and the per-frame operations the actor update calls. Every
 // operation has a neutral answer, so a derived action overrides only what it needs.
 #include "engine/math/MathTypes.h"
+#include "game/action/actions/ActionObjectBook.h"
 #include "game/action/actions/ReactionRecord.h"
 
 #include <cstdint>
@@ -201,4 +202,12 @@ public:
     // An attack object of the actor's attack list started (record index); the
     // motion-node controller keeps the notice.
     virtual void NoteAttackRegistered(std::int32_t /*index*/) {}
+    // The parameter table the action's attacks index, with its length; null and 0
+    // without one.
+    virtual const SAttackRecordView* const* GetParamTable(std::uint32_t* count) const {
+        *count = 0;
+        return nullptr;
+    }
+
+    SVeskObjectBook m_objectBook;
 };

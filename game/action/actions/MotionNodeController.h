@@ -82,6 +82,11 @@ public:
     const CVeskMotionEntry* GetCurrentNode() const { return m_currentNode; }
     const CVeskMotionEntry* GetPreviousNode() const { return m_previousNode; }
     const CVeskMotionCartridgeData* GetNodeSet() const { return m_nodeSet; }
+    // The node set's attack list: the records the node's attacks and their pairs index.
+    const SAttackRecordView* const* GetParamTable(std::uint32_t* count) const override {
+        *count = m_nodeSet != nullptr ? CVeskMotionCartridgeData::kEventCapacity : 0;
+        return m_nodeSet != nullptr ? m_nodeSet->GetAttackList() : nullptr;
+    }
     std::int32_t GetCurrentNodeId() const override {
         return m_currentNode != nullptr ? m_currentNode->motionNumber : -1;
     }

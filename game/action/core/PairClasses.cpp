@@ -1,4 +1,5 @@
 #include "game/action/core/PairClasses.h"
+#include "game/action/core/PairObjectClasses.h"
 
 #include "engine/math/MathScalar.h"
 #include "game/action/ActorAngles.h"
@@ -729,7 +730,8 @@ constexpr std::size_t kLargest =
     LargestOf<CVeskPairHold, CVeskPairLv1SyncHitInfo, CVeskPairLv1PairTrap, CVeskPairLv1PairBoomerang,
               CVeskPairLv1ConsecutiveHit, CVeskPairLv1CloneUnitTraceRecycle, CVeskPairLv1DeadUnit,
               CVeskPairLv1RevolutionUnit, CVeskPairLv1FusionUnit, CVeskPairLv1NormalBind, CVeskPairLv1VelmorBind,
-              CVeskPairLv1RideUnit, CVeskPairLv1CloneUnit, CVeskPairLv1CloneUnitTrace>();
+              CVeskPairLv1RideUnit, CVeskPairLv1CloneUnit, CVeskPairLv1CloneUnitTrace, CVeskPairLv1PairObject,
+              CVeskPairLv1SSAttack, CVeskPairLv1SimpleSSAttack, CVeskPairLv2ObjToObj, CVeskPairLv2HitObj>();
 static_assert(alignof(CVeskPairLv1FusionUnit) <= 16 && alignof(CVeskPairLv1VelmorBind) <= 16);
 } // namespace
 
@@ -741,7 +743,10 @@ bool IsKindFollowingFirstActor(std::int32_t kind) {
 
 CVeskPairBase* ConstructPair(void* block, std::int32_t kind) {
     switch (kind) {
+    case 2: return new (block) CVeskPairLv1PairObject;
+    case 3: return new (block) CVeskPairLv1SSAttack;
     case 4: return new (block) CVeskPairLv1RideUnit;
+    case 5: return new (block) CVeskPairLv1SimpleSSAttack;
     case 6: return new (block) CVeskPairLv1CloneUnit;
     case 7: return new (block) CVeskPairLv1CloneUnitTrace;
     case 8: return new (block) CVeskPairLv1CloneUnitTraceRecycle;
@@ -754,6 +759,8 @@ CVeskPairBase* ConstructPair(void* block, std::int32_t kind) {
     case 15: return new (block) CVeskPairLv1FusionUnit;
     case 16: return new (block) CVeskPairLv1NormalBind;
     case 17: return new (block) CVeskPairLv1VelmorBind;
+    case 19: return new (block) CVeskPairLv2ObjToObj;
+    case 20: return new (block) CVeskPairLv2HitObj;
     default: break;
     }
     return kind >= 0 && kind < static_cast<std::int32_t>(kKindCount) ? new (block) CVeskPairHold : nullptr;

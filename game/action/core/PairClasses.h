@@ -21,7 +21,7 @@ public:
     bool IsFinished() override { return false; }
 };
 
-// Kinds 0-3, 5 and 18-20 until their classes exist.
+// Kinds 0, 1 and 18 until their classes exist.
 class CVeskPairHold final : public CVeskPairQuiet {};
 
 // --- hit links ---

@@ -6,6 +6,7 @@
 #include "game/action/core/DataBase.h"
 #include "game/action/core/PairClasses.h"
 #include "game/action/core/StatusModuleBase.h"
+#include "game/action/core/StatusVariants.h"
 #include "game/action/model/ModelModuleBases.h"
 
 namespace {
@@ -335,4 +336,30 @@ void CVeskPairManager::RebindAttachment(std::int32_t actorId, std::uint8_t attac
         pair->SetAttachment(data, 0, static_cast<std::int8_t>(attachIndex));
         return;
     }
+}
+
+bool CVeskPairManager::IsHitObjLinked(const CVeskDataBase* a, const CVeskDataBase* b) const {
+    if (a == nullptr || b == nullptr) return false;
+    const auto links = [](const CVeskPairBase* pair, const CVeskDataBase* actor) {
+        return pair->Involves(actor) || pair->IsSecondActor(actor);
+    };
+    bool found = false;
+    ForKind(m_kinds[20], [&](CVeskPairBase* pair) { return !(found = links(pair, a) && links(pair, b)); });
+    return found;
+}
+
+std::int32_t CVeskPairManager::FindOwnerAttackActor(const CVeskDataBase* actor, std::uint32_t recordIndex) const {
+    const std::int32_t kind = actor != nullptr ? actor->GetStatusModule()->GetKind() : -1;
+    if (kind < 47 || kind > 73) return -1;
+    const CVeskDataBase* owner = static_cast<const CVeskModuleStatusObject*>(actor->GetStatusModule())->ResolveOwner();
+    if (owner == nullptr) return -1;
+    std::int32_t id = -1;
+    for (const std::uint32_t k : {2u, 3u, 5u}) {
+        ForKind(m_kinds[k], [&](CVeskPairBase* pair) {
+            if (pair->Involves(owner) && pair->IsRecordIndex(recordIndex)) id = pair->GetSecondActorId();
+            return id < 0;
+        });
+        if (id >= 0) break;
+    }
+    return id;
 }
