@@ -18,6 +18,9 @@ class CVeskModuleMotionBase;
 class CVeskModuleCollisionBase;
 struct SAttackRecordView;
 struct SAttackObjectState;
+namespace fzgl {
+class CMotionData2;
+}
 
 class CVeskModuleActionBase {
 public:
@@ -208,6 +211,11 @@ public:
         *count = 0;
         return nullptr;
     }
+
+    // The node questions the held-human pairs ask: the current node's flag byte has a
+    // bit of the mask, and a valid current node has a motion to hand to the held actor.
+    virtual bool TestNodeFlags(std::uint32_t /*mask*/) const { return false; }
+    virtual const fzgl::CMotionData2* GetHeldMotion() const { return nullptr; }
 
     SVeskObjectBook m_objectBook;
 };

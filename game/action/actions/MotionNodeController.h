@@ -218,6 +218,10 @@ public:
         std::int8_t panelRow = -1;
         std::uint8_t modeSet = 0;
     };
+    // The motion of a valid current node's second entry, handed to a held actor.
+    const fzgl::CMotionData2* GetHeldMotion() const override {
+        return m_currentNode != nullptr && m_currentNode->motionNumber <= 9999 ? m_currentNode->motionD : nullptr;
+    }
     SConditionSelection& GetConditionSelection() { return m_selection; }
     const SConditionSelection& GetConditionSelection() const { return m_selection; }
     ActorHandle GetTrackedActor() const { return m_targetHandle; }

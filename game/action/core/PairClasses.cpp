@@ -1,4 +1,5 @@
 #include "game/action/core/PairClasses.h"
+#include "game/action/core/PairHumanClasses.h"
 #include "game/action/core/PairObjectClasses.h"
 
 #include "engine/math/MathScalar.h"
@@ -731,7 +732,8 @@ constexpr std::size_t kLargest =
               CVeskPairLv1ConsecutiveHit, CVeskPairLv1CloneUnitTraceRecycle, CVeskPairLv1DeadUnit,
               CVeskPairLv1RevolutionUnit, CVeskPairLv1FusionUnit, CVeskPairLv1NormalBind, CVeskPairLv1VelmorBind,
               CVeskPairLv1RideUnit, CVeskPairLv1CloneUnit, CVeskPairLv1CloneUnitTrace, CVeskPairLv1PairObject,
-              CVeskPairLv1SSAttack, CVeskPairLv1SimpleSSAttack, CVeskPairLv2ObjToObj, CVeskPairLv2HitObj>();
+              CVeskPairLv1SSAttack, CVeskPairLv1SimpleSSAttack, CVeskPairLv2ObjToObj, CVeskPairLv2HitObj,
+              CVeskPairLv1PairHuman, CVeskPairLv2AttachHuman>();
 static_assert(alignof(CVeskPairLv1FusionUnit) <= 16 && alignof(CVeskPairLv1VelmorBind) <= 16);
 } // namespace
 
@@ -743,6 +745,7 @@ bool IsKindFollowingFirstActor(std::int32_t kind) {
 
 CVeskPairBase* ConstructPair(void* block, std::int32_t kind) {
     switch (kind) {
+    case 1: return new (block) CVeskPairLv1PairHuman;
     case 2: return new (block) CVeskPairLv1PairObject;
     case 3: return new (block) CVeskPairLv1SSAttack;
     case 4: return new (block) CVeskPairLv1RideUnit;
@@ -759,6 +762,7 @@ CVeskPairBase* ConstructPair(void* block, std::int32_t kind) {
     case 15: return new (block) CVeskPairLv1FusionUnit;
     case 16: return new (block) CVeskPairLv1NormalBind;
     case 17: return new (block) CVeskPairLv1VelmorBind;
+    case 18: return new (block) CVeskPairLv2AttachHuman;
     case 19: return new (block) CVeskPairLv2ObjToObj;
     case 20: return new (block) CVeskPairLv2HitObj;
     default: break;

@@ -21,7 +21,7 @@ public:
     bool IsFinished() override { return false; }
 };
 
-// Kinds 0, 1 and 18 until their classes exist.
+// Kind 0 until its class exists.
 class CVeskPairHold final : public CVeskPairQuiet {};
 
 // --- hit links ---

@@ -188,4 +188,8 @@ public:
     virtual void CopyWholeModelState(const CVeskModuleModelBase* /*from*/) {}
     // No parent model, parent joint -1.
     virtual void ClearParent() {}
+    // The model keeps its parent attachment through a hidden frame.
+    virtual bool TestFlag4() const { return false; }
+    // Hangs the model on the parent's joint (the parent model and joint remembered).
+    virtual void AttachToParent(CVeskModuleModelBase* /*parent*/, std::int32_t /*joint*/) {}
 };

@@ -1,9 +1,11 @@
 // The pairs of attack objects: the per-owner category limit, placement on the owner
 // and the velocity at the owner's rate, the returning test, the object kept at its
-// spawner and removed with it, and the link a special action asks about.
+// spawner and removed with it, and the link a special action asks about; and the held
+// humans: the hold counter, the release through a wall, the places beside an owner.
 #include "game/action/AttackRecordView.h"
 #include "game/action/actions/PositionModules.h"
 #include "game/action/core/ActorSpawning.h"
+#include "game/action/core/PairHumanClasses.h"
 #include "game/action/core/PairObjectClasses.h"
 #include "game/action/core/StateBits.h"
 #include "tests/game/action/PairFixture.h"
@@ -21,6 +23,10 @@ public:
         return m_table;
     }
     const SAttackRecordView* GetAttackRecord() const override { return m_record; }
+    bool TestNodeFlags(std::uint32_t mask) const override { return (m_nodeFlags & mask) != 0; }
+    const fzgl::CMotionData2* GetHeldMotion() const override { return m_heldMotion; }
+    std::uint32_t m_nodeFlags = 0;
+    const fzgl::CMotionData2* m_heldMotion = nullptr;
     const SAttackRecordView* const* m_table = nullptr;
     std::uint32_t m_count = 0;
     const SAttackRecordView* m_record = nullptr;
@@ -295,6 +301,181 @@ TEST_F(ObjectPairs, AHitLinkNamesBothItsActorsEitherWay) {
     Pairs().DropPairsOfActor(a);
     EXPECT_FALSE(Removed(object));
     EXPECT_FALSE(Pairs().IsHitObjLinked(a, a));
+}
+
+// --- held humans ---
+
+class HumanPairs : public ObjectPairs {
+protected:
+    CVeskPairBase* Hold(std::int32_t kind, CVeskDataBase* first, CVeskDataBase* held) {
+        CVeskPairBase* pair = Pairs().CreatePair(first, held, kind);
+        EXPECT_NE(pair, nullptr);
+        if (pair != nullptr) pair->Init();
+        return pair;
+    }
+    static void SetHeld(CVeskDataBase* actor, bool held) { ActionOfObject(actor).m_attributes.set(27, held); }
+};
+
+TEST_F(HumanPairs, AHoldLastsWhileTheHolderHoldsAndTheCounterNeverGoesBelow0) {
+    for (const std::uint32_t start : {2u, 1u}) {
+        CVeskDataBase* held = MakeUnit(1, 4);
+        SetHeld(held, true);
+        CVeskPairBase* pair = Hold(1, m_owner, held);
+        auto& holder = ActionOfObject(m_owner);
+        holder.m_objectBook.holdCount = start;
+        holder.m_nodeFlags = 8;
+        // Not before its first whole frame.
+        holder.m_nodeFlags = 0;
+        EXPECT_FALSE(pair->IsFinished());
+        pair->MarkFrameDone();
+        holder.m_nodeFlags = 8;
+        EXPECT_FALSE(pair->IsFinished());
+        held->GetActionModule()->m_requestFlags = 0x0C007880u | 1u;
+        held->GetStatusModule()->SetState(0x29000 | 1u);
+        holder.m_nodeFlags = 0;
+        EXPECT_TRUE(pair->IsFinished());
+        EXPECT_EQ(holder.m_objectBook.holdCount, start - 1);
+        EXPECT_EQ(held->GetActionModule()->m_requestFlags, 1u);
+        EXPECT_EQ(held->GetStatusModule()->GetState() & 0x29001u, 1u);
+        // Ended while the held node still holds: released once more.
+        Pairs().DropPairsOfActor(held);
+        EXPECT_EQ(holder.m_objectBook.holdCount, 0u) << start;
+        ClearAllActors();
+        m_owner = MakeUnit(0, 3);
+    }
+}
+
+TEST_F(HumanPairs, AHoldWithoutTheHeldNodeEndsAtOnceAndAnImmediateReleaseWaits) {
+    CVeskDataBase* held = MakeUnit(1, 4);
+    CVeskPairBase* pair = Hold(1, m_owner, held);
+    ActionOfObject(m_owner).m_objectBook.holdCount = 1;
+    pair->MarkFrameDone();
+    EXPECT_TRUE(pair->IsFinished());
+    EXPECT_EQ(ActionOfObject(m_owner).m_objectBook.holdCount, 1u);
+    // A release asked for by the held actor does not end the pair by itself.
+    SetHeld(held, true);
+    ActionOfObject(m_owner).m_nodeFlags = 8;
+    held->GetActionModule()->m_requestFlags = std::uint64_t{1} << 27;
+    pair->BeginFrame();
+    EXPECT_EQ(ActionOfObject(m_owner).m_objectBook.holdCount, 0u);
+    EXPECT_FALSE(pair->IsFinished());
+}
+
+TEST_F(HumanPairs, TheHeldClockTakesTheHoldersRateOnlyWhileItsNodeHasAMotion) {
+    CVeskDataBase* held = MakeUnit(1, 4);
+    CVeskPairBase* pair = Hold(1, m_owner, held);
+    m_owner->GetActionModule()->m_actionStep = 0.25f;
+    held->GetActionModule()->m_actionClock = 7.0f;
+    pair->BeginFrame();
+    EXPECT_EQ(held->GetActionModule()->m_actionClock, 7.0f);
+    static const int kSomeMotion = 0;
+    ActionOfObject(m_owner).m_heldMotion = reinterpret_cast<const fzgl::CMotionData2*>(&kSomeMotion);
+    pair->BeginFrame();
+    EXPECT_EQ(held->GetActionModule()->m_actionClock, 0.25f);
+}
+
+class WallStage : public IActionStage {
+public:
+    bool StageCollisionSweep(const Vector4&, const Vector4&, float radius, Vector4*, Vector4*) const override {
+        return wall && radius == 50.0f;
+    }
+    bool wall = false;
+};
+
+TEST_F(HumanPairs, AReleaseThroughAWallKeepsTheHeldPlaceAtTheHoldersHeight) {
+    WallStage stage;
+    SetActionStage(&stage);
+    for (const bool wall : {false, true}) {
+        stage.wall = wall;
+        CVeskDataBase* held = MakeUnit(1, wall ? 5 : 4);
+        ASSERT_NE(held, nullptr);
+        m_owner->GetPositionModule()->m_position = {0.0f, 300.0f, 0.0f, 1.0f};
+        held->GetPositionModule()->m_position = {100.0f, 20.0f, 150.0f, 1.0f};
+        auto* pair = static_cast<CVeskPairLv1PairHuman*>(Hold(1, m_owner, held));
+        pair->Release();
+        const Vector4& at = held->GetPositionModule()->GetPosition();
+        EXPECT_EQ(at.x, 100.0f);
+        EXPECT_EQ(at.y, wall ? 300.0f : 20.0f);
+        EXPECT_EQ(at.z, 150.0f);
+        Pairs().ReleasePair(pair);
+    }
+    SetActionStage(nullptr);
+}
+
+TEST_F(HumanPairs, TheRecordValueIsItsSignedByte122) {
+    std::uint8_t record[192] = {};
+    record[122] = 0xFE;
+    const std::uint8_t* table[] = {nullptr, record};
+    CVeskPairBase* pair = Hold(1, m_owner, MakeUnit(1, 4));
+    EXPECT_FALSE(pair->MatchesRecordValue(0));
+    pair->SetRecordTable(table, 1, -1);
+    EXPECT_TRUE(pair->MatchesRecordValue(0xFFFFFFFEu));
+    EXPECT_FALSE(pair->MatchesRecordValue(0xFEu));
+}
+
+class AttachedHumans : public HumanPairs {
+protected:
+    void SetUp() override {
+        HumanPairs::SetUp();
+        m_owner->GetPositionModule()->m_position = {1000.0f, 40.0f, 2000.0f, 1.0f};
+        m_object = Object(50);
+        ASSERT_NE(m_object, nullptr);
+        static_cast<CVeskModuleStatusObject*>(m_object->GetStatusModule())->SetOwnerActor(m_owner);
+        m_held = MakeUnit(1, 4);
+    }
+    CVeskDataBase* m_object = nullptr;
+    CVeskDataBase* m_held = nullptr;
+};
+
+TEST_F(AttachedHumans, TheHeldHumanStandsAtItsOwnerOrBesideItByItsPositionNumber) {
+    const float s = 35.355339f; // 50 x sin 45 degrees
+    const struct {
+        std::int16_t number;
+        float dx;
+        float dz;
+    } cases[] = {{0, 0.0f, 0.0f}, {1, 0.0f, 0.0f}, {9, 0.0f, 50.0f}, {2, s, s}, {10, s, s}, {3, 50.0f, 0.0f}};
+    for (const auto& c : cases) {
+        CVeskPairBase* pair = Hold(18, m_object, m_held);
+        pair->SetShortParam(c.number);
+        // Many frames in a row: the place never walks off.
+        for (int frame = 0; frame < 100; ++frame) pair->UpdateModelPhaseEnd();
+        const Vector4& at = m_held->GetPositionModule()->GetPosition();
+        EXPECT_NEAR(at.x, 1000.0f + c.dx, 1e-3f) << c.number;
+        EXPECT_EQ(at.y, 40.0f);
+        EXPECT_NEAR(at.z, 2000.0f + c.dz, 1e-3f) << c.number;
+        Pairs().ReleasePair(pair);
+    }
+}
+
+TEST_F(AttachedHumans, TheOwnerDrivesTheHoldAndIsNamedByThePair) {
+    SetHeld(m_held, true);
+    CVeskPairBase* pair = Hold(18, m_object, m_held);
+    EXPECT_TRUE(m_held->GetStatusModule()->TestState(std::uint64_t{1} << 19));
+    EXPECT_TRUE(pair->Involves(m_owner));
+    EXPECT_TRUE(pair->Involves(m_object));
+    auto& owner = ActionOfObject(m_owner);
+    owner.m_objectBook.holdCount = 2;
+    owner.m_nodeFlags = 8;
+    pair->MarkFrameDone();
+    EXPECT_FALSE(pair->IsFinished());
+    // Ended from outside while held: released twice, the owner's counter to 0.
+    Pairs().DropPairsOfActor(m_owner);
+    EXPECT_EQ(owner.m_objectBook.holdCount, 0u);
+    EXPECT_EQ(Pairs().GetKindList(18)[0], nullptr);
+}
+
+TEST_F(AttachedHumans, WithoutAnOwnerTheHoldIsOver) {
+    static_cast<CVeskModuleStatusObject*>(m_object->GetStatusModule())->m_owner = kNoActorHandle;
+    SetHeld(m_held, true);
+    CVeskPairBase* pair = Hold(18, m_object, m_held);
+    EXPECT_FALSE(pair->Involves(m_owner));
+    ActionOfObject(m_owner).m_objectBook.holdCount = 1;
+    EXPECT_TRUE(pair->IsFinished());
+    EXPECT_EQ(ActionOfObject(m_owner).m_objectBook.holdCount, 1u);
+    // Placement asks for the owner and does nothing.
+    m_held->GetPositionModule()->m_position = {5.0f, 6.0f, 7.0f, 1.0f};
+    pair->UpdateModelPhaseEnd();
+    EXPECT_EQ(m_held->GetPositionModule()->GetPosition().x, 5.0f);
 }
 
 } // namespace
