@@ -8,7 +8,9 @@
 #include "tests/game/action/MotionNodeFixture.h"
 #include "tests/game/action/PairFixture.h"
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -570,6 +572,50 @@ TEST_F(MotionNodeConditions, TheTrackedActorAndTheMountMustBeAlive) {
     EXPECT_TRUE(Eval(67, 0));
     w.mountCharges = 1;
     EXPECT_FALSE(Eval(67, 0));
+}
+
+// Two job threads evaluate the pair rows of one controller while five jobs queue
+// requests that name its actor: the published counts show whole records only.
+using MotionNodeConditionJobsThreaded = MotionNodeConditions;
+
+TEST_F(MotionNodeConditionJobsThreaded, PairRowsReadTheRequestsJobsQueue) {
+    CVeskDataBase* partner = MakeUnit(0, 9);
+    ASSERT_NE(partner, nullptr);
+    CVeskPairManager& pairs = GetActionSystem()->m_pairs;
+    std::atomic<bool> go{false};
+    std::atomic<bool> queued{false};
+    std::vector<std::thread> threads;
+    for (std::uint32_t job = 0; job < 5; ++job) {
+        threads.emplace_back([&, job] {
+            while (!go.load()) {}
+            for (std::uint32_t i = 0; i < CVeskPairManager::kRequestCapacity; ++i) {
+                PairCreateRequest request(static_cast<std::uint8_t>(job == 0 ? 16 : 12), Actors().MakeHandle(m_unit));
+                request.secondActorId = 9;
+                request.secondActorHandle = Actors().MakeHandle(partner);
+                pairs.QueueCreateRequest(request, job);
+            }
+        });
+    }
+    for (std::uint32_t reader = 0; reader < 2; ++reader) {
+        threads.emplace_back([&] {
+            while (!go.load()) {}
+            for (std::uint32_t i = 0; i < 2000 && !queued.load(); ++i) {
+                EvaluateMotionNodeCondition(m_ctl, 112, 0, true);
+                EvaluateMotionNodeCondition(m_ctl, 132, 0, true);
+                EvaluateMotionNodeCondition(m_ctl, 121, 3, true);
+                EvaluateMotionNodeCondition(m_ctl, 67, 0, true);
+            }
+        });
+    }
+    go.store(true);
+    for (std::uint32_t t = 0; t < 5; ++t) threads[t].join();
+    queued.store(true);
+    for (std::uint32_t t = 5; t < threads.size(); ++t) threads[t].join();
+    // A queued request names the actor for every kind.
+    EXPECT_FALSE(Eval(112, 0));
+    EXPECT_TRUE(Eval(132, 0));
+    for (std::uint32_t job = 0; job < 5; ++job) EXPECT_EQ(pairs.GetRequestCount(job), CVeskPairManager::kRequestCapacity);
+    pairs.ClearRequests();
 }
 
 } // namespace
