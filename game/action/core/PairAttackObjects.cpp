@@ -24,29 +24,14 @@ constexpr std::uint64_t kBeingRemoved = ObjectPairBit(2);
 
 float ObjectPairClamp(float y) { return y < 0.0f ? 0.0f : (y > 30000.0f ? 30000.0f : y); }
 
-// The actor a handle names while its generation still matches, marked or not.
-CVeskDataBase* ObjectOfHandle(ActorHandle handle) {
-    CVeskActionSystem* system = GetActionSystem();
-    if (system == nullptr || HandleId(handle) >= kActorIdCount) return nullptr;
-    const auto id = static_cast<std::int32_t>(HandleId(handle));
-    return system->m_actors.GetGeneration(id) == HandleGeneration(handle) ? system->m_actors.GetActor(id) : nullptr;
-}
-
-// A removal request in the actor's job list (dropped when the list is full), and the
-// actor marked for removal in any case.
-void RemovePairedObject(CVeskDataBase* object) {
-    CVeskActionSystem* system = GetActionSystem();
-    const CVeskModuleStatusBase* status = object->GetStatusModule();
-    system->m_pairs.QueueRemovalRequest(static_cast<std::uint32_t>(status->GetId()), -1,
-                                        static_cast<std::uint32_t>(status->GetJobIndex()));
-    system->m_actors.MarkActorForRemoval(object);
-}
+using pairs::ActorOfHandle;
+using pairs::RemovePairedActor;
 
 // Removes the object the handle still names, unless it is being removed already.
-bool RemoveObjectOfHandle(ActorHandle& handle) {
-    CVeskDataBase* object = ObjectOfHandle(handle);
+bool RemoveActorOfHandle(ActorHandle& handle) {
+    CVeskDataBase* object = ActorOfHandle(handle);
     if (object == nullptr || object->GetStatusModule()->TestState(kBeingRemoved)) return false;
-    RemovePairedObject(object);
+    RemovePairedActor(object);
     handle = kNoActorHandle;
     return true;
 }
@@ -105,7 +90,7 @@ void CVeskPairObjectBase::InitObject(bool withLimit) {
     for (std::int32_t n = count >= limit ? count - limit + 1 : 0; n > 0; --n) {
         const std::int32_t oldest = TakeOldestObjectOfCategory(owner, category);
         CVeskDataBase* object = oldest >= 0 ? GetActionSystem()->m_actors.GetActor(oldest) : nullptr;
-        if (object != nullptr) RemovePairedObject(object);
+        if (object != nullptr) RemovePairedActor(object);
     }
     // A full list keeps the object out of later limits.
     AddObjectId(owner, m_second->GetStatusModule()->GetId());
@@ -117,7 +102,7 @@ void CVeskPairObjectBase::Term() {
         m_first != nullptr && m_second != nullptr) {
         RemoveObjectId(*m_first->GetActionModule(), m_second->GetStatusModule()->GetId());
     }
-    RemoveObjectOfHandle(m_object);
+    RemoveActorOfHandle(m_object);
     m_table = nullptr;
     m_recordIndex = 0;
 }
@@ -283,7 +268,7 @@ void CVeskPairLv1SimpleSSAttack::Term() {
 void CVeskPairLv2ObjToObj::Init() { m_object = HandleOfObject(m_second); }
 
 void CVeskPairLv2ObjToObj::Term() {
-    RemoveObjectOfHandle(m_object);
+    RemoveActorOfHandle(m_object);
     m_object = kNoActorHandle;
 }
 
@@ -309,6 +294,6 @@ void CVeskPairLv2ObjToObj::UpdateCollision() {
 void CVeskPairLv2HitObj::Init() { m_object = HandleOfObject(m_second); }
 
 void CVeskPairLv2HitObj::Term() {
-    const CVeskDataBase* object = ObjectOfHandle(m_object);
+    const CVeskDataBase* object = ActorOfHandle(m_object);
     if (object != nullptr && !object->GetStatusModule()->TestState(kBeingRemoved)) m_object = kNoActorHandle;
 }

@@ -59,21 +59,8 @@ float PathProgress(const BezierPath& path) {
     const float t = path.GetNormalizedTime();
     return t > 1.0f ? 1.0f : t;
 }
-// The actor the handle names, marked for removal or not; null once it is freed.
-CVeskDataBase* ActorOfHandle(ActorHandle handle) {
-    CVeskActionSystem* system = GetActionSystem();
-    if (system == nullptr || HandleId(handle) >= kActorIdCount) return nullptr;
-    const auto id = static_cast<std::int32_t>(HandleId(handle));
-    return system->m_actors.GetGeneration(id) == HandleGeneration(handle) ? system->m_actors.GetActor(id) : nullptr;
-}
-// The removal every clone pair ends with: its pairs by request, itself at the flush.
-void RemoveCloneActor(CVeskDataBase* clone) {
-    CVeskActionSystem* system = GetActionSystem();
-    const CVeskModuleStatusBase* status = clone->GetStatusModule();
-    system->m_pairs.QueueRemovalRequest(static_cast<std::uint32_t>(status->GetId()), -1,
-                                        static_cast<std::uint32_t>(status->GetJobIndex()));
-    system->m_actors.MarkActorForRemoval(clone);
-}
+using pairs::ActorOfHandle;
+using pairs::RemovePairedActor;
 ActorHandle HandleOf(const CVeskDataBase* actor) {
     CVeskActionSystem* system = GetActionSystem();
     return system != nullptr ? system->m_actors.MakeHandle(actor) : kNoActorHandle;
@@ -173,7 +160,7 @@ void CVeskPairLv1CloneUnitTraceRecycle::Init() {
 
 void CVeskPairLv1CloneUnitTraceRecycle::Term() {
     CVeskActionSystem* system = GetActionSystem();
-    if (CVeskDataBase* clone = system != nullptr ? system->m_actors.Resolve(m_clone) : nullptr) RemoveCloneActor(clone);
+    if (CVeskDataBase* clone = system != nullptr ? system->m_actors.Resolve(m_clone) : nullptr) RemovePairedActor(clone);
     m_clone = kNoActorHandle;
 }
 
@@ -652,7 +639,7 @@ void CVeskPairLv1CloneUnit::Term() {
     if (CVeskDataBase* clone = ActorOfHandle(m_clone)) {
         if (CVeskModuleInputBase* input = clone->GetInputModule()) input->ClearSyncSource();
         if (GetActionSystem()->m_actors.Resolve(m_clone) != nullptr && !clone->GetStatusModule()->TestState(PairBit(2))) {
-            RemoveCloneActor(clone);
+            RemovePairedActor(clone);
             m_clone = kNoActorHandle;
         }
     }
@@ -709,7 +696,7 @@ void CVeskPairLv1CloneUnitTrace::Term() {
     CVeskActionSystem* system = GetActionSystem();
     CVeskDataBase* clone = system != nullptr ? system->m_actors.Resolve(m_clone) : nullptr;
     if (clone != nullptr && !clone->GetStatusModule()->TestState(PairBit(2))) {
-        RemoveCloneActor(clone);
+        RemovePairedActor(clone);
         m_clone = kNoActorHandle;
     }
 }
@@ -782,4 +769,20 @@ void SetHitCount(CVeskPairBase* pair, std::uint32_t count) {
     static_cast<CVeskPairLv1ConsecutiveHit*>(pair)->m_hitCount = count;
 }
 
+CVeskDataBase* ActorOfHandle(ActorHandle handle) {
+    CVeskActionSystem* system = GetActionSystem();
+    if (system == nullptr || HandleId(handle) >= kActorIdCount) return nullptr;
+    const auto id = static_cast<std::int32_t>(HandleId(handle));
+    return system->m_actors.GetGeneration(id) == HandleGeneration(handle) ? system->m_actors.GetActor(id) : nullptr;
+}
+
+void RemovePairedActor(CVeskDataBase* actor) {
+    CVeskActionSystem* system = GetActionSystem();
+    const CVeskModuleStatusBase* status = actor->GetStatusModule();
+    system->m_pairs.QueueRemovalRequest(static_cast<std::uint32_t>(status->GetId()), -1,
+                                        static_cast<std::uint32_t>(status->GetJobIndex()));
+    system->m_actors.MarkActorForRemoval(actor);
+}
+
 } // namespace pairs
+

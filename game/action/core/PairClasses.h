@@ -185,6 +185,11 @@ public:
 };
 
 namespace pairs {
+// The actor the handle names, marked for removal or not; null once it is freed.
+CVeskDataBase* ActorOfHandle(ActorHandle handle);
+// The removal a pair ends its made actor with: the actor's pairs by a request in its
+// job's list (dropped when the list is full), the actor marked for removal in any case.
+void RemovePairedActor(CVeskDataBase* actor);
 void SetTraceValues(CVeskPairBase* pair, std::uint8_t delay, std::uint8_t scale);
 void SetRecycleValue(CVeskPairBase* pair, std::int8_t value);
 void SetHitCount(CVeskPairBase* pair, std::uint32_t count);
