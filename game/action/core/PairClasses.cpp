@@ -1,6 +1,7 @@
 #include "game/action/core/PairClasses.h"
 #include "game/action/core/PairHumanClasses.h"
 #include "game/action/core/PairObjectClasses.h"
+#include "game/action/core/PairWeaponClasses.h"
 
 #include "engine/math/MathScalar.h"
 #include "game/action/ActorAngles.h"
@@ -720,7 +721,7 @@ constexpr std::size_t kLargest =
               CVeskPairLv1RevolutionUnit, CVeskPairLv1FusionUnit, CVeskPairLv1NormalBind, CVeskPairLv1VelmorBind,
               CVeskPairLv1RideUnit, CVeskPairLv1CloneUnit, CVeskPairLv1CloneUnitTrace, CVeskPairLv1PairObject,
               CVeskPairLv1SSAttack, CVeskPairLv1SimpleSSAttack, CVeskPairLv2ObjToObj, CVeskPairLv2HitObj,
-              CVeskPairLv1PairHuman, CVeskPairLv2AttachHuman>();
+              CVeskPairLv1PairHuman, CVeskPairLv2AttachHuman, CVeskPairLv1AttachWeapon>();
 static_assert(alignof(CVeskPairLv1FusionUnit) <= 16 && alignof(CVeskPairLv1VelmorBind) <= 16);
 } // namespace
 
@@ -732,6 +733,7 @@ bool IsKindFollowingFirstActor(std::int32_t kind) {
 
 CVeskPairBase* ConstructPair(void* block, std::int32_t kind) {
     switch (kind) {
+    case 0: return new (block) CVeskPairLv1AttachWeapon;
     case 1: return new (block) CVeskPairLv1PairHuman;
     case 2: return new (block) CVeskPairLv1PairObject;
     case 3: return new (block) CVeskPairLv1SSAttack;

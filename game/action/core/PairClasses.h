@@ -21,7 +21,7 @@ public:
     bool IsFinished() override { return false; }
 };
 
-// Kind 0 until its class exists.
+// A kind outside the classes (none so far) holds its actors and does nothing.
 class CVeskPairHold final : public CVeskPairQuiet {};
 
 // --- hit links ---

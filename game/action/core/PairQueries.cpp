@@ -5,6 +5,7 @@
 #include "game/action/core/ActionSystem.h"
 #include "game/action/core/DataBase.h"
 #include "game/action/core/PairClasses.h"
+#include "game/action/core/PairWeaponClasses.h"
 #include "game/action/core/StatusModuleBase.h"
 #include "game/action/core/StatusVariants.h"
 #include "game/action/model/ModelModuleBases.h"
@@ -332,8 +333,10 @@ bool CVeskPairManager::IsInPairWithMotionTag(std::int32_t actorId, std::int32_t 
 void CVeskPairManager::RebindAttachment(std::int32_t actorId, std::uint8_t attachIndex, const void* data) {
     for (std::uint32_t i = 0; i < kKindCapacity && m_kinds[0][i] != nullptr; ++i) {
         CVeskPairBase* pair = m_kinds[0][i];
-        if (pair->GetFirstActorId() != actorId) continue;
-        pair->SetAttachment(data, 0, static_cast<std::int8_t>(attachIndex));
+        auto* weapon = static_cast<CVeskPairLv1AttachWeapon*>(pair);
+        if (weapon->GetFirstActorId() != actorId || weapon->m_variant != attachIndex) continue;
+        // Only the record changes: the pair keeps its weapon index and variant.
+        weapon->SetAttachObject(data);
         return;
     }
 }
@@ -362,4 +365,39 @@ std::int32_t CVeskPairManager::FindOwnerAttackActor(const CVeskDataBase* actor, 
         if (id >= 0) break;
     }
     return id;
+}
+
+namespace {
+const CVeskPairLv1AttachWeapon* FindWeaponPair(CVeskPairBase* const* list, const CVeskDataBase* actor,
+                                               std::int32_t value, std::int32_t part, bool byPart) {
+    const CVeskPairLv1AttachWeapon* found = nullptr;
+    ForKind(list, [&](CVeskPairBase* pair) {
+        const auto* weapon = static_cast<const CVeskPairLv1AttachWeapon*>(pair);
+        if (weapon->Involves(actor) && weapon->MatchesBukataColumn(value) && (!byPart || weapon->HasPartValue(part))) {
+            found = weapon;
+        }
+        return found == nullptr;
+    });
+    return found;
+}
+} // namespace
+
+std::int32_t CVeskPairManager::FindWeaponActorByColumn(const CVeskDataBase* actor, std::int32_t value) const {
+    const CVeskPairLv1AttachWeapon* pair = FindWeaponPair(m_kinds[0], actor, value, 0, false);
+    return pair != nullptr ? pair->GetSecondActorId() : -1;
+}
+
+std::int32_t CVeskPairManager::FindWeaponActorByPart(const CVeskDataBase* actor, std::int32_t value,
+                                                     std::int32_t part) const {
+    const CVeskPairLv1AttachWeapon* pair = FindWeaponPair(m_kinds[0], actor, value, part, true);
+    return pair != nullptr ? pair->GetSecondActorId() : -1;
+}
+
+void CVeskPairManager::SetWeaponAttachObject(const CVeskDataBase* actor, const void* object, std::int32_t weaponIndex) {
+    ForKind(m_kinds[0], [&](CVeskPairBase* pair) {
+        auto* weapon = static_cast<CVeskPairLv1AttachWeapon*>(pair);
+        if (!weapon->Involves(actor) || weapon->m_weaponIndex != weaponIndex) return true;
+        weapon->SetAttachObject(object);
+        return false;
+    });
 }

@@ -188,6 +188,7 @@ public:
     virtual void CopyWholeModelState(const CVeskModuleModelBase* /*from*/) {}
     // No parent model, parent joint -1.
     virtual void ClearParent() {}
+    virtual void SetAlpha(float /*alpha*/) {}
     // The model keeps its parent attachment through a hidden frame.
     virtual bool TestFlag4() const { return false; }
     // Hangs the model on the parent's joint (the parent model and joint remembered).

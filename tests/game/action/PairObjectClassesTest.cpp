@@ -7,6 +7,10 @@
 #include "game/action/core/ActorSpawning.h"
 #include "game/action/core/PairHumanClasses.h"
 #include "game/action/core/PairObjectClasses.h"
+#include "game/action/core/PairWeaponClasses.h"
+#include "game/data/Archive.h"
+#include "game/data/MonsterFixData.h"
+#include "tools/fixtures/ByteWriter.h"
 #include "game/action/core/StateBits.h"
 #include "tests/game/action/PairFixture.h"
 
@@ -32,21 +36,44 @@ public:
     const SAttackRecordView* m_record = nullptr;
 };
 
-using ObjectPairUnit = CVeskDataTmpl<ObjectPairAction, CVeskModuleCollisionBase, PairTestInput, CVeskModuleModelBase,
+// A model whose shown and kept flags a test sets, recording its alpha and parents.
+class ObjectPairModel : public CVeskModuleModelBase {
+public:
+    bool TestFlag1() const override { return shown; }
+    bool TestFlag4() const override { return kept; }
+    void SetAlpha(float value) override { alpha = value; }
+    void AttachToParent(CVeskModuleModelBase* parent, std::int32_t joint) override {
+        ++attachments;
+        parentJoint = parent != nullptr ? joint : -1;
+    }
+    bool shown = false;
+    bool kept = false;
+    float alpha = -1.0f;
+    std::int32_t attachments = 0;
+    std::int32_t parentJoint = -1;
+};
+
+using ObjectPairWeapon = CVeskDataTmpl<ObjectPairAction, CVeskModuleCollisionBase, PairTestInput, ObjectPairModel,
+                                       CVeskModuleMotionBase, CVeskModulePositionMot, CVeskModuleEffectBase,
+                                       CVeskModuleBehaviorBase, CVeskModuleStatusWeaponCommon>;
+using ObjectPairUnit = CVeskDataTmpl<ObjectPairAction, CVeskModuleCollisionBase, PairTestInput, ObjectPairModel,
                                      CVeskModuleMotionBase, CVeskModulePositionMot, CVeskModuleEffectBase,
                                      CVeskModuleBehaviorBase, CVeskModuleStatusUnitCommon>;
-using ObjectPairShot = CVeskDataTmpl<ObjectPairAction, CVeskModuleCollisionBase, PairTestInput, CVeskModuleModelBase,
+using ObjectPairShot = CVeskDataTmpl<ObjectPairAction, CVeskModuleCollisionBase, PairTestInput, ObjectPairModel,
                                      CVeskModuleMotionBase, CVeskModulePositionTrans, CVeskModuleEffectBase,
                                      CVeskModuleBehaviorBase, CVeskModuleStatusObject>;
 
 bool IsObjectPairUnitKind(std::int32_t kind) { return kind >= 0 && kind <= 23; }
+bool IsObjectPairWeaponKind(std::int32_t kind) { return kind >= 39 && kind <= 46; }
 CVeskDataBase* ConstructObjectPairActor(std::int32_t kind, void* block) {
     if (GetCompositionIndex(kind) < 0) return nullptr;
     if (IsObjectPairUnitKind(kind)) return new (block) ObjectPairUnit;
+    if (IsObjectPairWeaponKind(kind)) return new (block) ObjectPairWeapon;
     return new (block) ObjectPairShot;
 }
 std::size_t SizeOfObjectPairActor(std::int32_t kind) {
     if (GetCompositionIndex(kind) < 0) return 0;
+    if (IsObjectPairWeaponKind(kind)) return sizeof(ObjectPairWeapon);
     return IsObjectPairUnitKind(kind) ? sizeof(ObjectPairUnit) : sizeof(ObjectPairShot);
 }
 const SActorFactory kObjectPairFactory = {&ConstructObjectPairActor, &SizeOfObjectPairActor};
@@ -476,6 +503,146 @@ TEST_F(AttachedHumans, WithoutAnOwnerTheHoldIsOver) {
     m_held->GetPositionModule()->m_position = {5.0f, 6.0f, 7.0f, 1.0f};
     pair->UpdateModelPhaseEnd();
     EXPECT_EQ(m_held->GetPositionModule()->GetPosition().x, 5.0f);
+}
+
+// --- weapons on their bearers ---
+
+template <class Table>
+bool ReadWeaponPairRecord(fixtures::Bytes bytes) {
+    CArchive ar;
+    ar.Open(ArchiveMode::Read, static_cast<std::uint32_t>(bytes.size()), bytes.data());
+    return Table::GetInstance()->ReadOneInsertOrReplace(ar) >= 0;
+}
+
+// Weapon set 2: entry 0 names parts record 9 under column value 7, entry 1 the same
+// parts under column 8; parts record 9 hangs its weapon on joint 5. The equipment
+// record names set 2 second (weapon index 1).
+class WeaponPairs : public ObjectPairs {
+protected:
+    void SetUp() override {
+        ObjectPairs::SetUp();
+        CAllBukataData::Create();
+        CAllBukataPartsData::Create();
+        fixtures::ByteWriter set;
+        set.U8(2).U8(9).U8(7).U8(9).U8(8).U8(255).U8(255).U8(255).U8(255);
+        ASSERT_TRUE(ReadWeaponPairRecord<CAllBukataData>(set.Take()));
+        fixtures::ByteWriter parts;
+        parts.Fill(12).U8(9).U8(0).U8(5).U8(0).U8(0).U8(0);
+        ASSERT_TRUE(ReadWeaponPairRecord<CAllBukataPartsData>(parts.Take()));
+        for (std::uint8_t& b : m_equipment) b = 255;
+        m_equipment[1] = 2;
+    }
+    void TearDown() override {
+        CAllBukataPartsData::Destroy();
+        CAllBukataData::Destroy();
+        ObjectPairs::TearDown();
+    }
+    CVeskPairLv1AttachWeapon* Carry(std::int8_t index, std::int8_t variant) {
+        S_VESK_SPAWN_REQUEST request;
+        request.kind = 41;
+        request.id = Actors().AllocateActorId(41);
+        request.setupOnly = 1;
+        m_weapon = Actors().CreateFromSpawnRequest(request);
+        EXPECT_NE(m_weapon, nullptr);
+        auto* pair = static_cast<CVeskPairLv1AttachWeapon*>(Pairs().CreatePair(m_owner, m_weapon, 0));
+        EXPECT_NE(pair, nullptr);
+        pair->SetAttachment(m_equipment, index, variant);
+        pair->Init();
+        return pair;
+    }
+    ObjectPairModel& WeaponModel() { return *static_cast<ObjectPairModel*>(m_weapon->GetModelModule()); }
+    ObjectPairModel& BearerModel() { return *static_cast<ObjectPairModel*>(m_owner->GetModelModule()); }
+
+    std::uint8_t m_equipment[32] = {};
+    CVeskDataBase* m_weapon = nullptr;
+};
+
+TEST_F(WeaponPairs, TheWeaponTakesItsSetUpAndIsFoundByColumnAndPart) {
+    m_owner->GetActionModule()->m_actionStep = 0.5f;
+    CVeskPairLv1AttachWeapon* pair = Carry(1, 0);
+    ASSERT_TRUE(m_weapon->IsInitialized());
+    const auto& status = *static_cast<const CVeskModuleStatusWeaponCommon*>(m_weapon->GetStatusModule());
+    EXPECT_EQ(status.m_bukataId, 2);
+    EXPECT_EQ(status.m_attachId, 5);
+    EXPECT_TRUE(m_weapon->GetStatusModule()->TestState(0x1000));
+    EXPECT_EQ(m_weapon->GetActionModule()->m_actionStep, 0.5f);
+    EXPECT_EQ(pair->GetPartValue(), 5);
+    const std::int32_t id = m_weapon->GetStatusModule()->GetId();
+    EXPECT_EQ(Pairs().FindWeaponActorByColumn(m_owner, 7), id);
+    EXPECT_EQ(Pairs().FindWeaponActorByColumn(m_owner, 8), -1);
+    EXPECT_EQ(Pairs().FindWeaponActorByPart(m_owner, 7, 5), id);
+    EXPECT_EQ(Pairs().FindWeaponActorByPart(m_owner, 7, 4), -1);
+    EXPECT_EQ(pair->GetAttachEntry(), m_equipment + 22);
+    // Its end removes the weapon.
+    Pairs().DropPairsOfActor(m_owner);
+    EXPECT_TRUE(Removed(m_weapon));
+}
+
+TEST_F(WeaponPairs, AVariantOrWeaponIndexOutsideItsRangeReads255) {
+    CVeskPairLv1AttachWeapon* pair = Carry(1, 4);
+    EXPECT_TRUE(pair->MatchesBukataColumn(255));
+    EXPECT_FALSE(pair->MatchesBukataColumn(7));
+    // No parts record: no set-up, and the frame steps leave the weapon alone.
+    EXPECT_FALSE(m_weapon->IsInitialized());
+    BearerModel().shown = true;
+    pair->Update();
+    pair->UpdateAfterModelTransform();
+    EXPECT_EQ(WeaponModel().alpha, -1.0f);
+    EXPECT_EQ(WeaponModel().attachments, 0);
+    EXPECT_NE(Pairs().GetKindList(0)[0], nullptr);
+    pair->Term();
+    EXPECT_TRUE(Removed(m_weapon));
+
+    CVeskPairLv1AttachWeapon* outside = Carry(2, 0);
+    EXPECT_EQ(outside->GetBukataId(), 255);
+    EXPECT_FALSE(outside->MatchesBukataColumn(255));
+    EXPECT_EQ(outside->GetAttachEntry(), nullptr);
+    EXPECT_EQ(Pairs().FindWeaponActorByColumn(m_owner, 7), -1);
+    outside->SetAttachObject(nullptr);
+    outside->m_weaponIndex = 1;
+    EXPECT_EQ(outside->GetBukataId(), 255);
+}
+
+TEST_F(WeaponPairs, TheAlphaOverrideAppliesToItsColumnBelowFull) {
+    const struct {
+        std::uint8_t column;
+        std::uint8_t tenths;
+        float alpha;
+    } cases[] = {{7, 5, 0.5f}, {7, 10, 1.0f}, {8, 5, 1.0f}, {255, 5, 1.0f}};
+    for (const auto& c : cases) {
+        m_equipment[9] = c.column;
+        m_equipment[10] = c.tenths;
+        CVeskPairLv1AttachWeapon* pair = Carry(1, 0);
+        pair->Update();
+        EXPECT_EQ(WeaponModel().alpha, c.alpha) << int{c.column} << " " << int{c.tenths};
+        Pairs().DropPairsOfActor(m_weapon);
+    }
+}
+
+TEST_F(WeaponPairs, TheAttachedBitFollowsTheBearersShownAndKeptFlags) {
+    CVeskPairLv1AttachWeapon* pair = Carry(1, 0);
+    pair->UpdateAfterModelTransform();
+    EXPECT_EQ(WeaponModel().attachments, 0);
+    BearerModel().shown = true;
+    pair->UpdateAfterModelTransform();
+    EXPECT_EQ(WeaponModel().attachments, 1);
+    EXPECT_EQ(WeaponModel().parentJoint, 5);
+    EXPECT_NE(pair->m_flags & CVeskPairLv1AttachWeapon::kModelAttached, 0u);
+    // Hidden but kept: attached again only while the weapon's own model is shown.
+    BearerModel().shown = false;
+    BearerModel().kept = true;
+    pair->UpdateAfterModelTransform();
+    EXPECT_EQ(WeaponModel().attachments, 1);
+    WeaponModel().shown = true;
+    pair->UpdateAfterModelTransform();
+    EXPECT_EQ(WeaponModel().attachments, 2);
+    // Neither shown nor kept: detached, and attached on the first frame it shows again.
+    BearerModel().kept = false;
+    pair->UpdateAfterModelTransform();
+    EXPECT_EQ(pair->m_flags & CVeskPairLv1AttachWeapon::kModelAttached, 0u);
+    BearerModel().shown = true;
+    pair->UpdateAfterModelTransform();
+    EXPECT_EQ(WeaponModel().attachments, 3);
 }
 
 } // namespace
