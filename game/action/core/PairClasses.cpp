@@ -786,5 +786,19 @@ void RemovePairedActor(CVeskDataBase* actor) {
     system->m_actors.MarkActorForRemoval(actor);
 }
 
+bool FollowParentModel(CVeskModuleModelBase* parent, CVeskModuleModelBase* child, std::int32_t joint, bool attached) {
+    if (parent == nullptr || child == nullptr) return attached;
+    if (!attached) {
+        if (!parent->TestFlag1()) return false;
+        child->AttachToParent(parent, joint);
+        return true;
+    }
+    if (parent->TestFlag4()) {
+        if (child->TestFlag1()) child->AttachToParent(parent, joint);
+        return true;
+    }
+    return parent->TestFlag1();
+}
+
 } // namespace pairs
 

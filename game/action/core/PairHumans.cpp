@@ -183,18 +183,10 @@ bool CVeskPairLv2AttachHuman::Involves(const CVeskDataBase* actor) const {
 }
 
 void CVeskPairLv2AttachHuman::UpdateAfterModelTransform() {
-    CVeskModuleModelBase* object = m_first->GetModelModule();
-    CVeskModuleModelBase* held = m_second->GetModelModule();
-    if (object == nullptr || held == nullptr) return;
-    if ((m_flags & kModelAttached) == 0) {
-        if (!object->TestFlag1()) return;
-        held->AttachToParent(object, 0);
+    const bool attached = (m_flags & kModelAttached) != 0;
+    if (pairs::FollowParentModel(m_first->GetModelModule(), m_second->GetModelModule(), 0, attached)) {
         m_flags |= kModelAttached;
-        return;
-    }
-    if (object->TestFlag4()) {
-        if (held->TestFlag1()) held->AttachToParent(object, 0);
-    } else if (!object->TestFlag1()) {
+    } else {
         m_flags &= ~kModelAttached;
     }
 }

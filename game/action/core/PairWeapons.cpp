@@ -118,18 +118,10 @@ void CVeskPairLv1AttachWeapon::Update() {
 
 void CVeskPairLv1AttachWeapon::UpdateAfterModelTransform() {
     if (!m_second->IsInitialized()) return;
-    CVeskModuleModelBase* bearer = m_first->GetModelModule();
-    CVeskModuleModelBase* weapon = m_second->GetModelModule();
-    if (bearer == nullptr || weapon == nullptr) return;
-    if ((m_flags & kModelAttached) == 0) {
-        if (!bearer->TestFlag1()) return;
-        weapon->AttachToParent(bearer, GetPartValue());
+    const bool attached = (m_flags & kModelAttached) != 0;
+    if (pairs::FollowParentModel(m_first->GetModelModule(), m_second->GetModelModule(), GetPartValue(), attached)) {
         m_flags |= kModelAttached;
-        return;
-    }
-    if (bearer->TestFlag4()) {
-        if (weapon->TestFlag1()) weapon->AttachToParent(bearer, GetPartValue());
-    } else if (!bearer->TestFlag1()) {
+    } else {
         m_flags &= ~kModelAttached;
     }
 }
