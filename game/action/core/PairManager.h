@@ -217,6 +217,8 @@ public:
     // The lists write at most capacity ids and answer the count written.
     std::uint32_t ListHumanPartners(const CVeskDataBase* actor, std::int32_t* ids, std::uint32_t capacity) const;
     std::uint32_t ListAttackActors(const CVeskDataBase* actor, std::int32_t* ids, std::uint32_t capacity) const;
+    // The attack objects of the actor whose own owner is alive and on the actor's side.
+    std::uint32_t ListAttackActorsOfSide(const CVeskDataBase* actor, std::int32_t* ids, std::uint32_t capacity) const;
     // The object of the first attack pair of the object's owner under the record index;
     // -1 without an owner or such a pair.
     std::int32_t FindOwnerAttackActor(const CVeskDataBase* actor, std::uint32_t recordIndex) const;

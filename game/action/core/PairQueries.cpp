@@ -7,6 +7,7 @@
 #include "game/action/core/PairClasses.h"
 #include "game/action/core/PairWeaponClasses.h"
 #include "game/action/core/StatusModuleBase.h"
+#include "game/action/core/StatusUnit.h"
 #include "game/action/core/StatusVariants.h"
 #include "game/action/model/ModelModuleBases.h"
 
@@ -400,4 +401,33 @@ void CVeskPairManager::SetWeaponAttachObject(const CVeskDataBase* actor, const v
         weapon->SetAttachObject(object);
         return false;
     });
+}
+
+namespace {
+// The side of a unit's status; 2 (none) for every other actor.
+std::int32_t SideOfPairActor(const CVeskDataBase* actor) {
+    const CVeskModuleStatusBase* status = actor != nullptr ? actor->GetStatusModule() : nullptr;
+    const std::int32_t kind = status != nullptr ? status->GetKind() : -1;
+    return kind >= 0 && kind <= 33 ? static_cast<const CVeskModuleStatusUnitCommon*>(status)->GetSide() : 2;
+}
+} // namespace
+
+std::uint32_t CVeskPairManager::ListAttackActorsOfSide(const CVeskDataBase* actor, std::int32_t* ids,
+                                                       std::uint32_t capacity) const {
+    const std::int32_t side = SideOfPairActor(actor);
+    std::uint32_t count = 0;
+    for (const std::uint32_t kind : {2u, 3u, 5u}) {
+        ForKind(m_kinds[kind], [&](CVeskPairBase* pair) {
+            const CVeskDataBase* object = pair->m_second;
+            const std::int32_t objectKind = object != nullptr ? object->GetStatusModule()->GetKind() : -1;
+            if (!pair->Involves(actor) || objectKind < 47 || objectKind > 76) return count < capacity;
+            const CVeskDataBase* owner =
+                static_cast<const CVeskModuleStatusObject*>(object->GetStatusModule())->ResolveOwner();
+            if (owner != nullptr && SideOfPairActor(owner) == side && count < capacity) {
+                ids[count++] = pair->GetSecondActorId();
+            }
+            return count < capacity;
+        });
+    }
+    return count;
 }

@@ -330,6 +330,28 @@ TEST_F(ObjectPairs, AHitLinkNamesBothItsActorsEitherWay) {
     EXPECT_FALSE(Pairs().IsHitObjLinked(a, a));
 }
 
+class SideWorld : public PairTestWorld {
+public:
+    std::int32_t GetSideOfUnit(std::uint32_t actor) const override { return actor == 4 ? 1 : 0; }
+};
+
+TEST_F(ObjectPairs, TheAttackObjectsOfASideAreThoseWhoseOwnerStandsOnIt) {
+    SideWorld world;
+    SetActionWorld(&world);
+    CVeskDataBase* rival = MakeUnit(1, 4);
+    CVeskDataBase* own = Attach(2, 0);
+    CVeskDataBase* theirs = Attach(3, 0);
+    CVeskDataBase* orphan = Attach(5, 0);
+    static_cast<CVeskModuleStatusObject*>(own->GetStatusModule())->SetOwnerActor(m_owner);
+    static_cast<CVeskModuleStatusObject*>(theirs->GetStatusModule())->SetOwnerActor(rival);
+    std::int32_t ids[4] = {-1, -1, -1, -1};
+    ASSERT_EQ(Pairs().ListAttackActorsOfSide(m_owner, ids, 4), 1u);
+    EXPECT_EQ(ids[0], own->GetStatusModule()->GetId());
+    EXPECT_EQ(Pairs().ListAttackActors(m_owner, ids, 4), 3u);
+    EXPECT_NE(orphan, nullptr);
+    SetActionWorld(&m_world);
+}
+
 // --- held humans ---
 
 class HumanPairs : public ObjectPairs {
