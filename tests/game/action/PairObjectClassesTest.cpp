@@ -667,4 +667,18 @@ TEST_F(WeaponPairs, TheAttachedBitFollowsTheBearersShownAndKeptFlags) {
     EXPECT_EQ(WeaponModel().attachments, 3);
 }
 
+TEST_F(WeaponPairs, ARecordHandedOverKeepsTheWeaponIndexAndVariant) {
+    CVeskPairLv1AttachWeapon* pair = Carry(1, 1);
+    std::uint8_t other[32] = {};
+    other[1] = 2;
+    Pairs().RebindAttachment(m_owner->GetStatusModule()->GetId(), 0, other);
+    EXPECT_EQ(pair->m_attach, m_equipment);
+    Pairs().RebindAttachment(m_owner->GetStatusModule()->GetId(), 1, other);
+    EXPECT_EQ(pair->m_attach, other);
+    EXPECT_EQ(pair->m_weaponIndex, 1);
+    EXPECT_EQ(pair->m_variant, 1);
+    Pairs().SetWeaponAttachObject(m_owner, m_equipment, 1);
+    EXPECT_EQ(pair->m_attach, m_equipment);
+}
+
 } // namespace
