@@ -3,7 +3,9 @@
 // action clock and step, and the per-frame operations the actor update calls. Every
 // operation has a neutral answer, so a derived action overrides only what it needs.
 #include "engine/math/MathTypes.h"
+#include "game/action/actions/ActionObjectBook.h"
 #include "game/action/actions/ReactionRecord.h"
+#include "game/action/model/MocOpRecorder.h"
 
 #include <cstdint>
 
@@ -17,6 +19,9 @@ class CVeskModuleMotionBase;
 class CVeskModuleCollisionBase;
 struct SAttackRecordView;
 struct SAttackObjectState;
+namespace fzgl {
+class CMotionData2;
+}
 
 class CVeskModuleActionBase {
 public:
@@ -201,4 +206,17 @@ public:
     // An attack object of the actor's attack list started (record index); the
     // motion-node controller keeps the notice.
     virtual void NoteAttackRegistered(std::int32_t /*index*/) {}
+    // The parameter table the action's attacks index, with its length; null and 0
+    // without one.
+    virtual const SAttackRecordView* const* GetParamTable(std::uint32_t* count) const {
+        *count = 0;
+        return nullptr;
+    }
+
+    // The node questions the held-human pairs ask: the current node's flag byte has a
+    // bit of the mask, and a valid current node has a motion to hand to the held actor.
+    virtual bool TestNodeFlags(std::uint32_t /*mask*/) const { return false; }
+    virtual MotionHolder GetHeldMotion() const { return nullptr; }
+
+    SVeskObjectBook m_objectBook;
 };

@@ -83,6 +83,11 @@ public:
     const CVeskMotionEntry* GetCurrentNode() const { return m_currentNode; }
     const CVeskMotionEntry* GetPreviousNode() const { return m_previousNode; }
     const CVeskMotionCartridgeData* GetNodeSet() const { return m_nodeSet; }
+    // The node set's attack list: the records the node's attacks and their pairs index.
+    const SAttackRecordView* const* GetParamTable(std::uint32_t* count) const override {
+        *count = m_nodeSet != nullptr ? CVeskMotionCartridgeData::kEventCapacity : 0;
+        return m_nodeSet != nullptr ? m_nodeSet->GetAttackList() : nullptr;
+    }
     std::int32_t GetCurrentNodeId() const override {
         return m_currentNode != nullptr ? m_currentNode->motionNumber : -1;
     }
@@ -206,6 +211,24 @@ public:
         m_queryKeyD = keyD;
         m_queryValueE = e;
     }
+    // What the node conditions read beside the node state: two selectors (250 and
+    // above: none), the panel row (0-3) and a 7-bit mode set, and the tracked actor.
+    struct SConditionSelection {
+        std::uint16_t selectorA = 0xFFFF;
+        std::uint16_t selectorB = 0xFFFF;
+        std::int8_t panelRow = -1;
+        std::uint8_t modeSet = 0;
+    };
+    // The motion of a valid current node's second entry, handed to a held actor.
+    MotionHolder GetHeldMotion() const override {
+        return m_currentNode != nullptr && m_currentNode->motionNumber <= 9999 && m_currentNode->motionD != nullptr
+                   ? &m_currentNode->motionD
+                   : nullptr;
+    }
+    SConditionSelection& GetConditionSelection() { return m_selection; }
+    const SConditionSelection& GetConditionSelection() const { return m_selection; }
+    ActorHandle GetTrackedActor() const { return m_targetHandle; }
+    void SetTrackedActor(ActorHandle handle) { m_targetHandle = handle; }
     void SetHitAngle(float angle) { m_hitAngle = angle; }
     void SetMoveValue(std::int32_t value) { m_moveValue = value; }
 
@@ -339,6 +362,7 @@ private:
     float m_value44 = 0.0f;
     std::uint16_t m_reservedIndex = 0xFFFF;
     std::uint8_t m_motionSpeedIndex = 255;
+    SConditionSelection m_selection;
 
 
     // --- movement, attack spawning, node entry and the services ---

@@ -21,9 +21,4 @@ bool TestAction(const CVeskModuleInputBase* input, std::uint32_t action, std::ui
     return input != nullptr && input->TestAction(action, mode, facing);
 }
 
-bool EvaluateMotionNodeCondition(const CVeskModuleActionMotNode& controller, std::uint32_t id,
-                                 std::uint32_t parameter, bool withInput) {
-    if (id >= 142) return false;
-    const MotionNodeConditionHook hook = g_motionNodeConditionHook.load();
-    return hook != nullptr && hook(controller, id, parameter, withInput);
-}
+MotionNodeConditionHook GetMotionNodeConditionHook() { return g_motionNodeConditionHook.load(); }

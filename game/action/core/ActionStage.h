@@ -77,6 +77,9 @@ public:
         return false;
     }
 
+    // Whether the gimmick stands still (its kind's state word is at rest).
+    virtual bool IsGimmickIdle(std::int32_t /*gimmick*/) const { return false; }
+
     // --- climb spots (0..64): how many climbers hold a spot (not 0: occupied), and a
     // climber letting go of one ---
     virtual std::int32_t GetClimbSpotClaims(std::int32_t /*spot*/) const { return 0; }

@@ -689,6 +689,27 @@ public:
     // Exchanges the two unit types' equipment appearance values; false (nothing
     // changed) when either type or its equipment is missing.
     virtual bool SwapEquipmentAppearance(const CUnitKey& /*a*/, const CUnitKey& /*b*/) { return false; }
+    // --- what the motion-node conditions ask of a unit's army (slot 0..535) and the battle ---
+    virtual bool HasArmyUsableCharge(std::uint32_t /*armySlot*/) const { return false; }
+    virtual bool IsArmyBroken(std::uint32_t /*armySlot*/) const { return false; }
+    virtual float GetArmyBreakRatio(std::uint32_t /*armySlot*/) const { return 0.0f; }
+    virtual float GetArmyPreviousBreakRatio(std::uint32_t /*armySlot*/) const { return 0.0f; }
+    // The level the current gauge fills (0 when it is not full).
+    virtual std::int32_t GetArmyFullGaugeLevel(std::uint32_t /*armySlot*/) const { return 0; }
+    // The slot of a fallen party member the army may revive; 536 without one.
+    virtual std::uint32_t FindArmyRevivablePartyMember(std::uint32_t /*armySlot*/) const { return 536; }
+    virtual std::int32_t GetArmyComboCount(std::uint32_t /*armySlot*/) const { return 0; }
+    virtual std::int32_t GetMaxGaugeLevel() const { return 0; }
+    virtual bool IsStoryModeB() const { return false; }
+    // The unit type's height limit of the airborne nodes; false without the unit type.
+    virtual bool GetUnitTypeValue30(const CUnitKey& /*key*/, float* /*value*/) const { return false; }
+    // The unit's pending UI request, reset to -1 as it is taken; -1 without one.
+    virtual std::int32_t TakeUnitUiRequest(std::uint32_t /*unitSlot*/) { return -1; }
+    virtual bool HasHudTargetGimmick() const { return false; }
+    virtual std::int32_t GetHudTargetGimmick() const { return -1; }
+    // -1 none, else how many of the panel row's three columns are set (0-2).
+    virtual std::int32_t GetSkillPanelStage(std::uint32_t /*unitSlot*/, std::uint32_t /*row*/) const { return -1; }
+    virtual bool IsDungeonRecordMarked() const { return false; }
     // An AI combo set by its id; false without one.
     virtual bool GetAiComboSet(std::int32_t /*comboSetId*/, SAiComboSetView* /*view*/) const { return false; }
 };

@@ -1,4 +1,7 @@
 #include "game/action/core/PairClasses.h"
+#include "game/action/core/PairHumanClasses.h"
+#include "game/action/core/PairObjectClasses.h"
+#include "game/action/core/PairWeaponClasses.h"
 
 #include "engine/math/MathScalar.h"
 #include "game/action/ActorAngles.h"
@@ -57,21 +60,8 @@ float PathProgress(const BezierPath& path) {
     const float t = path.GetNormalizedTime();
     return t > 1.0f ? 1.0f : t;
 }
-// The actor the handle names, marked for removal or not; null once it is freed.
-CVeskDataBase* ActorOfHandle(ActorHandle handle) {
-    CVeskActionSystem* system = GetActionSystem();
-    if (system == nullptr || HandleId(handle) >= kActorIdCount) return nullptr;
-    const auto id = static_cast<std::int32_t>(HandleId(handle));
-    return system->m_actors.GetGeneration(id) == HandleGeneration(handle) ? system->m_actors.GetActor(id) : nullptr;
-}
-// The removal every clone pair ends with: its pairs by request, itself at the flush.
-void RemoveCloneActor(CVeskDataBase* clone) {
-    CVeskActionSystem* system = GetActionSystem();
-    const CVeskModuleStatusBase* status = clone->GetStatusModule();
-    system->m_pairs.QueueRemovalRequest(static_cast<std::uint32_t>(status->GetId()), -1,
-                                        static_cast<std::uint32_t>(status->GetJobIndex()));
-    system->m_actors.MarkActorForRemoval(clone);
-}
+using pairs::ActorOfHandle;
+using pairs::RemovePairedActor;
 ActorHandle HandleOf(const CVeskDataBase* actor) {
     CVeskActionSystem* system = GetActionSystem();
     return system != nullptr ? system->m_actors.MakeHandle(actor) : kNoActorHandle;
@@ -171,7 +161,7 @@ void CVeskPairLv1CloneUnitTraceRecycle::Init() {
 
 void CVeskPairLv1CloneUnitTraceRecycle::Term() {
     CVeskActionSystem* system = GetActionSystem();
-    if (CVeskDataBase* clone = system != nullptr ? system->m_actors.Resolve(m_clone) : nullptr) RemoveCloneActor(clone);
+    if (CVeskDataBase* clone = system != nullptr ? system->m_actors.Resolve(m_clone) : nullptr) RemovePairedActor(clone);
     m_clone = kNoActorHandle;
 }
 
@@ -650,7 +640,7 @@ void CVeskPairLv1CloneUnit::Term() {
     if (CVeskDataBase* clone = ActorOfHandle(m_clone)) {
         if (CVeskModuleInputBase* input = clone->GetInputModule()) input->ClearSyncSource();
         if (GetActionSystem()->m_actors.Resolve(m_clone) != nullptr && !clone->GetStatusModule()->TestState(PairBit(2))) {
-            RemoveCloneActor(clone);
+            RemovePairedActor(clone);
             m_clone = kNoActorHandle;
         }
     }
@@ -707,7 +697,7 @@ void CVeskPairLv1CloneUnitTrace::Term() {
     CVeskActionSystem* system = GetActionSystem();
     CVeskDataBase* clone = system != nullptr ? system->m_actors.Resolve(m_clone) : nullptr;
     if (clone != nullptr && !clone->GetStatusModule()->TestState(PairBit(2))) {
-        RemoveCloneActor(clone);
+        RemovePairedActor(clone);
         m_clone = kNoActorHandle;
     }
 }
@@ -729,7 +719,9 @@ constexpr std::size_t kLargest =
     LargestOf<CVeskPairHold, CVeskPairLv1SyncHitInfo, CVeskPairLv1PairTrap, CVeskPairLv1PairBoomerang,
               CVeskPairLv1ConsecutiveHit, CVeskPairLv1CloneUnitTraceRecycle, CVeskPairLv1DeadUnit,
               CVeskPairLv1RevolutionUnit, CVeskPairLv1FusionUnit, CVeskPairLv1NormalBind, CVeskPairLv1VelmorBind,
-              CVeskPairLv1RideUnit, CVeskPairLv1CloneUnit, CVeskPairLv1CloneUnitTrace>();
+              CVeskPairLv1RideUnit, CVeskPairLv1CloneUnit, CVeskPairLv1CloneUnitTrace, CVeskPairLv1PairObject,
+              CVeskPairLv1SSAttack, CVeskPairLv1SimpleSSAttack, CVeskPairLv2ObjToObj, CVeskPairLv2HitObj,
+              CVeskPairLv1PairHuman, CVeskPairLv2AttachHuman, CVeskPairLv1AttachWeapon>();
 static_assert(alignof(CVeskPairLv1FusionUnit) <= 16 && alignof(CVeskPairLv1VelmorBind) <= 16);
 } // namespace
 
@@ -741,7 +733,12 @@ bool IsKindFollowingFirstActor(std::int32_t kind) {
 
 CVeskPairBase* ConstructPair(void* block, std::int32_t kind) {
     switch (kind) {
+    case 0: return new (block) CVeskPairLv1AttachWeapon;
+    case 1: return new (block) CVeskPairLv1PairHuman;
+    case 2: return new (block) CVeskPairLv1PairObject;
+    case 3: return new (block) CVeskPairLv1SSAttack;
     case 4: return new (block) CVeskPairLv1RideUnit;
+    case 5: return new (block) CVeskPairLv1SimpleSSAttack;
     case 6: return new (block) CVeskPairLv1CloneUnit;
     case 7: return new (block) CVeskPairLv1CloneUnitTrace;
     case 8: return new (block) CVeskPairLv1CloneUnitTraceRecycle;
@@ -754,6 +751,9 @@ CVeskPairBase* ConstructPair(void* block, std::int32_t kind) {
     case 15: return new (block) CVeskPairLv1FusionUnit;
     case 16: return new (block) CVeskPairLv1NormalBind;
     case 17: return new (block) CVeskPairLv1VelmorBind;
+    case 18: return new (block) CVeskPairLv2AttachHuman;
+    case 19: return new (block) CVeskPairLv2ObjToObj;
+    case 20: return new (block) CVeskPairLv2HitObj;
     default: break;
     }
     return kind >= 0 && kind < static_cast<std::int32_t>(kKindCount) ? new (block) CVeskPairHold : nullptr;
@@ -771,4 +771,34 @@ void SetHitCount(CVeskPairBase* pair, std::uint32_t count) {
     static_cast<CVeskPairLv1ConsecutiveHit*>(pair)->m_hitCount = count;
 }
 
+CVeskDataBase* ActorOfHandle(ActorHandle handle) {
+    CVeskActionSystem* system = GetActionSystem();
+    if (system == nullptr || HandleId(handle) >= kActorIdCount) return nullptr;
+    const auto id = static_cast<std::int32_t>(HandleId(handle));
+    return system->m_actors.GetGeneration(id) == HandleGeneration(handle) ? system->m_actors.GetActor(id) : nullptr;
+}
+
+void RemovePairedActor(CVeskDataBase* actor) {
+    CVeskActionSystem* system = GetActionSystem();
+    const CVeskModuleStatusBase* status = actor->GetStatusModule();
+    system->m_pairs.QueueRemovalRequest(static_cast<std::uint32_t>(status->GetId()), -1,
+                                        static_cast<std::uint32_t>(status->GetJobIndex()));
+    system->m_actors.MarkActorForRemoval(actor);
+}
+
+bool FollowParentModel(CVeskModuleModelBase* parent, CVeskModuleModelBase* child, std::int32_t joint, bool attached) {
+    if (parent == nullptr || child == nullptr) return attached;
+    if (!attached) {
+        if (!parent->IsMotionApplied()) return false;
+        child->AttachToParent(parent, joint);
+        return true;
+    }
+    if (parent->TestFlag4()) {
+        if (child->IsMotionApplied()) child->AttachToParent(parent, joint);
+        return true;
+    }
+    return parent->IsMotionApplied();
+}
+
 } // namespace pairs
+

@@ -5,6 +5,8 @@
 #include "game/action/ActorCurvePaths.h"
 #include "game/action/core/PairManager.h"
 
+class CVeskModuleModelBase;
+
 // The frame steps a class leaves alone.
 class CVeskPairQuiet : public CVeskPairBase {
 public:
@@ -21,7 +23,7 @@ public:
     bool IsFinished() override { return false; }
 };
 
-// Kinds 0-3, 5 and 18-20 until their classes exist.
+// A kind outside the classes (none so far) holds its actors and does nothing.
 class CVeskPairHold final : public CVeskPairQuiet {};
 
 // --- hit links ---
@@ -185,6 +187,15 @@ public:
 };
 
 namespace pairs {
+// The actor the handle names, marked for removal or not; null once it is freed.
+CVeskDataBase* ActorOfHandle(ActorHandle handle);
+// The removal a pair ends its made actor with: the actor's pairs by a request in its
+// job's list (dropped when the list is full), the actor marked for removal in any case.
+void RemovePairedActor(CVeskDataBase* actor);
+// One model hung on another's joint while the parent is shown: attached when it shows,
+// attached again while it is kept through a hidden frame and the child is shown,
+// detached when it is neither shown nor kept. The attached state after the step.
+bool FollowParentModel(CVeskModuleModelBase* parent, CVeskModuleModelBase* child, std::int32_t joint, bool attached);
 void SetTraceValues(CVeskPairBase* pair, std::uint8_t delay, std::uint8_t scale);
 void SetRecycleValue(CVeskPairBase* pair, std::int8_t value);
 void SetHitCount(CVeskPairBase* pair, std::uint32_t count);

@@ -57,6 +57,12 @@ bool IsActorAliveByHandle(ActorHandle handle) {
     return system != nullptr && system->m_actors.Resolve(handle) != nullptr;
 }
 
+// A held human on an object is the owner's too: its pair names the owner through
+// Involves, which the id test of the other kinds does not ask.
+bool NamesOwner(const CVeskPairBase* pair, const CVeskDataBase* actor) {
+    return pair->m_kind == 18 && pair->Involves(actor);
+}
+
 } // namespace
 
 // --- the base ---
@@ -349,7 +355,7 @@ void CVeskPairManager::DropPairsOfActor(const CVeskDataBase* actor) {
     if (actor == nullptr) return;
     const std::int32_t id = PairActorId(actor);
     for (std::uint32_t i = 0; i < kCapacity && m_all[i] != nullptr;) {
-        if (m_all[i]->NamesId(id)) {
+        if (m_all[i]->NamesId(id) || NamesOwner(m_all[i], actor)) {
             TermAndRelease(m_all[i]);
         } else {
             ++i;
@@ -517,7 +523,8 @@ void CVeskPairManager::ProcessRemovalRequests() {
             const bool kindListFull = byKind && m_unlisted[filter] > 0;
             for (std::uint32_t i = 0; actor != nullptr && i < capacity && list[i] != nullptr;) {
                 CVeskPairBase* pair = list[i];
-                if (pair->m_first != nullptr && pair->NamesId(id) && (!byKind || pair->m_kind == filter)) {
+                if (pair->m_first != nullptr && (pair->NamesId(id) || NamesOwner(pair, actor)) &&
+                    (!byKind || pair->m_kind == filter)) {
                     TermAndRelease(pair);
                 } else {
                     ++i;

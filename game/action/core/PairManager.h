@@ -217,6 +217,19 @@ public:
     // The lists write at most capacity ids and answer the count written.
     std::uint32_t ListHumanPartners(const CVeskDataBase* actor, std::int32_t* ids, std::uint32_t capacity) const;
     std::uint32_t ListAttackActors(const CVeskDataBase* actor, std::int32_t* ids, std::uint32_t capacity) const;
+    // The attack objects of the actor whose own owner is alive and on the actor's side.
+    std::uint32_t ListAttackActorsOfSide(const CVeskDataBase* actor, std::int32_t* ids, std::uint32_t capacity) const;
+    // The object of the first attack pair of the object's owner under the record index;
+    // -1 without an owner or such a pair.
+    std::int32_t FindOwnerAttackActor(const CVeskDataBase* actor, std::uint32_t recordIndex) const;
+    // The weapon actor of the actor's first weapon pair whose variant reads the column
+    // value (and, by part, whose part value is the given one); -1 without one.
+    std::int32_t FindWeaponActorByColumn(const CVeskDataBase* actor, std::int32_t value) const;
+    std::int32_t FindWeaponActorByPart(const CVeskDataBase* actor, std::int32_t value, std::int32_t part) const;
+    // The actor's first weapon pair of the weapon index takes the attach object.
+    void SetWeaponAttachObject(const CVeskDataBase* actor, const void* object, std::int32_t weaponIndex);
+    // A link pair (kind 20) names both actors, each as its first or second actor.
+    bool IsHitObjLinked(const CVeskDataBase* a, const CVeskDataBase* b) const;
     std::uint32_t ListCloneActors(const CVeskDataBase* actor, std::int32_t* ids, std::uint32_t capacity) const;
     std::uint32_t SumClonePositions(const CVeskDataBase* actor, Vector4* sum) const;
 

@@ -5,7 +5,10 @@
 #include "game/action/core/ActionSystem.h"
 #include "game/action/core/DataBase.h"
 #include "game/action/core/PairClasses.h"
+#include "game/action/core/PairWeaponClasses.h"
 #include "game/action/core/StatusModuleBase.h"
+#include "game/action/core/StatusUnit.h"
+#include "game/action/core/StatusVariants.h"
 #include "game/action/model/ModelModuleBases.h"
 
 namespace {
@@ -331,8 +334,100 @@ bool CVeskPairManager::IsInPairWithMotionTag(std::int32_t actorId, std::int32_t 
 void CVeskPairManager::RebindAttachment(std::int32_t actorId, std::uint8_t attachIndex, const void* data) {
     for (std::uint32_t i = 0; i < kKindCapacity && m_kinds[0][i] != nullptr; ++i) {
         CVeskPairBase* pair = m_kinds[0][i];
-        if (pair->GetFirstActorId() != actorId) continue;
-        pair->SetAttachment(data, 0, static_cast<std::int8_t>(attachIndex));
+        auto* weapon = static_cast<CVeskPairLv1AttachWeapon*>(pair);
+        if (weapon->GetFirstActorId() != actorId || weapon->m_variant != attachIndex) continue;
+        // Only the record changes: the pair keeps its weapon index and variant.
+        weapon->SetAttachObject(data);
         return;
     }
+}
+
+bool CVeskPairManager::IsHitObjLinked(const CVeskDataBase* a, const CVeskDataBase* b) const {
+    if (a == nullptr || b == nullptr) return false;
+    const auto links = [](const CVeskPairBase* pair, const CVeskDataBase* actor) {
+        return pair->Involves(actor) || pair->IsSecondActor(actor);
+    };
+    bool found = false;
+    ForKind(m_kinds[20], [&](CVeskPairBase* pair) { return !(found = links(pair, a) && links(pair, b)); });
+    return found;
+}
+
+std::int32_t CVeskPairManager::FindOwnerAttackActor(const CVeskDataBase* actor, std::uint32_t recordIndex) const {
+    const std::int32_t kind = actor != nullptr ? actor->GetStatusModule()->GetKind() : -1;
+    if (kind < 47 || kind > 73) return -1;
+    const CVeskDataBase* owner = static_cast<const CVeskModuleStatusObject*>(actor->GetStatusModule())->ResolveOwner();
+    if (owner == nullptr) return -1;
+    std::int32_t id = -1;
+    for (const std::uint32_t k : {2u, 3u, 5u}) {
+        ForKind(m_kinds[k], [&](CVeskPairBase* pair) {
+            if (pair->Involves(owner) && pair->IsRecordIndex(recordIndex)) id = pair->GetSecondActorId();
+            return id < 0;
+        });
+        if (id >= 0) break;
+    }
+    return id;
+}
+
+namespace {
+const CVeskPairLv1AttachWeapon* FindWeaponPair(CVeskPairBase* const* list, const CVeskDataBase* actor,
+                                               std::int32_t value, std::int32_t part, bool byPart) {
+    const CVeskPairLv1AttachWeapon* found = nullptr;
+    ForKind(list, [&](CVeskPairBase* pair) {
+        const auto* weapon = static_cast<const CVeskPairLv1AttachWeapon*>(pair);
+        if (weapon->Involves(actor) && weapon->MatchesBukataColumn(value) && (!byPart || weapon->HasPartValue(part))) {
+            found = weapon;
+        }
+        return found == nullptr;
+    });
+    return found;
+}
+} // namespace
+
+std::int32_t CVeskPairManager::FindWeaponActorByColumn(const CVeskDataBase* actor, std::int32_t value) const {
+    const CVeskPairLv1AttachWeapon* pair = FindWeaponPair(m_kinds[0], actor, value, 0, false);
+    return pair != nullptr ? pair->GetSecondActorId() : -1;
+}
+
+std::int32_t CVeskPairManager::FindWeaponActorByPart(const CVeskDataBase* actor, std::int32_t value,
+                                                     std::int32_t part) const {
+    const CVeskPairLv1AttachWeapon* pair = FindWeaponPair(m_kinds[0], actor, value, part, true);
+    return pair != nullptr ? pair->GetSecondActorId() : -1;
+}
+
+void CVeskPairManager::SetWeaponAttachObject(const CVeskDataBase* actor, const void* object, std::int32_t weaponIndex) {
+    ForKind(m_kinds[0], [&](CVeskPairBase* pair) {
+        auto* weapon = static_cast<CVeskPairLv1AttachWeapon*>(pair);
+        if (!weapon->Involves(actor) || weapon->m_weaponIndex != weaponIndex) return true;
+        weapon->SetAttachObject(object);
+        return false;
+    });
+}
+
+namespace {
+// The side of a unit's status; 2 (none) for every other actor.
+std::int32_t SideOfPairActor(const CVeskDataBase* actor) {
+    const CVeskModuleStatusBase* status = actor != nullptr ? actor->GetStatusModule() : nullptr;
+    const std::int32_t kind = status != nullptr ? status->GetKind() : -1;
+    return kind >= 0 && kind <= 33 ? static_cast<const CVeskModuleStatusUnitCommon*>(status)->GetSide() : 2;
+}
+} // namespace
+
+std::uint32_t CVeskPairManager::ListAttackActorsOfSide(const CVeskDataBase* actor, std::int32_t* ids,
+                                                       std::uint32_t capacity) const {
+    const std::int32_t side = SideOfPairActor(actor);
+    std::uint32_t count = 0;
+    for (const std::uint32_t kind : {2u, 3u, 5u}) {
+        ForKind(m_kinds[kind], [&](CVeskPairBase* pair) {
+            const CVeskDataBase* object = pair->m_second;
+            const std::int32_t objectKind = object != nullptr ? object->GetStatusModule()->GetKind() : -1;
+            if (!pair->Involves(actor) || objectKind < 47 || objectKind > 76) return count < capacity;
+            const CVeskDataBase* owner =
+                static_cast<const CVeskModuleStatusObject*>(object->GetStatusModule())->ResolveOwner();
+            if (owner != nullptr && SideOfPairActor(owner) == side && count < capacity) {
+                ids[count++] = pair->GetSecondActorId();
+            }
+            return count < capacity;
+        });
+    }
+    return count;
 }

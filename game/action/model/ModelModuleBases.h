@@ -181,4 +181,9 @@ public:
     virtual bool TestFlag10() const { return false; }
     virtual float GetHeightScale() const { return 1.0f; }
     virtual float GetCombinedScale() const { return 1.0f; }
+    virtual void SetAlpha(float /*alpha*/) {}
+    // The model keeps its parent attachment through a hidden frame.
+    virtual bool TestFlag4() const { return false; }
+    // Hangs the model on the parent's joint (the parent model and joint remembered).
+    virtual void AttachToParent(CVeskModuleModelBase* /*parent*/, std::int32_t /*joint*/) {}
 };

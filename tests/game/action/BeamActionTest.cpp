@@ -73,10 +73,13 @@ TEST_F(BeamActionTest, OneFollowUpPerContactReleasedWhenTheContactEndsAndMadeAga
     actor->GetPositionModule()->SetPosition({1000.0f, 100.0f, 1000.0f, 1.0f}); // lifted off
     beam.UpdateFromMotion(nullptr);
     EXPECT_FALSE(beam.IsImpactSpawned());
+    RunAllActionPhases();
+    EXPECT_EQ(CountActorsOfKind(followKind), 0); // released with the contact
     actor->GetPositionModule()->SetPosition({1000.0f, 0.0f, 1000.0f, 1.0f});
     for (std::int32_t frame = 0; frame < 2; ++frame) RunAllActionPhases();
     EXPECT_TRUE(beam.IsImpactSpawned());
-    EXPECT_EQ(CountActorsOfKind(followKind), 2); // a new contact, a new follow-up
+    // A new contact, a new follow-up: the first one went with its spawner pair.
+    EXPECT_EQ(CountActorsOfKind(followKind), 1);
 }
 
 // A wall across the beam's way at z = wallZ (none at 0) and the terrain at a height.
