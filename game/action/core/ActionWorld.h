@@ -689,6 +689,17 @@ public:
     virtual bool SwapEquipmentAppearance(const CUnitKey& /*a*/, const CUnitKey& /*b*/) { return false; }
     // An AI combo set by its id; false without one.
     virtual bool GetAiComboSet(std::int32_t /*comboSetId*/, SAiComboSetView* /*view*/) const { return false; }
+
+    // --- what the small field actions ask of the battle ---
+    // Ruler-stone record 0..31: its active value (0: the place is free) and spawned
+    // flag; false without a battle or a record.
+    virtual bool GetRulerStoneRecord(std::uint32_t /*index*/, std::int32_t* /*active*/,
+                                     std::uint8_t* /*spawned*/) const {
+        return false;
+    }
+    virtual void ClearRulerStoneSpawned(std::uint32_t /*index*/) {}
+    // Starts the real-time update of the army's unit (a curve flight arrived).
+    virtual void StartArmyRealTimeUpdate(std::uint32_t /*armySlot*/) {}
 };
 
 // Null removes the installed world; the neutral one answers then.
