@@ -12,6 +12,7 @@
 #include "game/action/actions/CrowdAction.h"
 #include "game/action/actions/CursorAction.h"
 #include "game/action/actions/CurveActions.h"
+#include "game/action/actions/DisplayController.h"
 #include "game/action/actions/DualBreakerAction.h"
 #include "game/action/actions/FallArrowAction.h"
 #include "game/action/actions/FadeAction.h"
@@ -19,6 +20,7 @@
 #include "game/action/actions/ItemAction.h"
 #include "game/action/actions/LockOnAction.h"
 #include "game/action/actions/OrbitalManeuverAction.h"
+#include "game/action/actions/RankAndFileController.h"
 #include "game/action/actions/RulerStoneAction.h"
 #include "game/action/actions/MotionNodeController.h"
 #include "game/action/actions/MultiAttackAction.h"
@@ -26,7 +28,5 @@
 #include "game/action/actions/TrapFieldAction.h"
 
 class CVeskModuleActionMotNodeTalk : public CVeskModuleActionMotNode {};
-class CVeskModuleActionMotNodeUnMoved : public CVeskModuleActionMotNode {};
-class CVeskModuleActionMotNodeDisplay : public CVeskModuleActionMotNode {};
 class CVeskModuleActionMotNodePlayer : public CVeskModuleActionMotNode {};
 

@@ -292,7 +292,6 @@ private:
     void ResetRateControllers();
     void ClearReaction();
     void ClearWorkingBlock();
-    void ServeImmediateLink();
     void ServeStoredLink(const std::uint8_t* link);
     void ServeReaction();
     void ServeReset();
@@ -480,4 +479,10 @@ private:
     float m_bonus79Timer = 0.0f;
     Vector4 m_groundReference = {0.0f, 1.0f, 0.0f, 0.0f};
     // --- end of the node's frame ---
+
+protected:
+    // What the controller's variants serve and reset of the controller's own state.
+    void ServeImmediateLink();
+    void SetTakenLink(const std::uint8_t* link) { m_takenLink = link; }
+    void SetRepeatCount(std::uint32_t count) { m_repeatCount = count; }
 };

@@ -700,6 +700,8 @@ public:
     virtual void ClearRulerStoneSpawned(std::uint32_t /*index*/) {}
     // Starts the real-time update of the army's unit (a curve flight arrived).
     virtual void StartArmyRealTimeUpdate(std::uint32_t /*armySlot*/) {}
+    // The flying height of the unit's type (CUnitType's height value); 0 without one.
+    virtual float GetUnitTypeHeightOfUnit(std::uint32_t /*actorIndex*/) const { return 0.0f; }
 };
 
 // Null removes the installed world; the neutral one answers then.

@@ -1,0 +1,198 @@
+// The display units' and the rank-and-file units' controllers over their real
+// compositions: node choice, the node end, the global clock, marks and the model scale.
+#include "game/action/actions/ActionModules.h"
+#include "game/action/actions/ActionTimeState.h"
+#include "game/action/core/ActorManager.h"
+#include "game/action/core/DataBase.h"
+#include "game/action/core/StatusUnit.h"
+#include "game/action/model/ModelModuleBases.h"
+#include "game/action/model/MotionCartridge.h"
+#include "tests/game/action/ActorFixture.h"
+#include "tools/fixtures/MotionCartridgeWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using fixtures::MotionCartridgeWriter;
+
+// A motion module that answers whether the motion ended and keeps what it was told.
+class VariantMotion : public CVeskModuleMotionBase {
+public:
+    bool IsAtFrame(float) const override { return ended; }
+    void UpdateEvents(const fzgl::CMotionData2* motion, float clock, bool loop) override {
+        played = motion;
+        clocks.push_back(clock);
+        looped = loop;
+    }
+    bool ended = false;
+    const fzgl::CMotionData2* played = nullptr;
+    std::vector<float> clocks;
+    bool looped = false;
+};
+
+// A model whose one figure holds the motion a test gives it.
+class VariantModel : public CVeskModuleModelBase {
+public:
+    bool GetObjectMotion(std::uint32_t, const fzgl::CMotionData2** motion) const override {
+        *motion = holding;
+        return true;
+    }
+    const fzgl::CMotionData2* holding = nullptr;
+};
+
+class VariantInput : public CVeskModuleInputBase {
+public:
+    float GetMoveAngle() const override { return angle; }
+    bool HasMoveAngle() const override { return angle != 6.2831855f; }
+    std::uint64_t GetButtons() const override { return buttons; }
+    float angle = 6.2831855f;
+    std::uint64_t buttons = 0;
+};
+
+class ControllerVariantsTest : public ActionSystemTest {
+protected:
+    void SetUp() override {
+        ActionSystemTest::SetUp();
+        InitActionSystem();
+    }
+    void TearDown() override {
+        Actors().ClearRequests();
+        ActionSystemTest::TearDown();
+    }
+    // Nodes 0, 2 and 14 with stand-in motions; node 0 links to 2 with a condition and
+    // falls through to 14 when it ends.
+    void LoadNodes() {
+        MotionCartridgeWriter w;
+        const std::size_t n0 = w.AddNode({.motionNumber = 0});
+        w.AddNode({.motionNumber = 2});
+        w.AddNode({.motionNumber = 14});
+        MotionLinkFieldsWithCondition(w, n0);
+        w.AddLink(n0, {.kind = 1, .target = 14, .flags = 1u << 1});
+        m_bytes = w.Build();
+        ASSERT_TRUE(m_set.Read(m_bytes.data(), m_bytes.size(), CUnitKey{}));
+        for (const std::int32_t id : {0, 2, 14})
+            const_cast<CVeskMotionEntry*>(m_set.GetMotion(id))->motionA =
+                reinterpret_cast<const fzgl::CMotionData2*>(&m_motions[id == 0 ? 0 : (id == 2 ? 1 : 2)]);
+    }
+    static void MotionLinkFieldsWithCondition(MotionCartridgeWriter& w, std::size_t node) {
+        fixtures::MotionLinkFields link;
+        link.conditions[0] = 3;
+        link.target = 2;
+        w.AddLink(node, link);
+    }
+    const fzgl::CMotionData2* MotionOf(std::int32_t id) const { return m_set.GetMotion(id)->motionA; }
+
+    fixtures::Bytes m_bytes;
+    CVeskMotionCartridgeData m_set;
+    int m_motions[3] = {};
+};
+
+TEST_F(ControllerVariantsTest, ADisplayUnitOfAKindZeroKeyPlaysMotionSet297FromNodeZero) {
+    CVeskDataBase* unit = MakeUnit(22, 40);
+    ASSERT_NE(unit, nullptr);
+    auto& display = static_cast<CVeskModuleActionMotNodeDisplay&>(*unit->GetActionModule());
+    auto& status = static_cast<CVeskModuleStatusUnitCommon&>(*unit->GetStatusModule());
+    status.m_unitKey = CUnitKey::Make(3, 0);
+    const std::uint32_t flags = GetActionTimeState().currentFlags;
+    GetActionTimeState().currentFlags = flags & ~1u;
+    EXPECT_EQ(display.ChooseMotionSet(), 297);
+    GetActionTimeState().currentFlags = flags | 1u;
+    EXPECT_NE(display.ChooseMotionSet(), 297);
+    GetActionTimeState().currentFlags = flags;
+
+    LoadNodes();
+    display.SetNodeSet(&m_set);
+    display.OnSpawned();
+    EXPECT_EQ(display.GetCurrentNodeId(), 0);
+    EXPECT_NE(display.m_requestFlags & motreq::kNewNodeMotion, 0u);
+    // A one-shot motion ends: bit 0 at the frame end, the fall-through at the next update.
+    // Reactions are never served: the request stays.
+    display.m_requestFlags = motreq::kReaction;
+    display.Update(0);
+    EXPECT_NE(display.m_requestFlags & motreq::kReaction, 0u);
+    EXPECT_EQ(display.GetCurrentNodeId(), 0);
+    VariantMotion motion;
+    motion.ended = true;
+    display.UpdateFromMotion(&motion);
+    EXPECT_NE(display.m_requestFlags & motreq::kNodeEnd, 0u);
+    display.Update(0);
+    EXPECT_EQ(display.GetCurrentNodeId(), 14);
+}
+
+TEST_F(ControllerVariantsTest, ADisplayUnitsScaleMultipliesItsModelsAndMarksHideAndShowIt) {
+    CVeskDataBase* unit = MakeUnit(22, 41);
+    auto& display = static_cast<CVeskModuleActionMotNodeDisplay&>(*unit->GetActionModule());
+    VariantModel model;
+    display.UpdateModel(&model);
+    EXPECT_EQ(model.m_scalePercent, 100); // no body-model record: 1.0
+    display.Reserved45(2);
+    display.UpdateModel(&model);
+    EXPECT_EQ(model.m_scalePercent, 200);
+
+    const std::int32_t id = unit->GetStatusModule()->GetId();
+    Actors().SetMarkBits(id, 0x13);
+    display.BeginFrame();
+    EXPECT_TRUE(unit->GetStatusModule()->TestState(0x35080));
+    EXPECT_EQ(Actors().GetMarkWord(id), 0);
+    Actors().SetMarkBits(id, 0x20);
+    display.BeginFrame();
+    EXPECT_FALSE(unit->GetStatusModule()->TestState(0x35080));
+}
+
+TEST_F(ControllerVariantsTest, RankAndFileUnitsChooseTheirNodeByInputAndPlayOnTheGlobalClock) {
+    LoadNodes();
+    VariantInput input;
+    VariantModel model;
+    CVeskDataBase* units[2] = {MakeUnit(20, 50), MakeUnit(20, 51)};
+    for (CVeskDataBase* unit : units) {
+        ASSERT_NE(unit, nullptr);
+        auto& action = static_cast<CVeskModuleActionMotNodeUnMoved&>(*unit->GetActionModule());
+        action.SetNodeSet(&m_set);
+        action.m_input = &input;
+        action.m_model = &model;
+        action.StartNodeById(0, 0.0f);
+    }
+    auto& first = static_cast<CVeskModuleActionMotNodeUnMoved&>(*units[0]->GetActionModule());
+    struct Case {
+        float angle;
+        std::uint64_t buttons;
+        std::int32_t node;
+    };
+    for (const Case c : {Case{1.0f, 0, 14}, Case{6.2831855f, 1ull << 16, 2}, Case{6.2831855f, 0, 0}}) {
+        input.angle = c.angle;
+        input.buttons = c.buttons;
+        EXPECT_EQ(first.ChooseIdleNode(), c.node);
+        model.holding = MotionOf(0) == MotionOf(c.node) ? nullptr : MotionOf(0);
+        first.Update(0);
+        EXPECT_EQ(first.GetCurrentNodeId(), c.node);
+        model.holding = MotionOf(c.node);
+        units[0]->GetStatusModule()->ClearState(1ull << 19);
+        first.Update(0); // the figure plays it: nothing changes
+        EXPECT_FALSE(units[0]->GetStatusModule()->TestState(1ull << 19));
+    }
+    // Both play at the global clock, whatever their own clocks say.
+    GetActionTimeState().accumulatedTime = 123.0f;
+    VariantMotion a, b;
+    first.m_actionClock = 5.0f;
+    first.ApplyMotion(&a, false);
+    units[1]->GetActionModule()->ApplyMotion(&b, false);
+    ASSERT_EQ(a.clocks.size(), 1u);
+    ASSERT_EQ(b.clocks.size(), 1u);
+    EXPECT_EQ(a.clocks[0], 123.0f);
+    EXPECT_EQ(b.clocks[0], 123.0f);
+    EXPECT_TRUE(a.looped);
+    // A link with a condition never passes; marks 4 then 5 hide and show again.
+    EXPECT_FALSE(first.TestLinkConditions(m_set.GetEntryTransition(*m_set.GetMotion(0), 0), false));
+    const std::int32_t id = units[0]->GetStatusModule()->GetId();
+    Actors().SetMarkBits(id, 0x10);
+    first.BeginFrame();
+    EXPECT_TRUE(units[0]->GetStatusModule()->TestState(0x35080));
+    Actors().SetMarkBits(id, 0x20);
+    first.BeginFrame();
+    EXPECT_FALSE(units[0]->GetStatusModule()->TestState(0x35080));
+}
+
+} // namespace
