@@ -154,7 +154,7 @@ void CVeskModuleActionTraceClone::UpdateFromMotion(CVeskModuleMotionBase* /*moti
         if (m_lifeLeft > 0.0f) return;
         m_lifeTotal = m_lifeLeft = 0.0f;
     }
-    RemoveClone();
+    RemoveOwnActor();
 }
 
 // --- the reflection ---

@@ -70,7 +70,6 @@ public:
     float GetLifeLeft() const { return m_lifeLeft; }
 
 private:
-    void RemoveClone() { RemoveOwnActor(); }
     // One blinking frame: shown only when a multiple of the period falls in it.
     void StepBlink();
 

@@ -30,6 +30,8 @@ public:
     const CVeskMotionEntry* GetCurrentNode() const { return m_currentNode; }
     const CVeskMotionCartridgeData* GetNodeSet() const { return m_nodeSet; }
     std::int32_t GetMotionSetId() const { return m_motionSetId; }
+    // Test and tool use: binds a node set directly.
+    void SetNodeSet(const CVeskMotionCartridgeData* set) { m_nodeSet = set; }
 
 private:
     const CVeskMotionEntry* m_currentNode = nullptr;

@@ -7,11 +7,14 @@
 #include "game/action/core/StatusUnit.h"
 #include "game/action/model/ModelModuleBases.h"
 #include "game/action/model/MotionCartridge.h"
+#include "source/system/WorkerThreadMgr.h"
 #include "tests/game/action/ActorFixture.h"
 #include "tools/fixtures/MotionCartridgeWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -193,6 +196,58 @@ TEST_F(ControllerVariantsTest, RankAndFileUnitsChooseTheirNodeByInputAndPlayOnTh
     Actors().SetMarkBits(id, 0x20);
     first.BeginFrame();
     EXPECT_FALSE(units[0]->GetStatusModule()->TestState(0x35080));
+}
+
+} // namespace
+
+namespace {
+
+using FieldActionJobsThreaded = ControllerVariantsTest;
+
+// Rank-and-file units and crowds of one node set share group 0 on both job threads
+// while another thread raises their hide and show marks; each frame takes the marks
+// in one step, so none is lost between the jobs' reads and the raising thread.
+TEST_F(FieldActionJobsThreaded, RankAndFileAndCrowdsTakeMarksRaisedFromOutside) {
+    ASSERT_TRUE(CreateWorkerThreadMgr());
+    LoadNodes();
+    for (std::int32_t id = 0; id < 100; ++id) {
+        CVeskDataBase* unit = MakeUnit(20, id);
+        ASSERT_NE(unit, nullptr);
+        static_cast<CVeskModuleActionMotNodeUnMoved*>(unit->GetActionModule())->SetNodeSet(&m_set);
+        unit->GetActionModule()->StartNodeById(0, 0.0f);
+    }
+    for (std::int32_t id = 447; id < 547; ++id) {
+        S_VESK_CREATE_REQUEST request;
+        request.kind = 36;
+        request.id = id;
+        CVeskDataBase* crowd = Actors().CreateFromCrowdRequest(request);
+        ASSERT_NE(crowd, nullptr);
+        auto* action = static_cast<CVeskModuleActionMotMobInstance*>(crowd->GetActionModule());
+        action->SetNodeSet(&m_set);
+        action->SelectNode(14);
+        static_cast<CVeskModuleStatusMob*>(crowd->GetStatusModule())->m_jointCount = 30;
+    }
+    std::atomic<bool> running{true};
+    std::thread marker([&] {
+        std::uint16_t bit = 0x10;
+        while (running.load()) {
+            for (std::int32_t id = 0; id < 100; ++id) Actors().SetMarkBits(id, bit);
+            for (std::int32_t id = 447; id < 547; ++id) Actors().SetMarkBits(id, bit);
+            bit = bit == 0x10 ? 0x20 : 0x10;
+        }
+    });
+    for (int frame = 0; frame < 20; ++frame) Actors().UpdateActionMultiMain(0);
+    running = false;
+    marker.join();
+    // The marks left after the raising stopped: a last show brings every actor back.
+    for (std::int32_t id = 0; id < 100; ++id) Actors().SetMarkBits(id, 0x20);
+    for (std::int32_t id = 447; id < 547; ++id) Actors().SetMarkBits(id, 0x20);
+    Actors().UpdateActionMultiMain(0);
+    for (std::int32_t id : {0, 99, 447, 546}) {
+        EXPECT_EQ(Actors().GetMarkWord(id), 0) << id;
+        EXPECT_FALSE(Actors().GetActor(id)->GetStatusModule()->TestState(0x35080)) << id;
+    }
+    ShutdownWorkerThreadMgr();
 }
 
 } // namespace
