@@ -77,6 +77,8 @@ public:
     bool IsLinkWindowLive(const std::uint8_t* link) const;
     // The time at which the node ends: its length override, else its motion's length.
     float GetNodeEndTime(const CVeskMotionEntry* node) const;
+    // The header's turn rate in radians for this step while the turn window is open.
+    float GetNodeTurnRate() const;
 
     const CVeskMotionEntry* FindNode(std::int32_t id) const;
     const CVeskMotionEntry* GetCurrentNode() const { return m_currentNode; }
@@ -216,8 +218,6 @@ public:
     void UpdatePositionFinal(CVeskModulePositionBase* position) override;
     void SetupPosition(CVeskModulePositionBase* position) override;
     void GetForward(Vector4* out) const override;
-    // The header's turn rate in radians for this step while the turn window is open.
-    float GetNodeTurnRate() const;
     void EndFrame() override;
     // An attack object of the global entry index came to life this frame.
     void NoteAttackRegistered(std::int32_t index) override;

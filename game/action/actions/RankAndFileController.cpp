@@ -20,6 +20,31 @@
 namespace {
 constexpr std::uint64_t RankBit(std::uint32_t n) { return std::uint64_t{1} << n; }
 constexpr std::uint32_t kRankPackLimit = 3072;
+
+// The yaw turned towards the input's move angle by at most the rate.
+void TurnTowardsMoveAngle(const CVeskModuleInputBase* input, CVeskModulePositionBase* position, float rate) {
+    if (input == nullptr || !input->HasMoveAngle()) return;
+    const float d = std::clamp(WrapAngle(input->GetMoveAngle() - position->m_rotation.y), -rate, rate);
+    position->m_rotation.y = WrapAngle(position->m_rotation.y + d);
+}
+
+// The node set of the unit key's motion pack; false past the packs.
+bool FindRankNodeSet(const CVeskModuleStatusBase* status, const CVeskMotionCartridgeData** set) {
+    const std::uint32_t pack = GetMotionPackIndex(static_cast<const CVeskModuleStatusUnitCommon*>(status)->m_unitKey);
+    if (pack >= kRankPackLimit) return false;
+    *set = GetMotionCartridgeList().Find(static_cast<std::int32_t>(pack));
+    return true;
+}
+
+void EnterUnitActorListWhenLocked(CVeskModuleStatusBase* status) {
+    CVeskActionSystem* system = GetActionSystem();
+    if (system != nullptr && status->TestState(RankBit(10))) system->m_actors.AddToUnitActorList(status->GetActor());
+}
+
+float CappedSecondClock(float clock, float step) {
+    const float next = clock + step;
+    return next >= kAccumulatedTimeCap ? kAccumulatedTimeCap : next;
+}
 } // namespace
 
 bool CVeskModuleActionMotNodeUnMoved::HeaderBit(std::uint32_t bit) const {
@@ -57,21 +82,14 @@ void CVeskModuleActionMotNodeUnMoved::Update(std::int32_t /*frame*/) {
 
 void CVeskModuleActionMotNodeUnMoved::BeginFrame() { ServeShowHideMarks(m_status); }
 
-void CVeskModuleActionMotNodeUnMoved::UpdateEarlyC() {
-    CVeskActionSystem* system = GetActionSystem();
-    if (system != nullptr && m_status->TestState(RankBit(10))) system->m_actors.AddToUnitActorList(m_status->GetActor());
-}
+void CVeskModuleActionMotNodeUnMoved::UpdateEarlyC() { EnterUnitActorListWhenLocked(m_status); }
 
 void CVeskModuleActionMotNodeUnMoved::UpdateFromMotion(CVeskModuleMotionBase* /*motion*/) {
-    const float next = m_secondClock + m_actionStep;
-    m_secondClock = next >= kAccumulatedTimeCap ? kAccumulatedTimeCap : next;
+    m_secondClock = CappedSecondClock(m_secondClock, m_actionStep);
 }
 
 void CVeskModuleActionMotNodeUnMoved::UpdatePositionPre(CVeskModulePositionBase* position) {
-    if (m_input == nullptr || !m_input->HasMoveAngle()) return;
-    const float rate = GetNodeTurnRate();
-    const float d = std::clamp(WrapAngle(m_input->GetMoveAngle() - position->m_rotation.y), -rate, rate);
-    position->m_rotation.y = WrapAngle(position->m_rotation.y + d);
+    TurnTowardsMoveAngle(m_input, position, GetNodeTurnRate());
 }
 
 void CVeskModuleActionMotNodeUnMoved::UpdatePositionPost(CVeskModulePositionBase* position) {
@@ -145,10 +163,9 @@ void CVeskModuleActionMotNodeUnMoved::UpdateCollision(CVeskModuleCollisionBase* 
 }
 
 void CVeskModuleActionMotNodeUnMoved::BindNodeSet() {
-    const CUnitKey& key = static_cast<const CVeskModuleStatusUnitCommon*>(m_status)->m_unitKey;
-    const std::uint32_t pack = GetMotionPackIndex(key);
-    if (pack >= kRankPackLimit) return;
-    SetNodeSet(GetMotionCartridgeList().Find(static_cast<std::int32_t>(pack)));
+    const CVeskMotionCartridgeData* set = nullptr;
+    if (!FindRankNodeSet(m_status, &set)) return;
+    SetNodeSet(set);
     OnSpawned();
 }
 
@@ -156,4 +173,51 @@ void CVeskModuleActionMotNodeUnMoved::RequestReaction(std::int32_t kind, float a
                                                       std::int32_t attacker, const SAttackRecordView* attackRecord) {
     CVeskModuleActionMotNode::RequestReaction(kind, angle, value, attacker, attackRecord);
     GetActionWorld().SetArmyFlags(GetArmySlotOfUnit(m_status->GetId()), RankBit(36));
+}
+
+// --- the lighter relative that only turns and walks ---
+
+void CVeskModuleActionMotNodeOnlyMove::AdvanceTime(float step) {
+    m_previousStep = m_actionStep;
+    m_actionStep = step;
+}
+
+void CVeskModuleActionMotNodeOnlyMove::BeginFrame() { ServeShowHideMarks(m_status); }
+
+void CVeskModuleActionMotNodeOnlyMove::UpdateEarlyC() { EnterUnitActorListWhenLocked(m_status); }
+
+void CVeskModuleActionMotNodeOnlyMove::UpdateFromMotion(CVeskModuleMotionBase* /*motion*/) {
+    m_secondClock = CappedSecondClock(m_secondClock, m_actionStep);
+}
+
+void CVeskModuleActionMotNodeOnlyMove::UpdatePositionPre(CVeskModulePositionBase* position) {
+    TurnTowardsMoveAngle(m_input, position, GetNodeTurnRate());
+    position->UpdateTimedTurns(m_actionStep, false);
+}
+
+void CVeskModuleActionMotNodeOnlyMove::UpdatePositionPost(CVeskModulePositionBase* position) {
+    if (m_input != nullptr && m_input->HasMoveAngle()) {
+        const float yaw = position->m_rotation.y;
+        const float d = m_status->GetSizeRate() * m_status->GetMoveStat() * m_actionStep;
+        position->AddPosition({std::sin(yaw) * d, 0.0f, std::cos(yaw) * d, 0.0f});
+    }
+    position->UpdateTimedMoves(m_actionStep, false);
+}
+
+void CVeskModuleActionMotNodeOnlyMove::UpdateCollision(CVeskModuleCollisionBase* collision) {
+    collision->m_groupMask = m_status->GetArmyObject();
+}
+
+bool CVeskModuleActionMotNodeOnlyMove::QueryNodeAttribute(std::int32_t code) const {
+    const bool moving = m_input != nullptr && m_input->HasMoveAngle();
+    if (code == 4) return !moving;
+    if (code == 5) return moving;
+    return false;
+}
+
+void CVeskModuleActionMotNodeOnlyMove::BindNodeSet() {
+    const CVeskMotionCartridgeData* set = nullptr;
+    if (!FindRankNodeSet(m_status, &set)) return;
+    SetNodeSet(set);
+    OnSpawned();
 }

@@ -198,6 +198,35 @@ TEST_F(ControllerVariantsTest, RankAndFileUnitsChooseTheirNodeByInputAndPlayOnTh
     EXPECT_FALSE(units[0]->GetStatusModule()->TestState(0x35080));
 }
 
+
+TEST_F(ControllerVariantsTest, TheOnlyMoveControllerAnswersMovementAndTurnsWithinItsNodesRate) {
+    LoadNodes();
+    // Node 14 turns 9 degrees a frame (tenths at header byte 22), always (length -1).
+    auto* header = const_cast<std::uint8_t*>(m_set.GetMotion(14)->nodeRecord);
+    header[21] = 0xFF;
+    header[22] = 90;
+    header[23] = 0;
+    CVeskModuleStatusUnitCommon status;
+    status.SetIdentity(nullptr, 20, 60, 0);
+    VariantInput input;
+    CVeskModulePositionBase position;
+    CVeskModuleActionMotNodeOnlyMove mover;
+    mover.m_status = &status;
+    mover.m_input = &input;
+    mover.SetNodeSet(&m_set);
+    mover.StartNode(14);
+    mover.AdvanceTime(1.0f);
+    EXPECT_TRUE(mover.QueryNodeAttribute(4));
+    EXPECT_FALSE(mover.QueryNodeAttribute(5));
+    input.angle = 1.0f;
+    EXPECT_FALSE(mover.QueryNodeAttribute(4));
+    EXPECT_TRUE(mover.QueryNodeAttribute(5));
+    EXPECT_FALSE(mover.QueryNodeAttribute(6));
+    mover.UpdatePositionPre(&position);
+    EXPECT_NEAR(position.m_rotation.y, 0.15707964f, 1e-6f);
+    EXPECT_FALSE(mover.EvaluateCondition(3, 0, true));
+}
+
 } // namespace
 
 namespace {
