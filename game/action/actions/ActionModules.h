@@ -24,9 +24,9 @@
 #include "game/action/actions/RulerStoneAction.h"
 #include "game/action/actions/MotionNodeController.h"
 #include "game/action/actions/MultiAttackAction.h"
+#include "game/action/actions/TalkController.h"
 #include "game/action/actions/ThunderboltAction.h"
 #include "game/action/actions/TrapFieldAction.h"
 
-class CVeskModuleActionMotNodeTalk : public CVeskModuleActionMotNode {};
 class CVeskModuleActionMotNodePlayer : public CVeskModuleActionMotNode {};
 

@@ -485,4 +485,6 @@ protected:
     void ServeImmediateLink();
     void SetTakenLink(const std::uint8_t* link) { m_takenLink = link; }
     void SetRepeatCount(std::uint32_t count) { m_repeatCount = count; }
+    void SetDeferredLink(const std::uint8_t* link) { m_deferredLink = link; }
+    void SetRandomPercent(std::uint8_t percent) { m_randomPercent = percent; }
 };

@@ -702,6 +702,11 @@ public:
     virtual void StartArmyRealTimeUpdate(std::uint32_t /*armySlot*/) {}
     // The flying height of the unit's type (CUnitType's height value); 0 without one.
     virtual float GetUnitTypeHeightOfUnit(std::uint32_t /*actorIndex*/) const { return 0.0f; }
+    // The camp menu's unit and the camp's selected unit (army indices; 536 none), and
+    // the party slot that holds the army (-1 without the party-slot table or the unit).
+    virtual std::uint32_t GetCampMenuUnit() const { return 536; }
+    virtual std::uint32_t GetCampSelectedUnit() const { return 536; }
+    virtual std::int32_t FindPartySlotOfUnit(std::uint32_t /*armyIndex*/) const { return -1; }
 };
 
 // Null removes the installed world; the neutral one answers then.

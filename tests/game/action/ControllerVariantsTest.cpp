@@ -2,6 +2,7 @@
 // compositions: node choice, the node end, the global clock, marks and the model scale.
 #include "game/action/actions/ActionModules.h"
 #include "game/action/actions/ActionTimeState.h"
+#include "game/action/core/ActionWorld.h"
 #include "game/action/core/ActorManager.h"
 #include "game/action/core/DataBase.h"
 #include "game/action/core/StatusUnit.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -233,10 +235,11 @@ namespace {
 
 using FieldActionJobsThreaded = ControllerVariantsTest;
 
-// Rank-and-file units and crowds of one node set share group 0 on both job threads
-// while another thread raises their hide and show marks; each frame takes the marks
-// in one step, so none is lost between the jobs' reads and the raising thread.
-TEST_F(FieldActionJobsThreaded, RankAndFileAndCrowdsTakeMarksRaisedFromOutside) {
+// Talkers, rank-and-file units and crowds of one node set share group 0 on both job
+// threads while another thread raises their marks; each frame takes the marks in one
+// step, so none is lost between the jobs' reads and the raising thread, and the
+// talkers' facing limit is set once.
+TEST_F(FieldActionJobsThreaded, TalkersRankAndFileAndCrowdsTakeMarksRaisedFromOutside) {
     ASSERT_TRUE(CreateWorkerThreadMgr());
     LoadNodes();
     for (std::int32_t id = 0; id < 100; ++id) {
@@ -244,6 +247,12 @@ TEST_F(FieldActionJobsThreaded, RankAndFileAndCrowdsTakeMarksRaisedFromOutside) 
         ASSERT_NE(unit, nullptr);
         static_cast<CVeskModuleActionMotNodeUnMoved*>(unit->GetActionModule())->SetNodeSet(&m_set);
         unit->GetActionModule()->StartNodeById(0, 0.0f);
+    }
+    for (std::int32_t id = 100; id < 200; ++id) {
+        CVeskDataBase* talker = MakeUnit(5, id);
+        ASSERT_NE(talker, nullptr);
+        static_cast<CVeskModuleActionMotNodeTalk*>(talker->GetActionModule())->SetNodeSet(&m_set);
+        talker->GetActionModule()->StartNodeById(0, 0.0f);
     }
     for (std::int32_t id = 447; id < 547; ++id) {
         S_VESK_CREATE_REQUEST request;
@@ -261,6 +270,7 @@ TEST_F(FieldActionJobsThreaded, RankAndFileAndCrowdsTakeMarksRaisedFromOutside) 
         std::uint16_t bit = 0x10;
         while (running.load()) {
             for (std::int32_t id = 0; id < 100; ++id) Actors().SetMarkBits(id, bit);
+            for (std::int32_t id = 100; id < 200; ++id) Actors().SetMarkBits(id, 0x42);
             for (std::int32_t id = 447; id < 547; ++id) Actors().SetMarkBits(id, bit);
             bit = bit == 0x10 ? 0x20 : 0x10;
         }
@@ -272,11 +282,136 @@ TEST_F(FieldActionJobsThreaded, RankAndFileAndCrowdsTakeMarksRaisedFromOutside) 
     for (std::int32_t id = 0; id < 100; ++id) Actors().SetMarkBits(id, 0x20);
     for (std::int32_t id = 447; id < 547; ++id) Actors().SetMarkBits(id, 0x20);
     Actors().UpdateActionMultiMain(0);
+    for (std::int32_t id = 100; id < 200; ++id) EXPECT_EQ(Actors().GetMarkWord(id) & 0x42, 0) << id;
     for (std::int32_t id : {0, 99, 447, 546}) {
         EXPECT_EQ(Actors().GetMarkWord(id), 0) << id;
         EXPECT_FALSE(Actors().GetActor(id)->GetStatusModule()->TestState(0x35080)) << id;
     }
     ShutdownWorkerThreadMgr();
+}
+
+} // namespace
+
+namespace {
+
+// The camp has army 70 (unit 70) selected; player 0's character is unit 3.
+class TalkWorld : public IActionWorld {
+public:
+    std::uint32_t GetArmySlotOfUnit(std::uint32_t actorIndex) const override { return actorIndex; }
+    std::uint32_t GetCampMenuUnit() const override { return selected; }
+    bool GetPlayerUnitSlot(std::uint32_t player, std::uint32_t* slot) const override {
+        *slot = player == 0 ? 3u : 316u;
+        return true;
+    }
+    std::uint32_t selected = 70;
+};
+
+class TalkControllerTest : public ControllerVariantsTest {
+protected:
+    void SetUp() override {
+        ControllerVariantsTest::SetUp();
+        SetActionWorld(&m_world);
+    }
+    void TearDown() override {
+        SetActionWorld(nullptr);
+        ControllerVariantsTest::TearDown();
+    }
+    CVeskModuleActionMotNodeTalk& Talker(CVeskDataBase* actor) {
+        return static_cast<CVeskModuleActionMotNodeTalk&>(*actor->GetActionModule());
+    }
+    TalkWorld m_world;
+};
+
+TEST_F(TalkControllerTest, ConditionIdsBelow153ArePresentOnATalkersLinks) {
+    CVeskDataBase* talker = MakeUnit(5, 70);
+    ASSERT_NE(talker, nullptr);
+    struct Case {
+        std::uint16_t id;
+        bool present;
+    };
+    for (const Case c : {Case{3, true}, Case{142, true}, Case{152, true}, Case{153, false}, Case{0xFFFF, false}}) {
+        std::uint8_t link[64] = {};
+        link[0] = static_cast<std::uint8_t>(c.id);
+        link[1] = static_cast<std::uint8_t>(c.id >> 8);
+        EXPECT_EQ(Talker(talker).HasLinkCondition(link, 0), c.present) << c.id;
+    }
+}
+
+TEST_F(TalkControllerTest, ASelectedTalkerTurnsSixDegreesAFrameTowardThePlayer) {
+    CVeskDataBase* player = MakeUnit(0, 3);
+    CVeskDataBase* talker = MakeUnit(5, 70);
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(talker, nullptr);
+    player->GetPositionModule()->SetPosition({1000.0f, 0.0f, 0.0f, 1.0f}); // at yaw 90 degrees
+    CVeskModulePositionBase* p = talker->GetPositionModule();
+    p->SetPosition({0.0f, 0.0f, 0.0f, 1.0f});
+    p->m_rotation.y = 0.0f;
+    auto& talk = Talker(talker);
+    talk.m_actionStep = 1.0f;
+    int frames = 0;
+    while (std::fabs(p->m_rotation.y - 1.5707964f) > 1e-4f && frames < 100) {
+        const float before = p->m_rotation.y;
+        talk.FaceSelectedTalker();
+        EXPECT_LE(p->m_rotation.y - before, 0.10471976f + 1e-6f);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 15);
+    // Not selected: it stays as it is.
+    m_world.selected = 536;
+    p->m_rotation.y = 0.0f;
+    talk.FaceSelectedTalker();
+    EXPECT_EQ(p->m_rotation.y, 0.0f);
+}
+
+TEST_F(TalkControllerTest, WithoutALiveHoldWindowTheDefaultHoldIsTakenOnce) {
+    MotionCartridgeWriter w;
+    const std::size_t n0 = w.AddNode({.motionNumber = 0});
+    const std::size_t n1 = w.AddNode({.motionNumber = 1});
+    fixtures::Bytes a(48, 0), b(48, 0);
+    a[0] = 10; // frames 10..20
+    a[4] = 20;
+    a[2] = 1;
+    b[0] = 0; // frames 0..5
+    b[4] = 5;
+    b[2] = 2;
+    w.AddItem4(n0, a);
+    w.AddItem4(n1, b);
+    m_bytes = w.Build();
+    ASSERT_TRUE(m_set.Read(m_bytes.data(), m_bytes.size(), CUnitKey{}));
+    CVeskDataBase* talker = MakeUnit(5, 71);
+    auto& talk = Talker(talker);
+    talk.SetNodeSet(&m_set);
+    talk.ResetHoldRecord();
+    ASSERT_NE(talk.GetDefaultTalkHold(), nullptr);
+    EXPECT_EQ(talk.GetDefaultTalkHold()[2], 1);
+    talk.StartNodeById(1, 0.0f);
+    talk.m_actionStep = 1.0f;
+    talk.m_actionClock = 2.0f;
+    talk.SelectHoldRecord();
+    EXPECT_EQ(talk.GetTalkHold()[2], 2); // window 0..5 is live
+    talk.m_actionClock = 30.0f;
+    talk.SelectHoldRecord();
+    EXPECT_EQ(talk.GetTalkHold(), talk.GetDefaultTalkHold());
+    EXPECT_EQ(talk.GetPreviousTalkHold()[2], 2);
+    talk.SelectHoldRecord(); // the same again: nothing changes
+    EXPECT_EQ(talk.GetPreviousTalkHold()[2], 2);
+}
+
+TEST_F(TalkControllerTest, MarkBitSixOfATalkerOutsideThePlayersSidesOnlyClears) {
+    CVeskDataBase* talker = MakeUnit(5, 72);
+    auto& talk = Talker(talker);
+    LoadNodes();
+    talk.SetNodeSet(&m_set);
+    talk.StartNodeById(2, 0.0f);
+    const std::int32_t id = talker->GetStatusModule()->GetId();
+    Actors().SetMarkBits(id, 0x40);
+    talk.BeginFrame();
+    EXPECT_EQ(Actors().GetMarkWord(id), 0);
+    EXPECT_EQ(talk.GetCurrentNodeId(), 2);
+    EXPECT_EQ(talk.GetNodeSet(), &m_set);
+    Actors().SetMarkBits(id, 0x01);
+    talk.BeginFrame();
+    EXPECT_TRUE(talker->GetStatusModule()->TestState(0x75880));
 }
 
 } // namespace
