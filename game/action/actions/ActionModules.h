@@ -1,7 +1,5 @@
 #pragma once
-// The action module classes of the actor kinds. Their behaviour comes with the
-// actions' own work; until then each keeps the base answers (the motion-node variants
-// those of the motion-node controller).
+// The action module classes of the actor kinds, one header for the compositions.
 #include "game/action/actions/ActionModuleBase.h"
 #include "game/action/actions/AttackObjectAction.h"
 #include "game/action/actions/AttractionAction.h"
@@ -20,6 +18,7 @@
 #include "game/action/actions/ItemAction.h"
 #include "game/action/actions/LockOnAction.h"
 #include "game/action/actions/OrbitalManeuverAction.h"
+#include "game/action/actions/PlayerController.h"
 #include "game/action/actions/RankAndFileController.h"
 #include "game/action/actions/RulerStoneAction.h"
 #include "game/action/actions/MotionNodeController.h"
@@ -27,6 +26,4 @@
 #include "game/action/actions/TalkController.h"
 #include "game/action/actions/ThunderboltAction.h"
 #include "game/action/actions/TrapFieldAction.h"
-
-class CVeskModuleActionMotNodePlayer : public CVeskModuleActionMotNode {};
 

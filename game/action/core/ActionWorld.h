@@ -707,6 +707,31 @@ public:
     virtual std::uint32_t GetCampMenuUnit() const { return 536; }
     virtual std::uint32_t GetCampSelectedUnit() const { return 536; }
     virtual std::int32_t FindPartySlotOfUnit(std::uint32_t /*armyIndex*/) const { return -1; }
+
+    // --- the ruler trip of a party character ---
+    // The view's ruler camera module (and its state flag 0), the miss-trip module, and
+    // the requests that show or end them.
+    virtual bool IsRulerView(std::uint32_t /*view*/) const { return false; }
+    virtual bool IsRulerViewFlagged(std::uint32_t /*view*/) const { return false; }
+    virtual bool IsRulerMissView(std::uint32_t /*view*/) const { return false; }
+    virtual void RequestRulerView(std::uint32_t /*view*/) {}
+    virtual void RequestRulerMissView(std::uint32_t /*view*/) {}
+    virtual void EndRulerView(std::uint32_t /*view*/) {}
+    // The battle HUD's ruler panel: false without one; the chosen destination.
+    virtual bool HasRulerPanel() const { return false; }
+    virtual bool IsRulerPanelOpen() const { return false; }
+    virtual void OpenRulerPanel() {}
+    virtual void CloseRulerPanel() {}
+    virtual void StartRulerDestinationChoice() {}
+    virtual bool GetRulerDestination(Vector4* /*destination*/) const { return false; }
+    // The panel's reference yaw and whether the trip only rises and comes back down.
+    virtual float GetRulerPanelYaw() const { return 0.0f; }
+    virtual bool IsRulerMissMode() const { return false; }
+    // The light manager's global light scale and the stage's ruler display.
+    virtual void SetGlobalLightScale(float /*scale*/) {}
+    virtual void SetStageRulerDisplay(bool /*on*/) {}
+    // The stage's ruler data: the travel height and the stone point; false without it.
+    virtual bool GetStageRulerData(float* /*height*/, Vector4* /*stone*/) const { return false; }
 };
 
 // Null removes the installed world; the neutral one answers then.
