@@ -5,6 +5,7 @@
 #include "game/action/actions/ModuleBases.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/action/core/ActorLookup.h"
+#include "game/action/actions/ActionModuleBase.h"
 #include "game/action/core/DataBase.h"
 #include "game/action/model/ResourceManagerSet.h"
 #include "game/action/model/RscLoader.h"
@@ -56,6 +57,7 @@ const CUnitKey kStandInUnitKeys[2] = {CUnitKey::Make(0, CUnitKey::kFamilyMember,
 constexpr std::uint32_t kStandInResourceFlags = CVeskRscLoader::kHandledFlags;
 CBattleSceneStandIn::SUnitLife g_lastStandInLife;
 CBattleSceneStandIn::SAttackLife g_lastStandInAttacks;
+CStandInFieldActions g_lastStandInFieldActions;
 // A spawn every so many steps, a hit every so many, and the hit's fixed damage.
 constexpr std::uint32_t kStandInSpawnPeriod = 15;
 constexpr std::uint32_t kStandInHitPeriod = 2;
@@ -431,6 +433,7 @@ void CBattleSceneStandIn::StepUnitLife() {
         if (m_life.routesCompleteAt < 0 && routes->IsComplete()) m_life.routesCompleteAt = static_cast<std::int32_t>(m_lifeStep);
     }
     if (m_sorter != nullptr) m_sorter->Kick();
+    m_fieldActions.Step(m_lifeStep, static_cast<std::uint32_t>(kStandInUnits[0]), kStandInMarker);
     ++m_lifeStep;
 }
 
@@ -468,7 +471,9 @@ void CBattleSceneStandIn::CountAttackObjects() {
     std::int32_t alive = 0;
     for (std::int32_t i = 0; i < kCount; ++i) {
         const std::uint32_t bit = 1u << (i & 31);
-        const bool now = GetActorById(kFirst + i) != nullptr;
+        // The id range is shared with the curve flights: only attack objects count.
+        const CVeskDataBase* actor = GetActorById(kFirst + i);
+        const bool now = actor != nullptr && actor->GetActionModule()->GetAttackRecord() != nullptr;
         const bool before = (m_attackIds[i >> 5] & bit) != 0;
         if (now && !before) ++m_attacks.made;
         if (!now && before) ++m_attacks.ended;
@@ -529,6 +534,8 @@ void CBattleSceneStandIn::RecordSeparation() const {
     LogPrintf(GetLog(), "Attack Objects : %d made, %d ended, at most %d at once\n", m_attacks.made, m_attacks.ended,
               m_attacks.most);
     LogPrintf(GetLog(), "Damage Collision : %d hits judged\n", g_lastStandInAttacks.judgedHits);
+    m_fieldActions.Report();
+    g_lastStandInFieldActions = m_fieldActions;
     // What the actors' ground casts meet: the floor under the field's centre.
     g_lastStandInGround = CastCollisionRayDir(nullptr, nullptr, {32000.0f, 500.0f, 32000.0f, 1.0f},
                                               {0.0f, -1.0f, 0.0f, 0.0f}, 1000.0f, 1u << kStandInGroundGroup, nullptr);
@@ -539,3 +546,4 @@ std::int32_t GetLastStandInGroundObject() { return g_lastStandInGround; }
 std::int32_t GetLastStandInPlacedUnits() { return g_lastStandInPlaced; }
 CBattleSceneStandIn::SUnitLife GetLastStandInUnitLife() { return g_lastStandInLife; }
 CBattleSceneStandIn::SAttackLife GetLastStandInAttackLife() { return g_lastStandInAttacks; }
+CStandInFieldActions GetLastStandInFieldActions() { return g_lastStandInFieldActions; }

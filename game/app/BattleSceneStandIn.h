@@ -12,6 +12,7 @@
 // into units as the player's side is near.
 // The first unit is the player's character, read from pad 0 (StandInPlayerPad.h). The
 // generated character's hair is simulated each step (StandInHair.h).
+#include "game/app/StandInFieldActions.h"
 #include "game/app/StandInPlayerPad.h"
 
 #include <cstdint>
@@ -125,6 +126,8 @@ private:
     bool m_ownsPersonalData = false;
     // Unit 0 is player 0's, driven by the pad.
     CStandInPlayerPad m_player;
+    // The cursor, a flight to player 0's unit, after-images and crowds.
+    CStandInFieldActions m_fieldActions;
     std::uint32_t m_readyUnits = 0;
     bool m_unitReady[2] = {};
     // The first frame whose models the workers posed, reported once.
@@ -139,6 +142,8 @@ std::int32_t GetLastStandInPlacedUnits();
 CBattleSceneStandIn::SUnitLife GetLastStandInUnitLife();
 // The attack objects of the last stand-in scene.
 CBattleSceneStandIn::SAttackLife GetLastStandInAttackLife();
+// The field actions of the last scene (StandInFieldActions.h).
+CStandInFieldActions GetLastStandInFieldActions();
 // The collision object id a downward cast at the field's centre met then; -1 for none
 // (also without the battle physics' engine world).
 std::int32_t GetLastStandInGroundObject();

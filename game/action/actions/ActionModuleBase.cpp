@@ -1,9 +1,24 @@
 #include "game/action/actions/ActionModuleBase.h"
 #include "game/action/actions/ModuleBases.h"
+#include "game/action/core/ActionSystem.h"
+#include "game/action/core/DataBase.h"
+#include "game/action/core/StatusModuleBase.h"
 
 namespace {
 const Vector4 kActionUnitScale = {1.0f, 1.0f, 1.0f, 1.0f};
+// The pair kind that names every pair of an actor.
+constexpr std::int32_t kReleaseEveryPairKind = 255;
 } // namespace
+
+void CVeskModuleActionBase::RemoveOwnActor() {
+    CVeskActionSystem* system = GetActionSystem();
+    CVeskDataBase* actor = m_status != nullptr ? m_status->GetActor() : nullptr;
+    if (system == nullptr || actor == nullptr) return;
+    const std::int32_t job = m_status->GetJobIndex();
+    system->m_pairs.QueueRemovalRequest(static_cast<std::uint32_t>(m_status->GetId()), kReleaseEveryPairKind,
+                                        static_cast<std::uint32_t>(job >= 0 ? job : 0));
+    system->m_actors.MarkActorForRemoval(actor);
+}
 
 std::int32_t CVeskModuleActionBase::Term() {
     m_previousStep = 1.0f;

@@ -132,6 +132,10 @@ public:
     virtual std::uint64_t GetControllerState() const { return 0; }
     virtual std::int32_t GetNodeEventValue() const { return -1; }
 
+    // The actor leaves: a release of all its pairs goes into its job's list (dropped
+    // when the list is full) and it is marked for removal all the same.
+    void RemoveOwnActor();
+
     // The position module an action reads and moves: the override one while set.
     CVeskModulePositionBase* GetActivePosition() const {
         return m_overridePosition != nullptr ? m_overridePosition : m_position;
@@ -179,12 +183,14 @@ public:
 
     // Pair operations: the default node, and the replays that clones play of their source.
     virtual void ResetToDefaultNode() {}
-    // A trailing clone plays the node at the time the source's trace recorded.
-    virtual void SetTraceNode(std::int32_t /*node*/, float /*time*/) {}
-    // A trace clone replays the source's node (-1 none) from the time, after the delay,
-    // at the rate.
-    virtual void StartTraceReplay(std::int32_t /*node*/, float /*time*/, float /*delay*/, float /*rate*/) {}
-    virtual bool HasNextReplayEntry() const { return false; }
+    // A trailing clone shows the motion at the time the source's trace recorded.
+    virtual void SetTraceMotion(std::int32_t /*motionId*/, float /*time*/) {}
+    // A trace clone shows the source's motion (-1 none) from the time, hidden for the
+    // delay, for the life in frames (0: until it shows).
+    virtual void SetupTrace(std::int32_t /*motionId*/, float /*startTime*/, float /*fadeDelay*/, float /*life*/,
+                            bool /*loop*/) {}
+    // The trace clone blinks by a record's period.
+    virtual bool HasBlinkRecord() const { return false; }
     // Word of parameter block (4 + attack kind) of the action's parameter record; false
     // without a record or with a negative attack kind.
     virtual bool GetAttackParamWord(std::uint32_t /*word*/, std::int32_t* /*out*/) const { return false; }

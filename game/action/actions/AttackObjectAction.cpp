@@ -21,7 +21,6 @@
 namespace {
 
 constexpr std::uint32_t kVolleyScanCapacity = 300;
-constexpr std::uint32_t kReleaseAllKinds = 255;
 
 bool IsUnitKind(std::int32_t kind) { return kind >= 0 && kind <= 23; }
 
@@ -367,15 +366,7 @@ void CVeskModuleActionAAD::UpdateEarlyC() {
     if (!inside) RemoveAttackObject();
 }
 
-void CVeskModuleActionAAD::RemoveAttackObject() {
-    CVeskActionSystem* system = GetActionSystem();
-    CVeskDataBase* actor = m_status->GetActor();
-    if (system == nullptr || actor == nullptr) return;
-    const std::int32_t job = m_status->GetJobIndex();
-    system->m_pairs.QueueRemovalRequest(static_cast<std::uint32_t>(m_status->GetId()), kReleaseAllKinds,
-                                        static_cast<std::uint32_t>(job >= 0 ? job : 0));
-    system->m_actors.MarkActorForRemoval(actor);
-}
+void CVeskModuleActionAAD::RemoveAttackObject() { RemoveOwnActor(); }
 
 void CVeskModuleActionAAD::UpdateFromMotion(CVeskModuleMotionBase* /*motion*/) {
     if ((m_requestFlags & kNotStarted) != 0) StartUp();

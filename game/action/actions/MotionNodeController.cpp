@@ -2,6 +2,8 @@
 // changes.
 #include "game/action/actions/MotionNodeController.h"
 
+#include "engine/model/MotionData.h"
+
 #include "game/action/actions/ActionTimeState.h"
 #include "game/action/actions/ModuleBases.h"
 #include "game/action/actions/MotionNodeHooks.h"
@@ -546,9 +548,12 @@ void CVeskModuleActionMotNode::SetMotionSpeedIndex(std::int32_t value) {
     m_stateFlags |= Bit(54);
 }
 
-bool CVeskModuleActionMotNode::GetNodeMotionTiming(float* /*frameCount*/, float* /*frameRate*/) const {
-    // Motions are not loaded into the node sets yet.
-    return false;
+bool CVeskModuleActionMotNode::GetNodeMotionTiming(float* frameCount, float* frameRate) const {
+    const fzgl::CMotionData2* motion = GetNodeMotion(m_currentNode);
+    if (motion == nullptr) return false;
+    *frameCount = static_cast<float>(motion->m_frameCount);
+    *frameRate = motion->m_frameRate;
+    return true;
 }
 
 bool CVeskModuleActionMotNode::GetNodeHeaderFields(std::uint8_t* byte60, std::int16_t* word44) const {

@@ -78,6 +78,8 @@ public:
     bool IsLinkWindowLive(const std::uint8_t* link) const;
     // The time at which the node ends: its length override, else its motion's length.
     float GetNodeEndTime(const CVeskMotionEntry* node) const;
+    // The header's turn rate in radians for this step while the turn window is open.
+    float GetNodeTurnRate() const;
 
     const CVeskMotionEntry* FindNode(std::int32_t id) const;
     const CVeskMotionEntry* GetCurrentNode() const { return m_currentNode; }
@@ -240,8 +242,6 @@ public:
     void UpdatePositionFinal(CVeskModulePositionBase* position) override;
     void SetupPosition(CVeskModulePositionBase* position) override;
     void GetForward(Vector4* out) const override;
-    // The header's turn rate in radians for this step while the turn window is open.
-    float GetNodeTurnRate() const;
     void EndFrame() override;
     // An attack object of the global entry index came to life this frame.
     void NoteAttackRegistered(std::int32_t index) override;
@@ -278,6 +278,7 @@ public:
         return list < 2 && i < 16 ? m_spawnedLists[list][i] : -1;
     }
     const fzgl::CMotionData2* GetNodeMotion(std::int32_t index) const;
+    MotionHolder GetNodeMotionHolder(std::int32_t index) const;
     void StartKnockbackPush(const CVeskDataBase* from, float strength);
     bool IsDamageSlowActive() const;
     float GetNodeMoveFactor() const;
@@ -316,7 +317,6 @@ private:
     void ResetRateControllers();
     void ClearReaction();
     void ClearWorkingBlock();
-    void ServeImmediateLink();
     void ServeStoredLink(const std::uint8_t* link);
     void ServeReaction();
     void ServeReset();
@@ -510,4 +510,12 @@ private:
     float m_bonus79Timer = 0.0f;
     Vector4 m_groundReference = {0.0f, 1.0f, 0.0f, 0.0f};
     // --- end of the node's frame ---
+
+protected:
+    // What the controller's variants serve and reset of the controller's own state.
+    void ServeImmediateLink();
+    void SetTakenLink(const std::uint8_t* link) { m_takenLink = link; }
+    void SetRepeatCount(std::uint32_t count) { m_repeatCount = count; }
+    void SetDeferredLink(const std::uint8_t* link) { m_deferredLink = link; }
+    void SetRandomPercent(std::uint8_t percent) { m_randomPercent = percent; }
 };

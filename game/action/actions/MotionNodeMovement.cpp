@@ -53,7 +53,7 @@ bool MoveEnvStopsTurning() {
 
 } // namespace
 
-float CVeskModuleActionMotNode::GetNodeTurnRate() const {
+float CVeskModuleActionMotNodeCommon::GetNodeTurnRate() const {
     if (m_currentNode == nullptr || m_currentNode->nodeRecord == nullptr) return 0.0f;
     const std::uint8_t* h = m_currentNode->nodeRecord;
     const std::uint16_t rate = motnode::ReadU16(h + 22);

@@ -190,11 +190,16 @@ void CVeskModuleActionMotNode::NoteSpawnedInNode(std::int16_t group) {
     }
 }
 
-const fzgl::CMotionData2* CVeskModuleActionMotNode::GetNodeMotion(std::int32_t index) const {
+MotionHolder CVeskModuleActionMotNode::GetNodeMotionHolder(std::int32_t index) const {
     const CVeskMotionEntry* node = m_currentNode != nullptr && m_currentNode->motionNumber == index ? m_currentNode
                                                                                                       : FindNode(index);
     if (node == nullptr) return nullptr;
-    return m_alternateMotion != 0 ? node->motionD : node->motionA;
+    return m_alternateMotion != 0 ? &node->motionD : &node->motionA;
+}
+
+const fzgl::CMotionData2* CVeskModuleActionMotNode::GetNodeMotion(std::int32_t index) const {
+    const MotionHolder holder = GetNodeMotionHolder(index);
+    return holder != nullptr ? *holder : nullptr;
 }
 
 void CVeskModuleActionMotNode::StartKnockbackPush(const CVeskDataBase* from, float strength) {

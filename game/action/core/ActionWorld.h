@@ -712,6 +712,49 @@ public:
     virtual bool IsDungeonRecordMarked() const { return false; }
     // An AI combo set by its id; false without one.
     virtual bool GetAiComboSet(std::int32_t /*comboSetId*/, SAiComboSetView* /*view*/) const { return false; }
+
+    // --- what the small field actions ask of the battle ---
+    // Ruler-stone record 0..31: its active value (0: the place is free) and spawned
+    // flag; false without a battle or a record.
+    virtual bool GetRulerStoneRecord(std::uint32_t /*index*/, std::int32_t* /*active*/,
+                                     std::uint8_t* /*spawned*/) const {
+        return false;
+    }
+    virtual void ClearRulerStoneSpawned(std::uint32_t /*index*/) {}
+    // Starts the real-time update of the army's unit (a curve flight arrived).
+    virtual void StartArmyRealTimeUpdate(std::uint32_t /*armySlot*/) {}
+    // The flying height of the unit's type (CUnitType's height value); 0 without one.
+    virtual float GetUnitTypeHeightOfUnit(std::uint32_t /*actorIndex*/) const { return 0.0f; }
+    // The camp menu's unit and the camp's selected unit (army indices; 536 none), and
+    // the party slot that holds the army (-1 without the party-slot table or the unit).
+    virtual std::uint32_t GetCampMenuUnit() const { return 536; }
+    virtual std::uint32_t GetCampSelectedUnit() const { return 536; }
+    virtual std::int32_t FindPartySlotOfUnit(std::uint32_t /*armyIndex*/) const { return -1; }
+
+    // --- the ruler trip of a party character ---
+    // The view's ruler camera module (and its state flag 0), the miss-trip module, and
+    // the requests that show or end them.
+    virtual bool IsRulerView(std::uint32_t /*view*/) const { return false; }
+    virtual bool IsRulerViewFlagged(std::uint32_t /*view*/) const { return false; }
+    virtual bool IsRulerMissView(std::uint32_t /*view*/) const { return false; }
+    virtual void RequestRulerView(std::uint32_t /*view*/) {}
+    virtual void RequestRulerMissView(std::uint32_t /*view*/) {}
+    virtual void EndRulerView(std::uint32_t /*view*/) {}
+    // The battle HUD's ruler panel: false without one; the chosen destination.
+    virtual bool HasRulerPanel() const { return false; }
+    virtual bool IsRulerPanelOpen() const { return false; }
+    virtual void OpenRulerPanel() {}
+    virtual void CloseRulerPanel() {}
+    virtual void StartRulerDestinationChoice() {}
+    virtual bool GetRulerDestination(Vector4* /*destination*/) const { return false; }
+    // The panel's reference yaw and whether the trip only rises and comes back down.
+    virtual float GetRulerPanelYaw() const { return 0.0f; }
+    virtual bool IsRulerMissMode() const { return false; }
+    // The light manager's global light scale and the stage's ruler display.
+    virtual void SetGlobalLightScale(float /*scale*/) {}
+    virtual void SetStageRulerDisplay(bool /*on*/) {}
+    // The stage's ruler data: the travel height and the stone point; false without it.
+    virtual bool GetStageRulerData(float* /*height*/, Vector4* /*stone*/) const { return false; }
 };
 
 // Null removes the installed world; the neutral one answers then.

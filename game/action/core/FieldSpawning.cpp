@@ -1,5 +1,6 @@
 #include "game/action/core/FieldSpawning.h"
 
+#include "game/action/actions/FieldActionSteps.h"
 #include "game/action/actions/ModuleBases.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/action/core/ActorLookup.h"
@@ -20,11 +21,6 @@ constexpr float kFieldTwoPi = 6.2831855f;
 CVeskActorManager* FieldActors() {
     CVeskActionSystem* system = GetActionSystem();
     return system != nullptr ? &system->m_actors : nullptr;
-}
-
-float FieldCommonWord(std::uint32_t word) {
-    const GameParameterBlocks* blocks = GameParameterBlocks::GetInstance();
-    return blocks != nullptr ? static_cast<float>(blocks->Get(2, word)) : 0.0f;
 }
 
 // One plain request into spawn list 0; an exhausted ring spawns nothing.

@@ -171,7 +171,7 @@ void CVeskPairLv1CloneUnitTraceRecycle::Update() {
     STraceView view;
     CVeskModuleStatusBase* status = clone->GetStatusModule();
     if (ReadTrace(&view) && !IsTraceStepBlocked(m_first)) {
-        clone->GetActionModule()->SetTraceNode(view.entry.nodeId, view.entry.clock);
+        clone->GetActionModule()->SetTraceMotion(view.entry.nodeId, view.entry.clock);
         status->ClearState(kHiddenCloneBits);
     } else {
         status->SetState(kHiddenCloneBits);
@@ -687,8 +687,8 @@ void CVeskPairLv1CloneUnitTrace::Init() {
     m_traceScale *= m_first->GetMotionModule()->GetFrame(true);
     CVeskModuleActionBase* clone = m_second->GetActionModule();
     const std::int32_t node = source->GetCurrentNodeId();
-    const bool hidden = m_traceDelay > 0.0f || clone->HasNextReplayEntry();
-    clone->StartTraceReplay(node, time, m_traceDelay, m_traceScale);
+    const bool hidden = m_traceDelay > 0.0f || clone->HasBlinkRecord();
+    clone->SetupTrace(node, time, m_traceDelay, m_traceScale, false);
     if (hidden) m_second->GetStatusModule()->SetState(kHiddenCloneBits);
     clone->m_requestFlags &= ~(PairBit(0) | PairBit(1));
 }

@@ -72,7 +72,7 @@ void CVeskPairLv1PairHuman::UpdateAfterMotion() {
     CVeskModuleMotionBase* played = m_second->GetMotionModule();
     if (motion != nullptr && played != nullptr) {
         played->SetMotion(motion, holder->GetActionTime(), false);
-        played->SetKeepPosition(true);
+        played->SetRootHeightScaling(true);
     }
     const std::uint64_t state = m_second->GetStatusModule()->GetState();
     const CVeskModuleModelBase* model = m_second->GetModelModule();

@@ -47,6 +47,10 @@ public:
     virtual float GetValue26() const { return 0.0f; }
     virtual std::int32_t GetScalePercent() const { return 100; }
     virtual float GetScale() const { return static_cast<float>(GetScalePercent()) / 100.0f; }
+    // The unit's size rate and its move figure (units a frame): what a rank-and-file
+    // unit walks by; a unit without them stands.
+    virtual float GetSizeRate() const { return 1.0f; }
+    virtual float GetMoveStat() const { return 0.0f; }
     virtual std::uint64_t GetArmyObject() const { return 0; }
     virtual void FinishFrame(float /*actionStep*/) {}
 

@@ -1,10 +1,12 @@
 #include "game/action/core/StatusVariants.h"
 
 #include "game/action/actions/ActionModuleBase.h"
+#include "game/action/actions/FieldActionSteps.h"
 #include "game/action/core/ActorLookup.h"
 #include "game/action/core/DataBase.h"
 #include "game/action/core/StateBits.h"
 #include "game/data/EquipmentFixData.h"
+#include "game/data/RewardManager.h"
 #include "game/data/MonsterFixData.h"
 
 void CVeskModuleStatusAnimal::Term() {
@@ -133,6 +135,12 @@ void CVeskModuleStatusCloneUnitMotionPairParts::Term() {
 }
 
 // --- items, objects, weapons, after-images ---
+
+float CVeskModuleStatusItem::GetShapeHeight() const {
+    CRewardManager* rewards = CRewardManager::GetInstance();
+    const CRewardItem* item = m_itemIndex < 255 && rewards != nullptr ? rewards->GetItem(m_itemIndex) : nullptr;
+    return FieldCommonWord(item != nullptr && item->kind == 17 ? 249u : 248u);
+}
 
 void CVeskModuleStatusItem::Term() {
     // Releasing the linked reward item comes with the reward manager.

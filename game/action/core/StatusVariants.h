@@ -131,6 +131,9 @@ public:
     void Term() override;
     std::int32_t GetShapeType() const override { return 1; }
     float GetShapeRadius() const override { return 0.0f; }
+    // The reach of a drop flying to its player: common word 248, 249 for a reward of
+    // kind 17.
+    float GetShapeHeight() const override;
     float GetShapeDepth() const override { return 0.0f; }
 
     std::int32_t m_itemValue = -1;

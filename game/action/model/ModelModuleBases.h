@@ -84,6 +84,11 @@ public:
     }
     // The phase of the model's current motion (the parts model's for the parts kinds).
     virtual float GetMotionPhase() const { return 0.0f; }
+    // The motion the model object that plays motions holds (figure 0.. of a crowd;
+    // the first of a multi-part figure's objects): false when it has no motion player.
+    virtual bool GetObjectMotion(std::uint32_t /*figure*/, const fzgl::CMotionData2** /*motion*/) const {
+        return false;
+    }
 
     // The look layers (1 the head, 2 the body): a point or angles to turn towards, and
     // the flag that lets the layer act. The model applies them when it poses.

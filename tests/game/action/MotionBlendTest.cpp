@@ -1,5 +1,6 @@
 // The blending motion module: interpolations between held poses, chained and queued
 // motions, cross motions and sub-motion fades.
+#include "game/action/actions/ModuleBases.h"
 #include "game/action/model/MotionModuleInter.h"
 #include "tests/game/action/MotionModuleFixture.h"
 

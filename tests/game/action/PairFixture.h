@@ -35,7 +35,7 @@ public:
         return true;
     }
     void SetBoomerangShared(std::int32_t value) override { m_shared = value; }
-    void SetTraceNode(std::int32_t node, float time) override {
+    void SetTraceMotion(std::int32_t node, float time) override {
         m_traceNode = node;
         m_traceTime = time;
     }

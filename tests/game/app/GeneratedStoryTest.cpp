@@ -125,6 +125,13 @@ TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle)
     // The second enemy warps to the stone marker; hits run up combos.
     EXPECT_EQ(life.warps, 1);
     EXPECT_GE(life.longestCombo, 1);
+    // The cursor made at step 5 glides a quarter of the way a step to its point; the
+    // flight to player 0's unit (0.4 seconds) arrives and leaves.
+    const CStandInFieldActions fields = GetLastStandInFieldActions();
+    EXPECT_GE(fields.GetCursorDistance(), 0.0f);
+    EXPECT_LT(fields.GetCursorDistance(), 10.0f);
+    EXPECT_EQ(fields.GetFlightsSeen(), 1);
+    EXPECT_EQ(fields.GetFlightsArrived(), 1);
     CMain::Instance()->Term();
 }
 
