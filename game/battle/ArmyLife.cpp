@@ -455,7 +455,7 @@ void CArmy::StartDeath() {
             }
         }
         // Every party member down ends the battle as lost.
-        if (world != nullptr && world->AreAllPartyMembersDown() && env != nullptr) env->SetResultOnce(1);
+        if (world != nullptr && world->AreAllPartyMembersDown() && env != nullptr) env->SetBattleResult(1);
         return;
     }
     IBattleServices& services = GetBattleServices();

@@ -3,6 +3,7 @@
 #include "engine/math/MathTypes.h"
 #include "game/battle/AbstractMover.h"
 #include "game/battle/BattleActorEntry.h"
+#include "game/battle/BattleMusicControl.h"
 #include "game/battle/CrowdUnits.h"
 #include "game/battle/SpawnWaves.h"
 #include "game/battle/StoneMarkers.h"
@@ -848,6 +849,7 @@ public:
     // The wave and the spawn point of an index; null above 63.
     S_SPAWN_WAVE* GetWave(std::uint32_t index) { return index < kWaveCount ? &m_waves[index] : nullptr; }
     S_SPAWN_POINT* GetSpawnPointRecord(std::uint32_t index) { return index < kWaveCount ? &m_spawnPoints[index] : nullptr; }
+    CBattleMusicControl& GetMusicControl() { return m_music; }
     // The stone marker of an index; null above 31.
     CStoneMarker* GetStoneMarker(std::uint32_t index) { return index < CStoneMarker::kCount ? &m_stoneMarkers[index] : nullptr; }
     // The squad's two spawner counters (A, B), as a wave keeps its own; null above 31.
@@ -955,6 +957,7 @@ private:
     S_SPAWN_WAVE m_waves[kWaveCount];
     S_SPAWN_POINT m_spawnPoints[kWaveCount];
     CStoneMarker m_stoneMarkers[CStoneMarker::kCount];
+    CBattleMusicControl m_music;
     std::int32_t m_squadCounters[32][2] = {};
     std::uint32_t m_groupStates[kGroupCount] = {};
     FixedArray<std::uint32_t> m_allUnits{kArmyCount};

@@ -71,6 +71,9 @@ public:
     virtual void PlaySE(std::int32_t /*id*/) {}
     virtual void PlaySEAt(std::int32_t /*id*/, const Vector4& /*position*/) {}
     virtual void ShowBattleMessage(std::int32_t /*textId*/) {}
+    // The situation voice manager's request of a situation's voice for a family id.
+    virtual void RequestSituationVoice(std::int32_t /*situation*/, std::int32_t /*familyId*/, std::uint32_t /*unitSlot*/,
+                                       std::int32_t /*option*/) {}
     virtual void AddDamagePopup(const Vector4& /*position*/, std::int32_t /*amount*/) {}
     // The scene's paragraph manager: whether one stands and an event posted to it; the
     // event-script manager told that a commander fell. Nothing without a scene.

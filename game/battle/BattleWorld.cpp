@@ -213,6 +213,7 @@ void CBattle::ResetTables() {
     m_role4Counters[0] = m_role4Counters[1] = 0;
     for (std::uint32_t i = 0; i < CMob::kCount; ++i) m_mobs[i].Reset(i);
     for (CStoneMarker& marker : m_stoneMarkers) marker.Reset();
+    m_music.Reset();
     for (std::int32_t* counters : m_squadCounters) counters[0] = counters[1] = 0;
     CMonsterNameMgr::Get().Reset();
     for (std::uint32_t i = 0; i < kWaveCount; ++i) {

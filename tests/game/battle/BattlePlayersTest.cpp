@@ -1,0 +1,465 @@
+// The player seats: result and stop, targets, combos and counts, the rescue's cool-down,
+// the wipe-out and end sequences, the result summary and the commit into the save.
+#include "game/battle/BattleMusicControl.h"
+#include "game/battle/BattleStop.h"
+#include "game/data/Archive.h"
+#include "game/data/BattleFixData.h"
+#include "game/data/GameSaveData.h"
+#include "game/data/ItemFixData.h"
+#include "game/main/TrophyManager.h"
+#include "tests/game/battle/UnitLifeFixture.h"
+
+#include <vector>
+
+namespace {
+
+CRewardItem CollectedReward(std::uint8_t kind, std::uint16_t id, std::int32_t amount) {
+    CRewardItem item;
+    item.Init();
+    item.kind = kind;
+    item.id = id;
+    item.amount = amount;
+    return item;
+}
+
+class BattlePlayersTest : public UnitLifeTest {
+protected:
+    void SetUp() override {
+        UnitLifeTest::SetUp();
+        UseCombatScene();
+        S_BATTLE_SCENARIO_SETUP setup = m_env.GetSetup();
+        setup.scenarioWord30 = 1;
+        setup.started = 1;
+        m_env.SetScenarioSetupUnchecked(setup);
+        m_players = CPlayerManager::GetInstance();
+        m_players->Prepare();
+    }
+    void TearDown() override {
+        SetCurrentGameData(nullptr);
+        UnitLifeTest::TearDown();
+    }
+    CBattlePlayer& Player() { return *m_players->GetPlayer(0); }
+    // Player 0 controls a family member in slot 0 on side 0.
+    CArmy& PlacePlayerUnit(Vector4 at = {1000.0f, 0.0f, 1000.0f, 1.0f}) {
+        const CUnitKey key = CUnitKey::Make(3, CUnitKey::kFamilyMember);
+        AddType(key, 500);
+        CArmy& unit = Place(0, key, 0, at);
+        m_players->SetSideIndex(0, 0);
+        m_players->SetPlayerArmies(0, 0, 536);
+        return unit;
+    }
+    CArmy& PlaceEnemy(std::uint32_t slot, std::uint16_t id, Vector4 at) {
+        const CUnitKey key = CUnitKey::Make(id, CUnitKey::kEnemyMonster);
+        if (CUnitTypeManager::GetInstance()->FindUnitType(key) == nullptr) AddType(key, 100);
+        return Place(slot, key, 1, at);
+    }
+
+    CPlayerManager* m_players = nullptr;
+};
+
+TEST_F(BattlePlayersTest, TheResultIsRecordedOnceAndAFinishedBattleCountsOnce) {
+    auto save = std::make_unique<CGameSaveData>();
+    save->headBytes6196[6] = 4;
+    save->playRecord.smallCounters[4] = 0;
+    SetCurrentGameData(save.get());
+    CArmy& unit = PlacePlayerUnit();
+    unit.SetHp(321);
+    for (std::int32_t i = 0; i < 150; ++i) m_env.CountFrame(1, true);
+
+    m_env.SetBattleResult(3);
+    m_env.SetBattleResult(1);
+    EXPECT_EQ(m_env.GetResult(), 3);
+    EXPECT_EQ(save->playRecord.smallCounters[4], 1);
+    const SBattleTally& block = Player().GetStatistics();
+    EXPECT_EQ(block.value0, 1u);
+    EXPECT_EQ(block.value4, 3u);
+    EXPECT_EQ(block.value8, 2u); // 150 frames
+    EXPECT_EQ(block.rateA[0], 321.0f);
+
+    // A code of 6 or more stores nothing and counts nothing; the record has no result
+    // to note, so its block stays as the preparation left it.
+    CBattleEnv fresh;
+    fresh.SetScenarioSetupUnchecked(m_env.GetSetup());
+    CBattleEnv::SetInstance(&fresh);
+    Player().Prepare(0);
+    m_players->SetPlayerArmies(0, 0, 536);
+    fresh.SetBattleResult(7);
+    EXPECT_FALSE(fresh.HasResult());
+    EXPECT_EQ(Player().GetStatistics().value4, 0xFFFFFFFFu);
+    EXPECT_EQ(save->playRecord.smallCounters[4], 1);
+    CBattleEnv::SetInstance(&m_env);
+}
+
+TEST_F(BattlePlayersTest, TheStopQueuesItsFlagsAndRunsAgainUntilTheFrameAppliesThem) {
+    m_env.SetFlags((1ull << 16) | (1ull << 28));
+    Player().LockTarget(5);
+    StopBattleForEvent(false);
+    EXPECT_FALSE(m_env.IsBattleFlagSet(16));
+    EXPECT_FALSE(m_env.IsBattleFlagSet(8)); // queued, not applied
+    EXPECT_FALSE(Player().HasTarget());
+    // A second call before the frame applies bit 8 runs every step again.
+    Player().LockTarget(6);
+    StopBattleForEvent(true);
+    EXPECT_FALSE(Player().HasTarget());
+    m_env.ApplyFlagMasks();
+    EXPECT_TRUE(m_env.IsBattleFlagSet(8));
+    EXPECT_FALSE(m_env.IsBattleFlagSet(28));
+    // Once applied, the stop changes nothing and a target can no longer be cleared.
+    Player().LockTarget(7);
+    StopBattleForEvent(false);
+    EXPECT_EQ(Player().GetTargetSlot(), 7u);
+    EXPECT_FALSE(Player().ClearTarget());
+
+    // Scenario 53 without keeping the input sets bits 13 and 15.
+    CBattleEnv other;
+    S_BATTLE_SCENARIO_SETUP setup = m_env.GetSetup();
+    setup.scenarioId = 53;
+    other.SetScenarioSetupUnchecked(setup);
+    CBattleEnv::SetInstance(&other);
+    StopBattleForEvent(true);
+    EXPECT_FALSE(other.IsBattleFlagSet(13));
+    other.SetFlags(0);
+    CBattleEnv fresh;
+    fresh.SetScenarioSetupUnchecked(setup);
+    CBattleEnv::SetInstance(&fresh);
+    StopBattleForEvent(false);
+    EXPECT_TRUE(fresh.IsBattleFlagSet(13) && fresh.IsBattleFlagSet(15));
+    CBattleEnv::SetInstance(&m_env);
+}
+
+TEST_F(BattlePlayersTest, CountsKeepTheirBounds) {
+    for (std::int32_t i = 0; i < 1000; ++i) Player().CountCombo();
+    EXPECT_EQ(Player().GetComboCount(), 1000u);
+    EXPECT_EQ(Player().GetBestCombo(), 999u);
+    Player().ResetCombo();
+    Player().CountCombo();
+    EXPECT_EQ(Player().GetBestCombo(), 999u);
+
+    while (Player().IncreasePartySizeValue()) {
+    }
+    EXPECT_EQ(Player().GetPartySizeValue(), 9);
+    EXPECT_FALSE(Player().IncreasePartySizeValue());
+    while (Player().DecreasePartySizeValue()) {
+    }
+    EXPECT_EQ(Player().GetPartySizeValue(), 0);
+    EXPECT_FALSE(Player().DecreasePartySizeValue());
+    EXPECT_EQ(Player().GetPartySizeValue(), 0);
+
+    // The cool-down a rescue starts: 3600 frames, lowered by the party's bonus 87 in
+    // percent to no less than 360.
+    const struct {
+        bool bonusSet;
+        std::int32_t bonus;
+        std::int32_t frames;
+    } kCoolDowns[] = {{true, 90, 360}, {true, 120, 360}, {true, 0, 3600}, {true, 50, 1800}, {false, 90, 3600}, {true, 33, 2412}};
+    for (const auto& c : kCoolDowns) EXPECT_EQ(CBattlePlayer::RescueCoolDownFor(c.bonusSet, c.bonus), c.frames) << c.bonus;
+}
+
+TEST_F(BattlePlayersTest, DefeatsOfTheSpecialMonstersUnlockTheirTrophyUnlessAsArms) {
+    CTrophyManager::Create();
+    const struct {
+        std::uint8_t kind;
+        std::uint16_t id;
+        std::int32_t trophy;
+    } kDefeats[] = {{CUnitKey::kEnemyMonster, 54, 38}, {CUnitKey::kAllyMonster, 54, 38}, {CUnitKey::kEnemyMonster, 24, 39},
+                    {CUnitKey::kEnemyMonster, 44, 40}, {CUnitKey::kArms, 54, -1},        {CUnitKey::kEnemyMonster, 55, -1}};
+    std::uint16_t count = 0;
+    for (const auto& c : kDefeats) {
+        CTrophyManager::GetInstance()->ClearRequests();
+        CArmy& unit = m_world->GetArmy(100);
+        unit.SetKey(CUnitKey::Make(c.id, c.kind));
+        Player().CountDefeat(&unit);
+        EXPECT_EQ(Player().GetDefeatCount(), ++count);
+        for (std::uint32_t trophy = 38; trophy <= 40; ++trophy)
+            EXPECT_EQ(CTrophyManager::GetInstance()->IsRequested(trophy), static_cast<std::int32_t>(trophy) == c.trophy)
+                << int(c.kind) << " " << c.id << " trophy " << trophy;
+    }
+    CTrophyManager::Destroy();
+}
+
+TEST_F(BattlePlayersTest, TheNearestPlayerIsFoundInXAndZ) {
+    m_players->Term();
+    EXPECT_EQ(m_players->FindNearestPlayer({0.0f, 0.0f, 0.0f, 1.0f}), -1);
+    PlacePlayerUnit({1000.0f, 0.0f, 1000.0f, 1.0f});
+    m_players->SetPlayer(0, 0, 316);
+    m_players->SetPlayer(1, 1, 316);
+    // Player 1 has no unit and stands at the origin.
+    EXPECT_EQ(m_players->FindNearestPlayer({900.0f, 5000.0f, 900.0f, 1.0f}), 0);
+    EXPECT_EQ(m_players->FindNearestPlayer({100.0f, 0.0f, 100.0f, 1.0f}), 1);
+}
+
+TEST_F(BattlePlayersTest, TheStickTurnsTheTargetToTheNearestAngleOnItsSide) {
+    PlacePlayerUnit({1000.0f, 0.0f, 1000.0f, 1.0f});
+    PlaceEnemy(100, 120, {1000.0f, 0.0f, 2000.0f, 1.0f}); // ahead (+z): the target
+    PlaceEnemy(101, 120, {2000.0f, 0.0f, 1000.0f, 1.0f}); // +x
+    PlaceEnemy(102, 120, {0.0f, 0.0f, 1000.0f, 1.0f});    // -x
+    PlaceEnemy(103, 120, {1000.0f, 0.0f, 1000.0f, 1.0f}); // on the player's spot: no angle
+    Player().LockTarget(100);
+    Player().SetStateBit(CBattlePlayer::kTargetLocked, false);
+    EXPECT_EQ(Player().FindTurnTarget(100), 101u);
+    EXPECT_EQ(Player().FindTurnTarget(-100), 102u);
+
+    // The turn needs the stick to come back inside its dead zone between two turns.
+    Player().SelectNextTarget(100);
+    EXPECT_EQ(Player().GetTargetSlot(), 101u);
+    EXPECT_EQ(Player().GetPreviousTargetSlot(), 100u);
+    Player().SelectNextTarget(100);
+    EXPECT_EQ(Player().GetTargetSlot(), 101u);
+    Player().SelectNextTarget(0);
+    EXPECT_TRUE(Player().IsTargetScanReady());
+
+    // A target on the player's own spot gives no direction: nothing changes.
+    Player().LockTarget(103);
+    Player().SetStateBit(CBattlePlayer::kTargetLocked, false);
+    Player().SelectNextTarget(100);
+    EXPECT_EQ(Player().GetTargetSlot(), 103u);
+}
+
+TEST_F(BattlePlayersTest, AWipeOutDefeatsSideOneStopsTheBattleAndRecordsResultZero) {
+    PlacePlayerUnit();
+    CArmy& a = PlaceEnemy(100, 120, {3000.0f, 0.0f, 3000.0f, 1.0f});
+    CArmy& b = PlaceEnemy(101, 120, {3500.0f, 0.0f, 3000.0f, 1.0f});
+    Player().SetStateBit(CBattlePlayer::kWipeOut, true);
+    m_players->Update();
+    EXPECT_FALSE(a.IsAlive());
+    EXPECT_FALSE(b.IsAlive());
+    EXPECT_EQ(a.GetKillerSlot(), 0u);
+    EXPECT_EQ(m_env.GetResult(), 0);
+    EXPECT_FALSE(Player().TestStateBit(CBattlePlayer::kWipeOut));
+    m_env.ApplyFlagMasks();
+    EXPECT_TRUE(m_env.IsBattleFlagSet(8));
+}
+
+TEST_F(BattlePlayersTest, TheEndSequenceRecordsResultFiveAfterItsTimes) {
+    CArmy& unit = PlacePlayerUnit();
+    unit.SetActorId(4);
+    (void)SetFrameStep(1);
+    m_env.SetFlags(1ull << 39);
+    std::int32_t frame41 = -1;
+    std::int32_t frameResult = -1;
+    for (std::int32_t frame = 1; frame <= 200; ++frame) {
+        m_players->Update();
+        m_env.ApplyFlagMasks();
+        if (frame41 < 0 && m_env.IsBattleFlagSet(41)) frame41 = frame;
+        if (frameResult < 0 && m_env.HasResult()) frameResult = frame;
+    }
+    EXPECT_FALSE(m_env.IsBattleFlagSet(39));
+    EXPECT_TRUE(m_env.IsBattleFlagSet(8) && m_env.IsBattleFlagSet(40) && m_env.IsBattleFlagSet(10));
+    // 1.2 s and 2.2 s of sixtieths after the start step.
+    EXPECT_NEAR(frame41, 73, 1);
+    EXPECT_NEAR(frameResult, 133, 1);
+    EXPECT_EQ(m_env.GetResult(), 5);
+}
+
+TEST_F(BattlePlayersTest, TheSummaryCapsItsSumsAndStacksItemsOfOneId) {
+    const struct {
+        const char* name;
+        std::vector<CRewardItem> items;
+        std::uint32_t money, experience, secondCurrency;
+    } kCases[] = {
+        {"money capped", {CollectedReward(0, 0, 600000), CollectedReward(0, 0, 600000)}, 999999, 0, 0},
+        {"money floored", {CollectedReward(0, 0, 50), CollectedReward(0, 0, -100)}, 0, 0, 0},
+        {"experience and currency", {CollectedReward(2, 0, 9999990), CollectedReward(2, 0, 20), CollectedReward(5, 0, 1200)}, 0, 9999999, 999},
+    };
+    for (const auto& c : kCases) {
+        Player().Term();
+        for (const CRewardItem& item : c.items) ASSERT_TRUE(Player().AddCollectedItem(item));
+        auto summary = std::make_unique<SBattleResultSummary>();
+        Player().BuildResultSummary(summary.get());
+        EXPECT_EQ(summary->money, c.money) << c.name;
+        EXPECT_EQ(summary->experienceItems, c.experience) << c.name;
+        EXPECT_EQ(summary->secondCurrency, c.secondCurrency) << c.name;
+    }
+    Player().Term();
+    for (const std::int32_t amount : {60, 30, 20}) ASSERT_TRUE(Player().AddCollectedItem(CollectedReward(1, 7, amount)));
+    ASSERT_TRUE(Player().AddCollectedItem(CollectedReward(3, 12, 1)));
+    ASSERT_TRUE(Player().AddCollectedItem(CollectedReward(9, 40, 1)));
+    ASSERT_TRUE(Player().AddCollectedItem(CollectedReward(9, 3, 1)));
+    auto summary = std::make_unique<SBattleResultSummary>();
+    Player().BuildResultSummary(summary.get());
+    EXPECT_EQ(summary->items[0].id, 7);
+    EXPECT_EQ(summary->items[0].kind, CBagItem::kItem);
+    EXPECT_EQ(summary->items[0].count, 99);
+    EXPECT_EQ(summary->items[1].kind, CBagItem::kEmpty);
+    EXPECT_EQ(summary->weapons[0].id, 12);
+    EXPECT_EQ(summary->weapons[0].kind, CBagItem::kWeapon);
+    EXPECT_EQ(summary->recipes[0], 40);
+    EXPECT_EQ(summary->recipes[1], 3);
+    EXPECT_EQ(summary->recipes[2], -1);
+}
+
+class BattleCommitTest : public BattlePlayersTest {
+protected:
+    void SetUp() override {
+        BattlePlayersTest::SetUp();
+        CAllBtlSnFixData::Create();
+        m_save = std::make_unique<CGameSaveData>();
+        m_save->party.Reset();
+        for (std::int16_t index = 0; index < 4; ++index) {
+            m_save->characters[index].Reset(static_cast<std::uint16_t>(index));
+            m_save->characters[index].joined = 1;
+            m_save->characters[index].experience = 0;
+        }
+        // Characters 0..2 stand at party positions 0..2; character 3 joined but waits.
+        for (std::int8_t p = 0; p < 3; ++p) m_save->party.positions[p] = p;
+        m_save->party.positions[3] = -1;
+        m_save->gold = 100;
+        SetCurrentGameData(m_save.get());
+    }
+    void TearDown() override {
+        CAllItemFixData::Destroy();
+        CAllBtlSnFixData::Destroy();
+        BattlePlayersTest::TearDown();
+    }
+    void UseScenario(bool sharedExperience) {
+        CBtlSnFixData scenario{};
+        scenario.Reset();
+        scenario.id = 1;
+        scenario.type = 1;
+        scenario.protagonistOnly = sharedExperience ? 1 : 0;
+        ASSERT_TRUE(fixtures::ReadInto(*CAllBtlSnFixData::GetInstance(), fixtures::WriteRecord(scenario)));
+    }
+    // Party slots 0..2 hold units whose bonus 72 raises their share by 0, 100 and 200
+    // percent: 100 experience gives 100, 200 and 300, and 100 in all; 250 gold of its
+    // own in a combat scene.
+    void GiveExperience() {
+        PlacePlayerUnit();
+        m_world->SetPartyUnitSlot(0, 0);
+        for (std::uint32_t p = 1; p < 3; ++p) {
+            const CUnitKey key = CUnitKey::Make(static_cast<std::uint16_t>(3 + p), CUnitKey::kFamilyMember);
+            AddType(key, 500).SetBonus(72, static_cast<std::int32_t>(100 * p));
+            Place(p, key, 0);
+            m_world->SetPartyUnitSlot(p, p);
+        }
+        Player().AddExperience(100, 0);
+        Player().AddGold(250);
+        ASSERT_EQ(Player().GetPartyExperience(2), 300u);
+        ASSERT_EQ(Player().GetTotalExperience(), 100u);
+        ASSERT_EQ(Player().GetOwnGold(), 250);
+    }
+
+    std::unique_ptr<CGameSaveData> m_save;
+};
+
+TEST_F(BattleCommitTest, EachCharacterTakesItsPartySlotsExperienceOrHalfTheTotal) {
+    const struct {
+        bool shared;
+        std::uint32_t experience[4];
+    } kCases[] = {{false, {100, 200, 300, 50}}, {true, {100, 50, 50, 50}}};
+    GiveExperience();
+    for (const auto& c : kCases) {
+        for (std::int16_t index = 0; index < 4; ++index) m_save->characters[index].experience = 0;
+        m_save->gold = 100;
+        UseScenario(c.shared);
+        m_env.SetBattleResult(0);
+        Player().CommitToSaveData();
+        for (std::int32_t index = 0; index < 4; ++index) {
+            EXPECT_EQ(m_save->characters[index].experience, c.experience[index]) << c.shared << " character " << index;
+            EXPECT_EQ(m_save->worldProgress.snapshots[0].experience[index], c.experience[index]);
+        }
+        EXPECT_EQ(m_save->gold, 350u);
+        EXPECT_EQ(m_save->worldProgress.snapshots[0].gold, 350u);
+        EXPECT_EQ(m_save->worldProgress.scenarioId, 1);
+    }
+}
+
+TEST_F(BattleCommitTest, ALostBattleCommitsExperienceAndGoldButNoItems) {
+    UseScenario(false);
+    GiveExperience();
+    ASSERT_TRUE(Player().AddCollectedItem(CollectedReward(3, 12, 1)));
+    ASSERT_TRUE(Player().AddCollectedItem(CollectedReward(9, 40, 1)));
+    m_save->medals = 7;
+    m_env.SetBattleResult(3);
+    Player().CommitToSaveData();
+    EXPECT_EQ(m_save->characters[0].experience, 100u);
+    EXPECT_EQ(m_save->gold, 350u);
+    EXPECT_EQ(m_save->worldProgress.items[0].kind, CBagItem::kEmpty);
+    EXPECT_FALSE(m_save->worldProgress.TestBit(40));
+    EXPECT_EQ(m_save->worldProgress.snapshots[0].medals, 7);
+
+    // A won battle lists the weapon and marks the recipe.
+    m_save->characters[0].experience = 0;
+    CBattleEnv won;
+    won.SetScenarioSetupUnchecked(m_env.GetSetup());
+    won.SetBattleResult(0);
+    CBattleEnv::SetInstance(&won);
+    Player().CommitToSaveData();
+    EXPECT_EQ(m_save->worldProgress.items[0].kind, CBagItem::kWeapon);
+    EXPECT_EQ(m_save->worldProgress.items[0].id, 12);
+    EXPECT_TRUE(m_save->worldProgress.TestBit(40));
+
+    // The committed block is what a save image carries back.
+    std::vector<std::uint8_t> image(CWorldProgress::kStoredSize);
+    CArchive out;
+    ASSERT_TRUE(out.Open(ArchiveMode::Write, static_cast<std::uint32_t>(image.size()), image.data()));
+    m_save->worldProgress.Serialize(out);
+    auto back = std::make_unique<CWorldProgress>();
+    back->Reset();
+    CArchive in;
+    ASSERT_TRUE(in.Open(ArchiveMode::Read, static_cast<std::uint32_t>(image.size()), image.data()));
+    back->Serialize(in);
+    EXPECT_EQ(back->scenarioId, 1);
+    EXPECT_EQ(back->snapshots[0].gold, m_save->worldProgress.snapshots[0].gold);
+    EXPECT_EQ(back->snapshots[0].experience[2], m_save->worldProgress.snapshots[0].experience[2]);
+    EXPECT_EQ(back->items[0].id, 12);
+    EXPECT_TRUE(back->TestBit(40));
+    CBattleEnv::SetInstance(&m_env);
+}
+
+TEST_F(BattleCommitTest, TheBonusItemGrowsByItsRankOrIsRefusedAboveRankFour) {
+    CAllItemFixData::Create();
+    for (const std::uint8_t rank : {std::uint8_t{2}, std::uint8_t{5}}) {
+        CItemFixData item{};
+        item.Reset();
+        item.id = static_cast<std::int16_t>(rank == 2 ? 10 : 11);
+        item.bag = 0;
+        item.rank = rank;
+        ASSERT_TRUE(fixtures::ReadInto(*CAllItemFixData::GetInstance(), fixtures::WriteRecord(item), rank == 5));
+    }
+    LoadParameterWordsForTest({{{64, 16}, 5}, {{64, 19}, 9}});
+    // The party's bonus 75 is the chance in percent: party slot 0's member carries 100.
+    AddType(CUnitKey::Make(0, CUnitKey::kFamilyMember, 0), 500).SetBonus(75, 100);
+    const struct {
+        std::uint16_t id;
+        bool granted;
+        std::int32_t amount;
+    } kCases[] = {{10, true, 8}, {11, false, 3}};
+    for (const auto& c : kCases) {
+        Player().Term();
+        ASSERT_TRUE(Player().AddCollectedItem(CollectedReward(1, c.id, 3)));
+        m_env.SetBattleResult(0);
+        EXPECT_EQ(Player().GrantBonusItem(), c.granted) << c.id;
+        EXPECT_EQ(Player().GetCollectedItem(0)->amount, c.amount) << c.id;
+    }
+    // A lost battle gets no bonus item.
+    CBattleEnv lost;
+    lost.SetScenarioSetupUnchecked(m_env.GetSetup());
+    lost.SetBattleResult(2);
+    CBattleEnv::SetInstance(&lost);
+    EXPECT_FALSE(Player().GrantBonusItem());
+    CBattleEnv::SetInstance(&m_env);
+}
+
+TEST(BattleMusic, TheLastRequestOfAStepWinsAndIdsOf100OrMoreAreIgnored) {
+    CBattleMusicControl music;
+    music.Request(12);
+    music.Request(34);
+    EXPECT_EQ(music.Update(), 34u);
+    EXPECT_EQ(music.GetPendingMusic(), CBattleMusicControl::kNoMusic);
+    EXPECT_EQ(music.Update(), CBattleMusicControl::kNoMusic);
+    music.Request(100);
+    EXPECT_EQ(music.Update(), CBattleMusicControl::kNoMusic);
+    EXPECT_EQ(music.ClearToZero(), 0u);
+    EXPECT_EQ(music.Update(), 0u);
+    EXPECT_EQ(music.SetMode(3), 0u);
+    EXPECT_EQ(music.SetMode(2), 2u);
+    EXPECT_FALSE(music.IsMode1());
+    CBattleMusicControl::SRecord saved;
+    saved.musicId = 61;
+    saved.mode = 1;
+    music.Load(&saved);
+    EXPECT_TRUE(music.IsMode1());
+    EXPECT_EQ(music.GetPendingMusic(), 61u);
+}
+
+} // namespace
