@@ -169,6 +169,7 @@ std::int32_t CBattleSceneStandIn::LoadTestBattle() {
     if (AreaRouteTable* routes = GetAreaRouteTable()) routes->Invalidate();
     // Player 0 fights on side 0 with the first unit.
     if (CPlayerManager* players = CPlayerManager::GetInstance()) {
+        players->Prepare();
         players->SetSideIndex(0, 0);
         players->SetPlayerArmies(0, static_cast<std::uint32_t>(kStandInUnits[0]), CBattle::kArmyCount);
     }
@@ -402,7 +403,7 @@ void CBattleSceneStandIn::StepUnitLife() {
             }
         }
     }
-    m_battle->UpdateUnits();
+    m_battle->Update();
     if (m_crowd >= 0 && !m_battle->GetMob(static_cast<std::uint32_t>(m_crowd))->IsActive()) {
         ++m_life.crowdsBrokenUp;
         m_crowd = -1;
@@ -514,6 +515,15 @@ void CBattleSceneStandIn::RecordSeparation() const {
     LogPrintf(GetLog(), "Attack Objects : %d made, %d ended, at most %d at once\n", m_attacks.made, m_attacks.ended,
               m_attacks.most);
     LogPrintf(GetLog(), "Damage Collision : %d hits judged\n", g_lastStandInAttacks.judgedHits);
+    if (const CPlayerManager* players = CPlayerManager::GetInstance()) {
+        const CBattlePlayer* player = players->GetPlayer(0);
+        g_lastStandInLife.playersTakingPart = static_cast<std::int32_t>(players->GetPlayerCount());
+        g_lastStandInLife.playerSide = player->GetSide();
+        g_lastStandInLife.playerUnit = static_cast<std::int32_t>(player->GetUnitSlot());
+        LogPrintf(GetLog(), "Battle Players : %u taking part, player 0 on side %d with unit %u: %u defeats, %u items collected\n",
+                  players->GetPlayerCount(), player->GetSide(), player->GetUnitSlot(),
+                  static_cast<std::uint32_t>(player->GetDefeatCount()), player->GetCollectedCount());
+    }
     // What the actors' ground casts meet: the floor under the field's centre.
     g_lastStandInGround = CastCollisionRayDir(nullptr, nullptr, {32000.0f, 500.0f, 32000.0f, 1.0f},
                                               {0.0f, -1.0f, 0.0f, 0.0f}, 1000.0f, 1u << kStandInGroundGroup, nullptr);

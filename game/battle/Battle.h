@@ -4,6 +4,7 @@
 #include "game/battle/AbstractMover.h"
 #include "game/battle/BattleActorEntry.h"
 #include "game/battle/BattleMusicControl.h"
+#include "game/battle/BulletGenerator.h"
 #include "game/battle/CrowdUnits.h"
 #include "game/battle/SpawnWaves.h"
 #include "game/battle/StoneMarkers.h"
@@ -825,6 +826,12 @@ public:
     // The party index after the controlled one whose unit stands and may take control; -1.
     std::int32_t FindNextSwitchablePartyMember() const;
     bool RequestPartySwitch(std::uint32_t source, std::uint32_t target, std::uint8_t option);
+    // Moves control, the commander role, the place and the control mark from the
+    // pending source to the target; false (the request kept) while it cannot.
+    bool ExecutePartySwitch();
+    // The step's party control: the switch button (or scenario 190's fallen leader)
+    // asks for the next member; a pending switch is carried out.
+    void AutoSwitchParty();
     bool IsPartySwitchPending() const { return m_partySwitch.source >= 0 && m_partySwitch.source < 4 && m_partySwitch.target >= 0 && m_partySwitch.target < 4; }
     const SPartySwitch& GetPendingPartySwitch() const { return m_partySwitch; }
     void ClearPartySwitch() { m_partySwitch = SPartySwitch{}; }
@@ -850,6 +857,10 @@ public:
     S_SPAWN_WAVE* GetWave(std::uint32_t index) { return index < kWaveCount ? &m_waves[index] : nullptr; }
     S_SPAWN_POINT* GetSpawnPointRecord(std::uint32_t index) { return index < kWaveCount ? &m_spawnPoints[index] : nullptr; }
     CBattleMusicControl& GetMusicControl() { return m_music; }
+    // Generator 0..7; null above.
+    CBulletGenerator* GetBulletGenerator(std::uint32_t index) {
+        return index < CBulletGenerator::kCount ? &m_bulletGenerators[index] : nullptr;
+    }
     // The stone marker of an index; null above 31.
     CStoneMarker* GetStoneMarker(std::uint32_t index) { return index < CStoneMarker::kCount ? &m_stoneMarkers[index] : nullptr; }
     // The squad's two spawner counters (A, B), as a wave keeps its own; null above 31.
@@ -859,6 +870,11 @@ public:
     void SetSpawnCursor(std::uint32_t slot) { m_spawnCursor = slot >= 64 && slot < 464 ? slot : 64; }
     // The battle step's unit part: every slot's unit update, then the frame count.
     void UpdateUnits();
+    // One battle step of the whole world, after the unit step, the AI pre-update and
+    // the camera: party control, summons, waves, units, players, music, spawn points,
+    // stones, crowds, generators. Nothing but the frame count while the environment's
+    // bit 51 or 52 holds; the suspended update only while bit 20 does.
+    void Update();
     // Units whose actor stands, counted at the start of the step's unit part.
     std::uint32_t GetActorUnitCount() const { return m_actorUnitCount; }
     std::uint32_t GetFrameCounter() const { return m_frameCounter; }
@@ -929,6 +945,8 @@ private:
 
     void ResetTables();
     void BuildAreaCellLists();
+    void CountActorUnits();
+    void RunSummonRequests();
 
     CPackedContainer m_scenario;
     std::uint8_t* m_scenarioBuffer = nullptr;
@@ -958,6 +976,7 @@ private:
     S_SPAWN_POINT m_spawnPoints[kWaveCount];
     CStoneMarker m_stoneMarkers[CStoneMarker::kCount];
     CBattleMusicControl m_music;
+    CBulletGenerator m_bulletGenerators[CBulletGenerator::kCount];
     std::int32_t m_squadCounters[32][2] = {};
     std::uint32_t m_groupStates[kGroupCount] = {};
     FixedArray<std::uint32_t> m_allUnits{kArmyCount};

@@ -214,6 +214,7 @@ void CBattle::ResetTables() {
     for (std::uint32_t i = 0; i < CMob::kCount; ++i) m_mobs[i].Reset(i);
     for (CStoneMarker& marker : m_stoneMarkers) marker.Reset();
     m_music.Reset();
+    for (CBulletGenerator& generator : m_bulletGenerators) generator.Reset();
     for (std::int32_t* counters : m_squadCounters) counters[0] = counters[1] = 0;
     CMonsterNameMgr::Get().Reset();
     for (std::uint32_t i = 0; i < kWaveCount; ++i) {
@@ -252,6 +253,7 @@ void CBattle::Init() {
 void CBattle::Term() {
     // The points' looping effects and sounds end with the battle.
     for (S_SPAWN_POINT& point : m_spawnPoints) point.Reset();
+    for (CBulletGenerator& generator : m_bulletGenerators) generator.Reset();
     if (CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance()) conditions->Term();
     CArmyConditionMgr::Destroy();
     DestroyAreaRouteTable();
@@ -415,15 +417,19 @@ std::uint32_t CBattle::PostRegularCall(void (*callback)(std::uint32_t), std::uin
     return calls->AddCall(call);
 }
 
-void CBattle::UpdateUnits() {
-    const float seconds = static_cast<float>(GetFrameStep()) / 60.0f;
-    UpdateAllWaves(seconds);
-    UpdateAllSpawnPoints(seconds);
+void CBattle::CountActorUnits() {
     m_actorUnitCount = 0;
     for (std::uint32_t actor = 0; actor < kActorCount; ++actor) {
         const std::uint32_t slot = m_actorEntries[actor].GetUnitSlot();
         if (slot < kArmyCount && m_armies[slot].GetActorId() == static_cast<std::int32_t>(actor)) ++m_actorUnitCount;
     }
+}
+
+void CBattle::UpdateUnits() {
+    const float seconds = static_cast<float>(GetFrameStep()) / 60.0f;
+    UpdateAllWaves(seconds);
+    UpdateAllSpawnPoints(seconds);
+    CountActorUnits();
     for (CArmy& army : m_armies) army.Update();
     for (CMob& mob : m_mobs) mob.UpdateEngagement();
     ++m_frameCounter;

@@ -125,6 +125,10 @@ TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle)
     // The second enemy warps to the stone marker; hits run up combos.
     EXPECT_EQ(life.warps, 1);
     EXPECT_GE(life.longestCombo, 1);
+    // One seat takes part: player 0 plays the first unit on side 0 through the steps.
+    EXPECT_EQ(life.playersTakingPart, 1);
+    EXPECT_EQ(life.playerSide, 0);
+    EXPECT_EQ(life.playerUnit, 0);
     CMain::Instance()->Term();
 }
 

@@ -463,3 +463,126 @@ TEST(BattleMusic, TheLastRequestOfAStepWinsAndIdsOf100OrMoreAreIgnored) {
 }
 
 } // namespace
+
+namespace {
+
+class PartySwitchTest : public BattlePlayersTest {
+protected:
+    // Party members in slots 0 and 1 (party slots 0 and 1), player 0 controlling the
+    // first; a combat scene that lets the party switch.
+    void MakeParty(std::uint32_t members) {
+        for (std::uint32_t m = 0; m < members; ++m) {
+            const CUnitKey key = CUnitKey::Make(static_cast<std::uint16_t>(3 + m), CUnitKey::kFamilyMember, static_cast<std::uint8_t>(m));
+            AddType(key, 500);
+            Place(m, key, 0, {1000.0f + 500.0f * static_cast<float>(m), 0.0f, 1000.0f, 1.0f});
+            m_world->SetPartyUnitSlot(m, m);
+        }
+        CUnitTypeManager::GetInstance()->SetControlledPartySlot(0, 0);
+        m_players->SetSideIndex(0, 0);
+        m_players->SetPlayerArmies(0, 0, 536);
+    }
+};
+
+TEST_F(PartySwitchTest, ASwitchMovesControlAndPlaceToTheNextMember) {
+    MakeParty(2);
+    m_world->GetArmy(0).SetDirection(1.5f);
+    EXPECT_EQ(m_world->FindNextSwitchablePartyMember(), 1);
+    ASSERT_TRUE(m_world->RequestPartySwitch(0, 1, 0));
+    m_world->AutoSwitchParty();
+    EXPECT_FALSE(m_world->IsPartySwitchPending());
+    EXPECT_EQ(CUnitTypeManager::GetInstance()->GetControlledPartySlot(0), 1);
+    EXPECT_EQ(m_world->GetControlledUnitSlot(), 1u);
+    EXPECT_EQ(Player().GetUnitSlot(), 1u);
+    EXPECT_EQ(m_world->GetArmy(1).GetPosition().x, 1000.0f);
+    EXPECT_EQ(m_world->GetArmy(1).GetDirection(), 1.5f);
+    // The member had no actor: the change-unit control gave it one for the player.
+    EXPECT_LT(m_players->GetPlayerUnitId(0), 316u);
+}
+
+TEST_F(PartySwitchTest, AFailedSwitchStaysPendingAndOneMemberCannotSwitch) {
+    MakeParty(2);
+    ASSERT_TRUE(m_world->RequestPartySwitch(0, 1, 0));
+    m_world->GetArmy(1).SetFlags(1ull << 3); // defeated after the request
+    for (int step = 0; step < 3; ++step) m_world->AutoSwitchParty();
+    EXPECT_TRUE(m_world->IsPartySwitchPending());
+    EXPECT_EQ(CUnitTypeManager::GetInstance()->GetControlledPartySlot(0), 0);
+    EXPECT_EQ(Player().GetUnitSlot(), 0u);
+    m_world->ClearPartySwitch();
+    m_world->SetPartyUnitSlot(1, 536);
+    EXPECT_FALSE(m_world->CanRequestPartySwitch());
+    EXPECT_FALSE(m_world->RequestPartySwitch(0, 1, 0));
+}
+
+class BulletGeneratorTest : public BattlePlayersTest {
+protected:
+    void SetUp() override {
+        BattlePlayersTest::SetUp();
+        // Reload 2 s; a box 200 wide, 200 high and 1000 deep; bombardment interval 0.
+        LoadParameterWordsForTest({{{61, 22}, 2}, {{61, 23}, 200}, {{61, 24}, 200}, {{61, 25}, 1000}, {{61, 26}, 0}});
+        (void)SetFrameStep(1);
+    }
+    CBulletGenerator& Generator() { return *m_world->GetBulletGenerator(0); }
+};
+
+TEST_F(BulletGeneratorTest, ATrapFiresOnAUnitInItsBoxInFrontOfIt) {
+    ASSERT_TRUE(Generator().Setup(CBulletGenerator::kTrap, {5000.0f, 0.0f, 5000.0f, 1.0f}, 0.0f));
+    EXPECT_EQ(Generator().GetBoxMinimum().x, 4900.0f);
+    EXPECT_EQ(Generator().GetBoxMinimum().z, 5000.0f);
+    EXPECT_EQ(Generator().GetBoxMaximum().z, 6000.0f);
+    CArmy& behind = PlaceEnemy(100, 120, {5000.0f, 0.0f, 4500.0f, 1.0f});
+    Generator().Update(1.0f / 60.0f);
+    EXPECT_EQ(Generator().GetShotCount(), 0u);
+    // Bounds are inside; a unit cleared from the records never triggers it.
+    CArmy& edge = PlaceEnemy(101, 120, {5100.0f, 0.0f, 6000.0f, 1.0f});
+    edge.SetFlags(1ull << 6);
+    Generator().Update(1.0f / 60.0f);
+    EXPECT_EQ(Generator().GetShotCount(), 0u);
+    edge.ClearFlags(1ull << 6);
+    Generator().Update(1.0f / 60.0f);
+    EXPECT_EQ(Generator().GetShotCount(), 1u);
+    EXPECT_EQ(Generator().GetState(), CBulletGenerator::kWaiting);
+    // It reloads for 2 s before it fires again.
+    for (int step = 0; step < 110; ++step) Generator().Update(1.0f / 60.0f);
+    EXPECT_EQ(Generator().GetShotCount(), 1u);
+    for (int step = 0; step < 20; ++step) Generator().Update(1.0f / 60.0f);
+    EXPECT_EQ(Generator().GetShotCount(), 2u);
+    (void)behind;
+}
+
+TEST_F(BulletGeneratorTest, AZeroIntervalBombardmentFiresEverySecondStepUntilStopped) {
+    ASSERT_TRUE(Generator().Setup(CBulletGenerator::kBombardment, {5000.0f, 0.0f, 5000.0f, 1.0f}, 0.0f));
+    std::vector<std::uint32_t> shots;
+    for (int step = 0; step < 6; ++step) {
+        Generator().Update(1.0f / 60.0f);
+        shots.push_back(Generator().GetShotCount());
+    }
+    EXPECT_EQ(shots, (std::vector<std::uint32_t>{0, 1, 1, 2, 2, 3}));
+    Generator().Update(1.0f / 60.0f); // armed again
+    Generator().Stop();
+    EXPECT_EQ(Generator().GetState(), CBulletGenerator::kIdle);
+    for (int step = 0; step < 6; ++step) Generator().Update(1.0f / 60.0f);
+    EXPECT_EQ(Generator().GetShotCount(), 3u);
+    // Stopped while waiting: its timer never runs out into a shot.
+    ASSERT_TRUE(Generator().Setup(CBulletGenerator::kBombardment, {5000.0f, 0.0f, 5000.0f, 1.0f}, 0.0f));
+    Generator().Stop();
+    for (int step = 0; step < 6; ++step) Generator().Update(1.0f / 60.0f);
+    EXPECT_EQ(Generator().GetShotCount(), 3u);
+}
+
+TEST_F(BulletGeneratorTest, AFrozenBattleStepsOnlyItsFrameCounter) {
+    ASSERT_TRUE(Generator().Setup(CBulletGenerator::kBombardment, {5000.0f, 0.0f, 5000.0f, 1.0f}, 0.0f));
+    m_world->GetMusicControl().Request(12);
+    m_env.SetFlags(1ull << 51);
+    const std::uint32_t frames = m_world->GetFrameCounter();
+    for (int step = 0; step < 4; ++step) m_world->Update();
+    EXPECT_EQ(m_world->GetFrameCounter(), frames + 4);
+    EXPECT_EQ(Generator().GetShotCount(), 0u);
+    EXPECT_EQ(m_world->GetMusicControl().GetPendingMusic(), 12u);
+    m_env.SetFlags(0);
+    m_world->Update();
+    m_world->Update();
+    EXPECT_EQ(Generator().GetShotCount(), 1u);
+    EXPECT_EQ(m_world->GetMusicControl().GetPendingMusic(), CBattleMusicControl::kNoMusic);
+}
+
+} // namespace
