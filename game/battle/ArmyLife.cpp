@@ -525,6 +525,12 @@ void CArmy::RemoveFromBattle() {
             if (other->m_followSlot == m_slot) other->m_followSlot = kNoSlot;
         }
     }
+    // A called ally leaves its caller's roster after the dismissal's time.
+    if (m_controllerLinkSlot < kNoSlot) {
+        CPlayerManager* players = CPlayerManager::GetInstance();
+        const std::int32_t player = players != nullptr ? players->FindPlayerOfArmy(m_controllerLinkSlot) : -1;
+        if (player >= 0) (void)players->GetPlayer(static_cast<std::uint32_t>(player))->GetAllyRoster().DropAllyUnit(m_slot);
+    }
     (void)world->GetAllUnits().Remove(m_slot);
     (void)world->GetSharedHpUnits().Remove(m_slot);
     auto* type = dynamic_cast<CBattleUnitType*>(const_cast<CUnitType*>(m_unitType));

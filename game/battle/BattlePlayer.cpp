@@ -17,6 +17,7 @@
 #include "game/main/TrophyManager.h"
 #include "source/system/FrameStep.h"
 #include "source/system/PadManager.h"
+#include "source/system/Random.h"
 
 #include <cmath>
 
@@ -85,6 +86,8 @@ void CBattlePlayer::Restart() {
 }
 
 void CBattlePlayer::Term() {
+    m_allies.Clear();
+    m_palette.Clear();
     m_collectedCount = 0;
     m_respawnCount = 0;
     m_partyUnitCount = 0;
@@ -123,6 +126,9 @@ void CBattlePlayer::Reset(bool restart) {
     m_respawnCount = 0;
     m_partyUnitCount = 0;
     for (std::uint32_t& slot : m_partyUnits) slot = kNoSlot;
+    // A retry empties the roster but keeps the palette as it stands.
+    m_allies.Prepare();
+    if (!restart) m_palette.Prepare();
     ResetStatistics(restart);
     const CAllBtlSnFixData* scenarios = CAllBtlSnFixData::GetInstance();
     const std::int32_t scenarioId = env != nullptr ? env->GetScenarioId() : -1;
@@ -405,6 +411,7 @@ void CBattlePlayer::Update() {
     const float seconds = static_cast<float>(GetFrameStep()) / 60.0f;
     const CPadManager* pads = CPadManager::Instance();
     const std::int32_t stick = pads != nullptr ? static_cast<std::int32_t>(pads->GetGameStick(static_cast<std::uint32_t>(m_playerIndex), 0)) : 127;
+    UpdatePendingRequests();
     SelectNextTarget(127 - stick);
     if (TestStateBit(kWipeOut)) UpdateWipeOut();
     UpdateRescue();
@@ -415,6 +422,27 @@ void CBattlePlayer::Update() {
     }
     m_warpTimer.elapsed += m_warpTimer.running ? seconds : 0.0f;
     UpdateEndSequence(seconds);
+    m_allies.Update(seconds);
+    m_palette.Update(seconds);
+}
+
+void CBattlePlayer::UpdatePendingRequests() {
+    CArmy* unit = GetUnit();
+    if (unit == nullptr || !unit->IsActive() || !unit->IsOnSide()) return;
+    if (TestStateBit(kCallAlly) && (unit->GetFlags() & (1ull << 47)) == 0) {
+        (void)CallAlly(m_unitSlot);
+        SetStateBit(kCallAlly, false);
+    }
+    if (TestStateBit(kUseCommand)) {
+        const CBonusValues* bonuses = unit->GetBonusValues();
+        const bool consume = bonuses == nullptr || !RandomChance(bonuses->GetInt(39));
+        (void)m_palette.UseCurrent(m_unitSlot, consume);
+        // The first call marks the used slot, the second starts its timed state.
+        const auto current = static_cast<std::uint32_t>(m_palette.GetCurrent());
+        (void)m_palette.StartTimedSlot(current);
+        (void)m_palette.StartTimedSlot(current);
+        SetStateBit(kUseCommand, false);
+    }
 }
 
 void CBattlePlayer::UpdateWipeOut() {

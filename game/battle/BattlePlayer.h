@@ -3,6 +3,7 @@
 // person rather than the unit (target, warp and rescue states, statistics, the items
 // collected in this battle), and at the end the summary and the commit into the save.
 #include "engine/math/MathTypes.h"
+#include "game/battle/AllyRoster.h"
 #include "game/battle/UnitTimer.h"
 #include "game/data/BagItem.h"
 #include "game/data/BattleTally.h"
@@ -141,6 +142,13 @@ public:
     const CRewardItem* GetCollectedItem(std::uint32_t i) const { return i < m_collectedCount ? &m_collected[i] : nullptr; }
     CRewardItem* GetCollectedItem(std::uint32_t i) { return i < m_collectedCount ? &m_collected[i] : nullptr; }
 
+    // The allies recruited in this battle and the quick commands: an ally joins within
+    // the roster's cost budget; a call brings the current ally next to the unit.
+    bool AddAlly(std::uint32_t monsterId, std::uint32_t variant) { return m_allies.Add(monsterId, variant); }
+    bool CallAlly(std::uint32_t nearUnitSlot) { return m_allies.CallCurrent(nearUnitSlot); }
+    CAllyRoster& GetAllyRoster() { return m_allies; }
+    CCommandPalette& GetCommandPalette() { return m_palette; }
+
     bool HasPartyUnit(std::uint32_t slot) const;
     bool AttachUnit(std::uint32_t slot);
     void SwitchToUnit(std::uint32_t slot);
@@ -169,6 +177,7 @@ private:
     // Prepare's work; a restart keeps what the seat carries through a retry.
     void Reset(bool restart);
     void ResetStatistics(bool restart);
+    void UpdatePendingRequests();
     void UpdateWipeOut();
     void UpdateRescue();
     void UpdateEndSequence(float seconds);
@@ -210,6 +219,8 @@ private:
     std::uint32_t m_respawnCount = 0;
     std::uint32_t m_partyUnits[kPartyUnits] = {kNoSlot, kNoSlot, kNoSlot, kNoSlot};
     std::uint32_t m_partyUnitCount = 0;
+    CAllyRoster m_allies;
+    CCommandPalette m_palette;
     SBattleTally m_statistics;
 
     friend class CPlayerManager;

@@ -586,3 +586,144 @@ TEST_F(BulletGeneratorTest, AFrozenBattleStepsOnlyItsFrameCounter) {
 }
 
 } // namespace
+
+namespace {
+
+class AllyRosterTest : public BattlePlayersTest {
+protected:
+    void SetUp() override {
+        BattlePlayersTest::SetUp();
+        CAllAllyMonsterData::Create();
+        m_save = std::make_unique<CGameSaveData>();
+        SetCurrentGameData(m_save.get());
+    }
+    void TearDown() override {
+        CAllAllyMonsterData::Destroy();
+        BattlePlayersTest::TearDown();
+    }
+    // An allied monster of the class and cost, with a unit type to be called with.
+    void AddAllyRecord(std::int16_t id, std::int8_t allyClass, std::uint8_t cost) {
+        CAllyMonsterData record{};
+        record.Reset();
+        record.id = id;
+        record.category = allyClass;
+        record.byte27 = cost;
+        ASSERT_TRUE(fixtures::ReadInto(*CAllAllyMonsterData::GetInstance(), fixtures::WriteRecord(record), true));
+        AddType(CUnitKey::Make(static_cast<std::uint16_t>(id), CUnitKey::kAllyMonster), 200);
+    }
+    CAllyRoster& Roster() { return Player().GetAllyRoster(); }
+
+    std::unique_ptr<CGameSaveData> m_save;
+};
+
+TEST_F(AllyRosterTest, TheCapacityIsABudgetOfCosts) {
+    m_save->upgradeValue = 3;
+    Player().Prepare(0);
+    AddAllyRecord(10, 0, 1);
+    AddAllyRecord(11, 0, 2);
+    EXPECT_TRUE(Player().AddAlly(10, 0));
+    EXPECT_TRUE(Player().AddAlly(10, 1));
+    EXPECT_FALSE(Player().AddAlly(11, 0)); // 1 + 1 + 2 is past 3
+    EXPECT_TRUE(Player().AddAlly(10, 2));
+    EXPECT_EQ(Roster().GetTotalCost(), 3u);
+    EXPECT_FALSE(Player().AddAlly(200, 0)); // no such monster
+    EXPECT_EQ(Roster().GetCurrent(), 2);
+}
+
+TEST_F(AllyRosterTest, ACalledAllyOfClassZeroLeavesTheListAndOfClassTwoStays) {
+    m_save->upgradeValue = 10;
+    Player().Prepare(0);
+    PlacePlayerUnit();
+    AddAllyRecord(10, 0, 1);
+    AddAllyRecord(12, 2, 1);
+    ASSERT_TRUE(Player().AddAlly(12, 0));
+    ASSERT_TRUE(Player().AddAlly(10, 0));
+    ASSERT_TRUE(Player().AddAlly(12, 1));
+    // The current is the last added, a class 2 ally: it stays, called, and the current
+    // moves on to the next entry that can still be called (wrapping to index 0).
+    ASSERT_TRUE(Player().CallAlly(0));
+    ASSERT_EQ(Roster().GetCount(), 3u);
+    EXPECT_EQ(Roster().GetEntry(2)->state, CAllyEntry::kCalled);
+    EXPECT_LT(Roster().GetEntry(2)->unitSlot, 536u);
+    EXPECT_EQ(Roster().GetCurrent(), 0);
+    EXPECT_EQ(Player().GetStatistics().value40, 1u);
+    // A class 0 ally joins the field and leaves the roster.
+    Roster().SetCurrent(1);
+    ASSERT_TRUE(Player().CallAlly(0));
+    EXPECT_EQ(Roster().GetCount(), 2u);
+    EXPECT_EQ(Roster().GetEntry(1)->monsterId, 12u);
+    EXPECT_EQ(Roster().GetCurrent(), 1);
+}
+
+TEST_F(AllyRosterTest, AReleaseTakesTwoRequestsAndEndsTheUnitAQuarterSecondLater) {
+    m_save->upgradeValue = 10;
+    Player().Prepare(0);
+    PlacePlayerUnit();
+    AddAllyRecord(12, 2, 1);
+    ASSERT_TRUE(Player().AddAlly(12, 0));
+    ASSERT_TRUE(Player().CallAlly(0));
+    const std::uint32_t unit = Roster().GetEntry(0)->unitSlot;
+    ASSERT_LT(unit, 536u);
+    EXPECT_FALSE(Roster().StartRelease(0)); // the mark only
+    EXPECT_EQ(Roster().GetEntry(0)->mark, 1);
+    Roster().Update(2.0f);
+    EXPECT_TRUE(Roster().StartRelease(0));
+    EXPECT_EQ(Roster().GetEntry(0)->state, CAllyEntry::kReleasing);
+    Roster().Update(0.2f);
+    EXPECT_EQ(Roster().GetCount(), 1u);
+    EXPECT_NEAR(Roster().GetEntry(0)->GetReleaseProgress(), 0.8f, 1e-5f);
+    Roster().Update(0.1f);
+    EXPECT_EQ(Roster().GetCount(), 0u);
+    EXPECT_EQ(Roster().GetCurrent(), -1);
+    EXPECT_FALSE(m_world->GetArmy(unit).IsAlive());
+}
+
+TEST_F(AllyRosterTest, ThePaletteReordersReadySlotsAndConsumesItsCommands) {
+    m_save->slotCount = 3;
+    m_save->slotList[0] = 5;
+    m_save->slotList[1] = -1;
+    m_save->slotList[2] = 2;
+    Player().Prepare(0);
+    CCommandPalette& palette = Player().GetCommandPalette();
+    ASSERT_EQ(palette.GetCount(), 3u);
+    EXPECT_EQ(palette.GetCurrent(), -1);
+    palette.Update(0.0f);
+    EXPECT_EQ(palette.GetSlot(0)->command, 2);
+    EXPECT_EQ(palette.GetSlot(1)->command, 5);
+    EXPECT_EQ(palette.GetSlot(2)->command, -1);
+    EXPECT_FALSE(palette.AddCommand(7)); // the saved count is its capacity
+
+    // A use with consume 0 keeps the command after its second of timed state; with
+    // consume 1 the slot comes back empty. No reorder while a slot is timed.
+    // Slot 0 (command 2) is used while slot 1 takes command 1; once the timed state
+    // ends the ready slots are sorted: {2, 1, -1} -> {1, 2, -1}, or {-1, 1, -1} ->
+    // {1, -1, -1} when the use consumed the command.
+    const struct {
+        bool consume;
+        std::int32_t first, second;
+    } kUses[] = {{false, 1, 2}, {true, 1, -1}};
+    for (const auto& c : kUses) {
+        palette.SetCurrent(0);
+        ASSERT_TRUE(palette.UseCurrent(0, c.consume));
+        EXPECT_FALSE(palette.StartTimedSlot(0));
+        EXPECT_TRUE(palette.StartTimedSlot(0));
+        ASSERT_TRUE(palette.SetSlotCommand(1, 1));
+        palette.Update(0.5f);
+        EXPECT_EQ(palette.GetSlot(0)->state, CCommandSlot::kTimed);
+        EXPECT_EQ(palette.GetSlot(1)->command, 1); // not reordered yet
+        palette.Update(0.6f);
+        EXPECT_EQ(palette.GetSlot(0)->state, CCommandSlot::kReady) << c.consume;
+        EXPECT_EQ(palette.GetSlot(0)->command, c.first) << c.consume;
+        EXPECT_EQ(palette.GetSlot(1)->command, c.second) << c.consume;
+        ASSERT_TRUE(palette.SetSlotCommand(0, 2));
+        palette.Update(0.0f);
+    }
+
+    // A saved count of 0 leaves no capacity.
+    m_save->slotCount = 0;
+    Player().Prepare(0);
+    EXPECT_EQ(Player().GetCommandPalette().GetCapacity(), 0u);
+    EXPECT_FALSE(Player().GetCommandPalette().AddCommand(1));
+}
+
+} // namespace
