@@ -415,6 +415,9 @@ public:
     void GetDisplayName(char* buffer, std::uint32_t size) const;
     // Warps to stone marker 0..31 for a while (timer 9); never a party member.
     bool UseWarpPoint(std::int32_t marker);
+    // Through a warp gate: to its exit facing its angle, the gate as the warp point for
+    // the warp's time.
+    void WarpThroughGate(std::int32_t gate, const Vector4& exit, float angle);
     void EndWarp();
     std::int32_t GetWarpPoint() const { return m_warpPoint; }
 
@@ -863,6 +866,11 @@ public:
     }
     // The stone marker of an index; null above 31.
     CStoneMarker* GetStoneMarker(std::uint32_t index) { return index < CStoneMarker::kCount ? &m_stoneMarkers[index] : nullptr; }
+    SStoneMarkerCounts& GetStoneMarkerCounts() { return m_stoneCounts; }
+    // The warp gate of an index; null above 31. Placing one raises the last index.
+    CWarpGate* GetWarpGate(std::uint32_t index) { return index < CWarpGate::kCount ? &m_warpGates[index] : nullptr; }
+    bool PlaceWarpGate(std::int32_t index, const Vector4& entrance, const Vector4& exit, float angle, std::uint32_t kind);
+    std::int32_t GetWarpGateLastIndex() const { return m_warpGateLast; }
     // The squad's two spawner counters (A, B), as a wave keeps its own; null above 31.
     std::int32_t* GetSquadCounters(std::uint32_t squad) { return squad < 32 ? m_squadCounters[squad] : nullptr; }
     // The next slot the rotating spawn search tries (64..463).
@@ -976,6 +984,9 @@ private:
     S_SPAWN_POINT m_spawnPoints[kWaveCount];
     CStoneMarker m_stoneMarkers[CStoneMarker::kCount];
     CBattleMusicControl m_music;
+    SStoneMarkerCounts m_stoneCounts;
+    CWarpGate m_warpGates[CWarpGate::kCount];
+    std::int32_t m_warpGateLast = -1;
     CBulletGenerator m_bulletGenerators[CBulletGenerator::kCount];
     std::int32_t m_squadCounters[32][2] = {};
     std::uint32_t m_groupStates[kGroupCount] = {};

@@ -401,6 +401,23 @@ void CBattlePlayer::SwitchToUnit(std::uint32_t slot) {
     m_nearestSlots[0] = m_nearestSlots[1] = kNoSlot;
 }
 
+bool CBattlePlayer::CanStartWarp() const {
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    if (env != nullptr && env->GetSetup().scenarioWord30 == 0) return false;
+    return (GetBattleEnvFlags() & (0x1C00000ull | kEventMask)) == 0;
+}
+
+bool CBattlePlayer::StartWarp(std::uint32_t gate) {
+    CArmy* unit = GetUnit();
+    if (IsInSpecialState() || !CanStartWarp() || unit == nullptr || !unit->IsAlive()) return false;
+    if (CBattleEnv* env = CBattleEnv::GetInstance()) env->RequestSetFlags(1ull << 37);
+    unit->SetFlags(0x800000020000ull);
+    SetStateBit(kWarpingOut, true);
+    m_warpGate = static_cast<std::int32_t>(gate);
+    m_warpTimer.Start(static_cast<float>(PlayerParam(2, 277)) / 60.0f);
+    return true;
+}
+
 std::int32_t CBattlePlayer::RescueCoolDownFor(bool hasBonusSet, std::int32_t bonus87) {
     if (!hasBonusSet) return kRescueCoolDown;
     const std::int32_t frames = kRescueCoolDown - kRescueCoolDown * bonus87 / 100;

@@ -159,6 +159,12 @@ public:
         if (i < 32) m_stoneFlags[i] = 1;
     }
 
+    // The warp out through a gate: refused in a warp, for a unit that is down, or while
+    // the battle's state forbids it.
+    bool CanStartWarp() const;
+    bool StartWarp(std::uint32_t gate);
+    std::int32_t GetWarpGate() const { return m_warpGate; }
+
     // The rescue cool-down left in frames, and the cool-down a rescue starts.
     std::int32_t GetRescueCoolDown() const { return m_rescueCoolDown[0]; }
     static std::int32_t RescueCoolDownFor(bool hasBonusSet, std::int32_t bonus87);

@@ -71,6 +71,8 @@ public:
     virtual void PlaySE(std::int32_t /*id*/) {}
     virtual void PlaySEAt(std::int32_t /*id*/, const Vector4& /*position*/) {}
     virtual void ShowBattleMessage(std::int32_t /*textId*/) {}
+    // The HUD's warp prompt at a gate, answered by the confirm button; no HUD, no warp.
+    virtual bool IsWarpConfirmed(std::uint32_t /*gate*/) const { return false; }
     // The actor runs a quick command of its unit's palette.
     virtual void RequestActorCommand(std::int32_t /*actorIndex*/, std::int32_t /*command*/, std::uint32_t /*unitSlot*/) {}
     // The situation voice manager's request of a situation's voice for a family id.

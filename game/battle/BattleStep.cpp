@@ -37,10 +37,14 @@ void CBattle::Update() {
     m_stuckUnits.Clear();
     // Every slot, as the unit part always ran: a unit leaving the field finishes its
     // removal in its own update.
-    for (CArmy& army : m_armies) army.Update();
+    for (CArmy& army : m_armies) {
+        army.Update();
+        if (army.IsActive() && army.IsOnSide()) CheckWarpGatesForUnit(army.GetSlot());
+    }
     if (CPlayerManager* players = CPlayerManager::GetInstance()) players->Update();
     (void)m_music.Update();
     UpdateAllSpawnPoints(seconds);
+    for (CStoneMarker& marker : m_stoneMarkers) marker.Update(m_frameCounter);
     for (CMob& mob : m_mobs) mob.UpdateEngagement();
     for (CBulletGenerator& generator : m_bulletGenerators) generator.Update(seconds);
 }

@@ -213,6 +213,9 @@ void CBattle::ResetTables() {
     m_role4Counters[0] = m_role4Counters[1] = 0;
     for (std::uint32_t i = 0; i < CMob::kCount; ++i) m_mobs[i].Reset(i);
     for (CStoneMarker& marker : m_stoneMarkers) marker.Reset();
+    m_stoneCounts = SStoneMarkerCounts{};
+    for (CWarpGate& gate : m_warpGates) gate.Reset();
+    m_warpGateLast = -1;
     m_music.Reset();
     for (CBulletGenerator& generator : m_bulletGenerators) generator.Reset();
     for (std::int32_t* counters : m_squadCounters) counters[0] = counters[1] = 0;
@@ -402,6 +405,13 @@ bool CBattle::AreAllPartyMembersDown() const {
         if ((flags & 1u) == 0 || static_cast<std::uint32_t>(army.GetSide()) > 1) continue;
         if ((flags & 0xC062u) == 0 || (flags & (1ull << 24)) != 0) return false;
     }
+    return true;
+}
+
+bool CBattle::PlaceWarpGate(std::int32_t index, const Vector4& entrance, const Vector4& exit, float angle, std::uint32_t kind) {
+    CWarpGate* gate = index >= 0 ? GetWarpGate(static_cast<std::uint32_t>(index)) : nullptr;
+    if (gate == nullptr || !gate->Place(index, entrance, exit, angle, GetAreaIndexAtXZ(entrance, true), kind)) return false;
+    if (index > m_warpGateLast) m_warpGateLast = index;
     return true;
 }
 

@@ -727,3 +727,93 @@ TEST_F(AllyRosterTest, ThePaletteReordersReadySlotsAndConsumesItsCommands) {
 }
 
 } // namespace
+
+namespace {
+
+class FieldMarkerTest : public BattlePlayersTest {
+protected:
+    void SetUp() override {
+        BattlePlayersTest::SetUp();
+        m_world->SetStateWord(1);
+        S_BATTLE_SCENARIO_SETUP setup = m_env.GetSetup();
+        setup.stageId = 4;
+        m_env.SetScenarioSetupUnchecked(setup);
+        m_save = std::make_unique<CGameSaveData>();
+        m_save->words5588[4] = 0;
+        SetCurrentGameData(m_save.get());
+    }
+    CStoneMarker& Stone(std::uint32_t i) { return *m_world->GetStoneMarker(i); }
+    std::unique_ptr<CGameSaveData> m_save;
+};
+
+TEST_F(FieldMarkerTest, AStoneActivatesAfterThreeSecondsOfContactByFrameStep) {
+    const struct {
+        std::uint32_t step;
+        std::uint32_t touches;
+    } kSteps[] = {{3, 60}, {1, 180}};
+    for (const auto& c : kSteps) {
+        Stone(2).Reset();
+        ASSERT_TRUE(Stone(2).Place(2, {3000.0f, 0.0f, 3000.0f, 1.0f}, 0.0f, 0));
+        std::uint32_t touches = 0;
+        while (!Stone(2).TouchByUnit(c.step) && touches < 1000) ++touches;
+        EXPECT_EQ(touches + 1, c.touches) << c.step;
+        EXPECT_EQ(Stone(2).state, CStoneMarker::kActivated);
+        EXPECT_EQ(Stone(2).contactTime, 180u);
+    }
+    // The activation is kept for the stage and counts once per change of state.
+    EXPECT_EQ(m_save->words5588[4], 1u << 2);
+    EXPECT_EQ(Player().GetStoneFlag(2), 1);
+    EXPECT_EQ(m_world->GetStoneMarkerCounts().activated, 2u);
+    Stone(2).SetState(CStoneMarker::kOff);
+    EXPECT_EQ(m_world->GetStoneMarkerCounts().activated, 1u);
+}
+
+TEST_F(FieldMarkerTest, ASavedStoneIsActivatedByItsAreaButNotInScenario69) {
+    m_save->words5588[4] = 1u << 5;
+    ASSERT_TRUE(Stone(5).Place(5, {3000.0f, 0.0f, 3000.0f, 1.0f}, 0.0f, 7));
+    Stone(5).SetState(CStoneMarker::kOff);
+    Stone(5).OnAreaChanged(6, true); // another area
+    EXPECT_EQ(Stone(5).state, CStoneMarker::kOff);
+    Stone(5).OnAreaChanged(7, true);
+    EXPECT_EQ(Stone(5).state, CStoneMarker::kActivated);
+    Stone(5).OnAreaChanged(7, false);
+    EXPECT_EQ(Stone(5).state, CStoneMarker::kOff);
+    S_BATTLE_SCENARIO_SETUP setup = m_env.GetSetup();
+    setup.scenarioId = 69;
+    m_env.SetScenarioSetupUnchecked(setup);
+    Stone(5).OnAreaChanged(7, true);
+    EXPECT_EQ(Stone(5).state, CStoneMarker::kAvailable);
+}
+
+TEST_F(FieldMarkerTest, OneStoneFollowsTheGroundPerFrame) {
+    ASSERT_TRUE(Stone(3).Place(3, {3000.0f, 50.0f, 3000.0f, 1.0f}, 0.0f, 0));
+    Stone(3).Update(2);
+    EXPECT_EQ(Stone(3).position.y, 50.0f);
+    Stone(3).Update(35); // 35 mod 32 = 3; the ground is at 0 without a stage
+    EXPECT_EQ(Stone(3).position.y, 0.0f);
+}
+
+TEST_F(FieldMarkerTest, AGateWarpsAUnitWithin200UnitsAndOnlyAgainPast250FromTheExit) {
+    ASSERT_TRUE(m_world->PlaceWarpGate(0, {10000.0f, 0.0f, 10000.0f, 1.0f}, {20000.0f, 0.0f, 20000.0f, 1.0f}, 0.5f, 0));
+    CWarpGate& gate = *m_world->GetWarpGate(0);
+    EXPECT_EQ(gate.enabled, 0);
+    gate.OnAreaChanged(gate.area, true);
+    ASSERT_EQ(gate.enabled, 1);
+    CArmy& unit = PlaceEnemy(100, 120, {10201.0f, 0.0f, 10000.0f, 1.0f});
+    CheckWarpGatesForUnit(100);
+    EXPECT_EQ(unit.GetPosition().x, 10201.0f);
+    EXPECT_EQ(unit.GetWarpPoint(), -1);
+    unit.ApplyMove({10200.0f, 0.0f, 10000.0f, 1.0f});
+    CheckWarpGatesForUnit(100);
+    EXPECT_EQ(unit.GetPosition().x, 20000.0f);
+    EXPECT_EQ(unit.GetWarpPoint(), 0);
+    // Within 250 of the exit the warp holds; past it the unit may warp again.
+    unit.ApplyMove({20250.0f, 0.0f, 20000.0f, 1.0f});
+    CheckWarpGatesForUnit(100);
+    EXPECT_EQ(unit.GetWarpPoint(), 0);
+    unit.ApplyMove({20251.0f, 0.0f, 20000.0f, 1.0f});
+    CheckWarpGatesForUnit(100);
+    EXPECT_EQ(unit.GetWarpPoint(), -1);
+}
+
+} // namespace
