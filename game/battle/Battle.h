@@ -876,6 +876,25 @@ public:
     // The next slot the rotating spawn search tries (64..463).
     std::uint32_t GetSpawnCursor() const { return m_spawnCursor; }
     void SetSpawnCursor(std::uint32_t slot) { m_spawnCursor = slot >= 64 && slot < 464 ? slot : 64; }
+    // The scene's phases: the set-up on the background-read thread (stopping early
+    // when the reads are cancelled or the program quits), the battle start, and the
+    // retry's reset of what the step keeps.
+    void Setup();
+    void OnBattleStart();
+    void Restart();
+    // Side 0 hostile to side 1 and side 1 to side 0.
+    void SetSideHostility();
+    // The unit grid made again over the field's held and contested areas (the whole
+    // field without one) with every active unit on the field.
+    void RebuildUnitGrid();
+    // Kind 1, 2 or 3 for every area of the group's list; false for a group above 31.
+    bool SetAreaGroupKind(std::uint32_t group, std::uint8_t kind);
+    // The markers and gates of an area follow its change of hands.
+    void ApplyAreaTaken(std::uint32_t area, bool taken);
+    void ApplyAreaLost(std::uint32_t area, bool taken);
+    // The areas' cell lists from the field cells, as runs of the shared pool; areas
+    // past the pool's end get what is left (logged once).
+    void BuildAreaCellLists();
     // The battle step's unit part: every slot's unit update, then the frame count.
     void UpdateUnits();
     // One battle step of the whole world, after the unit step, the AI pre-update and
@@ -952,8 +971,10 @@ private:
     static inline bool s_created = false;
 
     void ResetTables();
-    void BuildAreaCellLists();
     void CountActorUnits();
+    void ApplyAreaToMarkers(std::uint32_t area, bool taken);
+    // The lists alone; true when an area of state 5 exists.
+    bool ListAreaCells();
     void RunSummonRequests();
 
     CPackedContainer m_scenario;

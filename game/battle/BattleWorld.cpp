@@ -11,6 +11,7 @@
 #include "game/data/RewardManager.h"
 #include "game/main/DataArchive.h"
 #include "source/system/FrameStep.h"
+#include "source/system/LogFile.h"
 #include "source/system/SystemHeap.h"
 
 #include <cstring>
@@ -322,7 +323,7 @@ bool CBattle::LoadStageBytes(const std::uint8_t* bytes, std::uint64_t size) {
     (void)LoadAreas(m_areas, stage.GetItem(0), stage.GetItemSize(0));
     (void)LoadAreaLinks(m_areas, stage.GetItem(1), stage.GetItemSize(1));
     (void)LoadCells(m_cells, stage.GetItem(2), stage.GetItemSize(2));
-    BuildAreaCellLists();
+    (void)ListAreaCells();
     return true;
 }
 
@@ -346,6 +347,11 @@ bool CBattle::LoadAreaGroupBytes(const std::uint8_t* bytes, std::uint64_t size) 
 }
 
 void CBattle::BuildAreaCellLists() {
+    // The set-up's listing also marks a field that has an area of state 5.
+    if (ListAreaCells()) MergeBattleEnvFlags(1ull << 50);
+}
+
+bool CBattle::ListAreaCells() {
     // Two passes over the cells, row by row: count each area's cells, then fill each
     // area's run of the pool in that order. Areas past the pool's end get what is left.
     std::uint32_t counts[kAreaCount] = {};
@@ -360,10 +366,14 @@ void CBattle::BuildAreaCellLists() {
             forEachAreaOfCell(column, row, [&counts](std::uint32_t a) { ++counts[a]; });
     std::uint32_t starts[kAreaCount] = {};
     std::uint32_t start = 0;
+    bool overflowed = false;
+    bool unlocked = false;
     for (std::uint32_t a = 0; a < kAreaCount; ++a) {
         starts[a] = start;
         const std::uint32_t room = kCellPoolSize - start;
         const std::uint32_t take = counts[a] < room ? counts[a] : room;
+        overflowed = overflowed || take < counts[a];
+        unlocked = unlocked || m_areas[a].state == 5;
         m_areas[a].entries = take > 0 ? &m_cellPool[start] : nullptr;
         m_areas[a].entryCount = 0;
         counts[a] = take;
@@ -378,6 +388,8 @@ void CBattle::BuildAreaCellLists() {
             });
         }
     }
+    if (overflowed) LogPrintf(GetLog(), "Battle World : area cells past the pool of %u entries are not listed\n", kCellPoolSize);
+    return unlocked;
 }
 
 S_BATTLE_SIDE* CBattle::GetPlayerSide(std::uint32_t player) {

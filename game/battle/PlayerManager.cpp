@@ -2,6 +2,7 @@
 
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
+#include "game/battle/ChangeUnitCtrl.h"
 #include "game/battle/HeadingProbe.h"
 
 #include <cfloat>
@@ -34,6 +35,11 @@ void CPlayerManager::Update() {
     }
     if ((GetBattleEnvFlags() & (1ull << 8)) != 0) return;
     for (std::uint32_t p = 0; p < m_count; ++p) ScanProximity(m_players[p]);
+}
+
+void CPlayerManager::OnBattleStart() {
+    CChangeUnitCtrl* actors = CChangeUnitCtrl::GetInstance();
+    for (std::uint32_t p = 0; actors != nullptr && p < m_count; ++p) actors->AttachActorForPlayer(p);
 }
 
 bool CPlayerManager::IsOtherFaction(std::uint32_t player, std::int32_t faction) const {

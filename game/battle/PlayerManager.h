@@ -27,6 +27,8 @@ public:
     // Each counted seat's locked actor, watched point and step, then (unless the
     // battle is stopped) one unit of each seat's proximity scan.
     void Update();
+    // Each counted seat gets its unit's actor from the change-unit control.
+    void OnBattleStart();
     bool IsOtherFaction(std::uint32_t player, std::int32_t faction) const;
     // The counted player nearest in x and z; -1 without players.
     std::int32_t FindNearestPlayer(const Vector4& point) const;

@@ -8,6 +8,7 @@
 #include "game/data/ItemFixData.h"
 #include "game/main/TrophyManager.h"
 #include "tests/game/battle/UnitLifeFixture.h"
+#include "tools/fixtures/BattleSetupWriter.h"
 
 #include <vector>
 
@@ -814,6 +815,106 @@ TEST_F(FieldMarkerTest, AGateWarpsAUnitWithin200UnitsAndOnlyAgainPast250FromTheE
     unit.ApplyMove({20251.0f, 0.0f, 20000.0f, 1.0f});
     CheckWarpGatesForUnit(100);
     EXPECT_EQ(unit.GetWarpPoint(), -1);
+}
+
+} // namespace
+
+namespace {
+
+using BattleAreasTest = BattlePlayersTest;
+
+TEST_F(BattleAreasTest, CellListsPastThePoolGetWhatIsLeftAndNoMore) {
+    SFieldTables field = m_world->GetFieldTables();
+    for (std::uint32_t i = 0; i < field::kCells * field::kCells; ++i) {
+        field.cells[i].bytes[0] = 0;
+        field.cells[i].bytes[1] = 1;
+    }
+    field.areas[1].state = 5;
+    m_world->BuildAreaCellLists();
+    // Every cell lists twice: area 0 takes 16384 entries, area 1 the 3276 left.
+    EXPECT_EQ(m_world->GetAreaCellCount(0), 16384u);
+    EXPECT_EQ(m_world->GetAreaCellCount(1), 3276u);
+    // In row order the last listed cell of area 1 is its 3276th: row 25, column 75.
+    EXPECT_EQ(field.areas[1].entries[3275], 25u * 128u + 75u);
+    EXPECT_EQ(field.areas[0].entries + 16384, field.areas[1].entries);
+    EXPECT_TRUE((GetBattleEnvFlags() >> 50 & 1u) != 0);
+}
+
+TEST_F(BattleAreasTest, TheUnitGridBoundsTheHeldFieldOrKeepsTheWholeOne) {
+    SFieldTables field = m_world->GetFieldTables();
+    field.areas[0].kind = 0;
+    PlaceEnemy(100, 120, {21000.0f, 0.0f, 4500.0f, 1.0f});
+    PlaceEnemy(101, 120, {60000.0f, 0.0f, 60000.0f, 1.0f});
+    m_world->RebuildUnitGrid();
+    const CUnitGrid& grid = m_world->GetUnitGrid();
+    EXPECT_EQ(grid.GetCellIndex({63999.0f, 0.0f, 63999.0f, 1.0f}), 1023u);
+    EXPECT_EQ(grid.GetCount(1), 2u);
+
+    // Area 9 of kind 1 over columns 40..47 and rows 8..11: grid columns 10 and 11, row 2.
+    field.areas[9].state = 0;
+    field.areas[9].kind = 1;
+    for (std::uint32_t row = 8; row < 12; ++row)
+        for (std::uint32_t column = 40; column < 48; ++column) field.cells[FieldRecordIndex(column, row)].bytes[0] = 9;
+    m_world->RebuildUnitGrid();
+    EXPECT_EQ(grid.GetCellIndex({20000.0f, 0.0f, 4000.0f, 1.0f}), 0u);
+    EXPECT_EQ(grid.GetCellIndex({22000.0f, 0.0f, 4000.0f, 1.0f}), 1u);
+    EXPECT_EQ(grid.GetCellIndex({24000.0f, 0.0f, 4000.0f, 1.0f}), CUnitGrid::kNoCell);
+    EXPECT_EQ(grid.GetCount(1), 1u); // the far unit is outside
+}
+
+TEST_F(BattleAreasTest, AnAreaGroupTakesItsKindAndItsStonesFollow) {
+    fixtures::AreaGroupWriter groups;
+    groups.Group(2, {7, 8});
+    const fixtures::Bytes table = groups.Build();
+    ASSERT_TRUE(m_world->LoadAreaGroupBytes(table.data(), table.size()));
+    SFieldTables field = m_world->GetFieldTables();
+    field.areas[7].state = 0;
+    field.areas[8].state = 6; // not an area of this field
+    m_world->SetStateWord(1);
+    ASSERT_TRUE(m_world->GetStoneMarker(1)->Place(1, {3000.0f, 0.0f, 3000.0f, 1.0f}, 0.0f, 7));
+    m_world->GetStoneMarker(1)->SetState(CStoneMarker::kOff);
+    EXPECT_FALSE(m_world->SetAreaGroupKind(32, 1));
+    ASSERT_TRUE(m_world->SetAreaGroupKind(2, 1));
+    EXPECT_EQ(field.areas[7].kind, 1);
+    EXPECT_EQ(field.areas[8].kind, 0);
+    EXPECT_EQ(m_world->GetStoneMarker(1)->state, CStoneMarker::kAvailable);
+    ASSERT_TRUE(m_world->SetAreaGroupKind(2, 3));
+    EXPECT_EQ(field.areas[7].kind, 3);
+    EXPECT_EQ(m_world->GetStoneMarker(1)->state, CStoneMarker::kOff);
+}
+
+} // namespace
+
+namespace {
+
+using BattlePhasesTest = BattlePlayersTest;
+
+TEST_F(BattlePhasesTest, ARetryKeepsTheSeatsGainsAndEndsThePendingSwitch) {
+    PlacePlayerUnit();
+    m_world->SetPartyUnitSlot(0, 0);
+    m_world->Setup();
+    EXPECT_NE(m_world->GetSide(0)->sideFlags & 2u, 0u);
+    EXPECT_EQ(m_world->GetSide(0)->sideFlags & 1u, 0u);
+    EXPECT_NE(m_world->GetSide(1)->sideFlags & 1u, 0u);
+    m_world->OnBattleStart();
+    Player().AddExperience(40, 0);
+    Player().SetStoneFlag(4);
+    Player().CountCombo();
+    Player().AddGold(30);
+    ASSERT_TRUE(Player().AddCollectedItem(CollectedReward(1, 7, 1)));
+    m_world->GetMusicControl().Request(9);
+
+    m_world->Restart();
+    EXPECT_EQ(Player().GetPartyExperience(0), 40u);
+    EXPECT_EQ(Player().GetTotalExperience(), 40u);
+    EXPECT_EQ(Player().GetStoneFlag(4), 1);
+    EXPECT_EQ(Player().GetComboCount(), 0u);
+    EXPECT_EQ(Player().GetCollectedCount(), 0u);
+    EXPECT_EQ(Player().GetOwnGold(), 30); // zeroed only when the seat is made
+    EXPECT_EQ(Player().GetPlayerIndex(), 0);
+    EXPECT_EQ(m_world->GetMusicControl().GetPendingMusic(), CBattleMusicControl::kNoMusic);
+    EXPECT_FALSE(m_world->IsPartySwitchPending());
+    EXPECT_TRUE(m_env.IsBattleFlagSet(2));
 }
 
 } // namespace
