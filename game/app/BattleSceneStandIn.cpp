@@ -164,6 +164,9 @@ std::int32_t CBattleSceneStandIn::LoadTestBattle() {
         }
     }
     MarkStandInAreas(*m_battle);
+    // The scene's set-up step over the placed units: the sides, the area cell lists
+    // and the unit grid over the held field.
+    if (loaded) m_battle->Setup();
     // The tiers changed every area's level: the tables are worked out again, a share
     // per step.
     if (AreaRouteTable* routes = GetAreaRouteTable()) routes->Invalidate();
