@@ -876,6 +876,12 @@ public:
     // The next slot the rotating spawn search tries (64..463).
     std::uint32_t GetSpawnCursor() const { return m_spawnCursor; }
     void SetSpawnCursor(std::uint32_t slot) { m_spawnCursor = slot >= 64 && slot < 464 ? slot : 64; }
+    // The AI worker stops the battle from its own thread while the stepping thread runs
+    // the step's later phases: a stop asked off the stepping thread waits here, and the
+    // next step carries it out (a stop without keeping the input wins over one with).
+    bool IsOffStepThread() const;
+    void QueueBattleStop(bool keepInput) { m_queuedStop.fetch_or(keepInput ? 1u : 2u, std::memory_order_acq_rel); }
+    bool HasQueuedBattleStop() const { return m_queuedStop.load(std::memory_order_acquire) != 0; }
     // The scene's phases: the set-up on the background-read thread (stopping early
     // when the reads are cancelled or the program quits), the battle start, and the
     // retry's reset of what the step keeps.
@@ -1026,4 +1032,7 @@ private:
     std::int32_t m_counters[kCounters] = {};
     std::int32_t m_tableEntries[kTableEntries] = {};
     std::uint32_t m_stateWord = 0;
+    // The thread the steps run on (0 before the first) and the queued stop's bits.
+    std::atomic<std::uint32_t> m_stepThread{0};
+    std::atomic<std::uint32_t> m_queuedStop{0};
 };

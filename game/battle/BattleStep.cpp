@@ -1,7 +1,9 @@
 // The battle world's one step, in the order the battle scene runs it.
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
+#include "game/battle/BattleStop.h"
 #include "game/battle/PlayerManager.h"
+#include "platform/Thread.h"
 #include "source/system/FrameStep.h"
 
 namespace {
@@ -17,7 +19,15 @@ void CBattle::RunSummonRequests() {
     m_summonRequests.Clear();
 }
 
+bool CBattle::IsOffStepThread() const {
+    const std::uint32_t stepper = m_stepThread.load(std::memory_order_acquire);
+    return stepper != 0 && stepper != plat::GetCurrentThreadId();
+}
+
 void CBattle::Update() {
+    m_stepThread.store(plat::GetCurrentThreadId(), std::memory_order_release);
+    const std::uint32_t stop = m_queuedStop.exchange(0, std::memory_order_acq_rel);
+    if (stop != 0) StopBattleForEvent((stop & 2u) == 0);
     ++m_frameCounter;
     const float seconds = static_cast<float>(GetFrameStep()) / 60.0f;
     const std::uint64_t flags = GetBattleEnvFlags();

@@ -7,6 +7,10 @@
 #include "source/system/PadManager.h"
 
 void StopBattleForEvent(bool keepInput) {
+    if (CBattle* world = CBattle::GetInstance(); world != nullptr && world->IsOffStepThread()) {
+        world->QueueBattleStop(keepInput);
+        return;
+    }
     CBattleEnv* env = CBattleEnv::GetInstance();
     if (env != nullptr) {
         if (env->IsBattleFlagSet(8)) return;

@@ -14,15 +14,6 @@
 
 namespace {
 
-CRewardItem CollectedReward(std::uint8_t kind, std::uint16_t id, std::int32_t amount) {
-    CRewardItem item;
-    item.Init();
-    item.kind = kind;
-    item.id = id;
-    item.amount = amount;
-    return item;
-}
-
 class BattlePlayersTest : public UnitLifeTest {
 protected:
     void SetUp() override {
@@ -258,9 +249,9 @@ TEST_F(BattlePlayersTest, TheSummaryCapsItsSumsAndStacksItemsOfOneId) {
         std::vector<CRewardItem> items;
         std::uint32_t money, experience, secondCurrency;
     } kCases[] = {
-        {"money capped", {CollectedReward(0, 0, 600000), CollectedReward(0, 0, 600000)}, 999999, 0, 0},
-        {"money floored", {CollectedReward(0, 0, 50), CollectedReward(0, 0, -100)}, 0, 0, 0},
-        {"experience and currency", {CollectedReward(2, 0, 9999990), CollectedReward(2, 0, 20), CollectedReward(5, 0, 1200)}, 0, 9999999, 999},
+        {"money capped", {MakeRewardForTest(0, 0, 600000), MakeRewardForTest(0, 0, 600000)}, 999999, 0, 0},
+        {"money floored", {MakeRewardForTest(0, 0, 50), MakeRewardForTest(0, 0, -100)}, 0, 0, 0},
+        {"experience and currency", {MakeRewardForTest(2, 0, 9999990), MakeRewardForTest(2, 0, 20), MakeRewardForTest(5, 0, 1200)}, 0, 9999999, 999},
     };
     for (const auto& c : kCases) {
         Player().Term();
@@ -272,10 +263,10 @@ TEST_F(BattlePlayersTest, TheSummaryCapsItsSumsAndStacksItemsOfOneId) {
         EXPECT_EQ(summary->secondCurrency, c.secondCurrency) << c.name;
     }
     Player().Term();
-    for (const std::int32_t amount : {60, 30, 20}) ASSERT_TRUE(Player().AddCollectedItem(CollectedReward(1, 7, amount)));
-    ASSERT_TRUE(Player().AddCollectedItem(CollectedReward(3, 12, 1)));
-    ASSERT_TRUE(Player().AddCollectedItem(CollectedReward(9, 40, 1)));
-    ASSERT_TRUE(Player().AddCollectedItem(CollectedReward(9, 3, 1)));
+    for (const std::int32_t amount : {60, 30, 20}) ASSERT_TRUE(Player().AddCollectedItem(MakeRewardForTest(1, 7, amount)));
+    ASSERT_TRUE(Player().AddCollectedItem(MakeRewardForTest(3, 12, 1)));
+    ASSERT_TRUE(Player().AddCollectedItem(MakeRewardForTest(9, 40, 1)));
+    ASSERT_TRUE(Player().AddCollectedItem(MakeRewardForTest(9, 3, 1)));
     auto summary = std::make_unique<SBattleResultSummary>();
     Player().BuildResultSummary(summary.get());
     EXPECT_EQ(summary->items[0].id, 7);
@@ -367,8 +358,8 @@ TEST_F(BattleCommitTest, EachCharacterTakesItsPartySlotsExperienceOrHalfTheTotal
 TEST_F(BattleCommitTest, ALostBattleCommitsExperienceAndGoldButNoItems) {
     UseScenario(false);
     GiveExperience();
-    ASSERT_TRUE(Player().AddCollectedItem(CollectedReward(3, 12, 1)));
-    ASSERT_TRUE(Player().AddCollectedItem(CollectedReward(9, 40, 1)));
+    ASSERT_TRUE(Player().AddCollectedItem(MakeRewardForTest(3, 12, 1)));
+    ASSERT_TRUE(Player().AddCollectedItem(MakeRewardForTest(9, 40, 1)));
     m_save->medals = 7;
     m_env.SetBattleResult(3);
     Player().CommitToSaveData();
@@ -427,7 +418,7 @@ TEST_F(BattleCommitTest, TheBonusItemGrowsByItsRankOrIsRefusedAboveRankFour) {
     } kCases[] = {{10, true, 8}, {11, false, 3}};
     for (const auto& c : kCases) {
         Player().Term();
-        ASSERT_TRUE(Player().AddCollectedItem(CollectedReward(1, c.id, 3)));
+        ASSERT_TRUE(Player().AddCollectedItem(MakeRewardForTest(1, c.id, 3)));
         m_env.SetBattleResult(0);
         EXPECT_EQ(Player().GrantBonusItem(), c.granted) << c.id;
         EXPECT_EQ(Player().GetCollectedItem(0)->amount, c.amount) << c.id;
@@ -901,7 +892,7 @@ TEST_F(BattlePhasesTest, ARetryKeepsTheSeatsGainsAndEndsThePendingSwitch) {
     Player().SetStoneFlag(4);
     Player().CountCombo();
     Player().AddGold(30);
-    ASSERT_TRUE(Player().AddCollectedItem(CollectedReward(1, 7, 1)));
+    ASSERT_TRUE(Player().AddCollectedItem(MakeRewardForTest(1, 7, 1)));
     m_world->GetMusicControl().Request(9);
 
     m_world->Restart();
