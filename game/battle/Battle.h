@@ -12,6 +12,7 @@
 #include "game/battle/FieldAreas.h"
 #include "game/battle/ScenarioObjects.h"
 #include "game/battle/UnitGrid.h"
+#include "game/data/RewardItem.h"
 #include "game/data/UnitType.h"
 #include "game/main/FixedArray.h"
 #include "game/main/PackedContainer.h"
@@ -882,6 +883,24 @@ public:
     bool IsOffStepThread() const;
     void QueueBattleStop(bool keepInput) { m_queuedStop.fetch_or(keepInput ? 1u : 2u, std::memory_order_acq_rel); }
     bool HasQueuedBattleStop() const { return m_queuedStop.load(std::memory_order_acquire) != 0; }
+    // The treasure containers of families A and B: rolled (or drawn into a random
+    // battle's marked slots), or, while battle flag 18 holds, given back what they held.
+    static constexpr std::uint32_t kTreasures = 32;
+    void PlaceTreasures();
+    void PlaceTreasuresA();
+    void PlaceTreasuresB();
+    void PlaceRandomTreasuresA();
+    void PlaceRandomTreasuresB();
+    void RestoreTreasuresA();
+    void RestoreTreasuresB();
+    // The first item of container i of family 0 (A) or 1 (B), and its gimmick state
+    // (-1 none); null past the families.
+    const CRewardItem* GetTreasureItem(std::uint32_t family, std::uint32_t i) const {
+        return i < kTreasures && family < 2 ? &(family == 0 ? m_treasuresA : m_treasuresB)[i] : nullptr;
+    }
+    std::int32_t GetTreasureState(std::uint32_t family, std::uint32_t i) const {
+        return i < kTreasures && family < 2 ? (family == 0 ? m_treasureStatesA : m_treasureStatesB)[i] : -1;
+    }
     // The scene's phases: the set-up on the background-read thread (stopping early
     // when the reads are cancelled or the program quits), the battle start, and the
     // retry's reset of what the step keeps.
@@ -981,6 +1000,10 @@ private:
     void ApplyAreaToMarkers(std::uint32_t area, bool taken);
     // The lists alone; true when an area of state 5 exists.
     bool ListAreaCells();
+    void RollTreasure(std::uint32_t family, std::uint32_t i, std::int32_t tableId);
+    void PlaceTreasuresOf(std::uint32_t family);
+    void PlaceRandomTreasuresOf(std::uint32_t family);
+    void RestoreTreasuresOf(std::uint32_t family);
     void RunSummonRequests();
 
     CPackedContainer m_scenario;
@@ -1012,6 +1035,10 @@ private:
     CStoneMarker m_stoneMarkers[CStoneMarker::kCount];
     CBattleMusicControl m_music;
     SStoneMarkerCounts m_stoneCounts;
+    CRewardItem m_treasuresA[kTreasures] = {};
+    CRewardItem m_treasuresB[kTreasures] = {};
+    std::int32_t m_treasureStatesA[kTreasures] = {};
+    std::int32_t m_treasureStatesB[kTreasures] = {};
     CWarpGate m_warpGates[CWarpGate::kCount];
     std::int32_t m_warpGateLast = -1;
     CBulletGenerator m_bulletGenerators[CBulletGenerator::kCount];

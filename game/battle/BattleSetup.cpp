@@ -30,6 +30,7 @@ void CBattle::Setup() {
     if (IsSetupAbandoned()) return;
     for (std::uint32_t i = 0; i < kWaveCount; ++i) m_waves[i].Reset(static_cast<std::int32_t>(i));
     if (IsSetupAbandoned()) return;
+    PlaceTreasures();
     for (std::uint32_t s = 0; s < kSideCount; ++s) m_sides[s].RefreshTargetMarks();
     RebuildUnitGrid();
 }
@@ -60,6 +61,7 @@ void CBattle::Restart() {
     for (CBulletGenerator& generator : m_bulletGenerators) generator.Reset();
     ResetBattleSound();
     SetSideHostility();
+    PlaceTreasures();
     RebuildUnitGrid();
     if (CBattleEnv* env = CBattleEnv::GetInstance()) env->MergeFlags(1ull << 2);
 }

@@ -215,6 +215,11 @@ void CBattle::ResetTables() {
     for (std::uint32_t i = 0; i < CMob::kCount; ++i) m_mobs[i].Reset(i);
     for (CStoneMarker& marker : m_stoneMarkers) marker.Reset();
     m_stoneCounts = SStoneMarkerCounts{};
+    for (std::uint32_t i = 0; i < kTreasures; ++i) {
+        m_treasuresA[i].Init();
+        m_treasuresB[i].Init();
+        m_treasureStatesA[i] = m_treasureStatesB[i] = -1;
+    }
     for (CWarpGate& gate : m_warpGates) gate.Reset();
     m_warpGateLast = -1;
     m_music.Reset();

@@ -6,6 +6,8 @@
 #include "game/data/BattleFixData.h"
 #include "game/data/GameSaveData.h"
 #include "game/data/ItemFixData.h"
+#include "game/data/RandomBattleFixData.h"
+#include "game/battle/BattleServices.h"
 #include "game/main/TrophyManager.h"
 #include "tests/game/battle/UnitLifeFixture.h"
 #include "tools/fixtures/BattleSetupWriter.h"
@@ -906,6 +908,103 @@ TEST_F(BattlePhasesTest, ARetryKeepsTheSeatsGainsAndEndsThePendingSwitch) {
     EXPECT_EQ(m_world->GetMusicControl().GetPendingMusic(), CBattleMusicControl::kNoMusic);
     EXPECT_FALSE(m_world->IsPartySwitchPending());
     EXPECT_TRUE(m_env.IsBattleFlagSet(2));
+}
+
+} // namespace
+
+namespace {
+
+// The containers' hand-over as the stage would take it.
+class ContainerRecorder final : public IBattleServices {
+public:
+    void SetTreasureContainer(std::uint32_t family, std::uint32_t container, std::int32_t state, const CRewardItem*,
+                              std::uint32_t) override {
+        if (family == 0 && container < 32) states[container] = state;
+    }
+    void MarkTreasureOpened(std::uint32_t container) override { opened.push_back(container); }
+    std::int32_t states[32] = {};
+    std::vector<std::uint32_t> opened;
+};
+
+class TreasureTest : public BattlePlayersTest {
+protected:
+    void SetUp() override {
+        BattlePlayersTest::SetUp();
+        SetBattleServices(&m_recorder);
+    }
+    void TearDown() override {
+        SetBattleServices(nullptr);
+        CAllRandomBattleFixData::Destroy();
+        CAllBtlSnFixData::Destroy();
+        BattlePlayersTest::TearDown();
+    }
+    SScenarioWords<4>& RecordA(std::uint32_t i) { return m_world->GetScenarioObjects().table6[i]; }
+    void SetRecord(std::uint32_t i, std::int32_t use, std::int32_t state, std::int32_t table) {
+        RecordA(i).words[0] = static_cast<std::int32_t>(i);
+        RecordA(i).words[1] = use;
+        RecordA(i).words[2] = state;
+        RecordA(i).words[3] = table;
+    }
+    ContainerRecorder m_recorder;
+};
+
+TEST_F(TreasureTest, ARandomBattleFillsAsManyMarkedSlotsAsItsRecordAsks) {
+    CAllBtlSnFixData::Create();
+    CBtlSnFixData scenario{};
+    scenario.Reset();
+    scenario.id = 1;
+    scenario.randomBattleId = 4;
+    ASSERT_TRUE(fixtures::ReadInto(*CAllBtlSnFixData::GetInstance(), fixtures::WriteRecord(scenario)));
+    const struct {
+        std::uint8_t count;
+        std::uint32_t filled;
+    } kCases[] = {{3, 3}, {9, 5}, {0, 0}};
+    for (const auto& c : kCases) {
+        CAllRandomBattleFixData::Destroy();
+        CAllRandomBattleFixData::Create();
+        CRandomBattleFixData battle{};
+        battle.Reset();
+        battle.id = 4;
+        battle.spotCounts[0] = c.count;
+        battle.rewardTables[0] = 12;
+        ASSERT_TRUE(fixtures::ReadInto(*CAllRandomBattleFixData::GetInstance(), fixtures::WriteRecord(battle)));
+        // A fresh world: the records and the stored contents cleared.
+        m_world->Init();
+        // Five slots of the first kind among other records.
+        for (const std::uint32_t i : {1u, 4u, 6u, 9u, 30u}) SetRecord(i, 0, 1, 32757);
+        SetRecord(2, 0, 1, 32758);
+        SetRecord(3, 1, 1, 32757); // not used
+        m_world->PlaceRandomTreasuresA();
+        std::uint32_t filled = 0;
+        for (std::uint32_t i = 0; i < 32; ++i) filled += m_world->GetTreasureState(0, i) == 1 ? 1u : 0u;
+        EXPECT_EQ(filled, c.filled) << int(c.count);
+        EXPECT_EQ(m_world->GetTreasureState(0, 2), -1);
+        EXPECT_EQ(m_world->GetTreasureState(0, 3), -1);
+    }
+}
+
+TEST_F(TreasureTest, ARetryWithFlag18GivesTheContainersBackInsteadOfRolling) {
+    auto save = std::make_unique<CGameSaveData>();
+    S_BATTLE_SCENARIO_SETUP setup = m_env.GetSetup();
+    setup.stageId = 6;
+    m_env.SetScenarioSetupUnchecked(setup);
+    save->words3588[6] = 1u << 5;
+    SetCurrentGameData(save.get());
+    SetRecord(5, 0, 1, 40);
+    SetRecord(7, 2, 1, 40); // rolled, not handed over
+    m_world->PlaceTreasures();
+    EXPECT_EQ(m_recorder.states[5], 1);
+    EXPECT_EQ(m_recorder.states[7], -1);
+    EXPECT_EQ(m_recorder.opened, (std::vector<std::uint32_t>{5}));
+    // The record changes; with flag 18 the stored state is handed back, without it the
+    // container is rolled again from the record.
+    RecordA(5).words[2] = 2;
+    m_env.SetFlags(1ull << 18);
+    m_world->PlaceTreasures();
+    EXPECT_EQ(m_recorder.states[5], 1);
+    m_env.SetFlags(0);
+    m_world->PlaceTreasures();
+    EXPECT_EQ(m_recorder.states[5], 2);
 }
 
 } // namespace
