@@ -914,6 +914,11 @@ public:
     void RebuildUnitGrid();
     // Kind 1, 2 or 3 for every area of the group's list; false for a group above 31.
     bool SetAreaGroupKind(std::uint32_t group, std::uint8_t kind);
+    // The stones (while the story shows them, or in scenario 69) and the gates of the
+    // scenario's enabled records at the stage table's points, off until their area
+    // is taken.
+    void PlaceStoneMarkers();
+    void PlaceWarpGates();
     // The markers and gates of an area follow its change of hands.
     void ApplyAreaTaken(std::uint32_t area, bool taken);
     void ApplyAreaLost(std::uint32_t area, bool taken);

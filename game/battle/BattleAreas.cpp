@@ -3,6 +3,8 @@
 #include "game/battle/AreaRouteTable.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
+#include "game/battle/BattleServices.h"
+#include "game/data/GameSaveData.h"
 
 namespace {
 
@@ -71,3 +73,64 @@ void CBattle::ApplyAreaToMarkers(std::uint32_t area, bool taken) {
 void CBattle::ApplyAreaTaken(std::uint32_t area, bool taken) { ApplyAreaToMarkers(area, taken); }
 
 void CBattle::ApplyAreaLost(std::uint32_t area, bool taken) { ApplyAreaToMarkers(area, taken); }
+
+namespace {
+
+constexpr std::uint32_t kStonePointsAt = 6208;
+constexpr std::uint32_t kGateRecordsAt = 7744;
+constexpr std::uint32_t kPointSize = 24;
+constexpr std::uint32_t kGateRecordSize = 48;
+
+std::int32_t ReadGroupWord(const std::uint8_t* table, std::uint32_t offset) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(table[offset]) | static_cast<std::uint32_t>(table[offset + 1]) << 8 |
+                                     static_cast<std::uint32_t>(table[offset + 2]) << 16 |
+                                     static_cast<std::uint32_t>(table[offset + 3]) << 24);
+}
+
+// Degrees from the stage table: clamped to 0..360, brought into (-180, 180].
+float GroupAngle(std::int32_t degrees) {
+    std::int32_t d = degrees < 0 ? 0 : (degrees > 360 ? 360 : degrees);
+    if (d > 180) d -= 360;
+    return static_cast<float>(d) * 0.017453292f;
+}
+
+} // namespace
+
+void CBattle::PlaceStoneMarkers() {
+    const CGameSaveData* save = GetCurrentGameData();
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    const bool shown = save != nullptr && (save->flagWords3428[0] & (1u << 10)) != 0;
+    if (!shown && (env == nullptr || env->GetScenarioId() != 69)) return;
+    for (std::uint32_t i = 0; i < CStoneMarker::kCount; ++i) {
+        const SScenarioWords<3>& record = m_objects.table10[i];
+        if (record.words[0] < 0 || record.words[0] >= 32 || record.words[1] == 1) continue;
+        const std::uint32_t at = kStonePointsAt + i * kPointSize;
+        Vector4 point = {static_cast<float>(ReadGroupWord(m_areaGroups, at)), 0.0f,
+                         static_cast<float>(ReadGroupWord(m_areaGroups, at + 8)), 1.0f};
+        point.y = GetBattleServices().GetTerrainHeight(point.x, point.z);
+        CStoneMarker& marker = m_stoneMarkers[i];
+        if (!marker.Place(static_cast<std::int32_t>(i), point, GroupAngle(ReadGroupWord(m_areaGroups, at + 16)), GetAreaIndexAtXZ(point, true)))
+            continue;
+        // A placed stone waits for its area before it can be touched.
+        marker.state = CStoneMarker::kOff;
+        ++m_stoneCounts.placed;
+        m_stoneCounts.lastIndex = static_cast<std::int32_t>(i);
+    }
+    if (m_stoneCounts.placed > 0) (void)AddExtraResourceId(31);
+}
+
+void CBattle::PlaceWarpGates() {
+    for (std::uint32_t i = 0; i < CWarpGate::kCount; ++i) {
+        const SScenarioWords<3>& record = m_objects.table12[i];
+        if (record.words[0] < 0 || record.words[0] >= 32 || record.words[1] == 1 || record.words[2] < 0 || record.words[2] > 1) continue;
+        const std::uint32_t at = kGateRecordsAt + i * kGateRecordSize;
+        Vector4 entrance = {static_cast<float>(ReadGroupWord(m_areaGroups, at)), 0.0f,
+                            static_cast<float>(ReadGroupWord(m_areaGroups, at + 8)), 1.0f};
+        Vector4 exit = {static_cast<float>(ReadGroupWord(m_areaGroups, at + 24)), 0.0f,
+                        static_cast<float>(ReadGroupWord(m_areaGroups, at + 32)), 1.0f};
+        entrance.y = GetBattleServices().GetTerrainHeight(entrance.x, entrance.z);
+        exit.y = GetBattleServices().GetTerrainHeight(exit.x, exit.z);
+        (void)PlaceWarpGate(static_cast<std::int32_t>(i), entrance, exit, GroupAngle(ReadGroupWord(m_areaGroups, at + 40)),
+                            static_cast<std::uint32_t>(record.words[2]));
+    }
+}

@@ -29,6 +29,8 @@ void CBattle::Setup() {
     BuildAreaCellLists();
     if (IsSetupAbandoned()) return;
     for (std::uint32_t i = 0; i < kWaveCount; ++i) m_waves[i].Reset(static_cast<std::int32_t>(i));
+    PlaceStoneMarkers();
+    PlaceWarpGates();
     if (IsSetupAbandoned()) return;
     PlaceTreasures();
     for (std::uint32_t s = 0; s < kSideCount; ++s) m_sides[s].RefreshTargetMarks();

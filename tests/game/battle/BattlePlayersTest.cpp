@@ -1008,3 +1008,42 @@ TEST_F(TreasureTest, ARetryWithFlag18GivesTheContainersBackInsteadOfRolling) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FieldMarkerTest, TheScenarioPlacesItsEnabledStonesAndGatesAtTheStagePoints) {
+    fixtures::AreaGroupWriter groups;
+    groups.StonePoint(0, 3000, 0, 4000, 270).StonePoint(1, 5000, 0, 5000, 0).StonePoint(2, 6000, 0, 6000, 0);
+    groups.WarpGate(3, 10000, 10000, 20000, 21000, 90);
+    const fixtures::Bytes table = groups.Build();
+    ASSERT_TRUE(m_world->LoadAreaGroupBytes(table.data(), table.size()));
+    S_SCENARIO_OBJECTS& objects = m_world->GetScenarioObjects();
+    objects.table10[0].words[0] = 0;
+    objects.table10[0].words[1] = 0;
+    objects.table10[1].words[0] = 1;
+    objects.table10[1].words[1] = 1; // disabled
+    objects.table12[3].words[0] = 3;
+    objects.table12[3].words[1] = 0;
+    objects.table12[3].words[2] = 1;
+    // Without the story's stone flag nothing is placed.
+    m_world->PlaceStoneMarkers();
+    EXPECT_FALSE(Stone(0).IsPlaced());
+    m_save->flagWords3428[0] = 1u << 10;
+    m_world->PlaceStoneMarkers();
+    m_world->PlaceWarpGates();
+    ASSERT_TRUE(Stone(0).IsPlaced());
+    EXPECT_FALSE(Stone(1).IsPlaced());
+    EXPECT_FALSE(Stone(2).IsPlaced()); // no scenario record
+    EXPECT_EQ(Stone(0).position.z, 4000.0f);
+    EXPECT_FLOAT_EQ(Stone(0).angle, -90.0f * 0.017453292f);
+    EXPECT_EQ(Stone(0).state, CStoneMarker::kOff);
+    EXPECT_EQ(m_world->GetStoneMarkerCounts().placed, 1u);
+    EXPECT_TRUE(m_world->HasExtraResourceId(31));
+    const CWarpGate& gate = *m_world->GetWarpGate(3);
+    ASSERT_TRUE(gate.IsPlaced());
+    EXPECT_EQ(gate.exit.z, 21000.0f);
+    EXPECT_EQ(gate.kind, 1u);
+    EXPECT_EQ(m_world->GetWarpGateLastIndex(), 3);
+}
+
+} // namespace
