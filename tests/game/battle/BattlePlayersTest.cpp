@@ -9,6 +9,7 @@
 #include "game/data/RandomBattleFixData.h"
 #include "game/battle/BattleServices.h"
 #include "game/main/TrophyManager.h"
+#include "source/system/Random.h"
 #include "tests/game/battle/UnitLifeFixture.h"
 #include "tools/fixtures/BattleSetupWriter.h"
 
@@ -1044,6 +1045,63 @@ TEST_F(FieldMarkerTest, TheScenarioPlacesItsEnabledStonesAndGatesAtTheStagePoint
     EXPECT_EQ(gate.exit.z, 21000.0f);
     EXPECT_EQ(gate.kind, 1u);
     EXPECT_EQ(m_world->GetWarpGateLastIndex(), 3);
+}
+
+} // namespace
+
+namespace {
+
+// A hash over what the steps change: the frame count, the random state, every unit's
+// flags, HP and position, the generators' shots and the seat's target.
+std::uint64_t HashBattleState(CBattle& world, const CBattlePlayer& player) {
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    mix(world.GetFrameCounter());
+    mix(GetRandomState());
+    for (std::uint32_t slot = 0; slot < CBattle::kArmyCount; ++slot) {
+        const CArmy& army = world.GetArmy(slot);
+        mix(army.GetFlags());
+        mix(static_cast<std::uint32_t>(army.GetHp()));
+        mix(static_cast<std::uint64_t>(army.GetPosition().x * 16.0f) ^ static_cast<std::uint64_t>(army.GetPosition().z * 16.0f) << 32);
+    }
+    for (std::uint32_t g = 0; g < CBulletGenerator::kCount; ++g) mix(world.GetBulletGenerator(g)->GetShotCount());
+    mix(player.GetTargetSlot());
+    return h;
+}
+
+TEST_F(BattlePhasesTest, OneSeedGivesTheSameStepsTwice) {
+    const CUnitKey hero = CUnitKey::Make(3, CUnitKey::kFamilyMember);
+    const CUnitKey foe = CUnitKey::Make(120, CUnitKey::kEnemyMonster);
+    AddType(hero, 500);
+    AddType(foe, 100);
+    LoadParameterWordsForTest({{{61, 26}, 1}, {{61, 29}, 9000}, {{61, 30}, 9000}});
+    (void)SetFrameStep(1);
+    // Each run starts from a fresh world: the same units, seats and generators.
+    auto run = [&](std::uint32_t* shots) {
+        m_world->Init();
+        m_players->Prepare();
+        (void)Place(0, hero, 0);
+        m_players->SetSideIndex(0, 0);
+        m_players->SetPlayerArmies(0, 0, 536);
+        for (std::uint32_t i = 0; i < 6; ++i) (void)Place(100 + i, foe, 1, {3000.0f + 400.0f * static_cast<float>(i), 0.0f, 3000.0f, 1.0f});
+        SetRandomState(1234);
+        for (std::uint32_t g = 0; g < CBulletGenerator::kCount; ++g)
+            (void)m_world->GetBulletGenerator(g)->Setup(CBulletGenerator::kBombardment, {5000.0f, 0.0f, 5000.0f, 1.0f}, 0.0f);
+        for (int step = 0; step < 600; ++step) {
+            m_world->Update();
+            m_env.ApplyFlagMasks();
+        }
+        *shots = 0;
+        for (std::uint32_t g = 0; g < CBulletGenerator::kCount; ++g) *shots += m_world->GetBulletGenerator(g)->GetShotCount();
+        return HashBattleState(*m_world, Player());
+    };
+    std::uint32_t shots[2] = {};
+    const std::uint64_t first = run(&shots[0]);
+    const std::uint64_t second = run(&shots[1]);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(shots[0], shots[1]);
+    // Intervals of 0.5..1.5 s over 10 s: each bombardment fired several times.
+    EXPECT_GE(shots[0], 8u * 6u);
 }
 
 } // namespace
