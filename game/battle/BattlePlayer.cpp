@@ -432,15 +432,66 @@ void CBattlePlayer::Update() {
     SelectNextTarget(127 - stick);
     if (TestStateBit(kWipeOut)) UpdateWipeOut();
     UpdateRescue();
-    if (TestStateBit(kWarpingOut) && m_warpTimer.HasElapsed()) {
-        m_warpTimer.Stop();
-        SetStateBit(kWarpingOut, false);
-        SetStateBit(kWarpArrival, true);
-    }
-    m_warpTimer.elapsed += m_warpTimer.running ? seconds : 0.0f;
+    UpdateWarp(seconds);
     UpdateEndSequence(seconds);
     m_allies.Update(seconds);
     m_palette.Update(seconds);
+}
+
+void CBattlePlayer::UpdateWarp(float seconds) {
+    // The screen fades are the scene's; without one the screen counts as dark at once.
+    if (TestStateBit(kWarpingOut)) {
+        m_warpTimer.elapsed += m_warpTimer.running ? seconds : 0.0f;
+        if (!m_warpTimer.HasElapsed()) return;
+        m_warpTimer.Stop();
+        SetStateBit(kWarpingOut, false);
+        SetStateBit(kWarpArrival, true);
+        return;
+    }
+    CArmy* unit = GetUnit();
+    constexpr std::uint64_t kWarpFlags = 0x800000020000ull;
+    if (TestStateBit(kWarpArrival)) {
+        SetStateBit(kWarpArrival, false);
+        CBattle* world = CBattle::GetInstance();
+        const CWarpGate* gate = world != nullptr && m_warpGate >= 0 ? world->GetWarpGate(static_cast<std::uint32_t>(m_warpGate)) : nullptr;
+        if (unit != nullptr && unit->IsAlive() && gate != nullptr && gate->IsPlaced() && gate->enabled != 0) {
+            MoveUnitTo(m_unitSlot, gate->exit, gate->angle);
+            GetBattleServices().PlaySE(14);
+            SetStateBit(kWarpEnd, true);
+            if (CBattleEnv* env = CBattleEnv::GetInstance()) env->RequestClearFlags(1ull << 37);
+        } else {
+            if (unit != nullptr) unit->ClearFlags(kWarpFlags);
+            m_warpGate = -1;
+            SetStateBit(kWarpEnd, false);
+        }
+        return;
+    }
+    if (TestStateBit(kWarpEnd)) {
+        if (unit != nullptr) unit->ClearFlags(kWarpFlags);
+        SetStateBit(kWarpEnd, false);
+    }
+}
+
+void CBattlePlayer::SetPointFlag(std::uint32_t index, std::uint8_t value) {
+    if (index >= 32) return;
+    m_containerFlags[index] = value;
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    const CAllBtlSnFixData* scenarios = CAllBtlSnFixData::GetInstance();
+    const std::int32_t id = env != nullptr ? env->GetScenarioId() : -1;
+    const CBtlSnFixData* scenario = scenarios != nullptr && id >= 0 && id < 500 ? scenarios->GetById(id) : nullptr;
+    const CBattle* world = CBattle::GetInstance();
+    if (value == 0 || scenario == nullptr || (scenario->type != 4 && scenario->type != 7) || world == nullptr) return;
+    const SScenarioWords<4>& record = world->GetScenarioObjects().table6[index];
+    if (record.words[0] < 0 || record.words[0] >= 32 || record.words[1] != 2) return;
+    // Opening this container ends the scene's input: the flags, the pad and the unit.
+    if (CBattleEnv* writable = CBattleEnv::GetInstance()) writable->SetFlags((writable->GetFlags() | (1ull << 42)) & ~(1ull << 16));
+    if (CPadManager* pads = CPadManager::Instance()) {
+        pads->SetActionMapEnabled(1);
+        pads->SetAllActionsEnabled(0);
+        pads->SetGameStickEnabled(1);
+    }
+    CArmy* unit = GetUnit();
+    if (unit != nullptr && unit->IsActive() && unit->IsOnSide()) unit->SetFlags(0x60000ull);
 }
 
 void CBattlePlayer::UpdatePendingRequests() {

@@ -154,6 +154,9 @@ public:
     void SwitchToUnit(std::uint32_t slot);
 
     std::uint8_t GetContainerFlag(std::uint32_t i) const { return i < 32 ? m_containerFlags[i] : 0; }
+    // Container i's flag, set by its gimmick; in a scenario of kind 4 or 7 opening the
+    // container whose record is rolled only ends the scene's input.
+    void SetPointFlag(std::uint32_t index, std::uint8_t value);
     std::uint8_t GetStoneFlag(std::uint32_t i) const { return i < 32 ? m_stoneFlags[i] : 0; }
     void SetStoneFlag(std::uint32_t i) {
         if (i < 32) m_stoneFlags[i] = 1;
@@ -184,6 +187,7 @@ private:
     void Reset(bool restart);
     void ResetStatistics(bool restart);
     void UpdatePendingRequests();
+    void UpdateWarp(float seconds);
     void UpdateWipeOut();
     void UpdateRescue();
     void UpdateEndSequence(float seconds);

@@ -1105,3 +1105,32 @@ TEST_F(BattlePhasesTest, OneSeedGivesTheSameStepsTwice) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FieldMarkerTest, APlayersWarpWaitsItsTimeThenArrivesAtTheExitAndEnds) {
+    LoadParameterWordsForTest({{{2, 277}, 30}});
+    CArmy& unit = PlacePlayerUnit({10000.0f, 0.0f, 10000.0f, 1.0f});
+    m_players->SetPlayer(0, 0, 316);
+    ASSERT_TRUE(m_world->PlaceWarpGate(2, {10000.0f, 0.0f, 10000.0f, 1.0f}, {30000.0f, 0.0f, 30000.0f, 1.0f}, 0.25f, 0));
+    m_world->GetWarpGate(2)->OnAreaChanged(m_world->GetWarpGate(2)->area, true);
+    (void)SetFrameStep(1);
+    ASSERT_TRUE(Player().StartWarp(2));
+    EXPECT_FALSE(Player().StartWarp(2)); // one warp at a time
+    EXPECT_NE(unit.GetFlags() & 0x800000020000ull, 0u);
+    // Half a second of warp time (30 sixtieths), then the arrival, then the end.
+    int steps = 0;
+    while (Player().IsWarpingOut() && steps < 100) {
+        m_players->Update();
+        ++steps;
+    }
+    EXPECT_NEAR(steps, 31, 1);
+    m_players->Update();
+    EXPECT_EQ(unit.GetPosition().x, 30000.0f);
+    EXPECT_TRUE(Player().IsWarpEnd());
+    m_players->Update();
+    EXPECT_FALSE(Player().IsInSpecialState());
+    EXPECT_EQ(unit.GetFlags() & 0x800000020000ull, 0u);
+}
+
+} // namespace
