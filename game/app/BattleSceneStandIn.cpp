@@ -166,11 +166,15 @@ std::int32_t CBattleSceneStandIn::LoadTestBattle() {
         }
     }
     MarkStandInAreas(*m_battle);
+    // The scene's set-up step over the placed units: the sides, the area cell lists
+    // and the unit grid over the held field.
+    if (loaded) m_battle->Setup();
     // The tiers changed every area's level: the tables are worked out again, a share
     // per step.
     if (AreaRouteTable* routes = GetAreaRouteTable()) routes->Invalidate();
     // Player 0 fights on side 0 with the first unit.
     if (CPlayerManager* players = CPlayerManager::GetInstance()) {
+        players->Prepare();
         players->SetSideIndex(0, 0);
         players->SetPlayerArmies(0, static_cast<std::uint32_t>(kStandInUnits[0]), CBattle::kArmyCount);
     }
@@ -419,7 +423,7 @@ void CBattleSceneStandIn::StepUnitLife() {
             }
         }
     }
-    m_battle->UpdateUnits();
+    m_battle->Update();
     if (m_crowd >= 0 && !m_battle->GetMob(static_cast<std::uint32_t>(m_crowd))->IsActive()) {
         ++m_life.crowdsBrokenUp;
         m_crowd = -1;
@@ -536,6 +540,15 @@ void CBattleSceneStandIn::RecordSeparation() const {
     LogPrintf(GetLog(), "Damage Collision : %d hits judged\n", g_lastStandInAttacks.judgedHits);
     m_fieldActions.Report();
     g_lastStandInFieldActions = m_fieldActions;
+    if (const CPlayerManager* players = CPlayerManager::GetInstance()) {
+        const CBattlePlayer* player = players->GetPlayer(0);
+        g_lastStandInLife.playersTakingPart = static_cast<std::int32_t>(players->GetPlayerCount());
+        g_lastStandInLife.playerSide = player->GetSide();
+        g_lastStandInLife.playerUnit = static_cast<std::int32_t>(player->GetUnitSlot());
+        LogPrintf(GetLog(), "Battle Players : %u taking part, player 0 on side %d with unit %u: %u defeats, %u items collected\n",
+                  players->GetPlayerCount(), player->GetSide(), player->GetUnitSlot(),
+                  static_cast<std::uint32_t>(player->GetDefeatCount()), player->GetCollectedCount());
+    }
     // What the actors' ground casts meet: the floor under the field's centre.
     g_lastStandInGround = CastCollisionRayDir(nullptr, nullptr, {32000.0f, 500.0f, 32000.0f, 1.0f},
                                               {0.0f, -1.0f, 0.0f, 0.0f}, 1000.0f, 1u << kStandInGroundGroup, nullptr);

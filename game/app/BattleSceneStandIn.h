@@ -76,6 +76,10 @@ public:
         // Units warped to the stone marker, and the longest run of hits on one unit.
         std::int32_t warps = 0;
         std::int32_t longestCombo = 0;
+        // The player seats taking part, and player 0's side and unit slot at the end.
+        std::int32_t playersTakingPart = 0;
+        std::int32_t playerSide = -1;
+        std::int32_t playerUnit = -1;
     };
 
     // The attack objects of the scene: made, ended and the most alive at once.

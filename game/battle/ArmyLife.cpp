@@ -455,7 +455,7 @@ void CArmy::StartDeath() {
             }
         }
         // Every party member down ends the battle as lost.
-        if (world != nullptr && world->AreAllPartyMembersDown() && env != nullptr) env->SetResultOnce(1);
+        if (world != nullptr && world->AreAllPartyMembersDown() && env != nullptr) env->SetBattleResult(1);
         return;
     }
     IBattleServices& services = GetBattleServices();
@@ -524,6 +524,12 @@ void CArmy::RemoveFromBattle() {
             if (other->m_controllerLinkSlot == m_slot) other->m_controllerLinkSlot = kNoSlot;
             if (other->m_followSlot == m_slot) other->m_followSlot = kNoSlot;
         }
+    }
+    // A called ally leaves its caller's roster after the dismissal's time.
+    if (m_controllerLinkSlot < kNoSlot) {
+        CPlayerManager* players = CPlayerManager::GetInstance();
+        const std::int32_t player = players != nullptr ? players->FindPlayerOfArmy(m_controllerLinkSlot) : -1;
+        if (player >= 0) (void)players->GetPlayer(static_cast<std::uint32_t>(player))->GetAllyRoster().DropAllyUnit(m_slot);
     }
     (void)world->GetAllUnits().Remove(m_slot);
     (void)world->GetSharedHpUnits().Remove(m_slot);

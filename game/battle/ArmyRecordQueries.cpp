@@ -65,6 +65,12 @@ bool CArmy::UseWarpPoint(std::int32_t marker) {
     return true;
 }
 
+void CArmy::WarpThroughGate(std::int32_t gate, const Vector4& exit, float angle) {
+    MoveUnitTo(m_slot, exit, angle);
+    m_warpPoint = gate;
+    m_timers[9].Start(static_cast<float>(UnitRuleWord(1, 7)) / 10.0f);
+}
+
 void CArmy::EndWarp() {
     m_warpPoint = -1;
     m_timers[9].Stop();

@@ -3,6 +3,8 @@
 #include "engine/math/MathTypes.h"
 #include "game/battle/AbstractMover.h"
 #include "game/battle/BattleActorEntry.h"
+#include "game/battle/BattleMusicControl.h"
+#include "game/battle/BulletGenerator.h"
 #include "game/battle/CrowdUnits.h"
 #include "game/battle/SpawnWaves.h"
 #include "game/battle/StoneMarkers.h"
@@ -10,6 +12,7 @@
 #include "game/battle/FieldAreas.h"
 #include "game/battle/ScenarioObjects.h"
 #include "game/battle/UnitGrid.h"
+#include "game/data/RewardItem.h"
 #include "game/data/UnitType.h"
 #include "game/main/FixedArray.h"
 #include "game/main/PackedContainer.h"
@@ -413,6 +416,9 @@ public:
     void GetDisplayName(char* buffer, std::uint32_t size) const;
     // Warps to stone marker 0..31 for a while (timer 9); never a party member.
     bool UseWarpPoint(std::int32_t marker);
+    // Through a warp gate: to its exit facing its angle, the gate as the warp point for
+    // the warp's time.
+    void WarpThroughGate(std::int32_t gate, const Vector4& exit, float angle);
     void EndWarp();
     std::int32_t GetWarpPoint() const { return m_warpPoint; }
 
@@ -824,6 +830,12 @@ public:
     // The party index after the controlled one whose unit stands and may take control; -1.
     std::int32_t FindNextSwitchablePartyMember() const;
     bool RequestPartySwitch(std::uint32_t source, std::uint32_t target, std::uint8_t option);
+    // Moves control, the commander role, the place and the control mark from the
+    // pending source to the target; false (the request kept) while it cannot.
+    bool ExecutePartySwitch();
+    // The step's party control: the switch button (or scenario 190's fallen leader)
+    // asks for the next member; a pending switch is carried out.
+    void AutoSwitchParty();
     bool IsPartySwitchPending() const { return m_partySwitch.source >= 0 && m_partySwitch.source < 4 && m_partySwitch.target >= 0 && m_partySwitch.target < 4; }
     const SPartySwitch& GetPendingPartySwitch() const { return m_partySwitch; }
     void ClearPartySwitch() { m_partySwitch = SPartySwitch{}; }
@@ -848,15 +860,78 @@ public:
     // The wave and the spawn point of an index; null above 63.
     S_SPAWN_WAVE* GetWave(std::uint32_t index) { return index < kWaveCount ? &m_waves[index] : nullptr; }
     S_SPAWN_POINT* GetSpawnPointRecord(std::uint32_t index) { return index < kWaveCount ? &m_spawnPoints[index] : nullptr; }
+    CBattleMusicControl& GetMusicControl() { return m_music; }
+    // Generator 0..7; null above.
+    CBulletGenerator* GetBulletGenerator(std::uint32_t index) {
+        return index < CBulletGenerator::kCount ? &m_bulletGenerators[index] : nullptr;
+    }
     // The stone marker of an index; null above 31.
     CStoneMarker* GetStoneMarker(std::uint32_t index) { return index < CStoneMarker::kCount ? &m_stoneMarkers[index] : nullptr; }
+    SStoneMarkerCounts& GetStoneMarkerCounts() { return m_stoneCounts; }
+    // The warp gate of an index; null above 31. Placing one raises the last index.
+    CWarpGate* GetWarpGate(std::uint32_t index) { return index < CWarpGate::kCount ? &m_warpGates[index] : nullptr; }
+    bool PlaceWarpGate(std::int32_t index, const Vector4& entrance, const Vector4& exit, float angle, std::uint32_t kind);
+    std::int32_t GetWarpGateLastIndex() const { return m_warpGateLast; }
     // The squad's two spawner counters (A, B), as a wave keeps its own; null above 31.
     std::int32_t* GetSquadCounters(std::uint32_t squad) { return squad < 32 ? m_squadCounters[squad] : nullptr; }
     // The next slot the rotating spawn search tries (64..463).
     std::uint32_t GetSpawnCursor() const { return m_spawnCursor; }
     void SetSpawnCursor(std::uint32_t slot) { m_spawnCursor = slot >= 64 && slot < 464 ? slot : 64; }
+    // The AI worker stops the battle from its own thread while the stepping thread runs
+    // the step's later phases: a stop asked off the stepping thread waits here, and the
+    // next step carries it out (a stop without keeping the input wins over one with).
+    bool IsOffStepThread() const;
+    void QueueBattleStop(bool keepInput) { m_queuedStop.fetch_or(keepInput ? 1u : 2u, std::memory_order_acq_rel); }
+    bool HasQueuedBattleStop() const { return m_queuedStop.load(std::memory_order_acquire) != 0; }
+    // The treasure containers of families A and B: rolled (or drawn into a random
+    // battle's marked slots), or, while battle flag 18 holds, given back what they held.
+    static constexpr std::uint32_t kTreasures = 32;
+    void PlaceTreasures();
+    void PlaceTreasuresA();
+    void PlaceTreasuresB();
+    void PlaceRandomTreasuresA();
+    void PlaceRandomTreasuresB();
+    void RestoreTreasuresA();
+    void RestoreTreasuresB();
+    // The first item of container i of family 0 (A) or 1 (B), and its gimmick state
+    // (-1 none); null past the families.
+    const CRewardItem* GetTreasureItem(std::uint32_t family, std::uint32_t i) const {
+        return i < kTreasures && family < 2 ? &(family == 0 ? m_treasuresA : m_treasuresB)[i] : nullptr;
+    }
+    std::int32_t GetTreasureState(std::uint32_t family, std::uint32_t i) const {
+        return i < kTreasures && family < 2 ? (family == 0 ? m_treasureStatesA : m_treasureStatesB)[i] : -1;
+    }
+    // The scene's phases: the set-up on the background-read thread (stopping early
+    // when the reads are cancelled or the program quits), the battle start, and the
+    // retry's reset of what the step keeps.
+    void Setup();
+    void OnBattleStart();
+    void Restart();
+    // Side 0 hostile to side 1 and side 1 to side 0.
+    void SetSideHostility();
+    // The unit grid made again over the field's held and contested areas (the whole
+    // field without one) with every active unit on the field.
+    void RebuildUnitGrid();
+    // Kind 1, 2 or 3 for every area of the group's list; false for a group above 31.
+    bool SetAreaGroupKind(std::uint32_t group, std::uint8_t kind);
+    // The stones (while the story shows them, or in scenario 69) and the gates of the
+    // scenario's enabled records at the stage table's points, off until their area
+    // is taken.
+    void PlaceStoneMarkers();
+    void PlaceWarpGates();
+    // The markers and gates of an area follow its change of hands.
+    void ApplyAreaTaken(std::uint32_t area, bool taken);
+    void ApplyAreaLost(std::uint32_t area, bool taken);
+    // The areas' cell lists from the field cells, as runs of the shared pool; areas
+    // past the pool's end get what is left (logged once).
+    void BuildAreaCellLists();
     // The battle step's unit part: every slot's unit update, then the frame count.
     void UpdateUnits();
+    // One battle step of the whole world, after the unit step, the AI pre-update and
+    // the camera: party control, summons, waves, units, players, music, spawn points,
+    // stones, crowds, generators. Nothing but the frame count while the environment's
+    // bit 51 or 52 holds; the suspended update only while bit 20 does.
+    void Update();
     // Units whose actor stands, counted at the start of the step's unit part.
     std::uint32_t GetActorUnitCount() const { return m_actorUnitCount; }
     std::uint32_t GetFrameCounter() const { return m_frameCounter; }
@@ -926,7 +1001,15 @@ private:
     static inline bool s_created = false;
 
     void ResetTables();
-    void BuildAreaCellLists();
+    void CountActorUnits();
+    void ApplyAreaToMarkers(std::uint32_t area, bool taken);
+    // The lists alone; true when an area of state 5 exists.
+    bool ListAreaCells();
+    void RollTreasure(std::uint32_t family, std::uint32_t i, std::int32_t tableId);
+    void PlaceTreasuresOf(std::uint32_t family);
+    void PlaceRandomTreasuresOf(std::uint32_t family);
+    void RestoreTreasuresOf(std::uint32_t family);
+    void RunSummonRequests();
 
     CPackedContainer m_scenario;
     std::uint8_t* m_scenarioBuffer = nullptr;
@@ -955,6 +1038,15 @@ private:
     S_SPAWN_WAVE m_waves[kWaveCount];
     S_SPAWN_POINT m_spawnPoints[kWaveCount];
     CStoneMarker m_stoneMarkers[CStoneMarker::kCount];
+    CBattleMusicControl m_music;
+    SStoneMarkerCounts m_stoneCounts;
+    CRewardItem m_treasuresA[kTreasures] = {};
+    CRewardItem m_treasuresB[kTreasures] = {};
+    std::int32_t m_treasureStatesA[kTreasures] = {};
+    std::int32_t m_treasureStatesB[kTreasures] = {};
+    CWarpGate m_warpGates[CWarpGate::kCount];
+    std::int32_t m_warpGateLast = -1;
+    CBulletGenerator m_bulletGenerators[CBulletGenerator::kCount];
     std::int32_t m_squadCounters[32][2] = {};
     std::uint32_t m_groupStates[kGroupCount] = {};
     FixedArray<std::uint32_t> m_allUnits{kArmyCount};
@@ -972,4 +1064,7 @@ private:
     std::int32_t m_counters[kCounters] = {};
     std::int32_t m_tableEntries[kTableEntries] = {};
     std::uint32_t m_stateWord = 0;
+    // The thread the steps run on (0 before the first) and the queued stop's bits.
+    std::atomic<std::uint32_t> m_stepThread{0};
+    std::atomic<std::uint32_t> m_queuedStop{0};
 };

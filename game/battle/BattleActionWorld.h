@@ -153,6 +153,8 @@ public:
     bool SweepCollisionWorld(const Vector4& from, const Vector4& to, float radius, std::uint64_t groups, Vector4* hit,
                              Vector4* normal, std::uint32_t* objectId) override;
     std::int32_t GetAreaOwnerByte(std::uint32_t area) const override;
+    std::int32_t GetStoneMarkerState(std::int32_t marker) const override;
+    void TouchStoneMarker(std::int32_t marker, std::uint32_t actorIndex) override;
     std::uint32_t GetArmyRecordValue(std::uint32_t actorIndex) const override;
 
 private:

@@ -5,6 +5,7 @@
 #include "game/battle/Battle.h"
 #include "game/battle/BattleActionWorld.h"
 #include "game/battle/BattleCollisionWorld.h"
+#include "source/system/FrameStep.h"
 
 #include <cmath>
 
@@ -98,6 +99,18 @@ bool CBattleActionWorld::SweepCollisionWorld(const Vector4& from, const Vector4&
 }
 
 // The area's stage byte: 1 where the stage lets a unit's bodies be pushed.
+std::int32_t CBattleActionWorld::GetStoneMarkerState(std::int32_t marker) const {
+    CBattle* world = CBattle::GetInstance();
+    const CStoneMarker* stone = world != nullptr && marker >= 0 ? world->GetStoneMarker(static_cast<std::uint32_t>(marker)) : nullptr;
+    return stone != nullptr && stone->IsPlaced() ? static_cast<std::int32_t>(stone->state) : 0;
+}
+
+void CBattleActionWorld::TouchStoneMarker(std::int32_t marker, std::uint32_t /*actorIndex*/) {
+    CBattle* world = CBattle::GetInstance();
+    CStoneMarker* stone = world != nullptr && marker >= 0 ? world->GetStoneMarker(static_cast<std::uint32_t>(marker)) : nullptr;
+    if (stone != nullptr) (void)stone->TouchByUnit(GetFrameStep());
+}
+
 std::int32_t CBattleActionWorld::GetAreaOwnerByte(std::uint32_t area) const {
     const CBattle* battle = CBattle::GetInstance();
     const S_BATTLE_AREA* record = battle != nullptr ? battle->GetArea(area) : nullptr;

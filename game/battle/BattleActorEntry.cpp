@@ -78,7 +78,7 @@ void CBattleActorEntry::OnDefeated(std::uint32_t killerActor, std::uint64_t /*ar
     if (killerArmy != nullptr && players != nullptr && killerArmy->GetSide() == players->GetSideIndex(0)) {
         const CUnitTypeManager* types = CUnitTypeManager::GetInstance();
         const std::int32_t player = types != nullptr ? types->GetControllingPlayerIndex(killerArmy->GetKey()) : -1;
-        if (player >= 0) players->CountDefeat(static_cast<std::uint32_t>(player));
+        if (player >= 0) players->CountDefeat(static_cast<std::uint32_t>(player), army);
     }
     army->OnDefeated(killer < kNoActor ? world->GetActorArmy(killer) : nullptr);
 }

@@ -1,4 +1,5 @@
 #include "game/battle/BattleEnv.h"
+#include "game/battle/PlayerManager.h"
 
 #include "game/data/BattleFixData.h"
 #include "game/data/CharacterFixData.h"
@@ -162,9 +163,22 @@ void CBattleEnv::CountFrame(std::int32_t frameStep, bool updaterRunning) {
     if (m_countdown != -1) m_countdown = m_countdown > frameStep ? m_countdown - frameStep : 0;
 }
 
-void CBattleEnv::SetResultOnce(std::int32_t result) {
-    if (HasResult() || static_cast<std::uint32_t>(result) > 5) return;
-    m_result = result;
+void CBattleEnv::SetBattleResult(std::int32_t result) {
+    if (HasResult()) return;
+    if (static_cast<std::uint32_t>(result) <= 5) m_result = result;
+    if (CPlayerManager* players = CPlayerManager::GetInstance()) (void)players->GetPlayer(0)->RecordBattleResult();
+    if (result < 1 || result > 4) return;
+    const CGameSaveData* save = GetCurrentGameData();
+    const std::int32_t progress = save != nullptr ? static_cast<std::int8_t>(save->headBytes6196[6]) : -1;
+    CPlayRecord* record = GetPlayRecordBlock();
+    if (record != nullptr && progress >= 0 && progress <= 12) record->AddSmallCounter(static_cast<std::uint32_t>(progress), 1);
+}
+
+bool CBattleEnv::IsStoryModeA() const {
+    const CGameSaveData* save = GetCurrentGameData();
+    const std::int32_t id = m_setup.scenarioId;
+    return save != nullptr && (save->flagWords3388[0] & 0x800u) != 0 && m_setup.scenarioWord30 != 0 && id != 42 && id != 65 &&
+           id != 67 && id != 69;
 }
 
 bool CBattleEnv::PushRequest(const SBattleMovieRequest& request) {

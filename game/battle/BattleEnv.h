@@ -122,8 +122,10 @@ public:
     void SetCountdown(std::int32_t frames) { m_countdown = frames < -1 ? -1 : frames; }
     std::uint32_t GetTraits() const { return m_traits; }
 
-    // Results 0..5, only the first one.
-    void SetResultOnce(std::int32_t result);
+    // Results 0..5, only the first one: the first call (even with a code of 6 or more)
+    // also has player 0's record note how the battle ended, and a finished battle
+    // (1..4) counts once in the play record under the story's progress byte.
+    void SetBattleResult(std::int32_t result);
     std::int32_t GetResult() const { return m_result; }
     bool HasResult() const { return static_cast<std::uint32_t>(m_result) < 6; }
 
@@ -140,6 +142,11 @@ public:
     bool IsNonCombatScene() const {
         return m_setup.sceneType == 0 || m_setup.scenarioId == 5 || m_setup.scenarioId == 45;
     }
+    bool IsCombatScene() const { return m_setup.sceneType != 0; }
+    // Story play with the party's rescue: the save's story flag 0x800, a combat set-up
+    // (word 30) and none of the scenarios 42, 65, 67 and 69.
+    bool IsStoryModeA() const;
+    bool IsBattleFlag34Set() const { return IsBattleFlagSet(34); }
     // The key of the party record in the slot, the none key otherwise.
     CUnitKey GetPartySlotKey(std::uint32_t partySlot) const;
     const S_SCENARIO_PARTY_RECORD* GetPartyRecord(std::uint32_t partySlot) const {

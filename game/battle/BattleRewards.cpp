@@ -266,15 +266,15 @@ bool IsRecipeHeld(const CPlayerManager& players, std::uint32_t player, const CRe
 
 } // namespace
 
-bool CPlayerManager::AddCollectedItem(std::uint32_t player, const CRewardItem& item) {
+bool CBattlePlayer::AddCollectedItem(const CRewardItem& item) {
     const CBattleEnv* env = CBattleEnv::GetInstance();
-    if (player >= kPlayers || (env != nullptr && (env->GetTraits() & 8u) != 0)) return false;
+    if (env != nullptr && (env->GetTraits() & 8u) != 0) return false;
     if (item.kind == 5) {
         if (CPlayRecord* record = GetPlayRecordBlock()) (void)record->AddTotal(CPlayRecord::kTotalSecond, item.amount);
     }
     if (env != nullptr && env->GetSetup().scenarioWord30 == 0) return true;
-    if (m_collectedCounts[player] >= kCollectedItems) return false;
-    m_collected[player][m_collectedCounts[player]++] = item;
+    if (m_collectedCount >= kCollectedItems) return false;
+    m_collected[m_collectedCount++] = item;
     return true;
 }
 
@@ -348,7 +348,7 @@ bool GrantRewardItem(CRewardItem& item, std::uint32_t unitSlot, const CUnitKey& 
         if (players == nullptr) return false;
         const std::uint32_t player = RewardPlayerOf(unitSlot);
         if (item.kind == 9 && IsRecipeHeld(*players, player, item)) return true;
-        if (!players->AddCollectedItem(player, item)) return false;
+        if (player >= CPlayerManager::kPlayers || !players->GetPlayer(player)->AddCollectedItem(item)) return false;
         if (item.kind == 1 && item.sourceValue >= 0 && item.sourceValue <= 199) {
             RecordItemDropper(item.id, static_cast<std::uint32_t>(item.sourceValue));
             RecordMonsterDropFound(item.id, static_cast<std::uint32_t>(item.sourceValue));

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+struct CRewardItem;
+
 // An event record posted to the paragraph manager: its id and code, the value the
 // paragraphs test, two (key, value) parameter pairs and the record's size in bytes.
 struct SParagraphEventRecord {
@@ -71,6 +73,18 @@ public:
     virtual void PlaySE(std::int32_t /*id*/) {}
     virtual void PlaySEAt(std::int32_t /*id*/, const Vector4& /*position*/) {}
     virtual void ShowBattleMessage(std::int32_t /*textId*/) {}
+    // A treasure container gimmick of family 0 (A) or 1 (B) takes its state (-1 empty)
+    // and contents; a family-A container is shown opened. No stage, no containers.
+    virtual void SetTreasureContainer(std::uint32_t /*family*/, std::uint32_t /*container*/, std::int32_t /*state*/,
+                                      const CRewardItem* /*items*/, std::uint32_t /*count*/) {}
+    virtual void MarkTreasureOpened(std::uint32_t /*container*/) {}
+    // The HUD's warp prompt at a gate, answered by the confirm button; no HUD, no warp.
+    virtual bool IsWarpConfirmed(std::uint32_t /*gate*/) const { return false; }
+    // The actor runs a quick command of its unit's palette.
+    virtual void RequestActorCommand(std::int32_t /*actorIndex*/, std::int32_t /*command*/, std::uint32_t /*unitSlot*/) {}
+    // The situation voice manager's request of a situation's voice for a family id.
+    virtual void RequestSituationVoice(std::int32_t /*situation*/, std::int32_t /*familyId*/, std::uint32_t /*unitSlot*/,
+                                       std::int32_t /*option*/) {}
     virtual void AddDamagePopup(const Vector4& /*position*/, std::int32_t /*amount*/) {}
     // The scene's paragraph manager: whether one stands and an event posted to it; the
     // event-script manager told that a commander fell. Nothing without a scene.

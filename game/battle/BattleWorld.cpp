@@ -11,6 +11,7 @@
 #include "game/data/RewardManager.h"
 #include "game/main/DataArchive.h"
 #include "source/system/FrameStep.h"
+#include "source/system/LogFile.h"
 #include "source/system/SystemHeap.h"
 
 #include <cstring>
@@ -213,6 +214,16 @@ void CBattle::ResetTables() {
     m_role4Counters[0] = m_role4Counters[1] = 0;
     for (std::uint32_t i = 0; i < CMob::kCount; ++i) m_mobs[i].Reset(i);
     for (CStoneMarker& marker : m_stoneMarkers) marker.Reset();
+    m_stoneCounts = SStoneMarkerCounts{};
+    for (std::uint32_t i = 0; i < kTreasures; ++i) {
+        m_treasuresA[i].Init();
+        m_treasuresB[i].Init();
+        m_treasureStatesA[i] = m_treasureStatesB[i] = -1;
+    }
+    for (CWarpGate& gate : m_warpGates) gate.Reset();
+    m_warpGateLast = -1;
+    m_music.Reset();
+    for (CBulletGenerator& generator : m_bulletGenerators) generator.Reset();
     for (std::int32_t* counters : m_squadCounters) counters[0] = counters[1] = 0;
     CMonsterNameMgr::Get().Reset();
     for (std::uint32_t i = 0; i < kWaveCount; ++i) {
@@ -251,6 +262,7 @@ void CBattle::Init() {
 void CBattle::Term() {
     // The points' looping effects and sounds end with the battle.
     for (S_SPAWN_POINT& point : m_spawnPoints) point.Reset();
+    for (CBulletGenerator& generator : m_bulletGenerators) generator.Reset();
     if (CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance()) conditions->Term();
     CArmyConditionMgr::Destroy();
     DestroyAreaRouteTable();
@@ -316,7 +328,7 @@ bool CBattle::LoadStageBytes(const std::uint8_t* bytes, std::uint64_t size) {
     (void)LoadAreas(m_areas, stage.GetItem(0), stage.GetItemSize(0));
     (void)LoadAreaLinks(m_areas, stage.GetItem(1), stage.GetItemSize(1));
     (void)LoadCells(m_cells, stage.GetItem(2), stage.GetItemSize(2));
-    BuildAreaCellLists();
+    (void)ListAreaCells();
     return true;
 }
 
@@ -340,6 +352,11 @@ bool CBattle::LoadAreaGroupBytes(const std::uint8_t* bytes, std::uint64_t size) 
 }
 
 void CBattle::BuildAreaCellLists() {
+    // The set-up's listing also marks a field that has an area of state 5.
+    if (ListAreaCells()) MergeBattleEnvFlags(1ull << 50);
+}
+
+bool CBattle::ListAreaCells() {
     // Two passes over the cells, row by row: count each area's cells, then fill each
     // area's run of the pool in that order. Areas past the pool's end get what is left.
     std::uint32_t counts[kAreaCount] = {};
@@ -354,10 +371,14 @@ void CBattle::BuildAreaCellLists() {
             forEachAreaOfCell(column, row, [&counts](std::uint32_t a) { ++counts[a]; });
     std::uint32_t starts[kAreaCount] = {};
     std::uint32_t start = 0;
+    bool overflowed = false;
+    bool unlocked = false;
     for (std::uint32_t a = 0; a < kAreaCount; ++a) {
         starts[a] = start;
         const std::uint32_t room = kCellPoolSize - start;
         const std::uint32_t take = counts[a] < room ? counts[a] : room;
+        overflowed = overflowed || take < counts[a];
+        unlocked = unlocked || m_areas[a].state == 5;
         m_areas[a].entries = take > 0 ? &m_cellPool[start] : nullptr;
         m_areas[a].entryCount = 0;
         counts[a] = take;
@@ -372,6 +393,8 @@ void CBattle::BuildAreaCellLists() {
             });
         }
     }
+    if (overflowed) LogPrintf(GetLog(), "Battle World : area cells past the pool of %u entries are not listed\n", kCellPoolSize);
+    return unlocked;
 }
 
 S_BATTLE_SIDE* CBattle::GetPlayerSide(std::uint32_t player) {
@@ -402,6 +425,13 @@ bool CBattle::AreAllPartyMembersDown() const {
     return true;
 }
 
+bool CBattle::PlaceWarpGate(std::int32_t index, const Vector4& entrance, const Vector4& exit, float angle, std::uint32_t kind) {
+    CWarpGate* gate = index >= 0 ? GetWarpGate(static_cast<std::uint32_t>(index)) : nullptr;
+    if (gate == nullptr || !gate->Place(index, entrance, exit, angle, GetAreaIndexAtXZ(entrance, true), kind)) return false;
+    if (index > m_warpGateLast) m_warpGateLast = index;
+    return true;
+}
+
 bool CBattle::AddExtraResourceId(std::uint32_t id) { return id <= 99 && !m_extraResourceIds.IsFull() && m_extraResourceIds.AddUnique(id); }
 
 bool CBattle::AddRecallCandidate(std::uint32_t monsterId) { return monsterId <= 199 && !m_recallCandidates.IsFull() && m_recallCandidates.AddUnique(monsterId); }
@@ -414,15 +444,19 @@ std::uint32_t CBattle::PostRegularCall(void (*callback)(std::uint32_t), std::uin
     return calls->AddCall(call);
 }
 
-void CBattle::UpdateUnits() {
-    const float seconds = static_cast<float>(GetFrameStep()) / 60.0f;
-    UpdateAllWaves(seconds);
-    UpdateAllSpawnPoints(seconds);
+void CBattle::CountActorUnits() {
     m_actorUnitCount = 0;
     for (std::uint32_t actor = 0; actor < kActorCount; ++actor) {
         const std::uint32_t slot = m_actorEntries[actor].GetUnitSlot();
         if (slot < kArmyCount && m_armies[slot].GetActorId() == static_cast<std::int32_t>(actor)) ++m_actorUnitCount;
     }
+}
+
+void CBattle::UpdateUnits() {
+    const float seconds = static_cast<float>(GetFrameStep()) / 60.0f;
+    UpdateAllWaves(seconds);
+    UpdateAllSpawnPoints(seconds);
+    CountActorUnits();
     for (CArmy& army : m_armies) army.Update();
     for (CMob& mob : m_mobs) mob.UpdateEngagement();
     ++m_frameCounter;

@@ -1,9 +1,14 @@
 // The party's control hand-over as far as a unit's death asks for it: who may take the
 // control next, and the one switch request the battle's step carries out.
 #include "game/action/core/ActorLookup.h"
+#include "game/battle/ArmyConditionMgr.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
+#include "game/battle/BattleServices.h"
+#include "game/battle/ChangeUnitCtrl.h"
+#include "game/battle/PlayerManager.h"
 #include "game/data/UnitType.h"
+#include "source/system/PadManager.h"
 
 namespace {
 
@@ -14,6 +19,9 @@ bool IsSwitchActorAlive(const CArmy& army) {
     const std::int32_t actor = army.GetActorId();
     return actor < 0 || actor >= 316 || GetActorById(actor) != nullptr;
 }
+
+constexpr std::int32_t kControlMarkCondition = 106;
+constexpr std::uint32_t kSwitchButton = 1u << 16;
 
 std::int32_t ControlledPartyIndex() {
     const CUnitTypeManager* types = CUnitTypeManager::GetInstance();
@@ -58,4 +66,60 @@ bool CBattle::RequestPartySwitch(std::uint32_t source, std::uint32_t target, std
     m_partySwitch.target = static_cast<std::int32_t>(target);
     m_partySwitch.option = option;
     return true;
+}
+
+bool CBattle::ExecutePartySwitch() {
+    if (!CanRequestPartySwitch()) return false;
+    CArmy* source = GetPartyArmy(static_cast<std::uint32_t>(m_partySwitch.source));
+    CArmy* target = GetPartyArmy(static_cast<std::uint32_t>(m_partySwitch.target));
+    if (source == nullptr || target == nullptr || !source->IsActive() || !source->IsOnSide() || !target->IsAlive()) return false;
+    CUnitTypeManager* types = CUnitTypeManager::GetInstance();
+    const std::int32_t player = types != nullptr ? types->GetControllingPlayerIndex(source->GetKey()) : -1;
+    const std::uint8_t partySlot = target->GetKey().partySlot;
+    if (types != nullptr && player >= 0 && partySlot < kPartySize)
+        types->SetControlledPartySlot(static_cast<std::uint32_t>(player), partySlot);
+    CPlayerManager* players = CPlayerManager::GetInstance();
+    const std::int32_t owner = types != nullptr ? types->GetControllingPlayerIndex(target->GetKey()) : -1;
+    CBattlePlayer* record = players != nullptr && owner >= 0 ? players->GetPlayer(static_cast<std::uint32_t>(owner)) : nullptr;
+    if (record == nullptr || !record->TakesPart()) return true;
+    record->SwitchToUnit(target->GetSlot());
+    // The commander role goes with the control.
+    if ((source->GetFlags2() & 1u) != 0 && (target->GetFlags2() & 1u) == 0) {
+        if (S_BATTLE_SIDE* side = GetSide(static_cast<std::uint32_t>(source->GetSide()))) {
+            target->SetFlags2(1u);
+            (void)side->AddKeyUnit(target->GetSlot());
+            source->ClearFlags2(1u);
+            (void)side->RemoveKeyUnit(source->GetSlot());
+        }
+    }
+    target->ApplyMove(source->GetPosition());
+    target->SetDirection(source->GetDirection());
+    if (!target->IsActorBacked()) {
+        if (CChangeUnitCtrl* actors = CChangeUnitCtrl::GetInstance()) actors->AttachActorForPlayer(static_cast<std::uint32_t>(owner));
+    }
+    GetBattleServices().PlaySE(29);
+    if (CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance()) {
+        (void)conditions->RemoveConditionsById(source, kControlMarkCondition);
+        ConditionRequest mark;
+        mark.conditionId = kControlMarkCondition;
+        (void)conditions->AddCondition(target, mark, nullptr, nullptr);
+    }
+    return true;
+}
+
+void CBattle::AutoSwitchParty() {
+    const CPadManager* pads = CPadManager::Instance();
+    bool wanted = pads != nullptr && (pads->GetPressed(0) & kSwitchButton) != 0;
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    if (!wanted && env != nullptr && env->GetScenarioId() == 190) {
+        const CArmy* controlled = GetArmyOrNull(GetControlledUnitSlot());
+        wanted = controlled != nullptr && controlled->IsActive() && controlled->IsOnSide() && (controlled->GetFlags() & (1ull << 5)) != 0;
+    }
+    if (wanted && CanRequestPartySwitch() && (GetBattleEnvFlags() & (1ull << 8)) == 0) {
+        const std::int32_t next = FindNextSwitchablePartyMember();
+        if (next >= 0 && next < static_cast<std::int32_t>(kPartySize))
+            (void)RequestPartySwitch(static_cast<std::uint32_t>(ControlledPartyIndex()), static_cast<std::uint32_t>(next), 0);
+    }
+    // A failed execution keeps the request for the next step.
+    if (IsPartySwitchPending() && ExecutePartySwitch()) ClearPartySwitch();
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The player manager: how many players play and which party slot and unit each one
-// controls.
+// The player manager: the two seat records (player 0 the local player), how many take
+// part and which party slot each one controls, with the battle's party records.
 #include "engine/math/MathTypes.h"
+#include "game/battle/BattlePlayer.h"
 #include "game/data/RewardItem.h"
 #include "game/main/Singleton.h"
 
@@ -15,20 +16,43 @@ public:
 
 
     std::uint32_t GetPlayerCount() const { return m_count; }
+    // Records 0 and 1; null for another index.
+    CBattlePlayer* GetPlayer(std::uint32_t player) { return player < kPlayers ? &m_players[player] : nullptr; }
+    const CBattlePlayer* GetPlayer(std::uint32_t player) const { return player < kPlayers ? &m_players[player] : nullptr; }
+
+    // The set-up's started value (1, or 2 for two seats) of records are prepared.
+    void Prepare();
+    void Restart();
+    void Term();
+    // Each counted seat's locked actor, watched point and step, then (unless the
+    // battle is stopped) one unit of each seat's proximity scan.
+    void Update();
+    // Each counted seat gets its unit's actor from the change-unit control.
+    void OnBattleStart();
+    bool IsOtherFaction(std::uint32_t player, std::int32_t faction) const;
+    // The counted player nearest in x and z; -1 without players.
+    std::int32_t FindNearestPlayer(const Vector4& point) const;
+    void LockActor(std::uint32_t actor, std::uint32_t value);
+    void UnlockActor(std::uint32_t actor);
+    void SetWatchedPoint(std::uint32_t player, std::uint32_t point);
+    // The first player whose party unit list holds the slot; -1 or null.
+    std::int32_t FindPlayerOfListedUnit(std::uint32_t slot) const;
+    CBattlePlayer* GetPlayerOfListedUnit(std::uint32_t slot);
+
     // Defeats credited to the player.
-    void CountDefeat(std::uint32_t player) {
-        if (player < kPlayers) ++m_defeats[player];
+    void CountDefeat(std::uint32_t player, const CArmy* defeated) {
+        if (player < kPlayers) m_players[player].CountDefeat(defeated);
     }
-    std::uint32_t GetDefeatCount(std::uint32_t player) const { return player < kPlayers ? m_defeats[player] : 0; }
+    std::uint32_t GetDefeatCount(std::uint32_t player) const { return player < kPlayers ? m_players[player].GetDefeatCount() : 0; }
     // The side the player fights on; -1 until set.
-    std::int32_t GetSideIndex(std::uint32_t player) const { return player < kPlayers ? m_sides[player] : -1; }
+    std::int32_t GetSideIndex(std::uint32_t player) const { return player < kPlayers ? m_players[player].m_side : -1; }
     void SetSideIndex(std::uint32_t player, std::int32_t side) {
-        if (player < kPlayers) m_sides[player] = side;
+        if (player < kPlayers) m_players[player].m_side = side;
     }
-    void SetPlayer(std::uint32_t player, std::uint8_t partySlot, std::uint32_t unitSlot) {
+    void SetPlayer(std::uint32_t player, std::uint8_t partySlot, std::uint32_t actorIndex) {
         if (player >= kPlayers) return;
         m_partySlots[player] = partySlot;
-        m_unitSlots[player] = unitSlot;
+        m_players[player].m_actorIndex = actorIndex;
         if (m_count < player + 1) m_count = player + 1;
     }
     // The player 0 or 1 controlling the party slot, or -1.
@@ -38,19 +62,21 @@ public:
         }
         return -1;
     }
-    std::uint32_t GetPlayerUnitId(std::uint32_t player) const { return player < m_count ? m_unitSlots[player] : 316; }
+    std::uint32_t GetPlayerUnitId(std::uint32_t player) const { return player < m_count ? m_players[player].m_actorIndex : 316; }
     // The actor index the player's record keeps for its unit (316 none).
     void SetPlayerUnitId(std::uint32_t player, std::uint32_t actorIndex) {
-        if (player < m_count) m_unitSlots[player] = actorIndex;
+        if (player < m_count) m_players[player].m_actorIndex = actorIndex;
     }
-    // The two army fields of a player's record (536 none).
+    // The two army fields of a player's record (536 none): the first is the record's
+    // controlled unit slot.
     void SetPlayerArmies(std::uint32_t player, std::uint32_t first, std::uint32_t second) {
         if (player >= kPlayers) return;
-        m_armyFields[player][0] = first;
-        m_armyFields[player][1] = second;
+        m_players[player].m_unitSlot = first;
+        m_secondArmies[player] = second;
     }
     std::uint32_t GetPlayerArmy(std::uint32_t player, std::uint32_t field) const {
-        return player < kPlayers && field < 2 ? m_armyFields[player][field] : 536;
+        if (player >= kPlayers || field >= 2) return 536;
+        return field == 0 ? m_players[player].m_unitSlot : m_secondArmies[player];
     }
 
     // The place a player's record keeps (where the player returns to) and its value.
@@ -64,7 +90,7 @@ public:
     // The player (0 or 1) whose record holds the army slot as its first army; -1 none.
     std::int32_t FindPlayerOfArmy(std::uint32_t armySlot) const {
         for (std::uint32_t p = 0; p < m_count; ++p) {
-            if (armySlot < 536 && m_armyFields[p][0] == armySlot) return static_cast<std::int32_t>(p);
+            if (armySlot < 536 && m_players[p].m_unitSlot == armySlot) return static_cast<std::int32_t>(p);
         }
         return -1;
     }
@@ -118,21 +144,16 @@ public:
     std::uint32_t GetRevivals() const { return m_revivals; }
     // Bit 0..15 of a player record's state word.
     void SetStateBit(std::uint32_t player, std::uint32_t bit, bool on) {
-        if (player >= kPlayers || bit >= 16) return;
-        const auto mask = static_cast<std::uint16_t>(1u << bit);
-        m_stateWords[player] = static_cast<std::uint16_t>(on ? m_stateWords[player] | mask : m_stateWords[player] & ~mask);
+        if (player < kPlayers && bit < 16) m_players[player].SetStateBit(static_cast<std::uint16_t>(bit), on);
     }
-    std::uint16_t GetStateWord(std::uint32_t player) const { return player < kPlayers ? m_stateWords[player] : 0; }
+    std::uint16_t GetStateWord(std::uint32_t player) const { return player < kPlayers ? m_players[player].GetStateBits() : 0; }
 
     // The rewards a player collected in battle, committed to the save data at its end.
-    static constexpr std::uint32_t kCollectedItems = 255;
-    // False while the scenario's trait bit 3 holds, and for a full list in a combat scene;
-    // a second currency also counts into the play record's money and its trophy.
-    bool AddCollectedItem(std::uint32_t player, const CRewardItem& item);
-    std::uint32_t GetCollectedCount(std::uint32_t player) const { return player < kPlayers ? m_collectedCounts[player] : 0; }
+    static constexpr std::uint32_t kCollectedItems = CBattlePlayer::kCollectedItems;
+    std::uint32_t GetCollectedCount(std::uint32_t player) const { return player < kPlayers ? m_players[player].GetCollectedCount() : 0; }
     // Null past the count.
     const CRewardItem* GetCollectedItem(std::uint32_t player, std::uint32_t i) const {
-        return player < kPlayers && i < m_collectedCounts[player] ? &m_collected[player][i] : nullptr;
+        return player < kPlayers ? m_players[player].GetCollectedItem(i) : nullptr;
     }
 
 private:
@@ -147,15 +168,14 @@ private:
     std::int32_t m_gold = 0;
     std::int32_t m_revivalsAllowed = 0;
     std::uint32_t m_revivals = 0;
-    CRewardItem m_collected[kPlayers][kCollectedItems] = {};
-    std::uint32_t m_collectedCounts[kPlayers] = {0, 0};
+    void CheckLockedActor(CBattlePlayer& player);
+    void CheckWatchedPoint(CBattlePlayer& player);
+    void ScanProximity(CBattlePlayer& player);
+
+    CBattlePlayer m_players[kPlayers];
     std::uint32_t m_count = 0;
-    std::int32_t m_sides[kPlayers] = {-1, -1};
-    std::uint32_t m_defeats[kPlayers] = {0, 0};
     std::uint8_t m_partySlots[kPlayers] = {kNoPartySlot, kNoPartySlot};
-    std::uint32_t m_unitSlots[kPlayers] = {316, 316};
-    std::uint32_t m_armyFields[kPlayers][2] = {{536, 536}, {536, 536}};
+    std::uint32_t m_secondArmies[kPlayers] = {536, 536};
     Vector4 m_positions[kPlayers] = {{0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}};
     std::int32_t m_values[kPlayers] = {0, 0};
-    std::uint16_t m_stateWords[kPlayers] = {0, 0};
 };

@@ -1,4 +1,4 @@
-// The battle units' step and the damage of a hit. CArmy::Update over all 536 slots
+// The battle units' step, the whole world step and the damage of a hit. CArmy::Update over all 536 slots
 // (316 of them with actors) against the floor: a loop over 536 plain records copying
 // three resource histories and testing 11 timers. ApplyDamage with the attacker's bonus
 // runs against the floor: the bare physical formula with its spread. Goals: 0.5 ms a
@@ -13,6 +13,7 @@
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/DamageCalc.h"
+#include "game/battle/PlayerManager.h"
 #include "game/battle/BattleUnitSimulation.h"
 #include "game/battle/FieldGrid.h"
 #include "game/battle/FieldQueries.h"
@@ -131,6 +132,25 @@ struct FloorUnit {
     std::uint32_t flags;
 };
 
+// One floor step over the 536 records; true while no timer fell due.
+bool StepFloorUnits(FloorUnit* floor) {
+    std::uint32_t due = 0;
+    for (std::uint32_t i = 0; i < kBenchUnits; ++i) {
+        FloorUnit& u = floor[i];
+        u.hp[2] = u.hp[1], u.hp[1] = u.hp[0];
+        u.mp[2] = u.mp[1], u.mp[1] = u.mp[0];
+        u.gauge[2] = u.gauge[1], u.gauge[1] = u.gauge[0];
+        for (std::uint32_t t = 0; t < 11; ++t) {
+            if (!u.running[t]) continue;
+            u.elapsed[t] += 1.0f / 60.0f;
+            if (u.interval[t] >= 0.0f && u.elapsed[t] >= u.interval[t]) ++due;
+        }
+        u.flags ^= due;
+    }
+    benchmark::DoNotOptimize(floor);
+    return due == 0;
+}
+
 void BM_ArmyUpdate(benchmark::State& state) {
     BenchBattle battle;
     if (!battle.ok) {
@@ -154,26 +174,57 @@ void BM_ArmyUpdate(benchmark::State& state) {
         for (std::uint32_t slot = 0; slot < kBenchUnits; ++slot) alive += world.GetArmy(slot).IsAlive() ? 1u : 0u;
         return alive == kBenchUnits;
     };
-    auto peer = [&floor] {
-        std::uint32_t due = 0;
-        for (std::uint32_t i = 0; i < kBenchUnits; ++i) {
-            FloorUnit& u = floor[i];
-            u.hp[2] = u.hp[1], u.hp[1] = u.hp[0];
-            u.mp[2] = u.mp[1], u.mp[1] = u.mp[0];
-            u.gauge[2] = u.gauge[1], u.gauge[1] = u.gauge[0];
-            for (std::uint32_t t = 0; t < 11; ++t) {
-                if (!u.running[t]) continue;
-                u.elapsed[t] += 1.0f / 60.0f;
-                if (u.interval[t] >= 0.0f && u.elapsed[t] >= u.interval[t]) ++due;
-            }
-            u.flags ^= due;
-        }
-        benchmark::DoNotOptimize(floor.get());
-        return due == 0;
-    };
+    auto peer = [&floor] { return StepFloorUnits(floor.get()); };
     benchside::RunPair(state, "floor", static_cast<double>(kBenchUnits), ours, peer);
 }
 BENCHMARK(BM_ArmyUpdate)->Unit(benchmark::kMicrosecond);
+
+// The whole world step over the same 536 units, with two player seats, 8 bullet
+// generators (traps and bombardments) and 32 stone markers, against the same floor.
+void BM_BattleUpdate(benchmark::State& state) {
+    BenchBattle battle;
+    if (!battle.ok) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    (void)SetFrameStep(1);
+    S_BATTLE_SCENARIO_SETUP setup;
+    setup.Reset();
+    setup.scenarioId = 1;
+    setup.sceneType = 1;
+    setup.scenarioWord30 = 1;
+    setup.started = 2;
+    battle.env.SetScenarioSetupUnchecked(setup);
+    CBattle& world = *battle.world;
+    CPlayerManager* players = CPlayerManager::GetInstance();
+    players->Prepare();
+    for (std::uint32_t p = 0; p < 2; ++p) {
+        players->SetSideIndex(p, 0);
+        players->SetPlayerArmies(p, p * 2, CBattle::kArmyCount);
+    }
+    for (std::uint32_t g = 0; g < CBulletGenerator::kCount; ++g) {
+        const Vector4 at = {4000.0f + 6000.0f * static_cast<float>(g), 0.0f, 30000.0f, 1.0f};
+        (void)world.GetBulletGenerator(g)->Setup(static_cast<std::int32_t>(g % 2), at, 0.0f);
+    }
+    for (std::uint32_t m = 0; m < CStoneMarker::kCount; ++m)
+        (void)world.GetStoneMarker(m)->Place(static_cast<std::int32_t>(m), {2000.0f * static_cast<float>(m), 0.0f, 5000.0f, 1.0f}, 0.0f, 0);
+    auto floor = std::make_unique<FloorUnit[]>(kBenchUnits);
+    for (std::uint32_t i = 0; i < kBenchUnits; ++i) {
+        floor[i] = FloorUnit{};
+        for (std::uint32_t t = 0; t < 11; ++t) floor[i].interval[t] = -1.0f;
+    }
+    std::uint32_t frames = world.GetFrameCounter();
+    auto ours = [&world, &frames] {
+        world.Update();
+        // The step ran whole: its frame count rose and every unit still stands.
+        std::uint32_t alive = 0;
+        for (std::uint32_t slot = 0; slot < kBenchUnits; ++slot) alive += world.GetArmy(slot).IsAlive() ? 1u : 0u;
+        return world.GetFrameCounter() == ++frames && alive == kBenchUnits;
+    };
+    auto peer = [&floor] { return StepFloorUnits(floor.get()); };
+    benchside::RunPair(state, "floor", 1.0, ours, peer);
+}
+BENCHMARK(BM_BattleUpdate)->Unit(benchmark::kMicrosecond);
 
 void BM_ApplyDamage(benchmark::State& state) {
     BenchBattle battle;

@@ -259,7 +259,7 @@ TEST(BattleRecords, KeysCodesAndRecordsStartAtTheirNoneValues) {
     MergeBattleEnvFlags(0x11);
     EXPECT_EQ(GetBattleEnvFlags(), 0x11u);
     EXPECT_FALSE(IsBattleResultRecorded());
-    env.SetResultOnce(2);
+    env.SetBattleResult(2);
     EXPECT_TRUE(IsBattleResultOneToFour());
     EXPECT_EQ(GetBattleSetupPartyRecord(4), nullptr);
     CBattleEnv::SetInstance(nullptr);

@@ -113,11 +113,11 @@ TEST_F(BattleWorldTablesTest, AScenarioFileLargerThanItsBufferIsRefusedBeforeItI
 
 TEST(BattleEnvironment, FlagsCountdownResultAndGaugeLevel) {
     CBattleEnv env;
-    env.SetResultOnce(1);
-    env.SetResultOnce(3);
+    env.SetBattleResult(1);
+    env.SetBattleResult(3);
     EXPECT_EQ(env.GetResult(), 1);
     CBattleEnv fresh;
-    fresh.SetResultOnce(6);
+    fresh.SetBattleResult(6);
     EXPECT_FALSE(fresh.HasResult());
 
     env.RequestSetFlags(1ull << 7 | 1ull << 9);

@@ -256,14 +256,7 @@ TEST_F(DefeatCues, AFollowerKeepsItsHeightFirstThenTheGroundsUnderThePoint) {
 TEST_F(DefeatCues, CommittedRewardsReachTheSaveData) {
     auto save = std::make_unique<CGameSaveData>();
     SetCurrentGameData(save.get());
-    auto reward = [](std::uint8_t kind, std::uint16_t id, std::int32_t amount) {
-        CRewardItem item;
-        item.Init();
-        item.kind = kind;
-        item.id = id;
-        item.amount = amount;
-        return item;
-    };
+    auto* reward = &MakeRewardForTest;
     struct SCase {
         CRewardItem item;
         std::int32_t result;
@@ -540,14 +533,7 @@ TEST_F(DefeatCues, ARewardCanBeReceivedWhileItsBagHasRoom) {
         fixtures::Append(items, fixtures::WriteRecord(item));
     }
     ASSERT_TRUE(fixtures::ReadInto(*CAllItemFixData::GetInstance(), items));
-    auto reward = [](std::uint8_t kind, std::uint16_t id, std::int32_t amount) {
-        CRewardItem item;
-        item.Init();
-        item.kind = kind;
-        item.id = id;
-        item.amount = amount;
-        return item;
-    };
+    auto* reward = &MakeRewardForTest;
     ASSERT_GE(save->materialBag.AddItem(7, 98), 0);
     EXPECT_TRUE(CanReceiveRewardItem(reward(1, 7, 1)));  // 99 on the stack
     EXPECT_FALSE(CanReceiveRewardItem(reward(1, 7, 2))); // 100 would not fit

@@ -1,5 +1,6 @@
 #include "game/battle/ArmySpawn.h"
 #include "game/battle/BattleCues.h"
+#include "game/battle/BattleServices.h"
 #include "game/battle/SpawnWaves.h"
 #include "tests/game/battle/BattleCueRecorders.h"
 #include "tests/game/battle/UnitLifeFixture.h"

@@ -14,6 +14,7 @@
 #include "game/data/EquipmentFixData.h"
 #include "game/data/GameParameterBlocks.h"
 #include "game/data/MonsterFixData.h"
+#include "game/data/RewardItem.h"
 #include "source/system/FrameStep.h"
 #include "source/system/SystemHeap.h"
 #include "tests/source/system/EngineSystemFixture.h"
@@ -63,6 +64,16 @@ inline bool SetupCrowdForTest(CMob& mob, const Vector4& at, std::int16_t monster
     const bool made = loaded && mob.Setup(at, 0.0f, static_cast<std::uint32_t>(monsterId), members);
     CAllMonsterData::Destroy();
     return made;
+}
+
+// A reward item of the kind, id and amount, as a grant or a collection hands it on.
+inline CRewardItem MakeRewardForTest(std::uint8_t kind, std::uint16_t id, std::int32_t amount) {
+    CRewardItem item;
+    item.Init();
+    item.kind = kind;
+    item.id = id;
+    item.amount = amount;
+    return item;
 }
 
 // A unit type made in code.

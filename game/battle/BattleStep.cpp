@@ -1,0 +1,60 @@
+// The battle world's one step, in the order the battle scene runs it.
+#include "game/battle/Battle.h"
+#include "game/battle/BattleEnv.h"
+#include "game/battle/BattleStop.h"
+#include "game/battle/PlayerManager.h"
+#include "platform/Thread.h"
+#include "source/system/FrameStep.h"
+
+namespace {
+
+constexpr std::uint64_t kFrozenFlags = (1ull << 51) | (1ull << 52);
+constexpr std::uint64_t kSuspendedFlag = 1ull << 20;
+
+} // namespace
+
+void CBattle::RunSummonRequests() {
+    // The AI's summon operation is not there yet: the requests end here, so the list
+    // never grows from one step to the next.
+    m_summonRequests.Clear();
+}
+
+bool CBattle::IsOffStepThread() const {
+    const std::uint32_t stepper = m_stepThread.load(std::memory_order_acquire);
+    return stepper != 0 && stepper != plat::GetCurrentThreadId();
+}
+
+void CBattle::Update() {
+    m_stepThread.store(plat::GetCurrentThreadId(), std::memory_order_release);
+    const std::uint32_t stop = m_queuedStop.exchange(0, std::memory_order_acq_rel);
+    if (stop != 0) StopBattleForEvent((stop & 2u) == 0);
+    ++m_frameCounter;
+    const float seconds = static_cast<float>(GetFrameStep()) / 60.0f;
+    const std::uint64_t flags = GetBattleEnvFlags();
+    if ((flags & kFrozenFlags) != 0) return;
+    if ((flags & kSuspendedFlag) != 0) {
+        for (CArmy& army : m_armies) {
+            if (army.IsActive() && (army.GetFlags() & (1ull << 13)) == 0) army.Update();
+        }
+        UpdateAllSpawnPoints(seconds);
+        RunSummonRequests();
+        return;
+    }
+    AutoSwitchParty();
+    RunSummonRequests();
+    UpdateAllWaves(seconds);
+    CountActorUnits();
+    m_stuckUnits.Clear();
+    // Every slot, as the unit part always ran: a unit leaving the field finishes its
+    // removal in its own update.
+    for (CArmy& army : m_armies) {
+        army.Update();
+        if (army.IsActive() && army.IsOnSide()) CheckWarpGatesForUnit(army.GetSlot());
+    }
+    if (CPlayerManager* players = CPlayerManager::GetInstance()) players->Update();
+    (void)m_music.Update();
+    UpdateAllSpawnPoints(seconds);
+    for (CStoneMarker& marker : m_stoneMarkers) marker.Update(m_frameCounter);
+    for (CMob& mob : m_mobs) mob.UpdateEngagement();
+    for (CBulletGenerator& generator : m_bulletGenerators) generator.Update(seconds);
+}
