@@ -43,7 +43,7 @@ std::uint32_t RefusalText(std::int32_t code) {
     }
 }
 
-const char* Text(std::uint32_t row) { return GameTextSet().GetGameText(row); }
+const char* SkillText(std::uint32_t row) { return GameTextSet().GetGameText(row); }
 
 fzgl::CDX11TexContext* g_skillSheet = nullptr;
 
@@ -244,15 +244,15 @@ void CUISkillEditWnd::EnterState(std::int32_t state) {
     mode = state;
     learnFrames = 0.0f;
     switch (state) {
-    case 1: ShowText(Text(kGreetingText), true); break;
-    case 9: ShowText(Text(RefusalText(learnResult)), true); break;
-    case 7: ShowText(Text(kQuestionText), false); break;
+    case 1: ShowText(SkillText(kGreetingText), true); break;
+    case 9: ShowText(SkillText(RefusalText(learnResult)), true); break;
+    case 7: ShowText(SkillText(kQuestionText), false); break;
     case 6: {
         const std::int32_t slot = CursorSlot();
         const std::int32_t id =
             slot >= 0 ? GetSkillTreeSlotSkillId(treeRow, treeColumn, static_cast<std::uint32_t>(slot)) : -1;
         char text[CTextDrawer::kWorkBytes];
-        const char* format = Text(kLearnedText);
+        const char* format = SkillText(kLearnedText);
         if (IsLatinScriptLanguage()) {
             std::snprintf(text, sizeof text, "%s", format != nullptr ? format : "");
             TagParams params;
