@@ -165,6 +165,14 @@ void CUIEquipGoodsInfoBoard::DrawContents() {
     QueueBlock(nameGlyphs);
 }
 
+void ResetGoodsBoardLayout(CUIEquipGoodsInfoBoard& board) {
+    board.position[0] = board.position[1] = 0.0f;
+    board.familyId = 0xFFFFFFFFu;
+    board.heightOverride = -1.0f;
+    board.noteOffset[0] = board.noteOffset[1] = -1.0f;
+    board.SetupLayout();
+}
+
 void CUIConfirmBoardBase::Draw() {
     frame.SetFrame(position, size, 42, 2, 1.0f);
     DrawContents();
@@ -189,11 +197,7 @@ void CUIEquipPriceConfirmWnd::Setup() {
     priceBoard.position[0] = priceBoard.position[1] = 0.0f;
     priceBoard.size[0] = priceBoard.size[1] = 0.0f;
     priceBoard.SetupLayout();
-    goodsBoard.position[0] = goodsBoard.position[1] = 0.0f;
-    goodsBoard.familyId = 0xFFFFFFFFu;
-    goodsBoard.heightOverride = -1.0f;
-    goodsBoard.noteOffset[0] = goodsBoard.noteOffset[1] = -1.0f;
-    goodsBoard.SetupLayout();
+    ResetGoodsBoardLayout(goodsBoard);
 }
 
 void CUIEquipPriceConfirmWnd::SetLayoutMode(std::uint32_t mode) {

@@ -57,6 +57,10 @@ public:
     CPrimSprt nameGlyphs[49];
 };
 
+// A goods board as its owners lay it out: at the origin, no character, no height and
+// no note offset of its own, then its layout (height 308, note at (408, 80)).
+void ResetGoodsBoardLayout(CUIEquipGoodsInfoBoard& board);
+
 class CUIConfirmBoardBase {
 public:
     virtual ~CUIConfirmBoardBase() = default;

@@ -48,6 +48,17 @@ void CountWithUnit(CPrimSprt* glyphs, std::uint32_t slots, std::int32_t value, s
                PlateStyle(24, 24, 14), false, 0.0f);
 }
 
+// The thing and its two counts from a row's source; none and zeros without one.
+void BindItemSource(ItemSource source, void* context, const void* data, ItemRef* item, std::int32_t* first,
+                    std::int32_t* second) {
+    if (source == nullptr) {
+        *item = {0, -1};
+        *first = *second = 0;
+        return;
+    }
+    source(item, first, second, context, data);
+}
+
 } // namespace
 
 void CWeaponPlateBase::Init(const ItemPlateParams& params) {
@@ -249,19 +260,13 @@ void CBagItemPlate::Layout() {
 
 void CBtlBagItemPlate::Init(const ItemPlateParams& params) {
     CWeaponPlateBase::Init(params);
-    item = {0, -1};
     itemSource = nullptr;
     itemSourceContext = nullptr;
-    carried = stored = 0;
+    BindItemSource(nullptr, nullptr, nullptr, &item, &carried, &stored);
 }
 
 void CBtlBagItemPlate::BindData(const void* data, bool) {
-    if (itemSource == nullptr) {
-        item = {0, -1};
-        carried = stored = 0;
-        return;
-    }
-    itemSource(&item, &carried, &stored, itemSourceContext, data);
+    BindItemSource(itemSource, itemSourceContext, data, &item, &carried, &stored);
 }
 
 void CBtlBagItemPlate::Layout() {
@@ -373,19 +378,13 @@ void CQuestPlate::Layout() {
 
 void CGoodsResultPlate::Init(const ItemPlateParams& params) {
     CWeaponPlateBase::Init(params);
-    item = {0, -1};
     itemSource = nullptr;
     itemSourceContext = nullptr;
-    gain = total = 0;
+    BindItemSource(nullptr, nullptr, nullptr, &item, &gain, &total);
 }
 
 void CGoodsResultPlate::BindData(const void* data, bool) {
-    if (itemSource == nullptr) {
-        item = {0, -1};
-        gain = total = 0;
-        return;
-    }
-    itemSource(&item, &gain, &total, itemSourceContext, data);
+    BindItemSource(itemSource, itemSourceContext, data, &item, &gain, &total);
 }
 
 void CGoodsResultPlate::Layout() {

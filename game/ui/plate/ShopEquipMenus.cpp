@@ -211,11 +211,7 @@ void CMenuShopEquipSelect::Setup() {
     plates[8].showSeparator = false;
     const float frameAt[2] = {636.0f, 120.0f}, frameSize[2] = {648.0f, 696.0f};
     frameBox.SetFrame(frameAt, frameSize, 41, 1, 1.0f);
-    goodsBoard.position[0] = goodsBoard.position[1] = 0.0f;
-    goodsBoard.familyId = 0xFFFFFFFFu;
-    goodsBoard.heightOverride = -1.0f;
-    goodsBoard.noteOffset[0] = goodsBoard.noteOffset[1] = -1.0f;
-    goodsBoard.SetupLayout();
+    ResetGoodsBoardLayout(goodsBoard);
     goodsBoard.position[0] = 1288.0f;
     goodsBoard.position[1] = 212.0f;
     CollectCandidates();

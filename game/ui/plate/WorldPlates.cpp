@@ -44,6 +44,11 @@ const char* MonsterNameOf(std::int32_t monsterId) {
     return static_cast<std::uint32_t>(monsterId) < 200 ? GetMonsterName(monsterId) : "";
 }
 
+// A diary row's choice, 0 or 1; -1 without data or for any other value (drawn as nothing).
+std::int32_t DiaryChoice(const ItemRef* ref) {
+    return ref != nullptr && (ref->id == 0 || ref->id == 1) ? ref->id : -1;
+}
+
 } // namespace
 
 void CWMapBattlePlate::Layout() {
@@ -168,10 +173,8 @@ void CCommendationMonsterPlate::Layout() {
 }
 
 void CDiaryActionTypePlate::Layout() {
-    const ItemRef* ref = Data();
-    if (ref == nullptr) return;
-    const std::int32_t t = ref->id;
-    if (t != 0 && t != 1) return;
+    const std::int32_t t = DiaryChoice(Data());
+    if (t < 0) return;
     const PlateOrigin o = OriginOf(*this);
     const float X = o.x, Y = o.y;
     const float at[2] = {X, Y}, size[2] = {784.0f, 180.0f};
@@ -196,10 +199,8 @@ void CDiaryActionTypePlate::Layout() {
 }
 
 void CDiaryContinueTypePlate::Layout() {
-    const ItemRef* ref = Data();
-    if (ref == nullptr) return;
-    const std::int32_t t = ref->id;
-    if (t != 0 && t != 1) return;
+    const std::int32_t t = DiaryChoice(Data());
+    if (t < 0) return;
     const PlateOrigin o = OriginOf(*this);
     const float X = o.x, Y = o.y;
     background.SetSpriteAt(&GetDiarySprite(11), DiarySheet, {X, Y});
