@@ -1,6 +1,9 @@
 #include "game/ui/plate/ItemPlates.h"
 
+#include "game/data/GameOptions.h"
 #include "game/data/GameSaveData.h"
+#include "game/data/GameTextSet.h"
+#include "game/data/SaveDataManager.h"
 #include "game/data/IconNames.h"
 #include "game/data/ItemFixData.h"
 #include "game/data/NameText.h"
@@ -406,4 +409,24 @@ void CGoodsResultPlate::Layout() {
     QueueSprites(nameGlyphs, n);
     QueueSprites(&plusSign, 20); // the sign, the gain and its unit
     QueueSprites(totalGlyphs, 5);
+}
+
+void CBtlActionPlate::Layout() {
+    const ItemRef* ref = Data();
+    if (ref == nullptr) return;
+    const PlateOrigin o = OriginOf(*this);
+    // Ids outside the action list (0..249) read the empty text.
+    const std::uint32_t id = static_cast<std::uint32_t>(ref->id);
+    const CGameOptions* options = GetCurrentOptions();
+    const bool swap = options != nullptr && options->GetFlagOption(CGameOptions::kButtonAssignmentByte) == 1;
+    STextStyle style = PlateStyle(32, 32, 14);
+    std::uint32_t n = 0;
+    style.swapPadIcons = swap;
+    actionGlyphs = LayoutPooledText(&n, GameTextSet().GetText6(id), o.x + 16.0f, o.y + 8.0f, style, true,
+                                    FitLatin(372.0f));
+    style.swapPadIcons = false;
+    std::uint32_t m = 0;
+    nameGlyphs = LayoutPooledText(&m, GameTextSet().GetText6Alt(id), o.x + 436.0f, o.y + 8.0f, style, true, 0.0f);
+    QueueSprites(actionGlyphs, n);
+    QueueSprites(nameGlyphs, m);
 }

@@ -147,6 +147,15 @@ public:
     CPrimSprt newBadge[2];
 };
 
+// A battle action list row: the action's name and its description, both pooled.
+class CBtlActionPlate : public CWeaponPlateBase {
+public:
+    void BindData(const void*, bool) override {}
+    void Layout() override;
+
+    CPrimSprt* actionGlyphs = nullptr;
+};
+
 // A quest row's number: the quest record's second field as "%03w"; the empty text for
 // a quest without its record.
 std::uint32_t FormatQuestNumber(char* out, std::uint32_t size, std::int32_t questId);

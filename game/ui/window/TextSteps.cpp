@@ -13,6 +13,7 @@ void BeginStyled(CTextDrawer& drawer, float x, float y, const STextStyle& style)
     drawer.align = style.align;
     if (style.outlineMode >= 0) drawer.outlineMode = static_cast<std::uint32_t>(style.outlineMode);
     drawer.lineGap = style.lineGap;
+    if (style.swapPadIcons) drawer.swapPadIcons = 1;
     if (style.wrapWidth > 0.0f && IsLatinScriptLanguage()) {
         drawer.wrapGlyphs = 1;
         drawer.wrapWidth = style.wrapWidth;

@@ -15,6 +15,7 @@ struct STextStyle {
     std::int32_t outlineMode = -1; // -1 keeps what Begin sets
     float lineGap = 0.0f;
     float wrapWidth = 0.0f;        // above 0: wrap at that width (Latin-script languages only)
+    bool swapPadIcons = false;     // pad icons follow the swapped decide and cancel buttons
 };
 
 // The fit width w in the Latin-script languages, 0 (no fitting) in the others.

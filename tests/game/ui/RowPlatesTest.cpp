@@ -323,6 +323,47 @@ TEST_F(RowPlateTest, WorldMapBattlesTakeTheirIconByKindAndAnInvalidIdShowsNoName
     EXPECT_FLOAT_EQ(plate.newBadge[0].rect[0], 676.0f);
 }
 
+TEST_F(RowPlateTest, AnActionRowShowsTheNameAndItsDescriptionAndOtherIdsNothing) {
+    static CBtlActionPlate plate;
+    plate.Init({0.0f, 0.0f, 0});
+    const ItemRef guard{kItemRefNone, 3}, beyond{kItemRefNone, 250};
+    Bind(plate, line, &guard, 100.0f, 0.0f);
+    plate.Draw();
+    ASSERT_NE(plate.actionGlyphs, nullptr);
+    ASSERT_NE(plate.nameGlyphs, nullptr);
+    EXPECT_NEAR(LeftOfInked(plate.actionGlyphs, 5), 116.0f, 0.5f);
+    EXPECT_NEAR(LeftOfInked(plate.nameGlyphs, 5), 536.0f, 0.5f);
+    EXPECT_EQ(list->Count(), 2u);
+    NewFrame();
+    Bind(plate, line, &beyond, 100.0f, 0.0f);
+    plate.Draw();
+    EXPECT_EQ(plate.actionGlyphs, nullptr);
+    EXPECT_EQ(list->Count(), 0u);
+}
+
+TEST_F(RowPlateTest, AClosedPoolSkipsThePooledTextsButTheFramesStillDraw) {
+    querytest::AddFixtureRecord<CAllBtlSnFixData>(querytest::Scenario(4, 0, 4));
+    pool->Close();
+    static CWMapBattlePlate battle;
+    battle.Init({0.0f, 0.0f, 0});
+    const ItemRef four{kItemRefNone, 4};
+    Bind(battle, line, &four, 0.0f, 0.0f);
+    battle.Draw();
+    EXPECT_EQ(battle.nameGlyphs, nullptr);
+    EXPECT_TRUE(Queued(&battle.battleIcon));
+    EXPECT_EQ(list->Count(), 1u);
+
+    static CDiaryActionTypePlate diary;
+    diary.Init({0.0f, 0.0f, 0});
+    const ItemRef one{kItemRefNone, 1};
+    Bind(diary, line, &one, 0.0f, 0.0f);
+    list->ResetQueue();
+    diary.Draw();
+    EXPECT_EQ(diary.descriptionGlyphs, nullptr);
+    EXPECT_TRUE(Queued(&diary.panelBox));
+    EXPECT_TRUE(Queued(&diary.titleSprite));
+}
+
 TEST_F(RowPlateTest, AMonsterColumnUsesOnlyItsSizeClassesTableAndAnEmptyColumnHides) {
     WorldMapMonsterList monsters;
     monsters.battleId = 10;
