@@ -4,7 +4,10 @@
 #include "game/ui/hud/LetterView.h"
 #include "game/ui/hud/MenuSheets.h"
 #include "game/ui/list/ListLine.h"
+#include "game/ui/list/ListElement.h"
 #include "game/ui/plate/ItemPlates.h"
+#include "game/ui/plate/ShopEquipMenus.h"
+#include "game/ui/window/MenuValuePool.h"
 #include "tests/game/ui/gl/UiGlFixture.h"
 #include "tools/datagen/MenuSheetWriter.h"
 
@@ -84,6 +87,43 @@ TEST_F(LetterGlTest, APageShowsThePaperAndAQuestRowItsIcon) {
         << Pixel(113, 210).r << " " << Pixel(113, 210).g << " " << Pixel(113, 210).b;
     EXPECT_TRUE(Near(Pixel(98, 210), UiRgb{0, 0, 0})) << "left of the icon";
     if (HasFailure()) WritePpm("letter.ppm");
+}
+
+TEST_F(LetterGlTest, AShopParameterPageShowsItsPageBoxOverItsFrame) {
+    if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    PointSampleSheet();
+    CommonSheet = sheet;
+    static CListElement elements[256];
+    SetListElementPool(256, elements);
+    ASSERT_TRUE(CreateMenuValuePool(64));
+    static CMenuShopEquipParam menu;
+    menu.Setup();
+    ASSERT_TRUE(BeginSceneRender(15, 0xFF000000u, 1.0f, 0));
+    list->SetDefaultLayer(0);
+    menu.DrawMain();
+    list->ClearDefaultLayer();
+    list->DrawLayer(0);
+    Present();
+    // The page box (common sprite 144, 404 x 56 from (164, 164)): its stretched middle
+    // shows the sprite's inside; a pixel a third of a virtual unit is virtual (366, 192).
+    const SpriteDef& box = GetCommonSpriteDef(144);
+    datagen::SheetLayout layout;
+    std::string error;
+    ASSERT_TRUE(datagen::ReadSheetLayout(std::string(OVT_DATAGEN_SOURCES) + "/sheets/common.txt", false, &layout, error));
+    const std::vector<std::uint8_t> pixels = datagen::CommonSheetPixels(layout, box.textureIndex);
+    const std::uint8_t* p =
+        &pixels[(std::size_t{box.y + box.h / 2u} * layout.width[box.textureIndex] + box.x + box.w / 2u) * 4];
+    ASSERT_EQ(p[3], 255);
+    const UiRgb inside{p[0], p[1], p[2]};
+    EXPECT_TRUE(Near(Pixel(122, 64), inside))
+        << Pixel(122, 64).r << " " << Pixel(122, 64).g << " " << Pixel(122, 64).b << " against " << inside.r << " "
+        << inside.g << " " << inside.b;
+    // Left of the window (152, 100): nothing.
+    EXPECT_TRUE(Near(Pixel(40, 100), UiRgb{0, 0, 0}));
+    if (HasFailure()) WritePpm("shop_param.ppm");
+    menu.Terminate();
+    DestroyMenuValuePool();
+    ClearListElementPool();
 }
 
 } // namespace
