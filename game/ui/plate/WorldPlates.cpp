@@ -18,11 +18,13 @@
 
 namespace {
 
-// The common sprite of a battle by its record's kind byte; 74 without a valid battle.
+// The common sprite of a battle by its record's kind byte; 74 for an id outside
+// 0..499, and a listed battle without its record takes the icon of any other kind.
 std::int32_t BattleIconOf(std::int32_t battleId) {
+    if (static_cast<std::uint32_t>(battleId) > 499) return 74;
     const CAllBtlSnFixData* table = CAllBtlSnFixData::GetInstance();
     const CBtlSnFixData* record = table != nullptr ? table->GetById(battleId) : nullptr;
-    if (static_cast<std::uint32_t>(battleId) > 499 || record == nullptr) return 74;
+    if (record == nullptr) return 75;
     switch (record->type) {
     case 1: return 73;
     case 2:

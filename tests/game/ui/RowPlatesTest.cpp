@@ -301,7 +301,7 @@ TEST_F(RowPlateTest, WorldMapBattlesTakeTheirIconByKindAndAnInvalidIdShowsNoName
     struct Case {
         std::int32_t id;
         std::int32_t icon;
-    } cases[] = {{4, 76}, {3, 75}, {1, 73}, {500, 74}, {-1, 74}, {9, 74}};
+    } cases[] = {{4, 76}, {3, 75}, {1, 73}, {500, 74}, {-1, 74}, {9, 75}}; // 9: listed, no record
     static CWMapBattlePlate plate;
     for (const Case& c : cases) {
         NewFrame();
@@ -339,6 +339,22 @@ TEST_F(RowPlateTest, AnActionRowShowsTheNameAndItsDescriptionAndOtherIdsNothing)
     plate.Draw();
     EXPECT_EQ(plate.actionGlyphs, nullptr);
     EXPECT_EQ(list->Count(), 0u);
+}
+
+TEST_F(RowPlateTest, ACommendationRowWithoutItsMonsterHidesTheIconAndStillDrawsStarsAndBar) {
+    static CCommendationMonsterPlate plate;
+    plate.Init({0.0f, 0.0f, 0});
+    const MenuValueRecord memo{0, 5}; // no memo table: no monster (-1)
+    Bind(plate, line, &memo, 0.0f, 0.0f);
+    EXPECT_EQ(plate.memoIndex, 5);
+    plate.Draw();
+    EXPECT_TRUE(plate.monsterIcon.IsHidden());
+    EXPECT_EQ(plate.nameGlyphs, nullptr);
+    EXPECT_TRUE(Queued(&plate.stars));
+    EXPECT_TRUE(Queued(&plate.defeatBar));
+    EXPECT_TRUE(plate.defeatBar.bar.IsHidden()) << "no defeats";
+    Bind(plate, line, nullptr, 0.0f, 0.0f);
+    EXPECT_EQ(plate.memoIndex, -1);
 }
 
 TEST_F(RowPlateTest, AClosedPoolSkipsThePooledTextsButTheFramesStillDraw) {
