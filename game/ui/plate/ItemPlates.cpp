@@ -62,6 +62,13 @@ void BindItemSource(ItemSource source, void* context, const void* data, ItemRef*
     source(item, first, second, context, data);
 }
 
+// A reference's name in pooled glyphs, padded; null (and *n 0) when the pool gives none.
+CPrimSprt* LayoutPooledName(std::uint32_t* n, const ItemRef& ref, float x, float y, const STextStyle& style, float fit) {
+    char text[288];
+    FormatItemRefName(text, sizeof text, &ref);
+    return LayoutPooledText(n, text, x, y, style, true, fit);
+}
+
 } // namespace
 
 void CWeaponPlateBase::Init(const ItemPlateParams& params) {
@@ -276,11 +283,8 @@ void CBtlBagItemPlate::Layout() {
     if (Data() == nullptr) return;
     const PlateOrigin o = OriginOf(*this);
     const float X = o.x, Y = o.y;
-    char text[288];
-    FormatItemRefName(text, sizeof text, &item);
     std::uint32_t n = 0;
-    nameGlyphs = LayoutPooledText(&n, text, X + textOffset[0], Y + textOffset[1], PlateStyle(32, 32, 1), true,
-                                  FitLatin(512.0f));
+    nameGlyphs = LayoutPooledName(&n, item, X + textOffset[0], Y + textOffset[1], PlateStyle(32, 32, 1), FitLatin(512.0f));
     CountWithUnit(carriedGlyphs, 18, std::clamp(carried, 0, 99), 18, carriedUnit, kPieceUnit, X + 676.0f, Y + 8.0f);
     CountWithUnit(storedGlyphs, 4, std::clamp(stored, 0, 9999), 4, storedUnit, kPieceUnit, X + 868.0f, Y + 8.0f);
     QueueSprites(nameGlyphs, n);
@@ -394,10 +398,8 @@ void CGoodsResultPlate::Layout() {
     if (Data() == nullptr) return;
     const PlateOrigin o = OriginOf(*this);
     const float X = o.x, Y = o.y;
-    char text[288];
-    FormatItemRefName(text, sizeof text, &item);
     std::uint32_t n = 0;
-    nameGlyphs = LayoutPooledText(&n, text, X + 48.0f, Y + 4.0f, PlateStyle(32, 32, 47, 0, 0), true, FitLatin(448.0f));
+    nameGlyphs = LayoutPooledName(&n, item, X + 48.0f, Y + 4.0f, PlateStyle(32, 32, 47, 0, 0), FitLatin(448.0f));
     const std::int32_t g = std::clamp(gain, 0, 99);
     PlateNumberWithUnit(gainGlyphs, 18, g, gainUnit, kPieceUnit, X + 656.0f, Y + 8.0f, 47, true);
     PlatePlusSign(plusSign, X + 656.0f, Y + 8.0f, g < 10 ? 1 : 2);
