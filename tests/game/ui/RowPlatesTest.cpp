@@ -13,6 +13,7 @@
 #include "game/ui/plate/CharaPlates.h"
 #include "game/ui/plate/ItemPlates.h"
 #include "game/ui/plate/WorldPlates.h"
+#include "game/ui/query/ProgressQueries.h"
 #include "game/ui/query/ShopServices.h"
 #include "game/ui/query/WorldMapShow.h"
 #include "source/system/Random.h"
