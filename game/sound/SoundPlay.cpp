@@ -183,6 +183,7 @@ bool PlaySystemSE39(std::uint32_t* handle) { return PlaySE(39, 0, handle, 1.0f, 
 bool PlaySystemSE40() { return PlayFixed(40); }
 bool PlaySystemSE42() { return PlayFixed(42); }
 bool PlaySystemSE45() { return PlayFixed(45); }
+bool PlaySystemSE46() { return PlayFixed(46); }
 bool PlaySystemSE1153() { return PlayFixed(1153); }
 
 bool PlayBankVoice(std::uint32_t bank, std::uint32_t index, float volume, float pan, float pitch,

@@ -88,6 +88,7 @@ bool PlaySystemSE39(std::uint32_t* handle);
 bool PlaySystemSE40();
 bool PlaySystemSE42();
 bool PlaySystemSE45();
+bool PlaySystemSE46();
 bool PlaySystemSE1153();
 
 bool PlayBankVoice(std::uint32_t bank, std::uint32_t index, float volume, float pan, float pitch,

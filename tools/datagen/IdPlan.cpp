@@ -43,6 +43,7 @@ const char* WriterName(Writer writer) {
     case Writer::TitleScreen: return "title screen";
     case Writer::OpeningPictures: return "opening pictures";
     case Writer::SkillSheet: return "skill sheet";
+    case Writer::MenuSheets: return "menu sheets";
     }
     return "?";
 }

@@ -39,6 +39,7 @@ enum class Writer : std::uint8_t {
     ActorModels,      // 1106, 1506, 1507, 1936: part model 0, weapon models 0 and 1, item model 30
     DirectorData,     // 3438: the scene director's actor data by director id
     SkillSheet,       // 5611..5616: the church's skill sheet per language
+    MenuSheets,       // 5597..5610, 5647, 5648, 5670..5676: menu parts, letter, portraits, commendation icons, result sheet
 };
 
 struct IdRange {
@@ -90,6 +91,9 @@ inline constexpr IdRange kIdPlan[] = {
     {1936, 1936, Writer::ActorModels},
     {3438, 3438, Writer::DirectorData},
     {5611, 5616, Writer::SkillSheet},
+    {5597, 5610, Writer::MenuSheets},
+    {5647, 5648, Writer::MenuSheets},
+    {5670, 5676, Writer::MenuSheets},
 };
 
 // The main motion pack: the character's walk cycle is its motion 0.

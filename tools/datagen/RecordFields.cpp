@@ -26,6 +26,10 @@ void AssignFields(CActorFixData& r, FieldAssigner& f) {
     f("id", r.id)("family", r.familyId)("icon", r.icon)("windowStyle", r.windowStyle);
 }
 
+void AssignFields(CMailFixData& r, FieldAssigner& f) {
+    f("id", r.id)("reward", r.attachmentRewardId)("sender", r.senderPersonalId);
+}
+
 void AssignFields(CTownEventData& r, FieldAssigner& f) {
     f("id", r.id)("slot", r.progressSlot)("lowest", r.lowestValue)("limit", r.endValue)("conditionSet", r.conditionGroup)(
         "actionSet", r.effectGroup);

@@ -11,6 +11,7 @@
 #include "game/data/ModelResourceFixData.h"
 #include "game/data/MonsterFixData.h"
 #include "game/data/MusicFixData.h"
+#include "game/data/QuestFixData.h"
 
 #include "tools/datagen/SourceFile.h"
 
@@ -75,6 +76,7 @@ void AssignFields(CItemFixData& r, FieldAssigner& f);
 void AssignFields(CAllyMonsterData& r, FieldAssigner& f);
 void AssignFields(CFamilyData& r, FieldAssigner& f);
 void AssignFields(CActorFixData& r, FieldAssigner& f);
+void AssignFields(CMailFixData& r, FieldAssigner& f);
 void AssignFields(CTownEventData& r, FieldAssigner& f);
 void AssignFields(CTownConditionData& r, FieldAssigner& f);
 void AssignFields(CTownEffectData& r, FieldAssigner& f);
@@ -115,6 +117,8 @@ template <>
 inline constexpr const char* kTableSourceFile<CAllFamilyData> = "families.txt";
 template <>
 inline constexpr const char* kTableSourceFile<CAllActorFixData> = "actors.txt";
+template <>
+inline constexpr const char* kTableSourceFile<CAllMailFixData> = "mails.txt";
 template <>
 inline constexpr const char* kTableSourceFile<CAllTownEventData> = "town_triggers.txt";
 template <>

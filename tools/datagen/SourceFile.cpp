@@ -12,6 +12,9 @@ std::string UnescapeSourceField(const std::string& field) {
         if (field[i] == '\\' && i + 1 < field.size() && field[i + 1] == 'n') {
             text += '\n';
             ++i;
+        } else if (field[i] == '\\' && i + 1 < field.size() && field[i + 1] == 'e') {
+            text += '\x1B'; // the escape that starts a text tag
+            ++i;
         } else {
             text += field[i];
         }

@@ -1,6 +1,7 @@
 // The exhibition's behaviour: its begin variants, the step, record and draw passes of
 // its host, and the queries of the exhibition camera.
 #include "game/main/ExhibitionManager.h"
+#include "game/ui/plate/EquipBoards.h"
 
 #include "game/app/exhibition/ExhibitionServices.h"
 #include "game/battle/BattleEnv.h"
@@ -38,12 +39,17 @@ const CMonsterMemoFixData* ExhibitionMemo(std::int32_t row) {
 // The tables hold the exhibition values as unsigned words; they are signed.
 float ExhibitionSigned(std::uint16_t word) { return static_cast<float>(static_cast<std::int16_t>(word)); }
 
+void DrawExhibitionView(float x, float y, float halfWidth, float halfHeight, std::uint32_t view) {
+    if (CExhibitionManager* manager = CExhibitionManager::GetInstance()) manager->DrawView(x, y, halfWidth, halfHeight, view);
+}
+
 } // namespace
 
 bool CExhibitionManager::Create() {
     if (s_instance == nullptr) SetInstance(new CExhibitionManager);
     if (s_instance == nullptr) return false;
     s_instance->Reset();
+    SetExhibitionViewDrawer(DrawExhibitionView);
     return true;
 }
 
@@ -52,6 +58,7 @@ void CExhibitionManager::Destroy() {
     s_instance->m_mode = 0xFFFFFFFFu;
     delete s_instance;
     SetInstance(nullptr);
+    SetExhibitionViewDrawer(nullptr);
 }
 
 void CExhibitionManager::ClearSubject() {

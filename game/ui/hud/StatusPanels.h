@@ -75,6 +75,9 @@ struct MonsterIcon {
 };
 // From the monster's base id, the large table first.
 MonsterIcon FindMonsterIcon(std::int32_t monsterId);
+// The icon of the monster's base id in the one table of a size class; -1 for none (no
+// falling back to another class), and for a class other than 0..2.
+std::int32_t FindMonsterIconOfClass(std::int32_t monsterId, std::uint32_t sizeClass);
 
 struct MemberPanelPrims {
     CPrimSprt face;

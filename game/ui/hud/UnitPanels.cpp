@@ -105,6 +105,16 @@ MonsterIcon FindMonsterIcon(std::int32_t monsterId) {
     return {-1, 0};
 }
 
+std::int32_t FindMonsterIconOfClass(std::int32_t monsterId, std::uint32_t sizeClass) {
+    const std::uint32_t base = ResolveMonsterBaseId(static_cast<std::uint32_t>(monsterId));
+    std::int32_t icon = -1;
+    const bool found = sizeClass == 0   ? LookUp(kSmallTable, base, &icon)
+                       : sizeClass == 1 ? LookUp(kMediumTable, base, &icon)
+                       : sizeClass == 2 ? LookUp(kLargeTable, base, &icon)
+                                        : false;
+    return found ? icon : -1;
+}
+
 void LayoutMemberPanel(MemberPanelPrims& block, const UnitStatusView& view, PrimVec2 position) {
     const float x = position.x, y = position.y;
     ShowSheetSprite(block.face, FaceIconSheet, FaceIconSpriteTable(), GetSmallFace(view.characterId), {x, y});

@@ -8,7 +8,7 @@
 
 void CListLinePlate::Reset() {
     position[0] = position[1] = 0.0f;
-    plateWord0 = plateWord1 = 0;
+    offset[0] = offset[1] = 0.0f;
     counter = 0;
     isCursor = false;
     enabled = false;

@@ -20,7 +20,8 @@ public:
     void Reset();
 
     float position[2] = {0.0f, 0.0f};
-    std::uint32_t plateWord0 = 0, plateWord1 = 0;
+    // Where the plate draws relative to its line's position; its owner sets it.
+    float offset[2] = {0.0f, 0.0f};
     std::uint32_t counter = 0;
     bool isCursor = false;
     bool enabled = false;

@@ -14,6 +14,11 @@ bool IsQuestSeen(std::int32_t questId);
 void SetQuestOffered(std::int32_t questId, bool on);
 void SetQuestSeen(std::int32_t questId, bool on);
 bool HasNewQuest();
+// A quest row's status mark by row mode: -1 for a quest id outside 0..149; in modes 0
+// and 3, 3 for a finished quest; else 4 for a quest in an active slot whose used
+// requirements are met, 2 for one in a slot otherwise; else, in mode 0 only, 1 for a
+// new (offered) quest; else 0.
+std::int32_t GetQuestStatusMark(std::int32_t questId, std::uint32_t rowMode);
 void SetScenarioMarkA(std::int32_t scenarioId, bool on);
 void SetScenarioMarkB(std::int32_t scenarioId, bool on);
 

@@ -12,3 +12,21 @@ struct CUIWorldMapShow {
 // Null unpublishes. The record must outlive its publication.
 void SetWorldMapShow(CUIWorldMapShow* display);
 CUIWorldMapShow* GetWorldMapShow();
+
+// The monsters the world map lists for a battle, two to a row: a monster id and its
+// size class byte (0 small, 1 medium, 2 large) per entry.
+struct WorldMapMonsterList {
+    static constexpr std::uint32_t kEntries = 64;
+    struct Entry {
+        std::int32_t monsterId;
+        std::uint8_t sizeClass;
+    };
+    std::int32_t battleId = -1; // valid at most 499
+    std::uint32_t count = 0;
+    Entry entries[kEntries] = {};
+};
+
+// Row r's two monsters: entries 2r and 2r + 1 while below the count; -1 and size 0
+// otherwise, and for a negative row or a list whose battle id is above 499.
+void GetMonsterPair(const WorldMapMonsterList* list, std::int32_t row, std::int32_t* idA, std::uint32_t* sizeA,
+                    std::int32_t* idB, std::uint32_t* sizeB);

@@ -1,0 +1,186 @@
+#include "game/ui/hud/MenuSheets.h"
+
+#include "game/data/CharacterFixData.h"
+#include "game/main/Main.h"
+#include "game/ui/prim/UIServices.h"
+#include "platform/Assert.h"
+#include "source/system/Settings.h"
+
+#include <array>
+
+TextureList* MenuPartsSheet = nullptr;
+TextureList* LetterSheet = nullptr;
+TextureList* PortraitSheet = nullptr;
+TextureList* CommendationIconSheet = nullptr;
+TextureList* DiarySheet = nullptr;
+TextureList* ResultSheet = nullptr;
+
+namespace {
+
+using U16 = std::uint16_t;
+
+constexpr SpriteDef Cell(U16 texture, U16 n, U16 x, U16 y, U16 w, U16 h, U16 sw, U16 sh) {
+    return {texture, n, x, y, w, h, sw, sh};
+}
+
+// One 1024 x 512 texture: the badges and mail icons along the top, the small parts,
+// the balloon and the recipe slot cells under them, the two banners at the bottom.
+constexpr std::array<SpriteDef, kMenuPartsSpriteCount> kMenuParts = [] {
+    std::array<SpriteDef, kMenuPartsSpriteCount> t{};
+    auto put = [&t](U16 n, U16 x, U16 y, U16 w, U16 h) { t[n] = Cell(0, n, x, y, w, h, 1024, 512); };
+    put(0, 0, 0, 96, 96);
+    put(1, 96, 0, 96, 96);
+    put(5, 192, 0, 96, 96);
+    put(6, 288, 0, 96, 96);
+    put(2, 384, 0, 48, 48);
+    put(3, 432, 0, 40, 40);
+    put(4, 472, 0, 40, 40);
+    put(11, 512, 0, 72, 60);
+    put(18, 584, 0, 48, 48);
+    for (U16 i = 0; i < 4; ++i) put(static_cast<U16>(7 + i), static_cast<U16>(632 + 48 * i), 0, 48, 48);
+    for (U16 i = 0; i < 4; ++i) put(static_cast<U16>(12 + i), static_cast<U16>(824 + 48 * i), 0, 48, 48);
+    const U16 small[] = {16, 17, 19, 21, 22};
+    for (U16 i = 0; i < 5; ++i) put(small[i], static_cast<U16>(48 * i), 96, 48, 48);
+    put(20, 240, 96, 256, 128);
+    for (U16 k = 0; k < 3; ++k) put(static_cast<U16>(25 + k), static_cast<U16>(496 + 96 * k), 96, 96, 60);
+    put(23, 0, 224, 384, 96);
+    put(24, 384, 224, 384, 96);
+    return t;
+}();
+
+// The paper on its own 1024 x 1024 texture; the notice picture, the stamp and the
+// small icons on a 1024 x 512 one.
+constexpr std::array<SpriteDef, kLetterSpriteCount> kLetter = {
+    Cell(0, 0, 0, 0, 960, 624, 1024, 1024),   Cell(1, 1, 384, 0, 408, 408, 1024, 512),
+    Cell(1, 2, 0, 0, 384, 456, 1024, 512),    Cell(1, 3, 792, 0, 60, 60, 1024, 512),
+    Cell(1, 4, 852, 0, 60, 60, 1024, 512),    Cell(1, 5, 912, 0, 60, 60, 1024, 512),
+};
+
+// 288 x 288, seven to a row of one 2048 x 2048 texture.
+constexpr std::array<SpriteDef, kPortraitCount> kPortraits = [] {
+    std::array<SpriteDef, kPortraitCount> t{};
+    for (U16 i = 0; i < kPortraitCount; ++i)
+        t[i] = Cell(0, i, static_cast<U16>(288 * (i % 7)), static_cast<U16>(288 * (i / 7)), 288, 288, 2048, 2048);
+    return t;
+}();
+
+// 120 x 120, seventeen to a row of one 2048 x 1024 texture.
+constexpr std::array<SpriteDef, kCommendationIconCount> kCommendationIcons = [] {
+    std::array<SpriteDef, kCommendationIconCount> t{};
+    for (U16 i = 0; i < kCommendationIconCount; ++i)
+        t[i] = Cell(0, i, static_cast<U16>(120 * (i % 17)), static_cast<U16>(120 * (i / 17)), 120, 120, 2048, 1024);
+    return t;
+}();
+
+// The panels (11, 12) and labels (13, 14) the diary rows name; the others are small
+// parts of the diary screens.
+constexpr std::array<SpriteDef, kDiarySpriteCount> kDiary = [] {
+    std::array<SpriteDef, kDiarySpriteCount> t{};
+    for (U16 i = 0; i < 11; ++i) t[i] = Cell(0, i, static_cast<U16>(48 * i), 192, 48, 48, 1024, 512);
+    t[11] = Cell(0, 11, 0, 0, 492, 120, 1024, 512);
+    t[12] = Cell(0, 12, 492, 0, 492, 120, 1024, 512);
+    t[13] = Cell(0, 13, 0, 120, 360, 72, 1024, 512);
+    t[14] = Cell(0, 14, 360, 120, 360, 72, 1024, 512);
+    return t;
+}();
+
+constexpr SpriteDef kGoldIcon = Cell(0, 0, 1800, 0, 120, 108, 2048, 1024);
+
+// Base monster ids 0..112 to commendation icons; -1 none.
+constexpr std::array<std::int8_t, 113> kCommendationIconOf = [] {
+    std::array<std::int8_t, 113> t{};
+    for (auto& v : t) v = -1;
+    std::int8_t next = 0;
+    auto run = [&](int from, int to) {
+        for (int id = from; id <= to; ++id) t[id] = next++;
+    };
+    run(0, 9);
+    run(11, 12);
+    run(16, 16);
+    run(18, 31);
+    run(34, 34);
+    run(36, 36);
+    run(39, 40);
+    run(42, 68);
+    run(71, 72);
+    run(75, 77);
+    run(79, 80);
+    run(82, 84);
+    run(86, 88);
+    run(90, 93);
+    run(95, 102);
+    t[74] = 74;
+    t[78] = 42;
+    t[81] = 32;
+    t[108] = 73;
+    t[109] = 78;
+    t[110] = 55;
+    t[111] = 81;
+    t[112] = 54;
+    return t;
+}();
+
+// Before the program object exists (tools, early start-up) the language is English.
+std::uint32_t SheetLanguage() { return CMain::Instance() ? GetTextLanguage() : 0; }
+
+void LoadOnce(TextureList** handle, std::uint32_t fileId) {
+    if (!*handle) *handle = LoadTextureById(fileId);
+}
+
+} // namespace
+
+const SpriteDef& GetMenuPartsSprite(std::uint32_t n) {
+    OVT_ASSERT(n < kMenuPartsSpriteCount);
+    return kMenuParts[n];
+}
+const SpriteDef& GetLetterSprite(std::uint32_t n) {
+    OVT_ASSERT(n < kLetterSpriteCount);
+    return kLetter[n];
+}
+const SpriteDef& GetPortraitSprite(std::uint32_t n) {
+    OVT_ASSERT(n < kPortraitCount);
+    return kPortraits[n];
+}
+const SpriteDef& GetCommendationIconSprite(std::uint32_t n) {
+    OVT_ASSERT(n < kCommendationIconCount);
+    return kCommendationIcons[n];
+}
+const SpriteDef& GetDiarySprite(std::uint32_t n) {
+    OVT_ASSERT(n < kDiarySpriteCount);
+    return kDiary[n];
+}
+const SpriteDef& GetResultGoldIconSprite() { return kGoldIcon; }
+
+const SpriteDef* MenuPartsSpriteTable() { return kMenuParts.data(); }
+const SpriteDef* LetterSpriteTable() { return kLetter.data(); }
+const SpriteDef* PortraitSpriteTable() { return kPortraits.data(); }
+const SpriteDef* CommendationIconSpriteTable() { return kCommendationIcons.data(); }
+const SpriteDef* DiarySpriteTable() { return kDiary.data(); }
+
+const SpriteDef* GetActorFaceSprite(std::int32_t actorId) {
+    if (actorId < 0 || actorId > 99) return nullptr;
+    const CAllActorFixData* table = CAllActorFixData::GetInstance();
+    const CActorFixData* actor = table ? table->GetById(actorId) : nullptr;
+    if (!actor || actor->id < 0 || actor->id > 99) return nullptr;
+    const std::int32_t kind = actor->icon;
+    if (kind < 0 || kind > 37 || kind == 18) return nullptr;
+    return &kPortraits[static_cast<std::uint32_t>(kind < 18 ? kind : kind - 1)];
+}
+
+std::int32_t GetCommendationIcon(std::int32_t baseMonsterId) {
+    if (baseMonsterId < 0 || baseMonsterId >= static_cast<std::int32_t>(kCommendationIconOf.size())) return -1;
+    return kCommendationIconOf[static_cast<std::uint32_t>(baseMonsterId)];
+}
+
+void LoadMenuPartsSheet() { LoadOnce(&MenuPartsSheet, kMenuPartsSheetFileId + SheetLanguage()); }
+void ReleaseMenuPartsSheet() { ReleaseTexture(&MenuPartsSheet); }
+void LoadLetterSheet() { LoadOnce(&LetterSheet, kLetterSheetFileId + SheetLanguage()); }
+void ReleaseLetterSheet() { ReleaseTexture(&LetterSheet); }
+void LoadPortraitSheet() { LoadOnce(&PortraitSheet, kPortraitSheetFileId); }
+void ReleasePortraitSheet() { ReleaseTexture(&PortraitSheet); }
+void LoadCommendationIconSheet() { LoadOnce(&CommendationIconSheet, kCommendationIconSheetFileId); }
+void ReleaseCommendationIconSheet() { ReleaseTexture(&CommendationIconSheet); }
+void LoadDiarySheet() { LoadOnce(&DiarySheet, kDiarySheetFileId + SheetLanguage()); }
+void ReleaseDiarySheet() { ReleaseTexture(&DiarySheet); }
+void LoadResultSheet() { LoadOnce(&ResultSheet, kResultSheetFileId + SheetLanguage()); }
+void ReleaseResultSheet() { ReleaseTexture(&ResultSheet); }

@@ -1,0 +1,75 @@
+#include "tools/datagen/MenuSheetWriter.h"
+
+#include "tools/datagen/CommonSheetWriter.h"
+#include "tools/datagen/EntrySink.h"
+#include "tools/fixtures/ChunkedZlibWriter.h"
+
+#include <mutex>
+
+namespace datagen {
+
+void MenuSheetColour(std::uint32_t sheet, std::uint32_t number, std::uint8_t out[4]) {
+    // Cells differ in red and green, sheets in blue.
+    out[0] = static_cast<std::uint8_t>(16 + (number % 16) * 15);
+    out[1] = static_cast<std::uint8_t>(16 + (number / 16) * 30);
+    out[2] = static_cast<std::uint8_t>(40 + sheet * 40);
+    out[3] = 255;
+}
+
+std::vector<std::uint8_t> MenuSheetPixels(const SheetLayout& layout, std::uint32_t sheet, std::uint32_t index) {
+    const std::uint32_t width = layout.width[index];
+    std::vector<std::uint8_t> rgba(std::size_t{width} * layout.height[index] * 4, 0);
+    for (const SheetCell& cell : layout.cells) {
+        if (cell.texture != index) continue;
+        std::uint8_t c[4];
+        MenuSheetColour(sheet, cell.number, c);
+        for (std::uint32_t v = 0; v < cell.h; ++v) {
+            for (std::uint32_t u = 0; u < cell.w; ++u) {
+                std::uint8_t* p = &rgba[(std::size_t{cell.y + v} * width + cell.x + u) * 4];
+                for (int i = 0; i < 4; ++i) p[i] = c[i];
+            }
+        }
+    }
+    return rgba;
+}
+
+bool WriteMenuSheets(const std::string& sourceFolder, EntrySink& sink) {
+    // Painted and compressed once per process and source folder, as the HUD sheets are:
+    // the portrait and result textures are large.
+    struct Stored {
+        std::string folder;
+        std::vector<std::uint8_t> bytes;
+        std::uint32_t size = 0;
+    };
+    static std::mutex lock;
+    static Stored stored[std::size(kMenuSheetFiles)];
+    for (std::uint32_t k = 0; k < std::size(kMenuSheetFiles); ++k) {
+        const MenuSheetFile& sheet = kMenuSheetFiles[k];
+        std::vector<std::uint8_t> bytes;
+        std::uint32_t size = 0;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            Stored& entry = stored[k];
+            if (entry.folder != sourceFolder || entry.bytes.empty()) {
+                SheetLayout layout;
+                std::string error;
+                if (!ReadSheetLayout(sourceFolder + "/sheets/" + sheet.layout, false, &layout, error))
+                    return sink.Fail(error);
+                std::vector<std::uint8_t> pixels[7];
+                for (std::uint32_t t = 0; t < 7 && layout.width[t] != 0; ++t) pixels[t] = MenuSheetPixels(layout, k, t);
+                const std::vector<std::uint8_t> file = SheetFileOf(layout, pixels, true);
+                entry.folder = sourceFolder;
+                entry.size = static_cast<std::uint32_t>(file.size());
+                entry.bytes = fixtures::BuildChunkedZlib(file.data(), file.size(), kEntryChunkSize);
+            }
+            bytes = entry.bytes;
+            size = entry.size;
+        }
+        for (std::uint32_t f = 0; f < sheet.files; ++f) {
+            if (!sink.PutStored(Writer::MenuSheets, sheet.firstId + f, bytes, size)) return false;
+        }
+    }
+    return true;
+}
+
+} // namespace datagen

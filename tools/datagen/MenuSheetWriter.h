@@ -1,0 +1,35 @@
+#pragma once
+// The menus' sheets, painted from their layouts (data/sheets/menu_parts.txt,
+// letter.txt, portraits.txt, commendation_icons.txt, result.txt): every cell one flat
+// colour of its sheet and number, the same in each language's file, so a probe of a
+// drawn cell tells which cell it is. Menu parts are files 5597..5603, the letter sheet
+// 5604..5610, the portraits 5647, the commendation icons 5648 and the result sheet
+// 5670..5676.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace datagen {
+
+class EntrySink;
+struct SheetLayout;
+
+struct MenuSheetFile {
+    const char* layout;
+    std::uint32_t firstId;
+    std::uint32_t files; // 7: one per language, 1: every language
+};
+inline constexpr MenuSheetFile kMenuSheetFiles[] = {{"menu_parts.txt", 5597, 7},
+                                                    {"letter.txt", 5604, 7},
+                                                    {"portraits.txt", 5647, 1},
+                                                    {"commendation_icons.txt", 5648, 1},
+                                                    {"result.txt", 5670, 7}};
+
+// The opaque colour of cell `number` of sheet `sheet` (its index in kMenuSheetFiles).
+void MenuSheetColour(std::uint32_t sheet, std::uint32_t number, std::uint8_t out[4]);
+// The RGBA8 pixels of texture `index` of a layout; outside the cells transparent.
+std::vector<std::uint8_t> MenuSheetPixels(const SheetLayout& layout, std::uint32_t sheet, std::uint32_t index);
+
+bool WriteMenuSheets(const std::string& sourceFolder, EntrySink& sink);
+
+} // namespace datagen
