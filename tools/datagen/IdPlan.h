@@ -22,7 +22,7 @@ enum class Writer : std::uint8_t {
     CaptionText,     // 188..194: movie caption text per language
     MoviePictures,   // 5594 and 6992..6997: the staff-roll sheet and the opening logos
     MotionCartridges, // 2308..2310, 2407: the motion cartridges of motion packs 0..8 and 297
-    ShaderLibraries,  // 173, 174: the pass-shader and character-shader libraries; 177, 178:
+    ShaderLibraries,  // 173, 174: the pass-shader and character-shader libraries; 7006, 7007:
                       // the stage's and the scene files' engine shaders, reserved for their readers
     CharacterModels,  // 806: body-model resource 0, the generated character
     TestBattle,       // 4644, 4844, 5144, 206: scenario file 0, stage 0, its area groups and area package
@@ -39,7 +39,7 @@ enum class Writer : std::uint8_t {
     ActorModels,      // 1106, 1506, 1507, 1936: part model 0, weapon models 0 and 1, item model 30
     DirectorData,     // 3438: the scene director's actor data by director id
     SkillSheet,       // 5611..5616: the church's skill sheet per language
-    MenuSheets,       // 5597..5610, 5647, 5648, 5670..5676: menu parts, letter, portraits, commendation icons, result sheet
+    MenuSheets,       // 5597..5610, 5647, 5648, 5670..5676, 177..183: menu parts, letter, portraits, commendation icons, result sheet, diary sheet
 };
 
 struct IdRange {
@@ -66,7 +66,7 @@ inline constexpr IdRange kIdPlan[] = {
     {2308, 2310, Writer::MotionCartridges},
     {2407, 2407, Writer::MotionCartridges},
     {173, 174, Writer::ShaderLibraries},
-    {177, 178, Writer::ShaderLibraries},
+    {7006, 7007, Writer::ShaderLibraries},
     {806, 806, Writer::CharacterModels},
     {4644, 4644, Writer::TestBattle},
     {4844, 4844, Writer::TestBattle},
@@ -94,6 +94,7 @@ inline constexpr IdRange kIdPlan[] = {
     {5597, 5610, Writer::MenuSheets},
     {5647, 5648, Writer::MenuSheets},
     {5670, 5676, Writer::MenuSheets},
+    {177, 183, Writer::MenuSheets},
 };
 
 // The main motion pack: the character's walk cycle is its motion 0.

@@ -23,7 +23,8 @@ inline constexpr MenuSheetFile kMenuSheetFiles[] = {{"menu_parts.txt", 5597, 7},
                                                     {"letter.txt", 5604, 7},
                                                     {"portraits.txt", 5647, 1},
                                                     {"commendation_icons.txt", 5648, 1},
-                                                    {"result.txt", 5670, 7}};
+                                                    {"result.txt", 5670, 7},
+                                                    {"diary.txt", 177, 7}};
 
 // The opaque colour of cell `number` of sheet `sheet` (its index in kMenuSheetFiles).
 void MenuSheetColour(std::uint32_t sheet, std::uint32_t number, std::uint8_t out[4]);

@@ -37,6 +37,7 @@ TEST(MenuSheetTablesTest, TheGeneratorsLayoutsMatchTheGamesTables) {
     ExpectLayoutMatches(ReadMenuLayout("letter.txt"), LetterSpriteTable(), kLetterSpriteCount);
     ExpectLayoutMatches(ReadMenuLayout("portraits.txt"), PortraitSpriteTable(), kPortraitCount);
     ExpectLayoutMatches(ReadMenuLayout("commendation_icons.txt"), CommendationIconSpriteTable(), kCommendationIconCount);
+    ExpectLayoutMatches(ReadMenuLayout("diary.txt"), DiarySpriteTable(), kDiarySpriteCount);
     const datagen::SheetLayout result = ReadMenuLayout("result.txt");
     ASSERT_EQ(result.cells.size(), 1u);
     const SpriteDef& gold = GetResultGoldIconSprite();

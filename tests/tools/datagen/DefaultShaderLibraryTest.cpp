@@ -194,7 +194,7 @@ TEST(DefaultShaderLibraries, EngineLibrariesBuildTheirClasses) {
     ResetGBufferOptions(0);
 }
 
-// Files 177 and 178: every row reads back as the library it was built as, and with the
+// The stage and scene shader files: every row reads back as the library it was built as, and with the
 // build's programs makes the engine class its reader will make of it.
 TEST(DefaultShaderLibraries, StageAndSceneShaderFilesHoldTheirEngineLibraries) {
     datagen::EntrySink sink;
@@ -214,96 +214,96 @@ TEST(DefaultShaderLibraries, StageAndSceneShaderFilesHoldTheirEngineLibraries) {
     using W = S_SHADER_FACTORY_ARGS;
     using S = CShaderConstantSet*;
     const Row rows[] = {
-        {177, 0, "StageShader0", 1, [](W a, S) -> CShader* { return CreateShaderFromFile<CGeneralShader>(a); }},
-        {177, 1, "StageShader1", 1, [](W a, S) -> CShader* {
+        {datagen::kStageShaderFileId, 0, "StageShader0", 1, [](W a, S) -> CShader* { return CreateShaderFromFile<CGeneralShader>(a); }},
+        {datagen::kStageShaderFileId, 1, "StageShader1", 1, [](W a, S) -> CShader* {
              a.table = &CWaterShaderBase::ConstantTable();
              return CreateShaderFromFile<CWaterShaderBase>(a);
          }},
-        {177, 2, "StageShader2", 1, [](W a, S) -> CShader* {
+        {datagen::kStageShaderFileId, 2, "StageShader2", 1, [](W a, S) -> CShader* {
              a.table = &CStreamWaterShader::ConstantTable();
              return CreateShaderFromFile<CStreamWaterShader>(a);
          }},
         // Four layers, the fade and the second texture: 64 blocks of one pass.
-        {177, 3, "StageShader3", 64, [](W a, S) -> CShader* {
+        {datagen::kStageShaderFileId, 3, "StageShader3", 64, [](W a, S) -> CShader* {
              a.table = &CHeightFogShader::ConstantTable();
              return CreateShaderFromFile<CHeightFogShader>(a);
          }},
-        {177, 4, "StageShader4", 2, [](W a, S) -> CShader* {
+        {datagen::kStageShaderFileId, 4, "StageShader4", 2, [](W a, S) -> CShader* {
              a.table = &WriteDepthConstantTable();
              return CreateShaderFromFile<CWriteDepthShader>(a);
          }},
-        {177, 5, "StageShader5", 1, [](W a, S) -> CShader* {
+        {datagen::kStageShaderFileId, 5, "StageShader5", 1, [](W a, S) -> CShader* {
              a.table = &CNoiseShader::ConstantTable();
              return CreateShaderFromFile<CNoiseShader>(a);
          }},
-        {177, 6, "StageShader6", 3, [](W a, S) -> CShader* {
+        {datagen::kStageShaderFileId, 6, "StageShader6", 3, [](W a, S) -> CShader* {
              a.table = &WavingConstantTable();
              return CreateShaderFromFile<CWavingAnimationShader>(a);
          }},
-        {177, 7, "StageShader7", 6, [](W a, S) -> CShader* {
+        {datagen::kStageShaderFileId, 7, "StageShader7", 6, [](W a, S) -> CShader* {
              a.table = &WavingDepthConstantTable();
              return CreateShaderFromFile<CWavingAnimationDepthShader>(a);
          }},
         // Plain and alpha-tested, three waving modes each; the wave set is its owner's.
-        {177, 8, "StageShader8", 6, [](W a, S wave) -> CShader* {
+        {datagen::kStageShaderFileId, 8, "StageShader8", 6, [](W a, S wave) -> CShader* {
              a.table = &WavingConstantTable();
              a.extraSetCount = 1;
              a.extraSets = &wave;
              return CreateShaderFromFile<CWavingAnimationShadowMapShader>(a);
          }},
         // One block per sample count.
-        {178, 0, "SceneShader0", 8, [](W a, S) -> CShader* {
+        {datagen::kSceneShaderFileId, 0, "SceneShader0", 8, [](W a, S) -> CShader* {
              a.table = &CMotionBlurShader::ConstantTable();
              return CreateShaderFromFile<CMotionBlurShader>(a);
          }},
-        {178, 1, "SceneShader1", 1, [](W a, S) -> CShader* {
+        {datagen::kSceneShaderFileId, 1, "SceneShader1", 1, [](W a, S) -> CShader* {
              a.table = &CCalmWaterShader::ConstantTable();
              return CreateShaderFromFile<CCalmWaterShader>(a);
          }},
-        {178, 2, "SceneShader2", 1, [](W a, S) -> CShader* {
+        {datagen::kSceneShaderFileId, 2, "SceneShader2", 1, [](W a, S) -> CShader* {
              a.table = &CCalmWaterShader2::ConstantTable();
              return CreateShaderFromFile<CCalmWaterShader2>(a);
          }},
-        {178, 3, "SceneShader3", 1, [](W a, S) -> CShader* {
+        {datagen::kSceneShaderFileId, 3, "SceneShader3", 1, [](W a, S) -> CShader* {
              a.table = &CLightSaberShader::ConstantTable();
              return CreateShaderFromFile<CLightSaberShader>(a);
          }},
         // The normal map's two words in every combination.
-        {178, 4, "SceneShader4", 4, [](W a, S) -> CShader* { return CreateShaderFromFile<CNormalMapShader>(a); }},
-        {178, 5, "SceneShader5", 2, [](W a, S) -> CShader* {
+        {datagen::kSceneShaderFileId, 4, "SceneShader4", 4, [](W a, S) -> CShader* { return CreateShaderFromFile<CNormalMapShader>(a); }},
+        {datagen::kSceneShaderFileId, 5, "SceneShader5", 2, [](W a, S) -> CShader* {
              a.table = &S_ENV_MAP_STATE::ConstantTable();
              return CreateShaderFromFile<CStandardEnvMapShader>(a);
          }},
-        {178, 6, "SceneShader6", 2, [](W a, S) -> CShader* {
+        {datagen::kSceneShaderFileId, 6, "SceneShader6", 2, [](W a, S) -> CShader* {
              a.table = &S_ENV_MAP_STATE::ConstantTable();
              return CreateShaderFromFile<CPerPixelEnvMapShader>(a);
          }},
-        {178, 7, "SceneShader7", 8, [](W a, S) -> CShader* {
+        {datagen::kSceneShaderFileId, 7, "SceneShader7", 8, [](W a, S) -> CShader* {
              a.table = &S_ENV_MAP_STATE::ConstantTable();
              return CreateShaderFromFile<CNormalMapEnvMapShader>(a);
          }},
         // Lighting, two blur passes and the lit pass.
-        {178, 8, "SceneShader8", 4, [](W a, S) -> CShader* {
+        {datagen::kSceneShaderFileId, 8, "SceneShader8", 4, [](W a, S) -> CShader* {
              a.table = &CSkinShader::ConstantTable();
              return CreateShaderFromFile<CSkinShader>(a);
          }},
         // One block per slot count; the table loads with its names.
-        {178, 9, "SceneShader9", 5, [](W a, S) -> CShader* {
+        {datagen::kSceneShaderFileId, 9, "SceneShader9", 5, [](W a, S) -> CShader* {
              a.table = &CMultiBRDFShader::ConstantTable();
              auto* s = static_cast<CMultiBRDFShader*>(CreateShaderFromFile<CMultiBRDFShader>(a));
              const bool named = s && s->m_brdfData && s->m_brdfData->FindRowIndex("Velvet") == 3;
              EXPECT_TRUE(named);
              return s;
          }},
-        {178, 10, "SceneShader10", 2, [](W a, S) -> CShader* {
+        {datagen::kSceneShaderFileId, 10, "SceneShader10", 2, [](W a, S) -> CShader* {
              a.table = &CHairShader::ConstantTable();
              return CreateShaderFromFile<CHairShader>(a);
          }},
-        {178, 11, "SceneShader11", 10, [](W a, S) -> CShader* {
+        {datagen::kSceneShaderFileId, 11, "SceneShader11", 10, [](W a, S) -> CShader* {
              a.table = &CNDFShader::ConstantTable();
              return CreateShaderFromFile<CNDFShader>(a);
          }},
-        {178, 12, "SceneShader12", 2, [](W a, S) -> CShader* {
+        {datagen::kSceneShaderFileId, 12, "SceneShader12", 2, [](W a, S) -> CShader* {
              a.table = &CWiiFurShader::ConstantTable();
              return CreateShaderFromFile<CWiiFurShader>(a);
          }},
@@ -314,7 +314,7 @@ TEST(DefaultShaderLibraries, StageAndSceneShaderFilesHoldTheirEngineLibraries) {
         ASSERT_EQ(ShaderWord(record + 24), 0u); // stored raw
         const std::uint8_t* file = body.data() + ShaderWord(record);
         const std::uint32_t fileSize = ShaderWord(record + 8);
-        ASSERT_EQ(ShaderWord(file), r.file == 177 ? 9u : 13u);
+        ASSERT_EQ(ShaderWord(file), r.file == datagen::kStageShaderFileId ? 9u : 13u);
         const std::uint32_t offset = ShaderWord(file + 4 + 8 * r.row), size = ShaderWord(file + 8 + 8 * r.row);
         ASSERT_LE(std::uint64_t{offset} + size, fileSize);
         CByteArrayInputStream stream;
