@@ -103,6 +103,22 @@ bool PopulateActors(std::uint32_t count, bool withProjectiles = true) {
     return made == count && actors.CountActors() == count;
 }
 
+// Clones, fades, drop items and curve flights end by their own rules after a few
+// frames; the frame makes that many of them again, as a battle keeps making them, so
+// every frame steps the same number of actors.
+bool RefillActors(std::uint32_t count) {
+    CVeskActorManager& actors = GetActionSystem()->m_actors;
+    static constexpr std::int32_t kShortLived[] = {26, 34, 77, 79};
+    std::uint32_t next = 0;
+    for (std::uint32_t tries = 0; actors.CountActors() < count && tries < count; ++tries) {
+        S_VESK_SPAWN_REQUEST request;
+        request.kind = kShortLived[next++ % std::size(kShortLived)];
+        request.id = request.kind == 26 ? actors.AllocateCloneId() : actors.AllocateActorId(request.kind);
+        (void)actors.CreateFromSpawnRequest(request);
+    }
+    return actors.CountActors() == count;
+}
+
 // The same module calls as a frame makes, over an array of the same composition.
 using PlainUnit = CVeskDataTmpl<CVeskModuleActionBase, CVeskModuleCollisionBase, CVeskModuleInputBase,
                                 CVeskModuleModelBase, CVeskModuleMotionBase, CVeskModulePositionBase,
@@ -156,8 +172,7 @@ void BM_ActorFrame(benchmark::State& state) {
         state, "array", 1.0,
         [&] {
             RunAllActionPhases();
-            return GetTimeStateFrameCount() == ++framesBefore &&
-                   GetActionSystem()->m_actors.CountActors() == count;
+            return GetTimeStateFrameCount() == ++framesBefore && RefillActors(count);
         },
         [&] { return StepArrayFrame(units) == count; });
     state.counters["actors"] = count;
@@ -375,7 +390,7 @@ void BM_ActorChurn(benchmark::State& state) {
         [&] {
             BeginActionFrame();
             EndActionFrame();
-            return actors.CountActors() == 1000;
+            return RefillActors(1000);
         },
         [&] { return StepFreeListFrame(pool, frame++) == 100; });
     state.counters["through_node_attack"] = static_cast<double>(state.range(0));
