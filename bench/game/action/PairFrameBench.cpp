@@ -1,6 +1,8 @@
 // The pair manager's share of an action frame against the loop it replaces.
 //
-// 300 pairs over the update levels 0, 1 and 3 (level 2's only kind has no actor); each
+// 300 pairs of weapons, attack objects and objects on objects over units and clones
+// (fades end by their own rule, taking their pairs with them, and held humans are let go
+// while their holder's node has no hold flag); each
 // frame 60 of them end by removal requests and 60 new ones are made from creation
 // requests, both queued through the five job lists; then every step of the frame
 // (begin, the six passes, poses, the three all-list steps, collision, end, frame done).
@@ -39,19 +41,19 @@ struct PairFrameScene {
 
     PairFrameScene() {
         CVeskActorManager& actors = GetActionSystem()->m_actors;
-        // Units (level 0), clones (level 1) and fades (level 3), in turn.
+        // Units (level 0) and clones (level 1).
         std::int32_t unit = 0;
         for (std::uint32_t i = 0; i < kPairs; ++i) {
             switch (i % 3) {
             case 0: firsts[i] = MakeBenchActor(12, unit++); break;
             case 1: firsts[i] = i < 90 ? MakeBenchActor(26, actors.AllocateCloneId()) : MakeBenchActor(12, unit++); break;
-            default: firsts[i] = MakeBenchActor(34, actors.AllocateActorId(34)); break;
+            default: firsts[i] = MakeBenchActor(12, unit++); break;
             }
             if (firsts[i] == nullptr) return;
         }
         partner = MakeBenchActor(12, 315);
         if (partner == nullptr) return;
-        static const std::int32_t kKinds[] = {0, 1, 2, 3, 5, 18, 19};
+        static const std::int32_t kKinds[] = {0, 2, 3, 5, 19, 0, 3};
         CVeskPairManager& pairs = GetActionSystem()->m_pairs;
         for (std::uint32_t i = 0; i < kPairs; ++i) {
             const std::int32_t kind = i < kPairs - kChurn ? kKinds[i % 7] : static_cast<std::int32_t>(kChurnKind);
