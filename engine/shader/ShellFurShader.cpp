@@ -119,8 +119,8 @@ void CWiiFurShader::Apply() {
         SetConstantVectorCached(material, kDiff, colour);
         SetConstantVectorCached(material, kAmb, colour);
         const float k = 1 - Curve(t, roc.y);
-        const S_FLOAT4 spec = SlotFloat4(material, kSpec);
-        const float faded[4] = {k * spec.x, k * spec.y, k * spec.z, spec.w};
+        const S_FLOAT4 specular = SlotFloat4(material, kSpec);
+        const float faded[4] = {k * specular.x, k * specular.y, k * specular.z, specular.w};
         SetConstantVectorCached(material, kSpec, faded);
         const float fur[2] = {t * SlotFloat4(set, kLLen).x, SlotFloat4(set, kPoreSc).x};
         SetShaderParamFloat2(set, kVFur, fur);

@@ -56,13 +56,13 @@ TEST(ShellFurShader, ShellsRunFromRootToTipAndGiveTheColoursBack) {
     ShaderRig rig;
     CWiiFurShader* s = MakeFur(rig);
     ASSERT_NE(s, nullptr);
-    const Float4 diff{0.2f, 0.3f, 0.4f, 1}, amb{0.1f, 0.1f, 0.1f, 1}, spec{0.8f, 0.6f, 0.4f, 7};
+    const Float4 diff{0.2f, 0.3f, 0.4f, 1}, amb{0.1f, 0.1f, 0.1f, 1}, specular{0.8f, 0.6f, 0.4f, 7};
     SetMat(s, kDiff, diff);
     SetMat(s, kAmb, amb);
-    SetMat(s, kSpec, spec);
-    std::vector<Float4> specs;
+    SetMat(s, kSpec, specular);
+    std::vector<Float4> speculars;
     const std::uint32_t passes = Draw(s, [&](std::uint32_t i) {
-        specs.push_back(Mat(s, kSpec));
+        speculars.push_back(Mat(s, kSpec));
         if (i != 6) return;
         // t = 0.5 ^ 0.6, a = t ^ exp(5.5 x 0.44 x 0.44), worked by hand.
         shadertest::ExpectNear4(Mat(s, kDiff), {0.65975f, 0.65975f, 0.65975f, 0.43123f}, 5e-4f, "shell 6 diffuse");
@@ -72,10 +72,10 @@ TEST(ShellFurShader, ShellsRunFromRootToTipAndGiveTheColoursBack) {
         EXPECT_NEAR(AccessoryShader::Get(s->m_constantSet, CWiiFurShader::kVFur)[0], 0.65975f, 1e-4f);
     });
     EXPECT_EQ(passes, 13u) << "the base pass and 12 shells";
-    EXPECT_EQ(specs[0], spec);
+    EXPECT_EQ(speculars[0], specular);
     EXPECT_EQ(Mat(s, kDiff), diff);
     EXPECT_EQ(Mat(s, kAmb), amb);
-    EXPECT_EQ(Mat(s, kSpec), spec);
+    EXPECT_EQ(Mat(s, kSpec), specular);
 }
 
 TEST(ShellFurShader, EvenSpacingEndsOnTheTipColour) {

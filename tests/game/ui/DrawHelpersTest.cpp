@@ -52,14 +52,6 @@ protected:
         SetRowHighlightPulse(true);
         PrimFixture::TearDown();
     }
-    void UseLanguage(std::uint32_t language) {
-        CTextDrawer::Destroy();
-        GameTextSet().Unload();
-        SetTextLanguage(language);
-        GameTextSet().Load(language);
-        ASSERT_TRUE(GameTextSet().IsLoaded());
-        CTextDrawer::Create()->UseFontTexture(FakeFont());
-    }
 };
 
 TEST_F(DrawHelpersTest, AmountBoxesClampAndEndTheirNumberAtTheUnit) {

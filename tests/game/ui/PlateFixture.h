@@ -55,14 +55,6 @@ protected:
         SetCurrentGameData(nullptr);
         PrimFixture::TearDown();
     }
-    void UseLanguage(std::uint32_t language) {
-        CTextDrawer::Destroy();
-        GameTextSet().Unload();
-        SetTextLanguage(language);
-        GameTextSet().Load(language);
-        ASSERT_TRUE(GameTextSet().IsLoaded());
-        CTextDrawer::Create()->UseFontTexture(reinterpret_cast<TextureHandle>(static_cast<std::uintptr_t>(0x1000)));
-    }
     // Binds a plate to a line at (x, y) over the data, as a list update does.
     template <class Plate>
     void Bind(Plate& plate, CListLineCtrlWithFont& line, const void* data, float x, float y, bool enabled = true) {

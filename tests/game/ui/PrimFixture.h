@@ -5,6 +5,8 @@
 #include "engine/core/Resource.h"
 #include "engine/graphics/GraphicsDevice.h"
 #include "engine/graphics/Texture.h"
+#include "game/data/GameTextSet.h"
+#include "game/ui/TextDrawer.h"
 #include "game/ui/prim/PrimDrawList.h"
 #include "source/system/Settings.h"
 #include "tests/engine/graphics/GfxDecoder.h"
@@ -37,6 +39,16 @@ protected:
         target = gfx->CreateRenderTexture(kOffscreenWidth, kOffscreenHeight, 1, 0, 0, 0);
         ASSERT_NE(target, nullptr);
         ASSERT_TRUE(gfx->PushRenderTargets(&target->m_surfaces, 1, 1, 0, 0));
+    }
+    // The game texts of `language` from the archive and a fresh text drawer over a
+    // stand-in font texture.
+    void UseLanguage(std::uint32_t language) {
+        CTextDrawer::Destroy();
+        GameTextSet().Unload();
+        SetTextLanguage(language);
+        GameTextSet().Load(language);
+        ASSERT_TRUE(GameTextSet().IsLoaded());
+        CTextDrawer::Create()->UseFontTexture(reinterpret_cast<TextureHandle>(static_cast<std::uintptr_t>(0x1000)));
     }
     void TearDown() override {
         CPrimDrawList::Destroy(); // waits until replay is done with its programs
