@@ -33,6 +33,26 @@ void UnsupportedOp(std::int32_t type) { fzgl::DebugPrintf("Unsupported Op Type %
 
 float* Floats(Matrix44* m) { return &m->m[0][0]; }
 
+// Types 0-3 multiply by the scalar, 4-7 by its reciprocal; 3 and 7 work on matrices.
+bool IsScalarOpType(std::int32_t type) {
+    if (type >= 0 && type <= 7) return true;
+    UnsupportedOp(type);
+    return false;
+}
+
+struct SScalarStep {
+    float value;
+    float factor;
+    // A divisor inside epsilon: the type's fallback instead of a quotient.
+    bool guarded;
+};
+
+SScalarStep ScalarAt(RtRigArrayView s, std::int32_t index, bool divide) {
+    const float v = s.F(index);
+    const bool guarded = divide && NearZero(v);
+    return SScalarStep{v, divide ? (guarded ? 0.0f : 1.0f / v) : v, guarded};
+}
+
 } // namespace
 
 void RtRigCopyVectors(std::int32_t n, RtRigOperand out, RtRigOperand a, std::int32_t outStride,
@@ -304,16 +324,13 @@ void RtRigVectorOp(std::int32_t n, RtRigOperand out, RtRigOperand a, RtRigOperan
 
 void RtRigVectorScalarOp(std::int32_t n, RtRigOperand out, RtRigOperand a, RtRigArrayView s, std::int32_t type,
                          std::int32_t aStride, std::int32_t sStride) {
-    if (type < 0 || type > 7) {
-        UnsupportedOp(type);
-        return;
-    }
+    if (!IsScalarOpType(type)) return;
     const bool divide = type >= 4;
     const std::int32_t kind = type & 3;
     for (std::int32_t i = 0; i < n; ++i) {
-        const float sv = s.F(i * sStride);
-        const bool guarded = divide && NearZero(sv);
-        const float f = divide ? (guarded ? 0.0f : 1.0f / sv) : sv;
+        const SScalarStep step = ScalarAt(s, i * sStride, divide);
+        const float sv = step.value, f = step.factor;
+        const bool guarded = step.guarded;
         if (kind == 3) {
             Matrix44 m = *a.Mat(i, aStride);
             float* v = Floats(&m);
@@ -336,16 +353,13 @@ void RtRigVectorScalarOp(std::int32_t n, RtRigOperand out, RtRigOperand a, RtRig
 
 void RtRigVectorMultiplyAddOp(std::int32_t n, RtRigOperand out, RtRigOperand a, RtRigArrayView s, RtRigOperand b,
                               std::int32_t type, std::int32_t aStride, std::int32_t sStride, std::int32_t bStride) {
-    if (type < 0 || type > 7) {
-        UnsupportedOp(type);
-        return;
-    }
+    if (!IsScalarOpType(type)) return;
     const bool divide = type >= 4;
     const std::int32_t kind = type & 3;
     for (std::int32_t i = 0; i < n; ++i) {
-        const float sv = s.F(i * sStride);
-        const bool guarded = divide && NearZero(sv);
-        const float f = divide ? (guarded ? 0.0f : 1.0f / sv) : sv;
+        const SScalarStep step = ScalarAt(s, i * sStride, divide);
+        const float sv = step.value, f = step.factor;
+        const bool guarded = step.guarded;
         if (kind == 3) {
             Matrix44 ma = *a.Mat(i, aStride);
             const Matrix44 mb = *b.Mat(i, bStride);
