@@ -1,5 +1,6 @@
 #include "tools/datagen/DefaultData.h"
 
+#include "tools/datagen/BehaviourFileWriter.h"
 #include "tools/datagen/CharacterModel.h"
 #include "tools/datagen/CollisionDataWriter.h"
 #include "tools/datagen/MotionCartridges.h"
@@ -54,7 +55,7 @@ bool BuildDefaultData(const std::string& sourceFolder, EntrySink& sink) {
            WriteTestBattle(sourceFolder, sink) && WriteStageOccluders(sink) && WriteStageModels(sink) && WriteUiShaders(sink) &&
            WriteCommonSheets(sourceFolder, sink) && WriteHudSheets(sourceFolder, sink) && WriteFontPages(sink) &&
            WriteTitleScreen(sink) && WriteOpeningPictures(sink) && WriteSkillSheets(sourceFolder, sink) &&
-           WriteMenuSheets(sourceFolder, sink) &&
+           WriteMenuSheets(sourceFolder, sink) && WriteBehaviourFiles(sourceFolder, sink) &&
            sink.CheckComplete();
 }
 

@@ -137,7 +137,7 @@ public:
     SMocOpSize Measure(const fzgl::CModelObject&) const override;
 
 private:
-    std::uint32_t m_layer;
+    [[maybe_unused]] std::uint32_t m_layer; // kept with the operation; the encoded command has no layer word
     MotionHolder m_holder;
     float m_seconds;
 };
@@ -151,7 +151,7 @@ public:
     SMocOpSize Measure(const fzgl::CModelObject&) const override;
 
 private:
-    std::uint32_t m_layer;
+    [[maybe_unused]] std::uint32_t m_layer; // kept with the operation; the encoded command has no layer word
     const std::uint8_t* m_modes;
     MotionHolder m_holder;
     float m_seconds;
@@ -167,7 +167,7 @@ public:
     SMocOpSize Measure(const fzgl::CModelObject&) const override;
 
 private:
-    std::uint32_t m_layer;
+    [[maybe_unused]] std::uint32_t m_layer; // kept with the operation; the encoded command has no layer word
     MotionHolder m_holder;
     float m_seconds;
     float m_weight;
