@@ -400,6 +400,22 @@ TEST(SkillSheetTest, TheGeneratorsLayoutMatchesTheTableAndEveryCellIsItsOwnColou
             // Flat: the cell's corner has the centre's colour.
             EXPECT_EQ(std::memcmp(p, &pixels[(d.y * 1024u + d.x) * 4u], 4), 0);
         }
+        // The window's parts: the sub-box is flat, the cursor frame a ring with a clear
+        // middle, the badge a disc with clear corners.
+        const auto alphaAt = [&pixels](const SpriteDef& d, std::uint32_t u, std::uint32_t v) {
+            return pixels[((d.y + v) * 1024u + d.x + u) * 4u + 3];
+        };
+        const SpriteDef* table = SkillSheetSpriteTable();
+        const SpriteDef& box = table[CUISkillEditWnd::kSubBoxSprite];
+        const SpriteDef& cursor = table[CUISkillEditWnd::kCursorSprite];
+        const SpriteDef& badge = table[CUISkillEditWnd::kBadgeSprite];
+        EXPECT_EQ(box.w, 84);
+        EXPECT_EQ(box.h, 104);
+        EXPECT_EQ(alphaAt(box, 42, 52), 255);
+        EXPECT_EQ(alphaAt(cursor, 2, 60), 255);
+        EXPECT_EQ(alphaAt(cursor, 64, 60), 0);
+        EXPECT_EQ(alphaAt(badge, 20, 20), 255);
+        EXPECT_EQ(alphaAt(badge, 1, 1), 0);
     }
 }
 
