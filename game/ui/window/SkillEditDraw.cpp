@@ -130,41 +130,24 @@ void SkillInfoPanel::Draw() {
 
     std::int16_t cost = 0;
     GetSkillSlotCost(&cost, s, treeRow, treeColumn);
+
     char requirement[CTextDrawer::kWorkBytes];
+    std::int32_t parameter = -1;
+    const std::uint32_t requirementRow = GetRequirementText(&parameter);
+    const char* format = SkillDrawRow(requirementRow);
     bool expanded = false;
-    if (cost >= 1) {
-        std::int32_t kind = -1, value = -1;
-        GetSkillSlotRequirement(&kind, &value, s, treeRow, treeColumn);
-        if (kind == 0) {
-            if (latin) {
-                std::snprintf(requirement, sizeof requirement, "%s", SkillDrawRow(kSkillDrawLevelRequirementText));
-                ExpandSkillTag(requirement, sizeof requirement, value);
-                expanded = true;
-            } else {
-                FormatGameText(requirement, sizeof requirement, SkillDrawRow(kSkillDrawLevelRequirementText), {FormatArg::Int(value)});
-            }
-        } else if (kind == 1) {
-            // The required skill is named once the member can see it: outside this tree,
-            // or in a slot of it that is no longer locked.
-            const std::uint32_t required = FindSkillSlot(value, treeRow, treeColumn);
-            const bool named = record != nullptr && value >= 0 && value < 250 &&
-                               (required == 0xFFFFFFFFu ||
-                                record->GetSkillSlotState(static_cast<std::int32_t>(required)) != 0);
-            if (!named) {
-                std::snprintf(requirement, sizeof requirement, "%s", SkillDrawRow(kSkillDrawUnknownText));
-            } else if (latin) {
-                std::snprintf(requirement, sizeof requirement, "%s", SkillDrawRow(kSkillDrawSkillRequirementText));
-                ExpandSkillTag(requirement, sizeof requirement, value);
-                expanded = true;
-            } else {
-                FormatGameText(requirement, sizeof requirement, SkillDrawRow(kSkillDrawSkillRequirementText),
-                               {FormatArg::Text(GetSkillName(value))});
-            }
+    if (requirementRow == kSkillDrawLevelRequirementText || requirementRow == kSkillDrawSkillRequirementText) {
+        if (latin) {
+            std::snprintf(requirement, sizeof requirement, "%s", format);
+            ExpandSkillTag(requirement, sizeof requirement, parameter);
+            expanded = true;
+        } else if (requirementRow == kSkillDrawLevelRequirementText) {
+            FormatGameText(requirement, sizeof requirement, format, {FormatArg::Int(parameter)});
         } else {
-            std::snprintf(requirement, sizeof requirement, "%s", SkillDrawRow(kSkillDrawSpecialRequirementText));
+            FormatGameText(requirement, sizeof requirement, format, {FormatArg::Text(GetSkillName(parameter))});
         }
     } else {
-        std::snprintf(requirement, sizeof requirement, "%s", SkillDrawRow(kSkillDrawNoCostText));
+        std::snprintf(requirement, sizeof requirement, "%s", format);
     }
     STextStyle requirementStyle = SkillDrawStyle(latin ? 28.0f : 32.0f, 14);
     requirementStyle.lineGap = 8.0f;
@@ -187,6 +170,32 @@ void SkillInfoPanel::Draw() {
         HideSprites(glyphs.unit, kUnitGlyphs);
     }
     QueueBlock(glyphs);
+}
+
+std::uint32_t SkillInfoPanel::GetRequirementText(std::int32_t* parameter) const {
+    *parameter = -1;
+    if (static_cast<std::uint32_t>(slot) >= CUISkillEditWnd::kSlots) return kSkillDrawUnknownText;
+    const std::uint32_t s = static_cast<std::uint32_t>(slot);
+    std::int16_t cost = 0;
+    GetSkillSlotCost(&cost, s, treeRow, treeColumn);
+    if (cost < 1) return kSkillDrawNoCostText;
+    std::int32_t kind = -1, value = -1;
+    GetSkillSlotRequirement(&kind, &value, s, treeRow, treeColumn);
+    if (kind == 0) {
+        *parameter = value;
+        return kSkillDrawLevelRequirementText;
+    }
+    if (kind != 1) return kSkillDrawSpecialRequirementText;
+    // The required skill is named once the member can see it: outside this tree, or in
+    // a slot of it that is no longer locked.
+    const CCharacterRecord* record =
+        familyId >= 0 ? GetCharacterRecordOfFamily(static_cast<std::uint32_t>(familyId)) : nullptr;
+    const std::uint32_t required = FindSkillSlot(value, treeRow, treeColumn);
+    const bool named = record != nullptr && value >= 0 && value < 250 &&
+                       (required == 0xFFFFFFFFu || record->GetSkillSlotState(static_cast<std::int32_t>(required)) != 0);
+    if (!named) return kSkillDrawUnknownText;
+    *parameter = value;
+    return kSkillDrawSkillRequirementText;
 }
 
 // --- badges ----------------------------------------------------------------------------
@@ -308,7 +317,7 @@ void CUISkillEditWnd::LayoutCell(std::int32_t col, std::int32_t row) {
     SetupSkillBadge(cell.badge, cell.digits, badgeAt, badge.number, badge.colour, kSkillDrawBadgeSize);
     const std::uint8_t badgeByte = SkillDrawAlphaOf(badgeAlpha);
     cell.badge.color.a = badgeByte;
-    SkillDrawSetAlpha(cell.digits, 2, badgeByte);
+    for (CPrimSprt& digit : cell.digits) digit.color.a = static_cast<std::uint8_t>(digit.color.a * badgeByte / 255);
     if (badgeByte == 0) {
         cell.badge.SetHidden(true);
         HideSprites(cell.digits, 2);

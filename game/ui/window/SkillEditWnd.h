@@ -36,6 +36,10 @@ struct SkillInfoPanel {
     } glyphs;
     void Reset();
     void Draw();
+    // The game text row of the requirement line and its parameter (the level, or the
+    // required skill's id when it is named; -1 otherwise): 2944 a level, 2943 a skill,
+    // 2876 a skill not named yet, 2885 any other requirement, 2861 a slot without cost.
+    std::uint32_t GetRequirementText(std::int32_t* parameter) const;
 };
 
 // A Latin-script text with its one tag parameter (a skill id for the skill words, a
