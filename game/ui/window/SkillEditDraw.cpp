@@ -387,8 +387,6 @@ void CUISkillEditWnd::LayoutLearnEffects() {
 
 void CUISkillEditWnd::LayoutValueBox(ValueBox& box, float x, float y, std::uint32_t labelRow, std::int32_t value,
                                      std::int32_t digits, std::uint32_t unitRow) {
-    const float at[2] = {x, y}, size[2] = {528.0f, 72.0f};
-    box.box.SetFrame(at, size, 5, 5, 1.0f);
     LayoutText(box.label, kBoxHeadingGlyphs, SkillDrawRow(labelRow), x + 24.0f, y + 20.0f, SkillDrawStyle(32.0f, 25), true,
                FitLatin(280.0f));
     const char* unit = SkillDrawRow(unitRow);
@@ -452,9 +450,9 @@ void CUISkillEditWnd::DrawMain() {
                                        ? GameParameterBlocks::GetInstance()->Get(kSkillDrawResetPriceBlock, kSkillDrawResetPriceWord)
                                        : 0,
                                    0);
-        LayoutValueBox(prims.price, x + 1040.0f, y + 360.0f, kSkillDrawPriceText,
+        LayoutValueBox(prims.price, x + 1040.0f, y + 400.0f, kSkillDrawPriceText,
                        static_cast<std::int32_t>(std::min<std::int64_t>(price, 999999)), 6, kSkillDrawGoldUnit);
-        LayoutValueBox(prims.refund, x + 1040.0f, y + 484.0f, kSkillDrawRefundText, std::min(refundLeft, 9999999), 7,
+        LayoutValueBox(prims.refund, x + 1040.0f, y + 504.0f, kSkillDrawRefundText, std::min(refundLeft, 9999999), 7,
                        kSkillDrawPointsUnit);
     }
     const CCharacterRecord* record = Record();

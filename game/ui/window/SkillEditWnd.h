@@ -146,7 +146,6 @@ public:
     };
     // A labelled number: the reset price, the points to give back, the skill points.
     struct ValueBox {
-        CPrimStretch9 box;
         CPrimSprt label[kBoxHeadingGlyphs];
         CPrimSprt number[kValueGlyphs];
         CPrimSprt unit[SkillInfoPanel::kUnitGlyphs];
