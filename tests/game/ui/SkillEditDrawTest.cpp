@@ -21,11 +21,7 @@ class SkillEditDrawTest : public PrimFixture {
 protected:
     void SetUp() override {
         PrimFixture::SetUp();
-        block = std::make_unique<CGameSaveData>();
-        SetCurrentGameData(block.get());
-        AddSmallSkillTree();
-        Record().Reset(0);
-        Record().joined = 1;
+        world.Start();
         SetListElementPool(64, pool);
         // A small blank texture stands for the sheet: only which sprites show matters.
         datagen::SheetLayout small;
@@ -43,12 +39,10 @@ protected:
         list->ResetQueue();
         ReleaseSkillSheet();
         ClearListElementPool();
-        SetCurrentGameData(nullptr);
-        DestroySmallSkillTree();
-        block.reset();
+        world.Stop();
         PrimFixture::TearDown();
     }
-    CCharacterRecord& Record() { return block->characters[0]; }
+    CCharacterRecord& Record() { return world.Record(); }
     void Browse() {
         window->SetViewMode(0);
         const std::int32_t ids[1] = {0};
@@ -65,7 +59,7 @@ protected:
         return !s.IsHidden() && s.uv[0] == d.x / 1024.0f && s.uv[1] == d.y / 1024.0f;
     }
 
-    std::unique_ptr<CGameSaveData> block;
+    SmallSkillWorld world;
     std::unique_ptr<CUISkillEditWnd> window;
     static inline CListElement pool[64];
 };

@@ -38,26 +38,20 @@ protected:
         Plug(1);
         g_skillSounds.clear();
         SetFixedSoundObserver([](std::uint32_t id) { g_skillSounds.push_back(id); });
-        block = std::make_unique<CGameSaveData>();
-        SetCurrentGameData(block.get());
-        AddSmallSkillTree();
-        Record().Reset(0);
-        Record().joined = 1;
+        world.Start();
         SetListElementPool(64, pool);
         window = std::make_unique<CUISkillEditWnd>();
     }
     void TearDown() override {
         window.reset();
         ClearListElementPool();
-        SetCurrentGameData(nullptr);
-        DestroySmallSkillTree();
-        block.reset();
+        world.Stop();
         SetFixedSoundObserver(nullptr);
         plat::InputPadChanged(1, Pad());
         Step();
         PadManagerTest::TearDown();
     }
-    CCharacterRecord& Record() { return block->characters[0]; }
+    CCharacterRecord& Record() { return world.Record(); }
     // The learning view on family 0 (and the given others), browsing.
     void Browse(std::initializer_list<std::int32_t> ids = {0}) {
         window->SetViewMode(0);
@@ -79,7 +73,7 @@ protected:
     }
     std::int32_t Slot() const { return CUISkillEditWnd::GetCellSlot(window->cursorCol, window->cursorRow); }
 
-    std::unique_ptr<CGameSaveData> block;
+    SmallSkillWorld world;
     std::unique_ptr<CUISkillEditWnd> window;
     static inline CListElement pool[64];
 };

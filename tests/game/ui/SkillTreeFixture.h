@@ -2,8 +2,11 @@
 // The small skill tree the skill window's tests stand on, in the current tables.
 #include "game/data/CharacterFixData.h"
 #include "game/data/EquipmentFixData.h"
+#include "game/data/GameSaveData.h"
 #include "game/data/SkillFixData.h"
 #include "tests/game/ui/QueryFixture.h"
+
+#include <memory>
 
 // Family 0's tree (row 2, column 2): slot 0 skill 20 (cost 1, icon 10), slot 6 skill 26
 // (cost 5, icon 200: beyond the sheet), slots 12 and 13 skills 30 (icon 3) and 31 (no
@@ -55,3 +58,21 @@ inline void DestroySmallSkillTree() {
                               &CAllFamilyData::Destroy, &CAllWeaponFixData::Destroy})
         destroy();
 }
+
+// The tree over a fresh current game-data block whose family-0 record has joined.
+struct SmallSkillWorld {
+    std::unique_ptr<CGameSaveData> block;
+    void Start() {
+        block = std::make_unique<CGameSaveData>();
+        SetCurrentGameData(block.get());
+        AddSmallSkillTree();
+        Record().Reset(0);
+        Record().joined = 1;
+    }
+    void Stop() {
+        SetCurrentGameData(nullptr);
+        DestroySmallSkillTree();
+        block.reset();
+    }
+    CCharacterRecord& Record() { return block->characters[0]; }
+};

@@ -299,18 +299,15 @@ protected:
                     const int inkBox[4]) {
         UseLanguage(kLanguageEnglish);
         if (HasFatalFailure()) return;
-        auto data = std::make_unique<CGameSaveData>();
-        SetCurrentGameData(data.get());
-        AddSmallSkillTree();
+        SmallSkillWorld world;
+        world.Start();
         CActorFixData actor;
         actor.Reset();
         actor.id = 0;
         actor.familyId = 0;
         actor.icon = 3;
         querytest::AddFixtureRecord<CAllActorFixData>(actor);
-        CCharacterRecord& record = data->characters[0];
-        record.Reset(0);
-        record.joined = 1;
+        CCharacterRecord& record = world.Record();
         record.skillPoints = 13;
         SkillSheet = SheetTexture("skill.txt", [](const datagen::SheetLayout& l) {
             return datagen::SkillSheetPixels(l, datagen::kSkillSheetFirstId + 1);
@@ -339,8 +336,7 @@ protected:
         ReleaseTexture(&PortraitSheet);
         ReleaseSkillSheet();
         CAllActorFixData::Destroy();
-        DestroySmallSkillTree();
-        SetCurrentGameData(nullptr);
+        world.Stop();
     }
 
     CTextDrawer* drawer = nullptr;
