@@ -2,6 +2,8 @@
 // shows, the three animations frame by frame, and what the information panel says
 // about a slot's requirement. Positions and alphas are worked out by hand.
 #include "game/data/CharacterRecord.h"
+#include "game/data/TextLanguage.h"
+#include "game/ui/hud/MenuSheets.h"
 #include "game/data/GameSaveData.h"
 #include "game/ui/list/ListElement.h"
 #include "game/ui/prim/UIColor.h"
@@ -206,6 +208,42 @@ TEST_F(SkillEditDrawTest, TheResetViewFadesForgottenIconsAndHidesTheCursorAndPan
     // Nothing of the information panel is queued in the reset view.
     for (const CPrimDrawList::Entry* e = list->Entries(); e->first != nullptr; ++e)
         EXPECT_NE(static_cast<const void*>(e->first), static_cast<const void*>(&window->infoPanel.boxes));
+}
+
+TEST_F(SkillEditDrawTest, ThePortraitAndPanelMoveForTheTwoByteLanguagesAndTheResetView) {
+    CActorFixData actor;
+    actor.Reset();
+    actor.id = 0;
+    actor.familyId = 0;
+    actor.icon = 3;
+    querytest::AddFixtureRecord<CAllActorFixData>(actor);
+    PortraitSheet = SkillSheet; // only where the portrait goes matters
+    Browse();
+    struct Case {
+        std::uint32_t language;
+        std::int32_t view;
+        float portraitX, portraitSize, panelY;
+    } const cases[] = {
+        {kLanguageEnglish, 0, 1064, 240, 320},
+        {kLanguageKorean, 0, 1016, 288, 360},
+        {kLanguageTraditionalChinese, 0, 1016, 288, 360},
+        {kLanguageEnglish, 1, 1016, 288, -1},
+    };
+    for (const Case& c : cases) {
+        SetTextLanguage(c.language);
+        window->viewMode = c.view;
+        window->infoPanel.pos[1] = -1.0f;
+        window->DrawMain();
+        const CPrimSprt& portrait = window->prims.portrait;
+        EXPECT_FALSE(portrait.IsHidden()) << c.language;
+        EXPECT_FLOAT_EQ(portrait.rect[0], 100 + c.portraitX) << c.language << " " << c.view;
+        EXPECT_FLOAT_EQ(portrait.rect[1], 50 + 88.0f) << c.language << " " << c.view;
+        EXPECT_FLOAT_EQ(Width(portrait), c.portraitSize) << c.language << " " << c.view;
+        EXPECT_FLOAT_EQ(window->infoPanel.pos[1], c.panelY < 0 ? -1.0f : 50 + c.panelY) << c.language;
+    }
+    SetTextLanguage(kLanguageEnglish);
+    PortraitSheet = nullptr;
+    CAllActorFixData::Destroy();
 }
 
 TEST_F(SkillEditDrawTest, TheRequirementLineNamesWhatUnlocksTheSlot) {
