@@ -28,10 +28,12 @@ namespace {
 
 constexpr std::uint32_t kSkillDrawHeadingText = 4304, kSkillDrawBasicBoxText = 2956, kSkillDrawMemberBoxText = 2953;
 constexpr std::uint32_t kSkillDrawCommonBoxText = 2954, kSkillDrawSpecialBoxText = 2952;
-constexpr std::uint32_t kSkillDrawUnknownText = 2876, kSkillDrawNoCostText = 2861, kSkillDrawSpecialRequirementText = 2885;
+constexpr std::uint32_t kSkillDrawUnknownText = 2876, kSkillDrawNoCostText = 2861,
+                        kSkillDrawSpecialRequirementText = 2885;
 constexpr std::uint32_t kSkillDrawSkillRequirementText = 2943, kSkillDrawLevelRequirementText = 2944;
 constexpr std::uint32_t kSkillDrawEffectLabel = 2945, kSkillDrawRequirementLabel = 2942, kSkillDrawCostLabel = 2949;
-constexpr std::uint32_t kSkillDrawPointsText = 2877, kSkillDrawPointsUnit = 2811, kSkillDrawPriceText = 3824, kSkillDrawRefundText = 3823;
+constexpr std::uint32_t kSkillDrawPointsText = 2877, kSkillDrawPointsUnit = 2811, kSkillDrawPriceText = 3824,
+                        kSkillDrawRefundText = 3823;
 constexpr std::uint32_t kSkillDrawGoldUnit = 2807;
 // The reset price per skill point: word 18 of common parameter block 3.
 constexpr std::uint32_t kSkillDrawResetPriceBlock = 3, kSkillDrawResetPriceWord = 18;
@@ -48,7 +50,8 @@ std::uint8_t SkillDrawAlphaOf(float f) { return static_cast<std::uint8_t>(std::c
 
 // A skill-sheet sprite centred on (cx, cy) at w x h, white with the alpha; hidden
 // while the sheet is not loaded.
-void SkillDrawSetSheetSprite(CPrimSprt& sprite, std::int32_t n, float cx, float cy, float w, float h, std::uint8_t alpha) {
+void SkillDrawSetSheetSprite(CPrimSprt& sprite, std::int32_t n, float cx, float cy, float w, float h,
+                             std::uint8_t alpha) {
     sprite.SetSpriteRect(&SkillDrawSheetSprite(n), SkillSheet, {cx - w * 0.5f, cy - h * 0.5f}, {w, h});
     sprite.color = Rgba8{255, 255, 255, alpha};
     sprite.SetHidden(SkillSheet == nullptr || alpha == 0);
@@ -109,14 +112,15 @@ void SkillInfoPanel::Draw() {
     const bool learned = slotState == 2;
     const std::int32_t skillId = GetSkillTreeSlotSkillId(treeRow, treeColumn, s);
 
-    LayoutText(glyphs.name, kNameGlyphs, shown ? GetSkillName(skillId) : SkillDrawRow(kSkillDrawUnknownText), x + 52.0f, y + 28.0f,
-               SkillDrawStyle(32.0f, 14), true, FitLatin(448.0f));
+    LayoutText(glyphs.name, kNameGlyphs, shown ? GetSkillName(skillId) : SkillDrawRow(kSkillDrawUnknownText), x + 52.0f,
+               y + 28.0f, SkillDrawStyle(32.0f, 14), true, FitLatin(448.0f));
 
     const std::uint32_t labelRows[3] = {kSkillDrawEffectLabel, kSkillDrawRequirementLabel, kSkillDrawCostLabel};
     const float labelY[3] = {100.0f, 280.0f, costY};
     for (std::uint32_t i = 0; i < 3; ++i) {
         const char* label = i == 2 && learned ? "" : SkillDrawRow(labelRows[i]);
-        LayoutText(glyphs.labels[i], kLabelGlyphs, label, x + 84.0f, y + labelY[i], SkillDrawStyle(32.0f, 25), true, 0.0f);
+        LayoutText(glyphs.labels[i], kLabelGlyphs, label, x + 84.0f, y + labelY[i], SkillDrawStyle(32.0f, 25), true,
+                   0.0f);
     }
 
     STextStyle description = SkillDrawStyle(latin ? 28.0f : 32.0f, 14);
@@ -125,8 +129,9 @@ void SkillInfoPanel::Draw() {
         description.wrapWidth = 385.0f;
         description.maxLines = 3.0f;
     }
-    LayoutText(glyphs.description, kDescriptionGlyphs, shown ? GetSkillDescription(skillId) : SkillDrawRow(kSkillDrawUnknownText),
-               x + 84.0f, y + 140.0f, description, true, 0.0f);
+    LayoutText(glyphs.description, kDescriptionGlyphs,
+               shown ? GetSkillDescription(skillId) : SkillDrawRow(kSkillDrawUnknownText), x + 84.0f, y + 140.0f,
+               description, true, 0.0f);
 
     std::int16_t cost = 0;
     GetSkillSlotCost(&cost, s, treeRow, treeColumn);
@@ -166,7 +171,8 @@ void SkillInfoPanel::Draw() {
         if (UnitGlyphCount(unit) < kUnitGlyphs)
             HideSprites(glyphs.unit + UnitGlyphCount(unit), kUnitGlyphs - UnitGlyphCount(unit));
     } else {
-        LayoutText(glyphs.cost, kCostGlyphs, SkillDrawRow(kSkillDrawNoCostText), x + 388.0f, y + costY, SkillDrawStyle(24.0f, 14), true, 0.0f);
+        LayoutText(glyphs.cost, kCostGlyphs, SkillDrawRow(kSkillDrawNoCostText), x + 388.0f, y + costY,
+                   SkillDrawStyle(24.0f, 14), true, 0.0f);
         HideSprites(glyphs.unit, kUnitGlyphs);
     }
     QueueBlock(glyphs);
@@ -207,7 +213,8 @@ void SetupSkillBadge(CPrimSprt& badge, CPrimSprt digits[2], const float pos[2], 
         HideSprites(digits, 2);
         return;
     }
-    badge.SetSpriteRect(&SkillDrawSheetSprite(CUISkillEditWnd::kBadgeSprite), SkillSheet, {pos[0], pos[1]}, {size, size});
+    badge.SetSpriteRect(&SkillDrawSheetSprite(CUISkillEditWnd::kBadgeSprite), SkillSheet, {pos[0], pos[1]},
+                        {size, size});
     badge.color = Rgba8{255, 255, 255, 255};
     badge.SetHidden(false);
     const float k = size / 60.0f;
@@ -236,8 +243,8 @@ void CUISkillEditWnd::LayoutFrame(bool latin) {
     if (viewMode == 1) {
         HideSprites(prims.heading, kHeadingGlyphs);
     } else {
-        LayoutText(prims.heading, kHeadingGlyphs, SkillDrawRow(kSkillDrawHeadingText), x + (latin ? 1120.0f : 1168.0f), y + 32.0f,
-                   SkillDrawStyle(32.0f, 14), true, 0.0f);
+        LayoutText(prims.heading, kHeadingGlyphs, SkillDrawRow(kSkillDrawHeadingText), x + (latin ? 1120.0f : 1168.0f),
+                   y + 32.0f, SkillDrawStyle(32.0f, 14), true, 0.0f);
         // Switching members needs two of them.
         if (memberCount < 2) SkillDrawSetAlpha(prims.heading, kHeadingGlyphs, 102);
     }
@@ -250,8 +257,10 @@ void CUISkillEditWnd::LayoutFrame(bool latin) {
         {48, 44, 420, 364}, {48, 428, 420, 460}, {480, 44, 516, 556}, {480, 620, 516, 268}};
     char memberHeading[256];
     const char* name = memberId >= 0 ? GetFamilyName(memberId) : "";
-    FormatGameText(memberHeading, sizeof memberHeading, SkillDrawRow(kSkillDrawMemberBoxText), {FormatArg::Text(name != nullptr ? name : "")});
-    const char* headings[4] = {SkillDrawRow(kSkillDrawBasicBoxText), memberHeading, SkillDrawRow(kSkillDrawCommonBoxText), SkillDrawRow(kSkillDrawSpecialBoxText)};
+    FormatGameText(memberHeading, sizeof memberHeading, SkillDrawRow(kSkillDrawMemberBoxText),
+                   {FormatArg::Text(name != nullptr ? name : "")});
+    const char* headings[4] = {SkillDrawRow(kSkillDrawBasicBoxText), memberHeading,
+                               SkillDrawRow(kSkillDrawCommonBoxText), SkillDrawRow(kSkillDrawSpecialBoxText)};
     for (std::uint32_t i = 0; i < 4; ++i) {
         CPrimStretch9& box = prims.subBoxes[i];
         const SubBox& b = kBoxes[i];
@@ -292,7 +301,8 @@ void CUISkillEditWnd::LayoutCell(std::int32_t col, std::int32_t row) {
         const float flash = h < 2.0f ? 1.0f : std::clamp(1.0f - (h - 2.0f) / 20.0f, 0.0f, 1.0f);
         iconAlpha = h < 2.0f ? 0.0f : std::max(1.0f - flash, 64.0f / 255.0f);
         badgeAlpha = h < 25.0f ? 0.0f : std::min((h - 25.0f) / 15.0f, 1.0f);
-        SkillDrawSetSheetSprite(prims.highlightFlash, kFlashSprite, c[0], c[1], kSkillDrawIconSize, kSkillDrawIconSize, SkillDrawAlphaOf(flash));
+        SkillDrawSetSheetSprite(prims.highlightFlash, kFlashSprite, c[0], c[1], kSkillDrawIconSize, kSkillDrawIconSize,
+                                SkillDrawAlphaOf(flash));
     } else if (slot == learnSlot) {
         const float t = learnFrames;
         // Until the sound the cell keeps the look it had before it was learned.
@@ -304,16 +314,19 @@ void CUISkillEditWnd::LayoutCell(std::int32_t col, std::int32_t row) {
         const std::int32_t learnedIcon = GetSlotIcon(slot, 2);
         const float fade = std::clamp(1.0f - (e - 2.0f) / 50.0f, 0.0f, 1.0f);
         if (learnedIcon >= 0 && fade > 0.0f)
-            SkillDrawSetSheetSprite(cell.oldIcon, learnedIcon, c[0], c[1], kSkillDrawIconSize, kSkillDrawIconSize, SkillDrawAlphaOf(fade));
+            SkillDrawSetSheetSprite(cell.oldIcon, learnedIcon, c[0], c[1], kSkillDrawIconSize, kSkillDrawIconSize,
+                                    SkillDrawAlphaOf(fade));
     }
     if (iconNumber >= 0) {
-        SkillDrawSetSheetSprite(cell.icon, iconNumber, c[0], c[1], kSkillDrawIconSize * scale, kSkillDrawIconSize * scale, SkillDrawAlphaOf(iconAlpha));
+        SkillDrawSetSheetSprite(cell.icon, iconNumber, c[0], c[1], kSkillDrawIconSize * scale,
+                                kSkillDrawIconSize * scale, SkillDrawAlphaOf(iconAlpha));
     } else {
         cell.icon.SetHidden(true);
     }
 
     const CostBadge badge = GetSlotCostBadge(slot);
-    const float badgeAt[2] = {c[0] + kSkillDrawIconSize * 0.5f - kSkillDrawBadgeSize * 0.75f, c[1] + kSkillDrawIconSize * 0.5f - kSkillDrawBadgeSize * 0.75f};
+    const float badgeAt[2] = {c[0] + kSkillDrawIconSize * 0.5f - kSkillDrawBadgeSize * 0.75f,
+                              c[1] + kSkillDrawIconSize * 0.5f - kSkillDrawBadgeSize * 0.75f};
     SetupSkillBadge(cell.badge, cell.digits, badgeAt, badge.number, badge.colour, kSkillDrawBadgeSize);
     const std::uint8_t badgeByte = SkillDrawAlphaOf(badgeAlpha);
     cell.badge.color.a = badgeByte;
@@ -369,7 +382,8 @@ void CUISkillEditWnd::LayoutLearnEffects() {
         c[0] += windowPos[0];
         c[1] += windowPos[1];
         if (t >= 17.0f && t < 33.0f)
-            SkillDrawSetSheetSprite(prims.learnFlash, kFlashSprite, c[0], c[1], kSkillDrawIconSize, kSkillDrawIconSize, SkillDrawAlphaOf((33.0f - t) / 13.0f));
+            SkillDrawSetSheetSprite(prims.learnFlash, kFlashSprite, c[0], c[1], kSkillDrawIconSize, kSkillDrawIconSize,
+                                    SkillDrawAlphaOf((33.0f - t) / 13.0f));
         if (t >= 6.0f && t < 20.0f) {
             const float u = (t - 6.0f) / 14.0f;
             const float size = kSkillDrawIconSize * (4.0f + (0.2f - 4.0f) * u);
@@ -379,7 +393,7 @@ void CUISkillEditWnd::LayoutLearnEffects() {
             // One turn around the cell, from straight above.
             const float angle = 6.2831853f * t / 20.0f;
             SkillDrawSetSheetSprite(prims.learnSparkle, kSparkleSprite, c[0] + 48.0f * std::sin(angle),
-                           c[1] - 48.0f * std::cos(angle), 32.0f, 32.0f, 255);
+                                    c[1] - 48.0f * std::cos(angle), 32.0f, 32.0f, 255);
         }
     }
     QueueBytes(&prims.highlightFlash, static_cast<std::uint32_t>(4 * sizeof(CPrimSprt)));
@@ -387,8 +401,8 @@ void CUISkillEditWnd::LayoutLearnEffects() {
 
 void CUISkillEditWnd::LayoutValueBox(ValueBox& box, float x, float y, std::uint32_t labelRow, std::int32_t value,
                                      std::int32_t digits, std::uint32_t unitRow) {
-    LayoutText(box.label, kBoxHeadingGlyphs, SkillDrawRow(labelRow), x + 24.0f, y + 20.0f, SkillDrawStyle(32.0f, 25), true,
-               FitLatin(280.0f));
+    LayoutText(box.label, kBoxHeadingGlyphs, SkillDrawRow(labelRow), x + 24.0f, y + 20.0f, SkillDrawStyle(32.0f, 25),
+               true, FitLatin(280.0f));
     const char* unit = SkillDrawRow(unitRow);
     const std::uint32_t unitSlots = std::min(UnitGlyphCount(unit), SkillInfoPanel::kUnitGlyphs);
     HideSprites(box.unit, SkillInfoPanel::kUnitGlyphs);
@@ -421,7 +435,8 @@ void CUISkillEditWnd::DrawMain() {
         // The cursor fades back in at the end of a learning.
         float alpha = 1.0f;
         if (learnSlot >= 0) alpha = learnFrames < 33.0f ? 0.0f : std::min((learnFrames - 33.0f) / 10.0f, 1.0f);
-        SkillDrawSetSheetSprite(prims.cursor, kCursorSprite, x + c[0], y + c[1], 128.0f, 120.0f, SkillDrawAlphaOf(alpha));
+        SkillDrawSetSheetSprite(prims.cursor, kCursorSprite, x + c[0], y + c[1], 128.0f, 120.0f,
+                                SkillDrawAlphaOf(alpha));
     } else {
         prims.cursor.SetHidden(true);
     }
@@ -444,12 +459,10 @@ void CUISkillEditWnd::DrawMain() {
         infoPanel.pos[1] = y + (latin ? 320.0f : 360.0f);
         infoPanel.Draw();
     } else {
-        const std::int64_t price =
-            static_cast<std::int64_t>(std::max(refundTotal, 0)) *
-            std::max<std::int64_t>(GameParameterBlocks::GetInstance() != nullptr
-                                       ? GameParameterBlocks::GetInstance()->Get(kSkillDrawResetPriceBlock, kSkillDrawResetPriceWord)
-                                       : 0,
-                                   0);
+        const GameParameterBlocks* parameters = GameParameterBlocks::GetInstance();
+        const std::int32_t perPoint =
+            parameters != nullptr ? parameters->Get(kSkillDrawResetPriceBlock, kSkillDrawResetPriceWord) : 0;
+        const std::int64_t price = std::int64_t{std::max(refundTotal, 0)} * std::max(perPoint, 0);
         LayoutValueBox(prims.price, x + 1040.0f, y + 400.0f, kSkillDrawPriceText,
                        static_cast<std::int32_t>(std::min<std::int64_t>(price, 999999)), 6, kSkillDrawGoldUnit);
         LayoutValueBox(prims.refund, x + 1040.0f, y + 504.0f, kSkillDrawRefundText, std::min(refundLeft, 9999999), 7,

@@ -277,12 +277,12 @@ protected:
     }
 
     // A texture of a generated sheet, point-sampled so probes read its flat cells.
-    TextureList* SheetTexture(const char* layoutFile, const std::function<std::vector<std::uint8_t>(
-                                                          const datagen::SheetLayout&)>& paint) {
+    using SheetPainter = std::function<std::vector<std::uint8_t>(const datagen::SheetLayout&)>;
+    TextureList* SheetTexture(const char* layoutFile, const SheetPainter& paint) {
         datagen::SheetLayout layout;
         std::string error;
-        if (!datagen::ReadSheetLayout(std::string(OVT_DATAGEN_SOURCES) + "/sheets/" + layoutFile, false, &layout, error))
-            return nullptr;
+        const std::string path = std::string(OVT_DATAGEN_SOURCES) + "/sheets/" + layoutFile;
+        if (!datagen::ReadSheetLayout(path, false, &layout, error)) return nullptr;
         std::vector<std::uint8_t> pixels[1] = {paint(layout)};
         const std::vector<std::uint8_t> file = datagen::SheetFileOf(layout, pixels, srgb);
         TextureList* texture = CreateTextureFromMemory(file.data(), file.size());
