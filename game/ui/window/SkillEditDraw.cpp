@@ -324,7 +324,8 @@ void CUISkillEditWnd::LayoutCell(std::int32_t col, std::int32_t row) {
         cell.icon.SetHidden(true);
     }
 
-    const CostBadge badge = GetSlotCostBadge(slot);
+    CostBadge badge = GetSlotCostBadge(slot);
+    if (slot == learnSlot && learnFrames < 17.0f && badge.number >= 0) badge.colour = 80; // the old look's badge
     const float badgeAt[2] = {c[0] + kSkillDrawIconSize * 0.5f - kSkillDrawBadgeSize * 0.75f,
                               c[1] + kSkillDrawIconSize * 0.5f - kSkillDrawBadgeSize * 0.75f};
     SetupSkillBadge(cell.badge, cell.digits, badgeAt, badge.number, badge.colour, kSkillDrawBadgeSize);

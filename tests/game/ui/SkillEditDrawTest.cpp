@@ -168,6 +168,8 @@ TEST_F(SkillEditDrawTest, TheLearningGrowsShrinksFlashesAndBringsTheCursorBack) 
         const CPrimSprt& cursor = window->prims.cursor;
         EXPECT_EQ(cursor.IsHidden() ? 0 : cursor.color.a, c.cursor) << c.frame;
         EXPECT_EQ(!window->prims.learnSparkle.IsHidden(), c.sparkle) << c.frame;
+        // The badge keeps the available colour as long as the icon its old look.
+        EXPECT_EQ(Cell(0).digits[0].color, GetUIColor(c.icon == 21 ? 80 : 79)) << c.frame;
     }
     // The sparkle starts straight above the cell, 48 away.
     window->learnFrames = 0;
