@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -112,6 +113,27 @@ TEST_F(SkillEditDrawTest, CellsSitOnTheirBlocksAndShowTheirState) {
     window->DrawMain();
     EXPECT_TRUE(Shows(Cell(0).icon, 20));
     EXPECT_EQ(Cell(0).digits[0].color, GetUIColor(79));
+}
+
+TEST_F(SkillEditDrawTest, TheScreenIsQueuedBackToFrontWithTheMessageWindowLast) {
+    Browse();
+    window->infoPanel.familyId = 0;
+    window->infoPanel.slot = 0;
+    window->messageWindow.ShowMessage(-1, "Welcome.", 1, 1, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, 1.0f, 0, 31.0f, 0, 0);
+    for (int i = 0; i < 8; ++i) window->messageWindow.Step(TalkTick{1.0f / 60.0f, 1, 0, 0});
+    list->ResetQueue();
+    window->DrawMain();
+    const CUISkillEditWnd::Prims& p = window->prims;
+    const std::vector<const void*> expected = {&p.frame,          p.heading,
+                                               p.subBoxes,        p.cells,
+                                               &p.highlightFlash, &p.cursor,
+                                               &p.portrait,       &window->infoPanel.boxes,
+                                               &window->infoPanel.glyphs, &p.points};
+    std::vector<const void*> queued;
+    for (const CPrimDrawList::Entry* e = list->Entries(); e->first != nullptr; ++e) queued.push_back(e->first);
+    ASSERT_GT(queued.size(), expected.size()) << "the message window follows";
+    EXPECT_EQ(std::vector<const void*>(queued.begin(), queued.begin() + static_cast<std::ptrdiff_t>(expected.size())),
+              expected);
 }
 
 TEST_F(SkillEditDrawTest, TheHighlightFlashesThenShowsTheIconAndLastTheBadge) {
