@@ -235,12 +235,6 @@ TEST_F(SkillEditDrawTest, TheResetViewFadesForgottenIconsAndHidesTheCursorAndPan
 }
 
 TEST_F(SkillEditDrawTest, ThePortraitAndPanelMoveForTheTwoByteLanguagesAndTheResetView) {
-    CActorFixData actor;
-    actor.Reset();
-    actor.id = 0;
-    actor.familyId = 0;
-    actor.icon = 3;
-    querytest::AddFixtureRecord<CAllActorFixData>(actor);
     PortraitSheet = SkillSheet; // only where the portrait goes matters
     Browse();
     struct Case {
@@ -267,7 +261,6 @@ TEST_F(SkillEditDrawTest, ThePortraitAndPanelMoveForTheTwoByteLanguagesAndTheRes
     }
     SetTextLanguage(kLanguageEnglish);
     PortraitSheet = nullptr;
-    CAllActorFixData::Destroy();
 }
 
 TEST_F(SkillEditDrawTest, TheRequirementLineNamesWhatUnlocksTheSlot) {

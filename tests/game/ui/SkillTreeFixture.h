@@ -59,18 +59,26 @@ inline void DestroySmallSkillTree() {
         destroy();
 }
 
-// The tree over a fresh current game-data block whose family-0 record has joined.
+// The tree over a fresh current game-data block whose family-0 record has joined; the
+// actor table gives family 0 portrait 3.
 struct SmallSkillWorld {
     std::unique_ptr<CGameSaveData> block;
     void Start() {
         block = std::make_unique<CGameSaveData>();
         SetCurrentGameData(block.get());
         AddSmallSkillTree();
+        CActorFixData actor;
+        actor.Reset();
+        actor.id = 0;
+        actor.familyId = 0;
+        actor.icon = 3;
+        querytest::AddFixtureRecord<CAllActorFixData>(actor);
         Record().Reset(0);
         Record().joined = 1;
     }
     void Stop() {
         SetCurrentGameData(nullptr);
+        CAllActorFixData::Destroy();
         DestroySmallSkillTree();
         block.reset();
     }

@@ -301,12 +301,6 @@ protected:
         if (HasFatalFailure()) return;
         SmallSkillWorld world;
         world.Start();
-        CActorFixData actor;
-        actor.Reset();
-        actor.id = 0;
-        actor.familyId = 0;
-        actor.icon = 3;
-        querytest::AddFixtureRecord<CAllActorFixData>(actor);
         CCharacterRecord& record = world.Record();
         record.skillPoints = 13;
         SkillSheet = SheetTexture("skill.txt", [](const datagen::SheetLayout& l) {
@@ -335,7 +329,6 @@ protected:
         ClearListElementPool();
         ReleaseTexture(&PortraitSheet);
         ReleaseSkillSheet();
-        CAllActorFixData::Destroy();
         world.Stop();
     }
 
