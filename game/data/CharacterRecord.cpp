@@ -269,6 +269,23 @@ std::int32_t GetSkillTreeSlotCost(std::int32_t row, std::int32_t column, std::ui
     return s.found ? s.cost : -1;
 }
 
+bool GetSkillSlotRequirement(std::int32_t* kind, std::int32_t* value, std::uint32_t slot, std::int32_t row,
+                             std::int32_t column) {
+    const SkillSlotSource s = ReadSkillSlot(row, column, slot);
+    *kind = s.found ? s.requirementKind : -1;
+    *value = s.found ? s.requirementValue : -1;
+    return s.found;
+}
+
+std::uint32_t FindSkillSlot(std::int32_t skillId, std::int32_t row, std::int32_t column) {
+    if (skillId < 0 || skillId >= 250) return 0xFFFFFFFFu;
+    // Slot order is the search order: the basic slots, the learned tree, the common tree.
+    for (std::uint32_t slot = 0; slot < CCharacterRecord::kSkillSlots; ++slot) {
+        if (ReadSkillSlot(row, column, slot).skillId == skillId) return slot;
+    }
+    return 0xFFFFFFFFu;
+}
+
 std::int32_t CCharacterRecord::GetSkillSlotSkillId(std::uint32_t slot) const {
     return ReadSkillSlot(GetSkillTreeRow(), GetSkillTreeColumn(), slot).skillId;
 }
@@ -278,10 +295,7 @@ std::int32_t CCharacterRecord::GetSkillSlotCost(std::uint32_t slot) const {
 }
 
 bool CCharacterRecord::GetSkillSlotRequirement(std::uint32_t slot, std::int32_t* kind, std::int32_t* value) const {
-    const SkillSlotSource s = ReadSkillSlot(GetSkillTreeRow(), GetSkillTreeColumn(), slot);
-    *kind = s.found ? s.requirementKind : -1;
-    *value = s.found ? s.requirementValue : -1;
-    return s.found;
+    return ::GetSkillSlotRequirement(kind, value, slot, GetSkillTreeRow(), GetSkillTreeColumn());
 }
 
 std::int32_t CCharacterRecord::GetSkillSlotState(std::int32_t slot) const {

@@ -15,6 +15,13 @@ struct CBagItem;
 std::int32_t GetSkillTreeSlotSkillId(std::int32_t row, std::int32_t column, std::uint32_t slot);
 // The skill-point cost of that slot; -1 when the slot has no source.
 std::int32_t GetSkillTreeSlotCost(std::int32_t row, std::int32_t column, std::uint32_t slot);
+// The requirement that unlocks the slot in that tree; kind and value -1 (and false)
+// when an argument is out of range or the tree has no entry there.
+bool GetSkillSlotRequirement(std::int32_t* kind, std::int32_t* value, std::uint32_t slot, std::int32_t row,
+                             std::int32_t column);
+// The slot of that tree holding the skill (0..11 first, then 12..27, then 28..62); all
+// bits set when the tree does not hold it or an argument is out of range.
+std::uint32_t FindSkillSlot(std::int32_t skillId, std::int32_t row, std::int32_t column);
 
 struct CCharacterRecord {
     static constexpr std::uint32_t kStoredSize = 140;

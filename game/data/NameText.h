@@ -57,6 +57,9 @@ const char* GetFamilyName(std::int32_t familyId);
 const char* GetPersonalName(std::int32_t personalId);
 const char* GetLocalPersonalName(std::int32_t personalId);
 inline const char* GetSkillName(std::int32_t id) { return GetNameText(NameKind::kSkill, id, kNameColumn); }
+inline const char* GetSkillDescription(std::int32_t id) {
+    return GetNameText(NameKind::kSkill, id, kDescriptionColumn);
+}
 inline const char* GetBonusName(std::int32_t id) { return GetNameText(NameKind::kBonusType, id, kNameColumn); }
 inline const char* GetItemName(std::int32_t id) { return GetNameText(NameKind::kItem, id, kNameColumn); }
 inline const char* GetMonsterName(std::int32_t id) { return GetNameText(NameKind::kMonster, id, kNameColumn); }

@@ -5,6 +5,22 @@
 
 namespace datagen {
 
+namespace {
+
+// A ring keeps an 8-texel border and leaves its inside clear; a disc fills the circle
+// the cell holds; everything else is flat.
+bool IsSkillSheetTexelPainted(const SheetCell& cell, std::uint32_t u, std::uint32_t v) {
+    if (cell.art == "ring") return u < 8 || v < 8 || u + 8 >= cell.w || v + 8 >= cell.h;
+    if (cell.art == "disc") {
+        const float dx = (static_cast<float>(u) + 0.5f) / static_cast<float>(cell.w) - 0.5f;
+        const float dy = (static_cast<float>(v) + 0.5f) / static_cast<float>(cell.h) - 0.5f;
+        return dx * dx + dy * dy <= 0.25f;
+    }
+    return true;
+}
+
+} // namespace
+
 void SkillSheetColour(std::uint32_t fileId, std::uint32_t number, std::uint8_t out[4]) {
     // Cells differ in red and green, files in blue: 192 cells and 6 files stay apart.
     const std::uint32_t file = fileId - kSkillSheetFirstId;
@@ -22,6 +38,7 @@ std::vector<std::uint8_t> SkillSheetPixels(const SheetLayout& layout, std::uint3
         SkillSheetColour(fileId, cell.number, c);
         for (std::uint32_t v = 0; v < cell.h; ++v) {
             for (std::uint32_t u = 0; u < cell.w; ++u) {
+                if (!IsSkillSheetTexelPainted(cell, u, v)) continue;
                 std::uint8_t* p = &rgba[(std::size_t{cell.y + v} * layout.width[0] + cell.x + u) * 4];
                 for (int i = 0; i < 4; ++i) p[i] = c[i];
             }

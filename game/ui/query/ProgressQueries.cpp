@@ -118,6 +118,19 @@ bool HasNewQuest() {
     return false;
 }
 
+std::int32_t FindAvailableStoryQuestId() {
+    const CAllQuestFixData* table = CAllQuestFixData::GetInstance();
+    const CGameSaveData* data = GetCurrentGameData();
+    if (!table || !data) return 500;
+    for (auto it = table->Begin(); !(it == table->End()); ++it) {
+        const std::int32_t id = it->id;
+        if (id > 149 || static_cast<std::int8_t>(it->requirementIds[0]) < 0) continue;
+        if (it->battleScenarioId < 0 || it->battleScenarioId >= 500) continue;
+        if (data->GetQuestState(static_cast<std::uint32_t>(id)) == 1) return id;
+    }
+    return 500;
+}
+
 std::int32_t GetQuestStatusMark(std::int32_t questId, std::uint32_t rowMode) {
     if (questId < 0 || questId > 149) return -1;
     const CGameSaveData* data = GetCurrentGameData();

@@ -14,6 +14,9 @@ bool IsQuestSeen(std::int32_t questId);
 void SetQuestOffered(std::int32_t questId, bool on);
 void SetQuestSeen(std::int32_t questId, bool on);
 bool HasNewQuest();
+// The first quest in table order that is offered at the counter (state 1) and carries
+// a battle scenario (a story quest); 500 when there is none or no game data.
+std::int32_t FindAvailableStoryQuestId();
 // A quest row's status mark by row mode: -1 for a quest id outside 0..149; in modes 0
 // and 3, 3 for a finished quest; else 4 for a quest in an active slot whose used
 // requirements are met, 2 for one in a slot otherwise; else, in mode 0 only, 1 for a

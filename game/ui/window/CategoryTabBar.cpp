@@ -1,5 +1,7 @@
 #include "game/ui/window/CategoryTabBar.h"
 
+#include "game/ui/hud/MenuCards.h"
+#include "game/ui/hud/MenuSheets.h"
 #include "game/ui/prim/PrimDrawList.h"
 #include "game/ui/prim/UIColor.h"
 #include "game/ui/prim/UIServices.h"
@@ -84,8 +86,10 @@ void CategoryTabBar::HandleInput() {
 }
 
 CategoryTabIcon CategoryTabBar::GetTabIcon(std::uint32_t kind, std::int32_t id) {
-    // Family 3's two badges are the menu parts sheet's, which no screen loads yet.
-    if (kind == 3 && (id == 0 || id == 1)) return {nullptr, nullptr};
+    if (kind == 3 && (id == 0 || id == 1)) {
+        // The menu parts sheet's badges: no texture list while that sheet is not loaded.
+        return {&GetMenuPartsSprite(static_cast<std::uint32_t>(GetMenuBadgeSprite(id))), MenuPartsSheet};
+    }
     const std::int32_t number = CommonIconOf(kind, id);
     if (number == kNoIcon) return {nullptr, nullptr};
     return {&GetCommonSpriteDef(number), CommonSheet};

@@ -3,6 +3,7 @@
 #include "game/data/GameSaveData.h"
 #include "game/data/GameTextSet.h"
 #include "game/data/TextLanguage.h"
+#include "game/ui/query/ProgressQueries.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ void CUIShopOperateWnd::Setup(std::int32_t shopKind, float anchorX, float anchor
     const ShopOperateKind k = known ? kShopOperateKinds[shopKind] : ShopOperateKind{192, 0, 0, {-1, -1, -1, -1}, 0};
     std::uint8_t entries = k.entries;
     if (shopKind == 10 && IsChurchOptionOpen()) entries |= 0x1;
+    if (shopKind == 8 && FindAvailableStoryQuestId() < 500) entries |= 0x2;
     std::uint32_t rows = 0;
     for (std::uint32_t i = 0; i < 4; ++i) rows += (entries >> i) & 1u;
     // Kinds 8 and 10 size by their fixed rows, whatever their entries.

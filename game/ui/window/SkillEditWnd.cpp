@@ -45,27 +45,44 @@ std::uint32_t RefusalText(std::int32_t code) {
 
 const char* SkillEditText(std::uint32_t row) { return GameTextSet().GetGameText(row); }
 
-fzgl::CDX11TexContext* g_skillSheet = nullptr;
-
 struct SkillSheetTable {
     SpriteDef defs[CUISkillEditWnd::kSheetSprites];
     constexpr SkillSheetTable() : defs{} {
-        for (std::int32_t n = 0; n < CUISkillEditWnd::kSheetSprites; ++n) {
+        for (std::int32_t n = 0; n < CUISkillEditWnd::kSheetIcons; ++n) {
             const auto x = static_cast<std::uint16_t>(n % 16 * 64), y = static_cast<std::uint16_t>(n / 16 * 64);
             defs[n] = SpriteDef{0, static_cast<std::uint16_t>(n), x, y, 64, 64, 1024, 1024};
         }
+        // The parts, left to right below the icons.
+        defs[192] = SpriteDef{0, 192, 0, 768, 84, 104, 1024, 1024};
+        defs[193] = SpriteDef{0, 193, 96, 768, 128, 120, 1024, 1024};
+        defs[194] = SpriteDef{0, 194, 224, 768, 64, 64, 1024, 1024};
+        defs[195] = SpriteDef{0, 195, 288, 768, 64, 64, 1024, 1024};
+        defs[196] = SpriteDef{0, 196, 352, 768, 32, 32, 1024, 1024};
+        defs[197] = SpriteDef{0, 197, 384, 768, 40, 40, 1024, 1024};
     }
 };
 constexpr SkillSheetTable kSkillSheet;
 
 } // namespace
 
-void CUISkillEditWnd::InfoPanel::Reset() {
-    pos[0] = pos[1] = 0.0f;
-    familyId = slot = treeRow = treeColumn = -1;
+CUISkillEditWnd::CUISkillEditWnd() {
+    // Nothing shows before the first drawing lays it out.
+    HideSprites(prims.heading, kHeadingGlyphs);
+    for (auto& glyphs : prims.subHeadings) HideSprites(glyphs, kBoxHeadingGlyphs);
+    for (ValueBox* box : {&prims.price, &prims.refund, &prims.points}) {
+        HideSprites(box->label, kBoxHeadingGlyphs);
+        HideSprites(box->number, kValueGlyphs);
+        HideSprites(box->unit, SkillInfoPanel::kUnitGlyphs);
+    }
+    SkillInfoPanel::Glyphs& g = infoPanel.glyphs;
+    HideSprites(g.name, SkillInfoPanel::kNameGlyphs);
+    for (auto& label : g.labels) HideSprites(label, SkillInfoPanel::kLabelGlyphs);
+    HideSprites(g.description, SkillInfoPanel::kDescriptionGlyphs);
+    HideSprites(g.requirement, SkillInfoPanel::kRequirementGlyphs);
+    HideSprites(g.cost, SkillInfoPanel::kCostGlyphs);
+    HideSprites(g.unit, SkillInfoPanel::kUnitGlyphs);
+    Init();
 }
-
-CUISkillEditWnd::CUISkillEditWnd() { Init(); }
 
 void CUISkillEditWnd::Init() {
     std::fill(std::begin(memberIds), std::end(memberIds), -1);
@@ -219,7 +236,7 @@ std::int32_t CUISkillEditWnd::GetSlotIcon(std::int32_t slot, std::int32_t slotSt
             icon = slotState == 2 ? 2 * t : 2 * t + 1;
         } // a missing type keeps the empty cell's icon rather than 2t of it
     }
-    return icon >= 0 && icon < kSheetSprites ? icon : -1;
+    return icon >= 0 && icon < kSheetIcons ? icon : -1;
 }
 
 CUISkillEditWnd::CostBadge CUISkillEditWnd::GetSlotCostBadge(std::int32_t slot) const {
@@ -255,10 +272,7 @@ void CUISkillEditWnd::EnterState(std::int32_t state) {
         const char* format = SkillEditText(kLearnedText);
         if (IsLatinScriptLanguage()) {
             std::snprintf(text, sizeof text, "%s", format != nullptr ? format : "");
-            TagParams params;
-            params.Clear();
-            params.ids[5][1] = static_cast<std::int16_t>(id); // kind 5: skill names
-            if (CTextDrawer* drawer = CTextDrawer::Get()) drawer->PreprocessTags(text, sizeof text, &params);
+            ExpandSkillTag(text, sizeof text, id);
         } else {
             const char* name = GetSkillName(id);
             FormatGameText(text, sizeof text, format != nullptr ? format : "",
@@ -484,20 +498,6 @@ void CUISkillEditWnd::FinishReset() {
     }
 }
 
-// --- drawing ---------------------------------------------------------------------------
-
-void CUISkillEditWnd::DrawMain() {
-    if (viewMode == 1 && resetTimer > 0) RefundStep();
-    if (learnSlot >= 0) {
-        if (learnFrames >= 17.0f && !learnSoundPlayed) {
-            PlaySystemSE23();
-            learnSoundPlayed = true;
-        }
-        if (learnFrames >= kLearnVisibleEnd) learnFrames = static_cast<float>(kLearnFrames);
-    }
-    messageWindow.Draw();
-}
-
 // --- party queries ---------------------------------------------------------------------
 
 bool CanMemberLearnSkill(std::int32_t familyId) {
@@ -537,13 +537,15 @@ bool AnyPartyMemberCanLearnSkill() {
 
 const SpriteDef* SkillSheetSpriteTable() { return kSkillSheet.defs; }
 
-fzgl::CDX11TexContext* LoadSkillSheet() {
-    if (g_skillSheet != nullptr) return g_skillSheet;
+TextureList* SkillSheet = nullptr;
+
+TextureList* LoadSkillSheet() {
+    if (SkillSheet != nullptr) return SkillSheet;
     // 0 English, 1 French, 2 German, 3 Italian, 4 Korean, 5 Spanish, 6 Traditional Chinese.
     static constexpr std::uint32_t kFiles[7] = {5612, 5613, 5614, 5615, 5611, 5616, 5611};
     const std::uint32_t language = GetLoadTextLanguage();
-    g_skillSheet = LoadTextureById(kFiles[language < 7 ? language : 0]);
-    return g_skillSheet;
+    SkillSheet = LoadTextureById(kFiles[language < 7 ? language : 0]);
+    return SkillSheet;
 }
 
-void ReleaseSkillSheet() { ReleaseTexture(&g_skillSheet); }
+void ReleaseSkillSheet() { ReleaseTexture(&SkillSheet); }

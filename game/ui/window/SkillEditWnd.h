@@ -6,14 +6,51 @@
 // the character record's; this window keeps only what it shows.
 #include "game/ui/TalkWindow.h"
 #include "game/ui/TalkYesNoWnd.h"
+#include "game/ui/prim/Prim.h"
+#include "game/ui/prim/PrimStretch.h"
 #include "game/ui/window/PartWindow.h"
 
 #include <cstdint>
 
 struct CCharacterRecord;
-namespace fzgl {
-class CDX11TexContext;
-}
+
+// The panel beside the grid that explains the slot under the cursor: its name, what it
+// does, what unlocks it and what it costs. Rebuilt and queued (boxes, then glyphs) on
+// every draw while it describes a slot.
+struct SkillInfoPanel {
+    static constexpr std::uint32_t kNameGlyphs = 504, kLabelGlyphs = 90, kDescriptionGlyphs = 324;
+    static constexpr std::uint32_t kRequirementGlyphs = 216, kCostGlyphs = 7, kUnitGlyphs = 8;
+    float pos[2];
+    std::int32_t familyId, slot, treeRow, treeColumn;
+    struct Boxes {
+        CPrimStretch9 box;
+        CPrimStretch3 bars[4];
+    } boxes;
+    struct Glyphs {
+        CPrimSprt name[kNameGlyphs];
+        CPrimSprt labels[3][kLabelGlyphs];
+        CPrimSprt description[kDescriptionGlyphs];
+        CPrimSprt requirement[kRequirementGlyphs];
+        CPrimSprt cost[kCostGlyphs];
+        CPrimSprt unit[kUnitGlyphs];
+    } glyphs;
+    void Reset();
+    void Draw();
+    // The game text row of the requirement line and its parameter (the level, or the
+    // required skill's id when it is named; -1 otherwise): 2944 a level, 2943 a skill,
+    // 2876 a skill not named yet, 2885 any other requirement, 2861 a slot without cost.
+    std::uint32_t GetRequirementText(std::int32_t* parameter) const;
+};
+
+// A Latin-script text with its one tag parameter (a skill id for the skill words, a
+// number for the number tags) expanded in place.
+void ExpandSkillTag(char* text, std::uint32_t size, std::int32_t value);
+
+// A slot's cost badge: the badge at `pos` (top-left) of size x size and up to two
+// digits of 36 x 40 scaled by size / 60, in UI colour `colour` below 88, else white;
+// hidden for a negative number.
+void SetupSkillBadge(CPrimSprt& badge, CPrimSprt digits[2], const float pos[2], std::int32_t number,
+                     std::int32_t colour, float size);
 
 class CUISkillEditWnd : public CPartWindow {
 public:
@@ -26,9 +63,14 @@ public:
     static constexpr float kLearnVisibleEnd = 43.0f;
     static constexpr std::int32_t kHighlightFrames = 60;
     static constexpr std::int32_t kResetTimer = 1000;
-    // Sprites of the skill sheet; icon numbers beyond it have no sprite.
-    static constexpr std::int32_t kSheetSprites = 192;
+    // The skill sheet: its icon cells (icon numbers beyond them have no sprite), then
+    // the window's own parts.
+    static constexpr std::int32_t kSheetIcons = 192;
+    static constexpr std::int32_t kSubBoxSprite = 192, kCursorSprite = 193, kFlashSprite = 194;
+    static constexpr std::int32_t kRingSprite = 195, kSparkleSprite = 196, kBadgeSprite = 197;
+    static constexpr std::int32_t kSheetSprites = 198;
     static constexpr std::int32_t kNoSkillIcon = 164, kLockedIcon = 166;
+    static constexpr std::uint32_t kHeadingGlyphs = 64, kBoxHeadingGlyphs = 48, kValueGlyphs = 10;
 
     CUISkillEditWnd();
     void UpdateInput() override;
@@ -81,12 +123,8 @@ public:
     std::int32_t highlightFrames = 0;
     std::int32_t highlightSlot = -1;
     std::int32_t resetTimer = 0;
-    // What the information panel describes; set in browsing.
-    struct InfoPanel {
-        float pos[2];
-        std::int32_t familyId, slot, treeRow, treeColumn;
-        void Reset();
-    } infoPanel;
+    // Told what to describe in browsing.
+    SkillInfoPanel infoPanel;
     std::int32_t learnSlot = -1;
     float learnFrames = 0.0f;
     bool learnSoundPlayed = false;
@@ -97,6 +135,40 @@ public:
     std::int32_t viewMode = -1;
     std::int32_t refundLeft = 0, refundTotal = 0;
 
+    // One cell: its icon, the learned icon fading out over it in the reset view, the
+    // cost badge and the new-skill mark.
+    struct Cell {
+        CPrimSprt icon;
+        CPrimSprt oldIcon;
+        CPrimSprt badge;
+        CPrimSprt digits[2];
+        CPrimSprt newMark[2];
+    };
+    // A labelled number: the reset price, the points to give back, the skill points.
+    struct ValueBox {
+        CPrimSprt label[kBoxHeadingGlyphs];
+        CPrimSprt number[kValueGlyphs];
+        CPrimSprt unit[SkillInfoPanel::kUnitGlyphs];
+    };
+    struct Prims {
+        CPrimStretch9 frame;
+        CPrimSprt heading[kHeadingGlyphs];
+        CPrimStretch9 subBoxes[4];
+        CPrimSprt subHeadings[4][kBoxHeadingGlyphs];
+        Cell cells[kSlots];
+        CPrimSprt highlightFlash;
+        CPrimSprt learnFlash;
+        CPrimSprt learnRing;
+        CPrimSprt learnSparkle;
+        CPrimSprt cursor;
+        CPrimSprt portrait;
+        ValueBox price, refund, points;
+    } prims;
+    std::uint32_t drawCounter = 0;
+
+    // The cell's centre on the screen (window-relative).
+    static void GetCellCentre(std::int32_t col, std::int32_t row, float out[2]);
+
 private:
     CCharacterRecord* Record() const;
     std::int32_t CursorSlot() const { return GetCellSlot(cursorCol, cursorRow); }
@@ -104,16 +176,24 @@ private:
     void EnterState(std::int32_t state);
     void StateStep();
     void ShowText(const char* text, bool wait);
+    void LayoutFrame(bool latin);
+    void LayoutCells();
+    void LayoutCell(std::int32_t col, std::int32_t row);
+    void LayoutLearnEffects();
+    void LayoutValueBox(ValueBox& box, float x, float y, std::uint32_t labelRow, std::int32_t value,
+                        std::int32_t digits, std::uint32_t unitRow);
 };
 
 // Whether some member of the party, reserve included, can learn a skill now.
 bool AnyPartyMemberCanLearnSkill();
 bool CanMemberLearnSkill(std::int32_t familyId);
 
-// The skill sheet's sprites: kSheetSprites cells of 64 x 64, 16 to a row of one
-// 1024 x 1024 texture, the same in every language's file.
-struct SpriteDef;
+// The skill sheet's sprites, the same in every language's file: kSheetIcons icon cells
+// of 64 x 64, 16 to a row of one 1024 x 1024 texture, and below them the window's parts
+// (the sub-box, the cursor frame, the flash, the ring, the sparkle and the badge).
 const SpriteDef* SkillSheetSpriteTable();
-// The skill sheet's texture for the text language, loaded once and kept.
-fzgl::CDX11TexContext* LoadSkillSheet();
+// The skill sheet's texture for the text language, loaded once and kept; null while
+// not loaded.
+extern TextureList* SkillSheet;
+TextureList* LoadSkillSheet();
 void ReleaseSkillSheet();

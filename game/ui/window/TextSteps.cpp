@@ -29,7 +29,7 @@ void LayoutText(CPrimSprt* glyphs, std::uint32_t count, const char* text, float 
     CTextDrawer* drawer = CTextDrawer::Get();
     if (drawer == nullptr || glyphs == nullptr) return;
     BeginStyled(*drawer, x, y, style);
-    drawer->Draw(glyphs, text != nullptr ? text : "", count, pad, fit, 0.0f, raw);
+    drawer->Draw(glyphs, text != nullptr ? text : "", count, pad, fit, style.maxLines, raw);
 }
 
 CPrimSprt* LayoutPooledText(std::uint32_t* count, const char* text, float x, float y, const STextStyle& style,
@@ -44,7 +44,7 @@ CPrimSprt* LayoutPooledText(std::uint32_t* count, const char* text, float x, flo
     CPrimSprt* glyphs = n > 0 ? pool->Alloc(n) : nullptr;
     if (glyphs == nullptr) return nullptr;
     BeginStyled(*drawer, x, y, style);
-    drawer->Draw(glyphs, text, n, pad, fit < 0.0f ? extent[0] : fit, 0.0f, raw);
+    drawer->Draw(glyphs, text, n, pad, fit < 0.0f ? extent[0] : fit, style.maxLines, raw);
     *count = n;
     return glyphs;
 }

@@ -15,6 +15,7 @@ struct STextStyle {
     std::int32_t outlineMode = -1; // -1 keeps what Begin sets
     float lineGap = 0.0f;
     float wrapWidth = 0.0f;        // above 0: wrap at that width (Latin-script languages only)
+    float maxLines = 0.0f;         // above 0: shrunk to fit that many lines
     bool swapPadIcons = false;     // pad icons follow the swapped decide and cancel buttons
 };
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <utility>
 #include <vector>
 
@@ -109,6 +111,27 @@ TEST(CharacterRecord, SkillsFollowLevelCostAndRequirements) {
     EXPECT_EQ(r.GetSkillSlotState(63), -1);
     EXPECT_EQ(r.GetLevelStat(3), 1200);
     EXPECT_EQ(r.GetLevelStat(5), 0);
+}
+
+TEST(CharacterRecord, SkillSlotsAreFoundAndTheirRequirementsReadByTree) {
+    SaveWorld world;
+    CharacterTree(world);
+    // Skill 8 sits in slot 3 and again in slot 12: the basic slots are searched first.
+    EXPECT_EQ(FindSkillSlot(8, 2, 3), 3u);
+    EXPECT_EQ(FindSkillSlot(7, 2, 3), 2u);
+    for (auto [skill, row, column] : {std::tuple{9, 2, 3}, {7, 2, 4}, {7, 30, 3}, {250, 2, 3}, {-1, 2, 3}})
+        EXPECT_EQ(FindSkillSlot(skill, row, column), 0xFFFFFFFFu) << skill << " " << row << " " << column;
+    std::int32_t kind = 0, value = 0;
+    EXPECT_TRUE(GetSkillSlotRequirement(&kind, &value, 1, 2, 3));
+    EXPECT_EQ(kind, 0);
+    EXPECT_EQ(value, 6);
+    EXPECT_TRUE(GetSkillSlotRequirement(&kind, &value, 2, 2, 3));
+    EXPECT_EQ(kind, 1);
+    EXPECT_EQ(value, 6);
+    EXPECT_FALSE(GetSkillSlotRequirement(&kind, &value, 1, 2, 4)) << "no tree there";
+    EXPECT_EQ(kind, -1);
+    EXPECT_EQ(value, -1);
+    EXPECT_FALSE(GetSkillSlotRequirement(&kind, &value, 63, 2, 3));
 }
 
 TEST(CharacterRecord, DamagedLevelsAndExperienceStayInRange) {

@@ -1,4 +1,5 @@
 #include "game/sound/SoundPlay.h"
+#include "game/ui/hud/MenuSheets.h"
 #include "game/ui/prim/UIColor.h"
 #include "game/ui/prim/UIServices.h"
 #include "game/ui/text/CommonSheet.h"
@@ -140,6 +141,25 @@ TEST_F(CategoryTabBarTest, IconsByFamily) {
             EXPECT_EQ(icon.textures, sheet);
         }
     }
+}
+
+TEST_F(CategoryTabBarTest, FamilyThreeTakesTheMenuPartsBadges) {
+    MenuPartsSheet = sheet;
+    CategoryTabIcon icon = CategoryTabBar::GetTabIcon(3, 0);
+    EXPECT_EQ(icon.def, &GetMenuPartsSprite(5));
+    EXPECT_EQ(icon.textures, sheet);
+    EXPECT_EQ(CategoryTabBar::GetTabIcon(3, 1).def, &GetMenuPartsSprite(6));
+    EXPECT_EQ(CategoryTabBar::GetTabIcon(3, 2).def, &GetCommonSpriteDef(214));
+    EXPECT_EQ(CategoryTabBar::GetTabIcon(3, CategoryTabBar::kWholeFamily).def, &GetCommonSpriteDef(214));
+    // Without the menu parts sheet the badge tab shows nothing but keeps its slot.
+    MenuPartsSheet = nullptr;
+    icon = CategoryTabBar::GetTabIcon(3, 1);
+    EXPECT_EQ(icon.textures, nullptr);
+    bar.Init(Tabs(2, 3, {0, 1}));
+    bar.tabIcons[1].SetHidden(false);
+    bar.Draw();
+    EXPECT_TRUE(bar.tabIcons[1].IsHidden());
+    EXPECT_FLOAT_EQ(bar.rightArrow.rect[0], 100.0f + 336.0f - 32.0f);
 }
 
 TEST_F(CategoryTabBarTest, QueriesAndTheirRanges) {

@@ -88,6 +88,33 @@ TEST_F(ProgressQueryTest, NewQuests) {
     EXPECT_EQ(block->scenarioUnseen[15] >> 19 & 1u, 1u);
 }
 
+TEST_F(ProgressQueryTest, TheNextStoryQuestIsTheFirstOfferedOneWithABattle) {
+    EXPECT_EQ(FindAvailableStoryQuestId(), 500) << "no table";
+    struct Quest {
+        std::uint16_t id;
+        std::int16_t scenario;
+        std::uint8_t requirement;
+    };
+    // Table order: 40 (no battle), 7 (no first requirement), 90, 12.
+    for (const Quest q : {Quest{40, -1, 1}, Quest{7, 20, 200}, Quest{90, 31, 2}, Quest{12, 499, 3}}) {
+        CQuestFixData quest;
+        quest.Reset();
+        quest.id = q.id;
+        quest.battleScenarioId = q.scenario;
+        quest.requirementIds[0] = q.requirement;
+        AddFixtureRecord<CAllQuestFixData>(quest);
+    }
+    EXPECT_EQ(FindAvailableStoryQuestId(), 500) << "nothing offered";
+    for (std::uint32_t id : {40u, 7u, 12u}) block->SetQuestState(id, 1);
+    block->SetQuestState(90, 2);
+    EXPECT_EQ(FindAvailableStoryQuestId(), 12) << "40 has no battle, 7 is unused, 90 is accepted";
+    block->SetQuestState(90, 1);
+    EXPECT_EQ(FindAvailableStoryQuestId(), 90) << "table order, not id order";
+    SetCurrentGameData(nullptr);
+    EXPECT_EQ(FindAvailableStoryQuestId(), 500);
+    SetCurrentGameData(block.get());
+}
+
 TEST_F(ProgressQueryTest, FeaturesWaitForTheirFirstNotice) {
     struct Case {
         bool (*test)();

@@ -1,9 +1,11 @@
 // The counters' choice window: each kind's width, rows, entries and the bottom edge
 // kept from the anchor.
 #include "game/data/GameSaveData.h"
+#include "game/data/QuestFixData.h"
 #include "game/ui/list/ListElement.h"
 #include "game/ui/window/ShopOperateWnd.h"
 #include "tests/source/system/PadFixture.h"
+#include "tools/fixtures/StoredRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +72,27 @@ TEST_F(ShopOperateWndTest, EachKindSizesAndFillsTheWindow) {
     EXPECT_STREQ(window.GetItemText(&outside), "");
     window.Setup(42, 0.0f, 0.0f);
     EXPECT_EQ(window.list.count, 0u);
+}
+
+TEST_F(ShopOperateWndTest, KindEightOffersTheStoryQuestEntryOnlyWhileOneWaits) {
+    CQuestFixData quest;
+    quest.Reset();
+    quest.id = 5;
+    quest.battleScenarioId = 14;
+    quest.requirementIds[0] = 1;
+    CAllQuestFixData::Create();
+    ASSERT_TRUE(fixtures::ReadInto(*CAllQuestFixData::GetInstance(), fixtures::WriteRecord(quest)));
+    CUIShopOperateWnd window;
+    window.Setup(8, 1140.0f, 760.0f);
+    EXPECT_EQ(window.list.count, 1u);
+    block->SetQuestState(5, 1);
+    window.Setup(8, 1140.0f, 760.0f);
+    ASSERT_EQ(window.list.count, 2u);
+    EXPECT_EQ(window.height, 128.0f) << "still two rows";
+    window.list.cursor = 1;
+    ASSERT_NE(window.list.GetCursorData(), nullptr);
+    EXPECT_EQ(static_cast<const MenuValueRecord*>(window.list.GetCursorData())->value, 1);
+    CAllQuestFixData::Destroy();
 }
 
 } // namespace

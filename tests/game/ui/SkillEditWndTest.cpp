@@ -11,6 +11,7 @@
 #include "game/ui/window/SkillEditWnd.h"
 #include "tests/game/ui/QueryFixture.h"
 #include "tests/game/ui/SheetLayoutCheck.h"
+#include "tests/game/ui/SkillTreeFixture.h"
 #include "tests/source/system/PadFixture.h"
 #include "tools/datagen/CommonSheetWriter.h"
 #include "tools/datagen/SkillSheetWriter.h"
@@ -29,10 +30,7 @@ using querytest::AddFixtureRecord;
 
 std::vector<std::uint32_t> g_skillSounds;
 
-// Family 0's tree (row 2, column 2): slot 0 skill 20 (cost 1, icon 10), slot 6 skill 26
-// (cost 5, icon 200: beyond the sheet), slots 12 and 13 skills 30 (icon 3) and 31 (no
-// skill record) both needing skill 20 learned, slot 32 (grid cell (8, 0)) skill 40
-// needing level 99.
+// The small tree of SkillTreeFixture.h.
 class SkillEditWndTest : public PadManagerTest {
 protected:
     void SetUp() override {
@@ -40,65 +38,20 @@ protected:
         Plug(1);
         g_skillSounds.clear();
         SetFixedSoundObserver([](std::uint32_t id) { g_skillSounds.push_back(id); });
-        block = std::make_unique<CGameSaveData>();
-        SetCurrentGameData(block.get());
-        AddFixtureRecord<CAllWeaponFixData>(querytest::Weapon(1, 2, 12, 5));
-        CFamilyData family;
-        family.Reset();
-        family.id = 0;
-        family.jobRow = 2;
-        family.weaponIds[0] = 1;
-        AddFixtureRecord<CAllFamilyData>(family);
-        CSkillSystemFixData basic;
-        basic.Reset();
-        basic.row = 2;
-        basic.column = 2;
-        basic.entries[0] = {20, 0, 1, -1};
-        basic.entries[6] = {26, 0, 5, -1};
-        AddFixtureRecord<CAllSkillSystemFixData>(basic);
-        CSkillLearnFixData learn;
-        learn.Reset();
-        learn.row = 2;
-        learn.column = 2;
-        learn.entries[0] = {30, 20, 3, 1};
-        learn.entries[1] = {31, 20, 2, 1};
-        AddFixtureRecord<CAllSkillLearnFixData>(learn);
-        CSkillCommonFixData common;
-        common.Reset();
-        common.skillId = 40;
-        common.requirementValue = 99;
-        common.column = 4;
-        common.row = 0;
-        common.cost = 1;
-        common.requirementKind = 0;
-        AddFixtureRecord<CAllSkillCommonFixData>(common);
-        for (auto [id, icon] : {std::pair{20, 10}, {26, 200}, {30, 3}, {40, 3}}) {
-            CSkillFixData skill;
-            skill.Reset();
-            skill.id = static_cast<std::int16_t>(id);
-            skill.icon = static_cast<std::int16_t>(icon);
-            AddFixtureRecord<CAllSkillFixData>(skill);
-        }
-        Record().Reset(0);
-        Record().joined = 1;
+        world.Start();
         SetListElementPool(64, pool);
         window = std::make_unique<CUISkillEditWnd>();
     }
     void TearDown() override {
         window.reset();
         ClearListElementPool();
-        SetCurrentGameData(nullptr);
-        for (void (*destroy)() : {&CAllSkillFixData::Destroy, &CAllSkillCommonFixData::Destroy,
-                                  &CAllSkillLearnFixData::Destroy, &CAllSkillSystemFixData::Destroy,
-                                  &CAllFamilyData::Destroy, &CAllWeaponFixData::Destroy})
-            destroy();
-        block.reset();
+        world.Stop();
         SetFixedSoundObserver(nullptr);
         plat::InputPadChanged(1, Pad());
         Step();
         PadManagerTest::TearDown();
     }
-    CCharacterRecord& Record() { return block->characters[0]; }
+    CCharacterRecord& Record() { return world.Record(); }
     // The learning view on family 0 (and the given others), browsing.
     void Browse(std::initializer_list<std::int32_t> ids = {0}) {
         window->SetViewMode(0);
@@ -120,7 +73,7 @@ protected:
     }
     std::int32_t Slot() const { return CUISkillEditWnd::GetCellSlot(window->cursorCol, window->cursorRow); }
 
-    std::unique_ptr<CGameSaveData> block;
+    SmallSkillWorld world;
     std::unique_ptr<CUISkillEditWnd> window;
     static inline CListElement pool[64];
 };
@@ -400,6 +353,22 @@ TEST(SkillSheetTest, TheGeneratorsLayoutMatchesTheTableAndEveryCellIsItsOwnColou
             // Flat: the cell's corner has the centre's colour.
             EXPECT_EQ(std::memcmp(p, &pixels[(d.y * 1024u + d.x) * 4u], 4), 0);
         }
+        // The window's parts: the sub-box is flat, the cursor frame a ring with a clear
+        // middle, the badge a disc with clear corners.
+        const auto alphaAt = [&pixels](const SpriteDef& d, std::uint32_t u, std::uint32_t v) {
+            return pixels[((d.y + v) * 1024u + d.x + u) * 4u + 3];
+        };
+        const SpriteDef* table = SkillSheetSpriteTable();
+        const SpriteDef& box = table[CUISkillEditWnd::kSubBoxSprite];
+        const SpriteDef& cursor = table[CUISkillEditWnd::kCursorSprite];
+        const SpriteDef& badge = table[CUISkillEditWnd::kBadgeSprite];
+        EXPECT_EQ(box.w, 84);
+        EXPECT_EQ(box.h, 104);
+        EXPECT_EQ(alphaAt(box, 42, 52), 255);
+        EXPECT_EQ(alphaAt(cursor, 2, 60), 255);
+        EXPECT_EQ(alphaAt(cursor, 64, 60), 0);
+        EXPECT_EQ(alphaAt(badge, 20, 20), 255);
+        EXPECT_EQ(alphaAt(badge, 1, 1), 0);
     }
 }
 

@@ -12,6 +12,13 @@
 #include "game/ui/settings/BtlConfigMenu.h"
 #include "game/ui/window/MenuValuePool.h"
 #include "game/ui/window/MenuWindow.h"
+#include "game/ui/window/SkillEditWnd.h"
+#include "game/ui/hud/MenuSheets.h"
+#include "game/data/GameSaveData.h"
+#include "tests/game/ui/SkillTreeFixture.h"
+#include "tools/datagen/CommonSheetWriter.h"
+#include "tools/datagen/MenuSheetWriter.h"
+#include "tools/datagen/SkillSheetWriter.h"
 #include "platform/TextCodePage.h"
 #include "tests/game/ui/gl/UiGolden.h"
 #include "tools/datagen/EntrySink.h"
@@ -19,6 +26,7 @@
 #include "tools/datagen/TextSetWriter.h"
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -268,6 +276,62 @@ protected:
         ClearListElementPool();
     }
 
+    // A texture of a generated sheet, point-sampled so probes read its flat cells.
+    using SheetPainter = std::function<std::vector<std::uint8_t>(const datagen::SheetLayout&)>;
+    TextureList* SheetTexture(const char* layoutFile, const SheetPainter& paint) {
+        datagen::SheetLayout layout;
+        std::string error;
+        const std::string path = std::string(OVT_DATAGEN_SOURCES) + "/sheets/" + layoutFile;
+        if (!datagen::ReadSheetLayout(path, false, &layout, error)) return nullptr;
+        std::vector<std::uint8_t> pixels[1] = {paint(layout)};
+        const std::vector<std::uint8_t> file = datagen::SheetFileOf(layout, pixels, srgb);
+        TextureList* texture = CreateTextureFromMemory(file.data(), file.size());
+        for (std::uint32_t i = 0; texture != nullptr && i < texture->m_count; ++i) {
+            fzgl::S_TEXTURE_BINDING* t = texture->Slot(i);
+            t->m_samplerWord = (t->m_samplerWord & ~0xFFFFull) | FilterSamplerBits(t->m_samplerWord & 0xFFFFu, 3);
+        }
+        return texture;
+    }
+
+    // The church's skill window on the small tree, centred on the screen, with the
+    // member's 13 skill points, as `prepare` leaves it.
+    void SkillScene(const char* name, const std::function<void(CUISkillEditWnd&, CCharacterRecord&)>& prepare,
+                    const int inkBox[4]) {
+        UseLanguage(kLanguageEnglish);
+        if (HasFatalFailure()) return;
+        SmallSkillWorld world;
+        world.Start();
+        CCharacterRecord& record = world.Record();
+        record.skillPoints = 13;
+        SkillSheet = SheetTexture("skill.txt", [](const datagen::SheetLayout& l) {
+            return datagen::SkillSheetPixels(l, datagen::kSkillSheetFirstId + 1);
+        });
+        ASSERT_NE(SkillSheet, nullptr);
+        PortraitSheet = SheetTexture("portraits.txt", [](const datagen::SheetLayout& l) {
+            return datagen::MenuSheetPixels(l, 2, 0);
+        });
+        ASSERT_NE(PortraitSheet, nullptr);
+        static CListElement elements[64];
+        SetListElementPool(64, elements);
+        static CUISkillEditWnd window;
+        window.Init();
+        window.windowPos[0] = 152.0f;
+        window.windowPos[1] = 74.0f;
+        prepare(window, record);
+        if (!HasFatalFailure()) DrawAndCompare([&] { window.DrawMain(); }, name, inkBox);
+        // A locked cell (slot 32) shows the sheet's locked icon flat; outside the frame
+        // nothing shows.
+        std::uint8_t locked[4];
+        datagen::SkillSheetColour(datagen::kSkillSheetFirstId + 1, CUISkillEditWnd::kLockedIcon, locked);
+        EXPECT_TRUE(Near(Pixel((152 + 932) / 3, (74 + 156) / 3), UiRgb{locked[0], locked[1], locked[2]}));
+        EXPECT_TRUE(Near(Pixel(20, 10), UiRgb{0, 0, 0}));
+        window.Init();
+        ClearListElementPool();
+        ReleaseTexture(&PortraitSheet);
+        ReleaseSkillSheet();
+        world.Stop();
+    }
+
     CTextDrawer* drawer = nullptr;
     TextureList* font = nullptr;
 };
@@ -284,6 +348,51 @@ TEST_F(TextGlTest, AMessageWindowPageInEnglishKoreanAndChinese) {
     TalkScene(kLanguageEnglish, u"The hills remember the old road, and the road\nremembers who walked it.", "talk_english");
     TalkScene(kLanguageKorean, u"언덕은 옛길을 기억하고,\n길은 그 길을 걸은 이를 기억한다.", "talk_korean");
     TalkScene(kLanguageTraditionalChinese, u"山丘記得那條舊路，\n而路記得走過它的人。", "talk_chinese");
+}
+
+// The skill window caught at frame 24 of learning slot 0 (the cell grown to 1.5 times,
+// the flash at 9/13, the cursor hidden) with the information panel on that slot; and
+// the reset view 27 frames into forgetting slots 0 and 6 (their learned icons half
+// faded into the available ones), the refund of 6 points still to come.
+TEST_F(TextGlTest, TheChurchSkillWindowLearningAndResetting) {
+    if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    const std::int32_t ids[1] = {0};
+    // The panel's name line, in 640 x 360 pixels.
+    const int nameBox[4] = {(152 + 1020 + 52) / 3, (74 + 320 + 28) / 3, 150, 12};
+    SkillScene(
+        "skill_learning_english",
+        [&ids](CUISkillEditWnd& window, CCharacterRecord& record) {
+            window.SetViewMode(0);
+            window.ShowMembers(ids, 1, 0);
+            window.mode = window.requestedMode = 0;
+            ASSERT_TRUE(record.LearnSkillSlot(0));
+            window.cursorCol = 1;
+            window.cursorRow = 0;
+            window.infoPanel.familyId = 0;
+            window.infoPanel.slot = 0;
+            window.infoPanel.treeRow = window.treeRow;
+            window.infoPanel.treeColumn = window.treeColumn;
+            window.learnSlot = 0;
+            window.learnFrames = 24.0f;
+            window.learnSoundPlayed = true;
+        },
+        nameBox);
+    // The refund line's label, in 640 x 360 pixels.
+    const int refundBox[4] = {(152 + 1040 + 24) / 3, (74 + 504 + 20) / 3, 100, 12};
+    SkillScene(
+        "skill_reset_english",
+        [&ids](CUISkillEditWnd& window, CCharacterRecord& record) {
+            window.SetViewMode(0);
+            window.ShowMembers(ids, 1, 0);
+            ASSERT_TRUE(record.LearnSkillSlot(0));
+            ASSERT_TRUE(record.LearnSkillSlot(6));
+            window.SetViewMode(1);
+            window.ShowMembers(ids, 1, 0);
+            ASSERT_EQ(window.refundLeft, 6);
+            window.ForgetAllSkills();
+            window.resetTimer = CUISkillEditWnd::kResetTimer - 27;
+        },
+        refundBox);
 }
 
 TEST_F(TextGlTest, AMenuHalfwayThroughARowScroll) {
