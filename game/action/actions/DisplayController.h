@@ -33,7 +33,7 @@ public:
     void Reserved45(std::int32_t value) override { m_displayScale = static_cast<float>(value); }
     using CVeskModuleActionMotNode::StartNode;
     void StartNode(std::int32_t id) override;
-    void Reserved56() override {}
+    void Reserved56(std::uint8_t* out) override;
     void BindNodeSet() override;
     void ApplyEntryFacing(CVeskModulePositionBase* /*position*/) override {}
     void ApplyEntryOffset(CVeskModulePositionBase* /*position*/) override {}
