@@ -3,6 +3,7 @@
 #include "game/action/ActorAngles.h"
 #include "game/action/actions/FieldActionSteps.h"
 #include "game/action/actions/ModuleBases.h"
+#include "game/action/actions/MotionNodeHeaderFields.h"
 #include "game/action/actions/MotionNodeRecords.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/action/core/ActionWorld.h"
@@ -140,14 +141,20 @@ void CVeskModuleActionMotNodeTalk::UpdateModel(CVeskModuleModelBase* model) {
     }
     // The talker the camp has selected looks at its partner; every other one looks
     // ahead again.
+    // A talker without an army is never the camp's (536 is "none" on both sides).
     IActionWorld& world = GetActionWorld();
     const std::int32_t unit = m_status->GetId();
     std::int32_t partner = -1;
     const bool battle = world.GetTalkPartnerActor(&partner);
     const std::uint32_t army = GetArmySlotOfUnit(unit);
-    if (battle && army != world.GetCampMenuUnit() && army != world.GetCampSelectedUnit()) {
+    const bool selected =
+        army < kTalkNoArmy && (army == world.GetCampMenuUnit() || army == world.GetCampSelectedUnit());
+    if (battle && !selected) {
         ClearFacing(unit);
     } else if (model->HasFunctionA()) {
+        // The partner's model is written too: the camp's two selected talkers may run
+        // on both job threads.
+        const CActionUiLock lock;
         FaceEachOther(unit, partner);
     }
 }

@@ -297,13 +297,31 @@ namespace {
 
 using FieldActionJobsThreaded = ControllerVariantsTest;
 
+// The camp has talkers 100 and 101 selected; they look at the player-controlled unit
+// 250, which is stepped before the jobs.
+class CampJobsWorld : public IActionWorld {
+public:
+    std::uint32_t GetArmySlotOfUnit(std::uint32_t actorIndex) const override { return actorIndex; }
+    std::uint32_t GetCampMenuUnit() const override { return 100; }
+    std::uint32_t GetCampSelectedUnit() const override { return 101; }
+    bool GetTalkPartnerActor(std::int32_t* actorId) const override {
+        *actorId = 250;
+        return true;
+    }
+};
+
 // Talkers, rank-and-file units and crowds of one node set share group 0 on both job
 // threads while another thread raises their marks; each frame takes the marks in one
 // step, so none is lost between the jobs' reads and the raising thread, and the
 // talkers' facing limit is set once.
 TEST_F(FieldActionJobsThreaded, TalkersRankAndFileAndCrowdsTakeMarksRaisedFromOutside) {
     ASSERT_TRUE(CreateWorkerThreadMgr());
+    CampJobsWorld world;
+    SetActionWorld(&world);
     LoadNodes();
+    CVeskDataBase* partner = MakeUnit(0, 250);
+    ASSERT_NE(partner, nullptr);
+    partner->GetStatusModule()->SetState(1);
     for (std::int32_t id = 0; id < 100; ++id) {
         CVeskDataBase* unit = MakeUnit(20, id);
         ASSERT_NE(unit, nullptr);
@@ -349,6 +367,12 @@ TEST_F(FieldActionJobsThreaded, TalkersRankAndFileAndCrowdsTakeMarksRaisedFromOu
         EXPECT_EQ(Actors().GetMarkWord(id), 0) << id;
         EXPECT_FALSE(Actors().GetActor(id)->GetStatusModule()->TestState(0x35080)) << id;
     }
+    // The two selected talkers look at the partner; the others look ahead.
+    EXPECT_EQ(Actors().GetActor(100)->GetModelModule()->m_lookSet[2], 1);
+    EXPECT_EQ(Actors().GetActor(101)->GetModelModule()->m_lookSet[2], 1);
+    EXPECT_EQ(Actors().GetActor(150)->GetModelModule()->m_lookSet[2], 0);
+    EXPECT_NE(partner->GetModelModule()->m_layerFlags & 4u, 0u);
+    SetActionWorld(nullptr);
     ShutdownWorkerThreadMgr();
 }
 
