@@ -94,6 +94,15 @@ protected:
         for (const std::int32_t id : {0, 2, 14})
             const_cast<CVeskMotionEntry*>(m_set.GetMotion(id))->motionA = m_motions[id == 0 ? 0 : (id == 2 ? 1 : 2)];
     }
+    // The nodes of LoadNodes; node 14 turns 9 degrees a frame (tenths at header byte 22),
+    // always (length -1).
+    void LoadTurningNodes() {
+        LoadNodes();
+        auto* header = const_cast<std::uint8_t*>(m_set.GetMotion(14)->nodeRecord);
+        header[21] = 0xFF;
+        header[22] = 90;
+        header[23] = 0;
+    }
     static void MotionLinkFieldsWithCondition(MotionCartridgeWriter& w, std::size_t node) {
         fixtures::MotionLinkFields link;
         // Condition 142 is one the table never passes.
@@ -217,12 +226,7 @@ TEST_F(ControllerVariantsTest, RankAndFileUnitsChooseTheirNodeByInputAndPlayOnTh
 
 
 TEST_F(ControllerVariantsTest, TheOnlyMoveControllerAnswersMovementAndTurnsWithinItsNodesRate) {
-    LoadNodes();
-    // Node 14 turns 9 degrees a frame (tenths at header byte 22), always (length -1).
-    auto* header = const_cast<std::uint8_t*>(m_set.GetMotion(14)->nodeRecord);
-    header[21] = 0xFF;
-    header[22] = 90;
-    header[23] = 0;
+    LoadTurningNodes();
     CVeskModuleStatusUnitCommon status;
     status.SetIdentity(nullptr, 20, 60, 0);
     VariantInput input;
@@ -254,11 +258,7 @@ public:
 // A rank-and-file unit hands its turn to the position module's wall step; the
 // move-only relative turns without it.
 TEST_F(ControllerVariantsTest, ARankAndFileTurnGoesToTheWallStepAndTheMoveOnlyTurnDoesNot) {
-    LoadNodes();
-    auto* header = const_cast<std::uint8_t*>(m_set.GetMotion(14)->nodeRecord);
-    header[21] = 0xFF;
-    header[22] = 90; // 9 degrees a frame
-    header[23] = 0;
+    LoadTurningNodes();
     CVeskModuleStatusUnitCommon status;
     status.SetIdentity(nullptr, 20, 61, 0);
     VariantInput input;
@@ -444,6 +444,14 @@ protected:
     CVeskModuleActionMotNodeTalk& Talker(CVeskDataBase* actor) {
         return static_cast<CVeskModuleActionMotNodeTalk&>(*actor->GetActionModule());
     }
+    // A talker of the id over the nodes of LoadNodes, at the node.
+    CVeskModuleActionMotNodeTalk& TalkerAtNode(std::int32_t id, std::int32_t node) {
+        CVeskModuleActionMotNodeTalk& talk = Talker(MakeUnit(5, id));
+        LoadNodes();
+        talk.SetNodeSet(&m_set);
+        talk.StartNodeById(node, 0.0f);
+        return talk;
+    }
     TalkWorld m_world;
 };
 
@@ -523,11 +531,8 @@ TEST_F(TalkControllerTest, WithoutALiveHoldWindowTheDefaultHoldIsTakenOnce) {
 }
 
 TEST_F(TalkControllerTest, MarkBitSixOfATalkerOutsideThePlayersSidesOnlyClears) {
-    CVeskDataBase* talker = MakeUnit(5, 72);
-    auto& talk = Talker(talker);
-    LoadNodes();
-    talk.SetNodeSet(&m_set);
-    talk.StartNodeById(2, 0.0f);
+    auto& talk = TalkerAtNode(72, 2);
+    CVeskDataBase* talker = talk.m_status->GetActor();
     const std::int32_t id = talker->GetStatusModule()->GetId();
     Actors().SetMarkBits(id, 0x40);
     talk.BeginFrame();
@@ -620,14 +625,10 @@ TEST_F(TalkControllerTest, TheSelectedTalkerLooksAtItsPartnerAndTheOthersLookAhe
 }
 
 TEST_F(TalkControllerTest, EventFourCarriesTheTalkersCurrentNode) {
-    CVeskDataBase* talker = MakeUnit(5, 75);
-    auto& talk = Talker(talker);
-    LoadNodes();
-    talk.SetNodeSet(&m_set);
-    talk.StartNodeById(2, 0.0f);
+    auto& talk = TalkerAtNode(75, 2);
     talk.UpdateAfterInput(0);
     ASSERT_FALSE(m_world.events.empty());
-    EXPECT_EQ(m_world.events.back().actor, talker->GetStatusModule()->GetId());
+    EXPECT_EQ(m_world.events.back().actor, talk.m_status->GetId());
     EXPECT_EQ(m_world.events.back().kind, 4);
     EXPECT_EQ(m_world.events.back().node, m_set.GetMotion(2));
 }

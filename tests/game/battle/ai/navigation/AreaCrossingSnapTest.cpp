@@ -8,21 +8,13 @@
 
 namespace {
 
-const std::array<std::uint8_t, 4> kSnapOpen = {2, 2, 2, 2};
-
-// Area 1 over columns 0..19 and area 2 over 20..39 (rows 0..39), linked both ways and
-// bordering along columns 19 and 20; area 2 is level 2, which no drop may rest on.
-// Area 3 (columns 40..49) has no link and is level 2 too.
+// The two linked areas with area 2 (and the unlinked area 3) at level 2, which no
+// drop may rest on.
 class AreaCrossingSnapTest : public NavTest {
 protected:
     void SetUp() override {
         NavTest::SetUp();
-        fixtures::StageWriter field;
-        field.Area(1, 0, 10, 10).Area(2, 0, 30, 10).Area(3, 0, 45, 10);
-        field.Cells(0, 0, 19, 39, 1, 1, 0).Cells(20, 0, 39, 39, 2, 2, 0).Cells(40, 0, 49, 39, 3, 3, 0);
-        field.CellMasks(19, 0, 19, 39, {1, 1, 1, 1}, {1, 1, 1, 1}).CellMasks(20, 0, 20, 39, {1, 1, 1, 1}, {1, 1, 1, 1});
-        field.Link(1, 0, 2, kSnapOpen, kSnapOpen).Link(2, 0, 1, kSnapOpen, kSnapOpen);
-        LoadField(field);
+        LoadTwoLinkedAreas();
         AreaRecord(2).kind = 2;
         AreaRecord(3).kind = 2;
         auto stage = std::make_unique<fixtures::StageAreaWriter>();
