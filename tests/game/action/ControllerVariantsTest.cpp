@@ -160,6 +160,9 @@ TEST_F(ControllerVariantsTest, ADisplayUnitsScaleMultipliesItsModelsAndMarksHide
     display.Reserved45(2);
     display.UpdateModel(&model);
     EXPECT_EQ(model.m_scalePercent, 200);
+    display.Reserved45(0.5f);
+    display.UpdateModel(&model);
+    EXPECT_EQ(model.m_scalePercent, 50);
 
     const std::int32_t id = unit->GetStatusModule()->GetId();
     Actors().SetMarkBits(id, 0x13);
