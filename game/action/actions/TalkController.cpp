@@ -140,8 +140,8 @@ void CVeskModuleActionMotNodeTalk::UpdateModel(CVeskModuleModelBase* model) {
         model->SetFlag16();
     }
     // The talker the camp has selected looks at its partner; every other one looks
-    // ahead again.
-    // A talker without an army is never the camp's (536 is "none" on both sides).
+    // ahead again. A talker without an army is never the camp's (536 is "none" on
+    // both sides).
     IActionWorld& world = GetActionWorld();
     const std::int32_t unit = m_status->GetId();
     std::int32_t partner = -1;
