@@ -1,8 +1,9 @@
 #pragma once
 // The small field actions in the battle scene's stand-in: a cursor marker glides to a
 // point beside the enemies, a character-change flight flies to player 0's unit and
-// leaves when it arrives, and the after-images of defeated units and the crowds are
-// counted as their actions run them.
+// leaves when it arrives, a reward drop is thrown beside the enemies and placed on the
+// field grid, and the after-images of defeated units and the crowds are counted as
+// their actions run them.
 #include "engine/math/MathTypes.h"
 
 #include <cstdint>
@@ -19,6 +20,9 @@ public:
     std::int32_t GetFlightsSeen() const { return m_flightsSeen; }
     std::int32_t GetFlightsArrived() const { return m_flightsArrived; }
     std::int32_t GetCrowdsMost() const { return m_crowdsMost; }
+    std::int32_t GetDropsSeen() const { return m_dropsSeen; }
+    // How high the last drop seen stands above the ground under it; -1 before one.
+    float GetDropLift() const { return m_dropLift; }
 
 private:
     Vector4 m_cursorTarget = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -28,4 +32,7 @@ private:
     std::int32_t m_flightsAlive = 0;
     std::int32_t m_afterImagesMost = 0;
     std::int32_t m_crowdsMost = 0;
+    std::int32_t m_dropsSeen = 0;
+    std::int32_t m_dropsAlive = 0;
+    float m_dropLift = -1.0f;
 };

@@ -156,6 +156,10 @@ public:
     std::int32_t GetStoneMarkerState(std::int32_t marker) const override;
     void TouchStoneMarker(std::int32_t marker, std::uint32_t actorIndex) override;
     std::uint32_t GetArmyRecordValue(std::uint32_t actorIndex) const override;
+    // --- the unit type's base flag, drops on the field grid, talkers (BattleActionWorldField.cpp) ---
+    std::int32_t GetUnitTypeBaseFlag(const CUnitKey& key) const override;
+    Vector4 PlaceOnFieldGrid(const Vector4& position, std::uint32_t moveClass) const override;
+    bool GetTalkPartnerActor(std::int32_t* actorId) const override;
 
 private:
     bool m_viewEnabled[2] = {true, true};

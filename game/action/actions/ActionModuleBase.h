@@ -72,7 +72,7 @@ public:
     virtual float GetActionTime() const { return m_actionClock; }
     virtual float GetValue43() const { return 0.0f; }
     virtual float GetValue44() const { return 0.0f; }
-    virtual void Reserved45(std::int32_t value) { m_valueB = value; }
+    virtual void Reserved45(float value) { m_valueB = value; }
     virtual void Reserved46() {}
     // Effect request 0..3 of the action: the effect id (2860 or more: none) and where it
     // sits; the outputs come in as origin, no rotation, no model, joint 0, scale 1.
@@ -177,8 +177,9 @@ public:
     std::int32_t m_kindValueB = 0;
     // The unit action words that game code sets by id (the third takes b).
     std::int32_t m_unitActionWords[3] = {0, 0, 0};
-    // The value game code hands the action by id, and the cursor's float.
-    std::int32_t m_valueB = 0;
+    // The value game code hands the action by id (a display unit's scale factor), and
+    // the cursor's float.
+    float m_valueB = 0.0f;
     float m_cursorValue = 0.0f;
 
     // Pair operations: the default node, and the replays that clones play of their source.

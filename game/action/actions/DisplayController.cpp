@@ -9,6 +9,8 @@
 #include "game/action/model/MotionCartridge.h"
 #include "game/action/model/RscLoader.h"
 
+#include <cstring>
+
 namespace {
 constexpr std::uint64_t DisplayBit(std::uint32_t n) { return std::uint64_t{1} << n; }
 constexpr std::uint32_t kDisplayPackLimit = 3072;
@@ -89,12 +91,15 @@ void CVeskModuleActionMotNodeDisplay::UpdateModel(CVeskModuleModelBase* model) {
     const std::int32_t kind = m_status->GetKind();
     const bool unit = kind <= 23;
     float b = 1.0f;
+    std::int32_t baseFlag = -1;
     if (unit) {
         const CUnitKey& key = static_cast<const CVeskModuleStatusUnitCommon*>(m_status)->m_unitKey;
         b = BodyModelScaleOf(GetActionWorld().GetCostumeValue(key));
+        baseFlag = GetActionWorld().GetUnitTypeBaseFlag(key);
     }
     model->SetScale(b * m_displayScale);
-    if (!unit) return;
+    // Monster types (base flag 1 or 2) keep their model value.
+    if (!unit || baseFlag == 1 || baseFlag == 2) return;
     if ((m_requestFlags & DisplayBit(47)) != 0)
         model->SetModelValueA(static_cast<std::int32_t>(FieldCommonWord(303) / 10000.0f));
 }
@@ -123,3 +128,5 @@ void CVeskModuleActionMotNodeDisplay::TakeLink(const std::uint8_t* link, bool /*
     SetTakenLink(link);
     if (link != nullptr) StartNode(static_cast<std::int32_t>(CVeskNodeLink(link).Target()));
 }
+
+void CVeskModuleActionMotNodeDisplay::Reserved56(std::uint8_t* out) { std::memset(out, 0, 16); }

@@ -30,10 +30,10 @@ public:
     void FinishDraw(CVeskModuleStatusBase* /*status*/) override {}
     void UpdatePositionFinal(CVeskModulePositionBase* /*position*/) override {}
     std::int32_t QueryIdC(float* /*out*/) const override { return -1; }
-    void Reserved45(std::int32_t value) override { m_displayScale = static_cast<float>(value); }
+    void Reserved45(float value) override { m_displayScale = value; }
     using CVeskModuleActionMotNode::StartNode;
     void StartNode(std::int32_t id) override;
-    void Reserved56() override {}
+    void Reserved56(std::uint8_t* out) override;
     void BindNodeSet() override;
     void ApplyEntryFacing(CVeskModulePositionBase* /*position*/) override {}
     void ApplyEntryOffset(CVeskModulePositionBase* /*position*/) override {}

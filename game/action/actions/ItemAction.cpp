@@ -266,7 +266,9 @@ void CVeskModuleActionItem::UpdateCollision(CVeskModuleCollisionBase* collision)
 
 void CVeskModuleActionItem::SetupPosition(CVeskModulePositionBase* position) {
     const float y0 = position->GetPosition().y;
-    const Vector4 p = position->GetPosition();
+    // Once the stage runs, a drop on unusable ground moves to a reachable field cell.
+    Vector4 p = position->GetPosition();
+    if (TestStateFlags(actionflags::kStageStarted)) p = GetActionWorld().PlaceOnFieldGrid(p, 0);
     const Vector4 placed = {p.x, ClampFieldHeight(y0), p.z, 1.0f};
     position->SetPosition(placed);
     position->SetLinearVelocity(placed);

@@ -61,7 +61,8 @@ public:
     virtual std::int32_t CheckPendingLink(const std::uint8_t* /*link*/) { return 1; }
     virtual std::int32_t SetPendingLink(const std::uint8_t* /*link*/) { return 2; }
     virtual void StartNode(std::int32_t id);
-    virtual void Reserved56() = 0;
+    // Fills a 32-byte record (a talker's condition set: one bit per condition id).
+    virtual void Reserved56(std::uint8_t* out) = 0;
     virtual bool TestLinkInput(const std::uint8_t* link) const;
     virtual bool TestLinkConditions(const std::uint8_t* link, bool withInput) const;
     virtual bool HasLinkCondition(const std::uint8_t* link, std::uint32_t index) const;
@@ -172,7 +173,7 @@ public:
     bool TakeFlaggedLinkAsPending(std::uint32_t flags) override;
     void ApplyRequestedHoldRecord() override;
     void StartNode(std::int32_t id) override;
-    void Reserved56() override {}
+    void Reserved56(std::uint8_t* /*out*/) override {}
     bool EvaluateCondition(std::uint32_t id, std::uint32_t parameter, bool withInput) const override;
     void BindNodeSet() override;
     void ApplyEntryFacing(CVeskModulePositionBase* position) override;
@@ -518,4 +519,6 @@ protected:
     void SetRepeatCount(std::uint32_t count) { m_repeatCount = count; }
     void SetDeferredLink(const std::uint8_t* link) { m_deferredLink = link; }
     void SetRandomPercent(std::uint8_t percent) { m_randomPercent = percent; }
+    // 255 until a speed index is set.
+    std::uint8_t GetMotionSpeedIndex() const { return m_motionSpeedIndex; }
 };

@@ -16,16 +16,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 constexpr std::uint64_t RankBit(std::uint32_t n) { return std::uint64_t{1} << n; }
 constexpr std::uint32_t kRankPackLimit = 3072;
 
-// The yaw turned towards the input's move angle by at most the rate.
-void TurnTowardsMoveAngle(const CVeskModuleInputBase* input, CVeskModulePositionBase* position, float rate) {
-    if (input == nullptr || !input->HasMoveAngle()) return;
+// The yaw turned towards the input's move angle by at most the rate; false without a
+// move angle, else the turn taken.
+bool TurnTowardsMoveAngle(const CVeskModuleInputBase* input, CVeskModulePositionBase* position, float rate,
+                          float* turn) {
+    if (input == nullptr || !input->HasMoveAngle()) return false;
     const float d = std::clamp(WrapAngle(input->GetMoveAngle() - position->m_rotation.y), -rate, rate);
     position->m_rotation.y = WrapAngle(position->m_rotation.y + d);
+    *turn = d;
+    return true;
 }
 
 // The node set of the unit key's motion pack; false past the packs.
@@ -89,7 +94,9 @@ void CVeskModuleActionMotNodeUnMoved::UpdateFromMotion(CVeskModuleMotionBase* /*
 }
 
 void CVeskModuleActionMotNodeUnMoved::UpdatePositionPre(CVeskModulePositionBase* position) {
-    TurnTowardsMoveAngle(m_input, position, GetNodeTurnRate());
+    // The position module takes the turn on its pending move too (its wall step).
+    float turn = 0.0f;
+    if (TurnTowardsMoveAngle(m_input, position, GetNodeTurnRate(), &turn)) position->RotateMoveTarget(turn);
 }
 
 void CVeskModuleActionMotNodeUnMoved::UpdatePositionPost(CVeskModulePositionBase* position) {
@@ -162,6 +169,8 @@ void CVeskModuleActionMotNodeUnMoved::UpdateCollision(CVeskModuleCollisionBase* 
     collision->m_groupMask = group;
 }
 
+void CVeskModuleActionMotNodeUnMoved::Reserved56(std::uint8_t* out) { std::memset(out, 0, 32); }
+
 void CVeskModuleActionMotNodeUnMoved::BindNodeSet() {
     const CVeskMotionCartridgeData* set = nullptr;
     if (!FindRankNodeSet(m_status, &set)) return;
@@ -191,7 +200,8 @@ void CVeskModuleActionMotNodeOnlyMove::UpdateFromMotion(CVeskModuleMotionBase* /
 }
 
 void CVeskModuleActionMotNodeOnlyMove::UpdatePositionPre(CVeskModulePositionBase* position) {
-    TurnTowardsMoveAngle(m_input, position, GetNodeTurnRate());
+    float turn = 0.0f;
+    TurnTowardsMoveAngle(m_input, position, GetNodeTurnRate(), &turn);
     position->UpdateTimedTurns(m_actionStep, false);
 }
 
@@ -214,6 +224,8 @@ bool CVeskModuleActionMotNodeOnlyMove::QueryNodeAttribute(std::int32_t code) con
     if (code == 5) return moving;
     return false;
 }
+
+void CVeskModuleActionMotNodeOnlyMove::Reserved56(std::uint8_t* out) { std::memset(out, 0, 32); }
 
 void CVeskModuleActionMotNodeOnlyMove::BindNodeSet() {
     const CVeskMotionCartridgeData* set = nullptr;

@@ -29,7 +29,7 @@ public:
     void UpdateCollision(CVeskModuleCollisionBase* collision) override;
     void FinishDraw(CVeskModuleStatusBase* /*status*/) override {}
     void UpdatePositionFinal(CVeskModulePositionBase* /*position*/) override {}
-    void Reserved56() override {}
+    void Reserved56(std::uint8_t* out) override;
     bool EvaluateCondition(std::uint32_t /*id*/, std::uint32_t /*parameter*/, bool /*withInput*/) const override {
         return false;
     }
@@ -66,7 +66,7 @@ public:
     void UpdatePositionFinal(CVeskModulePositionBase* /*position*/) override {}
     // 4: no move angle; 5: a move angle; every other code false.
     bool QueryNodeAttribute(std::int32_t code) const override;
-    void Reserved56() override {}
+    void Reserved56(std::uint8_t* out) override;
     bool EvaluateCondition(std::uint32_t /*id*/, std::uint32_t /*parameter*/, bool /*withInput*/) const override {
         return false;
     }

@@ -3,9 +3,11 @@
 #include "game/action/ActorAngles.h"
 #include "game/action/actions/FieldActionSteps.h"
 #include "game/action/actions/ModuleBases.h"
+#include "game/action/actions/MotionNodeHeaderFields.h"
 #include "game/action/actions/MotionNodeRecords.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/action/core/ActionWorld.h"
+#include "game/action/core/ActorCommands.h"
 #include "game/action/core/ActorLookup.h"
 #include "game/action/core/DataBase.h"
 #include "game/action/core/PairRequests.h"
@@ -13,17 +15,24 @@
 #include "game/action/core/UnitQueries.h"
 #include "game/action/model/ModelModuleBases.h"
 #include "game/action/model/MotionCartridge.h"
+#include "game/action/model/MotionModuleBase.h"
+#include "game/action/model/ResourceManagerSet.h"
 #include "game/action/model/RscLoader.h"
 #include "source/system/Random.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 constexpr std::uint64_t TalkBit(std::uint32_t n) { return std::uint64_t{1} << n; }
 constexpr std::uint32_t kTalkPackLimit = 3072;
 constexpr std::uint32_t kTalkNoArmy = 536;
 constexpr std::int32_t kTalkDirectorEvent = 4;
+// Conditions 0..152 fill the set; the bits above stay clear.
+constexpr std::uint32_t kTalkConditionSetIds = 153;
+// Speed indices below this name one of the body's secondary motions.
+constexpr std::uint8_t kTalkSpeedVariants = 22;
 
 // Hold records: start (i16), two weapon ids, end (i16), two words.
 bool TalkHoldsAlike(const std::uint8_t* a, const std::uint8_t* b) {
@@ -83,7 +92,7 @@ void CVeskModuleActionMotNodeTalk::UpdateAfterInput(std::int32_t /*frame*/) {
     UpdateHoldRecord();
     RunNodeEvents();
     ApplyPartSwapList();
-    GetActionWorld().PostDirectorEvent(m_status->GetId(), kTalkDirectorEvent);
+    GetActionWorld().PostDirectorEvent(m_status->GetId(), kTalkDirectorEvent, GetCurrentNode());
 }
 
 void CVeskModuleActionMotNodeTalk::BeginFrame() {
@@ -125,10 +134,64 @@ void CVeskModuleActionMotNodeTalk::PrepareDraw(CVeskModulePositionBase* position
 
 void CVeskModuleActionMotNodeTalk::UpdateModel(CVeskModuleModelBase* model) {
     CVeskModuleActionMotNode::UpdateModel(model);
-    if ((m_requestFlags & TalkBit(47)) == 0) return;
-    model->SetFlag14();
-    model->SetFlag15();
-    model->SetFlag16();
+    if ((m_requestFlags & TalkBit(47)) != 0) {
+        model->SetFlag14();
+        model->SetFlag15();
+        model->SetFlag16();
+    }
+    // The talker the camp has selected looks at its partner; every other one looks
+    // ahead again. A talker without an army is never the camp's (536 is "none" on
+    // both sides).
+    IActionWorld& world = GetActionWorld();
+    const std::int32_t unit = m_status->GetId();
+    std::int32_t partner = -1;
+    const bool battle = world.GetTalkPartnerActor(&partner);
+    const std::uint32_t army = GetArmySlotOfUnit(unit);
+    const bool selected =
+        army < kTalkNoArmy && (army == world.GetCampMenuUnit() || army == world.GetCampSelectedUnit());
+    if (battle && !selected) {
+        ClearFacing(unit);
+    } else if (model->HasFunctionA()) {
+        // The partner's model is written too: the camp's two selected talkers may run
+        // on both job threads.
+        const CActionUiLock lock;
+        FaceEachOther(unit, partner);
+    }
+}
+
+void CVeskModuleActionMotNodeTalk::ApplyMotion(CVeskModuleMotionBase* motion, bool frozen) {
+    CVeskModuleActionMotNode::ApplyMotion(motion, frozen);
+    if (motion != nullptr && (m_stateFlags & TalkBit(54)) != 0) ApplyMotionSpeedVariant(motion);
+}
+
+void CVeskModuleActionMotNodeTalk::ApplyMotionSpeedVariant(CVeskModuleMotionBase* motion) {
+    MotionHolder variant = nullptr;
+    const std::int32_t kind = m_status->GetKind();
+    if (kind >= 0 && kind < 24) {
+        const CUnitKey& key = static_cast<const CVeskModuleStatusUnitCommon*>(m_status)->m_unitKey;
+        const std::int32_t body = IsValidUnitKeyForQuery(key) ? GetActionWorld().GetCostumeValue(key) : -1;
+        const CVeskResourceManagerSet* resources = GetResourceManagerSet();
+        if (GetMotionSpeedIndex() < kTalkSpeedVariants && resources != nullptr)
+            variant = resources->GetBodySecondaryMotion(body, GetMotionSpeedIndex());
+        const CVeskMotionEntry* node = GetCurrentNode();
+        if (node != nullptr && node->nodeRecord != nullptr && CVeskNodeHeader(node->nodeRecord).Bit(14)) {
+            motion->StopSubMotionFade();
+            motion->SetSubMotion(nullptr, 0.0f);
+            return;
+        }
+    }
+    motion->FadeSubMotion(variant, FieldCommonWord(197));
+}
+
+void CVeskModuleActionMotNodeTalk::SetMotionSpeedIndex(std::int32_t value) {
+    if (static_cast<std::uint8_t>(value) == GetMotionSpeedIndex()) return;
+    CVeskModuleActionMotNode::SetMotionSpeedIndex(value);
+}
+
+void CVeskModuleActionMotNodeTalk::Reserved56(std::uint8_t* out) {
+    std::memset(out, 0, 32);
+    for (std::uint32_t id = 0; id < kTalkConditionSetIds; ++id)
+        if (EvaluateCondition(id, 0xFFFFFFFFu, true)) out[id >> 3] |= static_cast<std::uint8_t>(1u << (id & 7u));
 }
 
 bool CVeskModuleActionMotNodeTalk::HasLinkCondition(const std::uint8_t* link, std::uint32_t index) const {

@@ -16,11 +16,16 @@ public:
     void BeginFrame() override;
     void UpdateFromMotion(CVeskModuleMotionBase* motion) override;
     void UpdatePositionMain(CVeskModulePositionBase* /*position*/) override {}
+    void ApplyMotion(CVeskModuleMotionBase* motion, bool frozen) override;
     void PrepareDraw(CVeskModulePositionBase* position) override;
     void UpdateModel(CVeskModuleModelBase* model) override;
+    // The 256-bit set of the conditions 0..152 that pass now (parameter -1, with input).
+    void Reserved56(std::uint8_t* out) override;
     bool HasLinkCondition(const std::uint8_t* link, std::uint32_t index) const override;
     void BindNodeSet() override;
     void ApplyEntryOffset(CVeskModulePositionBase* /*position*/) override {}
+    // A new index only: the motion variant follows at the next motion step.
+    void SetMotionSpeedIndex(std::int32_t value) override;
     void FinishNode() override;
     void UpdateHoldRecord() override { SelectHoldRecord(); }
     void ResetHoldRecord() override;
@@ -32,6 +37,9 @@ public:
     void SelectHoldRecord();
     // The facing limit of a frame: 6 degrees times the step of the run's first call.
     static float GetFacingLimit(float step);
+    // The sub-motion of the speed index: the body's secondary motion of that index for
+    // units, none on a node of header bit 14 or for other actors.
+    void ApplyMotionSpeedVariant(CVeskModuleMotionBase* motion);
 
     const std::uint8_t* GetTalkHold() const { return m_currentHold; }
     const std::uint8_t* GetPreviousTalkHold() const { return m_previousHold; }

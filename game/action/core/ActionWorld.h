@@ -11,6 +11,7 @@
 
 class CUnitType;
 struct CConditionData;
+struct CVeskMotionEntry;
 class ICollisionObjectVisitor;
 
 // A condition request of a unit, gathered during the frame and applied at its end.
@@ -288,8 +289,11 @@ public:
     // 1 for a body; 0 for a missing object.
     virtual std::int32_t GetCollisionObjectKind(std::uint32_t /*objectId*/) const { return 0; }
     virtual std::uint16_t GetCollisionObjectTagValue(std::uint32_t /*objectId*/) const { return 0xFFFF; }
-    // Queues an event of the kind (1..12) for the actor in the view scene director.
-    virtual void PostDirectorEvent(std::int32_t /*actorId*/, std::int32_t /*kind*/) {}
+    // Queues an event of the kind (1..12) for the actor in the view scene director; a
+    // talker's event 4 carries its current node, whose lists after the links are the
+    // talk block the director reads (null for none).
+    virtual void PostDirectorEvent(std::int32_t /*actorId*/, std::int32_t /*kind*/,
+                                   const CVeskMotionEntry* /*node*/ = nullptr) {}
     // Whether camera view 0 or 1 runs the motion view.
     virtual bool IsMotionView(std::uint32_t /*view*/) const { return false; }
 
@@ -725,11 +729,17 @@ public:
     virtual void StartArmyRealTimeUpdate(std::uint32_t /*armySlot*/) {}
     // The flying height of the unit's type (CUnitType's height value); 0 without one.
     virtual float GetUnitTypeHeightOfUnit(std::uint32_t /*actorIndex*/) const { return 0.0f; }
+    // A drop's place on the battle field's 500-unit grid for the movement class: the
+    // position itself off the field, on a usable area or without a battle, else the
+    // centre of a cell the field's crossing search finds.
+    virtual Vector4 PlaceOnFieldGrid(const Vector4& position, std::uint32_t /*moveClass*/) const { return position; }
     // The camp menu's unit and the camp's selected unit (army indices; 536 none), and
     // the party slot that holds the army (-1 without the party-slot table or the unit).
     virtual std::uint32_t GetCampMenuUnit() const { return 536; }
     virtual std::uint32_t GetCampSelectedUnit() const { return 536; }
     virtual std::int32_t FindPartySlotOfUnit(std::uint32_t /*armyIndex*/) const { return -1; }
+    // The actor a selected talker looks at (-1 none); false without the battle data.
+    virtual bool GetTalkPartnerActor(std::int32_t* /*actorId*/) const { return false; }
 
     // --- the ruler trip of a party character ---
     // The view's ruler camera module (and its state flag 0), the miss-trip module, and

@@ -291,7 +291,7 @@ void SetCursorActionValue(float value) {
     CVeskDataBase* cursor = GetActorById(1092);
     if (cursor != nullptr && cursor->GetStatusModule()->GetKind() == 78) cursor->GetActionModule()->m_cursorValue = value;
 }
-void SetActionValueB(std::int32_t id, std::int32_t value) {
+void SetActionValueB(std::int32_t id, float value) {
     if (CVeskDataBase* actor = GetActorById(id)) actor->GetActionModule()->Reserved45(value);
 }
 void FaceEachOther(std::int32_t id, std::int32_t other) {

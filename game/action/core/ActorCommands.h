@@ -24,7 +24,7 @@ void SetActorHeightOffset(std::int32_t id, float value);
 void AddActorVerticalVelocity(std::int32_t id, float value);
 // The cursor's action float, while id 1092 holds the cursor kind.
 void SetCursorActionValue(float value);
-void SetActionValueB(std::int32_t id, std::int32_t value);
+void SetActionValueB(std::int32_t id, float value);
 // Both actors turn their body look layer towards each other's reference position.
 void FaceEachOther(std::int32_t id, std::int32_t other);
 void ClearFacing(std::int32_t id);

@@ -105,6 +105,8 @@ public:
     virtual void SetLayerFlag(std::uint32_t layer) {
         if (layer < kLookLayers) m_layerFlags |= 1u << layer;
     }
+    // Whether the model takes the look functions; every model class does.
+    virtual bool HasFunctionA() const { return true; }
     virtual void SetModelValueA(std::int32_t value) { m_modelValueA = value; }
     // The two reference points the model keeps (a joint's and a second one).
     virtual Vector4 GetReferencePositionA() const { return m_referenceA; }

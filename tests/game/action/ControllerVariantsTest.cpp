@@ -2,6 +2,8 @@
 // compositions: node choice, the node end, the global clock, marks and the model scale.
 #include "game/action/actions/ActionModules.h"
 #include "game/action/actions/ActionTimeState.h"
+#include "game/action/actions/MotionNodeHooks.h"
+#include "game/action/actions/MotionNodeRecords.h"
 #include "game/action/core/ActionWorld.h"
 #include "game/action/core/ActorManager.h"
 #include "game/action/core/DataBase.h"
@@ -17,6 +19,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -91,6 +94,15 @@ protected:
         for (const std::int32_t id : {0, 2, 14})
             const_cast<CVeskMotionEntry*>(m_set.GetMotion(id))->motionA = m_motions[id == 0 ? 0 : (id == 2 ? 1 : 2)];
     }
+    // The nodes of LoadNodes; node 14 turns 9 degrees a frame (tenths at header byte 22),
+    // always (length -1).
+    void LoadTurningNodes() {
+        LoadNodes();
+        auto* header = const_cast<std::uint8_t*>(m_set.GetMotion(14)->nodeRecord);
+        header[21] = 0xFF;
+        header[22] = 90;
+        header[23] = 0;
+    }
     static void MotionLinkFieldsWithCondition(MotionCartridgeWriter& w, std::size_t node) {
         fixtures::MotionLinkFields link;
         // Condition 142 is one the table never passes.
@@ -148,6 +160,9 @@ TEST_F(ControllerVariantsTest, ADisplayUnitsScaleMultipliesItsModelsAndMarksHide
     display.Reserved45(2);
     display.UpdateModel(&model);
     EXPECT_EQ(model.m_scalePercent, 200);
+    display.Reserved45(0.5f);
+    display.UpdateModel(&model);
+    EXPECT_EQ(model.m_scalePercent, 50);
 
     const std::int32_t id = unit->GetStatusModule()->GetId();
     Actors().SetMarkBits(id, 0x13);
@@ -214,12 +229,7 @@ TEST_F(ControllerVariantsTest, RankAndFileUnitsChooseTheirNodeByInputAndPlayOnTh
 
 
 TEST_F(ControllerVariantsTest, TheOnlyMoveControllerAnswersMovementAndTurnsWithinItsNodesRate) {
-    LoadNodes();
-    // Node 14 turns 9 degrees a frame (tenths at header byte 22), always (length -1).
-    auto* header = const_cast<std::uint8_t*>(m_set.GetMotion(14)->nodeRecord);
-    header[21] = 0xFF;
-    header[22] = 90;
-    header[23] = 0;
+    LoadTurningNodes();
     CVeskModuleStatusUnitCommon status;
     status.SetIdentity(nullptr, 20, 60, 0);
     VariantInput input;
@@ -241,11 +251,67 @@ TEST_F(ControllerVariantsTest, TheOnlyMoveControllerAnswersMovementAndTurnsWithi
     EXPECT_FALSE(mover.EvaluateCondition(3, 0, true));
 }
 
+// The position module's wall step (slot 31) as the turns reach it.
+class WallStepPosition : public CVeskModulePositionBase {
+public:
+    void RotateMoveTarget(float angle) override { turns.push_back(angle); }
+    std::vector<float> turns;
+};
+
+// A rank-and-file unit hands its turn to the position module's wall step; the
+// move-only relative turns without it.
+TEST_F(ControllerVariantsTest, ARankAndFileTurnGoesToTheWallStepAndTheMoveOnlyTurnDoesNot) {
+    LoadTurningNodes();
+    CVeskModuleStatusUnitCommon status;
+    status.SetIdentity(nullptr, 20, 61, 0);
+    VariantInput input;
+    CVeskModuleActionMotNodeUnMoved unit;
+    CVeskModuleActionMotNodeOnlyMove mover;
+    for (CVeskModuleActionMotNodeCommon* c : {static_cast<CVeskModuleActionMotNodeCommon*>(&unit),
+                                              static_cast<CVeskModuleActionMotNodeCommon*>(&mover)}) {
+        c->m_status = &status;
+        c->m_input = &input;
+        c->SetNodeSet(&m_set);
+        c->AdvanceTime(1.0f);
+    }
+    unit.StartNodeById(14, 0.0f);
+    mover.StartNode(14);
+    WallStepPosition a, b;
+    unit.UpdatePositionPre(&a); // no move angle: no turn
+    EXPECT_TRUE(a.turns.empty());
+    input.angle = 1.0f;
+    unit.UpdatePositionPre(&a);
+    ASSERT_EQ(a.turns.size(), 1u);
+    EXPECT_NEAR(a.turns[0], 0.15707964f, 1e-6f);
+    EXPECT_NEAR(a.m_rotation.y, 0.15707964f, 1e-6f);
+    mover.UpdatePositionPre(&b);
+    EXPECT_TRUE(b.turns.empty());
+    EXPECT_NEAR(b.m_rotation.y, 0.15707964f, 1e-6f);
+    // Both clear their 32-byte record.
+    std::uint8_t record[32];
+    std::fill(std::begin(record), std::end(record), 0xEE);
+    unit.Reserved56(record);
+    for (const std::uint8_t byte : record) EXPECT_EQ(byte, 0);
+}
+
 } // namespace
 
 namespace {
 
 using FieldActionJobsThreaded = ControllerVariantsTest;
+
+// The camp has talkers 100 and 101 selected; they look at the player-controlled unit
+// 250, which is stepped before the jobs.
+class CampJobsWorld : public IActionWorld {
+public:
+    std::uint32_t GetArmySlotOfUnit(std::uint32_t actorIndex) const override { return actorIndex; }
+    std::uint32_t GetCampMenuUnit() const override { return 100; }
+    std::uint32_t GetCampSelectedUnit() const override { return 101; }
+    bool GetTalkPartnerActor(std::int32_t* actorId) const override {
+        *actorId = 250;
+        return true;
+    }
+};
 
 // Talkers, rank-and-file units and crowds of one node set share group 0 on both job
 // threads while another thread raises their marks; each frame takes the marks in one
@@ -253,7 +319,12 @@ using FieldActionJobsThreaded = ControllerVariantsTest;
 // talkers' facing limit is set once.
 TEST_F(FieldActionJobsThreaded, TalkersRankAndFileAndCrowdsTakeMarksRaisedFromOutside) {
     ASSERT_TRUE(CreateWorkerThreadMgr());
+    CampJobsWorld world;
+    SetActionWorld(&world);
     LoadNodes();
+    CVeskDataBase* partner = MakeUnit(0, 250);
+    ASSERT_NE(partner, nullptr);
+    partner->GetStatusModule()->SetState(1);
     for (std::int32_t id = 0; id < 100; ++id) {
         CVeskDataBase* unit = MakeUnit(20, id);
         ASSERT_NE(unit, nullptr);
@@ -299,6 +370,12 @@ TEST_F(FieldActionJobsThreaded, TalkersRankAndFileAndCrowdsTakeMarksRaisedFromOu
         EXPECT_EQ(Actors().GetMarkWord(id), 0) << id;
         EXPECT_FALSE(Actors().GetActor(id)->GetStatusModule()->TestState(0x35080)) << id;
     }
+    // The two selected talkers look at the partner; the others look ahead.
+    EXPECT_EQ(Actors().GetActor(100)->GetModelModule()->m_lookSet[2], 1);
+    EXPECT_EQ(Actors().GetActor(101)->GetModelModule()->m_lookSet[2], 1);
+    EXPECT_EQ(Actors().GetActor(150)->GetModelModule()->m_lookSet[2], 0);
+    EXPECT_NE(partner->GetModelModule()->m_layerFlags & 4u, 0u);
+    SetActionWorld(nullptr);
     ShutdownWorkerThreadMgr();
 }
 
@@ -315,8 +392,47 @@ public:
         *slot = player == 0 ? 3u : 316u;
         return true;
     }
+    bool GetTalkPartnerActor(std::int32_t* actorId) const override {
+        *actorId = partner;
+        return battle;
+    }
+    void PostDirectorEvent(std::int32_t actorId, std::int32_t kind, const CVeskMotionEntry* node) override {
+        events.push_back({actorId, kind, node});
+    }
+    std::int32_t GetUnitTypeBaseFlag(const CUnitKey& /*key*/) const override { return baseFlag; }
+    struct Event {
+        std::int32_t actor;
+        std::int32_t kind;
+        const CVeskMotionEntry* node;
+    };
     std::uint32_t selected = 70;
+    bool battle = true;
+    std::int32_t partner = 3;
+    std::int32_t baseFlag = -1;
+    std::vector<Event> events;
 };
+
+// What the talker's motion step tells the motion module of its sub-motion.
+class SubMotionRecorder : public CVeskModuleMotionBase {
+public:
+    void FadeSubMotion(MotionHolder holder, float frames) override {
+        calls.push_back(holder == nullptr ? "fade none" : "fade");
+        fadeFrames = frames;
+    }
+    void StopSubMotionFade() override { calls.push_back("stop fade"); }
+    void SetSubMotion(MotionHolder holder, float) override { calls.push_back(holder == nullptr ? "set none" : "set"); }
+    std::vector<std::string> calls;
+    float fadeFrames = -1.0f;
+};
+
+std::vector<std::uint32_t> g_talkConditionIds;
+bool g_talkConditionStrict = false;
+// Passes the multiples of 5 and notes each id asked.
+bool TalkConditionHook(const CVeskModuleActionMotNode&, std::uint32_t id, std::uint32_t parameter, bool strict) {
+    g_talkConditionIds.push_back(id);
+    g_talkConditionStrict = strict;
+    return parameter == 0xFFFFFFFFu && id % 5 == 0;
+}
 
 class TalkControllerTest : public ControllerVariantsTest {
 protected:
@@ -330,6 +446,14 @@ protected:
     }
     CVeskModuleActionMotNodeTalk& Talker(CVeskDataBase* actor) {
         return static_cast<CVeskModuleActionMotNodeTalk&>(*actor->GetActionModule());
+    }
+    // A talker of the id over the nodes of LoadNodes, at the node.
+    CVeskModuleActionMotNodeTalk& TalkerAtNode(std::int32_t id, std::int32_t node) {
+        CVeskModuleActionMotNodeTalk& talk = Talker(MakeUnit(5, id));
+        LoadNodes();
+        talk.SetNodeSet(&m_set);
+        talk.StartNodeById(node, 0.0f);
+        return talk;
     }
     TalkWorld m_world;
 };
@@ -410,11 +534,8 @@ TEST_F(TalkControllerTest, WithoutALiveHoldWindowTheDefaultHoldIsTakenOnce) {
 }
 
 TEST_F(TalkControllerTest, MarkBitSixOfATalkerOutsideThePlayersSidesOnlyClears) {
-    CVeskDataBase* talker = MakeUnit(5, 72);
-    auto& talk = Talker(talker);
-    LoadNodes();
-    talk.SetNodeSet(&m_set);
-    talk.StartNodeById(2, 0.0f);
+    auto& talk = TalkerAtNode(72, 2);
+    CVeskDataBase* talker = talk.m_status->GetActor();
     const std::int32_t id = talker->GetStatusModule()->GetId();
     Actors().SetMarkBits(id, 0x40);
     talk.BeginFrame();
@@ -424,6 +545,115 @@ TEST_F(TalkControllerTest, MarkBitSixOfATalkerOutsideThePlayersSidesOnlyClears) 
     Actors().SetMarkBits(id, 0x01);
     talk.BeginFrame();
     EXPECT_TRUE(talker->GetStatusModule()->TestState(0x75880));
+}
+
+TEST_F(TalkControllerTest, TheConditionSetHoldsTheConditionsBelow153ThatPass) {
+    CVeskDataBase* talker = MakeUnit(5, 73);
+    ASSERT_NE(talker, nullptr);
+    g_talkConditionIds.clear();
+    SetMotionNodeConditionHook(&TalkConditionHook);
+    std::uint8_t set[32];
+    std::fill(std::begin(set), std::end(set), 0xEE);
+    Talker(talker).Reserved56(set);
+    SetMotionNodeConditionHook(nullptr);
+    // The table asks the hook up to 141, with input; 142..152 are present on a talker's
+    // links but false, and nothing above 152 is asked.
+    ASSERT_EQ(g_talkConditionIds.size(), 142u);
+    EXPECT_EQ(g_talkConditionIds.back(), 141u);
+    EXPECT_TRUE(g_talkConditionStrict);
+    EXPECT_EQ(set[0], 0x21);  // 0 and 5
+    EXPECT_EQ(set[1], 0x84);  // 10 and 15
+    EXPECT_EQ(set[16], 0x84); // 130 and 135
+    EXPECT_EQ(set[17], 0x10); // 140
+    for (std::uint32_t i = 18; i < 32; ++i) EXPECT_EQ(set[i], 0) << i; // 145, 150, 155 clear
+}
+
+TEST_F(TalkControllerTest, ASpeedIndexIsTakenOnceAndItsVariantFollowsTheNode) {
+    MotionCartridgeWriter w;
+    w.AddNode({.motionNumber = 0});
+    w.AddNode({.motionNumber = 1});
+    m_bytes = w.Build();
+    ASSERT_TRUE(m_set.Read(m_bytes.data(), m_bytes.size(), CUnitKey{}));
+    // Node 1 has header bit 14: no sub-motion at all.
+    const_cast<std::uint8_t*>(m_set.GetMotion(1)->nodeRecord)[1] |= 0x40;
+    CVeskDataBase* talker = MakeUnit(5, 74);
+    auto& talk = Talker(talker);
+    talk.SetNodeSet(&m_set);
+    talk.StartNodeById(0, 0.0f);
+    talk.m_requestFlags = 0;
+    talk.m_stateFlags = 0;
+    SubMotionRecorder motion;
+    talk.ApplyMotion(&motion, false);
+    EXPECT_TRUE(motion.calls.empty()); // no new index: no variant step
+
+    talk.SetMotionSpeedIndex(4);
+    EXPECT_NE(talk.m_stateFlags & (1ull << 54), 0u);
+    talk.ApplyMotion(&motion, false);
+    // No body record behind the unit: the variant is none, faded over common word 197.
+    EXPECT_EQ(motion.calls, std::vector<std::string>{"fade none"});
+    talk.UpdateFromMotion(nullptr);
+    EXPECT_EQ(talk.m_stateFlags & (1ull << 54), 0u);
+    talk.SetMotionSpeedIndex(4); // the same index again raises nothing
+    EXPECT_EQ(talk.m_stateFlags & (1ull << 54), 0u);
+
+    talk.StartNodeById(1, 0.0f);
+    talk.m_requestFlags = 0;
+    talk.SetMotionSpeedIndex(5);
+    motion.calls.clear();
+    talk.ApplyMotion(&motion, false);
+    EXPECT_EQ(motion.calls, (std::vector<std::string>{"stop fade", "set none"}));
+}
+
+TEST_F(TalkControllerTest, TheSelectedTalkerLooksAtItsPartnerAndTheOthersLookAhead) {
+    CVeskDataBase* player = MakeUnit(0, 3);
+    CVeskDataBase* talker = MakeUnit(5, 70);
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(talker, nullptr);
+    player->GetPositionModule()->m_referencePoint = {100.0f, 0.0f, 100.0f, 1.0f};
+    talker->GetPositionModule()->m_referencePoint = {0.0f, 0.0f, 0.0f, 1.0f};
+    CVeskModuleModelBase& model = *talker->GetModelModule();
+    Talker(talker).UpdateModel(&model);
+    EXPECT_EQ(model.m_lookSet[2], 1);
+    EXPECT_NEAR(model.m_lookAngles[2].y, 0.7853982f, 1e-6f); // 45 degrees to the partner
+    EXPECT_NE(model.m_layerFlags & 4u, 0u);
+    EXPECT_EQ(player->GetModelModule()->m_lookSet[2], 1);
+    // No longer selected: the look is cleared.
+    m_world.selected = 536;
+    Talker(talker).UpdateModel(&model);
+    EXPECT_EQ(model.m_lookSet[2], 0);
+    // Without the battle data the selection is not asked: the talker faces the partner.
+    m_world.battle = false;
+    Talker(talker).UpdateModel(&model);
+    EXPECT_EQ(model.m_lookSet[2], 1);
+}
+
+TEST_F(TalkControllerTest, EventFourCarriesTheTalkersCurrentNode) {
+    auto& talk = TalkerAtNode(75, 2);
+    talk.UpdateAfterInput(0);
+    ASSERT_FALSE(m_world.events.empty());
+    EXPECT_EQ(m_world.events.back().actor, talk.m_status->GetId());
+    EXPECT_EQ(m_world.events.back().kind, 4);
+    EXPECT_EQ(m_world.events.back().node, m_set.GetMotion(2));
+}
+
+// Units of monster types (base flag 1 or 2) keep their model value; the others take
+// common word 303 while request bit 47 is set.
+TEST_F(TalkControllerTest, ADisplayUnitOfAMonsterTypeKeepsItsModelValue) {
+    CVeskDataBase* unit = MakeUnit(22, 42);
+    ASSERT_NE(unit, nullptr);
+    auto& display = static_cast<CVeskModuleActionMotNodeDisplay&>(*unit->GetActionModule());
+    VariantModel model;
+    struct Case {
+        std::int32_t baseFlag;
+        bool set;
+    };
+    for (const Case c : {Case{-1, true}, Case{0, true}, Case{1, false}, Case{2, false}, Case{4, true}}) {
+        m_world.baseFlag = c.baseFlag;
+        model.m_modelValueA = 77;
+        display.m_requestFlags |= 1ull << 47;
+        display.UpdateModel(&model);
+        EXPECT_EQ(model.m_modelValueA != 77, c.set) << c.baseFlag;
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The drop items over their real compositions: per-item values, the resting bob, the
 // throw's bounce and settle, the frozen battle, removal ages and the pull to a player.
+#include "game/action/actions/ActionTimeState.h"
 #include "game/action/actions/ItemAction.h"
 #include "game/action/actions/ModuleBases.h"
 #include "game/action/core/ActionWorld.h"
@@ -27,8 +28,14 @@ public:
         *slot = player == 0 ? playerSlot : 316;
         return true;
     }
+    Vector4 PlaceOnFieldGrid(const Vector4& position, std::uint32_t moveClass) const override {
+        placedClass = moveClass;
+        return cellCentre != nullptr ? *cellCentre : position;
+    }
     std::uint64_t envFlags = 0;
     std::uint32_t playerSlot = 316;
+    const Vector4* cellCentre = nullptr;
+    mutable std::uint32_t placedClass = 99;
 };
 
 enum class Look { kEmpty, kPlain, kOther };
@@ -233,6 +240,38 @@ TEST_F(ItemActionTest, APlayersDropWaitsFortyFiveFramesThenFliesToItsCharacter) 
     m_common[248] = 0;
     EXPECT_FALSE(item.PullTowardPlayer(p)); // on the character with no reach: no 0 / 0
     EXPECT_TRUE(std::isfinite(p->GetPosition().y));
+}
+
+// Once the stage runs, a drop set up on unusable ground takes the cell the field grid
+// gives for movement class 0, keeping its own height until the floor lifts it.
+TEST_F(ItemActionTest, ADropIsPlacedOnTheFieldGridOnlyOnceTheStageRuns) {
+    const Vector4 centre = {1250.0f, 0.0f, 750.0f, 1.0f};
+    m_world.cellCentre = &centre;
+    CVeskDataBase* drop = Drop(Look::kOther, 6.2831855f);
+    CVeskModulePositionBase* p = drop->GetPositionModule();
+    const std::uint32_t flags = GetActionTimeState().currentFlags;
+    struct Case {
+        bool started;
+        float x;
+        float z;
+        float y;
+    };
+    // y0 80 stays above the floor of 60; y0 10 is lifted to it.
+    for (const Case c : {Case{false, 100.0f, 200.0f, 80.0f}, Case{true, 1250.0f, 750.0f, 80.0f}}) {
+        GetActionTimeState().currentFlags = c.started ? (flags | actionflags::kStageStarted) : (flags & ~actionflags::kStageStarted);
+        m_world.placedClass = 99;
+        p->SetPosition({100.0f, 80.0f, 200.0f, 1.0f});
+        Action(drop).SetupPosition(p);
+        EXPECT_EQ(p->GetPosition().x, c.x) << c.started;
+        EXPECT_EQ(p->GetPosition().z, c.z) << c.started;
+        EXPECT_EQ(p->GetPosition().y, c.y) << c.started;
+        EXPECT_EQ(m_world.placedClass, c.started ? 0u : 99u);
+    }
+    p->SetPosition({100.0f, 10.0f, 200.0f, 1.0f});
+    Action(drop).SetupPosition(p);
+    EXPECT_EQ(p->GetPosition().y, 60.0f);
+    EXPECT_EQ(p->GetPosition().x, 1250.0f);
+    GetActionTimeState().currentFlags = flags;
 }
 
 } // namespace

@@ -132,6 +132,10 @@ TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle)
     EXPECT_LT(fields.GetCursorDistance(), 10.0f);
     EXPECT_EQ(fields.GetFlightsSeen(), 1);
     EXPECT_EQ(fields.GetFlightsArrived(), 1);
+    // The reward dropped at step 7 beside the enemies is thrown and never sinks below
+    // its drop height of 60 over the ground.
+    EXPECT_EQ(fields.GetDropsSeen(), 1);
+    EXPECT_GE(fields.GetDropLift(), 60.0f);
     // One seat takes part: player 0 plays the first unit on side 0 through the steps.
     EXPECT_EQ(life.playersTakingPart, 1);
     EXPECT_EQ(life.playerSide, 0);

@@ -345,3 +345,33 @@ TEST_F(UnitTypeQueriesTest, TheLoadersQuestionsAnswerFromTheUnitTypesSlots) {
 }
 
 } // namespace
+
+namespace {
+
+// Byte 10 of a unit type is the kind of its own key, so a party slot's type answers
+// for every key of that slot.
+TEST_F(UnitTypeQueriesTest, TheBaseFlagIsTheKindOfTheTypeTheKeyFinds) {
+    CBattleActionWorld world;
+    EXPECT_EQ(world.GetUnitTypeBaseFlag(m_family.GetKey()), -1); // no manager
+    CUnitTypeManager::Create();
+    CUnitTypeManager& types = *CUnitTypeManager::GetInstance();
+    for (CUnitType* type : {static_cast<CUnitType*>(&m_family), static_cast<CUnitType*>(&m_enemy),
+                            static_cast<CUnitType*>(&m_ally), static_cast<CUnitType*>(&m_arms)})
+        ASSERT_TRUE(types.Add(type));
+    struct Case {
+        CUnitKey key;
+        std::int32_t flag;
+    };
+    const Case cases[] = {
+        {CUnitKey::Make(3, CUnitKey::kFamilyMember, 0), 0},
+        {CUnitKey::Make(20, CUnitKey::kAllyMonster), 1},
+        {CUnitKey::Make(20, CUnitKey::kEnemyMonster), 2},
+        {CUnitKey::Make(2, 4), 4},
+        {CUnitKey::Make(20, CUnitKey::kAllyMonster, 0), 0}, // party slot 0 holds the family member
+        {CUnitKey::Make(5, CUnitKey::kEnemyMonster), -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(world.GetUnitTypeBaseFlag(c.key), c.flag) << c.key.id << " " << int(c.key.kind);
+    CUnitTypeManager::Destroy();
+}
+
+} // namespace

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 
 class NavTest : public SmallSystemHeapTest {
@@ -47,6 +48,18 @@ protected:
     void LoadStage(const fixtures::StageAreaWriter& writer) {
         const fixtures::Bytes bytes = writer.Build();
         ASSERT_TRUE(LoadStageAreaPackage(m_stage.get(), bytes.data(), bytes.size()));
+    }
+    // Area 1 over columns 0..19 and area 2 over 20..39 (rows 0..39), linked both ways
+    // with every class open and bordering along columns 19 and 20; area 3 (columns
+    // 40..49) has no link.
+    void LoadTwoLinkedAreas() {
+        const std::array<std::uint8_t, 4> open = {2, 2, 2, 2};
+        fixtures::StageWriter field;
+        field.Area(1, 0, 10, 10).Area(2, 0, 30, 10).Area(3, 0, 45, 10);
+        field.Cells(0, 0, 19, 39, 1, 1, 0).Cells(20, 0, 39, 39, 2, 2, 0).Cells(40, 0, 49, 39, 3, 3, 0);
+        field.CellMasks(19, 0, 19, 39, {1, 1, 1, 1}, {1, 1, 1, 1}).CellMasks(20, 0, 20, 39, {1, 1, 1, 1}, {1, 1, 1, 1});
+        field.Link(1, 0, 2, open, open).Link(2, 0, 1, open, open);
+        LoadField(field);
     }
     void SetBattleFlag(std::uint32_t bit) { m_env.SetFlags(m_env.GetFlags() | (1ull << bit)); }
     CAlgNavGrid& Grid() { return m_ai->m_pathHelper; }

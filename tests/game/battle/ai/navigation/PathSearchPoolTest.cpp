@@ -8,20 +8,12 @@
 
 namespace {
 
-const std::array<std::uint8_t, 4> kPoolOpen = {2, 2, 2, 2};
-
-// Area 1 over columns 0..19, area 2 over 20..39, rows 0..39, linked both ways; they
-// border each other along columns 19 and 20. Area 3 (columns 40..49) has no link.
+// The two linked areas and the unlinked third of the fixture, routed.
 class NavPoolTest : public NavTest {
 protected:
     void SetUp() override {
         NavTest::SetUp();
-        fixtures::StageWriter field;
-        field.Area(1, 0, 10, 10).Area(2, 0, 30, 10).Area(3, 0, 45, 10);
-        field.Cells(0, 0, 19, 39, 1, 1, 0).Cells(20, 0, 39, 39, 2, 2, 0).Cells(40, 0, 49, 39, 3, 3, 0);
-        field.CellMasks(19, 0, 19, 39, {1, 1, 1, 1}, {1, 1, 1, 1}).CellMasks(20, 0, 20, 39, {1, 1, 1, 1}, {1, 1, 1, 1});
-        field.Link(1, 0, 2, kPoolOpen, kPoolOpen).Link(2, 0, 1, kPoolOpen, kPoolOpen);
-        LoadField(field);
+        LoadTwoLinkedAreas();
         auto stage = std::make_unique<fixtures::StageAreaWriter>();
         LoadStage(*stage);
         Grid().Build();
