@@ -340,6 +340,10 @@ TEST_F(DefaultActorResources, TheScenePassesLoadAndReleaseOnTheCallingThread) {
         loader.RequestUnitType(kFirstUnit, false, CVeskRscLoader::kHandledFlags);
         loader.RequestUnitType(kSecondUnit, false, CVeskRscLoader::kHandledFlags);
         EXPECT_EQ(loader.GetQueuedCount(), 0u);
+        // The leader's player info: loaded by the scene pass, given back by its release.
+        CUnitTypeManager::GetInstance()->ResetAll();
+        loader.RequestPlayer(kFirstUnit, false, 0x1);
+        ASSERT_TRUE(loader.GetPlayerInfo(0).IsValid());
         loader.LoadBaseInfos();
         loader.SetPass(1);
         EXPECT_TRUE(loader.IsUnitTypeReady(kFirstUnit));
@@ -357,9 +361,11 @@ TEST_F(DefaultActorResources, TheScenePassesLoadAndReleaseOnTheCallingThread) {
         EXPECT_TRUE(loader.IsResidentBitSet(1130));
         EXPECT_FALSE(loader.IsResidentBitSet(0));
         EXPECT_FALSE(loader.IsResidentBitSet(1536));
-        EXPECT_EQ(loader.GetModelRefCount(0), 2u);
+        EXPECT_TRUE(loader.GetPlayerInfo(0).flags.Test(CVeskRscFlag::Bit(kRscGroupLoaded, RSC_PART_BODY)));
+        EXPECT_EQ(loader.GetModelRefCount(0), 3u);
         EXPECT_EQ(set.GetMotionManager().GetSecondaryUsers(0), 2u);
         loader.ReleaseSceneInfos();
+        EXPECT_FALSE(loader.GetPlayerInfo(0).flags.Test(CVeskRscFlag::Bit(kRscGroupLoaded, RSC_PART_BODY)));
         EXPECT_EQ(loader.GetMode(), 6);
         EXPECT_FALSE(loader.IsResidentBitSet(1130));
         loader.ReleaseCommonModel();
