@@ -55,9 +55,12 @@ void BeginStandInNavigation(CStageManager& stage) {
         nav.routeZ = step.z;
         nav.routeArea = step.area;
     }
-    LogPrintf(GetLog(), "AI Navigation : area package %s, raised cells %u, next area %u, %s, route cell (%u, %u) area %u%s\n",
+    for (std::uint32_t i = 0; i < CBattle::kWaveCount; ++i) nav.activeBattlePoints += IsBattlePointActive(i) ? 1 : 0;
+    LogPrintf(GetLog(),
+              "AI Navigation : area package %s, raised cells %u, next area %u, %s, route cell (%u, %u) area %u%s, "
+              "battle points active %u\n",
               packaged ? "loaded" : "absent", nav.obstacleCells, nav.nextArea, nav.reachable ? "reachable" : "not reachable",
-              nav.routeX, nav.routeZ, nav.routeArea, nav.routed ? "" : " (no step)");
+              nav.routeX, nav.routeZ, nav.routeArea, nav.routed ? "" : " (no step)", nav.activeBattlePoints);
 }
 
 void StepStandInNavigation() {

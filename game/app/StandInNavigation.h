@@ -4,7 +4,7 @@
 // none) builds its navigation layers and clears its path-search pool, and one route of
 // the test battle is worked out and logged: from the player's side's unit towards the
 // first enemy, the next area, whether it is reachable, the first route cell and a
-// standing place. Each step runs one density step over the AI's armies.
+// standing place, and how many battle points are active. Each step runs one density step over the AI's armies.
 #include <cstdint>
 
 class CStageManager;
@@ -19,6 +19,8 @@ struct SStandInNavigation {
     std::uint32_t routeArea = 160;
     std::uint32_t obstacleCells = 0;
     std::uint32_t densitySteps = 0;
+    // Of the battle's 64 battle points, those active when the layers were built.
+    std::uint32_t activeBattlePoints = 0;
 };
 
 void BeginStandInNavigation(CStageManager& stage);

@@ -14,7 +14,7 @@ struct CModelResourceData {
     std::int16_t secondModelRef;
     std::uint16_t word3;
     std::int8_t valueTenths;
-    std::uint8_t flags;     // bit 3 of an item model: tested when needed sets are rebuilt
+    std::uint8_t flags;     // bit 3 of an item model: resident while referenced
     std::uint8_t modelByte; // handed to the model module unchanged
     std::uint8_t byte11;
 

@@ -71,7 +71,7 @@ void AssignFields(CBodyModelResourceData& r, FieldAssigner& f) {
 }
 
 void AssignFields(CModelResourceData& r, FieldAssigner& f) {
-    f("id", r.id)("model", r.firstModelRef)("texture", r.secondModelRef);
+    f("id", r.id)("model", r.firstModelRef)("texture", r.secondModelRef)("flags", r.flags);
 }
 
 void AssignFields(CWeaponFixData& r, FieldAssigner& f) {

@@ -2,6 +2,7 @@
 
 #include "game/action/actions/ActionTimeState.h"
 #include "game/action/actions/MotionNodeReaders.h"
+#include "game/action/core/ActorNotifications.h"
 #include "game/action/core/ActorSpawning.h"
 #include "game/action/model/ResourceManagerSet.h"
 #include "game/main/Main.h"
@@ -121,6 +122,7 @@ void ResetActionSystem() {
     system.m_modelSystem.Reset();
     system.m_actors.Reset();
     system.m_commandState.Reset();
+    ClearActorNotifications();
     ResetTimeState();
 }
 

@@ -255,6 +255,8 @@ public:
     std::int32_t GetModelResourceId() const override;
     std::uint32_t GetPartModelIds(std::int32_t* out) const override { return CollectPartModelIds(key, out); }
     std::int32_t GetSceneDirectorId() const override;
+    // The same body model and scene-director id as the given unit type's.
+    bool MatchesUnit(const CUnitType* unitType) const override;
 
     CUnitKey key;
     SRscLoadedIds loaded;

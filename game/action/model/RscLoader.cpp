@@ -1,5 +1,6 @@
 #include "game/action/model/RscLoader.h"
 
+
 #include "game/action/core/ActionPresentation.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/action/core/ActionWorld.h"
@@ -29,10 +30,6 @@ void RscLoaderJob() {
 
 void RscLoaderJobStatus(std::uint32_t state, std::uint32_t) {
     if (CVeskRscLoader* loader = GetRscLoader()) loader->OnBackgroundJobStatus(state);
-}
-
-bool RscSameKey(const CUnitKey& a, const CUnitKey& b) {
-    return a.id == b.id && a.kind == b.kind && a.partySlot == b.partySlot;
 }
 
 // The archive bytes of one file in a system-heap block; null when missing or unread.
@@ -208,7 +205,6 @@ void CVeskRscLoader::Init(std::uint32_t stateFlags, CVeskResourceManagerSet* set
     m_pendingMode = m_mode == 0 ? 4 : -1;
     m_combat = !towns;
     m_stateFlags = stateFlags;
-    for (std::uint16_t& bits : m_playerNotify) bits = 0;
     m_workCount = 0;
     m_compactFlag = 0;
     m_suspended.store(false);
@@ -259,6 +255,7 @@ void CVeskRscLoader::Term() {
     for (RscPendingOp& op : m_pending) op = RscPendingOp{};
     m_deferredCount = 0;
     m_refs.Reset();
+    SetResidentBits(false);
     m_kickFlag = m_finishedFlag = m_cycleDoneFlag = m_compactFlag = 0;
     m_suspended.store(false);
     m_workCount = 0;
@@ -278,11 +275,15 @@ CVeskUnitRscInfo* CVeskRscLoader::UnitInfo(bool monsters, std::uint32_t i) {
 
 CVeskUnitRscInfo* CVeskRscLoader::FindInfo(const CUnitKey& key, bool freeToo) {
     const bool monsters = key.kind != CUnitKey::kFamilyMember;
+    const std::uint32_t index = GetRscUnitTypeIndex(key);
+    // A request shares the info of its unit type only while the unit lacks nothing;
+    // otherwise it takes a free element of its own.
+    const bool share = !freeToo || GetMissingMask(key) == 0;
     CVeskUnitRscInfo* free = nullptr;
     for (std::uint32_t i = 0; i < UnitInfoCount(monsters); ++i) {
         CVeskUnitRscInfo* info = UnitInfo(monsters, i);
         if (info->IsValid()) {
-            if (RscSameKey(info->key, key)) return info;
+            if (share && GetRscUnitTypeIndex(info->key) == index) return info;
         } else if (free == nullptr) {
             free = info;
         }
@@ -558,11 +559,8 @@ bool CVeskRscLoader::FreePendingLocked() {
     for (RscPendingOp& entry : m_pending) {
         if (entry.op >= 5) continue;
         any = any || entry.failed == 0;
-        if (entry.op == kOpReloadPlayer && entry.info != nullptr) {
-            const std::int32_t player = entry.info->GetPlayerIndex();
-            if (player >= 0 && static_cast<std::uint32_t>(player) < kPlayerCount)
-                m_playerNotify[player] |= m_mode == 7 ? kNotifyReloadedTown : kNotifyReloaded;
-        }
+        if (entry.op == kOpReloadPlayer && entry.info != nullptr)
+            NotifyPlayerActor(*entry.info, m_mode == 7 ? kNotifyReloadedTown : kNotifyReloaded);
         if (entry.info != nullptr) entry.info->flags.Clear(CVeskRscFlag::kQueued);
         entry = RscPendingOp{};
     }
@@ -620,43 +618,89 @@ void CVeskRscLoader::LoadBaseInfos() {
     SetManagersBusy(true);
 }
 
-void CVeskRscLoader::ReleaseBaseInfos() { ReleaseAllPasses("icma"); }
+void CVeskRscLoader::ReleaseBaseInfos() { ReleaseAllPasses("icma", false, false); }
 
 void CVeskRscLoader::LoadSceneInfos() {
     if (!m_initialised) return;
     SettleBatch();
     m_pass = 0;
     SetManagersBusy(false);
+    LoadPlayers();
     LoadInfos("cma");
+    SetResidentBits(true);
     SetManagersBusy(true);
     m_pass = 1;
+    LoadPlayers();
     LoadWorkListNow();
 }
 
-void CVeskRscLoader::ReleaseSceneInfos() { ReleaseAllPasses("mca"); }
+void CVeskRscLoader::ReleaseSceneInfos() { ReleaseAllPasses("mca", true, true); }
 
 void CVeskRscLoader::LoadAllInfos() {
     if (!m_initialised) return;
     SettleBatch();
     m_pass = 0;
+    LoadPlayers();
     LoadInfos("cima");
+    SetResidentBits(true);
     SetManagersBusy(true);
     m_pass = 1;
+    LoadPlayers();
 }
 
-void CVeskRscLoader::ReleaseAllInfos() { ReleaseAllPasses("amic"); }
+void CVeskRscLoader::ReleaseAllInfos() { ReleaseAllPasses("amic", true, true); }
 
 // The background's pass first, then the scene's own; every release ends in mode 6.
-void CVeskRscLoader::ReleaseAllPasses(const char* order) {
+void CVeskRscLoader::ReleaseAllPasses(const char* order, bool players, bool resident) {
     if (!m_initialised) return;
     SettleBatch();
     m_pass = 1;
     m_mode = 6;
     ReleaseInfos(order);
+    // The base pass gives the players back in the scene's own pass only.
+    if (players) ReleasePlayers();
     SetManagersBusy(false);
     m_pass = 0;
+    if (resident) SetResidentBits(false);
     m_mode = 6;
     ReleaseInfos(order);
+    ReleasePlayers();
+}
+
+void CVeskRscLoader::LoadPlayers() {
+    for (CVeskPlayerRscInfo& info : m_players)
+        if (info.IsValid() && !LoadPlayerInfo(info)) return;
+}
+
+void CVeskRscLoader::ReleasePlayers() {
+    for (CVeskPlayerRscInfo& info : m_players)
+        if (info.IsValid()) ReleasePlayerInfo(info);
+}
+
+// Billboards and the item models marked resident, by model list index, while they are
+// referenced; nothing reads the set yet.
+void CVeskRscLoader::SetResidentBits(bool set) {
+    if (!set) {
+        for (std::uint64_t& word : m_residentBits) word = 0;
+        return;
+    }
+    plat::Lock lock(m_lock);
+    auto mark = [this](std::int32_t resourceId) {
+        const std::int32_t index = GetFirstRegistrationId(resourceId);
+        if (index < 0 || index >= static_cast<std::int32_t>(kResidentBitCount) ||
+            !m_refs.models.IsReferenced(static_cast<std::uint32_t>(index)))
+            return;
+        m_residentBits[index / 64] |= std::uint64_t{1} << (index % 64);
+    };
+    for (std::int32_t id = kResidentBillboardFirst; id < kResidentBillboardEnd; ++id) mark(id);
+    for (std::int32_t id = kResidentItemFirst; id < kResidentItemEnd; ++id) {
+        const CModelResourceData* item = FindModelResource(id).model;
+        if (item != nullptr && (item->flags & kResidentItemAttribute) != 0) mark(id);
+    }
+}
+
+bool CVeskRscLoader::IsResidentBitSet(std::uint32_t modelIndex) const {
+    return modelIndex < kResidentBitCount && (m_residentBits[modelIndex / 64] >> (modelIndex % 64) & 1) != 0;
 }
 
 bool CVeskRscLoader::LoadWorkListNow() {
@@ -696,7 +740,13 @@ void CVeskRscLoader::RunPendingOperations() {
         std::uint32_t failed = 0;
         if (entry.op == kOpLoad) {
             failed = LoadInfo(info) ? 0 : 1;
-            info.flags.ClearGroup(kRscGroupPass);
+            // A release of the same info later in this batch needs the pass bits it
+            // set: without them it would give back nothing and free the info, and what
+            // the load took would never be given back.
+            bool releaseFollows = false;
+            for (const RscPendingOp* later = &entry + 1; later != m_pending + kPendingCapacity; ++later)
+                releaseFollows = releaseFollows || (later->op == kOpRelease && later->info == &info);
+            if (!releaseFollows) info.flags.ClearGroup(kRscGroupPass);
         } else if (entry.op == kOpRelease) {
             ReleaseInfo(info);
         } else if (player == nullptr) {
@@ -953,10 +1003,20 @@ bool CVeskRscLoader::IsUnitTypeReady(const CUnitKey& key) const {
     if (!m_initialised) return false;
     // Family members are judged only in the modes of a settled scene.
     if (key.kind == CUnitKey::kFamilyMember && m_mode != 0 && m_mode != 4 && (m_mode < 6 || m_mode > 9)) return false;
-    const CVeskRscInfoBase* info = key.kind == CUnitKey::kArms
-                                       ? const_cast<CVeskRscLoader*>(this)->FindArmsInfo(key, false)
-                                       : static_cast<const CVeskRscInfoBase*>(FindInfo(key));
-    return info != nullptr && !info->flags.Test(CVeskRscFlag::kQueued) && info->flags.IsReady();
+    if (key.kind == CUnitKey::kFamilyMember) {
+        const CVeskRscInfoBase* info = FindInfo(key);
+        return info != nullptr && !info->flags.Test(CVeskRscFlag::kQueued) && info->flags.IsReady();
+    }
+    // Monsters and arms: the first unqueued info of the same look answers.
+    const CUnitType* type = GetUnitTypeOfKey(key);
+    const bool arms = key.kind == CUnitKey::kArms;
+    const std::uint32_t count = arms ? m_armsCount : m_monsterCount;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const CVeskRscInfoBase& info = arms ? static_cast<const CVeskRscInfoBase&>(m_arms[i]) : m_monsters[i];
+        if (info.IsValid() && !info.flags.Test(CVeskRscFlag::kQueued) && info.MatchesUnit(type))
+            return info.flags.IsReady();
+    }
+    return false;
 }
 
 std::uint32_t CVeskRscLoader::GetModelRefCount(std::uint32_t modelId) const {

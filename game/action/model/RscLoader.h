@@ -89,6 +89,12 @@ public:
     // The item model every scene may show and the motion pack of the common motions.
     static constexpr std::int32_t kCommonModelId = 1130;
     static constexpr std::uint32_t kCommonMotionPack = 297;
+    static constexpr std::uint32_t kResidentBitCount = 1536;
+    static constexpr std::int32_t kResidentBillboardFirst = 1200;
+    static constexpr std::int32_t kResidentBillboardEnd = 1450;
+    static constexpr std::int32_t kResidentItemFirst = 1100;
+    static constexpr std::int32_t kResidentItemEnd = 1200;
+    static constexpr std::uint8_t kResidentItemAttribute = 0x8;
     // What a player's actor is told: its equipment is about to go (1); its resources
     // were reloaded (4, or 64 in towns and camp).
     enum : std::uint16_t { kNotifyEquipmentRelease = 1, kNotifyReloaded = 4, kNotifyReloadedTown = 64 };
@@ -131,8 +137,6 @@ public:
     void ReleasePlayer(const CUnitKey& key);
     bool QueuePlayerOperation(const CUnitKey& key, std::uint32_t op);
     const CVeskPlayerRscInfo& GetPlayerInfo(std::uint32_t player) const { return m_players[player < kPlayerCount ? player : 0]; }
-    // The notification bits gathered for a player's actor, cleared by the reading.
-    std::uint16_t TakePlayerNotifications(std::uint32_t player);
     // The talk info asks for #0; its operations have no load of their own.
     void RequestTalk();
     bool HasNoTalkRequest() const;
@@ -165,6 +169,9 @@ public:
     void ReleaseAllInfos();
     // The first cycle of a battle loads its work list at once; whether anything loaded.
     bool LoadWorkListNow();
+    // Set by the scene and all-info load passes for referenced billboards and resident
+    // item models, cleared by their release passes.
+    bool IsResidentBitSet(std::uint32_t modelIndex) const;
     void SetPass(std::uint32_t pass) { m_pass = pass != 0 ? 1 : 0; }
     std::uint32_t GetPass() const { return m_pass; }
 
@@ -218,10 +225,13 @@ private:
     // Info i of the character (false) or monster (true) array; its capacity.
     CVeskUnitRscInfo* UnitInfo(bool monsters, std::uint32_t i);
     std::uint32_t UnitInfoCount(bool monsters) const { return monsters ? m_monsterCount : m_characterCount; }
+    // The info of the key's unit-type index. A request (freeToo) shares it only while
+    // the unit lacks nothing, else takes the first free element; releases and queries
+    // take it whatever the unit lacks, so that a failed or pending load is released too.
     CVeskUnitRscInfo* FindInfo(const CUnitKey& key, bool freeToo);
     const CVeskUnitRscInfo* FindInfo(const CUnitKey& key) const;
     bool QueueOp(std::uint32_t op, CVeskRscInfoBase* info);
-    // The arms infos: body (with its parts) and motion pack, by key.
+    // The arms infos: body (with its parts) and motion pack, found as FindInfo finds.
     CVeskArmsRscInfo* FindArmsInfo(const CUnitKey& key, bool freeToo);
     void RequestArmsNow(const CUnitKey& key, bool queueNow, std::uint32_t flags);
     void ReleaseArmsNow(const CUnitKey& key, std::uint32_t flags);
@@ -256,9 +266,11 @@ private:
     void ReleaseBodyParts(SRscLoadedIds& loaded, std::uint32_t category);
     bool AreBillboardsEnabled() const;
     // Whether weapons and the extra model belong to a character's request now: in
-    // combat scenes, else only while the exhibition shows it (release: `release`).
-    bool CharacterWeaponsApply(bool release) const;
+    // combat scenes, else only while the exhibition shows it.
+    bool CharacterWeaponsApply() const;
     void PrepareBatch();
+    // Raised on the actor of the unit the info's player controls (ActorNotifications.h).
+    void NotifyPlayerActor(const CVeskRscInfoBase& info, std::uint16_t bits);
     void ReleaseNow(const CUnitKey& key, std::uint32_t flags);
     void ReplayDeferred();
     bool LoadInfo(CVeskRscInfoBase& info);
@@ -301,7 +313,12 @@ private:
     bool FreePendingLocked();
     void LoadInfos(const char* order);
     void ReleaseInfos(const char* order);
-    void ReleaseAllPasses(const char* order);
+    // players: also give the players back in the background's pass.
+    void ReleaseAllPasses(const char* order, bool players, bool resident);
+    // Every valid player info, the loads stopping at the first failure.
+    void LoadPlayers();
+    void ReleasePlayers();
+    void SetResidentBits(bool set);
     bool LoadItemInfo(CVeskItemRscInfo& info);
     void ReleaseItemInfo(CVeskItemRscInfo& info);
     bool TakeFlag(std::uint8_t* flag);
@@ -310,7 +327,6 @@ private:
 
     CVeskPlayerRscInfo m_players[kPlayerCount];
     CVeskTalkRscInfo m_talk;
-    std::uint16_t m_playerNotify[kPlayerCount] = {};
     bool m_commonModel = false;
     bool m_commonMotion = false;
     // Bit 0: a battle, when the extra model belongs to a request.
@@ -353,6 +369,7 @@ private:
     CVeskRscInfoDynamic* m_work[kWorkCapacity] = {};
     std::int32_t m_partScratch[SRscLoadedIds::kPartCapacity] = {};
     std::uint32_t m_workCount = 0;
+    std::uint64_t m_residentBits[kResidentBitCount / 64] = {};
     // Frames the main thread has kicked: the clock stream compaction waits on.
     std::uint64_t m_kickFrames = 0;
 };

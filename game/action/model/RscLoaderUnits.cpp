@@ -4,6 +4,8 @@
 // readiness of a battle unit.
 #include "game/action/core/ActionPresentation.h"
 #include "game/action/core/ActionWorld.h"
+#include "game/action/core/ActorNotifications.h"
+#include "game/action/core/UnitQueries.h"
 #include "game/action/model/ResourceManagerSet.h"
 #include "game/action/model/RscLoader.h"
 #include "game/data/ModelResourceFixData.h"
@@ -61,14 +63,15 @@ bool CVeskRscLoader::AreBillboardsEnabled() const {
     return false;
 }
 
-bool CVeskRscLoader::CharacterWeaponsApply(bool release) const {
+bool CVeskRscLoader::CharacterWeaponsApply() const {
     if (m_combat) return true;
     std::uint32_t mode = 0;
     std::uint8_t option = 0;
     if (!GetActionWorld().GetExhibitionState(&mode, &option)) return false;
-    // The exhibition's option byte stands for both of its option bytes here.
-    if (mode == 2) return !release || option == 0;
-    return mode <= 1 && option == 0;
+    // The second option byte, which would keep a showcase's weapons out of a release,
+    // is not read: the release operation frees the info, so a weapon left out of it
+    // would keep its references for good.
+    return mode == 2 || (mode <= 1 && option == 0);
 }
 
 bool CVeskRscLoader::LoadBodyParts(CVeskRscInfoBase& info, SRscLoadedIds& loaded, std::uint32_t category) {
@@ -232,11 +235,13 @@ void CVeskRscLoader::ReleaseUnitPart(CVeskRscInfoBase& info, const CUnitKey& key
 // --- arms ---
 
 CVeskArmsRscInfo* CVeskRscLoader::FindArmsInfo(const CUnitKey& key, bool freeToo) {
+    const std::uint32_t index = GetRscUnitTypeIndex(key);
+    const bool share = !freeToo || GetMissingMask(key) == 0;
     CVeskArmsRscInfo* free = nullptr;
     for (std::uint32_t i = 0; i < m_armsCount; ++i) {
         CVeskArmsRscInfo& info = m_arms[i];
         if (info.IsValid()) {
-            if (info.key.id == key.id && info.key.kind == key.kind && info.key.partySlot == key.partySlot) return &info;
+            if (share && GetRscUnitTypeIndex(info.key) == index) return &info;
         } else if (free == nullptr) {
             free = &info;
         }
@@ -321,12 +326,10 @@ bool CVeskRscLoader::QueuePlayerOperation(const CUnitKey& key, std::uint32_t op)
     return info != nullptr && info->IsValid() && QueueOp(op, info);
 }
 
-std::uint16_t CVeskRscLoader::TakePlayerNotifications(std::uint32_t player) {
-    plat::Lock lock(m_lock);
-    if (player >= kPlayerCount) return 0;
-    const std::uint16_t bits = m_playerNotify[player];
-    m_playerNotify[player] = 0;
-    return bits;
+void CVeskRscLoader::NotifyPlayerActor(const CVeskRscInfoBase& info, std::uint16_t bits) {
+    const std::int32_t player = info.GetPlayerIndex();
+    if (player >= 0 && static_cast<std::uint32_t>(player) < kPlayerCount)
+        RaiseActorNotification(GetPlayerUnitId(static_cast<std::uint32_t>(player)), bits);
 }
 
 bool CVeskRscLoader::LoadPlayerInfo(CVeskPlayerRscInfo& info) {
@@ -443,11 +446,8 @@ void CVeskRscLoader::PrepareBatch() {
     for (const RscPendingOp& entry : m_pending) {
         if (entry.op >= 5) continue;
         wait = wait || entry.op == kOpRelease || entry.op == kOpReloadPlayer;
-        if (entry.op == kOpReleasePlayerEquipment && entry.info != nullptr) {
-            const std::int32_t player = entry.info->GetPlayerIndex();
-            if (player >= 0 && static_cast<std::uint32_t>(player) < kPlayerCount)
-                m_playerNotify[player] |= kNotifyEquipmentRelease;
-        }
+        if (entry.op == kOpReleasePlayerEquipment && entry.info != nullptr)
+            NotifyPlayerActor(*entry.info, kNotifyEquipmentRelease);
     }
     // Releases wait, so that what the actors still draw this frame stays alive.
     m_waitFrames = wait ? kReleaseWaitSteps : 0;

@@ -122,11 +122,17 @@ bool CVeskCharacterRscInfo::MatchesUnit(const CUnitType* unitType) const {
 
 std::int32_t CVeskMonsterRscInfo::GetBillboardModelId() const { return RscValuesOf(key).billboardModelId; }
 
-bool CVeskMonsterRscInfo::MatchesUnit(const CUnitType* unitType) const {
-    if (unitType == nullptr || GetUnitType() == nullptr) return false;
+namespace {
+// Monsters and arms share an info with any unit type of the same look.
+bool RscSameBodyAndDirector(const CUnitKey& key, const CUnitType* unitType) {
+    if (unitType == nullptr || GetUnitTypeOfKey(key) == nullptr) return false;
     const SUnitTypeRscValues mine = RscValuesOf(key), theirs = RscValuesOf(unitType->GetKey());
     return mine.modelResourceId == theirs.modelResourceId && mine.sceneDirectorId == theirs.sceneDirectorId;
 }
+} // namespace
+
+bool CVeskMonsterRscInfo::MatchesUnit(const CUnitType* unitType) const { return RscSameBodyAndDirector(key, unitType); }
+bool CVeskArmsRscInfo::MatchesUnit(const CUnitType* unitType) const { return RscSameBodyAndDirector(key, unitType); }
 
 std::uint32_t GetRscUnitTypeIndex(const CUnitKey& key) {
     if (key.partySlot <= 3) return key.partySlot;
@@ -216,7 +222,7 @@ void CVeskRscLoader::SetRequestedBits(CVeskUnitRscInfo& info, bool queueNow, std
     request(RSC_PART_SOUND, (flags & 0x20) != 0 && (player || m_combat), true);
     request(RSC_PART_DIRECTOR, (flags & 0x200) != 0, true);
     if (!monster) {
-        const bool equipment = player || CharacterWeaponsApply(false);
+        const bool equipment = player || CharacterWeaponsApply();
         for (std::uint32_t slot = 0; slot < 2; ++slot) {
             const bool has = equipment && values.weaponIds[slot] >= 0 && values.weaponIds[slot] < 200;
             const std::uint32_t part = slot == 0 ? RSC_PART_WEAPON0 : RSC_PART_WEAPON1;

@@ -5,6 +5,7 @@
 // and talk operations and the equipment swap.
 #include "game/action/core/ActionPresentation.h"
 #include "game/action/core/ActionWorld.h"
+#include "game/action/core/ActorNotifications.h"
 #include "game/action/model/MotionCartridge.h"
 #include "game/action/model/RscLoader.h"
 #include "game/data/UnitType.h"
@@ -62,6 +63,12 @@ public:
         return true;
     }
     std::int32_t GetScenarioId() const override { return scenario; }
+    bool GetPlayerUnitSlot(std::uint32_t player, std::uint32_t* unitSlot) const override {
+        if (player != 0) return false;
+        *unitSlot = kLeaderUnit;
+        return true;
+    }
+    static constexpr std::uint32_t kLeaderUnit = 7;
 
     std::map<std::int32_t, SUnitTypeRscValues> units;
     std::map<std::uint32_t, CUnitKey> actors;
@@ -345,18 +352,20 @@ TEST_F(ActorResourceUnitsTest, PlayerOperationsTellThePlayersActorAndTalkLoadsNo
     loader.Step();
     loader.Step();
     EXPECT_EQ(loader.GetState(), 2);
-    EXPECT_EQ(loader.TakePlayerNotifications(0), CVeskRscLoader::kNotifyEquipmentRelease);
+    EXPECT_EQ(TakeActorNotifications(RscUnitTestWorld::kLeaderUnit), CVeskRscLoader::kNotifyEquipmentRelease);
+    EXPECT_EQ(TakeActorNotifications(RscUnitTestWorld::kLeaderUnit), 0u); // the reading clears it
     loader.Step();
     EXPECT_EQ(loader.GetState(), 2); // a reload waits like a release
     loader.Term();
-    EXPECT_EQ(loader.TakePlayerNotifications(0), 0u);
+    EXPECT_EQ(TakeActorNotifications(RscUnitTestWorld::kLeaderUnit), 0u);
 
     loader.Init(1, nullptr);
     loader.RequestPlayer(leader, true, 0x200);
     loader.LoadQueuedNow();
     EXPECT_TRUE(loader.QueuePlayerOperation(leader, CVeskRscLoader::kOpReloadPlayer));
     loader.LoadQueuedNow();
-    EXPECT_EQ(loader.TakePlayerNotifications(0), CVeskRscLoader::kNotifyReloaded);
+    EXPECT_EQ(TakeActorNotifications(RscUnitTestWorld::kLeaderUnit), CVeskRscLoader::kNotifyReloaded);
+    for (std::uint32_t other : {0u, 1u, 315u, 316u}) EXPECT_EQ(TakeActorNotifications(other), 0u) << other;
 
     // The talk info is always there; its load is chosen first and reports failure
     // with nothing loaded.
@@ -384,17 +393,19 @@ TEST_F(ActorResourceUnitsTest, EquipmentSwapsOnlyBetweenExistingUnitTypes) {
     EXPECT_EQ(world.swaps, expected);
 }
 
-TEST_F(ActorResourceUnitsTest, ArmsInfosAskForBodyAndMotionByKey) {
+TEST_F(ActorResourceUnitsTest, ArmsInfosAskForBodyAndMotionByUnitType) {
     const CUnitKey arms = CUnitKey::Make(1, CUnitKey::kArms);
     AddUnit(arms, SUnitTypeRscValues{});
     CVeskRscLoader loader;
     loader.Init(1, nullptr);
     EXPECT_EQ(RequestUnitTypeResources(arms, true, 0xEFF), 0u); // no loader installed: nothing
     loader.RequestUnitType(arms, true, 0xEFF);
-    loader.RequestUnitType(arms, true, 0xEFF); // the same info, queued twice
+    // Nothing of it is loaded yet: the second request takes an info of its own, and a
+    // battle keeps two.
+    loader.RequestUnitType(arms, true, 0xEFF);
     EXPECT_EQ(loader.GetQueuedCount(), 2u);
-    loader.RequestUnitType(CUnitKey::Make(2, CUnitKey::kArms), false, 0x1);
-    loader.RequestUnitType(CUnitKey::Make(3, CUnitKey::kArms), false, 0x1); // a battle keeps two
+    loader.RequestUnitType(CUnitKey::Make(2, CUnitKey::kArms), true, 0x1);
+    EXPECT_EQ(loader.GetQueuedCount(), 2u);
     // Only the body and the motion pack, whatever else the flags ask.
     loader.LoadQueuedNow();
     EXPECT_FALSE(loader.IsUnitTypeReady(arms)); // no manager set: nothing loads
@@ -404,6 +415,44 @@ TEST_F(ActorResourceUnitsTest, ArmsInfosAskForBodyAndMotionByKey) {
     loader.RequestUnitType(CUnitKey::Make(3, CUnitKey::kArms), true, 0x3); // room again
     EXPECT_EQ(loader.GetQueuedCount(), 1u);
     loader.Term();
+}
+
+// Monster and arms infos stand for every unit type of the same body model and
+// scene-director id; a key whose type is gone matches nothing.
+TEST_F(ActorResourceUnitsTest, MonsterAndArmsInfosMatchUnitTypesOfTheSameLook) {
+    SUnitTypeRscValues look;
+    look.modelResourceId = 40;
+    look.sceneDirectorId = 9;
+    SUnitTypeRscValues otherDirector = look;
+    otherDirector.sceneDirectorId = 10;
+    SUnitTypeRscValues otherBody = look;
+    otherBody.modelResourceId = 41;
+    for (const std::uint8_t kind : {CUnitKey::kArms, CUnitKey::kEnemyMonster}) {
+        const CUnitKey own = CUnitKey::Make(1, kind);
+        AddUnit(own, look);
+        const CUnitType* ownType = types.back().get();
+        AddUnit(CUnitKey::Make(2, kind), look);
+        const CUnitType* same = types.back().get();
+        AddUnit(CUnitKey::Make(3, kind), otherDirector);
+        const CUnitType* director = types.back().get();
+        AddUnit(CUnitKey::Make(4, CUnitKey::kAllyMonster), otherBody);
+        const CUnitType* body = types.back().get();
+        CVeskArmsRscInfo arms;
+        CVeskMonsterRscInfo monster;
+        CVeskRscInfoBase& info = kind == CUnitKey::kArms ? static_cast<CVeskRscInfoBase&>(arms) : monster;
+        arms.key = own;
+        monster.key = own;
+        EXPECT_TRUE(info.MatchesUnit(ownType)) << int{kind};
+        EXPECT_TRUE(info.MatchesUnit(same)) << int{kind};
+        EXPECT_FALSE(info.MatchesUnit(director)) << int{kind};
+        EXPECT_FALSE(info.MatchesUnit(body)) << int{kind};
+        EXPECT_FALSE(info.MatchesUnit(nullptr)) << int{kind};
+        arms.key = monster.key = CUnitKey::Make(60, kind);
+        EXPECT_FALSE(info.MatchesUnit(same)) << int{kind};
+        for (const CUnitKey key : {own, CUnitKey::Make(2, kind), CUnitKey::Make(3, kind)})
+            CUnitTypeManager::GetInstance()->RemoveUnitType(key);
+        CUnitTypeManager::GetInstance()->RemoveUnitType(CUnitKey::Make(4, CUnitKey::kAllyMonster));
+    }
 }
 
 } // namespace

@@ -205,6 +205,47 @@ TEST_F(DefaultActorResources, TwoUnitsSharingTheCharacterLoadAndReleaseItByUnitT
     EXPECT_EQ(LogText().find("Read Archive File Failed"), std::string::npos) << LogText();
 }
 
+// A unit type that still lacks something gets an info of its own for each request;
+// once nothing is missing a request shares the loaded info. A release reaches an info
+// whose load has not run yet.
+TEST_F(DefaultActorResources, RequestsShareAnInfoOnlyOnceTheUnitLacksNothing) {
+    BeginTwoUnits();
+    {
+        SBattleLoader battle;
+        CVeskRscLoader& loader = battle.loader;
+        loader.RequestUnitType(kFirstUnit, true, CVeskRscLoader::kHandledFlags);
+        loader.RequestUnitType(kFirstUnit, true, CVeskRscLoader::kHandledFlags);
+        loader.FlushQueuedOperations();
+        ASSERT_GT(FramesToBatch(loader), 0);
+        // Two infos, each holding the body and the weapon.
+        EXPECT_EQ(loader.GetModelRefCount(0), 2u);
+        EXPECT_EQ(loader.GetModelRefCount(700), 2u);
+        EXPECT_EQ(loader.GetMissingMask(kFirstUnit), 0u);
+        loader.RequestUnitType(kFirstUnit, true, CVeskRscLoader::kHandledFlags);
+        loader.FlushQueuedOperations();
+        ASSERT_GT(FramesToBatch(loader), 0);
+        EXPECT_EQ(loader.GetModelRefCount(0), 2u); // the third request shared the first info
+        for (std::uint32_t expected : {1u, 0u}) {
+            loader.ReleaseUnitType(kFirstUnit, CVeskRscLoader::kHandledFlags);
+            ASSERT_GT(FramesToBatch(loader), 0);
+            EXPECT_EQ(loader.GetModelRefCount(0), expected);
+        }
+        EXPECT_EQ(loader.GetInfoFlags(kFirstUnit), nullptr);
+
+        // Asked for and given back before its batch: the release follows the load.
+        loader.RequestUnitType(kSecondUnit, true, CVeskRscLoader::kHandledFlags);
+        EXPECT_NE(loader.GetMissingMask(kSecondUnit), 0u);
+        loader.ReleaseUnitType(kSecondUnit, CVeskRscLoader::kHandledFlags);
+        EXPECT_EQ(loader.GetQueuedCount(), 2u);
+        loader.FlushQueuedOperations();
+        ASSERT_GT(FramesToBatch(loader), 0);
+        EXPECT_EQ(loader.GetModelRefCount(0), 0u);
+        EXPECT_EQ(loader.GetMotionRefCount(6), 0u);
+        EXPECT_EQ(loader.GetInfoFlags(kSecondUnit), nullptr);
+    }
+    EndTwoUnits();
+}
+
 // Everything the loader handles for the two units: their shared body record's extra
 // motion has two users and goes with the second release; the cartridge flagged the
 // effect its event names, the family's event variants and its nested records.
@@ -299,20 +340,35 @@ TEST_F(DefaultActorResources, TheScenePassesLoadAndReleaseOnTheCallingThread) {
         loader.RequestUnitType(kFirstUnit, false, CVeskRscLoader::kHandledFlags);
         loader.RequestUnitType(kSecondUnit, false, CVeskRscLoader::kHandledFlags);
         EXPECT_EQ(loader.GetQueuedCount(), 0u);
+        // The leader's player info: loaded by the scene pass, given back by its release.
+        CUnitTypeManager::GetInstance()->ResetAll();
+        loader.RequestPlayer(kFirstUnit, false, 0x1);
+        ASSERT_TRUE(loader.GetPlayerInfo(0).IsValid());
         loader.LoadBaseInfos();
         loader.SetPass(1);
         EXPECT_TRUE(loader.IsUnitTypeReady(kFirstUnit));
         EXPECT_TRUE(loader.IsUnitTypeReady(kSecondUnit));
         EXPECT_EQ(loader.GetModelRefCount(0), 2u);
         EXPECT_TRUE(set.GetMotionManager().IsBusy());
-        // The scene pass finds everything loaded and takes the battle's mode.
+        // The scene pass finds everything loaded and takes the battle's mode; of what
+        // is referenced, only the common model (item model 30, list index 1130) is
+        // marked resident.
+        ASSERT_TRUE(loader.LoadCommonModel());
+        EXPECT_FALSE(loader.IsResidentBitSet(1130));
         loader.LoadSceneInfos();
         EXPECT_EQ(loader.GetPass(), 1u);
         EXPECT_EQ(loader.GetMode(), 4);
-        EXPECT_EQ(loader.GetModelRefCount(0), 2u);
+        EXPECT_TRUE(loader.IsResidentBitSet(1130));
+        EXPECT_FALSE(loader.IsResidentBitSet(0));
+        EXPECT_FALSE(loader.IsResidentBitSet(1536));
+        EXPECT_TRUE(loader.GetPlayerInfo(0).flags.Test(CVeskRscFlag::Bit(kRscGroupLoaded, RSC_PART_BODY)));
+        EXPECT_EQ(loader.GetModelRefCount(0), 3u);
         EXPECT_EQ(set.GetMotionManager().GetSecondaryUsers(0), 2u);
         loader.ReleaseSceneInfos();
+        EXPECT_FALSE(loader.GetPlayerInfo(0).flags.Test(CVeskRscFlag::Bit(kRscGroupLoaded, RSC_PART_BODY)));
         EXPECT_EQ(loader.GetMode(), 6);
+        EXPECT_FALSE(loader.IsResidentBitSet(1130));
+        loader.ReleaseCommonModel();
         EXPECT_FALSE(loader.IsUnitTypeReady(kFirstUnit));
         EXPECT_EQ(loader.GetModelRefCount(0), 0u);
         EXPECT_EQ(set.CountModels(), 0u);

@@ -370,8 +370,10 @@ TEST_P(DefaultDataStartUp, TheStandInBattleLoadsTheTestBattle) {
     EXPECT_NE(LogText().find("Battle World : scenario 0 loaded, 4 units placed"), std::string::npos) << LogText();
     // The AI's navigation of the test battle: from unit 13 (area 1) towards unit 10
     // (area 3) through area 2, first to area 1's border with it at column 62, in its
-    // own row; the walled hill in area 3 raises one coarse cell.
-    EXPECT_NE(LogText().find("AI Navigation : area package loaded, raised cells 1, next area 2, reachable, route cell (62, 64) area 1"),
+    // own row; the walled hill in area 3 raises one coarse cell. No battle point is
+    // set up when the layers are built.
+    EXPECT_NE(LogText().find("AI Navigation : area package loaded, raised cells 1, next area 2, reachable, route cell "
+                             "(62, 64) area 1, battle points active 0"),
               std::string::npos)
         << LogText();
 }

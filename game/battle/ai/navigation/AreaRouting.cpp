@@ -2,6 +2,7 @@
 
 #include "game/battle/AreaRouteTable.h"
 #include "game/battle/Battle.h"
+#include "game/battle/SpawnWaves.h"
 #include "game/battle/ai/navigation/FineCells.h"
 #include "game/battle/ai/navigation/LineWalk.h"
 #include "game/battle/ai/navigation/NavGrid.h"
@@ -391,4 +392,10 @@ Vector4 RandomPointInArea(const SAlgPlace& place, std::int32_t range) {
         if (IsPositionInArea({p, place.area})) return p;
     }
     return place.position;
+}
+
+bool IsBattlePointActive(std::uint32_t i) {
+    CBattle* battle = CBattle::GetInstance();
+    const S_SPAWN_POINT* point = battle != nullptr ? battle->GetSpawnPointRecord(i) : nullptr;
+    return point != nullptr && point->index >= 0 && point->state == 1;
 }

@@ -50,3 +50,6 @@ bool FindPositionOutsideSpecialArea(const CAlgNavGrid& grid, const SAlgPlace& pl
 bool FindStandablePosition(const CAlgNavGrid& grid, const SAlgPlace& place, bool strict, std::uint32_t moveClass,
                            SAlgPlace* out);
 Vector4 RandomPointInArea(const SAlgPlace& place, std::int32_t range);
+// Battle point i (0..63) is the battle's spawn point i: set up (its own index, not the
+// reset -1) and active (state 1). False without a battle.
+bool IsBattlePointActive(std::uint32_t i);

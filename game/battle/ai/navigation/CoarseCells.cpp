@@ -270,9 +270,9 @@ bool IsCrossingUsable(const CAlgNavGrid& grid, const SAlgCell& cell, std::uint32
 
 bool IsCrossingUsableAny(const CAlgNavGrid& grid, const SAlgCell& cell, std::uint32_t a, std::uint32_t b,
                          const S_ALG_CELL_RULES& rules) {
+    // IsCrossingUsable tests the passage itself, after the cheaper link mask.
     const std::uint32_t j = LinkIndexOf(a, b);
-    if (j >= S_BATTLE_AREA::kLinks || !IsCellPassable(grid, cell.x, cell.z, a, rules)) return false;
-    return IsCrossingUsable(grid, cell, a, b, j, rules);
+    return j < S_BATTLE_AREA::kLinks && IsCrossingUsable(grid, cell, a, b, j, rules);
 }
 
 bool FindCrossingNeighbour(const CAlgNavGrid& grid, const SAlgCell& cell, std::uint32_t b, const S_ALG_CELL_RULES& rules,

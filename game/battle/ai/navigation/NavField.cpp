@@ -2,6 +2,7 @@
 
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
+#include "game/battle/FieldGrid.h"
 
 namespace nav {
 
@@ -12,7 +13,8 @@ const SFieldCell g_navEmptyCell = {{160, 160, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0
 const SFieldCell& Cell(std::uint32_t cx, std::uint32_t cz) {
     const CBattle* battle = CBattle::GetInstance();
     if (battle == nullptr || battle->GetCells() == nullptr) return g_navEmptyCell;
-    return *GetFieldCell(battle->GetCells(), cx, cz);
+    const SFieldCell* cells = battle->GetCells();
+    return IsValidFieldCell(cx, cz) ? cells[FieldRecordIndex(cx, cz)] : cells[0];
 }
 
 const S_BATTLE_AREA* Area(std::uint32_t area) {

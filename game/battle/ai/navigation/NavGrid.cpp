@@ -9,11 +9,6 @@
 
 namespace {
 
-bool TestNavBit(const std::uint8_t* bits, std::uint32_t width, std::uint32_t x, std::uint32_t z) {
-    if (x >= width || z >= width) return false;
-    const std::uint32_t i = z * width + x;
-    return (bits[i >> 3] & (1u << (i & 7))) != 0;
-}
 void WriteNavBit(std::uint8_t* bits, std::uint32_t width, std::uint32_t x, std::uint32_t z, bool on) {
     if (x >= width || z >= width) return;
     const std::uint32_t i = z * width + x;
@@ -121,13 +116,6 @@ void CAlgNavGrid::BlockSquare(std::uint32_t x, std::uint32_t z, std::uint32_t r)
             SetBit256(m_blocked, static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j));
 }
 
-bool CAlgNavGrid::IsFineBlocked(std::uint32_t x, std::uint32_t z) const { return TestNavBit(m_blocked, kFine, x, z); }
-
-bool CAlgNavGrid::IsCoarseCellBlocked(std::uint32_t cx, std::uint32_t cz) const {
-    if (cx >= kCoarse || cz >= kCoarse) return false;
-    return IsFineBlocked(2 * cx, 2 * cz) || IsFineBlocked(2 * cx + 1, 2 * cz) || IsFineBlocked(2 * cx, 2 * cz + 1) ||
-           IsFineBlocked(2 * cx + 1, 2 * cz + 1);
-}
 
 bool CAlgNavGrid::IsCoarseCellBlockedAt(const Vector4& position) const {
     const SFieldCellPos c = nav::CoarseCellOf(position);
@@ -138,10 +126,6 @@ void CAlgNavGrid::SetBit128(std::uint8_t* bits, std::uint32_t x, std::uint32_t z
 void CAlgNavGrid::ClearBit128(std::uint8_t* bits, std::uint32_t x, std::uint32_t z) { WriteNavBit(bits, kCoarse, x, z, false); }
 void CAlgNavGrid::SetBit256(std::uint8_t* bits, std::uint32_t x, std::uint32_t z) { WriteNavBit(bits, kFine, x, z, true); }
 void CAlgNavGrid::ClearBit256(std::uint8_t* bits, std::uint32_t x, std::uint32_t z) { WriteNavBit(bits, kFine, x, z, false); }
-
-std::uint16_t CAlgNavGrid::GetObstacleHeight(std::uint32_t cx, std::uint32_t cz) const {
-    return cx < kCoarse && cz < kCoarse ? m_heights[cz * kCoarse + cx] : 0;
-}
 
 bool CAlgNavGrid::IsObstacleAboveAt(const Vector4& position, std::uint32_t limit) const {
     const SFieldCellPos c = nav::CoarseCellOf(position);
@@ -194,12 +178,10 @@ bool CAlgNavGrid::IsCellExcluded(std::uint32_t cx, std::uint32_t cz) {
     return far != nullptr && nav::AreaKind(*far) == 5;
 }
 
-bool CAlgNavGrid::IsCoarseFlagged(std::uint32_t cx, std::uint32_t cz) const { return TestNavBit(m_coarseSummary, kCoarse, cx, cz); }
 bool CAlgNavGrid::IsCoarseFlaggedAt(const Vector4& position) const {
     const SFieldCellPos c = nav::CoarseCellOf(position);
     return IsCoarseFlagged(c.x, c.z);
 }
-bool CAlgNavGrid::IsFineFlagged(std::uint32_t x, std::uint32_t z) const { return TestNavBit(m_fineSummary, kFine, x, z); }
 bool CAlgNavGrid::IsFineFlaggedAt(const Vector4& position) const {
     const SFieldCellPos c = nav::FineCellOf(position);
     return IsFineFlagged(c.x, c.z);

@@ -31,8 +31,13 @@ public:
     void BlockCell(std::uint32_t x, std::uint32_t z);
     void UnblockCell(std::uint32_t x, std::uint32_t z);
     void BlockSquare(std::uint32_t x, std::uint32_t z, std::uint32_t r);
-    bool IsFineBlocked(std::uint32_t x, std::uint32_t z) const;
-    bool IsCoarseCellBlocked(std::uint32_t cx, std::uint32_t cz) const;
+    // Asked cell after cell by every walk and crossing search: kept inline.
+    bool IsFineBlocked(std::uint32_t x, std::uint32_t z) const { return TestBit(m_blocked, kFine, x, z); }
+    bool IsCoarseCellBlocked(std::uint32_t cx, std::uint32_t cz) const {
+        if (cx >= kCoarse || cz >= kCoarse) return false;
+        return IsFineBlocked(2 * cx, 2 * cz) || IsFineBlocked(2 * cx + 1, 2 * cz) || IsFineBlocked(2 * cx, 2 * cz + 1) ||
+               IsFineBlocked(2 * cx + 1, 2 * cz + 1);
+    }
     bool IsCoarseCellBlockedAt(const Vector4& position) const;
     // The raw bit operations of a 128-wide and a 256-wide set (cells outside ignored).
     static void SetBit128(std::uint8_t* bits, std::uint32_t x, std::uint32_t z);
@@ -40,7 +45,9 @@ public:
     static void SetBit256(std::uint8_t* bits, std::uint32_t x, std::uint32_t z);
     static void ClearBit256(std::uint8_t* bits, std::uint32_t x, std::uint32_t z);
 
-    std::uint16_t GetObstacleHeight(std::uint32_t cx, std::uint32_t cz) const;
+    std::uint16_t GetObstacleHeight(std::uint32_t cx, std::uint32_t cz) const {
+        return cx < kCoarse && cz < kCoarse ? m_heights[cz * kCoarse + cx] : 0;
+    }
     bool IsObstacleAbove(std::uint32_t cx, std::uint32_t cz, std::uint32_t limit) const {
         return GetObstacleHeight(cx, cz) > limit;
     }
@@ -53,9 +60,9 @@ public:
     static bool IsCliffCell(std::uint32_t x, std::uint32_t z, std::uint32_t limit);
     static bool IsCellExcluded(std::uint32_t cx, std::uint32_t cz);
 
-    bool IsCoarseFlagged(std::uint32_t cx, std::uint32_t cz) const;
+    bool IsCoarseFlagged(std::uint32_t cx, std::uint32_t cz) const { return TestBit(m_coarseSummary, kCoarse, cx, cz); }
     bool IsCoarseFlaggedAt(const Vector4& position) const;
-    bool IsFineFlagged(std::uint32_t x, std::uint32_t z) const;
+    bool IsFineFlagged(std::uint32_t x, std::uint32_t z) const { return TestBit(m_fineSummary, kFine, x, z); }
     bool IsFineFlaggedAt(const Vector4& position) const;
     const std::uint8_t* GetCoarseSummary() const { return m_coarseSummary; }
     // The summaries' storage for the raw bit operations.
@@ -70,6 +77,11 @@ public:
     std::uint32_t GetDensityCursor() const { return m_densityCursor; }
 
 private:
+    static bool TestBit(const std::uint8_t* bits, std::uint32_t width, std::uint32_t x, std::uint32_t z) {
+        if (x >= width || z >= width) return false;
+        const std::uint32_t i = z * width + x;
+        return (bits[i >> 3] & (1u << (i & 7))) != 0;
+    }
     std::uint16_t ComputeObstacleHeight(std::uint32_t cx, std::uint32_t cz) const;
     void AddDensity(std::uint32_t x, std::uint32_t z, std::int32_t amount);
 

@@ -2,6 +2,7 @@
 
 #include "game/battle/ai/navigation/AreaRouting.h"
 #include "game/battle/ai/navigation/NavGrid.h"
+#include "game/battle/SpawnWaves.h"
 
 #include <limits>
 #include <random>
@@ -247,6 +248,27 @@ TEST_F(NavPlacementTest, RandomPointsWithoutRangeStayPut) {
         EXPECT_EQ(p.z, place.position.z);
     }
     for (int i = 0; i < 20; ++i) EXPECT_TRUE(IsPositionInArea({RandomPointInArea(place, 600), 2}));
+}
+
+TEST_F(NavTest, ABattlePointIsActiveOnlyWhileSetUpAndInStateOne) {
+    struct Case {
+        std::int32_t index, state;
+        bool active;
+    };
+    for (const Case& c : {Case{-1, 1, false}, Case{5, 1, true}, Case{5, 0, false}, Case{5, 2, false}}) {
+        S_SPAWN_POINT* point = m_battle->GetSpawnPointRecord(5);
+        ASSERT_NE(point, nullptr);
+        point->index = c.index;
+        point->state = c.state;
+        EXPECT_EQ(IsBattlePointActive(5), c.active) << c.index << " " << c.state;
+        EXPECT_FALSE(IsBattlePointActive(4)); // a record never set up
+    }
+    EXPECT_FALSE(IsBattlePointActive(64));
+    EXPECT_FALSE(IsBattlePointActive(0xFFFFFFFFu));
+    m_battle->GetSpawnPointRecord(5)->state = 1;
+    CBattle::SetInstance(nullptr);
+    EXPECT_FALSE(IsBattlePointActive(5));
+    CBattle::SetInstance(m_battle.get());
 }
 
 } // namespace
