@@ -72,6 +72,9 @@ public:
     // The module this one hangs from (weapons and parts), the model state flags and
     // the model source (-1 until Init: 0 resource table, 3 and 4 generated models).
     CVeskModuleModelBase* m_parent = nullptr;
+    // The model system's frame in which the module was last registered: a child hangs
+    // on its parent's joints only while both are in the same frame's passes.
+    std::uint32_t m_frameStamp = 0;
     std::uint32_t m_modelFlags = 0;
     std::int32_t m_modelSource = -1;
     // The actor's draw state as the model reads it: removed model (0x40000), culled in

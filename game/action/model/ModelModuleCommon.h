@@ -51,11 +51,19 @@ public:
     bool IsMotionApplied() const override { return (m_modelFlags & kFlagMotionApplied) != 0; }
     bool HasOwnPose() const override { return m_poseGroup < 0; }
     bool IsModelValid() const override { return HasModelObjects() && IsMotionApplied(); }
-    void CopySharedPose() override { m_poseGroup = -1; }
+    // A follower takes its leader's local joints, then keeps its own pose again.
+    void CopySharedPose() override;
     void MarkMotionApplied() override { m_modelFlags |= kFlagMotionApplied; }
     bool IsVisible() const override { return (m_actorFlags & kActorCulledBoth) != kActorCulledBoth; }
+    // Hangs the main model object at the parent's joint; the parent link keeps the two
+    // on one worker, parent first.
+    void AttachToParent(CVeskModuleModelBase* parent, std::int32_t joint) override;
+    void ClearParent() override;
 
     bool HasModelObjects() const { return (m_modelFlags & kFlagObjectsExist) != 0; }
+    // Generated models and the kinds that always pose apart record their own pose; the
+    // others join the pose pass's group of their motion, frame and skeleton.
+    bool NeedsOwnPose();
     // 127 x distance / 10000, 127 from 10000 on, 0 below 0.
     static std::uint8_t DistanceLevel(float distance);
     // The skeleton choice, the far flag, then the model's own activity decision.
@@ -96,6 +104,11 @@ public:
     Vector4 m_clothExternal = {0, 0, 0, 1};
     float m_countdown[2] = {0.0f, 0.0f};
     bool m_frameSkipped = false;
+
+protected:
+    // Reserves an object's joint matrices and palettes for the skeleton choice; false
+    // when they do not fit (the object sits the frame out).
+    bool ReserveFrameArrays(CVeskMainModelObject* object, CRenderFrameBuffer* frame) const;
 
 private:
     void PoseOnCallingThread(CVeskMainModelObject* object);

@@ -32,7 +32,53 @@ public:
     std::uint8_t m_mainActive = 0;
     std::uint8_t m_secondaryActive = 0;
 };
-class CVeskModuleModelParts : public CVeskModuleModelBase {};
+// The model of an actor assembled from up to six part models: part 0 is posed and
+// carries the actor's motion, parts 1-5 hang at its joints (their attach joint from the
+// status module, else skinned to its skeleton) and are placed and paletted right after
+// it in its worker's stream. Parts whose model changes are made again each frame.
+class CVeskModuleModelParts : public CVeskModuleModelCommon {
+public:
+    static constexpr std::uint32_t kParts = 6;
+
+    void Init() override;
+    void Term() override;
+    void RegisterForFrame() override;
+    void PrepareFrame(CRenderFrameBuffer* frame) override;
+    void RecordOperations(CVeskMocOpRecorder* recorder, CRenderFrameBuffer* frame, ScalePaletteCache* palettes) override;
+    CVeskMainModelObject* GetMainModelObject() const override { return m_partObjects[0]; }
+    void CreateModelObject() override;
+    void ReleaseModelObjects() override;
+    void ResolveModelData() override;
+    void ChooseActiveModels() override;
+    // Parts 1-5 follow their current model data: a changed one is made again, a lost
+    // one released with its value -1.
+    void RefreshParts();
+    // The part's resource id (source 0) or part-model id (source 3); -1 for none.
+    std::int32_t PartResourceId(std::uint32_t part) const;
+    virtual fzgl::CModelData* PartModelData(std::uint32_t part) const;
+    // The per-buffer draw indices of every present part.
+    void SetStencilBits(std::uint8_t bits);
+    void SetOcBlendIndex(std::uint8_t index);
+    void SetOcScalerIndex(std::uint8_t index);
+    void SetRimIndex(std::uint8_t index);
+    void SetRgIndex(std::uint8_t index);
+    void SetScarBlendIndex(std::uint8_t index);
+
+    CVeskMainModelObject* m_partObjects[kParts] = {};
+    CVeskMainModelObject* m_extraObject = nullptr;
+    std::int32_t m_partValues[kParts] = {-1, -1, -1, -1, -1, -1};
+    std::uint32_t m_partZeroCopy = 0xFFFFFFFFu;
+    std::uint8_t m_partActive[kParts] = {};
+    std::uint8_t m_extraActive = 0;
+
+private:
+    bool CreatePart(std::uint32_t part, fzgl::CModelData* data);
+    void ReleasePart(std::uint32_t part);
+    template <class Set> void ForEachPart(Set set) const {
+        for (CVeskMainModelObject* object : m_partObjects)
+            if (object != nullptr) set(object);
+    }
+};
 // Draws through a model object several actors share once a holder is assigned; nothing
 // assigns one yet, so it draws as its base.
 class CVeskModuleModelInstance : public CVeskModuleModel {
