@@ -85,6 +85,7 @@ void CVeskModuleModel::CreateModelObject() {
 }
 
 void CVeskModuleModel::ReleaseModelObjects() {
+    if (m_mainObject != nullptr) DetachEffects();
     CVeskModelSystem* system = GetModelSystem();
     if (system != nullptr) {
         system->ReleaseMainModelObject(m_mainObject);

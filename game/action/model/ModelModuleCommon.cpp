@@ -72,6 +72,8 @@ void CVeskModuleModelCommon::RegisterForFrame() {
     }
     ResolveModelData();
     m_modelFlags &= ~kFlagPoseRecorded;
+    // The view decision is taken again for the next frame.
+    m_actorFlags &= ~kActorViewDecided;
     if (m_countdown[0] > 0.0f) {
         m_countdown[1] -= GetFrameStepAsFloat();
         if (m_countdown[1] <= 0.0f) m_countdown[0] = m_countdown[1] = 0.0f;

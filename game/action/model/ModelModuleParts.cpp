@@ -127,6 +127,7 @@ void CVeskModuleModelParts::CreateModelObject() {
 }
 
 void CVeskModuleModelParts::ReleaseModelObjects() {
+    if (m_partObjects[0] != nullptr) DetachEffects();
     for (std::uint32_t i = 0; i < kParts; ++i) ReleasePart(i);
     if (CVeskModelSystem* system = GetModelSystem()) system->ReleaseMainModelObject(m_extraObject);
     m_extraObject = nullptr;

@@ -18,12 +18,12 @@ public:
     void ChooseActiveModels() override;
     bool ChooseSource();
     // The per-buffer draw indices of the main model object; nothing without one.
-    void SetStencilBits(std::uint8_t bits);
-    void SetOcBlendIndex(std::uint8_t index);
-    void SetOcScalerIndex(std::uint8_t index);
-    void SetRimIndex(std::uint8_t index);
-    void SetRgIndex(std::uint8_t index);
-    void SetScarBlendIndex(std::uint8_t index);
+    void SetStencilBits(std::uint8_t bits) override;
+    void SetOcBlendIndex(std::uint8_t index) override;
+    void SetOcScalerIndex(std::uint8_t index) override;
+    void SetRimIndex(std::uint8_t index) override;
+    void SetRgIndex(std::uint8_t index) override;
+    void SetScarBlendIndex(std::uint8_t index) override;
 
     CVeskMainModelObject* m_mainObject = nullptr;
     CVeskMainModelObject* m_secondaryObject = nullptr;
@@ -57,12 +57,12 @@ public:
     std::int32_t PartResourceId(std::uint32_t part) const;
     virtual fzgl::CModelData* PartModelData(std::uint32_t part) const;
     // The per-buffer draw indices of every present part.
-    void SetStencilBits(std::uint8_t bits);
-    void SetOcBlendIndex(std::uint8_t index);
-    void SetOcScalerIndex(std::uint8_t index);
-    void SetRimIndex(std::uint8_t index);
-    void SetRgIndex(std::uint8_t index);
-    void SetScarBlendIndex(std::uint8_t index);
+    void SetStencilBits(std::uint8_t bits) override;
+    void SetOcBlendIndex(std::uint8_t index) override;
+    void SetOcScalerIndex(std::uint8_t index) override;
+    void SetRimIndex(std::uint8_t index) override;
+    void SetRgIndex(std::uint8_t index) override;
+    void SetScarBlendIndex(std::uint8_t index) override;
 
     CVeskMainModelObject* m_partObjects[kParts] = {};
     CVeskMainModelObject* m_extraObject = nullptr;
