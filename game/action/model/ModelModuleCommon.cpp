@@ -123,6 +123,7 @@ void CVeskModuleModelCommon::PrepareFrame(CRenderFrameBuffer* frame) {
     if (m_parent != nullptr)
         object->external = m_parent->m_frameStamp == m_frameStamp ? m_parent->GetMainModelObject() : nullptr;
     m_frameSkipped = !ReserveFrameArrays(object, frame);
+    PrepareSecondaryFrame(frame);
     m_modelFlags &= ~kFlagMotionApplied;
 }
 
@@ -210,6 +211,7 @@ void CVeskModuleModelCommon::RecordOperations(CVeskMocOpRecorder* recorder, CRen
     if (object == nullptr || m_frameSkipped) return;
     if (object->PosedCount() > CVeskModelSystem::kPosedJointsOnWorkers) {
         HierarchyOnCallingThread(object, palettes);
+        RecordSecondaryHierarchy(recorder);
         return;
     }
     (void)recorder->SetCurrentWorker(m_workerIndex);
@@ -219,6 +221,7 @@ void CVeskModuleModelCommon::RecordOperations(CVeskMocOpRecorder* recorder, CRen
     recorder->RecordCalcHierarchy(&m_world, palette);
     RecordClothAndPalettes(object, recorder);
     recorder->EncodeOperationList();
+    RecordSecondaryHierarchy(recorder);
     recorder->ClearCurrentWorker();
     m_modelFlags &= ~kClothRequestFlags;
 }

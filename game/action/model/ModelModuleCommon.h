@@ -110,6 +110,10 @@ public:
     virtual void ResolveModelData() {}
     virtual void ChooseActiveModels() {}
     virtual void RecordClothAndPalettes(CVeskMainModelObject* object, CVeskMocOpRecorder* recorder);
+    // The model's further objects (a secondary object, parts 1-5): their frame arrays,
+    // then their lists right after the main object's, in its stream.
+    virtual void PrepareSecondaryFrame(CRenderFrameBuffer* /*frame*/) {}
+    virtual void RecordSecondaryHierarchy(CVeskMocOpRecorder* /*recorder*/) {}
     // The per-render-buffer draw indices of the model objects.
     virtual void SetStencilBits(std::uint8_t /*bits*/) {}
     virtual void SetOcBlendIndex(std::uint8_t /*index*/) {}

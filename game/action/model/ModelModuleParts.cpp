@@ -170,8 +170,7 @@ void CVeskModuleModelParts::ChooseActiveModels() {
     m_extraActive = PartActiveAt(static_cast<std::int32_t>(m_partZeroCopy), m_skeletonChoice) ? 1 : 0;
 }
 
-void CVeskModuleModelParts::PrepareFrame(CRenderFrameBuffer* frame) {
-    CVeskModuleModelCommon::PrepareFrame(frame);
+void CVeskModuleModelParts::PrepareSecondaryFrame(CRenderFrameBuffer* frame) {
     for (std::uint32_t i = 1; i < kParts; ++i) {
         CVeskMainModelObject* part = m_partObjects[i];
         if (part == nullptr) continue;
@@ -181,9 +180,7 @@ void CVeskModuleModelParts::PrepareFrame(CRenderFrameBuffer* frame) {
     }
 }
 
-void CVeskModuleModelParts::RecordOperations(CVeskMocOpRecorder* recorder, CRenderFrameBuffer* frame,
-                                             ScalePaletteCache* palettes) {
-    CVeskModuleModelCommon::RecordOperations(recorder, frame, palettes);
+void CVeskModuleModelParts::RecordSecondaryHierarchy(CVeskMocOpRecorder* recorder) {
     CVeskMainModelObject* body = m_partObjects[0];
     if (body == nullptr || IsFrameSkipped()) return;
     const bool bodyHere = body->PosedCount() > CVeskModelSystem::kPosedJointsOnWorkers;
@@ -202,7 +199,6 @@ void CVeskModuleModelParts::RecordOperations(CVeskMocOpRecorder* recorder, CRend
         recorder->RecordCalcHierarchy(&m_world, nullptr);
         RecordClothAndPalettes(part, recorder);
         recorder->EncodeOperationList();
-        recorder->ClearCurrentWorker();
     }
 }
 

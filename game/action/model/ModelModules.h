@@ -43,8 +43,8 @@ public:
     void Init() override;
     void Term() override;
     void RegisterForFrame() override;
-    void PrepareFrame(CRenderFrameBuffer* frame) override;
-    void RecordOperations(CVeskMocOpRecorder* recorder, CRenderFrameBuffer* frame, ScalePaletteCache* palettes) override;
+    void PrepareSecondaryFrame(CRenderFrameBuffer* frame) override;
+    void RecordSecondaryHierarchy(CVeskMocOpRecorder* recorder) override;
     CVeskMainModelObject* GetMainModelObject() const override { return m_partObjects[0]; }
     void CreateModelObject() override;
     void ReleaseModelObjects() override;
@@ -86,9 +86,9 @@ public:
     void Init() override;
 };
 class CVeskModuleModelPartsInstance : public CVeskModuleModelParts {};
-// A still copy of another actor's pose: the source's local joints stored in a copy
-// slot of the model system and laid on this model every frame.
-class CVeskModuleModelCopy : public CVeskModuleModel {
+// A still copy of another actor's pose over a model module: the source's local joints
+// stored in a copy slot of the model system and laid on the model every frame.
+template <class Base> class CVeskModelCopyOf : public Base {
 public:
     void Init() override;
     void Term() override;
@@ -106,7 +106,9 @@ private:
     void* m_copyJoints = nullptr;
     std::uint32_t m_copyJointCount = 0;
 };
-class CVeskModuleModelPartsCopy : public CVeskModuleModelParts {};
+class CVeskModuleModelCopy : public CVeskModelCopyOf<CVeskModuleModel> {};
+// The multi-part copy: part 0 shows the copied pose, parts 1-5 hang at it.
+class CVeskModuleModelPartsCopy : public CVeskModelCopyOf<CVeskModuleModelParts> {};
 
 // A crowd of up to 256 members moving as one: a matrix per member and a frame matrix
 // while the members hold model objects. The members' holders are filled by no one yet,

@@ -479,6 +479,74 @@ TEST_F(ModelSystemThreaded, PartsHangAtPartZeroAndFollowTheirModels) {
     fzgl::ReleaseRefLocked(other);
 }
 
+class TestPartsCopy final : public CVeskModuleModelPartsCopy {
+public:
+    fzgl::CModelData* PartModelData(std::uint32_t part) const override { return part < 3 ? data : nullptr; }
+    fzgl::CModelData* data = nullptr;
+};
+
+// A multi-part copy shows the source's pose of the moment of copying on part 0, whatever
+// its own motion, and hangs its parts at it.
+TEST_F(ModelSystemThreaded, AMultiPartCopyHangsItsPartsAtTheCopiedPose) {
+    fzgl::CMotionData2* walk = motion_;
+    ASSERT_TRUE(system_->CreateChannels(3, 60));
+    WalkMotion motion;
+    motion.holder = &walk;
+    motion.seconds = 0.4f;
+    TestModel* source = Add();
+    source->m_motion = &motion;
+    source->SetWorldMatrix({5.0f, 0, 0, 1}, {0, 0.3f, 0, 0});
+    PartsStatus status;
+    status.SetIdentity(nullptr, 14, 2, 0);
+    TestPartsCopy copy;
+    copy.data = model_;
+    copy.m_status = &status;
+    copy.Init();
+    ASSERT_GE(copy.GetCopySlot(), 16);
+    auto frame = [&](bool withCopy) {
+        system_->BeginFrame();
+        system_->RegisterModelModule(source);
+        if (withCopy) copy.RegisterForFrame();
+        system_->DispatchModelObjects(0);
+        system_->FinishPoses(0);
+        system_->DispatchHierarchy(0);
+        system_->CaptureHairSimulations(0);
+    };
+    frame(false);
+    copy.CopyPose(source);
+    std::vector<Matrix44> copied(source->object.jointMatrices, source->object.jointMatrices + fixtures::kWalkerJoints);
+    motion.seconds = 0.9f;
+    frame(true);
+    CVeskMainModelObject* body = copy.m_partObjects[0];
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(copy.GetCopyJointCount(), fixtures::kWalkerJoints);
+    for (std::uint32_t j = 0; j < fixtures::kWalkerJoints; ++j)
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_NEAR(body->jointMatrices[j].m[r][c], copied[j].m[r][c], 2e-4f) << "joint " << j;
+    CVeskMainModelObject* part = copy.m_partObjects[2];
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(copy.m_partObjects[3], nullptr);
+    fzgl::CModelObject twin;
+    twin.modelData = model_;
+    twin.m_scaledJoints = 1;
+    Matrix44 joints[fixtures::kWalkerJoints];
+    twin.jointMatrices = joints;
+    twin.external = body;
+    twin.m_attachJoint = 30;
+    std::vector<fzgl::S_JOINT_TRANSFORM> pose(fixtures::kWalkerJoints);
+    fzgl::CJointPose working;
+    fzgl::CJointPose::Attach(&working, &twin, pose.data());
+    twin.ApplyDefaultMotion(&working);
+    twin.ApplySkeleton(&working);
+    twin.CalcHierarchy(&copy.GetWorldMatrix());
+    EXPECT_EQ(std::memcmp(part->jointMatrices, joints, sizeof(joints)), 0);
+    twin.modelData = nullptr;
+    twin.external = nullptr;
+    copy.Term();
+    system_->DestroyChannels();
+}
+
 // Twenty walking models through the passes on three workers equal the same operations
 // called in order.
 TEST_F(ModelSystemThreaded, AFrameOnTheWorkersEqualsTheDirectOperations) {
