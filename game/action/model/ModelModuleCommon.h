@@ -145,6 +145,9 @@ protected:
     // Reserves an object's joint matrices and palettes for the skeleton choice; false
     // when they do not fit (the object sits the frame out).
     bool ReserveFrameArrays(CVeskMainModelObject* object, CRenderFrameBuffer* frame) const;
+    // The draw gate (a layer weight above 0.01 and a model object), the stencil bits
+    // and the entry's object, transparency and colour.
+    bool BeginDrawEntry(std::uint32_t view, SDrawEntry* entry);
 
 private:
     void PoseOnCallingThread(CVeskMainModelObject* object);

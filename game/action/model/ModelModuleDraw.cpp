@@ -80,32 +80,30 @@ void CVeskModuleModelCommon::UpdateStencilBits() {
     SetStencilBits(IsVisible() ? 3 : 2);
 }
 
-bool CVeskModuleModelCommon::AddToDrawList(std::uint32_t view, SDrawEntry* entry) {
-    view &= 1;
+bool CVeskModuleModelCommon::BeginDrawEntry(std::uint32_t view, SDrawEntry* entry) {
     const float weight = GetLayerWeight(view);
     CVeskMainModelObject* object = GetMainModelObject();
     if (!(weight > kDrawnWeight) || object == nullptr) return false;
     UpdateStencilBits();
     entry->object = object;
     entry->transparent = weight < 1.0f;
+    entry->colour = m_viewColours[view & 1];
+    return true;
+}
+
+bool CVeskModuleModelCommon::AddToDrawList(std::uint32_t view, SDrawEntry* entry) {
+    view &= 1;
+    if (!BeginDrawEntry(view, entry)) return false;
     entry->shadingClass = IsFar() && (m_modelFlags & kFlagRimColour) == 0 ? 1 : 0;
     entry->layer = m_distanceLevels[view];
-    entry->colour = m_viewColours[view];
     entry->flag18 = false;
     return true;
 }
 
 bool CVeskModuleModelCommon::AddToShadowList(std::uint32_t view, SDrawEntry* entry) {
-    view &= 1;
-    const float weight = GetLayerWeight(view);
-    CVeskMainModelObject* object = GetMainModelObject();
-    if (!(weight > kDrawnWeight) || object == nullptr) return false;
-    UpdateStencilBits();
-    entry->object = object;
-    entry->transparent = weight < 1.0f;
+    if (!BeginDrawEntry(view, entry)) return false;
     entry->shadingClass = 0;
     entry->layer = 0;
-    entry->colour = m_viewColours[view];
     entry->flag18 = (m_modelFlags & kFlag18) != 0;
     return true;
 }

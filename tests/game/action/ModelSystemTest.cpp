@@ -313,21 +313,26 @@ public:
     bool interpolating = false;
 };
 
-// The joints the operations give when called in order for a walk at a frame.
+// The joints the operations give when called in order: the default pose, the walk at
+// its time (none for a part), the hierarchy under the world matrix or, for a part, under
+// the body's joint (or its segments under the body's joints).
 void DirectWalk(fzgl::CModelData* model, const fzgl::CMotionData2* walk, float seconds, const Matrix44& world,
-                Matrix44* joints) {
+                Matrix44* joints, fzgl::S_MODEL_OBJECT* body = nullptr, std::int32_t joint = -1) {
     fzgl::CModelObject twin;
     twin.modelData = model;
     twin.m_scaledJoints = 1;
     twin.jointMatrices = joints;
+    twin.external = body;
+    twin.m_attachJoint = joint;
     std::vector<fzgl::S_JOINT_TRANSFORM> pose(fixtures::kWalkerJoints);
     fzgl::CJointPose working;
     fzgl::CJointPose::Attach(&working, &twin, pose.data());
     twin.ApplyDefaultMotion(&working);
-    twin.ApplyMotion(&working, walk, seconds);
+    if (walk != nullptr) twin.ApplyMotion(&working, walk, seconds);
     twin.ApplySkeleton(&working);
     twin.CalcHierarchy(&world);
     twin.modelData = nullptr;
+    twin.external = nullptr;
 }
 
 // Models walking the same motion at one frame share the first one's pose: only it goes
@@ -447,23 +452,9 @@ TEST_F(ModelSystemThreaded, PartsHangAtPartZeroAndFollowTheirModels) {
                     EXPECT_EQ(part, before[i]) << "an unchanged part keeps its object";
                 }
             }
-            // The part's bind pose under part 0's joints, as the operations give it.
-            fzgl::CModelObject twin;
-            twin.modelData = part->GetModelData();
-            twin.m_scaledJoints = 1;
             Matrix44 joints[fixtures::kWalkerJoints];
-            twin.jointMatrices = joints;
-            twin.external = body;
-            twin.m_attachJoint = part->m_attachJoint;
-            std::vector<fzgl::S_JOINT_TRANSFORM> pose(fixtures::kWalkerJoints);
-            fzgl::CJointPose working;
-            fzgl::CJointPose::Attach(&working, &twin, pose.data());
-            twin.ApplyDefaultMotion(&working);
-            twin.ApplySkeleton(&working);
-            twin.CalcHierarchy(&parts.GetWorldMatrix());
+            DirectWalk(part->GetModelData(), nullptr, 0.0f, parts.GetWorldMatrix(), joints, body, part->m_attachJoint);
             EXPECT_EQ(std::memcmp(part->jointMatrices, joints, sizeof(joints)), 0) << "part " << i << " frame " << frame;
-            twin.modelData = nullptr;
-            twin.external = nullptr;
             before[i] = part;
         }
     }
@@ -527,22 +518,9 @@ TEST_F(ModelSystemThreaded, AMultiPartCopyHangsItsPartsAtTheCopiedPose) {
     CVeskMainModelObject* part = copy.m_partObjects[2];
     ASSERT_NE(part, nullptr);
     EXPECT_EQ(copy.m_partObjects[3], nullptr);
-    fzgl::CModelObject twin;
-    twin.modelData = model_;
-    twin.m_scaledJoints = 1;
     Matrix44 joints[fixtures::kWalkerJoints];
-    twin.jointMatrices = joints;
-    twin.external = body;
-    twin.m_attachJoint = 30;
-    std::vector<fzgl::S_JOINT_TRANSFORM> pose(fixtures::kWalkerJoints);
-    fzgl::CJointPose working;
-    fzgl::CJointPose::Attach(&working, &twin, pose.data());
-    twin.ApplyDefaultMotion(&working);
-    twin.ApplySkeleton(&working);
-    twin.CalcHierarchy(&copy.GetWorldMatrix());
+    DirectWalk(model_, nullptr, 0.0f, copy.GetWorldMatrix(), joints, body, 30);
     EXPECT_EQ(std::memcmp(part->jointMatrices, joints, sizeof(joints)), 0);
-    twin.modelData = nullptr;
-    twin.external = nullptr;
     copy.Term();
     system_->DestroyChannels();
 }
@@ -570,21 +548,10 @@ TEST_F(ModelSystemThreaded, AFrameOnTheWorkersEqualsTheDirectOperations) {
         for (std::uint32_t i = 0; i < 20; ++i) {
             TestModel& m = *modules_[i];
             EXPECT_TRUE(m.IsModelValid());
-            fzgl::CModelObject twin;
-            twin.modelData = model_;
-            twin.m_scaledJoints = 1;
             Matrix44 joints[fixtures::kWalkerJoints];
-            twin.jointMatrices = joints;
-            std::vector<fzgl::S_JOINT_TRANSFORM> pose(fixtures::kWalkerJoints);
-            fzgl::CJointPose working;
-            fzgl::CJointPose::Attach(&working, &twin, pose.data());
-            twin.ApplyDefaultMotion(&working);
-            twin.ApplyMotion(&working, walk, motions[i].seconds);
-            twin.ApplySkeleton(&working);
-            twin.CalcHierarchy(&m.GetWorldMatrix());
+            DirectWalk(model_, walk, motions[i].seconds, m.GetWorldMatrix(), joints);
             EXPECT_EQ(std::memcmp(m.object.jointMatrices, joints, sizeof(joints)), 0) << "model " << i << " frame " << frame;
             EXPECT_EQ(std::memcmp(m.GetJointMatrix(7), &joints[7], sizeof(Matrix44)), 0);
-            twin.modelData = nullptr;
         }
     }
     std::uint64_t executed = 0;
