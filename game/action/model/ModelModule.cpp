@@ -100,22 +100,3 @@ void CVeskModuleModel::ChooseActiveModels() {
     m_mainActive = ActiveAt(m_resourceValueA, m_skeletonChoice) ? 1 : 0;
     m_secondaryActive = ActiveAt(m_resourceValueB, m_skeletonChoice) ? 1 : 0;
 }
-
-void CVeskModuleModel::SetStencilBits(std::uint8_t bits) {
-    if (m_mainObject != nullptr) m_mainObject->SetStencilBits(bits);
-}
-void CVeskModuleModel::SetOcBlendIndex(std::uint8_t index) {
-    if (m_mainObject != nullptr) m_mainObject->SetOcBlendIndex(index);
-}
-void CVeskModuleModel::SetOcScalerIndex(std::uint8_t index) {
-    if (m_mainObject != nullptr) m_mainObject->SetOcScalerIndex(index);
-}
-void CVeskModuleModel::SetRimIndex(std::uint8_t index) {
-    if (m_mainObject != nullptr) m_mainObject->SetRimIndex(index);
-}
-void CVeskModuleModel::SetRgIndex(std::uint8_t index) {
-    if (m_mainObject != nullptr) m_mainObject->SetRgIndex(index);
-}
-void CVeskModuleModel::SetScarBlendIndex(std::uint8_t index) {
-    if (m_mainObject != nullptr) m_mainObject->SetScarBlendIndex(index);
-}

@@ -114,13 +114,16 @@ public:
     // then their lists right after the main object's, in its stream.
     virtual void PrepareSecondaryFrame(CRenderFrameBuffer* /*frame*/) {}
     virtual void RecordSecondaryHierarchy(CVeskMocOpRecorder* /*recorder*/) {}
-    // The per-render-buffer draw indices of the model objects.
-    virtual void SetStencilBits(std::uint8_t /*bits*/) {}
-    virtual void SetOcBlendIndex(std::uint8_t /*index*/) {}
-    virtual void SetOcScalerIndex(std::uint8_t /*index*/) {}
-    virtual void SetRimIndex(std::uint8_t /*index*/) {}
-    virtual void SetRgIndex(std::uint8_t /*index*/) {}
-    virtual void SetScarBlendIndex(std::uint8_t /*index*/) {}
+    // The model objects the per-render-buffer draw indices go to (at most
+    // kDrawObjects): the main one here; nothing without one.
+    static constexpr std::uint32_t kDrawObjects = 8;
+    virtual std::uint32_t GetDrawObjects(CVeskMainModelObject** out) const;
+    void SetStencilBits(std::uint8_t bits);
+    void SetOcBlendIndex(std::uint8_t index);
+    void SetOcScalerIndex(std::uint8_t index);
+    void SetRimIndex(std::uint8_t index);
+    void SetRgIndex(std::uint8_t index);
+    void SetScarBlendIndex(std::uint8_t index);
 
     Matrix44 m_world = kIdentityMatrix44;
     Matrix44 m_draw = kIdentityMatrix44;

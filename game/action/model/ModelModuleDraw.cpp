@@ -22,6 +22,13 @@ std::uint32_t HiddenBit(std::uint32_t view) { return Common::kActorHiddenView0 <
 
 std::int32_t KindOf(const CVeskModuleStatusBase* status) { return status != nullptr ? status->GetKind() : -1; }
 
+// Writes one draw index into every model object the module draws with.
+template <class Set> void ForEachDrawObject(const Common& model, Set set) {
+    CVeskMainModelObject* objects[Common::kDrawObjects];
+    const std::uint32_t n = model.GetDrawObjects(objects);
+    for (std::uint32_t i = 0; i < n; ++i) set(objects[i]);
+}
+
 } // namespace
 
 void CVeskModuleModelBase::UpdateViewFlags(CVeskModulePositionBase* position) {
@@ -136,4 +143,30 @@ void CVeskModuleModelCommon::UpdateLayerWeight(std::uint32_t view) {
 void CVeskModuleModelCommon::DetachEffects() {
     if (TestStateFlags(actionflags::kStageWorldInactive)) return;
     if (IActionEffects* effects = GetActionEffects()) effects->DetachModelEffects(this);
+}
+
+std::uint32_t CVeskModuleModelCommon::GetDrawObjects(CVeskMainModelObject** out) const {
+    CVeskMainModelObject* object = GetMainModelObject();
+    if (object == nullptr) return 0;
+    out[0] = object;
+    return 1;
+}
+
+void CVeskModuleModelCommon::SetStencilBits(std::uint8_t bits) {
+    ForEachDrawObject(*this, [bits](CVeskMainModelObject* o) { o->SetStencilBits(bits); });
+}
+void CVeskModuleModelCommon::SetOcBlendIndex(std::uint8_t index) {
+    ForEachDrawObject(*this, [index](CVeskMainModelObject* o) { o->SetOcBlendIndex(index); });
+}
+void CVeskModuleModelCommon::SetOcScalerIndex(std::uint8_t index) {
+    ForEachDrawObject(*this, [index](CVeskMainModelObject* o) { o->SetOcScalerIndex(index); });
+}
+void CVeskModuleModelCommon::SetRimIndex(std::uint8_t index) {
+    ForEachDrawObject(*this, [index](CVeskMainModelObject* o) { o->SetRimIndex(index); });
+}
+void CVeskModuleModelCommon::SetRgIndex(std::uint8_t index) {
+    ForEachDrawObject(*this, [index](CVeskMainModelObject* o) { o->SetRgIndex(index); });
+}
+void CVeskModuleModelCommon::SetScarBlendIndex(std::uint8_t index) {
+    ForEachDrawObject(*this, [index](CVeskMainModelObject* o) { o->SetScarBlendIndex(index); });
 }

@@ -202,21 +202,9 @@ void CVeskModuleModelParts::RecordSecondaryHierarchy(CVeskMocOpRecorder* recorde
     }
 }
 
-void CVeskModuleModelParts::SetStencilBits(std::uint8_t bits) {
-    ForEachPart([bits](CVeskMainModelObject* o) { o->SetStencilBits(bits); });
-}
-void CVeskModuleModelParts::SetOcBlendIndex(std::uint8_t index) {
-    ForEachPart([index](CVeskMainModelObject* o) { o->SetOcBlendIndex(index); });
-}
-void CVeskModuleModelParts::SetOcScalerIndex(std::uint8_t index) {
-    ForEachPart([index](CVeskMainModelObject* o) { o->SetOcScalerIndex(index); });
-}
-void CVeskModuleModelParts::SetRimIndex(std::uint8_t index) {
-    ForEachPart([index](CVeskMainModelObject* o) { o->SetRimIndex(index); });
-}
-void CVeskModuleModelParts::SetRgIndex(std::uint8_t index) {
-    ForEachPart([index](CVeskMainModelObject* o) { o->SetRgIndex(index); });
-}
-void CVeskModuleModelParts::SetScarBlendIndex(std::uint8_t index) {
-    ForEachPart([index](CVeskMainModelObject* o) { o->SetScarBlendIndex(index); });
+std::uint32_t CVeskModuleModelParts::GetDrawObjects(CVeskMainModelObject** out) const {
+    std::uint32_t n = 0;
+    for (CVeskMainModelObject* object : m_partObjects)
+        if (object != nullptr) out[n++] = object;
+    return n;
 }

@@ -17,13 +17,6 @@ public:
     void ResolveModelData() override;
     void ChooseActiveModels() override;
     bool ChooseSource();
-    // The per-buffer draw indices of the main model object; nothing without one.
-    void SetStencilBits(std::uint8_t bits) override;
-    void SetOcBlendIndex(std::uint8_t index) override;
-    void SetOcScalerIndex(std::uint8_t index) override;
-    void SetRimIndex(std::uint8_t index) override;
-    void SetRgIndex(std::uint8_t index) override;
-    void SetScarBlendIndex(std::uint8_t index) override;
 
     CVeskMainModelObject* m_mainObject = nullptr;
     CVeskMainModelObject* m_secondaryObject = nullptr;
@@ -56,13 +49,8 @@ public:
     // The part's resource id (source 0) or part-model id (source 3); -1 for none.
     std::int32_t PartResourceId(std::uint32_t part) const;
     virtual fzgl::CModelData* PartModelData(std::uint32_t part) const;
-    // The per-buffer draw indices of every present part.
-    void SetStencilBits(std::uint8_t bits) override;
-    void SetOcBlendIndex(std::uint8_t index) override;
-    void SetOcScalerIndex(std::uint8_t index) override;
-    void SetRimIndex(std::uint8_t index) override;
-    void SetRgIndex(std::uint8_t index) override;
-    void SetScarBlendIndex(std::uint8_t index) override;
+    // The draw indices go to every present part.
+    std::uint32_t GetDrawObjects(CVeskMainModelObject** out) const override;
 
     CVeskMainModelObject* m_partObjects[kParts] = {};
     CVeskMainModelObject* m_extraObject = nullptr;
@@ -74,10 +62,6 @@ public:
 private:
     bool CreatePart(std::uint32_t part, fzgl::CModelData* data);
     void ReleasePart(std::uint32_t part);
-    template <class Set> void ForEachPart(Set set) const {
-        for (CVeskMainModelObject* object : m_partObjects)
-            if (object != nullptr) set(object);
-    }
 };
 // Draws through a model object several actors share once a holder is assigned; nothing
 // assigns one yet, so it draws as its base.

@@ -156,6 +156,29 @@ TEST_F(ModelSystem, ParentsAreEncodedFirstIntoTheirParentsStream) {
     EXPECT_GE(lo, 80u);
 }
 
+// A child hangs at its parent's joints only in a frame whose passes hold the parent:
+// otherwise no worker writes those joints, and the child stands on its own matrix.
+TEST_F(ModelSystem, AChildHangsAtItsParentOnlyWhileBothAreInTheFrame) {
+    UseHalves(3);
+    TestModel* body = Add();
+    TestModel* weapon = Add();
+    weapon->AttachToParent(body, 30);
+    EXPECT_EQ(weapon->m_parent, body);
+    EXPECT_EQ(weapon->object.m_attachJoint, 30);
+    for (const bool withBody : {false, true, false}) {
+        for (auto& h : halves_) h.used = 0, h.count = 0;
+        system_->BeginFrame();
+        if (withBody) system_->RegisterModelModule(body);
+        system_->RegisterModelModule(weapon);
+        system_->DispatchModelObjects(0);
+        EXPECT_EQ(weapon->object.external, withBody ? &body->object : nullptr) << withBody;
+    }
+    weapon->ClearParent();
+    EXPECT_EQ(weapon->m_parent, nullptr);
+    EXPECT_EQ(weapon->object.external, nullptr);
+    EXPECT_EQ(weapon->object.m_attachJoint, -1);
+}
+
 TEST_F(ModelSystem, ScalePalettesAreKeptForTheCommonScalesOnly) {
     ScalePaletteCache& cache = system_->GetScalePalettes();
     EXPECT_EQ(cache.GetRecordsUsed(), 9u);
