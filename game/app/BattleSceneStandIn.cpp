@@ -7,6 +7,7 @@
 #include "game/action/core/ActorLookup.h"
 #include "game/action/actions/ActionModuleBase.h"
 #include "game/action/core/DataBase.h"
+#include "game/action/model/ModelModuleBases.h"
 #include "game/action/model/ResourceManagerSet.h"
 #include "game/action/model/RscLoader.h"
 #include "game/app/StandInHair.h"
@@ -213,6 +214,18 @@ void CBattleSceneStandIn::ReportPosedModels() {
     LogPrintf(GetLog(), "Model System : %u models posed on %u workers (%u model objects, %llu commands run)\n",
               models.GetPosedModels(), recorder.GetWorkerCount(), models.GetUsedMainModelObjects(),
               static_cast<unsigned long long>(commands));
+    // What the views' draw lists and the shadow list would take of the two units.
+    std::uint32_t drawn = 0, casters = 0;
+    for (std::int32_t id : kStandInUnits) {
+        CVeskDataBase* actor = GetActorById(id);
+        CVeskModuleModelBase* model = actor != nullptr ? actor->GetModelModule() : nullptr;
+        if (model == nullptr) continue;
+        CVeskModuleModelBase::SDrawEntry entry;
+        if (model->CanDrawInView(0) && model->AddToDrawList(0, &entry)) ++drawn;
+        if (model->IsShadowCaster(0)) ++casters;
+    }
+    LogPrintf(GetLog(), "Model Draw : %u of %u units in view 0's draw list, %u shadow casters\n", drawn,
+              static_cast<unsigned>(sizeof(kStandInUnits) / sizeof(kStandInUnits[0])), casters);
 }
 
 void CBattleSceneStandIn::StepCollisionWorld() { UpdateBattleCollisionWorld(); }

@@ -97,6 +97,12 @@ void CActionEffectManager::StopAllOfOwner(std::int32_t owner) {
         if (r.used != 0 && r.owner == owner) End(r);
 }
 
+void CActionEffectManager::DetachModelEffects(const void* model) {
+    if (model == nullptr) return;
+    for (SActionEffectRecord& r : m_records)
+        if (r.used != 0 && r.attachObject == model) End(r);
+}
+
 void CActionEffectManager::Clear() {
     for (SActionEffectRecord& r : m_records)
         if (r.used != 0) End(r);

@@ -44,6 +44,7 @@ public:
     bool IsPooledEffect(std::int32_t id) const override;
     void PlayPooledAt(std::int32_t id, const Vector4& position) override;
     void SetColor(EffectHandle* handle, const Vector4& colour) override;
+    void DetachModelEffects(const void* model) override;
 
     void SetPooledEffect(std::int32_t id, bool pooled);
     // Ends every request (the stage going down).

@@ -322,6 +322,10 @@ public:
     virtual std::uint16_t NextConditionSerial() { return 0; }
     // The camera position of view 0 or 1; false without the view.
     virtual bool GetViewCameraPosition(std::uint32_t /*view*/, Vector4* /*position*/) const { return false; }
+    // The view's current camera module's cull and hide answers for a test point and
+    // size; false without a module.
+    virtual bool IsCulledByView(std::uint32_t /*view*/, const Vector4& /*point*/, float /*size*/) const { return false; }
+    virtual bool IsHiddenByView(std::uint32_t /*view*/, const Vector4& /*point*/, float /*size*/) const { return false; }
     // The army's target: its unit slot (536 none) and its target point; false without
     // the army.
     virtual bool GetArmyTarget(std::uint32_t /*armySlot*/, std::uint32_t* /*unitSlot*/, Vector4* /*point*/) const {

@@ -136,7 +136,12 @@ void CVeskDataBase::EndFrame() {
     status->SetJobIndex(0);
 }
 
-void CVeskDataBase::RegisterModel() { GetModelModule()->RegisterForFrame(); }
+void CVeskDataBase::RegisterModel() {
+    CVeskModuleModelBase* model = GetModelModule();
+    model->RegisterForFrame();
+    model->UpdateViewFlags(GetPositionModule());
+    model->UpdateViewDistances(GetPositionModule());
+}
 void CVeskDataBase::UpdateModelTransform() { GetModelModule()->UpdateTransform(GetPositionModule()); }
 void CVeskDataBase::UpdateCollisionState() {
     if (GetStatusModule()->TestState(kNoCollision)) {

@@ -22,6 +22,9 @@ public:
     virtual std::int32_t GetWeaponModelId() const { return -1; }
     virtual std::int32_t GetPartModelId() const { return -1; }
     virtual std::int32_t GetAttachId() const { return -1; }
+    // The joint of part 0 that part index (1-5) of a multi-part model hangs at; -1: the
+    // part is skinned to part 0's skeleton.
+    virtual std::int32_t GetPartAttachJoint(std::int32_t /*index*/) const { return -1; }
     virtual std::int32_t GetSubModelId() const { return -1; }
     virtual std::int32_t GetItemModelId() const { return -1; }
     virtual std::int32_t GetModelVariant() const { return -1; }

@@ -58,6 +58,9 @@ public:
     virtual void SetColor(Effect::EffectHandle* /*handle*/, const Vector4& /*colour*/) {}
     // The fade a running request is drawn with (0..1).
     virtual void SetFadeParameter(Effect::EffectHandle* /*handle*/, float /*fade*/) {}
+    // Detaches every request bound to the model (its attach object) and stops it: the
+    // model's objects are going.
+    virtual void DetachModelEffects(const void* /*model*/) {}
 };
 
 void SetActionEffects(IActionEffects* effects);

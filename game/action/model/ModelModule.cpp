@@ -85,6 +85,7 @@ void CVeskModuleModel::CreateModelObject() {
 }
 
 void CVeskModuleModel::ReleaseModelObjects() {
+    if (m_mainObject != nullptr) DetachEffects();
     CVeskModelSystem* system = GetModelSystem();
     if (system != nullptr) {
         system->ReleaseMainModelObject(m_mainObject);
@@ -98,23 +99,4 @@ void CVeskModuleModel::ReleaseModelObjects() {
 void CVeskModuleModel::ChooseActiveModels() {
     m_mainActive = ActiveAt(m_resourceValueA, m_skeletonChoice) ? 1 : 0;
     m_secondaryActive = ActiveAt(m_resourceValueB, m_skeletonChoice) ? 1 : 0;
-}
-
-void CVeskModuleModel::SetStencilBits(std::uint8_t bits) {
-    if (m_mainObject != nullptr) m_mainObject->SetStencilBits(bits);
-}
-void CVeskModuleModel::SetOcBlendIndex(std::uint8_t index) {
-    if (m_mainObject != nullptr) m_mainObject->SetOcBlendIndex(index);
-}
-void CVeskModuleModel::SetOcScalerIndex(std::uint8_t index) {
-    if (m_mainObject != nullptr) m_mainObject->SetOcScalerIndex(index);
-}
-void CVeskModuleModel::SetRimIndex(std::uint8_t index) {
-    if (m_mainObject != nullptr) m_mainObject->SetRimIndex(index);
-}
-void CVeskModuleModel::SetRgIndex(std::uint8_t index) {
-    if (m_mainObject != nullptr) m_mainObject->SetRgIndex(index);
-}
-void CVeskModuleModel::SetScarBlendIndex(std::uint8_t index) {
-    if (m_mainObject != nullptr) m_mainObject->SetScarBlendIndex(index);
 }

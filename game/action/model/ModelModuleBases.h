@@ -72,6 +72,9 @@ public:
     // The module this one hangs from (weapons and parts), the model state flags and
     // the model source (-1 until Init: 0 resource table, 3 and 4 generated models).
     CVeskModuleModelBase* m_parent = nullptr;
+    // The model system's frame in which the module was last registered: a child hangs
+    // on its parent's joints only while both are in the same frame's passes.
+    std::uint32_t m_frameStamp = 0;
     std::uint32_t m_modelFlags = 0;
     std::int32_t m_modelSource = -1;
     // The actor's draw state as the model reads it: removed model (0x40000), culled in
@@ -193,4 +196,32 @@ public:
     virtual bool TestFlag4() const { return false; }
     // Hangs the model on the parent's joint (the parent model and joint remembered).
     virtual void AttachToParent(CVeskModuleModelBase* /*parent*/, std::int32_t /*joint*/) {}
+
+    // --- the draw side ---
+    // What a view's draw list or the shadow list takes of a model.
+    struct SDrawEntry {
+        CVeskMainModelObject* object = nullptr;
+        std::uint8_t layer = 0;
+        std::uint8_t shadingClass = 0;
+        bool transparent = false;
+        bool flag18 = false;
+        Vector4 colour = {1.0f, 1.0f, 1.0f, 1.0f};
+    };
+    // Decides the actor's culled and hidden bits of both views for the frame (bit 3
+    // marks the frame decided): the view's cull test, near models never culled, a
+    // hold of 180 frames while bit 28 asks for it.
+    void UpdateViewFlags(CVeskModulePositionBase* position);
+    bool CanDrawInView(std::uint32_t view) const;
+    virtual bool IsShadowCaster(std::uint32_t /*view*/) const { return false; }
+    // False, and nothing added, when the model does not show in the view.
+    virtual bool AddToDrawList(std::uint32_t /*view*/, SDrawEntry* /*entry*/) { return false; }
+    virtual bool AddToShadowList(std::uint32_t /*view*/, SDrawEntry* /*entry*/) { return false; }
+    virtual void UpdateViewDistances(CVeskModulePositionBase* /*position*/) {}
+    virtual void UpdateLayerWeight(std::uint32_t /*view*/) {}
+    virtual float GetLayerWeight(std::uint32_t /*view*/) const { return 1.0f; }
+    virtual bool IsTransparent(std::uint32_t /*view*/) const { return false; }
+    // The test size of the view test; 10.0 for the kinds that keep none.
+    virtual float GetViewTestSize() const { return 10.0f; }
+    // The view test's hold countdown (start, remaining) in frames.
+    float m_viewHold[2] = {0.0f, 0.0f};
 };

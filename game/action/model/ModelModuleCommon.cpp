@@ -4,6 +4,7 @@
 #include "engine/model/ModelData.h"
 #include "game/action/actions/ActionTimeState.h"
 #include "game/action/actions/ModuleBases.h"
+#include "game/action/core/StatusModuleBase.h"
 #include "game/action/model/BoneOperationRing.h"
 #include "game/action/model/ModelSystem.h"
 
@@ -71,6 +72,8 @@ void CVeskModuleModelCommon::RegisterForFrame() {
     }
     ResolveModelData();
     m_modelFlags &= ~kFlagPoseRecorded;
+    // The view decision is taken again for the next frame.
+    m_actorFlags &= ~kActorViewDecided;
     if (m_countdown[0] > 0.0f) {
         m_countdown[1] -= GetFrameStepAsFloat();
         if (m_countdown[1] <= 0.0f) m_countdown[0] = m_countdown[1] = 0.0f;
@@ -96,10 +99,7 @@ void CVeskModuleModelCommon::ChooseSkeleton() {
     ChooseActiveModels();
 }
 
-void CVeskModuleModelCommon::PrepareFrame(CRenderFrameBuffer* frame) {
-    CVeskMainModelObject* object = GetMainModelObject();
-    if (object == nullptr) return;
-    ChooseSkeleton();
+bool CVeskModuleModelCommon::ReserveFrameArrays(CVeskMainModelObject* object, CRenderFrameBuffer* frame) const {
     object->skeletonIndex = m_skeletonChoice;
     const std::uint32_t posed = object->PosedCount();
     object->jointMatrices = ReserveArray<Matrix44>(frame, std::uint64_t{posed} * sizeof(Matrix44));
@@ -108,10 +108,42 @@ void CVeskModuleModelCommon::PrepareFrame(CRenderFrameBuffer* frame) {
     object->m_blendBuffer = (m_modelFlags & kFlagBlendingPalette) != 0 && extra != nullptr && extra->count != 0
                                 ? ReserveArray<Vector4>(frame, std::uint64_t{extra->count} * sizeof(Vector4))
                                 : nullptr;
-    m_frameSkipped = posed == 0 || object->jointMatrices == nullptr ||
-                     (object->PaletteBytes(object->m_scaledJoints, object->m_paletteMode) != 0 &&
-                      object->m_paletteBuffer == nullptr);
+    return posed != 0 && object->jointMatrices != nullptr &&
+           (object->PaletteBytes(object->m_scaledJoints, object->m_paletteMode) == 0 ||
+            object->m_paletteBuffer != nullptr);
+}
+
+void CVeskModuleModelCommon::PrepareFrame(CRenderFrameBuffer* frame) {
+    CVeskMainModelObject* object = GetMainModelObject();
+    if (object == nullptr) return;
+    ChooseSkeleton();
+    // A parent may have changed or dropped its model object since the attachment, or
+    // sit this frame out: then no worker writes its joints, and the child is placed by
+    // its own world matrix.
+    if (m_parent != nullptr)
+        object->external = m_parent->m_frameStamp == m_frameStamp ? m_parent->GetMainModelObject() : nullptr;
+    m_frameSkipped = !ReserveFrameArrays(object, frame);
+    PrepareSecondaryFrame(frame);
     m_modelFlags &= ~kFlagMotionApplied;
+}
+
+void CVeskModuleModelCommon::AttachToParent(CVeskModuleModelBase* parent, std::int32_t joint) {
+    CVeskMainModelObject* object = GetMainModelObject();
+    if (object == nullptr || parent == nullptr || parent == this) return;
+    // The parent link orders the hierarchy pass: the child is encoded after its parent
+    // into the parent's stream, never beside it on another worker.
+    m_parent = parent;
+    object->external = parent->GetMainModelObject();
+    object->m_attachJoint = joint;
+    object->m_rootMatrix = nullptr;
+}
+
+void CVeskModuleModelCommon::ClearParent() {
+    m_parent = nullptr;
+    if (CVeskMainModelObject* object = GetMainModelObject()) {
+        object->external = nullptr;
+        object->m_attachJoint = -1;
+    }
 }
 
 void CVeskModuleModelCommon::PoseOnCallingThread(CVeskMainModelObject* object) {
@@ -127,7 +159,7 @@ void CVeskModuleModelCommon::RecordPoseOperations(CVeskMocOpRecorder* recorder) 
         PoseOnCallingThread(object);
         return;
     }
-    if (!HasOwnPose()) return;
+    if (!NeedsOwnPose()) return;
     (void)recorder->SetCurrentWorker(m_workerIndex);
     recorder->SetModelObject(object, 0);
     recorder->RecordApplyDefaultMotion();
@@ -179,6 +211,7 @@ void CVeskModuleModelCommon::RecordOperations(CVeskMocOpRecorder* recorder, CRen
     if (object == nullptr || m_frameSkipped) return;
     if (object->PosedCount() > CVeskModelSystem::kPosedJointsOnWorkers) {
         HierarchyOnCallingThread(object, palettes);
+        RecordSecondaryHierarchy(recorder);
         return;
     }
     (void)recorder->SetCurrentWorker(m_workerIndex);
@@ -188,8 +221,32 @@ void CVeskModuleModelCommon::RecordOperations(CVeskMocOpRecorder* recorder, CRen
     recorder->RecordCalcHierarchy(&m_world, palette);
     RecordClothAndPalettes(object, recorder);
     recorder->EncodeOperationList();
+    RecordSecondaryHierarchy(recorder);
     recorder->ClearCurrentWorker();
     m_modelFlags &= ~kClothRequestFlags;
+}
+
+bool CVeskModuleModelCommon::NeedsOwnPose() {
+    m_poseGroup = -1;
+    if (m_modelSource >= 3) return true;
+    const std::int32_t kind = m_status != nullptr ? m_status->GetKind() : -1;
+    if ((kind >= 5 && kind <= 8) || kind == 22 || kind == 23) return true;
+    CVeskModelSystem* system = GetModelSystem();
+    if (system == nullptr) return true;
+    return system->GetPoseGroups().FindOrAdd(this, m_motion, &m_poseGroup);
+}
+
+void CVeskModuleModelCommon::CopySharedPose() {
+    if (m_poseGroup < 0) return;
+    CVeskModelSystem* system = GetModelSystem();
+    const CVeskModuleModelBase* leader = system != nullptr ? system->GetPoseGroups().Leader(m_poseGroup) : nullptr;
+    m_poseGroup = -1;
+    CVeskMainModelObject* object = GetMainModelObject();
+    const CVeskMainModelObject* from = leader != nullptr ? leader->GetMainModelObject() : nullptr;
+    if (object == nullptr || from == nullptr || object->jointMatrices == nullptr || from->jointMatrices == nullptr)
+        return;
+    // The pass grouped them by the same skeleton: the leader's P local matrices.
+    std::memcpy(object->jointMatrices, from->jointMatrices, std::size_t{object->PosedCount()} * sizeof(Matrix44));
 }
 
 bool CVeskModuleModelCommon::CaptureHairSimulation(CVeskHairSimulateModelObject* record) {

@@ -18,14 +18,24 @@ public:
     static constexpr std::uint32_t kFlagCreatedOnDraw = 1u << 3;
     static constexpr std::uint32_t kFlagHierarchyRedo = 1u << 4;
     static constexpr std::uint32_t kFlagBlendingPalette = 1u << 8;
+    static constexpr std::uint32_t kFlagRimColour = 1u << 9;
     static constexpr std::uint32_t kFlagBodyScale = 1u << 10;
+    static constexpr std::uint32_t kFlag18 = 1u << 18;
     static constexpr std::uint32_t kClothRequestFlags = 0xFu << 14;
     static constexpr std::uint32_t kFlagHairReset = 1u << 23;
     static constexpr std::uint32_t kFlagPoseRecorded = 1u << 25;
     static constexpr std::uint32_t kFlagInVisibleList = 1u << 26;
     static constexpr std::uint32_t kFlagFirstHierarchy = 1u << 30;
     // Actor draw-state bits.
+    static constexpr std::uint32_t kActorViewDecided = 1u << 3;
+    static constexpr std::uint32_t kActorCulledView0 = 1u << 4;
     static constexpr std::uint32_t kActorCulledBoth = 0x30;
+    static constexpr std::uint32_t kActorNotDrawn = 1u << 6;
+    static constexpr std::uint32_t kActorHiddenView0 = 1u << 23;
+    static constexpr std::uint32_t kActorViewHold = 1u << 28;
+    static constexpr std::uint32_t kActorHide = 1u << 29;
+    static constexpr std::uint32_t kActorHideKept = 1u << 30;
+    static constexpr std::uint32_t kActorHoldEnd = 1u << 31;
     static constexpr std::uint32_t kActorBit7 = 0x80;
     static constexpr std::uint32_t kActorRemovedModel = 0x40000;
     static constexpr std::uint32_t kActorRecreate = 0x80000;
@@ -51,11 +61,34 @@ public:
     bool IsMotionApplied() const override { return (m_modelFlags & kFlagMotionApplied) != 0; }
     bool HasOwnPose() const override { return m_poseGroup < 0; }
     bool IsModelValid() const override { return HasModelObjects() && IsMotionApplied(); }
-    void CopySharedPose() override { m_poseGroup = -1; }
+    // A follower takes its leader's local joints, then keeps its own pose again.
+    void CopySharedPose() override;
     void MarkMotionApplied() override { m_modelFlags |= kFlagMotionApplied; }
     bool IsVisible() const override { return (m_actorFlags & kActorCulledBoth) != kActorCulledBoth; }
+    // Hangs the main model object at the parent's joint; the parent link keeps the two
+    // on one worker, parent first.
+    void AttachToParent(CVeskModuleModelBase* parent, std::int32_t joint) override;
+    void ClearParent() override;
+
+    bool IsShadowCaster(std::uint32_t view) const override;
+    bool AddToDrawList(std::uint32_t view, SDrawEntry* entry) override;
+    bool AddToShadowList(std::uint32_t view, SDrawEntry* entry) override;
+    void UpdateViewDistances(CVeskModulePositionBase* position) override;
+    void UpdateLayerWeight(std::uint32_t view) override;
+    float GetLayerWeight(std::uint32_t view) const override { return m_viewColours[view & 1].w; }
+    bool IsTransparent(std::uint32_t view) const override { return GetLayerWeight(view) < 1.0f; }
+    float GetViewDistance(std::uint32_t view) const override { return m_cameraDistances[view & 1]; }
+    // Visible 3, else 2, with the outline index above bit 3; written to every model
+    // object's update-buffer entry. The first call marks the model created for drawing.
+    void UpdateStencilBits();
+    // Stops the effects bound to the model before its objects go, unless the stage
+    // world is inactive (its effects go with it).
+    void DetachEffects();
 
     bool HasModelObjects() const { return (m_modelFlags & kFlagObjectsExist) != 0; }
+    // Generated models and the kinds that always pose apart record their own pose; the
+    // others join the pose pass's group of their motion, frame and skeleton.
+    bool NeedsOwnPose();
     // 127 x distance / 10000, 127 from 10000 on, 0 below 0.
     static std::uint8_t DistanceLevel(float distance);
     // The skeleton choice, the far flag, then the model's own activity decision.
@@ -77,6 +110,20 @@ public:
     virtual void ResolveModelData() {}
     virtual void ChooseActiveModels() {}
     virtual void RecordClothAndPalettes(CVeskMainModelObject* object, CVeskMocOpRecorder* recorder);
+    // The model's further objects (a secondary object, parts 1-5): their frame arrays,
+    // then their lists right after the main object's, in its stream.
+    virtual void PrepareSecondaryFrame(CRenderFrameBuffer* /*frame*/) {}
+    virtual void RecordSecondaryHierarchy(CVeskMocOpRecorder* /*recorder*/) {}
+    // The model objects the per-render-buffer draw indices go to (at most
+    // kDrawObjects): the main one here; nothing without one.
+    static constexpr std::uint32_t kDrawObjects = 8;
+    virtual std::uint32_t GetDrawObjects(CVeskMainModelObject** out) const;
+    void SetStencilBits(std::uint8_t bits);
+    void SetOcBlendIndex(std::uint8_t index);
+    void SetOcScalerIndex(std::uint8_t index);
+    void SetRimIndex(std::uint8_t index);
+    void SetRgIndex(std::uint8_t index);
+    void SetScarBlendIndex(std::uint8_t index);
 
     Matrix44 m_world = kIdentityMatrix44;
     Matrix44 m_draw = kIdentityMatrix44;
@@ -96,6 +143,14 @@ public:
     Vector4 m_clothExternal = {0, 0, 0, 1};
     float m_countdown[2] = {0.0f, 0.0f};
     bool m_frameSkipped = false;
+
+protected:
+    // Reserves an object's joint matrices and palettes for the skeleton choice; false
+    // when they do not fit (the object sits the frame out).
+    bool ReserveFrameArrays(CVeskMainModelObject* object, CRenderFrameBuffer* frame) const;
+    // The draw gate (a layer weight above 0.01 and a model object), the stencil bits
+    // and the entry's object, transparency and colour.
+    bool BeginDrawEntry(std::uint32_t view, SDrawEntry* entry);
 
 private:
     void PoseOnCallingThread(CVeskMainModelObject* object);

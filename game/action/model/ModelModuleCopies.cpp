@@ -10,14 +10,14 @@ void CVeskModuleModelInstance::Init() {
     ChooseSkeleton();
 }
 
-void CVeskModuleModelCopy::Init() {
-    CVeskModuleModel::Init();
+template <class Base> void CVeskModelCopyOf<Base>::Init() {
+    Base::Init();
     CVeskModelSystem* system = GetModelSystem();
     CopySlotTable* slots = system != nullptr ? system->GetCopySlots() : nullptr;
     m_copySlot = slots != nullptr ? slots->AcquireCopySlot() : -1;
     if (m_copySlot < 0) {
         // No slot: the copy actor is removed and its model stays empty.
-        if (m_status != nullptr) m_status->SetState(actorstate::kRemovalMask);
+        if (this->m_status != nullptr) this->m_status->SetState(actorstate::kRemovalMask);
         m_copyJoints = nullptr;
         return;
     }
@@ -25,17 +25,17 @@ void CVeskModuleModelCopy::Init() {
     m_copyJointCount = 0;
 }
 
-void CVeskModuleModelCopy::Term() {
+template <class Base> void CVeskModelCopyOf<Base>::Term() {
     CVeskModelSystem* system = GetModelSystem();
     if (m_copySlot >= 0 && system != nullptr && system->GetCopySlots() != nullptr)
         system->GetCopySlots()->Release(static_cast<std::uint32_t>(m_copySlot));
     m_copySlot = -1;
     m_copyJoints = nullptr;
     m_copyJointCount = 0;
-    CVeskModuleModel::Term();
+    Base::Term();
 }
 
-void CVeskModuleModelCopy::CopyPose(const CVeskModuleModelBase* source) {
+template <class Base> void CVeskModelCopyOf<Base>::CopyPose(const CVeskModuleModelBase* source) {
     if (m_copyJoints == nullptr) return;
     const CVeskMainModelObject* from = source != nullptr ? source->GetMainModelObject() : nullptr;
     if (from == nullptr || from->jointMatrices == nullptr || !source->IsModelValid()) {
@@ -44,7 +44,7 @@ void CVeskModuleModelCopy::CopyPose(const CVeskModuleModelBase* source) {
     }
     const std::uint32_t count = from->PosedCount();
     m_copyJointCount = count < CopySlotTable::kCopyJoints ? count : CopySlotTable::kCopyJoints;
-    ChooseActiveModels();
+    this->ChooseActiveModels();
     auto* records = static_cast<CopySlotTable::SJointRecord*>(m_copyJoints);
     for (std::uint32_t j = 0; j < m_copyJointCount; ++j) {
         QuaternionFromMatrix(&records[j].rotation, &from->jointMatrices[j]);
@@ -52,10 +52,10 @@ void CVeskModuleModelCopy::CopyPose(const CVeskModuleModelBase* source) {
     }
 }
 
-void CVeskModuleModelCopy::PrepareFrame(CRenderFrameBuffer* frame) {
-    CVeskModuleModel::PrepareFrame(frame);
-    CVeskMainModelObject* object = GetMainModelObject();
-    if (object == nullptr || object->jointMatrices == nullptr || m_copyJoints == nullptr || IsFrameSkipped()) return;
+template <class Base> void CVeskModelCopyOf<Base>::PrepareFrame(CRenderFrameBuffer* frame) {
+    Base::PrepareFrame(frame);
+    CVeskMainModelObject* object = this->GetMainModelObject();
+    if (object == nullptr || object->jointMatrices == nullptr || m_copyJoints == nullptr || this->IsFrameSkipped()) return;
     const auto* records = static_cast<const CopySlotTable::SJointRecord*>(m_copyJoints);
     const std::uint32_t count = m_copyJointCount < object->PosedCount() ? m_copyJointCount : object->PosedCount();
     for (std::uint32_t j = 0; j < count; ++j)
@@ -64,17 +64,22 @@ void CVeskModuleModelCopy::PrepareFrame(CRenderFrameBuffer* frame) {
 
 // No motion and no hierarchy: the laid joints are the source's as they were copied;
 // only the palettes are recorded.
-void CVeskModuleModelCopy::RecordOperations(CVeskMocOpRecorder* recorder, CRenderFrameBuffer* /*frame*/,
-                                            ScalePaletteCache* /*palettes*/) {
-    m_modelFlags &= ~kFlagHierarchyRedo;
-    CVeskMainModelObject* object = GetMainModelObject();
-    if (object == nullptr || IsFrameSkipped()) return;
-    (void)recorder->SetCurrentWorker(m_workerIndex);
+template <class Base>
+void CVeskModelCopyOf<Base>::RecordOperations(CVeskMocOpRecorder* recorder, CRenderFrameBuffer* /*frame*/,
+                                              ScalePaletteCache* /*palettes*/) {
+    this->m_modelFlags &= ~Base::kFlagHierarchyRedo;
+    CVeskMainModelObject* object = this->GetMainModelObject();
+    if (object == nullptr || this->IsFrameSkipped()) return;
+    (void)recorder->SetCurrentWorker(this->m_workerIndex);
     recorder->SetModelObject(object, 1);
-    RecordClothAndPalettes(object, recorder);
+    this->RecordClothAndPalettes(object, recorder);
     recorder->EncodeOperationList();
+    this->RecordSecondaryHierarchy(recorder);
     recorder->ClearCurrentWorker();
 }
+
+template class CVeskModelCopyOf<CVeskModuleModel>;
+template class CVeskModelCopyOf<CVeskModuleModelParts>;
 
 void CVeskModuleModelMobInstance::Init() {
     CVeskModuleModelCommon::Init();

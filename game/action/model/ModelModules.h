@@ -17,13 +17,6 @@ public:
     void ResolveModelData() override;
     void ChooseActiveModels() override;
     bool ChooseSource();
-    // The per-buffer draw indices of the main model object; nothing without one.
-    void SetStencilBits(std::uint8_t bits);
-    void SetOcBlendIndex(std::uint8_t index);
-    void SetOcScalerIndex(std::uint8_t index);
-    void SetRimIndex(std::uint8_t index);
-    void SetRgIndex(std::uint8_t index);
-    void SetScarBlendIndex(std::uint8_t index);
 
     CVeskMainModelObject* m_mainObject = nullptr;
     CVeskMainModelObject* m_secondaryObject = nullptr;
@@ -32,7 +25,44 @@ public:
     std::uint8_t m_mainActive = 0;
     std::uint8_t m_secondaryActive = 0;
 };
-class CVeskModuleModelParts : public CVeskModuleModelBase {};
+// The model of an actor assembled from up to six part models: part 0 is posed and
+// carries the actor's motion, parts 1-5 hang at its joints (their attach joint from the
+// status module, else skinned to its skeleton) and are placed and paletted right after
+// it in its worker's stream. Parts whose model changes are made again each frame.
+class CVeskModuleModelParts : public CVeskModuleModelCommon {
+public:
+    static constexpr std::uint32_t kParts = 6;
+
+    void Init() override;
+    void Term() override;
+    void RegisterForFrame() override;
+    void PrepareSecondaryFrame(CRenderFrameBuffer* frame) override;
+    void RecordSecondaryHierarchy(CVeskMocOpRecorder* recorder) override;
+    CVeskMainModelObject* GetMainModelObject() const override { return m_partObjects[0]; }
+    void CreateModelObject() override;
+    void ReleaseModelObjects() override;
+    void ResolveModelData() override;
+    void ChooseActiveModels() override;
+    // Parts 1-5 follow their current model data: a changed one is made again, a lost
+    // one released with its value -1.
+    void RefreshParts();
+    // The part's resource id (source 0) or part-model id (source 3); -1 for none.
+    std::int32_t PartResourceId(std::uint32_t part) const;
+    virtual fzgl::CModelData* PartModelData(std::uint32_t part) const;
+    // The draw indices go to every present part.
+    std::uint32_t GetDrawObjects(CVeskMainModelObject** out) const override;
+
+    CVeskMainModelObject* m_partObjects[kParts] = {};
+    CVeskMainModelObject* m_extraObject = nullptr;
+    std::int32_t m_partValues[kParts] = {-1, -1, -1, -1, -1, -1};
+    std::uint32_t m_partZeroCopy = 0xFFFFFFFFu;
+    std::uint8_t m_partActive[kParts] = {};
+    std::uint8_t m_extraActive = 0;
+
+private:
+    bool CreatePart(std::uint32_t part, fzgl::CModelData* data);
+    void ReleasePart(std::uint32_t part);
+};
 // Draws through a model object several actors share once a holder is assigned; nothing
 // assigns one yet, so it draws as its base.
 class CVeskModuleModelInstance : public CVeskModuleModel {
@@ -40,9 +70,9 @@ public:
     void Init() override;
 };
 class CVeskModuleModelPartsInstance : public CVeskModuleModelParts {};
-// A still copy of another actor's pose: the source's local joints stored in a copy
-// slot of the model system and laid on this model every frame.
-class CVeskModuleModelCopy : public CVeskModuleModel {
+// A still copy of another actor's pose over a model module: the source's local joints
+// stored in a copy slot of the model system and laid on the model every frame.
+template <class Base> class CVeskModelCopyOf : public Base {
 public:
     void Init() override;
     void Term() override;
@@ -60,7 +90,9 @@ private:
     void* m_copyJoints = nullptr;
     std::uint32_t m_copyJointCount = 0;
 };
-class CVeskModuleModelPartsCopy : public CVeskModuleModelParts {};
+class CVeskModuleModelCopy : public CVeskModelCopyOf<CVeskModuleModel> {};
+// The multi-part copy: part 0 shows the copied pose, parts 1-5 hang at it.
+class CVeskModuleModelPartsCopy : public CVeskModelCopyOf<CVeskModuleModelParts> {};
 
 // A crowd of up to 256 members moving as one: a matrix per member and a frame matrix
 // while the members hold model objects. The members' holders are filled by no one yet,

@@ -155,6 +155,7 @@ void CVeskModelSystem::Initialize() {
 
 void CVeskModelSystem::Reset() {
     TraceActionService("CVeskModelSystem::Reset");
+    m_poseGroups.Clear();
     Release();
 }
 
@@ -208,12 +209,14 @@ void CVeskModelSystem::BeginFrame() {
     m_frameCount = 0;
     m_visibleCount = 0;
     m_posedModels = 0;
+    if (++m_frameSerial == 0) m_frameSerial = 1;
     // Every frame reserves afresh; one buffer serves while the render manager's update
     // index stays (the stand-in's answers 0).
     m_frameBufferIndex = 0xFFFFFFFFu;
 }
 
 void CVeskModelSystem::RegisterModelModule(CVeskModuleModelBase* module) {
+    module->m_frameStamp = m_frameSerial;
     if (m_frameCount < kFrameListSize) m_frameList[m_frameCount++] = module;
     if (module->IsVisible() && m_visibleCount < kVisibleListSize) m_visibleList[m_visibleCount++] = module;
 }
@@ -233,6 +236,7 @@ bool CVeskModelSystem::PassesViewTest(std::uint32_t mode, CVeskModuleModelBase* 
 
 void CVeskModelSystem::DispatchModelObjects(std::uint32_t mode) {
     TraceActionService(mode == 0 ? "CVeskModelSystem::DispatchModelObjects0" : "CVeskModelSystem::DispatchModelObjects1");
+    m_poseGroups.Clear();
     if (m_boneRing != nullptr) m_boneRing->Clear();
     m_recorder.ClearLoads();
     m_recorder.BeginPass();
@@ -304,11 +308,20 @@ void CVeskModelSystem::DispatchHierarchy(std::uint32_t mode) {
     }
     (void)m_recorder.SetActiveWorkers(m_recorder.GetWorkerCount());
     CRenderFrameBuffer* frame = GetUpdateFrameBuffer();
+    // As in the pose pass the workers start on the first fifth while the rest is
+    // recorded: a child lands in its parent's stream in the same half or a later one,
+    // and each worker runs its halves in order, so the parent's matrices come first.
+    const std::uint32_t threshold = count / 5;
+    bool signalled = false;
     for (std::uint32_t i = 0; i < count; ++i) {
         CVeskModuleModelBase* module = chain[i];
         module->AssignWorker(m_recorder.LeastLoadedWorker(), true);
         m_recorder.AddLoad(module->GetWorkerIndex(), module->GetPoseLoad());
         module->RecordOperations(&m_recorder, frame, m_palettes);
+        if (!signalled && i + 1 >= threshold) {
+            m_recorder.SignalAll();
+            signalled = true;
+        }
     }
     m_recorder.ResetActiveWorkers();
     m_recorder.SignalAll();

@@ -8,6 +8,7 @@
 #include "engine/math/MathTypes.h"
 #include "game/action/model/MainModelObject.h"
 #include "game/action/model/MocOps.h"
+#include "game/action/model/PoseGroups.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -147,6 +148,8 @@ public:
     ScalePaletteCache& GetScalePalettes() { return *m_palettes; }
     // Null before Initialize.
     CopySlotTable* GetCopySlots() { return m_copySlots; }
+    // The pose groups of the running pose pass.
+    PoseGroupTable& GetPoseGroups() { return m_poseGroups; }
     CRenderFrameBuffer* GetUpdateFrameBuffer();
     std::uint32_t GetUsedMainModelObjects() const { return m_poolUsed; }
     std::uint32_t GetFrameListCount() const { return m_frameCount; }
@@ -154,6 +157,8 @@ public:
     // Models with a pose of their own handed to the workers in this frame's pose passes.
     std::uint32_t GetPosedModels() const { return m_posedModels; }
     std::uint32_t GetReleaseKey() const { return m_releaseKey; }
+    // Counts the frames begun; registration stamps a module with it.
+    std::uint32_t GetFrameSerial() const { return m_frameSerial; }
     // The frame count the release key follows (none: the key counts its own calls).
     void SetFrameCountSource(std::uint32_t (*source)()) { m_frameCountSource = source; }
     // The game time stored with each capture.
@@ -190,9 +195,11 @@ private:
     std::uint32_t m_frameCount = 0;
     std::uint32_t m_visibleCount = 0;
     std::uint32_t m_posedModels = 0;
+    std::uint32_t m_frameSerial = 1;
     ScalePaletteCache* m_palettes = nullptr;
     CopySlotTable* m_copySlots = nullptr;
     CVeskBoneOperationRing* m_boneRing = nullptr;
+    PoseGroupTable m_poseGroups;
     std::uint8_t* m_frameMemory = nullptr;
     CRenderFrameBuffer m_frameBuffers[CVeskMainModelObject::kBuffers];
     std::uint32_t m_frameBufferIndex = 0xFFFFFFFFu;

@@ -156,6 +156,29 @@ TEST_F(ModelSystem, ParentsAreEncodedFirstIntoTheirParentsStream) {
     EXPECT_GE(lo, 80u);
 }
 
+// A child hangs at its parent's joints only in a frame whose passes hold the parent:
+// otherwise no worker writes those joints, and the child stands on its own matrix.
+TEST_F(ModelSystem, AChildHangsAtItsParentOnlyWhileBothAreInTheFrame) {
+    UseHalves(3);
+    TestModel* body = Add();
+    TestModel* weapon = Add();
+    weapon->AttachToParent(body, 30);
+    EXPECT_EQ(weapon->m_parent, body);
+    EXPECT_EQ(weapon->object.m_attachJoint, 30);
+    for (const bool withBody : {false, true, false}) {
+        for (auto& h : halves_) h.used = 0, h.count = 0;
+        system_->BeginFrame();
+        if (withBody) system_->RegisterModelModule(body);
+        system_->RegisterModelModule(weapon);
+        system_->DispatchModelObjects(0);
+        EXPECT_EQ(weapon->object.external, withBody ? &body->object : nullptr) << withBody;
+    }
+    weapon->ClearParent();
+    EXPECT_EQ(weapon->m_parent, nullptr);
+    EXPECT_EQ(weapon->object.external, nullptr);
+    EXPECT_EQ(weapon->object.m_attachJoint, -1);
+}
+
 TEST_F(ModelSystem, ScalePalettesAreKeptForTheCommonScalesOnly) {
     ScalePaletteCache& cache = system_->GetScalePalettes();
     EXPECT_EQ(cache.GetRecordsUsed(), 9u);
@@ -299,6 +322,232 @@ TEST_F(ModelSystem, CopyActorsTakeSlotsSixteenToNinetyNineAndTheEightyFifthIsRem
     for (auto& copy : copies) copy->Term();
 }
 
+// A walk that answers its motion and frame, as the playing modules do.
+class SharedWalk final : public CVeskModuleMotionBase {
+public:
+    void RecordPose(IMocOpRecorder* recorder, std::uint32_t layer) override {
+        recorder->RecordApplyMotion(layer, holder, frame * kMotionSecondsPerFrame);
+    }
+    MotionHolder GetMotion() const override { return holder; }
+    float GetFrame(bool) const override { return frame; }
+    bool IsInterpolating() const override { return interpolating; }
+    MotionHolder holder = nullptr;
+    float frame = 0.0f;
+    bool interpolating = false;
+};
+
+// The joints the operations give when called in order: the default pose, the walk at
+// its time (none for a part), the hierarchy under the world matrix or, for a part, under
+// the body's joint (or its segments under the body's joints).
+void DirectWalk(fzgl::CModelData* model, const fzgl::CMotionData2* walk, float seconds, const Matrix44& world,
+                Matrix44* joints, fzgl::S_MODEL_OBJECT* body = nullptr, std::int32_t joint = -1) {
+    fzgl::CModelObject twin;
+    twin.modelData = model;
+    twin.m_scaledJoints = 1;
+    twin.jointMatrices = joints;
+    twin.external = body;
+    twin.m_attachJoint = joint;
+    std::vector<fzgl::S_JOINT_TRANSFORM> pose(fixtures::kWalkerJoints);
+    fzgl::CJointPose working;
+    fzgl::CJointPose::Attach(&working, &twin, pose.data());
+    twin.ApplyDefaultMotion(&working);
+    if (walk != nullptr) twin.ApplyMotion(&working, walk, seconds);
+    twin.ApplySkeleton(&working);
+    twin.CalcHierarchy(&world);
+    twin.modelData = nullptr;
+    twin.external = nullptr;
+}
+
+// Models walking the same motion at one frame share the first one's pose: only it goes
+// to the workers, the others copy its local joints and place them by their own world
+// matrix. Another frame, an interpolation or a frame a hair apart poses apart.
+TEST_F(ModelSystemThreaded, ModelsAtOneFrameOfOneMotionShareTheFirstOnesPose) {
+    fzgl::CMotionData2* walk = motion_;
+    ASSERT_TRUE(system_->CreateChannels(3, 60));
+    struct SCase {
+        float frame;
+        bool interpolating;
+        bool follows;
+    };
+    const SCase cases[] = {{10.0f, false, false}, {10.0f, false, true},    {20.0f, false, false},
+                           {10.0f, true, false},  {10.000005f, false, true}, {10.0001f, false, false},
+                           {20.0f, false, true}};
+    constexpr std::uint32_t n = sizeof(cases) / sizeof(cases[0]);
+    std::vector<SharedWalk> motions(n);
+    for (std::uint32_t i = 0; i < n; ++i) Add()->m_motion = &motions[i];
+    for (std::uint32_t frame = 0; frame < 2; ++frame) {
+        system_->BeginFrame();
+        for (std::uint32_t i = 0; i < n; ++i) {
+            motions[i].holder = &walk;
+            motions[i].frame = cases[i].frame + 7.0f * frame;
+            motions[i].interpolating = cases[i].interpolating;
+            modules_[i]->SetWorldMatrix({25.0f * i, 0, 3.0f * i, 1}, {0, 0.4f * i, 0, 0});
+            system_->RegisterModelModule(modules_[i].get());
+        }
+        system_->DispatchModelObjects(0);
+        std::uint32_t followers = 0;
+        for (std::uint32_t i = 0; i < n; ++i) {
+            EXPECT_EQ(!modules_[i]->HasOwnPose(), cases[i].follows) << "model " << i;
+            followers += modules_[i]->HasOwnPose() ? 0 : 1;
+        }
+        EXPECT_EQ(system_->GetPosedModels(), n - followers);
+        system_->FinishPoses(0);
+        system_->DispatchHierarchy(0);
+        system_->CaptureHairSimulations(0);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            TestModel& m = *modules_[i];
+            EXPECT_TRUE(m.HasOwnPose()) << "a copied pose is the model's own again";
+            // A follower shows its leader's frame: the one the group formed on.
+            const float shown = cases[i].follows && i == 4 ? cases[0].frame : cases[i].frame;
+            Matrix44 joints[fixtures::kWalkerJoints];
+            DirectWalk(model_, walk, (shown + 7.0f * frame) * kMotionSecondsPerFrame, m.GetWorldMatrix(), joints);
+            EXPECT_EQ(std::memcmp(m.object.jointMatrices, joints, sizeof(joints)), 0) << "model " << i << " frame " << frame;
+        }
+    }
+    system_->DestroyChannels();
+}
+
+// A status whose parts 0-5 have resource ids and part 2 hangs at joint 30.
+class PartsStatus final : public CVeskModuleStatusBase {
+public:
+    std::int32_t GetPartResourceId(std::int32_t index) const override { return index < 6 ? 100 + index : -1; }
+    std::int32_t GetPartAttachJoint(std::int32_t index) const override { return index == 2 ? 30 : -1; }
+};
+
+// The resource aggregate's answers replaced by the test's models.
+class TestParts final : public CVeskModuleModelParts {
+public:
+    fzgl::CModelData* PartModelData(std::uint32_t part) const override { return part < kParts ? data[part] : nullptr; }
+    fzgl::CModelData* data[kParts] = {};
+};
+
+// A six-part actor: part 0 walks on a worker and parts 1-5 follow in its stream, part 2
+// at part 0's joint 30; a part that loses its model goes (value -1) while the others
+// stay, one whose model changes is made again, and the draw indices reach every part.
+TEST_F(ModelSystemThreaded, PartsHangAtPartZeroAndFollowTheirModels) {
+    fzgl::CMotionData2* walk = motion_;
+    fzgl::CModelData* other = LoadModel(fixtures::WriteG1m(fixtures::WalkerModel()));
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(system_->CreateChannels(3, 60));
+    PartsStatus status;
+    status.SetIdentity(nullptr, 14, 1, 0);
+    WalkMotion motion;
+    motion.holder = &walk;
+    motion.seconds = 0.25f;
+    TestParts parts;
+    for (fzgl::CModelData*& d : parts.data) d = model_;
+    parts.m_status = &status;
+    parts.m_motion = &motion;
+    parts.Init();
+    for (std::int32_t v : parts.m_partValues) EXPECT_EQ(v, 0);
+    CVeskMainModelObject* before[TestParts::kParts] = {};
+    for (std::uint32_t frame = 0; frame < 2; ++frame) {
+        if (frame == 1) {
+            parts.data[3] = nullptr;
+            parts.data[4] = other;
+        }
+        system_->BeginFrame();
+        parts.SetWorldMatrix({40.0f, 0, 12.0f, 1}, {0, 0.7f, 0, 0});
+        parts.RegisterForFrame();
+        ASSERT_EQ(system_->GetFrameListCount(), 1u);
+        system_->DispatchModelObjects(0);
+        system_->FinishPoses(0);
+        system_->DispatchHierarchy(0);
+        system_->CaptureHairSimulations(0);
+        CVeskMainModelObject* body = parts.m_partObjects[0];
+        ASSERT_NE(body, nullptr);
+        Matrix44 bodyJoints[fixtures::kWalkerJoints];
+        DirectWalk(model_, walk, motion.seconds, parts.GetWorldMatrix(), bodyJoints);
+        EXPECT_EQ(std::memcmp(body->jointMatrices, bodyJoints, sizeof(bodyJoints)), 0) << "frame " << frame;
+        for (std::uint32_t i = 1; i < TestParts::kParts; ++i) {
+            CVeskMainModelObject* part = parts.m_partObjects[i];
+            if (frame == 1 && i == 3) {
+                EXPECT_EQ(part, nullptr);
+                EXPECT_EQ(parts.m_partValues[i], -1);
+                continue;
+            }
+            ASSERT_NE(part, nullptr) << "part " << i;
+            EXPECT_EQ(part->external, body);
+            EXPECT_EQ(part->m_attachJoint, i == 2 ? 30 : -1);
+            if (frame == 1) {
+                EXPECT_EQ(part->GetModelData(), i == 4 ? other : model_);
+                if (i != 4) {
+                    EXPECT_EQ(part, before[i]) << "an unchanged part keeps its object";
+                }
+            }
+            Matrix44 joints[fixtures::kWalkerJoints];
+            DirectWalk(part->GetModelData(), nullptr, 0.0f, parts.GetWorldMatrix(), joints, body, part->m_attachJoint);
+            EXPECT_EQ(std::memcmp(part->jointMatrices, joints, sizeof(joints)), 0) << "part " << i << " frame " << frame;
+            before[i] = part;
+        }
+    }
+    parts.SetStencilBits(0x2B);
+    for (CVeskMainModelObject* part : parts.m_partObjects) {
+        if (part != nullptr) {
+            EXPECT_EQ(part->m_stencilBits[0], 0x2B);
+        }
+    }
+    parts.Term();
+    EXPECT_EQ(parts.m_partObjects[0], nullptr);
+    system_->DestroyChannels();
+    fzgl::ReleaseRefLocked(other);
+}
+
+class TestPartsCopy final : public CVeskModuleModelPartsCopy {
+public:
+    fzgl::CModelData* PartModelData(std::uint32_t part) const override { return part < 3 ? data : nullptr; }
+    fzgl::CModelData* data = nullptr;
+};
+
+// A multi-part copy shows the source's pose of the moment of copying on part 0, whatever
+// its own motion, and hangs its parts at it.
+TEST_F(ModelSystemThreaded, AMultiPartCopyHangsItsPartsAtTheCopiedPose) {
+    fzgl::CMotionData2* walk = motion_;
+    ASSERT_TRUE(system_->CreateChannels(3, 60));
+    WalkMotion motion;
+    motion.holder = &walk;
+    motion.seconds = 0.4f;
+    TestModel* source = Add();
+    source->m_motion = &motion;
+    source->SetWorldMatrix({5.0f, 0, 0, 1}, {0, 0.3f, 0, 0});
+    PartsStatus status;
+    status.SetIdentity(nullptr, 14, 2, 0);
+    TestPartsCopy copy;
+    copy.data = model_;
+    copy.m_status = &status;
+    copy.Init();
+    ASSERT_GE(copy.GetCopySlot(), 16);
+    auto frame = [&](bool withCopy) {
+        system_->BeginFrame();
+        system_->RegisterModelModule(source);
+        if (withCopy) copy.RegisterForFrame();
+        system_->DispatchModelObjects(0);
+        system_->FinishPoses(0);
+        system_->DispatchHierarchy(0);
+        system_->CaptureHairSimulations(0);
+    };
+    frame(false);
+    copy.CopyPose(source);
+    std::vector<Matrix44> copied(source->object.jointMatrices, source->object.jointMatrices + fixtures::kWalkerJoints);
+    motion.seconds = 0.9f;
+    frame(true);
+    CVeskMainModelObject* body = copy.m_partObjects[0];
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(copy.GetCopyJointCount(), fixtures::kWalkerJoints);
+    for (std::uint32_t j = 0; j < fixtures::kWalkerJoints; ++j)
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_NEAR(body->jointMatrices[j].m[r][c], copied[j].m[r][c], 2e-4f) << "joint " << j;
+    CVeskMainModelObject* part = copy.m_partObjects[2];
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(copy.m_partObjects[3], nullptr);
+    Matrix44 joints[fixtures::kWalkerJoints];
+    DirectWalk(model_, nullptr, 0.0f, copy.GetWorldMatrix(), joints, body, 30);
+    EXPECT_EQ(std::memcmp(part->jointMatrices, joints, sizeof(joints)), 0);
+    copy.Term();
+    system_->DestroyChannels();
+}
+
 // Twenty walking models through the passes on three workers equal the same operations
 // called in order.
 TEST_F(ModelSystemThreaded, AFrameOnTheWorkersEqualsTheDirectOperations) {
@@ -322,21 +571,10 @@ TEST_F(ModelSystemThreaded, AFrameOnTheWorkersEqualsTheDirectOperations) {
         for (std::uint32_t i = 0; i < 20; ++i) {
             TestModel& m = *modules_[i];
             EXPECT_TRUE(m.IsModelValid());
-            fzgl::CModelObject twin;
-            twin.modelData = model_;
-            twin.m_scaledJoints = 1;
             Matrix44 joints[fixtures::kWalkerJoints];
-            twin.jointMatrices = joints;
-            std::vector<fzgl::S_JOINT_TRANSFORM> pose(fixtures::kWalkerJoints);
-            fzgl::CJointPose working;
-            fzgl::CJointPose::Attach(&working, &twin, pose.data());
-            twin.ApplyDefaultMotion(&working);
-            twin.ApplyMotion(&working, walk, motions[i].seconds);
-            twin.ApplySkeleton(&working);
-            twin.CalcHierarchy(&m.GetWorldMatrix());
+            DirectWalk(model_, walk, motions[i].seconds, m.GetWorldMatrix(), joints);
             EXPECT_EQ(std::memcmp(m.object.jointMatrices, joints, sizeof(joints)), 0) << "model " << i << " frame " << frame;
             EXPECT_EQ(std::memcmp(m.GetJointMatrix(7), &joints[7], sizeof(Matrix44)), 0);
-            twin.modelData = nullptr;
         }
     }
     std::uint64_t executed = 0;

@@ -74,6 +74,25 @@ TEST(ActionEffectManagerTest, ByIdWorksPerOwnerOnFreeStandingRequests) {
     EXPECT_EQ(manager->CountActive(), 1u);
 }
 
+// A model whose objects go takes the requests bound to it along, of every owner; the
+// free-standing ones and those of other models play on.
+TEST(ActionEffectManagerTest, DetachingAModelStopsOnlyTheRequestsBoundToIt) {
+    auto manager = std::make_unique<Effect::CActionEffectManager>();
+    static const int model = 0, otherModel = 0;
+    Effect::EffectHandle* onModel = manager->Play(9, EffectRequest(1, &model), 2);
+    Effect::EffectHandle* onModelOtherOwner = manager->Play(10, EffectRequest(2, &model), 4);
+    Effect::EffectHandle* free = manager->Play(9, EffectRequest(1), -1);
+    Effect::EffectHandle* onOther = manager->Play(9, EffectRequest(1, &otherModel), 2);
+    manager->DetachModelEffects(nullptr);
+    EXPECT_EQ(manager->CountActive(), 4u);
+    manager->DetachModelEffects(&model);
+    EXPECT_FALSE(Effect::IsHandleAlive(onModel));
+    EXPECT_FALSE(Effect::IsHandleAlive(onModelOtherOwner));
+    EXPECT_TRUE(Effect::IsHandleAlive(free));
+    EXPECT_TRUE(Effect::IsHandleAlive(onOther));
+    EXPECT_EQ(manager->CountActive(), 2u);
+}
+
 TEST(ActionEffectManagerTest, PooledEffectsAreNeverTracked) {
     auto manager = std::make_unique<Effect::CActionEffectManager>();
     manager->SetPooledEffect(111, true);

@@ -1,0 +1,172 @@
+// The model modules' draw side: the view decision of each frame, what a view may draw,
+// the stencil bits and the entries of the views' draw lists and the shadow list.
+#include "game/action/actions/ActionTimeState.h"
+#include "game/action/actions/ModuleBases.h"
+#include "game/action/core/ActionWorld.h"
+#include "game/action/core/StatusModuleBase.h"
+#include "game/action/effect/ActionEffects.h"
+#include "game/action/model/ModelModuleCommon.h"
+
+#include <cmath>
+
+namespace {
+
+using Common = CVeskModuleModelCommon;
+
+constexpr float kViewHoldFrames = 180.0f;
+constexpr float kNoViewDistance = 15000.0f;
+constexpr float kDrawnWeight = 0.01f;
+
+std::uint32_t CulledBit(std::uint32_t view) { return Common::kActorCulledView0 << (view & 1); }
+std::uint32_t HiddenBit(std::uint32_t view) { return Common::kActorHiddenView0 << (view & 1); }
+
+std::int32_t KindOf(const CVeskModuleStatusBase* status) { return status != nullptr ? status->GetKind() : -1; }
+
+// Writes one draw index into every model object the module draws with.
+template <class Set> void ForEachDrawObject(const Common& model, Set set) {
+    CVeskMainModelObject* objects[Common::kDrawObjects];
+    const std::uint32_t n = model.GetDrawObjects(objects);
+    for (std::uint32_t i = 0; i < n; ++i) set(objects[i]);
+}
+
+} // namespace
+
+void CVeskModuleModelBase::UpdateViewFlags(CVeskModulePositionBase* position) {
+    std::uint32_t& f = m_actorFlags;
+    if ((f & Common::kActorHoldEnd) != 0) f &= ~(Common::kActorViewHold | Common::kActorHoldEnd);
+    if ((f & Common::kActorViewDecided) != 0) return;
+    const Vector4 point = position != nullptr ? position->GetPosition() : Vector4{0.0f, 0.0f, 0.0f, 1.0f};
+    const float size = GetViewTestSize();
+    const IActionWorld& world = GetActionWorld();
+    // The hide answers are the frame's own: a model hidden once shows again when the
+    // view stops hiding it.
+    f &= ~(HiddenBit(0) | HiddenBit(1));
+    bool culled[2] = {false, false};
+    for (std::uint32_t v = 0; v < 2; ++v) {
+        // What the cull test passes is kept: near models always, farther ones until the
+        // actor update's range rule joins.
+        culled[v] = world.IsCulledByView(v, point, size);
+        if (world.IsHiddenByView(v, point, size)) f |= HiddenBit(v);
+    }
+    if (m_viewHold[1] > 0.0f) {
+        m_viewHold[1] -= GetFrameStepAsFloat();
+        if (m_viewHold[1] <= 0.0f) {
+            m_viewHold[0] = m_viewHold[1] = 0.0f;
+            f &= ~Common::kActorViewHold;
+        }
+    }
+    if ((f & Common::kActorViewHold) != 0) {
+        culled[0] = culled[1] = true;
+        if (m_viewHold[1] <= 0.0f) m_viewHold[0] = m_viewHold[1] = kViewHoldFrames;
+    }
+    f &= ~Common::kActorCulledBoth;
+    if (culled[0]) f |= CulledBit(0);
+    if (culled[1]) f |= CulledBit(1);
+    f |= Common::kActorViewDecided;
+}
+
+bool CVeskModuleModelBase::CanDrawInView(std::uint32_t view) const {
+    return (m_actorFlags & (Common::kActorRemovedModel | CulledBit(view) | Common::kActorNotDrawn | HiddenBit(view))) == 0;
+}
+
+bool CVeskModuleModelCommon::IsShadowCaster(std::uint32_t view) const {
+    const std::int32_t kind = KindOf(m_status);
+    if ((kind >= 20 && kind <= 21) || (kind >= 34 && kind <= 38)) return false;
+    if ((m_actorFlags & (kActorNotDrawn | HiddenBit(view))) != 0) return false;
+    if (GetLayerWeight(view) == 0.0f) return false;
+    if (m_modelSource == 0 && kind >= 25 && kind <= 33) return kind < 28 || kind > 30;
+    if (m_modelSource == 4) return false;
+    return (m_actorFlags & kActorRemovedModel) == 0 && (m_actorFlags & kActorCulledBoth) != kActorCulledBoth &&
+           (m_actorFlags & kActorBit7) == 0;
+}
+
+void CVeskModuleModelCommon::UpdateStencilBits() {
+    // The model's textures are bound with the draw coordinator; the first use is marked.
+    m_modelFlags |= kFlagCreatedOnDraw;
+    // No outline index reaches the model yet: the bits above 3 stay clear.
+    SetStencilBits(IsVisible() ? 3 : 2);
+}
+
+bool CVeskModuleModelCommon::BeginDrawEntry(std::uint32_t view, SDrawEntry* entry) {
+    const float weight = GetLayerWeight(view);
+    CVeskMainModelObject* object = GetMainModelObject();
+    if (!(weight > kDrawnWeight) || object == nullptr) return false;
+    UpdateStencilBits();
+    entry->object = object;
+    entry->transparent = weight < 1.0f;
+    entry->colour = m_viewColours[view & 1];
+    return true;
+}
+
+bool CVeskModuleModelCommon::AddToDrawList(std::uint32_t view, SDrawEntry* entry) {
+    view &= 1;
+    if (!BeginDrawEntry(view, entry)) return false;
+    entry->shadingClass = IsFar() && (m_modelFlags & kFlagRimColour) == 0 ? 1 : 0;
+    entry->layer = m_distanceLevels[view];
+    entry->flag18 = false;
+    return true;
+}
+
+bool CVeskModuleModelCommon::AddToShadowList(std::uint32_t view, SDrawEntry* entry) {
+    if (!BeginDrawEntry(view, entry)) return false;
+    entry->shadingClass = 0;
+    entry->layer = 0;
+    entry->flag18 = (m_modelFlags & kFlag18) != 0;
+    return true;
+}
+
+void CVeskModuleModelCommon::UpdateViewDistances(CVeskModulePositionBase* position) {
+    if (m_parent != nullptr || position == nullptr) return;
+    const Vector4 p = position->GetPosition();
+    float d[2] = {kNoViewDistance, kNoViewDistance};
+    for (std::uint32_t v = 0; v < 2; ++v) {
+        Vector4 camera;
+        if (!GetActionWorld().GetViewCameraPosition(v, &camera)) continue;
+        const float dx = p.x - camera.x, dy = p.y - camera.y, dz = p.z - camera.z;
+        d[v] = std::sqrt(dx * dx + dy * dy + dz * dz);
+    }
+    SetCameraDistances(d[0], d[1]);
+}
+
+void CVeskModuleModelCommon::UpdateLayerWeight(std::uint32_t view) {
+    view &= 1;
+    // The action module's colour of the view is white until actions keep one.
+    Vector4 colour{1.0f, 1.0f, 1.0f, 1.0f};
+    const std::int32_t kind = KindOf(m_status);
+    // Companions draw at 0.7 at most.
+    if (kind >= 25 && kind <= 31 && colour.w > 0.7f) colour.w = 0.7f;
+    // A hidden actor keeps its model but draws nothing.
+    if ((m_actorFlags & kActorHide) != 0 && (m_actorFlags & kActorHideKept) == 0) colour.w = 0.0f;
+    m_viewColours[view] = colour;
+}
+
+void CVeskModuleModelCommon::DetachEffects() {
+    if (TestStateFlags(actionflags::kStageWorldInactive)) return;
+    if (IActionEffects* effects = GetActionEffects()) effects->DetachModelEffects(this);
+}
+
+std::uint32_t CVeskModuleModelCommon::GetDrawObjects(CVeskMainModelObject** out) const {
+    CVeskMainModelObject* object = GetMainModelObject();
+    if (object == nullptr) return 0;
+    out[0] = object;
+    return 1;
+}
+
+void CVeskModuleModelCommon::SetStencilBits(std::uint8_t bits) {
+    ForEachDrawObject(*this, [bits](CVeskMainModelObject* o) { o->SetStencilBits(bits); });
+}
+void CVeskModuleModelCommon::SetOcBlendIndex(std::uint8_t index) {
+    ForEachDrawObject(*this, [index](CVeskMainModelObject* o) { o->SetOcBlendIndex(index); });
+}
+void CVeskModuleModelCommon::SetOcScalerIndex(std::uint8_t index) {
+    ForEachDrawObject(*this, [index](CVeskMainModelObject* o) { o->SetOcScalerIndex(index); });
+}
+void CVeskModuleModelCommon::SetRimIndex(std::uint8_t index) {
+    ForEachDrawObject(*this, [index](CVeskMainModelObject* o) { o->SetRimIndex(index); });
+}
+void CVeskModuleModelCommon::SetRgIndex(std::uint8_t index) {
+    ForEachDrawObject(*this, [index](CVeskMainModelObject* o) { o->SetRgIndex(index); });
+}
+void CVeskModuleModelCommon::SetScarBlendIndex(std::uint8_t index) {
+    ForEachDrawObject(*this, [index](CVeskMainModelObject* o) { o->SetScarBlendIndex(index); });
+}
