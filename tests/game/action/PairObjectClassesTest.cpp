@@ -9,6 +9,7 @@
 #include "game/action/core/PairHumanClasses.h"
 #include "game/action/core/PairObjectClasses.h"
 #include "game/action/core/PairWeaponClasses.h"
+#include "game/action/model/MotionCartridge.h"
 #include "game/data/Archive.h"
 #include "game/data/MonsterFixData.h"
 #include "tools/fixtures/ByteWriter.h"
@@ -28,8 +29,13 @@ public:
         return m_table;
     }
     const SAttackRecordView* GetAttackRecord() const override { return m_record; }
-    bool TestNodeFlags(std::uint32_t mask) const override { return (m_nodeFlags & mask) != 0; }
+    bool TestNodeTag(std::uint32_t mask) const override { return (m_nodeFlags & mask) != 0; }
     MotionHolder GetHeldMotion() const override { return m_heldMotion != nullptr ? &m_heldMotion : nullptr; }
+    bool GetPairedMotionNodes(SPairedMotionNodes* out) const override {
+        *out = m_nodes;
+        return m_nodes.current != nullptr;
+    }
+    SPairedMotionNodes m_nodes;
     std::uint32_t m_nodeFlags = 0;
     const fzgl::CMotionData2* m_heldMotion = nullptr;
     const SAttackRecordView* const* m_table = nullptr;
@@ -54,11 +60,43 @@ public:
     std::int32_t parentJoint = -1;
 };
 
+// A motion module that records what it is told to play and answers a set frame.
+class ObjectPairMotion : public CVeskModuleMotionBase {
+public:
+    void Reset() override {
+        CVeskModuleMotionBase::Reset();
+        ++resets;
+        played = nullptr;
+    }
+    void SetMotion(MotionHolder holder, float at, bool loop) override {
+        played = holder;
+        playedAt = at;
+        looped = loop;
+    }
+    void SetInterpolation(MotionHolder holder, float at, float weight) override {
+        blendTo = holder;
+        blendAt = at;
+        blendWeight = weight;
+    }
+    float GetFrame(bool /*blendAdjusted*/) const override { return frame; }
+    float GetInterpolationWeight() const override { return weight; }
+
+    std::int32_t resets = 0;
+    MotionHolder played = nullptr;
+    float playedAt = -1.0f;
+    bool looped = true;
+    MotionHolder blendTo = nullptr;
+    float blendAt = -1.0f;
+    float blendWeight = -1.0f;
+    float frame = 0.0f;
+    float weight = 0.0f;
+};
+
 using ObjectPairWeapon = CVeskDataTmpl<ObjectPairAction, CVeskModuleCollisionBase, PairTestInput, ObjectPairModel,
-                                       CVeskModuleMotionBase, CVeskModulePositionMot, CVeskModuleEffectBase,
+                                       ObjectPairMotion, CVeskModulePositionMot, CVeskModuleEffectBase,
                                        CVeskModuleBehaviorBase, CVeskModuleStatusWeaponCommon>;
 using ObjectPairUnit = CVeskDataTmpl<ObjectPairAction, CVeskModuleCollisionBase, PairTestInput, ObjectPairModel,
-                                     CVeskModuleMotionBase, CVeskModulePositionMot, CVeskModuleEffectBase,
+                                     ObjectPairMotion, CVeskModulePositionMot, CVeskModuleEffectBase,
                                      CVeskModuleBehaviorBase, CVeskModuleStatusUnitCommon>;
 using ObjectPairShot = CVeskDataTmpl<ObjectPairAction, CVeskModuleCollisionBase, PairTestInput, ObjectPairModel,
                                      CVeskModuleMotionBase, CVeskModulePositionTrans, CVeskModuleEffectBase,
@@ -560,10 +598,10 @@ protected:
         CAllBukataData::Destroy();
         ObjectPairs::TearDown();
     }
-    CVeskPairLv1AttachWeapon* Carry(std::int8_t index, std::int8_t variant) {
+    CVeskPairLv1AttachWeapon* Carry(std::int8_t index, std::int8_t variant, std::int32_t kind = 41) {
         S_VESK_SPAWN_REQUEST request;
-        request.kind = 41;
-        request.id = Actors().AllocateActorId(41);
+        request.kind = kind;
+        request.id = Actors().AllocateActorId(kind);
         request.setupOnly = 1;
         m_weapon = Actors().CreateFromSpawnRequest(request);
         EXPECT_NE(m_weapon, nullptr);
@@ -575,6 +613,8 @@ protected:
     }
     ObjectPairModel& WeaponModel() { return *static_cast<ObjectPairModel*>(m_weapon->GetModelModule()); }
     ObjectPairModel& BearerModel() { return *static_cast<ObjectPairModel*>(m_owner->GetModelModule()); }
+    ObjectPairMotion& WeaponMotion() { return *static_cast<ObjectPairMotion*>(m_weapon->GetMotionModule()); }
+    ObjectPairMotion& BearerMotion() { return *static_cast<ObjectPairMotion*>(m_owner->GetMotionModule()); }
 
     std::uint8_t m_equipment[32] = {};
     CVeskDataBase* m_weapon = nullptr;
@@ -680,6 +720,100 @@ TEST_F(WeaponPairs, ARecordHandedOverKeepsTheWeaponIndexAndVariant) {
     EXPECT_EQ(pair->m_variant, 1);
     Pairs().SetWeaponAttachObject(m_owner, m_equipment, 1);
     EXPECT_EQ(pair->m_attach, m_equipment);
+}
+
+// Weapon set 2 under column values 1 and 2 (only 0-3 have weapon motions), and two
+// nodes of the bearer: the current one names column 1 (the weapon's) in its second
+// slot and 3 in its first, the previous one names 1 first.
+class WeaponMotions : public WeaponPairs {
+protected:
+    void SetUp() override {
+        WeaponPairs::SetUp();
+        fixtures::ByteWriter set;
+        set.U8(2).U8(9).U8(1).U8(9).U8(2).U8(255).U8(255).U8(255).U8(255);
+        ASSERT_TRUE(ReadWeaponPairRecord<CAllBukataData>(set.Take()));
+        const auto* motion = reinterpret_cast<const fzgl::CMotionData2*>(&m_motionBytes);
+        m_current = {};
+        m_current.nodeRecord = m_currentRecord;
+        m_current.motionB = motion;
+        m_current.motionC = motion + 1;
+        m_current.blendB = 3;
+        m_current.blendC = 1;
+        m_previous = {};
+        m_previous.nodeRecord = m_previousRecord;
+        m_previous.motionB = motion + 2;
+        m_previous.blendB = 1;
+        m_previous.blendC = 0xFF;
+        ActionOfObject(m_owner).m_nodes = {&m_current, &m_previous, 12.0f, 3.0f};
+    }
+    std::uint8_t m_currentRecord[64] = {};
+    std::uint8_t m_previousRecord[64] = {};
+    std::uint8_t m_motionBytes[8] = {};
+    CVeskMotionEntry m_current;
+    CVeskMotionEntry m_previous;
+};
+
+TEST_F(WeaponMotions, AHeldWeaponPlaysTheSlotOfItsColumnAtTheBearersTime) {
+    CVeskPairLv1AttachWeapon* pair = Carry(1, 0);
+    BearerMotion().frame = 21.5f;
+    pair->UpdateAfterMotion();
+    EXPECT_EQ(WeaponMotion().played, &m_current.motionC);
+    EXPECT_EQ(WeaponMotion().playedAt, 21.5f);
+    EXPECT_FALSE(WeaponMotion().looped);
+    EXPECT_EQ(WeaponMotion().resets, 0);
+    // A bearer's time before its motion starts plays from 0.
+    BearerMotion().frame = -4.0f;
+    pair->UpdateAfterMotion();
+    EXPECT_EQ(WeaponMotion().playedAt, 0.0f);
+    // A node that names another column, or one that plays no weapon motion, stops it.
+    m_current.blendC = 2;
+    pair->UpdateAfterMotion();
+    EXPECT_EQ(WeaponMotion().resets, 1);
+    EXPECT_EQ(WeaponMotion().played, nullptr);
+    m_current.blendC = 1;
+    m_currentRecord[10] = 1;
+    pair->UpdateAfterMotion();
+    EXPECT_EQ(WeaponMotion().resets, 2);
+    // A column value outside 0-3 has no weapon motion even when a slot names it.
+    m_currentRecord[10] = 0;
+    Pairs().DropPairsOfActor(m_weapon);
+    CVeskPairLv1AttachWeapon* high = Carry(1, 1);
+    static_cast<CVeskModuleStatusWeaponCommon*>(m_weapon->GetStatusModule())->m_columnValue = 7;
+    m_current.blendC = 7;
+    high->UpdateAfterMotion();
+    EXPECT_EQ(WeaponMotion().resets, 1);
+}
+
+TEST_F(WeaponMotions, OnlyTheMotionDrivenWeaponKindsFollowTheBearer) {
+    for (const std::int32_t kind : {39, 40, 41, 44}) {
+        SCOPED_TRACE(kind);
+        CVeskPairLv1AttachWeapon* pair = Carry(1, 0, kind);
+        pair->UpdateAfterMotion();
+        EXPECT_EQ(WeaponMotion().played != nullptr, kind == 41 || kind == 44);
+        Pairs().DropPairsOfActor(m_weapon);
+    }
+    // A weapon whose records are missing never ran its set-up: it is left alone.
+    CVeskPairLv1AttachWeapon* bare = Carry(1, 4);
+    bare->UpdateAfterMotion();
+    EXPECT_EQ(WeaponMotion().resets, 0);
+}
+
+TEST_F(WeaponMotions, ANodeChangeBlendsFromThePreviousNodesWeaponMotion) {
+    CVeskPairLv1AttachWeapon* pair = Carry(1, 0);
+    BearerMotion().weight = 0.25f;
+    m_owner->GetActionModule()->m_requestFlags |= std::uint64_t{1} << 18;
+    pair->UpdateAfterMotion();
+    EXPECT_EQ(WeaponMotion().played, &m_previous.motionB);
+    EXPECT_EQ(WeaponMotion().playedAt, 12.0f);
+    EXPECT_EQ(WeaponMotion().blendTo, &m_current.motionC);
+    EXPECT_EQ(WeaponMotion().blendAt, 3.0f);
+    EXPECT_EQ(WeaponMotion().blendWeight, 0.25f);
+    // A previous node without the column's motion: the current one plays at once.
+    m_previous.motionB = nullptr;
+    BearerMotion().frame = 6.0f;
+    pair->UpdateAfterMotion();
+    EXPECT_EQ(WeaponMotion().played, &m_current.motionC);
+    EXPECT_EQ(WeaponMotion().playedAt, 6.0f);
 }
 
 } // namespace
