@@ -3,6 +3,7 @@
 // spawner and removed with it, and the link a special action asks about; and the held
 // humans: the hold counter, the release through a wall, the places beside an owner.
 #include "game/action/AttackRecordView.h"
+#include "game/action/actions/CollisionModules.h"
 #include "game/action/actions/PositionModules.h"
 #include "game/action/core/ActionStage.h"
 #include "game/action/core/ActorSpawning.h"
@@ -102,17 +103,25 @@ using ObjectPairShot = CVeskDataTmpl<ObjectPairAction, CVeskModuleCollisionBase,
                                      CVeskModuleMotionBase, CVeskModulePositionTrans, CVeskModuleEffectBase,
                                      CVeskModuleBehaviorBase, CVeskModuleStatusObject>;
 
+// An attack object that cuts with a weapon trail.
+using ObjectPairTrailShot = CVeskDataTmpl<ObjectPairAction, CVeskModuleCollisionPoly, PairTestInput, ObjectPairModel,
+                                          CVeskModuleMotionBase, CVeskModulePositionTrans, CVeskModuleEffectBase,
+                                          CVeskModuleBehaviorBase, CVeskModuleStatusObject>;
+constexpr std::int32_t kTrailShotKind = 51;
+
 bool IsObjectPairUnitKind(std::int32_t kind) { return kind >= 0 && kind <= 23; }
 bool IsObjectPairWeaponKind(std::int32_t kind) { return kind >= 39 && kind <= 46; }
 CVeskDataBase* ConstructObjectPairActor(std::int32_t kind, void* block) {
     if (GetCompositionIndex(kind) < 0) return nullptr;
     if (IsObjectPairUnitKind(kind)) return new (block) ObjectPairUnit;
     if (IsObjectPairWeaponKind(kind)) return new (block) ObjectPairWeapon;
+    if (kind == kTrailShotKind) return new (block) ObjectPairTrailShot;
     return new (block) ObjectPairShot;
 }
 std::size_t SizeOfObjectPairActor(std::int32_t kind) {
     if (GetCompositionIndex(kind) < 0) return 0;
     if (IsObjectPairWeaponKind(kind)) return sizeof(ObjectPairWeapon);
+    if (kind == kTrailShotKind) return sizeof(ObjectPairTrailShot);
     return IsObjectPairUnitKind(kind) ? sizeof(ObjectPairUnit) : sizeof(ObjectPairShot);
 }
 const SActorFactory kObjectPairFactory = {&ConstructObjectPairActor, &SizeOfObjectPairActor};
@@ -128,6 +137,7 @@ protected:
         Actors().SetActorFactory(&kObjectPairFactory);
         InitActionSystem();
         GameParameterBlocks::Create();
+        m_common = const_cast<std::int32_t*>(GameParameterBlocks::GetInstance()->GetBlock(2));
         SetActionWorld(&m_world);
         m_owner = MakeUnit(0, 3);
         ASSERT_NE(m_owner, nullptr);
@@ -137,8 +147,9 @@ protected:
         ActionOfObject(m_owner).m_count = 4;
     }
     // An object of record i under a new pair of the kind.
-    CVeskDataBase* Attach(std::int32_t kind, std::uint16_t record, CVeskDataBase* owner = nullptr) {
-        CVeskDataBase* object = Object(50);
+    CVeskDataBase* Attach(std::int32_t kind, std::uint16_t record, CVeskDataBase* owner = nullptr,
+                          std::int32_t objectKind = 50) {
+        CVeskDataBase* object = Object(objectKind);
         EXPECT_NE(object, nullptr);
         if (object == nullptr) return nullptr;
         ActionOfObject(object).m_record = &m_records[record];
@@ -260,6 +271,79 @@ TEST_F(ObjectPairs, TheObjectRidesItsOwnerAndReportsItsSpeedAtTheOwnersRate) {
         EXPECT_FLOAT_EQ(v.x, c.expectedX) << c.rate;
         EXPECT_FLOAT_EQ(v.z, 0.0f);
     }
+}
+
+TEST_F(ObjectPairs, ASideStepPutsTheObjectOnTheCommonCircleBesideItsPlace) {
+    m_common[265] = 50; // radius
+    m_common[266] = 90; // degrees off the owner's yaw
+    m_owner->GetPositionModule()->m_position = {100.0f, 0.0f, 200.0f, 1.0f};
+    const struct {
+        std::int8_t side;
+        float x, z;
+    } cases[] = {{0, 100.0f, 200.0f}, {1, 150.0f, 200.0f}, {2, 50.0f, 200.0f}, {3, 100.0f, 200.0f}};
+    for (const auto& c : cases) {
+        CVeskDataBase* object = Attach(2, 0);
+        object->GetActionModule()->m_objectBook.sideStep = c.side;
+        m_lastPair->UpdateCollision();
+        const Vector4 at = object->GetPositionModule()->GetPosition();
+        EXPECT_NEAR(at.x, c.x, 1e-3f) << int{c.side};
+        EXPECT_NEAR(at.z, c.z, 1e-3f) << int{c.side};
+        EXPECT_EQ(at.y, 0.0f);
+    }
+}
+
+TEST_F(ObjectPairs, ACarriedShapeTakesItsOwnersWeaponAndItsHitScale) {
+    m_records[0].shapeKind = 3;
+    m_records[0].hitSound.category = 1u << 8; // weapon slot 1
+    const struct {
+        std::uint8_t tenths;
+        float scale;
+    } cases[] = {{10, 1.0f}, {15, 1.5f}, {0, 0.0f}};
+    for (const auto& c : cases) {
+        m_records[0].hitScaleTenths = c.tenths;
+        CVeskDataBase* object = Attach(2, 0, nullptr, kTrailShotKind);
+        auto* trail = static_cast<CVeskModuleCollisionPoly*>(object->GetCollisionModule());
+        // The test owner's unit has no equipment: its weapon entry reads none.
+        EXPECT_EQ(trail->m_weaponId, 0xFFFFFFFFu);
+        trail->m_turnAngle = 0.5f;
+        m_lastPair->UpdateCollision();
+        EXPECT_EQ(trail->m_lengthScale, c.scale) << int{c.tenths};
+        EXPECT_EQ(trail->m_turnAngle, 0.0f);
+    }
+    // Another shape keeps the trail's own values.
+    m_records[0].shapeKind = 0;
+    CVeskDataBase* object = Attach(2, 0, nullptr, kTrailShotKind);
+    auto* trail = static_cast<CVeskModuleCollisionPoly*>(object->GetCollisionModule());
+    trail->m_weaponId = 7;
+    m_lastPair->UpdateCollision();
+    EXPECT_EQ(trail->m_lengthScale, 1.0f);
+    EXPECT_EQ(trail->m_weaponId, 7u);
+}
+
+TEST_F(ObjectPairs, AnObjectOfFlag37TurnsAsItsPlacement) {
+    m_records[0].flagsA = std::uint64_t{1} << 37;
+    CVeskModulePositionBase* owner = m_owner->GetPositionModule();
+    owner->m_position = {0.0f, 0.0f, 0.0f, 1.0f};
+    owner->m_rotation = {0.0f, 0.5f, 0.0f, 0.0f};
+    CVeskDataBase* object = Attach(2, 0);
+    m_lastPair->UpdateCollision();
+    // The placement is the owner's yaw alone.
+    const Vector4 r = object->GetPositionModule()->m_rotation;
+    EXPECT_NEAR(r.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(std::fabs(r.y), 0.5f, 1e-5f);
+    EXPECT_NEAR(r.z, 0.0f, 1e-5f);
+    EXPECT_EQ(r.w, 1.0f);
+    // With turning bytes the object's own turn comes first: a quarter turn about x
+    // stays a quarter turn about x beside the yaw.
+    m_records[0].spin[0] = 1;
+    object->GetPositionModule()->m_rotation = {1.5707964f, 0.0f, 0.0f, 0.0f};
+    m_lastPair->UpdateCollision();
+    EXPECT_NEAR(std::fabs(object->GetPositionModule()->m_rotation.x), 1.5707964f, 1e-3f);
+    // Without the flag the rotation is left to the object.
+    m_records[0].flagsA = 0;
+    object->GetPositionModule()->m_rotation = {0.25f, 0.0f, 0.0f, 0.0f};
+    m_lastPair->UpdateCollision();
+    EXPECT_EQ(object->GetPositionModule()->m_rotation.x, 0.25f);
 }
 
 TEST_F(ObjectPairs, WithoutARecordTheRecordStepsDoNothing) {
