@@ -9,6 +9,8 @@
 #include "game/action/core/ActorSpawning.h"
 #include "game/action/core/PairHumanClasses.h"
 #include "game/action/core/PairObjectClasses.h"
+#include "game/action/core/PairRequests.h"
+#include "game/action/core/StatusUnit.h"
 #include "game/action/core/PairWeaponClasses.h"
 #include "game/action/model/MotionCartridge.h"
 #include "game/data/Archive.h"
@@ -804,6 +806,51 @@ TEST_F(WeaponPairs, ARecordHandedOverKeepsTheWeaponIndexAndVariant) {
     EXPECT_EQ(pair->m_variant, 1);
     Pairs().SetWeaponAttachObject(m_owner, m_equipment, 1);
     EXPECT_EQ(pair->m_attach, m_equipment);
+}
+
+// A world whose units carry weapon model 3 of their own.
+class OwnWeaponModelWorld : public PairTestWorld {
+public:
+    bool GetUnitWeaponModel(const CUnitKey& /*key*/, std::int32_t* model) const override {
+        *model = 3;
+        return true;
+    }
+};
+
+TEST_F(WeaponPairs, AHoldRecordsWeaponSetHangsItsPartOnTheBearersJoint) {
+    // The generator's rows: set 0 names part 0 under column 0; part 0 hangs on joint 20
+    // with the bearer's own weapon model.
+    fixtures::ByteWriter set;
+    set.U8(0).U8(0).U8(0).U8(255).U8(255).U8(255).U8(255).U8(255).U8(255);
+    ASSERT_TRUE(ReadWeaponPairRecord<CAllBukataData>(set.Take()));
+    fixtures::ByteWriter parts;
+    parts.Fill(12).U8(0).U8(CBukataPartsData::kWearerModel).U8(20).U8(0).U8(0).U8(0);
+    ASSERT_TRUE(ReadWeaponPairRecord<CAllBukataPartsData>(parts.Take()));
+    OwnWeaponModelWorld world;
+    SetActionWorld(&world);
+    static_cast<CVeskModuleStatusUnitCommon*>(m_owner->GetStatusModule())->m_unitKey = {0, 0, 0};
+    std::uint8_t hold[48] = {};
+    hold[2] = 0;
+    hold[3] = 255;
+    hold[11] = 255;
+    hold[12] = 10;
+    RequestWeaponAttachments(m_owner, hold + 2);
+    Pairs().ProcessCreateRequests();
+    CVeskPairBase* const* weapons = Pairs().GetKindList(0);
+    ASSERT_NE(weapons[0], nullptr);
+    EXPECT_EQ(weapons[1], nullptr);
+    auto* pair = static_cast<CVeskPairLv1AttachWeapon*>(weapons[0]);
+    m_weapon = pair->m_second;
+    ASSERT_NE(m_weapon, nullptr);
+    EXPECT_EQ(m_weapon->GetStatusModule()->GetKind(), 41);
+    ASSERT_TRUE(m_weapon->IsInitialized());
+    EXPECT_EQ(pair->GetPartValue(), 20);
+    EXPECT_TRUE(pair->MatchesBukataColumn(0));
+    BearerModel().shown = true;
+    pair->UpdateAfterModelTransform();
+    EXPECT_EQ(WeaponModel().attachments, 1);
+    EXPECT_EQ(WeaponModel().parentJoint, 20);
+    SetActionWorld(&m_world);
 }
 
 // Weapon set 2 under column values 1 and 2 (only 0-3 have weapon motions), and two
