@@ -50,9 +50,9 @@ std::int32_t WeaponMotionSlot(const CVeskMotionEntry& node, std::int32_t column)
     return slot;
 }
 
+// The slot's entry as a holder, so that a motion loaded later plays at once.
 MotionHolder WeaponMotionOf(const CVeskMotionEntry& node, std::int32_t slot) {
-    const fzgl::CMotionData2* const* motion = slot == 0 ? &node.motionB : &node.motionC;
-    return *motion != nullptr ? motion : nullptr;
+    return slot == 0 ? &node.motionB : &node.motionC;
 }
 
 // The weapons that take no effect events of their own, and the clones that hand none.
@@ -165,7 +165,7 @@ void CVeskPairLv1AttachWeapon::UpdateAfterMotion() {
     if ((m_first->GetActionModule()->m_requestFlags & kNodeChanging) != 0 && nodes.previous != nullptr) {
         const std::int32_t before = WeaponMotionSlot(*nodes.previous, column);
         const MotionHolder previous = before >= 0 ? WeaponMotionOf(*nodes.previous, before) : nullptr;
-        if (previous != nullptr) {
+        if (previous != nullptr && *previous != nullptr) {
             const CVeskModuleMotionBase* bearer = m_first->GetMotionModule();
             motion->SetMotion(previous, nodes.leftAt, false);
             motion->SetInterpolation(current, nodes.startFrame,
