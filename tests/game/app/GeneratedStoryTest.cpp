@@ -132,6 +132,8 @@ TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle)
     EXPECT_LT(fields.GetCursorDistance(), 10.0f);
     EXPECT_EQ(fields.GetFlightsSeen(), 1);
     EXPECT_EQ(fields.GetFlightsArrived(), 1);
+    // Player 0's unit takes up the weapon set its default hold record names.
+    EXPECT_EQ(GetLastStandInAttackLife().weaponsCarried, 1);
     // One seat takes part: player 0 plays the first unit on side 0 through the steps.
     EXPECT_EQ(life.playersTakingPart, 1);
     EXPECT_EQ(life.playerSide, 0);
