@@ -69,6 +69,7 @@ const SAttackFieldEntry kAttackFieldEntries[] = {
     OVT_ATTACK_FIELD(offset, 72, 2, 3),
     OVT_ATTACK_FIELD(pitchOffsetDegrees, 78, 2, 1),
     OVT_ATTACK_FIELD(secondClassWord, 84, 1, 1),
+    OVT_ATTACK_FIELD(hitScaleTenths, 86, 1, 1),
     OVT_ATTACK_FIELD(ownerLinkMode, 87, 1, 1),
     OVT_ATTACK_FIELD(reactionValue, 88, 1, 1),
     OVT_ATTACK_FIELD(damageValueC, 89, 1, 1),

@@ -18,7 +18,8 @@
 //  48 damageValueA u16     50 collisionClass u32   54 spreadDegrees i16   56 tiltDegrees i16
 //  58 shotCount u8         60 launchOffset 3 x i16 66 turnDegrees i16     68 yawOffsetDegrees i16
 //  71 gimmickBits u8       72 offset 3 x i16       78 pitchOffsetDegrees i16
-//  84 secondClassWord u8   87 ownerLinkMode u8     88 reactionValue u8    89 damageValueC u8
+//  84 secondClassWord u8   86 hitScaleTenths u8    87 ownerLinkMode u8    88 reactionValue u8
+//  89 damageValueC u8
 //  90 companion i8         95 group i8             96 flagsB u32         100 size u16
 // 102 height u16          104 shapeKind u8        105 launchSpeed u8     106 spin 3 x i8
 // 109 growthPercent u8    110 weaponPart u16      112 tetherDistance i16 116 groundOffset i8

@@ -37,6 +37,8 @@ struct SAttackRecordView {
     // Byte 87: 1 or 2 cancel creation for an owner under condition 5; 2 or 3 (with flagsB
     // bit 28) keep the owner out of the unit set; 0 lets a counter-attack answer it.
     std::uint8_t ownerLinkMode = 0;
+    // Byte 86: a carried shape's hit scale in tenths.
+    std::uint8_t hitScaleTenths = 0;
     std::uint8_t reactionValue = 0;
     std::uint8_t damageValueC = 0;
     std::int8_t companion = -1;

@@ -498,6 +498,10 @@ void CBattleSceneStandIn::CountAttackObjects() {
         alive += now ? 1 : 0;
     }
     if (alive > m_attacks.most) m_attacks.most = alive;
+    std::int32_t carried = 0;
+    if (const CVeskActionSystem* system = GetActionSystem())
+        for (CVeskPairBase* const* pair = system->m_pairs.GetKindList(0); *pair != nullptr; ++pair) ++carried;
+    if (carried > m_attacks.weaponsCarried) m_attacks.weaponsCarried = carried;
 }
 
 float CBattleSceneStandIn::GetSeparation() const {
@@ -548,8 +552,8 @@ void CBattleSceneStandIn::RecordSeparation() const {
     g_lastStandInAttacks = m_attacks;
     if (const CVeskActionSystem* system = GetActionSystem())
         g_lastStandInAttacks.judgedHits = static_cast<std::int32_t>(system->m_damage.GetJudgedHitCount());
-    LogPrintf(GetLog(), "Attack Objects : %d made, %d ended, at most %d at once\n", m_attacks.made, m_attacks.ended,
-              m_attacks.most);
+    LogPrintf(GetLog(), "Attack Objects : %d made, %d ended, at most %d at once; %d weapons carried\n", m_attacks.made,
+              m_attacks.ended, m_attacks.most, m_attacks.weaponsCarried);
     LogPrintf(GetLog(), "Damage Collision : %d hits judged\n", g_lastStandInAttacks.judgedHits);
     m_fieldActions.Report();
     g_lastStandInFieldActions = m_fieldActions;

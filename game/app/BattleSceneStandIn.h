@@ -89,6 +89,8 @@ public:
         std::int32_t most = 0;
         // Hits the damage collision judged from the attack objects' contacts.
         std::int32_t judgedHits = 0;
+        // The most weapons carried on their bearers at once (weapon pairs).
+        std::int32_t weaponsCarried = 0;
     };
 
 private:

@@ -90,6 +90,8 @@ public:
     bool GetUnitTypeRscValues(const CUnitKey& key, SUnitTypeRscValues* values) const override;
     // The body model resource the unit type answers (the loader's own reading of it).
     std::int32_t GetCostumeValue(const CUnitKey& key) const override;
+    // The weapon model a unit carries of its own: its type's family word.
+    bool GetUnitWeaponModel(const CUnitKey& key, std::int32_t* model) const override;
     bool SwapEquipmentAppearance(const CUnitKey& a, const CUnitKey& b) override;
     bool GetAiComboSet(std::int32_t comboSetId, SAiComboSetView* view) const override;
 

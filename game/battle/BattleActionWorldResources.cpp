@@ -46,6 +46,13 @@ std::int32_t CBattleActionWorld::GetCostumeValue(const CUnitKey& key) const {
     return GetRscUnitValues(key, &values) ? values.modelResourceId : -1;
 }
 
+bool CBattleActionWorld::GetUnitWeaponModel(const CUnitKey& key, std::int32_t* model) const {
+    const CBattleUnitType* type = BattleTypeOfKey(key);
+    if (type == nullptr) return false;
+    *model = type->GetFamilyWord();
+    return true;
+}
+
 bool CBattleActionWorld::SwapEquipmentAppearance(const CUnitKey& a, const CUnitKey& b) {
     auto* first = dynamic_cast<CUnitTypeFamily*>(BattleTypeOfKey(a));
     auto* second = dynamic_cast<CUnitTypeFamily*>(BattleTypeOfKey(b));

@@ -31,6 +31,21 @@ std::vector<std::uint8_t> SwingEffectEvent(std::uint16_t start, std::uint16_t en
     return event;
 }
 
+// The idle node's weapon-hold record, the set's first and so its default: over every
+// frame the bearer carries weapon set 0 (the second set none), no weapon's alpha is
+// overridden, and no motion of its own is named.
+std::vector<std::uint8_t> DefaultHoldRecord() {
+    std::vector<std::uint8_t> record(48, 0);
+    record[2] = 0;
+    record[3] = 255;
+    record[4] = 0xFF; // end frame 32767
+    record[5] = 0x7F;
+    record[11] = 255;
+    record[12] = 10;
+    for (std::size_t i = 16; i < record.size(); ++i) record[i] = 0xFF;
+    return record;
+}
+
 // An event record's two effects are a category byte and a number; category 0xFF is
 // none. Only the stone names one: effect 1 of category 0.
 constexpr std::uint8_t kNoEffect = 0xFF;
@@ -135,6 +150,7 @@ std::vector<std::uint8_t> MotionCartridge(std::uint32_t file) {
     w.AddGroup(first, std::vector<std::uint8_t>(32, 1), {std::vector<std::uint8_t>(24, 2)});
     w.AddPair(second, std::vector<std::uint8_t>(32, 3), std::vector<std::uint8_t>(34, 4));
     w.AddCameraValue(idle, 5);
+    w.AddItem4(idle, DefaultHoldRecord());
     // The first swing of the first set trails an effect through its blow.
     if (file == 0) w.AddEffectEvent(first, SwingEffectEvent(4, 16));
     w.NodeData(fixtures::EmptyKeyframeBlock(1));

@@ -78,6 +78,17 @@ void AssignFields(CWeaponFixData& r, FieldAssigner& f) {
     f("id", r.id)("attack", r.attack)("model0", r.modelIds[0])("weaponType", r.weaponType);
 }
 
+void AssignFields(CBukataData& r, FieldAssigner& f) {
+    f("id", r.id);
+    static const char* const kParts[] = {"part0", "part1", "part2", "part3"};
+    static const char* const kColumns[] = {"column0", "column1", "column2", "column3"};
+    for (std::size_t i = 0; i < CBukataData::kEntries; ++i) f(kParts[i], r.partIds[i])(kColumns[i], r.keys[i]);
+}
+
+void AssignFields(CBukataPartsData& r, FieldAssigner& f) {
+    f("id", r.id)("flags", r.flags)("joint", r.kind)("modelIndex", r.modelIndex);
+}
+
 void AssignFields(CAutoAttackData& r, FieldAssigner& f) {
     f("id", r.id)("skill", r.skillId)("weight", r.weightAllHold)("weightFail", r.weightSomeFail)(
         "cooldown", r.timeHundredths)("continue", r.latchPercent)("recast", r.byte26)("special", r.raisesFlag);

@@ -86,6 +86,8 @@ void AssignFields(CMonsterData& r, FieldAssigner& f);
 void AssignFields(CBodyModelResourceData& r, FieldAssigner& f);
 void AssignFields(CModelResourceData& r, FieldAssigner& f);
 void AssignFields(CWeaponFixData& r, FieldAssigner& f);
+void AssignFields(CBukataData& r, FieldAssigner& f);
+void AssignFields(CBukataPartsData& r, FieldAssigner& f);
 void AssignFields(CAutoAttackData& r, FieldAssigner& f);
 void AssignFields(CHoldAttackData& r, FieldAssigner& f);
 void AssignFields(CConditionData& r, FieldAssigner& f);
@@ -140,6 +142,11 @@ template <>
 inline constexpr const char* kTableSourceFile<CAllItemModelResourceData> = "item_models.txt";
 template <>
 inline constexpr const char* kTableSourceFile<CAllWeaponFixData> = "weapons.txt";
+// The weapon sets an equipment record names and the parts that hang on a joint.
+template <>
+inline constexpr const char* kTableSourceFile<CAllBukataData> = "weapon_sets.txt";
+template <>
+inline constexpr const char* kTableSourceFile<CAllBukataPartsData> = "weapon_parts.txt";
 // Both caption tables time the same captions; their texts differ by language.
 template <>
 inline constexpr const char* kTableSourceFile<CAllMoviecapFixData> = "movie_captions.txt";

@@ -19,6 +19,8 @@ class CVeskModuleMotionBase;
 class CVeskModuleCollisionBase;
 struct SAttackRecordView;
 struct SAttackObjectState;
+struct CVeskMotionEntry;
+class KeyframeTrackSet;
 namespace fzgl {
 class CMotionData2;
 }
@@ -220,10 +222,21 @@ public:
         return nullptr;
     }
 
-    // The node questions the held-human pairs ask: the current node's flag byte has a
-    // bit of the mask, and a valid current node has a motion to hand to the held actor.
-    virtual bool TestNodeFlags(std::uint32_t /*mask*/) const { return false; }
+    // The held-human pairs ask whether a valid current node has a motion to hand to the
+    // held actor.
     virtual MotionHolder GetHeldMotion() const { return nullptr; }
+    // What a carried weapon's motion follows: the node playing and the one before it,
+    // the clock at which that one was left (-1 none) and where the current one started.
+    struct SPairedMotionNodes {
+        const CVeskMotionEntry* current = nullptr;
+        const CVeskMotionEntry* previous = nullptr;
+        float leftAt = -1.0f;
+        float startFrame = 0.0f;
+    };
+    virtual bool GetPairedMotionNodes(SPairedMotionNodes* /*out*/) const { return false; }
+    // The tracks an attack object placed on its owner samples its placement from: the
+    // node data of the owner's node it came from; null without.
+    virtual const KeyframeTrackSet* GetAttachTracks() const { return nullptr; }
 
     SVeskObjectBook m_objectBook;
 };

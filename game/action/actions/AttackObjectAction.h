@@ -54,6 +54,10 @@ public:
     void SetupPosition(CVeskModulePositionBase* position) override;
     void SetParamList(const void* list, std::int32_t index) override;
     void SetAuxPointer(std::uint64_t value) override { m_state.auxPointer = value; }
+    // The spawning node's data rides in the aux pointer.
+    const KeyframeTrackSet* GetAttachTracks() const override {
+        return reinterpret_cast<const KeyframeTrackSet*>(static_cast<std::uintptr_t>(m_state.auxPointer));
+    }
     void SetLinkedRecord(const void* record) override { m_state.skillRecord = record; }
     std::int32_t GetShapeType() const override;
     float GetShapeRadius() const override;

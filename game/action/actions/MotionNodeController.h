@@ -228,6 +228,11 @@ public:
                    ? &m_currentNode->motionD
                    : nullptr;
     }
+    bool GetPairedMotionNodes(SPairedMotionNodes* out) const override {
+        if (m_currentNode == nullptr) return false;
+        *out = {m_currentNode, m_previousNode, m_entryClock, m_nodeEntryTime};
+        return true;
+    }
     SConditionSelection& GetConditionSelection() { return m_selection; }
     const SConditionSelection& GetConditionSelection() const { return m_selection; }
     ActorHandle GetTrackedActor() const { return m_targetHandle; }

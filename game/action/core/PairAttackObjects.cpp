@@ -5,12 +5,15 @@
 #include "game/action/AttackRecordRules.h"
 #include "game/action/AttackRecordView.h"
 #include "game/action/actions/ActionModuleBase.h"
+#include "game/action/actions/CollisionModules.h"
 #include "game/action/actions/ModuleBases.h"
 #include "game/action/core/ActionSystem.h"
 #include "game/action/core/ActorCasts.h"
 #include "game/action/core/AttachPoints.h"
+#include "game/action/core/AttackShotFill.h"
 #include "game/action/core/DataBase.h"
 #include "game/action/core/StatusModuleBase.h"
+#include "game/action/core/StatusUnit.h"
 #include "game/action/core/StatusVariants.h"
 #include "game/action/model/ModelModuleBases.h"
 
@@ -54,6 +57,35 @@ void TakeCategorySlot(const CVeskModuleActionBase& owner, CVeskModuleActionBase&
     if (!HasCategorySlot(owner, category)) return;
     object.m_objectBook.storedRecordIndex = FindCategorySlot(owner, category);
     object.m_requestFlags |= ObjectPairBit(4);
+}
+
+// A record of this shape kind is carried like a weapon of its owner.
+constexpr std::uint8_t kCarriedShape = 3;
+// Flag word A bit 37: the object's rotation follows its placement.
+constexpr std::uint64_t kRotationFromPlacement = std::uint64_t{1} << 37;
+
+// The owner's equipment entry of the weapon slot; -1 for an owner without a unit's.
+std::int32_t OwnerWeaponEntry(CVeskDataBase* owner, std::int32_t slot) {
+    const CVeskModuleStatusBase* status = owner->GetStatusModule();
+    const std::int32_t kind = status->GetKind();
+    if (slot < 0 || kind < 0 || kind > 33) return -1;
+    return static_cast<const CVeskModuleStatusUnitCommon*>(status)->GetWeaponValueAt(slot);
+}
+
+// The object's attach point on its owner; negative when it rides the owner's tracks.
+std::int32_t AttachSelectorOf(const CVeskDataBase* object) {
+    const auto* status = dynamic_cast<const CVeskModuleStatusObject*>(object->GetStatusModule());
+    return status != nullptr ? status->m_weaponPartIndex : -1;
+}
+
+// The point beside the owner that side 1 or 2 picks on the common circle; other sides
+// keep the point.
+Vector4 ShiftSideways(const Vector4& at, float yaw, std::int32_t side) {
+    if (side != 1 && side != 2) return at;
+    Vector4 out;
+    PointOnAttackCircle(&out, &at, yaw, side, static_cast<float>(SpawnCommonWord(266)),
+                        static_cast<float>(SpawnCommonWord(265)));
+    return {out.x, at.y, out.z, 1.0f};
 }
 
 CVeskDataBase* OwnerOfOwner(CVeskDataBase* owner) {
@@ -157,6 +189,12 @@ void CVeskPairLv1PairObject::Init() {
     CopySpeedRate(m_first, m_second);
     m_second->GetActionModule()->m_objectBook.floatParameter = m_floatParam;
     InitObject(true);
+    const SAttackRecordView* record = Record();
+    auto* trail = dynamic_cast<CVeskModuleCollisionPoly*>(m_second->GetCollisionModule());
+    if (record != nullptr && record->shapeKind == kCarriedShape && trail != nullptr) {
+        const std::int32_t entry = OwnerWeaponEntry(m_first, m_weaponSlot);
+        trail->m_weaponId = static_cast<std::uint32_t>(entry);
+    }
 }
 
 void CVeskPairLv1PairObject::Term() {
@@ -180,21 +218,35 @@ void CVeskPairLv1PairObject::UpdateCollision() {
     CVeskModulePositionBase* owner = m_first->GetPositionModule();
     if (record == nullptr || place == nullptr || owner == nullptr) return;
     const float yaw = owner->m_rotation.y;
+    CVeskModuleActionBase* action = m_second->GetActionModule();
     Matrix44 m;
     Matrix44Identity(&m);
-    SampleAttachKeyframeMatrix(&m, static_cast<std::int32_t>(m_recordIndex), m_second->GetActionModule()->GetActionTime(),
-                               *record, m_first, 0, nullptr);
+    const std::int32_t selector = AttachSelectorOf(m_second);
+    if (selector < 0) {
+        SampleAttachKeyframeMatrix(&m, static_cast<std::int32_t>(m_recordIndex), action->GetActionTime(), *record,
+                                   m_first, 0, action->GetAttachTracks());
+    } else {
+        BuildAttachPointMatrix(&m, record->shapeKind, record->flagsA, record->offset, m_first, selector);
+    }
     Matrix44PostRotateY(&m, &m, yaw);
-    if (record->shapeKind != 3) ApplyAttackOffsetToMatrix(record->flagsA, record->shapeKind, record->offset, &m, yaw);
+    if (record->shapeKind != kCarriedShape) {
+        ApplyAttackOffsetToMatrix(record->flagsA, record->shapeKind, record->offset, &m, yaw);
+    }
     const float forward = static_cast<float>(m_forwardOffset);
     const Vector4& at = owner->GetPosition();
     Vector4 point = {m.m[3][0] + forward * std::sin(yaw) + at.x, m.m[3][1] + static_cast<float>(m_upOffset) + at.y,
                      m.m[3][2] + forward * std::cos(yaw) + at.z, 1.0f};
+    if (action->m_objectBook.sideStep > 0) point = ShiftSideways(point, yaw, action->m_objectBook.sideStep);
     point.y = ObjectPairClamp(point.y);
     place->m_previousPosition = place->m_position;
     place->m_position = point;
-    if (record->spin[0] == 0 && record->spin[1] == 0 && record->spin[2] == 0) {
-        place->m_rotation.y = WrapAngle(yaw);
+    const bool unturned = record->spin[0] == 0 && record->spin[1] == 0 && record->spin[2] == 0;
+    if (unturned) place->m_rotation.y = WrapAngle(yaw);
+    auto* trail = dynamic_cast<CVeskModuleCollisionPoly*>(m_second->GetCollisionModule());
+    if (record->shapeKind == kCarriedShape && trail != nullptr) {
+        // Ten tenths is exactly 1, not 10 * 0.1.
+        trail->m_lengthScale = record->hitScaleTenths == 10 ? 1.0f : static_cast<float>(record->hitScaleTenths) * 0.1f;
+        trail->m_turnAngle = 0.0f;
     }
     Vector4 start = place->m_position;
     if ((record->flagsB & 1u) != 0 && record->shapeKind != 3) {
@@ -219,6 +271,21 @@ void CVeskPairLv1PairObject::UpdateCollision() {
         velocity = {velocity.x * inverse, velocity.y * inverse, velocity.z * inverse, velocity.w * inverse};
     }
     place->SetLinearVelocity(velocity);
+    if ((record->flagsA & kRotationFromPlacement) == 0) return;
+    float euler[3] = {0.0f, 0.0f, 0.0f};
+    if (unturned && record->launchAngles[0] == 0 && record->launchAngles[1] == 0 && record->launchAngles[2] == 0) {
+        MatrixToEuler(euler, &m);
+    } else {
+        // The object's own turn first, then the placement's.
+        const float own[3] = {place->m_rotation.x, place->m_rotation.y, place->m_rotation.z};
+        Matrix44 turned;
+        Matrix44Identity(&turned);
+        Matrix44MultiplyEuler(&turned, &turned, own);
+        Matrix44 both;
+        Matrix44Product(&both, &turned, &m);
+        MatrixToEuler(euler, &both);
+    }
+    place->m_rotation = {euler[0], euler[1], euler[2], 1.0f};
 }
 
 void CVeskPairLv1PairObject::UpdatePose() {

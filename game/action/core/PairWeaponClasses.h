@@ -12,8 +12,10 @@ public:
     void Term() override;
     void SetAttachment(const void* object, std::int8_t a, std::int8_t b) override;
     void Update() override;
+    void UpdateAfterMotion() override;
     void UpdateAfterModelTransform() override;
     void UpdatePose() override;
+    void EndFrame() override;
 
     // 255 without an attach object or for a weapon index outside the two sets.
     std::uint8_t GetBukataId() const;

@@ -1,7 +1,12 @@
 #include "game/action/core/PairWeaponClasses.h"
 
 #include "game/action/actions/ActionModuleBase.h"
+#include "game/action/actions/ActionTimeState.h"
 #include "game/action/core/DataBase.h"
+#include "game/action/core/UnitQueries.h"
+#include "game/action/effect/EffectModules.h"
+#include "game/action/model/MotionCartridge.h"
+#include "game/action/model/MotionModuleBase.h"
 #include "game/action/core/StatusUnit.h"
 #include "game/action/core/StatusVariants.h"
 #include "game/action/model/ModelModuleBases.h"
@@ -35,6 +40,24 @@ std::int32_t BearerWeaponEntry(const CVeskDataBase* bearer, std::int32_t index) 
     if (kind < 0 || kind > 33) return -1;
     return static_cast<const CVeskModuleStatusUnitCommon*>(status)->GetWeaponValueAt(index);
 }
+
+// The node's weapon motion for the column value: slot 0's motion B, slot 1's motion C
+// (slot 1 wins when both name it); -1 when neither slot names it.
+std::int32_t WeaponMotionSlot(const CVeskMotionEntry& node, std::int32_t column) {
+    std::int32_t slot = -1;
+    if (static_cast<std::int8_t>(node.blendB) == column) slot = 0;
+    if (static_cast<std::int8_t>(node.blendC) == column) slot = 1;
+    return slot;
+}
+
+// The slot's entry as a holder, so that a motion loaded later plays at once.
+MotionHolder WeaponMotionOf(const CVeskMotionEntry& node, std::int32_t slot) {
+    return slot == 0 ? &node.motionB : &node.motionC;
+}
+
+// The weapons that take no effect events of their own, and the clones that hand none.
+bool IsEffectlessWeaponKind(std::int32_t kind) { return kind == 20 || kind == 21 || (kind >= 36 && kind <= 38); }
+bool IsCloneKind(std::int32_t kind) { return kind >= 25 && kind <= 33; }
 
 } // namespace
 
@@ -78,6 +101,7 @@ void CVeskPairLv1AttachWeapon::Init() {
         weapon->m_weaponFixId = BearerWeaponEntry(m_first, m_weaponIndex);
         // The entry the weapon's own set-up finds its part and model by.
         weapon->m_bukataEntry = m_variant;
+        weapon->m_columnValue = VariantByte(*record, m_variant, true);
         weapon->m_attachId = parts->kind;
         weapon->SetOwner(m_first);
     }
@@ -113,6 +137,95 @@ void CVeskPairLv1AttachWeapon::Update() {
         model->SetFlag14();
         model->SetFlag15();
         model->SetFlag16();
+    }
+}
+
+void CVeskPairLv1AttachWeapon::UpdateAfterMotion() {
+    if (!m_second->IsInitialized()) return;
+    const std::int32_t kind = m_second->GetStatusModule()->GetKind();
+    if (kind != 41 && kind != 44) return;
+    CVeskModuleMotionBase* motion = m_second->GetMotionModule();
+    if (motion == nullptr) return;
+    const std::int32_t column = static_cast<const CVeskModuleStatusWeaponCommon*>(m_second->GetStatusModule())->m_columnValue;
+    CVeskModuleActionBase::SPairedMotionNodes nodes;
+    const bool found = m_first->GetActionModule()->GetPairedMotionNodes(&nodes) && nodes.current != nullptr &&
+                       nodes.current->nodeRecord != nullptr;
+    // Byte 10 bit 0 of the node record: the node plays no weapon motion.
+    const std::int32_t slot = found && (nodes.current->nodeRecord[10] & 1u) == 0 && column >= 0 && column <= 3
+                                  ? WeaponMotionSlot(*nodes.current, column)
+                                  : -1;
+    if (slot < 0) {
+        motion->Reset();
+        return;
+    }
+    const MotionHolder current = WeaponMotionOf(*nodes.current, slot);
+    // A node change in progress blends from the previous node's weapon motion where the
+    // bearer left it.
+    constexpr std::uint64_t kNodeChanging = 0x10040000;
+    if ((m_first->GetActionModule()->m_requestFlags & kNodeChanging) != 0 && nodes.previous != nullptr) {
+        const std::int32_t before = WeaponMotionSlot(*nodes.previous, column);
+        const MotionHolder previous = before >= 0 ? WeaponMotionOf(*nodes.previous, before) : nullptr;
+        if (previous != nullptr && *previous != nullptr) {
+            const CVeskModuleMotionBase* bearer = m_first->GetMotionModule();
+            motion->SetMotion(previous, nodes.leftAt, false);
+            motion->SetInterpolation(current, nodes.startFrame,
+                                     bearer != nullptr ? bearer->GetInterpolationWeight() : 0.0f);
+            return;
+        }
+    }
+    const CVeskModuleMotionBase* bearer = m_first->GetMotionModule();
+    const float t = bearer != nullptr ? bearer->GetFrame(false) : 0.0f;
+    motion->SetMotion(current, t > 0.0f ? t : 0.0f, false);
+}
+
+void CVeskPairLv1AttachWeapon::EndFrame() {
+    if (!m_second->IsInitialized()) return;
+    if (IsEffectlessWeaponKind(m_second->GetStatusModule()->GetKind()) ||
+        IsCloneKind(m_first->GetStatusModule()->GetKind()) || TestStateFlags((1u << 1) | (1u << 2)) ||
+        IsExhibitionRunning())
+        return;
+    auto* bearer = dynamic_cast<CVeskModuleEffectHuman*>(m_first->GetEffectModule());
+    auto* weapon = dynamic_cast<CVeskModuleEffectWeapon*>(m_second->GetEffectModule());
+    if (bearer == nullptr || weapon == nullptr) return;
+    const std::int32_t attachId = m_second->GetStatusModule()->GetAttachId();
+    const std::uint32_t n = bearer->CountPendingEvents();
+    for (std::uint32_t i = 0; i < n && i < CVeskModuleEffectHuman::kEntries; ++i) {
+        const std::int32_t index = bearer->GetPendingEvent(i);
+        if (index < 0) break;
+        SEffectEntry entry;
+        SWeaponEvent event;
+        if (!bearer->PrepareWeaponEvent(index, &entry, &event, attachId)) continue;
+        bool keyed = false;
+        for (const auto& key : event.keys) {
+            if (key[0] == 0x7FFF || key[1] == 0x7FFF) continue;
+            keyed = true;
+            const std::uint32_t at = weapon->FindKeyedEntry(key[0], key[1]);
+            if (at >= CVeskModuleEffectWeapon::kEntries) continue;
+            SEffectEntry& e = weapon->GetEntry(at);
+            e.remaining = entry.remaining;
+            e.ownerValue = entry.ownerValue;
+            e.nodeId = entry.nodeId;
+            e.stopAtOnce = entry.stopAtOnce;
+            e.fresh = 1;
+        }
+        if (keyed) continue;
+        SEffectEntry* free = weapon->GetFreeEntry();
+        if (free == nullptr) continue;
+        *free = entry;
+        weapon->PlayWeaponEvent(event.effectId, free, event);
+        free->fresh = 1;
+    }
+    // The bearer decides when the weapon's effects end; the rest take its colour.
+    for (std::uint32_t i = 0; i < CVeskModuleEffectWeapon::kEntries; ++i) {
+        SEffectEntry& e = weapon->GetEntry(i);
+        if (e.handle == nullptr) continue;
+        if (bearer->HasEntryEnded(&e)) {
+            weapon->StopEffect(e.handle, e.stopAtOnce != 0);
+            e.Free();
+        } else {
+            e.fresh = 0;
+            bearer->UpdateEntryColor(e.handle);
+        }
     }
 }
 

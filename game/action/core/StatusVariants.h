@@ -201,6 +201,8 @@ public:
 
     std::int32_t m_weaponFixId = -1;
     std::int32_t m_bukataEntry = 255;
+    // The column value of the variant the pair set the weapon up with; 255 none.
+    std::int32_t m_columnValue = 255;
     ActorHandle m_owner = kNoActorHandle;
     std::int32_t m_attachId = -1;
     std::int32_t m_modelVariant = 0;

@@ -200,6 +200,8 @@ public:
     // Plays a human's weapon event on this weapon's model into the entry (a pooled id
     // untracked); nothing unless the event names this weapon.
     void PlayWeaponEvent(std::int32_t id, SEffectEntry* entry, const SWeaponEvent& event);
+    // The tracked entries the bearer's pair refreshes and ends.
+    SEffectEntry& GetEntry(std::uint32_t i) { return m_entries[i < kEntries ? i : kEntries - 1]; }
 
 private:
     // The aura of the weapon record's kind: 845 (kind 1, flag bit 15) while the

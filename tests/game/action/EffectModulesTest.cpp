@@ -5,6 +5,7 @@
 #include "game/action/core/DataBase.h"
 #include "game/action/core/StateBits.h"
 #include "game/action/core/StatusModuleBase.h"
+#include "game/action/core/PairWeaponClasses.h"
 #include "game/action/core/StatusVariants.h"
 #include "game/data/RewardManager.h"
 #include "tools/fixtures/StoredRecords.h"
@@ -709,6 +710,90 @@ TEST_F(EffectModulesTest, AWeaponEventGoesFromTheHumansPendingListToTheWeaponsEn
     EXPECT_EQ(m_effects.plays[0].word, 9u);
     EXPECT_NE(entry->handle, nullptr);
     EXPECT_EQ(weapon.effect.GetFreeEntry(), entry + 1);
+}
+
+// A carried weapon as its pair sees it: set up, of a weapon kind, answering attach id 4.
+class FxCarriedWeapon : public FxActor<CVeskModuleEffectWeapon, CVeskModuleStatusWeaponCommon> {
+public:
+    explicit FxCarriedWeapon(std::int32_t kind = 41) : FxActor(kind, 900) {
+        Init();
+        status.m_attachId = 4;
+    }
+};
+
+TEST_F(EffectModulesTest, TheBearersWeaponEventsArePlayedRefreshedAndEndedOnItsWeapon) {
+    FxActor<CVeskModuleEffectHuman> human;
+    human.status.SetState(actorstate::kPlayerControlled);
+    FxCarriedWeapon weapon;
+    CVeskPairLv1AttachWeapon pair;
+    pair.SetFirstActor(&human);
+    pair.SetSecondActor(&weapon);
+    // A keyed event refreshes the weapon's entry of its keys and plays nothing.
+    Effect::SActionEffectParam request;
+    SEffectEntry& kept = weapon.effect.GetEntry(3);
+    kept.handle = m_effects.Play(70, request, -1);
+    kept.keyA = 5;
+    kept.keyB = 6;
+    kept.remaining = 1.0f;
+    std::vector<FxEvent> events = {FxEvent(60, 0, 20), FxEvent(61, 0, 40), FxEvent(62, 0, 20)};
+    for (FxEvent& e : events) e.bytes[29] = 4;
+    events[1].bytes[30] = 1;
+    events[1].Put(32, 5);
+    events[1].Put(40, 6);
+    events[2].bytes[29] = 3; // another weapon's
+    UseEvents(events, 0.5f, 1.0f);
+    human.effect.Update();
+    ASSERT_EQ(human.effect.CountPendingEvents(), 3u);
+    m_effects.plays.clear();
+    pair.EndFrame();
+    EXPECT_EQ(PlayedIds(), std::vector<std::int32_t>{60});
+    const SEffectEntry& played = weapon.effect.GetEntry(0);
+    ASSERT_NE(played.handle, nullptr);
+    EXPECT_FLOAT_EQ(kept.remaining, 39.5f);
+    EXPECT_EQ(kept.nodeId, 5u);
+    // Both ran on: their fresh marks are cleared for the next frame.
+    EXPECT_EQ(played.fresh, 0);
+    EXPECT_EQ(kept.fresh, 0);
+    EXPECT_TRUE(m_effects.stops.empty());
+    // The bearer leaves the node: its weapon's effects of that node end.
+    UseNoEvents();
+    g_fxList.nodeId = 6;
+    human.effect.Update();
+    pair.EndFrame();
+    EXPECT_EQ(m_effects.stops.size(), 2u);
+    EXPECT_EQ(weapon.effect.GetEntry(0).handle, nullptr);
+    EXPECT_EQ(weapon.effect.GetEntry(3).handle, nullptr);
+    EXPECT_EQ(weapon.effect.GetEntry(3).nodeId, 0xFFFFFFFFu);
+}
+
+TEST_F(EffectModulesTest, NoWeaponEventIsHandedOverToAnEffectlessWeaponFromACloneOrWithoutAFreeEntry) {
+    std::vector<FxEvent> events = {FxEvent(60, 0, 20)};
+    events[0].bytes[29] = 4;
+    UseEvents(events, 0.5f, 1.0f);
+    struct Case {
+        std::int32_t bearerKind;
+        std::int32_t weaponKind;
+        bool full;
+        bool played;
+    } cases[] = {{0, 41, false, true}, {0, 36, false, false}, {26, 41, false, false}, {0, 41, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bearerKind << " " << c.weaponKind << " " << c.full);
+        FxActor<CVeskModuleEffectHuman> human(c.bearerKind);
+        human.status.SetState(actorstate::kPlayerControlled);
+        FxCarriedWeapon weapon(c.weaponKind);
+        Effect::SActionEffectParam request;
+        for (std::uint32_t i = 0; c.full && i < CVeskModuleEffectWeapon::kEntries; ++i)
+            weapon.effect.GetEntry(i).handle = m_effects.Play(80, request, -1);
+        CVeskPairLv1AttachWeapon pair;
+        pair.SetFirstActor(&human);
+        pair.SetSecondActor(&weapon);
+        human.effect.Update();
+        m_effects.plays.clear();
+        pair.EndFrame();
+        EXPECT_EQ(!m_effects.plays.empty(), c.played);
+        for (std::uint32_t i = 0; i < CVeskModuleEffectWeapon::kEntries; ++i) weapon.effect.GetEntry(i).Free();
+        for (Effect::EffectHandle& h : m_effects.handles) h.id = 0xFFFF;
+    }
 }
 
 TEST_F(EffectModulesTest, ItemsShowByKindAndMoneyShowsNothing) {

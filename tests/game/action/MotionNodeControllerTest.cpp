@@ -134,6 +134,19 @@ TEST_F(MotionNodeTest, InputsAndConditionsGateALink) {
     EXPECT_EQ(m_ctl.ChooseLink(m_set.GetMotion(0), false, nullptr), Link(0, 1));
 }
 
+TEST_F(MotionNodeTest, TheNodeTagBitsComeFromTheNodesItLinksTo) {
+    MotionCartridgeWriter w;
+    const std::size_t n = w.AddNode({.motionNumber = 0});
+    w.AddLink(n, {.target = 7, .flags = kDefaultLink});
+    w.AddNode({.motionNumber = 7, .category = 22});
+    Load(w);
+    Enter(0, 1.0f, 1.0f);
+    EXPECT_TRUE(m_ctl.TestNodeTag(2));
+    EXPECT_FALSE(m_ctl.TestNodeTag(1 | 4 | 8));
+    Enter(7, 1.0f, 1.0f);
+    EXPECT_FALSE(m_ctl.TestNodeTag(0xFF));
+}
+
 TEST_F(MotionNodeTest, OneRequestIsServedAFrameAndTheOthersAreDropped) {
     MotionCartridgeWriter w;
     const std::size_t n = w.AddNode({.motionNumber = 0});

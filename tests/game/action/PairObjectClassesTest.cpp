@@ -3,12 +3,16 @@
 // spawner and removed with it, and the link a special action asks about; and the held
 // humans: the hold counter, the release through a wall, the places beside an owner.
 #include "game/action/AttackRecordView.h"
+#include "game/action/actions/CollisionModules.h"
 #include "game/action/actions/PositionModules.h"
 #include "game/action/core/ActionStage.h"
 #include "game/action/core/ActorSpawning.h"
 #include "game/action/core/PairHumanClasses.h"
 #include "game/action/core/PairObjectClasses.h"
+#include "game/action/core/PairRequests.h"
+#include "game/action/core/StatusUnit.h"
 #include "game/action/core/PairWeaponClasses.h"
+#include "game/action/model/MotionCartridge.h"
 #include "game/data/Archive.h"
 #include "game/data/MonsterFixData.h"
 #include "tools/fixtures/ByteWriter.h"
@@ -28,8 +32,13 @@ public:
         return m_table;
     }
     const SAttackRecordView* GetAttackRecord() const override { return m_record; }
-    bool TestNodeFlags(std::uint32_t mask) const override { return (m_nodeFlags & mask) != 0; }
+    bool TestNodeTag(std::uint32_t mask) const override { return (m_nodeFlags & mask) != 0; }
     MotionHolder GetHeldMotion() const override { return m_heldMotion != nullptr ? &m_heldMotion : nullptr; }
+    bool GetPairedMotionNodes(SPairedMotionNodes* out) const override {
+        *out = m_nodes;
+        return m_nodes.current != nullptr;
+    }
+    SPairedMotionNodes m_nodes;
     std::uint32_t m_nodeFlags = 0;
     const fzgl::CMotionData2* m_heldMotion = nullptr;
     const SAttackRecordView* const* m_table = nullptr;
@@ -54,15 +63,53 @@ public:
     std::int32_t parentJoint = -1;
 };
 
+// A motion module that records what it is told to play and answers a set frame.
+class ObjectPairMotion : public CVeskModuleMotionBase {
+public:
+    void Reset() override {
+        CVeskModuleMotionBase::Reset();
+        ++resets;
+        played = nullptr;
+    }
+    void SetMotion(MotionHolder holder, float at, bool loop) override {
+        played = holder;
+        playedAt = at;
+        looped = loop;
+    }
+    void SetInterpolation(MotionHolder holder, float at, float weight) override {
+        blendTo = holder;
+        blendAt = at;
+        blendWeight = weight;
+    }
+    float GetFrame(bool /*blendAdjusted*/) const override { return frame; }
+    float GetInterpolationWeight() const override { return weight; }
+
+    std::int32_t resets = 0;
+    MotionHolder played = nullptr;
+    float playedAt = -1.0f;
+    bool looped = true;
+    MotionHolder blendTo = nullptr;
+    float blendAt = -1.0f;
+    float blendWeight = -1.0f;
+    float frame = 0.0f;
+    float weight = 0.0f;
+};
+
 using ObjectPairWeapon = CVeskDataTmpl<ObjectPairAction, CVeskModuleCollisionBase, PairTestInput, ObjectPairModel,
-                                       CVeskModuleMotionBase, CVeskModulePositionMot, CVeskModuleEffectBase,
+                                       ObjectPairMotion, CVeskModulePositionMot, CVeskModuleEffectBase,
                                        CVeskModuleBehaviorBase, CVeskModuleStatusWeaponCommon>;
 using ObjectPairUnit = CVeskDataTmpl<ObjectPairAction, CVeskModuleCollisionBase, PairTestInput, ObjectPairModel,
-                                     CVeskModuleMotionBase, CVeskModulePositionMot, CVeskModuleEffectBase,
+                                     ObjectPairMotion, CVeskModulePositionMot, CVeskModuleEffectBase,
                                      CVeskModuleBehaviorBase, CVeskModuleStatusUnitCommon>;
 using ObjectPairShot = CVeskDataTmpl<ObjectPairAction, CVeskModuleCollisionBase, PairTestInput, ObjectPairModel,
                                      CVeskModuleMotionBase, CVeskModulePositionTrans, CVeskModuleEffectBase,
                                      CVeskModuleBehaviorBase, CVeskModuleStatusObject>;
+
+// An attack object that cuts with a weapon trail.
+using ObjectPairTrailShot = CVeskDataTmpl<ObjectPairAction, CVeskModuleCollisionPoly, PairTestInput, ObjectPairModel,
+                                          CVeskModuleMotionBase, CVeskModulePositionTrans, CVeskModuleEffectBase,
+                                          CVeskModuleBehaviorBase, CVeskModuleStatusObject>;
+constexpr std::int32_t kTrailShotKind = 51;
 
 bool IsObjectPairUnitKind(std::int32_t kind) { return kind >= 0 && kind <= 23; }
 bool IsObjectPairWeaponKind(std::int32_t kind) { return kind >= 39 && kind <= 46; }
@@ -70,11 +117,13 @@ CVeskDataBase* ConstructObjectPairActor(std::int32_t kind, void* block) {
     if (GetCompositionIndex(kind) < 0) return nullptr;
     if (IsObjectPairUnitKind(kind)) return new (block) ObjectPairUnit;
     if (IsObjectPairWeaponKind(kind)) return new (block) ObjectPairWeapon;
+    if (kind == kTrailShotKind) return new (block) ObjectPairTrailShot;
     return new (block) ObjectPairShot;
 }
 std::size_t SizeOfObjectPairActor(std::int32_t kind) {
     if (GetCompositionIndex(kind) < 0) return 0;
     if (IsObjectPairWeaponKind(kind)) return sizeof(ObjectPairWeapon);
+    if (kind == kTrailShotKind) return sizeof(ObjectPairTrailShot);
     return IsObjectPairUnitKind(kind) ? sizeof(ObjectPairUnit) : sizeof(ObjectPairShot);
 }
 const SActorFactory kObjectPairFactory = {&ConstructObjectPairActor, &SizeOfObjectPairActor};
@@ -90,6 +139,7 @@ protected:
         Actors().SetActorFactory(&kObjectPairFactory);
         InitActionSystem();
         GameParameterBlocks::Create();
+        m_common = const_cast<std::int32_t*>(GameParameterBlocks::GetInstance()->GetBlock(2));
         SetActionWorld(&m_world);
         m_owner = MakeUnit(0, 3);
         ASSERT_NE(m_owner, nullptr);
@@ -99,8 +149,9 @@ protected:
         ActionOfObject(m_owner).m_count = 4;
     }
     // An object of record i under a new pair of the kind.
-    CVeskDataBase* Attach(std::int32_t kind, std::uint16_t record, CVeskDataBase* owner = nullptr) {
-        CVeskDataBase* object = Object(50);
+    CVeskDataBase* Attach(std::int32_t kind, std::uint16_t record, CVeskDataBase* owner = nullptr,
+                          std::int32_t objectKind = 50) {
+        CVeskDataBase* object = Object(objectKind);
         EXPECT_NE(object, nullptr);
         if (object == nullptr) return nullptr;
         ActionOfObject(object).m_record = &m_records[record];
@@ -222,6 +273,79 @@ TEST_F(ObjectPairs, TheObjectRidesItsOwnerAndReportsItsSpeedAtTheOwnersRate) {
         EXPECT_FLOAT_EQ(v.x, c.expectedX) << c.rate;
         EXPECT_FLOAT_EQ(v.z, 0.0f);
     }
+}
+
+TEST_F(ObjectPairs, ASideStepPutsTheObjectOnTheCommonCircleBesideItsPlace) {
+    m_common[265] = 50; // radius
+    m_common[266] = 90; // degrees off the owner's yaw
+    m_owner->GetPositionModule()->m_position = {100.0f, 0.0f, 200.0f, 1.0f};
+    const struct {
+        std::int8_t side;
+        float x, z;
+    } cases[] = {{0, 100.0f, 200.0f}, {1, 150.0f, 200.0f}, {2, 50.0f, 200.0f}, {3, 100.0f, 200.0f}};
+    for (const auto& c : cases) {
+        CVeskDataBase* object = Attach(2, 0);
+        object->GetActionModule()->m_objectBook.sideStep = c.side;
+        m_lastPair->UpdateCollision();
+        const Vector4 at = object->GetPositionModule()->GetPosition();
+        EXPECT_NEAR(at.x, c.x, 1e-3f) << int{c.side};
+        EXPECT_NEAR(at.z, c.z, 1e-3f) << int{c.side};
+        EXPECT_EQ(at.y, 0.0f);
+    }
+}
+
+TEST_F(ObjectPairs, ACarriedShapeTakesItsOwnersWeaponAndItsHitScale) {
+    m_records[0].shapeKind = 3;
+    m_records[0].hitSound.category = 1u << 8; // weapon slot 1
+    const struct {
+        std::uint8_t tenths;
+        float scale;
+    } cases[] = {{10, 1.0f}, {15, 1.5f}, {0, 0.0f}};
+    for (const auto& c : cases) {
+        m_records[0].hitScaleTenths = c.tenths;
+        CVeskDataBase* object = Attach(2, 0, nullptr, kTrailShotKind);
+        auto* trail = static_cast<CVeskModuleCollisionPoly*>(object->GetCollisionModule());
+        // The test owner's unit has no equipment: its weapon entry reads none.
+        EXPECT_EQ(trail->m_weaponId, 0xFFFFFFFFu);
+        trail->m_turnAngle = 0.5f;
+        m_lastPair->UpdateCollision();
+        EXPECT_EQ(trail->m_lengthScale, c.scale) << int{c.tenths};
+        EXPECT_EQ(trail->m_turnAngle, 0.0f);
+    }
+    // Another shape keeps the trail's own values.
+    m_records[0].shapeKind = 0;
+    CVeskDataBase* object = Attach(2, 0, nullptr, kTrailShotKind);
+    auto* trail = static_cast<CVeskModuleCollisionPoly*>(object->GetCollisionModule());
+    trail->m_weaponId = 7;
+    m_lastPair->UpdateCollision();
+    EXPECT_EQ(trail->m_lengthScale, 1.0f);
+    EXPECT_EQ(trail->m_weaponId, 7u);
+}
+
+TEST_F(ObjectPairs, AnObjectOfFlag37TurnsAsItsPlacement) {
+    m_records[0].flagsA = std::uint64_t{1} << 37;
+    CVeskModulePositionBase* owner = m_owner->GetPositionModule();
+    owner->m_position = {0.0f, 0.0f, 0.0f, 1.0f};
+    owner->m_rotation = {0.0f, 0.5f, 0.0f, 0.0f};
+    CVeskDataBase* object = Attach(2, 0);
+    m_lastPair->UpdateCollision();
+    // The placement is the owner's yaw alone.
+    const Vector4 r = object->GetPositionModule()->m_rotation;
+    EXPECT_NEAR(r.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(std::fabs(r.y), 0.5f, 1e-5f);
+    EXPECT_NEAR(r.z, 0.0f, 1e-5f);
+    EXPECT_EQ(r.w, 1.0f);
+    // With turning bytes the object's own turn comes first: a quarter turn about x
+    // stays a quarter turn about x beside the yaw.
+    m_records[0].spin[0] = 1;
+    object->GetPositionModule()->m_rotation = {1.5707964f, 0.0f, 0.0f, 0.0f};
+    m_lastPair->UpdateCollision();
+    EXPECT_NEAR(std::fabs(object->GetPositionModule()->m_rotation.x), 1.5707964f, 1e-3f);
+    // Without the flag the rotation is left to the object.
+    m_records[0].flagsA = 0;
+    object->GetPositionModule()->m_rotation = {0.25f, 0.0f, 0.0f, 0.0f};
+    m_lastPair->UpdateCollision();
+    EXPECT_EQ(object->GetPositionModule()->m_rotation.x, 0.25f);
 }
 
 TEST_F(ObjectPairs, WithoutARecordTheRecordStepsDoNothing) {
@@ -560,10 +684,10 @@ protected:
         CAllBukataData::Destroy();
         ObjectPairs::TearDown();
     }
-    CVeskPairLv1AttachWeapon* Carry(std::int8_t index, std::int8_t variant) {
+    CVeskPairLv1AttachWeapon* Carry(std::int8_t index, std::int8_t variant, std::int32_t kind = 41) {
         S_VESK_SPAWN_REQUEST request;
-        request.kind = 41;
-        request.id = Actors().AllocateActorId(41);
+        request.kind = kind;
+        request.id = Actors().AllocateActorId(kind);
         request.setupOnly = 1;
         m_weapon = Actors().CreateFromSpawnRequest(request);
         EXPECT_NE(m_weapon, nullptr);
@@ -575,6 +699,8 @@ protected:
     }
     ObjectPairModel& WeaponModel() { return *static_cast<ObjectPairModel*>(m_weapon->GetModelModule()); }
     ObjectPairModel& BearerModel() { return *static_cast<ObjectPairModel*>(m_owner->GetModelModule()); }
+    ObjectPairMotion& WeaponMotion() { return *static_cast<ObjectPairMotion*>(m_weapon->GetMotionModule()); }
+    ObjectPairMotion& BearerMotion() { return *static_cast<ObjectPairMotion*>(m_owner->GetMotionModule()); }
 
     std::uint8_t m_equipment[32] = {};
     CVeskDataBase* m_weapon = nullptr;
@@ -680,6 +806,145 @@ TEST_F(WeaponPairs, ARecordHandedOverKeepsTheWeaponIndexAndVariant) {
     EXPECT_EQ(pair->m_variant, 1);
     Pairs().SetWeaponAttachObject(m_owner, m_equipment, 1);
     EXPECT_EQ(pair->m_attach, m_equipment);
+}
+
+// A world whose units carry weapon model 3 of their own.
+class OwnWeaponModelWorld : public PairTestWorld {
+public:
+    bool GetUnitWeaponModel(const CUnitKey& /*key*/, std::int32_t* model) const override {
+        *model = 3;
+        return true;
+    }
+};
+
+TEST_F(WeaponPairs, AHoldRecordsWeaponSetHangsItsPartOnTheBearersJoint) {
+    // The generator's rows: set 0 names part 0 under column 0; part 0 hangs on joint 20
+    // with the bearer's own weapon model.
+    fixtures::ByteWriter set;
+    set.U8(0).U8(0).U8(0).U8(255).U8(255).U8(255).U8(255).U8(255).U8(255);
+    ASSERT_TRUE(ReadWeaponPairRecord<CAllBukataData>(set.Take()));
+    fixtures::ByteWriter parts;
+    parts.Fill(12).U8(0).U8(CBukataPartsData::kWearerModel).U8(20).U8(0).U8(0).U8(0);
+    ASSERT_TRUE(ReadWeaponPairRecord<CAllBukataPartsData>(parts.Take()));
+    OwnWeaponModelWorld world;
+    SetActionWorld(&world);
+    static_cast<CVeskModuleStatusUnitCommon*>(m_owner->GetStatusModule())->m_unitKey = {0, 0, 0};
+    std::uint8_t hold[48] = {};
+    hold[2] = 0;
+    hold[3] = 255;
+    hold[11] = 255;
+    hold[12] = 10;
+    RequestWeaponAttachments(m_owner, hold + 2);
+    Pairs().ProcessCreateRequests();
+    CVeskPairBase* const* weapons = Pairs().GetKindList(0);
+    ASSERT_NE(weapons[0], nullptr);
+    EXPECT_EQ(weapons[1], nullptr);
+    auto* pair = static_cast<CVeskPairLv1AttachWeapon*>(weapons[0]);
+    m_weapon = pair->m_second;
+    ASSERT_NE(m_weapon, nullptr);
+    EXPECT_EQ(m_weapon->GetStatusModule()->GetKind(), 41);
+    ASSERT_TRUE(m_weapon->IsInitialized());
+    EXPECT_EQ(pair->GetPartValue(), 20);
+    EXPECT_TRUE(pair->MatchesBukataColumn(0));
+    BearerModel().shown = true;
+    pair->UpdateAfterModelTransform();
+    EXPECT_EQ(WeaponModel().attachments, 1);
+    EXPECT_EQ(WeaponModel().parentJoint, 20);
+    SetActionWorld(&m_world);
+}
+
+// Weapon set 2 under column values 1 and 2 (only 0-3 have weapon motions), and two
+// nodes of the bearer: the current one names column 1 (the weapon's) in its second
+// slot and 3 in its first, the previous one names 1 first.
+class WeaponMotions : public WeaponPairs {
+protected:
+    void SetUp() override {
+        WeaponPairs::SetUp();
+        fixtures::ByteWriter set;
+        set.U8(2).U8(9).U8(1).U8(9).U8(2).U8(255).U8(255).U8(255).U8(255);
+        ASSERT_TRUE(ReadWeaponPairRecord<CAllBukataData>(set.Take()));
+        const auto* motion = reinterpret_cast<const fzgl::CMotionData2*>(&m_motionBytes);
+        m_current = {};
+        m_current.nodeRecord = m_currentRecord;
+        m_current.motionB = motion;
+        m_current.motionC = motion + 1;
+        m_current.blendB = 3;
+        m_current.blendC = 1;
+        m_previous = {};
+        m_previous.nodeRecord = m_previousRecord;
+        m_previous.motionB = motion + 2;
+        m_previous.blendB = 1;
+        m_previous.blendC = 0xFF;
+        ActionOfObject(m_owner).m_nodes = {&m_current, &m_previous, 12.0f, 3.0f};
+    }
+    std::uint8_t m_currentRecord[64] = {};
+    std::uint8_t m_previousRecord[64] = {};
+    std::uint8_t m_motionBytes[8] = {};
+    CVeskMotionEntry m_current;
+    CVeskMotionEntry m_previous;
+};
+
+TEST_F(WeaponMotions, AHeldWeaponPlaysTheSlotOfItsColumnAtTheBearersTime) {
+    CVeskPairLv1AttachWeapon* pair = Carry(1, 0);
+    BearerMotion().frame = 21.5f;
+    pair->UpdateAfterMotion();
+    EXPECT_EQ(WeaponMotion().played, &m_current.motionC);
+    EXPECT_EQ(WeaponMotion().playedAt, 21.5f);
+    EXPECT_FALSE(WeaponMotion().looped);
+    EXPECT_EQ(WeaponMotion().resets, 0);
+    // A bearer's time before its motion starts plays from 0.
+    BearerMotion().frame = -4.0f;
+    pair->UpdateAfterMotion();
+    EXPECT_EQ(WeaponMotion().playedAt, 0.0f);
+    // A node that names another column, or one that plays no weapon motion, stops it.
+    m_current.blendC = 2;
+    pair->UpdateAfterMotion();
+    EXPECT_EQ(WeaponMotion().resets, 1);
+    EXPECT_EQ(WeaponMotion().played, nullptr);
+    m_current.blendC = 1;
+    m_currentRecord[10] = 1;
+    pair->UpdateAfterMotion();
+    EXPECT_EQ(WeaponMotion().resets, 2);
+    // A column value outside 0-3 has no weapon motion even when a slot names it.
+    m_currentRecord[10] = 0;
+    Pairs().DropPairsOfActor(m_weapon);
+    CVeskPairLv1AttachWeapon* high = Carry(1, 1);
+    static_cast<CVeskModuleStatusWeaponCommon*>(m_weapon->GetStatusModule())->m_columnValue = 7;
+    m_current.blendC = 7;
+    high->UpdateAfterMotion();
+    EXPECT_EQ(WeaponMotion().resets, 1);
+}
+
+TEST_F(WeaponMotions, OnlyTheMotionDrivenWeaponKindsFollowTheBearer) {
+    for (const std::int32_t kind : {39, 40, 41, 44}) {
+        SCOPED_TRACE(kind);
+        CVeskPairLv1AttachWeapon* pair = Carry(1, 0, kind);
+        pair->UpdateAfterMotion();
+        EXPECT_EQ(WeaponMotion().played != nullptr, kind == 41 || kind == 44);
+        Pairs().DropPairsOfActor(m_weapon);
+    }
+    // A weapon whose records are missing never ran its set-up: it is left alone.
+    CVeskPairLv1AttachWeapon* bare = Carry(1, 4);
+    bare->UpdateAfterMotion();
+    EXPECT_EQ(WeaponMotion().resets, 0);
+}
+
+TEST_F(WeaponMotions, ANodeChangeBlendsFromThePreviousNodesWeaponMotion) {
+    CVeskPairLv1AttachWeapon* pair = Carry(1, 0);
+    BearerMotion().weight = 0.25f;
+    m_owner->GetActionModule()->m_requestFlags |= std::uint64_t{1} << 18;
+    pair->UpdateAfterMotion();
+    EXPECT_EQ(WeaponMotion().played, &m_previous.motionB);
+    EXPECT_EQ(WeaponMotion().playedAt, 12.0f);
+    EXPECT_EQ(WeaponMotion().blendTo, &m_current.motionC);
+    EXPECT_EQ(WeaponMotion().blendAt, 3.0f);
+    EXPECT_EQ(WeaponMotion().blendWeight, 0.25f);
+    // A previous node without the column's motion: the current one plays at once.
+    m_previous.motionB = nullptr;
+    BearerMotion().frame = 6.0f;
+    pair->UpdateAfterMotion();
+    EXPECT_EQ(WeaponMotion().played, &m_current.motionC);
+    EXPECT_EQ(WeaponMotion().playedAt, 6.0f);
 }
 
 } // namespace

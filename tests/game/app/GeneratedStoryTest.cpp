@@ -136,6 +136,8 @@ TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle)
     // its drop height of 60 over the ground.
     EXPECT_EQ(fields.GetDropsSeen(), 1);
     EXPECT_GE(fields.GetDropLift(), 60.0f);
+    // Player 0's unit takes up the weapon set its default hold record names.
+    EXPECT_EQ(GetLastStandInAttackLife().weaponsCarried, 1);
     // One seat takes part: player 0 plays the first unit on side 0 through the steps.
     EXPECT_EQ(life.playersTakingPart, 1);
     EXPECT_EQ(life.playerSide, 0);

@@ -332,6 +332,12 @@ TEST_F(UnitTypeQueriesTest, TheLoadersQuestionsAnswerFromTheUnitTypesSlots) {
         {"ally appearance (no equipment)", ally.appearance, -1},
     };
     for (const Case& c : cases) EXPECT_EQ(c.family, c.ally) << c.name;
+    // A carried weapon of the bearer's own model takes the family word; an unknown
+    // unit carries none.
+    std::int32_t weaponModel = -1;
+    EXPECT_TRUE(world.GetUnitWeaponModel(m_family.GetKey(), &weaponModel));
+    EXPECT_EQ(weaponModel, 300);
+    EXPECT_FALSE(world.GetUnitWeaponModel(CUnitKey::Make(20, CUnitKey::kEnemyMonster), &weaponModel));
 
     m_family.Equipment().costume = 5;
     second.Equipment().costume = 7;

@@ -6,6 +6,7 @@
 #include "game/action/core/ActionSystem.h"
 #include "game/action/actions/ModuleBases.h"
 #include "game/action/core/DataBase.h"
+#include "game/action/core/PairWeaponClasses.h"
 #include "game/action/model/ModelModuleCommon.h"
 #include "game/action/model/ResourceManagerSet.h"
 #include "engine/model/ModelObject.h"
@@ -461,7 +462,14 @@ TEST_F(DefaultActorResources, TheStandInBattleLoadsTheCharacterForBothUnits) {
             standIn.Step();
             UpdateActionBackground();
         }
-        EXPECT_EQ(GetActionSystem()->m_modelSystem.GetPosedModels(), 1u) << "player 0's unit, the one with a unit key";
+        EXPECT_EQ(GetActionSystem()->m_modelSystem.GetPosedModels(), 2u)
+            << "player 0's unit, the one with a unit key, and the weapon its default hold record names";
+        // That weapon belongs on the unit's right hand (it hangs there once the unit's
+        // model reports its motion applied).
+        const auto* weapon = static_cast<const CVeskPairLv1AttachWeapon*>(GetActionSystem()->m_pairs.GetKindList(0)[0]);
+        ASSERT_NE(weapon, nullptr);
+        EXPECT_EQ(weapon->GetFirstActorId(), 0);
+        EXPECT_EQ(weapon->GetPartValue(), 20);
         // Its joints are the pose operations' in order: the default pose (no motion
         // module records one yet), the local joints, the hierarchy under its world matrix.
         CVeskDataBase* unit = GetActionSystem()->m_actors.GetActor(0);
@@ -513,7 +521,7 @@ TEST_F(DefaultActorResources, TheStandInBattleLoadsTheCharacterForBothUnits) {
               std::string::npos)
         << log;
     EXPECT_NE(log.find("Actor Resources : family 1 ready: model 0 built"), std::string::npos) << log;
-    EXPECT_NE(log.find("Model System : 1 models posed on 3 workers (1 model objects"), std::string::npos) << log;
+    EXPECT_NE(log.find("Model System : 2 models posed on 3 workers (2 model objects"), std::string::npos) << log;
     EXPECT_NE(log.find("Model Draw : 1 of 2 units in view 0's draw list, 2 shadow casters"), std::string::npos) << log;
     EXPECT_NE(log.find("Actor Resources : family 0 motion pack 5: 1 effects flagged, 1 group members, 1 record pairs, "
                        "1 camera motions, event variants flagged"),

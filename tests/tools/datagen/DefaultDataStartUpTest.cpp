@@ -9,6 +9,7 @@
 #include "game/data/FixTableList.h"
 #include "game/data/GameParameterBlocks.h"
 #include "game/data/GameTextSet.h"
+#include "game/data/MonsterFixData.h"
 #include "engine/physics/CollisionContext.h"
 #include "engine/physics/CollisionWorld.h"
 #include "game/app/AppCollisionWorld.h"
@@ -194,6 +195,17 @@ TEST_P(DefaultDataStartUp, LoadsEveryTableTextAndBlockWithoutAFailedRead) {
         EXPECT_EQ(hold->listD[0], 1);
     }
     EXPECT_EQ(FindAutoAttack(4, 1), nullptr);
+    // The default hold record's weapon set hangs its one part on the right hand, under
+    // column value 0, with the bearer's own weapon model.
+    const CBukataData* set = CAllBukataData::GetInstance()->GetById(0);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->GetPartId(0), 0);
+    EXPECT_EQ(set->GetKey(0), 0);
+    EXPECT_EQ(set->GetPartId(1), 255);
+    const CBukataPartsData* part = CAllBukataPartsData::GetInstance()->GetById(0);
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->kind, 20);
+    EXPECT_NE(part->flags & CBukataPartsData::kWearerModel, 0);
     // The save frame loads again: the same entries, the same tables.
     CAppData::GetInstance()->Initialize();
     EXPECT_EQ(TakeDatagenReads(), language.tableEntries);

@@ -43,6 +43,13 @@ TEST(DefaultMotionCartridges, EachFileReadsAndItsAttackStringPlays) {
         // The attack string's nodes are commands 1 and 2 of the command rows.
         EXPECT_EQ(set.GetSpecialSlot(1), 10);
         EXPECT_EQ(set.GetSpecialSlot(2), 11);
+        // The default hold record: weapon set 0 first, no second set, over every frame.
+        const std::uint8_t* hold = set.GetItem4Record(0);
+        ASSERT_NE(hold, nullptr);
+        EXPECT_EQ(hold[2], 0);
+        EXPECT_EQ(hold[3], 255);
+        EXPECT_EQ(hold[4] | (hold[5] << 8), 32767);
+        EXPECT_EQ(set.GetItem4Record(1), nullptr);
 
         // Idle, press: the first hit; press inside its window: the second follows at
         // the window's end.
