@@ -26,9 +26,12 @@ void CBattle::SetSideHostility() {
 void CBattle::Setup() {
     ResetBattleSound();
     SetSideHostility();
+    SetUpSpawnPoints();
     BuildAreaCellLists();
     if (IsSetupAbandoned()) return;
+    PlaceStartingUnits();
     for (std::uint32_t i = 0; i < kWaveCount; ++i) m_waves[i].Reset(static_cast<std::int32_t>(i));
+    SetUpRespawnPoints();
     PlaceStoneMarkers();
     PlaceWarpGates();
     if (IsSetupAbandoned()) return;
@@ -61,8 +64,13 @@ void CBattle::Restart() {
     if (CChangeUnitCtrl* actors = CChangeUnitCtrl::GetInstance()) actors->Init();
     m_music.Reset();
     for (CBulletGenerator& generator : m_bulletGenerators) generator.Reset();
+    m_contact = m_firstContact = 0;
     ResetBattleSound();
     SetSideHostility();
+    SetUpSpawnPoints();
+    PlaceStartingUnits();
+    for (std::uint32_t i = 0; i < kWaveCount; ++i) m_waves[i].Reset(static_cast<std::int32_t>(i));
+    SetUpRespawnPoints();
     PlaceTreasures();
     RebuildUnitGrid();
     if (CBattleEnv* env = CBattleEnv::GetInstance()) env->MergeFlags(1ull << 2);

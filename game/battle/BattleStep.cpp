@@ -41,6 +41,7 @@ void CBattle::Update() {
         return;
     }
     AutoSwitchParty();
+    CheckContact();
     RunSummonRequests();
     UpdateAllWaves(seconds);
     CountActorUnits();
@@ -51,10 +52,12 @@ void CBattle::Update() {
         army.Update();
         if (army.IsActive() && army.IsOnSide()) CheckWarpGatesForUnit(army.GetSlot());
     }
+    UpdateStuckUnits();
     if (CPlayerManager* players = CPlayerManager::GetInstance()) players->Update();
     (void)m_music.Update();
     UpdateAllSpawnPoints(seconds);
     for (CStoneMarker& marker : m_stoneMarkers) marker.Update(m_frameCounter);
     for (CMob& mob : m_mobs) mob.UpdateEngagement();
     for (CBulletGenerator& generator : m_bulletGenerators) generator.Update(seconds);
+    UpdateScenario190();
 }
