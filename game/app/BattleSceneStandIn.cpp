@@ -25,7 +25,6 @@
 #include "game/battle/SpawnWaves.h"
 #include "game/battle/DamageCalc.h"
 #include "game/battle/PlayerManager.h"
-#include "game/battle/RegularCall.h"
 #include "game/battle/BattlePhysics.h"
 #include "game/battle/BattleUnitWorker.h"
 #include "game/battle/scene/BattleScene.h"
@@ -186,7 +185,7 @@ std::int32_t CBattleSceneStandIn::LoadTestBattle() {
 
 void CBattleSceneStandIn::Step() {
     // The battle world's share of a step: the environment takes its pending flags and
-    // counts the frame, the units' regular calls run.
+    // counts the frame; the world's own step runs the units' regular calls.
     if (CBattleEnv* env = CBattleEnv::GetInstance()) {
         env->ApplyFlagMasks();
         env->CountFrame(static_cast<std::int32_t>(GetFrameStep()), true);
@@ -194,7 +193,6 @@ void CBattleSceneStandIn::Step() {
     StepUnitLife();
     StepStandInNavigation();
     CountAttackObjects();
-    if (CRegularCallManager* calls = CRegularCallManager::GetInstance()) calls->StepAll(static_cast<std::int32_t>(GetFrameStep()));
     m_player.Step();
     ReportReadyUnits();
     ReportPosedModels();

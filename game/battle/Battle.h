@@ -24,6 +24,7 @@
 #include <cstdint>
 
 struct CVeskMotionEntry;
+struct SBattleStepProfile;
 class CVeskMotionCartridgeData;
 namespace fzgl {
 class CMotionData2;
@@ -939,6 +940,8 @@ public:
     void CheckContact();
     void UpdateStuckUnits();
     void UpdateScenario190();
+    // The steps that follow count their phases' time into the profile; null stops it.
+    void SetStepProfile(SBattleStepProfile* profile) { m_stepProfile = profile; }
     // The unit grid made again over the field's held and contested areas (the whole
     // field without one) with every active unit on the field.
     void RebuildUnitGrid();
@@ -1078,6 +1081,7 @@ private:
     std::int32_t m_treasureStatesA[kTreasures] = {};
     std::int32_t m_treasureStatesB[kTreasures] = {};
     SRespawnPoint m_respawnPoints[kRespawnPoints];
+    SBattleStepProfile* m_stepProfile = nullptr;
     std::uint8_t m_contact = 0;
     std::uint8_t m_firstContact = 0;
     std::uint32_t m_outsideEnemies = 0;
