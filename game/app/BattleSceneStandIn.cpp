@@ -177,8 +177,8 @@ std::int32_t CBattleSceneStandIn::LoadTestBattle() {
     }
     std::uint32_t spawnPoints = 0, respawnPoints = 0;
     for (std::uint32_t i = 0; i < CBattle::kWaveCount; ++i) spawnPoints += m_battle->GetSpawnPointRecord(i)->index >= 0 ? 1u : 0u;
-    for (std::uint32_t i = 0; i < CBattle::kRespawnPoints; ++i) respawnPoints += m_battle->GetRespawnPoint(i)->area < CBattle::kAreaCount ? 1u : 0u;
-    LogPrintf(GetLog(), "Battle World : scenario %d %s, %d units placed, %u in the party, %u spawn points, %u respawn points\n",
+    for (std::uint32_t i = 0; i < CBattle::kRespawnPoints; ++i) respawnPoints += m_battle->GetRespawnPoint(i)->enabled;
+    LogPrintf(GetLog(), "Battle World : scenario %d %s, %d units placed, %u in the party, %u spawn points, %u respawn points open\n",
               kStandInScenario, loaded ? "loaded" : "not loaded", placed, m_battle->GetPartyMemberCount(), spawnPoints, respawnPoints);
     return loaded ? placed : -1;
 }

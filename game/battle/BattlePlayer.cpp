@@ -1,8 +1,8 @@
 #include "game/battle/BattlePlayer.h"
 
 #include "game/action/BattleSetting.h"
-#include "game/action/core/ActionSystem.h"
 #include "game/action/core/ActorQueries.h"
+#include "game/action/core/FieldSpawning.h"
 #include "game/battle/ArmySpawn.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
@@ -67,18 +67,6 @@ bool ReadTargetPriority(const CArmy& unit, std::int32_t* priority) {
 std::uint32_t AddCapped(std::uint32_t sum, std::int32_t amount, std::uint32_t cap) {
     const std::int64_t next = static_cast<std::int64_t>(sum) + amount;
     return static_cast<std::uint32_t>(next < 0 ? 0 : (next > cap ? cap : next));
-}
-
-// The rescue's pulse: an actor of kind 7 facing along z.
-void SpawnRescuePulseActor(const Vector4& at) {
-    CVeskActionSystem* system = GetActionSystem();
-    if (system == nullptr) return;
-    S_VESK_SPAWN_REQUEST request;
-    request.kind = 7;
-    request.id = system->m_actors.AllocateActorId(7);
-    request.position = at;
-    request.rotation = {0.0f, 0.0f, 0.0f, 1.0f};
-    if (request.id >= 0) (void)system->m_actors.CreateFromSpawnRequest(request);
 }
 
 } // namespace
@@ -518,7 +506,8 @@ void CBattlePlayer::UpdateRescuePulse(float seconds) {
     at.x += RandomFloatRange(-spread, spread);
     at.z += RandomFloatRange(-spread, spread);
     at.y += static_cast<float>(PlayerParam(1, 29));
-    SpawnRescuePulseActor(at);
+    // The pulse is spawn kind 7, facing along z.
+    (void)SpawnActorOfKind(7, at, {0.0f, 0.0f, 0.0f, 1.0f}, 0, 0);
     m_rescueTimer.Start(m_rescueTimer.interval);
 }
 

@@ -71,6 +71,14 @@ void CBattle::Restart() {
     PlaceStartingUnits();
     for (std::uint32_t i = 0; i < kWaveCount; ++i) m_waves[i].Reset(static_cast<std::int32_t>(i));
     SetUpRespawnPoints();
+    // The markers and gates stand again as the scenario places them; the seats keep
+    // the stones they activated.
+    for (CStoneMarker& marker : m_stoneMarkers) marker.Reset();
+    m_stoneCounts = SStoneMarkerCounts{};
+    PlaceStoneMarkers();
+    for (CWarpGate& gate : m_warpGates) gate.Reset();
+    m_warpGateLast = -1;
+    PlaceWarpGates();
     PlaceTreasures();
     RebuildUnitGrid();
     if (CBattleEnv* env = CBattleEnv::GetInstance()) env->MergeFlags(1ull << 2);

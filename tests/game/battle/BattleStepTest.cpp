@@ -160,6 +160,27 @@ TEST_F(BattleStepTest, WithoutAControlledPlacementThereIsNoLeaderAndNoParty) {
     EXPECT_EQ(Player().GetUnitSlot(), CBattlePlayer::kNoSlot);
 }
 
+TEST_F(BattleStepTest, ARetryPlacesTheStartingUnitsAgainAndTheLeadersSeatTakesItsUnitBack) {
+    const CUnitKey leader = CUnitKey::Make(3, CUnitKey::kFamilyMember, 0);
+    const CUnitKey enemy = CUnitKey::Make(120, CUnitKey::kEnemyMonster);
+    AddType(leader, 100);
+    AddType(enemy, 100);
+    SetPlacement(10, leader, 0, {1000.0f, 0.0f, 1000.0f, 1.0f});
+    SetPlacement(11, enemy, 1, {3000.0f, 0.0f, 3000.0f, 1.0f});
+    m_world->Setup();
+    ASSERT_EQ(Player().GetUnitSlot(), 10u);
+    m_world->GetArmy(11).KillNow();
+    m_world->GetArmy(10).SetPosition({9000.0f, 0.0f, 9000.0f, 1.0f});
+    ASSERT_FALSE(m_world->GetArmy(11).IsActive() && m_world->GetArmy(11).IsAlive());
+
+    m_world->Restart();
+    EXPECT_TRUE(m_world->GetArmy(11).IsAlive());
+    EXPECT_TRUE(Near(m_world->GetArmy(10).GetPosition(), 1000.0f, 1000.0f));
+    EXPECT_EQ(Player().GetUnitSlot(), 10u);
+    EXPECT_EQ(Player().GetSide(), 0);
+    EXPECT_EQ(m_world->GetPartyMemberCount(), 1u);
+}
+
 // The HUD's popup as a case asks for it.
 class PopupServices final : public IBattleServices {
 public:
