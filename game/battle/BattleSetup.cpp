@@ -61,6 +61,8 @@ void CBattle::Restart() {
     m_recallCandidates.Clear();
     m_summonRequests.Clear();
     if (CPlayerManager* players = CPlayerManager::GetInstance()) players->Restart();
+    // Control goes back to the first party place, where the retry's leader stands.
+    if (CUnitTypeManager* types = CUnitTypeManager::GetInstance()) types->ResetAll();
     if (CChangeUnitCtrl* actors = CChangeUnitCtrl::GetInstance()) actors->Init();
     m_music.Reset();
     for (CBulletGenerator& generator : m_bulletGenerators) generator.Reset();

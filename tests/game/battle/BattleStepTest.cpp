@@ -7,6 +7,8 @@
 #include "game/data/Archive.h"
 #include "game/data/BattleFixData.h"
 #include "game/data/CharacterFixData.h"
+#include "game/data/GameSaveData.h"
+#include "source/system/Random.h"
 #include "tests/game/battle/UnitLifeFixture.h"
 #include "tools/fixtures/BattleSetupWriter.h"
 #include "tools/fixtures/PackedContainerWriter.h"
@@ -481,6 +483,137 @@ TEST_F(BattleStepTest, AVoicedTalkIsNotPlayingWhileVoiceChannelZeroIsSilent) {
     EXPECT_FALSE(IsTalkVoicePlaying());
     m_env.SetFlags(0);
     EXPECT_FALSE(IsTalkVoicePlaying());
+}
+
+// What two runs of one battle must agree on: every unit, the crowds, the waves, the
+// seat's gains and the result.
+std::uint64_t HashWholeBattle(CBattle& world, const CBattlePlayer& seat, const CBattleEnv& env) {
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    mix(world.GetFrameCounter());
+    mix(GetRandomState());
+    for (std::uint32_t slot = 0; slot < CBattle::kArmyCount; ++slot) {
+        const CArmy& army = world.GetArmy(slot);
+        mix(army.GetFlags());
+        mix(static_cast<std::uint32_t>(army.GetHp()));
+        mix(static_cast<std::uint64_t>(army.GetPosition().x * 16.0f) ^ static_cast<std::uint64_t>(army.GetPosition().z * 16.0f) << 32);
+    }
+    for (std::uint32_t c = 0; c < CMob::kCount; ++c) mix(world.GetMob(c)->IsActive() ? 1u : 0u);
+    for (std::uint32_t w = 0; w < CBattle::kWaveCount; ++w) mix(static_cast<std::uint32_t>(world.GetWave(w)->placed));
+    mix(static_cast<std::uint32_t>(seat.GetOwnGold()));
+    mix(seat.GetTotalExperience());
+    mix(static_cast<std::uint32_t>(env.GetResult()));
+    return h;
+}
+
+TEST_F(BattleStepTest, AWholeBattleRunsItsWavesSquadCrowdSwitchRetryAndWipeOutAlikeTwice) {
+    AddScenarioRecord();
+    const CUnitKey leader = CUnitKey::Make(3, CUnitKey::kFamilyMember, 0);
+    const CUnitKey member = CUnitKey::Make(4, CUnitKey::kFamilyMember, 1);
+    const CUnitKey foe = CUnitKey::Make(120, CUnitKey::kEnemyMonster);
+    AddType(leader, 500);
+    AddType(member, 500);
+    AddType(foe, 100).SetRewards(10, 5);
+    (void)SetFrameStep(1);
+    auto save = std::make_unique<CGameSaveData>();
+    SetCurrentGameData(save.get());
+    struct SRun {
+        std::uint64_t hash = 0;
+        std::int32_t squadUnits = 0;
+        bool crowdBrokeUp = false;
+        std::int32_t wavePlaced = 0;
+        std::int32_t switchedTo = -1;
+        bool restartedWhole = false;
+        std::int32_t result = -1;
+        std::int32_t savedScenario = -1;
+    };
+    auto run = [&]() {
+        SRun out;
+        // The world's crowd offsets are drawn at its initialisation.
+        SetRandomState(4321);
+        m_world->Init();
+        OpenField();
+        m_env.Reset();
+        UseCombatScene();
+        S_BATTLE_SCENARIO_SETUP setup = m_env.GetSetup();
+        setup.scenarioWord30 = 1;
+        setup.started = 1;
+        setup.party[1].key = member;
+        m_env.SetScenarioSetupUnchecked(setup);
+        CPlayerManager::GetInstance()->Prepare();
+        CUnitTypeManager::GetInstance()->ResetAll();
+        save->gold = 0;
+        fixtures::AreaGroupWriter groups;
+        groups.SpawnAnchor(0, 20000, 0, 20000, 0);
+        const fixtures::Bytes table = groups.Build();
+        EXPECT_TRUE(m_world->LoadAreaGroupBytes(table.data(), table.size()));
+        SetPlacement(10, leader, 0, {5000.0f, 0.0f, 5000.0f, 1.0f});
+        for (std::uint32_t i = 0; i < 4; ++i) SetPlacement(11 + i, foe, 1, {9000.0f + 300.0f * static_cast<float>(i), 0.0f, 9000.0f, 1.0f});
+        S_SCENARIO_OBJECTS& objects = m_world->GetScenarioObjects();
+        objects.groups[0].index = 0;
+        objects.groups[0].key = foe;
+        objects.groups[0].entries[0].key = foe;
+        objects.groups[0].entries[0].count = 3;
+        objects.links[0].index = 0;
+        objects.links[0].target = 0;
+        objects.links[0].side = 1;
+        objects.links[0].flag = 0;
+        objects.links[0].cellX0 = objects.links[0].cellZ0 = 60;
+        objects.links[0].cellX1 = objects.links[0].cellZ1 = 62;
+        objects.spawnPoints[0] = {0, 0, 1, 1, -1, 100};
+        objects.waves[0].index = 0;
+        objects.waves[0].spawnPoint = 0;
+        objects.waves[0].duration = 2;
+        objects.waves[0].entries[0].key = foe;
+        objects.waves[0].entries[0].count = 4;
+
+        // No battle start: without an action system the actors it hands out would not
+        // exist, and a unit whose actor is gone cannot be switched to.
+        m_world->Setup();
+        for (std::uint32_t slot = 64; slot < 464; ++slot) out.squadUnits += m_world->GetArmy(slot).IsActive() ? 1 : 0;
+        EXPECT_TRUE(SetupCrowdForTest(*m_world->GetMob(0), {5600.0f, 0.0f, 5000.0f, 1.0f}, 120, 6));
+        m_world->GetSpawnPointRecord(0)->SetState(1);
+        S_SPAWN_WAVE::SStartRequest start;
+        start.delay = 1;
+        EXPECT_TRUE(m_world->GetWave(0)->Start(start));
+        for (std::int32_t step = 0; step < 3600; ++step) {
+            if (step == 1) out.crowdBrokeUp = !m_world->GetMob(0)->IsActive();
+            if (step == 600) {
+                out.wavePlaced = m_world->GetWave(0)->placed;
+                EXPECT_TRUE(m_world->RequestPartySwitch(0, 1, 0));
+            }
+            if (step == 601) out.switchedTo = CUnitTypeManager::GetInstance()->GetControlledPartySlot(0);
+            if (step == 1800) {
+                m_world->GetArmy(11).KillNow();
+                m_world->Restart();
+                out.restartedWhole = m_world->GetArmy(11).IsAlive() && m_world->GetPartyMemberCount() == 2;
+            }
+            if (step == 3000) CPlayerManager::GetInstance()->SetStateBit(0, CBattlePlayer::kWipeOut, true);
+            m_world->Update();
+            m_env.ApplyFlagMasks();
+        }
+        out.result = m_env.GetResult();
+        SBattleResultSummary* summary = new SBattleResultSummary;
+        Player().BuildResultSummary(summary);
+        EXPECT_EQ(summary->ownGold, static_cast<std::uint32_t>(Player().GetOwnGold()));
+        delete summary;
+        Player().CommitToSaveData();
+        out.savedScenario = save->worldProgress.scenarioId;
+        out.hash = HashWholeBattle(*m_world, Player(), m_env);
+        return out;
+    };
+    const SRun first = run();
+    const SRun second = run();
+    EXPECT_EQ(first.squadUnits, 4); // the leader and its three
+    EXPECT_TRUE(first.crowdBrokeUp);
+    EXPECT_GE(first.wavePlaced, 1);
+    EXPECT_EQ(first.switchedTo, 1);
+    EXPECT_TRUE(first.restartedWhole);
+    EXPECT_EQ(first.result, 0);
+    // The lost battle was committed as the save's last battle.
+    EXPECT_EQ(first.savedScenario, 1);
+    EXPECT_EQ(first.hash, second.hash);
+    SetCurrentGameData(nullptr);
 }
 
 } // namespace
