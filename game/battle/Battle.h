@@ -909,6 +909,9 @@ public:
     void Setup();
     void OnBattleStart();
     void Restart();
+    // The retry's clean slate: every unit, actor entry, crowd and generator back to its
+    // reset, the sides' lists and the unit grid emptied, the counts and contact cleared.
+    void ResetWorldForRestart();
     // Side 0 hostile to side 1 and side 1 to side 0.
     void SetSideHostility();
     // The scenario's starting units in their own slots, the leader and the extra party

@@ -5,6 +5,8 @@
 #include "game/battle/BattleEnv.h"
 #include "game/battle/ChangeUnitCtrl.h"
 #include "game/battle/PlayerManager.h"
+#include "game/battle/RegularCall.h"
+#include "game/data/GameParameterBlocks.h"
 #include "game/main/BackReadScheduler.h"
 #include "game/sound/BattleSoundManager.h"
 #include "source/system/GameHooks.h"
@@ -40,6 +42,26 @@ void CBattle::Setup() {
     RebuildUnitGrid();
 }
 
+void CBattle::ResetWorldForRestart() {
+    if (CChangeUnitCtrl* actors = CChangeUnitCtrl::GetInstance()) actors->Init();
+    m_music.Reset();
+    for (std::uint32_t s = 0; s < kSideCount; ++s) m_sides[s].ResetSide(s);
+    for (std::uint32_t slot = 0; slot < kArmyCount; ++slot) m_armies[slot].Reset(slot);
+    for (std::uint32_t a = 0; a < kActorCount; ++a) m_actorEntries[a].Reset(a);
+    for (std::uint32_t i = 0; i < CMob::kCount; ++i) m_mobs[i].Reset(i);
+    for (CBulletGenerator& generator : m_bulletGenerators) generator.Reset();
+    m_allUnits.Clear();
+    m_unitGrid.Reset();
+    m_contact = m_firstContact = 0;
+    m_role4Counters[0] = m_role4Counters[1] = 0;
+    for (std::uint16_t& count : m_roleCounts) count = 0;
+    const GameParameterBlocks* blocks = GameParameterBlocks::GetInstance();
+    for (std::int32_t* counters : m_squadCounters) {
+        counters[0] = blocks != nullptr ? blocks->Get(1, 16) : 0;
+        counters[1] = blocks != nullptr ? blocks->Get(1, 17) : 0;
+    }
+}
+
 void CBattle::OnBattleStart() {
     CPlayerManager* players = CPlayerManager::GetInstance();
     if (players != nullptr && !IsGameQuitRequested()) players->OnBattleStart();
@@ -63,12 +85,11 @@ void CBattle::Restart() {
     if (CPlayerManager* players = CPlayerManager::GetInstance()) players->Restart();
     // Control goes back to the first party place, where the retry's leader stands.
     if (CUnitTypeManager* types = CUnitTypeManager::GetInstance()) types->ResetAll();
-    if (CChangeUnitCtrl* actors = CChangeUnitCtrl::GetInstance()) actors->Init();
-    m_music.Reset();
-    for (CBulletGenerator& generator : m_bulletGenerators) generator.Reset();
-    m_contact = m_firstContact = 0;
+    ResetWorldForRestart();
+    if (CRegularCallManager* calls = CRegularCallManager::GetInstance()) calls->Init();
     ResetBattleSound();
     SetSideHostility();
+    for (S_SPAWN_POINT& point : m_spawnPoints) point.Reset();
     SetUpSpawnPoints();
     PlaceStartingUnits();
     for (std::uint32_t i = 0; i < kWaveCount; ++i) m_waves[i].Reset(static_cast<std::int32_t>(i));

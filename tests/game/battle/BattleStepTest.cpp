@@ -523,9 +523,16 @@ TEST_F(BattleStepTest, AWholeBattleRunsItsWavesSquadCrowdSwitchRetryAndWipeOutAl
         bool crowdBrokeUp = false;
         std::int32_t wavePlaced = 0;
         std::int32_t switchedTo = -1;
+        std::int32_t spawnedBeforeRetry = 0;
         bool restartedWhole = false;
         std::int32_t result = -1;
         std::int32_t savedScenario = -1;
+    };
+    // Units in the spawn slots 64..463: the squads' and the waves'.
+    auto CountSpawned = [this] {
+        std::int32_t n = 0;
+        for (std::uint32_t slot = 64; slot < 464; ++slot) n += m_world->GetArmy(slot).IsActive() ? 1 : 0;
+        return n;
     };
     auto run = [&]() {
         SRun out;
@@ -570,7 +577,7 @@ TEST_F(BattleStepTest, AWholeBattleRunsItsWavesSquadCrowdSwitchRetryAndWipeOutAl
         // No battle start: without an action system the actors it hands out would not
         // exist, and a unit whose actor is gone cannot be switched to.
         m_world->Setup();
-        for (std::uint32_t slot = 64; slot < 464; ++slot) out.squadUnits += m_world->GetArmy(slot).IsActive() ? 1 : 0;
+        out.squadUnits = CountSpawned();
         EXPECT_TRUE(SetupCrowdForTest(*m_world->GetMob(0), {5600.0f, 0.0f, 5000.0f, 1.0f}, 120, 6));
         m_world->GetSpawnPointRecord(0)->SetState(1);
         S_SPAWN_WAVE::SStartRequest start;
@@ -585,8 +592,10 @@ TEST_F(BattleStepTest, AWholeBattleRunsItsWavesSquadCrowdSwitchRetryAndWipeOutAl
             if (step == 601) out.switchedTo = CUnitTypeManager::GetInstance()->GetControlledPartySlot(0);
             if (step == 1800) {
                 m_world->GetArmy(11).KillNow();
+                out.spawnedBeforeRetry = CountSpawned();
                 m_world->Restart();
-                out.restartedWhole = m_world->GetArmy(11).IsAlive() && m_world->GetPartyMemberCount() == 2;
+                // The wave's units are gone; the squad stands again as placed.
+                out.restartedWhole = m_world->GetArmy(11).IsAlive() && m_world->GetPartyMemberCount() == 2 && CountSpawned() == 4;
             }
             if (step == 3000) CPlayerManager::GetInstance()->SetStateBit(0, CBattlePlayer::kWipeOut, true);
             m_world->Update();
@@ -608,6 +617,7 @@ TEST_F(BattleStepTest, AWholeBattleRunsItsWavesSquadCrowdSwitchRetryAndWipeOutAl
     EXPECT_TRUE(first.crowdBrokeUp);
     EXPECT_GE(first.wavePlaced, 1);
     EXPECT_EQ(first.switchedTo, 1);
+    EXPECT_GT(first.spawnedBeforeRetry, 4);
     EXPECT_TRUE(first.restartedWhole);
     EXPECT_EQ(first.result, 0);
     // The lost battle was committed as the save's last battle.
