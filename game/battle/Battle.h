@@ -912,6 +912,9 @@ public:
     // The retry's clean slate: every unit, actor entry, crowd and generator back to its
     // reset, the sides' lists and the unit grid emptied, the counts and contact cleared.
     void ResetWorldForRestart();
+    // The cells' per-area values back to 60 (none) and the areas' links to their base
+    // states, as the stage had them.
+    void ResetAllCellAreaValues();
     // Side 0 hostile to side 1 and side 1 to side 0.
     void SetSideHostility();
     // The scenario's starting units in their own slots, the leader and the extra party

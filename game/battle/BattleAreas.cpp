@@ -69,6 +69,15 @@ void CBattle::ApplyAreaToMarkers(std::uint32_t area, bool taken) {
     for (CWarpGate& gate : m_warpGates) gate.OnAreaChanged(area, taken);
 }
 
+void CBattle::ResetAllCellAreaValues() {
+    for (SFieldCell& cell : m_cells) {
+        if (cell.SplitKind() == 6) continue;
+        for (std::uint32_t b = 14; b < 18; ++b) cell.bytes[b] = 60;
+    }
+    ResetAreaLinkStates(m_areas);
+    if (AreaRouteTable* routes = GetAreaRouteTable()) routes->Invalidate();
+}
+
 void CBattle::ApplyAreaToArms(std::uint32_t area, bool taken) {
     for (std::uint32_t i = 0; i < 16; ++i) {
         SAreaGroupAnchor anchor;

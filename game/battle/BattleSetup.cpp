@@ -91,6 +91,7 @@ void CBattle::Restart() {
     SetSideHostility();
     for (S_SPAWN_POINT& point : m_spawnPoints) point.Reset();
     SetUpSpawnPoints();
+    ResetAllCellAreaValues();
     PlaceStartingUnits();
     for (std::uint32_t i = 0; i < kWaveCount; ++i) m_waves[i].Reset(static_cast<std::int32_t>(i));
     SetUpRespawnPoints();

@@ -183,6 +183,28 @@ TEST_F(BattleStepTest, ARetryPlacesTheStartingUnitsAgainAndTheLeadersSeatTakesIt
     EXPECT_EQ(m_world->GetPartyMemberCount(), 1u);
 }
 
+TEST_F(BattleStepTest, ARetryPutsTheCellsAreaValuesAndTheAreasLinksBackAsTheStageHadThem) {
+    SFieldTables field = m_world->GetFieldTables();
+    SFieldCell& open = field.cells[FieldRecordIndex(10, 10)];
+    SFieldCell& outside = field.cells[FieldRecordIndex(11, 10)];
+    open.bytes[14] = 5;
+    open.bytes[17] = 7;
+    outside.bytes[10] = 6; // not of this field: left as it is
+    outside.bytes[15] = 9;
+    S_AREA_LINK& link = field.areas[0].links[0];
+    link.neighbour = 1;
+    link.baseA[2] = 1; // switchable: open again after the retry
+    link.stateA[2] = 0;
+    link.baseB[0] = 0;
+    link.stateB[0] = 2;
+    m_world->Restart();
+    EXPECT_EQ(open.bytes[14], 60);
+    EXPECT_EQ(open.bytes[17], 60);
+    EXPECT_EQ(outside.bytes[15], 9);
+    EXPECT_EQ(link.stateA[2], 2);
+    EXPECT_EQ(link.stateB[0], 0);
+}
+
 // The HUD's popup as a case asks for it.
 class PopupServices final : public IBattleServices {
 public:
