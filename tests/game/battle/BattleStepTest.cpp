@@ -9,6 +9,7 @@
 #include "game/data/CharacterFixData.h"
 #include "game/data/GameSaveData.h"
 #include "source/system/Random.h"
+#include "tests/game/battle/BattleStateHash.h"
 #include "tests/game/battle/UnitLifeFixture.h"
 #include "tools/fixtures/BattleSetupWriter.h"
 #include "tools/fixtures/PackedContainerWriter.h"
@@ -507,19 +508,11 @@ TEST_F(BattleStepTest, AVoicedTalkIsNotPlayingWhileVoiceChannelZeroIsSilent) {
     EXPECT_FALSE(IsTalkVoicePlaying());
 }
 
-// What two runs of one battle must agree on: every unit, the crowds, the waves, the
-// seat's gains and the result.
+// What two runs of one battle must agree on besides the units and the seat's target:
+// the crowds, the waves, the seat's gains and the result.
 std::uint64_t HashWholeBattle(CBattle& world, const CBattlePlayer& seat, const CBattleEnv& env) {
-    std::uint64_t h = 1469598103934665603ull;
+    std::uint64_t h = HashBattleState(world, seat);
     auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
-    mix(world.GetFrameCounter());
-    mix(GetRandomState());
-    for (std::uint32_t slot = 0; slot < CBattle::kArmyCount; ++slot) {
-        const CArmy& army = world.GetArmy(slot);
-        mix(army.GetFlags());
-        mix(static_cast<std::uint32_t>(army.GetHp()));
-        mix(static_cast<std::uint64_t>(army.GetPosition().x * 16.0f) ^ static_cast<std::uint64_t>(army.GetPosition().z * 16.0f) << 32);
-    }
     for (std::uint32_t c = 0; c < CMob::kCount; ++c) mix(world.GetMob(c)->IsActive() ? 1u : 0u);
     for (std::uint32_t w = 0; w < CBattle::kWaveCount; ++w) mix(static_cast<std::uint32_t>(world.GetWave(w)->placed));
     mix(static_cast<std::uint32_t>(seat.GetOwnGold()));
