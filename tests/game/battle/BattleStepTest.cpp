@@ -9,6 +9,7 @@
 #include "game/data/CharacterFixData.h"
 #include "game/data/GameSaveData.h"
 #include "source/system/Random.h"
+#include "tests/game/battle/BattlePlayersFixture.h"
 #include "tests/game/battle/BattleStateHash.h"
 #include "tests/game/battle/UnitLifeFixture.h"
 #include "tools/fixtures/BattleSetupWriter.h"
@@ -16,23 +17,13 @@
 
 namespace {
 
-class BattleStepTest : public UnitLifeTest {
+class BattleStepTest : public BattlePlayersTest {
 protected:
-    void SetUp() override {
-        UnitLifeTest::SetUp();
-        UseCombatScene();
-        S_BATTLE_SCENARIO_SETUP setup = m_env.GetSetup();
-        setup.scenarioWord30 = 1;
-        setup.started = 1;
-        m_env.SetScenarioSetupUnchecked(setup);
-        CPlayerManager::GetInstance()->Prepare();
-    }
     void TearDown() override {
         SetBattleServices(nullptr);
         CAllBtlSnFixData::Destroy();
-        UnitLifeTest::TearDown();
+        BattlePlayersTest::TearDown();
     }
-    CBattlePlayer& Player() { return *CPlayerManager::GetInstance()->GetPlayer(0); }
     static CUnitTypeManager& Types() { return *CUnitTypeManager::GetInstance(); }
     // The scenario table holds scenario 1, so the party may join its leader.
     void AddScenarioRecord() {
@@ -66,11 +57,6 @@ protected:
         MakePlayer(slot);
         m_world->SetPartyUnitSlot(0, slot);
         return unit;
-    }
-    CArmy& PlaceEnemy(std::uint32_t slot, std::uint16_t id, Vector4 at) {
-        const CUnitKey key = CUnitKey::Make(id, CUnitKey::kEnemyMonster);
-        if (Types().FindUnitType(key) == nullptr) AddType(key, 100);
-        return Place(slot, key, 1, at);
     }
     // Columns [from, to) of the field belong to the area (both halves of each cell).
     void SetColumnsArea(std::uint32_t from, std::uint32_t to, std::uint8_t area, std::uint8_t kind) {
