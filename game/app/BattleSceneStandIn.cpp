@@ -26,7 +26,6 @@
 #include "game/battle/SpawnWaves.h"
 #include "game/battle/DamageCalc.h"
 #include "game/battle/PlayerManager.h"
-#include "game/battle/RegularCall.h"
 #include "game/battle/BattlePhysics.h"
 #include "game/battle/BattleUnitWorker.h"
 #include "game/battle/scene/BattleScene.h"
@@ -157,36 +156,37 @@ std::int32_t CBattleSceneStandIn::LoadTestBattle() {
     env->Reset();
     env->SetScenarioSetup(setup);
     const bool loaded = m_battle->Load();
-    std::int32_t placed = 0;
-    if (loaded) {
-        const S_SCENARIO_OBJECTS& objects = m_battle->GetScenarioObjects();
-        for (const S_PLACEMENT_RECORD& record : objects.placements) {
-            if (!record.IsValid()) continue;
-            CArmy& army = m_battle->GetArmy(record.unitSlot);
-            placed += army.Place(record.side, record.position, record.direction, record.key) ? 1 : 0;
-        }
-    }
+    // The seats are ready before the set-up, whose starting units give the leader's
+    // seat its unit.
+    CPlayerManager* players = CPlayerManager::GetInstance();
+    if (players != nullptr) players->Prepare();
     MarkStandInAreas(*m_battle);
-    // The scene's set-up step over the placed units: the sides, the area cell lists
-    // and the unit grid over the held field.
+    // The scene's set-up step: the sides, the spawn points, the area cell lists, the
+    // starting units, the respawn points, the markers and the unit grid over the held
+    // field.
     if (loaded) m_battle->Setup();
+    std::int32_t placed = 0;
+    for (std::uint32_t slot = 0; slot < 64; ++slot) placed += m_battle->GetArmy(slot).IsActive() ? 1 : 0;
     // The tiers changed every area's level: the tables are worked out again, a share
     // per step.
     if (AreaRouteTable* routes = GetAreaRouteTable()) routes->Invalidate();
-    // Player 0 fights on side 0 with the first unit.
-    if (CPlayerManager* players = CPlayerManager::GetInstance()) {
-        players->Prepare();
+    // The test battle places no party leader: player 0 fights on side 0 with the
+    // stand-in's first unit.
+    if (players != nullptr && players->GetPlayerArmy(0, 0) >= CBattle::kArmyCount) {
         players->SetSideIndex(0, 0);
         players->SetPlayerArmies(0, static_cast<std::uint32_t>(kStandInUnits[0]), CBattle::kArmyCount);
     }
-    LogPrintf(GetLog(), "Battle World : scenario %d %s, %d units placed\n", kStandInScenario,
-              loaded ? "loaded" : "not loaded", placed);
+    std::uint32_t spawnPoints = 0, respawnPoints = 0;
+    for (std::uint32_t i = 0; i < CBattle::kWaveCount; ++i) spawnPoints += m_battle->GetSpawnPointRecord(i)->index >= 0 ? 1u : 0u;
+    for (std::uint32_t i = 0; i < CBattle::kRespawnPoints; ++i) respawnPoints += m_battle->GetRespawnPoint(i)->enabled;
+    LogPrintf(GetLog(), "Battle World : scenario %d %s, %d units placed, %u in the party, %u spawn points, %u respawn points open\n",
+              kStandInScenario, loaded ? "loaded" : "not loaded", placed, m_battle->GetPartyMemberCount(), spawnPoints, respawnPoints);
     return loaded ? placed : -1;
 }
 
 void CBattleSceneStandIn::Step() {
     // The battle world's share of a step: the environment takes its pending flags and
-    // counts the frame, the units' regular calls run.
+    // counts the frame; the world's own step runs the units' regular calls.
     if (CBattleEnv* env = CBattleEnv::GetInstance()) {
         env->ApplyFlagMasks();
         env->CountFrame(static_cast<std::int32_t>(GetFrameStep()), true);
@@ -194,7 +194,6 @@ void CBattleSceneStandIn::Step() {
     StepUnitLife();
     StepStandInNavigation();
     CountAttackObjects();
-    if (CRegularCallManager* calls = CRegularCallManager::GetInstance()) calls->StepAll(static_cast<std::int32_t>(GetFrameStep()));
     m_player.Step();
     ReportReadyUnits();
     ReportPosedModels();

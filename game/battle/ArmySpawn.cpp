@@ -118,7 +118,9 @@ std::uint32_t SpawnGuestUnit(std::int32_t side, const Vector4& position, float f
 
 namespace {
 
+constexpr std::uint32_t kSpawnAnchorOffset = 1600;
 constexpr std::uint32_t kGuardAnchorOffset = 3904;
+constexpr std::uint32_t kRespawnAnchorOffset = 6976;
 constexpr std::uint32_t kAnchorBytes = 24;
 
 std::int32_t AnchorWord(const std::uint8_t* bytes) {
@@ -140,6 +142,10 @@ bool ReadAreaGroupAnchor(std::uint32_t offset, std::uint32_t index, std::uint32_
 } // namespace
 
 bool GetGuardAnchor(std::uint32_t index, SAreaGroupAnchor* out) { return ReadAreaGroupAnchor(kGuardAnchorOffset, index, 32, out); }
+bool GetSpawnAnchor(std::uint32_t index, SAreaGroupAnchor* out) { return ReadAreaGroupAnchor(kSpawnAnchorOffset, index, 64, out); }
+bool GetRespawnAnchor(std::uint32_t index, SAreaGroupAnchor* out) {
+    return ReadAreaGroupAnchor(kRespawnAnchorOffset, index, 32, out);
+}
 
 float AnchorAngleToRadians(std::int32_t degrees) {
     degrees = degrees < 0 ? 0 : (degrees > 360 ? 360 : degrees);

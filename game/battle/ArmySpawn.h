@@ -46,6 +46,9 @@ struct SAreaGroupAnchor {
 };
 // Guard anchors 0..31; false outside them or without a world.
 bool GetGuardAnchor(std::uint32_t index, SAreaGroupAnchor* out);
+// Spawn anchors 0..63 and respawn anchors 0..31, paired with the points of one index.
+bool GetSpawnAnchor(std::uint32_t index, SAreaGroupAnchor* out);
+bool GetRespawnAnchor(std::uint32_t index, SAreaGroupAnchor* out);
 // An anchor's angle clamped to 0..360 degrees, then into (-180, 180], in radians.
 float AnchorAngleToRadians(std::int32_t degrees);
 // Arms entry 0..15 of the scenario in slot 488 + index, at guard anchor index on side 0;

@@ -10,6 +10,7 @@
 #include "game/battle/StoneMarkers.h"
 #include "game/battle/UnitTimer.h"
 #include "game/battle/FieldAreas.h"
+#include "game/battle/RespawnPoint.h"
 #include "game/battle/ScenarioObjects.h"
 #include "game/battle/UnitGrid.h"
 #include "game/data/RewardItem.h"
@@ -23,6 +24,7 @@
 #include <cstdint>
 
 struct CVeskMotionEntry;
+struct SBattleStepProfile;
 class CVeskMotionCartridgeData;
 namespace fzgl {
 class CMotionData2;
@@ -907,8 +909,45 @@ public:
     void Setup();
     void OnBattleStart();
     void Restart();
+    // The retry's clean slate: every unit, actor entry, crowd and generator back to its
+    // reset, the sides' lists and the unit grid emptied, the counts and contact cleared.
+    void ResetWorldForRestart();
+    // The cells' per-area values back to 60 (none) and the areas' links to their base
+    // states, as the stage had them.
+    void ResetAllCellAreaValues();
     // Side 0 hostile to side 1 and side 1 to side 0.
     void SetSideHostility();
+    // The scenario's starting units in their own slots, the leader and the extra party
+    // members beside it; the set-up and the retry both place them.
+    void PlaceStartingUnits();
+    std::uint32_t GetPartyMemberCount() const { return m_partyCount; }
+    // Spawn point i takes record i of the scenario's spawn-point table while that names
+    // an anchor; respawn point i its stage anchor while scenario table 9 lists it.
+    void SetUpSpawnPoints();
+    void SetUpRespawnPoints();
+    static constexpr std::uint32_t kRespawnPoints = 32;
+    const SRespawnPoint* GetRespawnPoint(std::uint32_t index) const {
+        return index < kRespawnPoints ? &m_respawnPoints[index] : nullptr;
+    }
+    SRespawnPoint* GetRespawnPoint(std::uint32_t index) { return index < kRespawnPoints ? &m_respawnPoints[index] : nullptr; }
+    // Units of the field that no player controls stop (flags 13 and 14) and go again.
+    void FreezeNonPlayerUnits();
+    void UnfreezeNonPlayerUnits(std::uint32_t point, const Vector4* position);
+    // The party's first meeting with the other side: the contact flag follows every
+    // step, the first contact is spoken once.
+    bool IsInContact() const { return m_contact != 0; }
+    bool HadFirstContact() const { return m_firstContact != 0; }
+    // Enemy monsters standing outside the player's held areas, counted after the stuck
+    // units are handled.
+    std::uint32_t GetOutsideEnemyCount() const { return m_outsideEnemies; }
+    // The step's checks, in their places of Update: the party's contact, the stuck units
+    // (one to three of them; a full list is the owner's to sort out) and scenario 190's
+    // watch over area 7.
+    void CheckContact();
+    void UpdateStuckUnits();
+    void UpdateScenario190();
+    // The steps that follow count their phases' time into the profile; null stops it.
+    void SetStepProfile(SBattleStepProfile* profile) { m_stepProfile = profile; }
     // The unit grid made again over the field's held and contested areas (the whole
     // field without one) with every active unit on the field.
     void RebuildUnitGrid();
@@ -1010,6 +1049,9 @@ private:
     void PlaceRandomTreasuresOf(std::uint32_t family);
     void RestoreTreasuresOf(std::uint32_t family);
     void RunSummonRequests();
+    void ApplyAreaToArms(std::uint32_t area, bool taken);
+    void ApplyAreaToSpawnPoints(std::uint32_t area, bool taken);
+    void PlacePartyMembers(std::uint32_t leaderSlot);
 
     CPackedContainer m_scenario;
     std::uint8_t* m_scenarioBuffer = nullptr;
@@ -1044,6 +1086,11 @@ private:
     CRewardItem m_treasuresB[kTreasures] = {};
     std::int32_t m_treasureStatesA[kTreasures] = {};
     std::int32_t m_treasureStatesB[kTreasures] = {};
+    SRespawnPoint m_respawnPoints[kRespawnPoints];
+    SBattleStepProfile* m_stepProfile = nullptr;
+    std::uint8_t m_contact = 0;
+    std::uint8_t m_firstContact = 0;
+    std::uint32_t m_outsideEnemies = 0;
     CWarpGate m_warpGates[CWarpGate::kCount];
     std::int32_t m_warpGateLast = -1;
     CBulletGenerator m_bulletGenerators[CBulletGenerator::kCount];

@@ -1,6 +1,7 @@
 // The battle paragraphs' area-group commands and what follows an area's change of
 // hands: the markers of the area, the unit grid's bounds over the held field.
 #include "game/battle/AreaRouteTable.h"
+#include "game/battle/ArmySpawn.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/BattleServices.h"
@@ -68,11 +69,54 @@ void CBattle::ApplyAreaToMarkers(std::uint32_t area, bool taken) {
     for (CWarpGate& gate : m_warpGates) gate.OnAreaChanged(area, taken);
 }
 
-// The arms units, spawn points and respawn points of the area are to follow here as
-// their records are read; so far the markers and gates do.
-void CBattle::ApplyAreaTaken(std::uint32_t area, bool taken) { ApplyAreaToMarkers(area, taken); }
+void CBattle::ResetAllCellAreaValues() {
+    for (SFieldCell& cell : m_cells) {
+        if (cell.SplitKind() == 6) continue;
+        for (std::uint32_t b = 14; b < 18; ++b) cell.bytes[b] = 60;
+    }
+    ResetAreaLinkStates(m_areas);
+    if (AreaRouteTable* routes = GetAreaRouteTable()) routes->Invalidate();
+}
 
-void CBattle::ApplyAreaLost(std::uint32_t area, bool taken) { ApplyAreaToMarkers(area, taken); }
+void CBattle::ApplyAreaToArms(std::uint32_t area, bool taken) {
+    for (std::uint32_t i = 0; i < 16; ++i) {
+        SAreaGroupAnchor anchor;
+        if (m_objects.arms[i].state != 0 || !GetGuardAnchor(i, &anchor)) continue;
+        const Vector4 at = {static_cast<float>(anchor.x), 0.0f, static_cast<float>(anchor.z), 1.0f};
+        if (GetAreaIndexAtXZ(at, true) != area) continue;
+        CArmy& unit = m_armies[kFirstCharacterSlot + i];
+        const bool standing = unit.IsActive() && unit.IsOnSide();
+        if (taken && !standing) (void)SpawnArmsUnit(i);
+        if (!taken && standing) unit.KillNow();
+    }
+}
+
+// Both a taken and a lost area wake its spawn points; a lost area also closes the
+// respawn points on it.
+void CBattle::ApplyAreaToSpawnPoints(std::uint32_t area, bool taken) {
+    for (std::uint32_t i = 0; i < kWaveCount; ++i) {
+        const S_SPAWN_POINT_RECORD& record = m_objects.spawnPoints[i];
+        if (m_spawnPoints[i].index < 0 || m_spawnPoints[i].area != area || record.index < 0 || record.state == 1) continue;
+        m_spawnPoints[i].SetState(1);
+    }
+    for (std::uint32_t i = 0; i < kRespawnPoints; ++i) {
+        const SScenarioWords<2>& record = m_objects.table9[i];
+        if (m_respawnPoints[i].area != area || record.words[0] < 0 || record.words[0] > 31 || record.words[1] != 0) continue;
+        m_respawnPoints[i].enabled = taken ? 1 : 0;
+    }
+}
+
+void CBattle::ApplyAreaTaken(std::uint32_t area, bool taken) {
+    ApplyAreaToArms(area, taken);
+    ApplyAreaToSpawnPoints(area, true);
+    ApplyAreaToMarkers(area, taken);
+}
+
+void CBattle::ApplyAreaLost(std::uint32_t area, bool taken) {
+    ApplyAreaToArms(area, false);
+    ApplyAreaToSpawnPoints(area, false);
+    ApplyAreaToMarkers(area, taken);
+}
 
 namespace {
 

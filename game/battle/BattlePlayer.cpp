@@ -1,5 +1,8 @@
 #include "game/battle/BattlePlayer.h"
 
+#include "game/action/BattleSetting.h"
+#include "game/action/core/ActorQueries.h"
+#include "game/action/core/FieldSpawning.h"
 #include "game/battle/ArmySpawn.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
@@ -8,6 +11,7 @@
 #include "game/battle/BattleStop.h"
 #include "game/battle/HeadingProbe.h"
 #include "game/battle/PlayerManager.h"
+#include "game/battle/UnitTypes.h"
 #include "game/data/BattleFixData.h"
 #include "game/data/BonusValues.h"
 #include "game/data/GameParameterBlocks.h"
@@ -356,7 +360,7 @@ void CBattlePlayer::AddGold(std::int32_t amount) {
     }
 }
 
-void CBattlePlayer::AddExperience(std::int32_t amount, std::uint32_t /*sourceSlot*/) {
+void CBattlePlayer::AddExperience(std::int32_t amount, std::uint32_t sourceSlot) {
     const CBattleEnv* env = CBattleEnv::GetInstance();
     if (env != nullptr && (env->GetTraits() & 8u) != 0) return;
     m_totalExperience = AddCapped(m_totalExperience, amount, 0xFFFFFFFFu);
@@ -368,8 +372,59 @@ void CBattlePlayer::AddExperience(std::int32_t amount, std::uint32_t /*sourceSlo
         const std::int64_t raise = bonuses != nullptr ? static_cast<std::int64_t>(amount) * bonuses->GetInt(72) / 100 : 0;
         const std::int64_t raised = amount + raise;
         m_experience[party] = AddCapped(m_experience[party], static_cast<std::int32_t>(raised), 9999999u);
+        // The member's type grows by the plain amount; a level reached refreshes the unit
+        // unless another seat controls it.
+        auto* type = dynamic_cast<CUnitTypeFamily*>(const_cast<CUnitType*>(unit->GetUnitType()));
+        if (type == nullptr || !type->AddExp(amount)) continue;
+        CPlayerManager* players = CPlayerManager::GetInstance();
+        const std::int32_t owner = players != nullptr ? players->FindPlayerOfArmy(unit->GetSlot()) : -1;
+        const std::int32_t sourceOwner = players != nullptr ? players->FindPlayerOfArmy(sourceSlot) : -1;
+        if (!unit->IsPlayerControlled() || owner == sourceOwner) const_cast<CArmy*>(unit)->SetFlags(1ull << 39);
     }
-    if (amount > 0) CTrophyManager::RequestUnlock(1);
+    if (amount > 0 && !IsBattleSettingInactive()) CTrophyManager::RequestUnlock(1);
+}
+
+void CBattlePlayer::AddRespawnCandidates(std::uint32_t area) {
+    const CBattle* world = CBattle::GetInstance();
+    for (std::uint32_t i = 0; world != nullptr && i < CBattle::kRespawnPoints; ++i) {
+        const SRespawnPoint* point = world->GetRespawnPoint(i);
+        if (point->enabled == 0 || point->area != area || (m_respawnCount > 0 && m_respawnPoints[0] == i)) continue;
+        // A full list gives up its last entry for the newer point.
+        if (m_respawnCount == kRespawnPoints) --m_respawnCount;
+        m_respawnPoints[m_respawnCount++] = i;
+    }
+}
+
+std::int32_t CBattlePlayer::GetRespawnPointEntry(std::uint32_t i) const {
+    return i < m_respawnCount ? static_cast<std::int32_t>(m_respawnPoints[i]) : -1;
+}
+
+bool CBattlePlayer::GetRespawnPosition(Vector4* out, float* angle) const {
+    const CBattle* world = CBattle::GetInstance();
+    if (world == nullptr) return false;
+    for (std::uint32_t i = 0; i < m_respawnCount; ++i) {
+        const SRespawnPoint* point = world->GetRespawnPoint(m_respawnPoints[i]);
+        const S_BATTLE_AREA* area = point != nullptr ? world->GetArea(point->area) : nullptr;
+        if (area == nullptr || area->kind != 1) continue;
+        *out = point->position;
+        *angle = point->angle;
+        return true;
+    }
+    // A slot without a placement of its own (an empty record) would send the party to
+    // the field's corner: the unit's own place serves then.
+    const std::uint32_t first = world->GetPartyUnitSlot(0);
+    const S_PLACEMENT_RECORD* placed = first < 64 ? &world->GetScenarioObjects().placements[first] : nullptr;
+    if (placed != nullptr && placed->IsValid()) {
+        const S_PLACEMENT_RECORD& record = *placed;
+        *out = record.position;
+        *angle = record.direction;
+        return true;
+    }
+    const CArmy* unit = GetUnit();
+    if (unit == nullptr) return false;
+    *out = unit->GetPosition();
+    *angle = unit->GetDirection();
+    return true;
 }
 
 bool CBattlePlayer::HasPartyUnit(std::uint32_t slot) const {
@@ -433,9 +488,49 @@ void CBattlePlayer::Update() {
     if (TestStateBit(kWipeOut)) UpdateWipeOut();
     UpdateRescue();
     UpdateWarp(seconds);
+    UpdateRescuePulse(seconds);
+    UpdateAction18();
     UpdateEndSequence(seconds);
     m_allies.Update(seconds);
     m_palette.Update(seconds);
+    UpdateGaugeRequest(pads != nullptr ? pads->GetActionBits(0) : 0);
+}
+
+void CBattlePlayer::UpdateRescuePulse(float seconds) {
+    if (!TestStateBit(kRescueRunning) || (GetBattleEnvFlags() & (kEventMask | kStoppedFlag)) != 0) return;
+    if (!m_rescueTimer.running) m_rescueTimer.Start(static_cast<float>(PlayerParam(1, 31)) / 10.0f);
+    m_rescueTimer.elapsed += seconds;
+    if (!m_rescueTimer.HasElapsed()) return;
+    const float spread = static_cast<float>(PlayerParam(1, 30));
+    Vector4 at = GetPosition();
+    at.x += RandomFloatRange(-spread, spread);
+    at.z += RandomFloatRange(-spread, spread);
+    at.y += static_cast<float>(PlayerParam(1, 29));
+    // The pulse is spawn kind 7, facing along z.
+    (void)SpawnActorOfKind(7, at, {0.0f, 0.0f, 0.0f, 1.0f}, 0, 0);
+    m_rescueTimer.Start(m_rescueTimer.interval);
+}
+
+void CBattlePlayer::UpdateAction18() {
+    if (!TestPlayerActionAttr(static_cast<std::uint32_t>(m_playerIndex), 18)) {
+        SetStateBit(kAction18Reported, false);
+        return;
+    }
+    if (TestStateBit(kAction18Reported)) return;
+    SetStateBit(kAction18Reported, true);
+    // The member's own flag of the save is not kept yet; what it counts towards is.
+    const CArmy* unit = GetUnit();
+    if (unit != nullptr && unit->IsFamily() && unit->GetKey().id < 13) CTrophyManager::RequestUnlock(34);
+}
+
+void CBattlePlayer::UpdateGaugeRequest(std::uint64_t buttons) {
+    CArmy* unit = GetUnit();
+    if (unit == nullptr || !unit->IsActive()) return;
+    if ((buttons & (1ull << 3)) == 0 || (buttons & (1ull << 35)) != 0) return;
+    if ((unit->GetFlags() & (CArmy::kBlockingMask | CArmy::kAliveBlockMask)) != 0) return;
+    if (unit->GetGauge() < PlayerParam(2, 112) || TestPlayerActionAttr(static_cast<std::uint32_t>(m_playerIndex), 14)) return;
+    if (!GetBattleServices().IsCameraNormalView(static_cast<std::uint32_t>(m_playerIndex))) return;
+    unit->SetFlags(1ull << 46);
 }
 
 void CBattlePlayer::UpdateWarp(float seconds) {

@@ -117,6 +117,10 @@ public:
     std::uint32_t PickAutoTarget(bool any) const;
     bool AutoSelectTarget();
 
+    // The gauge's release asked by pad 0's button word (bit 3 without bit 35) for a unit
+    // standing free with a full gauge: unit flag 46.
+    void UpdateGaugeRequest(std::uint64_t buttons);
+
     std::int32_t GetPartySizeValue() const { return m_partySizeValue; }
     bool IncreasePartySizeValue();
     bool DecreasePartySizeValue();
@@ -148,6 +152,14 @@ public:
     bool CallAlly(std::uint32_t nearUnitSlot) { return m_allies.CallCurrent(nearUnitSlot); }
     CAllyRoster& GetAllyRoster() { return m_allies; }
     CCommandPalette& GetCommandPalette() { return m_palette; }
+
+    // The enabled respawn points of an area join the list (never twice its first; a
+    // full list gives up its last). The place to come back at: the first listed point
+    // on held ground, else the leader's placement, else where the unit stands.
+    void AddRespawnCandidates(std::uint32_t area);
+    std::uint32_t GetRespawnPointCount() const { return m_respawnCount; }
+    std::int32_t GetRespawnPointEntry(std::uint32_t i) const;
+    bool GetRespawnPosition(Vector4* out, float* angle) const;
 
     bool HasPartyUnit(std::uint32_t slot) const;
     bool AttachUnit(std::uint32_t slot);
@@ -191,6 +203,8 @@ private:
     void UpdateWipeOut();
     void UpdateRescue();
     void UpdateEndSequence(float seconds);
+    void UpdateRescuePulse(float seconds);
+    void UpdateAction18();
     std::uint32_t OppositeSide() const { return m_side == 0 ? 1u : 0u; }
     bool IsLostBattle() const;
 

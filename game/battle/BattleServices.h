@@ -97,6 +97,14 @@ public:
     virtual void SetUnitSwitch(std::uint32_t /*unitSlot*/, std::int32_t /*entry*/, bool /*on*/) {}
     virtual void RefreshUnitSwitches(std::uint32_t /*unitSlot*/) {}
     virtual void DropUnitSwitches(std::uint32_t /*unitSlot*/) {}
+    // The HUD's popup dialog stands (the party's first contact is not spoken over it).
+    virtual bool IsPopupDialogShown() const { return false; }
+    // The event-script manager's and the paragraph manager's current talk carries a
+    // voice; no scene, no talk.
+    virtual bool IsEventTalkVoiced() const { return false; }
+    virtual bool IsParagraphTalkVoiced() const { return false; }
+    // The player's camera is in its normal view; without cameras nothing keeps it from it.
+    virtual bool IsCameraNormalView(std::uint32_t /*player*/) const { return true; }
     // An option of the option settings (25: damage numbers hidden).
     virtual bool IsOptionOn(std::uint32_t /*option*/) const { return false; }
 };

@@ -5,6 +5,8 @@
 #include "game/battle/BattleEnv.h"
 #include "game/battle/ChangeUnitCtrl.h"
 #include "game/battle/PlayerManager.h"
+#include "game/battle/RegularCall.h"
+#include "game/data/GameParameterBlocks.h"
 #include "game/main/BackReadScheduler.h"
 #include "game/sound/BattleSoundManager.h"
 #include "source/system/GameHooks.h"
@@ -26,15 +28,38 @@ void CBattle::SetSideHostility() {
 void CBattle::Setup() {
     ResetBattleSound();
     SetSideHostility();
+    SetUpSpawnPoints();
     BuildAreaCellLists();
     if (IsSetupAbandoned()) return;
+    PlaceStartingUnits();
     for (std::uint32_t i = 0; i < kWaveCount; ++i) m_waves[i].Reset(static_cast<std::int32_t>(i));
+    SetUpRespawnPoints();
     PlaceStoneMarkers();
     PlaceWarpGates();
     if (IsSetupAbandoned()) return;
     PlaceTreasures();
     for (std::uint32_t s = 0; s < kSideCount; ++s) m_sides[s].RefreshTargetMarks();
     RebuildUnitGrid();
+}
+
+void CBattle::ResetWorldForRestart() {
+    if (CChangeUnitCtrl* actors = CChangeUnitCtrl::GetInstance()) actors->Init();
+    m_music.Reset();
+    for (std::uint32_t s = 0; s < kSideCount; ++s) m_sides[s].ResetSide(s);
+    for (std::uint32_t slot = 0; slot < kArmyCount; ++slot) m_armies[slot].Reset(slot);
+    for (std::uint32_t a = 0; a < kActorCount; ++a) m_actorEntries[a].Reset(a);
+    for (std::uint32_t i = 0; i < CMob::kCount; ++i) m_mobs[i].Reset(i);
+    for (CBulletGenerator& generator : m_bulletGenerators) generator.Reset();
+    m_allUnits.Clear();
+    m_unitGrid.Reset();
+    m_contact = m_firstContact = 0;
+    m_role4Counters[0] = m_role4Counters[1] = 0;
+    for (std::uint16_t& count : m_roleCounts) count = 0;
+    const GameParameterBlocks* blocks = GameParameterBlocks::GetInstance();
+    for (std::int32_t* counters : m_squadCounters) {
+        counters[0] = blocks != nullptr ? blocks->Get(1, 16) : 0;
+        counters[1] = blocks != nullptr ? blocks->Get(1, 17) : 0;
+    }
 }
 
 void CBattle::OnBattleStart() {
@@ -58,11 +83,26 @@ void CBattle::Restart() {
     m_recallCandidates.Clear();
     m_summonRequests.Clear();
     if (CPlayerManager* players = CPlayerManager::GetInstance()) players->Restart();
-    if (CChangeUnitCtrl* actors = CChangeUnitCtrl::GetInstance()) actors->Init();
-    m_music.Reset();
-    for (CBulletGenerator& generator : m_bulletGenerators) generator.Reset();
+    // Control goes back to the first party place, where the retry's leader stands.
+    if (CUnitTypeManager* types = CUnitTypeManager::GetInstance()) types->ResetAll();
+    ResetWorldForRestart();
+    if (CRegularCallManager* calls = CRegularCallManager::GetInstance()) calls->Init();
     ResetBattleSound();
     SetSideHostility();
+    for (S_SPAWN_POINT& point : m_spawnPoints) point.Reset();
+    SetUpSpawnPoints();
+    ResetAllCellAreaValues();
+    PlaceStartingUnits();
+    for (std::uint32_t i = 0; i < kWaveCount; ++i) m_waves[i].Reset(static_cast<std::int32_t>(i));
+    SetUpRespawnPoints();
+    // The markers and gates stand again as the scenario places them; the seats keep
+    // the stones they activated.
+    for (CStoneMarker& marker : m_stoneMarkers) marker.Reset();
+    m_stoneCounts = SStoneMarkerCounts{};
+    PlaceStoneMarkers();
+    for (CWarpGate& gate : m_warpGates) gate.Reset();
+    m_warpGateLast = -1;
+    PlaceWarpGates();
     PlaceTreasures();
     RebuildUnitGrid();
     if (CBattleEnv* env = CBattleEnv::GetInstance()) env->MergeFlags(1ull << 2);

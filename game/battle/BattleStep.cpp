@@ -1,8 +1,11 @@
 // The battle world's one step, in the order the battle scene runs it.
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
+#include "game/battle/BattleStepProfile.h"
 #include "game/battle/BattleStop.h"
 #include "game/battle/PlayerManager.h"
+#include "game/battle/RegularCall.h"
+#include "platform/Clock.h"
 #include "platform/Thread.h"
 #include "source/system/FrameStep.h"
 
@@ -40,9 +43,23 @@ void CBattle::Update() {
         RunSummonRequests();
         return;
     }
+    SBattleStepProfile* const profile = m_stepProfile;
+    std::int64_t mark = profile != nullptr ? plat::QueryCounter() : 0;
+    auto lap = [profile, &mark](std::uint32_t phase) {
+        if (profile == nullptr) return;
+        const std::int64_t now = plat::QueryCounter();
+        profile->ticks[phase] += now - mark;
+        mark = now;
+    };
     AutoSwitchParty();
+    lap(SBattleStepProfile::kPartyControl);
+    CheckContact();
+    lap(SBattleStepProfile::kContact);
     RunSummonRequests();
+    lap(SBattleStepProfile::kSummons);
     UpdateAllWaves(seconds);
+    if (CRegularCallManager* calls = CRegularCallManager::GetInstance()) calls->StepAll(static_cast<std::int32_t>(GetFrameStep()));
+    lap(SBattleStepProfile::kWavesAndCalls);
     CountActorUnits();
     m_stuckUnits.Clear();
     // Every slot, as the unit part always ran: a unit leaving the field finishes its
@@ -51,10 +68,22 @@ void CBattle::Update() {
         army.Update();
         if (army.IsActive() && army.IsOnSide()) CheckWarpGatesForUnit(army.GetSlot());
     }
+    lap(SBattleStepProfile::kUnits);
+    UpdateStuckUnits();
+    lap(SBattleStepProfile::kStuckUnits);
     if (CPlayerManager* players = CPlayerManager::GetInstance()) players->Update();
+    lap(SBattleStepProfile::kPlayers);
     (void)m_music.Update();
+    lap(SBattleStepProfile::kMusic);
     UpdateAllSpawnPoints(seconds);
+    lap(SBattleStepProfile::kSpawnPoints);
     for (CStoneMarker& marker : m_stoneMarkers) marker.Update(m_frameCounter);
+    lap(SBattleStepProfile::kStones);
     for (CMob& mob : m_mobs) mob.UpdateEngagement();
+    lap(SBattleStepProfile::kCrowds);
     for (CBulletGenerator& generator : m_bulletGenerators) generator.Update(seconds);
+    lap(SBattleStepProfile::kGenerators);
+    UpdateScenario190();
+    lap(SBattleStepProfile::kScenario190);
+    if (profile != nullptr) ++profile->steps;
 }

@@ -3,7 +3,9 @@
 #include "game/battle/ArmyConditionMgr.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
+#include "game/battle/BattleServices.h"
 #include "game/battle/PlayerManager.h"
+#include "game/sound/VoicePlay.h"
 #include "source/system/PadManager.h"
 
 void StopBattleForEvent(bool keepInput) {
@@ -55,4 +57,11 @@ bool IsPlayerSideIntact() {
         if (!commander->IsAlive()) return false;
     }
     return true;
+}
+
+bool IsTalkVoicePlaying() {
+    const IBattleServices& services = GetBattleServices();
+    // While the battle is suspended an event's talk speaks; otherwise a paragraph's.
+    if ((GetBattleEnvFlags() & (1ull << 20)) != 0 && services.IsEventTalkVoiced() && IsVoicePlaying(0)) return true;
+    return services.IsParagraphTalkVoiced() && IsVoicePlaying(0);
 }

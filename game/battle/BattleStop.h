@@ -8,3 +8,6 @@
 // stick as they are.
 void StopBattleForEvent(bool keepInput);
 bool IsPlayerSideIntact();
+// A talk's voice is playing on voice channel 0: an event's while the battle is
+// suspended (flag 20), else a paragraph's.
+bool IsTalkVoicePlaying();

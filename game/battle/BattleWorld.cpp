@@ -222,6 +222,9 @@ void CBattle::ResetTables() {
     }
     for (CWarpGate& gate : m_warpGates) gate.Reset();
     m_warpGateLast = -1;
+    for (SRespawnPoint& point : m_respawnPoints) point.Reset();
+    m_contact = m_firstContact = 0;
+    m_outsideEnemies = 0;
     m_music.Reset();
     for (CBulletGenerator& generator : m_bulletGenerators) generator.Reset();
     for (std::int32_t* counters : m_squadCounters) counters[0] = counters[1] = 0;

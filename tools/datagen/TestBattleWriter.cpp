@@ -18,7 +18,7 @@ struct STestBattleRecordKind {
 };
 
 constexpr STestBattleRecordKind kTestBattleKinds[] = {
-    {"placement", 6}, {"area", 4}, {"link", 11}, {"cells", 7}, {"masks", 12}, {"heights", 5}, {"bit", 2}, {"wall", 4}, {"connection", 9},
+    {"placement", 6}, {"area", 4}, {"link", 11}, {"cells", 7}, {"masks", 12}, {"heights", 5}, {"bit", 2}, {"wall", 4}, {"connection", 9}, {"respawn", 4},
 };
 
 bool ParseTestBattleNumbers(const SourceLine& line, std::size_t first, std::vector<std::int64_t>& out, std::string& error) {
@@ -87,6 +87,15 @@ bool BuildTestBattle(const std::string& sourceFolder, STestBattleFiles* files, s
         } else if (kind == "wall") {
             areaData->Wall(static_cast<std::uint32_t>(v[0]), static_cast<std::uint32_t>(v[1]), static_cast<std::uint32_t>(v[2]),
                            static_cast<std::uint32_t>(v[3]));
+        } else if (kind == "respawn") {
+            // The stage's anchor and the scenario's table-9 record that lists it.
+            if (v[0] < 0 || v[0] > 31) {
+                error = line.where + ": a respawn point is an index 0..31";
+                return false;
+            }
+            groups.RespawnAnchor(static_cast<std::uint32_t>(v[0]), static_cast<std::int32_t>(v[1]), 0, static_cast<std::int32_t>(v[2]),
+                                 static_cast<std::int32_t>(v[3]));
+            scenario.Record(9, {static_cast<std::int32_t>(v[0]), 0});
         } else if (kind == "bit") {
             areaData->Bit(static_cast<std::uint32_t>(v[0]), static_cast<std::uint32_t>(v[1]));
         } else if (kind == "connection") {

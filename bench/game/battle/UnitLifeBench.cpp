@@ -12,8 +12,10 @@
 #include "game/battle/ArmyConditionMgr.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
+#include "game/battle/BattleStepProfile.h"
 #include "game/battle/DamageCalc.h"
 #include "game/battle/PlayerManager.h"
+#include "game/battle/RegularCall.h"
 #include "game/battle/BattleUnitSimulation.h"
 #include "game/battle/FieldGrid.h"
 #include "game/battle/FieldQueries.h"
@@ -26,6 +28,7 @@
 #include "tools/fixtures/ConditionTables.h"
 #include "source/system/FrameStep.h"
 #include "source/system/Random.h"
+#include "platform/Clock.h"
 #include "platform/Memory.h"
 #include "source/system/BlockHeap.h"
 #include "source/system/SystemHeap.h"
@@ -37,6 +40,7 @@
 #include <cstdlib>
 #include <memory>
 #include <numeric>
+#include <string>
 #include <vector>
 
 namespace {
@@ -179,8 +183,15 @@ void BM_ArmyUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_ArmyUpdate)->Unit(benchmark::kMicrosecond);
 
-// The whole world step over the same 536 units, with two player seats, 8 bullet
-// generators (traps and bombardments) and 32 stone markers, against the same floor.
+// The regular calls' work: each call counts itself.
+std::uint64_t g_benchCallsRun = 0;
+void CountBenchCall(std::uint32_t /*argument*/) { ++g_benchCallsRun; }
+
+// The world at the game's capacities around the same 536 units: two player seats, 256
+// crowds on a band of the field no unit reaches, 1,024 regular calls, 64 spawn points
+// with a waiting wave each, 8 bullet generators (traps and bombardments) and 32 stone
+// markers; against the same floor. The row also carries each phase's share of a step
+// (microseconds) and the timers registered with the real-time updater.
 void BM_BattleUpdate(benchmark::State& state) {
     BenchBattle battle;
     if (!battle.ok) {
@@ -208,23 +219,187 @@ void BM_BattleUpdate(benchmark::State& state) {
     }
     for (std::uint32_t m = 0; m < CStoneMarker::kCount; ++m)
         (void)world.GetStoneMarker(m)->Place(static_cast<std::int32_t>(m), {2000.0f * static_cast<float>(m), 0.0f, 5000.0f, 1.0f}, 0.0f, 0);
+    // Columns 124..127 are area 1, without a route to the units' area 0.
+    SFieldTables field = world.GetFieldTables();
+    for (std::uint32_t column = 124; column < field::kCells; ++column) {
+        for (std::uint32_t row = 0; row < field::kCells; ++row) {
+            SFieldCell& cell = field.cells[FieldRecordIndex(column, row)];
+            cell.bytes[0] = cell.bytes[1] = 1;
+        }
+    }
+    field.areas[1].state = 0;
+    field.areas[1].kind = 2;
+    CMonsterData monster{};
+    monster.Reset();
+    monster.id = 20;
+    monster.maxHp = 100;
+    CAllMonsterData::Create();
+    bool made = fixtures::ReadInto(*CAllMonsterData::GetInstance(), fixtures::WriteRecord(monster));
+    for (std::uint32_t c = 0; c < CMob::kCount && made; ++c) {
+        const Vector4 at = {62100.0f + static_cast<float>(c % 4) * 400.0f, 0.0f, 500.0f + static_cast<float>(c / 4) * 950.0f, 1.0f};
+        made = world.GetMob(c)->Setup(at, 0.0f, 20, 10);
+    }
+    CAllMonsterData::Destroy();
+    // The calls fill the manager's ring, beside any the world posted itself.
+    g_benchCallsRun = 0;
+    const CRegularCallManager* calls = CRegularCallManager::GetInstance();
+    std::uint32_t posted = 0;
+    while (made && calls != nullptr && calls->GetCount() < CRegularCallManager::kCapacity) {
+        made = world.PostRegularCall(&CountBenchCall, posted) != CRegularCallManager::kNoId;
+        ++posted;
+    }
+    made = made && calls != nullptr;
+    // Every spawn point holds a wave that waits far beyond the run.
+    for (std::uint32_t i = 0; i < CBattle::kWaveCount && made; ++i) {
+        S_WAVE_RECORD& record = world.GetScenarioObjects().waves[i];
+        record.index = static_cast<std::int32_t>(i);
+        record.spawnPoint = static_cast<std::int32_t>(i);
+        S_SPAWN_POINT* point = world.GetSpawnPointRecord(i);
+        const Vector4 anchor = {1500.0f + 900.0f * static_cast<float>(i), 0.0f, 60000.0f, 1.0f};
+        made = point->Setup(static_cast<std::int32_t>(i), 2, anchor, 0, 1);
+        point->SetState(1);
+        S_SPAWN_WAVE::SStartRequest start;
+        start.delay = 1000000;
+        made = made && world.GetWave(i)->Start(start);
+    }
+    if (!made) {
+        state.SkipWithError("crowds, calls or waves not set up");
+        return;
+    }
     auto floor = std::make_unique<FloorUnit[]>(kBenchUnits);
     for (std::uint32_t i = 0; i < kBenchUnits; ++i) {
         floor[i] = FloorUnit{};
         for (std::uint32_t t = 0; t < 11; ++t) floor[i].interval[t] = -1.0f;
     }
+    // The real-time updater counts the timers the steps register; it goes before the
+    // heap it lives in.
+    struct UpdaterScope {
+        UpdaterScope() { (void)CreateRealTimeUpdater(); }
+        ~UpdaterScope() { DestroyRealTimeUpdater(); }
+    } updaterScope;
+    SBattleStepProfile profile;
+    world.SetStepProfile(&profile);
     std::uint32_t frames = world.GetFrameCounter();
     auto ours = [&world, &frames] {
         world.Update();
-        // The step ran whole: its frame count rose and every unit still stands.
-        std::uint32_t alive = 0;
-        for (std::uint32_t slot = 0; slot < kBenchUnits; ++slot) alive += world.GetArmy(slot).IsAlive() ? 1u : 0u;
-        return world.GetFrameCounter() == ++frames && alive == kBenchUnits;
+        // The step ran whole: its frame count rose, every unit, crowd and wave still
+        // stands.
+        std::uint32_t standing = 0;
+        for (std::uint32_t slot = 0; slot < kBenchUnits; ++slot) standing += world.GetArmy(slot).IsAlive() ? 1u : 0u;
+        for (std::uint32_t c = 0; c < CMob::kCount; ++c) standing += world.GetMob(c)->IsActive() ? 1u : 0u;
+        for (std::uint32_t w = 0; w < CBattle::kWaveCount; ++w) standing += world.GetWave(w)->IsRunning() ? 1u : 0u;
+        return world.GetFrameCounter() == ++frames && standing == kBenchUnits + CMob::kCount + CBattle::kWaveCount;
     };
     auto peer = [&floor] { return StepFloorUnits(floor.get()); };
     benchside::RunPair(state, "floor", 1.0, ours, peer);
+    world.SetStepProfile(nullptr);
+    if (state.error_occurred()) return;
+    // A call is due every tenth step.
+    if (profile.steps >= 10 && g_benchCallsRun < posted) {
+        state.SkipWithError("the regular calls did not run");
+        return;
+    }
+    const double perStep = 1e6 / static_cast<double>(plat::QueryCounterFrequency()) / static_cast<double>(profile.steps > 0 ? profile.steps : 1);
+    for (std::uint32_t phase = 0; phase < SBattleStepProfile::kPhases; ++phase)
+        state.counters[std::string("us_") + SBattleStepProfile::PhaseName(phase)] = static_cast<double>(profile.ticks[phase]) * perStep;
+    const CRealTimeUpdater* updater = CRealTimeUpdater::GetInstance();
+    state.counters["timers"] = updater != nullptr ? updater->GetCount() : 0;
+    state.counters["calls"] = static_cast<double>(calls->GetCount());
 }
 BENCHMARK(BM_BattleUpdate)->Unit(benchmark::kMicrosecond);
+
+// The scenario's units a set-up starts with: 64 placement records (those of slots 4..9
+// are never placed) and 32 squads of a leader and four members, on the open field.
+constexpr std::uint32_t kSetupPlaced = 58 + 32 * 5;
+
+void FillSetupScenario(CBattle& world, const CUnitKey& key) {
+    world.Init();
+    SFieldTables field = world.GetFieldTables();
+    for (std::uint32_t i = 0; i < field::kCells * field::kCells; ++i) field.cells[i].bytes[0] = field.cells[i].bytes[1] = field.cells[i].bytes[10] = 0;
+    field.areas[0].state = 0;
+    field.areas[0].kind = 1;
+    S_SCENARIO_OBJECTS& objects = world.GetScenarioObjects();
+    for (std::uint32_t i = 0; i < 64; ++i) {
+        S_PLACEMENT_RECORD& record = objects.placements[i];
+        record.unitSlot = i;
+        record.key = key;
+        record.side = static_cast<std::int32_t>(i % 2);
+        record.position = {1000.0f + static_cast<float>(i % 8) * 3000.0f, 0.0f, 1000.0f + static_cast<float>(i / 8) * 3000.0f, 1.0f};
+        record.valueA = -1;
+    }
+    for (std::uint32_t q = 0; q < 32; ++q) {
+        S_MONSTER_GROUP& group = objects.groups[q];
+        group.index = static_cast<std::int32_t>(q);
+        group.key = key;
+        group.entries[0].key = key;
+        group.entries[0].count = 4;
+        S_LINK_RECORD& link = objects.links[q];
+        link.index = static_cast<std::int32_t>(q);
+        link.target = static_cast<std::int32_t>(q);
+        link.side = 1;
+        link.cellX0 = static_cast<std::int32_t>(q % 8) * 12 + 30;
+        link.cellZ0 = static_cast<std::int32_t>(q / 8) * 12 + 60;
+        link.cellX1 = link.cellX0 + 3;
+        link.cellZ1 = link.cellZ0 + 3;
+    }
+}
+
+std::uint32_t CountActiveUnits(const CBattle& world) {
+    std::uint32_t active = 0;
+    for (std::uint32_t slot = 0; slot < CBattle::kArmyCount; ++slot) active += world.GetArmyOrNull(slot)->IsActive() ? 1u : 0u;
+    return active;
+}
+
+// The set-up against the same units placed one by one with CArmy::Place (the floor: no
+// sides, lists, spawn points, respawn points, squads' ground search or unit grid). The
+// scene runs it on the background-read thread; here it runs on the benchmark's own.
+void BM_BattleSetup(benchmark::State& state) {
+    BenchBattle battle;
+    if (!battle.ok) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    S_BATTLE_SCENARIO_SETUP setup;
+    setup.Reset();
+    setup.scenarioId = 1;
+    setup.sceneType = 1;
+    setup.started = 1;
+    battle.env.SetScenarioSetupUnchecked(setup);
+    CBattle& world = *battle.world;
+    const CUnitKey key = battle.type->GetKey();
+    SetRandomState(7);
+    benchside::PairTimes times;
+    for (auto _ : state) {
+        state.PauseTiming();
+        FillSetupScenario(world, key);
+        state.ResumeTiming();
+        const auto t0 = benchside::Clock::now();
+        world.Setup();
+        const auto t1 = benchside::Clock::now();
+        if (CountActiveUnits(world) != kSetupPlaced) {
+            state.SkipWithError("our side failed");
+            break;
+        }
+        state.PauseTiming();
+        FillSetupScenario(world, key);
+        state.ResumeTiming();
+        const auto t2 = benchside::Clock::now();
+        for (std::uint32_t i = 0; i < kSetupPlaced; ++i) {
+            const S_PLACEMENT_RECORD& record = world.GetScenarioObjects().placements[i % 64];
+            (void)world.GetArmy(i).Place(record.side, record.position, record.direction, record.key);
+        }
+        const auto t3 = benchside::Clock::now();
+        if (CountActiveUnits(world) != kSetupPlaced) {
+            state.SkipWithError("the peer failed");
+            break;
+        }
+        times.ours += benchside::Seconds(t0, t1);
+        times.peer += benchside::Seconds(t2, t3);
+    }
+    benchside::ReportPair(state, times, "place", 1.0);
+    if (!state.error_occurred()) state.counters["setup_ms"] = times.ours * 1e3 / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_BattleSetup)->Unit(benchmark::kMicrosecond);
 
 void BM_ApplyDamage(benchmark::State& state) {
     BenchBattle battle;

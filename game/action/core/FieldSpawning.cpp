@@ -137,3 +137,8 @@ void DropRewardItem(const CRewardItem& item, const Vector4& position, float yaw,
     }
     SpawnDropItem(item, position, yaw, angle, angleValueA, g, objectValueA, false);
 }
+
+bool SpawnActorOfKind(std::int32_t /*kind*/, const Vector4& /*position*/, const Vector4& /*rotation*/, std::uint32_t /*flags*/,
+                      std::int32_t /*extra*/) {
+    return false;
+}

@@ -26,6 +26,12 @@ inline void SpawnCurveCharaChangeAt(const Vector4& position, const Vector4& rota
 }
 inline void SpawnCursorAt(const Vector4& position, const Vector4& rotation) { SpawnCursorActor(position, rotation); }
 
+// An actor of a spawn kind (4 and 6 projectiles, 7 a rescue's pulse) at a position
+// with a rotation. Which actor each spawn kind makes is not settled in this layer yet:
+// until it is, nothing is made and the answer is false.
+bool SpawnActorOfKind(std::int32_t kind, const Vector4& position, const Vector4& rotation, std::uint32_t flags,
+                      std::int32_t extra);
+
 // One drop actor for the reward item. When no drop can be made (no id free, or the
 // spawn list full) one piece of the reward is taken at once, so none is lost.
 void SpawnDropItem(const CRewardItem& item, const Vector4& position, float yaw, float angle, float angleValueA,

@@ -10,47 +10,14 @@
 #include "game/battle/BattleServices.h"
 #include "game/main/TrophyManager.h"
 #include "source/system/Random.h"
+#include "tests/game/battle/BattlePlayersFixture.h"
+#include "tests/game/battle/BattleStateHash.h"
 #include "tests/game/battle/UnitLifeFixture.h"
 #include "tools/fixtures/BattleSetupWriter.h"
 
 #include <vector>
 
 namespace {
-
-class BattlePlayersTest : public UnitLifeTest {
-protected:
-    void SetUp() override {
-        UnitLifeTest::SetUp();
-        UseCombatScene();
-        S_BATTLE_SCENARIO_SETUP setup = m_env.GetSetup();
-        setup.scenarioWord30 = 1;
-        setup.started = 1;
-        m_env.SetScenarioSetupUnchecked(setup);
-        m_players = CPlayerManager::GetInstance();
-        m_players->Prepare();
-    }
-    void TearDown() override {
-        SetCurrentGameData(nullptr);
-        UnitLifeTest::TearDown();
-    }
-    CBattlePlayer& Player() { return *m_players->GetPlayer(0); }
-    // Player 0 controls a family member in slot 0 on side 0.
-    CArmy& PlacePlayerUnit(Vector4 at = {1000.0f, 0.0f, 1000.0f, 1.0f}) {
-        const CUnitKey key = CUnitKey::Make(3, CUnitKey::kFamilyMember);
-        AddType(key, 500);
-        CArmy& unit = Place(0, key, 0, at);
-        m_players->SetSideIndex(0, 0);
-        m_players->SetPlayerArmies(0, 0, 536);
-        return unit;
-    }
-    CArmy& PlaceEnemy(std::uint32_t slot, std::uint16_t id, Vector4 at) {
-        const CUnitKey key = CUnitKey::Make(id, CUnitKey::kEnemyMonster);
-        if (CUnitTypeManager::GetInstance()->FindUnitType(key) == nullptr) AddType(key, 100);
-        return Place(slot, key, 1, at);
-    }
-
-    CPlayerManager* m_players = nullptr;
-};
 
 TEST_F(BattlePlayersTest, TheResultIsRecordedOnceAndAFinishedBattleCountsOnce) {
     auto save = std::make_unique<CGameSaveData>();
@@ -1050,24 +1017,6 @@ TEST_F(FieldMarkerTest, TheScenarioPlacesItsEnabledStonesAndGatesAtTheStagePoint
 } // namespace
 
 namespace {
-
-// A hash over what the steps change: the frame count, the random state, every unit's
-// flags, HP and position, the generators' shots and the seat's target.
-std::uint64_t HashBattleState(CBattle& world, const CBattlePlayer& player) {
-    std::uint64_t h = 1469598103934665603ull;
-    auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
-    mix(world.GetFrameCounter());
-    mix(GetRandomState());
-    for (std::uint32_t slot = 0; slot < CBattle::kArmyCount; ++slot) {
-        const CArmy& army = world.GetArmy(slot);
-        mix(army.GetFlags());
-        mix(static_cast<std::uint32_t>(army.GetHp()));
-        mix(static_cast<std::uint64_t>(army.GetPosition().x * 16.0f) ^ static_cast<std::uint64_t>(army.GetPosition().z * 16.0f) << 32);
-    }
-    for (std::uint32_t g = 0; g < CBulletGenerator::kCount; ++g) mix(world.GetBulletGenerator(g)->GetShotCount());
-    mix(player.GetTargetSlot());
-    return h;
-}
 
 TEST_F(BattlePhasesTest, OneSeedGivesTheSameStepsTwice) {
     const CUnitKey hero = CUnitKey::Make(3, CUnitKey::kFamilyMember);

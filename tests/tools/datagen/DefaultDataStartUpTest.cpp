@@ -380,6 +380,9 @@ TEST_P(DefaultDataStartUp, TheStandInBattleLoadsTheTestBattle) {
     CBattleEnv::Destroy();
     EXPECT_EQ(LogText().find("Read Archive File Failed"), std::string::npos) << LogText();
     EXPECT_NE(LogText().find("Battle World : scenario 0 loaded, 4 units placed"), std::string::npos) << LogText();
+    // The set-up placed the test battle's units itself and opened its respawn point on
+    // held ground; the battle places no party leader.
+    EXPECT_NE(LogText().find("4 units placed, 0 in the party, 0 spawn points, 1 respawn points open"), std::string::npos) << LogText();
     // The AI's navigation of the test battle: from unit 13 (area 1) towards unit 10
     // (area 3) through area 2, first to area 1's border with it at column 62, in its
     // own row; the walled hill in area 3 raises one coarse cell. No battle point is
