@@ -220,6 +220,8 @@ std::uint32_t CVeskCollideDamageManager::Step() {
 
 void DamageContactList::Reset() {
     m_contactCount = 0;
+    m_landedHits = 0;
+    m_damageDealt = 0;
     for (std::uint32_t i = 0; i < kCapacity; ++i) {
         m_contacts[i] = DamageContact{};
         m_order[i] = nullptr;
@@ -345,6 +347,10 @@ std::uint32_t DamageContactList::RunPass() {
         const auto run = [&](CVeskCollideDamageNoMasterObj2Unit& hit) {
             hit.Run();
             ++hits;
+            if (hit.m_result == 0 || hit.m_result == 2) {
+                ++m_landedHits;
+                if (hit.m_damage > 0) m_damageDealt += hit.m_damage;
+            }
             if (hit.m_reactionApplied && hit.m_reaction <= 34 && targetIndex < kUnitCount) {
                 m_reactionResults[targetIndex] = {hit.m_knockbackDistance, hit.m_knockbackHeight, hit.m_knockbackAngle,
                                                   hit.m_knockbackRate};
