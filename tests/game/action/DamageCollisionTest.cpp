@@ -257,7 +257,8 @@ TEST_F(DamageCollisionTest, AHitJudgesDefeatedTargetsAndHarmlessBlows) {
         EXPECT_EQ(m_world.m_hits.size(), c.damageCalls);
         // The attack comes from the owner at (1000, 1000), straight down -x from unit 6.
         EXPECT_NEAR(hit.m_attackAngle, -1.5707964f, 1e-5f);
-        EXPECT_NEAR(hit.m_knockbackAngle, c.result == 1 ? 6.2831855f : 1.5707964f, 1e-5f);
+        // A fallen target still gets its reaction worked out, knock-back angle and all.
+        EXPECT_NEAR(hit.m_knockbackAngle, 1.5707964f, 1e-5f);
         EXPECT_EQ(hit.m_hitTransform.m[3][0], 1300.0f);
         Actors().ClearRequests();
     }
