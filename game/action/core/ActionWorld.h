@@ -801,6 +801,10 @@ public:
     // The AI hears of a hit (heavy: reactions 1, 5, 7, 8 and 9) and of a condition of kind 18.
     virtual void NotifyUnitAttacked(std::int32_t /*master*/, std::int32_t /*target*/, bool /*heavy*/) {}
     virtual void NotifyConditionKind18(std::int32_t /*master*/, std::int32_t /*target*/) {}
+    // A unit touching a drop item: whether it took the item (its reward and pick-up
+    // effect are the battle's); and whether view 0's camera is in its event state.
+    virtual bool TryPickUpItem(std::uint32_t /*itemActor*/, std::uint32_t /*unitIndex*/) { return false; }
+    virtual bool IsEventCameraActive(std::uint32_t /*view*/) const { return false; }
 };
 
 // Null removes the installed world; the neutral one answers then.

@@ -45,6 +45,7 @@ public:
     Vector4 GetCollisionObjectPosition(std::uint32_t object) const override {
         return {static_cast<float>(object), 0.0f, 0.0f, 1.0f};
     }
+    Vector4 GetCollisionObjectExtent(std::uint32_t) const override { return {0.0f, m_objectHalfHeight, 0.0f, 0.0f}; }
     std::int32_t CalculateUnitDamage(std::uint32_t attacker, std::uint32_t target, const SUnitAttack& attack,
                                      std::int32_t* extra) override {
         m_hits.push_back({attacker, target, attack.amount});
@@ -85,6 +86,7 @@ public:
     std::int32_t m_resistance[10] = {};
     std::int32_t m_evade[10] = {};
     bool m_critical = false;
+    float m_objectHalfHeight = 0.0f;
     std::vector<Hit> m_defeats;
     std::vector<Hit> m_gauge;
 };
@@ -446,6 +448,58 @@ TEST_F(DamageJudgementTest, TheKnockBackFollowsTheRecordsFlagsAndTurn) {
         hit.Run();
         EXPECT_NEAR(hit.m_knockbackAngle, c.yaw, 1e-5f);
         Actors().ClearRequests();
+    }
+}
+
+TEST_F(DamageCollisionTest, AttackObjectsClashOnlyWithTheSameOwnerOrBothAllowing) {
+    const auto clashed = [](CVeskDataBase* object) {
+        return (object->GetActionModule()->m_requestFlags & CVeskModuleActionAAD::kReaction) != 0;
+    };
+    const auto touch = [this](CVeskDataBase* a, CVeskDataBase* b) {
+        const std::int32_t values[6] = {static_cast<std::int32_t>(IdOf(a)), 3, 5, static_cast<std::int32_t>(IdOf(b)), 4, 5};
+        const Vector4 contact{0.0f, 0.0f, 0.0f, 0.0f};
+        ReportCollisionContact(values, &contact);
+    };
+    CVeskDataBase* first = Stone();
+    CVeskDataBase* second = Stone();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    touch(first, second);
+    EXPECT_EQ(Damage().GetTouchCount(), 1u);
+    Damage().Step();
+    EXPECT_EQ(Damage().GetTouchCount(), 0u);
+    EXPECT_EQ(Damage().GetTouchEvent(0).firstActor, 0xFFFF); // reset after use
+    EXPECT_TRUE(clashed(first));
+    EXPECT_TRUE(clashed(second));
+    // Another owner's stone clashes only when both records allow it.
+    CVeskDataBase* other = MakeUnit(0, 4);
+    for (const bool allow : {false, true}) {
+        m_records[0].flagsB = allow ? 1u << 30 : 0u;
+        m_owner = other;
+        CVeskDataBase* mine = Stone();
+        m_owner = m_units[1];
+        CVeskDataBase* theirs = Stone();
+        ASSERT_NE(mine, nullptr);
+        ASSERT_NE(theirs, nullptr);
+        touch(mine, theirs);
+        Damage().Step();
+        EXPECT_EQ(clashed(mine), allow);
+        EXPECT_EQ(clashed(theirs), allow);
+    }
+}
+
+TEST_F(DamageCollisionTest, AnAttackObjectStopsOnlyAtStageObjectsAboveAStep) {
+    for (const float halfHeight : {0.0f, 500.0f}) {
+        m_world.m_objectHalfHeight = halfHeight;
+        CVeskDataBase* stone = Stone();
+        ASSERT_NE(stone, nullptr);
+        // A contact of its category-5 primitive with stage object 9 (category 3).
+        const std::int32_t values[6] = {static_cast<std::int32_t>(IdOf(stone)), 3, 5, 9, 40, 3};
+        const Vector4 contact{1.0f, 0.0f, 0.0f, 0.0f};
+        ReportCollisionContact(values, &contact);
+        Damage().Step();
+        const bool stopped = (stone->GetActionModule()->m_requestFlags & (1u << 13)) != 0;
+        EXPECT_EQ(stopped, halfHeight > 0.0f) << halfHeight;
     }
 }
 
