@@ -805,6 +805,13 @@ public:
     // effect are the battle's); and whether view 0's camera is in its event state.
     virtual bool TryPickUpItem(std::uint32_t /*itemActor*/, std::uint32_t /*unitIndex*/) { return false; }
     virtual bool IsEventCameraActive(std::uint32_t /*view*/) const { return false; }
+    // A hit's presentation: its damage number over the unit (army slot), the mark of a
+    // blow that did nothing, and a hit sound at a point for a listener's actor index.
+    virtual void AddDamagePopup(std::int32_t /*shown*/, const Vector4& /*position*/, float /*size*/,
+                                std::uint32_t /*armySlot*/, bool /*critical*/, bool /*emphasis*/, bool /*tagged*/) {}
+    virtual void AddNoDamagePopup(const Vector4& /*position*/, std::uint32_t /*armySlot*/) {}
+    virtual void PlayHitSoundAt(std::uint32_t /*sound*/, const Vector4& /*position*/, std::int32_t /*listener*/,
+                                float /*volume*/) {}
 };
 
 // Null removes the installed world; the neutral one answers then.

@@ -121,11 +121,6 @@ float CVeskCollideDamageNoMasterObj2Unit::GetRelativeAngle() {
     return HitWrapAngle(m_attackAngle - m_target->GetPositionModule()->GetRotation().y);
 }
 
-void CVeskCollideDamageNoMasterObj2Unit::UpdateHitTransform() {
-    m_hitTransform.Row(3) = m_target->GetPositionModule()->GetPosition();
-    m_hitTransform.m[3][3] = 1.0f;
-}
-
 CVeskCollideDamageObj2Unit::CVeskCollideDamageObj2Unit(CVeskDataBase* attacker, CVeskDataBase* target,
                                                        std::int32_t targetObject)
     : CVeskCollideDamageNoMasterObj2Unit(attacker, target, targetObject) {

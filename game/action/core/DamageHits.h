@@ -67,8 +67,8 @@ public:
     virtual void UpdateHitTransform();
     virtual void OnMissed() {}
     virtual void OnHitReserved() {}
-    virtual void ShowDamage() {}
-    virtual void PlayHitSound() {}
+    virtual void ShowDamage();
+    virtual void PlayHitSound();
     virtual void PlayHitVoice() {}
     virtual void ShakeOnHit() {}
     virtual void UpdateMasterTarget() {}
@@ -112,6 +112,9 @@ protected:
     // The defeat report and the hit marks every hit shares after the damage.
     void FinishDamage(std::int32_t killer, const SDefeatInfo* info);
     bool IsElementMatch() const;
+    // The presentation both classes share; the master is null for a masterless hit.
+    void ShowDamageFor(const CVeskDataBase* master, bool masterSide, bool masterKind, bool targetSide);
+    void PlayHitSoundFor(const CVeskDataBase* master);
 };
 
 class CVeskCollideDamageObj2Unit : public CVeskCollideDamageNoMasterObj2Unit {
@@ -126,6 +129,10 @@ public:
     void CalcDamage() override;
     void OnDamageApplied() override;
     void ApplyReaction() override;
+    void ShowDamage() override;
+    void PlayHitSound() override;
+    void ShakeOnHit() override;
+    void ApplyMasterFeedback() override;
 
     CVeskDataBase* m_master = nullptr;
     CVeskModuleActionBase* m_masterAction = nullptr;

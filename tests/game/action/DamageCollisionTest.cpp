@@ -71,6 +71,13 @@ public:
         m_defeats.push_back({static_cast<std::uint32_t>(killer), static_cast<std::uint32_t>(target), 0});
     }
     void AddGaugePoints(std::uint32_t slot, std::int32_t points) override { m_gauge.push_back({slot, 0, points}); }
+    void AddDamagePopup(std::int32_t shown, const Vector4&, float, std::uint32_t slot, bool, bool, bool) override {
+        m_popups.push_back({slot, 0, shown});
+    }
+    void AddNoDamagePopup(const Vector4&, std::uint32_t slot) override { m_popups.push_back({slot, 1, 0}); }
+    void PlayHitSoundAt(std::uint32_t sound, const Vector4&, std::int32_t listener, float) override {
+        m_sounds.push_back({sound, static_cast<std::uint32_t>(listener), 0});
+    }
 
     struct Hit {
         std::uint32_t attacker, target;
@@ -89,6 +96,8 @@ public:
     float m_objectHalfHeight = 0.0f;
     std::vector<Hit> m_defeats;
     std::vector<Hit> m_gauge;
+    std::vector<Hit> m_popups;
+    std::vector<Hit> m_sounds;
 };
 
 // A unit type of the test's units with bonus values the test sets.
@@ -303,7 +312,10 @@ TEST_F(DamageCollisionTest, AHitJudgesDefeatedTargetsAndHarmlessBlows) {
         EXPECT_NEAR(hit.m_attackAngle, -1.5707964f, 1e-5f);
         // A fallen target still gets its reaction worked out, knock-back angle and all.
         EXPECT_NEAR(hit.m_knockbackAngle, 1.5707964f, 1e-5f);
-        EXPECT_EQ(hit.m_hitTransform.m[3][0], 1300.0f);
+        // Without a personal row the hit point is the touched object's centre (the
+        // test world keeps object 40 at x 40), lifted 10 above the target's ground.
+        EXPECT_EQ(hit.m_hitTransform.m[3][0], 40.0f);
+        EXPECT_EQ(hit.m_hitTransform.m[3][1], 10.0f);
         Actors().ClearRequests();
     }
 }
@@ -501,6 +513,28 @@ TEST_F(DamageCollisionTest, AnAttackObjectStopsOnlyAtStageObjectsAboveAStep) {
         const bool stopped = (stone->GetActionModule()->m_requestFlags & (1u << 13)) != 0;
         EXPECT_EQ(stopped, halfHeight > 0.0f) << halfHeight;
     }
+}
+
+TEST_F(DamageJudgementTest, APlayersHitShowsItsNumberAndABlockedOneItsMarkAndSound) {
+    m_owner->GetStatusModule()->SetState(actorstate::kPlayerControlled);
+    CVeskDataBase* stone = Stone();
+    ASSERT_NE(stone, nullptr);
+    CVeskCollideDamageObj2Unit hit(stone, m_units[0], 40);
+    hit.Run();
+    EXPECT_EQ(m_world.m_popups, (std::vector<DamageWorld::Hit>{{6, 0, 40}}));
+    EXPECT_TRUE(m_world.m_sounds.empty()); // the stone has no hit sound of its own
+    Actors().ClearRequests();
+    // Condition 33 blocks: no damage, the no-damage mark and the blocked sound, heard
+    // by the player.
+    m_world.m_popups.clear();
+    m_world.m_conditions[6] = 1ull << 33;
+    CVeskDataBase* second = Stone();
+    ASSERT_NE(second, nullptr);
+    CVeskCollideDamageObj2Unit blocked(second, m_units[0], 40);
+    blocked.Run();
+    EXPECT_EQ(blocked.m_outcome, 14);
+    EXPECT_EQ(m_world.m_popups, (std::vector<DamageWorld::Hit>{{6, 1, 0}}));
+    EXPECT_EQ(m_world.m_sounds, (std::vector<DamageWorld::Hit>{{786, 0, 0}}));
 }
 
 } // namespace
