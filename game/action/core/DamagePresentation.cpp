@@ -207,13 +207,13 @@ void CVeskCollideDamageObj2Unit::ApplyMasterFeedback() {
     const std::int32_t ownerKind = ActorKind(AttackOwnerOf(m_attacker));
     if (ownerKind >= 25 && ownerKind <= 33) return;
     const SAttackRecordView* r = m_attackRecord;
-    // The hit slow: frame-rate controller 6 of the target for byte 72 frames.
+    // The hit slow: the target's frame-rate controller 2 for byte 72 frames.
     if ((U8(r, 1) & 0x4u) == 0 || !IsPlayerControlled(m_target)) {
         const std::uint32_t frames = U16(r, 72);
         const bool airborne = NodeAttribute(m_targetAction, 2);
         const std::uint32_t rate = airborne ? U8(r, 78) : U8(r, 45);
         if (frames != 0 && rate != 255) {
-            m_targetAction->StartFrameRateController(6, static_cast<float>(frames), static_cast<float>(rate) * 0.01f, 0);
+            m_targetAction->StartFrameRateController(2, static_cast<float>(frames), static_cast<float>(rate) * 0.01f, 0);
         }
     }
     // Chain values, follow motions and recoil have no keeper on the actions yet.
