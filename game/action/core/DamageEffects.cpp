@@ -168,31 +168,30 @@ void CVeskCollideDamageNoMasterObj2Unit::CalcReaction() {
     }
 }
 
-float CVeskCollideDamageNoMasterObj2Unit::GetKnockbackAngle() {
+float CVeskCollideDamageNoMasterObj2Unit::GetBaseKnockbackAngle() const {
     const SAttackRecordView* r = m_attackRecord;
     const Vector4 target = m_target->GetPositionModule()->GetPosition();
     const Vector4 attacker = m_attacker->GetPositionModule()->GetPosition();
-    float e;
-    if (FlagA(r, 31)) {
-        e = YawFromTo(target, attacker);
-    } else if (FlagA(r, 38)) {
+    if (FlagA(r, 31)) return YawFromTo(target, attacker);
+    if (FlagA(r, 38)) {
         const Vector4 v = m_attacker->GetPositionModule()->GetLinearVelocity();
-        e = Wrap(std::atan2(v.x, v.z));
-    } else if (FlagA(r, 24)) {
-        e = YawFromTo(attacker, target);
-    } else {
-        e = Wrap(m_attackAngle + kPi);
+        return Wrap(std::atan2(v.x, v.z));
     }
-    const std::int32_t degrees = S16(r, 114);
-    if (degrees != 0) e = Wrap(e + static_cast<float>(degrees) * (kPi / 180.0f));
-    return e;
+    if (FlagA(r, 24)) return YawFromTo(attacker, target);
+    return Wrap(m_attackAngle + kPi);
 }
+
+float CVeskCollideDamageNoMasterObj2Unit::AddRecordTurn(float e) const {
+    const std::int32_t degrees = S16(m_attackRecord, 114);
+    return degrees != 0 ? Wrap(e + static_cast<float>(degrees) * (kPi / 180.0f)) : e;
+}
+
+float CVeskCollideDamageNoMasterObj2Unit::GetKnockbackAngle() { return AddRecordTurn(GetBaseKnockbackAngle()); }
 
 float CVeskCollideDamageObj2Unit::GetKnockbackAngle() {
     const SAttackRecordView* r = m_attackRecord;
     if (m_masterPosition == nullptr) return CVeskCollideDamageNoMasterObj2Unit::GetKnockbackAngle();
     const Vector4 target = m_target->GetPositionModule()->GetPosition();
-    const Vector4 attacker = m_attacker->GetPositionModule()->GetPosition();
     const Vector4 owner = m_masterPosition->GetPosition();
     const float facing = m_masterPosition->GetRotation().y;
     const bool standing = m_result != 0;
@@ -214,18 +213,11 @@ float CVeskCollideDamageObj2Unit::GetKnockbackAngle() {
     } else if (FlagA(r, 30) && standing) {
         const std::int32_t d = S16(r, 80);
         e = YawFromTo(target, ahead(d == -1 ? 300.0f : static_cast<float>(d)));
-    } else if (FlagA(r, 31)) {
-        e = YawFromTo(target, attacker);
-    } else if (FlagA(r, 38)) {
-        const Vector4 v = m_attacker->GetPositionModule()->GetLinearVelocity();
-        e = Wrap(std::atan2(v.x, v.z));
-    } else if (FlagA(r, 24)) {
-        e = YawFromTo(attacker, target);
     } else {
-        e = Wrap(m_attackAngle + kPi);
+        e = GetBaseKnockbackAngle();
     }
-    const std::int32_t degrees = S16(r, 114);
-    if (degrees != 0) e = Wrap(e + static_cast<float>(degrees) * (kPi / 180.0f));
+    e = AddRecordTurn(e);
+    // The record's byte 38 narrows the angle towards the owner's facing.
     const std::uint32_t narrow = U8(r, 38);
     if (narrow != 0) e = Wrap(Wrap(e - facing) / kPi * (static_cast<float>(narrow) * (kPi / 180.0f)) + facing);
     return e;

@@ -109,6 +109,10 @@ protected:
     bool IsGuardedOutcome() const { return m_outcome == 6 || (m_outcome >= 9 && m_outcome <= 11); }
     void ApplyTargetReaction();
     void StopAt(std::int32_t outcome, std::int32_t reaction, float distance);
+    // The knock-back's direction by flags 31, 38 and 24 (else away from the attack),
+    // and the record's own turn (byte 114, degrees) added to an angle.
+    float GetBaseKnockbackAngle() const;
+    float AddRecordTurn(float angle) const;
     // The defeat report and the hit marks every hit shares after the damage.
     void FinishDamage(std::int32_t killer, const SDefeatInfo* info);
     bool IsElementMatch() const;
