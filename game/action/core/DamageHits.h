@@ -72,7 +72,7 @@ public:
     virtual void PlayHitVoice() {}
     virtual void ShakeOnHit() {}
     virtual void UpdateMasterTarget() {}
-    virtual void CreateHitPair() {}
+    virtual void CreateHitPair();
     virtual void ApplyMasterFeedback() {}
     virtual void NotifyPlayerHit() {}
     virtual void OnGuardOutcome() {}
@@ -137,6 +137,8 @@ public:
     void PlayHitSound() override;
     void ShakeOnHit() override;
     void ApplyMasterFeedback() override;
+    void OnGuardOutcome() override;
+    void CreateHitPair() override;
 
     CVeskDataBase* m_master = nullptr;
     CVeskModuleActionBase* m_masterAction = nullptr;

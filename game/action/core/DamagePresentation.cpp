@@ -6,7 +6,9 @@
 #include "game/action/core/ActionWorld.h"
 #include "game/action/core/DamageHitRules.h"
 #include "game/action/core/DamageHits.h"
+#include "game/action/core/ActionSystem.h"
 #include "game/action/core/DataBase.h"
+#include "game/action/core/PairRequests.h"
 #include "game/action/core/StatusModuleBase.h"
 #include "game/action/core/StatusVariants.h"
 #include "game/action/core/UnitQueries.h"
@@ -217,4 +219,51 @@ void CVeskCollideDamageObj2Unit::ApplyMasterFeedback() {
         }
     }
     // Chain values, follow motions and recoil have no keeper on the actions yet.
+}
+
+void CVeskCollideDamageNoMasterObj2Unit::CreateHitPair() {
+    if (m_outcome < 0 || m_outcome > 8 || m_attackerAction == nullptr || m_targetAction == nullptr) return;
+    const std::int32_t kind = m_attackRecord != nullptr ? static_cast<std::int8_t>(m_attackRecord->objectKind) : -1;
+    if (kind < 46 || kind > 50) return;
+    const bool held = ((m_targetAction->m_requestFlags >> 56) & 1u) != 0 && m_targetAction->IsBindForbidden();
+    if (PersonalRank(m_target) >= 1 || held) return;
+    std::int32_t limit = 0;
+    if (!m_attackerAction->GetAttackParamWord(4, &limit)) return;
+    CVeskActionSystem* system = GetActionSystem();
+    if (system != nullptr && static_cast<std::int64_t>(system->m_pairs.CountRevolutionPairs(m_attacker)) < limit) {
+        RequestRevolutionPair(m_attacker, m_target);
+    }
+}
+
+void CVeskCollideDamageObj2Unit::CreateHitPair() {
+    CVeskCollideDamageNoMasterObj2Unit::CreateHitPair();
+    if (m_outcome < 0 || m_outcome > 8) return;
+    if (m_reaction == 29) RequestNormalBindPair(m_master, m_target);
+    if (m_attackRecord != nullptr && static_cast<std::int8_t>(m_attackRecord->objectKind) == 39) {
+        RequestVelmorBindPair(m_master, m_target);
+    }
+}
+
+void CVeskCollideDamageObj2Unit::OnGuardOutcome() {
+    const std::int32_t ownerKind = ActorKind(AttackOwnerOf(m_attacker));
+    if (ownerKind >= 25 && ownerKind <= 33) return;
+    const SAttackRecordView* r = m_attackRecord;
+    if (GuardA()) {
+        // No attack has a guard counter ready by rule yet; a guard break ends the attack.
+        if (U8(r, 43) != 0 && m_attackerAction != nullptr) m_attackerAction->m_requestFlags |= 1u << 3;
+        // A target that guards with one of these skills learned gains gauge.
+        static constexpr std::int32_t kGuardSkills[4] = {78, 87, 116, 59};
+        static constexpr std::uint32_t kGaugeWords[4] = {304, 304, 305, 306};
+        const std::int32_t target = ActorId(m_target);
+        const std::uint32_t slot = SlotOf(m_target);
+        for (std::uint32_t i = 0; i < 4 && IsUnitIndex(target) && slot < 536; ++i) {
+            if (!GetActionWorld().IsSkillLearnedByActor(kGuardSkills[i], static_cast<std::uint32_t>(target))) continue;
+            GetActionWorld().AddGaugePoints(slot, Common(kGaugeWords[i]));
+            break;
+        }
+    } else if (Evade() && U8(r, 43) != 0 && m_attackerAction != nullptr) {
+        m_attackerAction->m_requestFlags |= 1u << 3;
+    }
+    if (FlagA(r, 26) && m_masterAction != nullptr) m_masterAction->m_requestFlags |= 1u << 20;
+    // Guard marks, the guard timer and guard counters have no keeper on the actions yet.
 }
