@@ -148,6 +148,7 @@ const SAttackRecordField* GetAttackRecordFields(std::uint32_t* count) {
 void ReadAttackRecord(const std::uint8_t* bytes, std::uint32_t size, SAttackRecordView* out) {
     *out = SAttackRecordView{};
     if (bytes == nullptr) return;
+    for (std::uint32_t i = 0; i < size && i < SAttackRecordView::kStoredBytes; ++i) out->bytes[i] = bytes[i];
     for (const SAttackFieldEntry& entry : kAttackFieldEntries) {
         const SAttackRecordField& f = entry.field;
         for (std::uint32_t i = 0; i < f.count; ++i) {

@@ -137,6 +137,11 @@ struct SAttackRecordView {
     std::int16_t mainEffectNumber[2] = {-1, -1};
     std::uint8_t effectScaleTenths = 0;
     std::uint8_t effectSizeTenths = 0;
+
+    // The stored bytes as read (zero past a short record), for the hit's readers, which
+    // take the record by byte offset.
+    static constexpr std::uint32_t kStoredBytes = 192;
+    std::uint8_t bytes[kStoredBytes] = {};
 };
 
 // Attack lists are arrays of records; a null entry is no record.

@@ -253,7 +253,7 @@ void AddStandInCollisionEntry(CPersonalData& data) {
     };
     put16(1, static_cast<std::int16_t>(kStandInBodyRadius));
     put16(3, static_cast<std::int16_t>(kStandInBodyRadius));
-    bytes[30] = 0x02; // body-type bit 1: the push body
+    bytes[30] = 0x06; // body-type bits 1 and 2: the push body and the hurt body
     bytes[32] = 1;    // its id
     bytes[33] = 0;    // body part 0: an accepted record
     bytes[34] = 0;    // sphere
@@ -305,6 +305,8 @@ void CBattleSceneStandIn::PlaceUnits() {
         if (actor == nullptr) continue;
         // 100 apart at the field's centre: inside each other's body reach.
         actor->GetPositionModule()->Warp({32000.0f + 100.0f * static_cast<float>(side), 0.0f, 32000.0f, 1.0f});
+        // Face to face: what the player's unit throws flies at the other.
+        actor->GetPositionModule()->m_rotation.y = side == 0 ? 1.5707964f : -1.5707964f;
         actor->GetCollisionModule()->m_groupMask = 8;
         if (side == 0) m_player.Bind(actor);
     }
@@ -412,6 +414,8 @@ void CBattleSceneStandIn::StepUnitLife() {
         for (std::uint32_t slot = 0; slot < CBattle::kArmyCount && (attacker == nullptr || target == nullptr); ++slot) {
             CArmy& army = m_battle->GetArmy(slot);
             if (!army.IsAlive() || army.GetUnitType() == nullptr) continue;
+            // The player's unit hits the stand-in's other unit through what it throws.
+            if (slot == static_cast<std::uint32_t>(kStandInUnits[1])) continue;
             if (army.GetSide() == 0 && attacker == nullptr) attacker = &army;
             if (army.GetSide() == 1 && target == nullptr) target = &army;
         }
@@ -549,11 +553,16 @@ void CBattleSceneStandIn::RecordSeparation() const {
     LogPrintf(GetLog(), "Battle World : %d conditions applied, %d units under a condition (clock %.2f s)\n",
               m_life.conditions, g_lastStandInLife.underCondition, conditions != nullptr ? conditions->GetClock() : 0.0f);
     g_lastStandInAttacks = m_attacks;
-    if (const CVeskActionSystem* system = GetActionSystem())
+    if (const CVeskActionSystem* system = GetActionSystem()) {
+        const DamageContactList& contacts = system->m_damage.GetDamageContacts();
         g_lastStandInAttacks.judgedHits = static_cast<std::int32_t>(system->m_damage.GetJudgedHitCount());
+        g_lastStandInAttacks.landedHits = static_cast<std::int32_t>(contacts.GetLandedHitCount());
+        g_lastStandInAttacks.damageDealt = static_cast<std::int32_t>(contacts.GetDamageDealt());
+    }
     LogPrintf(GetLog(), "Attack Objects : %d made, %d ended, at most %d at once; %d weapons carried\n", m_attacks.made,
               m_attacks.ended, m_attacks.most, m_attacks.weaponsCarried);
-    LogPrintf(GetLog(), "Damage Collision : %d hits judged\n", g_lastStandInAttacks.judgedHits);
+    LogPrintf(GetLog(), "Damage Collision : %d hits judged, %d landed, %d damage dealt\n", g_lastStandInAttacks.judgedHits,
+              g_lastStandInAttacks.landedHits, g_lastStandInAttacks.damageDealt);
     m_fieldActions.Report();
     g_lastStandInFieldActions = m_fieldActions;
     if (const CPlayerManager* players = CPlayerManager::GetInstance()) {

@@ -87,8 +87,11 @@ public:
         std::int32_t made = 0;
         std::int32_t ended = 0;
         std::int32_t most = 0;
-        // Hits the damage collision judged from the attack objects' contacts.
+        // Hits the damage collision judged from the attack objects' contacts, those that
+        // landed, and the damage they dealt.
         std::int32_t judgedHits = 0;
+        std::int32_t landedHits = 0;
+        std::int32_t damageDealt = 0;
         // The most weapons carried on their bearers at once (weapon pairs).
         std::int32_t weaponsCarried = 0;
     };

@@ -120,6 +120,17 @@ public:
     void SetArmyReceivedValueB(std::uint32_t armySlot, std::int32_t value) override;
     std::int32_t CalculateUnitDamage(std::uint32_t attackerSlot, std::uint32_t targetSlot, const SUnitAttack& attack,
                                      std::int32_t* extra) override;
+    // What a hit of the damage collision asks of the armies.
+    bool CriticalTest(std::uint32_t attackerSlot, std::uint32_t targetSlot, std::int32_t roll, std::int32_t divisor,
+                      float extra, bool weak) override;
+    std::int32_t GetArmyResistance(std::uint32_t armySlot, std::uint32_t index) const override;
+    std::int32_t GetArmyEvadeChance(std::uint32_t armySlot) const override;
+    std::int32_t GetArmyBreakThreshold(std::uint32_t armySlot) const override;
+    std::uint32_t GetArmyRoleFlags(std::uint32_t armySlot) const override;
+    bool AddHitCondition(std::uint32_t targetSlot, std::int32_t conditionId, std::uint32_t sourceSlot, float rate,
+                         bool guarded, bool guardFailed, SHitConditionAnswer* answer) override;
+    void AddGaugePoints(std::uint32_t armySlot, std::int32_t points) override;
+    void CountGaugeActivation(std::uint32_t armySlot) override;
     void NotifyAlgItemUse(std::uint32_t armySlot) override;
     // A summoner of its own kind (monsters 31 and 68) uses up one of its spawner's counter B.
     void ReleaseMonsterSlotCount(std::uint32_t actorIndex) override;

@@ -302,8 +302,9 @@ void CVeskModuleActionMotNode::ApplyPosition(CVeskModulePositionBase* p, bool fr
     } else {
         const Vector4 r = QueryNodeAttribute(1) ? second : first;
         p->m_resolvedMove = r;
-        p->AddMoveTarget(r);
-        // The resolved displacement takes the place of the raw one.
+        // The resolved displacement takes the place of the raw one, in the position and
+        // in the move target the next frame starts from (the raw one is in both already).
+        p->AddMoveTarget({r.x - d.x, r.y - d.y, r.z - d.z, 0.0f});
         p->AddPosition({r.x - d.x, r.y - d.y, r.z - d.z, 0.0f});
     }
 

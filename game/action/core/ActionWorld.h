@@ -58,6 +58,24 @@ struct SAiComboSetView {
     std::uint32_t count = 0;
 };
 
+// What a hit's condition did: the damage it dealt, the damage shown and the condition
+// that took hold (-1 none).
+struct SHitConditionAnswer {
+    std::int32_t damage = 0;
+    std::int32_t shown = 0;
+    std::int32_t conditionId = -1;
+};
+// The defeat report's record of the finishing hit.
+struct SDefeatInfo {
+    std::uint8_t valid = 0;
+    std::uint8_t reserved = 0;
+    std::uint8_t finisherNode = 0;
+    std::uint8_t masterParamFlag = 0;
+    std::uint8_t masterLow = 0;
+    std::uint8_t near300 = 0;
+    std::uint8_t near600 = 0;
+};
+
 class IActionWorld {
 public:
     virtual ~IActionWorld() = default;
@@ -769,6 +787,45 @@ public:
     virtual void SetStageRulerDisplay(bool /*on*/) {}
     // The stage's ruler data: the travel height and the stone point; false without it.
     virtual bool GetStageRulerData(float* /*height*/, Vector4* /*stone*/) const { return false; }
+
+    // --- what a hit of the damage collision asks of the battle, by army slot ---
+    // The damage calculation's critical test (weak: the hit's body part is weak).
+    virtual bool CriticalTest(std::uint32_t /*attackerSlot*/, std::uint32_t /*targetSlot*/, std::int32_t /*roll*/,
+                              std::int32_t /*divisor*/, float /*extra*/, bool /*weak*/) {
+        return false;
+    }
+    virtual std::int32_t GetArmyResistance(std::uint32_t /*armySlot*/, std::uint32_t /*index*/) const { return 0; }
+    // Bonus 70 as the unit's condition 52 scales it.
+    virtual std::int32_t GetArmyEvadeChance(std::uint32_t /*armySlot*/) const { return 0; }
+    // The unit type's shrug-off chance in percent.
+    virtual std::int32_t GetArmyShrugOffChance(std::uint32_t /*armySlot*/) const { return 0; }
+    virtual std::int32_t GetArmyBreakThreshold(std::uint32_t /*armySlot*/) const { return 0; }
+    // The unit's second flag word (bit 1: a guard role).
+    virtual std::uint32_t GetArmyRoleFlags(std::uint32_t /*armySlot*/) const { return 0; }
+    // A hit's condition through the condition manager (source 536: none); false when
+    // nothing took hold.
+    virtual bool AddHitCondition(std::uint32_t /*targetSlot*/, std::int32_t /*conditionId*/,
+                                 std::uint32_t /*sourceSlot*/, float /*rate*/, bool /*guarded*/,
+                                 bool /*guardFailed*/, SHitConditionAnswer* /*answer*/) {
+        return false;
+    }
+    // A hit defeated the target (killer -1: nobody).
+    virtual void ReportDefeat(std::int32_t /*killer*/, std::int32_t /*target*/, const SDefeatInfo& /*info*/) {}
+    virtual void CountGaugeActivation(std::uint32_t /*armySlot*/) {}
+    // The AI hears of a hit (heavy: reactions 1, 5, 7, 8 and 9) and of a condition of kind 18.
+    virtual void NotifyUnitAttacked(std::int32_t /*master*/, std::int32_t /*target*/, bool /*heavy*/) {}
+    virtual void NotifyConditionKind18(std::int32_t /*master*/, std::int32_t /*target*/) {}
+    // A unit touching a drop item: whether it took the item (its reward and pick-up
+    // effect are the battle's); and whether view 0's camera is in its event state.
+    virtual bool TryPickUpItem(std::uint32_t /*itemActor*/, std::uint32_t /*unitIndex*/) { return false; }
+    virtual bool IsEventCameraActive(std::uint32_t /*view*/) const { return false; }
+    // A hit's presentation: its damage number over the unit (army slot), the mark of a
+    // blow that did nothing, and a hit sound at a point for a listener's actor index.
+    virtual void AddDamagePopup(std::int32_t /*shown*/, const Vector4& /*position*/, float /*size*/,
+                                std::uint32_t /*armySlot*/, bool /*critical*/, bool /*emphasis*/, bool /*tagged*/) {}
+    virtual void AddNoDamagePopup(const Vector4& /*position*/, std::uint32_t /*armySlot*/) {}
+    virtual void PlayHitSoundAt(std::uint32_t /*sound*/, const Vector4& /*position*/, std::int32_t /*listener*/,
+                                float /*volume*/) {}
 };
 
 // Null removes the installed world; the neutral one answers then.

@@ -13,6 +13,8 @@
 #include "game/action/core/StateBits.h"
 #include "game/action/core/StatusModuleBase.h"
 #include "game/action/core/StatusVariants.h"
+#include "game/action/core/TouchEvents.h"
+#include "game/action/core/UnitQueries.h"
 
 #include <cmath>
 #include <cstring>
@@ -154,14 +156,14 @@ void CVeskCollideDamageManager::ReportContact(std::uint32_t a, std::int32_t obje
     case ContactRoute::TouchBA: AddTouch(b, a, -1, 1, nullptr); break;
     case ContactRoute::StageTouchAB: AddTouch(a, b, objectB, 2, &contact); break;
     case ContactRoute::StageTouchBA: AddTouch(b, a, objectA, 2, &contact); break;
-    // The handlers of clashes between category-7 bodies, category 13 and 14 pick-ups
-    // and category-15 gimmicks have no behaviour in this game yet.
+    case ContactRoute::Category13AB: HandleCategory13Contact(a, b); break;
+    case ContactRoute::Category13BA: HandleCategory13Contact(b, a); break;
+    case ContactRoute::Category14BA: HandleCategory14Contact(b, a); break;
+    // The handlers of clashes between category-7 bodies and of category-15 gimmicks
+    // have no behaviour in this game yet.
     case ContactRoute::Category15AB:
     case ContactRoute::Category15BA:
     case ContactRoute::Category7:
-    case ContactRoute::Category13AB:
-    case ContactRoute::Category13BA:
-    case ContactRoute::Category14BA:
     case ContactRoute::Drop: break;
     }
 }
@@ -201,9 +203,31 @@ void CVeskCollideDamageManager::ExcludeTouches(std::uint32_t attackObject, const
 }
 
 void CVeskCollideDamageManager::RunTouchEvents() {
-    // Pick-ups, mounts, clashes and stage touches have no handlers yet: each event is
-    // consumed and set back so the next step starts clean.
-    for (std::uint32_t i = 0; i < m_touchCount; ++i) m_touchEvents[i] = TouchEvent{};
+    for (std::uint32_t i = 0; i < m_touchCount; ++i) {
+        TouchEvent& event = m_touchEvents[i];
+        CVeskDataBase* first = event.firstActor <= 1250 ? GetActorById(event.firstActor) : nullptr;
+        const std::int32_t k1 = first != nullptr ? first->GetStatusModule()->GetKind() : -1;
+        if ((event.flags & 2u) != 0) {
+            if (k1 >= 47 && k1 <= 73) {
+                const Vector4 contact{event.position[0], event.position[1], event.position[2], event.position[3]};
+                TouchStage(first, event.secondActor, event.collisionObject, contact);
+            }
+        } else if (first != nullptr && event.secondActor <= 1250) {
+            CVeskDataBase* second = GetActorById(event.secondActor);
+            const std::int32_t k2 = second != nullptr ? second->GetStatusModule()->GetKind() : -1;
+            const bool unit = k1 >= 0 && k1 <= 23;
+            if (unit && k2 >= 77 && k2 <= 80) {
+                PickUpItem(first, second);
+            } else if (unit && k2 == 74) {
+                TouchSpecialActor(first, second);
+            } else if (unit && (k2 == 10 || k2 == 24)) {
+                TouchMount(first, second);
+            } else if (k1 >= 47 && k1 <= 76 && k2 >= 47 && k2 <= 76) {
+                ClashAttackObjects(first, second);
+            }
+        }
+        event = TouchEvent{};
+    }
     m_touchCount = 0;
 }
 
@@ -220,6 +244,8 @@ std::uint32_t CVeskCollideDamageManager::Step() {
 
 void DamageContactList::Reset() {
     m_contactCount = 0;
+    m_landedHits = 0;
+    m_damageDealt = 0;
     for (std::uint32_t i = 0; i < kCapacity; ++i) {
         m_contacts[i] = DamageContact{};
         m_order[i] = nullptr;
@@ -336,15 +362,24 @@ std::uint32_t DamageContactList::RunPass() {
         const std::int32_t object = contact.collisionObject;
         contact = DamageContact{};
         if (attacker == nullptr || target == nullptr) continue;
-        // A mount is hit through its rider; whom a mount carries is not known yet, so an
-        // owned attack never hurts a mount of kind 10.
-        const bool unriddenMount = target->GetStatusModule()->GetKind() == 10;
+        // A ridden mount is hit through its rider; an owned attack leaves a mount that
+        // nobody rides alone.
+        bool unriddenMount = false;
+        if (target->GetStatusModule()->GetKind() == 10) {
+            CVeskDataBase* rider = GetRiderOfVehicle(target);
+            unriddenMount = rider == nullptr;
+            if (rider != nullptr) target = rider;
+        }
         const bool owned = ResolveAttackOwner(attacker) != nullptr;
         const bool masterless = IsContactMasterless(attacker);
         const std::uint32_t targetIndex = static_cast<std::uint32_t>(target->GetStatusModule()->GetId());
         const auto run = [&](CVeskCollideDamageNoMasterObj2Unit& hit) {
             hit.Run();
             ++hits;
+            if (hit.m_result == 0 || hit.m_result == 2) {
+                ++m_landedHits;
+                if (hit.m_damage > 0) m_damageDealt += hit.m_damage;
+            }
             if (hit.m_reactionApplied && hit.m_reaction <= 34 && targetIndex < kUnitCount) {
                 m_reactionResults[targetIndex] = {hit.m_knockbackDistance, hit.m_knockbackHeight, hit.m_knockbackAngle,
                                                   hit.m_knockbackRate};

@@ -56,6 +56,10 @@ public:
     HitReactionResult GetReactionResult(std::uint32_t actorIndex) const;
 
     std::uint32_t GetContactCount() const { return m_contactCount; }
+    // Since the last reset: the hits that landed (or defeated their target) and the
+    // damage they dealt.
+    std::uint32_t GetLandedHitCount() const { return m_landedHits; }
+    std::int64_t GetDamageDealt() const { return m_damageDealt; }
     const DamageContact& GetContact(std::uint32_t i) const { return m_contacts[i]; }
 
 private:
@@ -67,6 +71,8 @@ private:
     HitReactionResult m_reactionResults[kUnitCount];
     ActorBitRow m_contactMemory[kAttackObjectRows];
     std::uint32_t m_contactCount = 0;
+    std::uint32_t m_landedHits = 0;
+    std::int64_t m_damageDealt = 0;
 };
 
 // Where the first matching routing rule sends a contact of two categories.

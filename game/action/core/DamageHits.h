@@ -12,6 +12,7 @@ class CVeskModuleActionBase;
 class CVeskModuleActionAAD;
 class CVeskModulePositionBase;
 struct SAttackRecordView;
+struct SDefeatInfo;
 
 class CVeskCollideDamageBase {
 public:
@@ -58,20 +59,20 @@ public:
     virtual float GetRelativeAngle();
     virtual float GetKnockbackRate() { return 1.0f; }
     virtual void CalcDamage() {}
-    virtual void ApplyConditions() {}
-    virtual void OnDamageApplied() {}
-    virtual void CalcReaction() {}
+    virtual void ApplyConditions();
+    virtual void OnDamageApplied();
+    virtual void CalcReaction();
     virtual float GetAttackAngle();
-    virtual void ApplyReaction() {}
+    virtual void ApplyReaction();
     virtual void UpdateHitTransform();
     virtual void OnMissed() {}
     virtual void OnHitReserved() {}
-    virtual void ShowDamage() {}
-    virtual void PlayHitSound() {}
+    virtual void ShowDamage();
+    virtual void PlayHitSound();
     virtual void PlayHitVoice() {}
     virtual void ShakeOnHit() {}
     virtual void UpdateMasterTarget() {}
-    virtual void CreateHitPair() {}
+    virtual void CreateHitPair();
     virtual void ApplyMasterFeedback() {}
     virtual void NotifyPlayerHit() {}
     virtual void OnGuardOutcome() {}
@@ -85,11 +86,39 @@ public:
     CVeskModuleActionBase* m_targetAction = nullptr;
     std::int32_t m_targetObject = -1;
 
+    // The guard tests the judgement and the guard outcome share.
+    bool FacingTest() const;
+    bool ConditionKindTest() const;
+    bool GuardA() const;
+    bool GuardB() const;
+    bool GuardFailed() const;
+    bool GuardReaction() const;
+    bool IsGuarding() const;
+    bool ShrugOff() const;
+    bool Evade() const;
+    bool FullResist() const;
+
 protected:
     void Judge();
     void RequestHitVibration();
     // The position the attack angle looks at: the attacker's, or the master's.
     virtual Vector4 GetAngleSource() const;
+    // The unit the condition credits: the master's for an owned hit, none here.
+    virtual std::int32_t GetConditionSource() const { return -1; }
+    // The hit that judged the target's guard the way outcome 6 does.
+    bool IsGuardedOutcome() const { return m_outcome == 6 || (m_outcome >= 9 && m_outcome <= 11); }
+    void ApplyTargetReaction();
+    void StopAt(std::int32_t outcome, std::int32_t reaction, float distance);
+    // The knock-back's direction by flags 31, 38 and 24 (else away from the attack),
+    // and the record's own turn (byte 114, degrees) added to an angle.
+    float GetBaseKnockbackAngle() const;
+    float AddRecordTurn(float angle) const;
+    // The defeat report and the hit marks every hit shares after the damage.
+    void FinishDamage(std::int32_t killer, const SDefeatInfo* info);
+    bool IsElementMatch() const;
+    // The presentation both classes share; the master is null for a masterless hit.
+    void ShowDamageFor(const CVeskDataBase* master, bool masterSide, bool masterKind, bool targetSide);
+    void PlayHitSoundFor(const CVeskDataBase* master);
 };
 
 class CVeskCollideDamageObj2Unit : public CVeskCollideDamageNoMasterObj2Unit {
@@ -97,8 +126,19 @@ public:
     CVeskCollideDamageObj2Unit(CVeskDataBase* attacker, CVeskDataBase* target, std::int32_t targetObject);
 
     bool CanHit() override;
+    bool IsCritical() override;
+    bool IsSpecialBlock() override;
     bool HasCounterBonus() override;
+    float GetKnockbackAngle() override;
     void CalcDamage() override;
+    void OnDamageApplied() override;
+    void ApplyReaction() override;
+    void ShowDamage() override;
+    void PlayHitSound() override;
+    void ShakeOnHit() override;
+    void ApplyMasterFeedback() override;
+    void OnGuardOutcome() override;
+    void CreateHitPair() override;
 
     CVeskDataBase* m_master = nullptr;
     CVeskModuleActionBase* m_masterAction = nullptr;
@@ -107,6 +147,7 @@ public:
 
 protected:
     Vector4 GetAngleSource() const override;
+    std::int32_t GetConditionSource() const override;
 };
 
 // The unit an attack object credits: its owner, or a clone owner's source unit; null

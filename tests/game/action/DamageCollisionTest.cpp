@@ -6,6 +6,9 @@
 #include "game/action/core/DamageContacts.h"
 #include "game/action/core/DamageHits.h"
 #include "game/action/core/StateBits.h"
+#include "game/data/BonusValues.h"
+#include "game/data/UnitType.h"
+#include "source/system/Random.h"
 #include "tests/game/action/AttackObjectFixture.h"
 
 #include <gtest/gtest.h>
@@ -42,12 +45,38 @@ public:
     Vector4 GetCollisionObjectPosition(std::uint32_t object) const override {
         return {static_cast<float>(object), 0.0f, 0.0f, 1.0f};
     }
+    Vector4 GetCollisionObjectExtent(std::uint32_t) const override { return {0.0f, m_objectHalfHeight, 0.0f, 0.0f}; }
     std::int32_t CalculateUnitDamage(std::uint32_t attacker, std::uint32_t target, const SUnitAttack& attack,
                                      std::int32_t* extra) override {
         m_hits.push_back({attacker, target, attack.amount});
+        m_attacks.push_back(attack);
         m_hp[target] -= attack.amount;
         *extra = attack.amount;
         return attack.amount;
+    }
+    bool GetArmyUnitKey(std::uint32_t slot, CUnitKey* key) const override {
+        if (slot >= 10) return false;
+        *key = CUnitKey::Make(static_cast<std::uint16_t>(slot), CUnitKey::kEnemyMonster);
+        return true;
+    }
+    bool HasArmyCondition(std::uint32_t slot, std::int32_t condition) const override {
+        return slot < 10 && condition >= 0 && condition < 64 && ((m_conditions[slot] >> condition) & 1u) != 0;
+    }
+    bool CriticalTest(std::uint32_t, std::uint32_t, std::int32_t, std::int32_t, float, bool) override { return m_critical; }
+    std::int32_t GetArmyResistance(std::uint32_t slot, std::uint32_t index) const override {
+        return slot < 10 && index == 1 ? m_resistance[slot] : 0;
+    }
+    std::int32_t GetArmyEvadeChance(std::uint32_t slot) const override { return slot < 10 ? m_evade[slot] : 0; }
+    void ReportDefeat(std::int32_t killer, std::int32_t target, const SDefeatInfo&) override {
+        m_defeats.push_back({static_cast<std::uint32_t>(killer), static_cast<std::uint32_t>(target), 0});
+    }
+    void AddGaugePoints(std::uint32_t slot, std::int32_t points) override { m_gauge.push_back({slot, 0, points}); }
+    void AddDamagePopup(std::int32_t shown, const Vector4&, float, std::uint32_t slot, bool, bool, bool) override {
+        m_popups.push_back({slot, 0, shown});
+    }
+    void AddNoDamagePopup(const Vector4&, std::uint32_t slot) override { m_popups.push_back({slot, 1, 0}); }
+    void PlayHitSoundAt(std::uint32_t sound, const Vector4&, std::int32_t listener, float) override {
+        m_sounds.push_back({sound, static_cast<std::uint32_t>(listener), 0});
     }
 
     struct Hit {
@@ -59,6 +88,30 @@ public:
     std::uint64_t m_flags[10] = {};
     std::uint64_t m_battleFlags = 0;
     std::vector<Hit> m_hits;
+    std::vector<SUnitAttack> m_attacks;
+    std::uint64_t m_conditions[10] = {};
+    std::int32_t m_resistance[10] = {};
+    std::int32_t m_evade[10] = {};
+    bool m_critical = false;
+    float m_objectHalfHeight = 0.0f;
+    std::vector<Hit> m_defeats;
+    std::vector<Hit> m_gauge;
+    std::vector<Hit> m_popups;
+    std::vector<Hit> m_sounds;
+};
+
+// A unit type of the test's units with bonus values the test sets.
+class BonusUnitType final : public CUnitType {
+public:
+    explicit BonusUnitType(std::uint16_t id) : m_key(CUnitKey::Make(id, CUnitKey::kEnemyMonster)) {}
+    std::uint32_t GetPersonalId() const override { return 0; }
+    std::uint32_t GetPersonalFamilyId() const override { return 0; }
+    const CUnitKey& GetKey() const override { return m_key; }
+    const CBonusValues* GetBonusValues(std::uint32_t) const override { return &m_bonuses; }
+    CBonusValues m_bonuses;
+
+private:
+    CUnitKey m_key;
 };
 
 class DamageCollisionTest : public AttackObjectTest {
@@ -257,10 +310,231 @@ TEST_F(DamageCollisionTest, AHitJudgesDefeatedTargetsAndHarmlessBlows) {
         EXPECT_EQ(m_world.m_hits.size(), c.damageCalls);
         // The attack comes from the owner at (1000, 1000), straight down -x from unit 6.
         EXPECT_NEAR(hit.m_attackAngle, -1.5707964f, 1e-5f);
-        EXPECT_NEAR(hit.m_knockbackAngle, c.result == 1 ? 6.2831855f : 1.5707964f, 1e-5f);
-        EXPECT_EQ(hit.m_hitTransform.m[3][0], 1300.0f);
+        // A fallen target still gets its reaction worked out, knock-back angle and all.
+        EXPECT_NEAR(hit.m_knockbackAngle, 1.5707964f, 1e-5f);
+        // Without a personal row the hit point is the touched object's centre (the
+        // test world keeps object 40 at x 40), lifted 10 above the target's ground.
+        EXPECT_EQ(hit.m_hitTransform.m[3][0], 40.0f);
+        EXPECT_EQ(hit.m_hitTransform.m[3][1], 10.0f);
         Actors().ClearRequests();
     }
+}
+
+// The judgement's cases in their order, over a target that faces the attack: each
+// row sets what the target has and expects the outcome, the reaction, the result and
+// whether the damage calculation ran (with the guarded or guard-failed switch).
+class DamageJudgementTest : public DamageCollisionTest {
+protected:
+    void SetUp() override {
+        DamageCollisionTest::SetUp();
+        CUnitTypeManager::Create();
+        ASSERT_TRUE(CUnitTypeManager::GetInstance()->Add(&m_type));
+        m_units[0]->GetPositionModule()->m_rotation.y = -1.5707964f; // towards the owner
+        m_records[0].bytes[21] = 7;                                 // the push-back of a block
+        for (std::uint32_t i = 90; i < 94; ++i) m_records[0].bytes[i] = 0xFF; // no critical window
+    }
+    void TearDown() override {
+        CUnitTypeManager::Destroy();
+        DamageCollisionTest::TearDown();
+    }
+    BonusUnitType m_type{6};
+};
+
+TEST_F(DamageJudgementTest, TheFirstMatchingCaseGivesTheOutcome) {
+    const struct {
+        const char* name;
+        std::uint64_t conditions;
+        std::int32_t guardBonus, evade, resistance;
+        std::uint8_t damageType;
+        bool critical, behind;
+        std::int32_t hp;
+        std::int32_t outcome, reaction, result;
+        bool damaged, guardedSwitch, guardFailedSwitch;
+        float distance;
+    } kCases[] = {
+        {"condition 33 blocks", 1ull << 33, 0, 0, 0, 0, false, false, 500, 14, -1, 2, false, false, false, 7.0f},
+        {"condition 34 lifts it", (1ull << 33) | (1ull << 34), 0, 0, 0, 0, false, false, 500, 0, 0, 2, true, false,
+         false, 0.0f},
+        {"evaded", 0, 0, 100, 0, 1, false, false, 500, 11, -1, 2, false, false, false, 0.0f},
+        {"evasion needs damage type 1 or 2", 0, 0, 100, 0, 0, false, false, 500, 0, 0, 2, true, false, false, 0.0f},
+        {"guarded by the roll", 0, 100, 0, 0, 0, false, false, 500, 9, -1, 2, true, true, false, 7.0f},
+        {"a guarded death reacts 12", 0, 100, 0, 0, 0, false, false, 30, 9, 12, 0, true, true, false, 7.0f},
+        {"guarded from behind fails", 0, 100, 0, 0, 0, false, true, 500, 8, 0, 2, true, false, true, 0.0f},
+        // Neither a full resist nor a condition outcome reacts.
+        {"a full resist", 0, 0, 0, 100, 1, false, false, 500, 15, -1, 2, true, false, false, 0.0f},
+        // The guard roll's outcome 9 comes after the damage, which saw outcome 15.
+        {"guarded and fully resisted", 0, 100, 0, 100, 1, false, false, 500, 9, -1, 2, true, false, false, 7.0f},
+        {"a critical", 0, 0, 0, 0, 0, true, false, 500, 4, 0, 2, true, false, false, 0.0f},
+        {"a plain hit", 0, 0, 0, 0, 0, false, false, 500, 0, 0, 2, true, false, false, 0.0f},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        m_world.m_hits.clear();
+        m_world.m_attacks.clear();
+        m_world.m_conditions[6] = c.conditions;
+        m_world.m_evade[6] = c.evade;
+        m_world.m_resistance[6] = c.resistance;
+        m_world.m_critical = c.critical;
+        m_world.m_hp[6] = c.hp;
+        m_type.m_bonuses.Reset();
+        ASSERT_TRUE(m_type.m_bonuses.SetWhole(68, c.guardBonus));
+        m_records[0].ownerLinkMode = c.damageType;
+        m_units[0]->GetPositionModule()->m_rotation.y = c.behind ? 1.5707964f : -1.5707964f;
+        CVeskDataBase* stone = Stone();
+        ASSERT_NE(stone, nullptr);
+        CVeskCollideDamageObj2Unit hit(stone, m_units[0], 40);
+        hit.Run();
+        EXPECT_EQ(hit.m_outcome, c.outcome);
+        EXPECT_EQ(hit.m_reaction, c.reaction);
+        EXPECT_EQ(hit.m_result, c.result);
+        EXPECT_EQ(hit.m_knockbackDistance, c.distance);
+        ASSERT_EQ(m_world.m_attacks.size(), c.damaged ? 1u : 0u);
+        if (c.damaged) {
+            EXPECT_EQ(m_world.m_attacks[0].Switch(10), c.guardedSwitch);
+            EXPECT_EQ(m_world.m_attacks[0].Switch(11), c.guardFailedSwitch);
+            EXPECT_EQ(m_world.m_attacks[0].Switch(8), c.critical);
+        }
+        Actors().ClearRequests();
+    }
+}
+
+TEST_F(DamageJudgementTest, AHarmlessBlowIsAPlainOutcomeUnlessFullyResisted) {
+    m_records[0].damageValueA = 0;
+    for (const auto& [resistance, outcome] : {std::pair{0, 0}, std::pair{100, 15}}) {
+        m_world.m_resistance[6] = resistance;
+        m_records[0].ownerLinkMode = 1;
+        m_world.m_critical = true; // outcome 4 falls back to 0 without damage
+        CVeskDataBase* stone = Stone();
+        ASSERT_NE(stone, nullptr);
+        CVeskCollideDamageObj2Unit hit(stone, m_units[0], 40);
+        hit.Run();
+        EXPECT_EQ(hit.m_outcome, outcome) << resistance;
+        EXPECT_EQ(hit.m_damage, 0);
+        Actors().ClearRequests();
+    }
+}
+
+TEST_F(DamageJudgementTest, ADefeatIsReportedAndOnlyDamageGrantsGauge) {
+    m_records[0].damageValueC = 30;
+    m_world.m_hp[6] = 30;
+    CVeskDataBase* stone = Stone();
+    ASSERT_NE(stone, nullptr);
+    CVeskCollideDamageObj2Unit hit(stone, m_units[0], 40);
+    hit.Run();
+    EXPECT_EQ(hit.m_result, 0);
+    EXPECT_EQ(m_world.m_defeats, (std::vector<DamageWorld::Hit>{{5, 6, 0}}));
+    // The gauge of a first hit: the whole gain, to the master's army.
+    EXPECT_EQ(m_world.m_gauge, (std::vector<DamageWorld::Hit>{{5, 0, 30}}));
+    m_world.m_gauge.clear();
+    Actors().ClearRequests();
+    m_records[0].damageValueA = 0;
+    CVeskDataBase* second = Stone();
+    ASSERT_NE(second, nullptr);
+    m_world.m_hp[6] = 500;
+    CVeskCollideDamageObj2Unit harmless(second, m_units[0], 40);
+    harmless.Run();
+    EXPECT_TRUE(m_world.m_gauge.empty());
+}
+
+TEST_F(DamageJudgementTest, TheKnockBackFollowsTheRecordsFlagsAndTurn) {
+    // From the owner at (1000, 1000) to unit 6 at (1300, 1000): the base yaw is +x.
+    const struct {
+        const char* name;
+        std::uint64_t flags;
+        std::int16_t degrees;
+        float yaw;
+    } kCases[] = {
+        {"away from the master", 0, 0, 1.5707964f},
+        {"towards the attacker (31)", 1ull << 31, 0, -1.5707964f},
+        {"a quarter turn on top", 0, 90, 3.1415927f},
+        {"a quarter turn past pi wraps", 0, 180, -1.5707964f},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        m_records[0].flagsA = c.flags;
+        m_records[0].bytes[114] = static_cast<std::uint8_t>(c.degrees & 0xFF);
+        m_records[0].bytes[115] = static_cast<std::uint8_t>((c.degrees >> 8) & 0xFF);
+        CVeskDataBase* stone = Stone();
+        ASSERT_NE(stone, nullptr);
+        CVeskCollideDamageObj2Unit hit(stone, m_units[0], 40);
+        hit.Run();
+        EXPECT_NEAR(hit.m_knockbackAngle, c.yaw, 1e-5f);
+        Actors().ClearRequests();
+    }
+}
+
+TEST_F(DamageCollisionTest, AttackObjectsClashOnlyWithTheSameOwnerOrBothAllowing) {
+    const auto clashed = [](CVeskDataBase* object) {
+        return (object->GetActionModule()->m_requestFlags & CVeskModuleActionAAD::kReaction) != 0;
+    };
+    const auto touch = [this](CVeskDataBase* a, CVeskDataBase* b) {
+        const std::int32_t values[6] = {static_cast<std::int32_t>(IdOf(a)), 3, 5, static_cast<std::int32_t>(IdOf(b)), 4, 5};
+        const Vector4 contact{0.0f, 0.0f, 0.0f, 0.0f};
+        ReportCollisionContact(values, &contact);
+    };
+    CVeskDataBase* first = Stone();
+    CVeskDataBase* second = Stone();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    touch(first, second);
+    EXPECT_EQ(Damage().GetTouchCount(), 1u);
+    Damage().Step();
+    EXPECT_EQ(Damage().GetTouchCount(), 0u);
+    EXPECT_EQ(Damage().GetTouchEvent(0).firstActor, 0xFFFF); // reset after use
+    EXPECT_TRUE(clashed(first));
+    EXPECT_TRUE(clashed(second));
+    // Another owner's stone clashes only when both records allow it.
+    CVeskDataBase* other = MakeUnit(0, 4);
+    for (const bool allow : {false, true}) {
+        m_records[0].flagsB = allow ? 1u << 30 : 0u;
+        m_owner = other;
+        CVeskDataBase* mine = Stone();
+        m_owner = m_units[1];
+        CVeskDataBase* theirs = Stone();
+        ASSERT_NE(mine, nullptr);
+        ASSERT_NE(theirs, nullptr);
+        touch(mine, theirs);
+        Damage().Step();
+        EXPECT_EQ(clashed(mine), allow);
+        EXPECT_EQ(clashed(theirs), allow);
+    }
+}
+
+TEST_F(DamageCollisionTest, AnAttackObjectStopsOnlyAtStageObjectsAboveAStep) {
+    for (const float halfHeight : {0.0f, 500.0f}) {
+        m_world.m_objectHalfHeight = halfHeight;
+        CVeskDataBase* stone = Stone();
+        ASSERT_NE(stone, nullptr);
+        // A contact of its category-5 primitive with stage object 9 (category 3).
+        const std::int32_t values[6] = {static_cast<std::int32_t>(IdOf(stone)), 3, 5, 9, 40, 3};
+        const Vector4 contact{1.0f, 0.0f, 0.0f, 0.0f};
+        ReportCollisionContact(values, &contact);
+        Damage().Step();
+        const bool stopped = (stone->GetActionModule()->m_requestFlags & (1u << 13)) != 0;
+        EXPECT_EQ(stopped, halfHeight > 0.0f) << halfHeight;
+    }
+}
+
+TEST_F(DamageJudgementTest, APlayersHitShowsItsNumberAndABlockedOneItsMarkAndSound) {
+    m_owner->GetStatusModule()->SetState(actorstate::kPlayerControlled);
+    CVeskDataBase* stone = Stone();
+    ASSERT_NE(stone, nullptr);
+    CVeskCollideDamageObj2Unit hit(stone, m_units[0], 40);
+    hit.Run();
+    EXPECT_EQ(m_world.m_popups, (std::vector<DamageWorld::Hit>{{6, 0, 40}}));
+    EXPECT_TRUE(m_world.m_sounds.empty()); // the stone has no hit sound of its own
+    Actors().ClearRequests();
+    // Condition 33 blocks: no damage, the no-damage mark and the blocked sound, heard
+    // by the player.
+    m_world.m_popups.clear();
+    m_world.m_conditions[6] = 1ull << 33;
+    CVeskDataBase* second = Stone();
+    ASSERT_NE(second, nullptr);
+    CVeskCollideDamageObj2Unit blocked(second, m_units[0], 40);
+    blocked.Run();
+    EXPECT_EQ(blocked.m_outcome, 14);
+    EXPECT_EQ(m_world.m_popups, (std::vector<DamageWorld::Hit>{{6, 1, 0}}));
+    EXPECT_EQ(m_world.m_sounds, (std::vector<DamageWorld::Hit>{{786, 0, 0}}));
 }
 
 } // namespace

@@ -81,6 +81,9 @@ TEST_F(BattleStandInTest, TheStandInRunsOnTheBattleCollisionWorld) {
     // The units still push apart, and the floor the stand-in registered was there to be
     // cast at (its first object).
     EXPECT_GT(GetLastStandInSeparation(), 100.0f);
+    // ... and only until their bodies of radius 60 no longer overlap: a push moves a unit
+    // once, it does not carry it on.
+    EXPECT_LE(GetLastStandInSeparation(), 121.0f);
     EXPECT_EQ(GetLastStandInGroundObject(), 0);
     // The world went with the scene.
     EXPECT_EQ(GetBattleCollisionWorld(), nullptr);

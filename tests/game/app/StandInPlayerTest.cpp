@@ -7,7 +7,9 @@
 #include "game/app/BattleSceneStandIn.h"
 #include "game/app/Flows.h"
 #include "game/app/StandInPlayerPad.h"
+#include "engine/physics/CollisionContext.h"
 #include "game/battle/BattleEnv.h"
+#include "game/battle/BattlePhysics.h"
 #include "game/data/AutoAttackFixData.h"
 #include "game/data/CharacterFixData.h"
 #include "game/data/GameParameterBlocks.h"
@@ -87,6 +89,7 @@ TEST_F(StandInPlayerTest, AScriptedPadDrivesThePlayerUnit) {
 // The generated node sets and the player's family naming motion set 1, whose command
 // row 1 the first hit of the attack string is: the first attack button, held and let
 // go, fires the hold, and the assist issues the idle node's link to the first hit.
+// Over the battle collision world, what that hit throws meets the other unit.
 TEST_F(StandInPlayerTest, TheAssistIssuesACommandFromThePlayersRunningNode) {
     datagen::EntrySink sink;
     ASSERT_TRUE(datagen::WriteMotionCartridges(sink)) << sink.Error();
@@ -125,8 +128,13 @@ TEST_F(StandInPlayerTest, TheAssistIssuesACommandFromThePlayersRunningNode) {
     for (std::uint8_t& slot : hold.listB) slot = 255;
     hold.listA[0] = 1; // the first hold button allows command 1
     ASSERT_TRUE(fixtures::ReadInto(*CAllHoldAttackData::GetInstance(), fixtures::WriteRecord(hold)));
+    fzgl::CCollisionContext* context = fzgl::CCollisionContext::Create(nullptr, 1, nullptr, 512, true);
+    ASSERT_NE(context, nullptr);
+    ASSERT_TRUE(CreateBattlePhysics());
     SetGameflowFactory(StoryThenQuit);
     CMain::Instance()->RunFlows();
+    DestroyBattlePhysics();
+    fzgl::ReleaseRefLocked(context);
     CAllHoldAttackData::Destroy();
     CAllAutoAttackData::Destroy();
     CAllFamilyData::Destroy();
@@ -137,12 +145,16 @@ TEST_F(StandInPlayerTest, TheAssistIssuesACommandFromThePlayersRunningNode) {
     EXPECT_EQ(report.motionSet, 1);
     EXPECT_GE(report.assistedCommands, 1u);
     EXPECT_EQ(report.lastAssistedCommand, 1);
-    // The first hit throws its stone, which lands and leaves its trap for 4 frames. The
-    // swing's clock runs 3 frames behind its start while the blend into it holds the
-    // pose, so the trap is still there when the 30 steps end.
+    // The first hit throws its stone at the unit it faces. The stone meets its own
+    // thrower (no hit: the same side) and then the other unit's hurt body: one hit lands
+    // through the damage calculation and the stone, its one hit spent, ends before it
+    // reaches the ground to leave its trap.
     const CBattleSceneStandIn::SAttackLife attacks = GetLastStandInAttackLife();
-    EXPECT_EQ(attacks.made, 2);
+    EXPECT_EQ(attacks.made, 1);
     EXPECT_EQ(attacks.ended, 1);
+    EXPECT_EQ(attacks.judgedHits, 2);
+    EXPECT_EQ(attacks.landedHits, 1);
+    EXPECT_GT(attacks.damageDealt, 0);
 }
 
 } // namespace
