@@ -237,7 +237,16 @@ bool CBattleActionWorld::GetAlgArmy(std::uint32_t armyIndex, SAlgArmyView* view)
     const CAlgManager* ai = CAlgManager::GetInstance();
     const CAlgArmy* army = ai != nullptr ? ai->GetArmy(armyIndex) : nullptr;
     if (army == nullptr) return false;
-    *view = *army;
+    // The actor layer's view: the effective command with its head's point, the own
+    // order with its goal, the engage link and the flag word.
+    view->leaderTargetSlot = army->GetGroupLeaderTarget();
+    view->grouped = army->m_groupIndex != CAlgArmy::kNoGroup ? 1 : 0;
+    view->engagement = army->m_engageSlot < CAlgArmy::kNoSlot ? 1 : 0;
+    view->flags = army->GetFlags();
+    view->leaderCommand = static_cast<std::int32_t>(army->GetGroupLeaderCommand());
+    view->leaderPoint = army->GetLeaderCommandPosition();
+    view->commandValue = static_cast<std::int32_t>(army->m_orderKind);
+    view->commandPoint = army->m_orderPosition;
     return true;
 }
 

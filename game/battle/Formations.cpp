@@ -31,8 +31,8 @@ void EnterGroupRecord(std::uint32_t slot, std::uint32_t group, bool leader) {
     CAlgManager* ai = CAlgManager::GetInstance();
     CAlgArmy* record = ai != nullptr ? ai->GetArmy(slot) : nullptr;
     if (record == nullptr) return;
-    record->groupIndex = group;
-    if (leader) record->flags |= kGroupLeaderFlag;
+    record->m_groupIndex = group;
+    if (leader) record->m_flags |= kGroupLeaderFlag;
 }
 
 } // namespace

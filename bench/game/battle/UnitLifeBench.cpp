@@ -503,7 +503,7 @@ void BM_UpdateBattleUnits(benchmark::State& state) {
         CArmy& army = world.GetArmy(slot);
         army.SetUnitType(&simType);
         army.SetAreaIndex(1);
-        battle.ai->GetArmy(slot)->leaderCommand = 1;
+        battle.ai->GetArmy(slot)->m_commandMode = 1;
         if (army.IsActorBacked()) continue;
         const Vector4& p = army.GetPosition();
         army.SetRequestedFacing(std::atan2(centre.x - p.x, centre.z - p.z));

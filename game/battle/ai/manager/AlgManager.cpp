@@ -1,0 +1,236 @@
+#include "game/battle/ai/manager/AlgManager.h"
+
+#include "game/battle/AiUnitQueries.h"
+#include "game/battle/Battle.h"
+#include "game/battle/BattleEnv.h"
+#include "game/battle/PlayerManager.h"
+#include "source/system/FrameStep.h"
+
+namespace {
+
+std::uint64_t BattleFlags() {
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    return env != nullptr ? env->GetFlags() : 0;
+}
+
+bool IsCombatScene() {
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    return env == nullptr || env->IsCombatScene();
+}
+
+float HorizontalSquared(const Vector4& a, const Vector4& b) {
+    const float dx = a.x - b.x, dz = a.z - b.z;
+    return dx * dx + dz * dz;
+}
+
+} // namespace
+
+CAlgManager::CAlgManager() { InitBattle(); }
+
+void CAlgManager::InitBattle() {
+    for (std::uint32_t i = 0; i < kArmyCount; ++i) m_armies[i].Reset(i);
+    for (std::uint32_t i = 0; i < kGroupCount; ++i) m_groups[i].Init(i);
+    m_director = CAlgDirector{};
+    m_updateStamp = 0;
+    m_provokedCount = 0;
+    m_provokedCentre = m_playerPosition = {0.0f, 0.0f, 0.0f, 1.0f};
+    m_cooldownA = m_cooldownB = m_provokedHold = 0.0f;
+    m_threatCount = 0;
+    m_threatAlert = 0;
+    m_playerAttackers = m_prevPlayerAttackers = 0;
+    m_countingAttackers = 0;
+    m_crowdPressure = 0.0f;
+    m_holdTimer = 0.0f;
+    m_orderUnitCount = 0;
+}
+
+CAlgGroup* CAlgManager::FindFreeGroup() {
+    for (CAlgGroup& group : m_groups) {
+        if (!group.IsActive()) return &group;
+    }
+    return nullptr;
+}
+
+bool CAlgManager::AddOrderUnit(std::uint32_t slot) {
+    if (m_orderUnitCount >= kOrderUnits || slot >= kArmyCount) return false;
+    m_orderUnits[m_orderUnitCount++] = slot;
+    return true;
+}
+
+bool CAlgManager::SetComboSet(std::int32_t id, const SAiComboSetView& set) {
+    if (id < 0 || static_cast<std::uint32_t>(id) >= kComboSetCount) return false;
+    m_comboSets[id] = set;
+    return true;
+}
+
+bool CAlgManager::FindComboSet(std::int32_t id, SAiComboSetView* set) const {
+    if (id < 0 || static_cast<std::uint32_t>(id) >= kComboSetCount || m_comboSets[id].combos == nullptr) return false;
+    *set = m_comboSets[id];
+    return true;
+}
+
+void CAlgManager::PreUpdate(float dt) {
+    const std::uint64_t flags = BattleFlags();
+    if ((flags & kMaskA) == 0) {
+        UpdateMovers(dt);
+        if (!m_director.m_threatQueryDone) UpdateThreatPoints();
+    }
+    if ((flags & kMaskB) == 0) m_director.Update(dt);
+}
+
+// The density slice and the thinks. The thinks' behaviour trees come with the tree
+// reader; the stamp advances by the frame step, aligned to it.
+void CAlgManager::Update(float /*dt*/) {
+    if ((BattleFlags() & kMaskA) != 0) return;
+    m_pathHelper.StepDensity(*this);
+    std::uint32_t s = GetFrameStep();
+    if (s < 2) s = 1;
+    m_updateStamp = m_updateStamp - m_updateStamp % s + s;
+}
+
+bool CAlgManager::TargetsLoneMember(const CAlgArmy& army, std::uint32_t member) const {
+    const std::uint32_t target = army.GetGroupLeaderTarget();
+    return IsUnitAvailableForAI(target) && target == member;
+}
+
+void CAlgManager::ReleaseLoneMember(CAlgArmy& army) {
+    if (army.m_commandMode != 0) army.RaiseEvent(15);
+    army.m_commandMode = 0;
+    army.m_retargetTimer = static_cast<float>(AlgParam(134)) / 100.0f;
+    army.ReleaseTarget();
+    army.m_commandDirection = 0.0f;
+}
+
+void CAlgManager::UpdateMovers(float dt) {
+    bool near[kArmyCount] = {};
+    std::uint32_t nearCount = 0;
+    m_provokedCount = 0;
+    m_provokedCentre = m_playerPosition = {0.0f, 0.0f, 0.0f, 1.0f};
+    for (float* t : {&m_cooldownA, &m_cooldownB, &m_provokedHold}) {
+        if (*t > 0.0f) {
+            *t -= dt;
+            if (*t < 0.0f) *t = 0.0f;
+        }
+    }
+    m_prevPlayerAttackers = m_playerAttackers;
+    m_playerAttackers = 0;
+    m_countingAttackers = 1;
+    if (const CAlgArmy* player = GetArmy(GetPlayer0UnitSlot())) {
+        m_playerPosition = *player->GetPosition();
+        m_playerPosition.w = 1.0f;
+    }
+    CBattle* battle = CBattle::GetInstance();
+    std::uint32_t members = 0, member = kArmyCount;
+    Vector4 memberPosition = {0.0f, 0.0f, 0.0f, 1.0f};
+    if (battle != nullptr) {
+        const CArmy& first = battle->GetArmy(0);
+        for (std::uint32_t s = 0; s < 2; ++s) {
+            const S_BATTLE_SIDE* side = battle->GetSide(s);
+            if (side == nullptr || static_cast<std::int32_t>(side->sideIndex) != first.GetSide()) continue;
+            for (std::int32_t i = 0; i < side->keyUnits.GetCount() && i < 6; ++i) {
+                const std::uint32_t slot = side->keyUnits.Get(i);
+                if (slot >= kArmyCount || !IsUnitAvailableForAI(slot)) continue;
+                ++members;
+                member = slot;
+                memberPosition = battle->GetArmy(slot).GetPosition();
+            }
+            break;
+        }
+    }
+    if (IsCombatScene()) {
+        const float nearRange = static_cast<float>(AlgParam(22));
+        for (std::uint32_t slot = 0; slot < kArmyCount; ++slot) {
+            CAlgArmy& army = m_armies[slot];
+            army.Step(dt);
+            if (!army.IsRunning()) continue;
+            if (army.m_playerAttackTimer > 0.0f) {
+                ++m_provokedCount;
+                m_provokedCentre.x += army.GetPosition()->x;
+                m_provokedCentre.y += army.GetPosition()->y;
+                m_provokedCentre.z += army.GetPosition()->z;
+            }
+            if (members == 1) {
+                if (TargetsLoneMember(army, member)) ++m_playerAttackers;
+                if (HorizontalSquared(*army.GetPosition(), memberPosition) <= nearRange * nearRange) {
+                    near[slot] = true;
+                    ++nearCount;
+                }
+            }
+        }
+    }
+    if (static_cast<std::int32_t>(nearCount) >= AlgParam(96)) {
+        for (std::uint32_t slot = 0; slot < kArmyCount; ++slot) {
+            CAlgArmy& army = m_armies[slot];
+            if (army.IsRunning() && !near[slot] && TargetsLoneMember(army, member)) ReleaseLoneMember(army);
+        }
+    }
+    m_countingAttackers = 0;
+    if (m_provokedCount > 0) {
+        const float n = static_cast<float>(m_provokedCount);
+        m_provokedCentre.x /= n;
+        m_provokedCentre.y /= n;
+        m_provokedCentre.z /= n;
+        m_provokedHold = static_cast<float>(AlgParam(129)) / 10.0f;
+    }
+    std::int32_t units = 0;
+    if (battle != nullptr) {
+        for (std::uint32_t s = 0; s < 2; ++s) {
+            if (const S_BATTLE_SIDE* side = battle->GetSide(s)) units += side->units.GetCount();
+        }
+    }
+    const float pressure = (static_cast<float>(units) - 75.0f) / 75.0f;
+    m_crowdPressure = pressure < 0.0f ? 0.0f : (pressure > 1.0f ? 1.0f : pressure);
+}
+
+// The actor layer has no threat sources yet, so the query finds none; the points the
+// records would give are stored by StoreThreatPoints.
+void CAlgManager::UpdateThreatPoints() {
+    const std::uint32_t slot = GetPlayer0UnitSlot();
+    const CBattle* battle = CBattle::GetInstance();
+    const CArmy* unit = battle != nullptr ? battle->GetArmyOrNull(slot) : nullptr;
+    if (unit == nullptr || !unit->IsActive()) return;
+    StoreThreatPoints(nullptr, 0);
+}
+
+void CAlgManager::StoreThreatPoints(const SThreatRecord* records, std::uint32_t count) {
+    m_threatCount = 0;
+    const bool before = m_threatAlert != 0;
+    m_threatAlert = 0;
+    for (std::uint32_t i = 0; i < count && m_threatCount < static_cast<std::int32_t>(kThreatPoints); ++i) {
+        if (records[i].marked == 0) continue;
+        m_threatPoints[m_threatCount] = records[i].position;
+        m_threatPoints[m_threatCount].w = 1.0f;
+        m_threatRadii[m_threatCount] = static_cast<float>(AlgParam(31)) + records[i].range;
+        if (records[i].range >= static_cast<float>(AlgParam(32))) m_threatAlert = 1;
+        ++m_threatCount;
+    }
+    if (m_threatAlert == 0 || before) return;
+    const CBattle* battle = CBattle::GetInstance();
+    for (std::uint32_t p = 0; battle != nullptr && p < CBattle::kPartySize; ++p) {
+        const std::uint32_t slot = battle->GetPartyUnitSlot(p);
+        CAlgArmy* army = GetArmy(slot);
+        if (army != nullptr && IsUnitAvailableForAI(slot) && !IsUnitPlayerControlled(slot)) army->m_threatZoneTimer = 0.0f;
+    }
+}
+
+void CAlgManager::RedirectFollowers(std::uint32_t from, std::uint32_t to) {
+    const CBattle* battle = CBattle::GetInstance();
+    const S_BATTLE_SIDE* side = battle != nullptr ? battle->GetSide(1) : nullptr;
+    for (std::int32_t i = 0; side != nullptr && i < side->units.GetCount(); ++i) {
+        const std::uint32_t slot = side->units.Get(i);
+        CAlgArmy* army = GetArmy(slot);
+        if (army == nullptr || !IsUnitAvailableForAI(slot) || army->m_orderKind != 1 || army->m_algoRecord == nullptr ||
+            army->m_algoRecord->GetTargetMode() == 3)
+            continue;
+        if (army->m_orderTarget == from && army->m_orderTarget != to) army->m_orderTarget = to;
+    }
+}
+
+void CAlgManager::ResetPartyAI() {
+    const CBattle* battle = CBattle::GetInstance();
+    for (std::uint32_t p = 0; battle != nullptr && p < CBattle::kPartySize; ++p) {
+        const std::uint32_t slot = battle->GetPartyUnitSlot(p);
+        CAlgArmy* army = GetArmy(slot);
+        if (army != nullptr && IsUnitAvailableForAI(slot) && !IsUnitPlayerControlled(slot)) army->ClearRequestsAndLinks();
+    }
+}
