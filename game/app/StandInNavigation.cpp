@@ -73,7 +73,7 @@ void EndStandInNavigation() {
     if (const CAlgManager* ai = CAlgManager::GetInstance()) {
         std::uint32_t running = 0;
         for (std::uint32_t slot = 0; slot < CAlgManager::kArmyCount; ++slot) running += ai->GetArmy(slot)->IsRunning() ? 1 : 0;
-        LogPrintf(GetLog(), "AI Manager : %u armies running, update stamp %u, %u pre-updates, crowd pressure %.2f\n", running,
+        LogPrintf(GetLog(), "AI Manager : running armies %u, update stamp %u, pre-updates %u, crowd pressure %.2f\n", running,
                   ai->GetUpdateStamp(), g_standInNavigation.densitySteps, static_cast<double>(ai->GetCrowdPressure()));
     }
     if (g_standInAi != nullptr && CAlgManager::GetInstance() == g_standInAi.get()) CAlgManager::SetInstance(nullptr);

@@ -374,6 +374,11 @@ TEST_P(DefaultDataStartUp, TheStandInBattleLoadsTheTestBattle) {
     EXPECT_NE(LogText().find("AI Navigation : area package loaded, raised cells 1, next area 2, reachable, route cell (62, 64) area 1"),
               std::string::npos)
         << LogText();
+    // The AI ran its two phases each step: the stand-in's spawned enemy runs an army AI,
+    // and the worker's ten updates advanced the stamp by the frame step of 1.
+    EXPECT_NE(LogText().find("AI Manager : running armies 1, update stamp 10, pre-updates 10, crowd pressure 0.00"),
+              std::string::npos)
+        << LogText();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, DefaultDataStartUp, ::testing::ValuesIn(kStartUpLanguages),
