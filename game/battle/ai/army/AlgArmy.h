@@ -166,6 +166,22 @@ public:
     void ClearSpareRoute() { Fill(m_spareRoute); }
     void PopRouteArea();
 
+    // --- the input and facing requests the think and the actions leave for the actor
+    // (the turn bits are input bits 2 and 33) ---
+    void RequestInput(std::uint64_t buttons, bool forced);
+    void RequestClimb();
+    void RequestDescend();
+    void ClearClimbInput();
+    void RequestInputBit35();
+    void ClearTurnBits() { m_inputButtons &= ~((1ull << 2) | (1ull << 33)); }
+    void ClearInputRequest();
+    void ClearFacingAndInput();
+    void SetFacingLocked(float angle, std::uint8_t locked, bool clearTurnBits);
+    void SetFacingAndInput(std::uint64_t buttons, bool forced, float angle, std::uint8_t locked);
+    void SetInputWithFacingValue(std::uint64_t buttons, bool forced, float angle);
+    void SetFacingValue(float angle);
+    void RequestReactionInput();
+
     // --- lazy checks, evaluated at most once a battle step ---
     bool TestCheck(std::uint32_t bit);
 
@@ -374,6 +390,7 @@ private:
     bool EvaluateCheck(std::uint32_t bit);
     void ReleaseTimedLinks();
     void ClearProgramState();
+    void RequestButtons(std::uint64_t buttons, bool forced);
 };
 
 // The AI parameter word n (block 60), 0 without the parameter blocks.

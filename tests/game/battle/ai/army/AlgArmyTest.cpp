@@ -1,5 +1,6 @@
 // The army AI's record: its reset and start, the admission of attackers, the leader
 // chain, the hand-over at a stop, events, cooldowns and the input mask.
+#include "game/battle/ai/manager/AlgServices.h"
 #include "tests/game/battle/ai/AlgFixture.h"
 
 #include <cmath>
@@ -379,4 +380,53 @@ TEST_F(AlgArmyTest, EveryFacingHandedOnIsFiniteOrTheNoAngle) {
         const float f = m_world->GetArmy(20).GetRequestedFacing();
         EXPECT_TRUE(f == 6.2831855f || (std::isfinite(f) && std::fabs(f) <= 3.1415927f)) << f;
     }
+}
+
+TEST_F(AlgArmyTest, InputRequestsMirrorTheButtonsAndAForcedOneHoldsUntilRenewed) {
+    CAlgArmy& army = Army(20, 1);
+    army.RequestInput(Bit(3), true);
+    EXPECT_EQ(army.m_inputButtons, Bit(3) | Bit(34));
+    EXPECT_TRUE(army.HasFlag(14));
+    army.m_inputButtons |= Bit(1);
+    army.RequestInput(Bit(3), true); // forced again with the same buttons: unchanged
+    EXPECT_EQ(army.m_inputButtons, Bit(1) | Bit(3) | Bit(34));
+    army.RequestInput(Bit(4), false);
+    EXPECT_EQ(army.m_inputButtons, Bit(4) | Bit(35));
+    EXPECT_FALSE(army.HasFlag(14));
+    // Climbing after descending ends with 13 and 44 set, 14 and 45 cleared.
+    army.m_inputButtons = 0;
+    army.RequestDescend();
+    army.RequestClimb();
+    EXPECT_EQ(army.m_inputButtons & (Bit(13) | Bit(14) | Bit(44) | Bit(45)), Bit(13) | Bit(44));
+    army.m_inputButtons &= ~Bit(13);
+    army.RequestClimb(); // bit 44 already held: 13 stays clear
+    EXPECT_EQ(army.m_inputButtons & (Bit(13) | Bit(44)), Bit(44));
+    army.RequestReactionInput();
+    EXPECT_EQ(army.m_inputButtons, Bit(15) | Bit(46));
+    EXPECT_EQ(army.m_facing, 6.2831855f);
+    army.SetFacingAndInput(Bit(2), false, 1.5f, 3);
+    EXPECT_EQ(army.m_facingLocked, 3);
+    EXPECT_TRUE(army.HasFlag(13));
+    EXPECT_EQ(army.m_inputButtons, Bit(2) | Bit(33));
+}
+
+TEST_F(AlgArmyTest, ACallReachesFreeOrHurtArmiesOfTheSideWithinReach) {
+    LoadParameterWordsForTest({{{60, 135}, 1000}});
+    CAlgArmy& nearFree = Army(20, 1, {1000.0f, 0.0f, 1000.0f, 1.0f});
+    CAlgArmy& edge = Army(21, 1, {2200.0f, 0.0f, 1000.0f, 1.0f}); // exactly 1000 x 1.2 away
+    CAlgArmy& busy = Army(22, 1, {1000.0f, 0.0f, 1100.0f, 1.0f});
+    CAlgArmy& beyond = Army(23, 1, {2300.0f, 0.0f, 1000.0f, 1.0f});
+    CAlgArmy& other = Army(24, 0, {1000.0f, 0.0f, 1000.0f, 1.0f});
+    Army(30, 0, {9000.0f, 0.0f, 1000.0f, 1.0f});
+    busy.SetCommandTarget(1, 30); // full health and a command: not called
+    SignalNearbyArmies(1, {1000.0f, 0.0f, 1000.0f, 1.0f}, 7);
+    EXPECT_TRUE(nearFree.HasEvent(18));
+    EXPECT_EQ(nearFree.m_eventSources[6], 7u);
+    EXPECT_TRUE(edge.HasEvent(18));
+    EXPECT_FALSE(busy.HasEvent(18));
+    EXPECT_FALSE(beyond.HasEvent(18));
+    EXPECT_FALSE(other.HasEvent(18));
+    nearFree.ResetEvents();
+    SignalNearbyArmies(1, {1000.0f, 0.0f, 1000.0f, 1.0f}, 536);
+    EXPECT_FALSE(nearFree.HasEvent(18));
 }
