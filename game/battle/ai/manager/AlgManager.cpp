@@ -4,6 +4,7 @@
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/PlayerManager.h"
+#include "game/data/AlgoFixData.h"
 #include "source/system/FrameStep.h"
 
 namespace {
