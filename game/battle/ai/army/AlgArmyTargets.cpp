@@ -190,7 +190,7 @@ bool CAlgArmy::CanEngage(std::uint32_t unit) const {
     return Has(17) || u->m_engagers.Contains(m_unitSlot) || static_cast<std::uint32_t>(u->m_engagers.Count()) < u->m_maxEngagers;
 }
 
-void CAlgArmy::Engage(bool /*notify*/) {
+void CAlgArmy::Engage(bool notify) {
     const std::uint32_t t = GetGroupLeaderTarget();
     CAlgArmy* target = ArmyAt(t);
     if (target == nullptr) return;
@@ -198,6 +198,9 @@ void CAlgArmy::Engage(bool /*notify*/) {
         (void)target->m_engagers.AddUnique(m_unitSlot, 0);
         m_engageSlot = t;
         m_engageTimer = Word10(103);
+    }
+    if (notify && !Has(19) && !Has(27)) {
+        if (CAlgManager* ai = GetAlgManager()) ai->m_director.ReportEngage(m_unitSlot, t);
     }
 }
 
@@ -368,8 +371,8 @@ void CAlgArmy::MeasureOrderTarget() {
     m_measureValid = 1;
     m_areaDistance = GetAreaRouteCost(*here, static_cast<std::uint32_t>(GetMoveClass()) & 3u, orderAi->m_areaIndex, false);
     m_areaDistanceExcess = static_cast<float>(m_areaDistance) - ai->m_director.m_meanDistance;
-    m_isFar = m_areaDistanceExcess > ai->m_director.m_limitA ? 1 : 0;
-    m_isVeryFar = m_areaDistanceExcess > ai->m_director.m_limitB && ai->m_pathHelper.GetDensityAt(m_position) < AlgParam(150) ? 1 : 0;
+    m_isFar = m_areaDistanceExcess > ai->m_director.m_farLimit ? 1 : 0;
+    m_isVeryFar = m_areaDistanceExcess > ai->m_director.m_veryFarLimit && ai->m_pathHelper.GetDensityAt(m_position) < AlgParam(150) ? 1 : 0;
 }
 
 void CAlgArmy::ClearRequestsAndLinks() {

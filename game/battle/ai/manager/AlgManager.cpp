@@ -31,7 +31,7 @@ CAlgManager::CAlgManager() { InitBattle(); }
 void CAlgManager::InitBattle() {
     for (std::uint32_t i = 0; i < kArmyCount; ++i) m_armies[i].Reset(i);
     for (std::uint32_t i = 0; i < kGroupCount; ++i) m_groups[i].Init(i);
-    m_director = CAlgDirector{};
+    m_director.Init(0, CAllAlgoCombatData::GetInstance(), false);
     m_updateStamp = 0;
     m_provokedCount = 0;
     m_provokedCentre = m_playerPosition = {0.0f, 0.0f, 0.0f, 1.0f};

@@ -13,7 +13,7 @@ std::uint32_t GetUnitSlotOfActor(std::uint32_t actor) {
     return entry != nullptr ? entry->GetUnitSlot() : CAlgArmy::kNoSlot;
 }
 
-void NotifyAttack(std::uint32_t attackerActor, std::uint32_t victimActor, bool /*strong*/, bool marked, bool noHitEvent) {
+void NotifyAttack(std::uint32_t attackerActor, std::uint32_t victimActor, bool strong, bool marked, bool noHitEvent) {
     const std::uint32_t a = GetUnitSlotOfActor(attackerActor);
     const std::uint32_t v = GetUnitSlotOfActor(victimActor);
     CAlgArmy* attacker = alg::ArmyAt(a);
@@ -22,6 +22,7 @@ void NotifyAttack(std::uint32_t attackerActor, std::uint32_t victimActor, bool /
     if (attacker->HasFlag(2) == victim->HasFlag(2)) return;
     // Linked actors credit their hits to their own unit until the link table answers
     // here: the credit stays with the attacker.
+    if (CAlgManager* ai = GetAlgManager()) ai->m_director.OnAttack(a, v, strong);
     victim->OnAttacked(a, marked);
     if (!noHitEvent) attacker->RaiseHitEvent(v);
 }
