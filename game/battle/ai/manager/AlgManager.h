@@ -128,6 +128,8 @@ public:
     CAlgNavGrid m_pathHelper;
     CAlgPathSearchPool m_pathSearch;
     CAlgDirector m_director;
+    // The mover the route step is moving (null outside a route step).
+    IAlgMover* m_moveContext = nullptr;
     std::uint32_t m_updateStamp = 0;
     std::int32_t m_provokedCount = 0;
     Vector4 m_provokedCentre = {0.0f, 0.0f, 0.0f, 1.0f};
