@@ -91,8 +91,8 @@ TEST_F(Formations, NineMarchersMakeAGroupOfEightAndStartASecond) {
     ASSERT_LT(first->m_groupIndex, 128u);
     CAlgGroup* group = m_ai->GetGroup(first->m_groupIndex);
     ASSERT_TRUE(group->IsActive());
-    EXPECT_EQ(group->formation, 3);
-    EXPECT_EQ(group->leaderTypeId, 20);
+    EXPECT_EQ(group->GetFormation(), 3);
+    EXPECT_EQ(group->GetLeaderTypeId(), 20);
     EXPECT_NE(first->GetFlags() & (1ull << 25), 0u);
     for (std::uint32_t i = 0; i < 8; ++i) {
         EXPECT_EQ(group->GetMember(i), 64 + i);

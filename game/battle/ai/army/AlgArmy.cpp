@@ -336,9 +336,8 @@ void CAlgArmy::Stop() {
     CAlgGroup* group = ai != nullptr ? ai->GetGroup(m_groupIndex) : nullptr;
     CAlgArmy* head = nullptr;
     if (group != nullptr) {
-        const std::uint32_t headSlot = group->Leave(m_unitSlot);
-        head = headSlot < kNoSlot ? ai->GetArmy(headSlot) : nullptr;
-        if (head != nullptr) head->m_flags |= Bit(25);
+        group->RemoveMember(m_unitSlot);
+        head = group->GetLeaderMover();
     }
     m_groupIndex = kNoGroup;
     ReleaseEngage();

@@ -92,6 +92,8 @@ public:
     void RepointPartyOrders(bool nowControlled);
     float GetEngageRadius() const;
     std::uint32_t GetApproachRadius() const;
+    bool IsOutOfFormationSlot() const;
+    bool ShouldFollowInGroup() const;
 
     // --- events ---
     void RaiseEvent(std::uint32_t bit) {

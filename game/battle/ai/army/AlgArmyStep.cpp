@@ -70,9 +70,36 @@ void CAlgArmy::SyncFromLiveUnit() {
     if (IsUnitLive()) SyncFromUnit();
 }
 
-// The formation slot solvers come with the groups' own step; until then a follower
-// keeps the facing its think gave it.
-void CAlgArmy::FollowFormation() {}
+// A follower more than the formation's forward offset from its slot turns towards it.
+void CAlgArmy::FollowFormation() {
+    if (!Has(26)) return;
+    CAlgManager* ai = GetAlgManager();
+    const CAlgGroup* group = ai != nullptr ? ai->GetGroup(m_groupIndex) : nullptr;
+    if (group == nullptr || !group->IsActive() || group->GetMemberIndex(m_unitSlot) == 0) return;
+    const Vector4 slot = group->GetSlotPosition(m_unitSlot, false);
+    if (HorizontalDistance(m_position, slot) > group->GetForwardOffset()) {
+        m_facing = YawTo(m_position, slot);
+        m_inputButtons &= ~(Bit(2) | Bit(33));
+        m_flags |= Bit(13);
+    } else {
+        m_flags &= ~Bit(13);
+        m_facing = kNoAngle;
+    }
+    m_facingLocked = 0;
+}
+
+bool CAlgArmy::IsOutOfFormationSlot() const {
+    const CAlgManager* ai = GetAlgManager();
+    const CAlgGroup* group = ai != nullptr ? ai->GetGroup(m_groupIndex) : nullptr;
+    return group != nullptr && group->IsOutOfSlot(m_unitSlot);
+}
+
+bool CAlgArmy::ShouldFollowInGroup() const {
+    const CAlgManager* ai = GetAlgManager();
+    const CAlgGroup* group = ai != nullptr ? ai->GetGroup(m_groupIndex) : nullptr;
+    return group != nullptr && group->GetFormation() >= 0 && group->GetFormation() <= 4 &&
+           group->ShouldFollowPredecessor(m_unitSlot);
+}
 
 void CAlgArmy::ApplyOutput() {
     CArmy* unit = Unit();
@@ -261,7 +288,21 @@ void CAlgArmy::UpdateTimers(float dt) {
     for (SExclusion& e : m_excluded) {
         if (e.slot != kNoSlot && down(e.seconds)) e = SExclusion{};
     }
-    if (regroup && m_groupIndex != kNoGroup) m_groupTimer = Word10(124);
+    // A member that lost touch with the unit ahead breaks the group up; one out of its
+    // slot asks the head to respond.
+    CAlgManager* manager = GetAlgManager();
+    CAlgGroup* group = manager != nullptr ? manager->GetGroup(m_groupIndex) : nullptr;
+    if (regroup && group != nullptr) {
+        if (ShouldFollowInGroup()) {
+            group->Dissolve();
+            m_groupTimer = Word10(124);
+        } else if (IsOutOfFormationSlot()) {
+            if (CAlgArmy* head = group->GetLeaderMover()) head->RaiseEvent(13);
+            m_groupTimer = Word10(126);
+        } else {
+            m_groupTimer = Word10(124);
+        }
+    }
     if (m_algoRecord == nullptr || !m_algoRecord->HasThreatChecks()) return;
     m_threatCheckTimer -= dt;
     (void)down(m_threatZoneTimer);

@@ -31,12 +31,7 @@ void NotifyBreakOffBySlot(std::uint32_t sourceSlot, std::uint32_t targetSlot) {
     CAlgManager* ai = GetAlgManager();
     CAlgArmy* target = alg::ArmyAt(targetSlot);
     if (ai == nullptr || target == nullptr || sourceSlot >= CAlgArmy::kNoSlot) return;
-    if (CAlgGroup* group = ai->GetGroup(target->m_groupIndex)) {
-        for (std::uint32_t i = 0; i < CAlgGroup::kMembers; ++i) {
-            if (CAlgArmy* member = ai->GetArmy(group->GetMember(i))) member->m_groupIndex = CAlgArmy::kNoGroup;
-        }
-        group->Init(group->index);
-    }
+    if (CAlgGroup* group = ai->GetGroup(target->m_groupIndex)) group->Dissolve();
     target->OnBreakOff(sourceSlot);
 }
 
