@@ -31,6 +31,7 @@ CAlgManager::CAlgManager() { InitBattle(); }
 void CAlgManager::InitBattle() {
     for (std::uint32_t i = 0; i < kArmyCount; ++i) m_armies[i].Reset(i);
     for (std::uint32_t i = 0; i < kGroupCount; ++i) m_groups[i].Init(i);
+    for (std::uint32_t i = 0; i < kMobCount; ++i) m_mobs[i].Init(i);
     m_director.Init(0, CAllAlgoCombatData::GetInstance(), false);
     m_updateStamp = 0;
     m_provokedCount = 0;
@@ -84,6 +85,10 @@ void CAlgManager::PreUpdate(float dt) {
 void CAlgManager::Update(float /*dt*/) {
     if ((BattleFlags() & kMaskA) != 0) return;
     m_pathHelper.StepDensity(*this);
+    // The armies' thinks come with the behaviour trees; the crowds think on their timers.
+    if (IsCombatScene()) {
+        for (CAlgMob& mob : m_mobs) mob.Think();
+    }
     std::uint32_t s = GetFrameStep();
     if (s < 2) s = 1;
     m_updateStamp = m_updateStamp - m_updateStamp % s + s;
@@ -157,6 +162,9 @@ void CAlgManager::UpdateMovers(float dt) {
                     ++nearCount;
                 }
             }
+        }
+        for (CAlgMob& mob : m_mobs) {
+            if (mob.IsActive()) mob.Update(dt);
         }
     }
     if (static_cast<std::int32_t>(nearCount) >= AlgParam(96)) {

@@ -8,6 +8,7 @@
 #include "engine/math/MathTypes.h"
 #include "game/action/core/ActionWorld.h"
 #include "game/battle/ai/army/AlgArmy.h"
+#include "game/battle/ai/army/AlgMob.h"
 #include "game/battle/ai/groups/AlgGroup.h"
 #include "game/battle/ai/manager/AlgDirector.h"
 #include "game/battle/ai/navigation/NavGrid.h"
@@ -19,6 +20,7 @@ class CAlgManager {
 public:
     static constexpr std::uint32_t kArmyCount = 536;
     static constexpr std::uint32_t kGroupCount = 128;
+    static constexpr std::uint32_t kMobCount = 256;
     static constexpr std::uint32_t kThreatPoints = 32;
     static constexpr std::uint32_t kOrderUnits = 64;
     static constexpr std::uint32_t kComboSetCount = 64;
@@ -40,6 +42,8 @@ public:
     // Null for an index of 128 or more.
     CAlgGroup* GetGroup(std::uint32_t index) { return index < kGroupCount ? &m_groups[index] : nullptr; }
     const CAlgGroup* GetGroup(std::uint32_t index) const { return index < kGroupCount ? &m_groups[index] : nullptr; }
+    // Null for an index of 256 or more.
+    CAlgMob* GetMob(std::uint32_t index) { return index < kMobCount ? &m_mobs[index] : nullptr; }
     // The first group not in use; null when all 128 are.
     CAlgGroup* FindFreeGroup();
     // A unit's record back to its empty state (defeat, removal, a new unit in the slot).
@@ -125,6 +129,7 @@ public:
 
     CAlgArmy m_armies[kArmyCount];
     CAlgGroup m_groups[kGroupCount];
+    CAlgMob m_mobs[kMobCount];
     CAlgNavGrid m_pathHelper;
     CAlgPathSearchPool m_pathSearch;
     CAlgDirector m_director;

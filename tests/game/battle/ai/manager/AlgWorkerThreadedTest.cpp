@@ -2,6 +2,7 @@
 // on the real "ThreadUpdateAlgo" worker, alternating as the battle step runs them, over
 // a full field of armies. Each member is written by one phase only.
 #include "game/battle/BattleUnitWorker.h"
+#include "game/battle/CrowdUnits.h"
 #include "source/system/FrameStep.h"
 #include "tests/game/battle/ai/AlgFixture.h"
 
@@ -17,6 +18,12 @@ TEST_F(AlgWorkerThreaded, ThePhasesAlternateOverAFullFieldForSixHundredSteps) {
         army.m_program = &army; // the full per-frame step
     }
     for (std::uint32_t s = 1; s < CAlgManager::kArmyCount; s += 2) m_ai->GetArmy(s)->SetCommandTarget(1, s - 1);
+    // 256 crowds, whose movers chase the party on the worker.
+    for (std::uint32_t i = 0; i < CAlgManager::kMobCount; ++i) {
+        const Vector4 at = {2000.0f + static_cast<float>(i % 16) * 3800.0f, 0.0f, 2000.0f + static_cast<float>(i / 16) * 3800.0f, 1.0f};
+        ASSERT_TRUE(SetupCrowdForTest(*m_world->GetMob(i), at, 20, 4));
+        m_ai->GetMob(i)->Bind(i);
+    }
     CBattleUnitWorker worker;
     ASSERT_TRUE(worker.Start());
     (void)SetFrameStep(2);
@@ -33,5 +40,8 @@ TEST_F(AlgWorkerThreaded, ThePhasesAlternateOverAFullFieldForSixHundredSteps) {
     std::uint32_t running = 0;
     for (std::uint32_t s = 0; s < CAlgManager::kArmyCount; ++s) running += m_ai->GetArmy(s)->IsRunning() ? 1 : 0;
     EXPECT_EQ(running, CAlgManager::kArmyCount);
+    std::uint32_t chasing = 0;
+    for (std::uint32_t i = 0; i < CAlgManager::kMobCount; ++i) chasing += m_ai->GetMob(i)->m_command == 1 ? 1 : 0;
+    EXPECT_EQ(chasing, CAlgManager::kMobCount);
     (void)SetFrameStep(1);
 }
