@@ -40,6 +40,11 @@ std::int32_t InitUnitAi(CArmy* army, bool /*applyAiData*/) {
     CAlgArmy* record = ai->GetArmy(army->GetSlot());
     record->Start(army->GetSlot());
     if (army->IsActorBacked()) record->BindActor(static_cast<std::uint32_t>(army->GetActorId()));
+    // In a scene without combat the unit's villager mover takes it on too.
+    if (CAlgVillager* villager = ai->GetVillager(army->GetSlot())) {
+        villager->BindToUnitSlot(army->GetSlot());
+        if (army->IsActorBacked()) villager->BindToActor(static_cast<std::uint32_t>(army->GetActorId()));
+    }
     const CBattle* world = SpawnWorld();
     const S_BATTLE_SIDE* side = world != nullptr && army->IsOnSide() ? world->GetSide(static_cast<std::uint32_t>(army->GetSide())) : nullptr;
     if (side != nullptr) {

@@ -21,24 +21,59 @@ void CAlgMob::GetPathCell(std::uint32_t* column, std::uint32_t* row) const {
 }
 
 bool CAlgMob::IsWithinReach(const Vector4& goal, std::uint32_t goalArea, float radius, bool sameAreaOnly) const {
+    return alg::IsSimpleMoverWithinReach(m_position, m_areaIndex, goal, goalArea, radius, sameAreaOnly);
+}
+
+namespace alg {
+
+bool IsSimpleMoverWithinReach(const Vector4& position, std::uint32_t area, const Vector4& goal, std::uint32_t goalArea,
+                              float radius, bool sameAreaOnly) {
     if (sameAreaOnly) {
-        if (m_areaIndex != goalArea) return false;
+        if (area != goalArea) return false;
     } else {
-        if (m_areaIndex >= 160 || goalArea >= 160) return false;
-        if (m_areaIndex != goalArea) {
+        if (area >= 160 || goalArea >= 160) return false;
+        if (area != goalArea) {
             const CBattle* battle = CBattle::GetInstance();
-            const S_BATTLE_AREA* area = battle != nullptr ? battle->GetArea(m_areaIndex) : nullptr;
+            const S_BATTLE_AREA* record = battle != nullptr ? battle->GetArea(area) : nullptr;
             bool open = false;
-            for (std::uint32_t l = 0; area != nullptr && l < 8 && !open; ++l) {
-                const S_AREA_LINK& link = area->links[l];
+            for (std::uint32_t l = 0; record != nullptr && l < 8 && !open; ++l) {
+                const S_AREA_LINK& link = record->links[l];
                 open = link.neighbour == goalArea && (link.stateA[0] == 2 || link.stateA[0] == 3) &&
                        (link.stateB[0] == 2 || link.stateB[0] == 3);
             }
             if (!open) return false;
         }
     }
-    return alg::HorizontalDistance(m_position, goal) <= radius && std::fabs(goal.y - m_position.y) <= radius;
+    return HorizontalDistance(position, goal) <= radius && std::fabs(goal.y - position.y) <= radius;
 }
+
+void SyncSimpleMover(const SSimpleMoverState& m) {
+    CBattle* battle = CBattle::GetInstance();
+    if (battle != nullptr && !IsAreaRoutable(battle->GetFieldTables().areas, *m.area)) {
+        Vector4 ground;
+        if (FindNearbyGroundPosition(*m.position, &ground) || FindNearestAreaCentre(*m.position, &ground)) {
+            *m.position = ground;
+            m.position->w = 1.0f;
+            *m.area = battle->GetAreaIndexAt(*m.position, true);
+        }
+    }
+    // Facing reached and hardly moved: stalled.
+    *m.flags &= ~2u;
+    if (*m.requestedFacing >= -3.1415927f && *m.requestedFacing <= 3.1415927f &&
+        AbsAngleDifference(m.targetFacing, *m.requestedFacing) < Word10(50) * 0.017453292f &&
+        HorizontalDistance(*m.prevPosition, *m.position) < Word100(189) * (static_cast<float>(m.moveSpeed) * 0.1f))
+        *m.flags |= 2u;
+    *m.prevPosition = *m.position;
+    *m.requestedFacing = CAlgMob::kNoAngle;
+    if (m.inputBits != 0) {
+        constexpr std::uint64_t kHeightBits = (1ull << 13) | (1ull << 14) | (1ull << 44) | (1ull << 45);
+        if ((m.inputBits & ~kHeightBits) != 0) *m.lastInputBits = m.inputBits;
+        return;
+    }
+    if (AbsAngleDifference(m.targetFacing, m.facing) < 1.0471976f) *m.requestedFacing = m.targetFacing;
+}
+
+} // namespace alg
 
 void CAlgMob::Init(std::uint32_t index) {
     m_position = m_homePosition = m_prevPosition = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -131,28 +166,8 @@ void CAlgMob::Sync() {
     }
     m_flags |= 1u;
     Refresh();
-    if (!IsAreaRoutable(battle->GetFieldTables().areas, m_areaIndex)) {
-        Vector4 ground;
-        if (FindNearbyGroundPosition(m_position, &ground) || FindNearestAreaCentre(m_position, &ground)) {
-            m_position = ground;
-            m_position.w = 1.0f;
-            m_areaIndex = battle->GetAreaIndexAt(m_position, true);
-        }
-    }
-    // Facing reached and hardly moved: stalled.
-    m_flags &= ~2u;
-    if (m_requestedFacing >= -3.1415927f && m_requestedFacing <= 3.1415927f &&
-        alg::AbsAngleDifference(m_targetFacing, m_requestedFacing) < alg::Word10(50) * 0.017453292f &&
-        alg::HorizontalDistance(m_prevPosition, m_position) < alg::Word100(189) * (static_cast<float>(m_moveSpeed) * 0.1f))
-        m_flags |= 2u;
-    m_prevPosition = m_position;
-    m_requestedFacing = kNoAngle;
-    if (m_inputBits != 0) {
-        constexpr std::uint64_t kHeightBits = (1ull << 13) | (1ull << 14) | (1ull << 44) | (1ull << 45);
-        if ((m_inputBits & ~kHeightBits) != 0) m_lastInputBits = m_inputBits;
-        return;
-    }
-    if (alg::AbsAngleDifference(m_targetFacing, m_facing) < 1.0471976f) m_requestedFacing = m_targetFacing;
+    alg::SyncSimpleMover({&m_position, &m_prevPosition, &m_areaIndex, &m_flags, m_facing, m_targetFacing, &m_requestedFacing,
+                          m_moveSpeed, m_inputBits, &m_lastInputBits});
 }
 
 void CAlgMob::FollowTarget() {

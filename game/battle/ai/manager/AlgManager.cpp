@@ -5,7 +5,11 @@
 #include "game/battle/BattleEnv.h"
 #include "game/battle/PlayerManager.h"
 #include "game/data/AlgoFixData.h"
+#include "game/battle/BattleServices.h"
 #include "source/system/FrameStep.h"
+#include "source/system/SystemHeap.h"
+
+#include <new>
 
 namespace {
 
@@ -28,10 +32,26 @@ float HorizontalSquared(const Vector4& a, const Vector4& b) {
 
 CAlgManager::CAlgManager() { InitBattle(); }
 
+CAlgManager::~CAlgManager() {
+    if (m_villagers == nullptr) return;
+    for (std::uint32_t i = 0; i < kArmyCount; ++i) m_villagers[i].~CAlgVillager();
+    SystemHeapFree(m_villagers);
+    m_villagers = nullptr;
+}
+
 void CAlgManager::InitBattle() {
     for (std::uint32_t i = 0; i < kArmyCount; ++i) m_armies[i].Reset(i);
     for (std::uint32_t i = 0; i < kGroupCount; ++i) m_groups[i].Init(i);
     for (std::uint32_t i = 0; i < kMobCount; ++i) m_mobs[i].Init(i);
+    // A scene without combat has villagers; an array a former scene left is used again.
+    if (!IsCombatScene() && m_villagers == nullptr) {
+        void* block = SystemHeapAllocAligned(16, sizeof(CAlgVillager) * kArmyCount);
+        if (block != nullptr) {
+            m_villagers = static_cast<CAlgVillager*>(block);
+            for (std::uint32_t i = 0; i < kArmyCount; ++i) new (&m_villagers[i]) CAlgVillager();
+        }
+    }
+    for (std::uint32_t i = 0; m_villagers != nullptr && i < kArmyCount; ++i) m_villagers[i].Init(i);
     m_director.Init(0, CAllAlgoCombatData::GetInstance(), false);
     m_updateStamp = 0;
     m_provokedCount = 0;
@@ -88,6 +108,8 @@ void CAlgManager::Update(float /*dt*/) {
     // The armies' thinks come with the behaviour trees; the crowds think on their timers.
     if (IsCombatScene()) {
         for (CAlgMob& mob : m_mobs) mob.Think();
+    } else if (m_villagers != nullptr) {
+        for (std::uint32_t slot = 0; slot < kArmyCount; ++slot) m_villagers[slot].Think();
     }
     std::uint32_t s = GetFrameStep();
     if (s < 2) s = 1;
@@ -165,6 +187,14 @@ void CAlgManager::UpdateMovers(float dt) {
         }
         for (CAlgMob& mob : m_mobs) {
             if (mob.IsActive()) mob.Update(dt);
+        }
+    } else if (m_villagers != nullptr) {
+        // While the camp screen has a unit selected every villager stands frozen.
+        std::uint32_t selected = kArmyCount;
+        if (!GetBattleServices().GetCampSelectedUnit(&selected)) {
+            for (std::uint32_t slot = 0; slot < kArmyCount; ++slot) {
+                if (m_villagers[slot].IsActive()) m_villagers[slot].Update(dt);
+            }
         }
     }
     if (static_cast<std::int32_t>(nearCount) >= AlgParam(96)) {

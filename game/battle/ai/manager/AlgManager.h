@@ -9,6 +9,7 @@
 #include "game/action/core/ActionWorld.h"
 #include "game/battle/ai/army/AlgArmy.h"
 #include "game/battle/ai/army/AlgMob.h"
+#include "game/battle/ai/army/AlgVillager.h"
 #include "game/battle/ai/groups/AlgGroup.h"
 #include "game/battle/ai/manager/AlgDirector.h"
 #include "game/battle/ai/navigation/NavGrid.h"
@@ -33,6 +34,7 @@ public:
     static void SetInstance(CAlgManager* manager) { s_instance = manager; }
 
     CAlgManager();
+    ~CAlgManager();
     CAlgManager(const CAlgManager&) = delete;
     CAlgManager& operator=(const CAlgManager&) = delete;
 
@@ -44,6 +46,8 @@ public:
     const CAlgGroup* GetGroup(std::uint32_t index) const { return index < kGroupCount ? &m_groups[index] : nullptr; }
     // Null for an index of 256 or more.
     CAlgMob* GetMob(std::uint32_t index) { return index < kMobCount ? &m_mobs[index] : nullptr; }
+    // Null outside a scene without combat, or for a slot of 536 or more.
+    CAlgVillager* GetVillager(std::uint32_t slot) { return m_villagers != nullptr && slot < kArmyCount ? &m_villagers[slot] : nullptr; }
     // The first group not in use; null when all 128 are.
     CAlgGroup* FindFreeGroup();
     // A unit's record back to its empty state (defeat, removal, a new unit in the slot).
@@ -130,6 +134,8 @@ public:
     CAlgArmy m_armies[kArmyCount];
     CAlgGroup m_groups[kGroupCount];
     CAlgMob m_mobs[kMobCount];
+    // Only in scenes without combat; null when its allocation failed.
+    CAlgVillager* m_villagers = nullptr;
     CAlgNavGrid m_pathHelper;
     CAlgPathSearchPool m_pathSearch;
     CAlgDirector m_director;
