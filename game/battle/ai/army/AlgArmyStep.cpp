@@ -10,6 +10,7 @@
 #include "game/battle/ai/army/AlgArmy.h"
 #include "game/battle/ai/army/AlgArmyHelpers.h"
 #include "game/battle/ai/manager/AlgManager.h"
+#include "game/battle/ai/navigation/AreaRouting.h"
 #include "game/data/AlgoFixData.h"
 
 #include <cmath>
@@ -128,7 +129,16 @@ void CAlgArmy::UpdateMovement() {
     const CArmy* unit = Unit();
     if (unit == nullptr) return;
     SyncFromUnit();
-    const CBattle* battle = CBattle::GetInstance();
+    CBattle* battle = CBattle::GetInstance();
+    // On an unusable area the army takes the nearest ground it may stand on.
+    if (battle != nullptr && !IsAreaRoutable(battle->GetFieldTables().areas, m_areaIndex)) {
+        Vector4 ground;
+        if (FindNearbyGroundPosition(m_position, &ground) || FindNearestAreaCentre(m_position, &ground)) {
+            m_position = ground;
+            m_position.w = 1.0f;
+            m_areaIndex = battle->GetAreaIndexAt(m_position, true);
+        }
+    }
     const std::uint32_t route = GetRouteArea();
     if (route < kNoArea && route != m_areaIndex && battle != nullptr) {
         const std::uint32_t cls = static_cast<std::uint32_t>(GetMoveClass()) & 3u;
