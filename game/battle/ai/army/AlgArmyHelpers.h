@@ -29,24 +29,4 @@ float AbsAngleDifference(float a, float b);
 CAlgArmy* ArmyAt(std::uint32_t slot);
 const CArmy* UnitAt(std::uint32_t slot);
 
-// The reach test of the crowd and villager movers, which walk as class 0.
-bool IsSimpleMoverWithinReach(const Vector4& position, std::uint32_t area, const Vector4& goal, std::uint32_t goalArea,
-                              float radius, bool sameAreaOnly);
-// What the crowd and villager movers keep of their unit each step: the ground snap of
-// an unusable area, the stall bit (bit 1 of flags), and the facing passed on without
-// input (within 60 degrees) or the last input that holds more than the height bits.
-struct SSimpleMoverState {
-    Vector4* position;
-    Vector4* prevPosition;
-    std::uint32_t* area;
-    std::uint32_t* flags;
-    float facing;
-    float targetFacing;
-    float* requestedFacing;
-    std::int32_t moveSpeed;
-    std::uint64_t inputBits;
-    std::uint64_t* lastInputBits;
-};
-void SyncSimpleMover(const SSimpleMoverState& state);
-
 } // namespace alg

@@ -14,15 +14,6 @@
 
 #include <cmath>
 
-void CAlgVillager::GetPathCell(std::uint32_t* column, std::uint32_t* row) const {
-    if (column != nullptr) *column = m_pathCell[0];
-    if (row != nullptr) *row = m_pathCell[1];
-}
-
-bool CAlgVillager::IsWithinReach(const Vector4& goal, std::uint32_t goalArea, float radius, bool sameAreaOnly) const {
-    return alg::IsSimpleMoverWithinReach(m_position, m_areaIndex, goal, goalArea, radius, sameAreaOnly);
-}
-
 void CAlgVillager::Init(std::uint32_t unitSlot) {
     *this = CAlgVillager{};
     m_unitSlot = unitSlot;
@@ -39,12 +30,7 @@ void CAlgVillager::StartWait() {
 }
 
 void CAlgVillager::Refresh() {
-    const CArmy* unit = alg::UnitAt(m_unitSlot);
-    const CBattle* battle = CBattle::GetInstance();
-    if (!IsUnitUsable() || battle == nullptr) return;
-    m_areaIndex = battle->GetAreaIndexAt(unit->GetPosition(), true);
-    m_position = unit->GetPosition();
-    m_facing = unit->GetDirection();
+    if (const CArmy* unit = IsUnitUsable() ? alg::UnitAt(m_unitSlot) : nullptr) TakeFrom(unit->GetPosition(), unit->GetDirection(), false, 0, nullptr);
 }
 
 void CAlgVillager::BindToUnitSlot(std::uint32_t slot) {
@@ -52,11 +38,8 @@ void CAlgVillager::BindToUnitSlot(std::uint32_t slot) {
     if (!IsUnitUsable()) return;
     const CArmy* unit = alg::UnitAt(slot);
     m_flags |= 1u;
-    Refresh();
-    m_homePosition = m_position;
-    m_moveSpeed = static_cast<std::int16_t>(unit->GetMoveStat() & 0xFFFF);
     const auto* type = dynamic_cast<const CBattleUnitType*>(unit->GetUnitType());
-    m_algoData = type != nullptr ? type->GetAlgoFixData() : nullptr;
+    TakeFrom(unit->GetPosition(), unit->GetDirection(), true, unit->GetMoveStat(), type != nullptr ? type->GetAlgoFixData() : nullptr);
     StartWait();
 }
 
@@ -69,14 +52,6 @@ void CAlgVillager::BindToActor(std::uint32_t actorId) {
     if (const CBattle* battle = CBattle::GetInstance()) m_areaIndex = battle->GetAreaIndexAt(m_position, false);
     m_actorId = actorId;
     m_actorBound = 1;
-}
-
-void CAlgVillager::SetCommandWithPosition(std::uint32_t command, std::uint32_t area, const Vector4& position, float direction) {
-    m_command = command;
-    m_targetSlot = kNoSlot;
-    m_goalPosition = position;
-    m_goalArea = area;
-    m_goalDirection = CAlgArmy::WrapAngle(direction);
 }
 
 void CAlgVillager::SetWanderMode(std::uint32_t mode) {
@@ -117,8 +92,7 @@ void CAlgVillager::Sync() {
     }
     m_flags |= 1u;
     Refresh();
-    alg::SyncSimpleMover({&m_position, &m_prevPosition, &m_areaIndex, &m_flags, m_facing, m_targetFacing, &m_requestedFacing,
-                          m_moveSpeed, m_inputBits, &m_lastInputBits});
+    SyncKept();
 }
 
 // A walk lasts its distance at the unit's speed; a unit that cannot move (speed 0 or
