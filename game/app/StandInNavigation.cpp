@@ -72,9 +72,15 @@ void StepStandInNavigation() {
 void EndStandInNavigation() {
     if (const CAlgManager* ai = CAlgManager::GetInstance()) {
         std::uint32_t running = 0;
+        std::uint32_t crowds = 0, chasing = 0;
         for (std::uint32_t slot = 0; slot < CAlgManager::kArmyCount; ++slot) running += ai->GetArmy(slot)->IsRunning() ? 1 : 0;
-        LogPrintf(GetLog(), "AI Manager : running armies %u, update stamp %u, pre-updates %u, crowd pressure %.2f\n", running,
-                  ai->GetUpdateStamp(), g_standInNavigation.densitySteps, static_cast<double>(ai->GetCrowdPressure()));
+        for (const CAlgMob& mob : ai->m_mobs) {
+            crowds += mob.IsActive() ? 1 : 0;
+            chasing += mob.IsActive() && mob.m_command != 0 ? 1 : 0;
+        }
+        LogPrintf(GetLog(), "AI Manager : running armies %u, crowd movers %u (%u chasing), update stamp %u, pre-updates %u, crowd pressure %.2f\n",
+                  running, crowds, chasing, ai->GetUpdateStamp(), g_standInNavigation.densitySteps,
+                  static_cast<double>(ai->GetCrowdPressure()));
     }
     if (g_standInAi != nullptr && CAlgManager::GetInstance() == g_standInAi.get()) CAlgManager::SetInstance(nullptr);
     g_standInAi.reset();
