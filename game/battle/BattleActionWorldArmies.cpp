@@ -250,6 +250,24 @@ bool CBattleActionWorld::GetAlgArmy(std::uint32_t armyIndex, SAlgArmyView* view)
     return true;
 }
 
+// The army's effective target (its head's, when it follows one) and the head's point
+// beside it.
+bool CBattleActionWorld::GetArmyTarget(std::uint32_t armySlot, std::uint32_t* unitSlot, Vector4* point) const {
+    const CAlgManager* ai = CAlgManager::GetInstance();
+    const CAlgArmy* army = ai != nullptr ? ai->GetArmy(armySlot) : nullptr;
+    if (army == nullptr) return false;
+    *unitSlot = army->GetGroupLeaderTarget();
+    *point = army->GetLeaderCommandPosition();
+    return true;
+}
+
+// The kind of the order the army follows (0 none).
+std::int32_t CBattleActionWorld::GetArmyOrderState(std::uint32_t armySlot) const {
+    const CAlgManager* ai = CAlgManager::GetInstance();
+    const CAlgArmy* army = ai != nullptr ? ai->GetArmy(armySlot) : nullptr;
+    return army != nullptr ? static_cast<std::int32_t>(army->m_orderKind) : -1;
+}
+
 // The AI's ground grid is its crowd density map.
 bool CBattleActionWorld::GetAlgGroundValue(const Vector4& point, std::uint32_t* value) const {
     const CAlgManager* ai = CAlgManager::GetInstance();

@@ -9,7 +9,9 @@
 #include "source/system/FrameStep.h"
 #include "source/system/SystemHeap.h"
 
+#include <cmath>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -249,6 +251,79 @@ void CAlgManager::StoreThreatPoints(const SThreatRecord* records, std::uint32_t 
         const std::uint32_t slot = battle->GetPartyUnitSlot(p);
         CAlgArmy* army = GetArmy(slot);
         if (army != nullptr && IsUnitAvailableForAI(slot) && !IsUnitPlayerControlled(slot)) army->m_threatZoneTimer = 0.0f;
+    }
+}
+
+std::uint32_t CAlgManager::FindGroupForUnit(std::uint32_t slot, float maxDistance) const {
+    const CBattle* battle = CBattle::GetInstance();
+    const CArmy* unit = battle != nullptr ? battle->GetArmyOrNull(slot) : nullptr;
+    if (unit == nullptr || !unit->IsActive() || !unit->IsMonster()) return kGroupCount;
+    const std::int32_t monster = static_cast<std::int16_t>(unit->GetKey().id);
+    if (monster == -1) return kGroupCount;
+    std::uint32_t best = kGroupCount;
+    float bestDistance = maxDistance;
+    for (const CAlgGroup& group : m_groups) {
+        if (!group.IsActive() || group.GetLeaderTypeId() != monster || !group.IsLastSlotFree()) continue;
+        const CArmy* leader = battle->GetArmyOrNull(group.GetMember(0));
+        if (leader == nullptr || leader->GetSide() != unit->GetSide()) continue;
+        const float dx = leader->GetPosition().x - unit->GetPosition().x, dz = leader->GetPosition().z - unit->GetPosition().z;
+        const float d = std::sqrt(dx * dx + dz * dz);
+        if (d < bestDistance) {
+            best = group.GetIndex();
+            bestDistance = d;
+        }
+    }
+    if (best < kGroupCount) return best;
+    for (const CAlgGroup& group : m_groups) {
+        if (!group.IsActive()) return group.GetIndex();
+    }
+    return kGroupCount;
+}
+
+void CAlgManager::SwapControlledUnit(std::uint32_t from, std::uint32_t to) {
+    CAlgArmy* a = GetArmy(from);
+    CAlgArmy* b = GetArmy(to);
+    if (a == nullptr || b == nullptr) return;
+    // Each list keeps no more than the allowance it takes over.
+    const std::uint32_t allowA = b->GetMaxAttackers(), allowB = a->GetMaxAttackers();
+    while (static_cast<std::uint32_t>(a->m_attackers.Count()) > allowA && a->m_attackers.Count() > 0) {
+        const std::int32_t before = a->m_attackers.Count();
+        a->EvictAttacker(9, false);
+        if (a->m_attackers.Count() == before) break;
+    }
+    while (static_cast<std::uint32_t>(b->m_attackers.Count()) > allowB && b->m_attackers.Count() > 0) {
+        const std::int32_t before = b->m_attackers.Count();
+        b->EvictAttacker(9, false);
+        if (b->m_attackers.Count() == before) break;
+    }
+    std::swap(a->m_maxAttackers, b->m_maxAttackers);
+    for (CAlgArmy* army : {a, b}) {
+        army->EndOrder();
+        army->ClearRequestsAndLinks();
+    }
+    a->ClearFlag(38);
+    if (b->m_commandMode != 0) b->RaiseEvent(15);
+    b->m_commandMode = 0;
+    b->m_retargetTimer = static_cast<float>(AlgParam(134)) / 100.0f;
+    b->ReleaseTarget();
+    b->ClearFlag(38);
+    b->m_commandDirection = 0.0f;
+    m_provokedCount = 0;
+    m_provokedCentre = m_playerPosition = {0.0f, 0.0f, 0.0f, 1.0f};
+    const CBattle* battle = CBattle::GetInstance();
+    for (std::uint32_t p = 0; battle != nullptr && p < CBattle::kPartySize; ++p) {
+        CAlgArmy* member = GetArmy(battle->GetPartyUnitSlot(p));
+        if (member != nullptr && IsUnitAvailableForAI(member->GetUnitSlot()) && member->m_orderKind == 5 && member->m_orderTarget == from)
+            member->m_orderTarget = to;
+    }
+    const S_BATTLE_SIDE* side = battle != nullptr ? battle->GetSide(1) : nullptr;
+    const float reach = static_cast<float>(AlgParam(38));
+    for (std::int32_t i = 0; side != nullptr && i < side->units.GetCount(); ++i) {
+        CAlgArmy* army = GetArmy(side->units.Get(i));
+        if (army == nullptr || !IsUnitAvailableForAI(army->GetUnitSlot()) || army->m_orderKind != 1 || army->m_algoRecord == nullptr ||
+            army->m_algoRecord->GetTargetMode() != 3 || army->m_orderTarget == to || !IsUnitAvailableForAI(army->m_orderTarget))
+            continue;
+        if (HorizontalSquared(*army->GetPosition(), *b->GetPosition()) <= reach * reach) army->m_orderTarget = to;
     }
 }
 

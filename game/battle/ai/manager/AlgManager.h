@@ -64,6 +64,13 @@ public:
     void UpdateThreatPoints();
 
     // --- services ---
+    // A group for the unit: the nearest active one led by its kind of monster on its
+    // side with room left, within the distance; else the first free one; else 128.
+    std::uint32_t FindGroupForUnit(std::uint32_t slot, float maxDistance) const;
+    // Player control passes from one unit to another: the attacker lists are cut to the
+    // allowance each takes over, both drop their orders, and the orders on the old unit
+    // follow the new one.
+    void SwapControlledUnit(std::uint32_t from, std::uint32_t to);
     void RedirectFollowers(std::uint32_t from, std::uint32_t to);
     void ResetPartyAI();
 

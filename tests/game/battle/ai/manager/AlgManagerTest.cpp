@@ -144,3 +144,39 @@ TEST_F(AlgManagerTest, ArmiesBeyondReachOfTheLoneMemberLetItGoWhenEnoughAreNear)
     EXPECT_EQ(m_ai->m_playerAttackers, 0);
     EXPECT_EQ(far.m_targetSlot, 0u);
 }
+
+TEST_F(AlgManagerTest, AControlSwapCutsTheAttackersToTheAllowanceEachTakesOver) {
+    CAlgArmy& from = Army(0, 0);
+    CAlgArmy& to = Army(1, 0);
+    from.m_maxAttackers = 5;
+    to.m_maxAttackers = 2;
+    for (std::uint32_t s = 10; s < 14; ++s) Army(s, 1).SetCommandTarget(1, 0);
+    ASSERT_EQ(from.m_attackers.Count(), 4);
+    to.m_commandMode = 1;
+    from.MarkFlag(38);
+    from.IssueOrderAt(10, 0, {5000.0f, 0.0f, 5000.0f, 1.0f}, 0.0f, false);
+    m_ai->SwapControlledUnit(0, 1);
+    EXPECT_EQ(from.m_attackers.Count(), 2); // the allowance of the unit it hands over to
+    EXPECT_EQ(from.m_maxAttackers, 2u);
+    EXPECT_EQ(to.m_maxAttackers, 5u);
+    EXPECT_EQ(from.m_orderKind, 0u);
+    EXPECT_FALSE(from.HasFlag(38));
+    EXPECT_EQ(to.m_commandMode, 0u);
+    EXPECT_TRUE(to.HasEvent(15));
+    std::uint32_t reset = 0;
+    for (std::uint32_t s = 10; s < 14; ++s) reset += m_ai->GetArmy(s)->m_targetSlot == 536 ? 1 : 0;
+    EXPECT_EQ(reset, 2u);
+}
+
+TEST_F(AlgManagerTest, AUnitJoinsTheNearestGroupOfItsKindWithRoomElseAFreeOne) {
+    Army(20, 1, {1000.0f, 0.0f, 1000.0f, 1.0f});
+    Army(21, 1, {3000.0f, 0.0f, 1000.0f, 1.0f});
+    Army(30, 1, {2600.0f, 0.0f, 1000.0f, 1.0f});
+    m_ai->GetGroup(2)->Form(20, 0, 20);
+    m_ai->GetGroup(3)->Form(21, 0, 20);
+    EXPECT_EQ(m_ai->FindGroupForUnit(30, 5000.0f), 3u);
+    EXPECT_EQ(m_ai->FindGroupForUnit(30, 100.0f), 0u); // none near enough: the first free group
+    for (std::uint32_t s = 22; s < 25; ++s) ASSERT_TRUE(m_ai->GetGroup(3)->AddMember(s)); // full (4)
+    EXPECT_EQ(m_ai->FindGroupForUnit(30, 5000.0f), 2u);
+    EXPECT_EQ(m_ai->FindGroupForUnit(536, 5000.0f), 128u);
+}
