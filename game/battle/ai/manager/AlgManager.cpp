@@ -104,11 +104,11 @@ void CAlgManager::PreUpdate(float dt) {
 
 // The density slice and the thinks. The thinks' behaviour trees come with the tree
 // reader; the stamp advances by the frame step, aligned to it.
-void CAlgManager::Update(float /*dt*/) {
+void CAlgManager::Update(float dt) {
     if ((BattleFlags() & kMaskA) != 0) return;
     m_pathHelper.StepDensity(*this);
-    // The armies' thinks come with the behaviour trees; the crowds think on their timers.
     if (IsCombatScene()) {
+        for (CAlgArmy& army : m_armies) ThinkArmy(army, dt);
         for (CAlgMob& mob : m_mobs) mob.Think();
     } else if (m_villagers != nullptr) {
         for (std::uint32_t slot = 0; slot < kArmyCount; ++slot) m_villagers[slot].Think();
@@ -116,6 +116,25 @@ void CAlgManager::Update(float /*dt*/) {
     std::uint32_t s = GetFrameStep();
     if (s < 2) s = 1;
     m_updateStamp = m_updateStamp - m_updateStamp % s + s;
+}
+
+void CAlgManager::ThinkArmy(CAlgArmy& army, float dt) {
+    if (army.m_program == nullptr || !army.IsRunning()) return;
+    if (army.IsUnitPlayerControlled() && !army.HasFlag(33)) return;
+    if (!army.IsThinkDue() && !army.HasWatchedEvent()) return;
+    if (s_think != nullptr) s_think(army, dt);
+    army.m_thinkTimer = ScheduleNextThink(army);
+    army.m_eventFlags = 0;
+}
+
+float CAlgManager::ScheduleNextThink(CAlgArmy& army) const {
+    float t = 1.6f;
+    if (!army.HasFlag(19)) t *= 1.0f + m_crowdPressure;
+    if (army.HasFlag(28)) t = static_cast<float>(AlgParam(125)) / 100.0f;
+    const CBattle* battle = CBattle::GetInstance();
+    const CArmy* unit = battle != nullptr ? battle->GetArmyOrNull(army.GetUnitSlot()) : nullptr;
+    const float cap = unit != nullptr && unit->IsPartyMember() ? 0.28f : 1.6f;
+    return t < cap ? t : cap;
 }
 
 bool CAlgManager::TargetsLoneMember(const CAlgArmy& army, std::uint32_t member) const {

@@ -62,6 +62,15 @@ public:
     void Update(float dt);
     void UpdateMovers(float dt);
     void UpdateThreatPoints();
+    // The worker's think of one army: entered every step, it runs only for an army with
+    // a behaviour file whose timers ran out or whose watched event came; the tree itself
+    // is the installed think (none until the behaviour trees come), then the next think
+    // is scheduled and the events are spent.
+    using ThinkFunction = void (*)(CAlgArmy& army, float dt);
+    static void SetThinkFunction(ThinkFunction think) { s_think = think; }
+    void ThinkArmy(CAlgArmy& army, float dt);
+    // 1.6 seconds, longer as the battle fills, capped for party members.
+    float ScheduleNextThink(CAlgArmy& army) const;
 
     // --- services ---
     // A group for the unit: the nearest active one led by its kind of monster on its
@@ -167,6 +176,7 @@ public:
 
 private:
     static inline CAlgManager* s_instance = nullptr;
+    static inline ThinkFunction s_think = nullptr;
     // The army's effective target when it is the lone party member.
     bool TargetsLoneMember(const CAlgArmy& army, std::uint32_t member) const;
     void ReleaseLoneMember(CAlgArmy& army);

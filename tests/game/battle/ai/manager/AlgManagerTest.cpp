@@ -180,3 +180,35 @@ TEST_F(AlgManagerTest, AUnitJoinsTheNearestGroupOfItsKindWithRoomElseAFreeOne) {
     EXPECT_EQ(m_ai->FindGroupForUnit(30, 5000.0f), 2u);
     EXPECT_EQ(m_ai->FindGroupForUnit(536, 5000.0f), 128u);
 }
+
+namespace {
+std::uint32_t g_thinks = 0;
+void CountThink(CAlgArmy&, float) { ++g_thinks; }
+} // namespace
+
+TEST_F(AlgManagerTest, AnArmyThinksWhenItsTimersRunOutOrAWatchedEventComes) {
+    CAlgArmy& army = Army(20, 1);
+    CAlgArmy& without = Army(21, 1); // no behaviour file: never thinks
+    army.m_program = &army;
+    army.m_thinkTimer = 0.0f;
+    g_thinks = 0;
+    CAlgManager::SetThinkFunction(&CountThink);
+    m_ai->Update(0.0f);
+    EXPECT_EQ(g_thinks, 1u);
+    EXPECT_FLOAT_EQ(army.m_thinkTimer, 1.6f);
+    m_ai->Update(0.0f); // not due
+    EXPECT_EQ(g_thinks, 1u);
+    army.m_watchFlags = 1u << 7;
+    army.OnAttacked(21, false);
+    m_ai->Update(0.0f);
+    EXPECT_EQ(g_thinks, 2u);
+    EXPECT_EQ(army.m_eventFlags, 0u); // spent by the think
+    // A crowded battle thinks less often, up to the cap; a fixed interval replaces it.
+    m_ai->m_crowdPressure = 0.5f;
+    EXPECT_FLOAT_EQ(m_ai->ScheduleNextThink(army), 1.6f);
+    army.MarkFlag(28);
+    LoadParameterWordsForTest({{{60, 125}, 50}});
+    EXPECT_FLOAT_EQ(m_ai->ScheduleNextThink(army), 0.5f);
+    (void)without;
+    CAlgManager::SetThinkFunction(nullptr);
+}
