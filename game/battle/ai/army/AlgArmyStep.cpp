@@ -4,7 +4,9 @@
 // next think listens to.
 #include "game/action/core/ActorCommandInterface.h"
 #include "game/action/core/ActorCommands.h"
+#include "game/action/core/UnitQueries.h"
 #include "game/battle/AiUnitQueries.h"
+#include "game/battle/ArmyConditionMgr.h"
 #include "game/battle/Battle.h"
 #include "game/battle/FieldAreas.h"
 #include "game/battle/ai/army/AlgArmy.h"
@@ -122,7 +124,38 @@ void CAlgArmy::UpdateStatus() {
     if (m_requests[4] != 0 && TestCheck(4)) m_requests[4] = 0;
     const bool controlled = unit->IsPlayerControlled() && HasActor() && m_actorIndex <= 1250;
     m_flags = controlled ? (m_flags | Bit(3)) : (m_flags & ~Bit(3));
+    // The special state: some AI kinds in their finishing nodes, or condition 33.
+    const std::int32_t actor = static_cast<std::int32_t>(m_actorIndex);
+    const bool kind = m_algoRecord != nullptr && (m_algoRecord->id == 48 || m_algoId == 204 || m_algoId == 206 ||
+                                                  m_algoId == 211 || m_algoId == 214);
+    const CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance();
+    const bool special = (kind && HasActor() && (TestActorActionAttr(actor, 81) || TestActorActionAttr(actor, 80))) ||
+                         (conditions != nullptr && conditions->FindConditionData(unit, 33) != nullptr);
+    m_flags = special ? (m_flags | Bit(37)) : (m_flags & ~Bit(37));
     m_flags &= ~Bit(32);
+    if (m_algoRecord == nullptr) return;
+    auto setBit = [this](std::uint32_t bit, bool on) { m_flags = on ? (m_flags | Bit(bit)) : (m_flags & ~Bit(bit)); };
+    if (m_algoId == 103) setBit(30, HasActor() && TestActorActionAttr(actor, 59));
+    if (m_algoId == 2) setBit(30, HasActor() && (unit->GetFlags() & Bit(57)) != 0);
+    if (!Has(19)) return;
+    if (m_algoId == 111) setBit(30, m_areaIndex == 47);
+    if (m_algoId == 102) {
+        const auto column = static_cast<std::int64_t>(m_position.x / 500.0f), row = static_cast<std::int64_t>(m_position.z / 500.0f);
+        const bool edge = (row == 10 || row == 17) && column >= 24 && column <= 31;
+        const bool side = (row == 11 || row == 16) && (column == 24 || column == 25 || column == 30 || column == 31);
+        const bool wall = row >= 12 && row <= 15 && (column == 24 || column == 31);
+        setBit(30, edge || side || wall);
+    }
+    if (m_algoId == 211) {
+        setBit(31, false);
+        const CBattle* battle = CBattle::GetInstance();
+        const S_BATTLE_SIDE* own = battle != nullptr ? battle->GetSide(static_cast<std::uint32_t>(unit->GetSide())) : nullptr;
+        for (std::int32_t i = 0; own != nullptr && i < own->units.GetCount() && i < 6; ++i) {
+            const std::uint32_t slot = own->units.Get(i);
+            const CAlgArmy* other = ArmyAt(slot);
+            if (slot != m_unitSlot && IsUnitAvailableForAI(slot) && other != nullptr && other->Has(31)) setBit(31, true);
+        }
+    }
 }
 
 void CAlgArmy::UpdateMovement() {

@@ -430,3 +430,36 @@ TEST_F(AlgArmyTest, ACallReachesFreeOrHurtArmiesOfTheSideWithinReach) {
     SignalNearbyArmies(1, {1000.0f, 0.0f, 1000.0f, 1.0f}, 536);
     EXPECT_FALSE(nearFree.HasEvent(18));
 }
+
+TEST_F(AlgArmyTest, TheStatusUpdateSetsTheSpecialRuleBitsOfTheirAiKinds) {
+    CAlgArmy& army = Army(20, 1, {12250.0f, 0.0f, 5250.0f, 1.0f}); // cell (24, 10)
+    army.MarkFlag(19);
+    struct Case {
+        std::uint32_t algoId;
+        Vector4 at;
+        std::uint32_t area;
+        bool bit30;
+    };
+    const Case cases[] = {
+        {102, {12250.0f, 0.0f, 5250.0f, 1.0f}, 0, true},  // row 10, column 24
+        {102, {13750.0f, 0.0f, 6750.0f, 1.0f}, 0, false}, // row 13, column 27: inside
+        {102, {15750.0f, 0.0f, 6750.0f, 1.0f}, 0, true},  // row 13, column 31
+        {111, {1000.0f, 0.0f, 1000.0f, 1.0f}, 47, true},
+        {111, {1000.0f, 0.0f, 1000.0f, 1.0f}, 46, false},
+    };
+    for (const Case& c : cases) {
+        army.m_algoId = c.algoId;
+        army.m_position = c.at;
+        army.m_areaIndex = c.area;
+        army.UpdateStatus();
+        EXPECT_EQ(army.HasFlag(30), c.bit30) << c.algoId << " " << c.at.x << " " << c.area;
+    }
+    // Without flag 19 the second set of rules does not run.
+    army.ClearFlag(19);
+    army.m_algoId = 111;
+    army.m_areaIndex = 46;
+    army.ClearFlag(30);
+    army.m_areaIndex = 47;
+    army.UpdateStatus();
+    EXPECT_FALSE(army.HasFlag(30));
+}
