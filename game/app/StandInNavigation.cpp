@@ -6,6 +6,7 @@
 #include "game/battle/ai/navigation/CoarseCells.h"
 #include "game/battle/ai/navigation/RouteCells.h"
 #include "game/stage/StageManager.h"
+#include "source/system/FrameStep.h"
 #include "source/system/LogFile.h"
 
 #include <memory>
@@ -63,14 +64,27 @@ void BeginStandInNavigation(CStageManager& stage) {
               nav.routeX, nav.routeZ, nav.routeArea, nav.routed ? "" : " (no step)", nav.activeBattlePoints);
 }
 
+// The AI's stepping-thread phase; its density slice runs on the worker.
 void StepStandInNavigation() {
     if (CAlgManager* ai = CAlgManager::GetInstance()) {
-        ai->m_pathHelper.StepDensity(*ai);
+        ai->PreUpdate(static_cast<float>(GetFrameStep()) / 60.0f);
         ++g_standInNavigation.densitySteps;
     }
 }
 
 void EndStandInNavigation() {
+    if (const CAlgManager* ai = CAlgManager::GetInstance()) {
+        std::uint32_t running = 0;
+        std::uint32_t crowds = 0, chasing = 0;
+        for (std::uint32_t slot = 0; slot < CAlgManager::kArmyCount; ++slot) running += ai->GetArmy(slot)->IsRunning() ? 1 : 0;
+        for (const CAlgMob& mob : ai->m_mobs) {
+            crowds += mob.IsActive() ? 1 : 0;
+            chasing += mob.IsActive() && mob.m_command != 0 ? 1 : 0;
+        }
+        LogPrintf(GetLog(), "AI Manager : running armies %u, crowd movers %u (%u chasing), update stamp %u, pre-updates %u, crowd pressure %.2f\n",
+                  running, crowds, chasing, ai->GetUpdateStamp(), g_standInNavigation.densitySteps,
+                  static_cast<double>(ai->GetCrowdPressure()));
+    }
     if (g_standInAi != nullptr && CAlgManager::GetInstance() == g_standInAi.get()) CAlgManager::SetInstance(nullptr);
     g_standInAi.reset();
 }

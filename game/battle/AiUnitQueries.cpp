@@ -30,7 +30,7 @@ bool IsUnitAvailableForAI(std::uint32_t slot) {
     const CAlgManager* ai = CAlgManager::GetInstance();
     const CAlgArmy* record = ai != nullptr ? ai->GetArmy(slot) : nullptr;
     return army != nullptr && army->IsActive() && army->IsOnSide() &&
-           (army->GetFlags() & (CArmy::kBlockingMask | (1ull << 22))) == 0 && record != nullptr && record->IsAiOn();
+           (army->GetFlags() & (CArmy::kBlockingMask | (1ull << 22))) == 0 && record != nullptr && record->IsRunning();
 }
 
 bool IsUnitPlayerControlled(std::uint32_t slot) {
@@ -105,7 +105,7 @@ std::int32_t GetUnitMpBudget(std::uint32_t slot, bool againstCurrent) {
     r = r < low ? low : r;
     r = r > m ? m : r;
     const CAlgManager* ai = CAlgManager::GetInstance();
-    const std::int64_t q = ai != nullptr ? ai->GetEscalation() : 0;
+    const std::int64_t q = ai != nullptr ? ai->GetUpdateStamp() : 0;
     // A zero table word leaves out the escalation's share rather than divide by zero.
     const std::int64_t steps = P60(200) != 0 ? q / P60(200) : 0;
     std::int64_t k = steps * P60(199) + P60(198);

@@ -38,7 +38,7 @@ bool IsKeyUnitNear(const CBattle& world, std::uint32_t side, const Vector4& at, 
         if (key == nullptr || !key->IsActive() || !key->IsOnSide() || (key->GetFlags() & CArmy::kBlockingMask) != 0) continue;
         if (needAi) {
             const CAlgArmy* keyAi = ai != nullptr ? ai->GetArmy(key->GetSlot()) : nullptr;
-            if ((key->GetFlags() & NearBit(22)) != 0 || keyAi == nullptr || !keyAi->IsAiOn()) continue;
+            if ((key->GetFlags() & NearBit(22)) != 0 || keyAi == nullptr || !keyAi->IsRunning()) continue;
         }
         if (IsWithin(key->GetPosition(), at, reach)) return true;
     }
@@ -69,7 +69,7 @@ void CArmy::UpdateProximityFlags(std::uint32_t step) {
     const CPlayerManager* players = CPlayerManager::GetInstance();
     const CArmy* player = world != nullptr && players != nullptr ? world->GetArmyOrNull(players->GetPlayerArmy(0, 0)) : nullptr;
     if (env != nullptr && world != nullptr && player != nullptr && HoldsFarUnitsBack(env->GetScenarioId()) && record != nullptr &&
-        (record->flags & (0x4u | 0x40000u | 0x80000u)) == 0) {
+        (record->GetFlags() & (0x4u | 0x40000u | 0x80000u)) == 0) {
         far = !IsWithin(m_position, player->GetPosition(), NearWord(61, 10)) &&
               !IsWithin(m_position, player->GetPosition(), NearWord(61, 11)) &&
               !IsKeyUnitNear(*world, m_side == 0 ? 1u : 0u, m_position, NearWord(61, 12), true);

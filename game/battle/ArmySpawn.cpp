@@ -37,18 +37,23 @@ bool IsKeyAllowed(const CUnitKey& key) { return key.kind != CUnitKey::kNone && s
 std::int32_t InitUnitAi(CArmy* army, bool /*applyAiData*/) {
     CAlgManager* ai = CAlgManager::GetInstance();
     if (ai == nullptr || army == nullptr) return 0;
-    ai->ResetArmy(army->GetSlot());
     CAlgArmy* record = ai->GetArmy(army->GetSlot());
-    record->flags |= 1u; // the AI takes the unit on
+    record->Start(army->GetSlot());
+    if (army->IsActorBacked()) record->BindActor(static_cast<std::uint32_t>(army->GetActorId()));
+    // In a scene without combat the unit's villager mover takes it on too.
+    if (CAlgVillager* villager = ai->GetVillager(army->GetSlot())) {
+        villager->BindToUnitSlot(army->GetSlot());
+        if (army->IsActorBacked()) villager->BindToActor(static_cast<std::uint32_t>(army->GetActorId()));
+    }
     const CBattle* world = SpawnWorld();
     const S_BATTLE_SIDE* side = world != nullptr && army->IsOnSide() ? world->GetSide(static_cast<std::uint32_t>(army->GetSide())) : nullptr;
     if (side != nullptr) {
         for (std::int32_t i = 0; i < side->keyUnits.GetCount() && i < 6; ++i) {
-            if (side->keyUnits.Get(i) == army->GetSlot()) record->flags |= 1ull << 18;
+            if (side->keyUnits.Get(i) == army->GetSlot()) record->MarkFlag(18);
         }
     }
-    if ((army->GetFlags2() & 2u) != 0) record->flags |= (1ull << 17) | (1ull << 18) | (1ull << 19);
-    if ((army->GetFlags2() & 0xCu) != 0) record->flags |= 1ull << 17;
+    if ((army->GetFlags2() & 2u) != 0) record->SetFlags(record->GetFlags() | (1ull << 17) | (1ull << 18) | (1ull << 19));
+    if ((army->GetFlags2() & 0xCu) != 0) record->MarkFlag(17);
     return GetUnitAiRank(army->GetSlot());
 }
 
@@ -234,9 +239,9 @@ std::uint32_t SpawnGuardianUnit(std::uint32_t spawnPoint) {
     (void)army.SetHp(m);
     if (CAlgManager* ai = CAlgManager::GetInstance()) {
         CAlgArmy* guard = ai->GetArmy(slot);
-        guard->SetMoveRequest(0, point->area, at, point->direction);
+        guard->IssueOrderAt(0, point->area, at, point->direction, false);
         guard->ClearRequestsAndLinks();
-        guard->flags |= 1ull << 17;
+        guard->MarkFlag(17);
     }
     return slot;
 }

@@ -172,7 +172,7 @@ void CArmy::UpdateReengage(std::uint32_t step) {
     far = far && IsUnitTimerRunningLong(m_actorId);
     const CAlgManager* ai = CAlgManager::GetInstance();
     const CAlgArmy* record = ai != nullptr ? ai->GetArmy(m_slot) : nullptr;
-    far = far && (record == nullptr || (record->flags & (0x4u | 0x40000u | 0x80000u)) == 0) && (GetFlags() & StepBit(55)) == 0;
+    far = far && (record == nullptr || (record->GetFlags() & (0x4u | 0x40000u | 0x80000u)) == 0) && (GetFlags() & StepBit(55)) == 0;
     if (far) {
         const CPlayerManager* players = CPlayerManager::GetInstance();
         const CArmy* player = players != nullptr ? world->GetArmyOrNull(players->GetPlayerArmy(0, 0)) : nullptr;

@@ -84,6 +84,8 @@ public:
                                     std::uint32_t max) const override;
     bool GetPartyMemberUnit(std::uint32_t member, std::uint32_t* actorIndex) const override;
     bool GetAlgArmy(std::uint32_t armyIndex, SAlgArmyView* view) const override;
+    bool GetArmyTarget(std::uint32_t armySlot, std::uint32_t* unitSlot, Vector4* point) const override;
+    std::int32_t GetArmyOrderState(std::uint32_t armySlot) const override;
     bool GetAlgGroundValue(const Vector4& point, std::uint32_t* value) const override;
     std::int32_t GetUnitTypeClass(const CUnitKey& key) const override;
     std::int32_t GetUnitTypePersonalId(const CUnitKey& key) const override;

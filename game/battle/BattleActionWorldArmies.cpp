@@ -237,8 +237,35 @@ bool CBattleActionWorld::GetAlgArmy(std::uint32_t armyIndex, SAlgArmyView* view)
     const CAlgManager* ai = CAlgManager::GetInstance();
     const CAlgArmy* army = ai != nullptr ? ai->GetArmy(armyIndex) : nullptr;
     if (army == nullptr) return false;
-    *view = *army;
+    // The actor layer's view: the effective command with its head's point, the own
+    // order with its goal, the engage link and the flag word.
+    view->leaderTargetSlot = army->GetGroupLeaderTarget();
+    view->grouped = army->m_groupIndex != CAlgArmy::kNoGroup ? 1 : 0;
+    view->engagement = army->m_engageSlot < CAlgArmy::kNoSlot ? 1 : 0;
+    view->flags = army->GetFlags();
+    view->leaderCommand = static_cast<std::int32_t>(army->GetGroupLeaderCommand());
+    view->leaderPoint = army->GetLeaderCommandPosition();
+    view->commandValue = static_cast<std::int32_t>(army->m_orderKind);
+    view->commandPoint = army->m_orderPosition;
     return true;
+}
+
+// The army's effective target (its head's, when it follows one) and the head's point
+// beside it.
+bool CBattleActionWorld::GetArmyTarget(std::uint32_t armySlot, std::uint32_t* unitSlot, Vector4* point) const {
+    const CAlgManager* ai = CAlgManager::GetInstance();
+    const CAlgArmy* army = ai != nullptr ? ai->GetArmy(armySlot) : nullptr;
+    if (army == nullptr) return false;
+    *unitSlot = army->GetGroupLeaderTarget();
+    *point = army->GetLeaderCommandPosition();
+    return true;
+}
+
+// The kind of the order the army follows (0 none).
+std::int32_t CBattleActionWorld::GetArmyOrderState(std::uint32_t armySlot) const {
+    const CAlgManager* ai = CAlgManager::GetInstance();
+    const CAlgArmy* army = ai != nullptr ? ai->GetArmy(armySlot) : nullptr;
+    return army != nullptr ? static_cast<std::int32_t>(army->m_orderKind) : -1;
 }
 
 // The AI's ground grid is its crowd density map.

@@ -2,6 +2,7 @@
 // among the armies of unit type 141, the AI's notice of an item use, the received
 // values and the damage.
 #include "game/battle/AlgArmy.h"
+#include "game/battle/ai/manager/AlgServices.h"
 #include "game/battle/ArmyConditionMgr.h"
 #include "game/battle/ArmyPicks.h"
 #include "game/battle/Battle.h"
@@ -27,6 +28,8 @@ void CBattleActionWorld::NotifyAlgItemUse(std::uint32_t armySlot) {
     const CArmy* army = battle != nullptr ? battle->GetArmyOrNull(armySlot) : nullptr;
     if (ai == nullptr || army == nullptr) return;
     ai->NotifyItemUse({army->GetSide(), army->GetPosition(), army->GetArmyIndex()});
+    // The user's side near it hears the call.
+    SignalNearbyArmies(army->GetSide(), army->GetPosition(), armySlot);
 }
 
 namespace {

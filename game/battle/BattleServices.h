@@ -34,6 +34,8 @@ public:
     }
     // The paragraph manager's busy test; no scene means no paragraph is running.
     virtual bool IsParagraphManagerBusy() const { return false; }
+    // The unit the camp screen has selected for its character menus; false while none.
+    virtual bool GetCampSelectedUnit(std::uint32_t* /*unitSlot*/) const { return false; }
     // The stage's terrain height under (x, z) and its per-cell area value there (a
     // value of 30000 or more sends a placement to the ground query from above); a flat
     // field at 0 without a stage.

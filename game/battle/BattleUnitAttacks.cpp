@@ -114,8 +114,8 @@ void UseSupportSkill(CArmy& unit, const CBattleUnitType& type) {
     }
     const CAlgArmy* ai = SimAi(unit.GetSlot());
     CArmy* target = &unit;
-    if (ai != nullptr && ai->leaderCommand == 2 && IsUnitAvailableForAI(ai->leaderTargetSlot))
-        target = world->GetArmyOrNull(ai->leaderTargetSlot);
+    if (ai != nullptr && ai->GetGroupLeaderCommand() == 2 && IsUnitAvailableForAI(ai->GetGroupLeaderTarget()))
+        target = world->GetArmyOrNull(ai->GetGroupLeaderTarget());
     if (target != nullptr) AddSupportCondition(*target, skill);
 }
 
@@ -268,11 +268,8 @@ bool ResolveAbstractAttack(CArmy* attacker, std::uint32_t motion, const SAttackR
             }
             if (hit && ApplyAbstractHit(attacker, &target, guarded, gimmick, attack, skipActorTargets)) {
                 any = true;
-                if (CAlgArmy* targetAi = SimAi(target.GetSlot())) targetAi->NoteAttacker(attacker->GetSlot());
-                if (CAlgArmy* ownAi = SimAi(attacker->GetSlot())) {
-                    ownAi->eventWord |= 0x4000u;
-                    ownAi->lastVictimSlot = target.GetSlot();
-                }
+                if (CAlgArmy* targetAi = SimAi(target.GetSlot())) targetAi->OnAttacked(attacker->GetSlot(), false);
+                if (CAlgArmy* ownAi = SimAi(attacker->GetSlot())) ownAi->RaiseHitEvent(target.GetSlot());
             }
             if (target.GetHp() < 1) target.OnDefeated(attacker);
         }
@@ -298,7 +295,7 @@ void StepAbstractAttackTimer(CArmy& unit, float dt) {
             if (support) {
                 (void)ResolveAbstractAttack(&unit, 0, nullptr, false);
                 UseSupportSkill(unit, *type);
-            } else if (ai != nullptr && ai->leaderCommand == 1) {
+            } else if (ai != nullptr && ai->GetGroupLeaderCommand() == 1) {
                 if (const SAttackRecordView* record = DrawAttackRecord(*type)) (void)ResolveAbstractAttack(&unit, 0, record, false);
             }
             unit.SetAttackPhaseFlags(0);

@@ -3,6 +3,7 @@
 #include "game/battle/AlgArmy.h"
 #include "game/battle/AreaRouteTable.h"
 #include "game/battle/ArmyConditionMgr.h"
+#include "game/battle/BattleEnv.h"
 #include "game/battle/BattleUnitSimulation.h"
 #include "game/main/Main.h"
 
@@ -28,8 +29,22 @@ void CBattleUnitWorker::Stop() {
     }
 }
 
+// The AI's own update: the density slice, the thinks and the stamp.
+void RunAlgUpdate(float dt) {
+    if (CAlgManager* ai = GetAlgManager()) {
+        ai->CountStep();
+        ai->Update(dt);
+    }
+}
+
 void CBattleUnitWorker::Run() {
-    if (CAlgManager* ai = CAlgManager::GetInstance()) ai->CountStep();
+    // A battle whose time stands still (flag 20) gives the worker nothing to do.
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    if (env != nullptr && (env->GetFlags() & (1ull << 20)) != 0) {
+        ++m_runs;
+        return;
+    }
+    RunAlgUpdate(m_dt);
     if (AreaRouteTable* routes = GetAreaRouteTable()) routes->StepOnAlgoThread();
     UpdateBattleUnits(m_dt, m_sorter);
     ++m_runs;

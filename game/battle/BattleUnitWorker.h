@@ -1,14 +1,18 @@
 #pragma once
 // The battle's AI worker, "ThreadUpdateAlgo": the battle step kicks it after the
 // battle world's update and waits for it before the collision phases. One run counts
-// the AI's step, advances the area distance tables by their share and simulates the
-// units without actors. Between the kick and the wait the condition manager is in its
+// the AI's step and runs the AI manager's update, advances the area distance tables by
+// their share and simulates the units without actors; under battle flag 20 it does
+// nothing. Between the kick and the wait the condition manager is in its
 // AI phase, so conditions are added from the worker alone.
 #include "source/system/ThreadObject.h"
 
 #include <cstdint>
 
 class CArmyUnitSorter;
+
+// The AI manager's worker phase with the step's AI time; nothing without a manager.
+void RunAlgUpdate(float dt);
 
 class CBattleUnitWorker {
 public:

@@ -1,5 +1,7 @@
 #include "game/battle/CrowdUnits.h"
 
+#include "game/battle/AlgArmy.h"
+
 #include "engine/math/MathVector.h"
 #include "game/action/core/ActorSpawning.h"
 #include "game/battle/ArmySpawn.h"
@@ -190,7 +192,10 @@ std::int32_t SpawnMob(const Vector4& position, float direction, std::uint32_t mo
     for (std::uint32_t i = 0; i < CMob::kCount; ++i) {
         CMob* mob = world->GetMob(i);
         if (mob->IsActive()) continue;
-        if (mob->Setup(at, direction, monsterId, memberCount)) return static_cast<std::int32_t>(i);
+        if (!mob->Setup(at, direction, monsterId, memberCount)) continue;
+        // Its crowd mover takes it on.
+        if (CAlgManager* ai = GetAlgManager()) ai->GetMob(i)->Bind(i);
+        return static_cast<std::int32_t>(i);
     }
     return -1;
 }

@@ -10,16 +10,6 @@
 
 namespace {
 
-struct SFormationRow {
-    std::int32_t size;
-    float spacing;
-    float forward;
-    float radius;
-};
-constexpr SFormationRow kFormations[5] = {
-    {4, 175.0f, 60.0f, 200.0f}, {3, 150.0f, 50.0f, 100.0f}, {3, 150.0f, 50.0f, 100.0f},
-    {8, 150.0f, 40.0f, 150.0f}, {5, 170.0f, 50.0f, 100.0f},
-};
 constexpr std::uint64_t kGroupLeaderFlag = 1ull << 25;
 
 CArmy* FormationArmy(std::uint32_t slot) {
@@ -31,8 +21,8 @@ void EnterGroupRecord(std::uint32_t slot, std::uint32_t group, bool leader) {
     CAlgManager* ai = CAlgManager::GetInstance();
     CAlgArmy* record = ai != nullptr ? ai->GetArmy(slot) : nullptr;
     if (record == nullptr) return;
-    record->groupIndex = group;
-    if (leader) record->flags |= kGroupLeaderFlag;
+    record->m_groupIndex = group;
+    if (leader) record->m_flags |= kGroupLeaderFlag;
 }
 
 } // namespace
@@ -50,7 +40,7 @@ std::int32_t GetFormationType(const CUnitKey& key) {
 
 std::int32_t GetFormationSize(const CUnitKey& key) {
     const std::int32_t type = GetFormationType(key);
-    return type >= 0 && type <= 4 ? kFormations[type].size : 0;
+    return static_cast<std::int32_t>(CAlgGroup::GetFormationMemberCount(type));
 }
 
 bool HasFormation(const CUnitKey& key) { return GetFormationSize(key) > 0; }
@@ -65,9 +55,9 @@ Vector4 GetFormationPoint(const CAlgGroup& group, std::uint32_t slot) {
     const Vector4 own = army != nullptr ? army->GetPosition() : Vector4{0.0f, 0.0f, 0.0f, 1.0f};
     const std::int32_t place = group.FindMember(slot);
     const CArmy* leader = FormationArmy(group.GetMember(0));
-    if (place <= 0 || leader == nullptr || (group.formation != 0 && group.formation != 3)) return own;
+    if (place <= 0 || leader == nullptr || (group.GetFormation() != 0 && group.GetFormation() != 3)) return own;
     // Straight behind the leader, one spacing per place.
-    const float distance = kFormations[group.formation].spacing * static_cast<float>(place);
+    const float distance = CAlgGroup::GetFormationRow(group.GetFormation()).spacing * static_cast<float>(place);
     float behind = leader->GetDirection() + 3.1415927f;
     if (behind > 3.1415927f) behind -= 6.2831855f;
     Vector4 point = {leader->GetPosition().x + distance * std::sin(behind), leader->GetPosition().y,
@@ -85,7 +75,7 @@ CAlgGroup* AssignFormationGroup(std::uint32_t slot) {
     const bool monster = key.kind == CUnitKey::kAllyMonster || key.kind == CUnitKey::kEnemyMonster;
     group->Form(slot, GetUnitFormationType(slot), monster ? static_cast<std::int16_t>(key.id) : -1);
     army->ApplyMove(GetFormationPoint(*group, slot));
-    EnterGroupRecord(slot, group->index, true);
+    EnterGroupRecord(slot, group->GetIndex(), true);
     return group;
 }
 
@@ -93,7 +83,7 @@ bool JoinFormationGroup(CAlgGroup& group, std::uint32_t slot) {
     CArmy* army = FormationArmy(slot);
     if (army == nullptr || !group.AddMember(slot)) return false;
     army->ApplyMove(GetFormationPoint(group, slot));
-    EnterGroupRecord(slot, group.index, false);
+    EnterGroupRecord(slot, group.GetIndex(), false);
     return true;
 }
 

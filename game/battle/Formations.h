@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-struct CAlgGroup;
+class CAlgGroup;
 
 // 0..4 for an enemy monster whose AI record names one; -1 for every other key.
 std::int32_t GetFormationType(const CUnitKey& key);

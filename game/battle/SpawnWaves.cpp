@@ -465,7 +465,9 @@ std::int32_t PlaceWaveUnits(const S_WAVE_PLACEMENT& block) {
             CAlgArmy* record = ai != nullptr ? ai->GetArmy(slot) : nullptr;
             for (std::uint32_t list = 0; record != nullptr && list < 2; ++list) {
                 for (const std::uint32_t area : wave->areaLists[list]) {
-                    if (area != 160) (void)record->AddArea(list, area);
+                    if (area == 160) continue;
+                    if (list == 0) record->AppendRouteArea(area);
+                    else record->AppendSpareRoute(area);
                 }
             }
         }

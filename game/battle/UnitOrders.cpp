@@ -20,7 +20,7 @@ bool IsUsable(const CArmy* army) { return army != nullptr && army->IsActive() &&
 CAlgArmy* OrderedRecord(std::uint32_t slot) {
     CAlgManager* ai = CAlgManager::GetInstance();
     CAlgArmy* record = ai != nullptr && IsUsable(OrderedUnit(slot)) ? ai->GetArmy(slot) : nullptr;
-    return record != nullptr && record->IsAiOn() ? record : nullptr;
+    return record != nullptr && record->IsRunning() ? record : nullptr;
 }
 
 // Each unit of the squad (the side of its record, the squad index) or wave (the
@@ -87,7 +87,7 @@ bool TestUnitCellRect(std::uint32_t slot, const SCellRect& rect, std::uint32_t n
 bool SetUnitAiCommand(std::uint32_t slot, std::uint32_t command) {
     CAlgArmy* record = OrderedRecord(slot);
     if (record == nullptr || command > 255) return false;
-    record->command = command;
+    record->SetAlgoId(command);
     return true;
 }
 
@@ -126,8 +126,10 @@ bool OrderUnitAttackNearest(std::uint32_t slot, const CUnitKey& key, bool persis
         }
     }
     if (best == CBattle::kArmyCount) return false;
-    record->SetTargetRequest(1, best);
-    if (persistent) record->flags |= 1ull << 35;
+    // The event's order stands even while its unit's own AI is off.
+    record->m_orderKind = 1;
+    record->m_orderTarget = best;
+    if (persistent) record->MarkFlag(35);
     return true;
 }
 
@@ -137,16 +139,17 @@ bool OrderUnitMoveFacing(std::uint32_t slot, const Vector4& position, float faci
     if (record == nullptr || world == nullptr) return false;
     const std::uint32_t area = world->GetAreaIndexAt(position, true);
     if (area >= 160) return false;
-    record->SetMoveRequest(13, area, position, facing);
-    if (persistent) record->flags |= 1ull << 35;
+    record->IssueOrderAt(13, area, position, facing, false);
+    if (persistent) record->MarkFlag(35);
     return true;
 }
 
 bool OrderUnitAttack(std::uint32_t slot, std::uint32_t target, bool persistent) {
     CAlgArmy* record = OrderedRecord(slot);
     if (record == nullptr || !IsUsable(OrderedUnit(target))) return false;
-    record->SetTargetRequest(5, target);
-    if (persistent) record->flags |= 1ull << 35;
+    record->m_orderKind = 5;
+    record->m_orderTarget = target;
+    if (persistent) record->MarkFlag(35);
     return true;
 }
 
@@ -156,8 +159,8 @@ bool OrderUnitMove(std::uint32_t slot, const Vector4& position, bool persistent)
     if (record == nullptr || world == nullptr) return false;
     const std::uint32_t area = world->GetAreaIndexAt(position, true);
     if (area >= 160) return false;
-    record->SetMoveRequest(7, area, position, OrderedUnit(slot)->GetDirection());
-    if (persistent) record->flags |= 1ull << 35;
+    record->IssueOrderAt(7, area, position, OrderedUnit(slot)->GetDirection(), false);
+    if (persistent) record->MarkFlag(35);
     return true;
 }
 
@@ -170,8 +173,8 @@ bool CancelUnitOrder(std::uint32_t slot) {
     CAlgArmy* record = OrderedRecord(slot);
     if (record == nullptr) return false;
     const CArmy* army = OrderedUnit(slot);
-    record->goalPosition = army->GetPosition();
-    record->goalArea = army->GetAreaIndex();
+    (void)army;
+    record->EndOrder();
     record->ClearRequestsAndLinks();
     return true;
 }

@@ -37,6 +37,20 @@ struct CAlgoFixData {
     void Reset();
     void Serialize(CArchive& ar);
     std::int32_t Id() const { return id; }
+    // The army AI's readings of the record's bytes.
+    std::uint32_t GetAiId() const { return program; }                       // byte 2
+    std::uint32_t GetKeepRangeHundreds() const { return distance1; }        // byte 7
+    std::uint32_t GetRadiusHundreds() const { return distance2; }           // byte 11
+    std::uint32_t GetOrder7Hundreds() const { return commandCount; }        // byte 12
+    std::uint32_t GetApproachSelector() const { return tableIndex; }        // byte 13
+    std::uint32_t GetClimbSelector() const { return queryValue; }           // byte 14
+    // Byte 16 for side 0, byte 15 for side 1.
+    std::uint8_t GetAttackerLimit(std::int32_t side) const { return side == 0 ? enable2 : enable1; }
+    std::int8_t GetAttackPriority() const { return weight; }                // byte 17
+    std::uint32_t GetTargetMode() const { return category; }                // byte 18
+    std::uint32_t GetGimmickTargets() const { return weightCount; }         // byte 20
+    bool HasThreatChecks() const { return flag21 != 0; }                    // byte 21
+    std::uint32_t GetTimer6Factor() const { return factor; }                // byte 23, tenths
     // The behaviour in stance 0..2; all bits set for another stance.
     std::uint32_t GetStanceBehaviour(std::int32_t stance) const;
 };

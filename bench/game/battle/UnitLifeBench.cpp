@@ -678,7 +678,7 @@ void BM_UpdateBattleUnits(benchmark::State& state) {
         CArmy& army = world.GetArmy(slot);
         army.SetUnitType(&simType);
         army.SetAreaIndex(1);
-        battle.ai->GetArmy(slot)->leaderCommand = 1;
+        battle.ai->GetArmy(slot)->m_commandMode = 1;
         if (army.IsActorBacked()) continue;
         const Vector4& p = army.GetPosition();
         army.SetRequestedFacing(std::atan2(centre.x - p.x, centre.z - p.z));
@@ -779,5 +779,104 @@ void BM_SorterKickApply(benchmark::State& state) {
     sorter->Stop();
 }
 BENCHMARK(BM_SorterKickApply)->Unit(benchmark::kMicrosecond);
+
+// The AI manager's pre-update (the critical path of the battle step: every army's
+// per-frame step, the lone-member count, the crowd pressure) over 536 running armies,
+// beside a plain pass over as many records doing the same copies, timer countdowns and
+// distance tests; and its worker update (the density slice and the stamp).
+// Every army AI of the bench battle running with a program; the odd ones attack their
+// even neighbour.
+bool StartBenchArmies(BenchBattle& battle) {
+    battle.env.SetScenarioSetupWord(1);
+    for (std::uint32_t slot = 0; slot < kBenchUnits; ++slot) {
+        CAlgArmy& army = *battle.ai->GetArmy(slot);
+        army.Start(slot);
+        army.m_program = &army;
+        if (!army.IsRunning()) return false;
+    }
+    for (std::uint32_t slot = 1; slot < kBenchUnits; slot += 2) battle.ai->GetArmy(slot)->SetCommandTarget(1, slot - 1);
+    return true;
+}
+
+// The plain pass: a record per army with its position, facing and 29 timers.
+struct FloorArmy {
+    Vector4 position;
+    float direction;
+    float facing;
+    float timers[29];
+    std::uint32_t target;
+};
+
+void BM_AlgPreUpdate(benchmark::State& state) {
+    BenchBattle battle;
+    if (!battle.ok || !StartBenchArmies(battle)) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    (void)SetFrameStep(1);
+    CBattle& world = *battle.world;
+    auto floor = std::make_unique<FloorArmy[]>(CAlgManager::kArmyCount);
+    for (std::uint32_t s = 0; s < CAlgManager::kArmyCount; ++s) {
+        floor[s] = {world.GetArmy(s).GetPosition(), 0.0f, 6.2831855f, {}, s % 2 == 1 ? s - 1 : 536u};
+        for (float& t : floor[s].timers) t = 3.0f;
+    }
+    const float dt = 1.0f / 60.0f;
+    const float elapsedBefore = battle.ai->GetArmy(0)->m_elapsed;
+    auto ours = [&] {
+        battle.ai->PreUpdate(dt);
+        // The work was done: every army's clock moved and the attackers kept their targets.
+        return battle.ai->GetArmy(0)->m_elapsed > elapsedBefore && battle.ai->GetArmy(1)->m_targetSlot == 0;
+    };
+    auto peer = [&] {
+        std::uint32_t near = 0;
+        for (std::uint32_t s = 0; s < CAlgManager::kArmyCount; ++s) {
+            FloorArmy& a = floor[s];
+            a.position = world.GetArmy(s).GetPosition();
+            a.direction = world.GetArmy(s).GetDirection();
+            for (float& t : a.timers) t = t > dt ? t - dt : 3.0f;
+            if (a.target < 536) {
+                const Vector4& b = floor[a.target].position;
+                const float dx = b.x - a.position.x, dz = b.z - a.position.z;
+                near += std::sqrt(dx * dx + dz * dz) < 5000.0f ? 1 : 0;
+            }
+            a.facing = 6.2831855f;
+        }
+        benchmark::DoNotOptimize(near);
+        return true;
+    };
+    benchside::RunPair(state, "floor", static_cast<double>(CAlgManager::kArmyCount), ours, peer);
+}
+BENCHMARK(BM_AlgPreUpdate)->Unit(benchmark::kMicrosecond);
+
+void BM_AlgUpdate(benchmark::State& state) {
+    BenchBattle battle;
+    if (!battle.ok || !StartBenchArmies(battle)) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    (void)SetFrameStep(1);
+    battle.ai->m_pathHelper.Build();
+    std::uint32_t stampBefore = battle.ai->GetUpdateStamp();
+    auto ours = [&] {
+        battle.ai->Update(1.0f / 60.0f);
+        const bool moved = battle.ai->GetUpdateStamp() == stampBefore + 1;
+        stampBefore = battle.ai->GetUpdateStamp();
+        return moved;
+    };
+    // The peer adds fifteen armies' weights into a plain byte grid, as the slice does.
+    static std::uint8_t grid[256][256];
+    std::uint32_t cursor = 0;
+    auto peer = [&] {
+        for (std::uint32_t k = 0; k < 15; ++k, cursor = (cursor + 1) % CAlgManager::kArmyCount) {
+            const Vector4& p = battle.world->GetArmy(cursor).GetPosition();
+            const auto x = static_cast<std::uint32_t>(p.x / 250.0f) & 255u, z = static_cast<std::uint32_t>(p.z / 250.0f) & 255u;
+            grid[x][z] = static_cast<std::uint8_t>(grid[x][z] + 1);
+        }
+        benchmark::DoNotOptimize(grid);
+        return true;
+    };
+    benchside::RunPair(state, "plain_grid", 15.0, ours, peer);
+}
+BENCHMARK(BM_AlgUpdate)->Unit(benchmark::kMicrosecond);
 
 } // namespace

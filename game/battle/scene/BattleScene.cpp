@@ -3,12 +3,15 @@
 #include "game/battle/scene/EventManagers.h"
 #include "game/battle/scene/ParagraphRecords.h"
 #include "game/battle/scene/TssStorage.h"
+#include "game/ui/query/ScreenCommands.h"
 
 namespace {
 
 CBattleSceneServices g_battleSceneServices;
 
 } // namespace
+
+bool CBattleSceneServices::GetCampSelectedUnit(std::uint32_t* unitSlot) const { return ::GetCampSelectedUnit(unitSlot); }
 
 bool CBattleSceneServices::IsParagraphManagerBusy() const {
     const CParagraphManager* manager = CParagraphManager::GetInstance();

@@ -8,6 +8,7 @@
 class CBattleSceneServices final : public IBattleServices {
 public:
     bool IsParagraphManagerBusy() const override;
+    bool GetCampSelectedUnit(std::uint32_t* unitSlot) const override;
     bool HasParagraphManager() const override;
     bool PostParagraphEvent(const SParagraphEventRecord& record) override;
 };

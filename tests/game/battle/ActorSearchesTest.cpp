@@ -83,8 +83,8 @@ TEST_F(ActorSearchesTest, TheLinkedUnitAloneFillsACountOfOne) {
     Enemy(1, 0.0f, 100.0f);
     CVeskDataBase* linked = Enemy(2, 0.0f, -500.0f); // outside the cone
     CAlgArmy* record = m_ai->GetArmy(0);
-    record->grouped = 1;
-    record->leaderTargetSlot = 2;
+    record->m_groupIndex = 5; // a group without a head: the army leads itself
+    record->m_targetSlot = 2;
     S_VESK_SEARCH_FILTER filter = Cone(1000.0f, 1);
     filter.includeLinked = 1;
     CVeskDataBase* out[4];

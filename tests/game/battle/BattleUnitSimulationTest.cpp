@@ -249,7 +249,7 @@ TEST_F(BattleUnitSimTest, TheAttackTimerReloadsAndDrawsARecordWhenItRunsOut) {
     CArmy& target = Unit(11, targetType, 0, {5000.0f, 0.0f, 5500.0f, 1.0f});
     SAttackRecordView record = PhysicalRecord(10);
     m_packs.SetDrawn(&record);
-    m_ai->GetArmy(10)->leaderCommand = 1;
+    m_ai->GetArmy(10)->m_commandMode = 1;
     // A timer at 0 only reloads; then four quarters of a second bring it to 0.
     StepAbstractAttackTimer(attacker, 0.25f);
     EXPECT_FLOAT_EQ(attacker.GetAttackTimer(), 1.0f);
@@ -260,16 +260,18 @@ TEST_F(BattleUnitSimTest, TheAttackTimerReloadsAndDrawsARecordWhenItRunsOut) {
     EXPECT_LT(target.GetHp(), 1000);
     EXPECT_FLOAT_EQ(attacker.GetAttackTimer(), 1.0f);
     EXPECT_EQ(attacker.GetAttackPhaseFlags(), 0u);
-    EXPECT_EQ(m_ai->GetArmy(11)->lastAttackerSlot, 10u);
-    EXPECT_EQ(m_ai->GetArmy(10)->lastVictimSlot, 11u);
-    EXPECT_NE(m_ai->GetArmy(10)->eventWord & 0x4000u, 0u);
+    // The target's AI hears of the attack (event 7), the attacker's of its hit (14).
+    EXPECT_TRUE(m_ai->GetArmy(11)->HasEvent(7));
+    EXPECT_EQ(m_ai->GetArmy(11)->m_eventSources[1], 10u);
+    EXPECT_TRUE(m_ai->GetArmy(10)->HasEvent(14));
+    EXPECT_EQ(m_ai->GetArmy(10)->m_eventSources[2], 11u);
     // Without the attack command nothing is drawn.
     (void)target.SetHp(1000);
-    m_ai->GetArmy(10)->leaderCommand = 0;
+    m_ai->GetArmy(10)->m_commandMode = 0;
     for (int i = 0; i < 8; ++i) StepAbstractAttackTimer(attacker, 0.25f);
     EXPECT_EQ(target.GetHp(), 1000);
     // No interval and no support skill: never an attack, the phase flags cleared.
-    m_ai->GetArmy(10)->leaderCommand = 1;
+    m_ai->GetArmy(10)->m_commandMode = 1;
     attackerType.interval = 0.0f;
     attacker.SetAttackTimer(0.1f);
     attacker.SetAttackPhaseFlags(0x100);
@@ -288,7 +290,7 @@ TEST_F(BattleUnitSimTest, AFamilyMembersSupportSkillConditionsItselfOrTheUnitsAr
     CArmy& member = Unit(10, memberType, 1, {5000.0f, 0.0f, 5000.0f, 1.0f});
     CArmy& near = Unit(11, allyType, 1, {5300.0f, 0.0f, 5000.0f, 1.0f});
     CArmy& far = Unit(12, allyType, 1, {7000.0f, 0.0f, 5000.0f, 1.0f});
-    for (std::uint32_t slot : {10u, 11u, 12u}) m_ai->GetArmy(slot)->flags |= 1u; // AI on
+    for (std::uint32_t slot : {10u, 11u, 12u}) m_ai->GetArmy(slot)->m_flags |= 1u; // AI on
     auto fire = [&] {
         member.SetAttackTimer(0.1f);
         member.SetAttackPhaseFlags(0x100);

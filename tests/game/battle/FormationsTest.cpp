@@ -88,22 +88,22 @@ TEST_F(Formations, NineMarchersMakeAGroupOfEightAndStartASecond) {
     WriteSquad(kMarcher, 9, 0);
     ASSERT_EQ(PlaceSquad(2), 9);
     const CAlgArmy* first = m_ai->GetArmy(64);
-    ASSERT_LT(first->groupIndex, 128u);
-    CAlgGroup* group = m_ai->GetGroup(first->groupIndex);
+    ASSERT_LT(first->m_groupIndex, 128u);
+    CAlgGroup* group = m_ai->GetGroup(first->m_groupIndex);
     ASSERT_TRUE(group->IsActive());
-    EXPECT_EQ(group->formation, 3);
-    EXPECT_EQ(group->leaderTypeId, 20);
-    EXPECT_NE(first->flags & (1ull << 25), 0u);
+    EXPECT_EQ(group->GetFormation(), 3);
+    EXPECT_EQ(group->GetLeaderTypeId(), 20);
+    EXPECT_NE(first->GetFlags() & (1ull << 25), 0u);
     for (std::uint32_t i = 0; i < 8; ++i) {
         EXPECT_EQ(group->GetMember(i), 64 + i);
-        EXPECT_EQ(m_ai->GetArmy(64 + i)->groupIndex, first->groupIndex);
+        EXPECT_EQ(m_ai->GetArmy(64 + i)->m_groupIndex, first->m_groupIndex);
     }
-    for (std::uint32_t i = 1; i < 8; ++i) EXPECT_EQ(m_ai->GetArmy(64 + i)->flags & (1ull << 25), 0u);
+    for (std::uint32_t i = 1; i < 8; ++i) EXPECT_EQ(m_ai->GetArmy(64 + i)->GetFlags() & (1ull << 25), 0u);
     const CAlgArmy* ninth = m_ai->GetArmy(72);
-    EXPECT_NE(ninth->groupIndex, first->groupIndex);
-    EXPECT_NE(ninth->flags & (1ull << 25), 0u);
-    EXPECT_EQ(m_ai->GetGroup(ninth->groupIndex)->GetMember(0), 72u);
-    EXPECT_EQ(m_ai->GetGroup(ninth->groupIndex)->GetMember(1), 536u);
+    EXPECT_NE(ninth->m_groupIndex, first->m_groupIndex);
+    EXPECT_NE(ninth->GetFlags() & (1ull << 25), 0u);
+    EXPECT_EQ(m_ai->GetGroup(ninth->m_groupIndex)->GetMember(0), 72u);
+    EXPECT_EQ(m_ai->GetGroup(ninth->m_groupIndex)->GetMember(1), 536u);
 
     // A column: each follower stands one spacing of 150 further behind the leader,
     // who faces +z.
@@ -118,7 +118,7 @@ TEST_F(Formations, NineMarchersMakeAGroupOfEightAndStartASecond) {
 TEST_F(Formations, MonstersWithoutAFormationStayOutOfGroups) {
     WriteSquad(kStray, 3, 0);
     ASSERT_EQ(PlaceSquad(2), 3);
-    for (std::uint32_t slot = 64; slot < 67; ++slot) EXPECT_EQ(m_ai->GetArmy(slot)->groupIndex, 128u);
+    for (std::uint32_t slot = 64; slot < 67; ++slot) EXPECT_EQ(m_ai->GetArmy(slot)->m_groupIndex, 128u);
     EXPECT_TRUE(m_ai->FindFreeGroup() == m_ai->GetGroup(0));
 }
 

@@ -133,7 +133,7 @@ TEST_F(UnitBonusConditions, AnAuraPulseReachesNearEnemiesWithActorsEachInterval)
     EXPECT_TRUE(Has(near, 74));
     EXPECT_FALSE(Has(far, 74));
     EXPECT_FALSE(Has(noActor, 74));
-    EXPECT_EQ(m_ai->GetArmy(0)->aggressorSlot, 100u);
+    EXPECT_EQ(m_ai->GetArmy(0)->m_aggressorSlot, 100u);
     EXPECT_TRUE(owner.GetTimer(7).running); // the next pulse waits its interval
     EXPECT_FLOAT_EQ(owner.GetTimer(7).elapsed, 0.0f);
 }
@@ -219,7 +219,7 @@ TEST_F(UnitBonusConditions, AFarUnitKeepsItsReengageFlagForItsTimeThenChecksAgai
     EXPECT_NE(far.GetFlags() & kReengage, 0u); // and the check finds it far again
     EXPECT_EQ(far.GetReengageTimer(), 0);
     // A unit the AI holds (flag 4) never counts as far.
-    m_ai->GetArmy(100)->flags |= 4u;
+    m_ai->GetArmy(100)->m_flags |= 4u;
     Steps(1);
     EXPECT_EQ(far.GetFlags() & kReengage, 0u);
 }

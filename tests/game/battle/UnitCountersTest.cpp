@@ -249,13 +249,13 @@ TEST_F(UnitCounters, AnAttackOrderPicksTheNearestUnitOfTheKeyTheLastOfEqualOnes)
     Place(103, kSlime, 1, {1000.0f, 0.0f, 2500.0f, 1.0f});
     CAlgArmy* record = m_ai->GetArmy(0);
     EXPECT_FALSE(OrderUnitAttackNearest(0, kSlime, false)); // the AI is off
-    record->flags |= 1u;
+    record->m_flags |= 1u;
     EXPECT_FALSE(OrderUnitAttackNearest(0, CUnitKey{}, false));
     EXPECT_FALSE(OrderUnitAttackNearest(0, CUnitKey::Make(22, CUnitKey::kEnemyMonster), false)); // nobody of it
     ASSERT_TRUE(OrderUnitAttackNearest(0, kSlime, true));
-    EXPECT_EQ(record->requestKind, 1);
-    EXPECT_EQ(record->targetSlot, 103u); // 1500 away as 101 is, and listed after it
-    EXPECT_NE(record->flags & (1ull << 35), 0u);
+    EXPECT_EQ(record->m_orderKind, 1u);
+    EXPECT_EQ(record->m_orderTarget, 103u); // 1500 away as 101 is, and listed after it
+    EXPECT_NE(record->GetFlags() & (1ull << 35), 0u);
 
     // A wave keeps the order for the units it places later, even without units now.
     EXPECT_TRUE(OrderWaveAttackNearest(5, kSlime, true));

@@ -592,13 +592,13 @@ TEST_F(WaveLife, UnitTestsAndWaveOrdersReachLaterUnits) {
     wave.areaLists[0][1] = 9;
     ASSERT_TRUE(wave.Start({0, -1, 1}));
     const CAlgArmy* record = m_ai->GetArmy(64);
-    EXPECT_EQ(record->requestKind, 7);
-    EXPECT_EQ(record->goalPosition.z, 12500.0f);
-    EXPECT_NE(record->flags & (1ull << 35), 0u);
-    EXPECT_EQ(record->areaLists[0][0], 7u);
-    EXPECT_EQ(record->areaLists[0][1], 9u);
-    EXPECT_EQ(record->areaLists[0][2], 160u);
-    EXPECT_EQ(record->areaLists[1][0], 160u);
+    EXPECT_EQ(record->m_orderKind, 7u);
+    EXPECT_EQ(record->m_orderPosition.z, 12500.0f);
+    EXPECT_NE(record->GetFlags() & (1ull << 35), 0u);
+    EXPECT_EQ(record->m_routeAreas[0], 7u);
+    EXPECT_EQ(record->m_routeAreas[1], 9u);
+    EXPECT_EQ(record->m_routeAreas[2], 160u);
+    EXPECT_EQ(record->m_spareRoute[0], 160u);
 
     CArmy& unit = m_world->GetArmy(64);
     EXPECT_TRUE(TestUnitState(64, 0));
@@ -610,7 +610,7 @@ TEST_F(WaveLife, UnitTestsAndWaveOrdersReachLaterUnits) {
     EXPECT_FALSE(TestUnitCellRect(64, {column, row, column, row + 1}, 0)); // x0 = x1 holds nothing
     EXPECT_TRUE(TestUnitCellRect(64, {column, row, column, row + 1}, 1));
     EXPECT_TRUE(CancelWaveOrder(0));
-    EXPECT_EQ(record->requestKind, 0);
+    EXPECT_EQ(record->m_orderKind, 0u);
     unit.SetFlags(1ull << 3);
     EXPECT_FALSE(SetUnitAiCommand(64, 9)); // a defeated unit takes no order
 }
@@ -628,7 +628,7 @@ TEST_F(UnitLife, AiRanksAndMpBudgetsKeepToTheirRangesOverZeroTableWords) {
     CArmy& unit = m_world->GetArmy(0);
     unit.SetMaxMp(200);
     unit.SetMp(50);
-    m_ai->SetEscalation(7);
+    m_ai->SetUpdateStamp(7);
     // r = clamp(50 percent of 200, 10, 200) = 100; k = min(7 / 2 * 10 + 40, 100) = 70.
     LoadParameterWordsForTest({{{60, 196}, 10}, {{60, 197}, 50}, {{60, 198}, 40}, {{60, 199}, 10}, {{60, 200}, 2}});
     EXPECT_EQ(GetUnitMpBudget(0, false), 70);

@@ -340,14 +340,14 @@ TEST_F(UnitQueriesTest, TheAiRecordGivesTheLeaderTargetOnlyWhileGrouped) {
     CVeskDataBase* a = PlaceUnit(1, 10, 0);
     PlaceUnit(2, 11, 1);
     CAlgArmy* record = m_ai->GetArmy(10);
-    record->leaderTargetSlot = 11;
+    record->m_targetSlot = 11;
     EXPECT_EQ(GetAlgLeaderTargetArmy(a), 11u);
     EXPECT_EQ(GetAlgLeaderTargetActor(a), nullptr);
-    record->grouped = 1;
+    record->m_groupIndex = 5; // a group without a head: the army leads itself
     EXPECT_EQ(GetAlgLeaderTargetActor(a), GetActorById(2));
-    record->engagement = 1;
+    record->m_engageSlot = 11;
     EXPECT_TRUE(IsAlgArmyEngaged(a));
-    record->flags = Bit(32);
+    record->m_flags = Bit(32);
     EXPECT_FALSE(IsAlgArmyEngaged(a));
     CAlgManager::SetInstance(nullptr);
     EXPECT_EQ(GetAlgLeaderTargetActor(a), nullptr);

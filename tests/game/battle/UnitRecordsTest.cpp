@@ -524,14 +524,14 @@ TEST_F(UnitRecordsTest, ALeadersTargetIsHarmlessUnlessHostile) {
     PlaceUnit(2, 11, 0);
     PlaceUnit(3, 12, 1);
     CAlgArmy* record = m_ai->GetArmy(10);
-    record->grouped = 1;
-    record->leaderTargetSlot = 11;
+    record->m_groupIndex = 5; // a group without a head: the army leads itself
+    record->m_targetSlot = 11;
     EXPECT_TRUE(IsAlgTargetHarmless(actor));
-    record->leaderTargetSlot = 12;
+    record->m_targetSlot = 12;
     EXPECT_FALSE(IsAlgTargetHarmless(actor));
 
     // Without a leader's target: only monster 141 on side 0 or 1 under condition 48.
-    record->grouped = 0;
+    record->m_groupIndex = CAlgArmy::kNoGroup;
     EXPECT_FALSE(IsAlgTargetHarmless(actor));
     ASSERT_TRUE(LoadConditions({{48, 48}}));
     TypeArmies({10});

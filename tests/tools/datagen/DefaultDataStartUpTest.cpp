@@ -391,6 +391,13 @@ TEST_P(DefaultDataStartUp, TheStandInBattleLoadsTheTestBattle) {
                              "(62, 64) area 1, battle points active 0"),
               std::string::npos)
         << LogText();
+    // The AI ran its two phases each step: the stand-in's spawned enemy runs an army AI,
+    // its crowd has a mover (with no running party army to chase), and the worker's ten
+    // updates advanced the stamp by the frame step of 1.
+    EXPECT_NE(LogText().find("AI Manager : running armies 1, crowd movers 1 (0 chasing), update stamp 10, pre-updates 10, "
+                             "crowd pressure 0.00"),
+              std::string::npos)
+        << LogText();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, DefaultDataStartUp, ::testing::ValuesIn(kStartUpLanguages),

@@ -4,6 +4,7 @@
 #include "game/battle/Battle.h"
 #include "game/battle/ai/navigation/NavField.h"
 #include "game/battle/ai/navigation/StageAreaData.h"
+#include "game/data/AlgoFixData.h"
 
 #include <cstring>
 
@@ -201,13 +202,13 @@ void CAlgNavGrid::StepDensity(const CAlgManager& ai) {
     for (; slot < kArmies && counted < kArmiesPerStep; ++slot) {
         const CAlgArmy* army = ai.GetArmy(slot);
         const CArmy* unit = battle != nullptr ? battle->GetArmyOrNull(slot) : nullptr;
-        if (army == nullptr || unit == nullptr || (army->flags & 1u) == 0 || (army->flags & 4u) != 0 ||
-            army->algoRecord == nullptr)
+        if (army == nullptr || unit == nullptr || (army->GetFlags() & 1u) == 0 || (army->GetFlags() & 4u) != 0 ||
+            army->m_algoRecord == nullptr)
             continue;
         const SFieldCellPos c = nav::FineCellOf(unit->GetPosition());
         if (!nav::InFine(c.x, c.z)) continue;
         ++counted;
-        const std::int32_t w = static_cast<std::int8_t>(army->algoRecord[17]) + 1;
+        const std::int32_t w = army->m_algoRecord->GetAttackPriority() + 1;
         const std::int32_t s = w < 2 ? 1 : w / 2;
         AddDensity(c.x, c.z, w);
         std::uint8_t open[4];

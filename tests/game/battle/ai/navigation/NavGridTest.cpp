@@ -1,6 +1,7 @@
 #include "tests/game/battle/ai/navigation/NavFixture.h"
 
 #include "game/battle/ai/navigation/NavGrid.h"
+#include "game/data/AlgoFixData.h"
 
 namespace {
 
@@ -178,10 +179,10 @@ TEST_F(NavGridTest, ACliffNeedsAHighCellAClosedEdgeAndANeighbourAtTheLimit) {
 class NavDensityTest : public NavGridTest {
 protected:
     void Place(std::uint32_t slot, float x, float z, std::int8_t weightByte, std::uint64_t flags = 1) {
-        m_records[slot][17] = static_cast<std::uint8_t>(weightByte);
+        m_records[slot].weight = weightByte;
         CAlgArmy* army = m_ai->GetArmy(slot);
-        army->flags = flags;
-        army->algoRecord = m_records[slot];
+        army->m_flags = flags;
+        army->m_algoRecord = &m_records[slot];
         m_battle->GetArmy(slot).SetPosition(NavAt(x, z));
     }
     std::uint32_t RunPass() {
@@ -192,7 +193,7 @@ protected:
         } while (Grid().GetDensityCursor() != 0);
         return steps;
     }
-    std::uint8_t m_records[536][32] = {};
+    CAlgoFixData m_records[536] = {};
 };
 
 TEST_F(NavDensityTest, WeightsSpreadToOpenNeighboursAndPublishAfterThePass) {
@@ -240,7 +241,7 @@ TEST_F(NavDensityTest, FifteenArmiesAnUpdateAndSumsHeldAt255) {
     EXPECT_EQ(Grid().GetDensity(100, 100), 255);
     EXPECT_EQ(Grid().GetDensity(101, 100), 255);
     // The next pass starts from an empty accumulating grid.
-    for (std::uint32_t slot = 0; slot < 60; ++slot) m_ai->GetArmy(slot)->flags = 0;
+    for (std::uint32_t slot = 0; slot < 60; ++slot) m_ai->GetArmy(slot)->m_flags = 0;
     RunPass();
     EXPECT_EQ(Grid().GetDensity(100, 100), 0);
 }

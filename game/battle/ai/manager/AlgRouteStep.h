@@ -1,0 +1,30 @@
+#pragma once
+// The route step every mover is moved by on the AI worker: the next waypoint over the
+// coarse route of 500-unit cells and areas, refined on 250-unit cells, the manager's
+// threat circles, stalls and flying height, ending in a facing request. The mover is
+// the manager's movement context: the caller sets it, calls and clears it.
+#include "engine/math/MathTypes.h"
+
+#include <cstdint>
+
+class CAlgManager;
+class IAlgMover;
+struct S_ALG_CELL_RULES;
+struct SAlgPlace;
+
+// False when the goal is reached (the facing cleared); true when a facing was asked or
+// the mover was told to stand.
+bool MoveToGoal(CAlgManager& ai, const Vector4& goal, std::uint32_t goalArea, float reach, bool mayReplan,
+                std::int32_t heightOffset);
+// True when the waypoint is final; false when the fine stage should refine it. Each
+// stage works on its own copy of the rule record.
+bool PlanCoarse(CAlgManager& ai, SAlgPlace* waypoint, const SAlgPlace& goal, bool* sameAreaCheck, bool* stopInPlace,
+                const S_ALG_CELL_RULES& rules);
+// True when no clean fine way was found (the caller steers around stalls then).
+bool PlanFine(CAlgManager& ai, SAlgPlace* waypoint, const SAlgPlace& coarse, bool sameAreaCheck,
+              const S_ALG_CELL_RULES& rules);
+float GetStallEscapeAngle(CAlgManager& ai, float waypointAngle, float goalAngle, std::int32_t moveClass);
+void SteerInDirection(CAlgManager& ai, float angle, bool clearForced, std::int32_t heightOffset);
+// Over the manager's threat points.
+bool IsInThreatCircle(const CAlgManager& ai, const Vector4& position, Vector4* centre, float* radius);
+bool SegmentCrossesThreat(const CAlgManager& ai, const Vector4& from, const Vector4& to);

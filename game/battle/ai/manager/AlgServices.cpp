@@ -1,0 +1,74 @@
+#include "game/battle/ai/manager/AlgServices.h"
+
+#include "game/battle/Battle.h"
+#include "game/battle/BattleActorEntry.h"
+#include "game/battle/UnitTypes.h"
+#include "game/battle/ai/army/AlgArmyHelpers.h"
+#include "game/battle/ai/manager/AlgManager.h"
+#include "game/data/AlgoFixData.h"
+
+std::uint32_t GetUnitSlotOfActor(std::uint32_t actor) {
+    CBattle* battle = CBattle::GetInstance();
+    const CBattleActorEntry* entry = battle != nullptr ? battle->GetActorEntry(actor) : nullptr;
+    return entry != nullptr ? entry->GetUnitSlot() : CAlgArmy::kNoSlot;
+}
+
+void NotifyAttack(std::uint32_t attackerActor, std::uint32_t victimActor, bool strong, bool marked, bool noHitEvent) {
+    const std::uint32_t a = GetUnitSlotOfActor(attackerActor);
+    const std::uint32_t v = GetUnitSlotOfActor(victimActor);
+    CAlgArmy* attacker = alg::ArmyAt(a);
+    CAlgArmy* victim = alg::ArmyAt(v);
+    if (attacker == nullptr || victim == nullptr || !attacker->IsRunning() || !victim->IsRunning()) return;
+    if (attacker->HasFlag(2) == victim->HasFlag(2)) return;
+    // Linked actors credit their hits to their own unit until the link table answers
+    // here: the credit stays with the attacker.
+    if (CAlgManager* ai = GetAlgManager()) ai->m_director.OnAttack(a, v, strong);
+    victim->OnAttacked(a, marked);
+    if (!noHitEvent) attacker->RaiseHitEvent(v);
+}
+
+void NotifyBreakOffBySlot(std::uint32_t sourceSlot, std::uint32_t targetSlot) {
+    CAlgManager* ai = GetAlgManager();
+    CAlgArmy* target = alg::ArmyAt(targetSlot);
+    if (ai == nullptr || target == nullptr || sourceSlot >= CAlgArmy::kNoSlot) return;
+    if (CAlgGroup* group = ai->GetGroup(target->m_groupIndex)) group->Dissolve();
+    target->OnBreakOff(sourceSlot);
+}
+
+void NotifyBreakOff(std::uint32_t sourceActor, std::uint32_t targetActor) {
+    NotifyBreakOffBySlot(GetUnitSlotOfActor(sourceActor), GetUnitSlotOfActor(targetActor));
+}
+
+void RaiseResetEventForActor(std::uint32_t actor) {
+    if (CAlgArmy* army = alg::ArmyAt(GetUnitSlotOfActor(actor))) army->RaiseResetEvent();
+}
+
+void RaiseHitMarkEventForActor(std::uint32_t actor) {
+    if (CAlgArmy* army = alg::ArmyAt(GetUnitSlotOfActor(actor))) army->RaiseHitMarkEvent();
+}
+
+void SignalNearbyArmies(std::int32_t side, const Vector4& position, std::uint32_t sourceSlot) {
+    CBattle* battle = CBattle::GetInstance();
+    CAlgManager* ai = GetAlgManager();
+    if (battle == nullptr || ai == nullptr || sourceSlot >= CAlgArmy::kNoSlot) return;
+    const float reach = static_cast<float>(AlgParam(135)) * 1.2f;
+    for (std::uint32_t s = 0; s < CBattle::kSideCount; ++s) {
+        const S_BATTLE_SIDE* record = battle->GetSide(s);
+        if (record == nullptr || static_cast<std::int32_t>(record->sideIndex) != side) continue;
+        for (std::int32_t i = 0; i < record->units.GetCount(); ++i) {
+            const std::uint32_t w = record->units.Get(i);
+            const CArmy* unit = battle->GetArmyOrNull(w);
+            CAlgArmy* army = ai->GetArmy(w);
+            if (unit == nullptr || army == nullptr || !unit->IsActive() || !unit->IsOnSide() ||
+                (unit->GetFlags() & (CArmy::kBlockingMask | (1ull << 22))) != 0 || !army->IsRunning())
+                continue;
+            const auto* type = dynamic_cast<const CBattleUnitType*>(unit->GetUnitType());
+            const CAlgoFixData* record25 = type != nullptr ? type->GetAlgoFixData() : nullptr;
+            const std::int32_t t = record25 != nullptr ? (record25->thresholdB > record25->thresholdA ? record25->thresholdB
+                                                                                                       : record25->thresholdA)
+                                                       : 0;
+            const bool free = army->GetGroupLeaderCommand() == 0 || unit->GetHpRatio() <= static_cast<float>(t) * 0.01f;
+            if (free && alg::HorizontalDistance(*army->GetPosition(), position) <= reach) army->RaiseCallEvent(sourceSlot);
+        }
+    }
+}

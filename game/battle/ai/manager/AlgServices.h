@@ -1,0 +1,23 @@
+#pragma once
+// What the action modules and the battle world tell the army AIs: hits, break-offs,
+// motion events of actors, calls to nearby armies. Each does nothing without the AI
+// manager, for slots of 536 or more and for armies whose AI is not running.
+#include "engine/math/MathTypes.h"
+
+#include <cstdint>
+
+// A hit of the attacker's actor on the victim's: the victim's army hears of its attacker
+// (event 7, with 25 when marked) and, unless the attacker's node asks for none, the
+// attacker's army of its hit (event 14). Only between the two sides.
+void NotifyAttack(std::uint32_t attackerActor, std::uint32_t victimActor, bool strong, bool marked, bool noHitEvent);
+// A condition of the break-off type from the source on the target: the target's group
+// dissolves and its army hears of it.
+void NotifyBreakOff(std::uint32_t sourceActor, std::uint32_t targetActor);
+void NotifyBreakOffBySlot(std::uint32_t sourceSlot, std::uint32_t targetSlot);
+void RaiseResetEventForActor(std::uint32_t actor);
+void RaiseHitMarkEventForActor(std::uint32_t actor);
+// Armies of the side near the point that are free or hurt enough answer a call of the
+// source (event 18); a source of 536 or more calls nobody.
+void SignalNearbyArmies(std::int32_t side, const Vector4& position, std::uint32_t sourceSlot);
+// The unit behind an actor index (536 none).
+std::uint32_t GetUnitSlotOfActor(std::uint32_t actor);

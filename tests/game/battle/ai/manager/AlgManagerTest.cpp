@@ -1,0 +1,214 @@
+// The AI manager's two phases: which battle flags stop which, the update stamp, the
+// crowd pressure, the threat points and the armies around a lone party member.
+#include "tests/game/battle/ai/AlgFixture.h"
+
+#include "source/system/FrameStep.h"
+
+using AlgManagerTest = AlgTest;
+
+TEST_F(AlgManagerTest, BattleFlagsStopThePhasesByTheirMasks) {
+    CAlgArmy& army = Army(20, 1);
+    army.m_program = &army; // any program: the full step counts the timers
+    struct Case {
+        std::uint64_t flags;
+        bool moversRun;
+        bool directorRuns;
+    };
+    const Case cases[] = {
+        {0, true, true},
+        {1ull << 4, false, true},
+        {1ull << 8, false, true},
+        {1ull << 19, false, false},
+        {1ull << 52, false, false},
+        {1ull << 0, true, true}, // outside both masks
+    };
+    (void)SetFrameStep(1);
+    for (const Case& c : cases) {
+        m_env.SetFlags(c.flags);
+        m_ai->m_director.m_threatQueryDone = true;
+        army.m_playerAttackTimer = 1.0f;
+        m_ai->PreUpdate(0.25f);
+        EXPECT_EQ(army.m_playerAttackTimer == 1.0f, !c.moversRun) << std::hex << c.flags;
+        EXPECT_EQ(m_ai->m_director.m_threatQueryDone, !c.directorRuns) << std::hex << c.flags;
+        const std::uint32_t stamp = m_ai->GetUpdateStamp();
+        m_ai->Update(0.25f);
+        EXPECT_EQ(m_ai->GetUpdateStamp() != stamp, c.moversRun) << std::hex << c.flags;
+    }
+    m_env.SetFlags(0);
+}
+
+TEST_F(AlgManagerTest, TheStampAdvancesByTheFrameStepAlignedToIt) {
+    struct Case {
+        std::uint32_t step;
+        std::uint32_t from;
+        std::uint32_t next[3];
+    };
+    const Case cases[] = {
+        {1, 5, {6, 7, 8}},
+        {0, 5, {6, 7, 8}}, // below 2 counts as 1
+        {2, 3, {4, 6, 8}},
+        {3, 4, {6, 9, 12}},
+    };
+    for (const Case& c : cases) {
+        (void)SetFrameStep(c.step);
+        m_ai->SetUpdateStamp(c.from);
+        for (std::uint32_t expected : c.next) {
+            m_ai->Update(0.0f);
+            EXPECT_EQ(m_ai->GetUpdateStamp(), expected) << c.step;
+        }
+    }
+    (void)SetFrameStep(1);
+}
+
+TEST_F(AlgManagerTest, CrowdPressureRisesFrom75To150Units) {
+    struct Case {
+        std::uint32_t units;
+        float pressure;
+    };
+    const Case cases[] = {{60, 0.0f}, {112, 0.49333334f}, {150, 1.0f}, {200, 1.0f}};
+    for (const Case& c : cases) {
+        m_world->Init();
+        OpenField();
+        for (std::uint32_t s = 0; s < c.units; ++s) Place(s, kFoe, static_cast<std::int32_t>(s % 2));
+        m_ai->PreUpdate(0.0f);
+        EXPECT_NEAR(m_ai->GetCrowdPressure(), c.pressure, 1e-6f) << c.units;
+    }
+}
+
+TEST_F(AlgManagerTest, ThreatPointsKeepTheFirst32MarkedRecords) {
+    LoadParameterWordsForTest({{{60, 31}, 100}, {{60, 32}, 500}});
+    CAlgManager::SThreatRecord records[40];
+    for (std::uint32_t i = 0; i < 40; ++i) {
+        records[i].position = {static_cast<float>(i), 0.0f, 0.0f, 0.0f};
+        records[i].range = static_cast<float>(i);
+        records[i].marked = 1;
+    }
+    records[0].marked = 0;
+    m_ai->StoreThreatPoints(records, 40);
+    ASSERT_EQ(m_ai->GetThreatCount(), 32);
+    EXPECT_EQ(m_ai->GetThreatPoint(0).x, 1.0f); // the unmarked first is skipped
+    EXPECT_EQ(m_ai->GetThreatPoint(0).w, 1.0f);
+    EXPECT_EQ(m_ai->GetThreatPoint(31).x, 32.0f);
+    EXPECT_EQ(m_ai->GetThreatRadius(31), 132.0f);
+    EXPECT_FALSE(m_ai->GetThreatAlert()); // no range reaches 500
+    records[5].range = 600.0f;
+    m_ai->StoreThreatPoints(records, 40);
+    EXPECT_TRUE(m_ai->GetThreatAlert());
+    m_ai->StoreThreatPoints(nullptr, 0);
+    EXPECT_EQ(m_ai->GetThreatCount(), 0);
+    EXPECT_FALSE(m_ai->GetThreatAlert());
+}
+
+TEST_F(AlgManagerTest, ProvokedArmiesGiveTheirCentreAndTheHoldCountsDownWithoutThem) {
+    LoadParameterWordsForTest({{{60, 129}, 30}});
+    CAlgArmy& a = Army(20, 1, {1000.0f, 0.0f, 1000.0f, 1.0f});
+    CAlgArmy& b = Army(21, 1, {3000.0f, 0.0f, 2000.0f, 1.0f});
+    a.m_playerAttackTimer = 5.0f;
+    b.m_playerAttackTimer = 5.0f;
+    m_ai->PreUpdate(0.0f);
+    EXPECT_EQ(m_ai->GetProvokedCount(), 2);
+    EXPECT_FLOAT_EQ(m_ai->m_provokedCentre.x, 2000.0f);
+    EXPECT_FLOAT_EQ(m_ai->m_provokedCentre.z, 1500.0f);
+    EXPECT_FLOAT_EQ(m_ai->GetProvokedHold(), 3.0f);
+    a.m_playerAttackTimer = b.m_playerAttackTimer = 0.0f;
+    m_ai->PreUpdate(1.0f);
+    EXPECT_EQ(m_ai->GetProvokedCount(), 0);
+    EXPECT_EQ(m_ai->m_provokedCentre.x, 0.0f);
+    EXPECT_EQ(m_ai->m_provokedCentre.w, 1.0f);
+    EXPECT_FLOAT_EQ(m_ai->GetProvokedHold(), 2.0f);
+    m_ai->SetCooldownA(0.5f);
+    m_ai->PreUpdate(1.0f);
+    EXPECT_EQ(m_ai->GetCooldownA(), 0.0f); // clamped, never below 0
+}
+
+TEST_F(AlgManagerTest, ArmiesBeyondReachOfTheLoneMemberLetItGoWhenEnoughAreNear) {
+    LoadParameterWordsForTest({{{60, 22}, 1000}, {{60, 96}, 2}});
+    CAlgArmy& member = Army(0, 0, {1000.0f, 0.0f, 1000.0f, 1.0f});
+    ASSERT_TRUE(m_world->GetSide(0)->AddKeyUnit(0));
+    CAlgArmy& nearA = Army(10, 1, {1500.0f, 0.0f, 1000.0f, 1.0f});
+    CAlgArmy& nearB = Army(11, 1, {1000.0f, 0.0f, 1500.0f, 1.0f});
+    CAlgArmy& far = Army(12, 1, {5000.0f, 0.0f, 1000.0f, 1.0f});
+    for (CAlgArmy* a : {&nearA, &nearB, &far}) a->SetCommandTarget(1, 0);
+    ASSERT_EQ(member.m_attackers.Count(), 3);
+    m_ai->PreUpdate(0.0f);
+    EXPECT_EQ(m_ai->m_playerAttackers, 3);
+    EXPECT_EQ(far.m_targetSlot, 536u);
+    EXPECT_TRUE(far.HasEvent(15));
+    EXPECT_EQ(nearA.m_targetSlot, 0u);
+    EXPECT_EQ(member.m_attackers.Count(), 2);
+    // With two members counted nobody is near and nobody lets go.
+    Army(1, 0, {1000.0f, 0.0f, 1200.0f, 1.0f});
+    ASSERT_TRUE(m_world->GetSide(0)->AddKeyUnit(1));
+    far.SetCommandTarget(1, 0);
+    m_ai->PreUpdate(0.0f);
+    EXPECT_EQ(m_ai->m_playerAttackers, 0);
+    EXPECT_EQ(far.m_targetSlot, 0u);
+}
+
+TEST_F(AlgManagerTest, AControlSwapCutsTheAttackersToTheAllowanceEachTakesOver) {
+    CAlgArmy& from = Army(0, 0);
+    CAlgArmy& to = Army(1, 0);
+    from.m_maxAttackers = 5;
+    to.m_maxAttackers = 2;
+    for (std::uint32_t s = 10; s < 14; ++s) Army(s, 1).SetCommandTarget(1, 0);
+    ASSERT_EQ(from.m_attackers.Count(), 4);
+    to.m_commandMode = 1;
+    from.MarkFlag(38);
+    from.IssueOrderAt(10, 0, {5000.0f, 0.0f, 5000.0f, 1.0f}, 0.0f, false);
+    m_ai->SwapControlledUnit(0, 1);
+    EXPECT_EQ(from.m_attackers.Count(), 2); // the allowance of the unit it hands over to
+    EXPECT_EQ(from.m_maxAttackers, 2u);
+    EXPECT_EQ(to.m_maxAttackers, 5u);
+    EXPECT_EQ(from.m_orderKind, 0u);
+    EXPECT_FALSE(from.HasFlag(38));
+    EXPECT_EQ(to.m_commandMode, 0u);
+    EXPECT_TRUE(to.HasEvent(15));
+    std::uint32_t reset = 0;
+    for (std::uint32_t s = 10; s < 14; ++s) reset += m_ai->GetArmy(s)->m_targetSlot == 536 ? 1 : 0;
+    EXPECT_EQ(reset, 2u);
+}
+
+TEST_F(AlgManagerTest, AUnitJoinsTheNearestGroupOfItsKindWithRoomElseAFreeOne) {
+    Army(20, 1, {1000.0f, 0.0f, 1000.0f, 1.0f});
+    Army(21, 1, {3000.0f, 0.0f, 1000.0f, 1.0f});
+    Army(30, 1, {2600.0f, 0.0f, 1000.0f, 1.0f});
+    m_ai->GetGroup(2)->Form(20, 0, 20);
+    m_ai->GetGroup(3)->Form(21, 0, 20);
+    EXPECT_EQ(m_ai->FindGroupForUnit(30, 5000.0f), 3u);
+    EXPECT_EQ(m_ai->FindGroupForUnit(30, 100.0f), 0u); // none near enough: the first free group
+    for (std::uint32_t s = 22; s < 25; ++s) ASSERT_TRUE(m_ai->GetGroup(3)->AddMember(s)); // full (4)
+    EXPECT_EQ(m_ai->FindGroupForUnit(30, 5000.0f), 2u);
+    EXPECT_EQ(m_ai->FindGroupForUnit(536, 5000.0f), 128u);
+}
+
+namespace {
+std::uint32_t g_thinks = 0;
+void CountThink(CAlgArmy&, float) { ++g_thinks; }
+} // namespace
+
+TEST_F(AlgManagerTest, AnArmyThinksWhenItsTimersRunOutOrAWatchedEventComes) {
+    CAlgArmy& army = Army(20, 1);
+    CAlgArmy& without = Army(21, 1); // no behaviour file: never thinks
+    army.m_program = &army;
+    army.m_thinkTimer = 0.0f;
+    g_thinks = 0;
+    CAlgManager::SetThinkFunction(&CountThink);
+    m_ai->Update(0.0f);
+    EXPECT_EQ(g_thinks, 1u);
+    EXPECT_FLOAT_EQ(army.m_thinkTimer, 1.6f);
+    m_ai->Update(0.0f); // not due
+    EXPECT_EQ(g_thinks, 1u);
+    army.m_watchFlags = 1u << 7;
+    army.OnAttacked(21, false);
+    m_ai->Update(0.0f);
+    EXPECT_EQ(g_thinks, 2u);
+    EXPECT_EQ(army.m_eventFlags, 0u); // spent by the think
+    // A crowded battle thinks less often, up to the cap; a fixed interval replaces it.
+    m_ai->m_crowdPressure = 0.5f;
+    EXPECT_FLOAT_EQ(m_ai->ScheduleNextThink(army), 1.6f);
+    army.MarkFlag(28);
+    LoadParameterWordsForTest({{{60, 125}, 50}});
+    EXPECT_FLOAT_EQ(m_ai->ScheduleNextThink(army), 0.5f);
+    (void)without;
+    CAlgManager::SetThinkFunction(nullptr);
+}
