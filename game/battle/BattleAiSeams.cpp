@@ -13,25 +13,26 @@ CAlgArmy* SeamAiRecord(std::uint32_t slot) {
 
 bool IsUnitAiActive(std::uint32_t slot) {
     const CAlgArmy* record = SeamAiRecord(slot);
-    return record != nullptr && record->IsAiOn();
+    return record != nullptr && record->IsRunning();
 }
 
-// The record keeps no goal of its own apart from the request, no counters and no wait
-// yet: clearing the request is all a stuck unit can be given so far.
+// The wait before the unit thinks again is the think's to keep (not built yet): losing
+// the target and the requests is what a stuck unit is given so far.
 void ResetStuckUnitAi(std::uint32_t slot, std::int32_t /*waitValue*/) {
     CAlgArmy* record = SeamAiRecord(slot);
     if (record == nullptr) return;
-    record->targetSlot = 536;
+    record->SetTargetDirect(CAlgArmy::kNoSlot);
     record->ClearRequestsAndLinks();
 }
 
 bool TestUnitAiFlag(std::uint32_t slot, std::uint32_t bit) {
     const CAlgArmy* record = SeamAiRecord(slot);
-    return record != nullptr && bit < 64 && (record->flags >> bit & 1u) != 0;
+    return record != nullptr && bit < 64 && record->HasFlag(bit);
 }
 
 void SetUnitAiFlag(std::uint32_t slot, std::uint32_t bit, bool on) {
     CAlgArmy* record = SeamAiRecord(slot);
     if (record == nullptr || bit >= 64) return;
-    record->flags = on ? record->flags | (1ull << bit) : record->flags & ~(1ull << bit);
+    if (on) record->MarkFlag(bit);
+    else record->ClearFlag(bit);
 }

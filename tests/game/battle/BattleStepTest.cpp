@@ -239,23 +239,23 @@ TEST_F(BattleStepTest, OneToThreeStuckUnitsGiveUpTheirTargetsButAFullListIsLeftA
     LoadParameterWordsForTest({{{1, 6}, 30}});
     for (std::uint32_t slot = 100; slot < 104; ++slot) {
         PlaceEnemy(slot, 120, {1000.0f + static_cast<float>(slot), 0.0f, 1000.0f, 1.0f});
-        m_ai->GetArmy(slot)->flags |= 1u;
-        m_ai->GetArmy(slot)->SetTargetRequest(3, 7);
+        m_ai->GetArmy(slot)->m_flags |= 1u;
+        m_ai->GetArmy(slot)->SetTargetDirect(7);
     }
     ASSERT_TRUE(m_world->AddStuckUnit(100));
     ASSERT_TRUE(m_world->AddStuckUnit(101));
     m_world->UpdateStuckUnits();
     for (const std::uint32_t slot : {100u, 101u}) {
         EXPECT_NE(m_world->GetArmy(slot).GetFlags() & (1ull << 7), 0u) << slot;
-        EXPECT_EQ(m_ai->GetArmy(slot)->targetSlot, 536u) << slot;
+        EXPECT_EQ(m_ai->GetArmy(slot)->m_targetSlot, 536u) << slot;
     }
-    EXPECT_EQ(m_ai->GetArmy(102)->targetSlot, 7u);
+    EXPECT_EQ(m_ai->GetArmy(102)->m_targetSlot, 7u);
 
     ASSERT_TRUE(m_world->AddStuckUnit(102));
     ASSERT_TRUE(m_world->AddStuckUnit(103));
     m_world->UpdateStuckUnits();
     EXPECT_EQ(m_world->GetArmy(102).GetFlags() & (1ull << 7), 0u);
-    EXPECT_EQ(m_ai->GetArmy(103)->targetSlot, 7u);
+    EXPECT_EQ(m_ai->GetArmy(103)->m_targetSlot, 7u);
 }
 
 TEST_F(BattleStepTest, EnemiesOutsideTheHeldAreasAreCounted) {
@@ -277,14 +277,14 @@ TEST_F(BattleStepTest, InScenario190TheEnemiesAIFollowsThePlayerIntoArea7) {
     ASSERT_EQ(player.GetAreaIndex(), 7u);
     PlaceEnemy(100, 120, {3000.0f, 0.0f, 3000.0f, 1.0f});
     PlaceEnemy(101, 120, {3100.0f, 0.0f, 3000.0f, 1.0f});
-    m_ai->GetArmy(100)->flags = 1u;
-    m_ai->GetArmy(101)->flags = 1u | (1ull << 19); // kept out of it
+    m_ai->GetArmy(100)->m_flags = 1u;
+    m_ai->GetArmy(101)->m_flags = 1u | (1ull << 19); // kept out of it
     m_world->UpdateScenario190();
-    EXPECT_NE(m_ai->GetArmy(100)->flags & (1ull << 22), 0u);
-    EXPECT_EQ(m_ai->GetArmy(101)->flags & (1ull << 22), 0u);
+    EXPECT_NE(m_ai->GetArmy(100)->m_flags & (1ull << 22), 0u);
+    EXPECT_EQ(m_ai->GetArmy(101)->m_flags & (1ull << 22), 0u);
     PlaceParty(0, {1000.0f, 0.0f, 1000.0f, 1.0f});
     m_world->UpdateScenario190();
-    EXPECT_EQ(m_ai->GetArmy(100)->flags & (1ull << 22), 0u);
+    EXPECT_EQ(m_ai->GetArmy(100)->m_flags & (1ull << 22), 0u);
 }
 
 TEST_F(BattleStepTest, FreezingStopsEveryUnitButThePlayersAndUnfreezingFreesThem) {

@@ -194,14 +194,14 @@ void CAlgArmy::UpdateMovement() {
     m_flags &= ~Bit(9);
     const float moved = HorizontalDistance(m_position, m_lastPosition);
     if (m_lastFacing >= -3.1415927f && m_lastFacing <= 3.1415927f &&
-        AbsAngleDifference(m_lastFacing, m_facing) < Word10(50) * 0.017453292f && !TestCheck(1)) {
+        alg::AbsAngleDifference(m_lastFacing, m_facing) < Word10(50) * 0.017453292f && !TestCheck(1)) {
         const float limit = static_cast<float>(AlgParam(189)) / 100.0f * static_cast<float>(m_moveStat) * 0.1f;
         if (moved > 0.0f && moved < limit) m_flags |= Bit(9);
     }
     m_lastFacing = kNoAngle;
     m_lastPosition = m_position;
     if (m_inputButtons == 0) {
-        if (TestCheck(0) && AbsAngleDifference(m_direction, m_facing) < 1.0471976f) m_lastFacing = m_facing;
+        if (TestCheck(0) && alg::AbsAngleDifference(m_direction, m_facing) < 1.0471976f) m_lastFacing = m_facing;
     } else if ((m_inputButtons & ~(Bit(13) | Bit(14) | Bit(44) | Bit(45))) != 0) {
         m_lastInputButtons = m_inputButtons;
     }
@@ -400,9 +400,9 @@ void CAlgArmy::UpdatePeriodicTimers(float dt) {
     const float d = HorizontalDistance(*target->GetPosition(), m_position);
     const float b = YawTo(*target->GetPosition(), m_position);
     if (flank && d <= GetEngageRadius() + static_cast<float>(AlgParam(1)) &&
-        AbsAngleDifference(target->GetDirection(), b) < 0.34906584f && AbsAngleDifference(m_direction, b) > 1.0471976f)
+        alg::AbsAngleDifference(target->GetDirection(), b) < 0.34906584f && alg::AbsAngleDifference(m_direction, b) > 1.0471976f)
         RaiseEvent(12);
-    if (behind && d > GetEngageRadius() && AbsAngleDifference(target->GetDirection(), b) > 2.7925267f) RaiseEvent(16);
+    if (behind && d > GetEngageRadius() && alg::AbsAngleDifference(target->GetDirection(), b) > 2.7925267f) RaiseEvent(16);
 }
 
 float CAlgArmy::GetEngageRadius() const {
