@@ -147,6 +147,15 @@ struct SAttackRecordView {
 // Attack lists are arrays of records; a null entry is no record.
 using AttackRecordList = const SAttackRecordView* const*;
 
+// Every list of attack records holds this many entries (a motion cartridge's event
+// records, null past its count). Records name others by signed 16-bit index, so an index
+// beyond the list names nothing rather than memory behind it.
+inline constexpr std::int32_t kAttackRecordListEntries = 191;
+
+inline const SAttackRecordView* AttackRecordAt(AttackRecordList list, std::int32_t index) {
+    return list != nullptr && index >= 0 && index < kAttackRecordListEntries ? list[index] : nullptr;
+}
+
 // The actor kind (47..73) an attack record is spawned as.
 std::int32_t SelectAttackObjectKind(const SAttackRecordView& record);
 // objectKind in 34..38, second class word 0 and the third value of that class's

@@ -62,9 +62,8 @@ public:
 
 HitFuzzWorld g_world;
 SAttackRecordView g_record;
-// Every index a record may name (companions, successors: signed 16 bits at most) lies
-// inside the list; only the first entry is a record.
-const SAttackRecordView* g_list[32768] = {&g_record};
+// A list as long as a cartridge's: an index a record names beyond it must name nothing.
+const SAttackRecordView* g_list[kAttackRecordListEntries] = {&g_record};
 volatile float g_hitFuzzSink;
 
 void SetupHitFuzz() {

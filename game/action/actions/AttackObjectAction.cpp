@@ -42,8 +42,7 @@ bool AttackSoundValid(const SAttackSoundRef& ref) {
 // --- the record and its simple answers ---
 
 const SAttackRecordView* CVeskModuleActionAAD::GetParam() const {
-    if (m_state.attackList == nullptr || m_state.recordIndex < 0) return nullptr;
-    return m_state.attackList[m_state.recordIndex];
+    return AttackRecordAt(m_state.attackList, m_state.recordIndex);
 }
 
 void CVeskModuleActionAAD::SetParamList(const void* list, std::int32_t index) {

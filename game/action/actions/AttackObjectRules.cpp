@@ -192,7 +192,7 @@ void CVeskModuleActionAAD::SpawnSuccessor() {
     bool forced = false;
     std::int32_t index = -1;
     if ((m_requestFlags & kSuccessorRequested) != 0 && m_requestedSuccessor >= 0) {
-        const SAttackRecordView* requested = m_state.attackList[m_requestedSuccessor];
+        const SAttackRecordView* requested = AttackRecordAt(m_state.attackList, m_requestedSuccessor);
         if (requested != nullptr && ((requested->flagsB >> 11) & 1u) != 0 && requested->tickSuccessor >= 0) {
             index = requested->tickSuccessor;
             forced = true;

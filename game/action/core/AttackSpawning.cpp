@@ -145,7 +145,7 @@ void ComputeAttackLaunchAngles(const SAttackRecordView& record, const Vector4& d
 void SpawnNodeAttack(CVeskDataBase* actor, AttackRecordList attackList, std::int32_t index,
                      const KeyframeTrackSet* nodeData, const void* nodeHeader, float elapsed,
                      std::uint32_t* outFirstId, const float* pitchOffset) {
-    if (actor == nullptr || attackList == nullptr || index < 0 || attackList[index] == nullptr) return;
+    if (actor == nullptr || AttackRecordAt(attackList, index) == nullptr) return;
     if (GetActionSystem() == nullptr) return;
     const SAttackRecordView& r = *attackList[index];
     CVeskModuleStatusBase* status = actor->GetStatusModule();
@@ -273,7 +273,7 @@ void SpawnNodeAttack(CVeskDataBase* actor, AttackRecordList attackList, std::int
 
 void SpawnAttackObject(AttackRecordList attackList, std::int32_t index, CVeskDataBase* source, CVeskDataBase* owner,
                        const Vector4* rotation, bool lifeEnd, bool companion, bool reaction) {
-    if (source == nullptr || attackList == nullptr || index < 0 || attackList[index] == nullptr) return;
+    if (source == nullptr || AttackRecordAt(attackList, index) == nullptr) return;
     const SAttackRecordView& r = *attackList[index];
     const CVeskModuleActionBase* action = source->GetActionModule();
     const SAttackRecordView* s = action->GetAttackRecord();

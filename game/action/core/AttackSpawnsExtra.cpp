@@ -127,7 +127,7 @@ void SpawnCommonAttack(std::int32_t index, const Vector4* direction, const Vecto
 
 void SpawnAttackVolleyAt(AttackRecordList attackList, std::int32_t index, const Vector4* direction,
                          const Vector4& position, std::int32_t statusValueC, std::uint32_t* handleTarget) {
-    if (attackList == nullptr || index < 0 || attackList[index] == nullptr) return;
+    if (AttackRecordAt(attackList, index) == nullptr) return;
     const SAttackRecordView& r = *attackList[index];
     Vector4 angles = ExtraAngles(direction);
     Vector4 at = position;
@@ -208,7 +208,7 @@ void SpawnReflectedAttack(CVeskDataBase* newOwner, CVeskDataBase* attackObject, 
     const SAttackRecordView* spawned = r;
     if (r->reflectMode == 4) {
         index = r->reflectSuccessor;
-        spawned = index >= 0 ? o.attackList[index] : nullptr;
+        spawned = AttackRecordAt(o.attackList, index);
         if (spawned == nullptr) return;
         kind = SelectAttackObjectKind(*spawned);
     }
@@ -258,7 +258,7 @@ void QueueReflectionClone(CVeskDataBase* newOwner, CVeskDataBase* attackObject, 
 
 void SpawnWeaponShot(CVeskDataBase* actor, AttackRecordList attackList, std::int32_t index, const void* nodeHeader,
                      std::int32_t shotModelId, std::uint64_t motionReference) {
-    if (actor == nullptr || attackList == nullptr || index < 0 || attackList[index] == nullptr) return;
+    if (actor == nullptr || AttackRecordAt(attackList, index) == nullptr) return;
     const SAttackRecordView& r = *attackList[index];
     const std::int32_t kind = SpawnKindWord(r.objectKind, 19) == 1 ? 66 : 61;
     S_VESK_SPAWN_REQUEST request;
@@ -275,7 +275,7 @@ void SpawnWeaponShot(CVeskDataBase* actor, AttackRecordList attackList, std::int
 
 void SpawnLeaderHomingShot(AttackRecordList attackList, std::int32_t index, CVeskDataBase* actor,
                            CVeskDataBase* leader, const KeyframeTrackSet* nodeData, const void* nodeHeader) {
-    if (actor == nullptr || attackList == nullptr || index < 0 || attackList[index] == nullptr) return;
+    if (actor == nullptr || AttackRecordAt(attackList, index) == nullptr) return;
     const SAttackRecordView& r = *attackList[index];
     S_VESK_SPAWN_REQUEST request;
     if (!BeginAttackShot(&request, 62, r, attackList, index, kNoShotWeapon)) return;
@@ -297,7 +297,7 @@ void SpawnLeaderHomingShot(AttackRecordList attackList, std::int32_t index, CVes
 
 void SpawnConditionFollowUp(AttackRecordList attackList, std::int32_t index, CVeskDataBase* attackObject,
                             CVeskDataBase* owner) {
-    if (attackObject == nullptr || attackList == nullptr || index < 0 || attackList[index] == nullptr) return;
+    if (attackObject == nullptr || AttackRecordAt(attackList, index) == nullptr) return;
     const SAttackRecordView& r = *attackList[index];
     const SAttackObjectState& o = ExtraStateOf(attackObject);
     const CVeskModuleStatusObject* objectStatus = ExtraObjectStatus(attackObject);

@@ -76,6 +76,7 @@ class CVeskMotionCartridgeData {
 public:
     static constexpr std::uint32_t kEntryCapacity = 260;
     static constexpr std::uint32_t kEventCapacity = 191;
+    static_assert(kEventCapacity == static_cast<std::uint32_t>(kAttackRecordListEntries));
     static constexpr std::uint32_t kEventRecordMax = 192;
     static constexpr std::uint32_t kItem3RecordMax = 32;
     static constexpr std::uint32_t kItem4RecordMax = 48;

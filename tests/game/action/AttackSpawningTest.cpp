@@ -560,3 +560,19 @@ TEST_F(AttackSpawnJobsThreaded, NodeAttacksFromBothThreadsRunInTheirSpawningFram
 }
 
 } // namespace
+
+TEST_F(AttackSpawningTest, AnIndexPastTheListNamesNoRecordAndSpawnsNothing) {
+    // A cartridge's list is 191 entries long; records name others by 16-bit index.
+    const SAttackRecordView* list[kAttackRecordListEntries] = {};
+    list[190] = &m_records[0];
+    EXPECT_EQ(AttackRecordAt(list, 190), &m_records[0]);
+    EXPECT_EQ(AttackRecordAt(list, 191), nullptr);
+    EXPECT_EQ(AttackRecordAt(list, 32767), nullptr);
+    EXPECT_EQ(AttackRecordAt(list, -1), nullptr);
+    EXPECT_EQ(AttackRecordAt(nullptr, 0), nullptr);
+    CVeskDataBase* owner = Unit(5, 3, {0.0f, 0.0f, 0.0f, 1.0f});
+    CVeskDataBase* source = Object(50, {1.0f, 2.0f, 3.0f, 1.0f});
+    SpawnAttackObject(list, 32767, source, owner, nullptr, false, true, false);
+    SpawnNodeAttack(owner, list, 400, nullptr, nullptr, 0.0f, nullptr, nullptr);
+    EXPECT_TRUE(Queued(3).empty());
+}
