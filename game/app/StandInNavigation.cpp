@@ -32,6 +32,8 @@ void BeginStandInNavigation(CStageManager& stage) {
     if (CAlgManager::GetInstance() == nullptr) {
         g_standInAi = std::make_unique<CAlgManager>();
         CAlgManager::SetInstance(g_standInAi.get());
+        // The manager came after the battle's load, which would have taken the files.
+        LogPrintf(GetLog(), "AI Manager : %u behaviour files held\n", g_standInAi->PreloadBehaviourFiles());
     }
     CAlgManager& ai = *CAlgManager::GetInstance();
     ai.m_pathHelper.Build();

@@ -1,3 +1,4 @@
+#include "game/battle/AlgArmy.h"
 #include "game/battle/AreaRouteTable.h"
 #include "game/battle/ArmyConditionMgr.h"
 #include "game/battle/ChangeUnitCtrl.h"
@@ -294,7 +295,12 @@ bool CBattle::Load() {
     CUnitTypeManager* types = CUnitTypeManager::GetInstance();
     if (types == nullptr) return false;
     types->ResetAll();
-    return LoadBattleUnitTypes(*types, m_objects);
+    if (!LoadBattleUnitTypes(*types, m_objects)) return false;
+    // The behaviour files the unit types' AI records name, while the battle loads.
+    if (CAlgManager* ai = CAlgManager::GetInstance()) {
+        LogPrintf(GetLog(), "AI Manager : %u behaviour files held\n", ai->PreloadBehaviourFiles());
+    }
+    return true;
 }
 
 bool CBattle::LoadScenarioData(std::uint32_t scenarioId, std::uint32_t stageId) {

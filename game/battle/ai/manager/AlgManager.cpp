@@ -4,6 +4,7 @@
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/PlayerManager.h"
+#include "game/battle/UnitTypes.h"
 #include "game/data/AlgoFixData.h"
 #include "game/battle/BattleServices.h"
 #include "source/system/FrameStep.h"
@@ -35,6 +36,7 @@ float HorizontalSquared(const Vector4& a, const Vector4& b) {
 CAlgManager::CAlgManager() { InitBattle(); }
 
 CAlgManager::~CAlgManager() {
+    FreeBehaviourFiles();
     if (m_villagers == nullptr) return;
     for (std::uint32_t i = 0; i < kArmyCount; ++i) m_villagers[i].~CAlgVillager();
     SystemHeapFree(m_villagers);
@@ -366,4 +368,32 @@ void CAlgManager::ResetPartyAI() {
         CAlgArmy* army = GetArmy(slot);
         if (army != nullptr && IsUnitAvailableForAI(slot) && !IsUnitPlayerControlled(slot)) army->ClearRequestsAndLinks();
     }
+}
+
+namespace {
+
+// The fixed behaviour files every battle holds beside those its unit types name.
+constexpr std::uint32_t kFixedBehaviourFiles[] = {240, 241, 242, 243, 245};
+
+void EnsureBehaviourFile(CAlgBehaviourFile* slots, std::uint32_t index) {
+    if (FindBehaviourFile(slots, index) != nullptr) return;
+    const std::uint32_t free = FindFreeBehaviourSlot(slots);
+    if (free == 0xFFFFFFFFu) return;
+    (void)slots[free].Load(index);
+}
+
+} // namespace
+
+std::uint32_t CAlgManager::PreloadBehaviourFiles() {
+    if (const CUnitTypeManager* types = CUnitTypeManager::GetInstance()) {
+        for (std::uint32_t i = 0; i < types->GetCount(); ++i) {
+            const auto* type = dynamic_cast<const CBattleUnitType*>(types->Get(i));
+            const CAlgoFixData* record = type != nullptr ? type->GetAlgoFixData() : nullptr;
+            if (record != nullptr) EnsureBehaviourFile(m_behaviourFiles, record->GetAiId());
+        }
+    }
+    for (const std::uint32_t index : kFixedBehaviourFiles) EnsureBehaviourFile(m_behaviourFiles, index);
+    std::uint32_t used = 0;
+    for (const CAlgBehaviourFile& slot : m_behaviourFiles) used += slot.GetFile() != nullptr ? 1u : 0u;
+    return used;
 }

@@ -10,6 +10,7 @@
 #include "game/battle/ai/army/AlgArmy.h"
 #include "game/battle/ai/army/AlgMob.h"
 #include "game/battle/ai/army/AlgVillager.h"
+#include "game/battle/ai/behaviour/AlgBehaviourFile.h"
 #include "game/battle/ai/groups/AlgGroup.h"
 #include "game/battle/ai/manager/AlgDirector.h"
 #include "game/battle/ai/navigation/NavGrid.h"
@@ -56,6 +57,11 @@ public:
     }
     // Every army reset to its slot, every group freed, the statistics cleared.
     void InitBattle();
+    // Battle loading: a slot for the behaviour file each unit type's AI record names, then
+    // for the fixed files 240..243 and 245; a file already held is not read again and one
+    // without a free slot is skipped. Answers the number of slots in use.
+    std::uint32_t PreloadBehaviourFiles();
+    void FreeBehaviourFiles() { FreeAllBehaviourFiles(m_behaviourFiles); }
 
     // --- the two phases ---
     void PreUpdate(float dt);
@@ -148,6 +154,7 @@ public:
     bool FindComboSet(std::int32_t id, SAiComboSetView* set) const;
 
     CAlgArmy m_armies[kArmyCount];
+    CAlgBehaviourFile m_behaviourFiles[kBehaviourFileSlots];
     CAlgGroup m_groups[kGroupCount];
     CAlgMob m_mobs[kMobCount];
     // Only in scenes without combat; null when its allocation failed.
