@@ -5,6 +5,7 @@
 #include "game/action/core/ActionWorld.h"
 #include "game/action/core/StatusModuleBase.h"
 #include "game/action/effect/ActionEffects.h"
+#include "game/action/model/MainModelObject.h"
 #include "game/action/model/ModelModuleCommon.h"
 
 #include <cmath>
