@@ -36,7 +36,6 @@ namespace alg {
 
 float Word10(std::uint32_t word) { return static_cast<float>(AlgParam(word)) / 10.0f; }
 float Word100(std::uint32_t word) { return static_cast<float>(AlgParam(word)) / 100.0f; }
-float AbsAngleDifference(float a, float b) { return std::fabs(CAlgArmy::WrapAngle(a - b)); }
 
 CAlgArmy* ArmyAt(std::uint32_t slot) {
     CAlgManager* ai = GetAlgManager();

@@ -1,6 +1,7 @@
 #pragma once
 // The small arithmetic and look-ups the army AI's files share.
 #include "engine/math/MathTypes.h"
+#include "game/battle/FieldQueries.h"
 
 #include <cmath>
 #include <cstdint>
@@ -19,12 +20,9 @@ inline float HorizontalDistance(const Vector4& a, const Vector4& b) {
     const float dx = a.x - b.x, dz = a.z - b.z;
     return std::sqrt(dx * dx + dz * dz);
 }
-// Yaw from a to b; 0 when they meet.
-inline float YawTo(const Vector4& a, const Vector4& b) {
-    const float dx = b.x - a.x, dz = b.z - a.z;
-    return dx == 0.0f && dz == 0.0f ? 0.0f : std::atan2(dx, dz);
-}
-float AbsAngleDifference(float a, float b);
+// The field's own angle helpers serve the AI too.
+using ::AbsAngleDifference;
+using ::GetYawTo;
 // Null without the manager or the battle, or for a slot of 536 or more.
 CAlgArmy* ArmyAt(std::uint32_t slot);
 const CArmy* UnitAt(std::uint32_t slot);

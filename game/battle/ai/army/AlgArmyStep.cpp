@@ -81,7 +81,7 @@ void CAlgArmy::FollowFormation() {
     if (group == nullptr || !group->IsActive() || group->GetMemberIndex(m_unitSlot) == 0) return;
     const Vector4 slot = group->GetSlotPosition(m_unitSlot, false);
     if (HorizontalDistance(m_position, slot) > group->GetForwardOffset()) {
-        m_facing = YawTo(m_position, slot);
+        m_facing = GetYawTo(m_position, slot);
         m_inputButtons &= ~(Bit(2) | Bit(33));
         m_flags |= Bit(13);
     } else {
@@ -398,7 +398,7 @@ void CAlgArmy::UpdatePeriodicTimers(float dt) {
     if (!flank && !behind) return;
     if (!target->TestCheck(0)) return;
     const float d = HorizontalDistance(*target->GetPosition(), m_position);
-    const float b = YawTo(*target->GetPosition(), m_position);
+    const float b = GetYawTo(*target->GetPosition(), m_position);
     if (flank && d <= GetEngageRadius() + static_cast<float>(AlgParam(1)) &&
         alg::AbsAngleDifference(target->GetDirection(), b) < 0.34906584f && alg::AbsAngleDifference(m_direction, b) > 1.0471976f)
         RaiseEvent(12);

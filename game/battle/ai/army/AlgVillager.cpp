@@ -125,7 +125,7 @@ void CAlgVillager::Think() {
                 }
             }
             if (!accepted) {
-                const float yaw = alg::YawTo(m_position, c);
+                const float yaw = alg::GetYawTo(m_position, c);
                 p = {m_position.x + e * std::sin(yaw), m_position.y, m_position.z + e * std::cos(yaw), 1.0f};
                 ClampToBattleField(&p);
             }

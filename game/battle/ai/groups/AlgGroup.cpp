@@ -144,7 +144,7 @@ Vector4 CAlgGroup::ComputeColumnSlot(std::uint32_t slot, bool relativeToLeader) 
     if (!IsSlotAcceptable(*alg::ArmyAt(slot), s)) s = *reference->GetPosition();
     // A slot far off the way to the predecessor is not worth the detour.
     if (!relativeToLeader &&
-        alg::AbsAngleDifference(alg::YawTo(p, s), alg::YawTo(p, *reference->GetPosition())) > 0.7853982f)
+        alg::AbsAngleDifference(alg::GetYawTo(p, s), alg::GetYawTo(p, *reference->GetPosition())) > 0.7853982f)
         return p;
     return s;
 }

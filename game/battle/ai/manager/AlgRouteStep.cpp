@@ -252,9 +252,9 @@ bool MoveToGoal(CAlgManager& ai, const Vector4& goalIn, std::uint32_t goalAreaIn
         mover.ClearFacing();
         return true;
     }
-    float angle = alg::YawTo(*mover.GetPosition(), waypoint.position);
+    float angle = alg::GetYawTo(*mover.GetPosition(), waypoint.position);
     if (fallback || (IsCombat() && cls == 0 && mover.IsStalled()))
-        angle = GetStallEscapeAngle(ai, angle, alg::YawTo(*mover.GetPosition(), goal.position), cls);
+        angle = GetStallEscapeAngle(ai, angle, alg::GetYawTo(*mover.GetPosition(), goal.position), cls);
     if (cls != 2 && ai.m_pathHelper.IsFineFlaggedAt(waypoint.position)) {
         mover.ClearFacing();
         return true;
