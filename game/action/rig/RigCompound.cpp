@@ -57,19 +57,16 @@ Matrix44 Translate(const Matrix44& x, const Vector4& p) {
 // acos of a cosine rounding may have pushed past 1.
 float SafeAcos(float c) { return std::acos(std::clamp(c, -1.0f, 1.0f)); }
 
-Vector4 Normalized3(const Vector4& v) {
-    const float len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    if (!(len > 0.0f)) return Vector4{0.0f, 0.0f, 0.0f, v.w};
-    return Vector4{v.x / len, v.y / len, v.z / len, v.w};
-}
+// Temporaries normalised the way every direction here is: zero stays zero.
+Vector4 Unit(const Vector4& v) { return Vector3NormalizeSafe(&v); }
 
 // The rotation turning direction `from` onto the unit direction `to`; a zero axis leaves
 // cos on the diagonal.
 Matrix44 AimRotation(const Vector4& from, const Vector4& to) {
     Vector4 axis;
     Vector3Cross(&axis, &from, &to);
-    axis = Normalized3(axis);
-    const Vector4 unitFrom = Normalized3(from);
+    axis = Vector3NormalizeSafe(&axis);
+    const Vector4 unitFrom = Vector3NormalizeSafe(&from);
     const float angle = SafeAcos(Vector3Dot(&unitFrom, &to));
     Matrix44 out;
     Matrix44FromUnitAxisAngle(&out, &axis, angle);
@@ -114,7 +111,7 @@ Matrix44* RtRigCorrectiveRotation(Matrix44* out, const Matrix44* m, const Matrix
     const Vector4 axis{0.0f, -row.z, row.y, 0.0f};
     const float length = std::sqrt(row.x * row.x + row.y * row.y + row.z * row.z);
     const float alpha = SafeAcos(row.x / length);
-    const Vector4 d = Normalized3(Vector4{0.0f, target->y - p->m[3][1], target->z - p->m[3][2], 0.0f});
+    const Vector4 d = Unit(Vector4{0.0f, target->y - p->m[3][1], target->z - p->m[3][2], 0.0f});
     const float c = (row.y * d.y + row.z * d.z) / std::sqrt(row.y * row.y + row.z * row.z);
     const float beta = alpha * std::max(c, minimumFactor);
     const float angle = std::min(std::max(beta / 1.5707964f, 1.0f) * beta, 3.1415927f);
@@ -127,7 +124,7 @@ void RtRigLimitedAim(std::int32_t n, RtRigOperand out, RtRigOperand a, RtRigOper
         const Matrix44 w1 = Product(*c.Mat(i), *a.Mat(i));
         const Matrix44 w2 = Product(*d.Mat(i), *b.Mat(i));
         const Vector4 dir =
-            Normalized3(Vector4{w2.m[3][0] - w1.m[3][0], w2.m[3][1] - w1.m[3][1], w2.m[3][2] - w1.m[3][2], 0.0f});
+            Unit(Vector4{w2.m[3][0] - w1.m[3][0], w2.m[3][1] - w1.m[3][1], w2.m[3][2] - w1.m[3][2], 0.0f});
         const Matrix44 x = Product(w1, AimRotation(w1.Row(0), dir));
         const Matrix44 km = *k.Mat(i);
         const Matrix44 l = NormalizeRows4(Product(Product(x, Inverse(Product(km, w1))), Inverse(km)));
@@ -174,7 +171,7 @@ void RtRigCorrectiveRotationGroups(std::int32_t /*total*/, std::int32_t n2, std:
         const Matrix44 t0 = Product(*o.y.Mat(0), *o.x1.Mat(0));
         const Matrix44& f = *o.f.Mat(0);
         const Vector4 d =
-            Normalized3(Vector4{g.m[3][0] - f.m[3][0], g.m[3][1] - f.m[3][1], g.m[3][2] - f.m[3][2], 0.0f});
+            Unit(Vector4{g.m[3][0] - f.m[3][0], g.m[3][1] - f.m[3][1], g.m[3][2] - f.m[3][2], 0.0f});
         const Matrix44 aim = AimRotation(f.Row(0), d);
         for (std::int32_t j = n1; j < n1 + n2; ++j) {
             const Vector4 p = *o.points2.Vec(j - n1);

@@ -1,5 +1,7 @@
 #include "game/battle/ai/behaviour/AlgBehaviourFile.h"
 
+#include "game/battle/ai/behaviour/AlgFileBytes.h"
+
 #include "game/main/DataArchive.h"
 #include "source/system/LogFile.h"
 #include "source/system/SystemHeap.h"
@@ -8,13 +10,10 @@
 
 namespace {
 
-std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::int16_t I16(const std::uint8_t* p) { return static_cast<std::int16_t>(U16(p)); }
-std::uint32_t U32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-std::int32_t I32(const std::uint8_t* p) { return static_cast<std::int32_t>(U32(p)); }
+using algfile::I16;
+using algfile::I32;
+using algfile::U16;
+using algfile::U32;
 
 template <class T>
 T* AllocTable(std::int32_t count) {

@@ -1,12 +1,13 @@
 #include "game/battle/ai/behaviour/AlgThinker.h"
 
+#include "game/battle/ai/behaviour/AlgFileBytes.h"
+
 #include <atomic>
 
 namespace {
 
 std::atomic<const SAlgoConditionTable*> g_conditionTable{nullptr};
 
-std::uint16_t EventWord(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
 struct SEvent {
     std::uint16_t code;
@@ -30,7 +31,7 @@ bool MatchOwn(const std::uint8_t* events, std::uint32_t raised, std::int32_t* tr
     bool any = false;
     for (std::uint32_t i = 0; i < 4; ++i) {
         const std::uint8_t* e = events + kAlgoEventEntryBytes * i;
-        any = Matches(SEvent{EventWord(e), EventWord(e + 2)}, raised, transition, matched) || any;
+        any = Matches(SEvent{algfile::U16(e), algfile::U16(e + 2)}, raised, transition, matched) || any;
     }
     return any;
 }
@@ -59,7 +60,7 @@ bool CAlgThinker::MatchNodeEvents(const std::uint8_t* events, std::uint32_t rais
 std::uint32_t CAlgThinker::BuildEventMask(const std::uint8_t* events) {
     std::uint32_t mask = 0;
     for (std::uint32_t i = 0; i < 4; ++i) {
-        const std::uint16_t code = EventWord(events + kAlgoEventEntryBytes * i);
+        const std::uint16_t code = algfile::U16(events + kAlgoEventEntryBytes * i);
         if (code >= 2 && code < 32) mask |= 1u << code;
     }
     return mask;
@@ -74,7 +75,7 @@ bool EvaluateAlgoConditions(CAlgThinker* thinker, const std::uint8_t* list, cons
     bool first = true;
     for (std::int32_t i = 0; i < count; ++i) {
         const std::uint8_t* entry = list + kAlgoConditionEntryBytes * static_cast<std::uint32_t>(i);
-        const std::uint16_t code = EventWord(entry);
+        const std::uint16_t code = algfile::U16(entry);
         // The list ends at its first empty entry.
         if (code == 0) break;
         if (first) {
