@@ -170,7 +170,10 @@ std::int32_t CAlgBehaviourFile::NodeIndexOf(const std::uint8_t* node) const {
 void CAlgBehaviourFile::WalkSubtree(WalkCallback callback, const std::uint8_t* node, void* argument) {
     if (m_file == nullptr || node == nullptr) return;
     const std::int32_t start = NodeIndexOf(node);
-    if (start < 0) return;
+    if (start >= 0) WalkFrom(callback, start, argument);
+}
+
+void CAlgBehaviourFile::WalkFrom(WalkCallback callback, std::int32_t start, void* argument) {
     std::int32_t depth = 0;
     m_walkStack[depth++] = start;
     while (depth > 0) {
@@ -187,7 +190,7 @@ std::int32_t CAlgBehaviourFile::WalkTree(WalkCallback callback, void* argument) 
     const std::int32_t result = callback(this, root, argument);
     const std::uint32_t children = ChildCount(root);
     if (children == 0) return result;
-    for (std::uint32_t e = 0; e < children; ++e) WalkSubtree(callback, m_nodes[ChildIndex(Entry(root, e))], argument);
+    for (std::uint32_t e = 0; e < children; ++e) WalkFrom(callback, ChildIndex(Entry(root, e)), argument);
     return static_cast<std::int32_t>(children);
 }
 

@@ -62,6 +62,7 @@ private:
     bool Refuse(const char* why);
     bool BuildTables(std::uint64_t size);
     std::int32_t NodeIndexOf(const std::uint8_t* node) const;
+    void WalkFrom(WalkCallback callback, std::int32_t start, void* argument);
 
     std::uint8_t* m_file = nullptr;
     std::uint32_t m_fileId = kNoFile;
