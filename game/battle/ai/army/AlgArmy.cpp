@@ -9,6 +9,7 @@
 #include "game/battle/FieldQueries.h"
 #include "game/battle/UnitTypes.h"
 #include "game/battle/ai/manager/AlgManager.h"
+#include "game/battle/ai/navigation/AreaRouting.h"
 #include "game/data/AlgoFixData.h"
 #include "game/data/GameParameterBlocks.h"
 #include "source/system/Random.h"
@@ -36,6 +37,16 @@ namespace alg {
 
 float Word10(std::uint32_t word) { return static_cast<float>(AlgParam(word)) / 10.0f; }
 float Word100(std::uint32_t word) { return static_cast<float>(AlgParam(word)) / 100.0f; }
+
+void SnapToStandableGround(Vector4* position, std::uint32_t* area) {
+    CBattle* battle = CBattle::GetInstance();
+    if (battle == nullptr || IsAreaRoutable(battle->GetFieldTables().areas, *area)) return;
+    Vector4 ground;
+    if (!FindNearbyGroundPosition(*position, &ground) && !FindNearestAreaCentre(*position, &ground)) return;
+    *position = ground;
+    position->w = 1.0f;
+    *area = battle->GetAreaIndexAt(*position, true);
+}
 
 CAlgArmy* ArmyAt(std::uint32_t slot) {
     CAlgManager* ai = GetAlgManager();

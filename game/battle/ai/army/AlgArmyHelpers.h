@@ -23,6 +23,9 @@ inline float HorizontalDistance(const Vector4& a, const Vector4& b) {
 // The field's own angle helpers serve the AI too.
 using ::AbsAngleDifference;
 using ::GetYawTo;
+// On an unusable area a mover takes the nearest ground it may stand on (or the nearest
+// area centre) and the area there; elsewhere nothing changes.
+void SnapToStandableGround(Vector4* position, std::uint32_t* area);
 // Null without the manager or the battle, or for a slot of 536 or more.
 CAlgArmy* ArmyAt(std::uint32_t slot);
 const CArmy* UnitAt(std::uint32_t slot);

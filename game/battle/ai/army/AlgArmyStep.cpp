@@ -162,16 +162,9 @@ void CAlgArmy::UpdateMovement() {
     const CArmy* unit = Unit();
     if (unit == nullptr) return;
     SyncFromUnit();
-    CBattle* battle = CBattle::GetInstance();
     // On an unusable area the army takes the nearest ground it may stand on.
-    if (battle != nullptr && !IsAreaRoutable(battle->GetFieldTables().areas, m_areaIndex)) {
-        Vector4 ground;
-        if (FindNearbyGroundPosition(m_position, &ground) || FindNearestAreaCentre(m_position, &ground)) {
-            m_position = ground;
-            m_position.w = 1.0f;
-            m_areaIndex = battle->GetAreaIndexAt(m_position, true);
-        }
-    }
+    SnapToStandableGround(&m_position, &m_areaIndex);
+    CBattle* battle = CBattle::GetInstance();
     const std::uint32_t route = GetRouteArea();
     if (route < kNoArea && route != m_areaIndex && battle != nullptr) {
         const std::uint32_t cls = static_cast<std::uint32_t>(GetMoveClass()) & 3u;

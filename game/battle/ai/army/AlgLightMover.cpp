@@ -80,15 +80,7 @@ void CAlgLightMover::TakeFrom(const Vector4& position, float facing, bool withRe
 }
 
 void CAlgLightMover::SyncKept() {
-    CBattle* battle = CBattle::GetInstance();
-    if (battle != nullptr && !IsAreaRoutable(battle->GetFieldTables().areas, m_areaIndex)) {
-        Vector4 ground;
-        if (FindNearbyGroundPosition(m_position, &ground) || FindNearestAreaCentre(m_position, &ground)) {
-            m_position = ground;
-            m_position.w = 1.0f;
-            m_areaIndex = battle->GetAreaIndexAt(m_position, true);
-        }
-    }
+    alg::SnapToStandableGround(&m_position, &m_areaIndex);
     // Facing reached and hardly moved: stalled.
     m_flags &= ~2u;
     if (m_requestedFacing >= -3.1415927f && m_requestedFacing <= 3.1415927f &&
