@@ -49,6 +49,12 @@ public:
                                 std::uint32_t* matched);
     // The bits an element listens for: codes 2..31 of its four entries.
     static std::uint32_t BuildEventMask(const std::uint8_t* events);
+
+    // Puts the army at once into the given node entry, leaf entry and action (its current
+    // state left first, as a transition would); used by an action on other armies inside
+    // a think, so the caller keeps its own context around it.
+    void RunWithForcedState(CAlgArmy* army, const std::uint8_t* nodeEntry, const std::uint8_t* leafEntry,
+                            std::int32_t actionIndex);
 };
 
 // True when the list holds: a null list or links, or a count below 1, hold; code 0 ends

@@ -11,6 +11,7 @@
 #include "game/battle/ai/army/AlgMob.h"
 #include "game/battle/ai/army/AlgVillager.h"
 #include "game/battle/ai/behaviour/AlgBehaviourFile.h"
+#include "game/battle/ai/behaviour/AlgThinker.h"
 #include "game/battle/ai/groups/AlgGroup.h"
 #include "game/battle/ai/manager/AlgDirector.h"
 #include "game/battle/ai/navigation/NavGrid.h"
@@ -32,6 +33,8 @@ public:
     static constexpr std::uint64_t kMaskB = 0x18017800D80000ull;
 
     static CAlgManager* GetInstance() { return s_instance; }
+    // The one think context of the AI worker.
+    CAlgThinker& GetThinker() { return m_thinker; }
     static void SetInstance(CAlgManager* manager) { s_instance = manager; }
 
     CAlgManager();
@@ -155,6 +158,7 @@ public:
 
     CAlgArmy m_armies[kArmyCount];
     CAlgBehaviourFile m_behaviourFiles[kBehaviourFileSlots];
+    CAlgThinker m_thinker;
     CAlgGroup m_groups[kGroupCount];
     CAlgMob m_mobs[kMobCount];
     // Only in scenes without combat; null when its allocation failed.
