@@ -166,7 +166,10 @@ TEST(FzslStreamChannel, StreamThatEndsLeavesTheChannelEnded) {
     ChannelRig rig;
     ASSERT_TRUE(rig.Post(StartCommand(&file.file)));
     ASSERT_TRUE(rig.WaitFor(Playing));
-    for (int i = 0; i < 2000 && rig.channel.GetStatusWord() != CStreamChannel::kEnded; ++i) {
+    // Mixer passes until the stream has run out; the bound is time, as the reader thread
+    // may be slow to feed it on a loaded machine.
+    for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         std::chrono::steady_clock::now() < until && rig.channel.GetStatusWord() != CStreamChannel::kEnded;) {
         rig.Run(1);
         plat::YieldThread();
     }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -42,9 +43,14 @@ struct StreamRig {
         plat::snd::RunPasses(engine, passes);
         engine->Release();
     }
-    // Steps the mixer until the stream reports the state (false after maxPasses).
-    bool RunUntil(CFzslXA2Stream& stream, std::uint32_t state, std::uint32_t maxPasses = 200000) {
-        for (std::uint32_t i = 0; i < maxPasses; ++i) {
+    // The bound of every wait on the stream threads: long enough for a loaded machine, so
+    // a slow decoder is never mistaken for a stuck one.
+    static std::chrono::steady_clock::time_point WaitDeadline() {
+        return std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    }
+    // Steps the mixer until the stream reports the state (false once the wait's bound passed).
+    bool RunUntil(CFzslXA2Stream& stream, std::uint32_t state) {
+        for (const auto until = WaitDeadline(); std::chrono::steady_clock::now() < until;) {
             if (stream.GetStatus(nullptr, nullptr, nullptr, nullptr) == state) return true;
             Run(1);
             plat::YieldThread();
@@ -58,7 +64,8 @@ struct StreamRig {
         std::vector<float> mix;
         std::vector<float> pass(2 * plat::snd::kPassFrames);
         plat::snd::Engine* engine = FzslDeviceGetEngine(device);
-        for (int guard = 0; guard < 100000 && stream.GetStatus(nullptr, nullptr, nullptr, nullptr) != 0; ++guard) {
+        for (const auto until = WaitDeadline();
+             std::chrono::steady_clock::now() < until && stream.GetStatus(nullptr, nullptr, nullptr, nullptr) != 0;) {
             bool end = false;
             if (stream.GetQueuedBuffers(&end) < 2 && !end) {
                 plat::YieldThread();

@@ -190,7 +190,7 @@ TEST(FzslStreamSlotTable, BusyChannelKeepsTheRequest) {
     ASSERT_TRUE(rig.WaitFor(0, [](std::uint32_t s) { return (s & 0xFFFF) == CStreamChannel::kPlaying; }));
     SStreamChannelStatus status;
     // Wait until the last command has been applied too.
-    for (int i = 0; i < 100000; ++i) {
+    for (const auto until = fzsl_test::StreamRig::WaitDeadline(); std::chrono::steady_clock::now() < until;) {
         rig.table.GetSlotStatus(0, &status, nullptr);
         if (status.stream == 0.75f) break;
         plat::YieldThread();

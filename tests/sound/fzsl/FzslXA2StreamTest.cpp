@@ -301,7 +301,8 @@ TEST(FzslStreamRing, SixChannelVorbisLandsOnItsSpeakers) {
         ASSERT_EQ(stream.Play(&source, 0, 1.0f, 1.0f, 0, 0, 0), 0);
         double energy[6] = {};
         std::vector<float> pass(6 * plat::snd::kPassFrames);
-        for (int guard = 0; guard < 100000 && stream.GetStatus(nullptr, nullptr, nullptr, nullptr) != 0; ++guard) {
+        for (const auto until = StreamRig::WaitDeadline();
+             std::chrono::steady_clock::now() < until && stream.GetStatus(nullptr, nullptr, nullptr, nullptr) != 0;) {
             bool end = false;
             if (stream.GetQueuedBuffers(&end) < 2 && !end) {
                 plat::YieldThread();

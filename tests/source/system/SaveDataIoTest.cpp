@@ -310,8 +310,9 @@ TEST_F(SaveDataIoTest, PostAndPollFromAnotherThread) {
 // A save killed at any moment leaves the old file or the new one, whole: a child
 // process writes two different saves in turn, the way a start-up write and the next
 // save follow each other, and is killed with SIGKILL after a random delay. The delays
-// run from nothing to a few writes' time, so kills land before, inside and after the
-// write, the sync and the rename; fifty of them reach each of those with margin.
+// run from nothing to twice the time the two writes take here and now (a busy disk
+// makes the sync slow), so kills land before, inside and after the write, the sync and
+// the rename; at least fifty of them, more until both contents have been seen.
 class SaveKillTest : public ::testing::Test, public SaveFolderFixture {
 protected:
     void SetUp() override { SetUpSaveFolder(); }
@@ -321,11 +322,15 @@ protected:
 TEST_F(SaveKillTest, AKilledWriterLeavesTheOldOrTheNewFileWhole) {
     const Bytes first = PatternBytes(7 * 102400, 3);
     const Bytes second = PatternBytes(5 * 102400, 4);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WriteSaveFile(folder.c_str(), kSaveDataFileName, second.data(), second.size()));
     ASSERT_TRUE(WriteSaveFile(folder.c_str(), kSaveDataFileName, first.data(), first.size()));
+    const auto cycleUs =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
     std::mt19937 random(20260518);
-    std::uniform_int_distribution<int> delayUs(0, 40000);
+    std::uniform_int_distribution<long long> delayUs(0, std::max<long long>(2 * cycleUs, 20000));
     int sawFirst = 0, sawSecond = 0;
-    for (int kill = 0; kill < 50; ++kill) {
+    for (int kill = 0; kill < 50 || (kill < 400 && (sawFirst == 0 || sawSecond == 0)); ++kill) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {

@@ -5,10 +5,12 @@
 
 #include "EngineSystemFixture.h"
 #include "platform/Sync.h"
+#include "platform/Thread.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <random>
@@ -29,12 +31,14 @@ protected:
 struct Gate {
     plat::Event* open = plat::CreateEvent(true, false);
     plat::Event* entered = plat::CreateEvent(true, false);
+    std::atomic<int> inside{0};  // workers held at the gate
     ~Gate() {
         plat::CloseEvent(open);
         plat::CloseEvent(entered);
     }
     static void Hold(void* self) {
         auto* gate = static_cast<Gate*>(self);
+        gate->inside.fetch_add(1);
         plat::SetEvent(gate->entered);
         plat::WaitEvent(gate->open, plat::kInfinite);
     }
@@ -150,6 +154,13 @@ TEST_F(WorkerTest, TheRequestPoolIsSharedByAllQueues) {
     WorkerThreadMgr* manager = GetWorkerThreadMgr();
     Gate gate;
     for (std::uint32_t w = 0; w < WorkerThreadMgr::kWorkers; ++w) ASSERT_TRUE(manager->Post(w, &Gate::Hold, "gate", &gate));
+    // Every worker inside its gate first: a worker taking its gate off the queue between
+    // two counts below would look like a refused post changing the queue.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (gate.inside.load() < int(WorkerThreadMgr::kWorkers)) {
+        ASSERT_LT(std::chrono::steady_clock::now(), until) << "the workers never reached their gates";
+        plat::YieldThread();
+    }
     std::atomic<int> runs{0};
     int accepted = 0;
     for (std::uint32_t w = 0; w < WorkerThreadMgr::kWorkers; ++w) {
