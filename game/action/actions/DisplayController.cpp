@@ -101,7 +101,7 @@ void CVeskModuleActionMotNodeDisplay::UpdateModel(CVeskModuleModelBase* model) {
     // Monster types (base flag 1 or 2) keep their model value.
     if (!unit || baseFlag == 1 || baseFlag == 2) return;
     if ((m_requestFlags & DisplayBit(47)) != 0)
-        model->SetModelValueA(static_cast<std::int32_t>(FieldCommonWord(303) / 10000.0f));
+        model->SetModelValueA(FieldCommonWord(303) / 10000.0f);
 }
 
 void CVeskModuleActionMotNodeDisplay::StartNode(std::int32_t id) {

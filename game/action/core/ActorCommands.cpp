@@ -330,6 +330,6 @@ void LookAtPointB(std::int32_t id, const Vector4& point) {
     actor->GetModelModule()->SetLayerFlag(2);
     actor->GetModelModule()->SetLookAngles(1, point, {0.0f, 0.0f, 0.0f, 0.0f});
 }
-void SetActorModelValue(std::int32_t id, std::int32_t value) {
+void SetActorModelValue(std::int32_t id, float value) {
     if (CVeskDataBase* actor = GetActorById(id)) actor->GetModelModule()->SetModelValueA(value);
 }

@@ -31,7 +31,7 @@ void ClearFacing(std::int32_t id);
 // Only while the running node answers attribute 57 (67 for the second form).
 void LookAtPoint(std::int32_t id, const Vector4& point, std::int32_t arg);
 void LookAtPointB(std::int32_t id, const Vector4& point);
-void SetActorModelValue(std::int32_t id, std::int32_t value);
+void SetActorModelValue(std::int32_t id, float value);
 void NotifyActorSpawned(std::int32_t id);
 void SetActionFlag25(std::int32_t id, bool on);
 void SetActionFlag53(std::int32_t id);

@@ -110,7 +110,7 @@ public:
     }
     // Whether the model takes the look functions; every model class does.
     virtual bool HasFunctionA() const { return true; }
-    virtual void SetModelValueA(std::int32_t value) { m_modelValueA = value; }
+    virtual void SetModelValueA(float value) { m_modelValueA = value; }
     // The two reference points the model keeps (a joint's and a second one).
     virtual Vector4 GetReferencePositionA() const { return m_referenceA; }
     virtual Vector4 GetReferencePositionB() const { return m_referenceB; }
@@ -175,7 +175,7 @@ public:
     Vector4 m_lookAngles[kLookLayers] = {};
     std::uint8_t m_lookSet[kLookLayers] = {};
     std::uint32_t m_layerFlags = 0;
-    std::int32_t m_modelValueA = 0;
+    float m_modelValueA = 0.0f;
     Vector4 m_referenceA = {0.0f, 0.0f, 0.0f, 1.0f};
     Vector4 m_referenceB = {0.0f, 0.0f, 0.0f, 1.0f};
 
