@@ -1,0 +1,325 @@
+// The action commands run through their tables on a small battle: what each leaves in
+// the army, its target and the armies around it.
+#include "game/battle/ai/actions/AlgActionRoutines.h"
+#include "game/battle/ai/actions/AlgActionTables.h"
+#include "tests/game/battle/ai/AlgFixture.h"
+
+#include <array>
+#include <cmath>
+#include <initializer_list>
+
+namespace {
+
+constexpr float kDeg = 0.017453292f;
+
+struct SCommand {
+    std::array<std::uint8_t, kAlgCommandBytes> bytes{};
+    SCommand(std::uint16_t code, std::initializer_list<std::uint16_t> params) {
+        bytes[0] = static_cast<std::uint8_t>(code);
+        bytes[1] = static_cast<std::uint8_t>(code >> 8);
+        std::uint32_t i = 1;
+        for (std::uint16_t p : params) {
+            bytes[2 * i] = static_cast<std::uint8_t>(p);
+            bytes[2 * i + 1] = static_cast<std::uint8_t>(p >> 8);
+            ++i;
+        }
+    }
+};
+
+// Runs the code's handler of the table; an empty slot does nothing.
+void RunCode(const SAlgActionTable& table, CAlgArmy& army, std::uint16_t code, std::initializer_list<std::uint16_t> params = {}) {
+    const SCommand command(code, params);
+    const SAlgCommandCall call = {command.bytes.data(), &army, 0};
+    if (AlgActionFn fn = table.entries[code]) fn(call);
+}
+void Start(CAlgArmy& army, std::uint16_t code, std::initializer_list<std::uint16_t> params = {}) {
+    RunCode(AlgStartActionTable, army, code, params);
+}
+
+} // namespace
+
+class AlgActionsTest : public AlgTest {};
+
+TEST_F(AlgActionsTest, TheTablesHoldTheirHandlersAndTheEndCodesReuseTheStartOnes) {
+    std::uint32_t update = 0, end = 0;
+    for (std::uint32_t c = 0; c < kAlgActionCodes; ++c) {
+        update += AlgUpdateActionTable.entries[c] != nullptr ? 1 : 0;
+        end += AlgEndActionTable.entries[c] != nullptr ? 1 : 0;
+    }
+    EXPECT_EQ(end, 4u);
+    EXPECT_EQ(AlgEndActionTable.entries[64], AlgStartActionTable.entries[10]);
+    EXPECT_EQ(AlgEndActionTable.entries[69], AlgStartActionTable.entries[61]);
+    EXPECT_EQ(AlgEndActionTable.entries[70], AlgStartActionTable.entries[11]);
+    EXPECT_NE(AlgEndActionTable.entries[66], nullptr);
+    for (std::uint32_t c : {0u, 64u, 69u, 70u}) EXPECT_EQ(AlgStartActionTable.entries[c], nullptr) << c;
+    // Only-once codes have no update handler; 25's update is the circling step alone.
+    for (std::uint32_t c : {3u, 12u, 15u, 16u, 23u, 37u, 38u, 51u, 66u}) EXPECT_EQ(AlgUpdateActionTable.entries[c], nullptr) << c;
+    EXPECT_NE(AlgUpdateActionTable.entries[25], AlgStartActionTable.entries[25]);
+    EXPECT_EQ(AlgUpdateActionTable.entries[8], AlgStartActionTable.entries[9]);
+    EXPECT_GE(update, 25u);
+}
+
+TEST_F(AlgActionsTest, FacingCommandsTurnTowardTheOrderPointOrDropTheTurnWhenClose) {
+    CAlgArmy& army = Army(10, 1, {1000.0f, 0.0f, 1000.0f, 1.0f});
+    Start(army, 1, {90, 0});
+    EXPECT_FALSE(army.HasFlag(13)); // neither command nor order
+    army.IssueOrderAt(5, 0, {1000.0f, 0.0f, 2000.0f, 1.0f}, 0.0f, false);
+    Start(army, 1, {90, 0});
+    EXPECT_TRUE(army.HasFlag(13));
+    EXPECT_NEAR(army.m_facing, 90.0f * kDeg, 1e-5f);
+    Start(army, 2, {0, 1});
+    EXPECT_NEAR(std::fabs(army.m_facing), 3.1415927f, 1e-5f);
+    // Code 68: absolute with the p3 byte, else relative to the facing now.
+    army.m_direction = 0.5f;
+    Start(army, 68, {30, 0, 1});
+    EXPECT_NEAR(army.m_facing, 30.0f * kDeg, 1e-5f);
+    Start(army, 68, {30, 0, 0});
+    EXPECT_NEAR(army.m_facing, 0.5f + 30.0f * kDeg, 1e-5f);
+}
+
+TEST_F(AlgActionsTest, FacingTheApproachPointWithinItsToleranceClearsTheTurn) {
+    CAlgArmy& target = Army(20, 0, {1000.0f, 0.0f, 3000.0f, 1.0f});
+    CAlgArmy& army = Army(10, 1, {1000.0f, 0.0f, 1000.0f, 1.0f});
+    army.SetCommandTarget(1, 20);
+    ASSERT_EQ(army.m_targetSlot, 20u);
+    army.m_commandPosition = target.m_position;
+    army.m_direction = 3.0f * kDeg;
+    army.SetFacing(1.0f, false);
+    Start(army, 43, {0, 10, 0});
+    EXPECT_FALSE(army.HasFlag(13));
+    EXPECT_EQ(army.m_facing, 6.2831855f);
+    army.m_direction = 20.0f * kDeg;
+    Start(army, 43, {0, 10, 0});
+    EXPECT_TRUE(army.HasFlag(13));
+    EXPECT_NEAR(army.m_facing, 0.0f, 1e-5f);
+}
+
+TEST_F(AlgActionsTest, HoldOrdersTakeThePlaceAndClearingGivesTheOrderBack) {
+    CAlgArmy& army = Army(10, 1, {1500.0f, 0.0f, 700.0f, 1.0f});
+    army.m_direction = 1.25f;
+    Start(army, 4);
+    EXPECT_EQ(army.m_orderKind, 7u);
+    EXPECT_EQ(army.m_orderPosition.x, 1500.0f);
+    EXPECT_EQ(army.m_orderDirection, 1.25f);
+    EXPECT_EQ(army.m_orderTarget, 536u);
+    Start(army, 24);
+    EXPECT_EQ(army.m_orderKind, 9u);
+    EXPECT_EQ(army.m_orderDirection, 0.0f);
+    Start(army, 7);
+    EXPECT_EQ(army.m_orderKind, 0u);
+    EXPECT_EQ(army.m_orderArea, army.m_areaIndex);
+}
+
+TEST_F(AlgActionsTest, DroppingTheCommandReleasesTheTargetAndRaisesTheCancelEvent) {
+    CAlgArmy& target = Army(20, 0);
+    CAlgArmy& army = Army(10, 1);
+    army.SetCommandTarget(1, 20);
+    ASSERT_TRUE(target.m_attackers.Contains(10));
+    army.m_eventFlags = 0;
+    Start(army, 12);
+    EXPECT_TRUE(army.HasEvent(15));
+    EXPECT_EQ(army.m_commandMode, 0u);
+    EXPECT_EQ(army.m_targetSlot, 536u);
+    EXPECT_FALSE(target.m_attackers.Contains(10));
+    army.m_eventFlags = 0;
+    Start(army, 12);
+    EXPECT_FALSE(army.HasEvent(15)); // no command left to cancel
+}
+
+TEST_F(AlgActionsTest, WaitCommandsSetTheWaitTimer) {
+    CAlgArmy& army = Army(10, 1);
+    Start(army, 15, {25});
+    EXPECT_FLOAT_EQ(army.m_actionWaitTimer, 2.5f);
+    army.m_moveStat = 7; // below 10: the divisor is 1
+    Start(army, 16, {120});
+    EXPECT_FLOAT_EQ(army.m_actionWaitTimer, 2.0f);
+    EXPECT_TRUE(army.HasFlag(13));
+    army.m_moveStat = 40; // 4 units a frame
+    Start(army, 16, {480});
+    EXPECT_FLOAT_EQ(army.m_actionWaitTimer, 2.0f);
+    Start(army, 30, {7});
+    EXPECT_FLOAT_EQ(army.m_actionWaitTimer, 0.7f);
+}
+
+TEST_F(AlgActionsTest, CirclingOnTheReferencePointTakesNoStep) {
+    CAlgArmy& army = Army(10, 1, {1000.0f, 0.0f, 1000.0f, 1.0f});
+    army.IssueOrderAt(5, 0, army.m_position, 0.0f, false);
+    army.m_spareAngleA = 2.0f;
+    RunCode(AlgUpdateActionTable, army, 26, {90});
+    EXPECT_FALSE(army.HasFlag(13));
+    EXPECT_EQ(army.m_facing, 6.2831855f);
+}
+
+TEST_F(AlgActionsTest, TimersTagsFlagsAndWordsAreSetAndBadTimerIndicesRefused) {
+    CAlgArmy& army = Army(10, 1);
+    Start(army, 50, {1, 25});
+    EXPECT_FLOAT_EQ(army.m_periodicTimers[10], 2.5f);
+    const float before = army.m_periodicTimers[10];
+    Start(army, 50, {2, 99}); // past the two timers: nothing
+    EXPECT_EQ(army.m_periodicTimers[10], before);
+    Start(army, 49, {77});
+    EXPECT_EQ(army.m_excludeValue, 77u);
+    Start(army, 53);
+    EXPECT_TRUE(army.HasFlag(29));
+    Start(army, 54);
+    EXPECT_FALSE(army.HasFlag(29));
+    Start(army, 72, {5});
+    Start(army, 72, {6});
+    EXPECT_EQ(army.m_actionWord, 11u);
+    Start(army, 46, {3});
+    EXPECT_EQ(army.m_actionTimerA, 3.0f);
+    // Code 66 holds flag 38 while its action runs.
+    Start(army, 66);
+    EXPECT_TRUE(army.HasFlag(38));
+    RunCode(AlgEndActionTable, army, 66);
+    EXPECT_FALSE(army.HasFlag(38));
+    // Code 36 asks the hold input only when the record's byte 22 allows it.
+    Start(army, 36);
+    EXPECT_FALSE(army.HasFlag(16));
+    m_record.flag22 = 1;
+    Start(army, 36);
+    EXPECT_TRUE(army.HasFlag(16));
+    EXPECT_NE(army.m_inputButtons & (1ull << 35), 0u);
+}
+
+TEST_F(AlgActionsTest, EventsGoToAlliesWithTheSameLeaderTargetAndOnceEvenForACountOfZero) {
+    Army(30, 0, {1000.0f, 0.0f, 3000.0f, 1.0f});
+    CAlgArmy& sender = Army(10, 1, {1000.0f, 0.0f, 1000.0f, 1.0f});
+    CAlgArmy& first = Army(11, 1, {1100.0f, 0.0f, 1000.0f, 1.0f});
+    CAlgArmy& second = Army(12, 1, {1200.0f, 0.0f, 1000.0f, 1.0f});
+    CAlgArmy& far = Army(13, 1, {9000.0f, 0.0f, 9000.0f, 1.0f});
+    Start(sender, 19, {1}); // the sender has no target: nobody hears
+    for (CAlgArmy* a : {&sender, &first, &second, &far}) EXPECT_FALSE(a->HasEvent(10));
+    for (CAlgArmy* a : {&sender, &first, &second, &far}) a->SetCommandTarget(1, 30);
+    // The side-list variant skips the sender; p1 = 0 still raises on the first.
+    Start(sender, 57, {0});
+    EXPECT_FALSE(sender.HasEvent(10));
+    const std::uint32_t heard = (first.HasEvent(10) ? 1u : 0u) + (second.HasEvent(10) ? 1u : 0u) + (far.HasEvent(10) ? 1u : 0u);
+    EXPECT_EQ(heard, 1u);
+    for (CAlgArmy* a : {&sender, &first, &second, &far}) a->m_eventFlags = 0;
+    // Within 500: the sender may hear itself, the far one never.
+    Start(sender, 22, {10});
+    EXPECT_TRUE(first.HasEvent(11));
+    EXPECT_TRUE(second.HasEvent(11));
+    EXPECT_FALSE(far.HasEvent(11));
+    EXPECT_EQ(first.m_eventSources[5], 10u);
+}
+
+TEST_F(AlgActionsTest, TakingAnEventSourceLinksAndTargetsItAndRefusesSourcesPastTheList) {
+    Army(20, 0, {1200.0f, 0.0f, 1000.0f, 1.0f});
+    CAlgArmy& army = Army(10, 1, {1000.0f, 0.0f, 1000.0f, 1.0f});
+    army.m_eventSources[1] = 20;
+    Start(army, 23, {9, 0});
+    EXPECT_EQ(army.m_targetSlot, 536u);
+    Start(army, 23, {1, 0});
+    EXPECT_EQ(army.m_responseSlot, 20u);
+    EXPECT_EQ(army.m_targetSlot, 20u);
+    EXPECT_EQ(army.m_commandMode, 1u); // the other side
+}
+
+TEST_F(AlgActionsTest, PullingTheGroupKeepsTheLeadersThinkContextAndClearsTheMembersFlag) {
+    CAlgArmy& leader = Army(10, 1);
+    CAlgArmy& a = Army(11, 1);
+    CAlgArmy& b = Army(12, 1);
+    CAlgGroup* group = m_ai->FindFreeGroup();
+    ASSERT_NE(group, nullptr);
+    group->Form(10, 0, -1);
+    ASSERT_TRUE(group->AddMember(11));
+    ASSERT_TRUE(group->AddMember(12));
+    leader.m_groupIndex = a.m_groupIndex = b.m_groupIndex = group->GetIndex();
+    leader.MarkFlag(25);
+    CAlgThinker& thinker = m_ai->GetThinker();
+    thinker.m_army = &leader;
+    thinker.m_matchedEvents = 0x44u;
+    Start(leader, 51);
+    EXPECT_EQ(thinker.m_army, &leader);
+    EXPECT_EQ(thinker.m_matchedEvents, 0x44u);
+    EXPECT_FALSE(a.HasFlag(27));
+    EXPECT_FALSE(b.HasFlag(27));
+}
+
+TEST_F(AlgActionsTest, TaggingTheKindNearbyTagsTheArmyItselfAndLinksTheOthers) {
+    CAlgArmy& army = Army(10, 1, {1000.0f, 0.0f, 1000.0f, 1.0f});
+    CAlgArmy& near = Army(11, 1, {1100.0f, 0.0f, 1000.0f, 1.0f});
+    CAlgArmy& far = Army(12, 1, {5000.0f, 0.0f, 5000.0f, 1.0f});
+    Start(army, 65, {9, 5});
+    EXPECT_EQ(army.m_excludeValue, 9u);
+    EXPECT_EQ(near.m_excludeValue, 9u);
+    EXPECT_EQ(near.m_responseSlot, 10u);
+    EXPECT_EQ(far.m_excludeValue, 0u);
+}
+
+TEST_F(AlgActionsTest, SummoningQueuesTheMappedKindOnlyForMonstersOfTheTable) {
+    CAlgArmy& army = Army(10, 1);
+    Start(army, 40, {3}); // monster 20 is not in the table
+    EXPECT_EQ(m_world->GetSummonRequestCount(), 0);
+    const CUnitKey six = CUnitKey::Make(6, CUnitKey::kEnemyMonster);
+    AddType(six, 100).algo = &m_record;
+    Place(14, six, 1);
+    m_ai->GetArmy(14)->Start(14);
+    Start(*m_ai->GetArmy(14), 40, {3});
+    EXPECT_EQ(m_world->GetSummonRequestCount(), 3);
+}
+
+TEST_F(AlgActionsTest, AcquiringTakesAnEnemyNearTheOrderPointAndSupportTheMostHurtAlly) {
+    m_record.distance1 = 20; // keep range 2000
+    LoadParameterWordsForTest({{{60, 2}, 800}, {{60, 101}, 100}, {{60, 135}, 1500}}); // word 101: no crowding cut
+    CAlgArmy& army = Army(10, 1, {1000.0f, 0.0f, 1000.0f, 1.0f});
+    Army(20, 0, {1500.0f, 0.0f, 1000.0f, 1.0f});
+    Army(21, 0, {2900.0f, 0.0f, 1000.0f, 1.0f}); // in range, far from the order point
+    army.IssueOrderAt(5, 0, army.m_position, 0.0f, false);
+    Start(army, 29);
+    EXPECT_EQ(army.m_targetSlot, 20u);
+    EXPECT_EQ(army.m_commandMode, 1u);
+
+    m_record.thresholdB = 80; // byte 26: allies at 80 % or below
+    CAlgArmy& healer = Army(30, 1, {1000.0f, 0.0f, 5000.0f, 1.0f});
+    Army(31, 1, {1200.0f, 0.0f, 5000.0f, 1.0f});
+    Army(32, 1, {1300.0f, 0.0f, 5000.0f, 1.0f});
+    m_world->GetArmy(31).SetHp(70);
+    m_world->GetArmy(32).SetHp(40);
+    Start(healer, 45);
+    EXPECT_EQ(healer.m_targetSlot, 32u);
+    EXPECT_EQ(healer.m_commandMode, 2u);
+}
+
+TEST_F(AlgActionsTest, DirectionCodesWalkTheRingAndTurnsStartAtTwentyDegrees) {
+    EXPECT_EQ(algact::RotateDirectionCode(96, false), 89u);
+    EXPECT_EQ(algact::RotateDirectionCode(89, true), 96u);
+    EXPECT_EQ(algact::RotateDirectionCode(92, false), 93u);
+    EXPECT_EQ(algact::RotateDirectionCode(87, true), 90u);
+    EXPECT_EQ(algact::RotateDirectionCode(88, false), 94u);
+    EXPECT_EQ(algact::RotateDirectionCode(12, false), 89u);
+    CAlgArmy& army = Army(10, 1, {1000.0f, 0.0f, 1000.0f, 1.0f});
+    CAlgArmy& other = Army(11, 1, {1000.0f, 0.0f, 2000.0f, 1.0f});
+    army.m_direction = -0.34906584f;
+    algact::TurnTowardUnit(army, other);
+    EXPECT_TRUE(army.HasFlag(13));
+    army.m_direction = -0.33f;
+    algact::TurnTowardUnit(army, other);
+    EXPECT_FALSE(army.HasFlag(13));
+}
+
+TEST_F(AlgActionsTest, AdvanceKeepsOnlyTheBestTierOfBaseAreas) {
+    // Areas 1..3 are base areas; an enemy commander stands in area 4, next to area 1,
+    // and area 3 is farther than that commander.
+    SFieldTables field = m_world->GetFieldTables();
+    for (std::uint32_t a = 1; a <= 4; ++a) {
+        field.areas[a].kind = a == 4 ? 2 : 1;
+        field.areas[a].centre = {1000.0f * static_cast<float>(a), 0.0f, 500.0f, 1.0f};
+    }
+    field.areas[1].links[0].neighbour = 4;
+    CAlgArmy& army = Army(10, 1, {1000.0f, 0.0f, 1000.0f, 1.0f});
+    ASSERT_EQ(army.m_areaIndex, 0u);
+    const std::uint16_t costs[5] = {65535, 100, 200, 900, 300}; // its own area is no goal
+    for (std::uint32_t a = 0; a <= 4; ++a) field.areas[0].snapshotCosts[0][a] = costs[a];
+    CAlgArmy& enemy = Army(20, 0);
+    enemy.m_areaIndex = 4;
+    ASSERT_TRUE(m_world->GetSide(0)->AddKeyUnit(20));
+    for (int round = 0; round < 8; ++round) {
+        army.m_orderKind = 0;
+        Start(army, 37);
+        EXPECT_EQ(army.m_orderKind, 10u);
+        EXPECT_EQ(army.m_orderArea, 2u); // free, clear and not farther than the commander
+    }
+}
