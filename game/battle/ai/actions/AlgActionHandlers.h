@@ -79,7 +79,6 @@ void MergeSameKind(const SAlgCommandCall& call);           // 62
 void TagSameKindNearby(const SAlgCommandCall& call);       // 65
 void SetSkillPending(const SAlgCommandCall& call);         // 66 start
 void ClearSkillPending(const SAlgCommandCall& call);       // 66 end
-void ResetUnitCounters(const SAlgCommandCall& call);       // 71
 void AddToActionWord(const SAlgCommandCall& call);         // 72
 
 // Movement, facing and placement.
@@ -89,5 +88,13 @@ void LeaveWhenClear(const SAlgCommandCall& call);          // 39
 void SteerByMode(const SAlgCommandCall& call);             // 52 start
 void KeepDistanceBand(const SAlgCommandCall& call);        // 60 start
 void KeepSteering(const SAlgCommandCall& call);            // 52, 60 update
+void TurnRelativeToTarget(const SAlgCommandCall& call);    // 59
+void PlaceNearTarget(const SAlgCommandCall& call);         // 67
+void PlaceByAIKind(const SAlgCommandCall& call);           // 63
+void ResetUnitCounters(const SAlgCommandCall& call);       // 71
+
+// Reactions.
+void ReactToAlert(const SAlgCommandCall& call);            // 42 start
+void RunReaction(const SAlgCommandCall& call);             // 42 update
 
 } // namespace algact

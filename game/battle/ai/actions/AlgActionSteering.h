@@ -7,5 +7,8 @@
 namespace algact {
 
 bool IsProbeStepPassable(const Vector4& a, const Vector4& b, bool secondPassage);
+// One of the eight points at the distance in x and z lies off a base area or on ground
+// the stage's grid marks as none (30000 or more).
+bool IsNearAreaEdge(const Vector4& point, float distance);
 
 } // namespace algact

@@ -49,6 +49,7 @@ constexpr SAlgActionTable MakeStartTable() {
     t.entries[39] = LeaveWhenClear;
     t.entries[40] = SummonOwnKind;
     t.entries[41] = OrderToPlayerUnit;
+    t.entries[42] = ReactToAlert;
     t.entries[43] = FaceApproachPoint;
     t.entries[45] = SupportMostHurtAlly;
     t.entries[46] = SetSideTimer;
@@ -64,12 +65,16 @@ constexpr SAlgActionTable MakeStartTable() {
     t.entries[56] = ApproachInGroupStart;
     t.entries[57] = SendEvent57;
     t.entries[58] = SendEvent58;
+    t.entries[59] = TurnRelativeToTarget;
     t.entries[60] = KeepDistanceBand;
     t.entries[61] = AttackPlayerUnit;
     t.entries[62] = MergeSameKind;
+    t.entries[63] = PlaceByAIKind;
     t.entries[65] = TagSameKindNearby;
     t.entries[66] = SetSkillPending;
+    t.entries[67] = PlaceNearTarget;
     t.entries[68] = TurnToDirection;
+    t.entries[71] = ResetUnitCounters;
     t.entries[72] = AddToActionWord;
     return t;
 }
@@ -93,13 +98,16 @@ constexpr SAlgActionTable MakeUpdateTable() {
     t.entries[34] = ApproachAtRange;
     t.entries[36] = RequestHoldInput;
     t.entries[39] = LeaveWhenClear;
+    t.entries[42] = RunReaction;
     t.entries[43] = FaceApproachPoint;
     t.entries[45] = SupportMostHurtAlly;
     t.entries[47] = MoveAlongAreaRing;
     t.entries[52] = KeepSteering;
     t.entries[56] = ApproachInGroup;
+    t.entries[59] = TurnRelativeToTarget;
     t.entries[60] = KeepSteering;
     t.entries[61] = AttackPlayerUnit;
+    t.entries[67] = PlaceNearTarget;
     t.entries[68] = TurnToDirection;
     return t;
 }

@@ -2,6 +2,7 @@
 // the army, its target and the armies around it.
 #include "game/battle/ai/actions/AlgActionRoutines.h"
 #include "game/battle/ai/actions/AlgActionTables.h"
+#include "game/battle/ai/army/AlgArmyHelpers.h"
 #include "tests/game/battle/ai/AlgFixture.h"
 
 #include <array>
@@ -38,7 +39,17 @@ void Start(CAlgArmy& army, std::uint16_t code, std::initializer_list<std::uint16
 
 } // namespace
 
-class AlgActionsTest : public AlgTest {};
+class AlgActionsTest : public AlgTest {
+protected:
+    // Area 1 in place of area 0 over the whole field: the field's step test takes no
+    // step into area 0.
+    void UseAreaOne() {
+        SFieldTables field = m_world->GetFieldTables();
+        for (std::uint32_t i = 0; i < field::kCells * field::kCells; ++i) field.cells[i].bytes[0] = field.cells[i].bytes[1] = 1;
+        field.areas[1].state = 0;
+        field.areas[1].kind = 1;
+    }
+};
 
 TEST_F(AlgActionsTest, TheTablesHoldTheirHandlersAndTheEndCodesReuseTheStartOnes) {
     std::uint32_t update = 0, end = 0;
@@ -322,4 +333,159 @@ TEST_F(AlgActionsTest, AdvanceKeepsOnlyTheBestTierOfBaseAreas) {
         EXPECT_EQ(army.m_orderKind, 10u);
         EXPECT_EQ(army.m_orderArea, 2u); // free, clear and not farther than the commander
     }
+}
+
+TEST_F(AlgActionsTest, FollowersOnlyFollowTheFormationAndSteeringNeedsACommandOrOrder) {
+    CAlgArmy& leader = Army(10, 1);
+    CAlgArmy& follower = Army(11, 1, {1300.0f, 0.0f, 1000.0f, 1.0f});
+    CAlgGroup* group = m_ai->FindFreeGroup();
+    ASSERT_NE(group, nullptr);
+    group->Form(10, 0, -1);
+    ASSERT_TRUE(group->AddMember(11));
+    leader.m_groupIndex = follower.m_groupIndex = group->GetIndex();
+    leader.MarkFlag(25);
+    follower.IssueOrderAt(5, 0, {5000.0f, 0.0f, 5000.0f, 1.0f}, 0.0f, false);
+    Start(follower, 8, {100});
+    EXPECT_TRUE(follower.HasFlag(26));
+    EXPECT_FALSE(follower.HasFlag(13));
+    follower.ClearFlag(26);
+    Start(follower, 56, {5, 0, 0});
+    EXPECT_TRUE(follower.HasFlag(26));
+
+    CAlgArmy& lone = Army(20, 1);
+    Start(lone, 52, {1000, 2}); // neither command nor order: nothing is written
+    EXPECT_EQ(lone.m_requests[4], 0);
+    EXPECT_FALSE(lone.HasFlag(13));
+    lone.IssueOrderAt(5, 0, {1000.0f, 0.0f, 3000.0f, 1.0f}, 0.0f, false);
+    lone.m_spareAngleB = 1.0f;
+    Start(lone, 52, {1000, 2}); // stand
+    EXPECT_EQ(lone.m_requests[4], 1);
+    EXPECT_EQ(lone.m_spareAngleB, 0.0f);
+    EXPECT_EQ(lone.m_facing, 6.2831855f);
+    EXPECT_EQ(lone.m_inputButtons, (1ull << 2) | (1ull << 33));
+    // The update keeps steering while the request byte lasts, and drops it after.
+    RunCode(AlgUpdateActionTable, lone, 52);
+    EXPECT_TRUE(lone.HasFlag(14));
+    lone.m_requests[4] = 0;
+    RunCode(AlgUpdateActionTable, lone, 52);
+    EXPECT_FALSE(lone.HasFlag(13));
+}
+
+TEST_F(AlgActionsTest, ADistanceBandWithTheInnerBoundOutsideTheOuterNeverStands) {
+    Army(30, 0, {1000.0f, 0.0f, 1400.0f, 1.0f});
+    CAlgArmy& army = Army(10, 1, {1000.0f, 0.0f, 1000.0f, 1.0f});
+    army.SetCommandTarget(1, 30);
+    army.m_commandPosition = {1000.0f, 0.0f, 1400.0f, 1.0f};
+    Start(army, 60, {0, 300, 200}); // 400 away: beyond both bounds, toward the target
+    EXPECT_NEAR(army.m_spareAngleB, 0.0f, 1e-5f);
+    Start(army, 60, {0, 500, 200}); // inside p2: away from it
+    EXPECT_NEAR(std::fabs(army.m_spareAngleB), 3.1415927f, 1e-5f);
+    Start(army, 60, {0, 300, 500}); // between the bounds: stand
+    EXPECT_EQ(army.m_spareAngleB, 0.0f);
+    EXPECT_EQ(army.m_facing, 6.2831855f);
+}
+
+TEST_F(AlgActionsTest, LeavingStopsAtAnOrderPlaceOffTheBaseAreasOrWhenNoEnemyIsNear) {
+    CAlgArmy& army = Army(10, 1, {1000.0f, 0.0f, 1000.0f, 1.0f});
+    Army(20, 0, {1200.0f, 0.0f, 1000.0f, 1.0f});
+    army.IssueOrderAt(5, 0, {9000.0f, 0.0f, 9000.0f, 1.0f}, 0.0f, false);
+    Start(army, 39, {5}); // an enemy within 500
+    EXPECT_FALSE(army.HasFlag(21));
+    Start(army, 39, {1}); // none within 100
+    EXPECT_TRUE(army.HasFlag(21));
+    army.ClearFlag(21);
+    SFieldTables field = m_world->GetFieldTables();
+    field.areas[5].kind = 2;
+    army.IssueOrderAt(5, 5, army.m_position, 0.0f, false);
+    Start(army, 39, {5});
+    EXPECT_TRUE(army.HasFlag(21));
+}
+
+TEST_F(AlgActionsTest, ThePlacementPointLiesOnTheWayBackFromTheTargetOrWhereTheArmyStands) {
+    CAlgArmy& army = Army(10, 1, {1000.0f, 0.0f, 1000.0f, 1.0f});
+    Start(army, 67, {300});
+    EXPECT_EQ(m_world->GetArmy(10).GetPlacementPoint().x, 1000.0f); // no target
+    Army(30, 0, {1000.0f, 0.0f, 3000.0f, 1.0f});
+    army.SetCommandTarget(1, 30);
+    Start(army, 67, {300});
+    const Vector4& p = m_world->GetArmy(10).GetPlacementPoint();
+    EXPECT_NEAR(p.x, 1000.0f, 1e-2f);
+    EXPECT_NEAR(p.z, 2700.0f, 1e-2f);
+    EXPECT_EQ(p.w, 1.0f);
+    // AI kind 111 stands at one of two fixed points.
+    m_record.program = 111;
+    army.MarkFlag(30);
+    Start(army, 63);
+    EXPECT_EQ(m_world->GetArmy(10).GetPlacementPoint().x, 42000.0f);
+}
+
+TEST_F(AlgActionsTest, ReactionsWaitWithoutRunningCloseInAtOnceAndEndWithoutThreats) {
+    UseAreaOne();
+    LoadParameterWordsForTest({{{60, 117}, 30}, {{60, 115}, 20}, {{60, 194}, 3}, {{60, 33}, 200}});
+    Army(20, 0, {1000.0f, 0.0f, 2000.0f, 1.0f});
+    CAlgArmy& army = Army(10, 1, {1000.0f, 0.0f, 1000.0f, 1.0f});
+    army.m_eventSources[0] = 20;
+    army.m_alertKind = 4;
+    Start(army, 42, {0});
+    EXPECT_FLOAT_EQ(army.m_reactionTimer, 3.0f);
+    EXPECT_EQ(army.m_threatFlags[2], 1);
+    EXPECT_EQ(army.m_reactionSlot, 20u);
+    EXPECT_EQ(army.m_alertKind, -1);
+    EXPECT_FALSE(army.HasFlag(13)); // waits without running
+
+    CAlgArmy& other = Army(11, 1, {3000.0f, 0.0f, 1000.0f, 1.0f});
+    other.m_eventSources[0] = 20;
+    other.m_alertKind = 3;
+    Start(other, 42, {0});
+    EXPECT_FLOAT_EQ(other.m_reactionTimer, 2.0f);
+    // Straight at the source from its side of the army, 350 out (d + 150).
+    EXPECT_NEAR(alg::HorizontalDistance(other.m_reactionPosition, {1000.0f, 0.0f, 2000.0f, 1.0f}), 350.0f, 0.5f);
+    EXPECT_TRUE(other.HasFlag(13)); // ran at once: a move toward the point
+
+    CAlgArmy& idle = Army(12, 1, {5000.0f, 0.0f, 5000.0f, 1.0f});
+    idle.m_reactionTimer = 5.0f;
+    for (int i = 0; i < 2; ++i) RunCode(AlgUpdateActionTable, idle, 42);
+    EXPECT_EQ(idle.m_reactionTimer, 5.0f);
+    RunCode(AlgUpdateActionTable, idle, 42);
+    EXPECT_EQ(idle.m_reactionTimer, 0.0f); // the third call without threat points ends it
+}
+
+TEST_F(AlgActionsTest, FallingBackWithNoCandidateAndNoFlagSevenChangesNothing) {
+    CAlgArmy& target = Army(20, 0, {1000.0f, 0.0f, 2000.0f, 1.0f});
+    CAlgArmy& army = Army(10, 1, {1000.0f, 0.0f, 1000.0f, 1.0f});
+    army.SetCommandTarget(1, 20);
+    Start(army, 38);
+    EXPECT_EQ(army.m_orderKind, 0u);
+    EXPECT_EQ(army.m_targetSlot, 20u);
+    EXPECT_FALSE(army.HasFlag(24));
+    // With flag 7 it falls back on its own area and drops the command.
+    m_world->GetArmy(10).SetFlags(1ull << 7);
+    Start(army, 38);
+    EXPECT_EQ(army.m_orderKind, 11u);
+    EXPECT_EQ(army.m_orderArea, 0u);
+    EXPECT_TRUE(army.HasFlag(24));
+    EXPECT_EQ(army.m_targetSlot, 536u);
+    EXPECT_FALSE(target.m_attackers.Contains(10));
+}
+
+TEST_F(AlgActionsTest, NearbyTargetsAreChosenInTheConeAndThePlayersUnitWhenInRange) {
+    m_record.distance1 = 20;
+    m_record.time1 = 18; // a cone of 90 degrees
+    LoadParameterWordsForTest({{{60, 101}, 100}, {{60, 80}, 100}, {{60, 96}, 99}, {{60, 51}, 10}});
+    CAlgArmy& army = Army(10, 1, {1000.0f, 0.0f, 1000.0f, 1.0f});
+    Army(20, 0, {1000.0f, 0.0f, 1500.0f, 1.0f}); // ahead
+    Army(21, 0, {1000.0f, 0.0f, 600.0f, 1.0f});  // behind, nearer
+    army.m_direction = 0.0f;
+    Start(army, 10);
+    EXPECT_EQ(army.m_targetSlot, 20u);
+    army.ReleaseTarget();
+    Start(army, 11); // party units only: none here
+    EXPECT_EQ(army.m_targetSlot, 536u);
+    // The player's unit (slot 535) within p1 percent of the keep range is taken.
+    Army(535, 0, {1800.0f, 0.0f, 1000.0f, 1.0f});
+    Start(army, 61, {50});
+    EXPECT_EQ(army.m_targetSlot, 535u);
+    army.ReleaseTarget();
+    Start(army, 61, {10}); // out of range: the nearby choice instead
+    EXPECT_EQ(army.m_targetSlot, 20u);
 }
