@@ -11,6 +11,7 @@
 #include "game/battle/ai/army/AlgArmyHelpers.h"
 #include "game/battle/ai/manager/AlgManager.h"
 #include "game/data/AlgoFixData.h"
+#include "game/data/BonusValues.h"
 
 #include <cmath>
 
@@ -115,6 +116,34 @@ Vector4 CloseInPoint(const CAlgArmy& army, const CAlgArmy& src, float h, float d
     return ClampedCirclePoint(src.m_position, 0.0f, 150.0f);
 }
 
+// The first of the four rows whose first skill is the one asked is used when the unit
+// can pay it; one it cannot pay ends the search.
+bool UsePreparedSkill(const SAlgCommandCall& call, std::int32_t k, std::uint32_t src) {
+    CAlgArmy& army = *call.army;
+    const CArmy* unit = alg::UnitAt(army.m_unitSlot);
+    if (ParamByte(call, 2) == 0 || (k != 0 && k != 2 && k != 3 && k != 5 && k != 7)) return false;
+    if (army.GetGroupLeaderCommand() != 1 || unit == nullptr || !army.TestCheck(1)) return false;
+    const IBattleServices& services = GetBattleServices();
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        const std::int32_t e = services.GetSkillPanelValue(army.m_unitSlot, static_cast<std::int32_t>(i), 0);
+        if (e != static_cast<std::int32_t>(Param(call, 3))) continue;
+        const CBonusValues* bonuses = unit->GetBonusValues();
+        const std::int32_t reduction = bonuses != nullptr ? bonuses->GetInt(31) : 0;
+        if (!services.CanAffordSkill(e, unit->GetMp(), reduction, army.m_unitSlot)) return false;
+        army.m_skillId = e;
+        army.m_alertKind = -1;
+        army.ClearFlag(14);
+        const std::uint64_t b = 0x20ull << i;
+        army.m_inputButtons = b + (b << 31);
+        army.m_reactionSlot = k == 5 ? kNoSlot : src;
+        ClearReactionFlags(army);
+        army.m_reactionTimer = k == 5 ? 0.0f : alg::Word10(121);
+        army.m_requests[6] = 1;
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void ReactToAlert(const SAlgCommandCall& call) {
@@ -122,6 +151,7 @@ void ReactToAlert(const SAlgCommandCall& call) {
     const std::int32_t k = army.m_alertKind;
     const std::uint32_t src = army.m_eventSources[0];
     const bool facing = Param(call, 1) == 9;
+    if (UsePreparedSkill(call, k, src)) return;
     if (k == 1) {
         army.ForceFacing(CAlgArmy::kNoAngle);
         CommonClose(army);

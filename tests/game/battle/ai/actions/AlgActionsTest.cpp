@@ -3,6 +3,7 @@
 #include "game/battle/ai/actions/AlgActionRoutines.h"
 #include "game/battle/ai/actions/AlgActionTables.h"
 #include "game/battle/ai/army/AlgArmyHelpers.h"
+#include "game/battle/BattleServices.h"
 #include "tests/game/battle/ai/AlgFixture.h"
 
 #include <array>
@@ -488,4 +489,53 @@ TEST_F(AlgActionsTest, NearbyTargetsAreChosenInTheConeAndThePlayersUnitWhenInRan
     army.ReleaseTarget();
     Start(army, 61, {10}); // out of range: the nearby choice instead
     EXPECT_EQ(army.m_targetSlot, 20u);
+}
+
+namespace {
+
+// Rows 0..3 hold skills 40, 41, 41, 43 in their first column; skill 41 costs more than
+// the unit has.
+class SkillPanel final : public IBattleServices {
+public:
+    std::int32_t GetSkillPanelValue(std::uint32_t, std::int32_t row, std::int32_t column) const override {
+        static constexpr std::int32_t kRows[4] = {40, 41, 41, 43};
+        return column == 0 && row >= 0 && row < 4 ? kRows[row] : -1;
+    }
+    bool CanAffordSkill(std::int32_t skill, std::int32_t, std::int32_t, std::uint32_t) const override {
+        ++asked;
+        return skill != 41;
+    }
+    mutable int asked = 0;
+};
+
+} // namespace
+
+TEST_F(AlgActionsTest, APreparedSkillIsUsedFromItsRowAndOneThatCannotBePaidStopsTheSearch) {
+    SkillPanel panel;
+    SetBattleServices(&panel);
+    Army(20, 0, {1000.0f, 0.0f, 2000.0f, 1.0f});
+    CAlgArmy& army = Army(10, 1, {1000.0f, 0.0f, 1000.0f, 1.0f});
+    army.SetCommandTarget(1, 20);
+    army.m_eventSources[0] = 20;
+    army.m_alertKind = 3;
+    army.m_checksDone |= 2u; // committed, as this think's check found it
+    army.m_checkResults |= 2u;
+    Start(army, 42, {0, 1, 43});
+    EXPECT_EQ(army.m_skillId, 43);
+    const std::uint64_t b = 0x100;
+    EXPECT_EQ(army.m_inputButtons, b + (b << 31));
+    EXPECT_EQ(army.m_requests[6], 1);
+    EXPECT_EQ(army.m_reactionSlot, 20u);
+    EXPECT_EQ(army.m_alertKind, -1);
+    // Skill 41 on rows 1 and 2: row 1 cannot pay, so row 2 is never tried and the
+    // reaction goes on as its kind says.
+    army.m_skillId = -1;
+    army.m_requests[6] = 0;
+    army.m_alertKind = 3;
+    panel.asked = 0;
+    Start(army, 42, {0, 1, 41});
+    EXPECT_EQ(panel.asked, 1);
+    EXPECT_EQ(army.m_skillId, -1);
+    EXPECT_EQ(army.m_requests[6], 0);
+    SetBattleServices(nullptr);
 }
