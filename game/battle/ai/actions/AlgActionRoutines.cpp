@@ -8,7 +8,9 @@
 #include "game/battle/ai/actions/AlgActionSupport.h"
 #include "game/battle/ai/army/AlgArmy.h"
 #include "game/battle/ai/army/AlgArmyHelpers.h"
+#include "game/battle/ai/manager/AlgManager.h"
 #include "game/battle/ai/navigation/AreaRouting.h"
+#include "game/battle/ai/navigation/StageAreaData.h"
 #include "game/data/AlgoFixData.h"
 #include "source/system/Random.h"
 
@@ -30,6 +32,23 @@ bool HasConditionFromUnit(std::uint32_t source, std::uint32_t unit) {
     SConditionEntry found[1];
     std::uint32_t count = 0;
     return conditions->CollectConditions(&query, found, 1, &count) && count > 0;
+}
+
+// Fliers keep a cruise height over the ground at the reference point, not above the
+// approach height over it, and none at or beyond AI word 77.
+void UpdateCruiseHeight(CAlgArmy& army, const CArmy& unit, const Vector4& r, std::int32_t h) {
+    if (army.GetMoveClass() != 2) return;
+    std::int32_t g = GetAreaCellValue(r);
+    const CAlgManager* ai = GetAlgManager();
+    if (ai != nullptr && ai->m_pathHelper.IsFineFlaggedAt(r)) {
+        const std::int32_t above = static_cast<std::int32_t>(unit.GetPosition().y) - h;
+        g = above > 0 ? above : 0;
+    }
+    g += unit.GetHeightOffset();
+    const std::int32_t ceiling = h + static_cast<std::int32_t>(r.y);
+    g = g < ceiling ? g : ceiling;
+    if (g >= AlgParam(77)) g = 0;
+    army.SetCruiseHeight(g);
 }
 
 } // namespace
@@ -157,6 +176,7 @@ void ApproachStep(CAlgArmy& army, float distance, std::int32_t height, bool grou
         army.m_actionTimerC += alg::Word10(132);
         if (army.m_actionTimerC < alg::Word10(133)) {
             PickSpreadHeading(army, spread);
+            UpdateCruiseHeight(army, *unit, r, height);
             return;
         }
         army.Exclude(army.GetGroupLeaderTarget(), -1.0f);
@@ -177,6 +197,7 @@ void ApproachStep(CAlgArmy& army, float distance, std::int32_t height, bool grou
             return;
         }
         RequestFacingFor(army, alg::GetYawTo(army.m_position, r), true, 0);
+        UpdateCruiseHeight(army, *unit, r, height);
         return;
     }
     const bool holds = record->flag22 != 0; // byte 22
@@ -184,6 +205,7 @@ void ApproachStep(CAlgArmy& army, float distance, std::int32_t height, bool grou
         if (holds && unit->IsMonster()) army.RequestInputBit35();
         RequestFacingFor(army, alg::GetYawTo(army.m_position, r), true, 0);
     }
+    UpdateCruiseHeight(army, *unit, r, height);
 }
 
 } // namespace algact

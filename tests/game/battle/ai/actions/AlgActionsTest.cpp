@@ -539,3 +539,45 @@ TEST_F(AlgActionsTest, APreparedSkillIsUsedFromItsRowAndOneThatCannotBePaidStops
     EXPECT_EQ(army.m_requests[6], 0);
     SetBattleServices(nullptr);
 }
+
+TEST_F(AlgActionsTest, AnApproachThatFindsNoWayGivesTheTargetUpAfterItsTime) {
+    LoadParameterWordsForTest({{{60, 132}, 10}, {{60, 133}, 20}, {{60, 110}, 50}, {{60, 134}, 100}});
+    // East of x 5000 lies area 9, which no link joins to area 0.
+    SFieldTables field = m_world->GetFieldTables();
+    for (std::uint32_t column = 10; column < field::kCells; ++column) {
+        for (std::uint32_t row = 0; row < field::kCells; ++row) {
+            field.cells[FieldRecordIndex(column, row)].bytes[0] = 9;
+            field.cells[FieldRecordIndex(column, row)].bytes[1] = 9;
+        }
+    }
+    field.areas[9].state = 0;
+    field.areas[9].kind = 1;
+    Army(30, 0, {5500.0f, 0.0f, 1000.0f, 1.0f});
+    CAlgArmy& army = Army(10, 1, {1000.0f, 0.0f, 1000.0f, 1.0f});
+    army.SetCommandTarget(1, 30);
+    ASSERT_EQ(army.m_targetSlot, 30u);
+    army.m_commandPosition = {5500.0f, 0.0f, 1000.0f, 1.0f};
+    RunCode(AlgUpdateActionTable, army, 14, {0, 0});
+    EXPECT_FLOAT_EQ(army.m_actionTimerC, 1.0f);
+    EXPECT_EQ(army.m_targetSlot, 30u);
+    RunCode(AlgUpdateActionTable, army, 14, {0, 0});
+    EXPECT_EQ(army.m_targetSlot, 536u);
+    EXPECT_EQ(army.m_commandMode, 0u);
+    EXPECT_TRUE(army.IsExcluded(30));
+    EXPECT_EQ(army.m_actionTimerC, 0.0f);
+}
+
+TEST_F(AlgActionsTest, LeavingADangerZoneTimesTheWalkAtOneUnitAFrameAtLeast) {
+    UseAreaOne();
+    LoadParameterWordsForTest({{{60, 119}, 5}, {{60, 194}, 100}});
+    CAlgArmy& army = Army(10, 1, {3000.0f, 0.0f, 3000.0f, 1.0f});
+    army.m_moveStat = 4; // below 10: one unit a frame
+    army.m_dangerPosition = {3000.0f, 0.0f, 2000.0f, 1.0f};
+    army.m_dangerRadius = 600.0f;
+    army.m_alertKind = 6;
+    Start(army, 42, {0});
+    EXPECT_NEAR(army.m_reactionPosition.z, 3600.0f, 1e-2f); // straight away from the danger
+    EXPECT_FLOAT_EQ(army.m_reactionTimer, 10.0f);            // 600 units at 60 a second
+    EXPECT_EQ(army.m_alertKind, -1);
+    EXPECT_EQ(army.m_reactionSlot, 536u);
+}
