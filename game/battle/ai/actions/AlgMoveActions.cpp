@@ -107,22 +107,16 @@ void ApproachAtEngageStart(const SAlgCommandCall& call) {
 void ApproachAtEngage(const SAlgCommandCall& call) {
     ApproachStep(*call.army, call.army->GetEngageRadius(), HeightOr(*call.army, Param(call, 2)), false, Param(call, 1));
 }
-void ApproachAtRangeStart(const SAlgCommandCall& call) {
-    PickSpreadHeading(*call.army, Param(call, 2));
-    ApproachAtRange(call);
-}
-void ApproachAtRange(const SAlgCommandCall& call) {
-    ApproachStep(*call.army, static_cast<float>(Param(call, 1)) * 100.0f, HeightOr(*call.army, Param(call, 3)), false,
+// Codes 34 and 56: out to p1 hundred units, spread p2, height p3.
+static void ApproachAtParamRange(const SAlgCommandCall& call, bool group, bool start) {
+    if (start) PickSpreadHeading(*call.army, Param(call, 2));
+    ApproachStep(*call.army, static_cast<float>(Param(call, 1)) * 100.0f, HeightOr(*call.army, Param(call, 3)), group,
                  Param(call, 2));
 }
-void ApproachInGroupStart(const SAlgCommandCall& call) {
-    PickSpreadHeading(*call.army, Param(call, 2));
-    ApproachInGroup(call);
-}
-void ApproachInGroup(const SAlgCommandCall& call) {
-    ApproachStep(*call.army, static_cast<float>(Param(call, 1)) * 100.0f, HeightOr(*call.army, Param(call, 3)), true,
-                 Param(call, 2));
-}
+void ApproachAtRangeStart(const SAlgCommandCall& call) { ApproachAtParamRange(call, false, true); }
+void ApproachAtRange(const SAlgCommandCall& call) { ApproachAtParamRange(call, false, false); }
+void ApproachInGroupStart(const SAlgCommandCall& call) { ApproachAtParamRange(call, true, true); }
+void ApproachInGroup(const SAlgCommandCall& call) { ApproachAtParamRange(call, true, false); }
 
 void SpreadAndCircleStep(const SAlgCommandCall& call) {
     PickSpreadHeadingByParam(call);

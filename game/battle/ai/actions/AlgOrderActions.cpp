@@ -57,6 +57,16 @@ SNearest NearestCommander(const CAlgArmy& army, const CArmy& unit, bool ownSide)
     return nearest;
 }
 
+// Every unit listed on the side records of the unit's own side, in list order.
+template <typename Visit>
+void ForEachOwnSideUnit(const CBattle& battle, const CArmy& unit, Visit&& visit) {
+    for (std::uint32_t s = 0; s < CBattle::kSideCount; ++s) {
+        const S_BATTLE_SIDE* side = battle.GetSide(s);
+        if (static_cast<std::int32_t>(side->id) != unit.GetSide()) continue;
+        for (std::int32_t i = 0; i < side->units.GetCount(); ++i) visit(side->units.Get(i));
+    }
+}
+
 void OrderInPlace(CAlgArmy& army, std::uint32_t kind, float direction) {
     army.m_orderKind = kind;
     army.m_orderTarget = kNoSlot;
@@ -84,6 +94,20 @@ template <typename T>
 void RemoveAt(T* list, std::uint32_t* count, std::uint32_t i) {
     for (std::uint32_t k = i + 1; k < *count; ++k) list[k - 1] = list[k];
     --*count;
+}
+
+// A full list's cheapest entry (the first of equals) gives way to a costlier candidate;
+// false when the candidate is not costlier and stays out.
+template <typename T>
+bool MakeRoom(T* list, std::uint32_t* count, std::uint32_t cost) {
+    if (*count < 8) return true;
+    std::uint32_t low = 0;
+    for (std::uint32_t k = 1; k < *count; ++k) {
+        if (list[k].cost < list[low].cost) low = k;
+    }
+    if (list[low].cost >= cost) return false;
+    RemoveAt(list, count, low);
+    return true;
 }
 
 } // namespace
@@ -119,15 +143,10 @@ void OrderToPlayerUnit(const SAlgCommandCall& call) {
     const CBattle* battle = CBattle::GetInstance();
     if (unit == nullptr || battle == nullptr) return;
     std::uint32_t last = kNoSlot;
-    for (std::uint32_t s = 0; s < CBattle::kSideCount; ++s) {
-        const S_BATTLE_SIDE* side = battle->GetSide(s);
-        if (static_cast<std::int32_t>(side->id) != unit->GetSide()) continue;
-        for (std::int32_t i = 0; i < side->units.GetCount(); ++i) {
-            const std::uint32_t slot = side->units.Get(i);
-            const CArmy* other = alg::UnitAt(slot);
-            if (IsUnitAvailableForAI(slot) && other != nullptr && other->IsPlayerControlled()) last = slot;
-        }
-    }
+    ForEachOwnSideUnit(*battle, *unit, [&](std::uint32_t slot) {
+        const CArmy* other = alg::UnitAt(slot);
+        if (IsUnitAvailableForAI(slot) && other != nullptr && other->IsPlayerControlled()) last = slot;
+    });
     if (last < kNoSlot) call.army->IssueOrderOnUnit(5, last, false);
 }
 
@@ -139,27 +158,22 @@ void OrderToStrongestAlly(const SAlgCommandCall& call) {
     const bool skipOwnType = ParamByte(call, 1) == 0;
     std::uint32_t best = kNoSlot;
     float bestHp = 0.0f;
-    for (std::uint32_t s = 0; s < CBattle::kSideCount; ++s) {
-        const S_BATTLE_SIDE* side = battle->GetSide(s);
-        if (static_cast<std::int32_t>(side->id) != unit->GetSide()) continue;
-        for (std::int32_t i = 0; i < side->units.GetCount(); ++i) {
-            const std::uint32_t slot = side->units.Get(i);
-            const CArmy* other = alg::UnitAt(slot);
-            const CAlgArmy* otherAi = alg::ArmyAt(slot);
-            if (!IsUnitAvailableForAI(slot) || other == nullptr || otherAi == nullptr) continue;
-            const CUnitKey& a = other->GetKey();
-            const CUnitKey& b = unit->GetKey();
-            if (skipOwnType && a.id == b.id && a.kind == b.kind && a.partySlot == b.partySlot) continue;
-            if (otherAi->GetMoveClass() != army.GetMoveClass()) continue;
-            if (otherAi->m_orderKind == 10 || otherAi->m_orderKind == 11) continue;
-            if (static_cast<std::int64_t>(RouteCostFrom(army, otherAi->m_areaIndex)) > AlgParam(94)) continue;
-            const float hp = static_cast<float>(other->GetHp());
-            if (hp > bestHp) {
-                bestHp = hp;
-                best = slot;
-            }
+    ForEachOwnSideUnit(*battle, *unit, [&](std::uint32_t slot) {
+        const CArmy* other = alg::UnitAt(slot);
+        const CAlgArmy* otherAi = alg::ArmyAt(slot);
+        if (!IsUnitAvailableForAI(slot) || other == nullptr || otherAi == nullptr) return;
+        const CUnitKey& a = other->GetKey();
+        const CUnitKey& b = unit->GetKey();
+        if (skipOwnType && a.id == b.id && a.kind == b.kind && a.partySlot == b.partySlot) return;
+        if (otherAi->GetMoveClass() != army.GetMoveClass()) return;
+        if (otherAi->m_orderKind == 10 || otherAi->m_orderKind == 11) return;
+        if (static_cast<std::int64_t>(RouteCostFrom(army, otherAi->m_areaIndex)) > AlgParam(94)) return;
+        const float hp = static_cast<float>(other->GetHp());
+        if (hp > bestHp) {
+            bestHp = hp;
+            best = slot;
         }
-    }
+    });
     if (best < kNoSlot) army.IssueOrderOnUnit(5, best, false);
 }
 
@@ -221,14 +235,7 @@ void AdvanceToBaseArea(const SAlgCommandCall& call) {
             count = 0;
             tier1 = tier2 = tier3 = true;
         }
-        if (count == 8) {
-            std::uint32_t low = 0;
-            for (std::uint32_t k = 1; k < count; ++k) {
-                if (list[k].cost < list[low].cost) low = k;
-            }
-            if (list[low].cost >= c) continue;
-            RemoveAt(list, &count, low);
-        }
+        if (!MakeRoom(list, &count, c)) continue;
         list[count++] = {i, c};
     }
     if (count == 0) return;
@@ -278,14 +285,7 @@ void FallBackToBaseArea(const SAlgCommandCall& call) {
                 RemoveAt(list, &count, cheapest);
             }
         }
-        if (count == 8) {
-            std::uint32_t cheapest = 0;
-            for (std::uint32_t k = 1; k < count; ++k) {
-                if (list[k].cost < list[cheapest].cost) cheapest = k;
-            }
-            if (list[cheapest].cost >= c) continue;
-            RemoveAt(list, &count, cheapest);
-        }
+        if (!MakeRoom(list, &count, c)) continue;
         list[count++] = {i, c, step};
     }
     if (count == 0) {
