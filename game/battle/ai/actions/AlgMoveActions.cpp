@@ -125,7 +125,8 @@ void SpreadAndCircleStep(const SAlgCommandCall& call) {
 
 void CircleStep(const SAlgCommandCall& call) {
     CAlgArmy& army = *call.army;
-    if (alg::UnitAt(army.m_unitSlot) == nullptr) return;
+    const CArmy* unit = alg::UnitAt(army.m_unitSlot);
+    if (unit == nullptr) return;
     const std::int32_t k = MoveUnitsPerFrame(army);
     const Vector4 r = GetReferencePoint(army);
     Vector4 p = PointOnCircleXZ(r, army.m_spareAngleA, static_cast<float>(Param(call, 2)) * 100.0f);
@@ -139,7 +140,7 @@ void CircleStep(const SAlgCommandCall& call) {
     const float dP = alg::HorizontalDistance(army.m_position, p);
     const std::int32_t v = Param(call, 3) != 0 ? Param(call, 3) : GetMoveMotion(army);
     const std::int32_t raised = v + static_cast<std::int32_t>(p.y);
-    const std::int32_t ceiling = GetMoveClassHeightOffset(army.GetMoveClass()) + GetAreaCellValue(p);
+    const std::int32_t ceiling = unit->GetHeightOffset() + GetAreaCellValue(p);
     p.y = static_cast<float>(raised < ceiling ? raised : ceiling);
     if (dRP < dR || dP / static_cast<float>(k) / 60.0f <= 0.28f) {
         RequestFacingFor(army, alg::GetYawTo(r, army.m_position), true, 0);

@@ -581,3 +581,50 @@ TEST_F(AlgActionsTest, LeavingADangerZoneTimesTheWalkAtOneUnitAFrameAtLeast) {
     EXPECT_EQ(army.m_alertKind, -1);
     EXPECT_EQ(army.m_reactionSlot, 536u);
 }
+
+TEST_F(AlgActionsTest, EveryCodeOfEveryTableTakesExtremeParametersOnABusyBattle) {
+    Army(30, 0, {1000.0f, 0.0f, 1600.0f, 1.0f});
+    Army(31, 0, {63990.0f, 0.0f, 10.0f, 1.0f});
+    CAlgArmy& army = Army(10, 1, {1000.0f, 0.0f, 1000.0f, 1.0f});
+    CAlgArmy& mate = Army(11, 1, {1100.0f, 0.0f, 1000.0f, 1.0f});
+    CAlgGroup* group = m_ai->FindFreeGroup();
+    ASSERT_NE(group, nullptr);
+    group->Form(10, 1, -1);
+    ASSERT_TRUE(group->AddMember(11));
+    army.m_groupIndex = mate.m_groupIndex = group->GetIndex();
+    army.MarkFlag(25);
+    const std::initializer_list<std::uint16_t> params[] = {{0, 0, 0, 0, 0}, {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF},
+                                                           {1, 9, 0xFFFF, 1, 0}, {9, 1, 40, 0, 1}};
+    for (const SAlgActionTable* table : {&AlgStartActionTable, &AlgUpdateActionTable, &AlgEndActionTable}) {
+        for (std::uint16_t code = 0; code < kAlgActionCodes; ++code) {
+            for (const auto& p : params) {
+                army.SetCommandTarget(1, 30);
+                army.m_commandPosition = {1000.0f, 0.0f, 1600.0f, 1.0f};
+                army.m_alertKind = static_cast<std::int32_t>(code % 10) - 1;
+                army.m_eventSources[0] = 30;
+                army.m_dangerRadius = 500.0f;
+                RunCode(*table, army, code, p);
+                EXPECT_TRUE(std::isfinite(army.m_spareAngleA)) << code;
+                EXPECT_EQ(m_ai->m_moveContext, nullptr) << code;
+            }
+        }
+    }
+}
+
+TEST_F(AlgActionsTest, TurningTowardTheTargetsLeadAimsWhereItWillBe) {
+    CAlgArmy& target = Army(30, 0, {2000.0f, 0.0f, 1000.0f, 1.0f});
+    target.m_direction = 0.0f; // heading +z
+    target.m_moveStat = 50;    // 5 units a frame: 300 a second
+    CAlgArmy& army = Army(10, 1, {1000.0f, 0.0f, 1000.0f, 1.0f});
+    Start(army, 32, {10, 0, 0}); // no target: nothing
+    EXPECT_FALSE(army.HasFlag(13));
+    army.SetCommandTarget(1, 30);
+    Start(army, 32, {10, 0, 0}); // one second ahead: (2000, 1300)
+    EXPECT_NEAR(army.m_facing, std::atan2(1000.0f, 300.0f), 1e-5f);
+    Start(army, 33, {10, 0, 0});
+    EXPECT_NEAR(army.m_facing, std::atan2(1000.0f, 300.0f) - 3.1415927f, 1e-5f);
+    // The flank circle runs only under the leader's attack command.
+    CAlgArmy& idle = Army(11, 1);
+    Start(idle, 27, {30});
+    EXPECT_FALSE(idle.HasFlag(13));
+}
