@@ -5,6 +5,7 @@
 #include "game/battle/Battle.h"
 #include "game/battle/ConditionNode.h"
 #include "game/battle/ai/army/AlgArmy.h"
+#include "game/battle/ai/army/AlgArmyHelpers.h"
 #include "game/battle/ai/manager/AlgManager.h"
 #include "game/battle/ai/manager/AlgRouteStep.h"
 #include "game/battle/ai/navigation/AreaRouting.h"
