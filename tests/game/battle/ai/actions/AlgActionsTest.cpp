@@ -628,3 +628,14 @@ TEST_F(AlgActionsTest, TurningTowardTheTargetsLeadAimsWhereItWillBe) {
     Start(idle, 27, {30});
     EXPECT_FALSE(idle.HasFlag(13));
 }
+
+TEST_F(AlgActionsTest, SevenOfTheKindInRangeMergeIntoOneAndSixDoNot) {
+    CAlgArmy& army = Army(10, 1, {1000.0f, 0.0f, 1000.0f, 1.0f});
+    for (std::uint32_t i = 0; i < 6; ++i) Army(11 + i, 1, {1000.0f + 50.0f * static_cast<float>(i), 0.0f, 1100.0f, 1.0f});
+    Start(army, 62, {5});
+    EXPECT_EQ(m_world->GetSummonRequestCount(), 0);
+    Army(17, 1, {1000.0f, 0.0f, 900.0f, 1.0f});
+    Start(army, 62, {5});
+    ASSERT_EQ(m_world->GetSummonRequestCount(), 1);
+    for (std::uint32_t s = 10; s <= 17; ++s) EXPECT_NE(m_world->GetArmy(s).GetFlags() & (1ull << 12), 0u) << s;
+}
