@@ -639,3 +639,30 @@ TEST_F(AlgActionsTest, SevenOfTheKindInRangeMergeIntoOneAndSixDoNot) {
     ASSERT_EQ(m_world->GetSummonRequestCount(), 1);
     for (std::uint32_t s = 10; s <= 17; ++s) EXPECT_NE(m_world->GetArmy(s).GetFlags() & (1ull << 12), 0u) << s;
 }
+
+TEST_F(AlgActionsTest, OrdersGoToTheCheapestCommanderAndPartyOrdersOnlyFromSideOne) {
+    SFieldTables field = m_world->GetFieldTables();
+    for (std::uint32_t a = 1; a <= 2; ++a) field.areas[a].kind = 1;
+    field.areas[0].snapshotCosts[0][1] = 400;
+    field.areas[0].snapshotCosts[0][2] = 300;
+    CAlgArmy& army = Army(10, 1);
+    CAlgArmy& farCommander = Army(20, 0);
+    CAlgArmy& nearCommander = Army(21, 0);
+    farCommander.m_areaIndex = 1;
+    nearCommander.m_areaIndex = 2;
+    ASSERT_TRUE(m_world->GetSide(0)->AddKeyUnit(20));
+    ASSERT_TRUE(m_world->GetSide(0)->AddKeyUnit(21));
+    Start(army, 3);
+    EXPECT_EQ(army.m_orderKind, 1u);
+    EXPECT_EQ(army.m_orderTarget, 21u);
+    EXPECT_EQ(army.m_orderArea, 2u);
+    // Code 55 gives side 0 nothing; side 1 goes for the cheapest party unit.
+    m_world->SetPartyUnitSlot(0, 20);
+    m_world->SetPartyUnitSlot(1, 21);
+    CAlgArmy& friendly = Army(12, 0);
+    Start(friendly, 55);
+    EXPECT_EQ(friendly.m_orderKind, 0u);
+    army.EndOrder();
+    Start(army, 55);
+    EXPECT_EQ(army.m_orderTarget, 21u);
+}
