@@ -1,13 +1,19 @@
 #include "game/battle/AiUnitQueries.h"
 
+#include "game/action/core/ActorQueries.h"
 #include "game/battle/AlgArmy.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
+#include "game/battle/FieldAreas.h"
+#include "game/battle/FieldQueries.h"
 #include "game/battle/PlayerManager.h"
 #include "game/battle/UnitTypes.h"
+#include "game/data/AlgoFixData.h"
 #include "game/data/BattleFixData.h"
 #include "game/data/GameParameterBlocks.h"
 #include "game/data/MonsterFixData.h"
+
+#include <cmath>
 
 namespace {
 
@@ -116,3 +122,47 @@ std::int32_t GetUnitMpBudget(std::uint32_t slot, bool againstCurrent) {
 }
 
 std::int32_t ClampAiParam77(std::int32_t value) { return value < P60(77) ? value : 0; }
+
+bool IsAiMoveTargetFree(std::uint32_t slot) {
+    if (slot >= CArmy::kNoSlot) return true;
+    const CAlgManager* ai = CAlgManager::GetInstance();
+    const CAlgArmy* record = ai != nullptr ? ai->GetArmy(slot) : nullptr;
+    const CBattle* world = CBattle::GetInstance();
+    if (record == nullptr || world == nullptr) return true;
+    const S_BATTLE_AREA* area = world->GetArea(record->m_areaIndex);
+    const bool free39 = record->HasFlag(39);
+    if (!free39 && (area == nullptr || area->kind != 1)) return true;
+    if (!record->HasActor() || free39) return false;
+    return IsActorPresent(static_cast<std::int32_t>(record->m_actorIndex));
+}
+
+float ScoreTarget(std::uint32_t self, std::uint32_t target, float scale) {
+    const CAlgManager* ai = CAlgManager::GetInstance();
+    const CAlgArmy* s = ai != nullptr ? ai->GetArmy(self) : nullptr;
+    const CAlgArmy* t = ai != nullptr ? ai->GetArmy(target) : nullptr;
+    if (s == nullptr || t == nullptr) return 3.4028235e38f;
+    float a = s->m_algoRecord != nullptr ? static_cast<float>(s->m_algoRecord->GetKeepRangeHundreds()) : 500.0f;
+    float c = 0.0f;
+    if (t->HasFlag(3) || target == s->m_targetSlot) {
+        c = 50.0f * scale;
+        a = 50.0f * scale;
+    } else {
+        const float dx = s->m_position.x - t->m_position.x, dz = s->m_position.z - t->m_position.z;
+        c = std::sqrt(dx * dx + dz * dz) * scale;
+        a *= scale;
+    }
+    // A zero turn word leaves the turn unweighed rather than dividing by it.
+    const float turnUnit = static_cast<float>(P60(51)) / 10.0f * 0.017453292f;
+    const float g = CAlgArmy::WrapAngle(s->GetGoalDirection() - GetYawTo(s->m_position, t->m_position));
+    const float o = turnUnit != 0.0f ? std::fabs(g) / turnUnit : 0.0f;
+    float r = 0.0f;
+    const std::int32_t cls = s->GetMoveClass();
+    const CBattle* world = CBattle::GetInstance();
+    const S_BATTLE_AREA* from = world != nullptr ? world->GetArea(s->m_areaIndex) : nullptr;
+    if ((cls == 2 || cls == 6) && from != nullptr)
+        r = static_cast<float>(P60(190)) / 10.0f *
+            static_cast<float>(GetAreaRouteCost(*from, static_cast<std::uint32_t>(cls) & 3u, t->m_areaIndex, false));
+    float score = o * a + c + r;
+    if (t->HasFlag(37)) score = score * static_cast<float>(P60(88)) / 1000.0f;
+    return score;
+}

@@ -16,3 +16,10 @@ std::int64_t GetUnitStrength(std::uint32_t slot);
 std::int32_t RemapFamilyActionCode(std::uint32_t slot, std::int32_t code);
 std::int32_t GetUnitMpBudget(std::uint32_t slot, bool againstCurrent);
 std::int32_t ClampAiParam77(std::int32_t value);
+// Whether the unit's AI may not look for a target now: off the base areas unless flag
+// 39 frees it, and while its bound actor is present.
+bool IsAiMoveTargetFree(std::uint32_t slot);
+// The weight of a target for the army (lower is better): its distance, or 50 x scale
+// for the remembered or player-controlled target, the turn toward it and, for fliers,
+// the route cost. The group behaviour's terms are not weighed yet.
+float ScoreTarget(std::uint32_t self, std::uint32_t target, float scale);

@@ -62,6 +62,7 @@ void CArmy::Reset(std::uint32_t slot) {
     m_heightOffset = 0;
     m_registrationId = 0xFFFFFFFFu;
     m_placementRecord = -1;
+    m_placementPoint = {0.0f, 0.0f, 0.0f, 0.0f};
     m_waveIndex = m_spawnPointIndex = m_squadIndex = m_spawnValue = m_linkIndex = m_linkedGimmick = -1;
     m_controllerLinkSlot = m_followSlot = m_killerSlot = m_reviverSlot = kNoSlot;
     m_counterBase = 100;

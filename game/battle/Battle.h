@@ -375,6 +375,9 @@ public:
 
     // --- the mover facet and the simulation of a unit without an actor ---
     std::int32_t GetMoveStat() const override;
+    // Where the AI's placement actions want the unit to stand (w 1.0 once chosen).
+    const Vector4& GetPlacementPoint() const { return m_placementPoint; }
+    void SetPlacementPoint(const Vector4& point) { m_placementPoint = point; }
     float GetRequestedFacing() const override { return m_facingRequest[0]; }
     void SetRequestedFacing(float facing) override { m_facingRequest[0] = facing; }
     float GetSizeRate() const override { return m_sizeRate; }
@@ -630,6 +633,7 @@ private:
     std::int32_t m_gaugeHistory[2] = {};
     float m_auraInterval = 0.0f;
     float m_facingRequest[3] = {6.2831855f, 0.0f, 0.0f};
+    Vector4 m_placementPoint = {0.0f, 0.0f, 0.0f, 0.0f};
     std::uint16_t m_holdTimer = 0;
     std::uint16_t m_fillTimer = 0;
 };

@@ -47,6 +47,17 @@ public:
     // more closed) and whether the stage lets a walker pass between two neighbouring
     // stage cells. No stage: no ground, no water, open cells, no passage.
     virtual float GetModelGroundHeight(const Vector4& /*position*/) const { return 0.0f; }
+    // Ground of a hurting material (5 or 8) under the position.
+    virtual bool IsHazardGround(const Vector4& /*position*/) const { return false; }
+    // The skill on the unit's skill panel at the place when it is learned (-1 else), and
+    // whether the unit may pay the skill with the MP and cost reduction given.
+    virtual std::int32_t GetSkillPanelValue(std::uint32_t /*unitSlot*/, std::int32_t /*row*/, std::int32_t /*column*/) const {
+        return -1;
+    }
+    virtual bool CanAffordSkill(std::int32_t /*skillId*/, std::int32_t /*mp*/, std::int32_t /*reduction*/,
+                                std::uint32_t /*unitSlot*/) const {
+        return false;
+    }
     virtual bool GetWaterHeight(const Vector4& /*position*/, float* /*height*/) const { return false; }
     virtual std::uint32_t GetStageCellValue(const Vector4& /*position*/) const { return 0; }
     virtual bool CanPassStageCells(std::uint32_t /*fromX*/, std::uint32_t /*fromZ*/, std::uint32_t /*toX*/,

@@ -550,16 +550,18 @@ Vector4 SquadLeaderPoint(const SSquadRect& r, float a) {
 
 } // namespace
 
-void ReleaseSpawnerCounterB(std::int32_t wave, std::int32_t squad) {
+void ReleaseSpawnerCounter(std::int32_t wave, std::int32_t squad, std::uint32_t which) {
     CBattle* world = CBattle::GetInstance();
-    if (world == nullptr) return;
+    if (world == nullptr || which > 1) return;
     if (S_SPAWN_WAVE* record = wave >= 0 ? world->GetWave(static_cast<std::uint32_t>(wave)) : nullptr) {
-        --record->formationWords[1];
+        --record->formationWords[which];
         return;
     }
     if (std::int32_t* counters = squad >= 0 ? world->GetSquadCounters(static_cast<std::uint32_t>(squad)) : nullptr)
-        --counters[1];
+        --counters[which];
 }
+
+void ReleaseSpawnerCounterB(std::int32_t wave, std::int32_t squad) { ReleaseSpawnerCounter(wave, squad, 1); }
 
 std::int32_t PlaceSquad(std::int32_t squad) {
     CBattle* world = CBattle::GetInstance();

@@ -142,6 +142,8 @@ void OnWaveUnitDefeated(std::uint32_t wave);
 // A spawner's two counters (the formation words of a wave, the squad's pair for a unit
 // of a squad): counter B goes down by one for a unit of wave 0..63, else of squad 0..31.
 void ReleaseSpawnerCounterB(std::int32_t wave, std::int32_t squad);
+// Counter A (0) or B (1) by the same rule.
+void ReleaseSpawnerCounter(std::int32_t wave, std::int32_t squad, std::uint32_t which);
 // The actor of kind 75 the action layer creates for a unit coming out of the point,
 // raised by block 1 word 11 and turned to the point's direction; nothing without the
 // action system or a free actor id.

@@ -4,6 +4,7 @@
 #include "game/battle/scene/ParagraphRecords.h"
 #include "game/battle/scene/TssStorage.h"
 #include "game/ui/query/ScreenCommands.h"
+#include "game/ui/query/SkillQueries.h"
 
 namespace {
 
@@ -12,6 +13,15 @@ CBattleSceneServices g_battleSceneServices;
 } // namespace
 
 bool CBattleSceneServices::GetCampSelectedUnit(std::uint32_t* unitSlot) const { return ::GetCampSelectedUnit(unitSlot); }
+
+std::int32_t CBattleSceneServices::GetSkillPanelValue(std::uint32_t unitSlot, std::int32_t row, std::int32_t column) const {
+    return ::GetSkillPanelValue(unitSlot, row, column);
+}
+
+bool CBattleSceneServices::CanAffordSkill(std::int32_t skillId, std::int32_t mp, std::int32_t reduction,
+                                          std::uint32_t unitSlot) const {
+    return CanPayPanelSkill(skillId, mp, reduction, unitSlot);
+}
 
 bool CBattleSceneServices::IsParagraphManagerBusy() const {
     const CParagraphManager* manager = CParagraphManager::GetInstance();

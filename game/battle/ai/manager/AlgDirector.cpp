@@ -269,6 +269,12 @@ float CAlgDirector::GetWavePressure(std::int32_t role) const {
 }
 
 // Whole numbers throughout: the share of the surplus is compared as a percent.
+float CAlgDirector::GetApproachAngle(std::uint32_t attacker, std::uint32_t target) const {
+    const CAlgArmy* a = alg::ArmyAt(attacker);
+    const CAlgArmy* t = alg::ArmyAt(target);
+    return a != nullptr && t != nullptr ? alg::GetYawTo(a->m_position, t->m_position) : 0.0f;
+}
+
 bool CAlgDirector::IsAreaCrowded(std::uint32_t seed, std::uint32_t area) const {
     for (std::uint32_t i = 0; i < m_areaTable.count; ++i) {
         if (m_areaTable.areas[i] != area) continue;

@@ -51,6 +51,9 @@ public:
     float WaveProgress(std::uint32_t wave) const { return wave < 4 ? m_waves[wave].GetProgress() : 0.0f; }
     float GetWavePressure(std::int32_t role) const;
     bool IsAreaCrowded(std::uint32_t seed, std::uint32_t area) const;
+    // The bearing from the attacker to the target; without a camera watch nothing sends
+    // the attacker round to the visible side yet.
+    float GetApproachAngle(std::uint32_t attacker, std::uint32_t target) const;
     void SetSideTimer(std::uint32_t slot);
     void SetSideHold(std::uint32_t slot, float seconds, bool both);
     bool IsSideTimerDone(std::uint32_t slot) const;
