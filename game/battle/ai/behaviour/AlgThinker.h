@@ -55,6 +55,8 @@ public:
     CAlgArmy* m_army = nullptr;
     // Every raised bit that matched an event entry during the current think.
     std::uint32_t m_matchedEvents = 0;
+    // The tree walks run through this context (for the battle's report).
+    std::uint32_t m_thinkCount = 0;
 
     // The events of a leaf or an action: its four entries, then the common events when
     // its flag bit 0 is set, then the default event (26 -> 0) unless flag bit 1 is set.

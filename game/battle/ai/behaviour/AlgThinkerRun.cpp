@@ -47,6 +47,7 @@ bool CAlgThinker::Prepare(CAlgArmy* army, bool allowControlled) {
 void CAlgThinker::Run(CAlgArmy* army, float /*dt*/) {
     if (!Prepare(army, true)) return;
     if ((army->m_thinkTimer > 0.0f || army->m_actionWaitTimer > 0.0f) && !army->HasWatchedEvent()) return;
+    ++m_thinkCount;
     army->MeasureOrderTarget();
     ScanNearbyEnemies();
     CheckGridCell();
