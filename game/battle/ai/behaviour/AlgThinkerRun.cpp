@@ -8,6 +8,8 @@
 #include "game/battle/ai/behaviour/AlgBehaviourFile.h"
 #include "game/battle/ai/manager/AlgManager.h"
 
+#include <cstdint>
+
 namespace {
 
 float ThinkSquared(const Vector4& a, const Vector4& b) {
@@ -27,9 +29,12 @@ bool CellHoldsArea(std::uint32_t column, std::uint32_t row, std::uint32_t area) 
 CAlgBehaviourFile* HeldFile(const void* program) {
     CAlgManager* ai = GetAlgManager();
     if (ai == nullptr || program == nullptr) return nullptr;
-    for (CAlgBehaviourFile& slot : ai->m_behaviourFiles)
-        if (&slot == program) return &slot;
-    return nullptr;
+    const auto first = reinterpret_cast<std::uintptr_t>(&ai->m_behaviourFiles[0]);
+    const auto at = reinterpret_cast<std::uintptr_t>(program);
+    if (at < first) return nullptr;
+    const std::uintptr_t offset = at - first;
+    if (offset % sizeof(CAlgBehaviourFile) != 0 || offset / sizeof(CAlgBehaviourFile) >= kBehaviourFileSlots) return nullptr;
+    return &ai->m_behaviourFiles[offset / sizeof(CAlgBehaviourFile)];
 }
 
 } // namespace
