@@ -188,6 +188,22 @@ BENCHMARK(BM_ArmyUpdate)->Unit(benchmark::kMicrosecond);
 std::uint64_t g_benchCallsRun = 0;
 void CountBenchCall(std::uint32_t /*argument*/) { ++g_benchCallsRun; }
 
+// 256 crowds of 10 of monster 20 in a band of four columns from x, 950 units apart.
+bool SetUpBenchCrowds(CBattle& world, float x) {
+    CMonsterData monster{};
+    monster.Reset();
+    monster.id = 20;
+    monster.maxHp = 100;
+    CAllMonsterData::Create();
+    bool made = fixtures::ReadInto(*CAllMonsterData::GetInstance(), fixtures::WriteRecord(monster));
+    for (std::uint32_t c = 0; c < CMob::kCount && made; ++c) {
+        const Vector4 at = {x + static_cast<float>(c % 4) * 400.0f, 0.0f, 500.0f + static_cast<float>(c / 4) * 950.0f, 1.0f};
+        made = world.GetMob(c)->Setup(at, 0.0f, 20, 10);
+    }
+    CAllMonsterData::Destroy();
+    return made;
+}
+
 // The world at the game's capacities around the same 536 units: two player seats, 256
 // crowds on a band of the field no unit reaches, 1,024 regular calls, 64 spawn points
 // with a waiting wave each, 8 bullet generators (traps and bombardments) and 32 stone
@@ -230,17 +246,7 @@ void BM_BattleUpdate(benchmark::State& state) {
     }
     field.areas[1].state = 0;
     field.areas[1].kind = 2;
-    CMonsterData monster{};
-    monster.Reset();
-    monster.id = 20;
-    monster.maxHp = 100;
-    CAllMonsterData::Create();
-    bool made = fixtures::ReadInto(*CAllMonsterData::GetInstance(), fixtures::WriteRecord(monster));
-    for (std::uint32_t c = 0; c < CMob::kCount && made; ++c) {
-        const Vector4 at = {62100.0f + static_cast<float>(c % 4) * 400.0f, 0.0f, 500.0f + static_cast<float>(c / 4) * 950.0f, 1.0f};
-        made = world.GetMob(c)->Setup(at, 0.0f, 20, 10);
-    }
-    CAllMonsterData::Destroy();
+    bool made = SetUpBenchCrowds(world, 62100.0f);
     // The calls fill the manager's ring, beside any the world posted itself.
     g_benchCallsRun = 0;
     const CRegularCallManager* calls = CRegularCallManager::GetInstance();
@@ -925,18 +931,7 @@ void BM_AlgThinkUpdate(benchmark::State& state) {
     }
     for (std::uint32_t slot = 0; slot < kBenchUnits; ++slot) battle.ai->GetArmy(slot)->m_program = &file;
     CBattle& world = *battle.world;
-    CMonsterData monster{};
-    monster.Reset();
-    monster.id = 20;
-    monster.maxHp = 100;
-    CAllMonsterData::Create();
-    bool made = fixtures::ReadInto(*CAllMonsterData::GetInstance(), fixtures::WriteRecord(monster));
-    for (std::uint32_t c = 0; c < CMob::kCount && made; ++c) {
-        const Vector4 at = {52100.0f + static_cast<float>(c % 4) * 400.0f, 0.0f, 500.0f + static_cast<float>(c / 4) * 950.0f, 1.0f};
-        made = world.GetMob(c)->Setup(at, 0.0f, 20, 10);
-    }
-    CAllMonsterData::Destroy();
-    if (!made) {
+    if (!SetUpBenchCrowds(world, 52100.0f)) {
         state.SkipWithError("crowds not set up");
         return;
     }

@@ -102,7 +102,7 @@ public:
 
     // Puts the army at once into the given node entry, leaf entry and action (its current
     // state left first, as a transition would); used by an action on other armies inside
-    // a think, so the caller keeps its own context around it.
+    // a think, so the context the caller's think had is back when it returns.
     void RunWithForcedState(CAlgArmy* army, const std::uint8_t* nodeEntry, const std::uint8_t* leafEntry,
                             std::int32_t actionIndex);
 

@@ -64,6 +64,21 @@ void CAlgThinker::Run(CAlgArmy* army, float /*dt*/) {
 
 void CAlgThinker::RunWithForcedState(CAlgArmy* army, const std::uint8_t* nodeEntry, const std::uint8_t* leafEntry,
                                      std::int32_t actionIndex) {
+    // An action forces other armies from inside its own army's think, through the one
+    // context: the think that called comes back to its own army, file and events.
+    struct SSaved {
+        CAlgThinker& thinker;
+        CAlgArmy* army;
+        CAlgBehaviourFile* file;
+        std::uint32_t matched;
+        std::int32_t rechecks;
+        ~SSaved() {
+            thinker.m_army = army;
+            thinker.m_file = file;
+            thinker.m_matchedEvents = matched;
+            thinker.m_rechecks = rechecks;
+        }
+    } saved{*this, m_army, m_file, m_matchedEvents, m_rechecks};
     if (army == nullptr || !Prepare(army, false)) return;
     army->MeasureOrderTarget();
     ScanNearbyEnemies();

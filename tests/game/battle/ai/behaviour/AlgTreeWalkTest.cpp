@@ -362,6 +362,17 @@ TEST_F(AlgTreeWalkTest, AForcedStateLeavesTheOldOneAndEntersTheGivenOne) {
     EXPECT_EQ(army.m_programAction, 1);
     EXPECT_EQ(army.m_skillId, 11);
     EXPECT_FLOAT_EQ(army.m_thinkTimer, 1.6f); // no think scheduled by it
+
+    // Forced from inside another army's think, the context comes back to that army.
+    CAlgArmy& leader = Army(33, 1);
+    leader.m_program = &m_ai->m_behaviourFiles[0];
+    ASSERT_TRUE(thinker.Prepare(&leader, true));
+    thinker.m_matchedEvents = 1u << 9;
+    thinker.RunWithForcedState(&army, EntryOf(0, 0), EntryOf(1, 0), 0);
+    EXPECT_EQ(army.m_programAction, 0);
+    EXPECT_EQ(thinker.m_army, &leader);
+    EXPECT_EQ(thinker.m_matchedEvents, 1u << 9);
+    EXPECT_EQ(leader.m_programNode, nullptr); // its state is its own
 }
 
 TEST_F(AlgTreeWalkTest, TheManagersUpdateWalksTheTreeOfEveryArmyThatHoldsOne) {
