@@ -23,6 +23,7 @@
 #include "game/data/AlgoFixData.h"
 #include "game/data/MonsterFixData.h"
 #include "tools/fixtures/StoredRecords.h"
+#include "tools/fixtures/AlgbTrees.h"
 #include "tools/fixtures/AlgbWriter.h"
 #include "game/data/BonusValues.h"
 #include "source/system/RealTimeUpdater.h"
@@ -886,27 +887,10 @@ void BM_AlgUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_AlgUpdate)->Unit(benchmark::kMicrosecond);
 
-// The AI worker's update of a full battle with trees: 536 armies thinking through a
-// two-branch behaviour file whose lists ask reach, strength, enemy-near and chance codes,
-// and 256 crowds, over 600 steps, beside the AI's stepping-thread phase (every army's
-// per-frame step and the director) timed in the same steps. Goal: the update's p99 at
-// most the phase's p99, and the worst step under 2 ms on 2 cores.
-constexpr const char* kBenchTree = R"(
-record request=-1 skill=-1 flags=1 time=4
-record request=-1 skill=-1 time=2
-list
-action record=0 stop=5;45,150 stoplinks=1
-list
-action record=1 stop=4;1,10 stoplinks=1
-node
-child node=1 enter=4;20 enterlinks=1 exit=5
-child node=2 enter=5;61,30 enterlinks=0 exit=4
-node
-leaf list=0 exit=5;62,40 exitlinks=1 events=7:0
-node
-leaf list=1 exit=4 events=7:1
-)";
-
+// The AI worker's update of a full battle with trees: 536 armies thinking through the
+// fixtures' fighter tree and 256 crowds, over 600 steps, beside the AI's stepping-thread
+// phase (every army's per-frame step and the director) timed in the same steps. Goal:
+// the update's p99 at most the phase's p99, and the worst step under 2 ms on 2 cores.
 double Percentile(std::vector<double> samples, double p) {
     if (samples.empty()) return 0.0;
     std::sort(samples.begin(), samples.end());
@@ -923,7 +907,7 @@ void BM_AlgThinkUpdate(benchmark::State& state) {
     fixtures::AlgbWriter tree;
     std::string error;
     CAlgBehaviourFile& file = battle.ai->m_behaviourFiles[0];
-    const bool parsed = fixtures::ParseAlgbText(kBenchTree, tree, error);
+    const bool parsed = fixtures::ParseAlgbText(fixtures::kAlgbFighterTree, tree, error);
     const fixtures::Bytes bytes = tree.Build();
     if (!parsed || !file.LoadImage(CAlgBehaviourFile::kFirstFileId + 1, bytes.data(), bytes.size())) {
         state.SkipWithError("the tree did not load");

@@ -5,27 +5,10 @@
 #include "game/battle/CrowdUnits.h"
 #include "source/system/FrameStep.h"
 #include "tests/game/battle/ai/AlgFixture.h"
+#include "tools/fixtures/AlgbTrees.h"
 #include "tools/fixtures/AlgbWriter.h"
 
 namespace {
-
-// The fighter's shape of the generated programs: a command branch that engages and a
-// watch branch, with reach, strength, enemy-near and chance codes in their lists.
-constexpr const char* kFighterTree = R"(
-record request=-1 skill=-1 flags=1 time=4
-record request=-1 skill=-1 time=2
-list
-action record=0 stop=5;45,150 stoplinks=1
-list
-action record=1 stop=4;1,10 stoplinks=1
-node
-child node=1 enter=4;20 enterlinks=1 exit=5
-child node=2 enter=5;61,30 enterlinks=0 exit=4
-node
-leaf list=0 exit=5;62,40 exitlinks=1 events=7:0
-node
-leaf list=1 exit=4 events=7:1
-)";
 
 class AlgWorkerThreaded : public AlgTest {
 protected:
@@ -82,7 +65,7 @@ TEST_F(AlgWorkerThreaded, ThePhasesAlternateOverAFullFieldForSixHundredSteps) {
 TEST_F(AlgWorkerThreaded, EveryArmyWalksItsTreeOnTheWorker) {
     fixtures::AlgbWriter tree;
     std::string error;
-    ASSERT_TRUE(fixtures::ParseAlgbText(kFighterTree, tree, error)) << error;
+    ASSERT_TRUE(fixtures::ParseAlgbText(fixtures::kAlgbFighterTree, tree, error)) << error;
     const fixtures::Bytes bytes = tree.Build();
     CAlgBehaviourFile& file = m_ai->m_behaviourFiles[0];
     ASSERT_TRUE(file.LoadImage(CAlgBehaviourFile::kFirstFileId + 1, bytes.data(), bytes.size()));
