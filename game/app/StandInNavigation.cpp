@@ -86,6 +86,14 @@ void EndStandInNavigation() {
         LogPrintf(GetLog(), "AI Manager : running armies %u, crowd movers %u (%u chasing), update stamp %u, pre-updates %u, crowd pressure %.2f\n",
                   running, crowds, chasing, ai->GetUpdateStamp(), g_standInNavigation.densitySteps,
                   static_cast<double>(ai->GetCrowdPressure()));
+        std::uint32_t inNode = 0, acting = 0;
+        for (std::uint32_t slot = 0; slot < CAlgManager::kArmyCount; ++slot) {
+            const CAlgArmy* army = ai->GetArmy(slot);
+            inNode += army->m_programNode != nullptr ? 1 : 0;
+            acting += army->m_programAction >= 0 ? 1 : 0;
+        }
+        LogPrintf(GetLog(), "AI Think : %u tree walks over %u updates, %u armies in a node, %u running an action\n",
+                  ai->m_thinker.m_thinkCount, ai->GetStepCounter(), inNode, acting);
     }
     if (g_standInAi != nullptr && CAlgManager::GetInstance() == g_standInAi.get()) CAlgManager::SetInstance(nullptr);
     g_standInAi.reset();

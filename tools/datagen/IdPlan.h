@@ -40,7 +40,7 @@ enum class Writer : std::uint8_t {
     DirectorData,     // 3438: the scene director's actor data by director id
     SkillSheet,       // 5611..5616: the church's skill sheet per language
     MenuSheets,       // 5597..5610, 5647, 5648, 5670..5676, 177..183: menu parts, letter, portraits, commendation icons, result sheet, diary sheet
-    BehaviourFiles,   // 4628..4631, 4633: the AI's fixed behaviour files 240..243 and 245
+    BehaviourFiles,   // 4388 + index: the AI types' programs 1 and 2, the fixed files 240..243 and 245
 };
 
 struct IdRange {
@@ -96,6 +96,7 @@ inline constexpr IdRange kIdPlan[] = {
     {5647, 5648, Writer::MenuSheets},
     {5670, 5676, Writer::MenuSheets},
     {177, 183, Writer::MenuSheets},
+    {4389, 4390, Writer::BehaviourFiles},
     {4628, 4631, Writer::BehaviourFiles},
     {4633, 4633, Writer::BehaviourFiles},
 };

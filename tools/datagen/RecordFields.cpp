@@ -62,7 +62,13 @@ void AssignFields(CConditionTypeData& r, FieldAssigner& f) {
 }
 
 void AssignFields(CMonsterData& r, FieldAssigner& f) {
-    f("id", r.id)("maxHp", r.maxHp)("move", r.words[5 - 4])("heightMin", r.words[11 - 4])("heightMax", r.words[12 - 4]);
+    f("id", r.id)("maxHp", r.maxHp)("move", r.words[5 - 4])("heightMin", r.words[11 - 4])("heightMax", r.words[12 - 4])(
+        "algo", r.words[27 - 4]);
+}
+
+void AssignFields(CAlgoFixData& r, FieldAssigner& f) {
+    f("id", r.id)("program", r.program)("keep", r.distance1)("engage", r.distance2)("attackersSide1", r.enable1)(
+        "attackersSide0", r.enable2);
 }
 
 void AssignFields(CBodyModelResourceData& r, FieldAssigner& f) {

@@ -1,6 +1,7 @@
 #pragma once
 // The named fields of the records the table sources fill: a source column names a
 // field, and the value must fit the field's type.
+#include "game/data/AlgoFixData.h"
 #include "game/data/AutoAttackFixData.h"
 #include "game/data/BattleFixData.h"
 #include "game/data/CharacterFixData.h"
@@ -82,6 +83,7 @@ void AssignFields(CTownConditionData& r, FieldAssigner& f);
 void AssignFields(CTownEffectData& r, FieldAssigner& f);
 void AssignFields(CMoviecapFixData& r, FieldAssigner& f);
 void AssignFields(CBtlSnFixData& r, FieldAssigner& f);
+void AssignFields(CAlgoFixData& r, FieldAssigner& f);
 void AssignFields(CMonsterData& r, FieldAssigner& f);
 void AssignFields(CBodyModelResourceData& r, FieldAssigner& f);
 void AssignFields(CModelResourceData& r, FieldAssigner& f);
@@ -131,6 +133,8 @@ template <>
 inline constexpr const char* kTableSourceFile<CAllBtlSnFixData> = "battle_scenarios.txt";
 template <>
 inline constexpr const char* kTableSourceFile<CAllMonsterData> = "monsters.txt";
+template <>
+inline constexpr const char* kTableSourceFile<CAllAlgoFixData> = "algo_types.txt";
 template <>
 inline constexpr const char* kTableSourceFile<CAllBodyModelResourceData> = "body_models.txt";
 // The part, weapon and item models actors wear, and the weapons that name theirs.

@@ -23,6 +23,8 @@
 #include "game/data/AlgoFixData.h"
 #include "game/data/MonsterFixData.h"
 #include "tools/fixtures/StoredRecords.h"
+#include "tools/fixtures/AlgbTrees.h"
+#include "tools/fixtures/AlgbWriter.h"
 #include "game/data/BonusValues.h"
 #include "source/system/RealTimeUpdater.h"
 #include "tools/fixtures/ConditionTables.h"
@@ -187,6 +189,22 @@ BENCHMARK(BM_ArmyUpdate)->Unit(benchmark::kMicrosecond);
 std::uint64_t g_benchCallsRun = 0;
 void CountBenchCall(std::uint32_t /*argument*/) { ++g_benchCallsRun; }
 
+// 256 crowds of 10 of monster 20 in a band of four columns from x, 950 units apart.
+bool SetUpBenchCrowds(CBattle& world, float x) {
+    CMonsterData monster{};
+    monster.Reset();
+    monster.id = 20;
+    monster.maxHp = 100;
+    CAllMonsterData::Create();
+    bool made = fixtures::ReadInto(*CAllMonsterData::GetInstance(), fixtures::WriteRecord(monster));
+    for (std::uint32_t c = 0; c < CMob::kCount && made; ++c) {
+        const Vector4 at = {x + static_cast<float>(c % 4) * 400.0f, 0.0f, 500.0f + static_cast<float>(c / 4) * 950.0f, 1.0f};
+        made = world.GetMob(c)->Setup(at, 0.0f, 20, 10);
+    }
+    CAllMonsterData::Destroy();
+    return made;
+}
+
 // The world at the game's capacities around the same 536 units: two player seats, 256
 // crowds on a band of the field no unit reaches, 1,024 regular calls, 64 spawn points
 // with a waiting wave each, 8 bullet generators (traps and bombardments) and 32 stone
@@ -229,17 +247,7 @@ void BM_BattleUpdate(benchmark::State& state) {
     }
     field.areas[1].state = 0;
     field.areas[1].kind = 2;
-    CMonsterData monster{};
-    monster.Reset();
-    monster.id = 20;
-    monster.maxHp = 100;
-    CAllMonsterData::Create();
-    bool made = fixtures::ReadInto(*CAllMonsterData::GetInstance(), fixtures::WriteRecord(monster));
-    for (std::uint32_t c = 0; c < CMob::kCount && made; ++c) {
-        const Vector4 at = {62100.0f + static_cast<float>(c % 4) * 400.0f, 0.0f, 500.0f + static_cast<float>(c / 4) * 950.0f, 1.0f};
-        made = world.GetMob(c)->Setup(at, 0.0f, 20, 10);
-    }
-    CAllMonsterData::Destroy();
+    bool made = SetUpBenchCrowds(world, 62100.0f);
     // The calls fill the manager's ring, beside any the world posted itself.
     g_benchCallsRun = 0;
     const CRegularCallManager* calls = CRegularCallManager::GetInstance();
@@ -878,5 +886,83 @@ void BM_AlgUpdate(benchmark::State& state) {
     benchside::RunPair(state, "plain_grid", 15.0, ours, peer);
 }
 BENCHMARK(BM_AlgUpdate)->Unit(benchmark::kMicrosecond);
+
+// The AI worker's update of a full battle with trees: 536 armies thinking through the
+// fixtures' fighter tree and 256 crowds, over 600 steps, beside the AI's stepping-thread
+// phase (every army's per-frame step and the director) timed in the same steps. Goal:
+// the update's p99 at most the phase's p99, and the worst step under 2 ms on 2 cores.
+double Percentile(std::vector<double> samples, double p) {
+    if (samples.empty()) return 0.0;
+    std::sort(samples.begin(), samples.end());
+    const auto at = static_cast<std::size_t>(p * static_cast<double>(samples.size() - 1) + 0.5);
+    return samples[std::min(at, samples.size() - 1)];
+}
+
+void BM_AlgThinkUpdate(benchmark::State& state) {
+    BenchBattle battle;
+    if (!battle.ok || !StartBenchArmies(battle)) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    fixtures::AlgbWriter tree;
+    std::string error;
+    CAlgBehaviourFile& file = battle.ai->m_behaviourFiles[0];
+    const bool parsed = fixtures::ParseAlgbText(fixtures::kAlgbFighterTree, tree, error);
+    const fixtures::Bytes bytes = tree.Build();
+    if (!parsed || !file.LoadImage(CAlgBehaviourFile::kFirstFileId + 1, bytes.data(), bytes.size())) {
+        state.SkipWithError("the tree did not load");
+        return;
+    }
+    for (std::uint32_t slot = 0; slot < kBenchUnits; ++slot) battle.ai->GetArmy(slot)->m_program = &file;
+    CBattle& world = *battle.world;
+    if (!SetUpBenchCrowds(world, 52100.0f)) {
+        state.SkipWithError("crowds not set up");
+        return;
+    }
+    (void)SetFrameStep(1);
+    battle.ai->m_pathHelper.Build();
+    world.RebuildUnitGrid();
+    const float dt = 1.0f / 60.0f;
+    constexpr std::uint32_t kSteps = 600;
+    std::vector<double> update, phase;
+    update.reserve(kSteps);
+    phase.reserve(kSteps);
+    std::uint32_t thinks = 0;
+    for (auto _ : state) {
+        update.clear();
+        phase.clear();
+        const std::uint32_t before = battle.ai->GetThinker().m_thinkCount;
+        for (std::uint32_t step = 0; step < kSteps; ++step) {
+            const auto t0 = benchside::Clock::now();
+            battle.ai->PreUpdate(dt);
+            const auto t1 = benchside::Clock::now();
+            battle.ai->Update(dt);
+            const auto t2 = benchside::Clock::now();
+            phase.push_back(benchside::Seconds(t0, t1));
+            update.push_back(benchside::Seconds(t1, t2));
+        }
+        thinks = battle.ai->GetThinker().m_thinkCount - before;
+        // The work was done: every army thought at least once in ten seconds of battle.
+        if (thinks < kBenchUnits) {
+            state.SkipWithError("our side failed: too few thinks");
+            return;
+        }
+    }
+    std::uint32_t inNode = 0, crowds = 0;
+    for (std::uint32_t slot = 0; slot < kBenchUnits; ++slot) inNode += battle.ai->GetArmy(slot)->m_programNode != nullptr ? 1u : 0u;
+    for (std::uint32_t c = 0; c < CAlgManager::kMobCount; ++c) crowds += world.GetMob(c)->IsActive() ? 1u : 0u;
+    const double mean = std::accumulate(update.begin(), update.end(), 0.0) / static_cast<double>(update.size());
+    const double p99 = Percentile(update, 0.99), phaseP99 = Percentile(phase, 0.99);
+    state.counters["update_mean_us"] = mean * 1e6;
+    state.counters["update_p99_us"] = p99 * 1e6;
+    state.counters["update_worst_us"] = *std::max_element(update.begin(), update.end()) * 1e6;
+    state.counters["phase_p99_us"] = phaseP99 * 1e6;
+    state.counters["ratio_p99"] = p99 > 0.0 ? phaseP99 / p99 : 0.0;
+    state.counters["thinks"] = thinks;
+    state.counters["armies_in_node"] = inNode;
+    state.counters["crowds"] = crowds;
+    benchside::AddMachineCounters(state);
+}
+BENCHMARK(BM_AlgThinkUpdate)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

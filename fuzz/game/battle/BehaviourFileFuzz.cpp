@@ -1,9 +1,12 @@
 // Input: the bytes of one AI behaviour file. A file the slot accepts is walked from the
 // root and every table is read back, the way the think and the motion side read it, so
-// whatever passes the load's checks is proved to stay inside the file.
+// whatever passes the load's checks is proved to stay inside the file; then an army
+// thinks with it three times, under raised events the file's first bytes choose, so the
+// tree walk over any accepted file ends.
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/game/data/FuzzSystemHeap.h"
 #include "game/battle/ai/behaviour/AlgBehaviourFile.h"
+#include "game/battle/ai/manager/AlgManager.h"
 #include "tools/fixtures/AlgbWriter.h"
 
 namespace {
@@ -21,11 +24,36 @@ std::int32_t TouchNode(CAlgBehaviourFile* slot, const std::uint8_t* node, void* 
     return 1;
 }
 
+CAlgManager& FuzzManager() {
+    static CAlgManager* manager = [] {
+        auto* made = new CAlgManager;
+        CAlgManager::SetInstance(made);
+        return made;
+    }();
+    return *manager;
+}
+
+void ThinkWith(CAlgBehaviourFile& slot, const std::uint8_t* data, std::size_t size) {
+    CAlgManager& ai = FuzzManager();
+    CAlgArmy& army = ai.m_armies[0];
+    army.Reset(0);
+    army.MarkFlag(0);
+    army.m_program = &slot;
+    const std::uint32_t raised = size >= 8 ? static_cast<std::uint32_t>(data[4] | data[5] << 8 | data[6] << 16 | data[7] << 24) : 0;
+    for (std::uint32_t pass = 0; pass < 3; ++pass) {
+        army.m_thinkTimer = 0.0f;
+        army.m_eventFlags = pass == 1 ? raised : 0u;
+        army.m_elapsed = pass == 2 ? 1000.0f : 0.0f;
+        ai.GetThinker().Run(&army, 0.1f);
+    }
+    army.Reset(0);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     EnsureFuzzSystemHeap(64u << 20);
-    static CAlgBehaviourFile slot;
+    CAlgBehaviourFile& slot = FuzzManager().m_behaviourFiles[0];
     if (!slot.LoadImage(CAlgBehaviourFile::kFirstFileId, data, size)) return 0;
     std::uint32_t sum = 0;
     (void)slot.WalkTree(&TouchNode, &sum);
@@ -43,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (const std::uint8_t* entry = slot.GetParentEntry(n)) sum += entry[0];
     }
     g_behaviourFuzzSink = g_behaviourFuzzSink + sum;
+    ThinkWith(slot, data, size);
     slot.Free();
     return 0;
 }
@@ -52,6 +81,8 @@ void OvtFuzzSeeds(OvtFuzzSeedList& seeds) {
         "record\nlist\naction record=0\nnode\nleaf list=0\n",
         "record\nrecord\nlist cooldown=-1\naction record=1\nlist cooldown=0\nnode\nchild node=1\nchild node=2\n"
         "leaf list=0\nnode\nchild node=3\nnode\nleaf list=1\nnode\nleaf list=0\n",
+        "record time=1 cmd=5,1\nlist flags=4\naction record=0 transition=1 start=75\naction record=0 flags=1\n"
+        "node\nchild node=1 events=26:0 exit=74\nnode\nleaf list=0 events=9:1,26:1 transition=3 exit=74\n",
     };
     for (const char* text : trees) {
         fixtures::AlgbWriter file;

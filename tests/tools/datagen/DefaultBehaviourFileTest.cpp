@@ -1,5 +1,6 @@
-// The AI's fixed behaviour files of the default archive load into slots through the
-// archive, each a root whose leaf names its one action list.
+// The AI's behaviour files of the default archive load into slots through the archive:
+// the fixed ones, each a root whose leaf names its one action list, and the programs the
+// AI types name, whose roots open a command branch and a watch branch.
 #include "game/battle/ai/behaviour/AlgBehaviourFile.h"
 #include "game/main/DataArchive.h"
 #include "tests/game/main/ArchiveFixture.h"
@@ -14,7 +15,7 @@ namespace {
 
 class DefaultBehaviourFiles : public ArchiveFixture {};
 
-TEST_F(DefaultBehaviourFiles, EveryFixedIndexLoadsFromTheArchive) {
+TEST_F(DefaultBehaviourFiles, EveryGeneratedIndexLoadsFromTheArchive) {
     datagen::EntrySink sink;
     ASSERT_TRUE(datagen::WriteBehaviourFiles(OVT_DATAGEN_SOURCES, sink)) << sink.Error();
     WriteArchive(sink.Archive());
@@ -30,6 +31,13 @@ TEST_F(DefaultBehaviourFiles, EveryFixedIndexLoadsFromTheArchive) {
         EXPECT_EQ(0u, CAlgBehaviourFile::ChildCount(slot.GetNode(0)));
         EXPECT_EQ(1u, CAlgBehaviourFile::LeafCount(slot.GetNode(0)));
         EXPECT_EQ(1, slot.GetActionListCount());
+    }
+    for (const std::uint32_t index : {1u, 2u}) {
+        CAlgBehaviourFile& slot = slots[used++];
+        ASSERT_TRUE(slot.Load(index)) << index;
+        EXPECT_EQ(2u, CAlgBehaviourFile::ChildCount(slot.GetNode(0))) << index;
+        EXPECT_EQ(3, slot.GetNodeCount()) << index;
+        EXPECT_EQ(2, slot.GetActionListCount()) << index;
     }
     EXPECT_FALSE(slots[used].Load(244)) << "not generated";
     EXPECT_EQ(nullptr, slots[used].GetFile());

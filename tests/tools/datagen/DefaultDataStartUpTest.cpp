@@ -391,9 +391,9 @@ TEST_P(DefaultDataStartUp, TheStandInBattleLoadsTheTestBattle) {
                              "(62, 64) area 1, battle points active 0"),
               std::string::npos)
         << LogText();
-    // The battle's load took the five fixed behaviour files (the test battle's unit types
-    // name none of their own).
-    EXPECT_NE(LogText().find("AI Manager : 5 behaviour files held"), std::string::npos) << LogText();
+    // The battle's load took the five fixed behaviour files and the programs of the test
+    // battle's two AI types.
+    EXPECT_NE(LogText().find("AI Manager : 7 behaviour files held"), std::string::npos) << LogText();
     // The AI ran its two phases each step: the stand-in's spawned enemy runs an army AI,
     // its crowd has a mover (with no running party army to chase), and the worker's ten
     // updates advanced the stamp by the frame step of 1.
@@ -401,6 +401,9 @@ TEST_P(DefaultDataStartUp, TheStandInBattleLoadsTheTestBattle) {
                              "crowd pressure 0.00"),
               std::string::npos)
         << LogText();
+    // The worker's updates walked the trees of the armies whose think came due (when that
+    // is depends on the random phase each army starts with).
+    EXPECT_NE(LogText().find(" tree walks over 10 updates, "), std::string::npos) << LogText();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, DefaultDataStartUp, ::testing::ValuesIn(kStartUpLanguages),

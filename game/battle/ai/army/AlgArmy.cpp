@@ -306,8 +306,9 @@ void CAlgArmy::ReleaseTimedLinks() {
 
 void CAlgArmy::SetAlgoId(std::uint32_t id) {
     m_algoId = id;
-    // Behaviour files come with the tree; until then no army has a program.
-    m_program = nullptr;
+    // The behaviour file the battle's loading put in one of the manager's slots.
+    CAlgManager* ai = GetAlgManager();
+    m_program = ai != nullptr ? FindBehaviourFile(ai->m_behaviourFiles, id) : nullptr;
     ClearProgramState();
     for (SCooldown& c : m_cooldowns) c = SCooldown{};
     for (SExclusion& e : m_excluded) e = SExclusion{};

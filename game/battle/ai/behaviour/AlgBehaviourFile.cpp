@@ -67,6 +67,7 @@ void CAlgBehaviourFile::Free() {
     FreeTable(m_nodes);
     FreeTable(m_parentNode);
     FreeTable(m_parentEntry);
+    FreeTable(m_listCooldowns);
     FreeTable(m_walkStack);
     m_recordCount = m_listCount = m_nodeCount = 0;
 }
@@ -103,8 +104,9 @@ bool CAlgBehaviourFile::BuildTables(std::uint64_t size) {
     m_parentNode = AllocTable<const std::uint8_t*>(nodes);
     m_parentEntry = AllocTable<const std::uint8_t*>(nodes);
     m_walkStack = AllocTable<std::int32_t>(nodes);
+    m_listCooldowns = AllocTable<CAlgArmy::SCooldownRecord>(lists);
     if (m_actionLists == nullptr || m_nodes == nullptr || m_parentNode == nullptr || m_parentEntry == nullptr ||
-        m_walkStack == nullptr)
+        m_walkStack == nullptr || m_listCooldowns == nullptr)
         return Refuse("no memory for its tables");
 
     std::uint64_t offset = kHeaderBytes + std::uint64_t(kRecordBytes) * std::uint64_t(records);
@@ -121,6 +123,7 @@ bool CAlgBehaviourFile::BuildTables(std::uint64_t size) {
                 return Refuse("an action record that does not exist");
         }
         m_actionLists[l] = list;
+        m_listCooldowns[l] = {U16(list), list[2], U16(list + 4)};
         offset += bytes;
     }
     for (std::int32_t n = 0; n < nodes; ++n) {

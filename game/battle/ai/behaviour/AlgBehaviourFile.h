@@ -3,6 +3,8 @@
 // tables of where each action list and node starts and of each node's parent and the
 // parent entry that leads to it. Loaded during battle loading, read without a lock by
 // the AI worker and the actor update while it stays loaded.
+#include "game/battle/ai/army/AlgArmy.h"
+
 #include <cstdint>
 
 class CAlgBehaviourFile {
@@ -42,6 +44,10 @@ public:
     const std::uint8_t* GetNode(std::int32_t i) const { return m_nodes[i]; }
     const std::uint8_t* GetParentNode(std::int32_t i) const { return m_parentNode[i]; }
     const std::uint8_t* GetParentEntry(std::int32_t i) const { return m_parentEntry[i]; }
+    // The cooldown of action list i as the army's cooldown table keys it (list words 0,
+    // 2 and 4: seconds, level flags, shared seconds), one record per list for the file's
+    // life.
+    const CAlgArmy::SCooldownRecord* GetListCooldown(std::int32_t i) const { return &m_listCooldowns[i]; }
 
     using WalkCallback = std::int32_t (*)(CAlgBehaviourFile* slot, const std::uint8_t* node, void* argument);
     // The callback on the root, then each child subtree of the root in entry order;
@@ -57,11 +63,13 @@ public:
         return node + kNodeHeadBytes + kEntryBytes * e;
     }
     static std::uint16_t ChildIndex(const std::uint8_t* entry);
+    // The index of a node record of this file by where it lies (a record's own index
+    // word is not trusted); -1 for none.
+    std::int32_t NodeIndexOf(const std::uint8_t* node) const;
 
 private:
     bool Refuse(const char* why);
     bool BuildTables(std::uint64_t size);
-    std::int32_t NodeIndexOf(const std::uint8_t* node) const;
     void WalkFrom(WalkCallback callback, std::int32_t start, void* argument);
 
     std::uint8_t* m_file = nullptr;
@@ -71,6 +79,7 @@ private:
     const std::uint8_t** m_nodes = nullptr;
     const std::uint8_t** m_parentNode = nullptr;
     const std::uint8_t** m_parentEntry = nullptr;
+    CAlgArmy::SCooldownRecord* m_listCooldowns = nullptr;
     std::int32_t m_recordCount = 0;
     std::int32_t m_listCount = 0;
     std::int32_t m_nodeCount = 0;

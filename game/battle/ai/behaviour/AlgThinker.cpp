@@ -94,12 +94,3 @@ bool EvaluateAlgoConditions(CAlgThinker* thinker, const std::uint8_t* list, cons
     }
     return result;
 }
-
-void CAlgThinker::RunWithForcedState(CAlgArmy* army, const std::uint8_t* nodeEntry, const std::uint8_t* leafEntry,
-                                     std::int32_t actionIndex) {
-    // The forced think comes with the tree walk; until then the army keeps its state.
-    (void)army;
-    (void)nodeEntry;
-    (void)leafEntry;
-    (void)actionIndex;
-}

@@ -121,6 +121,11 @@ void CAlgManager::Update(float dt) {
 }
 
 void CAlgManager::ThinkArmy(CAlgArmy& army, float dt) {
+    // The tree walk gates, schedules and spends the events itself.
+    if (s_think == nullptr) {
+        m_thinker.Run(&army, dt);
+        return;
+    }
     if (army.m_program == nullptr || !army.IsRunning()) return;
     if (army.IsUnitPlayerControlled() && !army.HasFlag(33)) return;
     if (!army.IsThinkDue() && !army.HasWatchedEvent()) return;

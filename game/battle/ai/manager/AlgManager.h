@@ -72,9 +72,9 @@ public:
     void UpdateMovers(float dt);
     void UpdateThreatPoints();
     // The worker's think of one army: entered every step, it runs only for an army with
-    // a behaviour file whose timers ran out or whose watched event came; the tree itself
-    // is the installed think (none until the behaviour trees come), then the next think
-    // is scheduled and the events are spent.
+    // a behaviour file whose timers ran out or whose watched event came. The tree walk
+    // of the one think context, unless a think is installed in its place (tests count
+    // thinks so); the installed one is followed by the scheduling and the spent events.
     using ThinkFunction = void (*)(CAlgArmy& army, float dt);
     static void SetThinkFunction(ThinkFunction think) { s_think = think; }
     void ThinkArmy(CAlgArmy& army, float dt);
