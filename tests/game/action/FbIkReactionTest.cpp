@@ -1,0 +1,363 @@
+// The full-body hit reaction over the generated character (25 joints, laid out as the
+// kind-2 tables expect): the solver's link trees and their one owner, the impulses by
+// hand, and the function object passing the motion through until a hit moves the body.
+#include "engine/core/Resource.h"
+#include "engine/math/MathQuaternion.h"
+#include "engine/model/ModelObject.h"
+#include "engine/model/PoseTransfer.h"
+#include "engine/model/ik/FbIkDynamicLinkTree.h"
+#include "engine/model/ik/Pose.h"
+#include "game/action/core/ActionSystem.h"
+#include "game/action/model/FbIkSolver.h"
+#include "game/action/model/FbIkTables.h"
+#include "game/action/model/FuncModelObjects.h"
+#include "game/action/model/MainModelObject.h"
+#include "game/action/model/ModelModuleCommon.h"
+#include "source/system/SystemHeap.h"
+#include "tests/game/action/WalkerModelRig.h"
+#include "tools/datagen/CharacterModel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t kBody = datagen::kCharacterJointCount;
+
+// The character's bind pose as the IK reads it.
+fzgl::CPose* MakeCharacterPose(fzgl::IMemoryAllocator* allocator) {
+    fzgl::CPose* pose = fzgl::CPose::Create(kBody, allocator);
+    if (pose == nullptr) return nullptr;
+    for (std::uint32_t j = 0; j < kBody; ++j) {
+        const auto t = datagen::CharacterBindTranslation(j);
+        pose->SetParent(j, datagen::CharacterParent(j));
+        pose->SetLocalTransform(j, Transform{Vector4{t[0], t[1], t[2], 0}, Quaternion{0, 0, 0, 1}, Vector4{1, 1, 1, 1}});
+    }
+    return pose;
+}
+
+float Distance(const Vector4& a, const Vector4& b) {
+    const Vector4 d{a.x - b.x, a.y - b.y, a.z - b.z, 0};
+    return Vector3Length(&d);
+}
+
+// An action system whose FBIK solver has its arenas, beside the character's model.
+class FbIkRig : public WalkerModelRig {
+protected:
+    static constexpr std::size_t kHeapBytes = 64 << 20;
+    void SetUp() override {
+        WalkerModelRig::SetUp();
+        if (HasFatalFailure()) return;
+        heapMemory_ = std::aligned_alloc(64, kHeapBytes);
+        ASSERT_TRUE(SystemHeap::Instance().Initialize(heapMemory_, kHeapBytes));
+        CreateActionSystem();
+        ASSERT_NE(GetFbIkSolver(), nullptr);
+        Solver().Initialize();
+        ASSERT_TRUE(Solver().IsInitialized());
+        character_ = LoadModel(fixtures::WriteG1m(datagen::CharacterModel()));
+        ASSERT_NE(character_, nullptr);
+    }
+    void TearDown() override {
+        for (fzgl::CPose* pose : poses_) fzgl::ReleaseRefLocked(pose);
+        if (GetActionSystem() != nullptr) {
+            Solver().Reset();
+            DestroyActionSystem();
+        }
+        SystemHeap::Reset();
+        std::free(heapMemory_);
+        if (character_ != nullptr) fzgl::ReleaseRefLocked(character_);
+        WalkerModelRig::TearDown();
+    }
+    CVeskFbIkSolver& Solver() { return *GetFbIkSolver(); }
+    fzgl::CPose* Pose() {
+        poses_.push_back(MakeCharacterPose(Solver().GetPoseAllocator()));
+        return poses_.back();
+    }
+
+    void* heapMemory_ = nullptr;
+    fzgl::CModelData* character_ = nullptr;
+    std::vector<fzgl::CPose*> poses_;
+};
+
+TEST_F(FbIkRig, AKindTwoTreeIsBuiltFromItsTableOverTheCharacter) {
+    fzgl::CPose* pose = Pose();
+    FbIkLinkRecord record;
+    Solver().RegisterLinkTree(&record, pose, 2);
+    ASSERT_NE(record.linkTree, nullptr);
+    EXPECT_EQ(record.linkTree->m_linkCount, 18);
+    EXPECT_EQ(record.linkTree->GetLink(9)->m_bone, 7);
+    EXPECT_EQ(Solver().GetRegisteredTrees(), 1u);
+    ASSERT_NE(record.linkBlock, nullptr);
+    // Link 1 runs from the hip (joint 3) to the knee (joint 5), 42 apart.
+    EXPECT_FLOAT_EQ(record.linkBlock[1].mass, 11.1f);
+    EXPECT_FLOAT_EQ(record.linkBlock[1].localCenterOfMass.x, 21.0f);
+    // Link 9 is a box of 25 x 6 x 10 weighing 1.
+    EXPECT_NEAR(record.linkBlock[9].principalMoments.x, 136.0f / 12.0f, 1e-4f);
+    EXPECT_NEAR(record.linkBlock[9].principalMoments.y, 725.0f / 12.0f, 1e-4f);
+    EXPECT_NEAR(record.linkBlock[9].principalMoments.z, 661.0f / 12.0f, 1e-4f);
+    ASSERT_NE(record.constraintBlock, nullptr);
+    ASSERT_NE(record.globalBlock, nullptr);
+    Solver().UnregisterLinkTree(&record);
+    EXPECT_EQ(record.linkTree, nullptr);
+    EXPECT_EQ(record.workBlock, nullptr);
+    EXPECT_EQ(Solver().GetRegisteredTrees(), 0u);
+}
+
+TEST_F(FbIkRig, KindsWithoutTablesOrBeyondThePoseGetNoTree) {
+    struct Case {
+        std::int32_t kind;
+        bool workBlock;
+    };
+    // Kind 22's tail reaches joint 32, past the character's 25 joints.
+    for (const Case c : {Case{7, true}, Case{17, true}, Case{22, true}}) {
+        FbIkLinkRecord record;
+        Solver().RegisterLinkTree(&record, Pose(), c.kind);
+        EXPECT_EQ(record.linkTree, nullptr) << c.kind;
+        EXPECT_EQ(record.workBlock != nullptr, c.workBlock) << c.kind;
+        Solver().UnregisterLinkTree(&record);
+    }
+    EXPECT_EQ(Solver().GetRegisteredTrees(), 0u);
+}
+
+TEST(FbIkTables, LengthsOfMinusOneWithOneJointPutTheCentreHalfBack) {
+    std::uint32_t n = 0;
+    const FbIkLinkRow* rows = FbIkLinkTable(24, &n);
+    ASSERT_EQ(n, 20u);
+    for (std::uint32_t link : {5u, 10u, 18u, 19u}) {
+        EXPECT_EQ(rows[link].joint, rows[link].lengthJoint);
+        EXPECT_FLOAT_EQ(rows[link].length, -1.0f);
+    }
+    std::uint32_t counts[4];
+    const std::int32_t kinds[4] = {2, 4, 22, 24};
+    for (int k = 0; k < 4; ++k) (void)FbIkLinkTable(kinds[k], &counts[k]);
+    EXPECT_EQ(counts[0], 18u);
+    EXPECT_EQ(counts[1], 19u);
+    EXPECT_EQ(counts[2], 25u);
+    EXPECT_EQ(counts[3], 20u);
+}
+
+TEST(FbIkTables, ALinkFrameHasTheAxesOfItsCodesAsRows) {
+    // (-y, +x): rows (0, -1, 0), (+x) x (-y) = (0, 0, -1), (1, 0, 0).
+    const Quaternion q = CVeskFbIkSolver::LinkFrameFromAxisCodes(kAxisNY, kAxisPX);
+    Matrix44 m;
+    Matrix44FromQuaternion(&m, &q);
+    const float expected[3][3] = {{0, -1, 0}, {0, 0, -1}, {1, 0, 0}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(m.m[r][c], expected[r][c], 1e-6f) << r << c;
+}
+
+TEST(FbIkImpulse, APushLeavesAtItsSpeedStopsAtItsDurationAndEasesBack) {
+    FbIkImpulse impulse;
+    impulse.step = 1.0f / 60.0f;
+    // V / D = 0.025 s = the duration: the push stops where it stops moving out.
+    impulse.Launch(Vector4{0, 0, 0, 1}, Vector4{0, 0, 1, 0}, 800.0f, 32000.0f, 0.025f, 0.2f);
+    Vector4 t;
+    ASSERT_TRUE(impulse.Evaluate(Vector4{0, 0, 0, 1}, &t));
+    // (800 - 32000 / 120) / 60 = 8.888...
+    EXPECT_NEAR(t.z, 8.8888889f, 1e-4f);
+    EXPECT_EQ(impulse.state, FbIkImpulse::kMovingOut);
+    ASSERT_TRUE(impulse.Evaluate(Vector4{0, 0, 0, 1}, &t));
+    // At 2/60 s: (800 - 16000 / 30) / 30 = 8.888..., past the duration.
+    EXPECT_NEAR(t.z, 8.8888889f, 1e-4f);
+    EXPECT_EQ(impulse.state, FbIkImpulse::kEasingBack);
+    EXPECT_EQ(impulse.produced, 1u);
+    // Easing back onto a part at z = 0: from the last output to the part in 0.2 s.
+    float last = t.z;
+    int frames = 0;
+    while (impulse.Evaluate(Vector4{0, 0, 0, 1}, &t)) {
+        EXPECT_LE(t.z, last + 1e-6f);
+        last = t.z;
+        ++frames;
+    }
+    EXPECT_EQ(frames, 13);  // 0.2 s at 60 a second, the thirteenth step past it
+    EXPECT_NEAR(last, 0.0f, 1e-3f);
+    EXPECT_EQ(impulse.state, FbIkImpulse::kIdle);
+    EXPECT_FALSE(impulse.Evaluate(Vector4{1, 2, 3, 1}, &t));
+    EXPECT_FLOAT_EQ(t.y, 2.0f);
+    EXPECT_EQ(impulse.produced, 0u);
+}
+
+TEST(FbIkImpulse, TheReturnWeightRunsFromZeroToOne) {
+    FbIkImpulse impulse;
+    impulse.returnTime = 0.4f;
+    impulse.returnClock = 0.0f;
+    EXPECT_NEAR(impulse.ReturnWeight(), 0.0f, 1e-6f);
+    impulse.returnClock = 0.4f;
+    EXPECT_NEAR(impulse.ReturnWeight(), 1.0f, 1e-6f);
+    // Halfway the curve (centred at 0, from -0.02 to 0.16, width 0.08 sqrt(sqrt 2))
+    // has passed most of its mass: erf(0.07 / 0.0951) against the whole.
+    impulse.returnClock = 0.2f;
+    const float c = std::sqrt(1.4142135f) * 0.08f;
+    const float whole = std::erf(0.16f / c) - std::erf(-0.02f / c);
+    EXPECT_NEAR(impulse.ReturnWeight(), (std::erf(0.07f / c) - std::erf(-0.02f / c)) / whole, 1e-5f);
+}
+
+TEST(FbIkImpulse, TheStepIsOneOverTheRefreshRateOrSixtyWithoutOne) {
+    struct Case {
+        float rate;
+        float step;
+    };
+    for (const Case c : {Case{120.0f, 1.0f / 120.0f}, Case{0.0f, 1.0f / 60.0f}, Case{-5.0f, 1.0f / 60.0f},
+                         Case{NAN, 1.0f / 60.0f}, Case{INFINITY, 1.0f / 60.0f}}) {
+        FbIkImpulseSet set;
+        set.InitTimes(c.rate);
+        for (const FbIkImpulse& impulse : set.impulses) EXPECT_FLOAT_EQ(impulse.step, c.step) << c.rate;
+    }
+}
+
+// A character posed by the bind records, read and written by the function object as the
+// template's pose record over a joint buffer of its own.
+struct FbIkBody {
+    explicit FbIkBody(fzgl::CModelData* data) : buffer(kBody), scratch(kBody * 52 + 64) {
+        object.Setup(data);
+        heap.Initialize(heapMemory.data(), heapMemory.size(), 4, 4, 16);
+    }
+    ~FbIkBody() {
+        fbIk.Term();
+        object.ReleaseResources();
+    }
+    void Init(std::int32_t kind) { fbIk.Init(&record, &object, nullptr, kind, kBody); }
+    // One frame of the bind pose as the motion's result, solved; the output's world
+    // position of joint j.
+    Vector4 Frame(std::uint32_t j) {
+        fzgl::CJointPose::Attach(&record, &object, buffer.data());
+        object.ApplyDefaultMotion(&record);
+        fzgl::LinearArena arena{scratch.data(), 0, scratch.size()};
+        fbIk.Solve(&arena, &record, CVeskModuleModelCommon::kIdentityMatrix44, false);
+        return Output(j);
+    }
+    Vector4 Output(std::uint32_t j) {
+        fzgl::LinearArena arena{scratch.data(), 0, scratch.size()};
+        fzgl::CPose* pose = fzgl::CPose::Create(kBody, &heap);
+        Vector4 offset;
+        (void)fzgl::ReadPoseFromModel(&record, &arena, false, &offset, pose);
+        const Vector4 p = pose->GetWorldTransform(j)->position;
+        fzgl::ReleaseRefLocked(pose);
+        return p;
+    }
+    void Hit(float code, float unit, const Vector4& direction) {
+        const float values[2] = {code, unit};
+        fbIk.SetTarget(2u, values, direction);
+    }
+
+    std::vector<std::uint8_t> heapMemory = std::vector<std::uint8_t>(1 << 20);
+    fzgl::CMemoryAllocator heap;
+    CVeskMainModelObject object;
+    std::vector<fzgl::S_JOINT_TRANSFORM> buffer;
+    std::vector<std::uint8_t> scratch;
+    fzgl::CJointPose record;
+    CVeskFuncModelFbIkCommon fbIk;
+};
+
+TEST_F(FbIkRig, AHitMovesTheStruckBodyAndItReturnsToTheMotion) {
+    FbIkBody body(character_);
+    body.Init(2);
+    ASSERT_NE(body.fbIk.GetLinkTree(), nullptr);
+    EXPECT_EQ(body.fbIk.GetMode(), 1);
+    // Without a hit the motion passes through.
+    const Vector4 rest = body.Frame(13);
+    EXPECT_NEAR(rest.y, 150.0f, 1e-3f);
+    // Code 1 is kind 2's code 13: the head is pushed from the front.
+    body.Hit(1.0f, 5.0f, Vector4{0, 0, 1, 0});
+    EXPECT_EQ(body.fbIk.m_impulses.eventCode, 13);
+    EXPECT_EQ(body.fbIk.m_impulses.state, FbIkImpulseSet::kActive);
+    EXPECT_EQ(Solver().GetCurrentOwner(), &body.fbIk.m_linkRecord);
+    float moved = 0.0f;
+    for (int f = 0; f < 3; ++f) moved = std::fmax(moved, Distance(body.Frame(13), rest));
+    EXPECT_GT(moved, 0.5f);
+    // Out 0.025 s, back 0.2 s: some frames later the body holds the motion again.
+    for (int f = 0; f < 30; ++f) (void)body.Frame(13);
+    EXPECT_LT(Distance(body.Frame(13), rest), 0.5f);
+    EXPECT_EQ(body.fbIk.m_impulses.state, FbIkImpulseSet::kActive);
+}
+
+TEST_F(FbIkRig, TheActorHitFirstLosesTheSolverAndFadesForEightFrames) {
+    FbIkBody first(character_), second(character_);
+    first.Init(2);
+    second.Init(2);
+    ASSERT_NE(first.fbIk.GetLinkTree(), nullptr);
+    ASSERT_NE(second.fbIk.GetLinkTree(), nullptr);
+    first.Hit(1.0f, 5.0f, Vector4{0, 0, 1, 0});
+    (void)first.Frame(13);
+    second.Hit(1.0f, 6.0f, Vector4{1, 0, 0, 0});
+    EXPECT_EQ(Solver().GetCurrentOwner(), &second.fbIk.m_linkRecord);
+    (void)second.Frame(13);
+    (void)first.Frame(13);
+    EXPECT_EQ(first.fbIk.m_impulses.state, FbIkImpulseSet::kFading);
+    for (int f = 0; f < 7; ++f) {
+        (void)first.Frame(13);
+        EXPECT_EQ(first.fbIk.m_impulses.state, FbIkImpulseSet::kFading) << f;
+    }
+    (void)first.Frame(13);
+    EXPECT_EQ(first.fbIk.m_impulses.state, FbIkImpulseSet::kIdle);
+    EXPECT_EQ(second.fbIk.m_impulses.state, FbIkImpulseSet::kActive);
+}
+
+TEST_F(FbIkRig, HitsAreSwallowedBySkipHoldAndOverrideAndNeedLayerBitOne) {
+    FbIkBody body(character_);
+    body.Init(2);
+    body.fbIk.SetSkipNextEvent(true);
+    body.Hit(1.0f, 5.0f, Vector4{0, 0, 1, 0});
+    EXPECT_EQ(body.fbIk.m_impulses.state, FbIkImpulseSet::kIdle);
+    EXPECT_EQ(body.fbIk.m_skipNextEvent, 0);
+    // Only layer bit 1 lets a hit through.
+    const float values[2] = {1.0f, 5.0f};
+    body.fbIk.SetTarget(1u, values, Vector4{0, 0, 1, 0});
+    EXPECT_EQ(body.fbIk.m_impulses.state, FbIkImpulseSet::kIdle);
+    body.fbIk.SetPoseOverride(true);
+    body.Hit(1.0f, 5.0f, Vector4{0, 0, 1, 0});
+    EXPECT_EQ(body.fbIk.m_impulses.state, FbIkImpulseSet::kIdle);
+    body.fbIk.SetPoseOverride(false);
+    body.Hit(1.0f, 5.0f, Vector4{0, 0, 1, 0});
+    EXPECT_EQ(body.fbIk.m_impulses.state, FbIkImpulseSet::kActive);
+    body.fbIk.SetHold(true);
+    EXPECT_EQ(body.fbIk.m_impulses.state, FbIkImpulseSet::kIdle);
+    EXPECT_EQ(Solver().GetCurrentOwner(), nullptr);
+    // Kind 24 never keeps the skip flag.
+    FbIkBody other(character_);
+    other.Init(24);
+    other.fbIk.SetSkipNextEvent(true);
+    EXPECT_EQ(other.fbIk.m_skipNextEvent, 0);
+}
+
+TEST_F(FbIkRig, PushesFromEventJointsOutsideThePoseOrStraightDownStartNothing) {
+    struct Case {
+        float code;
+        Vector4 direction;
+        bool pushed;
+    };
+    // Kind 2 pushes joint c: 40 is no joint of the character; a hit from straight above
+    // has no horizontal direction.
+    for (const Case c : {Case{13.0f, {0, 0, 1, 0}, true}, Case{40.0f, {0, 0, 1, 0}, false},
+                         Case{13.0f, {0, -1, 0, 0}, false}}) {
+        FbIkBody body(character_);
+        body.Init(2);
+        body.Hit(c.code, 5.0f, c.direction);
+        EXPECT_EQ(body.fbIk.m_impulses.state, FbIkImpulseSet::kActive);
+        EXPECT_EQ(body.fbIk.m_impulses.impulses[1].state == FbIkImpulse::kMovingOut, c.pushed) << c.code;
+        body.fbIk.Term();
+    }
+}
+
+TEST_F(FbIkRig, KindTwentyFourPushesTheChestAndTurnsTheHeadTogether) {
+    FbIkBody body(character_);
+    body.Init(24);
+    (void)body.Frame(9);
+    body.Hit(9.0f, 5.0f, Vector4{0, 0, 1, 0});
+    const FbIkImpulse& push = body.fbIk.m_impulses.impulses[1];
+    const FbIkImpulse& turn = body.fbIk.m_impulses.impulses[0];
+    EXPECT_EQ(push.state, FbIkImpulse::kMovingOut);
+    EXPECT_EQ(turn.state, FbIkImpulse::kMovingOut);
+    // (0, -0.5, 1) normalised; joint 9 sits 8 above the hips at 95.
+    EXPECT_NEAR(push.direction.y, -0.5f / std::sqrt(1.25f), 1e-6f);
+    EXPECT_NEAR(push.direction.z, 1.0f / std::sqrt(1.25f), 1e-6f);
+    EXPECT_NEAR(push.origin.y, 103.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(turn.direction.x, 1.0f);
+    EXPECT_NEAR(push.speed / push.deceleration, push.duration, 1e-6f);
+    EXPECT_NEAR(turn.speed / turn.deceleration, turn.duration, 1e-6f);
+}
+
+} // namespace
