@@ -4,6 +4,7 @@
 // modifying model template (ModelModifyTmpl.h), so an actor chooses its function objects
 // by its model module; a slot the template does not fill holds the inactive base.
 #include "engine/math/MathTypes.h"
+#include "engine/model/ik/FootIk.h"
 #include "game/action/model/FbIkImpulses.h"
 #include "game/action/model/FbIkSolver.h"
 
@@ -139,7 +140,35 @@ public:
     virtual void Apply(fzgl::LinearArena* /*arena*/, fzgl::CJointPose* /*poseRecord*/, const Matrix44& /*actor*/,
                        bool /*mode*/, bool /*rebuild*/, bool /*chain1Off*/, bool /*chain2Off*/) {}
 };
-class CVeskFuncModelIk : public CVeskFuncModelIkBase {};
+// The legs of the character templates fitted to the ground: the adapted pose replaces
+// the frame's only when both legs' residuals stay within common parameter 302 / 10.
+class CVeskFuncModelIk : public CVeskFuncModelIkBase {
+public:
+    CVeskFuncModelIk();
+    ~CVeskFuncModelIk() override;
+    void Init(std::int32_t kind, std::uint32_t jointCount, CVeskModuleModelCommon* module) override;
+    void Term() override;
+    void Apply(fzgl::LinearArena* arena, fzgl::CJointPose* poseRecord, const Matrix44& actor, bool mode, bool rebuild,
+               bool chain1Off, bool chain2Off) override;
+    // The residuals' tolerance: common parameter 302 / 10.
+    static float Tolerance();
+
+    fzgl::CPose* m_pose = nullptr;
+    fzgl::FbIkFootIkDesc m_desc;
+    std::uint8_t m_mode = 0;
+    std::uint8_t m_rebuild = 1;
+    fzgl::FbIkFootIkSettings m_settings;
+    CVeskModuleModelCommon* m_module = nullptr;
+    fzgl::FbIkFootIk m_solver;
+    // The larger residual of the last accepted frame.
+    float m_residual = 0.0f;
+    std::uint32_t m_setups = 0;
+};
+
+// The limb IK's ground: the stage's height under the position, refused when it lies
+// more than the length above it.
+bool LimbIkGroundProbe(void* context, const Vector4& start, const Vector4& direction, float length, float* distance,
+                       Vector4* point, Vector4* normal);
 
 class CVeskFuncModelAdjustBase {
 public:
@@ -151,7 +180,33 @@ public:
     void RequestReset() { m_restart = 1; }
     std::uint8_t m_restart = 0;
 };
-class CVeskFuncModelAdjustBouncingBreasts : public CVeskFuncModelAdjustBase {};
+// A damped spring on two chest joints of the costumes listed, on the frame's final joint
+// translations; the skinning palette is rebuilt afterwards.
+class CVeskFuncModelAdjustBouncingBreasts : public CVeskFuncModelAdjustBase {
+public:
+    struct SChestRow {
+        std::int32_t costume;
+        std::uint32_t leftBone;
+        std::uint32_t rightBone;
+    };
+    static constexpr SChestRow kChestTable[5] = {
+        {89, 118, 119}, {86, 119, 120}, {87, 118, 119}, {88, 118, 119}, {44, 118, 119}};
+
+    void Init(CVeskModuleStatusBase* status) override;
+    void Reset() override;
+    void Apply(CVeskMainModelObject* object, std::int32_t skeleton) override;
+    // The row of the unit's costume; null when the unit has none listed (or one of 300 on).
+    const SChestRow* EnabledRow() const;
+    // One spring step of a joint at p with velocity v towards the frame's translation t:
+    // a lag beyond maxLag is pulled in to exactly maxLag first.
+    static void StepJoint(Vector4* p, Vector4* v, const Vector4& t, float stiffness, float damping, float maxLag);
+
+    Vector4 m_left = {0, 0, 0, 0};
+    Vector4 m_right = {0, 0, 0, 0};
+    Vector4 m_leftVelocity = {0, 0, 0, 0};
+    Vector4 m_rightVelocity = {0, 0, 0, 0};
+    CVeskModuleStatusBase* m_status = nullptr;
+};
 
 class CVeskFuncModelGripBase {
 public:
@@ -163,5 +218,12 @@ public:
     virtual void SetParentTrack(const fzgl::CMotionData2* /*motion*/) {}
     virtual void SetParentTrackRate(float /*rate*/) {}
 };
-class CVeskFuncModelGrip : public CVeskFuncModelGripBase {};
+// The held weapon's grip: gated on the holder's model state bit 11, which nothing in this
+// program sets (the motion-node step only clears it), so it never changes the model.
+class CVeskFuncModelGrip : public CVeskFuncModelGripBase {
+public:
+    void Init(CVeskModuleStatusBase* status) override;
+    bool Apply(CVeskMainModelObject* object, std::int32_t skeleton) override;
+    CVeskModuleStatusBase* m_status = nullptr;
+};
 class CVeskFuncModelMdlParts : public CVeskFuncModelGripBase {};

@@ -128,6 +128,7 @@ void CVeskModuleModelModifyTmpl<M, R, F, I, A>::RunFunctionsPre(CRenderFrameBuff
     CVeskMainModelObject* object = this->GetMainModelObject();
     if (!m_poseSaved || m_poseRecord.joints == nullptr || object == nullptr) return;
     fzgl::LinearArena scratch = modify_tmpl::FrameScratch(frame, object->PosedCount());
+    if (CVeskModelSystem* system = GetModelSystem()) system->CountFunctionStep();
     if (IsFbIkGateOpen()) {
         const bool reset = this->TestFlagBit(modify_tmpl::kFbIkResetBit);
         this->SetFlagBit(modify_tmpl::kFbIkResetBit, false);

@@ -7,7 +7,9 @@
 #include "engine/model/PoseTransfer.h"
 #include "engine/model/ik/FbIkDynamicLinkTree.h"
 #include "engine/model/ik/Pose.h"
+#include "game/action/core/ActionStage.h"
 #include "game/action/core/ActionSystem.h"
+#include "game/data/GameParameterBlocks.h"
 #include "game/action/model/FbIkSolver.h"
 #include "game/action/model/FbIkTables.h"
 #include "game/action/model/FuncModelObjects.h"
@@ -21,6 +23,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -358,6 +362,90 @@ TEST_F(FbIkRig, KindTwentyFourPushesTheChestAndTurnsTheHeadTogether) {
     EXPECT_FLOAT_EQ(turn.direction.x, 1.0f);
     EXPECT_NEAR(push.speed / push.deceleration, push.duration, 1e-6f);
     EXPECT_NEAR(turn.speed / turn.deceleration, turn.duration, 1e-6f);
+}
+
+// Ground rising 0.2 a unit along x: the feet, 10 either side of the middle, stand 2
+// above and below it.
+class SlopeStage final : public IActionStage {
+public:
+    float GetGroundHeight(const Vector4& p, Vector4* normal, std::int32_t* kind) const override {
+        if (normal != nullptr) *normal = Vector3NormalizeSafe(&kSlopeNormal);
+        if (kind != nullptr) *kind = 0;
+        return 0.2f * p.x;
+    }
+    static constexpr Vector4 kSlopeNormal{-0.2f, 1.0f, 0.0f, 0.0f};
+};
+
+class LimbIkRig : public FbIkRig {
+protected:
+    void SetUp() override {
+        FbIkRig::SetUp();
+        if (HasFatalFailure()) return;
+        SetActionStage(&stage_);
+        GameParameterBlocks::Create();
+        ASSERT_NE(GameParameterBlocks::GetInstance(), nullptr);
+        body_ = std::make_unique<FbIkBody>(character_);
+        ik_.Init(0, kBody, &module_);
+        ASSERT_NE(ik_.m_pose, nullptr);
+    }
+    void TearDown() override {
+        ik_.Term();
+        body_.reset();
+        GameParameterBlocks::Destroy();
+        SetActionStage(nullptr);
+        FbIkRig::TearDown();
+    }
+    void SetTolerance(std::int32_t word) {
+        const_cast<std::int32_t*>(GameParameterBlocks::GetInstance()->GetBlock(2))[302] = word;
+    }
+    // One frame of the bind pose through the limb IK; true when the pose record changed.
+    bool Frame(bool mode = false, bool rebuild = false) {
+        fzgl::CJointPose::Attach(&body_->record, &body_->object, body_->buffer.data());
+        body_->object.ApplyDefaultMotion(&body_->record);
+        const std::vector<fzgl::S_JOINT_TRANSFORM> before = body_->buffer;
+        fzgl::LinearArena arena{body_->scratch.data(), 0, body_->scratch.size()};
+        ik_.Apply(&arena, &body_->record, CVeskModuleModelCommon::kIdentityMatrix44, mode, rebuild, false, false);
+        return std::memcmp(before.data(), body_->buffer.data(), before.size() * sizeof(before[0])) != 0;
+    }
+
+    SlopeStage stage_;
+    CVeskModuleModelCommon module_;
+    CVeskFuncModelIk ik_;
+    std::unique_ptr<FbIkBody> body_;
+};
+
+TEST_F(LimbIkRig, OnASlopeTheLegsFitTheGroundWithinTheTolerance) {
+    SetTolerance(100);  // 10 units
+    EXPECT_FLOAT_EQ(CVeskFuncModelIk::Tolerance(), 10.0f);
+    ASSERT_TRUE(Frame());
+    EXPECT_EQ(ik_.m_rebuild, 0);
+    EXPECT_GT(ik_.m_residual, 0.0f);
+    EXPECT_LE(ik_.m_residual, 10.0f);
+    // The uphill ankle (joint 7 at x = 10) is lifted above the downhill one (joint 8).
+    EXPECT_GT(body_->Output(7).y, body_->Output(8).y + 1.0f);
+}
+
+TEST_F(LimbIkRig, AToleranceOfZeroRejectsEveryFrameWithAResidualAndSetsUpAgain) {
+    SetTolerance(0);
+    for (std::uint32_t frame = 1; frame <= 3; ++frame) {
+        EXPECT_FALSE(Frame()) << frame;
+        EXPECT_EQ(ik_.m_rebuild, 1);
+        EXPECT_EQ(ik_.m_setups, frame);
+    }
+}
+
+TEST_F(LimbIkRig, ToggledModesSetUpAgainAndInvisibleModelsAreLeftAlone) {
+    SetTolerance(100);
+    ASSERT_TRUE(Frame(false));
+    ASSERT_TRUE(Frame(false));
+    EXPECT_EQ(ik_.m_setups, 1u);
+    (void)Frame(true);
+    EXPECT_EQ(ik_.m_setups, 2u);
+    (void)Frame(true, true);
+    EXPECT_EQ(ik_.m_setups, 3u);
+    module_.m_actorFlags = CVeskModuleModelCommon::kActorCulledBoth;
+    EXPECT_FALSE(Frame(false));
+    EXPECT_EQ(ik_.m_setups, 3u);
 }
 
 } // namespace

@@ -130,4 +130,55 @@ TEST_F(ModelFunctionsThreaded, WithoutRoomForThePoseBufferTheFrameHasNoFunctionS
     EXPECT_TRUE(g_functionCalls.empty());
 }
 
+TEST(ChestSprings, ALagBeyondTheLimitIsPulledInBeforeTheSpringStep) {
+    // A joint 3 behind its target with a lag limit of 2 lands 2 behind, then moves by the
+    // damped velocity: v = (0, (0 + 1) k, 25 x 2 x k) x d with k = d = 0.5.
+    Vector4 p{0, 0, 0, 1}, v{0, 0, 0, 0};
+    CVeskFuncModelAdjustBouncingBreasts::StepJoint(&p, &v, Vector4{0, 0, 3, 1}, 0.5f, 0.5f, 2.0f);
+    EXPECT_FLOAT_EQ(v.y, 0.25f);
+    EXPECT_FLOAT_EQ(v.z, 12.5f);
+    EXPECT_FLOAT_EQ(p.x, 0.0f);
+    EXPECT_FLOAT_EQ(p.y, 0.25f);
+    EXPECT_FLOAT_EQ(p.z, 13.5f);
+    // Within the limit nothing is pulled: only the spring moves it.
+    Vector4 q{0, 0, 0, 1}, w{0, 0, 0, 0};
+    CVeskFuncModelAdjustBouncingBreasts::StepJoint(&q, &w, Vector4{1, 0, 0, 1}, 0.5f, 0.5f, 2.0f);
+    EXPECT_FLOAT_EQ(q.x, 6.25f);
+}
+
+TEST(ChestSprings, NoStatusNoRowAndTheGripNeverActs) {
+    CVeskFuncModelAdjustBouncingBreasts chest;
+    chest.Init(nullptr);
+    EXPECT_EQ(chest.EnabledRow(), nullptr);
+    chest.Apply(nullptr, 0);
+    CVeskFuncModelGrip grip;
+    grip.Init(nullptr);
+    EXPECT_FALSE(grip.Apply(nullptr, 0));
+}
+
+TEST_F(ModelFunctionsThreaded, ModelStateBitFiveSkipsTheLimbIk) {
+    MovingModel moving;
+    moving.Use(model_);
+    CVeskModelSystem system;
+    system.Initialize();
+    ASSERT_TRUE(system.CreateChannels(1, 60));
+    WalkingMotion motion;
+    fzgl::CMotionData2* walk = motion_;
+    motion.holder = &walk;
+    moving.m_motion = &motion;
+    for (const bool skip : {false, true}) {
+        g_functionCalls.clear();
+        moving.SetFlagBit(5, skip);
+        system.BeginFrame();
+        system.RegisterModelModule(&moving);
+        system.DispatchModelObjects(0);
+        system.FinishPoses(0);
+        system.RunFunctionsPre(0);
+        EXPECT_EQ(g_functionCalls.empty(), skip);
+        system.DispatchHierarchy(0);
+        system.CaptureHairSimulations(0);
+    }
+    system.DestroyChannels();
+}
+
 } // namespace
