@@ -1,10 +1,11 @@
 #pragma once
-// A hit on a full-body IK actor becomes short kinematic pushes (impulses) on one or two
-// parts of its link tree: a target leaves where the part was at a speed that decays to a
-// stop, then eases back onto the part's motion pose. The impulse set is one actor's
-// seven impulses and the state of its reaction; the effector tables say which link
-// follows which impulse in the solve.
+// A hit on a full-body IK actor becomes short kinematic pushes (impulses, each a target
+// transition) on one or two parts of its link tree: a target leaves where the part was
+// at a speed that decays to a stop, then eases back onto the part's motion pose. The
+// impulse set is one actor's seven impulses and the state of its reaction; the effector
+// tables say which link follows which impulse in the solve.
 #include "engine/math/MathTypes.h"
+#include "game/action/TargetTransition.h"
 
 #include <cstdint>
 
@@ -14,33 +15,6 @@ class CFbIkDynamicLinkTree;
 } // namespace fzgl
 class CVeskFbIkSolver;
 struct FbIkLinkRecord;
-
-struct FbIkImpulse {
-    enum : std::uint32_t { kMovingOut = 0, kEasingBack = 1, kIdle = 2 };
-    std::uint32_t state = kIdle;
-    std::uint32_t produced = 0;
-    float step = 0.0f;
-    float clock = 0.0f;
-    float duration = 0.0f;
-    float returnClock = 0.0f;
-    float returnTime = 0.0f;
-    float easeCentre = 0.4f;
-    float easeWidth = 0.08f;
-    // The push direction, or the rotation axis of a rotation impulse.
-    Vector4 direction = {0, 0, 0, 0};
-    // The start position, or the start rotation of a rotation impulse.
-    Vector4 origin = {0, 0, 0, 0};
-    float speed = 0.0f;
-    float deceleration = 0.0f;
-    Vector4 lastOutput = {0, 0, 0, 0};
-
-    // One step for a part now at p: false (target = p) once idle.
-    bool Evaluate(const Vector4& p, Vector4* target);
-    bool EvaluateRotation(const Quaternion& q, Quaternion* target);
-    // The weight of the part's own pose while easing back: 0 at the start, 1 at the end.
-    float ReturnWeight() const;
-    void Launch(const Vector4& from, const Vector4& towards, float v, float d, float outTime, float backTime);
-};
 
 // One row of a kind's effector table: the link (its place in the kind's link table),
 // what the solve makes of it, and the impulses it follows.
@@ -60,7 +34,7 @@ struct FbIkImpulseSet {
     static constexpr std::uint32_t kRotation = 0;
     static constexpr std::uint32_t kCentreOfMass = 6;
 
-    FbIkImpulse impulses[kImpulses];
+    STargetTransition impulses[kImpulses];
     // The owner's motion pose of the frame.
     fzgl::CPose* pose = nullptr;
     Vector4 eventDirection = {0, 0, 0, 1};

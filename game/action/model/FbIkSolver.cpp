@@ -241,8 +241,8 @@ void CVeskFbIkSolver::UnregisterLinkTree(FbIkLinkRecord* record) {
 }
 
 bool CVeskFbIkSolver::SolveOwner(fzgl::CFbIkDynamicLinkTree* tree, fzgl::CPose* poseB, const FbIkEffector* effectors,
-                                 std::uint32_t effectorCount, FbIkImpulse* impulses,
-                                 FbIkImpulse* centreOfMassImpulse) {
+                                 std::uint32_t effectorCount, STargetTransition* impulses,
+                                 STargetTransition* centreOfMassImpulse) {
     FbIkLinkRecord* owner = m_currentOwner;
     if (owner == nullptr || tree == nullptr || owner->linkTree != tree || poseB == nullptr) return false;
     BuildConstraints(owner, poseB, effectors, effectorCount, impulses, centreOfMassImpulse);
@@ -253,8 +253,8 @@ bool CVeskFbIkSolver::SolveOwner(fzgl::CFbIkDynamicLinkTree* tree, fzgl::CPose* 
 }
 
 void CVeskFbIkSolver::BuildConstraints(FbIkLinkRecord* record, fzgl::CPose* poseB, const FbIkEffector* effectors,
-                                       std::uint32_t effectorCount, FbIkImpulse* impulses,
-                                       FbIkImpulse* centreOfMassImpulse) {
+                                       std::uint32_t effectorCount, STargetTransition* impulses,
+                                       STargetTransition* centreOfMassImpulse) {
     fzgl::CFbIkDynamicLinkTree* tree = record->linkTree;
     fzgl::FbIkTarget* targets = record->constraintBlock;
     record->constraintCount = 0;
@@ -303,14 +303,14 @@ void CVeskFbIkSolver::BuildConstraints(FbIkLinkRecord* record, fzgl::CPose* pose
         case 0: {
             position(effector.link, current.position);
             Quaternion q = current.rotation;
-            if (effector.rotationImpulse >= 0) (void)impulses[effector.rotationImpulse].EvaluateRotation(current.rotation, &q);
+            if (effector.rotationImpulse >= 0) (void)StepRotationTransition(&impulses[effector.rotationImpulse], current.rotation, &q);
             orientation(effector.link, q);
             break;
         }
         case 1:
         case 2:
         case 3:
-            if (effector.impulse >= 0 && impulses[effector.impulse].Evaluate(current.position, &target))
+            if (effector.impulse >= 0 && StepPositionTransition(&impulses[effector.impulse], current.position, &target))
                 position(effector.link, target);
             break;
         case 4:
@@ -323,7 +323,7 @@ void CVeskFbIkSolver::BuildConstraints(FbIkLinkRecord* record, fzgl::CPose* pose
         case 8:
         case 9:
             target = current.position;
-            if (effector.impulse >= 0) (void)impulses[effector.impulse].Evaluate(current.position, &target);
+            if (effector.impulse >= 0) (void)StepPositionTransition(&impulses[effector.impulse], current.position, &target);
             position(effector.link, target);
             orientation(effector.link, current.rotation);
             break;
@@ -348,7 +348,7 @@ void CVeskFbIkSolver::BuildConstraints(FbIkLinkRecord* record, fzgl::CPose* pose
         Vector4 centre{0, 0, 0, 1.0f};
         tree->GetCenterOfMassOfPose(poseB, &centre);
         Vector4 target = centre;
-        (void)centreOfMassImpulse->Evaluate(centre, &target);
+        (void)StepPositionTransition(centreOfMassImpulse, centre, &target);
         dynamic(fzgl::kFbIkDynamicComPosition, Vector4{target.x, target.y, target.z, 1.0f}, 2.0f);
     }
     dynamic(fzgl::kFbIkDynamicAngularMomentum, Vector4{0, 0, 0, 0}, 0.25f);

@@ -61,7 +61,7 @@ public:
     // False when the tree's record is not the current owner; otherwise the effectors
     // become constraints and the tree's pose (pose A) is solved before it returns.
     bool SolveOwner(fzgl::CFbIkDynamicLinkTree* tree, fzgl::CPose* poseB, const FbIkEffector* effectors,
-                    std::uint32_t effectorCount, FbIkImpulse* impulses, FbIkImpulse* centreOfMassImpulse);
+                    std::uint32_t effectorCount, STargetTransition* impulses, STargetTransition* centreOfMassImpulse);
 
     // The link frame whose rows are the first axis, the third axis cross the first, and
     // the third axis (codes +x, +y, +z, -x, -y, -z).
@@ -77,7 +77,7 @@ public:
 
 private:
     void BuildConstraints(FbIkLinkRecord* record, fzgl::CPose* poseB, const FbIkEffector* effectors,
-                          std::uint32_t effectorCount, FbIkImpulse* impulses, FbIkImpulse* centreOfMassImpulse);
+                          std::uint32_t effectorCount, STargetTransition* impulses, STargetTransition* centreOfMassImpulse);
     void ReleaseAll();
     void ReleaseArena(fzgl::CMemoryAllocator* arena, void** block);
 

@@ -1,6 +1,7 @@
 // The full-body hit reaction over the generated character (25 joints, laid out as the
-// kind-2 tables expect): the solver's link trees and their one owner, the impulses by
-// hand, and the function object passing the motion through until a hit moves the body.
+// kind-2 tables expect): the solver's link trees and their one owner, the impulses each
+// kind starts, the function object passing the motion through until a hit moves the
+// body, and the legs fitted to a slope.
 #include "engine/core/Resource.h"
 #include "engine/math/MathQuaternion.h"
 #include "engine/model/ModelObject.h"
@@ -153,53 +154,7 @@ TEST(FbIkTables, ALinkFrameHasTheAxesOfItsCodesAsRows) {
         for (int c = 0; c < 3; ++c) EXPECT_NEAR(m.m[r][c], expected[r][c], 1e-6f) << r << c;
 }
 
-TEST(FbIkImpulse, APushLeavesAtItsSpeedStopsAtItsDurationAndEasesBack) {
-    FbIkImpulse impulse;
-    impulse.step = 1.0f / 60.0f;
-    // V / D = 0.025 s = the duration: the push stops where it stops moving out.
-    impulse.Launch(Vector4{0, 0, 0, 1}, Vector4{0, 0, 1, 0}, 800.0f, 32000.0f, 0.025f, 0.2f);
-    Vector4 t;
-    ASSERT_TRUE(impulse.Evaluate(Vector4{0, 0, 0, 1}, &t));
-    // (800 - 32000 / 120) / 60 = 8.888...
-    EXPECT_NEAR(t.z, 8.8888889f, 1e-4f);
-    EXPECT_EQ(impulse.state, FbIkImpulse::kMovingOut);
-    ASSERT_TRUE(impulse.Evaluate(Vector4{0, 0, 0, 1}, &t));
-    // At 2/60 s: (800 - 16000 / 30) / 30 = 8.888..., past the duration.
-    EXPECT_NEAR(t.z, 8.8888889f, 1e-4f);
-    EXPECT_EQ(impulse.state, FbIkImpulse::kEasingBack);
-    EXPECT_EQ(impulse.produced, 1u);
-    // Easing back onto a part at z = 0: from the last output to the part in 0.2 s.
-    float last = t.z;
-    int frames = 0;
-    while (impulse.Evaluate(Vector4{0, 0, 0, 1}, &t)) {
-        EXPECT_LE(t.z, last + 1e-6f);
-        last = t.z;
-        ++frames;
-    }
-    EXPECT_EQ(frames, 13);  // 0.2 s at 60 a second, the thirteenth step past it
-    EXPECT_NEAR(last, 0.0f, 1e-3f);
-    EXPECT_EQ(impulse.state, FbIkImpulse::kIdle);
-    EXPECT_FALSE(impulse.Evaluate(Vector4{1, 2, 3, 1}, &t));
-    EXPECT_FLOAT_EQ(t.y, 2.0f);
-    EXPECT_EQ(impulse.produced, 0u);
-}
-
-TEST(FbIkImpulse, TheReturnWeightRunsFromZeroToOne) {
-    FbIkImpulse impulse;
-    impulse.returnTime = 0.4f;
-    impulse.returnClock = 0.0f;
-    EXPECT_NEAR(impulse.ReturnWeight(), 0.0f, 1e-6f);
-    impulse.returnClock = 0.4f;
-    EXPECT_NEAR(impulse.ReturnWeight(), 1.0f, 1e-6f);
-    // Halfway the curve (centred at 0, from -0.02 to 0.16, width 0.08 sqrt(sqrt 2))
-    // has passed most of its mass: erf(0.07 / 0.0951) against the whole.
-    impulse.returnClock = 0.2f;
-    const float c = std::sqrt(1.4142135f) * 0.08f;
-    const float whole = std::erf(0.16f / c) - std::erf(-0.02f / c);
-    EXPECT_NEAR(impulse.ReturnWeight(), (std::erf(0.07f / c) - std::erf(-0.02f / c)) / whole, 1e-5f);
-}
-
-TEST(FbIkImpulse, TheStepIsOneOverTheRefreshRateOrSixtyWithoutOne) {
+TEST(FbIkImpulses, TheStepIsOneOverTheRefreshRateOrSixtyWithoutOne) {
     struct Case {
         float rate;
         float step;
@@ -208,7 +163,7 @@ TEST(FbIkImpulse, TheStepIsOneOverTheRefreshRateOrSixtyWithoutOne) {
                          Case{NAN, 1.0f / 60.0f}, Case{INFINITY, 1.0f / 60.0f}}) {
         FbIkImpulseSet set;
         set.InitTimes(c.rate);
-        for (const FbIkImpulse& impulse : set.impulses) EXPECT_FLOAT_EQ(impulse.step, c.step) << c.rate;
+        for (const STargetTransition& impulse : set.impulses) EXPECT_FLOAT_EQ(impulse.timeStep, c.step) << c.rate;
     }
 }
 
@@ -341,7 +296,7 @@ TEST_F(FbIkRig, PushesFromEventJointsOutsideThePoseOrStraightDownStartNothing) {
         body.Init(2);
         body.Hit(c.code, 5.0f, c.direction);
         EXPECT_EQ(body.fbIk.m_impulses.state, FbIkImpulseSet::kActive);
-        EXPECT_EQ(body.fbIk.m_impulses.impulses[1].state == FbIkImpulse::kMovingOut, c.pushed) << c.code;
+        EXPECT_EQ(body.fbIk.m_impulses.impulses[1].state == 0u, c.pushed) << c.code;
         body.fbIk.Term();
     }
 }
@@ -351,17 +306,20 @@ TEST_F(FbIkRig, KindTwentyFourPushesTheChestAndTurnsTheHeadTogether) {
     body.Init(24);
     (void)body.Frame(9);
     body.Hit(9.0f, 5.0f, Vector4{0, 0, 1, 0});
-    const FbIkImpulse& push = body.fbIk.m_impulses.impulses[1];
-    const FbIkImpulse& turn = body.fbIk.m_impulses.impulses[0];
-    EXPECT_EQ(push.state, FbIkImpulse::kMovingOut);
-    EXPECT_EQ(turn.state, FbIkImpulse::kMovingOut);
+    const STargetTransition& push = body.fbIk.m_impulses.impulses[1];
+    const STargetTransition& turn = body.fbIk.m_impulses.impulses[0];
+    EXPECT_EQ(push.state, 0u);
+    EXPECT_EQ(turn.state, 0u);
     // (0, -0.5, 1) normalised; joint 9 sits 8 above the hips at 95.
     EXPECT_NEAR(push.direction.y, -0.5f / std::sqrt(1.25f), 1e-6f);
     EXPECT_NEAR(push.direction.z, 1.0f / std::sqrt(1.25f), 1e-6f);
     EXPECT_NEAR(push.origin.y, 103.0f, 1e-4f);
     EXPECT_FLOAT_EQ(turn.direction.x, 1.0f);
-    EXPECT_NEAR(push.speed / push.deceleration, push.duration, 1e-6f);
-    EXPECT_NEAR(turn.speed / turn.deceleration, turn.duration, 1e-6f);
+    // Pushed out for 0.12 s at 5000, turned for 0.008125 s at 16 pi.
+    EXPECT_NEAR(push.stopTime, 0.12f, 1e-6f);
+    EXPECT_NEAR(push.deceleration, 41666.668f, 0.05f);
+    EXPECT_NEAR(turn.stopTime, 0.008125f, 1e-6f);
+    EXPECT_FLOAT_EQ(turn.initialSpeed, 50.265484f);
 }
 
 // Ground rising 0.2 a unit along x: the feet, 10 either side of the middle, stand 2
