@@ -226,4 +226,32 @@ public:
     bool Apply(CVeskMainModelObject* object, std::int32_t skeleton) override;
     CVeskModuleStatusBase* m_status = nullptr;
 };
-class CVeskFuncModelMdlParts : public CVeskFuncModelGripBase {};
+// What a part actor's data says of its placement (two data tables of the status module).
+struct SPartPlacement {
+    std::int16_t offset[3] = {};
+    std::int16_t angles[3] = {};
+    // 255 no record; 24 and 29 hang at the root joint itself.
+    std::uint8_t placementClass = 255;
+    // Bit 3: stand on the ground.
+    std::uint8_t flags = 0;
+    // 22 with the second protagonist as holder: joint slot 3.
+    std::uint8_t secondClass = 0;
+};
+
+// An attached part model placed at its own attach joint: its joints moved so that the
+// attach joint lands on the root's place plus the record's offset (turned by the
+// root), the holder's root-track run and a ground correction, and turned by the
+// record's angles in their own frames.
+class CVeskFuncModelMdlParts : public CVeskFuncModelGripBase {
+public:
+    void Init(CVeskModuleStatusBase* status) override;
+    bool Apply(CVeskMainModelObject* object, std::int32_t skeleton) override;
+    void SetParentTrack(const fzgl::CMotionData2* motion) override { m_parentTrack = motion; }
+    void SetParentTrackRate(float rate) override { m_parentTrackRate = rate; }
+    // The part's record; false without one.
+    virtual bool ReadPlacement(SPartPlacement* out) const;
+
+    CVeskModuleStatusBase* m_status = nullptr;
+    const fzgl::CMotionData2* m_parentTrack = nullptr;
+    float m_parentTrackRate = 0.0f;
+};

@@ -132,9 +132,11 @@ public:
     void RunFunctionsPre(CRenderFrameBuffer* frame) override;
     void RecordPoseSave(CVeskMocOpRecorder* recorder) override;
     void RecordPoseLoad(CVeskMocOpRecorder* recorder) override;
-    // The hit event of the actor's motion (code, hit actor) with the model's layer flags.
-    void SetFbIkTarget(const float* values, const Vector4& direction) {
-        m_fbIk.SetTarget(this->m_layerFlags, values, direction);
+    // The target hook: besides the look layer, a hit's values (code, the hit actor's own
+    // index) and direction reach the full-body IK with the model's layer flags.
+    void SetLookAngles(std::uint32_t layer, const Vector4& values, const Vector4& direction) override {
+        Model::SetLookAngles(layer, values, direction);
+        m_fbIk.SetTarget(this->m_layerFlags, &values.x, direction);
     }
     // The model kind the function objects were made for: the status module's resource
     // id, or 2, 4 or 22 for the personal families 12, 24 and 32.

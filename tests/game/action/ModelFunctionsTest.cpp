@@ -181,4 +181,77 @@ TEST_F(ModelFunctionsThreaded, ModelStateBitFiveSkipsTheLimbIk) {
     system.DestroyChannels();
 }
 
+class PlacedPart final : public CVeskFuncModelMdlParts {
+public:
+    bool ReadPlacement(SPartPlacement* out) const override {
+        if (!hasRecord) return false;
+        *out = record;
+        return true;
+    }
+    bool hasRecord = false;
+    SPartPlacement record;
+};
+
+// The walker at rest under a world matrix, as the hierarchy leaves a part model.
+struct RestingPart {
+    explicit RestingPart(fzgl::CModelData* data) : joints(fixtures::kWalkerJoints) {
+        object.Setup(data);
+        object.jointMatrices = joints.data();
+        std::vector<fzgl::S_JOINT_TRANSFORM> pose(fixtures::kWalkerJoints);
+        fzgl::CJointPose working;
+        fzgl::CJointPose::Attach(&working, &object, pose.data());
+        object.ApplyDefaultMotion(&working);
+        object.ApplySkeleton(&working);
+        Matrix44 world = CVeskModuleModelCommon::kIdentityMatrix44;
+        world.m[3][0] = 30.0f;
+        object.CalcHierarchy(&world);
+    }
+    ~RestingPart() {
+        object.jointMatrices = nullptr;
+        object.ReleaseResources();
+    }
+    Vector4 At(std::uint32_t id) { return joints[object.Group()->skeleton->JointOfId(id)].Row(3); }
+    CVeskMainModelObject object;
+    std::vector<Matrix44> joints;
+};
+
+TEST_F(ModelFunctionsThreaded, APartsAttachJointLandsOnItsRootAndClassTwentyFourKeepsTheRoot) {
+    CVeskModuleStatusBase status;
+    status.SetIdentity(nullptr, 39, 600, 0);
+    struct Case {
+        bool hasRecord;
+        std::uint8_t placementClass;
+        std::int16_t offsetX;
+    };
+    for (const Case c : {Case{false, 255, 0}, Case{true, 24, 0}, Case{true, 29, 7}}) {
+        RestingPart part(model_);
+        const Vector4 root = part.At(0), attach = part.At(1), far = part.At(5);
+        PlacedPart placed;
+        placed.Init(&status);
+        placed.hasRecord = c.hasRecord;
+        placed.record.placementClass = c.placementClass;
+        placed.record.offset[0] = c.offsetX;
+        ASSERT_TRUE(placed.Apply(&part.object, -1));
+        // Without a record the attach joint takes the root's place; classes 24 and 29 hang
+        // at the root itself, so only the record's offset (turned by the root) moves it.
+        const Vector4 o = c.hasRecord ? Vector4{0, 0, 0, 0}
+                                      : Vector4{root.x - attach.x, root.y - attach.y, root.z - attach.z, 0};
+        const Matrix44& j0 = part.joints[part.object.Group()->skeleton->JointOfId(0)];
+        const Vector4 shift{o.x + c.offsetX * j0.m[0][0], o.y + c.offsetX * j0.m[0][1], o.z + c.offsetX * j0.m[0][2], 0};
+        EXPECT_NEAR(part.At(0).x, root.x + shift.x, 1e-3f);
+        EXPECT_NEAR(part.At(0).y, root.y + shift.y, 1e-3f);
+        EXPECT_NEAR(part.At(5).z, far.z + shift.z, 1e-3f);
+        if (!c.hasRecord) {
+            EXPECT_NEAR(part.At(1).y, root.y, 1e-3f);
+        }
+    }
+    // A status of another kind gives the object nothing to place.
+    CVeskModuleStatusBase unit;
+    unit.SetIdentity(nullptr, 0, 1, 0);
+    PlacedPart none;
+    none.Init(&unit);
+    RestingPart part(model_);
+    EXPECT_FALSE(none.Apply(&part.object, -1));
+}
+
 } // namespace
