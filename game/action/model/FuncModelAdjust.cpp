@@ -1,6 +1,7 @@
 #include "engine/model/ModelObject.h"
 #include "engine/model/ModelRecords.h"
 #include "engine/math/MathMatrix.h"
+#include "engine/math/MathVector.h"
 #include "game/action/core/ActionStage.h"
 #include "game/action/core/ActionWorld.h"
 #include "game/action/core/StatusModuleBase.h"
