@@ -7,7 +7,6 @@
 #include "engine/model/ik/Pose.h"
 #include "game/action/core/ActionServices.h"
 #include "game/action/model/FbIkTables.h"
-#include "platform/Assert.h"
 #include "source/system/SystemHeap.h"
 
 #include <cmath>
@@ -91,8 +90,8 @@ void CVeskFbIkSolver::Reset() {
 }
 
 void CVeskFbIkSolver::ReleaseAll() {
-    // The trees live in the link arena and run threads: every owner unregisters first.
-    OVT_ASSERT(m_registeredTrees == 0);
+    // The trees live in the link arena and run threads: they go before the arena does.
+    while (m_treeCount > 0) UnregisterLinkTree(m_trees[m_treeCount - 1]);
     if (m_engineRegistered) {
         fzgl::FbIkTerminate();
         // The engine's end leaves its allocator set; the arena is about to go, so the IK
@@ -102,6 +101,7 @@ void CVeskFbIkSolver::ReleaseAll() {
     }
     m_currentOwner = nullptr;
     if (m_rootBlock == nullptr) return;
+    ++m_generation;
     if (m_linear.base != nullptr) m_root.Free(m_linear.base);
     m_linear = {nullptr, 0, 0};
     if (m_engineBlock != nullptr) {
@@ -192,9 +192,10 @@ void CVeskFbIkSolver::RegisterLinkTree(FbIkLinkRecord* record, fzgl::CPose* pose
                     m * (length * length + a * a) / 12.0f, 0.0f};
     }
     if (record->linkTree == nullptr) {
+        if (m_treeCount >= kMaxTrees) return;
         record->linkTree = fzgl::CFbIkDynamicLinkTree::Create(&m_link);
         if (record->linkTree == nullptr) return;
-        ++m_registeredTrees;
+        m_trees[m_treeCount++] = record;
     }
     const float tolerance = FbIkSolverTolerance(kind);
     fzgl::FbIkBuildParams params{};
@@ -207,9 +208,9 @@ void CVeskFbIkSolver::RegisterLinkTree(FbIkLinkRecord* record, fzgl::CPose* pose
     params.rootChildFrame = frames[0];
     if (!record->linkTree->Build(poseA, bones, static_cast<std::int32_t>(n), params, record->workBlock,
                                  record->linkBlock)) {
+        ForgetTree(record);
         fzgl::ReleaseRefLocked(record->linkTree);
         record->linkTree = nullptr;
-        --m_registeredTrees;
         return;
     }
     if (record->constraintBlock == nullptr)
@@ -218,6 +219,15 @@ void CVeskFbIkSolver::RegisterLinkTree(FbIkLinkRecord* record, fzgl::CPose* pose
     if (record->globalBlock == nullptr)
         record->globalBlock = static_cast<fzgl::FbIkDynamicTarget*>(
             m_constraint.AllocAlignedZeroed(kGlobalConstraints * sizeof(fzgl::FbIkDynamicTarget), 16, kFbIkInfo));
+}
+
+void CVeskFbIkSolver::ForgetTree(FbIkLinkRecord* record) {
+    for (std::uint32_t i = 0; i < m_treeCount; ++i) {
+        if (m_trees[i] != record) continue;
+        m_trees[i] = m_trees[--m_treeCount];
+        m_trees[m_treeCount] = nullptr;
+        return;
+    }
 }
 
 void CVeskFbIkSolver::UnregisterLinkTree(FbIkLinkRecord* record) {
@@ -230,8 +240,8 @@ void CVeskFbIkSolver::UnregisterLinkTree(FbIkLinkRecord* record) {
         if (record->linkBlock != nullptr) m_link.Free(record->linkBlock);
     }
     if (record->linkTree != nullptr) {
+        ForgetTree(record);
         fzgl::ReleaseRefLocked(record->linkTree);
-        --m_registeredTrees;
     }
     record->constraintBlock = nullptr;
     record->globalBlock = nullptr;

@@ -44,13 +44,16 @@ public:
     static constexpr std::uint32_t kJointRecords = 24;
     static constexpr std::uint32_t kConstraints = 25;
     static constexpr std::uint32_t kGlobalConstraints = 2;
+    // Trees alive at once; a registration beyond them makes no tree.
+    static constexpr std::uint32_t kMaxTrees = 64;
 
     CVeskFbIkSolver();
     ~CVeskFbIkSolver();
     CVeskFbIkSolver(const CVeskFbIkSolver&) = delete;
     CVeskFbIkSolver& operator=(const CVeskFbIkSolver&) = delete;
     void Initialize();
-    // Everything given back; trees still registered must have been unregistered first.
+    // Everything given back; trees still registered are unregistered first (their
+    // records keep no pointer into the arenas).
     void Reset();
     bool IsInitialized() const { return m_rootBlock != nullptr; }
 
@@ -73,12 +76,15 @@ public:
     fzgl::IMemoryAllocator* GetPoseAllocator() { return m_pose.IsInitialized() ? &m_pose : nullptr; }
     // One joint buffer at a time while a function object starts; rewound by the caller.
     fzgl::LinearArena* GetLinearBuffer() { return &m_linear; }
-    std::uint32_t GetRegisteredTrees() const { return m_registeredTrees; }
+    std::uint32_t GetRegisteredTrees() const { return m_treeCount; }
+    // Counts the arenas given back: what was taken from older ones is gone with them.
+    std::uint32_t GetGeneration() const { return m_generation; }
 
 private:
     void BuildConstraints(FbIkLinkRecord* record, fzgl::CPose* poseB, const FbIkEffector* effectors,
                           std::uint32_t effectorCount, STargetTransition* impulses, STargetTransition* centreOfMassImpulse);
     void ReleaseAll();
+    void ForgetTree(FbIkLinkRecord* record);
     void ReleaseArena(fzgl::CMemoryAllocator* arena, void** block);
 
     fzgl::CMemoryAllocator m_root;
@@ -96,7 +102,9 @@ private:
     void* m_engineBlock = nullptr;
     void* m_constraintBlock = nullptr;
     FbIkLinkRecord* m_currentOwner = nullptr;
-    std::uint32_t m_registeredTrees = 0;
+    FbIkLinkRecord* m_trees[kMaxTrees] = {};
+    std::uint32_t m_treeCount = 0;
+    std::uint32_t m_generation = 0;
     bool m_engineRegistered = false;
 };
 

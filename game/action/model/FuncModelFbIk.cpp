@@ -88,6 +88,7 @@ void CVeskFuncModelFbIkCommon::Init(fzgl::CJointPose* poseRecord, CVeskMainModel
     m_poseRecord = poseRecord;
     CVeskFbIkSolver* solver = GetFbIkSolver();
     fzgl::IMemoryAllocator* poses = solver != nullptr ? solver->GetPoseAllocator() : nullptr;
+    if (solver != nullptr) m_solverGeneration = solver->GetGeneration();
     if (m_poseB == nullptr && poses != nullptr) m_poseB = fzgl::CPose::Create(jointCount, poses);
     if (m_poseA == nullptr && poses != nullptr) m_poseA = fzgl::CPose::Create(jointCount, poses);
     bool bound = false;
@@ -115,7 +116,18 @@ void CVeskFuncModelFbIkCommon::Init(fzgl::CJointPose* poseRecord, CVeskMainModel
     if (module != nullptr) module->SetFlagBit(kAttachFlagBit, true);
 }
 
+bool CVeskFuncModelFbIkCommon::HasLivePoses() {
+    // Poses of arenas the solver has given back went with them.
+    const CVeskFbIkSolver* solver = GetFbIkSolver();
+    if (solver != nullptr && solver->IsInitialized() && solver->GetGeneration() == m_solverGeneration)
+        return m_poseA != nullptr && m_poseB != nullptr;
+    m_poseA = m_poseB = nullptr;
+    m_impulses.pose = nullptr;
+    return false;
+}
+
 void CVeskFuncModelFbIkCommon::ReleasePoses() {
+    (void)HasLivePoses();
     if (m_poseA != nullptr) fzgl::ReleaseRefLocked(m_poseA);
     if (m_poseB != nullptr) fzgl::ReleaseRefLocked(m_poseB);
     m_poseA = nullptr;
@@ -158,7 +170,7 @@ void CVeskFuncModelFbIkCommon::Solve(fzgl::LinearArena* arena, fzgl::CJointPose*
         reset = false;
         m_firstFrame = 0;
     }
-    if (!IsActive() || m_poseA == nullptr || m_poseB == nullptr) return;
+    if (!IsActive() || !HasLivePoses()) return;
     if (poseRecord == nullptr || poseRecord->joints == nullptr) return;
     fzgl::CFbIkDynamicLinkTree* tree = m_linkRecord.linkTree;
     if (reset) SampleIntoPose(poseRecord, actor, arena, m_poseA, true);
@@ -173,7 +185,7 @@ void CVeskFuncModelFbIkCommon::Solve(fzgl::LinearArena* arena, fzgl::CJointPose*
 }
 
 void CVeskFuncModelFbIkCommon::SetTarget(std::uint32_t layerFlags, const float* values, const Vector4& direction) {
-    if ((layerFlags & kHitLayerBit) == 0 || m_poseOverride != 0 || values == nullptr) return;
+    if ((layerFlags & kHitLayerBit) == 0 || m_poseOverride != 0 || values == nullptr || !HasLivePoses()) return;
     if (m_skipNextEvent != 0) {
         m_skipNextEvent = 0;
         return;

@@ -123,11 +123,15 @@ public:
     std::uint8_t m_skipNextEvent = 0;
     CVeskModuleModelCommon* m_module = nullptr;
     fzgl::CJointPose* m_poseRecord = nullptr;
+    // The solver's arenas the poses came from.
+    std::uint32_t m_solverGeneration = 0;
 
 protected:
     fzgl::CFbIkDynamicLinkTree* SampledTree() const override { return m_linkRecord.linkTree; }
 
 private:
+    // False, with the poses forgotten, once the solver has given their arena back.
+    bool HasLivePoses();
     void ReleasePoses();
 };
 

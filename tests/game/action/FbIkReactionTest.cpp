@@ -211,6 +211,26 @@ struct FbIkBody {
     CVeskFuncModelFbIkCommon fbIk;
 };
 
+TEST_F(FbIkRig, AResetWithActorsStillHitTakesTheirTreesAndLeavesThemNothingToFree) {
+    {
+        FbIkBody body(character_);
+        body.Init(2);
+        (void)body.Frame(13);
+        body.Hit(1.0f, 5.0f, Vector4{0, 0, 1, 0});
+        ASSERT_EQ(Solver().GetRegisteredTrees(), 1u);
+        Solver().Reset();
+        EXPECT_EQ(Solver().GetRegisteredTrees(), 0u);
+        EXPECT_EQ(Solver().GetCurrentOwner(), nullptr);
+        EXPECT_EQ(body.fbIk.GetLinkTree(), nullptr);
+        Solver().Initialize();
+        // The body's frame and release after the new start touch nothing of the old
+        // arenas: the motion passes through untouched.
+        EXPECT_NEAR(body.Frame(13).y, 150.0f, 1e-3f);
+        EXPECT_EQ(body.fbIk.m_poseA, nullptr);
+    }
+    EXPECT_EQ(Solver().GetRegisteredTrees(), 0u);
+}
+
 TEST_F(FbIkRig, AHitMovesTheStruckBodyAndItReturnsToTheMotion) {
     FbIkBody body(character_);
     body.Init(2);
