@@ -254,4 +254,70 @@ TEST_F(ModelFunctionsThreaded, APartsAttachJointLandsOnItsRootAndClassTwentyFour
     EXPECT_FALSE(none.Apply(&part.object, -1));
 }
 
+// The full-body IK slot records the frames it is asked to solve.
+class RecordingFbIk final : public CVeskFuncModelFbIkBase {
+public:
+    void Solve(fzgl::LinearArena*, fzgl::CJointPose*, const Matrix44&, bool reset) override {
+        ++solves;
+        lastReset = reset;
+    }
+    int solves = 0;
+    bool lastReset = false;
+};
+
+using GateModel = CVeskModuleModelModifyTmpl<OwnObjectModel, CVeskFuncModelRtRigBase, RecordingFbIk,
+                                             CVeskFuncModelIkBase, CVeskFuncModelAdjustBase>;
+
+class GateWorld final : public IActionWorld {
+public:
+    bool GetUnitKeyOfUnit(std::uint32_t, CUnitKey* key) const override {
+        *key = CUnitKey::Make(0, CUnitKey::kEnemyMonster);
+        return true;
+    }
+    bool IsPlayerControlledUnitKey(const CUnitKey&) const override { return player; }
+    std::int32_t GetCostumeValue(const CUnitKey&) const override { return costume; }
+    bool player = false;
+    std::int32_t costume = 0;
+};
+
+TEST_F(ModelFunctionsThreaded, TheFullBodyIkGateOpensForShownUnitsOfCostumeTwentyFourOnly) {
+    struct Case {
+        const char* name;
+        bool player;
+        std::int32_t costume;
+        std::uint32_t actorFlags;
+        bool open;
+    };
+    const Case cases[] = {
+        {"costume 24", false, 24, 0, true},
+        {"player-controlled", true, 24, 0, false},
+        {"another costume", false, 23, 0, false},
+        {"culled in one view", false, 24, CVeskModuleModelCommon::kActorCulledView0, true},
+        {"culled in both views", false, 24, CVeskModuleModelCommon::kActorCulledBoth, false},
+    };
+    GateWorld world;
+    SetActionWorld(&world);
+    CVeskModuleStatusBase status;
+    status.SetIdentity(nullptr, 13, 3, 0);
+    std::vector<fzgl::S_JOINT_TRANSFORM> buffer(fixtures::kWalkerJoints);
+    for (const Case& c : cases) {
+        world.player = c.player;
+        world.costume = c.costume;
+        GateModel model;
+        model.Use(model_);
+        model.m_status = &status;
+        model.m_actorFlags = c.actorFlags;
+        fzgl::CJointPose::Attach(&model.m_poseRecord, &model.object, buffer.data());
+        model.m_poseSaved = true;
+        model.SetFlagBit(20, true);
+        model.RunFunctionsPre(nullptr);
+        EXPECT_EQ(model.IsFbIkGateOpen(), c.open) << c.name;
+        EXPECT_EQ(model.m_fbIk.solves, c.open ? 1 : 0) << c.name;
+        // An open gate takes the reset request with it; a closed one leaves it.
+        EXPECT_EQ(model.m_fbIk.lastReset, c.open) << c.name;
+        EXPECT_EQ(model.TestFlagBit(20), !c.open) << c.name;
+    }
+    SetActionWorld(nullptr);
+}
+
 } // namespace
