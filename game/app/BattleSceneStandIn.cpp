@@ -213,6 +213,9 @@ void CBattleSceneStandIn::ReportPosedModels() {
     LogPrintf(GetLog(), "Model System : %u models posed on %u workers (%u model objects, %llu commands run)\n",
               models.GetPosedModels(), recorder.GetWorkerCount(), models.GetUsedMainModelObjects(),
               static_cast<unsigned long long>(commands));
+    const CVeskFbIkSolver* fbIk = GetFbIkSolver();
+    LogPrintf(GetLog(), "Model Functions : %u models ran their function step (%u full-body IK trees)\n",
+              models.GetFunctionSteps(), fbIk != nullptr ? fbIk->GetRegisteredTrees() : 0u);
     // What the views' draw lists and the shadow list would take of the two units.
     std::uint32_t drawn = 0, casters = 0;
     for (std::int32_t id : kStandInUnits) {

@@ -44,46 +44,6 @@ void CVeskOcShader::DrawPass3(std::uint32_t) { TraceActionService("CVeskOcShader
 void CVeskOcShader::PreparePass4(std::uint32_t) { TraceActionService("CVeskOcShader::PreparePass4"); }
 void CVeskOcShader::DrawPass4(std::uint32_t) { TraceActionService("CVeskOcShader::DrawPass4"); }
 
-CVeskFbIkSolverArea::CVeskFbIkSolverArea() { TraceActionService("CVeskFbIkSolverArea"); }
-CVeskFbIkSolverArea::~CVeskFbIkSolverArea() {
-    ReleaseEngineArena();
-    TraceActionService("~CVeskFbIkSolverArea");
-}
-void CVeskFbIkSolverArea::Init() {
-    ReleaseEngineArena();
-    m_engineBlock = SystemHeap::Alloc(16, kEngineArenaBytes, true);
-    if (m_engineBlock != nullptr) {
-        m_engine.Initialize(m_engineBlock, kEngineArenaBytes, 4, 4, 16);
-        fzgl::FbIkInitialize(&m_engine);
-        if (!m_engineRegistered) {
-            fzgl::FbIkSetWorkAllocator(&m_engine);
-            m_engineRegistered = true;
-        }
-    }
-    TraceActionService("CVeskFbIkSolverArea::Init");
-}
-void CVeskFbIkSolverArea::Reset() {
-    ReleaseEngineArena();
-    TraceActionService("CVeskFbIkSolverArea::Reset");
-}
-fzgl::IMemoryAllocator* CVeskFbIkSolverArea::GetEngineAllocator() {
-    return m_engineBlock != nullptr ? &m_engine : nullptr;
-}
-void CVeskFbIkSolverArea::ReleaseEngineArena() {
-    if (m_engineRegistered) {
-        fzgl::FbIkTerminate();
-        // The engine's end leaves its allocator set; the arena is about to go, so the IK
-        // falls back to the system's rather than allocating from freed memory.
-        fzgl::FbIkSetWorkAllocator(nullptr);
-        m_engineRegistered = false;
-    }
-    if (m_engineBlock != nullptr) {
-        m_engine.Terminate();
-        SystemHeap::Free(m_engineBlock, true);
-        m_engineBlock = nullptr;
-    }
-}
-
 CVeskDamageCollisionList::CVeskDamageCollisionList() { TraceActionService("CVeskDamageCollisionList"); }
 CVeskDamageCollisionList::~CVeskDamageCollisionList() { TraceActionService("~CVeskDamageCollisionList"); }
 void CVeskDamageCollisionList::Reset() {

@@ -1,11 +1,12 @@
 #pragma once
 // The services the actors of one scene share: model system (model/ModelSystem.h), resource caches, shaders,
-// the pair manager (PairManager.h), the IK area, damage collision and the resource loader. Only their
+// the pair manager (PairManager.h), the full-body IK solver (model/FbIkSolver.h), damage collision and the resource loader. Only their
 // lifecycle and per-frame calls exist so far; each reports its calls to a trace that
 // tests install, so the order the action system calls them in can be seen.
 #include "engine/core/SafeMemoryAllocator.h"
 #include "game/action/core/DamageContacts.h"
 #include "game/action/core/PairManager.h"
+#include "game/action/model/FbIkSolver.h"
 #include "game/action/model/ModelRscManagers.h"
 #include "game/action/model/ModelSystem.h"
 #include "game/action/model/RscLoader.h"
@@ -49,27 +50,6 @@ public:
     void DrawPass3(std::uint32_t view);
     void PreparePass4(std::uint32_t view);
     void DrawPass4(std::uint32_t view);
-};
-
-// The memory of the engine's full-body IK: Init gives the engine a locked arena of its
-// own for every IK allocation, Reset takes it away again.
-class CVeskFbIkSolverArea {
-public:
-    static constexpr std::uint64_t kEngineArenaBytes = 0x200000;
-
-    CVeskFbIkSolverArea();
-    ~CVeskFbIkSolverArea();
-    void Init();
-    void Reset();
-    // The arena the engine's IK allocates from, or null before Init.
-    fzgl::IMemoryAllocator* GetEngineAllocator();
-
-private:
-    void ReleaseEngineArena();
-
-    fzgl::CSafeMemoryAllocator m_engine;
-    void* m_engineBlock = nullptr;
-    bool m_engineRegistered = false;
 };
 
 class CVeskDamageCollisionList {

@@ -43,6 +43,7 @@ CVeskActionSystem::CVeskActionSystem()
 CVeskActionSystem::~CVeskActionSystem() = default;
 
 CVeskActionSystem* GetActionSystem() { return g_actionSystem; }
+CVeskFbIkSolver* GetFbIkSolver() { return g_actionSystem != nullptr ? &g_actionSystem->m_fbIkSolver : nullptr; }
 CVeskResourceLoader* GetActionResourceLoader() { return g_resourceLoader; }
 CVeskFamilyModelRscMgr* GetFamilyModelResources() {
     return g_resourceSet != nullptr ? &g_resourceSet->GetFamilyModels() : nullptr;
@@ -84,7 +85,7 @@ void InitActionSystem() {
     system.m_shaders.InitSecond();
     system.m_shaders.SetShaderParameter();
     system.m_pairs.SetupPool();
-    system.m_ikArea.Init();
+    system.m_fbIkSolver.Initialize();
     system.m_damage.Init();
     if (g_modelTextureRscInfo != nullptr) g_modelTextureRscInfo->SceneSetup();
     InitializeActionResources();
@@ -116,7 +117,7 @@ void ResetActionSystem() {
     if (g_resourceSet != nullptr) g_resourceSet->GetFamilyModels().Reset();
     system.m_damageObjects.Reset();
     system.m_damage.Reset();
-    system.m_ikArea.Reset();
+    system.m_fbIkSolver.Reset();
     system.m_pairs.Reset();
     system.m_shaders.Reset();
     system.m_modelSystem.Reset();

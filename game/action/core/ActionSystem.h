@@ -18,7 +18,7 @@ public:
     CVeskModelSystem m_modelSystem;
     CVeskOcShader m_shaders;
     CVeskPairManager m_pairs;
-    CVeskFbIkSolverArea m_ikArea;
+    CVeskFbIkSolver m_fbIkSolver;
     CVeskDamageCollisionList m_damageObjects;
     CVeskCollideDamageManager m_damage;
     // The player's command assist, one for both players.

@@ -4,6 +4,7 @@
 #include "game/action/actions/ModuleClasses.h"
 #include "game/action/core/DataTmpl.h"
 #include "game/action/core/StatusVariants.h"
+#include "game/action/model/ModelModifyTmpl.h"
 #include "game/action/model/ModelModules.h"
 
 #include <new>

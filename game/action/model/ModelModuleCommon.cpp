@@ -169,6 +169,7 @@ void CVeskModuleModelCommon::RecordPoseOperations(CVeskMocOpRecorder* recorder) 
         if (CVeskModelSystem* system = GetModelSystem())
             RecordMotionBoneOperations(m_motion, recorder, system->GetBoneOperationRing());
     }
+    RecordPoseSave(recorder);
     recorder->RecordApplySkeleton();
     recorder->EncodeOperationList();
     recorder->ClearCurrentWorker();
@@ -216,6 +217,7 @@ void CVeskModuleModelCommon::RecordOperations(CVeskMocOpRecorder* recorder, CRen
     }
     (void)recorder->SetCurrentWorker(m_workerIndex);
     recorder->SetModelObject(object, 1);
+    RecordPoseLoad(recorder);
     const Vector4* palette =
         palettes != nullptr ? palettes->FindOrCreate(GetScalePalettePercent(), object->PosedCount()) : nullptr;
     recorder->RecordCalcHierarchy(&m_world, palette);

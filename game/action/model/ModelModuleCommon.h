@@ -113,6 +113,12 @@ public:
     // The model's further objects (a secondary object, parts 1-5): their frame arrays,
     // then their lists right after the main object's, in its stream.
     virtual void PrepareSecondaryFrame(CRenderFrameBuffer* /*frame*/) {}
+    // The function objects' pose buffer: the motion's result saved at the end of the pose
+    // list, and loaded and applied at the head of the hierarchy list.
+    virtual void RecordPoseSave(CVeskMocOpRecorder* /*recorder*/) {}
+    virtual void RecordPoseLoad(CVeskMocOpRecorder* /*recorder*/) {}
+    // The unit type's body-model attribute bit 1; no body-model record is read yet.
+    bool IsBodyModelFlagged() const { return false; }
     virtual void RecordSecondaryHierarchy(CVeskMocOpRecorder* /*recorder*/) {}
     // The model objects the per-render-buffer draw indices go to (at most
     // kDrawObjects): the main one here; nothing without one.

@@ -1,6 +1,8 @@
 #pragma once
 // The model and motion module classes of the actor kinds, with the model function
 // objects the modifying templates combine. Their behaviour comes with the model work.
+#include "engine/model/ModelObject.h"
+#include "game/action/model/FuncModelObjects.h"
 #include "game/action/model/ModelModuleCommon.h"
 #include "game/action/model/MotionModuleInter.h"
 
@@ -116,46 +118,45 @@ public:
 class CVeskModuleModelMobPartsInstance : public CVeskModuleModelMobInstance {};
 class CVeskModuleModelMobBillboard : public CVeskModuleModelMobInstance {};
 
-class CVeskFuncModelRtRigBase {
-public:
-    virtual ~CVeskFuncModelRtRigBase() = default;
-};
-class CVeskFuncModelFbIkBase {
-public:
-    virtual ~CVeskFuncModelFbIkBase() = default;
-};
-class CVeskFuncModelIkBase {
-public:
-    virtual ~CVeskFuncModelIkBase() = default;
-};
-class CVeskFuncModelAdjustBase {
-public:
-    virtual ~CVeskFuncModelAdjustBase() = default;
-};
-class CVeskFuncModelMdlParts {
-public:
-    virtual ~CVeskFuncModelMdlParts() = default;
-};
-class CVeskFuncModelGrip {
-public:
-    virtual ~CVeskFuncModelGrip() = default;
-};
-class CVeskFuncModelRtRig : public CVeskFuncModelRtRigBase {};
-class CVeskFuncModelFbIkCommon : public CVeskFuncModelFbIkBase {};
-class CVeskFuncModelIk : public CVeskFuncModelIkBase {};
-class CVeskFuncModelAdjustBouncingBreasts : public CVeskFuncModelAdjustBase {};
-
+// A model with function objects in four slots (rig, full-body IK, limb IK, adjust): the
+// motion's result of the frame is saved into a pose buffer, the IK changes the buffer
+// after the pose pass, and the hierarchy list loads it back (ModelModifyTmpl.h).
 template <class Model, class RtRig, class FbIk, class Ik, class Adjust>
 class CVeskModuleModelModifyTmpl : public Model {
 public:
+    void Init() override;
+    void Term() override;
+    void CreateModelObject() override;
+    void ReleaseModelObjects() override;
+    void PrepareFrame(CRenderFrameBuffer* frame) override;
+    void RunFunctionsPre(CRenderFrameBuffer* frame) override;
+    void RecordPoseSave(CVeskMocOpRecorder* recorder) override;
+    void RecordPoseLoad(CVeskMocOpRecorder* recorder) override;
+    // The target hook: besides the look layer, a hit's values (code, the hit actor's own
+    // index) and direction reach the full-body IK with the model's layer flags.
+    void SetLookAngles(std::uint32_t layer, const Vector4& values, const Vector4& direction) override {
+        Model::SetLookAngles(layer, values, direction);
+        m_fbIk.SetTarget(this->m_layerFlags, &values.x, direction);
+    }
+    // The model kind the function objects were made for: the status module's resource
+    // id, or 2, 4 or 22 for the personal families 12, 24 and 32.
+    std::int32_t FunctionModelKind() const;
+    // The frame's full-body IK gate: shown, not player-controlled, costume 24 or a
+    // flagged body.
+    bool IsFbIkGateOpen() const;
+    fzgl::CJointPose* GetPoseRecord() { return &m_poseRecord; }
+    void* GetPoseBuffer() const { return m_poseRecord.joints; }
+
     RtRig m_rtRig;
     FbIk m_fbIk;
     Ik m_ik;
     Adjust m_adjust;
+    fzgl::CJointPose m_poseRecord;
+    // The save is in this frame's pose list: only then does the buffer hold the motion.
+    bool m_poseSaved = false;
 };
 template <class Model, class Weapon>
 class CVeskModuleModelModifyWeaponTmpl : public Model {
 public:
     Weapon m_weapon;
 };
-

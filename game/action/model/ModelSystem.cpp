@@ -209,6 +209,7 @@ void CVeskModelSystem::BeginFrame() {
     m_frameCount = 0;
     m_visibleCount = 0;
     m_posedModels = 0;
+    m_functionSteps = 0;
     if (++m_frameSerial == 0) m_frameSerial = 1;
     // Every frame reserves afresh; one buffer serves while the render manager's update
     // index stays (the stand-in's answers 0).

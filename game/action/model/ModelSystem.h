@@ -156,6 +156,9 @@ public:
     std::uint32_t GetVisibleListCount() const { return m_visibleCount; }
     // Models with a pose of their own handed to the workers in this frame's pose passes.
     std::uint32_t GetPosedModels() const { return m_posedModels; }
+    // Models whose function objects changed their pose buffer in this frame.
+    void CountFunctionStep() { ++m_functionSteps; }
+    std::uint32_t GetFunctionSteps() const { return m_functionSteps; }
     std::uint32_t GetReleaseKey() const { return m_releaseKey; }
     // Counts the frames begun; registration stamps a module with it.
     std::uint32_t GetFrameSerial() const { return m_frameSerial; }
@@ -195,6 +198,7 @@ private:
     std::uint32_t m_frameCount = 0;
     std::uint32_t m_visibleCount = 0;
     std::uint32_t m_posedModels = 0;
+    std::uint32_t m_functionSteps = 0;
     std::uint32_t m_frameSerial = 1;
     ScalePaletteCache* m_palettes = nullptr;
     CopySlotTable* m_copySlots = nullptr;

@@ -41,13 +41,13 @@ TEST_F(ActionLifecycleTest, TheSceneLifecycleCallsItsServicesInOrder) {
     InitActionSystem();
     EXPECT_EQ(Take(), (std::vector<std::string>{"CVeskModelSystem::Initialize", "CVeskOcShader::InitFirst",
                                                 "CVeskOcShader::InitSecond", "CVeskOcShader::SetShaderParameter",
-                                                "CVeskPairManager::SetupPool", "CVeskFbIkSolverArea::Init",
+                                                "CVeskPairManager::SetupPool", "CVeskFbIkSolver::Initialize",
                                                 "CVeskCollideDamageManager::Init",
                                                 "CVeskModelTextureRscInfoMgr::SceneSetup"}));
     ResetActionSystem();
     EXPECT_EQ(Take(), (std::vector<std::string>{"CVeskResourceLoader::Reset", "CVeskFamilyModelRscMgr::Reset",
                                                 "CVeskDamageCollisionList::Reset", "CVeskCollideDamageManager::Reset",
-                                                "CVeskFbIkSolverArea::Reset",
+                                                "CVeskFbIkSolver::Reset",
                                                 "CVeskPairManager::Reset", "CVeskOcShader::Reset",
                                                 "CVeskModelSystem::Reset"}));
     DestroyActionSystem();
@@ -59,7 +59,7 @@ TEST_F(ActionLifecycleTest, TheSceneLifecycleCallsItsServicesInOrder) {
     EXPECT_EQ(destroyed.front(), "CVeskResourceLoader::DestroyMembers");
     EXPECT_EQ(std::vector<std::string>(destroyed.begin() + 2, destroyed.end()),
               (std::vector<std::string>{"~CVeskCollideDamageManager", "~CVeskDamageCollisionList",
-                                        "~CVeskFbIkSolverArea", "~CVeskOcShader", "~CVeskModelSystem",
+                                        "~CVeskFbIkSolver", "~CVeskOcShader", "~CVeskModelSystem",
                                         "CVeskModelResourceCache(small)", "CVeskModelResourceCache"}));
     EXPECT_TRUE(HasFamilyModelResources());
     DestroyModelTextureRscInfo();
@@ -68,9 +68,9 @@ TEST_F(ActionLifecycleTest, TheSceneLifecycleCallsItsServicesInOrder) {
     EXPECT_EQ(GetModelTextureRscInfo(), nullptr);
 }
 
-TEST_F(ActionLifecycleTest, TheIkAreaLendsTheEngineItsArenaUntilReset) {
+TEST_F(ActionLifecycleTest, TheFbIkSolverLendsTheEngineItsArenaUntilReset) {
     InitActionSystem();
-    fzgl::IMemoryAllocator* arena = GetActionSystem()->m_ikArea.GetEngineAllocator();
+    fzgl::IMemoryAllocator* arena = GetActionSystem()->m_fbIkSolver.GetEngineAllocator();
     ASSERT_NE(arena, nullptr);
     EXPECT_EQ(fzgl::FbIkWorkAllocator(), arena);
     // An IK matrix taken now comes from the arena and goes back to it.
@@ -82,11 +82,11 @@ TEST_F(ActionLifecycleTest, TheIkAreaLendsTheEngineItsArenaUntilReset) {
     }
     EXPECT_EQ(arena->GetLargestFreeBlock(), before);
     ResetActionSystem();
-    EXPECT_EQ(GetActionSystem()->m_ikArea.GetEngineAllocator(), nullptr);
+    EXPECT_EQ(GetActionSystem()->m_fbIkSolver.GetEngineAllocator(), nullptr);
     EXPECT_NE(fzgl::FbIkWorkAllocator(), arena);
     // A second start lends a fresh arena.
     InitActionSystem();
-    EXPECT_EQ(fzgl::FbIkWorkAllocator(), GetActionSystem()->m_ikArea.GetEngineAllocator());
+    EXPECT_EQ(fzgl::FbIkWorkAllocator(), GetActionSystem()->m_fbIkSolver.GetEngineAllocator());
 }
 
 TEST_F(ActionLifecycleTest, AFrameRunsItsPhasesInOrder) {

@@ -523,6 +523,10 @@ TEST_F(DefaultActorResources, TheStandInBattleLoadsTheCharacterForBothUnits) {
     EXPECT_NE(log.find("Actor Resources : family 1 ready: model 0 built"), std::string::npos) << log;
     EXPECT_NE(log.find("Model System : 2 models posed on 3 workers (2 model objects"), std::string::npos) << log;
     EXPECT_NE(log.find("Model Draw : 1 of 2 units in view 0's draw list, 2 shadow casters"), std::string::npos) << log;
+    // Both units' models carry the limb IK's template; neither kind has a full-body IK.
+    EXPECT_NE(log.find("Model Functions : 2 models ran their function step (0 full-body IK trees)"),
+              std::string::npos)
+        << log;
     EXPECT_NE(log.find("Actor Resources : family 0 motion pack 5: 1 effects flagged, 1 group members, 1 record pairs, "
                        "1 camera motions, event variants flagged"),
               std::string::npos)

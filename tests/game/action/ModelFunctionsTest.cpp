@@ -1,0 +1,323 @@
+// The modifying template's frame on the model workers: the motion's result saved into
+// the pose buffer, the function step changing the buffer after the pose pass, and the
+// hierarchy list loading it back, against the same operations called directly.
+#include "game/action/model/ModelModifyTmpl.h"
+#include "tests/game/action/WalkerModelRig.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> g_functionCalls;
+
+class WalkingMotion final : public CVeskModuleMotionBase {
+public:
+    void RecordPose(IMocOpRecorder* recorder, std::uint32_t layer) override {
+        recorder->RecordApplyMotion(layer, holder, seconds);
+    }
+    MotionHolder holder = nullptr;
+    float seconds = 0.0f;
+};
+
+// A common model over a model object of its own; the test gives it its model.
+class OwnObjectModel : public CVeskModuleModelCommon {
+public:
+    ~OwnObjectModel() override { object.ReleaseResources(); }
+    void Use(fzgl::CModelData* data) {
+        object.Setup(data);
+        m_modelData = data;
+        m_modelFlags |= kFlagObjectsExist;
+    }
+    CVeskMainModelObject* GetMainModelObject() const override { return const_cast<CVeskMainModelObject*>(&object); }
+    CVeskMainModelObject object;
+};
+
+// The limb IK slot moves one joint of the pose it is handed.
+constexpr std::uint32_t kMovedJoint = 12;
+constexpr float kMove = 5.0f;
+class MovingIk final : public CVeskFuncModelIkBase {
+public:
+    void Apply(fzgl::LinearArena*, fzgl::CJointPose* record, const Matrix44&, bool, bool, bool, bool) override {
+        g_functionCalls.push_back("ik");
+        record->joints[kMovedJoint].translation.x += kMove;
+    }
+};
+
+using MovingModel =
+    CVeskModuleModelModifyTmpl<OwnObjectModel, CVeskFuncModelRtRigBase, CVeskFuncModelFbIkBase, MovingIk,
+                               CVeskFuncModelAdjustBase>;
+
+void DirectMovedWalk(fzgl::CModelData* model, const fzgl::CMotionData2* walk, float seconds, const Matrix44& world,
+                     Matrix44* joints, bool move) {
+    fzgl::CModelObject twin;
+    twin.modelData = model;
+    twin.m_scaledJoints = 1;
+    twin.jointMatrices = joints;
+    std::vector<fzgl::S_JOINT_TRANSFORM> pose(fixtures::kWalkerJoints);
+    fzgl::CJointPose working;
+    fzgl::CJointPose::Attach(&working, &twin, pose.data());
+    twin.ApplyDefaultMotion(&working);
+    twin.ApplyMotion(&working, walk, seconds);
+    if (move) pose[kMovedJoint].translation.x += kMove;
+    twin.ApplySkeleton(&working);
+    twin.CalcHierarchy(&world);
+    twin.modelData = nullptr;
+}
+
+using ModelFunctionsThreaded = WalkerModelRig;
+
+TEST_F(ModelFunctionsThreaded, TheFunctionStepChangesThePoseBetweenThePoseAndHierarchyPasses) {
+    fzgl::CMotionData2* walk = motion_;
+    CVeskModelSystem system;
+    system.Initialize();
+    ASSERT_TRUE(system.CreateChannels(2, 60));
+    MovingModel moving;
+    moving.Use(model_);
+    OwnObjectModel plain;
+    plain.Use(model_);
+    WalkingMotion motions[2];
+    moving.m_motion = &motions[0];
+    plain.m_motion = &motions[1];
+    for (std::uint32_t frame = 0; frame < 2; ++frame) {
+        g_functionCalls.clear();
+        // Different times: each model poses on its own.
+        motions[0].holder = motions[1].holder = &walk;
+        motions[0].seconds = 0.1f + 0.3f * frame;
+        motions[1].seconds = 0.2f + 0.3f * frame;
+        moving.SetWorldMatrix({5, 0, 0, 1}, {0, 0.3f, 0, 0});
+        plain.SetWorldMatrix({-5, 0, 0, 1}, {0, 0, 0, 0});
+        system.BeginFrame();
+        system.RegisterModelModule(&moving);
+        system.RegisterModelModule(&plain);
+        system.DispatchModelObjects(0);
+        system.FinishPoses(0);
+        system.RunFunctionsPre(0);
+        EXPECT_EQ(g_functionCalls, std::vector<std::string>{"ik"});
+        system.DispatchHierarchy(0);
+        system.RunFunctionsPost(0);
+        system.CaptureHairSimulations(0);
+        ASSERT_NE(moving.GetPoseBuffer(), nullptr);
+        Matrix44 expected[fixtures::kWalkerJoints];
+        DirectMovedWalk(model_, walk, motions[0].seconds, moving.GetWorldMatrix(), expected, true);
+        EXPECT_EQ(std::memcmp(moving.object.jointMatrices, expected, sizeof(expected)), 0) << "frame " << frame;
+        DirectMovedWalk(model_, walk, motions[1].seconds, plain.GetWorldMatrix(), expected, false);
+        EXPECT_EQ(std::memcmp(plain.object.jointMatrices, expected, sizeof(expected)), 0) << "frame " << frame;
+    }
+    system.DestroyChannels();
+}
+
+TEST_F(ModelFunctionsThreaded, WithoutRoomForThePoseBufferTheFrameHasNoFunctionStep) {
+    // The frame arena holds the joint matrices and palettes but not the pose buffer.
+    CVeskModelSystem system;
+    system.Initialize();
+    MovingModel moving;
+    moving.Use(model_);
+    CRenderFrameBuffer frame;
+    const std::size_t arrays = std::size_t{moving.object.PosedCount()} * sizeof(Matrix44) +
+                               moving.object.PaletteBytes(moving.object.m_scaledJoints, moving.object.m_paletteMode);
+    std::vector<std::uint8_t> memory(arrays + 64);
+    frame.Attach(memory.data(), memory.size());
+    g_functionCalls.clear();
+    moving.PrepareFrame(&frame);
+    ASSERT_FALSE(moving.IsFrameSkipped());
+    EXPECT_EQ(moving.GetPoseBuffer(), nullptr);
+    moving.RunFunctionsPre(&frame);
+    EXPECT_TRUE(g_functionCalls.empty());
+}
+
+TEST(ChestSprings, ALagBeyondTheLimitIsPulledInBeforeTheSpringStep) {
+    // A joint 3 behind its target with a lag limit of 2 lands 2 behind, then moves by the
+    // damped velocity: v = (0, (0 + 1) k, 25 x 2 x k) x d with k = d = 0.5.
+    Vector4 p{0, 0, 0, 1}, v{0, 0, 0, 0};
+    CVeskFuncModelAdjustBouncingBreasts::StepJoint(&p, &v, Vector4{0, 0, 3, 1}, 0.5f, 0.5f, 2.0f);
+    EXPECT_FLOAT_EQ(v.y, 0.25f);
+    EXPECT_FLOAT_EQ(v.z, 12.5f);
+    EXPECT_FLOAT_EQ(p.x, 0.0f);
+    EXPECT_FLOAT_EQ(p.y, 0.25f);
+    EXPECT_FLOAT_EQ(p.z, 13.5f);
+    // Within the limit nothing is pulled: only the spring moves it.
+    Vector4 q{0, 0, 0, 1}, w{0, 0, 0, 0};
+    CVeskFuncModelAdjustBouncingBreasts::StepJoint(&q, &w, Vector4{1, 0, 0, 1}, 0.5f, 0.5f, 2.0f);
+    EXPECT_FLOAT_EQ(q.x, 6.25f);
+}
+
+TEST(ChestSprings, NoStatusNoRowAndTheGripNeverActs) {
+    CVeskFuncModelAdjustBouncingBreasts chest;
+    chest.Init(nullptr);
+    EXPECT_EQ(chest.EnabledRow(), nullptr);
+    chest.Apply(nullptr, 0);
+    CVeskFuncModelGrip grip;
+    grip.Init(nullptr);
+    EXPECT_FALSE(grip.Apply(nullptr, 0));
+}
+
+TEST_F(ModelFunctionsThreaded, ModelStateBitFiveSkipsTheLimbIk) {
+    MovingModel moving;
+    moving.Use(model_);
+    CVeskModelSystem system;
+    system.Initialize();
+    ASSERT_TRUE(system.CreateChannels(1, 60));
+    WalkingMotion motion;
+    fzgl::CMotionData2* walk = motion_;
+    motion.holder = &walk;
+    moving.m_motion = &motion;
+    for (const bool skip : {false, true}) {
+        g_functionCalls.clear();
+        moving.SetFlagBit(5, skip);
+        system.BeginFrame();
+        system.RegisterModelModule(&moving);
+        system.DispatchModelObjects(0);
+        system.FinishPoses(0);
+        system.RunFunctionsPre(0);
+        EXPECT_EQ(g_functionCalls.empty(), skip);
+        system.DispatchHierarchy(0);
+        system.CaptureHairSimulations(0);
+    }
+    system.DestroyChannels();
+}
+
+class PlacedPart final : public CVeskFuncModelMdlParts {
+public:
+    bool ReadPlacement(SPartPlacement* out) const override {
+        if (!hasRecord) return false;
+        *out = record;
+        return true;
+    }
+    bool hasRecord = false;
+    SPartPlacement record;
+};
+
+// The walker at rest under a world matrix, as the hierarchy leaves a part model.
+struct RestingPart {
+    explicit RestingPart(fzgl::CModelData* data) : joints(fixtures::kWalkerJoints) {
+        object.Setup(data);
+        object.jointMatrices = joints.data();
+        std::vector<fzgl::S_JOINT_TRANSFORM> pose(fixtures::kWalkerJoints);
+        fzgl::CJointPose working;
+        fzgl::CJointPose::Attach(&working, &object, pose.data());
+        object.ApplyDefaultMotion(&working);
+        object.ApplySkeleton(&working);
+        Matrix44 world = CVeskModuleModelCommon::kIdentityMatrix44;
+        world.m[3][0] = 30.0f;
+        object.CalcHierarchy(&world);
+    }
+    ~RestingPart() {
+        object.jointMatrices = nullptr;
+        object.ReleaseResources();
+    }
+    Vector4 At(std::uint32_t id) { return joints[object.Group()->skeleton->JointOfId(id)].Row(3); }
+    CVeskMainModelObject object;
+    std::vector<Matrix44> joints;
+};
+
+TEST_F(ModelFunctionsThreaded, APartsAttachJointLandsOnItsRootAndClassTwentyFourKeepsTheRoot) {
+    CVeskModuleStatusBase status;
+    status.SetIdentity(nullptr, 39, 600, 0);
+    struct Case {
+        bool hasRecord;
+        std::uint8_t placementClass;
+        std::int16_t offsetX;
+    };
+    for (const Case c : {Case{false, 255, 0}, Case{true, 24, 0}, Case{true, 29, 7}}) {
+        RestingPart part(model_);
+        const Vector4 root = part.At(0), attach = part.At(1), far = part.At(5);
+        PlacedPart placed;
+        placed.Init(&status);
+        placed.hasRecord = c.hasRecord;
+        placed.record.placementClass = c.placementClass;
+        placed.record.offset[0] = c.offsetX;
+        ASSERT_TRUE(placed.Apply(&part.object, -1));
+        // Without a record the attach joint takes the root's place; classes 24 and 29 hang
+        // at the root itself, so only the record's offset (turned by the root) moves it.
+        const Vector4 o = c.hasRecord ? Vector4{0, 0, 0, 0}
+                                      : Vector4{root.x - attach.x, root.y - attach.y, root.z - attach.z, 0};
+        const Matrix44& j0 = part.joints[part.object.Group()->skeleton->JointOfId(0)];
+        const Vector4 shift{o.x + c.offsetX * j0.m[0][0], o.y + c.offsetX * j0.m[0][1], o.z + c.offsetX * j0.m[0][2], 0};
+        EXPECT_NEAR(part.At(0).x, root.x + shift.x, 1e-3f);
+        EXPECT_NEAR(part.At(0).y, root.y + shift.y, 1e-3f);
+        EXPECT_NEAR(part.At(5).z, far.z + shift.z, 1e-3f);
+        if (!c.hasRecord) {
+            EXPECT_NEAR(part.At(1).y, root.y, 1e-3f);
+        }
+    }
+    // A status of another kind gives the object nothing to place.
+    CVeskModuleStatusBase unit;
+    unit.SetIdentity(nullptr, 0, 1, 0);
+    PlacedPart none;
+    none.Init(&unit);
+    RestingPart part(model_);
+    EXPECT_FALSE(none.Apply(&part.object, -1));
+}
+
+// The full-body IK slot records the frames it is asked to solve.
+class RecordingFbIk final : public CVeskFuncModelFbIkBase {
+public:
+    void Solve(fzgl::LinearArena*, fzgl::CJointPose*, const Matrix44&, bool reset) override {
+        ++solves;
+        lastReset = reset;
+    }
+    int solves = 0;
+    bool lastReset = false;
+};
+
+using GateModel = CVeskModuleModelModifyTmpl<OwnObjectModel, CVeskFuncModelRtRigBase, RecordingFbIk,
+                                             CVeskFuncModelIkBase, CVeskFuncModelAdjustBase>;
+
+class GateWorld final : public IActionWorld {
+public:
+    bool GetUnitKeyOfUnit(std::uint32_t, CUnitKey* key) const override {
+        *key = CUnitKey::Make(0, CUnitKey::kEnemyMonster);
+        return true;
+    }
+    bool IsPlayerControlledUnitKey(const CUnitKey&) const override { return player; }
+    std::int32_t GetCostumeValue(const CUnitKey&) const override { return costume; }
+    bool player = false;
+    std::int32_t costume = 0;
+};
+
+TEST_F(ModelFunctionsThreaded, TheFullBodyIkGateOpensForShownUnitsOfCostumeTwentyFourOnly) {
+    struct Case {
+        const char* name;
+        bool player;
+        std::int32_t costume;
+        std::uint32_t actorFlags;
+        bool open;
+    };
+    const Case cases[] = {
+        {"costume 24", false, 24, 0, true},
+        {"player-controlled", true, 24, 0, false},
+        {"another costume", false, 23, 0, false},
+        {"culled in one view", false, 24, CVeskModuleModelCommon::kActorCulledView0, true},
+        {"culled in both views", false, 24, CVeskModuleModelCommon::kActorCulledBoth, false},
+    };
+    GateWorld world;
+    SetActionWorld(&world);
+    CVeskModuleStatusBase status;
+    status.SetIdentity(nullptr, 13, 3, 0);
+    std::vector<fzgl::S_JOINT_TRANSFORM> buffer(fixtures::kWalkerJoints);
+    for (const Case& c : cases) {
+        world.player = c.player;
+        world.costume = c.costume;
+        GateModel model;
+        model.Use(model_);
+        model.m_status = &status;
+        model.m_actorFlags = c.actorFlags;
+        fzgl::CJointPose::Attach(&model.m_poseRecord, &model.object, buffer.data());
+        model.m_poseSaved = true;
+        model.SetFlagBit(20, true);
+        model.RunFunctionsPre(nullptr);
+        EXPECT_EQ(model.IsFbIkGateOpen(), c.open) << c.name;
+        EXPECT_EQ(model.m_fbIk.solves, c.open ? 1 : 0) << c.name;
+        // An open gate takes the reset request with it; a closed one leaves it.
+        EXPECT_EQ(model.m_fbIk.lastReset, c.open) << c.name;
+        EXPECT_EQ(model.TestFlagBit(20), !c.open) << c.name;
+    }
+    SetActionWorld(nullptr);
+}
+
+} // namespace
