@@ -13,6 +13,14 @@ bool RecordStateWord(CDX11SynergisticGraphicsContext* context, std::uint32_t wor
     context->Commit(p + 1);
     return true;
 }
+bool RecordStateWords(CDX11SynergisticGraphicsContext* context, std::uint32_t word, std::uint32_t operand) {
+    std::uint32_t* p = context->Reserve(2);
+    if (!p) return false;
+    p[0] = word;
+    p[1] = operand;
+    context->Commit(p + 2);
+    return true;
+}
 } // namespace
 
 void RecordBlendEnable(CDX11SynergisticGraphicsContext* context, std::uint32_t target, bool on) {
@@ -45,6 +53,50 @@ void RecordAlphaTest(CDX11SynergisticGraphicsContext* context, bool on) {
 void RecordCullMode(CDX11SynergisticGraphicsContext* context, std::uint32_t mode) {
     if (!context || context->m_states.cullMode == mode) return;
     if (RecordStateWord(context, GfxWord(kGfxSetCullMode, mode))) context->m_states.SetCullMode(mode);
+}
+
+void RecordAlphaFunc(CDX11SynergisticGraphicsContext* context, std::uint32_t func, std::uint32_t ref) {
+    if (!context || (context->m_states.alphaFunc == func && context->m_states.alphaRef == ref)) return;
+    if (RecordStateWord(context, GfxWord(kGfxSetAlphaFunc, (func & 0xFFu) | (ref << 8))))
+        context->m_states.SetAlphaFunc(func, ref);
+}
+
+void RecordDepthFunc(CDX11SynergisticGraphicsContext* context, std::uint32_t func) {
+    if (!context || context->m_states.depthFunc == func) return;
+    if (RecordStateWord(context, GfxWord(kGfxSetDepthFunc, func))) context->m_states.SetDepthFunc(func);
+}
+
+void RecordFillMode(CDX11SynergisticGraphicsContext* context, std::uint32_t mode) {
+    if (!context || context->m_states.fillMode == mode) return;
+    if (RecordStateWord(context, GfxWord(kGfxSetFillMode, mode))) context->m_states.SetFillMode(mode);
+}
+
+void RecordScissorEnable(CDX11SynergisticGraphicsContext* context, bool on) {
+    if (!context || (context->m_states.scissorEnable != 0) == on) return;
+    if (RecordStateWord(context, GfxWord(kGfxSetScissorEnable, on ? 1u : 0u))) context->m_states.SetScissorEnable(on);
+}
+
+void RecordStencilTest(CDX11SynergisticGraphicsContext* context, bool on) {
+    if (!context || (context->m_states.stencilTest != 0) == on) return;
+    if (RecordStateWord(context, GfxWord(kGfxSetStencilTest, on ? 1u : 0u))) context->m_states.SetStencilTest(on);
+}
+
+void RecordStencilFunc(CDX11SynergisticGraphicsContext* context, std::uint32_t func, std::uint32_t ref,
+                       std::uint32_t readMask) {
+    if (!context) return;
+    const S_RENDER_STATE_MIRROR& s = context->m_states;
+    if (s.stencilFunc == func && s.stencilRef == ref && s.stencilReadMask == readMask) return;
+    if (RecordStateWords(context, kGfxSetStencilFunc, (func & 0xFFu) | (ref & 0xFFu) << 8 | (readMask & 0xFFu) << 16))
+        context->m_states.SetStencilFunc(func, ref, readMask);
+}
+
+void RecordStencilOps(CDX11SynergisticGraphicsContext* context, std::uint32_t fail, std::uint32_t depthFail,
+                      std::uint32_t pass) {
+    if (!context) return;
+    const S_RENDER_STATE_MIRROR& s = context->m_states;
+    if (s.stencilFail == fail && s.stencilDepthFail == depthFail && s.stencilPass == pass) return;
+    if (RecordStateWords(context, kGfxSetStencilOps, (fail & 0xFFu) | (depthFail & 0xFFu) << 8 | pass << 16))
+        context->m_states.SetStencilOps(fail, depthFail, pass);
 }
 
 void RecordBlendWordAllTargets(CDX11SynergisticGraphicsContext* context, std::uint32_t word) {

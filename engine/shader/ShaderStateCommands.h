@@ -13,6 +13,16 @@ void RecordStencilWriteMask(CDX11SynergisticGraphicsContext* context, std::uint3
 void RecordDepthTest(CDX11SynergisticGraphicsContext* context, bool on);
 void RecordAlphaTest(CDX11SynergisticGraphicsContext* context, bool on);
 void RecordCullMode(CDX11SynergisticGraphicsContext* context, std::uint32_t mode);
+void RecordAlphaFunc(CDX11SynergisticGraphicsContext* context, std::uint32_t func, std::uint32_t ref);
+void RecordDepthFunc(CDX11SynergisticGraphicsContext* context, std::uint32_t func);
+void RecordFillMode(CDX11SynergisticGraphicsContext* context, std::uint32_t mode);
+void RecordScissorEnable(CDX11SynergisticGraphicsContext* context, bool on);
+void RecordStencilTest(CDX11SynergisticGraphicsContext* context, bool on);
+// The function, reference and read mask in one operand word (bits 0-7, 8-15, 16-23).
+void RecordStencilFunc(CDX11SynergisticGraphicsContext* context, std::uint32_t func, std::uint32_t ref,
+                       std::uint32_t readMask);
+void RecordStencilOps(CDX11SynergisticGraphicsContext* context, std::uint32_t fail, std::uint32_t depthFail,
+                      std::uint32_t pass);
 // One blend word for all eight targets, recorded unconditionally.
 void RecordBlendWordAllTargets(CDX11SynergisticGraphicsContext* context, std::uint32_t word);
 // Red, green, blue (bits 0-2) and alpha writes of one target.

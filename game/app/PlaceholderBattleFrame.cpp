@@ -7,6 +7,8 @@
 #include "game/app/movie/LoadingMovieSource.h"
 #include "game/app/movie/MovieStream.h"
 #include "game/battle/scene/BattleScene.h"
+#include "game/render/RenderManager.h"
+#include "source/system/LogFile.h"
 #include "game/ui/flow/LoadingDisplay.h"
 
 void CPlaceholderBattleFrame::OnBegin() {
@@ -18,6 +20,10 @@ void CPlaceholderBattleFrame::OnBegin() {
     }
     m_running = GetActionSystem() != nullptr;
     if (!m_running) return;
+    // Installed once the set-up is done: the character shaders stay unmade, since
+    // nothing draws the stand-in's 3D yet and their memory is the model workers'.
+    m_renderManager = std::make_unique<CRenderManager>();
+    m_drawListsReported = false;
     // Made before the first read, so the bar counts every file the load reads.
     InstallLoadingMovieSource();
     CreateLoadingDisplay();
@@ -30,6 +36,7 @@ void CPlaceholderBattleFrame::OnBegin() {
     RequestBattleActorResources();
     SetLoadingProgress(2, kLoadSteps);
     PrepareActionModelWork();
+    SetActionRenderManager(m_renderManager.get());
     SetLoadingProgress(3, kLoadSteps);
     m_scene->PlaceUnits();
     SetLoadingProgress(4, kLoadSteps);
@@ -42,11 +49,13 @@ void CPlaceholderBattleFrame::Update() {
     if (!m_running) return;
     UpdateLoadingDisplayMovie(CUILoadingDisp::Get());
     if (IsLoadingDisplayOpen() && IsLoadingDisplayFinished()) HideLoadingDisplayNow();
+    m_renderManager->BeginUpdate();
     RunAllActionPhases(&CBattleSceneStandIn::StepCollisionWorld);
     m_scene->Step();
     UpdateActionBackground();
     StepBattleSceneSound();
     StepBattleSceneManagers();
+    m_renderManager->PublishUpdate();
     RecordActorDrawing();
 }
 
@@ -65,6 +74,29 @@ void CPlaceholderBattleFrame::RecordActorDrawing() {
     SubmitActorDrawLists(0);
     EndActorRecordStep(0);
     StepModelSystemReleases();
+    ReportActorDrawLists();
+}
+
+// Once, the first step the views' lists hold a model: what each of view 0's lists took.
+void CPlaceholderBattleFrame::ReportActorDrawLists() {
+    if (m_drawListsReported) return;
+    std::uint32_t items[IActionRenderManager::kViewLists] = {};
+    std::uint32_t total = 0, entries = 0;
+    for (std::uint32_t l = 0; l < IActionRenderManager::kViewLists; ++l) {
+        const CSceneCoordinatorCloth* list = m_renderManager->GetViewList(0, l);
+        if (list == nullptr) continue;
+        items[l] = list->GetList().GetItemCount();
+        total += items[l];
+        entries += list->GetList().GetOpaqueTotal() + list->GetList().GetTranslucentTotal();
+    }
+    if (total == 0) return;
+    m_drawListsReported = true;
+    std::uint32_t shaders = 0;
+    for (std::uint32_t s = 0; s < CGlobalTextureTable::kEntries; ++s) {
+        shaders += m_renderManager->GetShaderTable().GetShader(s) != nullptr;
+    }
+    LogPrintf(GetLog(), "Actor Draw : view 0 lists hold %u, %u, %u, %u, %u models (%u meshes), %u character shaders\n",
+              items[0], items[1], items[2], items[3], items[4], entries, shaders);
 }
 
 void CPlaceholderBattleFrame::OnEnd() {
@@ -79,6 +111,8 @@ void CPlaceholderBattleFrame::OnEnd() {
     m_scene.reset();
     EndBattleActorResources();
     ResetActionSystem();
+    SetActionRenderManager(nullptr);
+    m_renderManager.reset();
     if (m_ownsActionSystem) {
         DestroyActionSystem();
         RemoveAppActionPresentation();

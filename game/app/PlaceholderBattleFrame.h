@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class CRenderManager;
+
 class CPlaceholderBattleFrame : public CPlaceholderFrame {
 public:
     explicit CPlaceholderBattleFrame(std::uint32_t steps) : CPlaceholderFrame(steps, false) {}
@@ -18,7 +20,11 @@ public:
 
 private:
     void RecordActorDrawing();
+    void ReportActorDrawLists();
     bool m_running = false;
+    bool m_drawListsReported = false;
     bool m_ownsActionSystem = false;
     std::unique_ptr<CBattleSceneStandIn> m_scene;
+    // The render manager the actors draw through while the frame runs.
+    std::unique_ptr<CRenderManager> m_renderManager;
 };

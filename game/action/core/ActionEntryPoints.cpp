@@ -24,9 +24,9 @@ template <typename Draw>
 void EntryDrawPass(std::int32_t pass, Draw draw) {
     CVeskActionSystem* system = GetActionSystem();
     if (system == nullptr) return;
-    system->m_drawPass = pass;
-    draw(system->m_shaders);
-    system->m_drawPass = -1;
+    system->m_drawCoordinator.SetCurrentPass(pass);
+    draw(system->m_drawCoordinator);
+    system->m_drawCoordinator.SetCurrentPass(-1);
 }
 
 CVeskResourceLoader* EntryLoader() { return GetActionResourceLoader(); }
@@ -252,53 +252,48 @@ float GetScaledFrameSeconds() {
 void ResetActionRenderSlot() {
     CVeskActionSystem* system = GetActionSystem();
     if (system == nullptr) return;
-    const std::uint32_t s = GetActionWorld().GetRenderUpdateIndex();
-    if (s < 3) {
-        system->m_renderCounters[0][s] = 0;
-        system->m_renderCounters[1][s] = 0;
-        system->m_renderCounters[2][s] = 1;
-        system->m_renderCounters[3][s] = 0;
-        system->m_renderCounters[4][s] = 0;
-    }
-    system->m_shaders.FrameStep();
+    system->m_drawCoordinator.ResetBufferCounts();
+    system->m_drawCoordinator.UpdateAttachedLights();
 }
 
 void BeginActorDrawLists(std::uint32_t view) {
-    if (CVeskActionSystem* system = GetActionSystem()) system->m_shaders.RecordPassLists(view);
+    if (CVeskActionSystem* system = GetActionSystem()) system->m_drawCoordinator.RecordViewDraws(view);
 }
 void SubmitActorDrawLists(std::uint32_t view) {
-    if (CVeskActionSystem* system = GetActionSystem()) system->m_shaders.SubmitPassLists(view);
+    if (CVeskActionSystem* system = GetActionSystem()) system->m_drawCoordinator.SubmitViewLists(view);
 }
-void AddActorDrawEntries(std::int32_t a, std::int32_t kind, std::int32_t b) {
+void AddActorDrawEntries(std::int32_t view, std::int32_t kind, std::int32_t cascade) {
     CVeskActionSystem* system = GetActionSystem();
-    if (system != nullptr && (kind == 0 || kind == 1)) system->m_shaders.AddDrawEntries(a, kind, b);
+    if (system != nullptr && view >= 0 && (kind == 0 || kind == 1)) {
+        system->m_drawCoordinator.CollectShadowCasters(static_cast<std::uint32_t>(view), kind, cascade);
+    }
 }
 void DrawActorPass0(std::uint32_t view) {
-    EntryDrawPass(0, [view](CVeskOcShader& shaders) { shaders.DrawPass0(view, 0); });
+    EntryDrawPass(0, [view](CVeskActorDrawCoordinator& draw) { draw.DrawMainPass(view, false); });
 }
 void DrawActorPass1Techniques(std::uint32_t view) {
     static const char* const kTechniques[3] = {"PBB-ANSss", "PBB-ANbSss", "PBB-ACcrNbSss"};
-    EntryDrawPass(1, [view](CVeskOcShader& shaders) {
+    EntryDrawPass(1, [view](CVeskActorDrawCoordinator& draw) {
         GetActionWorld().SetRenderTechniques(view, kTechniques, 3);
-        shaders.DrawPass0(view, 1);
+        draw.DrawMainPass(view, true);
     });
 }
 void DrawActorPass1(std::uint32_t view) {
-    EntryDrawPass(1, [view](CVeskOcShader& shaders) { shaders.DrawPass1(view); });
+    EntryDrawPass(1, [view](CVeskActorDrawCoordinator& draw) { draw.DrawMainPassB(view); });
 }
 void DrawActorPass2A(std::uint32_t view) {
-    EntryDrawPass(2, [view](CVeskOcShader& shaders) { shaders.DrawPass2(view, false); });
+    EntryDrawPass(2, [view](CVeskActorDrawCoordinator& draw) { draw.DrawPass2(view); });
 }
 void DrawActorPass2B(std::uint32_t view) {
-    EntryDrawPass(2, [view](CVeskOcShader& shaders) { shaders.DrawPass2(view, true); });
+    EntryDrawPass(2, [view](CVeskActorDrawCoordinator& draw) { draw.DrawPass2Stencil(view); });
 }
 void DrawActorPass3(std::uint32_t view) {
-    EntryDrawPass(3, [view](CVeskOcShader& shaders) { shaders.DrawPass3(view); });
+    EntryDrawPass(3, [view](CVeskActorDrawCoordinator& draw) { draw.DrawPass3(view); });
 }
 void DrawActorPass4(std::uint32_t view) {
-    EntryDrawPass(4, [view](CVeskOcShader& shaders) {
-        shaders.PreparePass4(view);
-        shaders.DrawPass4(view);
+    EntryDrawPass(4, [view](CVeskActorDrawCoordinator& draw) {
+        draw.DrawScreenOverlays(view);
+        draw.DrawFrameCopyPass(view);
     });
 }
 void EndActorRecordStep(std::uint32_t /*view*/) {}
@@ -308,7 +303,7 @@ std::uint64_t StepModelSystemReleases() {
 }
 std::int32_t GetCurrentActorDrawPass() {
     const CVeskActionSystem* system = GetActionSystem();
-    return system != nullptr ? system->m_drawPass : -1;
+    return system != nullptr ? system->m_drawCoordinator.GetCurrentPass() : -1;
 }
 
 void BeginBattleActorResources() {

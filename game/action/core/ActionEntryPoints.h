@@ -16,7 +16,7 @@ void ResetActionRenderSlot();
 void BeginActorDrawLists(std::uint32_t view);
 void SubmitActorDrawLists(std::uint32_t view);
 // Kinds 0 and 1 only.
-void AddActorDrawEntries(std::int32_t a, std::int32_t kind, std::int32_t b);
+void AddActorDrawEntries(std::int32_t view, std::int32_t kind, std::int32_t cascade);
 void DrawActorPass0(std::uint32_t view);
 void DrawActorPass1Techniques(std::uint32_t view);
 void DrawActorPass1(std::uint32_t view);

@@ -19,30 +19,6 @@ void TraceActionService(const char* call) {
 CVeskModelResourceCache::CVeskModelResourceCache(const char* name) : m_name(name) { TraceActionService(m_name); }
 CVeskModelResourceCache::~CVeskModelResourceCache() { TraceActionService(m_name); }
 
-CVeskOcShader::CVeskOcShader() { TraceActionService("CVeskOcShader"); }
-CVeskOcShader::~CVeskOcShader() { TraceActionService("~CVeskOcShader"); }
-void CVeskOcShader::InitFirst() { TraceActionService("CVeskOcShader::InitFirst"); }
-void CVeskOcShader::InitSecond() { TraceActionService("CVeskOcShader::InitSecond"); }
-void CVeskOcShader::SetShaderParameter() { TraceActionService("CVeskOcShader::SetShaderParameter"); }
-void CVeskOcShader::Reset() { TraceActionService("CVeskOcShader::Reset"); }
-void CVeskOcShader::PrepareDraw() { TraceActionService("CVeskOcShader::PrepareDraw"); }
-void CVeskOcShader::ReleaseDraw() { TraceActionService("CVeskOcShader::ReleaseDraw"); }
-void CVeskOcShader::FrameStep() { TraceActionService("CVeskOcShader::FrameStep"); }
-void CVeskOcShader::RecordPassLists(std::uint32_t) { TraceActionService("CVeskOcShader::RecordPassLists"); }
-void CVeskOcShader::SubmitPassLists(std::uint32_t) { TraceActionService("CVeskOcShader::SubmitPassLists"); }
-void CVeskOcShader::AddDrawEntries(std::int32_t, std::int32_t, std::int32_t) {
-    TraceActionService("CVeskOcShader::AddDrawEntries");
-}
-void CVeskOcShader::DrawPass0(std::uint32_t, std::uint32_t flag) {
-    TraceActionService(flag == 0 ? "CVeskOcShader::DrawPass0" : "CVeskOcShader::DrawPass0(1)");
-}
-void CVeskOcShader::DrawPass1(std::uint32_t) { TraceActionService("CVeskOcShader::DrawPass1"); }
-void CVeskOcShader::DrawPass2(std::uint32_t, bool second) {
-    TraceActionService(second ? "CVeskOcShader::DrawPass2B" : "CVeskOcShader::DrawPass2A");
-}
-void CVeskOcShader::DrawPass3(std::uint32_t) { TraceActionService("CVeskOcShader::DrawPass3"); }
-void CVeskOcShader::PreparePass4(std::uint32_t) { TraceActionService("CVeskOcShader::PreparePass4"); }
-void CVeskOcShader::DrawPass4(std::uint32_t) { TraceActionService("CVeskOcShader::DrawPass4"); }
 
 CVeskDamageCollisionList::CVeskDamageCollisionList() { TraceActionService("CVeskDamageCollisionList"); }
 CVeskDamageCollisionList::~CVeskDamageCollisionList() { TraceActionService("~CVeskDamageCollisionList"); }

@@ -1,8 +1,8 @@
 #pragma once
-// The services the actors of one scene share: model system (model/ModelSystem.h), resource caches, shaders,
-// the pair manager (PairManager.h), the full-body IK solver (model/FbIkSolver.h), damage collision and the resource loader. Only their
-// lifecycle and per-frame calls exist so far; each reports its calls to a trace that
-// tests install, so the order the action system calls them in can be seen.
+// The services the actors of one scene share: model system (model/ModelSystem.h), resource caches, the
+// pair manager (PairManager.h), the full-body IK solver (model/FbIkSolver.h), damage collision and the
+// resource loader. Only their lifecycle and per-frame calls exist so far; each reports its calls to a
+// trace that tests install, so the order the action system calls them in can be seen.
 #include "engine/core/SafeMemoryAllocator.h"
 #include "game/action/core/DamageContacts.h"
 #include "game/action/core/PairManager.h"
@@ -27,29 +27,6 @@ private:
     const char* m_name;
 };
 
-class CVeskOcShader {
-public:
-    CVeskOcShader();
-    ~CVeskOcShader();
-    void InitFirst();
-    void InitSecond();
-    void SetShaderParameter();
-    void Reset();
-    void PrepareDraw();
-    void ReleaseDraw();
-
-    // The character-shader container's steps of the render record step: per view,
-    // five pass lists recorded and handed on, and the pass draws.
-    void FrameStep();
-    void RecordPassLists(std::uint32_t view);
-    void SubmitPassLists(std::uint32_t view);
-    void AddDrawEntries(std::int32_t a, std::int32_t kind, std::int32_t b);
-    void DrawPass0(std::uint32_t view, std::uint32_t flag);
-    void DrawPass1(std::uint32_t view);
-    void DrawPass2(std::uint32_t view, bool second);
-    void DrawPass3(std::uint32_t view);
-    void PreparePass4(std::uint32_t view);
-    void DrawPass4(std::uint32_t view);
 };
 
 class CVeskDamageCollisionList {

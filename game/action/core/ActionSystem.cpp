@@ -81,9 +81,9 @@ void InitActionSystem() {
     CVeskActionSystem& system = *g_actionSystem;
     system.m_actors.SetupPools();
     system.m_modelSystem.Initialize();
-    system.m_shaders.InitFirst();
-    system.m_shaders.InitSecond();
-    system.m_shaders.SetShaderParameter();
+    system.m_drawCoordinator.LoadShaders();
+    system.m_drawCoordinator.CreateSharedResources();
+    system.m_drawCoordinator.CreateParameterBlock();
     system.m_pairs.SetupPool();
     system.m_fbIkSolver.Initialize();
     system.m_damage.Init();
@@ -93,11 +93,11 @@ void InitActionSystem() {
 
 void PrepareActionModelWork() {
     (void)g_actionSystem->m_modelSystem.CreateChannels(kModelWorkers, kModelChannelModels);
-    g_actionSystem->m_shaders.PrepareDraw();
+    g_actionSystem->m_drawCoordinator.InitDrawLists();
 }
 
 void ReleaseActionModelWork() {
-    g_actionSystem->m_shaders.ReleaseDraw();
+    g_actionSystem->m_drawCoordinator.TermDrawLists();
     g_actionSystem->m_modelSystem.DestroyChannels();
 }
 
@@ -119,7 +119,7 @@ void ResetActionSystem() {
     system.m_damage.Reset();
     system.m_fbIkSolver.Reset();
     system.m_pairs.Reset();
-    system.m_shaders.Reset();
+    system.m_drawCoordinator.Reset();
     system.m_modelSystem.Reset();
     system.m_actors.Reset();
     system.m_commandState.Reset();

@@ -2,6 +2,7 @@
 // The action system: the one object of the actor layer for a scene that shows actors,
 // with the services its actors share, its lifecycle and its per-frame phases.
 #include "game/action/core/ActionServices.h"
+#include "game/action/core/ActorDrawCoordinator.h"
 #include "game/action/core/ActorManager.h"
 #include "game/action/input/PlayerCommandState.h"
 
@@ -16,17 +17,13 @@ public:
     CVeskModelResourceCache m_modelCache;
     CVeskModelResourceCache m_smallModelCache;
     CVeskModelSystem m_modelSystem;
-    CVeskOcShader m_shaders;
+    CVeskActorDrawCoordinator m_drawCoordinator;
     CVeskPairManager m_pairs;
     CVeskFbIkSolver m_fbIkSolver;
     CVeskDamageCollisionList m_damageObjects;
     CVeskCollideDamageManager m_damage;
     // The player's command assist, one for both players.
     CVeskPlayerCommandState m_commandState;
-    // -1 outside a drawing pass; 0..4 while a pass entry point runs.
-    std::int32_t m_drawPass = -1;
-    // Per render slot 0..2: counters A and B, the ready flag, counters C and D.
-    std::uint32_t m_renderCounters[5][3] = {};
 };
 
 CVeskActionSystem* GetActionSystem();

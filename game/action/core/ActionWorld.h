@@ -423,10 +423,12 @@ public:
 
     // --- the render manager, for the actors' drawing passes ---
     // The render buffer slot (0..2) being filled.
-    virtual std::uint32_t GetRenderUpdateIndex() const { return 0; }
+    // Both answer the installed render manager's (ActionRenderManager.h), 0 without one.
+    virtual std::uint32_t GetRenderUpdateIndex() const;
     // The render buffer the drawing thread reads.
-    virtual std::uint32_t GetRenderDrawIndex() const { return 0; }
-    virtual void SetRenderTechniques(std::uint32_t /*view*/, const char* const* /*names*/, std::uint32_t /*count*/) {}
+    virtual std::uint32_t GetRenderDrawIndex() const;
+    // List 0 of the view draws with these techniques.
+    virtual void SetRenderTechniques(std::uint32_t view, const char* const* names, std::uint32_t count);
 
     // --- sound ---
     // A battle sound bound to an actor; false without a battle sound manager.

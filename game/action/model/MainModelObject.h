@@ -8,6 +8,11 @@
 
 #include <cstdint>
 
+namespace fzgl {
+class CShader;
+struct S_MODEL_MESH;
+} // namespace fzgl
+
 class CVeskMainModelObject : public fzgl::CClothHairModelObject {
 public:
     static constexpr std::uint32_t kBuffers = 3;
@@ -31,6 +36,17 @@ public:
     void SetScarBlendIndex(std::uint8_t index);
 
     fzgl::CModelData* GetModelData() const { return m_modelData; }
+
+    // The draw set-up of one mesh before the list drawer draws it, reading the entries
+    // of the render draw buffer: skinned meshes (kinds 0 and 2), meshes bound to one
+    // joint (1), tessellated hair (3: no strand count is answered, 0 and 0).
+    void PrepareSkinnedMeshDraw(fzgl::CShader* shader, const fzgl::S_MODEL_MESH* mesh);
+    void PrepareJointMeshDraw(fzgl::CShader* shader, const fzgl::S_MODEL_MESH* mesh);
+    void PrepareHairMeshDraw(fzgl::CShader* shader, const fzgl::S_MODEL_MESH* mesh, std::uint32_t* countA,
+                             std::uint32_t* countB);
+    // Stencil test on, always passing with the model's stencil bits (bit 2 added for
+    // "SSSTransmit" shaders), replacing; each state only where the context differs.
+    void ApplyStencilState(fzgl::CShader* shader);
 
     CVeskMainModelObject* m_releaseLink = nullptr;
     std::uint8_t m_stencilBits[kBuffers] = {0, 0, 0};

@@ -218,6 +218,13 @@ public:
     virtual bool AddToShadowList(std::uint32_t /*view*/, SDrawEntry* /*entry*/) { return false; }
     virtual void UpdateViewDistances(CVeskModulePositionBase* /*position*/) {}
     virtual void UpdateLayerWeight(std::uint32_t /*view*/) {}
+    // The per-view entries of the draw coordinator's tables, given to the model objects.
+    virtual void UpdateOcBlendIndex(std::uint32_t /*view*/) {}
+    virtual void UpdateRimIndex(std::uint32_t /*view*/) {}
+    virtual void UpdateRgIndex(std::uint32_t /*view*/) {}
+    virtual void UpdateScarBlendIndex(std::uint32_t /*view*/) {}
+    // False in every model module: the OC lists stay empty.
+    virtual bool UsesOcShading() const { return false; }
     virtual float GetLayerWeight(std::uint32_t /*view*/) const { return 1.0f; }
     virtual bool IsTransparent(std::uint32_t /*view*/) const { return false; }
     // The test size of the view test; 10.0 for the kinds that keep none.

@@ -75,6 +75,10 @@ public:
     bool AddToShadowList(std::uint32_t view, SDrawEntry* entry) override;
     void UpdateViewDistances(CVeskModulePositionBase* position) override;
     void UpdateLayerWeight(std::uint32_t view) override;
+    void UpdateOcBlendIndex(std::uint32_t view) override;
+    void UpdateRimIndex(std::uint32_t view) override;
+    void UpdateRgIndex(std::uint32_t view) override;
+    void UpdateScarBlendIndex(std::uint32_t view) override;
     float GetLayerWeight(std::uint32_t view) const override { return m_viewColours[view & 1].w; }
     bool IsTransparent(std::uint32_t view) const override { return GetLayerWeight(view) < 1.0f; }
     float GetViewDistance(std::uint32_t view) const override { return m_cameraDistances[view & 1]; }

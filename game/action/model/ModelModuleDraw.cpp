@@ -2,6 +2,7 @@
 // the stencil bits and the entries of the views' draw lists and the shadow list.
 #include "game/action/actions/ActionTimeState.h"
 #include "game/action/actions/ModuleBases.h"
+#include "game/action/core/ActionSystem.h"
 #include "game/action/core/ActionWorld.h"
 #include "game/action/core/StatusModuleBase.h"
 #include "game/action/effect/ActionEffects.h"
@@ -139,6 +140,35 @@ void CVeskModuleModelCommon::UpdateLayerWeight(std::uint32_t view) {
     // A hidden actor keeps its model but draws nothing.
     if ((m_actorFlags & kActorHide) != 0 && (m_actorFlags & kActorHideKept) == 0) colour.w = 0.0f;
     m_viewColours[view] = colour;
+    // Units not marked by state bit 37 draw with their colour as the material scaler.
+    constexpr std::uint64_t kNoScalerState = std::uint64_t{1} << 37;
+    CVeskActionSystem* system = GetActionSystem();
+    if (system != nullptr && kind >= 0 && kind <= 23 && m_status != nullptr && !m_status->TestState(kNoScalerState)) {
+        SetOcScalerIndex(system->m_drawCoordinator.AddMaterialScaler(colour));
+    }
+}
+
+void CVeskModuleModelCommon::UpdateOcBlendIndex(std::uint32_t /*view*/) {
+    if (!UsesOcShading()) return;
+    CVeskActionSystem* system = GetActionSystem();
+    if (system == nullptr) return;
+    // The action module keeps no OC values yet: a white entry with both values 0.
+    SetOcBlendIndex(system->m_drawCoordinator.AddOcBlend({1.0f, 1.0f, 1.0f, 1.0f}, 0.0f, 0.0f));
+}
+
+void CVeskModuleModelCommon::UpdateRimIndex(std::uint32_t /*view*/) {
+    // No actor answers a rim colour index yet, so every model takes the reserved entry.
+    m_modelFlags &= ~kFlagRimColour;
+    SetRimIndex(0);
+}
+
+void CVeskModuleModelCommon::UpdateRgIndex(std::uint32_t /*view*/) {
+    // The action module's value 43 is not kept yet: no entry.
+    SetRgIndex(CVeskMainModelObject::kNoIndex);
+}
+
+void CVeskModuleModelCommon::UpdateScarBlendIndex(std::uint32_t /*view*/) {
+    SetScarBlendIndex(CVeskMainModelObject::kNoIndex);
 }
 
 void CVeskModuleModelCommon::DetachEffects() {

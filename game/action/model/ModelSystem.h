@@ -153,6 +153,10 @@ public:
     CRenderFrameBuffer* GetUpdateFrameBuffer();
     std::uint32_t GetUsedMainModelObjects() const { return m_poolUsed; }
     std::uint32_t GetFrameListCount() const { return m_frameCount; }
+    CVeskModuleModelBase* const* GetFrameList(std::uint32_t* count) const {
+        *count = m_frameCount;
+        return m_frameList;
+    }
     std::uint32_t GetVisibleListCount() const { return m_visibleCount; }
     // Models with a pose of their own handed to the workers in this frame's pose passes.
     std::uint32_t GetPosedModels() const { return m_posedModels; }

@@ -104,18 +104,24 @@ TEST_F(ActionEntryPointsTest, ScaledFrameSecondsAtThirtyFramesAndHalfScale) {
 }
 
 TEST_F(ActionEntryPointsTest, DrawingPassesRunWithTheirPassNumber) {
+    CVeskActorDrawCoordinator& coordinator = GetActionSystem()->m_drawCoordinator;
+    EXPECT_EQ(coordinator.AddRimColour({0.5f, 0.25f, 0.0f, 1.0f}), 1u);
+    EXPECT_EQ(coordinator.GetRimColourCount(2), 2u) << "the world's update buffer is 2";
     ResetActionRenderSlot();
-    EXPECT_EQ(GetActionSystem()->m_renderCounters[2][2], 1u); // ready flag of slot 2
+    EXPECT_EQ(coordinator.GetRimColourCount(2), 1u) << "entry 0 stays reserved";
     AddActorDrawEntries(0, 2, 0);
     AddActorDrawEntries(0, 1, 0);
     DrawActorPass0(0);
     DrawActorPass1Techniques(0);
     DrawActorPass2B(0);
     DrawActorPass4(0);
-    EXPECT_EQ(Take(), (std::vector<std::string>{"CVeskOcShader::FrameStep@-1", "CVeskOcShader::AddDrawEntries@-1",
-                                                "CVeskOcShader::DrawPass0@0", "CVeskOcShader::DrawPass0(1)@1",
-                                                "CVeskOcShader::DrawPass2B@2", "CVeskOcShader::PreparePass4@4",
-                                                "CVeskOcShader::DrawPass4@4"}));
+    EXPECT_EQ(Take(), (std::vector<std::string>{"CVeskActorDrawCoordinator::UpdateAttachedLights@-1",
+                                                "CVeskActorDrawCoordinator::CollectShadowCasters@-1",
+                                                "CVeskActorDrawCoordinator::DrawMainPass@0",
+                                                "CVeskActorDrawCoordinator::DrawMainPass(cascade)@1",
+                                                "CVeskActorDrawCoordinator::DrawPass2Stencil@2",
+                                                "CVeskActorDrawCoordinator::DrawScreenOverlays@4",
+                                                "CVeskActorDrawCoordinator::DrawFrameCopyPass@4"}));
     EXPECT_EQ(GetCurrentActorDrawPass(), -1);
     EXPECT_EQ(m_world.techniques, (std::vector<std::string>{"PBB-ANSss", "PBB-ANbSss", "PBB-ACcrNbSss"}));
 }

@@ -39,8 +39,9 @@ TEST_F(ActionLifecycleTest, TheSceneLifecycleCallsItsServicesInOrder) {
     CreateFamilyModelResources();
     Take();
     InitActionSystem();
-    EXPECT_EQ(Take(), (std::vector<std::string>{"CVeskModelSystem::Initialize", "CVeskOcShader::InitFirst",
-                                                "CVeskOcShader::InitSecond", "CVeskOcShader::SetShaderParameter",
+    EXPECT_EQ(Take(), (std::vector<std::string>{"CVeskModelSystem::Initialize", "CVeskActorDrawCoordinator::LoadShaders",
+                                                "CVeskActorDrawCoordinator::CreateSharedResources",
+                                                "CVeskActorDrawCoordinator::CreateParameterBlock",
                                                 "CVeskPairManager::SetupPool", "CVeskFbIkSolver::Initialize",
                                                 "CVeskCollideDamageManager::Init",
                                                 "CVeskModelTextureRscInfoMgr::SceneSetup"}));
@@ -48,7 +49,7 @@ TEST_F(ActionLifecycleTest, TheSceneLifecycleCallsItsServicesInOrder) {
     EXPECT_EQ(Take(), (std::vector<std::string>{"CVeskResourceLoader::Reset", "CVeskFamilyModelRscMgr::Reset",
                                                 "CVeskDamageCollisionList::Reset", "CVeskCollideDamageManager::Reset",
                                                 "CVeskFbIkSolver::Reset",
-                                                "CVeskPairManager::Reset", "CVeskOcShader::Reset",
+                                                "CVeskPairManager::Reset", "CVeskActorDrawCoordinator::Reset",
                                                 "CVeskModelSystem::Reset"}));
     DestroyActionSystem();
     EXPECT_EQ(GetActionSystem(), nullptr);
@@ -59,7 +60,7 @@ TEST_F(ActionLifecycleTest, TheSceneLifecycleCallsItsServicesInOrder) {
     EXPECT_EQ(destroyed.front(), "CVeskResourceLoader::DestroyMembers");
     EXPECT_EQ(std::vector<std::string>(destroyed.begin() + 2, destroyed.end()),
               (std::vector<std::string>{"~CVeskCollideDamageManager", "~CVeskDamageCollisionList",
-                                        "~CVeskFbIkSolver", "~CVeskOcShader", "~CVeskModelSystem",
+                                        "~CVeskFbIkSolver", "~CVeskActorDrawCoordinator", "~CVeskModelSystem",
                                         "CVeskModelResourceCache(small)", "CVeskModelResourceCache"}));
     EXPECT_TRUE(HasFamilyModelResources());
     DestroyModelTextureRscInfo();

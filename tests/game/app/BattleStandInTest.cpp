@@ -94,7 +94,7 @@ TEST_F(BattleStandInTest, TheStandInRunsOnTheBattleCollisionWorld) {
 
 std::vector<std::string> g_drawCalls;
 void RecordDrawCall(const char* call) {
-    for (const char* wanted : {"LoaderBeginStage", "LoaderEndStage", "CVeskOcShader::DrawPass4"}) {
+    for (const char* wanted : {"LoaderBeginStage", "LoaderEndStage", "CVeskActorDrawCoordinator::DrawFrameCopyPass"}) {
         if (std::strcmp(call, wanted) == 0) g_drawCalls.push_back(call);
     }
 }
@@ -109,7 +109,7 @@ TEST_F(BattleStandInTest, TheStoryModeLoadsItsActorsAndRecordsTheirPassesEachSte
     SetActionServiceTrace(nullptr);
 
     std::vector<std::string> expected{"LoaderBeginStage"};
-    for (std::uint32_t step = 0; step < kPlaceholderFrameSteps; ++step) expected.push_back("CVeskOcShader::DrawPass4");
+    for (std::uint32_t step = 0; step < kPlaceholderFrameSteps; ++step) expected.push_back("CVeskActorDrawCoordinator::DrawFrameCopyPass");
     expected.push_back("LoaderEndStage");
     EXPECT_EQ(g_drawCalls, expected);
     CPrimDrawList::Destroy();

@@ -464,6 +464,16 @@ TEST_F(DefaultActorResources, TheStandInBattleLoadsTheCharacterForBothUnits) {
         }
         EXPECT_EQ(GetActionSystem()->m_modelSystem.GetPosedModels(), 2u)
             << "player 0's unit, the one with a unit key, and the weapon its default hold record names";
+        // The draw coordinator sorts the frame's shown models into view 0's lists, none
+        // transparent or OC-shaded: the unit's (source 0, the resource table) into list 0,
+        // its weapon's (source 3, a generated model) into list 3.
+        BeginActorDrawLists(0);
+        const CVeskActorDrawCoordinator& draw = GetActionSystem()->m_drawCoordinator;
+        const std::uint32_t expected[5] = {1, 0, 0, 1, 0};
+        for (std::uint32_t l = 0; l < 5; ++l) {
+            EXPECT_EQ(draw.GetList(0, l).GetList().GetItemCount(), expected[l]) << "list " << l;
+        }
+        EXPECT_GT(draw.GetList(0, 0).GetList().GetOpaqueTotal(), 0u);
         // That weapon belongs on the unit's right hand (it hangs there once the unit's
         // model reports its motion applied).
         const auto* weapon = static_cast<const CVeskPairLv1AttachWeapon*>(GetActionSystem()->m_pairs.GetKindList(0)[0]);

@@ -19,6 +19,7 @@
 #include "engine/shader/ShaderFile.h"
 #include "engine/shader/ShaderStateManager.h"
 #include "tests/engine/graphics/gl/ReplayGlFixture.h"
+#include "tests/engine/model/gl/CharacterFrameRig.h"
 #include "tools/datagen/CharacterModel.h"
 #include "tools/datagen/StageModels.h"
 #include "tools/fixtures/G1mWriter.h"
@@ -56,21 +57,8 @@ Matrix44 RockWorld(std::uint32_t i) {
     return Matrix44{{{c, 0, -s, 0}, {0, 1, 0, 0}, {s, 0, c, 0}, {kRocks[i][0], 0, kRocks[i][1], 1}}};
 }
 
-fixtures::Bytes FrameProgram(const std::string& name) {
-    const std::size_t dot = name.rfind(".hlsl");
-    if (dot == std::string::npos) return {};
-    std::ifstream in(std::string(OVT_MODEL_GL_PROGRAMS) + "/" + name.substr(0, dot) + ".cso", std::ios::binary);
-    return fixtures::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The standard material's library description with the frame's programs in its pass.
-fixtures::Bytes FrameLibrary(const char* vertexProgram) {
-    std::string d = shaderlib::StandardMaterialDescription("Frame");
-    d = d.substr(0, d.find("pass ")) + "pass vs=" + vertexProgram + " ps=FrameFlat.ps.hlsl\n";
-    const shaderlib::BuildResult built =
-        shaderlib::BuildShaderLibrary(d, [](const std::string& name, std::uint32_t) { return FrameProgram(name); });
-    return built.ok ? built.file : fixtures::Bytes{};
-}
+fixtures::Bytes FrameLibrary(const char* vertexProgram) { return gltest::CharacterFrameLibrary(vertexProgram); }
 
 struct FrameClip {
     float x, y, z, w;
@@ -212,15 +200,9 @@ protected:
         }
         rocks->EndFill();
         rocks->RemoveEntry(1);
-        const fixtures::Bytes walkBytes = fixtures::WriteG2a(datagen::CharacterWalkCycle());
-        CByteArrayInputStream stream;
-        stream.Attach(walkBytes.data(), 0, walkBytes.size());
-        walk = CMotionData2::CreateFromStream(&stream, system->m_allocator);
+        walk = gltest::LoadCharacterWalk(system->m_allocator);
         ASSERT_NE(walk, nullptr);
-        // From the front left, above the hips, looking at the walker's chest.
-        camera.Set({-220, 160, 300, 1}, {0, 90, 30, 1}, {0, 1, 0, 0}, 0, 0.8f, 10.0f, 20000.0f,
-                   static_cast<float>(kFrameWidth) / kFrameHeight, 0);
-        camera.Update(true, true);
+        gltest::SetCharacterFrameCamera(camera, static_cast<float>(kFrameWidth) / kFrameHeight);
     }
 
     void TearDown() override {
@@ -261,53 +243,14 @@ protected:
     }
 
     // The character's joint matrices at a frame of the walk.
-    std::vector<Matrix44> Pose(float frame) {
-        CModelObject object;
-        object.SetResources(character, nullptr, nullptr, nullptr);
-        std::vector<Matrix44> matrices(datagen::kCharacterJointCount);
-        std::vector<S_JOINT_TRANSFORM> pose(datagen::kCharacterJointCount);
-        object.jointMatrices = matrices.data();
-        CJointPose jointPose;
-        CJointPose::Attach(&jointPose, &object, pose.data());
-        object.ApplyDefaultMotion(&jointPose);
-        object.ApplyMotion(&jointPose, walk, frame / 30.0f);
-        object.ApplySkeleton(&jointPose);
-        object.CalcHierarchy(nullptr);
-        object.ReleaseResources();
-        return matrices;
-    }
+    std::vector<Matrix44> Pose(float frame) { return gltest::PoseCharacter(character, walk, frame); }
 
     // Every mesh of the model's category-0 groups through the mesh draws, in one colour.
     void DrawModel(CModelData* model, CShader* shader, const Matrix44* joints, std::uint32_t jointCount,
                    Surface surface, CModelInstanceContext* instances = nullptr, std::uint16_t copies = 0) {
-        CModelObject object;
-        object.SetResources(model, nullptr, nullptr, nullptr);
-        object.instanceContext = instances;
-        S_SG_PRIMSET_RECORD primset{};
-        primset.joints = joints;
-        primset.jointCount = jointCount;
-        primset.instanceCount0 = copies;
-        const Vector4 colours[4] = {{kSurfaceColour[surface][0] / 255.0f, kSurfaceColour[surface][1] / 255.0f,
-                                     kSurfaceColour[surface][2] / 255.0f, 1},
-                                    {0, 0, 0, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}};
-        EXPECT_TRUE(shader->Begin());
-        shader->SetMaterialColors(0x0011, colours);
-        EXPECT_TRUE(shader->BeginPass(0));
-        for (std::uint32_t g = 0; g < model->m_groupCount[0]; ++g) {
-            const S_MODEL_MESH_GROUP* group = model->Group(0, g);
-            for (std::uint32_t m = 0; m < group->MeshCount(); ++m) {
-                S_SG_PRIMSET_DRAW_STATE state;
-                state.mesh = group->Meshes()[m];
-                state.object = &object;
-                state.primset = &primset;
-                state.DrawSkinnedMesh(gfx, shader);
-            }
-        }
-        shader->ResetPass();
-        shader->EndPass();
-        shader->End();
-        object.instanceContext = nullptr;
-        object.ReleaseResources();
+        const Vector4 colour{kSurfaceColour[surface][0] / 255.0f, kSurfaceColour[surface][1] / 255.0f,
+                             kSurfaceColour[surface][2] / 255.0f, 1};
+        gltest::DrawModelMeshes(gfx, shader, model, joints, jointCount, colour, instances, copies);
     }
 
     std::vector<std::uint8_t> DrawFrame(const std::vector<Matrix44>& joints) {

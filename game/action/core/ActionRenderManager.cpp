@@ -1,0 +1,24 @@
+#include "game/action/core/ActionRenderManager.h"
+
+#include "game/action/core/ActionWorld.h"
+
+#include <atomic>
+
+namespace {
+std::atomic<IActionRenderManager*> g_actionRenderManager{nullptr};
+} // namespace
+
+void SetActionRenderManager(IActionRenderManager* manager) { g_actionRenderManager.store(manager); }
+IActionRenderManager* GetActionRenderManager() { return g_actionRenderManager.load(); }
+
+std::uint32_t IActionWorld::GetRenderUpdateIndex() const {
+    const IActionRenderManager* manager = GetActionRenderManager();
+    return manager != nullptr ? manager->GetUpdateIndex() : 0;
+}
+std::uint32_t IActionWorld::GetRenderDrawIndex() const {
+    const IActionRenderManager* manager = GetActionRenderManager();
+    return manager != nullptr ? manager->GetDrawIndex() : 0;
+}
+void IActionWorld::SetRenderTechniques(std::uint32_t view, const char* const* names, std::uint32_t count) {
+    if (IActionRenderManager* manager = GetActionRenderManager()) manager->SetListTechniques(view, 0, names, count);
+}

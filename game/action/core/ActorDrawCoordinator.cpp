@@ -1,0 +1,455 @@
+#include "game/action/core/ActorDrawCoordinator.h"
+
+#include "engine/core/ByteArrayInputStream.h"
+#include "engine/core/System.h"
+#include "engine/graphics/GraphicsDevice.h"
+#include "engine/shader/EyeShader.h"
+#include "engine/shader/FurShader.h"
+#include "engine/shader/PhysicallyBasedShader.h"
+#include "engine/shader/ShaderAccessory.h"
+#include "engine/shader/ShaderConstantSet.h"
+#include "engine/shader/ShaderFile.h"
+#include "engine/shader/ShaderStateCommands.h"
+#include "game/action/core/ActionRenderManager.h"
+#include "game/action/core/ActionServices.h"
+#include "game/action/core/ActionWorld.h"
+#include "game/action/model/MainModelObject.h"
+#include "game/action/model/ModelModuleBases.h"
+#include "game/action/model/ModelSystem.h"
+#include "game/action/model/OcShader.h"
+#include "game/main/PackedContainer.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr std::uint32_t kDrawListBuckets = 128;
+// Primitive sets and objects of lists 0-4.
+constexpr std::uint32_t kListCapacity[CVeskActorDrawCoordinator::kLists][2] = {
+    {3200, 800}, {5056, 1264}, {2528, 632}, {3200, 800}, {2528, 632}};
+
+struct SCharacterShaderTable {
+    SCharacterShaderRow rows[kCharacterShaderRows];
+};
+
+constexpr SCharacterShaderTable MakeCharacterShaderTable() {
+    SCharacterShaderTable t{};
+    constexpr std::uint32_t kGroups[28] = {27, 33, 30, 36, 18, 21, 24, 39, 42, 63, 66, 45, 69, 51,
+                                           48, 72, 54, 75, 78, 12, 15, 57, 60, 81, 0,  3,  6,  9};
+    for (std::uint32_t g = 0; g < 28; ++g) {
+        const std::uint32_t n = kGroups[g];
+        const std::uint32_t type = g < 24 ? 4 : 5;
+        t.rows[g * 4 + 0] = {n, type, 0, 2};
+        t.rows[g * 4 + 1] = {n + 1, type, 0, 66};
+        t.rows[g * 4 + 2] = {n + 2, type, 0, 2};
+        t.rows[g * 4 + 3] = {n + 2, 1, 0, 4};
+    }
+    constexpr SCharacterShaderRow kTail[10] = {{84, 9, 0, 2}, {85, 9, 0, 66}, {86, 9, 0, 2}, {86, 9, 0, 2},
+                                               {87, 3, 0, 2}, {88, 9, 0, 66}, {88, 9, 0, 2}, {89, 9, 0, 2},
+                                               {90, 4, 0, 2}, {94, 4, 0, 2}};
+    for (std::uint32_t i = 0; i < 10; ++i) t.rows[112 + i] = kTail[i];
+    return t;
+}
+constexpr SCharacterShaderTable kCharacterShaders = MakeCharacterShaderTable();
+
+template <class T>
+fzgl::CShader* MakeCharacterShader(fzgl::CShaderFile* file, fzgl::CDX11SynergisticGraphicsContext* context,
+                                   const fzgl::CShaderConstantTable* table = nullptr) {
+    fzgl::S_SHADER_FACTORY_ARGS args;
+    args.context = context;
+    args.file = file;
+    args.table = table;
+    args.createPrograms = true;
+    return fzgl::CreateShaderFromFile<T>(args);
+}
+
+// The loader of each material shader type; the dirt type draws as its physically based
+// base until its dirt samplers exist.
+fzgl::CShader* CreateCharacterShader(std::uint32_t type, fzgl::CShaderFile* file,
+                                     fzgl::CDX11SynergisticGraphicsContext* context) {
+    switch (type) {
+    case 0:
+    case 6:
+    case 8: return MakeCharacterShader<fzgl::CStandardShader>(file, context);
+    case 1: return MakeCharacterShader<CVeskOcShader>(file, context, CVeskOcShader::ConstantTable());
+    case 2: return MakeCharacterShader<fzgl::CTwinkleEyeShader>(file, context, fzgl::CTwinkleEyeShader::ConstantTable());
+    case 3:
+        return MakeCharacterShader<fzgl::CTwinkleEyeTranslucenceShader>(
+            file, context, fzgl::CTwinkleEyeTranslucenceShader::ConstantTable());
+    case 4:
+    case 7: return MakeCharacterShader<fzgl::CPhysicallyBasedStandardShader>(file, context);
+    case 5: return MakeCharacterShader<fzgl::CPhysicallyBasedAnisotropicShader>(file, context);
+    case 10: return MakeCharacterShader<fzgl::CPhysicallyBasedFurShader>(file, context);
+    case 11: return MakeCharacterShader<fzgl::CFurUtilShader>(file, context);
+    default: return nullptr;
+    }
+}
+
+std::uint32_t FindCharacterHandle(fzgl::CShader* shader, const char* name) {
+    fzgl::CShaderConstantSet* sets[5] = {shader->m_constantSet, shader->m_extraConstantSets[0],
+                                         shader->m_extraConstantSets[1], shader->m_extraConstantSets[2],
+                                         shader->m_extraConstantSets[3]};
+    for (fzgl::CShaderConstantSet* set : sets) {
+        if (set == nullptr) continue;
+        const std::int32_t index = fzgl::FindShaderParameterByName(set, -1, name);
+        if (index >= 0) return static_cast<std::uint32_t>(index);
+    }
+    return CVeskCharacterShaderEntry::kNoHandle;
+}
+
+} // namespace
+
+const SCharacterShaderRow& GetCharacterShaderRow(std::uint32_t row) {
+    return kCharacterShaders.rows[row < kCharacterShaderRows ? row : 0];
+}
+
+// --- shader entries ---
+
+void CVeskCharacterShaderEntry::Create(const std::uint8_t* data, std::uint32_t size, std::uint32_t type,
+                                       std::uint32_t id, std::uint32_t technique, std::uint32_t flags) {
+    if (data == nullptr || size == 0) return;
+    m_type = type;
+    m_id = id;
+    m_flags = flags;
+    fzgl::CDX11GraphicsDevice* device = fzgl::CDX11GraphicsDevice::GetInstance();
+    if (device == nullptr || type > 11) return;
+    fzgl::CByteArrayInputStream stream;
+    if (!stream.Attach(data, 0, size)) return;
+    fzgl::IMemoryAllocator* heap = fzgl::GetSystem()->m_allocator;
+    fzgl::CShaderFile* file = fzgl::CShaderFile::CreateFromStream(&stream, heap, heap);
+    if (file == nullptr) return;
+    m_shader = CreateCharacterShader(type, file, device);
+    // The shader keeps its own reference to the file.
+    file->Release();
+    if (m_shader != nullptr) BindParameters(technique);
+}
+
+void CVeskCharacterShaderEntry::BindParameters(std::uint32_t technique) {
+    m_handleA = m_handleB = kNoHandle;
+    if (m_shader == nullptr) return;
+    if ((m_flags & kOc) != 0) {
+        m_handleA = FindCharacterHandle(m_shader, "ParamRimColor");
+        m_handleB = FindCharacterHandle(m_shader, "ParamScale");
+    } else if ((m_flags & kRim) != 0) {
+        m_handleA = FindCharacterHandle(m_shader, "cRim");
+    } else if ((m_flags & kDirtRate) != 0) {
+        m_handleA = FindCharacterHandle(m_shader, "dirtRate");
+    }
+    if (technique != 0 && technique != m_shader->m_selection[0]) m_shader->SetTechnique(technique);
+}
+
+void CVeskCharacterShaderEntry::Clear() {
+    if (m_shader != nullptr && (m_flags & kNoShader) == 0) m_shader->Release();
+    *this = CVeskCharacterShaderEntry{};
+}
+
+// --- the coordinator ---
+
+CVeskActorDrawCoordinator::CVeskActorDrawCoordinator() { TraceActionService("CVeskActorDrawCoordinator"); }
+
+CVeskActorDrawCoordinator::~CVeskActorDrawCoordinator() {
+    for (CVeskCharacterShaderEntry& entry : m_entries) entry.Clear();
+    TraceActionService("~CVeskActorDrawCoordinator");
+}
+
+void CVeskActorDrawCoordinator::LoadShaders() {
+    TraceActionService("CVeskActorDrawCoordinator::LoadShaders");
+    // Without a render side nothing could draw with them, and 115 shaders are memory the
+    // scene's other set-up needs.
+    IActionRenderManager* manager = GetActionRenderManager();
+    if (manager == nullptr) return;
+    CPackedContainer container;
+    if (!container.LoadFile(0, kShaderFile)) return;
+    const std::uint32_t count = container.GetCountHeld();
+    for (std::uint32_t i = 0; i < count && i < kCharacterShaderRows; ++i) {
+        const SCharacterShaderRow& row = kCharacterShaders.rows[i];
+        if (row.type == CVeskCharacterShaderEntry::kTessellatedHairType) continue;
+        CVeskCharacterShaderEntry& entry = m_entries[i];
+        entry.Clear();
+        entry.Create(container.GetItem(i), container.GetItemSize(i), row.type, row.id, row.technique, row.flags);
+        if (entry.m_shader == nullptr) continue;
+        const std::uint32_t slot = manager->RegisterShader(row.id, entry.m_shader);
+        entry.m_slot = slot;
+        if (slot < 256) m_shaderTable[slot] = entry.m_shader;
+    }
+}
+
+void CVeskActorDrawCoordinator::CreateSharedResources() {
+    TraceActionService("CVeskActorDrawCoordinator::CreateSharedResources");
+}
+void CVeskActorDrawCoordinator::CreateParameterBlock() {
+    TraceActionService("CVeskActorDrawCoordinator::CreateParameterBlock");
+}
+
+void CVeskActorDrawCoordinator::InitDrawLists() {
+    TraceActionService("CVeskActorDrawCoordinator::InitDrawLists");
+    for (auto& view : m_lists) {
+        for (std::uint32_t l = 0; l < kLists; ++l) {
+            CSceneCoordinatorCloth& list = view[l];
+            if (!list.GetList().IsCreated()) {
+                list.GetList().Create(kDrawListBuckets, kListCapacity[l][0], kListCapacity[l][1]);
+            }
+        }
+    }
+}
+
+void CVeskActorDrawCoordinator::TermDrawLists() {
+    TraceActionService("CVeskActorDrawCoordinator::TermDrawLists");
+    IActionRenderManager* manager = GetActionRenderManager();
+    for (std::uint32_t v = 0; v < kViews; ++v) {
+        for (std::uint32_t l = 0; l < kLists; ++l) {
+            if (manager != nullptr) manager->SetViewList(v, l, nullptr);
+            m_lists[v][l].GetList().Destroy();
+        }
+    }
+}
+
+void CVeskActorDrawCoordinator::Reset() {
+    TraceActionService("CVeskActorDrawCoordinator::Reset");
+    IActionRenderManager* manager = GetActionRenderManager();
+    for (CVeskCharacterShaderEntry& entry : m_entries) {
+        if (entry.m_slot < 256) {
+            if (manager != nullptr) manager->UnregisterShader(entry.m_slot);
+            m_shaderTable[entry.m_slot] = nullptr;
+        }
+        if (entry.m_type == 1 && entry.m_shader != nullptr) static_cast<CVeskOcShader*>(entry.m_shader)->SetFrameCopyTexture(nullptr);
+        entry.Clear();
+    }
+    for (std::uint32_t b = 0; b < kBuffers; ++b) {
+        m_ocBlendCount[b] = m_scalerCount[b] = m_rgCount[b] = m_scarCount[b] = 0;
+        m_rimCount[b] = 1;
+    }
+    m_viewVectors[0] = m_viewVectors[1] = Vector4{};
+    m_currentPass = -1;
+}
+
+std::uint32_t CVeskActorDrawCoordinator::UpdateBuffer() const {
+    return GetActionWorld().GetRenderUpdateIndex() % kBuffers;
+}
+std::uint32_t CVeskActorDrawCoordinator::DrawBuffer() const { return GetActionWorld().GetRenderDrawIndex() % kBuffers; }
+
+// --- per-buffer tables ---
+
+std::uint8_t CVeskActorDrawCoordinator::AddOcBlend(const Vector4& colour, float a, float b) {
+    const std::uint32_t u = UpdateBuffer();
+    if (m_ocBlendCount[u] >= kOcBlends) return kFull;
+    m_ocBlends[u][m_ocBlendCount[u]] = {colour, a, b};
+    return static_cast<std::uint8_t>(m_ocBlendCount[u]++);
+}
+
+std::uint8_t CVeskActorDrawCoordinator::AddMaterialScaler(const Vector4& scaler) {
+    const std::uint32_t u = UpdateBuffer();
+    if (m_scalerCount[u] >= kMaterialScalers) return kFull;
+    m_scalers[u][m_scalerCount[u]] = scaler;
+    return static_cast<std::uint8_t>(m_scalerCount[u]++);
+}
+
+std::uint8_t CVeskActorDrawCoordinator::AddRimColour(const Vector4& colour) {
+    const std::uint32_t u = UpdateBuffer();
+    for (std::uint32_t i = 1; i < m_rimCount[u]; ++i) {
+        const float dx = m_rims[u][i].x - colour.x, dy = m_rims[u][i].y - colour.y, dz = m_rims[u][i].z - colour.z;
+        if (std::sqrt(dx * dx + dy * dy + dz * dz) <= 1.1920929e-5f) return static_cast<std::uint8_t>(i);
+    }
+    if (m_rimCount[u] >= kRimColours) return kRimColours - 1;
+    m_rims[u][m_rimCount[u]] = colour;
+    return static_cast<std::uint8_t>(m_rimCount[u]++);
+}
+
+std::uint8_t CVeskActorDrawCoordinator::AddRg(float value) {
+    const std::uint32_t u = UpdateBuffer();
+    if (m_rgCount[u] >= kSmallValues) return kFull;
+    m_rg[u][m_rgCount[u]] = value;
+    return static_cast<std::uint8_t>(m_rgCount[u]++);
+}
+
+std::uint8_t CVeskActorDrawCoordinator::AddScarBlend(float value) {
+    const std::uint32_t u = UpdateBuffer();
+    if (m_scarCount[u] >= kSmallValues) return kFull;
+    m_scar[u][m_scarCount[u]] = value;
+    return static_cast<std::uint8_t>(m_scarCount[u]++);
+}
+
+void CVeskActorDrawCoordinator::ResetBufferCounts() {
+    const std::uint32_t u = UpdateBuffer();
+    m_ocBlendCount[u] = m_scalerCount[u] = m_rgCount[u] = m_scarCount[u] = 0;
+    m_rimCount[u] = 1;
+}
+
+void CVeskActorDrawCoordinator::UpdateAttachedLights() {
+    TraceActionService("CVeskActorDrawCoordinator::UpdateAttachedLights");
+}
+
+Vector4 CVeskActorDrawCoordinator::GetRimColour(std::uint32_t buffer, std::uint32_t index) const {
+    if (buffer >= kBuffers || index >= m_rimCount[buffer] || index >= kRimColours) return Vector4{};
+    return m_rims[buffer][index];
+}
+
+void CVeskActorDrawCoordinator::ApplyOcBlend(fzgl::CShader* shader, std::uint8_t index) {
+    if (m_currentPass != 4 || shader == nullptr || index >= kOcBlends) return;
+    const SOcBlend& blend = m_ocBlends[DrawBuffer()][index];
+    const float values[2] = {blend.a, blend.b};
+    for (const CVeskCharacterShaderEntry& entry : m_entries) {
+        if ((entry.m_flags & CVeskCharacterShaderEntry::kOc) == 0 || entry.m_shader != shader) continue;
+        if (entry.m_handleA != CVeskCharacterShaderEntry::kNoHandle) {
+            shader->SetConstantByName("ParamRimColor", fzgl::kShaderFloat4, 1, &blend.colour);
+        }
+        if (entry.m_handleB != CVeskCharacterShaderEntry::kNoHandle) {
+            shader->SetConstantByName("ParamScale", fzgl::kShaderFloat2, 1, values);
+        }
+    }
+}
+
+void CVeskActorDrawCoordinator::ApplyMaterialScalerOfIndex(fzgl::CShader* shader, std::uint8_t index) {
+    if (shader == nullptr || index >= kMaterialScalers) return;
+    if (m_currentPass != 0 && m_currentPass != 2 && m_currentPass != 3) return;
+    // The scaler's constant is the deferred renderer's; until it exists the entry is
+    // only looked up.
+    (void)m_scalers[DrawBuffer()][index];
+}
+
+// --- view recording ---
+
+std::int32_t CVeskActorDrawCoordinator::ListOfModel(bool transparent, std::int32_t source, bool ocShading) {
+    if (transparent) return 1;
+    if (source == 0 || source == 1) return ocShading ? 2 : 0;
+    if (source >= 2 && source <= 4) return ocShading ? 4 : 3;
+    return -1;
+}
+
+void CVeskActorDrawCoordinator::RecordViewDraws(std::uint32_t view) {
+    TraceActionService("CVeskActorDrawCoordinator::RecordViewDraws");
+    if (view >= kViews) return;
+    for (CSceneCoordinatorCloth& list : m_lists[view]) list.GetList().Begin();
+    if (CVeskModelSystem* models = GetModelSystem()) {
+        std::uint32_t count = 0;
+        CVeskModuleModelBase* const* modules = models->GetFrameList(&count);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            CVeskModuleModelBase* module = modules[i];
+            if (module == nullptr || !module->CanDrawInView(view)) continue;
+            module->UpdateLayerWeight(view);
+            module->UpdateOcBlendIndex(view);
+            module->UpdateRimIndex(view);
+            module->UpdateRgIndex(view);
+            module->UpdateScarBlendIndex(view);
+            const std::int32_t target = ListOfModel(module->IsTransparent(view), module->m_modelSource,
+                                                    module->UsesOcShading());
+            if (target < 0) continue;
+            CVeskModuleModelBase::SDrawEntry entry;
+            if (!module->AddToDrawList(view, &entry)) continue;
+            m_lists[view][target].GetList().Add(entry.object, entry.layer,
+                                                 entry.transparent ? CPrimSetDisplayList::kAllTranslucent
+                                                                   : CPrimSetDisplayList::kSplit,
+                                                 0, 0, nullptr);
+        }
+    }
+    for (std::uint32_t l = kLists; l-- > 0;) m_lists[view][l].GetList().Build(false);
+}
+
+void CVeskActorDrawCoordinator::SubmitViewLists(std::uint32_t view) {
+    TraceActionService("CVeskActorDrawCoordinator::SubmitViewLists");
+    IActionRenderManager* manager = GetActionRenderManager();
+    if (manager == nullptr || view >= kViews) return;
+    for (std::uint32_t l = 0; l < kLists; ++l) manager->SetViewList(view, l, &m_lists[view][l]);
+}
+
+void CVeskActorDrawCoordinator::CollectShadowCasters(std::uint32_t, std::int32_t, std::int32_t) {
+    TraceActionService("CVeskActorDrawCoordinator::CollectShadowCasters");
+}
+
+// --- passes ---
+
+void CVeskActorDrawCoordinator::SetPassState() {
+    IActionRenderManager* manager = GetActionRenderManager();
+    fzgl::CDX11SynergisticGraphicsContext* c = manager != nullptr ? manager->GetDrawContext() : nullptr;
+    if (c == nullptr) return;
+    fzgl::RecordBlendEnable(c, 0, true);
+    fzgl::RecordAlphaTest(c, true);
+    fzgl::RecordColorWrite(c, 0, 7, true);
+    fzgl::RecordDepthWrite(c, true);
+    fzgl::RecordScissorEnable(c, false);
+    fzgl::RecordStencilTest(c, false);
+    fzgl::RecordDepthTest(c, true);
+    fzgl::RecordDepthFunc(c, 3);
+    fzgl::RecordFillMode(c, 3);
+    if (c->m_states.blendWord[0] != 0x00554400u) fzgl::RecordBlendWordAllTargets(c, 0x00554400u);
+    fzgl::RecordAlphaFunc(c, 4, 100);
+    fzgl::RecordStencilFunc(c, 7, 0, 0xFF);
+    fzgl::RecordStencilOps(c, 0, 0, 0);
+    fzgl::RecordStencilWriteMask(c, 0xFF);
+    fzgl::RecordCullMode(c, 2);
+}
+
+void CVeskActorDrawCoordinator::ApplyFrameParameters(bool ocEntries) {
+    for (const CVeskCharacterShaderEntry& entry : m_entries) {
+        if (entry.m_shader == nullptr || entry.m_slot >= 256) continue;
+        if ((entry.m_flags & CVeskCharacterShaderEntry::kNoShader) != 0) continue;
+        const bool oc = (entry.m_flags & CVeskCharacterShaderEntry::kOc) != 0;
+        if (oc != ocEntries) continue;
+        if (oc) {
+            entry.m_shader->SetConstantByName("ParamVs", fzgl::kShaderFloat4, 1, &m_viewVectors[0]);
+            entry.m_shader->SetConstantByName("ParamRimDir", fzgl::kShaderFloat4, 1, &m_viewVectors[1]);
+        }
+        if ((entry.m_flags & CVeskCharacterShaderEntry::kPattern) != 0) {
+            const float one = 1.0f;
+            entry.m_shader->SetConstantByName("fPtn", fzgl::kShaderFloat, 1, &one);
+        }
+    }
+}
+
+void CVeskActorDrawCoordinator::RunPass(std::int32_t pass, std::uint32_t view, std::uint32_t operation,
+                                        std::uint32_t first, std::uint32_t second) {
+    if (view >= kViews) return;
+    const std::int32_t outer = m_currentPass;
+    m_currentPass = pass;
+    SetPassState();
+    ApplyFrameParameters(false);
+    if (IActionRenderManager* manager = GetActionRenderManager()) {
+        manager->DrawViewLists(view, static_cast<IActionRenderManager::EListOperation>(operation), first, second);
+    }
+    m_currentPass = outer;
+}
+
+void CVeskActorDrawCoordinator::DrawMainPass(std::uint32_t view, bool withCascade) {
+    TraceActionService(withCascade ? "CVeskActorDrawCoordinator::DrawMainPass(cascade)"
+                                   : "CVeskActorDrawCoordinator::DrawMainPass");
+    RunPass(withCascade ? 1 : 0, view, IActionRenderManager::kMainFirst, 0, 3);
+}
+void CVeskActorDrawCoordinator::DrawMainPassB(std::uint32_t view) {
+    TraceActionService("CVeskActorDrawCoordinator::DrawMainPassB");
+    RunPass(1, view, IActionRenderManager::kMainSecond, 0, 3);
+}
+void CVeskActorDrawCoordinator::DrawPass2(std::uint32_t view) {
+    TraceActionService("CVeskActorDrawCoordinator::DrawPass2");
+    RunPass(2, view, IActionRenderManager::kPass2, 0, 3);
+}
+void CVeskActorDrawCoordinator::DrawPass2Stencil(std::uint32_t view) {
+    TraceActionService("CVeskActorDrawCoordinator::DrawPass2Stencil");
+    RunPass(2, view, IActionRenderManager::kPass2Stencil, 0, 3);
+}
+void CVeskActorDrawCoordinator::DrawPass3(std::uint32_t view) {
+    TraceActionService("CVeskActorDrawCoordinator::DrawPass3");
+    RunPass(3, view, IActionRenderManager::kPass3, 1, 1);
+}
+void CVeskActorDrawCoordinator::DrawScreenOverlays(std::uint32_t) {
+    TraceActionService("CVeskActorDrawCoordinator::DrawScreenOverlays");
+}
+
+void CVeskActorDrawCoordinator::DrawFrameCopyPass(std::uint32_t view) {
+    TraceActionService("CVeskActorDrawCoordinator::DrawFrameCopyPass");
+    if (view >= kViews) return;
+    if (!m_lists[view][2].GetList().HoldsEntries() && !m_lists[view][4].GetList().HoldsEntries()) return;
+    const std::int32_t outer = m_currentPass;
+    m_currentPass = 4;
+    ComputeViewVectors(view, 1.0f);
+    SetPassState();
+    ApplyFrameParameters(true);
+    if (IActionRenderManager* manager = GetActionRenderManager()) {
+        manager->DrawViewLists(view, IActionRenderManager::kFrameCopy, 2, 4);
+    }
+    m_currentPass = outer;
+}
+
+void CVeskActorDrawCoordinator::ComputeViewVectors(std::uint32_t view, float r) {
+    m_viewVectors[0] = {0.5f, 0.5f * r, 1.0f, view == 0 ? 1.0f : 3.0f};
+    // No camera query answers the view's target yet: the rim direction stays as it was.
+}

@@ -1,0 +1,164 @@
+#pragma once
+// The actors' draw side: the character shaders of archive file 174 with their slots in
+// the scene's shader table, per view five draw lists the visible models are sorted into,
+// per render buffer the small tables the model modules fill on the update side and the
+// draw side reads by index, and the five character draw passes.
+#include "engine/math/MathTypes.h"
+#include "game/action/model/SceneCoordinatorCloth.h"
+
+#include <cstdint>
+
+namespace fzgl {
+class CShader;
+} // namespace fzgl
+class CVeskModuleModelBase;
+
+struct SCharacterShaderRow {
+    std::uint32_t id;
+    std::uint32_t type;
+    std::uint32_t technique;
+    std::uint32_t flags;
+};
+// Row i describes item i of archive file 174.
+constexpr std::uint32_t kCharacterShaderRows = 122;
+const SCharacterShaderRow& GetCharacterShaderRow(std::uint32_t row);
+
+class CVeskCharacterShaderEntry {
+public:
+    enum EFlags : std::uint32_t {
+        kViewEnvMap = 1u << 0,
+        kPattern = 1u << 1,
+        kOc = 1u << 2,
+        kRim = 1u << 3,
+        kDirtRate = 1u << 4,
+        kNoShader = 1u << 5,
+    };
+    static constexpr std::uint32_t kNoHandle = 0xFFFFFFFFu;
+    // The material shader types that make no shader here.
+    static constexpr std::uint32_t kTessellatedHairType = 9;
+
+    // Nothing when the data is empty; the type's loader builds the shader from the
+    // library bytes, then the parameter handles are looked up.
+    void Create(const std::uint8_t* data, std::uint32_t size, std::uint32_t type, std::uint32_t id,
+                std::uint32_t technique, std::uint32_t flags);
+    void BindParameters(std::uint32_t technique);
+    // Drops the shader's reference (unless the entry holds none) and empties the entry.
+    void Clear();
+
+    fzgl::CShader* m_shader = nullptr;
+    std::uint32_t m_slot = 0xFFFFFFFFu;
+    std::uint32_t m_type = 0;
+    std::uint32_t m_id = 0;
+    std::uint32_t m_flags = 0;
+    std::uint32_t m_handleA = kNoHandle;
+    std::uint32_t m_handleB = kNoHandle;
+};
+
+class CVeskActorDrawCoordinator {
+public:
+    static constexpr std::uint32_t kViews = 2;
+    static constexpr std::uint32_t kLists = 5;
+    static constexpr std::uint32_t kBuffers = 3;
+    static constexpr std::uint32_t kOcBlends = 100;
+    static constexpr std::uint32_t kMaterialScalers = 64;
+    static constexpr std::uint32_t kRimColours = 64;
+    static constexpr std::uint32_t kSmallValues = 10;
+    static constexpr std::uint8_t kFull = 255;
+    static constexpr std::uint32_t kShaderFile = 174;
+    static constexpr std::uint32_t kOverlayFile = 175;
+    static constexpr std::uint32_t kAttachedLights = 20;
+
+    struct SOcBlend {
+        Vector4 colour;
+        float a;
+        float b;
+    };
+
+    CVeskActorDrawCoordinator();
+    ~CVeskActorDrawCoordinator();
+    CVeskActorDrawCoordinator(const CVeskActorDrawCoordinator&) = delete;
+    CVeskActorDrawCoordinator& operator=(const CVeskActorDrawCoordinator&) = delete;
+
+    // Set-up and teardown.
+    void LoadShaders();
+    void CreateSharedResources();
+    void CreateParameterBlock();
+    void InitDrawLists();
+    void TermDrawLists();
+    void Reset();
+
+    // Per-buffer tables: the update side writes the render manager's update buffer.
+    std::uint8_t AddOcBlend(const Vector4& colour, float a, float b);
+    std::uint8_t AddMaterialScaler(const Vector4& scaler);
+    std::uint8_t AddRimColour(const Vector4& colour);
+    std::uint8_t AddRg(float value);
+    std::uint8_t AddScarBlend(float value);
+    // The counts of the update buffer: all 0, the rim colours' 1 (entry 0 is reserved).
+    void ResetBufferCounts();
+    void UpdateAttachedLights();
+    // The draw side reads the draw buffer; each only in its passes.
+    void ApplyOcBlend(fzgl::CShader* shader, std::uint8_t index);
+    void ApplyMaterialScalerOfIndex(fzgl::CShader* shader, std::uint8_t index);
+    const SOcBlend& GetOcBlend(std::uint32_t buffer, std::uint32_t index) const { return m_ocBlends[buffer][index]; }
+    const Vector4& GetMaterialScaler(std::uint32_t buffer, std::uint32_t index) const {
+        return m_scalers[buffer][index];
+    }
+    // Zero at or beyond the count.
+    Vector4 GetRimColour(std::uint32_t buffer, std::uint32_t index) const;
+    float GetRg(std::uint32_t buffer, std::uint32_t index) const { return m_rg[buffer][index]; }
+    float GetScarBlend(std::uint32_t buffer, std::uint32_t index) const { return m_scar[buffer][index]; }
+
+    // View recording: the view's visible models sorted into its five lists.
+    void RecordViewDraws(std::uint32_t view);
+    void SubmitViewLists(std::uint32_t view);
+    void CollectShadowCasters(std::uint32_t view, std::int32_t kind, std::int32_t cascade);
+
+    // The passes.
+    void DrawMainPass(std::uint32_t view, bool withCascade);
+    void DrawMainPassB(std::uint32_t view);
+    void DrawPass2(std::uint32_t view);
+    void DrawPass2Stencil(std::uint32_t view);
+    void DrawPass3(std::uint32_t view);
+    void DrawScreenOverlays(std::uint32_t view);
+    void DrawFrameCopyPass(std::uint32_t view);
+    void ComputeViewVectors(std::uint32_t view, float r);
+    void SetPassState();
+    std::int32_t GetCurrentPass() const { return m_currentPass; }
+    // The entry points' pass bracket (-1 outside the passes).
+    void SetCurrentPass(std::int32_t pass) { m_currentPass = pass; }
+    std::uint32_t GetRimColourCount(std::uint32_t buffer) const { return m_rimCount[buffer]; }
+    std::uint32_t GetOcBlendCount(std::uint32_t buffer) const { return m_ocBlendCount[buffer]; }
+    std::uint32_t GetMaterialScalerCount(std::uint32_t buffer) const { return m_scalerCount[buffer]; }
+
+    CSceneCoordinatorCloth& GetList(std::uint32_t view, std::uint32_t list) { return m_lists[view][list]; }
+    const CSceneCoordinatorCloth& GetList(std::uint32_t view, std::uint32_t list) const { return m_lists[view][list]; }
+    const CVeskCharacterShaderEntry& GetEntry(std::uint32_t i) const { return m_entries[i]; }
+    const Vector4& GetViewVector(std::uint32_t i) const { return m_viewVectors[i]; }
+    // The list a model goes to (0..4), -1 for none.
+    static std::int32_t ListOfModel(bool transparent, std::int32_t source, bool ocShading);
+    // The entries' shader table as the list drawer reads it.
+    fzgl::CShader* const* GetShaderTable() const { return m_shaderTable; }
+
+private:
+    void RunPass(std::int32_t pass, std::uint32_t view, std::uint32_t operation, std::uint32_t first,
+                 std::uint32_t second);
+    void ApplyFrameParameters(bool ocEntries);
+    std::uint32_t UpdateBuffer() const;
+    std::uint32_t DrawBuffer() const;
+
+    CVeskCharacterShaderEntry m_entries[kCharacterShaderRows];
+    CSceneCoordinatorCloth m_lists[kViews][kLists];
+    fzgl::CShader* m_shaderTable[SPrimSetScene::kShaderEntries] = {};
+    std::int32_t m_currentPass = -1;
+    Vector4 m_viewVectors[2] = {};
+    SOcBlend m_ocBlends[kBuffers][kOcBlends] = {};
+    Vector4 m_scalers[kBuffers][kMaterialScalers] = {};
+    Vector4 m_rims[kBuffers][kRimColours] = {};
+    float m_rg[kBuffers][kSmallValues] = {};
+    float m_scar[kBuffers][kSmallValues] = {};
+    std::uint32_t m_ocBlendCount[kBuffers] = {};
+    std::uint32_t m_scalerCount[kBuffers] = {};
+    std::uint32_t m_rimCount[kBuffers] = {1, 1, 1};
+    std::uint32_t m_rgCount[kBuffers] = {};
+    std::uint32_t m_scarCount[kBuffers] = {};
+};

@@ -1,0 +1,91 @@
+#pragma once
+// A view's primitive-set display list of actor models: each added model object's meshes
+// counted per draw slot (the mesh's shader slot plus the item's slot base), then built
+// into one flat array of {mesh, draw state} entries in which each slot's opaque meshes
+// lie together in bucket order and the translucent runs follow, each reading back to
+// front. The list drawer walks that array changing shaders only between runs.
+#include "engine/math/MathTypes.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace fzgl {
+struct S_MODEL_MESH;
+} // namespace fzgl
+class CVeskMainModelObject;
+
+// What the list drawer reads of one added model object.
+struct SPrimSetDrawState {
+    // The material colour; null draws white.
+    const Vector4* colour = nullptr;
+    // Bits 0-3 vertex-format kind, 4 no fog, 5 two-sided in the opaque pass, 6 two-sided
+    // in the translucent pass.
+    std::uint16_t flags = 0;
+    std::uint16_t slotBase = 0;
+    CVeskMainModelObject* object = nullptr;
+};
+
+struct SPrimSetEntry {
+    const fzgl::S_MODEL_MESH* mesh = nullptr;
+    // Null: the entry is not drawn.
+    SPrimSetDrawState* state = nullptr;
+};
+
+class CPrimSetDisplayList {
+public:
+    static constexpr std::uint32_t kSlots = 256;
+    // Item kinds: meshes split by the model's record, all translucent, all opaque.
+    enum EKind : std::uint16_t { kSplit = 0, kAllTranslucent = 1, kAllOpaque = 2 };
+
+    CPrimSetDisplayList() = default;
+    CPrimSetDisplayList(const CPrimSetDisplayList&) = delete;
+    CPrimSetDisplayList& operator=(const CPrimSetDisplayList&) = delete;
+
+    // Storage for `buckets` draw layers, `entries` meshes and `states` model objects a
+    // frame; a previous storage is dropped. Closed afterwards.
+    bool Create(std::uint32_t buckets, std::uint32_t entries, std::uint32_t states);
+    void Destroy();
+    bool IsCreated() const { return m_entries != nullptr; }
+    // False when the list is open already or has no storage.
+    bool Begin();
+    // Pushes the model object at the front of the bucket (past the last bucket: the last)
+    // and counts its meshes. False, and nothing added, when the list is closed or the
+    // frame's items or entries would not fit: a full list drops whole models, never
+    // writes past its array.
+    bool Add(CVeskMainModelObject* object, std::uint32_t bucket, EKind kind, std::uint16_t flags,
+             std::uint16_t slotBase, const Vector4* colour);
+    // Lays the entries out and closes the list; nothing on a closed list. With `single`
+    // every translucent mesh takes slot 255.
+    void Build(bool single);
+
+    bool IsOpen() const { return m_open; }
+    std::uint32_t GetOpaqueTotal() const { return m_opaqueTotal; }
+    std::uint32_t GetTranslucentTotal() const { return m_translucentTotal; }
+    std::uint32_t GetItemCount() const { return m_itemCount; }
+    std::uint32_t GetEntryCapacity() const { return m_entryCapacity; }
+    const SPrimSetEntry* GetEntries() const { return m_entries.get(); }
+    // Whether the last build holds anything to draw.
+    bool HoldsEntries() const { return m_opaqueTotal + m_translucentTotal != 0; }
+
+private:
+    struct SItem {
+        SPrimSetDrawState state;
+        std::uint16_t kind = 0;
+        std::int32_t next = -1;
+    };
+    void CountEntries(const SItem& item, bool add, std::uint32_t* opaque, std::uint32_t* translucent);
+    void PlaceEntries(SItem& item, bool single, std::uint32_t* opaqueCursor, std::uint32_t* translucentCursor);
+
+    std::unique_ptr<SPrimSetEntry[]> m_entries;
+    std::unique_ptr<SItem[]> m_items;
+    std::unique_ptr<std::int32_t[]> m_buckets;
+    std::uint32_t m_bucketCount = 0;
+    std::uint32_t m_entryCapacity = 0;
+    std::uint32_t m_itemCapacity = 0;
+    std::uint32_t m_itemCount = 0;
+    bool m_open = false;
+    std::uint32_t m_opaqueCounts[kSlots] = {};
+    std::uint32_t m_translucentCounts[kSlots] = {};
+    std::uint32_t m_opaqueTotal = 0;
+    std::uint32_t m_translucentTotal = 0;
+};

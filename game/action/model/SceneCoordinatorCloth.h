@@ -1,0 +1,65 @@
+#pragma once
+// Drawing the actors' display lists: the list drawer, which begins a shader once per
+// run of entries that share it and records every render state only when the context's
+// cache holds another value, and the actors' list coordinator, which draws a list's
+// opaque then translucent range with the states each range needs.
+#include "game/action/model/PrimSetDisplayList.h"
+
+#include <cstdint>
+
+namespace fzgl {
+class CShader;
+class CDX11SynergisticGraphicsContext;
+} // namespace fzgl
+
+// The scene as the list drawer reads it: the context, the shader slot table (the 256
+// slots and an override entry), the table's stride and offset (1 and 0; 0 and 256 draw
+// everything with the override), the current shader and the saved cull mode.
+struct SPrimSetScene {
+    static constexpr std::uint32_t kShaderEntries = 257;
+    fzgl::CDX11SynergisticGraphicsContext* context = nullptr;
+    fzgl::CShader* const* shaders = nullptr;
+    std::uint32_t stride = 1;
+    std::uint32_t offset = 0;
+    fzgl::CShader* current = nullptr;
+    std::uint32_t savedCullMode = 0;
+    // Set by a begin with an override shader: the draw state's colour stays untouched.
+    bool noColourChange = false;
+};
+
+// Filled while a list draws.
+struct SPrimSetDrawWork {
+    const fzgl::S_MODEL_MESH* mesh = nullptr;
+    const SPrimSetDrawState* state = nullptr;
+    const SPrimSetDrawState* previousState = nullptr;
+    // 0 opaque, 1 translucent.
+    std::uint32_t passKind = 0;
+};
+
+// The shader an entry draws with: null past the table or for an empty slot.
+fzgl::CShader* PrimSetShaderOf(const SPrimSetScene& scene, const SPrimSetEntry& entry);
+void DrawPrimitiveSetList(SPrimSetScene& scene, std::uint32_t count, const SPrimSetEntry* entries,
+                          SPrimSetDrawWork& work, bool reversed);
+void SetupPrimitiveSetDraw(SPrimSetScene& scene, const SPrimSetEntry& entry, SPrimSetDrawWork& work);
+void DrawPrimitiveSet(const SPrimSetEntry& entry, SPrimSetDrawWork& work, fzgl::CDX11SynergisticGraphicsContext* context,
+                      fzgl::CShader* shader);
+
+// One view's display list with the way its two ranges draw.
+class CSceneCoordinatorCloth {
+public:
+    CSceneCoordinatorCloth() = default;
+    CPrimSetDisplayList& GetList() { return m_list; }
+    const CPrimSetDisplayList& GetList() const { return m_list; }
+    // Opaque then translucent range; an empty range records nothing.
+    void Draw(SPrimSetScene& scene);
+
+    bool m_alphaReference = true;
+    bool m_translucentKeepsCulling = false;
+    bool m_opaqueCullsBack = true;
+    // {first entry, most entries} of each range.
+    std::uint32_t m_opaqueWindow[2] = {0, 0xFFFFFFFFu};
+    std::uint32_t m_translucentWindow[2] = {0, 0xFFFFFFFFu};
+
+private:
+    CPrimSetDisplayList m_list;
+};

@@ -1,0 +1,64 @@
+#pragma once
+// The render manager, as far as the actors draw through it: three update/draw buffers
+// (the update side fills one while the drawing side reads the one handed over last),
+// per view the five actor lists it is handed, each view's fixed camera, the pass
+// operations that draw two lists into the view, and the scene's shader slot table.
+#include "engine/model/Camera.h"
+#include "game/action/core/ActionRenderManager.h"
+#include "game/render/GlobalTextureTable.h"
+
+#include <cstdint>
+
+class CRenderManager final : public IActionRenderManager {
+public:
+    static constexpr std::uint32_t kBuffers = 3;
+    static constexpr std::uint32_t kTechniques = 3;
+
+    CRenderManager() = default;
+    CRenderManager(const CRenderManager&) = delete;
+    CRenderManager& operator=(const CRenderManager&) = delete;
+
+    // The update side moves to the next buffer at the start of a frame ...
+    void BeginUpdate();
+    // ... and hands the buffer it filled to the drawing side when it is done.
+    void PublishUpdate();
+
+    std::uint32_t GetUpdateIndex() const override { return m_updateIndex; }
+    std::uint32_t GetDrawIndex() const override { return m_drawIndex; }
+    void SetViewList(std::uint32_t view, std::uint32_t list, CSceneCoordinatorCloth* coordinator) override;
+    void SetListTechniques(std::uint32_t view, std::uint32_t list, const char* const* names,
+                           std::uint32_t count) override;
+    bool DrawViewLists(std::uint32_t view, EListOperation operation, std::uint32_t first,
+                       std::uint32_t second) override;
+    std::uint32_t RegisterShader(std::uint32_t id, fzgl::CShader* shader) override {
+        return m_shaderTable.Register(id, shader);
+    }
+    void UnregisterShader(std::uint32_t slot) override { m_shaderTable.Unregister(slot); }
+    fzgl::CDX11SynergisticGraphicsContext* GetDrawContext() const override { return m_context; }
+
+    // The context the passes record into (null: nothing drawn).
+    void SetDrawContext(fzgl::CDX11SynergisticGraphicsContext* context) { m_context = context; }
+    // The view's camera; a view without one draws nothing.
+    void SetViewCamera(std::uint32_t view, const fzgl::CCamera& camera);
+    const CGlobalTextureTable& GetShaderTable() const { return m_shaderTable; }
+    CGlobalTextureTable& GetShaderTable() { return m_shaderTable; }
+    CSceneCoordinatorCloth* GetViewList(std::uint32_t view, std::uint32_t list) const {
+        return view < kViews && list < kViewLists ? m_lists[view][list] : nullptr;
+    }
+    const char* GetListTechnique(std::uint32_t view, std::uint32_t list, std::uint32_t i) const {
+        return view < kViews && list < kViewLists && i < kTechniques ? m_techniques[view][list][i] : nullptr;
+    }
+    // Operations run and lists drawn since the manager was made.
+    std::uint32_t GetDrawnListCount() const { return m_drawnLists; }
+
+private:
+    fzgl::CDX11SynergisticGraphicsContext* m_context = nullptr;
+    std::uint32_t m_updateIndex = 0;
+    std::uint32_t m_drawIndex = 0;
+    CSceneCoordinatorCloth* m_lists[kViews][kViewLists] = {};
+    const char* m_techniques[kViews][kViewLists][kTechniques] = {};
+    fzgl::CCamera m_cameras[kViews];
+    bool m_hasCamera[kViews] = {};
+    CGlobalTextureTable m_shaderTable;
+    std::uint32_t m_drawnLists = 0;
+};

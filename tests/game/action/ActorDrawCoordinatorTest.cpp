@@ -1,0 +1,173 @@
+// The draw coordinator's descriptor table, its per-buffer tables and their limits, which
+// list a model goes to, and the passes' bracket.
+#include "game/action/core/ActionSystem.h"
+#include "game/action/core/ActionWorld.h"
+#include "game/action/core/ActorDrawCoordinator.h"
+#include "engine/graphics/GraphicsDevice.h"
+#include "game/action/core/ActionRenderManager.h"
+#include "tests/engine/graphics/GfxDecoder.h"
+#include "tools/fixtures/NullGraphics.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+namespace {
+
+class BufferWorld final : public IActionWorld {
+public:
+    std::uint32_t GetRenderUpdateIndex() const override { return update; }
+    std::uint32_t GetRenderDrawIndex() const override { return draw; }
+    std::uint32_t update = 0;
+    std::uint32_t draw = 0;
+};
+
+class ActorDrawCoordinatorTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetActionWorld(&world); }
+    void TearDown() override { SetActionWorld(nullptr); }
+    BufferWorld world;
+    CVeskActorDrawCoordinator coordinator;
+};
+
+TEST(CharacterShaderRows, TheTableHoldsTheGroupsAndTheTail) {
+    struct Row {
+        std::uint32_t row, id, type, flags;
+    };
+    const Row rows[] = {{0, 27, 4, 2},   {1, 28, 4, 66},  {2, 29, 4, 2},   {3, 29, 1, 4},  {92, 81, 4, 2},
+                        {95, 83, 1, 4},  {96, 0, 5, 2},   {99, 2, 1, 4},   {108, 9, 5, 2}, {112, 84, 9, 2},
+                        {114, 86, 9, 2}, {115, 86, 9, 2}, {116, 87, 3, 2}, {121, 94, 4, 2}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.row);
+        const SCharacterShaderRow& row = GetCharacterShaderRow(r.row);
+        EXPECT_EQ(row.id, r.id);
+        EXPECT_EQ(row.type, r.type);
+        EXPECT_EQ(row.technique, 0u);
+        EXPECT_EQ(row.flags, r.flags);
+    }
+    std::uint32_t oc = 0, hair = 0;
+    for (std::uint32_t i = 0; i < kCharacterShaderRows; ++i) {
+        oc += GetCharacterShaderRow(i).type == 1;
+        hair += GetCharacterShaderRow(i).type == 9;
+    }
+    EXPECT_EQ(oc, 28u);
+    EXPECT_EQ(hair, 7u) << "rows that make no shader";
+}
+
+TEST_F(ActorDrawCoordinatorTest, FullTablesAnswerTheirLimits) {
+    for (std::uint32_t i = 0; i < 64; ++i) EXPECT_EQ(coordinator.AddMaterialScaler({1, 1, 1, 1}), i);
+    EXPECT_EQ(coordinator.AddMaterialScaler({1, 1, 1, 1}), 255u) << "the 65th scaler";
+    for (std::uint32_t i = 0; i < 100; ++i) EXPECT_EQ(coordinator.AddOcBlend({1, 0, 0, 1}, 0.5f, 0.25f), i);
+    EXPECT_EQ(coordinator.AddOcBlend({1, 0, 0, 1}, 0.5f, 0.25f), 255u) << "the 101st OC blend";
+    for (std::uint32_t i = 0; i < 10; ++i) {
+        EXPECT_EQ(coordinator.AddRg(0.1f * i), i);
+        EXPECT_EQ(coordinator.AddScarBlend(0.1f * i), i);
+    }
+    EXPECT_EQ(coordinator.AddRg(1.0f), 255u);
+    EXPECT_EQ(coordinator.AddScarBlend(1.0f), 255u);
+    EXPECT_EQ(coordinator.GetOcBlend(0, 99).b, 0.25f);
+}
+
+TEST_F(ActorDrawCoordinatorTest, RimColoursStartAtOneShareNearEqualColoursAndCapAt63) {
+    EXPECT_EQ(coordinator.AddRimColour({0.5f, 0.5f, 0.5f, 1}), 1u) << "entry 0 is reserved";
+    EXPECT_EQ(coordinator.AddRimColour({0.5f, 0.5f, 0.5f, 0}), 1u) << "the fourth component is not compared";
+    EXPECT_EQ(coordinator.AddRimColour({0.5f + 1e-5f, 0.5f, 0.5f, 1}), 1u) << "within 1.1920929e-5";
+    EXPECT_EQ(coordinator.AddRimColour({0.5f + 1e-4f, 0.5f, 0.5f, 1}), 2u);
+    for (std::uint32_t i = 3; i < 64; ++i) EXPECT_EQ(coordinator.AddRimColour({0, 0, i * 0.01f, 1}), i);
+    EXPECT_EQ(coordinator.AddRimColour({1, 1, 1, 1}), 63u) << "the 65th distinct colour";
+    EXPECT_EQ(coordinator.GetRimColour(0, 0).x, 0.0f);
+    EXPECT_EQ(coordinator.GetRimColour(0, 64).x, 0.0f) << "beyond the entries: zero";
+}
+
+TEST_F(ActorDrawCoordinatorTest, EachRenderBufferKeepsItsOwnEntriesAndCounts) {
+    world.update = 1;
+    EXPECT_EQ(coordinator.AddMaterialScaler({2, 2, 2, 2}), 0u);
+    EXPECT_EQ(coordinator.AddRimColour({1, 0, 0, 1}), 1u);
+    world.update = 2;
+    EXPECT_EQ(coordinator.AddMaterialScaler({3, 3, 3, 3}), 0u);
+    EXPECT_EQ(coordinator.AddRimColour({1, 0, 0, 1}), 1u);
+    EXPECT_EQ(coordinator.GetMaterialScaler(1, 0).x, 2.0f);
+    EXPECT_EQ(coordinator.GetMaterialScaler(2, 0).x, 3.0f);
+    coordinator.ResetBufferCounts();
+    EXPECT_EQ(coordinator.GetMaterialScalerCount(2), 0u);
+    EXPECT_EQ(coordinator.GetRimColourCount(2), 1u);
+    EXPECT_EQ(coordinator.GetMaterialScalerCount(1), 1u) << "only the update buffer's counts go";
+    EXPECT_EQ(coordinator.GetRimColourCount(1), 2u);
+}
+
+TEST(ActorDrawLists, ModelsGoToTheirListBySourceTransparencyAndShading) {
+    struct Case {
+        bool transparent;
+        std::int32_t source;
+        bool oc;
+        std::int32_t list;
+    };
+    const Case cases[] = {{false, 0, false, 0}, {false, 1, true, 2}, {true, 0, true, 1},  {true, 7, false, 1},
+                          {false, 2, false, 3}, {false, 4, true, 4}, {false, 5, false, -1}, {false, -1, false, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        EXPECT_EQ(CVeskActorDrawCoordinator::ListOfModel(c.transparent, c.source, c.oc), c.list);
+    }
+}
+
+TEST_F(ActorDrawCoordinatorTest, TheFrameCopyPassRunsOnlyWithOcModelsAndPassesEndAtMinusOne) {
+    coordinator.InitDrawLists();
+    coordinator.RecordViewDraws(0);
+    coordinator.DrawFrameCopyPass(0);
+    EXPECT_EQ(coordinator.GetViewVector(0).x, 0.0f) << "empty OC lists: no frame copy, no view vectors";
+    coordinator.DrawMainPass(0, false);
+    EXPECT_EQ(coordinator.GetCurrentPass(), -1);
+    coordinator.ComputeViewVectors(1, 0.5f);
+    EXPECT_EQ(coordinator.GetViewVector(0).y, 0.25f);
+    EXPECT_EQ(coordinator.GetViewVector(0).w, 3.0f);
+    coordinator.TermDrawLists();
+}
+
+// A render side over a recording device that counts the list draws it is asked for.
+class CountingRenderManager final : public IActionRenderManager {
+public:
+    std::uint32_t GetUpdateIndex() const override { return 0; }
+    std::uint32_t GetDrawIndex() const override { return 0; }
+    void SetViewList(std::uint32_t, std::uint32_t, CSceneCoordinatorCloth*) override {}
+    void SetListTechniques(std::uint32_t, std::uint32_t, const char* const*, std::uint32_t) override {}
+    bool DrawViewLists(std::uint32_t, EListOperation operation, std::uint32_t first, std::uint32_t second) override {
+        draws.push_back({static_cast<std::uint32_t>(operation), first, second});
+        return true;
+    }
+    std::uint32_t RegisterShader(std::uint32_t, fzgl::CShader*) override { return 256; }
+    void UnregisterShader(std::uint32_t) override {}
+    fzgl::CDX11SynergisticGraphicsContext* GetDrawContext() const override { return context; }
+    fzgl::CDX11SynergisticGraphicsContext* context = nullptr;
+    std::vector<std::array<std::uint32_t, 3>> draws;
+};
+
+TEST_F(ActorDrawCoordinatorTest, PassesRecordTheirStateOnlyWhereTheContextDiffersAndDrawTheirLists) {
+    fixtures::NullGraphics device(32ull << 20);
+    CountingRenderManager manager;
+    manager.context = device.gfx;
+    SetActionRenderManager(&manager);
+    device.gfx->ResetRenderStates();
+    const std::uint32_t* from = device.gfx->m_write;
+    coordinator.DrawMainPass(0, false);
+    std::vector<std::uint32_t> words;
+    for (const gfxtest::DecodedCommand& c : gfxtest::DecodeWords(from, device.gfx->m_write)) {
+        words.insert(words.end(), c.words.begin(), c.words.end());
+    }
+    // From the context's reset state: blend and alpha test on, depth function 3, the
+    // blend word for every target and alpha function 4 with reference 100; the rest holds.
+    EXPECT_EQ(words, (std::vector<std::uint32_t>{0x0100000Bu, 0x00010017u, 0x00030016u, 0x00FF000Au, 0x00554400u,
+                                                 0x64040018u}));
+    from = device.gfx->m_write;
+    coordinator.DrawPass3(0);
+    EXPECT_EQ(from, device.gfx->m_write) << "a second pass finds every state in place";
+    coordinator.DrawPass2Stencil(1);
+    coordinator.DrawMainPassB(0);
+    EXPECT_EQ(manager.draws, (std::vector<std::array<std::uint32_t, 3>>{{IActionRenderManager::kMainFirst, 0, 3},
+                                                                         {IActionRenderManager::kPass3, 1, 1},
+                                                                         {IActionRenderManager::kPass2Stencil, 0, 3},
+                                                                         {IActionRenderManager::kMainSecond, 0, 3}}));
+    SetActionRenderManager(nullptr);
+}
+
+} // namespace

@@ -1,0 +1,283 @@
+// The actors' display lists and their drawer on the recording backend: the order the
+// built entries take, the shader runs the drawer begins, passes and ends, and the render
+// states it records.
+#include "engine/graphics/GraphicsCommand.h"
+#include "engine/graphics/GraphicsDevice.h"
+#include "engine/model/ModelData.h"
+#include "engine/model/ModelRecords.h"
+#include "engine/shader/Shader.h"
+#include "game/action/model/MainModelObject.h"
+#include "game/action/model/SceneCoordinatorCloth.h"
+#include "tests/engine/graphics/GfxDecoder.h"
+#include "tools/fixtures/NullGraphics.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// One model's mesh group built by hand: `opaque` opaque meshes then `translucent` ones,
+// each with its shader slot.
+struct HandModel {
+    HandModel(std::vector<std::uint16_t> slots, std::uint32_t opaque, std::uint32_t cull = 0)
+        : meshes(slots.size()), pointers(slots.size()) {
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            meshes[i] = {};
+            meshes[i].shaderIndex = slots[i];
+            meshes[i].value = static_cast<std::uint8_t>(cull);
+            pointers[i] = &meshes[i];
+        }
+        block.resize(sizeof(fzgl::S_MODEL_MESH_GROUP) + pointers.size() * sizeof(void*));
+        auto* group = new (block.data()) fzgl::S_MODEL_MESH_GROUP{};
+        group->meshCountA = opaque;
+        group->meshCountB = static_cast<std::uint32_t>(slots.size()) - opaque;
+        for (std::size_t i = 0; i < pointers.size(); ++i) group->Meshes()[i] = pointers[i];
+        groupPointer = group;
+        data = fzgl::CModelData::CreateEmpty(nullptr);
+        data->m_meshGroups = &groupPointer;
+        data->m_meshGroupCount = 1;
+        data->m_groupCount[0] = 1;
+        object.modelData = data;
+    }
+    ~HandModel() {
+        object.modelData = nullptr;
+        data->m_meshGroups = nullptr;
+        data->m_meshGroupCount = 0;
+        data->m_groupCount[0] = 0;
+        fzgl::ReleaseRefLocked(data);
+    }
+    const fzgl::S_MODEL_MESH* Mesh(std::size_t i) const { return &meshes[i]; }
+
+    std::vector<fzgl::S_MODEL_MESH> meshes;
+    std::vector<fzgl::S_MODEL_MESH*> pointers;
+    std::vector<std::uint8_t> block;
+    fzgl::S_MODEL_MESH_GROUP* groupPointer = nullptr;
+    fzgl::CModelData* data = nullptr;
+    CVeskMainModelObject object;
+};
+
+// A shader that only logs the drawer's calls: "B1" begin of shader 1, "P1.0" its pass 0,
+// "R1" a pass reset, "E1" the end of its passes, "X1" its end.
+std::vector<std::string> g_drawLog;
+class LoggingShader final : public fzgl::CShader {
+public:
+    LoggingShader(int name, std::uint32_t passes, bool perObject = false, bool begins = true)
+        : m_name(std::to_string(name)), m_passes(passes), m_begins(begins) {
+        if (perObject) m_flags |= 1u;
+    }
+    bool Begin() override {
+        g_drawLog.push_back("B" + m_name);
+        return m_begins;
+    }
+    void End() override { g_drawLog.push_back("X" + m_name); }
+    std::uint32_t GetPassCount() override { return m_passes; }
+    bool BeginPass(std::uint32_t pass) override {
+        g_drawLog.push_back("P" + m_name + "." + std::to_string(pass));
+        return true;
+    }
+    void ResetPass() override { g_drawLog.push_back("R" + m_name); }
+    void EndPass() override { g_drawLog.push_back("E" + m_name); }
+
+private:
+    std::string m_name;
+    std::uint32_t m_passes;
+    bool m_begins;
+};
+
+class ActorDrawListsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_drawLog.clear();
+        ASSERT_TRUE(list.Create(4, 64, 8));
+        gfx = device.gfx;
+        gfx->ResetRenderStates();
+        scene.context = gfx;
+        scene.shaders = table;
+        scene.noColourChange = true;
+    }
+    std::vector<gfxtest::DecodedCommand> Since(const std::uint32_t* from) const {
+        return gfxtest::DecodeWords(from, gfx->m_write);
+    }
+
+    // Each test's own: a device kept past the test would hold the engine system.
+    fixtures::NullGraphics device{32ull << 20};
+    CPrimSetDisplayList list;
+    fzgl::CDX11GraphicsDevice* gfx = nullptr;
+    fzgl::CShader* table[SPrimSetScene::kShaderEntries] = {};
+    SPrimSetScene scene;
+};
+
+TEST_F(ActorDrawListsTest, OpaqueMeshesRunBySlotAndTranslucentOnesFollowBackToFront) {
+    // Two opaque meshes and one translucent one in slot 3, a second model in slots 1 and 3.
+    HandModel a({3, 3, 3}, 2);
+    HandModel b({1, 3}, 1);
+    EXPECT_FALSE(list.Add(&a.object, 0, CPrimSetDisplayList::kSplit, 0, 0, nullptr)) << "a closed list";
+    ASSERT_TRUE(list.Begin());
+    EXPECT_FALSE(list.Begin()) << "an open list refuses another begin";
+    ASSERT_TRUE(list.Add(&a.object, 1, CPrimSetDisplayList::kSplit, 0, 0, nullptr));
+    ASSERT_TRUE(list.Add(&b.object, 1, CPrimSetDisplayList::kSplit, 0, 0, nullptr));
+    list.Build(false);
+    EXPECT_FALSE(list.IsOpen());
+    ASSERT_EQ(list.GetOpaqueTotal(), 3u);
+    ASSERT_EQ(list.GetTranslucentTotal(), 2u);
+    const SPrimSetEntry* e = list.GetEntries();
+    // Slot 1's run, then slot 3's with the later-added model first (front insertion).
+    EXPECT_EQ(e[0].mesh, b.Mesh(0));
+    EXPECT_EQ(e[1].mesh, a.Mesh(0));
+    EXPECT_EQ(e[2].mesh, a.Mesh(1));
+    // Slot 3's translucent run, filled from its end in walk order.
+    EXPECT_EQ(e[3].mesh, a.Mesh(2));
+    EXPECT_EQ(e[4].mesh, b.Mesh(1));
+    EXPECT_EQ(e[0].state->object, &b.object);
+    EXPECT_EQ(e[3].state->object, &a.object);
+}
+
+TEST_F(ActorDrawListsTest, KindsForceTheSplitAndSingleSharesSlot255) {
+    HandModel a({1, 2}, 2);
+    HandModel b({4}, 1);
+    ASSERT_TRUE(list.Begin());
+    ASSERT_TRUE(list.Add(&a.object, 0, CPrimSetDisplayList::kAllTranslucent, 0, 0, nullptr));
+    ASSERT_TRUE(list.Add(&b.object, 2, CPrimSetDisplayList::kAllTranslucent, 0, 0, nullptr));
+    list.Build(true);
+    EXPECT_EQ(list.GetOpaqueTotal(), 0u);
+    ASSERT_EQ(list.GetTranslucentTotal(), 3u);
+    const SPrimSetEntry* e = list.GetEntries();
+    // One run: the last walked item first, each item's meshes in reverse record order.
+    EXPECT_EQ(e[0].mesh, b.Mesh(0));
+    EXPECT_EQ(e[1].mesh, a.Mesh(0));
+    EXPECT_EQ(e[2].mesh, a.Mesh(1));
+
+    ASSERT_TRUE(list.Begin());
+    EXPECT_FALSE(list.HoldsEntries());
+    list.Build(false);
+    EXPECT_FALSE(list.HoldsEntries()) << "a list with no items builds empty";
+}
+
+TEST_F(ActorDrawListsTest, AFullListDropsWholeModels) {
+    CPrimSetDisplayList small;
+    ASSERT_TRUE(small.Create(2, 3, 8));
+    HandModel a({1, 1}, 2);
+    ASSERT_TRUE(small.Begin());
+    EXPECT_TRUE(small.Add(&a.object, 0, CPrimSetDisplayList::kSplit, 0, 0, nullptr));
+    EXPECT_FALSE(small.Add(&a.object, 0, CPrimSetDisplayList::kSplit, 0, 0, nullptr)) << "4 meshes in 3 entries";
+    small.Build(false);
+    EXPECT_EQ(small.GetOpaqueTotal(), 2u);
+}
+
+TEST_F(ActorDrawListsTest, RunsOfOneShaderBeginOnceAndEveryChangeEndsTheLast) {
+    LoggingShader one(1, 1), two(2, 2);
+    table[1] = &one;
+    table[2] = &two;
+    HandModel m({1, 1, 2, 1}, 4);
+    ASSERT_TRUE(list.Begin());
+    ASSERT_TRUE(list.Add(&m.object, 0, CPrimSetDisplayList::kAllOpaque, 0, 0, nullptr));
+    list.Build(false);
+    // Hand-made order: alternate the shaders.
+    const SPrimSetEntry* built = list.GetEntries();
+    const SPrimSetEntry entries[4] = {built[0], built[3], built[1], built[2]};
+    SPrimSetDrawWork work;
+    DrawPrimitiveSetList(scene, 4, entries, work, false);
+    EXPECT_EQ(g_drawLog, (std::vector<std::string>{"B1", "P1.0", "R1", "E1", "X1", "B2", "P2.0", "R2", "P2.1", "R2",
+                                                   "E2", "X2", "B1", "P1.0", "R1", "E1"}))
+        << "the last shader stays current";
+    EXPECT_EQ(scene.current, &one);
+    scene.current->End();
+}
+
+TEST_F(ActorDrawListsTest, NullShadersFailedBeginsAndZeroPassesSkipTheirRun) {
+    LoggingShader failing(1, 1, false, false), empty(2, 0), perObject(3, 2, true);
+    table[1] = &failing;
+    table[2] = &empty;
+    table[3] = &perObject;
+    HandModel m({0, 1, 1, 2, 3, 3}, 6);
+    ASSERT_TRUE(list.Begin());
+    ASSERT_TRUE(list.Add(&m.object, 0, CPrimSetDisplayList::kAllOpaque, 0, 0, nullptr));
+    list.Build(false);
+    SPrimSetDrawWork work;
+    DrawPrimitiveSetList(scene, list.GetOpaqueTotal(), list.GetEntries(), work, false);
+    // Slot 0 has no shader; shader 1 fails to begin once for its run of two; shader 2 has
+    // no passes; shader 3 draws object by object, each through both passes.
+    EXPECT_EQ(g_drawLog, (std::vector<std::string>{"B1", "X1", "B2", "X2", "B3", "P3.0", "R3", "P3.1", "R3", "E3", "P3.0",
+                                                   "R3", "P3.1", "R3", "E3"}));
+    scene.current->End();
+}
+
+TEST_F(ActorDrawListsTest, ASlotPastTheTableIsANullShader) {
+    LoggingShader one(1, 1);
+    for (fzgl::CShader*& s : table) s = &one;
+    HandModel m({200}, 1);
+    ASSERT_TRUE(list.Begin());
+    ASSERT_TRUE(list.Add(&m.object, 0, CPrimSetDisplayList::kSplit, 0, 100, nullptr));
+    list.Build(false);
+    EXPECT_EQ(PrimSetShaderOf(scene, list.GetEntries()[0]), nullptr) << "slot base 100 + slot 200 is past 257";
+    scene.stride = 0;
+    scene.offset = 256;
+    EXPECT_EQ(PrimSetShaderOf(scene, list.GetEntries()[0]), &one) << "the override draws every entry";
+}
+
+TEST_F(ActorDrawListsTest, CullModesFollowTheMeshAndTheTwoSidedFlagsAndTheListRestoresIt) {
+    LoggingShader one(1, 1);
+    table[1] = &one;
+    HandModel plain({1}, 1, 0);
+    HandModel front({1}, 1, 3);
+    ASSERT_TRUE(list.Begin());
+    ASSERT_TRUE(list.Add(&plain.object, 0, CPrimSetDisplayList::kSplit, 0x20, 0, nullptr));
+    ASSERT_TRUE(list.Add(&front.object, 1, CPrimSetDisplayList::kSplit, 0x40, 0, nullptr));
+    list.Build(false);
+    struct Case {
+        std::uint32_t passKind;
+        std::vector<std::uint32_t> culls; // the cull words recorded, in order
+    };
+    // The context starts at cull mode 1: the two-sided opaque model draws at 1 (no word),
+    // the other at its own 3; in the translucent pass the first takes the saved 1 (mode 0)
+    // and the second, two-sided there, 1 too; the list ends back at 1.
+    const Case cases[] = {{0, {3, 1}}, {1, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.passKind);
+        gfx->ResetRenderStates();
+        gfx->m_states.SetCullMode(1);
+        const std::uint32_t* from = gfx->m_write;
+        SPrimSetDrawWork work;
+        work.passKind = c.passKind;
+        DrawPrimitiveSetList(scene, 2, list.GetEntries(), work, false);
+        std::vector<std::uint32_t> culls;
+        for (const gfxtest::DecodedCommand& d : Since(from)) {
+            if (d.op == fzgl::kGfxSetCullMode) culls.push_back(d.words[0] >> 16);
+        }
+        EXPECT_EQ(culls, c.culls);
+        EXPECT_EQ(gfx->m_states.cullMode, 1u);
+        scene.current->End();
+        scene.current = nullptr;
+    }
+}
+
+TEST_F(ActorDrawListsTest, TheCoordinatorDrawsOpaqueThenTranslucentAndEmptyRangesRecordNothing) {
+    LoggingShader one(1, 1);
+    table[1] = &one;
+    HandModel m({1, 1}, 1);
+    CSceneCoordinatorCloth coordinator;
+    ASSERT_TRUE(coordinator.GetList().Create(4, 16, 4));
+    ASSERT_TRUE(coordinator.GetList().Begin());
+    coordinator.GetList().Build(false);
+    const std::uint32_t* from = gfx->m_write;
+    coordinator.Draw(scene);
+    EXPECT_TRUE(Since(from).empty()) << "an empty list records no state";
+
+    ASSERT_TRUE(coordinator.GetList().Begin());
+    ASSERT_TRUE(coordinator.GetList().Add(&m.object, 0, CPrimSetDisplayList::kSplit, 0, 0, nullptr));
+    coordinator.GetList().Build(false);
+    coordinator.m_opaqueWindow[1] = 0;
+    from = gfx->m_write;
+    coordinator.Draw(scene);
+    std::vector<std::uint32_t> ops;
+    for (const gfxtest::DecodedCommand& d : Since(from)) ops.push_back(d.words[0]);
+    // Opaque window 0: only the translucent range, with alpha test, blend and alpha
+    // reference 128; the context already culls back faces.
+    EXPECT_EQ(ops, (std::vector<std::uint32_t>{0x00010017u, 0x0100000Bu, 0x80040018u}));
+    EXPECT_EQ(g_drawLog, (std::vector<std::string>{"B1", "P1.0", "R1", "E1"}));
+    scene.current->End();
+}
+
+} // namespace

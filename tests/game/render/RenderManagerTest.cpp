@@ -1,0 +1,67 @@
+// The render manager's slice: the buffers' turn, the shader slot table, the lists it is
+// handed, and the actors' world answering its indices once it is installed.
+#include "game/action/core/ActionWorld.h"
+#include "game/action/model/SceneCoordinatorCloth.h"
+#include "game/render/RenderManager.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+fzgl::CShader* FakeShader(std::uintptr_t n) { return reinterpret_cast<fzgl::CShader*>(n * 16); }
+
+TEST(GlobalTextureTable, TheFirstFreeEntryIsTakenAndAFullTableAnswers256) {
+    CGlobalTextureTable table;
+    EXPECT_EQ(table.Register(7, nullptr), CGlobalTextureTable::kFull) << "a null shader is not registered";
+    for (std::uint32_t i = 0; i < 256; ++i) ASSERT_EQ(table.Register(100 + i, FakeShader(i + 1)), i);
+    EXPECT_EQ(table.Register(99, FakeShader(999)), 256u);
+    EXPECT_EQ(table.Find(105), 5u);
+    table.Unregister(5);
+    table.Unregister(256);
+    EXPECT_EQ(table.Find(105), CGlobalTextureTable::kFull);
+    EXPECT_EQ(table.Register(42, FakeShader(1000)), 5u) << "the freed entry is the first free";
+    EXPECT_EQ(table.GetShaders()[256], nullptr) << "the override entry";
+}
+
+TEST(RenderManager, TheUpdateBufferTurnsAndTheDrawSideTakesTheOneHandedOver) {
+    CRenderManager manager;
+    const std::uint32_t expected[][2] = {{1, 0}, {2, 1}, {0, 2}, {1, 0}};
+    for (const auto& e : expected) {
+        manager.BeginUpdate();
+        EXPECT_EQ(manager.GetUpdateIndex(), e[0]);
+        EXPECT_EQ(manager.GetDrawIndex(), e[1]);
+        manager.PublishUpdate();
+        EXPECT_EQ(manager.GetDrawIndex(), e[0]);
+    }
+}
+
+TEST(RenderManager, TheActorsWorldAnswersTheInstalledManagersIndicesAndTechniques) {
+    IActionWorld plain;
+    EXPECT_EQ(plain.GetRenderUpdateIndex(), 0u);
+    CRenderManager manager;
+    SetActionRenderManager(&manager);
+    manager.BeginUpdate();
+    manager.BeginUpdate();
+    manager.PublishUpdate();
+    manager.BeginUpdate();
+    EXPECT_EQ(plain.GetRenderUpdateIndex(), 0u);
+    EXPECT_EQ(plain.GetRenderDrawIndex(), 2u);
+    static const char* const kNames[3] = {"A", "B", "C"};
+    plain.SetRenderTechniques(1, kNames, 2);
+    EXPECT_STREQ(manager.GetListTechnique(1, 0, 1), "B");
+    EXPECT_EQ(manager.GetListTechnique(1, 0, 2), nullptr);
+    SetActionRenderManager(nullptr);
+}
+
+TEST(RenderManager, ListsAreHeldPerViewAndNothingDrawsWithoutAContextOrCamera) {
+    CRenderManager manager;
+    CSceneCoordinatorCloth list;
+    manager.SetViewList(1, 4, &list);
+    manager.SetViewList(2, 0, &list);
+    EXPECT_EQ(manager.GetViewList(1, 4), &list);
+    EXPECT_EQ(manager.GetViewList(2, 0), nullptr);
+    EXPECT_FALSE(manager.DrawViewLists(1, IActionRenderManager::kMainFirst, 4, 4));
+    EXPECT_EQ(manager.GetDrawnListCount(), 0u);
+}
+
+} // namespace
