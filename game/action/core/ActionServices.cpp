@@ -19,7 +19,6 @@ void TraceActionService(const char* call) {
 CVeskModelResourceCache::CVeskModelResourceCache(const char* name) : m_name(name) { TraceActionService(m_name); }
 CVeskModelResourceCache::~CVeskModelResourceCache() { TraceActionService(m_name); }
 
-
 CVeskDamageCollisionList::CVeskDamageCollisionList() { TraceActionService("CVeskDamageCollisionList"); }
 CVeskDamageCollisionList::~CVeskDamageCollisionList() { TraceActionService("~CVeskDamageCollisionList"); }
 void CVeskDamageCollisionList::Reset() {

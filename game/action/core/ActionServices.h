@@ -27,8 +27,6 @@ private:
     const char* m_name;
 };
 
-};
-
 class CVeskDamageCollisionList {
 public:
     CVeskDamageCollisionList();
