@@ -826,6 +826,8 @@ public:
     virtual void AddNoDamagePopup(const Vector4& /*position*/, std::uint32_t /*armySlot*/) {}
     virtual void PlayHitSoundAt(std::uint32_t /*sound*/, const Vector4& /*position*/, std::int32_t /*listener*/,
                                 float /*volume*/) {}
+    // A player's hit lights its target up at the point (the character shaders').
+    virtual void BeginHitHighlight(std::uint32_t /*targetIndex*/, const Vector4& /*position*/) {}
 };
 
 // Null removes the installed world; the neutral one answers then.

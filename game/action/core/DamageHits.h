@@ -139,6 +139,8 @@ public:
     void ApplyMasterFeedback() override;
     void OnGuardOutcome() override;
     void CreateHitPair() override;
+    void NotifyPlayerHit() override;
+    void ShowHitMarker() override;
 
     CVeskDataBase* m_master = nullptr;
     CVeskModuleActionBase* m_masterAction = nullptr;

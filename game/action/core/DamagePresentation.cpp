@@ -186,6 +186,12 @@ void CVeskCollideDamageObj2Unit::PlayHitSound() { PlayHitSoundFor(m_master); }
 
 void CVeskCollideDamageObj2Unit::ShakeOnHit() {
     const SAttackRecordView* r = m_attackRecord;
+    if (m_outcome == 4) {
+        if (m_masterAction != nullptr) m_masterAction->CountHitEvent(2);
+        if (m_targetAction != nullptr) m_targetAction->CountHitEvent(2);
+    } else if ((m_outcome == 1 || m_outcome == 2) && m_masterAction != nullptr) {
+        m_masterAction->CountHitEvent(1);
+    }
     if (U8(r, 172) >= 32 || U8(r, 184) != 0) return;
     const std::uint32_t strengthWord = U16(r, 168);
     const float strength = strengthWord == 0xFFFF ? 0.0f : static_cast<float>(strengthWord);
@@ -209,16 +215,57 @@ void CVeskCollideDamageObj2Unit::ApplyMasterFeedback() {
     const std::int32_t ownerKind = ActorKind(AttackOwnerOf(m_attacker));
     if (ownerKind >= 25 && ownerKind <= 33) return;
     const SAttackRecordView* r = m_attackRecord;
-    // The hit slow: the target's frame-rate controller 2 for byte 72 frames.
+    // The hit slow for byte 72 frames.
     if ((U8(r, 1) & 0x4u) == 0 || !IsPlayerControlled(m_target)) {
         const std::uint32_t frames = U16(r, 72);
         const bool airborne = NodeAttribute(m_targetAction, 2);
         const std::uint32_t rate = airborne ? U8(r, 78) : U8(r, 45);
         if (frames != 0 && rate != 255) {
-            m_targetAction->StartFrameRateController(2, static_cast<float>(frames), static_cast<float>(rate) * 0.01f, 0);
+            const float duration = static_cast<float>(frames), scaled = static_cast<float>(rate) * 0.01f;
+            if (airborne) {
+                m_targetAction->StartDamageSlowB(duration, scaled);
+            } else {
+                m_targetAction->StartDamageSlowA(duration, scaled);
+            }
         }
     }
-    // Chain values, follow motions and recoil have no keeper on the actions yet.
+    const std::int32_t part = TouchedBodyPart(m_target, m_targetObject);
+    const std::int32_t threshold = part == 255 ? 0 : GetBodyPartLevel(ActorId(m_target), part);
+    const bool broken = static_cast<std::int32_t>(U16(r, 162)) >= threshold;
+    if (IsPlayerControlled(m_master) && m_masterAction != nullptr) {
+        SVeskHitFeedback& master = m_masterAction->m_hitFeedback;
+        const float g = static_cast<float>(Common(55));
+        const std::uint32_t mode = U8(r, 70);
+        const std::uint32_t window = U16(r, 74), value = U16(r, 76);
+        if (mode <= 2 && window != 0xFFFF && value != 0xFFFF) {
+            const float clock = m_masterAction->GetActionTime();
+            if (clock <= static_cast<float>(U16(r, 160))) {
+                const float b = static_cast<float>(value) + (broken ? 0.0f : g);
+                if (mode == 1 || mode == 2) {
+                    master.chainWindow = std::fmax(static_cast<float>(window) - clock, 0.0f);
+                    master.chainValue = b;
+                }
+                if (mode == 0 || mode == 2) m_targetAction->m_hitFeedback.receivedChain = b;
+            }
+        } else if (!broken) {
+            master.chainValue = g;
+            master.chainWindow = 0.0f;
+        }
+    }
+    if (!broken && m_masterAction != nullptr) m_masterAction->CountHitEvent(0);
+    if (ActorKind(m_attacker) == 68) return;
+    const std::uint32_t follow = U16(r, 140);
+    if (follow != 0xFFFF && S8(r, 129) != 0) {
+        m_targetAction->BeginFollowMotion(static_cast<std::int32_t>(follow), static_cast<float>(S8(r, 129)) / 36.0f, 0);
+    } else {
+        m_targetAction->StopFollowMotion();
+    }
+    if (m_masterAction == nullptr) return;
+    if (U8(r, 30) != 0 || S8(r, 31) != 0) {
+        m_masterAction->m_hitFeedback.recoil[0] = static_cast<float>(U8(r, 30));
+        m_masterAction->m_hitFeedback.recoil[1] = static_cast<float>(S8(r, 31));
+    }
+    if (U8(r, 94) != 0) m_masterAction->ApplyRecoil(m_target, U8(r, 94));
 }
 
 void CVeskCollideDamageNoMasterObj2Unit::CreateHitPair() {
@@ -264,6 +311,25 @@ void CVeskCollideDamageObj2Unit::OnGuardOutcome() {
     } else if (Evade() && U8(r, 43) != 0 && m_attackerAction != nullptr) {
         m_attackerAction->m_requestFlags |= 1u << 3;
     }
-    if (FlagA(r, 26) && m_masterAction != nullptr) m_masterAction->m_requestFlags |= 1u << 20;
-    // Guard marks, the guard timer and guard counters have no keeper on the actions yet.
+    if (m_masterAction == nullptr) return;
+    // A guarded hit of a marking record leaves its mark on the attacker.
+    if ((U8(r, 0) & 0x2u) != 0 && (m_reaction == 14 || m_reaction == 26)) {
+        (void)m_masterAction->m_hitFeedback.AddGuardMark(static_cast<std::int16_t>(S8(r, 95)));
+    }
+    if (FlagA(r, 47)) m_masterAction->m_hitFeedback.guardTimer = static_cast<float>(Common(49));
+    if (FlagA(r, 26)) m_masterAction->m_requestFlags |= 1u << 20;
+    // The counter of step 7 waits on a guard counter, which no rule readies yet.
+}
+
+void CVeskCollideDamageObj2Unit::NotifyPlayerHit() {
+    if (IsPlayerControlled(m_master)) m_target->GetStatusModule()->OnPlayerHitExchange();
+    if (IsPlayerControlled(m_target)) m_master->GetStatusModule()->OnPlayerHitExchange();
+}
+
+void CVeskCollideDamageObj2Unit::ShowHitMarker() {
+    if (!IsPlayerControlled(m_master)) return;
+    Vector4 at = m_hitTransform.Row(3);
+    at.y = m_target->GetPositionModule()->GetGroundHeight() + 120.0f;
+    const std::int32_t target = ActorId(m_target);
+    if (target >= 0) GetActionWorld().BeginHitHighlight(static_cast<std::uint32_t>(target), at);
 }

@@ -34,6 +34,8 @@ public:
     virtual float GetChargeValue() const { return 0.0f; }
     // A talking character's state, refreshed while its talk effects are shown.
     virtual void RefreshTalkState() {}
+    // A player's landed hit tells the other side's status; no status answers it yet.
+    virtual void OnPlayerHitExchange() {}
     virtual std::int32_t GetVehicleId() const { return -1; }
     virtual std::int32_t GetShapeType() const { return 0; }
     virtual float GetShapeRadius() const { return 10.0f; }

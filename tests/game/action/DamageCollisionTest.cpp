@@ -10,6 +10,7 @@
 #include "game/data/UnitType.h"
 #include "source/system/Random.h"
 #include "tests/game/action/AttackObjectFixture.h"
+#include "tests/game/action/MotionNodeLoad.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,9 @@ public:
     void PlayHitSoundAt(std::uint32_t sound, const Vector4&, std::int32_t listener, float) override {
         m_sounds.push_back({sound, static_cast<std::uint32_t>(listener), 0});
     }
+    void BeginHitHighlight(std::uint32_t target, const Vector4& at) override {
+        m_highlights.push_back({target, 0, static_cast<std::int32_t>(at.y)});
+    }
 
     struct Hit {
         std::uint32_t attacker, target;
@@ -98,6 +102,7 @@ public:
     std::vector<Hit> m_gauge;
     std::vector<Hit> m_popups;
     std::vector<Hit> m_sounds;
+    std::vector<Hit> m_highlights;
 };
 
 // A unit type of the test's units with bonus values the test sets.
@@ -323,12 +328,15 @@ TEST_F(DamageCollisionTest, AHitJudgesDefeatedTargetsAndHarmlessBlows) {
 // The judgement's cases in their order, over a target that faces the attack: each
 // row sets what the target has and expects the outcome, the reaction, the result and
 // whether the damage calculation ran (with the guarded or guard-failed switch).
+// Unit 6 runs node 0 of a set of its own: a node that takes hit reactions (bit 9) with
+// the node flags a test gives it.
 class DamageJudgementTest : public DamageCollisionTest {
 protected:
     void SetUp() override {
         DamageCollisionTest::SetUp();
         CUnitTypeManager::Create();
         ASSERT_TRUE(CUnitTypeManager::GetInstance()->Add(&m_type));
+        EnterTargetNode(0);
         m_units[0]->GetPositionModule()->m_rotation.y = -1.5707964f; // towards the owner
         m_records[0].bytes[21] = 7;                                 // the push-back of a block
         for (std::uint32_t i = 90; i < 94; ++i) m_records[0].bytes[i] = 0xFF; // no critical window
@@ -337,7 +345,19 @@ protected:
         CUnitTypeManager::Destroy();
         DamageCollisionTest::TearDown();
     }
+    void EnterTargetNode(std::uint64_t flags) {
+        fixtures::MotionNodeFields node;
+        node.flags = (std::uint64_t{1} << 9) | flags;
+        fixtures::MotionCartridgeWriter writer;
+        writer.AddNode(node);
+        auto& controller = static_cast<CVeskModuleActionMotNode&>(*m_units[0]->GetActionModule());
+        ASSERT_TRUE(LoadMotionNodes(controller, m_set, m_bytes, writer));
+        EnterMotionNode(controller, 0, 0.0f, 1.0f);
+    }
+
     BonusUnitType m_type{6};
+    CVeskMotionCartridgeData m_set;
+    fixtures::Bytes m_bytes;
 };
 
 TEST_F(DamageJudgementTest, TheFirstMatchingCaseGivesTheOutcome) {
@@ -535,6 +555,178 @@ TEST_F(DamageJudgementTest, APlayersHitShowsItsNumberAndABlockedOneItsMarkAndSou
     EXPECT_EQ(blocked.m_outcome, 14);
     EXPECT_EQ(m_world.m_popups, (std::vector<DamageWorld::Hit>{{6, 1, 0}}));
     EXPECT_EQ(m_world.m_sounds, (std::vector<DamageWorld::Hit>{{786, 0, 0}}));
+}
+
+
+void SetU16(SAttackRecordView& record, std::uint32_t at, std::uint16_t value) {
+    record.bytes[at] = static_cast<std::uint8_t>(value & 0xFF);
+    record.bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+TEST_F(DamageJudgementTest, AReactionPlaysOnlyBelowTheTargetsThreshold) {
+    const struct {
+        std::int32_t threshold, reaction;
+        bool applied;
+    } kCases[] = {
+        {10, 9, true}, {10, 10, false}, {10, 20, false}, {35, 34, true}, {255, 34, true}, {0, 0, false},
+        // Reactions from 35 on are never requested, whatever the threshold.
+        {255, 35, false},
+    };
+    CVeskModuleActionBase* target = m_units[0]->GetActionModule();
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.threshold << " " << c.reaction);
+        target->m_hitFeedback.reactionThreshold = c.threshold;
+        m_records[0].valueC = c.reaction;
+        CVeskDataBase* stone = Stone();
+        ASSERT_NE(stone, nullptr);
+        CVeskCollideDamageObj2Unit hit(stone, m_units[0], 40);
+        hit.Run();
+        EXPECT_EQ(hit.m_result, 2);
+        EXPECT_EQ(hit.m_reaction, c.reaction);
+        EXPECT_EQ(hit.m_reactionApplied, c.applied);
+        Actors().ClearRequests();
+    }
+}
+
+TEST_F(DamageJudgementTest, AnAppliedReactionSetsTheTargetsHitSlide) {
+    const struct {
+        std::uint8_t rate, time;
+        float slideRate, slideTime;
+    } kCases[] = {
+        {50, 5, 0.5f, 0.5f},
+        // -1 and 10 mean unset.
+        {0xFF, 10, -1.0f, -1.0f},
+        {0, 0, 0.0f, 0.0f},
+    };
+    SVeskHitFeedback& target = m_units[0]->GetActionModule()->m_hitFeedback;
+    for (const auto& c : kCases) {
+        m_records[0].bytes[82] = c.rate;
+        m_records[0].bytes[18] = c.time;
+        CVeskDataBase* stone = Stone();
+        ASSERT_NE(stone, nullptr);
+        CVeskCollideDamageObj2Unit hit(stone, m_units[0], 40);
+        hit.Run();
+        ASSERT_TRUE(hit.m_reactionApplied);
+        EXPECT_FLOAT_EQ(target.slideRate, c.slideRate);
+        EXPECT_FLOAT_EQ(target.slideTime, c.slideTime);
+        Actors().ClearRequests();
+    }
+}
+
+TEST_F(DamageJudgementTest, APlayersChainedHitHandsItsValuesToMasterAndTarget) {
+    m_owner->GetStatusModule()->SetState(actorstate::kPlayerControlled);
+    CVeskModuleActionBase* master = m_owner->GetActionModule();
+    CVeskModuleActionBase* target = m_units[0]->GetActionModule();
+    m_records[0].bytes[70] = 2; // both sides
+    SetU16(m_records[0], 74, 30);
+    SetU16(m_records[0], 76, 5);
+    SetU16(m_records[0], 160, 100);
+    SetU16(m_records[0], 140, 77);
+    m_records[0].bytes[129] = 18;
+    m_records[0].bytes[30] = 3;
+    m_records[0].bytes[31] = 0xFE;
+    master->m_actionClock = 10.0f;
+    CVeskDataBase* stone = Stone();
+    ASSERT_NE(stone, nullptr);
+    CVeskCollideDamageObj2Unit hit(stone, m_units[0], 40);
+    hit.Run();
+    ASSERT_EQ(hit.m_outcome, 0);
+    // The touched primitive names no body part, so the hit counts as breaking: no bonus.
+    EXPECT_FLOAT_EQ(master->m_hitFeedback.chainValue, 5.0f);
+    EXPECT_FLOAT_EQ(master->m_hitFeedback.chainWindow, 20.0f);
+    EXPECT_FLOAT_EQ(target->m_hitFeedback.receivedChain, 5.0f);
+    EXPECT_EQ(master->m_hitFeedback.hitEvents[0], 0u);
+    EXPECT_EQ(target->m_hitFeedback.followMotion, 77);
+    EXPECT_FLOAT_EQ(target->m_hitFeedback.followRate, 0.5f);
+    EXPECT_FLOAT_EQ(master->m_hitFeedback.recoil[0], 3.0f);
+    EXPECT_FLOAT_EQ(master->m_hitFeedback.recoil[1], -2.0f);
+    Actors().ClearRequests();
+    // Past the record's clock limit nothing is chained; without a motion the follower stops.
+    master->m_hitFeedback = SVeskHitFeedback{};
+    target->m_hitFeedback.receivedChain = 0.0f;
+    master->m_actionClock = 150.0f;
+    SetU16(m_records[0], 140, 0xFFFF);
+    CVeskDataBase* late = Stone();
+    ASSERT_NE(late, nullptr);
+    CVeskCollideDamageObj2Unit second(late, m_units[0], 40);
+    second.Run();
+    EXPECT_EQ(master->m_hitFeedback.chainValue, 0.0f);
+    EXPECT_EQ(target->m_hitFeedback.receivedChain, 0.0f);
+    EXPECT_EQ(target->m_hitFeedback.followMotion, -1);
+}
+
+TEST_F(DamageJudgementTest, AGuardedMarkingHitLeavesItsMarkWhileAnEntryIsFree) {
+    // The target guards (state bit 24) facing the attack: outcome 9, reaction 14.
+    m_units[0]->GetActionModule()->m_stateFlags |= std::uint64_t{1} << 24;
+    m_records[0].bytes[0] = 0x2;
+    m_records[0].bytes[95] = 0xF9; // -7
+    m_records[0].flagsA = std::uint64_t{1} << 47;
+    std::int32_t* common = const_cast<std::int32_t*>(GameParameterBlocks::GetInstance()->GetBlock(2));
+    common[49] = 90;
+    SVeskHitFeedback& master = m_owner->GetActionModule()->m_hitFeedback;
+    for (std::uint32_t i = 0; i + 1 < SVeskHitFeedback::kGuardMarkCount; ++i) master.guardMarks[i] = 1;
+    for (std::int16_t expected : {std::int16_t{-7}, std::int16_t{-7}}) {
+        CVeskDataBase* stone = Stone();
+        ASSERT_NE(stone, nullptr);
+        CVeskCollideDamageObj2Unit hit(stone, m_units[0], 40);
+        hit.Run();
+        ASSERT_EQ(hit.m_outcome, 9);
+        ASSERT_EQ(hit.m_reaction, 14);
+        EXPECT_EQ(master.guardMarks[SVeskHitFeedback::kGuardMarkCount - 1], expected);
+        EXPECT_EQ(master.guardTimer, 90.0f);
+        Actors().ClearRequests();
+    }
+    // Full: the second mark found no entry and nothing else changed.
+    for (std::uint32_t i = 0; i + 1 < SVeskHitFeedback::kGuardMarkCount; ++i) EXPECT_EQ(master.guardMarks[i], 1);
+}
+
+TEST_F(DamageJudgementTest, ACriticalIsCountedOnBothSidesAndAPlayersHitHighlightsTheTarget) {
+    m_world.m_critical = true;
+    CVeskDataBase* stone = Stone();
+    ASSERT_NE(stone, nullptr);
+    CVeskCollideDamageObj2Unit hit(stone, m_units[0], 1000);
+    hit.Run();
+    ASSERT_EQ(hit.m_outcome, 4);
+    EXPECT_EQ(m_owner->GetActionModule()->m_hitFeedback.hitEvents[2], 1u);
+    EXPECT_EQ(m_units[0]->GetActionModule()->m_hitFeedback.hitEvents[2], 1u);
+    EXPECT_TRUE(m_world.m_highlights.empty()); // a computer's hit lights nothing
+    Actors().ClearRequests();
+    m_owner->GetStatusModule()->SetState(actorstate::kPlayerControlled);
+    CVeskDataBase* second = Stone();
+    ASSERT_NE(second, nullptr);
+    CVeskCollideDamageObj2Unit players(second, m_units[0], 1000);
+    players.Run();
+    // At the hit point, 120 above the target's ground.
+    EXPECT_EQ(m_world.m_highlights, (std::vector<DamageWorld::Hit>{{6, 0, 120}}));
+}
+
+TEST_F(DamageJudgementTest, TheTargetsNodeFlagsSetItsHitClassAndTurn) {
+    const struct {
+        const char* name;
+        std::uint64_t flags;
+        std::int32_t poise, reaction;
+        float facing;
+    } kCases[] = {
+        {"every hit moves it", 0, 0, 0, 0.0f},
+        {"bit 12 stands every hit", std::uint64_t{1} << 12, 2, -1, 0.0f},
+        {"bit 11 moves only for flag 60", std::uint64_t{1} << 11, 1, -1, 0.0f},
+        {"bit 13 before bit 11", (std::uint64_t{1} << 11) | (std::uint64_t{1} << 13), 0, 0, 0.0f},
+        // Bit 57 turns the target to the attack (towards its owner, -x).
+        {"bit 57 turns it", std::uint64_t{1} << 57, 0, 0, -1.5707964f},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EnterTargetNode(c.flags);
+        m_units[0]->GetPositionModule()->m_rotation.y = 0.0f;
+        CVeskDataBase* stone = Stone();
+        ASSERT_NE(stone, nullptr);
+        CVeskCollideDamageObj2Unit hit(stone, m_units[0], 40);
+        hit.Run();
+        EXPECT_EQ(hit.m_poiseLevel, c.poise);
+        EXPECT_EQ(hit.m_reaction, c.reaction);
+        EXPECT_NEAR(m_units[0]->GetPositionModule()->m_rotation.y, c.facing, 1e-5f);
+        Actors().ClearRequests();
+    }
 }
 
 } // namespace
