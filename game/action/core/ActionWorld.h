@@ -826,6 +826,8 @@ public:
     virtual void AddNoDamagePopup(const Vector4& /*position*/, std::uint32_t /*armySlot*/) {}
     virtual void PlayHitSoundAt(std::uint32_t /*sound*/, const Vector4& /*position*/, std::int32_t /*listener*/,
                                 float /*volume*/) {}
+    // A unit's voice of the kind (7 its defeat) on its status's voice channel.
+    virtual void PlayUnitVoice(std::uint32_t /*voiceState*/, std::uint32_t /*kind*/, std::uint32_t /*actorIndex*/) {}
     // A player's hit lights its target up at the point (the character shaders').
     virtual void BeginHitHighlight(std::uint32_t /*targetIndex*/, const Vector4& /*position*/) {}
 };

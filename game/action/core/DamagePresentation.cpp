@@ -184,6 +184,50 @@ void CVeskCollideDamageNoMasterObj2Unit::PlayHitSoundFor(const CVeskDataBase* ma
 void CVeskCollideDamageNoMasterObj2Unit::PlayHitSound() { PlayHitSoundFor(nullptr); }
 void CVeskCollideDamageObj2Unit::PlayHitSound() { PlayHitSoundFor(m_master); }
 
+void CVeskCollideDamageNoMasterObj2Unit::PlayHitVoice() {
+    // A kind of -1 (none) is above 255 read unsigned.
+    const std::uint32_t kind = static_cast<std::uint32_t>(GetVoiceKind());
+    const std::int32_t target = ActorId(m_target);
+    if (kind > 255 || target < 0) return;
+    GetActionWorld().PlayUnitVoice(m_target->GetStatusModule()->m_voice.state, kind, static_cast<std::uint32_t>(target));
+}
+
+std::int32_t CVeskCollideDamageObj2Unit::GetVoiceKind() {
+    if (m_result == 0) return 7;
+    if (m_reaction == -1 || (m_reaction >= 16 && m_reaction <= 19)) return -1;
+    if (m_outcome == 6 || (m_outcome >= 9 && m_outcome <= 17)) return -1;
+    const bool bit37 = m_target->GetStatusModule()->TestState(std::uint64_t{1} << 37);
+    const std::int32_t target = ActorId(m_target);
+    if (!bit37 && IsUnitIndex(target) && GetHpRatioOfUnit(target) < 0.2f) {
+        const std::uint32_t r = RandomInt(100);
+        return r <= 50 ? 5 : (r <= 80 ? 6 : -1);
+    }
+    // Per voice bit of the master: three chances and their kinds, by the target's bit 37.
+    struct SVoiceRow {
+        std::int32_t chance[3];
+        std::int32_t kind[3];
+    };
+    static constexpr SVoiceRow kClear[4] = {
+        {{50, 10, 40}, {4, 5, -1}}, {{60, 10, 30}, {5, 4, -1}}, {{60, 20, 20}, {6, 5, -1}}, {{60, 20, 20}, {6, 5, -1}}};
+    static constexpr SVoiceRow kSet[4] = {
+        {{60, 40, 0}, {4, -1, -1}}, {{40, 40, 20}, {4, 6, -1}}, {{60, 20, 20}, {6, 4, -1}}, {{60, 20, 20}, {6, 4, -1}}};
+    CVeskModuleStatusBase* master = m_master->GetStatusModule();
+    for (std::uint32_t bit = 0; bit < 4; ++bit) {
+        if (((master->m_voice.bits >> bit) & 1u) == 0) continue;
+        const SVoiceRow& row = bit37 ? kSet[bit] : kClear[bit];
+        const std::int32_t r = static_cast<std::int32_t>(RandomInt(100));
+        std::int32_t sum = 0;
+        for (std::uint32_t i = 0; i < 3; ++i) {
+            sum += row.chance[i];
+            if (sum >= r) return row.kind[i];
+        }
+        return -1;
+    }
+    if (master->m_voice.cooldown != 0) return -1;
+    master->m_voice.cooldown = 120;
+    return RandomChance(51) ? 5 : 4;
+}
+
 void CVeskCollideDamageObj2Unit::ShakeOnHit() {
     const SAttackRecordView* r = m_attackRecord;
     if (m_outcome == 4) {

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -38,6 +39,7 @@ public:
         return true;
     }
     std::int32_t GetHpByActorIndex(std::uint32_t index) const override { return index < 10 ? m_hp[index] : 0; }
+    std::int32_t GetMaxHpByActorIndex(std::uint32_t index) const override { return index < 10 ? 500 : 0; }
     bool HasBattleEnv() const override { return true; }
     bool GetBattleEnvFlags(std::uint64_t* flags) const override {
         *flags = m_battleFlags;
@@ -79,6 +81,9 @@ public:
     void PlayHitSoundAt(std::uint32_t sound, const Vector4&, std::int32_t listener, float) override {
         m_sounds.push_back({sound, static_cast<std::uint32_t>(listener), 0});
     }
+    void PlayUnitVoice(std::uint32_t state, std::uint32_t kind, std::uint32_t actor) override {
+        m_voices.push_back({kind, actor, static_cast<std::int32_t>(state)});
+    }
     void BeginHitHighlight(std::uint32_t target, const Vector4& at) override {
         m_highlights.push_back({target, 0, static_cast<std::int32_t>(at.y)});
     }
@@ -103,6 +108,7 @@ public:
     std::vector<Hit> m_popups;
     std::vector<Hit> m_sounds;
     std::vector<Hit> m_highlights;
+    std::vector<Hit> m_voices;
 };
 
 // A unit type of the test's units with bonus values the test sets.
@@ -727,6 +733,78 @@ TEST_F(DamageJudgementTest, TheTargetsNodeFlagsSetItsHitClassAndTurn) {
         EXPECT_NEAR(m_units[0]->GetPositionModule()->m_rotation.y, c.facing, 1e-5f);
         Actors().ClearRequests();
     }
+}
+
+TEST_F(DamageJudgementTest, TheHitVoiceComesFromTheResultTheReactionAndTheMastersVoice) {
+    CVeskDataBase* stone = Stone();
+    ASSERT_NE(stone, nullptr);
+    CVeskModuleStatusBase* master = m_owner->GetStatusModule();
+    CVeskModuleStatusBase* target = m_units[0]->GetStatusModule();
+    const struct {
+        const char* name;
+        std::int32_t result, reaction, outcome;
+        std::uint8_t bits;
+        bool bit37;
+        std::uint32_t cooldown;
+        std::vector<std::int32_t> kinds;
+        std::uint32_t cooldownAfter;
+        std::int32_t hp = 500;
+    } kCases[] = {
+        {"a defeat", 0, -1, 9, 0, false, 5, {7}, 5},
+        {"no reaction", 2, -1, 0, 0, false, 0, {-1}, 0},
+        {"reaction 17", 2, 17, 0, 0, false, 0, {-1}, 0},
+        {"a guarded hit", 2, 14, 9, 0, false, 0, {-1}, 0},
+        {"cooling down", 2, 0, 0, 0, false, 3, {-1}, 3},
+        {"a plain hit starts the cool-down", 2, 0, 0, 0, false, 0, {4, 5}, 120},
+        // Bit 0 with the target's bit 37: 60 for kind 4, 40 for none.
+        {"voice bit 0", 2, 0, 0, 1, true, 0, {4, -1}, 0},
+        {"voice bit 2 before the cool-down", 2, 0, 0, 4, false, 7, {6, 5, -1}, 7},
+        // Under a fifth of its hit points the target's own pain comes first.
+        {"a hurt target", 2, 0, 0, 0, false, 0, {5, 6, -1}, 0, 99},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        for (std::uint32_t round = 0; round < 20; ++round) {
+            CVeskCollideDamageObj2Unit hit(stone, m_units[0], 40);
+            hit.m_result = c.result;
+            hit.m_reaction = c.reaction;
+            hit.m_outcome = c.outcome;
+            master->m_voice.bits = c.bits;
+            master->m_voice.cooldown = c.cooldown;
+            m_world.m_hp[6] = c.hp;
+            if (c.bit37) {
+                target->SetState(std::uint64_t{1} << 37);
+            } else {
+                target->ClearState(std::uint64_t{1} << 37);
+            }
+            const std::int32_t kind = hit.GetVoiceKind();
+            EXPECT_NE(std::find(c.kinds.begin(), c.kinds.end(), kind), c.kinds.end()) << kind;
+            EXPECT_EQ(master->m_voice.cooldown, c.cooldownAfter);
+        }
+    }
+    // Without a master only a defeat has a voice.
+    CVeskCollideDamageNoMasterObj2Unit masterless(stone, m_units[0], 40);
+    masterless.m_result = 2;
+    EXPECT_EQ(masterless.GetVoiceKind(), -1);
+    masterless.m_result = 0;
+    EXPECT_EQ(masterless.GetVoiceKind(), 7);
+    // The cool-down runs out one frame at a time.
+    master->m_voice.cooldown = 2;
+    master->ClearPerFrameState();
+    master->ClearPerFrameState();
+    master->ClearPerFrameState();
+    EXPECT_EQ(master->m_voice.cooldown, 0u);
+}
+
+TEST_F(DamageJudgementTest, ATargetsDefeatSpeaksOnItsVoiceChannel) {
+    m_world.m_hp[6] = 30;
+    m_units[0]->GetStatusModule()->m_voice.state = 9;
+    CVeskDataBase* stone = Stone();
+    ASSERT_NE(stone, nullptr);
+    CVeskCollideDamageObj2Unit hit(stone, m_units[0], 40);
+    hit.Run();
+    ASSERT_EQ(hit.m_result, 0);
+    EXPECT_EQ(m_world.m_voices, (std::vector<DamageWorld::Hit>{{7, 6, 9}}));
 }
 
 } // namespace
