@@ -142,6 +142,7 @@ public:
     void NotifyPlayerHit() override;
     void ShowHitMarker() override;
     std::int32_t GetVoiceKind() override;
+    void UpdateMasterTarget() override;
 
     CVeskDataBase* m_master = nullptr;
     CVeskModuleActionBase* m_masterAction = nullptr;

@@ -10,6 +10,7 @@
 #include "game/action/core/DataBase.h"
 #include "game/action/core/PairRequests.h"
 #include "game/action/core/StatusModuleBase.h"
+#include "game/action/core/StatusUnit.h"
 #include "game/action/core/StatusVariants.h"
 #include "game/action/core/UnitQueries.h"
 #include "game/data/CharacterFixData.h"
@@ -368,6 +369,21 @@ void CVeskCollideDamageObj2Unit::OnGuardOutcome() {
 void CVeskCollideDamageObj2Unit::NotifyPlayerHit() {
     if (IsPlayerControlled(m_master)) m_target->GetStatusModule()->OnPlayerHitExchange();
     if (IsPlayerControlled(m_target)) m_master->GetStatusModule()->OnPlayerHitExchange();
+}
+
+void CVeskCollideDamageObj2Unit::UpdateMasterTarget() {
+    auto* master = dynamic_cast<CVeskModuleStatusUnitCommon*>(m_master->GetStatusModule());
+    if (master == nullptr || !master->IsHitTargetEnabled() || (U8(m_attackRecord, 1) & 0x20u) != 0) return;
+    if (!m_target->GetStatusModule()->TestState(std::uint64_t{1} << 37)) return;
+    // No rule prefers a new target to a remembered one: the remembered one is refreshed.
+    CVeskDataBase* remembered = master->GetLinkedTargetActor();
+    if (remembered == nullptr) {
+        master->SetHitTarget(m_target, m_targetObject);
+    } else {
+        master->SetHitTarget(remembered, master->GetHitTargetValue());
+    }
+    master->SetLockValue(m_targetObject);
+    if (m_masterAction != nullptr) m_masterAction->OnTargetRemembered();
 }
 
 void CVeskCollideDamageObj2Unit::ShowHitMarker() {

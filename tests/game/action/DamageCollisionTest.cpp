@@ -6,6 +6,7 @@
 #include "game/action/core/DamageContacts.h"
 #include "game/action/core/DamageHits.h"
 #include "game/action/core/StateBits.h"
+#include "game/action/core/StatusUnit.h"
 #include "game/data/BonusValues.h"
 #include "game/data/UnitType.h"
 #include "source/system/Random.h"
@@ -805,6 +806,37 @@ TEST_F(DamageJudgementTest, ATargetsDefeatSpeaksOnItsVoiceChannel) {
     hit.Run();
     ASSERT_EQ(hit.m_result, 0);
     EXPECT_EQ(m_world.m_voices, (std::vector<DamageWorld::Hit>{{7, 6, 9}}));
+}
+
+TEST_F(DamageJudgementTest, TheMasterRemembersTheFirstMarkedTargetItHits) {
+    auto* master = dynamic_cast<CVeskModuleStatusUnitCommon*>(m_owner->GetStatusModule());
+    ASSERT_NE(master, nullptr);
+    ASSERT_TRUE(master->IsHitTargetEnabled());
+    const auto strike = [&](CVeskDataBase* target, std::int32_t object) {
+        CVeskDataBase* stone = Stone();
+        ASSERT_NE(stone, nullptr);
+        CVeskCollideDamageObj2Unit hit(stone, target, object);
+        hit.Run();
+        Actors().ClearRequests();
+    };
+    // Only a target of status bit 37 is remembered.
+    strike(m_units[0], 40);
+    EXPECT_EQ(master->GetLinkedTargetActor(), nullptr);
+    m_units[0]->GetStatusModule()->SetState(std::uint64_t{1} << 37);
+    m_units[1]->GetStatusModule()->SetState(std::uint64_t{1} << 37);
+    m_records[0].bytes[1] = 0x20; // a record of byte 1 bit 5 leaves it alone
+    strike(m_units[0], 40);
+    EXPECT_EQ(master->GetLinkedTargetActor(), nullptr);
+    m_records[0].bytes[1] = 0;
+    strike(m_units[0], 40);
+    EXPECT_EQ(master->GetLinkedTargetActor(), m_units[0]);
+    EXPECT_EQ(master->GetHitTargetValue(), 40);
+    EXPECT_EQ(master->GetLockValue(), 40);
+    // A later hit on another keeps the remembered target and its object.
+    strike(m_units[1], 41);
+    EXPECT_EQ(master->GetLinkedTargetActor(), m_units[0]);
+    EXPECT_EQ(master->GetHitTargetValue(), 40);
+    EXPECT_EQ(master->GetLockValue(), 40);
 }
 
 } // namespace
