@@ -1,6 +1,7 @@
 // How a judged hit shows: where it struck, its damage number, its sounds, the camera
 // shake and the hit slow of the target.
 #include "game/action/AttackRecordView.h"
+#include "game/action/actions/CollisionModules.h"
 #include "game/action/actions/AttackObjectAction.h"
 #include "game/action/actions/ModuleBases.h"
 #include "game/action/core/ActionWorld.h"
@@ -56,7 +57,14 @@ void CVeskCollideDamageNoMasterObj2Unit::UpdateHitTransform() {
         m_hitTransform.m[2][2] = c;
     }
     IActionWorld& world = GetActionWorld();
-    const Vector4 source = m_attacker->GetPositionModule()->GetPosition();
+    Vector4 source = m_attacker->GetPositionModule()->GetPosition();
+    // A weapon trail strikes from the middle of its last sweep of edge 0.
+    if (ActorKind(m_attacker) == 60) {
+        if (const auto* trail = dynamic_cast<const CVeskModuleCollisionPoly*>(m_attacker->GetCollisionModule())) {
+            Vector4 direction, midpoint;
+            trail->GetTrailHitInfo(&direction, &source, &midpoint);
+        }
+    }
     Vector4 centre = m_target->GetPositionModule()->GetPosition();
     float sizeX = 0.0f, sizeY = 0.0f;
     if (m_targetObject >= 0 && m_targetObject <= 1023) {
@@ -169,7 +177,9 @@ void CVeskCollideDamageNoMasterObj2Unit::PlayHitSoundFor(const CVeskDataBase* ma
         sound = 33;
         toPlayer = true;
     }
-    const std::int32_t listener = toPlayer ? 0 : ActorId(m_target);
+    // The current player hears what the player did, or what a player's mount did.
+    if (master != nullptr && ActorKind(master) == 10 && HasPlayerRider(master)) toPlayer = true;
+    const std::int32_t listener = toPlayer ? static_cast<std::int32_t>(GetPlayerUnitId(0)) : ActorId(m_target);
     const Vector4 at = m_hitTransform.Row(3);
     if (sound <= 78591) world.PlayHitSoundAt(sound, at, listener, 1.0f);
     if (m_outcome == 1 || m_outcome == 2) world.PlayHitSoundAt(1327, at, listener, 1.0f);
@@ -179,6 +189,13 @@ void CVeskCollideDamageNoMasterObj2Unit::PlayHitSoundFor(const CVeskDataBase* ma
         const bool enemyMonster = IsUnitIndex(id) && world.GetUnitKeyOfUnit(static_cast<std::uint32_t>(id), &key) &&
                                   key.kind == CUnitKey::kEnemyMonster;
         world.PlayHitSoundAt(enemyMonster ? 1328 : 1392, at, listener, 1.0f);
+    }
+    // Monsters of these records sound their own hide under a weapon's hit sound.
+    const std::int32_t target = ActorId(m_target);
+    if (m_attackerAction != nullptr && m_attackerAction->HasHitSound() && IsUnitIndex(target)) {
+        const std::int32_t record = GetMonsterRecordWord(target);
+        if (record == 17) world.PlayHitSoundAt(941, at, listener, 1.0f);
+        if (record == 57) world.PlayHitSoundAt(1315, at, listener, 1.0f);
     }
 }
 

@@ -41,6 +41,12 @@ public:
     }
     std::int32_t GetHpByActorIndex(std::uint32_t index) const override { return index < 10 ? m_hp[index] : 0; }
     std::int32_t GetMaxHpByActorIndex(std::uint32_t index) const override { return index < 10 ? 500 : 0; }
+    // The first player plays unit 5 (the fixture's owner).
+    bool GetPlayerUnitSlot(std::uint32_t player, std::uint32_t* slot) const override {
+        if (player != 0) return false;
+        *slot = 5;
+        return true;
+    }
     bool HasBattleEnv() const override { return true; }
     bool GetBattleEnvFlags(std::uint64_t* flags) const override {
         *flags = m_battleFlags;
@@ -552,7 +558,7 @@ TEST_F(DamageJudgementTest, APlayersHitShowsItsNumberAndABlockedOneItsMarkAndSou
     EXPECT_TRUE(m_world.m_sounds.empty()); // the stone has no hit sound of its own
     Actors().ClearRequests();
     // Condition 33 blocks: no damage, the no-damage mark and the blocked sound, heard
-    // by the player.
+    // by the player's actor.
     m_world.m_popups.clear();
     m_world.m_conditions[6] = 1ull << 33;
     CVeskDataBase* second = Stone();
@@ -561,7 +567,7 @@ TEST_F(DamageJudgementTest, APlayersHitShowsItsNumberAndABlockedOneItsMarkAndSou
     blocked.Run();
     EXPECT_EQ(blocked.m_outcome, 14);
     EXPECT_EQ(m_world.m_popups, (std::vector<DamageWorld::Hit>{{6, 1, 0}}));
-    EXPECT_EQ(m_world.m_sounds, (std::vector<DamageWorld::Hit>{{786, 0, 0}}));
+    EXPECT_EQ(m_world.m_sounds, (std::vector<DamageWorld::Hit>{{786, 5, 0}}));
 }
 
 
