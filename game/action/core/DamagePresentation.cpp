@@ -39,6 +39,15 @@ const CVeskDataBase* AttackOwnerOf(const CVeskDataBase* attacker) {
     return static_cast<const CVeskModuleStatusObject*>(attacker->GetStatusModule())->ResolveOwner();
 }
 
+// Whose numbers a hit shows besides the players': party members' and allied monsters'.
+bool IsShownAttackerKind(const CVeskDataBase* actor) {
+    const std::int32_t id = ActorId(actor);
+    if (!IsUnitIndex(id)) return false;
+    if (IsUnitPartyMember(id)) return true;
+    CUnitKey key;
+    return GetActionWorld().GetUnitKeyOfUnit(static_cast<std::uint32_t>(id), &key) && key.kind == CUnitKey::kAllyMonster;
+}
+
 float Distance3(const Vector4& a, const Vector4& b) {
     const float x = a.x - b.x, y = a.y - b.y, z = a.z - b.z;
     return std::sqrt(x * x + y * y + z * z);
@@ -135,7 +144,7 @@ void CVeskCollideDamageNoMasterObj2Unit::ShowDamageFor(const CVeskDataBase* mast
 
 void CVeskCollideDamageNoMasterObj2Unit::ShowDamage() {
     const CVeskDataBase* owner = AttackOwnerOf(m_attacker);
-    const bool ownerShown = owner != nullptr && (IsPlayerControlled(owner) || IsUnitPartyMember(ActorId(owner)));
+    const bool ownerShown = owner != nullptr && (IsPlayerControlled(owner) || IsShownAttackerKind(owner));
     const bool flag11 = m_attackerAction != nullptr && (m_attackerAction->m_requestFlags & (1u << 11)) != 0;
     ShowDamageFor(nullptr, (owner != nullptr && IsPlayerControlled(owner)) || flag11, ownerShown,
                   IsPlayerControlled(m_target) || HasPlayerRider(m_target));
@@ -144,7 +153,7 @@ void CVeskCollideDamageNoMasterObj2Unit::ShowDamage() {
 void CVeskCollideDamageObj2Unit::ShowDamage() {
     const bool flag11 = m_attackerAction != nullptr && (m_attackerAction->m_requestFlags & (1u << 11)) != 0;
     const bool masterSide = IsPlayerControlled(m_master) || flag11;
-    const bool masterKind = IsUnitPartyMember(ActorId(m_master));
+    const bool masterKind = IsShownAttackerKind(m_master);
     const bool targetSide =
         IsPlayerControlled(m_target) || (ActorKind(m_target) == 10 && HasPlayerRider(m_target));
     ShowDamageFor(m_master, masterSide, masterKind, targetSide);

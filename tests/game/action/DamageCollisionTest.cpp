@@ -41,6 +41,12 @@ public:
     }
     std::int32_t GetHpByActorIndex(std::uint32_t index) const override { return index < 10 ? m_hp[index] : 0; }
     std::int32_t GetMaxHpByActorIndex(std::uint32_t index) const override { return index < 10 ? 500 : 0; }
+    bool GetUnitKeyOfUnit(std::uint32_t index, CUnitKey* key) const override {
+        if (index >= 10) return false;
+        *key = CUnitKey::Make(static_cast<std::uint16_t>(index), m_allyMonster == index ? CUnitKey::kAllyMonster
+                                                                                          : CUnitKey::kEnemyMonster);
+        return true;
+    }
     // The first player plays unit 5 (the fixture's owner).
     bool GetPlayerUnitSlot(std::uint32_t player, std::uint32_t* slot) const override {
         if (player != 0) return false;
@@ -116,6 +122,7 @@ public:
     std::vector<Hit> m_sounds;
     std::vector<Hit> m_highlights;
     std::vector<Hit> m_voices;
+    std::uint32_t m_allyMonster = 10;
 };
 
 // A unit type of the test's units with bonus values the test sets.
@@ -843,6 +850,19 @@ TEST_F(DamageJudgementTest, TheMasterRemembersTheFirstMarkedTargetItHits) {
     EXPECT_EQ(master->GetLinkedTargetActor(), m_units[0]);
     EXPECT_EQ(master->GetHitTargetValue(), 40);
     EXPECT_EQ(master->GetLockValue(), 40);
+}
+
+TEST_F(DamageJudgementTest, AnAlliedMonstersHitShowsItsNumberAsAPlayersDoes) {
+    for (const auto& [ally, popups] : {std::pair{10u, std::size_t{0}}, std::pair{5u, std::size_t{1}}}) {
+        m_world.m_allyMonster = ally;
+        m_world.m_popups.clear();
+        CVeskDataBase* stone = Stone();
+        ASSERT_NE(stone, nullptr);
+        CVeskCollideDamageObj2Unit hit(stone, m_units[0], 40);
+        hit.Run();
+        EXPECT_EQ(m_world.m_popups.size(), popups) << ally;
+        Actors().ClearRequests();
+    }
 }
 
 } // namespace
