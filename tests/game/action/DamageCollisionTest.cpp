@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -365,6 +366,16 @@ protected:
         CUnitTypeManager::Destroy();
         DamageCollisionTest::TearDown();
     }
+    // One stone of record 0 judged on the target's primitive; the requests its hit made
+    // are dropped.
+    std::optional<CVeskCollideDamageObj2Unit> Strike(CVeskDataBase* target, std::int32_t object = 40) {
+        CVeskDataBase* stone = Stone();
+        if (stone == nullptr) return std::nullopt;
+        std::optional<CVeskCollideDamageObj2Unit> hit(std::in_place, stone, target, object);
+        hit->Run();
+        Actors().ClearRequests();
+        return hit;
+    }
     void EnterTargetNode(std::uint64_t flags) {
         fixtures::MotionNodeFields node;
         node.flags = (std::uint64_t{1} << 9) | flags;
@@ -597,14 +608,11 @@ TEST_F(DamageJudgementTest, AReactionPlaysOnlyBelowTheTargetsThreshold) {
         SCOPED_TRACE(testing::Message() << c.threshold << " " << c.reaction);
         target->m_hitFeedback.reactionThreshold = c.threshold;
         m_records[0].valueC = c.reaction;
-        CVeskDataBase* stone = Stone();
-        ASSERT_NE(stone, nullptr);
-        CVeskCollideDamageObj2Unit hit(stone, m_units[0], 40);
-        hit.Run();
-        EXPECT_EQ(hit.m_result, 2);
-        EXPECT_EQ(hit.m_reaction, c.reaction);
-        EXPECT_EQ(hit.m_reactionApplied, c.applied);
-        Actors().ClearRequests();
+        const auto hit = Strike(m_units[0]);
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit->m_result, 2);
+        EXPECT_EQ(hit->m_reaction, c.reaction);
+        EXPECT_EQ(hit->m_reactionApplied, c.applied);
     }
 }
 
@@ -622,14 +630,11 @@ TEST_F(DamageJudgementTest, AnAppliedReactionSetsTheTargetsHitSlide) {
     for (const auto& c : kCases) {
         m_records[0].bytes[82] = c.rate;
         m_records[0].bytes[18] = c.time;
-        CVeskDataBase* stone = Stone();
-        ASSERT_NE(stone, nullptr);
-        CVeskCollideDamageObj2Unit hit(stone, m_units[0], 40);
-        hit.Run();
-        ASSERT_TRUE(hit.m_reactionApplied);
+        const auto hit = Strike(m_units[0]);
+        ASSERT_TRUE(hit);
+        ASSERT_TRUE(hit->m_reactionApplied);
         EXPECT_FLOAT_EQ(target.slideRate, c.slideRate);
         EXPECT_FLOAT_EQ(target.slideTime, c.slideTime);
-        Actors().ClearRequests();
     }
 }
 
@@ -646,11 +651,9 @@ TEST_F(DamageJudgementTest, APlayersChainedHitHandsItsValuesToMasterAndTarget) {
     m_records[0].bytes[30] = 3;
     m_records[0].bytes[31] = 0xFE;
     master->m_actionClock = 10.0f;
-    CVeskDataBase* stone = Stone();
-    ASSERT_NE(stone, nullptr);
-    CVeskCollideDamageObj2Unit hit(stone, m_units[0], 40);
-    hit.Run();
-    ASSERT_EQ(hit.m_outcome, 0);
+    const auto hit = Strike(m_units[0]);
+    ASSERT_TRUE(hit);
+    ASSERT_EQ(hit->m_outcome, 0);
     // The touched primitive names no body part, so the hit counts as breaking: no bonus.
     EXPECT_FLOAT_EQ(master->m_hitFeedback.chainValue, 5.0f);
     EXPECT_FLOAT_EQ(master->m_hitFeedback.chainWindow, 20.0f);
@@ -660,16 +663,13 @@ TEST_F(DamageJudgementTest, APlayersChainedHitHandsItsValuesToMasterAndTarget) {
     EXPECT_FLOAT_EQ(target->m_hitFeedback.followRate, 0.5f);
     EXPECT_FLOAT_EQ(master->m_hitFeedback.recoil[0], 3.0f);
     EXPECT_FLOAT_EQ(master->m_hitFeedback.recoil[1], -2.0f);
-    Actors().ClearRequests();
     // Past the record's clock limit nothing is chained; without a motion the follower stops.
     master->m_hitFeedback = SVeskHitFeedback{};
     target->m_hitFeedback.receivedChain = 0.0f;
     master->m_actionClock = 150.0f;
     SetU16(m_records[0], 140, 0xFFFF);
-    CVeskDataBase* late = Stone();
-    ASSERT_NE(late, nullptr);
-    CVeskCollideDamageObj2Unit second(late, m_units[0], 40);
-    second.Run();
+    const auto second = Strike(m_units[0]);
+    ASSERT_TRUE(second);
     EXPECT_EQ(master->m_hitFeedback.chainValue, 0.0f);
     EXPECT_EQ(target->m_hitFeedback.receivedChain, 0.0f);
     EXPECT_EQ(target->m_hitFeedback.followMotion, -1);
@@ -686,15 +686,12 @@ TEST_F(DamageJudgementTest, AGuardedMarkingHitLeavesItsMarkWhileAnEntryIsFree) {
     SVeskHitFeedback& master = m_owner->GetActionModule()->m_hitFeedback;
     for (std::uint32_t i = 0; i + 1 < SVeskHitFeedback::kGuardMarkCount; ++i) master.guardMarks[i] = 1;
     for (std::int16_t expected : {std::int16_t{-7}, std::int16_t{-7}}) {
-        CVeskDataBase* stone = Stone();
-        ASSERT_NE(stone, nullptr);
-        CVeskCollideDamageObj2Unit hit(stone, m_units[0], 40);
-        hit.Run();
-        ASSERT_EQ(hit.m_outcome, 9);
-        ASSERT_EQ(hit.m_reaction, 14);
+        const auto hit = Strike(m_units[0]);
+        ASSERT_TRUE(hit);
+        ASSERT_EQ(hit->m_outcome, 9);
+        ASSERT_EQ(hit->m_reaction, 14);
         EXPECT_EQ(master.guardMarks[SVeskHitFeedback::kGuardMarkCount - 1], expected);
         EXPECT_EQ(master.guardTimer, 90.0f);
-        Actors().ClearRequests();
     }
     // Full: the second mark found no entry and nothing else changed.
     for (std::uint32_t i = 0; i + 1 < SVeskHitFeedback::kGuardMarkCount; ++i) EXPECT_EQ(master.guardMarks[i], 1);
@@ -702,20 +699,15 @@ TEST_F(DamageJudgementTest, AGuardedMarkingHitLeavesItsMarkWhileAnEntryIsFree) {
 
 TEST_F(DamageJudgementTest, ACriticalIsCountedOnBothSidesAndAPlayersHitHighlightsTheTarget) {
     m_world.m_critical = true;
-    CVeskDataBase* stone = Stone();
-    ASSERT_NE(stone, nullptr);
-    CVeskCollideDamageObj2Unit hit(stone, m_units[0], 1000);
-    hit.Run();
-    ASSERT_EQ(hit.m_outcome, 4);
+    const auto hit = Strike(m_units[0], 1000);
+    ASSERT_TRUE(hit);
+    ASSERT_EQ(hit->m_outcome, 4);
     EXPECT_EQ(m_owner->GetActionModule()->m_hitFeedback.hitEvents[2], 1u);
     EXPECT_EQ(m_units[0]->GetActionModule()->m_hitFeedback.hitEvents[2], 1u);
     EXPECT_TRUE(m_world.m_highlights.empty()); // a computer's hit lights nothing
-    Actors().ClearRequests();
     m_owner->GetStatusModule()->SetState(actorstate::kPlayerControlled);
-    CVeskDataBase* second = Stone();
-    ASSERT_NE(second, nullptr);
-    CVeskCollideDamageObj2Unit players(second, m_units[0], 1000);
-    players.Run();
+    const auto players = Strike(m_units[0], 1000);
+    ASSERT_TRUE(players);
     // At the hit point, 120 above the target's ground.
     EXPECT_EQ(m_world.m_highlights, (std::vector<DamageWorld::Hit>{{6, 0, 120}}));
 }
@@ -738,14 +730,11 @@ TEST_F(DamageJudgementTest, TheTargetsNodeFlagsSetItsHitClassAndTurn) {
         SCOPED_TRACE(c.name);
         EnterTargetNode(c.flags);
         m_units[0]->GetPositionModule()->m_rotation.y = 0.0f;
-        CVeskDataBase* stone = Stone();
-        ASSERT_NE(stone, nullptr);
-        CVeskCollideDamageObj2Unit hit(stone, m_units[0], 40);
-        hit.Run();
-        EXPECT_EQ(hit.m_poiseLevel, c.poise);
-        EXPECT_EQ(hit.m_reaction, c.reaction);
+        const auto hit = Strike(m_units[0]);
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit->m_poiseLevel, c.poise);
+        EXPECT_EQ(hit->m_reaction, c.reaction);
         EXPECT_NEAR(m_units[0]->GetPositionModule()->m_rotation.y, c.facing, 1e-5f);
-        Actors().ClearRequests();
     }
 }
 
@@ -813,11 +802,9 @@ TEST_F(DamageJudgementTest, TheHitVoiceComesFromTheResultTheReactionAndTheMaster
 TEST_F(DamageJudgementTest, ATargetsDefeatSpeaksOnItsVoiceChannel) {
     m_world.m_hp[6] = 30;
     m_units[0]->GetStatusModule()->m_voice.state = 9;
-    CVeskDataBase* stone = Stone();
-    ASSERT_NE(stone, nullptr);
-    CVeskCollideDamageObj2Unit hit(stone, m_units[0], 40);
-    hit.Run();
-    ASSERT_EQ(hit.m_result, 0);
+    const auto hit = Strike(m_units[0]);
+    ASSERT_TRUE(hit);
+    ASSERT_EQ(hit->m_result, 0);
     EXPECT_EQ(m_world.m_voices, (std::vector<DamageWorld::Hit>{{7, 6, 9}}));
 }
 
@@ -825,28 +812,21 @@ TEST_F(DamageJudgementTest, TheMasterRemembersTheFirstMarkedTargetItHits) {
     auto* master = dynamic_cast<CVeskModuleStatusUnitCommon*>(m_owner->GetStatusModule());
     ASSERT_NE(master, nullptr);
     ASSERT_TRUE(master->IsHitTargetEnabled());
-    const auto strike = [&](CVeskDataBase* target, std::int32_t object) {
-        CVeskDataBase* stone = Stone();
-        ASSERT_NE(stone, nullptr);
-        CVeskCollideDamageObj2Unit hit(stone, target, object);
-        hit.Run();
-        Actors().ClearRequests();
-    };
     // Only a target of status bit 37 is remembered.
-    strike(m_units[0], 40);
+    ASSERT_TRUE(Strike(m_units[0], 40));
     EXPECT_EQ(master->GetLinkedTargetActor(), nullptr);
     m_units[0]->GetStatusModule()->SetState(std::uint64_t{1} << 37);
     m_units[1]->GetStatusModule()->SetState(std::uint64_t{1} << 37);
     m_records[0].bytes[1] = 0x20; // a record of byte 1 bit 5 leaves it alone
-    strike(m_units[0], 40);
+    ASSERT_TRUE(Strike(m_units[0], 40));
     EXPECT_EQ(master->GetLinkedTargetActor(), nullptr);
     m_records[0].bytes[1] = 0;
-    strike(m_units[0], 40);
+    ASSERT_TRUE(Strike(m_units[0], 40));
     EXPECT_EQ(master->GetLinkedTargetActor(), m_units[0]);
     EXPECT_EQ(master->GetHitTargetValue(), 40);
     EXPECT_EQ(master->GetLockValue(), 40);
     // A later hit on another keeps the remembered target and its object.
-    strike(m_units[1], 41);
+    ASSERT_TRUE(Strike(m_units[1], 41));
     EXPECT_EQ(master->GetLinkedTargetActor(), m_units[0]);
     EXPECT_EQ(master->GetHitTargetValue(), 40);
     EXPECT_EQ(master->GetLockValue(), 40);
@@ -856,12 +836,9 @@ TEST_F(DamageJudgementTest, AnAlliedMonstersHitShowsItsNumberAsAPlayersDoes) {
     for (const auto& [ally, popups] : {std::pair{10u, std::size_t{0}}, std::pair{5u, std::size_t{1}}}) {
         m_world.m_allyMonster = ally;
         m_world.m_popups.clear();
-        CVeskDataBase* stone = Stone();
-        ASSERT_NE(stone, nullptr);
-        CVeskCollideDamageObj2Unit hit(stone, m_units[0], 40);
-        hit.Run();
+        const auto hit = Strike(m_units[0]);
+        ASSERT_TRUE(hit);
         EXPECT_EQ(m_world.m_popups.size(), popups) << ally;
-        Actors().ClearRequests();
     }
 }
 
