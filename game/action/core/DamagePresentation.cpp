@@ -379,8 +379,9 @@ void CVeskCollideDamageObj2Unit::OnGuardOutcome() {
             GetActionWorld().AddGaugePoints(slot, Common(kGaugeWords[i]));
             break;
         }
-    } else if (Evade() && U8(r, 43) != 0 && m_attackerAction != nullptr) {
-        m_attackerAction->m_requestFlags |= 1u << 3;
+    } else if (Evade() && U8(r, 43) != 0) {
+        if (m_attackerAction != nullptr) m_attackerAction->m_requestFlags |= 1u << 3;
+        if (IsPlayerControlled(m_target)) GetActionWorld().ShowTextId(3626);
     }
     if (m_masterAction == nullptr) return;
     // A guarded hit of a marking record leaves its mark on the attacker.

@@ -98,6 +98,7 @@ public:
     void PlayUnitVoice(std::uint32_t state, std::uint32_t kind, std::uint32_t actor) override {
         m_voices.push_back({kind, actor, static_cast<std::int32_t>(state)});
     }
+    void ShowTextId(std::int32_t text) override { m_texts.push_back(text); }
     void BeginHitHighlight(std::uint32_t target, const Vector4& at) override {
         m_highlights.push_back({target, 0, static_cast<std::int32_t>(at.y)});
     }
@@ -124,6 +125,7 @@ public:
     std::vector<Hit> m_highlights;
     std::vector<Hit> m_voices;
     std::uint32_t m_allyMonster = 10;
+    std::vector<std::int32_t> m_texts;
 };
 
 // A unit type of the test's units with bonus values the test sets.
@@ -839,6 +841,21 @@ TEST_F(DamageJudgementTest, AnAlliedMonstersHitShowsItsNumberAsAPlayersDoes) {
         const auto hit = Strike(m_units[0]);
         ASSERT_TRUE(hit);
         EXPECT_EQ(m_world.m_popups.size(), popups) << ally;
+    }
+}
+
+TEST_F(DamageJudgementTest, AnEvadedGuardBreakerTellsAPlayerTargetItMissed) {
+    m_world.m_evade[6] = 100;
+    m_records[0].ownerLinkMode = 1; // evasion needs damage type 1 or 2
+    m_records[0].bytes[43] = 1;
+    for (const auto& [player, texts] : {std::pair{false, std::size_t{0}}, std::pair{true, std::size_t{1}}}) {
+        if (player) m_units[0]->GetStatusModule()->SetState(actorstate::kPlayerControlled);
+        m_world.m_texts.clear();
+        const auto hit = Strike(m_units[0]);
+        ASSERT_TRUE(hit);
+        ASSERT_EQ(hit->m_outcome, 11);
+        EXPECT_NE(hit->m_attackerAction->m_requestFlags & (1u << 3), 0u);
+        EXPECT_EQ(m_world.m_texts, std::vector<std::int32_t>(texts, 3626)) << player;
     }
 }
 
