@@ -286,18 +286,13 @@ void CVeskCollideDamageObj2Unit::ApplyMasterFeedback() {
     const std::int32_t ownerKind = ActorKind(AttackOwnerOf(m_attacker));
     if (ownerKind >= 25 && ownerKind <= 33) return;
     const SAttackRecordView* r = m_attackRecord;
-    // The hit slow for byte 72 frames.
+    // The hit slow for byte 72 frames: the airborne one where the record gives it a rate.
     if ((U8(r, 1) & 0x4u) == 0 || !IsPlayerControlled(m_target)) {
-        const std::uint32_t frames = U16(r, 72);
-        const bool airborne = NodeAttribute(m_targetAction, 2);
-        const std::uint32_t rate = airborne ? U8(r, 78) : U8(r, 45);
-        if (frames != 0 && rate != 255) {
-            const float duration = static_cast<float>(frames), scaled = static_cast<float>(rate) * 0.01f;
-            if (airborne) {
-                m_targetAction->StartDamageSlowB(duration, scaled);
-            } else {
-                m_targetAction->StartDamageSlowA(duration, scaled);
-            }
+        const float frames = static_cast<float>(U16(r, 72));
+        if (frames != 0.0f && NodeAttribute(m_targetAction, 2) && U8(r, 78) != 255) {
+            m_targetAction->StartDamageSlowB(frames, static_cast<float>(U8(r, 78)) * 0.01f);
+        } else if (frames != 0.0f && U8(r, 45) != 255) {
+            m_targetAction->StartDamageSlowA(frames, static_cast<float>(U8(r, 45)) * 0.01f);
         }
     }
     const std::int32_t part = TouchedBodyPart(m_target, m_targetObject);

@@ -859,4 +859,29 @@ TEST_F(DamageJudgementTest, AnEvadedGuardBreakerTellsAPlayerTargetItMissed) {
     }
 }
 
+TEST_F(DamageJudgementTest, AnAirborneTargetTakesTheAirSlowWhereTheRecordRatesIt) {
+    constexpr std::uint64_t kGroundSlow = std::uint64_t{1} << 37, kAirSlow = std::uint64_t{1} << 38;
+    const struct {
+        const char* name;
+        bool airborne;
+        std::uint8_t airRate, groundRate;
+        std::uint64_t slow;
+    } kCases[] = {
+        {"on the ground", false, 50, 40, kGroundSlow},
+        {"in the air", true, 50, 40, kAirSlow},
+        // Without an air rate the ground slow serves the airborne target too.
+        {"in the air, no air rate", true, 255, 40, kGroundSlow},
+        {"no rate at all", true, 255, 255, 0},
+    };
+    SetU16(m_records[0], 72, 12);
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EnterTargetNode(c.airborne ? std::uint64_t{1} << 7 : 0);
+        m_records[0].bytes[78] = c.airRate;
+        m_records[0].bytes[45] = c.groundRate;
+        ASSERT_TRUE(Strike(m_units[0]));
+        EXPECT_EQ(m_units[0]->GetActionModule()->m_requestFlags & (kGroundSlow | kAirSlow), c.slow);
+    }
+}
+
 } // namespace
