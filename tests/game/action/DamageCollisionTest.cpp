@@ -5,6 +5,7 @@
 #include "game/action/core/ActionWorld.h"
 #include "game/action/core/DamageContacts.h"
 #include "game/action/core/DamageHits.h"
+#include "game/action/core/PairClasses.h"
 #include "game/action/core/StateBits.h"
 #include "game/action/core/StatusUnit.h"
 #include "game/data/BonusValues.h"
@@ -882,6 +883,31 @@ TEST_F(DamageJudgementTest, AnAirborneTargetTakesTheAirSlowWhereTheRecordRatesIt
         ASSERT_TRUE(Strike(m_units[0]));
         EXPECT_EQ(m_units[0]->GetActionModule()->m_requestFlags & (kGroundSlow | kAirSlow), c.slow);
     }
+}
+
+TEST_F(DamageJudgementTest, AnOwnersTrapPullsTheKnockBackTowardsItself) {
+    m_records[0].valueA = 10; // the knock-back distance
+    m_records[0].bytes[7] = 1;
+    // A trap held by the owner, 300 ahead of unit 6 along +z.
+    CVeskDataBase* trap = Shot(1, {1300.0f, 0.0f, 1300.0f, 1.0f});
+    ASSERT_NE(trap, nullptr);
+    CVeskPairBase* pair = GetActionSystem()->m_pairs.CreatePair(m_owner, trap, 12);
+    ASSERT_NE(pair, nullptr);
+    pair->SetKey(1.0f);
+    std::int32_t* common = const_cast<std::int32_t*>(GameParameterBlocks::GetInstance()->GetBlock(2));
+    for (const auto& [scale, distance] : {std::pair{100, 30.0f}, std::pair{0, 10.0f}}) {
+        common[66] = scale; // 0 or below leaves the distance as it is
+        const auto hit = Strike(m_units[0]);
+        ASSERT_TRUE(hit);
+        EXPECT_NEAR(hit->m_knockbackAngle, 0.0f, 1e-5f) << scale;
+        EXPECT_NEAR(hit->m_knockbackDistance, distance, 1e-3f) << scale;
+    }
+    // Without the record's bit the knock-back leads away from the owner (+x).
+    m_records[0].bytes[7] = 0;
+    const auto plain = Strike(m_units[0]);
+    ASSERT_TRUE(plain);
+    EXPECT_NEAR(plain->m_knockbackAngle, 1.5707964f, 1e-5f);
+    EXPECT_NEAR(plain->m_knockbackDistance, 10.0f, 1e-5f);
 }
 
 } // namespace
