@@ -815,6 +815,8 @@ public:
     // The AI hears of a hit (heavy: reactions 1, 5, 7, 8 and 9) and of a condition of kind 18.
     virtual void NotifyUnitAttacked(std::int32_t /*master*/, std::int32_t /*target*/, bool /*heavy*/) {}
     virtual void NotifyConditionKind18(std::int32_t /*master*/, std::int32_t /*target*/) {}
+    // The AI marks the unit a record of flag 54 struck.
+    virtual void MarkUnitHitByBit54(std::uint32_t /*actorIndex*/) {}
     // A unit touching a drop item: whether it took the item (its reward and pick-up
     // effect are the battle's); and whether view 0's camera is in its event state.
     virtual bool TryPickUpItem(std::uint32_t /*itemActor*/, std::uint32_t /*unitIndex*/) { return false; }

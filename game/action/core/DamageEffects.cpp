@@ -284,7 +284,11 @@ void CVeskCollideDamageObj2Unit::ApplyReaction() {
     if (m_targetAction == nullptr) return;
     if ((U8(r, 0) & 0x20u) != 0) m_targetAction->m_requestFlags |= std::uint64_t{1} << 41;
     if (IsPlayerControlled(m_master)) m_targetAction->m_stateFlags |= std::uint64_t{1} << 21;
-    if (FlagA(r, 54)) m_targetAction->m_stateFlags |= std::uint64_t{1} << 23;
+    if (FlagA(r, 54)) {
+        m_targetAction->m_stateFlags |= std::uint64_t{1} << 23;
+        const std::int32_t target = ActorId(m_target);
+        if (target >= 0) GetActionWorld().MarkUnitHitByBit54(static_cast<std::uint32_t>(target));
+    }
     if (m_attackerAction != nullptr && (m_attackerAction->m_requestFlags & (1u << 12)) != 0) {
         m_targetAction->m_stateFlags |= std::uint64_t{1} << 22;
     }

@@ -100,6 +100,7 @@ public:
         m_voices.push_back({kind, actor, static_cast<std::int32_t>(state)});
     }
     void ShowTextId(std::int32_t text) override { m_texts.push_back(text); }
+    void MarkUnitHitByBit54(std::uint32_t index) override { m_marked.push_back(index); }
     void BeginHitHighlight(std::uint32_t target, const Vector4& at) override {
         m_highlights.push_back({target, 0, static_cast<std::int32_t>(at.y)});
     }
@@ -127,6 +128,7 @@ public:
     std::vector<Hit> m_voices;
     std::uint32_t m_allyMonster = 10;
     std::vector<std::int32_t> m_texts;
+    std::vector<std::uint32_t> m_marked;
 };
 
 // A unit type of the test's units with bonus values the test sets.
@@ -908,6 +910,16 @@ TEST_F(DamageJudgementTest, AnOwnersTrapPullsTheKnockBackTowardsItself) {
     ASSERT_TRUE(plain);
     EXPECT_NEAR(plain->m_knockbackAngle, 1.5707964f, 1e-5f);
     EXPECT_NEAR(plain->m_knockbackDistance, 10.0f, 1e-5f);
+}
+
+TEST_F(DamageJudgementTest, ASpecialRecordsHitMarksItsTargetForTheAi) {
+    ASSERT_TRUE(Strike(m_units[0]));
+    EXPECT_TRUE(m_world.m_marked.empty());
+    m_records[0].flagsA = std::uint64_t{1} << 54;
+    const auto hit = Strike(m_units[0]);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(m_world.m_marked, std::vector<std::uint32_t>{6});
+    EXPECT_NE(m_units[0]->GetActionModule()->m_stateFlags & (std::uint64_t{1} << 23), 0u);
 }
 
 } // namespace
