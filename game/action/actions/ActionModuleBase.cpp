@@ -28,7 +28,13 @@ std::int32_t CVeskModuleActionBase::Term() {
     m_counter = 0;
     m_requestFlags = 0;
     m_stateFlags = 0;
+    m_hitFeedback = SVeskHitFeedback{};
     return 0;
+}
+
+void CVeskModuleActionBase::RequestTurn(float yaw) {
+    m_hitFeedback.turnAngle = yaw;
+    if (CVeskModulePositionBase* position = GetActivePosition()) position->m_rotation.y = yaw;
 }
 
 const Vector4& CVeskModuleActionBase::GetScaleVector(std::uint32_t /*index*/) const { return kActionUnitScale; }

@@ -4,6 +4,7 @@
 // operation has a neutral answer, so a derived action overrides only what it needs.
 #include "engine/math/MathTypes.h"
 #include "game/action/actions/ActionObjectBook.h"
+#include "game/action/actions/HitFeedback.h"
 #include "game/action/actions/ReactionRecord.h"
 #include "game/action/model/MocOpRecorder.h"
 
@@ -113,6 +114,33 @@ public:
     // The last requested hit reaction; false (out unchanged) without one.
     virtual bool GetReactionRecord(SVeskReactionRecord* /*out*/) const { return false; }
     virtual void ApplyReactionRecord(const SVeskReactionRecord& /*record*/) {}
+
+    // --- what a hit asks of the action it strikes or deals; neutral here ---
+    // A target that may be struck now; every action may.
+    virtual bool IsHittable() const { return true; }
+    virtual std::int32_t GetReactionThreshold() const { return m_hitFeedback.reactionThreshold; }
+    // Whether this target reacts to a hit now, and how heavy a hit must be to move it
+    // (0 every hit, 1 only records of flag 60, 2 none).
+    virtual bool AcceptsHitReaction() const { return true; }
+    virtual std::int32_t GetNodeHitClass() const { return 0; }
+    // The ground (A) and airborne (B) hit slows: the duration in frames at the rate.
+    virtual void StartDamageSlowA(float /*duration*/, float /*rate*/) {}
+    virtual void StartDamageSlowB(float /*duration*/, float /*rate*/) {}
+    // The running node's flag word and its value byte (48); 0 without a node.
+    virtual std::uint64_t GetNodeFlags() const { return 0; }
+    virtual std::int32_t GetNodeValue() const { return 0; }
+    // The hit turns the target to the yaw: at once, unless the action turns itself.
+    virtual void RequestTurn(float yaw);
+    virtual void CountHitEvent(std::uint32_t kind) { m_hitFeedback.CountHitEvent(kind); }
+    virtual void BeginFollowMotion(std::int32_t motion, float rate, std::int32_t /*mode*/) {
+        m_hitFeedback.followMotion = motion;
+        m_hitFeedback.followRate = rate;
+    }
+    virtual void StopFollowMotion() { m_hitFeedback.followMotion = -1; }
+    // The attacker's own answer to a landed record, a recoil and a remembered target.
+    virtual void OnHitRecord(const SAttackRecordView* /*record*/) {}
+    virtual void ApplyRecoil(CVeskDataBase* /*target*/, std::uint32_t /*amount*/) {}
+    virtual void OnTargetRemembered() {}
 
     // --- what the motion-node controller answers of its running node; none here ---
     // The current node's motion: its frame count and frame rate (the alternate motion
@@ -239,4 +267,5 @@ public:
     virtual const KeyframeTrackSet* GetAttachTracks() const { return nullptr; }
 
     SVeskObjectBook m_objectBook;
+    SVeskHitFeedback m_hitFeedback;
 };

@@ -89,6 +89,10 @@ public:
     virtual std::uint32_t GetHitSoundId() const;
     virtual bool HasHitSound() const;
     virtual bool TestParamFlagA19() const { return FlagA(19); }
+    // The critical test's rate divisor; no record gives one, so 0 (the test fails).
+    virtual std::int32_t GetCriticalRate() const { return 0; }
+    // The roll the test is made against (0..9999) unless the record rolls anew.
+    std::uint16_t m_criticalRoll = 0;
     // The current record; null without one.
     virtual const SAttackRecordView* GetParam() const;
     virtual void RegisterHit(std::int32_t unitSlot);

@@ -168,6 +168,8 @@ public:
     // --- the node-driven operations ---
     std::int32_t GetNodeEventValue() const override { return m_moveValue; }
     bool QueryNodeAttribute(std::int32_t code) const override;
+    std::uint64_t GetNodeFlags() const override;
+    std::int32_t GetNodeValue() const override;
     std::int32_t CheckPendingLink(const std::uint8_t* link) override;
     std::int32_t SetPendingLink(const std::uint8_t* link) override;
     bool TakeFlaggedLinkAsPending(std::uint32_t flags) override;
@@ -260,13 +262,13 @@ public:
     // One of the node's hand slots; none for a hand above 3 (the node sets carry no
     // hand slots yet).
     const std::uint8_t* GetHandMotionSlot(std::uint32_t hand) const;
-    bool AcceptsHitReaction() const;
+    bool AcceptsHitReaction() const override;
     // 0 light, 1 medium, 2 heavy.
-    std::int32_t GetNodeHitClass() const;
+    std::int32_t GetNodeHitClass() const override;
     void GetMotionRootPoint(Vector4* out) const;
     // Ground (A) and airborne (B) hit slows: the duration in frames at the rate.
-    void StartDamageSlowA(float duration, float rate);
-    void StartDamageSlowB(float duration, float rate);
+    void StartDamageSlowA(float duration, float rate) override;
+    void StartDamageSlowB(float duration, float rate) override;
     bool StartHitFlashTimer();
     bool IsHeldByTarget() const;
     std::int32_t FindSpawnedEntryByGroup(std::int32_t group) const;

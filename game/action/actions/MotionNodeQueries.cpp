@@ -22,6 +22,16 @@ bool IsChargeCategory(std::uint8_t category) {
 
 } // namespace
 
+std::uint64_t CVeskModuleActionMotNode::GetNodeFlags() const {
+    if (m_currentNode == nullptr || m_currentNode->nodeRecord == nullptr) return 0;
+    return CVeskNodeHeader(m_currentNode->nodeRecord).Flags();
+}
+
+std::int32_t CVeskModuleActionMotNode::GetNodeValue() const {
+    if (m_currentNode == nullptr || m_currentNode->nodeRecord == nullptr) return 0;
+    return m_currentNode->nodeRecord[48];
+}
+
 bool CVeskModuleActionMotNode::QueryNodeAttribute(std::int32_t code) const {
     if (m_currentNode == nullptr || m_currentNode->nodeRecord == nullptr || code < 0 || code > 96) return false;
     const CVeskNodeHeader header(m_currentNode->nodeRecord);

@@ -817,6 +817,8 @@ public:
     // The AI hears of a hit (heavy: reactions 1, 5, 7, 8 and 9) and of a condition of kind 18.
     virtual void NotifyUnitAttacked(std::int32_t /*master*/, std::int32_t /*target*/, bool /*heavy*/) {}
     virtual void NotifyConditionKind18(std::int32_t /*master*/, std::int32_t /*target*/) {}
+    // The AI marks the unit a record of flag 54 struck.
+    virtual void MarkUnitHitByBit54(std::uint32_t /*actorIndex*/) {}
     // A unit touching a drop item: whether it took the item (its reward and pick-up
     // effect are the battle's); and whether view 0's camera is in its event state.
     virtual bool TryPickUpItem(std::uint32_t /*itemActor*/, std::uint32_t /*unitIndex*/) { return false; }
@@ -828,6 +830,10 @@ public:
     virtual void AddNoDamagePopup(const Vector4& /*position*/, std::uint32_t /*armySlot*/) {}
     virtual void PlayHitSoundAt(std::uint32_t /*sound*/, const Vector4& /*position*/, std::int32_t /*listener*/,
                                 float /*volume*/) {}
+    // A unit's voice of the kind (7 its defeat) on its status's voice channel.
+    virtual void PlayUnitVoice(std::uint32_t /*voiceState*/, std::uint32_t /*kind*/, std::uint32_t /*actorIndex*/) {}
+    // A player's hit lights its target up at the point (the character shaders').
+    virtual void BeginHitHighlight(std::uint32_t /*targetIndex*/, const Vector4& /*position*/) {}
 };
 
 // Null removes the installed world; the neutral one answers then.

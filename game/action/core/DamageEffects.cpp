@@ -3,6 +3,7 @@
 #include "game/action/AttackRecordView.h"
 #include "game/action/actions/AttackObjectAction.h"
 #include "game/action/actions/ModuleBases.h"
+#include "game/action/core/ActionSystem.h"
 #include "game/action/core/ActionWorld.h"
 #include "game/action/core/DamageHitRules.h"
 #include "game/action/core/DamageHits.h"
@@ -148,7 +149,20 @@ void CVeskCollideDamageNoMasterObj2Unit::CalcReaction() {
     m_knockbackAngle = GetKnockbackAngle();
     m_knockbackRate = GetKnockbackRate();
     if ((U8(r, 0) & 0x8u) != 0 && m_targetAction != nullptr) m_targetAction->m_requestFlags |= std::uint64_t{1} << 45;
-    // The owner's pull point comes from its pairs; none keeps one yet.
+    // A trap that holds the owner pulls the knock-back towards itself.
+    const CVeskDataBase* owner = AttackOwner(m_attacker);
+    CVeskActionSystem* system = GetActionSystem();
+    if ((U8(r, 7) & 1u) != 0 && owner != nullptr && system != nullptr) {
+        const Vector4 point = system->m_pairs.GetTrapPullPoint(owner);
+        if (point.x != 0.0f || point.y != 0.0f || point.z != 0.0f || point.w != 1.0f) {
+            const Vector4 at = m_target->GetPositionModule()->GetPosition();
+            m_knockbackAngle = YawFromTo(at, point);
+            const float dx = point.x - at.x, dy = point.y - at.y, dz = point.z - at.z;
+            // A scale of 0 or below leaves the distance as it is.
+            const std::int32_t scale = Common(66);
+            if (scale > 0) m_knockbackDistance *= std::sqrt(dx * dx + dy * dy + dz * dz) / static_cast<float>(scale);
+        }
+    }
     const std::int32_t bonus58 = Bonus(m_target, 58);
     if (bonus58 != 0 && IsReaction1to5or20to23(m_reaction)) {
         const float keep = 1.0f - static_cast<float>(bonus58) / 100.0f;
@@ -226,8 +240,10 @@ float CVeskCollideDamageObj2Unit::GetKnockbackAngle() {
 void CVeskCollideDamageNoMasterObj2Unit::ApplyTargetReaction() {
     m_reactionApplied = false;
     if (m_reaction > 34 || m_targetAction == nullptr) return;
-    // Node attribute 27 holds every reaction off; no action answers a lower threshold yet.
+    // Node attribute 27 holds every reaction off; a threshold of 34 or less those from it.
     if (NodeAttribute(m_targetAction, 27)) return;
+    const std::int32_t threshold = m_targetAction->GetReactionThreshold();
+    if (threshold <= 34 && threshold <= m_reaction) return;
     m_reactionApplied = true;
     const CVeskDataBase* owner = AttackOwner(m_attacker);
     const std::int32_t ownerIndex = owner != nullptr ? ActorId(owner) : -1;
@@ -239,9 +255,14 @@ void CVeskCollideDamageNoMasterObj2Unit::ApplyTargetReaction() {
     }
     if (FlagA(r, 50)) turn = m_attackAngle;
     if (m_result == 0 && IsUnitIndex(ActorId(m_target))) turn = IsPlayerControlled(m_target) ? kNoTurn : m_attackAngle;
-    // The target turns at once: no action keeps a turn request of its own yet.
+    if (((m_targetAction->GetNodeFlags() >> 57) & 1u) != 0) turn = m_attackAngle;
+    if (m_outcome >= 0 && m_outcome <= 8 && ActorKind(m_attacker) != 68) {
+        SVeskHitFeedback& slide = m_targetAction->m_hitFeedback;
+        slide.slideRate = S8(r, 82) == -1 ? -1.0f : static_cast<float>(S8(r, 82)) * 0.01f;
+        slide.slideTime = U8(r, 18) == 10 ? -1.0f : static_cast<float>(U8(r, 18)) * 0.1f;
+    }
     if (turn != kNoTurn && PersonalRank(m_target) < 4) {
-        m_target->GetPositionModule()->m_rotation.y = Wrap(turn);
+        m_targetAction->RequestTurn(Wrap(turn));
         m_relativeAngle = Wrap(m_attackAngle - turn);
     }
     m_targetAction->ApplyReactionRecord(
@@ -258,11 +279,16 @@ void CVeskCollideDamageNoMasterObj2Unit::ApplyReaction() {
 
 void CVeskCollideDamageObj2Unit::ApplyReaction() {
     CVeskCollideDamageNoMasterObj2Unit::ApplyReaction();
-    if (m_targetAction == nullptr) return;
     const SAttackRecordView* r = m_attackRecord;
+    if (m_masterAction != nullptr) m_masterAction->OnHitRecord(r);
+    if (m_targetAction == nullptr) return;
     if ((U8(r, 0) & 0x20u) != 0) m_targetAction->m_requestFlags |= std::uint64_t{1} << 41;
     if (IsPlayerControlled(m_master)) m_targetAction->m_stateFlags |= std::uint64_t{1} << 21;
-    if (FlagA(r, 54)) m_targetAction->m_stateFlags |= std::uint64_t{1} << 23;
+    if (FlagA(r, 54)) {
+        m_targetAction->m_stateFlags |= std::uint64_t{1} << 23;
+        const std::int32_t target = ActorId(m_target);
+        if (target >= 0) GetActionWorld().MarkUnitHitByBit54(static_cast<std::uint32_t>(target));
+    }
     if (m_attackerAction != nullptr && (m_attackerAction->m_requestFlags & (1u << 12)) != 0) {
         m_targetAction->m_stateFlags |= std::uint64_t{1} << 22;
     }

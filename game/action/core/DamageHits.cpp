@@ -98,6 +98,7 @@ bool CVeskCollideDamageNoMasterObj2Unit::CanHit() {
     if (m_attackerAction == nullptr || m_target == nullptr || m_attackRecord == nullptr) return false;
     if (!IsActorHostileTo(m_attacker, m_target)) return false;
     if (!m_attackerAction->HasHitsLeft()) return false;
+    if (m_targetAction != nullptr && !m_targetAction->IsHittable()) return false;
     if (!m_attackerAction->CanHit(HitActorId(m_target))) return false;
     if (m_target->GetStatusModule()->TestState(std::uint64_t{1} << 35)) return false;
     const CVeskModuleCollisionBase* collision = m_target->GetCollisionModule();
@@ -150,6 +151,7 @@ bool CVeskCollideDamageObj2Unit::CanHit() {
     }
     if (m_masterAction != nullptr && (m_masterAction->m_requestFlags & 0x2u) != 0) return false;
     if (!m_attackerAction->HasHitsLeft()) return false;
+    if (m_targetAction != nullptr && !m_targetAction->IsHittable()) return false;
     if (!m_attackerAction->CanHit(HitActorId(m_target))) return false;
     // Units standing in a held area (state 1 or 2), or in none, may be hit.
     IActionWorld& world = GetActionWorld();

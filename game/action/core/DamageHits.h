@@ -69,7 +69,7 @@ public:
     virtual void OnHitReserved() {}
     virtual void ShowDamage();
     virtual void PlayHitSound();
-    virtual void PlayHitVoice() {}
+    virtual void PlayHitVoice();
     virtual void ShakeOnHit() {}
     virtual void UpdateMasterTarget() {}
     virtual void CreateHitPair();
@@ -139,6 +139,10 @@ public:
     void ApplyMasterFeedback() override;
     void OnGuardOutcome() override;
     void CreateHitPair() override;
+    void NotifyPlayerHit() override;
+    void ShowHitMarker() override;
+    std::int32_t GetVoiceKind() override;
+    void UpdateMasterTarget() override;
 
     CVeskDataBase* m_master = nullptr;
     CVeskModuleActionBase* m_masterAction = nullptr;

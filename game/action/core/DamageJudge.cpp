@@ -19,17 +19,15 @@ using namespace hitrules;
 
 namespace {
 
-// The node's flag word; no controller answers it yet, so every bit reads clear.
-bool NodeFlag(const CVeskModuleActionBase* /*action*/, std::uint32_t /*bit*/) { return false; }
+// A bit of the target's running node's flag word; clear without a node.
+bool NodeFlag(const CVeskModuleActionBase* action, std::uint32_t bit) {
+    return action != nullptr && ((action->GetNodeFlags() >> bit) & 1u) != 0;
+}
 
 }  // namespace
 
 std::int32_t CVeskCollideDamageNoMasterObj2Unit::GetPoiseLevel() {
-    const std::int32_t id = ActorId(m_target);
-    if (IsUnitIndex(id) && IsUnitAttrBit3(id)) return 0;
-    if ((IsUnitIndex(id) && IsUnitGaugeFullAndFlag30(id)) || NodeFlag(m_targetAction, 12)) return 2;
-    if (NodeFlag(m_targetAction, 13)) return 0;
-    return NodeFlag(m_targetAction, 11) ? 1 : 0;
+    return m_targetAction != nullptr ? m_targetAction->GetNodeHitClass() : 0;
 }
 
 bool CVeskCollideDamageNoMasterObj2Unit::IsGuarding() const {
@@ -197,8 +195,8 @@ void CVeskCollideDamageNoMasterObj2Unit::Judge() {
         if (down) {
             CalcReaction();
         } else if (m_outcome != 15 && m_outcome != 16) {
-            // Whether the target may react at all is the target action's; none refuses yet.
-            if (m_poiseLevel != 2 && (m_poiseLevel != 1 || FlagA(r, 60))) CalcReaction();
+            const bool mayReact = m_targetAction == nullptr || m_targetAction->AcceptsHitReaction();
+            if (mayReact && m_poiseLevel != 2 && (m_poiseLevel != 1 || FlagA(r, 60))) CalcReaction();
         }
         OnDamageApplied();
     }
@@ -235,13 +233,14 @@ bool CVeskCollideDamageObj2Unit::IsCritical() {
     const std::int32_t rate = BodyPartRate(m_target, part);
     if (part != 255 && rate < 100) return false;
     const bool weak = part != 255 && rate > 100;
-    // No attack action keeps a critical roll or rate yet: without a rate the test fails.
-    std::int32_t roll = 0;
+    std::int32_t roll = m_attackerAction != nullptr ? m_attackerAction->m_criticalRoll : 0;
     if (FlagA(r, 61)) roll = static_cast<std::int32_t>(RandomInt(10000));
     const std::uint32_t attacker = SlotOf(m_master);
     const std::uint32_t target = SlotOf(m_target);
     if (attacker >= 536 || target >= 536) return false;
-    return GetActionWorld().CriticalTest(attacker, target, roll, 0, 0.0f, weak);
+    const std::int32_t divisor = m_attackerAction != nullptr ? m_attackerAction->GetCriticalRate() : 0;
+    const float extra = m_targetAction != nullptr ? static_cast<float>(m_targetAction->GetNodeValue()) / 100.0f : 0.0f;
+    return GetActionWorld().CriticalTest(attacker, target, roll, divisor, extra, weak);
 }
 
 bool CVeskCollideDamageObj2Unit::IsSpecialBlock() {

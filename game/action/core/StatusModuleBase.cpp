@@ -8,7 +8,10 @@ constexpr std::uint64_t kStatusLinkPair = Bit(4) | Bit(5);
 constexpr std::uint64_t kStatusCopiedLinks = Bit(4) | Bit(5) | Bit(6) | Bit(7) | Bit(23) | Bit(24);
 } // namespace
 
-void CVeskModuleStatusBase::ClearPerFrameState() { ClearState(actorstate::kPerFrameMask); }
+void CVeskModuleStatusBase::ClearPerFrameState() {
+    ClearState(actorstate::kPerFrameMask);
+    if (m_voice.cooldown > 0) --m_voice.cooldown;
+}
 
 void CVeskModuleStatusBase::SetLinkedStateBits(bool a, bool b) {
     std::uint64_t set = Bit(3);

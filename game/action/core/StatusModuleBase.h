@@ -34,6 +34,8 @@ public:
     virtual float GetChargeValue() const { return 0.0f; }
     // A talking character's state, refreshed while its talk effects are shown.
     virtual void RefreshTalkState() {}
+    // A player's landed hit tells the other side's status; no status answers it yet.
+    virtual void OnPlayerHitExchange() {}
     virtual std::int32_t GetVehicleId() const { return -1; }
     virtual std::int32_t GetShapeType() const { return 0; }
     virtual float GetShapeRadius() const { return 10.0f; }
@@ -56,6 +58,15 @@ public:
     virtual float GetMoveStat() const { return 0.0f; }
     virtual std::uint64_t GetArmyObject() const { return 0; }
     virtual void FinishFrame(float /*actionStep*/) {}
+
+    // The unit's hit voices: its channel state, the four bits that pick a voice by
+    // chance, and the frames before a plain hit may sound one again.
+    struct SHitVoice {
+        std::uint32_t state = 0;
+        std::uint8_t bits = 0;
+        std::uint32_t cooldown = 0;
+    };
+    SHitVoice m_voice;
 
     // --- the state word ---
     std::uint64_t GetState() const { return m_state.load(std::memory_order_acquire); }
@@ -89,6 +100,7 @@ protected:
         m_actor = nullptr;
         m_id = -1;
         m_jobIndex.store(0, std::memory_order_relaxed);
+        m_voice = SHitVoice{};
     }
 
     std::atomic<std::uint64_t> m_state{0};

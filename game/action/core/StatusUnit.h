@@ -121,6 +121,13 @@ public:
     // link, answered by the unit template's hit-target function.
     virtual std::int32_t GetLockValue() const { return -1; }
     virtual void ClearTargetLink(bool /*force*/) {}
+    // What the hits the unit lands remember of their target: whether its hit-target
+    // function keeps one, the target with its collision object, and the lock value that
+    // takes an object only while it holds none (0..1023).
+    virtual bool IsHitTargetEnabled() const { return false; }
+    virtual void SetHitTarget(CVeskDataBase* /*actor*/, std::int32_t /*object*/) {}
+    virtual std::int32_t GetHitTargetValue() const { return -1; }
+    virtual void SetLockValue(std::int32_t /*object*/) {}
 
 protected:
     // The unit type of the unit the actor stands for; null without one.
@@ -165,6 +172,10 @@ public:
     CVeskDataBase* GetLinkedTargetActor() const override { return HitTarget::GetTarget(); }
     std::int32_t GetLockValue() const override { return HitTarget::GetLockValue(); }
     void ClearTargetLink(bool force) override { HitTarget::ClearTargetLink(force); }
+    bool IsHitTargetEnabled() const override { return HitTarget::IsEnabled(); }
+    void SetHitTarget(CVeskDataBase* actor, std::int32_t object) override { HitTarget::SetTarget(actor, object); }
+    std::int32_t GetHitTargetValue() const override { return HitTarget::GetTargetValue(); }
+    void SetLockValue(std::int32_t object) override { HitTarget::SetLockValue(object); }
     using Param::GetStatA;
     using Param::GetStatB;
     float GetStatA() const { return Param::GetStatA(m_id); }

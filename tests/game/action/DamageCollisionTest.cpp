@@ -5,14 +5,19 @@
 #include "game/action/core/ActionWorld.h"
 #include "game/action/core/DamageContacts.h"
 #include "game/action/core/DamageHits.h"
+#include "game/action/core/PairClasses.h"
 #include "game/action/core/StateBits.h"
+#include "game/action/core/StatusUnit.h"
 #include "game/data/BonusValues.h"
 #include "game/data/UnitType.h"
 #include "source/system/Random.h"
 #include "tests/game/action/AttackObjectFixture.h"
+#include "tests/game/action/MotionNodeLoad.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -37,6 +42,19 @@ public:
         return true;
     }
     std::int32_t GetHpByActorIndex(std::uint32_t index) const override { return index < 10 ? m_hp[index] : 0; }
+    std::int32_t GetMaxHpByActorIndex(std::uint32_t index) const override { return index < 10 ? 500 : 0; }
+    bool GetUnitKeyOfUnit(std::uint32_t index, CUnitKey* key) const override {
+        if (index >= 10) return false;
+        *key = CUnitKey::Make(static_cast<std::uint16_t>(index), m_allyMonster == index ? CUnitKey::kAllyMonster
+                                                                                          : CUnitKey::kEnemyMonster);
+        return true;
+    }
+    // The first player plays unit 5 (the fixture's owner).
+    bool GetPlayerUnitSlot(std::uint32_t player, std::uint32_t* slot) const override {
+        if (player != 0) return false;
+        *slot = 5;
+        return true;
+    }
     bool HasBattleEnv() const override { return true; }
     bool GetBattleEnvFlags(std::uint64_t* flags) const override {
         *flags = m_battleFlags;
@@ -78,6 +96,14 @@ public:
     void PlayHitSoundAt(std::uint32_t sound, const Vector4&, std::int32_t listener, float) override {
         m_sounds.push_back({sound, static_cast<std::uint32_t>(listener), 0});
     }
+    void PlayUnitVoice(std::uint32_t state, std::uint32_t kind, std::uint32_t actor) override {
+        m_voices.push_back({kind, actor, static_cast<std::int32_t>(state)});
+    }
+    void ShowTextId(std::int32_t text) override { m_texts.push_back(text); }
+    void MarkUnitHitByBit54(std::uint32_t index) override { m_marked.push_back(index); }
+    void BeginHitHighlight(std::uint32_t target, const Vector4& at) override {
+        m_highlights.push_back({target, 0, static_cast<std::int32_t>(at.y)});
+    }
 
     struct Hit {
         std::uint32_t attacker, target;
@@ -98,6 +124,11 @@ public:
     std::vector<Hit> m_gauge;
     std::vector<Hit> m_popups;
     std::vector<Hit> m_sounds;
+    std::vector<Hit> m_highlights;
+    std::vector<Hit> m_voices;
+    std::uint32_t m_allyMonster = 10;
+    std::vector<std::int32_t> m_texts;
+    std::vector<std::uint32_t> m_marked;
 };
 
 // A unit type of the test's units with bonus values the test sets.
@@ -323,12 +354,15 @@ TEST_F(DamageCollisionTest, AHitJudgesDefeatedTargetsAndHarmlessBlows) {
 // The judgement's cases in their order, over a target that faces the attack: each
 // row sets what the target has and expects the outcome, the reaction, the result and
 // whether the damage calculation ran (with the guarded or guard-failed switch).
+// Unit 6 runs node 0 of a set of its own: a node that takes hit reactions (bit 9) with
+// the node flags a test gives it.
 class DamageJudgementTest : public DamageCollisionTest {
 protected:
     void SetUp() override {
         DamageCollisionTest::SetUp();
         CUnitTypeManager::Create();
         ASSERT_TRUE(CUnitTypeManager::GetInstance()->Add(&m_type));
+        EnterTargetNode(0);
         m_units[0]->GetPositionModule()->m_rotation.y = -1.5707964f; // towards the owner
         m_records[0].bytes[21] = 7;                                 // the push-back of a block
         for (std::uint32_t i = 90; i < 94; ++i) m_records[0].bytes[i] = 0xFF; // no critical window
@@ -337,7 +371,29 @@ protected:
         CUnitTypeManager::Destroy();
         DamageCollisionTest::TearDown();
     }
+    // One stone of record 0 judged on the target's primitive; the requests its hit made
+    // are dropped.
+    std::optional<CVeskCollideDamageObj2Unit> Strike(CVeskDataBase* target, std::int32_t object = 40) {
+        CVeskDataBase* stone = Stone();
+        if (stone == nullptr) return std::nullopt;
+        std::optional<CVeskCollideDamageObj2Unit> hit(std::in_place, stone, target, object);
+        hit->Run();
+        Actors().ClearRequests();
+        return hit;
+    }
+    void EnterTargetNode(std::uint64_t flags) {
+        fixtures::MotionNodeFields node;
+        node.flags = (std::uint64_t{1} << 9) | flags;
+        fixtures::MotionCartridgeWriter writer;
+        writer.AddNode(node);
+        auto& controller = static_cast<CVeskModuleActionMotNode&>(*m_units[0]->GetActionModule());
+        ASSERT_TRUE(LoadMotionNodes(controller, m_set, m_bytes, writer));
+        EnterMotionNode(controller, 0, 0.0f, 1.0f);
+    }
+
     BonusUnitType m_type{6};
+    CVeskMotionCartridgeData m_set;
+    fixtures::Bytes m_bytes;
 };
 
 TEST_F(DamageJudgementTest, TheFirstMatchingCaseGivesTheOutcome) {
@@ -525,7 +581,7 @@ TEST_F(DamageJudgementTest, APlayersHitShowsItsNumberAndABlockedOneItsMarkAndSou
     EXPECT_TRUE(m_world.m_sounds.empty()); // the stone has no hit sound of its own
     Actors().ClearRequests();
     // Condition 33 blocks: no damage, the no-damage mark and the blocked sound, heard
-    // by the player.
+    // by the player's actor.
     m_world.m_popups.clear();
     m_world.m_conditions[6] = 1ull << 33;
     CVeskDataBase* second = Stone();
@@ -534,7 +590,336 @@ TEST_F(DamageJudgementTest, APlayersHitShowsItsNumberAndABlockedOneItsMarkAndSou
     blocked.Run();
     EXPECT_EQ(blocked.m_outcome, 14);
     EXPECT_EQ(m_world.m_popups, (std::vector<DamageWorld::Hit>{{6, 1, 0}}));
-    EXPECT_EQ(m_world.m_sounds, (std::vector<DamageWorld::Hit>{{786, 0, 0}}));
+    EXPECT_EQ(m_world.m_sounds, (std::vector<DamageWorld::Hit>{{786, 5, 0}}));
+}
+
+
+void SetU16(SAttackRecordView& record, std::uint32_t at, std::uint16_t value) {
+    record.bytes[at] = static_cast<std::uint8_t>(value & 0xFF);
+    record.bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+TEST_F(DamageJudgementTest, AReactionPlaysOnlyBelowTheTargetsThreshold) {
+    const struct {
+        std::int32_t threshold, reaction;
+        bool applied;
+    } kCases[] = {
+        {10, 9, true}, {10, 10, false}, {10, 20, false}, {35, 34, true}, {255, 34, true}, {0, 0, false},
+        // Reactions from 35 on are never requested, whatever the threshold.
+        {255, 35, false},
+    };
+    CVeskModuleActionBase* target = m_units[0]->GetActionModule();
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.threshold << " " << c.reaction);
+        target->m_hitFeedback.reactionThreshold = c.threshold;
+        m_records[0].valueC = c.reaction;
+        const auto hit = Strike(m_units[0]);
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit->m_result, 2);
+        EXPECT_EQ(hit->m_reaction, c.reaction);
+        EXPECT_EQ(hit->m_reactionApplied, c.applied);
+    }
+}
+
+TEST_F(DamageJudgementTest, AnAppliedReactionSetsTheTargetsHitSlide) {
+    const struct {
+        std::uint8_t rate, time;
+        float slideRate, slideTime;
+    } kCases[] = {
+        {50, 5, 0.5f, 0.5f},
+        // -1 and 10 mean unset.
+        {0xFF, 10, -1.0f, -1.0f},
+        {0, 0, 0.0f, 0.0f},
+    };
+    SVeskHitFeedback& target = m_units[0]->GetActionModule()->m_hitFeedback;
+    for (const auto& c : kCases) {
+        m_records[0].bytes[82] = c.rate;
+        m_records[0].bytes[18] = c.time;
+        const auto hit = Strike(m_units[0]);
+        ASSERT_TRUE(hit);
+        ASSERT_TRUE(hit->m_reactionApplied);
+        EXPECT_FLOAT_EQ(target.slideRate, c.slideRate);
+        EXPECT_FLOAT_EQ(target.slideTime, c.slideTime);
+    }
+}
+
+TEST_F(DamageJudgementTest, APlayersChainedHitHandsItsValuesToMasterAndTarget) {
+    m_owner->GetStatusModule()->SetState(actorstate::kPlayerControlled);
+    CVeskModuleActionBase* master = m_owner->GetActionModule();
+    CVeskModuleActionBase* target = m_units[0]->GetActionModule();
+    m_records[0].bytes[70] = 2; // both sides
+    SetU16(m_records[0], 74, 30);
+    SetU16(m_records[0], 76, 5);
+    SetU16(m_records[0], 160, 100);
+    SetU16(m_records[0], 140, 77);
+    m_records[0].bytes[129] = 18;
+    m_records[0].bytes[30] = 3;
+    m_records[0].bytes[31] = 0xFE;
+    master->m_actionClock = 10.0f;
+    const auto hit = Strike(m_units[0]);
+    ASSERT_TRUE(hit);
+    ASSERT_EQ(hit->m_outcome, 0);
+    // The touched primitive names no body part, so the hit counts as breaking: no bonus.
+    EXPECT_FLOAT_EQ(master->m_hitFeedback.chainValue, 5.0f);
+    EXPECT_FLOAT_EQ(master->m_hitFeedback.chainWindow, 20.0f);
+    EXPECT_FLOAT_EQ(target->m_hitFeedback.receivedChain, 5.0f);
+    EXPECT_EQ(master->m_hitFeedback.hitEvents[0], 0u);
+    EXPECT_EQ(target->m_hitFeedback.followMotion, 77);
+    EXPECT_FLOAT_EQ(target->m_hitFeedback.followRate, 0.5f);
+    EXPECT_FLOAT_EQ(master->m_hitFeedback.recoil[0], 3.0f);
+    EXPECT_FLOAT_EQ(master->m_hitFeedback.recoil[1], -2.0f);
+    // Past the record's clock limit nothing is chained; without a motion the follower stops.
+    master->m_hitFeedback = SVeskHitFeedback{};
+    target->m_hitFeedback.receivedChain = 0.0f;
+    master->m_actionClock = 150.0f;
+    SetU16(m_records[0], 140, 0xFFFF);
+    const auto second = Strike(m_units[0]);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(master->m_hitFeedback.chainValue, 0.0f);
+    EXPECT_EQ(target->m_hitFeedback.receivedChain, 0.0f);
+    EXPECT_EQ(target->m_hitFeedback.followMotion, -1);
+}
+
+TEST_F(DamageJudgementTest, AGuardedMarkingHitLeavesItsMarkWhileAnEntryIsFree) {
+    // The target guards (state bit 24) facing the attack: outcome 9, reaction 14.
+    m_units[0]->GetActionModule()->m_stateFlags |= std::uint64_t{1} << 24;
+    m_records[0].bytes[0] = 0x2;
+    m_records[0].bytes[95] = 0xF9; // -7
+    m_records[0].flagsA = std::uint64_t{1} << 47;
+    std::int32_t* common = const_cast<std::int32_t*>(GameParameterBlocks::GetInstance()->GetBlock(2));
+    common[49] = 90;
+    SVeskHitFeedback& master = m_owner->GetActionModule()->m_hitFeedback;
+    for (std::uint32_t i = 0; i + 1 < SVeskHitFeedback::kGuardMarkCount; ++i) master.guardMarks[i] = 1;
+    for (std::int16_t expected : {std::int16_t{-7}, std::int16_t{-7}}) {
+        const auto hit = Strike(m_units[0]);
+        ASSERT_TRUE(hit);
+        ASSERT_EQ(hit->m_outcome, 9);
+        ASSERT_EQ(hit->m_reaction, 14);
+        EXPECT_EQ(master.guardMarks[SVeskHitFeedback::kGuardMarkCount - 1], expected);
+        EXPECT_EQ(master.guardTimer, 90.0f);
+    }
+    // Full: the second mark found no entry and nothing else changed.
+    for (std::uint32_t i = 0; i + 1 < SVeskHitFeedback::kGuardMarkCount; ++i) EXPECT_EQ(master.guardMarks[i], 1);
+}
+
+TEST_F(DamageJudgementTest, ACriticalIsCountedOnBothSidesAndAPlayersHitHighlightsTheTarget) {
+    m_world.m_critical = true;
+    const auto hit = Strike(m_units[0], 1000);
+    ASSERT_TRUE(hit);
+    ASSERT_EQ(hit->m_outcome, 4);
+    EXPECT_EQ(m_owner->GetActionModule()->m_hitFeedback.hitEvents[2], 1u);
+    EXPECT_EQ(m_units[0]->GetActionModule()->m_hitFeedback.hitEvents[2], 1u);
+    EXPECT_TRUE(m_world.m_highlights.empty()); // a computer's hit lights nothing
+    m_owner->GetStatusModule()->SetState(actorstate::kPlayerControlled);
+    const auto players = Strike(m_units[0], 1000);
+    ASSERT_TRUE(players);
+    // At the hit point, 120 above the target's ground.
+    EXPECT_EQ(m_world.m_highlights, (std::vector<DamageWorld::Hit>{{6, 0, 120}}));
+}
+
+TEST_F(DamageJudgementTest, TheTargetsNodeFlagsSetItsHitClassAndTurn) {
+    const struct {
+        const char* name;
+        std::uint64_t flags;
+        std::int32_t poise, reaction;
+        float facing;
+    } kCases[] = {
+        {"every hit moves it", 0, 0, 0, 0.0f},
+        {"bit 12 stands every hit", std::uint64_t{1} << 12, 2, -1, 0.0f},
+        {"bit 11 moves only for flag 60", std::uint64_t{1} << 11, 1, -1, 0.0f},
+        {"bit 13 before bit 11", (std::uint64_t{1} << 11) | (std::uint64_t{1} << 13), 0, 0, 0.0f},
+        // Bit 57 turns the target to the attack (towards its owner, -x).
+        {"bit 57 turns it", std::uint64_t{1} << 57, 0, 0, -1.5707964f},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EnterTargetNode(c.flags);
+        m_units[0]->GetPositionModule()->m_rotation.y = 0.0f;
+        const auto hit = Strike(m_units[0]);
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit->m_poiseLevel, c.poise);
+        EXPECT_EQ(hit->m_reaction, c.reaction);
+        EXPECT_NEAR(m_units[0]->GetPositionModule()->m_rotation.y, c.facing, 1e-5f);
+    }
+}
+
+TEST_F(DamageJudgementTest, TheHitVoiceComesFromTheResultTheReactionAndTheMastersVoice) {
+    CVeskDataBase* stone = Stone();
+    ASSERT_NE(stone, nullptr);
+    CVeskModuleStatusBase* master = m_owner->GetStatusModule();
+    CVeskModuleStatusBase* target = m_units[0]->GetStatusModule();
+    const struct {
+        const char* name;
+        std::int32_t result, reaction, outcome;
+        std::uint8_t bits;
+        bool bit37;
+        std::uint32_t cooldown;
+        std::vector<std::int32_t> kinds;
+        std::uint32_t cooldownAfter;
+        std::int32_t hp = 500;
+    } kCases[] = {
+        {"a defeat", 0, -1, 9, 0, false, 5, {7}, 5},
+        {"no reaction", 2, -1, 0, 0, false, 0, {-1}, 0},
+        {"reaction 17", 2, 17, 0, 0, false, 0, {-1}, 0},
+        {"a guarded hit", 2, 14, 9, 0, false, 0, {-1}, 0},
+        {"cooling down", 2, 0, 0, 0, false, 3, {-1}, 3},
+        {"a plain hit starts the cool-down", 2, 0, 0, 0, false, 0, {4, 5}, 120},
+        // Bit 0 with the target's bit 37: 60 for kind 4, 40 for none.
+        {"voice bit 0", 2, 0, 0, 1, true, 0, {4, -1}, 0},
+        {"voice bit 2 before the cool-down", 2, 0, 0, 4, false, 7, {6, 5, -1}, 7},
+        // Under a fifth of its hit points the target's own pain comes first.
+        {"a hurt target", 2, 0, 0, 0, false, 0, {5, 6, -1}, 0, 99},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        for (std::uint32_t round = 0; round < 20; ++round) {
+            CVeskCollideDamageObj2Unit hit(stone, m_units[0], 40);
+            hit.m_result = c.result;
+            hit.m_reaction = c.reaction;
+            hit.m_outcome = c.outcome;
+            master->m_voice.bits = c.bits;
+            master->m_voice.cooldown = c.cooldown;
+            m_world.m_hp[6] = c.hp;
+            if (c.bit37) {
+                target->SetState(std::uint64_t{1} << 37);
+            } else {
+                target->ClearState(std::uint64_t{1} << 37);
+            }
+            const std::int32_t kind = hit.GetVoiceKind();
+            EXPECT_NE(std::find(c.kinds.begin(), c.kinds.end(), kind), c.kinds.end()) << kind;
+            EXPECT_EQ(master->m_voice.cooldown, c.cooldownAfter);
+        }
+    }
+    // Without a master only a defeat has a voice.
+    CVeskCollideDamageNoMasterObj2Unit masterless(stone, m_units[0], 40);
+    masterless.m_result = 2;
+    EXPECT_EQ(masterless.GetVoiceKind(), -1);
+    masterless.m_result = 0;
+    EXPECT_EQ(masterless.GetVoiceKind(), 7);
+    // The cool-down runs out one frame at a time.
+    master->m_voice.cooldown = 2;
+    master->ClearPerFrameState();
+    master->ClearPerFrameState();
+    master->ClearPerFrameState();
+    EXPECT_EQ(master->m_voice.cooldown, 0u);
+}
+
+TEST_F(DamageJudgementTest, ATargetsDefeatSpeaksOnItsVoiceChannel) {
+    m_world.m_hp[6] = 30;
+    m_units[0]->GetStatusModule()->m_voice.state = 9;
+    const auto hit = Strike(m_units[0]);
+    ASSERT_TRUE(hit);
+    ASSERT_EQ(hit->m_result, 0);
+    EXPECT_EQ(m_world.m_voices, (std::vector<DamageWorld::Hit>{{7, 6, 9}}));
+}
+
+TEST_F(DamageJudgementTest, TheMasterRemembersTheFirstMarkedTargetItHits) {
+    auto* master = dynamic_cast<CVeskModuleStatusUnitCommon*>(m_owner->GetStatusModule());
+    ASSERT_NE(master, nullptr);
+    ASSERT_TRUE(master->IsHitTargetEnabled());
+    // Only a target of status bit 37 is remembered.
+    ASSERT_TRUE(Strike(m_units[0], 40));
+    EXPECT_EQ(master->GetLinkedTargetActor(), nullptr);
+    m_units[0]->GetStatusModule()->SetState(std::uint64_t{1} << 37);
+    m_units[1]->GetStatusModule()->SetState(std::uint64_t{1} << 37);
+    m_records[0].bytes[1] = 0x20; // a record of byte 1 bit 5 leaves it alone
+    ASSERT_TRUE(Strike(m_units[0], 40));
+    EXPECT_EQ(master->GetLinkedTargetActor(), nullptr);
+    m_records[0].bytes[1] = 0;
+    ASSERT_TRUE(Strike(m_units[0], 40));
+    EXPECT_EQ(master->GetLinkedTargetActor(), m_units[0]);
+    EXPECT_EQ(master->GetHitTargetValue(), 40);
+    EXPECT_EQ(master->GetLockValue(), 40);
+    // A later hit on another keeps the remembered target and its object.
+    ASSERT_TRUE(Strike(m_units[1], 41));
+    EXPECT_EQ(master->GetLinkedTargetActor(), m_units[0]);
+    EXPECT_EQ(master->GetHitTargetValue(), 40);
+    EXPECT_EQ(master->GetLockValue(), 40);
+}
+
+TEST_F(DamageJudgementTest, AnAlliedMonstersHitShowsItsNumberAsAPlayersDoes) {
+    for (const auto& [ally, popups] : {std::pair{10u, std::size_t{0}}, std::pair{5u, std::size_t{1}}}) {
+        m_world.m_allyMonster = ally;
+        m_world.m_popups.clear();
+        const auto hit = Strike(m_units[0]);
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(m_world.m_popups.size(), popups) << ally;
+    }
+}
+
+TEST_F(DamageJudgementTest, AnEvadedGuardBreakerTellsAPlayerTargetItMissed) {
+    m_world.m_evade[6] = 100;
+    m_records[0].ownerLinkMode = 1; // evasion needs damage type 1 or 2
+    m_records[0].bytes[43] = 1;
+    for (const auto& [player, texts] : {std::pair{false, std::size_t{0}}, std::pair{true, std::size_t{1}}}) {
+        if (player) m_units[0]->GetStatusModule()->SetState(actorstate::kPlayerControlled);
+        m_world.m_texts.clear();
+        const auto hit = Strike(m_units[0]);
+        ASSERT_TRUE(hit);
+        ASSERT_EQ(hit->m_outcome, 11);
+        EXPECT_NE(hit->m_attackerAction->m_requestFlags & (1u << 3), 0u);
+        EXPECT_EQ(m_world.m_texts, std::vector<std::int32_t>(texts, 3626)) << player;
+    }
+}
+
+TEST_F(DamageJudgementTest, AnAirborneTargetTakesTheAirSlowWhereTheRecordRatesIt) {
+    constexpr std::uint64_t kGroundSlow = std::uint64_t{1} << 37, kAirSlow = std::uint64_t{1} << 38;
+    const struct {
+        const char* name;
+        bool airborne;
+        std::uint8_t airRate, groundRate;
+        std::uint64_t slow;
+    } kCases[] = {
+        {"on the ground", false, 50, 40, kGroundSlow},
+        {"in the air", true, 50, 40, kAirSlow},
+        // Without an air rate the ground slow serves the airborne target too.
+        {"in the air, no air rate", true, 255, 40, kGroundSlow},
+        {"no rate at all", true, 255, 255, 0},
+    };
+    SetU16(m_records[0], 72, 12);
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EnterTargetNode(c.airborne ? std::uint64_t{1} << 7 : 0);
+        m_records[0].bytes[78] = c.airRate;
+        m_records[0].bytes[45] = c.groundRate;
+        ASSERT_TRUE(Strike(m_units[0]));
+        EXPECT_EQ(m_units[0]->GetActionModule()->m_requestFlags & (kGroundSlow | kAirSlow), c.slow);
+    }
+}
+
+TEST_F(DamageJudgementTest, AnOwnersTrapPullsTheKnockBackTowardsItself) {
+    m_records[0].valueA = 10; // the knock-back distance
+    m_records[0].bytes[7] = 1;
+    // A trap held by the owner, 300 ahead of unit 6 along +z.
+    CVeskDataBase* trap = Shot(1, {1300.0f, 0.0f, 1300.0f, 1.0f});
+    ASSERT_NE(trap, nullptr);
+    CVeskPairBase* pair = GetActionSystem()->m_pairs.CreatePair(m_owner, trap, 12);
+    ASSERT_NE(pair, nullptr);
+    pair->SetKey(1.0f);
+    std::int32_t* common = const_cast<std::int32_t*>(GameParameterBlocks::GetInstance()->GetBlock(2));
+    for (const auto& [scale, distance] : {std::pair{100, 30.0f}, std::pair{0, 10.0f}}) {
+        common[66] = scale; // 0 or below leaves the distance as it is
+        const auto hit = Strike(m_units[0]);
+        ASSERT_TRUE(hit);
+        EXPECT_NEAR(hit->m_knockbackAngle, 0.0f, 1e-5f) << scale;
+        EXPECT_NEAR(hit->m_knockbackDistance, distance, 1e-3f) << scale;
+    }
+    // Without the record's bit the knock-back leads away from the owner (+x).
+    m_records[0].bytes[7] = 0;
+    const auto plain = Strike(m_units[0]);
+    ASSERT_TRUE(plain);
+    EXPECT_NEAR(plain->m_knockbackAngle, 1.5707964f, 1e-5f);
+    EXPECT_NEAR(plain->m_knockbackDistance, 10.0f, 1e-5f);
+}
+
+TEST_F(DamageJudgementTest, ASpecialRecordsHitMarksItsTargetForTheAi) {
+    ASSERT_TRUE(Strike(m_units[0]));
+    EXPECT_TRUE(m_world.m_marked.empty());
+    m_records[0].flagsA = std::uint64_t{1} << 54;
+    const auto hit = Strike(m_units[0]);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(m_world.m_marked, std::vector<std::uint32_t>{6});
+    EXPECT_NE(m_units[0]->GetActionModule()->m_stateFlags & (std::uint64_t{1} << 23), 0u);
 }
 
 } // namespace
