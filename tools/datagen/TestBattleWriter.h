@@ -1,6 +1,6 @@
 #pragma once
 // The test battle of the default data, from its readable source (battle/test_battle.txt):
-// scenario file 0 (entry 4644) with its placements, stage 0 (entry 4844) with linked
+// scenario file 0 (entry 4644) with its placements and paragraphs, stage 0 (entry 4844) with linked
 // areas and their cells, the stage's area groups (entry 5144) and its area package
 // (entry 206: fine-cell heights, block bits, a connection between areas).
 #include <cstdint>
@@ -22,6 +22,10 @@ struct STestBattleFiles {
     std::vector<std::uint8_t> areaGroups;
     std::vector<std::uint8_t> areaPackage;
 };
+
+// The scenario's paragraphs (its item 8): the start-up timer and note, the opening
+// talk, a step counter, a message after ten steps and the win when no enemy is left.
+std::vector<std::uint8_t> BuildTestBattleParagraphs();
 
 // False, with the reason in error, for a source it cannot read or a record it does
 // not know.

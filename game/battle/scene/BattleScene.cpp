@@ -1,7 +1,7 @@
 #include "game/battle/scene/BattleScene.h"
 
 #include "game/battle/scene/EventManagers.h"
-#include "game/battle/scene/ParagraphRecords.h"
+#include "game/battle/scene/ParagraphManager.h"
 #include "game/battle/scene/TssStorage.h"
 #include "game/ui/query/ScreenCommands.h"
 
@@ -22,7 +22,24 @@ bool CBattleSceneServices::HasParagraphManager() const { return CParagraphManage
 
 bool CBattleSceneServices::PostParagraphEvent(const SParagraphEventRecord& record) {
     CParagraphManager* manager = CParagraphManager::GetInstance();
-    return manager != nullptr && manager->PostEvent(record);
+    if (manager == nullptr || record.code != CParagraph::kRuntimeNumber) return false;
+    // The battle's own rule: a runtime paragraph of the record's id whose two commands
+    // are the record's (opcode, operand) pairs.
+    const std::int32_t words[] = {record.parameters[0][0], record.parameters[0][1], record.parameters[1][0], record.parameters[1][1]};
+    return manager->FileRuntimeParagraph(record.value, words, 4, 2, record.size);
+}
+
+void CBattleSceneServices::LoadParagraphs(std::uint8_t* bytes, std::uint64_t size) {
+    if (CParagraphManager* manager = CParagraphManager::GetInstance())
+        (void)manager->LoadParagraphs(reinterpret_cast<std::int32_t*>(bytes), size);
+}
+
+void CBattleSceneServices::RunStartupParagraphs() {
+    if (CParagraphManager* manager = CParagraphManager::GetInstance()) manager->RunStartupParagraphs();
+}
+
+void CBattleSceneServices::UpdateParagraphs() {
+    if (CParagraphManager* manager = CParagraphManager::GetInstance()) manager->Update();
 }
 
 void BeginBattleSceneManagers() {

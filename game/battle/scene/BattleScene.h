@@ -11,6 +11,9 @@ public:
     bool GetCampSelectedUnit(std::uint32_t* unitSlot) const override;
     bool HasParagraphManager() const override;
     bool PostParagraphEvent(const SParagraphEventRecord& record) override;
+    void LoadParagraphs(std::uint8_t* bytes, std::uint64_t size) override;
+    void RunStartupParagraphs() override;
+    void UpdateParagraphs() override;
 };
 
 // Creates the paragraph manager and the event managers, opens the online storage
