@@ -8,10 +8,13 @@
 #include "game/battle/scene/ParagraphManager.h"
 #include "game/battle/scene/ParagraphPresenter.h"
 #include "game/battle/scene/ParagraphRecords.h"
+#include "game/battle/BattleServices.h"
+#include "game/data/GameSaveData.h"
 #include "game/data/NameText.h"
 #include "game/data/TextLanguage.h"
 #include "source/system/Random.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -43,7 +46,28 @@ void ShowSubjectMessage(CParagraphManager& manager, std::int32_t messageId, cons
 
 void SetCounter(SParagraphBoundedValue& counter, std::uint32_t value) { counter.value = counter.Clamp(value); }
 
-void RunOpcode(CParagraphManager& manager, const std::int32_t* w) {
+// A banner joins the queue; the first one shows at once. For the second protagonist
+// three banners name the first's counterparts, written back into the command so a
+// later run reads the rewritten id.
+void QueueBanner(CParagraphManager& manager, std::int32_t* w) {
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    if (env == nullptr || env->IsBattleFlagSet(8)) return;
+    const CGameSaveData* game = GetCurrentGameData();
+    if (game != nullptr && game->protagonistChoice != 0) {
+        if (w[1] == 4) w[1] = 1;
+        else if (w[1] == 5) w[1] = 2;
+        else if (w[1] == 10) w[1] = 0;
+    }
+    if (w[1] < 0) return;
+    CParagraphState& state = manager.GetState();
+    const bool first = state.bannerCount == 0;
+    if (!state.QueueBanner(SParagraphBanner{w[1], w[2], w[3] & 0xFF})) return;
+    if (!first) return;
+    manager.GetPresenter().ShowBanner(w[1], w[3] & 0xFF);
+    state.bannerTimer = static_cast<std::int32_t>(std::clamp<std::int64_t>(static_cast<std::int64_t>(w[2]) * 60, 0, 2147483647));
+}
+
+void RunOpcode(CParagraphManager& manager, std::int32_t* w) {
     CParagraphState& state = manager.GetState();
     IParagraphPresenter& presenter = manager.GetPresenter();
     CBattleEnv* env = CBattleEnv::GetInstance();
@@ -166,6 +190,45 @@ void RunOpcode(CParagraphManager& manager, const std::int32_t* w) {
         break;
     case 370:
         if (env != nullptr) env->SetCountdown(-1);
+        break;
+    case 1090: presenter.SetMapDisplayMode(w[1] < 3 ? w[1] : 0); break;
+    case 1150:
+    case 1170:
+    case 1190:
+        if (env != nullptr) {
+            const std::uint64_t bit = 1ull << (w[0] == 1150 ? 25 : w[0] == 1170 ? 27 : 26);
+            if (w[1] != 0) {
+                env->RequestSetFlags(bit);
+            } else {
+                env->RequestClearFlags(bit);
+            }
+        }
+        break;
+    case 1270:
+        // The bit of a negative operand too is its low five bits.
+        presenter.SetMapDisplayBit(u(1) & 31u, w[2] == 0);
+        break;
+    case 1300: state.scriptValue = static_cast<float>(w[1]); break;
+    case 1850:
+        if (u(1) <= 2) {
+            const float x = static_cast<float>(static_cast<std::int64_t>(w[2]) * 100);
+            const float z = static_cast<float>(static_cast<std::int64_t>(w[3]) * 100);
+            state.storedPositions[w[1]] = Vector4{x, GetBattleServices().GetTerrainHeight(x, z), z, 1.0f};
+        }
+        break;
+    case 2020: QueueBanner(manager, w); break;
+    case 2030:
+        if (env != nullptr && !env->IsBattleFlagSet(8)) {
+            presenter.HideBanner();
+            state.ClearBanners();
+        }
+        break;
+    case 2040:
+        if (env != nullptr) env->CountScript();
+        break;
+    case 2060: state.infoViewedFlag = 0; break;
+    case 2100:
+        if (w[1] == 0 || w[1] == 1) state.op2100Mode = w[1];
         break;
     case 10000:
         // The battle-end paragraph may be queued again.

@@ -96,10 +96,17 @@ bool FlagEquals(bool state, std::int32_t operand) { return state == (operand != 
 
 const CArmy* OperandArmy(std::int32_t operand) { return GetUnitOperandArmy(static_cast<std::uint32_t>(operand)); }
 
-bool EvaluatePredicate(std::int32_t code, const std::int32_t* a) {
-    const CParagraphManager* manager = CParagraphManager::GetInstance();
-    const CBattleEnv* env = CBattleEnv::GetInstance();
-    const CParagraphState* state = manager != nullptr ? &manager->GetState() : nullptr;
+// What every node of one tree reads, fetched once for the tree.
+struct SConditionContext {
+    CParagraphManager* manager;
+    const CParagraphState* state;
+    const CBattleEnv* env;
+    std::uint32_t players;
+};
+
+bool EvaluatePredicate(std::int32_t code, const std::int32_t* a, const SConditionContext& context) {
+    const CBattleEnv* env = context.env;
+    const CParagraphState* state = context.state;
     switch (code) {
     case 0: return state != nullptr && FlagEquals(state->IsRan(a[0]), a[1]);
     case 10:
@@ -221,52 +228,76 @@ bool IsUnitInEventState(std::uint32_t slot, std::uint32_t state) {
     }
 }
 
+namespace {
+
+// The negate flag and the player rule, applied to a node's mask.
+inline std::uint32_t FinishMask(std::uint32_t mask, std::int32_t negate, std::uint32_t players) {
+    if (negate != 0) {
+        mask ^= 3u;
+        if (players >= 2 && mask != 3u) mask = 0;
+    }
+    return players < 2 ? mask & ~2u : mask;
+}
+
+inline std::uint32_t EvaluateLeaf(const std::int32_t* node, const SConditionContext& context) {
+    const std::int32_t code = node[0];
+    const std::uint32_t mask = EvaluatePredicate(code, node + 2, context) ? 3u : 0u;
+    if ((code == 70 || code == 80) && context.manager != nullptr)
+        context.manager->SetFlag(code == 70 ? CParagraphManager::kMarker70 : CParagraphManager::kMarker80, true);
+    return FinishMask(mask, node[1], context.players);
+}
+
+// One node; a code that names no node answers the node itself and no mask.
+const std::int32_t* EvaluateNode(const std::int32_t* node, const SConditionContext& context, std::uint32_t* result) {
+    const std::int32_t code = node[0];
+    const std::uint32_t words = GetConditionNodeWords(code);
+    if (words == 0) return node;
+    if (code != kConditionAllOf && code != kConditionAnyOf) {
+        *result = EvaluateLeaf(node, context);
+        return node + words;
+    }
+    const bool all = code == kConditionAllOf;
+    std::uint32_t mask = all ? 3u : 0u;
+    const std::int32_t* child = node + 4;
+    const auto children = static_cast<std::uint32_t>(node[2]);
+    for (std::uint32_t i = 0; i < children; ++i) {
+        std::uint32_t r = 0;
+        const std::int32_t* after = child;
+        const std::int32_t childCode = child[0];
+        const std::uint32_t childWords = GetConditionNodeWords(childCode);
+        if (childWords != 0 && childCode != kConditionAllOf && childCode != kConditionAnyOf) {
+            r = EvaluateLeaf(child, context);
+            after = child + childWords;
+        } else if (childWords != 0) {
+            after = EvaluateNode(child, context, &r);
+        }
+        if (all) {
+            mask &= r;
+            if (mask == 0) break;
+        } else {
+            mask |= r;
+            if (mask != 0) break;
+        }
+        // A child that names no node would be read again by every child left: none
+        // of them can answer, so the group ends here.
+        if (after == child) break;
+        child = after;
+    }
+    *result = FinishMask(mask, node[1], context.players);
+    return node + 4 + static_cast<std::uint32_t>(node[3]);
+}
+
+} // namespace
+
 const std::int32_t* EvaluateEventCondition(const std::int32_t* node, std::uint32_t* result) {
     if (node == nullptr) {
         *result = 3;
         return nullptr;
     }
-    const std::int32_t code = node[0];
-    const std::uint32_t words = GetConditionNodeWords(code);
-    if (words == 0) return node;
-    std::uint32_t mask = 0;
-    const std::int32_t* next = node + words;
-    if (code == kConditionAllOf || code == kConditionAnyOf) {
-        const bool all = code == kConditionAllOf;
-        mask = all ? 3u : 0u;
-        const std::int32_t* child = node + 4;
-        const auto children = static_cast<std::uint32_t>(node[2]);
-        for (std::uint32_t i = 0; i < children; ++i) {
-            std::uint32_t r = 0;
-            const std::int32_t* after = EvaluateEventCondition(child, &r);
-            if (all) {
-                mask &= r;
-                if (mask == 0) break;
-            } else {
-                mask |= r;
-                if (mask != 0) break;
-            }
-            // A child that names no node would be read again by every child left:
-            // none of them can answer, so the group ends here.
-            if (after == child) break;
-            child = after;
-        }
-        next = node + 4 + static_cast<std::uint32_t>(node[3]);
-    } else {
-        mask = EvaluatePredicate(code, node + 2) ? 3u : 0u;
-        if (code == 70 || code == 80) {
-            if (CParagraphManager* manager = CParagraphManager::GetInstance())
-                manager->SetFlag(code == 70 ? CParagraphManager::kMarker70 : CParagraphManager::kMarker80, true);
-        }
-    }
-    const std::uint32_t players = PlayerCount();
-    if (node[1] != 0) {
-        mask ^= 3u;
-        if (players >= 2 && mask != 3u) mask = 0;
-    }
-    if (players < 2) mask &= ~2u;
-    *result = mask;
-    return next;
+    CParagraphManager* manager = CParagraphManager::GetInstance();
+    const SConditionContext context{manager, manager != nullptr ? &manager->GetState() : nullptr, CBattleEnv::GetInstance(),
+                                    PlayerCount()};
+    return EvaluateNode(node, context, result);
 }
 
 const std::int32_t* FindConditionCode(const std::int32_t* node, std::int32_t code, bool* found) {

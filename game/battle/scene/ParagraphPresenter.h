@@ -44,6 +44,10 @@ public:
     virtual void ShowBanner(std::int32_t /*textId*/, std::int32_t /*flag*/) {}
     virtual void HideBanner() {}
 
+    // The battle map's display mode and the bits of its display mask.
+    virtual void SetMapDisplayMode(std::int32_t /*mode*/) {}
+    virtual void SetMapDisplayBit(std::uint32_t /*bit*/, bool /*on*/) {}
+
     virtual void AddFlashMarker(float /*x*/, float /*z*/, std::uint32_t /*unitSlot*/) {}
     virtual void SetPointer(float /*x*/, float /*z*/) {}
     virtual void ClearPointer() {}

@@ -51,7 +51,19 @@ std::uint32_t FindCodeSize(const SCodeSize (&table)[N], std::int32_t code) {
 
 } // namespace
 
-std::uint32_t GetConditionNodeWords(std::int32_t code) { return FindCodeSize(kConditionNodes, code); }
+namespace {
+
+constexpr std::array<std::uint8_t, 1000> MakeDirectNodeSizes() {
+    std::array<std::uint8_t, 1000> words{};
+    for (const SCodeSize& entry : kConditionNodes)
+        if (entry.code < 1000) words[static_cast<std::size_t>(entry.code)] = entry.size;
+    return words;
+}
+
+} // namespace
+
+constinit const std::array<std::uint8_t, 1000> kConditionNodeWordsBelow1000 = MakeDirectNodeSizes();
+std::uint32_t FindConditionNodeWords(std::int32_t code) { return FindCodeSize(kConditionNodes, code); }
 std::uint32_t GetEventCommandBytes(std::int32_t opcode) { return FindCodeSize(kCommands, opcode); }
 bool IsParagraphConditionCode(std::int32_t code) { return GetConditionNodeWords(code) != 0; }
 bool IsParagraphCommandCode(std::int32_t code) { return GetEventCommandBytes(code) != 0; }

@@ -3,6 +3,7 @@
 // their nodes and the command opcodes with their fixed lengths. The reader, the
 // evaluator and the interpreter agree on these values. Paragraphs are filed by id
 // ranges; the runner lets some ranges run on while the paragraph manager is busy.
+#include <array>
 #include <cstdint>
 
 // Condition node codes: the two group codes and the predicates.
@@ -13,8 +14,13 @@ inline constexpr std::int32_t kConditionAnyOf = 99999;
 bool IsParagraphConditionCode(std::int32_t code);
 bool IsParagraphCommandCode(std::int32_t code);
 // A predicate's node size in words, the two header words included; 4 for the group
-// codes (their children follow); 0 for a code that names no node.
-std::uint32_t GetConditionNodeWords(std::int32_t code);
+// codes (their children follow); 0 for a code that names no node. Asked for every
+// node evaluated, so the codes below 1000 come from a table read in place.
+extern const std::array<std::uint8_t, 1000> kConditionNodeWordsBelow1000;
+std::uint32_t FindConditionNodeWords(std::int32_t code);
+inline std::uint32_t GetConditionNodeWords(std::int32_t code) {
+    return static_cast<std::uint32_t>(code) < 1000u ? kConditionNodeWordsBelow1000[code] : FindConditionNodeWords(code);
+}
 // A command's length in bytes (4..40), the same whatever its operands hold; 0 for an
 // opcode that names no command.
 std::uint32_t GetEventCommandBytes(std::int32_t opcode);

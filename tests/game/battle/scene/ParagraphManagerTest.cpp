@@ -270,6 +270,41 @@ TEST_F(ParagraphCommands, TimeLimitAndResult) {
     EXPECT_EQ(env_.GetResult(), 0);
 }
 
+TEST_F(ParagraphCommands, MapBannersFlagsAndScriptValues) {
+    Run({1270, 33, 0});
+    EXPECT_EQ(presenter_.mapMask, 1u << 1) << "33 addresses bit 1";
+    Run({1270, -32, 0});
+    EXPECT_EQ(presenter_.mapMask, 1u << 1 | 1u) << "a negative bit is its low five bits";
+    Run({1270, 1, 1});
+    EXPECT_EQ(presenter_.mapMask, 1u);
+    Run({1090, 5});
+    EXPECT_EQ(presenter_.mapMode, 0);
+    Run({1090, -1});
+    EXPECT_EQ(presenter_.mapMode, -1);
+    Run({1150, 1});
+    Run({1190, 0});
+    env_.SetFlags(1ull << 26);
+    env_.ApplyFlagMasks();
+    EXPECT_EQ(env_.GetFlags(), 1ull << 25);
+    Run({2100, 1});
+    Run({2100, 2});
+    EXPECT_EQ(state().op2100Mode, 1);
+    Run({1300, -7});
+    EXPECT_EQ(state().scriptValue, -7.0f);
+    Run({2040});
+    EXPECT_EQ(env_.GetScriptCount(), 1);
+    // Banners: the first shows at once, the next when its time is up.
+    Run({2020, 3, 1, 0});
+    Run({2020, 8, 2, 0});
+    Run({2020, -1, 2, 0});
+    EXPECT_EQ(presenter_.banners, std::vector<std::int32_t>{3});
+    EXPECT_EQ(state().bannerCount, 2u);
+    for (int i = 0; i < 61; ++i) manager().Update();
+    EXPECT_EQ(presenter_.banners, (std::vector<std::int32_t>{3, 8}));
+    Run({2030});
+    EXPECT_EQ(state().bannerCount, 0u);
+}
+
 TEST_F(ParagraphCommands, TalkCodesAndTheirRefusals) {
     for (std::int32_t id : {27, 33, 61}) presenter_.talks[id] = {};
     env_.SetScenarioId(5);

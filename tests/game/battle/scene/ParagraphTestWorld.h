@@ -49,10 +49,16 @@ public:
     }
     void ShowEndPanel(std::uint32_t, std::uint8_t outcome) override { endPanels.push_back(outcome); }
     void SetPlayInputDisabled(bool disabled) override { inputOff.push_back(disabled); }
+    void SetMapDisplayMode(std::int32_t mode) override { mapMode = mode; }
+    void SetMapDisplayBit(std::uint32_t bit, bool on) override { mapMask = on ? (mapMask | 1u << bit) : (mapMask & ~(1u << bit)); }
+    void ShowBanner(std::int32_t id, std::int32_t) override { banners.push_back(id); }
+    void HideBanner() override { banners.push_back(-1); }
 
     std::map<std::int32_t, STalk> talks;
     bool channelBusy = false, voicePlaying = false, textShown = true, textFinished = true;
-    std::vector<std::int32_t> voices, shown, nextSpeakers, messages, endPanels;
+    std::vector<std::int32_t> voices, shown, nextSpeakers, messages, endPanels, banners;
+    std::int32_t mapMode = 99;
+    std::uint32_t mapMask = 0;
     std::vector<std::uint32_t> styles;
     std::vector<std::string> messageTexts;
     std::vector<bool> inputOff;
