@@ -29,6 +29,10 @@ std::int32_t ClampI32(std::int64_t v) {
 }
 
 bool IsAliveUnit(const CArmy* army) { return army != nullptr && army->IsActive() && army->IsOnSide(); }
+bool IsFreeUnit(const CArmy* army) { return IsAliveUnit(army) && (army->GetFlags() & CArmy::kAliveBlockMask) == 0; }
+// Positions given in hundreds, in 64 bits so no operand wraps.
+float Hundreds(std::int32_t v) { return static_cast<float>(static_cast<std::int64_t>(v) * 100); }
+float CellCentre(std::int32_t cell) { return static_cast<float>(cell) * kCellSize + 250.0f; }
 
 // The battle message of id with a subject's name: Latin-script texts carry their name
 // tags, which the panel's tag pass resolves; the other languages format the name in.
@@ -117,13 +121,9 @@ void RunOpcode(CParagraphManager& manager, std::int32_t* w) {
         break;
     }
     case 110:
-        if (u(1) < 128 && u(2) < 128)
-            presenter.AddFlashMarker(static_cast<float>(w[1]) * kCellSize + 250.0f, static_cast<float>(w[2]) * kCellSize + 250.0f,
-                                     CParagraphManager::kNoUnit);
+        if (u(1) < 128 && u(2) < 128) presenter.AddFlashMarker(CellCentre(w[1]), CellCentre(w[2]), CParagraphManager::kNoUnit);
         break;
-    case 140:
-        presenter.SetPointer(static_cast<float>(w[1]) * 100.0f, static_cast<float>(w[2]) * 100.0f);
-        break;
+    case 140: presenter.SetPointer(Hundreds(w[1]), Hundreds(w[2])); break;
     case 145: presenter.SetPointer(static_cast<float>(w[1]), static_cast<float>(w[2])); break;
     case 150: presenter.ClearPointer(); break;
     case 160:
@@ -191,6 +191,89 @@ void RunOpcode(CParagraphManager& manager, std::int32_t* w) {
     case 370:
         if (env != nullptr) env->SetCountdown(-1);
         break;
+    case 770: {
+        CBattle* battle = CBattle::GetInstance();
+        CArmy* army = GetUnitOperandArmy(u(1));
+        if (battle != nullptr && IsFreeUnit(army)) (void)battle->AddSharedHpUnit(army->GetSlot());
+        break;
+    }
+    case 800:
+        if (u(1) <= 69 && env != nullptr) {
+            SBattleMovieRequest request;
+            request.movie = w[1];
+            request.options[0] = request.options[1] = request.options[2] = 1;
+            (void)env->PushRequest(request);
+            if (w[2] != 0) env->MergeFlags(1ull << 13);
+        }
+        break;
+    case 810:
+        if (u(1) <= 511 && u(2) <= 2) manager.RequestScript(w[1]);
+        break;
+    case 860:
+        if (u(1) <= 78591) GetBattleServices().PlaySE(w[1]);
+        break;
+    case 870:
+        if (u(1) <= 78591) {
+            const Vector4 at{Hundreds(w[2]), Hundreds(w[3]), Hundreds(w[4]), 1.0f};
+            GetBattleServices().PlaySEAt(w[1], at);
+        }
+        break;
+    case 900:
+        if (CArmy* army = GetUnitOperandArmy(u(1)); IsAliveUnit(army)) army->SetMp(army->GetMaxMp());
+        break;
+    case 910: {
+        CArmy* army = GetUnitOperandArmy(u(1));
+        if (!IsAliveUnit(army) || u(2) > 100) break;
+        const auto target = static_cast<std::int32_t>(static_cast<std::int64_t>(army->GetMaxHp()) * w[2] / 100);
+        if (w[3] != 0 && army->GetHp() < target) {
+            const std::int32_t gain = target - army->GetHp();
+            (void)army->AddHp(gain);
+            GetBattleServices().ShowDamagePopup(army->GetSlot(), gain, army->GetPosition(), false, true);
+        } else {
+            (void)army->SetHp(target);
+        }
+        break;
+    }
+    case 915:
+        if (CArmy* army = GetUnitOperandArmy(u(1)); IsAliveUnit(army)) {
+            // The maximum is capped by the unit's kind; the hit points follow it.
+            army->SetMaxHp(std::clamp(w[2], 0, 999999));
+            (void)army->SetHp(army->GetMaxHp());
+        }
+        break;
+    case 930: {
+        CArmy* army = GetUnitOperandArmy(u(1));
+        CArmyConditionMgr* conditions = CArmyConditionMgr::GetInstance();
+        if (!IsAliveUnit(army) || u(2) > 199 || conditions == nullptr) break;
+        if (w[3] == 0) {
+            (void)conditions->RemoveConditionsById(army, w[2]);
+        } else {
+            ConditionRequest request;
+            request.conditionId = w[2];
+            (void)conditions->AddCondition(army, request, nullptr, nullptr);
+        }
+        break;
+    }
+    case 1000:
+        if (CArmy* army = GetUnitOperandArmy(u(1)); IsAliveUnit(army) && u(2) <= 15)
+            presenter.SetFixedMarker(u(2), army->GetPosition().x, army->GetPosition().z, army->GetSlot());
+        break;
+    case 1010:
+        if (u(3) <= 15 && u(1) < 128 && u(2) < 128)
+            presenter.SetFixedMarker(u(3), CellCentre(w[1]), CellCentre(w[2]), CParagraphManager::kNoUnit);
+        break;
+    case 1040:
+        if (u(1) <= 15) presenter.ClearFixedMarker(u(1));
+        break;
+    case 1050:
+        if (u(3) <= 15) presenter.SetAreaMarker(u(3), 1, Hundreds(w[1]), Hundreds(w[2]), 0);
+        break;
+    case 1060:
+        if (u(1) <= 15) presenter.ClearAreaMarker(u(1));
+        break;
+    case 1070:
+        if (u(4) <= 15) presenter.SetAreaMarker(u(4), 0, Hundreds(w[1]), Hundreds(w[2]), w[3]);
+        break;
     case 1090: presenter.SetMapDisplayMode(w[1] < 3 ? w[1] : 0); break;
     case 1150:
     case 1170:
@@ -211,8 +294,8 @@ void RunOpcode(CParagraphManager& manager, std::int32_t* w) {
     case 1300: state.scriptValue = static_cast<float>(w[1]); break;
     case 1850:
         if (u(1) <= 2) {
-            const float x = static_cast<float>(static_cast<std::int64_t>(w[2]) * 100);
-            const float z = static_cast<float>(static_cast<std::int64_t>(w[3]) * 100);
+            const float x = Hundreds(w[2]);
+            const float z = Hundreds(w[3]);
             state.storedPositions[w[1]] = Vector4{x, GetBattleServices().GetTerrainHeight(x, z), z, 1.0f};
         }
         break;

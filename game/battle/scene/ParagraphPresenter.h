@@ -48,6 +48,13 @@ public:
     virtual void SetMapDisplayMode(std::int32_t /*mode*/) {}
     virtual void SetMapDisplayBit(std::uint32_t /*bit*/, bool /*on*/) {}
 
+    // The map's fixed markers 0..15 and area markers 0..15 (kind 1 plain, kind 0 with
+    // a value).
+    virtual void SetFixedMarker(std::uint32_t /*slot*/, float /*x*/, float /*z*/, std::uint32_t /*unitSlot*/) {}
+    virtual void ClearFixedMarker(std::uint32_t /*slot*/) {}
+    virtual void SetAreaMarker(std::uint32_t /*slot*/, std::uint32_t /*kind*/, float /*x*/, float /*z*/, std::int32_t /*value*/) {}
+    virtual void ClearAreaMarker(std::uint32_t /*slot*/) {}
+
     virtual void AddFlashMarker(float /*x*/, float /*z*/, std::uint32_t /*unitSlot*/) {}
     virtual void SetPointer(float /*x*/, float /*z*/) {}
     virtual void ClearPointer() {}

@@ -1,10 +1,14 @@
+#include "game/battle/Battle.h"
+#include "game/battle/PlayerManager.h"
 #include "game/battle/scene/ParagraphCommands.h"
 #include "game/battle/scene/ParagraphRecords.h"
 #include "tests/game/battle/scene/ParagraphTestWorld.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
+#include <thread>
 
 namespace {
 
@@ -332,6 +336,105 @@ TEST_F(ParagraphCommands, EndingPlayTwiceDoesNothingTheSecondTime) {
     EXPECT_TRUE(env_.IsBattleFlagSet(8));
     Run({300, 0});
     EXPECT_EQ(presenter_.inputOff, std::vector<bool>{true});
+}
+
+// Commands on units need the battle world.
+class ParagraphUnitCommands : public ParagraphCommands {
+protected:
+    void SetUp() override {
+        ParagraphCommands::SetUp();
+        CBattle::Create();
+        ASSERT_NE(CBattle::GetInstance(), nullptr);
+        CBattle::GetInstance()->Init();
+    }
+    void TearDown() override {
+        CBattle::Destroy();
+        ParagraphCommands::TearDown();
+    }
+    static CArmy& Unit(std::uint32_t slot, std::int32_t side, std::int32_t maxHp, std::int32_t hp) {
+        CArmy& army = CBattle::GetInstance()->GetArmy(slot);
+        army.SetFlags(1);
+        army.SetSide(side);
+        army.SetMaxHp(maxHp);
+        (void)army.SetHp(hp);
+        return army;
+    }
+};
+
+TEST_F(ParagraphUnitCommands, HitPointsAndRefusedUnits) {
+    CArmy& unit = Unit(12, 1, 1000, 100);
+    Run({910, 12, 50, 1});
+    EXPECT_EQ(unit.GetHp(), 500) << "healed up to half";
+    Run({910, 12, 30, 1});
+    EXPECT_EQ(unit.GetHp(), 300) << "above the target: set";
+    Run({910, 12, 101, 0});
+    EXPECT_EQ(unit.GetHp(), 300);
+    Run({915, 12, 2000000});
+    EXPECT_EQ(unit.GetMaxHp(), 999999);
+    EXPECT_EQ(unit.GetHp(), 999999);
+    Run({915, 12, -5});
+    EXPECT_EQ(unit.GetMaxHp(), 0);
+    CArmy& hidden = Unit(7, 1, 1000, 10);
+    Run({910, 7, 100, 0});
+    EXPECT_EQ(hidden.GetHp(), 10) << "slots 4..9 are refused";
+    CArmy& gone = Unit(13, 1, 1000, 10);
+    gone.SetSide(-1);
+    Run({910, 13, 100, 0});
+    EXPECT_EQ(gone.GetHp(), 10) << "a unit on no side is not alive";
+}
+
+TEST_F(ParagraphUnitCommands, ObjectiveQueryAsksWhatADefeatWouldStart) {
+    CPlayerManager::GetInstance()->SetSideIndex(0, 0);
+    CBattle& world = *CBattle::GetInstance();
+    CArmy& enemy = Unit(20, 1, 100, 100);
+    ASSERT_TRUE(world.GetSide(1)->units.Add(20));
+    ParagraphFileWriter w;
+    Words win;
+    ParagraphFileWriter::Append(win, w.Command(300, {0}));
+    ParagraphFileWriter::Append(win, w.Command(310, {0}));
+    w.Add(500, w.Node(500, {}), w.Node(40, {}), win);
+    ASSERT_EQ(Load(w), 1u);
+    EXPECT_EQ(manager().FindObjectiveTargetUnit(), 20u);
+    EXPECT_EQ(enemy.GetFlags() & (1ull << 6), 0u) << "the unit's own flags never change";
+    EXPECT_FALSE(manager().IsWhatIfDefeated(20));
+    CArmy& second = Unit(21, 1, 100, 100);
+    ASSERT_TRUE(world.GetSide(1)->units.Add(21));
+    EXPECT_EQ(manager().FindObjectiveTargetUnit(), 536u) << "two candidates";
+    second.SetFlags(1ull << 3); // defeated: flagged in the what-if as well
+    EXPECT_EQ(manager().FindObjectiveTargetUnit(), 20u);
+}
+
+// The AI worker asks the objective query while actor jobs read the units' flags:
+// the what-if defeat never shows in a unit's own flags.
+class ParagraphObjectiveThreads : public ParagraphUnitCommands {};
+
+TEST_F(ParagraphObjectiveThreads, TheQueryOnAWorkerLeavesTheUnitsFlagsAlone) {
+    CPlayerManager::GetInstance()->SetSideIndex(0, 0);
+    CBattle& world = *CBattle::GetInstance();
+    for (std::uint32_t slot : {20u, 22u}) {
+        Unit(slot, 1, 100, 100);
+        ASSERT_TRUE(world.GetSide(1)->units.Add(slot));
+    }
+    world.GetArmy(22).SetFlags(1ull << 3);
+    ParagraphFileWriter w;
+    w.Add(500, w.Node(500, {}), w.Node(40, {}), w.Command(300, {0}));
+    ASSERT_EQ(Load(w), 1u);
+    std::atomic<bool> done{false};
+    std::atomic<int> seen{0};
+    std::thread reader([&] {
+        while (!done.load()) {
+            for (std::uint32_t slot : {20u, 22u}) seen += (world.GetArmy(slot).GetFlags() & (1ull << 6)) != 0 ? 1 : 0;
+        }
+    });
+    std::uint32_t answers = 0;
+    std::thread worker([&] {
+        for (int i = 0; i < 200; ++i) answers += manager().FindObjectiveTargetUnit() == 20u ? 1u : 0u;
+    });
+    worker.join();
+    done = true;
+    reader.join();
+    EXPECT_EQ(answers, 200u);
+    EXPECT_EQ(seen.load(), 0);
 }
 
 TEST(ParagraphMessages, OnlyTheFirstDirectiveTakesTheName) {
