@@ -7,6 +7,7 @@
 #include "tests/game/main/SystemHeapScope.h"
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/TestBattleWriter.h"
+#include "tools/fixtures/ParagraphFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -48,8 +49,7 @@ class DefaultTestBattleRules : public SystemHeapTest {};
 
 TEST_F(DefaultTestBattleRules, TheBattleIsWonByItsRulesOnceNoEnemyStands) {
     const std::vector<std::uint8_t> bytes = datagen::BuildTestBattleParagraphs();
-    std::vector<std::int32_t> words((bytes.size() + 3) / 4, 0);
-    for (std::size_t i = 0; i < bytes.size(); ++i) words[i / 4] |= static_cast<std::int32_t>(std::uint32_t{bytes[i]} << (8 * (i % 4)));
+    std::vector<std::int32_t> words = fixtures::ParagraphFileWriter::ToWords(bytes);
     CBattleEnv env;
     CBattleEnv::SetInstance(&env);
     CBattle::Create();

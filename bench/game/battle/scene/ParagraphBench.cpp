@@ -33,8 +33,7 @@ std::vector<std::int32_t> BuildFile(std::vector<std::uint32_t>* treeStarts) {
     w.Add(5999, w.Node(40, {}), w.Node(40, {}), tick);
     for (std::uint32_t p = 1; p < kParagraphs; ++p) w.Add(static_cast<std::int32_t>(p), tree, w.Node(40, {}), w.Command(230, {1, 0}));
     const fixtures::Bytes bytes = w.Build();
-    std::vector<std::int32_t> words(bytes.size() / 4, 0);
-    for (std::size_t i = 0; i < bytes.size(); ++i) words[i / 4] |= static_cast<std::int32_t>(std::uint32_t{bytes[i]} << (8 * (i % 4)));
+    std::vector<std::int32_t> words = fixtures::ParagraphFileWriter::ToWords(bytes);
     for (std::uint32_t p = 1; p < kParagraphs; ++p) treeStarts->push_back(static_cast<std::uint32_t>(words[static_cast<std::size_t>(words[1 + p] / 4) + 5] / 4));
     return words;
 }

@@ -19,8 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (manager == nullptr) return 0;
     manager->Init();
     // The commands write into the file: a copy of the input, word aligned.
-    std::vector<std::int32_t> words((size + 3) / 4, 0);
-    for (std::size_t i = 0; i < size; ++i) words[i / 4] |= static_cast<std::int32_t>(std::uint32_t{data[i]} << (8 * (i % 4)));
+    std::vector<std::int32_t> words = fixtures::ParagraphFileWriter::ToWords(fixtures::Bytes(data, data + size));
     (void)manager->LoadParagraphs(words.data(), size);
     manager->RunStartupParagraphs();
     manager->RunOpeningParagraphs();

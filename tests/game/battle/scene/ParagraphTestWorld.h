@@ -85,8 +85,7 @@ protected:
     std::uint32_t Load(const fixtures::ParagraphFileWriter& writer) {
         EXPECT_TRUE(writer.IsValid());
         const fixtures::Bytes bytes = writer.Build();
-        file_.assign((bytes.size() + 3) / 4, 0);
-        for (std::size_t i = 0; i < bytes.size(); ++i) file_[i / 4] |= static_cast<std::int32_t>(std::uint32_t{bytes[i]} << (8 * (i % 4)));
+        file_ = fixtures::ParagraphFileWriter::ToWords(bytes);
         return manager().LoadParagraphs(file_.data(), bytes.size());
     }
 
