@@ -574,9 +574,12 @@ void CBattleSceneStandIn::RecordSeparation() const {
               g_lastStandInAttacks.landedHits, g_lastStandInAttacks.damageDealt);
     if (const CParagraphManager* paragraphs = CParagraphManager::GetInstance()) {
         const CBattleEnv* env = CBattleEnv::GetInstance();
-        LogPrintf(GetLog(), "Battle Paragraphs : %u finished, %u commands run, step counter %u, timer 0 at %u frames, result %d\n",
+        LogPrintf(GetLog(),
+                  "Battle Paragraphs : %u finished, %u commands run, step counter %u, timer 0 at %u frames, gimmick flags 0x%x, "
+                  "result %d\n",
                   paragraphs->GetFinishedCount(), paragraphs->GetCommandCount(), paragraphs->GetState().counters[0].value,
-                  paragraphs->GetState().timers[0].value, env != nullptr ? env->GetResult() : -1);
+                  paragraphs->GetState().timers[0].value, m_battle != nullptr ? m_battle->GetGimmickFlags() : 0u,
+                  env != nullptr ? env->GetResult() : -1);
     }
     m_fieldActions.Report();
     g_lastStandInFieldActions = m_fieldActions;

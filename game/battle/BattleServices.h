@@ -93,8 +93,8 @@ public:
     virtual bool HasParagraphManager() const { return false; }
     virtual bool PostParagraphEvent(const SParagraphEventRecord& /*record*/) { return false; }
     // The scenario's paragraph file (its bytes stay in place for the battle), the
-    // start-up paragraphs when the field is set up and the paragraph lists' share of
-    // every battle step.
+    // field set up (the area's gimmick packs, then the start-up paragraphs) and the
+    // paragraph lists' share of every battle step.
     virtual void LoadParagraphs(std::uint8_t* /*bytes*/, std::uint64_t /*size*/) {}
     virtual void RunStartupParagraphs() {}
     virtual void UpdateParagraphs() {}

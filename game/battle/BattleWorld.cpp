@@ -211,6 +211,7 @@ void CBattle::ResetTables() {
     m_callSequence = 0;
     m_attackSerial = 0xFFFF;
     m_frameCounter = 0;
+    m_gimmickFlags = 0;
     m_spawnCursor = 64;
     for (std::uint16_t& count : m_roleCounts) count = 0;
     m_role4Counters[0] = m_role4Counters[1] = 0;

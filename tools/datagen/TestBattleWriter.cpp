@@ -3,6 +3,7 @@
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/SourceFile.h"
 #include "tools/fixtures/BattleSetupWriter.h"
+#include "tools/fixtures/GimmickPackWriter.h"
 #include "tools/fixtures/ParagraphFileWriter.h"
 #include "tools/fixtures/StageAreaWriter.h"
 
@@ -56,6 +57,8 @@ std::vector<std::uint8_t> BuildTestBattleParagraphs() {
     w.Add(7100, always, always, tick);
     // After ten steps, battle message 1 once.
     w.Add(20, w.Node(20, {0, 10, 3}), always, w.Command(0, {1}));
+    // After twenty steps, gimmick pack 0.
+    w.Add(30, w.Node(20, {0, 20, 3}), always, w.Command(750, {0}));
     // No enemy left and no spawn group running: play ends and the battle is won.
     fixtures::Words win;
     w.Append(win, w.Command(300, {0}));
@@ -138,6 +141,9 @@ bool BuildTestBattle(const std::string& sourceFolder, STestBattleFiles* files, s
     files->stage = stage.Build();
     files->areaGroups = groups.Build();
     files->areaPackage = areaData->Build();
+    fixtures::GimmickPackWriter packs;
+    packs.Pack(200, 3, 1, {{2, 3, 0, 0}});
+    files->gimmickPacks = packs.Build();
     return true;
 }
 
@@ -148,7 +154,8 @@ bool WriteTestBattle(const std::string& sourceFolder, EntrySink& sink) {
     return sink.PutRaw(Writer::TestBattle, kTestScenarioEntry, std::move(files.scenario)) &&
            sink.PutRaw(Writer::TestBattle, kTestStageEntry, std::move(files.stage)) &&
            sink.PutRaw(Writer::TestBattle, kTestAreaGroupEntry, std::move(files.areaGroups)) &&
-           sink.PutRaw(Writer::TestBattle, kTestAreaPackageEntry, std::move(files.areaPackage));
+           sink.PutRaw(Writer::TestBattle, kTestAreaPackageEntry, std::move(files.areaPackage)) &&
+           sink.PutRaw(Writer::TestBattle, kTestGimmickPackEntry, std::move(files.gimmickPacks));
 }
 
 } // namespace datagen

@@ -1,6 +1,7 @@
 #include "game/battle/scene/BattleScene.h"
 
 #include "game/battle/scene/EventManagers.h"
+#include "game/battle/scene/GimmickPack.h"
 #include "game/battle/scene/ParagraphManager.h"
 #include "game/battle/scene/TssStorage.h"
 #include "game/ui/query/ScreenCommands.h"
@@ -35,6 +36,11 @@ void CBattleSceneServices::LoadParagraphs(std::uint8_t* bytes, std::uint64_t siz
 }
 
 void CBattleSceneServices::RunStartupParagraphs() {
+    // The field stands: the area's gimmick packs set their links before the rules run.
+    if (CGimmickPack* packs = CGimmickPack::GetInstance()) {
+        packs->Clear();
+        if (packs->Load()) packs->ApplyAllLinks();
+    }
     if (CParagraphManager* manager = CParagraphManager::GetInstance()) manager->RunStartupParagraphs();
 }
 
@@ -44,6 +50,7 @@ void CBattleSceneServices::UpdateParagraphs() {
 
 void BeginBattleSceneManagers() {
     CParagraphManager::Create();
+    CGimmickPack::Create();
     CGossipEventMgr::Create();
     CWorldMapEventMgr::Create();
     camp_online::TssStorage::Get().Initialise();
@@ -58,6 +65,7 @@ void EndBattleSceneManagers() {
     camp_online::TssStorage::Get().Release();
     CWorldMapEventMgr::Destroy();
     CGossipEventMgr::Destroy();
+    CGimmickPack::Destroy();
     CParagraphManager::Destroy();
 }
 

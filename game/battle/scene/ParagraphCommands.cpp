@@ -4,6 +4,7 @@
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/PlayerManager.h"
+#include "game/battle/scene/GimmickPack.h"
 #include "game/battle/scene/ParagraphConditions.h"
 #include "game/battle/scene/ParagraphManager.h"
 #include "game/battle/scene/ParagraphPresenter.h"
@@ -122,6 +123,27 @@ void RunOpcode(CParagraphManager& manager, std::int32_t* w) {
     }
     case 110:
         if (u(1) < 128 && u(2) < 128) presenter.AddFlashMarker(CellCentre(w[1]), CellCentre(w[2]), CParagraphManager::kNoUnit);
+        break;
+    case 130:
+        if (const CGimmickPack* packs = CGimmickPack::GetInstance(); packs != nullptr && u(1) <= 199) {
+            const Vector4 at = packs->GetGimmickPosition(u(1));
+            presenter.AddFlashMarker(at.x, at.z, CParagraphManager::kNoUnit);
+        }
+        break;
+    case 750:
+        if (CGimmickPack* packs = CGimmickPack::GetInstance(); packs != nullptr && u(1) <= 199) (void)packs->ApplyPack(u(1));
+        break;
+    case 760:
+        if (CGimmickPack* packs = CGimmickPack::GetInstance(); packs != nullptr && u(1) <= 199) {
+            const auto v = static_cast<float>(w[2]);
+            packs->SetGimmickVector(u(1), Vector4{v, v, v, 0.0f});
+        }
+        break;
+    case 1030:
+        if (const CGimmickPack* packs = CGimmickPack::GetInstance(); packs != nullptr && u(1) <= 199 && u(2) <= 15) {
+            const Vector4 at = packs->GetGimmickPosition(u(1));
+            presenter.SetFixedMarker(u(2), at.x, at.z, CParagraphManager::kNoUnit);
+        }
         break;
     case 140: presenter.SetPointer(Hundreds(w[1]), Hundreds(w[2])); break;
     case 145: presenter.SetPointer(static_cast<float>(w[1]), static_cast<float>(w[2])); break;

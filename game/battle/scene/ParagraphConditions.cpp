@@ -3,6 +3,7 @@
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/PlayerManager.h"
+#include "game/battle/scene/GimmickPack.h"
 #include "game/battle/scene/ParagraphManager.h"
 #include "game/battle/scene/ParagraphRecords.h"
 #include "game/data/UnitType.h"
@@ -156,6 +157,11 @@ bool EvaluatePredicate(std::int32_t code, const std::int32_t* a, const SConditio
         const std::uint32_t killer = ResolveUnitOperand(static_cast<std::uint32_t>(a[0]));
         const CArmy* victim = OperandArmy(a[1]);
         return killer != kNone && victim != nullptr && victim->GetKillerSlot() == killer;
+    }
+    case 370: {
+        const CGimmickPack* packs = CGimmickPack::GetInstance();
+        return packs != nullptr && static_cast<std::uint32_t>(a[0]) < CGimmickPack::kPacks &&
+               FlagEquals(packs->IsPackTriggered(static_cast<std::uint32_t>(a[0])), a[1]);
     }
     case 500: return EnemySide() >= 0 && CountEnemyCountable() == 0 && !AnySpawnGroupRunning();
     case 570: return EnemySide() >= 0 && CompareEventValue(static_cast<std::int32_t>(CountEnemyCountable()), a[0], a[1]);
