@@ -1,10 +1,13 @@
 #include "game/battle/scene/BattleScene.h"
 
+#include "game/battle/Battle.h"
+#include "game/battle/scene/ArmySwitchMgr.h"
 #include "game/battle/scene/EventManagers.h"
 #include "game/battle/scene/GimmickPack.h"
 #include "game/battle/scene/ParagraphManager.h"
 #include "game/battle/scene/TssStorage.h"
 #include "game/ui/query/ScreenCommands.h"
+#include "source/system/FrameStep.h"
 
 namespace {
 
@@ -45,12 +48,45 @@ void CBattleSceneServices::RunStartupParagraphs() {
 }
 
 void CBattleSceneServices::UpdateParagraphs() {
+    // The AI worker is idle between steps: what its defeats left to stop is stopped.
+    if (CArmySwitchMgr* switches = CArmySwitchMgr::GetInstance()) {
+        switches->FlushDeferredStops();
+        switches->AdvanceClock(static_cast<float>(GetFrameStep()) / 60.0f);
+    }
     if (CParagraphManager* manager = CParagraphManager::GetInstance()) manager->Update();
+}
+
+namespace {
+
+CArmy* SwitchUnit(std::uint32_t unitSlot) {
+    CBattle* battle = CBattle::GetInstance();
+    return battle != nullptr && CArmySwitchMgr::GetInstance() != nullptr ? battle->GetArmyOrNull(unitSlot) : nullptr;
+}
+
+} // namespace
+
+void CBattleSceneServices::SetUnitSwitch(std::uint32_t unitSlot, std::int32_t entry, bool on) {
+    CArmy* unit = SwitchUnit(unitSlot);
+    if (unit == nullptr) return;
+    if (on) {
+        (void)CArmySwitchMgr::GetInstance()->AddSwitch(unit, entry);
+    } else {
+        (void)CArmySwitchMgr::GetInstance()->RemoveSwitches(unit, entry);
+    }
+}
+
+void CBattleSceneServices::RefreshUnitSwitches(std::uint32_t unitSlot) {
+    if (CArmy* unit = SwitchUnit(unitSlot)) CArmySwitchMgr::GetInstance()->UpdateUnit(unit);
+}
+
+void CBattleSceneServices::DropUnitSwitches(std::uint32_t unitSlot) {
+    if (CArmy* unit = SwitchUnit(unitSlot)) (void)CArmySwitchMgr::GetInstance()->RemoveUnit(unit);
 }
 
 void BeginBattleSceneManagers() {
     CParagraphManager::Create();
     CGimmickPack::Create();
+    CArmySwitchMgr::Create();
     CGossipEventMgr::Create();
     CWorldMapEventMgr::Create();
     camp_online::TssStorage::Get().Initialise();
@@ -65,6 +101,7 @@ void EndBattleSceneManagers() {
     camp_online::TssStorage::Get().Release();
     CWorldMapEventMgr::Destroy();
     CGossipEventMgr::Destroy();
+    CArmySwitchMgr::Destroy();
     CGimmickPack::Destroy();
     CParagraphManager::Destroy();
 }

@@ -14,6 +14,9 @@ public:
     void LoadParagraphs(std::uint8_t* bytes, std::uint64_t size) override;
     void RunStartupParagraphs() override;
     void UpdateParagraphs() override;
+    void SetUnitSwitch(std::uint32_t unitSlot, std::int32_t entry, bool on) override;
+    void RefreshUnitSwitches(std::uint32_t unitSlot) override;
+    void DropUnitSwitches(std::uint32_t unitSlot) override;
 };
 
 // Creates the paragraph manager and the event managers, opens the online storage
