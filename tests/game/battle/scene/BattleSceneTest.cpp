@@ -52,7 +52,7 @@ TEST_F(BattleSceneTest, SceneServicesAnswerTheParagraphManagersBusyTest) {
     ASSERT_TRUE(CGossipEventMgr::Exists());
     EXPECT_TRUE(CGossipEventMgr::GetInstance()->IsComplete());
     EXPECT_EQ(CGossipEventMgr::GetInstance()->GetRecords().Get(0).id, -1);
-    EXPECT_EQ(CWorldMapEventMgr::GetInstance()->GetList(49).first[99], -1);
+    EXPECT_EQ(CWorldMapEventMgr::GetInstance()->GetBatch(49).ids[99], CWorldMapEventMgr::kNone);
     // A queued talk holds the manager busy.
     ASSERT_TRUE(CParagraphManager::GetInstance()->GetTalks().Append(0, 1));
     EXPECT_TRUE(GetBattleServices().IsParagraphManagerBusy());
