@@ -1,7 +1,7 @@
 #include "game/battle/Battle.h"
 #include "game/battle/BattleServices.h"
 #include "game/battle/scene/ArmySwitchMgr.h"
-#include "tests/game/main/SystemHeapScope.h"
+#include "tests/game/battle/scene/SceneBattleTest.h"
 
 #include <gtest/gtest.h>
 
@@ -17,21 +17,17 @@ public:
     std::vector<std::int32_t> effects, sounds;
 };
 
-class ArmySwitches : public SystemHeapTest {
+class ArmySwitches : public SceneBattleTest {
 protected:
     void SetUp() override {
-        SystemHeapTest::SetUp();
-        CBattle::Create();
-        ASSERT_NE(CBattle::GetInstance(), nullptr);
-        CBattle::GetInstance()->Init();
+        SceneBattleTest::SetUp();
         CArmySwitchMgr::Create();
         SetBattleServices(&stops_);
     }
     void TearDown() override {
         SetBattleServices(nullptr);
         CArmySwitchMgr::Destroy();
-        CBattle::Destroy();
-        SystemHeapTest::TearDown();
+        SceneBattleTest::TearDown();
     }
     static CArmySwitchMgr& switches() { return *CArmySwitchMgr::GetInstance(); }
     static CArmy* Unit(std::uint32_t slot, std::uint8_t kind) {

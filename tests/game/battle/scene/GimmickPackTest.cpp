@@ -1,20 +1,17 @@
 #include "game/battle/Battle.h"
 #include "game/battle/FieldAreas.h"
 #include "game/battle/scene/GimmickPack.h"
-#include "tests/game/main/SystemHeapScope.h"
+#include "tests/game/battle/scene/SceneBattleTest.h"
 #include "tools/fixtures/GimmickPackWriter.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class GimmickPackTest : public SystemHeapTest {
+class GimmickPackTest : public SceneBattleTest {
 protected:
     void SetUp() override {
-        SystemHeapTest::SetUp();
-        CBattle::Create();
-        ASSERT_NE(CBattle::GetInstance(), nullptr);
-        CBattle::GetInstance()->Init();
+        SceneBattleTest::SetUp();
         // Areas 2 and 3 joined by a switchable link in both directions.
         for (auto [from, to] : {std::pair{2u, 3u}, std::pair{3u, 2u}}) {
             S_AREA_LINK& link = CBattle::GetInstance()->GetArea(from)->links[0];
@@ -25,8 +22,7 @@ protected:
     }
     void TearDown() override {
         CGimmickPack::Destroy();
-        CBattle::Destroy();
-        SystemHeapTest::TearDown();
+        SceneBattleTest::TearDown();
     }
     static CGimmickPack& packs() { return *CGimmickPack::GetInstance(); }
     static const S_AREA_LINK& Link(std::uint32_t from) { return CBattle::GetInstance()->GetArea(from)->links[0]; }
