@@ -29,6 +29,7 @@
 #include "game/battle/BattlePhysics.h"
 #include "game/battle/BattleUnitWorker.h"
 #include "game/battle/scene/BattleScene.h"
+#include "game/battle/scene/ParagraphManager.h"
 #include "game/data/Archive.h"
 #include "game/data/PersonalData.h"
 #include "game/data/UnitType.h"
@@ -175,6 +176,14 @@ std::int32_t CBattleSceneStandIn::LoadTestBattle() {
     if (players != nullptr && players->GetPlayerArmy(0, 0) >= CBattle::kArmyCount) {
         players->SetSideIndex(0, 0);
         players->SetPlayerArmies(0, static_cast<std::uint32_t>(kStandInUnits[0]), CBattle::kArmyCount);
+    }
+    // Play begins: the scenario's opening paragraphs.
+    if (CParagraphManager* paragraphs = CParagraphManager::GetInstance()) {
+        paragraphs->RunOpeningParagraphs();
+        std::uint32_t waiting = 0;
+        for (std::uint32_t l = 0; l < CParagraphManager::kLists; ++l) waiting += paragraphs->GetList(l).GetCount();
+        LogPrintf(GetLog(), "Battle Paragraphs : %u read, %u run at set-up and opening, %u waiting, %u talks queued\n",
+                  paragraphs->GetCount(), paragraphs->GetFinishedCount(), waiting, paragraphs->GetTalks().GetCount());
     }
     std::uint32_t spawnPoints = 0, respawnPoints = 0;
     for (std::uint32_t i = 0; i < CBattle::kWaveCount; ++i) spawnPoints += m_battle->GetSpawnPointRecord(i)->index >= 0 ? 1u : 0u;
@@ -566,6 +575,15 @@ void CBattleSceneStandIn::RecordSeparation() const {
               m_attacks.ended, m_attacks.most, m_attacks.weaponsCarried);
     LogPrintf(GetLog(), "Damage Collision : %d hits judged, %d landed, %d damage dealt\n", g_lastStandInAttacks.judgedHits,
               g_lastStandInAttacks.landedHits, g_lastStandInAttacks.damageDealt);
+    if (const CParagraphManager* paragraphs = CParagraphManager::GetInstance()) {
+        const CBattleEnv* env = CBattleEnv::GetInstance();
+        LogPrintf(GetLog(),
+                  "Battle Paragraphs : %u finished, %u commands run, step counter %u, timer 0 at %u frames, gimmick flags 0x%x, "
+                  "result %d\n",
+                  paragraphs->GetFinishedCount(), paragraphs->GetCommandCount(), paragraphs->GetState().counters[0].value,
+                  paragraphs->GetState().timers[0].value, m_battle != nullptr ? m_battle->GetGimmickFlags() : 0u,
+                  env != nullptr ? env->GetResult() : -1);
+    }
     m_fieldActions.Report();
     g_lastStandInFieldActions = m_fieldActions;
     if (const CPlayerManager* players = CPlayerManager::GetInstance()) {

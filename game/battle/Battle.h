@@ -978,6 +978,12 @@ public:
     // Units whose actor stands, counted at the start of the step's unit part.
     std::uint32_t GetActorUnitCount() const { return m_actorUnitCount; }
     std::uint32_t GetFrameCounter() const { return m_frameCounter; }
+    // The gimmick flag word the gimmick packs write, bit number mod 32.
+    std::uint32_t GetGimmickFlags() const { return m_gimmickFlags; }
+    void SetGimmickFlag(std::uint32_t bit, bool on) {
+        const std::uint32_t mask = 1u << (bit & 31u);
+        m_gimmickFlags = on ? (m_gimmickFlags | mask) : (m_gimmickFlags & ~mask);
+    }
     // Units per role class 0..2, counted at placement and dropped as they leave.
     std::uint16_t GetRoleCount(std::uint32_t roleClass) const { return roleClass < 3 ? m_roleCounts[roleClass] : 0; }
     void ChangeRoleCount(std::uint32_t roleClass, std::int32_t delta) {
@@ -1076,6 +1082,7 @@ private:
     std::uint32_t m_callSequence = 0;
     std::uint16_t m_attackSerial = 0xFFFF;
     std::uint32_t m_frameCounter = 0;
+    std::uint32_t m_gimmickFlags = 0;
     std::uint32_t m_actorUnitCount = 0;
     std::uint32_t m_spawnCursor = 64;
     std::uint16_t m_roleCounts[3] = {};

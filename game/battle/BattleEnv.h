@@ -165,6 +165,9 @@ public:
 
     std::uint8_t GetFlagByte() const { return m_flagByte; }
     void MergeFlags(std::uint64_t mask) { m_flags |= mask; }
+    // The paragraphs' script counter.
+    void CountScript() { ++m_count; }
+    std::int32_t GetScriptCount() const { return m_count; }
 
 private:
     static inline CBattleEnv* s_instance = nullptr;

@@ -103,6 +103,12 @@ public:
     // event-script manager told that a commander fell. Nothing without a scene.
     virtual bool HasParagraphManager() const { return false; }
     virtual bool PostParagraphEvent(const SParagraphEventRecord& /*record*/) { return false; }
+    // The scenario's paragraph file (its bytes stay in place for the battle), the
+    // field set up (the area's gimmick packs, then the start-up paragraphs) and the
+    // paragraph lists' share of every battle step.
+    virtual void LoadParagraphs(std::uint8_t* /*bytes*/, std::uint64_t /*size*/) {}
+    virtual void RunStartupParagraphs() {}
+    virtual void UpdateParagraphs() {}
     virtual void NotifyCommanderDown(std::uint32_t /*unitSlot*/) {}
     // The battle-condition evaluator's answer for a unit: 1 on, 0 off, 2 or more
     // undecided (the neutral answer); and the unit-switch manager's entries of a unit.

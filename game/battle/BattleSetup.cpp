@@ -2,6 +2,7 @@
 // battle start and the retry.
 #include "game/battle/ArmyConditionMgr.h"
 #include "game/battle/Battle.h"
+#include "game/battle/BattleServices.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/ChangeUnitCtrl.h"
 #include "game/battle/PlayerManager.h"
@@ -40,6 +41,7 @@ void CBattle::Setup() {
     PlaceTreasures();
     for (std::uint32_t s = 0; s < kSideCount; ++s) m_sides[s].RefreshTargetMarks();
     RebuildUnitGrid();
+    GetBattleServices().RunStartupParagraphs();
 }
 
 void CBattle::ResetWorldForRestart() {

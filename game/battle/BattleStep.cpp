@@ -1,6 +1,7 @@
 // The battle world's one step, in the order the battle scene runs it.
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
+#include "game/battle/BattleServices.h"
 #include "game/battle/BattleStepProfile.h"
 #include "game/battle/BattleStop.h"
 #include "game/battle/PlayerManager.h"
@@ -85,5 +86,7 @@ void CBattle::Update() {
     lap(SBattleStepProfile::kGenerators);
     UpdateScenario190();
     lap(SBattleStepProfile::kScenario190);
+    // The scenario's rules, before the AI worker is kicked for the step.
+    GetBattleServices().UpdateParagraphs();
     if (profile != nullptr) ++profile->steps;
 }

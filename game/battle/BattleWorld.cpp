@@ -3,6 +3,7 @@
 #include "game/battle/ArmyConditionMgr.h"
 #include "game/battle/ChangeUnitCtrl.h"
 #include "game/battle/Battle.h"
+#include "game/battle/BattleServices.h"
 #include "game/battle/MonsterNames.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/PlayerManager.h"
@@ -210,6 +211,7 @@ void CBattle::ResetTables() {
     m_callSequence = 0;
     m_attackSerial = 0xFFFF;
     m_frameCounter = 0;
+    m_gimmickFlags = 0;
     m_spawnCursor = 64;
     for (std::uint16_t& count : m_roleCounts) count = 0;
     m_role4Counters[0] = m_role4Counters[1] = 0;
@@ -327,6 +329,8 @@ bool CBattle::LoadScenarioBytes(const std::uint8_t* bytes, std::uint64_t size) {
     (void)m_scenario.Attach(0, m_scenarioBuffer, size);
     if (!IsWholeContainer(m_scenario)) return false;
     (void)ReadScenarioObjects(&m_objects, m_scenario);
+    // Item 8 holds the scenario's paragraphs, read in place by the scene's manager.
+    if (m_scenario.GetCount() > 8) GetBattleServices().LoadParagraphs(m_scenario.GetItem(8), m_scenario.GetItemSize(8));
     return true;
 }
 

@@ -25,7 +25,7 @@ enum class Writer : std::uint8_t {
     ShaderLibraries,  // 173, 174: the pass-shader and character-shader libraries; 7006, 7007:
                       // the stage's and the scene files' engine shaders, reserved for their readers
     CharacterModels,  // 806: body-model resource 0, the generated character
-    TestBattle,       // 4644, 4844, 5144, 206: scenario file 0, stage 0, its area groups and area package
+    TestBattle,       // 4644, 4844, 5144, 206, 4994: scenario file 0, stage 0, its area groups, area package and gimmick packs
     StageOccluders,   // 6448: the stand-in stage's occluder file
     StageModels,      // 6449, 6450: the stand-in stage's ground and rock models
     UiShaders,        // 64: the UI's shader file
@@ -73,6 +73,7 @@ inline constexpr IdRange kIdPlan[] = {
     {4844, 4844, Writer::TestBattle},
     {5144, 5144, Writer::TestBattle},
     {206, 206, Writer::TestBattle},
+    {4994, 4994, Writer::TestBattle},
     {6448, 6448, Writer::StageOccluders},
     {6449, 6450, Writer::StageModels},
     {64, 64, Writer::UiShaders},

@@ -3,6 +3,8 @@
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/SourceFile.h"
 #include "tools/fixtures/BattleSetupWriter.h"
+#include "tools/fixtures/GimmickPackWriter.h"
+#include "tools/fixtures/ParagraphFileWriter.h"
 #include "tools/fixtures/StageAreaWriter.h"
 
 #include <memory>
@@ -37,6 +39,33 @@ bool ParseTestBattleNumbers(const SourceLine& line, std::size_t first, std::vect
 std::uint8_t TestBattleByte(std::int64_t v) { return static_cast<std::uint8_t>(v); }
 
 } // namespace
+
+std::vector<std::uint8_t> BuildTestBattleParagraphs() {
+    fixtures::ParagraphFileWriter w;
+    const fixtures::Words always = w.Node(40, {});
+    // Start-up: timer 0 runs from the field's set-up; the info menu shows note 1.
+    fixtures::Words setUp;
+    w.Append(setUp, w.Command(190, {0}));
+    w.Append(setUp, w.Command(40, {1}));
+    w.Add(10000, always, always, setUp);
+    // Opening: the first talk of the battle's conversation.
+    w.Add(9000, always, always, w.Command(50, {0}));
+    // A step counter: counter 0 counts up and the paragraph files itself again.
+    fixtures::Words tick;
+    w.Append(tick, w.Command(230, {0, 0}));
+    w.Append(tick, w.Command(270, {2}));
+    w.Add(7100, always, always, tick);
+    // After ten steps, battle message 1 once.
+    w.Add(20, w.Node(20, {0, 10, 3}), always, w.Command(0, {1}));
+    // After twenty steps, gimmick pack 0.
+    w.Add(30, w.Node(20, {0, 20, 3}), always, w.Command(750, {0}));
+    // No enemy left and no spawn group running: play ends and the battle is won.
+    fixtures::Words win;
+    w.Append(win, w.Command(300, {0}));
+    w.Append(win, w.Command(310, {0}));
+    w.Add(500, w.Node(500, {}), always, win);
+    return w.Build();
+}
 
 bool BuildTestBattle(const std::string& sourceFolder, STestBattleFiles* files, std::string& error) {
     std::vector<SourceLine> lines;
@@ -107,10 +136,14 @@ bool BuildTestBattle(const std::string& sourceFolder, STestBattleFiles* files, s
                         static_cast<std::uint32_t>(v[3]), TestBattleByte(v[4]), TestBattleByte(v[5]), TestBattleByte(v[6]));
         }
     }
+    scenario.RawItem(8, BuildTestBattleParagraphs());
     files->scenario = scenario.Build();
     files->stage = stage.Build();
     files->areaGroups = groups.Build();
     files->areaPackage = areaData->Build();
+    fixtures::GimmickPackWriter packs;
+    packs.Pack(200, 3, 1, {{2, 3, 0, 0}});
+    files->gimmickPacks = packs.Build();
     return true;
 }
 
@@ -121,7 +154,8 @@ bool WriteTestBattle(const std::string& sourceFolder, EntrySink& sink) {
     return sink.PutRaw(Writer::TestBattle, kTestScenarioEntry, std::move(files.scenario)) &&
            sink.PutRaw(Writer::TestBattle, kTestStageEntry, std::move(files.stage)) &&
            sink.PutRaw(Writer::TestBattle, kTestAreaGroupEntry, std::move(files.areaGroups)) &&
-           sink.PutRaw(Writer::TestBattle, kTestAreaPackageEntry, std::move(files.areaPackage));
+           sink.PutRaw(Writer::TestBattle, kTestAreaPackageEntry, std::move(files.areaPackage)) &&
+           sink.PutRaw(Writer::TestBattle, kTestGimmickPackEntry, std::move(files.gimmickPacks));
 }
 
 } // namespace datagen

@@ -1,10 +1,14 @@
 #include "game/battle/scene/BattleScene.h"
 
+#include "game/battle/Battle.h"
+#include "game/battle/scene/ArmySwitchMgr.h"
 #include "game/battle/scene/EventManagers.h"
-#include "game/battle/scene/ParagraphRecords.h"
+#include "game/battle/scene/GimmickPack.h"
+#include "game/battle/scene/ParagraphManager.h"
 #include "game/battle/scene/TssStorage.h"
 #include "game/ui/query/ScreenCommands.h"
 #include "game/ui/query/SkillQueries.h"
+#include "source/system/FrameStep.h"
 
 namespace {
 
@@ -32,11 +36,67 @@ bool CBattleSceneServices::HasParagraphManager() const { return CParagraphManage
 
 bool CBattleSceneServices::PostParagraphEvent(const SParagraphEventRecord& record) {
     CParagraphManager* manager = CParagraphManager::GetInstance();
-    return manager != nullptr && manager->PostEvent(record);
+    if (manager == nullptr || record.code != CParagraph::kRuntimeNumber) return false;
+    // The battle's own rule: a runtime paragraph of the record's id whose two commands
+    // are the record's (opcode, operand) pairs.
+    const std::int32_t words[] = {record.parameters[0][0], record.parameters[0][1], record.parameters[1][0], record.parameters[1][1]};
+    return manager->FileRuntimeParagraph(record.value, words, 4, 2, record.size);
+}
+
+void CBattleSceneServices::LoadParagraphs(std::uint8_t* bytes, std::uint64_t size) {
+    if (CParagraphManager* manager = CParagraphManager::GetInstance())
+        (void)manager->LoadParagraphs(reinterpret_cast<std::int32_t*>(bytes), size);
+}
+
+void CBattleSceneServices::RunStartupParagraphs() {
+    // The field stands: the area's gimmick packs set their links before the rules run.
+    if (CGimmickPack* packs = CGimmickPack::GetInstance()) {
+        packs->Clear();
+        if (packs->Load()) packs->ApplyAllLinks();
+    }
+    if (CParagraphManager* manager = CParagraphManager::GetInstance()) manager->RunStartupParagraphs();
+}
+
+void CBattleSceneServices::UpdateParagraphs() {
+    // The AI worker is idle between steps: what its defeats left to stop is stopped.
+    if (CArmySwitchMgr* switches = CArmySwitchMgr::GetInstance()) {
+        switches->FlushDeferredStops();
+        switches->AdvanceClock(static_cast<float>(GetFrameStep()) / 60.0f);
+    }
+    if (CParagraphManager* manager = CParagraphManager::GetInstance()) manager->Update();
+}
+
+namespace {
+
+CArmy* SwitchUnit(std::uint32_t unitSlot) {
+    CBattle* battle = CBattle::GetInstance();
+    return battle != nullptr && CArmySwitchMgr::GetInstance() != nullptr ? battle->GetArmyOrNull(unitSlot) : nullptr;
+}
+
+} // namespace
+
+void CBattleSceneServices::SetUnitSwitch(std::uint32_t unitSlot, std::int32_t entry, bool on) {
+    CArmy* unit = SwitchUnit(unitSlot);
+    if (unit == nullptr) return;
+    if (on) {
+        (void)CArmySwitchMgr::GetInstance()->AddSwitch(unit, entry);
+    } else {
+        (void)CArmySwitchMgr::GetInstance()->RemoveSwitches(unit, entry);
+    }
+}
+
+void CBattleSceneServices::RefreshUnitSwitches(std::uint32_t unitSlot) {
+    if (CArmy* unit = SwitchUnit(unitSlot)) CArmySwitchMgr::GetInstance()->UpdateUnit(unit);
+}
+
+void CBattleSceneServices::DropUnitSwitches(std::uint32_t unitSlot) {
+    if (CArmy* unit = SwitchUnit(unitSlot)) (void)CArmySwitchMgr::GetInstance()->RemoveUnit(unit);
 }
 
 void BeginBattleSceneManagers() {
     CParagraphManager::Create();
+    CGimmickPack::Create();
+    CArmySwitchMgr::Create();
     CGossipEventMgr::Create();
     CWorldMapEventMgr::Create();
     camp_online::TssStorage::Get().Initialise();
@@ -51,6 +111,8 @@ void EndBattleSceneManagers() {
     camp_online::TssStorage::Get().Release();
     CWorldMapEventMgr::Destroy();
     CGossipEventMgr::Destroy();
+    CArmySwitchMgr::Destroy();
+    CGimmickPack::Destroy();
     CParagraphManager::Destroy();
 }
 

@@ -20,17 +20,6 @@ CGossipEventMgr::CGossipEventMgr()
     m_placements.Clear();
 }
 
-CWorldMapEventMgr::CWorldMapEventMgr() : m_indexList(-1) {
-    m_indexList.Init(kIndices, -1);
-    m_indexList.Clear();
-    for (std::int32_t& i : m_second) i = -1;
-    for (SIndexList& list : m_lists) {
-        for (std::int32_t& i : list.first) i = -1;
-        for (std::int32_t& i : list.second) i = -1;
-        list.count = 0;
-    }
-}
-
 namespace {
 
 bool (*g_townManagerExists)() = nullptr;

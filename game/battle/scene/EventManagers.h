@@ -2,6 +2,7 @@
 // The event managers the battle scene owns (also the camp's and the towns'): so far
 // what they are made of, in which order their parts are built and torn down, and the
 // sizes their creation takes. Their event scripts come later.
+#include "game/battle/scene/WorldMapEvents.h"
 #include "game/data/EventCommand.h"
 #include "game/main/FixedArray.h"
 #include "game/main/PackedContainer.h"
@@ -123,29 +124,6 @@ private:
     CUITalkYesNoWnd m_yesNo2;
     [[maybe_unused]] float m_scale = 1.0f;
     bool m_complete = false;
-};
-
-class CWorldMapEventMgr : public ISingleton<CWorldMapEventMgr> {
-public:
-    static constexpr std::int32_t kIndices = 100;
-    static constexpr std::int32_t kLists = 50;
-
-    struct SIndexList {
-        std::int32_t first[kIndices];
-        std::int32_t second[kIndices];
-        std::int32_t count;
-    };
-
-    CWorldMapEventMgr();
-
-    const SIndexList& GetList(std::int32_t i) const { return m_lists[i >= 0 && i < kLists ? i : 0]; }
-    FixedArray<std::int32_t>& GetIndexList() { return m_indexList; }
-
-private:
-    FixedArray<std::int32_t> m_indexList;
-    std::int32_t m_second[kIndices];
-    [[maybe_unused]] std::int32_t m_count = 0;
-    SIndexList m_lists[kLists];
 };
 
 // The town manager lives above the scene: the program tells the scene how to ask

@@ -1,27 +1,29 @@
 #pragma once
-// The code vocabulary of the battle paragraphs: every condition and command record
-// type stamps its code into the record's first field, and the reader, the evaluator
-// and the executor agree on these values. Paragraphs are filed by id ranges; the
-// runner lets some ranges run on while the paragraph manager is busy.
-#include "game/battle/BattleServices.h"
-#include "game/main/Singleton.h"
-
+// The code vocabulary of the battle paragraphs: the condition codes with the size of
+// their nodes and the command opcodes with their fixed lengths. The reader, the
+// evaluator and the interpreter agree on these values. Paragraphs are filed by id
+// ranges; the runner lets some ranges run on while the paragraph manager is busy.
+#include <array>
 #include <cstdint>
 
-// The first field of every paragraph record; the parameters that follow belong to
-// the record type.
-struct SParagraphRecordHead {
-    std::int32_t code;
-};
+// Condition node codes: the two group codes and the predicates.
+inline constexpr std::int32_t kConditionAllOf = 99998;
+inline constexpr std::int32_t kConditionAnyOf = 99999;
 
-// Whether the code names a condition or a command record type (0 is the empty record
-// of both families).
+// Whether the code names a condition node or a command.
 bool IsParagraphConditionCode(std::int32_t code);
 bool IsParagraphCommandCode(std::int32_t code);
-// Stamps the code into the head when it names a record type of the family; a code
-// that names none stamps nothing and answers false.
-bool StampConditionRecord(std::int32_t code, SParagraphRecordHead* head);
-bool StampCommandRecord(std::int32_t code, SParagraphRecordHead* head);
+// A predicate's node size in words, the two header words included; 4 for the group
+// codes (their children follow); 0 for a code that names no node. Asked for every
+// node evaluated, so the codes below 1000 come from a table read in place.
+extern const std::array<std::uint8_t, 1000> kConditionNodeWordsBelow1000;
+std::uint32_t FindConditionNodeWords(std::int32_t code);
+inline std::uint32_t GetConditionNodeWords(std::int32_t code) {
+    return static_cast<std::uint32_t>(code) < 1000u ? kConditionNodeWordsBelow1000[code] : FindConditionNodeWords(code);
+}
+// A command's length in bytes (4..40), the same whatever its operands hold; 0 for an
+// opcode that names no command.
+std::uint32_t GetEventCommandBytes(std::int32_t opcode);
 
 // Paragraph id ranges, as unsigned differences so an id below the range fails.
 inline bool IsParagraphIdIn(std::int32_t id, std::int32_t first) {
@@ -39,56 +41,3 @@ inline bool ParagraphRunsWhileBusy(std::int32_t id) {
     return IsParagraphId6000s(id) || IsParagraphId7000s(id) || IsParagraphId9000s(id) || IsParagraphId10000Up(id);
 }
 inline bool ShouldStopParagraphStepping(std::int32_t id, bool managerBusy) { return managerBusy && !ParagraphRunsWhileBusy(id); }
-
-// The paragraph manager of a battle; so far its flag words and the busy test the
-// runner reads.
-class CParagraphManager : public ISingleton<CParagraphManager> {
-public:
-    void SetFlag0() { m_flags |= 1u; }
-    void ClearFlag0() { m_flags &= ~1u; }
-    void SetFlag1() { m_flags |= 2u; }
-    void ClearFlag1() { m_flags &= ~2u; }
-    void SetFlag2() { m_flags |= 4u; }
-    void ClearFlag2() { m_flags &= ~4u; }
-    void SetFlag3() { m_flags |= 8u; }
-    void ClearFlag3() { m_flags &= ~8u; }
-    void SetFlag(std::uint32_t bit, bool on) {
-        const std::uint32_t mask = 1u << (bit & 31);
-        m_flags = on ? (m_flags | mask) : (m_flags & ~mask);
-    }
-    bool TestFlag0() const { return (m_flags & 1u) != 0; }
-    bool TestFlag1() const { return (m_flags & 2u) != 0; }
-    bool TestFlag(std::uint32_t bit) const { return (m_flags >> (bit & 31)) & 1u; }
-    std::uint32_t GetFlags() const { return m_flags; }
-    std::uint32_t GetSecondFlags() const { return m_secondFlags; }
-
-    // A talk or event the paragraphs wait on holds the manager busy.
-    bool IsBusy() const { return m_busy; }
-    void SetBusy(bool busy) { m_busy = busy; }
-
-    // Events posted by the battle for the paragraphs to take, oldest first; a full
-    // queue refuses the newest.
-    static constexpr std::uint32_t kEventCapacity = 8;
-    bool PostEvent(const SParagraphEventRecord& record) {
-        if (m_eventCount >= kEventCapacity) return false;
-        m_events[m_eventCount++] = record;
-        return true;
-    }
-    std::uint32_t GetEventCount() const { return m_eventCount; }
-    // Null past the count.
-    const SParagraphEventRecord* GetEvent(std::uint32_t index) const { return index < m_eventCount ? &m_events[index] : nullptr; }
-    bool TakeEvent(SParagraphEventRecord* out) {
-        if (m_eventCount == 0) return false;
-        *out = m_events[0];
-        for (std::uint32_t i = 1; i < m_eventCount; ++i) m_events[i - 1] = m_events[i];
-        --m_eventCount;
-        return true;
-    }
-
-private:
-    std::uint32_t m_flags = 0;
-    std::uint32_t m_secondFlags = 0;
-    bool m_busy = false;
-    SParagraphEventRecord m_events[kEventCapacity];
-    std::uint32_t m_eventCount = 0;
-};

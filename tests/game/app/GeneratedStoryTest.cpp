@@ -142,6 +142,15 @@ TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle)
     EXPECT_EQ(life.playersTakingPart, 1);
     EXPECT_EQ(life.playerSide, 0);
     EXPECT_EQ(life.playerUnit, 0);
+    // The test battle's rules: start-up and opening ran when play began, the step
+    // counter ticked once in each of the 30 steps, the message came once, gimmick pack
+    // 0 set gimmick flag 3; the battle is not won while enemies stand.
+    const std::string text = Log();
+    EXPECT_NE(text.find("Battle Paragraphs : 6 read, 2 run at set-up and opening, 4 waiting"), std::string::npos) << text;
+    EXPECT_NE(text.find("Battle Paragraphs : 34 finished, 65 commands run, step counter 30, timer 0 at 30 frames, gimmick flags 0x8, "
+                        "result -1"),
+              std::string::npos)
+        << text;
     CMain::Instance()->Term();
 }
 

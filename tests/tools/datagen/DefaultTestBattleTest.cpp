@@ -1,12 +1,18 @@
 // The generated test battle loads into the battle world: its placements, its linked
 // areas with their cell lists and its area groups.
 #include "game/battle/Battle.h"
+#include "game/battle/BattleEnv.h"
+#include "game/battle/PlayerManager.h"
+#include "game/battle/scene/ParagraphManager.h"
+#include "tests/game/main/SystemHeapScope.h"
 #include "tools/datagen/EntrySink.h"
 #include "tools/datagen/TestBattleWriter.h"
+#include "tools/fixtures/ParagraphFileWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 TEST(DefaultTestBattle, ScenarioStageAndAreaGroupsLoadWhole) {
     datagen::STestBattleFiles files;
@@ -33,4 +39,46 @@ TEST(DefaultTestBattle, ScenarioStageAndAreaGroupsLoadWhole) {
     EXPECT_EQ(groups[2], 3);
     EXPECT_EQ(groups[3], 160);
     EXPECT_EQ(groups[50], 2);
+}
+
+namespace {
+
+class DefaultTestBattleRules : public SystemHeapTest {};
+
+} // namespace
+
+TEST_F(DefaultTestBattleRules, TheBattleIsWonByItsRulesOnceNoEnemyStands) {
+    const std::vector<std::uint8_t> bytes = datagen::BuildTestBattleParagraphs();
+    std::vector<std::int32_t> words = fixtures::ParagraphFileWriter::ToWords(bytes);
+    CBattleEnv env;
+    CBattleEnv::SetInstance(&env);
+    CBattle::Create();
+    ASSERT_NE(CBattle::GetInstance(), nullptr);
+    CBattle& world = *CBattle::GetInstance();
+    world.Init();
+    CPlayerManager::GetInstance()->SetSideIndex(0, 0);
+    CArmy& enemy = world.GetArmy(10);
+    enemy.SetFlags(1);
+    enemy.SetSide(1);
+    ASSERT_TRUE(world.GetSide(1)->units.Add(10));
+    CParagraphManager::Create();
+    CParagraphManager& rules = *CParagraphManager::GetInstance();
+    EXPECT_EQ(rules.LoadParagraphs(words.data(), bytes.size()), 6u);
+    rules.RunStartupParagraphs();
+    rules.RunOpeningParagraphs();
+    EXPECT_EQ(rules.GetState().timerRunning[0], 1);
+    EXPECT_EQ(rules.GetState().infoTextId, 1);
+    for (int step = 0; step < 12; ++step) rules.Update();
+    EXPECT_EQ(env.GetResult(), -1);
+    EXPECT_EQ(rules.GetState().counters[0].value, 12u);
+    EXPECT_TRUE(rules.GetState().IsRan(3)) << "the message after ten steps";
+    enemy.SetFlags(1ull << 6); // defeated and processed: no longer countable
+    rules.Update();
+    EXPECT_EQ(env.GetResult(), 0);
+    env.ApplyFlagMasks();
+    EXPECT_TRUE(env.IsBattleFlagSet(8)) << "play ended before the result";
+    EXPECT_EQ(rules.GetObjectiveKind(), 0);
+    CParagraphManager::Destroy();
+    CBattle::Destroy();
+    CBattleEnv::SetInstance(nullptr);
 }

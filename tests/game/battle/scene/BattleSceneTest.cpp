@@ -1,6 +1,7 @@
 #include "game/battle/BattleServices.h"
 #include "game/battle/scene/BattleScene.h"
 #include "game/battle/scene/EventManagers.h"
+#include "game/battle/scene/ParagraphManager.h"
 #include "game/battle/scene/ParagraphRecords.h"
 #include "game/battle/scene/TssStorage.h"
 #include "game/online/OnlineManager.h"
@@ -25,26 +26,6 @@ protected:
     }
 };
 
-TEST(ParagraphRecordsTest, EachListedCodeStampsItsRecordAndOthersNone) {
-    struct {
-        std::int32_t code;
-        bool condition, command;
-    } cases[] = {
-        {0, true, true},          {10, true, true},     {33, true, false},     {10003, true, false},
-        {99998, true, false},     {99999, true, false}, {10000, false, true},  {145, false, true},
-        {2100, false, true},      {35, false, false},   {-1, false, false},    {3000, false, false},
-        {900, true, true},        {1000, false, true},  {660, true, false},    {2110, false, false},
-    };
-    for (const auto& c : cases) {
-        SParagraphRecordHead head{-7};
-        EXPECT_EQ(StampConditionRecord(c.code, &head), c.condition) << c.code;
-        EXPECT_EQ(head.code, c.condition ? c.code : -7) << c.code;
-        head.code = -7;
-        EXPECT_EQ(StampCommandRecord(c.code, &head), c.command) << c.code;
-        EXPECT_EQ(head.code, c.command ? c.code : -7) << c.code;
-    }
-}
-
 TEST(ParagraphRecordsTest, IdRangesAndTheBusyStop) {
     struct {
         std::int32_t id;
@@ -64,21 +45,6 @@ TEST(ParagraphRecordsTest, IdRangesAndTheBusyStop) {
     EXPECT_FALSE(IsParagraphId3000s(-2147483647 - 1));
 }
 
-TEST(ParagraphRecordsTest, ManagerFlagWord) {
-    CParagraphManager manager;
-    manager.SetFlag0();
-    manager.SetFlag3();
-    manager.SetFlag(33, true);  // bit 1
-    EXPECT_EQ(manager.GetFlags(), 0b1011u);
-    EXPECT_TRUE(manager.TestFlag1());
-    manager.ClearFlag1();
-    manager.ClearFlag0();
-    EXPECT_FALSE(manager.TestFlag0());
-    EXPECT_TRUE(manager.TestFlag(35));
-    manager.SetFlag(3, false);
-    EXPECT_EQ(manager.GetFlags(), 0u);
-}
-
 TEST_F(BattleSceneTest, SceneServicesAnswerTheParagraphManagersBusyTest) {
     EXPECT_FALSE(GetBattleServices().IsParagraphManagerBusy());
     BeginBattleSceneManagers();
@@ -86,8 +52,9 @@ TEST_F(BattleSceneTest, SceneServicesAnswerTheParagraphManagersBusyTest) {
     ASSERT_TRUE(CGossipEventMgr::Exists());
     EXPECT_TRUE(CGossipEventMgr::GetInstance()->IsComplete());
     EXPECT_EQ(CGossipEventMgr::GetInstance()->GetRecords().Get(0).id, -1);
-    EXPECT_EQ(CWorldMapEventMgr::GetInstance()->GetList(49).first[99], -1);
-    CParagraphManager::GetInstance()->SetBusy(true);
+    EXPECT_EQ(CWorldMapEventMgr::GetInstance()->GetBatch(49).ids[99], CWorldMapEventMgr::kNone);
+    // A queued talk holds the manager busy.
+    ASSERT_TRUE(CParagraphManager::GetInstance()->GetTalks().Append(0, 1));
     EXPECT_TRUE(GetBattleServices().IsParagraphManagerBusy());
     EndBattleSceneManagers();
     EXPECT_FALSE(CParagraphManager::Exists());
