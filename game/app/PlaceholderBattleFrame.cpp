@@ -34,6 +34,7 @@ void CPlaceholderBattleFrame::OnBegin() {
     m_scene->PlaceUnits();
     SetLoadingProgress(4, kLoadSteps);
     BeginBattleSceneSound();
+    m_hud.Begin();
     SetLoadingProgress(kLoadSteps, kLoadSteps);
 }
 
@@ -48,6 +49,7 @@ void CPlaceholderBattleFrame::Update() {
     StepBattleSceneSound();
     StepBattleSceneManagers();
     RecordActorDrawing();
+    m_hud.Step();
 }
 
 // The render record step of the actors for view 0: their character-shader passes.
@@ -71,6 +73,7 @@ void CPlaceholderBattleFrame::OnEnd() {
     DestroyLoadingDisplay();
     RemoveLoadingMovieSource();
     if (!m_running) return;
+    m_hud.End();
     EndBattleSceneSound();
     ReleaseActionModelWork();
     m_scene->RecordSeparation();

@@ -12,12 +12,17 @@
 #include "source/system/FrameStep.h"
 #include "source/system/GameHooks.h"
 
+#include <atomic>
+
 namespace {
 
 CBattle2D* g_instance = nullptr;
 CBattle2D* g_published = nullptr;
 IBattle2DScene* g_scene = nullptr;
 SHudTrace* g_trace = nullptr;
+// The world pass's verdict on layer 2, handed to the main thread's layer drawing: the
+// battle flags it was taken from belong to the stepping thread.
+std::atomic<bool> g_worldLayerShown{false};
 
 constexpr std::uint32_t kWorldMapBit = 10, kEventViewRewardsBit = 13, kScript2DBit = 20, kActiveBit = 29,
                         kHiddenBit = 51, kDestinationConfirmedBit = 26;
@@ -138,7 +143,6 @@ void CBattle2D::SetUpMembers() {
     noticePanel.Reset();
     targetPointer = TargetPointer{-1, 0, {-1.0f, -1.0f, -1.0f, -1.0f}};
     messagePanel = MessagePanel{-1, 0, {0, 0}};
-    announcementShownForDraw = 0;
 }
 
 bool CBattle2D::Init() {
@@ -242,7 +246,10 @@ void CBattle2D::DrawWorld(std::uint32_t view) {
 
 void CBattle2D::RecordWorld(std::uint32_t view) {
     const SSceneView scene = ReadScene();
-    if (view != 0 || !scene.Bit(kActiveBit) || scene.Bit(kHiddenBit)) return;
+    if (view != 0) return;
+    const bool shown = scene.Bit(kActiveBit) && !scene.Bit(kHiddenBit);
+    g_worldLayerShown.store(shown);
+    if (!shown) return;
     SetLayer(kWorldLayer);
     auto record = [this](EHudPart part) {
         Trace(SHudTrace::World, part);
@@ -375,15 +382,11 @@ void CBattle2D::RecordScreen() {
         record(EHudPart::Script2D);
         if (g_scene) g_scene->DrawScript2D();
     }
-    // The main thread's layer drawing reads this copy, not the member the step writes.
-    announcementShownForDraw = objectiveAnnouncement.shown;
     ClearLayer();
 }
 
 void CBattle2D::DrawWorldLayer(std::uint32_t view) {
-    if (!g_instance || view != 0) return;
-    const std::uint64_t flags = GetBattleEnvFlags();
-    if (((flags >> kActiveBit) & 1u) == 0 || ((flags >> kHiddenBit) & 1u) != 0) return;
+    if (!g_instance || view != 0 || !g_worldLayerShown.load()) return;
     if (CPrimDrawList* list = CPrimDrawList::Get()) list->DrawLayer(kWorldLayer);
 }
 

@@ -209,9 +209,6 @@ public:
 
     // Frames during which the screen pass shows no HUD after an init or reset.
     std::uint32_t startDelay = kStartDelay;
-    // The announcement's shown byte as the last screen pass saw it, for the main
-    // thread's layer drawing (the stepping thread writes the member itself).
-    std::uint8_t announcementShownForDraw = 0;
 
     // The member set-ups of init and reset, in construction order.
     void SetUpMembers();

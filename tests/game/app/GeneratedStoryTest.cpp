@@ -142,6 +142,11 @@ TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle)
     EXPECT_EQ(life.playersTakingPart, 1);
     EXPECT_EQ(life.playerSide, 0);
     EXPECT_EQ(life.playerUnit, 0);
+    // The HUD shows the hits' losses as damage numbers over the enemies.
+    const std::string hudLog = Log();
+    EXPECT_NE(hudLog.find("Battle HUD : "), std::string::npos) << hudLog;
+    EXPECT_EQ(hudLog.find(", 0 damage numbers posted"), std::string::npos) << hudLog;
+    EXPECT_EQ(hudLog.find("at most 0 drawn"), std::string::npos) << hudLog;
     CMain::Instance()->Term();
 }
 
