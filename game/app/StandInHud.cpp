@@ -69,6 +69,17 @@ bool CStandInHud::GetReferenceJoint(std::uint32_t slot, float out[3]) const {
     return true;
 }
 
+std::uint32_t CStandInHud::GetPartyUnit(std::uint32_t partySlot) const {
+    const CBattle* battle = CBattle::GetInstance();
+    return battle ? battle->GetPartyUnitSlot(partySlot) : CDamagePopupLayer::kNoUnit;
+}
+
+bool CStandInHud::GetPosition(std::uint32_t slot, float out[3]) const {
+    if (!GetReferenceJoint(slot, out)) return false;
+    out[1] -= kJointHeight;
+    return true;
+}
+
 void CStandInHud::Begin() {
     CBattle2D::Create();
     m_running = CBattle2D::GetInstance() != nullptr;

@@ -23,6 +23,8 @@ public:
     bool UsesHitPositionPopups(std::uint32_t) const override { return false; }
     bool KeepsPopupDepth(std::uint32_t) const override { return false; }
     std::uint32_t GetPlayerUnit() const override { return 0; }
+    std::uint32_t GetPartyUnit(std::uint32_t partySlot) const override;
+    bool GetPosition(std::uint32_t slot, float out[3]) const override;
 
 private:
     void PostLostHitPoints();

@@ -133,6 +133,7 @@ void CBattle2D::SetUpMembers() {
     for (std::uint8_t p = 0; p < static_cast<std::uint8_t>(EHudPart::CampMain); ++p)
         Trace(SHudTrace::Setup, static_cast<EHudPart>(p));
     miniMap.Reset();
+    statusPopups.Reset();
     damagePopups.Reset();
     titleCard.Reset();
     onlineNotice.Reset();
@@ -211,6 +212,7 @@ void CBattle2D::StepMembers() {
     } else {
         if (GetCampMain()) step(EHudPart::CampMain);
         step(EHudPart::StatusPopups);
+        statusPopups.Update(damagePopups);
         step(EHudPart::DamagePopups);
         damagePopups.Update();
         step(EHudPart::MoneyDisplay);
@@ -254,6 +256,7 @@ void CBattle2D::RecordWorld(std::uint32_t view) {
     auto record = [this](EHudPart part) {
         Trace(SHudTrace::World, part);
         if (part == EHudPart::DamagePopups) damagePopups.Draw();
+        if (part == EHudPart::StatusPopups) statusPopups.Draw(damagePopups);
     };
     if (!scene.combat) {
         for (EHudPart p : {EHudPart::WorldPlates, EHudPart::BeaconPointer, EHudPart::StatusPopups,
@@ -396,6 +399,7 @@ void CBattle2D::DrawScreenLayer() {
 }
 
 CBattleMiniMap* CBattle2D::GetMiniMap() { return g_instance ? &g_instance->miniMap : nullptr; }
+CStatusPopups* CBattle2D::GetStatusPopups() { return g_instance ? &g_instance->statusPopups : nullptr; }
 CDamagePopupLayer* CBattle2D::GetDamagePopupLayer() { return g_instance ? &g_instance->damagePopups : nullptr; }
 CTitleCard* CBattle2D::GetTitleCard() { return g_instance ? &g_instance->titleCard : nullptr; }
 COnlineNoticePanel* CBattle2D::GetOnlineNoticePanel() { return g_instance ? &g_instance->onlineNotice : nullptr; }

@@ -10,6 +10,7 @@
 // the optional trace shows.
 #include "game/ui/hud/BattleNoticePanel.h"
 #include "game/ui/hud/DamagePopupLayer.h"
+#include "game/ui/hud/StatusPopups.h"
 
 #include <cstdint>
 
@@ -149,6 +150,7 @@ public:
 
     // --- accessors: null without an instance ---
     static CBattleMiniMap* GetMiniMap();
+    static CStatusPopups* GetStatusPopups();
     static CDamagePopupLayer* GetDamagePopupLayer();
     static CTitleCard* GetTitleCard();
     static COnlineNoticePanel* GetOnlineNoticePanel();
@@ -159,6 +161,7 @@ public:
 
     // --- members ---
     CBattleMiniMap miniMap;
+    CStatusPopups statusPopups;
     CDamagePopupLayer damagePopups;
     CTitleCard titleCard;
     COnlineNoticePanel onlineNotice;

@@ -25,6 +25,10 @@ public:
     virtual bool KeepsPopupDepth(std::uint32_t slot) const = 0;
     // Player 0's current unit (536: none).
     virtual std::uint32_t GetPlayerUnit() const = 0;
+    // The unit in party place 0..3 (536: none).
+    virtual std::uint32_t GetPartyUnit(std::uint32_t partySlot) const = 0;
+    // Where the unit stands, in world units; false for no unit.
+    virtual bool GetPosition(std::uint32_t slot, float out[3]) const = 0;
 };
 void SetHudUnits(IHudUnits* units);
 IHudUnits* GetHudUnits();

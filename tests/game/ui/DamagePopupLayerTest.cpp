@@ -1,6 +1,9 @@
 #include "game/ui/hud/DamagePopupLayer.h"
+#include "game/ui/hud/HudSheets.h"
+#include "game/ui/hud/StatusPopups.h"
 #include "game/ui/prim/UIServices.h"
 #include "source/system/FrameStep.h"
+#include "tests/game/ui/HudSheetStandIn.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +29,14 @@ public:
     }
     bool UsesHitPositionPopups(std::uint32_t slot) const override { return slot == 7; }
     bool KeepsPopupDepth(std::uint32_t) const override { return false; }
-    std::uint32_t GetPlayerUnit() const override { return 536; }
+    std::uint32_t GetPlayerUnit() const override { return player; }
+    std::uint32_t GetPartyUnit(std::uint32_t partySlot) const override { return partySlot < 2 ? partySlot : 536; }
+    bool GetPosition(std::uint32_t slot, float out[3]) const override {
+        if (!GetReferenceJoint(slot, out)) return false;
+        out[1] = 0.0f;
+        return true;
+    }
+    std::uint32_t player = 536;
     bool present[8] = {true, true, true, true, true, true, true, true};
 };
 
@@ -226,6 +236,71 @@ TEST(HudMarkDepthTest, DepthsArePulledInFrontByBand) {
             EXPECT_NEAR(lowered, r.lowered, 1e-6f) << r.depth;
         }
     }
+}
+
+class StatusPopupsTest : public DamagePopupLayerTest {
+protected:
+    void SetUp() override {
+        DamagePopupLayerTest::SetUp();
+        HudSheet = EmptyHudSheet();
+    }
+    void TearDown() override {
+        HudSheet = nullptr;
+        DamagePopupLayerTest::TearDown();
+    }
+    void Step(int n) {
+        for (int i = 0; i < n; ++i) {
+            layer->Update();
+            layer->Draw();
+            popups.Update(*layer);
+        }
+    }
+    CStatusPopups popups;
+};
+
+TEST_F(StatusPopupsTest, ARingTakesSixteenAndDropsRepeatsOfAColouredIcon) {
+    for (int i = 0; i < 17; ++i) popups.AddStatusPopup(100 + i, 0, 2);
+    EXPECT_EQ(popups.writeIndex[2], 0);
+    EXPECT_EQ(popups.entries[2][0].icon, 100) << "the seventeenth found its entry still taken";
+    popups.AddStatusPopup(5, 1, 4); // no fifth place
+    popups.AddStatusPopup(-1, 1, 0);
+    EXPECT_EQ(popups.writeIndex[0], 0);
+    popups.AddConditionPopup(6, true, 0);
+    popups.AddConditionPopup(5, true, 0); // the same coloured icon: a repeat
+    popups.AddStatusPopup(170, 0, 0);     // colour 0 never repeats
+    popups.AddConditionPopup(13, false, 0);
+    popups.AddConditionPopup(40, false, 0);
+    popups.AddConditionPopup(9, false, 0);
+    popups.AddRecoveryPopup(0);
+    popups.AddRecoveryPopup(0);
+    std::vector<std::int32_t> icons;
+    for (const CStatusPopups::SEntry& e : popups.entries[0])
+        if (e.occupied) icons.push_back(e.icon);
+    EXPECT_EQ(icons, (std::vector<std::int32_t>{170, 170, 171, 173}));
+}
+
+TEST_F(StatusPopupsTest, AMembersIconsWaitWhileItsRecoveryNumberShowsAndOnlyTheControlledOnesDraw) {
+    units.player = 0;
+    popups.AddStatusPopup(171, 77, 1);
+    const float at[3] = {100.0f, 0.0f, 2000.0f};
+    layer->AddPopup(30, at, 0.0f, 1, {0, 1, 0, 0}, false, false); // unit 1 is party place 1
+    Step(10);
+    EXPECT_EQ(popups.entries[1][0].timer, 0u) << "frozen while the number shows";
+    Step(70);
+    EXPECT_FALSE(layer->HasRecoveryPopup(1));
+    EXPECT_GT(popups.entries[1][0].timer, 0u);
+    popups.Draw(*layer);
+    EXPECT_EQ(popups.batchCount, 0u) << "place 1 is not the controlled member";
+    Step(60);
+    EXPECT_FALSE(popups.entries[1][0].active) << "its second is over";
+    EXPECT_EQ(popups.readIndex[1], 1);
+
+    popups.AddStatusPopup(172, 78, 0);
+    popups.Update(*layer);
+    popups.Draw(*layer);
+    ASSERT_EQ(popups.batchCount, 1u);
+    EXPECT_EQ(popups.batch[0].PixelShader(), 7u);
+    EXPECT_EQ(popups.batch[0].color.a, 25) << "one frame into its ten-frame fade-in";
 }
 
 } // namespace
