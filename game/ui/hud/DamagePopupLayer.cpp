@@ -61,6 +61,31 @@ std::uint8_t LabelAlpha(std::uint32_t age) {
     return 0;
 }
 
+// A stack waits while both its quiet and hold timers run, which count down together; a
+// unit no longer shown drops it. True, with the unit's joint, once the number is due.
+template <class Stack>
+bool StackIsDue(Stack& s, const IHudUnits* units, std::uint32_t slot, std::int16_t step, float joint[3]) {
+    if (!UnitShows(units, slot) || !units->GetReferenceJoint(slot, joint)) {
+        s.value = -1;
+        return false;
+    }
+    if (s.quiet > 0 && s.hold > 0) {
+        s.quiet = static_cast<std::int16_t>(std::max(0, s.quiet - step));
+        s.hold = static_cast<std::int16_t>(std::max(0, s.hold - step));
+    }
+    return s.quiet <= 0 || s.hold <= 0;
+}
+
+// Where on a unit the next summed number shows, for models that place numbers at the hit.
+void StoreHitOffset(CDamagePopupLayer::SEnemyStack& s, const IHudUnits* units, std::uint32_t unit,
+                    const float position[3]) {
+    float joint[3];
+    if (!UnitShows(units, unit) || !units->UsesHitPositionPopups(unit) || !units->GetReferenceJoint(unit, joint)) return;
+    for (int i = 0; i < 3; ++i)
+        s.offset[i] = static_cast<std::int16_t>(std::clamp((position[i] - joint[i]) * 0.1f, -32768.0f, 32767.0f));
+    s.hasOffset = 1;
+}
+
 } // namespace
 
 void SetHudUnits(IHudUnits* units) { g_hudUnits = units; }
@@ -110,12 +135,7 @@ void CDamagePopupLayer::AddDamage(std::int32_t value, const float position[3], f
             s.strong |= strong;
         }
         s.quiet = immediate ? 0 : kEnemyQuiet;
-        float joint[3];
-        if (UnitShows(units, unit) && units->UsesHitPositionPopups(unit) && units->GetReferenceJoint(unit, joint)) {
-            for (int i = 0; i < 3; ++i)
-                s.offset[i] = static_cast<std::int16_t>(std::clamp((position[i] - joint[i]) * 0.1f, -32768.0f, 32767.0f));
-            s.hasOffset = 1;
-        }
+        StoreHitOffset(s, units, unit, position);
         return;
     }
     if (recovery && !mp && allied && unit < kUnits && !immediate) {
@@ -138,13 +158,7 @@ void CDamagePopupLayer::SetHitPosition(const float position[3], std::uint32_t un
     SEnemyStack& s = enemyStacks[unit];
     if (s.value < 0) s = SEnemyStack{0, 0, 0, {0, 0, 0}, 0, 0, 1, 0, 0};
     s.quiet = 0;
-    const IHudUnits* units = g_hudUnits;
-    float joint[3];
-    if (UnitShows(units, unit) && units->UsesHitPositionPopups(unit) && units->GetReferenceJoint(unit, joint)) {
-        for (int i = 0; i < 3; ++i)
-            s.offset[i] = static_cast<std::int16_t>(std::clamp((position[i] - joint[i]) * 0.1f, -32768.0f, 32767.0f));
-        s.hasOffset = 1;
-    }
+    StoreHitOffset(s, g_hudUnits, unit, position);
 }
 
 void CDamagePopupLayer::AddPopup(std::int32_t value, const float position[3], float magnitude, std::uint32_t unit,
@@ -210,6 +224,12 @@ void CDamagePopupLayer::AddPopup(std::int32_t value, const float position[3], fl
     ringIndex = (ringIndex + 1) % kRing;
 }
 
+std::uint32_t CDamagePopupLayer::LifetimeOf(const SPopup& p) const {
+    if (p.allied) return p.emphasised ? lifetimes[4] : lifetimes[3];
+    if (p.emphasised) return lifetimes[1];
+    return p.strong ? lifetimes[2] : lifetimes[0];
+}
+
 bool CDamagePopupLayer::HasRecoveryPopup(std::uint32_t unit) const {
     if (unit >= kUnits) return false;
     for (const SPopup& p : popups)
@@ -232,15 +252,7 @@ void CDamagePopupLayer::EmitStacks() {
         SEnemyStack& s = enemyStacks[slot];
         if (s.value < 0) continue;
         float joint[3];
-        if (!UnitShows(units, slot) || !units->GetReferenceJoint(slot, joint)) {
-            s.value = -1;
-            continue;
-        }
-        if (s.quiet > 0 && s.hold > 0) {
-            s.quiet = static_cast<std::int16_t>(std::max(0, s.quiet - step));
-            s.hold = static_cast<std::int16_t>(std::max(0, s.hold - step));
-        }
-        if (s.quiet > 0 && s.hold > 0) continue;
+        if (!StackIsDue(s, units, slot, step, joint)) continue;
         const SFlags flags{s.emphasised, 0, 0, s.strong};
         if (s.hasOffset) {
             const float at[3] = {joint[0] + s.offset[0] * 10.0f, joint[1] + s.offset[1] * 10.0f,
@@ -258,15 +270,7 @@ void CDamagePopupLayer::EmitStacks() {
         SRecoveryStack& s = recoveryStacks[slot];
         if (s.value < 0) continue;
         float joint[3];
-        if (!UnitShows(units, slot) || !units->GetReferenceJoint(slot, joint)) {
-            s.value = -1;
-            continue;
-        }
-        if (s.quiet > 0 && s.hold > 0) {
-            s.quiet = static_cast<std::int16_t>(std::max(0, s.quiet - step));
-            s.hold = static_cast<std::int16_t>(std::max(0, s.hold - step));
-        }
-        if (s.quiet > 0 && s.hold > 0) continue;
+        if (!StackIsDue(s, units, slot, step, joint)) continue;
         AddPopup(s.value, joint, 0.0f, slot, SFlags{0, 1, 0, 0}, false, false);
         s = SRecoveryStack{-1, 0, 0};
     }
@@ -303,11 +307,7 @@ void CDamagePopupLayer::Update() {
     EmitStacks();
     for (SPopup& p : popups) {
         if (!p.active) continue;
-        std::uint32_t lifetime = lifetimes[0];
-        if (p.allied) lifetime = p.emphasised ? lifetimes[4] : lifetimes[3];
-        else if (p.emphasised) lifetime = lifetimes[1];
-        else if (p.strong) lifetime = lifetimes[2];
-        if (p.age >= lifetime) {
+        if (p.age >= LifetimeOf(p)) {
             std::memset(&p, 0, sizeof(p));
             p.unit = kNoUnit;
             continue;
@@ -359,10 +359,7 @@ bool CDamagePopupLayer::ProjectPopup(SPopup& p, const float matrix[16], const fl
 }
 
 void CDamagePopupLayer::FillDrawSet(SDrawSet& set, const SPopup& p) const {
-    std::uint32_t lifetime = lifetimes[0];
-    if (p.allied) lifetime = p.emphasised ? lifetimes[4] : lifetimes[3];
-    else if (p.emphasised) lifetime = lifetimes[1];
-    else if (p.strong) lifetime = lifetimes[2];
+    const std::uint32_t lifetime = LifetimeOf(p);
     const std::uint32_t left = lifetime > p.age ? lifetime - p.age : 0;
     const std::uint8_t alpha = left >= 20 ? 255 : static_cast<std::uint8_t>(left * 255 / 20);
     const float k = sizeFactor;

@@ -120,6 +120,7 @@ public:
 
 private:
     void ReadParameters();
+    std::uint32_t LifetimeOf(const SPopup& p) const;
     void EmitStacks();
     void StepPopup(SPopup& p);
     bool ProjectPopup(SPopup& p, const float matrix[16], const float bounds[4], const float eye[4]);
