@@ -25,6 +25,8 @@ public:
     std::uint32_t GetPlayerUnit() const override { return 0; }
     std::uint32_t GetPartyUnit(std::uint32_t partySlot) const override;
     bool GetPosition(std::uint32_t slot, float out[3]) const override;
+    // The stand-in stage is a flat floor at height 0.
+    float GetGroundHeight(float, float) const override { return 0.0f; }
 
 private:
     void PostLostHitPoints();

@@ -142,6 +142,7 @@ void CBattle2D::SetUpMembers() {
     defeatPanel.Reset();
     armsOperate.Reset();
     noticePanel.Reset();
+    worldPointer.Reset();
     targetPointer = TargetPointer{-1, 0, {-1.0f, -1.0f, -1.0f, -1.0f}};
     messagePanel = MessagePanel{-1, 0, {0, 0}};
 }
@@ -203,7 +204,16 @@ void CBattle2D::Update() {
 
 void CBattle2D::StepMembers() {
     const SSceneView scene = ReadScene();
-    auto step = [](EHudPart part) { Trace(SHudTrace::Update, part); };
+    auto step = [this](EHudPart part) {
+        Trace(SHudTrace::Update, part);
+        switch (part) {
+        case EHudPart::StatusPopups: statusPopups.Update(damagePopups); break;
+        case EHudPart::DamagePopups: damagePopups.Update(); break;
+        case EHudPart::TargetPointer: worldPointer.Update(); break;
+        case EHudPart::NoticePanel: noticePanel.Update(); break;
+        default: break;
+        }
+    };
     damagePopups.armsShown = armsOperate.shown != 0;
     if (!scene.Bit(kActiveBit)) {
         step(EHudPart::TitleCard);
@@ -212,28 +222,21 @@ void CBattle2D::StepMembers() {
     } else {
         if (GetCampMain()) step(EHudPart::CampMain);
         step(EHudPart::StatusPopups);
-        statusPopups.Update(damagePopups);
         step(EHudPart::DamagePopups);
-        damagePopups.Update();
         step(EHudPart::MoneyDisplay);
         step(EHudPart::RewardLog);
         if (!scene.combat) {
             for (EHudPart p : {EHudPart::MessagePanel, EHudPart::TitleCard, EHudPart::TargetPointer,
-                               EHudPart::OperationGuide})
+                               EHudPart::OperationGuide, EHudPart::NoticePanel})
                 step(p);
-            step(EHudPart::NoticePanel);
-            noticePanel.Update();
         } else {
             for (EHudPart p : {EHudPart::FieldMarks, EHudPart::UnitInfoPanel, EHudPart::MessagePanel,
                                EHudPart::MonsterCards, EHudPart::CommandCards, EHudPart::TitleCard,
                                EHudPart::OnlineNotice, EHudPart::ObjectiveAnnouncement, EHudPart::PartyCallout,
                                EHudPart::DefeatPanel, EHudPart::DestinationSelect, EHudPart::ArmsOperate,
-                               EHudPart::TargetPointer, EHudPart::OperationGuide})
+                               EHudPart::TargetPointer, EHudPart::OperationGuide, EHudPart::NoticePanel,
+                               EHudPart::Caption, EHudPart::MapVariant})
                 step(p);
-            step(EHudPart::NoticePanel);
-            noticePanel.Update();
-            step(EHudPart::Caption);
-            step(EHudPart::MapVariant);
         }
         step(EHudPart::MiniMap);
         step(EHudPart::HudMessageWindow);
@@ -257,6 +260,8 @@ void CBattle2D::RecordWorld(std::uint32_t view) {
         Trace(SHudTrace::World, part);
         if (part == EHudPart::DamagePopups) damagePopups.Draw();
         if (part == EHudPart::StatusPopups) statusPopups.Draw(damagePopups);
+        if (part == EHudPart::BeaconPointer) worldPointer.DrawBeacon();
+        if (part == EHudPart::PromptPointer) worldPointer.DrawPrompt();
     };
     if (!scene.combat) {
         for (EHudPart p : {EHudPart::WorldPlates, EHudPart::BeaconPointer, EHudPart::StatusPopups,
@@ -408,4 +413,5 @@ CObjectiveAnnouncement* CBattle2D::GetObjectiveAnnouncement() {
 }
 CDefeatPanel* CBattle2D::GetDefeatPanel() { return g_instance ? &g_instance->defeatPanel : nullptr; }
 CArmsOperateDisplay* CBattle2D::GetArmsOperateDisplay() { return g_instance ? &g_instance->armsOperate : nullptr; }
+CTargetPointer* CBattle2D::GetTargetPointer() { return g_instance ? &g_instance->worldPointer : nullptr; }
 CBattleNoticePanel* CBattle2D::GetNoticePanel() { return g_instance ? &g_instance->noticePanel : nullptr; }

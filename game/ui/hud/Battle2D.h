@@ -11,6 +11,7 @@
 #include "game/ui/hud/BattleNoticePanel.h"
 #include "game/ui/hud/DamagePopupLayer.h"
 #include "game/ui/hud/StatusPopups.h"
+#include "game/ui/hud/TargetPointer.h"
 
 #include <cstdint>
 
@@ -158,6 +159,7 @@ public:
     static CDefeatPanel* GetDefeatPanel();
     static CArmsOperateDisplay* GetArmsOperateDisplay();
     static CBattleNoticePanel* GetNoticePanel();
+    static CTargetPointer* GetTargetPointer();
 
     // --- members ---
     CBattleMiniMap miniMap;
@@ -170,9 +172,10 @@ public:
     CDefeatPanel defeatPanel;
     CArmsOperateDisplay armsOperate;
     CBattleNoticePanel noticePanel;
+    CTargetPointer worldPointer;
 
-    // The fields of the target pointer, the message panel's sign and the skill palette
-    // that the screen commands write.
+    // The fields of the unit target pointer, the message panel's sign and the skill
+    // palette that the screen commands write.
     struct TargetPointer {
         std::int32_t unitSlot; // -1 none
         std::int32_t frames;

@@ -7,8 +7,9 @@
 
 #include <cstdint>
 
-// What the numbers ask of the battle's units; the battle installs it (none: no unit is
-// present, so every number stays where it was posted).
+// What the HUD's world-anchored parts ask of the battle's units and ground; the battle
+// installs it (none: no unit is present, so every number stays where it was posted,
+// and the ground lies at height 0).
 class IHudUnits {
 public:
     virtual ~IHudUnits() = default;
@@ -29,6 +30,8 @@ public:
     virtual std::uint32_t GetPartyUnit(std::uint32_t partySlot) const = 0;
     // Where the unit stands, in world units; false for no unit.
     virtual bool GetPosition(std::uint32_t slot, float out[3]) const = 0;
+    // The stage's ground height under (x, z).
+    virtual float GetGroundHeight(float x, float z) const = 0;
 };
 void SetHudUnits(IHudUnits* units);
 IHudUnits* GetHudUnits();

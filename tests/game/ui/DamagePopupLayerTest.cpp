@@ -1,12 +1,14 @@
 #include "game/ui/hud/DamagePopupLayer.h"
 #include "game/ui/hud/HudSheets.h"
 #include "game/ui/hud/StatusPopups.h"
+#include "game/ui/hud/TargetPointer.h"
 #include "game/ui/prim/UIServices.h"
 #include "source/system/FrameStep.h"
 #include "tests/game/ui/HudSheetStandIn.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -36,6 +38,7 @@ public:
         out[1] = 0.0f;
         return true;
     }
+    float GetGroundHeight(float, float z) const override { return z > 5000.0f ? 50.0f : 0.0f; }
     std::uint32_t player = 536;
     bool present[8] = {true, true, true, true, true, true, true, true};
 };
@@ -301,6 +304,41 @@ TEST_F(StatusPopupsTest, AMembersIconsWaitWhileItsRecoveryNumberShowsAndOnlyTheC
     ASSERT_EQ(popups.batchCount, 1u);
     EXPECT_EQ(popups.batch[0].PixelShader(), 7u);
     EXPECT_EQ(popups.batch[0].color.a, 25) << "one frame into its ten-frame fade-in";
+}
+
+TEST_F(StatusPopupsTest, APromptLastsTenFramesAfterItsLastCallAndABeaconPulsesOffScreen) {
+    HudGaugeSheet = EmptyHudSheet();
+    for (const auto& [step, updates] : {std::pair{1u, 10}, std::pair{2u, 5}}) {
+        SetFrameStep(step);
+        CTargetPointer pointer;
+        const float at[3] = {0.0f, 200.0f, 2000.0f};
+        pointer.ShowPromptAt(at);
+        for (int i = 0; i < updates - 1; ++i) pointer.Update();
+        EXPECT_GT(pointer.promptTimer, 0) << step;
+        pointer.Update();
+        EXPECT_EQ(pointer.promptTimer, 0) << step;
+        EXPECT_EQ(pointer.promptPosition[3], 1.0f) << "kept until the next update";
+        pointer.Update();
+        EXPECT_LT(pointer.promptPosition[3], 0.0f) << step;
+    }
+    SetFrameStep(1);
+    CTargetPointer pointer;
+    pointer.SetBeacon(100.0f, 6000.0f);
+    EXPECT_FLOAT_EQ(pointer.beaconPosition[1], 250.0f) << "200 over the ground";
+    pointer.Update();
+    pointer.DrawBeacon();
+    EXPECT_FALSE(pointer.beacon[0].IsHidden());
+    EXPECT_EQ(pointer.beacon[1].color.a, static_cast<std::uint8_t>((std::cos(6.2831853f / 50.0f) * 0.5f + 0.5f) * 255.0f));
+    pointer.SetBeacon(100.0f, -3000.0f); // behind the camera
+    pointer.beacon[0].SetHidden(true);
+    for (int i = 0; i < 60; ++i) pointer.Update();
+    pointer.DrawBeacon();
+    EXPECT_TRUE(pointer.beacon[0].IsHidden()) << "not drawn";
+    EXPECT_EQ(pointer.beaconPhase, 10u) << "its pulse ran on";
+    pointer.ClearBeacon();
+    pointer.Update();
+    EXPECT_EQ(pointer.beaconPhase, 0u);
+    HudGaugeSheet = nullptr;
 }
 
 } // namespace
