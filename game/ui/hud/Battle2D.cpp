@@ -143,6 +143,7 @@ void CBattle2D::SetUpMembers() {
     armsOperate.Reset();
     noticePanel.Reset();
     worldPointer.Reset();
+    caption.Reset();
     targetPointer = TargetPointer{-1, 0, {-1.0f, -1.0f, -1.0f, -1.0f}};
     messagePanel = MessagePanel{-1, 0, {0, 0}};
 }
@@ -211,6 +212,7 @@ void CBattle2D::StepMembers() {
         case EHudPart::DamagePopups: damagePopups.Update(); break;
         case EHudPart::TargetPointer: worldPointer.Update(); break;
         case EHudPart::NoticePanel: noticePanel.Update(); break;
+        case EHudPart::Caption: caption.Update(); break;
         default: break;
         }
     };
@@ -290,7 +292,10 @@ void CBattle2D::RecordScreen() {
     SetLayer(kScreenLayer);
     const bool onlineNoticeShown = onlineNotice.shown != 0;
     const bool onlineMessageShown = onlineMessage.shown != 0;
-    auto record = [](EHudPart part) { Trace(SHudTrace::Screen, part); };
+    auto record = [this](EHudPart part) {
+        Trace(SHudTrace::Screen, part);
+        if (part == EHudPart::Caption) caption.Draw();
+    };
     auto countDown = [this] {
         const std::uint32_t step = GetFrameStep();
         startDelay = startDelay > step ? startDelay - step : 0;
@@ -413,5 +418,6 @@ CObjectiveAnnouncement* CBattle2D::GetObjectiveAnnouncement() {
 }
 CDefeatPanel* CBattle2D::GetDefeatPanel() { return g_instance ? &g_instance->defeatPanel : nullptr; }
 CArmsOperateDisplay* CBattle2D::GetArmsOperateDisplay() { return g_instance ? &g_instance->armsOperate : nullptr; }
+CBattleCaption* CBattle2D::GetCaption() { return g_instance ? &g_instance->caption : nullptr; }
 CTargetPointer* CBattle2D::GetTargetPointer() { return g_instance ? &g_instance->worldPointer : nullptr; }
 CBattleNoticePanel* CBattle2D::GetNoticePanel() { return g_instance ? &g_instance->noticePanel : nullptr; }

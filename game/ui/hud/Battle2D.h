@@ -8,6 +8,7 @@
 // Parts whose own display is not built yet keep only the fields the passes' choices
 // and the screen commands read; each still has its slot in the stepping order, which
 // the optional trace shows.
+#include "game/ui/hud/BattleCaption.h"
 #include "game/ui/hud/BattleNoticePanel.h"
 #include "game/ui/hud/DamagePopupLayer.h"
 #include "game/ui/hud/StatusPopups.h"
@@ -160,6 +161,7 @@ public:
     static CArmsOperateDisplay* GetArmsOperateDisplay();
     static CBattleNoticePanel* GetNoticePanel();
     static CTargetPointer* GetTargetPointer();
+    static CBattleCaption* GetCaption();
 
     // --- members ---
     CBattleMiniMap miniMap;
@@ -173,6 +175,7 @@ public:
     CArmsOperateDisplay armsOperate;
     CBattleNoticePanel noticePanel;
     CTargetPointer worldPointer;
+    CBattleCaption caption;
 
     // The fields of the unit target pointer, the message panel's sign and the skill
     // palette that the screen commands write.

@@ -1,5 +1,6 @@
 #include "game/battle/BattleEnv.h"
 #include "game/ui/hud/Battle2D.h"
+#include "game/ui/hud/BattleCaption.h"
 #include "game/ui/hud/HudSheets.h"
 #include "game/ui/hud/StatusIconSheets.h"
 #include "game/ui/prim/PrimDrawList.h"
@@ -281,6 +282,29 @@ TEST_F(NoticePanelTest, AHelpWithoutPagesFinishesAfterItsCloseAndTheQueueReopens
     panel.Close();
     EXPECT_FALSE(panel.shown);
     EXPECT_GT(panel.kind, 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(BattleCaptionTest, ACaptionShowsForThreeHundredFramesAndRowsPast4500AreRefused) {
+    for (const auto& [step, updates] : {std::pair{1u, 300}, std::pair{2u, 150}}) {
+        SetFrameStep(step);
+        CBattleCaption caption;
+        caption.Reset();
+        EXPECT_FALSE(caption.IsShown());
+        caption.Show(4501);
+        EXPECT_FALSE(caption.IsShown());
+        caption.Show(2904);
+        caption.Show(4501);
+        EXPECT_EQ(caption.row, 2904u) << "the shown caption stays";
+        for (int i = 0; i < updates - 1; ++i) caption.Update();
+        EXPECT_TRUE(caption.IsShown()) << step;
+        caption.Update();
+        EXPECT_FALSE(caption.IsShown()) << step;
+    }
+    SetFrameStep(1);
 }
 
 } // namespace
