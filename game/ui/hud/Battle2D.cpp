@@ -144,6 +144,7 @@ void CBattle2D::SetUpMembers() {
     noticePanel.Reset();
     worldPointer.Reset();
     caption.Reset();
+    guide.Clear();
     targetPointer = TargetPointer{-1, 0, {-1.0f, -1.0f, -1.0f, -1.0f}};
     messagePanel = MessagePanel{-1, 0, {0, 0}};
 }
@@ -213,6 +214,7 @@ void CBattle2D::StepMembers() {
         case EHudPart::TargetPointer: worldPointer.Update(); break;
         case EHudPart::NoticePanel: noticePanel.Update(); break;
         case EHudPart::Caption: caption.Update(); break;
+        case EHudPart::OperationGuide: guide.SetAnchor(60.0f, 980.0f); break;
         default: break;
         }
     };
@@ -292,9 +294,12 @@ void CBattle2D::RecordScreen() {
     SetLayer(kScreenLayer);
     const bool onlineNoticeShown = onlineNotice.shown != 0;
     const bool onlineMessageShown = onlineMessage.shown != 0;
-    auto record = [this](EHudPart part) {
+    const bool combat = scene.combat;
+    auto record = [this, combat](EHudPart part) {
         Trace(SHudTrace::Screen, part);
         if (part == EHudPart::Caption) caption.Draw();
+        // The bar form; the battle's hint row is drawn by pieces not built yet.
+        if (part == EHudPart::GuideTextBar || (part == EHudPart::OperationGuide && !combat)) guide.DrawBar();
     };
     auto countDown = [this] {
         const std::uint32_t step = GetFrameStep();

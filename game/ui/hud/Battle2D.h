@@ -11,6 +11,7 @@
 #include "game/ui/hud/BattleCaption.h"
 #include "game/ui/hud/BattleNoticePanel.h"
 #include "game/ui/hud/DamagePopupLayer.h"
+#include "game/ui/hud/OperationGuide.h"
 #include "game/ui/hud/StatusPopups.h"
 #include "game/ui/hud/TargetPointer.h"
 
@@ -176,6 +177,7 @@ public:
     CBattleNoticePanel noticePanel;
     CTargetPointer worldPointer;
     CBattleCaption caption;
+    COperationGuide guide;
 
     // The fields of the unit target pointer, the message panel's sign and the skill
     // palette that the screen commands write.

@@ -1,6 +1,7 @@
 #include "game/battle/BattleEnv.h"
 #include "game/ui/hud/Battle2D.h"
 #include "game/ui/hud/BattleCaption.h"
+#include "game/ui/hud/OperationGuide.h"
 #include "game/ui/hud/HudSheets.h"
 #include "game/ui/hud/StatusIconSheets.h"
 #include "game/ui/prim/PrimDrawList.h"
@@ -9,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -305,6 +308,42 @@ TEST(BattleCaptionTest, ACaptionShowsForThreeHundredFramesAndRowsPast4500AreRefu
         EXPECT_FALSE(caption.IsShown()) << step;
     }
     SetFrameStep(1);
+}
+
+} // namespace
+
+namespace {
+
+class OperationGuideTest : public Battle2DTest {};
+
+TEST_F(OperationGuideTest, AnEmptyGuideStillDrawsItsBarAndJoinedTextsStopAtAWholeCharacter) {
+    COperationGuide& guide = Hud().guide;
+    for (std::int32_t kind : {16, -1}) {
+        guide.SetGuide(kind);
+        EXPECT_EQ(guide.lineCount, 0u) << kind;
+    }
+    guide.SetGuide(3);
+    EXPECT_EQ(guide.lineCount, 2u);
+    guide.SetGuide(16);
+    list->ResetQueue();
+    guide.DrawBar();
+    EXPECT_FLOAT_EQ(guide.barWidth, 112.0f);
+    EXPECT_EQ(list->Count(), 1u) << "the bar alone";
+    // The camp's screen pass draws the bar form; a battle's does not.
+    UseScene(0, 0, kActive);
+    Hud().startDelay = 0;
+    list->ResetQueue();
+    Screen();
+    EXPECT_EQ(list->Count(), 1u);
+
+    // 40 two-byte characters do not fit 64 bytes: the cut falls between characters.
+    std::string longer;
+    for (int i = 0; i < 40; ++i) longer += "\xC3\xA9";
+    char out[COperationGuide::kComposedBytes];
+    JoinGuideTexts(out, sizeof out, "Press", longer.c_str(), true);
+    EXPECT_EQ(std::strlen(out), 5u + 1u + 2u * 28u) << "63 bytes would split a character";
+    JoinGuideTexts(out, sizeof out, "ab", "cd", false);
+    EXPECT_STREQ(out, "abcd");
 }
 
 } // namespace
