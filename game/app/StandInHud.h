@@ -25,6 +25,9 @@ public:
     std::uint32_t GetPlayerUnit() const override { return 0; }
     std::uint32_t GetPartyUnit(std::uint32_t partySlot) const override;
     bool GetPosition(std::uint32_t slot, float out[3]) const override;
+    // No camera locks on and no party switch is offered in the stand-in.
+    std::uint32_t GetLockOnUnit() const override { return CDamagePopupLayer::kNoUnit; }
+    bool IsSwitchable(std::uint32_t) const override { return false; }
     // The stand-in stage is a flat floor at height 0.
     float GetGroundHeight(float, float) const override { return 0.0f; }
 

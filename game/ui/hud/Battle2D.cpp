@@ -135,6 +135,7 @@ void CBattle2D::SetUpMembers() {
     miniMap.Reset();
     statusPopups.Reset();
     damagePopups.Reset();
+    fieldMarks.Reset();
     titleCard.Reset();
     onlineNotice.Reset();
     onlineMessage.Reset();
@@ -214,6 +215,7 @@ void CBattle2D::StepMembers() {
         case EHudPart::TargetPointer: worldPointer.Update(); break;
         case EHudPart::NoticePanel: noticePanel.Update(); break;
         case EHudPart::Caption: caption.Update(); break;
+        case EHudPart::FieldMarks: fieldMarks.Update(); break;
         case EHudPart::OperationGuide: guide.SetAnchor(60.0f, 980.0f); break;
         default: break;
         }
@@ -264,6 +266,7 @@ void CBattle2D::RecordWorld(std::uint32_t view) {
         Trace(SHudTrace::World, part);
         if (part == EHudPart::DamagePopups) damagePopups.Draw();
         if (part == EHudPart::StatusPopups) statusPopups.Draw(damagePopups);
+        if (part == EHudPart::FieldMarks) fieldMarks.Draw();
         if (part == EHudPart::BeaconPointer) worldPointer.DrawBeacon();
         if (part == EHudPart::PromptPointer) worldPointer.DrawPrompt();
     };
@@ -415,6 +418,7 @@ void CBattle2D::DrawScreenLayer() {
 
 CBattleMiniMap* CBattle2D::GetMiniMap() { return g_instance ? &g_instance->miniMap : nullptr; }
 CStatusPopups* CBattle2D::GetStatusPopups() { return g_instance ? &g_instance->statusPopups : nullptr; }
+CFieldMarkLayer* CBattle2D::GetFieldMarkLayer() { return g_instance ? &g_instance->fieldMarks : nullptr; }
 CDamagePopupLayer* CBattle2D::GetDamagePopupLayer() { return g_instance ? &g_instance->damagePopups : nullptr; }
 CTitleCard* CBattle2D::GetTitleCard() { return g_instance ? &g_instance->titleCard : nullptr; }
 COnlineNoticePanel* CBattle2D::GetOnlineNoticePanel() { return g_instance ? &g_instance->onlineNotice : nullptr; }

@@ -11,6 +11,7 @@
 #include "game/ui/hud/BattleCaption.h"
 #include "game/ui/hud/BattleNoticePanel.h"
 #include "game/ui/hud/DamagePopupLayer.h"
+#include "game/ui/hud/FieldMarkLayer.h"
 #include "game/ui/hud/OperationGuide.h"
 #include "game/ui/hud/StatusPopups.h"
 #include "game/ui/hud/TargetPointer.h"
@@ -155,6 +156,7 @@ public:
     static CBattleMiniMap* GetMiniMap();
     static CStatusPopups* GetStatusPopups();
     static CDamagePopupLayer* GetDamagePopupLayer();
+    static CFieldMarkLayer* GetFieldMarkLayer();
     static CTitleCard* GetTitleCard();
     static COnlineNoticePanel* GetOnlineNoticePanel();
     static CObjectiveAnnouncement* GetObjectiveAnnouncement();
@@ -168,6 +170,7 @@ public:
     CBattleMiniMap miniMap;
     CStatusPopups statusPopups;
     CDamagePopupLayer damagePopups;
+    CFieldMarkLayer fieldMarks;
     CTitleCard titleCard;
     COnlineNoticePanel onlineNotice;
     COnlineMessagePanel onlineMessage;

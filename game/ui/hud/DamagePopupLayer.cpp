@@ -25,7 +25,7 @@ constexpr std::int16_t kRecoveryQuiet = 30, kRecoveryHold = 120;
 constexpr std::int32_t kMaxValue = 9999;
 constexpr std::uint8_t kRecentTicks = 90;
 constexpr std::uint32_t kBigDigitDef = 9;
-constexpr std::uint32_t kAdditive = 1;
+constexpr std::uint32_t kPopupAdditive = 1;
 // HUD-sheet labels: heavy or plain hit, an ally's hit, an ally's emphasised hit, the
 // two halves of an enemy's emphasised hit, recovery, magic recovery, nothing dealt.
 constexpr std::int32_t kLabelHit = 117, kLabelAllyHit = 112, kLabelAllyEmphasis = 113;
@@ -38,12 +38,12 @@ bool UnitShows(const IHudUnits* units, std::uint32_t slot) {
     return units && slot < CDamagePopupLayer::kUnits && units->IsPresent(slot) && units->IsDisplayable(slot);
 }
 
-bool Project(const float point[3], const float matrix[16], const float bounds[4], float out[4]) {
+bool ProjectPopupPoint(const float point[3], const float matrix[16], const float bounds[4], float out[4]) {
     const float p[4] = {point[0], point[1], point[2], 1.0f};
     return ProjectToScreen(out, p, matrix, bounds, false, false);
 }
 
-float Distance(const float a[3], const float b[4]) {
+float EyeDistance(const float a[3], const float b[4]) {
     const float d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
     return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
 }
@@ -194,7 +194,7 @@ void CDamagePopupLayer::AddPopup(std::int32_t value, const float position[3], fl
         float playerAt[3];
         if (player != p.unit && UnitShows(units, player) && units->GetReferenceJoint(player, playerAt)) {
             float a[4], b[4];
-            if (Project(playerAt, matrix, bounds, a) && Project(position, matrix, bounds, b)) {
+            if (ProjectPopupPoint(playerAt, matrix, bounds, a) && ProjectPopupPoint(position, matrix, bounds, b)) {
                 const float dx = b[0] - a[0];
                 const float dy = std::min(b[1] - a[1], 0.0f);
                 const float d = std::sqrt(dx * dx + dy * dy);
@@ -213,7 +213,7 @@ void CDamagePopupLayer::AddPopup(std::int32_t value, const float position[3], fl
         const std::int32_t ry = static_cast<std::int32_t>(RandomInt(static_cast<std::int32_t>(r * 0.3f) + 32));
         float eye[4];
         GetCameraPosition(eye);
-        const float e = Distance(position, eye);
+        const float e = EyeDistance(position, eye);
         float f = 1.0f;
         if (e > 5000.0f) f = 0.0f;
         else if (e > 800.0f) f = std::clamp((1200.0f - (e - 800.0f)) / 1200.0f, 0.0f, 1.0f) * 0.6f + 0.4f;
@@ -302,7 +302,7 @@ void CDamagePopupLayer::Update() {
     if (player < kUnits && units->IsPresent(player) && units->GetReferenceJoint(player, at)) {
         float matrix[16], bounds[4], out[4];
         GetUIProjection(matrix, bounds);
-        if (Project(at, matrix, bounds, out)) playerDepth = std::min(out[2] + 0.001f, 0.999f);
+        if (ProjectPopupPoint(at, matrix, bounds, out)) playerDepth = std::min(out[2] + 0.001f, 0.999f);
     }
     EmitStacks();
     for (SPopup& p : popups) {
@@ -326,7 +326,7 @@ bool CDamagePopupLayer::ProjectPopup(SPopup& p, const float matrix[16], const fl
         p.position[2] = joint[2];
     }
     float out[4];
-    if (!Project(p.position, matrix, bounds, out)) return false;
+    if (!ProjectPopupPoint(p.position, matrix, bounds, out)) return false;
     float depth = out[2];
     LowerHudMarkDepth(out[2], &depth); // at 0.995 or deeper a number keeps its depth
     const float toEye[3] = {eye[0] - p.position[0], eye[1] - p.position[1], eye[2] - p.position[2]};
@@ -335,13 +335,13 @@ bool CDamagePopupLayer::ProjectPopup(SPopup& p, const float matrix[16], const fl
     const float nearPoint[3] = {p.position[0] + (length > 0.0f ? toEye[0] / length * 500.0f : 0.0f),
                                 p.position[1] + (length > 0.0f ? toEye[1] / length * 500.0f : 0.0f),
                                 p.position[2] + (length > 0.0f ? toEye[2] / length * 500.0f : 0.0f)};
-    if (Project(nearPoint, matrix, bounds, near)) {
+    if (ProjectPopupPoint(nearPoint, matrix, bounds, near)) {
         const bool crossesPlayer = !p.keepDepth && depth > playerDepth && near[2] < playerDepth;
         depth = crossesPlayer ? playerDepth : near[2];
     } else if (p.keepDepth) {
         depth = std::min(depth, 0.1f);
     }
-    const float e = Distance(p.position, eye);
+    const float e = EyeDistance(p.position, eye);
     const bool farRule = !p.recovery && (armsShown || farEnemyScenario);
     if (e > (farRule ? 100000.0f : 6000.0f)) return false;
     const bool armsRange = armsShown && !p.recovery;
@@ -380,7 +380,7 @@ void CDamagePopupLayer::FillDrawSet(SDrawSet& set, const SPopup& p) const {
         SetDigitStripSprite(digit, kBigDigitDef, GetBigDigitCell(p.digits[j]), PrimVec2{x, y}, PrimVec2{w, h}, colour);
         digit.depth = p.depth;
         glow = digit;
-        glow.SetBlendMode(kAdditive);
+        glow.SetBlendMode(kPopupAdditive);
     }
     std::int32_t codes[3] = {-1, -1, -1};
     if (p.zero) codes[0] = kLabelZero;
@@ -403,7 +403,7 @@ void CDamagePopupLayer::FillDrawSet(SDrawSet& set, const SPopup& p) const {
         label.color = p.zero ? GetUIColor(35) : Rgba8{255, 255, 255, 255};
         label.color.a = static_cast<std::uint8_t>(label.color.a * labelAlpha / 255);
         label.depth = p.depth;
-        if (codes[i] == kLabelBurst) label.SetBlendMode(kAdditive);
+        if (codes[i] == kLabelBurst) label.SetBlendMode(kPopupAdditive);
     }
 }
 

@@ -30,6 +30,10 @@ public:
     virtual std::uint32_t GetPartyUnit(std::uint32_t partySlot) const = 0;
     // Where the unit stands, in world units; false for no unit.
     virtual bool GetPosition(std::uint32_t slot, float out[3]) const = 0;
+    // Player 0's lock-on target (536: none).
+    virtual std::uint32_t GetLockOnUnit() const = 0;
+    // The player can switch to the unit (its switchable flag).
+    virtual bool IsSwitchable(std::uint32_t slot) const = 0;
     // The stage's ground height under (x, z).
     virtual float GetGroundHeight(float x, float z) const = 0;
 };

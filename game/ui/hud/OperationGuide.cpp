@@ -18,7 +18,7 @@ constexpr std::uint32_t kBarStyle = 8;
 constexpr std::int32_t kTextColour = 14, kTextOutline = 15;
 constexpr float kBarTop = 968.0f, kLineY = 980.0f, kScreenWidth = 1920.0f, kGlyph = 32.0f;
 
-const char* Row(std::uint32_t row) {
+const char* GuideRow(std::uint32_t row) {
     const char* text = GameTextSet().GetGameText(row);
     return text ? text : "";
 }
@@ -67,19 +67,19 @@ void JoinGuideTexts(char* out, std::uint32_t capacity, const char* first, const 
 void COperationGuide::SetGuide(std::int32_t kind) {
     Clear();
     switch (kind) {
-    case 0: Add(Row(kCloseRow)); break;
-    case 1: Add(Row(4315)); Add(Row(kCloseRow)); break;
-    case 2: Add(Row(4310)); Add(Row(kCloseRow)); break;
-    case 3: Add(Row(4312)); Add(Row(kCloseRow)); break;
-    case 4: Add(Row(4313)); Add(Row(kCloseRow)); break;
-    case 14: Add(Row(4317)); break;
-    case 15: Add(Row(4316)); break;
+    case 0: Add(GuideRow(kCloseRow)); break;
+    case 1: Add(GuideRow(4315)); Add(GuideRow(kCloseRow)); break;
+    case 2: Add(GuideRow(4310)); Add(GuideRow(kCloseRow)); break;
+    case 3: Add(GuideRow(4312)); Add(GuideRow(kCloseRow)); break;
+    case 4: Add(GuideRow(4313)); Add(GuideRow(kCloseRow)); break;
+    case 14: Add(GuideRow(4317)); break;
+    case 15: Add(GuideRow(4316)); break;
     default:
         if (kind >= 5 && kind <= 13) {
-            JoinGuideTexts(composed, kComposedBytes, Row(kJoinedRow), Row(kJoinedKindRows[kind - 5]),
+            JoinGuideTexts(composed, kComposedBytes, GuideRow(kJoinedRow), GuideRow(kJoinedKindRows[kind - 5]),
                            IsLatinScriptLanguage());
             Add(composed);
-            Add(Row(kCloseRow));
+            Add(GuideRow(kCloseRow));
         }
         break;
     }

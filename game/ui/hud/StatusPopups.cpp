@@ -18,7 +18,7 @@ constexpr float kAnchorRise = 100.0f;
 
 constexpr CStatusPopups::SEntry kFreeEntry{0, 0.0f, 1.0f, -1, -1, 0, 0, 0};
 
-bool ViewExists(float matrix[16], float bounds[4]) { return GetUIProjection(matrix, bounds); }
+bool StatusViewExists(float matrix[16], float bounds[4]) { return GetUIProjection(matrix, bounds); }
 
 } // namespace
 
@@ -52,7 +52,7 @@ void CStatusPopups::AddRecoveryPopup(std::uint32_t partySlot) { AddStatusPopup(k
 void CStatusPopups::Update(const CDamagePopupLayer& numbers) {
     float matrix[16], bounds[4];
     const IHudUnits* units = GetHudUnits();
-    if (!units || !ViewExists(matrix, bounds)) return;
+    if (!units || !StatusViewExists(matrix, bounds)) return;
     for (std::uint32_t p = 0; p < kPartySlots; ++p) {
         const std::uint32_t unit = units->GetPartyUnit(p);
         // The number ring holds 64 records: every one is looked at, none beyond.
@@ -77,7 +77,7 @@ void CStatusPopups::Draw(const CDamagePopupLayer& numbers) {
     batchCount = 0;
     float matrix[16], bounds[4];
     const IHudUnits* units = GetHudUnits();
-    if (!units || !ViewExists(matrix, bounds)) return;
+    if (!units || !StatusViewExists(matrix, bounds)) return;
     const std::uint32_t player = units->GetPlayerUnit();
     std::uint32_t slot = kPartySlots;
     for (std::uint32_t p = 0; p < kPartySlots && slot == kPartySlots; ++p)

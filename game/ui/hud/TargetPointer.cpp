@@ -21,9 +21,9 @@ constexpr std::uint32_t kPointerDef = 16;
 constexpr std::uint32_t kTownButtonCells[2] = {17, 18}, kButtonCells[2] = {19, 20};
 constexpr std::uint32_t kBButton = 0x200000u;
 constexpr std::int32_t kBeaconDef = 158;
-constexpr std::uint32_t kBeaconColour = 62, kAdditive = 1;
+constexpr std::uint32_t kBeaconColour = 62, kPointerAdditive = 1;
 
-void SetNone(float v[4]) { v[0] = v[1] = v[2] = v[3] = -1.0f; }
+void SetNoPosition(float v[4]) { v[0] = v[1] = v[2] = v[3] = -1.0f; }
 
 bool ProjectView0(const float position[4], float out[4]) {
     float matrix[16], bounds[4];
@@ -45,8 +45,8 @@ void CentreSprite(CPrimSprt& sprite, const SpriteDef& def, const TextureList* sh
 void CTargetPointer::Reset() {
     promptTimer = 0;
     promptCounter = 0;
-    SetNone(promptPosition);
-    SetNone(beaconPosition);
+    SetNoPosition(promptPosition);
+    SetNoPosition(beaconPosition);
     beaconPhase = 0;
 }
 
@@ -69,14 +69,14 @@ void CTargetPointer::SetBeacon(float x, float z) {
 }
 
 void CTargetPointer::ClearBeacon() {
-    SetNone(beaconPosition);
+    SetNoPosition(beaconPosition);
     beaconPhase = 0;
 }
 
 void CTargetPointer::Update() {
     const std::uint32_t step = GetFrameStep();
     if (promptTimer < 1) {
-        SetNone(promptPosition);
+        SetNoPosition(promptPosition);
     } else {
         promptTimer = promptTimer > static_cast<std::int32_t>(step) ? promptTimer - static_cast<std::int32_t>(step) : 0;
         promptCounter += step;
@@ -106,7 +106,7 @@ void CTargetPointer::DrawBeacon() {
     CentreSprite(beacon[0], GetHudSheetSprite(kBeaconDef), HudSheet, PrimVec2{at[0], at[1] - 30.0f}, at[2]);
     beacon[0].color = GetUIColor(kBeaconColour);
     beacon[1] = beacon[0];
-    beacon[1].SetBlendMode(kAdditive);
+    beacon[1].SetBlendMode(kPointerAdditive);
     const float pulse = std::cos(static_cast<float>(beaconPhase) / static_cast<float>(kBeaconPeriod) * 6.2831853f);
     beacon[1].color.a = static_cast<std::uint8_t>((pulse * 0.5f + 0.5f) * 255.0f);
     if (CPrimDrawList* list = CPrimDrawList::Get()) list->Add(beacon, CPrimDrawList::kNoLayer);

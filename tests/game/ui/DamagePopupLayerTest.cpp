@@ -1,4 +1,5 @@
 #include "game/ui/hud/DamagePopupLayer.h"
+#include "game/ui/hud/FieldMarkLayer.h"
 #include "game/ui/hud/HudSheets.h"
 #include "game/ui/hud/StatusPopups.h"
 #include "game/ui/hud/TargetPointer.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -38,6 +40,9 @@ public:
         out[1] = 0.0f;
         return true;
     }
+    std::uint32_t GetLockOnUnit() const override { return lockOn; }
+    bool IsSwitchable(std::uint32_t slot) const override { return slot == 1; }
+    std::uint32_t lockOn = 536;
     float GetGroundHeight(float, float z) const override { return z > 5000.0f ? 50.0f : 0.0f; }
     std::uint32_t player = 536;
     bool present[8] = {true, true, true, true, true, true, true, true};
@@ -339,6 +344,72 @@ TEST_F(StatusPopupsTest, APromptLastsTenFramesAfterItsLastCallAndABeaconPulsesOf
     pointer.Update();
     EXPECT_EQ(pointer.beaconPhase, 0u);
     HudGaugeSheet = nullptr;
+}
+
+TEST_F(StatusPopupsTest, TargetMarksPopInByPairsAndStampOnceWhateverTheFrameStep) {
+    for (const std::uint32_t step : {1u, 2u, 3u}) {
+        SetFrameStep(step);
+        CFieldMarkLayer marks;
+        std::int32_t shownAt[6], stampedAt[6], stampAge[6];
+        for (int i = 0; i < 6; ++i) shownAt[i] = stampedAt[i] = stampAge[i] = -1;
+        for (std::int32_t frame = 0; frame < 120; frame += static_cast<std::int32_t>(step)) {
+            for (std::uint32_t i = 0; i < 6; ++i) {
+                const float at[3] = {100.0f * static_cast<float>(i), 0.0f, 2000.0f};
+                marks.SetMark(i, at);
+            }
+            marks.Draw();
+            for (int i = 0; i < 6; ++i) {
+                const CFieldMarkLayer::SMark& m = marks.marks[i];
+                if (shownAt[i] < 0 && 100 - m.countdown >= 0) shownAt[i] = frame;
+                if (stampedAt[i] < 0 && m.soundPlayed) {
+                    stampedAt[i] = frame;
+                    stampAge[i] = 100 - m.countdown;
+                }
+            }
+            marks.Update();
+        }
+        const std::int32_t delays[6] = {0, 10, 10, 20, 20, 30};
+        for (int i = 0; i < 6; ++i) {
+            // Shown within one step of its delay; stamped at the first draw 40 or more
+            // frames into its showing, even when the step passes over 40.
+            EXPECT_GE(shownAt[i], delays[i]) << step << " mark " << i;
+            EXPECT_LT(shownAt[i], delays[i] + static_cast<std::int32_t>(step)) << step << " mark " << i;
+            EXPECT_GE(stampAge[i], 40) << step << " mark " << i;
+            EXPECT_LT(stampAge[i], 40 + static_cast<std::int32_t>(step)) << step << " mark " << i;
+            EXPECT_EQ(stampedAt[i], delays[i] + stampAge[i]) << step << " mark " << i;
+        }
+    }
+    SetFrameStep(1);
+    CFieldMarkLayer marks;
+    const float at[3] = {0.0f, 0.0f, 2000.0f};
+    marks.SetMark(40, at);
+    marks.SetMark(3, at);
+    for (int i = 0; i < 8; ++i) marks.Update();
+    EXPECT_EQ(marks.marks[3].alive, 0) << "8 frames after its last renewal";
+    marks.Update();
+    EXPECT_EQ(marks.marks[3].alive, -1);
+}
+
+TEST_F(StatusPopupsTest, TheHighlightBreathesBetweenTwentyAndFiftyNineWhileFlashed) {
+    CFieldMarkLayer marks;
+    std::int32_t lowest = 1000, highest = 0;
+    for (int frame = 0; frame < 200; ++frame) {
+        marks.Flash();
+        marks.Update();
+        if (frame >= 60) {
+            lowest = std::min(lowest, marks.highlightCounter);
+            highest = std::max(highest, marks.highlightCounter);
+        }
+    }
+    EXPECT_EQ(lowest, 20);
+    EXPECT_EQ(highest, 59);
+    for (int i = 0; i < 11; ++i) marks.Update();
+    EXPECT_EQ(marks.highlightCounter, 0) << "the flash ran out";
+    units.lockOn = 3;
+    marks.Update();
+    EXPECT_EQ(marks.lockOnUnit, 3u);
+    EXPECT_EQ(marks.partyMarkers[1].unit, 1u) << "party place 1 can be switched to";
+    EXPECT_EQ(marks.partyMarkers[0].unit, 536u);
 }
 
 } // namespace
