@@ -12,32 +12,15 @@
 #include "game/ui/prim/UIServices.h"
 #include "source/system/SystemHeap.h"
 #include "source/system/SystemMemoryBlocks.h"
+#include "tests/game/ui/HudSheetStandIn.h"
+#include "tests/game/ui/HudViewStandIn.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <new>
 #include <vector>
 
 namespace {
-
-TextureList* BenchHudSheet() {
-    alignas(TextureList) static unsigned char storage[sizeof(TextureList)];
-    static TextureList* empty = new (storage) TextureList();
-    return empty;
-}
-
-bool BenchForwardView(UIViewInfo* out) {
-    std::memset(out, 0, sizeof(*out));
-    out->worldToScreen[0] = 1.0f;
-    out->worldToScreen[5] = -1.0f;
-    out->worldToScreen[10] = 1.0f / 10000.0f;
-    out->worldToScreen[12] = 960.0f;
-    out->worldToScreen[13] = 540.0f;
-    out->worldToScreen[15] = 1.0f;
-    out->cameraPosition[3] = 1.0f;
-    return true;
-}
 
 void BM_Battle2DFrame(benchmark::State& state) {
     gfxbench::GfxBenchDevice device;
@@ -58,8 +41,8 @@ void BM_Battle2DFrame(benchmark::State& state) {
         state.SkipWithError("no draw list or HUD");
         return;
     }
-    HudSheet = HudGaugeSheet = BenchHudSheet();
-    SetUIViewQuery(BenchForwardView);
+    HudSheet = HudGaugeSheet = EmptyHudSheet();
+    SetUIViewQuery(ForwardHudView);
     CBattle2D::Reset();
     CDamagePopupLayer& numbers = *CBattle2D::GetDamagePopupLayer();
     std::uint32_t frame = 0;

@@ -6,6 +6,7 @@
 #include "game/ui/prim/UIServices.h"
 #include "source/system/FrameStep.h"
 #include "tests/game/ui/HudSheetStandIn.h"
+#include "tests/game/ui/HudViewStandIn.h"
 
 #include <gtest/gtest.h>
 
@@ -48,29 +49,12 @@ public:
     bool present[8] = {true, true, true, true, true, true, true, true};
 };
 
-// Straight ahead along +z from the origin: x and y map onto the screen around its
-// centre and depth is z / 10,000.
-bool ForwardView(UIViewInfo* out) {
-    std::memset(out, 0, sizeof(*out));
-    float* m = out->worldToScreen;
-    m[0] = 1.0f;
-    m[5] = -1.0f;
-    m[10] = 1.0f / 10000.0f;
-    m[12] = 960.0f;
-    m[13] = 540.0f;
-    m[15] = 1.0f;
-    out->cameraPosition[3] = 1.0f;
-    out->lookAt[2] = 1.0f;
-    out->lookAt[3] = 1.0f;
-    return true;
-}
-
 class DamagePopupLayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         SetFrameStep(1);
         SetHudUnits(&units);
-        SetUIViewQuery(ForwardView);
+        SetUIViewQuery(ForwardHudView);
         layer = std::make_unique<CDamagePopupLayer>();
     }
     void TearDown() override {

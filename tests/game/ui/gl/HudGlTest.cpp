@@ -11,6 +11,7 @@
 #include "game/ui/hud/SkillPalette.h"
 #include "game/ui/hud/UnitGauges.h"
 #include "tests/game/ui/gl/UiGlFixture.h"
+#include "tests/game/ui/HudViewStandIn.h"
 #include "tests/game/ui/gl/UiGolden.h"
 #include "tools/datagen/HudSheetWriter.h"
 
@@ -236,19 +237,6 @@ TEST_F(HudGlTest, TheBannerTargetHoldsThePatternOnlyUnderItsMask) {
     if (HasFailure()) WritePpm("banner.ppm");
 }
 
-// Straight ahead along +z: x and y around the screen's centre, depth z / 10,000.
-bool ForwardView(UIViewInfo* out) {
-    std::memset(out, 0, sizeof(*out));
-    out->worldToScreen[0] = 1.0f;
-    out->worldToScreen[5] = -1.0f;
-    out->worldToScreen[10] = 1.0f / 10000.0f;
-    out->worldToScreen[12] = 960.0f;
-    out->worldToScreen[13] = 540.0f;
-    out->worldToScreen[15] = 1.0f;
-    out->cameraPosition[3] = 1.0f;
-    return true;
-}
-
 // The world pass's damage numbers over a cleared depth buffer, as over the scene: a
 // near hit of 1234 mid-bounce, a farther and smaller 56, a recovery of 7 and a zero
 // (its label only), each in its colour, with their labels.
@@ -258,7 +246,7 @@ TEST_F(HudGlTest, DamageNumbersBounceInTheirColoursAndShrinkWithDistance) {
     HudGaugeSheet = MakeSheet("hud_gauge.txt", &gaugePixels);
     ASSERT_NE(HudSheet, nullptr);
     ASSERT_NE(HudGaugeSheet, nullptr);
-    SetUIViewQuery(ForwardView);
+    SetUIViewQuery(ForwardHudView);
     auto layer = std::make_unique<CDamagePopupLayer>();
     const float nearHit[3] = {-500.0f, 100.0f, 700.0f}, farHit[3] = {300.0f, 150.0f, 1700.0f};
     const float healed[3] = {-300.0f, -250.0f, 700.0f}, missed[3] = {450.0f, -250.0f, 700.0f};
