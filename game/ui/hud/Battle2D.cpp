@@ -147,7 +147,7 @@ void CBattle2D::SetUpMembers() {
     caption.Reset();
     guide.Clear();
     targetPointer = TargetPointer{-1, 0, {-1.0f, -1.0f, -1.0f, -1.0f}};
-    messagePanel = MessagePanel{-1, 0, {0, 0}};
+    messagePanel.Init();
 }
 
 bool CBattle2D::Init() {
@@ -171,7 +171,7 @@ bool CBattle2D::InitForTalkScreen() {
         return false;
     Trace(SHudTrace::Setup, EHudPart::MessagePanel);
     Trace(SHudTrace::Setup, EHudPart::HudMessageWindow);
-    hud->messagePanel = MessagePanel{-1, 0, {0, 0}};
+    hud->messagePanel.Init();
     return true;
 }
 
@@ -181,14 +181,14 @@ void CBattle2D::Term() {
     hud->noticePanel.ReleasePictures();
     hud->armsOperate.shown = 0;
     hud->defeatPanel.Reset();
-    hud->messagePanel = MessagePanel{-1, 0, {0, 0}};
+    hud->messagePanel.HideSign();
     ReleaseSheets();
 }
 
 void CBattle2D::TermForTalkScreen() {
     CBattle2D* hud = g_instance;
     if (!hud) return;
-    hud->messagePanel = MessagePanel{-1, 0, {0, 0}};
+    hud->messagePanel.HideSign();
     ReleaseFaceIconSheet();
     ReleasePortraitSheet();
     ReleaseHudGaugeSheet();
@@ -216,6 +216,7 @@ void CBattle2D::StepMembers() {
         case EHudPart::NoticePanel: noticePanel.Update(); break;
         case EHudPart::Caption: caption.Update(); break;
         case EHudPart::FieldMarks: fieldMarks.Update(); break;
+        case EHudPart::MessagePanel: messagePanel.Update(); break;
         case EHudPart::OperationGuide: guide.SetAnchor(60.0f, 980.0f); break;
         default: break;
         }
@@ -427,6 +428,7 @@ CObjectiveAnnouncement* CBattle2D::GetObjectiveAnnouncement() {
 }
 CDefeatPanel* CBattle2D::GetDefeatPanel() { return g_instance ? &g_instance->defeatPanel : nullptr; }
 CArmsOperateDisplay* CBattle2D::GetArmsOperateDisplay() { return g_instance ? &g_instance->armsOperate : nullptr; }
+CBattleMessagePanel* CBattle2D::GetMessagePanel() { return g_instance ? &g_instance->messagePanel : nullptr; }
 CBattleCaption* CBattle2D::GetCaption() { return g_instance ? &g_instance->caption : nullptr; }
 CTargetPointer* CBattle2D::GetTargetPointer() { return g_instance ? &g_instance->worldPointer : nullptr; }
 CBattleNoticePanel* CBattle2D::GetNoticePanel() { return g_instance ? &g_instance->noticePanel : nullptr; }

@@ -9,6 +9,7 @@
 // and the screen commands read; each still has its slot in the stepping order, which
 // the optional trace shows.
 #include "game/ui/hud/BattleCaption.h"
+#include "game/ui/hud/BattleMessagePanel.h"
 #include "game/ui/hud/BattleNoticePanel.h"
 #include "game/ui/hud/DamagePopupLayer.h"
 #include "game/ui/hud/FieldMarkLayer.h"
@@ -165,6 +166,7 @@ public:
     static CBattleNoticePanel* GetNoticePanel();
     static CTargetPointer* GetTargetPointer();
     static CBattleCaption* GetCaption();
+    static CBattleMessagePanel* GetMessagePanel();
 
     // --- members ---
     CBattleMiniMap miniMap;
@@ -179,11 +181,12 @@ public:
     CArmsOperateDisplay armsOperate;
     CBattleNoticePanel noticePanel;
     CTargetPointer worldPointer;
+    CBattleMessagePanel messagePanel;
     CBattleCaption caption;
     COperationGuide guide;
 
-    // The fields of the unit target pointer, the message panel's sign and the skill
-    // palette that the screen commands write.
+    // The fields of the unit target pointer and the skill palette that the screen
+    // commands write.
     struct TargetPointer {
         std::int32_t unitSlot; // -1 none
         std::int32_t frames;
@@ -198,11 +201,6 @@ public:
         std::int32_t gateIndex;
         std::uint32_t gateState;
     } mainPart{};
-    struct MessagePanel {
-        std::int32_t pictureIndex; // shown below 12
-        std::uint32_t elapsedFrames;
-        std::uint8_t holdBytes[2];
-    } messagePanel{};
     std::int32_t partFadeCounters[2]{};
     // The skill palette the shortcuts drive: slots 0..3 are panel rows 0..3.
     struct SkillPalette {

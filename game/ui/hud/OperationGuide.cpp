@@ -3,10 +3,10 @@
 #include "game/data/GameTextSet.h"
 #include "game/data/TextLanguage.h"
 #include "game/ui/TextDrawer.h"
+#include "game/ui/hud/HudText.h"
 #include "game/ui/prim/PrimDrawList.h"
 #include "game/ui/window/TextSteps.h"
 
-#include <cstring>
 
 namespace {
 
@@ -16,31 +16,11 @@ constexpr std::uint32_t kJoinedKindRows[9] = {3957, 3952, 3950, 3954, 3953, 3955
 constexpr std::int32_t kBarSprite = 30;
 constexpr std::uint32_t kBarStyle = 8;
 constexpr std::int32_t kTextColour = 14, kTextOutline = 15;
-constexpr float kBarTop = 968.0f, kLineY = 980.0f, kScreenWidth = 1920.0f, kGlyph = 32.0f;
+constexpr float kBarTop = 968.0f, kLineY = 980.0f, kGuideScreenWidth = 1920.0f, kGuideGlyph = 32.0f;
 
 const char* GuideRow(std::uint32_t row) {
     const char* text = GameTextSet().GetGameText(row);
     return text ? text : "";
-}
-
-// Bytes of the character starting at p: in the drawer's decoding, or UTF-8's lead byte
-// without a drawer; at least 1 so a stray byte still moves on.
-std::uint32_t CharBytes(const char* p) {
-    DecodedChar c{};
-    if (const CTextDrawer* drawer = CTextDrawer::Get()) drawer->DecodeChar(p, c);
-    else CTextDrawer::DecodeUtf8Char(p, c);
-    return c.byteCount > 0 ? c.byteCount : 1;
-}
-
-// Appends whole characters of text while they fit before the terminator.
-void AppendWhole(char* out, std::uint32_t capacity, std::uint32_t* length, const char* text) {
-    for (const char* p = text; *p;) {
-        const std::uint32_t n = CharBytes(p);
-        if (std::strlen(p) < n || *length + n >= capacity) return;
-        std::memcpy(out + *length, p, n);
-        *length += n;
-        p += n;
-    }
 }
 
 } // namespace
@@ -55,15 +35,6 @@ void COperationGuide::Add(const char* text) {
     if (lineCount < kLines) lines[lineCount++] = text;
 }
 
-void JoinGuideTexts(char* out, std::uint32_t capacity, const char* first, const char* second, bool spaced) {
-    if (capacity == 0) return;
-    std::uint32_t length = 0;
-    AppendWhole(out, capacity, &length, first);
-    if (spaced) AppendWhole(out, capacity, &length, " ");
-    AppendWhole(out, capacity, &length, second);
-    out[length] = '\0';
-}
-
 void COperationGuide::SetGuide(std::int32_t kind) {
     Clear();
     switch (kind) {
@@ -76,7 +47,7 @@ void COperationGuide::SetGuide(std::int32_t kind) {
     case 15: Add(GuideRow(4316)); break;
     default:
         if (kind >= 5 && kind <= 13) {
-            JoinGuideTexts(composed, kComposedBytes, GuideRow(kJoinedRow), GuideRow(kJoinedKindRows[kind - 5]),
+            JoinWholeCharacters(composed, kComposedBytes, GuideRow(kJoinedRow), GuideRow(kJoinedKindRows[kind - 5]),
                            IsLatinScriptLanguage());
             Add(composed);
             Add(GuideRow(kCloseRow));
@@ -89,17 +60,17 @@ void COperationGuide::DrawBar() {
     float widths[kLines] = {};
     float width = kBarBase;
     for (std::uint32_t i = 0; i < lineCount; ++i) {
-        float extent[2] = {0.0f, kGlyph};
-        if (lines[i] && MeasureText(lines[i], kGlyph, extent)) widths[i] = extent[0];
+        float extent[2] = {0.0f, kGuideGlyph};
+        if (lines[i] && MeasureText(lines[i], kGuideGlyph, extent)) widths[i] = extent[0];
         width += widths[i] + (i > 0 ? kLineGap : 0.0f);
     }
     barWidth = width;
-    const float at[2] = {kScreenWidth - width, kBarTop};
+    const float at[2] = {kGuideScreenWidth - width, kBarTop};
     bar.SetFrame(at, width, kBarSprite, kBarStyle, 1.0f);
     QueueBlock(bar);
     CTextDrawer* drawer = CTextDrawer::Get();
-    const float size[2] = {kGlyph, kGlyph};
-    float x = kScreenWidth - width + 32.0f;
+    const float size[2] = {kGuideGlyph, kGuideGlyph};
+    float x = kGuideScreenWidth - width + 32.0f;
     for (std::uint32_t i = 0; i < lineCount; ++i) {
         glyphCounts[i] = 0;
         if (lines[i] && drawer) {

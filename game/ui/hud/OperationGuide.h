@@ -7,10 +7,6 @@
 
 #include <cstdint>
 
-// first, a space when spaced, then second into out: whole characters only while they fit
-// before the terminator, always terminated.
-void JoinGuideTexts(char* out, std::uint32_t capacity, const char* first, const char* second, bool spaced);
-
 class COperationGuide {
 public:
     static constexpr std::uint32_t kLines = 8;

@@ -21,7 +21,7 @@ constexpr std::uint32_t kPointerDef = 16;
 constexpr std::uint32_t kTownButtonCells[2] = {17, 18}, kButtonCells[2] = {19, 20};
 constexpr std::uint32_t kBButton = 0x200000u;
 constexpr std::int32_t kBeaconDef = 158;
-constexpr std::uint32_t kBeaconColour = 62, kPointerAdditive = 1;
+constexpr std::uint32_t kBeaconColour = 62, kBeaconGlowBlend = 1;
 
 void SetNoPosition(float v[4]) { v[0] = v[1] = v[2] = v[3] = -1.0f; }
 
@@ -30,7 +30,7 @@ bool ProjectView0(const float position[4], float out[4]) {
     return GetUIProjection(matrix, bounds) && ProjectToScreen(out, position, matrix, bounds, false, false);
 }
 
-void CentreSprite(CPrimSprt& sprite, const SpriteDef& def, const TextureList* sheet, PrimVec2 centre, float depth) {
+void CentrePointerSprite(CPrimSprt& sprite, const SpriteDef& def, const TextureList* sheet, PrimVec2 centre, float depth) {
     sprite.SetSprite(&def, sheet);
     sprite.rect[0] = centre.x - def.w / 2.0f;
     sprite.rect[1] = centre.y - def.h / 2.0f;
@@ -94,8 +94,8 @@ void CTargetPointer::DrawPrompt() {
     const bool town = env && !env->IsCombatScene();
     const std::uint32_t* cells = town && pads && pads->GetDecideMask() == kBButton ? kTownButtonCells : kButtonCells;
     const std::uint32_t cell = cells[(promptCounter / 20) % 2];
-    CentreSprite(prompt[0], HudGaugeSpriteDef(cell), HudGaugeSheet, PrimVec2{at[0], at[1] - 70.0f}, kPromptDepth);
-    CentreSprite(prompt[1], HudGaugeSpriteDef(kPointerDef), HudGaugeSheet, PrimVec2{at[0], at[1] - 24.0f}, kPromptDepth);
+    CentrePointerSprite(prompt[0], HudGaugeSpriteDef(cell), HudGaugeSheet, PrimVec2{at[0], at[1] - 70.0f}, kPromptDepth);
+    CentrePointerSprite(prompt[1], HudGaugeSpriteDef(kPointerDef), HudGaugeSheet, PrimVec2{at[0], at[1] - 24.0f}, kPromptDepth);
     if (CPrimDrawList* list = CPrimDrawList::Get()) list->Add(prompt, CPrimDrawList::kNoLayer);
 }
 
@@ -103,10 +103,10 @@ void CTargetPointer::DrawBeacon() {
     if (beaconPosition[3] < 0.0f || !HudSheet) return;
     float at[4];
     if (!ProjectView0(beaconPosition, at)) return;
-    CentreSprite(beacon[0], GetHudSheetSprite(kBeaconDef), HudSheet, PrimVec2{at[0], at[1] - 30.0f}, at[2]);
+    CentrePointerSprite(beacon[0], GetHudSheetSprite(kBeaconDef), HudSheet, PrimVec2{at[0], at[1] - 30.0f}, at[2]);
     beacon[0].color = GetUIColor(kBeaconColour);
     beacon[1] = beacon[0];
-    beacon[1].SetBlendMode(kPointerAdditive);
+    beacon[1].SetBlendMode(kBeaconGlowBlend);
     const float pulse = std::cos(static_cast<float>(beaconPhase) / static_cast<float>(kBeaconPeriod) * 6.2831853f);
     beacon[1].color.a = static_cast<std::uint8_t>((pulse * 0.5f + 0.5f) * 255.0f);
     if (CPrimDrawList* list = CPrimDrawList::Get()) list->Add(beacon, CPrimDrawList::kNoLayer);

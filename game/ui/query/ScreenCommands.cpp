@@ -162,12 +162,11 @@ void ShowTwoUnitPromptAlt(std::uint32_t unitA, std::uint32_t unitB) {
 }
 
 void ShowMessagePicture(std::int32_t pictureIndex, bool hold) {
-    if (CBattle2D* hud = GetBattle2D())
-        hud->messagePanel = CBattle2D::MessagePanel{pictureIndex, 0, {hold ? std::uint8_t{1} : std::uint8_t{0}, hold ? std::uint8_t{1} : std::uint8_t{0}}};
+    if (CBattle2D* hud = GetBattle2D()) hud->messagePanel.ShowSign(pictureIndex, hold);
 }
 
 void ClearMessagePicture() {
-    if (CBattle2D* hud = GetBattle2D()) hud->messagePanel = CBattle2D::MessagePanel{-1, 0, {0, 0}};
+    if (CBattle2D* hud = GetBattle2D()) hud->messagePanel.HideSign();
 }
 
 void RaisePlayerStateBit0() { RaisePlayerStateBit(0, 0); }

@@ -1,8 +1,11 @@
 #include "game/battle/BattleEnv.h"
+#include "game/sound/SoundPlay.h"
 #include "game/ui/hud/Battle2D.h"
 #include "game/ui/hud/BattleCaption.h"
-#include "game/ui/hud/OperationGuide.h"
+#include "game/ui/hud/BattleMessagePanel.h"
 #include "game/ui/hud/HudSheets.h"
+#include "game/ui/hud/HudText.h"
+#include "game/ui/hud/OperationGuide.h"
 #include "game/ui/hud/StatusIconSheets.h"
 #include "game/ui/prim/PrimDrawList.h"
 #include "source/system/FrameStep.h"
@@ -10,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -340,10 +344,72 @@ TEST_F(OperationGuideTest, AnEmptyGuideStillDrawsItsBarAndJoinedTextsStopAtAWhol
     std::string longer;
     for (int i = 0; i < 40; ++i) longer += "\xC3\xA9";
     char out[COperationGuide::kComposedBytes];
-    JoinGuideTexts(out, sizeof out, "Press", longer.c_str(), true);
+    JoinWholeCharacters(out, sizeof out, "Press", longer.c_str(), true);
     EXPECT_EQ(std::strlen(out), 5u + 1u + 2u * 28u) << "63 bytes would split a character";
-    JoinGuideTexts(out, sizeof out, "ab", "cd", false);
+    JoinWholeCharacters(out, sizeof out, "ab", "cd", false);
     EXPECT_STREQ(out, "abcd");
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::uint32_t> g_panelSounds;
+void HearPanelSound(std::uint32_t id) { g_panelSounds.push_back(id); }
+
+TEST(BattleMessagePanelTest, AHeadlineKeepsWholeCharactersWithinItsFieldAndRunsEightShownAndClosingFrames) {
+    SetFrameStep(1);
+    CBattleMessagePanel panel;
+    std::string longer;
+    for (int i = 0; i < 100; ++i) longer += "\xC3\xA9"; // 200 bytes
+    g_panelSounds.clear();
+    SetFixedSoundObserver(HearPanelSound);
+    panel.ShowHeadline(longer.c_str());
+    SetFixedSoundObserver(nullptr);
+    EXPECT_EQ(g_panelSounds, std::vector<std::uint32_t>{24});
+    EXPECT_EQ(std::strlen(panel.headline), 126u) << "127 bytes would split a character";
+    std::vector<std::uint32_t> states;
+    for (int i = 0; i < 8 + 210 + 4; ++i) {
+        states.push_back(panel.headlineState);
+        panel.Update();
+    }
+    EXPECT_EQ(std::count(states.begin(), states.end(), 1u), 8);
+    EXPECT_EQ(std::count(states.begin(), states.end(), 2u), 210);
+    EXPECT_EQ(std::count(states.begin(), states.end(), 3u), 4);
+    EXPECT_EQ(panel.headlineState, 0u);
+}
+
+TEST(BattleMessagePanelTest, TheSameNoticeStaysAnotherNinetyFramesAndTheSignShowsOnceReleased) {
+    SetFrameStep(1);
+    CBattleMessagePanel panel;
+    panel.ShowTextId(300, false);
+    panel.Update(); // shown
+    for (int i = 0; i < 80; ++i) panel.Update();
+    panel.ShowTextId(300, false);
+    for (int i = 0; i < 80; ++i) panel.Update();
+    EXPECT_EQ(panel.noticeState, 2u) << "renewed while shown";
+    for (int i = 0; i < 10; ++i) panel.Update();
+    EXPECT_EQ(panel.noticeState, 3u);
+    panel.Update();
+    EXPECT_EQ(panel.noticeId, -1);
+    panel.ShowTextId(301, true);
+    panel.ShowTextId(301, true); // opening: nothing
+    EXPECT_EQ(panel.noticeState, 1u);
+
+    panel.ShowSign(11, true);
+    EXPECT_FALSE(panel.IsResultSignShown()) << "held";
+    panel.ReleaseHeld();
+    EXPECT_EQ(panel.signHeld, 1) << "still hidden";
+    panel.ReleaseSign();
+    panel.ReleaseHeld();
+    EXPECT_TRUE(panel.IsResultSignShown());
+    panel.Update();
+    EXPECT_EQ(panel.signFrames, 1u);
+    panel.Reset();
+    EXPECT_EQ(panel.noticeState, 0u);
+    EXPECT_TRUE(panel.IsResultSignShown()) << "a reset leaves the sign";
+    panel.HideSign();
+    EXPECT_FALSE(panel.IsSignVisible());
 }
 
 } // namespace

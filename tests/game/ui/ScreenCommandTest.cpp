@@ -115,9 +115,9 @@ TEST_F(ScreenCommandTest, HudCommands) {
     EXPECT_EQ(hud.twoUnitPrompt.flag, 1);
     EXPECT_EQ(hud.twoUnitPrompt.secondFlag, 1);
     ShowMessagePicture(2, true);
-    EXPECT_EQ(hud.messagePanel.holdBytes[1], 1);
+    EXPECT_EQ(hud.messagePanel.signHeld, 1);
     ClearMessagePicture();
-    EXPECT_EQ(hud.messagePanel.pictureIndex, -1);
+    EXPECT_EQ(hud.messagePanel.signId, -1);
     hud.partFadeCounters[0] = 40;
     hud.partFadeCounters[1] = 7;
     CapFirstPartFade();
