@@ -41,6 +41,7 @@ void CPlaceholderBattleFrame::OnBegin() {
     m_scene->PlaceUnits();
     SetLoadingProgress(4, kLoadSteps);
     BeginBattleSceneSound();
+    m_hud.Begin();
     SetLoadingProgress(kLoadSteps, kLoadSteps);
 }
 
@@ -57,6 +58,7 @@ void CPlaceholderBattleFrame::Update() {
     StepBattleSceneManagers();
     m_renderManager->PublishUpdate();
     RecordActorDrawing();
+    m_hud.Step();
 }
 
 // The render record step of the actors for view 0: their character-shader passes.
@@ -103,6 +105,7 @@ void CPlaceholderBattleFrame::OnEnd() {
     DestroyLoadingDisplay();
     RemoveLoadingMovieSource();
     if (!m_running) return;
+    m_hud.End();
     EndBattleSceneSound();
     ReleaseActionModelWork();
     m_scene->RecordSeparation();

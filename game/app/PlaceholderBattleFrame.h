@@ -2,9 +2,10 @@
 // The stand-in for the battle scene's frame: a blank frame that runs the action
 // system's scene as the battle scene will (initialised at the start, its phases in
 // the battle step's order each step, cleared and reset at the end) over the stand-in
-// battle world and its two units.
+// battle world and its two units, with the battle HUD over them.
 #include "game/app/BattleSceneStandIn.h"
 #include "game/app/PlaceholderFrame.h"
+#include "game/app/StandInHud.h"
 
 #include <memory>
 
@@ -15,6 +16,7 @@ public:
     explicit CPlaceholderBattleFrame(std::uint32_t steps) : CPlaceholderFrame(steps, false) {}
 
     void Update() override;
+    void Draw() override { m_hud.Draw(); }
     void OnBegin() override;
     void OnEnd() override;
 
@@ -27,4 +29,5 @@ private:
     std::unique_ptr<CBattleSceneStandIn> m_scene;
     // The render manager the actors draw through while the frame runs.
     std::unique_ptr<CRenderManager> m_renderManager;
+    CStandInHud m_hud;
 };

@@ -63,7 +63,7 @@ struct CMoviecapFixData {
 struct CCutInHelpFixData {
     static constexpr std::uint32_t kStoredSize = 3;
     std::int8_t topic; // 0..49
-    std::uint8_t layout; // 1: with a picture
+    std::uint8_t layout; // 1: wide text without a picture
     std::int8_t picture; // negative: none
 
     void Reset();

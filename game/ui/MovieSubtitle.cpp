@@ -104,7 +104,8 @@ void CMovieSubtitle::Update(std::uint32_t time, std::uint32_t advance) {
     m_nextCue = latin ? 0 : chosen;
 }
 
-void CMovieSubtitle::Layout(const char* text) {
+std::uint32_t LayoutCentredCaption(CPrimSprt* glyphs, std::uint32_t count, const char* text, float* blockX,
+                                   float* blockY) {
     const bool latin = IsLatinScriptLanguage();
     const float maxWidth = latin ? kSubtitleLatinWidth : kSubtitleScreenWidth;
     const float size[2] = {kSubtitleGlyphSize, kSubtitleGlyphSize};
@@ -112,16 +113,18 @@ void CMovieSubtitle::Layout(const char* text) {
     CTextDrawer* drawer = CTextDrawer::Get();
     if (drawer) drawer->Measure(text, size, 0.0f, extent, maxWidth);
     // One block centred on the screen that grows upwards around line 930.
-    m_blockX = latin ? kSubtitleScreenWidth * 0.5f : (kSubtitleScreenWidth - extent[0]) * 0.5f;
-    m_blockY = kSubtitleLine - (extent[1] - kSubtitleGlyphSize) * 0.5f;
-    m_glyphCount = 0;
-    if (drawer) {
-        const float at[2] = {m_blockX, m_blockY};
-        drawer->Begin(at, size, kSubtitleTopColor, kSubtitleBottomColor);
-        drawer->wrapWidth = maxWidth;
-        if (latin) drawer->align = 1;
-        m_glyphCount = drawer->Draw(m_glyphs, text, kMaxGlyphs);
-    }
+    *blockX = latin ? kSubtitleScreenWidth * 0.5f : (kSubtitleScreenWidth - extent[0]) * 0.5f;
+    *blockY = kSubtitleLine - (extent[1] - kSubtitleGlyphSize) * 0.5f;
+    if (!drawer) return 0;
+    const float at[2] = {*blockX, *blockY};
+    drawer->Begin(at, size, kSubtitleTopColor, kSubtitleBottomColor);
+    drawer->wrapWidth = maxWidth;
+    if (latin) drawer->align = 1;
+    return drawer->Draw(glyphs, text, count);
+}
+
+void CMovieSubtitle::Layout(const char* text) {
+    m_glyphCount = LayoutCentredCaption(m_glyphs, kMaxGlyphs, text, &m_blockX, &m_blockY);
     m_state = kShown;
 }
 

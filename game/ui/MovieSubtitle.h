@@ -63,3 +63,10 @@ private:
     CXLSBinary m_table;
     bool m_textLoaded = false;
 };
+
+// One block of text centred on the screen that grows upwards around line 930, in
+// glyphs of 48 (scaled as the drawer scales its language), wrapped at 1632 in the
+// Latin-script languages: the movie subtitles' layout, which the battle caption shares.
+// Answers the glyphs used; 0 without a text drawer.
+std::uint32_t LayoutCentredCaption(CPrimSprt* glyphs, std::uint32_t count, const char* text, float* blockX,
+                                   float* blockY);

@@ -6,8 +6,8 @@
 #include "game/battle/PlayerManager.h"
 #include "game/data/BattleFixData.h"
 #include "game/data/GameSaveData.h"
+#include "game/ui/hud/Battle2D.h"
 #include "game/ui/query/BarManager.h"
-#include "game/ui/query/Battle2D.h"
 #include "game/ui/query/CampScreens.h"
 #include "game/ui/query/SkillShortcuts.h"
 #include "game/ui/query/WorldMapShow.h"
@@ -18,14 +18,6 @@ namespace {
 
 constexpr std::uint64_t kWorldMapBattleFlag = 1ull << 30;
 constexpr std::uint32_t kWorldMapOpenedBit = 1u << 3;
-constexpr std::int32_t kSeenNotices = 50;
-
-// The panel's show step: a notice of the first fifty counts as seen once shown.
-void ShowNotice(CBattle2D::NoticePanel& panel, std::int32_t noticeId) {
-    panel.shown = SBattle2DNotice{1, noticeId};
-    CPlayRecord* record = noticeId < kSeenNotices ? GetPlayRecordBlock() : nullptr;
-    if (record) record->words4968[noticeId / 32] |= 1u << (noticeId % 32);
-}
 
 void RaisePlayerStateBit(std::uint32_t bit, std::uint32_t part) {
     if (CPlayerManager* players = CPlayerManager::GetInstance()) players->SetStateBit(0, bit, true);
@@ -129,21 +121,7 @@ void CloseWorldMap() {
 }
 
 void AddNotice(std::int32_t noticeId) {
-    CBattle2D* hud = GetBattle2D();
-    if (!hud || noticeId < 0) return;
-    CBattle2D::NoticePanel& panel = hud->noticePanel;
-    if (panel.state >= 2 && !panel.busy) {
-        ShowNotice(panel, noticeId);
-        return;
-    }
-    for (const SBattle2DNotice& n : panel.queue)
-        if (n.kind < 2 && n.id == noticeId) return;
-    for (SBattle2DNotice& n : panel.queue) {
-        if (n.kind >= 2) {
-            n = SBattle2DNotice{1, noticeId};
-            return;
-        }
-    }
+    if (CBattle2D* hud = GetBattle2D()) hud->noticePanel.Enqueue(1, noticeId);
 }
 
 bool SetTargetPointerUnit(std::int32_t unitSlot) {
@@ -184,12 +162,11 @@ void ShowTwoUnitPromptAlt(std::uint32_t unitA, std::uint32_t unitB) {
 }
 
 void ShowMessagePicture(std::int32_t pictureIndex, bool hold) {
-    if (CBattle2D* hud = GetBattle2D())
-        hud->messagePanel = CBattle2D::MessagePanel{pictureIndex, 0, {hold ? std::uint8_t{1} : std::uint8_t{0}, hold ? std::uint8_t{1} : std::uint8_t{0}}};
+    if (CBattle2D* hud = GetBattle2D()) hud->messagePanel.ShowSign(pictureIndex, hold);
 }
 
 void ClearMessagePicture() {
-    if (CBattle2D* hud = GetBattle2D()) hud->messagePanel = CBattle2D::MessagePanel{-1, 0, {0, 0}};
+    if (CBattle2D* hud = GetBattle2D()) hud->messagePanel.HideSign();
 }
 
 void RaisePlayerStateBit0() { RaisePlayerStateBit(0, 0); }

@@ -8,7 +8,7 @@
 #include "game/data/SkillFixData.h"
 #include "game/data/CharacterFixData.h"
 #include "game/data/UnitKey.h"
-#include "game/ui/query/Battle2D.h"
+#include "game/ui/hud/Battle2D.h"
 #include "source/system/FrameStep.h"
 
 namespace {

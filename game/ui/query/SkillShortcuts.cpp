@@ -5,7 +5,7 @@
 #include "game/data/BattleFixData.h"
 #include "game/ui/query/CampScreens.h"
 #include "game/data/BonusValues.h"
-#include "game/ui/query/Battle2D.h"
+#include "game/ui/hud/Battle2D.h"
 #include "game/ui/query/SkillQueries.h"
 
 namespace {

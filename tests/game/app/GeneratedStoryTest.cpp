@@ -151,6 +151,10 @@ TEST_F(GeneratedStory, TheStandInBattleSpawnsHitsAndDefeatsUnitsOfTheTestBattle)
                         "result -1"),
               std::string::npos)
         << text;
+    // The HUD shows the hits' losses as damage numbers over the enemies.
+    EXPECT_NE(text.find("Battle HUD : "), std::string::npos) << text;
+    EXPECT_EQ(text.find(", 0 damage numbers posted"), std::string::npos) << text;
+    EXPECT_EQ(text.find("at most 0 drawn"), std::string::npos) << text;
     CMain::Instance()->Term();
 }
 

@@ -1,7 +1,7 @@
 // The camp and battle-HUD commands, each with and without the screen object it needs.
 #include "engine/math/MathTypes.h"
 #include "game/ui/query/BarManager.h"
-#include "game/ui/query/Battle2D.h"
+#include "game/ui/hud/Battle2D.h"
 #include "game/ui/query/CampScreens.h"
 #include "game/ui/query/ScreenCommands.h"
 #include "game/ui/query/WorldMapShow.h"
@@ -20,7 +20,6 @@ protected:
     static CBattle2D FreshHud() {
         CBattle2D hud{};
         hud.targetPointer.unitSlot = -1;
-        for (SBattle2DNotice& n : hud.noticePanel.queue) n = SBattle2DNotice{2, -1};
         return hud;
     }
 };
@@ -95,18 +94,19 @@ TEST_F(ScreenCommandTest, HudCommands) {
     hud.targetPointer.frames = 0;
     EXPECT_FALSE(IsTargetPointerShown());
 
-    hud.noticePanel.state = 1; // busy: queued
+    hud.noticePanel.Start(1, 1); // a notice is current: the rest queue
     AddNotice(4);
     AddNotice(4);
     AddNotice(6);
     EXPECT_EQ(hud.noticePanel.queue[0].id, 4);
     EXPECT_EQ(hud.noticePanel.queue[1].id, 6) << "the same notice is queued once";
-    EXPECT_EQ(hud.noticePanel.queue[2].kind, 2u);
+    EXPECT_GT(hud.noticePanel.queue[2].kind, 1u);
     for (std::int32_t id = 10; id < 20; ++id) AddNotice(id); // past the queue: dropped
     EXPECT_EQ(hud.noticePanel.queue[7].id, 15);
-    hud.noticePanel.state = 2;
+    hud.noticePanel.Close();
     AddNotice(30);
-    EXPECT_EQ(hud.noticePanel.shown.id, 30) << "an idle panel shows it at once";
+    EXPECT_EQ(hud.noticePanel.noticeId, 30) << "an idle panel starts it at once";
+    EXPECT_EQ(hud.noticePanel.kind, 1u);
 
     ShowTwoUnitPrompt(3, 536, 1); // both units needed
     EXPECT_EQ(hud.twoUnitPrompt.frames, 0);
@@ -115,9 +115,9 @@ TEST_F(ScreenCommandTest, HudCommands) {
     EXPECT_EQ(hud.twoUnitPrompt.flag, 1);
     EXPECT_EQ(hud.twoUnitPrompt.secondFlag, 1);
     ShowMessagePicture(2, true);
-    EXPECT_EQ(hud.messagePanel.holdBytes[1], 1);
+    EXPECT_EQ(hud.messagePanel.signHeld, 1);
     ClearMessagePicture();
-    EXPECT_EQ(hud.messagePanel.pictureIndex, -1);
+    EXPECT_EQ(hud.messagePanel.signId, -1);
     hud.partFadeCounters[0] = 40;
     hud.partFadeCounters[1] = 7;
     CapFirstPartFade();
@@ -217,14 +217,11 @@ TEST_F(ScreenCommandDataTest, TheWorldMapNoticesAndPlayerBitsReachTheirRecords) 
     EXPECT_EQ(block->flagWords3428[0], (1u << 9) | (1u << 3)) << "closing keeps the mark";
 
     static CBattle2D hud{};
-    for (SBattle2DNotice& n : hud.noticePanel.queue) n = SBattle2DNotice{2, -1};
     SetBattle2D(&hud);
-    hud.noticePanel.state = 2;
     AddNotice(33);
     AddNotice(50);
     EXPECT_EQ(block->playRecord.words4968[1], 1u << 1) << "notice 33 seen, 50 outside the set";
-    hud.noticePanel.state = 1;
-    AddNotice(2);
+    AddNotice(2); // notice 33 is still current
     EXPECT_EQ(block->playRecord.words4968[0], 0u) << "a queued notice is not seen yet";
 
     hud.partFadeCounters[0] = 11;

@@ -3,7 +3,7 @@
 #include "game/battle/Battle.h"
 #include "game/data/CharacterRecord.h"
 #include "game/data/SkillFixData.h"
-#include "game/ui/query/Battle2D.h"
+#include "game/ui/hud/Battle2D.h"
 #include "game/ui/query/SkillQueries.h"
 #include "source/system/FrameStep.h"
 #include "tests/game/ui/QueryFixture.h"
@@ -170,7 +170,7 @@ TEST_F(SkillQueryTest, CostsReductionsAndRowBytes) {
 
 } // namespace querytest
 
-#include "game/ui/query/Battle2D.h"
+#include "game/ui/hud/Battle2D.h"
 #include "game/ui/query/SkillShortcuts.h"
 
 #include <string>

@@ -5,11 +5,14 @@
 #include "engine/graphics/Texture.h"
 #include "game/ui/hud/ArmsHud.h"
 #include "game/ui/hud/BannerPattern.h"
+#include "game/ui/hud/DamagePopupLayer.h"
 #include "game/ui/hud/HudSheets.h"
 #include "game/ui/hud/OrbGauge.h"
 #include "game/ui/hud/SkillPalette.h"
 #include "game/ui/hud/UnitGauges.h"
 #include "tests/game/ui/gl/UiGlFixture.h"
+#include "tests/game/ui/HudViewStandIn.h"
+#include "tests/game/ui/gl/UiGolden.h"
 #include "tools/datagen/HudSheetWriter.h"
 
 namespace {
@@ -232,6 +235,50 @@ TEST_F(HudGlTest, TheBannerTargetHoldsThePatternOnlyUnderItsMask) {
                                                 << got.g << " " << got.b;
     }
     if (HasFailure()) WritePpm("banner.ppm");
+}
+
+// The world pass's damage numbers over a cleared depth buffer, as over the scene: a
+// near hit of 1234 mid-bounce, a farther and smaller 56, a recovery of 7 and a zero
+// (its label only), each in its colour, with their labels.
+TEST_F(HudGlTest, DamageNumbersBounceInTheirColoursAndShrinkWithDistance) {
+    if (!StartUi()) OVT_GL_CONTEXT_MISSING("the run log says why");
+    HudSheet = MakeSheet("hud.txt", &hudPixels);
+    HudGaugeSheet = MakeSheet("hud_gauge.txt", &gaugePixels);
+    ASSERT_NE(HudSheet, nullptr);
+    ASSERT_NE(HudGaugeSheet, nullptr);
+    SetUIViewQuery(ForwardHudView);
+    auto layer = std::make_unique<CDamagePopupLayer>();
+    const float nearHit[3] = {-500.0f, 100.0f, 700.0f}, farHit[3] = {300.0f, 150.0f, 1700.0f};
+    const float healed[3] = {-300.0f, -250.0f, 700.0f}, missed[3] = {450.0f, -250.0f, 700.0f};
+    layer->AddPopup(1234, nearHit, 0.0f, 536, {0, 0, 0, 0}, false, false);
+    layer->AddPopup(56, farHit, 0.0f, 536, {0, 0, 0, 0}, false, false);
+    layer->AddPopup(7, healed, 0.0f, 536, {0, 1, 0, 0}, false, false);
+    layer->AddPopup(0, missed, 0.0f, 536, {0, 0, 0, 0}, false, false);
+    for (int i = 0; i < 8; ++i) layer->Update();
+    // Colour and depth cleared (the colour flags and both depth-stencil flags).
+    ASSERT_TRUE(BeginSceneRender(0x3F, 0xFF000000u, 1.0f, 0));
+    list->SetDefaultLayer(2);
+    layer->Draw();
+    list->ClearDefaultLayer();
+    list->DrawLayer(2);
+    Present();
+    SetUIViewQuery(nullptr);
+    ASSERT_EQ(layer->drawSetsUsed, 4u);
+
+    // The near number's digits span virtual x 356..565 above y 440: ink there.
+    std::uint32_t lit = 0;
+    for (int y = 115; y < 147; ++y) {
+        for (int x = 119; x < 188; ++x) {
+            const UiRgb c = Pixel(x, y);
+            lit += c.r + c.g + c.b > 150 ? 1u : 0u;
+        }
+    }
+    EXPECT_GT(lit, 300u) << "the digits show";
+    const UiRgb corner = Pixel(5, 5);
+    EXPECT_EQ(corner.r + corner.g + corner.b, 0) << "nothing else";
+    // Edges may move a pixel here and there: at most 64 pixels beyond the tolerance.
+    uigltest::CompareWithGolden(*this, OVT_GOLDEN_DIR, "damage_numbers", 64u);
+    if (HasFailure()) WritePpm("damage_numbers.ppm");
 }
 
 } // namespace

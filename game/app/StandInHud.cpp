@@ -1,0 +1,140 @@
+#include "game/app/StandInHud.h"
+
+#include "game/battle/Battle.h"
+#include "game/battle/BattleEnv.h"
+#include "game/ui/hud/Battle2D.h"
+#include "game/ui/prim/UIServices.h"
+#include "source/system/LogFile.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr std::uint64_t kHudActiveFlag = 1ull << 29;
+// The stand-in camera: over the field's middle, looking along +z, 1 screen pixel for 2
+// world units across, depth spread over 10,000 units in front of it.
+constexpr float kViewCentre[3] = {33400.0f, 0.0f, 32000.0f};
+constexpr float kJointHeight = 120.0f;
+
+bool StandInView(UIViewInfo* out) {
+    std::memset(out, 0, sizeof(*out));
+    float* m = out->worldToScreen;
+    m[0] = 0.5f;
+    m[5] = -0.5f;
+    m[9] = -0.15f;
+    m[10] = 1.0f / 10000.0f;
+    m[12] = 960.0f - kViewCentre[0] * 0.5f;
+    m[13] = 700.0f + kViewCentre[2] * 0.15f;
+    m[14] = (3000.0f - kViewCentre[2]) / 10000.0f;
+    m[15] = 1.0f;
+    out->cameraPosition[0] = kViewCentre[0];
+    out->cameraPosition[1] = 1500.0f;
+    out->cameraPosition[2] = kViewCentre[2] - 3000.0f;
+    out->cameraPosition[3] = 1.0f;
+    std::memcpy(out->lookAt, kViewCentre, sizeof(kViewCentre));
+    out->lookAt[3] = 1.0f;
+    return true;
+}
+
+const CArmy* ArmyAt(std::uint32_t slot) {
+    CBattle* battle = CBattle::GetInstance();
+    return battle && slot < CBattle::kArmyCount ? &battle->GetArmy(slot) : nullptr;
+}
+
+} // namespace
+
+bool CStandInHud::IsPresent(std::uint32_t slot) const {
+    const CArmy* army = ArmyAt(slot);
+    return army && army->IsActive() && army->IsOnSide();
+}
+
+bool CStandInHud::IsDisplayable(std::uint32_t slot) const {
+    const CArmy* army = ArmyAt(slot);
+    return army && army->IsAlive();
+}
+
+std::uint32_t CStandInHud::GetSide(std::uint32_t slot) const {
+    const CArmy* army = ArmyAt(slot);
+    return army ? static_cast<std::uint32_t>(army->GetSide()) : 2u;
+}
+
+bool CStandInHud::GetReferenceJoint(std::uint32_t slot, float out[3]) const {
+    const CArmy* army = ArmyAt(slot);
+    if (!army || !army->IsActive()) return false;
+    const Vector4& at = army->GetPosition();
+    out[0] = at.x;
+    out[1] = at.y + kJointHeight;
+    out[2] = at.z;
+    return true;
+}
+
+std::uint32_t CStandInHud::GetPartyUnit(std::uint32_t partySlot) const {
+    const CBattle* battle = CBattle::GetInstance();
+    return battle ? battle->GetPartyUnitSlot(partySlot) : CDamagePopupLayer::kNoUnit;
+}
+
+bool CStandInHud::GetPosition(std::uint32_t slot, float out[3]) const {
+    if (!GetReferenceJoint(slot, out)) return false;
+    out[1] -= kJointHeight;
+    return true;
+}
+
+void CStandInHud::Begin() {
+    CBattle2D::Create();
+    m_running = CBattle2D::GetInstance() != nullptr;
+    if (!m_running) return;
+    m_initialised = CBattle2D::Init();
+    CBattle2D::Reset();
+    SetHudUnits(this);
+    SetUIViewQuery(StandInView);
+    if (CBattleEnv* env = CBattleEnv::GetInstance()) env->MergeFlags(kHudActiveFlag);
+    std::fill(std::begin(m_lastHp), std::end(m_lastHp), -1);
+}
+
+// Hit points lost since the last step, shown at once: the stand-in's hits come every
+// other step, so a summed number would wait out the whole short battle.
+void CStandInHud::PostLostHitPoints() {
+    CDamagePopupLayer* numbers = CBattle2D::GetDamagePopupLayer();
+    if (!numbers || !CBattle::GetInstance()) return;
+    for (std::uint32_t slot = 0; slot < CDamagePopupLayer::kUnits; ++slot) {
+        const CArmy* army = ArmyAt(slot);
+        const std::int32_t hp = army && army->IsActive() ? army->GetHp() : -1;
+        if (hp >= 0 && m_lastHp[slot] > hp) {
+            float at[3];
+            if (GetReferenceJoint(slot, at)) {
+                numbers->AddDamage(m_lastHp[slot] - hp, at, 0.0f, slot, 0, 0, 0, 0, 1);
+                ++m_numbersPosted;
+            }
+        }
+        m_lastHp[slot] = hp;
+    }
+}
+
+void CStandInHud::Step() {
+    if (!m_running) return;
+    PostLostHitPoints();
+    CBattle2D::Update();
+    CBattle2D::DrawWorld(0);
+    CBattle2D::DrawScreen();
+    if (const CDamagePopupLayer* numbers = CBattle2D::GetDamagePopupLayer())
+        m_mostDrawn = std::max(m_mostDrawn, numbers->drawSetsUsed);
+}
+
+void CStandInHud::Draw() {
+    if (!m_running) return;
+    CBattle2D::DrawWorldLayer(0);
+    CBattle2D::DrawScreenLayer();
+}
+
+void CStandInHud::End() {
+    if (!m_running) return;
+    LogPrintf(GetLog(), "Battle HUD : sheets %s, %u damage numbers posted, at most %u drawn at once\n",
+              m_initialised ? "loaded" : "missing", m_numbersPosted, m_mostDrawn);
+    if (CBattleEnv* env = CBattleEnv::GetInstance()) env->SetFlags(env->GetFlags() & ~kHudActiveFlag);
+    SetUIViewQuery(nullptr);
+    SetHudUnits(nullptr);
+    CBattle2D::Term();
+    CBattle2D::Destroy();
+    m_running = false;
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The battle HUD run as the battle scene will run it, over the stand-in battle: created
+// and initialised with the scene, stepped and recorded each step (world pass, then
+// screen pass), its two layers drawn in the frame, terminated and destroyed at the end.
+// It answers the HUD's unit questions from the battle's units and stands in for the
+// scene's camera with a fixed view over the field; a unit losing hit points shows the
+// loss as a damage number.
+#include "game/ui/hud/DamagePopupLayer.h"
+
+#include <cstdint>
+
+class CStandInHud final : public IHudUnits {
+public:
+    void Begin();
+    void Step();
+    void Draw();
+    void End();
+
+    bool IsPresent(std::uint32_t slot) const override;
+    bool IsDisplayable(std::uint32_t slot) const override;
+    std::uint32_t GetSide(std::uint32_t slot) const override;
+    bool GetReferenceJoint(std::uint32_t slot, float out[3]) const override;
+    bool UsesHitPositionPopups(std::uint32_t) const override { return false; }
+    bool KeepsPopupDepth(std::uint32_t) const override { return false; }
+    std::uint32_t GetPlayerUnit() const override { return 0; }
+    std::uint32_t GetPartyUnit(std::uint32_t partySlot) const override;
+    bool GetPosition(std::uint32_t slot, float out[3]) const override;
+    // No camera locks on and no party switch is offered in the stand-in.
+    std::uint32_t GetLockOnUnit() const override { return CDamagePopupLayer::kNoUnit; }
+    bool IsSwitchable(std::uint32_t) const override { return false; }
+    // The stand-in stage is a flat floor at height 0.
+    float GetGroundHeight(float, float) const override { return 0.0f; }
+
+private:
+    void PostLostHitPoints();
+
+    bool m_running = false;
+    bool m_initialised = false;
+    std::uint32_t m_numbersPosted = 0;
+    std::uint32_t m_mostDrawn = 0;
+    std::int32_t m_lastHp[CDamagePopupLayer::kUnits] = {};
+};

@@ -1,0 +1,434 @@
+#include "game/ui/hud/Battle2D.h"
+
+#include "game/battle/BattleEnv.h"
+#include "game/data/BattleFixData.h"
+#include "game/ui/HeapInstance.h"
+#include "game/ui/hud/HudSheets.h"
+#include "game/ui/hud/MenuSheets.h"
+#include "game/ui/hud/StatusIconSheets.h"
+#include "game/ui/prim/PrimDrawList.h"
+#include "game/ui/query/CampScreens.h"
+#include "game/ui/query/WorldMapShow.h"
+#include "source/system/FrameStep.h"
+#include "source/system/GameHooks.h"
+
+#include <atomic>
+
+namespace {
+
+CBattle2D* g_instance = nullptr;
+CBattle2D* g_published = nullptr;
+IBattle2DScene* g_scene = nullptr;
+SHudTrace* g_trace = nullptr;
+// The world pass's verdict on layer 2, handed to the main thread's layer drawing: the
+// battle flags it was taken from belong to the stepping thread.
+std::atomic<bool> g_worldLayerShown{false};
+
+constexpr std::uint32_t kWorldMapBit = 10, kEventViewRewardsBit = 13, kScript2DBit = 20, kActiveBit = 29,
+                        kHiddenBit = 51, kDestinationConfirmedBit = 26;
+constexpr std::uint8_t kScriptMiniMap = 4, kScriptUnitInfo = 8, kScriptCards = 16, kScriptCounters = 32;
+
+// What one step or pass reads of the scene, taken once at its start.
+struct SSceneView {
+    std::uint64_t flags = 0;
+    bool combat = false;
+    std::int32_t scenario = -1;
+    std::uint32_t scenarioType = 0; // the scenario row's kind byte
+    bool eventView = false;
+    std::uint8_t script = 0;
+    bool Bit(std::uint32_t bit) const { return ((flags >> bit) & 1u) != 0; }
+    bool DungeonKind() const { return scenarioType == 4 || scenarioType == 7; }
+};
+
+SSceneView ReadScene() {
+    SSceneView v;
+    if (const CBattleEnv* env = CBattleEnv::GetInstance()) {
+        v.flags = env->GetFlags();
+        v.combat = env->IsCombatScene();
+        v.scenario = env->GetScenarioId();
+    }
+    if (static_cast<std::uint32_t>(v.scenario) < 500) {
+        const CAllBtlSnFixData* table = CAllBtlSnFixData::GetInstance();
+        const CBtlSnFixData* row = table ? table->GetById(v.scenario) : nullptr;
+        if (row) v.scenarioType = row->type;
+    }
+    if (g_scene) {
+        v.eventView = g_scene->IsEventView();
+        v.script = g_scene->GetScript2DFlags();
+    }
+    return v;
+}
+
+void Trace(SHudTrace::EStep step, EHudPart part) {
+    if (!g_trace || g_trace->count >= SHudTrace::kCapacity) return;
+    const CPrimDrawList* list = CPrimDrawList::Get();
+    const std::uint32_t layer = list ? list->GetDefaultLayer() : CPrimDrawList::kNoLayer;
+    g_trace->entries[g_trace->count++] =
+        SHudTrace::Entry{step, part, static_cast<std::uint8_t>(layer < 0xFF ? layer : 0xFF)};
+}
+
+void SetLayer(std::uint32_t layer) {
+    if (CPrimDrawList* list = CPrimDrawList::Get()) list->SetDefaultLayer(layer);
+}
+void ClearLayer() {
+    if (CPrimDrawList* list = CPrimDrawList::Get()) list->ClearDefaultLayer();
+}
+
+// Each load is skipped for a sheet already held; false when the sheet is still absent.
+template <class Load>
+bool LoadSheet(Load load, TextureList* const& sheet) {
+    load();
+    return sheet != nullptr;
+}
+
+bool LoadSheets(const SSceneView& scene) {
+    if (!LoadSheet(LoadFaceIconSheet, FaceIconSheet) || !LoadSheet(LoadPortraitSheet, PortraitSheet)) return false;
+    if (scene.combat) {
+        return LoadSheet(LoadHudGaugeSheet, HudGaugeSheet) && LoadSheet(LoadHudSheet, HudSheet) &&
+               LoadSheet(LoadLetterSheet, LetterSheet) && LoadSheet(LoadMonsterIconSheet, MonsterIconSheet) &&
+               LoadSheet(LoadAllyIconSheet, AllyMonsterIconSheet) && LoadSheet(LoadGuestIconSheet, GuestIconSheet);
+    }
+    return LoadSheet(LoadHudGaugeSheet, HudGaugeSheet) && LoadSheet(LoadMenuPartsSheet, MenuPartsSheet) &&
+           LoadSheet(LoadLetterSheet, LetterSheet) && LoadSheet(LoadMonsterIconSheet, MonsterIconSheet);
+}
+
+// Release drops only what is held, so a half-finished init is undone as well.
+void ReleaseSheets() {
+    ReleaseLetterSheet();
+    ReleaseMenuPartsSheet();
+    ReleaseAllyIconSheet();
+    ReleaseMonsterIconSheet();
+    ReleaseGuestIconSheet();
+    ReleaseFaceIconSheet();
+    ReleasePortraitSheet();
+    ReleaseBannerPatternTargets();
+    ReleaseHudSheet();
+    ReleaseHudGaugeSheet();
+}
+
+bool Quitting() { return IsGameQuitRequested(); }
+
+} // namespace
+
+void SetBattle2D(CBattle2D* hud) { g_published = hud; }
+CBattle2D* GetBattle2D() { return g_published; }
+
+void CBattle2D::SetScene(IBattle2DScene* scene) { g_scene = scene; }
+void CBattle2D::SetTrace(SHudTrace* trace) { g_trace = trace; }
+CBattle2D* CBattle2D::GetInstance() { return g_instance; }
+
+void CBattle2D::Create() {
+    if (g_instance) return;
+    CreateHeapInstance(g_instance);
+    SetBattle2D(g_instance);
+}
+
+void CBattle2D::Destroy() {
+    if (!g_instance) return;
+    if (g_published == g_instance) SetBattle2D(nullptr);
+    DestroyHeapInstance(g_instance);
+}
+
+void CBattle2D::SetUpMembers() {
+    for (std::uint8_t p = 0; p < static_cast<std::uint8_t>(EHudPart::CampMain); ++p)
+        Trace(SHudTrace::Setup, static_cast<EHudPart>(p));
+    miniMap.Reset();
+    statusPopups.Reset();
+    damagePopups.Reset();
+    fieldMarks.Reset();
+    titleCard.Reset();
+    onlineNotice.Reset();
+    onlineMessage.Reset();
+    objectiveAnnouncement.Reset();
+    defeatPanel.Reset();
+    armsOperate.Reset();
+    noticePanel.Reset();
+    worldPointer.Reset();
+    caption.Reset();
+    guide.Clear();
+    targetPointer = TargetPointer{-1, 0, {-1.0f, -1.0f, -1.0f, -1.0f}};
+    messagePanel.Init();
+}
+
+bool CBattle2D::Init() {
+    CBattle2D* hud = g_instance;
+    if (!hud || Quitting()) return false;
+    hud->startDelay = kStartDelay;
+    const SSceneView scene = ReadScene();
+    if (!LoadSheets(scene)) return false;
+    hud->damagePopups.farEnemyScenario = scene.scenario == 190;
+    hud->SetUpMembers();
+    return true;
+}
+
+bool CBattle2D::InitForTalkScreen() {
+    CBattle2D* hud = g_instance;
+    if (!hud) return false;
+    hud->startDelay = kStartDelay;
+    if (Quitting()) return false;
+    if (!LoadSheet(LoadFaceIconSheet, FaceIconSheet) || !LoadSheet(LoadPortraitSheet, PortraitSheet) ||
+        !LoadSheet(LoadHudGaugeSheet, HudGaugeSheet))
+        return false;
+    Trace(SHudTrace::Setup, EHudPart::MessagePanel);
+    Trace(SHudTrace::Setup, EHudPart::HudMessageWindow);
+    hud->messagePanel.Init();
+    return true;
+}
+
+void CBattle2D::Term() {
+    CBattle2D* hud = g_instance;
+    if (!hud) return;
+    hud->noticePanel.ReleasePictures();
+    hud->armsOperate.shown = 0;
+    hud->defeatPanel.Reset();
+    hud->messagePanel.HideSign();
+    ReleaseSheets();
+}
+
+void CBattle2D::TermForTalkScreen() {
+    CBattle2D* hud = g_instance;
+    if (!hud) return;
+    hud->messagePanel.HideSign();
+    ReleaseFaceIconSheet();
+    ReleasePortraitSheet();
+    ReleaseHudGaugeSheet();
+}
+
+void CBattle2D::Reset() {
+    CBattle2D* hud = g_instance;
+    if (!hud) return;
+    hud->SetUpMembers();
+    hud->startDelay = kStartDelay;
+}
+
+void CBattle2D::Update() {
+    if (CBattle2D* hud = g_instance) hud->StepMembers();
+}
+
+void CBattle2D::StepMembers() {
+    const SSceneView scene = ReadScene();
+    auto step = [this](EHudPart part) {
+        Trace(SHudTrace::Update, part);
+        switch (part) {
+        case EHudPart::StatusPopups: statusPopups.Update(damagePopups); break;
+        case EHudPart::DamagePopups: damagePopups.Update(); break;
+        case EHudPart::TargetPointer: worldPointer.Update(); break;
+        case EHudPart::NoticePanel: noticePanel.Update(); break;
+        case EHudPart::Caption: caption.Update(); break;
+        case EHudPart::FieldMarks: fieldMarks.Update(); break;
+        case EHudPart::MessagePanel: messagePanel.Update(); break;
+        case EHudPart::OperationGuide: guide.SetAnchor(60.0f, 980.0f); break;
+        default: break;
+        }
+    };
+    damagePopups.armsShown = armsOperate.shown != 0;
+    if (!scene.Bit(kActiveBit)) {
+        step(EHudPart::TitleCard);
+        step(EHudPart::OnlineNotice);
+        step(EHudPart::MessagePanel);
+    } else {
+        if (GetCampMain()) step(EHudPart::CampMain);
+        step(EHudPart::StatusPopups);
+        step(EHudPart::DamagePopups);
+        step(EHudPart::MoneyDisplay);
+        step(EHudPart::RewardLog);
+        if (!scene.combat) {
+            for (EHudPart p : {EHudPart::MessagePanel, EHudPart::TitleCard, EHudPart::TargetPointer,
+                               EHudPart::OperationGuide, EHudPart::NoticePanel})
+                step(p);
+        } else {
+            for (EHudPart p : {EHudPart::FieldMarks, EHudPart::UnitInfoPanel, EHudPart::MessagePanel,
+                               EHudPart::MonsterCards, EHudPart::CommandCards, EHudPart::TitleCard,
+                               EHudPart::OnlineNotice, EHudPart::ObjectiveAnnouncement, EHudPart::PartyCallout,
+                               EHudPart::DefeatPanel, EHudPart::DestinationSelect, EHudPart::ArmsOperate,
+                               EHudPart::TargetPointer, EHudPart::OperationGuide, EHudPart::NoticePanel,
+                               EHudPart::Caption, EHudPart::MapVariant})
+                step(p);
+        }
+        step(EHudPart::MiniMap);
+        step(EHudPart::HudMessageWindow);
+        step(EHudPart::EndPrompt);
+    }
+    step(EHudPart::OnlineMessage);
+}
+
+void CBattle2D::DrawWorld(std::uint32_t view) {
+    if (CBattle2D* hud = g_instance) hud->RecordWorld(view);
+}
+
+void CBattle2D::RecordWorld(std::uint32_t view) {
+    const SSceneView scene = ReadScene();
+    if (view != 0) return;
+    const bool shown = scene.Bit(kActiveBit) && !scene.Bit(kHiddenBit);
+    g_worldLayerShown.store(shown);
+    if (!shown) return;
+    SetLayer(kWorldLayer);
+    auto record = [this](EHudPart part) {
+        Trace(SHudTrace::World, part);
+        if (part == EHudPart::DamagePopups) damagePopups.Draw();
+        if (part == EHudPart::StatusPopups) statusPopups.Draw(damagePopups);
+        if (part == EHudPart::FieldMarks) fieldMarks.Draw();
+        if (part == EHudPart::BeaconPointer) worldPointer.DrawBeacon();
+        if (part == EHudPart::PromptPointer) worldPointer.DrawPrompt();
+    };
+    if (!scene.combat) {
+        for (EHudPart p : {EHudPart::WorldPlates, EHudPart::BeaconPointer, EHudPart::StatusPopups,
+                           EHudPart::DamagePopups, EHudPart::PromptPointer})
+            record(p);
+    } else if (!scene.Bit(kWorldMapBit) && !scene.Bit(kScript2DBit)) {
+        if (scene.eventView) {
+            record(EHudPart::DamagePopups);
+        } else {
+            for (EHudPart p : {EHudPart::ArmsOperate, EHudPart::WorldPlates, EHudPart::BeaconPointer,
+                               EHudPart::StatusPopups, EHudPart::DamagePopups, EHudPart::FieldMarks,
+                               EHudPart::PromptPointer})
+                record(p);
+        }
+    }
+    ClearLayer();
+}
+
+void CBattle2D::DrawScreen() {
+    if (CBattle2D* hud = g_instance) hud->RecordScreen();
+}
+
+// The first row whose condition holds decides what the pass records.
+void CBattle2D::RecordScreen() {
+    const SSceneView scene = ReadScene();
+    SetLayer(kScreenLayer);
+    const bool onlineNoticeShown = onlineNotice.shown != 0;
+    const bool onlineMessageShown = onlineMessage.shown != 0;
+    const bool combat = scene.combat;
+    auto record = [this, combat](EHudPart part) {
+        Trace(SHudTrace::Screen, part);
+        if (part == EHudPart::Caption) caption.Draw();
+        // The bar form; the battle's hint row is drawn by pieces not built yet.
+        if (part == EHudPart::GuideTextBar || (part == EHudPart::OperationGuide && !combat)) guide.DrawBar();
+    };
+    auto countDown = [this] {
+        const std::uint32_t step = GetFrameStep();
+        startDelay = startDelay > step ? startDelay - step : 0;
+    };
+    const bool worldMap = GetWorldMapShow() != nullptr;
+    const bool destination = scene.Bit(22) || scene.Bit(23) || scene.Bit(24);
+    if (!scene.Bit(kActiveBit)) {
+        if (!scene.combat) {
+            if (worldMap) record(EHudPart::WorldMap);
+        } else if (scene.Bit(kScript2DBit) && (scene.script & kScriptMiniMap)) {
+            record(EHudPart::MiniMap);
+        }
+        record(EHudPart::MessagePanel);
+        if (titleCard.shown) record(EHudPart::TitleCard);
+        if (onlineNoticeShown) record(EHudPart::OnlineNotice);
+    } else if (scene.combat) {
+        if (scene.Bit(kWorldMapBit)) {
+            if (worldMap) record(EHudPart::WorldMap);
+            if (scene.DungeonKind()) record(EHudPart::ClearTimeBanner);
+            if (defeatPanel.shown && defeatPanel.state != -1 && defeatPanel.state != 3) record(EHudPart::DefeatPanel);
+            record(EHudPart::MessagePanel);
+            record(EHudPart::Caption);
+        } else if (scene.Bit(kScript2DBit)) {
+            if (scene.script & kScriptMiniMap) record(EHudPart::MiniMap);
+            if (scene.script & kScriptUnitInfo) {
+                record(EHudPart::UnitInfoPanel);
+                record(EHudPart::EnemyFeaturedGauge);
+            }
+            if (scene.script & kScriptCards) {
+                record(EHudPart::MonsterCards);
+                record(EHudPart::CommandCards);
+            }
+            if (scene.script & kScriptCounters) {
+                record(EHudPart::MoneyDisplay);
+                record(EHudPart::OperationGuide);
+                if (scene.DungeonKind()) record(EHudPart::ClearTimeBanner);
+                record(EHudPart::RewardLog);
+                record(EHudPart::ObjectiveAnnouncement);
+                record(EHudPart::PartyCallout);
+            }
+            record(EHudPart::MessagePanel);
+            if (titleCard.shown) record(EHudPart::TitleCard);
+            record(EHudPart::NoticePanel);
+        } else if (titleCard.shown) {
+            record(EHudPart::MessagePanel);
+            record(EHudPart::TitleCard);
+        } else if (destination) {
+            record(EHudPart::MiniMap);
+            record(EHudPart::DestinationSelect);
+            record(scene.Bit(kDestinationConfirmedBit) ? EHudPart::MessagePanel : EHudPart::GuideTextBar);
+            record(EHudPart::NoticePanel);
+        } else if (armsOperate.shown) {
+            for (EHudPart p : {EHudPart::ArmsOperate, EHudPart::EnemyFeaturedGauge, EHudPart::OperationGuide,
+                               EHudPart::RewardLog, EHudPart::MessagePanel, EHudPart::PartyCallout})
+                record(p);
+        } else if (scene.eventView) {
+            record(EHudPart::HudMessageWindow);
+            record(EHudPart::SpeakerBox);
+            if (scene.Bit(kEventViewRewardsBit)) record(EHudPart::RewardLog);
+        } else if (startDelay == 0) {
+            for (EHudPart p : {EHudPart::ObjectiveMarker, EHudPart::MiniMap, EHudPart::UnitInfoPanel,
+                               EHudPart::EnemyFeaturedGauge, EHudPart::MoneyDisplay, EHudPart::MonsterCards,
+                               EHudPart::CommandCards, EHudPart::OperationGuide, EHudPart::NoticePanel,
+                               EHudPart::PartyCallout, EHudPart::MessagePanel})
+                record(p);
+            if (scene.DungeonKind()) record(EHudPart::ClearTimeBanner);
+            if (miniMap.smallSize) record(EHudPart::RewardLog);
+            record(EHudPart::ObjectiveAnnouncement);
+            record(EHudPart::HudMessageWindow);
+        } else {
+            countDown();
+        }
+        if (onlineNoticeShown) record(EHudPart::OnlineNotice);
+    } else if (titleCard.shown) {
+        record(EHudPart::TitleCard);
+    } else if (startDelay > 0) {
+        countDown();
+    } else {
+        const CUICampMain* camp = GetCampMain();
+        if (camp) {
+            record(EHudPart::CampMain);
+            if (camp->mode == 0) {
+                record(EHudPart::MoneyDisplay);
+                record(EHudPart::RewardLog);
+            }
+        }
+        record(EHudPart::OperationGuide);
+        record(EHudPart::NoticePanel);
+        record(EHudPart::MessagePanel);
+    }
+    if (onlineMessageShown) {
+        SetLayer(kOverlayLayer);
+        record(EHudPart::OnlineMessage);
+        SetLayer(kScreenLayer);
+    }
+    if (scene.Bit(kScript2DBit)) {
+        record(EHudPart::Script2D);
+        if (g_scene) g_scene->DrawScript2D();
+    }
+    ClearLayer();
+}
+
+void CBattle2D::DrawWorldLayer(std::uint32_t view) {
+    if (!g_instance || view != 0 || !g_worldLayerShown.load()) return;
+    if (CPrimDrawList* list = CPrimDrawList::Get()) list->DrawLayer(kWorldLayer);
+}
+
+void CBattle2D::DrawScreenLayer() {
+    if (!g_instance) return;
+    if (CPrimDrawList* list = CPrimDrawList::Get()) list->DrawLayer(kScreenLayer);
+}
+
+CBattleMiniMap* CBattle2D::GetMiniMap() { return g_instance ? &g_instance->miniMap : nullptr; }
+CStatusPopups* CBattle2D::GetStatusPopups() { return g_instance ? &g_instance->statusPopups : nullptr; }
+CFieldMarkLayer* CBattle2D::GetFieldMarkLayer() { return g_instance ? &g_instance->fieldMarks : nullptr; }
+CDamagePopupLayer* CBattle2D::GetDamagePopupLayer() { return g_instance ? &g_instance->damagePopups : nullptr; }
+CTitleCard* CBattle2D::GetTitleCard() { return g_instance ? &g_instance->titleCard : nullptr; }
+COnlineNoticePanel* CBattle2D::GetOnlineNoticePanel() { return g_instance ? &g_instance->onlineNotice : nullptr; }
+CObjectiveAnnouncement* CBattle2D::GetObjectiveAnnouncement() {
+    return g_instance ? &g_instance->objectiveAnnouncement : nullptr;
+}
+CDefeatPanel* CBattle2D::GetDefeatPanel() { return g_instance ? &g_instance->defeatPanel : nullptr; }
+CArmsOperateDisplay* CBattle2D::GetArmsOperateDisplay() { return g_instance ? &g_instance->armsOperate : nullptr; }
+CBattleMessagePanel* CBattle2D::GetMessagePanel() { return g_instance ? &g_instance->messagePanel : nullptr; }
+CBattleCaption* CBattle2D::GetCaption() { return g_instance ? &g_instance->caption : nullptr; }
+CTargetPointer* CBattle2D::GetTargetPointer() { return g_instance ? &g_instance->worldPointer : nullptr; }
+CBattleNoticePanel* CBattle2D::GetNoticePanel() { return g_instance ? &g_instance->noticePanel : nullptr; }

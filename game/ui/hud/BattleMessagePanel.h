@@ -1,0 +1,47 @@
+#pragma once
+// The battle HUD's text channel: a headline strip, a one-line notice box and the large
+// sign picture, each a small state machine of its own (the speaker and conversation
+// boxes join them later). Battle code, actions and scripts drive it on the stepping
+// thread.
+#include <cstdint>
+
+class CBattleMessagePanel {
+public:
+    static constexpr std::uint32_t kHeadlineBytes = 128;
+    static constexpr std::uint32_t kSigns = 12;
+    static constexpr std::uint32_t kResultSign = 11;
+
+    CBattleMessagePanel() { Init(); }
+    // Every display hidden, the sign none.
+    void Init();
+    // The boxes hidden at once without their closing; the sign stays.
+    void Reset();
+    void Update();
+
+    // The text copied whole characters at a time into the 128-byte field, terminated.
+    void ShowHeadline(const char* text);
+    // Text ids above 4500 show the empty text. The same id while opening does nothing;
+    // while shown it stays another 90 frames.
+    void ShowTextId(std::int32_t textId, bool front);
+    void ShowSign(std::int32_t signId, bool held);
+    void HideSign();
+    void ReleaseSign() { signHidden = 0; }
+    void ReleaseHeld() {
+        if (!signHidden) signHeld = 0;
+    }
+    bool IsSignVisible() const { return !signHidden && !signHeld && static_cast<std::uint32_t>(signId) < kSigns; }
+    bool IsResultSignShown() const { return IsSignVisible() && signId == static_cast<std::int32_t>(kResultSign); }
+
+    std::uint32_t headlineState = 0; // 0 hidden, 1 opening, 2 shown, 3 closing
+    std::uint32_t headlineTimer = 0;
+    char headline[kHeadlineBytes] = {};
+    std::uint32_t noticeState = 0;
+    std::uint32_t noticeTimer = 0;
+    std::int32_t noticeId = -1;
+    std::uint8_t noticeFront = 0;
+    std::int32_t signId = -1; // 0..11 shown
+    std::uint32_t signFrames = 0;
+    std::uint8_t signHidden = 0, signHeld = 0;
+    // The speaker and conversation boxes' states, hidden until they are built.
+    std::uint32_t speakerState = 0, conversationState = 0;
+};

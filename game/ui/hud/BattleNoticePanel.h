@@ -1,0 +1,52 @@
+#pragma once
+// The HUD part that interrupts play with a notice: a monster met for the first time or
+// a help the player has not seen. Notices wait in a queue of eight (a repeat of one
+// already waiting is dropped); the battle scene opens the panel while one is current
+// and closes it once it reports finished (state 3).
+#include <cstdint>
+
+class CBattleNoticePanel {
+public:
+    static constexpr std::uint32_t kQueue = 8;
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    static constexpr std::int32_t kHelpTopics = 50;
+    struct SNotice {
+        std::uint32_t kind; // 0 new monster, 1 help; above 1 free
+        std::int32_t id;
+    };
+
+    // Refused for a kind above 1 or a negative id, and for a monster while battle flag
+    // 19 or 20 is set.
+    void Enqueue(std::uint32_t kind, std::int32_t id);
+    void Start(std::uint32_t kind, std::int32_t id);
+    void Open();
+    void Close();
+    void Reset();
+    void Update();
+    void ReleasePictures() { picturesHeld = 0; }
+
+    // A notice is current and waits for the scene to open the panel.
+    bool IsPending() const { return kind <= 1 && !shown; }
+    bool IsFinished() const { return shown && state == 3; }
+
+    std::int32_t state = -1;
+    std::int32_t requestedState = -1;
+    std::uint32_t kind = kNone;
+    std::int32_t noticeId = -1;
+    std::uint32_t stateTimer = 0;
+    std::uint8_t shown = 0;
+    std::uint8_t picturesHeld = 0;
+    std::int32_t openingTimer = -1;
+    std::int32_t closingTimer = -1;
+    std::int32_t finishDelay = 0;
+    std::int32_t firstPage = -1;
+    std::uint32_t pageCount = 0;
+    std::uint32_t currentPage = 0;
+    SNotice queue[kQueue] = {{kNone, -1}, {kNone, -1}, {kNone, -1}, {kNone, -1},
+                             {kNone, -1}, {kNone, -1}, {kNone, -1}, {kNone, -1}};
+
+private:
+    void ServeQueue();
+    void Enter();
+    void StepState();
+};

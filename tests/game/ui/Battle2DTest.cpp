@@ -1,0 +1,415 @@
+#include "game/battle/BattleEnv.h"
+#include "game/sound/SoundPlay.h"
+#include "game/ui/hud/Battle2D.h"
+#include "game/ui/hud/BattleCaption.h"
+#include "game/ui/hud/BattleMessagePanel.h"
+#include "game/ui/hud/HudSheets.h"
+#include "game/ui/hud/HudText.h"
+#include "game/ui/hud/OperationGuide.h"
+#include "game/ui/hud/StatusIconSheets.h"
+#include "game/ui/prim/PrimDrawList.h"
+#include "source/system/FrameStep.h"
+#include "tests/game/main/ArchiveFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using P = EHudPart;
+
+class HudScene : public IBattle2DScene {
+public:
+    bool IsEventView() const override { return eventView; }
+    std::uint8_t GetScript2DFlags() const override { return script; }
+    bool eventView = false;
+    std::uint8_t script = 0;
+};
+
+// A HUD over an empty archive: every pass and step runs as the scene would call it,
+// and the trace shows which parts each took, in order.
+class Battle2DTest : public ArchiveFixture {
+protected:
+    void SetUp() override {
+        ArchiveFixture::SetUp();
+        SetFrameStep(1);
+        list = CPrimDrawList::Create();
+        ASSERT_NE(list, nullptr);
+        CBattleEnv::SetInstance(&env);
+        CBattle2D::SetScene(&scene);
+        CBattle2D::SetTrace(&trace);
+        CBattle2D::Create();
+        ASSERT_NE(CBattle2D::GetInstance(), nullptr);
+        UseScene(1, 0, (1ull << 29));
+    }
+    void TearDown() override {
+        CBattle2D::Term();
+        CBattle2D::Destroy();
+        CBattle2D::SetTrace(nullptr);
+        CBattle2D::SetScene(nullptr);
+        CBattleEnv::SetInstance(nullptr);
+        CPrimDrawList::Destroy();
+        SetFrameStep(1);
+        ArchiveFixture::TearDown();
+    }
+    void UseScene(std::int32_t sceneType, std::int32_t scenario, std::uint64_t flags) {
+        S_BATTLE_SCENARIO_SETUP setup;
+        setup.scenarioId = scenario;
+        setup.sceneType = sceneType;
+        env.SetScenarioSetupUnchecked(setup);
+        env.SetFlags(flags);
+    }
+    std::vector<P> Taken(SHudTrace::EStep step) const {
+        std::vector<P> parts;
+        for (std::uint32_t i = 0; i < trace.count; ++i)
+            if (trace.entries[i].step == step) parts.push_back(trace.entries[i].part);
+        return parts;
+    }
+    std::vector<P> Screen() {
+        trace.Clear();
+        CBattle2D::DrawScreen();
+        EXPECT_EQ(list->GetDefaultLayer(), CPrimDrawList::kNoLayer) << "the pass clears its default layer";
+        return Taken(SHudTrace::Screen);
+    }
+    std::vector<P> World() {
+        trace.Clear();
+        CBattle2D::DrawWorld(0);
+        EXPECT_EQ(list->GetDefaultLayer(), CPrimDrawList::kNoLayer);
+        return Taken(SHudTrace::World);
+    }
+    CBattle2D& Hud() { return *CBattle2D::GetInstance(); }
+
+    CPrimDrawList* list = nullptr;
+    CBattleEnv env;
+    HudScene scene;
+    SHudTrace trace;
+};
+
+constexpr std::uint64_t kActive = 1ull << 29;
+
+TEST_F(Battle2DTest, TheScreenPassTakesTheFirstRowThatHolds) {
+    const std::vector<P> fullHud = {P::ObjectiveMarker, P::MiniMap,      P::UnitInfoPanel, P::EnemyFeaturedGauge,
+                                    P::MoneyDisplay,    P::MonsterCards, P::CommandCards,  P::OperationGuide,
+                                    P::NoticePanel,     P::PartyCallout, P::MessagePanel,  P::RewardLog,
+                                    P::ObjectiveAnnouncement, P::HudMessageWindow};
+    struct Case {
+        const char* name;
+        std::int32_t sceneType;
+        std::uint64_t flags;
+        std::uint8_t script;
+        bool eventView, titleShown, armsShown;
+        std::vector<P> expected;
+    };
+    const std::vector<Case> cases = {
+        {"inactive battle", 1, 0, 0, false, true, false, {P::MessagePanel, P::TitleCard}},
+        {"inactive battle, script mini-map", 1, 1ull << 20, 4, false, false, false,
+         {P::MiniMap, P::MessagePanel, P::Script2D}},
+        {"inactive camp", 0, 0, 0, false, false, false, {P::MessagePanel}},
+        {"world map", 1, kActive | 1ull << 10, 0, false, true, false, {P::MessagePanel, P::Caption}},
+        {"script 2D, every flag", 1, kActive | 1ull << 20, 4 | 8 | 16 | 32, false, true, false,
+         {P::MiniMap, P::UnitInfoPanel, P::EnemyFeaturedGauge, P::MonsterCards, P::CommandCards, P::MoneyDisplay,
+          P::OperationGuide, P::RewardLog, P::ObjectiveAnnouncement, P::PartyCallout, P::MessagePanel, P::TitleCard,
+          P::NoticePanel, P::Script2D}},
+        {"title card", 1, kActive, 0, true, true, true, {P::MessagePanel, P::TitleCard}},
+        {"destination choosing", 1, kActive | 1ull << 23, 0, false, false, false,
+         {P::MiniMap, P::DestinationSelect, P::GuideTextBar, P::NoticePanel}},
+        {"destination confirmed", 1, kActive | 1ull << 22 | 1ull << 26, 0, false, false, false,
+         {P::MiniMap, P::DestinationSelect, P::MessagePanel, P::NoticePanel}},
+        {"arms operation", 1, kActive, 0, true, false, true,
+         {P::ArmsOperate, P::EnemyFeaturedGauge, P::OperationGuide, P::RewardLog, P::MessagePanel, P::PartyCallout}},
+        {"event view", 1, kActive | 1ull << 13, 0, true, false, false,
+         {P::HudMessageWindow, P::SpeakerBox, P::RewardLog}},
+        {"battle", 1, kActive, 0, false, false, false, fullHud},
+        {"camp, title card", 0, kActive, 0, false, true, false, {P::TitleCard}},
+        {"camp without its screen", 0, kActive, 0, false, false, false,
+         {P::OperationGuide, P::NoticePanel, P::MessagePanel}},
+    };
+    for (const Case& c : cases) {
+        UseScene(c.sceneType, 0, c.flags);
+        scene.script = c.script;
+        scene.eventView = c.eventView;
+        Hud().titleCard.shown = c.titleShown;
+        Hud().armsOperate.shown = c.armsShown;
+        Hud().startDelay = 0;
+        EXPECT_EQ(Screen(), c.expected) << c.name;
+    }
+}
+
+TEST_F(Battle2DTest, TheStartDelayHoldsTheHudForTenFramesOfFrameStep) {
+    // Passes without the HUD after a reset: 10 at 60 frames a second, 5 at 30, 4 at 20.
+    for (const auto& [step, emptyPasses] : {std::pair{1u, 10}, std::pair{2u, 5}, std::pair{3u, 4}}) {
+        SetFrameStep(step);
+        CBattle2D::Reset();
+        for (int pass = 0; pass < emptyPasses; ++pass) EXPECT_TRUE(Screen().empty()) << step << " " << pass;
+        EXPECT_EQ(Screen().size(), 14u) << "the full HUD at step " << step;
+        EXPECT_EQ(Hud().startDelay, 0u);
+    }
+}
+
+TEST_F(Battle2DTest, AnInactiveHudStepsOnlyTheTitleTheOnlinePanelsAndTheMessagePanel) {
+    UseScene(1, 0, 0);
+    trace.Clear();
+    CBattle2D::Update();
+    EXPECT_EQ(Taken(SHudTrace::Update),
+              (std::vector<P>{P::TitleCard, P::OnlineNotice, P::MessagePanel, P::OnlineMessage}));
+    UseScene(0, 0, kActive);
+    trace.Clear();
+    CBattle2D::Update();
+    EXPECT_EQ(Taken(SHudTrace::Update),
+              (std::vector<P>{P::StatusPopups, P::DamagePopups, P::MoneyDisplay, P::RewardLog, P::MessagePanel,
+                              P::TitleCard, P::TargetPointer, P::OperationGuide, P::NoticePanel, P::MiniMap,
+                              P::HudMessageWindow, P::EndPrompt, P::OnlineMessage}));
+    UseScene(1, 0, kActive);
+    trace.Clear();
+    CBattle2D::Update();
+    const std::vector<P> battle = Taken(SHudTrace::Update);
+    ASSERT_EQ(battle.size(), 25u);
+    EXPECT_EQ(battle[4], P::FieldMarks);
+    EXPECT_EQ(battle[19], P::Caption);
+    EXPECT_EQ(battle[20], P::MapVariant);
+    EXPECT_EQ(battle.back(), P::OnlineMessage);
+}
+
+TEST_F(Battle2DTest, TheWorldPassRecordsOnLayerTwoForViewZeroUnlessHidden) {
+    EXPECT_EQ(World(), (std::vector<P>{P::ArmsOperate, P::WorldPlates, P::BeaconPointer, P::StatusPopups,
+                                       P::DamagePopups, P::FieldMarks, P::PromptPointer}));
+    for (std::uint32_t i = 0; i < trace.count; ++i) EXPECT_EQ(trace.entries[i].layer, 2u);
+    scene.eventView = true;
+    EXPECT_EQ(World(), std::vector<P>{P::DamagePopups});
+    scene.eventView = false;
+    UseScene(0, 0, kActive);
+    EXPECT_EQ(World(), (std::vector<P>{P::WorldPlates, P::BeaconPointer, P::StatusPopups, P::DamagePopups,
+                                       P::PromptPointer}));
+    trace.Clear();
+    CBattle2D::DrawWorld(1);
+    EXPECT_EQ(trace.count, 0u) << "only view 0";
+    for (std::uint64_t flags : {0ull, kActive | 1ull << 51, kActive | 1ull << 10, kActive | 1ull << 20}) {
+        UseScene(1, 0, flags);
+        EXPECT_TRUE(World().empty()) << flags;
+    }
+    // Hidden (bit 51): the screen pass is unaffected.
+    UseScene(1, 0, kActive | 1ull << 51);
+    Hud().startDelay = 0;
+    EXPECT_EQ(Screen().size(), 14u);
+}
+
+TEST_F(Battle2DTest, AMissingFirstSheetEndsInitBeforeAnyOtherSheetOrMemberSetUp) {
+    Hud().titleCard.shown = 1;
+    trace.Clear();
+    EXPECT_FALSE(CBattle2D::Init());
+    EXPECT_EQ(FaceIconSheet, nullptr);
+    EXPECT_EQ(HudGaugeSheet, nullptr);
+    EXPECT_TRUE(Taken(SHudTrace::Setup).empty());
+    EXPECT_EQ(Hud().titleCard.shown, 1) << "the members keep what they had";
+    EXPECT_EQ(Hud().startDelay, CBattle2D::kStartDelay);
+    // Steps and passes still run.
+    Hud().startDelay = 0;
+    CBattle2D::Update();
+    EXPECT_FALSE(Screen().empty());
+}
+
+TEST_F(Battle2DTest, AccessorsAnswerNullWithoutAnInstance) {
+    EXPECT_EQ(GetBattle2D(), CBattle2D::GetInstance());
+    EXPECT_NE(CBattle2D::GetDamagePopupLayer(), nullptr);
+    CBattle2D::Destroy();
+    EXPECT_EQ(GetBattle2D(), nullptr);
+    EXPECT_EQ(CBattle2D::GetDamagePopupLayer(), nullptr);
+    EXPECT_EQ(CBattle2D::GetNoticePanel(), nullptr);
+    EXPECT_EQ(CBattle2D::GetTitleCard(), nullptr);
+    EXPECT_FALSE(CBattle2D::Init());
+    CBattle2D::Update();
+    CBattle2D::DrawScreen();
+    CBattle2D::DrawWorld(0);
+    EXPECT_EQ(trace.count, 0u);
+}
+
+} // namespace
+
+namespace {
+
+class NoticePanelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetFrameStep(1);
+        CBattleEnv::SetInstance(&env);
+    }
+    void TearDown() override { CBattleEnv::SetInstance(nullptr); }
+    // Updates until the panel reports finished; the count, or -1 past the limit.
+    int RunToFinish(int limit) {
+        for (int n = 1; n <= limit; ++n) {
+            panel.Update();
+            if (panel.IsFinished()) return n;
+        }
+        return -1;
+    }
+    CBattleEnv env;
+    CBattleNoticePanel panel;
+};
+
+TEST_F(NoticePanelTest, NoticesQueueOnceEachAndMonstersWaitOutScriptFlags) {
+    panel.Enqueue(1, 3);
+    EXPECT_EQ(panel.kind, 1u);
+    EXPECT_TRUE(panel.IsPending());
+    panel.Enqueue(1, 9);
+    panel.Enqueue(1, 9);
+    panel.Enqueue(0, 9);
+    panel.Enqueue(2, 1);
+    panel.Enqueue(1, -1);
+    EXPECT_EQ(panel.queue[0].id, 9);
+    EXPECT_EQ(panel.queue[1].kind, 0u) << "the same id of the other kind is another notice";
+    EXPECT_GT(panel.queue[2].kind, 1u);
+    env.SetFlags(1ull << 19);
+    panel.Enqueue(0, 12);
+    panel.Enqueue(1, 12);
+    env.SetFlags(1ull << 20);
+    panel.Enqueue(0, 13);
+    EXPECT_EQ(panel.queue[2].kind, 1u) << "a help is taken while monsters are refused";
+    EXPECT_GT(panel.queue[3].kind, 1u);
+    for (std::int32_t id = 20; id < 30; ++id) panel.Enqueue(1, id);
+    EXPECT_EQ(panel.queue[7].id, 24) << "a ninth is dropped";
+}
+
+TEST_F(NoticePanelTest, AHelpWithoutPagesFinishesAfterItsCloseAndTheQueueReopensThePanel) {
+    panel.Enqueue(1, 60); // no pages for an id of 50 or more
+    panel.Enqueue(1, 5);
+    panel.Open();
+    panel.Update(); // open
+    panel.Update(); // 2
+    EXPECT_EQ(panel.noticeId, 60);
+    panel.Update(); // finished, and the queued help replaces it in the same update
+    EXPECT_EQ(panel.noticeId, 5);
+    EXPECT_EQ(panel.state, 1);
+    EXPECT_TRUE(panel.shown);
+    // Load, read (nothing), the 18-frame close, the three-update finish delay, 2, 3.
+    EXPECT_EQ(RunToFinish(60), 25);
+    panel.Close();
+    EXPECT_FALSE(panel.shown);
+    EXPECT_GT(panel.kind, 1u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(BattleCaptionTest, ACaptionShowsForThreeHundredFramesAndRowsPast4500AreRefused) {
+    for (const auto& [step, updates] : {std::pair{1u, 300}, std::pair{2u, 150}}) {
+        SetFrameStep(step);
+        CBattleCaption caption;
+        caption.Reset();
+        EXPECT_FALSE(caption.IsShown());
+        caption.Show(4501);
+        EXPECT_FALSE(caption.IsShown());
+        caption.Show(2904);
+        caption.Show(4501);
+        EXPECT_EQ(caption.row, 2904u) << "the shown caption stays";
+        for (int i = 0; i < updates - 1; ++i) caption.Update();
+        EXPECT_TRUE(caption.IsShown()) << step;
+        caption.Update();
+        EXPECT_FALSE(caption.IsShown()) << step;
+    }
+    SetFrameStep(1);
+}
+
+} // namespace
+
+namespace {
+
+class OperationGuideTest : public Battle2DTest {};
+
+TEST_F(OperationGuideTest, AnEmptyGuideStillDrawsItsBarAndJoinedTextsStopAtAWholeCharacter) {
+    COperationGuide& guide = Hud().guide;
+    for (std::int32_t kind : {16, -1}) {
+        guide.SetGuide(kind);
+        EXPECT_EQ(guide.lineCount, 0u) << kind;
+    }
+    guide.SetGuide(3);
+    EXPECT_EQ(guide.lineCount, 2u);
+    guide.SetGuide(16);
+    list->ResetQueue();
+    guide.DrawBar();
+    EXPECT_FLOAT_EQ(guide.barWidth, 112.0f);
+    EXPECT_EQ(list->Count(), 1u) << "the bar alone";
+    // The camp's screen pass draws the bar form; a battle's does not.
+    UseScene(0, 0, kActive);
+    Hud().startDelay = 0;
+    list->ResetQueue();
+    Screen();
+    EXPECT_EQ(list->Count(), 1u);
+
+    // 40 two-byte characters do not fit 64 bytes: the cut falls between characters.
+    std::string longer;
+    for (int i = 0; i < 40; ++i) longer += "\xC3\xA9";
+    char out[COperationGuide::kComposedBytes];
+    JoinWholeCharacters(out, sizeof out, "Press", longer.c_str(), true);
+    EXPECT_EQ(std::strlen(out), 5u + 1u + 2u * 28u) << "63 bytes would split a character";
+    JoinWholeCharacters(out, sizeof out, "ab", "cd", false);
+    EXPECT_STREQ(out, "abcd");
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::uint32_t> g_panelSounds;
+void HearPanelSound(std::uint32_t id) { g_panelSounds.push_back(id); }
+
+TEST(BattleMessagePanelTest, AHeadlineKeepsWholeCharactersWithinItsFieldAndRunsEightShownAndClosingFrames) {
+    SetFrameStep(1);
+    CBattleMessagePanel panel;
+    std::string longer;
+    for (int i = 0; i < 100; ++i) longer += "\xC3\xA9"; // 200 bytes
+    g_panelSounds.clear();
+    SetFixedSoundObserver(HearPanelSound);
+    panel.ShowHeadline(longer.c_str());
+    SetFixedSoundObserver(nullptr);
+    EXPECT_EQ(g_panelSounds, std::vector<std::uint32_t>{24});
+    EXPECT_EQ(std::strlen(panel.headline), 126u) << "127 bytes would split a character";
+    std::vector<std::uint32_t> states;
+    for (int i = 0; i < 8 + 210 + 4; ++i) {
+        states.push_back(panel.headlineState);
+        panel.Update();
+    }
+    EXPECT_EQ(std::count(states.begin(), states.end(), 1u), 8);
+    EXPECT_EQ(std::count(states.begin(), states.end(), 2u), 210);
+    EXPECT_EQ(std::count(states.begin(), states.end(), 3u), 4);
+    EXPECT_EQ(panel.headlineState, 0u);
+}
+
+TEST(BattleMessagePanelTest, TheSameNoticeStaysAnotherNinetyFramesAndTheSignShowsOnceReleased) {
+    SetFrameStep(1);
+    CBattleMessagePanel panel;
+    panel.ShowTextId(300, false);
+    panel.Update(); // shown
+    for (int i = 0; i < 80; ++i) panel.Update();
+    panel.ShowTextId(300, false);
+    for (int i = 0; i < 80; ++i) panel.Update();
+    EXPECT_EQ(panel.noticeState, 2u) << "renewed while shown";
+    for (int i = 0; i < 10; ++i) panel.Update();
+    EXPECT_EQ(panel.noticeState, 3u);
+    panel.Update();
+    EXPECT_EQ(panel.noticeId, -1);
+    panel.ShowTextId(301, true);
+    panel.ShowTextId(301, true); // opening: nothing
+    EXPECT_EQ(panel.noticeState, 1u);
+
+    panel.ShowSign(11, true);
+    EXPECT_FALSE(panel.IsResultSignShown()) << "held";
+    panel.ReleaseHeld();
+    EXPECT_EQ(panel.signHeld, 1) << "still hidden";
+    panel.ReleaseSign();
+    panel.ReleaseHeld();
+    EXPECT_TRUE(panel.IsResultSignShown());
+    panel.Update();
+    EXPECT_EQ(panel.signFrames, 1u);
+    panel.Reset();
+    EXPECT_EQ(panel.noticeState, 0u);
+    EXPECT_TRUE(panel.IsResultSignShown()) << "a reset leaves the sign";
+    panel.HideSign();
+    EXPECT_FALSE(panel.IsSignVisible());
+}
+
+} // namespace
