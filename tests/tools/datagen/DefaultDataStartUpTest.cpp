@@ -401,6 +401,8 @@ TEST_P(DefaultDataStartUp, TheStandInBattleLoadsTheTestBattle) {
                              "crowd pressure 0.00"),
               std::string::npos)
         << LogText();
+    // The battle starts without a party.
+    EXPECT_NE(LogText().find("AI Manager : party of 0, party bonus 0.00"), std::string::npos) << LogText();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, DefaultDataStartUp, ::testing::ValuesIn(kStartUpLanguages),

@@ -212,3 +212,53 @@ TEST_F(AlgManagerTest, AnArmyThinksWhenItsTimersRunOutOrAWatchedEventComes) {
     (void)without;
     CAlgManager::SetThinkFunction(nullptr);
 }
+
+TEST_F(AlgManagerTest, ThePartyBonusIsCappedAfterEachMemberAndThePartyListKeepsPartyOrder) {
+    struct Case {
+        std::int32_t cap; // AI word 201, hundredths
+        std::int32_t bonus[3];
+        float expected;
+    };
+    const Case cases[] = {
+        {100, {30, 50, 40}, 1.0f},
+        {60, {50, 50, -30}, 0.3f}, // capped at 0.6 before the last member lowers it
+        {200, {10, 0, 5}, 0.15f},
+        {0, {30, 50, 40}, 0.0f},
+    };
+    const CUnitKey keys[3] = {CUnitKey::Make(40, CUnitKey::kEnemyMonster), CUnitKey::Make(41, CUnitKey::kEnemyMonster),
+                              CUnitKey::Make(42, CUnitKey::kEnemyMonster)};
+    LifeUnitType* types[3];
+    for (std::uint32_t i = 0; i < 3; ++i) types[i] = &AddType(keys[i], 100);
+    const std::uint32_t slots[3] = {7, 3, 5};
+    for (std::uint32_t i = 0; i < 3; ++i) Place(slots[i], keys[i], 0);
+    // Party place 1 is empty: the list closes up in party order.
+    m_world->SetPartyUnitSlot(0, 7);
+    m_world->SetPartyUnitSlot(1, 536);
+    m_world->SetPartyUnitSlot(2, 3);
+    m_world->SetPartyUnitSlot(3, 5);
+    for (const Case& c : cases) {
+        LoadParameterWordsForTest({{{60, 201}, c.cap}});
+        for (std::uint32_t i = 0; i < 3; ++i) types[i]->SetBonus(27, c.bonus[i]);
+        m_ai->SetupParty();
+        EXPECT_NEAR(m_ai->GetPartyBonus(), c.expected, 1e-6f) << c.cap;
+        EXPECT_EQ(m_ai->m_director.m_partyCount, 3u);
+        EXPECT_EQ(m_ai->m_director.m_partyList[0], 7u);
+        EXPECT_EQ(m_ai->m_director.m_partyList[1], 3u);
+        EXPECT_EQ(m_ai->m_director.m_partyList[2], 5u);
+        EXPECT_EQ(m_ai->m_director.m_partyList[3], 536u);
+    }
+}
+
+TEST_F(AlgManagerTest, ARestartResetsTheMoversButKeepsTheDirectorAndTheStatistics) {
+    CAlgArmy& army = Army(20, 1);
+    m_ai->GetGroup(2)->Form(20, 0, 20);
+    m_ai->SetUpdateStamp(40);
+    m_ai->m_crowdPressure = 0.5f;
+    m_ai->m_director.AddPartyMember(20);
+    m_ai->ResetBattle();
+    EXPECT_FALSE(army.IsRunning());
+    EXPECT_FALSE(m_ai->GetGroup(2)->IsActive());
+    EXPECT_EQ(m_ai->GetUpdateStamp(), 0u);
+    EXPECT_FLOAT_EQ(m_ai->GetCrowdPressure(), 0.5f);
+    EXPECT_EQ(m_ai->m_director.m_partyCount, 1u);
+}
