@@ -58,6 +58,11 @@ std::uint32_t SpawnArmsUnit(std::uint32_t index);
 std::uint32_t SpawnEnemyAt(const Vector4& position, float facing, std::uint32_t packedKey);
 // Teleports an active unit on a side to a point inside the field.
 void MoveUnitTo(std::uint32_t slot, const Vector4& position, float facing);
+// The party members other than the first player's unit, moved around the position at
+// their regroup offsets turned by the yaw; unless kept, a point off the player's area
+// is the player's own. The AI's camera focus goes to the position.
+void RegroupParty(const Vector4& position, float yaw, bool keepPositions);
+void RegroupPartyAtPlayer();
 void LiftToGround(Vector4* position);
 void LiftToTerrain(Vector4* position);
 void MarkUnitFlag22(CArmy* army);

@@ -352,7 +352,7 @@ public:
     bool IsChargesEmpty() const { return m_charges <= 0; }
     bool IsReloading() const { return m_timers[3].running; }
     // Flag 42 set and timer 6 under 0.3 s.
-    bool IsInReleaseWindow() const { return (GetFlags() & (1ull << 42)) != 0 && m_timers[6].running && m_timers[6].elapsed < 0.3f; }
+    bool IsInReleaseWindow() const { return (GetFlags() & (1ull << 42)) != 0 && m_timers[6].running && m_timers[6].elapsedSeconds < 0.3f; }
     // Whether the unit may pass from one area into another by the areas' tiers.
     bool CanMoveBetweenAreas(std::uint32_t from, std::uint32_t to) const;
     // A down party member near enough to revive; 536 when none.
@@ -498,7 +498,7 @@ public:
 
 private:
     static float TimerProgress(const SUnitTimer& timer) {
-        return timer.running && timer.interval > 0.0f ? timer.elapsed / timer.interval : 0.0f;
+        return timer.running && timer.interval > 0.0f ? timer.elapsedSeconds / timer.interval : 0.0f;
     }
     void UpdatePositionCheck();
     void UpdateDeathMotionStates();

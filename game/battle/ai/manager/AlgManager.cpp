@@ -68,6 +68,7 @@ void CAlgManager::InitBattle() {
     m_crowdPressure = 0.0f;
     m_partyBonus = 0.0f;
     m_holdTimer = 0.0f;
+    m_cameraFocus = {0.0f, 0.0f, 0.0f, 1.0f};
     m_orderUnitCount = 0;
     m_notices.Clear();
 }

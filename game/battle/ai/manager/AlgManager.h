@@ -136,6 +136,9 @@ public:
     std::uint8_t GetSettingsByte(std::uint32_t i) const { return m_settings != nullptr && i < 4 ? m_settings[i] : 0; }
     void SetSettingsRecord(const std::uint8_t* record) { m_settings = record; }
     void SetHoldTimer(float seconds) { m_holdTimer = seconds; }
+    // Where the party last gathered, for the camera.
+    void SetCameraFocus(const Vector4& position) { m_cameraFocus = {position.x, position.y, position.z, 1.0f}; }
+    const Vector4& GetCameraFocus() const { return m_cameraFocus; }
     float GetHoldTimer() const { return m_holdTimer; }
 
     // A unit used an item: its side word, where it stands and its army index.
@@ -207,6 +210,7 @@ private:
 
     const std::uint8_t* m_settings = nullptr;
     float m_holdTimer = 0.0f;
+    Vector4 m_cameraFocus = {0.0f, 0.0f, 0.0f, 1.0f};
     std::uint32_t m_orderUnits[kOrderUnits] = {};
     std::uint32_t m_orderUnitCount = 0;
     std::uint32_t m_stepCounter = 0;
