@@ -114,6 +114,17 @@ std::uint32_t SpawnChildUnit(std::uint32_t parentSlot, const CUnitKey& key, cons
     return slot;
 }
 
+std::uint32_t SpawnSummonedUnit(std::uint32_t summonerSlot, const CUnitKey& key, const Vector4& position, float yaw) {
+    CBattle* world = SpawnWorld();
+    const CArmy* summoner = world != nullptr ? world->GetArmyOrNull(summonerSlot) : nullptr;
+    const std::uint32_t slot = FirstFreeSlot(kSpawnFirst, kSpawnEnd);
+    if (summoner == nullptr || slot >= CBattle::kArmyCount) return CBattle::kArmyCount;
+    CArmy& army = world->GetArmy(slot);
+    if (!SetupSpawnedUnit(&army, summoner->GetSide(), position, yaw, key)) return CBattle::kArmyCount;
+    army.SetControllerLinkSlot(summonerSlot);
+    return slot;
+}
+
 std::uint32_t SpawnGuestUnit(std::int32_t side, const Vector4& position, float facing, const CUnitKey& key) {
     const std::uint32_t slot = FirstFreeSlot(520, 536);
     CBattle* world = SpawnWorld();

@@ -846,8 +846,10 @@ public:
     bool AddExtraResourceId(std::uint32_t id);
     bool HasExtraResourceId(std::uint32_t id) const { return m_extraResourceIds.Contains(id); }
     bool AddRecallCandidate(std::uint32_t monsterId);
-    bool PushSummonRequest(const SSummonRequest& request) { return m_summonRequests.Add(request); }
+    // Any thread may append (the actor jobs among them); the list's own lock orders them.
+    bool PushSummonRequest(const SSummonRequest& request);
     std::int32_t GetSummonRequestCount() const { return m_summonRequests.GetCount(); }
+    SSummonRequest GetSummonRequest(std::int32_t i) const { return m_summonRequests.Get(i); }
     bool AddStuckUnit(std::uint32_t slot) { return slot < kArmyCount && m_stuckUnits.Add(slot); }
     FixedArray<std::uint32_t>& GetAllUnits() { return m_allUnits; }
     FixedArray<std::uint32_t>& GetSharedHpUnits() { return m_sharedHp; }
@@ -1108,6 +1110,7 @@ private:
     std::uint32_t m_recallStorage[kRecallCandidates] = {};
     FixedArray<SSummonRequest> m_summonRequests{SSummonRequest{}};
     SSummonRequest m_summonStorage[kSummonRequests] = {};
+    std::atomic<bool> m_summonLock{false};
     std::int32_t m_counters[kCounters] = {};
     std::int32_t m_tableEntries[kTableEntries] = {};
     std::uint32_t m_stateWord = 0;

@@ -1,11 +1,17 @@
 #include "game/battle/ai/manager/AlgServices.h"
 
+#include "game/battle/ArmySpawn.h"
 #include "game/battle/Battle.h"
+#include "game/battle/BattleEnv.h"
+#include "game/battle/BattleServices.h"
 #include "game/battle/BattleActorEntry.h"
 #include "game/battle/UnitTypes.h"
 #include "game/battle/ai/army/AlgArmyHelpers.h"
 #include "game/battle/ai/manager/AlgManager.h"
 #include "game/data/AlgoFixData.h"
+#include "game/data/MonsterFixData.h"
+
+#include <cmath>
 
 std::uint32_t GetUnitSlotOfActor(std::uint32_t actor) {
     CBattle* battle = CBattle::GetInstance();
@@ -71,4 +77,48 @@ void SignalNearbyArmies(std::int32_t side, const Vector4& position, std::uint32_
             if (free && alg::HorizontalDistance(*army->GetPosition(), position) <= reach) army->RaiseCallEvent(sourceSlot);
         }
     }
+}
+
+bool QueueDeferredSummon(std::uint32_t unitSlot, const Vector4& offset, std::uint32_t monsterId) {
+    CBattle* battle = CBattle::GetInstance();
+    if (battle == nullptr) return false;
+    CBattle::SSummonRequest request;
+    request.unitSlot = unitSlot;
+    request.position = offset;
+    request.monsterId = monsterId;
+    return battle->PushSummonRequest(request);
+}
+
+std::uint32_t SummonNearUnit(std::uint32_t unitSlot, const Vector4& offset, std::uint32_t monsterId) {
+    CBattle* battle = CBattle::GetInstance();
+    const CArmy* unit = battle != nullptr ? battle->GetArmyOrNull(unitSlot) : nullptr;
+    if (monsterId >= 200 || unit == nullptr || !unit->IsActive()) return CAlgArmy::kNoSlot;
+    const CUnitKey key = CUnitKey::Make(static_cast<std::uint16_t>(monsterId), CUnitKey::kEnemyMonster, 255);
+    const Vector4 from = unit->GetPosition();
+    const CAllMonsterData* monsters = CAllMonsterData::GetInstance();
+    const CMonsterData* record = monsters != nullptr ? monsters->GetById(static_cast<std::int32_t>(monsterId)) : nullptr;
+    const std::int32_t placement = record != nullptr ? record->bytes72to74[2] : 4;
+    const SFieldTables field = battle->GetFieldTables();
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        float t = static_cast<float>(i) * 1.5707964f + unit->GetDirection();
+        if (t > 3.1415927f) t -= 6.2831855f;
+        else if (t <= -3.1415927f) t += 6.2831855f;
+        const float c = std::cos(t), s = std::sin(t);
+        const Vector4 point = {from.x + offset.x * c + offset.z * s, from.y + offset.y, from.z + offset.z * c - offset.x * s, 1.0f};
+        const std::uint32_t area = battle->GetAreaIndexAt(point, true);
+        if (field.areas[area < 160 ? area : 0].kind != 1) continue;
+        if (placement == 3 && GetBattleServices().IsAreaKind12(point)) continue;
+        const CBattleEnv* env = CBattleEnv::GetInstance();
+        if (env != nullptr && (env->GetFlags() & (1ull << 20)) != 0) {
+            SPendingSummon summon;
+            summon.side = static_cast<std::uint32_t>(unit->GetSide());
+            summon.position = point;
+            summon.yaw = t;
+            summon.typeId = static_cast<std::int16_t>(monsterId);
+            GetBattleServices().AddPendingSummon(summon);
+            return CAlgArmy::kNoSlot;
+        }
+        return SpawnSummonedUnit(unitSlot, key, point, t);
+    }
+    return CAlgArmy::kNoSlot;
 }

@@ -21,3 +21,11 @@ void RaiseHitMarkEventForActor(std::uint32_t actor);
 void SignalNearbyArmies(std::int32_t side, const Vector4& position, std::uint32_t sourceSlot);
 // The unit behind an actor index (536 none).
 std::uint32_t GetUnitSlotOfActor(std::uint32_t actor);
+
+// A deferred unit request: monster id (below 200) at the offset from the unit, run by the
+// battle world's next step; false without a battle world or with the list full.
+bool QueueDeferredSummon(std::uint32_t unitSlot, const Vector4& offset, std::uint32_t monsterId);
+// The monster at the offset in front of the unit, else turned by 90, 180 and 270 degrees,
+// on level ground; while battle time stands still the scene is handed the summon to make
+// later. The new unit's slot, or 536.
+std::uint32_t SummonNearUnit(std::uint32_t unitSlot, const Vector4& offset, std::uint32_t monsterId);
