@@ -172,7 +172,13 @@ void CAlgManager::ThinkArmy(CAlgArmy& army, float dt) {
 }
 
 float CAlgManager::ScheduleNextThink(CAlgArmy& army) const {
+    static constexpr float kByUpdateClass[4] = {0.13f, 0.28f, 0.8f, 1.6f};
     float t = 1.6f;
+    CBattle* world = CBattle::GetInstance();
+    const CArmy* bound = world != nullptr ? world->GetArmyOrNull(army.GetUnitSlot()) : nullptr;
+    const std::int32_t actor = bound != nullptr ? bound->GetActorId() : -1;
+    const CBattleActorEntry* entry = actor >= 0 && world != nullptr ? world->GetActorEntry(static_cast<std::uint32_t>(actor)) : nullptr;
+    if (entry != nullptr && entry->GetUpdateClass() < 4) t = kByUpdateClass[entry->GetUpdateClass()];
     if (!army.HasFlag(19)) t *= 1.0f + m_crowdPressure;
     if (army.HasFlag(28)) t = static_cast<float>(AlgParam(125)) / 100.0f;
     const CBattle* battle = CBattle::GetInstance();

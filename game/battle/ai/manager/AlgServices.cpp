@@ -122,3 +122,10 @@ std::uint32_t SummonNearUnit(std::uint32_t unitSlot, const Vector4& offset, std:
     }
     return CAlgArmy::kNoSlot;
 }
+
+void SetActorUpdateClass(std::uint32_t actor, std::int32_t updateClass) {
+    CBattle* battle = CBattle::GetInstance();
+    CBattleActorEntry* entry = battle != nullptr ? battle->GetActorEntry(actor) : nullptr;
+    if (entry == nullptr || updateClass < 1 || updateClass > 3) return;
+    if (entry->GetUpdateClass() != static_cast<std::uint32_t>(updateClass)) entry->SetUpdateClass(static_cast<std::uint32_t>(updateClass));
+}

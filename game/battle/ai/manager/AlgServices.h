@@ -29,3 +29,7 @@ bool QueueDeferredSummon(std::uint32_t unitSlot, const Vector4& offset, std::uin
 // on level ground; while battle time stands still the scene is handed the summon to make
 // later. The new unit's slot, or 536.
 std::uint32_t SummonNearUnit(std::uint32_t unitSlot, const Vector4& offset, std::uint32_t monsterId);
+
+// The army-unit sorter's class for an actor (1 near, 2 middle distance, 3): any other
+// value, or the class it has, changes nothing.
+void SetActorUpdateClass(std::uint32_t actor, std::int32_t updateClass);

@@ -2,6 +2,7 @@
 // crowd pressure, the threat points and the armies around a lone party member.
 #include "tests/game/battle/ai/AlgFixture.h"
 
+#include "game/battle/ai/manager/AlgServices.h"
 #include "source/system/FrameStep.h"
 
 using AlgManagerTest = AlgTest;
@@ -261,4 +262,32 @@ TEST_F(AlgManagerTest, ARestartResetsTheMoversButKeepsTheDirectorAndTheStatistic
     EXPECT_EQ(m_ai->GetUpdateStamp(), 0u);
     EXPECT_FLOAT_EQ(m_ai->GetCrowdPressure(), 0.5f);
     EXPECT_EQ(m_ai->m_director.m_partyCount, 1u);
+}
+
+TEST_F(AlgManagerTest, TheThinkIntervalFollowsTheActorsUpdateClassTheSorterSets) {
+    CAlgArmy& army = Army(20, 1);
+    m_world->GetArmy(20).SetActorId(5);
+    m_world->GetActorEntry(5)->SetUnitSlot(20);
+    struct Case {
+        std::int32_t set;
+        float pressure;
+        float expected;
+    };
+    const Case cases[] = {
+        {-1, 0.0f, 0.13f}, // class 0 until the sorter classes the actor
+        {2, 0.0f, 0.8f},
+        {0, 0.0f, 0.8f}, // 0 and 4 are not the sorter's: the class stays
+        {4, 0.0f, 0.8f},
+        {1, 0.5f, 0.42f},
+        {3, 0.0f, 1.6f},
+        {3, 1.0f, 1.6f}, // capped
+    };
+    for (const Case& c : cases) {
+        if (c.set >= 0) SetActorUpdateClass(5, c.set);
+        m_ai->m_crowdPressure = c.pressure;
+        EXPECT_NEAR(m_ai->ScheduleNextThink(army), c.expected, 1e-6f) << c.set;
+    }
+    m_world->GetArmy(20).SetActorId(-1); // no actor: 1.6 seconds
+    m_ai->m_crowdPressure = 0.0f;
+    EXPECT_FLOAT_EQ(m_ai->ScheduleNextThink(army), 1.6f);
 }
