@@ -102,18 +102,6 @@ std::uint32_t SpawnIntoSlot(std::uint32_t slot, const S_PLACEMENT_RECORD& record
     return slot;
 }
 
-std::uint32_t SpawnChildUnit(std::uint32_t parentSlot, const CUnitKey& key, const Vector4& position, float facing) {
-    CBattle* world = SpawnWorld();
-    const CArmy* parent = world != nullptr ? world->GetArmyOrNull(parentSlot) : nullptr;
-    const std::uint32_t slot = FirstFreeSlot(kSpawnFirst, kSpawnEnd);
-    if (parent == nullptr || slot >= CBattle::kArmyCount) return CBattle::kArmyCount;
-    CArmy& army = world->GetArmy(slot);
-    if (!SetupSpawnedUnit(&army, parent->GetSide(), position, facing, key)) return CBattle::kArmyCount;
-    army.SetControllerLinkSlot(parentSlot);
-    army.SetLinkIndex(parent->GetLinkIndex());
-    return slot;
-}
-
 std::uint32_t SpawnSummonedUnit(std::uint32_t summonerSlot, const CUnitKey& key, const Vector4& position, float yaw) {
     CBattle* world = SpawnWorld();
     const CArmy* summoner = world != nullptr ? world->GetArmyOrNull(summonerSlot) : nullptr;
@@ -122,6 +110,14 @@ std::uint32_t SpawnSummonedUnit(std::uint32_t summonerSlot, const CUnitKey& key,
     CArmy& army = world->GetArmy(slot);
     if (!SetupSpawnedUnit(&army, summoner->GetSide(), position, yaw, key)) return CBattle::kArmyCount;
     army.SetControllerLinkSlot(summonerSlot);
+    return slot;
+}
+
+// A summoned unit that also joins its parent's link.
+std::uint32_t SpawnChildUnit(std::uint32_t parentSlot, const CUnitKey& key, const Vector4& position, float facing) {
+    const std::uint32_t slot = SpawnSummonedUnit(parentSlot, key, position, facing);
+    CBattle* world = SpawnWorld();
+    if (slot < CBattle::kArmyCount) world->GetArmy(slot).SetLinkIndex(world->GetArmy(parentSlot).GetLinkIndex());
     return slot;
 }
 
