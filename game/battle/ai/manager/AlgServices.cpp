@@ -4,6 +4,7 @@
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/BattleServices.h"
+#include "game/battle/FieldGrid.h"
 #include "game/battle/BattleActorEntry.h"
 #include "game/battle/UnitTypes.h"
 #include "game/battle/ai/army/AlgArmyHelpers.h"
@@ -128,4 +129,18 @@ void SetActorUpdateClass(std::uint32_t actor, std::int32_t updateClass) {
     CBattleActorEntry* entry = battle != nullptr ? battle->GetActorEntry(actor) : nullptr;
     if (entry == nullptr || updateClass < 1 || updateClass > 3) return;
     if (entry->GetUpdateClass() != static_cast<std::uint32_t>(updateClass)) entry->SetUpdateClass(static_cast<std::uint32_t>(updateClass));
+}
+
+bool QueryCellLevel(const Vector4& position, bool* twoLevelCell, bool* onSecondArea) {
+    const CBattle* battle = CBattle::GetInstance();
+    constexpr float kEdge = static_cast<float>(field::kCells * field::kCellSize);
+    // Written so that a NaN fails: it is never on the field.
+    if (battle == nullptr || !(position.x >= 0.0f && position.x < kEdge && position.z >= 0.0f && position.z < kEdge && position.y >= 0.0f))
+        return false;
+    const SFieldTables field = const_cast<CBattle*>(battle)->GetFieldTables();
+    const auto x = static_cast<std::uint32_t>(position.x), z = static_cast<std::uint32_t>(position.z);
+    const SFieldCell& cell = field.cells[FieldRecordIndex(x / field::kCellSize, z / field::kCellSize)];
+    if (twoLevelCell != nullptr) *twoLevelCell = cell.SplitKind() == 5;
+    if (onSecondArea != nullptr) *onSecondArea = GetCellAreaIndex(cell, position, true) == cell.AreaB();
+    return true;
 }

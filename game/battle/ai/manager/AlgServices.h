@@ -33,3 +33,6 @@ std::uint32_t SummonNearUnit(std::uint32_t unitSlot, const Vector4& offset, std:
 // The army-unit sorter's class for an actor (1 near, 2 middle distance, 3): any other
 // value, or the class it has, changes nothing.
 void SetActorUpdateClass(std::uint32_t actor, std::int32_t updateClass);
+// The position's field cell: whether it splits into two levels (kind 5), and whether the
+// position lies on its second area (also when both areas are one). False off the field.
+bool QueryCellLevel(const Vector4& position, bool* twoLevelCell, bool* onSecondArea);
