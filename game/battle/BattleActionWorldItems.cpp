@@ -55,6 +55,15 @@ void CBattleActionWorld::NotifyConditionKind18(std::int32_t master, std::int32_t
     PostAlgNotice(notice);
 }
 
+void CBattleActionWorld::NotifyAiCue(std::uint32_t actorIndex, std::int32_t cueType) {
+    if (cueType < 0 || cueType > 8) return;
+    SAlgNotice notice;
+    notice.kind = SAlgNotice::kAlert;
+    notice.sourceActor = NoticeActor(static_cast<std::int32_t>(actorIndex < 316 ? actorIndex : 316));
+    notice.alertKind = static_cast<std::int8_t>(cueType);
+    PostAlgNotice(notice);
+}
+
 namespace {
 CArmy* ItemsWorldArmy(std::uint32_t slot) {
     CBattle* battle = CBattle::GetInstance();

@@ -122,6 +122,12 @@ public:
     virtual bool IsOptionOn(std::uint32_t /*option*/) const { return false; }
     // The scene's pending-summon list takes the record unless it is full; none drops it.
     virtual void AddPendingSummon(const SPendingSummon& /*summon*/) {}
+    // The scene's perception test: whether the listener's unit notices the source's,
+    // within the range (plus the bonus), in its view cone when asked. No scene, no notice.
+    virtual bool PerceivesUnit(std::uint32_t /*sourceSlot*/, std::uint32_t /*listenerSlot*/, bool /*viewCone*/,
+                               std::int32_t /*bonus*/, std::int32_t /*range*/) const {
+        return false;
+    }
     // The stage's area cell under the point is of kind 12.
     virtual bool IsAreaKind12(const Vector4& /*position*/) const { return false; }
 };

@@ -28,6 +28,7 @@ void ApplyNotice(const SAlgNotice& notice) {
     case SAlgNotice::kBreakOff: NotifyBreakOff(notice.sourceActor, notice.targetActor); break;
     case SAlgNotice::kResetEvent: RaiseResetEventForActor(notice.targetActor); break;
     case SAlgNotice::kHitMarkEvent: RaiseHitMarkEventForActor(notice.targetActor); break;
+    case SAlgNotice::kAlert: NotifyAlert(notice.sourceActor, notice.alertKind); break;
     }
 }
 

@@ -6,9 +6,11 @@
 #include <cstdint>
 
 struct SAlgNotice {
-    enum Kind : std::uint8_t { kAttack, kBreakOff, kResetEvent, kHitMarkEvent };
+    enum Kind : std::uint8_t { kAttack, kBreakOff, kResetEvent, kHitMarkEvent, kAlert };
     Kind kind = kAttack;
     std::uint8_t strong = 0;
+    // The alert's kind (0..8).
+    std::int8_t alertKind = 0;
     std::uint32_t sourceActor = 316;
     std::uint32_t targetActor = 316;
 };

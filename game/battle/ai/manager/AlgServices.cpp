@@ -1,8 +1,11 @@
 #include "game/battle/ai/manager/AlgServices.h"
 
+#include "game/action/core/UnitQueries.h"
 #include "game/battle/ArmySpawn.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
+#include "game/battle/ChangeUnitCtrl.h"
+#include "game/battle/AiUnitQueries.h"
 #include "game/battle/BattleServices.h"
 #include "game/battle/FieldGrid.h"
 #include "game/battle/BattleActorEntry.h"
@@ -143,4 +146,47 @@ bool QueryCellLevel(const Vector4& position, bool* twoLevelCell, bool* onSecondA
     if (twoLevelCell != nullptr) *twoLevelCell = cell.SplitKind() == 5;
     if (onSecondArea != nullptr) *onSecondArea = GetCellAreaIndex(cell, position, true) == cell.AreaB();
     return true;
+}
+
+void NotifyAlert(std::uint32_t sourceActor, std::int32_t kind) {
+    CBattle* battle = CBattle::GetInstance();
+    const std::uint32_t u = GetUnitSlotOfActor(sourceActor);
+    const CAlgArmy* source = alg::ArmyAt(u);
+    const CArmy* unit = battle != nullptr ? battle->GetArmyOrNull(u) : nullptr;
+    if (source == nullptr || unit == nullptr) return;
+    const std::int32_t bonus = source->HasFlag(2) ? AlgParam(42) : 0;
+    const std::int32_t role = unit->GetAlgoValueForRole();
+    const bool silent = kind == 0 || kind == 3 || kind == 4 || kind == 5 || kind == 7;
+    const std::int32_t range = kind == 0 ? AlgParam(34) : kind == 2 || kind == 3 || kind == 6 || kind == 7 ? AlgParam(33) : 0;
+    const IBattleServices& services = GetBattleServices();
+    for (std::uint32_t s = 0; s < CBattle::kSideCount; ++s) {
+        const S_BATTLE_SIDE* record = battle->GetSide(s);
+        if (record == nullptr || static_cast<std::int32_t>(record->sideIndex) == source->GetSide()) continue;
+        for (std::int32_t i = 0; i < record->units.GetCount(); ++i) {
+            const std::uint32_t w = record->units.Get(i);
+            const CArmy* listener = battle->GetArmyOrNull(w);
+            CAlgArmy* army = alg::ArmyAt(w);
+            if (listener == nullptr || army == nullptr || !listener->IsActive() || !listener->IsOnSide() ||
+                (listener->GetFlags() & (CArmy::kBlockingMask | (1ull << 22))) != 0 || !army->IsRunning())
+                continue;
+            if (kind != 8 && !services.PerceivesUnit(u, w, !silent, bonus, range)) continue;
+            // A player-controlled listener only gets the alert marker, which the action
+            // system does not keep yet.
+            if (listener->IsPlayerControlled()) continue;
+            if (role == 4 && army->GetGroupLeaderCommand() == 1 && army->TestCheck(1)) continue;
+            army->OnAlerted(u, kind);
+        }
+    }
+}
+
+void ReleaseFarActor(std::uint32_t actor) {
+    CBattle* battle = CBattle::GetInstance();
+    const std::uint32_t u = GetUnitSlotOfActor(actor);
+    const CArmy* unit = battle != nullptr ? battle->GetArmyOrNull(u) : nullptr;
+    if (unit == nullptr || (unit->GetFlags2() & 0x2u) != 0 || IsUnitOfFamily49(u)) return;
+    if (unit->IsPartyMember() || (unit->IsMonster() && unit->GetKey().id == 32)) return;
+    // A node with attribute 62, 25 or 65 holds its actor.
+    const auto id = static_cast<std::int32_t>(actor);
+    if (TestActorActionAttr(id, 62) || TestActorActionAttr(id, 25) || TestActorActionAttr(id, 65)) return;
+    if (CChangeUnitCtrl* actors = CChangeUnitCtrl::GetInstance()) actors->DetachActor(actor);
 }

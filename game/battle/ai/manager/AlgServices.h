@@ -10,6 +10,13 @@
 // (event 7, with 25 when marked) and, unless the attacker's node asks for none, the
 // attacker's army of its hit (event 14). Only between the two sides.
 void NotifyAttack(std::uint32_t attackerActor, std::uint32_t victimActor, bool strong, bool marked, bool noHitEvent);
+// The source makes itself noticed (kind 0..8): the other side's running armies that
+// notice it (kind 8: all of them) are alerted, unless a committed army following a
+// command 1 hears a source of role 4.
+void NotifyAlert(std::uint32_t sourceActor, std::int32_t kind);
+// The sorter's far actor leaves its unit, unless the unit keeps it (a guard role, family
+// 49, a party member, monster 32, or a node that may not be left).
+void ReleaseFarActor(std::uint32_t actor);
 // A condition of the break-off type from the source on the target: the target's group
 // dissolves and its army hears of it.
 void NotifyBreakOff(std::uint32_t sourceActor, std::uint32_t targetActor);

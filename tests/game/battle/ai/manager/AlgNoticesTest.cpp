@@ -70,6 +70,19 @@ TEST_F(AlgNoticesTest, TheActionWorldsHitsAndBreakOffsWaitForThePreUpdate) {
     EXPECT_EQ(victim.m_eventSources[7], 1u);
 }
 
+TEST_F(AlgNoticesTest, ANodesCueAlertsTheOtherSideAtThePreUpdate) {
+    CBattleActionWorld world;
+    world.NotifyAiCue(0, 8); // kind 8 needs no perception
+    world.NotifyAiCue(0, 9); // no such kind: nothing queued
+    EXPECT_EQ(m_ai->m_notices.GetPending(), 1u);
+    EXPECT_FALSE(m_ai->GetArmy(20)->HasEvent(8));
+    (void)SetFrameStep(1);
+    m_ai->PreUpdate(0.0f);
+    EXPECT_TRUE(m_ai->GetArmy(20)->HasEvent(8));
+    EXPECT_EQ(m_ai->GetArmy(20)->m_eventSources[0], 0u);
+    EXPECT_FALSE(m_ai->GetArmy(1)->HasEvent(8));
+}
+
 TEST_F(AlgNoticesTest, AFullQueueDropsAndCountsWhileTheOthersStillTakeNotices) {
     for (std::uint32_t i = 0; i < CAlgNoticeQueues::kCapacity; ++i) ASSERT_TRUE(m_ai->m_notices.Push(3, Hit(0, 5)));
     EXPECT_FALSE(m_ai->m_notices.Push(3, Hit(0, 5)));
