@@ -23,21 +23,15 @@ class AlgAlertTest : public AlgTest {
 protected:
     void SetUp() override {
         AlgTest::SetUp();
-        Bind(0, 0, 0);
-        Bind(1, 1, 0);
-        Bind(5, 20, 1);
-        Bind(6, 21, 1);
+        ArmyWithActor(0, 0, 0);
+        ArmyWithActor(1, 1, 0);
+        ArmyWithActor(5, 20, 1);
+        ArmyWithActor(6, 21, 1);
         SetBattleServices(&m_services);
     }
     void TearDown() override {
         SetBattleServices(nullptr);
         AlgTest::TearDown();
-    }
-    void Bind(std::uint32_t actor, std::uint32_t slot, std::int32_t side) {
-        (void)Army(slot, side);
-        m_world->GetArmy(slot).SetActorId(static_cast<std::int32_t>(actor));
-        m_world->SetActorArmySlot(actor, slot);
-        m_world->GetActorEntry(actor)->SetUnitSlot(slot);
     }
     void Clear() {
         for (std::uint32_t slot : {0u, 1u, 20u, 21u}) m_ai->GetArmy(slot)->m_eventFlags = 0;

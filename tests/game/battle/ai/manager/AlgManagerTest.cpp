@@ -265,9 +265,7 @@ TEST_F(AlgManagerTest, ARestartResetsTheMoversButKeepsTheDirectorAndTheStatistic
 }
 
 TEST_F(AlgManagerTest, TheThinkIntervalFollowsTheActorsUpdateClassTheSorterSets) {
-    CAlgArmy& army = Army(20, 1);
-    m_world->GetArmy(20).SetActorId(5);
-    m_world->GetActorEntry(5)->SetUnitSlot(20);
+    CAlgArmy& army = ArmyWithActor(5, 20, 1);
     struct Case {
         std::int32_t set;
         float pressure;

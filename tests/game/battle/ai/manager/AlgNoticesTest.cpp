@@ -14,14 +14,9 @@ protected:
     void SetUp() override {
         AlgTest::SetUp();
         // Actors 0 and 1 are the player side's units 0 and 1, actor 5 the foe in slot 20.
-        Bind(0, 0, 0);
-        Bind(1, 1, 0);
-        Bind(5, 20, 1);
-    }
-    CAlgArmy& Bind(std::uint32_t actor, std::uint32_t slot, std::int32_t side) {
-        CAlgArmy& army = Army(slot, side);
-        m_world->GetActorEntry(actor)->SetUnitSlot(slot);
-        return army;
+        ArmyWithActor(0, 0, 0);
+        ArmyWithActor(1, 1, 0);
+        ArmyWithActor(5, 20, 1);
     }
     static SAlgNotice Hit(std::uint32_t attacker, std::uint32_t victim) {
         SAlgNotice n;
