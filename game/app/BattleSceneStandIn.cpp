@@ -142,9 +142,14 @@ CBattleSceneStandIn::~CBattleSceneStandIn() {
     EndBattleSceneManagers();
     SetActionWorld(nullptr);
     EndStandInNavigation();
+    CRealTimeUpdater* updater = CRealTimeUpdater::GetInstance();
+    const std::int32_t held = updater != nullptr ? updater->GetCount() : 0;
     CBattle::Destroy();
     m_battle = nullptr;
-    if (CRealTimeUpdater* updater = CRealTimeUpdater::GetInstance()) updater->SetBattleTimeRuns(false);
+    // The battle's running timers leave the updater with it.
+    if (updater != nullptr)
+        LogPrintf(GetLog(), "Battle World : %d timers on the real-time updater at the end, %d after\n", held, updater->GetCount());
+    if (updater != nullptr) updater->SetBattleTimeRuns(false);
     DestroyBattleCollisionWorld();
 }
 

@@ -38,6 +38,10 @@ void BeginStandInNavigation(CStageManager& stage) {
     CAlgManager& ai = *CAlgManager::GetInstance();
     ai.m_pathHelper.Build();
     ai.m_pathSearch.Init();
+    // The battle starts: the AI takes the party the set-up placed.
+    ai.SetupParty();
+    LogPrintf(GetLog(), "AI Manager : party of %u, party bonus %.2f\n", ai.m_director.m_partyCount,
+              static_cast<double>(ai.GetPartyBonus()));
     SStandInNavigation& nav = g_standInNavigation;
     nav.built = true;
     for (std::uint32_t z = 0; z < CAlgNavGrid::kCoarse; ++z)
@@ -94,7 +98,10 @@ void EndStandInNavigation() {
         }
         LogPrintf(GetLog(), "AI Think : %u tree walks over %u updates, %u armies in a node, %u running an action\n",
                   ai->m_thinker.m_thinkCount, ai->GetStepCounter(), inNode, acting);
+        LogPrintf(GetLog(), "AI Manager : %u notices from the actor jobs applied, %u dropped\n", ai->m_notices.GetApplied(),
+                  ai->m_notices.GetDropped());
     }
+    if (g_standInAi != nullptr) g_standInAi->TermBattle();
     if (g_standInAi != nullptr && CAlgManager::GetInstance() == g_standInAi.get()) CAlgManager::SetInstance(nullptr);
     g_standInAi.reset();
 }

@@ -27,7 +27,7 @@ void RestartTimer(SUnitTimer* timer) {
 }
 
 void AdvanceRosterTimer(SUnitTimer& timer, float seconds) {
-    if (timer.running) timer.elapsed += seconds;
+    timer.Advance(seconds);
 }
 
 const CAllyMonsterData* AllyRecord(std::uint32_t monsterId) {
@@ -114,19 +114,19 @@ void CAllyEntry::ReleaseTimer() {
 }
 
 bool CAllyEntry::IsReleaseDone() const {
-    return state == kReleasing && (timer == nullptr || !timer->running || timer->elapsed >= kReleaseSeconds);
+    return state == kReleasing && (timer == nullptr || !timer->running || timer->elapsedSeconds >= kReleaseSeconds);
 }
 
 float CAllyEntry::GetReleaseProgress() const {
-    return state == kReleasing && timer != nullptr && timer->running ? ClampUnit(timer->elapsed * 4.0f) : 0.0f;
+    return state == kReleasing && timer != nullptr && timer->running ? ClampUnit(timer->elapsedSeconds * 4.0f) : 0.0f;
 }
 
 bool CAllyEntry::IsDismissDone() const {
-    return state == kDismissing && (timer == nullptr || !timer->running || timer->elapsed >= kDismissSeconds);
+    return state == kDismissing && (timer == nullptr || !timer->running || timer->elapsedSeconds >= kDismissSeconds);
 }
 
 float CAllyEntry::GetDismissProgress() const {
-    return state == kDismissing && timer != nullptr && timer->running ? ClampUnit(timer->elapsed / kDismissSeconds) : 0.0f;
+    return state == kDismissing && timer != nullptr && timer->running ? ClampUnit(timer->elapsedSeconds / kDismissSeconds) : 0.0f;
 }
 
 bool CAllyEntry::Remove() {
@@ -158,6 +158,8 @@ void CAllyRoster::Prepare() {
     m_current = -1;
     for (SUnitTimer& timer : m_timers) timer.Stop();
     m_cycleTimer.Stop();
+    // The cycle runs on battle time.
+    m_cycleTimer.kind = 1;
 }
 
 void CAllyRoster::Clear() {
@@ -277,7 +279,7 @@ std::uint32_t CAllyRoster::GetTotalCost() const {
     return sum;
 }
 
-float CAllyRoster::GetCycleProgress() const { return m_cycleTimer.running ? ClampUnit(m_cycleTimer.elapsed / kCycleSeconds) : 0.0f; }
+float CAllyRoster::GetCycleProgress() const { return m_cycleTimer.running ? ClampUnit(m_cycleTimer.elapsedSeconds / kCycleSeconds) : 0.0f; }
 
 std::uint32_t CAllyRoster::GetVariantPageCount(std::uint32_t monsterId, std::uint32_t row) const {
     std::uint32_t pages = 0;
@@ -311,7 +313,7 @@ void CAllyRoster::Update(float seconds) {
             FinishEntry(i);
             continue;
         }
-        if (entry.mark != 0 && (!m_cycleTimer.running || m_cycleTimer.elapsed >= kCycleSeconds)) {
+        if (entry.mark != 0 && (!m_cycleTimer.running || m_cycleTimer.elapsedSeconds >= kCycleSeconds)) {
             RestartTimer(&m_cycleTimer);
             entry.freshMark = 0;
         }
@@ -373,11 +375,11 @@ void CCommandSlot::EndTimed() {
 }
 
 bool CCommandSlot::IsTimedDone() const {
-    return state == kTimed && (timer == nullptr || !timer->running || timer->elapsed >= kTimedSeconds);
+    return state == kTimed && (timer == nullptr || !timer->running || timer->elapsedSeconds >= kTimedSeconds);
 }
 
 float CCommandSlot::GetTimedProgress() const {
-    return state == kTimed && timer != nullptr && timer->running ? ClampUnit(timer->elapsed) : 0.0f;
+    return state == kTimed && timer != nullptr && timer->running ? ClampUnit(timer->elapsedSeconds) : 0.0f;
 }
 
 void CCommandSlot::SetState(std::uint32_t next) {

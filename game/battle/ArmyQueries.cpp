@@ -47,7 +47,7 @@ std::int32_t CArmy::GetConditionScaledBonus70() const {
 }
 
 float CArmy::GetFollowHeight(const Vector4& position) const {
-    if (m_timers[0].running && m_timers[0].elapsed <= 3.0f) return m_position.y;
+    if (m_timers[0].running && m_timers[0].elapsedSeconds <= 3.0f) return m_position.y;
     const IBattleServices& services = GetBattleServices();
     const auto offset = static_cast<float>(m_heightOffset);
     float h = services.GetTerrainHeight(position.x, position.z) + offset;

@@ -5,6 +5,7 @@
 #include "game/battle/Battle.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/BattleServices.h"
+#include "game/battle/PlayerManager.h"
 #include "game/battle/UnitTypes.h"
 #include "engine/math/MathVector.h"
 #include "game/data/GameParameterBlocks.h"
@@ -101,15 +102,22 @@ std::uint32_t SpawnIntoSlot(std::uint32_t slot, const S_PLACEMENT_RECORD& record
     return slot;
 }
 
-std::uint32_t SpawnChildUnit(std::uint32_t parentSlot, const CUnitKey& key, const Vector4& position, float facing) {
+std::uint32_t SpawnSummonedUnit(std::uint32_t summonerSlot, const CUnitKey& key, const Vector4& position, float yaw) {
     CBattle* world = SpawnWorld();
-    const CArmy* parent = world != nullptr ? world->GetArmyOrNull(parentSlot) : nullptr;
+    const CArmy* summoner = world != nullptr ? world->GetArmyOrNull(summonerSlot) : nullptr;
     const std::uint32_t slot = FirstFreeSlot(kSpawnFirst, kSpawnEnd);
-    if (parent == nullptr || slot >= CBattle::kArmyCount) return CBattle::kArmyCount;
+    if (summoner == nullptr || slot >= CBattle::kArmyCount) return CBattle::kArmyCount;
     CArmy& army = world->GetArmy(slot);
-    if (!SetupSpawnedUnit(&army, parent->GetSide(), position, facing, key)) return CBattle::kArmyCount;
-    army.SetControllerLinkSlot(parentSlot);
-    army.SetLinkIndex(parent->GetLinkIndex());
+    if (!SetupSpawnedUnit(&army, summoner->GetSide(), position, yaw, key)) return CBattle::kArmyCount;
+    army.SetControllerLinkSlot(summonerSlot);
+    return slot;
+}
+
+// A summoned unit that also joins its parent's link.
+std::uint32_t SpawnChildUnit(std::uint32_t parentSlot, const CUnitKey& key, const Vector4& position, float facing) {
+    const std::uint32_t slot = SpawnSummonedUnit(parentSlot, key, position, facing);
+    CBattle* world = SpawnWorld();
+    if (slot < CBattle::kArmyCount) world->GetArmy(slot).SetLinkIndex(world->GetArmy(parentSlot).GetLinkIndex());
     return slot;
 }
 
@@ -191,6 +199,43 @@ void MoveUnitTo(std::uint32_t slot, const Vector4& position, float facing) {
     if (!(position.x >= 0.0f && position.x < 64000.0f && position.z >= 0.0f && position.z < 64000.0f && position.y >= 0.0f)) return;
     army->ApplyMove(position);
     army->SetDirection(facing);
+}
+
+namespace {
+
+CArmy* FirstPlayerUnit(CBattle& world) {
+    const CPlayerManager* players = CPlayerManager::GetInstance();
+    return players != nullptr ? world.GetArmyOrNull(players->GetPlayerArmy(0, 0)) : nullptr;
+}
+
+} // namespace
+
+void RegroupParty(const Vector4& position, float yaw, bool keepPositions) {
+    CBattle* world = SpawnWorld();
+    CArmy* player = world != nullptr ? FirstPlayerUnit(*world) : nullptr;
+    if (player == nullptr) return;
+    const std::uint32_t area = player->GetAreaIndex();
+    const GameParameterBlocks* blocks = GameParameterBlocks::GetInstance();
+    std::uint32_t moved = 0;
+    for (std::uint32_t p = 0; p < CBattle::kPartySize; ++p) {
+        const std::uint32_t slot = world->GetPartyUnitSlot(p);
+        if (slot >= CBattle::kArmyCount || slot == player->GetSlot()) continue;
+        const std::uint32_t word = 77 + 2 * moved++;
+        const Vector4 offset = {blocks != nullptr ? static_cast<float>(blocks->Get(1, word)) : 0.0f, 0.0f,
+                                blocks != nullptr ? static_cast<float>(blocks->Get(1, word + 1)) : 0.0f, 0.0f};
+        Vector4 turned;
+        (void)Vector4RotateY(&turned, &offset, yaw);
+        Vector4 point = {position.x + turned.x, position.y + turned.y, position.z + turned.z, 1.0f};
+        if (!keepPositions && world->GetAreaIndexAt(point, true) != area) point = player->GetPosition();
+        MoveUnitTo(slot, point, yaw);
+    }
+    if (CAlgManager* ai = GetAlgManager()) ai->SetCameraFocus(position);
+}
+
+void RegroupPartyAtPlayer() {
+    CBattle* world = SpawnWorld();
+    const CArmy* player = world != nullptr ? FirstPlayerUnit(*world) : nullptr;
+    if (player != nullptr) RegroupParty(player->GetPosition(), player->GetDirection(), false);
 }
 
 void LiftToTerrain(Vector4* position) {

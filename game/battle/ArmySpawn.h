@@ -34,6 +34,8 @@ std::uint32_t SpawnIntoSlot(std::uint32_t slot, const S_PLACEMENT_RECORD& record
 std::uint32_t SpawnCompanionUnit(std::uint32_t ownerSlot, const CUnitKey& key);
 // The first free slot of 64..463, on the parent's side and link.
 std::uint32_t SpawnChildUnit(std::uint32_t parentSlot, const CUnitKey& key, const Vector4& position, float facing);
+// The first free slot of 64..463 on the summoner's side, recording the summoner.
+std::uint32_t SpawnSummonedUnit(std::uint32_t summonerSlot, const CUnitKey& key, const Vector4& position, float yaw);
 // The first free slot of 520..535.
 std::uint32_t SpawnGuestUnit(std::int32_t side, const Vector4& position, float facing, const CUnitKey& key);
 // The guardian of spawn point 0..63 in the first free slot of 504..519, at the point's
@@ -58,6 +60,11 @@ std::uint32_t SpawnArmsUnit(std::uint32_t index);
 std::uint32_t SpawnEnemyAt(const Vector4& position, float facing, std::uint32_t packedKey);
 // Teleports an active unit on a side to a point inside the field.
 void MoveUnitTo(std::uint32_t slot, const Vector4& position, float facing);
+// The party members other than the first player's unit, moved around the position at
+// their regroup offsets turned by the yaw; unless kept, a point off the player's area
+// is the player's own. The AI's camera focus goes to the position.
+void RegroupParty(const Vector4& position, float yaw, bool keepPositions);
+void RegroupPartyAtPlayer();
 void LiftToGround(Vector4* position);
 void LiftToTerrain(Vector4* position);
 void MarkUnitFlag22(CArmy* army);

@@ -8,6 +8,7 @@
 #include "game/battle/BattleEnv.h"
 #include "game/battle/BattleServices.h"
 #include "game/battle/PlayerManager.h"
+#include "game/battle/ai/manager/AlgServices.h"
 
 #include <cmath>
 
@@ -354,6 +355,8 @@ void CArmyUnitSorter::ApplyResults(IArmyUnitSorterHooks& hooks) {
         if (actor >= kActors) continue;
         FillActorEntry(actor);
         const SActorEntry& e = m_actors[actor];
+        // Near actors' units think more often than those in the middle distance.
+        if ((e.flags & kValid) != 0 && (word & (kFull | kReduced)) != 0) SetActorUpdateClass(actor, (word & kFull) != 0 ? 1 : 2);
         if ((e.flags & kValid) != 0 && (word & kReduced) != 0 && (e.flags & kNoAttr1) != 0) {
             hooks.ReleaseCrowdActor(actor);
             ++m_lastReleases;

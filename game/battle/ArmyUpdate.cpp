@@ -42,7 +42,7 @@ const CArmy* PlayerZeroArmy(const CBattle& world) {
 
 void CArmy::AdvanceTimers(float seconds) {
     for (SUnitTimer& timer : m_timers) {
-        if (timer.running) timer.elapsed += seconds;
+        timer.Advance(seconds);
     }
 }
 
@@ -260,7 +260,7 @@ void CArmy::Update() {
     RegenerateMp();
     UpdateDeathMotionStates();
     if ((GetFlags() & UBit(24)) != 0 && m_timers[1].running &&
-        m_timers[1].elapsed >= static_cast<float>(UnitRuleWord(1, 0)) / 10.0f) {
+        m_timers[1].elapsedSeconds >= static_cast<float>(UnitRuleWord(1, 0)) / 10.0f) {
         CompleteRevival();
         m_timers[1].Stop();
     }

@@ -352,7 +352,7 @@ public:
     bool IsChargesEmpty() const { return m_charges <= 0; }
     bool IsReloading() const { return m_timers[3].running; }
     // Flag 42 set and timer 6 under 0.3 s.
-    bool IsInReleaseWindow() const { return (GetFlags() & (1ull << 42)) != 0 && m_timers[6].running && m_timers[6].elapsed < 0.3f; }
+    bool IsInReleaseWindow() const { return (GetFlags() & (1ull << 42)) != 0 && m_timers[6].running && m_timers[6].elapsedSeconds < 0.3f; }
     // Whether the unit may pass from one area into another by the areas' tiers.
     bool CanMoveBetweenAreas(std::uint32_t from, std::uint32_t to) const;
     // A down party member near enough to revive; 536 when none.
@@ -501,7 +501,7 @@ public:
 
 private:
     static float TimerProgress(const SUnitTimer& timer) {
-        return timer.running && timer.interval > 0.0f ? timer.elapsed / timer.interval : 0.0f;
+        return timer.running && timer.interval > 0.0f ? timer.elapsedSeconds / timer.interval : 0.0f;
     }
     void UpdatePositionCheck();
     void UpdateDeathMotionStates();
@@ -850,8 +850,10 @@ public:
     bool AddExtraResourceId(std::uint32_t id);
     bool HasExtraResourceId(std::uint32_t id) const { return m_extraResourceIds.Contains(id); }
     bool AddRecallCandidate(std::uint32_t monsterId);
-    bool PushSummonRequest(const SSummonRequest& request) { return m_summonRequests.Add(request); }
+    // Any thread may append (the actor jobs among them); the list's own lock orders them.
+    bool PushSummonRequest(const SSummonRequest& request);
     std::int32_t GetSummonRequestCount() const { return m_summonRequests.GetCount(); }
+    SSummonRequest GetSummonRequest(std::int32_t i) const { return m_summonRequests.Get(i); }
     bool AddStuckUnit(std::uint32_t slot) { return slot < kArmyCount && m_stuckUnits.Add(slot); }
     FixedArray<std::uint32_t>& GetAllUnits() { return m_allUnits; }
     FixedArray<std::uint32_t>& GetSharedHpUnits() { return m_sharedHp; }
@@ -1119,6 +1121,7 @@ private:
     std::uint32_t m_recallStorage[kRecallCandidates] = {};
     FixedArray<SSummonRequest> m_summonRequests{SSummonRequest{}};
     SSummonRequest m_summonStorage[kSummonRequests] = {};
+    std::atomic<bool> m_summonLock{false};
     std::int32_t m_counters[kCounters] = {};
     std::int32_t m_tableEntries[kTableEntries] = {};
     std::uint32_t m_stateWord = 0;

@@ -134,6 +134,11 @@ public:
     void AddGaugePoints(std::uint32_t armySlot, std::int32_t points) override;
     void CountGaugeActivation(std::uint32_t armySlot) override;
     void NotifyAlgItemUse(std::uint32_t armySlot) override;
+    // Hits and break-offs reach the army AIs through the jobs' notice queues.
+    void NotifyUnitAttacked(std::int32_t master, std::int32_t target, bool heavy) override;
+    void NotifyConditionKind18(std::int32_t master, std::int32_t target) override;
+    // A node's cue frame: the unit makes itself noticed with the cue as the alert's kind.
+    void NotifyAiCue(std::uint32_t actorIndex, std::int32_t cueType) override;
     // A summoner of its own kind (monsters 31 and 68) uses up one of its spawner's counter B.
     void ReleaseMonsterSlotCount(std::uint32_t actorIndex) override;
 

@@ -2,6 +2,7 @@
 // among the armies of unit type 141, the AI's notice of an item use, the received
 // values and the damage.
 #include "game/battle/AlgArmy.h"
+#include "game/battle/ai/manager/AlgNotices.h"
 #include "game/battle/ai/manager/AlgServices.h"
 #include "game/battle/ArmyConditionMgr.h"
 #include "game/battle/ArmyPicks.h"
@@ -30,6 +31,37 @@ void CBattleActionWorld::NotifyAlgItemUse(std::uint32_t armySlot) {
     ai->NotifyItemUse({army->GetSide(), army->GetPosition(), army->GetArmyIndex()});
     // The user's side near it hears the call.
     SignalNearbyArmies(army->GetSide(), army->GetPosition(), armySlot);
+}
+
+namespace {
+// A unit's actor index; 316 for anything else.
+std::uint32_t NoticeActor(std::int32_t id) { return id >= 0 && id < 316 ? static_cast<std::uint32_t>(id) : 316u; }
+} // namespace
+
+void CBattleActionWorld::NotifyUnitAttacked(std::int32_t master, std::int32_t target, bool heavy) {
+    SAlgNotice notice;
+    notice.kind = SAlgNotice::kAttack;
+    notice.sourceActor = NoticeActor(master);
+    notice.targetActor = NoticeActor(target);
+    notice.strong = heavy ? 1 : 0;
+    PostAlgNotice(notice);
+}
+
+void CBattleActionWorld::NotifyConditionKind18(std::int32_t master, std::int32_t target) {
+    SAlgNotice notice;
+    notice.kind = SAlgNotice::kBreakOff;
+    notice.sourceActor = NoticeActor(master);
+    notice.targetActor = NoticeActor(target);
+    PostAlgNotice(notice);
+}
+
+void CBattleActionWorld::NotifyAiCue(std::uint32_t actorIndex, std::int32_t cueType) {
+    if (cueType < 0 || cueType > 8) return;
+    SAlgNotice notice;
+    notice.kind = SAlgNotice::kAlert;
+    notice.sourceActor = NoticeActor(static_cast<std::int32_t>(actorIndex < 316 ? actorIndex : 316));
+    notice.alertKind = static_cast<std::int8_t>(cueType);
+    PostAlgNotice(notice);
 }
 
 namespace {

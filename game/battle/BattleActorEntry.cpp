@@ -88,18 +88,16 @@ void CBattleActorEntry::UpdateRemoval() {
     if (army == nullptr || !army->IsActive() || static_cast<std::uint32_t>(army->GetSide()) > 1) return;
     if ((army->GetFlags() & kEntryDeathDoneFlag) != 0) return;
     if (army->IsPartyMember()) return;
-    if ((army->GetFlags2() & kEntryCommanderFlag2) != 0 || m_timerRunning) return;
+    if ((army->GetFlags2() & kEntryCommanderFlag2) != 0 || m_removalTimer.running) return;
     const GameParameterBlocks* blocks = GameParameterBlocks::GetInstance();
     const std::int32_t hundredths = blocks != nullptr ? blocks->Get(1, 2) : 0;
-    m_timerRunning = true;
-    m_timerElapsed = 0.0f;
-    m_timerInterval = static_cast<float>(hundredths) / 100.0f;
+    (void)m_removalTimer.Start(static_cast<float>(hundredths) / 100.0f);
 }
 
 bool CBattleActorEntry::AdvanceRemovalTimer(float seconds) {
-    if (!m_timerRunning) return false;
-    m_timerElapsed += seconds;
-    if (m_timerInterval < 0.0f || m_timerElapsed < m_timerInterval) return false;
+    if (!m_removalTimer.running) return false;
+    m_removalTimer.Advance(seconds);
+    if (!m_removalTimer.HasElapsed()) return false;
     return TryFinishRemoval();
 }
 
@@ -120,8 +118,4 @@ void CBattleActorEntry::FinishRemoval() {
     StopTimer();
 }
 
-void CBattleActorEntry::StopTimer() {
-    m_timerRunning = false;
-    m_timerElapsed = 0.0f;
-    m_timerInterval = -1.0f;
-}
+void CBattleActorEntry::StopTimer() { m_removalTimer.Stop(); }

@@ -1,6 +1,7 @@
 #pragma once
 // An actor entry of the battle: ties an actor index of the action system to the unit it
 // embodies, credits its defeats and holds the timer that delays a dead unit's removal.
+#include "game/battle/UnitTimer.h"
 #include "game/data/UnitKey.h"
 
 #include <cstdint>
@@ -18,6 +19,10 @@ public:
     std::uint32_t GetUnitSlot() const { return m_unitSlot; }
     void SetUnitSlot(std::uint32_t slot) { m_unitSlot = slot; }
     std::uint32_t GetFlagWord() const { return m_flagWord; }
+    // How often its unit's AI thinks (0 most often .. 3), as the army-unit sorter last
+    // classed the actor.
+    std::uint32_t GetUpdateClass() const { return m_updateClass; }
+    void SetUpdateClass(std::uint32_t updateClass) { m_updateClass = updateClass; }
 
     // The unit; null for slot 536 or without a battle world.
     CArmy* GetArmy() const;
@@ -40,8 +45,8 @@ public:
     void UpdateRemoval();
     // Advances the removal timer; true when its removal ran.
     bool AdvanceRemovalTimer(float seconds);
-    bool IsRemovalTimerRunning() const { return m_timerRunning; }
-    float GetRemovalInterval() const { return m_timerInterval; }
+    bool IsRemovalTimerRunning() const { return m_removalTimer.running; }
+    float GetRemovalInterval() const { return m_removalTimer.interval; }
     bool TryFinishRemoval();
 
 private:
@@ -51,7 +56,6 @@ private:
     std::uint32_t m_actorIndex = kNoActor;
     std::uint32_t m_unitSlot = kNoSlot;
     std::uint32_t m_flagWord = 1;
-    bool m_timerRunning = false;
-    float m_timerElapsed = 0.0f;
-    float m_timerInterval = -1.0f;
+    std::uint32_t m_updateClass = 0;
+    SUnitTimer m_removalTimer;
 };

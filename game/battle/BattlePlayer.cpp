@@ -499,7 +499,7 @@ void CBattlePlayer::Update() {
 void CBattlePlayer::UpdateRescuePulse(float seconds) {
     if (!TestStateBit(kRescueRunning) || (GetBattleEnvFlags() & (kEventMask | kStoppedFlag)) != 0) return;
     if (!m_rescueTimer.running) m_rescueTimer.Start(static_cast<float>(PlayerParam(1, 31)) / 10.0f);
-    m_rescueTimer.elapsed += seconds;
+    m_rescueTimer.Advance(seconds);
     if (!m_rescueTimer.HasElapsed()) return;
     const float spread = static_cast<float>(PlayerParam(1, 30));
     Vector4 at = GetPosition();
@@ -536,7 +536,7 @@ void CBattlePlayer::UpdateGaugeRequest(std::uint64_t buttons) {
 void CBattlePlayer::UpdateWarp(float seconds) {
     // The screen fades are the scene's; without one the screen counts as dark at once.
     if (TestStateBit(kWarpingOut)) {
-        m_warpTimer.elapsed += m_warpTimer.running ? seconds : 0.0f;
+        m_warpTimer.Advance(seconds);
         if (!m_warpTimer.HasElapsed()) return;
         m_warpTimer.Stop();
         SetStateBit(kWarpingOut, false);
@@ -702,8 +702,8 @@ void CBattlePlayer::UpdateEndSequence(float seconds) {
         }
     }
     if (!env->IsBattleFlagSet(40) || !m_endTimer.running) return;
-    m_endTimer.elapsed += seconds;
-    const float t = m_endTimer.elapsed;
+    m_endTimer.Advance(seconds);
+    const float t = m_endTimer.elapsedSeconds;
     if (t >= 0.3f && m_endSequenceFlag == 0) {
         const CArmy* unit = GetUnit();
         if (unit != nullptr && unit->IsActive() && unit->IsOnSide() && unit->IsFamily())

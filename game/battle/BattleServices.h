@@ -19,6 +19,17 @@ struct SParagraphEventRecord {
     std::uint32_t size = 0;
 };
 
+// A summon the battle scene makes later (battle time stood still when it was asked).
+struct SPendingSummon {
+    std::uint32_t side = 2;
+    Vector4 position = {0.0f, 0.0f, 0.0f, 1.0f};
+    float yaw = 0.0f;
+    std::int16_t typeId = -1;
+    std::uint8_t kind = 2;
+    std::uint8_t partySlot = 255;
+    std::int32_t appearance = 800;
+};
+
 class IBattleServices {
 public:
     virtual ~IBattleServices() = default;
@@ -126,6 +137,16 @@ public:
     virtual bool IsCameraNormalView(std::uint32_t /*player*/) const { return true; }
     // An option of the option settings (25: damage numbers hidden).
     virtual bool IsOptionOn(std::uint32_t /*option*/) const { return false; }
+    // The scene's pending-summon list takes the record unless it is full; none drops it.
+    virtual void AddPendingSummon(const SPendingSummon& /*summon*/) {}
+    // The scene's perception test: whether the listener's unit notices the source's,
+    // within the range (plus the bonus), in its view cone when asked. No scene, no notice.
+    virtual bool PerceivesUnit(std::uint32_t /*sourceSlot*/, std::uint32_t /*listenerSlot*/, bool /*viewCone*/,
+                               std::int32_t /*bonus*/, std::int32_t /*range*/) const {
+        return false;
+    }
+    // The stage's area cell under the point is of kind 12.
+    virtual bool IsAreaKind12(const Vector4& /*position*/) const { return false; }
 };
 
 // Null puts the neutral answers back.

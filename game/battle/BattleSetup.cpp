@@ -1,6 +1,7 @@
 // The battle world's phases around its steps: the set-up while the scene loads, the
 // battle start and the retry.
 #include "game/battle/ArmyConditionMgr.h"
+#include "game/battle/ai/manager/AlgManager.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleServices.h"
 #include "game/battle/BattleEnv.h"
@@ -45,6 +46,8 @@ void CBattle::Setup() {
 }
 
 void CBattle::ResetWorldForRestart() {
+    // The AI's records of the units that are cleared below, before the units come again.
+    if (CAlgManager* ai = GetAlgManager()) ai->ResetBattle();
     if (CChangeUnitCtrl* actors = CChangeUnitCtrl::GetInstance()) actors->Init();
     m_music.Reset();
     for (std::uint32_t s = 0; s < kSideCount; ++s) m_sides[s].ResetSide(s);
@@ -67,6 +70,7 @@ void CBattle::ResetWorldForRestart() {
 void CBattle::OnBattleStart() {
     CPlayerManager* players = CPlayerManager::GetInstance();
     if (players != nullptr && !IsGameQuitRequested()) players->OnBattleStart();
+    if (CAlgManager* ai = GetAlgManager()) ai->SetupParty();
     // The markers of stones already activated stand from the start.
     for (CStoneMarker& marker : m_stoneMarkers) {
         if (!marker.IsPlaced() || marker.state == CStoneMarker::kOff || marker.objectPlaced != 0) continue;
@@ -107,5 +111,7 @@ void CBattle::Restart() {
     PlaceWarpGates();
     PlaceTreasures();
     RebuildUnitGrid();
+    // The party the retry placed.
+    if (CAlgManager* ai = GetAlgManager()) ai->SetupParty();
     if (CBattleEnv* env = CBattleEnv::GetInstance()) env->MergeFlags(1ull << 2);
 }

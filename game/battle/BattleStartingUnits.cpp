@@ -86,6 +86,11 @@ void CBattle::PlacePartyMembers(std::uint32_t leaderSlot) {
     CPlayerManager* players = CPlayerManager::GetInstance();
     const std::int32_t leaderSeat = SeatOfPartyByte(lead.key.partySlot);
     CBattlePlayer* leaderPlayer = players != nullptr ? players->GetPlayer(static_cast<std::uint32_t>(leaderSeat)) : nullptr;
+    const CBattleEnv* env = CBattleEnv::GetInstance();
+    const CAllBtlSnFixData* scenarios = CAllBtlSnFixData::GetInstance();
+    const CBtlSnFixData* scenario = env != nullptr && scenarios != nullptr && env->GetScenarioId() >= 0 && env->GetScenarioId() < 500
+                                        ? scenarios->GetById(env->GetScenarioId())
+                                        : nullptr;
     for (std::uint32_t m = 1; m < kPartySize; ++m) {
         const S_SCENARIO_PARTY_RECORD* member = GetBattleSetupPartyRecord(m);
         if (member == nullptr || !member->IsValid()) continue;
@@ -101,6 +106,11 @@ void CBattle::PlacePartyMembers(std::uint32_t leaderSlot) {
         record.valueA = -1;
         if (SpawnIntoSlot(m, record) >= kArmyCount) continue;
         if (m_partyCount < kPartySize) m_partySlots[m_partyCount++] = m;
+        // A family member the scenario lists as a guest takes its guest slot.
+        if (member->key.kind == CUnitKey::kFamilyMember && scenario != nullptr) {
+            const std::int32_t guest = scenario->GetScenarioGuestIndex(member->key.id);
+            if (guest == 0 || guest == 1) m_guestSlots[guest] = m;
+        }
         if (leaderPlayer != nullptr) (void)leaderPlayer->AttachUnit(m);
         const std::int32_t seat = SeatOfPartyByte(member->key.partySlot);
         if (seat >= 0 && leaderPlayer != nullptr) GiveSeatUnit(seat, m, leaderPlayer->GetSide());

@@ -1,5 +1,6 @@
 // The battle world's one step, in the order the battle scene runs it.
 #include "game/battle/Battle.h"
+#include "game/battle/ai/manager/AlgServices.h"
 #include "game/battle/BattleEnv.h"
 #include "game/battle/BattleServices.h"
 #include "game/battle/BattleStepProfile.h"
@@ -17,9 +18,19 @@ constexpr std::uint64_t kSuspendedFlag = 1ull << 20;
 
 } // namespace
 
+bool CBattle::PushSummonRequest(const SSummonRequest& request) {
+    while (m_summonLock.exchange(true, std::memory_order_acquire)) plat::YieldThread();
+    const bool added = m_summonRequests.Add(request);
+    m_summonLock.store(false, std::memory_order_release);
+    return added;
+}
+
 void CBattle::RunSummonRequests() {
-    // The AI's summon operation is not there yet: the requests end here, so the list
-    // never grows from one step to the next.
+    // In list order, then the list is empty again: it never grows from step to step.
+    for (std::int32_t i = 0; i < m_summonRequests.GetCount(); ++i) {
+        const SSummonRequest request = m_summonRequests.Get(i);
+        (void)SummonNearUnit(request.unitSlot, request.position, request.monsterId);
+    }
     m_summonRequests.Clear();
 }
 

@@ -1,5 +1,6 @@
 // The battle step's checks around the unit updates: the party's contact with the other
 // side, the stuck units, and scenario 190's watch over area 7.
+#include "game/battle/ArmySpawn.h"
 #include "game/battle/Battle.h"
 #include "game/battle/BattleAiSeams.h"
 #include "game/battle/BattleEnv.h"
@@ -101,9 +102,14 @@ void CBattle::FreezeNonPlayerUnits() {
 
 // The party's regrouping around the controlled unit (a point of 31 or less) is the
 // party placement's, which is not there yet: the units only go again.
-void CBattle::UnfreezeNonPlayerUnits(std::uint32_t /*point*/, const Vector4* /*position*/) {
+void CBattle::UnfreezeNonPlayerUnits(std::uint32_t point, const Vector4* position) {
     for (std::int32_t i = 0; i < m_allUnits.GetCount(); ++i) {
         CArmy* unit = GetArmyOrNull(m_allUnits.Get(i));
         if (unit != nullptr && unit->IsActive() && unit->IsOnSide() && !unit->IsPlayerControlled()) unit->ClearFlags(0x6000ull);
     }
+    if (point > 31) return;
+    // The party gathers again around the controlled unit where it came back.
+    const CPlayerManager* players = CPlayerManager::GetInstance();
+    const CArmy* player = players != nullptr ? GetArmyOrNull(players->GetPlayerArmy(0, 0)) : nullptr;
+    if (player != nullptr) RegroupParty(position != nullptr ? *position : player->GetPosition(), player->GetDirection(), false);
 }

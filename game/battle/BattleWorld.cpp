@@ -266,6 +266,8 @@ void CBattle::Init() {
 }
 
 void CBattle::Term() {
+    // The AI lets go of what it holds for this battle; its owner destroys it.
+    if (CAlgManager* ai = GetAlgManager()) ai->TermBattle();
     // The points' looping effects and sounds end with the battle.
     for (S_SPAWN_POINT& point : m_spawnPoints) point.Reset();
     for (CBulletGenerator& generator : m_bulletGenerators) generator.Reset();

@@ -92,7 +92,7 @@ void CBulletGenerator::Stop() {
 
 void CBulletGenerator::Update(float seconds) {
     if (m_state == kWaiting) {
-        if (m_timer.running) m_timer.elapsed += seconds;
+        m_timer.Advance(seconds);
         if (!m_timer.HasElapsed()) return;
         m_timer.Stop();
         m_state = kArmed;

@@ -77,7 +77,7 @@ void S_SPAWN_POINT::StopEffects() {
 }
 
 void S_SPAWN_POINT::Update(float seconds) {
-    if (levelTimer.running) levelTimer.elapsed += seconds;
+    levelTimer.Advance(seconds);
     const bool changed = UpdateLevel();
     UpdateEffects(changed);
     UpdateSound();
@@ -330,7 +330,7 @@ void S_SPAWN_WAVE::AddDefeat() {
 }
 
 float S_SPAWN_WAVE::GetTimeLeft() const {
-    if ((flags & kWaiting) != 0) return static_cast<float>(delay) - delayTimer.elapsed;
+    if ((flags & kWaiting) != 0) return static_cast<float>(delay) - delayTimer.elapsedSeconds;
     return (flags & kSpawning) != 0 ? 0.0f : -1.0f;
 }
 
@@ -361,7 +361,7 @@ void S_SPAWN_WAVE::SpawnStep() {
     }
     const float p = listCount > 1 ? static_cast<float>(record->duration) / static_cast<float>(listCount - 1) : 0.0f;
     delayTimer.interval += p > 0.5f ? p : 0.5f;
-    const bool all = delayTimer.elapsed >= static_cast<float>(record->duration);
+    const bool all = delayTimer.elapsedSeconds >= static_cast<float>(record->duration);
     const std::uint32_t first = released;
     while (released < listCount && (all || p * static_cast<float>(released) < delayTimer.interval)) ++released;
     S_WAVE_PLACEMENT block;
@@ -382,8 +382,8 @@ void S_SPAWN_WAVE::SpawnStep() {
 
 void S_SPAWN_WAVE::Update(float seconds) {
     if (!IsRunning()) return;
-    if (delayTimer.running) delayTimer.elapsed += seconds;
-    if (pauseTimer.running) pauseTimer.elapsed += seconds;
+    delayTimer.Advance(seconds);
+    pauseTimer.Advance(seconds);
     const S_SPAWN_POINT* point = GetSpawnPoint();
     if (point != nullptr && point->state == 2) {
         Stop();

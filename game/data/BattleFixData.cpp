@@ -10,7 +10,7 @@ void CBtlSnFixData::Reset() {
     randomBattleId = dungeonId = -1;
     stageNumber = word6 = 0xFFFF;
     music = endMusic = -1;
-    trackedFamilyIds[0] = trackedFamilyIds[1] = -1;
+    guestFamilyIds[0] = guestFamilyIds[1] = -1;
     words11to12[0] = words11to12[1] = 0;
     pictures[0] = pictures[1] = 0;
     type = aiFlag = 0xFF;
@@ -23,7 +23,7 @@ void CBtlSnFixData::Reset() {
 
 void CBtlSnFixData::Serialize(CArchive& ar) {
     SerializeFields(ar, id, displayOrder, fileNumber, randomBattleId, dungeonId, stageNumber, word6, music, endMusic,
-                    trackedFamilyIds, words11to12, pictures, type, aiFlag, combatLevel, environmentFlag, groupFlag,
+                    guestFamilyIds, words11to12, pictures, type, aiFlag, combatLevel, environmentFlag, groupFlag,
                     protagonistOnly, specialMonsterRank, byte37);
 }
 
@@ -33,10 +33,10 @@ std::uint32_t CBtlSnFixData::GetScenarioFileId() const {
     return 4644u;
 }
 
-std::int32_t CBtlSnFixData::FindTrackedIndex(std::int32_t familyId) const {
+std::int32_t CBtlSnFixData::GetScenarioGuestIndex(std::int32_t familyId) const {
     for (std::int32_t i = 0; i < 2; ++i)
-        if (trackedFamilyIds[i] == familyId) return i;
-    return -1;
+        if (guestFamilyIds[i] == familyId) return i;
+    return 2;
 }
 
 std::int32_t CBtlSnFixData::GetSpecialMonsterRate(std::int32_t monsterId) const {

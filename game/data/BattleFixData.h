@@ -16,7 +16,8 @@ struct CBtlSnFixData {
     std::uint16_t word6;
     std::int16_t music;
     std::int16_t endMusic;
-    std::int16_t trackedFamilyIds[2];
+    // The family ids the scenario seats in guest slots 0 and 1 (-1 none).
+    std::int16_t guestFamilyIds[2];
     std::uint16_t words11to12[2];
     std::int16_t pictures[2];
     std::uint8_t type;
@@ -36,8 +37,8 @@ struct CBtlSnFixData {
 
     // The resource id of the scenario's own file.
     std::uint32_t GetScenarioFileId() const;
-    // 0 or 1 for the tracked family member, -1 when the family is not tracked.
-    std::int32_t FindTrackedIndex(std::int32_t familyId) const;
+    // The guest slot (0 or 1) the scenario gives a family member; 2 when it lists none.
+    std::int32_t GetScenarioGuestIndex(std::int32_t familyId) const;
     // The chance in percent that special monster 24, 44 or 54 joins; 0 otherwise.
     std::int32_t GetSpecialMonsterRate(std::int32_t monsterId) const;
     bool HasSpecialMonster(std::int32_t monsterId) const { return GetSpecialMonsterRate(monsterId) > 0; }

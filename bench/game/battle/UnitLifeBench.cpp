@@ -216,6 +216,20 @@ void BM_BattleUpdate(benchmark::State& state) {
         state.SkipWithError("set-up failed");
         return;
     }
+    // The real-time updater holds the timers the set-up and the steps start and advances
+    // them each step, as the frame loop does; it goes before the heap it lives in. The
+    // units' own timer, started before it existed, starts again on it.
+    struct UpdaterScope {
+        UpdaterScope() { (void)CreateRealTimeUpdater(); }
+        ~UpdaterScope() { DestroyRealTimeUpdater(); }
+    } updaterScope;
+    CRealTimeUpdater* updater = CRealTimeUpdater::GetInstance();
+    if (updater == nullptr) {
+        state.SkipWithError("no real-time updater");
+        return;
+    }
+    updater->SetBattleTimeRuns(true);
+    for (std::uint32_t slot = 0; slot < kBenchUnits; ++slot) (void)battle.world->GetArmy(slot).GetTimer(7).Start(3600.0f);
     (void)SetFrameStep(1);
     S_BATTLE_SCENARIO_SETUP setup;
     setup.Reset();
@@ -279,16 +293,12 @@ void BM_BattleUpdate(benchmark::State& state) {
         floor[i] = FloorUnit{};
         for (std::uint32_t t = 0; t < 11; ++t) floor[i].interval[t] = -1.0f;
     }
-    // The real-time updater counts the timers the steps register; it goes before the
-    // heap it lives in.
-    struct UpdaterScope {
-        UpdaterScope() { (void)CreateRealTimeUpdater(); }
-        ~UpdaterScope() { DestroyRealTimeUpdater(); }
-    } updaterScope;
     SBattleStepProfile profile;
     world.SetStepProfile(&profile);
     std::uint32_t frames = world.GetFrameCounter();
-    auto ours = [&world, &frames] {
+    std::uint64_t stamp = 0;
+    auto ours = [&world, &frames, updater, &stamp] {
+        updater->Update(1.0f / 60.0f, ++stamp);
         world.Update();
         // The step ran whole: its frame count rose, every unit, crowd and wave still
         // stands.
@@ -310,8 +320,7 @@ void BM_BattleUpdate(benchmark::State& state) {
     const double perStep = 1e6 / static_cast<double>(plat::QueryCounterFrequency()) / static_cast<double>(profile.steps > 0 ? profile.steps : 1);
     for (std::uint32_t phase = 0; phase < SBattleStepProfile::kPhases; ++phase)
         state.counters[std::string("us_") + SBattleStepProfile::PhaseName(phase)] = static_cast<double>(profile.ticks[phase]) * perStep;
-    const CRealTimeUpdater* updater = CRealTimeUpdater::GetInstance();
-    state.counters["timers"] = updater != nullptr ? updater->GetCount() : 0;
+    state.counters["timers"] = updater->GetCount();
     state.counters["calls"] = static_cast<double>(calls->GetCount());
 }
 BENCHMARK(BM_BattleUpdate)->Unit(benchmark::kMicrosecond);

@@ -59,6 +59,10 @@ private:
 
 enum : std::uint32_t { kUpdateGroupCount = 6, kJobListCount = 5, kPoolCount = 9 };
 
+// The job list (0..4) whose actors the calling thread steps in a job pass, the serial
+// ones counting as list 0; -1 outside a job pass.
+std::int32_t GetRunningActorJob();
+
 struct SActorJobRecord;
 
 class CVeskActorManager {

@@ -15,6 +15,19 @@
 namespace {
 
 constexpr std::uint32_t kUpdateWorkerId = 0;
+thread_local std::int32_t t_runningJob = -1;
+
+// The job a thread runs, for the notices its actors post (each job has its own queue).
+class CRunningJobScope {
+public:
+    explicit CRunningJobScope(std::int32_t job) : m_outer(t_runningJob) { t_runningJob = job; }
+    ~CRunningJobScope() { t_runningJob = m_outer; }
+    CRunningJobScope(const CRunningJobScope&) = delete;
+    CRunningJobScope& operator=(const CRunningJobScope&) = delete;
+
+private:
+    std::int32_t m_outer;
+};
 
 void UpdateStepBothHalves(CVeskDataBase* actor) {
     actor->UpdateFirstHalf(0);
@@ -32,6 +45,8 @@ void UpdateStepEndFrame(CVeskDataBase* actor) { actor->EndFrame(); }
 
 } // namespace
 
+std::int32_t GetRunningActorJob() { return t_runningJob; }
+
 void CVeskActorManager::ForEach(CVeskDataBase* const* list, ActorStep step) {
     // Read afresh each time: a step never adds to the list it runs over, but the
     // lists end at their first null.
@@ -45,6 +60,7 @@ void CVeskActorManager::ForEachInGroups45(ActorStep step) {
 
 void CVeskActorManager::RunJob(void* record) {
     const auto* job = static_cast<const SJob*>(record);
+    const CRunningJobScope scope(job->index);
     for (std::uint32_t i = 0; job->list[i] != nullptr; ++i) {
         CVeskDataBase* actor = job->list[i];
         actor->GetStatusModule()->SetJobIndex(job->index);
@@ -66,9 +82,12 @@ void CVeskActorManager::RunJobPass(CVeskDataBase* const* source, ActorStep step,
         const std::uint32_t list = p % kJobListCount;
         m_jobLists[list][fill[list]++] = actor;
     }
-    for (std::uint32_t i = 0; i < serialCount; ++i) {
-        serial[i]->GetStatusModule()->SetJobIndex(0);
-        step(serial[i]);
+    {
+        const CRunningJobScope scope(0);
+        for (std::uint32_t i = 0; i < serialCount; ++i) {
+            serial[i]->GetStatusModule()->SetJobIndex(0);
+            step(serial[i]);
+        }
     }
     for (std::uint32_t i = 0; i < kJobListCount; ++i) {
         m_jobLists[i][fill[i]] = nullptr;

@@ -168,7 +168,27 @@ void CrossActorWork(CVeskModuleActionBase& action) {
     }
 }
 
+std::atomic<std::uint32_t> g_jobMismatches{0};
+void CheckRunningJob(CVeskModuleActionBase& action) {
+    if (GetRunningActorJob() != action.m_status->GetJobIndex()) ++g_jobMismatches;
+}
+
 using ActorJobsThreaded = ActorUpdateTest;
+
+// The notices an actor posts go to its job's queue: the thread stepping it names that job.
+TEST_F(ActorJobsThreaded, EachThreadNamesTheJobItIsSteppingAndNoneOutsideAPass) {
+    ASSERT_TRUE(CreateWorkerThreadMgr());
+    for (std::int32_t id = 0; id < 40; ++id) ASSERT_NE(MakeUnit(0, id), nullptr);
+    Actors().GetActor(3)->GetStatusModule()->SetState(actorstate::kPlayerControlled);
+    ActorRecorder::Get().enabled = false;
+    ActorRecorder::Get().script = &CheckRunningJob;
+    g_jobMismatches = 0;
+    for (int frame = 0; frame < 5; ++frame) Actors().UpdateActionMultiMain(0);
+    ActorRecorder::Get().script = nullptr;
+    ShutdownWorkerThreadMgr();
+    EXPECT_EQ(g_jobMismatches.load(), 0u);
+    EXPECT_EQ(GetRunningActorJob(), -1);
+}
 
 TEST_F(ActorJobsThreaded, BothThreadsStepAFullGroupZeroThatWorksAcrossActors) {
     ASSERT_TRUE(CreateWorkerThreadMgr());

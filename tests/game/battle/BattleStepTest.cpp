@@ -2,6 +2,7 @@
 // beside its leader, the spawn and respawn points and what an area's change of hands
 // does to them, the party's contact, the stuck units, scenario 190, freezing, and the
 // seat's respawn list, gauge request and experience.
+#include "game/battle/ArmySpawn.h"
 #include "game/battle/BattleServices.h"
 #include "game/battle/BattleStop.h"
 #include "game/data/Archive.h"
@@ -26,12 +27,14 @@ protected:
     }
     static CUnitTypeManager& Types() { return *CUnitTypeManager::GetInstance(); }
     // The scenario table holds scenario 1, so the party may join its leader.
-    void AddScenarioRecord() {
+    void AddScenarioRecord(std::int16_t guest0 = -1, std::int16_t guest1 = -1) {
         CAllBtlSnFixData::Create();
         CBtlSnFixData scenario{};
         scenario.Reset();
         scenario.id = 1;
         scenario.type = 1;
+        scenario.guestFamilyIds[0] = guest0;
+        scenario.guestFamilyIds[1] = guest1;
         ASSERT_TRUE(fixtures::ReadInto(*CAllBtlSnFixData::GetInstance(), fixtures::WriteRecord(scenario)));
     }
     S_PLACEMENT_RECORD& Placement(std::uint32_t i) { return m_world->GetScenarioObjects().placements[i]; }
@@ -116,6 +119,61 @@ TEST_F(BattleStepTest, TheFirstControlledPlacementLeadsAndThePartyStandsAtItsTur
     EXPECT_NE(m_world->GetArmy(13).GetFlags() & (1ull << 18), 0u);
     EXPECT_EQ(m_world->GetArmy(0).GetFlags() & (1ull << 18), 0u);
     EXPECT_EQ(m_world->GetArmy(10).GetFlags() & (1ull << 18), 0u);
+}
+
+TEST_F(BattleStepTest, PartyMembersTheScenarioListsAsGuestsTakeTheirGuestSlots) {
+    AddScenarioRecord(6, 4);
+    const CUnitKey leader = CUnitKey::Make(3, CUnitKey::kFamilyMember, 0);
+    const CUnitKey member1 = CUnitKey::Make(4, CUnitKey::kFamilyMember, 1);
+    const CUnitKey member2 = CUnitKey::Make(5, CUnitKey::kFamilyMember, 2);
+    const CUnitKey member3 = CUnitKey::Make(6, CUnitKey::kFamilyMember, 3);
+    for (const CUnitKey& key : {leader, member1, member2, member3}) AddType(key, 100);
+    SetPlacement(10, leader, 0, {1000.0f, 0.0f, 1000.0f, 1.0f});
+    SetPartyRecord(1, member1);
+    SetPartyRecord(2, member2);
+    SetPartyRecord(3, member3);
+    EXPECT_EQ(m_world->GetGuestUnitSlot(0), 536u);
+    m_world->PlaceStartingUnits();
+    EXPECT_EQ(m_world->GetGuestUnitSlot(0), 3u); // family 6
+    EXPECT_EQ(m_world->GetGuestUnitSlot(1), 1u); // family 4
+    EXPECT_EQ(m_world->GetGuestUnitSlot(2), 536u);
+}
+
+TEST_F(BattleStepTest, TheRegroupGathersThePartyAtItsOffsetsOnThePlayersAreaOnly) {
+    LoadParameterWordsForTest({{{1, 77}, 100}, {{1, 78}, 0}, {{1, 79}, 0}, {{1, 80}, 200}});
+    const CUnitKey key = CUnitKey::Make(4, CUnitKey::kFamilyMember, 1);
+    AddType(key, 100);
+    CArmy& player = PlaceParty(0, {1000.0f, 0.0f, 1000.0f, 1.0f});
+    Place(1, key, 0, {3000.0f, 0.0f, 3000.0f, 1.0f});
+    Place(2, key, 0, {3000.0f, 0.0f, 3500.0f, 1.0f});
+    m_world->SetPartyUnitSlot(1, 1);
+    m_world->SetPartyUnitSlot(2, 536); // an empty place counts no offset
+    m_world->SetPartyUnitSlot(3, 2);
+    struct Case {
+        float yaw;
+        bool keep;
+        float x1, z1, x2, z2;
+    };
+    // Turned a quarter, (100, 0) is (0, -100) and (0, 200) is (200, 0).
+    const Case cases[] = {{0.0f, false, 5100.0f, 5000.0f, 5000.0f, 5200.0f},
+                          {1.5707964f, false, 5000.0f, 4900.0f, 5200.0f, 5000.0f}};
+    for (const Case& c : cases) {
+        RegroupParty({5000.0f, 0.0f, 5000.0f, 1.0f}, c.yaw, c.keep);
+        EXPECT_TRUE(Near(m_world->GetArmy(1).GetPosition(), c.x1, c.z1)) << c.yaw;
+        EXPECT_TRUE(Near(m_world->GetArmy(2).GetPosition(), c.x2, c.z2)) << c.yaw;
+        EXPECT_FLOAT_EQ(m_world->GetArmy(2).GetDirection(), c.yaw);
+    }
+    EXPECT_TRUE(Near(player.GetPosition(), 1000.0f, 1000.0f)); // the player stays
+    EXPECT_TRUE(Near(m_ai->GetCameraFocus(), 5000.0f, 5000.0f));
+    // Columns from 10 on (x 5000 and beyond) are another area: member 1's point there
+    // becomes the player's own unless the points are kept.
+    SetColumnsArea(10, field::kCells, 1, 1);
+    player.SetAreaIndex(0);
+    RegroupParty({4950.0f, 0.0f, 3000.0f, 1.0f}, 0.0f, false);
+    EXPECT_TRUE(Near(m_world->GetArmy(1).GetPosition(), 1000.0f, 1000.0f));
+    EXPECT_TRUE(Near(m_world->GetArmy(2).GetPosition(), 4950.0f, 3200.0f));
+    RegroupParty({4950.0f, 0.0f, 3000.0f, 1.0f}, 0.0f, true);
+    EXPECT_TRUE(Near(m_world->GetArmy(1).GetPosition(), 5050.0f, 3000.0f));
 }
 
 TEST_F(BattleStepTest, TheOffsetsStandOneStepPastTheirRoundNumbers) {
@@ -295,6 +353,15 @@ TEST_F(BattleStepTest, FreezingStopsEveryUnitButThePlayersAndUnfreezingFreesThem
     EXPECT_EQ(player.GetFlags() & 0x6000u, 0u);
     m_world->UnfreezeNonPlayerUnits(32, nullptr);
     EXPECT_EQ(enemy.GetFlags() & 0x6000u, 0u);
+    // Back at a respawn point (31 or less), the party gathers there around the player.
+    LoadParameterWordsForTest({{{1, 77}, 100}, {{1, 78}, 0}});
+    CArmy& member = Place(1, player.GetKey(), 0, {3000.0f, 0.0f, 3000.0f, 1.0f});
+    m_world->SetPartyUnitSlot(1, 1);
+    const Vector4 point = {2000.0f, 0.0f, 2500.0f, 1.0f};
+    m_world->UnfreezeNonPlayerUnits(32, &point);
+    EXPECT_TRUE(Near(member.GetPosition(), 3000.0f, 3000.0f));
+    m_world->UnfreezeNonPlayerUnits(31, &point);
+    EXPECT_TRUE(Near(member.GetPosition(), 2100.0f, 2500.0f));
 }
 
 class BattleAreaStepsTest : public BattleStepTest {

@@ -244,9 +244,9 @@ TEST_F(DefeatCues, AFollowerKeepsItsHeightFirstThenTheGroundsUnderThePoint) {
     SetBattleServices(nullptr); // a flat field at 0
     CArmy& foe = Place(100, kFoe, 1, {1000.0f, 100.0f, 1000.0f, 1.0f});
     foe.GetTimer(0).Start(10.0f);
-    foe.GetTimer(0).elapsed = 3.0f;
+    foe.GetTimer(0).elapsedSeconds = 3.0f;
     EXPECT_FLOAT_EQ(foe.GetFollowHeight({0.0f, -50.0f, 0.0f, 1.0f}), 100.0f);
-    foe.GetTimer(0).elapsed = 3.5f;
+    foe.GetTimer(0).elapsedSeconds = 3.5f;
     EXPECT_FLOAT_EQ(foe.GetFollowHeight({0.0f, -50.0f, 0.0f, 1.0f}), 0.0f); // ground above the point
     EXPECT_FLOAT_EQ(foe.GetFollowHeight({0.0f, 10.0f, 0.0f, 1.0f}), 0.0f);  // terrain below it
     foe.SetNavMode(2);

@@ -135,7 +135,7 @@ TEST_F(UnitBonusConditions, AnAuraPulseReachesNearEnemiesWithActorsEachInterval)
     EXPECT_FALSE(Has(noActor, 74));
     EXPECT_EQ(m_ai->GetArmy(0)->m_aggressorSlot, 100u);
     EXPECT_TRUE(owner.GetTimer(7).running); // the next pulse waits its interval
-    EXPECT_FLOAT_EQ(owner.GetTimer(7).elapsed, 0.0f);
+    EXPECT_FLOAT_EQ(owner.GetTimer(7).elapsedSeconds, 0.0f);
 }
 
 TEST_F(UnitBonusConditions, PersonalAbilitiesFollowTheEvaluatorAndWaitWhenUndecided) {

@@ -13,6 +13,7 @@
 #include "game/data/BonusValues.h"
 #include "game/data/EquipmentFixData.h"
 #include "game/data/GameParameterBlocks.h"
+#include "source/system/RealTimeUpdater.h"
 #include "game/data/MonsterFixData.h"
 #include "game/data/RewardItem.h"
 #include "source/system/FrameStep.h"
@@ -200,10 +201,13 @@ protected:
         players->SetSideIndex(0, 0);
         players->SetPlayerArmies(0, slot, 536);
     }
-    // Battle steps of one sixtieth: the units, then their regular calls.
+    // Battle steps of one sixtieth: the real-time updater's timers (where there is an
+    // updater, as the frame loop advances them before the battle step), the units, then
+    // their regular calls.
     void Steps(std::int32_t n) {
         (void)SetFrameStep(1);
         for (std::int32_t i = 0; i < n; ++i) {
+            if (CRealTimeUpdater* updater = CRealTimeUpdater::GetInstance()) updater->Update(1.0f / 60.0f, ++m_updaterStamp);
             m_world->UpdateUnits();
             CRegularCallManager::GetInstance()->StepAll(1);
         }
@@ -215,4 +219,5 @@ protected:
     std::unique_ptr<CArmyConditionMgr> m_conditions = std::make_unique<CArmyConditionMgr>();
     std::unique_ptr<LifeUnitType> m_types[8];
     std::uint32_t m_typeCount = 0;
+    std::uint64_t m_updaterStamp = 0;
 };

@@ -31,16 +31,16 @@ Bytes Quest(std::uint16_t id, std::int16_t scenario, std::uint8_t requirement = 
     return w.Take();
 }
 
-TEST(BattleTables, ScenarioFileIdsAndTrackedMembers) {
+TEST(BattleTables, ScenarioFileIdsAndGuests) {
     CBtlSnFixData s = ReadRecord<CBtlSnFixData>(Scenario(1, 0, 1));
     for (auto [number, file] : {std::pair{249, 4893u}, std::pair{250, 7309u}, std::pair{399, 7458u}, std::pair{400, 4644u},
                                 std::pair{-1, 4644u}, std::pair{0, 4644u}}) {
         s.fileNumber = static_cast<std::int16_t>(number);
         EXPECT_EQ(s.GetScenarioFileId(), file) << number;
     }
-    EXPECT_EQ(s.FindTrackedIndex(11), 0);
-    EXPECT_EQ(s.FindTrackedIndex(12), 1);
-    EXPECT_EQ(s.FindTrackedIndex(13), -1);
+    EXPECT_EQ(s.GetScenarioGuestIndex(11), 0);
+    EXPECT_EQ(s.GetScenarioGuestIndex(12), 1);
+    EXPECT_EQ(s.GetScenarioGuestIndex(13), 2);
     EXPECT_EQ(s.stageNumber, 3);
     EXPECT_EQ(s.questLink, -1);
 }

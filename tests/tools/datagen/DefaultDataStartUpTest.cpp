@@ -404,6 +404,8 @@ TEST_P(DefaultDataStartUp, TheStandInBattleLoadsTheTestBattle) {
     // The worker's updates walked the trees of the armies whose think came due (when that
     // is depends on the random phase each army starts with).
     EXPECT_NE(LogText().find(" tree walks over 10 updates, "), std::string::npos) << LogText();
+    // The battle starts without a party.
+    EXPECT_NE(LogText().find("AI Manager : party of 0, party bonus 0.00"), std::string::npos) << LogText();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, DefaultDataStartUp, ::testing::ValuesIn(kStartUpLanguages),

@@ -6,6 +6,7 @@
 #include "game/battle/PlayerManager.h"
 #include "game/battle/UnitTypes.h"
 #include "game/data/AlgoFixData.h"
+#include "game/data/BonusValues.h"
 #include "game/battle/BattleServices.h"
 #include "source/system/FrameStep.h"
 #include "source/system/SystemHeap.h"
@@ -35,18 +36,17 @@ float HorizontalSquared(const Vector4& a, const Vector4& b) {
 
 CAlgManager::CAlgManager() { InitBattle(); }
 
-CAlgManager::~CAlgManager() {
-    FreeBehaviourFiles();
-    if (m_villagers == nullptr) return;
-    for (std::uint32_t i = 0; i < kArmyCount; ++i) m_villagers[i].~CAlgVillager();
-    SystemHeapFree(m_villagers);
-    m_villagers = nullptr;
-}
+CAlgManager::~CAlgManager() { TermBattle(); }
 
-void CAlgManager::InitBattle() {
+void CAlgManager::ResetMovers() {
+    m_updateStamp = 0;
     for (std::uint32_t i = 0; i < kArmyCount; ++i) m_armies[i].Reset(i);
     for (std::uint32_t i = 0; i < kGroupCount; ++i) m_groups[i].Init(i);
     for (std::uint32_t i = 0; i < kMobCount; ++i) m_mobs[i].Init(i);
+}
+
+void CAlgManager::InitBattle() {
+    ResetMovers();
     // A scene without combat has villagers; an array a former scene left is used again.
     if (!IsCombatScene() && m_villagers == nullptr) {
         void* block = SystemHeapAllocAligned(16, sizeof(CAlgVillager) * kArmyCount);
@@ -56,8 +56,8 @@ void CAlgManager::InitBattle() {
         }
     }
     for (std::uint32_t i = 0; m_villagers != nullptr && i < kArmyCount; ++i) m_villagers[i].Init(i);
+    m_pathSearch.Init();
     m_director.Init(0, CAllAlgoCombatData::GetInstance(), false);
-    m_updateStamp = 0;
     m_provokedCount = 0;
     m_provokedCentre = m_playerPosition = {0.0f, 0.0f, 0.0f, 1.0f};
     m_cooldownA = m_cooldownB = m_provokedHold = 0.0f;
@@ -66,8 +66,49 @@ void CAlgManager::InitBattle() {
     m_playerAttackers = m_prevPlayerAttackers = 0;
     m_countingAttackers = 0;
     m_crowdPressure = 0.0f;
+    m_partyBonus = 0.0f;
     m_holdTimer = 0.0f;
+    m_cameraFocus = {0.0f, 0.0f, 0.0f, 1.0f};
     m_orderUnitCount = 0;
+    m_notices.Clear();
+}
+
+void CAlgManager::ResetBattle() {
+    ResetMovers();
+    if (!IsCombatScene()) {
+        for (std::uint32_t i = 0; m_villagers != nullptr && i < kArmyCount; ++i) m_villagers[i].Init(i);
+    }
+    m_pathSearch.Init();
+    m_pathHelper.ClearDensity();
+    // Notices of the battle that ended name units that are gone.
+    m_notices.Clear();
+}
+
+void CAlgManager::TermBattle() {
+    FreeBehaviourFiles();
+    if (m_villagers == nullptr) return;
+    for (std::uint32_t i = 0; i < kArmyCount; ++i) m_villagers[i].~CAlgVillager();
+    SystemHeapFree(m_villagers);
+    m_villagers = nullptr;
+}
+
+void CAlgManager::SetupParty() {
+    m_partyBonus = 0.0f;
+    const CBattle* battle = CBattle::GetInstance();
+    const float cap = static_cast<float>(AlgParam(201)) / 100.0f;
+    std::uint32_t members[CBattle::kPartySize];
+    for (std::uint32_t p = 0; p < CBattle::kPartySize; ++p) {
+        members[p] = battle != nullptr ? battle->GetPartyUnitSlot(p) : kArmyCount;
+        const CArmy* unit = battle != nullptr ? battle->GetArmyOrNull(members[p]) : nullptr;
+        const CBonusValues* bonuses = unit != nullptr ? unit->GetBonusValues() : nullptr;
+        if (bonuses == nullptr || !bonuses->IsValid()) continue;
+        m_partyBonus += static_cast<float>(bonuses->GetInt(27)) / 100.0f;
+        if (m_partyBonus > cap) m_partyBonus = cap;
+    }
+    m_director.ClearPartyList();
+    for (std::uint32_t slot : members) {
+        if (slot < kArmyCount) m_director.AddPartyMember(slot);
+    }
 }
 
 CAlgGroup* CAlgManager::FindFreeGroup() {
@@ -96,6 +137,7 @@ bool CAlgManager::FindComboSet(std::int32_t id, SAiComboSetView* set) const {
 }
 
 void CAlgManager::PreUpdate(float dt) {
+    m_notices.Apply();
     const std::uint64_t flags = BattleFlags();
     if ((flags & kMaskA) == 0) {
         UpdateMovers(dt);
@@ -135,7 +177,13 @@ void CAlgManager::ThinkArmy(CAlgArmy& army, float dt) {
 }
 
 float CAlgManager::ScheduleNextThink(CAlgArmy& army) const {
+    static constexpr float kByUpdateClass[4] = {0.13f, 0.28f, 0.8f, 1.6f};
     float t = 1.6f;
+    CBattle* world = CBattle::GetInstance();
+    const CArmy* bound = world != nullptr ? world->GetArmyOrNull(army.GetUnitSlot()) : nullptr;
+    const std::int32_t actor = bound != nullptr ? bound->GetActorId() : -1;
+    const CBattleActorEntry* entry = actor >= 0 && world != nullptr ? world->GetActorEntry(static_cast<std::uint32_t>(actor)) : nullptr;
+    if (entry != nullptr && entry->GetUpdateClass() < 4) t = kByUpdateClass[entry->GetUpdateClass()];
     if (!army.HasFlag(19)) t *= 1.0f + m_crowdPressure;
     if (army.HasFlag(28)) t = static_cast<float>(AlgParam(125)) / 100.0f;
     const CBattle* battle = CBattle::GetInstance();

@@ -14,6 +14,7 @@
 #include "game/battle/ai/behaviour/AlgThinker.h"
 #include "game/battle/ai/groups/AlgGroup.h"
 #include "game/battle/ai/manager/AlgDirector.h"
+#include "game/battle/ai/manager/AlgNotices.h"
 #include "game/battle/ai/navigation/NavGrid.h"
 #include "game/battle/ai/navigation/PathSearchPool.h"
 
@@ -60,6 +61,14 @@ public:
     }
     // Every army reset to its slot, every group freed, the statistics cleared.
     void InitBattle();
+    // A restart: the movers, the villagers, the path-search pool and the density grids
+    // as a new battle has them; the director and the statistics carry on.
+    void ResetBattle();
+    // The battle's end, before the manager goes: the behaviour files and the villagers.
+    void TermBattle();
+    // The battle's start and a restart: the party's summed bonus 27 (capped by AI word
+    // 201, both in hundredths) and the director's party list in party order.
+    void SetupParty();
     // Battle loading: a slot for the behaviour file each unit type's AI record names, then
     // for the fixed files 240..243 and 245; a file already held is not read again and one
     // without a free slot is skipped. Answers the number of slots in use.
@@ -67,6 +76,7 @@ public:
     void FreeBehaviourFiles() { FreeAllBehaviourFiles(m_behaviourFiles); }
 
     // --- the two phases ---
+    // Applies the actor update's queued notices first.
     void PreUpdate(float dt);
     void Update(float dt);
     void UpdateMovers(float dt);
@@ -126,6 +136,9 @@ public:
     std::uint8_t GetSettingsByte(std::uint32_t i) const { return m_settings != nullptr && i < 4 ? m_settings[i] : 0; }
     void SetSettingsRecord(const std::uint8_t* record) { m_settings = record; }
     void SetHoldTimer(float seconds) { m_holdTimer = seconds; }
+    // Where the party last gathered, for the camera.
+    void SetCameraFocus(const Vector4& position) { m_cameraFocus = {position.x, position.y, position.z, 1.0f}; }
+    const Vector4& GetCameraFocus() const { return m_cameraFocus; }
     float GetHoldTimer() const { return m_holdTimer; }
 
     // A unit used an item: its side word, where it stands and its army index.
@@ -184,8 +197,11 @@ public:
     std::uint8_t m_countingAttackers = 0;
     float m_crowdPressure = 0.0f;
     float m_partyBonus = 0.0f;
+    // Filled by the actor update's jobs, applied by the pre-update.
+    CAlgNoticeQueues m_notices;
 
 private:
+    void ResetMovers();
     static inline CAlgManager* s_instance = nullptr;
     static inline ThinkFunction s_think = nullptr;
     // The army's effective target when it is the lone party member.
@@ -194,6 +210,7 @@ private:
 
     const std::uint8_t* m_settings = nullptr;
     float m_holdTimer = 0.0f;
+    Vector4 m_cameraFocus = {0.0f, 0.0f, 0.0f, 1.0f};
     std::uint32_t m_orderUnits[kOrderUnits] = {};
     std::uint32_t m_orderUnitCount = 0;
     std::uint32_t m_stepCounter = 0;

@@ -30,5 +30,14 @@ protected:
         return army;
     }
 
+    // The same, embodied by the actor.
+    CAlgArmy& ArmyWithActor(std::uint32_t actor, std::uint32_t slot, std::int32_t side) {
+        CAlgArmy& army = Army(slot, side);
+        m_world->GetArmy(slot).SetActorId(static_cast<std::int32_t>(actor));
+        m_world->SetActorArmySlot(actor, slot);
+        m_world->GetActorEntry(actor)->SetUnitSlot(slot);
+        return army;
+    }
+
     CAlgoFixData m_record{};
 };

@@ -115,3 +115,16 @@ TEST_F(AlgVillagerTest, ASeventhWaypointIsIgnored) {
     v.ClearWaypoints();
     EXPECT_EQ(v.m_waypointCount, 0u);
 }
+
+TEST_F(AlgVillagerTest, ARestartResetsTheVillagersAndTheBattleEndFreesThem) {
+    CAlgVillager& v = Villager(10, {5000.0f, 0.0f, 5000.0f, 1.0f});
+    ASSERT_TRUE(v.IsActive());
+    m_town->ResetBattle();
+    ASSERT_NE(m_town->GetVillager(10), nullptr);
+    EXPECT_FALSE(m_town->GetVillager(10)->IsActive());
+    EXPECT_EQ(m_town->GetVillager(10)->GetUnitSlot(), 10u);
+    m_town->TermBattle();
+    EXPECT_EQ(m_town->GetVillager(10), nullptr);
+    m_town->TermBattle(); // nothing left to free
+    EXPECT_EQ(m_town->GetVillager(0), nullptr);
+}

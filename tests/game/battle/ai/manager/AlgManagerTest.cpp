@@ -2,6 +2,7 @@
 // crowd pressure, the threat points and the armies around a lone party member.
 #include "tests/game/battle/ai/AlgFixture.h"
 
+#include "game/battle/ai/manager/AlgServices.h"
 #include "source/system/FrameStep.h"
 
 using AlgManagerTest = AlgTest;
@@ -211,4 +212,80 @@ TEST_F(AlgManagerTest, AnArmyThinksWhenItsTimersRunOutOrAWatchedEventComes) {
     EXPECT_FLOAT_EQ(m_ai->ScheduleNextThink(army), 0.5f);
     (void)without;
     CAlgManager::SetThinkFunction(nullptr);
+}
+
+TEST_F(AlgManagerTest, ThePartyBonusIsCappedAfterEachMemberAndThePartyListKeepsPartyOrder) {
+    struct Case {
+        std::int32_t cap; // AI word 201, hundredths
+        std::int32_t bonus[3];
+        float expected;
+    };
+    const Case cases[] = {
+        {100, {30, 50, 40}, 1.0f},
+        {60, {50, 50, -30}, 0.3f}, // capped at 0.6 before the last member lowers it
+        {200, {10, 0, 5}, 0.15f},
+        {0, {30, 50, 40}, 0.0f},
+    };
+    const CUnitKey keys[3] = {CUnitKey::Make(40, CUnitKey::kEnemyMonster), CUnitKey::Make(41, CUnitKey::kEnemyMonster),
+                              CUnitKey::Make(42, CUnitKey::kEnemyMonster)};
+    LifeUnitType* types[3];
+    for (std::uint32_t i = 0; i < 3; ++i) types[i] = &AddType(keys[i], 100);
+    const std::uint32_t slots[3] = {7, 3, 5};
+    for (std::uint32_t i = 0; i < 3; ++i) Place(slots[i], keys[i], 0);
+    // Party place 1 is empty: the list closes up in party order.
+    m_world->SetPartyUnitSlot(0, 7);
+    m_world->SetPartyUnitSlot(1, 536);
+    m_world->SetPartyUnitSlot(2, 3);
+    m_world->SetPartyUnitSlot(3, 5);
+    for (const Case& c : cases) {
+        LoadParameterWordsForTest({{{60, 201}, c.cap}});
+        for (std::uint32_t i = 0; i < 3; ++i) types[i]->SetBonus(27, c.bonus[i]);
+        m_ai->SetupParty();
+        EXPECT_NEAR(m_ai->GetPartyBonus(), c.expected, 1e-6f) << c.cap;
+        EXPECT_EQ(m_ai->m_director.m_partyCount, 3u);
+        EXPECT_EQ(m_ai->m_director.m_partyList[0], 7u);
+        EXPECT_EQ(m_ai->m_director.m_partyList[1], 3u);
+        EXPECT_EQ(m_ai->m_director.m_partyList[2], 5u);
+        EXPECT_EQ(m_ai->m_director.m_partyList[3], 536u);
+    }
+}
+
+TEST_F(AlgManagerTest, ARestartResetsTheMoversButKeepsTheDirectorAndTheStatistics) {
+    CAlgArmy& army = Army(20, 1);
+    m_ai->GetGroup(2)->Form(20, 0, 20);
+    m_ai->SetUpdateStamp(40);
+    m_ai->m_crowdPressure = 0.5f;
+    m_ai->m_director.AddPartyMember(20);
+    m_ai->ResetBattle();
+    EXPECT_FALSE(army.IsRunning());
+    EXPECT_FALSE(m_ai->GetGroup(2)->IsActive());
+    EXPECT_EQ(m_ai->GetUpdateStamp(), 0u);
+    EXPECT_FLOAT_EQ(m_ai->GetCrowdPressure(), 0.5f);
+    EXPECT_EQ(m_ai->m_director.m_partyCount, 1u);
+}
+
+TEST_F(AlgManagerTest, TheThinkIntervalFollowsTheActorsUpdateClassTheSorterSets) {
+    CAlgArmy& army = ArmyWithActor(5, 20, 1);
+    struct Case {
+        std::int32_t set;
+        float pressure;
+        float expected;
+    };
+    const Case cases[] = {
+        {-1, 0.0f, 0.13f}, // class 0 until the sorter classes the actor
+        {2, 0.0f, 0.8f},
+        {0, 0.0f, 0.8f}, // 0 and 4 are not the sorter's: the class stays
+        {4, 0.0f, 0.8f},
+        {1, 0.5f, 0.42f},
+        {3, 0.0f, 1.6f},
+        {3, 1.0f, 1.6f}, // capped
+    };
+    for (const Case& c : cases) {
+        if (c.set >= 0) SetActorUpdateClass(5, c.set);
+        m_ai->m_crowdPressure = c.pressure;
+        EXPECT_NEAR(m_ai->ScheduleNextThink(army), c.expected, 1e-6f) << c.set;
+    }
+    m_world->GetArmy(20).SetActorId(-1); // no actor: 1.6 seconds
+    m_ai->m_crowdPressure = 0.0f;
+    EXPECT_FLOAT_EQ(m_ai->ScheduleNextThink(army), 1.6f);
 }
