@@ -11,6 +11,10 @@
 #include "source/system/LogFile.h"
 #include "game/ui/flow/LoadingDisplay.h"
 
+// Out of line: the render manager is only declared in the header.
+CPlaceholderBattleFrame::CPlaceholderBattleFrame(std::uint32_t steps) : CPlaceholderFrame(steps, false) {}
+CPlaceholderBattleFrame::~CPlaceholderBattleFrame() = default;
+
 void CPlaceholderBattleFrame::OnBegin() {
     // Start-up made the action system; a scene without one makes its own.
     if (GetActionSystem() == nullptr) {

@@ -13,7 +13,8 @@ class CRenderManager;
 
 class CPlaceholderBattleFrame : public CPlaceholderFrame {
 public:
-    explicit CPlaceholderBattleFrame(std::uint32_t steps) : CPlaceholderFrame(steps, false) {}
+    explicit CPlaceholderBattleFrame(std::uint32_t steps);
+    ~CPlaceholderBattleFrame() override;
 
     void Update() override;
     void Draw() override { m_hud.Draw(); }
