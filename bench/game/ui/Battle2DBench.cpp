@@ -4,6 +4,7 @@
 // 64 numbers were drawn into one queued entry. The goal: under 1 ms a frame.
 #include "bench/SideBySide.h"
 #include "bench/engine/graphics/GfxBenchDevice.h"
+#include "bench/game/ui/UiBenchStart.h"
 #include "engine/graphics/TextureContext.h"
 #include "game/battle/BattleEnv.h"
 #include "game/ui/hud/Battle2D.h"
@@ -24,11 +25,7 @@ namespace {
 
 void BM_Battle2DFrame(benchmark::State& state) {
     gfxbench::GfxBenchDevice device;
-    SetLargeMemoryFlag(false);
-    if (!device.gfx || !SystemMemoryBlocks() || !SystemHeap::Initialize()) {
-        state.SkipWithError("no device or heap");
-        return;
-    }
+    if (!uibench::StartUiBench(device, state)) return;
     CPrimDrawList* list = CPrimDrawList::Create();
     CBattleEnv env;
     S_BATTLE_SCENARIO_SETUP setup;

@@ -6,6 +6,7 @@
 // and the frame is submitted untimed. The goal: ours at most twice the peer's time.
 #include "bench/SideBySide.h"
 #include "bench/engine/graphics/GfxBenchDevice.h"
+#include "bench/game/ui/UiBenchStart.h"
 #include "engine/graphics/Texture.h"
 #include "game/ui/prim/Prim.h"
 #include "game/ui/prim/PrimDrawList.h"
@@ -88,11 +89,7 @@ struct BenchScene {
 
 void DrawListVersusDrawQuad2D(benchmark::State& state) {
     gfxbench::GfxBenchDevice device;
-    SetLargeMemoryFlag(false);
-    if (!device.gfx || !SystemMemoryBlocks() || !SystemHeap::Initialize()) {
-        state.SkipWithError("no device or heap");
-        return;
-    }
+    if (!uibench::StartUiBench(device, state)) return;
     CPrimDrawList* list = CPrimDrawList::Create();
     fzgl::CDX11Texture* texture = device.gfx->CreateShaderTexture(256, 256, 1, 0, 0);
     if (!list || !texture) {

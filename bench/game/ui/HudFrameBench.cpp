@@ -6,6 +6,7 @@
 // block and the leader's name was laid out. The goal: under 0.3 ms a frame.
 #include "bench/SideBySide.h"
 #include "bench/engine/graphics/GfxBenchDevice.h"
+#include "bench/game/ui/UiBenchStart.h"
 #include "engine/graphics/TextureContext.h"
 #include "game/ui/hud/ArmsHud.h"
 #include "game/ui/hud/BattleCounters.h"
@@ -139,11 +140,7 @@ void LayoutAndQueue(HudFrame& hud, std::uint32_t frame, CPrimDrawList& list) {
 
 void BM_HudFrame(benchmark::State& state) {
     gfxbench::GfxBenchDevice device;
-    SetLargeMemoryFlag(false);
-    if (!device.gfx || !SystemMemoryBlocks() || !SystemHeap::Initialize()) {
-        state.SkipWithError("no device or heap");
-        return;
-    }
+    if (!uibench::StartUiBench(device, state)) return;
     CPrimDrawList* list = CPrimDrawList::Create();
     if (!list) {
         state.SkipWithError("no draw list");
