@@ -218,10 +218,12 @@ void CBattle2D::StepMembers() {
         case EHudPart::FieldMarks: fieldMarks.Update(); break;
         case EHudPart::MessagePanel: messagePanel.Update(); break;
         case EHudPart::OperationGuide: guide.SetAnchor(60.0f, 980.0f); break;
+        case EHudPart::ArmsOperate: armsOperate.Update(); break;
         default: break;
         }
     };
     damagePopups.armsShown = armsOperate.shown != 0;
+    fieldMarks.armsUnit = armsOperate.shown ? armsOperate.unit : CArmsOperateDisplay::kNoUnit;
     if (!scene.Bit(kActiveBit)) {
         step(EHudPart::TitleCard);
         step(EHudPart::OnlineNotice);
@@ -270,6 +272,7 @@ void CBattle2D::RecordWorld(std::uint32_t view) {
         if (part == EHudPart::FieldMarks) fieldMarks.Draw();
         if (part == EHudPart::BeaconPointer) worldPointer.DrawBeacon();
         if (part == EHudPart::PromptPointer) worldPointer.DrawPrompt();
+        if (part == EHudPart::ArmsOperate) armsOperate.DrawWorld();
     };
     if (!scene.combat) {
         for (EHudPart p : {EHudPart::WorldPlates, EHudPart::BeaconPointer, EHudPart::StatusPopups,
@@ -302,6 +305,7 @@ void CBattle2D::RecordScreen() {
     auto record = [this, combat](EHudPart part) {
         Trace(SHudTrace::Screen, part);
         if (part == EHudPart::Caption) caption.Draw();
+        if (part == EHudPart::ArmsOperate) armsOperate.DrawScreen();
         // The bar form; the battle's hint row is drawn by pieces not built yet.
         if (part == EHudPart::GuideTextBar || (part == EHudPart::OperationGuide && !combat)) guide.DrawBar();
     };

@@ -8,6 +8,7 @@
 // Parts whose own display is not built yet keep only the fields the passes' choices
 // and the screen commands read; each still has its slot in the stepping order, which
 // the optional trace shows.
+#include "game/ui/hud/ArmsOperateDisplay.h"
 #include "game/ui/hud/BattleCaption.h"
 #include "game/ui/hud/BattleMessagePanel.h"
 #include "game/ui/hud/BattleNoticePanel.h"
@@ -114,11 +115,6 @@ public:
     std::int32_t state = -1;
     std::uint32_t mode = 0;
     void Reset() { *this = CDefeatPanel{}; }
-};
-class CArmsOperateDisplay {
-public:
-    std::uint8_t shown = 0;
-    void Reset() { shown = 0; }
 };
 class CBattleMiniMap {
 public:
