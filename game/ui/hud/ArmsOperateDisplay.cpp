@@ -22,7 +22,7 @@ float ChargeRatio(const IHudArmsUnits::SArmsState& s) {
 }
 
 // out is left off screen (x = -1) when the projection cannot divide.
-bool ProjectView0(const float position[3], float out[4]) {
+bool ProjectArmsPoint(const float position[3], float out[4]) {
     out[0] = out[1] = out[2] = -1.0f;
     out[3] = 1.0f;
     float matrix[16], bounds[4];
@@ -106,7 +106,7 @@ void CArmsOperateDisplay::DrawWorld() {
         IHudArmsUnits::SArmsState s;
         float anchor[3], at[4];
         if (!units || slot >= kNoUnit || !units->GetArmsState(slot, s) || !units->GetFirstAnchor(slot, anchor) ||
-            !ProjectView0(anchor, at))
+            !ProjectArmsPoint(anchor, at))
             continue;
         LayoutArmsChargeMarker(ring, {at[0], at[1]}, at[2], ChargeRatio(s));
         any = true;
@@ -130,7 +130,7 @@ void CArmsOperateDisplay::DrawScreen() {
     IHudArmsUnits::SCommander c;
     if (units && units->GetCommander(c) && c.present && !c.held && c.character) {
         float at[4];
-        const bool projected = ProjectView0(c.position, at);
+        const bool projected = ProjectArmsPoint(c.position, at);
         const bool offScreen = !projected && (!(at[0] >= 0.0f && at[0] <= 1920.0f) || !(at[2] >= 0.0f && at[2] <= 1.0f));
         if (offScreen) {
             float camera[4], direction[4];
@@ -144,7 +144,7 @@ void CArmsOperateDisplay::DrawScreen() {
 
     PrimVec2 centre = kScreenCentre;
     float aim[3], at[4];
-    if (present && s.fieldState == 1 && units->GetPlayerAimPosition(aim) && ProjectView0(aim, at)) centre = {at[0], at[1]};
+    if (present && s.fieldState == 1 && units->GetPlayerAimPosition(aim) && ProjectArmsPoint(aim, at)) centre = {at[0], at[1]};
     LayoutArmsReticle(view.reticle, centre, notUsable != 0, reloadRatio);
     if (CPrimDrawList* list = CPrimDrawList::Get()) list->Add(view, CPrimDrawList::kNoLayer);
 }

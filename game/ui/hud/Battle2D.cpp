@@ -133,6 +133,7 @@ void CBattle2D::SetUpMembers() {
     for (std::uint8_t p = 0; p < static_cast<std::uint8_t>(EHudPart::CampMain); ++p)
         Trace(SHudTrace::Setup, static_cast<EHudPart>(p));
     miniMap.Reset();
+    worldPlates.Reset();
     statusPopups.Reset();
     damagePopups.Reset();
     fieldMarks.Reset();
@@ -273,6 +274,7 @@ void CBattle2D::RecordWorld(std::uint32_t view) {
         if (part == EHudPart::BeaconPointer) worldPointer.DrawBeacon();
         if (part == EHudPart::PromptPointer) worldPointer.DrawPrompt();
         if (part == EHudPart::ArmsOperate) armsOperate.DrawWorld();
+        if (part == EHudPart::WorldPlates) worldPlates.Draw();
     };
     if (!scene.combat) {
         for (EHudPart p : {EHudPart::WorldPlates, EHudPart::BeaconPointer, EHudPart::StatusPopups,
@@ -422,6 +424,7 @@ void CBattle2D::DrawScreenLayer() {
 }
 
 CBattleMiniMap* CBattle2D::GetMiniMap() { return g_instance ? &g_instance->miniMap : nullptr; }
+CWorldPlateLayer* CBattle2D::GetWorldPlateLayer() { return g_instance ? &g_instance->worldPlates : nullptr; }
 CStatusPopups* CBattle2D::GetStatusPopups() { return g_instance ? &g_instance->statusPopups : nullptr; }
 CFieldMarkLayer* CBattle2D::GetFieldMarkLayer() { return g_instance ? &g_instance->fieldMarks : nullptr; }
 CDamagePopupLayer* CBattle2D::GetDamagePopupLayer() { return g_instance ? &g_instance->damagePopups : nullptr; }

@@ -17,6 +17,7 @@
 #include "game/ui/hud/OperationGuide.h"
 #include "game/ui/hud/StatusPopups.h"
 #include "game/ui/hud/TargetPointer.h"
+#include "game/ui/hud/WorldPlateLayer.h"
 
 #include <cstdint>
 
@@ -151,6 +152,7 @@ public:
 
     // --- accessors: null without an instance ---
     static CBattleMiniMap* GetMiniMap();
+    static CWorldPlateLayer* GetWorldPlateLayer();
     static CStatusPopups* GetStatusPopups();
     static CDamagePopupLayer* GetDamagePopupLayer();
     static CFieldMarkLayer* GetFieldMarkLayer();
@@ -166,6 +168,7 @@ public:
 
     // --- members ---
     CBattleMiniMap miniMap;
+    CWorldPlateLayer worldPlates;
     CStatusPopups statusPopups;
     CDamagePopupLayer damagePopups;
     CFieldMarkLayer fieldMarks;
